@@ -1,0 +1,62 @@
+#include "BenchDatabase.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QLocale>
+
+#include <cstdio>
+
+TBenchSession::TBenchSession()
+{
+  TnoxConnectionParams params;
+  params.Host = qEnvironmentVariable("MIRANDOL_BENCH_PGHOST");
+  params.Port = qEnvironmentVariableIntValue("MIRANDOL_BENCH_PGPORT");
+  params.Database = qEnvironmentVariable("MIRANDOL_BENCH_DATABASE", QStringLiteral("mirandol_bench"));
+  params.User = QStringLiteral("postgres");
+  params.ComputerName = QStringLiteral("bench");
+  if (params.Port == 0)
+    params.Port = 5432;
+  fSession.Connect(params);
+  noxGlobals = &fSession;
+}
+
+TBenchSession::~TBenchSession()
+{
+  noxGlobals = nullptr;
+}
+
+void TRatioReporter::ReportRuns(const std::vector<Run>& runs)
+{
+  for (const Run& run : runs)
+    if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+      fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+  ConsoleReporter::ReportRuns(runs);
+}
+
+void TRatioReporter::Finalize()
+{
+  ConsoleReporter::Finalize();
+  std::printf("\n%-40s %-40s %8s %8s\n", "measured", "baseline", "ratio", "goal");
+  for (const TBenchRatio& ratio : fRatios) {
+    const auto measured = fTimes.find(ratio.Measured);
+    const auto baseline = fTimes.find(ratio.Baseline);
+    if (measured == fTimes.end() || baseline == fTimes.end() || baseline->second <= 0)
+      continue;
+    const double value = measured->second / baseline->second;
+    const bool met = value <= ratio.Goal;
+    fAllMet = fAllMet && met;
+    std::printf("%-40s %-40s %8.3f %8.2f %s\n", ratio.Measured.c_str(), ratio.Baseline.c_str(), value, ratio.Goal,
+                met ? "ok" : "VERFEHLT");
+  }
+}
+
+int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios)
+{
+  QCoreApplication app(argc, argv);
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  benchmark::Initialize(&argc, argv);
+  TBenchSession session;
+  TRatioReporter reporter(std::move(ratios));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

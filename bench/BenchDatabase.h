@@ -1,0 +1,49 @@
+#pragma once
+// Shared set-up of the benchmarks: a session on the benchmark database, and a reporter that prints
+// the ratios of measured cases to their baselines after the usual table.
+
+#include "framework/noxGlobalsUnit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Connects `noxGlobals` to the database named by MIRANDOL_BENCH_PGHOST/PGPORT/DATABASE.
+class TBenchSession
+{
+public:
+  TBenchSession();
+  ~TBenchSession();
+  TBenchSession(const TBenchSession&) = delete;
+  TBenchSession& operator=(const TBenchSession&) = delete;
+
+private:
+  TnoxGlobals fSession;
+};
+
+struct TBenchRatio
+{
+  std::string Measured;
+  std::string Baseline;
+  double Goal; // the measured case may cost at most this multiple of the baseline
+};
+
+class TRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+  explicit TRatioReporter(std::vector<TBenchRatio> ratios) : fRatios(std::move(ratios)) {}
+  void ReportRuns(const std::vector<Run>& runs) override;
+  void Finalize() override;
+  // True when every ratio met its goal.
+  bool AllMet() const { return fAllMet; }
+
+private:
+  std::vector<TBenchRatio> fRatios;
+  std::map<std::string, double> fTimes;
+  bool fAllMet = true;
+};
+
+// Runs the registered benchmarks with the ratio report; the program's exit code.
+int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios);

@@ -1,0 +1,17 @@
+#include "framework/noxGlobalsUnit.h"
+
+#include <QtCore/QLocale>
+#include <QtWidgets/QApplication>
+
+int main(int argc, char* argv[])
+{
+  QApplication app(argc, argv);
+  QCoreApplication::setOrganizationName(QStringLiteral("Brasko"));
+  QCoreApplication::setApplicationName(QStringLiteral("Mirandol"));
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+  TnoxGlobals session;
+  noxGlobals = &session;
+  // The main window, login and start-up join here as they are built.
+  return 0;
+}

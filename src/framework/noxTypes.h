@@ -1,0 +1,37 @@
+#pragma once
+// Shared enumerations and the exception types every routine of the program raises.
+
+#include <QtCore/QString>
+
+#include <stdexcept>
+
+enum class noxRechnungsnummerModus { Fortlaufend = 0, Jahr = 1, Verleih = 2 };
+
+// A failure with a German text for the user. Every routine that can fail raises one of these and
+// every user action catches it and shows the text.
+class ENoxError : public std::runtime_error
+{
+public:
+  explicit ENoxError(const QString& message);
+  const QString& Message() const noexcept { return fMessage; }
+
+private:
+  QString fMessage;
+};
+
+// A failure reported by the database server: carries the SQLSTATE and the server's own text so that
+// the error translation can recognise key violations and name the record kinds involved.
+class ENoxDatabaseError : public ENoxError
+{
+public:
+  ENoxDatabaseError(const QString& message, const QString& sqlState, const QString& serverText,
+                    const QString& sql);
+  const QString& SqlState() const noexcept { return fSqlState; }
+  const QString& ServerText() const noexcept { return fServerText; }
+  const QString& Sql() const noexcept { return fSql; }
+
+private:
+  QString fSqlState;
+  QString fServerText;
+  QString fSql;
+};

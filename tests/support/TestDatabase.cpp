@@ -1,0 +1,97 @@
+#include "support/TestDatabase.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> gDatabaseCounter{0};
+
+// The server of this build's test run unless the environment names another one.
+QString Setting(const char* name, const QString& buildValue)
+{
+  const QString value = qEnvironmentVariable(name);
+  return value.isEmpty() ? buildValue : value;
+}
+
+// Runs one maintenance statement on the server's postgres database.
+void AdminExec(const QString& sql)
+{
+  const QString connection = QStringLiteral("mirandol-test-admin");
+  {
+    QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
+                                                         : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    const TnoxConnectionParams params = TTestDatabase::AdminParams();
+    db.setHostName(params.Host);
+    db.setPort(params.Port);
+    db.setDatabaseName(params.Database);
+    db.setUserName(params.User);
+    if (!db.isOpen() && !db.open())
+      throw ENoxError(QStringLiteral("Testserver nicht erreichbar: ") + db.lastError().text());
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+      throw ENoxError(QStringLiteral("Testserver: ") + query.lastError().text());
+  }
+}
+
+} // namespace
+
+TnoxConnectionParams TTestDatabase::AdminParams()
+{
+  TnoxConnectionParams params;
+  params.Host = Setting("MIRANDOL_TEST_PGHOST", QStringLiteral(MIRANDOL_TEST_PGHOST));
+  params.Port = Setting("MIRANDOL_TEST_PGPORT", QString::number(MIRANDOL_TEST_PGPORT)).toInt();
+  params.Database = QStringLiteral("postgres");
+  params.User = QStringLiteral("postgres");
+  params.ComputerName = QStringLiteral("testhost");
+  return params;
+}
+
+TTestDatabase::TTestDatabase()
+{
+  const QString templ = Setting("MIRANDOL_TEST_TEMPLATE", QStringLiteral(MIRANDOL_TEST_TEMPLATE));
+  fName = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++gDatabaseCounter);
+  AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(fName));
+  AdminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(fName, templ));
+}
+
+TTestDatabase::~TTestDatabase()
+{
+  try {
+    AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(fName));
+  } catch (const ENoxError& e) {
+    ADD_FAILURE() << e.what();
+  }
+}
+
+TnoxConnectionParams TTestDatabase::Params() const
+{
+  TnoxConnectionParams params = AdminParams();
+  params.Database = fName;
+  return params;
+}
+
+void TDatabaseTest::SetUp()
+{
+  fDatabase = std::make_unique<TTestDatabase>();
+  fSession = NewSession();
+  noxGlobals = fSession.get();
+}
+
+void TDatabaseTest::TearDown()
+{
+  noxGlobals = nullptr;
+  fSession.reset();
+  fDatabase.reset();
+}
+
+std::unique_ptr<TnoxGlobals> TDatabaseTest::NewSession() const
+{
+  auto session = std::make_unique<TnoxGlobals>();
+  session->Connect(fDatabase->Params());
+  return session;
+}
