@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, TnoxGlobalsCustomer,
                                            TCustomerCase{9, noxRechnungsnummerModus::Jahr, false, true},
                                            TCustomerCase{7, noxRechnungsnummerModus::Jahr, false, false},
                                            TCustomerCase{99, noxRechnungsnummerModus::Jahr, true, false}),
-                         [](const auto& info) { return "Kunde" + std::to_string(info.param.Nummer); });
+                         [](const auto& c) { return "Kunde" + std::to_string(c.param.Nummer); });
 
 TEST(TnoxGlobalsValues, RolesAndDatabaseCompareWithoutCase)
 {
