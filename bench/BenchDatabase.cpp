@@ -28,7 +28,7 @@ void TRatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
   for (const Run& run : runs)
     if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-      fTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+      fTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
   ConsoleReporter::ReportRuns(runs);
 }
 

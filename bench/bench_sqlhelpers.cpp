@@ -14,7 +14,7 @@ const QString kSql = QStringLiteral("SELECT 1");
 
 void BareQuery(benchmark::State& state)
 {
-  const QSqlDatabase db = noxGlobals->Connection();
+  const QSqlDatabase& db = noxGlobals->Connection();
   for (auto _ : state) {
     QSqlQuery query(db);
     query.setForwardOnly(true);

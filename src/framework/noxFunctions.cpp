@@ -58,16 +58,27 @@ QSqlQuery RunQuery(const QString& sql, const QVariantList& params)
   return Session().Run(sql, params);
 }
 
-// Field 0 of the first row, or an invalid field when there is no row.
-QSqlField FirstField(const QString& sql, const QVariantList& params)
+// Field 0 of the first row: its value (typed also when NULL) and, on request, the server's type.
+struct TFirstValue
+{
+  bool HasRow = false;
+  QVariant Value;
+  int TypeOid = 0;
+  int Type() const { return Value.metaType().id(); }
+};
+
+TFirstValue FirstValue(const QString& sql, const QVariantList& params, bool withTypeOid = false)
 {
   TSqlWaitCursor cursor;
   QSqlQuery query = RunQuery(sql, params);
+  TFirstValue result;
   if (!query.next())
-    return QSqlField();
-  QSqlField field = query.record().field(0);
-  field.setValue(query.value(0));
-  return field;
+    return result;
+  result.HasRow = true;
+  result.Value = query.value(0);
+  if (withTypeOid)
+    result.TypeOid = query.record().field(0).typeID();
+  return result;
 }
 
 bool IsIntegerType(int typeId)
@@ -95,18 +106,18 @@ const QDate kDelphiEpoch(1899, 12, 30);
 
 int ExecSQL(const QString& sql, const QVariantList& params)
 {
-  const QSqlField field = FirstField(sql, params);
-  const int type = field.metaType().id();
-  if (field.isValid() && !IsIntegerType(type) && type != QMetaType::Bool && type != QMetaType::Double
+  const TFirstValue field = FirstValue(sql, params);
+  const int type = field.Type();
+  if (field.HasRow && !IsIntegerType(type) && type != QMetaType::Bool && type != QMetaType::Double
       && type != QMetaType::Float)
     throw ENoxError(QStringLiteral("Fehler: ExecSQL, Feldtyp nicht erlaubt"));
-  if (!field.isValid() || field.isNull())
+  if (!field.HasRow || field.Value.isNull())
     return 0;
   if (type == QMetaType::Bool)
-    return field.value().toBool() ? 1 : 0;
+    return field.Value.toBool() ? 1 : 0;
   if (type == QMetaType::Double || type == QMetaType::Float)
-    return static_cast<int>(std::trunc(field.value().toDouble()));
-  return static_cast<int>(field.value().toLongLong());
+    return static_cast<int>(std::trunc(field.Value.toDouble()));
+  return static_cast<int>(field.Value.toLongLong());
 }
 
 int ExecSQLInt(const QString& sql, const QVariantList& params)
@@ -116,45 +127,45 @@ int ExecSQLInt(const QString& sql, const QVariantList& params)
 
 double ExecSQLFloat(const QString& sql, const QVariantList& params)
 {
-  const QSqlField field = FirstField(sql, params);
-  const int type = field.metaType().id();
+  const TFirstValue field = FirstValue(sql, params);
+  const int type = field.Type();
   // PostgreSQL types integer arithmetic (sums, counts) as integers where the program expects a
   // number; they are read as their value.
   const bool accepted = type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::QDate
                         || type == QMetaType::QDateTime || IsIntegerType(type);
-  if (field.isValid() && !accepted)
+  if (field.HasRow && !accepted)
     throw ENoxError(QStringLiteral("Fehler: ExecSQLFloat, Feldtyp nicht erlaubt"));
-  if (!field.isValid() || field.isNull())
+  if (!field.HasRow || field.Value.isNull())
     return 0;
   if (type == QMetaType::QDate)
-    return static_cast<double>(kDelphiEpoch.daysTo(field.value().toDate()));
+    return static_cast<double>(kDelphiEpoch.daysTo(field.Value.toDate()));
   if (type == QMetaType::QDateTime)
-    return DateTimeToFloat(field.value().toDateTime());
-  return field.value().toDouble();
+    return DateTimeToFloat(field.Value.toDateTime());
+  return field.Value.toDouble();
 }
 
 QDateTime ExecSQLDateTime(const QString& sql, const QVariantList& params)
 {
-  const QSqlField field = FirstField(sql, params);
-  const int type = field.metaType().id();
-  if (field.isValid() && type != QMetaType::QDate && type != QMetaType::QDateTime)
+  const TFirstValue field = FirstValue(sql, params);
+  const int type = field.Type();
+  if (field.HasRow && type != QMetaType::QDate && type != QMetaType::QDateTime)
     throw ENoxError(QStringLiteral("Fehler: ExecSQLDateTime, Feldtyp nicht erlaubt"));
-  if (!field.isValid() || field.isNull())
+  if (!field.HasRow || field.Value.isNull())
     return QDateTime();
   if (type == QMetaType::QDate)
-    return field.value().toDate().startOfDay();
-  return field.value().toDateTime();
+    return field.Value.toDate().startOfDay();
+  return field.Value.toDateTime();
 }
 
 QString ExecSQLString(const QString& sql, const QVariantList& params)
 {
-  const QSqlField field = FirstField(sql, params);
-  if (field.isValid() && field.metaType().id() != QMetaType::QString)
+  const TFirstValue field = FirstValue(sql, params, true);
+  if (field.HasRow && field.Type() != QMetaType::QString)
     throw ENoxError(QStringLiteral("Fehler: noxfunctions.ExecSQLString, Feldtyp nicht erlaubt"));
-  if (!field.isValid() || field.isNull())
+  if (!field.HasRow || field.Value.isNull())
     return QString();
-  QString text = field.value().toString();
-  if (field.typeID() == kTextOid) {
+  QString text = field.Value.toString();
+  if (field.TypeOid == kTextOid) {
     // Long text: a NUL inside means the value was stored as two-byte text; keep its first half.
     if (text.contains(QChar(0)))
       text.truncate(text.size() / 2);

@@ -91,6 +91,7 @@ TnoxGlobals::TnoxGlobals()
           "WHEN IsFirma = 1  AND IsActiveFirma = 0 THEN '000000001'   ELSE VName   END Sort FROM Verleih  "
           "ORDER BY Sort"))
 {
+  fDatabase = std::make_unique<QSqlDatabase>();
   fExecQuery = std::make_unique<QSqlQuery>();
 }
 
@@ -175,6 +176,7 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
     }
   }
   fConnectionName = name;
+  *fDatabase = QSqlDatabase::database(name, false);
   fSavepoints.clear();
   *fExecQuery = QSqlQuery(Connection());
 
@@ -196,10 +198,8 @@ void TnoxGlobals::Disconnect()
   if (fConnectionName.isEmpty())
     return;
   *fExecQuery = QSqlQuery();
-  {
-    QSqlDatabase db = QSqlDatabase::database(fConnectionName, false);
-    db.close();
-  }
+  fDatabase->close();
+  *fDatabase = QSqlDatabase();
   QSqlDatabase::removeDatabase(fConnectionName);
   fConnectionName.clear();
   fSavepoints.clear();
@@ -207,12 +207,12 @@ void TnoxGlobals::Disconnect()
 
 bool TnoxGlobals::Connected() const
 {
-  return !fConnectionName.isEmpty() && Connection().isOpen();
+  return fDatabase->isOpen();
 }
 
-QSqlDatabase TnoxGlobals::Connection() const
+const QSqlDatabase& TnoxGlobals::Connection() const
 {
-  return QSqlDatabase::database(fConnectionName, false);
+  return *fDatabase;
 }
 
 QSqlQuery& TnoxGlobals::ExecQuery()

@@ -54,7 +54,7 @@ public:
   void Connect(const TnoxConnectionParams& params);
   void Disconnect();
   bool Connected() const;
-  QSqlDatabase Connection() const;
+  const QSqlDatabase& Connection() const;
   QString ConnectionName() const { return fConnectionName; }
   // The shared command query; it follows the connection.
   QSqlQuery& ExecQuery();
@@ -243,6 +243,7 @@ private:
   QStringList fStrings;                          // "name=value" lines
   QList<QPair<QString, QObject*>> fPointers;     // name and the object it carries
   QString fConnectionName;
+  std::unique_ptr<QSqlDatabase> fDatabase;       // the open connection, kept to spare the registry lookup
   std::unique_ptr<QSqlQuery> fExecQuery;
   QStringList fSavepoints;                       // open nested levels, innermost last; "" = none set
   int fSavepointCounter = 0;
