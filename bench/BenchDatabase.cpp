@@ -26,9 +26,13 @@ TBenchSession::~TBenchSession()
 
 void TRatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
-  for (const Run& run : runs)
-    if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-      fTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
+  // With repetitions the median stands for the case; a single run stands for itself.
+  for (const Run& run : runs) {
+    const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    const bool single = run.run_type == Run::RT_Iteration && run.iterations > 0 && run.repetitions <= 1;
+    if (median || single)
+      fTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
+  }
   ConsoleReporter::ReportRuns(runs);
 }
 
@@ -55,6 +59,7 @@ int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios)
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   benchmark::Initialize(&argc, argv);
   TBenchSession session;
+  // Ratios are taken on CPU time, which the load of other processes on the machine disturbs least.
   TRatioReporter reporter(std::move(ratios));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

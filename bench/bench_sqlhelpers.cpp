@@ -32,8 +32,8 @@ void HelperExecSQL(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BareQuery)->MinTime(2.0);
-BENCHMARK(HelperExecSQL)->MinTime(2.0);
+BENCHMARK(BareQuery)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(HelperExecSQL)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
