@@ -3,6 +3,10 @@
 add_compile_definitions(QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER
                         QT_DISABLE_DEPRECATED_UP_TO=0x060400)
 
+# Paths inside objects and precompiled headers relative to the tree, so that a clone in another
+# folder produces the same bytes and ccache hits.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+
 set(MIRANDOL_WARNINGS -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual)
 if(MIRANDOL_WERROR)
   list(APPEND MIRANDOL_WARNINGS -Werror)
