@@ -7,6 +7,14 @@ add_compile_definitions(QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGB
 # folder produces the same bytes and ccache hits.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
 
+# Qt's test module defines the absolute build and source folders of every test target; nothing here
+# uses them (tests find their data through the source folder), and they would keep ccache from hitting.
+get_target_property(_qt_test_defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+if(_qt_test_defs)
+  list(FILTER _qt_test_defs EXCLUDE REGEX "QT_TESTCASE_(BUILD|SOURCE)DIR")
+  set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS ${_qt_test_defs})
+endif()
+
 set(MIRANDOL_WARNINGS -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual)
 if(MIRANDOL_WERROR)
   list(APPEND MIRANDOL_WARNINGS -Werror)
