@@ -1,6 +1,8 @@
 #include "framework/noxGlobalsUnit.h"
 
 #include "framework/noxFunctions.h"
+#include "framework/noxVirtualTable.h"
+#include "framework/noxVirtualTableContainer.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QSysInfo>
@@ -393,6 +395,50 @@ QString TnoxGlobals::VerleihListSQL() const
   if (UserIsRestricted())
     sql += QStringLiteral(" AND VerleihID IN (") + GetPermittedVerleihIDs() + QLatin1Char(')');
   return sql + QStringLiteral(" ORDER BY Sort");
+}
+
+int TnoxGlobals::VerleihCount() const
+{
+  if (!VirtualTableContainer)
+    return 0;
+  return VirtualTableContainer->ExecVirtualSQL(QStringLiteral("SELECT COUNT(*) FROM VirtualVerleih WHERE IsVerleih = 1"));
+}
+
+int TnoxGlobals::ActiveFirmaID() const
+{
+  return ExecSQLVirtualTable(QStringLiteral("SELECT VerleihID FROM VirtualVerleih WHERE IsActiveFirma = 1"), VTVerleih);
+}
+
+const QStringList& TnoxGlobals::AbzuegeFeldnamenList()
+{
+  if (FAbzuegeFeldnamenList.isEmpty())
+    FillAbzuegeFeldnamenList();
+  return FAbzuegeFeldnamenList;
+}
+
+const QStringList& TnoxGlobals::AbzuegeAnzeigenamenList()
+{
+  if (FAbzuegeFeldnamenList.isEmpty())
+    FillAbzuegeFeldnamenList();
+  return FAbzuegeAnzeigenamenList;
+}
+
+void TnoxGlobals::FillAbzuegeFeldnamenList()
+{
+  auto query = CreateVirtualQuery(VTVerrechnungart,
+                                  QStringLiteral("SELECT VerrechnungArtID ID, Verrechnungart, Feldname FROM VirtualVerrechnungArt"),
+                                  QStringLiteral("noxGlobals.FillAbzuegeFeldnamenList"));
+  if (!query->exec())
+    throw ENoxError(QStringLiteral("Die Abzugsarten lassen sich nicht lesen: ") + query->lastError().text());
+  QStringList feldnamen;
+  QStringList anzeigenamen;
+  while (query->next()) {
+    const QString id = query->value(0).toString();
+    feldnamen.append(id + QLatin1Char('=') + query->value(2).toString());
+    anzeigenamen.append(id + QLatin1Char('=') + query->value(1).toString());
+  }
+  FAbzuegeFeldnamenList = feldnamen;
+  FAbzuegeAnzeigenamenList = anzeigenamen;
 }
 
 // Field 0 of the first row; an invalid value when there is no row.

@@ -1,0 +1,88 @@
+#pragma once
+// Keeps the master-data copies fresh. Whenever a reader of a copy asks, it asks the database at most
+// once every sync period which followed tables changed, and for each copy reloads nothing, the changed
+// rows, or everything. All copies live in one in-memory SQLite connection that the container owns.
+// It also keeps a log of every sync with selectable verbosity.
+
+#include <QtCore/QDateTime>
+#include <QtCore/QMap>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+class QProgressBar;
+class QSqlDatabase;
+class QSqlQuery;
+class TnoxGlobals;
+class TnoxVirtualTable;
+
+class TnoxVirtualTableContainer : public QObject
+{
+  Q_OBJECT
+
+public:
+  explicit TnoxVirtualTableContainer(QObject* parent = nullptr);
+  ~TnoxVirtualTableContainer() override;
+
+  // A copy registers under its table name (compared without case); of several copies under one name
+  // only the first is kept, which also holds for the copies without a table name.
+  void Register(TnoxVirtualTable* copy);
+  void Unregister(TnoxVirtualTable* copy);
+  TnoxVirtualTable* Find(const QString& tableName) const;
+  int Count() const { return int(fTables.size()); }
+  QStringList TableNames() const;
+
+  // The sync. The change query runs when forced or when the sync period has passed since the last
+  // one; the caller is loaded whenever it never was. Errors are logged, never raised: a copy that
+  // fails keeps its rows and is reloaded in full by the next sync, and the other copies go on.
+  // Returns true when the last copy loaded in the change loop was loaded in full.
+  bool GlobalSync(TnoxVirtualTable* caller, const QString& callerText, QProgressBar* progressBar, bool forceReload);
+
+  // Runs the SQL over the copy named after FROM (with or without "Virtual") and returns the first value
+  // of the first row; -1 when no copy is registered under that name. No sync first.
+  int ExecVirtualSQL(const QString& sql) const;
+
+  void Log(int verbosity, const QString& entry);
+  int LogVerbosity() const { return FLogVerbosity; }
+  void SetLogVerbosity(int level);
+  QStringList& LogList() { return FLogList; }
+
+  std::chrono::milliseconds SyncPeriod() const { return FSyncPeriod; }
+  void SetSyncPeriod(std::chrono::milliseconds period) { FSyncPeriod = period; }
+
+  // The session whose connection runs the change query; the first caller's when none is set.
+  const TnoxGlobals* Connection() const { return fConnection; }
+  void SetConnection(const TnoxGlobals* connection) { fConnection = connection; }
+
+  // The in-memory connection of all copies, with the collation noxCOLLATION.
+  QSqlDatabase Memory() const;
+  // Runs SQL over the copies; raises ENoxError with SQLite's text.
+  QSqlQuery RunVirtual(const QString& sql) const;
+
+private:
+  struct TChangeRow
+  {
+    QString Tabelle;
+    QDateTime LetzteLoeschzeit;
+    quint64 LetzteChangeUID = 0;
+  };
+
+  std::vector<TChangeRow> ReadChanges(TnoxVirtualTable* caller);
+  bool SyncChanges(const std::vector<TChangeRow>& rows, QProgressBar* progressBar);
+  bool SyncOne(const TChangeRow& row);
+  void LoadCaller(TnoxVirtualTable* caller);
+  static qint64 ElapsedMs(std::chrono::steady_clock::time_point since);
+
+  QMap<QString, TnoxVirtualTable*> fTables; // case-folded table name -> copy
+  QString fMemoryName;
+  const TnoxGlobals* fConnection = nullptr;
+  std::optional<std::chrono::steady_clock::time_point> FLastSyncTime;
+  std::chrono::milliseconds FSyncPeriod{10000};
+  QStringList FLogList;
+  QDate FCurrentLogDay;
+  int FLogVerbosity = 3;
+};
