@@ -161,7 +161,8 @@ TEST_F(TChangeTracking, FollowingRefusesWhatItCannotFollowAndIsRepeatable)
     }
   }
   Session().Run(QStringLiteral("CALL procChangeTracking('CTTest', 'CTTestID')"));
-  EXPECT_EQ(Value(Session(), QStringLiteral("SELECT count(*) FROM procRefreshLoeschzeit()")), 1);
+  EXPECT_EQ(Value(Session(), QStringLiteral("SELECT count(*) FROM procRefreshLoeschzeit() WHERE Tabelle = 'CTTest'")),
+            1);
   const qint64 stamped = Insert(Session(), QStringLiteral("einmal"));
   EXPECT_EQ(Value(Session(), QStringLiteral("SELECT CTTestChangeUID FROM CTTest")), stamped);
 }

@@ -27,6 +27,8 @@ protected:
                                  "PRIMARY KEY, Name citext)"));
     Session().Run(QStringLiteral("CALL procChangeTracking('VTProbe', 'VTProbeID')"));
     Session().Run(QStringLiteral("CALL procChangeTracking('VTZweit', 'VTZweitID')"));
+    // The change query of this database reports the test tables only, not the installed master tables.
+    Session().Run(QStringLiteral("DELETE FROM ChangeTracking WHERE Tabelle NOT IN ('VTProbe', 'VTZweit')"));
     Session().Run(QStringLiteral("INSERT INTO VTProbe (Name, Betrag) VALUES ('Berta', 1.5), ('Anton', 2.25)"));
     Session().Run(QStringLiteral("INSERT INTO VTZweit (Name) VALUES ('eins')"));
     fContainer = std::make_unique<TnoxVirtualTableContainer>();
@@ -208,6 +210,7 @@ TEST_F(TVirtualTable, ChangeRowWithoutCopyIsLoggedAndTheRestStillRefreshes)
   // "VTAaa" sorts before the followed tables that have copies
   Session().Run(QStringLiteral("CREATE TABLE VTAaa (VTAaaID integer PRIMARY KEY)"));
   Session().Run(QStringLiteral("CALL procChangeTracking('VTAaa', 'VTAaaID')"));
+  Session().Run(QStringLiteral("DELETE FROM ChangeTracking WHERE Tabelle NOT IN ('VTAaa', 'VTProbe', 'VTZweit')"));
   Force(fProbe.get());
   fOther->Run(QStringLiteral("INSERT INTO VTZweit (Name) VALUES ('zwei')"));
   Force(fProbe.get());
