@@ -1,0 +1,110 @@
+#include "framework/controls/TnoxValueLabel.h"
+
+#include "framework/controls/TnoxControlLook.h"
+#include "framework/controls/TnoxValueText.h"
+
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+
+TnoxValueLabel::TnoxValueLabel(QWidget* parent)
+    : QLabel(parent), TnoxScriptable(this), fNegativeColor(TnoxControlLook::NegativeText()),
+      fValueColor(Qt::black)
+{
+  setAutoFillBackground(true);
+}
+
+void TnoxValueLabel::SetShownText(const QString& text)
+{
+  if (text != QLabel::text())
+    setText(text);
+}
+
+void TnoxValueLabel::SetVariantValue(const QVariant& value)
+{
+  fVariantValue = value;
+  if (!value.isValid() || value.isNull()) {
+    SetShownText(QString());
+    return;
+  }
+  switch (fDataType) {
+  case noxNone: SetStringValue(value.toString()); break;
+  case noxDate:
+  case noxDateTime: SetShownText(TnoxValueText::DateText(fDataType, fFormat, value.toDateTime())); break;
+  case noxInteger: SetIntValue(value.toInt()); break;
+  case noxFloat:
+  case noxCurrency:
+  case noxPercent:
+  case noxDiscount: SetFloatValue(value.toDouble()); break;
+  case noxEncrypted: break;
+  }
+}
+
+void TnoxValueLabel::SetSignColor(double value)
+{
+  fValueColor = value >= 0 ? QColor(Qt::black) : fNegativeColor;
+  update();
+}
+
+void TnoxValueLabel::SetFloatValue(double value)
+{
+  SetSignColor(value);
+  SetShownText(TnoxValueText::FloatText(fDataType, fFormat, value));
+}
+
+void TnoxValueLabel::SetIntValue(int value)
+{
+  SetSignColor(value);
+  SetShownText(TnoxValueText::IntText(fFormat, value));
+}
+
+void TnoxValueLabel::SetStringValue(const QString& value)
+{
+  SetShownText(value);
+}
+
+void TnoxValueLabel::SetSingleBorder(bool value)
+{
+  fSingleBorder = value;
+  update();
+}
+
+void TnoxValueLabel::SetLinkType(TnoxLinkType type)
+{
+  fLinkType = type;
+  setCursor(type == noxLinkNone ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  QFont underlined = font();
+  underlined.setUnderline(type != noxLinkNone);
+  setFont(underlined);
+  update();
+}
+
+void TnoxValueLabel::DrawValueText(QPainter& painter, const QRect& area, int y, const QColor& color) const
+{
+  const QFontMetrics metrics(font());
+  const int textWidth = metrics.horizontalAdvance(text());
+  int x = 5;
+  if (alignment() & Qt::AlignRight)
+    x = area.right() + 1 - area.left() - textWidth;
+  else if (alignment() & Qt::AlignHCenter)
+    x = area.left() + (area.right() + 1 - textWidth) / 2;
+  painter.setFont(font());
+  painter.setPen(fLinkType != noxLinkNone ? TnoxControlLook::LinkText() : color);
+  painter.drawText(x, y + metrics.ascent(), text());
+}
+
+void TnoxValueLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+  QLabel::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    OpenLink();
+}
+
+void TnoxValueLabel::OpenLink() const
+{
+  if (fLinkType == noxLinkAuto)
+    QDesktopServices::openUrl(QUrl::fromUserInput(text()));
+  else if (fLinkType == noxLinkMail)
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + text()));
+}

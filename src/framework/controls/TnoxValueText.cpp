@@ -1,0 +1,106 @@
+#include "framework/controls/TnoxValueText.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
+
+#include <cmath>
+
+namespace {
+
+QLocale German()
+{
+  return QLocale(QLocale::German, QLocale::Germany);
+}
+
+} // namespace
+
+QString TnoxValueText::FormatNumber(const QString& mask, double value)
+{
+  QLocale locale = German();
+  if (mask.isEmpty()) {
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+  }
+  const qsizetype point = mask.indexOf(QLatin1Char('.'));
+  const QString integerPart = point < 0 ? mask : mask.left(point);
+  const QString fractionPart = point < 0 ? QString() : mask.mid(point + 1);
+  const int decimals = static_cast<int>(fractionPart.count(QLatin1Char('0')) + fractionPart.count(QLatin1Char('#')));
+  const int minimumDecimals = static_cast<int>(fractionPart.count(QLatin1Char('0')));
+  const int minimumDigits = static_cast<int>(integerPart.count(QLatin1Char('0')));
+  if (!integerPart.contains(QLatin1Char(',')))
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  // Half away from zero, as the amounts are rounded everywhere else.
+  const double factor = std::pow(10.0, decimals);
+  const double rounded = std::round(value * factor) / factor;
+  QString text = locale.toString(std::fabs(rounded), 'f', decimals);
+  // Optional decimals ("#") are dropped when they are zero.
+  while (decimals > minimumDecimals && text.endsWith(QLatin1Char('0'))
+         && text.size() - text.indexOf(QLatin1Char(',')) - 1 > minimumDecimals)
+    text.chop(1);
+  if (text.endsWith(QLatin1Char(',')))
+    text.chop(1);
+  // "#" before the point means no leading zero: 0.5 with "#.00" reads ",50".
+  if (minimumDigits == 0 && text.startsWith(QLatin1String("0")))
+    text.remove(0, 1);
+  const bool negative = rounded < 0;
+  return negative ? QLatin1Char('-') + text : text;
+}
+
+QString TnoxValueText::FloatText(noxDataType type, const QString& mask, double value)
+{
+  const QString amount = QStringLiteral("#,##0.00");
+  switch (type) {
+  case noxFloat: return FormatNumber(mask, value);
+  case noxCurrency: return FormatNumber(amount, value);
+  case noxPercent: return FormatNumber(amount, value * 100.0) + QStringLiteral(" %");
+  case noxDiscount: return FormatNumber(amount, (1.0 - value) * 100.0) + QStringLiteral(" %");
+  default: return QString();
+  }
+}
+
+QString TnoxValueText::IntText(const QString& mask, int value)
+{
+  return mask.isEmpty() ? QString::number(value) : FormatNumber(mask, value);
+}
+
+QString TnoxValueText::DateText(noxDataType type, const QString& mask, const QDateTime& value)
+{
+  if (!mask.isEmpty())
+    return value.toString(QtDateMask(mask));
+  if (type == noxDate)
+    return value.toString(QStringLiteral("dd.MM.yyyy"));
+  return value.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+QString TnoxValueText::QtDateMask(const QString& mask)
+{
+  QString result;
+  bool afterHour = false;
+  for (qsizetype i = 0; i < mask.size(); ++i) {
+    const QChar c = mask.at(i);
+    const QChar lower = c.toLower();
+    if (lower == QLatin1Char('n')) {
+      result += QLatin1Char('m');
+    } else if (lower == QLatin1Char('m')) {
+      // "m" right after an hour means minutes, as the masks of the windows write it.
+      result += afterHour ? QLatin1Char('m') : QLatin1Char('M');
+    } else if (lower == QLatin1Char('h')) {
+      result += QLatin1Char('H');
+      afterHour = true;
+      continue;
+    } else if (lower == QLatin1Char('d') || lower == QLatin1Char('y') || lower == QLatin1Char('s')
+               || lower == QLatin1Char('z')) {
+      result += lower;
+      afterHour = false;
+      continue;
+    } else {
+      result += c;
+      if (c.isLetter())
+        afterHour = false;
+      continue;
+    }
+    if (!(i + 1 < mask.size() && mask.at(i + 1).toLower() == lower))
+      afterHour = false;
+  }
+  return result;
+}
