@@ -56,7 +56,8 @@ TTestDatabase::TTestDatabase()
   const QString templ = Setting("MIRANDOL_TEST_TEMPLATE", QStringLiteral(MIRANDOL_TEST_TEMPLATE));
   fName = QStringLiteral("t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++gDatabaseCounter);
   AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(fName));
-  AdminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(fName, templ));
+  // A file copy of the template is cheaper than logging every block of it.
+  AdminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(fName, templ));
 }
 
 TTestDatabase::~TTestDatabase()
