@@ -35,3 +35,15 @@ private:
   QString fServerText;
   QString fSql;
 };
+
+// ---- type checks of typed input (German regional format) -----------------------------------
+class QDate;
+
+// Reads a date as the regional format writes it: day and month separated by ".", an optional year
+// (a missing year is the current one; a two-digit year lies within 50 years of the current one).
+bool TryStrToDate(const QString& text, QDate& date);
+bool IsDate(const QString& text);
+// A 32-bit integer in decimal digits with an optional sign.
+bool IsInteger(const QString& text);
+// A number with decimal comma (no thousands separators).
+bool IsFloat(const QString& text);
