@@ -1,0 +1,193 @@
+#include "shell/ShellFunctionsUnit.h"
+
+#include "framework/noxBasisMsgDialogForm.h"
+#include "framework/noxFunctions.h"
+#include "framework/noxGlobalsUnit.h"
+#include "framework/noxMessageDialogUnit.h"
+#include "shell/DatabaseErrorUnit.h"
+#include "shell/PDFViewerFormUnit.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QUrl>
+#include <QtCore/QUrlQuery>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QTextDocumentFragment>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+
+namespace {
+
+bool Silent()
+{
+  return noxGlobals && noxGlobals->SilentMode;
+}
+
+QWidget* MainWindow()
+{
+  return noxGlobals ? noxGlobals->MainForm : nullptr;
+}
+
+// The wait cursor for as long as the object lives, or until it is restored earlier.
+class TWaitCursor
+{
+public:
+  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TWaitCursor() { Restore(); }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+  void Restore()
+  {
+    if (fActive)
+      QApplication::restoreOverrideCursor();
+    fActive = false;
+  }
+
+private:
+  bool fActive = true;
+};
+
+void ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+  QMessageBox box(icon, title, text, QMessageBox::Ok, MainWindow());
+  box.exec();
+}
+
+void AddMailField(QUrlQuery& query, const QString& name, const QString& value)
+{
+  if (!value.trimmed().isEmpty())
+    query.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+}
+
+} // namespace
+
+// ---- documents -------------------------------------------------------------------------------
+
+void OpenDocument(const QString& pathOrAddress)
+{
+  QDesktopServices::openUrl(QUrl::fromUserInput(pathOrAddress, QDir::currentPath(), QUrl::AssumeLocalFile));
+}
+
+void ShowPDF(const QString& fileName)
+{
+  TWaitCursor cursor;
+  const bool pdf = QFileInfo(fileName).suffix().toLower() == QLatin1String("pdf");
+  // A modal viewer would stop an unattended run: silent mode leaves the file to the desktop.
+  const bool internal = noxGlobals && noxGlobals->InternePDFAnzeigeMenuChecked && !Silent();
+  if (!pdf || !internal) {
+    OpenDocument(fileName);
+    return;
+  }
+  try {
+    TPDFViewerForm viewer(MainWindow());
+    viewer.SetFilename(fileName);
+    viewer.LoadDocument();
+    cursor.Restore();
+    viewer.ShowModal();
+  } catch (const std::exception& error) {
+    cursor.Restore();
+    ShowDatabaseError(error, true);
+  }
+}
+
+QUrl MailToUrl(const QString& recipient, const QString& cc, const QString& bcc, const QString& subject)
+{
+  QUrl url;
+  url.setScheme(QStringLiteral("mailto"));
+  url.setPath(recipient, QUrl::DecodedMode);
+  QUrlQuery query;
+  AddMailField(query, QStringLiteral("cc"), cc);
+  AddMailField(query, QStringLiteral("bcc"), bcc);
+  AddMailField(query, QStringLiteral("Subject"), subject);
+  if (!query.isEmpty())
+    url.setQuery(query);
+  return url;
+}
+
+void OpenMailTo(const QString& recipient, const QString& cc, const QString& bcc, const QString& subject)
+{
+  QDesktopServices::openUrl(MailToUrl(recipient, cc, bcc, subject));
+}
+
+// ---- folders ---------------------------------------------------------------------------------
+
+bool EnsureLocalFolders()
+{
+  try {
+    ClearUserTempFolder();
+    const QDir data(GetUserDataFolder());
+    const QDir temp(GetUserTempFolder());
+    const QStringList folders = {
+        data.path(),
+        temp.filePath(QStringLiteral("TBDruck")),
+        data.filePath(QStringLiteral("Reports")),
+        data.filePath(QStringLiteral("Dokumente")),
+        data.filePath(QStringLiteral("Filters")),
+        data.filePath(QStringLiteral("Reports/Benutzer")),
+        data.filePath(QStringLiteral("QueryExecutor")),
+    };
+    for (const QString& folder : folders) {
+      if (!QDir().mkpath(folder)) {
+        ShowMessageOrLog(QStringLiteral("Fehler beim Erstellen von ") + QDir::toNativeSeparators(folder));
+        return false;
+      }
+    }
+    return true;
+  } catch (const ENoxError& error) {
+    ShowMessageOrLog(error.Message());
+  } catch (const std::exception& error) {
+    ShowMessageOrLog(QString::fromLocal8Bit(error.what()));
+  }
+  return false;
+}
+
+// ---- messages --------------------------------------------------------------------------------
+
+void LogMessage(const QString& text)
+{
+  QString line = text;
+  line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (noxGlobals)
+    noxGlobals->ZRLog().append(line);
+  WriteEventLog(QStringLiteral("Mirandol"), line, TEventLogType::Information);
+}
+
+void ShowMessageOrLog(const QString& text)
+{
+  if (Silent())
+    LogMessage(text);
+  else
+    ShowBox(QMessageBox::NoIcon, QStringLiteral("Mirandol"), text);
+}
+
+void ShowErrorOrLog(const QString& text)
+{
+  if (Silent())
+    LogMessage(text);
+  else
+    ShowBox(QMessageBox::Critical, QStringLiteral("Fehler"), text);
+}
+
+// ---- context questions -----------------------------------------------------------------------
+
+int ShowContextDialog(int context, int itemID)
+{
+  TnoxBasisMsgDialogForm* form = MessageDialogForm(context);
+  if (!form)
+    return noxModalResult::None;
+  form->AddMerkID(itemID);
+  if (form->MerkModalResult() != noxModalResult::None)
+    return form->MerkModalResult();
+  if (Silent()) {
+    LogMessage(QTextDocumentFragment::fromHtml(form->HTMLabel->text()).toPlainText());
+    return noxModalResult::None;
+  }
+  return form->ShowModal();
+}
+
+void ResetContextDialog(int context, int itemID)
+{
+  if (TnoxBasisMsgDialogForm* form = MessageDialogForm(context))
+    form->SetMerkModalResult(itemID, noxModalResult::None);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Small shared routines of the program shell: opening files and web addresses through the desktop,
+// PDFs in the program's own viewer, a prepared mail, the per-user working folders, messages that
+// go to a box or, in silent mode, to the start-up log, and the context questions whose answers the
+// user may let the program remember. Window positions: see framework/noxFormPosition.h.
+
+#include "framework/noxFormPosition.h"
+
+#include <QtCore/QString>
+
+class QUrl;
+
+// ---- documents -------------------------------------------------------------------------------
+// Hands a file path or web address to the desktop, which chooses the program. Not checked.
+void OpenDocument(const QString& pathOrAddress);
+// A PDF in the internal viewer while that option is on; every other file, and every file while the
+// option is off, goes to the desktop as in OpenDocument.
+void ShowPDF(const QString& fileName);
+// The mail address for the mail program: recipient, then cc, bcc and Subject for the non-empty
+// (trimmed) ones, every text percent-encoded so that "&", "#", "?" and umlauts arrive unchanged.
+QUrl MailToUrl(const QString& recipient, const QString& cc, const QString& bcc, const QString& subject);
+void OpenMailTo(const QString& recipient, const QString& cc, const QString& bcc, const QString& subject);
+
+// ---- folders ---------------------------------------------------------------------------------
+// Empties the temp folder and creates the working folders below the user's data and temp folders.
+// The first folder that cannot be created stops it with "Fehler beim Erstellen von <folder>" and
+// false.
+bool EnsureLocalFolders();
+
+// ---- messages --------------------------------------------------------------------------------
+// A plain message box; in silent mode the text becomes one line of the start-up log (and syslog).
+void ShowMessageOrLog(const QString& text);
+// The same with the error box.
+void ShowErrorOrLog(const QString& text);
+// Appends the text to the session's start-up log and the system log.
+void LogMessage(const QString& text);
+
+// ---- context questions -----------------------------------------------------------------------
+// Shows the context's dialog for the item unless an answer is remembered for it; returns the modal
+// result (1 yes, 2 no, 0 none). A context without dialog gives 0. In silent mode no dialog opens:
+// the remembered answer (or 0) is returned and the question is logged.
+int ShowContextDialog(int context, int itemID);
+// Forgets the remembered answer of the item, so that the question is asked again.
+void ResetContextDialog(int context, int itemID);

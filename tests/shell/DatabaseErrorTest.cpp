@@ -1,0 +1,170 @@
+// Error translation against real violations on the server: tables made for the test in their own
+// schema, named by the constraint rules of the database.
+
+#include "framework/noxFunctions.h"
+#include "framework/noxGlobalsUnit.h"
+#include "shell/DatabaseErrorUnit.h"
+#include "shell/ModalDriver.h"
+#include "support/TestDatabase.h"
+
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+const QString DeleteText = QStringLiteral(
+    "Sie können diesen Datensatz nicht löschen, weil sich noch andere Datensätze vom Typ %1 darauf beziehen. "
+    "Löschen Sie diese bitte zuerst!");
+
+class DatabaseErrorTest : public TDatabaseTest
+{
+protected:
+  void SetUp() override
+  {
+    TDatabaseTest::SetUp();
+    ExecSQLCommand(QStringLiteral(
+        "CREATE SCHEMA fehlertest;"
+        "CREATE TABLE fehlertest.Einsatz (EinsatzID integer PRIMARY KEY);"
+        "CREATE TABLE fehlertest.Buchung (BuchungID integer PRIMARY KEY, EinsatzID integer NOT NULL,"
+        "  VorEinsatzID integer,"
+        "  CONSTRAINT FK_Buchung_Einsatz FOREIGN KEY (EinsatzID) REFERENCES fehlertest.Einsatz (EinsatzID),"
+        "  CONSTRAINT FK_TBDruck_Einsatz_Vorlauf FOREIGN KEY (VorEinsatzID) REFERENCES fehlertest.Einsatz (EinsatzID));"
+        "CREATE TABLE fehlertest.DispoDiff (DispoDiffID integer PRIMARY KEY, EinsatzID integer NOT NULL,"
+        "  CONSTRAINT FK_DispoDiff_Einsatz FOREIGN KEY (EinsatzID) REFERENCES fehlertest.Einsatz (EinsatzID));"
+        "CREATE TABLE fehlertest.Film (FilmID integer PRIMARY KEY, Titel citext, Jahr integer,"
+        "  CONSTRAINT UQ__Film__Titel UNIQUE (Titel, Jahr));"
+        "INSERT INTO fehlertest.Einsatz VALUES (1), (2), (3), (4);"
+        "INSERT INTO fehlertest.Buchung VALUES (10, 1, NULL), (11, 4, 3);"
+        "INSERT INTO fehlertest.DispoDiff VALUES (20, 2);"
+        "INSERT INTO fehlertest.Film VALUES (1, 'Der Rabe (1963)', 1963);"));
+  }
+
+  // Runs the statement, which must fail, and returns what the user would read.
+  static QString Translated(const QString& sql, QString* untranslated = nullptr)
+  {
+    try {
+      ExecSQLCommand(sql);
+    } catch (const ENoxDatabaseError& error) {
+      if (untranslated)
+        *untranslated = error.Message();
+      return ShowDatabaseError(error, false);
+    }
+    ADD_FAILURE() << "statement did not fail: " << sql.toStdString();
+    return QString();
+  }
+};
+
+TEST_F(DatabaseErrorTest, ViolationsBecomeTheGermanTexts)
+{
+  struct TCase
+  {
+    const char* Sql;
+    QString Expected;
+  };
+  const TCase cases[] = {
+      {"DELETE FROM fehlertest.Einsatz WHERE EinsatzID = 1", DeleteText.arg(QStringLiteral("Buchung"))},
+      // the planning snapshot belongs to the engagement for the user
+      {"DELETE FROM fehlertest.Einsatz WHERE EinsatzID = 2", DeleteText.arg(QStringLiteral("Einsatz"))},
+      // a key with a suffix after the two tables; the kind keeps the program's spelling
+      {"DELETE FROM fehlertest.Einsatz WHERE EinsatzID = 3", DeleteText.arg(QStringLiteral("TBDruck"))},
+      // the value with its own parentheses, and the key compared without regard to case
+      {"INSERT INTO fehlertest.Film VALUES (2, 'DER RABE (1963)', 1963)",
+       QStringLiteral("Sie können diesen Datensatz vom Typ Film nicht anlegen, weil es \"DER RABE (1963), 1963\" "
+                      "bereits gibt.")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    EXPECT_EQ(Translated(QString::fromLatin1(c.Sql)), c.Expected);
+  }
+}
+
+TEST_F(DatabaseErrorTest, OtherErrorsKeepTheServersText)
+{
+  const char* statements[] = {
+      // a missing parent on insert is not a record in the way
+      "INSERT INTO fehlertest.Buchung VALUES (12, 99)",
+      "UPDATE fehlertest.Buchung SET EinsatzID = 99",
+      "SELECT 1 / 0",
+      "DROP TABLE fehlertest.gibtesnicht",
+  };
+  for (const char* sql : statements) {
+    SCOPED_TRACE(sql);
+    QString original;
+    EXPECT_EQ(Translated(QString::fromLatin1(sql), &original), original);
+    EXPECT_FALSE(original.isEmpty());
+  }
+}
+
+TEST_F(DatabaseErrorTest, TextAloneIsTranslatedAndStateNarrowsIt)
+{
+  QString original;
+  Translated(QStringLiteral("DELETE FROM fehlertest.Einsatz WHERE EinsatzID = 1"), &original);
+  EXPECT_EQ(ShowDatabaseError(original, false), DeleteText.arg(QStringLiteral("Buchung")));
+  EXPECT_EQ(TranslateDatabaseError(original, QStringLiteral("23503")), DeleteText.arg(QStringLiteral("Buchung")));
+  // the same text reported under another state is not a key violation
+  EXPECT_EQ(TranslateDatabaseError(original, QStringLiteral("42P01")), original);
+}
+
+// The server may speak German: the constraint and the value are found in its text all the same.
+TEST_F(DatabaseErrorTest, ServerMessagesInGerman)
+{
+  if (!TryExecSQLCommand(QStringLiteral("SET lc_messages = 'de_DE.UTF-8'")))
+    GTEST_SKIP() << "server cannot switch its messages to German";
+  QString original;
+  const QString deleted = Translated(QStringLiteral("DELETE FROM fehlertest.Einsatz WHERE EinsatzID = 1"), &original);
+  if (!original.contains(QStringLiteral("»")))
+    GTEST_SKIP() << "server has no German messages installed";
+  EXPECT_EQ(deleted, DeleteText.arg(QStringLiteral("Buchung")));
+  EXPECT_EQ(Translated(QStringLiteral("INSERT INTO fehlertest.Film VALUES (2, 'der rabe (1963)', 1963)")),
+            QStringLiteral("Sie können diesen Datensatz vom Typ Film nicht anlegen, weil es \"der rabe (1963), 1963\" "
+                           "bereits gibt."));
+  Translated(QStringLiteral("INSERT INTO fehlertest.Buchung VALUES (12, 99)"), &original);
+  EXPECT_EQ(ShowDatabaseError(original, false), original);
+}
+
+TEST(DatabaseErrorText, OutOfMemoryAndDisplayNames)
+{
+  EXPECT_EQ(TranslateDatabaseError(QStringLiteral("ERROR:  out of memory\nDETAIL:  Failed on request of size 8.")),
+            QStringLiteral("Diese Funktion konnte nicht ausgeführt werden, weil Ihr Arbeisspeicher nicht ausreichend "
+                           "groß ist."));
+  EXPECT_EQ(TranslateDatabaseError(QStringLiteral("FEHLER:  Speicher aufgebraucht"), QStringLiteral("53200")),
+            QStringLiteral("Diese Funktion konnte nicht ausgeführt werden, weil Ihr Arbeisspeicher nicht ausreichend "
+                           "groß ist."));
+  const std::pair<const char*, const char*> names[] = {
+      {"dispodiff", "Einsatz"}, {"DISPODIFF", "Einsatz"}, {"tbdruck", "TBDruck"},
+      {"filmleihmietsatz", "FilmLeihmietsatz"}, {"Buchung", "Buchung"}, {"neutabelle", "Neutabelle"}, {"", ""},
+  };
+  for (const auto& [name, shown] : names)
+    EXPECT_EQ(TableDisplayName(QString::fromLatin1(name)), QString::fromLatin1(shown)) << name;
+}
+
+TEST(DatabaseErrorShow, SilentModeLogsAndOtherwiseTheErrorBoxShowsTheText)
+{
+  TnoxGlobals session;
+  TUseSession use(session);
+  const QString text = QStringLiteral("ERROR:  etwas ging schief");
+
+  session.SilentMode = true;
+  {
+    TModalDriver none([](QWidget* dialog) { dialog->close(); });
+    EXPECT_EQ(ShowDatabaseError(text, true), text);
+    EXPECT_FALSE(none.Shown());
+    EXPECT_EQ(session.ZRLog(), QStringList{text});
+  }
+
+  session.SilentMode = false;
+  QString shownText;
+  TModalDriver driver([&shownText](QWidget* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr);
+    shownText = box->text();
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    box->button(QMessageBox::Ok)->click();
+  });
+  ShowDatabaseError(text, true);
+  EXPECT_TRUE(driver.Shown());
+  EXPECT_EQ(shownText, text);
+  EXPECT_EQ(session.ZRLog().size(), 1);
+}
+
+} // namespace
