@@ -34,6 +34,6 @@ void TnoxScrollBox::Report(QScrollBar* bar, int action, const TScrollEvent& even
 {
   if (!event)
     return;
-  const int position = action == QAbstractSlider::SliderMove ? bar->sliderPosition() : bar->value();
-  event(this, ScrollCode(action), static_cast<qint8>(position & 0xFF), bar);
+  // The slider position already holds the step's result when the action is reported.
+  event(this, ScrollCode(action), static_cast<qint8>(bar->sliderPosition() & 0xFF), bar);
 }

@@ -101,10 +101,18 @@ void TnoxValueLabel::mouseReleaseEvent(QMouseEvent* event)
     OpenLink();
 }
 
-void TnoxValueLabel::OpenLink() const
+QUrl TnoxValueLabel::LinkUrl() const
 {
   if (fLinkType == noxLinkAuto)
-    QDesktopServices::openUrl(QUrl::fromUserInput(text()));
-  else if (fLinkType == noxLinkMail)
-    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + text()));
+    return QUrl::fromUserInput(text());
+  if (fLinkType == noxLinkMail)
+    return QUrl(QStringLiteral("mailto:") + text());
+  return QUrl();
+}
+
+void TnoxValueLabel::OpenLink() const
+{
+  const QUrl url = LinkUrl();
+  if (!url.isEmpty())
+    QDesktopServices::openUrl(url);
 }

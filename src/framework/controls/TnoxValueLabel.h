@@ -6,6 +6,7 @@
 #include "framework/controls/TnoxScriptable.h"
 #include "framework/controls/noxControlTypes.h"
 
+#include <QtCore/QUrl>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
 #include <QtWidgets/QLabel>
@@ -39,6 +40,9 @@ public:
   void SetSingleBorder(bool value);
   TnoxLinkType LinkType() const { return fLinkType; }
   void SetLinkType(TnoxLinkType type);
+
+  // The address a click opens: the text itself (auto) or "mailto:" + text (mail); empty without link.
+  QUrl LinkUrl() const;
 
   // The colour the value setters left: black, or the negative colour after a negative number.
   QColor ValueColor() const { return fValueColor; }

@@ -1,0 +1,80 @@
+#pragma once
+// Typed single-line text field. It knows the kind of value it holds (`DataType`), drops keystrokes
+// and pastes that would make a number unreadable, validates its text (mandatory, kind, the
+// window's own check), marks invalid input in colour, reports a changed text when it is left and
+// colours its background by its read-only state.
+
+#include "framework/controls/TnoxScriptable.h"
+#include "framework/controls/noxControlTypes.h"
+
+#include <QtGui/QColor>
+#include <QtWidgets/QLineEdit>
+
+class TnoxEdit : public QLineEdit, public TnoxScriptable
+{
+  Q_OBJECT
+  Q_PROPERTY(int DataType READ DataTypeValue WRITE SetDataTypeValue)
+  Q_PROPERTY(bool Mandatory READ Mandatory WRITE SetMandatory)
+  Q_PROPERTY(QString DefaultValue READ DefaultValue WRITE SetDefaultValue)
+  Q_PROPERTY(QColor ReadOnlyColor READ ReadOnlyColor WRITE SetReadOnlyColor)
+  Q_PROPERTY(QColor ReadWriteColor READ ReadWriteColor WRITE SetReadWriteColor)
+
+public:
+  explicit TnoxEdit(QWidget* parent = nullptr);
+
+  noxDataType DataType() const { return fDataType; }
+  void SetDataType(noxDataType type);
+  bool Mandatory() const { return fMandatory; }
+  void SetMandatory(bool value) { fMandatory = value; }
+  const QString& DefaultValue() const { return fDefaultValue; }
+  void SetDefaultValue(const QString& value) { fDefaultValue = value; }
+  // Read: `DefaultValue` when the edit is empty and not mandatory, else the text.
+  QString Value() const;
+  void SetValue(const QString& value);
+  QColor ReadOnlyColor() const { return fReadOnlyColor; }
+  void SetReadOnlyColor(const QColor& color);
+  QColor ReadWriteColor() const { return fReadWriteColor; }
+  void SetReadWriteColor(const QColor& color);
+  bool AllowMulti() const { return fAllowMulti; }
+  void SetAllowMulti(bool value) { fAllowMulti = value; }
+
+  // Validates with colour marking.
+  bool IsValid() { return Validate(true); }
+  const QString& ErrorText() const { return fErrorText; }
+  virtual bool Validate(bool highlight);
+  void Reset();
+
+  // Whether `candidate` may become the text of an edit of the given kind by typing (Paste false)
+  // or by pasting (Paste true) the character or text `inserted`.
+  static bool AcceptsTyped(noxDataType type, const QString& inserted, const QString& candidate);
+  static bool AcceptsPasted(noxDataType type, const QString& candidate);
+
+  TnoxValidateEvent OnValidate;
+  TnoxNotifyEvent OnExitChange;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+  int DataTypeValue() const { return fDataType; }
+  void SetDataTypeValue(int value) { SetDataType(static_cast<noxDataType>(value)); }
+  bool IsTyped() const { return fDataType != noxNone; }
+  QString CandidateWith(const QString& inserted) const;
+  void CopyChecked();
+  void PasteChecked();
+  void ApplyReadOnlyColor();
+
+  noxDataType fDataType = noxNone;
+  bool fMandatory = false;
+  QString fDefaultValue;
+  QColor fReadOnlyColor;
+  QColor fReadWriteColor;
+  bool fAllowMulti = false;
+  bool fValid = false;
+  QString fErrorText;
+  QString fEntryText;
+};
