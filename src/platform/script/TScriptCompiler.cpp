@@ -75,7 +75,7 @@ class TParser
 {
 public:
   TParser(const TScriptRegistry& registry, const QString& source)
-      : fRegistry(registry), fLibrary(ScriptLibrary()), fTokens(TScriptLexer::Tokenize(source)),
+      : fRegistry(registry), fLibrary(ScriptLibrary()), fLexer(source), fCurrent(fLexer.Next()),
         fProgram(std::make_unique<TScriptProgram>())
   {
   }
@@ -100,15 +100,19 @@ public:
 private:
   // ---- tokens ------------------------------------------------------------------------------
 
-  const TScriptLexeme& Cur() const { return fTokens[fPos]; }
-  const TScriptLexeme& Next() const { return fTokens[std::min(fPos + 1, fTokens.size() - 1)]; }
+  const TScriptLexeme& Cur() const { return fCurrent; }
   bool Is(TToken token) const { return Cur().Token == token; }
   bool IsKeyword(const char* word) const { return Cur().Token == TToken::Keyword && Cur().Lower == QLatin1String(word); }
   bool IsName(const char* word) const
   {
     return Cur().Token == TToken::Identifier && Cur().Lower == QLatin1String(word);
   }
-  const TScriptLexeme& Take() { return fTokens[fPos < fTokens.size() - 1 ? fPos++ : fPos]; }
+  TScriptLexeme Take()
+  {
+    TScriptLexeme taken = std::move(fCurrent);
+    fCurrent = fLexer.Next();
+    return taken;
+  }
 
   [[noreturn]] void Fail(const QString& message, int line, int column) const
   {
@@ -1329,8 +1333,8 @@ private:
 
   const TScriptRegistry& fRegistry;
   const QHash<QString, std::shared_ptr<const TScriptFunction>>& fLibrary;
-  std::vector<TScriptLexeme> fTokens;
-  size_t fPos = 0;
+  TScriptLexer fLexer;
+  TScriptLexeme fCurrent;
   std::unique_ptr<TScriptProgram> fProgram;
   std::unique_ptr<TScriptRoutine> fMain;
   TScriptRoutine* fRoutine = nullptr;

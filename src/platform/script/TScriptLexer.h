@@ -4,7 +4,6 @@
 
 #include <QtCore/QString>
 
-#include <vector>
 
 enum class TScriptToken : quint8 {
   End, Identifier, Integer, Float, String, Keyword,
@@ -23,10 +22,34 @@ struct TScriptLexeme
   int Column = 1;
 };
 
+// Reads one token at a time, so that a long script needs no token list in memory.
 class TScriptLexer
 {
 public:
-  // Raises EScriptError (compile kind) on an unterminated string or comment or a stray character.
-  static std::vector<TScriptLexeme> Tokenize(const QString& source);
+  explicit TScriptLexer(const QString& source) : fText(source) {}
+  // The next token; at the end of the text a token `End`, again on every further call. Raises
+  // EScriptError (compile kind) on an unterminated string or comment or a stray character.
+  TScriptLexeme Next();
   static bool IsKeyword(const QString& lower);
+
+private:
+  QChar Peek(qsizetype ahead = 0) const
+  {
+    return fPos + ahead < fText.size() ? fText.at(fPos + ahead) : QChar();
+  }
+  int Column() const { return int(fPos - fLineStart) + 1; }
+  void Advance();
+  [[noreturn]] void Fail(const QString& message, int line, int column) const;
+  void SkipBlanks();
+  void SkipComment(const QString& close);
+  void Scan(TScriptLexeme& lexeme);
+  void ScanName(TScriptLexeme& lexeme);
+  void ScanNumber(TScriptLexeme& lexeme);
+  void ScanString(TScriptLexeme& lexeme);
+  void ScanSymbol(TScriptLexeme& lexeme);
+
+  QString fText;
+  qsizetype fPos = 0;
+  qsizetype fLineStart = 0;
+  int fLine = 1;
 };
