@@ -11,6 +11,7 @@ CREATE TABLE DB (
   MinBuchungsdatumZahlung date,
   PGP                     smallint NOT NULL DEFAULT 0 CHECK (PGP IN (0, 1)),
   PGPKeyringPfad          citext CHECK (length(PGPKeyringPfad) <= 255),
+  ModifyDummy             integer,   -- touched by postings that must change the row
   CONSTRAINT CK_DB_OneRow CHECK (DBID = 1)
 );
 

@@ -1,0 +1,76 @@
+-- Columns and rows of engagements that the database keeps.
+
+-- Derived columns of an engagement row:
+--  * SW, the play-week key of TerminVon in the country of the cinema's town (so that
+--    "UPDATE Einsatz SET SW = SW" recomputes it after a country's offset changed);
+--  * Bearbeitungsdatum, the time of the last change made by a user;
+--  * FirmaID, the booking company, when the program leaves it empty: the film's distributor when
+--    that record is one of the own companies, otherwise the main company.
+CREATE FUNCTION trg_einsatz_before() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_land integer;
+BEGIN
+  SELECT b.VerleihlandID INTO v_land
+  FROM Theater t
+  JOIN Adresse a ON a.AdresseID = t.AdresseID
+  JOIN Ort o ON o.OrtID = a.OrtID
+  JOIN Bezirk b ON b.BezirkID = o.BezirkID
+  WHERE t.TheaterID = NEW.TheaterID;
+  NEW.SW := dbo.fnSpielwoche(NEW.TerminVon, COALESCE(v_land, 0))::date;
+
+  IF COALESCE(NEW.FirmaID, 0) = 0 THEN
+    SELECT v.VerleihID INTO NEW.FirmaID
+    FROM Film f JOIN Verleih v ON v.VerleihID = f.VerleihID
+    WHERE f.FilmID = NEW.FilmID AND v.IsFirma = 1;
+    IF NEW.FirmaID IS NULL THEN
+      SELECT min(v.VerleihID) INTO NEW.FirmaID FROM Verleih v WHERE v.IsActiveFirma = 1;
+    END IF;
+  END IF;
+
+  -- The invoice state follows the print jobs; its upkeep is no user change.
+  IF TG_OP = 'INSERT'
+     OR (to_jsonb(NEW) - ARRAY['restatus', 'retbdruckid', 'sw', 'bearbeitungsdatum'])
+        IS DISTINCT FROM (to_jsonb(OLD) - ARRAY['restatus', 'retbdruckid', 'sw', 'bearbeitungsdatum']) THEN
+    NEW.Bearbeitungsdatum := localtimestamp;
+  END IF;
+  RETURN NEW;
+END $$;
+
+CREATE TRIGGER trg_einsatz_before
+BEFORE INSERT OR UPDATE ON Einsatz
+FOR EACH ROW EXECUTE FUNCTION trg_einsatz_before();
+
+-- The series row of a booking exists as soon as its first week does.
+CREATE FUNCTION trg_einsatz_serie() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  INSERT INTO EinsatzSerie (TBNr, TBJahr)
+  SELECT DISTINCT n.TBNr, n.TBJahr FROM neu n
+  ON CONFLICT (TBNr, TBJahr) DO NOTHING;
+  RETURN NULL;
+END $$;
+
+CREATE TRIGGER trg_einsatz_serie
+AFTER INSERT ON Einsatz
+REFERENCING NEW TABLE AS neu
+FOR EACH STATEMENT EXECUTE FUNCTION trg_einsatz_serie();
+
+-- An open invoice job carries the engagement's current invoice number and document date. For an
+-- invoice the engagement is updated before the job is queued, for a cancellation invoice after:
+-- both end with the right number on the job.
+CREATE FUNCTION trg_einsatz_invoice_stamp() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE TBDruck
+     SET Rechnungsnummer = NEW.Rechnungsnummer, Belegdatum = NEW.Belegdatum
+   WHERE EinsatzID = NEW.EinsatzID AND Datum IS NULL AND Art IN (8, 9, 11)
+     AND (Rechnungsnummer IS DISTINCT FROM NEW.Rechnungsnummer OR Belegdatum IS DISTINCT FROM NEW.Belegdatum);
+  RETURN NULL;
+END $$;
+
+CREATE TRIGGER trg_einsatz_invoice_stamp
+AFTER UPDATE OF Rechnungsnummer, Belegdatum ON Einsatz
+FOR EACH ROW
+WHEN (OLD.Rechnungsnummer IS DISTINCT FROM NEW.Rechnungsnummer OR OLD.Belegdatum IS DISTINCT FROM NEW.Belegdatum)
+EXECUTE FUNCTION trg_einsatz_invoice_stamp();

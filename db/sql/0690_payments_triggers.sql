@@ -1,0 +1,97 @@
+-- Amounts and links of settlement items, payments and receipts that the database keeps.
+
+-- A net item gets its gross amount from the VAT rate. MwStID 0 or -1 means no VAT.
+CREATE FUNCTION trg_verrechnung_brutto() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_satz numeric(18,6);
+BEGIN
+  IF NEW.IsNetto = 1 THEN
+    SELECT m.MwStSatz INTO v_satz FROM MwSt m WHERE m.MwStID = NEW.MwStID;
+    NEW.BruttoBetrag := round(NEW.NettoBetrag * (1 + COALESCE(v_satz, 0)), 2);
+  END IF;
+  RETURN NEW;
+END $$;
+
+CREATE TRIGGER trg_verrechnung_brutto
+BEFORE INSERT OR UPDATE ON Verrechnung
+FOR EACH ROW EXECUTE FUNCTION trg_verrechnung_brutto();
+
+-- A deleted item leaves no dangling links: a payment that created it as its interest item keeps
+-- the payment, and the item's unprinted interest notice goes with it.
+CREATE FUNCTION trg_verrechnung_delete() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE Zahlung SET VerrechnungID = 0 WHERE VerrechnungID = OLD.VerrechnungID;
+  DELETE FROM TBDruck WHERE VerrechnungID = OLD.VerrechnungID AND Art = 7 AND Datum IS NULL;
+  RETURN NULL;
+END $$;
+
+CREATE TRIGGER trg_verrechnung_delete
+AFTER DELETE ON Verrechnung
+FOR EACH ROW EXECUTE FUNCTION trg_verrechnung_delete();
+
+CREATE TRIGGER trg_verrechnung_berechnen
+AFTER INSERT OR UPDATE OR DELETE ON Verrechnung
+FOR EACH ROW EXECUTE FUNCTION trg_einsatz_berechnen();
+
+CREATE TRIGGER trg_zahlung_berechnen
+AFTER INSERT OR UPDATE OR DELETE ON Zahlung
+FOR EACH ROW EXECUTE FUNCTION trg_einsatz_berechnen();
+
+-- What the payments of a receipt assign; its rest is its amount less this. Receipt 0 is the placeholder
+-- of manual payments and keeps no rest.
+CREATE FUNCTION fnZahlungseingangZugeordnet(p_ZahlungseingangID integer) RETURNS numeric(18,2)
+LANGUAGE sql STABLE AS $$
+  SELECT COALESCE((SELECT sum(z.BruttoBetrag) FROM Zahlung z WHERE z.ZahlungseingangID = p_ZahlungseingangID), 0)
+$$;
+
+CREATE FUNCTION trg_zahlung_restbetrag() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE Zahlungseingang e
+     SET Restbetrag = e.Betrag - fnZahlungseingangZugeordnet(e.ZahlungseingangID)
+   WHERE e.ZahlungseingangID > 0
+     AND e.ZahlungseingangID IN (SELECT ZahlungseingangID FROM geaendert);
+  RETURN NULL;
+END $$;
+
+CREATE FUNCTION trg_zahlung_restbetrag_update() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE Zahlungseingang e
+     SET Restbetrag = e.Betrag - fnZahlungseingangZugeordnet(e.ZahlungseingangID)
+   WHERE e.ZahlungseingangID > 0
+     AND (e.ZahlungseingangID IN (SELECT ZahlungseingangID FROM alt)
+          OR e.ZahlungseingangID IN (SELECT ZahlungseingangID FROM neu));
+  RETURN NULL;
+END $$;
+
+CREATE TRIGGER trg_zahlung_restbetrag_insert
+AFTER INSERT ON Zahlung REFERENCING NEW TABLE AS geaendert
+FOR EACH STATEMENT EXECUTE FUNCTION trg_zahlung_restbetrag();
+CREATE TRIGGER trg_zahlung_restbetrag_delete
+AFTER DELETE ON Zahlung REFERENCING OLD TABLE AS geaendert
+FOR EACH STATEMENT EXECUTE FUNCTION trg_zahlung_restbetrag();
+CREATE TRIGGER trg_zahlung_restbetrag_update
+AFTER UPDATE ON Zahlung REFERENCING OLD TABLE AS alt NEW TABLE AS neu
+FOR EACH STATEMENT EXECUTE FUNCTION trg_zahlung_restbetrag_update();
+
+-- A receipt's change time, and its rest whenever its amount is written.
+CREATE FUNCTION trg_zahlungseingang_stamp() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  NEW.Bearbeitungsdatum := localtimestamp;
+  IF NEW.ZahlungseingangID > 0 AND (TG_OP = 'INSERT' OR NEW.Betrag IS DISTINCT FROM OLD.Betrag) THEN
+    NEW.Restbetrag := NEW.Betrag - fnZahlungseingangZugeordnet(NEW.ZahlungseingangID);
+  END IF;
+  RETURN NEW;
+END $$;
+
+CREATE TRIGGER trg_zahlungseingang_stamp
+BEFORE INSERT OR UPDATE ON Zahlungseingang
+FOR EACH ROW EXECUTE FUNCTION trg_zahlungseingang_stamp();
+
+-- TODO(accounting): the journal lines of Fibu (groups 1 to 6) are written by procEinsatz2BuH,
+-- which the accounting work provides together with the triggers on Buchung, Verrechnung and
+-- Zahlung that call it.

@@ -1,0 +1,88 @@
+-- Invoice data of print jobs and the invoice state of engagements, kept by the database.
+
+-- A new job takes the engagement's distributor and booking company when the program gives none.
+-- An invoice job (8 invoice, 9 estimate invoice, 11 cancellation invoice) also takes the
+-- engagement's invoice number and document date, and a cancellation invoice is linked to the
+-- newest invoice job of the engagement that no other cancellation invoice cancels yet.
+-- Dunning letters (Art 10) carry an operator key in EinsatzID and are left alone.
+CREATE FUNCTION trg_tbdruck_invoice() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  e record;
+BEGIN
+  IF NEW.Art = 10 THEN
+    RETURN NEW;
+  END IF;
+  SELECT ei.FirmaID, f.VerleihID, ei.Rechnungsnummer, ei.Belegdatum INTO e
+  FROM Einsatz ei JOIN Film f ON f.FilmID = ei.FilmID
+  WHERE ei.EinsatzID = NEW.EinsatzID;
+  IF NOT FOUND THEN
+    RETURN NEW;
+  END IF;
+  NEW.VerleihID := COALESCE(NEW.VerleihID, e.VerleihID);
+  NEW.FirmaID := COALESCE(NEW.FirmaID, e.FirmaID);
+  IF NEW.Art IN (8, 9, 11) THEN
+    NEW.Rechnungsnummer := e.Rechnungsnummer;
+    NEW.Belegdatum := e.Belegdatum;
+  END IF;
+  IF NEW.Art = 11 AND NEW.StornierteTBDruckID IS NULL THEN
+    SELECT r.TBDruckID INTO NEW.StornierteTBDruckID
+    FROM TBDruck r
+    WHERE r.EinsatzID = NEW.EinsatzID AND r.Art IN (8, 9)
+      AND NOT EXISTS (SELECT 1 FROM TBDruck s WHERE s.Art = 11 AND s.StornierteTBDruckID = r.TBDruckID)
+    ORDER BY r.TBDruckID DESC
+    LIMIT 1;
+  END IF;
+  RETURN NEW;
+END $$;
+
+CREATE TRIGGER trg_tbdruck_invoice
+BEFORE INSERT ON TBDruck
+FOR EACH ROW EXECUTE FUNCTION trg_tbdruck_invoice();
+
+-- Invoice state of an engagement from its newest invoice job: none 0; invoice or estimate invoice
+-- unprinted 1, printed 2; cancellation invoice unprinted 3, printed 0 (nothing left to pay on).
+-- ReTBDruckID is that job while it stands for an invoice.
+CREATE FUNCTION fnEinsatzReStatus(p_EinsatzID integer) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+  j record;
+  v_status smallint := 0;
+  v_job integer;
+BEGIN
+  SELECT t.TBDruckID, t.Art, t.Datum INTO j
+  FROM TBDruck t
+  WHERE t.EinsatzID = p_EinsatzID AND t.Art IN (8, 9, 11)
+  ORDER BY t.TBDruckID DESC
+  LIMIT 1;
+  IF FOUND THEN
+    IF j.Art IN (8, 9) THEN
+      v_status := CASE WHEN j.Datum IS NULL THEN 1 ELSE 2 END;
+      v_job := j.TBDruckID;
+    ELSIF j.Datum IS NULL THEN
+      v_status := 3;
+      v_job := j.TBDruckID;
+    END IF;
+  END IF;
+  UPDATE Einsatz SET ReStatus = v_status, ReTBDruckID = v_job
+  WHERE EinsatzID = p_EinsatzID
+    AND (ReStatus IS DISTINCT FROM v_status OR ReTBDruckID IS DISTINCT FROM v_job);
+END $$;
+
+CREATE FUNCTION trg_tbdruck_restatus() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP IN ('UPDATE', 'DELETE') AND OLD.Art IN (8, 9, 11) THEN
+    PERFORM fnEinsatzReStatus(OLD.EinsatzID);
+  END IF;
+  -- an update that stays on the same engagement's invoice jobs was handled above
+  IF TG_OP IN ('INSERT', 'UPDATE') AND NEW.Art IN (8, 9, 11)
+     AND (TG_OP = 'INSERT' OR NEW.EinsatzID IS DISTINCT FROM OLD.EinsatzID OR OLD.Art NOT IN (8, 9, 11)) THEN
+    PERFORM fnEinsatzReStatus(NEW.EinsatzID);
+  END IF;
+  RETURN NULL;
+END $$;
+
+CREATE TRIGGER trg_tbdruck_restatus
+AFTER INSERT OR UPDATE OF EinsatzID, Art, Datum OR DELETE ON TBDruck
+FOR EACH ROW EXECUTE FUNCTION trg_tbdruck_restatus();
