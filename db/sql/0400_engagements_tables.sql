@@ -52,12 +52,16 @@ CREATE TABLE Einsatz (
   InRuecklaufliste       smallint NOT NULL DEFAULT 0 CHECK (InRuecklaufliste IN (0, 1)),
   ReklameGemeldet        smallint NOT NULL DEFAULT 0 CHECK (ReklameGemeldet IN (0, 1)),
   VPFDatum               timestamp(3),
+  -- set by the dispatch-list filter for the selected weeks that have a later live week
+  Prolongiert            smallint NOT NULL DEFAULT 0 CHECK (Prolongiert IN (0, 1)),
   Rechnungsnummer        integer NOT NULL DEFAULT 0,
   -- invoice state and current invoice job, kept by the print-job triggers:
   -- 0 none, 1 invoice not printed, 2 invoice printed, 3 cancellation invoice not printed
   ReStatus               smallint NOT NULL DEFAULT 0 CHECK (ReStatus BETWEEN 0 AND 3),
   ReTBDruckID            integer,
   FibuExportID           integer NOT NULL DEFAULT 0,
+  -- time of that accounting export, kept by trigger for the filters that list export dates
+  Fibuexportdatum        timestamp(3),
   LastschriftDruckDatum  timestamp(3),
   Zweifelhaft            smallint NOT NULL DEFAULT 0 CHECK (Zweifelhaft IN (0, 1)),
   Mahnstufe              integer NOT NULL DEFAULT 0,

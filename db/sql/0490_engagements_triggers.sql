@@ -5,7 +5,8 @@
 --    "UPDATE Einsatz SET SW = SW" recomputes it after a country's offset changed);
 --  * Bearbeitungsdatum, the time of the last change made by a user;
 --  * FirmaID, the booking company, when the program leaves it empty: the film's distributor when
---    that record is one of the own companies, otherwise the main company.
+--    that record is one of the own companies, otherwise the main company;
+--  * Fibuexportdatum, the time of the accounting export the row belongs to (none for export 0).
 CREATE FUNCTION trg_einsatz_before() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -26,6 +27,11 @@ BEGIN
     IF NEW.FirmaID IS NULL THEN
       SELECT min(v.VerleihID) INTO NEW.FirmaID FROM Verleih v WHERE v.IsActiveFirma = 1;
     END IF;
+  END IF;
+
+  IF TG_OP = 'INSERT' OR NEW.FibuExportID IS DISTINCT FROM OLD.FibuExportID THEN
+    NEW.Fibuexportdatum := (SELECT x.Zeitstempel FROM FibuExport x
+                            WHERE x.FibuExportID = NEW.FibuExportID AND x.FibuExportID > 0);
   END IF;
 
   -- The invoice state follows the print jobs; its upkeep is no user change.

@@ -57,6 +57,26 @@ TEST_F(TSchemaKeys, SeedRowsExist)
     EXPECT_TRUE(Holds(QString::fromUtf8(fact))) << fact;
 }
 
+TEST_F(TSchemaKeys, ProgramStatementsFindTheirColumns)
+{
+  // statements the program sends as they stand, with the columns they name
+  const char* const statements[] = {
+      "UPDATE DB SET ModifyDummy = 0815",
+      "UPDATE Einsatz SET Prolongiert=0 WHERE EinsatzID IN (SELECT EinsatzID FROM Einsatz WHERE TBJahr = 2026)",
+      "SELECT DISTINCT Fibuexportdatum Bezeichnung FROM Einsatz WHERE Fibuexportdatum IS NOT NULL ORDER BY Fibuexportdatum DESC",
+      "SELECT VerrechnungartID AS Result FROM Verrechnungart WHERE Verrechnungart = 'verzugzins'",
+      "SELECT FileID, Filename FROM Files WHERE Filename LIKE 'Reports\\%' ESCAPE ''",
+      "SELECT RADOQueryID, RADOQueryName FROM RADOQuery WHERE RADOFolderID = 800012 ORDER BY RADOQueryName",
+      "SELECT GRIMGUID FROM RADOQuery WHERE RADOFolderID = 800010",
+  };
+  for (const char* sql : statements)
+    EXPECT_NO_THROW(OpenSQL(QString::fromUtf8(sql))) << sql;
+  ExecSQLCommand(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOGuid)"
+                                " VALUES ('Vorlage', 800010, '{6F9619FF-8B86-D011-B42D-00C04FC964FF}')"));
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT GRIMGUID FROM RADOQuery WHERE RADOQueryName = 'Vorlage'")),
+            QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"));
+}
+
 TEST_F(TSchemaKeys, NewKeysStayClearOfFixedIds)
 {
   struct TCase

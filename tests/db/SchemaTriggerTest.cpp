@@ -51,6 +51,19 @@ TEST_F(TSchemaTrigger, EngagementGetsPlayWeekKeyCompanyAndSeries)
   EXPECT_TRUE(Holds(QStringLiteral("SELECT count(*) = 1 FROM EinsatzSerie WHERE TBNr = 201 AND TBJahr = 2026")));
 }
 
+TEST_F(TSchemaTrigger, ExportDateFollowsTheAccountingExport)
+{
+  const int einsatz = NewEinsatz(fFilmID, fCinema, 250, 1, QStringLiteral("2026-03-05"));
+  const int export_ = InsertKey(QStringLiteral("INSERT INTO FibuExport (Zeitstempel, Beschreibung)"
+                                               " VALUES ('2026-04-01 10:00', 'April') RETURNING FibuExportID"));
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET FibuExportID = ? WHERE EinsatzID = ?"), {export_, einsatz});
+  EXPECT_TRUE(Holds(QStringLiteral("SELECT Fibuexportdatum = TIMESTAMP '2026-04-01 10:00' FROM Einsatz WHERE EinsatzID = ?"),
+                    {einsatz}));
+  // undoing the export clears it
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET FibuExportID = 0 WHERE FibuExportID = ?"), {export_});
+  EXPECT_TRUE(Holds(QStringLiteral("SELECT Fibuexportdatum IS NULL FROM Einsatz WHERE EinsatzID = ?"), {einsatz}));
+}
+
 TEST_F(TSchemaTrigger, BookingCompanyDefaultsToOwnDistributorOrMainCompany)
 {
   const int own = InsertKey(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, IsFirma) VALUES ('Eigen', 'Eigen', 1) RETURNING VerleihID"));
