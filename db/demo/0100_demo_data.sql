@@ -142,7 +142,7 @@ UPDATE Verleih SET VName = 'Mirandol Filmverleih GmbH', VNameZusatz = 'Filmverle
   UmsatzSteuerPflichtig = 1, ZEBankID = 1, ReklamelagerID = 4, MinTBNr = 1, MaxTBNr = 999999,
   SMTPServer = 'localhost', SMTPEMailAdress = 'dispo@mirandol.example', SMTPDisplayName = 'Mirandol Disposition',
   SMTPEMailAddressBuH = 'buchhaltung@mirandol.example', SMTPDisplayNameBuH = 'Mirandol Buchhaltung',
-  UseSSL = 0, SSLPort = 587, EMailSignature = 'Mit freundlichen Grüßen\nIhr Mirandol-Team'
+  UseSSL = 0, SSLPort = 587, EMailSignature = E'Mit freundlichen Grüßen\nIhr Mirandol-Team'
 WHERE VerleihID = 1;
 
 INSERT INTO Verleih (VerleihID, VName, VNameZusatz, VKurzname, VStrasse, VPlz, VOrtID, VOrt, VTel,

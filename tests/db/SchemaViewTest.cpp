@@ -1,0 +1,100 @@
+// Views the windows read as they stand: the mail settings a company record inherits, the pick
+// lists, the query engine's folder tree, credit balances and the VAT part of settlement items.
+
+#include "SchemaFixture.h"
+
+#include "framework/noxFunctions.h"
+
+#include <QtSql/QSqlQuery>
+
+namespace {
+
+class TSchemaView : public TSchemaTest
+{
+};
+
+TEST_F(TSchemaView, MailSettingsComeFromMainCompanyWhenInherited)
+{
+  ExecSQLCommand(QStringLiteral("UPDATE Verleih SET SMTPServer = 'smtp.haupt', SSLPort = 465, UseSSL = 1,"
+                                " EMailSignature = 'Haupt' WHERE VerleihID = 1"));
+  struct TCase
+  {
+    int Settings;
+    int Signature;
+    const char* Expected;  // server|port|signature|account
+  };
+  const TCase cases[] = {
+      {0, 0, "smtp.eigen|587|Eigen|%1"},
+      {1, 0, "smtp.haupt|465|Eigen|1"},
+      {0, 1, "smtp.eigen|587|Haupt|%1"},
+      {1, 1, "smtp.haupt|465|Haupt|1"},
+  };
+  for (const auto& c : cases) {
+    const int id = InsertKey(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, SMTPServer, EMailSignature,"
+                                            " InheritEMailSettings, InheritEMailSignature)"
+                                            " VALUES ('Tochter', 'Tochter', 'smtp.eigen', 'Eigen', ?, ?) RETURNING VerleihID"),
+                             {c.Settings, c.Signature});
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT SMTPServer || '|' || SSLPort || '|' || EMailSignature || '|' || EMailKontoID"
+                                           " FROM qryEMailSettings WHERE VerleihID = ?"),
+                            {id}),
+              QString::fromLatin1(c.Expected).arg(id))
+        << c.Settings << c.Signature;
+  }
+}
+
+TEST_F(TSchemaView, PickListsJoinNameTownAndStreet)
+{
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Bezeichnung FROM qryTheaterListe WHERE ID = ?"), {fCinema.TheaterID}),
+            QStringLiteral("Testkino ¦ Testkino ¦ Kinoweg 1"));
+  ExecSQLCommand(QStringLiteral("INSERT INTO Bearbeiter (Bearbeiter, Aktiv) VALUES ('Alt', 0), ('Neu', 1)"));
+  EXPECT_TRUE(Holds(QStringLiteral("SELECT count(*) = 0 FROM qryBearbeiterListe WHERE Bezeichnung = 'alt'")));
+  EXPECT_TRUE(Holds(QStringLiteral("SELECT count(*) = 1 FROM qryBearbeiterListeStamm WHERE Bezeichnung = 'alt'")));
+  EXPECT_TRUE(Holds(QStringLiteral("SELECT count(*) = 1 FROM qryVerleihbankListe WHERE ID = 0")));
+}
+
+TEST_F(TSchemaView, QueryEngineSeesTopFolderAndListEntries)
+{
+  const int sub = InsertKey(QStringLiteral("INSERT INTO RADOFolder (RADOParentFolderID, RADOFolderName) VALUES (801002, 'Tief')"
+                                           " RETURNING RADOFolderID"));
+  const int query = InsertKey(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID)"
+                                             " VALUES ('Liste', ?, 1) RETURNING RADOQueryID"),
+                              {sub});
+  EXPECT_TRUE(Holds(QStringLiteral("SELECT FirstLevelFolderID = 801001 AND GRIMQueryID = RADOQueryID AND RADOTable = 'qryEinsatz'"
+                                   " FROM qryRADOQuery WHERE RADOQueryID = ?"),
+                    {query}));
+  // the list inside a folder: the up entry, the subfolders and the definitions
+  const QString inside = QStringLiteral("SELECT count(*) FROM qryRADOList WHERE Typ = 0 OR (Typ=1 AND RADOParentFolderID = %1)"
+                                        " OR (Typ = 2 AND RADOFolderID = %1)");
+  EXPECT_EQ(ExecSQL(inside.arg(801002)), 2);
+  EXPECT_EQ(ExecSQL(inside.arg(sub)), 2);
+  EXPECT_TRUE(Holds(QStringLiteral("SELECT GRIMContextID = 1 FROM grimcontext WHERE RADOContextName = 'einsatz'")));
+}
+
+TEST_F(TSchemaView, CreditBalancesAndVatOfItems)
+{
+  const struct
+  {
+    int Art;
+    const char* Betrag;
+    const char* Storno;
+  } receipts[] = {{1, "100", "NULL"}, {1, "50", "NULL"}, {2, "30", "NULL"}, {3, "20", "NULL"}, {1, "999", "localtimestamp"}};
+  for (const auto& r : receipts)
+    ExecSQLCommand(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, Betrag, ZahlungseingangArtID, Stornodatum)"
+                                  " VALUES (?, %1, ?, %2)")
+                       .arg(QLatin1String(r.Betrag), QLatin1String(r.Storno)),
+                   {fCinema.BetreiberID, r.Art});
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Guthaben || '/' || Vorkasse || '/' || Kaution FROM qryGuthaben WHERE BetreiberID = ?"),
+                          {fCinema.BetreiberID}),
+            QStringLiteral("150.00/30.00/20.00"));
+
+  const int einsatz = NewEinsatz(fFilmID, fCinema, 800, 1, QStringLiteral("2026-03-05"));
+  const int item = InsertKey(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, IsNetto, NettoBetrag, MwStID, VerrechnungartID)"
+                                            " VALUES (?, 1, 100, 5, 13) RETURNING VerrechnungID"),
+                             {einsatz});
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT BruttoBetrag || '/' || MwSt || '/' || MwStSatzAnzeige || '/' || Verrechnungart"
+                                         " FROM qryVerrechnung WHERE VerrechnungID = ?"),
+                          {item}),
+            QStringLiteral("119.00/19.00/19%/Diverses"));
+}
+
+} // namespace
