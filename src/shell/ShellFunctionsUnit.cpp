@@ -191,3 +191,13 @@ void ResetContextDialog(int context, int itemID)
   if (TnoxBasisMsgDialogForm* form = MessageDialogForm(context))
     form->SetMerkModalResult(itemID, noxModalResult::None);
 }
+
+int ShowContextDialog(TnoxMessageDialogContext context, int itemID)
+{
+  return ShowContextDialog(static_cast<int>(context), itemID);
+}
+
+void ResetContextDialog(TnoxMessageDialogContext context, int itemID)
+{
+  ResetContextDialog(static_cast<int>(context), itemID);
+}

@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 class QUrl;
+enum class TnoxMessageDialogContext;
 
 // ---- documents -------------------------------------------------------------------------------
 // Hands a file path or web address to the desktop, which chooses the program. Not checked.
@@ -40,5 +41,7 @@ void LogMessage(const QString& text);
 // result (1 yes, 2 no, 0 none). A context without dialog gives 0. In silent mode no dialog opens:
 // the remembered answer (or 0) is returned and the question is logged.
 int ShowContextDialog(int context, int itemID);
+int ShowContextDialog(TnoxMessageDialogContext context, int itemID);
 // Forgets the remembered answer of the item, so that the question is asked again.
 void ResetContextDialog(int context, int itemID);
+void ResetContextDialog(TnoxMessageDialogContext context, int itemID);

@@ -122,6 +122,38 @@ TEST_F(DatabaseErrorTest, ServerMessagesInGerman)
   EXPECT_EQ(ShowDatabaseError(original, false), original);
 }
 
+// Texts as a German-speaking server words them, for servers whose messages are translated.
+TEST(DatabaseErrorText, GermanServerTexts)
+{
+  struct TCase
+  {
+    const char* Text;
+    const char* State;
+    QString Expected; // empty: unchanged
+  };
+  const TCase cases[] = {
+      {"FEHLER:  Aktualisieren oder Löschen in Tabelle »einsatz« verletzt Fremdschlüssel-Constraint "
+       "»fk_buchung_einsatz« von Tabelle »buchung«\nDETAIL:  Auf Schlüssel (einsatzid)=(1) wird noch aus Tabelle "
+       "»buchung« verwiesen.",
+       "23503", DeleteText.arg(QStringLiteral("Buchung"))},
+      {"FEHLER:  Einfügen oder Aktualisieren in Tabelle »buchung« verletzt Fremdschlüssel-Constraint "
+       "»fk_buchung_einsatz«\nDETAIL:  Schlüssel (einsatzid)=(99) ist nicht in Tabelle »einsatz« vorhanden.",
+       "23503", QString()},
+      {"FEHLER:  doppelter Schlüsselwert verletzt Unique-Constraint »uq__film__titel«\nDETAIL:  Schlüssel "
+       "»(titel, jahr)=(Der Rabe (1963), 1963)« existiert bereits.",
+       "23505",
+       QStringLiteral("Sie können diesen Datensatz vom Typ Film nicht anlegen, weil es \"Der Rabe (1963), 1963\" "
+                      "bereits gibt.")},
+  };
+  for (const TCase& c : cases) {
+    const QString text = QString::fromUtf8(c.Text);
+    SCOPED_TRACE(c.Text);
+    const QString expected = c.Expected.isEmpty() ? text : c.Expected;
+    EXPECT_EQ(TranslateDatabaseError(text, QString::fromLatin1(c.State)), expected);
+    EXPECT_EQ(TranslateDatabaseError(text), expected);
+  }
+}
+
 TEST(DatabaseErrorText, OutOfMemoryAndDisplayNames)
 {
   EXPECT_EQ(TranslateDatabaseError(QStringLiteral("ERROR:  out of memory\nDETAIL:  Failed on request of size 8.")),

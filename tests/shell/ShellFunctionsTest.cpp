@@ -210,7 +210,7 @@ TEST(ShowContextDialog, RememberedAnswerAndSilentMode)
   });
   EXPECT_EQ(ShowContextDialog(kontakt, 3), 1);
   EXPECT_TRUE(driver.Shown());
-  EXPECT_EQ(ShowContextDialog(kontakt, 3), 1); // remembered: no dialog, the driver is spent
+  EXPECT_EQ(ShowContextDialog(TnoxMessageDialogContext::KontaktGemerkt, 3), 1); // remembered: no dialog
   EXPECT_EQ(ShowContextDialog(99, 3), 0);
 
   session.SilentMode = true;
