@@ -97,4 +97,40 @@ TEST_F(TSchemaView, CreditBalancesAndVatOfItems)
             QStringLiteral("119.00/19.00/19%/Diverses"));
 }
 
+TEST_F(TSchemaView, PrintJobsNameTheirRecipient)
+{
+  const int office = InsertKey(QStringLiteral("INSERT INTO Kontakt (Kontakt, eMail) VALUES ('Büro', 'buero@kino.example') RETURNING KontaktID"));
+  const int dispo = InsertKey(QStringLiteral("INSERT INTO Kontakt (Kontakt, eMail) VALUES ('Dispo', 'dispo@kino.example') RETURNING KontaktID"));
+  const int owner = InsertKey(QStringLiteral("INSERT INTO Kontakt (Kontakt, eMail) VALUES ('Chef', 'chef@betreiber.example') RETURNING KontaktID"));
+  ExecSQLCommand(QStringLiteral("UPDATE Theater SET KontaktID = ?, DispoKontaktID = ? WHERE TheaterID = ?"),
+                 {office, dispo, fCinema.TheaterID});
+  ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET KontaktID = ? WHERE BetreiberID = ?"), {owner, fCinema.BetreiberID});
+  const int einsatz = NewEinsatz(fFilmID, fCinema, 900, 2, QStringLiteral("2026-03-05"));
+
+  struct TCase
+  {
+    int Art;
+    int Empfaenger;
+    bool OperatorKey;
+    const char* Expected;  // recipient|mail|booking number|invoice booking number
+  };
+  const TCase cases[] = {
+      {0, 0, false, "Testkino|dispo@kino.example|900-2/26|"},
+      {8, 1, false, "Testkino|chef@betreiber.example|900-2/26|900-2/26"},
+      // a dunning letter goes to the operator whose key it carries, without engagement
+      {10, 0, true, "Testkino|chef@betreiber.example||"},
+  };
+  for (const auto& c : cases) {
+    const int key = c.OperatorKey ? fCinema.BetreiberID : einsatz;
+    const int job = InsertKey(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, ?, ?) RETURNING TBDruckID"),
+                              {key, c.OperatorKey ? fCinema.BetreiberID : c.Empfaenger, c.Art});
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT AdresseEmpfaenger || '|' || EMail || '|' || COALESCE(TBAnzeige, '') || '|'"
+                                           " || COALESCE(ReTBAnzeige, '') FROM qryTBDruck WHERE TBDruckID = ?"),
+                            {job}),
+              QString::fromUtf8(c.Expected))
+        << c.Art;
+    EXPECT_EQ(ExecSQL(QStringLiteral("SELECT BetreiberID FROM qryTBDruck WHERE TBDruckID = ?"), {job}), fCinema.BetreiberID);
+  }
+}
+
 } // namespace
