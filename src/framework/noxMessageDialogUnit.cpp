@@ -3,6 +3,7 @@
 #include "framework/noxBasisMsgDialogForm.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -117,7 +118,8 @@ const TItemMap& BuiltItems()
 
 TnoxBasisMsgDialogForm* MessageDialogForm(int context)
 {
-  if (!QCoreApplication::instance())
+  // Dialogs need a widget application; a console run has none to show.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     return nullptr;
   const TItemMap& items = BuiltItems();
   const auto found = items.find(context);

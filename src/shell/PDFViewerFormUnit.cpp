@@ -6,8 +6,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
 #include <QtGui/QAction>
 #include <QtPdf/QPdfDocument>
 #include <QtPdfWidgets/QPdfView>
@@ -15,6 +13,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
+
+#include <cups/cups.h>
 
 namespace {
 const QString FormName = QStringLiteral("PDFViewerForm");
@@ -93,14 +93,26 @@ void TPDFViewerForm::SpeichernUnterMenuClick()
   }
 }
 
-// Printing goes to the CUPS spooler, which prints the PDF as it is, all copies collated.
+// Printing goes to the default printer of the CUPS spooler, which renders the PDF itself; copies
+// come out collated.
 void TPDFViewerForm::DruckenMenuClick()
 {
-  const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
-  if (lp.isEmpty()
-      || !QProcess::startDetached(lp, {QStringLiteral("-o"), QStringLiteral("collate=true"), fFilename}))
+  const char* printer = cupsGetDefault();
+  if (!printer) {
+    QMessageBox::warning(this, QStringLiteral("Fehler"), QStringLiteral("Es ist kein Standarddrucker eingerichtet."));
+    return;
+  }
+  cups_option_t* options = nullptr;
+  int count = cupsAddOption("multiple-document-handling", "separate-documents-collated-copies", 0, &options);
+  count = cupsAddOption("Collate", "True", count, &options);
+  const QByteArray file = QFile::encodeName(fFilename);
+  const QByteArray title = QFileInfo(fFilename).fileName().toUtf8();
+  const int job = cupsPrintFile(printer, file.constData(), title.constData(), count, options);
+  cupsFreeOptions(count, options);
+  if (job == 0)
     QMessageBox::warning(this, QStringLiteral("Fehler"),
-                         QStringLiteral("Die Datei konnte nicht gedruckt werden: kein Drucksystem (lp) gefunden."));
+                         QStringLiteral("Die Datei konnte nicht gedruckt werden: %1")
+                             .arg(QString::fromUtf8(cupsLastErrorString())));
 }
 
 void TPDFViewerForm::SchliessenMenuClick()
