@@ -43,3 +43,55 @@ LEFT JOIN Bezirk ab ON ab.BezirkID = ao.BezirkID
 LEFT JOIN Verleihland al ON al.VerleihlandID = ab.VerleihlandID
 LEFT JOIN Verleih v ON v.VerleihID = d.VerleihID
 LEFT JOIN Ort vo ON vo.OrtID = v.VOrtID AND v.VOrtID > 0;
+
+-- One row per print run: the kind, the dispatch kind and the print time to the second; the
+-- unprinted jobs of a kind and dispatch kind form one run without date. Archived jobs are listed
+-- as runs of their own (Archiv = 1). Special prints (Temp) are not runs.
+CREATE VIEW qryTBDruckListeV2 AS
+SELECT date_trunc('second', j.Datum)::timestamp(3) AS Druckdatum,
+       COALESCE(date_trunc('second', j.Datum), TIMESTAMP '9999-12-31')::timestamp(3) AS Sortierung,
+       CASE WHEN j.Datum IS NULL THEN 0 ELSE 1 END AS Gedruckt,
+       count(*)::integer AS Anzahl, j.Art, j.TBVersandart, j.Old, j.Archiv
+FROM (SELECT Datum, Art, TBVersandart, Old, 0 AS Archiv FROM TBDruck WHERE Temp = 0
+      UNION ALL
+      SELECT Datum, Art, TBVersandart, COALESCE(Old, 0), 1 FROM archiv.TBDruck WHERE COALESCE(Temp, 0) = 0) j
+GROUP BY date_trunc('second', j.Datum), CASE WHEN j.Datum IS NULL THEN 0 ELSE 1 END, j.Art, j.TBVersandart, j.Old, j.Archiv;
+
+-- One row per job with what the reprint list shows of it.
+CREATE VIEW qryTBDruckWiederholen AS
+SELECT d.TBDruckID, d.EinsatzID, d.Art, d.TBVersandart,
+       date_trunc('second', d.Datum)::timestamp(3) AS Druckdatum,
+       CASE WHEN d.Datum IS NULL THEN 0 ELSE 1 END AS Gedruckt,
+       d.Temp, d.Old, d.TBAnzeige, f.Kurztitel,
+       (CASE WHEN d.Art = 10 THEN b.Betreiber
+             ELSE COALESCE(o.Ort, '') || ' - ' || t.Theater || ' - ' || h.Haus END)::citext AS OrtAnzeige,
+       (to_char(e.TerminVon, 'DD.MM.YYYY') || ' - ' || to_char(e.TerminBis, 'DD.MM.YYYY'))::citext AS TerminAnzeige,
+       e.TerminVon, d.TBJahr, d.TBNr, d.TBWoche, f.FilmNr, d.AdresseEmpfaenger, d.EMail, d.KontaktID
+FROM qryTBDruck d
+LEFT JOIN Einsatz e ON e.EinsatzID = d.EinsatzID AND d.Art <> 10
+LEFT JOIN Film f ON f.FilmID = e.FilmID
+LEFT JOIN Theater t ON t.TheaterID = e.TheaterID
+LEFT JOIN Haus h ON h.HausID = e.HausID
+LEFT JOIN Adresse a ON a.AdresseID = t.AdresseID
+LEFT JOIN Ort o ON o.OrtID = a.OrtID
+LEFT JOIN Betreiber b ON b.BetreiberID = d.BetreiberID;
+
+-- One row per invoice document (invoice, estimate invoice, cancellation invoice) with the number
+-- and date stamped on the job.
+CREATE VIEW qryRechnung AS
+SELECT d.TBDruckID AS RechnungID, d.EinsatzID, d.Art, d.ReTBAnzeige, d.TBAnzeige,
+       b.Betreiber, e.BetreiberID, e.TheaterID, o.Ort, vl.Kuerzel AS LandKuerzel, vl.Verleihland AS Land,
+       d.Belegdatum AS Rechnungsdatum, d.Rechnungsjahr, extract(month FROM d.Belegdatum)::integer AS Rechnungsmonat,
+       d.Rechnungsnummer, CASE WHEN d.Datum IS NULL THEN 0 ELSE 1 END AS Gedruckt,
+       CASE WHEN e.Lizenzdatum IS NULL THEN 0 ELSE 1 END AS Lizenzabgerechnet,
+       d.TBNr, d.TBWoche, d.TBJahr, d.VerleihID, e.FilmID, t.KonzernID, b.Kundennummer,
+       vl.VerleihlandID AS LandID, vl.VerleihlandID, d.StornierteTBDruckID
+FROM qryTBDruck d
+JOIN Einsatz e ON e.EinsatzID = d.EinsatzID
+JOIN Theater t ON t.TheaterID = e.TheaterID
+JOIN Betreiber b ON b.BetreiberID = e.BetreiberID
+LEFT JOIN Adresse a ON a.AdresseID = t.AdresseID
+LEFT JOIN Ort o ON o.OrtID = a.OrtID
+LEFT JOIN Bezirk bz ON bz.BezirkID = o.BezirkID
+LEFT JOIN Verleihland vl ON vl.VerleihlandID = bz.VerleihlandID
+WHERE d.Art IN (8, 9, 11);

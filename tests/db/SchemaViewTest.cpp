@@ -133,4 +133,28 @@ TEST_F(TSchemaView, PrintJobsNameTheirRecipient)
   }
 }
 
+TEST_F(TSchemaView, PrintRunsGroupJobsByKindDispatchAndSecond)
+{
+  const int a = NewEinsatz(fFilmID, fCinema, 910, 1, QStringLiteral("2026-03-05"));
+  const int b = NewEinsatz(fFilmID, fCinema, 911, 1, QStringLiteral("2026-03-05"));
+  const char* const jobs[] = {
+      "(%1, 0, 2, '2026-03-01 10:00:00.100')", "(%2, 0, 2, '2026-03-01 10:00:00.900')",  // one run
+      "(%1, 0, 2, '2026-03-01 10:00:01.000')",                                            // the next second
+      "(%1, 0, 1, '2026-03-01 10:00:00.100')",                                            // by letter
+      "(%1, 1, 2, NULL)", "(%2, 1, 2, NULL)",                                             // unprinted
+  };
+  for (const char* job : jobs)
+    ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, TBVersandart, Datum) VALUES ") +
+                   QString::fromLatin1(job).arg(a).arg(b));
+  const QString runs = QStringLiteral("SELECT string_agg(Anzahl || ':' || Art || '/' || TBVersandart || '/' || Gedruckt, ' '"
+                                      " ORDER BY Sortierung DESC, Art, TBVersandart)"
+                                      " FROM qryTBDruckListeV2 WHERE Sortierung BETWEEN '2026-03-01' AND '2026-03-02' OR Art = 1");
+  EXPECT_EQ(ExecSQLString(runs), QStringLiteral("2:1/2/0 1:0/2/1 1:0/1/1 2:0/2/1"));
+  // the reprint list finds the jobs of a run by its print time
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM qryTBDruckWiederholen WHERE Druckdatum = "
+                                   "(SELECT Druckdatum FROM qryTBDruckListeV2 WHERE Anzahl = 2 AND Gedruckt = 1"
+                                   " AND Sortierung BETWEEN '2026-03-01' AND '2026-03-02') AND Art = 0 AND TBVersandart = 2")),
+            2);
+}
+
 } // namespace
