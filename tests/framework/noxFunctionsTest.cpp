@@ -11,6 +11,8 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QCursor>
+#include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlField>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QMainWindow>
@@ -337,6 +339,21 @@ TEST_F(TUserFolders, DataFolderDropsLeadingZr)
   EXPECT_TRUE(QFileInfo(NewTempFileName()).fileName().contains(QRegularExpression(Text(R"(^~\d{15}\.tmp$)"))));
 }
 
+// With a connection, the folder follows the connected database.
+class TUserFoldersConnected : public TDatabaseTest
+{
+};
+
+TEST_F(TUserFoldersConnected, DataFolderFollowsTheConnectedDatabase)
+{
+  Session().SetDatenbankname(Text("ZRanders"));
+  QString name = Session().Connection().databaseName();
+  if (name.startsWith(Text("zr"), Qt::CaseInsensitive))
+    name.remove(0, 2);
+  const QDir base(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+  EXPECT_EQ(GetUserDataFolder(), QDir(base.filePath(Text("Brasko/ZR"))).filePath(name) + QLatin1Char('/'));
+}
+
 TEST_F(TUserFolders, TempSubfoldersCountUpAndClearingEmptiesTemp)
 {
   SetDatabase(Text("Test"));
@@ -464,6 +481,25 @@ TEST(RunScriptFile, RunsShellScriptsAndReportsFailures)
   EXPECT_FALSE(RunScriptFile(dir.filePath(Text("anders.ps1")), QString(), exitCode, false, output));
   EXPECT_EQ(exitCode, 1);
   EXPECT_TRUE(output.contains(Text("anders.sh"))) << output.toStdString();
+}
+
+TEST(IsMouseOverControl, LeftAndTopIncludedRightAndBottomExcluded)
+{
+  QWidget widget;
+  widget.setGeometry(100, 100, 50, 40);
+  widget.show();
+  const struct
+  {
+    QPoint Local;
+    bool Over;
+  } cases[] = {{{0, 0}, true}, {{49, 39}, true}, {{50, 10}, false}, {{10, 40}, false}, {{-1, 5}, false}};
+  for (const auto& c : cases) {
+    QCursor::setPos(widget.mapToGlobal(c.Local));
+    if (QCursor::pos() != widget.mapToGlobal(c.Local))
+      GTEST_SKIP() << "this platform does not move the cursor";
+    EXPECT_EQ(IsMouseOverControl(&widget), c.Over) << c.Local.x() << "," << c.Local.y();
+  }
+  EXPECT_FALSE(IsMouseOverControl(nullptr));
 }
 
 // ---- customer library and toolbars -----------------------------------------------------------
