@@ -122,15 +122,17 @@ TEST_F(TCabinet, AddFilesWithSubfoldersAndContents)
   Write(QStringLiteral("quelle/a.txt"), "a");
   Write(QStringLiteral("quelle/b.dat"), "b");
   Write(QStringLiteral("quelle/sub/c.txt"), "c");
+  Write(QStringLiteral("quelle/sub/Übersicht.txt"), "ü");
   TCABFile cab;
   cab.CABFile = Path(QStringLiteral("baum.cab"));
   cab.CABFileContents.AddFiles(Path(QStringLiteral("quelle/*.txt")), QStringLiteral("wurzel"), true);
-  ASSERT_EQ(cab.CABFileContents.size(), 2);
+  ASSERT_EQ(cab.CABFileContents.size(), 3);
   ASSERT_TRUE(cab.Compress());
   cab.GetContents();
-  ASSERT_EQ(cab.CABFileContents.size(), 2);
+  ASSERT_EQ(cab.CABFileContents.size(), 3);
   EXPECT_EQ(cab.CABFileContents[0].Name, QStringLiteral("wurzel\\a.txt"));
   EXPECT_EQ(cab.CABFileContents[1].Name, QStringLiteral("wurzel\\sub\\c.txt"));
+  EXPECT_EQ(cab.CABFileContents[2].Name, QStringLiteral("wurzel\\sub\\Übersicht.txt"));
   EXPECT_EQ(cab.CABFileContents[1].Size, 1);
   EXPECT_TRUE(cab.CABFileContents[0].DateCorrect);
   EXPECT_LT(qAbs(cab.CABFileContents[0].Date.secsTo(QDateTime::currentDateTime())), 3600 * 26);
@@ -143,6 +145,7 @@ TEST_F(TCabinet, AddFilesWithSubfoldersAndContents)
   ASSERT_TRUE(cab.ExtractSelected());
   EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("ziel/wurzel/a.txt"))));
   EXPECT_EQ(Read(QStringLiteral("ziel/wurzel/sub/c.txt")), "c");
+  EXPECT_EQ(Read(QStringLiteral("ziel/wurzel/sub/Übersicht.txt")), "ü");
 }
 
 TEST_F(TCabinet, ExtractFileIgnoresCaseAndFlatExtractStillCreatesFolder)
