@@ -157,4 +157,31 @@ TEST_F(TSchemaView, PrintRunsGroupJobsByKindDispatchAndSecond)
             2);
 }
 
+TEST_F(TSchemaView, EngagementDepotsAndCategories)
+{
+  const int filmDepot = InsertKey(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('Filmdepot') RETURNING FilmlagerID"));
+  const int cinemaDepot = InsertKey(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('Kinodepot') RETURNING FilmlagerID"));
+  const int otherFilm = NewFilm(900020);
+  ExecSQLCommand(QStringLiteral("INSERT INTO EDelivery (Modus, ExtID, FilmlagerID) VALUES (0, ?, ?), (1, ?, ?)"),
+                 {fFilmID, filmDepot, fCinema.TheaterID, cinemaDepot});
+  const int withFilmDepot = NewEinsatz(fFilmID, fCinema, 920, 1, QStringLiteral("2026-03-05"));
+  const int withCinemaDepot = NewEinsatz(otherFilm, fCinema, 921, 1, QStringLiteral("2026-03-05"));
+  const int hardDisk = NewEinsatz(fFilmID, fCinema, 922, 1, QStringLiteral("2026-03-05"));
+  ExecSQLCommand(QStringLiteral("UPDATE EinsatzSerie SET EDeliveryOverride = 1 WHERE TBNr = 922 AND TBJahr = 2026"));
+  const QString depots = QStringLiteral("SELECT COALESCE(string_agg(Filmlager, ','), '') FROM qryEDelivery_Einsatz WHERE EinsatzID = ?");
+  EXPECT_EQ(ExecSQLString(depots, {withFilmDepot}), QStringLiteral("Filmdepot"));
+  EXPECT_EQ(ExecSQLString(depots, {withCinemaDepot}), QStringLiteral("Kinodepot"));
+  EXPECT_EQ(ExecSQLString(depots, {hardDisk}), QString());
+
+  const int festival = InsertKey(QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID, Boxofficenotiz)"
+                                                " VALUES ('Festival', 6, 'Zahlen täglich') RETURNING KategorieID"));
+  const int arthouse = InsertKey(QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES ('Arthouse', 6) RETURNING KategorieID"));
+  ExecSQLCommand(QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) VALUES (?, ?), (?, ?)"),
+                 {festival, withFilmDepot, arthouse, withFilmDepot});
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Kategorie FROM qryEinsatzkategorie WHERE EinsatzID = ?"), {withFilmDepot}),
+            QStringLiteral("Arthouse, Festival"));
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Boxofficenotiz FROM qryEinsatzNotiz WHERE EinsatzID = ?"), {withFilmDepot}),
+            QStringLiteral("Zahlen täglich"));
+}
+
 } // namespace
