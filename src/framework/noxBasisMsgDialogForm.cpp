@@ -49,12 +49,7 @@ TnoxBasisMsgDialogForm::TnoxBasisMsgDialogForm(QWidget* parent)
   LoadFormPosition(FormName, FFormLeft, FFormTop);
 }
 
-TnoxBasisMsgDialogForm::~TnoxBasisMsgDialogForm()
-{
-  // A dialog that never appeared has no position worth keeping.
-  if (fShown)
-    SaveFormPosition(FormName, x(), y());
-}
+TnoxBasisMsgDialogForm::~TnoxBasisMsgDialogForm() = default;
 
 void TnoxBasisMsgDialogForm::AddMerkID(int value)
 {
@@ -81,7 +76,11 @@ int TnoxBasisMsgDialogForm::ShowModal()
   else if (!fShown)
     PlaceOverMainWindow();
   fShown = true;
-  return exec();
+  const int result = exec();
+  // Stored after every answer rather than when the dialogs are freed at the very end of the run,
+  // when the session may already be gone; a dialog that never appeared stores nothing.
+  SaveFormPosition(FormName, x(), y());
+  return result;
 }
 
 void TnoxBasisMsgDialogForm::PlaceOverMainWindow()
