@@ -46,6 +46,7 @@ TnoxPopupMenuItem* TnoxPopupMenu::AddHeader(const QString& caption)
   QFont bold = item->font();
   bold.setBold(true);
   item->setFont(bold);
+  FitWidth(item);
   return item;
 }
 
@@ -54,7 +55,16 @@ TnoxPopupMenuItem* TnoxPopupMenu::AddCommand(const QString& caption, QAction* ac
   TnoxPopupMenuItem* item = AddLine(caption, true);
   if (action)
     item->SetAction(action);
+  FitWidth(item);
   return item;
+}
+
+void TnoxPopupMenu::FitWidth(const TnoxPopupMenuItem* item)
+{
+  // The fonts of the desktop differ in width: the tile grows so that no caption is cut.
+  const int needed = std::max(item->Offset(), 0) + QFontMetrics(item->font()).horizontalAdvance(item->Caption()) + 6;
+  if (width() < needed)
+    resize(needed, height());
 }
 
 QList<TnoxPopupMenuItem*> TnoxPopupMenu::Items() const

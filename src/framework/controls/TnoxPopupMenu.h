@@ -29,6 +29,7 @@ protected:
 
 private:
   TnoxPopupMenuItem* AddLine(const QString& caption, bool isMenuItem);
+  void FitWidth(const TnoxPopupMenuItem* item);
 
   QColor fColor;
   int fNextTop = 4;
