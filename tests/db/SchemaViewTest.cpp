@@ -184,4 +184,15 @@ TEST_F(TSchemaView, EngagementDepotsAndCategories)
             QStringLiteral("Zahlen täglich"));
 }
 
+TEST_F(TSchemaView, LoginAndListFunctions)
+{
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT dbo.getdbname()")), fDatabase->Name());
+  const char* const labels[] = {"STO", "TB", "FIX", "ABR-F", "ABG", "OP", "BEZ", "ÜBZ", "LIZ", "FEHLER!"};
+  for (int status = 0; status < 10; ++status)
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT dbo.fnTBStatusText(?)"), {status}), QString::fromUtf8(labels[status]));
+  // the test user was granted no roles: none are listed, although it is a superuser
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM dbo.fnUserRoles()")), 0);
+  EXPECT_TRUE(Holds(QStringLiteral("SELECT ProductVersion <> '' FROM dbo.fnServerInfo()")));
+}
+
 } // namespace
