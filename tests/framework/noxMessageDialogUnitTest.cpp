@@ -107,6 +107,30 @@ TEST(TnoxBasisMsgDialogForm, EscapeAnswersLikeNo)
   EXPECT_TRUE(shown);
 }
 
+TEST(TnoxBasisMsgDialogForm, NextDialogOpensWhereTheLastWasLeft)
+{
+  QPoint reopened;
+  {
+    TnoxBasisMsgDialogForm first;
+    first.AddMerkID(1);
+    TModalDriver driver([](QWidget* dialog) {
+      dialog->move(150, 120);
+      QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
+    });
+    first.ShowModal();
+    ASSERT_TRUE(driver.Shown());
+  }
+  TnoxBasisMsgDialogForm second;
+  second.AddMerkID(1);
+  TModalDriver driver([&reopened](QWidget* dialog) {
+    reopened = dialog->pos();
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
+  });
+  second.ShowModal();
+  ASSERT_TRUE(driver.Shown());
+  EXPECT_EQ(reopened, QPoint(150, 120));
+}
+
 struct TContextCase
 {
   TnoxMessageDialogContext Context;
