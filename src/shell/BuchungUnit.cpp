@@ -1,0 +1,57 @@
+#include "shell/BuchungUnit.h"
+
+#include "framework/noxFunctions.h"
+
+#include <QtCore/QByteArray>
+
+namespace {
+
+// The values in the order of the column list below, without the key.
+QVariantList Values(const TBuchungWerte& w)
+{
+  QByteArray json = w.AbrechnungJson.toUtf8();
+  if (json.isNull())
+    json = QByteArray(""); // an empty text is an empty document, not a missing one
+  return {w.EinsatzID,       w.Belegdatum,      w.Besucher,        w.Kasse,
+          w.FFA,             w.FFAausNetto ? 1 : 0, w.MwStEnthalten, w.VgnSt,
+          w.AKM,             w.Investschilling, w.Theaterabgaben,  w.Theaterzuschlag,
+          w.AbrechnungFehlerID, w.Schaetzrechnung ? 1 : 0, w.Freikarten, json};
+}
+
+void TakeSnapshot(int einsatzID)
+{
+  if (ExecSQL(QStringLiteral(" SELECT COUNT(EinsatzID) AS Result FROM DispoDiff WHERE EinsatzID = ?"), {einsatzID}) != 0)
+    return;
+  ExecSQLCommand(QStringLiteral("INSERT INTO DispoDiff (EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie) "
+                                "SELECT EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie FROM Einsatz "
+                                "WHERE EinsatzID = ?"),
+                 {einsatzID});
+}
+
+} // namespace
+
+bool SaveBuchung(const TBuchungWerte& werte)
+{
+  const int count =
+      ExecSQL(QStringLiteral(" SELECT COUNT(BuchungID) AS Result FROM Buchung WHERE EinsatzID = ?"), {werte.EinsatzID});
+  if (count < 1) {
+    TakeSnapshot(werte.EinsatzID);
+    ExecSQLCommand(QStringLiteral(
+                       " INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse, FFA, FFAausNetto, MwStEnthalten, "
+                       "VgnSt, AKM, Investschilling, Theaterabgaben, Theaterzuschlag, AbrechnungFehlerID, "
+                       "Schaetzrechnung, Freikarten, AbrechnungJson) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "),
+                   Values(werte));
+    return true;
+  }
+  const int buchungID =
+      ExecSQL(QStringLiteral(" SELECT MAX(BuchungID) AS Result FROM Buchung WHERE EinsatzID = ?"), {werte.EinsatzID});
+  QVariantList params = Values(werte);
+  params.append(buchungID);
+  ExecSQLCommand(QStringLiteral(" UPDATE Buchung SET EinsatzID = ?, Belegdatum = ?, Besucher = ?, Kasse = ?, FFA = ?, "
+                                "FFAausNetto = ?, MwStEnthalten = ?, VgnSt = ?, AKM = ?, Investschilling = ?, "
+                                "Theaterabgaben = ?, Theaterzuschlag = ?, AbrechnungFehlerID = ?, Schaetzrechnung = ?, "
+                                "Freikarten = ?, AbrechnungJson = ? WHERE BuchungID = ?"),
+                 params);
+  return true;
+}

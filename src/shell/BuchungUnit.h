@@ -1,0 +1,31 @@
+#pragma once
+// The settlement booking of an engagement: the newest row of Buchung counts. The first booking of
+// an engagement also takes the snapshot of its planning values into DispoDiff, once.
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+
+struct TBuchungWerte
+{
+  int EinsatzID = 0;
+  int Besucher = 0;
+  bool FFAausNetto = false;
+  QDateTime Belegdatum;
+  double Kasse = 0;
+  double FFA = 0;
+  double MwStEnthalten = 0;
+  double VgnSt = 0;
+  double AKM = 0;
+  double Investschilling = 0;
+  double Theaterabgaben = 0;
+  double Theaterzuschlag = 0;
+  int AbrechnungFehlerID = 0;
+  bool Schaetzrechnung = false;
+  int Freikarten = 0;
+  QString AbrechnungJson; // stored as UTF-8 bytes
+};
+
+// Inserts the engagement's first booking (with the snapshot, unless one exists already) or
+// overwrites its newest booking. Database errors are raised; callers that need the snapshot and
+// the booking together hold a transaction. Returns true.
+bool SaveBuchung(const TBuchungWerte& werte);

@@ -1,0 +1,55 @@
+#pragma once
+// Prolongation: a booking (TBNr of TBJahr) is a run of engagement weeks numbered by TBWoche.
+// Prolonging creates the next week with the film's rental rate of that run week, new dates and
+// due dates, a booking-confirmation job and, at a fixed price, an empty settlement booking; the
+// week and all its dependent rows are written in one transaction.
+
+#include <QtCore/QDate>
+#include <QtCore/QString>
+
+// The rental rate of run week `woche` from the film's rate scale: the scale row of that week, or
+// of the nearest week before it, when it is lower than the rate so far; otherwise the rate so far.
+// A rate of 0 (fixed price) stays 0.
+double GetFilmLeihmietsatz(int filmID, int woche, double lmSatz);
+
+struct TProlongation
+{
+  int EinsatzID = 0; // the week to prolong
+  int TheaterID = 0;
+  int HausID = 0;
+  double LMSatz = 0; // fraction; 0 is a fixed price, LMGarantie then is that price
+  double LMGarantie = 0;
+  QDate TerminVon;
+  QDate TerminBis;
+  QString Notiz;
+  QString Versandnotiz;
+  QString Ruecknotiz;
+  int VorstellungsartID = 1;
+};
+
+// Creates the next week of the engagement's booking; the new EinsatzID, or 0 when nothing was
+// created: the run is closed or its next week exists (silently), the rate is above 100 % or a step
+// failed (with a message once the transaction is rolled back).
+int ProlongEinsatz(const TProlongation& prolongation);
+
+// Prolongs the engagement by `wochen` weeks, each from the week before, with the weekly rate of
+// the film's scale and the dates moved by a week. One transaction: when any week cannot be
+// created, none of them remains. True when all weeks were created (also for none).
+bool ProlongEinsatzWeeks(int einsatzID, int wochen);
+
+// Edit modes of the engagement dialog that may add automatic weeks.
+constexpr int bmNeuaufnahme = 1;
+constexpr int bmProlongation = 3;
+constexpr int bmKlonung = 5;
+
+// The number of weeks to add for a minimum playing time of whole weeks (in days), or -1 for none:
+// only for an engagement of exactly one play week (TerminBis 6 days after TerminVon); a new or
+// cloned engagement adds all but its own week, a prolongation the weeks not yet counted.
+int GetAutoProlongationWeeks(int wochen, int mindestspielzeit, int modus, const QDate& terminVon,
+                             const QDate& terminBis);
+
+// Both dates one week later.
+void ShiftTerminOneWeek(QDate& terminVon, QDate& terminBis);
+
+// True when a not cancelled row of the next week of the booking exists.
+bool ExistsProlongation(int tbNr, int tbWoche, int tbJahr);

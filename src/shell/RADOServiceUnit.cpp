@@ -1,0 +1,15 @@
+#include "shell/RADOServiceUnit.h"
+
+namespace {
+TRADOService* fService = nullptr;
+}
+
+TRADOService* RADOService()
+{
+  return fService;
+}
+
+void SetRADOService(TRADOService* service)
+{
+  fService = service;
+}

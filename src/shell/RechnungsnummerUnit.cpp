@@ -1,0 +1,100 @@
+#include "shell/RechnungsnummerUnit.h"
+
+#include "framework/noxFunctions.h"
+#include "framework/noxGlobalsUnit.h"
+#include "shell/ShellFunctionsUnit.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QMetaType>
+
+namespace {
+
+bool ProVerleih()
+{
+  return noxGlobals->RechnungsnummerModus() == noxRechnungsnummerModus::Verleih;
+}
+
+// The distributor part of the range: NULL when the range is the whole year.
+QVariant RangeVerleih(int verleihID)
+{
+  return ProVerleih() ? QVariant(verleihID) : QVariant(QMetaType::fromType<int>());
+}
+
+int EinsatzVerleihID(int einsatzID)
+{
+  return ExecSQL(QStringLiteral("SELECT f.VerleihID Result FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID "
+                                "WHERE e.EinsatzID = ?"),
+                 {einsatzID});
+}
+
+bool HasOpenInvoiceDocument(int einsatzID)
+{
+  return ExecSQL(QStringLiteral("SELECT Count(TBDruckID) Result FROM TBDruck WHERE Datum IS NULL AND Art IN(8,9,11) "
+                                "AND EinsatzID = ?"),
+                 {einsatzID}) != 0;
+}
+
+// Under the range lock: true when another engagement's document of the range carries the number.
+bool LockAndCheckTaken(int einsatzID, int rechnungsnummer, const QDate& belegdatum)
+{
+  const QVariant verleih = RangeVerleih(EinsatzVerleihID(einsatzID));
+  ExecSQLCommand(QStringLiteral("SELECT fnRechnungsnummerSperren(?, ?)"), {belegdatum, verleih});
+  return ExecSQL(QStringLiteral("SELECT fnRechnungsnummerVergeben(?, ?, ?, ?)"),
+                 {belegdatum, verleih, rechnungsnummer, einsatzID}) != 0;
+}
+
+void UpdateEinsatz(int einsatzID, int rechnungsnummer, const QDate& belegdatum)
+{
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Belegdatum = ?, Rechnungsnummer = ? WHERE EinsatzID = ?"),
+                 {belegdatum, rechnungsnummer, einsatzID});
+}
+
+enum class TSetResult { Gespeichert, Vergeben, DruckjobFehler };
+
+TSetResult SetInTransaction(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum)
+{
+  if (LockAndCheckTaken(einsatzID, rechnungsnummer, belegdatum))
+    return TSetResult::Vergeben;
+  if (art == noxDruckart::Rechnung || art == noxDruckart::Schaetzrechnung)
+    UpdateEinsatz(einsatzID, rechnungsnummer, belegdatum);
+  if (!InsertTBDruck(einsatzID, 0, TBEmpfaengerBetreiber, art, QString()))
+    return TSetResult::DruckjobFehler;
+  if (art == noxDruckart::Stornorechnung)
+    UpdateEinsatz(einsatzID, rechnungsnummer, belegdatum);
+  return TSetResult::Gespeichert;
+}
+
+} // namespace
+
+int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum)
+{
+  return ExecSQL(QStringLiteral("SELECT fnNextRechnungsnummer(?, ?)"), {belegdatum, RangeVerleih(verleihID)});
+}
+
+bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum)
+{
+  if (HasOpenInvoiceDocument(einsatzID))
+    return false;
+  const bool external = noxGlobals->StartTransaction();
+  TSetResult result;
+  try {
+    result = SetInTransaction(art, einsatzID, rechnungsnummer, belegdatum);
+    if (result == TSetResult::Gespeichert)
+      noxGlobals->Commit(external);
+    else
+      noxGlobals->Rollback(external);
+  } catch (...) {
+    noxGlobals->Rollback(external);
+    throw;
+  }
+  // messages only once the transaction is closed; a caller's open transaction keeps them back
+  if (noxGlobals->InTransaction())
+    return result == TSetResult::Gespeichert;
+  if (result == TSetResult::Vergeben)
+    ShowMessageOrLog(QStringLiteral("Die Rechnungsnummer %1 ist im Jahr %2 bereits vergeben.")
+                         .arg(rechnungsnummer)
+                         .arg(belegdatum.year()));
+  else if (result == TSetResult::DruckjobFehler)
+    ShowErrorOrLog(LastTBDruckError());
+  return result == TSetResult::Gespeichert;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Invoice numbers, unique within a numbering range: one calendar year of the document date, or
+// one calendar year per distributor record (session's RechnungsnummerModus). Proposal and storing
+// are serialised per range by a transaction lock in the database; a caller that holds a
+// transaction around both keeps the range to itself until it commits.
+
+#include "shell/TBDruckUnit.h"
+
+class QDate;
+
+// The next free number of the range of the document date (and of the distributor record in the
+// mode per distributor): the highest number among the invoice documents that no cancellation
+// invoice cancels, plus the smallest step that reaches a number no document of the range carries.
+int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum);
+
+// Gives the engagement the number and document date and queues the document of the kind (8
+// invoice, 9 estimate invoice, 11 cancellation invoice) for the operator; an invoice gets its
+// number before the job is queued, a cancellation invoice after. All of it in one transaction.
+// False without change while an invoice document of the engagement is still open, when another
+// engagement's document of the range already carries the number (with a message), or when
+// queuing fails. Other database errors are raised.
+bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum);

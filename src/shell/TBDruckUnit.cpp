@@ -1,0 +1,91 @@
+#include "shell/TBDruckUnit.h"
+
+#include "framework/noxFunctions.h"
+#include "framework/noxGlobalsUnit.h"
+#include "shell/DatabaseErrorUnit.h"
+
+#include <QtCore/QList>
+
+namespace {
+
+QString fLastError;
+
+bool IsQueuedKind(noxDruckart art)
+{
+  const int kind = static_cast<int>(art);
+  return kind >= 0 && kind <= 11 && art != noxDruckart::Unbelegt5 && art != noxDruckart::Mahnung;
+}
+
+QList<int> Recipients(int tbEmpfaenger)
+{
+  if (tbEmpfaenger == TBEmpfaengerBeide)
+    return {TBEmpfaengerTheater, TBEmpfaengerBetreiber};
+  return {tbEmpfaenger};
+}
+
+int Versandart(int einsatzID)
+{
+  return ExecSQL(QStringLiteral("SELECT TBVersandart Result FROM Einsatz INNER JOIN Theater ON "
+                                "Einsatz.TheaterID = Theater.TheaterID WHERE EinsatzID = ?"),
+                 {einsatzID});
+}
+
+void InsertRow(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art, int versandart,
+               const QString& drucktext)
+{
+  ExecSQLCommand(QStringLiteral(" INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart, "
+                                "Drucktext, Old) VALUES (?, ?, ?, ?, ?, ?, 0) "),
+                 {einsatzID, verrechnungID, empfaenger, static_cast<int>(art), versandart, drucktext});
+}
+
+// One row under a savepoint when the caller holds a transaction.
+void InsertGuarded(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art, int versandart,
+                   const QString& drucktext)
+{
+  if (!noxGlobals->InTransaction()) {
+    InsertRow(einsatzID, verrechnungID, empfaenger, art, versandart, drucktext);
+    return;
+  }
+  const bool nested = noxGlobals->StartTransaction();
+  try {
+    InsertRow(einsatzID, verrechnungID, empfaenger, art, versandart, drucktext);
+    noxGlobals->Commit(nested);
+  } catch (...) {
+    noxGlobals->Rollback(nested);
+    throw;
+  }
+}
+
+} // namespace
+
+void QueueTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art, const QString& drucktext)
+{
+  if (!IsQueuedKind(art))
+    return;
+  const int versandart = Versandart(einsatzID);
+  for (const int empfaenger : Recipients(tbEmpfaenger))
+    InsertGuarded(einsatzID, verrechnungID, empfaenger, art, versandart, drucktext);
+}
+
+bool InsertTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art, const QString& drucktext)
+{
+  fLastError.clear();
+  if (!IsQueuedKind(art))
+    return true;
+  // outside the guard: a failing read of the dispatch kind reaches the caller
+  const int versandart = Versandart(einsatzID);
+  for (const int empfaenger : Recipients(tbEmpfaenger)) {
+    try {
+      InsertGuarded(einsatzID, verrechnungID, empfaenger, art, versandart, drucktext);
+    } catch (const ENoxError& e) {
+      fLastError = ShowDatabaseError(e, !noxGlobals->InTransaction());
+      return false;
+    }
+  }
+  return true;
+}
+
+QString LastTBDruckError()
+{
+  return fLastError;
+}

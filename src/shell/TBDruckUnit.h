@@ -1,0 +1,43 @@
+#pragma once
+// The print-job queue: every document for a cinema or its operator starts as one open row of
+// TBDruck (Datum NULL), which the print-job window later renders, sends and marks printed.
+// Jobs enter the queue only through InsertTBDruck.
+
+#include <QtCore/QString>
+
+// Document kinds, the values of TBDruck.Art.
+enum class noxDruckart {
+  TBgross = 0,              // booking confirmation, full form
+  TBklein = 1,              // booking confirmation, short form
+  Abrechnungskorrektur = 2, // correction of a settlement
+  Terminaenderung = 3,      // change of the engagement's dates
+  Storno = 4,               // cancellation notice
+  Unbelegt5 = 5,            // no document
+  Festpreis = 6,            // fixed-price confirmation
+  Verzugszinsen = 7,        // interest on arrears
+  Rechnung = 8,             // invoice
+  Schaetzrechnung = 9,      // estimate invoice
+  Mahnung = 10,             // dunning letter: EinsatzID holds the operator, written by the dunning run
+  Stornorechnung = 11,      // cancellation invoice
+};
+
+// Recipients (TBEmpfaenger): 0 the cinema, 1 the operator, 2 both (a request; never stored).
+constexpr int TBEmpfaengerTheater = 0;
+constexpr int TBEmpfaengerBetreiber = 1;
+constexpr int TBEmpfaengerBeide = 2;
+
+// Queues the document for the engagement with the cinema's current dispatch kind; for both
+// recipients the cinema's row comes first, then the operator's. Kinds 5, 10 and above 11 are not
+// queued here and give true. Runs inside the caller's transaction, each row under its own
+// savepoint, so a failing row leaves the caller's transaction usable.
+// On a database error the result is false and the translated message is shown; while a
+// transaction is still open no dialog may appear, so it is only kept for the caller, who rolls
+// back and then shows LastTBDruckError().
+bool InsertTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art, const QString& drucktext);
+
+// The translated message of the last failed InsertTBDruck; empty after a success.
+QString LastTBDruckError();
+
+// The same queuing for routines that hold their own transaction and roll it back whole: the
+// database error is raised instead of shown.
+void QueueTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art, const QString& drucktext);

@@ -1,0 +1,192 @@
+// Invoice numbers: the proposal per year or per year and distributor record, cancelled invoices,
+// the storing of a number with its document in one transaction, and two workstations numbering
+// at the same time.
+
+#include "shell/RechnungsnummerUnit.h"
+#include "EinsatzTestData.h"
+
+#include <QtSql/QSqlQuery>
+
+namespace {
+
+const QDate kBeleg(2031, 5, 2);
+
+class TRechnungsnummer : public TEinsatzTest
+{
+protected:
+  void SetUp() override
+  {
+    TEinsatzTest::SetUp();
+    EinsatzID = NewEinsatz(TEinsatzWoche());
+  }
+
+  // A printed invoice document of the range with its number.
+  int Document(int art, int nummer, const QDate& beleg = kBeleg, int verleihID = 1, int einsatzID = 0) const
+  {
+    const int job = NewJob(einsatzID ? einsatzID : EinsatzID, art, QDate(2031, 5, 3));
+    ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Rechnungsnummer = ?, Belegdatum = ?, VerleihID = ?, "
+                                  "StornierteTBDruckID = NULL WHERE TBDruckID = ?"),
+                   {nummer, beleg, verleihID, job});
+    return job;
+  }
+  static void Cancels(int stornoJob, int job)
+  {
+    ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET StornierteTBDruckID = ? WHERE TBDruckID = ?"), {job, stornoJob});
+  }
+  QString EinsatzNummer(int einsatzID) const
+  {
+    return ExecSQLString(QStringLiteral("SELECT Rechnungsnummer || ' ' || COALESCE(Belegdatum::text, '-') FROM Einsatz "
+                                        "WHERE EinsatzID = ?"),
+                         {einsatzID});
+  }
+  int SecondEinsatz() const
+  {
+    TEinsatzWoche w;
+    w.TBNr = 90002;
+    return NewEinsatz(w);
+  }
+
+  int EinsatzID = 0;
+};
+
+TEST_F(TRechnungsnummer, ProposalSkipsCancelledInvoicesAndUsedNumbers)
+{
+  Document(8, 1);
+  Document(8, 2);
+  const int drei = Document(8, 3);
+  Cancels(Document(11, 4), drei);
+  EXPECT_EQ(GetNextRechnungsnummer(1, kBeleg), 5);
+  EXPECT_EQ(GetNextRechnungsnummer(1, QDate(2032, 1, 1)), 1); // a year without invoices
+  for (int nummer = 5; nummer <= 7; ++nummer)
+    Document(9, nummer);
+  EXPECT_EQ(GetNextRechnungsnummer(1, QDate(2031, 12, 31)), 8);
+}
+
+TEST_F(TRechnungsnummer, CancellationCountsOnlyWithinItsYear)
+{
+  Document(8, 1);
+  const int zwei = Document(8, 2);
+  Cancels(Document(11, 3), zwei);
+  ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Belegdatum = '2030-12-30' WHERE Art = 11 AND Rechnungsnummer = 3"));
+  // the cancellation invoice lies in another year: number 2 counts as cancelled only within its own
+  EXPECT_EQ(GetNextRechnungsnummer(1, kBeleg), 3);
+  EXPECT_EQ(GetNextRechnungsnummer(1, QDate(2030, 6, 1)), 4);
+}
+
+TEST_F(TRechnungsnummer, CancellationInvoiceWithoutLinkDoesNotEmptyTheRange)
+{
+  Document(8, 1);
+  Document(8, 2);
+  Document(8, 5);
+  Document(11, 6); // its link is NULL
+  EXPECT_EQ(GetNextRechnungsnummer(1, kBeleg), 7);
+}
+
+TEST_F(TRechnungsnummer, RangePerDistributorRecord)
+{
+  const int zweiter = Insert(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, IsVerleih) VALUES ('Filmverleih Nord', "
+                                            "'Nord', 1) RETURNING VerleihID"));
+  for (int nummer = 1; nummer <= 3; ++nummer)
+    Document(8, nummer);
+  for (int nummer = 1; nummer <= 7; ++nummer)
+    Document(8, nummer, kBeleg, zweiter);
+  EXPECT_EQ(GetNextRechnungsnummer(1, kBeleg), 8); // one range per year
+  noxGlobals->SetNoxKundennummer(15);
+  ASSERT_EQ(noxGlobals->RechnungsnummerModus(), noxRechnungsnummerModus::Verleih);
+  EXPECT_EQ(GetNextRechnungsnummer(1, kBeleg), 4);
+  EXPECT_EQ(GetNextRechnungsnummer(zweiter, kBeleg), 8);
+}
+
+TEST_F(TRechnungsnummer, SetGivesNumberAndQueuesTheDocumentForTheOperator)
+{
+  ASSERT_TRUE(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, 41, kBeleg));
+  EXPECT_EQ(EinsatzNummer(EinsatzID), QStringLiteral("41 2031-05-02"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 8 AND TBEmpfaenger = 1 "
+                                 "AND Datum IS NULL"),
+                  {EinsatzID}),
+            1);
+  // the invoice is still open: no further number
+  EXPECT_FALSE(SetRechnungsnummer(noxDruckart::Stornorechnung, EinsatzID, 42, kBeleg));
+  ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE EinsatzID = ?"), {EinsatzID});
+  ASSERT_TRUE(SetRechnungsnummer(noxDruckart::Stornorechnung, EinsatzID, 42, kBeleg));
+  EXPECT_EQ(EinsatzNummer(EinsatzID), QStringLiteral("42 2031-05-02"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 11"), {EinsatzID}), 1);
+}
+
+TEST_F(TRechnungsnummer, OpenEstimateInvoiceRefuses)
+{
+  NewJob(EinsatzID, 9);
+  EXPECT_FALSE(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, 5, kBeleg));
+  EXPECT_EQ(EinsatzNummer(EinsatzID), QStringLiteral("0 -"));
+}
+
+TEST_F(TRechnungsnummer, FailingDocumentKeepsTheEngagementUnchanged)
+{
+  BreakInserts(QStringLiteral("TBDruck"));
+  EXPECT_FALSE(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, 5, kBeleg));
+  EXPECT_EQ(EinsatzNummer(EinsatzID), QStringLiteral("0 -"));
+  EXPECT_TRUE(LogContains(QStringLiteral("Schritt gestört")));
+  EXPECT_FALSE(noxGlobals->InTransaction());
+}
+
+TEST_F(TRechnungsnummer, NumberOfAnotherEngagementIsRefused)
+{
+  Document(8, 5, kBeleg, 1, SecondEinsatz());
+  EXPECT_FALSE(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, 5, QDate(2031, 11, 30)));
+  EXPECT_TRUE(LogContains(QStringLiteral("Die Rechnungsnummer 5 ist im Jahr 2031 bereits vergeben.")));
+  EXPECT_EQ(EinsatzNummer(EinsatzID), QStringLiteral("0 -"));
+  EXPECT_TRUE(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, 5, QDate(2032, 1, 2))); // another year
+}
+
+TEST_F(TRechnungsnummer, TwoSessionsNeverStoreTheSameNumber)
+{
+  const int zweiter = SecondEinsatz();
+  std::unique_ptr<TnoxGlobals> other = NewSession();
+  other->SilentMode = true;
+
+  // both propose at once; the second to store finds the number taken and takes the next
+  const int ours = GetNextRechnungsnummer(1, kBeleg);
+  int theirs;
+  {
+    TUseSession use(*other);
+    theirs = GetNextRechnungsnummer(1, kBeleg);
+  }
+  EXPECT_EQ(ours, theirs);
+  ASSERT_TRUE(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, ours, kBeleg));
+  {
+    TUseSession use(*other);
+    EXPECT_FALSE(SetRechnungsnummer(noxDruckart::Rechnung, zweiter, theirs, kBeleg));
+    theirs = GetNextRechnungsnummer(1, kBeleg);
+    EXPECT_TRUE(SetRechnungsnummer(noxDruckart::Rechnung, zweiter, theirs, kBeleg));
+  }
+  EXPECT_EQ(theirs, ours + 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(DISTINCT Rechnungsnummer) FROM Einsatz WHERE EinsatzID IN (?, ?)"),
+                  {EinsatzID, zweiter}),
+            2);
+}
+
+TEST_F(TRechnungsnummer, ProposalInsideATransactionHoldsTheRange)
+{
+  const int zweiter = SecondEinsatz();
+  std::unique_ptr<TnoxGlobals> other = NewSession();
+  other->SilentMode = true;
+
+  noxGlobals->StartTransaction();
+  const int ours = GetNextRechnungsnummer(1, kBeleg);
+  ASSERT_TRUE(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, ours, kBeleg));
+  {
+    // the range is ours until we commit: the other workstation waits (here: gives up)
+    TUseSession use(*other);
+    ExecSQLCommand(QStringLiteral("SET lock_timeout = '300ms'"));
+    EXPECT_THROW(GetNextRechnungsnummer(1, kBeleg), ENoxDatabaseError);
+  }
+  noxGlobals->Commit(false);
+  {
+    TUseSession use(*other);
+    const int theirs = GetNextRechnungsnummer(1, kBeleg);
+    EXPECT_EQ(theirs, ours + 1);
+    EXPECT_TRUE(SetRechnungsnummer(noxDruckart::Rechnung, zweiter, theirs, kBeleg));
+  }
+}
+
+} // namespace
