@@ -1,0 +1,195 @@
+#include "framework/filter/FilterEingabe.h"
+
+#include "framework/filter/FilterSQL.h"
+#include "framework/filter/FilterTypes.h"
+#include "framework/filter/TFilterKriterium.h"
+#include "framework/noxFunctions.h"
+#include "framework/noxTypes.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
+
+namespace {
+
+using namespace TFilterTyp;
+
+const QString dateFormat = QStringLiteral("dd.MM.yyyy");
+
+[[noreturn]] void Refuse(const QString& message)
+{
+  throw ENoxError(message);
+}
+
+QString WahrFalsch(bool wahr)
+{
+  return wahr ? QStringLiteral("Wahr") : QStringLiteral("Falsch");
+}
+
+QString EinsNull(bool wahr)
+{
+  return wahr ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString DisplayNumber(int kind, const QString& text, bool listMode)
+{
+  QString result;
+  NormalizeNumberText(kind, text, QStringLiteral(","), result, listMode, QStringLiteral(", "));
+  return result;
+}
+
+void CheckAllowed(const QString& text)
+{
+  // Only digits, separators, signs and "und" may stand in a number input.
+  static const QRegularExpression allowed(QStringLiteral(R"(^(?:[0-9.,;\s+\-]|und)*$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  if (!allowed.match(text).hasMatch())
+    Refuse(QStringLiteral("\"%1\" ist keine gültige Zahl.").arg(text.trimmed()));
+}
+
+void CheckNumber(int kind, const QString& text)
+{
+  CheckAllowed(text);
+  QString sqlNumber;
+  if (!FilterNumberSQL(kind, text, sqlNumber))
+    Refuse(QStringLiteral("\"%1\" ist keine gültige Zahl.").arg(text.trimmed()));
+}
+
+void CheckNumberList(int kind, const QString& text)
+{
+  CheckAllowed(text);
+  QString normalized;
+  NormalizeNumberText(kind, text, QStringLiteral("."), normalized, true, QStringLiteral(","));
+  const QStringList items = normalized.split(QLatin1Char(','), Qt::SkipEmptyParts);
+  if (items.isEmpty())
+    Refuse(QStringLiteral("Bitte geben Sie mindestens eine Zahl ein."));
+  for (const QString& item : items)
+    CheckNumber(kind, item);
+}
+
+void FormNumber(int kind, const TFilterEingabe& e, TFilterAuswahl& a)
+{
+  QString first = e.Edit1;
+  QString second = e.Edit2;
+  if (kind == ftConnection) {
+    CheckNumber(kind, first);
+    first = PercentToFraction(first);
+    if (e.OperatorToken == TFilterOp::Zwischen) {
+      CheckNumber(kind, second);
+      second = PercentToFraction(second);
+    }
+  }
+  if (e.OperatorToken == TFilterOp::Zwischen) {
+    CheckNumber(kind, first);
+    CheckNumber(kind, second);
+    a.Text = DisplayNumber(kind, first, false) + QStringLiteral(" und ") + DisplayNumber(kind, second, false);
+    a.Value = a.Text;
+  } else if (e.OperatorToken == TFilterOp::InListe) {
+    CheckNumberList(kind, first);
+    a.Text = QLatin1Char('(') + DisplayNumber(kind, first, true) + QLatin1Char(')');
+    a.Value = first.trimmed();
+  } else {
+    CheckNumber(kind, first);
+    a.Text = DisplayNumber(kind, first, false);
+    a.Value = first;
+  }
+}
+
+QDate NeedDate(const QDate& date)
+{
+  if (!date.isValid())
+    Refuse(QStringLiteral("Bitte geben Sie ein gültiges Datum ein."));
+  return date;
+}
+
+void FormDate(const TFilterEingabe& e, TFilterAuswahl& a)
+{
+  const QString& op = e.OperatorToken;
+  if (op == TFilterOp::InPeriode) {
+    if (!e.HasEntry)
+      Refuse(QStringLiteral("Bitte wählen Sie eine Periode aus."));
+    a.Value = e.EntryText;
+    a.Text = e.EntryText;
+    if (IsSpezPeriode(e.EntryText)) {
+      QDate first, after;
+      if (!SpezPeriodRange(e.EntryText, e.Edit1, QDate::currentDate(), first, after))
+        Refuse(QStringLiteral("\"%1\" ist keine gültige Angabe für %2.").arg(e.Edit1.trimmed(), e.EntryText));
+      a.Text = e.Edit1.trimmed();
+    }
+  } else if (op == TFilterOp::Zwischen) {
+    a.Text = NeedDate(e.Date1).toString(dateFormat) + QStringLiteral(" - ") + NeedDate(e.Date2).toString(dateFormat);
+    a.Value = a.Text;
+  } else if (op == TFilterOp::OhneDatum) {
+    a.Text = WahrFalsch(e.Wahr);
+    a.Value = EinsNull(e.Wahr);
+  } else {
+    a.Text = NeedDate(e.Date1).toString(dateFormat);
+    a.Value = a.Text;
+  }
+}
+
+void FormTimeStamp(const TFilterEingabe& e, TFilterAuswahl& a)
+{
+  if (e.HasEntry) {
+    a.Text = e.EntryText;
+    a.Value = a.Text;
+  } else if (e.OperatorToken == TFilterOp::OhneDatum) {
+    a.Text = WahrFalsch(e.Wahr);
+    a.Value = EinsNull(e.Wahr);
+  } else {
+    QDateTime stamp;
+    if (!ReadFilterTimeStamp(e.Edit1, stamp))
+      Refuse(QStringLiteral("\"%1\" ist kein gültiger Zeitpunkt (TT.MM.JJJJ hh:mm:ss.zzz).").arg(e.Edit1.trimmed()));
+    a.Text = e.Edit1.trimmed();
+    a.Value = a.Text;
+  }
+}
+
+} // namespace
+
+QString PercentToFraction(const QString& text)
+{
+  const double fraction = TextToFloat(text) / 100.0;
+  const QLocale german(QLocale::German, QLocale::Germany);
+  QString result = german.toString(fraction, 'f', 4);
+  // "0.00##": at least two, at most four decimals.
+  while (result.endsWith(QLatin1Char('0')) && result.size() - result.indexOf(QLatin1Char(',')) > 3)
+    result.chop(1);
+  return result;
+}
+
+TFilterAuswahl FormFilterAuswahl(const TFilterKriterium& kriterium, const TFilterEingabe& eingabe)
+{
+  TFilterAuswahl a;
+  a.Feldname = kriterium.Feldname;
+  a._Operator = eingabe.OperatorToken;
+  switch (kriterium.ftType) {
+  case ftString:
+    a.Text = eingabe.HasEntry ? eingabe.EntryText : eingabe.Edit1.trimmed();
+    a.Value = a.Text;
+    break;
+  case ftInteger:
+  case ftFloat:
+  case ftCurrency:
+  case ftConnection: FormNumber(kriterium.ftType, eingabe, a); break;
+  case ftBoolean:
+    a.Text = WahrFalsch(eingabe.Wahr);
+    a.Value = EinsNull(eingabe.Wahr);
+    break;
+  case ftBCD:
+  case ftDate: FormDate(eingabe, a); break;
+  case ftBlob:
+  case ftArray:
+  case ftDataSet:
+  case ftOraBlob:
+    if (!eingabe.HasEntry)
+      Refuse(QStringLiteral("Bitte wählen Sie einen Wert aus der Liste aus."));
+    a.Text = eingabe.EntryText;
+    a.Value = QString::number(eingabe.EntryID);
+    break;
+  case ftTimeStamp: FormTimeStamp(eingabe, a); break;
+  default:
+    a.Text = eingabe.Edit1.trimmed();
+    a.Value = a.Text;
+  }
+  return a;
+}

@@ -1,0 +1,186 @@
+#include "framework/filter/FilterTypes.h"
+
+#include "framework/noxFunctions.h"
+#include "framework/noxGlobalsUnit.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
+namespace {
+
+TFilterOperatorList MakeList(std::initializer_list<std::pair<const char*, const QString*>> entries)
+{
+  TFilterOperatorList list;
+  for (const auto& [caption, token] : entries)
+    list.append({QString::fromUtf8(caption), *token});
+  return list;
+}
+
+const TFilterOperatorList& GleichListe()
+{
+  static const TFilterOperatorList list = MakeList({{"gleich", &TFilterOp::Gleich}, {"ungleich", &TFilterOp::Ungleich}});
+  return list;
+}
+
+const TFilterOperatorList& GleichOderLeerListe()
+{
+  static const TFilterOperatorList list = MakeList(
+      {{"gleich", &TFilterOp::Gleich}, {"ungleich", &TFilterOp::Ungleich}, {"ohne Datum (is null)", &TFilterOp::OhneDatum}});
+  return list;
+}
+
+const TFilterOperatorList& IntegerListe()
+{
+  static const TFilterOperatorList list =
+      MakeList({{"gleich", &TFilterOp::Gleich},
+                {"ungleich", &TFilterOp::Ungleich},
+                {"zwischen", &TFilterOp::Zwischen},
+                {"in Liste", &TFilterOp::InListe},
+                {"kleiner, gleich", &TFilterOp::KleinerGleich},
+                {"größer, gleich", &TFilterOp::GroesserGleich}});
+  return list;
+}
+
+const TFilterOperatorList& DezimalListe()
+{
+  static const TFilterOperatorList list = MakeList({{"gleich", &TFilterOp::Gleich},
+                                                    {"ungleich", &TFilterOp::Ungleich},
+                                                    {"zwischen", &TFilterOp::Zwischen},
+                                                    {"kleiner, gleich", &TFilterOp::KleinerGleich},
+                                                    {"größer, gleich", &TFilterOp::GroesserGleich}});
+  return list;
+}
+
+const TFilterOperatorList& DatumListe()
+{
+  static const TFilterOperatorList list = MakeList({{"in Periode", &TFilterOp::InPeriode},
+                                                    {"zwischen", &TFilterOp::Zwischen},
+                                                    {"gleich", &TFilterOp::Gleich},
+                                                    {"kleiner gleich", &TFilterOp::KleinerGleich},
+                                                    {"größer gleich", &TFilterOp::GroesserGleich},
+                                                    {"ohne Datum (is null)", &TFilterOp::OhneDatum}});
+  return list;
+}
+
+const TFilterOperatorList& JaNeinListe()
+{
+  static const TFilterOperatorList list = MakeList({{"ist", &TFilterOp::Gleich}});
+  return list;
+}
+
+QStringList Perioden(std::initializer_list<const char*> names)
+{
+  QStringList list;
+  for (const char* name : names)
+    list << QString::fromUtf8(name);
+  return list;
+}
+
+TFilterMessageHandler& MessageHandler()
+{
+  static TFilterMessageHandler handler;
+  return handler;
+}
+
+TFilterQuestionHandler& QuestionHandler()
+{
+  static TFilterQuestionHandler handler;
+  return handler;
+}
+
+bool Silent()
+{
+  return noxGlobals && noxGlobals->SilentMode;
+}
+
+} // namespace
+
+const TFilterOperatorList* StandardOperatorList(int kind)
+{
+  using namespace TFilterTyp;
+  switch (kind) {
+  case ftString:
+  case ftBlob:
+  case ftArray:
+  case ftDataSet:
+  case ftOraBlob: return &GleichListe();
+  case ftInteger: return &IntegerListe();
+  case ftBoolean: return &JaNeinListe();
+  case ftFloat:
+  case ftConnection: return &DezimalListe();
+  case ftBCD:
+  case ftDate: return &DatumListe();
+  case ftTimeStamp: return &GleichOderLeerListe();
+  default: return nullptr;
+  }
+}
+
+QString OperatorCaption(const TFilterOperatorList& list, const QString& token)
+{
+  for (const TFilterOperator& op : list)
+    if (op.Token == token)
+      return op.Caption;
+  return token;
+}
+
+const QStringList& SpielwochenPerioden()
+{
+  static const QStringList list = Perioden(
+      {"dieser Spielwoche", "letzter Spielwoche", "vorletzter Spielwoche", "nächster Spielwoche",
+       "übernächster Spielwoche", "diesem Monat", "letztem Monat", "vorletztem Monat", "nächstem Monat",
+       "diesem Quartal", "letztem Quartal", "vorletztem Quartal", "diesem Jahr", "letztem Jahr", "vorletztem Jahr",
+       "Woche(spez.)", "Monat(spez.)", "Quartal(spez.)", "Jahr(spez.)"});
+  return list;
+}
+
+const QStringList& KalenderPerioden()
+{
+  static const QStringList list =
+      Perioden({"Heute", "Gestern", "Vorgestern", "dieser Woche", "letzter Woche", "vorletzter Woche", "nächste Woche",
+                "diesem Monat", "letztem Monat", "vorletztem Monat", "nächstem Monat", "diesem Quartal",
+                "letztem Quartal", "vorletztem Quartal", "diesem Jahr", "letztem Jahr", "vorletztem Jahr",
+                "Woche(spez.)", "Monat(spez.)", "Quartal(spez.)", "Jahr(spez.)"});
+  return list;
+}
+
+bool IsSpezPeriode(const QString& periode)
+{
+  return periode == QLatin1String("Woche(spez.)") || periode == QLatin1String("Monat(spez.)")
+         || periode == QLatin1String("Quartal(spez.)") || periode == QLatin1String("Jahr(spez.)");
+}
+
+void ShowFilterMessage(const QString& text)
+{
+  if (MessageHandler()) {
+    MessageHandler()(text);
+    return;
+  }
+  if (Silent()) {
+    WriteEventLog(QStringLiteral("Mirandol"), text, TEventLogType::Warning);
+    return;
+  }
+  QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Information"), text);
+}
+
+TFilterAntwort AskFilterQuestion(const QString& caption, const QString& text, bool withCancel)
+{
+  if (QuestionHandler())
+    return QuestionHandler()(caption, text);
+  const TFilterAntwort none = withCancel ? TFilterAntwort::Abbrechen : TFilterAntwort::Nein;
+  if (Silent())
+    return none;
+  QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+  if (withCancel)
+    buttons |= QMessageBox::Cancel;
+  switch (QMessageBox::question(QApplication::activeWindow(), caption, text, buttons)) {
+  case QMessageBox::Yes: return TFilterAntwort::Ja;
+  case QMessageBox::No: return TFilterAntwort::Nein;
+  default: return none;
+  }
+}
+
+void SetFilterMessageHandlers(TFilterMessageHandler message, TFilterQuestionHandler question)
+{
+  MessageHandler() = std::move(message);
+  QuestionHandler() = std::move(question);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The per-window store of a list window's ten saved filters and its filter history, kept in an
+// XML file (UTF-8) in the Filters folder of the user's data folder of the database.
+
+#include "framework/filter/THistoryFilters.h"
+#include "framework/filter/TMenuFilters.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+#include <memory>
+
+class QTreeWidget;
+
+class TFormFilterManager
+{
+public:
+  TFormFilterManager(QWidget* aForm, bool aKeepCRLF = false);
+
+  // Reads the store from the named file in the Filters folder (created when missing); no file
+  // yet gives the default slots and an empty history. A damaged file raises ENoxError after the
+  // store has been reset to its defaults, so the window goes on and its next Save replaces the
+  // file.
+  void Load(const QString& afilename);
+  // Writes the file (nothing while no file name is set); failures raise ENoxError.
+  void Save() const;
+  // Refills the favourites list of the favourites window, when there is one.
+  void FillFavoriten() const;
+
+  bool CanNext() const { return fHistoryFilters->CanNext(); }
+  bool CanPrevious() const { return fHistoryFilters->CanPrevious(); }
+  const QString& Filename() const { return fFilename; }
+  TMenuFilters& MenuFilters() { return *fMenuFilters; }
+  THistoryFilters& HistoryFilters() { return *fHistoryFilters; }
+  bool KeepCRLF() const { return fKeepCRLF; }
+  void SetKeepCRLF(bool value);
+  QWidget* Form() const { return fForm; }
+
+  // The favourites window registers its filter list here (none: no favourites window open). Each
+  // row gets the slot's caption and, as second column, its shortcut; the slot's index is stored
+  // with the row.
+  static void SetFavoritenList(QTreeWidget* list);
+  static QTreeWidget* FavoritenList();
+
+private:
+  void ReadFile(const QByteArray& data);
+
+  QPointer<QWidget> fForm;
+  QString fFilename;
+  std::unique_ptr<TMenuFilters> fMenuFilters;
+  std::unique_ptr<THistoryFilters> fHistoryFilters;
+  bool fKeepCRLF = false;
+};

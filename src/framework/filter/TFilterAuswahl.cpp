@@ -1,0 +1,20 @@
+#include "framework/filter/TFilterAuswahl.h"
+
+#include "framework/filter/TFilterStream.h"
+
+void TFilterAuswahl::SaveToStream(TFilterStream& stream) const
+{
+  stream.WriteInt(StreamTag);
+  stream.WriteText(Text);
+  stream.WriteText(Feldname);
+  stream.WriteText(_Operator);
+  stream.WriteText(Value);
+}
+
+void TFilterAuswahl::LoadFromStream(TFilterStream& stream)
+{
+  Text = stream.ReadText();
+  Feldname = stream.ReadText();
+  _Operator = stream.ReadText();
+  Value = stream.ReadText();
+}

@@ -1,0 +1,290 @@
+// The filter dialog: reading out parameters, display text and mandatory values, single criteria,
+// "Alles neu", and the interaction of its controls (which controls each kind and operator shows,
+// search in the value list, keys).
+
+#include "framework/filter/FilterEingabe.h"
+#include "framework/filter/FilterFormUnit.h"
+#include "framework/filter/TFilterAuswahl.h"
+#include "framework/filter/TFilterTreeItem.h"
+#include "framework/noxTypes.h"
+#include "support/TestDatabase.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateEdit>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace TFilterTyp;
+
+// A database test: showing the dialog lists its presets.
+class TFilterDialog : public TDatabaseTest
+{
+protected:
+  void SetUp() override
+  {
+    TDatabaseTest::SetUp();
+    SetFilterMessageHandlers([this](const QString& text) { Messages << text; }, {});
+    Root = Form.NewRoot();
+  }
+  void TearDown() override
+  {
+    SetFilterMessageHandlers({}, {});
+    TDatabaseTest::TearDown();
+  }
+
+  TFilterTreeItem* Add(int gid, const QString& caption, const QString& field, int kind,
+                       TFilterDatenList daten = {})
+  {
+    return Form.AddKriterium(Root, caption,
+                             std::make_unique<TFilterKriterium>(gid, field, QString(), daten, std::nullopt,
+                                                                Form.DupCheck(), kind, nullptr, false));
+  }
+
+  template <typename T>
+  T* Child(const char* name)
+  {
+    return Form.findChild<T*>(QString::fromLatin1(name));
+  }
+
+  void Choose(TFilterTreeItem* node, const QString& operatorCaption = QString())
+  {
+    Form.TreeView()->setCurrentItem(node);
+    if (!operatorCaption.isEmpty()) {
+      auto* ops = Child<QListWidget>("OperatorenListBox");
+      const auto found = ops->findItems(operatorCaption, Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1) << operatorCaption.toStdString();
+      ops->setCurrentItem(found.first());
+    }
+  }
+
+  QString Chosen()
+  {
+    const QListWidgetItem* item = Child<QListWidget>("DatenListBox")->currentItem();
+    return item && item->isSelected() ? item->text() : QStringLiteral("<keiner>");
+  }
+
+  TFilterForm Form;
+  TFilterTreeItem* Root = nullptr;
+  QStringList Messages;
+};
+
+TFilterAuswahl Sel(const QString& op, const QString& text, const QString& value)
+{
+  TFilterAuswahl a;
+  a._Operator = op;
+  a.Text = text;
+  a.Value = value;
+  return a;
+}
+
+TEST_F(TFilterDialog, ParametersDisplayTextAndMandatoryValues)
+{
+  TFilterTreeItem* ort = Add(1, QStringLiteral("Ort"), QStringLiteral("OrtID"), ftDataSet);
+  TFilterTreeItem* name = Add(2, QStringLiteral("Name"), QStringLiteral("Name"), ftString);
+  ort->Kriterium()->Mandatory = true;
+  EXPECT_EQ(Form.AktuelleFilterungDisplay(), QStringLiteral(" <keine Auswahl>"));
+  EXPECT_FALSE(Form.CheckMandatory());
+  EXPECT_EQ(Messages, QStringList{QStringLiteral("Bitte geben Sie einen Wert für \"Ort\" ein.")});
+
+  Form.AddAuswahl(ort, Sel(QStringLiteral("="), QStringLiteral("Köln"), QStringLiteral("3")));
+  Form.AddAuswahl(name, Sel(QStringLiteral("="), QStringLiteral("A\"B"), QStringLiteral("A\"B")));
+  EXPECT_TRUE(Form.CheckMandatory());
+  EXPECT_EQ(Form.GetParamByName(QStringLiteral("ortid")), QStringLiteral("3"));
+  EXPECT_EQ(Form.GetParamByName(QStringLiteral("Gibtsnicht")), QString());
+  // fDisplay takes the selection's field name, which this test left empty.
+  EXPECT_EQ(Form.AktuelleFilterungDisplay(), QStringLiteral("\" = Köln\",\" = A\"\"B\""));
+  EXPECT_TRUE(Form.PresetXML.contains(QStringLiteral("       <Text>A&quot;B</Text>")));
+}
+
+TEST_F(TFilterDialog, DuplicateIdsAreReportedAndTheCriterionIsKept)
+{
+  Add(7, QStringLiteral("A"), QStringLiteral("a"), ftInteger);
+  Add(7, QStringLiteral("B"), QStringLiteral("b"), ftInteger);
+  EXPECT_EQ(Messages, QStringList{QStringLiteral("Doppelte Filter ID 7 bei Filterkriterium b")});
+  EXPECT_EQ(Form.Kriterien().size(), 2);
+}
+
+TEST_F(TFilterDialog, SingleCriteriaKeepOneSelectionAndAllesNeuKeepsSuppliedLists)
+{
+  TFilterTreeItem* ja = Add(1, QStringLiteral("Aktiv"), QStringLiteral("Aktiv"), ftBoolean);
+  TFilterTreeItem* pick = Form.AddKriterium(
+      Root, QStringLiteral("Auswahl"),
+      std::make_unique<TFilterKriterium>(2, QStringLiteral("Art"), QString(), TFilterDatenList{{QStringLiteral("x"), 1}},
+                                         TFilterOperatorList{{QStringLiteral("gleich"), QStringLiteral("=")}},
+                                         Form.DupCheck(), ftArray, nullptr, false));
+  Form.AddAuswahl(ja, Sel(QStringLiteral("="), QStringLiteral("Wahr"), QStringLiteral("1")));
+  Form.AddAuswahl(ja, Sel(QStringLiteral("="), QStringLiteral("Falsch"), QStringLiteral("0")));
+  ASSERT_EQ(ja->childCount(), 1);
+  EXPECT_EQ(ja->child(0)->text(0), QStringLiteral("= Falsch"));
+  Form.AddAuswahl(pick, Sel(QStringLiteral("="), QStringLiteral("x"), QStringLiteral("1")));
+  EXPECT_EQ(Form.GetParamByName(QStringLiteral("art")), QStringLiteral("1"));
+  EXPECT_FALSE(Form.GetSQLWhere().contains(QStringLiteral("Art")));
+  Form.AllesNeu();
+  EXPECT_EQ(ja->childCount(), 0);
+  EXPECT_EQ(pick->childCount(), 0);
+  EXPECT_EQ(pick->Kriterium()->DatenStringList.size(), 1);
+  EXPECT_EQ(Form.GetSQLWhere(), QStringLiteral(" WHERE (1=1 )"));
+}
+
+TEST_F(TFilterDialog, ControlsShownPerKindAndOperator)
+{
+  struct TCase
+  {
+    int Kind;
+    const char* Operator;
+    bool Edit, EditEnabled, Edit2, Picker, Picker2, Boolean, List;
+  };
+  const TCase cases[] = {
+      {ftString, "gleich", true, true, false, false, false, false, true},
+      {ftInteger, "gleich", true, true, false, false, false, false, false},
+      {ftInteger, "zwischen", true, true, true, false, false, false, false},
+      {ftFloat, "kleiner, gleich", true, true, false, false, false, false, false},
+      {ftBoolean, "ist", false, false, false, false, false, true, false},
+      {ftDate, "in Periode", true, false, false, false, false, false, true},
+      {ftDate, "zwischen", false, false, false, true, true, false, false},
+      {ftDate, "gleich", false, false, false, true, false, false, false},
+      {ftDate, "ohne Datum (is null)", false, false, false, false, false, true, false},
+      {ftBCD, "in Periode", true, false, false, false, false, false, true},
+      {ftDataSet, "ungleich", true, true, false, false, false, false, true},
+      {ftTimeStamp, "gleich", true, true, false, false, false, false, true},
+      {ftTimeStamp, "ohne Datum (is null)", false, true, false, false, false, true, false},
+  };
+  Form.show();
+  for (const TCase& c : cases) {
+    TFilterTreeItem* node = Add(100 + int(&c - cases), QStringLiteral("K"), QStringLiteral("f"), c.Kind);
+    Choose(node, QString::fromUtf8(c.Operator));
+    const std::string label = std::to_string(c.Kind) + " " + c.Operator;
+    EXPECT_EQ(Child<QLineEdit>("AuswahlEdit")->isVisible(), c.Edit) << label;
+    if (c.Edit) {
+      EXPECT_EQ(Child<QLineEdit>("AuswahlEdit")->isEnabled(), c.EditEnabled) << label;
+    }
+    EXPECT_EQ(Child<QLineEdit>("AuswahlEdit2")->isVisible(), c.Edit2) << label;
+    EXPECT_EQ(Child<QDateEdit>("DateTimePicker")->isVisible(), c.Picker) << label;
+    EXPECT_EQ(Child<QDateEdit>("DateTimePicker2")->isVisible(), c.Picker2) << label;
+    EXPECT_EQ(Child<QComboBox>("BooleanComboBox")->isVisible(), c.Boolean) << label;
+    EXPECT_EQ(Child<QListWidget>("DatenListBox")->isEnabled(), c.List) << label;
+  }
+}
+
+TEST_F(TFilterDialog, SpecificPeriodsArePrefilledWithTheCurrentPeriod)
+{
+  EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Quartal(spez.)"), QDate(2025, 5, 20)), QStringLiteral("2/2025"));
+  EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Monat(spez.)"), QDate(2025, 5, 20)), QStringLiteral("05/2025"));
+  EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Jahr(spez.)"), QDate(2025, 5, 20)), QStringLiteral("2025"));
+  EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Woche(spez.)"), QDate(2023, 1, 3)), QStringLiteral("01/2023"));
+  // 1 January 2027 lies in week 53 of 2026.
+  EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Woche(spez.)"), QDate(2027, 1, 1)), QStringLiteral("53/2026"));
+
+  TFilterTreeItem* datum = Add(1, QStringLiteral("Datum"), QStringLiteral("datum"), ftDate);
+  Form.show();
+  Choose(datum, QStringLiteral("in Periode"));
+  auto* list = Child<QListWidget>("DatenListBox");
+  list->setCurrentItem(list->findItems(QStringLiteral("Quartal(spez.)"), Qt::MatchExactly).first());
+  EXPECT_TRUE(Form.PeriodeSpezAusgewaehlt());
+  EXPECT_TRUE(Child<QLineEdit>("AuswahlEdit")->isEnabled());
+  EXPECT_EQ(Child<QLineEdit>("AuswahlEdit")->text(),
+            TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Quartal(spez.)"), QDate::currentDate()));
+  Child<QLineEdit>("AuswahlEdit")->setText(QStringLiteral("3/2024"));
+  ASSERT_TRUE(Form.HinzufuegenClick());
+  EXPECT_EQ(datum->child(0)->text(0), QStringLiteral("in 3/2024"));
+  Child<QLineEdit>("AuswahlEdit")->setText(QStringLiteral("x/'2024"));
+  EXPECT_FALSE(Form.HinzufuegenClick());
+  EXPECT_EQ(Messages.size(), 1);
+  list->setCurrentItem(list->findItems(QStringLiteral("Gestern"), Qt::MatchExactly).first());
+  EXPECT_FALSE(Child<QLineEdit>("AuswahlEdit")->isEnabled());
+  EXPECT_EQ(Child<QLineEdit>("AuswahlEdit")->text(), QStringLiteral("Gestern"));
+}
+
+TEST_F(TFilterDialog, SearchInTheValueList)
+{
+  const TFilterDatenList daten = {{QStringLiteral("Berlin"), 1}, {QStringLiteral("Oberhausen"), 2},
+                                  {QStringLiteral("Überlingen"), 3}, {QStringLiteral("Bernau"), 4}};
+  TFilterTreeItem* ort = Add(1, QStringLiteral("Ort"), QStringLiteral("OrtID"), ftDataSet, daten);
+  Form.show();
+  Choose(ort);
+  auto* edit = Child<QLineEdit>("AuswahlEdit");
+  EXPECT_EQ(edit->text(), QStringLiteral("Berlin")); // the chosen entry is copied into the edit
+  edit->clear();
+  QTest::keyClicks(edit, QStringLiteral("ber"));
+  EXPECT_EQ(Chosen(), QStringLiteral("Berlin"));
+  edit->setText(QStringLiteral("%ber"));
+  EXPECT_EQ(Chosen(), QStringLiteral("Berlin"));
+  Form.NaechsterClick();
+  EXPECT_EQ(Chosen(), QStringLiteral("Oberhausen"));
+  Form.NaechsterClick();
+  EXPECT_EQ(Chosen(), QStringLiteral("Überlingen"));
+  Form.NaechsterClick();
+  EXPECT_EQ(Chosen(), QStringLiteral("Bernau"));
+  Form.NaechsterClick(); // past the end: no wrap-around, nothing chosen
+  EXPECT_EQ(Chosen(), QStringLiteral("<keiner>"));
+  edit->setText(QStringLiteral("xyz"));
+  EXPECT_EQ(Chosen(), QStringLiteral("<keiner>"));
+  EXPECT_FALSE(Form.HinzufuegenClick()); // an id criterion needs a chosen entry
+  edit->setText(QStringLiteral("%ber"));
+  Form.AlleClick();
+  EXPECT_EQ(ort->childCount(), 4);
+  EXPECT_EQ(ort->Kriterium()->FilterIDs, QStringLiteral("1,2,3,4"));
+}
+
+TEST_F(TFilterDialog, KeysAddRemoveAndConfirm)
+{
+  TFilterTreeItem* prozent = Add(1, QStringLiteral("Anteil"), QStringLiteral("Anteil"), ftConnection);
+  Form.show();
+  Choose(prozent, QStringLiteral("gleich"));
+  auto* edit = Child<QLineEdit>("AuswahlEdit");
+  edit->setText(QStringLiteral("47,5"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  ASSERT_EQ(prozent->childCount(), 1);
+  EXPECT_EQ(prozent->child(0)->text(0), QStringLiteral("= 0,475"));
+  EXPECT_EQ(prozent->Kriterium()->FilterSQL, QStringLiteral("COALESCE(Anteil,0) = 0.475"));
+  edit->setText(QStringLiteral("1; DROP"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(prozent->childCount(), 1);
+  EXPECT_EQ(Messages.size(), 1);
+
+  Form.TreeView()->setCurrentItem(prozent->child(0));
+  QTest::keyClick(Form.TreeView(), Qt::Key_Delete);
+  EXPECT_EQ(prozent->childCount(), 0);
+
+  Choose(prozent, QStringLiteral("gleich"));
+  edit->setText(QStringLiteral("10"));
+  QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(prozent->childCount(), 1);
+  EXPECT_EQ(Form.result(), QDialog::Accepted);
+}
+
+TEST(TFilterEingabeForm, NumberInputsAcceptOnlyNumbers)
+{
+  TFilterKriterium zahl(1, QStringLiteral("zahl"), QString(), TFilterDatenList(), std::nullopt, nullptr, ftInteger,
+                        nullptr, false, false, false);
+  TFilterEingabe e;
+  e.OperatorToken = TFilterOp::Zwischen;
+  e.Edit1 = QStringLiteral("5");
+  e.Edit2 = QStringLiteral("10");
+  TFilterAuswahl a = FormFilterAuswahl(zahl, e);
+  EXPECT_EQ(a.Text, QStringLiteral("5 und 10"));
+  e.OperatorToken = TFilterOp::InListe;
+  e.Edit1 = QStringLiteral("1; 2 3");
+  a = FormFilterAuswahl(zahl, e);
+  EXPECT_EQ(a.Text, QStringLiteral("(1, 2, 3)"));
+  EXPECT_EQ(a.Value, QStringLiteral("1; 2 3"));
+  for (const char* bad : {"1) OR (1=1", "abc", "", "1'", "5 und"}) {
+    e.OperatorToken = TFilterOp::Gleich;
+    e.Edit1 = QString::fromLatin1(bad);
+    EXPECT_THROW(FormFilterAuswahl(zahl, e), ENoxError) << bad;
+  }
+  e.OperatorToken = TFilterOp::InListe;
+  e.Edit1 = QStringLiteral(";;");
+  EXPECT_THROW(FormFilterAuswahl(zahl, e), ENoxError);
+  EXPECT_EQ(PercentToFraction(QStringLiteral("47,5")), QStringLiteral("0,475"));
+  EXPECT_EQ(PercentToFraction(QStringLiteral("50")), QStringLiteral("0,50"));
+  EXPECT_EQ(PercentToFraction(QStringLiteral("12,3456")), QStringLiteral("0,1235"));
+}
+
+} // namespace
