@@ -246,8 +246,10 @@ BEGIN
     JOIN pg_namespace n ON n.oid = c.relnamespace
     WHERE n.nspname = 'public' AND a.attidentity <> '' AND c.relkind = 'r'
   LOOP
-    EXECUTE format('SELECT setval(pg_get_serial_sequence(%L, %L), greatest((SELECT max(%I) FROM %I), '
-                   '(SELECT last_value FROM %s)), true)',
-                   r.tabelle, r.spalte, r.spalte, r.tabelle, pg_get_serial_sequence(r.tabelle, r.spalte));
+    -- empty tables keep their sequence as it is
+    EXECUTE format('SELECT setval(%L, greatest(x.m, (SELECT last_value FROM %s)), true)'
+                   ' FROM (SELECT max(%I) AS m FROM %I) x WHERE x.m IS NOT NULL',
+                   pg_get_serial_sequence(r.tabelle, r.spalte), pg_get_serial_sequence(r.tabelle, r.spalte),
+                   r.spalte, r.tabelle);
   END LOOP;
 END $$;

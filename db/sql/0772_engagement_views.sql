@@ -52,3 +52,53 @@ JOIN EDelivery d ON (d.Modus = 0 AND d.ExtID = e.FilmID)
                      AND NOT EXISTS (SELECT 1 FROM EDelivery f WHERE f.Modus = 0 AND f.ExtID = e.FilmID))
 JOIN Filmlager l ON l.FilmlagerID = d.FilmlagerID
 WHERE NOT EXISTS (SELECT 1 FROM EinsatzSerie s WHERE s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr AND s.EDeliveryOverride = 1);
+
+-- Keys with their effective validity: kind 0 the whole play weeks covered (from the country's
+-- play-week start), 1 the days the booking actually plays in them, 2 those days plus one, 3 the
+-- manual dates. Spielwoche and SpielwocheBis are play-week keys as the engagement rows store them.
+CREATE VIEW qryKDM AS
+WITH k AS (
+  SELECT k.*, (k.Spielwoche + 7 * (k.Wochen - 1))::date AS SpielwocheBis FROM KDM k
+)
+SELECT k.KDMID, k.TBNr, k.TBJahr, k.Spielwoche, k.SpielwocheBis, k.Wochen, k.Art, k.Drucken, k.Druckdatum,
+       (CASE k.Art
+          WHEN 0 THEN k.Spielwoche + land.Versatz
+          WHEN 3 THEN k.DatumVon
+          ELSE tage.Von
+        END)::timestamp(3) AS DatumVon,
+       (CASE k.Art
+          WHEN 0 THEN k.SpielwocheBis + land.Versatz + 6
+          WHEN 1 THEN tage.Bis
+          WHEN 2 THEN tage.Bis + 1
+          ELSE k.DatumBis
+        END)::timestamp(3) AS DatumBis,
+       k.ExportTheaterID, k.ExportEinsatzID, k.ExportDatum,
+       (CASE WHEN k.ExportTheaterID > 0 THEN COALESCE(xo.Ort, '') || ' - ' || xt.Theater ELSE '' END)::citext AS OrtAnzeige
+FROM k
+LEFT JOIN LATERAL (
+  SELECT min(e.TerminVon) AS Von, max(e.TerminBis) AS Bis, min(e.TheaterID) AS TheaterID
+  FROM Einsatz e
+  WHERE e.TBNr = k.TBNr AND e.TBJahr = k.TBJahr AND e.Stornodatum IS NULL
+    AND e.SW BETWEEN k.Spielwoche AND k.SpielwocheBis
+) tage ON true
+-- the country's play-week offset of that year, read as fnSpielwocheOffset reads it (that function is
+-- installed after this view)
+LEFT JOIN LATERAL (
+  SELECT CASE WHEN bz.VerleihlandID IN (0, 1) THEN 0
+              ELSE COALESCE(so.OffsetTage, vl.SpielwochenOffsetDefault, 0) END AS Versatz
+  FROM Einsatz e
+  JOIN Theater t ON t.TheaterID = e.TheaterID
+  JOIN Adresse a ON a.AdresseID = t.AdresseID
+  JOIN Ort o ON o.OrtID = a.OrtID
+  JOIN Bezirk bz ON bz.BezirkID = o.BezirkID
+  LEFT JOIN Verleihland vl ON vl.VerleihlandID = bz.VerleihlandID
+  LEFT JOIN SpielwochenOffset so ON so.VerleihlandID = bz.VerleihlandID
+                               AND so.Jahr = extract(year FROM k.Spielwoche)::integer
+  WHERE e.TBNr = k.TBNr AND e.TBJahr = k.TBJahr
+  ORDER BY e.TBWoche
+  LIMIT 1
+) land0 ON true
+CROSS JOIN LATERAL (SELECT COALESCE(land0.Versatz, 0) AS Versatz) land
+LEFT JOIN Theater xt ON xt.TheaterID = k.ExportTheaterID
+LEFT JOIN Adresse xa ON xa.AdresseID = xt.AdresseID
+LEFT JOIN Ort xo ON xo.OrtID = xa.OrtID;

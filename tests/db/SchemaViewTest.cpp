@@ -195,4 +195,33 @@ TEST_F(TSchemaView, LoginAndListFunctions)
   EXPECT_TRUE(Holds(QStringLiteral("SELECT ProductVersion <> '' FROM dbo.fnServerInfo()")));
 }
 
+TEST_F(TSchemaView, KeysHaveTheirEffectiveValidity)
+{
+  // a booking of two weeks, the second one playing only until Sunday
+  NewEinsatz(fFilmID, fCinema, 930, 1, QStringLiteral("2026-03-05"));
+  const int second = NewEinsatz(fFilmID, fCinema, 930, 2, QStringLiteral("2026-03-12"));
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET TerminBis = '2026-03-15' WHERE EinsatzID = ?"), {second});
+  struct TCase
+  {
+    int Art;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {0, "2026-03-05/2026-03-18"},
+      {1, "2026-03-05/2026-03-15"},
+      {2, "2026-03-05/2026-03-16"},
+      {3, "2026-03-06/2026-03-10"},
+  };
+  for (const auto& c : cases) {
+    const int key = InsertKey(QStringLiteral("INSERT INTO KDM (TBNr, TBJahr, Spielwoche, Wochen, Art, DatumVon, DatumBis)"
+                                             " VALUES (930, 2026, '2026-03-05', 2, ?, '2026-03-06', '2026-03-10') RETURNING KDMID"),
+                              {c.Art});
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT to_char(DatumVon, 'YYYY-MM-DD') || '/' || to_char(DatumBis, 'YYYY-MM-DD')"
+                                           " FROM qryKDM WHERE KDMID = ?"),
+                            {key}),
+              QString::fromLatin1(c.Expected))
+        << c.Art;
+  }
+}
+
 } // namespace
