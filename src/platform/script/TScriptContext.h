@@ -14,7 +14,8 @@ class TScriptValue;
 class TScriptContext
 {
 public:
-  static constexpr int kMaxDepth = 2000;
+  // Deep enough for any sensible script, shallow enough for the C++ stack of the main thread.
+  static constexpr int kMaxDepth = 1000;
 
   TScriptValue* Globals = nullptr;
   TScriptValue* Locals = nullptr;

@@ -782,6 +782,9 @@ TScriptValue TScriptRoutineCallExpr::Eval(TScriptContext& context) const
 TScriptValue TScriptRoutine::Invoke(TScriptContext& context, std::vector<TScriptValue>& frame,
                                     TScriptValue** refs) const
 {
+  for (size_t i = 0; i < Params.size(); ++i)
+    if (!Params[i].ByReference && Params[i].Type.Array && !Params[i].Type.Array->Dynamic)
+      frame[i] = CopyArray(frame[i]); // a static array passed by value is the callee's own copy
   for (size_t i = Params.size(); i < SlotTypes.size(); ++i)
     frame[i] = ScriptDefaultValue(SlotTypes[i]);
   if (context.Depth >= TScriptContext::kMaxDepth)

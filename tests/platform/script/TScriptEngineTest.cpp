@@ -46,6 +46,7 @@ const TScriptCase kStatements[] = {
     {"TwoDimensionalArray", "function Test: Integer; var m: array[1..2, 1..3] of Integer; i, j: Integer; begin for i := 1 to 2 do for j := 1 to 3 do m[i, j] := i * 10 + j; Result := m[2, 3] + m[1][2]; end;", "35"},
     {"StaticArrayAssignmentCopies", "function Test: Integer; var a, b: array[0..1] of Integer; begin a[0] := 1; b := a; b[0] := 2; Result := a[0] * 10 + b[0]; end;", "12"},
     {"StringIndexReadAndWrite", "function Test: String; var s: String; begin s := 'Haus'; s[1] := 'M'; Result := s + s[4]; end;", "Mauss"},
+    {"StaticArrayByValueIsCopied", "procedure Clear(a: array[1..2] of Integer); begin a[1] := 0; end; function Test: Integer; var a: array[1..2] of Integer; begin a[1] := 7; Clear(a); Result := a[1]; end;", "7"},
     {"MainBlockRunsByExecuteOnly", "var X: Integer; function Test: Integer; begin Result := X; end; begin X := 5; end.", "0"},
     {"NamesIgnoreCase", "function Test: Integer; var Wert: Integer; begin WERT := 3; Result := wert + WeRt; end;", "6"},
     {"CommentsOfAllKinds", "// Zeile\nfunction Test: Integer; { Block\n Kommentar } begin (* alt *) Result := 1; end;", "1"},
@@ -111,6 +112,17 @@ TEST(TScriptRoutines, MissingRoutineIsReported)
     EXPECT_EQ(e.Message(), QStringLiteral("Routine nicht gefunden: 'onShow'"));
   }
   EXPECT_THROW(engine.Run(QStringLiteral("onInit"), {TScriptValue(1)}), EScriptError);
+}
+
+TEST(TScriptRoutines, EmptySourceAndTheWindowTemplateCompile)
+{
+  TScriptEngine engine;
+  engine.SetSource(QStringLiteral("  \n"));
+  EXPECT_FALSE(engine.RoutineExists(QStringLiteral("onInit")));
+  engine.SetSource(QStringLiteral("// Scriptcode für: FilmForm\n\nprocedure onInit;\nbegin\nend;\n\n"
+                                  "procedure onShow;\nbegin\nend;\n"));
+  EXPECT_TRUE(engine.RoutineExists(QStringLiteral("OnShow")));
+  engine.Run(QStringLiteral("onInit"));
 }
 
 TEST(TScriptRoutines, MainBlockAndGlobals)
