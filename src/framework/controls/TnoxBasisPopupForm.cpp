@@ -11,7 +11,6 @@ TnoxBasisPopupForm::TnoxBasisPopupForm(QWidget* parent)
       fPopupMenuGroup(new TnoxPopupMenuGroup(this))
 {
   fPopupMenuGroup->setObjectName(QStringLiteral("PopupMenuGroup"));
-  setAttribute(Qt::WA_ShowWithoutActivating, false);
   QPalette desktop = palette();
   desktop.setColor(QPalette::Window, QColor(58, 110, 165));
   setPalette(desktop);

@@ -44,9 +44,10 @@ public:
   virtual bool Validate(bool highlight);
   void Reset();
 
-  // Whether `candidate` may become the text of an edit of the given kind by typing (Paste false)
-  // or by pasting (Paste true) the character or text `inserted`.
+  // Whether typing the character `inserted` may make `candidate` the text of an edit of this kind.
   static bool AcceptsTyped(noxDataType type, const QString& inserted, const QString& candidate);
+  // Whether pasting may make `candidate` the text: numbers only when they read, dates and
+  // scrambled texts never, plain texts always.
   static bool AcceptsPasted(noxDataType type, const QString& candidate);
 
   TnoxValidateEvent OnValidate;

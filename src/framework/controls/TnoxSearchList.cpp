@@ -49,7 +49,7 @@ void TnoxSearchList::CreateChildren()
     fSearchFields[i] = new TnoxEdit(this);
     fSearchFields[i]->setGeometry(fieldLeft[i], 14, 75, 21);
     fSearchFields[i]->installEventFilter(this);
-    connect(fSearchFields[i], &QLineEdit::textChanged, this, &TnoxSearchList::RunSearch);
+    connect(fSearchFields[i], &QLineEdit::textChanged, this, &TnoxSearchList::Search);
   }
   fHeaderLabels[0]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   fHeaderLabels[1]->setAlignment(Qt::AlignCenter);
@@ -386,11 +386,6 @@ void TnoxSearchList::CopyItemsFrom(const TnoxSearchList& other)
 }
 
 // ---- search ------------------------------------------------------------------------------------
-
-void TnoxSearchList::RunSearch()
-{
-  Search();
-}
 
 void TnoxSearchList::Search()
 {

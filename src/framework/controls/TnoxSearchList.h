@@ -126,7 +126,6 @@ private:
   void FinishFill();
   void SetEntries(std::vector<TEntry> entries);
   void UpdateFromSelection();
-  void RunSearch();
   void ShowCurrentHit();
   void Search();
   bool HandleSearchKey(QWidget* source, QKeyEvent* event);
