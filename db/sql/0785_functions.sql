@@ -38,3 +38,36 @@ LANGUAGE sql IMMUTABLE AS $$
             WHEN 5 THEN 'OP' WHEN 6 THEN 'BEZ' WHEN 7 THEN 'ÜBZ' WHEN 8 THEN 'LIZ' ELSE 'FEHLER!'
           END)::citext
 $$;
+
+-- Box-office results per week of the booking series an engagement belongs to: whether figures
+-- were reported (0 none, 1 some days, 2 all seven), the Thursday-to-Sunday and week sums, and
+-- the totals of the whole run on every row.
+CREATE FUNCTION dbo.procBoxofficeWochenergebnis(aEinsatzID integer)
+RETURNS TABLE (EinsatzID integer, TBWoche integer, BoxofficeStatus integer, SummeBesucherDoSo integer,
+               SummeKasseDoSo numeric(18,2), SummeBesucher integer, SummeKasse numeric(18,2),
+               BesucherGesamtSumme integer, KasseGesamtSumme numeric(18,2))
+LANGUAGE sql STABLE AS $$
+  WITH woche AS (
+    SELECT e.EinsatzID, e.TBWoche,
+           CASE
+             WHEN b.EinsatzID IS NULL THEN 0
+             WHEN num_nonnulls(b.BesDo, b.BesFr, b.BesSa, b.BesSo, b.BesMo, b.BesDi, b.BesMi) = 7 THEN 2
+             WHEN num_nonnulls(b.BesDo, b.BesFr, b.BesSa, b.BesSo, b.BesMo, b.BesDi, b.BesMi) > 0 THEN 1
+             ELSE 0
+           END AS BoxofficeStatus,
+           COALESCE(b.BesDo, 0) + COALESCE(b.BesFr, 0) + COALESCE(b.BesSa, 0) + COALESCE(b.BesSo, 0) AS BesDoSo,
+           COALESCE(b.KasseDo, 0) + COALESCE(b.KasseFr, 0) + COALESCE(b.KasseSa, 0) + COALESCE(b.KasseSo, 0) AS KasseDoSo,
+           COALESCE(b.BesMo, 0) + COALESCE(b.BesDi, 0) + COALESCE(b.BesMi, 0) AS BesMoMi,
+           COALESCE(b.KasseMo, 0) + COALESCE(b.KasseDi, 0) + COALESCE(b.KasseMi, 0) AS KasseMoMi
+    FROM Einsatz x
+    JOIN Einsatz e ON e.TBNr = x.TBNr AND e.TBJahr = x.TBJahr
+                  AND (e.Stornodatum IS NULL OR e.EinsatzID = x.EinsatzID)
+    LEFT JOIN Boxoffice b ON b.EinsatzID = e.EinsatzID
+    WHERE x.EinsatzID = aEinsatzID
+  )
+  SELECT w.EinsatzID, w.TBWoche, w.BoxofficeStatus, w.BesDoSo, w.KasseDoSo::numeric(18,2),
+         w.BesDoSo + w.BesMoMi, (w.KasseDoSo + w.KasseMoMi)::numeric(18,2),
+         (sum(w.BesDoSo + w.BesMoMi) OVER ())::integer, (sum(w.KasseDoSo + w.KasseMoMi) OVER ())::numeric(18,2)
+  FROM woche w
+  ORDER BY w.TBWoche
+$$;

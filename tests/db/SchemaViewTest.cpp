@@ -224,4 +224,22 @@ TEST_F(TSchemaView, KeysHaveTheirEffectiveValidity)
   }
 }
 
+TEST_F(TSchemaView, BoxOfficeWeeksOfTheSeries)
+{
+  const int first = NewEinsatz(fFilmID, fCinema, 940, 1, QStringLiteral("2026-03-05"));
+  const int second = NewEinsatz(fFilmID, fCinema, 940, 2, QStringLiteral("2026-03-12"));
+  const int cancelled = NewEinsatz(fFilmID, fCinema, 940, 3, QStringLiteral("2026-03-19"));
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Stornodatum = '2026-03-01' WHERE EinsatzID = ?"), {cancelled});
+  ExecSQLCommand(QStringLiteral("INSERT INTO Boxoffice (EinsatzID, BesDo, BesFr, BesSa, BesSo, BesMo, BesDi, BesMi,"
+                                " KasseDo, KasseSo, KasseMi) VALUES (?, 10, 20, 30, 40, 5, 5, 5, 100, 400, 50)"),
+                 {first});
+  ExecSQLCommand(QStringLiteral("INSERT INTO Boxoffice (EinsatzID, BesSa, KasseSa) VALUES (?, 7, 70)"), {second});
+  const QString weeks = QStringLiteral(
+      "SELECT string_agg(TBWoche || ':' || BoxofficeStatus || ':' || SummeBesucherDoSo || '/' || SummeKasseDoSo || ':'"
+      " || SummeBesucher || '/' || SummeKasse || ':' || BesucherGesamtSumme || '/' || KasseGesamtSumme, ' ' ORDER BY TBWoche)"
+      " FROM dbo.procBoxofficeWochenergebnis(?)");
+  EXPECT_EQ(ExecSQLString(weeks, {second}),
+            QStringLiteral("1:2:100/500.00:115/550.00:122/620.00 2:1:7/70.00:7/70.00:122/620.00"));
+}
+
 } // namespace
