@@ -64,15 +64,24 @@ TSetResult SetInTransaction(noxDruckart art, int einsatzID, int rechnungsnummer,
   return TSetResult::Gespeichert;
 }
 
+// The range is the year of the document date: without one there is none.
+void CheckBelegdatum(const QDate& belegdatum)
+{
+  if (!belegdatum.isValid())
+    throw ENoxError(QStringLiteral("Für die Rechnungsnummer fehlt ein gültiges Belegdatum."));
+}
+
 } // namespace
 
 int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum)
 {
+  CheckBelegdatum(belegdatum);
   return ExecSQL(QStringLiteral("SELECT fnNextRechnungsnummer(?, ?)"), {belegdatum, RangeVerleih(verleihID)});
 }
 
 bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum)
 {
+  CheckBelegdatum(belegdatum);
   if (HasOpenInvoiceDocument(einsatzID))
     return false;
   const bool external = noxGlobals->StartTransaction();

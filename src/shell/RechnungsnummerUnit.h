@@ -18,5 +18,5 @@ int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum);
 // number before the job is queued, a cancellation invoice after. All of it in one transaction.
 // False without change while an invoice document of the engagement is still open, when another
 // engagement's document of the range already carries the number (with a message), or when
-// queuing fails. Other database errors are raised.
+// queuing fails. Other database errors, and a missing document date, are raised.
 bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum);

@@ -9,25 +9,14 @@
 #include "shell/TransactionScope.h"
 
 #include <QtSql/QSqlQuery>
-#include <QtWidgets/QMessageBox>
 
 #include <cmath>
 
 namespace {
 
-bool AskWithBox(const QString& question)
-{
-  if (noxGlobals->SilentMode) {
-    LogMessage(question + QStringLiteral(" - Nein (ohne Dialog)"));
-    return false;
-  }
-  return QMessageBox::question(noxGlobals->MainForm, QStringLiteral("Bestätigung"), question,
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-}
-
 TStornoFrage& Frage()
 {
-  static TStornoFrage frage = AskWithBox;
+  static TStornoFrage frage = AskYesNo;
   return frage;
 }
 
@@ -167,7 +156,7 @@ void SetStornoFrage(TStornoFrage frage)
 
 void ResetStornoFrage()
 {
-  Frage() = AskWithBox;
+  Frage() = AskYesNo;
 }
 
 bool StornoEinsatz(int einsatzID)

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-// Asks the user a yes/no question; true for yes. The default shows a question box (in silent
-// mode it logs the question and answers no); tests put their own answers in.
+// Asks the user a yes/no question; true for yes. The default is the program's yes/no box (in
+// silent mode the answer is no); tests put their own answers in.
 using TStornoFrage = std::function<bool(const QString& question)>;
 void SetStornoFrage(TStornoFrage frage);
 // Back to the question box.

@@ -113,6 +113,18 @@ TEST_F(TRechnungsnummer, SetGivesNumberAndQueuesTheDocumentForTheOperator)
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 11"), {EinsatzID}), 1);
 }
 
+TEST_F(TRechnungsnummer, MissingDocumentDateIsRefusedWithItsMessage)
+{
+  try {
+    GetNextRechnungsnummer(1, QDate());
+    ADD_FAILURE() << "no refusal";
+  } catch (const ENoxError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Für die Rechnungsnummer fehlt ein gültiges Belegdatum."));
+  }
+  EXPECT_THROW(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, 1, QDate()), ENoxError);
+  EXPECT_EQ(EinsatzNummer(EinsatzID), QStringLiteral("0 -"));
+}
+
 TEST_F(TRechnungsnummer, OpenEstimateInvoiceRefuses)
 {
   NewJob(EinsatzID, 9);

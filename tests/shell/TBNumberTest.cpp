@@ -113,6 +113,10 @@ TEST(TBNumber, QueriesFromVerwendungszweck)
   EXPECT_TRUE(statements[0].contains(QStringLiteral("WHERE TBNr = 12 AND TBWoche = 3 AND TBJahr = 2024 ")));
   EXPECT_TRUE(statements[1].contains(QStringLiteral("WHERE TBNr = 15 AND TBWoche = 1 AND TBJahr = 1985 ")));
 
+  TBQueriesFromVerwendungszweck(QStringLiteral("SVWZ+RE 3052 TB 1234-2/24 EREF+NOTPROVIDED KREF+2024-01"), statements);
+  ASSERT_EQ(statements.size(), 1);
+  EXPECT_TRUE(statements[0].contains(QStringLiteral("WHERE TBNr = 1234 AND TBWoche = 2 AND TBJahr = 2024 ")));
+
   // blanks around the separators are no booking number in a transfer text
   TBQueriesFromVerwendungszweck(QStringLiteral("Miete 12 - 3 - 24"), statements);
   ASSERT_EQ(statements.size(), 1);

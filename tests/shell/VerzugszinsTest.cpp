@@ -1,6 +1,7 @@
 // Interest on arrears: days late times the yearly rate over 365 days, nothing when paid in time.
 
 #include "shell/VerzugszinsUnit.h"
+#include "framework/noxFunctions.h"
 #include "EinsatzTestData.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,23 @@ TEST(Verzugszins, TableOfPeriodsRatesAndAmounts)
         << c.Due.toString(Qt::ISODate).toStdString() << " " << c.Paid.toString(Qt::ISODate).toStdString();
   // the example of the interest note: 6.575... before rounding, 6.58 after
   EXPECT_NEAR(CalcVerzugszins(QDate(2024, 3, 1), QDate(2024, 3, 31), 1000, 0.08), 6.5753424657, 1e-9);
+}
+
+TEST(Verzugszins, CallersRoundToCents)
+{
+  struct TCase
+  {
+    QDate Due, Paid;
+    double Amount, Rate, Cents;
+  };
+  const TCase cases[] = {
+      {QDate(2024, 3, 1), QDate(2024, 3, 31), 1000, 0.08, 6.58},
+      {QDate(2024, 3, 1), QDate(2024, 3, 11), 1234.56, 0.0912, 3.08},
+      {QDate(2023, 12, 20), QDate(2024, 2, 29), 25000, 0.0912, 443.51}, // 71 days over the year end
+      {QDate(2024, 3, 1), QDate(2024, 3, 2), 10, 0.08, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(RoundDecimals(2, CalcVerzugszins(c.Due, c.Paid, c.Amount, c.Rate)), c.Cents) << c.Amount;
 }
 
 class TVerzugszinsRate : public TEinsatzTest
