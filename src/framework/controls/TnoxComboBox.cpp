@@ -314,17 +314,17 @@ void TnoxComboBox::keyPressEvent(QKeyEvent* event)
 
 void TnoxComboBox::focusInEvent(QFocusEvent* event)
 {
-  if (event->reason() != Qt::PopupFocusReason)
+  const bool entered = fFocus.Enter(event);
+  if (entered)
     fEntryText = currentText();
   QComboBox::focusInEvent(event);
-  if (fDropDownOnEnter && event->reason() != Qt::PopupFocusReason)
+  if (fDropDownOnEnter && entered)
     showPopup();
 }
 
 void TnoxComboBox::focusOutEvent(QFocusEvent* event)
 {
-  // Dropping the list down moves the focus into the list: the user has not left the box.
-  if (event->reason() != Qt::PopupFocusReason) {
+  if (fFocus.Leave(event)) {
     CompleteText();
     Validate(false);
     if (OnExitChange && currentText() != fEntryText)

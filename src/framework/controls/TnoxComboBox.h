@@ -4,6 +4,7 @@
 // plus the window's own check) and marked in colour; typed text is completed when the user leaves
 // the box; with `ShowNew` F3 and F4 open the related record's dialog through `OnNew` / `OnEdit`.
 
+#include "framework/controls/TnoxFocusTracker.h"
 #include "framework/controls/TnoxScriptable.h"
 #include "framework/controls/noxControlTypes.h"
 
@@ -145,4 +146,5 @@ private:
   bool fValid = false;
   QString fErrorText;
   QString fEntryText;
+  TnoxFocusTracker fFocus;
 };

@@ -203,13 +203,14 @@ void TnoxEdit::contextMenuEvent(QContextMenuEvent* event)
 
 void TnoxEdit::focusInEvent(QFocusEvent* event)
 {
-  fEntryText = text();
+  if (fFocus.Enter(event))
+    fEntryText = text();
   QLineEdit::focusInEvent(event);
 }
 
 void TnoxEdit::focusOutEvent(QFocusEvent* event)
 {
-  if (event->reason() != Qt::PopupFocusReason) {
+  if (fFocus.Leave(event)) {
     Validate(false);
     if (OnExitChange && text() != fEntryText)
       OnExitChange(this);

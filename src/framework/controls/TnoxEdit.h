@@ -4,6 +4,7 @@
 // window's own check), marks invalid input in colour, reports a changed text when it is left and
 // colours its background by its read-only state.
 
+#include "framework/controls/TnoxFocusTracker.h"
 #include "framework/controls/TnoxScriptable.h"
 #include "framework/controls/noxControlTypes.h"
 
@@ -78,4 +79,5 @@ private:
   bool fValid = false;
   QString fErrorText;
   QString fEntryText;
+  TnoxFocusTracker fFocus;
 };

@@ -222,6 +222,25 @@ TEST_F(TnoxEditTest, TabAndEnterMoveTheFocusAndLeavingReportsAChange)
   EXPECT_FALSE(fEdit->hasFocus());
 }
 
+TEST_F(TnoxEditTest, SwitchingToAnotherWindowIsNoExit)
+{
+  int changes = 0;
+  fEdit->OnExitChange = [&](QObject*) { ++changes; };
+  fWindow.ShowActive();
+  fWindow.FocusAndWait(fEdit);
+  QTest::keyClicks(fEdit, QStringLiteral("42"));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_EQ(changes, 0);
+  fWindow.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fWindow));
+  ASSERT_TRUE(fEdit->hasFocus());
+  QTest::keyClick(fEdit, Qt::Key_Tab);
+  EXPECT_EQ(changes, 1);
+}
+
 TEST_F(TnoxEditTest, ReadOnlyStateTakesItsColour)
 {
   fEdit->SetReadOnlyColor(QColor(200, 200, 200));
