@@ -71,3 +71,48 @@ LANGUAGE sql STABLE AS $$
   FROM woche w
   ORDER BY w.TBWoche
 $$;
+
+-- Consistency watchdog of the engagements. Open findings are replaced by the current ones;
+-- findings a user acknowledged stay and are not reported again. Returns the number of open
+-- findings. The checks:
+--  * a live week whose previous week of the series is missing or cancelled;
+--  * a settled week without the planning snapshot taken at its first booking;
+--  * an unprinted invoice document of a cancelled week;
+--  * two live weeks of the same film in the same screen and play week.
+CREATE FUNCTION dbo.procWatchdog() RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_anzahl integer;
+BEGIN
+  DELETE FROM Watchdog WHERE Acknowledged = 0;
+  INSERT INTO Watchdog (EinsatzID, Meldung)
+  SELECT f.EinsatzID, f.Meldung
+  FROM (
+    SELECT e.EinsatzID, format('Woche %s der Serie %s fehlt oder ist storniert.', e.TBWoche - 1,
+                               e.TBNr || '/' || right(e.TBJahr::text, 2)) AS Meldung
+    FROM Einsatz e
+    WHERE e.Stornodatum IS NULL AND e.TBWoche > 1
+      AND NOT EXISTS (SELECT 1 FROM Einsatz v WHERE v.TBNr = e.TBNr AND v.TBJahr = e.TBJahr
+                        AND v.TBWoche = e.TBWoche - 1 AND v.Stornodatum IS NULL)
+    UNION ALL
+    SELECT e.EinsatzID, 'Abgerechnet ohne Dispo-Stand (DispoDiff).'
+    FROM Einsatz e
+    WHERE EXISTS (SELECT 1 FROM Buchung b WHERE b.EinsatzID = e.EinsatzID)
+      AND NOT EXISTS (SELECT 1 FROM DispoDiff d WHERE d.EinsatzID = e.EinsatzID)
+    UNION ALL
+    SELECT DISTINCT e.EinsatzID, 'Ungedruckte Rechnung für einen stornierten Einsatz.'
+    FROM Einsatz e
+    JOIN TBDruck t ON t.EinsatzID = e.EinsatzID AND t.Art IN (8, 9) AND t.Datum IS NULL
+    WHERE e.Stornodatum IS NOT NULL
+    UNION ALL
+    SELECT e.EinsatzID, format('Derselbe Film läuft in dieser Spielwoche noch einmal im selben Haus (Serie %s).',
+                               d.TBNr || '/' || right(d.TBJahr::text, 2))
+    FROM Einsatz e
+    JOIN Einsatz d ON d.HausID = e.HausID AND d.FilmID = e.FilmID AND d.SW = e.SW AND d.EinsatzID <> e.EinsatzID
+                  AND d.Stornodatum IS NULL
+    WHERE e.Stornodatum IS NULL
+  ) f
+  WHERE NOT EXISTS (SELECT 1 FROM Watchdog w WHERE w.EinsatzID = f.EinsatzID AND w.Meldung = f.Meldung);
+  SELECT count(*) INTO v_anzahl FROM Watchdog WHERE Acknowledged = 0;
+  RETURN v_anzahl;
+END $$;

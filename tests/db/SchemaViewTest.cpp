@@ -242,4 +242,25 @@ TEST_F(TSchemaView, BoxOfficeWeeksOfTheSeries)
             QStringLiteral("1:2:100/500.00:115/550.00:122/620.00 2:1:7/70.00:7/70.00:122/620.00"));
 }
 
+TEST_F(TSchemaView, WatchdogFindsInconsistentEngagementsOnce)
+{
+  const int ersteWoche = NewEinsatz(fFilmID, fCinema, 950, 1, QStringLiteral("2026-03-05"));
+  const int zweiteWoche = NewEinsatz(fFilmID, fCinema, 950, 2, QStringLiteral("2026-03-12"));
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Stornodatum = '2026-03-01' WHERE EinsatzID = ?"), {ersteWoche});
+  ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 8)"), {ersteWoche});
+  ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID) VALUES (?)"), {zweiteWoche});
+  const int doppelt = NewEinsatz(fFilmID, fCinema, 951, 1, QStringLiteral("2026-03-14"));
+
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT dbo.procWatchdog()")), 5);
+  const QString found = QStringLiteral("SELECT count(*) FROM Watchdog WHERE EinsatzID = ? AND Acknowledged = 0");
+  EXPECT_EQ(ExecSQL(found, {ersteWoche}), 1);   // unprinted invoice of a cancelled week
+  EXPECT_EQ(ExecSQL(found, {zweiteWoche}), 3);  // gap, no snapshot, same film twice
+  EXPECT_EQ(ExecSQL(found, {doppelt}), 1);
+
+  // an acknowledged finding is neither repeated nor counted again
+  ExecSQLCommand(QStringLiteral("UPDATE Watchdog SET Acknowledged = 1 WHERE EinsatzID = ?"), {doppelt});
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT dbo.procWatchdog()")), 4);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Watchdog WHERE EinsatzID = ?"), {doppelt}), 1);
+}
+
 } // namespace
