@@ -9,6 +9,7 @@
 #include "support/TestDatabase.h"
 #include "framework/controls/ControlTestWindow.h"
 
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLineEdit>
 
 namespace {
@@ -202,6 +203,21 @@ TEST_F(TnoxComboBoxTest, ExitChangeFiresOnlyWhenTheTextChanged)
   QTest::keyClick(fBox, Qt::Key_Tab);
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(fBox->ItemKey(), 20);
+}
+
+TEST_F(TnoxComboBoxTest, DropsDownOnEnterAndTheOpenListIsNoExit)
+{
+  Fill({QStringLiteral("Apollo"), QStringLiteral("Rex")}, {10, 20});
+  fBox->SetDropDownOnEnter(true);
+  int changes = 0;
+  fBox->OnExitChange = [&](QObject*) { ++changes; };
+  fWindow.ShowActive();
+  fWindow.FocusAndWait(fBox);
+  EXPECT_TRUE(fBox->view()->isVisible());
+  EXPECT_EQ(changes, 0);
+  fBox->hidePopup();
+  QApplication::processEvents();
+  EXPECT_FALSE(fBox->view()->isVisible());
 }
 
 TEST_F(TnoxComboBoxTest, F3OpensNewDialogAndSelectsTheNewRecord)
