@@ -34,9 +34,10 @@ CREATE TABLE ChangeTracking (
   LetzteLoeschzeit timestamp(3)
 );
 
--- The highest change number per followed table; procChangeTracking rebuilds it for every new table.
+-- Per followed table its deletion time and highest change number; procChangeTracking rebuilds it for
+-- every new table.
 CREATE VIEW qryChangeTrackingStand AS
-SELECT NULL::citext AS Tabelle, NULL::bigint AS MaxChangeUID WHERE false;
+SELECT NULL::text AS Tabelle, NULL::timestamp(3) AS LetzteLoeschzeit, NULL::bigint AS MaxChangeUID WHERE false;
 
 -- Advisory-lock keys of announced change numbers: a marker in the top 16 bits, the number below.
 CREATE FUNCTION fnChangeUIDLockKey(p_changeuid bigint) RETURNS bigint
@@ -54,6 +55,9 @@ BEGIN
   IF current_setting('mirandol.changeuid_announced', true) = '1' THEN
     RETURN;
   END IF;
+  -- A running announcer always holds a transaction id, so a reader that finds none running can
+  -- skip looking for announcements.
+  PERFORM pg_current_xact_id();
   SELECT CASE WHEN s.is_called THEN s.last_value + 1 ELSE s.last_value END INTO v_next
   FROM changeuid_seq s;
   PERFORM pg_advisory_xact_lock_shared(fnChangeUIDLockKey(v_next));
@@ -78,7 +82,8 @@ AS $$
 DECLARE
   v_zeit timestamp(3);
 BEGIN
-  PERFORM fnChangeUIDAnnounce();
+  -- Drawing a number (not only announcing) also tells the change query that something happened.
+  PERFORM fnNextChangeUID();
   UPDATE ChangeTracking c
      SET LetzteLoeschzeit = greatest(clock_timestamp()::timestamp(3),
                                      c.LetzteLoeschzeit + interval '1 millisecond')
@@ -166,12 +171,15 @@ BEGIN
   INSERT INTO ChangeTracking (Tabelle, IDFeld) VALUES (p_table, p_key)
   ON CONFLICT (Tabelle) DO UPDATE SET IDFeld = EXCLUDED.IDFeld;
 
-  SELECT string_agg(format('SELECT %L::citext AS Tabelle, (SELECT max(%I) FROM %I) AS MaxChangeUID',
-                           c.Tabelle, lower(c.Tabelle || 'ChangeUID'), lower(c.Tabelle)),
+  SELECT string_agg(format('SELECT t.Tabelle::text AS Tabelle, t.LetzteLoeschzeit, '
+                           '(SELECT max(%I) FROM %I) AS MaxChangeUID FROM ChangeTracking t WHERE t.Tabelle = %L',
+                           lower(c.Tabelle || 'ChangeUID'), lower(c.Tabelle), c.Tabelle),
                     E'\nUNION ALL\n' ORDER BY c.Tabelle)
     INTO v_views
   FROM ChangeTracking c;
   EXECUTE 'CREATE OR REPLACE VIEW qryChangeTrackingStand AS ' || v_views;
+  -- A drawn number tells every session that its remembered answer of the change query is outdated.
+  PERFORM nextval('changeuid_seq');
   PERFORM set_config('client_min_messages', v_meldung, true);
 END
 $proc$;
@@ -179,15 +187,22 @@ $proc$;
 -- One row per followed table: the time of its latest deletion (NULL when none) and the highest change
 -- number a reader may remember. Every row with a number up to it is committed and visible now; rows
 -- with higher numbers may be visible already and are fetched again by the next partial load.
+--
+-- Workstations ask this every few seconds, and mostly nothing has changed. The answer depends only on
+-- the numbers drawn so far and on the limit set by running announcers: while both are as at this
+-- session's previous call, nothing can have committed below the limit since, and the previous answer
+-- is given again without looking at the tables.
 CREATE FUNCTION procRefreshLoeschzeit()
 RETURNS TABLE (Tabelle text, LetzteLoeschzeit timestamp(3), LetzteChangeUID bigint)
 LANGUAGE plpgsql VOLATILE
 AS $$
 #variable_conflict use_column
 DECLARE
-  v_gezogen bigint;
-  v_offen   bigint;
-  v_grenze  bigint;
+  v_gezogen   bigint;
+  v_offen     bigint;
+  v_grenze    bigint;
+  v_schluessel text;
+  v_antwort   jsonb;
 BEGIN
   -- Each step below must see the server as it is then; an older transaction snapshot would not.
   IF current_setting('transaction_isolation') <> 'read committed' THEN
@@ -196,17 +211,38 @@ BEGIN
   -- 1. Numbers drawn so far; anything drawn later is left for the next call.
   SELECT CASE WHEN s.is_called THEN s.last_value ELSE s.last_value - 1 END INTO v_gezogen
   FROM changeuid_seq s;
-  -- 2. The lowest number a transaction still running may yet commit.
-  SELECT min(((l.classid::bigint & 65535) << 32) | l.objid::bigint) INTO v_offen
-  FROM pg_locks l
-  WHERE l.locktype = 'advisory' AND l.objsubid = 1 AND (l.classid::bigint >> 16) = x'4E58'::bigint
-    AND l.database = (SELECT d.oid FROM pg_database d WHERE d.datname = current_database());
+  -- 2. The lowest number a transaction still running may yet commit. Announcers hold a transaction
+  -- id; when no transaction with one runs (this one included), there is nothing to look for.
+  IF pg_current_xact_id_if_assigned() IS NOT NULL
+     OR EXISTS (SELECT 1 FROM pg_snapshot_xip(pg_current_snapshot())) THEN
+    SELECT min(((l.classid::bigint & 65535) << 32) | l.objid::bigint) INTO v_offen
+    FROM pg_locks l
+    WHERE l.locktype = 'advisory' AND l.objsubid = 1 AND (l.classid::bigint >> 16) = x'4E58'::bigint
+      AND l.database = (SELECT d.oid FROM pg_database d WHERE d.datname = current_database());
+  END IF;
   v_grenze := least(v_gezogen, v_offen - 1);
+  v_schluessel := v_gezogen || '/' || v_grenze;
+  IF current_setting('mirandol.changestand_schluessel', true) IS NOT DISTINCT FROM v_schluessel THEN
+    RETURN QUERY
+      SELECT x.Tabelle, x.LetzteLoeschzeit, x.LetzteChangeUID
+      FROM jsonb_to_recordset(current_setting('mirandol.changestand')::jsonb)
+             AS x(Tabelle text, LetzteLoeschzeit timestamp(3), LetzteChangeUID bigint);
+    RETURN;
+  END IF;
   -- 3. A fresh snapshot: every number up to the limit that will ever commit has committed by now.
+  -- The query takes no parameter, so its plan is made once per session.
+  SELECT COALESCE(jsonb_agg(jsonb_build_object('tabelle', s.Tabelle, 'letzteloeschzeit', s.LetzteLoeschzeit,
+                                               'letztechangeuid', COALESCE(s.MaxChangeUID, 0))), '[]'::jsonb)
+    INTO v_antwort
+  FROM qryChangeTrackingStand s;
   RETURN QUERY
-    SELECT c.Tabelle::text, c.LetzteLoeschzeit, least(COALESCE(s.MaxChangeUID, 0), v_grenze)
-    FROM ChangeTracking c
-    JOIN qryChangeTrackingStand s ON s.Tabelle = c.Tabelle
-    ORDER BY c.Tabelle;
+    SELECT x.Tabelle, x.LetzteLoeschzeit, least(x.LetzteChangeUID, v_grenze)
+    FROM jsonb_to_recordset(v_antwort) AS x(Tabelle text, LetzteLoeschzeit timestamp(3), LetzteChangeUID bigint);
+  SELECT jsonb_agg(jsonb_build_object('tabelle', x.Tabelle, 'letzteloeschzeit', x.LetzteLoeschzeit,
+                                      'letztechangeuid', least(x.LetzteChangeUID, v_grenze)))
+    INTO v_antwort
+  FROM jsonb_to_recordset(v_antwort) AS x(Tabelle text, LetzteLoeschzeit timestamp(3), LetzteChangeUID bigint);
+  PERFORM set_config('mirandol.changestand', COALESCE(v_antwort, '[]'::jsonb)::text, false);
+  PERFORM set_config('mirandol.changestand_schluessel', v_schluessel, false);
 END
 $$;

@@ -2,7 +2,6 @@
 
 #include "framework/noxTypes.h"
 
-#include <QtCore/QDateTime>
 #include <QtCore/QVariant>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlDriver>
@@ -15,22 +14,6 @@ namespace {
 {
   throw ENoxError(QStringLiteral("Fehler in der Virtual Table: ") + QString::fromUtf8(sqlite3_errmsg(handle))
                   + QStringLiteral("\n") + sql);
-}
-
-// The text under which a value is kept in the copy: ISO forms for dates and times, so that the
-// copy's SQL compares and sorts them as the server does and readers convert them back.
-QByteArray TextOf(const QVariant& value, TnoxSqliteKind kind)
-{
-  switch (kind) {
-  case TnoxSqliteKind::Date:
-    return value.toDate().toString(Qt::ISODate).toUtf8();
-  case TnoxSqliteKind::DateTime:
-    return value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8();
-  case TnoxSqliteKind::Time:
-    return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8();
-  default:
-    return value.toString().toUtf8();
-  }
 }
 
 } // namespace
@@ -69,31 +52,24 @@ void TnoxSqliteStatement::Check(int result) const
     Raise(fHandle, fSql);
 }
 
-void TnoxSqliteStatement::Bind(int index, const QVariant& value, TnoxSqliteKind kind)
+void TnoxSqliteStatement::BindNull(int index)
 {
-  if (value.isNull()) {
-    Check(sqlite3_bind_null(fStatement, index));
-    return;
-  }
-  switch (kind) {
-  case TnoxSqliteKind::Integer:
-    Check(sqlite3_bind_int64(fStatement, index, value.toLongLong()));
-    return;
-  case TnoxSqliteKind::Real:
-    Check(sqlite3_bind_double(fStatement, index, value.toDouble()));
-    return;
-  case TnoxSqliteKind::Blob: {
-    const QByteArray bytes = value.toByteArray();
-    Check(sqlite3_bind_blob64(fStatement, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT));
-    return;
-  }
-  default: {
-    const QByteArray text = TextOf(value, kind);
-    Check(sqlite3_bind_text64(fStatement, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                              SQLITE_UTF8));
-    return;
-  }
-  }
+  Check(sqlite3_bind_null(fStatement, index));
+}
+
+void TnoxSqliteStatement::BindText(int index, const char* text, int length)
+{
+  Check(sqlite3_bind_text(fStatement, index, text, length, SQLITE_TRANSIENT));
+}
+
+void TnoxSqliteStatement::BindInt64(int index, qint64 value)
+{
+  Check(sqlite3_bind_int64(fStatement, index, value));
+}
+
+void TnoxSqliteStatement::BindBlob(int index, const void* data, qint64 length)
+{
+  Check(sqlite3_bind_blob64(fStatement, index, data, sqlite3_uint64(length), SQLITE_TRANSIENT));
 }
 
 int TnoxSqliteStatement::Execute()

@@ -7,15 +7,14 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class QSqlDatabase;
-class QVariant;
 
 // The C handle behind an open QSQLITE connection; raises ENoxError for any other connection.
 sqlite3* SqliteHandle(const QSqlDatabase& db);
 // Runs statements without result on the handle; raises ENoxError with SQLite's text.
 void SqliteExec(sqlite3* handle, const QString& sql);
 
-// How a value is bound: as the column was declared when the copy was made.
-enum class TnoxSqliteKind { Integer, Real, Text, Date, DateTime, Time, Blob };
+// How a column of a copy is declared and its values bound.
+enum class TnoxSqliteKind { Integer, Boolean, Real, Text, Date, DateTime, Time, Blob };
 
 class TnoxSqliteStatement
 {
@@ -25,8 +24,11 @@ public:
   TnoxSqliteStatement(const TnoxSqliteStatement&) = delete;
   TnoxSqliteStatement& operator=(const TnoxSqliteStatement&) = delete;
 
-  // Binds the value of parameter `index` (from 1); NULL for a null value.
-  void Bind(int index, const QVariant& value, TnoxSqliteKind kind);
+  // Bind parameter `index` (from 1). Texts are UTF-8 and copied.
+  void BindNull(int index);
+  void BindText(int index, const char* text, int length);
+  void BindInt64(int index, qint64 value);
+  void BindBlob(int index, const void* data, qint64 length);
   // Runs the statement to its end and makes it ready for new values; returns the rows it changed.
   int Execute();
 

@@ -1,14 +1,17 @@
 #include "framework/noxVirtualTable.h"
 
 #include "framework/noxGlobalsUnit.h"
+#include "framework/noxPgResult.h"
 #include "framework/noxSqliteStatement.h"
 #include "framework/noxTypes.h"
 #include "framework/noxVirtualTableContainer.h"
 
 #include <QtSql/QSqlError>
-#include <QtSql/QSqlField>
 #include <QtSql/QSqlQuery>
-#include <QtSql/QSqlRecord>
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -18,32 +21,70 @@ QString QuotedIdentifier(const QString& name)
   return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-TnoxSqliteKind KindOf(const QSqlField& field)
+// Type oids of PostgreSQL's built-in types; every other type (text, citext ...) is text.
+TnoxSqliteKind KindOf(unsigned int typeOid)
 {
-  switch (field.metaType().id()) {
-  case QMetaType::Bool:
-  case QMetaType::Short:
-  case QMetaType::UShort:
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::Long:
-  case QMetaType::ULong:
-  case QMetaType::LongLong:
-  case QMetaType::ULongLong:
-    return TnoxSqliteKind::Integer;
-  case QMetaType::Float:
-  case QMetaType::Double:
-    return TnoxSqliteKind::Real;
-  case QMetaType::QDate:
-    return TnoxSqliteKind::Date;
-  case QMetaType::QDateTime:
-    return TnoxSqliteKind::DateTime;
-  case QMetaType::QTime:
-    return TnoxSqliteKind::Time;
-  case QMetaType::QByteArray:
+  switch (typeOid) {
+  case 16:
+    return TnoxSqliteKind::Boolean;
+  case 17:
     return TnoxSqliteKind::Blob;
+  case 20:
+  case 21:
+  case 23:
+  case 26:
+    return TnoxSqliteKind::Integer;
+  case 700:
+  case 701:
+  case 1700:
+    return TnoxSqliteKind::Real;
+  case 1082:
+    return TnoxSqliteKind::Date;
+  case 1083:
+    return TnoxSqliteKind::Time;
+  case 1114:
+  case 1184:
+    return TnoxSqliteKind::DateTime;
   default:
     return TnoxSqliteKind::Text;
+  }
+}
+
+// Binds one server value. Numbers and dates keep the server's text, which SQLite stores as number
+// by the column's affinity; date-times get the ISO "T" so that readers convert them back.
+void BindValue(TnoxSqliteStatement& statement, int index, const TnoxPgResult& source, int row, int column,
+               TnoxSqliteKind kind)
+{
+  if (column < 0 || source.IsNull(row, column)) {
+    statement.BindNull(index);
+    return;
+  }
+  const char* text = source.Value(row, column);
+  const int length = source.Length(row, column);
+  switch (kind) {
+  case TnoxSqliteKind::Boolean:
+    statement.BindInt64(index, text[0] == 't' ? 1 : 0);
+    return;
+  case TnoxSqliteKind::Integer:
+    statement.BindInt64(index, std::strtoll(text, nullptr, 10));
+    return;
+  case TnoxSqliteKind::DateTime: {
+    QByteArray iso(text, length);
+    if (iso.size() > 10 && iso.at(10) == ' ')
+      iso[10] = 'T';
+    statement.BindText(index, iso.constData(), int(iso.size()));
+    return;
+  }
+  case TnoxSqliteKind::Blob: {
+    size_t size = 0;
+    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+    statement.BindBlob(index, bytes, qint64(size));
+    PQfreemem(bytes);
+    return;
+  }
+  default:
+    statement.BindText(index, text, length);
+    return;
   }
 }
 
@@ -52,6 +93,7 @@ QString DeclarationOf(TnoxSqliteKind kind)
 {
   switch (kind) {
   case TnoxSqliteKind::Integer:
+  case TnoxSqliteKind::Boolean:
     return QStringLiteral("INTEGER");
   case TnoxSqliteKind::Real:
     return QStringLiteral("REAL");
@@ -97,6 +139,15 @@ private:
   sqlite3* fHandle;
   bool fCommitted = false;
 };
+
+// The result column of that name, compared without case; -1 when the result lacks it.
+int SourceColumn(const TnoxPgResult& source, const QString& name)
+{
+  for (int i = 0; i < source.Columns(); ++i)
+    if (source.ColumnName(i).compare(name, Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
 
 // Position of " word " in the text from `from` on, without regard to case; -1 when absent.
 qsizetype FindClause(const QString& text, const QString& word, qsizetype from = 0)
@@ -235,17 +286,17 @@ bool TnoxVirtualTable::Load()
   return mode == rtFull;
 }
 
-std::vector<TnoxVirtualTable::TColumn> TnoxVirtualTable::ColumnsOf(const QSqlRecord& record)
+std::vector<TnoxVirtualTable::TColumn> TnoxVirtualTable::ColumnsOf(const TnoxPgResult& result)
 {
   std::vector<TColumn> columns;
   QStringList seen;
-  for (int i = 0; i < record.count(); ++i) {
-    const QSqlField field = record.field(i);
-    if (seen.contains(field.name(), Qt::CaseInsensitive))
-      throw ENoxError(QStringLiteral("Die Spalte ") + field.name()
+  for (int i = 0; i < result.Columns(); ++i) {
+    const QString name = result.ColumnName(i);
+    if (seen.contains(name, Qt::CaseInsensitive))
+      throw ENoxError(QStringLiteral("Die Spalte ") + name
                       + QStringLiteral(" kommt in der Abfrage einer Virtual Table doppelt vor."));
-    seen.append(field.name());
-    columns.push_back({field.name(), KindOf(field)});
+    seen.append(name);
+    columns.push_back({name, KindOf(result.ColumnType(i))});
   }
   return columns;
 }
@@ -260,8 +311,8 @@ int TnoxVirtualTable::IDColumnOf(const std::vector<TColumn>& columns)
 
 void TnoxVirtualTable::LoadFull()
 {
-  QSqlQuery source = fConnection->Run(FSQL);
-  const std::vector<TColumn> columns = ColumnsOf(source.record());
+  const TnoxPgResult source(*fConnection, FSQL);
+  const std::vector<TColumn> columns = ColumnsOf(source);
   sqlite3* handle = SqliteHandle(FContainer->Memory());
   TMemoryTransaction transaction(handle);
   const bool sameStructure = fHasTable && columns == fColumns;
@@ -285,9 +336,9 @@ void TnoxVirtualTable::LoadFull()
   TnoxSqliteStatement insert(handle, QStringLiteral("INSERT INTO ") + QuotedName() + QStringLiteral(" (")
                                          + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
                                          + markers.join(QStringLiteral(", ")) + QStringLiteral(")"));
-  while (source.next()) {
+  for (int row = 0; row < source.Rows(); ++row) {
     for (size_t i = 0; i < columns.size(); ++i)
-      insert.Bind(int(i) + 1, source.value(int(i)), columns[i].Kind);
+      BindValue(insert, int(i) + 1, source, row, int(i), columns[i].Kind);
     insert.Execute();
   }
   const int id = IDColumnOf(columns);
@@ -306,14 +357,13 @@ void TnoxVirtualTable::LoadPartial()
 {
   const QString condition = FTableName + QStringLiteral("ChangeUID > ") + QString::number(FMerkChangeMax)
                             + QLatin1Char(' ');
-  QSqlQuery source = fConnection->Run(AddChangeCondition(FSQL, condition));
-  const QSqlRecord record = source.record();
+  const TnoxPgResult source(*fConnection, AddChangeCondition(FSQL, condition));
   std::vector<int> sourceIndex;
   QStringList assignments;
   QStringList names;
   QStringList markers;
   for (size_t i = 0; i < fColumns.size(); ++i) {
-    sourceIndex.push_back(record.indexOf(fColumns[i].Name));
+    sourceIndex.push_back(SourceColumn(source, fColumns[i].Name));
     const QString marker = QStringLiteral("?%1").arg(i + 1);
     assignments.append(QuotedIdentifier(fColumns[i].Name) + QStringLiteral(" = ") + marker);
     names.append(QuotedIdentifier(fColumns[i].Name));
@@ -332,14 +382,13 @@ void TnoxVirtualTable::LoadPartial()
   TnoxSqliteStatement insert(handle, QStringLiteral("INSERT INTO ") + QuotedName() + QStringLiteral(" (")
                                          + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
                                          + markers.join(QStringLiteral(", ")) + QStringLiteral(")"));
-  while (source.next()) {
+  for (int row = 0; row < source.Rows(); ++row) {
     for (size_t i = 0; i < fColumns.size(); ++i)
-      if (sourceIndex[i] >= 0)
-        update.Bind(int(i) + 1, source.value(sourceIndex[i]), fColumns[i].Kind);
+      BindValue(update, int(i) + 1, source, row, sourceIndex[i], fColumns[i].Kind);
     if (update.Execute() > 0)
       continue;
     for (size_t i = 0; i < fColumns.size(); ++i)
-      insert.Bind(int(i) + 1, sourceIndex[i] >= 0 ? source.value(sourceIndex[i]) : QVariant(), fColumns[i].Kind);
+      BindValue(insert, int(i) + 1, source, row, sourceIndex[i], fColumns[i].Kind);
     insert.Execute();
   }
   transaction.Commit();

@@ -14,7 +14,7 @@
 #include <vector>
 
 class QSqlQuery;
-class QSqlRecord;
+class TnoxPgResult;
 class TnoxGlobals;
 class TnoxVirtualTableContainer;
 enum class TnoxSqliteKind;
@@ -88,7 +88,7 @@ private:
   void LoadFull();
   void LoadPartial();
   void CheckLoadable() const;
-  static std::vector<TColumn> ColumnsOf(const QSqlRecord& record);
+  static std::vector<TColumn> ColumnsOf(const TnoxPgResult& result);
   QString QuotedName() const;
   static int IDColumnOf(const std::vector<TColumn>& columns);
 

@@ -1,6 +1,7 @@
 #include "framework/noxVirtualTableContainer.h"
 
 #include "framework/noxGlobalsUnit.h"
+#include "framework/noxPgResult.h"
 #include "framework/noxTypes.h"
 #include "framework/noxVirtualCollation.h"
 #include "framework/noxVirtualTable.h"
@@ -12,6 +13,7 @@
 #include <QtWidgets/QProgressBar>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace {
 
@@ -164,9 +166,18 @@ std::vector<TnoxVirtualTableContainer::TChangeRow> TnoxVirtualTableContainer::Re
   if (!fConnection)
     throw ENoxError(QStringLiteral("Keine Connection für die Abfrage der geänderten Tabellen."));
   std::vector<TChangeRow> rows;
-  QSqlQuery query = fConnection->Run(kChangeQuery);
-  while (query.next())
-    rows.push_back({query.value(0).toString(), query.value(1).toDateTime(), query.value(2).toULongLong()});
+  const TnoxPgResult result(*fConnection, kChangeQuery);
+  for (int row = 0; row < result.Rows(); ++row) {
+    QDateTime deleted;
+    if (!result.IsNull(row, 1)) {
+      QByteArray iso(result.Value(row, 1));
+      if (iso.size() > 10 && iso.at(10) == ' ')
+        iso[10] = 'T';
+      deleted = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
+    }
+    rows.push_back({QString::fromUtf8(result.Value(row, 0)), deleted,
+                    std::strtoull(result.Value(row, 2), nullptr, 10)});
+  }
   Log(3, QStringLiteral("  Dauer ChangeProc: ") + QString::number(ElapsedMs(start)) + QStringLiteral("ms"));
   return rows;
 }

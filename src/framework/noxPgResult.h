@@ -1,0 +1,30 @@
+#pragma once
+// A result of the session's PostgreSQL connection read straight from libpq. The master-data copies
+// load tens of thousands of rows and the change check runs on every sync; both pass the server's
+// text values on to SQLite without building a QVariant per value.
+
+#include <QtCore/QString>
+
+struct pg_result;
+class TnoxGlobals;
+
+class TnoxPgResult
+{
+public:
+  // Runs the statement on the session's connection; raises ENoxDatabaseError as the session does.
+  TnoxPgResult(const TnoxGlobals& session, const QString& sql);
+  ~TnoxPgResult();
+  TnoxPgResult(const TnoxPgResult&) = delete;
+  TnoxPgResult& operator=(const TnoxPgResult&) = delete;
+
+  int Rows() const;
+  int Columns() const;
+  QString ColumnName(int column) const;
+  unsigned int ColumnType(int column) const; // the type's oid
+  bool IsNull(int row, int column) const;
+  const char* Value(int row, int column) const; // the server's text, UTF-8
+  int Length(int row, int column) const;
+
+private:
+  pg_result* fResult = nullptr;
+};
