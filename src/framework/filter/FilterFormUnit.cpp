@@ -588,10 +588,13 @@ void TFilterForm::showEvent(QShowEvent* event)
   fUi->DateTimePicker2->setDate(QDate::currentDate());
   ControlsIgnoreChange = false;
   fUi->BooleanComboBox->hide();
-  try {
-    FillPresetList(FLadenID);
-  } catch (const ENoxError& e) {
-    ShowFilterMessage(e.Message());
+  // The flexible filter keeps its presets in its definition and hides the box.
+  if (!IsFlexiFilter) {
+    try {
+      FillPresetList(FLadenID);
+    } catch (const ENoxError& e) {
+      ShowFilterMessage(e.Message());
+    }
   }
   QDialog::showEvent(event);
 }

@@ -1,0 +1,75 @@
+#include "framework/filter/SQLWhereUnit.h"
+
+#include "framework/filter/FilterTypes.h"
+#include "framework/noxTypes.h"
+
+#include "ui_FilterSQLWhereForm.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+#include <QtWidgets/QFileDialog>
+
+TSQLWhereForm::TSQLWhereForm(QWidget* parent) : QDialog(parent), fUi(std::make_unique<Ui::FilterSQLWhereForm>())
+{
+  fUi->setupUi(this);
+  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+  connect(fUi->OKButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(fUi->AbbruchButton, &QPushButton::clicked, this, &QDialog::reject);
+  connect(fUi->SpeichernButton, &QPushButton::clicked, this, [this] { SpeichernButtonClick(); });
+  connect(fUi->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+TSQLWhereForm::~TSQLWhereForm() = default;
+
+QString TSQLWhereForm::Text() const
+{
+  return fUi->SQLWhereMemo->toPlainText();
+}
+
+void TSQLWhereForm::SetText(const QString& text)
+{
+  fUi->SQLWhereMemo->setPlainText(text);
+}
+
+void TSQLWhereForm::SaveToFile(const QString& fileName) const
+{
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(Text().toUtf8()) < 0 || !file.commit())
+    throw ENoxError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(fileName));
+}
+
+void TSQLWhereForm::LoadFromFile(const QString& fileName)
+{
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    throw ENoxError(QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(fileName));
+  SetText(QString::fromUtf8(file.readAll()));
+}
+
+void TSQLWhereForm::SpeichernButtonClick()
+{
+  QFileDialog dialog(this, QString(), QString(), QStringLiteral("*.sql (*.sql)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("sql"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return;
+  try {
+    SaveToFile(dialog.selectedFiles().first());
+  } catch (const ENoxError& e) {
+    ShowFilterMessage(e.Message());
+  }
+}
+
+void TSQLWhereForm::Button1Click()
+{
+  QFileDialog dialog(this, QString(), QString(), QStringLiteral("SQL-Dateien (*.sql)"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(QStringLiteral("sql"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return;
+  try {
+    LoadFromFile(dialog.selectedFiles().first());
+  } catch (const ENoxError& e) {
+    ShowFilterMessage(e.Message());
+  }
+}
