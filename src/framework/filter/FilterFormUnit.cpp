@@ -2,6 +2,7 @@
 
 #include "framework/filter/FilterEingabe.h"
 #include "framework/filter/FilterPresetDaten.h"
+#include "framework/filter/FilterPresetDatenFormUnit.h"
 #include "framework/filter/FilterSQL.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterPresetStream.h"
@@ -418,9 +419,15 @@ void TFilterForm::PresetChosen(int index)
   }
 }
 
-bool TFilterForm::EditPreset(TFilterPresetDaten& daten)
+int TFilterForm::EditPreset(TFilterPresetDaten& daten)
 {
-  return PresetEditor && PresetEditor(daten);
+  if (PresetEditor)
+    return PresetEditor(daten) ? SaveFilterPreset(daten) : 0;
+  TFilterPresetDatenForm editor(this);
+  editor.SetCaption(windowTitle());
+  editor.Filterformname = objectName();
+  editor.SetDaten(daten);
+  return editor.exec() == QDialog::Accepted ? editor.Daten().FilterpresetID : 0;
 }
 
 bool TFilterForm::SavePreset()
@@ -441,9 +448,9 @@ bool TFilterForm::SavePreset()
   }
   daten.Filterformname = objectName();
   daten.Stream = PresetStream();
-  if (!EditPreset(daten))
+  const int id = EditPreset(daten);
+  if (id <= 0)
     return false;
-  const int id = SaveFilterPreset(daten);
   FillPresetList(id);
   return true;
 }

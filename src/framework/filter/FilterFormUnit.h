@@ -95,7 +95,7 @@ public:
   void DeletePreset();
   int LadenID() const { return FLadenID; }
   int ChosenPresetKey() const;
-  // The editor of a preset; a derived dialog or a test may replace it.
+  // Replaces the preset editor window: fills name, description and flag, false to cancel.
   std::function<bool(TFilterPresetDaten& daten)> PresetEditor;
 
   // ---- interaction -------------------------------------------------------------------------
@@ -146,7 +146,8 @@ private:
   static bool PresetMatches(QTreeWidgetItem* preset, QTreeWidgetItem* dialogNode);
   void RemoveAllAuswahl();
   void SelectFirstKriteriumWithAuswahl();
-  bool EditPreset(TFilterPresetDaten& daten);
+  // Lets the editor collect and write the preset; its id, or 0 when the user cancelled.
+  int EditPreset(TFilterPresetDaten& daten);
   void FocusValueInput();
   void AddAndConfirm();
 

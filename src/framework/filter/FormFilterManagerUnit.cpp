@@ -49,11 +49,45 @@ void TFormFilterManager::Load(const QString& afilename)
       fMenuFilters = std::make_unique<TMenuFilters>(fKeepCRLF);
       fHistoryFilters = std::make_unique<THistoryFilters>(fKeepCRLF);
       SetKeepCRLF(fKeepCRLF);
+      UpdateSlotCaptions();
       FillFavoriten();
       throw;
     }
   }
+  UpdateSlotCaptions();
   FillFavoriten();
+}
+
+void TFormFilterManager::UpdateSlotCaptions() const
+{
+  for (int i = 0; i < fMenuFilters->Count(); ++i) {
+    const TMenuFilter* slot = fMenuFilters->Items(i);
+    for (QAction* item : {slot->LadenMenuItem(), slot->SpeichernMenuItem()})
+      if (item)
+        item->setText(slot->Caption());
+  }
+}
+
+void TFormFilterManager::CreateSlotActions(QWidget* window, const std::function<void(int slot)>& laden,
+                                           const std::function<void(int slot)>& speichern)
+{
+  static const Qt::Key keys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,
+                                 Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9, Qt::Key_0};
+  for (int i = 0; i < TMenuFilters::SlotCount; ++i) {
+    TMenuFilter* slot = fMenuFilters->Items(i);
+    auto* load = new QAction(slot->Caption(), window);
+    load->setShortcut(QKeySequence(Qt::CTRL | keys[i]));
+    auto* save = new QAction(slot->Caption(), window);
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | keys[i]));
+    for (QAction* action : {load, save}) {
+      action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+      window->addAction(action);
+    }
+    QObject::connect(load, &QAction::triggered, window, [laden, i] { laden(i); });
+    QObject::connect(save, &QAction::triggered, window, [speichern, i] { speichern(i); });
+    slot->SetLadenMenuItem(load);
+    slot->SetSpeichernMenuItem(save);
+  }
 }
 
 void TFormFilterManager::ReadFile(const QByteArray& data)

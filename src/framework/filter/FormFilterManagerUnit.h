@@ -28,6 +28,11 @@ public:
   void Save() const;
   // Refills the favourites list of the favourites window, when there is one.
   void FillFavoriten() const;
+  // Creates on the window the "load" (Ctrl+1 ... Ctrl+9, Ctrl+0) and "save" (Ctrl+Shift+1 ...
+  // Ctrl+Shift+0) actions of the ten slots, captioned like their slots. Their shortcuts act
+  // while the focus is inside the window, so the active child window's slots are the ones used.
+  void CreateSlotActions(QWidget* window, const std::function<void(int slot)>& laden,
+                         const std::function<void(int slot)>& speichern);
 
   bool CanNext() const { return fHistoryFilters->CanNext(); }
   bool CanPrevious() const { return fHistoryFilters->CanPrevious(); }
@@ -46,6 +51,7 @@ public:
 
 private:
   void ReadFile(const QByteArray& data);
+  void UpdateSlotCaptions() const;
 
   QPointer<QWidget> fForm;
   QString fFilename;

@@ -3,6 +3,7 @@
 
 #include "framework/filter/FilterFormUnit.h"
 #include "framework/filter/FilterPresetDaten.h"
+#include "framework/filter/FilterPresetDatenFormUnit.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterPresetStream.h"
 #include "framework/filter/TFilterStream.h"
@@ -10,7 +11,9 @@
 #include "framework/noxFunctions.h"
 #include "support/TestDatabase.h"
 
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
 
 #include <QtWidgets/QPushButton>
@@ -301,6 +304,35 @@ TEST_F(TFilterPresetDB, NamesThatTheTableCannotHoldAreRefusedBeforeWriting)
   daten.Beschreibung = QString(256, QLatin1Char('x'));
   EXPECT_THROW(SaveFilterPreset(daten), ENoxError);
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Filterpreset")), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TFilterPresetDB, TheEditorWritesThePresetOrKeepsTheDialogOpen)
+{
+  TFilterPresetDatenForm editor;
+  editor.SetCaption(QStringLiteral("Betreiber-Filter"));
+  EXPECT_EQ(editor.windowTitle(), QStringLiteral("Preset (Betreiber-Filter)"));
+  editor.Filterformname = QStringLiteral("BetreiberFilterForm");
+  TFilterPresetDaten daten;
+  daten.Stream = QByteArray("\1\0\0\0", 4);
+  editor.SetDaten(daten);
+  EXPECT_FALSE(editor.Speichern()); // no name
+  EXPECT_EQ(Messages.size(), 1);
+  editor.findChild<QLineEdit*>(QStringLiteral("FilterpresetEdit"))->setText(QStringLiteral("Nord"));
+  editor.findChild<QCheckBox*>(QStringLiteral("OeffentlichCheckBox"))->setChecked(true);
+  ASSERT_TRUE(editor.Speichern());
+  const int id = editor.Daten().FilterpresetID;
+  EXPECT_GT(id, 0);
+  const TFilterPresetDaten stored = ReadFilterPreset(id);
+  EXPECT_EQ(stored.Filterpreset, QStringLiteral("Nord"));
+  EXPECT_TRUE(stored.Oeffentlich);
+  EXPECT_EQ(stored.Filterformname, QStringLiteral("BetreiberFilterForm"));
+  EXPECT_EQ(stored.Stream, daten.Stream);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Bearbeiter FROM Filterpreset WHERE FilterpresetID = ?"), {id}),
+            Session().Username());
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -185,6 +187,38 @@ TEST_F(TFormFilterFile, WithoutAFileNameSaveWritesNothing)
   TFormFilterManager manager(nullptr);
   EXPECT_NO_THROW(manager.Save());
   EXPECT_FALSE(QDir(FolderPath()).exists());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TFormFilterFile, CtrlDigitsLoadAndCtrlShiftDigitsSaveTheSlotsOfTheFocusedWindow)
+{
+  QWidget main;
+  QLineEdit* first = new QLineEdit(&main);
+  QLineEdit* second = new QLineEdit(&main);
+  auto* left = new QWidget(&main);
+  auto* right = new QWidget(&main);
+  first->setParent(left);
+  second->setParent(right);
+  QList<QString> calls;
+  TFormFilterManager a(left);
+  TFormFilterManager b(right);
+  a.CreateSlotActions(left, [&](int slot) { calls << QStringLiteral("A laden %1").arg(slot); },
+                      [&](int slot) { calls << QStringLiteral("A speichern %1").arg(slot); });
+  b.CreateSlotActions(right, [&](int slot) { calls << QStringLiteral("B laden %1").arg(slot); },
+                      [&](int slot) { calls << QStringLiteral("B speichern %1").arg(slot); });
+  main.show();
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+  first->setFocus();
+  QTest::keyClick(first, Qt::Key_1, Qt::ControlModifier);
+  QTest::keyClick(first, Qt::Key_0, Qt::ControlModifier);
+  second->setFocus();
+  QTest::keyClick(second, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(calls, QList<QString>({QStringLiteral("A laden 0"), QStringLiteral("A laden 9"), QStringLiteral("B speichern 2")}));
+  EXPECT_EQ(a.MenuFilters().Items(9)->LadenMenuItem()->text(), QStringLiteral("Filter 10"));
 }
 
 } // namespace
