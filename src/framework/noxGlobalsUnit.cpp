@@ -184,7 +184,10 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
 
   // German date literals are read day first; ISO comes back. The computer name identifies the
   // workstation in the server's views of sessions and in the history columns.
+  // The installation keeps its functions in schema dbo; a database copied from another does not
+  // inherit the database's own search path, so the session names it itself.
   Run(QStringLiteral("SELECT set_config('datestyle', 'ISO, DMY', false), "
+                     "set_config('search_path', 'public, dbo', false), "
                      "set_config('standard_conforming_strings', 'on', false), "
                      "set_config('mirandol.client', ?, false)"),
       {params.ComputerName});

@@ -236,6 +236,8 @@ TEST_F(TnoxGlobalsTransaction, ServerSessionIsPrepared)
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT current_setting('application_name')::varchar")),
             QStringLiteral("Mirandol"));
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT fnHostName()")), QStringLiteral("testhost"));
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT current_setting('search_path')::varchar")),
+            QStringLiteral("public, dbo"));
   // German date literals are read day first
   EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT '03.02.2024'::date")).date(), QDate(2024, 2, 3));
 }
