@@ -7,11 +7,13 @@
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterPresetStream.h"
 #include "framework/filter/TFilterTreeItem.h"
+#include "framework/noxFormPosition.h"
 #include "framework/noxFunctions.h"
 #include "framework/noxTypes.h"
 
 #include "ui_FilterForm.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QAction>
 #include <QtWidgets/QTreeWidgetItemIterator>
@@ -73,6 +75,11 @@ TFilterForm::TFilterForm(QWidget* parent, const QString& componentName)
   connect(undMenu, &QAction::triggered, this, [this] { HinzufuegenClick(); });
   ConnectControls();
   InstallKeyHandlers();
+  int left = -1;
+  int top = -1;
+  LoadFormPosition(objectName(), left, top);
+  if (left >= 0 && top >= 0)
+    move(left, top);
 }
 
 TFilterForm::~TFilterForm() = default;
@@ -606,6 +613,12 @@ void TFilterForm::showEvent(QShowEvent* event)
   QDialog::showEvent(event);
 }
 
+void TFilterForm::hideEvent(QHideEvent* event)
+{
+  SaveFormPosition(objectName(), x(), y());
+  QDialog::hideEvent(event);
+}
+
 void TFilterForm::SetValueControls(int kind)
 {
   using namespace TFilterTyp;
@@ -867,6 +880,9 @@ bool TFilterForm::eventFilter(QObject* watched, QEvent* event)
     const bool in = event->type() == QEvent::FocusIn;
     if (widget && !isTree && widget != fUi->AuswahlEdit2 && widget != fUi->DateTimePicker2)
       SetFocusColour(widget, in);
+    // Entering the edit with a specific period chosen selects the pre-filled period.
+    if (in && watched == fUi->AuswahlEdit && PeriodeSpezAusgewaehlt())
+      QTimer::singleShot(0, fUi->AuswahlEdit, &QLineEdit::selectAll);
     if (in && isTree) {
       fUi->EntfernenButton->setEnabled(true);
       fUi->HinzufuegenButton->setEnabled(false);

@@ -117,6 +117,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   virtual void OKButtonClick();
   // Hook of the flexible filter: dependent value lists before the list is shown.

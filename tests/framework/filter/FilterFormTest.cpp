@@ -288,3 +288,19 @@ TEST(TFilterEingabeForm, NumberInputsAcceptOnlyNumbers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TFilterDialog, TheDialogKeepsItsPositionUnderItsComponentName)
+{
+  {
+    TFilterForm first(nullptr, QStringLiteral("PositionFilterForm"));
+    first.show();
+    first.move(123, 77);
+    first.hide();
+  }
+  TFilterForm second(nullptr, QStringLiteral("PositionFilterForm"));
+  EXPECT_EQ(second.pos(), QPoint(123, 77));
+}
+
+} // namespace
