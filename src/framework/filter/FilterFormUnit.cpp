@@ -837,8 +837,12 @@ bool TFilterForm::HinzufuegenClick()
   TFilterTreeItem* node = CurrentKriteriumNode();
   if (!node)
     return false;
+  TFilterEingabe eingabe = Eingabe();
+  // A criterion with one fixed entry offers no operators: its entry is chosen "gleich".
+  if (node->Kriterium()->DataID >= 1 && eingabe.OperatorToken.isEmpty())
+    eingabe.OperatorToken = TFilterOp::Gleich;
   try {
-    const TFilterAuswahl auswahl = FormFilterAuswahl(*node->Kriterium(), Eingabe());
+    const TFilterAuswahl auswahl = FormFilterAuswahl(*node->Kriterium(), eingabe);
     AddAuswahl(node, auswahl);
     node->setExpanded(true);
     return true;
