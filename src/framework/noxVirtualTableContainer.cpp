@@ -108,7 +108,7 @@ void TnoxVirtualTableContainer::Log(int verbosity, const QString& entry)
 {
   if (FLogVerbosity < verbosity)
     return;
-  const QDateTime now = QDateTime::currentDateTime();
+  const QDateTime now = LocalNow();
   if (FCurrentLogDay != now.date()) {
     FLogList.append(QString());
     FLogList.append(QStringLiteral("*** ") + now.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" ***"));
@@ -116,7 +116,24 @@ void TnoxVirtualTableContainer::Log(int verbosity, const QString& entry)
     FLogList.append(QString());
     FCurrentLogDay = now.date();
   }
-  FLogList.append(now.toString(QStringLiteral("hh:mm:ss.zzz")) + QStringLiteral(": ") + entry);
+  const QTime time = now.time();
+  FLogList.append(QString::asprintf("%02d:%02d:%02d.%03d: ", time.hour(), time.minute(), time.second(), time.msec())
+                  + entry);
+}
+
+// The local time for the log, for its text and day headers only. Asking the C library for the local time looks at the time-zone file
+// on every call, which would cost a sync more than its round trip; the offset to UTC is therefore
+// taken once a minute.
+QDateTime TnoxVirtualTableContainer::LocalNow()
+{
+  const auto now = std::chrono::steady_clock::now();
+  const QDateTime utc = QDateTime::currentDateTimeUtc();
+  if (!fOffsetTakenAt || now - *fOffsetTakenAt > std::chrono::minutes(1)) {
+    fUtcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
+    fOffsetTakenAt = now;
+  }
+  // The local wall-clock fields, kept as UTC so that formatting them asks no time zone either.
+  return utc.addSecs(fUtcOffsetSeconds);
 }
 
 void TnoxVirtualTableContainer::SetLogVerbosity(int level)

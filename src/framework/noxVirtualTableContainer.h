@@ -76,6 +76,7 @@ private:
   bool SyncOne(const TChangeRow& row);
   void LoadCaller(TnoxVirtualTable* caller);
   static qint64 ElapsedMs(std::chrono::steady_clock::time_point since);
+  QDateTime LocalNow();
 
   QMap<QString, TnoxVirtualTable*> fTables; // case-folded table name -> copy
   QString fMemoryName;
@@ -85,4 +86,6 @@ private:
   QStringList FLogList;
   QDate FCurrentLogDay;
   int FLogVerbosity = 3;
+  std::optional<std::chrono::steady_clock::time_point> fOffsetTakenAt;
+  int fUtcOffsetSeconds = 0;
 };
