@@ -1,0 +1,40 @@
+#pragma once
+// Script classes through which window scripts reach the window's objects: one class for controls
+// and actions (Enabled, Visible, Text, Caption, Hint, ItemKey, Value, SetFocus) and one for the
+// free query (SQL, Open, Close, ExecSQL, Eof, Next, FieldByName(Name).Value).
+
+#include <QtCore/QString>
+
+#include <memory>
+
+class QSqlQuery;
+class TScriptClass;
+
+// Controls and actions: the instance is the QObject.
+std::shared_ptr<const TScriptClass> noxControlScriptClass();
+// The free query: the instance is a TnoxScriptQuery.
+std::shared_ptr<const TScriptClass> noxQueryScriptClass();
+
+// A query that a script fills with a statement and runs on the session connection.
+class TnoxScriptQuery
+{
+public:
+  TnoxScriptQuery();
+  ~TnoxScriptQuery();
+  TnoxScriptQuery(const TnoxScriptQuery&) = delete;
+  TnoxScriptQuery& operator=(const TnoxScriptQuery&) = delete;
+
+  QString SQL;
+  void Open();
+  void ExecSQL();
+  void Close();
+  bool Active() const;
+  bool Eof() const;
+  void Next();
+  // Raises ENoxError for a field the result does not have.
+  class QVariant FieldValue(const QString& name) const;
+
+private:
+  std::unique_ptr<QSqlQuery> fQuery;
+  bool fEof = true;
+};
