@@ -109,7 +109,9 @@ TEST_F(TVirtualTableDataModule, CompanyCountIsZeroWithoutOwnCompany)
 {
   Session().Run(QStringLiteral("UPDATE Verleih SET IsFirma = 0"));
   Session().FirmaCount = 7;
-  fData->RunStartupPreload(true);
+  // with the progress window this time
+  fData->RunStartupPreload(false);
+  EXPECT_TRUE(Session().VTVerleih->Loaded());
   EXPECT_EQ(Session().FirmaCount, 0);
 }
 
