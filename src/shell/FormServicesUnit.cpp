@@ -1,0 +1,37 @@
+#include "shell/FormServicesUnit.h"
+
+#include "framework/noxFormServices.h"
+#include "framework/noxGlobalsUnit.h"
+#include "platform/script/TScriptEngine.h"
+#include "shell/DatabaseErrorUnit.h"
+#include "shell/ScriptDatenUnit.h"
+#include "shell/ShellFunctionsUnit.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
+void InstallShellFormServices()
+{
+  TnoxFormServices& services = noxFormServices();
+  services.ShowMessage = [](const QString& text) { ShowMessageOrLog(text); };
+  services.ShowDatabaseError = [](const QString& prefix, const std::exception& error) {
+    const QString text = ShowDatabaseError(error, false);
+    ShowErrorOrLog(prefix + text);
+  };
+  services.AskYesNo = [](const QString& text, const QString& title) {
+    if (noxGlobals && noxGlobals->SilentMode) {
+      LogMessage(text);
+      return false;
+    }
+    return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+  };
+  services.EditScript = [](QWidget* parent, TScriptEngine& engine, const TnoxDefinitionList& definitions) {
+    TScriptDatenForm editor(parent);
+    editor.SetPascalScripter(&engine);
+    editor.SetScriptDefinitionList(&definitions);
+    const bool confirmed = editor.Execute() == QDialog::Accepted;
+    QApplication::processEvents();
+    return confirmed;
+  };
+}
