@@ -7,6 +7,7 @@
 #include "framework/noxFormServices.h"
 #include "framework/noxFunctions.h"
 #include "framework/noxGlobalsUnit.h"
+#include "framework/noxScriptObjects.h"
 #include "framework/noxTypes.h"
 #include "platform/script/TScriptEngine.h"
 
@@ -15,6 +16,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
+#include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtSql/QSqlField>
@@ -273,6 +275,15 @@ void TnoxDatenBasisForm::BuildFrame()
   connect(fOKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
   connect(fCancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
   connect(fResetButton, &QPushButton::clicked, this, [this] { ResetButtonClick(); });
+  auto* infoPanels = new QAction(QStringLiteral("Pöstlis an/aus"), this);
+  infoPanels->setObjectName(QStringLiteral("PoestlisMenu"));
+  infoPanels->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  connect(infoPanels, &QAction::triggered, this, [this] {
+    noxFormServices().ToggleInfoPanels();
+    activateWindow();
+  });
+  addAction(infoPanels);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void TnoxDatenBasisForm::RegisterDatenVocabulary()
@@ -287,6 +298,7 @@ void TnoxDatenBasisForm::RegisterDatenVocabulary()
   for (int value = 0; value < 9; ++value)
     engine.AddConstant(QString::fromLatin1(states[value]), TScriptValue(value));
   AddScriptObject(QStringLiteral("OKButton"), fOKButton);
+  engine.AddObject(QStringLiteral("DatenQuery"), noxRecordScriptClass(), &fRecord);
   AddUserProperty(QStringLiteral("Bearbeitungsmodus"));
   AddUserProperty(QStringLiteral("ID"));
 }
@@ -571,18 +583,25 @@ TnoxDatenBasisForm::TTransferResult TnoxDatenBasisForm::Transfer(TTransferStep s
       fRecord = QSqlRecord();
     for (QWidget* control : BindableControls())
       TransferControl(control, step, state);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  } catch (const std::exception&) {
+    const std::exception_ptr failure = std::current_exception();
+    Report([failure] {
+      try {
+        std::rethrow_exception(failure);
+      } catch (const std::exception& raised) {
+        noxFormServices().ShowDatabaseError(QString(), raised);
+      }
+    });
     return TTransferResult::Failed;
   }
   if (step == TTransferStep::Compare && state.Conflict) {
-    ShowMessage(QString::fromUtf8(kConflictText));
+    ReportMessage(QString::fromUtf8(kConflictText));
     return TTransferResult::Conflict;
   }
   if (step == TTransferStep::Compare && !SaveAlways && !state.Changed)
     return TTransferResult::Unchanged;
   if (!state.EmptyLists.isEmpty()) {
-    ShowMessage(QStringLiteral("Komponenten mit leerer Liste:\r\n") + state.EmptyLists
+    ReportMessage(QStringLiteral("Komponenten mit leerer Liste:\r\n") + state.EmptyLists
                 + QStringLiteral("\r\nÄnderungen werden nicht geschrieben."));
     return TTransferResult::EmptyList;
   }
@@ -795,7 +814,33 @@ TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::Save()
   return TSaveResult::CloseOK;
 }
 
+void TnoxDatenBasisForm::Report(std::function<void()> show)
+{
+  if (fDeferReports)
+    fDeferredReports.push_back(std::move(show));
+  else
+    show();
+}
+
+void TnoxDatenBasisForm::ReportMessage(const QString& text)
+{
+  Report([this, text] { ShowMessage(text); });
+}
+
 TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveInTransaction()
+{
+  // No dialog while the row is locked: what the steps report is shown after the transaction ended.
+  fDeferReports = true;
+  const TSaveResult result = SaveInTransactionDeferred();
+  fDeferReports = false;
+  std::vector<std::function<void()>> reports;
+  reports.swap(fDeferredReports);
+  for (const auto& show : reports)
+    show();
+  return result;
+}
+
+TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveInTransactionDeferred()
 {
   try {
     TSaveTransaction transaction;
@@ -813,14 +858,21 @@ TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveInTransaction()
       // never commit a new row whose key is unknown
       if (fNewID <= 0) {
         transaction.Rollback();
-        ShowMessage(QStringLiteral("Datenbankfehler bei GetIdentity"));
+        ReportMessage(QStringLiteral("Datenbankfehler bei GetIdentity"));
         return TSaveResult::StayOpen;
       }
       FID = fNewID;
     }
     transaction.Commit();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QStringLiteral("Datenbankfehler: \n\n"), error);
+  } catch (const std::exception&) {
+    const std::exception_ptr failure = std::current_exception();
+    Report([failure] {
+      try {
+        std::rethrow_exception(failure);
+      } catch (const std::exception& raised) {
+        noxFormServices().ShowDatabaseError(QStringLiteral("Datenbankfehler: \n\n"), raised);
+      }
+    });
     return TSaveResult::StayOpen;
   }
   return TSaveResult::CloseOK;

@@ -13,7 +13,9 @@
 #include <QtCore/QStringList>
 #include <QtSql/QSqlRecord>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -135,6 +137,9 @@ private:
   void FocusFirstControl();
   TSaveResult Save();
   TSaveResult SaveInTransaction();
+  TSaveResult SaveInTransactionDeferred();
+  void Report(std::function<void()> show);
+  void ReportMessage(const QString& text);
   void ReadRecord(bool forUpdate);
   QSqlRecord EmptyRecord() const;
   void ApplyUpdate();
@@ -160,6 +165,8 @@ private:
   QSqlRecord fRecord;
   QSqlRecord fEditRecord;
   int fNewID = -1;
+  bool fDeferReports = false;
+  std::vector<std::function<void()>> fDeferredReports;
 
   QWidget* fContentPanel = nullptr;
   QLabel* fTitelLabel = nullptr;

@@ -38,6 +38,7 @@ TnoxFormServices DefaultServices()
            == QMessageBox::Yes;
   };
   services.EditScript = [](QWidget*, TScriptEngine&, const TnoxDefinitionList&) { return false; };
+  services.ToggleInfoPanels = [] {};
   return services;
 }
 

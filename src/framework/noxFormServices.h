@@ -24,6 +24,9 @@ struct TnoxFormServices
   // Opens the script editor on the engine with the window's vocabulary; true when the user closed
   // it with OK. Without an editor the script action does nothing.
   std::function<bool(QWidget* parent, TScriptEngine& engine, const TnoxDefinitionList& definitions)> EditScript;
+  // Shows or hides the info panels of the main window (the edit dialogs' "Pöstlis an/aus");
+  // does nothing until the main window installs it.
+  std::function<void()> ToggleInfoPanels;
 };
 
 // The services in use; never empty members (the defaults are message boxes).

@@ -152,9 +152,33 @@ std::shared_ptr<TScriptClass> MakeFieldClass()
   return scriptClass;
 }
 
-std::shared_ptr<TScriptClass> MakeQueryClass()
+const TScriptClass* FieldClass()
 {
   static const std::shared_ptr<TScriptClass> fieldClass = MakeFieldClass();
+  return fieldClass.get();
+}
+
+TScriptValue FieldObject(const QVariant& value)
+{
+  auto field = std::make_shared<QVariant>(value);
+  return TScriptValue::Object(FieldClass(), field.get(), field);
+}
+
+std::shared_ptr<TScriptClass> MakeRecordClass()
+{
+  auto scriptClass = std::make_shared<TScriptClass>(QStringLiteral("TDatenQuery"));
+  scriptClass->AddMethod(QStringLiteral("FieldByName"), 1, [](void* self, TScriptArgs& args) {
+    const auto* record = static_cast<const QSqlRecord*>(self);
+    const QString name = args[0].ToString();
+    if (record->indexOf(name) < 0)
+      throw ENoxError(QStringLiteral("Feld '%1' nicht gefunden").arg(name));
+    return FieldObject(record->value(name));
+  });
+  return scriptClass;
+}
+
+std::shared_ptr<TScriptClass> MakeQueryClass()
+{
   auto scriptClass = std::make_shared<TScriptClass>(QStringLiteral("TMSQuery"));
   const TScriptType none(TScriptTypeKind::Void);
   scriptClass->AddProperty(
@@ -176,8 +200,7 @@ std::shared_ptr<TScriptClass> MakeQueryClass()
   method("Close", &TnoxScriptQuery::Close);
   method("Next", &TnoxScriptQuery::Next);
   scriptClass->AddMethod(QStringLiteral("FieldByName"), 1, [](void* self, TScriptArgs& args) {
-    auto value = std::make_shared<QVariant>(Query(self)->FieldValue(args[0].ToString()));
-    return TScriptValue::Object(fieldClass.get(), value.get(), value);
+    return FieldObject(Query(self)->FieldValue(args[0].ToString()));
   });
   return scriptClass;
 }
@@ -187,6 +210,12 @@ std::shared_ptr<TScriptClass> MakeQueryClass()
 std::shared_ptr<const TScriptClass> noxControlScriptClass()
 {
   static const std::shared_ptr<const TScriptClass> scriptClass = MakeControlClass();
+  return scriptClass;
+}
+
+std::shared_ptr<const TScriptClass> noxRecordScriptClass()
+{
+  static const std::shared_ptr<const TScriptClass> scriptClass = MakeRecordClass();
   return scriptClass;
 }
 

@@ -12,6 +12,8 @@ class TScriptClass;
 
 // Controls and actions: the instance is the QObject.
 std::shared_ptr<const TScriptClass> noxControlScriptClass();
+// The record an edit dialog has read (FieldByName(Name).Value): the instance is a QSqlRecord.
+std::shared_ptr<const TScriptClass> noxRecordScriptClass();
 // The free query: the instance is a TnoxScriptQuery.
 std::shared_ptr<const TScriptClass> noxQueryScriptClass();
 

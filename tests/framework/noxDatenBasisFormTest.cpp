@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QAction>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -207,7 +208,13 @@ TEST_F(TDatenBasisFormTest, ConcurrentChangeOfShownFieldIsRefused)
   form.Open(id, bmBearbeitung);
   other->Run(QStringLiteral("UPDATE Testsatz SET Name = 'Anderer' WHERE TestsatzID = ?"), {id});
   form.NameEdit->setText(QStringLiteral("Meiner"));
+  bool shownInTransaction = false;
+  noxFormServices().ShowMessage = [&](const QString& text) {
+    shownInTransaction = shownInTransaction || Session().InTransaction();
+    fServices.Messages.append(text);
+  };
   form.OKButtonClick();
+  EXPECT_FALSE(shownInTransaction); // the message waits until the lock is released
 
   EXPECT_EQ(form.result(), QDialog::Rejected);
   EXPECT_EQ(fServices.Messages, QStringList{QStringLiteral("Der Datensatz wurde in der Zwischenzeit von einem anderen "
@@ -319,7 +326,8 @@ TEST_F(TDatenBasisFormTest, CloneInsertsFromSourceAndKeepsIt)
 TEST_F(TDatenBasisFormTest, ScriptOnOkVetoesTheSave)
 {
   ExecSQLCommand(QStringLiteral("INSERT INTO Script (Form, Script) VALUES ('TESTDATENFORM', ?)"),
-                 {QStringLiteral("procedure onOK;\nbegin\n  OK := (Bearbeitungsmodus <> bmNeuaufnahme) or (ID > 0);\nend;\n")});
+                 {QStringLiteral("procedure onOK;\nbegin\n  OK := (Bearbeitungsmodus <> bmNeuaufnahme) or (ID > 0);\n"
+                                 "  if OK then OK := DatenQuery.FieldByName('Name').Value = 'Alt';\nend;\n")});
   TTestDatenForm form;
   form.Open(-1, bmNeuaufnahme);
   form.NameEdit->setText(QStringLiteral("Neu"));
@@ -350,4 +358,17 @@ TEST_F(TDatenBasisFormTest, HelpListNamesIsMemberOfAndIntegerExecSQL)
   }
   EXPECT_TRUE(memberOf);
   EXPECT_TRUE(execSQL);
+}
+
+TEST_F(TDatenBasisFormTest, InfoPanelToggleReachesTheInstalledHook)
+{
+  int toggles = 0;
+  noxFormServices().ToggleInfoPanels = [&toggles] { ++toggles; };
+  TTestDatenForm form;
+  auto* action = form.findChild<QAction*>(QStringLiteral("PoestlisMenu"));
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->text(), QStringLiteral("Pöstlis an/aus"));
+  EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+  action->trigger();
+  EXPECT_EQ(toggles, 1);
 }
