@@ -1,0 +1,120 @@
+#pragma once
+// Base of the module windows that browse records: the standard menus, buttons and actions of a record
+// browser (filter, new, edit, delete, copy, three special actions, categories), the detail query of
+// the active record, and helpers that fill list boxes from SQL, from the database or from the
+// in-memory copy of a master table. Derived windows attach their handlers to the actions.
+
+#include "framework/noxBasisForm.h"
+
+#include <QtCore/QPointer>
+#include <QtSql/QSqlRecord>
+
+#include <functional>
+#include <optional>
+
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QSqlQuery;
+class QTabWidget;
+class QVBoxLayout;
+class QWidget;
+class TnoxAction;
+class TnoxVirtualTable;
+
+// What the category assignment dialog hands back after OK: the statements of the confirmed change
+// (each with the parameter :ZuordnungID) and the two-line summary.
+struct TKategorieZuordnung
+{
+  QString DeleteSQL;
+  QString InsertSQL;
+  QString HintString;
+};
+
+class TnoxDisplayBasisForm : public TnoxBasisForm
+{
+  Q_OBJECT
+public:
+  explicit TnoxDisplayBasisForm(QWidget* parent = nullptr);
+  ~TnoxDisplayBasisForm() override;
+
+  // The category assignment dialog (record id, category group, parent); nothing on cancel. The
+  // engagement services install it; without it category editing shows a message.
+  using TKategorieDialog = std::function<std::optional<TKategorieZuordnung>(int id, int gruppe, QWidget* parent)>;
+  static void SetKategorieDialog(TKategorieDialog dialog);
+
+  void SetVirtualTable(TnoxVirtualTable* table);
+  TnoxVirtualTable* VirtualTable() const { return fVirtualTable; }
+
+  virtual void FillListControl(QListWidget* listBox, const QString& sql, bool highlight);
+  virtual void SelectPage(QTabWidget* pageControl, QWidget* tabSheet);
+  static int GetSelectedID(const QListWidget* listBox);
+  static void SelectListBoxItem(QListWidget* listBox, int id);
+  // Opens the detail query for the entry selected in the box.
+  void OpenDetailQuery(const QListWidget* listBox);
+  static void SetFlagLabel(QLabel* label, int style, bool flag);
+  // A stored fraction as percent text ("0,25" -> "25"); empty when the value cannot be read.
+  static QString GetTextPercent(const QVariant& value);
+
+  // ---- detail query: DetailSQL with the parameter :ID ---------------------------------------
+  QString DetailSQL;
+  void OpenDetail(int id);
+  void CloseDetail();
+  bool DetailActive() const { return fDetailActive; }
+  const QSqlRecord& DetailRecord() const { return fDetailRecord; }
+
+  // ---- categories ---------------------------------------------------------------------------
+  int KategoriengruppeID = 0;
+  int ID = 0;
+  QString KategorieDeleteSQL;
+  QString KategorieInsertSQL;
+  QPointer<QWidget> ActiveKategorieDisplayFrame;
+  void KategorieBearbeitenActionExecute();
+  // Repeats the last confirmed assignment on the record ID, both statements in one transaction.
+  void KategorieWiederholenActionExecute();
+
+  // ---- components ---------------------------------------------------------------------------
+  QLabel* DisplayLabel = nullptr;
+  QMenuBar* MainMenu = nullptr;
+  QMenu* PopupMenu = nullptr;
+  QMenu* ModuleMenu = nullptr;
+  QGroupBox* SucheGroupBox = nullptr;
+  QGroupBox* StammdatenGroupBox = nullptr;
+  QGroupBox* SondervorgaengeGroupBox = nullptr;
+  QGroupBox* KategorienGroupBox = nullptr;
+  QPushButton* KategorieWiederholenButton = nullptr;
+  TnoxAction* FilterAuswahlAction = nullptr;
+  TnoxAction* AuswahlAufhebenAction = nullptr;
+  TnoxAction* NeuaufnahmeAction = nullptr;
+  TnoxAction* BearbeitenAction = nullptr;
+  TnoxAction* LoeschenAction = nullptr;
+  TnoxAction* KlonenAction = nullptr;
+  TnoxAction* Sonder1Action = nullptr;
+  TnoxAction* Sonder2Action = nullptr;
+  TnoxAction* Sonder3Action = nullptr;
+  TnoxAction* KategorieBearbeitenAction = nullptr;
+  TnoxAction* KategorieWiederholenAction = nullptr;
+  TnoxAction* PoestlisAction = nullptr;
+
+protected:
+  // The window's working area below the button row; derived windows put their list and pages here.
+  QVBoxLayout* ClientLayout() const { return fClientLayout; }
+  void showEvent(QShowEvent* event) override;
+  // Runs the statement on the in-memory copy when `virtualQuery`, otherwise on the database.
+  QSqlQuery RunListQuery(const QString& sql, bool virtualQuery) const;
+  void ShowDatabaseError(const std::exception& error) const;
+  void RefreshKategorieFrame() const;
+
+private:
+  TnoxAction* NewAction(const char* name, const QString& caption, const QKeySequence& shortcut, const char* scriptName);
+  QGroupBox* NewButtonBox(const char* name, const QString& caption, const QList<TnoxAction*>& actions);
+  void BuildMenus();
+
+  TnoxVirtualTable* fVirtualTable = nullptr;
+  bool fDetailActive = false;
+  QSqlRecord fDetailRecord;
+  QVBoxLayout* fClientLayout = nullptr;
+};

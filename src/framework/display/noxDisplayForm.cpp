@@ -1,0 +1,535 @@
+#include "framework/display/noxDisplayForm.h"
+
+#include "framework/display/noxDisplayListModel.h"
+#include "framework/filter/FilterFormUnit.h"
+#include "framework/filter/FormFilterManagerUnit.h"
+#include "framework/noxAction.h"
+#include "framework/noxFormServices.h"
+#include "framework/noxFunctions.h"
+#include "framework/noxTypes.h"
+#include "framework/noxVirtualTable.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QCloseEvent>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTreeView>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+const QString kKeinDatensatz = QStringLiteral("Kein Datensatz in dieser Auswahl");
+
+// The WHERE part of a stored statement, starting with a blank as the statement parts are joined bare.
+QString WhereOf(const TMenuFilter& filter)
+{
+  const QString where = filter.SQLWhere().trimmed();
+  return where.isEmpty() ? QString() : QLatin1Char(' ') + where;
+}
+
+QKeySequence SlotKey(int slot, bool save)
+{
+  const int digit = slot == 10 ? Qt::Key_0 : Qt::Key_0 + slot;
+  return save ? QKeySequence(Qt::CTRL | Qt::SHIFT | digit) : QKeySequence(Qt::CTRL | digit);
+}
+
+} // namespace
+
+TnoxDisplayForm::TnoxDisplayForm(QWidget* parent)
+  : TnoxDisplayBasisForm(parent), fModel(std::make_unique<TnoxDisplayListModel>())
+{
+  FilterAuswahlAction->setText(QStringLiteral("Filter-Auswahl..."));
+  fFormFilterManager = std::make_unique<TFormFilterManager>(this, false);
+  AskFilterName = [this](const QString& current) {
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, QStringLiteral("Filterung speichern"),
+                                               QStringLiteral("Name der Filterung:"), QLineEdit::Normal, current, &ok);
+    return ok ? name : QString();
+  };
+
+  ListView = new QTreeView(this);
+  ListView->setObjectName(QStringLiteral("ListView"));
+  ListView->setModel(fModel.get());
+  ListView->setRootIsDecorated(false);
+  ListView->setUniformRowHeights(true);
+  ListView->setItemsExpandable(false);
+  ListView->setAllColumnsShowFocus(true);
+  ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ListView, &QTreeView::customContextMenuRequested, this,
+          [this](const QPoint& pos) { PopupMenu->popup(ListView->viewport()->mapToGlobal(pos)); });
+  connect(ListView, &QTreeView::clicked, this, [this] { ListViewClick(); });
+  connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ListViewSelectItem(); });
+
+  ListSearchEdit = new QLineEdit(this);
+  ListSearchEdit->setObjectName(QStringLiteral("ListSearchEdit"));
+  ListSearchEdit->setMaxLength(512);
+  connect(ListSearchEdit, &QLineEdit::textEdited, this, [this](const QString& text) { SearchTextChanged(text); });
+
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  PageControl1->setTabPosition(QTabWidget::East);
+  DetailPage = new QWidget;
+  DetailPage->setObjectName(QStringLiteral("DetailPage"));
+  Panel = new QWidget(DetailPage);
+  Panel->setObjectName(QStringLiteral("Panel"));
+  Panel->setAutoFillBackground(true);
+  QPalette white = Panel->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  Panel->setPalette(white);
+  auto* detailLayout = new QVBoxLayout(DetailPage);
+  detailLayout->setContentsMargins(0, 0, 0, 0);
+  detailLayout->addWidget(Panel);
+  PageControl1->addTab(DetailPage, QStringLiteral("Detail"));
+
+  auto* listSide = new QVBoxLayout;
+  listSide->addWidget(ListSearchEdit);
+  listSide->addWidget(ListView, 1);
+  auto* client = new QHBoxLayout;
+  client->addLayout(listSide, 2);
+  client->addWidget(PageControl1, 3);
+  ClientLayout()->addLayout(client);
+
+  HistoryPreviousAction = new TnoxAction(QStringLiteral("Previous"), this);
+  HistoryPreviousAction->setObjectName(QStringLiteral("HistoryPreviousAction"));
+  HistoryNextAction = new TnoxAction(QStringLiteral("Next"), this);
+  HistoryNextAction->setObjectName(QStringLiteral("HistoryNextAction"));
+  SucheAction = new TnoxAction(QStringLiteral("Suche"), this);
+  SucheAction->setObjectName(QStringLiteral("SucheAction"));
+  SucheAction->setShortcut(Qt::Key_F2);
+  for (TnoxAction* action : {HistoryPreviousAction, HistoryNextAction, SucheAction}) {
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+  }
+  connect(HistoryPreviousAction, &QAction::triggered, this, [this] { HistoryPreviousActionExecute(); });
+  connect(HistoryNextAction, &QAction::triggered, this, [this] { HistoryNextActionExecute(); });
+  connect(SucheAction, &QAction::triggered, this, [this] { SucheActionExecute(); });
+  connect(FilterAuswahlAction, &QAction::triggered, this, [this] { FilterAuswahlActionExecute(); });
+  connect(AuswahlAufhebenAction, &QAction::triggered, this, [this] { AuswahlAufhebenActionExecute(); });
+  BuildFilterMenus();
+  DisplayActionListUpdate();
+}
+
+TnoxDisplayForm::~TnoxDisplayForm() = default;
+
+void TnoxDisplayForm::BuildFilterMenus()
+{
+  FilterMenu = MainMenu->addMenu(QStringLiteral("Filterung laden/speichern"));
+  FilterMenu->setObjectName(QStringLiteral("FilterMenu"));
+  QMenu* save = FilterMenu->addMenu(QStringLiteral("Speichern"));
+  QMenu* load = FilterMenu->addMenu(QStringLiteral("Laden"));
+  for (int slot = 1; slot <= 10; ++slot) {
+    const QString caption = QStringLiteral("Filter %1").arg(slot);
+    QAction* saveItem = save->addAction(caption);
+    saveItem->setObjectName(QStringLiteral("FilterSpeichern%1Menu").arg(slot));
+    QAction* loadItem = load->addAction(caption);
+    loadItem->setObjectName(QStringLiteral("FilterLaden%1Menu").arg(slot));
+    for (QAction* item : {saveItem, loadItem}) {
+      item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+      addAction(item);
+    }
+    saveItem->setShortcut(SlotKey(slot, true));
+    loadItem->setShortcut(SlotKey(slot, false));
+    connect(saveItem, &QAction::triggered, this, [this, slot] { FilterSpeichernMenuClick(slot); });
+    connect(loadItem, &QAction::triggered, this, [this, slot] { FilterLadenMenuClick(slot); });
+  }
+}
+
+void TnoxDisplayForm::InitFilterMenus(const QString& fileName)
+{
+  try {
+    fFormFilterManager->Load(fileName);
+  } catch (const ENoxError& e) {
+    noxFormServices().ShowMessage(e.Message());
+  }
+  TMenuFilters& slots = fFormFilterManager->MenuFilters();
+  for (int slot = 1; slot <= slots.Count() && slot <= 10; ++slot) {
+    TMenuFilter* filter = slots.Items(slot - 1);
+    auto* saveItem = findChild<QAction*>(QStringLiteral("FilterSpeichern%1Menu").arg(slot));
+    auto* loadItem = findChild<QAction*>(QStringLiteral("FilterLaden%1Menu").arg(slot));
+    filter->SetSpeichernMenuItem(saveItem);
+    filter->SetLadenMenuItem(loadItem);
+    for (QAction* item : {saveItem, loadItem})
+      if (item && !filter->Caption().isEmpty())
+        item->setText(filter->Caption());
+  }
+}
+
+bool TnoxDisplayForm::Filtered() const
+{
+  return !ListQuerySQLWhere.trimmed().isEmpty();
+}
+
+void TnoxDisplayForm::SetParameter(int id)
+{
+  ActiveItem = id;
+  SelectListItem(id);
+}
+
+QSqlQuery TnoxDisplayForm::OpenListQuery()
+{
+  const bool inMemory = VirtualTable() && !Filtered();
+  if (inMemory) {
+    VirtualTable()->Sync(objectName(), false);
+    fListQueryStatement = ListVirtualQuerySQL + ListQuerySQLWhere + ListVirtualQuerySQLOrderBy;
+  } else {
+    fListQueryStatement = ListDBQuerySQL + ListQuerySQLWhere + ListDBQuerySQLOrderBy;
+  }
+  fListQueryVirtual = inMemory;
+  return RunListQuery(fListQueryStatement, inMemory);
+}
+
+void TnoxDisplayForm::RefreshList()
+{
+  fModel->BeginFill();
+  fListQueryCurrentID = -1;
+  try {
+    QSqlQuery query = OpenListQuery();
+    TnoxListItem item;
+    while (query.next()) {
+      item.SubItems.clear();
+      FillListItem(item, query);
+      fModel->AddItem(item);
+      fListQueryCurrentID = item.Data;
+    }
+  } catch (...) {
+    fModel->EndFill();
+    throw;
+  }
+  if (fModel->rowCount() == 0) {
+    TnoxListItem placeholder;
+    placeholder.Caption = kKeinDatensatz;
+    fModel->AddItem(placeholder);
+    fModel->EndFill();
+    CloseDetail();
+    ActiveItem = -1;
+    DetailChanged();
+  } else {
+    fModel->EndFill();
+  }
+  DisplayActionListUpdate();
+}
+
+void TnoxDisplayForm::SelectListItem(int id)
+{
+  if (id == -1) {
+    ListView->clearSelection();
+    return;
+  }
+  const int row = fModel->RowOfID(id);
+  if (row < 0)
+    return;
+  const QModelIndex index = fModel->index(row, 0);
+  ListView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  ListView->scrollTo(index);
+}
+
+QList<int> TnoxDisplayForm::SelectedRows() const
+{
+  QList<int> rows;
+  for (const QModelIndex& index : ListView->selectionModel()->selectedRows())
+    rows << index.row();
+  return rows;
+}
+
+void TnoxDisplayForm::RefreshDetail()
+{
+  if (ActiveItem > 0)
+    OpenDetail(ActiveItem);
+  else
+    CloseDetail();
+  DetailChanged();
+}
+
+void TnoxDisplayForm::SetKategorieZuordnung(int id)
+{
+  if (ActiveKategorieDisplayFrame) {
+    ActiveKategorieDisplayFrame->setProperty("KategoriengruppeID", KategoriengruppeID);
+    ActiveKategorieDisplayFrame->setProperty("ZuordnungID", id);
+  }
+  ID = id;
+}
+
+void TnoxDisplayForm::ListViewClick()
+{
+  if (SelectedRows().isEmpty() && fModel->rowCount() > 0)
+    ListView->selectionModel()->setCurrentIndex(fModel->index(0, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  const QModelIndex current = ListView->selectionModel()->currentIndex();
+  if (!current.isValid() || !ListView->selectionModel()->isRowSelected(current.row())) {
+    ActiveItem = -1;
+    CloseDetail();
+    DetailChanged();
+    DisplayActionListUpdate();
+    return;
+  }
+  const int id = fModel->ID(current.row());
+  if (TMenuFilter* saved = fFormFilterManager->MenuFilters().Current())
+    saved->fId = id;
+  if (id != ActiveItem) {
+    ActiveItem = id;
+    RefreshDetail();
+    SetKategorieZuordnung(id);
+  }
+  DisplayActionListUpdate();
+}
+
+void TnoxDisplayForm::ListViewSelectItem()
+{
+  const QModelIndex current = ListView->selectionModel()->currentIndex();
+  QList<int> rows = SelectedRows();
+  if (rows.isEmpty()) {
+    ActiveItem = -1;
+    CloseDetail();
+    DetailChanged();
+  } else {
+    const int row = current.isValid() && rows.contains(current.row()) ? current.row() : rows.first();
+    const int id = fModel->ID(row);
+    if (id != ActiveItem) {
+      ActiveItem = id;
+      RefreshDetail();
+    }
+    SetKategorieZuordnung(id);
+  }
+  DisplayActionListUpdate();
+}
+
+void TnoxDisplayForm::DisplayActionListUpdate()
+{
+  const bool active = ActiveItem > 0;
+  for (TnoxAction* action : {BearbeitenAction, LoeschenAction, KlonenAction})
+    action->SetEnabled(active);
+  UpdateHistoryActions();
+}
+
+void TnoxDisplayForm::UpdateHistoryActions()
+{
+  HistoryPreviousAction->SetEnabled(fFormFilterManager->CanPrevious());
+  HistoryNextAction->SetEnabled(fFormFilterManager->CanNext());
+}
+
+void TnoxDisplayForm::SetCaption(const QString& suffix)
+{
+  setWindowTitle(suffix.isEmpty() ? FormCaption() : FormCaption() + QStringLiteral(" - ") + suffix);
+}
+
+void TnoxDisplayForm::EndSavedFilterUse()
+{
+  if (fFormFilterManager->MenuFilters().CurrentIndex() < 0)
+    return;
+  SetCaption(QString());
+  fFormFilterManager->MenuFilters().SetCurrentIndex(-1);
+}
+
+void TnoxDisplayForm::SetListColor(bool filtered)
+{
+  QPalette palette = ListView->palette();
+  palette.setColor(QPalette::Base, filtered ? QColor(224, 224, 255) : QApplication::palette(ListView).color(QPalette::Base));
+  ListView->setPalette(palette);
+}
+
+void TnoxDisplayForm::ApplyWhere(const QString& where, int selectId)
+{
+  SetListColor(true);
+  ListQuerySQLWhere = where;
+  RefreshList();
+  SelectListItem(selectId);
+  ListViewClick();
+}
+
+void TnoxDisplayForm::FilterAuswahlActionExecute()
+{
+  if (!FilterForm) {
+    FilterForm.reset(CreateFilterForm());
+    if (!FilterForm) {
+      noxFormServices().ShowMessage(QStringLiteral("Filterform noch nicht implementiert!"));
+      return;
+    }
+  }
+  if (FilterForm->exec() != QDialog::Accepted)
+    return;
+  EndSavedFilterUse();
+  THistoryFilters& history = fFormFilterManager->HistoryFilters();
+  if (TMenuFilter* current = history.Current())
+    current->fId = fListQueryCurrentID;
+  SetListColor(true);
+  ListQuerySQLWhere = FilterForm->GetSQLWhere();
+  ActiveItem = -1;
+  try {
+    RefreshList();
+  } catch (const std::exception& e) {
+    ShowDatabaseError(e);
+    return;
+  }
+  ListViewClick();
+  history.Add(std::make_unique<TMenuFilter>(QString(), fListQueryStatement, nullptr, nullptr, fListQueryCurrentID, -1,
+                                            fFormFilterManager->KeepCRLF()));
+  UpdateHistoryActions();
+  QCoreApplication::processEvents();
+}
+
+void TnoxDisplayForm::AuswahlAufhebenActionExecute()
+{
+  TMenuFilters& saved = fFormFilterManager->MenuFilters();
+  if (TMenuFilter* current = saved.Current()) {
+    current->fId = ActiveItem;
+    EndSavedFilterUse();
+  }
+  ListQuerySQLWhere.clear();
+  ActiveItem = -1;
+  try {
+    RefreshList();
+  } catch (const std::exception& e) {
+    ShowDatabaseError(e);
+  }
+  ListViewClick();
+  SetListColor(false);
+  ListView->setFocus();
+  fFormFilterManager->HistoryFilters().SetCurrentNone();
+  UpdateHistoryActions();
+}
+
+void TnoxDisplayForm::HistoryPreviousActionExecute()
+{
+  MoveInHistory(false);
+}
+
+void TnoxDisplayForm::HistoryNextActionExecute()
+{
+  MoveInHistory(true);
+}
+
+void TnoxDisplayForm::MoveInHistory(bool forward)
+{
+  THistoryFilters& history = fFormFilterManager->HistoryFilters();
+  if (TMenuFilter* current = history.Current())
+    current->fId = ActiveItem;
+  const bool moved = forward ? history.Next() : history.Previous();
+  TMenuFilter* entry = history.Current();
+  if (!moved || !entry) {
+    UpdateHistoryActions();
+    return;
+  }
+  EndSavedFilterUse();
+  SetCaption(entry->ExtID() < 0 ? QString() : entry->Caption());
+  try {
+    ApplyWhere(WhereOf(*entry), entry->fId);
+  } catch (const std::exception& e) {
+    ShowDatabaseError(e);
+  }
+  UpdateHistoryActions();
+}
+
+void TnoxDisplayForm::SucheActionExecute()
+{
+  ListSearchEdit->setFocus();
+  ListSearchEdit->selectAll();
+}
+
+void TnoxDisplayForm::SearchTextChanged(const QString& text)
+{
+  if (text.isEmpty())
+    return;
+  for (int row = 0; row < fModel->rowCount(); ++row) {
+    if (fModel->Text(row, 0).startsWith(text, Qt::CaseInsensitive)) {
+      SelectListItem(fModel->ID(row));
+      ListViewClick();
+      return;
+    }
+  }
+}
+
+void TnoxDisplayForm::FilterLadenMenuClick(int slot)
+{
+  EndSavedFilterUse();
+  TMenuFilters& saved = fFormFilterManager->MenuFilters();
+  TMenuFilter* filter = saved.Items(slot - 1);
+  if (!filter || filter->SQL().trimmed().isEmpty())
+    return;
+  saved.SetCurrentIndex(slot - 1);
+  SetCaption(filter->Caption());
+  try {
+    ApplyWhere(WhereOf(*filter), filter->fId);
+  } catch (const std::exception& e) {
+    ShowDatabaseError(e);
+  }
+}
+
+void TnoxDisplayForm::FilterSpeichernMenuClick(int slot)
+{
+  TMenuFilters& saved = fFormFilterManager->MenuFilters();
+  const int index = slot - 1;
+  TMenuFilter* old = saved.Items(index);
+  if (!old)
+    return;
+  const QString name = AskFilterName(old->Caption());
+  if (name.isEmpty())
+    return;
+  THistoryFilters& history = fFormFilterManager->HistoryFilters();
+  for (int i = 0; i < history.Count(); ++i) {
+    if (history.Items(i)->ExtID() == index) {
+      history.Items(i)->SetCaption(QString());
+      history.Items(i)->SetExtID(-1);
+    }
+  }
+  EndSavedFilterUse();
+  QAction* loadItem = old->LadenMenuItem();
+  QAction* saveItem = old->SpeichernMenuItem();
+  saved.SetItem(index, std::make_unique<TMenuFilter>(name, fListQueryStatement, loadItem, saveItem, fListQueryCurrentID, 0,
+                                                     fFormFilterManager->KeepCRLF()));
+  for (QAction* item : {loadItem, saveItem})
+    if (item)
+      item->setText(name);
+  if (TMenuFilter* current = history.Current(); current && !history.Unfiltered()) {
+    current->SetCaption(name);
+    current->SetExtID(index);
+  }
+  SetCaption(name);
+  fFormFilterManager->FillFavoriten();
+}
+
+void TnoxDisplayForm::showEvent(QShowEvent* event)
+{
+  const bool first = !property("noxShown").toBool();
+  TnoxDisplayBasisForm::showEvent(event);
+  if (!first)
+    return;
+  setProperty("noxShown", true);
+  try {
+    RefreshList();
+  } catch (const std::exception& e) {
+    ShowDatabaseError(e);
+  }
+  SelectListItem(ActiveItem);
+  ListViewClick();
+}
+
+void TnoxDisplayForm::closeEvent(QCloseEvent* event)
+{
+  FilterForm.reset();
+  try {
+    fFormFilterManager->Save();
+  } catch (const ENoxError& e) {
+    noxFormServices().ShowMessage(e.Message());
+  }
+  TnoxDisplayBasisForm::closeEvent(event);
+}
+
+bool TnoxDisplayForm::RefuseMultiDelete()
+{
+  if (SelectedRows().size() < 2)
+    return false;
+  noxFormServices().ShowMessage(QStringLiteral("Momentan sind mehrere Datensätze zum Löschen ausgewählt.\n"
+                                               "Diese Funktionalität wird nicht unterstützt.\n"
+                                               "Bitte wählen Sie nur einen einzigen Datensatz zum Löschen aus."));
+  return true;
+}

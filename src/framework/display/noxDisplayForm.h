@@ -1,0 +1,114 @@
+#pragma once
+// The generic list window: a list filled row by row from a list query (from the in-memory copy of a
+// master table while unfiltered, from the database otherwise), the detail of the active row, a filter
+// dialog supplied by the derived window, a back/forward history of applied filters and ten saved
+// filters kept per window in a file, and a search field (F2).
+
+#include "framework/display/noxDisplayBasisForm.h"
+
+#include <memory>
+
+class QLineEdit;
+class QMenu;
+class QModelIndex;
+class QTreeView;
+class TFilterForm;
+class TFormFilterManager;
+class TMenuFilter;
+class TnoxDisplayListModel;
+struct TnoxListItem;
+
+class TnoxDisplayForm : public TnoxDisplayBasisForm
+{
+  Q_OBJECT
+public:
+  explicit TnoxDisplayForm(QWidget* parent = nullptr);
+  ~TnoxDisplayForm() override;
+
+  int ActiveItem = -1;
+  QString ListDBQuerySQL;
+  QString ListDBQuerySQLOrderBy;
+  QString ListVirtualQuerySQL;
+  QString ListVirtualQuerySQLOrderBy;
+  QString ListQuerySQLWhere;
+
+  // Loads the saved filters from the named file and binds slot i to "FilterSpeichern<i>Menu" and
+  // "FilterLaden<i>Menu".
+  void InitFilterMenus(const QString& fileName);
+  void SetParameter(int id);
+  virtual void RefreshList();
+  // Runs the list statement on the in-memory copy or the database; errors propagate.
+  QSqlQuery OpenListQuery();
+  void SelectListItem(int id);
+  void RefreshDetail();
+  void SetKategorieZuordnung(int id);
+  // True (after the message) when two or more rows are selected.
+  bool RefuseMultiDelete();
+
+  // The statement the list query ran last and whether it ran in memory.
+  const QString& ListQueryStatement() const { return fListQueryStatement; }
+  bool ListQueryIsVirtual() const { return fListQueryVirtual; }
+  // Id of the list query's last row read (the current row after the refill), -1 without rows.
+  int ListQueryCurrentID() const { return fListQueryCurrentID; }
+
+  TnoxDisplayListModel& ListModel() const { return *fModel; }
+  TFormFilterManager& FormFilterManager() const { return *fFormFilterManager; }
+  bool Filtered() const;
+
+  // ---- event handlers (also for derived windows) -------------------------------------------
+  void ListViewClick();
+  void ListViewSelectItem();
+  void DisplayActionListUpdate();
+  virtual void FilterAuswahlActionExecute();
+  virtual void AuswahlAufhebenActionExecute();
+  void HistoryPreviousActionExecute();
+  void HistoryNextActionExecute();
+  void SucheActionExecute();
+  void FilterLadenMenuClick(int slot);
+  void FilterSpeichernMenuClick(int slot);
+
+  // The name asked for when a filter is saved; tests replace it (empty result = cancelled).
+  std::function<QString(const QString& current)> AskFilterName;
+
+  QTreeView* ListView = nullptr;
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* DetailPage = nullptr;
+  QWidget* Panel = nullptr;
+  QLineEdit* ListSearchEdit = nullptr;
+  TnoxAction* HistoryPreviousAction = nullptr;
+  TnoxAction* HistoryNextAction = nullptr;
+  TnoxAction* SucheAction = nullptr;
+  QMenu* FilterMenu = nullptr;
+
+protected:
+  // Fills one row from the current row of the list query: Data = its id, caption and sub-items.
+  virtual void FillListItem(TnoxListItem& item, const QSqlQuery& query) = 0;
+  // The window's filter dialog, or none.
+  virtual TFilterForm* CreateFilterForm() = 0;
+  // The detail query was opened or closed; derived windows show it.
+  virtual void DetailChanged() {}
+
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void SetListColor(bool filtered);
+  // Ends the use of the saved filter in use, if any, and gives the window its own caption back.
+  void EndSavedFilterUse();
+  void UpdateHistoryActions();
+  // The stored caption, followed by " - " and the suffix when there is one.
+  void SetCaption(const QString& suffix);
+
+private:
+  void BuildFilterMenus();
+  void ApplyWhere(const QString& where, int selectId);
+  void MoveInHistory(bool forward);
+  void SearchTextChanged(const QString& text);
+  QList<int> SelectedRows() const;
+
+  std::unique_ptr<TnoxDisplayListModel> fModel;
+  std::unique_ptr<TFilterForm> FilterForm;
+  std::unique_ptr<TFormFilterManager> fFormFilterManager;
+  QString fListQueryStatement;
+  bool fListQueryVirtual = false;
+  int fListQueryCurrentID = -1;
+  bool fFilterStoreSaved = false;
+};

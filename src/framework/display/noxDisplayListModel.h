@@ -1,0 +1,54 @@
+#pragma once
+// The rows of a list window, held compactly: one id per row and the row's texts in one flat array,
+// so a list of 100,000 rows costs a few strings per row and no widget item per cell. The view asks
+// only for the rows it paints.
+
+#include <QtCore/QAbstractTableModel>
+#include <QtCore/QStringList>
+
+#include <vector>
+
+// One row as the window fills it: the id and the texts of its columns (caption first).
+struct TnoxListItem
+{
+  int Data = 0;
+  QString Caption;
+  QStringList SubItems;
+};
+
+class TnoxDisplayListModel : public QAbstractTableModel
+{
+  Q_OBJECT
+public:
+  explicit TnoxDisplayListModel(QObject* parent = nullptr);
+
+  void SetColumns(const QStringList& captions);
+  const QStringList& Columns() const { return fColumns; }
+
+  // Starts a fill: rows are collected and shown together by EndFill.
+  void BeginFill();
+  // Rows with id 0 go to the top, in the order they arrive; all others follow in order.
+  void AddItem(const TnoxListItem& item);
+  void EndFill();
+  void Clear();
+
+  int ID(int row) const { return fIDs[static_cast<size_t>(row)]; }
+  QString Text(int row, int column) const;
+  // First row with this id, -1 without one.
+  int RowOfID(int id) const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+  void Append(std::vector<int>& ids, std::vector<QString>& cells, const TnoxListItem& item) const;
+
+  QStringList fColumns;
+  int fWidth = 1;
+  std::vector<int> fIDs;
+  std::vector<QString> fCells; // row-major, fWidth texts per row
+  std::vector<int> fTopIDs;    // rows with id 0 collected during a fill
+  std::vector<QString> fTopCells;
+};
