@@ -1,10 +1,14 @@
 // Job-log entries: lines, error level, message with the error reason, and the row they are saved to.
 
 #include "framework/ProtokollClassUnit.h"
+#include "framework/ProtokollMessageDialog.h"
 #include "framework/noxFunctions.h"
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 
 namespace {
 
@@ -72,6 +76,31 @@ TEST_F(TProtokollSaveTest, SavingTwiceKeepsOneRowWhileAnotherWorkstationInserts)
   EXPECT_EQ(row.value(2).toString(), QStringLiteral("fertig")); // the reason is not part of the column
   EXPECT_EQ(row.value(3).toInt(), 200);
   EXPECT_EQ(row.value(4).toString(), Session().Username());
+}
+
+} // namespace
+
+namespace {
+
+// The message box of an entry: title, message with the error reason, and the lines on request.
+TEST(TProtokollMessageDialogTest, ShowsTheEntryAndItsLinesOnRequest)
+{
+  TProtokoll log(noxProtokollTyp::tptKontoauszugImport, QStringLiteral("Kontoauszug"));
+  log.Add(QStringLiteral("Zeile"));
+  log.SetMeldung(QStringLiteral("Abgebrochen"));
+  log.SetFehlergrund(QStringLiteral("Datei leer"));
+  log.RaiseFehlerlevel(noxFehlerlevelFehler);
+  TProtokollMessageDialog dialog;
+  dialog.fLog = &log;
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Info"));
+  EXPECT_EQ(dialog.TitelLabel->text(), QStringLiteral("Kontoauszug"));
+  EXPECT_EQ(dialog.MeldungLabel->text(), QStringLiteral("Abgebrochen\r\nDatei leer"));
+  EXPECT_FALSE(dialog.ProtokollMemo->isVisible());
+  dialog.ProtokollButton->click();
+  EXPECT_TRUE(dialog.ProtokollMemo->isVisible());
+  EXPECT_FALSE(dialog.ProtokollButton->isVisible());
+  EXPECT_EQ(dialog.ProtokollMemo->toPlainText(), QStringLiteral("Zeile\nDatei leer"));
 }
 
 } // namespace

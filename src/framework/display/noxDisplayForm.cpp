@@ -513,6 +513,15 @@ void TnoxDisplayForm::showEvent(QShowEvent* event)
   ListViewClick();
 }
 
+bool TnoxDisplayForm::event(QEvent* event)
+{
+  if (event->type() == QEvent::WindowActivate) {
+    ShowMainToolbar(this);
+    fFormFilterManager->FillFavoriten();
+  }
+  return TnoxDisplayBasisForm::event(event);
+}
+
 void TnoxDisplayForm::closeEvent(QCloseEvent* event)
 {
   FilterForm.reset();

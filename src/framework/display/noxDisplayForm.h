@@ -90,6 +90,8 @@ protected:
 
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Activation shows the window's toolbar in the main window and its saved filters as favourites.
+  bool event(QEvent* event) override;
   void SetListColor(bool filtered);
   // Ends the use of the saved filter in use, if any, and gives the window its own caption back.
   void EndSavedFilterUse();
