@@ -15,6 +15,7 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QTextBlock>
+#include <QtTest/QTest>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -201,4 +202,14 @@ TEST_F(TScriptEditorTest, Screenshot)
   fForm.PageControl()->setCurrentIndex(1);
   QApplication::processEvents();
   EXPECT_TRUE(fForm.grab().save(QDir(QDir::tempPath()).filePath(QStringLiteral("forms_ScriptDatenFormVariablen.png"))));
+}
+
+TEST_F(TScriptEditorTest, BeginIsClosedWhenEnterIsPressed)
+{
+  fForm.Memo()->setPlainText(QString());
+  fForm.Memo()->setFocus();
+  QTest::keyClicks(fForm.Memo(), QStringLiteral("begin"));
+  QTest::keyClick(fForm.Memo(), Qt::Key_Return);
+  EXPECT_EQ(fForm.Memo()->toPlainText(), QStringLiteral("begin\n  \nend;"));
+  EXPECT_EQ(fForm.Memo()->textCursor().block().blockNumber(), 1);
 }
