@@ -372,3 +372,28 @@ TEST_F(TDatenBasisFormTest, InfoPanelToggleReachesTheInstalledHook)
   action->trigger();
   EXPECT_EQ(toggles, 1);
 }
+
+TEST_F(TDatenBasisFormTest, RadioGroupOnBooleanField)
+{
+  const int id = InsertRow(QStringLiteral("Alt"), 0.1, 1);
+  ExecSQLCommand(QStringLiteral("ALTER TABLE Testsatz ALTER COLUMN Art TYPE boolean USING Art <> 0"));
+  TTestDatenForm form;
+  form.Open(id, bmBearbeitung);
+  EXPECT_EQ(form.ArtRadioGroup->Value(), QStringLiteral("1"));
+  form.ArtRadioGroup->SetItemIndex(0);
+  form.OKButtonClick();
+  ASSERT_EQ(form.result(), QDialog::Accepted) << fServices.Errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Value(QStringLiteral("Art"), id), QStringLiteral("false"));
+}
+
+TEST_F(TDatenBasisFormTest, WithoutTableNameNewRecordKeepsTheGivenID)
+{
+  TTestDatenForm form;
+  form.SetTablename(QString());
+  form.Open(-1, bmNeuaufnahme);
+  form.NameEdit->setText(QStringLiteral("Ohne Schlüssel"));
+  form.OKButtonClick();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(form.ID(), -1);
+  EXPECT_EQ(Rows(), 1);
+}
