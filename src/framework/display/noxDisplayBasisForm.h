@@ -49,6 +49,9 @@ public:
   void SetVirtualTable(TnoxVirtualTable* table);
   TnoxVirtualTable* VirtualTable() const { return fVirtualTable; }
 
+  // Fills the box from `sql` (columns ID and Bezeichnung; rows with ID 0 first), keeps the selected
+  // id, and then "clicks" the box (itemClicked) when its property "noxHasClickHandler" is set; a box
+  // without it ends with no entry selected.
   virtual void FillListControl(QListWidget* listBox, const QString& sql, bool highlight);
   virtual void SelectPage(QTabWidget* pageControl, QWidget* tabSheet);
   static int GetSelectedID(const QListWidget* listBox);

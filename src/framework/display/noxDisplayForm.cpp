@@ -499,11 +499,11 @@ void TnoxDisplayForm::FilterSpeichernMenuClick(int slot)
 
 void TnoxDisplayForm::showEvent(QShowEvent* event)
 {
-  const bool first = !property("noxShown").toBool();
   TnoxDisplayBasisForm::showEvent(event);
-  if (!first)
+  // a restore from the minimised state is a show as well; the list is read on the first only
+  if (fShown)
     return;
-  setProperty("noxShown", true);
+  fShown = true;
   try {
     RefreshList();
   } catch (const std::exception& e) {

@@ -112,5 +112,5 @@ private:
   QString fListQueryStatement;
   bool fListQueryVirtual = false;
   int fListQueryCurrentID = -1;
-  bool fFilterStoreSaved = false;
+  bool fShown = false;
 };

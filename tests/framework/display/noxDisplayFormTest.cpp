@@ -16,6 +16,7 @@
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QTreeView>
 
 namespace {
@@ -271,6 +272,35 @@ TEST_F(TDisplayFormTest, MultipleDeletionIsRefused)
   EXPECT_EQ(Messages, QStringList{QStringLiteral("Momentan sind mehrere Datensätze zum Löschen ausgewählt.\n"
                                                  "Diese Funktionalität wird nicht unterstützt.\n"
                                                  "Bitte wählen Sie nur einen einzigen Datensatz zum Löschen aus.")});
+}
+
+TEST_F(TDisplayFormTest, ListBoxFillKeepsTheSelectionAndReportsErrors)
+{
+  const QString sql = QStringLiteral("SELECT * FROM (VALUES (5, 'x'), (0, '<keine>'), (7, 'y'), (0, '<alle>')) "
+                                     "AS v (ID, Bezeichnung)");
+  QListWidget box;
+  box.setProperty("noxHasClickHandler", true);
+  int clicks = 0;
+  QObject::connect(&box, &QListWidget::itemClicked, [&clicks] { ++clicks; });
+  Form->FillListControl(&box, sql, true);
+  QStringList texts;
+  for (int i = 0; i < box.count(); ++i)
+    texts << box.item(i)->text();
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("<keine>"), QStringLiteral("<alle>"), QStringLiteral("x"), QStringLiteral("y")}));
+  EXPECT_EQ(TnoxDisplayBasisForm::GetSelectedID(&box), 0);
+  EXPECT_EQ(box.palette().color(QPalette::Base), QColor(224, 224, 255));
+  TnoxDisplayBasisForm::SelectListBoxItem(&box, 7);
+  Form->FillListControl(&box, sql, false);
+  EXPECT_EQ(TnoxDisplayBasisForm::GetSelectedID(&box), 7);
+  EXPECT_EQ(clicks, 2);
+
+  // without click handler nothing stays selected; a failing statement leaves the box empty
+  box.setProperty("noxHasClickHandler", false);
+  Form->FillListControl(&box, sql, false);
+  EXPECT_EQ(box.currentRow(), -1);
+  Form->FillListControl(&box, QStringLiteral("SELECT ID FROM KeineTabelle"), false);
+  EXPECT_EQ(box.count(), 0);
+  EXPECT_EQ(Messages.size(), 1);
 }
 
 TEST_F(TDisplayFormTest, MissingFilterDialogIsReported)
