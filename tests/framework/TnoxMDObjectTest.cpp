@@ -8,6 +8,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QScrollBar>
 
 namespace {
@@ -98,6 +100,21 @@ TEST(TnoxMDText, DestroyingOneViewKeepsTheImagesOfAnother)
   EXPECT_FALSE(QDir(firstFolder).exists());
   EXPECT_TRUE(QDir(secondFolder).exists());
   EXPECT_EQ(QDir(secondFolder).entryList(QDir::Files).size(), 2); // the image and the not-found picture
+}
+
+TEST(TnoxMDText, ShowsTheTextFormatted)
+{
+  TnoxMDText view;
+  view.SetMDText(QStringLiteral("# Titel\n\nein **fettes** Wort und [Link](https://example.org)"));
+  const QString shown = view.toPlainText();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Titel"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("ein fettes Wort und Link"))) << shown.toStdString();
+  EXPECT_FALSE(shown.contains(QLatin1Char('*')));
+  QTextCursor cursor = view.document()->find(QStringLiteral("fettes"));
+  ASSERT_FALSE(cursor.isNull());
+  EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+  cursor = view.document()->find(QStringLiteral("Link"));
+  EXPECT_EQ(cursor.charFormat().anchorHref(), QStringLiteral("https://example.org"));
 }
 
 TEST(TnoxMDText, ScrollBarOnlyForTextTallerThanTheView)
