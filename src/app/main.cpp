@@ -1,4 +1,5 @@
 #include "framework/noxGlobalsUnit.h"
+#include "shell/FormServicesUnit.h"
 
 #include <QtCore/QLocale>
 #include <QtWidgets/QApplication>
@@ -12,6 +13,8 @@ int main(int argc, char* argv[])
 
   TnoxGlobals session;
   noxGlobals = &session;
+  // The framework's windows reach error translation, messages and the script editor through hooks.
+  InstallShellFormServices();
   // The main window, login and start-up join here as they are built.
   return 0;
 }
