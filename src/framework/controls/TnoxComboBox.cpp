@@ -256,12 +256,8 @@ bool TnoxComboBox::Validate(bool highlight)
       fErrorText.clear();
     }
   }
-  if (valid && OnValidate)
-    OnValidate(this, valid, fErrorText);
-  if (highlight)
-    TnoxControlLook::ApplyValidity(this, valid);
-  fValid = valid;
-  return valid;
+  fValid = TnoxControlLook::FinishValidation(this, this, valid, fErrorText, OnValidate, highlight);
+  return fValid;
 }
 
 // ---- new and edit ------------------------------------------------------------------------------

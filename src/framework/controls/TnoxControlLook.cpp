@@ -12,6 +12,16 @@ void TnoxControlLook::ApplyValidity(QWidget* widget, bool valid)
     ApplyColors(widget, InvalidBackground(), InvalidText());
 }
 
+bool TnoxControlLook::FinishValidation(QObject* sender, QWidget* shown, bool valid, QString& errorText,
+                                       const TnoxValidateEvent& onValidate, bool highlight)
+{
+  if (valid && onValidate)
+    onValidate(sender, valid, errorText);
+  if (highlight)
+    ApplyValidity(shown, valid);
+  return valid;
+}
+
 void TnoxControlLook::ApplyColors(QWidget* widget, const QColor& background, const QColor& text)
 {
   QPalette palette = widget->palette();

@@ -4,6 +4,8 @@
 
 #include <QtGui/QColor>
 
+#include "framework/controls/noxControlTypes.h"
+
 class QKeyEvent;
 class QWidget;
 
@@ -16,13 +18,17 @@ public:
   static QColor InvalidBackground() { return QColor(255, 0, 0); }
   static QColor InvalidText() { return QColor(255, 255, 255); }
   // Background of a control whose content restricts a list (a filter is active).
-  static QColor FilteredBackground() { return QColor(173, 216, 230); }
+  static QColor FilteredBackground() { return QColor(224, 224, 255); }
   // Text of negative numbers unless a label says otherwise.
   static QColor NegativeText() { return QColor(255, 0, 0); }
   static QColor LinkText() { return QColor(0, 0, 255); }
 
   // Colours the widget's base and text with the valid or the invalid pair.
   static void ApplyValidity(QWidget* widget, bool valid);
+  // The common end of a control's validation: the owner's own check runs only when the built-in
+  // checks passed; then the colours (when asked) show the result, which is returned.
+  static bool FinishValidation(QObject* sender, QWidget* shown, bool valid, QString& errorText,
+                               const TnoxValidateEvent& onValidate, bool highlight);
   // Sets the widget's base (background of its input area) and text colour.
   static void ApplyColors(QWidget* widget, const QColor& background, const QColor& text);
   static QColor Background(const QWidget* widget);

@@ -90,12 +90,8 @@ bool TnoxEdit::Validate(bool highlight)
       fErrorText.clear();
     }
   }
-  if (valid && OnValidate)
-    OnValidate(this, valid, fErrorText);
-  if (highlight)
-    TnoxControlLook::ApplyValidity(this, valid);
-  fValid = valid;
-  return valid;
+  fValid = TnoxControlLook::FinishValidation(this, this, valid, fErrorText, OnValidate, highlight);
+  return fValid;
 }
 
 void TnoxEdit::Reset()

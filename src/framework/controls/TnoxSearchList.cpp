@@ -449,12 +449,8 @@ bool TnoxSearchList::Validate(bool highlight)
       fErrorText.clear();
     }
   }
-  if (valid && OnValidate)
-    OnValidate(this, valid, fErrorText);
-  if (highlight)
-    TnoxControlLook::ApplyValidity(fList, valid);
-  fValid = valid;
-  return valid;
+  fValid = TnoxControlLook::FinishValidation(this, fList, valid, fErrorText, OnValidate, highlight);
+  return fValid;
 }
 
 // ---- confirm, cancel, new, edit ----------------------------------------------------------------

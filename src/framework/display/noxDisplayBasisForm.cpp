@@ -1,5 +1,6 @@
 #include "framework/display/noxDisplayBasisForm.h"
 
+#include "framework/controls/TnoxControlLook.h"
 #include "framework/noxAction.h"
 #include "framework/noxFormServices.h"
 #include "framework/noxGlobalsUnit.h"
@@ -26,7 +27,6 @@ TnoxDisplayBasisForm::TKategorieDialog& KategorieDialog()
   return dialog;
 }
 
-const QColor kFilteredColor(224, 224, 255);
 
 void SetBaseColor(QWidget* widget, const QColor& color)
 {
@@ -180,7 +180,7 @@ void TnoxDisplayBasisForm::FillListControl(QListWidget* listBox, const QString& 
   if (!listBox)
     return;
   const int remembered = GetSelectedID(listBox);
-  SetBaseColor(listBox, highlight ? kFilteredColor : QColor(Qt::white));
+  SetBaseColor(listBox, highlight ? TnoxControlLook::FilteredBackground() : QColor(Qt::white));
   listBox->clear();
   try {
     QSqlQuery query = RunListQuery(sql, false);

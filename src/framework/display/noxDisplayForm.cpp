@@ -1,5 +1,6 @@
 #include "framework/display/noxDisplayForm.h"
 
+#include "framework/controls/TnoxControlLook.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/FilterFormUnit.h"
 #include "framework/filter/FormFilterManagerUnit.h"
@@ -333,7 +334,7 @@ void TnoxDisplayForm::EndSavedFilterUse()
 void TnoxDisplayForm::SetListColor(bool filtered)
 {
   QPalette palette = ListView->palette();
-  palette.setColor(QPalette::Base, filtered ? QColor(224, 224, 255) : QApplication::palette(ListView).color(QPalette::Base));
+  palette.setColor(QPalette::Base, filtered ? TnoxControlLook::FilteredBackground() : QApplication::palette(ListView).color(QPalette::Base));
   ListView->setPalette(palette);
 }
 
