@@ -5,7 +5,7 @@
 #include "framework/noxDialogBasisForm.h"
 #include "framework/noxGlobalsUnit.h"
 #include "framework/noxMessageDialogUnit.h"
-#include "shell/ModalDriver.h"
+#include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest/QTest>

@@ -4,7 +4,7 @@
 #include "framework/noxFunctions.h"
 #include "framework/noxGlobalsUnit.h"
 #include "shell/DatabaseErrorUnit.h"
-#include "shell/ModalDriver.h"
+#include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
 #include <QtWidgets/QMessageBox>

@@ -3,7 +3,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/noxFunctions.h"
 #include "shell/KategorieDatenUnit.h"
-#include "shell/ModalDriver.h"
+#include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "framework/noxFunctions.h"
 #include "platform/script/TScriptEngine.h"
 #include "shell/FormServicesUnit.h"
-#include "shell/ModalDriver.h"
+#include "support/ModalDriver.h"
 #include "shell/ScriptCodeEditor.h"
 #include "shell/ScriptDatenUnit.h"
 #include "shell/ScriptViewerUnit.h"

@@ -4,7 +4,7 @@
 #include "framework/noxFunctions.h"
 #include "framework/noxGlobalsUnit.h"
 #include "framework/noxMessageDialogUnit.h"
-#include "shell/ModalDriver.h"
+#include "support/ModalDriver.h"
 #include "shell/PDFViewerFormUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/UrlCatcher.h"
