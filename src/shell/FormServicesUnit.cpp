@@ -3,7 +3,10 @@
 #include "framework/noxFormServices.h"
 #include "framework/noxGlobalsUnit.h"
 #include "platform/script/TScriptEngine.h"
+#include "framework/display/noxDisplayBasisForm.h"
 #include "shell/DatabaseErrorUnit.h"
+#include "shell/KategorieDisplayFrameUnit.h"
+#include "shell/KategorieZuordnungDatenUnit.h"
 #include "shell/ScriptDatenUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 
@@ -34,4 +37,13 @@ void InstallShellFormServices()
     QApplication::processEvents();
     return confirmed;
   };
+  TnoxDisplayBasisForm::SetKategorieDialog([](int id, int gruppe, QWidget* parent) -> std::optional<TKategorieZuordnung> {
+    TKategorieZuordnungDatenForm dialog(parent);
+    dialog.SetZuordnungID(id);
+    dialog.SetKategorienGruppeID(gruppe);
+    if (dialog.exec() != QDialog::Accepted)
+      return std::nullopt;
+    return TKategorieZuordnung{dialog.DeleteSQL, dialog.InsertSQL, dialog.HintString};
+  });
+  TnoxDisplayBasisForm::SetKategorieFrameFactory([](QWidget* parent) { return new TKategorieDisplayFrame(parent); });
 }

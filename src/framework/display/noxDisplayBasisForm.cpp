@@ -27,6 +27,12 @@ TnoxDisplayBasisForm::TKategorieDialog& KategorieDialog()
   return dialog;
 }
 
+TnoxDisplayBasisForm::TKategorieFrameFactory& KategorieFrameFactory()
+{
+  static TnoxDisplayBasisForm::TKategorieFrameFactory factory;
+  return factory;
+}
+
 
 void SetBaseColor(QWidget* widget, const QColor& color)
 {
@@ -40,6 +46,29 @@ void SetBaseColor(QWidget* widget, const QColor& color)
 void TnoxDisplayBasisForm::SetKategorieDialog(TKategorieDialog dialog)
 {
   KategorieDialog() = std::move(dialog);
+}
+
+void TnoxDisplayBasisForm::SetKategorieFrameFactory(TKategorieFrameFactory factory)
+{
+  KategorieFrameFactory() = std::move(factory);
+}
+
+QWidget* TnoxDisplayBasisForm::InstallKategorieFrame(QWidget* host)
+{
+  if (!host || !KategorieFrameFactory())
+    return nullptr;
+  QWidget* frame = KategorieFrameFactory()(host);
+  frame->setObjectName(QStringLiteral("KategorieBasisDisplayFrame"));
+  auto* layout = qobject_cast<QVBoxLayout*>(host->layout());
+  if (!layout && !host->layout()) {
+    layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+  }
+  if (layout)
+    layout->insertWidget(0, frame);
+  ActiveKategorieDisplayFrame = frame;
+  return frame;
 }
 
 TnoxDisplayBasisForm::TnoxDisplayBasisForm(QWidget* parent) : TnoxBasisForm(parent)
@@ -153,6 +182,9 @@ void TnoxDisplayBasisForm::showEvent(QShowEvent* event)
 {
   TnoxBasisForm::showEvent(event);
   move(std::max(0, FFormLeft), std::max(0, FFormTop));
+  // the list windows keep the category frame on the white panel of their detail page
+  if (!ActiveKategorieDisplayFrame)
+    InstallKategorieFrame(findChild<QWidget*>(QStringLiteral("Panel")));
 }
 
 void TnoxDisplayBasisForm::SetVirtualTable(TnoxVirtualTable* table)

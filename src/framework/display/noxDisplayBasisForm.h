@@ -45,6 +45,10 @@ public:
   // engagement services install it; without it category editing shows a message.
   using TKategorieDialog = std::function<std::optional<TKategorieZuordnung>(int id, int gruppe, QWidget* parent)>;
   static void SetKategorieDialog(TKategorieDialog dialog);
+  // Makes the one-line category frame of the list windows (a widget with the properties
+  // KategoriengruppeID and ZuordnungID and the invokable Refresh); without it no frame is shown.
+  using TKategorieFrameFactory = std::function<QWidget*(QWidget* parent)>;
+  static void SetKategorieFrameFactory(TKategorieFrameFactory factory);
 
   void SetVirtualTable(TnoxVirtualTable* table);
   TnoxVirtualTable* VirtualTable() const { return fVirtualTable; }
@@ -75,6 +79,9 @@ public:
   QString KategorieDeleteSQL;
   QString KategorieInsertSQL;
   QPointer<QWidget> ActiveKategorieDisplayFrame;
+  // Puts a new category frame at the top of `host` and makes it the active one (nothing without
+  // a factory or host).
+  QWidget* InstallKategorieFrame(QWidget* host);
   void KategorieBearbeitenActionExecute();
   // Repeats the last confirmed assignment on the record ID, both statements in one transaction.
   void KategorieWiederholenActionExecute();

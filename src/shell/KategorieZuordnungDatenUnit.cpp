@@ -1,0 +1,237 @@
+#include "shell/KategorieZuordnungDatenUnit.h"
+
+#include "framework/noxFormServices.h"
+#include "framework/noxFunctions.h"
+#include "framework/noxGlobalsUnit.h"
+#include "shell/KategorieDatenUnit.h"
+
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+constexpr int KategorieIDRole = Qt::UserRole;
+constexpr int MerkCheckedRole = Qt::UserRole + 1;
+
+// "(" + each id followed by "," + "0)": never empty, so IN () cannot occur. The ids are integers
+// from the database, no user text.
+QString IDList(const QList<int>& ids)
+{
+  QString list = QStringLiteral("(");
+  for (int id : ids)
+    list += QString::number(id) + QLatin1Char(',');
+  return list + QStringLiteral("0)");
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption)
+{
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setAutoDefault(false);
+  return button;
+}
+
+} // namespace
+
+TKategorieZuordnungDatenForm::TKategorieZuordnungDatenForm(QWidget* parent) : TnoxBasisForm(parent)
+{
+  setObjectName(QStringLiteral("KategorieZuordnungDatenForm"));
+  setWindowTitle(QStringLiteral("Kategorien bearbeiten"));
+  fListBox = new QListWidget(this);
+  fListBox->setObjectName(QStringLiteral("KategorieListBox"));
+  fListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  fListBox->setFlow(QListView::TopToBottom);
+  fListBox->setWrapping(true);
+  fListBox->setResizeMode(QListView::Adjust);
+  fListBox->setMinimumSize(420, 240);
+
+  QPushButton* ok = NewButton(this, "OKButton", QStringLiteral("&OK"));
+  ok->setDefault(true);
+  QPushButton* cancel = NewButton(this, "AbbruchButton", QStringLiteral("&Abbruch"));
+  QPushButton* neu = NewButton(this, "NeuaufnahmeButton", QStringLiteral("Neuaufnahme"));
+  QPushButton* entfernen = NewButton(this, "EntfernenButton", QStringLiteral("Entfernen"));
+  QPushButton* umbenennen = NewButton(this, "UmbenennenButton", QStringLiteral("Umbennen"));
+  connect(ok, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(neu, &QPushButton::clicked, this, [this] { NeuaufnahmeButtonClick(); });
+  connect(entfernen, &QPushButton::clicked, this, [this] { EntfernenButtonClick(); });
+  connect(umbenennen, &QPushButton::clicked, this, [this] { UmbenennenButtonClick(); });
+
+  auto* buttons = new QVBoxLayout;
+  for (QPushButton* button : {ok, cancel, neu, entfernen, umbenennen})
+    buttons->addWidget(button);
+  buttons->addStretch(1);
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(fListBox, 1);
+  layout->addLayout(buttons);
+  InitBasisForm();
+}
+
+void TKategorieZuordnungDatenForm::showEvent(QShowEvent* event)
+{
+  TnoxBasisForm::showEvent(event);
+  LoadList();
+}
+
+void TKategorieZuordnungDatenForm::LoadList()
+{
+  fListBox->clear();
+  try {
+    QSqlQuery all = OpenSQL(QStringLiteral(" SELECT KategorieID, Kategorie FROM Kategorie WHERE KategorienGruppeID = ? "
+                                           "ORDER BY Kategorie "),
+                            {fKategorienGruppeID});
+    while (all.next()) {
+      auto* item = new QListWidgetItem(all.value(1).toString(), fListBox);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(Qt::Unchecked);
+      item->setData(KategorieIDRole, all.value(0).toInt());
+      item->setData(MerkCheckedRole, false);
+    }
+    QSqlQuery assigned = OpenSQL(
+        QStringLiteral(" SELECT KategorieZuordnung.KategorieID FROM KategorieZuordnung "
+                       " JOIN Kategorie ON KategorieZuordnung.KategorieID = Kategorie.KategorieID "
+                       "WHERE Kategorie.KategorienGruppeID = ? AND ZuordnungID = ? "),
+        {fKategorienGruppeID, fZuordnungID});
+    while (assigned.next()) {
+      if (QListWidgetItem* item = FindItem(assigned.value(0).toInt())) {
+        item->setCheckState(Qt::Checked);
+        item->setData(MerkCheckedRole, true);
+      }
+    }
+  } catch (const std::exception& e) {
+    noxFormServices().ShowDatabaseError(QString(), e);
+  }
+}
+
+QListWidgetItem* TKategorieZuordnungDatenForm::FindItem(int kategorieID) const
+{
+  for (int row = 0; row < fListBox->count(); ++row)
+    if (fListBox->item(row)->data(KategorieIDRole).toInt() == kategorieID)
+      return fListBox->item(row);
+  return nullptr;
+}
+
+bool TKategorieZuordnungDatenForm::SetChecked(int kategorieID, bool checked)
+{
+  QListWidgetItem* item = FindItem(kategorieID);
+  if (item)
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  return item != nullptr;
+}
+
+void TKategorieZuordnungDatenForm::BuildStatements()
+{
+  QList<int> removed;
+  QList<int> added;
+  QStringList removedNames;
+  QStringList addedNames;
+  for (int row = 0; row < fListBox->count(); ++row) {
+    const QListWidgetItem* item = fListBox->item(row);
+    const bool checked = item->checkState() == Qt::Checked;
+    const bool merkChecked = item->data(MerkCheckedRole).toBool();
+    if (merkChecked && !checked) {
+      removed << item->data(KategorieIDRole).toInt();
+      removedNames << item->text();
+    } else if (!merkChecked && checked) {
+      added << item->data(KategorieIDRole).toInt();
+      addedNames << item->text();
+    }
+  }
+  // the added ones are deleted first as well, so the insert never meets an existing row
+  DeleteSQL = QStringLiteral("DELETE FROM KategorieZuordnung WHERE ZuordnungID=:ZuordnungID  ")
+              + QStringLiteral(" AND KategorieID IN ") + IDList(removed + added);
+  InsertSQL = QStringLiteral(" INSERT INTO KategorieZuordnung(ZuordnungID,KategorieID,Typ)")
+              + QStringLiteral(" SELECT :ZuordnungID,KategorieID,0 FROM Kategorie WHERE KategorieID IN ")
+              + IDList(added);
+  DeleteString = removedNames.join(QStringLiteral(", "));
+  InsertString = addedNames.join(QStringLiteral(", "));
+  HintString = (InsertString.isEmpty() ? QString() : QStringLiteral("Anwählen: ") + InsertString)
+               + QStringLiteral("\r\n")
+               + (DeleteString.isEmpty() ? QString() : QStringLiteral("Abwählen: ") + DeleteString);
+}
+
+void TKategorieZuordnungDatenForm::RunForRecord(const QString& statement, int zuordnungID)
+{
+  if (statement.trimmed().isEmpty())
+    return;
+  QString sql = statement;
+  sql.replace(QStringLiteral(":ZuordnungID"), QStringLiteral("?"), Qt::CaseInsensitive);
+  noxGlobals->Run(sql, QVariantList(sql.count(QLatin1Char('?')), zuordnungID));
+}
+
+bool TKategorieZuordnungDatenForm::WriteForRecord()
+{
+  const bool external = noxGlobals->StartTransaction();
+  try {
+    RunForRecord(DeleteSQL, fZuordnungID);
+    RunForRecord(InsertSQL, fZuordnungID);
+    noxGlobals->Commit(external);
+    return true;
+  } catch (const std::exception& e) {
+    noxGlobals->Rollback(external);
+    noxFormServices().ShowDatabaseError(QString(), e);
+    return false;
+  }
+}
+
+void TKategorieZuordnungDatenForm::OKButtonClick()
+{
+  BuildStatements();
+  // a change that did not reach the database must not be reported as done nor offered for repeating
+  if (WriteForRecord())
+    accept();
+}
+
+QList<int> TKategorieZuordnungDatenForm::SelectedIDs() const
+{
+  QList<int> ids;
+  for (int row = 0; row < fListBox->count(); ++row)
+    if (fListBox->item(row)->isSelected())
+      ids << fListBox->item(row)->data(KategorieIDRole).toInt();
+  return ids;
+}
+
+bool TKategorieZuordnungDatenForm::EditKategorie(int id)
+{
+  TKategorieDatenForm form(this);
+  form.SetKategorienGruppeID(fKategorienGruppeID);
+  form.PrepareShow(id, id < 0 ? bmNeuaufnahme : bmBearbeitung, QString(), -1);
+  return form.exec() == QDialog::Accepted;
+}
+
+void TKategorieZuordnungDatenForm::NeuaufnahmeButtonClick()
+{
+  if (EditKategorie(-1))
+    LoadList();
+}
+
+void TKategorieZuordnungDatenForm::UmbenennenButtonClick()
+{
+  const QList<int> ids = SelectedIDs();
+  if (ids.isEmpty())
+    return;
+  if (EditKategorie(ids.last()))
+    LoadList();
+}
+
+void TKategorieZuordnungDatenForm::EntfernenButtonClick()
+{
+  const QList<int> ids = SelectedIDs();
+  if (ids.isEmpty())
+    return;
+  if (!noxFormServices().AskYesNo(QStringLiteral("Ausgewählte Kategorien löschen"), QStringLiteral("Kategorie bearbeiten")))
+    return;
+  // the category and its assignments go together or not at all
+  const bool external = noxGlobals->StartTransaction();
+  try {
+    ExecuteSQL(QStringLiteral("DELETE FROM KategorieZuordnung WHERE KategorieID IN ") + IDList(ids));
+    ExecuteSQL(QStringLiteral("DELETE FROM Kategorie WHERE KategorieID IN ") + IDList(ids));
+    noxGlobals->Commit(external);
+  } catch (const std::exception&) {
+    noxGlobals->Rollback(external);
+  }
+  LoadList();
+}
