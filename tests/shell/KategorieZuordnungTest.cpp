@@ -1,9 +1,11 @@
 #include "framework/TFormServicesRecorder.h"
+#include "framework/controls/TnoxEdit.h"
 #include "framework/display/noxDisplayBasisForm.h"
 #include "framework/noxAction.h"
 #include "framework/noxFunctions.h"
 #include "framework/noxGlobalsUnit.h"
 #include "shell/FormServicesUnit.h"
+#include "shell/KategorieDatenUnit.h"
 #include "shell/KategorieDisplayFrameUnit.h"
 #include "shell/KategorieZuordnungDatenUnit.h"
 #include "support/ModalDriver.h"
@@ -164,6 +166,44 @@ TEST_F(TKategorieZuordnungTest, EntfernenDeletesTheCategoryFromEveryRecordAfterY
   EXPECT_EQ(Carried(502), QStringLiteral("Gamma"));
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Kategorie WHERE KategorieID = ?"), {Beta}), 0);
   EXPECT_EQ(form.KategorieListBox()->count(), 2);
+}
+
+namespace {
+
+// Names the category in the edit dialog that the assignment dialog opens, and confirms it.
+void NameKategorie(QWidget* modal, const QString& name)
+{
+  auto* dialog = qobject_cast<TKategorieDatenForm*>(modal);
+  ASSERT_NE(dialog, nullptr);
+  dialog->KategorieEdit()->setText(name);
+  dialog->OKButtonClick();
+}
+
+} // namespace
+
+TEST_F(TKategorieZuordnungTest, NewAndRenamedCategoriesAppearInTheList)
+{
+  TKategorieZuordnungDatenForm form;
+  Open(form, 501);
+  {
+    TModalDriver driver([](QWidget* modal) { NameKategorie(modal, QStringLiteral("Delta")); });
+    form.NeuaufnahmeButtonClick();
+    ASSERT_TRUE(driver.Shown());
+  }
+  ASSERT_EQ(form.KategorieListBox()->count(), 4);
+  EXPECT_EQ(form.KategorieListBox()->item(2)->text(), QStringLiteral("Delta"));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT KategorienGruppeID FROM Kategorie WHERE Kategorie = 'Delta'")), Betreiber);
+  EXPECT_EQ(Ticked(form), QStringList{QStringLiteral("Beta")});
+
+  form.UmbenennenButtonClick(); // nothing selected: nothing opens
+  form.KategorieListBox()->item(0)->setSelected(true);
+  {
+    TModalDriver driver([](QWidget* modal) { NameKategorie(modal, QStringLiteral("Zeta")); });
+    form.UmbenennenButtonClick();
+    ASSERT_TRUE(driver.Shown());
+  }
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Kategorie FROM Kategorie WHERE KategorieID = ?"), {Alpha}), QStringLiteral("Zeta"));
+  EXPECT_EQ(form.KategorieListBox()->item(3)->text(), QStringLiteral("Zeta"));
 }
 
 TEST_F(TKategorieZuordnungTest, FrameShowsTheGroupsNamesAndRefreshesOnAnotherRecord)
