@@ -1,6 +1,7 @@
 #include "framework/noxFunctions.h"
 
 #include "framework/noxGlobalsUnit.h"
+#include "framework/noxTransactionScope.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
@@ -201,13 +202,12 @@ bool TryExecSQLCommand(const QString& sql, const QVariantList& params)
       return false;
     }
   }
-  const bool inTransaction = session.StartTransaction();
   try {
+    TTransactionScope savepoint;
     ExecSQLCommand(sql, params);
-    session.Commit(inTransaction);
+    savepoint.Commit();
     return true;
   } catch (const ENoxError&) {
-    session.Rollback(inTransaction);
     return false;
   }
 }

@@ -3,6 +3,7 @@
 #include "framework/noxFormServices.h"
 #include "framework/noxFunctions.h"
 #include "framework/noxGlobalsUnit.h"
+#include "framework/noxTransactionScope.h"
 #include "shell/KategorieDatenUnit.h"
 
 #include <QtSql/QSqlQuery>
@@ -164,14 +165,13 @@ void TKategorieZuordnungDatenForm::RunForRecord(const QString& statement, int zu
 
 bool TKategorieZuordnungDatenForm::WriteForRecord()
 {
-  const bool external = noxGlobals->StartTransaction();
   try {
+    TTransactionScope transaction;
     RunForRecord(DeleteSQL, fZuordnungID);
     RunForRecord(InsertSQL, fZuordnungID);
-    noxGlobals->Commit(external);
+    transaction.Commit();
     return true;
   } catch (const std::exception& e) {
-    noxGlobals->Rollback(external);
     noxFormServices().ShowDatabaseError(QString(), e);
     return false;
   }
@@ -225,13 +225,14 @@ void TKategorieZuordnungDatenForm::EntfernenButtonClick()
   if (!noxFormServices().AskYesNo(QStringLiteral("Ausgewählte Kategorien löschen"), QStringLiteral("Kategorie bearbeiten")))
     return;
   // the category and its assignments go together or not at all
-  const bool external = noxGlobals->StartTransaction();
   try {
-    ExecuteSQL(QStringLiteral("DELETE FROM KategorieZuordnung WHERE KategorieID IN ") + IDList(ids));
-    ExecuteSQL(QStringLiteral("DELETE FROM Kategorie WHERE KategorieID IN ") + IDList(ids));
-    noxGlobals->Commit(external);
-  } catch (const std::exception&) {
-    noxGlobals->Rollback(external);
+    TTransactionScope transaction;
+    noxGlobals->Run(QStringLiteral("DELETE FROM KategorieZuordnung WHERE KategorieID IN ") + IDList(ids));
+    noxGlobals->Run(QStringLiteral("DELETE FROM Kategorie WHERE KategorieID IN ") + IDList(ids));
+    transaction.Commit();
+  } catch (const std::exception& e) {
+    // shown once the transaction is rolled back, never while it holds the rows
+    noxFormServices().ShowDatabaseError(QString(), e);
   }
   LoadList();
 }

@@ -6,7 +6,7 @@
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/TBDruckUnit.h"
-#include "shell/TransactionScope.h"
+#include "framework/noxTransactionScope.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>

@@ -2,6 +2,7 @@
 
 #include "framework/noxFunctions.h"
 #include "framework/noxGlobalsUnit.h"
+#include "framework/noxTransactionScope.h"
 
 namespace {
 
@@ -34,17 +35,12 @@ int TolerantOffset(int jahr, int VerleihlandID)
       return 0;
     }
   }
-  const bool external = noxGlobals->StartTransaction();
   try {
+    TTransactionScope savepoint;
     const int offset = QueryOffset(jahr, VerleihlandID);
-    noxGlobals->Commit(external);
+    savepoint.Commit();
     return offset;
   } catch (const std::exception&) {
-    try {
-      noxGlobals->Rollback(external);
-    } catch (const std::exception&) {
-      // the connection itself is gone; the caller learns of it from its next statement
-    }
     return 0;
   }
 }

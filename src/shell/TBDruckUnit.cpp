@@ -2,6 +2,7 @@
 
 #include "framework/noxFunctions.h"
 #include "framework/noxGlobalsUnit.h"
+#include "framework/noxTransactionScope.h"
 #include "shell/DatabaseErrorUnit.h"
 
 #include <QtCore/QList>
@@ -46,14 +47,9 @@ void InsertGuarded(int einsatzID, int verrechnungID, int empfaenger, noxDruckart
     InsertRow(einsatzID, verrechnungID, empfaenger, art, versandart, drucktext);
     return;
   }
-  const bool nested = noxGlobals->StartTransaction();
-  try {
-    InsertRow(einsatzID, verrechnungID, empfaenger, art, versandart, drucktext);
-    noxGlobals->Commit(nested);
-  } catch (...) {
-    noxGlobals->Rollback(nested);
-    throw;
-  }
+  TTransactionScope savepoint;
+  InsertRow(einsatzID, verrechnungID, empfaenger, art, versandart, drucktext);
+  savepoint.Commit();
 }
 
 } // namespace

@@ -168,6 +168,25 @@ TEST_F(TKategorieZuordnungTest, EntfernenDeletesTheCategoryFromEveryRecordAfterY
   EXPECT_EQ(form.KategorieListBox()->count(), 2);
 }
 
+TEST_F(TKategorieZuordnungTest, RefusedEntfernenIsReportedAndDeletesNothing)
+{
+  // the server refuses deleting this category: neither its assignments nor the category may go
+  ExecSQLCommand(QStringLiteral(
+      "CREATE FUNCTION refuse_delete() RETURNS trigger LANGUAGE plpgsql AS "
+      "$$ BEGIN RAISE EXCEPTION 'Kategorie gesperrt'; END $$"));
+  ExecSQLCommand(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON Kategorie FOR EACH ROW "
+                                "EXECUTE FUNCTION refuse_delete()"));
+  TKategorieZuordnungDatenForm form;
+  Open(form, 501);
+  fServices.Answers.push_back(true);
+  form.KategorieListBox()->item(1)->setSelected(true); // Beta
+  form.EntfernenButtonClick();
+  ASSERT_EQ(fServices.Errors.size(), 1);
+  EXPECT_TRUE(fServices.Errors.first().contains(QStringLiteral("Kategorie gesperrt")));
+  EXPECT_EQ(Carried(502), QStringLiteral("Beta,Gamma"));
+  EXPECT_FALSE(noxGlobals->InTransaction());
+}
+
 namespace {
 
 // Names the category in the edit dialog that the assignment dialog opens, and confirms it.

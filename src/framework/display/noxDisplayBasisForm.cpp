@@ -4,6 +4,7 @@
 #include "framework/noxAction.h"
 #include "framework/noxFormServices.h"
 #include "framework/noxGlobalsUnit.h"
+#include "framework/noxTransactionScope.h"
 #include "framework/noxTypes.h"
 #include "framework/noxVirtualTable.h"
 #include "framework/noxVirtualTableContainer.h"
@@ -349,8 +350,8 @@ void TnoxDisplayBasisForm::KategorieBearbeitenActionExecute()
 void TnoxDisplayBasisForm::KategorieWiederholenActionExecute()
 {
   // Both statements or neither: a failing insert must not leave the record without its categories.
-  const bool external = noxGlobals->StartTransaction();
   try {
+    TTransactionScope transaction;
     for (const QString& statement : {KategorieDeleteSQL, KategorieInsertSQL}) {
       if (statement.trimmed().isEmpty())
         continue;
@@ -358,9 +359,8 @@ void TnoxDisplayBasisForm::KategorieWiederholenActionExecute()
       sql.replace(QStringLiteral(":ZuordnungID"), QStringLiteral("?"), Qt::CaseInsensitive);
       noxGlobals->Run(sql, QVariantList(sql.count(QLatin1Char('?')), ID));
     }
-    noxGlobals->Commit(external);
+    transaction.Commit();
   } catch (const std::exception& e) {
-    noxGlobals->Rollback(external);
     ShowDatabaseError(e);
   }
   RefreshKategorieFrame();

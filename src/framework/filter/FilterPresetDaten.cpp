@@ -2,6 +2,7 @@
 
 #include "framework/noxFunctions.h"
 #include "framework/noxGlobalsUnit.h"
+#include "framework/noxTransactionScope.h"
 #include "framework/noxTypes.h"
 
 #include <QtSql/QSqlQuery>
@@ -22,15 +23,10 @@ void CheckTexts(const TFilterPresetDaten& daten)
 template <typename TWrite>
 int InTransaction(TWrite write)
 {
-  const bool nested = noxGlobals->StartTransaction();
-  try {
-    const int id = write();
-    noxGlobals->Commit(nested);
-    return id;
-  } catch (...) {
-    noxGlobals->Rollback(nested);
-    throw;
-  }
+  TTransactionScope transaction;
+  const int id = write();
+  transaction.Commit();
+  return id;
 }
 
 } // namespace
