@@ -2,7 +2,7 @@
 // Shared set-up of the benchmarks: a session on the benchmark database, and a reporter that prints
 // the ratios of measured cases to their baselines after the usual table.
 
-#include "framework/noxGlobalsUnit.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 
 #include "BenchDatabase.h"
 
-#include "framework/VirtualTableDataModule.h"
-#include "framework/noxVirtualTable.h"
-#include "framework/noxVirtualTableContainer.h"
+#include "framework/cache/VirtualTableDataModule.h"
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlQuery>

@@ -7,8 +7,8 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxSearchList.h"
-#include "framework/noxVirtualTable.h"
-#include "framework/noxVirtualTableContainer.h"
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 
 #include <QtCore/QLocale>
 #include <QtSql/QSqlQuery>

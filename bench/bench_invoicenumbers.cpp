@@ -6,7 +6,7 @@
 
 #include "BenchDatabase.h"
 
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
 #include "shell/RechnungsnummerUnit.h"
 
 #include <QtCore/QDate>

@@ -3,7 +3,7 @@
 
 #include "BenchDatabase.h"
 
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
 
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlQuery>

@@ -1,4 +1,4 @@
-#include "framework/noxGlobalsUnit.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "shell/FormServicesUnit.h"
 
 #include <QtCore/QLocale>

@@ -1,6 +1,6 @@
 #include "shell/BuchungUnit.h"
 
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
 
 #include <QtCore/QByteArray>
 

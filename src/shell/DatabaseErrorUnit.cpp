@@ -1,6 +1,6 @@
 #include "shell/DatabaseErrorUnit.h"
 
-#include "framework/noxTypes.h"
+#include "framework/util/noxTypes.h"
 #include "shell/ShellFunctionsUnit.h"
 
 #include <QtCore/QRegularExpression>

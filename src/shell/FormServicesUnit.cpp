@@ -1,7 +1,7 @@
 #include "shell/FormServicesUnit.h"
 
-#include "framework/noxFormServices.h"
-#include "framework/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "platform/script/TScriptEngine.h"
 #include "framework/display/noxDisplayBasisForm.h"
 #include "shell/DatabaseErrorUnit.h"

@@ -2,7 +2,7 @@
 // Edit dialog of one category ("Kategorie"): its name, saved in the category group the caller
 // sets. Callers read the trimmed name as loaded and, after a save, as saved.
 
-#include "framework/noxDatenBasisForm.h"
+#include "framework/forms/noxDatenBasisForm.h"
 
 #include <memory>
 

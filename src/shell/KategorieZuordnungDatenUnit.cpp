@@ -1,9 +1,10 @@
 #include "shell/KategorieZuordnungDatenUnit.h"
 
-#include "framework/noxFormServices.h"
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
-#include "framework/noxTransactionScope.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "shell/KategorieDatenUnit.h"
 
 #include <QtSql/QSqlQuery>

@@ -4,7 +4,7 @@
 // :ZuordnungID (delete the touched categories, insert the ticked ones), so a list window can
 // repeat the same change on other records. The dialog also creates, renames and deletes categories.
 
-#include "framework/noxBasisForm.h"
+#include "framework/forms/noxBasisForm.h"
 
 class QListWidget;
 class QListWidgetItem;

@@ -1,7 +1,7 @@
 #include "shell/PDFViewerFormUnit.h"
 
-#include "framework/noxFormPosition.h"
-#include "framework/noxTypes.h"
+#include "framework/forms/noxFormPosition.h"
+#include "framework/util/noxTypes.h"
 #include "ui_PDFViewerForm.h"
 
 #include <QtCore/QFile>

@@ -1,12 +1,12 @@
 #include "shell/ProlongationUnit.h"
 
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "shell/BuchungUnit.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/TBDruckUnit.h"
-#include "framework/noxTransactionScope.h"
+#include "framework/db/noxTransactionScope.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>

@@ -1,7 +1,7 @@
 #include "shell/RechnungsnummerUnit.h"
 
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 
 #include <QtCore/QDate>

@@ -1,8 +1,8 @@
 #include "shell/ScriptDatenUnit.h"
 
-#include "framework/noxDefinitionList.h"
-#include "framework/noxFormServices.h"
-#include "framework/noxTypes.h"
+#include "framework/script/noxDefinitionList.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/util/noxTypes.h"
 #include "platform/script/TScriptEngine.h"
 #include "shell/ScriptCodeEditor.h"
 

@@ -1,7 +1,7 @@
 #include "shell/ScriptViewerUnit.h"
 
-#include "framework/noxFormServices.h"
-#include "framework/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "shell/ScriptCodeEditor.h"
 
 #include <QtGui/QShowEvent>

@@ -1,9 +1,9 @@
 #include "shell/ShellFunctionsUnit.h"
 
-#include "framework/noxBasisMsgDialogForm.h"
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
-#include "framework/noxMessageDialogUnit.h"
+#include "framework/forms/noxBasisMsgDialogForm.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxMessageDialogUnit.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/PDFViewerFormUnit.h"
 

@@ -4,7 +4,7 @@
 // go to a box or, in silent mode, to the start-up log, and the context questions whose answers the
 // user may let the program remember. Window positions: see framework/noxFormPosition.h.
 
-#include "framework/noxFormPosition.h"
+#include "framework/forms/noxFormPosition.h"
 
 #include <QtCore/QString>
 

@@ -1,8 +1,8 @@
 #include "shell/SpielwocheUnit.h"
 
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
-#include "framework/noxTransactionScope.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 
 namespace {
 

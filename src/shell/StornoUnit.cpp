@@ -1,12 +1,13 @@
 #include "shell/StornoUnit.h"
 
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/RADOServiceUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/TBDruckUnit.h"
-#include "framework/noxTransactionScope.h"
+#include "framework/db/noxTransactionScope.h"
 
 #include <QtSql/QSqlQuery>
 

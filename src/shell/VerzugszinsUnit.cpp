@@ -1,6 +1,6 @@
 #include "shell/VerzugszinsUnit.h"
 
-#include "framework/noxGlobalsUnit.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include <QtCore/QDate>
 

@@ -2,8 +2,8 @@
 
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "platform/script/TScriptEngine.h"
 
 #include <QtCore/QDateTime>

@@ -3,7 +3,7 @@
 // it to the dialog's script (EinsatzID, the chain to the screen, film, distributor, period and
 // booking number, all read-only) and offers the helpers of the VAT rate box.
 
-#include "framework/noxDatenBasisForm.h"
+#include "framework/forms/noxDatenBasisForm.h"
 
 #include <QtSql/QSqlRecord>
 

@@ -1,7 +1,7 @@
 #include "SchemaFixture.h"
 
-#include "framework/noxFunctions.h"
-#include "framework/noxTypes.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/util/noxTypes.h"
 
 void TSchemaTest::SetUp()
 {

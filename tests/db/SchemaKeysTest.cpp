@@ -4,8 +4,8 @@
 
 #include "SchemaFixture.h"
 
-#include "framework/noxFunctions.h"
-#include "framework/noxTypes.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/util/noxTypes.h"
 
 #include <QtCore/QStringList>
 #include <QtSql/QSqlQuery>

@@ -3,7 +3,7 @@
 
 #include "SchemaFixture.h"
 
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
 
 #include <QtSql/QSqlQuery>
 

@@ -1,8 +1,8 @@
 // Error translation against real violations on the server: tables made for the test in their own
 // schema, named by the constraint rules of the database.
 
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"

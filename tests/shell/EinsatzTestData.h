@@ -3,8 +3,8 @@
 // cinema of its own operator with one screen, and engagement weeks of one booking number. The
 // session runs in silent mode, so messages land in its start-up log instead of a dialog.
 
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDate>

@@ -1,7 +1,7 @@
-#include "framework/TFormServicesRecorder.h"
+#include "support/TFormServicesRecorder.h"
 #include "framework/controls/TnoxEdit.h"
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "shell/KategorieDatenUnit.h"
 #include "support/TestDatabase.h"
 

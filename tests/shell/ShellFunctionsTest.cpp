@@ -1,9 +1,9 @@
 // Shell routines: the mail address, window positions in the settings, the working folders, messages
 // in silent mode, context questions and the internal PDF viewer, all offscreen.
 
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
-#include "framework/noxMessageDialogUnit.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxMessageDialogUnit.h"
 #include "support/ModalDriver.h"
 #include "shell/PDFViewerFormUnit.h"
 #include "shell/ShellFunctionsUnit.h"

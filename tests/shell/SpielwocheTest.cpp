@@ -1,8 +1,8 @@
 // Play weeks: the start day per country offset over whole weeks and year ends, the offsets read
 // from the database per year, the play-week key of the database, and failures that give Thursday.
 
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "shell/SpielwocheUnit.h"
 #include "support/TestDatabase.h"
 

@@ -1,7 +1,8 @@
 // Interest on arrears: days late times the yearly rate over 365 days, nothing when paid in time.
 
 #include "shell/VerzugszinsUnit.h"
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "EinsatzTestData.h"
 
 #include <gtest/gtest.h>

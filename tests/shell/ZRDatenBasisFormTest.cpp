@@ -1,4 +1,4 @@
-#include "framework/TFormServicesRecorder.h"
+#include "support/TFormServicesRecorder.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "shell/EinsatzTestData.h"

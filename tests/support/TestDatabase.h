@@ -1,7 +1,7 @@
 #pragma once
 // Databases of the private test server: each test gets its own copy of the installed template.
 
-#include "framework/noxGlobalsUnit.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include <gtest/gtest.h>
 

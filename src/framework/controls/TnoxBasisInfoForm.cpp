@@ -1,6 +1,6 @@
 #include "framework/controls/TnoxBasisInfoForm.h"
 
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>

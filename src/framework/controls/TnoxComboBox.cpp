@@ -1,9 +1,9 @@
 #include "framework/controls/TnoxComboBox.h"
 
 #include "framework/controls/TnoxControlLook.h"
-#include "framework/noxGlobalsUnit.h"
-#include "framework/noxTypes.h"
-#include "framework/noxVirtualTable.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxTypes.h"
+#include "framework/cache/noxVirtualTable.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QStandardItemModel>

@@ -1,6 +1,6 @@
 #include "framework/controls/TnoxDBText.h"
 
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
 
 void TnoxDBText::SetFieldValue(const QVariant& value)
 {

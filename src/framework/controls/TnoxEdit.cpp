@@ -1,7 +1,7 @@
 #include "framework/controls/TnoxEdit.h"
 
 #include "framework/controls/TnoxControlLook.h"
-#include "framework/noxTypes.h"
+#include "framework/util/noxTypes.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>

@@ -1,6 +1,6 @@
 #include "framework/controls/TnoxRadioGroup.h"
 
-#include "framework/noxTypes.h"
+#include "framework/util/noxTypes.h"
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QRadioButton>

@@ -2,7 +2,7 @@
 
 #include "framework/controls/TnoxControlLook.h"
 #include "framework/controls/TnoxEdit.h"
-#include "framework/noxGlobalsUnit.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include <QtCore/QStringListModel>
 #include <QtGui/QKeyEvent>

@@ -7,7 +7,7 @@
 
 #include "framework/controls/TnoxScriptable.h"
 #include "framework/controls/noxControlTypes.h"
-#include "framework/noxFunctions.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>

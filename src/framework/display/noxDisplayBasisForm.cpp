@@ -1,13 +1,13 @@
 #include "framework/display/noxDisplayBasisForm.h"
 
 #include "framework/controls/TnoxControlLook.h"
-#include "framework/noxAction.h"
-#include "framework/noxFormServices.h"
-#include "framework/noxGlobalsUnit.h"
-#include "framework/noxTransactionScope.h"
-#include "framework/noxTypes.h"
-#include "framework/noxVirtualTable.h"
-#include "framework/noxVirtualTableContainer.h"
+#include "framework/forms/noxAction.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
+#include "framework/util/noxTypes.h"
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QGroupBox>

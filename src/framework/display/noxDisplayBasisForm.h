@@ -4,7 +4,7 @@
 // the active record, and helpers that fill list boxes from SQL, from the database or from the
 // in-memory copy of a master table. Derived windows attach their handlers to the actions.
 
-#include "framework/noxBasisForm.h"
+#include "framework/forms/noxBasisForm.h"
 
 #include <QtCore/QPointer>
 #include <QtSql/QSqlRecord>

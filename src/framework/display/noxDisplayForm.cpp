@@ -4,11 +4,11 @@
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/FilterFormUnit.h"
 #include "framework/filter/FormFilterManagerUnit.h"
-#include "framework/noxAction.h"
-#include "framework/noxFormServices.h"
-#include "framework/noxFunctions.h"
-#include "framework/noxTypes.h"
-#include "framework/noxVirtualTable.h"
+#include "framework/forms/noxAction.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "framework/util/noxTypes.h"
+#include "framework/cache/noxVirtualTable.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>

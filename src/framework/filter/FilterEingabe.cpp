@@ -3,8 +3,8 @@
 #include "framework/filter/FilterSQL.h"
 #include "framework/filter/FilterTypes.h"
 #include "framework/filter/TFilterKriterium.h"
-#include "framework/noxFunctions.h"
-#include "framework/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "framework/util/noxTypes.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>

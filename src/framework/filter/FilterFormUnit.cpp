@@ -7,9 +7,10 @@
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterPresetStream.h"
 #include "framework/filter/TFilterTreeItem.h"
-#include "framework/noxFormPosition.h"
-#include "framework/noxFunctions.h"
-#include "framework/noxTypes.h"
+#include "framework/forms/noxFormPosition.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "framework/util/noxTypes.h"
 
 #include "ui_FilterForm.h"
 

@@ -1,9 +1,9 @@
 #include "framework/filter/FilterPresetDaten.h"
 
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
-#include "framework/noxTransactionScope.h"
-#include "framework/noxTypes.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
+#include "framework/util/noxTypes.h"
 
 #include <QtSql/QSqlQuery>
 

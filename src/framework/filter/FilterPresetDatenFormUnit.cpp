@@ -1,7 +1,7 @@
 #include "framework/filter/FilterPresetDatenFormUnit.h"
 
 #include "framework/filter/FilterTypes.h"
-#include "framework/noxTypes.h"
+#include "framework/util/noxTypes.h"
 
 #include "ui_FilterPresetDatenForm.h"
 

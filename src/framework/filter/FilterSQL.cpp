@@ -3,8 +3,9 @@
 #include "framework/filter/FilterTypes.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
-#include "framework/noxFunctions.h"
-#include "framework/noxTypes.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "framework/util/noxTypes.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>

@@ -1,7 +1,7 @@
 #include "framework/filter/FilterTypes.h"
 
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>

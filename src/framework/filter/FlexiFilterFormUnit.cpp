@@ -1,10 +1,10 @@
 #include "framework/filter/FlexiFilterFormUnit.h"
 
-#include "framework/XML.h"
+#include "framework/util/XML.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterTreeItem.h"
-#include "framework/noxFunctions.h"
-#include "framework/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "framework/util/noxTypes.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QGroupBox>

@@ -1,7 +1,7 @@
 #include "framework/filter/FormFilterManagerUnit.h"
 
-#include "framework/noxFunctions.h"
-#include "framework/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "framework/util/noxTypes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -1,7 +1,7 @@
 #include "framework/filter/TDatumFrameV2.h"
 
-#include "framework/noxFunctions.h"
-#include "framework/noxGlobalsUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include "ui_FilterDatumFrame.h"
 

@@ -1,9 +1,9 @@
 #include "framework/filter/TFilterKriterium.h"
 
 #include "framework/filter/TFilterStream.h"
-#include "framework/noxFunctions.h"
-#include "framework/noxVirtualTable.h"
-#include "framework/noxVirtualTableContainer.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 
 #include <QtCore/QLocale>
 #include <QtSql/QSqlQuery>

@@ -4,7 +4,7 @@
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterStream.h"
 #include "framework/filter/TFilterTreeItem.h"
-#include "framework/noxTypes.h"
+#include "framework/util/noxTypes.h"
 
 #include <QtWidgets/QTreeWidget>
 

@@ -1,6 +1,6 @@
 #include "framework/filter/TFilterStream.h"
 
-#include "framework/noxTypes.h"
+#include "framework/util/noxTypes.h"
 
 #include <QtCore/QtEndian>
 

@@ -1,6 +1,6 @@
 #include "framework/filter/TListSearchFrame.h"
 
-#include "framework/noxFunctions.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include "ui_FilterListSearchFrame.h"
 

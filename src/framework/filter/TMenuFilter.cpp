@@ -1,6 +1,7 @@
 #include "framework/filter/TMenuFilter.h"
 
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>

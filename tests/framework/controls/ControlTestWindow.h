@@ -2,7 +2,7 @@
 // A shown, active window for driving controls with keys and the mouse under the offscreen
 // platform, and a small list table in the test's own database.
 
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
 
 #include <gtest/gtest.h>
 

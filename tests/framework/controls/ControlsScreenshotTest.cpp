@@ -1,6 +1,7 @@
 // Renders a small window with every data-bound control, and the navigation popup, into PNG files
 // in the test's working folder, so that their look can be checked by eye.
 
+#include "framework/db/noxFunctions.h"
 #include "framework/controls/TPopupMenuForm.h"
 #include "framework/controls/TnoxCheckBox.h"
 #include "framework/controls/TnoxComboBox.h"

@@ -1,7 +1,7 @@
 // The info window against the real server: the database's version row and the server's version.
 
 #include "framework/controls/TnoxBasisInfoForm.h"
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
 #include "support/TestDatabase.h"
 
 #include <QtWidgets/QApplication>

@@ -3,9 +3,9 @@
 
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxControlLook.h"
-#include "framework/noxTypes.h"
-#include "framework/noxVirtualTable.h"
-#include "framework/noxVirtualTableContainer.h"
+#include "framework/util/noxTypes.h"
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 #include "support/TestDatabase.h"
 #include "framework/controls/ControlTestWindow.h"
 

@@ -6,7 +6,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/controls/TnoxScrollBox.h"
-#include "framework/noxTypes.h"
+#include "framework/util/noxTypes.h"
 #include "framework/controls/ControlTestWindow.h"
 
 #include <QtGui/QClipboard>

@@ -6,11 +6,11 @@
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/FilterFormUnit.h"
 #include "framework/filter/FormFilterManagerUnit.h"
-#include "framework/noxAction.h"
-#include "framework/noxFormServices.h"
-#include "framework/noxFunctions.h"
-#include "framework/noxVirtualTable.h"
-#include "framework/noxVirtualTableContainer.h"
+#include "framework/forms/noxAction.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>

@@ -6,9 +6,9 @@
 #include "framework/filter/FilterFormUnit.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterTreeItem.h"
-#include "framework/noxTypes.h"
-#include "framework/noxVirtualTable.h"
-#include "framework/noxVirtualTableContainer.h"
+#include "framework/util/noxTypes.h"
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>

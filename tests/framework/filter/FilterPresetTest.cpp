@@ -8,7 +8,7 @@
 #include "framework/filter/TFilterPresetStream.h"
 #include "framework/filter/TFilterStream.h"
 #include "framework/filter/TFilterTreeItem.h"
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
 #include "support/TestDatabase.h"
 
 #include <QtWidgets/QCheckBox>

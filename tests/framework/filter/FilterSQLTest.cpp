@@ -7,7 +7,7 @@
 #include "framework/filter/FilterTypes.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QRandomGenerator>

@@ -4,7 +4,7 @@
 #include "framework/filter/FlexiFilterFormUnit.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterTreeItem.h"
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
 #include "support/TestDatabase.h"
 
 #include <QtWidgets/QListWidget>

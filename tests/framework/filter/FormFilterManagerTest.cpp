@@ -2,8 +2,8 @@
 // round trip, line breaks and a damaged file.
 
 #include "framework/filter/FormFilterManagerUnit.h"
-#include "framework/noxFunctions.h"
-#include "framework/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "framework/util/noxTypes.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDir>

@@ -3,7 +3,7 @@
 
 #include "framework/filter/TDatumFrameV2.h"
 #include "framework/filter/TListSearchFrame.h"
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest/QTest>

@@ -1,0 +1,528 @@
+#include "framework/db/noxFunctions.h"
+
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
+
+#include <QtCore/QLocale>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSysInfo>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlField>
+#include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// PostgreSQL type of unbounded text: read as memo, without the length limit of string fields.
+constexpr int kTextOid = 25;
+constexpr qsizetype kMaxStringResult = 7990;
+
+// Shows the wait cursor while a statement runs, when there is a screen to show it on.
+class TSqlWaitCursor
+{
+public:
+  TSqlWaitCursor() : fActive(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+  {
+    if (fActive)
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~TSqlWaitCursor()
+  {
+    if (fActive)
+      QGuiApplication::restoreOverrideCursor();
+  }
+  TSqlWaitCursor(const TSqlWaitCursor&) = delete;
+  TSqlWaitCursor& operator=(const TSqlWaitCursor&) = delete;
+
+private:
+  bool fActive;
+};
+
+TnoxGlobals& Session()
+{
+  if (!noxGlobals || !noxGlobals->Connected())
+    throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+  return *noxGlobals;
+}
+
+QSqlQuery RunQuery(const QString& sql, const QVariantList& params)
+{
+  return Session().Run(sql, params);
+}
+
+// Field 0 of the first row: its value (typed also when NULL) and, on request, the server's type.
+struct TFirstValue
+{
+  bool HasRow = false;
+  QVariant Value;
+  int TypeOid = 0;
+  int Type() const { return Value.metaType().id(); }
+};
+
+TFirstValue FirstValue(const QString& sql, const QVariantList& params, bool withTypeOid = false)
+{
+  TSqlWaitCursor cursor;
+  QSqlQuery query = RunQuery(sql, params);
+  TFirstValue result;
+  if (!query.next())
+    return result;
+  result.HasRow = true;
+  result.Value = query.value(0);
+  if (withTypeOid)
+    result.TypeOid = query.record().field(0).typeID();
+  return result;
+}
+
+bool IsIntegerType(int typeId)
+{
+  switch (typeId) {
+  case QMetaType::Short:
+  case QMetaType::UShort:
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::Long:
+  case QMetaType::ULong:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+    return true;
+  default:
+    return false;
+  }
+}
+
+const QDate kDelphiEpoch(1899, 12, 30);
+
+} // namespace
+
+// ---- one-value queries ---------------------------------------------------------------------
+
+int ExecSQL(const QString& sql, const QVariantList& params)
+{
+  const TFirstValue field = FirstValue(sql, params);
+  const int type = field.Type();
+  if (field.HasRow && !IsIntegerType(type) && type != QMetaType::Bool && type != QMetaType::Double
+      && type != QMetaType::Float)
+    throw ENoxError(QStringLiteral("Fehler: ExecSQL, Feldtyp nicht erlaubt"));
+  if (!field.HasRow || field.Value.isNull())
+    return 0;
+  if (type == QMetaType::Bool)
+    return field.Value.toBool() ? 1 : 0;
+  if (type == QMetaType::Double || type == QMetaType::Float)
+    return static_cast<int>(std::trunc(field.Value.toDouble()));
+  return static_cast<int>(field.Value.toLongLong());
+}
+
+int ExecSQLInt(const QString& sql, const QVariantList& params)
+{
+  return ExecSQL(sql, params);
+}
+
+double ExecSQLFloat(const QString& sql, const QVariantList& params)
+{
+  const TFirstValue field = FirstValue(sql, params);
+  const int type = field.Type();
+  // PostgreSQL types integer arithmetic (sums, counts) as integers where the program expects a
+  // number; they are read as their value.
+  const bool accepted = type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::QDate
+                        || type == QMetaType::QDateTime || IsIntegerType(type);
+  if (field.HasRow && !accepted)
+    throw ENoxError(QStringLiteral("Fehler: ExecSQLFloat, Feldtyp nicht erlaubt"));
+  if (!field.HasRow || field.Value.isNull())
+    return 0;
+  if (type == QMetaType::QDate)
+    return static_cast<double>(kDelphiEpoch.daysTo(field.Value.toDate()));
+  if (type == QMetaType::QDateTime)
+    return DateTimeToFloat(field.Value.toDateTime());
+  return field.Value.toDouble();
+}
+
+QDateTime ExecSQLDateTime(const QString& sql, const QVariantList& params)
+{
+  const TFirstValue field = FirstValue(sql, params);
+  const int type = field.Type();
+  if (field.HasRow && type != QMetaType::QDate && type != QMetaType::QDateTime)
+    throw ENoxError(QStringLiteral("Fehler: ExecSQLDateTime, Feldtyp nicht erlaubt"));
+  if (!field.HasRow || field.Value.isNull())
+    return QDateTime();
+  if (type == QMetaType::QDate)
+    return field.Value.toDate().startOfDay();
+  return field.Value.toDateTime();
+}
+
+QString ExecSQLString(const QString& sql, const QVariantList& params)
+{
+  const TFirstValue field = FirstValue(sql, params, true);
+  if (field.HasRow && field.Type() != QMetaType::QString)
+    throw ENoxError(QStringLiteral("Fehler: noxfunctions.ExecSQLString, Feldtyp nicht erlaubt"));
+  if (!field.HasRow || field.Value.isNull())
+    return QString();
+  QString text = field.Value.toString();
+  if (field.TypeOid == kTextOid) {
+    // Long text: a NUL inside means the value was stored as two-byte text; keep its first half.
+    if (text.contains(QChar(0)))
+      text.truncate(text.size() / 2);
+    return text;
+  }
+  if (text.size() > kMaxStringResult)
+    throw ENoxError(QStringLiteral("Fehler: noxfunctions.ExecSQLString Ergebnis > 8000 Zeichen"));
+  return text;
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+bool ExecSQLCommand(const QString& sql, const QVariantList& params)
+{
+  TSqlWaitCursor cursor;
+  RunQuery(sql, params);
+  return true;
+}
+
+bool ExecSQLStatement(const QString& sql, const QVariantList& params)
+{
+  return ExecSQLCommand(sql, params);
+}
+
+bool TryExecSQLCommand(const QString& sql, const QVariantList& params)
+{
+  TnoxGlobals& session = Session();
+  if (!session.InTransaction()) {
+    try {
+      ExecSQLCommand(sql, params);
+      return true;
+    } catch (const ENoxError&) {
+      return false;
+    }
+  }
+  try {
+    TTransactionScope savepoint;
+    ExecSQLCommand(sql, params);
+    savepoint.Commit();
+    return true;
+  } catch (const ENoxError&) {
+    return false;
+  }
+}
+
+QSqlQuery OpenSQL(const QString& sql, const QVariantList& params)
+{
+  TSqlWaitCursor cursor;
+  return RunQuery(sql, params);
+}
+
+// ---- keys and server date ------------------------------------------------------------------
+
+int GetIdentCurrent(const QString& tableName)
+{
+  if (tableName.isEmpty())
+    return -1;
+  TnoxGlobals& session = Session();
+  // currval is this session's own last value: another workstation's insert cannot leak in.
+  static const QString sql = QStringLiteral(
+      "SELECT currval(pg_get_serial_sequence(c.oid::regclass::text, a.attname)) "
+      "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+      "WHERE c.oid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped "
+      "AND (a.attidentity <> '' OR pg_get_serial_sequence(c.oid::regclass::text, a.attname) IS NOT NULL) "
+      "ORDER BY a.attnum LIMIT 1");
+  QSqlQuery query;
+  try {
+    query = session.Run(sql, {tableName});
+  } catch (const ENoxDatabaseError& e) {
+    if (e.SqlState() != QLatin1String("55000"))
+      throw;
+    throw ENoxDatabaseError(
+        QStringLiteral("Fehler: In dieser Sitzung wurde noch kein Datensatz in %1 angelegt.").arg(tableName),
+        e.SqlState(), e.ServerText(), sql);
+  }
+  if (!query.next())
+    throw ENoxError(QStringLiteral("Fehler: Die Tabelle %1 hat keinen automatisch vergebenen Schlüssel.")
+                        .arg(tableName));
+  const int id = query.value(0).toInt();
+  session.SQLLog().append(QStringLiteral("-- %1ID = %2").arg(tableName).arg(id));
+  return id;
+}
+
+QDateTime GetServerDateTime(bool withMilliseconds)
+{
+  TSqlWaitCursor cursor;
+  QSqlQuery query = RunQuery(QStringLiteral("SELECT localtimestamp Jetzt"), {});
+  if (!query.next())
+    return QDateTime();
+  QDateTime now = query.value(QStringLiteral("Jetzt")).toDateTime();
+  if (!withMilliseconds)
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+  return now;
+}
+
+QDate GetServerDate()
+{
+  return GetServerDateTime(true).date();
+}
+
+// ---- SQL literals --------------------------------------------------------------------------
+
+QString QuotedStr(const QString& text)
+{
+  // standard_conforming_strings is on for every session: only the quote itself needs doubling.
+  QString quoted = text;
+  quoted.remove(QChar(0));
+  quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+  return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString SQLDate(const QDate& date)
+{
+  return QStringLiteral("DATE '") + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+}
+
+QString SQLDateTime(const QDateTime& dateTime)
+{
+  return QStringLiteral("TIMESTAMP '") + dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+         + QLatin1Char('\'');
+}
+
+// ---- SQL text surgery ----------------------------------------------------------------------
+
+namespace {
+
+// The text with line breaks outside quotes turned into blanks, and for each character whether it
+// lies outside quotes at parenthesis depth 0, where the clauses of the outer statement stand.
+struct TTopLevelText
+{
+  QString Text;
+  std::vector<bool> TopLevel;
+
+  explicit TTopLevelText(const QString& sql)
+  {
+    Text.reserve(sql.size());
+    TopLevel.reserve(static_cast<size_t>(sql.size()));
+    QChar quote;
+    int depth = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+      QChar c = sql.at(i);
+      if (quote.isNull()) {
+        if (c == QLatin1Char('\r') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char('\n'))
+          ++i;
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+          c = QLatin1Char(' ');
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+          quote = c;
+        else if (c == QLatin1Char('('))
+          ++depth;
+        else if (c == QLatin1Char(')') && depth > 0)
+          --depth;
+        Text.append(c);
+        TopLevel.push_back(quote.isNull() && depth == 0 && c != QLatin1Char(')'));
+      } else {
+        if (c == quote)
+          quote = QChar();
+        Text.append(c);
+        TopLevel.push_back(false);
+      }
+    }
+  }
+
+  bool IsTopLevel(qsizetype from, qsizetype length) const
+  {
+    for (qsizetype i = from; i < from + length; ++i)
+      if (!TopLevel[static_cast<size_t>(i)])
+        return false;
+    return true;
+  }
+
+  // First (or last) top-level occurrence of the keyword at or after `from`, -1 when none.
+  qsizetype Find(const QString& keyword, qsizetype from, bool last = false) const
+  {
+    qsizetype found = -1;
+    qsizetype i = Text.indexOf(keyword, from, Qt::CaseInsensitive);
+    while (i >= 0) {
+      if (IsTopLevel(i, keyword.size())) {
+        found = i;
+        if (!last)
+          break;
+      }
+      i = Text.indexOf(keyword, i + 1, Qt::CaseInsensitive);
+    }
+    return found;
+  }
+};
+
+} // namespace
+
+void SplitSQL(const QString& sql, QString& statement, QString& where, QString& orderBy, QString& groupBy)
+{
+  const TTopLevelText text(sql);
+  const qsizetype fromPos = text.Find(QStringLiteral(" FROM "), 0, true);
+  const qsizetype tailStart = fromPos < 0 ? 0 : fromPos;
+  qsizetype tailEnd = text.Text.size();
+
+  // Each clause runs from its keyword to the end of what the later clauses left; the statement
+  // keeps the blank before the keyword.
+  auto cut = [&](const QString& keyword, QString& clause) {
+    clause.clear();
+    const qsizetype pos = text.Find(keyword, tailStart);
+    if (pos < 0 || pos >= tailEnd)
+      return;
+    clause = keyword.toUpper() + text.Text.mid(pos + keyword.size(), tailEnd - pos - keyword.size());
+    tailEnd = pos + 1;
+  };
+  cut(QStringLiteral(" ORDER BY "), orderBy);
+  cut(QStringLiteral(" GROUP BY "), groupBy);
+  cut(QStringLiteral(" WHERE "), where);
+  statement = text.Text.left(tailEnd);
+}
+
+QString CombineWhere(const QString& first, const QString& second)
+{
+  QString a = first.trimmed();
+  QString b = second.trimmed();
+  if (a.isEmpty())
+    return b;
+  if (a.startsWith(QLatin1String("where "), Qt::CaseInsensitive))
+    a = a.mid(5);
+  QString result = QStringLiteral(" WHERE (") + a + QStringLiteral(") ");
+  if (b.startsWith(QLatin1String("where "), Qt::CaseInsensitive))
+    result += QStringLiteral(" AND (") + b.mid(5) + QLatin1Char(')');
+  else
+    result += b;
+  return result;
+}
+
+QString GetQueryFieldNames(const QSqlRecord& record)
+{
+  QStringList names;
+  names.reserve(record.count());
+  // A record read from the database has no calculated fields: every field counts.
+  for (int i = 0; i < record.count(); ++i)
+    names.append(record.fieldName(i));
+  return names.join(QLatin1Char(','));
+}
+
+QString FindModifyingSQL(const QString& sql)
+{
+  static const QRegularExpression pattern(
+      QStringLiteral("\\b(?:DELETE|UPDATE|INSERT|EXEC|EXECUTE|DROP|TRUNCATE|ALTER|CREATE|MERGE|GRANT|REVOKE|"
+                     "CALL|COPY|DO|VACUUM|REINDEX|CLUSTER|REFRESH|LOCK)\\b|\\bSELECT\\b.*?\\bINTO\\b"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch match = pattern.match(sql);
+  return match.hasMatch() ? match.captured(0) : QString();
+}
+
+void FormatChangeHistory(const QString& sql, QString& text)
+{
+  text.clear();
+  const QString none = QStringLiteral("keine vorhanden\n\n");
+  std::vector<QSqlRecord> rows;
+  {
+    QSqlQuery query = OpenSQL(sql);
+    while (query.next())
+      rows.push_back(query.record());
+  }
+  if (rows.size() <= 1) {
+    text = none;
+    return;
+  }
+  const QString separator(60, QLatin1Char('-'));
+  int blocks = 0;
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    const QSqlRecord& newer = rows[i];
+    const QSqlRecord& older = rows[i + 1];
+    QString lines;
+    for (int f = 1; f < newer.count(); ++f) {
+      const QString name = newer.fieldName(f);
+      const QString lower = name.toLower();
+      if (lower == QLatin1String("typ") || lower == QLatin1String("computer") || lower == QLatin1String("benutzer"))
+        continue;
+      const QVariant a = newer.value(f);
+      const QVariant b = older.value(f);
+      if (a.isNull() == b.isNull() && (a.isNull() || a == b))
+        continue;
+      const QString newValue = a.isNull() ? QStringLiteral("NULL") : FieldAsString(a);
+      const QString oldValue = b.isNull() ? QStringLiteral("NULL") : FieldAsString(b);
+      lines += name + QStringLiteral(": ") + newValue + QStringLiteral(" (") + oldValue + QStringLiteral(")\n");
+    }
+    if (lines.isEmpty())
+      continue;
+    const QString header = QStringLiteral("Timestamp: ") + FieldAsString(newer.value(QStringLiteral("Zeitstempel")))
+                           + QStringLiteral(" (") + FieldAsString(newer.value(QStringLiteral("benutzer")))
+                           + QLatin1Char('/') + FieldAsString(newer.value(QStringLiteral("computer")))
+                           + QStringLiteral(") :\n");
+    text += separator + QLatin1Char('\n') + header + lines + QLatin1Char('\n');
+    ++blocks;
+  }
+  if (blocks == 0)
+    text += none;
+}
+
+// ---- values --------------------------------------------------------------------------------
+
+double DateTimeToFloat(const QDateTime& dateTime)
+{
+  if (!dateTime.isValid())
+    return 0;
+  const double days = static_cast<double>(kDelphiEpoch.daysTo(dateTime.date()));
+  const double fraction = dateTime.time().msecsSinceStartOfDay() / 86400000.0;
+  return days + fraction;
+}
+
+QDateTime FloatToDateTime(double value)
+{
+  const double days = std::floor(value);
+  const auto msecs = static_cast<int>(std::llround((value - days) * 86400000.0));
+  QDateTime result = kDelphiEpoch.addDays(static_cast<qint64>(days)).startOfDay();
+  return result.addMSecs(msecs);
+}
+
+QString FieldAsString(const QVariant& value)
+{
+  if (value.isNull())
+    return QString();
+  switch (value.metaType().id()) {
+  case QMetaType::QDate:
+    return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+  case QMetaType::QDateTime: {
+    const QDateTime dt = value.toDateTime();
+    if (dt.time() == QTime(0, 0))
+      return dt.toString(QStringLiteral("dd.MM.yyyy"));
+    return dt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+  }
+  case QMetaType::Double:
+  case QMetaType::Float: {
+    QLocale german(QLocale::German, QLocale::Germany);
+    german.setNumberOptions(QLocale::OmitGroupSeparator);
+    return german.toString(value.toDouble(), 'g', 15);
+  }
+  case QMetaType::Bool:
+    return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+  default:
+    return value.toString();
+  }
+}
+
+// ---- user and computer ---------------------------------------------------------------------
+
+QString GetWindowsUserName()
+{
+  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name)
+    return QString::fromLocal8Bit(entry->pw_name);
+  const QString name = qEnvironmentVariable("USER");
+  if (name.isEmpty())
+    throw ENoxError(QStringLiteral("Der Benutzername des Betriebssystems ist nicht bekannt."));
+  return name;
+}
+
+QString GetWindowsComputerName()
+{
+  const QString name = QSysInfo::machineHostName();
+  if (name.isEmpty())
+    throw ENoxError(QStringLiteral("Der Computername ist nicht bekannt."));
+  return name;
+}

@@ -1,0 +1,502 @@
+#include "framework/db/noxGlobalsUnit.h"
+
+#include "framework/db/noxFunctions.h"
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/cache/noxVirtualTableContainer.h"
+
+#include <QtCore/QSettings>
+#include <QtCore/QSysInfo>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlDriver>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
+
+#include <libpq-fe.h>
+
+#include <atomic>
+
+TnoxGlobals* noxGlobals = nullptr;
+
+namespace {
+
+const QString kEqualsMarker = QStringLiteral("<---!!!GLEICH---!!!>");
+
+QString MarkedName(const QString& name)
+{
+  QString marked = name;
+  return marked.replace(QLatin1Char('='), kEqualsMarker, Qt::CaseInsensitive);
+}
+
+// Index of the "name=value" line of a name in a store, names compared without case.
+qsizetype IndexOfName(const QStringList& lines, const QString& name)
+{
+  const QString prefix = name + QLatin1Char('=');
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    if (lines.at(i).startsWith(prefix, Qt::CaseInsensitive))
+      return i;
+  return -1;
+}
+
+struct TKnownCustomer
+{
+  int Nummer;
+  const char* Name;
+  const char* Kurzname;
+  bool Datacenter;
+};
+
+// Customers that run the program; the hosted ones live on the maker's servers.
+constexpr TKnownCustomer kKnownCustomers[] = {
+    {1, "Nordlicht Filmverleih GmbH", "Nordlicht", false},
+    {4, "Kinowelt Süd Verleih GmbH", "Kinowelt Süd", false},
+    {7, "Rheinfilm Distribution AG", "Rheinfilm", false},
+    {11, "Alpenfilm Verleih GmbH", "Alpenfilm", false},
+    {9, "Elbufer Filmverleih GmbH", "Elbufer", true},
+    {15, "Hansekino Verleih GmbH", "Hansekino", true},
+    {16, "Lichtspiel Verleih KG", "Lichtspiel", true},
+    {17, "Mainfilm Verleih GmbH", "Mainfilm", true},
+    {19, "Spreefilm Verleih GmbH", "Spreefilm", true},
+    {21, "Ostsee Filmverleih GmbH", "Ostsee", true},
+    {22, "Donaufilm Verleih GmbH", "Donaufilm", true},
+    {23, "Weserfilm Verleih GmbH", "Weserfilm", true},
+    {24, "Neckarfilm Verleih GmbH", "Neckarfilm", true},
+    {25, "Isarfilm Verleih GmbH", "Isarfilm", true},
+    {26, "Moselfilm Verleih GmbH", "Moselfilm", true},
+    {28, "Harzfilm Verleih GmbH", "Harzfilm", true},
+    {30, "Eifelfilm Verleih GmbH", "Eifelfilm", true},
+    {31, "Taunusfilm Verleih GmbH", "Taunusfilm", true},
+    {34, "Rhönfilm Verleih GmbH", "Rhönfilm", true},
+};
+
+// Instance name of the maker's test server.
+const QString kTestInstanceName = QStringLiteral("mirandoltest");
+
+std::atomic<int> gConnectionCounter{0};
+
+PGconn* PgHandle(const QSqlDatabase& db)
+{
+  if (!db.isValid() || !db.driver())
+    return nullptr;
+  const QVariant handle = db.driver()->handle();
+  // The driver registers the handle under the name of the struct behind libpq's typedef.
+  if (!handle.isValid()
+      || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    return nullptr;
+  return *static_cast<PGconn* const*>(handle.constData());
+}
+
+} // namespace
+
+TnoxGlobals::TnoxGlobals()
+    : FFirmaVerleihListSQL(QStringLiteral(
+          " SELECT VerleihID ID, VName AS Bezeichnung ,   CASE    WHEN IsActiveFirma = 1 THEN '000000000'  "
+          "WHEN IsFirma = 1  AND IsActiveFirma = 0 THEN '000000001'   ELSE VName   END Sort FROM Verleih  "
+          "ORDER BY Sort"))
+{
+  fDatabase = std::make_unique<QSqlDatabase>();
+  fExecQuery = std::make_unique<QSqlQuery>();
+}
+
+TnoxGlobals::~TnoxGlobals()
+{
+  Disconnect();
+  if (noxGlobals == this)
+    noxGlobals = nullptr;
+}
+
+// ---- keyed stores ------------------------------------------------------------------------
+
+void TnoxGlobals::SetString(const QString& name, const QString& value)
+{
+  const QString key = MarkedName(name);
+  const qsizetype index = IndexOfName(fStrings, key);
+  if (value.isEmpty()) {
+    if (index >= 0)
+      fStrings.removeAt(index);
+    return;
+  }
+  const QString line = key + QLatin1Char('=') + value;
+  if (index < 0)
+    fStrings.append(line);
+  else if (fStrings.at(index) != line)
+    fStrings[index] = line;
+}
+
+QString TnoxGlobals::GetString(const QString& name) const
+{
+  const QString key = MarkedName(name);
+  const qsizetype index = IndexOfName(fStrings, key);
+  return index < 0 ? QString() : fStrings.at(index).mid(key.size() + 1);
+}
+
+void TnoxGlobals::SetPointer(const QString& name, QObject* object)
+{
+  for (auto& entry : fPointers) {
+    if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
+      entry.second = object;
+      return;
+    }
+  }
+  fPointers.append({name, object});
+}
+
+QObject* TnoxGlobals::GetPointer(const QString& name) const
+{
+  for (const auto& entry : fPointers)
+    if (entry.first.compare(name, Qt::CaseInsensitive) == 0)
+      return entry.second;
+  return nullptr;
+}
+
+QString TnoxGlobals::Text() const
+{
+  return fStrings.join(QLatin1Char('\n'));
+}
+
+// ---- connection --------------------------------------------------------------------------
+
+void TnoxGlobals::Connect(const TnoxConnectionParams& params)
+{
+  Disconnect();
+  const QString name = QStringLiteral("mirandol-%1").arg(++gConnectionCounter);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(params.Host);
+    db.setPort(params.Port);
+    db.setDatabaseName(params.Database);
+    db.setUserName(params.User);
+    db.setPassword(params.Password);
+    db.setConnectOptions(QStringLiteral("application_name=Mirandol;connect_timeout=15"));
+    if (!db.open()) {
+      const QSqlError error = db.lastError();
+      db = QSqlDatabase();
+      QSqlDatabase::removeDatabase(name);
+      throw ENoxDatabaseError(
+          QStringLiteral("Die Verbindung zur Datenbank %1 konnte nicht hergestellt werden: %2")
+              .arg(params.Database, error.databaseText().trimmed()),
+          error.nativeErrorCode(), error.databaseText(), QString());
+    }
+  }
+  fConnectionName = name;
+  *fDatabase = QSqlDatabase::database(name, false);
+  fSavepoints.clear();
+  *fExecQuery = QSqlQuery(Connection());
+
+  // German date literals are read day first; ISO comes back. The computer name identifies the
+  // workstation in the server's views of sessions and in the history columns.
+  // The installation keeps its functions in schema dbo; a database copied from another does not
+  // inherit the database's own search path, so the session names it itself.
+  Run(QStringLiteral("SELECT set_config('datestyle', 'ISO, DMY', false), "
+                     "set_config('search_path', 'public, dbo', false), "
+                     "set_config('standard_conforming_strings', 'on', false), "
+                     "set_config('mirandol.client', ?, false)"),
+      {params.ComputerName});
+
+  SetServername(params.Host);
+  SetDatenbankname(params.Database);
+  SetPasswort(params.Password);
+  SetComputername(params.ComputerName);
+}
+
+void TnoxGlobals::Disconnect()
+{
+  if (fConnectionName.isEmpty())
+    return;
+  *fExecQuery = QSqlQuery();
+  fDatabase->close();
+  *fDatabase = QSqlDatabase();
+  QSqlDatabase::removeDatabase(fConnectionName);
+  fConnectionName.clear();
+  fSavepoints.clear();
+}
+
+bool TnoxGlobals::Connected() const
+{
+  return fDatabase->isOpen();
+}
+
+const QSqlDatabase& TnoxGlobals::Connection() const
+{
+  return *fDatabase;
+}
+
+QSqlQuery& TnoxGlobals::ExecQuery()
+{
+  return *fExecQuery;
+}
+
+QSqlQuery TnoxGlobals::Run(const QString& sql, const QVariantList& params) const
+{
+  if (fConnectionName.isEmpty())
+    throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+  QSqlQuery query(Connection());
+  query.setForwardOnly(true);
+  bool ok = false;
+  if (params.isEmpty()) {
+    ok = query.exec(sql);
+  } else {
+    ok = query.prepare(sql);
+    if (ok) {
+      for (const QVariant& param : params)
+        query.addBindValue(param);
+      ok = query.exec();
+    }
+  }
+  if (!ok) {
+    const QSqlError error = query.lastError();
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+      text = error.text().trimmed();
+    throw ENoxDatabaseError(text, error.nativeErrorCode(), error.databaseText(), sql);
+  }
+  return query;
+}
+
+// ---- transactions ------------------------------------------------------------------------
+
+bool TnoxGlobals::InTransaction() const
+{
+  PGconn* conn = PgHandle(Connection());
+  if (!conn)
+    return false;
+  const PGTransactionStatusType status = PQtransactionStatus(conn);
+  return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+bool TnoxGlobals::TransactionFailed() const
+{
+  PGconn* conn = PgHandle(Connection());
+  return conn && PQtransactionStatus(conn) == PQTRANS_INERROR;
+}
+
+bool TnoxGlobals::StartTransaction()
+{
+  if (!InTransaction()) {
+    Run(QStringLiteral("BEGIN"));
+    fSavepoints.clear();
+    return false;
+  }
+  const QString savepoint = QStringLiteral("nox_sp_%1").arg(++fSavepointCounter);
+  Run(QStringLiteral("SAVEPOINT ") + savepoint);
+  fSavepoints.append(savepoint);
+  return true;
+}
+
+void TnoxGlobals::Commit(bool aIsInExternalTransaction)
+{
+  if (aIsInExternalTransaction) {
+    // The nested work stays part of the outer transaction; releasing fails when it went wrong.
+    if (!fSavepoints.isEmpty())
+      Run(QStringLiteral("RELEASE SAVEPOINT ") + fSavepoints.takeLast());
+    return;
+  }
+  fSavepoints.clear();
+  if (!InTransaction())
+    return;
+  if (TransactionFailed()) {
+    try {
+      Run(QStringLiteral("ROLLBACK"));
+    } catch (const ENoxError&) {
+      // the connection is gone; nothing was saved either way
+    }
+    throw ENoxError(QStringLiteral(
+        "Die Transaktion wurde nach einem Fehler zurückgesetzt. Es wurde nichts gespeichert."));
+  }
+  Run(QStringLiteral("COMMIT"));
+}
+
+void TnoxGlobals::Rollback(bool aIsInExternalTransaction)
+{
+  // Rollback runs in failure paths: it never raises, so the original failure reaches the user.
+  try {
+    if (aIsInExternalTransaction) {
+      if (!fSavepoints.isEmpty()) {
+        const QString savepoint = fSavepoints.takeLast();
+        Run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+        Run(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+      }
+      return;
+    }
+    fSavepoints.clear();
+    if (InTransaction())
+      Run(QStringLiteral("ROLLBACK"));
+  } catch (const ENoxError& e) {
+    fSQLLogStrings.append(QStringLiteral("-- Rollback: ") + e.Message());
+  }
+}
+
+// ---- values ------------------------------------------------------------------------------
+
+void TnoxGlobals::SetProgrammversion(const QString& version)
+{
+  if (version == Programmversion())
+    return;
+  SetString(QStringLiteral("Programmversion"), version);
+  SetString(QStringLiteral("ProgrammversionWithMinor"),
+            version.left(3) + QStringLiteral(" (v") + version + QLatin1Char(')'));
+}
+
+void TnoxGlobals::SetNoxKundennummer(int number)
+{
+  FnoxKundennummer = number;
+  FZRDatacenterKunde = false;
+  for (const auto& customer : kKnownCustomers) {
+    if (customer.Nummer == number) {
+      FVerleihname = QString::fromUtf8(customer.Name);
+      FVerleihKurzname = QString::fromUtf8(customer.Kurzname);
+      FZRDatacenterKunde = customer.Datacenter;
+      return;
+    }
+  }
+  FVerleihname = QStringLiteral("Mirandol Demo");
+  FVerleihKurzname = QStringLiteral("Demo Verleih");
+  FZRDemo = true;
+}
+
+noxRechnungsnummerModus TnoxGlobals::RechnungsnummerModus() const
+{
+  return FnoxKundennummer == 15 ? noxRechnungsnummerModus::Verleih : noxRechnungsnummerModus::Jahr;
+}
+
+QString TnoxGlobals::GetPermittedVerleihIDs() const
+{
+  const QString login = Username().toLower();
+  if (FnoxKundennummer == 0 && login == QLatin1String("jxxerqmqfvhvxylpw"))
+    return QStringLiteral("8");
+  if (FnoxKundennummer == 17 && login == QLatin1String("nhmbqsqznhnidlul"))
+    return QStringLiteral("42");
+  return QString();
+}
+
+bool TnoxGlobals::IsTestDB() const
+{
+  return Instanzname().toLower() == kTestInstanceName;
+}
+
+QString TnoxGlobals::Username() const
+{
+  const QString login = fConnectionName.isEmpty() ? QString() : Connection().userName();
+  return login.isEmpty() ? GetWindowsUserName() : login;
+}
+
+bool TnoxGlobals::IsMemberOf(const QString& role) const
+{
+  return fRoleList.contains(role.toUpper());
+}
+
+bool TnoxGlobals::IsDatabase(const QString& name) const
+{
+  return Datenbankname().toLower() == name.toLower();
+}
+
+QString TnoxGlobals::VerleihListSQL() const
+{
+  QString sql = QStringLiteral(
+      " SELECT VerleihID ID, VName AS Bezeichnung ,   CASE    WHEN IsActiveFirma = 1 THEN '000000000'  "
+      "WHEN IsFirma = 1  AND IsActiveFirma = 0 THEN '000000001'   ELSE VName   END Sort FROM Verleih  "
+      "WHERE IsVerleih = 1 ");
+  if (UserIsRestricted())
+    sql += QStringLiteral(" AND VerleihID IN (") + GetPermittedVerleihIDs() + QLatin1Char(')');
+  return sql + QStringLiteral(" ORDER BY Sort");
+}
+
+int TnoxGlobals::VerleihCount() const
+{
+  if (!VirtualTableContainer)
+    return 0;
+  return VirtualTableContainer->ExecVirtualSQL(QStringLiteral("SELECT COUNT(*) FROM VirtualVerleih WHERE IsVerleih = 1"));
+}
+
+int TnoxGlobals::ActiveFirmaID() const
+{
+  return ExecSQLVirtualTable(QStringLiteral("SELECT VerleihID FROM VirtualVerleih WHERE IsActiveFirma = 1"), VTVerleih);
+}
+
+const QStringList& TnoxGlobals::AbzuegeFeldnamenList()
+{
+  if (FAbzuegeFeldnamenList.isEmpty())
+    FillAbzuegeFeldnamenList();
+  return FAbzuegeFeldnamenList;
+}
+
+const QStringList& TnoxGlobals::AbzuegeAnzeigenamenList()
+{
+  if (FAbzuegeFeldnamenList.isEmpty())
+    FillAbzuegeFeldnamenList();
+  return FAbzuegeAnzeigenamenList;
+}
+
+void TnoxGlobals::FillAbzuegeFeldnamenList()
+{
+  auto query = CreateVirtualQuery(VTVerrechnungart,
+                                  QStringLiteral("SELECT VerrechnungArtID ID, Verrechnungart, Feldname FROM VirtualVerrechnungArt"),
+                                  QStringLiteral("noxGlobals.FillAbzuegeFeldnamenList"));
+  if (!query->exec())
+    throw ENoxError(QStringLiteral("Die Abzugsarten lassen sich nicht lesen: ") + query->lastError().text());
+  QStringList feldnamen;
+  QStringList anzeigenamen;
+  while (query->next()) {
+    const QString id = query->value(0).toString();
+    feldnamen.append(id + QLatin1Char('=') + query->value(2).toString());
+    anzeigenamen.append(id + QLatin1Char('=') + query->value(1).toString());
+  }
+  FAbzuegeFeldnamenList = feldnamen;
+  FAbzuegeAnzeigenamenList = anzeigenamen;
+}
+
+// Field 0 of the first row; an invalid value when there is no row.
+QVariant TnoxGlobals::ReadValue(const QString& sql) const
+{
+  QSqlQuery query = Run(sql);
+  return query.next() ? query.value(0) : QVariant();
+}
+
+QDate TnoxGlobals::MinBuchungsdatum() const
+{
+  return ReadValue(QStringLiteral("SELECT MinBuchungsdatum FROM DB")).toDate();
+}
+
+QDate TnoxGlobals::MinBuchungsdatumZahlung() const
+{
+  return ReadValue(QStringLiteral("SELECT MinBuchungsdatumZahlung FROM DB")).toDate();
+}
+
+double TnoxGlobals::Verzugszinssatz() const
+{
+  return ReadValue(QStringLiteral("SELECT Verzugszinssatz FROM Verleih WHERE VerleihID = 1")).toDouble();
+}
+
+double TnoxGlobals::VerzugszinsAb() const
+{
+  return ReadValue(QStringLiteral("SELECT VerzugszinsAb FROM Verleih WHERE VerleihID = 1")).toDouble();
+}
+
+void TnoxGlobals::SetAutoProlongation(bool value)
+{
+  if (value == FAutoProlongation)
+    return;
+  FAutoProlongation = value;
+  QSettings settings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"));
+  settings.setValue(QStringLiteral("Einstellungen/AutoProlongation"), value);
+  settings.sync();
+  if (settings.status() != QSettings::NoError)
+    throw ENoxError(QStringLiteral("Die Einstellung AutoProlongation konnte nicht gespeichert werden."));
+  if (value)
+    AutoProlongationApproved = false;
+}
+
+QString TnoxGlobals::WindowsVersion() const
+{
+  return QSysInfo::prettyProductName() + QLatin1Char(' ') + QSysInfo::kernelVersion();
+}
+
+void TnoxGlobals::SetFocusControl(const QString& formName, const QString& controlName)
+{
+  if (!formName.isEmpty())
+    fFocusDictionary.insert(formName, controlName);
+}
+
+QString TnoxGlobals::GetFocusControl(const QString& formName) const
+{
+  return fFocusDictionary.value(formName);
+}

@@ -1,0 +1,282 @@
+#pragma once
+// The one session object of the process: the database connection through which every query runs,
+// the login values, the user's flags and roles, remembered entries and the process-wide transactions.
+
+#include "framework/util/noxTypes.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+class QObject;
+class QSqlDatabase;
+class QSqlQuery;
+class QAction;
+class QToolBar;
+class QToolButton;
+class QWidget;
+class TnoxVirtualTable;
+class TnoxVirtualTableContainer;
+
+// Where and as whom to connect. A host that starts with "/" is the folder of a Unix socket.
+struct TnoxConnectionParams
+{
+  QString Host;
+  int Port = 5432;
+  QString Database;
+  QString User;
+  QString Password;
+  QString ComputerName;
+};
+
+class TnoxGlobals
+{
+public:
+  TnoxGlobals();
+  ~TnoxGlobals();
+  TnoxGlobals(const TnoxGlobals&) = delete;
+  TnoxGlobals& operator=(const TnoxGlobals&) = delete;
+
+  // ---- keyed stores ------------------------------------------------------------------------
+  void SetString(const QString& name, const QString& value);
+  QString GetString(const QString& name) const;
+  void SetPointer(const QString& name, QObject* object);
+  QObject* GetPointer(const QString& name) const;
+  QString Text() const;
+
+  // ---- connection --------------------------------------------------------------------------
+  // Opens the session's connection and prepares the server session (date style, client name).
+  void Connect(const TnoxConnectionParams& params);
+  void Disconnect();
+  bool Connected() const;
+  const QSqlDatabase& Connection() const;
+  QString ConnectionName() const { return fConnectionName; }
+  // The shared command query; it follows the connection.
+  QSqlQuery& ExecQuery();
+  // Runs a statement on this session's connection and returns the query positioned before its
+  // first row (forward only). Values are bound to "?" markers. Raises ENoxDatabaseError.
+  QSqlQuery Run(const QString& sql, const QVariantList& params = {}) const;
+
+  // ---- transactions (process-wide on the one connection) -----------------------------------
+  // Returns true when a transaction is already open; the nested call then sets a savepoint, so that
+  // Rollback(true) undoes only the nested work and Commit(true) keeps it inside the outer one.
+  bool StartTransaction();
+  void Commit(bool aIsInExternalTransaction);
+  void Rollback(bool aIsInExternalTransaction);
+  bool InTransaction() const;
+  // True when a statement of the open transaction failed and nothing since rolled back past it.
+  bool TransactionFailed() const;
+
+  // ---- login values ------------------------------------------------------------------------
+  QString Servername() const { return GetString(QStringLiteral("Servername")); }
+  void SetServername(const QString& v) { SetString(QStringLiteral("Servername"), v); }
+  QString ServerIP() const { return GetString(QStringLiteral("ServerIP")); }
+  void SetServerIP(const QString& v) { SetString(QStringLiteral("ServerIP"), v); }
+  QString Instanzname() const { return GetString(QStringLiteral("Instanzname")); }
+  void SetInstanzname(const QString& v) { SetString(QStringLiteral("Instanzname"), v); }
+  QString Datenbankname() const { return GetString(QStringLiteral("Datenbankname")); }
+  QString Database() const { return Datenbankname(); }
+  void SetDatenbankname(const QString& v) { SetString(QStringLiteral("Datenbankname"), v); }
+  QString Passwort() const { return GetString(QStringLiteral("Passwort")); }
+  void SetPasswort(const QString& v) { SetString(QStringLiteral("Passwort"), v); }
+  QString Computername() const { return GetString(QStringLiteral("Computername")); }
+  void SetComputername(const QString& v) { SetString(QStringLiteral("Computername"), v); }
+  QString Programmversion() const { return GetString(QStringLiteral("Programmversion")); }
+  QString Version() const { return Programmversion(); }
+  void SetProgrammversion(const QString& version);
+  QString VersionWithMinor() const { return GetString(QStringLiteral("ProgrammversionWithMinor")); }
+  QString Datenbankversion() const { return GetString(QStringLiteral("Datenbankversion")); }
+  void SetDatenbankversion(const QString& v) { SetString(QStringLiteral("Datenbankversion"), v); }
+  QString Serverversion() const { return GetString(QStringLiteral("Serverversion")); }
+  void SetServerversion(const QString& v) { SetString(QStringLiteral("Serverversion"), v); }
+  QString Serverpfad() const { return GetString(QStringLiteral("Serverpfad")); }
+  void SetServerpfad(const QString& v) { SetString(QStringLiteral("Serverpfad"), v); }
+  QString Serverdateipfad() const { return GetString(QStringLiteral("Serverdateipfad")); }
+  void SetServerdateipfad(const QString& v) { SetString(QStringLiteral("Serverdateipfad"), v); }
+  QString Serverreportspfad() const { return GetString(QStringLiteral("Serverreportspfad")); }
+  void SetServerreportspfad(const QString& v) { SetString(QStringLiteral("Serverreportspfad"), v); }
+  // Property spelled with three n, store key with two: scripts read the property by this name.
+  QString noxKundennname() const { return GetString(QStringLiteral("noxKundenname")); }
+  void SetNoxKundenname(const QString& v) { SetString(QStringLiteral("noxKundenname"), v); }
+
+  // ---- customer ----------------------------------------------------------------------------
+  int noxKundennummer() const { return FnoxKundennummer; }
+  void SetNoxKundennummer(int number);
+  QString Verleihname() const { return FVerleihname; }
+  QString Verleihkurzname() const { return FVerleihKurzname; }
+  bool ZRDemo() const { return FZRDemo; }
+  void SetZRDemo(bool v) { FZRDemo = v; }
+  bool ZRDatacenter() const { return FZRDatacenter; }
+  void SetZRDatacenter(bool v) { FZRDatacenter = v; }
+  bool ZRDatacenterKunde() const { return FZRDatacenterKunde; }
+  noxRechnungsnummerModus RechnungsnummerModus() const;
+  QString GetPermittedVerleihIDs() const;
+  bool UserIsRestricted() const { return !GetPermittedVerleihIDs().isEmpty(); }
+  bool IsTestDB() const;
+
+  // ---- user --------------------------------------------------------------------------------
+  QString Username() const;
+  bool UserIsAdmin() const { return FUserIsAdmin; }
+  void SetUserIsAdmin(bool v) { FUserIsAdmin = v; }
+  bool UserIsZRAdmin() const { return FUserIsZRAdmin || FUserIsAdmin; }
+  void SetUserIsZRAdmin(bool v) { FUserIsZRAdmin = v; }
+  QStringList& Rolelist() { return fRoleList; }
+  const QStringList& Rolelist() const { return fRoleList; }
+  bool IsMemberOf(const QString& role) const;
+  bool IsDatabase(const QString& name) const;
+  bool MailTest() const { return FMailtest; }
+  void SetMailtest(bool v) { FMailtest = v; }
+  bool SilentMode = false;
+
+  // ---- logs --------------------------------------------------------------------------------
+  QStringList& ZRLog() { return fZRLogStrings; }
+  QStringList& SQLLog() { return fSQLLogStrings; }
+
+  // ---- company SQL -------------------------------------------------------------------------
+  QString FirmaVerleihListSQL() const { return FFirmaVerleihListSQL; }
+  QString VerleihListSQL() const;
+  // Counted and read in the company copy (VirtualVerleih).
+  int VerleihCount() const;
+  int ActiveFirmaID() const;
+
+  // ---- deduction kinds: "ID=Feldname" and "ID=Verrechnungart", filled together on first use --------
+  const QStringList& AbzuegeFeldnamenList();
+  const QStringList& AbzuegeAnzeigenamenList();
+  void FillAbzuegeFeldnamenList();
+
+  // ---- dates -------------------------------------------------------------------------------
+  QDate Buchungsdatum() const { return FBuchungsdatum; }
+  void SetBuchungsdatum(const QDate& d) { FBuchungsdatum = d; }
+  QDate BuchungsdatumZahlung() const { return FBuchungsdatumZahlung; }
+  void SetBuchungsdatumZahlung(const QDate& d) { FBuchungsdatumZahlung = d; }
+  QDate Belegdatum() const { return FBelegdatum; }
+  void SetBelegdatum(const QDate& d) { FBelegdatum = d; }
+  QDate MinBuchungsdatum() const;
+  QDate MinBuchungsdatumZahlung() const;
+  bool AutoBuchungsdatum = false;
+
+  // ---- interest (company record 1) ---------------------------------------------------------
+  double Verzugszinssatz() const;
+  double VerzugszinsAb() const;
+
+  // ---- options -----------------------------------------------------------------------------
+  bool AutoProlongation() const { return FAutoProlongation; }
+  void SetAutoProlongation(bool value);
+  bool AutoProlongationApproved = false;
+  QString WindowsVersion() const;
+  bool UseSynPDF() const { return true; }
+  bool EinsatzZahlungenDeaktiviert() const { return false; }
+
+  // ---- focus memory ------------------------------------------------------------------------
+  void SetFocusControl(const QString& formName, const QString& controlName);
+  QString GetFocusControl(const QString& formName) const;
+
+  // ---- remembered entries and window references (read and written directly) ----------------
+  QString LastInfo;
+  double MerkBetragstoleranz = 0;
+  QString MainFormCaption;
+  QString LastMailError;
+  bool SQLMonitorWithSELECT = false;
+  QWidget* MainForm = nullptr;
+  int MwStVollID = 0;
+  int MwStHalbID = 0;
+  int MwStDefaultID = 0;
+  double MwStDefaultSatz = 0;
+  int MerkBankID = 0;
+  QString MerkBelegnummer;
+  int MerkBearbeitenKontaktID = 0;
+  QList<QAction*> ActionList;
+  bool FormdatenSpeichern = true;
+  QAction* ProtokollEinblendenMenu = nullptr;
+  QToolBar* EinsatzToolBar = nullptr;
+  QToolBar* HistoryToolBar = nullptr;
+  QToolBar* FilmToolBar = nullptr;
+  QToolBar* OrtToolBar = nullptr;
+  QToolBar* KonzernToolBar = nullptr;
+  QToolBar* BoxofficeToolBar = nullptr;
+  QToolBar* StammdatenToolBar = nullptr;
+  QToolBar* QueryExecutorToolBar = nullptr;
+  QToolButton* MainFormReklameButton = nullptr;
+  QAction* FilterProlongationMenu = nullptr;
+  QAction* AutoSuchmodusMenu = nullptr;
+  int ReklameTage = -1;
+  QDate ReklameTermin;
+  int ReklameOrtID = -1;
+  int ReklameBetreiberID = -1;
+  int ReklameFilmID = -1;
+  int ReklameEmpfaenger = -1;
+  int CurrentKontaktID = 0;
+  int MerkKontaktID = 0;
+  QString MerkKontakt = QStringLiteral("<ohne Kontakt>");
+  int KonzernKontaktMerkModus = 0;
+  int BetreiberKontaktMerkModus = 0;
+  int TheaterKontaktMerkModus = 0;
+  bool EnterMenuChecked = false;
+  bool InternePDFAnzeigeMenuChecked = false;
+  bool ZRAPIServerStartMenuChecked = false;
+  QString ZRAPIServerPath;
+  int FirmaCount = 0;
+
+  // ---- master-data caches (owned by the cache data module) --------------------------------
+  TnoxVirtualTable* VTAdresse = nullptr;
+  TnoxVirtualTable* VTBezirk = nullptr;
+  TnoxVirtualTable* VTBearbeiter = nullptr;
+  TnoxVirtualTable* VTBetreiber = nullptr;
+  TnoxVirtualTable* VTFassung = nullptr;
+  TnoxVirtualTable* VTFassungTyp = nullptr;
+  TnoxVirtualTable* VTFilm = nullptr;
+  TnoxVirtualTable* VTFilmlager = nullptr;
+  TnoxVirtualTable* VTFoerderkopie = nullptr;
+  TnoxVirtualTable* VTHaus = nullptr;
+  TnoxVirtualTable* VTKontakt = nullptr;
+  TnoxVirtualTable* VTKonzern = nullptr;
+  TnoxVirtualTable* VTOrt = nullptr;
+  TnoxVirtualTable* VTTheater = nullptr;
+  TnoxVirtualTable* VTVerleih = nullptr;
+  TnoxVirtualTable* VTVerleihland = nullptr;
+  TnoxVirtualTable* VTVerrechnungart = nullptr;
+  TnoxVirtualTable* VTVorstellungsart = nullptr;
+  TnoxVirtualTable* VTVPFBookingScheme = nullptr;
+  TnoxVirtualTable* VTVPFFirma = nullptr;
+  TnoxVirtualTableContainer* VirtualTableContainer = nullptr;
+
+private:
+  QVariant ReadValue(const QString& sql) const;
+
+  QStringList fStrings;                          // "name=value" lines
+  QList<QPair<QString, QObject*>> fPointers;     // name and the object it carries
+  QString fConnectionName;
+  std::unique_ptr<QSqlDatabase> fDatabase;       // the open connection, kept to spare the registry lookup
+  std::unique_ptr<QSqlQuery> fExecQuery;
+  QStringList fSavepoints;                       // open nested levels, innermost last; "" = none set
+  int fSavepointCounter = 0;
+
+  bool FUserIsAdmin = false;
+  bool FUserIsZRAdmin = false;
+  bool FMailtest = false;
+  QDate FBuchungsdatum;
+  QDate FBuchungsdatumZahlung;
+  QDate FBelegdatum;
+  QString FFirmaVerleihListSQL;
+  QString FVerleihname;
+  QString FVerleihKurzname;
+  int FnoxKundennummer = 0;
+  bool FZRDatacenterKunde = false;
+  bool FZRDemo = false;
+  bool FZRDatacenter = false;
+  QStringList fRoleList;
+  QStringList fZRLogStrings;
+  QStringList fSQLLogStrings;
+  QHash<QString, QString> fFocusDictionary;
+  bool FAutoProlongation = false;
+  QStringList FAbzuegeFeldnamenList;
+  QStringList FAbzuegeAnzeigenamenList;
+};
+
+// The session of the process; the main window creates it before anything else.
+extern TnoxGlobals* noxGlobals;

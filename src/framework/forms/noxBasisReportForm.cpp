@@ -1,0 +1,192 @@
+#include "framework/forms/noxBasisReportForm.h"
+
+#include "framework/controls/TnoxEdit.h"
+#include "framework/forms/noxAction.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxReportServices.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QDesktopServices>
+#include <QtCore/QUrl>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+// A sibling of `path` with another extension, when that file exists.
+QString ExistingSibling(const QString& path, const char* extension)
+{
+  const QFileInfo info(path);
+  const QString sibling = info.dir().filePath(info.completeBaseName() + QLatin1String(extension));
+  return QFileInfo::exists(sibling) ? sibling : QString();
+}
+
+void OpenOutput(const QString& path)
+{
+  if (noxReportServices().OpenFile)
+    noxReportServices().OpenFile(path);
+  else
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace
+
+TnoxBasisReportForm::TnoxBasisReportForm(QWidget* parent) : TnoxBasisForm(parent)
+{
+  setWindowTitle(QStringLiteral("Report"));
+  Label1 = new QLabel(QStringLiteral("Vorlage:"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  VorlageListBox = new QListWidget(this);
+  VorlageListBox->setObjectName(QStringLiteral("VorlageListBox"));
+  VorlageListBox->setSortingEnabled(true);
+  Label3 = new QLabel(QStringLiteral("Beschreibung:"), this);
+  Label3->setObjectName(QStringLiteral("Label3"));
+  BeschreibungEdit = new TnoxEdit(this);
+  BeschreibungEdit->setObjectName(QStringLiteral("BeschreibungEdit"));
+  BeschreibungEdit->SetScriptName(QStringLiteral("BeschreibungEdit"));
+  BeschreibungEdit->SetScriptDescription(QStringLiteral("wird in den meisten Reports als Überschrift angezeigt"));
+  BeschreibungEdit->SetScriptable(true);
+
+  DruckenAction = new TnoxAction(QStringLiteral("Drucken"), this);
+  DruckenAction->setObjectName(QStringLiteral("DruckenAction"));
+  DruckenAction->SetScriptName(QStringLiteral("DruckenAction"));
+  DruckenAction->SetScriptDescription(QStringLiteral("Startet den Druck"));
+  DruckenAction->SetScriptable(true);
+  connect(DruckenAction, &QAction::triggered, this, [this] { DruckenActionExecute(); });
+  OKButton = new QPushButton(DruckenAction->text(), this);
+  OKButton->setObjectName(QStringLiteral("OKButton"));
+  OKButton->setDefault(true);
+  connect(OKButton, &QPushButton::clicked, DruckenAction, &QAction::trigger);
+  AktuellButton = new QPushButton(QStringLiteral("Aktuellen drucken"), this);
+  AktuellButton->setObjectName(QStringLiteral("AktuellButton"));
+  AktuellButton->setAutoDefault(false);
+  connect(AktuellButton, &QPushButton::clicked, this, [this] { AktuellButtonClick(); });
+  CancelButton = new QPushButton(QStringLiteral("&Schließen"), this);
+  CancelButton->setObjectName(QStringLiteral("CancelButton"));
+  CancelButton->setAutoDefault(false);
+  connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject); // Esc rejects the dialog as well
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Label1);
+  layout->addWidget(VorlageListBox, 1);
+  layout->addWidget(Label3);
+  layout->addWidget(BeschreibungEdit);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(ScriptButton());
+  buttons->addStretch();
+  buttons->addWidget(OKButton);
+  buttons->addWidget(AktuellButton);
+  buttons->addWidget(CancelButton);
+  layout->addLayout(buttons);
+  AddUserProperty(QStringLiteral("reportfile"));
+}
+
+TnoxBasisReportForm::~TnoxBasisReportForm() = default;
+
+void TnoxBasisReportForm::FillVorlagen()
+{
+  VorlageListBox->clear();
+  QSqlQuery query = noxGlobals->Run(
+      QStringLiteral("SELECT RADOQueryID, RADOQueryName FROM RADOQuery WHERE RADOFolderID = ? ORDER BY RADOQueryName"),
+      {RADOFolderID});
+  while (query.next()) {
+    auto* item = new QListWidgetItem(query.value(1).toString(), VorlageListBox);
+    item->setData(Qt::UserRole, query.value(0).toInt());
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+  }
+}
+
+void TnoxBasisReportForm::showEvent(QShowEvent* event)
+{
+  TnoxBasisForm::showEvent(event);
+  try {
+    FillVorlagen();
+  } catch (const std::exception& e) {
+    noxFormServices().ShowDatabaseError(QString(), e);
+  }
+  ExecuteScriptRoutine(QStringLiteral("onShow"));
+  ScriptButton()->setEnabled(noxGlobals->UserIsAdmin());
+  AktuellButton->setVisible(!FSQLWhereCurrent.isEmpty());
+}
+
+void TnoxBasisReportForm::DruckenActionExecute()
+{
+  Print(FSQLWhere);
+}
+
+void TnoxBasisReportForm::AktuellButtonClick()
+{
+  Print(FSQLWhereCurrent);
+}
+
+QString TnoxBasisReportForm::Produce(int id, const QString& name, const QString& where)
+{
+  const TnoxReportServices& services = noxReportServices();
+  const QString subtitle = BeschreibungEdit->text();
+  if (!FillCustomSQL)
+    return services.ExecRADO(id, name, subtitle, where);
+  FCustomSQL = services.DefinitionSQL ? services.DefinitionSQL(id) : QString();
+  FillCustomSQL(*this);
+  return services.ExportDefinition(id, name, subtitle, FCustomSQL);
+}
+
+void TnoxBasisReportForm::Print(const QString& where)
+{
+  const TnoxReportServices& services = noxReportServices();
+  if (!services.ExecRADO || (FillCustomSQL && !services.ExportDefinition)) {
+    noxFormServices().ShowMessage(QStringLiteral("Das Drucken von Reports ist noch nicht verfügbar."));
+    return;
+  }
+  QStringList paths;
+  for (int i = 0; i < VorlageListBox->count(); ++i) {
+    const QListWidgetItem* item = VorlageListBox->item(i);
+    if (item->checkState() != Qt::Checked)
+      continue;
+    try {
+      paths << Produce(item->data(Qt::UserRole).toInt(), item->text(), where);
+    } catch (const std::exception& e) {
+      noxFormServices().ShowMessage(QStringLiteral("Interner Fehler: ") + QString::fromUtf8(e.what()));
+      break;
+    }
+  }
+  HandleOutputs(paths);
+}
+
+void TnoxBasisReportForm::HandleOutputs(const QStringList& paths)
+{
+  const TnoxReportServices& services = noxReportServices();
+  QString combined;
+  for (const QString& path : paths) {
+    if (!QFileInfo::exists(path)) {
+      QString other = ExistingSibling(path, ".xlsx");
+      if (other.isEmpty())
+        other = ExistingSibling(path, ".xml");
+      if (!other.isEmpty())
+        OpenOutput(other);
+      continue;
+    }
+    if (combined.isEmpty()) {
+      combined = path;
+      continue;
+    }
+    // the part is removed only once it is safely inside the combined document
+    if (services.AppendPDF && services.AppendPDF(combined, path))
+      QFile::remove(path);
+    else
+      noxFormServices().ShowMessage(QStringLiteral("Fehler beim Zusamenfügen der PDF Dateien"));
+  }
+  if (!combined.isEmpty() && QFileInfo::exists(combined)) {
+    if (services.ShowPDF)
+      services.ShowPDF(combined);
+    else
+      OpenOutput(combined);
+  }
+}

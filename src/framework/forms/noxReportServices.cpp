@@ -1,0 +1,7 @@
+#include "framework/forms/noxReportServices.h"
+
+TnoxReportServices& noxReportServices()
+{
+  static TnoxReportServices services;
+  return services;
+}

@@ -1,0 +1,62 @@
+#include "framework/joblog/ProtokollMessageDialog.h"
+
+#include "framework/joblog/ProtokollClassUnit.h"
+
+#include <QtGui/QScreen>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+TProtokollMessageDialog::TProtokollMessageDialog(QWidget* parent) : QDialog(parent)
+{
+  setWindowTitle(QStringLiteral("Info"));
+  TitelLabel = new QLabel(this);
+  TitelLabel->setObjectName(QStringLiteral("TitelLabel"));
+  MeldungLabel = new QLabel(this);
+  MeldungLabel->setObjectName(QStringLiteral("MeldungLabel"));
+  MeldungLabel->setWordWrap(true);
+  ProtokollMemo = new QPlainTextEdit(this);
+  ProtokollMemo->setObjectName(QStringLiteral("ProtokollMemo"));
+  ProtokollMemo->setReadOnly(true);
+  ProtokollMemo->setVisible(false);
+  ProtokollButton = new QPushButton(QStringLiteral("Protokoll anzeigen"), this);
+  ProtokollButton->setObjectName(QStringLiteral("ProtokollButton"));
+  ProtokollButton->setAutoDefault(false);
+  OKButton = new QPushButton(QStringLiteral("&OK"), this);
+  OKButton->setObjectName(QStringLiteral("OKButton"));
+  OKButton->setDefault(true);
+  connect(ProtokollButton, &QPushButton::clicked, this, [this] { ProtokollButtonClick(); });
+  connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(TitelLabel);
+  layout->addWidget(MeldungLabel);
+  layout->addWidget(ProtokollMemo, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(ProtokollButton);
+  buttons->addStretch();
+  buttons->addWidget(OKButton);
+  layout->addLayout(buttons);
+}
+
+void TProtokollMessageDialog::showEvent(QShowEvent* event)
+{
+  QDialog::showEvent(event);
+  if (!fLog)
+    return;
+  TitelLabel->setText(fLog->Titel());
+  MeldungLabel->setText(fLog->Meldung());
+  ProtokollMemo->setPlainText(fLog->Text());
+}
+
+void TProtokollMessageDialog::ProtokollButtonClick()
+{
+  if (ProtokollMemo->isVisible())
+    return;
+  ProtokollMemo->setVisible(true);
+  if (const QScreen* display = screen())
+    resize(display->size().width() / 2, display->size().height() / 2);
+  ProtokollButton->setVisible(false);
+}

@@ -1,7 +1,0 @@
-#include "framework/noxReportServices.h"
-
-TnoxReportServices& noxReportServices()
-{
-  static TnoxReportServices services;
-  return services;
-}

@@ -1,0 +1,23 @@
+#include "shell/ProtokollFilterForm.h"
+
+#include "framework/filter/FilterTypes.h"
+#include "framework/filter/TFilterTreeItem.h"
+#include "framework/db/noxGlobalsUnit.h"
+
+TProtokollFilterForm::TProtokollFilterForm(QWidget* parent)
+  : TFilterForm(parent, QStringLiteral("ProtokollFilterForm"))
+{
+  setWindowTitle(QStringLiteral("Protokolle filtern"));
+  TFilterTreeItem* root = NewRoot();
+  AddKriterium(root, QStringLiteral("Protokolltyp"), 170001, QStringLiteral("ProtokollTyp"),
+               QStringLiteral("SELECT DISTINCT ProtokollTyp ID, ProtokollTypName Bezeichnung FROM qryProtokoll"), TFilterTyp::ftInteger);
+  AddKriterium(root, QStringLiteral("Zeitstempel"), 170002, QStringLiteral("Zeitstempel"), QString(), TFilterTyp::ftDate);
+  AddKriterium(root, QStringLiteral("Fehlerlevel"), 170003, QStringLiteral("Fehlerlevel"),
+               QStringLiteral("SELECT DISTINCT Fehlerlevel ID, FehlerlevelName Bezeichnung FROM qryProtokoll"), TFilterTyp::ftInteger);
+  if (noxGlobals->UserIsZRAdmin()) {
+    AddKriterium(root, QStringLiteral("Benutzer"), 170004, QStringLiteral("Benutzer"),
+                 QStringLiteral("SELECT DISTINCT Benutzer Bezeichnung FROM qryProtokoll"), TFilterTyp::ftString);
+    AddKriterium(root, QStringLiteral("Computer"), 170005, QStringLiteral("Computer"),
+                 QStringLiteral("SELECT DISTINCT Computer Bezeichnung FROM qryProtokoll"), TFilterTyp::ftString);
+  }
+}

@@ -1,0 +1,215 @@
+// The SQL helper routines: value conversions of the one-value queries against the real server,
+// quoting and binding, date literals and the text surgery on SELECT statements.
+
+#include "framework/db/noxFunctions.h"
+#include "support/TestDatabase.h"
+
+#include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
+
+namespace {
+
+class TnoxFunctionsSql : public TDatabaseTest
+{
+};
+
+struct TIntCase
+{
+  const char* Sql;
+  int Expected;
+};
+
+TEST_F(TnoxFunctionsSql, ExecSQLConvertsAcceptedTypes)
+{
+  const TIntCase cases[] = {
+      {"SELECT 2.9::float8", 2},          {"SELECT -2.9::float8", -2},   {"SELECT 2.9::numeric(18,2)", 2},
+      {"SELECT true", 1},                 {"SELECT false", 0},           {"SELECT 1 WHERE false", 0},
+      {"SELECT NULL::integer", 0},        {"SELECT 42::smallint", 42},   {"SELECT 3000000000::bigint - 2999999999", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ExecSQL(QString::fromLatin1(c.Sql)), c.Expected) << c.Sql;
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT 7")), 7);
+}
+
+TEST_F(TnoxFunctionsSql, OneValueQueriesRefuseOtherTypesWithTheirMessage)
+{
+  struct TCase
+  {
+    std::function<void()> Call;
+    QString Message;
+  };
+  const TCase cases[] = {
+      {[] { ExecSQL(QStringLiteral("SELECT 'x'::varchar")); }, QStringLiteral("Fehler: ExecSQL, Feldtyp nicht erlaubt")},
+      {[] { ExecSQLFloat(QStringLiteral("SELECT 'x'::varchar")); },
+       QStringLiteral("Fehler: ExecSQLFloat, Feldtyp nicht erlaubt")},
+      {[] { ExecSQLDateTime(QStringLiteral("SELECT 1")); }, QStringLiteral("Fehler: ExecSQLDateTime, Feldtyp nicht erlaubt")},
+      {[] { ExecSQLString(QStringLiteral("SELECT 1")); },
+       QStringLiteral("Fehler: noxfunctions.ExecSQLString, Feldtyp nicht erlaubt")},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.Call();
+      ADD_FAILURE() << "no failure for " << c.Message.toStdString();
+    } catch (const ENoxError& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+  }
+}
+
+TEST_F(TnoxFunctionsSql, FloatAndDateTimeReads)
+{
+  EXPECT_DOUBLE_EQ(ExecSQLFloat(QStringLiteral("SELECT 12.25::numeric(18,2)")), 12.25);
+  EXPECT_DOUBLE_EQ(ExecSQLFloat(QStringLiteral("SELECT DATE '2024-01-31'")), 45322.0);
+  EXPECT_DOUBLE_EQ(ExecSQLFloat(QStringLiteral("SELECT TIMESTAMP '2024-01-31 12:00'")), 45322.5);
+  EXPECT_DOUBLE_EQ(ExecSQLFloat(QStringLiteral("SELECT NULL::float8")), 0.0);
+  EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT DATE '2024-01-31'")), QDateTime(QDate(2024, 1, 31), QTime(0, 0)));
+  EXPECT_FALSE(ExecSQLDateTime(QStringLiteral("SELECT NULL::timestamp")).isValid());
+  EXPECT_EQ(FloatToDateTime(45322.5), QDateTime(QDate(2024, 1, 31), QTime(12, 0)));
+}
+
+TEST_F(TnoxFunctionsSql, StringResultLimitAppliesToStringsNotToLongText)
+{
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT repeat('x', 7990)::varchar")).size(), 7990);
+  try {
+    ExecSQLString(QStringLiteral("SELECT repeat('x', 7991)::varchar"));
+    ADD_FAILURE() << "7991 characters must fail";
+  } catch (const ENoxError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Fehler: noxfunctions.ExecSQLString Ergebnis > 8000 Zeichen"));
+  }
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT repeat('x', 9000)::text")).size(), 9000);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT 'Kino'::citext")), QStringLiteral("Kino"));
+  EXPECT_TRUE(ExecSQLString(QStringLiteral("SELECT NULL::varchar")).isEmpty());
+}
+
+TEST_F(TnoxFunctionsSql, TextRoundTripsThroughQuotingAndBinding)
+{
+  ExecSQLCommand(QStringLiteral("CREATE TABLE Probe (Name text)"));
+  const QString texts[] = {
+      QStringLiteral("O'Brien's \"Kino\""), QStringLiteral("C:\\Filme\\neu\\"), QStringLiteral("100% a_b"),
+      QStringLiteral("Ærøskøbing Ωμέγα 映画 Straße"), QStringLiteral("'); DROP TABLE Probe; --"),
+  };
+  for (const QString& text : texts) {
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT ") + QuotedStr(text) + QStringLiteral("::varchar")), text);
+    ExecSQLCommand(QStringLiteral("INSERT INTO Probe (Name) VALUES (?)"), {text});
+    EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Probe WHERE Name = ") + QuotedStr(text)), 1);
+    ExecSQLCommand(QStringLiteral("DELETE FROM Probe"));
+  }
+}
+
+TEST_F(TnoxFunctionsSql, DateLiteralsReadBackOnTheServer)
+{
+  EXPECT_EQ(SQLDate(QDate(2024, 1, 31)), QStringLiteral("DATE '2024-01-31'"));
+  EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT ") + SQLDate(QDate(2024, 1, 31))).date(), QDate(2024, 1, 31));
+  const QDateTime moment(QDate(2024, 1, 31), QTime(14, 5, 9, 250));
+  EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT ") + SQLDateTime(moment)), moment);
+  const QDateTime server = GetServerDateTime(false);
+  EXPECT_EQ(server.time().msec(), 0);
+  EXPECT_LE(qAbs(server.secsTo(QDateTime::currentDateTime())), 60);
+  EXPECT_EQ(GetServerDate(), server.date());
+}
+
+TEST_F(TnoxFunctionsSql, FieldNamesInOrder)
+{
+  QSqlQuery query = OpenSQL(QStringLiteral("SELECT 1 AS EinsatzID, 2 AS TBNr, 3 AS Betrag"));
+  EXPECT_EQ(GetQueryFieldNames(query.record()), QStringLiteral("einsatzid,tbnr,betrag"));
+}
+
+TEST_F(TnoxFunctionsSql, ChangeHistoryListsDifferencesNewestFirst)
+{
+  ExecSQLCommand(QStringLiteral(
+      "CREATE TABLE Hist (HistID int, Zeitstempel timestamp(3), benutzer text, computer text, typ int, Preis numeric(18,2), Titel text)"));
+  ExecSQLCommand(QStringLiteral("INSERT INTO Hist VALUES (1, '2024-01-01 10:00', 'anna', 'pc1', 1, 5.5, 'Alt')"));
+  const QString sql = QStringLiteral("SELECT * FROM Hist ORDER BY Zeitstempel DESC");
+  QString text;
+  FormatChangeHistory(sql, text);
+  EXPECT_EQ(text, QStringLiteral("keine vorhanden\n\n"));
+
+  ExecSQLCommand(QStringLiteral("INSERT INTO Hist VALUES (2, '2024-01-02 11:30', 'ben', 'pc2', 2, 6.25, 'Alt')"));
+  ExecSQLCommand(QStringLiteral("INSERT INTO Hist VALUES (3, '2024-01-03 12:00', 'cara', 'pc3', 3, 6.25, NULL)"));
+  FormatChangeHistory(sql, text);
+  const QString line(60, QLatin1Char('-'));
+  // field 0 (the key) is never compared; typ, benutzer and computer are left out
+  EXPECT_EQ(text, line + QStringLiteral("\nTimestamp: 03.01.2024 12:00:00 (cara/pc3) :\n"
+                                        "zeitstempel: 03.01.2024 12:00:00 (02.01.2024 11:30:00)\n"
+                                        "titel: NULL (Alt)\n\n")
+                      + line + QStringLiteral("\nTimestamp: 02.01.2024 11:30:00 (ben/pc2) :\n"
+                                              "zeitstempel: 02.01.2024 11:30:00 (01.01.2024 10:00:00)\n"
+                                              "preis: 6,25 (5,5)\n\n"));
+}
+
+// ---- text surgery without a server ---------------------------------------------------------
+
+struct TSplitCase
+{
+  const char* Sql;
+  const char* Statement;
+  const char* Where;
+  const char* GroupBy;
+  const char* OrderBy;
+};
+
+// A clause keeps the blank that stood before the next clause's keyword.
+TEST(SplitSQL, OuterClausesOnlyAtTopLevel)
+{
+  const TSplitCase cases[] = {
+      {"SELECT a, b FROM t WHERE x = 1 ORDER BY a", "SELECT a, b FROM t ", " WHERE x = 1 ", "", " ORDER BY a"},
+      {"SELECT a FROM t WHERE x IN (SELECT y FROM u WHERE z = 2) ORDER BY a", "SELECT a FROM t ",
+       " WHERE x IN (SELECT y FROM u WHERE z = 2) ", "", " ORDER BY a"},
+      {"SELECT a, (SELECT max(b) FROM u WHERE u.id = t.id) m FROM t WHERE c = 1",
+       "SELECT a, (SELECT max(b) FROM u WHERE u.id = t.id) m FROM t ", " WHERE c = 1", "", ""},
+      {"select a from t where x = 1 group by a order by a", "select a from t ", " WHERE x = 1 ", " GROUP BY a ",
+       " ORDER BY a"},
+      {"SELECT a\r\nFROM t\nWHERE x = 'a\nb'", "SELECT a FROM t ", " WHERE x = 'a\nb'", "", ""},
+      {"SELECT a FROM t WHERE n = ' where ' ORDER BY a", "SELECT a FROM t ", " WHERE n = ' where ' ", "", " ORDER BY a"},
+      {"SELECT a, count(*) FROM t GROUP BY a HAVING count(*) > 1", "SELECT a, count(*) FROM t ", "",
+       " GROUP BY a HAVING count(*) > 1", ""},
+      {"SELECT a FROM t", "SELECT a FROM t", "", "", ""},
+      {"SELECT a FROM t JOIN (SELECT b FROM u WHERE c = 1) s ON s.b = t.a WHERE t.d = 2",
+       "SELECT a FROM t JOIN (SELECT b FROM u WHERE c = 1) s ON s.b = t.a ", " WHERE t.d = 2", "", ""},
+  };
+  for (const auto& c : cases) {
+    QString statement, where, orderBy, groupBy;
+    SplitSQL(QString::fromUtf8(c.Sql), statement, where, orderBy, groupBy);
+    EXPECT_EQ(statement, QString::fromUtf8(c.Statement)) << c.Sql;
+    EXPECT_EQ(where, QString::fromUtf8(c.Where)) << c.Sql;
+    EXPECT_EQ(groupBy, QString::fromUtf8(c.GroupBy)) << c.Sql;
+    EXPECT_EQ(orderBy, QString::fromUtf8(c.OrderBy)) << c.Sql;
+  }
+}
+
+TEST(CombineWhere, JoinsConditions)
+{
+  const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
+      {{"where a = 1", "where b = 2"}, " WHERE ( a = 1)  AND ( b = 2)"},
+      {{"  ", "  where b = 2 "}, "where b = 2"},
+      {{"a = 1", ""}, " WHERE (a = 1) "},
+      {{"WHERE a = 1", "AND b = 2"}, " WHERE ( a = 1) AND b = 2"},
+  };
+  for (const auto& [input, expected] : cases)
+    EXPECT_EQ(CombineWhere(QString::fromUtf8(input.first), QString::fromUtf8(input.second)), QString::fromUtf8(expected))
+        << input.first << " | " << input.second;
+}
+
+TEST(FindModifyingSQL, FindsEveryModifyingKind)
+{
+  const std::pair<const char*, const char*> cases[] = {
+      {"SELECT * FROM Film", ""},
+      {"select * from Film where Titel = 'Update'", "Update"},
+      {"DELETE FROM Film", "DELETE"},
+      {"truncate Film", "truncate"},
+      {"ALTER TABLE Film ADD x int", "ALTER"},
+      {"CREATE TABLE x (a int)", "CREATE"},
+      {"GRANT ALL ON Film TO public", "GRANT"},
+      {"CALL procX()", "CALL"},
+      {"COPY Film TO '/tmp/x'", "COPY"},
+      {"DO $$ BEGIN END $$", "DO"},
+      {"EXECUTE plan1", "EXECUTE"},
+      {"MERGE INTO Film USING x ON true WHEN MATCHED THEN DELETE", "MERGE"},
+      {"SELECT a\nINTO neu FROM Film", "SELECT a\nINTO"},
+      {"SELECT Updated, Dropdown FROM Film", ""},
+  };
+  for (const auto& [sql, expected] : cases)
+    EXPECT_EQ(FindModifyingSQL(QString::fromUtf8(sql)), QString::fromUtf8(expected)) << sql;
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "support/TFormServicesRecorder.h"
+#include "framework/controls/TnoxEdit.h"
+#include "framework/forms/noxAction.h"
+#include "framework/forms/noxBasisForm.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "platform/script/TScriptEngine.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+class TTestBasisForm : public TnoxBasisForm
+{
+public:
+  explicit TTestBasisForm(const QString& name)
+  {
+    setObjectName(name);
+    setWindowTitle(QStringLiteral("Testfenster"));
+    NameEdit = new TnoxEdit(this);
+    NameEdit->setObjectName(QStringLiteral("NameEdit"));
+    NameEdit->SetScriptable(true);
+    NameEdit->SetScriptDescription(QStringLiteral("Der Name"));
+    InitBasisForm();
+  }
+  TnoxEdit* NameEdit;
+};
+
+class TBasisFormTest : public TDatabaseTest
+{
+protected:
+  static void StoreScript(const QString& form, const QString& script)
+  {
+    ExecSQLCommand(QStringLiteral("INSERT INTO Script (Form, Script) VALUES (?, ?)"), {form, script});
+  }
+  static int ScriptRows() { return ExecSQL(QStringLiteral("SELECT count(*) FROM Script")); }
+
+  TFormServicesRecorder fServices;
+};
+
+} // namespace
+
+TEST(TnoxBasisFormName, DropsOneVersionDigitOnly)
+{
+  const struct
+  {
+    const char* Name;
+    const char* ScriptName;
+  } cases[] = {
+      {"EinsatzDatenFormV2", "EinsatzDatenForm"}, {"FilmForm", "FilmForm"}, {"FormV10", "FormV10"},
+      {"FormV9", "Form"}, {"FormV0", "FormV0"}, {"FormW3", "FormW3"}, {"V3", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TnoxBasisForm::ScriptNameOf(QString::fromLatin1(c.Name)), QString::fromLatin1(c.ScriptName)) << c.Name;
+}
+
+TEST_F(TBasisFormTest, NewestVersionUnderPlainOrVersionedNameIsLoaded)
+{
+  StoreScript(QStringLiteral("TESTFORM"), QStringLiteral("procedure onInit; begin NameEdit.Text := 'alt'; end;"));
+  StoreScript(QStringLiteral("TESTFORMV2"), QStringLiteral("procedure onInit; begin NameEdit.Text := 'v2'; end;"));
+  StoreScript(QStringLiteral("TESTFORMV10"), QStringLiteral("procedure onInit; begin NameEdit.Text := 'v10'; end;"));
+  StoreScript(QStringLiteral("TESTFORMULAR"), QStringLiteral("procedure onInit; begin NameEdit.Text := 'fremd'; end;"));
+
+  TTestBasisForm form(QStringLiteral("TestFormV3"));
+  EXPECT_EQ(form.ScriptName(), QStringLiteral("TestForm"));
+  EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onInit")));
+  EXPECT_EQ(form.NameEdit->text(), QStringLiteral("v2"));
+}
+
+TEST_F(TBasisFormTest, TemplateIsStoredOnceAndBlankChangesStoreNothing)
+{
+  TTestBasisForm form(QStringLiteral("TestFormV3"));
+  TScriptEngine& engine = form.PascalScripter();
+  EXPECT_TRUE(engine.Source().startsWith(QStringLiteral("// Scriptcode für: TestForm\n\nprocedure onInit;\nbegin\nend;")));
+  EXPECT_TRUE(engine.Source().contains(QStringLiteral("procedure onShow;\nbegin\nend;\n")));
+  EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onShow")));
+
+  ASSERT_TRUE(form.SaveScript());
+  EXPECT_EQ(ScriptRows(), 1);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Form FROM Script")), QStringLiteral("TESTFORM"));
+  ASSERT_TRUE(form.SaveScript());
+  engine.SetSource(QStringLiteral("  \n") + engine.Source() + QStringLiteral("\n\n   "));
+  ASSERT_TRUE(form.SaveScript());
+  EXPECT_EQ(ScriptRows(), 1);
+
+  engine.SetSource(engine.Source() + QStringLiteral("procedure onOK;\nbegin\nend;\n"));
+  ASSERT_TRUE(form.SaveScript());
+  EXPECT_EQ(ScriptRows(), 2);
+  TTestBasisForm reopened(QStringLiteral("TestForm"));
+  EXPECT_TRUE(reopened.PascalScripter().Source().contains(QStringLiteral("procedure onOK;")));
+}
+
+TEST_F(TBasisFormTest, OkFalseInRoutineVetoesAndMissingRoutineAllows)
+{
+  StoreScript(QStringLiteral("TESTFORM"), QStringLiteral("procedure onOK;\nbegin\n  OK := false;\nend;\n"));
+  TTestBasisForm form(QStringLiteral("TestForm"));
+  EXPECT_FALSE(form.ExecuteScriptRoutine(QStringLiteral("onOK")));
+  EXPECT_FALSE(form.ExecuteScriptRoutine(QStringLiteral("ONOK"))); // routine names ignore case
+  EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onShow")));
+  EXPECT_TRUE(fServices.Messages.isEmpty());
+}
+
+TEST_F(TBasisFormTest, ScriptReachesVocabulary)
+{
+  Session().SetComputername(QStringLiteral("KASSE-3"));
+  StoreScript(QStringLiteral("TESTFORM"),
+              QStringLiteral("procedure onInit;\n"
+                             "begin\n"
+                             "  Query.SQL := 'SELECT 7 AS X';\n"
+                             "  Query.Open;\n"
+                             "  NameEdit.Text := computername + '/' + Query.FieldByName('X').AsString;\n"
+                             "  if (ExecSQL('SELECT 41 + 1') = 42) and not IsMemberOf('gibtesnicht') then\n"
+                             "    Handled := true;\n"
+                             "  ScriptButton.Caption := 'Makro';\n"
+                             "end;\n"));
+  TTestBasisForm form(QStringLiteral("TestForm"));
+  EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onInit")));
+  EXPECT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(form.NameEdit->text(), QStringLiteral("KASSE-3/7"));
+  EXPECT_TRUE(form.scriptHandled);
+  EXPECT_EQ(form.ScriptButton()->text(), QStringLiteral("Makro"));
+
+  // every run starts with OK true and Handled false
+  EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onShow")));
+  EXPECT_FALSE(form.scriptHandled);
+}
+
+TEST_F(TBasisFormTest, FailingRoutineIsReportedWithRoutineAndWindow)
+{
+  StoreScript(QStringLiteral("TESTFORM"), QStringLiteral("procedure onInit;\nbegin\n  OK := false;\n  Unbekannt(1);\nend;\n"));
+  TTestBasisForm form(QStringLiteral("TestForm"));
+  EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onInit"))); // the compile error stopped it before
+  ASSERT_EQ(fServices.Messages.size(), 1);
+  EXPECT_TRUE(fServices.Messages.first().startsWith(
+      QStringLiteral("Fehler beim Verarbeiten der Scriptroutine onInit in Formular TestForm:\n")));
+
+  form.PascalScripter().SetSource(QStringLiteral("procedure onInit;\nvar i: Integer;\nbegin\n  OK := false;\n  i := 0;\n  i := 1 div i;\nend;\n"));
+  EXPECT_FALSE(form.ExecuteScriptRoutine(QStringLiteral("onInit"))); // OK as the script left it
+  EXPECT_EQ(fServices.Messages.size(), 2);
+}
+
+TEST_F(TBasisFormTest, RefusedScriptSaveIsReportedAndTextKept)
+{
+  TTestBasisForm form(QStringLiteral("TestForm"));
+  ExecSQLCommand(QStringLiteral("ALTER TABLE Script ADD CONSTRAINT CK_Script_Test CHECK (ScriptID < 0) NOT VALID"));
+  const QString edited = QStringLiteral("procedure onInit;\nbegin\n  OK := true;\nend;\n");
+  form.PascalScripter().SetSource(edited);
+
+  EXPECT_FALSE(form.SaveScript());
+  ASSERT_EQ(fServices.Errors.size(), 1);
+  EXPECT_TRUE(fServices.Errors.first().startsWith(QStringLiteral("Das Script wurde nicht gespeichert.")));
+  EXPECT_EQ(form.PascalScripter().Source(), edited);
+  EXPECT_EQ(ScriptRows(), 0);
+
+  // a script that does not compile is not stored either
+  ExecSQLCommand(QStringLiteral("ALTER TABLE Script DROP CONSTRAINT CK_Script_Test"));
+  form.PascalScripter().SetSource(QStringLiteral("procedure onInit;\nbegin\n"));
+  EXPECT_FALSE(form.SaveScript());
+  EXPECT_EQ(ScriptRows(), 0);
+}
+
+TEST_F(TBasisFormTest, ScriptableComponentsAreListed)
+{
+  TTestBasisForm form(QStringLiteral("TestForm"));
+  QStringList rows;
+  for (const TnoxDefinition& entry : form.ScriptDefinitionList().Items())
+    rows.append(entry._type + QLatin1Char('/') + entry.name + QLatin1Char('/') + entry.description);
+  EXPECT_TRUE(rows.contains(QStringLiteral("Action/ScriptAction/Öffnet das Scriptbearbeitungsfenster")));
+  EXPECT_TRUE(rows.contains(QStringLiteral("Edit/NameEdit/Der Name")));
+}
+
+TEST_F(TBasisFormTest, ExecuteSQLShowsAndRaisesTheError)
+{
+  TTestBasisForm form(QStringLiteral("TestForm"));
+  EXPECT_TRUE(form.ExecuteSQL(QStringLiteral("DELETE FROM Script WHERE ScriptID = -1")));
+  EXPECT_THROW(form.ExecuteSQL(QStringLiteral("DELETE FROM GibtEsNicht")), ENoxError);
+  EXPECT_EQ(fServices.Errors.size(), 1);
+}
+
+TEST_F(TBasisFormTest, PositionIsSharedByVersionedWindows)
+{
+  {
+    TTestBasisForm form(QStringLiteral("PositionsFormV2"));
+    form.move(123, 77);
+  }
+  TTestBasisForm successor(QStringLiteral("PositionsForm"));
+  EXPECT_EQ(successor.FFormLeft, 123);
+  EXPECT_EQ(successor.FFormTop, 77);
+}
+
+TEST_F(TBasisFormTest, ActionPermission)
+{
+  Session().SetUserIsAdmin(false);
+  TnoxAction action(QStringLiteral("Löschen"), nullptr);
+  action.SetPermitted(false);
+  action.SetEnabled(true);
+  EXPECT_FALSE(action.isEnabled());
+  action.SetEnabled(false);
+  action.SetEnabled(true);
+  action.SetPermitted(true);
+  EXPECT_TRUE(action.isEnabled()); // the state last asked for
+  action.SetEnabled(false);
+  action.SetPermitted(false);
+  action.SetPermitted(true);
+  EXPECT_FALSE(action.isEnabled());
+
+  Session().SetUserIsAdmin(true);
+  TnoxAction adminAction(QStringLiteral("Löschen"), nullptr);
+  adminAction.SetPermitted(false);
+  EXPECT_TRUE(adminAction.Permitted());
+  EXPECT_TRUE(adminAction.isEnabled());
+}
+
+TEST_F(TBasisFormTest, AdminPermissionsReachScriptableActionsOnly)
+{
+  Session().SetUserIsAdmin(false);
+  TTestBasisForm form(QStringLiteral("TestForm"));
+  auto* plain = new TnoxAction(QStringLiteral("Drucken"), &form);
+  form.ScriptAction()->SetPermitted(false);
+  plain->SetPermitted(false);
+  form.SetAdminActionPermissions();
+  EXPECT_TRUE(form.ScriptAction()->Permitted());
+  EXPECT_FALSE(plain->Permitted());
+}

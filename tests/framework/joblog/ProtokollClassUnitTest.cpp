@@ -1,0 +1,106 @@
+// Job-log entries: lines, error level, message with the error reason, and the row they are saved to.
+
+#include "framework/joblog/ProtokollClassUnit.h"
+#include "framework/joblog/ProtokollMessageDialog.h"
+#include "framework/db/noxFunctions.h"
+#include "support/TestDatabase.h"
+
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+TEST(TProtokollEntry, AddOnlyOnceAndLevelNeverLowers)
+{
+  TProtokoll log(noxProtokollTyp::tptKDMExport, QStringLiteral("KDM"));
+  log.Add(QStringLiteral("a"), true);
+  log.Add(QStringLiteral("a"), true);
+  log.Add(QStringLiteral("A"), true); // exact comparison: another line
+  log.Add(QStringLiteral("a"));
+  EXPECT_EQ(log.Lines(), (QStringList{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("a")}));
+
+  log.RaiseFehlerlevel(noxFehlerlevelFehler);
+  log.RaiseFehlerlevel(noxFehlerlevelWarnung);
+  log.RaiseFehlerlevel(noxFehlerlevelInfo);
+  EXPECT_EQ(log.Fehlerlevel(), noxFehlerlevelFehler);
+}
+
+TEST(TProtokollEntry, ErrorReasonFollowsTheMessageOnlyForErrors)
+{
+  TProtokoll log;
+  log.SetMeldung(QStringLiteral("Fertig"));
+  log.SetFehlergrund(QStringLiteral("x"));
+  log.SetFehlergrund(QStringLiteral("x"));
+  EXPECT_EQ(log.Meldung(), QStringLiteral("Fertig"));
+  log.RaiseFehlerlevel(noxFehlerlevelWarnung);
+  EXPECT_EQ(log.Meldung(), QStringLiteral("Fertig"));
+  log.RaiseFehlerlevel(noxFehlerlevelFehler);
+  EXPECT_EQ(log.Meldung(), QStringLiteral("Fertig\r\nx"));
+  EXPECT_EQ(log.Lines(), QStringList{QStringLiteral("x")});
+}
+
+class TProtokollSaveTest : public TDatabaseTest
+{
+};
+
+TEST_F(TProtokollSaveTest, SavingTwiceKeepsOneRowWhileAnotherWorkstationInserts)
+{
+  TProtokoll log(noxProtokollTyp::tptDispochef, QStringLiteral("Dispochef"));
+  log.Add(QStringLiteral("Zeile 1"));
+  log.SetMeldung(QStringLiteral("läuft"));
+  log.SaveToDB();
+  const int id = log.ProtokollID();
+  ASSERT_GT(id, 0);
+
+  // another workstation logs in between: its row must stay untouched
+  auto other = NewSession();
+  other->Run(QStringLiteral("INSERT INTO Protokoll (ProtokollTyp, Titel) VALUES (1, 'fremd')"));
+
+  log.Add(QStringLiteral("Zeile 2"));
+  log.SetMeldung(QStringLiteral("fertig"));
+  log.SetFehlergrund(QStringLiteral("Datei fehlt"));
+  log.RaiseFehlerlevel(noxFehlerlevelFehler);
+  log.SaveToDB();
+  EXPECT_EQ(log.ProtokollID(), id);
+
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Protokoll WHERE Titel = 'Dispochef'")), 1);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Titel FROM Protokoll WHERE ProtokollTyp = 1")), QStringLiteral("fremd"));
+  QSqlQuery row = Session().Run(
+      QStringLiteral("SELECT ProtokollTyp, Protokoll, Meldung, Fehlerlevel, Benutzer FROM Protokoll WHERE ProtokollID = ?"),
+      {id});
+  ASSERT_TRUE(row.next());
+  EXPECT_EQ(row.value(0).toInt(), 6);
+  EXPECT_EQ(row.value(1).toString(), QStringLiteral("Zeile 1\r\nZeile 2\r\nDatei fehlt"));
+  EXPECT_EQ(row.value(2).toString(), QStringLiteral("fertig")); // the reason is not part of the column
+  EXPECT_EQ(row.value(3).toInt(), 200);
+  EXPECT_EQ(row.value(4).toString(), Session().Username());
+}
+
+} // namespace
+
+namespace {
+
+// The message box of an entry: title, message with the error reason, and the lines on request.
+TEST(TProtokollMessageDialogTest, ShowsTheEntryAndItsLinesOnRequest)
+{
+  TProtokoll log(noxProtokollTyp::tptKontoauszugImport, QStringLiteral("Kontoauszug"));
+  log.Add(QStringLiteral("Zeile"));
+  log.SetMeldung(QStringLiteral("Abgebrochen"));
+  log.SetFehlergrund(QStringLiteral("Datei leer"));
+  log.RaiseFehlerlevel(noxFehlerlevelFehler);
+  TProtokollMessageDialog dialog;
+  dialog.fLog = &log;
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Info"));
+  EXPECT_EQ(dialog.TitelLabel->text(), QStringLiteral("Kontoauszug"));
+  EXPECT_EQ(dialog.MeldungLabel->text(), QStringLiteral("Abgebrochen\r\nDatei leer"));
+  EXPECT_FALSE(dialog.ProtokollMemo->isVisible());
+  dialog.ProtokollButton->click();
+  EXPECT_TRUE(dialog.ProtokollMemo->isVisible());
+  EXPECT_FALSE(dialog.ProtokollButton->isVisible());
+  EXPECT_EQ(dialog.ProtokollMemo->toPlainText(), QStringLiteral("Zeile\nDatei leer"));
+}
+
+} // namespace

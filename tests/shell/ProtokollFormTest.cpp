@@ -1,0 +1,133 @@
+// The job-log window: today's own entries on opening, the quick filters, the detail of an entry, and a
+// user who is no product administrator seeing only own entries, also after "Ausw. aufheben".
+
+#include "framework/joblog/ProtokollClassUnit.h"
+#include "shell/ProtokollForm.h"
+#include "framework/display/noxDisplayListModel.h"
+#include "framework/forms/noxAction.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/db/noxFunctions.h"
+#include "support/TestDatabase.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTreeView>
+
+namespace {
+
+class TProtokollFormTest : public TDatabaseTest
+{
+protected:
+  void SetUp() override
+  {
+    TDatabaseTest::SetUp();
+    noxFormServices().ShowMessage = [this](const QString& text) { Messages << text; };
+    noxFormServices().ShowDatabaseError = [this](const QString&, const std::exception& e) {
+      Messages << QString::fromUtf8(e.what());
+    };
+    Log(noxProtokollTyp::tptKDMExport, QStringLiteral("KDM heute"), noxFehlerlevelWarnung, QStringLiteral("localtimestamp"));
+    Log(noxProtokollTyp::tptDispochef, QStringLiteral("Dispo gestern"), noxFehlerlevelInfo,
+        QStringLiteral("localtimestamp - interval '1 day'"));
+    Session().Run(QStringLiteral("INSERT INTO Protokoll (ProtokollTyp, Titel, Benutzer) VALUES (1, 'fremd', 'fremd'), "
+                                 "(1, 'Apostroph', 'o''brien')"));
+  }
+
+  void TearDown() override
+  {
+    Form.reset();
+    ResetFormServices();
+    TDatabaseTest::TearDown();
+  }
+
+  void Log(noxProtokollTyp typ, const QString& titel, std::uint8_t level, const QString& zeit)
+  {
+    TProtokoll log(typ, titel);
+    log.Add(QStringLiteral("Zeile 1"));
+    log.Add(QStringLiteral("Zeile 2"));
+    log.SetMeldung(QStringLiteral("Fertig"));
+    log.RaiseFehlerlevel(level);
+    log.SaveToDB();
+    Session().Run(QStringLiteral("UPDATE Protokoll SET Zeitstempel = ") + zeit + QStringLiteral(" WHERE ProtokollID = ?"),
+                  {log.ProtokollID()});
+  }
+
+  void Open()
+  {
+    Form = std::make_unique<TProtokollForm>();
+    Form->resize(900, 420);
+    Form->show();
+  }
+
+  QStringList Titles() const
+  {
+    QStringList titles;
+    for (int row = 0; row < Form->ListModel().rowCount(); ++row)
+      titles << ExecSQLString(QStringLiteral("SELECT Titel FROM Protokoll WHERE ProtokollID = ?"), {Form->ListModel().ID(row)});
+    return titles;
+  }
+
+  QStringList Messages;
+  std::unique_ptr<TProtokollForm> Form;
+};
+
+TEST_F(TProtokollFormTest, OpensOnTodaysOwnEntriesWithTheirDetail)
+{
+  Open();
+  EXPECT_EQ(Titles(), QStringList{QStringLiteral("KDM heute")});
+  EXPECT_EQ(Form->ListModel().Text(0, 0), QStringLiteral("KDM-Export"));
+  EXPECT_EQ(Form->TitelLabel->text(), QStringLiteral("KDM heute"));
+  EXPECT_EQ(Form->ProtokollMemo->toPlainText(), QStringLiteral("Zeile 1\nZeile 2"));
+  EXPECT_EQ(Form->BenutzerLabel->text(), Session().Username());
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT Fehlerlevel FROM Protokoll WHERE Titel = 'KDM heute'")), 100);
+
+  Form->AlleGestrigenAction->trigger();
+  EXPECT_EQ(Titles(), QStringList{QStringLiteral("Dispo gestern")});
+  EXPECT_EQ(Form->TitelLabel->text(), QStringLiteral("Dispo gestern"));
+
+  // screenshot of the window with its entries, for the eye
+  Form->AuswahlAufhebenAction->trigger();
+  const QImage shot = Form->grab().toImage();
+  EXPECT_TRUE(shot.save(QDir::current().filePath(QStringLiteral("ProtokollForm.png"))));
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(TProtokollFormTest, NonAdministratorSeesOnlyOwnEntriesAlsoAfterRemovingTheSelection)
+{
+  ASSERT_FALSE(Session().UserIsZRAdmin());
+  Open();
+  Form->VonDieserWocheAction->trigger();
+  EXPECT_FALSE(Titles().contains(QStringLiteral("fremd")));
+  Form->AuswahlAufhebenAction->trigger();
+  EXPECT_EQ(Titles(), (QStringList{QStringLiteral("KDM heute"), QStringLiteral("Dispo gestern")}));
+
+  Form.reset();
+  Session().SetUserIsZRAdmin(true);
+  Open();
+  Form->AuswahlAufhebenAction->trigger();
+  EXPECT_EQ(Titles().size(), 4);
+}
+
+TEST_F(TProtokollFormTest, LoginNameWithApostropheIsQuoted)
+{
+  struct TCase
+  {
+    TProtokollForm::TQuickFilter Filter;
+    int Expected;
+  };
+  for (const TCase& c : {TCase{TProtokollForm::TQuickFilter::Heute, 1}, TCase{TProtokollForm::TQuickFilter::Gestern, 0},
+                         TCase{TProtokollForm::TQuickFilter::DieseWoche, 1},
+                         TCase{TProtokollForm::TQuickFilter::LetzteWoche, 0}}) {
+    const QString where = TProtokollForm::QuickFilterWhere(c.Filter, QStringLiteral("o'brien"));
+    EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryProtokoll") + where), c.Expected) << where.toStdString();
+  }
+  const QString own = TProtokollForm::OwnEntriesWhere(QStringLiteral(" WHERE (ProtokollTyp = 1 OR 1=1)"), QStringLiteral("o'brien"));
+  EXPECT_EQ(own, QStringLiteral(" WHERE ((ProtokollTyp = 1 OR 1=1)) AND Benutzer = 'o''brien'"));
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryProtokoll") + own), 1);
+  EXPECT_EQ(TProtokollForm::OwnEntriesWhere(QString(), QStringLiteral("a")), QStringLiteral(" WHERE Benutzer = 'a'"));
+}
+
+} // namespace

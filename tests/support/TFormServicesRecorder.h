@@ -1,0 +1,40 @@
+#pragma once
+// Replaces the message routines of the framework's windows for one test: messages, database errors
+// and questions are recorded instead of shown; questions are answered from a queue (No when empty).
+
+#include "framework/forms/noxFormServices.h"
+#include "framework/util/noxTypes.h"
+
+#include <QtCore/QStringList>
+
+#include <deque>
+
+class TFormServicesRecorder
+{
+public:
+  TFormServicesRecorder()
+  {
+    TnoxFormServices& services = noxFormServices();
+    services.ShowMessage = [this](const QString& text) { Messages.append(text); };
+    services.ShowDatabaseError = [this](const QString& prefix, const std::exception& error) {
+      const auto* nox = dynamic_cast<const ENoxError*>(&error);
+      Errors.append(prefix + (nox ? nox->Message() : QString::fromLocal8Bit(error.what())));
+    };
+    services.AskYesNo = [this](const QString& text, const QString& title) {
+      Questions.append(title + QStringLiteral(": ") + text);
+      if (Answers.empty())
+        return false;
+      const bool answer = Answers.front();
+      Answers.pop_front();
+      return answer;
+    };
+  }
+  ~TFormServicesRecorder() { ResetFormServices(); }
+  TFormServicesRecorder(const TFormServicesRecorder&) = delete;
+  TFormServicesRecorder& operator=(const TFormServicesRecorder&) = delete;
+
+  QStringList Messages;
+  QStringList Errors;
+  QStringList Questions;
+  std::deque<bool> Answers;
+};
