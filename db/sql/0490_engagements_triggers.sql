@@ -70,7 +70,7 @@ LANGUAGE plpgsql AS $$
 BEGIN
   UPDATE TBDruck
      SET Rechnungsnummer = NEW.Rechnungsnummer, Belegdatum = NEW.Belegdatum
-   WHERE EinsatzID = NEW.EinsatzID AND Datum IS NULL AND Art IN (8, 9, 11)
+   WHERE EinsatzID = NEW.EinsatzID AND Datum IS NULL AND fnIstRechnungsart(Art)
      AND (Rechnungsnummer IS DISTINCT FROM NEW.Rechnungsnummer OR Belegdatum IS DISTINCT FROM NEW.Belegdatum);
   RETURN NULL;
 END $$;

@@ -18,7 +18,7 @@ BEFORE INSERT OR UPDATE ON Verrechnung
 FOR EACH ROW EXECUTE FUNCTION trg_verrechnung_brutto();
 
 -- A deleted item leaves no dangling links: a payment that created it as its interest item keeps
--- the payment, and the item's unprinted interest notice goes with it.
+-- the payment, and the item's unprinted interest notice (print kind 7) goes with it.
 CREATE FUNCTION trg_verrechnung_delete() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN

@@ -1,5 +1,36 @@
 -- Documents and the query engine: the print-job queue, its archive, and the stored query, report
 -- and export definitions with their folders and contexts.
+--
+-- Print-job kinds, the values of TBDruck.Art (noxDruckart in the program):
+--    0  booking confirmation, full form        6  fixed-price confirmation
+--    1  booking confirmation, short form       7  interest on arrears
+--    2  correction of a settlement             8  invoice
+--    3  change of the engagement's dates       9  estimate invoice
+--    4  cancellation notice                   10  dunning letter (EinsatzID holds the operator)
+--    5  unused, no document                   11  cancellation invoice
+-- Queries test the groups of kinds through the functions below. Checks and partial index
+-- predicates keep the plain numbers: PostgreSQL would neither re-check stored rows nor rebuild an
+-- index when such a function changed.
+
+-- The functions take smallint, the type of Art: the planner inlines them into the very test
+-- "Art IN (8, 9, 11)" that the partial indexes below carry, so those indexes stay usable. An
+-- integer parameter would cast Art and lose them; numbers from elsewhere are cast to smallint.
+
+-- Invoice documents (8 invoice, 9 estimate invoice, 11 cancellation invoice): they carry the
+-- engagement's invoice number and document date and make its invoice state.
+CREATE FUNCTION fnIstRechnungsart(p_art smallint) RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT p_art IN (8, 9, 11) $$;
+
+-- Invoice and estimate invoice: the invoice documents that a cancellation invoice cancels.
+CREATE FUNCTION fnIstStornierbareRechnungsart(p_art smallint) RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT p_art IN (8, 9) $$;
+
+CREATE FUNCTION fnIstStornorechnungsart(p_art smallint) RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT p_art = 11 $$;
+
+-- Dunning letters: their EinsatzID is an operator key, not an engagement.
+CREATE FUNCTION fnIstMahnungsart(p_art smallint) RETURNS boolean
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT p_art = 10 $$;
 
 -- Print-job queue. A job with Datum NULL waits to be printed. For dunning letters (Art 10)
 -- EinsatzID holds the operator's key, so there is no foreign key on it and every query that reads
@@ -28,6 +59,7 @@ CREATE TABLE TBDruck (
   -- invoice number and document date of this job, stamped from the engagement (Art 8, 9, 11)
   Rechnungsnummer     integer,
   Belegdatum          date,
+  -- a dunning letter (10) holds the operator's key here too
   CONSTRAINT CK_TBDruck_Empfaenger CHECK (Art = 10 OR TBEmpfaenger IN (0, 1)),
   CONSTRAINT FK_TBDruck_TBDruck FOREIGN KEY (StornierteTBDruckID) REFERENCES TBDruck (TBDruckID) ON DELETE SET NULL,
   CONSTRAINT FK_TBDruck_Verleih FOREIGN KEY (VerleihID) REFERENCES Verleih (VerleihID),
@@ -36,6 +68,7 @@ CREATE TABLE TBDruck (
 CREATE INDEX IX_TBDruck_Einsatz ON TBDruck (EinsatzID, Art, Datum);
 CREATE INDEX IX_TBDruck_Lauf ON TBDruck (Datum, Art, TBVersandart);
 CREATE INDEX IX_TBDruck_Storniert ON TBDruck (StornierteTBDruckID);
+-- Invoice documents (fnIstRechnungsart) by number.
 CREATE INDEX IX_TBDruck_Rechnungsnummer ON TBDruck (Rechnungsnummer) WHERE Art IN (8, 9, 11);
 -- At most one unprinted invoice document per engagement.
 CREATE UNIQUE INDEX UQ__TBDruck__EinsatzID ON TBDruck (EinsatzID) WHERE Datum IS NULL AND Art IN (8, 9, 11);

@@ -7,10 +7,10 @@
 
 CREATE VIEW qryTBDruck AS
 SELECT d.*,
-       CASE WHEN d.Art = 10 THEN d.EinsatzID ELSE e.BetreiberID END AS BetreiberID,
+       CASE WHEN fnIstMahnungsart(d.Art) THEN d.EinsatzID ELSE e.BetreiberID END AS BetreiberID,
        e.TBJahr, e.TBNr, e.TBWoche,
        (e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2))::citext AS TBAnzeige,
-       (CASE WHEN d.Art IN (8, 9, 11)
+       (CASE WHEN fnIstRechnungsart(d.Art)
              THEN e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2) ELSE '' END)::citext AS ReTBAnzeige,
        extract(year FROM d.Belegdatum)::integer AS Rechnungsjahr,
        v.VKurzname AS VerleihKurzname,
@@ -25,13 +25,13 @@ SELECT d.*,
        v.ImNamenUndAufRechnung, v.VName AS VerleihName, v.VStrasse AS VerleihStrasse, v.VPlz AS VerleihPLZ,
        COALESCE(vo.Ort, v.VOrt) AS VerleihOrt, v.UStNr AS VerleihUStNr
 FROM TBDruck d
-LEFT JOIN Einsatz e ON e.EinsatzID = d.EinsatzID AND d.Art <> 10
+LEFT JOIN Einsatz e ON e.EinsatzID = d.EinsatzID AND NOT fnIstMahnungsart(d.Art)
 LEFT JOIN Theater t ON t.TheaterID = e.TheaterID
 LEFT JOIN Adresse ta ON ta.AdresseID = t.AdresseID
 LEFT JOIN Ort tor ON tor.OrtID = ta.OrtID
 LEFT JOIN Bezirk bz ON bz.BezirkID = tor.BezirkID
-LEFT JOIN Betreiber b ON b.BetreiberID = CASE WHEN d.Art = 10 THEN d.EinsatzID ELSE e.BetreiberID END
-CROSS JOIN LATERAL (SELECT (d.Art = 10 OR d.TBEmpfaenger = 1) AS Betreiber) AS empf
+LEFT JOIN Betreiber b ON b.BetreiberID = CASE WHEN fnIstMahnungsart(d.Art) THEN d.EinsatzID ELSE e.BetreiberID END
+CROSS JOIN LATERAL (SELECT (fnIstMahnungsart(d.Art) OR d.TBEmpfaenger = 1) AS Betreiber) AS empf
 LEFT JOIN Kontakt k ON k.KontaktID = CASE
                                        WHEN empf.Betreiber THEN b.KontaktID
                                        WHEN t.DispoKontaktID > 0 THEN t.DispoKontaktID
@@ -63,12 +63,12 @@ SELECT d.TBDruckID, d.EinsatzID, d.Art, d.TBVersandart,
        date_trunc('second', d.Datum)::timestamp(3) AS Druckdatum,
        CASE WHEN d.Datum IS NULL THEN 0 ELSE 1 END AS Gedruckt,
        d.Temp, d.Old, d.TBAnzeige, f.Kurztitel,
-       (CASE WHEN d.Art = 10 THEN b.Betreiber
+       (CASE WHEN fnIstMahnungsart(d.Art) THEN b.Betreiber
              ELSE COALESCE(o.Ort, '') || ' - ' || t.Theater || ' - ' || h.Haus END)::citext AS OrtAnzeige,
        (to_char(e.TerminVon, 'DD.MM.YYYY') || ' - ' || to_char(e.TerminBis, 'DD.MM.YYYY'))::citext AS TerminAnzeige,
        e.TerminVon, d.TBJahr, d.TBNr, d.TBWoche, f.FilmNr, d.AdresseEmpfaenger, d.EMail, d.KontaktID
 FROM qryTBDruck d
-LEFT JOIN Einsatz e ON e.EinsatzID = d.EinsatzID AND d.Art <> 10
+LEFT JOIN Einsatz e ON e.EinsatzID = d.EinsatzID AND NOT fnIstMahnungsart(d.Art)
 LEFT JOIN Film f ON f.FilmID = e.FilmID
 LEFT JOIN Theater t ON t.TheaterID = e.TheaterID
 LEFT JOIN Haus h ON h.HausID = e.HausID
@@ -94,4 +94,4 @@ LEFT JOIN Adresse a ON a.AdresseID = t.AdresseID
 LEFT JOIN Ort o ON o.OrtID = a.OrtID
 LEFT JOIN Bezirk bz ON bz.BezirkID = o.BezirkID
 LEFT JOIN Verleihland vl ON vl.VerleihlandID = bz.VerleihlandID
-WHERE d.Art IN (8, 9, 11);
+WHERE fnIstRechnungsart(d.Art);

@@ -102,7 +102,7 @@ BEGIN
     UNION ALL
     SELECT DISTINCT e.EinsatzID, 'Ungedruckte Rechnung für einen stornierten Einsatz.'
     FROM Einsatz e
-    JOIN TBDruck t ON t.EinsatzID = e.EinsatzID AND t.Art IN (8, 9) AND t.Datum IS NULL
+    JOIN TBDruck t ON t.EinsatzID = e.EinsatzID AND fnIstStornierbareRechnungsart(t.Art) AND t.Datum IS NULL
     WHERE e.Stornodatum IS NOT NULL
     UNION ALL
     SELECT e.EinsatzID, format('Derselbe Film läuft in dieser Spielwoche noch einmal im selben Haus (Serie %s).',

@@ -10,7 +10,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
   e record;
 BEGIN
-  IF NEW.Art = 10 THEN
+  IF fnIstMahnungsart(NEW.Art) THEN
     RETURN NEW;
   END IF;
   SELECT ei.FirmaID, f.VerleihID, ei.Rechnungsnummer, ei.Belegdatum INTO e
@@ -21,15 +21,15 @@ BEGIN
   END IF;
   NEW.VerleihID := COALESCE(NEW.VerleihID, e.VerleihID);
   NEW.FirmaID := COALESCE(NEW.FirmaID, e.FirmaID);
-  IF NEW.Art IN (8, 9, 11) THEN
+  IF fnIstRechnungsart(NEW.Art) THEN
     NEW.Rechnungsnummer := e.Rechnungsnummer;
     NEW.Belegdatum := e.Belegdatum;
   END IF;
-  IF NEW.Art = 11 AND NEW.StornierteTBDruckID IS NULL THEN
+  IF fnIstStornorechnungsart(NEW.Art) AND NEW.StornierteTBDruckID IS NULL THEN
     SELECT r.TBDruckID INTO NEW.StornierteTBDruckID
     FROM TBDruck r
-    WHERE r.EinsatzID = NEW.EinsatzID AND r.Art IN (8, 9)
-      AND NOT EXISTS (SELECT 1 FROM TBDruck s WHERE s.Art = 11 AND s.StornierteTBDruckID = r.TBDruckID)
+    WHERE r.EinsatzID = NEW.EinsatzID AND fnIstStornierbareRechnungsart(r.Art)
+      AND NOT EXISTS (SELECT 1 FROM TBDruck s WHERE fnIstStornorechnungsart(s.Art) AND s.StornierteTBDruckID = r.TBDruckID)
     ORDER BY r.TBDruckID DESC
     LIMIT 1;
   END IF;
@@ -52,11 +52,11 @@ DECLARE
 BEGIN
   SELECT t.TBDruckID, t.Art, t.Datum INTO j
   FROM TBDruck t
-  WHERE t.EinsatzID = p_EinsatzID AND t.Art IN (8, 9, 11)
+  WHERE t.EinsatzID = p_EinsatzID AND fnIstRechnungsart(t.Art)
   ORDER BY t.TBDruckID DESC
   LIMIT 1;
   IF FOUND THEN
-    IF j.Art IN (8, 9) THEN
+    IF fnIstStornierbareRechnungsart(j.Art) THEN
       v_status := CASE WHEN j.Datum IS NULL THEN 1 ELSE 2 END;
       v_job := j.TBDruckID;
     ELSIF j.Datum IS NULL THEN
@@ -72,12 +72,12 @@ END $$;
 CREATE FUNCTION trg_tbdruck_restatus() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-  IF TG_OP IN ('UPDATE', 'DELETE') AND OLD.Art IN (8, 9, 11) THEN
+  IF TG_OP IN ('UPDATE', 'DELETE') AND fnIstRechnungsart(OLD.Art) THEN
     PERFORM fnEinsatzReStatus(OLD.EinsatzID);
   END IF;
   -- an update that stays on the same engagement's invoice jobs was handled above
-  IF TG_OP IN ('INSERT', 'UPDATE') AND NEW.Art IN (8, 9, 11)
-     AND (TG_OP = 'INSERT' OR NEW.EinsatzID IS DISTINCT FROM OLD.EinsatzID OR OLD.Art NOT IN (8, 9, 11)) THEN
+  IF TG_OP IN ('INSERT', 'UPDATE') AND fnIstRechnungsart(NEW.Art)
+     AND (TG_OP = 'INSERT' OR NEW.EinsatzID IS DISTINCT FROM OLD.EinsatzID OR NOT fnIstRechnungsart(OLD.Art)) THEN
     PERFORM fnEinsatzReStatus(NEW.EinsatzID);
   END IF;
   RETURN NULL;

@@ -20,7 +20,7 @@ RETURNS boolean
 LANGUAGE sql STABLE AS $$
   SELECT EXISTS (
     SELECT 1 FROM TBDruck t
-    WHERE t.Rechnungsnummer = aNummer AND t.Art IN (8, 9, 11)
+    WHERE t.Rechnungsnummer = aNummer AND fnIstRechnungsart(t.Art)
       AND (aOhneEinsatzID IS NULL OR t.EinsatzID <> aOhneEinsatzID)
       AND t.Belegdatum >= date_trunc('year', aBelegdatum)::date
       AND t.Belegdatum < (date_trunc('year', aBelegdatum) + interval '1 year')::date
@@ -41,11 +41,11 @@ BEGIN
   PERFORM fnRechnungsnummerSperren(aBelegdatum, aVerleihID);
   SELECT COALESCE(max(t.Rechnungsnummer), 0) INTO v_nummer
   FROM TBDruck t
-  WHERE t.Art IN (8, 9, 11) AND t.Belegdatum >= v_von AND t.Belegdatum < v_bis
+  WHERE fnIstRechnungsart(t.Art) AND t.Belegdatum >= v_von AND t.Belegdatum < v_bis
     AND (aVerleihID IS NULL OR t.VerleihID = aVerleihID)
     AND NOT EXISTS (
       SELECT 1 FROM TBDruck s
-      WHERE s.Art = 11 AND s.StornierteTBDruckID = t.TBDruckID
+      WHERE fnIstStornorechnungsart(s.Art) AND s.StornierteTBDruckID = t.TBDruckID
         AND s.Belegdatum >= v_von AND s.Belegdatum < v_bis
         AND (aVerleihID IS NULL OR s.VerleihID = aVerleihID));
   LOOP
