@@ -6,6 +6,7 @@
 #include "support/TestDatabase.h"
 
 #include <QtCore/QSettings>
+#include <QtSql/QSqlDatabase>
 
 namespace {
 
@@ -41,6 +42,26 @@ TEST(TnoxGlobalsStore, PointersCarryTheirObjects)
   session.SetPointer(QStringLiteral("Connection"), &a);
   session.SetPointer(QStringLiteral("Connection"), &b);
   EXPECT_EQ(session.GetPointer(QStringLiteral("connection")), &b);
+}
+
+TEST(TnoxGlobalsStore, MetaConnectionIsKeptBesideTheConnection)
+{
+  TnoxGlobals session;
+  EXPECT_FALSE(session.MetaConnection().isValid());
+  session.SetMetaConnection(QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("meta-test")));
+  EXPECT_EQ(session.MetaConnection().connectionName(), QStringLiteral("meta-test"));
+  EXPECT_TRUE(session.MetaConnection().isValid());
+  EXPECT_FALSE(session.Connection().isValid());
+  QSqlDatabase::removeDatabase(QStringLiteral("meta-test"));
+}
+
+TEST(TnoxGlobalsValues, NewSessionResetsTheKeyDialogMemory)
+{
+  KDMDialogMerker = TKDMDialogMerker{6, false, 2};
+  TnoxGlobals session;
+  EXPECT_EQ(KDMDialogMerker.Wochen, 0);
+  EXPECT_TRUE(KDMDialogMerker.Exportieren);
+  EXPECT_EQ(KDMDialogMerker.Art, 0);
 }
 
 TEST(TnoxGlobalsValues, ProgramVersionWithMinor)
@@ -249,6 +270,30 @@ TEST_F(TnoxGlobalsTransaction, PostingLimitsComeFromDB)
                                 "MinBuchungsdatumZahlung = DATE '2024-03-01'"));
   EXPECT_EQ(Session().MinBuchungsdatum(), QDate(2024, 2, 1));
   EXPECT_EQ(Session().MinBuchungsdatumZahlung(), QDate(2024, 3, 1));
+}
+
+TEST_F(TnoxGlobalsTransaction, InterestValuesComeCheckedFromCompanyOne)
+{
+  ExecSQLCommand(QStringLiteral("UPDATE Verleih SET VerzugszinsSatz = 0.08, VerzugszinsAb = 2.19 WHERE VerleihID = 1"));
+  EXPECT_DOUBLE_EQ(Session().Verzugszinssatz(), 0.08);
+  EXPECT_DOUBLE_EQ(Session().VerzugszinsAb(), 2.19);
+  ExecSQLCommand(QStringLiteral("UPDATE Verleih SET VerzugszinsSatz = 0, VerzugszinsAb = 0 WHERE VerleihID = 1"));
+  EXPECT_EQ(Session().Verzugszinssatz(), 0.0);
+
+  // a column that is no number is refused with the float read's message
+  ExecSQLCommand(QStringLiteral("ALTER TABLE Verleih RENAME COLUMN VerzugszinsAb TO VerzugszinsAbAlt"));
+  ExecSQLCommand(QStringLiteral("ALTER TABLE Verleih ADD COLUMN VerzugszinsAb citext DEFAULT '2,19'"));
+  try {
+    Session().VerzugszinsAb();
+    ADD_FAILURE() << "a text column must be refused";
+  } catch (const ENoxError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Fehler: ExecSQLFloat, Feldtyp nicht erlaubt"));
+  }
+
+  // without company record 1 there is no rate to read, not a rate of 0
+  ExecSQLCommand(QStringLiteral("SET session_replication_role = replica"));
+  ExecSQLCommand(QStringLiteral("DELETE FROM Verleih WHERE VerleihID = 1"));
+  EXPECT_THROW(Session().Verzugszinssatz(), ENoxError);
 }
 
 } // namespace
