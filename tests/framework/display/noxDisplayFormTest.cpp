@@ -276,8 +276,9 @@ TEST_F(TDisplayFormTest, MultipleDeletionIsRefused)
 
 TEST_F(TDisplayFormTest, ListBoxFillKeepsTheSelectionAndReportsErrors)
 {
-  const QString sql = QStringLiteral("SELECT * FROM (VALUES (5, 'x'), (0, '<keine>'), (7, 'y'), (0, '<alle>')) "
-                                     "AS v (ID, Bezeichnung)");
+  // the unfiltered window reads its copy, so the statement is one the in-memory engine runs too
+  const QString sql = QStringLiteral("SELECT 5 AS ID, 'x' AS Bezeichnung UNION ALL SELECT 0, '<keine>' "
+                                     "UNION ALL SELECT 7, 'y' UNION ALL SELECT 0, '<alle>'");
   QListWidget box;
   box.setProperty("noxHasClickHandler", true);
   int clicks = 0;
@@ -299,6 +300,26 @@ TEST_F(TDisplayFormTest, ListBoxFillKeepsTheSelectionAndReportsErrors)
   Form->FillListControl(&box, sql, false);
   EXPECT_EQ(box.currentRow(), -1);
   Form->FillListControl(&box, QStringLiteral("SELECT ID FROM KeineTabelle"), false);
+  EXPECT_EQ(box.count(), 0);
+  EXPECT_EQ(Messages.size(), 1);
+}
+
+TEST_F(TDisplayFormTest, ListBoxFillRunsWhereTheListIsRead)
+{
+  const QString copySql = QStringLiteral("SELECT ID, Name AS Bezeichnung FROM VirtualDProbe ORDER BY Name COLLATE noxCOLLATION");
+  QListWidget box;
+  ASSERT_TRUE(Form->ListQueryIsVirtual());
+  Form->FillListControl(&box, copySql, false);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(box.count(), 4);
+  EXPECT_EQ(box.item(0)->text(), QStringLiteral("Aachen"));
+
+  // a filtered list is read from the database, and so is the box
+  Filter(QStringLiteral(" WHERE Name LIKE 'B%'"));
+  Form->FillListControl(&box, QStringLiteral("SELECT DProbeID AS ID, Name AS Bezeichnung FROM DProbe"), false);
+  EXPECT_EQ(box.count(), 4);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
+  Form->FillListControl(&box, copySql, false);
   EXPECT_EQ(box.count(), 0);
   EXPECT_EQ(Messages.size(), 1);
 }
