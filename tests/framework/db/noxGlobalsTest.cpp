@@ -7,6 +7,9 @@
 
 #include <QtCore/QSettings>
 #include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -294,6 +297,52 @@ TEST_F(TnoxGlobalsTransaction, InterestValuesComeCheckedFromCompanyOne)
   ExecSQLCommand(QStringLiteral("SET session_replication_role = replica"));
   ExecSQLCommand(QStringLiteral("DELETE FROM Verleih WHERE VerleihID = 1"));
   EXPECT_THROW(Session().Verzugszinssatz(), ENoxError);
+}
+
+TEST_F(TnoxGlobalsTransaction, RestrictedUserSeesOnlyPermittedDistributors)
+{
+  ExecSQLCommand(QStringLiteral("INSERT INTO Verleih (VerleihID, VName, VKurzname, IsVerleih) "
+                                "VALUES (8, 'Achtfilm Verleih', 'Achtfilm', 1), (42, 'Zweiundvierzig Verleih', 'Z42', 1)"));
+  for (const char* login : {"jxxerqmqfvhvxylpw", "nhmbqsqznhnidlul"}) {
+    // roles belong to the whole server: another test may have created them already
+    ExecSQLCommand(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; EXCEPTION WHEN duplicate_object OR unique_violation "
+                                  "THEN NULL; END $$").arg(QLatin1String(login)));
+    ExecSQLCommand(QStringLiteral("GRANT SELECT ON Verleih TO %1").arg(QLatin1String(login)));
+  }
+  const QString all = ExecSQLString(
+      QStringLiteral("SELECT string_agg(VerleihID::text, ',' ORDER BY VerleihID) FROM Verleih WHERE IsVerleih = 1"));
+  const struct
+  {
+    const char* Login;
+    int Kunde;
+    const char* Permitted;
+    QString Listed;
+  } cases[] = {
+      {"jxxerqmqfvhvxylpw", 0, "8", QStringLiteral("8")},
+      {"nhmbqsqznhnidlul", 17, "42", QStringLiteral("42")},
+      {"jxxerqmqfvhvxylpw", 17, "", all},
+      {"nhmbqsqznhnidlul", 0, "", all},
+      {"postgres", 0, "", all},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Login) + " / " + std::to_string(c.Kunde));
+    TnoxGlobals session;
+    TnoxConnectionParams params = fDatabase->Params();
+    params.User = QString::fromLatin1(c.Login);
+    session.Connect(params);
+    session.SetNoxKundennummer(c.Kunde);
+    EXPECT_EQ(session.GetPermittedVerleihIDs(), QString::fromLatin1(c.Permitted));
+    EXPECT_EQ(session.UserIsRestricted(), *c.Permitted != 0);
+    QSqlQuery query = session.Run(session.VerleihListSQL());
+    QList<int> ids;
+    while (query.next())
+      ids << query.value(QStringLiteral("ID")).toInt();
+    std::sort(ids.begin(), ids.end());
+    QStringList listed;
+    for (int id : ids)
+      listed << QString::number(id);
+    EXPECT_EQ(listed.join(QLatin1Char(',')), c.Listed);
+  }
 }
 
 } // namespace

@@ -218,6 +218,31 @@ TEST_F(TDisplayFormTest, SavedFilterOnItsShortcutsSurvivesTheWindow)
   EXPECT_EQ(Form->Captions(), (QStringList{QStringLiteral("Berlin"), QStringLiteral("Bonn")}));
 }
 
+TEST_F(TDisplayFormTest, FilterSavedWhileUnfilteredHoldsTheCopyStatement)
+{
+  Filter(QStringLiteral(" WHERE Name LIKE 'B%'"));
+  Form->AuswahlAufhebenAction->trigger();
+  Form->NextFilterName = QStringLiteral("Alle Orte");
+  Form->FilterSpeichernMenuClick(3);
+
+  TMenuFilter* slot = Form->FormFilterManager().MenuFilters().Items(2);
+  EXPECT_EQ(slot->SQL(), QStringLiteral("SELECT ID, Name FROM VirtualDProbe ORDER BY Name COLLATE noxCOLLATION"));
+  EXPECT_EQ(slot->Caption(), QStringLiteral("Alle Orte"));
+  EXPECT_EQ(Form->windowTitle(), QStringLiteral("Orte - Alle Orte"));
+  // the filter still in the history is not the one saved: it keeps no name
+  THistoryFilters& history = Form->FormFilterManager().HistoryFilters();
+  ASSERT_EQ(history.Count(), 1);
+  EXPECT_TRUE(history.Items(0)->Caption().isEmpty());
+  EXPECT_EQ(history.Items(0)->ExtID(), -1);
+
+  // loading it later runs the unfiltered list from the copy
+  Filter(QStringLiteral(" WHERE Name = 'Köln'"));
+  Form->FilterLadenMenuClick(3);
+  EXPECT_TRUE(Form->ListQueryIsVirtual());
+  EXPECT_EQ(Form->Captions().size(), 4);
+  EXPECT_EQ(Form->windowTitle(), QStringLiteral("Orte - Alle Orte"));
+}
+
 TEST_F(TDisplayFormTest, CategoryAssignmentIsRepeatedOnSeveralRows)
 {
   const int rot = ExecSQLInt(

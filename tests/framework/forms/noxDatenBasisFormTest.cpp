@@ -360,6 +360,25 @@ TEST_F(TDatenBasisFormTest, FocusPinBringsNestedTabPagesForward)
   EXPECT_EQ(form.focusWidget(), form.OrtEdit);
 }
 
+TEST_F(TDatenBasisFormTest, InvalidControlsAreListedAndNothingIsStored)
+{
+  TTestDatenForm form;
+  form.FarbeIDComboBox->SetMandatory(true);
+  form.Open(-1, bmNeuaufnahme);
+  form.NameEdit->setText(QStringLiteral("Neu"));
+  form.SatzEdit->setText(QStringLiteral("zwölf"));
+  form.FarbeIDComboBox->setCurrentIndex(-1);
+  form.OKButtonClick();
+
+  EXPECT_EQ(fServices.Messages, QStringList{QStringLiteral("Fehler beim Überprüfen!\n\n"
+                                                           "Satz: zwölf ist keine gültige Fließkommazahl\n"
+                                                           "FarbeID: keine gültige Auswahl\n")});
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.focusWidget(), form.FarbeIDComboBox); // the last invalid control
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_FALSE(Session().InTransaction());
+}
+
 TEST_F(TDatenBasisFormTest, RefusedStatementRollsBackAndKeepsDialogOpen)
 {
   TTestDatenForm form;
