@@ -16,6 +16,7 @@
 #include <atomic>
 
 TnoxGlobals* noxGlobals = nullptr;
+TKDMDialogMerker KDMDialogMerker;
 
 namespace {
 
@@ -95,6 +96,7 @@ TnoxGlobals::TnoxGlobals()
 {
   fDatabase = std::make_unique<QSqlDatabase>();
   fExecQuery = std::make_unique<QSqlQuery>();
+  KDMDialogMerker = TKDMDialogMerker();
 }
 
 TnoxGlobals::~TnoxGlobals()
@@ -218,6 +220,17 @@ bool TnoxGlobals::Connected() const
 const QSqlDatabase& TnoxGlobals::Connection() const
 {
   return *fDatabase;
+}
+
+QSqlDatabase TnoxGlobals::MetaConnection() const
+{
+  return fMetaConnectionName.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(fMetaConnectionName, false);
+}
+
+void TnoxGlobals::SetMetaConnection(const QSqlDatabase& connection)
+{
+  if (connection.connectionName() != fMetaConnectionName)
+    fMetaConnectionName = connection.connectionName();
 }
 
 QSqlQuery& TnoxGlobals::ExecQuery()
@@ -461,14 +474,24 @@ QDate TnoxGlobals::MinBuchungsdatumZahlung() const
   return ReadValue(QStringLiteral("SELECT MinBuchungsdatumZahlung FROM DB")).toDate();
 }
 
+double TnoxGlobals::CompanyValue(const QString& column) const
+{
+  const QString from = QStringLiteral(" FROM Verleih WHERE VerleihID = 1");
+  const double value = ExecSQLFloat(QStringLiteral("SELECT ") + column + from);
+  // 0 is a valid value as well as the answer for a missing row: only then is the row looked for
+  if (value == 0 && ExecSQL(QStringLiteral("SELECT count(*)") + from) == 0)
+    throw ENoxError(QStringLiteral("Der Firmendatensatz mit der VerleihID 1 fehlt; %1 lässt sich nicht lesen.").arg(column));
+  return value;
+}
+
 double TnoxGlobals::Verzugszinssatz() const
 {
-  return ReadValue(QStringLiteral("SELECT Verzugszinssatz FROM Verleih WHERE VerleihID = 1")).toDouble();
+  return CompanyValue(QStringLiteral("Verzugszinssatz"));
 }
 
 double TnoxGlobals::VerzugszinsAb() const
 {
-  return ReadValue(QStringLiteral("SELECT VerzugszinsAb FROM Verleih WHERE VerleihID = 1")).toDouble();
+  return CompanyValue(QStringLiteral("VerzugszinsAb"));
 }
 
 void TnoxGlobals::SetAutoProlongation(bool value)

@@ -56,6 +56,9 @@ public:
   bool Connected() const;
   const QSqlDatabase& Connection() const;
   QString ConnectionName() const { return fConnectionName; }
+  // A further connection kept with the session by whoever sets it; invalid until then.
+  QSqlDatabase MetaConnection() const;
+  void SetMetaConnection(const QSqlDatabase& connection);
   // The shared command query; it follows the connection.
   QSqlQuery& ExecQuery();
   // Runs a statement on this session's connection and returns the query positioned before its
@@ -161,6 +164,8 @@ public:
   bool AutoBuchungsdatum = false;
 
   // ---- interest (company record 1) ---------------------------------------------------------
+  // Read afresh on every call; a column of another type raises the float read's type message, a
+  // missing company record 1 raises too (a rate of 0 would silently charge no interest).
   double Verzugszinssatz() const;
   double VerzugszinsAb() const;
 
@@ -247,10 +252,12 @@ public:
 
 private:
   QVariant ReadValue(const QString& sql) const;
+  double CompanyValue(const QString& column) const;
 
   QStringList fStrings;                          // "name=value" lines
   QList<QPair<QString, QObject*>> fPointers;     // name and the object it carries
   QString fConnectionName;
+  QString fMetaConnectionName;
   std::unique_ptr<QSqlDatabase> fDatabase;       // the open connection, kept to spare the registry lookup
   std::unique_ptr<QSqlQuery> fExecQuery;
   QStringList fSavepoints;                       // open nested levels, innermost last; "" = none set
@@ -280,3 +287,14 @@ private:
 
 // The session of the process; the main window creates it before anything else.
 extern TnoxGlobals* noxGlobals;
+
+// What the key period dialog remembers of the last new key and offers for the next one: its number
+// of weeks (0: no new key saved yet), whether keys are to be exported, and the validity kind. Every
+// new session starts it afresh.
+struct TKDMDialogMerker
+{
+  int Wochen = 0;
+  bool Exportieren = true;
+  int Art = 0;
+};
+extern TKDMDialogMerker KDMDialogMerker;

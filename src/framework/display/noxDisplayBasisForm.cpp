@@ -216,7 +216,7 @@ void TnoxDisplayBasisForm::FillListControl(QListWidget* listBox, const QString& 
   SetBaseColor(listBox, highlight ? TnoxControlLook::FilteredBackground() : QColor(Qt::white));
   listBox->clear();
   try {
-    QSqlQuery query = RunListQuery(sql, false);
+    QSqlQuery query = RunListQuery(sql, fListBoxQueryVirtual);
     int top = 0;
     while (query.next()) {
       const int id = query.value(QStringLiteral("ID")).toInt();

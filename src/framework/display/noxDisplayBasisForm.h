@@ -53,10 +53,14 @@ public:
   void SetVirtualTable(TnoxVirtualTable* table);
   TnoxVirtualTable* VirtualTable() const { return fVirtualTable; }
 
-  // Fills the box from `sql` (columns ID and Bezeichnung; rows with ID 0 first), keeps the selected
-  // id, and then "clicks" the box (itemClicked) when its property "noxHasClickHandler" is set; a box
-  // without it ends with no entry selected.
+  // Fills the box from `sql` (columns ID and Bezeichnung; rows with ID 0 first), run where the list
+  // query in use runs: on the in-memory copy while the window's list is read from it, otherwise on
+  // the database. Keeps the selected id, and then "clicks" the box (itemClicked) when its property
+  // "noxHasClickHandler" is set; a box without it ends with no entry selected.
   virtual void FillListControl(QListWidget* listBox, const QString& sql, bool highlight);
+  // True while the list query in use is the one over the in-memory copy; the database's after
+  // creation. The list windows switch it whenever they open their list.
+  bool ListBoxQueryIsVirtual() const { return fListBoxQueryVirtual; }
   virtual void SelectPage(QTabWidget* pageControl, QWidget* tabSheet);
   static int GetSelectedID(const QListWidget* listBox);
   static void SelectListBoxItem(QListWidget* listBox, int id);
@@ -115,6 +119,7 @@ protected:
   void showEvent(QShowEvent* event) override;
   // Runs the statement on the in-memory copy when `virtualQuery`, otherwise on the database.
   QSqlQuery RunListQuery(const QString& sql, bool virtualQuery) const;
+  void SetListBoxQueryVirtual(bool value) { fListBoxQueryVirtual = value; }
   void ShowDatabaseError(const std::exception& error) const;
   void RefreshKategorieFrame() const;
 
@@ -124,6 +129,7 @@ private:
   void BuildMenus();
 
   TnoxVirtualTable* fVirtualTable = nullptr;
+  bool fListBoxQueryVirtual = false;
   bool fDetailActive = false;
   QSqlRecord fDetailRecord;
   QVBoxLayout* fClientLayout = nullptr;

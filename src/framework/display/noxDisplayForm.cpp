@@ -185,7 +185,7 @@ QSqlQuery TnoxDisplayForm::OpenListQuery()
   } else {
     fListQueryStatement = ListDBQuerySQL + ListQuerySQLWhere + ListDBQuerySQLOrderBy;
   }
-  fListQueryVirtual = inMemory;
+  SetListBoxQueryVirtual(inMemory);
   return RunListQuery(fListQueryStatement, inMemory);
 }
 

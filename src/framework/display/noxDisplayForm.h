@@ -47,7 +47,7 @@ public:
 
   // The statement the list query ran last and whether it ran in memory.
   const QString& ListQueryStatement() const { return fListQueryStatement; }
-  bool ListQueryIsVirtual() const { return fListQueryVirtual; }
+  bool ListQueryIsVirtual() const { return ListBoxQueryIsVirtual(); }
   // Id of the list query's last row read (the current row after the refill), -1 without rows.
   int ListQueryCurrentID() const { return fListQueryCurrentID; }
 
@@ -110,7 +110,6 @@ private:
   std::unique_ptr<TFilterForm> FilterForm;
   std::unique_ptr<TFormFilterManager> fFormFilterManager;
   QString fListQueryStatement;
-  bool fListQueryVirtual = false;
   int fListQueryCurrentID = -1;
   bool fShown = false;
 };

@@ -158,7 +158,7 @@ void TnoxBasisForm::RegisterVocabulary()
 
 void TnoxBasisForm::AddScriptObject(const QString& name, QObject* object)
 {
-  PascalScripter().AddObject(name, noxControlScriptClass(), object);
+  PascalScripter().AddObject(name, noxScriptClassFor(object), object);
 }
 
 void TnoxBasisForm::AddUserProperty(const QString& name)

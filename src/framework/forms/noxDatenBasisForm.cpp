@@ -28,6 +28,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -850,7 +851,7 @@ TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveInTransactionDeferred()
       if (compared == TTransferResult::Conflict || compared == TTransferResult::Unchanged)
         return TSaveResult::CloseCancel;
       if (compared != TTransferResult::Done)
-        return TSaveResult::StayOpen;
+        return TSaveResult::CloseCancel;
     }
     if (!Post())
       return TSaveResult::StayOpen;
@@ -972,8 +973,16 @@ void TnoxDatenBasisForm::InitFocusControl()
   const QString name = noxGlobals->GetFocusControl(objectName());
   const QSignalBlocker blocker(fFocusControlSpeedButton);
   fFocusControlSpeedButton->setChecked(!name.isEmpty());
-  if (QWidget* control = name.isEmpty() ? nullptr : findChild<QWidget*>(name))
-    control->setFocus();
+  QWidget* control = name.isEmpty() ? nullptr : findChild<QWidget*>(name);
+  if (!control)
+    return;
+  // a control on a page in the back takes no focus: every enclosing tab page comes forward
+  for (QWidget* page = control; page && page != this; page = page->parentWidget()) {
+    QWidget* stack = page->parentWidget();
+    if (auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr); tabs && tabs->indexOf(page) >= 0)
+      tabs->setCurrentWidget(page);
+  }
+  control->setFocus();
 }
 
 void TnoxDatenBasisForm::GetVariableList(TnoxDefinitionList& list)

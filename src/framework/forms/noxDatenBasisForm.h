@@ -81,13 +81,16 @@ public:
   virtual bool ShowMe(int& extID, noxBearbeitungsModus extModus, const QString& extContext, int id2);
   // The part of ShowMe before showing, for callers that show the dialog themselves.
   void PrepareShow(int extID, noxBearbeitungsModus extModus, const QString& extContext, int id2);
-  // Saves and closes: with OK after a save, with Cancel after a concurrent change or when nothing
-  // was to be saved; stays open on every error.
+  // Saves and closes: with OK after a save, with Cancel when the record read again refuses the save
+  // (a concurrent change, nothing to save, a list left empty, a failed read); stays open on every
+  // other error.
   void OKButtonClick();
   void CancelButtonClick();
   void ResetButtonClick();
   // The help rows of the script vocabulary.
   static void GetVariableList(TnoxDefinitionList& list);
+  // In edit mode shows the focus pin and focuses the control remembered for this dialog, bringing
+  // the tab pages that hold it forward; in other modes hides the pin.
   void InitFocusControl();
 
   // Conversions of the binding engine, public for their tests.

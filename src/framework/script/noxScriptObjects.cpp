@@ -132,6 +132,67 @@ std::shared_ptr<TScriptClass> MakeControlClass()
   return scriptClass;
 }
 
+template <class T>
+T* ControlOf(void* self)
+{
+  auto* control = qobject_cast<T*>(Self(self));
+  if (!control)
+    throw ENoxError(QStringLiteral("%1 ist kein Steuerelement dieser Art").arg(Self(self)->objectName()));
+  return control;
+}
+
+// A procedure without arguments that calls a member of the control.
+template <class T>
+void AddProcedure(TScriptClass& scriptClass, const char* name, void (T::*call)())
+{
+  scriptClass.AddMethod(QString::fromLatin1(name), 0, [call](void* self, TScriptArgs&) {
+    (ControlOf<T>(self)->*call)();
+    return TScriptValue();
+  }, TScriptType(TScriptTypeKind::Void));
+}
+
+template <class T>
+void AddSelectItem(TScriptClass& scriptClass)
+{
+  scriptClass.AddMethod(QStringLiteral("SelectItem"), 1, [](void* self, TScriptArgs& args) {
+    ControlOf<T>(self)->SelectItem(int(args[0].ToInteger()));
+    return TScriptValue();
+  }, TScriptType(TScriptTypeKind::Void));
+}
+
+std::shared_ptr<TScriptClass> MakeComboBoxClass()
+{
+  auto scriptClass = std::make_shared<TScriptClass>(QStringLiteral("TnoxComboBox"), noxControlScriptClass());
+  AddProcedure(*scriptClass, "Reset", &TnoxComboBox::Reset);
+  AddProcedure(*scriptClass, "FillList", &TnoxComboBox::FillList);
+  AddProcedure(*scriptClass, "FillListKeepKey", &TnoxComboBox::FillListKeepKey);
+  AddProcedure(*scriptClass, "ClearList", &TnoxComboBox::ClearList);
+  AddProcedure(*scriptClass, "ProcessItem", &TnoxComboBox::ProcessItem);
+  AddSelectItem<TnoxComboBox>(*scriptClass);
+  return scriptClass;
+}
+
+std::shared_ptr<TScriptClass> MakeSearchListClass()
+{
+  auto scriptClass = std::make_shared<TScriptClass>(QStringLiteral("TnoxSearchList"), noxControlScriptClass());
+  AddProcedure(*scriptClass, "FillList", &TnoxSearchList::FillList);
+  AddProcedure(*scriptClass, "RefreshList", &TnoxSearchList::RefreshList);
+  AddProcedure(*scriptClass, "Reset", &TnoxSearchList::Reset);
+  AddSelectItem<TnoxSearchList>(*scriptClass);
+  scriptClass->AddMethod(QStringLiteral("CopyItemsFrom"), 1, [](void* self, TScriptArgs& args) {
+    // only a published search list carries a QObject of that kind
+    const TScriptClass* argumentClass = args[0].ObjectClass();
+    auto* source = argumentClass && argumentClass->InheritsFrom(noxSearchListScriptClass().get())
+                       ? qobject_cast<TnoxSearchList*>(Self(args[0].ObjectInstance()))
+                       : nullptr;
+    if (!source)
+      throw ENoxError(QStringLiteral("CopyItemsFrom erwartet eine Suchliste"));
+    ControlOf<TnoxSearchList>(self)->CopyItemsFrom(*source);
+    return TScriptValue();
+  }, TScriptType(TScriptTypeKind::Void));
+  return scriptClass;
+}
+
 TnoxScriptQuery* Query(void* self)
 {
   return static_cast<TnoxScriptQuery*>(self);
@@ -211,6 +272,27 @@ std::shared_ptr<const TScriptClass> noxControlScriptClass()
 {
   static const std::shared_ptr<const TScriptClass> scriptClass = MakeControlClass();
   return scriptClass;
+}
+
+std::shared_ptr<const TScriptClass> noxComboBoxScriptClass()
+{
+  static const std::shared_ptr<const TScriptClass> scriptClass = MakeComboBoxClass();
+  return scriptClass;
+}
+
+std::shared_ptr<const TScriptClass> noxSearchListScriptClass()
+{
+  static const std::shared_ptr<const TScriptClass> scriptClass = MakeSearchListClass();
+  return scriptClass;
+}
+
+std::shared_ptr<const TScriptClass> noxScriptClassFor(const QObject* object)
+{
+  if (qobject_cast<const TnoxComboBox*>(object))
+    return noxComboBoxScriptClass();
+  if (qobject_cast<const TnoxSearchList*>(object))
+    return noxSearchListScriptClass();
+  return noxControlScriptClass();
 }
 
 std::shared_ptr<const TScriptClass> noxRecordScriptClass()

@@ -6,6 +6,10 @@
 #include "support/TestDatabase.h"
 
 #include <QtCore/QSettings>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +45,26 @@ TEST(TnoxGlobalsStore, PointersCarryTheirObjects)
   session.SetPointer(QStringLiteral("Connection"), &a);
   session.SetPointer(QStringLiteral("Connection"), &b);
   EXPECT_EQ(session.GetPointer(QStringLiteral("connection")), &b);
+}
+
+TEST(TnoxGlobalsStore, MetaConnectionIsKeptBesideTheConnection)
+{
+  TnoxGlobals session;
+  EXPECT_FALSE(session.MetaConnection().isValid());
+  session.SetMetaConnection(QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("meta-test")));
+  EXPECT_EQ(session.MetaConnection().connectionName(), QStringLiteral("meta-test"));
+  EXPECT_TRUE(session.MetaConnection().isValid());
+  EXPECT_FALSE(session.Connection().isValid());
+  QSqlDatabase::removeDatabase(QStringLiteral("meta-test"));
+}
+
+TEST(TnoxGlobalsValues, NewSessionResetsTheKeyDialogMemory)
+{
+  KDMDialogMerker = TKDMDialogMerker{6, false, 2};
+  TnoxGlobals session;
+  EXPECT_EQ(KDMDialogMerker.Wochen, 0);
+  EXPECT_TRUE(KDMDialogMerker.Exportieren);
+  EXPECT_EQ(KDMDialogMerker.Art, 0);
 }
 
 TEST(TnoxGlobalsValues, ProgramVersionWithMinor)
@@ -249,6 +273,76 @@ TEST_F(TnoxGlobalsTransaction, PostingLimitsComeFromDB)
                                 "MinBuchungsdatumZahlung = DATE '2024-03-01'"));
   EXPECT_EQ(Session().MinBuchungsdatum(), QDate(2024, 2, 1));
   EXPECT_EQ(Session().MinBuchungsdatumZahlung(), QDate(2024, 3, 1));
+}
+
+TEST_F(TnoxGlobalsTransaction, InterestValuesComeCheckedFromCompanyOne)
+{
+  ExecSQLCommand(QStringLiteral("UPDATE Verleih SET VerzugszinsSatz = 0.08, VerzugszinsAb = 2.19 WHERE VerleihID = 1"));
+  EXPECT_DOUBLE_EQ(Session().Verzugszinssatz(), 0.08);
+  EXPECT_DOUBLE_EQ(Session().VerzugszinsAb(), 2.19);
+  ExecSQLCommand(QStringLiteral("UPDATE Verleih SET VerzugszinsSatz = 0, VerzugszinsAb = 0 WHERE VerleihID = 1"));
+  EXPECT_EQ(Session().Verzugszinssatz(), 0.0);
+
+  // a column that is no number is refused with the float read's message
+  ExecSQLCommand(QStringLiteral("ALTER TABLE Verleih RENAME COLUMN VerzugszinsAb TO VerzugszinsAbAlt"));
+  ExecSQLCommand(QStringLiteral("ALTER TABLE Verleih ADD COLUMN VerzugszinsAb citext DEFAULT '2,19'"));
+  try {
+    Session().VerzugszinsAb();
+    ADD_FAILURE() << "a text column must be refused";
+  } catch (const ENoxError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Fehler: ExecSQLFloat, Feldtyp nicht erlaubt"));
+  }
+
+  // without company record 1 there is no rate to read, not a rate of 0
+  ExecSQLCommand(QStringLiteral("SET session_replication_role = replica"));
+  ExecSQLCommand(QStringLiteral("DELETE FROM Verleih WHERE VerleihID = 1"));
+  EXPECT_THROW(Session().Verzugszinssatz(), ENoxError);
+}
+
+TEST_F(TnoxGlobalsTransaction, RestrictedUserSeesOnlyPermittedDistributors)
+{
+  ExecSQLCommand(QStringLiteral("INSERT INTO Verleih (VerleihID, VName, VKurzname, IsVerleih) "
+                                "VALUES (8, 'Achtfilm Verleih', 'Achtfilm', 1), (42, 'Zweiundvierzig Verleih', 'Z42', 1)"));
+  for (const char* login : {"jxxerqmqfvhvxylpw", "nhmbqsqznhnidlul"}) {
+    // roles belong to the whole server: another test may have created them already
+    ExecSQLCommand(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; EXCEPTION WHEN duplicate_object OR unique_violation "
+                                  "THEN NULL; END $$").arg(QLatin1String(login)));
+    ExecSQLCommand(QStringLiteral("GRANT SELECT ON Verleih TO %1").arg(QLatin1String(login)));
+  }
+  const QString all = ExecSQLString(
+      QStringLiteral("SELECT string_agg(VerleihID::text, ',' ORDER BY VerleihID) FROM Verleih WHERE IsVerleih = 1"));
+  const struct
+  {
+    const char* Login;
+    int Kunde;
+    const char* Permitted;
+    QString Listed;
+  } cases[] = {
+      {"jxxerqmqfvhvxylpw", 0, "8", QStringLiteral("8")},
+      {"nhmbqsqznhnidlul", 17, "42", QStringLiteral("42")},
+      {"jxxerqmqfvhvxylpw", 17, "", all},
+      {"nhmbqsqznhnidlul", 0, "", all},
+      {"postgres", 0, "", all},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Login) + " / " + std::to_string(c.Kunde));
+    TnoxGlobals session;
+    TnoxConnectionParams params = fDatabase->Params();
+    params.User = QString::fromLatin1(c.Login);
+    session.Connect(params);
+    session.SetNoxKundennummer(c.Kunde);
+    EXPECT_EQ(session.GetPermittedVerleihIDs(), QString::fromLatin1(c.Permitted));
+    EXPECT_EQ(session.UserIsRestricted(), *c.Permitted != 0);
+    QSqlQuery query = session.Run(session.VerleihListSQL());
+    QList<int> ids;
+    while (query.next())
+      ids << query.value(QStringLiteral("ID")).toInt();
+    std::sort(ids.begin(), ids.end());
+    QStringList listed;
+    for (int id : ids)
+      listed << QString::number(id);
+    EXPECT_EQ(listed.join(QLatin1Char(',')), c.Listed);
+  }
 }
 
 } // namespace

@@ -218,6 +218,31 @@ TEST_F(TDisplayFormTest, SavedFilterOnItsShortcutsSurvivesTheWindow)
   EXPECT_EQ(Form->Captions(), (QStringList{QStringLiteral("Berlin"), QStringLiteral("Bonn")}));
 }
 
+TEST_F(TDisplayFormTest, FilterSavedWhileUnfilteredHoldsTheCopyStatement)
+{
+  Filter(QStringLiteral(" WHERE Name LIKE 'B%'"));
+  Form->AuswahlAufhebenAction->trigger();
+  Form->NextFilterName = QStringLiteral("Alle Orte");
+  Form->FilterSpeichernMenuClick(3);
+
+  TMenuFilter* slot = Form->FormFilterManager().MenuFilters().Items(2);
+  EXPECT_EQ(slot->SQL(), QStringLiteral("SELECT ID, Name FROM VirtualDProbe ORDER BY Name COLLATE noxCOLLATION"));
+  EXPECT_EQ(slot->Caption(), QStringLiteral("Alle Orte"));
+  EXPECT_EQ(Form->windowTitle(), QStringLiteral("Orte - Alle Orte"));
+  // the filter still in the history is not the one saved: it keeps no name
+  THistoryFilters& history = Form->FormFilterManager().HistoryFilters();
+  ASSERT_EQ(history.Count(), 1);
+  EXPECT_TRUE(history.Items(0)->Caption().isEmpty());
+  EXPECT_EQ(history.Items(0)->ExtID(), -1);
+
+  // loading it later runs the unfiltered list from the copy
+  Filter(QStringLiteral(" WHERE Name = 'Köln'"));
+  Form->FilterLadenMenuClick(3);
+  EXPECT_TRUE(Form->ListQueryIsVirtual());
+  EXPECT_EQ(Form->Captions().size(), 4);
+  EXPECT_EQ(Form->windowTitle(), QStringLiteral("Orte - Alle Orte"));
+}
+
 TEST_F(TDisplayFormTest, CategoryAssignmentIsRepeatedOnSeveralRows)
 {
   const int rot = ExecSQLInt(
@@ -276,8 +301,9 @@ TEST_F(TDisplayFormTest, MultipleDeletionIsRefused)
 
 TEST_F(TDisplayFormTest, ListBoxFillKeepsTheSelectionAndReportsErrors)
 {
-  const QString sql = QStringLiteral("SELECT * FROM (VALUES (5, 'x'), (0, '<keine>'), (7, 'y'), (0, '<alle>')) "
-                                     "AS v (ID, Bezeichnung)");
+  // the unfiltered window reads its copy, so the statement is one the in-memory engine runs too
+  const QString sql = QStringLiteral("SELECT 5 AS ID, 'x' AS Bezeichnung UNION ALL SELECT 0, '<keine>' "
+                                     "UNION ALL SELECT 7, 'y' UNION ALL SELECT 0, '<alle>'");
   QListWidget box;
   box.setProperty("noxHasClickHandler", true);
   int clicks = 0;
@@ -299,6 +325,26 @@ TEST_F(TDisplayFormTest, ListBoxFillKeepsTheSelectionAndReportsErrors)
   Form->FillListControl(&box, sql, false);
   EXPECT_EQ(box.currentRow(), -1);
   Form->FillListControl(&box, QStringLiteral("SELECT ID FROM KeineTabelle"), false);
+  EXPECT_EQ(box.count(), 0);
+  EXPECT_EQ(Messages.size(), 1);
+}
+
+TEST_F(TDisplayFormTest, ListBoxFillRunsWhereTheListIsRead)
+{
+  const QString copySql = QStringLiteral("SELECT ID, Name AS Bezeichnung FROM VirtualDProbe ORDER BY Name COLLATE noxCOLLATION");
+  QListWidget box;
+  ASSERT_TRUE(Form->ListQueryIsVirtual());
+  Form->FillListControl(&box, copySql, false);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(box.count(), 4);
+  EXPECT_EQ(box.item(0)->text(), QStringLiteral("Aachen"));
+
+  // a filtered list is read from the database, and so is the box
+  Filter(QStringLiteral(" WHERE Name LIKE 'B%'"));
+  Form->FillListControl(&box, QStringLiteral("SELECT DProbeID AS ID, Name AS Bezeichnung FROM DProbe"), false);
+  EXPECT_EQ(box.count(), 4);
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
+  Form->FillListControl(&box, copySql, false);
   EXPECT_EQ(box.count(), 0);
   EXPECT_EQ(Messages.size(), 1);
 }

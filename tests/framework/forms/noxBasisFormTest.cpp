@@ -1,5 +1,8 @@
 #include "support/TFormServicesRecorder.h"
+#include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxControlLook.h"
 #include "framework/controls/TnoxEdit.h"
+#include "framework/controls/TnoxSearchList.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxBasisForm.h"
 #include "framework/db/noxFunctions.h"
@@ -27,6 +30,36 @@ public:
     InitBasisForm();
   }
   TnoxEdit* NameEdit;
+};
+
+// A window with a combo box and two search lists over the table SkriptListe, each published to the
+// window's script.
+class TListenForm : public TnoxBasisForm
+{
+public:
+  TListenForm()
+  {
+    setObjectName(QStringLiteral("ListenForm"));
+    const QString sql = QStringLiteral("SELECT ID, Bezeichnung FROM SkriptListe ORDER BY Bezeichnung");
+    FarbeComboBox = Publish(new TnoxComboBox(this), QStringLiteral("FarbeComboBox"));
+    FarbeComboBox->SetListSQL(sql);
+    TheaterSearchList = Publish(new TnoxSearchList(this), QStringLiteral("TheaterSearchList"));
+    TheaterSearchList->SetListSQL(sql);
+    KopieSearchList = Publish(new TnoxSearchList(this), QStringLiteral("KopieSearchList"));
+    InitBasisForm();
+  }
+  TnoxComboBox* FarbeComboBox;
+  TnoxSearchList* TheaterSearchList;
+  TnoxSearchList* KopieSearchList;
+
+private:
+  template <class T>
+  T* Publish(T* control, const QString& name)
+  {
+    control->setObjectName(name);
+    control->SetScriptable(true);
+    return control;
+  }
 };
 
 class TBasisFormTest : public TDatabaseTest
@@ -126,6 +159,87 @@ TEST_F(TBasisFormTest, ScriptReachesVocabulary)
   // every run starts with OK true and Handled false
   EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onShow")));
   EXPECT_FALSE(form.scriptHandled);
+}
+
+TEST_F(TBasisFormTest, ScriptRunsTheListOperationsOfComboBoxAndSearchList)
+{
+  ExecSQLCommand(QStringLiteral("CREATE TABLE SkriptListe (ID integer, Bezeichnung citext)"));
+  ExecSQLCommand(QStringLiteral("INSERT INTO SkriptListe VALUES (1, 'Blau'), (2, 'Gelb'), (3, 'Rot')"));
+  StoreScript(QStringLiteral("LISTENFORM"),
+              QStringLiteral("procedure Fuellen;\n"
+                             "begin\n"
+                             "  FarbeComboBox.FillList;\n"
+                             "  FarbeComboBox.SelectItem(1);\n"
+                             "  TheaterSearchList.FillList;\n"
+                             "  TheaterSearchList.SelectItem(2);\n"
+                             "end;\n"
+                             "\n"
+                             "procedure Nachladen;\n"
+                             "begin\n"
+                             "  Query.SQL := 'INSERT INTO SkriptListe VALUES (9, ''Anfang'')';\n"
+                             "  Query.ExecSQL;\n"
+                             "  FarbeComboBox.FillListKeepKey;\n"
+                             "  TheaterSearchList.RefreshList;\n"
+                             "  KopieSearchList.CopyItemsFrom(TheaterSearchList);\n"
+                             "end;\n"
+                             "\n"
+                             "procedure Pruefen;\n"
+                             "begin\n"
+                             "  FarbeComboBox.ProcessItem;\n"
+                             "end;\n"
+                             "\n"
+                             "procedure Leeren;\n"
+                             "begin\n"
+                             "  FarbeComboBox.Reset;\n"
+                             "  TheaterSearchList.Reset;\n"
+                             "  FarbeComboBox.ClearList;\n"
+                             "end;\n"
+                             "\n"
+                             "procedure FalscheQuelle;\n"
+                             "begin\n"
+                             "  KopieSearchList.CopyItemsFrom(FarbeComboBox);\n"
+                             "end;\n"));
+  TListenForm form;
+  ASSERT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("Fuellen")));
+  ASSERT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(form.FarbeComboBox->count(), 3);
+  EXPECT_EQ(form.FarbeComboBox->ItemKey(), 2);
+  EXPECT_EQ(form.TheaterSearchList->ItemKey(), 3);
+
+  // the new first row moves the chosen entries down; both keep their key
+  ASSERT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("Nachladen")));
+  ASSERT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(form.FarbeComboBox->currentText(), QStringLiteral("Gelb"));
+  EXPECT_EQ(form.FarbeComboBox->currentIndex(), 2);
+  EXPECT_EQ(form.TheaterSearchList->ItemCount(), 4);
+  EXPECT_EQ(form.TheaterSearchList->ItemKey(), 3);
+  EXPECT_EQ(form.KopieSearchList->ItemCount(), 4);
+  form.KopieSearchList->SetItemKey(9);
+  EXPECT_EQ(form.KopieSearchList->ItemValue(), QStringLiteral("Anfang"));
+
+  // a red mark of a failed check goes with the recomputed key
+  form.FarbeComboBox->SetMandatory(true);
+  form.FarbeComboBox->setCurrentIndex(-1);
+  ASSERT_FALSE(form.FarbeComboBox->IsValid());
+  ASSERT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("Pruefen")));
+  EXPECT_EQ(TnoxControlLook::Background(form.FarbeComboBox), TnoxControlLook::ValidBackground());
+
+  form.FarbeComboBox->SetIDName(QStringLiteral("Schluessel"));
+  form.FarbeComboBox->SelectItem(1);
+  form.TheaterSearchList->SetItemKey(1);
+  ASSERT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("Leeren")));
+  EXPECT_EQ(form.FarbeComboBox->IDName(), QStringLiteral("ID"));
+  EXPECT_EQ(form.FarbeComboBox->count(), 0);
+  EXPECT_EQ(form.FarbeComboBox->ItemKey(), -1);
+  EXPECT_EQ(form.TheaterSearchList->ItemKey(), -1);
+  EXPECT_TRUE(form.TheaterSearchList->DisplayField()->text().isEmpty());
+  EXPECT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QLatin1Char('|')).toStdString();
+
+  // only a search list can lend its entries
+  form.ExecuteScriptRoutine(QStringLiteral("FalscheQuelle"));
+  ASSERT_EQ(fServices.Messages.size(), 1);
+  EXPECT_TRUE(fServices.Messages.first().endsWith(QStringLiteral("CopyItemsFrom erwartet eine Suchliste")));
+  EXPECT_EQ(form.KopieSearchList->ItemCount(), 4);
 }
 
 TEST_F(TBasisFormTest, FailingRoutineIsReportedWithRoutineAndWindow)

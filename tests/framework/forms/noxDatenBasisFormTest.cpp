@@ -17,6 +17,8 @@
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
 
 #include <functional>
 
@@ -89,6 +91,29 @@ private:
     layout->addRow(name, control);
     return control;
   }
+};
+
+// The test dialog with a page control whose second page holds a second page control; the edit
+// OrtEdit stands on the inner second page.
+class TTabbedDatenForm : public TTestDatenForm
+{
+public:
+  TTabbedDatenForm()
+  {
+    Outer = new QTabWidget(ContentPanel());
+    Outer->addTab(new QWidget, QStringLiteral("Allgemein"));
+    Inner = new QTabWidget;
+    Outer->addTab(Inner, QStringLiteral("Mehr"));
+    Inner->addTab(new QWidget, QStringLiteral("Eins"));
+    auto* page = new QWidget;
+    OrtEdit = new TnoxEdit(page);
+    OrtEdit->setObjectName(QStringLiteral("OrtEdit"));
+    Inner->addTab(page, QStringLiteral("Zwei"));
+    static_cast<QFormLayout*>(ContentPanel()->layout())->addRow(Outer);
+  }
+  QTabWidget* Outer;
+  QTabWidget* Inner;
+  TnoxEdit* OrtEdit;
 };
 
 class TDatenBasisFormTest : public TDatabaseTest
@@ -274,6 +299,84 @@ TEST_F(TDatenBasisFormTest, EmptyListKeepsDialogOpenAndCommitsNothing)
   ASSERT_EQ(fServices.Messages.size(), 1);
   EXPECT_EQ(fServices.Messages.first(),
             QStringLiteral("Komponenten mit leerer Liste:\r\nFarbeIDComboBox, \r\nÄnderungen werden nicht geschrieben."));
+}
+
+TEST_F(TDatenBasisFormTest, RefusedCompareStepClosesWithCancelAndWritesNothing)
+{
+  const struct
+  {
+    const char* Name;
+    std::function<void(TTestDatenForm&)> Break;
+    int Messages;
+    int Errors;
+  } cases[] = {
+      {"list emptied after loading", [](TTestDatenForm& form) { form.FarbeIDComboBox->clear(); }, 1, 0},
+      {"record cannot be read again",
+       [](TTestDatenForm& form) { form.QuerySQL = QStringLiteral("SELECT * FROM KeineTabelle WHERE ID = :ID"); }, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fServices.Messages.clear();
+    fServices.Errors.clear();
+    const int id = InsertRow(QStringLiteral("Alt"), 0.1, 1);
+    TTestDatenForm form;
+    form.Open(id, bmBearbeitung);
+    form.NameEdit->setText(QStringLiteral("Neu"));
+    c.Break(form);
+    form.OKButtonClick();
+
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(fServices.Messages.size(), c.Messages) << fServices.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(fServices.Errors.size(), c.Errors);
+    EXPECT_EQ(Value(QStringLiteral("Name"), id), QStringLiteral("Alt"));
+    EXPECT_FALSE(Session().InTransaction());
+  }
+}
+
+TEST_F(TDatenBasisFormTest, FocusPinBringsNestedTabPagesForward)
+{
+  const int id = InsertRow(QStringLiteral("Alt"), 0.1, 1);
+  {
+    TTabbedDatenForm form;
+    form.Open(id, bmBearbeitung);
+    form.InitFocusControl();
+    EXPECT_TRUE(form.FocusControlSpeedButton()->isVisible());
+    EXPECT_FALSE(form.FocusControlSpeedButton()->isChecked());
+    form.Outer->setCurrentIndex(1);
+    form.Inner->setCurrentIndex(1);
+    form.OrtEdit->setFocus();
+    form.FocusControlSpeedButton()->setChecked(true);
+  }
+  EXPECT_EQ(Session().GetFocusControl(QStringLiteral("TestDatenForm")), QStringLiteral("OrtEdit"));
+
+  TTabbedDatenForm form;
+  form.Open(id, bmBearbeitung);
+  ASSERT_EQ(form.Outer->currentIndex(), 0);
+  form.InitFocusControl();
+  EXPECT_TRUE(form.FocusControlSpeedButton()->isChecked());
+  EXPECT_EQ(form.Outer->currentIndex(), 1);
+  EXPECT_EQ(form.Inner->currentIndex(), 1);
+  EXPECT_EQ(form.focusWidget(), form.OrtEdit);
+}
+
+TEST_F(TDatenBasisFormTest, InvalidControlsAreListedAndNothingIsStored)
+{
+  TTestDatenForm form;
+  form.FarbeIDComboBox->SetMandatory(true);
+  form.Open(-1, bmNeuaufnahme);
+  form.NameEdit->setText(QStringLiteral("Neu"));
+  form.SatzEdit->setText(QStringLiteral("zwölf"));
+  form.FarbeIDComboBox->setCurrentIndex(-1);
+  form.OKButtonClick();
+
+  EXPECT_EQ(fServices.Messages, QStringList{QStringLiteral("Fehler beim Überprüfen!\n\n"
+                                                           "Satz: zwölf ist keine gültige Fließkommazahl\n"
+                                                           "FarbeID: keine gültige Auswahl\n")});
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.focusWidget(), form.FarbeIDComboBox); // the last invalid control
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_FALSE(Session().InTransaction());
 }
 
 TEST_F(TDatenBasisFormTest, RefusedStatementRollsBackAndKeepsDialogOpen)
