@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "shell/ShellFunctionsUnit.h"
 
 #include <QtCore/QDate>
@@ -84,17 +85,14 @@ bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, con
   CheckBelegdatum(belegdatum);
   if (HasOpenInvoiceDocument(einsatzID))
     return false;
-  const bool external = noxGlobals->StartTransaction();
   TSetResult result;
-  try {
+  {
+    TTransactionScope transaction;
     result = SetInTransaction(art, einsatzID, rechnungsnummer, belegdatum);
     if (result == TSetResult::Gespeichert)
-      noxGlobals->Commit(external);
+      transaction.Commit();
     else
-      noxGlobals->Rollback(external);
-  } catch (...) {
-    noxGlobals->Rollback(external);
-    throw;
+      transaction.Rollback();
   }
   // messages only once the transaction is closed; a caller's open transaction keeps them back
   if (noxGlobals->InTransaction())
