@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "shell/ShellFunctionsUnit.h"
 
 #include <QtCore/QDate>
@@ -79,31 +80,38 @@ int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum)
   return ExecSQL(QStringLiteral("SELECT fnNextRechnungsnummer(?, ?)"), {belegdatum, RangeVerleih(verleihID)});
 }
 
-bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum)
+bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
+                        QString* refusal)
 {
+  if (refusal)
+    refusal->clear();
   CheckBelegdatum(belegdatum);
   if (HasOpenInvoiceDocument(einsatzID))
     return false;
-  const bool external = noxGlobals->StartTransaction();
   TSetResult result;
-  try {
+  {
+    TTransactionScope transaction;
     result = SetInTransaction(art, einsatzID, rechnungsnummer, belegdatum);
     if (result == TSetResult::Gespeichert)
-      noxGlobals->Commit(external);
+      transaction.Commit();
     else
-      noxGlobals->Rollback(external);
-  } catch (...) {
-    noxGlobals->Rollback(external);
-    throw;
+      transaction.Rollback();
   }
-  // messages only once the transaction is closed; a caller's open transaction keeps them back
+  if (result == TSetResult::Gespeichert)
+    return true;
+  const QString text = result == TSetResult::Vergeben
+                           ? QStringLiteral("Die Rechnungsnummer %1 ist im Jahr %2 bereits vergeben.")
+                                 .arg(rechnungsnummer)
+                                 .arg(belegdatum.year())
+                           : LastTBDruckError();
+  if (refusal)
+    *refusal = text;
+  // shown only once the transaction is closed: a caller's open transaction leaves it to the caller
   if (noxGlobals->InTransaction())
-    return result == TSetResult::Gespeichert;
+    return false;
   if (result == TSetResult::Vergeben)
-    ShowMessageOrLog(QStringLiteral("Die Rechnungsnummer %1 ist im Jahr %2 bereits vergeben.")
-                         .arg(rechnungsnummer)
-                         .arg(belegdatum.year()));
-  else if (result == TSetResult::DruckjobFehler)
-    ShowErrorOrLog(LastTBDruckError());
-  return result == TSetResult::Gespeichert;
+    ShowMessageOrLog(text);
+  else
+    ShowErrorOrLog(text);
+  return false;
 }

@@ -17,6 +17,11 @@ int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum);
 // invoice, 9 estimate invoice, 11 cancellation invoice) for the operator; an invoice gets its
 // number before the job is queued, a cancellation invoice after. All of it in one transaction.
 // False without change while an invoice document of the engagement is still open, when another
-// engagement's document of the range already carries the number (with a message), or when
-// queuing fails. Other database errors, and a missing document date, are raised.
-bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum);
+// engagement's document of the range already carries the number, or when queuing fails. Other
+// database errors, and a missing document date, are raised.
+// `refusal`, when given, receives the message of a refusal under the lock (number taken, queuing
+// failed) and is empty otherwise. The routine shows that message itself only when it held the
+// transaction; inside a caller's transaction it shows nothing, and the caller shows `refusal`
+// after its rollback.
+bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
+                        QString* refusal = nullptr);

@@ -3,6 +3,7 @@
 #include "framework/forms/noxBasisMsgDialogForm.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxMessageDialogUnit.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/PDFViewerFormUnit.h"
@@ -26,7 +27,7 @@ bool Silent()
 
 QWidget* MainWindow()
 {
-  return noxGlobals ? noxGlobals->MainForm : nullptr;
+  return noxMainWindowServices().MainForm();
 }
 
 // The wait cursor for as long as the object lives, or until it is restored earlier.

@@ -150,6 +150,47 @@ TEST_F(TRechnungsnummer, NumberOfAnotherEngagementIsRefused)
   EXPECT_TRUE(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, 5, QDate(2032, 1, 2))); // another year
 }
 
+TEST_F(TRechnungsnummer, RefusalTextIsShownAfterTheOwnTransactionAndLeftToTheCallersOne)
+{
+  Document(8, 5, kBeleg, 1, SecondEinsatz());
+  const struct
+  {
+    const char* Name;
+    bool Vergeben; // otherwise the document cannot be queued
+    bool CallerTransaction;
+  } cases[] = {{"taken, own transaction", true, false},
+               {"taken, caller's transaction", true, true},
+               {"queuing fails, own transaction", false, false},
+               {"queuing fails, caller's transaction", false, true}};
+  bool broken = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!c.Vergeben && !broken) {
+      BreakInserts(QStringLiteral("TBDruck"));
+      broken = true;
+    }
+    noxGlobals->ZRLog().clear();
+    if (c.CallerTransaction)
+      noxGlobals->StartTransaction();
+    QString refusal = QStringLiteral("alt");
+    EXPECT_FALSE(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, c.Vergeben ? 5 : 6, kBeleg, &refusal));
+    const QString expected = c.Vergeben ? QStringLiteral("Die Rechnungsnummer 5 ist im Jahr 2031 bereits vergeben.")
+                                        : QStringLiteral("Schritt gestört");
+    if (c.Vergeben)
+      EXPECT_EQ(refusal, expected);
+    else
+      EXPECT_TRUE(refusal.contains(expected)) << refusal.toStdString();
+    // shown (here: logged) only when nobody else's transaction was open
+    EXPECT_EQ(LogContains(expected), !c.CallerTransaction);
+    EXPECT_EQ(noxGlobals->InTransaction(), c.CallerTransaction);
+    if (c.CallerTransaction) {
+      EXPECT_FALSE(noxGlobals->TransactionFailed());
+      noxGlobals->Rollback(false);
+    }
+    EXPECT_EQ(EinsatzNummer(EinsatzID), QStringLiteral("0 -"));
+  }
+}
+
 TEST_F(TRechnungsnummer, TwoSessionsNeverStoreTheSameNumber)
 {
   const int zweiter = SecondEinsatz();

@@ -16,10 +16,6 @@
 class QObject;
 class QSqlDatabase;
 class QSqlQuery;
-class QAction;
-class QToolBar;
-class QToolButton;
-class QWidget;
 class TnoxVirtualTable;
 class TnoxVirtualTableContainer;
 
@@ -181,13 +177,12 @@ public:
   void SetFocusControl(const QString& formName, const QString& controlName);
   QString GetFocusControl(const QString& formName) const;
 
-  // ---- remembered entries and window references (read and written directly) ----------------
+  // ---- remembered entries (read and written directly) ---------------------------------------
   QString LastInfo;
   double MerkBetragstoleranz = 0;
   QString MainFormCaption;
   QString LastMailError;
   bool SQLMonitorWithSELECT = false;
-  QWidget* MainForm = nullptr;
   int MwStVollID = 0;
   int MwStHalbID = 0;
   int MwStDefaultID = 0;
@@ -195,20 +190,7 @@ public:
   int MerkBankID = 0;
   QString MerkBelegnummer;
   int MerkBearbeitenKontaktID = 0;
-  QList<QAction*> ActionList;
   bool FormdatenSpeichern = true;
-  QAction* ProtokollEinblendenMenu = nullptr;
-  QToolBar* EinsatzToolBar = nullptr;
-  QToolBar* HistoryToolBar = nullptr;
-  QToolBar* FilmToolBar = nullptr;
-  QToolBar* OrtToolBar = nullptr;
-  QToolBar* KonzernToolBar = nullptr;
-  QToolBar* BoxofficeToolBar = nullptr;
-  QToolBar* StammdatenToolBar = nullptr;
-  QToolBar* QueryExecutorToolBar = nullptr;
-  QToolButton* MainFormReklameButton = nullptr;
-  QAction* FilterProlongationMenu = nullptr;
-  QAction* AutoSuchmodusMenu = nullptr;
   int ReklameTage = -1;
   QDate ReklameTermin;
   int ReklameOrtID = -1;

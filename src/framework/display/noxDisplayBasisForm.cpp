@@ -8,6 +8,7 @@
 #include "framework/util/noxTypes.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/forms/noxMainWindowServices.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QGroupBox>
@@ -168,7 +169,7 @@ void TnoxDisplayBasisForm::BuildMenus()
   PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
   ModuleMenu = PopupMenu->addMenu(QStringLiteral("Module"));
   ModuleMenu->setObjectName(QStringLiteral("ModuleMenu"));
-  for (QAction* action : noxGlobals ? noxGlobals->ActionList : QList<QAction*>())
+  for (QAction* action : noxMainWindowServices().ActionList())
     ModuleMenu->addAction(action);
   PopupMenu->addActions({FilterAuswahlAction, AuswahlAufhebenAction});
   PopupMenu->addSeparator();

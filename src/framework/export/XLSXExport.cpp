@@ -2,6 +2,7 @@
 
 #include "framework/export/XLSXSettings.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QDateTime>
@@ -231,29 +232,6 @@ private:
   std::optional<QVariant> fGroupValue;
 };
 
-// Runs the statement read-only: in its own read-only transaction when none is open.
-class TReadOnlyRun
-{
-public:
-  TReadOnlyRun() : fOwn(!noxGlobals->InTransaction())
-  {
-    if (fOwn) {
-      noxGlobals->StartTransaction();
-      noxGlobals->Run(QStringLiteral("SET TRANSACTION READ ONLY"));
-    }
-  }
-  ~TReadOnlyRun()
-  {
-    if (fOwn)
-      noxGlobals->Rollback(false);
-  }
-  TReadOnlyRun(const TReadOnlyRun&) = delete;
-  TReadOnlyRun& operator=(const TReadOnlyRun&) = delete;
-
-private:
-  bool fOwn;
-};
-
 } // namespace
 
 QString TXLSXExport::WorksheetName(const QString& wanted)
@@ -267,7 +245,8 @@ QString TXLSXExport::WorksheetName(const QString& wanted)
 
 void TXLSXExport::Write(const QString& sql, const TXLSXSettings& settings, const QString& fileName)
 {
-  TReadOnlyRun readOnly;
+  // the statement comes from a definition or a user: it may read, never write
+  TTransactionScope readOnly(TTransactionScope::ReadOnly);
   QSqlQuery query = noxGlobals->Run(sql);
   TWorkbook book(fileName);
   if (!book.Get())

@@ -1,7 +1,7 @@
 #include "framework/forms/noxBasisMsgDialogForm.h"
 
 #include "framework/forms/noxFormPosition.h"
-#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxMainWindowServices.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -85,7 +85,7 @@ int TnoxBasisMsgDialogForm::ShowModal()
 
 void TnoxBasisMsgDialogForm::PlaceOverMainWindow()
 {
-  const QWidget* mainWindow = noxGlobals ? noxGlobals->MainForm : nullptr;
+  const QWidget* mainWindow = noxMainWindowServices().MainForm();
   QRect area;
   if (mainWindow && mainWindow->isVisible())
     area = mainWindow->frameGeometry();

@@ -8,6 +8,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/script/noxScriptObjects.h"
 #include "framework/util/noxTypes.h"
 #include "platform/script/TScriptEngine.h"
@@ -163,40 +164,6 @@ QString BindNamed(const QString& sql, const QSqlRecord& values, const QSqlRecord
   }
   return result;
 }
-
-// The dialog's own transaction: a savepoint when the caller already has one open.
-class TSaveTransaction
-{
-public:
-  TSaveTransaction() : fExternal(noxGlobals->StartTransaction()) {}
-  ~TSaveTransaction()
-  {
-    if (!fDone)
-      Rollback();
-  }
-  TSaveTransaction(const TSaveTransaction&) = delete;
-  TSaveTransaction& operator=(const TSaveTransaction&) = delete;
-  void Commit()
-  {
-    fDone = true;
-    noxGlobals->Commit(fExternal);
-  }
-  void Rollback()
-  {
-    if (fDone)
-      return;
-    fDone = true;
-    try {
-      noxGlobals->Rollback(fExternal);
-    } catch (const std::exception&) {
-      // the connection is gone; nothing was committed
-    }
-  }
-
-private:
-  bool fExternal;
-  bool fDone = false;
-};
 
 QString ErrorMessage(const std::exception& error)
 {
@@ -845,7 +812,8 @@ TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveInTransaction()
 TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveInTransactionDeferred()
 {
   try {
-    TSaveTransaction transaction;
+    // the dialog's own transaction: a savepoint when the caller already has one open
+    TTransactionScope transaction;
     if (FModus != bmNeuaufnahme) {
       const TTransferResult compared = Transfer(TTransferStep::Compare);
       if (compared == TTransferResult::Conflict || compared == TTransferResult::Unchanged)

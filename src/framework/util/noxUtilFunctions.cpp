@@ -1,6 +1,7 @@
 #include "framework/util/noxUtilFunctions.h"
 
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxMainWindowServices.h"
 #include "framework/util/Pipeexe.h"
 #include "platform/archive/cabfiles.h"
 
@@ -404,27 +405,27 @@ bool CustomerPluginLoaded()
 
 void ShowMainToolbar(const QWidget* form)
 {
-  using TToolBarField = QToolBar* TnoxGlobals::*;
-  static const TToolBarField listToolBars[] = {
-      &TnoxGlobals::EinsatzToolBar,    &TnoxGlobals::FilmToolBar,       &TnoxGlobals::OrtToolBar,
-      &TnoxGlobals::KonzernToolBar,    &TnoxGlobals::BoxofficeToolBar,  &TnoxGlobals::StammdatenToolBar,
-      &TnoxGlobals::QueryExecutorToolBar};
-  static const QHash<QString, TToolBarField> toolBarOfForm = {
-      {QStringLiteral("EinsatzForm"), &TnoxGlobals::EinsatzToolBar},
-      {QStringLiteral("FilmForm"), &TnoxGlobals::FilmToolBar},
-      {QStringLiteral("OrtForm"), &TnoxGlobals::OrtToolBar},
-      {QStringLiteral("KonzernForm"), &TnoxGlobals::KonzernToolBar},
-      {QStringLiteral("BoxofficeForm"), &TnoxGlobals::BoxofficeToolBar},
-      {QStringLiteral("StammdatenDisplayForm"), &TnoxGlobals::StammdatenToolBar},
-      {QStringLiteral("QueryExecutorForm"), &TnoxGlobals::QueryExecutorToolBar},
-      {QStringLiteral("KDMForm"), &TnoxGlobals::QueryExecutorToolBar}};
-  for (const TToolBarField field : listToolBars)
-    if (QToolBar* bar = noxGlobals->*field)
+  static const QString listToolBars[] = {
+      QStringLiteral("EinsatzToolBar"),   QStringLiteral("FilmToolBar"),       QStringLiteral("OrtToolBar"),
+      QStringLiteral("KonzernToolBar"),   QStringLiteral("BoxofficeToolBar"),  QStringLiteral("StammdatenToolBar"),
+      QStringLiteral("QueryExecutorToolBar")};
+  static const QHash<QString, QString> toolBarOfForm = {
+      {QStringLiteral("EinsatzForm"), QStringLiteral("EinsatzToolBar")},
+      {QStringLiteral("FilmForm"), QStringLiteral("FilmToolBar")},
+      {QStringLiteral("OrtForm"), QStringLiteral("OrtToolBar")},
+      {QStringLiteral("KonzernForm"), QStringLiteral("KonzernToolBar")},
+      {QStringLiteral("BoxofficeForm"), QStringLiteral("BoxofficeToolBar")},
+      {QStringLiteral("StammdatenDisplayForm"), QStringLiteral("StammdatenToolBar")},
+      {QStringLiteral("QueryExecutorForm"), QStringLiteral("QueryExecutorToolBar")},
+      {QStringLiteral("KDMForm"), QStringLiteral("QueryExecutorToolBar")}};
+  const auto& toolBar = noxMainWindowServices().ToolBar;
+  for (const QString& name : listToolBars)
+    if (QToolBar* bar = toolBar(name))
       bar->hide();
   const auto found = toolBarOfForm.constFind(form ? form->objectName() : QString());
   if (found == toolBarOfForm.constEnd())
     return;
-  QToolBar* bar = noxGlobals->*found.value();
+  QToolBar* bar = toolBar(found.value());
   if (!bar)
     return;
   if (auto* mainWindow = qobject_cast<QMainWindow*>(bar->parentWidget()))

@@ -63,6 +63,8 @@ void UnloadCustomerPlugin();
 bool CustomerPluginLoaded();
 
 // ---- main-window toolbars ---------------------------------------------------------------------
+// Hides the list windows' tool bars of the main window and shows the one of the form (chosen by
+// its object name) at the top; nothing while there is no main window.
 void ShowMainToolbar(const QWidget* form);
 
 // ---- numbers ----------------------------------------------------------------------------------

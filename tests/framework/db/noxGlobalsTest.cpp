@@ -3,6 +3,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QSettings>
@@ -218,6 +219,40 @@ TEST_F(TnoxGlobalsTransaction, TolerableFailureKeepsTransactionUsable)
   EXPECT_TRUE(TryExecSQLCommand(QStringLiteral("INSERT INTO Probe (Name) VALUES ('zwei')")));
   Session().Commit(outer);
   EXPECT_EQ(Count(), 2);
+}
+
+TEST_F(TnoxGlobalsTransaction, ScopeEndsExactlyItsOwnLevel)
+{
+  {
+    TTransactionScope caller;
+    {
+      TTransactionScope level;
+      Insert(QStringLiteral("eins"));
+      {
+        TTransactionScope kept;
+        Insert(QStringLiteral("zwei"));
+        kept.Commit();
+      }
+      try {
+        TTransactionScope unwound;
+        Insert(QStringLiteral("drei"));
+        throw ENoxError(QStringLiteral("Abbruch"));
+      } catch (const ENoxError&) {
+      }
+      {
+        TTransactionScope undone;
+        Insert(QStringLiteral("vier"));
+        undone.Rollback();
+        undone.Rollback(); // the level above keeps its work
+      }
+      level.Commit();
+    }
+    EXPECT_TRUE(Session().InTransaction());
+    caller.Commit();
+  }
+  EXPECT_FALSE(Session().InTransaction());
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(Name::text, ',' ORDER BY ProbeID) FROM Probe")),
+            QStringLiteral("eins,zwei"));
 }
 
 TEST_F(TnoxGlobalsTransaction, TwoSessionsEachReadBackTheirOwnKey)

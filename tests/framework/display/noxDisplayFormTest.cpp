@@ -11,12 +11,14 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/forms/noxMainWindowServices.h"
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTreeView>
 
 namespace {
@@ -164,6 +166,17 @@ TEST_F(TDisplayFormTest, RowsWithIdZeroLeadInTheOrderRead)
   Filter(QStringLiteral(" WHERE 1=1"));
   EXPECT_EQ(Form->Captions(), (QStringList{QStringLiteral("erste"), QStringLiteral("zweite"), QStringLiteral("x"),
                                            QStringLiteral("y")}));
+}
+
+TEST_F(TDisplayFormTest, ModuleMenuOffersTheProgramModulesActions)
+{
+  QAction einsaetze(QStringLiteral("Einsätze"));
+  QAction filme(QStringLiteral("Filme"));
+  noxMainWindowServices().ActionList = [&einsaetze, &filme] { return QList<QAction*>{&einsaetze, &filme}; };
+  TProbeDisplayForm withModules;
+  ResetMainWindowServices();
+  EXPECT_EQ(withModules.ModuleMenu->actions(), (QList<QAction*>{&einsaetze, &filme}));
+  EXPECT_TRUE(Form->ModuleMenu->actions().isEmpty()); // opened while there was no main window
 }
 
 TEST_F(TDisplayFormTest, HistoryGoesBackAndForwardAcrossUnfiltered)

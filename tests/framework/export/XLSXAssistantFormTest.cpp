@@ -4,6 +4,7 @@
 #include "framework/export/XLSXAssistantForm.h"
 #include "framework/export/XLSXExport.h"
 #include "framework/export/XLSXSettings.h"
+#include "framework/db/noxFunctions.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QProcess>
@@ -152,6 +153,30 @@ TEST_F(TXLSXExportTest, GroupedWorksheetsAreNamedByTheirField)
   const QString second = ReadZipPart(file, QStringLiteral("xl/worksheets/sheet2.xml"));
   EXPECT_TRUE(second.contains(QStringLiteral("<v>1.25</v>")));
   EXPECT_FALSE(second.contains(QStringLiteral("<v>10.5</v>")));
+}
+
+TEST_F(TXLSXExportTest, StatementRunsReadOnlyAlsoInsideACallersTransaction)
+{
+  ExecSQLCommand(QStringLiteral("CREATE TABLE Probe (Name text)"));
+  const QString writing = QStringLiteral("INSERT INTO Probe (Name) VALUES ('Export') RETURNING Name");
+  for (const bool callerTransaction : {false, true}) {
+    SCOPED_TRACE(callerTransaction ? "caller's transaction" : "own transaction");
+    if (callerTransaction)
+      Session().StartTransaction();
+    try {
+      TXLSXExport::Write(writing, TXLSXSettings(), fDir.filePath(QStringLiteral("c.xlsx")));
+      ADD_FAILURE() << "the statement wrote";
+    } catch (const ENoxDatabaseError& e) {
+      EXPECT_EQ(e.SqlState(), QStringLiteral("25006")); // read_only_sql_transaction
+    }
+    EXPECT_EQ(Session().InTransaction(), callerTransaction);
+    if (callerTransaction) {
+      // the caller's transaction survived the refusal and may still write
+      ExecSQLCommand(QStringLiteral("INSERT INTO Probe (Name) VALUES ('Aufrufer')"));
+      Session().Commit(false);
+    }
+  }
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(Name, ',') FROM Probe")), QStringLiteral("Aufrufer"));
 }
 
 TEST(TXLSXExportNames, WorksheetNamesAreMadeValid)

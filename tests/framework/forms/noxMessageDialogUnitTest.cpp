@@ -4,10 +4,14 @@
 #include "framework/forms/noxBasisMsgDialogForm.h"
 #include "framework/forms/noxDialogBasisForm.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxMessageDialogUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
+#include <QtCore/QSettings>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -129,6 +133,33 @@ TEST(TnoxBasisMsgDialogForm, NextDialogOpensWhereTheLastWasLeft)
   second.ShowModal();
   ASSERT_TRUE(driver.Shown());
   EXPECT_EQ(reopened, QPoint(150, 120));
+}
+
+TEST(TnoxBasisMsgDialogForm, FirstShowIsCentredOverTheMainWindowOrTheScreen)
+{
+  QWidget mainWindow;
+  mainWindow.setGeometry(300, 200, 640, 480);
+  mainWindow.show();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const bool withMainWindow : {true, false}) {
+    SCOPED_TRACE(withMainWindow ? "main window" : "no main window");
+    if (withMainWindow)
+      noxMainWindowServices().MainForm = [&mainWindow] { return &mainWindow; };
+    QSettings settings;
+    settings.remove(QStringLiteral("Forms/noxBasisMsgDialogForm_Left"));
+    settings.remove(QStringLiteral("Forms/noxBasisMsgDialogForm_Top"));
+    TnoxBasisMsgDialogForm dialog;
+    dialog.AddMerkID(1);
+    QPoint centre;
+    TModalDriver driver([&centre](QWidget* shown) {
+      centre = shown->pos() + shown->rect().center();
+      QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
+    });
+    dialog.ShowModal();
+    ResetMainWindowServices();
+    ASSERT_TRUE(driver.Shown());
+    EXPECT_EQ(centre, withMainWindow ? mainWindow.frameGeometry().center() : screen.center());
+  }
 }
 
 struct TContextCase

@@ -2,11 +2,13 @@
 // remembered paths, script files and the text scrambling.
 
 #include "framework/util/noxUtilFunctions.h"
+#include "framework/forms/noxMainWindowServices.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
@@ -520,17 +522,16 @@ TEST(CustomerPlugin, OnlyCustomerSevenLoadsTheLibrary)
 
 TEST(ShowMainToolbar, ShowsTheFormsToolbarOnly)
 {
-  TnoxGlobals session;
-  TUseSession use(session);
   QMainWindow window;
+  const char* names[] = {"EinsatzToolBar",    "FilmToolBar",          "OrtToolBar",    "KonzernToolBar",
+                         "BoxofficeToolBar",  "StammdatenToolBar",    "QueryExecutorToolBar", "HistoryToolBar"};
+  QHash<QString, QToolBar*> byName;
   QToolBar* bars[8];
-  QToolBar** fields[] = {&session.EinsatzToolBar,   &session.FilmToolBar,       &session.OrtToolBar,
-                         &session.KonzernToolBar,   &session.BoxofficeToolBar,  &session.StammdatenToolBar,
-                         &session.QueryExecutorToolBar, &session.HistoryToolBar};
   for (int i = 0; i < 8; ++i) {
-    bars[i] = window.addToolBar(QString::number(i));
-    *fields[i] = bars[i];
+    bars[i] = window.addToolBar(Text(names[i]));
+    byName.insert(Text(names[i]), bars[i]);
   }
+  noxMainWindowServices().ToolBar = [&byName](const QString& name) { return byName.value(name); };
   window.show();
   QWidget form;
   const struct
@@ -545,6 +546,13 @@ TEST(ShowMainToolbar, ShowsTheFormsToolbarOnly)
       EXPECT_EQ(bars[i]->isVisible(), i == c.Shown) << c.Form << " bar " << i;
     EXPECT_TRUE(bars[7]->isVisible());
   }
+  // without a main window the routine reaches no tool bar
+  ResetMainWindowServices();
+  bars[0]->show();
+  form.setObjectName(QStringLiteral("FilmForm"));
+  ShowMainToolbar(&form);
+  EXPECT_TRUE(bars[0]->isVisible());
+  EXPECT_FALSE(bars[1]->isVisible());
 }
 
 } // namespace
