@@ -4,7 +4,7 @@
 
 #include "support/TestDatabase.h"
 
-#include "framework/noxFunctions.h"
+#include "framework/db/noxFunctions.h"
 #include "shell/TBDruckUnit.h"
 
 #include <iterator>
