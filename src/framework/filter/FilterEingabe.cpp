@@ -11,8 +11,6 @@
 
 namespace {
 
-using namespace TFilterTyp;
-
 const QString dateFormat = QStringLiteral("dd.MM.yyyy");
 
 [[noreturn]] void Refuse(const QString& message)
@@ -30,10 +28,10 @@ QString EinsNull(bool wahr)
   return wahr ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString DisplayNumber(int kind, const QString& text, bool listMode)
+QString DisplayNumber(TFilterArt kind, const QString& text, bool listMode)
 {
   QString result;
-  NormalizeNumberText(kind, text, QStringLiteral(","), result, listMode, QStringLiteral(", "));
+  NormalizeNumberText(IsDezimalArt(kind), text, QStringLiteral(","), result, listMode, QStringLiteral(", "));
   return result;
 }
 
@@ -46,7 +44,7 @@ void CheckAllowed(const QString& text)
     Refuse(QStringLiteral("\"%1\" ist keine gültige Zahl.").arg(text.trimmed()));
 }
 
-void CheckNumber(int kind, const QString& text)
+void CheckNumber(TFilterArt kind, const QString& text)
 {
   CheckAllowed(text);
   QString sqlNumber;
@@ -54,11 +52,11 @@ void CheckNumber(int kind, const QString& text)
     Refuse(QStringLiteral("\"%1\" ist keine gültige Zahl.").arg(text.trimmed()));
 }
 
-void CheckNumberList(int kind, const QString& text)
+void CheckNumberList(TFilterArt kind, const QString& text)
 {
   CheckAllowed(text);
   QString normalized;
-  NormalizeNumberText(kind, text, QStringLiteral("."), normalized, true, QStringLiteral(","));
+  NormalizeNumberText(IsDezimalArt(kind), text, QStringLiteral("."), normalized, true, QStringLiteral(","));
   const QStringList items = normalized.split(QLatin1Char(','), Qt::SkipEmptyParts);
   if (items.isEmpty())
     Refuse(QStringLiteral("Bitte geben Sie mindestens eine Zahl ein."));
@@ -66,11 +64,11 @@ void CheckNumberList(int kind, const QString& text)
     CheckNumber(kind, item);
 }
 
-void FormNumber(int kind, const TFilterEingabe& e, TFilterAuswahl& a)
+void FormNumber(TFilterArt kind, const TFilterEingabe& e, TFilterAuswahl& a)
 {
   QString first = e.Edit1;
   QString second = e.Edit2;
-  if (kind == ftConnection) {
+  if (kind == TFilterArt::Prozent) {
     CheckNumber(kind, first);
     first = PercentToFraction(first);
     if (e.OperatorToken == TFilterOp::Zwischen) {
@@ -163,30 +161,30 @@ TFilterAuswahl FormFilterAuswahl(const TFilterKriterium& kriterium, const TFilte
   a.Feldname = kriterium.Feldname;
   a._Operator = eingabe.OperatorToken;
   switch (kriterium.ftType) {
-  case ftString:
+  case TFilterArt::Text:
     a.Text = eingabe.HasEntry ? eingabe.EntryText : eingabe.Edit1.trimmed();
     a.Value = a.Text;
     break;
-  case ftInteger:
-  case ftFloat:
-  case ftCurrency:
-  case ftConnection: FormNumber(kriterium.ftType, eingabe, a); break;
-  case ftBoolean:
+  case TFilterArt::Ganzzahl:
+  case TFilterArt::Dezimal:
+  case TFilterArt::Betrag:
+  case TFilterArt::Prozent: FormNumber(kriterium.ftType, eingabe, a); break;
+  case TFilterArt::JaNein:
     a.Text = WahrFalsch(eingabe.Wahr);
     a.Value = EinsNull(eingabe.Wahr);
     break;
-  case ftBCD:
-  case ftDate: FormDate(eingabe, a); break;
-  case ftBlob:
-  case ftArray:
-  case ftDataSet:
-  case ftOraBlob:
+  case TFilterArt::SpielwochenDatum:
+  case TFilterArt::KalenderDatum: FormDate(eingabe, a); break;
+  case TFilterArt::Buchungsstatus:
+  case TFilterArt::Parameter:
+  case TFilterArt::IDListe:
+  case TFilterArt::Kategorie:
     if (!eingabe.HasEntry)
       Refuse(QStringLiteral("Bitte wählen Sie einen Wert aus der Liste aus."));
     a.Text = eingabe.EntryText;
     a.Value = QString::number(eingabe.EntryID);
     break;
-  case ftTimeStamp: FormTimeStamp(eingabe, a); break;
+  case TFilterArt::Zeitstempel: FormTimeStamp(eingabe, a); break;
   default:
     a.Text = eingabe.Edit1.trimmed();
     a.Value = a.Text;

@@ -12,8 +12,6 @@
 
 namespace {
 
-using namespace TFilterTyp;
-
 const QString nothing = QStringLiteral("1=0");
 
 QString Range(const QString& field, const QString& from, const QString& before)
@@ -142,7 +140,7 @@ bool IsComparison(const QString& op)
          || op == TFilterOp::GroesserGleich;
 }
 
-QString NumberPiece(int kind, const QString& field, const TFilterAuswahl& auswahl)
+QString NumberPiece(TFilterArt kind, const QString& field, const TFilterAuswahl& auswahl)
 {
   const QString& op = auswahl._Operator;
   const QString column = QStringLiteral("COALESCE(%1,0)").arg(field);
@@ -156,7 +154,7 @@ QString NumberPiece(int kind, const QString& field, const TFilterAuswahl& auswah
   }
   if (op == TFilterOp::InListe) {
     QString normalized;
-    NormalizeNumberText(kind, auswahl.Value, QStringLiteral("."), normalized, true, QStringLiteral(","));
+    NormalizeNumberText(IsDezimalArt(kind), auswahl.Value, QStringLiteral("."), normalized, true, QStringLiteral(","));
     QStringList numbers;
     for (const QString& item : normalized.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
       QString number;
@@ -211,12 +209,13 @@ QString KategorieIn(const QString& ids)
   return QStringLiteral("SELECT ZuordnungID FROM KategorieZuordnung WHERE KategorieID IN (%1)").arg(ids);
 }
 
-void AddIDPieces(int kind, const QString& field, const QStringList& ids, const QStringList& notIDs, QStringList& pieces)
+void AddIDPieces(TFilterArt kind, const QString& field, const QStringList& ids, const QStringList& notIDs,
+                 QStringList& pieces)
 {
-  const QString column = kind == ftBlob ? QStringLiteral("TBStatusNeu") : field;
+  const QString column = kind == TFilterArt::Buchungsstatus ? QStringLiteral("TBStatusNeu") : field;
   const QString idText = ids.join(QLatin1Char(','));
   const QString notText = notIDs.join(QLatin1Char(','));
-  if (kind == ftOraBlob) {
+  if (kind == TFilterArt::Kategorie) {
     if (!ids.isEmpty())
       pieces << QStringLiteral("%1 IN (%2)").arg(column, KategorieIn(idText));
     if (!notIDs.isEmpty())
@@ -253,15 +252,15 @@ bool ReadFilterTimeStamp(const QString& text, QDateTime& stamp)
   return false;
 }
 
-bool FilterNumberSQL(int kind, const QString& text, QString& sqlNumber)
+bool FilterNumberSQL(TFilterArt kind, const QString& text, QString& sqlNumber)
 {
   QString subject = text.trimmed();
-  if (kind == ftInteger) {
+  if (kind == TFilterArt::Ganzzahl) {
     // Value-list entries of integer criteria are shown with thousands separators.
     subject.remove(QLatin1Char('.'));
     subject.replace(QLatin1Char(','), QLatin1Char('.'));
   } else {
-    NormalizeNumberText(kind, subject, QStringLiteral("."), subject, false, QStringLiteral(","));
+    NormalizeNumberText(IsDezimalArt(kind), subject, QStringLiteral("."), subject, false, QStringLiteral(","));
   }
   static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?)\s*(\d{1,30})(\.\d{1,30})?\s*$)"));
   const QRegularExpressionMatch match = number.match(subject);
@@ -332,43 +331,45 @@ void BuildKriteriumSQL(TFilterKriterium& kriterium, const QList<const TFilterAus
   kriterium.Value = first.Value;
   kriterium.fDisplay = first.Feldname + QLatin1Char(' ') + first._Operator + QLatin1Char(' ') + first.Text;
 
-  const int kind = kriterium.ftType;
+  const TFilterArt kind = kriterium.ftType;
   const QString& field = kriterium.Feldname;
   QStringList pieces;
   QStringList ids, notIDs;
   for (const TFilterAuswahl* a : auswahl) {
     switch (kind) {
-    case ftString:
+    case TFilterArt::Text:
       // A text criterion holds one condition: the last selection's.
       pieces = QStringList{TextPiece(field, *a)};
       kriterium.Value = a->Text;
       break;
-    case ftInteger:
-    case ftFloat:
-    case ftCurrency:
-    case ftConnection: pieces << NumberPiece(kind, field, *a); break;
-    case ftBoolean: pieces << field + (a->Value == QLatin1String("1") ? QStringLiteral("=1") : QStringLiteral("=0")); break;
-    case ftBCD:
-    case ftDate: pieces << DatePiece(field, *a); break;
-    case ftBlob:
+    case TFilterArt::Ganzzahl:
+    case TFilterArt::Dezimal:
+    case TFilterArt::Betrag:
+    case TFilterArt::Prozent: pieces << NumberPiece(kind, field, *a); break;
+    case TFilterArt::JaNein:
+      pieces << field + (a->Value == QLatin1String("1") ? QStringLiteral("=1") : QStringLiteral("=0"));
+      break;
+    case TFilterArt::SpielwochenDatum:
+    case TFilterArt::KalenderDatum: pieces << DatePiece(field, *a); break;
+    case TFilterArt::Buchungsstatus:
       if (IsStatusFlag(*a))
         pieces << StatusPiece(*a);
       else
         AddID(*a, ids, notIDs);
       break;
-    case ftDataSet:
-    case ftOraBlob: AddID(*a, ids, notIDs); break;
-    case ftTimeStamp: pieces << TimeStampPiece(field, *a); break;
+    case TFilterArt::IDListe:
+    case TFilterArt::Kategorie: AddID(*a, ids, notIDs); break;
+    case TFilterArt::Zeitstempel: pieces << TimeStampPiece(field, *a); break;
     default: break;
     }
   }
-  if (kind == ftBlob || kind == ftDataSet || kind == ftOraBlob)
+  if (kind == TFilterArt::Buchungsstatus || kind == TFilterArt::IDListe || kind == TFilterArt::Kategorie)
     AddIDPieces(kind, field, ids, notIDs, pieces);
   kriterium.FilterIDs = ids.join(QLatin1Char(','));
   kriterium.NotFilterIDs = notIDs.join(QLatin1Char(','));
   if (pieces.isEmpty())
     return;
-  const QString connective = kind == ftBoolean ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+  const QString connective = kind == TFilterArt::JaNein ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
   kriterium.FilterSQL = pieces.size() == 1 ? pieces.first() : QLatin1Char('(') + pieces.join(QStringLiteral(") ") + connective + QLatin1Char('(')) + QLatin1Char(')');
 }
 

@@ -467,11 +467,6 @@ double RoundDecimals(int decimals, double value)
 
 namespace {
 
-bool IsNumericKind(int kind)
-{
-  return kind == 6 || kind == 7 || kind == 46;
-}
-
 bool IsListKept(const QString& text, qsizetype i, bool numeric, QChar decimalSeparator)
 {
   const QChar c = text.at(i);
@@ -489,12 +484,11 @@ bool IsListKept(const QString& text, qsizetype i, bool numeric, QChar decimalSep
 
 } // namespace
 
-void NormalizeNumberText(int kind, const QString& text, const QString& decimalSeparator, QString& result,
+void NormalizeNumberText(bool decimals, const QString& text, const QString& decimalSeparator, QString& result,
                          bool listMode, const QString& listSeparator)
 {
   QString subject = text.trimmed();
-  const bool numeric = IsNumericKind(kind);
-  if (numeric) {
+  if (decimals) {
     static const QRegularExpression separator(QStringLiteral(R"((\d)[,.](\d))"));
     static const QRegularExpression plus(QStringLiteral(R"(\+(\d))"));
     QString escapedSeparator = decimalSeparator;
@@ -506,11 +500,11 @@ void NormalizeNumberText(int kind, const QString& text, const QString& decimalSe
     const QChar decimal = decimalSeparator.size() == 1 ? decimalSeparator.at(0) : QChar();
     QString listed;
     for (qsizetype i = 0; i < subject.size();) {
-      if (IsListKept(subject, i, numeric, decimal)) {
+      if (IsListKept(subject, i, decimals, decimal)) {
         listed += subject.at(i++);
         continue;
       }
-      while (i < subject.size() && !IsListKept(subject, i, numeric, decimal))
+      while (i < subject.size() && !IsListKept(subject, i, decimals, decimal))
         ++i;
       listed += listSeparator;
     }

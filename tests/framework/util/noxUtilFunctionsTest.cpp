@@ -87,7 +87,7 @@ TEST(NormalizeNumberText, DisplayAndSqlForms)
 {
   struct TCase
   {
-    int Kind;
+    bool Decimals;
     const char* Input;
     const char* Decimal;
     bool ListMode;
@@ -95,18 +95,18 @@ TEST(NormalizeNumberText, DisplayAndSqlForms)
     const char* Expected;
   };
   const TCase cases[] = {
-      {6, " 1,5 ", ".", false, ",", "1.5"},
-      {6, "+2.5", ",", false, ", ", "2,5"},
-      {7, "-3,25", ".", false, ",", "-3.25"},
-      {3, "1,5", ".", false, ",", "1,5"},                  // not a numeric kind: unchanged
-      {3, "1; 2;3", ".", true, ",", "1,2,3"},
-      {3, "1\t2", ".", true, ",", "1\t2"},
-      {6, "1,5;2,5", ".", true, ",", "1.5,2.5"},           // decimals survive the list rule
-      {6, "-1,5 ; 2", ",", true, ", ", "-1,5, 2"},
+      {true, " 1,5 ", ".", false, ",", "1.5"},
+      {true, "+2.5", ",", false, ", ", "2,5"},
+      {true, "-3,25", ".", false, ",", "-3.25"},
+      {false, "1,5", ".", false, ",", "1,5"},           // integers: unchanged
+      {false, "1; 2;3", ".", true, ",", "1,2,3"},
+      {false, "1\t2", ".", true, ",", "1\t2"},
+      {true, "1,5;2,5", ".", true, ",", "1.5,2.5"},    // decimals survive the list rule
+      {true, "-1,5 ; 2", ",", true, ", ", "-1,5, 2"},
   };
   for (const TCase& c : cases) {
     QString result;
-    NormalizeNumberText(c.Kind, Text(c.Input), Text(c.Decimal), result, c.ListMode, Text(c.Separator));
+    NormalizeNumberText(c.Decimals, Text(c.Input), Text(c.Decimal), result, c.ListMode, Text(c.Separator));
     EXPECT_EQ(result, Text(c.Expected)) << c.Input;
   }
 }
