@@ -66,8 +66,8 @@ void CheckNumberList(TFilterArt kind, const QString& text)
 
 void FormNumber(TFilterArt kind, const TFilterEingabe& e, TFilterAuswahl& a)
 {
-  QString first = e.Edit1;
-  QString second = e.Edit2;
+  QString first = e.InputText;
+  QString second = e.UpperInputText;
   if (kind == TFilterArt::Prozent) {
     CheckNumber(kind, first);
     first = PercentToFraction(first);
@@ -109,9 +109,9 @@ void FormDate(const TFilterEingabe& e, TFilterAuswahl& a)
     a.Text = e.EntryText;
     if (IsSpezPeriode(e.EntryText)) {
       QDate first, after;
-      if (!SpezPeriodRange(e.EntryText, e.Edit1, QDate::currentDate(), first, after))
-        Refuse(QStringLiteral("\"%1\" ist keine gültige Angabe für %2.").arg(e.Edit1.trimmed(), e.EntryText));
-      a.Text = e.Edit1.trimmed();
+      if (!SpezPeriodRange(e.EntryText, e.InputText, QDate::currentDate(), first, after))
+        Refuse(QStringLiteral("\"%1\" ist keine gültige Angabe für %2.").arg(e.InputText.trimmed(), e.EntryText));
+      a.Text = e.InputText.trimmed();
     }
   } else if (op == TFilterOp::Zwischen) {
     a.Text = NeedDate(e.Date1).toString(dateFormat) + QStringLiteral(" - ") + NeedDate(e.Date2).toString(dateFormat);
@@ -135,9 +135,9 @@ void FormTimeStamp(const TFilterEingabe& e, TFilterAuswahl& a)
     a.Value = EinsNull(e.Wahr);
   } else {
     QDateTime stamp;
-    if (!ReadFilterTimeStamp(e.Edit1, stamp))
-      Refuse(QStringLiteral("\"%1\" ist kein gültiger Zeitpunkt (TT.MM.JJJJ hh:mm:ss.zzz).").arg(e.Edit1.trimmed()));
-    a.Text = e.Edit1.trimmed();
+    if (!ReadFilterTimeStamp(e.InputText, stamp))
+      Refuse(QStringLiteral("\"%1\" ist kein gültiger Zeitpunkt (TT.MM.JJJJ hh:mm:ss.zzz).").arg(e.InputText.trimmed()));
+    a.Text = e.InputText.trimmed();
     a.Value = a.Text;
   }
 }
@@ -159,10 +159,10 @@ TFilterAuswahl FormFilterAuswahl(const TFilterKriterium& kriterium, const TFilte
 {
   TFilterAuswahl a;
   a.Feldname = kriterium.Feldname;
-  a._Operator = eingabe.OperatorToken;
+  a.OperatorToken = eingabe.OperatorToken;
   switch (kriterium.ftType) {
   case TFilterArt::Text:
-    a.Text = eingabe.HasEntry ? eingabe.EntryText : eingabe.Edit1.trimmed();
+    a.Text = eingabe.HasEntry ? eingabe.EntryText : eingabe.InputText.trimmed();
     a.Value = a.Text;
     break;
   case TFilterArt::Ganzzahl:
@@ -186,7 +186,7 @@ TFilterAuswahl FormFilterAuswahl(const TFilterKriterium& kriterium, const TFilte
     break;
   case TFilterArt::Zeitstempel: FormTimeStamp(eingabe, a); break;
   default:
-    a.Text = eingabe.Edit1.trimmed();
+    a.Text = eingabe.InputText.trimmed();
     a.Value = a.Text;
   }
   return a;

@@ -207,7 +207,7 @@ void TFilterForm::BuildFilterSQL()
       PresetXML << QStringLiteral("      <Filter id=\"%1\">").arg(k.GUID)
                 << QStringLiteral("       <Field>") + XMLEscape(a->Feldname) + QStringLiteral("</Field>")
                 << QStringLiteral("       <Text>") + XMLEscape(a->Text) + QStringLiteral("</Text>")
-                << QStringLiteral("       <Operator>") + XMLEscape(a->_Operator) + QStringLiteral("</Operator>")
+                << QStringLiteral("       <Operator>") + XMLEscape(a->OperatorToken) + QStringLiteral("</Operator>")
                 << QStringLiteral("       <Value>") + XMLEscape(a->Value) + QStringLiteral("</Value>")
                 << QStringLiteral("      </Filter>");
     }
@@ -822,8 +822,8 @@ TFilterEingabe TFilterForm::Eingabe() const
     e.EntryText = entry->text();
     e.EntryID = entry->data(Qt::UserRole).toInt();
   }
-  e.Edit1 = fUi->AuswahlEdit->text();
-  e.Edit2 = fUi->AuswahlEdit2->text();
+  e.InputText = fUi->AuswahlEdit->text();
+  e.UpperInputText = fUi->AuswahlEdit2->text();
   e.Date1 = fUi->DateTimePicker->date();
   e.Date2 = fUi->DateTimePicker2->date();
   e.Wahr = fUi->BooleanComboBox->currentIndex() <= 0;

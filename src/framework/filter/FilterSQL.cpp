@@ -100,7 +100,7 @@ bool ReadDate(const QString& text, QDate& date)
 
 QString DatePiece(const QString& field, const TFilterAuswahl& auswahl)
 {
-  const QString& op = auswahl._Operator;
+  const QString& op = auswahl.OperatorToken;
   const QString& value = auswahl.Value;
   if (op == TFilterOp::OhneDatum)
     return QStringLiteral("(%1 IS %2NULL)").arg(field, value == QLatin1String("0") ? QStringLiteral("NOT ") : QString());
@@ -142,7 +142,7 @@ bool IsComparison(const QString& op)
 
 QString NumberPiece(TFilterArt kind, const QString& field, const TFilterAuswahl& auswahl)
 {
-  const QString& op = auswahl._Operator;
+  const QString& op = auswahl.OperatorToken;
   const QString column = QStringLiteral("COALESCE(%1,0)").arg(field);
   if (op == TFilterOp::Zwischen) {
     static const QRegularExpression und(QStringLiteral("und"), QRegularExpression::CaseInsensitiveOption);
@@ -176,7 +176,7 @@ QString NumberPiece(TFilterArt kind, const QString& field, const TFilterAuswahl&
 
 QString TimeStampPiece(const QString& field, const TFilterAuswahl& auswahl)
 {
-  const QString& op = auswahl._Operator;
+  const QString& op = auswahl.OperatorToken;
   if (op == TFilterOp::OhneDatum)
     return QStringLiteral("(%1 IS %2NULL)")
         .arg(field, auswahl.Value == QLatin1String("0") ? QStringLiteral("NOT ") : QString());
@@ -189,7 +189,7 @@ QString TimeStampPiece(const QString& field, const TFilterAuswahl& auswahl)
 QString TextPiece(const QString& field, const TFilterAuswahl& auswahl)
 {
   // ESCAPE '' keeps a backslash an ordinary character; the wildcards stay the user's.
-  const QString op = auswahl._Operator == TFilterOp::Ungleich ? QStringLiteral("NOT ILIKE") : QStringLiteral("ILIKE");
+  const QString op = auswahl.OperatorToken == TFilterOp::Ungleich ? QStringLiteral("NOT ILIKE") : QStringLiteral("ILIKE");
   return QStringLiteral("%1 %2 %3 ESCAPE ''").arg(field, op, QuotedStr(auswahl.Text));
 }
 
@@ -201,7 +201,7 @@ void AddID(const TFilterAuswahl& auswahl, QStringList& ids, QStringList& notIDs)
   const int id = auswahl.Value.trimmed().toInt(&ok);
   if (!ok)
     return;
-  (auswahl._Operator == TFilterOp::Gleich ? ids : notIDs) << QString::number(id);
+  (auswahl.OperatorToken == TFilterOp::Gleich ? ids : notIDs) << QString::number(id);
 }
 
 QString KategorieIn(const QString& ids)
@@ -230,7 +230,7 @@ void AddIDPieces(TFilterArt kind, const QString& field, const QStringList& ids, 
 
 QString StatusPiece(const TFilterAuswahl& auswahl)
 {
-  const bool gleich = auswahl._Operator == TFilterOp::Gleich;
+  const bool gleich = auswahl.OperatorToken == TFilterOp::Gleich;
   const QString column = auswahl.Value == QLatin1String("100") ? QStringLiteral("Stornodatum") : QStringLiteral("Lizenzdatum");
   return QStringLiteral("%1 IS %2NULL").arg(column, gleich ? QString() : QStringLiteral("NOT "));
 }
@@ -329,7 +329,7 @@ void BuildKriteriumSQL(TFilterKriterium& kriterium, const QList<const TFilterAus
     return;
   const TFilterAuswahl& first = *auswahl.first();
   kriterium.Value = first.Value;
-  kriterium.fDisplay = first.Feldname + QLatin1Char(' ') + first._Operator + QLatin1Char(' ') + first.Text;
+  kriterium.fDisplay = first.Feldname + QLatin1Char(' ') + first.OperatorToken + QLatin1Char(' ') + first.Text;
 
   const TFilterArt kind = kriterium.ftType;
   const QString& field = kriterium.Feldname;

@@ -288,7 +288,7 @@ void TFlexiFilterForm::LoadPresets(const TXMLObject& root)
     TFilterAuswahl auswahl;
     auswahl.Feldname = Prop(element, "FIELD");
     auswahl.Text = Prop(element, "TEXT");
-    auswahl._Operator = Prop(element, "OPERATOR");
+    auswahl.OperatorToken = Prop(element, "OPERATOR");
     auswahl.Value = Prop(element, "VALUE");
     TFilterTreeItem* node = FindKriteriumNode(Text(element.PropByName("id")).trimmed().toInt());
     if (!node || node->Kriterium()->Feldname.compare(auswahl.Feldname, Qt::CaseInsensitive) != 0)

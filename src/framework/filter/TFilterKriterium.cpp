@@ -145,7 +145,7 @@ void TFilterKriterium::SaveToStream(TFilterStream& stream) const
   stream.WriteBool(SingleData);
   stream.WriteText(Data);
   stream.WriteInt(DataID);
-  stream.WriteText(_Operator);
+  stream.WriteText(OperatorToken);
   stream.WriteText(FilterSQL);
   stream.WriteText(FilterIDs);
   stream.WriteText(Value);
@@ -166,7 +166,7 @@ void TFilterKriterium::LoadFromStream(TFilterStream& stream)
   SingleData = stream.ReadBool();
   Data = stream.ReadText();
   DataID = stream.ReadInt();
-  _Operator = stream.ReadText();
+  OperatorToken = stream.ReadText();
   FilterSQL = stream.ReadText();
   FilterIDs = stream.ReadText();
   Value = stream.ReadText();

@@ -59,7 +59,7 @@ public:
   QString Data;
   int DataID = 0;
   bool Dependency = false;
-  QString _Operator;
+  QString OperatorToken;
   QString FilterSQL;
   QString FilterIDs;
   QString NotFilterIDs;

@@ -78,7 +78,7 @@ protected:
 TFilterAuswahl Sel(const QString& op, const QString& text, const QString& value)
 {
   TFilterAuswahl a;
-  a._Operator = op;
+  a.OperatorToken = op;
   a.Text = text;
   a.Value = value;
   return a;
@@ -266,22 +266,22 @@ TEST(TFilterEingabeForm, NumberInputsAcceptOnlyNumbers)
                         TFilterArt::Ganzzahl, nullptr, false, false, false);
   TFilterEingabe e;
   e.OperatorToken = TFilterOp::Zwischen;
-  e.Edit1 = QStringLiteral("5");
-  e.Edit2 = QStringLiteral("10");
+  e.InputText = QStringLiteral("5");
+  e.UpperInputText = QStringLiteral("10");
   TFilterAuswahl a = FormFilterAuswahl(zahl, e);
   EXPECT_EQ(a.Text, QStringLiteral("5 und 10"));
   e.OperatorToken = TFilterOp::InListe;
-  e.Edit1 = QStringLiteral("1; 2 3");
+  e.InputText = QStringLiteral("1; 2 3");
   a = FormFilterAuswahl(zahl, e);
   EXPECT_EQ(a.Text, QStringLiteral("(1, 2, 3)"));
   EXPECT_EQ(a.Value, QStringLiteral("1; 2 3"));
   for (const char* bad : {"1) OR (1=1", "abc", "", "1'", "5 und"}) {
     e.OperatorToken = TFilterOp::Gleich;
-    e.Edit1 = QString::fromLatin1(bad);
+    e.InputText = QString::fromLatin1(bad);
     EXPECT_THROW(FormFilterAuswahl(zahl, e), ENoxError) << bad;
   }
   e.OperatorToken = TFilterOp::InListe;
-  e.Edit1 = QStringLiteral(";;");
+  e.InputText = QStringLiteral(";;");
   EXPECT_THROW(FormFilterAuswahl(zahl, e), ENoxError);
   EXPECT_EQ(PercentToFraction(QStringLiteral("47,5")), QStringLiteral("0,475"));
   EXPECT_EQ(PercentToFraction(QStringLiteral("50")), QStringLiteral("0,50"));

@@ -24,7 +24,7 @@ TFilterAuswahl Sel(const QString& field, const QString& op, const QString& text,
 {
   TFilterAuswahl a;
   a.Feldname = field;
-  a._Operator = op;
+  a.OperatorToken = op;
   a.Text = text;
   a.Value = value;
   return a;

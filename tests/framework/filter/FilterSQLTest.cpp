@@ -76,7 +76,7 @@ protected:
   {
     TFilterAuswahl a;
     a.Feldname = field;
-    a._Operator = QString::fromUtf8(s.Operator);
+    a.OperatorToken = QString::fromUtf8(s.Operator);
     a.Text = QString::fromUtf8(s.Text);
     a.Value = QString::fromUtf8(s.Value ? s.Value : s.Text);
     return a;
@@ -219,7 +219,7 @@ TEST_F(TFilterSQL, HostileTextsFindTheirRowsOrNoneButNeverBreakTheStatement)
   };
   for (const THostile& c : cases) {
     TFilterAuswahl a;
-    a._Operator = QStringLiteral("=");
+    a.OperatorToken = QStringLiteral("=");
     a.Text = c.Text;
     a.Value = c.Text;
     QString where;
@@ -275,7 +275,7 @@ protected:
                        nullptr, false, false, false);
     TFilterAuswahl a;
     a.Feldname = column;
-    a._Operator = TFilterOp::InPeriode;
+    a.OperatorToken = TFilterOp::InPeriode;
     a.Value = periode;
     a.Text = text.isEmpty() ? periode : text;
     BuildKriteriumSQL(k, {&a});
@@ -383,7 +383,7 @@ TEST_F(TFilterSQL, RandomSelectionsAlwaysGiveStatementsTheServerRuns)
       const int selections = int(random.bounded(4));
       for (int s = 0; s < selections; ++s) {
         TFilterAuswahl a;
-        a._Operator = operators.at(int(random.bounded(int(operators.size()))));
+        a.OperatorToken = operators.at(int(random.bounded(int(operators.size()))));
         a.Text = texts.at(int(random.bounded(int(texts.size()))));
         a.Value = random.bounded(2) ? a.Text : texts.at(int(random.bounded(int(texts.size()))));
         auswahl.back().push_back(a);

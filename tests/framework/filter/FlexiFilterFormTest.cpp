@@ -141,7 +141,7 @@ TEST_F(TFlexiFilter, TheFilmListFollowsTheDistributorsChosenWithEquals)
 
   TFilterAuswahl v2;
   v2.Feldname = QStringLiteral("VerleihID");
-  v2._Operator = QStringLiteral("=");
+  v2.OperatorToken = QStringLiteral("=");
   v2.Text = QStringLiteral("V2");
   v2.Value = QStringLiteral("902");
   TFilterTreeItem* selection = Form.AddAuswahl(Form.FindKriteriumNode(4), v2);
@@ -149,7 +149,7 @@ TEST_F(TFlexiFilter, TheFilmListFollowsTheDistributorsChosenWithEquals)
   EXPECT_EQ(list->palette().color(QPalette::Base), QColor(0xE0, 0xE0, 0xFF));
 
   Form.RemoveAuswahl(selection);
-  v2._Operator = QStringLiteral("<>");
+  v2.OperatorToken = QStringLiteral("<>");
   Form.AddAuswahl(Form.FindKriteriumNode(4), v2); // "ungleich" does not restrict the list
   EXPECT_EQ(films(), all);
   EXPECT_EQ(list->palette().color(QPalette::Base), QColor(Qt::white));
@@ -161,7 +161,7 @@ TEST_F(TFlexiFilter, ConfirmingWritesTheSelectionsIntoTheDefinition)
                       "<F id=\"7\"><FIELD>Name</FIELD></F></FILTERS></G></GROUPS></QUERY>"));
   TFilterAuswahl a;
   a.Feldname = QStringLiteral("Name");
-  a._Operator = QStringLiteral("=");
+  a.OperatorToken = QStringLiteral("=");
   a.Text = QStringLiteral("<Kino & \"Co\">");
   a.Value = a.Text;
   Form.AddAuswahl(Form.FindKriteriumNode(7), a);
