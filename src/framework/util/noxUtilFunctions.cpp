@@ -461,6 +461,10 @@ double RoundDecimals(int decimals, double value)
   const double factor = std::pow(10.0, static_cast<double>(static_cast<float>(decimals)));
   const double epsilon = std::pow(10.0, static_cast<double>(static_cast<float>(-decimals - 10)));
   double scaled = value * factor;
+  // From 2^52 on the scaled value is a whole number already, and the truncation to 64 bits below
+  // would overflow further up; infinities and NaN pass unchanged.
+  if (!(std::fabs(scaled) < 4503599627370496.0))
+    return scaled / factor;
   scaled = scaled >= 0 ? scaled + (0.5 + epsilon) : scaled - (0.5 + epsilon);
   return static_cast<double>(static_cast<qint64>(scaled)) / factor;
 }

@@ -19,6 +19,7 @@
 #include <QtWidgets/QToolBar>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -78,9 +79,12 @@ TEST(RoundDecimals, RoundsHalvesAwayFromZero)
       {2, 2.675, 2.68},          {2, -2.675, -2.68},       {2, 1.005, 1.01},  {2, 12345678.905, 12345678.91},
       {2, 2.674999, 2.67},       {0, 0.5, 1},              {0, -0.5, -1},     {0, 1.4999, 1},
       {2, 0, 0},                 {3, 1.0005, 1.001},       {2, -0.004, 0},    {1, 0.05, 0.1},
+      {2, 1e20, 1e20},           {2, -1e20, -1e20},        {0, 4503599627370497.0, 4503599627370497.0},
   };
   for (const TCase& c : cases)
     EXPECT_DOUBLE_EQ(RoundDecimals(c.Decimals, c.Value), c.Expected) << c.Value << " to " << c.Decimals;
+  EXPECT_TRUE(std::isnan(RoundDecimals(2, std::nan(""))));
+  EXPECT_EQ(RoundDecimals(2, std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
 }
 
 TEST(NormalizeNumberText, DisplayAndSqlForms)
