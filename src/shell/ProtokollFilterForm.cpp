@@ -10,14 +10,17 @@ TProtokollFilterForm::TProtokollFilterForm(QWidget* parent)
   setWindowTitle(QStringLiteral("Protokolle filtern"));
   TFilterTreeItem* root = NewRoot();
   AddKriterium(root, QStringLiteral("Protokolltyp"), 170001, QStringLiteral("ProtokollTyp"),
-               QStringLiteral("SELECT DISTINCT ProtokollTyp ID, ProtokollTypName Bezeichnung FROM qryProtokoll"), TFilterTyp::ftInteger);
-  AddKriterium(root, QStringLiteral("Zeitstempel"), 170002, QStringLiteral("Zeitstempel"), QString(), TFilterTyp::ftDate);
+               QStringLiteral("SELECT DISTINCT ProtokollTyp ID, ProtokollTypName Bezeichnung FROM qryProtokoll"),
+               TFilterArt::Ganzzahl);
+  AddKriterium(root, QStringLiteral("Zeitstempel"), 170002, QStringLiteral("Zeitstempel"), QString(),
+               TFilterArt::KalenderDatum);
   AddKriterium(root, QStringLiteral("Fehlerlevel"), 170003, QStringLiteral("Fehlerlevel"),
-               QStringLiteral("SELECT DISTINCT Fehlerlevel ID, FehlerlevelName Bezeichnung FROM qryProtokoll"), TFilterTyp::ftInteger);
+               QStringLiteral("SELECT DISTINCT Fehlerlevel ID, FehlerlevelName Bezeichnung FROM qryProtokoll"),
+               TFilterArt::Ganzzahl);
   if (noxGlobals->UserIsZRAdmin()) {
     AddKriterium(root, QStringLiteral("Benutzer"), 170004, QStringLiteral("Benutzer"),
-                 QStringLiteral("SELECT DISTINCT Benutzer Bezeichnung FROM qryProtokoll"), TFilterTyp::ftString);
+                 QStringLiteral("SELECT DISTINCT Benutzer Bezeichnung FROM qryProtokoll"), TFilterArt::Text);
     AddKriterium(root, QStringLiteral("Computer"), 170005, QStringLiteral("Computer"),
-                 QStringLiteral("SELECT DISTINCT Computer Bezeichnung FROM qryProtokoll"), TFilterTyp::ftString);
+                 QStringLiteral("SELECT DISTINCT Computer Bezeichnung FROM qryProtokoll"), TFilterArt::Text);
   }
 }

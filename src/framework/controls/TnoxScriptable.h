@@ -1,6 +1,7 @@
 #pragma once
 // Registration of a control with its window's script host: whether the control is published,
-// under which name, with which description. Mixed into every data-bound control.
+// under which name, with which description. Mixed into every data-bound control and into the
+// actions.
 
 #include <QtCore/QString>
 

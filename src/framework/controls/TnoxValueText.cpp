@@ -1,5 +1,7 @@
 #include "framework/controls/TnoxValueText.h"
 
+#include "framework/util/noxUtilFunctions.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
 
@@ -29,9 +31,9 @@ QString TnoxValueText::FormatNumber(const QString& mask, double value)
   const int minimumDigits = static_cast<int>(integerPart.count(QLatin1Char('0')));
   if (!integerPart.contains(QLatin1Char(',')))
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  // Half away from zero, as the amounts are rounded everywhere else.
-  const double factor = std::pow(10.0, decimals);
-  const double rounded = std::round(value * factor) / factor;
+  // Rounded by the routine that rounds the amounts when they are stored, so that a label shows
+  // what is stored.
+  const double rounded = RoundDecimals(decimals, value);
   QString text = locale.toString(std::fabs(rounded), 'f', decimals);
   // Optional decimals ("#") are dropped when they are zero.
   while (decimals > minimumDecimals && text.endsWith(QLatin1Char('0'))

@@ -11,8 +11,6 @@
 
 namespace {
 
-using namespace TFilterTyp;
-
 const QString dateFormat = QStringLiteral("dd.MM.yyyy");
 
 [[noreturn]] void Refuse(const QString& message)
@@ -30,10 +28,10 @@ QString EinsNull(bool wahr)
   return wahr ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString DisplayNumber(int kind, const QString& text, bool listMode)
+QString DisplayNumber(TFilterArt kind, const QString& text, bool listMode)
 {
   QString result;
-  NormalizeNumberText(kind, text, QStringLiteral(","), result, listMode, QStringLiteral(", "));
+  NormalizeNumberText(IsDezimalArt(kind), text, QStringLiteral(","), result, listMode, QStringLiteral(", "));
   return result;
 }
 
@@ -46,7 +44,7 @@ void CheckAllowed(const QString& text)
     Refuse(QStringLiteral("\"%1\" ist keine gültige Zahl.").arg(text.trimmed()));
 }
 
-void CheckNumber(int kind, const QString& text)
+void CheckNumber(TFilterArt kind, const QString& text)
 {
   CheckAllowed(text);
   QString sqlNumber;
@@ -54,11 +52,11 @@ void CheckNumber(int kind, const QString& text)
     Refuse(QStringLiteral("\"%1\" ist keine gültige Zahl.").arg(text.trimmed()));
 }
 
-void CheckNumberList(int kind, const QString& text)
+void CheckNumberList(TFilterArt kind, const QString& text)
 {
   CheckAllowed(text);
   QString normalized;
-  NormalizeNumberText(kind, text, QStringLiteral("."), normalized, true, QStringLiteral(","));
+  NormalizeNumberText(IsDezimalArt(kind), text, QStringLiteral("."), normalized, true, QStringLiteral(","));
   const QStringList items = normalized.split(QLatin1Char(','), Qt::SkipEmptyParts);
   if (items.isEmpty())
     Refuse(QStringLiteral("Bitte geben Sie mindestens eine Zahl ein."));
@@ -66,11 +64,11 @@ void CheckNumberList(int kind, const QString& text)
     CheckNumber(kind, item);
 }
 
-void FormNumber(int kind, const TFilterEingabe& e, TFilterAuswahl& a)
+void FormNumber(TFilterArt kind, const TFilterEingabe& e, TFilterAuswahl& a)
 {
-  QString first = e.Edit1;
-  QString second = e.Edit2;
-  if (kind == ftConnection) {
+  QString first = e.InputText;
+  QString second = e.UpperInputText;
+  if (kind == TFilterArt::Prozent) {
     CheckNumber(kind, first);
     first = PercentToFraction(first);
     if (e.OperatorToken == TFilterOp::Zwischen) {
@@ -111,9 +109,9 @@ void FormDate(const TFilterEingabe& e, TFilterAuswahl& a)
     a.Text = e.EntryText;
     if (IsSpezPeriode(e.EntryText)) {
       QDate first, after;
-      if (!SpezPeriodRange(e.EntryText, e.Edit1, QDate::currentDate(), first, after))
-        Refuse(QStringLiteral("\"%1\" ist keine gültige Angabe für %2.").arg(e.Edit1.trimmed(), e.EntryText));
-      a.Text = e.Edit1.trimmed();
+      if (!SpezPeriodRange(e.EntryText, e.InputText, QDate::currentDate(), first, after))
+        Refuse(QStringLiteral("\"%1\" ist keine gültige Angabe für %2.").arg(e.InputText.trimmed(), e.EntryText));
+      a.Text = e.InputText.trimmed();
     }
   } else if (op == TFilterOp::Zwischen) {
     a.Text = NeedDate(e.Date1).toString(dateFormat) + QStringLiteral(" - ") + NeedDate(e.Date2).toString(dateFormat);
@@ -137,9 +135,9 @@ void FormTimeStamp(const TFilterEingabe& e, TFilterAuswahl& a)
     a.Value = EinsNull(e.Wahr);
   } else {
     QDateTime stamp;
-    if (!ReadFilterTimeStamp(e.Edit1, stamp))
-      Refuse(QStringLiteral("\"%1\" ist kein gültiger Zeitpunkt (TT.MM.JJJJ hh:mm:ss.zzz).").arg(e.Edit1.trimmed()));
-    a.Text = e.Edit1.trimmed();
+    if (!ReadFilterTimeStamp(e.InputText, stamp))
+      Refuse(QStringLiteral("\"%1\" ist kein gültiger Zeitpunkt (TT.MM.JJJJ hh:mm:ss.zzz).").arg(e.InputText.trimmed()));
+    a.Text = e.InputText.trimmed();
     a.Value = a.Text;
   }
 }
@@ -161,34 +159,34 @@ TFilterAuswahl FormFilterAuswahl(const TFilterKriterium& kriterium, const TFilte
 {
   TFilterAuswahl a;
   a.Feldname = kriterium.Feldname;
-  a._Operator = eingabe.OperatorToken;
+  a.OperatorToken = eingabe.OperatorToken;
   switch (kriterium.ftType) {
-  case ftString:
-    a.Text = eingabe.HasEntry ? eingabe.EntryText : eingabe.Edit1.trimmed();
+  case TFilterArt::Text:
+    a.Text = eingabe.HasEntry ? eingabe.EntryText : eingabe.InputText.trimmed();
     a.Value = a.Text;
     break;
-  case ftInteger:
-  case ftFloat:
-  case ftCurrency:
-  case ftConnection: FormNumber(kriterium.ftType, eingabe, a); break;
-  case ftBoolean:
+  case TFilterArt::Ganzzahl:
+  case TFilterArt::Dezimal:
+  case TFilterArt::Betrag:
+  case TFilterArt::Prozent: FormNumber(kriterium.ftType, eingabe, a); break;
+  case TFilterArt::JaNein:
     a.Text = WahrFalsch(eingabe.Wahr);
     a.Value = EinsNull(eingabe.Wahr);
     break;
-  case ftBCD:
-  case ftDate: FormDate(eingabe, a); break;
-  case ftBlob:
-  case ftArray:
-  case ftDataSet:
-  case ftOraBlob:
+  case TFilterArt::SpielwochenDatum:
+  case TFilterArt::KalenderDatum: FormDate(eingabe, a); break;
+  case TFilterArt::Buchungsstatus:
+  case TFilterArt::Parameter:
+  case TFilterArt::IDListe:
+  case TFilterArt::Kategorie:
     if (!eingabe.HasEntry)
       Refuse(QStringLiteral("Bitte wählen Sie einen Wert aus der Liste aus."));
     a.Text = eingabe.EntryText;
     a.Value = QString::number(eingabe.EntryID);
     break;
-  case ftTimeStamp: FormTimeStamp(eingabe, a); break;
+  case TFilterArt::Zeitstempel: FormTimeStamp(eingabe, a); break;
   default:
-    a.Text = eingabe.Edit1.trimmed();
+    a.Text = eingabe.InputText.trimmed();
     a.Value = a.Text;
   }
   return a;

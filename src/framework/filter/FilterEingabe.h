@@ -16,8 +16,8 @@ struct TFilterEingabe
   bool HasEntry = false; // a value-list entry is chosen
   QString EntryText;
   int EntryID = 0;
-  QString Edit1;
-  QString Edit2;
+  QString InputText;      // the value edit
+  QString UpperInputText; // the second edit: the upper bound of "zwischen"
   QDate Date1;
   QDate Date2;
   bool Wahr = true; // the yes/no box shows "Wahr"

@@ -120,8 +120,8 @@ TFilterTreeItem* TFilterForm::AddKriterium(QTreeWidgetItem* parent, const QStrin
 }
 
 TFilterTreeItem* TFilterForm::AddKriterium(QTreeWidgetItem* parent, const QString& caption, int gid,
-                                           const QString& feldname, const QString& sql, int typ, bool singleData,
-                                           TnoxVirtualTable* virtualTable)
+                                           const QString& feldname, const QString& sql, TFilterArt typ,
+                                           bool singleData, TnoxVirtualTable* virtualTable)
 {
   return AddKriterium(parent, caption,
                       std::make_unique<TFilterKriterium>(gid, feldname, sql, std::nullopt, std::nullopt, FDupCheck, typ,
@@ -207,7 +207,7 @@ void TFilterForm::BuildFilterSQL()
       PresetXML << QStringLiteral("      <Filter id=\"%1\">").arg(k.GUID)
                 << QStringLiteral("       <Field>") + XMLEscape(a->Feldname) + QStringLiteral("</Field>")
                 << QStringLiteral("       <Text>") + XMLEscape(a->Text) + QStringLiteral("</Text>")
-                << QStringLiteral("       <Operator>") + XMLEscape(a->_Operator) + QStringLiteral("</Operator>")
+                << QStringLiteral("       <Operator>") + XMLEscape(a->OperatorToken) + QStringLiteral("</Operator>")
                 << QStringLiteral("       <Value>") + XMLEscape(a->Value) + QStringLiteral("</Value>")
                 << QStringLiteral("      </Filter>");
     }
@@ -620,12 +620,11 @@ void TFilterForm::hideEvent(QHideEvent* event)
   QDialog::hideEvent(event);
 }
 
-void TFilterForm::SetValueControls(int kind)
+void TFilterForm::SetValueControls(TFilterArt kind)
 {
-  using namespace TFilterTyp;
-  const bool boolean = kind == ftBoolean;
-  const bool number = kind == ftInteger || kind == ftFloat || kind == ftConnection || kind == ftCurrency;
-  const bool date = kind == ftBCD || kind == ftDate;
+  const bool boolean = kind == TFilterArt::JaNein;
+  const bool number = kind == TFilterArt::Ganzzahl || IsDezimalArt(kind);
+  const bool date = kind == TFilterArt::SpielwochenDatum || kind == TFilterArt::KalenderDatum;
   fUi->AuswahlEdit->setVisible(!boolean);
   fUi->AuswahlEdit->setEnabled(!boolean && !date);
   fUi->AuswahlEdit2->hide();
@@ -637,9 +636,9 @@ void TFilterForm::SetValueControls(int kind)
 
 void TFilterForm::FillDatenList(const TFilterKriterium& kriterium)
 {
-  using namespace TFilterTyp;
-  if (kriterium.ftType == ftBCD || kriterium.ftType == ftDate) {
-    fUi->DatenListBox->addItems(kriterium.ftType == ftBCD ? SpielwochenPerioden() : KalenderPerioden());
+  if (kriterium.ftType == TFilterArt::SpielwochenDatum || kriterium.ftType == TFilterArt::KalenderDatum) {
+    fUi->DatenListBox->addItems(kriterium.ftType == TFilterArt::SpielwochenDatum ? SpielwochenPerioden()
+                                                                                 : KalenderPerioden());
     return;
   }
   for (const TFilterDatum& datum : kriterium.DatenStringList) {
@@ -693,7 +692,6 @@ void TFilterForm::TreeChange()
 
 void TFilterForm::OperatorChange()
 {
-  using namespace TFilterTyp;
   if (ControlsIgnoreChange)
     return;
   TFilterTreeItem* node = CurrentKriteriumNode();
@@ -701,15 +699,15 @@ void TFilterForm::OperatorChange()
     return;
   const TFilterKriterium& k = *node->Kriterium();
   ControlsIgnoreChange = true;
-  const int kind = k.ftType;
-  if (kind == ftTimeStamp || kind == ftBCD || kind == ftDate) {
+  const TFilterArt kind = k.ftType;
+  if (kind == TFilterArt::Zeitstempel || kind == TFilterArt::SpielwochenDatum || kind == TFilterArt::KalenderDatum) {
     const bool ohneDatum = OhneDatumAusgewaehlt();
     const bool periode = PeriodeAusgewaehlt();
     const bool zwischen = ZwischenAusgewaehlt();
-    const bool timeStampOther = kind == ftTimeStamp && !ohneDatum;
+    const bool timeStampOther = kind == TFilterArt::Zeitstempel && !ohneDatum;
     fUi->AuswahlEdit->setVisible(timeStampOther || periode);
-    fUi->DateTimePicker->setVisible(kind != ftTimeStamp && !ohneDatum && !periode);
-    fUi->DateTimePicker2->setVisible(kind != ftTimeStamp && zwischen);
+    fUi->DateTimePicker->setVisible(kind != TFilterArt::Zeitstempel && !ohneDatum && !periode);
+    fUi->DateTimePicker2->setVisible(kind != TFilterArt::Zeitstempel && zwischen);
     fUi->BooleanComboBox->setVisible(ohneDatum);
     fUi->DatenListBox->clear();
     fUi->DatenListBox->setEnabled(timeStampOther || periode);
@@ -717,7 +715,7 @@ void TFilterForm::OperatorChange()
       FillDatenList(k);
       fUi->DatenListBox->setCurrentRow(0);
     }
-  } else if (kind == ftInteger || kind == ftFloat || kind == ftConnection) {
+  } else if (kind == TFilterArt::Ganzzahl || kind == TFilterArt::Dezimal || kind == TFilterArt::Prozent) {
     const bool zwischen = ZwischenAusgewaehlt();
     fUi->AuswahlEdit2->setVisible(zwischen);
     fUi->AuswahlEdit2->setEnabled(zwischen);
@@ -732,7 +730,6 @@ void TFilterForm::OperatorChange()
 
 void TFilterForm::DatenListChange()
 {
-  using namespace TFilterTyp;
   if (ControlsIgnoreChange)
     return;
   TFilterTreeItem* node = CurrentKriteriumNode();
@@ -740,8 +737,8 @@ void TFilterForm::DatenListChange()
   if (!node || !entry)
     return;
   ControlsIgnoreChange = true;
-  const int kind = node->Kriterium()->ftType;
-  if (kind != ftBCD && kind != ftDate) {
+  const TFilterArt kind = node->Kriterium()->ftType;
+  if (kind != TFilterArt::SpielwochenDatum && kind != TFilterArt::KalenderDatum) {
     fUi->AuswahlEdit->setText(entry->text());
   } else if (PeriodeAusgewaehlt()) {
     const bool spez = IsSpezPeriode(entry->text());
@@ -825,8 +822,8 @@ TFilterEingabe TFilterForm::Eingabe() const
     e.EntryText = entry->text();
     e.EntryID = entry->data(Qt::UserRole).toInt();
   }
-  e.Edit1 = fUi->AuswahlEdit->text();
-  e.Edit2 = fUi->AuswahlEdit2->text();
+  e.InputText = fUi->AuswahlEdit->text();
+  e.UpperInputText = fUi->AuswahlEdit2->text();
   e.Date1 = fUi->DateTimePicker->date();
   e.Date2 = fUi->DateTimePicker2->date();
   e.Wahr = fUi->BooleanComboBox->currentIndex() <= 0;
@@ -865,7 +862,7 @@ void TFilterForm::FocusValueInput()
     return;
   if (PeriodeAusgewaehlt())
     (PeriodeSpezAusgewaehlt() ? static_cast<QWidget*>(fUi->AuswahlEdit) : fUi->DatenListBox)->setFocus();
-  else if (node->Kriterium()->ftType == TFilterTyp::ftBoolean)
+  else if (node->Kriterium()->ftType == TFilterArt::JaNein)
     fUi->BooleanComboBox->setFocus();
   else
     fUi->AuswahlEdit->setFocus();

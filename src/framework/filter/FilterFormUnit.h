@@ -42,7 +42,7 @@ public:
   // The usual criterion: standard operators of the kind, value list from `sql`, id checked
   // against the dialog's other criteria.
   TFilterTreeItem* AddKriterium(QTreeWidgetItem* parent, const QString& caption, int gid, const QString& feldname,
-                                const QString& sql, int typ, bool singleData = false,
+                                const QString& sql, TFilterArt typ, bool singleData = false,
                                 TnoxVirtualTable* virtualTable = nullptr);
   const TFilterDupCheck& DupCheck() const { return FDupCheck; }
 
@@ -138,7 +138,7 @@ private:
   void DatenListChange();
   void EditChange();
   void FillDatenList(const TFilterKriterium& kriterium);
-  void SetValueControls(int kind);
+  void SetValueControls(TFilterArt kind);
   void SetStatus(const QString& text);
   TFilterEingabe Eingabe() const;
   bool MatchesEntry(const QString& entry, const QString& text, bool containsAnywhere) const;

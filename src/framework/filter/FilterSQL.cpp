@@ -12,8 +12,6 @@
 
 namespace {
 
-using namespace TFilterTyp;
-
 const QString nothing = QStringLiteral("1=0");
 
 QString Range(const QString& field, const QString& from, const QString& before)
@@ -102,7 +100,7 @@ bool ReadDate(const QString& text, QDate& date)
 
 QString DatePiece(const QString& field, const TFilterAuswahl& auswahl)
 {
-  const QString& op = auswahl._Operator;
+  const QString& op = auswahl.OperatorToken;
   const QString& value = auswahl.Value;
   if (op == TFilterOp::OhneDatum)
     return QStringLiteral("(%1 IS %2NULL)").arg(field, value == QLatin1String("0") ? QStringLiteral("NOT ") : QString());
@@ -142,9 +140,9 @@ bool IsComparison(const QString& op)
          || op == TFilterOp::GroesserGleich;
 }
 
-QString NumberPiece(int kind, const QString& field, const TFilterAuswahl& auswahl)
+QString NumberPiece(TFilterArt kind, const QString& field, const TFilterAuswahl& auswahl)
 {
-  const QString& op = auswahl._Operator;
+  const QString& op = auswahl.OperatorToken;
   const QString column = QStringLiteral("COALESCE(%1,0)").arg(field);
   if (op == TFilterOp::Zwischen) {
     static const QRegularExpression und(QStringLiteral("und"), QRegularExpression::CaseInsensitiveOption);
@@ -156,7 +154,7 @@ QString NumberPiece(int kind, const QString& field, const TFilterAuswahl& auswah
   }
   if (op == TFilterOp::InListe) {
     QString normalized;
-    NormalizeNumberText(kind, auswahl.Value, QStringLiteral("."), normalized, true, QStringLiteral(","));
+    NormalizeNumberText(IsDezimalArt(kind), auswahl.Value, QStringLiteral("."), normalized, true, QStringLiteral(","));
     QStringList numbers;
     for (const QString& item : normalized.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
       QString number;
@@ -178,7 +176,7 @@ QString NumberPiece(int kind, const QString& field, const TFilterAuswahl& auswah
 
 QString TimeStampPiece(const QString& field, const TFilterAuswahl& auswahl)
 {
-  const QString& op = auswahl._Operator;
+  const QString& op = auswahl.OperatorToken;
   if (op == TFilterOp::OhneDatum)
     return QStringLiteral("(%1 IS %2NULL)")
         .arg(field, auswahl.Value == QLatin1String("0") ? QStringLiteral("NOT ") : QString());
@@ -191,7 +189,7 @@ QString TimeStampPiece(const QString& field, const TFilterAuswahl& auswahl)
 QString TextPiece(const QString& field, const TFilterAuswahl& auswahl)
 {
   // ESCAPE '' keeps a backslash an ordinary character; the wildcards stay the user's.
-  const QString op = auswahl._Operator == TFilterOp::Ungleich ? QStringLiteral("NOT ILIKE") : QStringLiteral("ILIKE");
+  const QString op = auswahl.OperatorToken == TFilterOp::Ungleich ? QStringLiteral("NOT ILIKE") : QStringLiteral("ILIKE");
   return QStringLiteral("%1 %2 %3 ESCAPE ''").arg(field, op, QuotedStr(auswahl.Text));
 }
 
@@ -203,7 +201,7 @@ void AddID(const TFilterAuswahl& auswahl, QStringList& ids, QStringList& notIDs)
   const int id = auswahl.Value.trimmed().toInt(&ok);
   if (!ok)
     return;
-  (auswahl._Operator == TFilterOp::Gleich ? ids : notIDs) << QString::number(id);
+  (auswahl.OperatorToken == TFilterOp::Gleich ? ids : notIDs) << QString::number(id);
 }
 
 QString KategorieIn(const QString& ids)
@@ -211,12 +209,13 @@ QString KategorieIn(const QString& ids)
   return QStringLiteral("SELECT ZuordnungID FROM KategorieZuordnung WHERE KategorieID IN (%1)").arg(ids);
 }
 
-void AddIDPieces(int kind, const QString& field, const QStringList& ids, const QStringList& notIDs, QStringList& pieces)
+void AddIDPieces(TFilterArt kind, const QString& field, const QStringList& ids, const QStringList& notIDs,
+                 QStringList& pieces)
 {
-  const QString column = kind == ftBlob ? QStringLiteral("TBStatusNeu") : field;
+  const QString column = kind == TFilterArt::Buchungsstatus ? QStringLiteral("TBStatusNeu") : field;
   const QString idText = ids.join(QLatin1Char(','));
   const QString notText = notIDs.join(QLatin1Char(','));
-  if (kind == ftOraBlob) {
+  if (kind == TFilterArt::Kategorie) {
     if (!ids.isEmpty())
       pieces << QStringLiteral("%1 IN (%2)").arg(column, KategorieIn(idText));
     if (!notIDs.isEmpty())
@@ -231,7 +230,7 @@ void AddIDPieces(int kind, const QString& field, const QStringList& ids, const Q
 
 QString StatusPiece(const TFilterAuswahl& auswahl)
 {
-  const bool gleich = auswahl._Operator == TFilterOp::Gleich;
+  const bool gleich = auswahl.OperatorToken == TFilterOp::Gleich;
   const QString column = auswahl.Value == QLatin1String("100") ? QStringLiteral("Stornodatum") : QStringLiteral("Lizenzdatum");
   return QStringLiteral("%1 IS %2NULL").arg(column, gleich ? QString() : QStringLiteral("NOT "));
 }
@@ -253,15 +252,15 @@ bool ReadFilterTimeStamp(const QString& text, QDateTime& stamp)
   return false;
 }
 
-bool FilterNumberSQL(int kind, const QString& text, QString& sqlNumber)
+bool FilterNumberSQL(TFilterArt kind, const QString& text, QString& sqlNumber)
 {
   QString subject = text.trimmed();
-  if (kind == ftInteger) {
+  if (kind == TFilterArt::Ganzzahl) {
     // Value-list entries of integer criteria are shown with thousands separators.
     subject.remove(QLatin1Char('.'));
     subject.replace(QLatin1Char(','), QLatin1Char('.'));
   } else {
-    NormalizeNumberText(kind, subject, QStringLiteral("."), subject, false, QStringLiteral(","));
+    NormalizeNumberText(IsDezimalArt(kind), subject, QStringLiteral("."), subject, false, QStringLiteral(","));
   }
   static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?)\s*(\d{1,30})(\.\d{1,30})?\s*$)"));
   const QRegularExpressionMatch match = number.match(subject);
@@ -330,45 +329,47 @@ void BuildKriteriumSQL(TFilterKriterium& kriterium, const QList<const TFilterAus
     return;
   const TFilterAuswahl& first = *auswahl.first();
   kriterium.Value = first.Value;
-  kriterium.fDisplay = first.Feldname + QLatin1Char(' ') + first._Operator + QLatin1Char(' ') + first.Text;
+  kriterium.fDisplay = first.Feldname + QLatin1Char(' ') + first.OperatorToken + QLatin1Char(' ') + first.Text;
 
-  const int kind = kriterium.ftType;
+  const TFilterArt kind = kriterium.ftType;
   const QString& field = kriterium.Feldname;
   QStringList pieces;
   QStringList ids, notIDs;
   for (const TFilterAuswahl* a : auswahl) {
     switch (kind) {
-    case ftString:
+    case TFilterArt::Text:
       // A text criterion holds one condition: the last selection's.
       pieces = QStringList{TextPiece(field, *a)};
       kriterium.Value = a->Text;
       break;
-    case ftInteger:
-    case ftFloat:
-    case ftCurrency:
-    case ftConnection: pieces << NumberPiece(kind, field, *a); break;
-    case ftBoolean: pieces << field + (a->Value == QLatin1String("1") ? QStringLiteral("=1") : QStringLiteral("=0")); break;
-    case ftBCD:
-    case ftDate: pieces << DatePiece(field, *a); break;
-    case ftBlob:
+    case TFilterArt::Ganzzahl:
+    case TFilterArt::Dezimal:
+    case TFilterArt::Betrag:
+    case TFilterArt::Prozent: pieces << NumberPiece(kind, field, *a); break;
+    case TFilterArt::JaNein:
+      pieces << field + (a->Value == QLatin1String("1") ? QStringLiteral("=1") : QStringLiteral("=0"));
+      break;
+    case TFilterArt::SpielwochenDatum:
+    case TFilterArt::KalenderDatum: pieces << DatePiece(field, *a); break;
+    case TFilterArt::Buchungsstatus:
       if (IsStatusFlag(*a))
         pieces << StatusPiece(*a);
       else
         AddID(*a, ids, notIDs);
       break;
-    case ftDataSet:
-    case ftOraBlob: AddID(*a, ids, notIDs); break;
-    case ftTimeStamp: pieces << TimeStampPiece(field, *a); break;
+    case TFilterArt::IDListe:
+    case TFilterArt::Kategorie: AddID(*a, ids, notIDs); break;
+    case TFilterArt::Zeitstempel: pieces << TimeStampPiece(field, *a); break;
     default: break;
     }
   }
-  if (kind == ftBlob || kind == ftDataSet || kind == ftOraBlob)
+  if (kind == TFilterArt::Buchungsstatus || kind == TFilterArt::IDListe || kind == TFilterArt::Kategorie)
     AddIDPieces(kind, field, ids, notIDs, pieces);
   kriterium.FilterIDs = ids.join(QLatin1Char(','));
   kriterium.NotFilterIDs = notIDs.join(QLatin1Char(','));
   if (pieces.isEmpty())
     return;
-  const QString connective = kind == ftBoolean ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+  const QString connective = kind == TFilterArt::JaNein ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
   kriterium.FilterSQL = pieces.size() == 1 ? pieces.first() : QLatin1Char('(') + pieces.join(QStringLiteral(") ") + connective + QLatin1Char('(')) + QLatin1Char(')');
 }
 

@@ -8,6 +8,8 @@
 // criteria compare without regard to case (ILIKE); "%" and "_" stay the user's wildcards, a
 // backslash is an ordinary character.
 
+#include "framework/filter/FilterTypes.h"
+
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -30,6 +32,6 @@ bool SpezPeriodRange(const QString& periode, const QString& text, const QDate& t
 
 // Reads a number input of a number criterion the way the condition will use it: the number with "."
 // as decimal separator; false when the text is no number.
-bool FilterNumberSQL(int kind, const QString& text, QString& sqlNumber);
+bool FilterNumberSQL(TFilterArt kind, const QString& text, QString& sqlNumber);
 // Reads a time-stamp input ("dd.mm.yyyy hh:nn:ss.zzz", shorter forms accepted).
 bool ReadFilterTimeStamp(const QString& text, QDateTime& stamp);

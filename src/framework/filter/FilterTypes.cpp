@@ -95,22 +95,21 @@ bool Silent()
 
 } // namespace
 
-const TFilterOperatorList* StandardOperatorList(int kind)
+const TFilterOperatorList* StandardOperatorList(TFilterArt kind)
 {
-  using namespace TFilterTyp;
   switch (kind) {
-  case ftString:
-  case ftBlob:
-  case ftArray:
-  case ftDataSet:
-  case ftOraBlob: return &GleichListe();
-  case ftInteger: return &IntegerListe();
-  case ftBoolean: return &JaNeinListe();
-  case ftFloat:
-  case ftConnection: return &DezimalListe();
-  case ftBCD:
-  case ftDate: return &DatumListe();
-  case ftTimeStamp: return &GleichOderLeerListe();
+  case TFilterArt::Text:
+  case TFilterArt::Buchungsstatus:
+  case TFilterArt::Parameter:
+  case TFilterArt::IDListe:
+  case TFilterArt::Kategorie: return &GleichListe();
+  case TFilterArt::Ganzzahl: return &IntegerListe();
+  case TFilterArt::JaNein: return &JaNeinListe();
+  case TFilterArt::Dezimal:
+  case TFilterArt::Prozent: return &DezimalListe();
+  case TFilterArt::SpielwochenDatum:
+  case TFilterArt::KalenderDatum: return &DatumListe();
+  case TFilterArt::Zeitstempel: return &GleichOderLeerListe();
   default: return nullptr;
   }
 }

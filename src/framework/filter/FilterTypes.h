@@ -8,22 +8,38 @@
 
 #include <functional>
 
-// The criterion kinds, coded as the field types of the data-access layer were numbered.
-namespace TFilterTyp {
-constexpr int ftString = 1;
-constexpr int ftInteger = 3;
-constexpr int ftBoolean = 5;
-constexpr int ftFloat = 6;
-constexpr int ftCurrency = 7;
-constexpr int ftBCD = 8;
-constexpr int ftDate = 9;
-constexpr int ftBlob = 15;
-constexpr int ftArray = 27;
-constexpr int ftDataSet = 29;
-constexpr int ftOraBlob = 30;
-constexpr int ftTimeStamp = 36;
-constexpr int ftConnection = 46;
-} // namespace TFilterTyp
+// The criterion kinds. Presets and flexible-filter definitions store a kind as its number, so the
+// numbers never change; FilterArtCode and FilterArtOfCode convert where a kind is written or read.
+enum class TFilterArt : int {
+  Text = 1,             // text compared with LIKE, one selection
+  Ganzzahl = 3,         // integer
+  JaNein = 5,           // yes/no, one selection
+  Dezimal = 6,          // decimal number
+  Betrag = 7,           // decimal number; no standard operators, the creator gives its own
+  SpielwochenDatum = 8, // date offered with play-week periods
+  KalenderDatum = 9,    // date offered with calendar periods
+  Buchungsstatus = 15,  // booking status (column TBStatusNeu), plus "Nicht STO" and "Nicht LIZ"
+  Parameter = 27,       // pick list that builds no condition: only its value is read by name
+  IDListe = 29,         // ids picked from a list of id and text
+  Kategorie = 30,       // categories, matched through KategorieZuordnung
+  Zeitstempel = 36,     // exact time stamps
+  Prozent = 46,         // percentage entered, compared as a fraction
+};
+
+constexpr int FilterArtCode(TFilterArt art)
+{
+  return static_cast<int>(art);
+}
+// Any number is kept as it is: a kind this program does not know builds no condition.
+constexpr TFilterArt FilterArtOfCode(int code)
+{
+  return static_cast<TFilterArt>(code);
+}
+// The kinds whose inputs are decimal numbers.
+constexpr bool IsDezimalArt(TFilterArt art)
+{
+  return art == TFilterArt::Dezimal || art == TFilterArt::Betrag || art == TFilterArt::Prozent;
+}
 
 // Operator tokens as stored in selections.
 namespace TFilterOp {
@@ -57,7 +73,7 @@ using TFilterDatenList = QList<TFilterDatum>;
 
 // The standard operator list of a kind (shared, lives as long as the program); none for kinds
 // without one.
-const TFilterOperatorList* StandardOperatorList(int kind);
+const TFilterOperatorList* StandardOperatorList(TFilterArt kind);
 // The caption of the operator with the token in the list; the token itself when not listed.
 QString OperatorCaption(const TFilterOperatorList& list, const QString& token);
 

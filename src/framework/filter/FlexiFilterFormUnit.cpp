@@ -15,8 +15,6 @@
 
 namespace {
 
-using namespace TFilterTyp;
-
 QString Text(const QByteArray& value)
 {
   return XMLUnescape(QString::fromUtf8(value));
@@ -58,46 +56,53 @@ struct TDefault
 {
   const char* Name;
   const char* Caption;
-  int Kind;
+  TFilterArt Kind;
   const char* SQL;
 };
 
 const TDefault defaults[] = {
-    {"tbstatus", "TBStatus", ftBlob,
+    {"tbstatus", "TBStatus", TFilterArt::Buchungsstatus,
      "SELECT TBStatusNeuID ID,TBStatusNeu Bezeichnung FROM qryTBStatusNeu ORDER BY TBStatusNeuID"},
-    {"spielwoche", "Spielwoche (Do)", ftBCD, nullptr},
-    {"terminvon", "Termin Von", ftDate, nullptr},
-    {"terminbis", "Termin Bis", ftDate, nullptr},
-    {"verleihid", "Verleih", ftDataSet, "SELECT VerleihID ID,VKurzname Bezeichnung FROM Verleih ORDER BY Bezeichnung"},
-    {"filmid", "Titel", ftDataSet, filmSQL},
-    {"verleihlandid", "Verleihland", ftDataSet,
+    {"spielwoche", "Spielwoche (Do)", TFilterArt::SpielwochenDatum, nullptr},
+    {"terminvon", "Termin Von", TFilterArt::KalenderDatum, nullptr},
+    {"terminbis", "Termin Bis", TFilterArt::KalenderDatum, nullptr},
+    {"verleihid", "Verleih", TFilterArt::IDListe,
+     "SELECT VerleihID ID,VKurzname Bezeichnung FROM Verleih ORDER BY Bezeichnung"},
+    {"filmid", "Titel", TFilterArt::IDListe, filmSQL},
+    {"verleihlandid", "Verleihland", TFilterArt::IDListe,
      "SELECT VerleihlandID ID,Verleihland Bezeichnung FROM Verleihland ORDER BY Bezeichnung"},
-    {"bundeslandid", "Bundesland", ftDataSet,
+    {"bundeslandid", "Bundesland", TFilterArt::IDListe,
      "SELECT BundeslandID ID,Bundesland Bezeichnung FROM Bundesland ORDER BY Bezeichnung"},
-    {"bezirkid", "Bezirk", ftDataSet, "SELECT BezirkID ID,Bezirk Bezeichnung FROM Bezirk ORDER BY Bezeichnung"},
-    {"ortid", "Ort", ftDataSet, "SELECT OrtID ID,Ort Bezeichnung FROM Ort ORDER BY Bezeichnung"},
-    {"theaterid", "Theater", ftDataSet, "SELECT TheaterID ID,Theater Bezeichnung FROM Theater ORDER BY Bezeichnung"},
-    {"konzernid", "Konzern", ftDataSet, "SELECT KonzernID ID,Konzern Bezeichnung FROM Konzern ORDER BY Bezeichnung"},
-    {"betreiberid", "Betreiber", ftDataSet,
+    {"bezirkid", "Bezirk", TFilterArt::IDListe,
+     "SELECT BezirkID ID,Bezirk Bezeichnung FROM Bezirk ORDER BY Bezeichnung"},
+    {"ortid", "Ort", TFilterArt::IDListe, "SELECT OrtID ID,Ort Bezeichnung FROM Ort ORDER BY Bezeichnung"},
+    {"theaterid", "Theater", TFilterArt::IDListe,
+     "SELECT TheaterID ID,Theater Bezeichnung FROM Theater ORDER BY Bezeichnung"},
+    {"konzernid", "Konzern", TFilterArt::IDListe,
+     "SELECT KonzernID ID,Konzern Bezeichnung FROM Konzern ORDER BY Bezeichnung"},
+    {"betreiberid", "Betreiber", TFilterArt::IDListe,
      "SELECT BetreiberID ID,Betreiber Bezeichnung FROM Betreiber ORDER BY Bezeichnung"},
-    {"filmlagerid", "Filmlager", ftDataSet, filmlagerSQL},
-    {"verleihbankid", "Verleihbank", ftDataSet,
+    {"filmlagerid", "Filmlager", TFilterArt::IDListe, filmlagerSQL},
+    {"verleihbankid", "Verleihbank", TFilterArt::IDListe,
      "SELECT VerleihbankID ID,Verleihbank Bezeichnung FROM Verleihbank ORDER BY Bezeichnung"},
-    {"reklamelagerid", "Reklamelager", ftDataSet, filmlagerSQL},
-    {"ortartid", "Ortart", ftDataSet, "SELECT OrtartID ID,Ortart Bezeichnung FROM Ortart ORDER BY Bezeichnung"},
-    {"datum", "Datum", ftDate, nullptr},
-    {"erstellungsdatum", "Erstellungsdatum", ftDate, nullptr},
-    {"bearbeitungsdatum", "Bearbeitungsdatum", ftDate, nullptr},
-    {"buchungsdatum", "Buchungsdatum", ftDate, nullptr},
-    {"exportdatum", "Exportdatum (ext.Fibu)", ftTimeStamp, exportSQL},
-    {"fibuexportdatum", "Exportdatum (ext.Fibu)", ftTimeStamp, exportSQL},
-    {"belegdatum", "Belegdatum", ftDate, nullptr},
-    {"lizenzdatum", "Lizenzdatum", ftDate, nullptr},
-    {"stornodatum", "Stornodatum", ftDate, nullptr},
-    {"bezahltdatum", "Bezahltdatum", ftDate, nullptr},
-    {"fassungid", "Fassung", ftDataSet, "SELECT FassungID ID,Fassung Bezeichnung FROM qryFassung ORDER BY Bezeichnung"},
-    {"fassungtypid", "Fassung (Typ)", ftDataSet, "SELECT FassungTypID ID,FassungTyp Bezeichnung FROM qryFassungTyp"},
-    {"belegartnr", "Belegart", ftDataSet,
+    {"reklamelagerid", "Reklamelager", TFilterArt::IDListe, filmlagerSQL},
+    {"ortartid", "Ortart", TFilterArt::IDListe,
+     "SELECT OrtartID ID,Ortart Bezeichnung FROM Ortart ORDER BY Bezeichnung"},
+    {"datum", "Datum", TFilterArt::KalenderDatum, nullptr},
+    {"erstellungsdatum", "Erstellungsdatum", TFilterArt::KalenderDatum, nullptr},
+    {"bearbeitungsdatum", "Bearbeitungsdatum", TFilterArt::KalenderDatum, nullptr},
+    {"buchungsdatum", "Buchungsdatum", TFilterArt::KalenderDatum, nullptr},
+    {"exportdatum", "Exportdatum (ext.Fibu)", TFilterArt::Zeitstempel, exportSQL},
+    {"fibuexportdatum", "Exportdatum (ext.Fibu)", TFilterArt::Zeitstempel, exportSQL},
+    {"belegdatum", "Belegdatum", TFilterArt::KalenderDatum, nullptr},
+    {"lizenzdatum", "Lizenzdatum", TFilterArt::KalenderDatum, nullptr},
+    {"stornodatum", "Stornodatum", TFilterArt::KalenderDatum, nullptr},
+    {"bezahltdatum", "Bezahltdatum", TFilterArt::KalenderDatum, nullptr},
+    {"fassungid", "Fassung", TFilterArt::IDListe,
+     "SELECT FassungID ID,Fassung Bezeichnung FROM qryFassung ORDER BY Bezeichnung"},
+    {"fassungtypid", "Fassung (Typ)", TFilterArt::IDListe,
+     "SELECT FassungTypID ID,FassungTyp Bezeichnung FROM qryFassungTyp"},
+    {"belegartnr", "Belegart", TFilterArt::IDListe,
      " select 100 ID, 'Filmmiete' Bezeichnung  union select 200 ID, 'Nebenerlöse' Bezeichnung  union select "
      "300+VerrechnungartID ID, Verrechnungart Bezeichnung FROM Verrechnungart  union select 400+VerleihbankID ID, "
      "Verleihbank Bezeichnung FROM Verleihbank  ORDER BY Bezeichnung "},
@@ -110,10 +115,20 @@ QString ShortName(const QString& feldname)
   return dot >= 0 ? lower.mid(dot + 1) : lower;
 }
 
-bool IsSupportedKind(int kind)
+bool IsSupportedKind(TFilterArt kind)
 {
-  return kind == ftString || kind == ftInteger || kind == ftFloat || kind == ftBCD || kind == ftDate || kind == ftBlob
-         || kind == ftDataSet || kind == ftTimeStamp || kind == ftConnection;
+  switch (kind) {
+  case TFilterArt::Text:
+  case TFilterArt::Ganzzahl:
+  case TFilterArt::Dezimal:
+  case TFilterArt::SpielwochenDatum:
+  case TFilterArt::KalenderDatum:
+  case TFilterArt::Buchungsstatus:
+  case TFilterArt::IDListe:
+  case TFilterArt::Zeitstempel:
+  case TFilterArt::Prozent: return true;
+  default: return false;
+  }
 }
 
 } // namespace
@@ -138,24 +153,24 @@ bool TFlexiFilterForm::DefaultFieldSettings(const QString& feldname, TFieldDefau
   return false;
 }
 
-int TFlexiFilterForm::TypeCode(const QString& text)
+TFilterArt TFlexiFilterForm::ArtOfType(const QString& text)
 {
   bool ok = false;
   const int code = text.trimmed().toInt(&ok);
   if (ok)
-    return code;
+    return FilterArtOfCode(code);
   const QString word = text.trimmed().toLower();
   if (word == QLatin1String("dataset"))
-    return ftDataSet;
+    return TFilterArt::IDListe;
   if (word == QLatin1String("date") || word == QLatin1String("datetime"))
-    return ftDate;
+    return TFilterArt::KalenderDatum;
   if (word == QLatin1String("integer"))
-    return ftInteger;
+    return TFilterArt::Ganzzahl;
   if (word == QLatin1String("timestamp"))
-    return ftTimeStamp;
+    return TFilterArt::Zeitstempel;
   if (word == QLatin1String("float"))
-    return ftFloat;
-  return ftString;
+    return TFilterArt::Dezimal;
+  return TFilterArt::Text;
 }
 
 QString TFlexiFilterForm::GetSQLWhere()
@@ -219,9 +234,9 @@ void TFlexiFilterForm::AddCriterion(QTreeWidgetItem* groupNode, const TXMLObject
   QString caption = settings.Caption.isEmpty() ? feldname : settings.Caption;
   if (const QString text = Prop(element, "CAPTION"); !text.isEmpty())
     caption = text;
-  int kind = settings.Kind > 0 ? settings.Kind : ftString;
+  TFilterArt kind = settings.Kind;
   if (const QString type = Prop(element, "TYPE"); !type.isEmpty())
-    kind = TypeCode(type);
+    kind = ArtOfType(type);
   QString sql = settings.SQL;
   if (const QString text = Prop(element, "SQL"); !text.isEmpty())
     sql = text;
@@ -230,14 +245,16 @@ void TFlexiFilterForm::AddCriterion(QTreeWidgetItem* groupNode, const TXMLObject
   if (element.FindChild("ISPARAM"))
     isParam = NonZero(Prop(element, "ISPARAM"));
   if (!IsSupportedKind(kind)) {
-    ShowFilterMessage(
-        QStringLiteral("Filterkriterium %1: der Typ %2 wird nicht unterstützt.").arg(feldname).arg(kind));
+    ShowFilterMessage(QStringLiteral("Filterkriterium %1: der Typ %2 wird nicht unterstützt.")
+                          .arg(feldname)
+                          .arg(FilterArtCode(kind)));
     return;
   }
-  const bool withSQL = kind == ftBlob || kind == ftDataSet || kind == ftTimeStamp;
+  const bool withSQL =
+      kind == TFilterArt::Buchungsstatus || kind == TFilterArt::IDListe || kind == TFilterArt::Zeitstempel;
   auto kriterium = std::make_unique<TFilterKriterium>(id, feldname, withSQL ? sql : QString(), std::nullopt,
                                                       std::nullopt, FDupCheck, kind, nullptr,
-                                                      kind == ftString || single, mandatory, false);
+                                                      kind == TFilterArt::Text || single, mandatory, false);
   kriterium->IsParam = isParam;
   AddKriterium(groupNode, caption, std::move(kriterium));
 }
@@ -271,7 +288,7 @@ void TFlexiFilterForm::LoadPresets(const TXMLObject& root)
     TFilterAuswahl auswahl;
     auswahl.Feldname = Prop(element, "FIELD");
     auswahl.Text = Prop(element, "TEXT");
-    auswahl._Operator = Prop(element, "OPERATOR");
+    auswahl.OperatorToken = Prop(element, "OPERATOR");
     auswahl.Value = Prop(element, "VALUE");
     TFilterTreeItem* node = FindKriteriumNode(Text(element.PropByName("id")).trimmed().toInt());
     if (!node || node->Kriterium()->Feldname.compare(auswahl.Feldname, Qt::CaseInsensitive) != 0)

@@ -25,13 +25,14 @@ public:
   struct TFieldDefaults
   {
     QString Caption;
-    int Kind = 0;
+    TFilterArt Kind = TFilterArt::Text;
     QString SQL;
   };
   // The built-in caption, kind and value-list SQL of a well-known field name ("Einsatz.FilmID").
   static bool DefaultFieldSettings(const QString& feldname, TFieldDefaults& defaults);
-  // A TYPE text: a kind code or one of the words dataset, date, datetime, integer, timestamp, float.
-  static int TypeCode(const QString& text);
+  // A TYPE text: a kind number or one of the words dataset, date, datetime, integer, timestamp,
+  // float; any other text is a text criterion.
+  static TFilterArt ArtOfType(const QString& text);
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -16,7 +16,9 @@ TSQLWhereForm::TSQLWhereForm(QWidget* parent) : QDialog(parent), fUi(std::make_u
   connect(fUi->OKButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(fUi->AbbruchButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(fUi->SpeichernButton, &QPushButton::clicked, this, [this] { SpeichernButtonClick(); });
-  connect(fUi->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  connect(fUi->LadenButton, &QPushButton::clicked, this, [this] { LadenButtonClick(); });
+  // The load button's component name stays the one the dialog has always had.
+  fUi->LadenButton->setObjectName(QStringLiteral("Button1"));
 }
 
 TSQLWhereForm::~TSQLWhereForm() = default;
@@ -60,7 +62,7 @@ void TSQLWhereForm::SpeichernButtonClick()
   }
 }
 
-void TSQLWhereForm::Button1Click()
+void TSQLWhereForm::LadenButtonClick()
 {
   QFileDialog dialog(this, QString(), QString(), QStringLiteral("SQL-Dateien (*.sql)"));
   dialog.setFileMode(QFileDialog::ExistingFile);

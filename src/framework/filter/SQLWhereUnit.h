@@ -27,7 +27,7 @@ public:
 
 private:
   void SpeichernButtonClick();
-  void Button1Click();
+  void LadenButtonClick();
 
   std::unique_ptr<Ui::FilterSQLWhereForm> fUi;
 };

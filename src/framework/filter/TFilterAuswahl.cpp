@@ -7,7 +7,7 @@ void TFilterAuswahl::SaveToStream(TFilterStream& stream) const
   stream.WriteInt(StreamTag);
   stream.WriteText(Text);
   stream.WriteText(Feldname);
-  stream.WriteText(_Operator);
+  stream.WriteText(OperatorToken);
   stream.WriteText(Value);
 }
 
@@ -15,6 +15,6 @@ void TFilterAuswahl::LoadFromStream(TFilterStream& stream)
 {
   Text = stream.ReadText();
   Feldname = stream.ReadText();
-  _Operator = stream.ReadText();
+  OperatorToken = stream.ReadText();
   Value = stream.ReadText();
 }

@@ -13,11 +13,11 @@ public:
 
   QString Text;
   QString Feldname;
-  QString _Operator;
+  QString OperatorToken;
   QString Value;
 
   // The text of the selection's tree node: operator token, blank, text.
-  QString NodeText() const { return _Operator + QLatin1Char(' ') + Text; }
+  QString NodeText() const { return OperatorToken + QLatin1Char(' ') + Text; }
 
   // Writes the tag and the record; LoadFromStream expects the tag to be read already.
   void SaveToStream(TFilterStream& stream) const;

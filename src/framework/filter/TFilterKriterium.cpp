@@ -43,7 +43,7 @@ TFilterKriterium::TFilterKriterium() = default;
 
 TFilterKriterium::TFilterKriterium(int gid, const QString& feldname, const QString& sql,
                                    std::optional<TFilterDatenList> daten, std::optional<TFilterOperatorList> operatoren,
-                                   TFilterDupCheck duplicateChecker, int typ, TnoxVirtualTable* virtualTable,
+                                   TFilterDupCheck duplicateChecker, TFilterArt typ, TnoxVirtualTable* virtualTable,
                                    bool singleData, bool mandatory, bool checkDuplicates)
     : fVirtualTable(virtualTable), GUID(gid), Feldname(feldname), SQL(sql), ftType(typ), SingleData(singleData),
       Mandatory(mandatory)
@@ -61,7 +61,7 @@ TFilterKriterium::TFilterKriterium(int gid, const QString& feldname, const QStri
     return;
   }
   fStandardOperatoren = StandardOperatorList(typ);
-  if (typ == TFilterTyp::ftString || typ == TFilterTyp::ftBoolean)
+  if (typ == TFilterArt::Text || typ == TFilterArt::JaNein)
     SingleData = true;
   if (daten)
     DatenStringList = *daten;
@@ -101,32 +101,31 @@ void TFilterKriterium::Reload()
 
 void TFilterKriterium::ReadRows(QSqlQuery& query)
 {
-  using namespace TFilterTyp;
   const QLocale german(QLocale::German, QLocale::Germany);
   const QString bezeichnung = QStringLiteral("Bezeichnung");
   while (query.next()) {
     switch (ftType) {
-    case ftString: DatenStringList.append({FieldValue(query, bezeichnung).toString(), 0}); break;
-    case ftInteger: {
+    case TFilterArt::Text: DatenStringList.append({FieldValue(query, bezeichnung).toString(), 0}); break;
+    case TFilterArt::Ganzzahl: {
       const int number = FieldValue(query, QStringLiteral("RESULT")).toInt();
       DatenStringList.append({german.toString(number), number});
       break;
     }
-    case ftFloat: throw ENoxError(QStringLiteral("ftDouble not an allowed type"));
-    case ftBlob:
-    case ftDataSet:
-    case ftOraBlob:
+    case TFilterArt::Dezimal: throw ENoxError(QStringLiteral("ftDouble not an allowed type"));
+    case TFilterArt::Buchungsstatus:
+    case TFilterArt::IDListe:
+    case TFilterArt::Kategorie:
       DatenStringList.append(
           {FieldValue(query, bezeichnung).toString(), FieldValue(query, QStringLiteral("ID")).toInt()});
       break;
-    case ftTimeStamp:
+    case TFilterArt::Zeitstempel:
       DatenStringList.append(
           {FieldValue(query, bezeichnung).toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz")), 0});
       break;
     default: return;
     }
   }
-  if (ftType == ftBlob) {
+  if (ftType == TFilterArt::Buchungsstatus) {
     DatenStringList.append({QStringLiteral("Nicht STO"), 100});
     DatenStringList.append({QStringLiteral("Nicht LIZ"), 108});
   }
@@ -139,14 +138,14 @@ void TFilterKriterium::SaveToStream(TFilterStream& stream) const
   stream.WriteText(Bezeichnung);
   stream.WriteText(Feldname);
   stream.WriteText(SQL);
-  stream.WriteByte(quint8(ftType));
+  stream.WriteByte(quint8(FilterArtCode(ftType)));
   stream.WriteBool(SingleData);
   stream.WriteBool(Mandatory);
   stream.WriteBool(Locked);
   stream.WriteBool(SingleData);
   stream.WriteText(Data);
   stream.WriteInt(DataID);
-  stream.WriteText(_Operator);
+  stream.WriteText(OperatorToken);
   stream.WriteText(FilterSQL);
   stream.WriteText(FilterIDs);
   stream.WriteText(Value);
@@ -160,14 +159,14 @@ void TFilterKriterium::LoadFromStream(TFilterStream& stream)
   Bezeichnung = stream.ReadText();
   Feldname = stream.ReadText();
   SQL = stream.ReadText();
-  ftType = stream.ReadByte();
+  ftType = FilterArtOfCode(stream.ReadByte());
   SingleData = stream.ReadBool();
   Mandatory = stream.ReadBool();
   Locked = stream.ReadBool();
   SingleData = stream.ReadBool();
   Data = stream.ReadText();
   DataID = stream.ReadInt();
-  _Operator = stream.ReadText();
+  OperatorToken = stream.ReadText();
   FilterSQL = stream.ReadText();
   FilterIDs = stream.ReadText();
   Value = stream.ReadText();

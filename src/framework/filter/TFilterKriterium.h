@@ -29,7 +29,7 @@ public:
   // list (or none); without one the kind's standard list is used and the value list, when none is
   // given, is read by Reload. A duplicate id shows a message; the criterion is created anyway.
   TFilterKriterium(int gid, const QString& feldname, const QString& sql, std::optional<TFilterDatenList> daten,
-                   std::optional<TFilterOperatorList> operatoren, TFilterDupCheck duplicateChecker, int typ,
+                   std::optional<TFilterOperatorList> operatoren, TFilterDupCheck duplicateChecker, TFilterArt typ,
                    TnoxVirtualTable* virtualTable, bool singleData, bool mandatory = false,
                    bool checkDuplicates = true);
   ~TFilterKriterium();
@@ -51,7 +51,7 @@ public:
   QString Bezeichnung;
   QString Feldname;
   QString SQL;
-  int ftType = 0;
+  TFilterArt ftType{};
   bool SingleData = false;
   bool Mandatory = false;
   bool Locked = false;
@@ -59,7 +59,7 @@ public:
   QString Data;
   int DataID = 0;
   bool Dependency = false;
-  QString _Operator;
+  QString OperatorToken;
   QString FilterSQL;
   QString FilterIDs;
   QString NotFilterIDs;

@@ -2,9 +2,9 @@
 
 #include "framework/db/noxGlobalsUnit.h"
 
-TnoxAction::TnoxAction(QObject* parent) : QAction(parent) {}
+TnoxAction::TnoxAction(QObject* parent) : QAction(parent), TnoxScriptable(this) {}
 
-TnoxAction::TnoxAction(const QString& text, QObject* parent) : QAction(text, parent) {}
+TnoxAction::TnoxAction(const QString& text, QObject* parent) : QAction(text, parent), TnoxScriptable(this) {}
 
 void TnoxAction::SetEnabled(bool value)
 {
@@ -20,13 +20,4 @@ void TnoxAction::SetPermitted(bool value)
     return;
   fPermitted = value;
   QAction::setEnabled(fPermitted && fEnabledMem);
-}
-
-void TnoxAction::SetScriptable(bool value)
-{
-  if (value == fScriptable)
-    return;
-  fScriptable = value;
-  if (fScriptName.isEmpty())
-    fScriptName = objectName();
 }

@@ -3,9 +3,11 @@
 // stays disabled whatever the code asks; once permitted it takes the Enabled state last asked for.
 // Administrators are always permitted. Scriptable actions are published to the window's script.
 
+#include "framework/controls/TnoxScriptable.h"
+
 #include <QtGui/QAction>
 
-class TnoxAction : public QAction
+class TnoxAction : public QAction, public TnoxScriptable
 {
   Q_OBJECT
   Q_PROPERTY(bool Permitted READ Permitted WRITE SetPermitted)
@@ -23,18 +25,7 @@ public:
   void SetEnabled(bool value);
   bool EnabledAskedFor() const { return fEnabledMem; }
 
-  bool Scriptable() const { return fScriptable; }
-  // Turning it on gives an empty script name the action's component name.
-  void SetScriptable(bool value);
-  const QString& ScriptName() const { return fScriptName; }
-  void SetScriptName(const QString& value) { fScriptName = value; }
-  const QString& ScriptDescription() const { return fScriptDescription; }
-  void SetScriptDescription(const QString& value) { fScriptDescription = value; }
-
 private:
   bool fPermitted = true;
   bool fEnabledMem = true;
-  bool fScriptable = false;
-  QString fScriptName;
-  QString fScriptDescription;
 };

@@ -41,13 +41,13 @@ void OpenOutput(const QString& path)
 TnoxBasisReportForm::TnoxBasisReportForm(QWidget* parent) : TnoxBasisForm(parent)
 {
   setWindowTitle(QStringLiteral("Report"));
-  Label1 = new QLabel(QStringLiteral("Vorlage:"), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
+  VorlageLabel = new QLabel(QStringLiteral("Vorlage:"), this);
+  VorlageLabel->setObjectName(QStringLiteral("Label1"));
   VorlageListBox = new QListWidget(this);
   VorlageListBox->setObjectName(QStringLiteral("VorlageListBox"));
   VorlageListBox->setSortingEnabled(true);
-  Label3 = new QLabel(QStringLiteral("Beschreibung:"), this);
-  Label3->setObjectName(QStringLiteral("Label3"));
+  BeschreibungLabel = new QLabel(QStringLiteral("Beschreibung:"), this);
+  BeschreibungLabel->setObjectName(QStringLiteral("Label3"));
   BeschreibungEdit = new TnoxEdit(this);
   BeschreibungEdit->setObjectName(QStringLiteral("BeschreibungEdit"));
   BeschreibungEdit->SetScriptName(QStringLiteral("BeschreibungEdit"));
@@ -74,9 +74,9 @@ TnoxBasisReportForm::TnoxBasisReportForm(QWidget* parent) : TnoxBasisForm(parent
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject); // Esc rejects the dialog as well
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Label1);
+  layout->addWidget(VorlageLabel);
   layout->addWidget(VorlageListBox, 1);
-  layout->addWidget(Label3);
+  layout->addWidget(BeschreibungLabel);
   layout->addWidget(BeschreibungEdit);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(ScriptButton());

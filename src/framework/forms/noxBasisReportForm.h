@@ -41,9 +41,10 @@ public:
   // Prints for the current record only; the selection stays as it was for later runs.
   void AktuellButtonClick();
 
-  QLabel* Label1 = nullptr;
+  // The two captions keep their component names "Label1" and "Label3".
+  QLabel* VorlageLabel = nullptr;
   QListWidget* VorlageListBox = nullptr;
-  QLabel* Label3 = nullptr;
+  QLabel* BeschreibungLabel = nullptr;
   TnoxEdit* BeschreibungEdit = nullptr;
   TnoxAction* DruckenAction = nullptr;
   QPushButton* OKButton = nullptr;

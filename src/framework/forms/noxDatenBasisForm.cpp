@@ -320,9 +320,9 @@ QString TnoxDatenBasisForm::EditDisplayText(noxDataType type, const QString& def
   case noxEncrypted:
     return UnscrambleText(text, noxScrambleKeyStored);
   case noxPercent:
-    return QLocale().toString(value.toDouble() * 100, 'f', 2);
+    return QLocale().toString(RoundDecimals(2, value.toDouble() * 100), 'f', 2);
   case noxFloat:
-    return QLocale().toString(value.toDouble(), 'f', 2);
+    return QLocale().toString(RoundDecimals(2, value.toDouble()), 'f', 2);
   default:
     return text;
   }

@@ -462,16 +462,15 @@ double RoundDecimals(int decimals, double value)
   const double factor = std::pow(10.0, static_cast<double>(static_cast<float>(decimals)));
   const double epsilon = std::pow(10.0, static_cast<double>(static_cast<float>(-decimals - 10)));
   double scaled = value * factor;
+  // From 2^52 on the scaled value is a whole number already, and the truncation to 64 bits below
+  // would overflow further up; infinities and NaN pass unchanged.
+  if (!(std::fabs(scaled) < 4503599627370496.0))
+    return scaled / factor;
   scaled = scaled >= 0 ? scaled + (0.5 + epsilon) : scaled - (0.5 + epsilon);
   return static_cast<double>(static_cast<qint64>(scaled)) / factor;
 }
 
 namespace {
-
-bool IsNumericKind(int kind)
-{
-  return kind == 6 || kind == 7 || kind == 46;
-}
 
 bool IsListKept(const QString& text, qsizetype i, bool numeric, QChar decimalSeparator)
 {
@@ -490,12 +489,11 @@ bool IsListKept(const QString& text, qsizetype i, bool numeric, QChar decimalSep
 
 } // namespace
 
-void NormalizeNumberText(int kind, const QString& text, const QString& decimalSeparator, QString& result,
+void NormalizeNumberText(bool decimals, const QString& text, const QString& decimalSeparator, QString& result,
                          bool listMode, const QString& listSeparator)
 {
   QString subject = text.trimmed();
-  const bool numeric = IsNumericKind(kind);
-  if (numeric) {
+  if (decimals) {
     static const QRegularExpression separator(QStringLiteral(R"((\d)[,.](\d))"));
     static const QRegularExpression plus(QStringLiteral(R"(\+(\d))"));
     QString escapedSeparator = decimalSeparator;
@@ -507,11 +505,11 @@ void NormalizeNumberText(int kind, const QString& text, const QString& decimalSe
     const QChar decimal = decimalSeparator.size() == 1 ? decimalSeparator.at(0) : QChar();
     QString listed;
     for (qsizetype i = 0; i < subject.size();) {
-      if (IsListKept(subject, i, numeric, decimal)) {
+      if (IsListKept(subject, i, decimals, decimal)) {
         listed += subject.at(i++);
         continue;
       }
-      while (i < subject.size() && !IsListKept(subject, i, numeric, decimal))
+      while (i < subject.size() && !IsListKept(subject, i, decimals, decimal))
         ++i;
       listed += listSeparator;
     }

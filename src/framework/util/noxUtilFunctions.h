@@ -74,7 +74,9 @@ double TextToFloat(const QString& text, int decimals = -1);
 // Rounds half away from zero; the one rounding routine of all amounts.
 double RoundDecimals(int decimals, double value);
 // Rewrites a typed number or list of numbers with the decimal separator and list separator given.
-void NormalizeNumberText(int kind, const QString& text, const QString& decimalSeparator, QString& result,
+// With `decimals` a "," or "." between digits becomes the decimal separator and a "+" before a digit
+// is dropped; without, only the list separators are rewritten.
+void NormalizeNumberText(bool decimals, const QString& text, const QString& decimalSeparator, QString& result,
                          bool listMode, const QString& listSeparator);
 
 // ---- dates ------------------------------------------------------------------------------------

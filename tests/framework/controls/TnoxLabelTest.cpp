@@ -8,6 +8,7 @@
 #include "framework/controls/TnoxMiniHtml.h"
 #include "framework/controls/TnoxOptionLabel.h"
 #include "framework/controls/TnoxValueText.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,35 @@ INSTANTIATE_TEST_SUITE_P(
         TFormatCase{noxDateTime, "dd.mm.yy hh:nn", QDateTime(QDate(2025, 12, 24), QTime(18, 30)), "24.12.25 18:30",
                     false, false},
         TFormatCase{noxCurrency, "", QVariant(), "", false, false}));
+
+// Halves that binary floating point holds a little below (1.005 is 1.00499...) or exactly: a label
+// shows the amount the rounding routine stores, half away from zero, and its text reads back as
+// that very amount.
+TEST(TnoxValueText, HalvesShowAsTheyAreStored)
+{
+  const struct
+  {
+    double Value;
+    const char* Text;
+  } cases[] = {
+      {1.005, "1,01"},   {0.285, "0,29"},  {2.675, "2,68"},  {-1.005, "-1,01"},           {1.115, "1,12"},
+      {0.125, "0,13"},   {0.015, "0,02"},  {-0.005, "-0,01"}, {1234567.885, "1.234.567,89"}, {10.075, "10,08"},
+      {1.0049, "1,00"},  {-2.675, "-2,68"},
+  };
+  for (const auto& c : cases) {
+    const double stored = RoundDecimals(2, c.Value);
+    TnoxLabel label;
+    label.SetDataType(noxCurrency);
+    label.SetVariantValue(c.Value);
+    EXPECT_EQ(label.text(), QString::fromUtf8(c.Text)) << c.Value;
+    EXPECT_EQ(TnoxValueText::FloatText(noxFloat, QStringLiteral("#,##0.00"), c.Value), label.text()) << c.Value;
+    EXPECT_EQ(TextToFloat(label.text(), 2), stored) << c.Value;
+    // The same amount given already rounded shows the same text.
+    EXPECT_EQ(TnoxValueText::FloatText(noxCurrency, QString(), stored), label.text()) << c.Value;
+  }
+  // Percentages are rounded after the scaling: 0.01005 is 1.005 %.
+  EXPECT_EQ(TnoxValueText::FloatText(noxPercent, QString(), 0.01005), QStringLiteral("1,01 %"));
+}
 
 TEST(TnoxLabel, ShowsOnlyValuesGivenAsVariant)
 {

@@ -23,8 +23,6 @@
 
 namespace {
 
-using namespace TFilterTyp;
-
 // A database test: showing the dialog lists its presets.
 class TFilterDialog : public TDatabaseTest
 {
@@ -41,7 +39,7 @@ protected:
     TDatabaseTest::TearDown();
   }
 
-  TFilterTreeItem* Add(int gid, const QString& caption, const QString& field, int kind,
+  TFilterTreeItem* Add(int gid, const QString& caption, const QString& field, TFilterArt kind,
                        TFilterDatenList daten = {})
   {
     return Form.AddKriterium(Root, caption,
@@ -80,7 +78,7 @@ protected:
 TFilterAuswahl Sel(const QString& op, const QString& text, const QString& value)
 {
   TFilterAuswahl a;
-  a._Operator = op;
+  a.OperatorToken = op;
   a.Text = text;
   a.Value = value;
   return a;
@@ -88,8 +86,8 @@ TFilterAuswahl Sel(const QString& op, const QString& text, const QString& value)
 
 TEST_F(TFilterDialog, ParametersDisplayTextAndMandatoryValues)
 {
-  TFilterTreeItem* ort = Add(1, QStringLiteral("Ort"), QStringLiteral("OrtID"), ftDataSet);
-  TFilterTreeItem* name = Add(2, QStringLiteral("Name"), QStringLiteral("Name"), ftString);
+  TFilterTreeItem* ort = Add(1, QStringLiteral("Ort"), QStringLiteral("OrtID"), TFilterArt::IDListe);
+  TFilterTreeItem* name = Add(2, QStringLiteral("Name"), QStringLiteral("Name"), TFilterArt::Text);
   ort->Kriterium()->Mandatory = true;
   EXPECT_EQ(Form.AktuelleFilterungDisplay(), QStringLiteral(" <keine Auswahl>"));
   EXPECT_FALSE(Form.CheckMandatory());
@@ -107,20 +105,20 @@ TEST_F(TFilterDialog, ParametersDisplayTextAndMandatoryValues)
 
 TEST_F(TFilterDialog, DuplicateIdsAreReportedAndTheCriterionIsKept)
 {
-  Add(7, QStringLiteral("A"), QStringLiteral("a"), ftInteger);
-  Add(7, QStringLiteral("B"), QStringLiteral("b"), ftInteger);
+  Add(7, QStringLiteral("A"), QStringLiteral("a"), TFilterArt::Ganzzahl);
+  Add(7, QStringLiteral("B"), QStringLiteral("b"), TFilterArt::Ganzzahl);
   EXPECT_EQ(Messages, QStringList{QStringLiteral("Doppelte Filter ID 7 bei Filterkriterium b")});
   EXPECT_EQ(Form.Kriterien().size(), 2);
 }
 
 TEST_F(TFilterDialog, SingleCriteriaKeepOneSelectionAndAllesNeuKeepsSuppliedLists)
 {
-  TFilterTreeItem* ja = Add(1, QStringLiteral("Aktiv"), QStringLiteral("Aktiv"), ftBoolean);
+  TFilterTreeItem* ja = Add(1, QStringLiteral("Aktiv"), QStringLiteral("Aktiv"), TFilterArt::JaNein);
   TFilterTreeItem* pick = Form.AddKriterium(
       Root, QStringLiteral("Auswahl"),
       std::make_unique<TFilterKriterium>(2, QStringLiteral("Art"), QString(), TFilterDatenList{{QStringLiteral("x"), 1}},
                                          TFilterOperatorList{{QStringLiteral("gleich"), QStringLiteral("=")}},
-                                         Form.DupCheck(), ftArray, nullptr, false));
+                                         Form.DupCheck(), TFilterArt::Parameter, nullptr, false));
   Form.AddAuswahl(ja, Sel(QStringLiteral("="), QStringLiteral("Wahr"), QStringLiteral("1")));
   Form.AddAuswahl(ja, Sel(QStringLiteral("="), QStringLiteral("Falsch"), QStringLiteral("0")));
   ASSERT_EQ(ja->childCount(), 1);
@@ -139,30 +137,30 @@ TEST_F(TFilterDialog, ControlsShownPerKindAndOperator)
 {
   struct TCase
   {
-    int Kind;
+    TFilterArt Kind;
     const char* Operator;
     bool Edit, EditEnabled, Edit2, Picker, Picker2, Boolean, List;
   };
   const TCase cases[] = {
-      {ftString, "gleich", true, true, false, false, false, false, true},
-      {ftInteger, "gleich", true, true, false, false, false, false, false},
-      {ftInteger, "zwischen", true, true, true, false, false, false, false},
-      {ftFloat, "kleiner, gleich", true, true, false, false, false, false, false},
-      {ftBoolean, "ist", false, false, false, false, false, true, false},
-      {ftDate, "in Periode", true, false, false, false, false, false, true},
-      {ftDate, "zwischen", false, false, false, true, true, false, false},
-      {ftDate, "gleich", false, false, false, true, false, false, false},
-      {ftDate, "ohne Datum (is null)", false, false, false, false, false, true, false},
-      {ftBCD, "in Periode", true, false, false, false, false, false, true},
-      {ftDataSet, "ungleich", true, true, false, false, false, false, true},
-      {ftTimeStamp, "gleich", true, true, false, false, false, false, true},
-      {ftTimeStamp, "ohne Datum (is null)", false, true, false, false, false, true, false},
+      {TFilterArt::Text, "gleich", true, true, false, false, false, false, true},
+      {TFilterArt::Ganzzahl, "gleich", true, true, false, false, false, false, false},
+      {TFilterArt::Ganzzahl, "zwischen", true, true, true, false, false, false, false},
+      {TFilterArt::Dezimal, "kleiner, gleich", true, true, false, false, false, false, false},
+      {TFilterArt::JaNein, "ist", false, false, false, false, false, true, false},
+      {TFilterArt::KalenderDatum, "in Periode", true, false, false, false, false, false, true},
+      {TFilterArt::KalenderDatum, "zwischen", false, false, false, true, true, false, false},
+      {TFilterArt::KalenderDatum, "gleich", false, false, false, true, false, false, false},
+      {TFilterArt::KalenderDatum, "ohne Datum (is null)", false, false, false, false, false, true, false},
+      {TFilterArt::SpielwochenDatum, "in Periode", true, false, false, false, false, false, true},
+      {TFilterArt::IDListe, "ungleich", true, true, false, false, false, false, true},
+      {TFilterArt::Zeitstempel, "gleich", true, true, false, false, false, false, true},
+      {TFilterArt::Zeitstempel, "ohne Datum (is null)", false, true, false, false, false, true, false},
   };
   Form.show();
   for (const TCase& c : cases) {
     TFilterTreeItem* node = Add(100 + int(&c - cases), QStringLiteral("K"), QStringLiteral("f"), c.Kind);
     Choose(node, QString::fromUtf8(c.Operator));
-    const std::string label = std::to_string(c.Kind) + " " + c.Operator;
+    const std::string label = std::to_string(FilterArtCode(c.Kind)) + " " + c.Operator;
     EXPECT_EQ(Child<QLineEdit>("AuswahlEdit")->isVisible(), c.Edit) << label;
     if (c.Edit) {
       EXPECT_EQ(Child<QLineEdit>("AuswahlEdit")->isEnabled(), c.EditEnabled) << label;
@@ -184,7 +182,7 @@ TEST_F(TFilterDialog, SpecificPeriodsArePrefilledWithTheCurrentPeriod)
   // 1 January 2027 lies in week 53 of 2026.
   EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Woche(spez.)"), QDate(2027, 1, 1)), QStringLiteral("53/2026"));
 
-  TFilterTreeItem* datum = Add(1, QStringLiteral("Datum"), QStringLiteral("datum"), ftDate);
+  TFilterTreeItem* datum = Add(1, QStringLiteral("Datum"), QStringLiteral("datum"), TFilterArt::KalenderDatum);
   Form.show();
   Choose(datum, QStringLiteral("in Periode"));
   auto* list = Child<QListWidget>("DatenListBox");
@@ -208,7 +206,7 @@ TEST_F(TFilterDialog, SearchInTheValueList)
 {
   const TFilterDatenList daten = {{QStringLiteral("Berlin"), 1}, {QStringLiteral("Oberhausen"), 2},
                                   {QStringLiteral("Überlingen"), 3}, {QStringLiteral("Bernau"), 4}};
-  TFilterTreeItem* ort = Add(1, QStringLiteral("Ort"), QStringLiteral("OrtID"), ftDataSet, daten);
+  TFilterTreeItem* ort = Add(1, QStringLiteral("Ort"), QStringLiteral("OrtID"), TFilterArt::IDListe, daten);
   Form.show();
   Choose(ort);
   auto* edit = Child<QLineEdit>("AuswahlEdit");
@@ -237,7 +235,7 @@ TEST_F(TFilterDialog, SearchInTheValueList)
 
 TEST_F(TFilterDialog, KeysAddRemoveAndConfirm)
 {
-  TFilterTreeItem* prozent = Add(1, QStringLiteral("Anteil"), QStringLiteral("Anteil"), ftConnection);
+  TFilterTreeItem* prozent = Add(1, QStringLiteral("Anteil"), QStringLiteral("Anteil"), TFilterArt::Prozent);
   Form.show();
   Choose(prozent, QStringLiteral("gleich"));
   auto* edit = Child<QLineEdit>("AuswahlEdit");
@@ -264,26 +262,26 @@ TEST_F(TFilterDialog, KeysAddRemoveAndConfirm)
 
 TEST(TFilterEingabeForm, NumberInputsAcceptOnlyNumbers)
 {
-  TFilterKriterium zahl(1, QStringLiteral("zahl"), QString(), TFilterDatenList(), std::nullopt, nullptr, ftInteger,
-                        nullptr, false, false, false);
+  TFilterKriterium zahl(1, QStringLiteral("zahl"), QString(), TFilterDatenList(), std::nullopt, nullptr,
+                        TFilterArt::Ganzzahl, nullptr, false, false, false);
   TFilterEingabe e;
   e.OperatorToken = TFilterOp::Zwischen;
-  e.Edit1 = QStringLiteral("5");
-  e.Edit2 = QStringLiteral("10");
+  e.InputText = QStringLiteral("5");
+  e.UpperInputText = QStringLiteral("10");
   TFilterAuswahl a = FormFilterAuswahl(zahl, e);
   EXPECT_EQ(a.Text, QStringLiteral("5 und 10"));
   e.OperatorToken = TFilterOp::InListe;
-  e.Edit1 = QStringLiteral("1; 2 3");
+  e.InputText = QStringLiteral("1; 2 3");
   a = FormFilterAuswahl(zahl, e);
   EXPECT_EQ(a.Text, QStringLiteral("(1, 2, 3)"));
   EXPECT_EQ(a.Value, QStringLiteral("1; 2 3"));
   for (const char* bad : {"1) OR (1=1", "abc", "", "1'", "5 und"}) {
     e.OperatorToken = TFilterOp::Gleich;
-    e.Edit1 = QString::fromLatin1(bad);
+    e.InputText = QString::fromLatin1(bad);
     EXPECT_THROW(FormFilterAuswahl(zahl, e), ENoxError) << bad;
   }
   e.OperatorToken = TFilterOp::InListe;
-  e.Edit1 = QStringLiteral(";;");
+  e.InputText = QStringLiteral(";;");
   EXPECT_THROW(FormFilterAuswahl(zahl, e), ENoxError);
   EXPECT_EQ(PercentToFraction(QStringLiteral("47,5")), QStringLiteral("0,475"));
   EXPECT_EQ(PercentToFraction(QStringLiteral("50")), QStringLiteral("0,50"));
@@ -318,7 +316,7 @@ TEST_F(TFilterDialog, ValueListsComeFromTheDatabaseOrAMasterDataCopy)
   Session().Run(QStringLiteral("INSERT INTO FKProbe (FKProbeID, Name) VALUES (5, 'Zeta'), (6, 'alpha')"));
   TFilterKriterium direct(1, QStringLiteral("FKProbeID"),
                           QStringLiteral("SELECT FKProbeID ID, Name Bezeichnung FROM FKProbe ORDER BY Name"),
-                          std::nullopt, std::nullopt, nullptr, ftDataSet, nullptr, false);
+                          std::nullopt, std::nullopt, nullptr, TFilterArt::IDListe, nullptr, false);
   EXPECT_EQ(direct.DatenStringList, TFilterDatenList({{QStringLiteral("alpha"), 6}, {QStringLiteral("Zeta"), 5}}));
 
   TnoxVirtualTableContainer container;
@@ -327,15 +325,15 @@ TEST_F(TFilterDialog, ValueListsComeFromTheDatabaseOrAMasterDataCopy)
   copy.SetConnection(&Session());
   TFilterKriterium cached(2, QStringLiteral("FKProbeID"),
                           QStringLiteral("SELECT ID, Name Bezeichnung FROM VirtualFKProbe ORDER BY Name COLLATE noxCOLLATION"),
-                          std::nullopt, std::nullopt, nullptr, ftDataSet, &copy, false);
+                          std::nullopt, std::nullopt, nullptr, TFilterArt::IDListe, &copy, false);
   EXPECT_EQ(cached.DatenStringList, direct.DatenStringList);
 
   TFilterKriterium status(3, QStringLiteral("x"), QStringLiteral("SELECT 2 ID, 'Option' Bezeichnung"), std::nullopt,
-                          std::nullopt, nullptr, ftBlob, nullptr, false);
+                          std::nullopt, nullptr, TFilterArt::Buchungsstatus, nullptr, false);
   EXPECT_EQ(status.DatenStringList, TFilterDatenList({{QStringLiteral("Option"), 2}, {QStringLiteral("Nicht STO"), 100},
                                                       {QStringLiteral("Nicht LIZ"), 108}}));
   EXPECT_THROW(TFilterKriterium(4, QStringLiteral("x"), QStringLiteral("SELECT 1.5 RESULT"), std::nullopt, std::nullopt,
-                                nullptr, ftFloat, nullptr, false),
+                                nullptr, TFilterArt::Dezimal, nullptr, false),
                ENoxError);
 }
 

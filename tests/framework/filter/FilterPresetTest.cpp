@@ -20,13 +20,11 @@
 
 namespace {
 
-using namespace TFilterTyp;
-
 TFilterAuswahl Sel(const QString& field, const QString& op, const QString& text, const QString& value)
 {
   TFilterAuswahl a;
   a.Feldname = field;
-  a._Operator = op;
+  a.OperatorToken = op;
   a.Text = text;
   a.Value = value;
   return a;
@@ -42,13 +40,14 @@ public:
   {
     TFilterTreeItem* root = NewRoot();
     TFilterTreeItem* gruppe = AddGruppe(root, QStringLiteral("Betreiber"));
-    Name = AddKriterium(gruppe, QStringLiteral("Name"), 100, QStringLiteral("name"), QString(), ftString);
+    Name = AddKriterium(gruppe, QStringLiteral("Name"), 100, QStringLiteral("name"), QString(), TFilterArt::Text);
     if (!withoutOrt)
       Ort = AddKriterium(gruppe, QStringLiteral("Ort"), 101,
-                         QStringLiteral("OrtID"), QString(), ftDataSet);
+                         QStringLiteral("OrtID"), QString(), TFilterArt::IDListe);
     if (withExtra)
-      Extra = AddKriterium(root, QStringLiteral("Neu"), 102, QStringLiteral("zahl"), QString(), ftInteger);
-    Datum = AddKriterium(root, QStringLiteral("Datum"), 103, QStringLiteral("datum"), QString(), ftDate);
+      Extra = AddKriterium(root, QStringLiteral("Neu"), 102, QStringLiteral("zahl"), QString(), TFilterArt::Ganzzahl);
+    Datum = AddKriterium(root, QStringLiteral("Datum"), 103, QStringLiteral("datum"), QString(),
+                         TFilterArt::KalenderDatum);
   }
   TFilterTreeItem* Name = nullptr;
   TFilterTreeItem* Ort = nullptr;
@@ -96,6 +95,71 @@ TEST(TFilterPresetStreamTree, ReadAndWrittenAgainGivesTheSameBytes)
   // Selection of Ort with an empty text: the text is four zero bytes after its tag.
   EXPECT_TRUE(stream.contains(QByteArray("\3\0\0\0\0\0\0\0", 8)));
   EXPECT_TRUE(stream.contains(QByteArray("M\xFCller \x80", 8)));
+}
+
+// A criterion record as presets hold it, behind its tag, with the kind stored as `code`.
+QByteArray KriteriumRecord(quint8 code)
+{
+  TFilterStream stream;
+  stream.WriteInt(77);
+  stream.WriteText(QStringLiteral("Ort"));
+  stream.WriteText(QStringLiteral("OrtID"));
+  stream.WriteText(QString());
+  stream.WriteByte(code);
+  for (int flag = 0; flag < 4; ++flag)
+    stream.WriteBool(false);
+  stream.WriteText(QString());
+  stream.WriteInt(0);
+  for (int text = 0; text < 4; ++text)
+    stream.WriteText(QString());
+  stream.WriteInt(TFilterKriterium::OperatorTag);
+  stream.WriteText(QString());
+  return stream.Data();
+}
+
+// Stored presets hold the kind as a number: every number reads as its kind with that kind's
+// standard operators, and is written back as it was.
+TEST(TFilterPresetStreamTree, StoredKindNumbersReadAsTheirKinds)
+{
+  const struct
+  {
+    quint8 Code;
+    TFilterArt Art;
+    qsizetype Operators; // size of the kind's standard list
+    const char* First;   // its first caption
+  } kinds[] = {
+      {1, TFilterArt::Text, 2, "gleich"},
+      {3, TFilterArt::Ganzzahl, 6, "gleich"},
+      {5, TFilterArt::JaNein, 1, "ist"},
+      {6, TFilterArt::Dezimal, 5, "gleich"},
+      {7, TFilterArt::Betrag, 0, nullptr},
+      {8, TFilterArt::SpielwochenDatum, 6, "in Periode"},
+      {9, TFilterArt::KalenderDatum, 6, "in Periode"},
+      {15, TFilterArt::Buchungsstatus, 2, "gleich"},
+      {27, TFilterArt::Parameter, 2, "gleich"},
+      {29, TFilterArt::IDListe, 2, "gleich"},
+      {30, TFilterArt::Kategorie, 2, "gleich"},
+      {36, TFilterArt::Zeitstempel, 3, "gleich"},
+      {46, TFilterArt::Prozent, 5, "gleich"},
+      {2, FilterArtOfCode(2), 0, nullptr}, // a number no kind has is kept
+  };
+  for (const auto& k : kinds) {
+    const QByteArray record = KriteriumRecord(k.Code);
+    TFilterStream reader(record);
+    TFilterKriterium kriterium;
+    kriterium.LoadFromStream(reader);
+    EXPECT_TRUE(reader.AtEnd()) << int(k.Code);
+    EXPECT_EQ(kriterium.ftType, k.Art) << int(k.Code);
+    ASSERT_EQ(kriterium.Operatoren().size(), k.Operators) << int(k.Code);
+    if (k.First) {
+      EXPECT_EQ(kriterium.Operatoren().first().Caption, QString::fromUtf8(k.First)) << int(k.Code);
+    }
+    TFilterStream writer;
+    kriterium.SaveToStream(writer);
+    TFilterStream tag;
+    tag.WriteInt(TFilterKriterium::StreamTag);
+    EXPECT_EQ(writer.Data(), tag.Data() + record) << int(k.Code);
+  }
 }
 
 TEST(TFilterPresetStreamTree, LoadingRestoresSelectionsAndConditions)

@@ -17,8 +17,6 @@
 
 namespace {
 
-using namespace TFilterTyp;
-
 struct TSel
 {
   const char* Operator;
@@ -45,14 +43,15 @@ protected:
         "(5, 'O''Brien', 'a_b', -3, -1.5, NULL, NULL, NULL, 11, NULL, NULL, NULL)"));
   }
 
-  std::unique_ptr<TFilterKriterium> Kriterium(int kind, const QString& field)
+  std::unique_ptr<TFilterKriterium> Kriterium(TFilterArt kind, const QString& field)
   {
     return std::make_unique<TFilterKriterium>(1, field, QString(), TFilterDatenList(), std::nullopt, nullptr, kind,
                                               nullptr, false, false, false);
   }
 
   // The ids of tmp_f that the condition built from the selections returns.
-  QList<int> Rows(int kind, const QString& field, const std::vector<TFilterAuswahl>& auswahl, QString* where = nullptr)
+  QList<int> Rows(TFilterArt kind, const QString& field, const std::vector<TFilterAuswahl>& auswahl,
+                  QString* where = nullptr)
   {
     auto k = Kriterium(kind, field);
     QList<const TFilterAuswahl*> list;
@@ -65,7 +64,7 @@ protected:
     return Ids(QStringLiteral("SELECT id FROM tmp_f") + sql + QStringLiteral(" ORDER BY id"));
   }
 
-  QList<int> Rows(int kind, const QString& field, std::initializer_list<TSel> sels)
+  QList<int> Rows(TFilterArt kind, const QString& field, std::initializer_list<TSel> sels)
   {
     std::vector<TFilterAuswahl> auswahl;
     for (const TSel& s : sels)
@@ -77,7 +76,7 @@ protected:
   {
     TFilterAuswahl a;
     a.Feldname = field;
-    a._Operator = QString::fromUtf8(s.Operator);
+    a.OperatorToken = QString::fromUtf8(s.Operator);
     a.Text = QString::fromUtf8(s.Text);
     a.Value = QString::fromUtf8(s.Value ? s.Value : s.Text);
     return a;
@@ -97,13 +96,14 @@ TEST_F(TFilterSQL, NoSelectionGivesTheNeutralClause)
 {
   EXPECT_EQ(ComposeSQLWhere({}), QStringLiteral(" WHERE (1=1 )"));
   QString where;
-  EXPECT_EQ(Rows(ftDataSet, QStringLiteral("OrtID"), std::vector<TFilterAuswahl>{}, &where), QList<int>({1, 2, 3, 4, 5}));
+  EXPECT_EQ(Rows(TFilterArt::IDListe, QStringLiteral("OrtID"), std::vector<TFilterAuswahl>{}, &where),
+            QList<int>({1, 2, 3, 4, 5}));
   EXPECT_EQ(where, QStringLiteral(" WHERE (1=1 )"));
 }
 
 struct TCase
 {
-  int Kind;
+  TFilterArt Kind;
   const char* Field;
   std::vector<TSel> Sels;
   QList<int> Expected;
@@ -113,56 +113,59 @@ TEST_F(TFilterSQL, EachKindAndOperatorReturnsItsRows)
 {
   const TCase cases[] = {
       // texts: without case, wildcards kept, citext and text columns alike
-      {ftString, "name", {{"=", "kino%", nullptr}}, {1, 2}},
-      {ftString, "txt", {{"=", "KINO%", nullptr}}, {1}},
-      {ftString, "name", {{"<>", "kino%", nullptr}}, {3, 4, 5}},
-      {ftString, "name", {{"=", "kino nord", nullptr}, {"=", "A_B", nullptr}}, {4}}, // single: last one counts
+      {TFilterArt::Text, "name", {{"=", "kino%", nullptr}}, {1, 2}},
+      {TFilterArt::Text, "txt", {{"=", "KINO%", nullptr}}, {1}},
+      {TFilterArt::Text, "name", {{"<>", "kino%", nullptr}}, {3, 4, 5}},
+      {TFilterArt::Text, "name", {{"=", "kino nord", nullptr}, {"=", "A_B", nullptr}}, {4}}, // single: last one counts
       // integers
-      {ftInteger, "zahl", {{"=", "5", "5"}}, {1}},
-      {ftInteger, "zahl", {{"<>", "5", "5"}}, {2, 3, 4, 5}}, // empty counts as 0
-      {ftInteger, "zahl", {{"zw.", "5 und 10", "5 und 10"}}, {1, 2}},
-      {ftInteger, "zahl", {{"in Liste", "(5, 90)", "5;90"}}, {1, 4}},
-      {ftInteger, "zahl", {{"<=", "0", "0"}}, {3, 5}},
-      {ftInteger, "zahl", {{">=", "90", "90"}, {"=", "-3", "-3"}}, {4, 5}},
-      {ftInteger, "zahl", {{"=", "1.000", "1.000"}}, {}}, // thousands separator of the value list
+      {TFilterArt::Ganzzahl, "zahl", {{"=", "5", "5"}}, {1}},
+      {TFilterArt::Ganzzahl, "zahl", {{"<>", "5", "5"}}, {2, 3, 4, 5}}, // empty counts as 0
+      {TFilterArt::Ganzzahl, "zahl", {{"zw.", "5 und 10", "5 und 10"}}, {1, 2}},
+      {TFilterArt::Ganzzahl, "zahl", {{"in Liste", "(5, 90)", "5;90"}}, {1, 4}},
+      {TFilterArt::Ganzzahl, "zahl", {{"<=", "0", "0"}}, {3, 5}},
+      {TFilterArt::Ganzzahl, "zahl", {{">=", "90", "90"}, {"=", "-3", "-3"}}, {4, 5}},
+      {TFilterArt::Ganzzahl, "zahl", {{"=", "1.000", "1.000"}}, {}}, // thousands separator of the value list
       // decimals and percentages
-      {ftFloat, "betrag", {{"=", "12,25", "12,25"}}, {4}},
-      {ftFloat, "betrag", {{"zw.", "0,4 und 0,5", "0,4 und 0,5"}}, {1, 2}},
-      {ftFloat, "betrag", {{">=", "0,5", "0,5"}}, {2, 4}},
-      {ftConnection, "betrag", {{"=", "0,475", "0,475"}}, {1}},
+      {TFilterArt::Dezimal, "betrag", {{"=", "12,25", "12,25"}}, {4}},
+      {TFilterArt::Dezimal, "betrag", {{"zw.", "0,4 und 0,5", "0,4 und 0,5"}}, {1, 2}},
+      {TFilterArt::Dezimal, "betrag", {{">=", "0,5", "0,5"}}, {2, 4}},
+      {TFilterArt::Prozent, "betrag", {{"=", "0,475", "0,475"}}, {1}},
       // yes/no
-      {ftBoolean, "flag", {{"=", "Wahr", "1"}}, {1, 4}},
-      {ftBoolean, "flag", {{"=", "Falsch", "0"}}, {2, 3}},
+      {TFilterArt::JaNein, "flag", {{"=", "Wahr", "1"}}, {1, 4}},
+      {TFilterArt::JaNein, "flag", {{"=", "Falsch", "0"}}, {2, 3}},
       // dates
-      {ftDate, "datum", {{"=", "01.01.2023", nullptr}}, {1}},
-      {ftDate, "datum", {{"<=", "01.01.2023", nullptr}}, {1, 4}},
-      {ftDate, "datum", {{">=", "07.01.2023", nullptr}}, {2, 3}},
-      {ftDate, "datum", {{"zw.", "31.12.2022 - 07.01.2023", nullptr}}, {1, 2, 4}},
-      {ftDate, "datum", {{"ohne Datum (is null)", "Wahr", "1"}}, {5}},
-      {ftDate, "datum", {{"ohne Datum (is null)", "Falsch", "0"}}, {1, 2, 3, 4}},
-      {ftDate, "zeit", {{"=", "01.05.2024", nullptr}}, {1, 2}}, // a time stamp column by day
-      {ftDate, "datum", {{"in", "01/2023", "Woche(spez.)"}}, {1, 2}},
-      {ftDate, "datum", {{"in", "12/2022", "Monat(spez.)"}}, {4}},
-      {ftDate, "datum", {{"in", "1/2023", "Quartal(spez.)"}}, {1, 2, 3}},
-      {ftDate, "datum", {{"in", "2022", "Jahr(spez.)"}}, {4}},
-      {ftDate, "datum", {{"in", "13/2022", "Monat(spez.)"}}, {}},
-      {ftBCD, "datum", {{"in", "52/2022", "Woche(spez.)"}}, {4}},
+      {TFilterArt::KalenderDatum, "datum", {{"=", "01.01.2023", nullptr}}, {1}},
+      {TFilterArt::KalenderDatum, "datum", {{"<=", "01.01.2023", nullptr}}, {1, 4}},
+      {TFilterArt::KalenderDatum, "datum", {{">=", "07.01.2023", nullptr}}, {2, 3}},
+      {TFilterArt::KalenderDatum, "datum", {{"zw.", "31.12.2022 - 07.01.2023", nullptr}}, {1, 2, 4}},
+      {TFilterArt::KalenderDatum, "datum", {{"ohne Datum (is null)", "Wahr", "1"}}, {5}},
+      {TFilterArt::KalenderDatum, "datum", {{"ohne Datum (is null)", "Falsch", "0"}}, {1, 2, 3, 4}},
+      {TFilterArt::KalenderDatum, "zeit", {{"=", "01.05.2024", nullptr}}, {1, 2}}, // a time stamp column by day
+      {TFilterArt::KalenderDatum, "datum", {{"in", "01/2023", "Woche(spez.)"}}, {1, 2}},
+      {TFilterArt::KalenderDatum, "datum", {{"in", "12/2022", "Monat(spez.)"}}, {4}},
+      {TFilterArt::KalenderDatum, "datum", {{"in", "1/2023", "Quartal(spez.)"}}, {1, 2, 3}},
+      {TFilterArt::KalenderDatum, "datum", {{"in", "2022", "Jahr(spez.)"}}, {4}},
+      {TFilterArt::KalenderDatum, "datum", {{"in", "13/2022", "Monat(spez.)"}}, {}},
+      {TFilterArt::SpielwochenDatum, "datum", {{"in", "52/2022", "Woche(spez.)"}}, {4}},
       // id lists
-      {ftDataSet, "OrtID", {{"=", "a", "3"}, {"=", "b", "7"}, {"<>", "c", "9"}}, {1, 2, 5}},
-      {ftDataSet, "OrtID", {{"=", "a", "3"}, {"=", "b", "7"}}, {1, 2}},
-      {ftDataSet, "OrtID", {{"<>", "c", "9"}}, {1, 2, 5}},
-      {ftBlob, "x", {{"=", "Nicht STO", "100"}, {"=", "2", "2"}}, {1, 3, 4, 5}},
-      {ftBlob, "x", {{"=", "Nicht LIZ", "108"}}, {1, 2, 4, 5}},
-      {ftBlob, "x", {{"<>", "Nicht LIZ", "108"}, {"<>", "2", "2"}}, {2, 3, 4}},
-      {ftBlob, "x", {{"<>", "Nicht STO", "100"}}, {2}},
-      {ftBlob, "x", {{"=", "1", "1"}, {"=", "3", "3"}}, {2, 4}},
+      {TFilterArt::IDListe, "OrtID", {{"=", "a", "3"}, {"=", "b", "7"}, {"<>", "c", "9"}}, {1, 2, 5}},
+      {TFilterArt::IDListe, "OrtID", {{"=", "a", "3"}, {"=", "b", "7"}}, {1, 2}},
+      {TFilterArt::IDListe, "OrtID", {{"<>", "c", "9"}}, {1, 2, 5}},
+      {TFilterArt::Buchungsstatus, "x", {{"=", "Nicht STO", "100"}, {"=", "2", "2"}}, {1, 3, 4, 5}},
+      {TFilterArt::Buchungsstatus, "x", {{"=", "Nicht LIZ", "108"}}, {1, 2, 4, 5}},
+      {TFilterArt::Buchungsstatus, "x", {{"<>", "Nicht LIZ", "108"}, {"<>", "2", "2"}}, {2, 3, 4}},
+      {TFilterArt::Buchungsstatus, "x", {{"<>", "Nicht STO", "100"}}, {2}},
+      {TFilterArt::Buchungsstatus, "x", {{"=", "1", "1"}, {"=", "3", "3"}}, {2, 4}},
       // time stamps
-      {ftTimeStamp, "zeit", {{"=", "01.05.2024 10:00:00.123", nullptr}}, {1}},
-      {ftTimeStamp, "zeit", {{"=", "01.05.2024 10:00:00.000", nullptr}, {"=", "02.05.2024 00:00:00.000", nullptr}}, {2, 4}},
-      {ftTimeStamp, "zeit", {{"ohne Datum (is null)", "Wahr", "1"}}, {3, 5}},
-      {ftTimeStamp, "zeit", {{"<>", "01.05.2024 10:00:00.123", nullptr}}, {2, 4}},
+      {TFilterArt::Zeitstempel, "zeit", {{"=", "01.05.2024 10:00:00.123", nullptr}}, {1}},
+      {TFilterArt::Zeitstempel,
+       "zeit",
+       {{"=", "01.05.2024 10:00:00.000", nullptr}, {"=", "02.05.2024 00:00:00.000", nullptr}},
+       {2, 4}},
+      {TFilterArt::Zeitstempel, "zeit", {{"ohne Datum (is null)", "Wahr", "1"}}, {3, 5}},
+      {TFilterArt::Zeitstempel, "zeit", {{"<>", "01.05.2024 10:00:00.123", nullptr}}, {2, 4}},
       // pick lists build no condition
-      {ftArray, "x", {{"=", "a", "3"}}, {1, 2, 3, 4, 5}},
+      {TFilterArt::Parameter, "x", {{"=", "a", "3"}}, {1, 2, 3, 4, 5}},
   };
   for (const TCase& c : cases) {
     std::vector<TFilterAuswahl> auswahl;
@@ -170,8 +173,9 @@ TEST_F(TFilterSQL, EachKindAndOperatorReturnsItsRows)
       auswahl.push_back(Auswahl(QString::fromUtf8(c.Field), s));
     QString where;
     EXPECT_EQ(Rows(c.Kind, QString::fromUtf8(c.Field), auswahl, &where), c.Expected)
-        << "kind " << c.Kind << " " << c.Field << " " << c.Sels.front().Operator << " " << c.Sels.front().Text
-        << "\n" << where.toStdString();
+        << "kind " << FilterArtCode(c.Kind) << " " << c.Field << " " << c.Sels.front().Operator << " "
+        << c.Sels.front().Text << "\n"
+        << where.toStdString();
   }
 }
 
@@ -180,9 +184,10 @@ TEST_F(TFilterSQL, CategoriesAreFoundThroughTheirAssignments)
   ExecSQLCommand(QStringLiteral("INSERT INTO Kategorie (KategorieID, Kategorie, KategorienGruppeID) VALUES "
                                 "(50, 'A', 1), (51, 'B', 1)"));
   ExecSQLCommand(QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) VALUES (50, 1), (50, 2), (51, 2), (51, 4)"));
-  EXPECT_EQ(Rows(ftOraBlob, QStringLiteral("id"), {{"=", "A", "50"}}), QList<int>({1, 2}));
-  EXPECT_EQ(Rows(ftOraBlob, QStringLiteral("id"), {{"<>", "B", "51"}}), QList<int>({1, 3, 5}));
-  EXPECT_EQ(Rows(ftOraBlob, QStringLiteral("id"), {{"=", "B", "51"}, {"<>", "A", "50"}}), QList<int>({2, 3, 4, 5}));
+  EXPECT_EQ(Rows(TFilterArt::Kategorie, QStringLiteral("id"), {{"=", "A", "50"}}), QList<int>({1, 2}));
+  EXPECT_EQ(Rows(TFilterArt::Kategorie, QStringLiteral("id"), {{"<>", "B", "51"}}), QList<int>({1, 3, 5}));
+  EXPECT_EQ(Rows(TFilterArt::Kategorie, QStringLiteral("id"), {{"=", "B", "51"}, {"<>", "A", "50"}}),
+            QList<int>({2, 3, 4, 5}));
 }
 
 TEST_F(TFilterSQL, HostileTextsFindTheirRowsOrNoneButNeverBreakTheStatement)
@@ -214,11 +219,12 @@ TEST_F(TFilterSQL, HostileTextsFindTheirRowsOrNoneButNeverBreakTheStatement)
   };
   for (const THostile& c : cases) {
     TFilterAuswahl a;
-    a._Operator = QStringLiteral("=");
+    a.OperatorToken = QStringLiteral("=");
     a.Text = c.Text;
     a.Value = c.Text;
     QString where;
-    EXPECT_EQ(Rows(ftString, QString::fromUtf8(c.Field), {a}, &where), c.Expected) << where.left(300).toStdString();
+    EXPECT_EQ(Rows(TFilterArt::Text, QString::fromUtf8(c.Field), {a}, &where), c.Expected)
+        << where.left(300).toStdString();
   }
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_f")), 5);
 
@@ -228,15 +234,20 @@ TEST_F(TFilterSQL, HostileTextsFindTheirRowsOrNoneButNeverBreakTheStatement)
                       {"in Liste", "1); DROP TABLE tmp_f;--", "1); DROP TABLE tmp_f;--"},
                       {"=1 OR 1=1 --", "5", "5"}};
   for (const TSel& s : raw)
-    for (int kind : {ftInteger, ftFloat, ftConnection}) {
+    for (TFilterArt kind : {TFilterArt::Ganzzahl, TFilterArt::Dezimal, TFilterArt::Prozent}) {
       const QList<int> rows = Rows(kind, QStringLiteral("zahl"), {s});
       EXPECT_TRUE(rows.isEmpty() || QString::fromUtf8(s.Operator) == QLatin1String("in Liste")) << s.Operator << " " << s.Text;
     }
-  EXPECT_EQ(Rows(ftDataSet, QStringLiteral("OrtID"), {{"=", "x", "3) OR (1=1"}}), QList<int>({1, 2, 3, 4, 5}));
-  EXPECT_TRUE(Rows(ftDate, QStringLiteral("datum"), {{"=", "01.01.2023') OR ('1'='1", nullptr}}).isEmpty());
-  EXPECT_TRUE(Rows(ftTimeStamp, QStringLiteral("zeit"), {{"=", "x' OR '1'='1", nullptr}}).isEmpty());
-  EXPECT_TRUE(Rows(ftDate, QStringLiteral("datum"), {{"in", "1/2023') OR ('1'='1", "Monat(spez.)"}}).isEmpty());
-  EXPECT_TRUE(Rows(ftDate, QStringLiteral("datum"), {{"in", "x", "Heute') OR ('1'='1"}}).isEmpty());
+  EXPECT_EQ(Rows(TFilterArt::IDListe, QStringLiteral("OrtID"), {{"=", "x", "3) OR (1=1"}}),
+            QList<int>({1, 2, 3, 4, 5}));
+  EXPECT_TRUE(
+      Rows(TFilterArt::KalenderDatum, QStringLiteral("datum"), {{"=", "01.01.2023') OR ('1'='1", nullptr}}).isEmpty());
+  EXPECT_TRUE(Rows(TFilterArt::Zeitstempel, QStringLiteral("zeit"), {{"=", "x' OR '1'='1", nullptr}}).isEmpty());
+  EXPECT_TRUE(Rows(TFilterArt::KalenderDatum, QStringLiteral("datum"),
+                   {{"in", "1/2023') OR ('1'='1", "Monat(spez.)"}})
+                  .isEmpty());
+  EXPECT_TRUE(
+      Rows(TFilterArt::KalenderDatum, QStringLiteral("datum"), {{"in", "x", "Heute') OR ('1'='1"}}).isEmpty());
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_f")), 5);
 }
 
@@ -260,11 +271,11 @@ protected:
   // time-stamp column; "-" when nothing; checks that the days form one unbroken run.
   QString Days(const QString& column, const QString& now, const QString& periode, const QString& text)
   {
-    TFilterKriterium k(1, column, QString(), TFilterDatenList(), std::nullopt, nullptr, ftDate, nullptr, false,
-                       false, false);
+    TFilterKriterium k(1, column, QString(), TFilterDatenList(), std::nullopt, nullptr, TFilterArt::KalenderDatum,
+                       nullptr, false, false, false);
     TFilterAuswahl a;
     a.Feldname = column;
-    a._Operator = TFilterOp::InPeriode;
+    a.OperatorToken = TFilterOp::InPeriode;
     a.Value = periode;
     a.Text = text.isEmpty() ? periode : text;
     BuildKriteriumSQL(k, {&a});
@@ -354,7 +365,10 @@ TEST_F(TFilterSQL, RandomSelectionsAlwaysGiveStatementsTheServerRuns)
   const QStringList operators = {QStringLiteral("="),    QStringLiteral("<>"), QStringLiteral("zw."),
                                  QStringLiteral("in Liste"), QStringLiteral("<="), QStringLiteral(">="),
                                  QStringLiteral("in"),   TFilterOp::OhneDatum, QStringLiteral("?")};
-  const int kinds[] = {ftString, ftInteger, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate, ftBlob, ftArray, ftDataSet, ftTimeStamp, ftConnection};
+  const TFilterArt kinds[] = {TFilterArt::Text,           TFilterArt::Ganzzahl,         TFilterArt::JaNein,
+                              TFilterArt::Dezimal,        TFilterArt::Betrag,           TFilterArt::SpielwochenDatum,
+                              TFilterArt::KalenderDatum,  TFilterArt::Buchungsstatus,   TFilterArt::Parameter,
+                              TFilterArt::IDListe,        TFilterArt::Zeitstempel,      TFilterArt::Prozent};
   const char* fields[] = {"name", "zahl", "flag", "betrag", "betrag", "datum", "zeit", "x", "x", "OrtID", "zeit", "betrag"};
   for (int round = 0; round < 150; ++round) {
     std::vector<std::unique_ptr<TFilterKriterium>> kriterien;
@@ -369,7 +383,7 @@ TEST_F(TFilterSQL, RandomSelectionsAlwaysGiveStatementsTheServerRuns)
       const int selections = int(random.bounded(4));
       for (int s = 0; s < selections; ++s) {
         TFilterAuswahl a;
-        a._Operator = operators.at(int(random.bounded(int(operators.size()))));
+        a.OperatorToken = operators.at(int(random.bounded(int(operators.size()))));
         a.Text = texts.at(int(random.bounded(int(texts.size()))));
         a.Value = random.bounded(2) ? a.Text : texts.at(int(random.bounded(int(texts.size()))));
         auswahl.back().push_back(a);

@@ -12,8 +12,6 @@
 
 namespace {
 
-using namespace TFilterTyp;
-
 class TFlexiFilter : public TDatabaseTest
 {
 protected:
@@ -70,12 +68,12 @@ TEST_F(TFlexiFilter, CriteriaFromTheDefinitionWithDefaultsTypesAndPresets)
   EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
   ASSERT_EQ(Form.Kriterien().size(), 6);
   EXPECT_EQ(K(1)->Bezeichnung, QStringLiteral("TBStatus"));
-  EXPECT_EQ(K(1)->ftType, ftBlob);
-  EXPECT_EQ(K(2)->ftType, ftDate);
+  EXPECT_EQ(K(1)->ftType, TFilterArt::Buchungsstatus);
+  EXPECT_EQ(K(2)->ftType, TFilterArt::KalenderDatum);
   EXPECT_EQ(K(2)->Bezeichnung, QStringLiteral("Termin & Zeit"));
   EXPECT_TRUE(K(3)->IsParam);
   EXPECT_EQ(K(5)->Bezeichnung, QStringLiteral("Titel"));
-  EXPECT_EQ(K(6)->ftType, ftString);
+  EXPECT_EQ(K(6)->ftType, TFilterArt::Text);
   EXPECT_TRUE(K(6)->Mandatory);
   // Presets: the parameter keeps its value out of the WHERE; an unknown criterion is dropped.
   EXPECT_EQ(Form.GetParamByName(QStringLiteral("JAHR")), QStringLiteral("2024"));
@@ -92,11 +90,13 @@ TEST_F(TFlexiFilter, TypeWordsAndDuplicateIds)
   const struct
   {
     const char* Text;
-    int Kind;
-  } types[] = {{"DateTime", ftDate}, {"date", ftDate},          {"DataSet", ftDataSet}, {"integer", ftInteger},
-               {"TimeStamp", ftTimeStamp}, {"float", ftFloat}, {"46", ftConnection},  {"Text", ftString}};
+    TFilterArt Kind;
+  } types[] = {{"DateTime", TFilterArt::KalenderDatum}, {"date", TFilterArt::KalenderDatum},
+               {"DataSet", TFilterArt::IDListe},        {"integer", TFilterArt::Ganzzahl},
+               {"TimeStamp", TFilterArt::Zeitstempel},  {"float", TFilterArt::Dezimal},
+               {"46", TFilterArt::Prozent},             {"Text", TFilterArt::Text}};
   for (const auto& t : types)
-    EXPECT_EQ(TFlexiFilterForm::TypeCode(QString::fromLatin1(t.Text)), t.Kind) << t.Text;
+    EXPECT_EQ(TFlexiFilterForm::ArtOfType(QString::fromLatin1(t.Text)), t.Kind) << t.Text;
 
   QString duplicate = QString::fromUtf8(definition);
   duplicate.replace(QStringLiteral("<FILTER id=\"5\">"), QStringLiteral("<FILTER id=\"4\">"));
@@ -141,7 +141,7 @@ TEST_F(TFlexiFilter, TheFilmListFollowsTheDistributorsChosenWithEquals)
 
   TFilterAuswahl v2;
   v2.Feldname = QStringLiteral("VerleihID");
-  v2._Operator = QStringLiteral("=");
+  v2.OperatorToken = QStringLiteral("=");
   v2.Text = QStringLiteral("V2");
   v2.Value = QStringLiteral("902");
   TFilterTreeItem* selection = Form.AddAuswahl(Form.FindKriteriumNode(4), v2);
@@ -149,7 +149,7 @@ TEST_F(TFlexiFilter, TheFilmListFollowsTheDistributorsChosenWithEquals)
   EXPECT_EQ(list->palette().color(QPalette::Base), QColor(0xE0, 0xE0, 0xFF));
 
   Form.RemoveAuswahl(selection);
-  v2._Operator = QStringLiteral("<>");
+  v2.OperatorToken = QStringLiteral("<>");
   Form.AddAuswahl(Form.FindKriteriumNode(4), v2); // "ungleich" does not restrict the list
   EXPECT_EQ(films(), all);
   EXPECT_EQ(list->palette().color(QPalette::Base), QColor(Qt::white));
@@ -161,7 +161,7 @@ TEST_F(TFlexiFilter, ConfirmingWritesTheSelectionsIntoTheDefinition)
                       "<F id=\"7\"><FIELD>Name</FIELD></F></FILTERS></G></GROUPS></QUERY>"));
   TFilterAuswahl a;
   a.Feldname = QStringLiteral("Name");
-  a._Operator = QStringLiteral("=");
+  a.OperatorToken = QStringLiteral("=");
   a.Text = QStringLiteral("<Kino & \"Co\">");
   a.Value = a.Text;
   Form.AddAuswahl(Form.FindKriteriumNode(7), a);

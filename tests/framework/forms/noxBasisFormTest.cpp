@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -59,6 +61,27 @@ private:
     control->setObjectName(name);
     control->SetScriptable(true);
     return control;
+  }
+};
+
+// A window whose test sets its actions up before the window registers its components.
+class TActionForm : public TnoxBasisForm
+{
+public:
+  explicit TActionForm(const std::function<void(TActionForm& form)>& setUp)
+  {
+    setObjectName(QStringLiteral("ActionForm"));
+    setUp(*this);
+    InitBasisForm();
+  }
+  QStringList PublishedActions() const
+  {
+    QStringList names;
+    for (const TnoxDefinition& entry : ScriptDefinitionList().Items())
+      if (entry._type == QLatin1String("Action"))
+        names << entry.name;
+    names.sort();
+    return names;
   }
 };
 
@@ -326,6 +349,35 @@ TEST_F(TBasisFormTest, ActionPermission)
   adminAction.SetPermitted(false);
   EXPECT_TRUE(adminAction.Permitted());
   EXPECT_TRUE(adminAction.isEnabled());
+}
+
+// Actions share the scripting switch of the controls: switching it off neither names nor publishes
+// an action, switching it on does both.
+TEST_F(TBasisFormTest, OnlyActionsSwitchedOnAreNamedAndPublished)
+{
+  StoreScript(QStringLiteral("ACTIONFORM"),
+              QStringLiteral("procedure onInit; begin DruckenAction.Enabled := false; end;"));
+  TnoxAction* loeschen = nullptr;
+  TnoxAction* drucken = nullptr;
+  TActionForm form([&](TActionForm& f) {
+    loeschen = new TnoxAction(QStringLiteral("Löschen"), &f);
+    loeschen->SetScriptable(true); // without a component name there is nothing to name it after
+    loeschen->setObjectName(QStringLiteral("LoeschenAction"));
+    loeschen->SetScriptable(false);
+    drucken = new TnoxAction(QStringLiteral("Drucken"), &f);
+    drucken->setObjectName(QStringLiteral("DruckenAction"));
+    drucken->SetScriptable(true);
+  });
+  EXPECT_EQ(loeschen->ScriptName(), QString());
+  EXPECT_EQ(drucken->ScriptName(), QStringLiteral("DruckenAction"));
+  EXPECT_EQ(form.PublishedActions(), QStringList({QStringLiteral("DruckenAction"), QStringLiteral("ScriptAction")}));
+  EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onInit")));
+  EXPECT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(drucken->isEnabled());
+
+  loeschen->SetScriptable(true);
+  EXPECT_EQ(loeschen->ScriptName(), QStringLiteral("LoeschenAction"));
+  EXPECT_EQ(loeschen->property("ScriptName").toString(), QStringLiteral("LoeschenAction"));
 }
 
 TEST_F(TBasisFormTest, AdminPermissionsReachScriptableActionsOnly)

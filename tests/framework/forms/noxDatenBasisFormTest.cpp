@@ -150,6 +150,10 @@ TEST(TnoxDatenBasisFormText, PercentAndFloatDisplayAndStore)
 {
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxPercent, QString(), 0.125), QStringLiteral("12,50"));
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), 1234.5), QStringLiteral("1.234,50"));
+  // Halves round as the amounts are stored, also those binary floating point holds a little below.
+  EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), 1.005), QStringLiteral("1,01"));
+  EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), -0.285), QStringLiteral("-0,29"));
+  EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxPercent, QString(), 0.01005), QStringLiteral("1,01"));
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxPercent, QStringLiteral("0,00"), QVariant()), QStringLiteral("0,00"));
   EXPECT_DOUBLE_EQ(TnoxDatenBasisForm::EditStoreValue(noxPercent, QStringLiteral("12,50"), QMetaType(QMetaType::Double)).toDouble(),
                    0.125);

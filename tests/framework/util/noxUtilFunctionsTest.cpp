@@ -21,6 +21,7 @@
 #include <QtWidgets/QToolBar>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -80,16 +81,19 @@ TEST(RoundDecimals, RoundsHalvesAwayFromZero)
       {2, 2.675, 2.68},          {2, -2.675, -2.68},       {2, 1.005, 1.01},  {2, 12345678.905, 12345678.91},
       {2, 2.674999, 2.67},       {0, 0.5, 1},              {0, -0.5, -1},     {0, 1.4999, 1},
       {2, 0, 0},                 {3, 1.0005, 1.001},       {2, -0.004, 0},    {1, 0.05, 0.1},
+      {2, 1e20, 1e20},           {2, -1e20, -1e20},        {0, 4503599627370497.0, 4503599627370497.0},
   };
   for (const TCase& c : cases)
     EXPECT_DOUBLE_EQ(RoundDecimals(c.Decimals, c.Value), c.Expected) << c.Value << " to " << c.Decimals;
+  EXPECT_TRUE(std::isnan(RoundDecimals(2, std::nan(""))));
+  EXPECT_EQ(RoundDecimals(2, std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
 }
 
 TEST(NormalizeNumberText, DisplayAndSqlForms)
 {
   struct TCase
   {
-    int Kind;
+    bool Decimals;
     const char* Input;
     const char* Decimal;
     bool ListMode;
@@ -97,18 +101,18 @@ TEST(NormalizeNumberText, DisplayAndSqlForms)
     const char* Expected;
   };
   const TCase cases[] = {
-      {6, " 1,5 ", ".", false, ",", "1.5"},
-      {6, "+2.5", ",", false, ", ", "2,5"},
-      {7, "-3,25", ".", false, ",", "-3.25"},
-      {3, "1,5", ".", false, ",", "1,5"},                  // not a numeric kind: unchanged
-      {3, "1; 2;3", ".", true, ",", "1,2,3"},
-      {3, "1\t2", ".", true, ",", "1\t2"},
-      {6, "1,5;2,5", ".", true, ",", "1.5,2.5"},           // decimals survive the list rule
-      {6, "-1,5 ; 2", ",", true, ", ", "-1,5, 2"},
+      {true, " 1,5 ", ".", false, ",", "1.5"},
+      {true, "+2.5", ",", false, ", ", "2,5"},
+      {true, "-3,25", ".", false, ",", "-3.25"},
+      {false, "1,5", ".", false, ",", "1,5"},           // integers: unchanged
+      {false, "1; 2;3", ".", true, ",", "1,2,3"},
+      {false, "1\t2", ".", true, ",", "1\t2"},
+      {true, "1,5;2,5", ".", true, ",", "1.5,2.5"},    // decimals survive the list rule
+      {true, "-1,5 ; 2", ",", true, ", ", "-1,5, 2"},
   };
   for (const TCase& c : cases) {
     QString result;
-    NormalizeNumberText(c.Kind, Text(c.Input), Text(c.Decimal), result, c.ListMode, Text(c.Separator));
+    NormalizeNumberText(c.Decimals, Text(c.Input), Text(c.Decimal), result, c.ListMode, Text(c.Separator));
     EXPECT_EQ(result, Text(c.Expected)) << c.Input;
   }
 }
