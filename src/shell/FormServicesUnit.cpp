@@ -3,7 +3,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "platform/script/TScriptEngine.h"
-#include "framework/display/noxDisplayBasisForm.h"
+#include "framework/display/noxDisplayServices.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/KategorieDisplayFrameUnit.h"
 #include "shell/KategorieZuordnungDatenUnit.h"
@@ -37,13 +37,15 @@ void InstallShellFormServices()
     QApplication::processEvents();
     return confirmed;
   };
-  TnoxDisplayBasisForm::SetKategorieDialog([](int id, int gruppe, QWidget* parent) -> std::optional<TKategorieZuordnung> {
+
+  TnoxDisplayServices& display = noxDisplayServices();
+  display.KategorieDialog = [](int id, int gruppe, QWidget* parent) -> std::optional<TKategorieZuordnung> {
     TKategorieZuordnungDatenForm dialog(parent);
     dialog.SetZuordnungID(id);
     dialog.SetKategorienGruppeID(gruppe);
     if (dialog.exec() != QDialog::Accepted)
       return std::nullopt;
     return TKategorieZuordnung{dialog.DeleteSQL, dialog.InsertSQL, dialog.HintString};
-  });
-  TnoxDisplayBasisForm::SetKategorieFrameFactory([](QWidget* parent) { return new TKategorieDisplayFrame(parent); });
+  };
+  display.KategorieFrame = [](QWidget* parent) { return new TKategorieDisplayFrame(parent); };
 }
