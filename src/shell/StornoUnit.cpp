@@ -3,8 +3,8 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxReportServices.h"
 #include "shell/DatabaseErrorUnit.h"
-#include "shell/RADOServiceUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/TBDruckUnit.h"
 #include "framework/db/noxTransactionScope.h"
@@ -208,9 +208,9 @@ TFilmlager ReadFilmlager(int einsatzID)
   return lager;
 }
 
-void SendVersandliste(TRADOService& service, int einsatzID)
+void SendVersandliste(const TnoxReportServices& engine, int einsatzID)
 {
-  service.CreateVersandlisteTempTable(0, QStringLiteral(" WHERE EinsatzID = ") + QString::number(einsatzID));
+  engine.CreateVersandlisteTempTable(0, QStringLiteral(" WHERE EinsatzID = ") + QString::number(einsatzID));
   const TFilmlager lager = ReadFilmlager(einsatzID);
   // the depot's name is matched as it stands, never as a pattern or as SQL text
   const int vorlage = ExecSQL(
@@ -231,23 +231,26 @@ void SendVersandliste(TRADOService& service, int einsatzID)
   auftrag.Open = true;
   auftrag.DownloadTemplateFiles = true;
   auftrag.ReportForm = noxReportForm::Versandliste;
-  if (!service.ExecRADO(auftrag))
+  try {
+    engine.ExecRADO(auftrag);
+  } catch (const std::exception& error) {
     ShowMessageOrLog(QStringLiteral("Die Storno-Versandliste konnte nicht an das Filmlager ") + lager.Name +
-                     QStringLiteral(" übermittelt werden.\r\n") + service.LastError());
+                     QStringLiteral(" übermittelt werden.\r\n") + ShowDatabaseError(error, false));
+  }
 }
 
 } // namespace
 
 void SendVersandlisteToFilmlager(int einsatzID)
 {
-  TRADOService* service = RADOService();
-  if (!service) {
+  const TnoxReportServices& engine = noxReportServices();
+  if (!engine.ExecRADO || !engine.CreateVersandlisteTempTable) {
     ShowMessageOrLog(QStringLiteral("Die Storno-Versandliste konnte nicht an das Filmlager übermittelt werden: "
                                     "der Versand über die Abfrage-Vorlagen ist nicht eingerichtet."));
     return;
   }
   try {
-    SendVersandliste(*service, einsatzID);
+    SendVersandliste(engine, einsatzID);
   } catch (const std::exception& error) {
     ShowDatabaseError(error);
   }

@@ -2,7 +2,7 @@
 // transaction, the transaction removes what was derived from the engagement, and the film depot
 // hears of a cancellation only after it committed.
 
-#include "shell/RADOServiceUnit.h"
+#include "framework/forms/noxReportServices.h"
 #include "shell/StornoUnit.h"
 #include "EinsatzTestData.h"
 
@@ -10,31 +10,38 @@
 
 namespace {
 
-// The query engine as the cancellation sees it: builds the dispatch list with the given depot and
-// records the runs it was asked for.
-class TFakeRADOService : public TRADOService
+// The query engine as the cancellation sees it, for as long as it lives: builds the dispatch list
+// with the given depot, records the runs it was asked for and refuses them with `Failure` when set.
+class TFakeQueryEngine
 {
 public:
-  int CreateVersandlisteTempTable(int mode, const QString& where) override
+  TFakeQueryEngine()
   {
-    ++Lists;
-    ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_Versandliste"));
-    ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_Versandliste AS SELECT EinsatzID, %1 AS FilmlagerID, %2 AS Modus "
-                                  "FROM Einsatz ")
-                       .arg(FilmlagerID)
-                       .arg(mode) +
-                   where);
-    return 1;
+    TnoxReportServices& engine = noxReportServices();
+    engine.CreateVersandlisteTempTable = [this](int mode, const QString& where) {
+      ++Lists;
+      ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_Versandliste"));
+      ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_Versandliste AS SELECT EinsatzID, %1 AS FilmlagerID, "
+                                    "%2 AS Modus FROM Einsatz ")
+                         .arg(FilmlagerID)
+                         .arg(mode) +
+                     where);
+      return 1;
+    };
+    engine.ExecRADO = [this](const TRADOAuftrag& auftrag) {
+      Runs.append(auftrag);
+      if (!Failure.isEmpty())
+        throw ENoxError(Failure);
+      return auftrag.Filepath;
+    };
   }
-  bool ExecRADO(TRADOAuftrag& auftrag) override
-  {
-    Runs.append(auftrag);
-    return true;
-  }
-  QString LastError() const override { return QString(); }
+  ~TFakeQueryEngine() { ResetReportServices(); }
+  TFakeQueryEngine(const TFakeQueryEngine&) = delete;
+  TFakeQueryEngine& operator=(const TFakeQueryEngine&) = delete;
 
   int FilmlagerID = 0;
   int Lists = 0;
+  QString Failure;
   QList<TRADOAuftrag> Runs;
 };
 
@@ -52,7 +59,6 @@ protected:
   void TearDown() override
   {
     ResetStornoFrage();
-    SetRADOService(nullptr);
     TEinsatzTest::TearDown();
   }
 
@@ -214,8 +220,7 @@ TEST_F(TStorno, PaymentBookedAfterTheQuestionStillRefuses)
 
 TEST_F(TStorno, DepotGetsTheListAfterTheCommitMatchedByItsExactName)
 {
-  TFakeRADOService rado;
-  SetRADOService(&rado);
+  TFakeQueryEngine rado;
   rado.FilmlagerID = Depot(QStringLiteral("O'Brien's Lager"));
   Depot(QStringLiteral("O%")); // a name that as a pattern would match the other one
   const int vorlage = Insert(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES (?, 800001) "
@@ -241,8 +246,7 @@ TEST_F(TStorno, DepotGetsTheListAfterTheCommitMatchedByItsExactName)
 
 TEST_F(TStorno, DepotWithoutTemplateIsNamedAndTheCancellationStands)
 {
-  TFakeRADOService rado;
-  SetRADOService(&rado);
+  TFakeQueryEngine rado;
   rado.FilmlagerID = Depot(QStringLiteral("Filmlager Süd"));
   const int einsatzID = NewEinsatz(TEinsatzWoche());
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET DCPOrderID = 'ORD-18' WHERE EinsatzID = ?"), {einsatzID});
@@ -251,6 +255,23 @@ TEST_F(TStorno, DepotWithoutTemplateIsNamedAndTheCancellationStands)
   EXPECT_TRUE(Cancelled(einsatzID));
   EXPECT_TRUE(rado.Runs.isEmpty());
   EXPECT_TRUE(LogContains(QStringLiteral("Automatische Übermittlung an das Filmlager Filmlager Süd nicht möglich.")));
+}
+
+TEST_F(TStorno, RefusedRunIsReportedWithTheEnginesReasonAndTheCancellationStands)
+{
+  TFakeQueryEngine rado;
+  rado.FilmlagerID = Depot(QStringLiteral("Lager Nord"));
+  rado.Failure = QStringLiteral("Der Mailserver ist nicht erreichbar.");
+  Insert(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Lager Nord', 800001) "
+                        "RETURNING RADOQueryID"));
+  const int einsatzID = NewEinsatz(TEinsatzWoche());
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET DCPOrderID = 'ORD-21' WHERE EinsatzID = ?"), {einsatzID});
+  Answers = {true, false};
+  ASSERT_TRUE(StornoEinsatz(einsatzID));
+  EXPECT_TRUE(Cancelled(einsatzID));
+  EXPECT_EQ(rado.Runs.size(), 1);
+  EXPECT_TRUE(LogContains(QStringLiteral("Die Storno-Versandliste konnte nicht an das Filmlager Lager Nord übermittelt "
+                                         "werden. Der Mailserver ist nicht erreichbar.")));
 }
 
 TEST_F(TStorno, WithoutQueryEngineTheCancellationSaysSoAndStands)
@@ -265,8 +286,7 @@ TEST_F(TStorno, WithoutQueryEngineTheCancellationSaysSoAndStands)
 
 TEST_F(TStorno, NothingIsMailedWhenTheCommitFails)
 {
-  TFakeRADOService rado;
-  SetRADOService(&rado);
+  TFakeQueryEngine rado;
   rado.FilmlagerID = Depot(QStringLiteral("Lager"));
   Insert(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Lager', 800001) RETURNING RADOQueryID"));
   const int einsatzID = NewEinsatz(TEinsatzWoche());
