@@ -13,6 +13,15 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
+namespace {
+
+bool Silent()
+{
+  return noxGlobals && noxGlobals->SilentMode;
+}
+
+} // namespace
+
 void InstallShellFormServices()
 {
   TnoxFormServices& services = noxFormServices();
@@ -22,12 +31,24 @@ void InstallShellFormServices()
     ShowErrorOrLog(prefix + text);
   };
   services.AskYesNo = [](const QString& text, const QString& title) {
-    if (noxGlobals && noxGlobals->SilentMode) {
-      LogMessage(text);
+    if (Silent()) {
+      LogMessage(SilentAnswerLine(text, TnoxAntwort::Nein));
       return false;
     }
     return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;
+  };
+  services.AskYesNoCancel = [](const QString& text, const QString& title) {
+    if (Silent()) {
+      LogMessage(SilentAnswerLine(text, TnoxAntwort::Abbrechen));
+      return TnoxAntwort::Abbrechen;
+    }
+    switch (QMessageBox::question(QApplication::activeWindow(), title, text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes: return TnoxAntwort::Ja;
+    case QMessageBox::No: return TnoxAntwort::Nein;
+    default: return TnoxAntwort::Abbrechen;
+    }
   };
   services.EditScript = [](QWidget* parent, TScriptEngine& engine, const TnoxDefinitionList& definitions) {
     TScriptDatenForm editor(parent);

@@ -1,8 +1,8 @@
 #include "shell/StornoUnit.h"
 
 #include "framework/db/noxFunctions.h"
-#include "framework/util/noxUtilFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
@@ -15,10 +15,9 @@
 
 namespace {
 
-TStornoFrage& Frage()
+bool Frage(const QString& question)
 {
-  static TStornoFrage frage = AskYesNo;
-  return frage;
+  return noxFormServices().AskYesNo(question, QStringLiteral("Information"));
 }
 
 const QString kZahlungGebucht =
@@ -150,16 +149,6 @@ bool CommitStorno(int einsatzID, const TStornoEinsatz& e, bool still, bool meldu
 
 } // namespace
 
-void SetStornoFrage(TStornoFrage frage)
-{
-  Frage() = std::move(frage);
-}
-
-void ResetStornoFrage()
-{
-  Frage() = AskYesNo;
-}
-
 bool StornoEinsatz(int einsatzID)
 {
   TStornoEinsatz e;
@@ -174,9 +163,9 @@ bool StornoEinsatz(int einsatzID)
       {einsatzID});
   const bool still = gedruckt == 0 && !e.Prolongiert && e.DCPOrderID.isEmpty();
   // every question before the transaction: no locks are held while the user decides
-  if (!Frage()(ConfirmationText(e)))
+  if (!Frage(ConfirmationText(e)))
     return false;
-  const bool meldung = !still && Frage()(QStringLiteral("Soll das Theater eine Stornomeldung erhalten?"));
+  const bool meldung = !still && Frage(QStringLiteral("Soll das Theater eine Stornomeldung erhalten?"));
   if (!CommitStorno(einsatzID, e, still, meldung))
     return false;
   if (!e.DCPOrderID.isEmpty())

@@ -1,7 +1,7 @@
 #include "framework/filter/SQLWhereUnit.h"
 
-#include "framework/filter/FilterTypes.h"
 #include "framework/util/noxTypes.h"
+#include "framework/forms/noxFormServices.h"
 
 #include "ui_FilterSQLWhereForm.h"
 
@@ -56,7 +56,7 @@ void TSQLWhereForm::SpeichernButtonClick()
   try {
     SaveToFile(dialog.selectedFiles().first());
   } catch (const ENoxError& e) {
-    ShowFilterMessage(e.Message());
+    noxFormServices().ShowMessage(e.Message());
   }
 }
 
@@ -70,6 +70,6 @@ void TSQLWhereForm::Button1Click()
   try {
     LoadFromFile(dialog.selectedFiles().first());
   } catch (const ENoxError& e) {
-    ShowFilterMessage(e.Message());
+    noxFormServices().ShowMessage(e.Message());
   }
 }
