@@ -51,14 +51,19 @@ void UpdateEinsatz(int einsatzID, int rechnungsnummer, const QDate& belegdatum)
 
 enum class TSetResult { Gespeichert, Vergeben, DruckjobFehler };
 
-TSetResult SetInTransaction(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum)
+// A failed print job leaves its translated message in `druckFehler`.
+TSetResult SetInTransaction(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
+                            QString& druckFehler)
 {
   if (LockAndCheckTaken(einsatzID, rechnungsnummer, belegdatum))
     return TSetResult::Vergeben;
   if (art == noxDruckart::Rechnung || art == noxDruckart::Schaetzrechnung)
     UpdateEinsatz(einsatzID, rechnungsnummer, belegdatum);
-  if (!InsertTBDruck(einsatzID, 0, TBEmpfaengerBetreiber, art, QString()))
+  const TTBDruckResult druck = InsertTBDruck(einsatzID, 0, TBEmpfaengerBetreiber, art, QString());
+  if (!druck) {
+    druckFehler = druck.Error;
     return TSetResult::DruckjobFehler;
+  }
   if (art == noxDruckart::Stornorechnung)
     UpdateEinsatz(einsatzID, rechnungsnummer, belegdatum);
   return TSetResult::Gespeichert;
@@ -86,8 +91,9 @@ bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, con
     return false;
   const bool external = noxGlobals->StartTransaction();
   TSetResult result;
+  QString druckFehler;
   try {
-    result = SetInTransaction(art, einsatzID, rechnungsnummer, belegdatum);
+    result = SetInTransaction(art, einsatzID, rechnungsnummer, belegdatum, druckFehler);
     if (result == TSetResult::Gespeichert)
       noxGlobals->Commit(external);
     else
@@ -104,6 +110,6 @@ bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, con
                          .arg(rechnungsnummer)
                          .arg(belegdatum.year()));
   else if (result == TSetResult::DruckjobFehler)
-    ShowErrorOrLog(LastTBDruckError());
+    ShowErrorOrLog(druckFehler);
   return result == TSetResult::Gespeichert;
 }
