@@ -11,7 +11,6 @@
 #include "shell/ShellFunctionsUnit.h"
 
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
 
 namespace {
 
@@ -30,25 +29,21 @@ void InstallShellFormServices()
     const QString text = ShowDatabaseError(error, false);
     ShowErrorOrLog(prefix + text);
   };
-  services.AskYesNo = [](const QString& text, const QString& title) {
+  // the framework's boxes ask; silent mode answers here, in the start-up log
+  const TnoxFormServices boxes = FrameworkFormServices();
+  services.AskYesNo = [ask = boxes.AskYesNo](const QString& text, const QString& title) {
     if (Silent()) {
       LogMessage(SilentAnswerLine(text, TnoxAntwort::Nein));
       return false;
     }
-    return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No)
-           == QMessageBox::Yes;
+    return ask(text, title);
   };
-  services.AskYesNoCancel = [](const QString& text, const QString& title) {
+  services.AskYesNoCancel = [ask = boxes.AskYesNoCancel](const QString& text, const QString& title) {
     if (Silent()) {
       LogMessage(SilentAnswerLine(text, TnoxAntwort::Abbrechen));
       return TnoxAntwort::Abbrechen;
     }
-    switch (QMessageBox::question(QApplication::activeWindow(), title, text,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes: return TnoxAntwort::Ja;
-    case QMessageBox::No: return TnoxAntwort::Nein;
-    default: return TnoxAntwort::Abbrechen;
-    }
+    return ask(text, title);
   };
   services.EditScript = [](QWidget* parent, TScriptEngine& engine, const TnoxDefinitionList& definitions) {
     TScriptDatenForm editor(parent);

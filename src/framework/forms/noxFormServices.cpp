@@ -27,7 +27,9 @@ void LogSilent(const QString& text, TEventLogType type)
   WriteEventLog(QStringLiteral("Mirandol"), text, type);
 }
 
-TnoxFormServices DefaultServices()
+} // namespace
+
+TnoxFormServices FrameworkFormServices()
 {
   TnoxFormServices services;
   services.ShowMessage = [](const QString& text) {
@@ -67,8 +69,6 @@ TnoxFormServices DefaultServices()
   return services;
 }
 
-} // namespace
-
 QString SilentAnswerLine(const QString& question, TnoxAntwort answer)
 {
   QString name;
@@ -82,11 +82,11 @@ QString SilentAnswerLine(const QString& question, TnoxAntwort answer)
 
 TnoxFormServices& noxFormServices()
 {
-  static TnoxFormServices services = DefaultServices();
+  static TnoxFormServices services = FrameworkFormServices();
   return services;
 }
 
 void ResetFormServices()
 {
-  noxFormServices() = DefaultServices();
+  noxFormServices() = FrameworkFormServices();
 }

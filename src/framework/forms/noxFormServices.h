@@ -40,7 +40,9 @@ struct TnoxFormServices
 // ("… — Antwort im stillen Modus: Nein").
 QString SilentAnswerLine(const QString& question, TnoxAntwort answer);
 
-// The services in use; never empty members (the defaults are message boxes).
+// The framework's own services: plain message boxes, and in silent mode the system log instead.
+TnoxFormServices FrameworkFormServices();
+// The services in use; never empty members (the defaults are the framework's own).
 TnoxFormServices& noxFormServices();
 // Puts the framework's own message boxes back (tests use it to undo their replacements).
 void ResetFormServices();
