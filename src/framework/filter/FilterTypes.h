@@ -6,7 +6,6 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-
 // The criterion kinds, coded as the field types of the data-access layer were numbered.
 namespace TFilterTyp {
 constexpr int ftString = 1;
