@@ -3,7 +3,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "platform/script/TScriptEngine.h"
-#include "framework/display/noxDisplayBasisForm.h"
+#include "framework/display/noxDisplayServices.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/KategorieDisplayFrameUnit.h"
 #include "shell/KategorieZuordnungDatenUnit.h"
@@ -11,7 +11,15 @@
 #include "shell/ShellFunctionsUnit.h"
 
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
+
+namespace {
+
+bool Silent()
+{
+  return noxGlobals && noxGlobals->SilentMode;
+}
+
+} // namespace
 
 void InstallShellFormServices()
 {
@@ -21,13 +29,21 @@ void InstallShellFormServices()
     const QString text = ShowDatabaseError(error, false);
     ShowErrorOrLog(prefix + text);
   };
-  services.AskYesNo = [](const QString& text, const QString& title) {
-    if (noxGlobals && noxGlobals->SilentMode) {
-      LogMessage(text);
+  // the framework's boxes ask; silent mode answers here, in the start-up log
+  const TnoxFormServices boxes = FrameworkFormServices();
+  services.AskYesNo = [ask = boxes.AskYesNo](const QString& text, const QString& title) {
+    if (Silent()) {
+      LogMessage(SilentAnswerLine(text, TnoxAntwort::Nein));
       return false;
     }
-    return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No)
-           == QMessageBox::Yes;
+    return ask(text, title);
+  };
+  services.AskYesNoCancel = [ask = boxes.AskYesNoCancel](const QString& text, const QString& title) {
+    if (Silent()) {
+      LogMessage(SilentAnswerLine(text, TnoxAntwort::Abbrechen));
+      return TnoxAntwort::Abbrechen;
+    }
+    return ask(text, title);
   };
   services.EditScript = [](QWidget* parent, TScriptEngine& engine, const TnoxDefinitionList& definitions) {
     TScriptDatenForm editor(parent);
@@ -37,13 +53,15 @@ void InstallShellFormServices()
     QApplication::processEvents();
     return confirmed;
   };
-  TnoxDisplayBasisForm::SetKategorieDialog([](int id, int gruppe, QWidget* parent) -> std::optional<TKategorieZuordnung> {
+
+  TnoxDisplayServices& display = noxDisplayServices();
+  display.KategorieDialog = [](int id, int gruppe, QWidget* parent) -> std::optional<TKategorieZuordnung> {
     TKategorieZuordnungDatenForm dialog(parent);
     dialog.SetZuordnungID(id);
     dialog.SetKategorienGruppeID(gruppe);
     if (dialog.exec() != QDialog::Accepted)
       return std::nullopt;
     return TKategorieZuordnung{dialog.DeleteSQL, dialog.InsertSQL, dialog.HintString};
-  });
-  TnoxDisplayBasisForm::SetKategorieFrameFactory([](QWidget* parent) { return new TKategorieDisplayFrame(parent); });
+  };
+  display.KategorieFrame = [](QWidget* parent) { return new TKategorieDisplayFrame(parent); };
 }

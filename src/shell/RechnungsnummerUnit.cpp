@@ -52,14 +52,19 @@ void UpdateEinsatz(int einsatzID, int rechnungsnummer, const QDate& belegdatum)
 
 enum class TSetResult { Gespeichert, Vergeben, DruckjobFehler };
 
-TSetResult SetInTransaction(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum)
+// A failed print job leaves its translated message in `druckFehler`.
+TSetResult SetInTransaction(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
+                            QString& druckFehler)
 {
   if (LockAndCheckTaken(einsatzID, rechnungsnummer, belegdatum))
     return TSetResult::Vergeben;
   if (art == noxDruckart::Rechnung || art == noxDruckart::Schaetzrechnung)
     UpdateEinsatz(einsatzID, rechnungsnummer, belegdatum);
-  if (!InsertTBDruck(einsatzID, 0, TBEmpfaengerBetreiber, art, QString()))
+  const TTBDruckResult druck = InsertTBDruck(einsatzID, 0, TBEmpfaengerBetreiber, art, QString());
+  if (!druck) {
+    druckFehler = druck.Error;
     return TSetResult::DruckjobFehler;
+  }
   if (art == noxDruckart::Stornorechnung)
     UpdateEinsatz(einsatzID, rechnungsnummer, belegdatum);
   return TSetResult::Gespeichert;
@@ -89,9 +94,10 @@ bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, con
   if (HasOpenInvoiceDocument(einsatzID))
     return false;
   TSetResult result;
+  QString druckFehler;
   {
     TTransactionScope transaction;
-    result = SetInTransaction(art, einsatzID, rechnungsnummer, belegdatum);
+    result = SetInTransaction(art, einsatzID, rechnungsnummer, belegdatum, druckFehler);
     if (result == TSetResult::Gespeichert)
       transaction.Commit();
     else
@@ -103,7 +109,7 @@ bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, con
                            ? QStringLiteral("Die Rechnungsnummer %1 ist im Jahr %2 bereits vergeben.")
                                  .arg(rechnungsnummer)
                                  .arg(belegdatum.year())
-                           : LastTBDruckError();
+                           : druckFehler;
   if (refusal)
     *refusal = text;
   // shown only once the transaction is closed: a caller's open transaction leaves it to the caller

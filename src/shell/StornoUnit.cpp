@@ -1,10 +1,10 @@
 #include "shell/StornoUnit.h"
 
 #include "framework/db/noxFunctions.h"
-#include "framework/util/noxUtilFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxReportServices.h"
 #include "shell/DatabaseErrorUnit.h"
-#include "shell/RADOServiceUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/TBDruckUnit.h"
 #include "framework/db/noxTransactionScope.h"
@@ -15,10 +15,9 @@
 
 namespace {
 
-TStornoFrage& Frage()
+bool Frage(const QString& question)
 {
-  static TStornoFrage frage = AskYesNo;
-  return frage;
+  return noxFormServices().AskYesNo(question, QStringLiteral("Information"));
 }
 
 const QString kZahlungGebucht =
@@ -150,16 +149,6 @@ bool CommitStorno(int einsatzID, const TStornoEinsatz& e, bool still, bool meldu
 
 } // namespace
 
-void SetStornoFrage(TStornoFrage frage)
-{
-  Frage() = std::move(frage);
-}
-
-void ResetStornoFrage()
-{
-  Frage() = AskYesNo;
-}
-
 bool StornoEinsatz(int einsatzID)
 {
   TStornoEinsatz e;
@@ -174,9 +163,9 @@ bool StornoEinsatz(int einsatzID)
       {einsatzID});
   const bool still = gedruckt == 0 && !e.Prolongiert && e.DCPOrderID.isEmpty();
   // every question before the transaction: no locks are held while the user decides
-  if (!Frage()(ConfirmationText(e)))
+  if (!Frage(ConfirmationText(e)))
     return false;
-  const bool meldung = !still && Frage()(QStringLiteral("Soll das Theater eine Stornomeldung erhalten?"));
+  const bool meldung = !still && Frage(QStringLiteral("Soll das Theater eine Stornomeldung erhalten?"));
   if (!CommitStorno(einsatzID, e, still, meldung))
     return false;
   if (!e.DCPOrderID.isEmpty())
@@ -208,9 +197,9 @@ TFilmlager ReadFilmlager(int einsatzID)
   return lager;
 }
 
-void SendVersandliste(TRADOService& service, int einsatzID)
+void SendVersandliste(const TnoxReportServices& engine, int einsatzID)
 {
-  service.CreateVersandlisteTempTable(0, QStringLiteral(" WHERE EinsatzID = ") + QString::number(einsatzID));
+  engine.CreateVersandlisteTempTable(0, QStringLiteral(" WHERE EinsatzID = ") + QString::number(einsatzID));
   const TFilmlager lager = ReadFilmlager(einsatzID);
   // the depot's name is matched as it stands, never as a pattern or as SQL text
   const int vorlage = ExecSQL(
@@ -231,23 +220,26 @@ void SendVersandliste(TRADOService& service, int einsatzID)
   auftrag.Open = true;
   auftrag.DownloadTemplateFiles = true;
   auftrag.ReportForm = noxReportForm::Versandliste;
-  if (!service.ExecRADO(auftrag))
+  try {
+    engine.ExecRADO(auftrag);
+  } catch (const std::exception& error) {
     ShowMessageOrLog(QStringLiteral("Die Storno-Versandliste konnte nicht an das Filmlager ") + lager.Name +
-                     QStringLiteral(" übermittelt werden.\r\n") + service.LastError());
+                     QStringLiteral(" übermittelt werden.\r\n") + ShowDatabaseError(error, false));
+  }
 }
 
 } // namespace
 
 void SendVersandlisteToFilmlager(int einsatzID)
 {
-  TRADOService* service = RADOService();
-  if (!service) {
+  const TnoxReportServices& engine = noxReportServices();
+  if (!engine.ExecRADO || !engine.CreateVersandlisteTempTable) {
     ShowMessageOrLog(QStringLiteral("Die Storno-Versandliste konnte nicht an das Filmlager übermittelt werden: "
                                     "der Versand über die Abfrage-Vorlagen ist nicht eingerichtet."));
     return;
   }
   try {
-    SendVersandliste(*service, einsatzID);
+    SendVersandliste(engine, einsatzID);
   } catch (const std::exception& error) {
     ShowDatabaseError(error);
   }

@@ -1,18 +1,10 @@
 #pragma once
 // Cancellation of an engagement: the row stays with its booking number, gets status 0 and a
 // cancellation date, and everything derived from it goes in one transaction. The user is asked
-// before the transaction begins; the film depot is told after it committed.
+// before the transaction begins (through the form services' questions; in silent mode the answer
+// is no); the film depot is told after it committed.
 
 #include <QtCore/QString>
-
-#include <functional>
-
-// Asks the user a yes/no question; true for yes. The default is the program's yes/no box (in
-// silent mode the answer is no); tests put their own answers in.
-using TStornoFrage = std::function<bool(const QString& question)>;
-void SetStornoFrage(TStornoFrage frage);
-// Back to the question box.
-void ResetStornoFrage();
 
 // Cancels the engagement after the user confirmed it. False without change when it is cancelled
 // or licence-settled already, when a payment was booked directly on it, when the user says no or

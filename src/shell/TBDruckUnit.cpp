@@ -9,8 +9,6 @@
 
 namespace {
 
-QString fLastError;
-
 bool IsQueuedKind(noxDruckart art)
 {
   const int kind = static_cast<int>(art);
@@ -63,25 +61,19 @@ void QueueTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckar
     InsertGuarded(einsatzID, verrechnungID, empfaenger, art, versandart, drucktext);
 }
 
-bool InsertTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art, const QString& drucktext)
+TTBDruckResult InsertTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
+                             const QString& drucktext)
 {
-  fLastError.clear();
   if (!IsQueuedKind(art))
-    return true;
+    return {};
   // outside the guard: a failing read of the dispatch kind reaches the caller
   const int versandart = Versandart(einsatzID);
   for (const int empfaenger : Recipients(tbEmpfaenger)) {
     try {
       InsertGuarded(einsatzID, verrechnungID, empfaenger, art, versandart, drucktext);
     } catch (const ENoxError& e) {
-      fLastError = ShowDatabaseError(e, !noxGlobals->InTransaction());
-      return false;
+      return {false, ShowDatabaseError(e, !noxGlobals->InTransaction())};
     }
   }
-  return true;
-}
-
-QString LastTBDruckError()
-{
-  return fLastError;
+  return {};
 }

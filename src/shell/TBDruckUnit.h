@@ -26,17 +26,24 @@ constexpr int TBEmpfaengerTheater = 0;
 constexpr int TBEmpfaengerBetreiber = 1;
 constexpr int TBEmpfaengerBeide = 2;
 
+// What one InsertTBDruck came to: true when every row was queued; otherwise the translated
+// message of the database error.
+struct [[nodiscard]] TTBDruckResult
+{
+  bool OK = true;
+  QString Error;
+  explicit operator bool() const { return OK; }
+};
+
 // Queues the document for the engagement with the cinema's current dispatch kind; for both
 // recipients the cinema's row comes first, then the operator's. Kinds 5, 10 and above 11 are not
-// queued here and give true. Runs inside the caller's transaction, each row under its own
+// queued here and succeed. Runs inside the caller's transaction, each row under its own
 // savepoint, so a failing row leaves the caller's transaction usable.
-// On a database error the result is false and the translated message is shown; while a
-// transaction is still open no dialog may appear, so it is only kept for the caller, who rolls
-// back and then shows LastTBDruckError().
-bool InsertTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art, const QString& drucktext);
-
-// The translated message of the last failed InsertTBDruck; empty after a success.
-QString LastTBDruckError();
+// On a database error the result fails with the translated message, which is also shown when no
+// transaction is open; while one is, no dialog may appear, so the caller rolls back and then shows
+// the result's message.
+TTBDruckResult InsertTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
+                             const QString& drucktext);
 
 // The same queuing for routines that hold their own transaction and roll it back whole: the
 // database error is raised instead of shown.

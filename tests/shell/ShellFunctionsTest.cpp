@@ -1,10 +1,12 @@
 // Shell routines: the mail address, window positions in the settings, the working folders, messages
-// in silent mode, context questions and the internal PDF viewer, all offscreen.
+// and questions in silent mode, context questions and the internal PDF viewer, all offscreen.
 
 #include "framework/util/noxUtilFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMessageDialogUnit.h"
 #include "support/ModalDriver.h"
+#include "shell/FormServicesUnit.h"
 #include "shell/PDFViewerFormUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/UrlCatcher.h"
@@ -197,6 +199,40 @@ TEST(ShowMessageOrLog, BoxOutsideSilentModeLogOtherwise)
   ShowMessageOrLog(QStringLiteral("Zeile 1\nZeile 2"));
   EXPECT_FALSE(none.Shown());
   EXPECT_EQ(session.ZRLog(), QStringList{QStringLiteral("Zeile 1 Zeile 2")});
+}
+
+TEST(ShellQuestions, SilentModeLogsEachQuestionWithTheAnswerItTakesAndOpensNoBox)
+{
+  TnoxGlobals session;
+  TUseSession use(session);
+  InstallShellFormServices();
+  session.SilentMode = true;
+  {
+    TModalDriver none([](QWidget* dialog) { dialog->close(); });
+    EXPECT_FALSE(noxFormServices().AskYesNo(QStringLiteral("Soll der Einsatz\nwirklich storniert werden?"),
+                                            QStringLiteral("Information")));
+    EXPECT_EQ(noxFormServices().AskYesNoCancel(QStringLiteral("Wollen Sie das Filterpreset\r\nNord\r\nüberschreiben?"),
+                                               QStringLiteral("Achtung!")),
+              TnoxAntwort::Abbrechen);
+    EXPECT_FALSE(none.Shown());
+  }
+  EXPECT_EQ(session.ZRLog(),
+            (QStringList{QStringLiteral("Soll der Einsatz wirklich storniert werden? — Antwort im stillen Modus: Nein"),
+                         QStringLiteral("Wollen Sie das Filterpreset Nord überschreiben? — Antwort im stillen Modus: "
+                                        "Abbrechen")}));
+
+  // outside silent mode the box asks and nothing is logged
+  session.SilentMode = false;
+  TModalDriver driver([](QWidget* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr);
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(noxFormServices().AskYesNoCancel(QStringLiteral("Überschreiben?"), QStringLiteral("Achtung!")),
+            TnoxAntwort::Nein);
+  EXPECT_TRUE(driver.Shown());
+  EXPECT_EQ(session.ZRLog().size(), 2);
+  ResetFormServices();
 }
 
 TEST(ShowContextDialog, RememberedAnswerAndSilentMode)

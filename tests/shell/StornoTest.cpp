@@ -2,60 +2,53 @@
 // transaction, the transaction removes what was derived from the engagement, and the film depot
 // hears of a cancellation only after it committed.
 
-#include "shell/RADOServiceUnit.h"
+#include "framework/forms/noxReportServices.h"
 #include "shell/StornoUnit.h"
 #include "EinsatzTestData.h"
+#include "support/TFormServicesRecorder.h"
 
 #include <QtSql/QSqlQuery>
 
 namespace {
 
-// The query engine as the cancellation sees it: builds the dispatch list with the given depot and
-// records the runs it was asked for.
-class TFakeRADOService : public TRADOService
+// The query engine as the cancellation sees it, for as long as it lives: builds the dispatch list
+// with the given depot, records the runs it was asked for and refuses them with `Failure` when set.
+class TFakeQueryEngine
 {
 public:
-  int CreateVersandlisteTempTable(int mode, const QString& where) override
+  TFakeQueryEngine()
   {
-    ++Lists;
-    ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_Versandliste"));
-    ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_Versandliste AS SELECT EinsatzID, %1 AS FilmlagerID, %2 AS Modus "
-                                  "FROM Einsatz ")
-                       .arg(FilmlagerID)
-                       .arg(mode) +
-                   where);
-    return 1;
+    TnoxReportServices& engine = noxReportServices();
+    engine.CreateVersandlisteTempTable = [this](int mode, const QString& where) {
+      ++Lists;
+      ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_Versandliste"));
+      ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_Versandliste AS SELECT EinsatzID, %1 AS FilmlagerID, "
+                                    "%2 AS Modus FROM Einsatz ")
+                         .arg(FilmlagerID)
+                         .arg(mode) +
+                     where);
+      return 1;
+    };
+    engine.ExecRADO = [this](const TRADOAuftrag& auftrag) {
+      Runs.append(auftrag);
+      if (!Failure.isEmpty())
+        throw ENoxError(Failure);
+      return auftrag.Filepath;
+    };
   }
-  bool ExecRADO(TRADOAuftrag& auftrag) override
-  {
-    Runs.append(auftrag);
-    return true;
-  }
-  QString LastError() const override { return QString(); }
+  ~TFakeQueryEngine() { ResetReportServices(); }
+  TFakeQueryEngine(const TFakeQueryEngine&) = delete;
+  TFakeQueryEngine& operator=(const TFakeQueryEngine&) = delete;
 
   int FilmlagerID = 0;
   int Lists = 0;
+  QString Failure;
   QList<TRADOAuftrag> Runs;
 };
 
 class TStorno : public TEinsatzTest
 {
 protected:
-  void SetUp() override
-  {
-    TEinsatzTest::SetUp();
-    SetStornoFrage([this](const QString& question) {
-      Questions.append(question);
-      return Answers.isEmpty() ? false : Answers.takeFirst();
-    });
-  }
-  void TearDown() override
-  {
-    ResetStornoFrage();
-    SetRADOService(nullptr);
-    TEinsatzTest::TearDown();
-  }
-
   bool Cancelled(int einsatzID) const
   {
     return Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE EinsatzID = ? AND TBStatus = 0 AND "
@@ -85,8 +78,7 @@ protected:
                   {name});
   }
 
-  QStringList Questions;
-  QList<bool> Answers;
+  TFormServicesRecorder Services; // the questions asked and their answers
 };
 
 TEST_F(TStorno, RefusedByStatusWithoutAnyQuestion)
@@ -98,11 +90,11 @@ TEST_F(TStorno, RefusedByStatusWithoutAnyQuestion)
   const int storniert = NewEinsatz(w);
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET TBStatus = 0, Stornodatum = '2031-01-01' WHERE EinsatzID = ?"),
                  {storniert});
-  Answers = {true, true};
+  Services.Answers = {true, true};
   EXPECT_FALSE(StornoEinsatz(liz));
   EXPECT_FALSE(StornoEinsatz(storniert));
   EXPECT_FALSE(StornoEinsatz(987654)); // no such engagement
-  EXPECT_TRUE(Questions.isEmpty());
+  EXPECT_TRUE(Services.Questions.isEmpty());
   EXPECT_FALSE(Cancelled(liz));
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Stornodatum::text FROM Einsatz WHERE EinsatzID = ?"), {storniert}),
             QStringLiteral("2031-01-01"));
@@ -112,9 +104,9 @@ TEST_F(TStorno, DirectPaymentRefuses)
 {
   const int einsatzID = NewEinsatz(TEinsatzWoche());
   Payment(einsatzID, 0);
-  Answers = {true, true};
+  Services.Answers = {true, true};
   EXPECT_FALSE(StornoEinsatz(einsatzID));
-  EXPECT_TRUE(Questions.isEmpty());
+  EXPECT_TRUE(Services.Questions.isEmpty());
   EXPECT_TRUE(LogContains(QStringLiteral("Für diesen Einsatz wurde bereits eine Zahlung gebucht.")));
   EXPECT_FALSE(Cancelled(einsatzID));
   EXPECT_EQ(Rows("Zahlung", einsatzID), 1);
@@ -124,11 +116,12 @@ TEST_F(TStorno, UserSaysNoAndNothingChanges)
 {
   const int einsatzID = NewEinsatz(TEinsatzWoche());
   NewJob(einsatzID, 0);
-  Answers = {false};
+  Services.Answers = {false};
   EXPECT_FALSE(StornoEinsatz(einsatzID));
-  ASSERT_EQ(Questions.size(), 1);
-  EXPECT_EQ(Questions[0], QStringLiteral("Soll der Einsatz:\n\n90001-1/31\nBrücke\n(kein Ort) - Lichtspiele Würzburg - Saal 1\n"
-                                         "06.03.2031 - 12.03.2031\n\nwirklich storniert werden?"));
+  ASSERT_EQ(Services.Questions.size(), 1);
+  EXPECT_EQ(Services.Questions[0],
+            QStringLiteral("Information: Soll der Einsatz:\n\n90001-1/31\nBrücke\n(kein Ort) - Lichtspiele Würzburg - "
+                           "Saal 1\n06.03.2031 - 12.03.2031\n\nwirklich storniert werden?"));
   EXPECT_FALSE(Cancelled(einsatzID));
   EXPECT_EQ(Rows("TBDruck", einsatzID), 1);
 }
@@ -142,10 +135,11 @@ TEST_F(TStorno, SilentCancellationRemovesDerivedRowsAndOpenJobs)
   const int allocated = Payment(einsatzID, Receipt());
   NewJob(einsatzID, 0);
   const int mahnung = NewJob(einsatzID, 10); // an operator's dunning letter whose key equals the engagement's
-  Answers = {true};
+  Services.Answers = {true};
   ASSERT_TRUE(StornoEinsatz(einsatzID));
-  EXPECT_EQ(Questions.size(), 1); // settled: the question starts with the warning
-  EXPECT_TRUE(Questions[0].startsWith(QStringLiteral("Der Einsatz ist bereits abgerechnet!\n\nSoll der Einsatz:")));
+  EXPECT_EQ(Services.Questions.size(), 1); // settled: the question starts with the warning
+  EXPECT_TRUE(Services.Questions[0].startsWith(
+      QStringLiteral("Information: Der Einsatz ist bereits abgerechnet!\n\nSoll der Einsatz:")));
   EXPECT_TRUE(Cancelled(einsatzID));
   EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT Stornodatum FROM Einsatz WHERE EinsatzID = ?"), {einsatzID}).date(),
             GetServerDate());
@@ -166,9 +160,9 @@ TEST_F(TStorno, FixedPriceKeepsItsEmptiedBooking)
   ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Besucher, Kasse, MwStEnthalten, AbrechnungJson) "
                                 "VALUES (?, 120, 900, 1, '\\x7b7d')"),
                  {einsatzID});
-  Answers = {true};
+  Services.Answers = {true};
   ASSERT_TRUE(StornoEinsatz(einsatzID));
-  EXPECT_FALSE(Questions[0].startsWith(QStringLiteral("Der Einsatz ist bereits abgerechnet!")));
+  EXPECT_FALSE(Services.Questions[0].startsWith(QStringLiteral("Information: Der Einsatz ist bereits abgerechnet!")));
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Buchung WHERE EinsatzID = ? AND Besucher = 0 AND Kasse = 0 AND "
                                  "MwStEnthalten = 0 AND AbrechnungJson IS NULL"),
                   {einsatzID}),
@@ -180,10 +174,10 @@ TEST_F(TStorno, AnnouncedCancellationAsksBeforeAndQueuesTheNotice)
   const int einsatzID = NewEinsatz(TEinsatzWoche());
   NewJob(einsatzID, 0, QDate(2031, 3, 1)); // the confirmation went out
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET TBEmpfaenger = 1 WHERE EinsatzID = ?"), {einsatzID});
-  Answers = {true, true};
+  Services.Answers = {true, true};
   ASSERT_TRUE(StornoEinsatz(einsatzID));
-  ASSERT_EQ(Questions.size(), 2);
-  EXPECT_EQ(Questions[1], QStringLiteral("Soll das Theater eine Stornomeldung erhalten?"));
+  ASSERT_EQ(Services.Questions.size(), 2);
+  EXPECT_EQ(Services.Questions[1], QStringLiteral("Information: Soll das Theater eine Stornomeldung erhalten?"));
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 4 AND TBEmpfaenger = 1 AND "
                                  "Datum IS NULL"),
                   {einsatzID}),
@@ -193,7 +187,7 @@ TEST_F(TStorno, AnnouncedCancellationAsksBeforeAndQueuesTheNotice)
   w.TBNr = 90002;
   const int ohneMeldung = NewEinsatz(w);
   NewJob(ohneMeldung, 0, QDate(2031, 3, 1));
-  Answers = {true, false};
+  Services.Answers = {true, false};
   ASSERT_TRUE(StornoEinsatz(ohneMeldung));
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 4"), {ohneMeldung}), 0);
 }
@@ -201,12 +195,12 @@ TEST_F(TStorno, AnnouncedCancellationAsksBeforeAndQueuesTheNotice)
 TEST_F(TStorno, PaymentBookedAfterTheQuestionStillRefuses)
 {
   const int einsatzID = NewEinsatz(TEinsatzWoche());
-  SetStornoFrage([&](const QString&) {
+  noxFormServices().AskYesNo = [&](const QString&, const QString&) {
     // another workstation books a payment while the user reads the question
     ExecSQLCommand(QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag, ZahlungseingangID) VALUES (?, 50, 0)"),
                    {einsatzID});
     return true;
-  });
+  };
   EXPECT_FALSE(StornoEinsatz(einsatzID));
   EXPECT_FALSE(Cancelled(einsatzID));
   EXPECT_TRUE(LogContains(QStringLiteral("Stornierung ist deshalb nicht möglich")));
@@ -214,8 +208,7 @@ TEST_F(TStorno, PaymentBookedAfterTheQuestionStillRefuses)
 
 TEST_F(TStorno, DepotGetsTheListAfterTheCommitMatchedByItsExactName)
 {
-  TFakeRADOService rado;
-  SetRADOService(&rado);
+  TFakeQueryEngine rado;
   rado.FilmlagerID = Depot(QStringLiteral("O'Brien's Lager"));
   Depot(QStringLiteral("O%")); // a name that as a pattern would match the other one
   const int vorlage = Insert(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES (?, 800001) "
@@ -223,9 +216,9 @@ TEST_F(TStorno, DepotGetsTheListAfterTheCommitMatchedByItsExactName)
                              {QStringLiteral("O'Brien's Lager")});
   const int einsatzID = NewEinsatz(TEinsatzWoche());
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET DCPOrderID = 'ORD-17' WHERE EinsatzID = ?"), {einsatzID});
-  Answers = {true, false};
+  Services.Answers = {true, false};
   ASSERT_TRUE(StornoEinsatz(einsatzID));
-  EXPECT_EQ(Questions.size(), 2); // an order makes it announced
+  EXPECT_EQ(Services.Questions.size(), 2); // an order makes it announced
   ASSERT_EQ(rado.Runs.size(), 1);
   const TRADOAuftrag& run = rado.Runs[0];
   EXPECT_EQ(run.RADOQueryID, vorlage);
@@ -241,23 +234,39 @@ TEST_F(TStorno, DepotGetsTheListAfterTheCommitMatchedByItsExactName)
 
 TEST_F(TStorno, DepotWithoutTemplateIsNamedAndTheCancellationStands)
 {
-  TFakeRADOService rado;
-  SetRADOService(&rado);
+  TFakeQueryEngine rado;
   rado.FilmlagerID = Depot(QStringLiteral("Filmlager Süd"));
   const int einsatzID = NewEinsatz(TEinsatzWoche());
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET DCPOrderID = 'ORD-18' WHERE EinsatzID = ?"), {einsatzID});
-  Answers = {true, false};
+  Services.Answers = {true, false};
   ASSERT_TRUE(StornoEinsatz(einsatzID));
   EXPECT_TRUE(Cancelled(einsatzID));
   EXPECT_TRUE(rado.Runs.isEmpty());
   EXPECT_TRUE(LogContains(QStringLiteral("Automatische Übermittlung an das Filmlager Filmlager Süd nicht möglich.")));
 }
 
+TEST_F(TStorno, RefusedRunIsReportedWithTheEnginesReasonAndTheCancellationStands)
+{
+  TFakeQueryEngine rado;
+  rado.FilmlagerID = Depot(QStringLiteral("Lager Nord"));
+  rado.Failure = QStringLiteral("Der Mailserver ist nicht erreichbar.");
+  Insert(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Lager Nord', 800001) "
+                        "RETURNING RADOQueryID"));
+  const int einsatzID = NewEinsatz(TEinsatzWoche());
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET DCPOrderID = 'ORD-21' WHERE EinsatzID = ?"), {einsatzID});
+  Services.Answers = {true, false};
+  ASSERT_TRUE(StornoEinsatz(einsatzID));
+  EXPECT_TRUE(Cancelled(einsatzID));
+  EXPECT_EQ(rado.Runs.size(), 1);
+  EXPECT_TRUE(LogContains(QStringLiteral("Die Storno-Versandliste konnte nicht an das Filmlager Lager Nord übermittelt "
+                                         "werden. Der Mailserver ist nicht erreichbar.")));
+}
+
 TEST_F(TStorno, WithoutQueryEngineTheCancellationSaysSoAndStands)
 {
   const int einsatzID = NewEinsatz(TEinsatzWoche());
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET DCPOrderID = 'ORD-19' WHERE EinsatzID = ?"), {einsatzID});
-  Answers = {true, false};
+  Services.Answers = {true, false};
   ASSERT_TRUE(StornoEinsatz(einsatzID));
   EXPECT_TRUE(Cancelled(einsatzID));
   EXPECT_TRUE(LogContains(QStringLiteral("Die Storno-Versandliste konnte nicht an das Filmlager übermittelt werden")));
@@ -265,8 +274,7 @@ TEST_F(TStorno, WithoutQueryEngineTheCancellationSaysSoAndStands)
 
 TEST_F(TStorno, NothingIsMailedWhenTheCommitFails)
 {
-  TFakeRADOService rado;
-  SetRADOService(&rado);
+  TFakeQueryEngine rado;
   rado.FilmlagerID = Depot(QStringLiteral("Lager"));
   Insert(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Lager', 800001) RETURNING RADOQueryID"));
   const int einsatzID = NewEinsatz(TEinsatzWoche());
@@ -276,7 +284,7 @@ TEST_F(TStorno, NothingIsMailedWhenTheCommitFails)
                                 "$$ BEGIN RAISE EXCEPTION 'Abschluss verweigert'; END $$"));
   ExecSQLCommand(QStringLiteral("CREATE CONSTRAINT TRIGGER test_commit_sperre AFTER UPDATE ON Einsatz DEFERRABLE "
                                 "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION test_commit_sperre()"));
-  Answers = {true, true};
+  Services.Answers = {true, true};
   EXPECT_FALSE(StornoEinsatz(einsatzID));
   EXPECT_FALSE(Cancelled(einsatzID));
   EXPECT_EQ(rado.Lists, 0);

@@ -83,12 +83,14 @@ TEST_F(TTBDruck, FailureInsideTransactionRollsBackOnlyItsSavepoint)
   const qsizetype logged = noxGlobals->ZRLog().size();
   noxGlobals->StartTransaction();
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Notiz = 'vor dem Druckjob' WHERE EinsatzID = ?"), {einsatzID});
-  EXPECT_FALSE(InsertTBDruck(einsatzID, 0, TBEmpfaengerBeide, noxDruckart::TBgross, tooLong));
-  EXPECT_FALSE(LastTBDruckError().isEmpty());
+  const TTBDruckResult failed = InsertTBDruck(einsatzID, 0, TBEmpfaengerBeide, noxDruckart::TBgross, tooLong);
+  EXPECT_FALSE(failed);
+  EXPECT_FALSE(failed.Error.isEmpty());
   EXPECT_FALSE(noxGlobals->TransactionFailed());
   EXPECT_EQ(noxGlobals->ZRLog().size(), logged); // nothing shown while the transaction is open
-  EXPECT_TRUE(InsertTBDruck(einsatzID, 0, TBEmpfaengerTheater, noxDruckart::TBgross, QString()));
-  EXPECT_TRUE(LastTBDruckError().isEmpty());
+  const TTBDruckResult queued = InsertTBDruck(einsatzID, 0, TBEmpfaengerTheater, noxDruckart::TBgross, QString());
+  EXPECT_TRUE(queued);
+  EXPECT_TRUE(queued.Error.isEmpty());
   noxGlobals->Commit(false);
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Notiz FROM Einsatz WHERE EinsatzID = ?"), {einsatzID}),
             QStringLiteral("vor dem Druckjob"));
@@ -99,8 +101,12 @@ TEST_F(TTBDruck, FailureWithoutTransactionIsShownAndStopsThePair)
 {
   const int einsatzID = NewEinsatz(TEinsatzWoche());
   const qsizetype logged = noxGlobals->ZRLog().size();
-  EXPECT_FALSE(InsertTBDruck(einsatzID, 0, TBEmpfaengerBeide, noxDruckart::TBgross, QString(300, QLatin1Char('x'))));
-  EXPECT_EQ(noxGlobals->ZRLog().size(), logged + 1);
+  const TTBDruckResult failed =
+      InsertTBDruck(einsatzID, 0, TBEmpfaengerBeide, noxDruckart::TBgross, QString(300, QLatin1Char('x')));
+  EXPECT_FALSE(failed);
+  ASSERT_EQ(noxGlobals->ZRLog().size(), logged + 1);
+  // the message shown is the one handed back (the log keeps it on one line)
+  EXPECT_EQ(noxGlobals->ZRLog().constLast(), QString(failed.Error).replace(QLatin1Char('\n'), QLatin1Char(' ')));
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ?"), {einsatzID}), 0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Replaces the message routines of the framework's windows for one test: messages, database errors
-// and questions are recorded instead of shown; questions are answered from a queue (No when empty).
+// and questions are recorded instead of shown; questions are answered from a queue (No, or Cancel
+// for the three-way questions, when empty).
 
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
@@ -28,6 +29,14 @@ public:
       Answers.pop_front();
       return answer;
     };
+    services.AskYesNoCancel = [this](const QString& text, const QString& title) {
+      Questions.append(title + QStringLiteral(": ") + text);
+      if (YesNoCancelAnswers.empty())
+        return TnoxAntwort::Abbrechen;
+      const TnoxAntwort answer = YesNoCancelAnswers.front();
+      YesNoCancelAnswers.pop_front();
+      return answer;
+    };
   }
   ~TFormServicesRecorder() { ResetFormServices(); }
   TFormServicesRecorder(const TFormServicesRecorder&) = delete;
@@ -37,4 +46,5 @@ public:
   QStringList Errors;
   QStringList Questions;
   std::deque<bool> Answers;
+  std::deque<TnoxAntwort> YesNoCancelAnswers;
 };

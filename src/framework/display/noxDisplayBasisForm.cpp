@@ -23,19 +23,6 @@
 
 namespace {
 
-TnoxDisplayBasisForm::TKategorieDialog& KategorieDialog()
-{
-  static TnoxDisplayBasisForm::TKategorieDialog dialog;
-  return dialog;
-}
-
-TnoxDisplayBasisForm::TKategorieFrameFactory& KategorieFrameFactory()
-{
-  static TnoxDisplayBasisForm::TKategorieFrameFactory factory;
-  return factory;
-}
-
-
 void SetBaseColor(QWidget* widget, const QColor& color)
 {
   QPalette palette = widget->palette();
@@ -45,21 +32,12 @@ void SetBaseColor(QWidget* widget, const QColor& color)
 
 } // namespace
 
-void TnoxDisplayBasisForm::SetKategorieDialog(TKategorieDialog dialog)
-{
-  KategorieDialog() = std::move(dialog);
-}
-
-void TnoxDisplayBasisForm::SetKategorieFrameFactory(TKategorieFrameFactory factory)
-{
-  KategorieFrameFactory() = std::move(factory);
-}
-
 QWidget* TnoxDisplayBasisForm::InstallKategorieFrame(QWidget* host)
 {
-  if (!host || !KategorieFrameFactory())
+  const auto& makeFrame = noxDisplayServices().KategorieFrame;
+  if (!host || !makeFrame)
     return nullptr;
-  QWidget* frame = KategorieFrameFactory()(host);
+  QWidget* frame = makeFrame(host);
   frame->setObjectName(QStringLiteral("KategorieBasisDisplayFrame"));
   auto* layout = qobject_cast<QVBoxLayout*>(host->layout());
   if (!layout && !host->layout()) {
@@ -333,11 +311,12 @@ QString TnoxDisplayBasisForm::GetTextPercent(const QVariant& value)
 
 void TnoxDisplayBasisForm::KategorieBearbeitenActionExecute()
 {
-  if (!KategorieDialog()) {
+  const auto& dialog = noxDisplayServices().KategorieDialog;
+  if (!dialog) {
     noxFormServices().ShowMessage(QStringLiteral("Die Kategorienzuordnung ist noch nicht verfügbar."));
     return;
   }
-  const std::optional<TKategorieZuordnung> result = KategorieDialog()(ID, KategoriengruppeID, this);
+  const std::optional<TKategorieZuordnung> result = dialog(ID, KategoriengruppeID, this);
   if (result) {
     KategorieDeleteSQL = result->DeleteSQL;
     KategorieInsertSQL = result->InsertSQL;

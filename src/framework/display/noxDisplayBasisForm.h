@@ -4,13 +4,11 @@
 // the active record, and helpers that fill list boxes from SQL, from the database or from the
 // in-memory copy of a master table. Derived windows attach their handlers to the actions.
 
+#include "framework/display/noxDisplayServices.h"
 #include "framework/forms/noxBasisForm.h"
 
 #include <QtCore/QPointer>
 #include <QtSql/QSqlRecord>
-
-#include <functional>
-#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -25,30 +23,12 @@ class QWidget;
 class TnoxAction;
 class TnoxVirtualTable;
 
-// What the category assignment dialog hands back after OK: the statements of the confirmed change
-// (each with the parameter :ZuordnungID) and the two-line summary.
-struct TKategorieZuordnung
-{
-  QString DeleteSQL;
-  QString InsertSQL;
-  QString HintString;
-};
-
 class TnoxDisplayBasisForm : public TnoxBasisForm
 {
   Q_OBJECT
 public:
   explicit TnoxDisplayBasisForm(QWidget* parent = nullptr);
   ~TnoxDisplayBasisForm() override;
-
-  // The category assignment dialog (record id, category group, parent); nothing on cancel. The
-  // engagement services install it; without it category editing shows a message.
-  using TKategorieDialog = std::function<std::optional<TKategorieZuordnung>(int id, int gruppe, QWidget* parent)>;
-  static void SetKategorieDialog(TKategorieDialog dialog);
-  // Makes the one-line category frame of the list windows (a widget with the properties
-  // KategoriengruppeID and ZuordnungID and the invokable Refresh); without it no frame is shown.
-  using TKategorieFrameFactory = std::function<QWidget*(QWidget* parent)>;
-  static void SetKategorieFrameFactory(TKategorieFrameFactory factory);
 
   void SetVirtualTable(TnoxVirtualTable* table);
   TnoxVirtualTable* VirtualTable() const { return fVirtualTable; }

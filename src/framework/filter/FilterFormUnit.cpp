@@ -11,6 +11,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "framework/util/noxTypes.h"
+#include "framework/forms/noxFormServices.h"
 
 #include "ui_FilterForm.h"
 
@@ -279,7 +280,7 @@ bool TFilterForm::CheckMandatory()
   for (const TFilterKriterium* k : Kriterien()) {
     if (!k->Mandatory || !k->FilterIDs.isEmpty() || !k->Value.isEmpty())
       continue;
-    ShowFilterMessage(
+    noxFormServices().ShowMessage(
         QStringLiteral("Bitte geben Sie einen Wert für \"%1\" ein.").arg(k->Bezeichnung.isEmpty() ? k->Feldname : k->Bezeichnung));
     return false;
   }
@@ -423,7 +424,7 @@ void TFilterForm::PresetChosen(int index)
   try {
     LoadPreset(ChosenPresetKey());
   } catch (const ENoxError& e) {
-    ShowFilterMessage(e.Message());
+    noxFormServices().ShowMessage(e.Message());
   }
 }
 
@@ -445,13 +446,12 @@ bool TFilterForm::SavePreset()
   // A remembered preset that no longer exists (key -1) is saved as a new one.
   if (key > 0) {
     const QString name = fUi->LadenComboBox->currentText();
-    switch (AskFilterQuestion(QStringLiteral("Achtung!"),
-                              QStringLiteral("Wollen Sie das Filterpreset\r\n") + name
-                                  + QStringLiteral("\r\nüberschreiben(Ja) oder ein neues anlegen(Nein)?"),
-                              true)) {
-    case TFilterAntwort::Ja: daten = ReadFilterPreset(key); break;
-    case TFilterAntwort::Nein: break;
-    case TFilterAntwort::Abbrechen: return false;
+    switch (noxFormServices().AskYesNoCancel(QStringLiteral("Wollen Sie das Filterpreset\r\n") + name
+                                                 + QStringLiteral("\r\nüberschreiben(Ja) oder ein neues anlegen(Nein)?"),
+                                             QStringLiteral("Achtung!"))) {
+    case TnoxAntwort::Ja: daten = ReadFilterPreset(key); break;
+    case TnoxAntwort::Nein: break;
+    case TnoxAntwort::Abbrechen: return false;
     }
   }
   daten.Filterformname = objectName();
@@ -468,11 +468,9 @@ void TFilterForm::DeletePreset()
   const int key = ChosenPresetKey();
   if (key <= 0)
     return;
-  if (AskFilterQuestion(QStringLiteral("Achtung!"),
-                        QStringLiteral("Wollen Sie das Filterpreset\n") + fUi->LadenComboBox->currentText()
-                            + QStringLiteral("\nwirklich löschen?"),
-                        false)
-      != TFilterAntwort::Ja)
+  if (!noxFormServices().AskYesNo(QStringLiteral("Wollen Sie das Filterpreset\n") + fUi->LadenComboBox->currentText()
+                                      + QStringLiteral("\nwirklich löschen?"),
+                                  QStringLiteral("Achtung!")))
     return;
   DeleteFilterPreset(key);
   if (FLadenID == key)
@@ -557,7 +555,7 @@ void TFilterForm::ConnectControls()
     try {
       AllesNeu();
     } catch (const ENoxError& e) {
-      ShowFilterMessage(e.Message());
+      noxFormServices().ShowMessage(e.Message());
     }
   });
   connect(fUi->NaechsterButton, &QPushButton::clicked, this, [this] { NaechsterClick(); });
@@ -568,14 +566,14 @@ void TFilterForm::ConnectControls()
     try {
       SavePreset();
     } catch (const ENoxError& e) {
-      ShowFilterMessage(e.Message());
+      noxFormServices().ShowMessage(e.Message());
     }
   });
   connect(fUi->LoeschenButton, &QPushButton::clicked, this, [this] {
     try {
       DeletePreset();
     } catch (const ENoxError& e) {
-      ShowFilterMessage(e.Message());
+      noxFormServices().ShowMessage(e.Message());
     }
   });
 }
@@ -608,7 +606,7 @@ void TFilterForm::showEvent(QShowEvent* event)
     try {
       FillPresetList(FLadenID);
     } catch (const ENoxError& e) {
-      ShowFilterMessage(e.Message());
+      noxFormServices().ShowMessage(e.Message());
     }
   }
   QDialog::showEvent(event);
@@ -677,7 +675,7 @@ void TFilterForm::TreeChange()
     try {
       BeforeFillDatenList(k);
     } catch (const ENoxError& e) {
-      ShowFilterMessage(e.Message());
+      noxFormServices().ShowMessage(e.Message());
     }
     FillDatenList(k);
   }
@@ -845,7 +843,7 @@ bool TFilterForm::HinzufuegenClick()
     node->setExpanded(true);
     return true;
   } catch (const ENoxError& e) {
-    ShowFilterMessage(e.Message());
+    noxFormServices().ShowMessage(e.Message());
     return false;
   }
 }

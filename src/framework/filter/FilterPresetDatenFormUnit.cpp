@@ -1,7 +1,7 @@
 #include "framework/filter/FilterPresetDatenFormUnit.h"
 
-#include "framework/filter/FilterTypes.h"
 #include "framework/util/noxTypes.h"
+#include "framework/forms/noxFormServices.h"
 
 #include "ui_FilterPresetDatenForm.h"
 
@@ -46,7 +46,7 @@ bool TFilterPresetDatenForm::Speichern()
   try {
     daten.FilterpresetID = SaveFilterPreset(daten);
   } catch (const ENoxError& e) {
-    ShowFilterMessage(e.Message());
+    noxFormServices().ShowMessage(e.Message());
     return false;
   }
   fDaten = daten;

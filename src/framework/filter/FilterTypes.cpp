@@ -1,11 +1,5 @@
 #include "framework/filter/FilterTypes.h"
 
-#include "framework/util/noxUtilFunctions.h"
-#include "framework/db/noxGlobalsUnit.h"
-
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
-
 namespace {
 
 TFilterOperatorList MakeList(std::initializer_list<std::pair<const char*, const QString*>> entries)
@@ -76,23 +70,6 @@ QStringList Perioden(std::initializer_list<const char*> names)
   return list;
 }
 
-TFilterMessageHandler& MessageHandler()
-{
-  static TFilterMessageHandler handler;
-  return handler;
-}
-
-TFilterQuestionHandler& QuestionHandler()
-{
-  static TFilterQuestionHandler handler;
-  return handler;
-}
-
-bool Silent()
-{
-  return noxGlobals && noxGlobals->SilentMode;
-}
-
 } // namespace
 
 const TFilterOperatorList* StandardOperatorList(TFilterArt kind)
@@ -146,40 +123,4 @@ bool IsSpezPeriode(const QString& periode)
 {
   return periode == QLatin1String("Woche(spez.)") || periode == QLatin1String("Monat(spez.)")
          || periode == QLatin1String("Quartal(spez.)") || periode == QLatin1String("Jahr(spez.)");
-}
-
-void ShowFilterMessage(const QString& text)
-{
-  if (MessageHandler()) {
-    MessageHandler()(text);
-    return;
-  }
-  if (Silent()) {
-    WriteEventLog(QStringLiteral("Mirandol"), text, TEventLogType::Warning);
-    return;
-  }
-  QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Information"), text);
-}
-
-TFilterAntwort AskFilterQuestion(const QString& caption, const QString& text, bool withCancel)
-{
-  if (QuestionHandler())
-    return QuestionHandler()(caption, text);
-  const TFilterAntwort none = withCancel ? TFilterAntwort::Abbrechen : TFilterAntwort::Nein;
-  if (Silent())
-    return none;
-  QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
-  if (withCancel)
-    buttons |= QMessageBox::Cancel;
-  switch (QMessageBox::question(QApplication::activeWindow(), caption, text, buttons)) {
-  case QMessageBox::Yes: return TFilterAntwort::Ja;
-  case QMessageBox::No: return TFilterAntwort::Nein;
-  default: return none;
-  }
-}
-
-void SetFilterMessageHandlers(TFilterMessageHandler message, TFilterQuestionHandler question)
-{
-  MessageHandler() = std::move(message);
-  QuestionHandler() = std::move(question);
 }

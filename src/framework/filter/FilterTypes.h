@@ -1,12 +1,10 @@
 #pragma once
-// Shared vocabulary of the filter dialogs: the criterion kinds, the operator and value lists, the
-// period names, and the one place where filter code shows a message or asks a question.
+// Shared vocabulary of the filter dialogs: the criterion kinds, the operator and value lists and the
+// period names.
 
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-
-#include <functional>
 
 // The criterion kinds. Presets and flexible-filter definitions store a kind as its number, so the
 // numbers never change; FilterArtCode and FilterArtOfCode convert where a kind is written or read.
@@ -81,14 +79,3 @@ QString OperatorCaption(const TFilterOperatorList& list, const QString& token);
 const QStringList& SpielwochenPerioden();
 const QStringList& KalenderPerioden();
 bool IsSpezPeriode(const QString& periode);
-
-// Messages and questions of the filter dialogs. In silent mode nothing opens: messages go to the
-// system log and questions get the answer "Abbrechen" (or "Nein"). A handler may replace both.
-enum class TFilterAntwort { Ja, Nein, Abbrechen };
-void ShowFilterMessage(const QString& text);
-TFilterAntwort AskFilterQuestion(const QString& caption, const QString& text, bool withCancel);
-using TFilterMessageHandler = std::function<void(const QString& text)>;
-using TFilterQuestionHandler = std::function<TFilterAntwort(const QString& caption, const QString& text)>;
-// Installs the handlers (empty functions restore the dialogs); returns nothing, the caller keeps
-// the previous ones if it needs them.
-void SetFilterMessageHandlers(TFilterMessageHandler message, TFilterQuestionHandler question);

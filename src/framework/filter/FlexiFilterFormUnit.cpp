@@ -5,6 +5,7 @@
 #include "framework/filter/TFilterTreeItem.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "framework/util/noxTypes.h"
+#include "framework/forms/noxFormServices.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QGroupBox>
@@ -40,7 +41,7 @@ TXMLObject* ParseDefinition(const QStringList& lines, TXMLObject& document)
   const QByteArray text = lines.join(QLatin1Char('\n')).toUtf8();
   document.XMLParse(text, 1, int(text.size()));
   if (document.Status() != 0) {
-    ShowFilterMessage(XMLStatusText(document.Status(), document.ErrorPos()));
+    noxFormServices().ShowMessage(XMLStatusText(document.Status(), document.ErrorPos()));
     return nullptr;
   }
   return document.ChildCount() > 0 ? document.Childs(0) : nullptr;
@@ -194,7 +195,7 @@ void TFlexiFilterForm::LoadFilterDefinition()
     return;
   const TXMLObject* groups = root->FindChild("GROUPS");
   if (!groups) {
-    ShowFilterMessage(QStringLiteral("Knoten <GROUPS> nicht gefunden"));
+    noxFormServices().ShowMessage(QStringLiteral("Knoten <GROUPS> nicht gefunden"));
     return;
   }
   for (int i = 0; i < groups->ChildCount(); ++i)
@@ -211,14 +212,14 @@ bool TFlexiFilterForm::AddGroup(const TXMLObject& group)
   TreeView()->addTopLevelItem(node);
   const TXMLObject* filters = group.FindChild("FILTERS");
   if (!filters) {
-    ShowFilterMessage(QStringLiteral("Knoten <GROUPS><FILTERS> nicht gefunden"));
+    noxFormServices().ShowMessage(QStringLiteral("Knoten <GROUPS><FILTERS> nicht gefunden"));
     return false;
   }
   for (int i = 0; i < filters->ChildCount(); ++i) {
     try {
       AddCriterion(node, *filters->Childs(i));
     } catch (const ENoxError& e) {
-      ShowFilterMessage(e.Message());
+      noxFormServices().ShowMessage(e.Message());
     }
   }
   return true;
@@ -245,9 +246,9 @@ void TFlexiFilterForm::AddCriterion(QTreeWidgetItem* groupNode, const TXMLObject
   if (element.FindChild("ISPARAM"))
     isParam = NonZero(Prop(element, "ISPARAM"));
   if (!IsSupportedKind(kind)) {
-    ShowFilterMessage(QStringLiteral("Filterkriterium %1: der Typ %2 wird nicht unterstützt.")
-                          .arg(feldname)
-                          .arg(FilterArtCode(kind)));
+    noxFormServices().ShowMessage(QStringLiteral("Filterkriterium %1: der Typ %2 wird nicht unterstützt.")
+                                      .arg(feldname)
+                                      .arg(FilterArtCode(kind)));
     return;
   }
   const bool withSQL =
@@ -264,7 +265,7 @@ bool TFlexiFilterForm::CheckDuplicateIDs()
   QSet<int> ids;
   for (const TFilterKriterium* k : Kriterien()) {
     if (ids.contains(k->GUID)) {
-      ShowFilterMessage(QStringLiteral("Doppelte Filter ID %1 bei Filterkriterium %2").arg(k->GUID).arg(k->Feldname));
+      noxFormServices().ShowMessage(QStringLiteral("Doppelte Filter ID %1 bei Filterkriterium %2").arg(k->GUID).arg(k->Feldname));
       return false;
     }
     ids.insert(k->GUID);
@@ -280,7 +281,7 @@ void TFlexiFilterForm::LoadPresets(const TXMLObject& root)
     return;
   const TXMLObject* filters = preset->FindChild("FILTERS");
   if (!filters) {
-    ShowFilterMessage(QStringLiteral("<PRESET><FILTERS> nicht gefunden"));
+    noxFormServices().ShowMessage(QStringLiteral("<PRESET><FILTERS> nicht gefunden"));
     return;
   }
   for (int i = 0; i < filters->ChildCount(); ++i) {

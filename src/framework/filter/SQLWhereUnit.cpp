@@ -1,7 +1,7 @@
 #include "framework/filter/SQLWhereUnit.h"
 
-#include "framework/filter/FilterTypes.h"
 #include "framework/util/noxTypes.h"
+#include "framework/forms/noxFormServices.h"
 
 #include "ui_FilterSQLWhereForm.h"
 
@@ -58,7 +58,7 @@ void TSQLWhereForm::SpeichernButtonClick()
   try {
     SaveToFile(dialog.selectedFiles().first());
   } catch (const ENoxError& e) {
-    ShowFilterMessage(e.Message());
+    noxFormServices().ShowMessage(e.Message());
   }
 }
 
@@ -72,6 +72,6 @@ void TSQLWhereForm::LadenButtonClick()
   try {
     LoadFromFile(dialog.selectedFiles().first());
   } catch (const ENoxError& e) {
-    ShowFilterMessage(e.Message());
+    noxFormServices().ShowMessage(e.Message());
   }
 }

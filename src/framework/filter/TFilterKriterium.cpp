@@ -4,6 +4,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/forms/noxFormServices.h"
 
 #include <QtCore/QLocale>
 #include <QtSql/QSqlQuery>
@@ -51,7 +52,7 @@ TFilterKriterium::TFilterKriterium(int gid, const QString& feldname, const QStri
   if (checkDuplicates) {
     DuplicateChecker = duplicateChecker ? std::move(duplicateChecker) : std::make_shared<QSet<int>>();
     if (DuplicateChecker->contains(gid))
-      ShowFilterMessage(QStringLiteral("Doppelte Filter ID %1 bei Filterkriterium %2").arg(gid).arg(feldname));
+      noxFormServices().ShowMessage(QStringLiteral("Doppelte Filter ID %1 bei Filterkriterium %2").arg(gid).arg(feldname));
     else
       DuplicateChecker->insert(gid);
   }

@@ -130,18 +130,27 @@ void TnoxBasisReportForm::AktuellButtonClick()
 QString TnoxBasisReportForm::Produce(int id, const QString& name, const QString& where)
 {
   const TnoxReportServices& services = noxReportServices();
-  const QString subtitle = BeschreibungEdit->text();
-  if (!FillCustomSQL)
-    return services.ExecRADO(id, name, subtitle, where);
-  FCustomSQL = services.DefinitionSQL ? services.DefinitionSQL(id) : QString();
-  FillCustomSQL(*this);
-  return services.ExportDefinition(id, name, subtitle, FCustomSQL);
+  TRADOAuftrag auftrag;
+  auftrag.RADOQueryID = id;
+  auftrag.Title = name;
+  auftrag.Subtitle = BeschreibungEdit->text();
+  auftrag.DownloadTemplateFiles = true;
+  // the outputs are joined and shown here, so the run neither sends nor opens them
+  auftrag.Open = false;
+  if (FillCustomSQL) {
+    FCustomSQL = services.DefinitionSQL ? services.DefinitionSQL(id) : QString();
+    FillCustomSQL(*this);
+    auftrag.SQLKomplett = FCustomSQL;
+  } else {
+    auftrag.SQLWhere = where;
+  }
+  return services.ExecRADO(auftrag);
 }
 
 void TnoxBasisReportForm::Print(const QString& where)
 {
   const TnoxReportServices& services = noxReportServices();
-  if (!services.ExecRADO || (FillCustomSQL && !services.ExportDefinition)) {
+  if (!services.ExecRADO) {
     noxFormServices().ShowMessage(QStringLiteral("Das Drucken von Reports ist noch nicht verfügbar."));
     return;
   }

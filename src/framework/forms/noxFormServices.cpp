@@ -2,6 +2,7 @@
 
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
@@ -20,37 +21,72 @@ QString ErrorText(const std::exception& error)
   return QString::fromLocal8Bit(error.what());
 }
 
-TnoxFormServices DefaultServices()
+// Without the shell's start-up log, silent mode writes to the system log.
+void LogSilent(const QString& text, TEventLogType type)
+{
+  WriteEventLog(QStringLiteral("Mirandol"), text, type);
+}
+
+} // namespace
+
+TnoxFormServices FrameworkFormServices()
 {
   TnoxFormServices services;
   services.ShowMessage = [](const QString& text) {
-    if (!Silent())
+    if (Silent())
+      LogSilent(text, TEventLogType::Information);
+    else
       QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Mirandol"), text);
   };
   services.ShowDatabaseError = [](const QString& prefix, const std::exception& error) {
-    if (!Silent())
+    if (Silent())
+      LogSilent(prefix + ErrorText(error), TEventLogType::Error);
+    else
       QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Fehler"), prefix + ErrorText(error));
   };
   services.AskYesNo = [](const QString& text, const QString& title) {
-    if (Silent())
+    if (Silent()) {
+      LogSilent(SilentAnswerLine(text, TnoxAntwort::Nein), TEventLogType::Information);
       return false;
+    }
     return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;
+  };
+  services.AskYesNoCancel = [](const QString& text, const QString& title) {
+    if (Silent()) {
+      LogSilent(SilentAnswerLine(text, TnoxAntwort::Abbrechen), TEventLogType::Information);
+      return TnoxAntwort::Abbrechen;
+    }
+    switch (QMessageBox::question(QApplication::activeWindow(), title, text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes: return TnoxAntwort::Ja;
+    case QMessageBox::No: return TnoxAntwort::Nein;
+    default: return TnoxAntwort::Abbrechen;
+    }
   };
   services.EditScript = [](QWidget*, TScriptEngine&, const TnoxDefinitionList&) { return false; };
   services.ToggleInfoPanels = [] {};
   return services;
 }
 
-} // namespace
+QString SilentAnswerLine(const QString& question, TnoxAntwort answer)
+{
+  QString name;
+  switch (answer) {
+  case TnoxAntwort::Ja: name = QStringLiteral("Ja"); break;
+  case TnoxAntwort::Nein: name = QStringLiteral("Nein"); break;
+  case TnoxAntwort::Abbrechen: name = QStringLiteral("Abbrechen"); break;
+  }
+  return question + QStringLiteral(" — Antwort im stillen Modus: ") + name;
+}
 
 TnoxFormServices& noxFormServices()
 {
-  static TnoxFormServices services = DefaultServices();
+  static TnoxFormServices services = FrameworkFormServices();
   return services;
 }
 
 void ResetFormServices()
 {
-  noxFormServices() = DefaultServices();
+  noxFormServices() = FrameworkFormServices();
 }

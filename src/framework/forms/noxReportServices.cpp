@@ -5,3 +5,8 @@ TnoxReportServices& noxReportServices()
   static TnoxReportServices services;
   return services;
 }
+
+void ResetReportServices()
+{
+  noxReportServices() = TnoxReportServices();
+}

@@ -1,21 +1,58 @@
 #pragma once
-// What the report dialogs need from the query engine and the documents subsystem: running a stored
-// definition to an output file, exporting a definition with a replaced statement, appending one PDF
-// to another and showing or opening the result. The documents subsystem installs these at start;
-// while ExecRADO is missing the report dialogs say that printing is not yet available.
+// What the print dialogs and the shell's routines need from the query engine and the documents
+// subsystem: running a stored definition to an output file, building the dispatch-list session
+// table, appending one PDF to another and showing or opening the result. The documents subsystem
+// installs these at start; while ExecRADO is missing the callers say that printing or sending is
+// not yet available and write nothing.
 
 #include <QtCore/QString>
 
 #include <functional>
 
+class TProtokoll;
+
+// The run mode of a definition: ordinary print dialogs, dispatch lists that are mailed, and the
+// preview of a dispatch list (nothing is sent).
+enum class noxReportForm { None, Any, Versandliste, VersandlisteVorschau };
+
+// One run of a stored definition; empty texts keep the definition's own values.
+struct TRADOAuftrag
+{
+  int RADOQueryID = 0;
+  QString Title;
+  QString Subtitle;
+  // Merged into the definition's statement: a SELECT or ORDER BY replaces the stored one, a WHERE
+  // is added to the stored condition.
+  QString SQLSelect;
+  QString SQLWhere;
+  QString SQLOrderBy;
+  // The proposed output path, or empty for the definition's own.
+  QString Filepath;
+  // Added to the definition's recipients; a subject replaces its subject.
+  QString EMailTo;
+  QString EMailCC;
+  QString EMailSubject;
+  // Deliver after the export: send, upload, copy and open.
+  bool Open = false;
+  // Refresh the definition's cached templates before the export.
+  bool DownloadTemplateFiles = false;
+  // A complete statement in place of the definition's; the SQL parts are then ignored.
+  QString SQLKomplett;
+  noxReportForm ReportForm = noxReportForm::None;
+  // The caller's job-log entry that receives the run's messages, or none; not owned.
+  TProtokoll* DBLog = nullptr;
+};
+
 struct TnoxReportServices
 {
-  // Runs definition `id` for the condition; returns the path of the PDF it wrote. Raises on error.
-  std::function<QString(int id, const QString& title, const QString& subtitle, const QString& where)> ExecRADO;
-  // The statement of definition `id` without its context (for the dialogs' custom hook).
+  // Runs the definition; returns the path of the output it wrote. Raises ENoxError with the reason
+  // when the run or its delivery failed.
+  std::function<QString(const TRADOAuftrag& auftrag)> ExecRADO;
+  // Builds the session table tmp_Versandliste (mode 0 dispatch list, otherwise return list) for
+  // the WHERE clause; the number of rows. Database errors are raised.
+  std::function<int(int mode, const QString& where)> CreateVersandlisteTempTable;
+  // The statement of definition `id` without its context (for the report dialogs' custom hook).
   std::function<QString(int id)> DefinitionSQL;
-  // Exports definition `id` with the given statement in place of its own; returns the output path.
-  std::function<QString(int id, const QString& title, const QString& subtitle, const QString& sql)> ExportDefinition;
   // Appends `source` to `target`; false when that failed.
   std::function<bool(const QString& target, const QString& source)> AppendPDF;
   std::function<void(const QString& path)> ShowPDF;
@@ -25,3 +62,5 @@ struct TnoxReportServices
 
 // The services in use; members are empty until the documents subsystem sets them.
 TnoxReportServices& noxReportServices();
+// Empties them again (tests use it to undo their replacements).
+void ResetReportServices();

@@ -1,17 +1,12 @@
 #include "framework/script/noxScripterClass.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/script/noxScriptServices.h"
 #include "framework/util/noxTypes.h"
 
 #include <algorithm>
 
 namespace {
-
-TnoxScripterClass::TTempTableBuilders& Builders()
-{
-  static TnoxScripterClass::TTempTableBuilders builders;
-  return builders;
-}
 
 [[noreturn]] void RaiseUnavailable(const QString& function)
 {
@@ -70,10 +65,11 @@ TScriptValue ScriptAbrechnungenBuH(TScriptArgs& args)
   if (mode < 1 || mode > 3)
     throw ENoxError(QStringLiteral("Ungültiger Auswahlmodus %1 für CreateAbrechnungenBuHTempTable (erlaubt: 1 bis 3).")
                         .arg(mode));
-  if (!Builders().AbrechnungenBuH)
+  const auto& build = noxScriptServices().AbrechnungenBuH;
+  if (!build)
     RaiseUnavailable(QStringLiteral("CreateAbrechnungenBuHTempTable"));
-  Builders().AbrechnungenBuH(args[0].ToString(), -1, IntArg(args, 1), IntArg(args, 2), IntArg(args, 3),
-                             IntArg(args, 4), mode, 1, {1, 2, 3, 5, 6}, true);
+  build(args[0].ToString(), -1, IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4), mode, 1,
+        {1, 2, 3, 5, 6}, true);
   return TScriptValue();
 }
 
@@ -81,29 +77,25 @@ TScriptValue ScriptAbrechnungenBuH(TScriptArgs& args)
 // remainders of at most 0.02 dropped, all account groups, no differences.
 TScriptValue ScriptOffenePostenBuH(TScriptArgs& args)
 {
-  if (!Builders().AbrechnungenBuH)
+  const auto& build = noxScriptServices().AbrechnungenBuH;
+  if (!build)
     RaiseUnavailable(QStringLiteral("CreateOffenePostenBuHTempTable"));
-  Builders().AbrechnungenBuH(args[0].ToString(), -1, IntArg(args, 1), 0, 0, IntArg(args, 2), 1, 4,
-                             {1, 2, 3, 4, 5, 6}, false);
+  build(args[0].ToString(), -1, IntArg(args, 1), 0, 0, IntArg(args, 2), 1, 4, {1, 2, 3, 4, 5, 6}, false);
   return TScriptValue();
 }
 
 // Licence settlement temp tables, built by CreateLizTempTable with the arguments in script order.
 TScriptValue ScriptLizAgentur(TScriptArgs& args)
 {
-  if (!Builders().LizTempTable)
+  const auto& build = noxScriptServices().LizTempTable;
+  if (!build)
     RaiseUnavailable(QStringLiteral("CreateLizAgenturTempTable"));
-  Builders().LizTempTable(IntArg(args, 0), IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4),
-                          IntArg(args, 5), IntArg(args, 6));
+  build(IntArg(args, 0), IntArg(args, 1), IntArg(args, 2), IntArg(args, 3), IntArg(args, 4), IntArg(args, 5),
+        IntArg(args, 6));
   return TScriptValue();
 }
 
 } // namespace
-
-void TnoxScripterClass::SetTempTableBuilders(TTempTableBuilders builders)
-{
-  Builders() = std::move(builders);
-}
 
 TnoxScripterClass::TnoxScripterClass(const QString& script)
 {

@@ -1,35 +1,20 @@
 #pragma once
 // A script host without a window: owns a script engine loaded with one script text, offers the
 // framework's script functions (ExecSQL, QuotedStr, StringOfChar, ReplaceStr and the three
-// temp-table builders) and lets its subclasses publish their values as named constants and
-// variables before they run routines of the script.
+// temp-table builders of noxScriptServices) and lets its subclasses publish their values as named
+// constants and variables before they run routines of the script.
 //
 // Names are registered in the engine in lower case (the script language ignores case anyway);
 // the two name lists keep the caller's spelling for showing the vocabulary.
 
 #include "platform/script/TScriptEngine.h"
 
-#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-
-#include <functional>
 
 class TnoxScripterClass
 {
 public:
-  // The report temp-table builders the script functions call. The query engine's temp-table
-  // module installs them; until it does, the script functions raise an error.
-  struct TTempTableBuilders
-  {
-    // table name, company (-1: all), month, quarter, half-year, year, selection mode, cent
-    // handling, account groups, difference switch
-    std::function<void(const QString&, int, int, int, int, int, int, int, const QList<int>&, bool)> AbrechnungenBuH;
-    // company, distributor, distribution country, year, month, quarter, half-year
-    std::function<void(int, int, int, int, int, int, int)> LizTempTable;
-  };
-  static void SetTempTableBuilders(TTempTableBuilders builders);
-
   explicit TnoxScripterClass(const QString& script);
   virtual ~TnoxScripterClass();
   TnoxScripterClass(const TnoxScripterClass&) = delete;

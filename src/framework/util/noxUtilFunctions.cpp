@@ -269,14 +269,6 @@ void WriteEventLog(const QString& source, const QString& message, TEventLogType 
   ::closelog();
 }
 
-bool AskYesNo(const QString& question)
-{
-  if (noxGlobals && noxGlobals->SilentMode)
-    return false;
-  return QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Information"), question,
-                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
 bool IsMouseOverControl(const QWidget* control)
 {
   if (!control)

@@ -48,7 +48,6 @@ void WritePathSetting(const QString& name, const QString& value);
 enum class TEventLogType { Error, Warning, Information };
 // One message to the system log under the source's name; failures are ignored.
 void WriteEventLog(const QString& source, const QString& message, TEventLogType eventType);
-bool AskYesNo(const QString& question);
 bool IsMouseOverControl(const QWidget* control);
 // The command line RunScriptFile runs for a script file with the given parameters.
 QString ScriptCommandLine(const QString& fileName, const QString& parameters, bool windowHost);

@@ -105,7 +105,7 @@ protected:
     fCopy.reset();
     fContainer.reset();
     ResetFormServices();
-    TnoxDisplayBasisForm::SetKategorieDialog({});
+    ResetDisplayServices();
     TDatabaseTest::TearDown();
   }
 
@@ -267,11 +267,11 @@ TEST_F(TDisplayFormTest, CategoryAssignmentIsRepeatedOnSeveralRows)
       "(SELECT KategorieID FROM Kategorie WHERE KategorienGruppeID = 2)");
   QString insertSql = QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) "
                                      "SELECT %1, :ZuordnungID").arg(rot);
-  TnoxDisplayBasisForm::SetKategorieDialog([&](int id, int gruppe, QWidget*) -> std::optional<TKategorieZuordnung> {
+  noxDisplayServices().KategorieDialog = [&](int id, int gruppe, QWidget*) -> std::optional<TKategorieZuordnung> {
     EXPECT_EQ(gruppe, 2);
     ExecSQLCommand(QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) VALUES (?, ?)"), {rot, id});
     return TKategorieZuordnung{deleteSql, insertSql, QStringLiteral("rot\n")};
-  });
+  };
   const QList<int> ids{Form->ListModel().ID(0), Form->ListModel().ID(1), Form->ListModel().ID(2)};
   Form->SelectListItem(ids[0]);
   EXPECT_FALSE(Form->KategorieWiederholenAction->isEnabled());

@@ -9,6 +9,7 @@
 #include "framework/util/noxTypes.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/forms/noxFormServices.h"
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>
@@ -30,12 +31,12 @@ protected:
   void SetUp() override
   {
     TDatabaseTest::SetUp();
-    SetFilterMessageHandlers([this](const QString& text) { Messages << text; }, {});
+    noxFormServices().ShowMessage = [this](const QString& text) { Messages << text; };
     Root = Form.NewRoot();
   }
   void TearDown() override
   {
-    SetFilterMessageHandlers({}, {});
+    ResetFormServices();
     TDatabaseTest::TearDown();
   }
 

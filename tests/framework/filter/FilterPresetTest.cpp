@@ -9,6 +9,7 @@
 #include "framework/filter/TFilterStream.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "framework/db/noxFunctions.h"
+#include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
 #include <QtWidgets/QCheckBox>
@@ -222,21 +223,6 @@ TEST(TFilterPresetStreamTree, ADamagedStreamLeavesTheDialogAsItWas)
 class TFilterPresetDB : public TDatabaseTest
 {
 protected:
-  void SetUp() override
-  {
-    TDatabaseTest::SetUp();
-    SetFilterMessageHandlers([this](const QString& text) { Messages << text; },
-                             [this](const QString& caption, const QString& text) {
-                               Questions << caption + QLatin1Char('|') + text;
-                               return Answer;
-                             });
-  }
-  void TearDown() override
-  {
-    SetFilterMessageHandlers({}, {});
-    TDatabaseTest::TearDown();
-  }
-
   static std::function<bool(TFilterPresetDaten&)> Editor(const QString& name, bool oeffentlich)
   {
     return [name, oeffentlich](TFilterPresetDaten& daten) {
@@ -256,9 +242,7 @@ protected:
     return entries;
   }
 
-  QStringList Messages;
-  QStringList Questions;
-  TFilterAntwort Answer = TFilterAntwort::Ja;
+  TFormServicesRecorder Services; // messages and questions of the dialogs
 };
 
 TEST_F(TFilterPresetDB, APresetSavedByOneSessionIsLoadedByAnother)
@@ -268,7 +252,7 @@ TEST_F(TFilterPresetDB, APresetSavedByOneSessionIsLoadedByAnother)
   form.PresetEditor = Editor(QStringLiteral("Köln und €"), true);
   form.FillPresetList(0);
   ASSERT_TRUE(form.SavePreset());
-  EXPECT_TRUE(Questions.isEmpty()); // "<neu anlegen...>" chosen: no question
+  EXPECT_TRUE(Services.Questions.isEmpty()); // "<neu anlegen...>" chosen: no question
   const int id = form.ChosenPresetKey();
   ASSERT_GT(id, 0);
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Form FROM Filterpreset WHERE FilterpresetID = ?"), {id}),
@@ -308,21 +292,21 @@ TEST_F(TFilterPresetDB, SavingOverAChosenPresetAsksAndFollowsTheAnswer)
   ASSERT_TRUE(form.SavePreset());
   const int first = form.ChosenPresetKey();
 
-  Answer = TFilterAntwort::Abbrechen;
+  Services.YesNoCancelAnswers = {TnoxAntwort::Abbrechen};
   EXPECT_FALSE(form.SavePreset());
-  ASSERT_EQ(Questions.size(), 1);
-  EXPECT_EQ(Questions.first(), QStringLiteral("Achtung!|Wollen Sie das Filterpreset\r\nErster-(Priv.)\r\n"
-                                              "überschreiben(Ja) oder ein neues anlegen(Nein)?"));
+  ASSERT_EQ(Services.Questions.size(), 1);
+  EXPECT_EQ(Services.Questions.first(), QStringLiteral("Achtung!: Wollen Sie das Filterpreset\r\nErster-(Priv.)\r\n"
+                                                       "überschreiben(Ja) oder ein neues anlegen(Nein)?"));
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Filterpreset")), 1);
 
-  Answer = TFilterAntwort::Ja;
+  Services.YesNoCancelAnswers = {TnoxAntwort::Ja};
   form.PresetEditor = Editor(QStringLiteral("Geändert"), false);
   ASSERT_TRUE(form.SavePreset());
   EXPECT_EQ(form.ChosenPresetKey(), first);
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Filterpreset FROM Filterpreset WHERE FilterpresetID = ?"), {first}),
             QStringLiteral("Geändert"));
 
-  Answer = TFilterAntwort::Nein;
+  Services.YesNoCancelAnswers = {TnoxAntwort::Nein};
   form.PresetEditor = Editor(QStringLiteral("Zweiter"), false);
   ASSERT_TRUE(form.SavePreset());
   EXPECT_NE(form.ChosenPresetKey(), first);
@@ -335,13 +319,13 @@ TEST_F(TFilterPresetDB, DeletingAsksFirstAndLeavesTheBoxAtNew)
   form.PresetEditor = Editor(QStringLiteral("Weg"), false);
   form.FillPresetList(0);
   ASSERT_TRUE(form.SavePreset());
-  Answer = TFilterAntwort::Nein;
+  Services.Answers = {false};
   form.DeletePreset();
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Filterpreset")), 1);
-  Answer = TFilterAntwort::Ja;
+  Services.Answers = {true};
   form.DeletePreset();
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Filterpreset")), 0);
-  EXPECT_EQ(Questions.last(), QStringLiteral("Achtung!|Wollen Sie das Filterpreset\nWeg-(Priv.)\nwirklich löschen?"));
+  EXPECT_EQ(Services.Questions.last(), QStringLiteral("Achtung!: Wollen Sie das Filterpreset\nWeg-(Priv.)\nwirklich löschen?"));
   EXPECT_EQ(form.ChosenPresetKey(), 0);
   EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("LoeschenButton"))->isEnabled());
 }
@@ -353,7 +337,7 @@ TEST_F(TFilterPresetDB, ARememberedPresetThatIsGoneIsSavedAsANewOne)
   EXPECT_EQ(form.ChosenPresetKey(), -1);
   form.PresetEditor = Editor(QStringLiteral("Neu"), false);
   ASSERT_TRUE(form.SavePreset());
-  EXPECT_TRUE(Questions.isEmpty());
+  EXPECT_TRUE(Services.Questions.isEmpty());
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Filterpreset")), 1);
 }
 
@@ -384,7 +368,7 @@ TEST_F(TFilterPresetDB, TheEditorWritesThePresetOrKeepsTheDialogOpen)
   daten.Stream = QByteArray("\1\0\0\0", 4);
   editor.SetDaten(daten);
   EXPECT_FALSE(editor.Speichern()); // no name
-  EXPECT_EQ(Messages.size(), 1);
+  EXPECT_EQ(Services.Messages.size(), 1);
   editor.findChild<QLineEdit*>(QStringLiteral("FilterpresetEdit"))->setText(QStringLiteral("Nord"));
   editor.findChild<QCheckBox*>(QStringLiteral("OeffentlichCheckBox"))->setChecked(true);
   ASSERT_TRUE(editor.Speichern());

@@ -5,6 +5,7 @@
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/forms/noxFormServices.h"
 #include "support/TestDatabase.h"
 
 #include <QtWidgets/QListWidget>
@@ -18,11 +19,11 @@ protected:
   void SetUp() override
   {
     TDatabaseTest::SetUp();
-    SetFilterMessageHandlers([this](const QString& text) { Messages << text; }, {});
+    noxFormServices().ShowMessage = [this](const QString& text) { Messages << text; };
   }
   void TearDown() override
   {
-    SetFilterMessageHandlers({}, {});
+    ResetFormServices();
     TDatabaseTest::TearDown();
   }
 

@@ -27,9 +27,10 @@ protected:
                                  "('Zweite Liste', 7), ('Erste Liste', 7), ('Tabelle', 7), ('Fremd', 8)"));
     noxFormServices().ShowMessage = [this](const QString& text) { Messages << text; };
     TnoxReportServices& services = noxReportServices();
-    services.ExecRADO = [this](int, const QString& title, const QString& subtitle, const QString& where) {
-      Calls << title + QLatin1Char('|') + subtitle + QLatin1Char('|') + where;
-      return Outputs.value(title);
+    services.ExecRADO = [this](const TRADOAuftrag& auftrag) {
+      Calls << auftrag.Title + QLatin1Char('|') + auftrag.Subtitle + QLatin1Char('|') + auftrag.SQLWhere;
+      Runs << auftrag;
+      return Outputs.value(auftrag.Title);
     };
     services.AppendPDF = [this](const QString& target, const QString& source) {
       Appended << QFileInfo(target).fileName() + QStringLiteral("+") + QFileInfo(source).fileName();
@@ -45,7 +46,7 @@ protected:
   void TearDown() override
   {
     Form.reset();
-    noxReportServices() = TnoxReportServices();
+    ResetReportServices();
     ResetFormServices();
     TDatabaseTest::TearDown();
   }
@@ -69,6 +70,7 @@ protected:
   QHash<QString, QString> Outputs;
   bool AppendWorks = true;
   QStringList Calls, Appended, Shown, Messages;
+  QList<TRADOAuftrag> Runs;
   std::unique_ptr<TnoxBasisReportForm> Form;
 };
 
@@ -96,6 +98,15 @@ TEST_F(TReportFormTest, TwoPdfsAreJoinedAndTheSecondRemovedOnlyAfterAppending)
   Form->OKButton->click();
   EXPECT_EQ(Calls, (QStringList{QStringLiteral("Erste Liste|Überschrift| WHERE FilmID IN (1, 2)"),
                                 QStringLiteral("Zweite Liste|Überschrift| WHERE FilmID IN (1, 2)")}));
+  // the dialog joins and shows the outputs itself: the engine neither sends nor opens them
+  for (const TRADOAuftrag& run : Runs) {
+    EXPECT_GT(run.RADOQueryID, 0);
+    EXPECT_FALSE(run.Open);
+    EXPECT_TRUE(run.DownloadTemplateFiles);
+    EXPECT_TRUE(run.SQLKomplett.isEmpty());
+    EXPECT_TRUE(run.EMailTo.isEmpty());
+    EXPECT_TRUE(run.ReportForm == noxReportForm::None);
+  }
   EXPECT_EQ(Appended, QStringList{QStringLiteral("a.pdf+b.pdf")});
   EXPECT_FALSE(QFile::exists(Outputs[QStringLiteral("Zweite Liste")]));
   EXPECT_EQ(Shown, QStringList{QStringLiteral("a.pdf")});
@@ -132,16 +143,14 @@ TEST_F(TReportFormTest, SpreadsheetOutputIsOpenedAndErrorsStopTheRun)
   Form->OKButton->click();
   EXPECT_EQ(Shown, QStringList{QStringLiteral("tabelle.xlsx")});
 
-  noxReportServices().ExecRADO = [](int, const QString&, const QString&, const QString&) -> QString {
-    throw std::runtime_error("Vorlage fehlt");
-  };
+  noxReportServices().ExecRADO = [](const TRADOAuftrag&) -> QString { throw ENoxError(QStringLiteral("Vorlage fehlt")); };
   Form->OKButton->click();
   EXPECT_EQ(Messages, QStringList{QStringLiteral("Interner Fehler: Vorlage fehlt")});
 }
 
 TEST_F(TReportFormTest, WithoutTheQueryEngineNothingIsPrinted)
 {
-  noxReportServices() = TnoxReportServices();
+  ResetReportServices();
   Form->show();
   Tick(QStringLiteral("Erste Liste"));
   Form->OKButton->click();
@@ -149,3 +158,21 @@ TEST_F(TReportFormTest, WithoutTheQueryEngineNothingIsPrinted)
 }
 
 } // namespace
+
+TEST_F(TReportFormTest, CustomStatementHookRunsTheDefinitionWithItsCompleteStatement)
+{
+  noxReportServices().DefinitionSQL = [](int id) { return QStringLiteral("SELECT * FROM Film -- %1").arg(id); };
+  QStringList seen;
+  Form->FillCustomSQL = [&seen](TnoxBasisReportForm& form) {
+    seen << form.CustomSQL();
+    form.SetCustomSQL(QStringLiteral("SELECT * FROM Film WHERE FilmID = 3"));
+  };
+  Form->show();
+  Tick(QStringLiteral("Tabelle"));
+  Form->OKButton->click();
+  ASSERT_EQ(Runs.size(), 1);
+  EXPECT_EQ(seen, QStringList{QStringLiteral("SELECT * FROM Film -- %1").arg(Runs[0].RADOQueryID)});
+  EXPECT_EQ(Runs[0].SQLKomplett, QStringLiteral("SELECT * FROM Film WHERE FilmID = 3"));
+  EXPECT_TRUE(Runs[0].SQLWhere.isEmpty()); // the selection does not reach a complete statement
+  EXPECT_EQ(Runs[0].Title, QStringLiteral("Tabelle"));
+}

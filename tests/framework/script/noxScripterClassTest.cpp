@@ -2,6 +2,7 @@
 // and the framework's script functions against the real server.
 
 #include "framework/script/noxScripterClass.h"
+#include "framework/script/noxScriptServices.h"
 
 #include "framework/util/noxTypes.h"
 #include "support/TestDatabase.h"
@@ -94,7 +95,7 @@ TEST(TnoxScripterClass, TextFunctions)
 
 TEST(TnoxScripterClass, TempTableFunctionsSayTheyAreNotAvailable)
 {
-  TnoxScripterClass::SetTempTableBuilders({});
+  ResetScriptServices();
   const char* calls[] = {"CreateAbrechnungenBuHTempTable('tmp_x', 1, 0, 0, 2024, 1)",
                          "CreateOffenePostenBuHTempTable('tmp_x', 1, 2024)",
                          "CreateLizAgenturTempTable(1, 2, 3, 2024, 1, 0, 0)"};
@@ -114,7 +115,7 @@ TEST(TnoxScripterClass, TempTableFunctionsSayTheyAreNotAvailable)
 TEST(TnoxScripterClass, TempTableFunctionsPassTheirFixedSettings)
 {
   QStringList seen;
-  TnoxScripterClass::TTempTableBuilders builders;
+  TnoxScriptServices& builders = noxScriptServices();
   builders.AbrechnungenBuH = [&](const QString& table, int company, int month, int quarter, int halfYear, int year,
                                  int mode, int cents, const QList<int>& groups, bool difference) {
     QStringList g;
@@ -136,12 +137,11 @@ TEST(TnoxScripterClass, TempTableFunctionsPassTheirFixedSettings)
                               int halfYear) {
     seen << QStringLiteral("Liz %1 %2 %3 %4 %5 %6 %7").arg(company).arg(distributor).arg(country).arg(year).arg(month).arg(quarter).arg(halfYear);
   };
-  TnoxScripterClass::SetTempTableBuilders(builders);
   TnoxScripterClass host(QStringLiteral("procedure Run; begin CreateAbrechnungenBuHTempTable('tmp_a', 3, 1, 0, 2024, 2); "
                                         "CreateOffenePostenBuHTempTable('tmp_b', 12, 2023); "
                                         "CreateLizAgenturTempTable(1, 2, 3, 2024, 5, 2, 1); end;"));
   host.PascalScripter().Run(QStringLiteral("Run"));
-  TnoxScripterClass::SetTempTableBuilders({});
+  ResetScriptServices();
   EXPECT_EQ(seen, (QStringList{QStringLiteral("tmp_a -1 3 1 0 2024 2 1 1,2,3,5,6 1"),
                                QStringLiteral("tmp_b -1 12 0 0 2023 1 4 1,2,3,4,5,6 0"),
                                QStringLiteral("Liz 1 2 3 2024 5 2 1")}));

@@ -1,0 +1,12 @@
+#include "framework/script/noxScriptServices.h"
+
+TnoxScriptServices& noxScriptServices()
+{
+  static TnoxScriptServices services;
+  return services;
+}
+
+void ResetScriptServices()
+{
+  noxScriptServices() = TnoxScriptServices();
+}

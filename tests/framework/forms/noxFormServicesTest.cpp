@@ -1,0 +1,77 @@
+// The framework's own question boxes, used until the shell installs its routines: the button the
+// user clicks is the answer, and in silent mode no box opens and the default answer is taken.
+
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
+#include "support/ModalDriver.h"
+#include "support/TestDatabase.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QMessageBox>
+
+namespace {
+
+// Clicks the standard button of the message box and notes its text and title.
+struct TBoxClick
+{
+  QMessageBox::StandardButton Button;
+  QString Text;
+  QString Title;
+  std::function<void(QWidget*)> Action()
+  {
+    return [this](QWidget* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      ASSERT_NE(box, nullptr);
+      Text = box->text();
+      Title = box->windowTitle();
+      ASSERT_NE(box->button(Button), nullptr);
+      box->button(Button)->click();
+    };
+  }
+};
+
+TEST(noxFormServices, DefaultQuestionBoxesAnswerWithTheClickedButton)
+{
+  ResetFormServices();
+  TnoxGlobals session;
+  TUseSession use(session);
+  struct TCase
+  {
+    QMessageBox::StandardButton Button;
+    TnoxAntwort Expected;
+  };
+  const TCase cases[] = {{QMessageBox::Yes, TnoxAntwort::Ja},
+                         {QMessageBox::No, TnoxAntwort::Nein},
+                         {QMessageBox::Cancel, TnoxAntwort::Abbrechen}};
+  for (const TCase& c : cases) {
+    TBoxClick click{c.Button, {}, {}};
+    TModalDriver driver(click.Action());
+    EXPECT_EQ(noxFormServices().AskYesNoCancel(QStringLiteral("Überschreiben?"), QStringLiteral("Achtung!")), c.Expected)
+        << int(c.Button);
+    EXPECT_TRUE(driver.Shown());
+    EXPECT_EQ(click.Text, QStringLiteral("Überschreiben?"));
+    EXPECT_EQ(click.Title, QStringLiteral("Achtung!"));
+    if (c.Button == QMessageBox::Cancel)
+      continue; // the yes/no box has no Cancel
+    TBoxClick yesNo{c.Button, {}, {}};
+    TModalDriver yesNoDriver(yesNo.Action());
+    EXPECT_EQ(noxFormServices().AskYesNo(QStringLiteral("Löschen?"), QStringLiteral("Achtung!")),
+              c.Expected == TnoxAntwort::Ja);
+    EXPECT_TRUE(yesNoDriver.Shown());
+  }
+}
+
+TEST(noxFormServices, DefaultQuestionsInSilentModeOpenNoBoxAndTakeTheSafeAnswer)
+{
+  ResetFormServices();
+  TnoxGlobals session;
+  TUseSession use(session);
+  session.SilentMode = true;
+  TModalDriver none([](QWidget* dialog) { dialog->close(); });
+  EXPECT_FALSE(noxFormServices().AskYesNo(QStringLiteral("Löschen?"), QStringLiteral("Achtung!")));
+  EXPECT_EQ(noxFormServices().AskYesNoCancel(QStringLiteral("Überschreiben?"), QStringLiteral("Achtung!")),
+            TnoxAntwort::Abbrechen);
+  EXPECT_FALSE(none.Shown());
+}
+
+} // namespace
