@@ -4,6 +4,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "shell/DatabaseErrorUnit.h"
+#include "support/ExpectThrow.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
@@ -42,15 +43,13 @@ protected:
   // Runs the statement, which must fail, and returns what the user would read.
   static QString Translated(const QString& sql, QString* untranslated = nullptr)
   {
-    try {
-      ExecSQLCommand(sql);
-    } catch (const ENoxDatabaseError& error) {
-      if (untranslated)
-        *untranslated = error.Message();
-      return ShowDatabaseError(error, false);
-    }
-    ADD_FAILURE() << "statement did not fail: " << sql.toStdString();
-    return QString();
+    SCOPED_TRACE(sql.toStdString());
+    const auto error = ExpectThrows<ENoxDatabaseError>([&] { ExecSQLCommand(sql); });
+    if (!error)
+      return QString();
+    if (untranslated)
+      *untranslated = error->Message();
+    return ShowDatabaseError(*error, false);
   }
 };
 

@@ -2,6 +2,7 @@
 // remembered paths, script files and the text scrambling.
 
 #include "framework/util/noxUtilFunctions.h"
+#include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDir>
@@ -141,12 +142,8 @@ TEST(ParseDateInput, ShortFormsWithDefaultDate)
 TEST(ParseDateInput, ImpossibleDatesRaise)
 {
   for (const char* input : {"3113", "3002", "290223", "32", "0000"}) {
-    try {
-      ParseDateInput(Text(input), D(15, 3, 2023));
-      ADD_FAILURE() << "no failure for " << input;
-    } catch (const ENoxError& e) {
-      EXPECT_EQ(e.Message(), Text("Ungültiges Datum")) << input;
-    }
+    SCOPED_TRACE(input);
+    ExpectThrowsWithMessage<ENoxError>([&] { ParseDateInput(Text(input), D(15, 3, 2023)); }, Text("Ungültiges Datum"));
   }
 }
 
@@ -187,12 +184,7 @@ TEST(DateParts, WeekdayQuarterSundayAndPeriodEnd)
   EXPECT_EQ(PeriodEndDate(2024, 0, 1, 0), D(31, 3, 2024));
   EXPECT_EQ(PeriodEndDate(2024, 0, 0, 2), D(31, 12, 2024));
   EXPECT_EQ(PeriodEndDate(2024, 13, 0, 1), D(30, 6, 2024));
-  try {
-    PeriodEndDate(2024, 0, 0, 3);
-    ADD_FAILURE() << "no failure";
-  } catch (const ENoxError& e) {
-    EXPECT_EQ(e.Message(), Text("Invalid input parameters."));
-  }
+  ExpectThrowsWithMessage<ENoxError>([] { PeriodEndDate(2024, 0, 0, 3); }, Text("Invalid input parameters."));
 }
 
 // ---- texts -----------------------------------------------------------------------------------
