@@ -8,8 +8,6 @@
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPushButton>
 
 namespace {
 
@@ -177,24 +175,18 @@ TEST(DatabaseErrorShow, SilentModeLogsAndOtherwiseTheErrorBoxShowsTheText)
 
   session.SilentMode = true;
   {
-    TModalDriver none([](QWidget* dialog) { dialog->close(); });
+    TModalDriver none;
     EXPECT_EQ(ShowDatabaseError(text, true), text);
     EXPECT_FALSE(none.Shown());
     EXPECT_EQ(session.ZRLog(), QStringList{text});
   }
 
   session.SilentMode = false;
-  QString shownText;
-  TModalDriver driver([&shownText](QWidget* dialog) {
-    auto* box = qobject_cast<QMessageBox*>(dialog);
-    ASSERT_NE(box, nullptr);
-    shownText = box->text();
-    EXPECT_EQ(box->icon(), QMessageBox::Critical);
-    box->button(QMessageBox::Ok)->click();
-  });
+  TModalDriver box(QMessageBox::Ok);
   ShowDatabaseError(text, true);
-  EXPECT_TRUE(driver.Shown());
-  EXPECT_EQ(shownText, text);
+  EXPECT_TRUE(box.Shown());
+  EXPECT_EQ(box.Text(), text);
+  EXPECT_EQ(box.Icon(), QMessageBox::Critical);
   EXPECT_EQ(session.ZRLog().size(), 1);
 }
 

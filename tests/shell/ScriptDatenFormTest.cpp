@@ -179,9 +179,7 @@ TEST_F(TScriptStorageTest, ScriptButtonEditsAndStoresANewVersion)
   TFormServicesRecorder services; // keeps the shell's script editor, records messages
   TScriptWindow window;
   window.show();
-  TModalDriver driver([](QWidget* modal) {
-    auto* editor = qobject_cast<TScriptDatenForm*>(modal);
-    ASSERT_NE(editor, nullptr);
+  TModalDriver driver([](TScriptDatenForm* editor) {
     editor->Memo()->setPlainText(QStringLiteral("procedure onShow;\nbegin\n  OK := false;\nend;\n"));
     editor->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
   });
