@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/util/noxTypes.h"
+#include "support/ExpectThrow.h"
 
 void TSchemaTest::SetUp()
 {
@@ -53,14 +54,12 @@ int TSchemaTest::NewEinsatz(int filmID, const TCinema& cinema, int tbNr, int tbW
 
 void TSchemaTest::ExpectRefused(const QString& sql, const QString& sqlState, const QString& constraint)
 {
-  try {
-    ExecSQLCommand(sql);
-    ADD_FAILURE() << "accepted: " << sql.toStdString();
-  } catch (const ENoxDatabaseError& e) {
-    EXPECT_EQ(e.SqlState(), sqlState) << sql.toStdString() << "\n" << e.ServerText().toStdString();
-    EXPECT_TRUE(e.ServerText().contains(QLatin1Char('"') + constraint.toLower() + QLatin1Char('"')))
-        << "expected " << constraint.toStdString() << " in: " << e.ServerText().toStdString();
-  }
+  SCOPED_TRACE(sql.toStdString());
+  const auto e = ExpectThrows<ENoxDatabaseError>([&] { ExecSQLCommand(sql); });
+  if (!e)
+    return;
+  EXPECT_EQ(e->SqlState(), sqlState) << e->ServerText().toStdString();
+  EXPECT_THAT(e->ServerText().toStdString(), testing::HasSubstr('"' + constraint.toLower().toStdString() + '"'));
 }
 
 bool TSchemaTest::Holds(const QString& sql, const QVariantList& params)

@@ -6,6 +6,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/util/noxTypes.h"
+#include "support/ExpectThrow.h"
 
 #include <QtCore/QStringList>
 #include <QtSql/QSqlQuery>
@@ -223,11 +224,10 @@ TEST_F(TSchemaKeys, WidthAndRangeChecksRefuseBadValues)
       {QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, TBEmpfaenger) VALUES (1, 8, 2)")},
   };
   for (const auto& c : cases) {
-    try {
-      ExecSQLCommand(c.Sql);
-      ADD_FAILURE() << "accepted: " << c.Sql.toStdString();
-    } catch (const ENoxDatabaseError& e) {
-      EXPECT_EQ(e.SqlState(), QStringLiteral("23514")) << c.Sql.toStdString();
+    SCOPED_TRACE(c.Sql.toStdString());
+    const auto e = ExpectThrows<ENoxDatabaseError>([&] { ExecSQLCommand(c.Sql); });
+    if (e) {
+      EXPECT_EQ(e->SqlState(), QStringLiteral("23514"));
     }
   }
   // a dunning letter keeps the operator key in the recipient column

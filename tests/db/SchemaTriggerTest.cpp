@@ -6,6 +6,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/util/noxTypes.h"
+#include "support/ExpectThrow.h"
 
 namespace {
 
@@ -223,13 +224,12 @@ TEST_F(TSchemaTrigger, CinemaFollowsItsOperatorsChain)
 
 TEST_F(TSchemaTrigger, SettlementKindNeedsLicenceColumns)
 {
-  try {
+  const auto e = ExpectThrows<ENoxDatabaseError>([] {
     ExecSQLCommand(QStringLiteral("INSERT INTO Verrechnungart (Verrechnungart, Feldname) VALUES ('Neu', 'Unbekannt')"));
-    ADD_FAILURE() << "a field name without columns was accepted";
-  } catch (const ENoxDatabaseError& e) {
-    EXPECT_EQ(e.SqlState(), QStringLiteral("23514"));
-    EXPECT_TRUE(e.ServerText().contains(QStringLiteral("UnbekanntNetto"))) << e.ServerText().toStdString();
-  }
+  });
+  ASSERT_TRUE(e) << "a field name without columns was accepted";
+  EXPECT_EQ(e->SqlState(), QStringLiteral("23514"));
+  EXPECT_THAT(e->ServerText().toStdString(), testing::HasSubstr("UnbekanntNetto"));
   ExecSQLCommand(QStringLiteral("INSERT INTO Verrechnungart (Verrechnungart, Feldname) VALUES ('Fracht', 'fracht')"));
 }
 

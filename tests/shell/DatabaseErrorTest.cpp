@@ -4,11 +4,10 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "shell/DatabaseErrorUnit.h"
+#include "support/ExpectThrow.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QPushButton>
 
 namespace {
 
@@ -42,15 +41,13 @@ protected:
   // Runs the statement, which must fail, and returns what the user would read.
   static QString Translated(const QString& sql, QString* untranslated = nullptr)
   {
-    try {
-      ExecSQLCommand(sql);
-    } catch (const ENoxDatabaseError& error) {
-      if (untranslated)
-        *untranslated = error.Message();
-      return ShowDatabaseError(error, false);
-    }
-    ADD_FAILURE() << "statement did not fail: " << sql.toStdString();
-    return QString();
+    SCOPED_TRACE(sql.toStdString());
+    const auto error = ExpectThrows<ENoxDatabaseError>([&] { ExecSQLCommand(sql); });
+    if (!error)
+      return QString();
+    if (untranslated)
+      *untranslated = error->Message();
+    return ShowDatabaseError(*error, false);
   }
 };
 
@@ -178,24 +175,18 @@ TEST(DatabaseErrorShow, SilentModeLogsAndOtherwiseTheErrorBoxShowsTheText)
 
   session.SilentMode = true;
   {
-    TModalDriver none([](QWidget* dialog) { dialog->close(); });
+    TModalDriver none;
     EXPECT_EQ(ShowDatabaseError(text, true), text);
     EXPECT_FALSE(none.Shown());
     EXPECT_EQ(session.ZRLog(), QStringList{text});
   }
 
   session.SilentMode = false;
-  QString shownText;
-  TModalDriver driver([&shownText](QWidget* dialog) {
-    auto* box = qobject_cast<QMessageBox*>(dialog);
-    ASSERT_NE(box, nullptr);
-    shownText = box->text();
-    EXPECT_EQ(box->icon(), QMessageBox::Critical);
-    box->button(QMessageBox::Ok)->click();
-  });
+  TModalDriver box(QMessageBox::Ok);
   ShowDatabaseError(text, true);
-  EXPECT_TRUE(driver.Shown());
-  EXPECT_EQ(shownText, text);
+  EXPECT_TRUE(box.Shown());
+  EXPECT_EQ(box.Text(), text);
+  EXPECT_EQ(box.Icon(), QMessageBox::Critical);
   EXPECT_EQ(session.ZRLog().size(), 1);
 }
 

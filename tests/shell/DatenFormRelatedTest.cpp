@@ -74,9 +74,7 @@ TEST_F(TDatenFormRelatedTest, NewRelatedRecordIsChosenInTheComboBox)
   form.PrepareShow(-1, bmNeuaufnahme, QString(), -1);
   form.show();
   QApplication::processEvents();
-  TModalDriver driver([](QWidget* modal) {
-    auto* dialog = qobject_cast<TKategorieDatenForm*>(modal);
-    ASSERT_NE(dialog, nullptr);
+  TModalDriver driver([](TKategorieDatenForm* dialog) {
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Kategorie neu aufnehmen"));
     EXPECT_EQ(dialog->TitelLabel()->text(), QStringLiteral("Neu: Kategorie (Zuordnung)"));
     dialog->KategorieEdit()->setText(QStringLiteral("Neuzugang"));

@@ -3,11 +3,11 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "shell/KategorieDatenUnit.h"
+#include "support/ScreenCheck.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -143,13 +143,30 @@ TEST_F(TKategorieDatenFormTest, BracesAreDroppedAsTyped)
   EXPECT_EQ(form.KategorieEdit()->cursorPosition(), 8);
 }
 
-TEST_F(TKategorieDatenFormTest, Screenshot)
+TEST_F(TKategorieDatenFormTest, SmallestSizeShowsEverythingWhole)
 {
   const int id = NewKategorie(QStringLiteral("Kinos ohne Werbekosten"), 5);
   TKategorieDatenForm form;
   Open(form, id, bmBearbeitung);
   form.resize(form.minimumSize());
-  QApplication::processEvents();
-  const QString file = QDir(QDir::tempPath()).filePath(QStringLiteral("forms_KategorieDatenForm.png"));
-  EXPECT_TRUE(form.grab().save(file));
+  TPictures pictures;
+  const QImage picture = pictures.Take(form, QStringLiteral("KategorieDatenForm.png"));
+  ExpectSeen(form.KategorieEdit(), picture);
+  ExpectTextFits(form.KategorieEdit(), form.KategorieEdit()->text(), 6);
+  int labels = 0;
+  int buttons = 0;
+  for (const QWidget* part : form.findChildren<QWidget*>()) {
+    if (!part->isVisible())
+      continue;
+    const bool isLabel = qobject_cast<const QLabel*>(part) && !qobject_cast<const QLabel*>(part)->text().isEmpty();
+    const bool isButton = qobject_cast<const QPushButton*>(part) != nullptr;
+    if (!isLabel && !isButton)
+      continue;
+    labels += isLabel;
+    buttons += isButton;
+    ExpectSeen(part, picture);
+    ExpectSizeHintFits(part);
+  }
+  EXPECT_GE(labels, 1);
+  EXPECT_GE(buttons, 2);
 }

@@ -190,10 +190,8 @@ TEST_F(TKategorieZuordnungTest, RefusedEntfernenIsReportedAndDeletesNothing)
 namespace {
 
 // Names the category in the edit dialog that the assignment dialog opens, and confirms it.
-void NameKategorie(QWidget* modal, const QString& name)
+void NameKategorie(TKategorieDatenForm* dialog, const QString& name)
 {
-  auto* dialog = qobject_cast<TKategorieDatenForm*>(modal);
-  ASSERT_NE(dialog, nullptr);
   dialog->KategorieEdit()->setText(name);
   dialog->OKButtonClick();
 }
@@ -205,7 +203,7 @@ TEST_F(TKategorieZuordnungTest, NewAndRenamedCategoriesAppearInTheList)
   TKategorieZuordnungDatenForm form;
   Open(form, 501);
   {
-    TModalDriver driver([](QWidget* modal) { NameKategorie(modal, QStringLiteral("Delta")); });
+    TModalDriver driver([](TKategorieDatenForm* dialog) { NameKategorie(dialog, QStringLiteral("Delta")); });
     form.NeuaufnahmeButtonClick();
     ASSERT_TRUE(driver.Shown());
   }
@@ -217,7 +215,7 @@ TEST_F(TKategorieZuordnungTest, NewAndRenamedCategoriesAppearInTheList)
   form.UmbenennenButtonClick(); // nothing selected: nothing opens
   form.KategorieListBox()->item(0)->setSelected(true);
   {
-    TModalDriver driver([](QWidget* modal) { NameKategorie(modal, QStringLiteral("Zeta")); });
+    TModalDriver driver([](TKategorieDatenForm* dialog) { NameKategorie(dialog, QStringLiteral("Zeta")); });
     form.UmbenennenButtonClick();
     ASSERT_TRUE(driver.Shown());
   }
@@ -267,9 +265,7 @@ TEST_F(TKategorieZuordnungTest, ListWindowRepeatsTheChangeOnAnotherRecord)
   frame->SetKategoriengruppeID(Betreiber);
   frame->SetZuordnungID(501);
   {
-    TModalDriver driver([this](QWidget* modal) {
-      auto* dialog = qobject_cast<TKategorieZuordnungDatenForm*>(modal);
-      ASSERT_NE(dialog, nullptr);
+    TModalDriver driver([this](TKategorieZuordnungDatenForm* dialog) {
       dialog->SetChecked(Alpha, true);
       dialog->SetChecked(Beta, false);
       dialog->OKButtonClick();

@@ -7,11 +7,10 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/db/noxFunctions.h"
+#include "support/ScreenCheck.h"
 #include "support/TestDatabase.h"
 
-#include <QtCore/QDir>
 #include <QtGui/QImage>
-#include <QtGui/QPixmap>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
@@ -88,10 +87,20 @@ TEST_F(TProtokollFormTest, OpensOnTodaysOwnEntriesWithTheirDetail)
   EXPECT_EQ(Titles(), QStringList{QStringLiteral("Dispo gestern")});
   EXPECT_EQ(Form->TitelLabel->text(), QStringLiteral("Dispo gestern"));
 
-  // screenshot of the window with its entries, for the eye
+  // without the selection: every entry's row and the chosen entry's detail are seen whole
   Form->AuswahlAufhebenAction->trigger();
-  const QImage shot = Form->grab().toImage();
-  EXPECT_TRUE(shot.save(QDir::current().filePath(QStringLiteral("ProtokollForm.png"))));
+  TPictures pictures;
+  const QImage picture = pictures.Take(*Form, QStringLiteral("ProtokollForm.png"));
+  ASSERT_GE(Form->ListModel().rowCount(), 2);
+  ExpectSeen(Form->ListView, picture);
+  for (int row = 0; row < Form->ListModel().rowCount(); ++row)
+    EXPECT_TRUE(Form->ListView->viewport()->rect().contains(Form->ListView->visualRect(Form->ListModel().index(row, 0))))
+        << row;
+  for (const QLabel* label : {Form->TitelLabel, Form->BenutzerLabel}) {
+    ExpectSeen(label, picture);
+    ExpectTextFits(label, label->text(), label->contentsMargins().left() + label->contentsMargins().right());
+  }
+  ExpectSeen(Form->ProtokollMemo, picture);
   EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
 }
 

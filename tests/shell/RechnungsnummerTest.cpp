@@ -4,6 +4,7 @@
 
 #include "shell/RechnungsnummerUnit.h"
 #include "EinsatzTestData.h"
+#include "support/ExpectThrow.h"
 
 #include <QtSql/QSqlQuery>
 
@@ -115,12 +116,8 @@ TEST_F(TRechnungsnummer, SetGivesNumberAndQueuesTheDocumentForTheOperator)
 
 TEST_F(TRechnungsnummer, MissingDocumentDateIsRefusedWithItsMessage)
 {
-  try {
-    GetNextRechnungsnummer(1, QDate());
-    ADD_FAILURE() << "no refusal";
-  } catch (const ENoxError& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Für die Rechnungsnummer fehlt ein gültiges Belegdatum."));
-  }
+  ExpectThrowsWithMessage<ENoxError>([] { GetNextRechnungsnummer(1, QDate()); },
+                                     QStringLiteral("Für die Rechnungsnummer fehlt ein gültiges Belegdatum."));
   EXPECT_THROW(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, 1, QDate()), ENoxError);
   EXPECT_EQ(EinsatzNummer(EinsatzID), QStringLiteral("0 -"));
 }

@@ -6,6 +6,7 @@
 #include "platform/script/TScriptEngine.h"
 #include "shell/FormServicesUnit.h"
 #include "support/ModalDriver.h"
+#include "support/ScreenCheck.h"
 #include "shell/ScriptCodeEditor.h"
 #include "shell/ScriptDatenUnit.h"
 #include "shell/ScriptViewerUnit.h"
@@ -13,13 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QDir>
 #include <QtGui/QTextBlock>
 #include <QtTest/QTest>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -179,9 +180,7 @@ TEST_F(TScriptStorageTest, ScriptButtonEditsAndStoresANewVersion)
   TFormServicesRecorder services; // keeps the shell's script editor, records messages
   TScriptWindow window;
   window.show();
-  TModalDriver driver([](QWidget* modal) {
-    auto* editor = qobject_cast<TScriptDatenForm*>(modal);
-    ASSERT_NE(editor, nullptr);
+  TModalDriver driver([](TScriptDatenForm* editor) {
     editor->Memo()->setPlainText(QStringLiteral("procedure onShow;\nbegin\n  OK := false;\nend;\n"));
     editor->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
   });
@@ -191,17 +190,40 @@ TEST_F(TScriptStorageTest, ScriptButtonEditsAndStoresANewVersion)
   EXPECT_FALSE(window.ExecuteScriptRoutine(QStringLiteral("onShow")));
 }
 
-TEST_F(TScriptEditorTest, Screenshot)
+TEST_F(TScriptEditorTest, BothPagesShowTheirContentWhole)
 {
+  TPictures pictures;
   fForm.Memo()->setPlainText(QStringLiteral("// Scriptcode für: OrtForm\n\nprocedure onInit;\nvar\n  i: Integer;\nbegin\n"
                                             "  { Vorbelegung }\n  i := ExecSQL('SELECT count(*) FROM Ort');\n"
                                             "  if i > 10 then\n    ShowMessage('Viele Orte');\nend;\n"));
-  fForm.SyntaxCheck();
-  QApplication::processEvents();
-  EXPECT_TRUE(fForm.grab().save(QDir(QDir::tempPath()).filePath(QStringLiteral("forms_ScriptDatenForm.png"))));
+  EXPECT_FALSE(fForm.SyntaxCheck()); // the bare engine knows no ExecSQL: the message must be read whole
+  EXPECT_TRUE(fForm.StatusPanel()->text().startsWith(QStringLiteral("Undeklarierter Bezeichner")));
+  const QImage source = pictures.Take(fForm, QStringLiteral("ScriptDatenForm.png"));
+  ExpectSeen(fForm.Memo(), source);
+  ExpectSeen(fForm.StatusPanel(), source);
+  ExpectTextFits(fForm.StatusPanel(), fForm.StatusPanel()->text(), 2 * fForm.StatusPanel()->frameWidth());
+  EXPECT_GE(fForm.Memo()->LineNumberAreaWidth(), fForm.Memo()->fontMetrics().horizontalAdvance(QStringLiteral("12")))
+      << "line numbers of two digits";
+  EXPECT_EQ(fForm.Memo()->horizontalScrollBar()->maximum(), 0) << "the longest line in sight";
+  for (const char* name : {"SyntaxButton", "WiederherstellenButton", "OKButton", "AbbruchButton"}) {
+    const auto* button = fForm.findChild<QPushButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    ExpectSeen(button, source);
+    ExpectSizeHintFits(button);
+  }
+
   fForm.PageControl()->setCurrentIndex(1);
-  QApplication::processEvents();
-  EXPECT_TRUE(fForm.grab().save(QDir(QDir::tempPath()).filePath(QStringLiteral("forms_ScriptDatenFormVariablen.png"))));
+  const QImage variables = pictures.Take(fForm, QStringLiteral("ScriptDatenFormVariablen.png"));
+  const QTreeWidget* list = fForm.ListView();
+  ExpectSeen(list, variables);
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  for (int row = 0; row < list->topLevelItemCount(); ++row) {
+    const QTreeWidgetItem* item = list->topLevelItem(row);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(item))) << row;
+    for (int column = 0; column < 2; ++column)
+      EXPECT_LE(list->fontMetrics().horizontalAdvance(item->text(column)), list->columnWidth(column))
+          << item->text(column).toStdString();
+  }
 }
 
 TEST_F(TScriptEditorTest, BeginIsClosedWhenEnterIsPressed)

@@ -182,20 +182,14 @@ TEST(ShowMessageOrLog, BoxOutsideSilentModeLogOtherwise)
 {
   TnoxGlobals session;
   TUseSession use(session);
-  QString shown;
-  TModalDriver driver([&shown](QWidget* dialog) {
-    auto* box = qobject_cast<QMessageBox*>(dialog);
-    ASSERT_NE(box, nullptr);
-    shown = box->text();
-    box->button(QMessageBox::Ok)->click();
-  });
+  TModalDriver box(QMessageBox::Ok);
   ShowMessageOrLog(QStringLiteral("Bitte prüfen"));
-  EXPECT_TRUE(driver.Shown());
-  EXPECT_EQ(shown, QStringLiteral("Bitte prüfen"));
+  EXPECT_TRUE(box.Shown());
+  EXPECT_EQ(box.Text(), QStringLiteral("Bitte prüfen"));
   EXPECT_TRUE(session.ZRLog().isEmpty());
 
   session.SilentMode = true;
-  TModalDriver none([](QWidget* dialog) { dialog->close(); });
+  TModalDriver none;
   ShowMessageOrLog(QStringLiteral("Zeile 1\nZeile 2"));
   EXPECT_FALSE(none.Shown());
   EXPECT_EQ(session.ZRLog(), QStringList{QStringLiteral("Zeile 1 Zeile 2")});
@@ -251,7 +245,7 @@ TEST(ShowContextDialog, RememberedAnswerAndSilentMode)
 
   session.SilentMode = true;
   ResetContextDialog(kontakt, 3);
-  TModalDriver none([](QWidget* dialog) { dialog->close(); });
+  TModalDriver none;
   EXPECT_EQ(ShowContextDialog(kontakt, 3), 0);
   EXPECT_FALSE(none.Shown());
   ASSERT_EQ(session.ZRLog().size(), 1);
@@ -292,9 +286,7 @@ TEST_F(ShowPDFTest, ViewerShowsTheDocumentAndKeepsItsPlace)
 {
   const QString path = WritePdf(QStringLiteral("Rechnung.PDF"), 3);
   int pages = 0;
-  TModalDriver first([&pages](QWidget* dialog) {
-    auto* viewer = qobject_cast<TPDFViewerForm*>(dialog);
-    ASSERT_NE(viewer, nullptr);
+  TModalDriver first([&pages](TPDFViewerForm* viewer) {
     EXPECT_EQ(viewer->windowTitle(), QStringLiteral("PDF Viewer"));
     pages = viewer->Document()->pageCount();
     viewer->setGeometry(140, 90, 500, 600);
@@ -305,9 +297,9 @@ TEST_F(ShowPDFTest, ViewerShowsTheDocumentAndKeepsItsPlace)
   EXPECT_EQ(pages, 3);
 
   QRect reopened;
-  TModalDriver second([&reopened](QWidget* dialog) {
-    reopened = dialog->geometry();
-    qobject_cast<TPDFViewerForm*>(dialog)->SchliessenMenu->trigger();
+  TModalDriver second([&reopened](TPDFViewerForm* viewer) {
+    reopened = viewer->geometry();
+    viewer->SchliessenMenu->trigger();
   });
   ShowPDF(path);
   ASSERT_TRUE(second.Shown());
@@ -319,7 +311,7 @@ TEST_F(ShowPDFTest, OtherFilesAndSwitchedOffViewerGoToTheDesktop)
   TUrlCatcher desktop(QStringLiteral("file"));
   const QString pdf = WritePdf(QStringLiteral("Liste.pdf"), 1);
   const QString sheet = fFolder.filePath(QStringLiteral("Liste.xlsx"));
-  TModalDriver none([](QWidget* dialog) { dialog->close(); });
+  TModalDriver none;
   ShowPDF(sheet);
   fSession.InternePDFAnzeigeMenuChecked = false;
   ShowPDF(pdf);
@@ -337,16 +329,10 @@ TEST_F(ShowPDFTest, UnreadableFileShowsAnError)
   file.write("kein PDF");
   file.close();
   fSession.SilentMode = false;
-  QString shown;
-  TModalDriver driver([&shown](QWidget* dialog) {
-    auto* box = qobject_cast<QMessageBox*>(dialog);
-    ASSERT_NE(box, nullptr);
-    shown = box->text();
-    box->button(QMessageBox::Ok)->click();
-  });
+  TModalDriver box(QMessageBox::Ok);
   ShowPDF(broken);
-  EXPECT_TRUE(driver.Shown());
-  EXPECT_EQ(shown, QStringLiteral("Die Datei %1 konnte nicht als PDF geöffnet werden.").arg(broken));
+  EXPECT_TRUE(box.Shown());
+  EXPECT_EQ(box.Text(), QStringLiteral("Die Datei %1 konnte nicht als PDF geöffnet werden.").arg(broken));
 }
 
 } // namespace

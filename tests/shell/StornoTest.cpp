@@ -77,6 +77,26 @@ protected:
                                  "'kopie@example.org') RETURNING FilmlagerID"),
                   {name});
   }
+  struct TDepotOrder
+  {
+    int FilmlagerID = 0;
+    int VorlageID = 0; // the depot's dispatch-list template; 0 without
+    int EinsatzID = 0;
+  };
+  // An engagement whose copy was ordered from the depot of this name (the order makes its
+  // cancellation an announced one), with a dispatch-list template named after the depot if asked.
+  TDepotOrder DepotOrder(const QString& depot, bool withTemplate) const
+  {
+    TDepotOrder order;
+    order.FilmlagerID = Depot(depot);
+    if (withTemplate)
+      order.VorlageID = Insert(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES (?, 800001) "
+                                              "RETURNING RADOQueryID"),
+                               {depot});
+    order.EinsatzID = NewEinsatz(TEinsatzWoche());
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET DCPOrderID = 'ORD-17' WHERE EinsatzID = ?"), {order.EinsatzID});
+    return order;
+  }
 
   TFormServicesRecorder Services; // the questions asked and their answers
 };
@@ -209,19 +229,15 @@ TEST_F(TStorno, PaymentBookedAfterTheQuestionStillRefuses)
 TEST_F(TStorno, DepotGetsTheListAfterTheCommitMatchedByItsExactName)
 {
   TFakeQueryEngine rado;
-  rado.FilmlagerID = Depot(QStringLiteral("O'Brien's Lager"));
+  const TDepotOrder order = DepotOrder(QStringLiteral("O'Brien's Lager"), true);
+  rado.FilmlagerID = order.FilmlagerID;
   Depot(QStringLiteral("O%")); // a name that as a pattern would match the other one
-  const int vorlage = Insert(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES (?, 800001) "
-                                            "RETURNING RADOQueryID"),
-                             {QStringLiteral("O'Brien's Lager")});
-  const int einsatzID = NewEinsatz(TEinsatzWoche());
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET DCPOrderID = 'ORD-17' WHERE EinsatzID = ?"), {einsatzID});
   Services.Answers = {true, false};
-  ASSERT_TRUE(StornoEinsatz(einsatzID));
+  ASSERT_TRUE(StornoEinsatz(order.EinsatzID));
   EXPECT_EQ(Services.Questions.size(), 2); // an order makes it announced
   ASSERT_EQ(rado.Runs.size(), 1);
   const TRADOAuftrag& run = rado.Runs[0];
-  EXPECT_EQ(run.RADOQueryID, vorlage);
+  EXPECT_EQ(run.RADOQueryID, order.VorlageID);
   EXPECT_EQ(run.Title, QStringLiteral("Versandliste - Storno"));
   EXPECT_EQ(run.Subtitle, QStringLiteral("Versandliste - Storno"));
   EXPECT_EQ(run.Filepath, QStringLiteral("Versandliste.pdf"));
@@ -235,12 +251,11 @@ TEST_F(TStorno, DepotGetsTheListAfterTheCommitMatchedByItsExactName)
 TEST_F(TStorno, DepotWithoutTemplateIsNamedAndTheCancellationStands)
 {
   TFakeQueryEngine rado;
-  rado.FilmlagerID = Depot(QStringLiteral("Filmlager Süd"));
-  const int einsatzID = NewEinsatz(TEinsatzWoche());
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET DCPOrderID = 'ORD-18' WHERE EinsatzID = ?"), {einsatzID});
+  const TDepotOrder order = DepotOrder(QStringLiteral("Filmlager Süd"), false);
+  rado.FilmlagerID = order.FilmlagerID;
   Services.Answers = {true, false};
-  ASSERT_TRUE(StornoEinsatz(einsatzID));
-  EXPECT_TRUE(Cancelled(einsatzID));
+  ASSERT_TRUE(StornoEinsatz(order.EinsatzID));
+  EXPECT_TRUE(Cancelled(order.EinsatzID));
   EXPECT_TRUE(rado.Runs.isEmpty());
   EXPECT_TRUE(LogContains(QStringLiteral("Automatische Übermittlung an das Filmlager Filmlager Süd nicht möglich.")));
 }
@@ -275,10 +290,9 @@ TEST_F(TStorno, WithoutQueryEngineTheCancellationSaysSoAndStands)
 TEST_F(TStorno, NothingIsMailedWhenTheCommitFails)
 {
   TFakeQueryEngine rado;
-  rado.FilmlagerID = Depot(QStringLiteral("Lager"));
-  Insert(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Lager', 800001) RETURNING RADOQueryID"));
-  const int einsatzID = NewEinsatz(TEinsatzWoche());
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET DCPOrderID = 'ORD-20' WHERE EinsatzID = ?"), {einsatzID});
+  const TDepotOrder order = DepotOrder(QStringLiteral("Lager"), true);
+  rado.FilmlagerID = order.FilmlagerID;
+  const int einsatzID = order.EinsatzID;
   // a rule checked only at commit refuses the cancellation
   ExecSQLCommand(QStringLiteral("CREATE FUNCTION test_commit_sperre() RETURNS trigger LANGUAGE plpgsql AS "
                                 "$$ BEGIN RAISE EXCEPTION 'Abschluss verweigert'; END $$"));

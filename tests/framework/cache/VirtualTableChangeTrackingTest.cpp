@@ -2,6 +2,7 @@
 // and the change query that a workstation trusts, also while other transactions are still open.
 
 #include "framework/util/noxTypes.h"
+#include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>
@@ -153,11 +154,10 @@ TEST_F(TChangeTracking, FollowingRefusesWhatItCannotFollowAndIsRepeatable)
       {"CALL procChangeTracking('CTTest', 'Name')", "Die Schlüsselspalte CTTest.Name muss ganzzahlig sein"},
   };
   for (const auto& c : cases) {
-    try {
-      Session().Run(QString::fromUtf8(c.Call));
-      ADD_FAILURE() << c.Call;
-    } catch (const ENoxDatabaseError& e) {
-      EXPECT_TRUE(e.ServerText().contains(QString::fromUtf8(c.Message))) << e.ServerText().toStdString();
+    SCOPED_TRACE(c.Call);
+    const auto e = ExpectThrows<ENoxDatabaseError>([&] { Session().Run(QString::fromUtf8(c.Call)); });
+    if (e) {
+      EXPECT_THAT(e->ServerText().toStdString(), testing::HasSubstr(c.Message));
     }
   }
   Session().Run(QStringLiteral("CALL procChangeTracking('CTTest', 'CTTestID')"));

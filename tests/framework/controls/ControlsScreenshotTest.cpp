@@ -1,5 +1,9 @@
-// Renders a small window with every data-bound control, and the navigation popup, into PNG files
-// in the test's working folder, so that their look can be checked by eye.
+// Renders a small window with every data-bound control, and the navigation popup for every calling
+// window, and checks what a person would see there: every control is shown inside its window and
+// paints something (its part of the picture has more than one colour), and nothing is cut off (a
+// control gets at least the size it asks for, each text fits the width it is drawn in, each popup
+// tile is wide enough for its lines and lies inside the popup window). The pictures are kept in a
+// temporary folder, named in the failure message, when a check fails.
 
 #include "framework/db/noxFunctions.h"
 #include "framework/controls/TPopupMenuForm.h"
@@ -11,15 +15,21 @@
 #include "framework/controls/TnoxMemo.h"
 #include "framework/controls/TnoxMiniHtml.h"
 #include "framework/controls/TnoxOptionLabel.h"
+#include "framework/controls/TnoxPopupMenu.h"
+#include "framework/controls/TnoxPopupMenuGroup.h"
+#include "framework/controls/TnoxPopupMenuItem.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/controls/TnoxSearchList.h"
+#include "support/ScreenCheck.h"
 #include "support/TestDatabase.h"
 
-#include <QtCore/QDir>
-#include <QtGui/QImage>
-#include <QtGui/QPainter>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 
 namespace {
 
@@ -29,30 +39,32 @@ protected:
   template <class T>
   T* Row(const QString& caption, T* widget)
   {
+    widget->setAccessibleName(caption);
     fLayout->addRow(caption, widget);
     return widget;
   }
 
-  // Saves what the screen shows of the window: a shaped window only inside its mask.
-  static void Save(QWidget& widget, const QString& name)
+  // The buttons, line edits and plain one-line labels inside a composite control show their texts.
+  static void ExpectPartsShowTheirTexts(const QWidget* control)
   {
-    const QPixmap pixmap = widget.grab();
-    ASSERT_FALSE(pixmap.isNull());
-    QImage image(pixmap.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    if (!widget.mask().isEmpty())
-      painter.setClipRegion(widget.mask());
-    painter.drawPixmap(0, 0, pixmap);
-    painter.end();
-    EXPECT_TRUE(image.save(QDir::current().filePath(name)));
+    for (const QWidget* part : control->findChildren<QWidget*>()) {
+      if (!part->isVisible())
+        continue;
+      if (const auto* button = qobject_cast<const QPushButton*>(part))
+        ExpectTextFits(button, button->text(), 0);
+      else if (const auto* edit = qobject_cast<const QLineEdit*>(part))
+        ExpectTextFits(edit, edit->text(), 6);
+      else if (const auto* label = qobject_cast<const QLabel*>(part); label && !label->wordWrap())
+        ExpectTextFits(label, label->text(), label->contentsMargins().left() + label->contentsMargins().right());
+    }
   }
 
+  TPictures fPictures;
   QWidget fWindow;
   QFormLayout* fLayout = new QFormLayout(&fWindow);
 };
 
-TEST_F(TControlsScreenshot, EveryControlInOneWindow)
+TEST_F(TControlsScreenshot, EveryControlIsShownWholeInOneWindow)
 {
   fWindow.setWindowTitle(QStringLiteral("Steuerelemente"));
   ExecSQLCommand(QStringLiteral("CREATE TABLE Liste (ID integer, Bezeichnung citext)"));
@@ -139,14 +151,65 @@ TEST_F(TControlsScreenshot, EveryControlInOneWindow)
 
   fWindow.resize(460, 760);
   fWindow.show();
-  Save(fWindow, QStringLiteral("controls-screenshot.png"));
+  const QImage picture = fPictures.Take(fWindow, QStringLiteral("controls-screenshot.png"));
 
+  for (int row = 0; row < fLayout->rowCount(); ++row) {
+    for (const QFormLayout::ItemRole role : {QFormLayout::LabelRole, QFormLayout::FieldRole}) {
+      const QLayoutItem* item = fLayout->itemAt(row, role);
+      if (!item || !item->widget())
+        continue;
+      ExpectSeen(item->widget(), picture);
+      // a scrolled control shows the rest of its content on demand: checked by its scroll bars below
+      if (item->widget()->sizeHint().isValid() && !qobject_cast<const QAbstractScrollArea*>(item->widget()))
+        ExpectSizeHintFits(item->widget());
+    }
+  }
+  // controls that paint their texts themselves, or inside parts of their own
+  ExpectTextFits(dispatch, QStringLiteral("E-Mail"), 2);
+  EXPECT_GE(dispatch->height() / 2, QFontMetrics(dispatch->font()).height()) << "two option rows";
+  ExpectTextFits(active, QStringLiteral("Aktiv"), 2);
+  ExpectPartsShowTheirTexts(search);
+  ExpectPartsShowTheirTexts(rest);
+  EXPECT_EQ(search->List()->verticalScrollBar()->maximum(), 0) << "all three rows in sight";
+  EXPECT_EQ(memo->verticalScrollBar()->maximum(), 0) << "the note in sight";
+}
+
+TEST_F(TControlsScreenshot, PopupTilesHoldTheirLinesForEveryCallingWindow)
+{
+  const char* callers[] = {"EinsatzForm", "FilmForm", "OrtForm", "KonzernForm", "BoxofficeForm", "StammdatenDisplayForm",
+                           "FibuForm", "ZahlungseingangDisplayForm", "RADOForm"};
   TPopupMenuForm popup;
   QWidget caller;
-  caller.setObjectName(QStringLiteral("EinsatzForm"));
   popup.SetCallingForm(&caller);
-  popup.show();
-  Save(popup, QStringLiteral("controls-popup-screenshot.png"));
+  for (const char* name : callers) {
+    SCOPED_TRACE(name);
+    caller.setObjectName(QString::fromLatin1(name));
+    popup.show();
+    const QImage picture = fPictures.Take(popup, QStringLiteral("controls-popup-%1.png").arg(QString::fromLatin1(name)));
+    const TnoxPopupMenuGroup* group = popup.PopupMenuGroup();
+    ExpectSeen(group, picture);
+    ExpectTextFits(group, group->Caption(), 2);
+    int tiles = 0;
+    for (const TnoxPopupMenuGroup::TPosition position : {TnoxPopupMenuGroup::TopLeft, TnoxPopupMenuGroup::TopRight,
+                                                           TnoxPopupMenuGroup::BottomLeft, TnoxPopupMenuGroup::BottomRight}) {
+      const TnoxPopupMenu* tile = group->Menu(position);
+      if (!tile)
+        continue;
+      ++tiles;
+      ExpectSeen(tile, picture);
+      // the window shows its tiles shifted by the indent: none may reach over the window's edge
+      const QRect shown = tile->geometry().translated(group->Offset(), group->Offset());
+      EXPECT_TRUE(popup.rect().contains(shown)) << WidgetName(tile);
+      for (const TnoxPopupMenuItem* line : tile->Items()) {
+        SCOPED_TRACE(line->Caption().toStdString());
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_LE(line->geometry().bottom(), tile->height() - 1);
+        ExpectTextFits(line, line->Caption(), line->Offset());
+      }
+    }
+    EXPECT_GE(tiles, 2);
+    popup.hide();
+  }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "framework/util/noxTypes.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
 #include "framework/controls/ControlTestWindow.h"
 
@@ -266,12 +267,7 @@ TEST_F(TnoxComboBoxTest, StringKeysAreRefused)
   EXPECT_THROW(fBox->SetItemKeyString(QStringLiteral("A")), ENoxError);
   EXPECT_TRUE(fBox->ItemKeyString().isEmpty());
   fBox->SetKeyType(ktString);
-  try {
-    fBox->ItemKey();
-    FAIL() << "string key accepted";
-  } catch (const ENoxError& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("String-Key in noxComboBox!"));
-  }
+  ExpectThrowsWithMessage<ENoxError>([&] { fBox->ItemKey(); }, QStringLiteral("String-Key in noxComboBox!"));
 }
 
 TEST_F(TnoxComboBoxTest, ListErrorsReachTheCallerAndKeepTheList)

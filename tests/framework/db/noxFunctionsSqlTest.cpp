@@ -2,6 +2,7 @@
 // quoting and binding, date literals and the text surgery on SELECT statements.
 
 #include "framework/db/noxFunctions.h"
+#include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>
@@ -47,12 +48,8 @@ TEST_F(TnoxFunctionsSql, OneValueQueriesRefuseOtherTypesWithTheirMessage)
        QStringLiteral("Fehler: noxfunctions.ExecSQLString, Feldtyp nicht erlaubt")},
   };
   for (const auto& c : cases) {
-    try {
-      c.Call();
-      ADD_FAILURE() << "no failure for " << c.Message.toStdString();
-    } catch (const ENoxError& e) {
-      EXPECT_EQ(e.Message(), c.Message);
-    }
+    SCOPED_TRACE(c.Message.toStdString());
+    ExpectThrowsWithMessage<ENoxError>(c.Call, c.Message);
   }
 }
 
@@ -70,12 +67,8 @@ TEST_F(TnoxFunctionsSql, FloatAndDateTimeReads)
 TEST_F(TnoxFunctionsSql, StringResultLimitAppliesToStringsNotToLongText)
 {
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT repeat('x', 7990)::varchar")).size(), 7990);
-  try {
-    ExecSQLString(QStringLiteral("SELECT repeat('x', 7991)::varchar"));
-    ADD_FAILURE() << "7991 characters must fail";
-  } catch (const ENoxError& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Fehler: noxfunctions.ExecSQLString Ergebnis > 8000 Zeichen"));
-  }
+  ExpectThrowsWithMessage<ENoxError>([] { ExecSQLString(QStringLiteral("SELECT repeat('x', 7991)::varchar")); },
+                                     QStringLiteral("Fehler: noxfunctions.ExecSQLString Ergebnis > 8000 Zeichen"));
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT repeat('x', 9000)::text")).size(), 9000);
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT 'Kino'::citext")), QStringLiteral("Kino"));
   EXPECT_TRUE(ExecSQLString(QStringLiteral("SELECT NULL::varchar")).isEmpty());

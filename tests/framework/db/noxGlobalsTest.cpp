@@ -4,6 +4,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QSettings>
@@ -174,15 +175,14 @@ TEST_F(TnoxGlobalsTransaction, InnerFailureRollsBackOnlyItsOwnWork)
   const bool outer = Session().StartTransaction();
   Insert(QStringLiteral("eins"));
   const bool nested = Session().StartTransaction();
-  try {
+  const auto duplicate = ExpectThrows<ENoxDatabaseError>([&] {
     Insert(QStringLiteral("zwei"));
     Insert(QStringLiteral("EINS")); // unique without regard to case: fails
     Session().Commit(nested);
-    FAIL() << "the duplicate must fail";
-  } catch (const ENoxDatabaseError& e) {
-    EXPECT_EQ(e.SqlState(), QStringLiteral("23505"));
-    Session().Rollback(nested);
-  }
+  });
+  ASSERT_TRUE(duplicate);
+  EXPECT_EQ(duplicate->SqlState(), QStringLiteral("23505"));
+  Session().Rollback(nested);
   Insert(QStringLiteral("drei"));
   Session().Commit(outer);
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(Name::text, ',' ORDER BY ProbeID) FROM Probe")),

@@ -6,6 +6,7 @@
 #include "framework/forms/noxDatenBasisForm.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -276,11 +277,9 @@ TEST_F(TDatenBasisFormTest, RowStaysLockedFromCheckToCommit)
   bool locked = false;
   form.BeforePost = [&] {
     // a second save at this moment would have to wait for this one
-    try {
-      other->Run(QStringLiteral("SELECT 1 FROM Testsatz WHERE TestsatzID = ? FOR UPDATE NOWAIT"), {id});
-    } catch (const ENoxDatabaseError& error) {
-      locked = error.SqlState() == QLatin1String("55P03");
-    }
+    const auto refused = ExpectThrows<ENoxDatabaseError>(
+        [&] { other->Run(QStringLiteral("SELECT 1 FROM Testsatz WHERE TestsatzID = ? FOR UPDATE NOWAIT"), {id}); });
+    locked = refused && refused->SqlState() == QLatin1String("55P03");
   };
   form.NameEdit->setText(QStringLiteral("Meiner"));
   form.OKButtonClick();

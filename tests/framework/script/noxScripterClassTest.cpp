@@ -5,6 +5,7 @@
 #include "framework/script/noxScriptServices.h"
 
 #include "framework/util/noxTypes.h"
+#include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
 
 namespace {
@@ -102,12 +103,11 @@ TEST(TnoxScripterClass, TempTableFunctionsSayTheyAreNotAvailable)
   TnoxScripterClass host{QString()};
   for (const char* call : calls) {
     host.PascalScripter().SetSource(QStringLiteral("procedure Run; begin %1; end;").arg(QString::fromLatin1(call)));
-    try {
-      host.PascalScripter().Run(QStringLiteral("Run"));
-      ADD_FAILURE() << call;
-    } catch (const EScriptError& e) {
-      EXPECT_TRUE(e.Message().contains(QStringLiteral("nicht verfügbar"))) << e.Message().toStdString();
-      EXPECT_THROW(std::rethrow_exception(e.Inner()), ENoxError);
+    SCOPED_TRACE(call);
+    const auto e = ExpectThrowsWithMessage<EScriptError>([&] { host.PascalScripter().Run(QStringLiteral("Run")); },
+                                                          testing::HasSubstr("nicht verfügbar"));
+    if (e) {
+      EXPECT_THROW(std::rethrow_exception(e->Inner()), ENoxError);
     }
   }
 }
@@ -150,12 +150,8 @@ TEST(TnoxScripterClass, TempTableFunctionsPassTheirFixedSettings)
 TEST(TnoxScripterClass, SelectionModeOutsideOneToThreeIsRefused)
 {
   TnoxScripterClass host(QStringLiteral("procedure Run; begin CreateAbrechnungenBuHTempTable('t', 1, 0, 0, 2024, 4); end;"));
-  try {
-    host.PascalScripter().Run(QStringLiteral("Run"));
-    FAIL() << "accepted";
-  } catch (const EScriptError& e) {
-    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Ungültiger Auswahlmodus 4"))) << e.Message().toStdString();
-  }
+  ExpectThrowsWithMessage<EScriptError>([&] { host.PascalScripter().Run(QStringLiteral("Run")); },
+                                        testing::StartsWith("Ungültiger Auswahlmodus 4"));
 }
 
 TEST(TnoxScripterClass, WrongArgumentCountIsACompileError)
@@ -178,17 +174,12 @@ TEST_F(TnoxScripterClassSql, ExecSQLGivesFirstColumnOfFirstRow)
 TEST_F(TnoxScripterClassSql, ExecSQLFailureReachesTheCallerWithTheDatabaseError)
 {
   TnoxScripterClass host(QStringLiteral("procedure Run;\nbegin\n  ExecSQL('SELECT * FROM GibtEsNicht');\nend;"));
-  try {
-    host.PascalScripter().Run(QStringLiteral("Run"));
-    FAIL() << "no error";
-  } catch (const EScriptError& e) {
-    EXPECT_EQ(e.Line(), 3);
-    try {
-      std::rethrow_exception(e.Inner());
-    } catch (const ENoxDatabaseError& inner) {
-      EXPECT_EQ(inner.SqlState(), QStringLiteral("42P01"));
-    }
-  }
+  const auto e = ExpectThrows<EScriptError>([&] { host.PascalScripter().Run(QStringLiteral("Run")); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Line(), 3);
+  const auto inner = ExpectThrows<ENoxDatabaseError>([&] { std::rethrow_exception(e->Inner()); });
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(inner->SqlState(), QStringLiteral("42P01"));
 }
 
 } // namespace

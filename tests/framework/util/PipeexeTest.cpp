@@ -3,6 +3,7 @@
 
 #include "framework/util/Pipeexe.h"
 #include "framework/util/noxTypes.h"
+#include "support/ExpectThrow.h"
 
 #include <gtest/gtest.h>
 
@@ -54,12 +55,8 @@ TEST(TPipeExe, GrandchildHoldingThePipeEndsWithAnErrorAfterTheGracePeriod)
   QElapsedTimer timer;
   timer.start();
   // The grandchild leaves the process group, so that only the bounded read can end the run.
-  try {
-    runner.Run(QStringLiteral("sh -c \"echo vorher; setsid sleep 20 & exit 0\""));
-    ADD_FAILURE() << "no failure";
-  } catch (const ENoxError& e) {
-    EXPECT_TRUE(e.Message().contains(QStringLiteral("hält die Ausgabe noch offen"))) << e.Message().toStdString();
-  }
+  ExpectThrowsWithMessage<ENoxError>([&] { runner.Run(QStringLiteral("sh -c \"echo vorher; setsid sleep 20 & exit 0\"")); },
+                                     testing::HasSubstr("hält die Ausgabe noch offen"));
   EXPECT_LT(timer.elapsed(), 5000);
   EXPECT_EQ(runner.Exitcode(), 0);
   EXPECT_EQ(runner.Output(), QStringLiteral("vorher\n"));
@@ -69,12 +66,7 @@ TEST(TPipeExe, MissingProgramRaises)
 {
   TPipeExe runner;
   const QString commandLine = QStringLiteral("/kein/solches/programm --x");
-  try {
-    runner.Run(commandLine);
-    ADD_FAILURE() << "no failure";
-  } catch (const ENoxError& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("File or command not found:") + commandLine);
-  }
+  ExpectThrowsWithMessage<ENoxError>([&] { runner.Run(commandLine); }, QStringLiteral("File or command not found:") + commandLine);
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 
 #include "framework/util/noxUtilFunctions.h"
 #include "framework/forms/noxMainWindowServices.h"
+#include "support/ExpectThrow.h"
+#include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QLibrary>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
@@ -18,6 +21,7 @@
 #include <QtSql/QSqlField>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QToolBar>
 
 #include <cmath>
@@ -147,12 +151,8 @@ TEST(ParseDateInput, ShortFormsWithDefaultDate)
 TEST(ParseDateInput, ImpossibleDatesRaise)
 {
   for (const char* input : {"3113", "3002", "290223", "32", "0000"}) {
-    try {
-      ParseDateInput(Text(input), D(15, 3, 2023));
-      ADD_FAILURE() << "no failure for " << input;
-    } catch (const ENoxError& e) {
-      EXPECT_EQ(e.Message(), Text("Ungültiges Datum")) << input;
-    }
+    SCOPED_TRACE(input);
+    ExpectThrowsWithMessage<ENoxError>([&] { ParseDateInput(Text(input), D(15, 3, 2023)); }, Text("Ungültiges Datum"));
   }
 }
 
@@ -193,12 +193,7 @@ TEST(DateParts, WeekdayQuarterSundayAndPeriodEnd)
   EXPECT_EQ(PeriodEndDate(2024, 0, 1, 0), D(31, 3, 2024));
   EXPECT_EQ(PeriodEndDate(2024, 0, 0, 2), D(31, 12, 2024));
   EXPECT_EQ(PeriodEndDate(2024, 13, 0, 1), D(30, 6, 2024));
-  try {
-    PeriodEndDate(2024, 0, 0, 3);
-    ADD_FAILURE() << "no failure";
-  } catch (const ENoxError& e) {
-    EXPECT_EQ(e.Message(), Text("Invalid input parameters."));
-  }
+  ExpectThrowsWithMessage<ENoxError>([] { PeriodEndDate(2024, 0, 0, 3); }, Text("Invalid input parameters."));
 }
 
 // ---- texts -----------------------------------------------------------------------------------
@@ -510,18 +505,82 @@ TEST(IsMouseOverControl, LeftAndTopIncludedRightAndBottomExcluded)
 
 // ---- customer library and toolbars -----------------------------------------------------------
 
-TEST(CustomerPlugin, OnlyCustomerSevenLoadsTheLibrary)
+TEST(CustomerPlugin, OnlyCustomerSevenLooksForTheLibraryAndAMissingOneIsReported)
 {
   TnoxGlobals session;
   TUseSession use(session);
-  session.SilentMode = true;
   session.SetNoxKundennummer(3);
-  EXPECT_TRUE(LoadCustomerPlugin());
-  EXPECT_FALSE(CustomerPluginLoaded());
+  {
+    TModalDriver none;
+    EXPECT_TRUE(LoadCustomerPlugin());
+    EXPECT_FALSE(none.Shown());
+    EXPECT_FALSE(CustomerPluginLoaded());
+  }
+
   session.SetNoxKundennummer(7);
+  {
+    TModalDriver box(QMessageBox::Ok);
+    EXPECT_FALSE(LoadCustomerPlugin());
+    ASSERT_TRUE(box.Shown());
+    EXPECT_EQ(box.Text(), Text("noxZRCB5.DLL nicht gefunden. Wenden Sie sich bitte an Ihren Systemadministrator"));
+    EXPECT_EQ(box.Icon(), QMessageBox::Warning);
+    EXPECT_FALSE(CustomerPluginLoaded());
+  }
+  session.SilentMode = true; // the event log instead of the box
+  TModalDriver none;
   EXPECT_FALSE(LoadCustomerPlugin());
+  EXPECT_FALSE(none.Shown());
   EXPECT_FALSE(CustomerPluginLoaded());
+}
+
+class TCustomerPluginLoaded : public TDatabaseTest
+{
+protected:
+  // The stand-in built beside this program, loaded by its path: loading it by name then finds it.
+  void SetUp() override
+  {
+    TDatabaseTest::SetUp();
+    fLibrary.setFileName(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("customer-library/libnoxZRCB5.so")));
+    ASSERT_TRUE(fLibrary.load()) << fLibrary.errorString().toStdString();
+  }
+  void TearDown() override
+  {
+    UnloadCustomerPlugin();
+    fLibrary.unload();
+    TDatabaseTest::TearDown();
+  }
+
+  QString Calls()
+  {
+    using TCalls = const char* (*)();
+    const auto calls = reinterpret_cast<TCalls>(fLibrary.resolve("Calls"));
+    return calls ? QString::fromUtf8(calls()) : QStringLiteral("(no Calls)");
+  }
+
+  QLibrary fLibrary;
+};
+
+TEST_F(TCustomerPluginLoaded, CustomerSevenHandsTheLibraryTheConnectionAndEndsItOnUnload)
+{
+  Session().SetNoxKundennummer(7);
+  TModalDriver none;
+  ASSERT_TRUE(LoadCustomerPlugin());
+  EXPECT_FALSE(none.Shown());
+  EXPECT_TRUE(CustomerPluginLoaded());
+  const TnoxConnectionParams params = fDatabase->Params();
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/Brasko/ZR/") + fDatabase->Name() + QLatin1Char('/');
+  const QString init = QStringLiteral("Init(0|%1|%2|postgres|%3|%4)\n").arg(params.Host, fDatabase->Name(), params.Password, folder);
+  const QString exit = QStringLiteral("Exit()\n");
+  EXPECT_EQ(Calls(), init);
+
+  LoadCustomerPlugin(); // a second load ends the first
+  EXPECT_EQ(Calls(), init + exit + init);
   UnloadCustomerPlugin();
+  EXPECT_FALSE(CustomerPluginLoaded());
+  EXPECT_EQ(Calls(), init + exit + init + exit);
+  UnloadCustomerPlugin(); // nothing loaded: no further call
+  EXPECT_EQ(Calls(), init + exit + init + exit);
 }
 
 TEST(ShowMainToolbar, ShowsTheFormsToolbarOnly)

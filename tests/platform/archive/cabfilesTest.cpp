@@ -2,6 +2,7 @@
 // question, and entries whose names would lead out of the target folder.
 
 #include "platform/archive/cabfiles.h"
+#include "support/ExpectThrow.h"
 
 #include <gtest/gtest.h>
 
@@ -228,12 +229,8 @@ TEST_F(TCabinet, MissingOrForeignArchivesFail)
 
   cab.CABFileContents.Add(Path(QStringLiteral("quelle/fehlt.txt")));
   cab.CABFile = Path(QStringLiteral("neu.cab"));
-  try {
-    cab.Compress();
-    ADD_FAILURE() << "no failure";
-  } catch (const ECABFileError& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Failure opening file to be stored in cabinet"));
-  }
+  ExpectThrowsWithMessage<ECABFileError>([&] { cab.Compress(); },
+                                         QStringLiteral("Failure opening file to be stored in cabinet"));
   EXPECT_FALSE(cab.ConvertToSFX());
 }
 

@@ -2,6 +2,7 @@
 // compile-error handler hears of it before the exception leaves Compile.
 
 #include "ScriptTestSupport.h"
+#include "support/ExpectThrow.h"
 
 namespace {
 
@@ -36,18 +37,14 @@ TEST_P(TScriptCompileErrors, ReportsMessageLineAndColumn)
     heardLine = line;
     heardColumn = column;
   });
-  try {
-    engine.Compile();
-    FAIL() << "compiled";
-  } catch (const EScriptError& e) {
-    EXPECT_EQ(e.Kind(), EScriptError::TKind::Compile);
-    EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(c.Message))) << e.Message().toStdString();
-    EXPECT_EQ(e.Line(), c.Line);
-    EXPECT_EQ(e.Column(), c.Column);
-    EXPECT_EQ(heard, e.Message());
-    EXPECT_EQ(heardLine, c.Line);
-    EXPECT_EQ(heardColumn, c.Column);
-  }
+  const auto e = ExpectThrowsWithMessage<EScriptError>([&] { engine.Compile(); }, testing::StartsWith(c.Message));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Kind(), EScriptError::TKind::Compile);
+  EXPECT_EQ(e->Line(), c.Line);
+  EXPECT_EQ(e->Column(), c.Column);
+  EXPECT_EQ(heard, e->Message());
+  EXPECT_EQ(heardLine, c.Line);
+  EXPECT_EQ(heardColumn, c.Column);
   EXPECT_FALSE(engine.IsCompiled());
 }
 

@@ -1,6 +1,7 @@
 // Statements and expressions of the script language, each run through a real script.
 
 #include "ScriptTestSupport.h"
+#include "support/ExpectThrow.h"
 
 namespace {
 
@@ -105,12 +106,8 @@ TEST(TScriptRoutines, MissingRoutineIsReported)
   engine.SetSource(QStringLiteral("procedure onInit; begin end;"));
   EXPECT_FALSE(engine.RoutineExists(QStringLiteral("onShow")));
   EXPECT_TRUE(engine.RoutineExists(QStringLiteral("ONINIT")));
-  try {
-    engine.Run(QStringLiteral("onShow"));
-    FAIL() << "no error";
-  } catch (const EScriptError& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Routine nicht gefunden: 'onShow'"));
-  }
+  ExpectThrowsWithMessage<EScriptError>([&] { engine.Run(QStringLiteral("onShow")); },
+                                        QStringLiteral("Routine nicht gefunden: 'onShow'"));
   EXPECT_THROW(engine.Run(QStringLiteral("onInit"), {TScriptValue(1)}), EScriptError);
 }
 
@@ -139,14 +136,11 @@ TEST(TScriptRuntimeErrors, CarryMessageAndLine)
   TScriptEngine engine;
   engine.SetSource(QStringLiteral("function Test: Integer;\nvar a: array of Integer;\nbegin\n  SetLength(a, 2);\n"
                                   "  Result := a[5];\nend;"));
-  try {
-    engine.Run(QStringLiteral("Test"));
-    FAIL() << "no error";
-  } catch (const EScriptError& e) {
-    EXPECT_EQ(e.Kind(), EScriptError::TKind::Runtime);
-    EXPECT_EQ(e.Message(), QStringLiteral("Index außerhalb des gültigen Bereichs: 5"));
-    EXPECT_EQ(e.Line(), 5);
-  }
+  const auto e = ExpectThrowsWithMessage<EScriptError>([&] { engine.Run(QStringLiteral("Test")); },
+                                                        QStringLiteral("Index außerhalb des gültigen Bereichs: 5"));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Kind(), EScriptError::TKind::Runtime);
+  EXPECT_EQ(e->Line(), 5);
 }
 
 TEST(TScriptRuntimeErrors, UncaughtRaiseInCalledRoutineKeepsItsLine)
@@ -154,13 +148,9 @@ TEST(TScriptRuntimeErrors, UncaughtRaiseInCalledRoutineKeepsItsLine)
   TScriptEngine engine;
   engine.SetSource(QStringLiteral("procedure Inner;\nbegin\n  raise Exception.Create('Abbruch ' + IntToStr(3));\nend;\n"
                                   "procedure Test;\nbegin\n  Inner;\nend;"));
-  try {
-    engine.Run(QStringLiteral("Test"));
-    FAIL() << "no error";
-  } catch (const EScriptError& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Abbruch 3"));
-    EXPECT_EQ(e.Line(), 3);
-  }
+  const auto e = ExpectThrowsWithMessage<EScriptError>([&] { engine.Run(QStringLiteral("Test")); }, QStringLiteral("Abbruch 3"));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Line(), 3);
 }
 
 TEST(TScriptRuntimeErrors, DeepRecursionIsAnErrorNotACrash)

@@ -2,6 +2,7 @@
 // stopping a runaway script.
 
 #include "ScriptTestSupport.h"
+#include "support/ExpectThrow.h"
 
 #include "platform/script/TScriptClass.h"
 
@@ -185,14 +186,10 @@ TEST(TScriptHostFunctions, HostExceptionIsCatchableAndKeptInside)
   });
   engine.SetSource(QStringLiteral("function Test: String;\nbegin\n  try Fail('eins'); except on E: Exception do Result := E.Message; end;\n"
                                   "  Fail('zwei');\nend;"));
-  try {
-    engine.Run(QStringLiteral("Test"));
-    FAIL() << "no error";
-  } catch (const EScriptError& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("zwei"));
-    EXPECT_EQ(e.Line(), 4);
-    EXPECT_THROW(std::rethrow_exception(e.Inner()), std::runtime_error);
-  }
+  const auto e = ExpectThrowsWithMessage<EScriptError>([&] { engine.Run(QStringLiteral("Test")); }, QStringLiteral("zwei"));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->Line(), 4);
+  EXPECT_THROW(std::rethrow_exception(e->Inner()), std::runtime_error);
 }
 
 TEST(TScriptHostFunctions, ShowMessageReachesTheHost)
@@ -213,13 +210,10 @@ TEST(TScriptRunaway, StepLimitStopsAndTryExceptCannotCatchIt)
   TScriptEngine engine;
   engine.SetStepLimit(100000);
   engine.SetSource(QString::fromLatin1(kRunaway));
-  try {
-    engine.Run(QStringLiteral("Run"));
-    FAIL() << "not stopped";
-  } catch (const EScriptError& e) {
-    EXPECT_TRUE(e.Stopped());
-    EXPECT_EQ(e.Message(), QStringLiteral("Script abgebrochen"));
-  }
+  const auto e = ExpectThrowsWithMessage<EScriptError>([&] { engine.Run(QStringLiteral("Run")); },
+                                                        QStringLiteral("Script abgebrochen"));
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(e->Stopped());
 }
 
 TEST(TScriptRunaway, CancelCheckStopsAndEngineRunsAgainAfterwards)

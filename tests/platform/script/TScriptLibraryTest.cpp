@@ -1,6 +1,7 @@
 // The standard routines, with German number and date formats.
 
 #include "ScriptTestSupport.h"
+#include "support/ExpectThrow.h"
 
 #include "platform/script/TScriptFormat.h"
 
@@ -78,12 +79,10 @@ TEST(TScriptLibraryErrors, BadInputGivesGermanMessage)
       {"Sqrt(-1)", "Ungültige Gleitkommaoperation"},
   };
   for (const TBadConversion& c : cases) {
-    try {
-      RunTest(QStringLiteral("function Test: Variant; begin Result := %1; end;").arg(QString::fromLatin1(c.Call)));
-      ADD_FAILURE() << c.Call;
-    } catch (const EScriptError& e) {
-      EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message)) << c.Call;
-    }
+    SCOPED_TRACE(c.Call);
+    ExpectThrowsWithMessage<EScriptError>(
+        [&] { RunTest(QStringLiteral("function Test: Variant; begin Result := %1; end;").arg(QString::fromLatin1(c.Call))); },
+        QString::fromUtf8(c.Message));
   }
 }
 
