@@ -3,15 +3,20 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
 #include <QtGui/QAction>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+
+#include <algorithm>
 
 TnoxPopupMenuItem::TnoxPopupMenuItem(QWidget* parent) : QWidget(parent), fOffset(ReadPopupMenuOffset())
 {
   QFont itemFont(QStringLiteral("Segoe UI"));
   itemFont.setPointSize(11);
   setFont(itemFont);
-  setFixedHeight(17);
+  // 17 pixels as designed, or more where the font that stands in for Segoe UI is taller, so that
+  // letters below the line are not cut off
+  setFixedHeight(std::max(17, QFontMetrics(itemFont).height()));
 }
 
 int TnoxPopupMenuItem::ReadPopupMenuOffset()

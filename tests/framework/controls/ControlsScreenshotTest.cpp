@@ -205,6 +205,8 @@ TEST_F(TControlsScreenshot, PopupTilesHoldTheirLinesForEveryCallingWindow)
         EXPECT_TRUE(line->isVisible());
         EXPECT_LE(line->geometry().bottom(), tile->height() - 1);
         ExpectTextFits(line, line->Caption(), line->Offset());
+        // letters below the line ("g", "p") must not be cut off at the bottom
+        EXPECT_GE(line->height(), line->fontMetrics().height());
       }
     }
     EXPECT_GE(tiles, 2);
