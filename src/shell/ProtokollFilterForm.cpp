@@ -11,12 +11,12 @@ TProtokollFilterForm::TProtokollFilterForm(QWidget* parent)
   TFilterTreeItem* root = NewRoot();
   AddKriterium(root, QStringLiteral("Protokolltyp"), 170001, QStringLiteral("ProtokollTyp"),
                QStringLiteral("SELECT DISTINCT ProtokollTyp ID, ProtokollTypName Bezeichnung FROM qryProtokoll"),
-               TFilterArt::Ganzzahl);
+               TFilterArt::IDListe);
   AddKriterium(root, QStringLiteral("Zeitstempel"), 170002, QStringLiteral("Zeitstempel"), QString(),
                TFilterArt::KalenderDatum);
   AddKriterium(root, QStringLiteral("Fehlerlevel"), 170003, QStringLiteral("Fehlerlevel"),
                QStringLiteral("SELECT DISTINCT Fehlerlevel ID, FehlerlevelName Bezeichnung FROM qryProtokoll"),
-               TFilterArt::Ganzzahl);
+               TFilterArt::IDListe);
   if (noxGlobals->UserIsZRAdmin()) {
     AddKriterium(root, QStringLiteral("Benutzer"), 170004, QStringLiteral("Benutzer"),
                  QStringLiteral("SELECT DISTINCT Benutzer Bezeichnung FROM qryProtokoll"), TFilterArt::Text);

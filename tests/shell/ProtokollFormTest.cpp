@@ -2,6 +2,8 @@
 // user who is no product administrator seeing only own entries, also after "Ausw. aufheben".
 
 #include "framework/joblog/ProtokollClassUnit.h"
+#include "framework/filter/TFilterTreeItem.h"
+#include "shell/ProtokollFilterForm.h"
 #include "shell/ProtokollForm.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/forms/noxAction.h"
@@ -118,6 +120,18 @@ TEST_F(TProtokollFormTest, NonAdministratorSeesOnlyOwnEntriesAlsoAfterRemovingTh
   Open();
   Form->AuswahlAufhebenAction->trigger();
   EXPECT_EQ(Titles().size(), 4);
+}
+
+// The job kinds and error levels are picked from lists of the kinds and levels that occur, by name.
+TEST_F(TProtokollFormTest, FilterDialogOffersTheKindsAndLevelsThatOccurByName)
+{
+  TProtokollFilterForm dialog;
+  const TFilterKriterium* typ = dialog.FindKriteriumNode(170001)->Kriterium();
+  EXPECT_TRUE(typ->DatenStringList.contains({QStringLiteral("KDM-Export"), int(noxProtokollTyp::tptKDMExport)}));
+  EXPECT_TRUE(typ->DatenStringList.contains({QStringLiteral("Dispochef"), int(noxProtokollTyp::tptDispochef)}));
+  const TFilterKriterium* level = dialog.FindKriteriumNode(170003)->Kriterium();
+  EXPECT_TRUE(level->DatenStringList.contains({QStringLiteral("Warnung"), int(noxFehlerlevelWarnung)}));
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(TProtokollFormTest, LoginNameWithApostropheIsQuoted)
