@@ -1,7 +1,7 @@
 #pragma once
 // Replaces the message routines of the framework's windows for one test: messages, database errors
 // and questions are recorded instead of shown; questions are answered from a queue (No, or Cancel
-// for the three-way questions, when empty).
+// for the three-way questions and the text questions, when empty).
 
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
@@ -37,6 +37,14 @@ public:
       YesNoCancelAnswers.pop_front();
       return answer;
     };
+    services.AskText = [this](const QString& text, const QString& title, const QString&) {
+      Questions.append(title + QStringLiteral(": ") + text);
+      if (TextAnswers.empty())
+        return QString();
+      const QString answer = TextAnswers.front();
+      TextAnswers.pop_front();
+      return answer;
+    };
   }
   ~TFormServicesRecorder() { ResetFormServices(); }
   TFormServicesRecorder(const TFormServicesRecorder&) = delete;
@@ -47,4 +55,5 @@ public:
   QStringList Questions;
   std::deque<bool> Answers;
   std::deque<TnoxAntwort> YesNoCancelAnswers;
+  std::deque<QString> TextAnswers;
 };

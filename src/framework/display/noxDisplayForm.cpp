@@ -16,7 +16,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -48,12 +47,6 @@ TnoxDisplayForm::TnoxDisplayForm(QWidget* parent)
 {
   FilterAuswahlAction->setText(QStringLiteral("Filter-Auswahl..."));
   fFormFilterManager = std::make_unique<TFormFilterManager>(this, false);
-  AskFilterName = [this](const QString& current) {
-    bool ok = false;
-    const QString name = QInputDialog::getText(this, QStringLiteral("Filterung speichern"),
-                                               QStringLiteral("Name der Filterung:"), QLineEdit::Normal, current, &ok);
-    return ok ? name : QString();
-  };
 
   ListView = new QTreeView(this);
   ListView->setObjectName(QStringLiteral("ListView"));
@@ -472,7 +465,8 @@ void TnoxDisplayForm::FilterSpeichernMenuClick(int slot)
   TMenuFilter* old = saved.Items(index);
   if (!old)
     return;
-  const QString name = AskFilterName(old->Caption());
+  const QString name = noxFormServices().AskText(QStringLiteral("Name der Filterung:"),
+                                                 QStringLiteral("Filterung speichern"), old->Caption());
   if (name.isEmpty())
     return;
   THistoryFilters& history = fFormFilterManager->HistoryFilters();

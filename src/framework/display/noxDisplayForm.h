@@ -67,9 +67,6 @@ public:
   void FilterLadenMenuClick(int slot);
   void FilterSpeichernMenuClick(int slot);
 
-  // The name asked for when a filter is saved; tests replace it (empty result = cancelled).
-  std::function<QString(const QString& current)> AskFilterName;
-
   QTreeView* ListView = nullptr;
   QTabWidget* PageControl1 = nullptr;
   QWidget* DetailPage = nullptr;

@@ -5,6 +5,8 @@
 #include "framework/util/noxUtilFunctions.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 
 namespace {
@@ -63,6 +65,16 @@ TnoxFormServices FrameworkFormServices()
     case QMessageBox::No: return TnoxAntwort::Nein;
     default: return TnoxAntwort::Abbrechen;
     }
+  };
+  services.AskText = [](const QString& text, const QString& title, const QString& current) {
+    if (Silent()) {
+      LogSilent(SilentAnswerLine(text, TnoxAntwort::Abbrechen), TEventLogType::Information);
+      return QString();
+    }
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(QApplication::activeWindow(), title, text, QLineEdit::Normal, current, &ok);
+    return ok ? answer : QString();
   };
   services.EditScript = [](QWidget*, TScriptEngine&, const TnoxDefinitionList&) { return false; };
   services.ToggleInfoPanels = [] {};

@@ -28,6 +28,9 @@ struct TnoxFormServices
   std::function<bool(const QString& text, const QString& title)> AskYesNo;
   // A question with Yes, No and Cancel. In silent mode the answer is Abbrechen, logged likewise.
   std::function<TnoxAntwort(const QString& text, const QString& title)> AskYesNoCancel;
+  // Asks for one line of text, offering `current`; the empty text when the user cancelled. In silent
+  // mode the answer is Abbrechen, logged likewise.
+  std::function<QString(const QString& text, const QString& title, const QString& current)> AskText;
   // Opens the script editor on the engine with the window's vocabulary; true when the user closed
   // it with OK. Without an editor the script action does nothing.
   std::function<bool(QWidget* parent, TScriptEngine& engine, const TnoxDefinitionList& definitions)> EditScript;

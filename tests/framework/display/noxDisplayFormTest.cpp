@@ -49,13 +49,11 @@ public:
     DetailSQL = QStringLiteral("SELECT * FROM DProbe WHERE DProbeID = :ID");
     KategoriengruppeID = 2;
     ListModel().SetColumns({QStringLiteral("Name")});
-    AskFilterName = [this](const QString&) { return NextFilterName; };
     InitFilterMenus(QStringLiteral("ProbeDisplayForm.xml"));
     InitBasisForm();
   }
 
   QString Where;
-  QString NextFilterName;
 
   QStringList Captions() const
   {
@@ -88,6 +86,10 @@ protected:
     noxFormServices().ShowDatabaseError = [this](const QString&, const std::exception& e) {
       Messages << QString::fromUtf8(e.what());
     };
+    noxFormServices().AskText = [this](const QString& text, const QString& title, const QString&) {
+      Questions << title + QStringLiteral(": ") + text;
+      return NextFilterName;
+    };
     fContainer = std::make_unique<TnoxVirtualTableContainer>();
     fCopy = std::make_unique<TnoxVirtualTable>(QStringLiteral("VirtualDProbe"), fContainer.get(), QStringLiteral("DProbeID"),
                                                QStringLiteral("SELECT DProbeID ID, * FROM DProbe"), QStringLiteral("DProbe"));
@@ -118,6 +120,8 @@ protected:
   bool LightBlue() const { return Form->ListView->palette().color(QPalette::Base) == QColor(224, 224, 255); }
 
   QStringList Messages;
+  QStringList Questions;
+  QString NextFilterName;
   std::unique_ptr<TnoxVirtualTableContainer> fContainer;
   std::unique_ptr<TnoxVirtualTable> fCopy;
   std::unique_ptr<TProbeDisplayForm> Form;
@@ -204,9 +208,10 @@ TEST_F(TDisplayFormTest, HistoryGoesBackAndForwardAcrossUnfiltered)
 TEST_F(TDisplayFormTest, SavedFilterOnItsShortcutsSurvivesTheWindow)
 {
   Filter(QStringLiteral(" WHERE Name LIKE 'B%'"));
-  Form->NextFilterName = QStringLiteral("Mit B");
+  NextFilterName = QStringLiteral("Mit B");
   QTest::keyClick(Form->ListView, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Form->windowTitle(), QStringLiteral("Orte - Mit B"));
+  EXPECT_EQ(Questions, QStringList{QStringLiteral("Filterung speichern: Name der Filterung:")});
   EXPECT_EQ(Form->findChild<QAction*>(QStringLiteral("FilterLaden1Menu"))->text(), QStringLiteral("Mit B"));
 
   Form->AuswahlAufhebenAction->trigger();
@@ -235,7 +240,7 @@ TEST_F(TDisplayFormTest, FilterSavedWhileUnfilteredHoldsTheCopyStatement)
 {
   Filter(QStringLiteral(" WHERE Name LIKE 'B%'"));
   Form->AuswahlAufhebenAction->trigger();
-  Form->NextFilterName = QStringLiteral("Alle Orte");
+  NextFilterName = QStringLiteral("Alle Orte");
   Form->FilterSpeichernMenuClick(3);
 
   TMenuFilter* slot = Form->FormFilterManager().MenuFilters().Items(2);

@@ -7,6 +7,7 @@
 #include "support/TestDatabase.h"
 
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 
 namespace {
@@ -71,7 +72,34 @@ TEST(noxFormServices, DefaultQuestionsInSilentModeOpenNoBoxAndTakeTheSafeAnswer)
   EXPECT_FALSE(noxFormServices().AskYesNo(QStringLiteral("Löschen?"), QStringLiteral("Achtung!")));
   EXPECT_EQ(noxFormServices().AskYesNoCancel(QStringLiteral("Überschreiben?"), QStringLiteral("Achtung!")),
             TnoxAntwort::Abbrechen);
+  EXPECT_TRUE(noxFormServices()
+                  .AskText(QStringLiteral("Name der Filterung:"), QStringLiteral("Filterung speichern"), QStringLiteral("Alt"))
+                  .isEmpty());
   EXPECT_FALSE(none.Shown());
+}
+
+// The text question offers the current text; OK gives the typed text, Cancel the empty one.
+TEST(noxFormServices, DefaultTextQuestionGivesTheTypedTextOrNothing)
+{
+  ResetFormServices();
+  TnoxGlobals session;
+  TUseSession use(session);
+  for (const bool accept : {true, false}) {
+    QString offered;
+    TModalDriver driver([&](QWidget* dialog) {
+      auto* input = qobject_cast<QInputDialog*>(dialog);
+      ASSERT_NE(input, nullptr);
+      offered = input->textValue();
+      input->setTextValue(QStringLiteral("Neu"));
+      accept ? input->accept() : input->reject();
+    });
+    const QString answer =
+        noxFormServices().AskText(QStringLiteral("Name der Filterung:"), QStringLiteral("Filterung speichern"),
+                                  QStringLiteral("Alt"));
+    EXPECT_TRUE(driver.Shown());
+    EXPECT_EQ(offered, QStringLiteral("Alt"));
+    EXPECT_EQ(answer, accept ? QStringLiteral("Neu") : QString());
+  }
 }
 
 } // namespace
