@@ -4,6 +4,8 @@
 #include <QtCore/QLocale>
 #include <QtWidgets/QApplication>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
   QApplication app(argc, argv);
@@ -15,6 +17,8 @@ int main(int argc, char* argv[])
   noxGlobals = &session;
   // The framework's windows reach error translation, messages and the script editor through hooks.
   InstallShellFormServices();
-  // The main window, login and start-up join here as they are built.
+  // The main window, login and start-up join here as they are built. Until then whoever starts the
+  // program learns why no window opens.
+  std::fputs("Mirandol: Anmeldung und Hauptfenster sind noch nicht gebaut; das Programm endet hier.\n", stderr);
   return 0;
 }
