@@ -132,11 +132,7 @@ void TProtokollForm::SetQuickWhere(TQuickFilter filter)
 void TProtokollForm::ApplyQuickFilter(TQuickFilter filter)
 {
   SetQuickWhere(filter);
-  try {
-    RefreshList();
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
-  }
+  TryRefreshList();
   SelectListItem(ListModel().rowCount() > 0 ? ListModel().ID(0) : -1);
   ListViewClick();
 }
@@ -161,11 +157,7 @@ void TProtokollForm::AuswahlAufhebenActionExecute()
   FormFilterManager().HistoryFilters().SetCurrentNone();
   SetCaption(QString());
   ActiveItem = -1;
-  try {
-    RefreshList();
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
-  }
+  TryRefreshList();
   ListViewClick();
   SetListColor(false);
   UpdateHistoryActions();
@@ -184,11 +176,7 @@ void TProtokollForm::FilterAuswahlActionExecute()
   ListQuerySQLWhere = OwnEntriesWhere(fOwnFilterForm->GetSQLWhere(), noxGlobals->Username());
   SetListColor(true);
   ActiveItem = -1;
-  try {
-    RefreshList();
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
-  }
+  TryRefreshList();
   ListViewClick();
 }
 

@@ -182,6 +182,17 @@ QSqlQuery TnoxDisplayForm::OpenListQuery()
   return RunListQuery(fListQueryStatement, inMemory);
 }
 
+bool TnoxDisplayForm::TryRefreshList()
+{
+  try {
+    RefreshList();
+    return true;
+  } catch (const std::exception& e) {
+    ShowDatabaseError(e);
+    return false;
+  }
+}
+
 void TnoxDisplayForm::RefreshList()
 {
   fModel->BeginFill();
@@ -358,12 +369,8 @@ void TnoxDisplayForm::FilterAuswahlActionExecute()
   SetListColor(true);
   ListQuerySQLWhere = FilterForm->GetSQLWhere();
   ActiveItem = -1;
-  try {
-    RefreshList();
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
+  if (!TryRefreshList())
     return;
-  }
   ListViewClick();
   history.Add(std::make_unique<TMenuFilter>(QString(), fListQueryStatement, nullptr, nullptr, fListQueryCurrentID, -1,
                                             fFormFilterManager->KeepCRLF()));
@@ -380,11 +387,7 @@ void TnoxDisplayForm::AuswahlAufhebenActionExecute()
   }
   ListQuerySQLWhere.clear();
   ActiveItem = -1;
-  try {
-    RefreshList();
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
-  }
+  TryRefreshList();
   ListViewClick();
   SetListColor(false);
   ListView->setFocus();
@@ -499,11 +502,7 @@ void TnoxDisplayForm::showEvent(QShowEvent* event)
   if (fShown)
     return;
   fShown = true;
-  try {
-    RefreshList();
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
-  }
+  TryRefreshList();
   SelectListItem(ActiveItem);
   ListViewClick();
 }

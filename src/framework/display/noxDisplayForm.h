@@ -37,6 +37,8 @@ public:
   void InitFilterMenus(const QString& fileName);
   void SetParameter(int id);
   virtual void RefreshList();
+  // Refreshes the list; a failure is shown and gives false.
+  bool TryRefreshList();
   // Runs the list statement on the in-memory copy or the database; errors propagate.
   QSqlQuery OpenListQuery();
   void SelectListItem(int id);

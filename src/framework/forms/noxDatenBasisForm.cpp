@@ -553,14 +553,7 @@ TnoxDatenBasisForm::TTransferResult TnoxDatenBasisForm::Transfer(TTransferStep s
     for (QWidget* control : BindableControls())
       TransferControl(control, step, state);
   } catch (const std::exception&) {
-    const std::exception_ptr failure = std::current_exception();
-    Report([failure] {
-      try {
-        std::rethrow_exception(failure);
-      } catch (const std::exception& raised) {
-        noxFormServices().ShowDatabaseError(QString(), raised);
-      }
-    });
+    ReportCurrentError(QString());
     return TTransferResult::Failed;
   }
   if (step == TTransferStep::Compare && state.Conflict) {
@@ -791,6 +784,20 @@ void TnoxDatenBasisForm::Report(std::function<void()> show)
     show();
 }
 
+// Called inside a catch block: the error being handled is shown, after the prefix, once reports may be
+// shown.
+void TnoxDatenBasisForm::ReportCurrentError(const QString& prefix)
+{
+  const std::exception_ptr failure = std::current_exception();
+  Report([failure, prefix] {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& raised) {
+      noxFormServices().ShowDatabaseError(prefix, raised);
+    }
+  });
+}
+
 void TnoxDatenBasisForm::ReportMessage(const QString& text)
 {
   Report([this, text] { ShowMessage(text); });
@@ -835,14 +842,7 @@ TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveInTransactionDeferred()
     }
     transaction.Commit();
   } catch (const std::exception&) {
-    const std::exception_ptr failure = std::current_exception();
-    Report([failure] {
-      try {
-        std::rethrow_exception(failure);
-      } catch (const std::exception& raised) {
-        noxFormServices().ShowDatabaseError(QStringLiteral("Datenbankfehler: \n\n"), raised);
-      }
-    });
+    ReportCurrentError(QStringLiteral("Datenbankfehler: \n\n"));
     return TSaveResult::StayOpen;
   }
   return TSaveResult::CloseOK;

@@ -143,6 +143,7 @@ private:
   TSaveResult SaveInTransactionDeferred();
   void Report(std::function<void()> show);
   void ReportMessage(const QString& text);
+  void ReportCurrentError(const QString& prefix);
   void ReadRecord(bool forUpdate);
   QSqlRecord EmptyRecord() const;
   void ApplyUpdate();
