@@ -30,8 +30,10 @@ void TRatioReporter::ReportRuns(const std::vector<Run>& runs)
   for (const Run& run : runs) {
     const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
     const bool single = run.run_type == Run::RT_Iteration && run.iterations > 0 && run.repetitions <= 1;
-    if (median || single)
-      fTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
+    if (median || single) {
+      fCpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      fRealTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
   }
   ConsoleReporter::ReportRuns(runs);
 }
@@ -41,9 +43,10 @@ void TRatioReporter::Finalize()
   ConsoleReporter::Finalize();
   std::printf("\n%-40s %-40s %8s %8s\n", "measured", "baseline", "ratio", "goal");
   for (const TBenchRatio& ratio : fRatios) {
-    const auto measured = fTimes.find(ratio.Measured);
-    const auto baseline = fTimes.find(ratio.Baseline);
-    if (measured == fTimes.end() || baseline == fTimes.end() || baseline->second <= 0)
+    const std::map<std::string, double>& times = ratio.RealTime ? fRealTimes : fCpuTimes;
+    const auto measured = times.find(ratio.Measured);
+    const auto baseline = times.find(ratio.Baseline);
+    if (measured == times.end() || baseline == times.end() || baseline->second <= 0)
       continue;
     const double value = measured->second / baseline->second;
     const bool met = value <= ratio.Goal;
@@ -59,7 +62,8 @@ int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios)
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   benchmark::Initialize(&argc, argv);
   TBenchSession session;
-  // Ratios are taken on CPU time, which the load of other processes on the machine disturbs least.
+  // Ratios are taken on CPU time, which the load of other processes on the machine disturbs least,
+  // unless a ratio asks for wall-clock time.
   TRatioReporter reporter(std::move(ratios));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

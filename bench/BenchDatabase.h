@@ -28,6 +28,9 @@ struct TBenchRatio
   std::string Measured;
   std::string Baseline;
   double Goal; // the measured case may cost at most this multiple of the baseline
+  // Compares wall-clock times (manual times where the cases set them) instead of CPU times: for
+  // cases whose cost lies on the server.
+  bool RealTime = false;
 };
 
 class TRatioReporter : public benchmark::ConsoleReporter
@@ -41,7 +44,8 @@ public:
 
 private:
   std::vector<TBenchRatio> fRatios;
-  std::map<std::string, double> fTimes;
+  std::map<std::string, double> fCpuTimes;
+  std::map<std::string, double> fRealTimes;
   bool fAllMet = true;
 };
 

@@ -1,8 +1,9 @@
 -- Columns and rows of engagements that the database keeps.
 
 -- Derived columns of an engagement row:
---  * SW, the play-week key of TerminVon in the country of the cinema's town (so that
---    "UPDATE Einsatz SET SW = SW" recomputes it after a country's offset changed);
+--  * SW, the play-week key of TerminVon in the country of the cinema's town, recomputed by every
+--    update but the upkeep of the invoice state (so that "UPDATE Einsatz SET SW = SW" recomputes it
+--    after a country's offset changed);
 --  * Bearbeitungsdatum, the time of the last change made by a user;
 --  * FirmaID, the booking company, when the program leaves it empty: the film's distributor when
 --    that record is one of the own companies, otherwise the main company;
@@ -11,7 +12,22 @@ CREATE FUNCTION trg_einsatz_before() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
   v_land integer;
+  v_neu Einsatz;
+  v_alt Einsatz;
 BEGIN
+  -- What the statement changed, the columns the database keeps itself aside. An update of the
+  -- invoice state alone (its upkeep by the print jobs) leaves everything else as it is.
+  IF TG_OP = 'UPDATE' THEN
+    v_neu := NEW;
+    v_alt := OLD;
+    v_neu.ReStatus := NULL; v_neu.ReTBDruckID := NULL; v_neu.SW := NULL; v_neu.Bearbeitungsdatum := NULL;
+    v_alt.ReStatus := NULL; v_alt.ReTBDruckID := NULL; v_alt.SW := NULL; v_alt.Bearbeitungsdatum := NULL;
+    IF v_neu *= v_alt
+       AND (NEW.ReStatus IS DISTINCT FROM OLD.ReStatus OR NEW.ReTBDruckID IS DISTINCT FROM OLD.ReTBDruckID) THEN
+      RETURN NEW;
+    END IF;
+  END IF;
+
   SELECT b.VerleihlandID INTO v_land
   FROM Theater t
   JOIN Adresse a ON a.AdresseID = t.AdresseID
@@ -35,10 +51,14 @@ BEGIN
   END IF;
 
   -- The invoice state follows the print jobs; its upkeep is no user change.
-  IF TG_OP = 'INSERT'
-     OR (to_jsonb(NEW) - ARRAY['restatus', 'retbdruckid', 'sw', 'bearbeitungsdatum'])
-        IS DISTINCT FROM (to_jsonb(OLD) - ARRAY['restatus', 'retbdruckid', 'sw', 'bearbeitungsdatum']) THEN
+  IF TG_OP = 'INSERT' THEN
     NEW.Bearbeitungsdatum := localtimestamp;
+  ELSE
+    v_neu := NEW;
+    v_neu.ReStatus := NULL; v_neu.ReTBDruckID := NULL; v_neu.SW := NULL; v_neu.Bearbeitungsdatum := NULL;
+    IF NOT v_neu *= v_alt THEN
+      NEW.Bearbeitungsdatum := localtimestamp;
+    END IF;
   END IF;
   RETURN NEW;
 END $$;

@@ -12,6 +12,15 @@ LANGUAGE sql VOLATILE AS $$
     hashtext(extract(year FROM aBelegdatum)::integer::text || '/' || COALESCE(aVerleihID::text, '*')))
 $$;
 
+-- The invoice documents of a range are read by the year of their document date, in the form of
+-- the two indexes below: whole-year ranges by number, per-distributor ranges by distributor and
+-- number. A search through every print job would cost more than all else a number needs. The
+-- predicates keep the literal kinds of fnIstRechnungsart, which the planner inlines and matches.
+CREATE INDEX IX_TBDruck_Rechnungsjahr
+  ON TBDruck ((extract(year FROM Belegdatum)::integer), Rechnungsnummer) WHERE Art IN (8, 9, 11);
+CREATE INDEX IX_TBDruck_Rechnungsjahr_Verleih
+  ON TBDruck ((extract(year FROM Belegdatum)::integer), VerleihID, Rechnungsnummer) WHERE Art IN (8, 9, 11);
+
 -- True when an invoice document of the range carries the number (cancelled ones included);
 -- with aOhneEinsatzID, documents of that engagement do not count.
 CREATE FUNCTION fnRechnungsnummerVergeben(aBelegdatum date, aVerleihID integer, aNummer integer,
@@ -21,33 +30,60 @@ LANGUAGE sql STABLE AS $$
   SELECT EXISTS (
     SELECT 1 FROM TBDruck t
     WHERE t.Rechnungsnummer = aNummer AND fnIstRechnungsart(t.Art)
-      AND (aOhneEinsatzID IS NULL OR t.EinsatzID <> aOhneEinsatzID)
-      AND t.Belegdatum >= date_trunc('year', aBelegdatum)::date
-      AND t.Belegdatum < (date_trunc('year', aBelegdatum) + interval '1 year')::date
-      AND (aVerleihID IS NULL OR t.VerleihID = aVerleihID))
+      AND extract(year FROM t.Belegdatum)::integer = extract(year FROM aBelegdatum)::integer
+      AND (aVerleihID IS NULL OR t.VerleihID = aVerleihID)
+      AND (aOhneEinsatzID IS NULL OR t.EinsatzID <> aOhneEinsatzID))
+$$;
+
+-- True when a cancellation invoice of the range cancels the document.
+CREATE FUNCTION fnRechnungStorniert(aTBDruckID integer, aJahr integer, aVerleihID integer)
+RETURNS boolean
+LANGUAGE sql STABLE AS $$
+  SELECT EXISTS (
+    SELECT 1 FROM TBDruck s
+    WHERE s.StornierteTBDruckID = aTBDruckID AND fnIstStornorechnungsart(s.Art)
+      AND extract(year FROM s.Belegdatum)::integer = aJahr
+      AND (aVerleihID IS NULL OR s.VerleihID = aVerleihID))
 $$;
 
 -- The proposed next number of the range: the highest number among the invoice documents that no
 -- cancellation invoice of the same range cancels, plus the smallest step that reaches a number no
--- document of the range carries. Locks the range first.
+-- document of the range carries. Locks the range first. The documents are read from the highest
+-- number down and the first one not cancelled ends the search.
 CREATE FUNCTION fnNextRechnungsnummer(aBelegdatum date, aVerleihID integer)
 RETURNS integer
 LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
-  v_von date := date_trunc('year', aBelegdatum)::date;
-  v_bis date := (date_trunc('year', aBelegdatum) + interval '1 year')::date;
-  v_nummer integer;
+  v_jahr integer := extract(year FROM aBelegdatum)::integer;
+  v_beleg record;
+  v_nummer integer := 0;
 BEGIN
   PERFORM fnRechnungsnummerSperren(aBelegdatum, aVerleihID);
-  SELECT COALESCE(max(t.Rechnungsnummer), 0) INTO v_nummer
-  FROM TBDruck t
-  WHERE fnIstRechnungsart(t.Art) AND t.Belegdatum >= v_von AND t.Belegdatum < v_bis
-    AND (aVerleihID IS NULL OR t.VerleihID = aVerleihID)
-    AND NOT EXISTS (
-      SELECT 1 FROM TBDruck s
-      WHERE fnIstStornorechnungsart(s.Art) AND s.StornierteTBDruckID = t.TBDruckID
-        AND s.Belegdatum >= v_von AND s.Belegdatum < v_bis
-        AND (aVerleihID IS NULL OR s.VerleihID = aVerleihID));
+  IF aVerleihID IS NULL THEN
+    FOR v_beleg IN
+      SELECT t.TBDruckID, t.Rechnungsnummer FROM TBDruck t
+      WHERE fnIstRechnungsart(t.Art) AND extract(year FROM t.Belegdatum)::integer = v_jahr
+        AND t.Rechnungsnummer IS NOT NULL
+      ORDER BY t.Rechnungsnummer DESC
+    LOOP
+      IF NOT fnRechnungStorniert(v_beleg.TBDruckID, v_jahr, NULL) THEN
+        v_nummer := v_beleg.Rechnungsnummer;
+        EXIT;
+      END IF;
+    END LOOP;
+  ELSE
+    FOR v_beleg IN
+      SELECT t.TBDruckID, t.Rechnungsnummer FROM TBDruck t
+      WHERE fnIstRechnungsart(t.Art) AND extract(year FROM t.Belegdatum)::integer = v_jahr
+        AND t.VerleihID = aVerleihID AND t.Rechnungsnummer IS NOT NULL
+      ORDER BY t.Rechnungsnummer DESC
+    LOOP
+      IF NOT fnRechnungStorniert(v_beleg.TBDruckID, v_jahr, aVerleihID) THEN
+        v_nummer := v_beleg.Rechnungsnummer;
+        EXIT;
+      END IF;
+    END LOOP;
+  END IF;
   LOOP
     v_nummer := v_nummer + 1;
     EXIT WHEN NOT fnRechnungsnummerVergeben(aBelegdatum, aVerleihID, v_nummer);

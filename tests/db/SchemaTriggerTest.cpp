@@ -128,6 +128,37 @@ TEST_F(TSchemaTrigger, InvoiceJobsCarryNumberAndDriveInvoiceState)
   EXPECT_TRUE(Holds(QStringLiteral("SELECT StornierteTBDruckID IS NULL FROM TBDruck WHERE TBDruckID = ?"), {zweites}));
 }
 
+// The edit time moves with what a user changes, not with what the database keeps itself; the history
+// records every written version all the same.
+TEST_F(TSchemaTrigger, EditTimeMovesWithUserChangesOnly)
+{
+  const int einsatz = NewEinsatz(fFilmID, fCinema, 450, 1, QStringLiteral("2026-03-05"));
+  struct TCase
+  {
+    const char* Sql;
+    bool Moves;
+    int HistoryRows; // rows the statement adds to the history
+  };
+  const TCase cases[] = {
+      {"INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 8)", false, 1}, // invoice state
+      {"UPDATE Einsatz SET SW = SW WHERE EinsatzID = ?", false, 0},
+      {"UPDATE Einsatz SET Notiz = 'neu' WHERE EinsatzID = ?", true, 1},
+      {"UPDATE Einsatz SET Notiz = 'NEU' WHERE EinsatzID = ?", true, 1}, // case counts
+      {"UPDATE Einsatz SET Rechnungsnummer = 5, ReStatus = 2 WHERE EinsatzID = ?", true, 1},
+  };
+  for (const TCase& c : cases) {
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Bearbeitungsdatum = '2000-01-01' WHERE EinsatzID = ?"), {einsatz});
+    const int before = ExecSQL(QStringLiteral("SELECT count(*) FROM backup.Einsatz WHERE EinsatzID = ?"), {einsatz});
+    ExecSQLCommand(QString::fromLatin1(c.Sql), {einsatz});
+    EXPECT_EQ(Holds(QStringLiteral("SELECT Bearbeitungsdatum > '2000-01-01' FROM Einsatz WHERE EinsatzID = ?"), {einsatz}),
+              c.Moves)
+        << c.Sql;
+    EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM backup.Einsatz WHERE EinsatzID = ?"), {einsatz}) - before,
+              c.HistoryRows)
+        << c.Sql;
+  }
+}
+
 TEST_F(TSchemaTrigger, DunningJobKeepsOperatorKeyAndTouchesNoEngagement)
 {
   const int einsatz = NewEinsatz(fFilmID, fCinema, 500, 1, QStringLiteral("2026-03-05"));

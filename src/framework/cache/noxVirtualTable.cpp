@@ -11,6 +11,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -260,7 +261,7 @@ void TnoxVirtualTable::CheckLoadable() const
 {
   if (!fConnection || !FContainer)
     throw ENoxError(QStringLiteral("Keine Connection in Virtual Table ") + objectName());
-  if (FSQL.trimmed().isEmpty())
+  if (std::all_of(FSQL.cbegin(), FSQL.cend(), [](QChar c) { return c.isSpace(); }))
     throw ENoxError(QStringLiteral("Kein SQL in Virtual Table ") + objectName());
 }
 
@@ -268,11 +269,13 @@ bool TnoxVirtualTable::Load()
 {
   const noxReloadType mode = FReloadType;
   FReloadType = rtUndefined;
-  if (mode != rtFull && mode != rtPartial)
-    return false;
   try {
     CheckLoadable();
+    // Every load switches the filter off, also one that finds nothing to load: a reader sets its
+    // filter again after each sync.
     fFiltered = false;
+    if (mode != rtFull && mode != rtPartial)
+      return false;
     // Without a key column the changed rows cannot be found in the copy: reload it whole.
     if (mode == rtFull || IDColumnOf(fColumns) < 0)
       LoadFull();

@@ -38,8 +38,10 @@ public:
   // Every reader calls this first; the caller text names the reader in the sync log. A reader that
   // has just changed a master record forces the reload.
   bool Sync(const QString& callerText, bool forceReload);
-  // Loads by the chosen mode and sets the mode back to rtUndefined; true for a full load. On failure
-  // the copy keeps its rows, the mode is reset and the next decision is a full load.
+  // Loads by the chosen mode (rtNone and rtUndefined load nothing) and sets the mode back to
+  // rtUndefined; true for a full load. Whatever the mode, it raises without connection or SELECT and
+  // switches the filter off. On failure the copy keeps its rows, the mode is reset and the next
+  // decision is a full load.
   bool Load();
   // Empties the copy and sets the mode rtUndefined; `Loaded` keeps its value.
   void Reset();

@@ -12,15 +12,20 @@
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QProgressBar>
 
+#include <algorithm>
 #include <atomic>
-#include <cstdlib>
+#include <charconv>
 
 namespace {
 
 std::atomic<int> gMemoryCounter{0};
 
-const QString kChangeQuery =
-    QStringLiteral("SELECT Tabelle, LetzteLoeschzeit, LetzteChangeUID FROM procRefreshLoeschzeit()");
+// The rows of procRefreshLoeschzeit in their order, as one text: libpq would spend more on taking
+// apart one row per table than the rest of a sync costs.
+const QByteArray kChangeQuery = QByteArrayLiteral(
+    "SELECT string_agg(concat(LetzteChangeUID, ' ', octet_length(Tabelle), ' ', Tabelle, ' ', LetzteLoeschzeit), "
+    "chr(10) ORDER BY n) "
+    "FROM procRefreshLoeschzeit() WITH ORDINALITY AS r(Tabelle, LetzteLoeschzeit, LetzteChangeUID, n)");
 
 QString Key(const QString& tableName)
 {
@@ -59,6 +64,7 @@ void TnoxVirtualTableContainer::Register(TnoxVirtualTable* copy)
   const QString key = Key(copy->TableName());
   if (!fTables.contains(key))
     fTables.insert(key, copy);
+  fLastAnswer.reset();
 }
 
 void TnoxVirtualTableContainer::Unregister(TnoxVirtualTable* copy)
@@ -69,6 +75,7 @@ void TnoxVirtualTableContainer::Unregister(TnoxVirtualTable* copy)
     else
       ++it;
   }
+  fLastAnswer.reset();
 }
 
 TnoxVirtualTable* TnoxVirtualTableContainer::Find(const QString& tableName) const
@@ -104,36 +111,52 @@ qint64 TnoxVirtualTableContainer::ElapsedMs(std::chrono::steady_clock::time_poin
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
 }
 
-void TnoxVirtualTableContainer::Log(int verbosity, const QString& entry)
+void TnoxVirtualTableContainer::StampLog(char16_t* time)
 {
-  if (FLogVerbosity < verbosity)
-    return;
-  const QDateTime now = LocalNow();
-  if (FCurrentLogDay != now.date()) {
+  constexpr qint64 msPerDay = 24 * 60 * 60 * 1000;
+  constexpr qint64 julianDayOf1970 = 2440588;
+  const qint64 now = LocalMSecsSinceEpoch();
+  const qint64 day = now >= 0 ? now / msPerDay : (now + 1) / msPerDay - 1;
+  const QDate today = QDate::fromJulianDay(julianDayOf1970 + day);
+  if (FCurrentLogDay != today) {
     FLogList.append(QString());
-    FLogList.append(QStringLiteral("*** ") + now.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" ***"));
+    FLogList.append(QStringLiteral("*** ") + today.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" ***"));
     FLogList.append(QStringLiteral("*******************"));
     FLogList.append(QString());
-    FCurrentLogDay = now.date();
+    FCurrentLogDay = today;
   }
-  const QTime time = now.time();
-  FLogList.append(QString::asprintf("%02d:%02d:%02d.%03d: ", time.hour(), time.minute(), time.second(), time.msec())
-                  + entry);
+  // Written digit by digit: a formatting routine would cost a sync more than all else it does on
+  // the client.
+  const qint64 ms = now - day * msPerDay;
+  const auto put = [&time](qint64 value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+      time[i] = char16_t(u'0' + value % 10);
+    time += digits;
+  };
+  put(ms / 3600000, 2);
+  *time++ = u':';
+  put(ms / 60000 % 60, 2);
+  *time++ = u':';
+  put(ms / 1000 % 60, 2);
+  *time++ = u'.';
+  put(ms % 1000, 3);
+  *time++ = u':';
+  *time = u' ';
 }
 
-// The local time for the log, for its text and day headers only. Asking the C library for the local time looks at the time-zone file
-// on every call, which would cost a sync more than its round trip; the offset to UTC is therefore
-// taken once a minute.
-QDateTime TnoxVirtualTableContainer::LocalNow()
+// The local wall-clock time for the log, for its text and day headers only. Asking the C library
+// for the local time looks at the time-zone file on every call, which would cost a sync more than
+// its round trip; the offset to UTC is therefore taken once a minute.
+qint64 TnoxVirtualTableContainer::LocalMSecsSinceEpoch()
 {
   const auto now = std::chrono::steady_clock::now();
-  const QDateTime utc = QDateTime::currentDateTimeUtc();
   if (!fOffsetTakenAt || now - *fOffsetTakenAt > std::chrono::minutes(1)) {
     fUtcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
     fOffsetTakenAt = now;
   }
-  // The local wall-clock fields, kept as UTC so that formatting them asks no time zone either.
-  return utc.addSecs(fUtcOffsetSeconds);
+  const auto utc = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  return utc.count() + qint64(fUtcOffsetSeconds) * 1000;
 }
 
 void TnoxVirtualTableContainer::SetLogVerbosity(int level)
@@ -175,28 +198,63 @@ bool TnoxVirtualTableContainer::GlobalSync(TnoxVirtualTable* caller, const QStri
   return lastFull;
 }
 
-std::vector<TnoxVirtualTableContainer::TChangeRow> TnoxVirtualTableContainer::ReadChanges(TnoxVirtualTable* caller)
+const std::vector<TnoxVirtualTableContainer::TChangeRow>& TnoxVirtualTableContainer::ReadChanges(TnoxVirtualTable* caller)
 {
   const auto start = std::chrono::steady_clock::now();
   if (!fConnection && caller)
     fConnection = caller->Connection();
   if (!fConnection)
     throw ENoxError(QStringLiteral("Keine Connection für die Abfrage der geänderten Tabellen."));
-  std::vector<TChangeRow> rows;
   const TnoxPgResult result(*fConnection, kChangeQuery);
-  for (int row = 0; row < result.Rows(); ++row) {
-    QDateTime deleted;
-    if (!result.IsNull(row, 1)) {
-      QByteArray iso(result.Value(row, 1));
-      if (iso.size() > 10 && iso.at(10) == ' ')
-        iso[10] = 'T';
-      deleted = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
-    }
-    rows.push_back({QString::fromUtf8(result.Value(row, 0)), deleted,
-                    std::strtoull(result.Value(row, 2), nullptr, 10)});
+  const QByteArrayView answer = result.Rows() > 0 && !result.IsNull(0, 0)
+                                    ? QByteArrayView(result.Value(0, 0), result.Length(0, 0))
+                                    : QByteArrayView();
+  if (!fLastAnswer || *fLastAnswer != answer) {
+    fLastAnswer.reset();
+    ParseChanges(answer);
+    fLastAnswer = answer.toByteArray();
   }
   Log(3, QStringLiteral("  Dauer ChangeProc: ") + QString::number(ElapsedMs(start)) + QStringLiteral("ms"));
-  return rows;
+  return fLastRows;
+}
+
+// One line per table: "<change number> <bytes of the name> <name> <deletion time or nothing>".
+void TnoxVirtualTableContainer::ParseChanges(QByteArrayView answer)
+{
+  const auto malformed = [] {
+    return ENoxError(QStringLiteral("Die Abfrage der geänderten Tabellen lieferte eine unerwartete Antwort."));
+  };
+  const auto number = [&](const char*& at, const char* end) {
+    quint64 value = 0;
+    const auto [next, error] = std::from_chars(at, end, value);
+    if (error != std::errc() || next == end || *next != ' ')
+      throw malformed();
+    at = next + 1;
+    return value;
+  };
+  std::vector<TChangeRow> rows;
+  const char* at = answer.data();
+  const char* const end = at + answer.size();
+  while (at < end) {
+    TChangeRow row;
+    row.LetzteChangeUID = number(at, end);
+    const quint64 length = number(at, end);
+    if (length >= quint64(end - at) || at[length] != ' ')
+      throw malformed();
+    row.Tabelle = QString::fromUtf8(at, qsizetype(length));
+    at += length + 1;
+    const char* lineEnd = std::find(at, end, '\n');
+    if (lineEnd > at) {
+      QByteArray iso(at, lineEnd - at);
+      if (iso.size() > 10 && iso.at(10) == ' ')
+        iso[10] = 'T';
+      row.LetzteLoeschzeit = QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs);
+    }
+    at = lineEnd == end ? end : lineEnd + 1;
+    row.Copy = row.Tabelle.isEmpty() ? nullptr : Find(row.Tabelle);
+    rows.push_back(std::move(row));
+  }
+  fLastRows = std::move(rows);
 }
 
 bool TnoxVirtualTableContainer::SyncChanges(const std::vector<TChangeRow>& rows, QProgressBar* progressBar)
@@ -224,7 +282,7 @@ bool TnoxVirtualTableContainer::SyncChanges(const std::vector<TChangeRow>& rows,
 // succeeded; a failed load leaves the copy marked for a full reload by the next sync.
 bool TnoxVirtualTableContainer::SyncOne(const TChangeRow& row)
 {
-  TnoxVirtualTable* copy = row.Tabelle.isEmpty() ? nullptr : Find(row.Tabelle);
+  TnoxVirtualTable* copy = row.Copy;
   if (!copy)
     throw ENoxError(QStringLiteral("Keine Virtual Table für die Tabelle ") + row.Tabelle);
   if (copy->Loaded() && !copy->LoadFailed() && !Earlier(copy->MerkDeleteTime(), row.LetzteLoeschzeit))

@@ -4,11 +4,15 @@
 // rows, or everything. All copies live in one in-memory SQLite connection that the container owns.
 // It also keeps a log of every sync with selectable verbosity.
 
+#include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
 #include <QtCore/QDateTime>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringBuilder>
 #include <QtCore/QStringList>
+#include <QtCore/QStringView>
 
 #include <chrono>
 #include <optional>
@@ -46,7 +50,17 @@ public:
   // of the first row; -1 when no copy is registered under that name. No sync first.
   int ExecVirtualSQL(const QString& sql) const;
 
-  void Log(int verbosity, const QString& entry);
+  // Adds an entry when the verbosity reaches its level. The entry may be a string expression
+  // (a + b + c): it is put together only when it is logged.
+  template <typename Text>
+  void Log(int verbosity, const Text& entry)
+  {
+    if (FLogVerbosity < verbosity)
+      return;
+    char16_t time[kLogTimeLength];
+    StampLog(time);
+    FLogList.append(QStringView(time, kLogTimeLength) % entry);
+  }
   int LogVerbosity() const { return FLogVerbosity; }
   void SetLogVerbosity(int level);
   QStringList& LogList() { return FLogList; }
@@ -66,19 +80,29 @@ public:
 private:
   struct TChangeRow
   {
+    TnoxVirtualTable* Copy = nullptr; // the copy registered under the table name, if any
     QString Tabelle;
     QDateTime LetzteLoeschzeit;
     quint64 LetzteChangeUID = 0;
   };
 
-  std::vector<TChangeRow> ReadChanges(TnoxVirtualTable* caller);
+  // Writes "hh:mm:ss.zzz: " for a new entry, after the day header when the day is new.
+  static constexpr int kLogTimeLength = 14;
+  void StampLog(char16_t* time);
+  const std::vector<TChangeRow>& ReadChanges(TnoxVirtualTable* caller);
+  void ParseChanges(QByteArrayView answer);
   bool SyncChanges(const std::vector<TChangeRow>& rows, QProgressBar* progressBar);
   bool SyncOne(const TChangeRow& row);
   void LoadCaller(TnoxVirtualTable* caller);
   static qint64 ElapsedMs(std::chrono::steady_clock::time_point since);
-  QDateTime LocalNow();
+  qint64 LocalMSecsSinceEpoch();
 
   QMap<QString, TnoxVirtualTable*> fTables; // case-folded table name -> copy
+  // The change query's answer of the last sync and the rows read from it. Most syncs get the same
+  // answer as the one before and read nothing; registering or removing a copy makes the next sync
+  // read the answer again.
+  std::optional<QByteArray> fLastAnswer;
+  std::vector<TChangeRow> fLastRows;
   QString fMemoryName;
   const TnoxGlobals* fConnection = nullptr;
   std::optional<std::chrono::steady_clock::time_point> FLastSyncTime;

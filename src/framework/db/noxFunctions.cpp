@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -71,7 +72,10 @@ struct TFirstValue
 TFirstValue FirstValue(const QString& sql, const QVariantList& params, bool withTypeOid = false)
 {
   TSqlWaitCursor cursor;
-  QSqlQuery query = RunQuery(sql, params);
+  TnoxGlobals& session = Session();
+  // The value is read before anything else can run on the session's value query.
+  std::optional<QSqlQuery> own;
+  QSqlQuery& query = params.isEmpty() ? session.RunForValue(sql) : own.emplace(session.Run(sql, params));
   TFirstValue result;
   if (!query.next())
     return result;
@@ -118,6 +122,8 @@ int ExecSQL(const QString& sql, const QVariantList& params)
     return field.Value.toBool() ? 1 : 0;
   if (type == QMetaType::Double || type == QMetaType::Float)
     return static_cast<int>(std::trunc(field.Value.toDouble()));
+  if (type == QMetaType::Int)
+    return field.Value.toInt();
   return static_cast<int>(field.Value.toLongLong());
 }
 

@@ -97,6 +97,7 @@ TnoxGlobals::TnoxGlobals()
   fDatabase = std::make_unique<QSqlDatabase>();
   fExecQuery = std::make_unique<QSqlQuery>();
   KDMDialogMerker = TKDMDialogMerker();
+  fValueQuery = std::make_unique<QSqlQuery>();
 }
 
 TnoxGlobals::~TnoxGlobals()
@@ -183,6 +184,9 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
   *fDatabase = QSqlDatabase::database(name, false);
   fSavepoints.clear();
   *fExecQuery = QSqlQuery(Connection());
+  // Not forward only: the driver then reads the whole result at once, so that the connection is
+  // idle again when the value has been read, although the query lives on.
+  *fValueQuery = QSqlQuery(Connection());
 
   // German date literals are read day first; ISO comes back. The computer name identifies the
   // workstation in the server's views of sessions and in the history columns.
@@ -205,6 +209,7 @@ void TnoxGlobals::Disconnect()
   if (fConnectionName.isEmpty())
     return;
   *fExecQuery = QSqlQuery();
+  *fValueQuery = QSqlQuery();
   fDatabase->close();
   *fDatabase = QSqlDatabase();
   QSqlDatabase::removeDatabase(fConnectionName);
@@ -244,6 +249,20 @@ QSqlQuery TnoxGlobals::Run(const QString& sql, const QVariantList& params) const
     throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
   QSqlQuery query(Connection());
   query.setForwardOnly(true);
+  Exec(query, sql, params);
+  return query;
+}
+
+QSqlQuery& TnoxGlobals::RunForValue(const QString& sql) const
+{
+  if (fConnectionName.isEmpty())
+    throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+  Exec(*fValueQuery, sql, {});
+  return *fValueQuery;
+}
+
+void TnoxGlobals::Exec(QSqlQuery& query, const QString& sql, const QVariantList& params) const
+{
   bool ok = false;
   if (params.isEmpty()) {
     ok = query.exec(sql);
@@ -262,7 +281,6 @@ QSqlQuery TnoxGlobals::Run(const QString& sql, const QVariantList& params) const
       text = error.text().trimmed();
     throw ENoxDatabaseError(text, error.nativeErrorCode(), error.databaseText(), sql);
   }
-  return query;
 }
 
 // ---- transactions ------------------------------------------------------------------------

@@ -60,6 +60,10 @@ public:
   // Runs a statement on this session's connection and returns the query positioned before its
   // first row (forward only). Values are bound to "?" markers. Raises ENoxDatabaseError.
   QSqlQuery Run(const QString& sql, const QVariantList& params = {}) const;
+  // Runs a statement without parameters whose result is read at once, on a query the session keeps
+  // for this: creating and dropping a query costs more than the rest of a one-value read on the
+  // client. The result stays readable until the next call. Raises as Run does.
+  QSqlQuery& RunForValue(const QString& sql) const;
 
   // ---- transactions (process-wide on the one connection) -----------------------------------
   // Returns true when a transaction is already open; the nested call then sets a savepoint, so that
@@ -235,6 +239,7 @@ public:
 private:
   QVariant ReadValue(const QString& sql) const;
   double CompanyValue(const QString& column) const;
+  void Exec(QSqlQuery& query, const QString& sql, const QVariantList& params) const;
 
   QStringList fStrings;                          // "name=value" lines
   QList<QPair<QString, QObject*>> fPointers;     // name and the object it carries
@@ -242,6 +247,7 @@ private:
   QString fMetaConnectionName;
   std::unique_ptr<QSqlDatabase> fDatabase;       // the open connection, kept to spare the registry lookup
   std::unique_ptr<QSqlQuery> fExecQuery;
+  std::unique_ptr<QSqlQuery> fValueQuery;        // of RunForValue; it follows the connection
   QStringList fSavepoints;                       // open nested levels, innermost last; "" = none set
   int fSavepointCounter = 0;
 

@@ -32,8 +32,18 @@ QString Field(const PGresult* result, int code)
 
 TnoxPgResult::TnoxPgResult(const TnoxGlobals& session, const QString& sql)
 {
+  Run(session, sql.toUtf8().constData());
+}
+
+TnoxPgResult::TnoxPgResult(const TnoxGlobals& session, const QByteArray& utf8Sql)
+{
+  Run(session, utf8Sql.constData());
+}
+
+void TnoxPgResult::Run(const TnoxGlobals& session, const char* utf8Sql)
+{
   PGconn* conn = Handle(session);
-  fResult = PQexec(conn, sql.toUtf8().constData());
+  fResult = PQexec(conn, utf8Sql);
   const ExecStatusType status = PQresultStatus(fResult);
   if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
     return;
@@ -43,7 +53,7 @@ TnoxPgResult::TnoxPgResult(const TnoxGlobals& session, const QString& sql)
   const QString sqlState = Field(fResult, PG_DIAG_SQLSTATE);
   PQclear(fResult);
   fResult = nullptr;
-  throw ENoxDatabaseError(text, sqlState, text, sql);
+  throw ENoxDatabaseError(text, sqlState, text, QString::fromUtf8(utf8Sql));
 }
 
 TnoxPgResult::~TnoxPgResult()

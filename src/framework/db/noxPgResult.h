@@ -3,6 +3,7 @@
 // load tens of thousands of rows and the change check runs on every sync; both pass the server's
 // text values on to SQLite without building a QVariant per value.
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 struct pg_result;
@@ -13,6 +14,8 @@ class TnoxPgResult
 public:
   // Runs the statement on the session's connection; raises ENoxDatabaseError as the session does.
   TnoxPgResult(const TnoxGlobals& session, const QString& sql);
+  // The same for a statement kept in UTF-8, as a statement run over and over is best kept.
+  TnoxPgResult(const TnoxGlobals& session, const QByteArray& utf8Sql);
   ~TnoxPgResult();
   TnoxPgResult(const TnoxPgResult&) = delete;
   TnoxPgResult& operator=(const TnoxPgResult&) = delete;
@@ -26,5 +29,7 @@ public:
   int Length(int row, int column) const;
 
 private:
+  void Run(const TnoxGlobals& session, const char* utf8Sql);
+
   pg_result* fResult = nullptr;
 };

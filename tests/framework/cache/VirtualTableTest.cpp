@@ -10,6 +10,9 @@
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QProgressBar>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 const QString kProbeSql = QStringLiteral("SELECT VTProbeID ID, * FROM VTProbe  ORDER BY Name, VTProbeID");
@@ -207,15 +210,25 @@ TEST_F(TVirtualTable, FailedLoadIsRetriedInFullAndDoesNotStopTheOtherCopies)
 
 TEST_F(TVirtualTable, ChangeRowWithoutCopyIsLoggedAndTheRestStillRefreshes)
 {
-  // "VTAaa" sorts before the followed tables that have copies
-  Session().Run(QStringLiteral("CREATE TABLE VTAaa (VTAaaID integer PRIMARY KEY)"));
-  Session().Run(QStringLiteral("CALL procChangeTracking('VTAaa', 'VTAaaID')"));
-  Session().Run(QStringLiteral("DELETE FROM ChangeTracking WHERE Tabelle NOT IN ('VTAaa', 'VTProbe', 'VTZweit')"));
+  // "VTäaa" sorts before the followed tables that have copies; its name is longer in bytes than in letters
+  Session().Run(QStringLiteral("CREATE TABLE VTäaa (VTäaaID integer PRIMARY KEY)"));
+  Session().Run(QStringLiteral("CALL procChangeTracking('VTäaa', 'VTäaaID')"));
+  Session().Run(QStringLiteral("DELETE FROM ChangeTracking WHERE Tabelle NOT IN ('VTäaa', 'VTProbe', 'VTZweit')"));
   Force(fProbe.get());
   fOther->Run(QStringLiteral("INSERT INTO VTZweit (Name) VALUES ('zwei')"));
   Force(fProbe.get());
-  EXPECT_EQ(LogCount(QStringLiteral("Fehler: Keine Virtual Table für die Tabelle VTAaa")), 2);
+  EXPECT_EQ(LogCount(QStringLiteral("Fehler: Keine Virtual Table für die Tabelle VTäaa")), 2);
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM VirtualVTZweit")), QStringLiteral("2"));
+
+  // copies made and removed between two syncs are found, and no longer found, by the next one
+  auto aaa = MakeCopy(QStringLiteral("VirtualVTäaa"), QStringLiteral("SELECT VTäaaID ID, * FROM VTäaa ORDER BY VTäaaID"),
+                      QStringLiteral("VTäaa"));
+  fZweit.reset();
+  fContainer->LogList().clear();
+  Force(fProbe.get());
+  EXPECT_TRUE(aaa->Loaded());
+  EXPECT_EQ(LogCount(QStringLiteral("Fehler: Keine Virtual Table für die Tabelle VTäaa")), 0);
+  EXPECT_EQ(LogCount(QStringLiteral("Fehler: Keine Virtual Table für die Tabelle VTZweit")), 1);
 }
 
 TEST_F(TVirtualTable, RowOfATransactionOpenDuringAnEarlierSyncIsNotMissed)
@@ -240,16 +253,43 @@ TEST_F(TVirtualTable, ProgressBarStepsOncePerChangeRow)
   EXPECT_TRUE(fZweit->Loaded());
 }
 
-TEST_F(TVirtualTable, FilterIsSwitchedOffBySyncThatProcessesTheCopy)
+TEST_F(TVirtualTable, FilterIsSwitchedOffByEverySyncThatProcessesTheCopy)
 {
+  struct TCase
+  {
+    const char* Name;
+    const char* Change;  // run by the other workstation before the sync
+    bool Forced;         // false: the period is not over, the change query does not run
+    const char* Loading; // the log line of the probe's load; nullptr when nothing is loaded
+    int Rows;            // rows of the probe once the filter is off
+  };
+  const TCase cases[] = {
+      {"neue Zeile", "INSERT INTO VTProbe (Name) VALUES ('Cäsar')", true,
+       "Beginn Table VirtualVTProbe, Lademodus rtPartial", 3},
+      {"nichts geändert", nullptr, true, nullptr, 3},
+      {"Zeile gelöscht", "DELETE FROM VTProbe WHERE Name = 'Cäsar'", true,
+       "Beginn Table VirtualVTProbe, Lademodus rtFull", 2},
+      {"Periode läuft noch", nullptr, false, nullptr, 2},
+  };
   Force(fProbe.get());
-  fProbe->SetFilter(QStringLiteral("Name = 'anton'"));
-  fProbe->SetFiltered(true);
-  EXPECT_EQ(fProbe->RecordCount(), 1);
-  fOther->Run(QStringLiteral("UPDATE VTProbe SET Betrag = 3 WHERE Name = 'Anton'"));
-  Force(fZweit.get());
-  EXPECT_FALSE(fProbe->Filtered());
-  EXPECT_EQ(fProbe->RecordCount(), 2);
+  for (const TCase& c : cases) {
+    fProbe->SetFilter(QStringLiteral("Name = 'anton'"));
+    fProbe->SetFiltered(true);
+    ASSERT_EQ(fProbe->RecordCount(), 1) << c.Name;
+    if (c.Change)
+      fOther->Run(QString::fromUtf8(c.Change));
+    fContainer->LogList().clear();
+    // the probe is processed by a sync that another copy's reader asked for
+    fContainer->GlobalSync(fZweit.get(), QStringLiteral("Test"), nullptr, c.Forced);
+    EXPECT_EQ(LogCount(QStringLiteral("Beginn Table VirtualVTProbe")), c.Loading ? 1 : 0) << c.Name;
+    if (c.Loading) {
+      EXPECT_EQ(LogCount(QString::fromUtf8(c.Loading)), 1) << c.Name;
+    }
+    EXPECT_EQ(fProbe->Filtered(), !c.Forced) << c.Name;
+    EXPECT_EQ(fProbe->RecordCount(), c.Forced ? c.Rows : 1) << c.Name;
+    fProbe->SetFiltered(false);
+    EXPECT_EQ(fProbe->RecordCount(), c.Rows) << c.Name;
+  }
 }
 
 TEST_F(TVirtualTable, ExecVirtualSQLFindsTheCopyByTableName)
@@ -278,6 +318,12 @@ TEST_F(TVirtualTable, LogKeepsDayHeaderAndHonoursVerbosity)
                            + QStringLiteral(" ***"));
   EXPECT_EQ(log.at(2), QStringLiteral("*******************"));
   EXPECT_TRUE(log.at(4).endsWith(QStringLiteral(": Logverbosity auf 3 gesetzt")));
+  // each entry starts with the local time of day "hh:mm:ss.zzz: "
+  const QTime logged = QTime::fromString(log.at(4).left(12), QStringLiteral("hh:mm:ss.zzz"));
+  ASSERT_TRUE(logged.isValid()) << log.at(4).toStdString();
+  EXPECT_EQ(log.at(4).mid(12, 2), QStringLiteral(": "));
+  const int apart = std::abs(logged.msecsTo(QTime::currentTime()));
+  EXPECT_LT(std::min(apart, 86400000 - apart), 60000) << log.at(4).toStdString();
 
   fContainer->SetLogVerbosity(0);
   fContainer->LogList().clear();

@@ -53,6 +53,21 @@ TEST_F(TnoxFunctionsSql, OneValueQueriesRefuseOtherTypesWithTheirMessage)
   }
 }
 
+// The one-value reads share one query of the session: the value is read whole, the connection is idle
+// afterwards, a failure leaves the next read unharmed and a new connection is followed.
+TEST_F(TnoxFunctionsSql, OneValueReadsLeaveTheConnectionIdle)
+{
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT g FROM generate_series(5, 20000) g")), 5);
+  EXPECT_FALSE(Session().InTransaction());
+  EXPECT_THROW(ExecSQL(QStringLiteral("SELECT 1 / 0")), ENoxDatabaseError);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT 'danach'")), QStringLiteral("danach"));
+  EXPECT_FALSE(Session().InTransaction());
+
+  Session().Connect(fDatabase->Params());
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT 7")), 7);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT ?::integer + 1"), {7}), 8);
+}
+
 TEST_F(TnoxFunctionsSql, FloatAndDateTimeReads)
 {
   EXPECT_DOUBLE_EQ(ExecSQLFloat(QStringLiteral("SELECT 12.25::numeric(18,2)")), 12.25);
