@@ -4,11 +4,11 @@
 
 #include "BenchDatabase.h"
 
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxSearchList.h"
-#include "framework/cache/noxVirtualTable.h"
-#include "framework/cache/noxVirtualTableContainer.h"
 
 #include <QtCore/QLocale>
 #include <QtSql/QSqlQuery>
@@ -18,8 +18,8 @@
 
 namespace {
 
-const QString kCopySql =
-    QStringLiteral("SELECT g AS ID, 'Verleih ' || (g % 1000) || ' GmbH' AS Bezeichnung FROM generate_series(1, 10000) g");
+const QString kCopySql = QStringLiteral(
+    "SELECT g AS ID, 'Verleih ' || (g % 1000) || ' GmbH' AS Bezeichnung FROM generate_series(1, 10000) g");
 const QString kListSql = QStringLiteral("SELECT ID, Bezeichnung FROM VirtualBenchVerleih ORDER BY Bezeichnung, ID");
 
 struct TCopy
@@ -93,7 +93,11 @@ void SearchListKeystroke(benchmark::State& state)
 } // namespace
 
 BENCHMARK(CacheReadOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(ComboBoxFillFromCache)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ComboBoxFillFromCache)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(KeystrokeBudget)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(SearchListKeystroke)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -106,8 +110,8 @@ int main(int argc, char** argv)
   benchmark::Initialize(&argc, argv);
   TBenchSession session;
   // A keystroke stays within its budget; filling the box costs at most twice reading the copy.
-  TRatioReporter reporter({{"SearchListKeystroke", "KeystrokeBudget", 1.0},
-                           {"ComboBoxFillFromCache", "CacheReadOnly", 2.0}});
+  TRatioReporter reporter(
+      {{"SearchListKeystroke", "KeystrokeBudget", 1.0}, {"ComboBoxFillFromCache", "CacheReadOnly", 2.0}});
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

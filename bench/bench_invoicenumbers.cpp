@@ -34,14 +34,15 @@ public:
   TBenchEinsatz()
   {
     Remove();
-    ExecSQLCommand(QStringLiteral(
-        "INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis) "
-        "SELECT ? + g, 1, 2099, (SELECT min(FilmID) FROM Film), h.TheaterID, h.HausID, t.BetreiberID, "
-        "'2099-05-07', '2099-05-13' FROM generate_series(1, ?) g, "
-        "(SELECT HausID, TheaterID FROM Haus ORDER BY HausID LIMIT 1) h JOIN Theater t ON t.TheaterID = h.TheaterID"),
+    ExecSQLCommand(
+        QStringLiteral(
+            "INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis) "
+            "SELECT ? + g, 1, 2099, (SELECT min(FilmID) FROM Film), h.TheaterID, h.HausID, t.BetreiberID, "
+            "'2099-05-07', '2099-05-13' FROM generate_series(1, ?) g, "
+            "(SELECT HausID, TheaterID FROM Haus ORDER BY HausID LIMIT 1) h JOIN Theater t ON t.TheaterID = h.TheaterID"),
         {kTBNr, kNumbers});
-    QSqlQuery keys = OpenSQL(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBJahr = 2099 AND TBNr > ? ORDER BY TBNr"),
-                             {kTBNr});
+    QSqlQuery keys = OpenSQL(
+        QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBJahr = 2099 AND TBNr > ? ORDER BY TBNr"), {kTBNr});
     while (keys.next())
       Keys.append(keys.value(0).toInt());
   }
@@ -126,8 +127,9 @@ void Workstation(int session, const QList<int>& keys, std::atomic<int>& next, st
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     db.setHostName(qEnvironmentVariable("MIRANDOL_BENCH_PGHOST"));
-    db.setPort(qEnvironmentVariableIntValue("MIRANDOL_BENCH_PGPORT") ? qEnvironmentVariableIntValue("MIRANDOL_BENCH_PGPORT")
-                                                                      : 5432);
+    db.setPort(qEnvironmentVariableIntValue("MIRANDOL_BENCH_PGPORT")
+                   ? qEnvironmentVariableIntValue("MIRANDOL_BENCH_PGPORT")
+                   : 5432);
     db.setDatabaseName(qEnvironmentVariable("MIRANDOL_BENCH_DATABASE", QStringLiteral("mirandol_bench")));
     db.setUserName(QStringLiteral("postgres"));
     if (!db.open()) {
@@ -178,9 +180,10 @@ void InvoiceNumbersFromFourSessions(benchmark::State& state)
     for (std::thread& t : sessions)
       t.join();
     ReportTime(state, start);
-    const int doppelt = ExecSQL(QStringLiteral(
-        "SELECT count(*) - count(DISTINCT Rechnungsnummer) FROM Einsatz WHERE TBJahr = 2099 AND TBNr > ?"),
-                                {kTBNr});
+    const int doppelt =
+        ExecSQL(QStringLiteral(
+                    "SELECT count(*) - count(DISTINCT Rechnungsnummer) FROM Einsatz WHERE TBJahr = 2099 AND TBNr > ?"),
+                {kTBNr});
     state.counters["doppelt"] = doppelt;
     state.counters["Fehler"] = failures.load();
     if (failures > 0 || doppelt != 0)

@@ -12,15 +12,28 @@ QVariantList Values(const TBuchungWerte& w)
   QByteArray json = w.AbrechnungJson.toUtf8();
   if (json.isNull())
     json = QByteArray(""); // an empty text is an empty document, not a missing one
-  return {w.EinsatzID,       w.Belegdatum,      w.Besucher,        w.Kasse,
-          w.FFA,             w.FFAausNetto ? 1 : 0, w.MwStEnthalten, w.VgnSt,
-          w.AKM,             w.Investschilling, w.Theaterabgaben,  w.Theaterzuschlag,
-          w.AbrechnungFehlerID, w.Schaetzrechnung ? 1 : 0, w.Freikarten, json};
+  return {w.EinsatzID,
+          w.Belegdatum,
+          w.Besucher,
+          w.Kasse,
+          w.FFA,
+          w.FFAausNetto ? 1 : 0,
+          w.MwStEnthalten,
+          w.VgnSt,
+          w.AKM,
+          w.Investschilling,
+          w.Theaterabgaben,
+          w.Theaterzuschlag,
+          w.AbrechnungFehlerID,
+          w.Schaetzrechnung ? 1 : 0,
+          w.Freikarten,
+          json};
 }
 
 void TakeSnapshot(int einsatzID)
 {
-  if (ExecSQL(QStringLiteral(" SELECT COUNT(EinsatzID) AS Result FROM DispoDiff WHERE EinsatzID = ?"), {einsatzID}) != 0)
+  if (ExecSQL(QStringLiteral(" SELECT COUNT(EinsatzID) AS Result FROM DispoDiff WHERE EinsatzID = ?"), {einsatzID})
+      != 0)
     return;
   ExecSQLCommand(QStringLiteral("INSERT INTO DispoDiff (EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie) "
                                 "SELECT EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie FROM Einsatz "
@@ -36,12 +49,12 @@ bool SaveBuchung(const TBuchungWerte& werte)
       ExecSQL(QStringLiteral(" SELECT COUNT(BuchungID) AS Result FROM Buchung WHERE EinsatzID = ?"), {werte.EinsatzID});
   if (count < 1) {
     TakeSnapshot(werte.EinsatzID);
-    ExecSQLCommand(QStringLiteral(
-                       " INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse, FFA, FFAausNetto, MwStEnthalten, "
+    ExecSQLCommand(
+        QStringLiteral(" INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse, FFA, FFAausNetto, MwStEnthalten, "
                        "VgnSt, AKM, Investschilling, Theaterabgaben, Theaterzuschlag, AbrechnungFehlerID, "
                        "Schaetzrechnung, Freikarten, AbrechnungJson) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "),
-                   Values(werte));
+        Values(werte));
     return true;
   }
   const int buchungID =

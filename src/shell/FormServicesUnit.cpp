@@ -1,9 +1,9 @@
 #include "shell/FormServicesUnit.h"
 
-#include "framework/forms/noxFormServices.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "platform/script/TScriptEngine.h"
 #include "framework/display/noxDisplayServices.h"
+#include "framework/forms/noxFormServices.h"
+#include "platform/script/TScriptEngine.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/KategorieDisplayFrameUnit.h"
 #include "shell/KategorieZuordnungDatenUnit.h"

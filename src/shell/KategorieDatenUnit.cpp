@@ -14,7 +14,8 @@ TKategorieDatenForm::TKategorieDatenForm(QWidget* parent)
   fUi->setupUi(ContentPanel());
   ContentPanel()->setObjectName(QStringLiteral("ContentPanel"));
   QuerySQL = QStringLiteral("SELECT KategorieID, Kategorie, KategorienGruppeID FROM Kategorie WHERE KategorieID = :ID");
-  InsertSQL = QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES (:Kategorie, :KategorienGruppeID)");
+  InsertSQL =
+      QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES (:Kategorie, :KategorienGruppeID)");
   ModifySQL = QStringLiteral("UPDATE Kategorie SET Kategorie = :Kategorie, KategorienGruppeID = :KategorienGruppeID "
                              "WHERE KategorieID = :Old_KategorieID");
   SetTablename(QStringLiteral("Kategorie"));

@@ -1,7 +1,7 @@
 #include "shell/KategorieDisplayFrameUnit.h"
 
-#include "framework/forms/noxFormServices.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/forms/noxFormServices.h"
 
 #include <QtCore/QStringList>
 #include <QtSql/QSqlQuery>

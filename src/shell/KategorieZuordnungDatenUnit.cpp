@@ -1,10 +1,10 @@
 #include "shell/KategorieZuordnungDatenUnit.h"
 
-#include "framework/forms/noxFormServices.h"
 #include "framework/db/noxFunctions.h"
-#include "framework/util/noxUtilFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "shell/KategorieDatenUnit.h"
 
 #include <QtSql/QSqlQuery>
@@ -92,11 +92,11 @@ void TKategorieZuordnungDatenForm::LoadList()
       item->setData(KategorieIDRole, all.value(0).toInt());
       item->setData(MerkCheckedRole, false);
     }
-    QSqlQuery assigned = OpenSQL(
-        QStringLiteral(" SELECT KategorieZuordnung.KategorieID FROM KategorieZuordnung "
-                       " JOIN Kategorie ON KategorieZuordnung.KategorieID = Kategorie.KategorieID "
-                       "WHERE Kategorie.KategorienGruppeID = ? AND ZuordnungID = ? "),
-        {fKategorienGruppeID, fZuordnungID});
+    QSqlQuery assigned =
+        OpenSQL(QStringLiteral(" SELECT KategorieZuordnung.KategorieID FROM KategorieZuordnung "
+                               " JOIN Kategorie ON KategorieZuordnung.KategorieID = Kategorie.KategorieID "
+                               "WHERE Kategorie.KategorienGruppeID = ? AND ZuordnungID = ? "),
+                {fKategorienGruppeID, fZuordnungID});
     while (assigned.next()) {
       if (QListWidgetItem* item = FindItem(assigned.value(0).toInt())) {
         item->setCheckState(Qt::Checked);
@@ -223,7 +223,8 @@ void TKategorieZuordnungDatenForm::EntfernenButtonClick()
   const QList<int> ids = SelectedIDs();
   if (ids.isEmpty())
     return;
-  if (!noxFormServices().AskYesNo(QStringLiteral("Ausgewählte Kategorien löschen"), QStringLiteral("Kategorie bearbeiten")))
+  if (!noxFormServices().AskYesNo(QStringLiteral("Ausgewählte Kategorien löschen"),
+                                  QStringLiteral("Kategorie bearbeiten")))
     return;
   // the category and its assignments go together or not at all
   try {

@@ -21,8 +21,7 @@ const QString FormName = QStringLiteral("PDFViewerForm");
 constexpr double ZoomStep = 1.25;
 } // namespace
 
-TPDFViewerForm::TPDFViewerForm(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::PDFViewerForm>())
+TPDFViewerForm::TPDFViewerForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::PDFViewerForm>())
 {
   ui->setupUi(this);
   fDocument = new QPdfDocument(this);
@@ -39,7 +38,8 @@ void TPDFViewerForm::BuildMenu()
 {
   fMenuBar = new QMenuBar(this);
   QMenu* datei = fMenuBar->addMenu(QStringLiteral("Datei"));
-  SpeichernUnterMenu = datei->addAction(QStringLiteral("Speichern unter..."), this, &TPDFViewerForm::SpeichernUnterMenuClick);
+  SpeichernUnterMenu =
+      datei->addAction(QStringLiteral("Speichern unter..."), this, &TPDFViewerForm::SpeichernUnterMenuClick);
   DruckenMenu = datei->addAction(QStringLiteral("Drucken"), this, &TPDFViewerForm::DruckenMenuClick);
   DruckenMenu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   SchliessenMenu = datei->addAction(QStringLiteral("Schließen"), this, &TPDFViewerForm::SchliessenMenuClick);
@@ -110,9 +110,9 @@ void TPDFViewerForm::DruckenMenuClick()
   const int job = cupsPrintFile(printer, file.constData(), title.constData(), count, options);
   cupsFreeOptions(count, options);
   if (job == 0)
-    QMessageBox::warning(this, QStringLiteral("Fehler"),
-                         QStringLiteral("Die Datei konnte nicht gedruckt werden: %1")
-                             .arg(QString::fromUtf8(cupsLastErrorString())));
+    QMessageBox::warning(
+        this, QStringLiteral("Fehler"),
+        QStringLiteral("Die Datei konnte nicht gedruckt werden: %1").arg(QString::fromUtf8(cupsLastErrorString())));
 }
 
 void TPDFViewerForm::SchliessenMenuClick()

@@ -2,11 +2,11 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "shell/BuchungUnit.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/TBDruckUnit.h"
-#include "framework/db/noxTransactionScope.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
@@ -40,7 +40,8 @@ TQuelle ReadQuelle(int einsatzID)
 int Ziel(const char* column, int fallback, int theaterID)
 {
   const QString name = QString::fromLatin1(column);
-  const int tage = ExecSQL(QStringLiteral(" SELECT %1 AS RESULT FROM Theater WHERE TheaterID = ?").arg(name), {theaterID});
+  const int tage =
+      ExecSQL(QStringLiteral(" SELECT %1 AS RESULT FROM Theater WHERE TheaterID = ?").arg(name), {theaterID});
   if (tage != 0)
     return tage;
   return ExecSQL(QStringLiteral("SELECT COALESCE(%1, %2) FROM Verleih WHERE VerleihID = 1").arg(name).arg(fallback));
@@ -50,7 +51,8 @@ noxDruckart Druckart(double lmSatz, int theaterID)
 {
   if (lmSatz == 0)
     return noxDruckart::Festpreis;
-  const int klein = ExecSQL(QStringLiteral(" SELECT TBFormularKlein AS Result FROM Theater WHERE TheaterID = ?"), {theaterID});
+  const int klein =
+      ExecSQL(QStringLiteral(" SELECT TBFormularKlein AS Result FROM Theater WHERE TheaterID = ?"), {theaterID});
   return klein == 0 ? noxDruckart::TBgross : noxDruckart::TBklein;
 }
 
@@ -70,10 +72,30 @@ int InsertWeek(const TQuelle& s, const TProlongation& p, int empfaenger)
           "Abrechnungstermin, Zahlungstermin, TBEmpfaenger, VorstellungenTag, Mindestspielzeit, FoerderkopieID, "
           "Versandnotiz, Ruecknotiz) "
           "VALUES (?, ?, ?, 3, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING EinsatzID"),
-      {s.Value("TBJahr"), s.Value("TBNr"), s.Int("TBWoche") + 1, s.Value("FilmID"), theaterID, p.VorstellungsartID,
-       p.HausID, betreiberID, p.TerminVon, p.TerminBis, p.LMSatz, p.LMGarantie, s.Value("LMMwStID"), s.Value("SPIO"),
-       p.Notiz, QDate::currentDate(), abrechnungstermin, zahlungstermin, empfaenger, s.Value("VorstellungenTag"),
-       s.Value("Mindestspielzeit"), s.Value("FoerderkopieID"), p.Versandnotiz, p.Ruecknotiz});
+      {s.Value("TBJahr"),
+       s.Value("TBNr"),
+       s.Int("TBWoche") + 1,
+       s.Value("FilmID"),
+       theaterID,
+       p.VorstellungsartID,
+       p.HausID,
+       betreiberID,
+       p.TerminVon,
+       p.TerminBis,
+       p.LMSatz,
+       p.LMGarantie,
+       s.Value("LMMwStID"),
+       s.Value("SPIO"),
+       p.Notiz,
+       QDate::currentDate(),
+       abrechnungstermin,
+       zahlungstermin,
+       empfaenger,
+       s.Value("VorstellungenTag"),
+       s.Value("Mindestspielzeit"),
+       s.Value("FoerderkopieID"),
+       p.Versandnotiz,
+       p.Ruecknotiz});
   query.next();
   return query.value(0).toInt();
 }
@@ -111,8 +133,10 @@ int ProlongInTransaction(const TProlongation& p)
   if (p.LMSatz > 1)
     throw ENoxError(QStringLiteral("Leihmiete größer als 100"));
   const TQuelle s = ReadQuelle(p.EinsatzID);
-  if (ExecSQL(QStringLiteral("SELECT COUNT(EinsatzID) AS Result FROM Einsatz WHERE TBNr = ? AND TBWoche = ? AND TBJahr = ?"),
-              {s.Value("TBNr"), s.Int("TBWoche") + 1, s.Value("TBJahr")}) != 0)
+  if (ExecSQL(QStringLiteral(
+                  "SELECT COUNT(EinsatzID) AS Result FROM Einsatz WHERE TBNr = ? AND TBWoche = ? AND TBJahr = ?"),
+              {s.Value("TBNr"), s.Int("TBWoche") + 1, s.Value("TBJahr")})
+      != 0)
     return 0;
   const int empfaenger =
       ExecSQL(QStringLiteral(" SELECT TBEmpfaenger AS Result FROM Theater WHERE TheaterID = ?"), {p.TheaterID});
@@ -140,7 +164,8 @@ double GetFilmLeihmietsatz(int filmID, int woche, double lmSatz)
   if (lmSatz == 0)
     return lmSatz;
   QSqlQuery query = OpenSQL(
-      QStringLiteral(" SELECT FilmID, Woche, Leihmietsatz FROM FilmLeihmietsatz WHERE FilmID = ? ORDER BY Woche"), {filmID});
+      QStringLiteral(" SELECT FilmID, Woche, Leihmietsatz FROM FilmLeihmietsatz WHERE FilmID = ? ORDER BY Woche"),
+      {filmID});
   double vorher = -1;
   bool erste = true;
   while (query.next()) {
@@ -246,5 +271,6 @@ bool ExistsProlongation(int tbNr, int tbWoche, int tbJahr)
 {
   return ExecSQL(QStringLiteral(" SELECT Count(EinsatzID) Result FROM Einsatz WHERE TBNr = ? AND TBWoche = ? AND "
                                 "TBJahr = ? AND Stornodatum IS NULL "),
-                 {tbNr, tbWoche + 1, tbJahr}) > 0;
+                 {tbNr, tbWoche + 1, tbJahr})
+         > 0;
 }

@@ -1,11 +1,10 @@
 #include "shell/ProtokollFilterForm.h"
 
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/FilterTypes.h"
 #include "framework/filter/TFilterTreeItem.h"
-#include "framework/db/noxGlobalsUnit.h"
 
-TProtokollFilterForm::TProtokollFilterForm(QWidget* parent)
-  : TFilterForm(parent, QStringLiteral("ProtokollFilterForm"))
+TProtokollFilterForm::TProtokollFilterForm(QWidget* parent) : TFilterForm(parent, QStringLiteral("ProtokollFilterForm"))
 {
   setWindowTitle(QStringLiteral("Protokolle filtern"));
   TFilterTreeItem* root = NewRoot();

@@ -1,12 +1,12 @@
 #include "shell/ProtokollForm.h"
 
-#include "shell/ProtokollFilterForm.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
-#include "framework/db/noxFunctions.h"
-#include "framework/db/noxGlobalsUnit.h"
+#include "shell/ProtokollFilterForm.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
@@ -43,8 +43,10 @@ TProtokollForm::TProtokollForm(QWidget* parent) : TnoxDisplayForm(parent)
 
   AlleHeutigenAction = NewQuickFilter("AlleHeutigenAction", QStringLiteral("Heute"), TQuickFilter::Heute);
   AlleGestrigenAction = NewQuickFilter("AlleGestrigenAction", QStringLiteral("Gestern"), TQuickFilter::Gestern);
-  VonDieserWocheAction = NewQuickFilter("VonDieserWocheAction", QStringLiteral("Diese Woche"), TQuickFilter::DieseWoche);
-  VonLetzterWocheAction = NewQuickFilter("VonLetzterWocheAction", QStringLiteral("Letzte Woche"), TQuickFilter::LetzteWoche);
+  VonDieserWocheAction =
+      NewQuickFilter("VonDieserWocheAction", QStringLiteral("Diese Woche"), TQuickFilter::DieseWoche);
+  VonLetzterWocheAction =
+      NewQuickFilter("VonLetzterWocheAction", QStringLiteral("Letzte Woche"), TQuickFilter::LetzteWoche);
   StammdatenGroupBox->setVisible(false);
   BuildDetailPanel();
   InitFilterMenus(QStringLiteral("ProtokollForm.xml"));
@@ -96,9 +98,9 @@ QString TProtokollForm::QuickFilterWhere(TQuickFilter filter, const QString& use
 {
   // Day and week distances as the lists count them: calendar days, and weeks from Sunday to Saturday.
   static const QString dayDistance = QStringLiteral("(CAST(localtimestamp AS date) - CAST(Zeitstempel AS date))");
-  static const QString weekDistance = QStringLiteral(
-      "((date_trunc('week', localtimestamp + interval '1 day')::date"
-      " - date_trunc('week', Zeitstempel + interval '1 day')::date) / 7)");
+  static const QString weekDistance =
+      QStringLiteral("((date_trunc('week', localtimestamp + interval '1 day')::date"
+                     " - date_trunc('week', Zeitstempel + interval '1 day')::date) / 7)");
   QString condition;
   switch (filter) {
   case TQuickFilter::Heute: condition = dayDistance + QStringLiteral(" = 0"); break;

@@ -32,7 +32,8 @@ bool HasOpenInvoiceDocument(int einsatzID)
 {
   return ExecSQL(QStringLiteral("SELECT Count(TBDruckID) Result FROM TBDruck WHERE Datum IS NULL AND Art IN(8,9,11) "
                                 "AND EinsatzID = ?"),
-                 {einsatzID}) != 0;
+                 {einsatzID})
+         != 0;
 }
 
 // Under the range lock: true when another engagement's document of the range carries the number.
@@ -41,7 +42,8 @@ bool LockAndCheckTaken(int einsatzID, int rechnungsnummer, const QDate& belegdat
   const QVariant verleih = RangeVerleih(EinsatzVerleihID(einsatzID));
   ExecSQLCommand(QStringLiteral("SELECT fnRechnungsnummerSperren(?, ?)"), {belegdatum, verleih});
   return ExecSQL(QStringLiteral("SELECT fnRechnungsnummerVergeben(?, ?, ?, ?)"),
-                 {belegdatum, verleih, rechnungsnummer, einsatzID}) != 0;
+                 {belegdatum, verleih, rechnungsnummer, einsatzID})
+         != 0;
 }
 
 void UpdateEinsatz(int einsatzID, int rechnungsnummer, const QDate& belegdatum)
@@ -85,8 +87,7 @@ int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum)
   return ExecSQL(QStringLiteral("SELECT fnNextRechnungsnummer(?, ?)"), {belegdatum, RangeVerleih(verleihID)});
 }
 
-bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
-                        QString* refusal)
+bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum, QString* refusal)
 {
   if (refusal)
     refusal->clear();

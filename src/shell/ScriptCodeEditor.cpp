@@ -40,7 +40,8 @@ TScriptCodeEditor::TScriptCodeEditor(QWidget* parent)
   setFont(CodeFont());
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setTabStopDistance(2 * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
-  connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { setViewportMargins(LineNumberAreaWidth(), 0, 0, 0); });
+  connect(this, &QPlainTextEdit::blockCountChanged, this,
+          [this] { setViewportMargins(LineNumberAreaWidth(), 0, 0, 0); });
   connect(this, &QPlainTextEdit::updateRequest, this, &TScriptCodeEditor::UpdateLineNumberArea);
   setViewportMargins(LineNumberAreaWidth(), 0, 0, 0);
 }

@@ -1,15 +1,15 @@
 #include "shell/ScriptDatenUnit.h"
 
-#include "framework/script/noxDefinitionList.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/script/noxDefinitionList.h"
 #include "framework/util/noxTypes.h"
 #include "platform/script/TScriptEngine.h"
 #include "shell/ScriptCodeEditor.h"
 
-#include <QtGui/QShowEvent>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QShowEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -73,9 +73,8 @@ void TScriptDatenForm::BuildWidgets()
                                           "border-bottom: 1px solid #d8d8d8; }"));
   fListView->setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(fListView->header(), &QHeaderView::sectionClicked, this, [this](int column) { SortBy(column); });
-  connect(fListView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-    fClipboardEdit->setText(item ? item->text(0) : QString());
-  });
+  connect(fListView, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* item) { fClipboardEdit->setText(item ? item->text(0) : QString()); });
   auto* copyAction = new QAction(QStringLiteral("Name -> Zwischenablage"), fListView);
   copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
   copyAction->setShortcutContext(Qt::WidgetShortcut);
@@ -194,8 +193,9 @@ void TScriptDatenForm::OKButtonClick()
     accept();
     return;
   }
-  if (!noxFormServices().AskYesNo(QStringLiteral("Syntax Error in Script: Trotzdem schließen? (Wird nicht gespeichert)"),
-                                  QStringLiteral("Syntax Error in Script")))
+  if (!noxFormServices().AskYesNo(
+          QStringLiteral("Syntax Error in Script: Trotzdem schließen? (Wird nicht gespeichert)"),
+          QStringLiteral("Syntax Error in Script")))
     return;
   RestoreBackup();
   fClosing = true;

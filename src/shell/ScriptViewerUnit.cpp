@@ -1,7 +1,7 @@
 #include "shell/ScriptViewerUnit.h"
 
-#include "framework/forms/noxFormServices.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
 #include "shell/ScriptCodeEditor.h"
 
 #include <QtGui/QShowEvent>
@@ -48,7 +48,8 @@ void TScriptViewerForm::LoadScripts()
 {
   fMemo->clear();
   try {
-    QSqlQuery scripts = noxGlobals->Run(QStringLiteral("SELECT Script, Form, Erstellung FROM Script ORDER BY Form, ScriptID DESC"));
+    QSqlQuery scripts =
+        noxGlobals->Run(QStringLiteral("SELECT Script, Form, Erstellung FROM Script ORDER BY Form, ScriptID DESC"));
     QString previous;
     bool first = true;
     while (scripts.next()) {

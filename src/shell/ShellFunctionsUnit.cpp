@@ -1,10 +1,10 @@
 #include "shell/ShellFunctionsUnit.h"
 
-#include "framework/forms/noxBasisMsgDialogForm.h"
-#include "framework/util/noxUtilFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxBasisMsgDialogForm.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxMessageDialogUnit.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/PDFViewerFormUnit.h"
 

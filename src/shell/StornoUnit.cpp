@@ -2,12 +2,12 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/TBDruckUnit.h"
-#include "framework/db/noxTransactionScope.h"
 
 #include <QtSql/QSqlQuery>
 
@@ -62,9 +62,11 @@ bool ReadEinsatz(int einsatzID, TStornoEinsatz& e)
 bool HasDirectPayment(int einsatzID, double zahlung)
 {
   // the paid amount counts to the cent
-  return std::abs(zahlung) >= 0.005 &&
-         ExecSQL(QStringLiteral("SELECT COUNT(zahlungid) result FROM Zahlung WHERE ZahlungseingangID = 0 AND EinsatzID = ?"),
-                 {einsatzID}) > 0;
+  return std::abs(zahlung) >= 0.005
+         && ExecSQL(QStringLiteral(
+                        "SELECT COUNT(zahlungid) result FROM Zahlung WHERE ZahlungseingangID = 0 AND EinsatzID = ?"),
+                    {einsatzID})
+                > 0;
 }
 
 QString ConfirmationText(const TStornoEinsatz& e)
@@ -72,9 +74,9 @@ QString ConfirmationText(const TStornoEinsatz& e)
   QString text;
   if (e.Abgerechnet && !e.Festpreis)
     text = QStringLiteral("Der Einsatz ist bereits abgerechnet!\n\n");
-  return text + QStringLiteral("Soll der Einsatz:\n\n") + e.TBAnzeige + QLatin1Char('\n') + e.Kurztitel +
-         QLatin1Char('\n') + e.Ortanzeige + QLatin1Char('\n') + e.Terminanzeige +
-         QStringLiteral("\n\nwirklich storniert werden?");
+  return text + QStringLiteral("Soll der Einsatz:\n\n") + e.TBAnzeige + QLatin1Char('\n') + e.Kurztitel
+         + QLatin1Char('\n') + e.Ortanzeige + QLatin1Char('\n') + e.Terminanzeige
+         + QStringLiteral("\n\nwirklich storniert werden?");
 }
 
 enum class TStornoSchritt { Storniert, Abgelehnt, ZahlungGebucht };
@@ -88,8 +90,8 @@ TStornoSchritt CheckLocked(int einsatzID)
       {einsatzID});
   if (!query.next() || !query.value(0).toBool())
     return TStornoSchritt::Abgelehnt;
-  const double zahlung =
-      ExecSQLFloat(QStringLiteral("SELECT COALESCE(SUM(BruttoBetrag), 0) FROM Zahlung WHERE EinsatzID = ?"), {einsatzID});
+  const double zahlung = ExecSQLFloat(
+      QStringLiteral("SELECT COALESCE(SUM(BruttoBetrag), 0) FROM Zahlung WHERE EinsatzID = ?"), {einsatzID});
   return HasDirectPayment(einsatzID, zahlung) ? TStornoSchritt::ZahlungGebucht : TStornoSchritt::Storniert;
 }
 
@@ -118,7 +120,8 @@ TStornoSchritt RunStorno(int einsatzID, const TStornoEinsatz& e, bool still, boo
   ExecSQLCommand(QStringLiteral("DELETE FROM Verrechnung WHERE EinsatzID = ?"), {einsatzID});
   if (still) {
     // dunning letters carry an operator key in EinsatzID: they are no jobs of this engagement
-    ExecSQLCommand(QStringLiteral("DELETE FROM TBDruck WHERE EinsatzID = ? AND Datum IS NULL AND Art <> 10"), {einsatzID});
+    ExecSQLCommand(QStringLiteral("DELETE FROM TBDruck WHERE EinsatzID = ? AND Datum IS NULL AND Art <> 10"),
+                   {einsatzID});
   } else if (meldung) {
     const int empfaenger =
         ExecSQL(QStringLiteral("SELECT TBEmpfaenger Result FROM qryEinsatz WHERE EinsatzID = ?"), {einsatzID});
@@ -159,7 +162,8 @@ bool StornoEinsatz(int einsatzID)
     return false;
   }
   const int gedruckt = ExecSQL(
-      QStringLiteral(" SELECT COUNT(EinsatzID) AS Anzahl FROM TBDruck WHERE EinsatzID = ? AND Datum IS NOT NULL AND Art <> 10"),
+      QStringLiteral(
+          " SELECT COUNT(EinsatzID) AS Anzahl FROM TBDruck WHERE EinsatzID = ? AND Datum IS NOT NULL AND Art <> 10"),
       {einsatzID});
   const bool still = gedruckt == 0 && !e.Prolongiert && e.DCPOrderID.isEmpty();
   // every question before the transaction: no locks are held while the user decides
@@ -202,12 +206,13 @@ void SendVersandliste(const TnoxReportServices& engine, int einsatzID)
   engine.CreateVersandlisteTempTable(0, QStringLiteral(" WHERE EinsatzID = ") + QString::number(einsatzID));
   const TFilmlager lager = ReadFilmlager(einsatzID);
   // the depot's name is matched as it stands, never as a pattern or as SQL text
-  const int vorlage = ExecSQL(
-      QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800001 AND RADOQueryName = ?"), {lager.Name});
+  const int vorlage =
+      ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800001 AND RADOQueryName = ?"),
+              {lager.Name});
   if (vorlage <= 0) {
-    ShowMessageOrLog(QStringLiteral("Automatische Übermittlung an das Filmlager ") + lager.Name +
-                     QStringLiteral(" nicht möglich.\r\nEs wurde keine RADO-Vorlage mit dem Namen ") + lager.Name +
-                     QStringLiteral(" gefunden."));
+    ShowMessageOrLog(QStringLiteral("Automatische Übermittlung an das Filmlager ") + lager.Name
+                     + QStringLiteral(" nicht möglich.\r\nEs wurde keine RADO-Vorlage mit dem Namen ") + lager.Name
+                     + QStringLiteral(" gefunden."));
     return;
   }
   TRADOAuftrag auftrag;
@@ -223,8 +228,8 @@ void SendVersandliste(const TnoxReportServices& engine, int einsatzID)
   try {
     engine.ExecRADO(auftrag);
   } catch (const std::exception& error) {
-    ShowMessageOrLog(QStringLiteral("Die Storno-Versandliste konnte nicht an das Filmlager ") + lager.Name +
-                     QStringLiteral(" übermittelt werden.\r\n") + ShowDatabaseError(error, false));
+    ShowMessageOrLog(QStringLiteral("Die Storno-Versandliste konnte nicht an das Filmlager ") + lager.Name
+                     + QStringLiteral(" übermittelt werden.\r\n") + ShowDatabaseError(error, false));
   }
 }
 

@@ -80,8 +80,8 @@ QString ParseBookingNumber(const QString& trimmed, TTBSearch& search)
     TakeNumber(parts[0], search.TBNr);
   }
   search.TBJahr = ExpandSearchYear(search.TBJahr);
-  return QString::number(search.TBNr) + QLatin1Char('-') + QString::number(search.TBWoche) + QLatin1Char('\\') +
-         QString::number(search.TBJahr);
+  return QString::number(search.TBNr) + QLatin1Char('-') + QString::number(search.TBWoche) + QLatin1Char('\\')
+         + QString::number(search.TBJahr);
 }
 
 } // namespace
@@ -112,8 +112,8 @@ QString TBNumberToList(const QString& text)
   const QRegularExpressionMatch match = pattern.match(text.trimmed());
   if (!match.hasMatch())
     return QString();
-  return QString::number(GroupNumber(match, 1)) + QLatin1Char(',') + QString::number(GroupNumber(match, 2)) +
-         QLatin1Char(',') + QString::number(ExpandTwoDigitYear(GroupNumber(match, 3)));
+  return QString::number(GroupNumber(match, 1)) + QLatin1Char(',') + QString::number(GroupNumber(match, 2))
+         + QLatin1Char(',') + QString::number(ExpandTwoDigitYear(GroupNumber(match, 3)));
 }
 
 void TBQueriesFromVerwendungszweck(const QString& text, QStringList& statements)
@@ -136,19 +136,18 @@ void TBQueriesFromVerwendungszweck(const QString& text, QStringList& statements)
       year += year >= 80 ? 1900 : 2000;
     // only digit groups reach the statement, re-formatted as numbers
     statements.append(
-        QStringLiteral(
-            " SELECT qryEinsatz.VerleihID, qryEinsatz.EinsatzID, qryEinsatz.TheaterID, qryEinsatz.FilmID, "
-            " qryEinsatz.HausID, qryEinsatz.OrtID, qryEinsatz.Betreiber, qryEinsatz.TBStatus, "
-            "qryEinsatz.TBStatusNeu, qryEinsatz.TBNr,  qryEinsatz.TBWoche, qryEinsatz.TBJahr, "
-            "qryEinsatz.TBAnzeige, qryEinsatz.OrtAnzeige,  qryEinsatz.TerminAnzeige, "
-            "qryEinsatz.Filmmieterechnungsbetrag as Rechnungsbetrag, qryEinsatz.Verzugzins, "
-            "qryEinsatz.Restbetrag,  qryEinsatz.Titel, qryEinsatz.Ort, qryEinsatz.Theater,  "
-            "qryEinsatz.TerminVon,  qryEinsatz.TerminBis, qryEinsatz.ZahlungsTermin,  qryEinsatz.Zahlung as "
-            "Bruttobetrag,  qryEinsatz.Bezahltdatum as Zahlungsdatum, 0 as ZahlungID FROM qryEinsatz  WHERE "
-            "TBNr = ") +
-        QString::number(GroupNumber(match, 1)) + QStringLiteral(" AND TBWoche = ") +
-        QString::number(GroupNumber(match, 2)) + QStringLiteral(" AND TBJahr = ") + QString::number(year) +
-        QStringLiteral(" ORDER BY TBJahr,TBNr,TBWoche"));
+        QStringLiteral(" SELECT qryEinsatz.VerleihID, qryEinsatz.EinsatzID, qryEinsatz.TheaterID, qryEinsatz.FilmID, "
+                       " qryEinsatz.HausID, qryEinsatz.OrtID, qryEinsatz.Betreiber, qryEinsatz.TBStatus, "
+                       "qryEinsatz.TBStatusNeu, qryEinsatz.TBNr,  qryEinsatz.TBWoche, qryEinsatz.TBJahr, "
+                       "qryEinsatz.TBAnzeige, qryEinsatz.OrtAnzeige,  qryEinsatz.TerminAnzeige, "
+                       "qryEinsatz.Filmmieterechnungsbetrag as Rechnungsbetrag, qryEinsatz.Verzugzins, "
+                       "qryEinsatz.Restbetrag,  qryEinsatz.Titel, qryEinsatz.Ort, qryEinsatz.Theater,  "
+                       "qryEinsatz.TerminVon,  qryEinsatz.TerminBis, qryEinsatz.ZahlungsTermin,  qryEinsatz.Zahlung as "
+                       "Bruttobetrag,  qryEinsatz.Bezahltdatum as Zahlungsdatum, 0 as ZahlungID FROM qryEinsatz  WHERE "
+                       "TBNr = ")
+        + QString::number(GroupNumber(match, 1)) + QStringLiteral(" AND TBWoche = ")
+        + QString::number(GroupNumber(match, 2)) + QStringLiteral(" AND TBJahr = ") + QString::number(year)
+        + QStringLiteral(" ORDER BY TBJahr,TBNr,TBWoche"));
   }
 }
 
@@ -175,6 +174,6 @@ QString FormatTBNumber(const QString& text)
     return QString();
   TTBSearch search;
   ParseTBSearchText(text, search);
-  return QString::number(search.TBNr) + QLatin1Char('-') + QString::number(search.TBWoche) + QLatin1Char('/') +
-         QString::number(search.TBJahr).right(2);
+  return QString::number(search.TBNr) + QLatin1Char('-') + QString::number(search.TBWoche) + QLatin1Char('/')
+         + QString::number(search.TBJahr).right(2);
 }

@@ -14,8 +14,9 @@
 
 namespace {
 
-const std::array<const char*, 11> kIntegerFields{"EinsatzID", "KonzernID", "FilmID",  "VerleihID", "BetreiberID", "TheaterID",
-                                                 "OrtID",     "HausID",    "TBNr",    "TBWoche",   "TBJahr"};
+const std::array<const char*, 11> kIntegerFields{"EinsatzID",   "KonzernID", "FilmID", "VerleihID",
+                                                 "BetreiberID", "TheaterID", "OrtID",  "HausID",
+                                                 "TBNr",        "TBWoche",   "TBJahr"};
 const std::array<const char*, 2> kDateFields{"TerminVon", "TerminBis"};
 const std::array<const char*, 2> kTextFields{"TerminAnzeige", "TBAnzeige"};
 
@@ -77,9 +78,10 @@ void TZRDatenBasisForm::SetUserVar(const QString& name, const TScriptValue& valu
 void TZRDatenBasisForm::FillMwStComboBox(TnoxComboBox* box) const
 {
   const bool newRecord = Modus() == bmNeuaufnahme || Modus() == bmProlongation;
-  const QString sql = newRecord ? QStringLiteral("SELECT MwStID AS ID, MwStSatz * 100 AS MwStSatz FROM MwSt "
-                                                 "WHERE MwStKuerzel LIKE '%C' ORDER BY MwStSatz")
-                                : QStringLiteral("SELECT MwStID AS ID, MwStSatz * 100 AS MwStSatz FROM MwSt ORDER BY MwStSatz");
+  const QString sql =
+      newRecord ? QStringLiteral("SELECT MwStID AS ID, MwStSatz * 100 AS MwStSatz FROM MwSt "
+                                 "WHERE MwStKuerzel LIKE '%C' ORDER BY MwStSatz")
+                : QStringLiteral("SELECT MwStID AS ID, MwStSatz * 100 AS MwStSatz FROM MwSt ORDER BY MwStSatz");
   QSqlQuery query = noxGlobals->Run(sql);
   box->clear();
   while (query.next())
@@ -109,8 +111,6 @@ void TZRDatenBasisForm::ApplyVerrechnungartMwSt(TnoxComboBox* kindBox, TnoxCombo
     vatBox->SetItemKey(noxGlobals->MwStHalbID);
     radioGroup->SetItemIndex(0);
     break;
-  default:
-    vatBox->SetItemKey(noxGlobals->MwStVollID);
-    break;
+  default: vatBox->SetItemKey(noxGlobals->MwStVollID); break;
   }
 }

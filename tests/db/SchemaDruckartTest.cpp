@@ -12,8 +12,7 @@
 namespace {
 
 class TSchemaDruckart : public TDatabaseTest
-{
-};
+{};
 
 TEST_F(TSchemaDruckart, GroupsClassifyEveryKindOfTheProgram)
 {

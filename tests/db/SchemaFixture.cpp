@@ -20,18 +20,20 @@ int TSchemaTest::InsertKey(const QString& sql, const QVariantList& params)
 
 TSchemaTest::TCinema TSchemaTest::NewCinema(const QString& name, int verleihlandID, int konzernID)
 {
-  const int bezirk = InsertKey(QStringLiteral("INSERT INTO Bezirk (Bezirk, VerleihlandID) VALUES (?, ?) RETURNING BezirkID"),
-                               {name, verleihlandID});
-  const int ort = InsertKey(QStringLiteral("INSERT INTO Ort (Ort, BezirkID) VALUES (?, ?) RETURNING OrtID"), {name, bezirk});
-  const int adresse =
-      InsertKey(QStringLiteral("INSERT INTO Adresse (Strasse, OrtID) VALUES ('Kinoweg 1', ?) RETURNING AdresseID"), {ort});
+  const int bezirk =
+      InsertKey(QStringLiteral("INSERT INTO Bezirk (Bezirk, VerleihlandID) VALUES (?, ?) RETURNING BezirkID"),
+                {name, verleihlandID});
+  const int ort =
+      InsertKey(QStringLiteral("INSERT INTO Ort (Ort, BezirkID) VALUES (?, ?) RETURNING OrtID"), {name, bezirk});
+  const int adresse = InsertKey(
+      QStringLiteral("INSERT INTO Adresse (Strasse, OrtID) VALUES ('Kinoweg 1', ?) RETURNING AdresseID"), {ort});
   TCinema cinema;
-  cinema.BetreiberID =
-      InsertKey(QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID, AdresseID) VALUES (?, ?, ?) RETURNING BetreiberID"),
-                {name, konzernID, adresse});
-  cinema.TheaterID =
-      InsertKey(QStringLiteral("INSERT INTO Theater (Theater, BetreiberID, AdresseID) VALUES (?, ?, ?) RETURNING TheaterID"),
-                {name, cinema.BetreiberID, adresse});
+  cinema.BetreiberID = InsertKey(
+      QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID, AdresseID) VALUES (?, ?, ?) RETURNING BetreiberID"),
+      {name, konzernID, adresse});
+  cinema.TheaterID = InsertKey(
+      QStringLiteral("INSERT INTO Theater (Theater, BetreiberID, AdresseID) VALUES (?, ?, ?) RETURNING TheaterID"),
+      {name, cinema.BetreiberID, adresse});
   cinema.HausID = InsertKey(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, 'Saal 1') RETURNING HausID"),
                             {cinema.TheaterID});
   return cinema;

@@ -15,8 +15,7 @@
 namespace {
 
 class TSchemaKeys : public TSchemaTest
-{
-};
+{};
 
 TEST_F(TSchemaKeys, SeedRowsExist)
 {
@@ -120,18 +119,23 @@ TEST_F(TSchemaKeys, DuplicateRefusedWithNamedUniqueKey)
       {QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES ('banner')"), "UQ__Reklameart__Reklameart"},
       {QStringLiteral("INSERT INTO Film (Titel, FilmNr, VerleihID) VALUES ('Doppelt', 900001, 1)"), "UQ__Film__FilmNr"},
       {QStringLiteral("INSERT INTO MwSt (MwStSatz) VALUES (0.19)"), "UQ__MwSt__MwStSatz"},
-      {QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis)"
-                      " SELECT TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis"
-                      " FROM Einsatz WHERE EinsatzID = ") + id,
+      {QStringLiteral(
+           "INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis)"
+           " SELECT TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis"
+           " FROM Einsatz WHERE EinsatzID = ")
+           + id,
        "UQ__Einsatz__TBNr_TBWoche_TBJahr"},
       {QStringLiteral("INSERT INTO EinsatzSerie (TBNr, TBJahr) VALUES (71, 2026)"), "UQ__EinsatzSerie__TBNr_TBJahr"},
       // one open invoice document per engagement
-      {QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art) VALUES (") + id + QStringLiteral(", 9)"), "UQ__TBDruck__EinsatzID"},
-      {QStringLiteral("UPDATE Verleih SET IsFirma = 1, IsActiveFirma = 1 WHERE VerleihID = ") +
-           QString::number(InsertKey(QStringLiteral("INSERT INTO Verleih (VName, VKurzname) VALUES ('Zweite', 'Zweite') RETURNING VerleihID"))),
+      {QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art) VALUES (") + id + QStringLiteral(", 9)"),
+       "UQ__TBDruck__EinsatzID"},
+      {QStringLiteral("UPDATE Verleih SET IsFirma = 1, IsActiveFirma = 1 WHERE VerleihID = ")
+           + QString::number(InsertKey(QStringLiteral(
+               "INSERT INTO Verleih (VName, VKurzname) VALUES ('Zweite', 'Zweite') RETURNING VerleihID"))),
        "UQ__Verleih__IsActiveFirma"},
       {QStringLiteral("UPDATE Theater SET TheaterNr = 4711 WHERE TheaterID = 0"), "UQ__Theater__TheaterNr"},
-      {QStringLiteral("INSERT INTO Abrechnung (EinsatzID) VALUES (") + id + QStringLiteral(")"), "UQ__Abrechnung__EinsatzID"},
+      {QStringLiteral("INSERT INTO Abrechnung (EinsatzID) VALUES (") + id + QStringLiteral(")"),
+       "UQ__Abrechnung__EinsatzID"},
       {QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('RECHNUNG', 800010)"),
        "UQ__RADOQuery__RADOFolderID_RADOQueryName"},
   };
@@ -143,7 +147,8 @@ TEST_F(TSchemaKeys, UniqueRulesLeaveRoomWhereNoneIsMeant)
 {
   // printed invoice jobs and statements without engagement are not limited; 0 numbers are "none"
   const int einsatz = NewEinsatz(fFilmID, fCinema, 72, 1, QStringLiteral("2026-03-05"));
-  ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, Datum) VALUES (?, 8, localtimestamp)"), {einsatz});
+  ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, Datum) VALUES (?, 8, localtimestamp)"),
+                 {einsatz});
   ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art) VALUES (?, 11)"), {einsatz});
   ExecSQLCommand(QStringLiteral("INSERT INTO Abrechnung (EinsatzID) VALUES (0), (0)"));
   const TCinema other = NewCinema(QStringLiteral("Zweitkino"));
@@ -160,8 +165,10 @@ TEST_F(TSchemaKeys, DeleteRefusedWithNamedForeignKey)
                                 " FROM Einsatz WHERE EinsatzID = ?"),
                  {einsatz});
   ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Besucher) VALUES (?, 10)"), {booked});
-  const int kontakt = InsertKey(QStringLiteral("INSERT INTO Kontakt (Kontakt) VALUES ('Frau Test') RETURNING KontaktID"));
-  ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET BuHKontaktID = ? WHERE BetreiberID = ?"), {kontakt, fCinema.BetreiberID});
+  const int kontakt =
+      InsertKey(QStringLiteral("INSERT INTO Kontakt (Kontakt) VALUES ('Frau Test') RETURNING KontaktID"));
+  ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET BuHKontaktID = ? WHERE BetreiberID = ?"),
+                 {kontakt, fCinema.BetreiberID});
   const TCinema empty = NewCinema(QStringLiteral("Leerkino"));
 
   struct TCase
@@ -178,7 +185,8 @@ TEST_F(TSchemaKeys, DeleteRefusedWithNamedForeignKey)
       {QStringLiteral("DELETE FROM Kontakt WHERE KontaktID = %1").arg(kontakt), "FK_Betreiber_Kontakt_BuH"},
       {QStringLiteral("DELETE FROM MwSt WHERE MwStID = 0"), "FK_FibuBelegart_MwSt"},
   };
-  ExecSQLCommand(QStringLiteral("INSERT INTO FibuBelegart (FibuBelegartID, Belegart, MwStID) VALUES (100, 'Filmmiete', 0)"));
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO FibuBelegart (FibuBelegartID, Belegart, MwStID) VALUES (100, 'Filmmiete', 0)"));
   for (const auto& c : cases)
     ExpectRefused(c.Sql, QStringLiteral("23503"), QString::fromLatin1(c.Constraint));
 }
@@ -186,7 +194,8 @@ TEST_F(TSchemaKeys, DeleteRefusedWithNamedForeignKey)
 TEST_F(TSchemaKeys, DependentRowsGoWithTheirOwner)
 {
   // a chain's general contact lands in KonzernKontakt; deleting the contact must not fail on it
-  const int kontakt = InsertKey(QStringLiteral("INSERT INTO Kontakt (Kontakt) VALUES ('Herr Kette') RETURNING KontaktID"));
+  const int kontakt =
+      InsertKey(QStringLiteral("INSERT INTO Kontakt (Kontakt) VALUES ('Herr Kette') RETURNING KontaktID"));
   const int konzern = InsertKey(QStringLiteral("INSERT INTO Konzern (Konzern) VALUES ('Kette') RETURNING KonzernID"));
   ExecSQLCommand(QStringLiteral("UPDATE Konzern SET SonstigerKontaktID = ? WHERE KonzernID = ?"), {kontakt, konzern});
   ExecSQLCommand(QStringLiteral("UPDATE Konzern SET SonstigerKontaktID = 0 WHERE KonzernID = ?"), {konzern});
@@ -197,17 +206,22 @@ TEST_F(TSchemaKeys, DependentRowsGoWithTheirOwner)
   const int film = NewFilm(900002);
   ExecSQLCommand(QStringLiteral("INSERT INTO Fassung (FassungID, Fassung) VALUES (9001, 'Test')"));
   ExecSQLCommand(QStringLiteral("INSERT INTO FilmFassung (FilmID, FassungID) VALUES (?, 9001)"), {film});
-  ExecSQLCommand(QStringLiteral("INSERT INTO FilmLeihmietsatz (FilmID, Woche, Leihmietsatz) VALUES (?, 1, 0.5)"), {film});
+  ExecSQLCommand(QStringLiteral("INSERT INTO FilmLeihmietsatz (FilmID, Woche, Leihmietsatz) VALUES (?, 1, 0.5)"),
+                 {film});
   ExecSQLCommand(QStringLiteral("DELETE FROM Film WHERE FilmID = ?"), {film});
   EXPECT_TRUE(Holds(QStringLiteral("SELECT count(*) = 0 FROM FilmFassung WHERE FilmID = ?"), {film}));
 
   // a deleted advertising dispatch takes its detail lines
-  const int versand = InsertKey(QStringLiteral("INSERT INTO Reklameversand (FilmID) VALUES (?) RETURNING ReklameversandID"), {fFilmID});
-  const int art = InsertKey(QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES ('Aufsteller') RETURNING ReklameartID"));
-  ExecSQLCommand(QStringLiteral("INSERT INTO ReklameversandDetail (ReklameversandID, ReklameartID, Anzahl) VALUES (?, ?, 2)"),
-                 {versand, art});
+  const int versand =
+      InsertKey(QStringLiteral("INSERT INTO Reklameversand (FilmID) VALUES (?) RETURNING ReklameversandID"), {fFilmID});
+  const int art =
+      InsertKey(QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES ('Aufsteller') RETURNING ReklameartID"));
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO ReklameversandDetail (ReklameversandID, ReklameartID, Anzahl) VALUES (?, ?, 2)"),
+      {versand, art});
   ExecSQLCommand(QStringLiteral("DELETE FROM Reklameversand WHERE ReklameversandID = ?"), {versand});
-  EXPECT_TRUE(Holds(QStringLiteral("SELECT count(*) = 0 FROM ReklameversandDetail WHERE ReklameversandID = ?"), {versand}));
+  EXPECT_TRUE(
+      Holds(QStringLiteral("SELECT count(*) = 0 FROM ReklameversandDetail WHERE ReklameversandID = ?"), {versand}));
 }
 
 TEST_F(TSchemaKeys, WidthAndRangeChecksRefuseBadValues)
@@ -239,10 +253,11 @@ TEST_F(TSchemaKeys, HistoryRowsCarryKindUserAndComputer)
 {
   const int ort = InsertKey(QStringLiteral("INSERT INTO Ort (Ort, BezirkID) VALUES ('Altstadt', 0) RETURNING OrtID"));
   ExecSQLCommand(QStringLiteral("UPDATE Ort SET Einwohner = 1200 WHERE OrtID = ?"), {ort});
-  ExecSQLCommand(QStringLiteral("UPDATE Ort SET Einwohner = 1200 WHERE OrtID = ?"), {ort});  // changes nothing
+  ExecSQLCommand(QStringLiteral("UPDATE Ort SET Einwohner = 1200 WHERE OrtID = ?"), {ort}); // changes nothing
   ExecSQLCommand(QStringLiteral("DELETE FROM Ort WHERE OrtID = ?"), {ort});
 
-  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT * FROM backup.Ort WHERE OrtID = ? ORDER BY Zeitstempel, position(Typ IN 'IUD')"), {ort});
+  QSqlQuery rows = OpenSQL(
+      QStringLiteral("SELECT * FROM backup.Ort WHERE OrtID = ? ORDER BY Zeitstempel, position(Typ IN 'IUD')"), {ort});
   const QSqlRecord record = rows.record();
   EXPECT_EQ(record.fieldName(0), QStringLiteral("zeitstempel"));
   EXPECT_EQ(record.fieldName(record.count() - 3), QStringLiteral("typ"));
@@ -263,19 +278,21 @@ TEST_F(TSchemaKeys, HistoryRowsCarryKindUserAndComputer)
   ExecSQLCommand(QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag) VALUES (?, 10)"), {einsatz});
   ExecSQLCommand(QStringLiteral("UPDATE Verleih SET VTel = '030 1' WHERE VerleihID = 1"));
   for (const char* table : tables)
-    EXPECT_TRUE(Holds(QStringLiteral("SELECT count(*) > 0 FROM backup.%1 WHERE Computer = 'testhost'").arg(QLatin1String(table))))
+    EXPECT_TRUE(Holds(
+        QStringLiteral("SELECT count(*) > 0 FROM backup.%1 WHERE Computer = 'testhost'").arg(QLatin1String(table))))
         << table;
 }
 
 TEST_F(TSchemaKeys, FollowedTablesStampChangeNumbersAndLogDeletions)
 {
-  const char* const followed[] = {"Adresse", "Bearbeiter", "Betreiber", "Bezirk", "Fassung", "Film",
-                                  "Filmlager", "Foerderkopie", "Haus", "Kontakt", "Konzern", "Ort",
-                                  "Theater", "Verleih", "Verleihland", "Verrechnungart", "VPFFirma"};
+  const char* const followed[] = {"Adresse",   "Bearbeiter",   "Betreiber",   "Bezirk",         "Fassung", "Film",
+                                  "Filmlager", "Foerderkopie", "Haus",        "Kontakt",        "Konzern", "Ort",
+                                  "Theater",   "Verleih",      "Verleihland", "Verrechnungart", "VPFFirma"};
   for (const char* table : followed)
-    EXPECT_TRUE(Holds(QStringLiteral("SELECT count(*) = 1 FROM information_schema.columns"
-                                     " WHERE table_schema = 'public' AND table_name = lower(?) AND column_name = lower(?)"),
-                      {QString::fromLatin1(table), QString(QString::fromLatin1(table) + QStringLiteral("ChangeUID"))}))
+    EXPECT_TRUE(
+        Holds(QStringLiteral("SELECT count(*) = 1 FROM information_schema.columns"
+                             " WHERE table_schema = 'public' AND table_name = lower(?) AND column_name = lower(?)"),
+              {QString::fromLatin1(table), QString(QString::fromLatin1(table) + QStringLiteral("ChangeUID"))}))
         << table;
 
   const int before = ExecSQL(QStringLiteral("SELECT FilmChangeUID FROM Film WHERE FilmID = ?"), {fFilmID});

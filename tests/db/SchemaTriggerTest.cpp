@@ -11,8 +11,7 @@
 namespace {
 
 class TSchemaTrigger : public TSchemaTest
-{
-};
+{};
 
 TEST_F(TSchemaTrigger, EngagementGetsPlayWeekKeyCompanyAndSeries)
 {
@@ -26,11 +25,11 @@ TEST_F(TSchemaTrigger, EngagementGetsPlayWeekKeyCompanyAndSeries)
     const char* Key;
   };
   const TCase cases[] = {
-      {fCinema, "2026-03-05", "2026-03-05"},  // Thursday at home
-      {fCinema, "2026-03-08", "2026-03-05"},  // Sunday of the same week
-      {fCinema, "2026-03-11", "2026-03-05"},  // Wednesday, last day of the week
-      {wien, "2026-03-06", "2026-03-05"},     // Friday start in Austria
-      {wien, "2026-03-05", "2026-02-26"},     // Austrian Thursday still belongs to the week before
+      {fCinema, "2026-03-05", "2026-03-05"}, // Thursday at home
+      {fCinema, "2026-03-08", "2026-03-05"}, // Sunday of the same week
+      {fCinema, "2026-03-11", "2026-03-05"}, // Wednesday, last day of the week
+      {wien, "2026-03-06", "2026-03-05"},    // Friday start in Austria
+      {wien, "2026-03-05", "2026-02-26"},    // Austrian Thursday still belongs to the week before
   };
   int nr = 100;
   for (const auto& c : cases) {
@@ -58,8 +57,9 @@ TEST_F(TSchemaTrigger, ExportDateFollowsTheAccountingExport)
   const int export_ = InsertKey(QStringLiteral("INSERT INTO FibuExport (Zeitstempel, Beschreibung)"
                                                " VALUES ('2026-04-01 10:00', 'April') RETURNING FibuExportID"));
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET FibuExportID = ? WHERE EinsatzID = ?"), {export_, einsatz});
-  EXPECT_TRUE(Holds(QStringLiteral("SELECT Fibuexportdatum = TIMESTAMP '2026-04-01 10:00' FROM Einsatz WHERE EinsatzID = ?"),
-                    {einsatz}));
+  EXPECT_TRUE(
+      Holds(QStringLiteral("SELECT Fibuexportdatum = TIMESTAMP '2026-04-01 10:00' FROM Einsatz WHERE EinsatzID = ?"),
+            {einsatz}));
   // undoing the export clears it
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET FibuExportID = 0 WHERE FibuExportID = ?"), {export_});
   EXPECT_TRUE(Holds(QStringLiteral("SELECT Fibuexportdatum IS NULL FROM Einsatz WHERE EinsatzID = ?"), {einsatz}));
@@ -67,8 +67,10 @@ TEST_F(TSchemaTrigger, ExportDateFollowsTheAccountingExport)
 
 TEST_F(TSchemaTrigger, BookingCompanyDefaultsToOwnDistributorOrMainCompany)
 {
-  const int own = InsertKey(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, IsFirma) VALUES ('Eigen', 'Eigen', 1) RETURNING VerleihID"));
-  const int foreign = InsertKey(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, IsVerleih) VALUES ('Fremd', 'Fremd', 1) RETURNING VerleihID"));
+  const int own = InsertKey(QStringLiteral(
+      "INSERT INTO Verleih (VName, VKurzname, IsFirma) VALUES ('Eigen', 'Eigen', 1) RETURNING VerleihID"));
+  const int foreign = InsertKey(QStringLiteral(
+      "INSERT INTO Verleih (VName, VKurzname, IsVerleih) VALUES ('Fremd', 'Fremd', 1) RETURNING VerleihID"));
   const int ownFilm = NewFilm(900010, own);
   const int foreignFilm = NewFilm(900011, foreign);
   const int a = NewEinsatz(ownFilm, fCinema, 301, 1, QStringLiteral("2026-03-05"));
@@ -84,15 +86,19 @@ TEST_F(TSchemaTrigger, InvoiceJobsCarryNumberAndDriveInvoiceState)
 {
   const int einsatz = NewEinsatz(fFilmID, fCinema, 400, 1, QStringLiteral("2026-03-05"));
   const auto state = [einsatz] {
-    return ExecSQLString(QStringLiteral("SELECT ReStatus || '/' || COALESCE(ReTBDruckID, 0) FROM Einsatz WHERE EinsatzID = ?"),
-                         {einsatz});
+    return ExecSQLString(
+        QStringLiteral("SELECT ReStatus || '/' || COALESCE(ReTBDruckID, 0) FROM Einsatz WHERE EinsatzID = ?"),
+        {einsatz});
   };
   EXPECT_EQ(state(), QStringLiteral("0/0"));
 
   // invoice: the engagement gets its number first, then the job is queued
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 17, Belegdatum = '2026-03-20' WHERE EinsatzID = ?"), {einsatz});
-  const int rechnung = InsertKey(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 8) RETURNING TBDruckID"),
-                                 {einsatz});
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 17, Belegdatum = '2026-03-20' WHERE EinsatzID = ?"),
+      {einsatz});
+  const int rechnung = InsertKey(
+      QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 8) RETURNING TBDruckID"),
+      {einsatz});
   EXPECT_TRUE(Holds(QStringLiteral("SELECT Rechnungsnummer = 17 AND Belegdatum = DATE '2026-03-20' AND VerleihID = 1"
                                    " AND FirmaID = 1 FROM TBDruck WHERE TBDruckID = ?"),
                     {rechnung}));
@@ -102,12 +108,16 @@ TEST_F(TSchemaTrigger, InvoiceJobsCarryNumberAndDriveInvoiceState)
   EXPECT_EQ(state(), QStringLiteral("2/%1").arg(rechnung));
 
   // cancellation: the job is queued first and then gets the new number from the engagement
-  const int storno = InsertKey(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 11) RETURNING TBDruckID"),
-                               {einsatz});
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 18, Belegdatum = '2026-03-27' WHERE EinsatzID = ?"), {einsatz});
-  EXPECT_TRUE(Holds(QStringLiteral("SELECT Rechnungsnummer = 18 AND Belegdatum = DATE '2026-03-27' AND StornierteTBDruckID = ?"
-                                   " FROM TBDruck WHERE TBDruckID = ?"),
-                    {rechnung, storno}));
+  const int storno = InsertKey(
+      QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 11) RETURNING TBDruckID"),
+      {einsatz});
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 18, Belegdatum = '2026-03-27' WHERE EinsatzID = ?"),
+      {einsatz});
+  EXPECT_TRUE(
+      Holds(QStringLiteral("SELECT Rechnungsnummer = 18 AND Belegdatum = DATE '2026-03-27' AND StornierteTBDruckID = ?"
+                           " FROM TBDruck WHERE TBDruckID = ?"),
+            {rechnung, storno}));
   // the printed invoice keeps its number
   EXPECT_TRUE(Holds(QStringLiteral("SELECT Rechnungsnummer = 17 FROM TBDruck WHERE TBDruckID = ?"), {rechnung}));
   EXPECT_EQ(state(), QStringLiteral("3/%1").arg(storno));
@@ -116,15 +126,17 @@ TEST_F(TSchemaTrigger, InvoiceJobsCarryNumberAndDriveInvoiceState)
   EXPECT_EQ(state(), QStringLiteral("0/0"));
 
   // a new invoice after the cancellation; deleting its unprinted job falls back to the cancellation
-  const int neu = InsertKey(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 9) RETURNING TBDruckID"),
-                            {einsatz});
+  const int neu = InsertKey(
+      QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 9) RETURNING TBDruckID"),
+      {einsatz});
   EXPECT_EQ(state(), QStringLiteral("1/%1").arg(neu));
   ExecSQLCommand(QStringLiteral("DELETE FROM TBDruck WHERE TBDruckID = ?"), {neu});
   EXPECT_EQ(state(), QStringLiteral("0/0"));
 
   // a second cancellation finds no uncancelled invoice left
-  const int zweites = InsertKey(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 11) RETURNING TBDruckID"),
-                                {einsatz});
+  const int zweites = InsertKey(
+      QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 11) RETURNING TBDruckID"),
+      {einsatz});
   EXPECT_TRUE(Holds(QStringLiteral("SELECT StornierteTBDruckID IS NULL FROM TBDruck WHERE TBDruckID = ?"), {zweites}));
 }
 
@@ -147,11 +159,13 @@ TEST_F(TSchemaTrigger, EditTimeMovesWithUserChangesOnly)
       {"UPDATE Einsatz SET Rechnungsnummer = 5, ReStatus = 2 WHERE EinsatzID = ?", true, 1},
   };
   for (const TCase& c : cases) {
-    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Bearbeitungsdatum = '2000-01-01' WHERE EinsatzID = ?"), {einsatz});
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Bearbeitungsdatum = '2000-01-01' WHERE EinsatzID = ?"),
+                   {einsatz});
     const int before = ExecSQL(QStringLiteral("SELECT count(*) FROM backup.Einsatz WHERE EinsatzID = ?"), {einsatz});
     ExecSQLCommand(QString::fromLatin1(c.Sql), {einsatz});
-    EXPECT_EQ(Holds(QStringLiteral("SELECT Bearbeitungsdatum > '2000-01-01' FROM Einsatz WHERE EinsatzID = ?"), {einsatz}),
-              c.Moves)
+    EXPECT_EQ(
+        Holds(QStringLiteral("SELECT Bearbeitungsdatum > '2000-01-01' FROM Einsatz WHERE EinsatzID = ?"), {einsatz}),
+        c.Moves)
         << c.Sql;
     EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM backup.Einsatz WHERE EinsatzID = ?"), {einsatz}) - before,
               c.HistoryRows)
@@ -163,9 +177,11 @@ TEST_F(TSchemaTrigger, DunningJobKeepsOperatorKeyAndTouchesNoEngagement)
 {
   const int einsatz = NewEinsatz(fFilmID, fCinema, 500, 1, QStringLiteral("2026-03-05"));
   // an operator key that happens to equal an engagement key
-  const int job = InsertKey(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, ?, 10) RETURNING TBDruckID"),
-                            {einsatz, einsatz});
-  EXPECT_TRUE(Holds(QStringLiteral("SELECT VerleihID IS NULL AND FirmaID IS NULL FROM TBDruck WHERE TBDruckID = ?"), {job}));
+  const int job = InsertKey(
+      QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, ?, 10) RETURNING TBDruckID"),
+      {einsatz, einsatz});
+  EXPECT_TRUE(
+      Holds(QStringLiteral("SELECT VerleihID IS NULL AND FirmaID IS NULL FROM TBDruck WHERE TBDruckID = ?"), {job}));
   EXPECT_TRUE(Holds(QStringLiteral("SELECT ReStatus = 0 FROM Einsatz WHERE EinsatzID = ?"), {einsatz}));
 }
 
@@ -181,48 +197,63 @@ TEST_F(TSchemaTrigger, SettlementItemGrossAmountAndDeletion)
     const char* Expected;
   };
   const TCase cases[] = {
-      {1, "100.00", "0", 5, "119.00"},   // net with 19 %
-      {1, "-33.33", "0", 1, "-35.66"},   // surcharge with 7 %, rounded half away from zero
-      {1, "50.00", "0", -1, "50.00"},    // no VAT chosen
-      {0, "0", "80.00", 5, "80.00"},     // gross entry stays as given
+      {1, "100.00", "0", 5, "119.00"}, // net with 19 %
+      {1, "-33.33", "0", 1, "-35.66"}, // surcharge with 7 %, rounded half away from zero
+      {1, "50.00", "0", -1, "50.00"},  // no VAT chosen
+      {0, "0", "80.00", 5, "80.00"},   // gross entry stays as given
   };
   for (const auto& c : cases) {
-    const int id = InsertKey(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, IsNetto, NettoBetrag, BruttoBetrag, MwStID, VerrechnungartID)"
-                                            " VALUES (?, ?, CAST(? AS numeric), CAST(? AS numeric), ?, 13) RETURNING VerrechnungID"),
-                             {einsatz, c.IsNetto, QString::fromLatin1(c.Netto), QString::fromLatin1(c.Brutto), c.MwStID});
-    EXPECT_TRUE(Holds(QStringLiteral("SELECT BruttoBetrag = CAST(? AS numeric) FROM Verrechnung WHERE VerrechnungID = ?"),
-                      {QString::fromLatin1(c.Expected), id}))
+    const int id = InsertKey(
+        QStringLiteral(
+            "INSERT INTO Verrechnung (EinsatzID, IsNetto, NettoBetrag, BruttoBetrag, MwStID, VerrechnungartID)"
+            " VALUES (?, ?, CAST(? AS numeric), CAST(? AS numeric), ?, 13) RETURNING VerrechnungID"),
+        {einsatz, c.IsNetto, QString::fromLatin1(c.Netto), QString::fromLatin1(c.Brutto), c.MwStID});
+    EXPECT_TRUE(
+        Holds(QStringLiteral("SELECT BruttoBetrag = CAST(? AS numeric) FROM Verrechnung WHERE VerrechnungID = ?"),
+              {QString::fromLatin1(c.Expected), id}))
         << c.Netto << " " << c.MwStID;
   }
 
   // an interest item that a payment created: deleting it unlinks the payment and drops its
   // unprinted notice, a printed one stays
-  const int zins = InsertKey(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, BruttoBetrag, VerrechnungartID) VALUES (?, -12, 3)"
-                                            " RETURNING VerrechnungID"),
-                             {einsatz});
-  ExecSQLCommand(QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag, VerrechnungID) VALUES (?, 100, ?)"), {einsatz, zins});
-  ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art) VALUES (?, ?, 1, 7)"), {einsatz, zins});
-  ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, Datum) VALUES (?, ?, 1, 7, localtimestamp)"),
+  const int zins =
+      InsertKey(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, BruttoBetrag, VerrechnungartID) VALUES (?, -12, 3)"
+                               " RETURNING VerrechnungID"),
+                {einsatz});
+  ExecSQLCommand(QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag, VerrechnungID) VALUES (?, 100, ?)"),
                  {einsatz, zins});
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art) VALUES (?, ?, 1, 7)"),
+      {einsatz, zins});
+  ExecSQLCommand(
+      QStringLiteral(
+          "INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, Datum) VALUES (?, ?, 1, 7, localtimestamp)"),
+      {einsatz, zins});
   ExecSQLCommand(QStringLiteral("DELETE FROM Verrechnung WHERE VerrechnungID = ?"), {zins});
   EXPECT_TRUE(Holds(QStringLiteral("SELECT count(*) = 0 FROM Zahlung WHERE VerrechnungID = ?"), {zins}));
-  EXPECT_TRUE(Holds(QStringLiteral("SELECT count(*) = 1 FROM TBDruck WHERE VerrechnungID = ? AND Datum IS NOT NULL"), {zins}));
+  EXPECT_TRUE(
+      Holds(QStringLiteral("SELECT count(*) = 1 FROM TBDruck WHERE VerrechnungID = ? AND Datum IS NOT NULL"), {zins}));
   EXPECT_TRUE(Holds(QStringLiteral("SELECT count(*) = 1 FROM TBDruck WHERE VerrechnungID = ?"), {zins}));
 }
 
 TEST_F(TSchemaTrigger, ReceiptRestFollowsItsPayments)
 {
   const int einsatz = NewEinsatz(fFilmID, fCinema, 700, 1, QStringLiteral("2026-03-05"));
-  const int eingang = InsertKey(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, Betrag) VALUES (?, 1000) RETURNING ZahlungseingangID"),
-                                {fCinema.BetreiberID});
+  const int eingang = InsertKey(
+      QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, Betrag) VALUES (?, 1000) RETURNING ZahlungseingangID"),
+      {fCinema.BetreiberID});
   const auto rest = [eingang] {
-    return ExecSQLString(QStringLiteral("SELECT Restbetrag::text FROM Zahlungseingang WHERE ZahlungseingangID = ?"), {eingang});
+    return ExecSQLString(QStringLiteral("SELECT Restbetrag::text FROM Zahlungseingang WHERE ZahlungseingangID = ?"),
+                         {eingang});
   };
   EXPECT_EQ(rest(), QStringLiteral("1000.00"));
-  const int zahlung = InsertKey(QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag, ZahlungseingangID) VALUES (?, 400, ?)"
-                                               " RETURNING ZahlungID"),
-                                {einsatz, eingang});
-  ExecSQLCommand(QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag, ZahlungseingangID) VALUES (0, 100.5, ?)"), {eingang});
+  const int zahlung =
+      InsertKey(QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag, ZahlungseingangID) VALUES (?, 400, ?)"
+                               " RETURNING ZahlungID"),
+                {einsatz, eingang});
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag, ZahlungseingangID) VALUES (0, 100.5, ?)"),
+      {eingang});
   EXPECT_EQ(rest(), QStringLiteral("499.50"));
   ExecSQLCommand(QStringLiteral("UPDATE Zahlung SET BruttoBetrag = 300 WHERE ZahlungID = ?"), {zahlung});
   EXPECT_EQ(rest(), QStringLiteral("599.50"));
@@ -233,7 +264,9 @@ TEST_F(TSchemaTrigger, ReceiptRestFollowsItsPayments)
   EXPECT_EQ(rest(), QStringLiteral("799.50"));
   ExecSQLCommand(QStringLiteral("DELETE FROM Zahlung WHERE ZahlungseingangID = ?"), {eingang});
   EXPECT_EQ(rest(), QStringLiteral("900.00"));
-  EXPECT_TRUE(Holds(QStringLiteral("SELECT Bearbeitungsdatum IS NOT NULL FROM Zahlungseingang WHERE ZahlungseingangID = ?"), {eingang}));
+  EXPECT_TRUE(
+      Holds(QStringLiteral("SELECT Bearbeitungsdatum IS NOT NULL FROM Zahlungseingang WHERE ZahlungseingangID = ?"),
+            {eingang}));
   // the placeholder receipt of manual payments keeps no rest
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Restbetrag::text FROM Zahlungseingang WHERE ZahlungseingangID = 0")),
             QStringLiteral("0.00"));
@@ -246,10 +279,12 @@ TEST_F(TSchemaTrigger, CinemaFollowsItsOperatorsChain)
   const int andere = InsertKey(QStringLiteral("INSERT INTO Konzern (Konzern) VALUES ('Kette B') RETURNING KonzernID"));
   const TCinema cinema = NewCinema(QStringLiteral("Kettenkino"), 1, kette);
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT KonzernID FROM Theater WHERE TheaterID = ?"), {cinema.TheaterID}), kette);
-  ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET KonzernID = ? WHERE BetreiberID = ?"), {andere, cinema.BetreiberID});
+  ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET KonzernID = ? WHERE BetreiberID = ?"),
+                 {andere, cinema.BetreiberID});
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT KonzernID FROM Theater WHERE TheaterID = ?"), {cinema.TheaterID}), andere);
   // a change of operator brings the new operator's chain
-  ExecSQLCommand(QStringLiteral("UPDATE Theater SET BetreiberID = ? WHERE TheaterID = ?"), {fCinema.BetreiberID, cinema.TheaterID});
+  ExecSQLCommand(QStringLiteral("UPDATE Theater SET BetreiberID = ? WHERE TheaterID = ?"),
+                 {fCinema.BetreiberID, cinema.TheaterID});
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT KonzernID FROM Theater WHERE TheaterID = ?"), {cinema.TheaterID}), 0);
 }
 

@@ -10,8 +10,7 @@
 namespace {
 
 class TSchemaView : public TSchemaTest
-{
-};
+{};
 
 TEST_F(TSchemaView, MailSettingsComeFromMainCompanyWhenInherited)
 {
@@ -21,7 +20,7 @@ TEST_F(TSchemaView, MailSettingsComeFromMainCompanyWhenInherited)
   {
     int Settings;
     int Signature;
-    const char* Expected;  // server|port|signature|account
+    const char* Expected; // server|port|signature|account
   };
   const TCase cases[] = {
       {0, 0, "smtp.eigen|587|Eigen|%1"},
@@ -30,13 +29,15 @@ TEST_F(TSchemaView, MailSettingsComeFromMainCompanyWhenInherited)
       {1, 1, "smtp.haupt|465|Haupt|1"},
   };
   for (const auto& c : cases) {
-    const int id = InsertKey(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, SMTPServer, EMailSignature,"
-                                            " InheritEMailSettings, InheritEMailSignature)"
-                                            " VALUES ('Tochter', 'Tochter', 'smtp.eigen', 'Eigen', ?, ?) RETURNING VerleihID"),
-                             {c.Settings, c.Signature});
-    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT SMTPServer || '|' || SSLPort || '|' || EMailSignature || '|' || EMailKontoID"
-                                           " FROM qryEMailSettings WHERE VerleihID = ?"),
-                            {id}),
+    const int id =
+        InsertKey(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, SMTPServer, EMailSignature,"
+                                 " InheritEMailSettings, InheritEMailSignature)"
+                                 " VALUES ('Tochter', 'Tochter', 'smtp.eigen', 'Eigen', ?, ?) RETURNING VerleihID"),
+                  {c.Settings, c.Signature});
+    EXPECT_EQ(ExecSQLString(
+                  QStringLiteral("SELECT SMTPServer || '|' || SSLPort || '|' || EMailSignature || '|' || EMailKontoID"
+                                 " FROM qryEMailSettings WHERE VerleihID = ?"),
+                  {id}),
               QString::fromLatin1(c.Expected).arg(id))
         << c.Settings << c.Signature;
   }
@@ -54,17 +55,20 @@ TEST_F(TSchemaView, PickListsJoinNameTownAndStreet)
 
 TEST_F(TSchemaView, QueryEngineSeesTopFolderAndListEntries)
 {
-  const int sub = InsertKey(QStringLiteral("INSERT INTO RADOFolder (RADOParentFolderID, RADOFolderName) VALUES (801002, 'Tief')"
-                                           " RETURNING RADOFolderID"));
+  const int sub =
+      InsertKey(QStringLiteral("INSERT INTO RADOFolder (RADOParentFolderID, RADOFolderName) VALUES (801002, 'Tief')"
+                               " RETURNING RADOFolderID"));
   const int query = InsertKey(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID)"
                                              " VALUES ('Liste', ?, 1) RETURNING RADOQueryID"),
                               {sub});
-  EXPECT_TRUE(Holds(QStringLiteral("SELECT FirstLevelFolderID = 801001 AND GRIMQueryID = RADOQueryID AND RADOTable = 'qryEinsatz'"
-                                   " FROM qryRADOQuery WHERE RADOQueryID = ?"),
-                    {query}));
+  EXPECT_TRUE(Holds(
+      QStringLiteral("SELECT FirstLevelFolderID = 801001 AND GRIMQueryID = RADOQueryID AND RADOTable = 'qryEinsatz'"
+                     " FROM qryRADOQuery WHERE RADOQueryID = ?"),
+      {query}));
   // the list inside a folder: the up entry, the subfolders and the definitions
-  const QString inside = QStringLiteral("SELECT count(*) FROM qryRADOList WHERE Typ = 0 OR (Typ=1 AND RADOParentFolderID = %1)"
-                                        " OR (Typ = 2 AND RADOFolderID = %1)");
+  const QString inside =
+      QStringLiteral("SELECT count(*) FROM qryRADOList WHERE Typ = 0 OR (Typ=1 AND RADOParentFolderID = %1)"
+                     " OR (Typ = 2 AND RADOFolderID = %1)");
   EXPECT_EQ(ExecSQL(inside.arg(801002)), 2);
   EXPECT_EQ(ExecSQL(inside.arg(sub)), 2);
   EXPECT_TRUE(Holds(QStringLiteral("SELECT GRIMContextID = 1 FROM grimcontext WHERE RADOContextName = 'einsatz'")));
@@ -77,34 +81,43 @@ TEST_F(TSchemaView, CreditBalancesAndVatOfItems)
     int Art;
     const char* Betrag;
     const char* Storno;
-  } receipts[] = {{1, "100", "NULL"}, {1, "50", "NULL"}, {2, "30", "NULL"}, {3, "20", "NULL"}, {1, "999", "localtimestamp"}};
+  } receipts[] = {
+      {1, "100", "NULL"}, {1, "50", "NULL"}, {2, "30", "NULL"}, {3, "20", "NULL"}, {1, "999", "localtimestamp"}};
   for (const auto& r : receipts)
     ExecSQLCommand(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, Betrag, ZahlungseingangArtID, Stornodatum)"
                                   " VALUES (?, %1, ?, %2)")
                        .arg(QLatin1String(r.Betrag), QLatin1String(r.Storno)),
                    {fCinema.BetreiberID, r.Art});
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Guthaben || '/' || Vorkasse || '/' || Kaution FROM qryGuthaben WHERE BetreiberID = ?"),
-                          {fCinema.BetreiberID}),
-            QStringLiteral("150.00/30.00/20.00"));
+  EXPECT_EQ(
+      ExecSQLString(
+          QStringLiteral("SELECT Guthaben || '/' || Vorkasse || '/' || Kaution FROM qryGuthaben WHERE BetreiberID = ?"),
+          {fCinema.BetreiberID}),
+      QStringLiteral("150.00/30.00/20.00"));
 
   const int einsatz = NewEinsatz(fFilmID, fCinema, 800, 1, QStringLiteral("2026-03-05"));
-  const int item = InsertKey(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, IsNetto, NettoBetrag, MwStID, VerrechnungartID)"
-                                            " VALUES (?, 1, 100, 5, 13) RETURNING VerrechnungID"),
-                             {einsatz});
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT BruttoBetrag || '/' || MwSt || '/' || MwStSatzAnzeige || '/' || Verrechnungart"
-                                         " FROM qryVerrechnung WHERE VerrechnungID = ?"),
-                          {item}),
+  const int item =
+      InsertKey(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, IsNetto, NettoBetrag, MwStID, VerrechnungartID)"
+                               " VALUES (?, 1, 100, 5, 13) RETURNING VerrechnungID"),
+                {einsatz});
+  EXPECT_EQ(ExecSQLString(
+                QStringLiteral("SELECT BruttoBetrag || '/' || MwSt || '/' || MwStSatzAnzeige || '/' || Verrechnungart"
+                               " FROM qryVerrechnung WHERE VerrechnungID = ?"),
+                {item}),
             QStringLiteral("119.00/19.00/19%/Diverses"));
 }
 
 TEST_F(TSchemaView, PrintJobsNameTheirRecipient)
 {
-  const int office = InsertKey(QStringLiteral("INSERT INTO Kontakt (Kontakt, eMail) VALUES ('Büro', 'buero@kino.example') RETURNING KontaktID"));
-  const int dispo = InsertKey(QStringLiteral("INSERT INTO Kontakt (Kontakt, eMail) VALUES ('Dispo', 'dispo@kino.example') RETURNING KontaktID"));
-  const int owner = InsertKey(QStringLiteral("INSERT INTO Kontakt (Kontakt, eMail) VALUES ('Chef', 'chef@betreiber.example') RETURNING KontaktID"));
+  const int office = InsertKey(
+      QStringLiteral("INSERT INTO Kontakt (Kontakt, eMail) VALUES ('Büro', 'buero@kino.example') RETURNING KontaktID"));
+  const int dispo = InsertKey(QStringLiteral(
+      "INSERT INTO Kontakt (Kontakt, eMail) VALUES ('Dispo', 'dispo@kino.example') RETURNING KontaktID"));
+  const int owner = InsertKey(QStringLiteral(
+      "INSERT INTO Kontakt (Kontakt, eMail) VALUES ('Chef', 'chef@betreiber.example') RETURNING KontaktID"));
   ExecSQLCommand(QStringLiteral("UPDATE Theater SET KontaktID = ?, DispoKontaktID = ? WHERE TheaterID = ?"),
                  {office, dispo, fCinema.TheaterID});
-  ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET KontaktID = ? WHERE BetreiberID = ?"), {owner, fCinema.BetreiberID});
+  ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET KontaktID = ? WHERE BetreiberID = ?"),
+                 {owner, fCinema.BetreiberID});
   const int einsatz = NewEinsatz(fFilmID, fCinema, 900, 2, QStringLiteral("2026-03-05"));
 
   struct TCase
@@ -112,7 +125,7 @@ TEST_F(TSchemaView, PrintJobsNameTheirRecipient)
     int Art;
     int Empfaenger;
     bool OperatorKey;
-    const char* Expected;  // recipient|mail|booking number|invoice booking number
+    const char* Expected; // recipient|mail|booking number|invoice booking number
   };
   const TCase cases[] = {
       {0, 0, false, "Testkino|dispo@kino.example|900-2/26|"},
@@ -122,14 +135,17 @@ TEST_F(TSchemaView, PrintJobsNameTheirRecipient)
   };
   for (const auto& c : cases) {
     const int key = c.OperatorKey ? fCinema.BetreiberID : einsatz;
-    const int job = InsertKey(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, ?, ?) RETURNING TBDruckID"),
-                              {key, c.OperatorKey ? fCinema.BetreiberID : c.Empfaenger, c.Art});
-    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT AdresseEmpfaenger || '|' || EMail || '|' || COALESCE(TBAnzeige, '') || '|'"
-                                           " || COALESCE(ReTBAnzeige, '') FROM qryTBDruck WHERE TBDruckID = ?"),
-                            {job}),
-              QString::fromUtf8(c.Expected))
+    const int job = InsertKey(
+        QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, ?, ?) RETURNING TBDruckID"),
+        {key, c.OperatorKey ? fCinema.BetreiberID : c.Empfaenger, c.Art});
+    EXPECT_EQ(
+        ExecSQLString(QStringLiteral("SELECT AdresseEmpfaenger || '|' || EMail || '|' || COALESCE(TBAnzeige, '') || '|'"
+                                     " || COALESCE(ReTBAnzeige, '') FROM qryTBDruck WHERE TBDruckID = ?"),
+                      {job}),
+        QString::fromUtf8(c.Expected))
         << c.Art;
-    EXPECT_EQ(ExecSQL(QStringLiteral("SELECT BetreiberID FROM qryTBDruck WHERE TBDruckID = ?"), {job}), fCinema.BetreiberID);
+    EXPECT_EQ(ExecSQL(QStringLiteral("SELECT BetreiberID FROM qryTBDruck WHERE TBDruckID = ?"), {job}),
+              fCinema.BetreiberID);
   }
 }
 
@@ -138,29 +154,35 @@ TEST_F(TSchemaView, PrintRunsGroupJobsByKindDispatchAndSecond)
   const int a = NewEinsatz(fFilmID, fCinema, 910, 1, QStringLiteral("2026-03-05"));
   const int b = NewEinsatz(fFilmID, fCinema, 911, 1, QStringLiteral("2026-03-05"));
   const char* const jobs[] = {
-      "(%1, 0, 2, '2026-03-01 10:00:00.100')", "(%2, 0, 2, '2026-03-01 10:00:00.900')",  // one run
-      "(%1, 0, 2, '2026-03-01 10:00:01.000')",                                            // the next second
-      "(%1, 0, 1, '2026-03-01 10:00:00.100')",                                            // by letter
-      "(%1, 1, 2, NULL)", "(%2, 1, 2, NULL)",                                             // unprinted
+      "(%1, 0, 2, '2026-03-01 10:00:00.100')",
+      "(%2, 0, 2, '2026-03-01 10:00:00.900')", // one run
+      "(%1, 0, 2, '2026-03-01 10:00:01.000')", // the next second
+      "(%1, 0, 1, '2026-03-01 10:00:00.100')", // by letter
+      "(%1, 1, 2, NULL)",
+      "(%2, 1, 2, NULL)", // unprinted
   };
   for (const char* job : jobs)
-    ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, TBVersandart, Datum) VALUES ") +
-                   QString::fromLatin1(job).arg(a).arg(b));
-  const QString runs = QStringLiteral("SELECT string_agg(Anzahl || ':' || Art || '/' || TBVersandart || '/' || Gedruckt, ' '"
-                                      " ORDER BY Sortierung DESC, Art, TBVersandart)"
-                                      " FROM qryTBDruckListeV2 WHERE Sortierung BETWEEN '2026-03-01' AND '2026-03-02' OR Art = 1");
+    ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, TBVersandart, Datum) VALUES ")
+                   + QString::fromLatin1(job).arg(a).arg(b));
+  const QString runs =
+      QStringLiteral("SELECT string_agg(Anzahl || ':' || Art || '/' || TBVersandart || '/' || Gedruckt, ' '"
+                     " ORDER BY Sortierung DESC, Art, TBVersandart)"
+                     " FROM qryTBDruckListeV2 WHERE Sortierung BETWEEN '2026-03-01' AND '2026-03-02' OR Art = 1");
   EXPECT_EQ(ExecSQLString(runs), QStringLiteral("2:1/2/0 1:0/2/1 1:0/1/1 2:0/2/1"));
   // the reprint list finds the jobs of a run by its print time
-  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM qryTBDruckWiederholen WHERE Druckdatum = "
-                                   "(SELECT Druckdatum FROM qryTBDruckListeV2 WHERE Anzahl = 2 AND Gedruckt = 1"
-                                   " AND Sortierung BETWEEN '2026-03-01' AND '2026-03-02') AND Art = 0 AND TBVersandart = 2")),
+  EXPECT_EQ(ExecSQL(QStringLiteral(
+                "SELECT count(*) FROM qryTBDruckWiederholen WHERE Druckdatum = "
+                "(SELECT Druckdatum FROM qryTBDruckListeV2 WHERE Anzahl = 2 AND Gedruckt = 1"
+                " AND Sortierung BETWEEN '2026-03-01' AND '2026-03-02') AND Art = 0 AND TBVersandart = 2")),
             2);
 }
 
 TEST_F(TSchemaView, EngagementDepotsAndCategories)
 {
-  const int filmDepot = InsertKey(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('Filmdepot') RETURNING FilmlagerID"));
-  const int cinemaDepot = InsertKey(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('Kinodepot') RETURNING FilmlagerID"));
+  const int filmDepot =
+      InsertKey(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('Filmdepot') RETURNING FilmlagerID"));
+  const int cinemaDepot =
+      InsertKey(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('Kinodepot') RETURNING FilmlagerID"));
   const int otherFilm = NewFilm(900020);
   ExecSQLCommand(QStringLiteral("INSERT INTO EDelivery (Modus, ExtID, FilmlagerID) VALUES (0, ?, ?), (1, ?, ?)"),
                  {fFilmID, filmDepot, fCinema.TheaterID, cinemaDepot});
@@ -168,20 +190,24 @@ TEST_F(TSchemaView, EngagementDepotsAndCategories)
   const int withCinemaDepot = NewEinsatz(otherFilm, fCinema, 921, 1, QStringLiteral("2026-03-05"));
   const int hardDisk = NewEinsatz(fFilmID, fCinema, 922, 1, QStringLiteral("2026-03-05"));
   ExecSQLCommand(QStringLiteral("UPDATE EinsatzSerie SET EDeliveryOverride = 1 WHERE TBNr = 922 AND TBJahr = 2026"));
-  const QString depots = QStringLiteral("SELECT COALESCE(string_agg(Filmlager, ','), '') FROM qryEDelivery_Einsatz WHERE EinsatzID = ?");
+  const QString depots =
+      QStringLiteral("SELECT COALESCE(string_agg(Filmlager, ','), '') FROM qryEDelivery_Einsatz WHERE EinsatzID = ?");
   EXPECT_EQ(ExecSQLString(depots, {withFilmDepot}), QStringLiteral("Filmdepot"));
   EXPECT_EQ(ExecSQLString(depots, {withCinemaDepot}), QStringLiteral("Kinodepot"));
   EXPECT_EQ(ExecSQLString(depots, {hardDisk}), QString());
 
   const int festival = InsertKey(QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID, Boxofficenotiz)"
                                                 " VALUES ('Festival', 6, 'Zahlen täglich') RETURNING KategorieID"));
-  const int arthouse = InsertKey(QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES ('Arthouse', 6) RETURNING KategorieID"));
+  const int arthouse = InsertKey(QStringLiteral(
+      "INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES ('Arthouse', 6) RETURNING KategorieID"));
   ExecSQLCommand(QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) VALUES (?, ?), (?, ?)"),
                  {festival, withFilmDepot, arthouse, withFilmDepot});
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Kategorie FROM qryEinsatzkategorie WHERE EinsatzID = ?"), {withFilmDepot}),
-            QStringLiteral("Arthouse, Festival"));
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Boxofficenotiz FROM qryEinsatzNotiz WHERE EinsatzID = ?"), {withFilmDepot}),
-            QStringLiteral("Zahlen täglich"));
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT Kategorie FROM qryEinsatzkategorie WHERE EinsatzID = ?"), {withFilmDepot}),
+      QStringLiteral("Arthouse, Festival"));
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT Boxofficenotiz FROM qryEinsatzNotiz WHERE EinsatzID = ?"), {withFilmDepot}),
+      QStringLiteral("Zahlen täglich"));
 }
 
 TEST_F(TSchemaView, LoginAndListFunctions)
@@ -189,7 +215,8 @@ TEST_F(TSchemaView, LoginAndListFunctions)
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT dbo.getdbname()")), fDatabase->Name());
   const char* const labels[] = {"STO", "TB", "FIX", "ABR-F", "ABG", "OP", "BEZ", "ÜBZ", "LIZ", "FEHLER!"};
   for (int status = 0; status < 10; ++status)
-    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT dbo.fnTBStatusText(?)"), {status}), QString::fromUtf8(labels[status]));
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT dbo.fnTBStatusText(?)"), {status}),
+              QString::fromUtf8(labels[status]));
   // the test user was granted no roles: none are listed, although it is a superuser
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM dbo.fnUserRoles()")), 0);
   EXPECT_TRUE(Holds(QStringLiteral("SELECT ProductVersion <> '' FROM dbo.fnServerInfo()")));
@@ -213,13 +240,15 @@ TEST_F(TSchemaView, KeysHaveTheirEffectiveValidity)
       {3, "2026-03-06/2026-03-10"},
   };
   for (const auto& c : cases) {
-    const int key = InsertKey(QStringLiteral("INSERT INTO KDM (TBNr, TBJahr, Spielwoche, Wochen, Art, DatumVon, DatumBis)"
-                                             " VALUES (930, 2026, '2026-03-05', 2, ?, '2026-03-06', '2026-03-10') RETURNING KDMID"),
-                              {c.Art});
-    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT to_char(DatumVon, 'YYYY-MM-DD') || '/' || to_char(DatumBis, 'YYYY-MM-DD')"
-                                           " FROM qryKDM WHERE KDMID = ?"),
-                            {key}),
-              QString::fromLatin1(c.Expected))
+    const int key =
+        InsertKey(QStringLiteral("INSERT INTO KDM (TBNr, TBJahr, Spielwoche, Wochen, Art, DatumVon, DatumBis)"
+                                 " VALUES (930, 2026, '2026-03-05', 2, ?, '2026-03-06', '2026-03-10') RETURNING KDMID"),
+                  {c.Art});
+    EXPECT_EQ(
+        ExecSQLString(QStringLiteral("SELECT to_char(DatumVon, 'YYYY-MM-DD') || '/' || to_char(DatumBis, 'YYYY-MM-DD')"
+                                     " FROM qryKDM WHERE KDMID = ?"),
+                      {key}),
+        QString::fromLatin1(c.Expected))
         << c.Art;
   }
 }
@@ -253,8 +282,8 @@ TEST_F(TSchemaView, WatchdogFindsInconsistentEngagementsOnce)
 
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT dbo.procWatchdog()")), 5);
   const QString found = QStringLiteral("SELECT count(*) FROM Watchdog WHERE EinsatzID = ? AND Acknowledged = 0");
-  EXPECT_EQ(ExecSQL(found, {ersteWoche}), 1);   // unprinted invoice of a cancelled week
-  EXPECT_EQ(ExecSQL(found, {zweiteWoche}), 3);  // gap, no snapshot, same film twice
+  EXPECT_EQ(ExecSQL(found, {ersteWoche}), 1);  // unprinted invoice of a cancelled week
+  EXPECT_EQ(ExecSQL(found, {zweiteWoche}), 3); // gap, no snapshot, same film twice
   EXPECT_EQ(ExecSQL(found, {doppelt}), 1);
 
   // an acknowledged finding is neither repeated nor counted again

@@ -1,8 +1,8 @@
 // Settlement bookings: the first call writes the planning snapshot and the booking, later calls
 // overwrite the newest booking, the snapshot is taken once, the JSON is stored as UTF-8.
 
-#include "shell/BuchungUnit.h"
 #include "EinsatzTestData.h"
+#include "shell/BuchungUnit.h"
 
 #include <QtSql/QSqlQuery>
 
@@ -32,9 +32,10 @@ protected:
   }
   QString Snapshot(int einsatzID) const
   {
-    return ExecSQLString(QStringLiteral("SELECT HausID || '/' || VorstellungenTag || '/' || LMSatz || '/' || LMGarantie "
-                                        "FROM DispoDiff WHERE EinsatzID = ?"),
-                         {einsatzID});
+    return ExecSQLString(
+        QStringLiteral("SELECT HausID || '/' || VorstellungenTag || '/' || LMSatz || '/' || LMGarantie "
+                       "FROM DispoDiff WHERE EinsatzID = ?"),
+        {einsatzID});
   }
 };
 
@@ -70,7 +71,8 @@ TEST_F(TBuchung, LaterCallsOverwriteTheNewestBookingAndKeepTheSnapshot)
   ASSERT_TRUE(SaveBuchung(Werte(einsatzID, 222)));
   EXPECT_EQ(Buchungen(einsatzID), 2);
   EXPECT_EQ(Count(QStringLiteral("SELECT Besucher FROM Buchung WHERE BuchungID = ?"), {newest}), 222);
-  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Buchung WHERE EinsatzID = ? AND Besucher = 100"), {einsatzID}), 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Buchung WHERE EinsatzID = ? AND Besucher = 100"), {einsatzID}),
+            1);
   EXPECT_EQ(Snapshot(einsatzID), snapshot);
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM DispoDiff WHERE EinsatzID = ?"), {einsatzID}), 1);
 }

@@ -8,7 +8,6 @@
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
-
 namespace {
 
 const QString DeleteText = QStringLiteral(
@@ -160,8 +159,13 @@ TEST(DatabaseErrorText, OutOfMemoryAndDisplayNames)
             QStringLiteral("Diese Funktion konnte nicht ausgeführt werden, weil Ihr Arbeisspeicher nicht ausreichend "
                            "groß ist."));
   const std::pair<const char*, const char*> names[] = {
-      {"dispodiff", "Einsatz"}, {"DISPODIFF", "Einsatz"}, {"tbdruck", "TBDruck"},
-      {"filmleihmietsatz", "FilmLeihmietsatz"}, {"Buchung", "Buchung"}, {"neutabelle", "Neutabelle"}, {"", ""},
+      {"dispodiff", "Einsatz"},
+      {"DISPODIFF", "Einsatz"},
+      {"tbdruck", "TBDruck"},
+      {"filmleihmietsatz", "FilmLeihmietsatz"},
+      {"Buchung", "Buchung"},
+      {"neutabelle", "Neutabelle"},
+      {"", ""},
   };
   for (const auto& [name, shown] : names)
     EXPECT_EQ(TableDisplayName(QString::fromLatin1(name)), QString::fromLatin1(shown)) << name;

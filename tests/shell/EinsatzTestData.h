@@ -29,7 +29,8 @@ protected:
   {
     TDatabaseTest::SetUp();
     noxGlobals->SilentMode = true;
-    BetreiberID = Insert(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Kinobetriebe Süd') RETURNING BetreiberID"));
+    BetreiberID =
+        Insert(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Kinobetriebe Süd') RETURNING BetreiberID"));
     TheaterID = NewTheater(BetreiberID);
     HausID = NewHaus(TheaterID);
     FilmID = NewFilm(1);
@@ -44,14 +45,16 @@ protected:
 
   static int NewTheater(int betreiberID, int versandart = 2, int empfaenger = 0)
   {
-    return Insert(QStringLiteral("INSERT INTO Theater (Theater, BetreiberID, TBVersandart, TBEmpfaenger, Abrechnungsziel, "
-                                 "Zahlungsziel) VALUES ('Lichtspiele Würzburg', ?, ?, ?, 10, 0) RETURNING TheaterID"),
-                  {betreiberID, versandart, empfaenger});
+    return Insert(
+        QStringLiteral("INSERT INTO Theater (Theater, BetreiberID, TBVersandart, TBEmpfaenger, Abrechnungsziel, "
+                       "Zahlungsziel) VALUES ('Lichtspiele Würzburg', ?, ?, ?, 10, 0) RETURNING TheaterID"),
+        {betreiberID, versandart, empfaenger});
   }
 
   static int NewHaus(int theaterID)
   {
-    return Insert(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, 'Saal 1') RETURNING HausID"), {theaterID});
+    return Insert(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, 'Saal 1') RETURNING HausID"),
+                  {theaterID});
   }
 
   static int NewFilm(int verleihID)
@@ -75,7 +78,8 @@ protected:
   {
     return Insert(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, TBEmpfaenger, Datum) VALUES (?, ?, ?, ?) "
                                  "RETURNING TBDruckID"),
-                  {einsatzID, art, art == 10 ? 0 : 1, datum.isValid() ? QVariant(datum) : QVariant(QMetaType::fromType<QDate>())});
+                  {einsatzID, art, art == 10 ? 0 : 1,
+                   datum.isValid() ? QVariant(datum) : QVariant(QMetaType::fromType<QDate>())});
   }
 
   static int Count(const QString& sql, const QVariantList& params = {}) { return ExecSQL(sql, params); }
@@ -86,7 +90,8 @@ protected:
     ExecSQLCommand(QStringLiteral("CREATE FUNCTION test_kaputt() RETURNS trigger LANGUAGE plpgsql AS "
                                   "$$ BEGIN RAISE EXCEPTION 'Schritt gestört'; END $$"));
     ExecSQLCommand(QStringLiteral("CREATE TRIGGER test_kaputt BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION "
-                                  "test_kaputt()").arg(table));
+                                  "test_kaputt()")
+                       .arg(table));
   }
 
   bool LogContains(const QString& text) const

@@ -1,9 +1,9 @@
-#include "support/TFormServicesRecorder.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "shell/KategorieDatenUnit.h"
 #include "support/ScreenCheck.h"
+#include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +26,9 @@ protected:
   }
   static int NewKategorie(const QString& name, int group)
   {
-    return ExecSQL(QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES (?, ?) RETURNING KategorieID"),
-                   {name, group});
+    return ExecSQL(
+        QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES (?, ?) RETURNING KategorieID"),
+        {name, group});
   }
   static QString Name(int id)
   {

@@ -1,14 +1,14 @@
-#include "support/TFormServicesRecorder.h"
 #include "framework/controls/TnoxEdit.h"
-#include "framework/display/noxDisplayBasisForm.h"
-#include "framework/forms/noxAction.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/display/noxDisplayBasisForm.h"
+#include "framework/forms/noxAction.h"
 #include "shell/FormServicesUnit.h"
 #include "shell/KategorieDatenUnit.h"
 #include "shell/KategorieDisplayFrameUnit.h"
 #include "shell/KategorieZuordnungDatenUnit.h"
 #include "support/ModalDriver.h"
+#include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +41,9 @@ protected:
   }
   static int NewKategorie(const QString& name, int group)
   {
-    return ExecSQL(QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES (?, ?) RETURNING KategorieID"),
-                   {name, group});
+    return ExecSQL(
+        QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES (?, ?) RETURNING KategorieID"),
+        {name, group});
   }
   static void Assign(int kategorie, int record)
   {
@@ -52,9 +53,10 @@ protected:
   // The names of the categories the record carries, all groups, sorted.
   static QString Carried(int record)
   {
-    return ExecSQLString(QStringLiteral("SELECT string_agg(k.Kategorie, ',' ORDER BY k.Kategorie) FROM KategorieZuordnung z "
-                                        "JOIN Kategorie k ON k.KategorieID = z.KategorieID WHERE z.ZuordnungID = ?"),
-                         {record});
+    return ExecSQLString(
+        QStringLiteral("SELECT string_agg(k.Kategorie, ',' ORDER BY k.Kategorie) FROM KategorieZuordnung z "
+                       "JOIN Kategorie k ON k.KategorieID = z.KategorieID WHERE z.ZuordnungID = ?"),
+        {record});
   }
   static void Open(TKategorieZuordnungDatenForm& form, int record)
   {
@@ -109,15 +111,19 @@ TEST_F(TKategorieZuordnungTest, TickAndUntickWriteTheChangeAndKeepItForRepeating
   ASSERT_EQ(form.result(), QDialog::Accepted) << fServices.Errors.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(Carried(501), QStringLiteral("Alpha,Kette"));
   EXPECT_EQ(Carried(502), QStringLiteral("Beta,Gamma"));
-  EXPECT_EQ(form.DeleteSQL, QStringLiteral("DELETE FROM KategorieZuordnung WHERE ZuordnungID=:ZuordnungID   AND KategorieID IN ")
-                                + Ids({Beta, Alpha}));
-  EXPECT_EQ(form.InsertSQL, QStringLiteral(" INSERT INTO KategorieZuordnung(ZuordnungID,KategorieID,Typ) SELECT :ZuordnungID,"
-                                           "KategorieID,0 FROM Kategorie WHERE KategorieID IN ")
-                                + Ids({Alpha}));
+  EXPECT_EQ(form.DeleteSQL,
+            QStringLiteral("DELETE FROM KategorieZuordnung WHERE ZuordnungID=:ZuordnungID   AND KategorieID IN ")
+                + Ids({Beta, Alpha}));
+  EXPECT_EQ(form.InsertSQL,
+            QStringLiteral(" INSERT INTO KategorieZuordnung(ZuordnungID,KategorieID,Typ) SELECT :ZuordnungID,"
+                           "KategorieID,0 FROM Kategorie WHERE KategorieID IN ")
+                + Ids({Alpha}));
   EXPECT_EQ(form.InsertString, QStringLiteral("Alpha"));
   EXPECT_EQ(form.DeleteString, QStringLiteral("Beta"));
   EXPECT_EQ(form.HintString, QStringLiteral("Anwählen: Alpha\r\nAbwählen: Beta"));
-  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT Typ FROM KategorieZuordnung WHERE ZuordnungID = 501 AND KategorieID = ?"), {Alpha}), 0);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT Typ FROM KategorieZuordnung WHERE ZuordnungID = 501 AND KategorieID = ?"),
+                    {Alpha}),
+            0);
 }
 
 TEST_F(TKategorieZuordnungTest, OKWithoutChangeChangesNothing)
@@ -155,7 +161,7 @@ TEST_F(TKategorieZuordnungTest, EntfernenDeletesTheCategoryFromEveryRecordAfterY
   TKategorieZuordnungDatenForm form;
   Open(form, 501);
   form.KategorieListBox()->item(1)->setSelected(true); // Beta
-  form.EntfernenButtonClick(); // No
+  form.EntfernenButtonClick();                         // No
   EXPECT_EQ(fServices.Questions, QStringList{QStringLiteral("Kategorie bearbeiten: Ausgewählte Kategorien löschen")});
   EXPECT_EQ(Carried(502), QStringLiteral("Beta,Gamma"));
 
@@ -171,9 +177,8 @@ TEST_F(TKategorieZuordnungTest, EntfernenDeletesTheCategoryFromEveryRecordAfterY
 TEST_F(TKategorieZuordnungTest, RefusedEntfernenIsReportedAndDeletesNothing)
 {
   // the server refuses deleting this category: neither its assignments nor the category may go
-  ExecSQLCommand(QStringLiteral(
-      "CREATE FUNCTION refuse_delete() RETURNS trigger LANGUAGE plpgsql AS "
-      "$$ BEGIN RAISE EXCEPTION 'Kategorie gesperrt'; END $$"));
+  ExecSQLCommand(QStringLiteral("CREATE FUNCTION refuse_delete() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$ BEGIN RAISE EXCEPTION 'Kategorie gesperrt'; END $$"));
   ExecSQLCommand(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON Kategorie FOR EACH ROW "
                                 "EXECUTE FUNCTION refuse_delete()"));
   TKategorieZuordnungDatenForm form;
@@ -219,7 +224,8 @@ TEST_F(TKategorieZuordnungTest, NewAndRenamedCategoriesAppearInTheList)
     form.UmbenennenButtonClick();
     ASSERT_TRUE(driver.Shown());
   }
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Kategorie FROM Kategorie WHERE KategorieID = ?"), {Alpha}), QStringLiteral("Zeta"));
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Kategorie FROM Kategorie WHERE KategorieID = ?"), {Alpha}),
+            QStringLiteral("Zeta"));
   EXPECT_EQ(form.KategorieListBox()->item(3)->text(), QStringLiteral("Zeta"));
 }
 

@@ -2,8 +2,8 @@
 // its dependent rows in one transaction, and runs of several weeks that leave nothing behind when
 // a week cannot be created.
 
-#include "shell/ProlongationUnit.h"
 #include "EinsatzTestData.h"
+#include "shell/ProlongationUnit.h"
 
 #include <QtSql/QSqlQuery>
 
@@ -99,7 +99,8 @@ TEST_F(TProlongEinsatzTest, OneWeekWithItsConfirmation)
 {
   const TEinsatzWoche w;
   const int quelle = NewEinsatz(w);
-  ExecSQLCommand(QStringLiteral("UPDATE Theater SET TBEmpfaenger = 1, TBFormularKlein = 1 WHERE TheaterID = ?"), {TheaterID});
+  ExecSQLCommand(QStringLiteral("UPDATE Theater SET TBEmpfaenger = 1, TBFormularKlein = 1 WHERE TheaterID = ?"),
+                 {TheaterID});
   const int neu = ProlongEinsatz(Next(quelle, w, 0.45));
   ASSERT_GT(neu, quelle);
   QSqlQuery row = OpenSQL(QStringLiteral("SELECT TBNr, TBWoche, TBJahr, TBStatus, LMSatz, TerminVon, TerminBis, "
@@ -134,7 +135,8 @@ TEST_F(TProlongEinsatzTest, AnotherCinemaBringsItsOperator)
 {
   const TEinsatzWoche w;
   const int quelle = NewEinsatz(w);
-  const int betreiber = Insert(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Nord') RETURNING BetreiberID"));
+  const int betreiber =
+      Insert(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Nord') RETURNING BetreiberID"));
   TProlongation p = Next(quelle, w);
   p.TheaterID = NewTheater(betreiber);
   p.HausID = NewHaus(p.TheaterID);
@@ -151,7 +153,9 @@ TEST_F(TProlongEinsatzTest, FixedPriceWeekGetsEmptyBookingDocumentDateAndFixedPr
   const int neu = ProlongEinsatz(Next(NewEinsatz(w), w, 0, 300));
   ASSERT_GT(neu, 0);
   EXPECT_EQ(ExecSQLFloat(QStringLiteral("SELECT MwStEnthalten FROM Buchung WHERE EinsatzID = ?"), {neu}), 1.0);
-  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Buchung WHERE EinsatzID = ? AND Kasse = 0 AND Besucher = 0"), {neu}), 1);
+  EXPECT_EQ(
+      Count(QStringLiteral("SELECT count(*) FROM Buchung WHERE EinsatzID = ? AND Kasse = 0 AND Besucher = 0"), {neu}),
+      1);
   EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT Belegdatum FROM Einsatz WHERE EinsatzID = ?"), {neu}).date(),
             GetServerDate());
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 6"), {neu}), 1);
@@ -252,7 +256,8 @@ TEST_F(TProlongEinsatzTest, TwoSessionsCannotCreateTheSameWeek)
     EXPECT_EQ(ProlongEinsatz(Next(quelle, w)), 0); // now it sees the week
   }
   EXPECT_EQ(Weeks(), 2);
-  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE TBNr = 90001 AND TBJahr = 2031 AND TBWoche = 2")), 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE TBNr = 90001 AND TBJahr = 2031 AND TBWoche = 2")),
+            1);
 }
 
 } // namespace

@@ -1,14 +1,14 @@
 // The job-log window: today's own entries on opening, the quick filters, the detail of an entry, and a
 // user who is no product administrator seeing only own entries, also after "Ausw. aufheben".
 
-#include "framework/joblog/ProtokollClassUnit.h"
-#include "framework/filter/TFilterTreeItem.h"
-#include "shell/ProtokollFilterForm.h"
 #include "shell/ProtokollForm.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/display/noxDisplayListModel.h"
+#include "framework/filter/TFilterTreeItem.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
-#include "framework/db/noxFunctions.h"
+#include "framework/joblog/ProtokollClassUnit.h"
+#include "shell/ProtokollFilterForm.h"
 #include "support/ScreenCheck.h"
 #include "support/TestDatabase.h"
 
@@ -30,7 +30,8 @@ protected:
     noxFormServices().ShowDatabaseError = [this](const QString&, const std::exception& e) {
       Messages << QString::fromUtf8(e.what());
     };
-    Log(noxProtokollTyp::tptKDMExport, QStringLiteral("KDM heute"), noxFehlerlevelWarnung, QStringLiteral("localtimestamp"));
+    Log(noxProtokollTyp::tptKDMExport, QStringLiteral("KDM heute"), noxFehlerlevelWarnung,
+        QStringLiteral("localtimestamp"));
     Log(noxProtokollTyp::tptDispochef, QStringLiteral("Dispo gestern"), noxFehlerlevelInfo,
         QStringLiteral("localtimestamp - interval '1 day'"));
     Session().Run(QStringLiteral("INSERT INTO Protokoll (ProtokollTyp, Titel, Benutzer) VALUES (1, 'fremd', 'fremd'), "
@@ -52,7 +53,8 @@ protected:
     log.SetMeldung(QStringLiteral("Fertig"));
     log.RaiseFehlerlevel(level);
     log.SaveToDB();
-    Session().Run(QStringLiteral("UPDATE Protokoll SET Zeitstempel = ") + zeit + QStringLiteral(" WHERE ProtokollID = ?"),
+    Session().Run(QStringLiteral("UPDATE Protokoll SET Zeitstempel = ") + zeit
+                      + QStringLiteral(" WHERE ProtokollID = ?"),
                   {log.ProtokollID()});
   }
 
@@ -67,7 +69,8 @@ protected:
   {
     QStringList titles;
     for (int row = 0; row < Form->ListModel().rowCount(); ++row)
-      titles << ExecSQLString(QStringLiteral("SELECT Titel FROM Protokoll WHERE ProtokollID = ?"), {Form->ListModel().ID(row)});
+      titles << ExecSQLString(QStringLiteral("SELECT Titel FROM Protokoll WHERE ProtokollID = ?"),
+                              {Form->ListModel().ID(row)});
     return titles;
   }
 
@@ -96,7 +99,8 @@ TEST_F(TProtokollFormTest, OpensOnTodaysOwnEntriesWithTheirDetail)
   ASSERT_GE(Form->ListModel().rowCount(), 2);
   ExpectSeen(Form->ListView, picture);
   for (int row = 0; row < Form->ListModel().rowCount(); ++row)
-    EXPECT_TRUE(Form->ListView->viewport()->rect().contains(Form->ListView->visualRect(Form->ListModel().index(row, 0))))
+    EXPECT_TRUE(
+        Form->ListView->viewport()->rect().contains(Form->ListView->visualRect(Form->ListModel().index(row, 0))))
         << row;
   for (const QLabel* label : {Form->TitelLabel, Form->BenutzerLabel}) {
     ExpectSeen(label, picture);
@@ -141,13 +145,15 @@ TEST_F(TProtokollFormTest, LoginNameWithApostropheIsQuoted)
     TProtokollForm::TQuickFilter Filter;
     int Expected;
   };
-  for (const TCase& c : {TCase{TProtokollForm::TQuickFilter::Heute, 1}, TCase{TProtokollForm::TQuickFilter::Gestern, 0},
-                         TCase{TProtokollForm::TQuickFilter::DieseWoche, 1},
-                         TCase{TProtokollForm::TQuickFilter::LetzteWoche, 0}}) {
+  for (const TCase& c :
+       {TCase{TProtokollForm::TQuickFilter::Heute, 1}, TCase{TProtokollForm::TQuickFilter::Gestern, 0},
+        TCase{TProtokollForm::TQuickFilter::DieseWoche, 1}, TCase{TProtokollForm::TQuickFilter::LetzteWoche, 0}}) {
     const QString where = TProtokollForm::QuickFilterWhere(c.Filter, QStringLiteral("o'brien"));
-    EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryProtokoll") + where), c.Expected) << where.toStdString();
+    EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryProtokoll") + where), c.Expected)
+        << where.toStdString();
   }
-  const QString own = TProtokollForm::OwnEntriesWhere(QStringLiteral(" WHERE (ProtokollTyp = 1 OR 1=1)"), QStringLiteral("o'brien"));
+  const QString own =
+      TProtokollForm::OwnEntriesWhere(QStringLiteral(" WHERE (ProtokollTyp = 1 OR 1=1)"), QStringLiteral("o'brien"));
   EXPECT_EQ(own, QStringLiteral(" WHERE ((ProtokollTyp = 1 OR 1=1)) AND Benutzer = 'o''brien'"));
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryProtokoll") + own), 1);
   EXPECT_EQ(TProtokollForm::OwnEntriesWhere(QString(), QStringLiteral("a")), QStringLiteral(" WHERE Benutzer = 'a'"));

@@ -2,8 +2,8 @@
 // the storing of a number with its document in one transaction, and two workstations numbering
 // at the same time.
 
-#include "shell/RechnungsnummerUnit.h"
 #include "EinsatzTestData.h"
+#include "shell/RechnungsnummerUnit.h"
 #include "support/ExpectThrow.h"
 
 #include <QtSql/QSqlQuery>
@@ -85,8 +85,9 @@ TEST_F(TRechnungsnummer, CancellationInvoiceWithoutLinkDoesNotEmptyTheRange)
 
 TEST_F(TRechnungsnummer, RangePerDistributorRecord)
 {
-  const int zweiter = Insert(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, IsVerleih) VALUES ('Filmverleih Nord', "
-                                            "'Nord', 1) RETURNING VerleihID"));
+  const int zweiter =
+      Insert(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, IsVerleih) VALUES ('Filmverleih Nord', "
+                            "'Nord', 1) RETURNING VerleihID"));
   for (int nummer = 1; nummer <= 3; ++nummer)
     Document(8, nummer);
   for (int nummer = 1; nummer <= 7; ++nummer)

@@ -1,26 +1,26 @@
-#include "support/TFormServicesRecorder.h"
 #include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/forms/noxBasisForm.h"
 #include "framework/script/noxDefinitionList.h"
-#include "framework/db/noxFunctions.h"
 #include "platform/script/TScriptEngine.h"
 #include "shell/FormServicesUnit.h"
-#include "support/ModalDriver.h"
-#include "support/ScreenCheck.h"
 #include "shell/ScriptCodeEditor.h"
 #include "shell/ScriptDatenUnit.h"
 #include "shell/ScriptViewerUnit.h"
+#include "support/ModalDriver.h"
+#include "support/ScreenCheck.h"
+#include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <QtGui/QTextBlock>
 #include <QtTest/QTest>
-#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -35,7 +35,8 @@ protected:
     fEngine.SetSource(kScript);
     fDefinitions.AddDefinition(QStringLiteral("Edit"), QStringLiteral("ortEdit"), QStringLiteral("Ort"));
     fDefinitions.AddDefinition(QStringLiteral("Action"), QStringLiteral("AnlegenAction"), QStringLiteral("Anlegen"));
-    fDefinitions.AddDefinition(QStringLiteral("ComboBox"), QStringLiteral("BetreiberComboBox"), QStringLiteral("Betreiber"));
+    fDefinitions.AddDefinition(QStringLiteral("ComboBox"), QStringLiteral("BetreiberComboBox"),
+                               QStringLiteral("Betreiber"));
     fForm.SetPascalScripter(&fEngine);
     fForm.SetScriptDefinitionList(&fDefinitions);
     fForm.show();
@@ -86,8 +87,9 @@ TEST_F(TScriptEditorTest, SyntaxErrorOnOkYesRestoresTheOldText)
   fForm.Memo()->setPlainText(QStringLiteral("procedure onInit;\nvar i: Integer;\nbegin\n  i := ;\nend;\n"));
   fServices.Answers = {true};
   fForm.OKButtonClick();
-  EXPECT_EQ(fServices.Questions, QStringList{QStringLiteral(
-                                     "Syntax Error in Script: Syntax Error in Script: Trotzdem schließen? (Wird nicht gespeichert)")});
+  EXPECT_EQ(fServices.Questions,
+            QStringList{QStringLiteral(
+                "Syntax Error in Script: Syntax Error in Script: Trotzdem schließen? (Wird nicht gespeichert)")});
   EXPECT_EQ(fForm.result(), QDialog::Rejected);
   EXPECT_EQ(fEngine.Source(), kScript);
   EXPECT_TRUE(fForm.StatusPanel()->text().isEmpty());
@@ -170,7 +172,8 @@ TEST_F(TScriptStorageTest, ViewerShowsNewestVersionPerNameAndFilmScripts)
                             + QString(41, QLatin1Char('-')) + QStringLiteral("\n// neu\n")));
   EXPECT_FALSE(text.contains(QStringLiteral("// alt")));
   EXPECT_LT(text.indexOf(QStringLiteral("// FILMFORM")), text.indexOf(QStringLiteral("// ORTFORM")));
-  EXPECT_TRUE(text.contains(QStringLiteral("// Voll\n//") + QString(41, QLatin1Char('-')) + QStringLiteral("\n// abrechnen\n")));
+  EXPECT_TRUE(text.contains(QStringLiteral("// Voll\n//") + QString(41, QLatin1Char('-'))
+                            + QStringLiteral("\n// abrechnen\n")));
   EXPECT_FALSE(text.contains(QStringLiteral("// Leer")));
 }
 
@@ -193,9 +196,10 @@ TEST_F(TScriptStorageTest, ScriptButtonEditsAndStoresANewVersion)
 TEST_F(TScriptEditorTest, BothPagesShowTheirContentWhole)
 {
   TPictures pictures;
-  fForm.Memo()->setPlainText(QStringLiteral("// Scriptcode für: OrtForm\n\nprocedure onInit;\nvar\n  i: Integer;\nbegin\n"
-                                            "  { Vorbelegung }\n  i := ExecSQL('SELECT count(*) FROM Ort');\n"
-                                            "  if i > 10 then\n    ShowMessage('Viele Orte');\nend;\n"));
+  fForm.Memo()->setPlainText(
+      QStringLiteral("// Scriptcode für: OrtForm\n\nprocedure onInit;\nvar\n  i: Integer;\nbegin\n"
+                     "  { Vorbelegung }\n  i := ExecSQL('SELECT count(*) FROM Ort');\n"
+                     "  if i > 10 then\n    ShowMessage('Viele Orte');\nend;\n"));
   EXPECT_FALSE(fForm.SyntaxCheck()); // the bare engine knows no ExecSQL: the message must be read whole
   EXPECT_TRUE(fForm.StatusPanel()->text().startsWith(QStringLiteral("Undeklarierter Bezeichner")));
   const QImage source = pictures.Take(fForm, QStringLiteral("ScriptDatenForm.png"));

@@ -1,15 +1,15 @@
 // Shell routines: the mail address, window positions in the settings, the working folders, messages
 // and questions in silent mode, context questions and the internal PDF viewer, all offscreen.
 
-#include "framework/util/noxUtilFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMessageDialogUnit.h"
-#include "support/ModalDriver.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "shell/FormServicesUnit.h"
 #include "shell/PDFViewerFormUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/UrlCatcher.h"
+#include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDir>
@@ -91,10 +91,7 @@ TEST(FormPosition, StoredValuesAreKeptOnScreen)
     int ReadTop;
   };
   const TCase cases[] = {
-      {-20, 50, 10, 50},
-      {0, 0, 0, 0},
-      {w - 300, h - 300, w - 300, h - 300},
-      {w - 299, -1, 10, 10},
+      {-20, 50, 10, 50},       {0, 0, 0, 0}, {w - 300, h - 300, w - 300, h - 300}, {w - 299, -1, 10, 10},
       {120, h - 299, 120, 10},
   };
   for (const TCase& c : cases) {
@@ -172,8 +169,8 @@ TEST_F(LocalFoldersTest, StopsAtTheFirstFolderThatCannotBeMade)
   EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("QueryExecutor"))));
   // silent mode: logged, not shown
   ASSERT_EQ(fSession.ZRLog().size(), 1);
-  EXPECT_EQ(fSession.ZRLog().constFirst(),
-            QStringLiteral("Fehler beim Erstellen von ") + QDir::toNativeSeparators(data.filePath(QStringLiteral("Dokumente"))));
+  EXPECT_EQ(fSession.ZRLog().constFirst(), QStringLiteral("Fehler beim Erstellen von ")
+                                               + QDir::toNativeSeparators(data.filePath(QStringLiteral("Dokumente"))));
 }
 
 // ---- messages --------------------------------------------------------------------------------

@@ -2,9 +2,9 @@
 // transaction, the transaction removes what was derived from the engagement, and the film depot
 // hears of a cancellation only after it committed.
 
+#include "EinsatzTestData.h"
 #include "framework/forms/noxReportServices.h"
 #include "shell/StornoUnit.h"
-#include "EinsatzTestData.h"
 #include "support/TFormServicesRecorder.h"
 
 #include <QtSql/QSqlQuery>
@@ -25,8 +25,8 @@ public:
       ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_Versandliste AS SELECT EinsatzID, %1 AS FilmlagerID, "
                                     "%2 AS Modus FROM Einsatz ")
                          .arg(FilmlagerID)
-                         .arg(mode) +
-                     where);
+                         .arg(mode)
+                     + where);
       return 1;
     };
     engine.ExecRADO = [this](const TRADOAuftrag& auftrag) {
@@ -53,7 +53,8 @@ protected:
   {
     return Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE EinsatzID = ? AND TBStatus = 0 AND "
                                 "Stornodatum IS NOT NULL"),
-                 {einsatzID}) == 1;
+                 {einsatzID})
+           == 1;
   }
   int Payment(int einsatzID, int zahlungseingangID) const
   {
@@ -69,7 +70,8 @@ protected:
   }
   int Rows(const char* table, int einsatzID) const
   {
-    return Count(QStringLiteral("SELECT count(*) FROM %1 WHERE EinsatzID = ?").arg(QString::fromLatin1(table)), {einsatzID});
+    return Count(QStringLiteral("SELECT count(*) FROM %1 WHERE EinsatzID = ?").arg(QString::fromLatin1(table)),
+                 {einsatzID});
   }
   int Depot(const QString& name) const
   {
@@ -198,10 +200,11 @@ TEST_F(TStorno, AnnouncedCancellationAsksBeforeAndQueuesTheNotice)
   ASSERT_TRUE(StornoEinsatz(einsatzID));
   ASSERT_EQ(Services.Questions.size(), 2);
   EXPECT_EQ(Services.Questions[1], QStringLiteral("Information: Soll das Theater eine Stornomeldung erhalten?"));
-  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 4 AND TBEmpfaenger = 1 AND "
-                                 "Datum IS NULL"),
-                  {einsatzID}),
-            1);
+  EXPECT_EQ(
+      Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 4 AND TBEmpfaenger = 1 AND "
+                           "Datum IS NULL"),
+            {einsatzID}),
+      1);
 
   TEinsatzWoche w;
   w.TBNr = 90002;

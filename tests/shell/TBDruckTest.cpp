@@ -1,8 +1,8 @@
 // Print jobs: the rows each kind and recipient leaves in the queue, and a failing job inside a
 // caller's transaction that rolls back only to its own savepoint.
 
-#include "shell/TBDruckUnit.h"
 #include "EinsatzTestData.h"
+#include "shell/TBDruckUnit.h"
 
 #include <QtSql/QSqlQuery>
 
@@ -18,9 +18,10 @@ TEST_F(TTBDruck, BothRecipientsGiveTwoOpenRowsCinemaFirst)
 {
   const int einsatzID = NewEinsatz(TEinsatzWoche());
   ASSERT_TRUE(InsertTBDruck(einsatzID, 0, TBEmpfaengerBeide, noxDruckart::TBgross, QString()));
-  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT TBEmpfaenger, Art, TBVersandart, VerrechnungID, Old, Datum, "
-                                          "COALESCE(Drucktext, '') FROM TBDruck WHERE EinsatzID = ? ORDER BY TBDruckID"),
-                           {einsatzID});
+  QSqlQuery rows =
+      OpenSQL(QStringLiteral("SELECT TBEmpfaenger, Art, TBVersandart, VerrechnungID, Old, Datum, "
+                             "COALESCE(Drucktext, '') FROM TBDruck WHERE EinsatzID = ? ORDER BY TBDruckID"),
+              {einsatzID});
   for (const int empfaenger : {0, 1}) {
     ASSERT_TRUE(rows.next());
     EXPECT_EQ(rows.value(0).toInt(), empfaenger);
@@ -37,9 +38,9 @@ TEST_F(TTBDruck, BothRecipientsGiveTwoOpenRowsCinemaFirst)
 TEST_F(TTBDruck, EachQueuedKindKeepsItsColumns)
 {
   const int einsatzID = NewEinsatz(TEinsatzWoche());
-  const noxDruckart kinds[] = {noxDruckart::TBklein,     noxDruckart::Abrechnungskorrektur, noxDruckart::Terminaenderung,
-                               noxDruckart::Storno,      noxDruckart::Festpreis,            noxDruckart::Verzugszinsen,
-                               noxDruckart::Rechnung};
+  const noxDruckart kinds[] = {
+      noxDruckart::TBklein,   noxDruckart::Abrechnungskorrektur, noxDruckart::Terminaenderung, noxDruckart::Storno,
+      noxDruckart::Festpreis, noxDruckart::Verzugszinsen,        noxDruckart::Rechnung};
   for (const noxDruckart art : kinds) {
     ExecSQLCommand(QStringLiteral("DELETE FROM TBDruck WHERE EinsatzID = ?"), {einsatzID});
     ASSERT_TRUE(InsertTBDruck(einsatzID, 17, TBEmpfaengerBetreiber, art, QStringLiteral("Zinsen für März")));

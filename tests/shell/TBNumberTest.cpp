@@ -1,8 +1,8 @@
 // Booking numbers in typed search texts and bank references: the three patterns, the two-digit
 // year rules of each routine and the statements built for the payment search.
 
-#include "shell/TBNumberUnit.h"
 #include "EinsatzTestData.h"
+#include "shell/TBNumberUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ const int kThisYear = QDate::currentDate().year();
 
 TEST(TBNumber, ExpandTwoDigitYear)
 {
-  const int cases[][2] = {{-5, -5},   {0, 2000},   {24, 2024},   {60, 2060},     {79, 2079},
-                          {80, 1980}, {99, 1999},  {100, 2000},  {1899, 3799},   {1900, 1900}, {2024, 2024}};
+  const int cases[][2] = {{-5, -5},   {0, 2000},   {24, 2024},   {60, 2060},   {79, 2079},  {80, 1980},
+                          {99, 1999}, {100, 2000}, {1899, 3799}, {1900, 1900}, {2024, 2024}};
   for (const auto& c : cases)
     EXPECT_EQ(ExpandTwoDigitYear(c[0]), c[1]) << c[0];
 }
@@ -52,8 +52,12 @@ TEST(TBNumber, ParseTBNumberFindsTheFirstNumberInNoise)
 TEST(TBNumber, TBNumberToList)
 {
   const char* cases[][2] = {
-      {"12-3-99", "12,3,1999"},          {"  4711 / 2 / 2025 ", "4711,2,2025"}, {"Ref 60-1-60 x", "60,1,2060"},
-      {"123456-1-24", "23456,1,2024"},   {"12,3,99", ""},                        {"kein Treffer", ""},
+      {"12-3-99", "12,3,1999"},
+      {"  4711 / 2 / 2025 ", "4711,2,2025"},
+      {"Ref 60-1-60 x", "60,1,2060"},
+      {"123456-1-24", "23456,1,2024"},
+      {"12,3,99", ""},
+      {"kein Treffer", ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(TBNumberToList(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])) << c[0];
@@ -124,8 +128,7 @@ TEST(TBNumber, QueriesFromVerwendungszweck)
 }
 
 class TTBNumberQueries : public TEinsatzTest
-{
-};
+{};
 
 TEST_F(TTBNumberQueries, StatementsRunOnTheEngagementView)
 {

@@ -1,8 +1,8 @@
-#include "support/TFormServicesRecorder.h"
+#include "shell/ZRDatenBasisForm.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "shell/EinsatzTestData.h"
-#include "shell/ZRDatenBasisForm.h"
+#include "support/TFormServicesRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -85,10 +85,12 @@ TEST_F(TZRDatenBasisFormTest, ScriptReadsTheEngagement)
   TEinsatzWoche woche;
   woche.TBNr = 4711;
   const int einsatzID = NewEinsatz(woche);
-  ExecSQLCommand(QStringLiteral("INSERT INTO Script (Form, Script) VALUES ('ZRTESTFORM', ?)"),
-                 {QVariant(QString(QStringLiteral("procedure onShow;\nbegin\n  OK := (TBNr = 4711) and (EinsatzID = ")
-                                   + QString::number(einsatzID)
-                                   + QStringLiteral(") and (TBJahr = 2031) and (TerminBis > TerminVon) and (TheaterID > 0);\nend;\n")))});
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Script (Form, Script) VALUES ('ZRTESTFORM', ?)"),
+      {QVariant(QString(
+          QStringLiteral("procedure onShow;\nbegin\n  OK := (TBNr = 4711) and (EinsatzID = ")
+          + QString::number(einsatzID)
+          + QStringLiteral(") and (TBJahr = 2031) and (TerminBis > TerminVon) and (TheaterID > 0);\nend;\n")))});
   TTestZRForm form;
   form.OpenEinsatz(einsatzID);
   EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onShow")));

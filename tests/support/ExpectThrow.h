@@ -65,6 +65,6 @@ template <class E, class F>
 std::optional<E> ExpectThrowsWithMessage(F&& call, const QString& message,
                                          std::source_location where = std::source_location::current())
 {
-  return ExpectThrowsWithMessage<E>(std::forward<F>(call), testing::Matcher<const std::string&>(testing::Eq(message.toStdString())),
-                                    where);
+  return ExpectThrowsWithMessage<E>(std::forward<F>(call),
+                                    testing::Matcher<const std::string&>(testing::Eq(message.toStdString())), where);
 }

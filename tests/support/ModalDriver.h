@@ -54,7 +54,7 @@ public:
 
   // Acts on a dialog of the class the action takes.
   template <class F>
-    requires requires { &F::operator(); }
+  requires requires { &F::operator(); }
   explicit TModalDriver(F action)
   {
     using TDialogPointer = typename modal_driver_detail::TParameterOf<decltype(&F::operator())>::Type;
@@ -82,8 +82,7 @@ public:
           ASSERT_NE(answer, nullptr) << "the message box has no such button: " << fText.toStdString();
           answer->click();
         })
-  {
-  }
+  {}
 
   TModalDriver(const TModalDriver&) = delete;
   TModalDriver& operator=(const TModalDriver&) = delete;

@@ -23,8 +23,9 @@ void AdminExec(const QString& sql)
 {
   const QString connection = QStringLiteral("mirandol-test-admin");
   {
-    QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
-                                                         : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    QSqlDatabase db = QSqlDatabase::contains(connection)
+                          ? QSqlDatabase::database(connection, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
     const TnoxConnectionParams params = TTestDatabase::AdminParams();
     db.setHostName(params.Host);
     db.setPort(params.Port);

@@ -1,9 +1,9 @@
 #include "framework/cache/VirtualTableDataModule.h"
 
 #include "framework/cache/VirtualTableProgressForm.h"
-#include "framework/db/noxGlobalsUnit.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -116,7 +116,8 @@ void TVirtualTableData::SetConnection(const TnoxGlobals* connection)
 
 void TVirtualTableData::FillGlobals()
 {
-  fSession.FirmaCount = FContainer->ExecVirtualSQL(QStringLiteral("SELECT COUNT(*) FROM VirtualVerleih WHERE IsFirma = 1"));
+  fSession.FirmaCount =
+      FContainer->ExecVirtualSQL(QStringLiteral("SELECT COUNT(*) FROM VirtualVerleih WHERE IsFirma = 1"));
 }
 
 qint64 TVirtualTableData::GetVirtualTableDataSize() const

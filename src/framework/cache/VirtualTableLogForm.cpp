@@ -1,7 +1,7 @@
 #include "framework/cache/VirtualTableLogForm.h"
 
-#include "framework/util/noxTypes.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/util/noxTypes.h"
 
 #include "ui_VirtualTableLogForm.h"
 
@@ -44,8 +44,8 @@ void TVirtualTableLogForm::SaveLog(const QString& fileName) const
   for (const QString& line : lines)
     text += line.toUtf8() + '\n';
   if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-    throw ENoxError(QStringLiteral("Das Log lässt sich nicht in ") + fileName
-                    + QStringLiteral(" speichern: ") + file.errorString());
+    throw ENoxError(QStringLiteral("Das Log lässt sich nicht in ") + fileName + QStringLiteral(" speichern: ")
+                    + file.errorString());
 }
 
 void TVirtualTableLogForm::SaveClicked()

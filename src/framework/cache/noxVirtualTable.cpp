@@ -1,10 +1,10 @@
 #include "framework/cache/noxVirtualTable.h"
 
+#include "framework/cache/noxSqliteStatement.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxPgResult.h"
-#include "framework/cache/noxSqliteStatement.h"
 #include "framework/util/noxTypes.h"
-#include "framework/cache/noxVirtualTableContainer.h"
 
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
@@ -26,28 +26,20 @@ QString QuotedIdentifier(const QString& name)
 TnoxSqliteKind KindOf(unsigned int typeOid)
 {
   switch (typeOid) {
-  case 16:
-    return TnoxSqliteKind::Boolean;
-  case 17:
-    return TnoxSqliteKind::Blob;
+  case 16: return TnoxSqliteKind::Boolean;
+  case 17: return TnoxSqliteKind::Blob;
   case 20:
   case 21:
   case 23:
-  case 26:
-    return TnoxSqliteKind::Integer;
+  case 26: return TnoxSqliteKind::Integer;
   case 700:
   case 701:
-  case 1700:
-    return TnoxSqliteKind::Real;
-  case 1082:
-    return TnoxSqliteKind::Date;
-  case 1083:
-    return TnoxSqliteKind::Time;
+  case 1700: return TnoxSqliteKind::Real;
+  case 1082: return TnoxSqliteKind::Date;
+  case 1083: return TnoxSqliteKind::Time;
   case 1114:
-  case 1184:
-    return TnoxSqliteKind::DateTime;
-  default:
-    return TnoxSqliteKind::Text;
+  case 1184: return TnoxSqliteKind::DateTime;
+  default: return TnoxSqliteKind::Text;
   }
 }
 
@@ -63,12 +55,8 @@ void BindValue(TnoxSqliteStatement& statement, int index, const TnoxPgResult& so
   const char* text = source.Value(row, column);
   const int length = source.Length(row, column);
   switch (kind) {
-  case TnoxSqliteKind::Boolean:
-    statement.BindInt64(index, text[0] == 't' ? 1 : 0);
-    return;
-  case TnoxSqliteKind::Integer:
-    statement.BindInt64(index, std::strtoll(text, nullptr, 10));
-    return;
+  case TnoxSqliteKind::Boolean: statement.BindInt64(index, text[0] == 't' ? 1 : 0); return;
+  case TnoxSqliteKind::Integer: statement.BindInt64(index, std::strtoll(text, nullptr, 10)); return;
   case TnoxSqliteKind::DateTime: {
     QByteArray iso(text, length);
     if (iso.size() > 10 && iso.at(10) == ' ')
@@ -83,9 +71,7 @@ void BindValue(TnoxSqliteStatement& statement, int index, const TnoxPgResult& so
     PQfreemem(bytes);
     return;
   }
-  default:
-    statement.BindText(index, text, length);
-    return;
+  default: statement.BindText(index, text, length); return;
   }
 }
 
@@ -94,20 +80,13 @@ QString DeclarationOf(TnoxSqliteKind kind)
 {
   switch (kind) {
   case TnoxSqliteKind::Integer:
-  case TnoxSqliteKind::Boolean:
-    return QStringLiteral("INTEGER");
-  case TnoxSqliteKind::Real:
-    return QStringLiteral("REAL");
-  case TnoxSqliteKind::Date:
-    return QStringLiteral("DATE");
-  case TnoxSqliteKind::DateTime:
-    return QStringLiteral("DATETIME");
-  case TnoxSqliteKind::Time:
-    return QStringLiteral("TIME");
-  case TnoxSqliteKind::Blob:
-    return QStringLiteral("BLOB");
-  case TnoxSqliteKind::Text:
-    break;
+  case TnoxSqliteKind::Boolean: return QStringLiteral("INTEGER");
+  case TnoxSqliteKind::Real: return QStringLiteral("REAL");
+  case TnoxSqliteKind::Date: return QStringLiteral("DATE");
+  case TnoxSqliteKind::DateTime: return QStringLiteral("DATETIME");
+  case TnoxSqliteKind::Time: return QStringLiteral("TIME");
+  case TnoxSqliteKind::Blob: return QStringLiteral("BLOB");
+  case TnoxSqliteKind::Text: break;
   }
   return QStringLiteral("TEXT COLLATE noxCOLLATION");
 }
@@ -182,14 +161,10 @@ T FirstValue(const QString& sql, TnoxVirtualTable* copy, T (*convert)(const QVar
 QString ReloadTypeName(noxReloadType type)
 {
   switch (type) {
-  case rtNone:
-    return QStringLiteral("rtNone");
-  case rtPartial:
-    return QStringLiteral("rtPartial");
-  case rtFull:
-    return QStringLiteral("rtFull");
-  case rtUndefined:
-    break;
+  case rtNone: return QStringLiteral("rtNone");
+  case rtPartial: return QStringLiteral("rtPartial");
+  case rtFull: return QStringLiteral("rtFull");
+  case rtUndefined: break;
   }
   return QStringLiteral("rtUndefined");
 }
@@ -206,7 +181,8 @@ QString AddChangeCondition(const QString& sql, const QString& condition)
     return sql.left(at) + QStringLiteral(" WHERE ") + condition + sql.mid(at);
   }
   const qsizetype start = where + 6; // the blank after "where"
-  qsizetype end = FirstOf(sql, {QStringLiteral("group by"), QStringLiteral("having"), QStringLiteral("order by")}, start);
+  qsizetype end =
+      FirstOf(sql, {QStringLiteral("group by"), QStringLiteral("having"), QStringLiteral("order by")}, start);
   if (end < 0)
     end = sql.size();
   return sql.left(where) + QStringLiteral(" WHERE (") + sql.mid(start, end - start) + QStringLiteral(") AND (")
@@ -358,8 +334,8 @@ void TnoxVirtualTable::LoadFull()
 // Every column of a changed row is copied, whatever its type; a row not yet in the copy is appended.
 void TnoxVirtualTable::LoadPartial()
 {
-  const QString condition = FTableName + QStringLiteral("ChangeUID > ") + QString::number(FMerkChangeMax)
-                            + QLatin1Char(' ');
+  const QString condition =
+      FTableName + QStringLiteral("ChangeUID > ") + QString::number(FMerkChangeMax) + QLatin1Char(' ');
   const TnoxPgResult source(*fConnection, AddChangeCondition(FSQL, condition));
   std::vector<int> sourceIndex;
   QStringList assignments;

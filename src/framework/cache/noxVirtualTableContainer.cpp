@@ -1,10 +1,10 @@
 #include "framework/cache/noxVirtualTableContainer.h"
 
+#include "framework/cache/noxVirtualCollation.h"
+#include "framework/cache/noxVirtualTable.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxPgResult.h"
 #include "framework/util/noxTypes.h"
-#include "framework/cache/noxVirtualCollation.h"
-#include "framework/cache/noxVirtualTable.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtSql/QSqlDatabase>
@@ -154,8 +154,8 @@ qint64 TnoxVirtualTableContainer::LocalMSecsSinceEpoch()
     fUtcOffsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
     fOffsetTakenAt = now;
   }
-  const auto utc = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::system_clock::now().time_since_epoch());
+  const auto utc =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
   return utc.count() + qint64(fUtcOffsetSeconds) * 1000;
 }
 
@@ -198,7 +198,8 @@ bool TnoxVirtualTableContainer::GlobalSync(TnoxVirtualTable* caller, const QStri
   return lastFull;
 }
 
-const std::vector<TnoxVirtualTableContainer::TChangeRow>& TnoxVirtualTableContainer::ReadChanges(TnoxVirtualTable* caller)
+const std::vector<TnoxVirtualTableContainer::TChangeRow>&
+TnoxVirtualTableContainer::ReadChanges(TnoxVirtualTable* caller)
 {
   const auto start = std::chrono::steady_clock::now();
   if (!fConnection && caller)
@@ -295,8 +296,8 @@ bool TnoxVirtualTableContainer::SyncOne(const TChangeRow& row)
     return false;
   }
   const auto start = std::chrono::steady_clock::now();
-  Log(3, QStringLiteral("    Beginn Table ") + copy->objectName() + QStringLiteral(", Lademodus ")
-             + ReloadTypeName(mode));
+  Log(3,
+      QStringLiteral("    Beginn Table ") + copy->objectName() + QStringLiteral(", Lademodus ") + ReloadTypeName(mode));
   const bool full = copy->Load();
   copy->RememberLoad(row.LetzteChangeUID, row.LetzteLoeschzeit);
   Log(2, QStringLiteral("    Table ") + copy->objectName() + QStringLiteral(", Lademodus ") + ReloadTypeName(mode)
@@ -309,9 +310,8 @@ void TnoxVirtualTableContainer::LoadCaller(TnoxVirtualTable* caller)
   const auto start = std::chrono::steady_clock::now();
   caller->SetReloadType(rtFull);
   caller->Load();
-  Log(2, QStringLiteral("    Table ") + caller->objectName() + QStringLiteral(", Lademodus ")
-             + ReloadTypeName(rtFull) + QStringLiteral(", Dauer: ") + QString::number(ElapsedMs(start))
-             + QStringLiteral("ms"));
+  Log(2, QStringLiteral("    Table ") + caller->objectName() + QStringLiteral(", Lademodus ") + ReloadTypeName(rtFull)
+             + QStringLiteral(", Dauer: ") + QString::number(ElapsedMs(start)) + QStringLiteral("ms"));
   caller->SetReloadType(rtNone);
 }
 

@@ -1,9 +1,9 @@
 #include "framework/controls/TnoxComboBox.h"
 
+#include "framework/cache/noxVirtualTable.h"
 #include "framework/controls/TnoxControlLook.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
-#include "framework/cache/noxVirtualTable.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QStandardItemModel>
@@ -147,8 +147,8 @@ void TnoxComboBox::FillFromCache()
   std::unique_ptr<QSqlQuery> query =
       CreateVirtualQuery(fVirtualTable, fListSQL, owner + QLatin1Char('.') + objectName());
   if (!query->exec())
-    throw ENoxError(QStringLiteral("Fehler in der Abfrage über ") + fVirtualTable->objectName()
-                    + QStringLiteral(": ") + query->lastError().text() + QLatin1Char('\n') + fListSQL);
+    throw ENoxError(QStringLiteral("Fehler in der Abfrage über ") + fVirtualTable->objectName() + QStringLiteral(": ")
+                    + query->lastError().text() + QLatin1Char('\n') + fListSQL);
   FillFromRows(*query);
 }
 
@@ -168,8 +168,8 @@ void TnoxComboBox::FillFromRows(QSqlQuery& query)
   const int idColumn = record.indexOf(fIDName);
   const int textColumn = record.indexOf(fDescriptionName);
   if (idColumn < 0 || textColumn < 0)
-    throw ENoxError(QStringLiteral("Die Liste von %1 braucht die Spalten %2 und %3.")
-                        .arg(objectName(), fIDName, fDescriptionName));
+    throw ENoxError(
+        QStringLiteral("Die Liste von %1 braucht die Spalten %2 und %3.").arg(objectName(), fIDName, fDescriptionName));
   fValid = false;
   fItemKey = -1;
   fErrorText.clear();

@@ -88,8 +88,7 @@ void TnoxControlLook::FocusNextControl(QWidget* widget, bool forward)
   QWidget* candidate = start;
   do {
     candidate = forward ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
-    if (candidate != start && TakesTabFocus(candidate, window)
-        && !start->isAncestorOf(candidate)) {
+    if (candidate != start && TakesTabFocus(candidate, window) && !start->isAncestorOf(candidate)) {
       candidate->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return;
     }

@@ -8,8 +8,7 @@ void TnoxDBLabel::SetFieldValue(const QVariant& value)
 {
   fFieldValue = value;
   // The value is taken at once so that text and colour are right before the next paint too.
-  const bool hasValue = !fDataField.isEmpty() && value.isValid() && !value.isNull()
-                        && !value.toString().isEmpty();
+  const bool hasValue = !fDataField.isEmpty() && value.isValid() && !value.isNull() && !value.toString().isEmpty();
   SetVariantValue(hasValue ? value : QVariant());
   update();
 }

@@ -62,8 +62,7 @@ void TnoxEdit::SetReadWriteColor(const QColor& color)
 
 void TnoxEdit::ApplyReadOnlyColor()
 {
-  TnoxControlLook::ApplyColors(this, isReadOnly() ? fReadOnlyColor : fReadWriteColor,
-                               TnoxControlLook::ValidText());
+  TnoxControlLook::ApplyColors(this, isReadOnly() ? fReadOnlyColor : fReadWriteColor, TnoxControlLook::ValidText());
 }
 
 // ---- validation --------------------------------------------------------------------------------
@@ -173,8 +172,8 @@ void TnoxEdit::keyPressEvent(QKeyEvent* event)
     }
   }
   const QString typed = event->text();
-  const bool isCharacter = !typed.isEmpty() && typed.at(0).isPrint()
-                           && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+  const bool isCharacter =
+      !typed.isEmpty() && typed.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
   if (isCharacter && !isReadOnly() && !AcceptsTyped(fDataType, typed, CandidateWith(typed))) {
     event->accept();
     return;

@@ -104,9 +104,9 @@ void TConverter::Indent(const TAttributes& attributes)
 
 void TConverter::Tag(bool closing, const QString& name, const TAttributes& attributes)
 {
-  static const QStringList passOn = {QStringLiteral("b"),   QStringLiteral("i"),   QStringLiteral("u"),
-                                     QStringLiteral("s"),   QStringLiteral("sub"), QStringLiteral("sup"),
-                                     QStringLiteral("ul"),  QStringLiteral("ol"),  QStringLiteral("li")};
+  static const QStringList passOn = {QStringLiteral("b"),  QStringLiteral("i"),   QStringLiteral("u"),
+                                     QStringLiteral("s"),  QStringLiteral("sub"), QStringLiteral("sup"),
+                                     QStringLiteral("ul"), QStringLiteral("ol"),  QStringLiteral("li")};
   const QString slash = closing ? QStringLiteral("/") : QString();
   if (passOn.contains(name)) {
     fResult += QLatin1Char('<') + slash + name + QLatin1Char('>');
@@ -121,7 +121,8 @@ void TConverter::Tag(bool closing, const QString& name, const TAttributes& attri
   } else if (name == QLatin1String("p")) {
     const QString align = attributes.value(QStringLiteral("align")).toLower();
     fResult += closing ? QStringLiteral("</p>")
-                       : (align.isEmpty() ? QStringLiteral("<p>") : QStringLiteral("<p align=") + Quoted(align) + QLatin1Char('>'));
+                       : (align.isEmpty() ? QStringLiteral("<p>")
+                                          : QStringLiteral("<p align=") + Quoted(align) + QLatin1Char('>'));
     NewLine();
   } else if (name == QLatin1String("font") || name == QLatin1String("hi")) {
     if (closing) {
@@ -135,8 +136,9 @@ void TConverter::Tag(bool closing, const QString& name, const TAttributes& attri
     fResult += name == QLatin1String("hi") ? QStringLiteral("<span style=\"background-color:#ffff00\">")
                                            : FontSpan(attributes);
   } else if (name == QLatin1String("a")) {
-    fResult += closing ? QStringLiteral("</a>")
-                       : QStringLiteral("<a href=") + Quoted(attributes.value(QStringLiteral("href"))) + QLatin1Char('>');
+    fResult += closing
+                   ? QStringLiteral("</a>")
+                   : QStringLiteral("<a href=") + Quoted(attributes.value(QStringLiteral("href"))) + QLatin1Char('>');
   } else if (name == QLatin1String("img") && !closing) {
     fResult += QStringLiteral("<img src=") + Quoted(attributes.value(QStringLiteral("src"))) + QLatin1Char('>');
   } else if (name == QLatin1String("ind") && !closing) {

@@ -5,8 +5,7 @@
 TnoxOptionLabel::TnoxOptionLabel(QWidget* parent)
     : QWidget(parent), TnoxScriptable(this), fHighlightColor(224, 224, 224), fHighlightTextColor(Qt::black),
       fColor(Qt::white), fFontColor(Qt::gray)
-{
-}
+{}
 
 void TnoxOptionLabel::SetItems(const QStringList& items)
 {

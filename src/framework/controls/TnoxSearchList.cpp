@@ -71,8 +71,7 @@ void TnoxSearchList::CreateChildren()
   fList->setSelectionMode(QAbstractItemView::SingleSelection);
   fList->setMouseTracking(true);
   fList->installEventFilter(this);
-  connect(fList->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          &TnoxSearchList::UpdateFromSelection);
+  connect(fList->selectionModel(), &QItemSelectionModel::currentChanged, this, &TnoxSearchList::UpdateFromSelection);
   connect(fList, &QAbstractItemView::doubleClicked, this, &TnoxSearchList::Confirm);
   // The hint follows the entry under the mouse, so long rows can be read in full.
   connect(fList, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
@@ -143,8 +142,8 @@ void TnoxSearchList::ApplyLayout()
   fSearchButton->setVisible(atRest);
   for (TnoxEdit* field : fSearchFields)
     field->setVisible(searching);
-  for (QWidget* part : std::initializer_list<QWidget*>{fList, fOKButton, fCancelButton, fPreviousButton,
-                                                        fNextButton, fPositionLabel})
+  for (QWidget* part :
+       std::initializer_list<QWidget*>{fList, fOKButton, fCancelButton, fPreviousButton, fNextButton, fPositionLabel})
     part->setVisible(searching);
   fNewButton->setVisible(searching && fShowNew);
   fEditButton->setVisible(searching && fShowNew);
@@ -395,8 +394,8 @@ void TnoxSearchList::Search()
   fPreviousButton->setEnabled(anyText);
   fNextButton->setEnabled(anyText);
   const QString percent = QStringLiteral("%");
-  const QString pattern = fSearchFields[0]->text() + percent + fSearchSeparator + fSearchFields[1]->text()
-                          + percent + fSearchSeparator + fSearchFields[2]->text() + percent;
+  const QString pattern = fSearchFields[0]->text() + percent + fSearchSeparator + fSearchFields[1]->text() + percent
+                          + fSearchSeparator + fSearchFields[2]->text() + percent;
   MatchSearchPattern(pattern, fHits, fSource, fHitPosition);
   ShowCurrentHit();
 }

@@ -9,8 +9,7 @@
 #include <QtGui/QPainter>
 
 TnoxValueLabel::TnoxValueLabel(QWidget* parent)
-    : QLabel(parent), TnoxScriptable(this), fNegativeColor(TnoxControlLook::NegativeText()),
-      fValueColor(Qt::black)
+    : QLabel(parent), TnoxScriptable(this), fNegativeColor(TnoxControlLook::NegativeText()), fValueColor(Qt::black)
 {
   setAutoFillBackground(true);
 }

@@ -96,10 +96,8 @@ bool IsIntegerType(int typeId)
   case QMetaType::Long:
   case QMetaType::ULong:
   case QMetaType::LongLong:
-  case QMetaType::ULongLong:
-    return true;
-  default:
-    return false;
+  case QMetaType::ULongLong: return true;
+  default: return false;
   }
 }
 
@@ -249,8 +247,8 @@ int GetIdentCurrent(const QString& tableName)
         e.SqlState(), e.ServerText(), sql);
   }
   if (!query.next())
-    throw ENoxError(QStringLiteral("Fehler: Die Tabelle %1 hat keinen automatisch vergebenen Schlüssel.")
-                        .arg(tableName));
+    throw ENoxError(
+        QStringLiteral("Fehler: Die Tabelle %1 hat keinen automatisch vergebenen Schlüssel.").arg(tableName));
   const int id = query.value(0).toInt();
   session.SQLLog().append(QStringLiteral("-- %1ID = %2").arg(tableName).arg(id));
   return id;
@@ -492,8 +490,7 @@ QString FieldAsString(const QVariant& value)
   if (value.isNull())
     return QString();
   switch (value.metaType().id()) {
-  case QMetaType::QDate:
-    return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+  case QMetaType::QDate: return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
   case QMetaType::QDateTime: {
     const QDateTime dt = value.toDateTime();
     if (dt.time() == QTime(0, 0))
@@ -506,10 +503,8 @@ QString FieldAsString(const QVariant& value)
     german.setNumberOptions(QLocale::OmitGroupSeparator);
     return german.toString(value.toDouble(), 'g', 15);
   }
-  case QMetaType::Bool:
-    return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-  default:
-    return value.toString();
+  case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+  default: return value.toString();
   }
 }
 

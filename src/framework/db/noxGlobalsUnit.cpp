@@ -1,8 +1,8 @@
 #include "framework/db/noxGlobalsUnit.h"
 
-#include "framework/db/noxFunctions.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/db/noxFunctions.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QSysInfo>
@@ -48,24 +48,15 @@ struct TKnownCustomer
 
 // Customers that run the program; the hosted ones live on the maker's servers.
 constexpr TKnownCustomer kKnownCustomers[] = {
-    {1, "Nordlicht Filmverleih GmbH", "Nordlicht", false},
-    {4, "Kinowelt Süd Verleih GmbH", "Kinowelt Süd", false},
-    {7, "Rheinfilm Distribution AG", "Rheinfilm", false},
-    {11, "Alpenfilm Verleih GmbH", "Alpenfilm", false},
-    {9, "Elbufer Filmverleih GmbH", "Elbufer", true},
-    {15, "Hansekino Verleih GmbH", "Hansekino", true},
-    {16, "Lichtspiel Verleih KG", "Lichtspiel", true},
-    {17, "Mainfilm Verleih GmbH", "Mainfilm", true},
-    {19, "Spreefilm Verleih GmbH", "Spreefilm", true},
-    {21, "Ostsee Filmverleih GmbH", "Ostsee", true},
-    {22, "Donaufilm Verleih GmbH", "Donaufilm", true},
-    {23, "Weserfilm Verleih GmbH", "Weserfilm", true},
-    {24, "Neckarfilm Verleih GmbH", "Neckarfilm", true},
-    {25, "Isarfilm Verleih GmbH", "Isarfilm", true},
-    {26, "Moselfilm Verleih GmbH", "Moselfilm", true},
-    {28, "Harzfilm Verleih GmbH", "Harzfilm", true},
-    {30, "Eifelfilm Verleih GmbH", "Eifelfilm", true},
-    {31, "Taunusfilm Verleih GmbH", "Taunusfilm", true},
+    {1, "Nordlicht Filmverleih GmbH", "Nordlicht", false}, {4, "Kinowelt Süd Verleih GmbH", "Kinowelt Süd", false},
+    {7, "Rheinfilm Distribution AG", "Rheinfilm", false},  {11, "Alpenfilm Verleih GmbH", "Alpenfilm", false},
+    {9, "Elbufer Filmverleih GmbH", "Elbufer", true},      {15, "Hansekino Verleih GmbH", "Hansekino", true},
+    {16, "Lichtspiel Verleih KG", "Lichtspiel", true},     {17, "Mainfilm Verleih GmbH", "Mainfilm", true},
+    {19, "Spreefilm Verleih GmbH", "Spreefilm", true},     {21, "Ostsee Filmverleih GmbH", "Ostsee", true},
+    {22, "Donaufilm Verleih GmbH", "Donaufilm", true},     {23, "Weserfilm Verleih GmbH", "Weserfilm", true},
+    {24, "Neckarfilm Verleih GmbH", "Neckarfilm", true},   {25, "Isarfilm Verleih GmbH", "Isarfilm", true},
+    {26, "Moselfilm Verleih GmbH", "Moselfilm", true},     {28, "Harzfilm Verleih GmbH", "Harzfilm", true},
+    {30, "Eifelfilm Verleih GmbH", "Eifelfilm", true},     {31, "Taunusfilm Verleih GmbH", "Taunusfilm", true},
     {34, "Rhönfilm Verleih GmbH", "Rhönfilm", true},
 };
 
@@ -80,8 +71,7 @@ PGconn* PgHandle(const QSqlDatabase& db)
     return nullptr;
   const QVariant handle = db.driver()->handle();
   // The driver registers the handle under the name of the struct behind libpq's typedef.
-  if (!handle.isValid()
-      || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+  if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
     return nullptr;
   return *static_cast<PGconn* const*>(handle.constData());
 }
@@ -90,9 +80,9 @@ PGconn* PgHandle(const QSqlDatabase& db)
 
 TnoxGlobals::TnoxGlobals()
     : FFirmaVerleihListSQL(QStringLiteral(
-          " SELECT VerleihID ID, VName AS Bezeichnung ,   CASE    WHEN IsActiveFirma = 1 THEN '000000000'  "
-          "WHEN IsFirma = 1  AND IsActiveFirma = 0 THEN '000000001'   ELSE VName   END Sort FROM Verleih  "
-          "ORDER BY Sort"))
+        " SELECT VerleihID ID, VName AS Bezeichnung ,   CASE    WHEN IsActiveFirma = 1 THEN '000000000'  "
+        "WHEN IsFirma = 1  AND IsActiveFirma = 0 THEN '000000001'   ELSE VName   END Sort FROM Verleih  "
+        "ORDER BY Sort"))
 {
   fDatabase = std::make_unique<QSqlDatabase>();
   fExecQuery = std::make_unique<QSqlQuery>();
@@ -174,10 +164,9 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
       const QSqlError error = db.lastError();
       db = QSqlDatabase();
       QSqlDatabase::removeDatabase(name);
-      throw ENoxDatabaseError(
-          QStringLiteral("Die Verbindung zur Datenbank %1 konnte nicht hergestellt werden: %2")
-              .arg(params.Database, error.databaseText().trimmed()),
-          error.nativeErrorCode(), error.databaseText(), QString());
+      throw ENoxDatabaseError(QStringLiteral("Die Verbindung zur Datenbank %1 konnte nicht hergestellt werden: %2")
+                                  .arg(params.Database, error.databaseText().trimmed()),
+                              error.nativeErrorCode(), error.databaseText(), QString());
     }
   }
   fConnectionName = name;
@@ -330,8 +319,8 @@ void TnoxGlobals::Commit(bool aIsInExternalTransaction)
     } catch (const ENoxError&) {
       // the connection is gone; nothing was saved either way
     }
-    throw ENoxError(QStringLiteral(
-        "Die Transaktion wurde nach einem Fehler zurückgesetzt. Es wurde nichts gespeichert."));
+    throw ENoxError(
+        QStringLiteral("Die Transaktion wurde nach einem Fehler zurückgesetzt. Es wurde nichts gespeichert."));
   }
   Run(QStringLiteral("COMMIT"));
 }
@@ -422,10 +411,10 @@ bool TnoxGlobals::IsDatabase(const QString& name) const
 
 QString TnoxGlobals::VerleihListSQL() const
 {
-  QString sql = QStringLiteral(
-      " SELECT VerleihID ID, VName AS Bezeichnung ,   CASE    WHEN IsActiveFirma = 1 THEN '000000000'  "
-      "WHEN IsFirma = 1  AND IsActiveFirma = 0 THEN '000000001'   ELSE VName   END Sort FROM Verleih  "
-      "WHERE IsVerleih = 1 ");
+  QString sql =
+      QStringLiteral(" SELECT VerleihID ID, VName AS Bezeichnung ,   CASE    WHEN IsActiveFirma = 1 THEN '000000000'  "
+                     "WHEN IsFirma = 1  AND IsActiveFirma = 0 THEN '000000001'   ELSE VName   END Sort FROM Verleih  "
+                     "WHERE IsVerleih = 1 ");
   if (UserIsRestricted())
     sql += QStringLiteral(" AND VerleihID IN (") + GetPermittedVerleihIDs() + QLatin1Char(')');
   return sql + QStringLiteral(" ORDER BY Sort");
@@ -435,7 +424,8 @@ int TnoxGlobals::VerleihCount() const
 {
   if (!VirtualTableContainer)
     return 0;
-  return VirtualTableContainer->ExecVirtualSQL(QStringLiteral("SELECT COUNT(*) FROM VirtualVerleih WHERE IsVerleih = 1"));
+  return VirtualTableContainer->ExecVirtualSQL(
+      QStringLiteral("SELECT COUNT(*) FROM VirtualVerleih WHERE IsVerleih = 1"));
 }
 
 int TnoxGlobals::ActiveFirmaID() const
@@ -459,9 +449,10 @@ const QStringList& TnoxGlobals::AbzuegeAnzeigenamenList()
 
 void TnoxGlobals::FillAbzuegeFeldnamenList()
 {
-  auto query = CreateVirtualQuery(VTVerrechnungart,
-                                  QStringLiteral("SELECT VerrechnungArtID ID, Verrechnungart, Feldname FROM VirtualVerrechnungArt"),
-                                  QStringLiteral("noxGlobals.FillAbzuegeFeldnamenList"));
+  auto query = CreateVirtualQuery(
+      VTVerrechnungart,
+      QStringLiteral("SELECT VerrechnungArtID ID, Verrechnungart, Feldname FROM VirtualVerrechnungArt"),
+      QStringLiteral("noxGlobals.FillAbzuegeFeldnamenList"));
   if (!query->exec())
     throw ENoxError(QStringLiteral("Die Abzugsarten lassen sich nicht lesen: ") + query->lastError().text());
   QStringList feldnamen;
@@ -498,7 +489,8 @@ double TnoxGlobals::CompanyValue(const QString& column) const
   const double value = ExecSQLFloat(QStringLiteral("SELECT ") + column + from);
   // 0 is a valid value as well as the answer for a missing row: only then is the row looked for
   if (value == 0 && ExecSQL(QStringLiteral("SELECT count(*)") + from) == 0)
-    throw ENoxError(QStringLiteral("Der Firmendatensatz mit der VerleihID 1 fehlt; %1 lässt sich nicht lesen.").arg(column));
+    throw ENoxError(
+        QStringLiteral("Der Firmendatensatz mit der VerleihID 1 fehlt; %1 lässt sich nicht lesen.").arg(column));
   return value;
 }
 

@@ -241,14 +241,14 @@ private:
   double CompanyValue(const QString& column) const;
   void Exec(QSqlQuery& query, const QString& sql, const QVariantList& params) const;
 
-  QStringList fStrings;                          // "name=value" lines
-  QList<QPair<QString, QObject*>> fPointers;     // name and the object it carries
+  QStringList fStrings;                      // "name=value" lines
+  QList<QPair<QString, QObject*>> fPointers; // name and the object it carries
   QString fConnectionName;
   QString fMetaConnectionName;
-  std::unique_ptr<QSqlDatabase> fDatabase;       // the open connection, kept to spare the registry lookup
+  std::unique_ptr<QSqlDatabase> fDatabase; // the open connection, kept to spare the registry lookup
   std::unique_ptr<QSqlQuery> fExecQuery;
-  std::unique_ptr<QSqlQuery> fValueQuery;        // of RunForValue; it follows the connection
-  QStringList fSavepoints;                       // open nested levels, innermost last; "" = none set
+  std::unique_ptr<QSqlQuery> fValueQuery; // of RunForValue; it follows the connection
+  QStringList fSavepoints;                // open nested levels, innermost last; "" = none set
   int fSavepointCounter = 0;
 
   bool FUserIsAdmin = false;

@@ -16,8 +16,7 @@ PGconn* Handle(const TnoxGlobals& session)
   const QSqlDatabase db = session.Connection();
   const QVariant handle = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
   // The driver registers the handle under the name of the struct behind libpq's typedef.
-  if (!handle.isValid()
-      || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
+  if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
       || !*static_cast<PGconn* const*>(handle.constData()))
     throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
   return *static_cast<PGconn* const*>(handle.constData());

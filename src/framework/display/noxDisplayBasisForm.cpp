@@ -1,14 +1,14 @@
 #include "framework/display/noxDisplayBasisForm.h"
 
-#include "framework/controls/TnoxControlLook.h"
-#include "framework/forms/noxAction.h"
-#include "framework/forms/noxFormServices.h"
-#include "framework/db/noxGlobalsUnit.h"
-#include "framework/db/noxTransactionScope.h"
-#include "framework/util/noxTypes.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/controls/TnoxControlLook.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
+#include "framework/forms/noxAction.h"
+#include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
+#include "framework/util/noxTypes.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QGroupBox>
@@ -54,7 +54,8 @@ QWidget* TnoxDisplayBasisForm::InstallKategorieFrame(QWidget* host)
 TnoxDisplayBasisForm::TnoxDisplayBasisForm(QWidget* parent) : TnoxBasisForm(parent)
 {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
-  FilterAuswahlAction = NewAction("FilterAuswahlAction", QStringLiteral("Filter-Auswahl"), Qt::SHIFT | Qt::Key_F2, "FilterAction");
+  FilterAuswahlAction =
+      NewAction("FilterAuswahlAction", QStringLiteral("Filter-Auswahl"), Qt::SHIFT | Qt::Key_F2, "FilterAction");
   AuswahlAufhebenAction = NewAction("AuswahlAufhebenAction", QStringLiteral("Ausw. aufheben"),
                                     Qt::CTRL | Qt::SHIFT | Qt::Key_F2, "AuswahlAufhebenAction");
   NeuaufnahmeAction = NewAction("NeuaufnahmeAction", QStringLiteral("Neuaufnahme"), Qt::Key_F3, "NeuaufnahmeAction");
@@ -81,8 +82,8 @@ TnoxDisplayBasisForm::TnoxDisplayBasisForm(QWidget* parent) : TnoxBasisForm(pare
   SucheGroupBox = NewButtonBox("SucheGroupBox", QStringLiteral("Suche"), {FilterAuswahlAction, AuswahlAufhebenAction});
   StammdatenGroupBox = NewButtonBox("StammdatenGroupBox", QStringLiteral("Stammdaten"),
                                     {NeuaufnahmeAction, BearbeitenAction, LoeschenAction, KlonenAction});
-  SondervorgaengeGroupBox =
-      NewButtonBox("SondervorgaengeGroupBox", QStringLiteral("Sondervorgänge"), {Sonder1Action, Sonder2Action, Sonder3Action});
+  SondervorgaengeGroupBox = NewButtonBox("SondervorgaengeGroupBox", QStringLiteral("Sondervorgänge"),
+                                         {Sonder1Action, Sonder2Action, Sonder3Action});
   KategorienGroupBox = NewButtonBox("KategorienGroupBox", QStringLiteral("Kategorien"),
                                     {KategorieBearbeitenAction, KategorieWiederholenAction});
   KategorieWiederholenButton = KategorienGroupBox->findChildren<QPushButton*>().value(1);
@@ -114,7 +115,8 @@ TnoxAction* TnoxDisplayBasisForm::NewAction(const char* name, const QString& cap
   return action;
 }
 
-QGroupBox* TnoxDisplayBasisForm::NewButtonBox(const char* name, const QString& caption, const QList<TnoxAction*>& actions)
+QGroupBox* TnoxDisplayBasisForm::NewButtonBox(const char* name, const QString& caption,
+                                              const QList<TnoxAction*>& actions)
 {
   auto* box = new QGroupBox(caption, this);
   box->setObjectName(QString::fromLatin1(name));

@@ -1,14 +1,14 @@
 #include "framework/display/noxDisplayForm.h"
 
+#include "framework/cache/noxVirtualTable.h"
 #include "framework/controls/TnoxControlLook.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/FilterFormUnit.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
-#include "framework/util/noxUtilFunctions.h"
 #include "framework/util/noxTypes.h"
-#include "framework/cache/noxVirtualTable.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
@@ -43,7 +43,7 @@ QKeySequence SlotKey(int slot, bool save)
 } // namespace
 
 TnoxDisplayForm::TnoxDisplayForm(QWidget* parent)
-  : TnoxDisplayBasisForm(parent), fModel(std::make_unique<TnoxDisplayListModel>())
+    : TnoxDisplayBasisForm(parent), fModel(std::make_unique<TnoxDisplayListModel>())
 {
   FilterAuswahlAction->setText(QStringLiteral("Filter-Auswahl..."));
   fFormFilterManager = std::make_unique<TFormFilterManager>(this, false);
@@ -338,7 +338,8 @@ void TnoxDisplayForm::EndSavedFilterUse()
 void TnoxDisplayForm::SetListColor(bool filtered)
 {
   QPalette palette = ListView->palette();
-  palette.setColor(QPalette::Base, filtered ? TnoxControlLook::FilteredBackground() : QApplication::palette(ListView).color(QPalette::Base));
+  palette.setColor(QPalette::Base, filtered ? TnoxControlLook::FilteredBackground()
+                                            : QApplication::palette(ListView).color(QPalette::Base));
   ListView->setPalette(palette);
 }
 
@@ -482,8 +483,8 @@ void TnoxDisplayForm::FilterSpeichernMenuClick(int slot)
   EndSavedFilterUse();
   QAction* loadItem = old->LadenMenuItem();
   QAction* saveItem = old->SpeichernMenuItem();
-  saved.SetItem(index, std::make_unique<TMenuFilter>(name, fListQueryStatement, loadItem, saveItem, fListQueryCurrentID, 0,
-                                                     fFormFilterManager->KeepCRLF()));
+  saved.SetItem(index, std::make_unique<TMenuFilter>(name, fListQueryStatement, loadItem, saveItem, fListQueryCurrentID,
+                                                     0, fFormFilterManager->KeepCRLF()));
   for (QAction* item : {loadItem, saveItem})
     if (item)
       item->setText(name);

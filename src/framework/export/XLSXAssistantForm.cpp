@@ -1,11 +1,11 @@
 #include "framework/export/XLSXAssistantForm.h"
 
-#include "framework/export/XLSXSettings.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/export/XLSXSettings.h"
 
+#include <QtGui/QIntValidator>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
-#include <QtGui/QIntValidator>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
@@ -50,9 +50,9 @@ TXLSXAssistantForm::~TXLSXAssistantForm() = default;
 void TXLSXAssistantForm::BuildWelcomePage()
 {
   auto* layout = static_cast<QVBoxLayout*>(WelcomePage()->layout());
-  HTMLStaticText1 = Named(new QLabel(QStringLiteral(
-                              "Dieser Assistent hilft Ihnen eine Definition für <B>XLSX Exporte</B> zu erstellen")),
-                          "HTMLStaticText1");
+  HTMLStaticText1 = Named(
+      new QLabel(QStringLiteral("Dieser Assistent hilft Ihnen eine Definition für <B>XLSX Exporte</B> zu erstellen")),
+      "HTMLStaticText1");
   HTMLStaticText1->setWordWrap(true);
   TabelleArtRadioGroup = Named(new QGroupBox(QStringLiteral("Art der Tabelle")), "TabelleArtRadioGroup");
   EinfacheTabelleRadio = new QRadioButton(QStringLiteral("Einfache Tabelle"));
@@ -81,7 +81,8 @@ void TXLSXAssistantForm::BuildTabellePage()
   AnzahlCheckBox = Named(new QCheckBox(QStringLiteral("Für linke Spalte ANZAHL anzeigen")), "AnzahlCheckBox");
   AutoFormatCheckBox =
       Named(new QCheckBox(QStringLiteral("Text, Datum und Zahlen automatisch formatieren")), "AutoFormatCheckBox");
-  CurrencyCheckBox = Named(new QCheckBox(QStringLiteral("Fließkommazahlen als Währung formatieren")), "CurrencyCheckBox");
+  CurrencyCheckBox =
+      Named(new QCheckBox(QStringLiteral("Fließkommazahlen als Währung formatieren")), "CurrencyCheckBox");
   CurrencyCheckBox->setEnabled(false);
   Col1WidthEdit = Named(new QLineEdit(QStringLiteral("0")), "Col1WidthEdit");
   Col1WidthEdit->setValidator(new QIntValidator(0, 255, Col1WidthEdit));
@@ -100,10 +101,12 @@ void TXLSXAssistantForm::BuildGroupPage()
 {
   WorksheetGroupPage = Named(new QWidget, "WorksheetGroupPage");
   auto* layout = new QVBoxLayout(WorksheetGroupPage);
-  auto* hint = new QLabel(QStringLiteral("Um nach einem Feld zu gruppieren, müssen diese Felder an erster Stelle in der "
-                                         "ORDER BY Klausel des SQL Statements stehen"));
+  auto* hint =
+      new QLabel(QStringLiteral("Um nach einem Feld zu gruppieren, müssen diese Felder an erster Stelle in der "
+                                "ORDER BY Klausel des SQL Statements stehen"));
   hint->setWordWrap(true);
-  GroupWorksheetsCheckBox = Named(new QCheckBox(QStringLiteral("Arbeitsblätter gruppieren")), "GroupWorksheetsCheckBox");
+  GroupWorksheetsCheckBox =
+      Named(new QCheckBox(QStringLiteral("Arbeitsblätter gruppieren")), "GroupWorksheetsCheckBox");
   WorksheetsGroupPanel = Named(new QWidget, "WorksheetsGroupPanel");
   WorksheetsGroupFieldComboBox = FieldList("WorksheetsGroupFieldComboBox");
   WorksheetsGroupNameComboBox = FieldList("WorksheetsGroupNameComboBox");
@@ -111,7 +114,8 @@ void TXLSXAssistantForm::BuildGroupPage()
   sheets->addRow(QStringLiteral("Gruppenwechsel bei:"), WorksheetsGroupFieldComboBox);
   sheets->addRow(QStringLiteral("Arbeitsblatt benennen nach:"), WorksheetsGroupNameComboBox);
 
-  GroupWorksheetCheckBox = Named(new QCheckBox(QStringLiteral("Daten auf Arbeitsblatt gruppieren")), "GroupWorksheetCheckBox");
+  GroupWorksheetCheckBox =
+      Named(new QCheckBox(QStringLiteral("Daten auf Arbeitsblatt gruppieren")), "GroupWorksheetCheckBox");
   WorksheetGroupPanel = Named(new QWidget, "WorksheetGroupPanel");
   WorksheetGroupFieldComboBox = FieldList("WorksheetGroupFieldComboBox");
   WorksheetHeaderFieldComboBox = FieldList("WorksheetHeaderFieldComboBox");

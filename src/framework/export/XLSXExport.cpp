@@ -1,8 +1,8 @@
 #include "framework/export/XLSXExport.h"
 
-#include "framework/export/XLSXSettings.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/export/XLSXSettings.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QDateTime>
@@ -28,17 +28,12 @@ TColumnKind KindOf(const QSqlField& field)
   case QMetaType::LongLong:
   case QMetaType::ULongLong:
   case QMetaType::Short:
-  case QMetaType::UShort:
-    return TColumnKind::Integer;
+  case QMetaType::UShort: return TColumnKind::Integer;
   case QMetaType::Double:
-  case QMetaType::Float:
-    return TColumnKind::Float;
-  case QMetaType::QDate:
-    return TColumnKind::Date;
-  case QMetaType::QDateTime:
-    return TColumnKind::DateTime;
-  default:
-    return TColumnKind::Text;
+  case QMetaType::Float: return TColumnKind::Float;
+  case QMetaType::QDate: return TColumnKind::Date;
+  case QMetaType::QDateTime: return TColumnKind::DateTime;
+  default: return TColumnKind::Text;
   }
 }
 
@@ -91,7 +86,7 @@ class TWriter
 {
 public:
   TWriter(lxw_workbook* book, const TXLSXSettings& settings, const QSqlRecord& record)
-    : fBook(book), fSettings(settings), fRecord(record)
+      : fBook(book), fSettings(settings), fRecord(record)
   {
     fBold = workbook_add_format(book);
     format_set_bold(fBold);
@@ -140,7 +135,8 @@ public:
       return;
     const lxw_row_t last = fRow - 1;
     if (fSettings.TabelleArt == 0 && !fSettings.TableName.trimmed().isEmpty() && fDefinedTable.isEmpty() && last >= 1) {
-      fDefinedTable = QStringLiteral("='%1'!$A$1:$%2$%3").arg(fSheetName, ColumnLetters(fRecord.count() - 1)).arg(last + 1);
+      fDefinedTable =
+          QStringLiteral("='%1'!$A$1:$%2$%3").arg(fSheetName, ColumnLetters(fRecord.count() - 1)).arg(last + 1);
       workbook_define_name(fBook, Utf8(fSettings.TableName.trimmed()).constData(), Utf8(fDefinedTable).constData());
     }
     if (fSettings.Summen || fSettings.Anzahl)

@@ -3,8 +3,8 @@
 #include "framework/filter/FilterSQL.h"
 #include "framework/filter/FilterTypes.h"
 #include "framework/filter/TFilterKriterium.h"
-#include "framework/util/noxUtilFunctions.h"
 #include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
@@ -136,7 +136,8 @@ void FormTimeStamp(const TFilterEingabe& e, TFilterAuswahl& a)
   } else {
     QDateTime stamp;
     if (!ReadFilterTimeStamp(e.InputText, stamp))
-      Refuse(QStringLiteral("\"%1\" ist kein gültiger Zeitpunkt (TT.MM.JJJJ hh:mm:ss.zzz).").arg(e.InputText.trimmed()));
+      Refuse(
+          QStringLiteral("\"%1\" ist kein gültiger Zeitpunkt (TT.MM.JJJJ hh:mm:ss.zzz).").arg(e.InputText.trimmed()));
     a.Text = e.InputText.trimmed();
     a.Value = a.Text;
   }
@@ -185,9 +186,7 @@ TFilterAuswahl FormFilterAuswahl(const TFilterKriterium& kriterium, const TFilte
     a.Value = QString::number(eingabe.EntryID);
     break;
   case TFilterArt::Zeitstempel: FormTimeStamp(eingabe, a); break;
-  default:
-    a.Text = eingabe.InputText.trimmed();
-    a.Value = a.Text;
+  default: a.Text = eingabe.InputText.trimmed(); a.Value = a.Text;
   }
   return a;
 }

@@ -1,5 +1,6 @@
 #include "framework/filter/FilterFormUnit.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/filter/FilterEingabe.h"
 #include "framework/filter/FilterPresetDaten.h"
 #include "framework/filter/FilterPresetDatenFormUnit.h"
@@ -8,16 +9,15 @@
 #include "framework/filter/TFilterPresetStream.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "framework/forms/noxFormPosition.h"
-#include "framework/db/noxFunctions.h"
-#include "framework/util/noxUtilFunctions.h"
-#include "framework/util/noxTypes.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include "ui_FilterForm.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QAction>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QTreeWidgetItemIterator>
 
 namespace {
@@ -121,8 +121,8 @@ TFilterTreeItem* TFilterForm::AddKriterium(QTreeWidgetItem* parent, const QStrin
 }
 
 TFilterTreeItem* TFilterForm::AddKriterium(QTreeWidgetItem* parent, const QString& caption, int gid,
-                                           const QString& feldname, const QString& sql, TFilterArt typ,
-                                           bool singleData, TnoxVirtualTable* virtualTable)
+                                           const QString& feldname, const QString& sql, TFilterArt typ, bool singleData,
+                                           TnoxVirtualTable* virtualTable)
 {
   return AddKriterium(parent, caption,
                       std::make_unique<TFilterKriterium>(gid, feldname, sql, std::nullopt, std::nullopt, FDupCheck, typ,
@@ -280,8 +280,8 @@ bool TFilterForm::CheckMandatory()
   for (const TFilterKriterium* k : Kriterien()) {
     if (!k->Mandatory || !k->FilterIDs.isEmpty() || !k->Value.isEmpty())
       continue;
-    noxFormServices().ShowMessage(
-        QStringLiteral("Bitte geben Sie einen Wert für \"%1\" ein.").arg(k->Bezeichnung.isEmpty() ? k->Feldname : k->Bezeichnung));
+    noxFormServices().ShowMessage(QStringLiteral("Bitte geben Sie einen Wert für \"%1\" ein.")
+                                      .arg(k->Bezeichnung.isEmpty() ? k->Feldname : k->Bezeichnung));
     return false;
   }
   return true;
@@ -446,9 +446,10 @@ bool TFilterForm::SavePreset()
   // A remembered preset that no longer exists (key -1) is saved as a new one.
   if (key > 0) {
     const QString name = fUi->LadenComboBox->currentText();
-    switch (noxFormServices().AskYesNoCancel(QStringLiteral("Wollen Sie das Filterpreset\r\n") + name
-                                                 + QStringLiteral("\r\nüberschreiben(Ja) oder ein neues anlegen(Nein)?"),
-                                             QStringLiteral("Achtung!"))) {
+    switch (
+        noxFormServices().AskYesNoCancel(QStringLiteral("Wollen Sie das Filterpreset\r\n") + name
+                                             + QStringLiteral("\r\nüberschreiben(Ja) oder ein neues anlegen(Nein)?"),
+                                         QStringLiteral("Achtung!"))) {
     case TnoxAntwort::Ja: daten = ReadFilterPreset(key); break;
     case TnoxAntwort::Nein: break;
     case TnoxAntwort::Abbrechen: return false;

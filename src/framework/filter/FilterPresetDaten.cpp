@@ -40,7 +40,8 @@ QList<TFilterPresetEintrag> ListFilterPresets(const QString& formName)
   QList<TFilterPresetEintrag> list;
   while (query.next())
     list.append({query.value(0).toInt(),
-                 query.value(1).toString() + (query.value(2).toInt() == 1 ? QStringLiteral("-(Öff.)") : QStringLiteral("-(Priv.)"))});
+                 query.value(1).toString()
+                     + (query.value(2).toInt() == 1 ? QStringLiteral("-(Öff.)") : QStringLiteral("-(Priv.)"))});
   return list;
 }
 
@@ -64,7 +65,7 @@ TFilterPresetDaten ReadFilterPreset(int filterpresetID)
 int SaveFilterPreset(const TFilterPresetDaten& daten)
 {
   CheckTexts(daten);
-  const QVariantList values = {daten.Filterpreset, daten.Beschreibung, daten.Oeffentlich ? 1 : 0,
+  const QVariantList values = {daten.Filterpreset,   daten.Beschreibung,     daten.Oeffentlich ? 1 : 0,
                                daten.Filterformname, noxGlobals->Username(), daten.Stream};
   return InTransaction([&]() {
     if (daten.FilterpresetID > 0) {

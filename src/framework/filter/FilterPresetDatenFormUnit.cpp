@@ -1,7 +1,7 @@
 #include "framework/filter/FilterPresetDatenFormUnit.h"
 
-#include "framework/util/noxTypes.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxTypes.h"
 
 #include "ui_FilterPresetDatenForm.h"
 

@@ -1,11 +1,11 @@
 #include "framework/filter/FilterSQL.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/filter/FilterTypes.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
-#include "framework/db/noxFunctions.h"
-#include "framework/util/noxUtilFunctions.h"
 #include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
@@ -72,7 +72,8 @@ QString UnitStart(const QString& unit, const QString& base, int shift)
   if (unit == QLatin1String("month"))
     return QStringLiteral("(date_trunc('month', %1) + make_interval(months => %2))").arg(base, s);
   if (unit == QLatin1String("quarter"))
-    return QStringLiteral("(date_trunc('quarter', %1) + make_interval(months => %2))").arg(base, QString::number(3 * shift));
+    return QStringLiteral("(date_trunc('quarter', %1) + make_interval(months => %2))")
+        .arg(base, QString::number(3 * shift));
   return QStringLiteral("(date_trunc('year', %1) + make_interval(years => %2))").arg(base, s);
 }
 
@@ -103,7 +104,8 @@ QString DatePiece(const QString& field, const TFilterAuswahl& auswahl)
   const QString& op = auswahl.OperatorToken;
   const QString& value = auswahl.Value;
   if (op == TFilterOp::OhneDatum)
-    return QStringLiteral("(%1 IS %2NULL)").arg(field, value == QLatin1String("0") ? QStringLiteral("NOT ") : QString());
+    return QStringLiteral("(%1 IS %2NULL)")
+        .arg(field, value == QLatin1String("0") ? QStringLiteral("NOT ") : QString());
   if (op == TFilterOp::InPeriode) {
     QString sql;
     if (RelativePeriodSQL(field, value, sql))
@@ -189,7 +191,8 @@ QString TimeStampPiece(const QString& field, const TFilterAuswahl& auswahl)
 QString TextPiece(const QString& field, const TFilterAuswahl& auswahl)
 {
   // ESCAPE '' keeps a backslash an ordinary character; the wildcards stay the user's.
-  const QString op = auswahl.OperatorToken == TFilterOp::Ungleich ? QStringLiteral("NOT ILIKE") : QStringLiteral("ILIKE");
+  const QString op =
+      auswahl.OperatorToken == TFilterOp::Ungleich ? QStringLiteral("NOT ILIKE") : QStringLiteral("ILIKE");
   return QStringLiteral("%1 %2 %3 ESCAPE ''").arg(field, op, QuotedStr(auswahl.Text));
 }
 
@@ -231,7 +234,8 @@ void AddIDPieces(TFilterArt kind, const QString& field, const QStringList& ids, 
 QString StatusPiece(const TFilterAuswahl& auswahl)
 {
   const bool gleich = auswahl.OperatorToken == TFilterOp::Gleich;
-  const QString column = auswahl.Value == QLatin1String("100") ? QStringLiteral("Stornodatum") : QStringLiteral("Lizenzdatum");
+  const QString column =
+      auswahl.Value == QLatin1String("100") ? QStringLiteral("Stornodatum") : QStringLiteral("Lizenzdatum");
   return QStringLiteral("%1 IS %2NULL").arg(column, gleich ? QString() : QStringLiteral("NOT "));
 }
 
@@ -370,7 +374,10 @@ void BuildKriteriumSQL(TFilterKriterium& kriterium, const QList<const TFilterAus
   if (pieces.isEmpty())
     return;
   const QString connective = kind == TFilterArt::JaNein ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
-  kriterium.FilterSQL = pieces.size() == 1 ? pieces.first() : QLatin1Char('(') + pieces.join(QStringLiteral(") ") + connective + QLatin1Char('(')) + QLatin1Char(')');
+  kriterium.FilterSQL =
+      pieces.size() == 1
+          ? pieces.first()
+          : QLatin1Char('(') + pieces.join(QStringLiteral(") ") + connective + QLatin1Char('(')) + QLatin1Char(')');
 }
 
 QString ComposeSQLWhere(const QList<const TFilterKriterium*>& kriterien)

@@ -12,26 +12,27 @@ TFilterOperatorList MakeList(std::initializer_list<std::pair<const char*, const 
 
 const TFilterOperatorList& GleichListe()
 {
-  static const TFilterOperatorList list = MakeList({{"gleich", &TFilterOp::Gleich}, {"ungleich", &TFilterOp::Ungleich}});
+  static const TFilterOperatorList list =
+      MakeList({{"gleich", &TFilterOp::Gleich}, {"ungleich", &TFilterOp::Ungleich}});
   return list;
 }
 
 const TFilterOperatorList& GleichOderLeerListe()
 {
-  static const TFilterOperatorList list = MakeList(
-      {{"gleich", &TFilterOp::Gleich}, {"ungleich", &TFilterOp::Ungleich}, {"ohne Datum (is null)", &TFilterOp::OhneDatum}});
+  static const TFilterOperatorList list = MakeList({{"gleich", &TFilterOp::Gleich},
+                                                    {"ungleich", &TFilterOp::Ungleich},
+                                                    {"ohne Datum (is null)", &TFilterOp::OhneDatum}});
   return list;
 }
 
 const TFilterOperatorList& IntegerListe()
 {
-  static const TFilterOperatorList list =
-      MakeList({{"gleich", &TFilterOp::Gleich},
-                {"ungleich", &TFilterOp::Ungleich},
-                {"zwischen", &TFilterOp::Zwischen},
-                {"in Liste", &TFilterOp::InListe},
-                {"kleiner, gleich", &TFilterOp::KleinerGleich},
-                {"größer, gleich", &TFilterOp::GroesserGleich}});
+  static const TFilterOperatorList list = MakeList({{"gleich", &TFilterOp::Gleich},
+                                                    {"ungleich", &TFilterOp::Ungleich},
+                                                    {"zwischen", &TFilterOp::Zwischen},
+                                                    {"in Liste", &TFilterOp::InListe},
+                                                    {"kleiner, gleich", &TFilterOp::KleinerGleich},
+                                                    {"größer, gleich", &TFilterOp::GroesserGleich}});
   return list;
 }
 
@@ -101,21 +102,27 @@ QString OperatorCaption(const TFilterOperatorList& list, const QString& token)
 
 const QStringList& SpielwochenPerioden()
 {
-  static const QStringList list = Perioden(
-      {"dieser Spielwoche", "letzter Spielwoche", "vorletzter Spielwoche", "nächster Spielwoche",
-       "übernächster Spielwoche", "diesem Monat", "letztem Monat", "vorletztem Monat", "nächstem Monat",
-       "diesem Quartal", "letztem Quartal", "vorletztem Quartal", "diesem Jahr", "letztem Jahr", "vorletztem Jahr",
-       "Woche(spez.)", "Monat(spez.)", "Quartal(spez.)", "Jahr(spez.)"});
+  static const QStringList list =
+      Perioden({"dieser Spielwoche", "letzter Spielwoche", "vorletzter Spielwoche", "nächster Spielwoche",
+                "übernächster Spielwoche", "diesem Monat", "letztem Monat", "vorletztem Monat", "nächstem Monat",
+                "diesem Quartal", "letztem Quartal", "vorletztem Quartal", "diesem Jahr", "letztem Jahr",
+                "vorletztem Jahr", "Woche(spez.)", "Monat(spez.)", "Quartal(spez.)", "Jahr(spez.)"});
   return list;
 }
 
 const QStringList& KalenderPerioden()
 {
-  static const QStringList list =
-      Perioden({"Heute", "Gestern", "Vorgestern", "dieser Woche", "letzter Woche", "vorletzter Woche", "nächste Woche",
-                "diesem Monat", "letztem Monat", "vorletztem Monat", "nächstem Monat", "diesem Quartal",
-                "letztem Quartal", "vorletztem Quartal", "diesem Jahr", "letztem Jahr", "vorletztem Jahr",
-                "Woche(spez.)", "Monat(spez.)", "Quartal(spez.)", "Jahr(spez.)"});
+  static const QStringList list = Perioden({"Heute",           "Gestern",
+                                            "Vorgestern",      "dieser Woche",
+                                            "letzter Woche",   "vorletzter Woche",
+                                            "nächste Woche",   "diesem Monat",
+                                            "letztem Monat",   "vorletztem Monat",
+                                            "nächstem Monat",  "diesem Quartal",
+                                            "letztem Quartal", "vorletztem Quartal",
+                                            "diesem Jahr",     "letztem Jahr",
+                                            "vorletztem Jahr", "Woche(spez.)",
+                                            "Monat(spez.)",    "Quartal(spez.)",
+                                            "Jahr(spez.)"});
   return list;
 }
 

@@ -1,11 +1,11 @@
 #include "framework/filter/FlexiFilterFormUnit.h"
 
-#include "framework/util/XML.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterTreeItem.h"
-#include "framework/util/noxUtilFunctions.h"
-#include "framework/util/noxTypes.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/XML.h"
+#include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QGroupBox>
@@ -253,9 +253,9 @@ void TFlexiFilterForm::AddCriterion(QTreeWidgetItem* groupNode, const TXMLObject
   }
   const bool withSQL =
       kind == TFilterArt::Buchungsstatus || kind == TFilterArt::IDListe || kind == TFilterArt::Zeitstempel;
-  auto kriterium = std::make_unique<TFilterKriterium>(id, feldname, withSQL ? sql : QString(), std::nullopt,
-                                                      std::nullopt, FDupCheck, kind, nullptr,
-                                                      kind == TFilterArt::Text || single, mandatory, false);
+  auto kriterium =
+      std::make_unique<TFilterKriterium>(id, feldname, withSQL ? sql : QString(), std::nullopt, std::nullopt, FDupCheck,
+                                         kind, nullptr, kind == TFilterArt::Text || single, mandatory, false);
   kriterium->IsParam = isParam;
   AddKriterium(groupNode, caption, std::move(kriterium));
 }
@@ -265,7 +265,8 @@ bool TFlexiFilterForm::CheckDuplicateIDs()
   QSet<int> ids;
   for (const TFilterKriterium* k : Kriterien()) {
     if (ids.contains(k->GUID)) {
-      noxFormServices().ShowMessage(QStringLiteral("Doppelte Filter ID %1 bei Filterkriterium %2").arg(k->GUID).arg(k->Feldname));
+      noxFormServices().ShowMessage(
+          QStringLiteral("Doppelte Filter ID %1 bei Filterkriterium %2").arg(k->GUID).arg(k->Feldname));
       return false;
     }
     ids.insert(k->GUID);
@@ -345,8 +346,9 @@ QString TFlexiFilterForm::ChosenIDs(const QString& feldname) const
 bool TFlexiFilterForm::HasKriterium(const QString& feldname) const
 {
   const QList<TFilterKriterium*> list = Kriterien();
-  return std::any_of(list.cbegin(), list.cend(),
-                     [&](const TFilterKriterium* k) { return k->Feldname.compare(feldname, Qt::CaseInsensitive) == 0; });
+  return std::any_of(list.cbegin(), list.cend(), [&](const TFilterKriterium* k) {
+    return k->Feldname.compare(feldname, Qt::CaseInsensitive) == 0;
+  });
 }
 
 void TFlexiFilterForm::BeforeFillDatenList(TFilterKriterium& kriterium)
@@ -359,8 +361,8 @@ void TFlexiFilterForm::BeforeFillDatenList(TFilterKriterium& kriterium)
     const char* All;
   };
   static const TDependency dependencies[] = {
-      {"filmid", "VerleihID", "SELECT FilmID ID,Titel Bezeichnung FROM Film WHERE VerleihID IN(%1) ORDER BY Bezeichnung",
-       filmSQL},
+      {"filmid", "VerleihID",
+       "SELECT FilmID ID,Titel Bezeichnung FROM Film WHERE VerleihID IN(%1) ORDER BY Bezeichnung", filmSQL},
       {"betreiberid", "KonzernID",
        "SELECT BetreiberID ID,Betreiber Bezeichnung FROM Betreiber WHERE KonzernID IN(%1) ORDER BY Bezeichnung",
        "SELECT BetreiberID ID,Betreiber Bezeichnung FROM Betreiber ORDER BY Bezeichnung"},

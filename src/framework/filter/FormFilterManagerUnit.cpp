@@ -1,7 +1,7 @@
 #include "framework/filter/FormFilterManagerUnit.h"
 
-#include "framework/util/noxUtilFunctions.h"
 #include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -23,8 +23,7 @@ QPointer<QTreeWidget>& Favoriten()
 TFormFilterManager::TFormFilterManager(QWidget* aForm, bool aKeepCRLF)
     : fForm(aForm), fMenuFilters(std::make_unique<TMenuFilters>(aKeepCRLF)),
       fHistoryFilters(std::make_unique<THistoryFilters>(aKeepCRLF)), fKeepCRLF(aKeepCRLF)
-{
-}
+{}
 
 void TFormFilterManager::SetKeepCRLF(bool value)
 {

@@ -1,7 +1,7 @@
 #include "framework/filter/SQLWhereUnit.h"
 
-#include "framework/util/noxTypes.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxTypes.h"
 
 #include "ui_FilterSQLWhereForm.h"
 

@@ -83,9 +83,8 @@ void TDatumFrameV2::Redraw()
   const QDate closed = ExecSQLDateTime(fIsZahlung ? QStringLiteral("SELECT MinBuchungsdatumZahlung FROM DB")
                                                   : QStringLiteral("SELECT MinBuchungsdatum FROM DB"))
                            .date();
-  fUi->BuHAbschlussLabel->setText(closed.isValid()
-                                      ? QStringLiteral("Abgeschlossen bis ") + closed.addDays(-1).toString(dateFormat)
-                                      : QString());
+  fUi->BuHAbschlussLabel->setText(
+      closed.isValid() ? QStringLiteral("Abgeschlossen bis ") + closed.addDays(-1).toString(dateFormat) : QString());
   const QDate pinned = PinnedDate();
   QToolButton* pin = fUi->BelegdatumSpeedButton;
   if (FBelegdatumGesperrt) {

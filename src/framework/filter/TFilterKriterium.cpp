@@ -1,9 +1,9 @@
 #include "framework/filter/TFilterKriterium.h"
 
-#include "framework/filter/TFilterStream.h"
-#include "framework/db/noxFunctions.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/filter/TFilterStream.h"
 #include "framework/forms/noxFormServices.h"
 
 #include <QtCore/QLocale>
@@ -52,7 +52,8 @@ TFilterKriterium::TFilterKriterium(int gid, const QString& feldname, const QStri
   if (checkDuplicates) {
     DuplicateChecker = duplicateChecker ? std::move(duplicateChecker) : std::make_shared<QSet<int>>();
     if (DuplicateChecker->contains(gid))
-      noxFormServices().ShowMessage(QStringLiteral("Doppelte Filter ID %1 bei Filterkriterium %2").arg(gid).arg(feldname));
+      noxFormServices().ShowMessage(
+          QStringLiteral("Doppelte Filter ID %1 bei Filterkriterium %2").arg(gid).arg(feldname));
     else
       DuplicateChecker->insert(gid);
   }

@@ -6,7 +6,6 @@
 
 #include <iconv.h>
 
-
 namespace {
 
 // One iconv conversion descriptor, closed when it goes out of scope.

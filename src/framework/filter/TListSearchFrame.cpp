@@ -146,8 +146,8 @@ void TListSearchFrame::UpdatePosLabel()
 bool TListSearchFrame::eventFilter(QObject* watched, QEvent* event)
 {
   if (watched == fUi->SucheEdit && event->type() == QEvent::KeyPress
-      && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier
-      && ListControl()) {
+      && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down
+      && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && ListControl()) {
     ListControl()->setFocus();
     return true;
   }

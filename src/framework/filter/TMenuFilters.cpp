@@ -7,8 +7,8 @@ TMenuFilters::TMenuFilters(bool /*aKeepCRLF*/)
 {
   // Slots always start without kept line breaks; the flag is passed on later when set.
   for (int i = 1; i <= SlotCount; ++i)
-    fItems.push_back(std::make_unique<TMenuFilter>(QStringLiteral("Filter %1").arg(i), QString(), nullptr, nullptr, 0,
-                                                   0, false));
+    fItems.push_back(
+        std::make_unique<TMenuFilter>(QStringLiteral("Filter %1").arg(i), QString(), nullptr, nullptr, 0, 0, false));
 }
 
 TMenuFilter* TMenuFilters::Items(int idx) const

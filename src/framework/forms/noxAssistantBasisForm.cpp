@@ -3,7 +3,8 @@
 #include "ui_noxAssistantBasisForm.h"
 
 TnoxAssistantBasisForm::TnoxAssistantBasisForm(QWidget* parent)
-  : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui(std::make_unique<Ui::noxAssistantBasisForm>())
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ui(std::make_unique<Ui::noxAssistantBasisForm>())
 {
   ui->setupUi(this);
   connect(ui->NextButton, &QPushButton::clicked, this, [this] { NextPage(); });
@@ -14,12 +15,30 @@ TnoxAssistantBasisForm::TnoxAssistantBasisForm(QWidget* parent)
 
 TnoxAssistantBasisForm::~TnoxAssistantBasisForm() = default;
 
-QTabWidget* TnoxAssistantBasisForm::PageControl() const { return ui->PageControl; }
-QWidget* TnoxAssistantBasisForm::WelcomePage() const { return ui->WelcomePage; }
-QPushButton* TnoxAssistantBasisForm::PreviousButton() const { return ui->PreviousButton; }
-QPushButton* TnoxAssistantBasisForm::NextButton() const { return ui->NextButton; }
-QPushButton* TnoxAssistantBasisForm::OKButton() const { return ui->OKButton; }
-QPushButton* TnoxAssistantBasisForm::CancelButton() const { return ui->CancelButton; }
+QTabWidget* TnoxAssistantBasisForm::PageControl() const
+{
+  return ui->PageControl;
+}
+QWidget* TnoxAssistantBasisForm::WelcomePage() const
+{
+  return ui->WelcomePage;
+}
+QPushButton* TnoxAssistantBasisForm::PreviousButton() const
+{
+  return ui->PreviousButton;
+}
+QPushButton* TnoxAssistantBasisForm::NextButton() const
+{
+  return ui->NextButton;
+}
+QPushButton* TnoxAssistantBasisForm::OKButton() const
+{
+  return ui->OKButton;
+}
+QPushButton* TnoxAssistantBasisForm::CancelButton() const
+{
+  return ui->CancelButton;
+}
 
 void TnoxAssistantBasisForm::showEvent(QShowEvent* event)
 {

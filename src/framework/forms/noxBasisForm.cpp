@@ -11,10 +11,10 @@
 #include "framework/controls/TnoxOptionLabel.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/controls/TnoxSearchList.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormPosition.h"
 #include "framework/forms/noxFormServices.h"
-#include "framework/db/noxGlobalsUnit.h"
 #include "framework/script/noxScriptObjects.h"
 #include "framework/script/noxScripterClass.h"
 #include "framework/util/noxTypes.h"
@@ -146,14 +146,17 @@ void TnoxBasisForm::RegisterVocabulary()
   engine.AddVariable(QStringLiteral("OK"), &scriptOK);
   engine.AddVariable(QStringLiteral("Handled"), &scriptHandled);
   engine.AddConstant(QStringLiteral("username"), TScriptValue(noxGlobals ? noxGlobals->Username() : QString()));
-  engine.AddConstant(QStringLiteral("computername"),
-                     TScriptValue(noxGlobals ? noxGlobals->Computername() : QString()));
-  engine.AddFunction(QStringLiteral("IsMemberOf"), 1, [](TScriptArgs& args) {
-    return TScriptValue(noxGlobals && noxGlobals->IsMemberOf(args[0].ToString()));
-  }, TScriptType(TScriptTypeKind::Boolean));
-  engine.AddFunction(QStringLiteral("MessageYesNo"), 1, [](TScriptArgs& args) {
-    return TScriptValue(noxFormServices().AskYesNo(args[0].ToString(), QStringLiteral("Information")) ? 1 : 0);
-  }, TScriptType(TScriptTypeKind::Integer));
+  engine.AddConstant(QStringLiteral("computername"), TScriptValue(noxGlobals ? noxGlobals->Computername() : QString()));
+  engine.AddFunction(
+      QStringLiteral("IsMemberOf"), 1,
+      [](TScriptArgs& args) { return TScriptValue(noxGlobals && noxGlobals->IsMemberOf(args[0].ToString())); },
+      TScriptType(TScriptTypeKind::Boolean));
+  engine.AddFunction(
+      QStringLiteral("MessageYesNo"), 1,
+      [](TScriptArgs& args) {
+        return TScriptValue(noxFormServices().AskYesNo(args[0].ToString(), QStringLiteral("Information")) ? 1 : 0);
+      },
+      TScriptType(TScriptTypeKind::Integer));
 }
 
 void TnoxBasisForm::AddScriptObject(const QString& name, QObject* object)
@@ -225,7 +228,8 @@ QString TnoxBasisForm::NewestStoredScript() const
   const QString name = ScriptName();
   QSqlQuery query = noxGlobals->Run(
       QStringLiteral("SELECT Script FROM Script WHERE Form = ? OR Form::text ~* ? ORDER BY ScriptID DESC LIMIT 1"),
-      {QVariant(name), QVariant(QString(QStringLiteral("^") + QRegularExpression::escape(name) + QStringLiteral("V[1-9]$")))});
+      {QVariant(name),
+       QVariant(QString(QStringLiteral("^") + QRegularExpression::escape(name) + QStringLiteral("V[1-9]$")))});
   return query.next() ? query.value(0).toString() : QString();
 }
 

@@ -1,16 +1,16 @@
 #include "framework/forms/noxBasisReportForm.h"
 
 #include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
-#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxReportServices.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtGui/QDesktopServices>
 #include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>

@@ -4,13 +4,13 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/controls/TnoxSearchList.h"
-#include "framework/forms/noxFormServices.h"
 #include "framework/db/noxFunctions.h"
-#include "framework/util/noxUtilFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/forms/noxFormServices.h"
 #include "framework/script/noxScriptObjects.h"
 #include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "platform/script/TScriptEngine.h"
 
 #include <cmath>
@@ -92,12 +92,9 @@ void SetMemoText(QWidget* control, const QString& text)
 QString CheckText(Qt::CheckState state)
 {
   switch (state) {
-  case Qt::Checked:
-    return QStringLiteral("True");
-  case Qt::Unchecked:
-    return QStringLiteral("False");
-  default:
-    return QString();
+  case Qt::Checked: return QStringLiteral("True");
+  case Qt::Unchecked: return QStringLiteral("False");
+  default: return QString();
   }
 }
 
@@ -261,9 +258,9 @@ void TnoxDatenBasisForm::RegisterDatenVocabulary()
   const char* const modes[] = {"bmNone", "bmNeuaufnahme", "bmBearbeitung", "bmProlongation", "bmReadOnly", "bmKlonung"};
   for (int value = 0; value < 6; ++value)
     engine.AddConstant(QString::fromLatin1(modes[value]), TScriptValue(value));
-  const char* const states[] = {"tbsStorniert",   "tbsTB",           "tbsFestpreis",
-                                "tbsAbrechnungFehlt", "tbsAbgerechnet", "tbsOffenerPosten",
-                                "tbsBezahlt",     "tbsUeberbezahlt", "tbsLizenzabgerechnet"};
+  const char* const states[] = {"tbsStorniert",       "tbsTB",           "tbsFestpreis",
+                                "tbsAbrechnungFehlt", "tbsAbgerechnet",  "tbsOffenerPosten",
+                                "tbsBezahlt",         "tbsUeberbezahlt", "tbsLizenzabgerechnet"};
   for (int value = 0; value < 9; ++value)
     engine.AddConstant(QString::fromLatin1(states[value]), TScriptValue(value));
   AddScriptObject(QStringLiteral("OKButton"), fOKButton);
@@ -317,14 +314,10 @@ QString TnoxDatenBasisForm::EditDisplayText(noxDataType type, const QString& def
   if (text.isEmpty())
     return defaultValue;
   switch (type) {
-  case noxEncrypted:
-    return UnscrambleText(text, noxScrambleKeyStored);
-  case noxPercent:
-    return QLocale().toString(RoundDecimals(2, value.toDouble() * 100), 'f', 2);
-  case noxFloat:
-    return QLocale().toString(RoundDecimals(2, value.toDouble()), 'f', 2);
-  default:
-    return text;
+  case noxEncrypted: return UnscrambleText(text, noxScrambleKeyStored);
+  case noxPercent: return QLocale().toString(RoundDecimals(2, value.toDouble() * 100), 'f', 2);
+  case noxFloat: return QLocale().toString(RoundDecimals(2, value.toDouble()), 'f', 2);
+  default: return text;
   }
 }
 
@@ -340,23 +333,18 @@ QVariant TnoxDatenBasisForm::EditStoreValue(noxDataType type, const QString& tex
   case QMetaType::Int:
   case QMetaType::LongLong:
   case QMetaType::Short:
-  case QMetaType::UInt:
-    return QVariant::fromValue(qint64(std::llround(TextToFloat(text))));
+  case QMetaType::UInt: return QVariant::fromValue(qint64(std::llround(TextToFloat(text))));
   case QMetaType::Double:
-  case QMetaType::Float:
-    return TextToFloat(text);
-  case QMetaType::Bool:
-    return FieldAsBoolean(text);
-  case QMetaType::QDate:
-    return ParseDateInput(text, QDate());
+  case QMetaType::Float: return TextToFloat(text);
+  case QMetaType::Bool: return FieldAsBoolean(text);
+  case QMetaType::QDate: return ParseDateInput(text, QDate());
   case QMetaType::QDateTime: {
     QDateTime dateTime = QDateTime::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     if (!dateTime.isValid())
       dateTime = ParseDateInput(text, QDate()).startOfDay();
     return dateTime;
   }
-  default:
-    return text;
+  default: return text;
   }
 }
 
@@ -410,7 +398,7 @@ void TnoxDatenBasisForm::ApplyCaptions()
     const char* Suffix;
   };
   static const TModeTexts texts[] = {
-      {"Nur lesen: ", " nur anzeigen"}, {"Neu: ", " neu aufnehmen"}, {"Bearb.: ", " bearbeiten"},
+      {"Nur lesen: ", " nur anzeigen"}, {"Neu: ", " neu aufnehmen"},      {"Bearb.: ", " bearbeiten"},
       {"Prol.: ", " verlängern"},       {"Nur lesen: ", " nur anzeigen"}, {"Klonen: ", " klonen"},
   };
   if (FCaptionBase.isEmpty())
@@ -475,9 +463,8 @@ void TnoxDatenBasisForm::Reset()
 void TnoxDatenBasisForm::FillLists()
 {
   const TnoxNewEvent newEvent = [this](QObject* sender, noxDatenForm form, int& id, bool newFlag,
-                                       const QString& caption, int& result) {
-    DoNewForm(sender, form, id, newFlag, caption, result);
-  };
+                                       const QString& caption,
+                                       int& result) { DoNewForm(sender, form, id, newFlag, caption, result); };
   for (QWidget* control : BindableControls()) {
     if (IsListCombo(control)) {
       auto* box = static_cast<TnoxComboBox*>(control);
@@ -564,7 +551,7 @@ TnoxDatenBasisForm::TTransferResult TnoxDatenBasisForm::Transfer(TTransferStep s
     return TTransferResult::Unchanged;
   if (!state.EmptyLists.isEmpty()) {
     ReportMessage(QStringLiteral("Komponenten mit leerer Liste:\r\n") + state.EmptyLists
-                + QStringLiteral("\r\nÄnderungen werden nicht geschrieben."));
+                  + QStringLiteral("\r\nÄnderungen werden nicht geschrieben."));
     return TTransferResult::EmptyList;
   }
   return TTransferResult::Done;
@@ -603,8 +590,7 @@ void TnoxDatenBasisForm::TransferControl(QWidget* control, TTransferStep step, T
     }
     break;
   }
-  case TTransferStep::Close:
-    break;
+  case TTransferStep::Close: break;
   }
   if (IsListCombo(control) && static_cast<TnoxComboBox*>(control)->ListCount() == 0)
     state.EmptyLists += name + QStringLiteral(", ");
@@ -852,12 +838,8 @@ void TnoxDatenBasisForm::OKButtonClick()
 {
   const int oldID = FID;
   switch (Save()) {
-  case TSaveResult::CloseOK:
-    accept();
-    break;
-  case TSaveResult::CloseCancel:
-    reject();
-    break;
+  case TSaveResult::CloseOK: accept(); break;
+  case TSaveResult::CloseCancel: reject(); break;
   case TSaveResult::StayOpen:
     if (FModus != bmBearbeitung)
       FID = oldID; // a rolled-back insert leaves no key behind
@@ -887,8 +869,8 @@ std::unique_ptr<TnoxDatenBasisForm> TnoxDatenBasisForm::CreateDatenForm(noxDaten
   return nullptr;
 }
 
-void TnoxDatenBasisForm::DoNewForm(QObject*, noxDatenForm newForm, int& id, bool newFlag,
-                                   const QString& newFormCaption, int& formReturnVal)
+void TnoxDatenBasisForm::DoNewForm(QObject*, noxDatenForm newForm, int& id, bool newFlag, const QString& newFormCaption,
+                                   int& formReturnVal)
 {
   std::unique_ptr<TnoxDatenBasisForm> form = CreateDatenForm(newForm);
   if (!form) {
@@ -947,7 +929,8 @@ void TnoxDatenBasisForm::InitFocusControl()
   // a control on a page in the back takes no focus: every enclosing tab page comes forward
   for (QWidget* page = control; page && page != this; page = page->parentWidget()) {
     QWidget* stack = page->parentWidget();
-    if (auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr); tabs && tabs->indexOf(page) >= 0)
+    if (auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr);
+        tabs && tabs->indexOf(page) >= 0)
       tabs->setCurrentWidget(page);
   }
   control->setFocus();

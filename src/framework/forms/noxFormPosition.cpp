@@ -45,8 +45,7 @@ bool SavingPositions()
   return !noxGlobals || noxGlobals->FormdatenSpeichern;
 }
 
-void WritePair(const QString& formName, const char* firstSuffix, int first, const char* secondSuffix,
-               int second)
+void WritePair(const QString& formName, const char* firstSuffix, int first, const char* secondSuffix, int second)
 {
   if (!SavingPositions())
     return;

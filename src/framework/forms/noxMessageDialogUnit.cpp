@@ -11,12 +11,9 @@
 #include <map>
 
 TnoxMessageDialogItem::TnoxMessageDialogItem()
-    : Caption(QStringLiteral("Information")),
-      CheckCaption(QStringLiteral("Diese Meldung nicht mehr anzeigen")),
-      YesButtonCaption(QStringLiteral("OK")),
-      NoButtonCaption(QStringLiteral("Abbrechen"))
-{
-}
+    : Caption(QStringLiteral("Information")), CheckCaption(QStringLiteral("Diese Meldung nicht mehr anzeigen")),
+      YesButtonCaption(QStringLiteral("OK")), NoButtonCaption(QStringLiteral("Abbrechen"))
+{}
 
 TnoxMessageDialogItem::~TnoxMessageDialogItem() = default;
 
@@ -46,8 +43,8 @@ struct TContextText
 
 const TContextText ContextTexts[] = {
     {TnoxMessageDialogContext::TerminLizenz, "ACHTUNG!", true,
-     "Termin liegt nach Ablauf des Lizenzdatums!<BR>Trotzdem weiter?",
-     "Antwort \"Ja, weiter\" für diesen Film merken", "Ja, weiter", "Nein"},
+     "Termin liegt nach Ablauf des Lizenzdatums!<BR>Trotzdem weiter?", "Antwort \"Ja, weiter\" für diesen Film merken",
+     "Ja, weiter", "Nein"},
     {TnoxMessageDialogContext::EinsatzSerieFassung, "Information", false,
      "Die Fassung wurde für alle Einsätze dieser Serie geändert.<BR><BR>Gegebenenfalls muss neu "
      "gefiltert werden, um die Fassung in den Folgeeinsätzen korrekt anzuzeigen.",
@@ -61,15 +58,15 @@ const TContextText ContextTexts[] = {
      "gefiltert werden, um die Änderung in den Folgeeinsätzen korrekt anzuzeigen.",
      "Diese Meldung nicht mehr anzeigen", "OK", "Abbrechen"},
     {TnoxMessageDialogContext::VersandListeGedruckt, "ACHTUNG!", true,
-     "Sollen die Einsätze auf der Ergänzungsliste als <i>gedruckt</i> markiert werden?",
-     "Antwort \"Ja\" merken", "Ja", "Nein"},
+     "Sollen die Einsätze auf der Ergänzungsliste als <i>gedruckt</i> markiert werden?", "Antwort \"Ja\" merken", "Ja",
+     "Nein"},
     {TnoxMessageDialogContext::KontaktGemerkt, "INFORMATION!", true,
      "Sie können den ausgewählten Kontakt jetzt beliebig oft als Konzern, Betreiber- oder "
      "Theaterkontakt zuordnen.",
      "Diese Information nicht mehr anzeigen", "OK", ""},
     {TnoxMessageDialogContext::AutoProlongation, "ACHTUNG!", true,
-     "Soll eine automatische Prolongation gemäß der Mindestspielzeit durchgeführt werden?",
-     "Antwort merken", "Ja", "Nein"},
+     "Soll eine automatische Prolongation gemäß der Mindestspielzeit durchgeführt werden?", "Antwort merken", "Ja",
+     "Nein"},
 };
 
 using TItemMap = std::map<int, std::unique_ptr<TnoxMessageDialogItem>>;
@@ -92,8 +89,7 @@ std::unique_ptr<TnoxMessageDialogItem> NewItem(const TContextText& text)
   auto item = std::make_unique<TnoxMessageDialogItem>();
   const QString html = QString::fromUtf8(text.HTMLText);
   item->Caption = QString::fromUtf8(text.Caption);
-  item->HTMLText = text.Verdana ? QStringLiteral("<FONT face=\"Verdana\">") + html + QStringLiteral("</FONT>")
-                                : html;
+  item->HTMLText = text.Verdana ? QStringLiteral("<FONT face=\"Verdana\">") + html + QStringLiteral("</FONT>") : html;
   item->CheckCaption = QString::fromUtf8(text.CheckCaption);
   item->YesButtonCaption = QString::fromUtf8(text.YesButtonCaption);
   item->NoButtonCaption = QString::fromUtf8(text.NoButtonCaption);

@@ -3,17 +3,15 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 
-#include <QtSql/QSqlQuery>
 #include <QtCore/QVariant>
+#include <QtSql/QSqlQuery>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 }
 
-TProtokoll::TProtokoll(noxProtokollTyp protokollTyp, const QString& titel)
-  : fProtokollTyp(protokollTyp), fTitel(titel)
-{
-}
+TProtokoll::TProtokoll(noxProtokollTyp protokollTyp, const QString& titel) : fProtokollTyp(protokollTyp), fTitel(titel)
+{}
 
 void TProtokoll::Add(const QString& line, bool onlyOnce)
 {
@@ -60,10 +58,10 @@ void TProtokoll::SaveToDB()
   const QVariantList values{static_cast<int>(fProtokollTyp), fTitel, fLines.join(kCrLf), fMeldung,
                             static_cast<int>(fFehlerlevel)};
   if (fProtokollID == 0) {
-    QSqlQuery query = noxGlobals->Run(
-        QStringLiteral("INSERT INTO Protokoll (ProtokollTyp, Titel, Protokoll, Meldung, Fehlerlevel) "
-                       "VALUES (?, ?, ?, ?, ?) RETURNING ProtokollID"),
-        values);
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("INSERT INTO Protokoll (ProtokollTyp, Titel, Protokoll, Meldung, Fehlerlevel) "
+                                       "VALUES (?, ?, ?, ?, ?) RETURNING ProtokollID"),
+                        values);
     if (!query.next())
       throw ENoxError(QStringLiteral("Der Protokolleintrag wurde nicht angelegt."));
     fProtokollID = query.value(0).toInt();

@@ -25,12 +25,10 @@ struct TReplacement
 
 // Backslash escapes become placeholders first, so no later step reads the escaped character.
 constexpr TReplacement kEscapes[] = {
-    {R"(\\\*)", "{{{LITERALASTERISK}}}"},    {R"(\\\_)", "{{{LITERALUNDERSCORE}}}"},
-    {R"(\\\.)", "{{{LITERALDOT}}}"},         {R"(\\\#)", "{{{LITERALHASH}}}"},
-    {R"(\\\<)", "{{{LITERALLT}}}"},          {R"(\\\>)", "{{{LITERALGT}}}"},
-    {R"(\\\[)", "{{{LITERALBRACKETON}}}"},   {R"(\\\])", "{{{LITERALBRACKETOFF}}}"},
-    {R"(\\\()", "{{{LITERALPAREON}}}"},      {R"(\\\))", "{{{LITERALPAREOFF}}}"},
-    {R"(\\\{)", "{{{LITERALCORLYON}}}"},     {R"(\\\})", "{{{LITERALCURLYOFF}}}"},
+    {R"(\\\*)", "{{{LITERALASTERISK}}}"},  {R"(\\\_)", "{{{LITERALUNDERSCORE}}}"}, {R"(\\\.)", "{{{LITERALDOT}}}"},
+    {R"(\\\#)", "{{{LITERALHASH}}}"},      {R"(\\\<)", "{{{LITERALLT}}}"},         {R"(\\\>)", "{{{LITERALGT}}}"},
+    {R"(\\\[)", "{{{LITERALBRACKETON}}}"}, {R"(\\\])", "{{{LITERALBRACKETOFF}}}"}, {R"(\\\()", "{{{LITERALPAREON}}}"},
+    {R"(\\\))", "{{{LITERALPAREOFF}}}"},   {R"(\\\{)", "{{{LITERALCORLYON}}}"},    {R"(\\\})", "{{{LITERALCURLYOFF}}}"},
     {R"(\\\\)", "{{{LITERALBACKSLASH}}}"},
 };
 
@@ -54,10 +52,10 @@ constexpr TReplacement kInline[] = {
 
 // Placeholders back to their characters; the backslash first, as the image paths carry it.
 constexpr TReplacement kLiterals[] = {
-    {"{{{LITERALBACKSLASH}}}", "\\"}, {"{{{LITERALDOT}}}", "."},          {"{{{LITERALHASH}}}", "#"},
-    {"{{{LITERALLT}}}", "<"},         {"{{{LITERALGT}}}", ">"},           {"{{{LITERALBRACKETON}}}", "["},
-    {"{{{LITERALBRACKETOFF}}}", "]"}, {"{{{LITERALPAREON}}}", "("},       {"{{{LITERALPAREOFF}}}", ")"},
-    {"{{{LITERALCORLYON}}}", "{"},    {"{{{LITERALCURLYOFF}}}", "}"},     {"{{{LITERALUNDERSCORE}}}", "_"},
+    {"{{{LITERALBACKSLASH}}}", "\\"}, {"{{{LITERALDOT}}}", "."},      {"{{{LITERALHASH}}}", "#"},
+    {"{{{LITERALLT}}}", "<"},         {"{{{LITERALGT}}}", ">"},       {"{{{LITERALBRACKETON}}}", "["},
+    {"{{{LITERALBRACKETOFF}}}", "]"}, {"{{{LITERALPAREON}}}", "("},   {"{{{LITERALPAREOFF}}}", ")"},
+    {"{{{LITERALCORLYON}}}", "{"},    {"{{{LITERALCURLYOFF}}}", "}"}, {"{{{LITERALUNDERSCORE}}}", "_"},
     {"{{{LITERALASTERISK}}}", "*"},
 };
 

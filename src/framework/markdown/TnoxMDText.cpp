@@ -1,7 +1,7 @@
 #include "framework/markdown/TnoxMDText.h"
 
-#include "framework/markdown/TnoxMDObject.h"
 #include "framework/controls/TnoxMiniHtml.h"
+#include "framework/markdown/TnoxMDObject.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QTextDocument>

@@ -43,21 +43,16 @@ TScriptValue FromVariant(const QVariant& value)
   if (value.isNull() || !value.isValid())
     return TScriptValue::Null();
   switch (value.metaType().id()) {
-  case QMetaType::Bool:
-    return TScriptValue(value.toBool());
+  case QMetaType::Bool: return TScriptValue(value.toBool());
   case QMetaType::Int:
   case QMetaType::LongLong:
   case QMetaType::Short:
-  case QMetaType::UInt:
-    return TScriptValue(value.toLongLong());
+  case QMetaType::UInt: return TScriptValue(value.toLongLong());
   case QMetaType::Double:
-  case QMetaType::Float:
-    return TScriptValue(value.toDouble());
+  case QMetaType::Float: return TScriptValue(value.toDouble());
   case QMetaType::QDate:
-  case QMetaType::QDateTime:
-    return TScriptValue(DateTimeToFloat(value.toDateTime()));
-  default:
-    return TScriptValue(value.toString());
+  case QMetaType::QDateTime: return TScriptValue(DateTimeToFloat(value.toDateTime()));
+  default: return TScriptValue(value.toString());
   }
 }
 
@@ -84,7 +79,9 @@ void AddTextProperty(TScriptClass& scriptClass, const QString& name)
 {
   scriptClass.AddProperty(
       name, [](void* self) { return TScriptValue(Self(self)->property(TextProperty(Self(self))).toString()); },
-      [](void* self, const TScriptValue& value) { Self(self)->setProperty(TextProperty(Self(self)), value.ToString()); },
+      [](void* self, const TScriptValue& value) {
+        Self(self)->setProperty(TextProperty(Self(self)), value.ToString());
+      },
       TScriptType(TScriptTypeKind::String));
 }
 
@@ -124,11 +121,14 @@ std::shared_ptr<TScriptClass> MakeControlClass()
           Self(self)->setProperty(TextProperty(Self(self)), value.ToString());
       },
       TScriptType(TScriptTypeKind::String));
-  scriptClass->AddMethod(QStringLiteral("SetFocus"), 0, [](void* self, TScriptArgs&) {
-    if (auto* widget = qobject_cast<QWidget*>(Self(self)))
-      widget->setFocus();
-    return TScriptValue();
-  }, TScriptType(TScriptTypeKind::Void));
+  scriptClass->AddMethod(
+      QStringLiteral("SetFocus"), 0,
+      [](void* self, TScriptArgs&) {
+        if (auto* widget = qobject_cast<QWidget*>(Self(self)))
+          widget->setFocus();
+        return TScriptValue();
+      },
+      TScriptType(TScriptTypeKind::Void));
   return scriptClass;
 }
 
@@ -145,19 +145,25 @@ T* ControlOf(void* self)
 template <class T>
 void AddProcedure(TScriptClass& scriptClass, const char* name, void (T::*call)())
 {
-  scriptClass.AddMethod(QString::fromLatin1(name), 0, [call](void* self, TScriptArgs&) {
-    (ControlOf<T>(self)->*call)();
-    return TScriptValue();
-  }, TScriptType(TScriptTypeKind::Void));
+  scriptClass.AddMethod(
+      QString::fromLatin1(name), 0,
+      [call](void* self, TScriptArgs&) {
+        (ControlOf<T>(self)->*call)();
+        return TScriptValue();
+      },
+      TScriptType(TScriptTypeKind::Void));
 }
 
 template <class T>
 void AddSelectItem(TScriptClass& scriptClass)
 {
-  scriptClass.AddMethod(QStringLiteral("SelectItem"), 1, [](void* self, TScriptArgs& args) {
-    ControlOf<T>(self)->SelectItem(int(args[0].ToInteger()));
-    return TScriptValue();
-  }, TScriptType(TScriptTypeKind::Void));
+  scriptClass.AddMethod(
+      QStringLiteral("SelectItem"), 1,
+      [](void* self, TScriptArgs& args) {
+        ControlOf<T>(self)->SelectItem(int(args[0].ToInteger()));
+        return TScriptValue();
+      },
+      TScriptType(TScriptTypeKind::Void));
 }
 
 std::shared_ptr<TScriptClass> MakeComboBoxClass()
@@ -179,17 +185,20 @@ std::shared_ptr<TScriptClass> MakeSearchListClass()
   AddProcedure(*scriptClass, "RefreshList", &TnoxSearchList::RefreshList);
   AddProcedure(*scriptClass, "Reset", &TnoxSearchList::Reset);
   AddSelectItem<TnoxSearchList>(*scriptClass);
-  scriptClass->AddMethod(QStringLiteral("CopyItemsFrom"), 1, [](void* self, TScriptArgs& args) {
-    // only a published search list carries a QObject of that kind
-    const TScriptClass* argumentClass = args[0].ObjectClass();
-    auto* source = argumentClass && argumentClass->InheritsFrom(noxSearchListScriptClass().get())
-                       ? qobject_cast<TnoxSearchList*>(Self(args[0].ObjectInstance()))
-                       : nullptr;
-    if (!source)
-      throw ENoxError(QStringLiteral("CopyItemsFrom erwartet eine Suchliste"));
-    ControlOf<TnoxSearchList>(self)->CopyItemsFrom(*source);
-    return TScriptValue();
-  }, TScriptType(TScriptTypeKind::Void));
+  scriptClass->AddMethod(
+      QStringLiteral("CopyItemsFrom"), 1,
+      [](void* self, TScriptArgs& args) {
+        // only a published search list carries a QObject of that kind
+        const TScriptClass* argumentClass = args[0].ObjectClass();
+        auto* source = argumentClass && argumentClass->InheritsFrom(noxSearchListScriptClass().get())
+                           ? qobject_cast<TnoxSearchList*>(Self(args[0].ObjectInstance()))
+                           : nullptr;
+        if (!source)
+          throw ENoxError(QStringLiteral("CopyItemsFrom erwartet eine Suchliste"));
+        ControlOf<TnoxSearchList>(self)->CopyItemsFrom(*source);
+        return TScriptValue();
+      },
+      TScriptType(TScriptTypeKind::Void));
   return scriptClass;
 }
 
@@ -204,12 +213,12 @@ std::shared_ptr<TScriptClass> MakeFieldClass()
   auto scriptClass = std::make_shared<TScriptClass>(QStringLiteral("TField"));
   const auto value = [](void* self) { return FromVariant(*static_cast<QVariant*>(self)); };
   scriptClass->AddProperty(QStringLiteral("Value"), value);
-  scriptClass->AddProperty(QStringLiteral("AsString"), [](void* self) {
-    return TScriptValue(FieldAsString(*static_cast<QVariant*>(self)));
-  }, {}, TScriptType(TScriptTypeKind::String));
-  scriptClass->AddProperty(QStringLiteral("AsInteger"), [](void* self) {
-    return TScriptValue(static_cast<QVariant*>(self)->toInt());
-  }, {}, TScriptType(TScriptTypeKind::Integer));
+  scriptClass->AddProperty(
+      QStringLiteral("AsString"), [](void* self) { return TScriptValue(FieldAsString(*static_cast<QVariant*>(self))); },
+      {}, TScriptType(TScriptTypeKind::String));
+  scriptClass->AddProperty(
+      QStringLiteral("AsInteger"), [](void* self) { return TScriptValue(static_cast<QVariant*>(self)->toInt()); }, {},
+      TScriptType(TScriptTypeKind::Integer));
   return scriptClass;
 }
 
@@ -246,15 +255,20 @@ std::shared_ptr<TScriptClass> MakeQueryClass()
       QStringLiteral("SQL"), [](void* self) { return TScriptValue(Query(self)->SQL); },
       [](void* self, const TScriptValue& value) { Query(self)->SQL = value.ToString(); },
       TScriptType(TScriptTypeKind::String));
-  scriptClass->AddProperty(QStringLiteral("Eof"), [](void* self) { return TScriptValue(Query(self)->Eof()); }, {},
-                           TScriptType(TScriptTypeKind::Boolean));
-  scriptClass->AddProperty(QStringLiteral("Active"), [](void* self) { return TScriptValue(Query(self)->Active()); },
-                           {}, TScriptType(TScriptTypeKind::Boolean));
+  scriptClass->AddProperty(
+      QStringLiteral("Eof"), [](void* self) { return TScriptValue(Query(self)->Eof()); }, {},
+      TScriptType(TScriptTypeKind::Boolean));
+  scriptClass->AddProperty(
+      QStringLiteral("Active"), [](void* self) { return TScriptValue(Query(self)->Active()); }, {},
+      TScriptType(TScriptTypeKind::Boolean));
   const auto method = [&](const char* name, void (TnoxScriptQuery::*call)()) {
-    scriptClass->AddMethod(QString::fromLatin1(name), 0, [call](void* self, TScriptArgs&) {
-      (Query(self)->*call)();
-      return TScriptValue();
-    }, none);
+    scriptClass->AddMethod(
+        QString::fromLatin1(name), 0,
+        [call](void* self, TScriptArgs&) {
+          (Query(self)->*call)();
+          return TScriptValue();
+        },
+        none);
   };
   method("Open", &TnoxScriptQuery::Open);
   method("ExecSQL", &TnoxScriptQuery::ExecSQL);

@@ -63,8 +63,8 @@ TScriptValue ScriptAbrechnungenBuH(TScriptArgs& args)
 {
   const int mode = IntArg(args, 5);
   if (mode < 1 || mode > 3)
-    throw ENoxError(QStringLiteral("Ungültiger Auswahlmodus %1 für CreateAbrechnungenBuHTempTable (erlaubt: 1 bis 3).")
-                        .arg(mode));
+    throw ENoxError(
+        QStringLiteral("Ungültiger Auswahlmodus %1 für CreateAbrechnungenBuHTempTable (erlaubt: 1 bis 3).").arg(mode));
   const auto& build = noxScriptServices().AbrechnungenBuH;
   if (!build)
     RaiseUnavailable(QStringLiteral("CreateAbrechnungenBuHTempTable"));
@@ -110,12 +110,10 @@ void TnoxScripterClass::RegisterLibrary()
   const TScriptType integer(TScriptTypeKind::Integer);
   const TScriptType text(TScriptTypeKind::String);
   const TScriptType none(TScriptTypeKind::Void);
-  fPascalScripter.AddFunction(Function("ExecSQL", 1, "S", integer, [](TScriptArgs& args) {
-    return TScriptValue(ExecSQL(args[0].ToString()));
-  }));
-  fPascalScripter.AddFunction(Function("QuotedStr", 1, "S", text, [](TScriptArgs& args) {
-    return TScriptValue(QuotedStr(args[0].ToString()));
-  }));
+  fPascalScripter.AddFunction(Function("ExecSQL", 1, "S", integer,
+                                       [](TScriptArgs& args) { return TScriptValue(ExecSQL(args[0].ToString())); }));
+  fPascalScripter.AddFunction(Function("QuotedStr", 1, "S", text,
+                                       [](TScriptArgs& args) { return TScriptValue(QuotedStr(args[0].ToString())); }));
   fPascalScripter.AddFunction(Function("StringOfChar", 2, "SI", text, ScriptStringOfChar));
   fPascalScripter.AddFunction(Function("ReplaceStr", 3, "SSS", text, ScriptReplaceStr));
   fPascalScripter.AddFunction(Function("CreateAbrechnungenBuHTempTable", 6, "SIIIII", none, ScriptAbrechnungenBuH));

@@ -17,8 +17,8 @@ char At(const QByteArray& text, int position)
 
 bool IsTagNameCharacter(char c)
 {
-  return c == '!' || c == '-' || c == ':' || c == '?' || c == '_' || (c >= '0' && c <= '9') ||
-         (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return c == '!' || c == '-' || c == ':' || c == '?' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')
+         || (c >= 'a' && c <= 'z');
 }
 
 bool IsBlank(char c)
@@ -204,8 +204,7 @@ QByteArray TXMLObject::PropByName(const QByteArray& name) const
   return value;
 }
 
-TXMLObject* TXMLObject::FindChild(const QByteArray& name, const QByteArray& value,
-                                  QList<TXMLObject*>* resultList) const
+TXMLObject* TXMLObject::FindChild(const QByteArray& name, const QByteArray& value, QList<TXMLObject*>* resultList) const
 {
   TXMLObject* first = nullptr;
   for (const auto& child : FChilds) {

@@ -24,8 +24,7 @@ private:
 class ENoxDatabaseError : public ENoxError
 {
 public:
-  ENoxDatabaseError(const QString& message, const QString& sqlState, const QString& serverText,
-                    const QString& sql);
+  ENoxDatabaseError(const QString& message, const QString& sqlState, const QString& serverText, const QString& sql);
   const QString& SqlState() const noexcept { return fSqlState; }
   const QString& ServerText() const noexcept { return fServerText; }
   const QString& Sql() const noexcept { return fSql; }

@@ -15,14 +15,14 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlField>
+#include <QtSql/QSqlRecord>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QWidget>
-#include <QtSql/QSqlDatabase>
-#include <QtSql/QSqlRecord>
-#include <QtSql/QSqlField>
 
 #include <syslog.h>
 
@@ -130,8 +130,9 @@ bool FileExistsAnyExt(const QString& path)
   const QDir folder = info.absoluteDir();
   if (QFileInfo::exists(folder.filePath(base)))
     return true;
-  return !folder.entryList({base + QStringLiteral(".*")},
-                           QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+  return !folder
+              .entryList({base + QStringLiteral(".*")},
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
               .isEmpty();
 }
 
@@ -166,8 +167,8 @@ void ListFolderFiles(const QString& folder, const QString& mask, bool recursive,
   // "*.*" matches every name, also names without a dot.
   const QString pattern = mask == QLatin1String("*.*") ? QStringLiteral("*") : mask;
   QStringList parts;
-  const QFileInfoList entries = dir.entryInfoList(
-      {pattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  const QFileInfoList entries =
+      dir.entryInfoList({pattern}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QFileInfo& entry : entries)
     if (!entry.isDir())
       parts << (withPath ? dir.filePath(entry.fileName()) : entry.fileName());
@@ -280,15 +281,15 @@ QString ScriptCommandLine(const QString& fileName, const QString& parameters, bo
 {
   const QString extension = QFileInfo(fileName).suffix().toLower();
   if (extension == QLatin1String("vbs"))
-    return (windowHost ? QStringLiteral("wscript.exe") : QStringLiteral("cscript.exe")) + QStringLiteral(" \"") +
-           fileName + QStringLiteral("\" ") + parameters;
+    return (windowHost ? QStringLiteral("wscript.exe") : QStringLiteral("cscript.exe")) + QStringLiteral(" \"")
+           + fileName + QStringLiteral("\" ") + parameters;
   // A path with blanks is quoted, so that it reaches the program as one argument.
-  const QString program = fileName.contains(QLatin1Char(' ')) ? QLatin1Char('"') + fileName + QLatin1Char('"') : fileName;
+  const QString program =
+      fileName.contains(QLatin1Char(' ')) ? QLatin1Char('"') + fileName + QLatin1Char('"') : fileName;
   return program + QLatin1Char(' ') + parameters;
 }
 
-bool RunScriptFile(const QString& fileName, const QString& parameters, int& exitCode, bool windowHost,
-                   QString& output)
+bool RunScriptFile(const QString& fileName, const QString& parameters, int& exitCode, bool windowHost, QString& output)
 {
   exitCode = 0;
   output.clear();
@@ -307,8 +308,8 @@ bool RunScriptFile(const QString& fileName, const QString& parameters, int& exit
       exitCode = 1;
       output = QStringLiteral("PowerShell-Skripte können unter Linux nicht ausgeführt werden, und es gibt kein "
                               "Shell-Skript \"%1\" an ihrer Stelle: ")
-                   .arg(QFileInfo(runFile).fileName()) +
-               fileName;
+                   .arg(QFileInfo(runFile).fileName())
+               + fileName;
       return false;
     }
   }
@@ -397,10 +398,10 @@ bool CustomerPluginLoaded()
 
 void ShowMainToolbar(const QWidget* form)
 {
-  static const QString listToolBars[] = {
-      QStringLiteral("EinsatzToolBar"),   QStringLiteral("FilmToolBar"),       QStringLiteral("OrtToolBar"),
-      QStringLiteral("KonzernToolBar"),   QStringLiteral("BoxofficeToolBar"),  QStringLiteral("StammdatenToolBar"),
-      QStringLiteral("QueryExecutorToolBar")};
+  static const QString listToolBars[] = {QStringLiteral("EinsatzToolBar"),      QStringLiteral("FilmToolBar"),
+                                         QStringLiteral("OrtToolBar"),          QStringLiteral("KonzernToolBar"),
+                                         QStringLiteral("BoxofficeToolBar"),    QStringLiteral("StammdatenToolBar"),
+                                         QStringLiteral("QueryExecutorToolBar")};
   static const QHash<QString, QString> toolBarOfForm = {
       {QStringLiteral("EinsatzForm"), QStringLiteral("EinsatzToolBar")},
       {QStringLiteral("FilmForm"), QStringLiteral("FilmToolBar")},
@@ -610,9 +611,8 @@ QString NormalizeSemicolonList(const QString& list)
     if (!known)
       items << item;
   }
-  std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) < 0;
-  });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
   QString result = items.join(QLatin1Char(';'));
   qsizetype first = 0;
   qsizetype last = result.size();

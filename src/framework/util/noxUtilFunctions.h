@@ -53,8 +53,7 @@ bool IsMouseOverControl(const QWidget* control);
 QString ScriptCommandLine(const QString& fileName, const QString& parameters, bool windowHost);
 // Runs a script file hidden and returns whether it ended with exit code 0; exitCode and output
 // describe the run (1 and the message when it could not run or timed out).
-bool RunScriptFile(const QString& fileName, const QString& parameters, int& exitCode, bool windowHost,
-                   QString& output);
+bool RunScriptFile(const QString& fileName, const QString& parameters, int& exitCode, bool windowHost, QString& output);
 
 // ---- customer report library (one customer only) ----------------------------------------------
 bool LoadCustomerPlugin();

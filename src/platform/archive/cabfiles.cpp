@@ -58,7 +58,8 @@ QString ArchiveErrorText(int code)
 [[noreturn]] void RaiseArchiveError(int code, const TGError& error)
 {
   const QString detail = error.Text();
-  throw ECABFileError(detail.isEmpty() ? ArchiveErrorText(code) : ArchiveErrorText(code) + QStringLiteral(": ") + detail);
+  throw ECABFileError(detail.isEmpty() ? ArchiveErrorText(code)
+                                       : ArchiveErrorText(code) + QStringLiteral(": ") + detail);
 }
 
 GCabCompression CompressionOf(TCompressionType type)
@@ -85,8 +86,8 @@ bool IsInsideFolder(const QString& folder, const QString& path)
 {
   const QString root = QFileInfo(folder).canonicalFilePath();
   const QString canonical = QFileInfo(path).canonicalFilePath();
-  return !root.isEmpty() && !canonical.isEmpty() &&
-         (canonical == root || canonical.startsWith(root + QLatin1Char('/')));
+  return !root.isEmpty() && !canonical.isEmpty()
+         && (canonical == root || canonical.startsWith(root + QLatin1Char('/')));
 }
 
 } // namespace
@@ -112,7 +113,8 @@ void TCABFileContents::AddFiles(const QString& fileSpec, const QString& relative
     Add(folder.filePath(file), relativePath);
   if (!subFolders)
     return;
-  for (const QString& sub : folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name)) {
+  for (const QString& sub :
+       folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name)) {
     const QString subRelative = relativePath.isEmpty() ? sub : relativePath + QLatin1Char('\\') + sub;
     AddFiles(QDir(folder.filePath(sub)).filePath(spec.fileName()), subRelative, true);
   }
@@ -199,7 +201,8 @@ bool TCABFile::Compress()
 
   TGError error;
   TGObject<GFile> target(g_file_new_for_path(NativePath(CABFile).constData()));
-  TGObject<GFileOutputStream> output(g_file_replace(target.get(), nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, error.Out()));
+  TGObject<GFileOutputStream> output(
+      g_file_replace(target.get(), nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, error.Out()));
   if (!output)
     RaiseArchiveError(6, error);
   // libgcab reports each file as it is packed, not each block.
@@ -284,8 +287,8 @@ bool TCABFile::Process(TProcessMode mode)
     return chosen->Self->Wanted(chosen->Mode, QString::fromUtf8(gcab_file_get_name(file)));
   };
   // Unpacked into memory; every file is then written here, after its path has been checked.
-  if (mode != TProcessMode::pmContents &&
-      !gcab_cabinet_extract(cabinet.get(), nullptr, wanted, nullptr, &selection, nullptr, error.Out())) {
+  if (mode != TProcessMode::pmContents
+      && !gcab_cabinet_extract(cabinet.get(), nullptr, wanted, nullptr, &selection, nullptr, error.Out())) {
     fLastError = QStringLiteral("Das Archiv \"%1\" kann nicht entpackt werden. %2").arg(CABFile, error.Text());
     return false;
   }

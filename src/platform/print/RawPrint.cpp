@@ -49,8 +49,9 @@ public:
   {
     const QByteArray title = jobName.toUtf8();
     fJobId = cupsCreateJob(CUPS_HTTP_DEFAULT, fPrinter.constData(), title.constData(), 0, nullptr);
-    if (fJobId <= 0 || cupsStartDocument(CUPS_HTTP_DEFAULT, fPrinter.constData(), fJobId, title.constData(),
-                                         CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+    if (fJobId <= 0
+        || cupsStartDocument(CUPS_HTTP_DEFAULT, fPrinter.constData(), fJobId, title.constData(), CUPS_FORMAT_RAW, 1)
+               != HTTP_STATUS_CONTINUE)
       return Failed(error);
     return true;
   }

@@ -2,8 +2,7 @@
 
 TScriptClass::TScriptClass(const QString& name, std::shared_ptr<const TScriptClass> ancestor)
     : fName(name), fAncestor(std::move(ancestor))
-{
-}
+{}
 
 void TScriptClass::AddProperty(const QString& name, TScriptProperty::TGetter getter, TScriptProperty::TSetter setter,
                                TScriptType type)
@@ -14,7 +13,8 @@ void TScriptClass::AddProperty(const QString& name, TScriptProperty::TGetter get
 
 void TScriptClass::AddMethod(const QString& name, int argCount, TScriptMethod::TCall call, TScriptType result)
 {
-  fMethods.insert(name.toLower(), std::make_shared<TScriptMethod>(TScriptMethod{name, argCount, result, std::move(call)}));
+  fMethods.insert(name.toLower(),
+                  std::make_shared<TScriptMethod>(TScriptMethod{name, argCount, result, std::move(call)}));
 }
 
 std::shared_ptr<const TScriptProperty> TScriptClass::FindProperty(const QString& name) const

@@ -50,24 +50,20 @@ TScriptType MakeArrayType(TScriptType element, bool dynamic, qint64 low, qint64 
 TScriptType TypeOfValue(const TScriptValue& value)
 {
   switch (value.Kind()) {
-  case TScriptKind::Integer:
-    return TKind::Integer;
-  case TScriptKind::Double:
-    return TKind::Double;
+  case TScriptKind::Integer: return TKind::Integer;
+  case TScriptKind::Double: return TKind::Double;
   case TScriptKind::String: {
     TScriptType type(TKind::String);
     type.IsChar = value.AsString().size() == 1;
     return type;
   }
-  case TScriptKind::Boolean:
-    return TKind::Boolean;
+  case TScriptKind::Boolean: return TKind::Boolean;
   case TScriptKind::Object: {
     TScriptType type(TKind::Object);
     type.Class = value.ObjectClass();
     return type;
   }
-  default:
-    return TKind::Variant;
+  default: return TKind::Variant;
   }
 }
 
@@ -77,8 +73,7 @@ public:
   TParser(const TScriptRegistry& registry, const QString& source)
       : fRegistry(registry), fLibrary(ScriptLibrary()), fLexer(source), fCurrent(fLexer.Next()),
         fProgram(std::make_unique<TScriptProgram>())
-  {
-  }
+  {}
 
   std::unique_ptr<TScriptProgram> Run()
   {
@@ -102,7 +97,10 @@ private:
 
   const TScriptLexeme& Cur() const { return fCurrent; }
   bool Is(TToken token) const { return Cur().Token == token; }
-  bool IsKeyword(const char* word) const { return Cur().Token == TToken::Keyword && Cur().Lower == QLatin1String(word); }
+  bool IsKeyword(const char* word) const
+  {
+    return Cur().Token == TToken::Keyword && Cur().Lower == QLatin1String(word);
+  }
   bool IsName(const char* word) const
   {
     return Cur().Token == TToken::Identifier && Cur().Lower == QLatin1String(word);
@@ -311,17 +309,17 @@ private:
     }
     const TScriptLexeme name = ExpectIdentifier();
     static const QHash<QString, TKind> names = {
-        {QStringLiteral("integer"), TKind::Integer},   {QStringLiteral("int64"), TKind::Integer},
-        {QStringLiteral("cardinal"), TKind::Integer},  {QStringLiteral("longint"), TKind::Integer},
-        {QStringLiteral("word"), TKind::Integer},      {QStringLiteral("byte"), TKind::Integer},
-        {QStringLiteral("smallint"), TKind::Integer},  {QStringLiteral("longword"), TKind::Integer},
-        {QStringLiteral("double"), TKind::Double},     {QStringLiteral("extended"), TKind::Double},
-        {QStringLiteral("single"), TKind::Double},     {QStringLiteral("currency"), TKind::Double},
-        {QStringLiteral("real"), TKind::Double},       {QStringLiteral("tdatetime"), TKind::Double},
-        {QStringLiteral("tdate"), TKind::Double},      {QStringLiteral("ttime"), TKind::Double},
-        {QStringLiteral("string"), TKind::String},     {QStringLiteral("ansistring"), TKind::String},
-        {QStringLiteral("widestring"), TKind::String}, {QStringLiteral("char"), TKind::String},
-        {QStringLiteral("boolean"), TKind::Boolean},   {QStringLiteral("variant"), TKind::Variant},
+        {QStringLiteral("integer"), TKind::Integer},    {QStringLiteral("int64"), TKind::Integer},
+        {QStringLiteral("cardinal"), TKind::Integer},   {QStringLiteral("longint"), TKind::Integer},
+        {QStringLiteral("word"), TKind::Integer},       {QStringLiteral("byte"), TKind::Integer},
+        {QStringLiteral("smallint"), TKind::Integer},   {QStringLiteral("longword"), TKind::Integer},
+        {QStringLiteral("double"), TKind::Double},      {QStringLiteral("extended"), TKind::Double},
+        {QStringLiteral("single"), TKind::Double},      {QStringLiteral("currency"), TKind::Double},
+        {QStringLiteral("real"), TKind::Double},        {QStringLiteral("tdatetime"), TKind::Double},
+        {QStringLiteral("tdate"), TKind::Double},       {QStringLiteral("ttime"), TKind::Double},
+        {QStringLiteral("string"), TKind::String},      {QStringLiteral("ansistring"), TKind::String},
+        {QStringLiteral("widestring"), TKind::String},  {QStringLiteral("char"), TKind::String},
+        {QStringLiteral("boolean"), TKind::Boolean},    {QStringLiteral("variant"), TKind::Variant},
         {QStringLiteral("olevariant"), TKind::Variant}, {QStringLiteral("tobject"), TKind::Object}};
     const auto it = names.constFind(name.Lower);
     if (it != names.constEnd()) {
@@ -420,8 +418,8 @@ private:
       symbol.Type = param.Type;
       symbol.Slot = NewSlot(param.Type);
       symbol.Frame = param.ByReference ? TFrame::Reference : TFrame::Local;
-      const TScriptLexeme fake{TToken::Identifier, param.Name, param.Name.toLower(), 0, 0.0, routine.Line,
-                               routine.Column};
+      const TScriptLexeme fake{TToken::Identifier, param.Name,    param.Name.toLower(), 0, 0.0,
+                               routine.Line,       routine.Column};
       Declare(fLocals, fake, symbol);
     }
     if (routine.IsFunction()) {
@@ -528,9 +526,9 @@ private:
         Take();
         if (fLoopDepth == 0)
           Fail(QStringLiteral("BREAK oder CONTINUE außerhalb einer Schleife"), first.Line, first.Column);
-        return std::make_unique<TScriptJumpStmt>(
-            first.Lower == QLatin1String("break") ? TScriptFlow::Break : TScriptFlow::Continue, nullptr, nullptr,
-            first.Line);
+        return std::make_unique<TScriptJumpStmt>(first.Lower == QLatin1String("break") ? TScriptFlow::Break
+                                                                                       : TScriptFlow::Continue,
+                                                 nullptr, nullptr, first.Line);
       }
     }
     TScriptExprPtr target = ParseDesignator(false);
@@ -639,8 +637,8 @@ private:
     const TScriptLexeme name = Cur();
     TScriptExprPtr variable = ParseDesignator(false);
     if (!dynamic_cast<TScriptSlotExpr*>(variable.get()) || !variable->Type.Is(TKind::Integer))
-      Fail(QStringLiteral("Für die Schleifenvariable '%1' ist ein Ordinaltyp erforderlich").arg(name.Text),
-           name.Line, name.Column);
+      Fail(QStringLiteral("Für die Schleifenvariable '%1' ist ein Ordinaltyp erforderlich").arg(name.Text), name.Line,
+           name.Column);
     Expect(TToken::Assign, ":=");
     TScriptExprPtr from = Convert(ParseExpression(), TKind::Integer);
     bool down = false;
@@ -652,8 +650,8 @@ private:
     TScriptExprPtr to = Convert(ParseExpression(), TKind::Integer);
     ExpectKeyword("do");
     TScriptStmtPtr body = ParseLoopBody();
-    return std::make_unique<TScriptForStmt>(std::move(variable), std::move(from), std::move(to), down,
-                                            std::move(body), line);
+    return std::make_unique<TScriptForStmt>(std::move(variable), std::move(from), std::move(to), down, std::move(body),
+                                            line);
   }
 
   TScriptStmtPtr ParseWhile()
@@ -828,9 +826,9 @@ private:
   {
     TScriptExprPtr left = ParseSimple();
     static const QHash<int, TScriptOp> relations = {
-        {int(TToken::Equal), TScriptOp::Equal},       {int(TToken::NotEqual), TScriptOp::NotEqual},
-        {int(TToken::Less), TScriptOp::Less},         {int(TToken::LessEqual), TScriptOp::LessEqual},
-        {int(TToken::Greater), TScriptOp::Greater},   {int(TToken::GreaterEqual), TScriptOp::GreaterEqual}};
+        {int(TToken::Equal), TScriptOp::Equal},     {int(TToken::NotEqual), TScriptOp::NotEqual},
+        {int(TToken::Less), TScriptOp::Less},       {int(TToken::LessEqual), TScriptOp::LessEqual},
+        {int(TToken::Greater), TScriptOp::Greater}, {int(TToken::GreaterEqual), TScriptOp::GreaterEqual}};
     if (IsKeyword("in"))
       return ParseIn(std::move(left));
     const auto it = relations.constFind(int(Cur().Token));
@@ -981,8 +979,8 @@ private:
     const bool constant = left->IsConstant() && right->IsConstant();
     const int line = left->Line;
     const int column = left->Column;
-    TScriptExprPtr expr = std::make_unique<TScriptBinaryExpr>(op, mode, std::move(left), std::move(right), type,
-                                                              line, column);
+    TScriptExprPtr expr =
+        std::make_unique<TScriptBinaryExpr>(op, mode, std::move(left), std::move(right), type, line, column);
     return constant ? Fold(std::move(expr)) : std::move(expr);
   }
 
@@ -992,8 +990,7 @@ private:
     switch (token.Token) {
     case TToken::Integer:
       Take();
-      return std::make_unique<TScriptConstExpr>(TScriptValue(token.IntValue), TKind::Integer, token.Line,
-                                                token.Column);
+      return std::make_unique<TScriptConstExpr>(TScriptValue(token.IntValue), TKind::Integer, token.Line, token.Column);
     case TToken::Float:
       Take();
       return std::make_unique<TScriptConstExpr>(TScriptValue(token.FloatValue), TKind::Double, token.Line,
@@ -1009,8 +1006,7 @@ private:
       Expect(TToken::RParen, ")");
       return inner;
     }
-    case TToken::LBracket:
-      return ParseArrayConstructor();
+    case TToken::LBracket: return ParseArrayConstructor();
     case TToken::Minus:
     case TToken::Plus: {
       Take();
@@ -1022,8 +1018,7 @@ private:
              token.Column);
       return MakeUnary(TScriptOp::Negate, std::move(operand), token);
     }
-    case TToken::Identifier:
-      return ParseDesignator(true);
+    case TToken::Identifier: return ParseDesignator(true);
     case TToken::Keyword:
       if (token.Lower == QLatin1String("not")) {
         Take();
@@ -1039,8 +1034,7 @@ private:
                                                   token.Column);
       }
       break;
-    default:
-      break;
+    default: break;
     }
     Expected(QStringLiteral("Ausdruck"));
   }
@@ -1158,8 +1152,7 @@ private:
   {
     if (auto property = scriptClass->FindProperty(member.Text)) {
       fLastWasCall = false;
-      return std::make_unique<TScriptPropertyExpr>(std::move(object), std::move(property), member.Line,
-                                                   member.Column);
+      return std::make_unique<TScriptPropertyExpr>(std::move(object), std::move(property), member.Line, member.Column);
     }
     if (auto method = scriptClass->FindMethod(member.Text)) {
       std::vector<TScriptExprPtr> args = ParseArguments();
@@ -1167,8 +1160,8 @@ private:
       if (asValue && method->Result.Is(TKind::Void))
         Fail(QStringLiteral("Prozedur '%1' liefert keinen Wert").arg(member.Text), member.Line, member.Column);
       fLastWasCall = true;
-      return std::make_unique<TScriptMethodCallExpr>(std::move(object), std::move(method), std::move(args),
-                                                     member.Line, member.Column);
+      return std::make_unique<TScriptMethodCallExpr>(std::move(object), std::move(method), std::move(args), member.Line,
+                                                     member.Column);
     }
     Fail(QStringLiteral("Undeklarierter Bezeichner: '%1'").arg(member.Text), member.Line, member.Column);
   }
@@ -1264,8 +1257,7 @@ private:
       return std::make_unique<TScriptConstExpr>(entry.Value, entry.Type, name.Line, name.Column);
     case TScriptRegistryEntry::TKind::Variable:
       return std::make_unique<TScriptHostVarExpr>(entry.Pointer, entry.Type, name.Line, name.Column);
-    default:
-      return CallFunction(entry.Function, name, asValue);
+    default: return CallFunction(entry.Function, name, asValue);
     }
   }
 
@@ -1300,26 +1292,13 @@ private:
       return;
     bool ok = true;
     switch (letter.toUpper().toLatin1()) {
-    case 'I':
-      ok = type.Is(TKind::Integer);
-      break;
-    case 'F':
-      ok = type.IsNumeric();
-      break;
-    case 'S':
-      ok = type.Is(TKind::String);
-      break;
-    case 'B':
-      ok = type.Is(TKind::Boolean);
-      break;
-    case 'A':
-      ok = type.Is(TKind::Array);
-      break;
-    case 'O':
-      ok = type.Is(TKind::Integer) || type.Is(TKind::String) || type.Is(TKind::Boolean);
-      break;
-    default:
-      break;
+    case 'I': ok = type.Is(TKind::Integer); break;
+    case 'F': ok = type.IsNumeric(); break;
+    case 'S': ok = type.Is(TKind::String); break;
+    case 'B': ok = type.Is(TKind::Boolean); break;
+    case 'A': ok = type.Is(TKind::Array); break;
+    case 'O': ok = type.Is(TKind::Integer) || type.Is(TKind::String) || type.Is(TKind::Boolean); break;
+    default: break;
     }
     if (!ok) {
       static const QHash<QChar, QString> expected = {

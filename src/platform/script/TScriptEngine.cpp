@@ -134,21 +134,11 @@ void TScriptEngine::AddConstant(const QString& name, const TScriptValue& value)
   entry.Kind = TScriptRegistryEntry::TKind::Constant;
   entry.Value = value;
   switch (value.Kind()) {
-  case TScriptKind::Integer:
-    entry.Type = TScriptTypeKind::Integer;
-    break;
-  case TScriptKind::Double:
-    entry.Type = TScriptTypeKind::Double;
-    break;
-  case TScriptKind::String:
-    entry.Type = TScriptTypeKind::String;
-    break;
-  case TScriptKind::Boolean:
-    entry.Type = TScriptTypeKind::Boolean;
-    break;
-  default:
-    entry.Type = TScriptTypeKind::Variant;
-    break;
+  case TScriptKind::Integer: entry.Type = TScriptTypeKind::Integer; break;
+  case TScriptKind::Double: entry.Type = TScriptTypeKind::Double; break;
+  case TScriptKind::String: entry.Type = TScriptTypeKind::String; break;
+  case TScriptKind::Boolean: entry.Type = TScriptTypeKind::Boolean; break;
+  default: entry.Type = TScriptTypeKind::Variant; break;
   }
   Register(name, std::move(entry));
 }

@@ -18,8 +18,8 @@ const QDate kEpoch(1899, 12, 30);
 const char* const kShortDays[] = {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"};
 const char* const kLongDays[] = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
 const char* const kShortMonths[] = {"Jan", "Feb", "Mrz", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
-const char* const kLongMonths[] = {"Januar", "Februar", "März", "April", "Mai", "Juni",
-                                   "Juli", "August", "September", "Oktober", "November", "Dezember"};
+const char* const kLongMonths[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+                                   "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
 
 // Inserts thousands points into a run of digits.
 QString GroupThousands(const QString& digits)
@@ -165,8 +165,7 @@ QString FormatOne(QChar type, int precision, const TScriptValue& arg, const QStr
     const QString text = FixedGerman(value, precision < 0 ? 2 : precision, lower != 'f');
     return lower == 'm' ? text + QStringLiteral(" €") : text;
   }
-  default:
-    RaiseFormat(pattern);
+  default: RaiseFormat(pattern);
   }
 }
 
@@ -242,8 +241,7 @@ QString ScriptFormatFloat(const QString& pattern, double value)
     return ApplyPattern(ParsePattern(sections.at(1)), value, false);
   const TNumberPattern first = ParsePattern(sections.at(0));
   const QString result = ApplyPattern(first, value, true);
-  if (sections.size() > 2 && !sections.at(2).isEmpty()
-      && ScriptRoundHalfAway(value, first.MaxDecimals) == 0.0)
+  if (sections.size() > 2 && !sections.at(2).isEmpty() && ScriptRoundHalfAway(value, first.MaxDecimals) == 0.0)
     return ApplyPattern(ParsePattern(sections.at(2)), value, false);
   return result;
 }
@@ -329,27 +327,17 @@ QString ScriptFormatDateTime(const QString& pattern, double value)
       else
         result += QString::fromUtf8(run == 3 ? kShortDays[d.dayOfWeek() % 7] : kLongDays[d.dayOfWeek() % 7]);
       break;
-    case 'h':
-      result += QString::number(t.hour()).rightJustified(int(qMin<qsizetype>(run, 2)), QLatin1Char('0'));
-      break;
+    case 'h': result += QString::number(t.hour()).rightJustified(int(qMin<qsizetype>(run, 2)), QLatin1Char('0')); break;
     case 'n':
       result += QString::number(t.minute()).rightJustified(int(qMin<qsizetype>(run, 2)), QLatin1Char('0'));
       break;
     case 's':
       result += QString::number(t.second()).rightJustified(int(qMin<qsizetype>(run, 2)), QLatin1Char('0'));
       break;
-    case 'z':
-      result += QString::number(t.msec()).rightJustified(run >= 3 ? 3 : 1, QLatin1Char('0'));
-      break;
-    case 'c':
-      result += ScriptFormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), value);
-      break;
-    case '/':
-      result += QString(int(run), QLatin1Char('.'));
-      break;
-    default:
-      result += pattern.mid(i, run);
-      break;
+    case 'z': result += QString::number(t.msec()).rightJustified(run >= 3 ? 3 : 1, QLatin1Char('0')); break;
+    case 'c': result += ScriptFormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), value); break;
+    case '/': result += QString(int(run), QLatin1Char('.')); break;
+    default: result += pattern.mid(i, run); break;
     }
     if (key != ' ' && key != ':')
       afterHour = key == 'h';

@@ -52,7 +52,7 @@ void TScriptLexer::SkipComment(const QString& close)
 {
   const int line = fLine;
   const int column = Column();
-  while (fPos < fText.size() && !fText.mid(fPos, close.size()).startsWith(close) ) {
+  while (fPos < fText.size() && !fText.mid(fPos, close.size()).startsWith(close)) {
     Advance();
   }
   if (fPos >= fText.size())
@@ -170,13 +170,13 @@ void TScriptLexer::ScanSymbol(TScriptLexeme& lexeme)
     TScriptToken Token;
   };
   static const TSymbol symbols[] = {
-      {":=", TScriptToken::Assign}, {"<>", TScriptToken::NotEqual}, {"<=", TScriptToken::LessEqual},
-      {">=", TScriptToken::GreaterEqual}, {"..", TScriptToken::DotDot}, {"+", TScriptToken::Plus},
-      {"-", TScriptToken::Minus}, {"*", TScriptToken::Star}, {"/", TScriptToken::Slash},
-      {"=", TScriptToken::Equal}, {"<", TScriptToken::Less}, {">", TScriptToken::Greater},
-      {"(", TScriptToken::LParen}, {")", TScriptToken::RParen}, {"[", TScriptToken::LBracket},
-      {"]", TScriptToken::RBracket}, {",", TScriptToken::Comma}, {";", TScriptToken::Semicolon},
-      {":", TScriptToken::Colon}, {".", TScriptToken::Dot}};
+      {":=", TScriptToken::Assign},       {"<>", TScriptToken::NotEqual}, {"<=", TScriptToken::LessEqual},
+      {">=", TScriptToken::GreaterEqual}, {"..", TScriptToken::DotDot},   {"+", TScriptToken::Plus},
+      {"-", TScriptToken::Minus},         {"*", TScriptToken::Star},      {"/", TScriptToken::Slash},
+      {"=", TScriptToken::Equal},         {"<", TScriptToken::Less},      {">", TScriptToken::Greater},
+      {"(", TScriptToken::LParen},        {")", TScriptToken::RParen},    {"[", TScriptToken::LBracket},
+      {"]", TScriptToken::RBracket},      {",", TScriptToken::Comma},     {";", TScriptToken::Semicolon},
+      {":", TScriptToken::Colon},         {".", TScriptToken::Dot}};
   for (const TSymbol& symbol : symbols) {
     const QLatin1String text(symbol.Text);
     if (QStringView(fText).mid(fPos, text.size()) == text) {
@@ -189,19 +189,18 @@ void TScriptLexer::ScanSymbol(TScriptLexeme& lexeme)
   Fail(QStringLiteral("Ungültiges Zeichen: '%1'").arg(Peek()), lexeme.Line, lexeme.Column);
 }
 
-
 bool TScriptLexer::IsKeyword(const QString& lower)
 {
   static const QSet<QString> keywords = {
-      QStringLiteral("and"),     QStringLiteral("array"),    QStringLiteral("begin"),   QStringLiteral("case"),
-      QStringLiteral("const"),   QStringLiteral("div"),      QStringLiteral("do"),      QStringLiteral("downto"),
-      QStringLiteral("else"),    QStringLiteral("end"),      QStringLiteral("except"),  QStringLiteral("finally"),
-      QStringLiteral("for"),     QStringLiteral("function"), QStringLiteral("if"),      QStringLiteral("in"),
-      QStringLiteral("mod"),     QStringLiteral("nil"),      QStringLiteral("not"),     QStringLiteral("of"),
-      QStringLiteral("or"),      QStringLiteral("procedure"), QStringLiteral("program"), QStringLiteral("raise"),
-      QStringLiteral("repeat"),  QStringLiteral("shl"),      QStringLiteral("shr"),     QStringLiteral("then"),
-      QStringLiteral("to"),      QStringLiteral("try"),      QStringLiteral("until"),   QStringLiteral("var"),
-      QStringLiteral("while"),   QStringLiteral("with"),     QStringLiteral("xor"),
-      QStringLiteral("uses"),    QStringLiteral("type")};
+      QStringLiteral("and"),    QStringLiteral("array"),     QStringLiteral("begin"),   QStringLiteral("case"),
+      QStringLiteral("const"),  QStringLiteral("div"),       QStringLiteral("do"),      QStringLiteral("downto"),
+      QStringLiteral("else"),   QStringLiteral("end"),       QStringLiteral("except"),  QStringLiteral("finally"),
+      QStringLiteral("for"),    QStringLiteral("function"),  QStringLiteral("if"),      QStringLiteral("in"),
+      QStringLiteral("mod"),    QStringLiteral("nil"),       QStringLiteral("not"),     QStringLiteral("of"),
+      QStringLiteral("or"),     QStringLiteral("procedure"), QStringLiteral("program"), QStringLiteral("raise"),
+      QStringLiteral("repeat"), QStringLiteral("shl"),       QStringLiteral("shr"),     QStringLiteral("then"),
+      QStringLiteral("to"),     QStringLiteral("try"),       QStringLiteral("until"),   QStringLiteral("var"),
+      QStringLiteral("while"),  QStringLiteral("with"),      QStringLiteral("xor"),     QStringLiteral("uses"),
+      QStringLiteral("type")};
   return keywords.contains(lower);
 }

@@ -4,18 +4,40 @@
 
 #include <QtCore/QString>
 
-
 enum class TScriptToken : quint8 {
-  End, Identifier, Integer, Float, String, Keyword,
-  Plus, Minus, Star, Slash, Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual,
-  Assign, LParen, RParen, LBracket, RBracket, Comma, Semicolon, Colon, Dot, DotDot
+  End,
+  Identifier,
+  Integer,
+  Float,
+  String,
+  Keyword,
+  Plus,
+  Minus,
+  Star,
+  Slash,
+  Equal,
+  NotEqual,
+  Less,
+  LessEqual,
+  Greater,
+  GreaterEqual,
+  Assign,
+  LParen,
+  RParen,
+  LBracket,
+  RBracket,
+  Comma,
+  Semicolon,
+  Colon,
+  Dot,
+  DotDot
 };
 
 struct TScriptLexeme
 {
   TScriptToken Token = TScriptToken::End;
-  QString Text;   // as written; for strings the value
-  QString Lower;  // identifiers and keywords in lower case
+  QString Text;  // as written; for strings the value
+  QString Lower; // identifiers and keywords in lower case
   qint64 IntValue = 0;
   double FloatValue = 0.0;
   int Line = 1;
@@ -33,10 +55,7 @@ public:
   static bool IsKeyword(const QString& lower);
 
 private:
-  QChar Peek(qsizetype ahead = 0) const
-  {
-    return fPos + ahead < fText.size() ? fText.at(fPos + ahead) : QChar();
-  }
+  QChar Peek(qsizetype ahead = 0) const { return fPos + ahead < fText.size() ? fText.at(fPos + ahead) : QChar(); }
   int Column() const { return int(fPos - fLineStart) + 1; }
   void Advance();
   [[noreturn]] void Fail(const QString& message, int line, int column) const;

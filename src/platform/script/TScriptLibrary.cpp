@@ -154,9 +154,8 @@ void AddConversions(TLibrary& library)
   Add(library, "FormatFloat", 2, 2, "SF", TKind::String, [](TScriptContext&, TScriptArgs& a) {
     return TScriptValue(ScriptFormatFloat(a[0].ToString(), a[1].ToDouble()));
   });
-  Add(library, "Format", 2, 2, "SA", TKind::String, [](TScriptContext&, TScriptArgs& a) {
-    return TScriptValue(ScriptFormat(a[0].ToString(), OpenArray(a[1])));
-  });
+  Add(library, "Format", 2, 2, "SA", TKind::String,
+      [](TScriptContext&, TScriptArgs& a) { return TScriptValue(ScriptFormat(a[0].ToString(), OpenArray(a[1]))); });
 }
 
 void AddArithmetic(TLibrary& library)
@@ -240,9 +239,8 @@ void AddArrays(TLibrary& library)
 
 void AddDates(TLibrary& library)
 {
-  Add(library, "Now", 0, 0, "", TKind::Double, [](TScriptContext&, TScriptArgs&) {
-    return TScriptValue(ScriptDateTimeToFloat(QDateTime::currentDateTime()));
-  });
+  Add(library, "Now", 0, 0, "", TKind::Double,
+      [](TScriptContext&, TScriptArgs&) { return TScriptValue(ScriptDateTimeToFloat(QDateTime::currentDateTime())); });
   Add(library, "Date", 0, 0, "", TKind::Double, [](TScriptContext&, TScriptArgs&) {
     return TScriptValue(std::floor(ScriptDateTimeToFloat(QDateTime::currentDateTime())));
   });

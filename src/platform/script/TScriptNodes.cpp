@@ -60,7 +60,8 @@ void WriteBack(TScriptContext& context, const std::vector<TScriptExprPtr>& args,
 }
 
 // Host code may raise anything: the script sees an EScriptError with the original kept inside.
-template <typename TCall> TScriptValue GuardHost(TScriptContext& context, TCall&& call)
+template <typename TCall>
+TScriptValue GuardHost(TScriptContext& context, TCall&& call)
 {
   try {
     return call();
@@ -100,16 +101,11 @@ TScriptValue CopyArray(const TScriptValue& value)
 TScriptValue ScriptDefaultValue(const TScriptType& type)
 {
   switch (type.Kind) {
-  case TScriptTypeKind::Integer:
-    return TScriptValue(qint64(0));
-  case TScriptTypeKind::Double:
-    return TScriptValue(0.0);
-  case TScriptTypeKind::String:
-    return TScriptValue(QString());
-  case TScriptTypeKind::Boolean:
-    return TScriptValue(false);
-  case TScriptTypeKind::Object:
-    return TScriptValue::Object(type.Class, nullptr);
+  case TScriptTypeKind::Integer: return TScriptValue(qint64(0));
+  case TScriptTypeKind::Double: return TScriptValue(0.0);
+  case TScriptTypeKind::String: return TScriptValue(QString());
+  case TScriptTypeKind::Boolean: return TScriptValue(false);
+  case TScriptTypeKind::Object: return TScriptValue::Object(type.Class, nullptr);
   case TScriptTypeKind::Array: {
     auto array = std::make_shared<TScriptArray>();
     array->Type = type.Array;
@@ -120,22 +116,17 @@ TScriptValue ScriptDefaultValue(const TScriptType& type)
     }
     return TScriptValue::Array(std::move(array));
   }
-  default:
-    return TScriptValue();
+  default: return TScriptValue();
   }
 }
 
 TScriptValue ScriptConvert(const TScriptValue& value, const TScriptType& type)
 {
   switch (type.Kind) {
-  case TScriptTypeKind::Integer:
-    return value.Kind() == TScriptKind::Integer ? value : TScriptValue(value.ToInteger());
-  case TScriptTypeKind::Double:
-    return value.Kind() == TScriptKind::Double ? value : TScriptValue(value.ToDouble());
-  case TScriptTypeKind::String:
-    return value.Kind() == TScriptKind::String ? value : TScriptValue(value.ToString());
-  case TScriptTypeKind::Boolean:
-    return value.Kind() == TScriptKind::Boolean ? value : TScriptValue(value.ToBoolean());
+  case TScriptTypeKind::Integer: return value.Kind() == TScriptKind::Integer ? value : TScriptValue(value.ToInteger());
+  case TScriptTypeKind::Double: return value.Kind() == TScriptKind::Double ? value : TScriptValue(value.ToDouble());
+  case TScriptTypeKind::String: return value.Kind() == TScriptKind::String ? value : TScriptValue(value.ToString());
+  case TScriptTypeKind::Boolean: return value.Kind() == TScriptKind::Boolean ? value : TScriptValue(value.ToBoolean());
   case TScriptTypeKind::Object:
     if (value.Kind() != TScriptKind::Object && !value.IsNull())
       Raise(QStringLiteral("Ungültige Typumwandlung nach %1").arg(type.Name()));
@@ -144,8 +135,7 @@ TScriptValue ScriptConvert(const TScriptValue& value, const TScriptType& type)
     if (value.Kind() != TScriptKind::Array)
       Raise(QStringLiteral("Ungültige Typumwandlung nach %1").arg(type.Name()));
     return value;
-  default:
-    return value;
+  default: return value;
   }
 }
 
@@ -195,8 +185,7 @@ TScriptConstExpr::TScriptConstExpr(TScriptValue value, TScriptType type, int lin
 
 TScriptSlotExpr::TScriptSlotExpr(TFrame frame, int slot, TScriptType type, int line, int column)
     : TScriptExpr(std::move(type), line, column), fFrame(frame), fSlot(slot)
-{
-}
+{}
 
 qint64 TScriptSlotExpr::EvalInteger(TScriptContext& context) const
 {
@@ -227,20 +216,15 @@ void TScriptSlotExpr::Assign(TScriptContext& context, const TScriptValue& value)
 
 TScriptHostVarExpr::TScriptHostVarExpr(void* pointer, TScriptType type, int line, int column)
     : TScriptExpr(std::move(type), line, column), fPointer(pointer)
-{
-}
+{}
 
 TScriptValue TScriptHostVarExpr::Eval(TScriptContext&) const
 {
   switch (Type.Kind) {
-  case TScriptTypeKind::Integer:
-    return TScriptValue(*static_cast<int*>(fPointer));
-  case TScriptTypeKind::Double:
-    return TScriptValue(*static_cast<double*>(fPointer));
-  case TScriptTypeKind::Boolean:
-    return TScriptValue(*static_cast<bool*>(fPointer));
-  default:
-    return TScriptValue(*static_cast<QString*>(fPointer));
+  case TScriptTypeKind::Integer: return TScriptValue(*static_cast<int*>(fPointer));
+  case TScriptTypeKind::Double: return TScriptValue(*static_cast<double*>(fPointer));
+  case TScriptTypeKind::Boolean: return TScriptValue(*static_cast<bool*>(fPointer));
+  default: return TScriptValue(*static_cast<QString*>(fPointer));
   }
 }
 
@@ -270,22 +254,15 @@ void TScriptHostVarExpr::Assign(TScriptContext&, const TScriptValue& value) cons
     *static_cast<int*>(fPointer) = int(v);
     break;
   }
-  case TScriptTypeKind::Double:
-    *static_cast<double*>(fPointer) = value.ToDouble();
-    break;
-  case TScriptTypeKind::Boolean:
-    *static_cast<bool*>(fPointer) = value.ToBoolean();
-    break;
-  default:
-    *static_cast<QString*>(fPointer) = value.ToString();
-    break;
+  case TScriptTypeKind::Double: *static_cast<double*>(fPointer) = value.ToDouble(); break;
+  case TScriptTypeKind::Boolean: *static_cast<bool*>(fPointer) = value.ToBoolean(); break;
+  default: *static_cast<QString*>(fPointer) = value.ToString(); break;
   }
 }
 
 TScriptConvertExpr::TScriptConvertExpr(TScriptExprPtr operand, TScriptType type)
     : TScriptExpr(std::move(type), operand->Line, operand->Column), fOperand(std::move(operand))
-{
-}
+{}
 
 TScriptValue TScriptConvertExpr::Eval(TScriptContext& context) const
 {
@@ -294,21 +271,17 @@ TScriptValue TScriptConvertExpr::Eval(TScriptContext& context) const
 
 // ---- operators ------------------------------------------------------------------------------
 
-TScriptUnaryExpr::TScriptUnaryExpr(TScriptOp op, TScriptOpMode mode, TScriptExprPtr operand, TScriptType type,
-                                   int line, int column)
+TScriptUnaryExpr::TScriptUnaryExpr(TScriptOp op, TScriptOpMode mode, TScriptExprPtr operand, TScriptType type, int line,
+                                   int column)
     : TScriptExpr(std::move(type), line, column), fOp(op), fMode(mode), fOperand(std::move(operand))
-{
-}
+{}
 
 TScriptValue TScriptUnaryExpr::Eval(TScriptContext& context) const
 {
   switch (fMode) {
-  case TScriptOpMode::Integer:
-    return EvalInteger(context);
-  case TScriptOpMode::Double:
-    return EvalDouble(context);
-  case TScriptOpMode::Boolean:
-    return EvalBoolean(context);
+  case TScriptOpMode::Integer: return EvalInteger(context);
+  case TScriptOpMode::Double: return EvalDouble(context);
+  case TScriptOpMode::Boolean: return EvalBoolean(context);
   default: {
     const TScriptValue v = fOperand->Eval(context);
     if (v.IsNull())
@@ -346,10 +319,8 @@ bool TScriptUnaryExpr::EvalBoolean(TScriptContext& context) const
 
 TScriptBinaryExpr::TScriptBinaryExpr(TScriptOp op, TScriptOpMode mode, TScriptExprPtr left, TScriptExprPtr right,
                                      TScriptType type, int line, int column)
-    : TScriptExpr(std::move(type), line, column), fOp(op), fMode(mode), fLeft(std::move(left)),
-      fRight(std::move(right))
-{
-}
+    : TScriptExpr(std::move(type), line, column), fOp(op), fMode(mode), fLeft(std::move(left)), fRight(std::move(right))
+{}
 
 namespace {
 
@@ -361,30 +332,21 @@ bool IsComparison(TScriptOp op)
 bool CompareResult(TScriptOp op, int order)
 {
   switch (op) {
-  case TScriptOp::Equal:
-    return order == 0;
-  case TScriptOp::NotEqual:
-    return order != 0;
-  case TScriptOp::Less:
-    return order < 0;
-  case TScriptOp::LessEqual:
-    return order <= 0;
-  case TScriptOp::Greater:
-    return order > 0;
-  default:
-    return order >= 0;
+  case TScriptOp::Equal: return order == 0;
+  case TScriptOp::NotEqual: return order != 0;
+  case TScriptOp::Less: return order < 0;
+  case TScriptOp::LessEqual: return order <= 0;
+  case TScriptOp::Greater: return order > 0;
+  default: return order >= 0;
   }
 }
 
 qint64 IntegerOp(TScriptOp op, qint64 a, qint64 b)
 {
   switch (op) {
-  case TScriptOp::Add:
-    return a + b;
-  case TScriptOp::Subtract:
-    return a - b;
-  case TScriptOp::Multiply:
-    return a * b;
+  case TScriptOp::Add: return a + b;
+  case TScriptOp::Subtract: return a - b;
+  case TScriptOp::Multiply: return a * b;
   case TScriptOp::IntDivide:
     if (b == 0)
       RaiseDivision();
@@ -393,54 +355,38 @@ qint64 IntegerOp(TScriptOp op, qint64 a, qint64 b)
     if (b == 0)
       RaiseDivision();
     return a % b;
-  case TScriptOp::And:
-    return a & b;
-  case TScriptOp::Or:
-    return a | b;
-  case TScriptOp::Xor:
-    return a ^ b;
-  case TScriptOp::Shl:
-    return qint64(quint64(a) << (b & 63));
-  case TScriptOp::Shr:
-    return qint64(quint64(a) >> (b & 63));
-  default:
-    Raise(QStringLiteral("Ungültige Operation"));
+  case TScriptOp::And: return a & b;
+  case TScriptOp::Or: return a | b;
+  case TScriptOp::Xor: return a ^ b;
+  case TScriptOp::Shl: return qint64(quint64(a) << (b & 63));
+  case TScriptOp::Shr: return qint64(quint64(a) >> (b & 63));
+  default: Raise(QStringLiteral("Ungültige Operation"));
   }
 }
 
 double DoubleOp(TScriptOp op, double a, double b)
 {
   switch (op) {
-  case TScriptOp::Add:
-    return a + b;
-  case TScriptOp::Subtract:
-    return a - b;
-  case TScriptOp::Multiply:
-    return a * b;
+  case TScriptOp::Add: return a + b;
+  case TScriptOp::Subtract: return a - b;
+  case TScriptOp::Multiply: return a * b;
   case TScriptOp::Divide:
     if (b == 0.0)
       Raise(QStringLiteral("Gleitkommadivision durch Null"));
     return a / b;
-  default:
-    Raise(QStringLiteral("Ungültige Operation"));
+  default: Raise(QStringLiteral("Ungültige Operation"));
   }
 }
 
 bool BooleanOp(TScriptOp op, bool a, bool b)
 {
   switch (op) {
-  case TScriptOp::And:
-    return a && b;
-  case TScriptOp::Or:
-    return a || b;
-  case TScriptOp::Xor:
-    return a != b;
-  case TScriptOp::Equal:
-    return a == b;
-  case TScriptOp::NotEqual:
-    return a != b;
-  default:
-    return CompareResult(op, int(a) - int(b));
+  case TScriptOp::And: return a && b;
+  case TScriptOp::Or: return a || b;
+  case TScriptOp::Xor: return a != b;
+  case TScriptOp::Equal: return a == b;
+  case TScriptOp::NotEqual: return a != b;
+  default: return CompareResult(op, int(a) - int(b));
   }
 }
 
@@ -467,8 +413,7 @@ TScriptValue TScriptBinaryExpr::Apply(TScriptOp op, const TScriptValue& left, co
   }
   const bool integral = op != TScriptOp::Divide && (IsIntegral(left) || left.Kind() == TScriptKind::Boolean)
                         && (IsIntegral(right) || right.Kind() == TScriptKind::Boolean);
-  if (integral || op == TScriptOp::IntDivide || op == TScriptOp::Modulo || op == TScriptOp::Shl
-      || op == TScriptOp::Shr)
+  if (integral || op == TScriptOp::IntDivide || op == TScriptOp::Modulo || op == TScriptOp::Shl || op == TScriptOp::Shr)
     return IntegerOp(op, left.ToInteger(), right.ToInteger());
   return DoubleOp(op, left.ToDouble(), right.ToDouble());
 }
@@ -478,10 +423,8 @@ TScriptValue TScriptBinaryExpr::Eval(TScriptContext& context) const
   if (IsComparison(fOp) || fMode == TScriptOpMode::Boolean)
     return EvalBoolean(context);
   switch (fMode) {
-  case TScriptOpMode::Integer:
-    return EvalInteger(context);
-  case TScriptOpMode::Double:
-    return EvalDouble(context);
+  case TScriptOpMode::Integer: return EvalInteger(context);
+  case TScriptOpMode::Double: return EvalDouble(context);
   case TScriptOpMode::String: {
     const TScriptValue left = fLeft->Eval(context);
     const TScriptValue right = fRight->Eval(context);
@@ -533,8 +476,7 @@ bool TScriptBinaryExpr::EvalBoolean(TScriptContext& context) const
       const bool a = fLeft->EvalBoolean(context);
       return BooleanOp(fOp, a, fRight->EvalBoolean(context));
     }
-    default:
-      break;
+    default: break;
     }
     const TScriptValue left = fLeft->Eval(context);
     return Apply(fOp, left, fRight->Eval(context)).ToBoolean();
@@ -550,8 +492,7 @@ bool TScriptBinaryExpr::EvalBoolean(TScriptContext& context) const
 
 TScriptInExpr::TScriptInExpr(TScriptExprPtr value, std::vector<TRange> ranges, int line, int column)
     : TScriptExpr(TScriptTypeKind::Boolean, line, column), fValue(std::move(value)), fRanges(std::move(ranges))
-{
-}
+{}
 
 bool TScriptInExpr::EvalBoolean(TScriptContext& context) const
 {
@@ -570,8 +511,7 @@ bool TScriptInExpr::EvalBoolean(TScriptContext& context) const
 
 TScriptArrayExpr::TScriptArrayExpr(std::vector<TScriptExprPtr> items, int line, int column)
     : TScriptExpr(TScriptTypeKind::Array, line, column), fItems(std::move(items))
-{
-}
+{}
 
 TScriptValue TScriptArrayExpr::Eval(TScriptContext& context) const
 {
@@ -586,8 +526,7 @@ TScriptValue TScriptArrayExpr::Eval(TScriptContext& context) const
 
 TScriptIndexExpr::TScriptIndexExpr(TScriptExprPtr base, TScriptExprPtr index, TScriptType type, int line, int column)
     : TScriptExpr(std::move(type), line, column), fBase(std::move(base)), fIndex(std::move(index))
-{
-}
+{}
 
 TScriptValue* TScriptIndexExpr::Element(const TScriptValue& base, qint64 index) const
 {
@@ -640,8 +579,7 @@ void TScriptIndexExpr::Assign(TScriptContext& context, const TScriptValue& value
 TScriptPropertyExpr::TScriptPropertyExpr(TScriptExprPtr object, std::shared_ptr<const TScriptProperty> property,
                                          int line, int column)
     : TScriptExpr(property->Type, line, column), fObject(std::move(object)), fProperty(std::move(property))
-{
-}
+{}
 
 TScriptValue TScriptPropertyExpr::Eval(TScriptContext& context) const
 {
@@ -677,8 +615,7 @@ TScriptMethodCallExpr::TScriptMethodCallExpr(TScriptExprPtr object, std::shared_
                                              std::vector<TScriptExprPtr> args, int line, int column)
     : TScriptExpr(method->Result, line, column), fObject(std::move(object)), fMethod(std::move(method)),
       fArgs(std::move(args))
-{
-}
+{}
 
 TScriptValue TScriptMethodCallExpr::Eval(TScriptContext& context) const
 {
@@ -687,12 +624,10 @@ TScriptValue TScriptMethodCallExpr::Eval(TScriptContext& context) const
 }
 
 TScriptDynamicMemberExpr::TScriptDynamicMemberExpr(TScriptExprPtr object, QString name,
-                                                   std::vector<TScriptExprPtr> args, bool hasArgs, int line,
-                                                   int column)
+                                                   std::vector<TScriptExprPtr> args, bool hasArgs, int line, int column)
     : TScriptExpr(TScriptType(), line, column), fObject(std::move(object)), fName(std::move(name)),
       fArgs(std::move(args)), fHasArgs(hasArgs)
-{
-}
+{}
 
 TScriptValue TScriptDynamicMemberExpr::Eval(TScriptContext& context) const
 {
@@ -729,8 +664,7 @@ TScriptFunctionCallExpr::TScriptFunctionCallExpr(std::shared_ptr<const TScriptFu
                                                  std::vector<TScriptExprPtr> args, TScriptType type, int line,
                                                  int column)
     : TScriptExpr(std::move(type), line, column), fFunction(std::move(function)), fArgs(std::move(args))
-{
-}
+{}
 
 TScriptValue TScriptFunctionCallExpr::Eval(TScriptContext& context) const
 {
@@ -744,11 +678,9 @@ TScriptValue TScriptFunctionCallExpr::Eval(TScriptContext& context) const
   return result;
 }
 
-TScriptRoutineCallExpr::TScriptRoutineCallExpr(std::vector<TScriptExprPtr> args, TScriptType type, int line,
-                                               int column)
+TScriptRoutineCallExpr::TScriptRoutineCallExpr(std::vector<TScriptExprPtr> args, TScriptType type, int line, int column)
     : TScriptExpr(std::move(type), line, column), fArgs(std::move(args))
-{
-}
+{}
 
 TScriptValue TScriptRoutineCallExpr::Eval(TScriptContext& context) const
 {
@@ -813,8 +745,7 @@ TScriptValue TScriptRoutine::Invoke(TScriptContext& context, std::vector<TScript
 
 TScriptBlockStmt::TScriptBlockStmt(std::vector<TScriptStmtPtr> statements, int line)
     : TScriptStmt(line), fStatements(std::move(statements))
-{
-}
+{}
 
 TScriptFlow TScriptBlockStmt::Exec(TScriptContext& context) const
 {
@@ -852,9 +783,7 @@ TScriptFlow TScriptAssignStmt::Exec(TScriptContext& context) const
     fTarget->Ref(context)->SetDouble(v);
     break;
   }
-  case TMode::CopyArray:
-    fTarget->Assign(context, CopyArray(fValue->Eval(context)));
-    break;
+  case TMode::CopyArray: fTarget->Assign(context, CopyArray(fValue->Eval(context))); break;
   default: {
     TScriptValue v = fValue->Eval(context);
     if (TScriptValue* target = fTarget->Ref(context))
@@ -878,8 +807,7 @@ TScriptFlow TScriptCallStmt::Exec(TScriptContext& context) const
 
 TScriptIfStmt::TScriptIfStmt(TScriptExprPtr condition, TScriptStmtPtr thenPart, TScriptStmtPtr elsePart, int line)
     : TScriptStmt(line), fCondition(std::move(condition)), fThen(std::move(thenPart)), fElse(std::move(elsePart))
-{
-}
+{}
 
 TScriptFlow TScriptIfStmt::Exec(TScriptContext& context) const
 {
@@ -892,8 +820,7 @@ TScriptFlow TScriptIfStmt::Exec(TScriptContext& context) const
 TScriptCaseStmt::TScriptCaseStmt(TScriptExprPtr selector, std::vector<TBranch> branches, TScriptStmtPtr elsePart,
                                  int line)
     : TScriptStmt(line), fSelector(std::move(selector)), fBranches(std::move(branches)), fElse(std::move(elsePart))
-{
-}
+{}
 
 TScriptFlow TScriptCaseStmt::Exec(TScriptContext& context) const
 {
@@ -901,8 +828,7 @@ TScriptFlow TScriptCaseStmt::Exec(TScriptContext& context) const
   const TScriptValue value = fSelector->Eval(context);
   for (const TBranch& branch : fBranches)
     for (const auto& [low, high] : branch.Ranges) {
-      const bool match = ScriptEquals(value, low)
-                         || (ScriptCompare(value, low) > 0 && ScriptCompare(value, high) <= 0);
+      const bool match = ScriptEquals(value, low) || (ScriptCompare(value, low) > 0 && ScriptCompare(value, high) <= 0);
       if (match)
         return branch.Body ? branch.Body->Exec(context) : TScriptFlow::Normal;
     }
@@ -913,8 +839,7 @@ TScriptForStmt::TScriptForStmt(TScriptExprPtr variable, TScriptExprPtr from, TSc
                                TScriptStmtPtr body, int line)
     : TScriptStmt(line), fVariable(std::move(variable)), fFrom(std::move(from)), fTo(std::move(to)), fDown(down),
       fBody(std::move(body))
-{
-}
+{}
 
 TScriptFlow TScriptForStmt::Exec(TScriptContext& context) const
 {
@@ -938,8 +863,7 @@ TScriptFlow TScriptForStmt::Exec(TScriptContext& context) const
 
 TScriptLoopStmt::TScriptLoopStmt(TScriptExprPtr condition, TScriptStmtPtr body, bool testFirst, int line)
     : TScriptStmt(line), fCondition(std::move(condition)), fBody(std::move(body)), fTestFirst(testFirst)
-{
-}
+{}
 
 TScriptFlow TScriptLoopStmt::Exec(TScriptContext& context) const
 {
@@ -970,9 +894,9 @@ const TScriptClass& ExceptionClass()
 {
   static const TScriptClass* instance = [] {
     auto* c = new TScriptClass(QStringLiteral("Exception"));
-    c->AddProperty(QStringLiteral("Message"),
-                   [](void* self) { return TScriptValue(*static_cast<QString*>(self)); }, {},
-                   TScriptTypeKind::String);
+    c->AddProperty(
+        QStringLiteral("Message"), [](void* self) { return TScriptValue(*static_cast<QString*>(self)); }, {},
+        TScriptTypeKind::String);
     return c;
   }();
   return *instance;
@@ -984,8 +908,7 @@ TScriptTryExceptStmt::TScriptTryExceptStmt(TScriptStmtPtr body, TScriptStmtPtr h
                                            bool globalSlot, int line)
     : TScriptStmt(line), fBody(std::move(body)), fHandler(std::move(handler)), fExceptionSlot(exceptionSlot),
       fGlobalSlot(globalSlot)
-{
-}
+{}
 
 TScriptFlow TScriptTryExceptStmt::Exec(TScriptContext& context) const
 {
@@ -1023,8 +946,7 @@ TScriptFlow TScriptTryExceptStmt::Exec(TScriptContext& context) const
 
 TScriptTryFinallyStmt::TScriptTryFinallyStmt(TScriptStmtPtr body, TScriptStmtPtr final, int line)
     : TScriptStmt(line), fBody(std::move(body)), fFinally(std::move(final))
-{
-}
+{}
 
 TScriptFlow TScriptTryFinallyStmt::Exec(TScriptContext& context) const
 {
@@ -1053,8 +975,7 @@ TScriptFlow TScriptTryFinallyStmt::Exec(TScriptContext& context) const
 }
 
 TScriptRaiseStmt::TScriptRaiseStmt(TScriptExprPtr message, int line) : TScriptStmt(line), fMessage(std::move(message))
-{
-}
+{}
 
 TScriptFlow TScriptRaiseStmt::Exec(TScriptContext& context) const
 {
@@ -1068,8 +989,7 @@ TScriptFlow TScriptRaiseStmt::Exec(TScriptContext& context) const
 
 TScriptJumpStmt::TScriptJumpStmt(TScriptFlow flow, TScriptExprPtr result, TScriptExprPtr value, int line)
     : TScriptStmt(line), fFlow(flow), fResult(std::move(result)), fValue(std::move(value))
-{
-}
+{}
 
 TScriptFlow TScriptJumpStmt::Exec(TScriptContext& context) const
 {
@@ -1082,8 +1002,7 @@ TScriptFlow TScriptJumpStmt::Exec(TScriptContext& context) const
 
 TScriptWithStmt::TScriptWithStmt(TScriptExprPtr slot, TScriptExprPtr object, TScriptStmtPtr body, int line)
     : TScriptStmt(line), fSlot(std::move(slot)), fObject(std::move(object)), fBody(std::move(body))
-{
-}
+{}
 
 TScriptFlow TScriptWithStmt::Exec(TScriptContext& context) const
 {

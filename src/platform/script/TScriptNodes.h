@@ -84,12 +84,9 @@ public:
   TScriptValue* Ref(TScriptContext& context) const override
   {
     switch (fFrame) {
-    case TFrame::Local:
-      return &context.Locals[fSlot];
-    case TFrame::Global:
-      return &context.Globals[fSlot];
-    default:
-      return context.Refs[fSlot];
+    case TFrame::Local: return &context.Locals[fSlot];
+    case TFrame::Global: return &context.Globals[fSlot];
+    default: return context.Refs[fSlot];
     }
   }
   void Assign(TScriptContext& context, const TScriptValue& value) const override;
@@ -128,8 +125,25 @@ private:
 };
 
 enum class TScriptOp : quint8 {
-  Add, Subtract, Multiply, Divide, IntDivide, Modulo, And, Or, Xor, Shl, Shr,
-  Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Negate, Not
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  IntDivide,
+  Modulo,
+  And,
+  Or,
+  Xor,
+  Shl,
+  Shr,
+  Equal,
+  NotEqual,
+  Less,
+  LessEqual,
+  Greater,
+  GreaterEqual,
+  Negate,
+  Not
 };
 
 // How an operator computes, chosen from the operand types at compile time.
@@ -468,7 +482,7 @@ struct TScriptRoutine
   int Line = 0;
   int Column = 0;
   std::vector<TScriptParam> Params;
-  TScriptType Result; // Void for a procedure
+  TScriptType Result;                 // Void for a procedure
   std::vector<TScriptType> SlotTypes; // parameters first, then Result, locals, hidden slots
   int ResultSlot = -1;
   TScriptStmtPtr Body; // empty while only declared (forward)

@@ -5,22 +5,15 @@
 QString TScriptType::Name() const
 {
   switch (Kind) {
-  case TScriptTypeKind::Variant:
-    return QStringLiteral("Variant");
-  case TScriptTypeKind::Integer:
-    return QStringLiteral("Integer");
-  case TScriptTypeKind::Double:
-    return QStringLiteral("Double");
-  case TScriptTypeKind::String:
-    return IsChar ? QStringLiteral("Char") : QStringLiteral("String");
-  case TScriptTypeKind::Boolean:
-    return QStringLiteral("Boolean");
-  case TScriptTypeKind::Object:
-    return Class ? Class->Name() : QStringLiteral("TObject");
+  case TScriptTypeKind::Variant: return QStringLiteral("Variant");
+  case TScriptTypeKind::Integer: return QStringLiteral("Integer");
+  case TScriptTypeKind::Double: return QStringLiteral("Double");
+  case TScriptTypeKind::String: return IsChar ? QStringLiteral("Char") : QStringLiteral("String");
+  case TScriptTypeKind::Boolean: return QStringLiteral("Boolean");
+  case TScriptTypeKind::Object: return Class ? Class->Name() : QStringLiteral("TObject");
   case TScriptTypeKind::Array:
     return QStringLiteral("Array of ") + (Array ? Array->Element.Name() : QStringLiteral("Variant"));
-  case TScriptTypeKind::Void:
-    return QStringLiteral("Prozedur");
+  case TScriptTypeKind::Void: return QStringLiteral("Prozedur");
   }
   return QString();
 }

@@ -16,8 +16,8 @@ struct TScriptType
 {
   TScriptTypeKind Kind = TScriptTypeKind::Variant;
   bool IsChar = false;
-  const TScriptClass* Class = nullptr;            // for objects, when known
-  std::shared_ptr<const TScriptArrayType> Array;  // for arrays
+  const TScriptClass* Class = nullptr;           // for objects, when known
+  std::shared_ptr<const TScriptArrayType> Array; // for arrays
 
   TScriptType() = default;
   TScriptType(TScriptTypeKind kind) : Kind(kind) {}

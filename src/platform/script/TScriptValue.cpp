@@ -9,8 +9,8 @@ namespace {
 
 [[noreturn]] void RaiseConversion(TScriptKind from, const QString& to)
 {
-  throw EScriptError(QStringLiteral("Ungültige Variant-Typumwandlung von %1 nach %2")
-                         .arg(TScriptValue::KindName(from), to));
+  throw EScriptError(
+      QStringLiteral("Ungültige Variant-Typumwandlung von %1 nach %2").arg(TScriptValue::KindName(from), to));
 }
 
 } // namespace
@@ -55,70 +55,49 @@ std::shared_ptr<TScriptArray> TScriptValue::ArrayPointer() const
 qint64 TScriptValue::ToInteger() const
 {
   switch (fKind) {
-  case TScriptKind::Integer:
-    return fInt;
+  case TScriptKind::Integer: return fInt;
   case TScriptKind::Double:
     if (!std::isfinite(fDouble) || std::fabs(fDouble) > 9.2e18)
       throw EScriptError(QStringLiteral("Ungültige Gleitkommaoperation"));
     return static_cast<qint64>(std::nearbyint(fDouble));
-  case TScriptKind::Boolean:
-    return fBool ? 1 : 0;
-  case TScriptKind::Empty:
-    return 0;
-  case TScriptKind::String:
-    return ScriptStrToInt(fString);
-  default:
-    RaiseConversion(fKind, QStringLiteral("Integer"));
+  case TScriptKind::Boolean: return fBool ? 1 : 0;
+  case TScriptKind::Empty: return 0;
+  case TScriptKind::String: return ScriptStrToInt(fString);
+  default: RaiseConversion(fKind, QStringLiteral("Integer"));
   }
 }
 
 double TScriptValue::ToDouble() const
 {
   switch (fKind) {
-  case TScriptKind::Double:
-    return fDouble;
-  case TScriptKind::Integer:
-    return static_cast<double>(fInt);
-  case TScriptKind::Boolean:
-    return fBool ? 1.0 : 0.0;
-  case TScriptKind::Empty:
-    return 0.0;
-  case TScriptKind::String:
-    return ScriptStrToFloat(fString);
-  default:
-    RaiseConversion(fKind, QStringLiteral("Double"));
+  case TScriptKind::Double: return fDouble;
+  case TScriptKind::Integer: return static_cast<double>(fInt);
+  case TScriptKind::Boolean: return fBool ? 1.0 : 0.0;
+  case TScriptKind::Empty: return 0.0;
+  case TScriptKind::String: return ScriptStrToFloat(fString);
+  default: RaiseConversion(fKind, QStringLiteral("Double"));
   }
 }
 
 QString TScriptValue::ToString() const
 {
   switch (fKind) {
-  case TScriptKind::String:
-    return fString;
-  case TScriptKind::Integer:
-    return QString::number(fInt);
-  case TScriptKind::Double:
-    return ScriptFloatToStr(fDouble);
-  case TScriptKind::Boolean:
-    return fBool ? QStringLiteral("True") : QStringLiteral("False");
-  case TScriptKind::Empty:
-    return QString();
-  default:
-    RaiseConversion(fKind, QStringLiteral("String"));
+  case TScriptKind::String: return fString;
+  case TScriptKind::Integer: return QString::number(fInt);
+  case TScriptKind::Double: return ScriptFloatToStr(fDouble);
+  case TScriptKind::Boolean: return fBool ? QStringLiteral("True") : QStringLiteral("False");
+  case TScriptKind::Empty: return QString();
+  default: RaiseConversion(fKind, QStringLiteral("String"));
   }
 }
 
 bool TScriptValue::ToBoolean() const
 {
   switch (fKind) {
-  case TScriptKind::Boolean:
-    return fBool;
-  case TScriptKind::Integer:
-    return fInt != 0;
-  case TScriptKind::Double:
-    return fDouble != 0.0;
-  case TScriptKind::Empty:
-    return false;
+  case TScriptKind::Boolean: return fBool;
+  case TScriptKind::Integer: return fInt != 0;
+  case TScriptKind::Double: return fDouble != 0.0;
+  case TScriptKind::Empty: return false;
   case TScriptKind::String: {
     const QString lower = fString.trimmed().toLower();
     if (lower == QLatin1String("true"))
@@ -127,30 +106,21 @@ bool TScriptValue::ToBoolean() const
       return false;
     return ScriptStrToFloat(fString) != 0.0;
   }
-  default:
-    RaiseConversion(fKind, QStringLiteral("Boolean"));
+  default: RaiseConversion(fKind, QStringLiteral("Boolean"));
   }
 }
 
 QString TScriptValue::KindName(TScriptKind kind)
 {
   switch (kind) {
-  case TScriptKind::Empty:
-    return QStringLiteral("Unassigned");
-  case TScriptKind::Null:
-    return QStringLiteral("Null");
-  case TScriptKind::Integer:
-    return QStringLiteral("Integer");
-  case TScriptKind::Double:
-    return QStringLiteral("Double");
-  case TScriptKind::String:
-    return QStringLiteral("String");
-  case TScriptKind::Boolean:
-    return QStringLiteral("Boolean");
-  case TScriptKind::Object:
-    return QStringLiteral("Object");
-  case TScriptKind::Array:
-    return QStringLiteral("Array");
+  case TScriptKind::Empty: return QStringLiteral("Unassigned");
+  case TScriptKind::Null: return QStringLiteral("Null");
+  case TScriptKind::Integer: return QStringLiteral("Integer");
+  case TScriptKind::Double: return QStringLiteral("Double");
+  case TScriptKind::String: return QStringLiteral("String");
+  case TScriptKind::Boolean: return QStringLiteral("Boolean");
+  case TScriptKind::Object: return QStringLiteral("Object");
+  case TScriptKind::Array: return QStringLiteral("Array");
   }
   return QString();
 }

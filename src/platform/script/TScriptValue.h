@@ -49,8 +49,16 @@ public:
   bool AsBoolean() const { return fBool; }
   const QString& AsString() const { return fString; }
   QString& StringRef() { return fString; }
-  void SetInteger(qint64 value) { fKind = TScriptKind::Integer; fInt = value; }
-  void SetDouble(double value) { fKind = TScriptKind::Double; fDouble = value; }
+  void SetInteger(qint64 value)
+  {
+    fKind = TScriptKind::Integer;
+    fInt = value;
+  }
+  void SetDouble(double value)
+  {
+    fKind = TScriptKind::Double;
+    fDouble = value;
+  }
 
   const TScriptClass* ObjectClass() const { return fKind == TScriptKind::Object ? fClass : nullptr; }
   void* ObjectInstance() const { return fKind == TScriptKind::Object ? fInstance : nullptr; }
@@ -62,7 +70,8 @@ public:
 
 private:
   TScriptKind fKind = TScriptKind::Empty;
-  union {
+  union
+  {
     qint64 fInt;
     double fDouble;
     bool fBool;

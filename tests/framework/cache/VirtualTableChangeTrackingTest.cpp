@@ -42,8 +42,7 @@ protected:
 
   static qint64 Insert(const TnoxGlobals& session, const QString& name)
   {
-    return Value(session, QStringLiteral("INSERT INTO CTTest (Name) VALUES (?) RETURNING CTTestChangeUID"),
-                 {name});
+    return Value(session, QStringLiteral("INSERT INTO CTTest (Name) VALUES (?) RETURNING CTTestChangeUID"), {name});
   }
 };
 
@@ -126,8 +125,7 @@ TEST_F(TChangeTracking, LateCommitOfAnEarlierNumberIsNotCoveredByTheReport)
   const qint64 afterCommit = Reported(Session());
   EXPECT_EQ(afterCommit, early);
   // a partial load from the number remembered while the transaction was open finds both rows
-  EXPECT_EQ(Value(Session(), QStringLiteral("SELECT count(*) FROM CTTest WHERE CTTestChangeUID > ?"), {whileOpen}),
-            2);
+  EXPECT_EQ(Value(Session(), QStringLiteral("SELECT count(*) FROM CTTest WHERE CTTestChangeUID > ?"), {whileOpen}), 2);
 }
 
 TEST_F(TChangeTracking, RolledBackWriterReleasesTheReport)

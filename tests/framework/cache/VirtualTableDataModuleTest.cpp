@@ -49,16 +49,26 @@ TEST_F(TVirtualTableDataModule, CreatesTheCopiesInTheSessionAndRegistersThemByTa
 {
   const TnoxGlobals& s = Session();
   const std::vector<std::pair<TnoxVirtualTable*, const char*>> fields = {
-      {s.VTAdresse, "VirtualAdresse"},       {s.VTBearbeiter, "VirtualBearbeiter"},
-      {s.VTBetreiber, "VirtualBetreiber"},   {s.VTBezirk, "VirtualBezirk"},
-      {s.VTFassung, "VirtualFassung"},       {s.VTFassungTyp, "VirtualFassungTyp"},
-      {s.VTFilm, "VirtualFilm"},             {s.VTFilmlager, "VirtualFilmlager"},
-      {s.VTFoerderkopie, "VirtualFoerderkopie"}, {s.VTHaus, "VirtualHaus"},
-      {s.VTKontakt, "VirtualKontakt"},       {s.VTKonzern, "VirtualKonzern"},
-      {s.VTOrt, "VirtualOrt"},               {s.VTTheater, "VirtualTheater"},
-      {s.VTVerleih, "VirtualVerleih"},       {s.VTVerleihland, "VirtualVerleihland"},
-      {s.VTVerrechnungart, "VirtualVerrechnungart"}, {s.VTVorstellungsart, "VirtualVorstellungsart"},
-      {s.VTVPFBookingScheme, "VirtualVPFBookingScheme"}, {s.VTVPFFirma, "VirtualVPFFirma"},
+      {s.VTAdresse, "VirtualAdresse"},
+      {s.VTBearbeiter, "VirtualBearbeiter"},
+      {s.VTBetreiber, "VirtualBetreiber"},
+      {s.VTBezirk, "VirtualBezirk"},
+      {s.VTFassung, "VirtualFassung"},
+      {s.VTFassungTyp, "VirtualFassungTyp"},
+      {s.VTFilm, "VirtualFilm"},
+      {s.VTFilmlager, "VirtualFilmlager"},
+      {s.VTFoerderkopie, "VirtualFoerderkopie"},
+      {s.VTHaus, "VirtualHaus"},
+      {s.VTKontakt, "VirtualKontakt"},
+      {s.VTKonzern, "VirtualKonzern"},
+      {s.VTOrt, "VirtualOrt"},
+      {s.VTTheater, "VirtualTheater"},
+      {s.VTVerleih, "VirtualVerleih"},
+      {s.VTVerleihland, "VirtualVerleihland"},
+      {s.VTVerrechnungart, "VirtualVerrechnungart"},
+      {s.VTVorstellungsart, "VirtualVorstellungsart"},
+      {s.VTVPFBookingScheme, "VirtualVPFBookingScheme"},
+      {s.VTVPFFirma, "VirtualVPFFirma"},
   };
   for (const auto& [copy, name] : fields) {
     ASSERT_NE(copy, nullptr) << name;
@@ -83,7 +93,8 @@ TEST_F(TVirtualTableDataModule, PreloadLoadsEveryFollowedCopyAndEveryCopyLoadsIt
   Session().Run(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, IsFirma, IsVerleih) VALUES "
                                "('Zweite Firma', 'Zweite', 1, 1), ('Fremder Verleih', 'Fremd', 0, 1)"));
   fData->RunStartupPreload(true);
-  EXPECT_EQ(LogCount(QStringLiteral("Fehler")), 0) << fData->Container()->LogList().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(LogCount(QStringLiteral("Fehler")), 0)
+      << fData->Container()->LogList().join(QLatin1Char('\n')).toStdString();
   for (const auto& copy : fData->VTList())
     EXPECT_EQ(copy->Loaded(), !copy->TableName().isEmpty()) << copy->objectName().toStdString();
   QSqlQuery firmen = Session().Run(QStringLiteral("SELECT COUNT(*) FROM Verleih WHERE IsFirma = 1"));
@@ -145,7 +156,8 @@ TEST_F(TVirtualTableDataModule, LogWindowShowsSetsSavesAndClearsTheLog)
   auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo"));
   ASSERT_TRUE(edit && memo);
   EXPECT_EQ(edit->text(), QStringLiteral("3"));
-  EXPECT_TRUE(memo->toPlainText().contains(QStringLiteral("Sync Tabelle VirtualAdresse, angefordert von: MainForm Preload")));
+  EXPECT_TRUE(
+      memo->toPlainText().contains(QStringLiteral("Sync Tabelle VirtualAdresse, angefordert von: MainForm Preload")));
 
   struct TCase
   {
@@ -156,8 +168,8 @@ TEST_F(TVirtualTableDataModule, LogWindowShowsSetsSavesAndClearsTheLog)
     edit->setText(QString::fromUtf8(c.Text));
     form.findChild<QPushButton*>(QStringLiteral("VerbosityButton"))->click();
     EXPECT_EQ(fData->Container()->LogVerbosity(), c.Level) << c.Text;
-    EXPECT_TRUE(fData->Container()->LogList().last().endsWith(
-        QStringLiteral("Logverbosity auf ") + QString::number(c.Level) + QStringLiteral(" gesetzt")));
+    EXPECT_TRUE(fData->Container()->LogList().last().endsWith(QStringLiteral("Logverbosity auf ")
+                                                              + QString::number(c.Level) + QStringLiteral(" gesetzt")));
   }
 
   EXPECT_EQ(TVirtualTableLogForm::ProposedFileName(QDateTime(QDate(2024, 1, 31), QTime(14, 5, 9))),
@@ -167,7 +179,8 @@ TEST_F(TVirtualTableDataModule, LogWindowShowsSetsSavesAndClearsTheLog)
   form.SaveLog(file);
   QFile saved(file);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-  EXPECT_EQ(QString::fromUtf8(saved.readAll()), fData->Container()->LogList().join(QLatin1Char('\n')) + QLatin1Char('\n'));
+  EXPECT_EQ(QString::fromUtf8(saved.readAll()),
+            fData->Container()->LogList().join(QLatin1Char('\n')) + QLatin1Char('\n'));
   EXPECT_THROW(form.SaveLog(dir.filePath(QStringLiteral("fehlt/log.log"))), ENoxError);
 
   form.findChild<QPushButton*>(QStringLiteral("LoeschenButton"))->click();

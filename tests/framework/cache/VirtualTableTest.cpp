@@ -1,10 +1,10 @@
 // The master-data copies against a real server: loads, the sync period, partial reloads of every
 // column type, deletions, failures that must be retried, and a second workstation changing the data.
 
-#include "framework/util/noxTypes.h"
 #include "framework/cache/noxVirtualCollation.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/util/noxTypes.h"
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>
@@ -36,8 +36,9 @@ protected:
     Session().Run(QStringLiteral("INSERT INTO VTZweit (Name) VALUES ('eins')"));
     fContainer = std::make_unique<TnoxVirtualTableContainer>();
     fProbe = MakeCopy(QStringLiteral("VirtualVTProbe"), kProbeSql, QStringLiteral("VTProbe"));
-    fZweit = MakeCopy(QStringLiteral("VirtualVTZweit"),
-                      QStringLiteral("SELECT VTZweitID ID, * FROM VTZweit ORDER BY VTZweitID"), QStringLiteral("VTZweit"));
+    fZweit =
+        MakeCopy(QStringLiteral("VirtualVTZweit"),
+                 QStringLiteral("SELECT VTZweitID ID, * FROM VTZweit ORDER BY VTZweitID"), QStringLiteral("VTZweit"));
     fOther = NewSession();
   }
 
@@ -156,7 +157,8 @@ TEST_F(TVirtualTable, ChangesOfEveryColumnTypeArriveThroughAPartialLoad)
   for (const auto& c : cases)
     EXPECT_EQ(Value(QString::fromUtf8(c.Sql)), c.Expected) << c.Sql;
   // readers convert the texts of dates back
-  QSqlQuery query = fContainer->RunVirtual(QStringLiteral("SELECT Zeit, Datum FROM VirtualVTProbe WHERE Name = 'Berta'"));
+  QSqlQuery query =
+      fContainer->RunVirtual(QStringLiteral("SELECT Zeit, Datum FROM VirtualVTProbe WHERE Name = 'Berta'"));
   ASSERT_TRUE(query.next());
   EXPECT_EQ(query.value(0).toDateTime(), QDateTime(QDate(2024, 1, 31), QTime(14, 5, 9, 123)));
   EXPECT_EQ(query.value(1).toDate(), QDate(2024, 1, 31));
@@ -221,8 +223,8 @@ TEST_F(TVirtualTable, ChangeRowWithoutCopyIsLoggedAndTheRestStillRefreshes)
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM VirtualVTZweit")), QStringLiteral("2"));
 
   // copies made and removed between two syncs are found, and no longer found, by the next one
-  auto aaa = MakeCopy(QStringLiteral("VirtualVTäaa"), QStringLiteral("SELECT VTäaaID ID, * FROM VTäaa ORDER BY VTäaaID"),
-                      QStringLiteral("VTäaa"));
+  auto aaa = MakeCopy(QStringLiteral("VirtualVTäaa"),
+                      QStringLiteral("SELECT VTäaaID ID, * FROM VTäaa ORDER BY VTäaaID"), QStringLiteral("VTäaa"));
   fZweit.reset();
   fContainer->LogList().clear();
   Force(fProbe.get());
@@ -333,9 +335,8 @@ TEST_F(TVirtualTable, LogKeepsDayHeaderAndHonoursVerbosity)
   for (const QString& line : fContainer->LogList())
     texts.append(line.mid(14));
   EXPECT_EQ(texts, QStringList({QString(), QStringLiteral("Sync Tabelle VirtualVTProbe, angefordert von: Test"),
-                                QStringLiteral("  --------------------------------------------"),
-                                texts.value(3), QString(),
-                                QStringLiteral("Sync Tabelle VirtualVTProbe, angefordert von: Leser")}));
+                                QStringLiteral("  --------------------------------------------"), texts.value(3),
+                                QString(), QStringLiteral("Sync Tabelle VirtualVTProbe, angefordert von: Leser")}));
   EXPECT_TRUE(texts.value(3).startsWith(QStringLiteral("  Dauer ChangeProc und alle TableLoads: ")));
 }
 

@@ -5,7 +5,6 @@
 // tile is wide enough for its lines and lies inside the popup window). The pictures are kept in a
 // temporary folder, named in the failure message, when a check fails.
 
-#include "framework/db/noxFunctions.h"
 #include "framework/controls/TPopupMenuForm.h"
 #include "framework/controls/TnoxCheckBox.h"
 #include "framework/controls/TnoxComboBox.h"
@@ -20,6 +19,7 @@
 #include "framework/controls/TnoxPopupMenuItem.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/controls/TnoxSearchList.h"
+#include "framework/db/noxFunctions.h"
 #include "support/ScreenCheck.h"
 #include "support/TestDatabase.h"
 
@@ -68,12 +68,14 @@ TEST_F(TControlsScreenshot, EveryControlIsShownWholeInOneWindow)
 {
   fWindow.setWindowTitle(QStringLiteral("Steuerelemente"));
   ExecSQLCommand(QStringLiteral("CREATE TABLE Liste (ID integer, Bezeichnung citext)"));
-  ExecSQLCommand(QStringLiteral("INSERT INTO Liste VALUES (1, 'Apollo ¦ Berlin ¦ Hauptstr. 1'), "
-                                "(2, 'Kino am Zoo ¦ Berlin ¦ Hardenbergstr. 29'), (3, 'Zoo-Palast ¦ Hamburg ¦ Weg 3')"));
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Liste VALUES (1, 'Apollo ¦ Berlin ¦ Hauptstr. 1'), "
+                     "(2, 'Kino am Zoo ¦ Berlin ¦ Hardenbergstr. 29'), (3, 'Zoo-Palast ¦ Hamburg ¦ Weg 3')"));
 
   auto* combo = Row(QStringLiteral("Verleih:"), new TnoxComboBox);
   combo->SetShowNoSelection(true);
-  combo->SetListSQL(QStringLiteral("SELECT ID, split_part(Bezeichnung, ' ¦ ', 1) AS Bezeichnung FROM Liste ORDER BY ID"));
+  combo->SetListSQL(
+      QStringLiteral("SELECT ID, split_part(Bezeichnung, ' ¦ ', 1) AS Bezeichnung FROM Liste ORDER BY ID"));
   combo->FillList();
   combo->SetItemKey(2);
   auto* mandatory = Row(QStringLiteral("Pflichtfeld:"), new TnoxComboBox);
@@ -145,9 +147,9 @@ TEST_F(TControlsScreenshot, EveryControlIsShownWholeInOneWindow)
   memo->setMaximumHeight(44);
   auto* html = Row(QStringLiteral("Hinweis:"), new QLabel);
   html->setTextFormat(Qt::RichText);
-  html->setText(TnoxMiniHtml::ToRichText(
-      QStringLiteral("<FONT face=\"Segoe UI\" size=\"10\"><B>Achtung!</B><BR>Mahnungen vor "
-                     "<FONT color=\"clRed\">2025</FONT> werden gelöscht.</FONT>")));
+  html->setText(
+      TnoxMiniHtml::ToRichText(QStringLiteral("<FONT face=\"Segoe UI\" size=\"10\"><B>Achtung!</B><BR>Mahnungen vor "
+                                              "<FONT color=\"clRed\">2025</FONT> werden gelöscht.</FONT>")));
 
   fWindow.resize(460, 760);
   fWindow.show();
@@ -176,8 +178,11 @@ TEST_F(TControlsScreenshot, EveryControlIsShownWholeInOneWindow)
 
 TEST_F(TControlsScreenshot, PopupTilesHoldTheirLinesForEveryCallingWindow)
 {
-  const char* callers[] = {"EinsatzForm", "FilmForm", "OrtForm", "KonzernForm", "BoxofficeForm", "StammdatenDisplayForm",
-                           "FibuForm", "ZahlungseingangDisplayForm", "RADOForm"};
+  const char* callers[] = {"EinsatzForm",   "FilmForm",
+                           "OrtForm",       "KonzernForm",
+                           "BoxofficeForm", "StammdatenDisplayForm",
+                           "FibuForm",      "ZahlungseingangDisplayForm",
+                           "RADOForm"};
   TPopupMenuForm popup;
   QWidget caller;
   popup.SetCallingForm(&caller);
@@ -185,13 +190,15 @@ TEST_F(TControlsScreenshot, PopupTilesHoldTheirLinesForEveryCallingWindow)
     SCOPED_TRACE(name);
     caller.setObjectName(QString::fromLatin1(name));
     popup.show();
-    const QImage picture = fPictures.Take(popup, QStringLiteral("controls-popup-%1.png").arg(QString::fromLatin1(name)));
+    const QImage picture =
+        fPictures.Take(popup, QStringLiteral("controls-popup-%1.png").arg(QString::fromLatin1(name)));
     const TnoxPopupMenuGroup* group = popup.PopupMenuGroup();
     ExpectSeen(group, picture);
     ExpectTextFits(group, group->Caption(), 2);
     int tiles = 0;
-    for (const TnoxPopupMenuGroup::TPosition position : {TnoxPopupMenuGroup::TopLeft, TnoxPopupMenuGroup::TopRight,
-                                                           TnoxPopupMenuGroup::BottomLeft, TnoxPopupMenuGroup::BottomRight}) {
+    for (const TnoxPopupMenuGroup::TPosition position :
+         {TnoxPopupMenuGroup::TopLeft, TnoxPopupMenuGroup::TopRight, TnoxPopupMenuGroup::BottomLeft,
+          TnoxPopupMenuGroup::BottomRight}) {
       const TnoxPopupMenu* tile = group->Menu(position);
       if (!tile)
         continue;

@@ -23,8 +23,7 @@ TEST(TnoxBasisInfoFormText, ServerVersionNamesTheSupportState)
 }
 
 class TnoxBasisInfoFormTest : public TDatabaseTest
-{
-};
+{};
 
 TEST_F(TnoxBasisInfoFormTest, ShowsServerAndDatabaseVersion)
 {

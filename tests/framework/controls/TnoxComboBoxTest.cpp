@@ -2,13 +2,13 @@
 // no-selection entry, keys, validation with colours, completion on leaving, and F3/F4.
 
 #include "framework/controls/TnoxComboBox.h"
-#include "framework/controls/TnoxControlLook.h"
-#include "framework/util/noxTypes.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/controls/ControlTestWindow.h"
+#include "framework/controls/TnoxControlLook.h"
+#include "framework/util/noxTypes.h"
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
-#include "framework/controls/ControlTestWindow.h"
 
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QLineEdit>
@@ -42,8 +42,8 @@ TEST_F(TnoxComboBoxTest, EqualNeighboursAreNumberedOthersNot)
   Fill({QStringLiteral("Kino"), QStringLiteral("kino"), QStringLiteral("KINO"), QStringLiteral("Apollo"),
         QStringLiteral("Kino"), QStringLiteral("Apollo"), QStringLiteral(""), QStringLiteral("Rex"),
         QStringLiteral("Rex")});
-  EXPECT_EQ(Texts(), (QStringList{"Kino(1)", "kino(2)", "KINO(3)", "Apollo", "Kino", "Apollo", "", "Rex(1)",
-                                  "Rex(2)"}));
+  EXPECT_EQ(Texts(),
+            (QStringList{"Kino(1)", "kino(2)", "KINO(3)", "Apollo", "Kino", "Apollo", "", "Rex(1)", "Rex(2)"}));
   EXPECT_EQ(fBox->currentIndex(), -1);
   EXPECT_EQ(fBox->ItemKey(), -1);
 }
@@ -75,8 +75,7 @@ struct TKeyZeroCase
 };
 
 class TnoxComboBoxKeyZeroTest : public TnoxComboBoxTest, public ::testing::WithParamInterface<TKeyZeroCase>
-{
-};
+{};
 
 TEST_P(TnoxComboBoxKeyZeroTest, KeyZeroRowStandsAtTheTopOrIsDropped)
 {
@@ -86,11 +85,10 @@ TEST_P(TnoxComboBoxKeyZeroTest, KeyZeroRowStandsAtTheTopOrIsDropped)
   EXPECT_EQ(Texts(), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Placement, TnoxComboBoxKeyZeroTest,
-    ::testing::Values(TKeyZeroCase{true, true, {"<keine Auswahl>", "(ohne)", "Apollo", "Rex"}},
-                      TKeyZeroCase{false, true, {"(ohne)", "Apollo", "Rex"}},
-                      TKeyZeroCase{true, false, {"Apollo", "Rex"}}));
+INSTANTIATE_TEST_SUITE_P(Placement, TnoxComboBoxKeyZeroTest,
+                         ::testing::Values(TKeyZeroCase{true, true, {"<keine Auswahl>", "(ohne)", "Apollo", "Rex"}},
+                                           TKeyZeroCase{false, true, {"(ohne)", "Apollo", "Rex"}},
+                                           TKeyZeroCase{true, false, {"Apollo", "Rex"}}));
 
 TEST_F(TnoxComboBoxTest, ItemKeySelectsByKeyAndMissingKeyGivesMinusOne)
 {
@@ -158,8 +156,7 @@ struct TCompletionCase
 };
 
 class TnoxComboBoxCompletionTest : public TnoxComboBoxTest, public ::testing::WithParamInterface<TCompletionCase>
-{
-};
+{};
 
 TEST_P(TnoxComboBoxCompletionTest, LeavingCompletesTypedText)
 {

@@ -2,12 +2,12 @@
 // colours, default value, leaving with a changed text, read-only colour; radio group values and
 // the scroll box's reports.
 
-#include "framework/controls/TnoxControlLook.h"
 #include "framework/controls/TnoxEdit.h"
+#include "framework/controls/ControlTestWindow.h"
+#include "framework/controls/TnoxControlLook.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/controls/TnoxScrollBox.h"
 #include "framework/util/noxTypes.h"
-#include "framework/controls/ControlTestWindow.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -32,8 +32,7 @@ struct TTypingCase
 };
 
 class TnoxEditTypingTest : public TnoxEditTest, public ::testing::WithParamInterface<TTypingCase>
-{
-};
+{};
 
 TEST_P(TnoxEditTypingTest, KeyFilterKeepsNumbersReadable)
 {
@@ -45,21 +44,20 @@ TEST_P(TnoxEditTypingTest, KeyFilterKeepsNumbersReadable)
   EXPECT_EQ(fEdit->text(), QString::fromUtf8(c.Expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TnoxEditTypingTest,
-    ::testing::Values(TTypingCase{noxInteger, "", 0, "12.", "12."},        // "." always passes
-                      TTypingCase{noxInteger, "", 0, "a", ""},             //
-                      TTypingCase{noxInteger, "", 0, "-", ""},             // "-" alone is no integer
-                      TTypingCase{noxInteger, "5", 0, "-", "-5"},          // but in front of a digit
-                      TTypingCase{noxInteger, "12", 2, "x3", "123"},       //
-                      TTypingCase{noxFloat, "", 0, "-", "-"},              // "-" and "." always
-                      TTypingCase{noxFloat, "", 0, "1.2.3", "1.."},         // "1.2" reads as no number
-                      TTypingCase{noxFloat, "", 0, "12,5", "12,5"},        // decimal comma
-                      TTypingCase{noxCurrency, "", 0, "1a0", "10"},        //
-                      TTypingCase{noxPercent, "", 0, "x", ""},             //
-                      TTypingCase{noxDiscount, "", 0, "7,", "7,"},         //
-                      TTypingCase{noxNone, "", 0, "Kino 1", "Kino 1"},     // plain text is free
-                      TTypingCase{noxDate, "", 0, "24.12.2025", "24.12.2025"}));
+INSTANTIATE_TEST_SUITE_P(Table, TnoxEditTypingTest,
+                         ::testing::Values(TTypingCase{noxInteger, "", 0, "12.", "12."},    // "." always passes
+                                           TTypingCase{noxInteger, "", 0, "a", ""},         //
+                                           TTypingCase{noxInteger, "", 0, "-", ""},         // "-" alone is no integer
+                                           TTypingCase{noxInteger, "5", 0, "-", "-5"},      // but in front of a digit
+                                           TTypingCase{noxInteger, "12", 2, "x3", "123"},   //
+                                           TTypingCase{noxFloat, "", 0, "-", "-"},          // "-" and "." always
+                                           TTypingCase{noxFloat, "", 0, "1.2.3", "1.."},    // "1.2" reads as no number
+                                           TTypingCase{noxFloat, "", 0, "12,5", "12,5"},    // decimal comma
+                                           TTypingCase{noxCurrency, "", 0, "1a0", "10"},    //
+                                           TTypingCase{noxPercent, "", 0, "x", ""},         //
+                                           TTypingCase{noxDiscount, "", 0, "7,", "7,"},     //
+                                           TTypingCase{noxNone, "", 0, "Kino 1", "Kino 1"}, // plain text is free
+                                           TTypingCase{noxDate, "", 0, "24.12.2025", "24.12.2025"}));
 
 TEST_F(TnoxEditTest, TypingReplacesTheSelection)
 {
@@ -82,8 +80,7 @@ struct TPasteCase
 };
 
 class TnoxEditPasteTest : public TnoxEditTest, public ::testing::WithParamInterface<TPasteCase>
-{
-};
+{};
 
 TEST_P(TnoxEditPasteTest, PasteIsAcceptedOnlyWhenTheResultReads)
 {
@@ -98,14 +95,12 @@ TEST_P(TnoxEditPasteTest, PasteIsAcceptedOnlyWhenTheResultReads)
   EXPECT_FALSE(fEdit->hasSelectedText());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TnoxEditPasteTest,
-                         ::testing::Values(TPasteCase{noxInteger, "12", "34", "1234", 4},
-                                           TPasteCase{noxInteger, "12", "12a", "12", 2},
-                                           TPasteCase{noxFloat, "1", "2,5", "12,5", 4},
-                                           TPasteCase{noxCurrency, "", "abc", "", 0},
-                                           TPasteCase{noxDate, "", "24.12.2025", "", 0},
-                                           TPasteCase{noxEncrypted, "ab", "cd", "ab", 2},
-                                           TPasteCase{noxNone, "ab", "cd", "abcd", 4}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, TnoxEditPasteTest,
+    ::testing::Values(TPasteCase{noxInteger, "12", "34", "1234", 4}, TPasteCase{noxInteger, "12", "12a", "12", 2},
+                      TPasteCase{noxFloat, "1", "2,5", "12,5", 4}, TPasteCase{noxCurrency, "", "abc", "", 0},
+                      TPasteCase{noxDate, "", "24.12.2025", "", 0}, TPasteCase{noxEncrypted, "ab", "cd", "ab", 2},
+                      TPasteCase{noxNone, "ab", "cd", "abcd", 4}));
 
 TEST_F(TnoxEditTest, PasteIntoTheMiddlePlacesTheCaretBehindThePastedPart)
 {
@@ -140,8 +135,7 @@ struct TValidationCase
 };
 
 class TnoxEditValidationTest : public TnoxEditTest, public ::testing::WithParamInterface<TValidationCase>
-{
-};
+{};
 
 TEST_P(TnoxEditValidationTest, ValidatesByKindAndMarksInColour)
 {
@@ -166,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TValidationCase{noxDate, false, "31.02.2020", false, "31.02.2020 ist kein gültiges Datum"},
                       TValidationCase{noxDate, false, "29.02.2020", true, ""},
                       TValidationCase{noxInteger, false, "12.", false, "12. ist keine gültige Ganzzahl"},
-                      TValidationCase{noxInteger, false, "99999999999", false, "99999999999 ist keine gültige Ganzzahl"},
+                      TValidationCase{noxInteger, false, "99999999999", false,
+                                      "99999999999 ist keine gültige Ganzzahl"},
                       TValidationCase{noxInteger, false, "-42", true, ""},
                       TValidationCase{noxInteger, false, "", true, ""}));
 

@@ -1,10 +1,10 @@
 // The value labels (formatting by kind and mask, negative colour per label class, dates, links),
 // the option labels as painted, and the mini-HTML converter with a label showing its result.
 
+#include "framework/controls/TnoxLabel.h"
 #include "framework/controls/TnoxDBLabel.h"
 #include "framework/controls/TnoxDBOptionLabel.h"
 #include "framework/controls/TnoxDBText.h"
-#include "framework/controls/TnoxLabel.h"
 #include "framework/controls/TnoxMiniHtml.h"
 #include "framework/controls/TnoxOptionLabel.h"
 #include "framework/controls/TnoxValueText.h"
@@ -21,7 +21,6 @@
 
 namespace {
 
-
 struct TFormatCase
 {
   noxDataType Type;
@@ -33,8 +32,7 @@ struct TFormatCase
 };
 
 class TnoxLabelFormatTest : public ::testing::TestWithParam<TFormatCase>
-{
-};
+{};
 
 TEST_P(TnoxLabelFormatTest, BothLabelsWriteTheValueByKind)
 {
@@ -58,24 +56,25 @@ TEST_P(TnoxLabelFormatTest, BothLabelsWriteTheValueByKind)
   EXPECT_EQ(dbLabel.PaintColor(), c.NegativeOnDBLabel ? negative : QColor(Qt::black));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TnoxLabelFormatTest,
-    ::testing::Values(
-        TFormatCase{noxPercent, "", 0.125, "12,50 %", false, false},
-        TFormatCase{noxDiscount, "", 0.125, "87,50 %", false, false},
-        TFormatCase{noxCurrency, "", -1234.5, "-1.234,50", false, true},
-        TFormatCase{noxCurrency, "", 1234567.891, "1.234.567,89", false, false},
-        TFormatCase{noxFloat, "#,##0.00", -0.5, "-0,50", true, true},
-        TFormatCase{noxFloat, "0", 2.5, "3", false, false},
-        TFormatCase{noxFloat, "", 1.25, "1,25", false, false},
-        TFormatCase{noxInteger, "#,##0", -12345, "-12.345", true, true},
-        TFormatCase{noxInteger, "", 42, "42", false, false},
-        TFormatCase{noxNone, "", QStringLiteral("Apollo"), "Apollo", false, false},
-        TFormatCase{noxDate, "", QDateTime(QDate(2025, 12, 24), QTime(18, 30)), "24.12.2025", false, false},
-        TFormatCase{noxDateTime, "", QDateTime(QDate(2025, 12, 24), QTime(18, 30)), "24.12.2025 18:30:00", false, false},
-        TFormatCase{noxDateTime, "dd.mm.yy hh:nn", QDateTime(QDate(2025, 12, 24), QTime(18, 30)), "24.12.25 18:30",
-                    false, false},
-        TFormatCase{noxCurrency, "", QVariant(), "", false, false}));
+INSTANTIATE_TEST_SUITE_P(Table, TnoxLabelFormatTest,
+                         ::testing::Values(TFormatCase{noxPercent, "", 0.125, "12,50 %", false, false},
+                                           TFormatCase{noxDiscount, "", 0.125, "87,50 %", false, false},
+                                           TFormatCase{noxCurrency, "", -1234.5, "-1.234,50", false, true},
+                                           TFormatCase{noxCurrency, "", 1234567.891, "1.234.567,89", false, false},
+                                           TFormatCase{noxFloat, "#,##0.00", -0.5, "-0,50", true, true},
+                                           TFormatCase{noxFloat, "0", 2.5, "3", false, false},
+                                           TFormatCase{noxFloat, "", 1.25, "1,25", false, false},
+                                           TFormatCase{noxInteger, "#,##0", -12345, "-12.345", true, true},
+                                           TFormatCase{noxInteger, "", 42, "42", false, false},
+                                           TFormatCase{noxNone, "", QStringLiteral("Apollo"), "Apollo", false, false},
+                                           TFormatCase{noxDate, "", QDateTime(QDate(2025, 12, 24), QTime(18, 30)),
+                                                       "24.12.2025", false, false},
+                                           TFormatCase{noxDateTime, "", QDateTime(QDate(2025, 12, 24), QTime(18, 30)),
+                                                       "24.12.2025 18:30:00", false, false},
+                                           TFormatCase{noxDateTime, "dd.mm.yy hh:nn",
+                                                       QDateTime(QDate(2025, 12, 24), QTime(18, 30)), "24.12.25 18:30",
+                                                       false, false},
+                                           TFormatCase{noxCurrency, "", QVariant(), "", false, false}));
 
 // Halves that binary floating point holds a little below (1.005 is 1.00499...) or exactly: a label
 // shows the amount the rounding routine stores, half away from zero, and its text reads back as
@@ -87,9 +86,10 @@ TEST(TnoxValueText, HalvesShowAsTheyAreStored)
     double Value;
     const char* Text;
   } cases[] = {
-      {1.005, "1,01"},   {0.285, "0,29"},  {2.675, "2,68"},  {-1.005, "-1,01"},           {1.115, "1,12"},
-      {0.125, "0,13"},   {0.015, "0,02"},  {-0.005, "-0,01"}, {1234567.885, "1.234.567,89"}, {10.075, "10,08"},
-      {1.0049, "1,00"},  {-2.675, "-2,68"},
+      {1.005, "1,01"},   {0.285, "0,29"},   {2.675, "2,68"},
+      {-1.005, "-1,01"}, {1.115, "1,12"},   {0.125, "0,13"},
+      {0.015, "0,02"},   {-0.005, "-0,01"}, {1234567.885, "1.234.567,89"},
+      {10.075, "10,08"}, {1.0049, "1,00"},  {-2.675, "-2,68"},
   };
   for (const auto& c : cases) {
     const double stored = RoundDecimals(2, c.Value);
@@ -211,8 +211,7 @@ struct THtmlCase
 };
 
 class TnoxMiniHtmlTest : public ::testing::TestWithParam<THtmlCase>
-{
-};
+{};
 
 TEST_P(TnoxMiniHtmlTest, ConvertsToQtRichText)
 {
@@ -221,16 +220,15 @@ TEST_P(TnoxMiniHtmlTest, ConvertsToQtRichText)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TnoxMiniHtmlTest,
-    ::testing::Values(
-        THtmlCase{"<B>fett</B> und <i>kursiv</I><BR>Zeile", "<b>fett</b> und <i>kursiv</i><br>Zeile"},
-        THtmlCase{"<FONT face=\"Verdana\" color=\"clRed\" size=\"10\">rot</FONT>",
-                  "<span style=\"font-family:'Verdana';color:#ff0000;font-size:10pt\">rot</span>"},
-        THtmlCase{"<font color=#00FF00>grün</font></font>", "<span style=\"color:#00ff00\">grün</span>"},
-        THtmlCase{"<P align=\"right\">1.234</P>", "<p align=\"right\">1.234</p>"},
-        THtmlCase{"<A href=\"https://kino.de\">Kino</A>", "<a href=\"https://kino.de\">Kino</a>"},
-        THtmlCase{"ab<IND x=\"30\">c", "ab&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;c"},
-        THtmlCase{"<SHAD>x</SHAD> <#Feld> &amp;", "x &lt;#Feld> &amp;"},
-        THtmlCase{"<UL indent=\"20\"><LI>eins</LI></UL>", "<ul><li>eins</li></ul>"}));
+    ::testing::Values(THtmlCase{"<B>fett</B> und <i>kursiv</I><BR>Zeile", "<b>fett</b> und <i>kursiv</i><br>Zeile"},
+                      THtmlCase{"<FONT face=\"Verdana\" color=\"clRed\" size=\"10\">rot</FONT>",
+                                "<span style=\"font-family:'Verdana';color:#ff0000;font-size:10pt\">rot</span>"},
+                      THtmlCase{"<font color=#00FF00>grün</font></font>", "<span style=\"color:#00ff00\">grün</span>"},
+                      THtmlCase{"<P align=\"right\">1.234</P>", "<p align=\"right\">1.234</p>"},
+                      THtmlCase{"<A href=\"https://kino.de\">Kino</A>", "<a href=\"https://kino.de\">Kino</a>"},
+                      THtmlCase{"ab<IND x=\"30\">c", "ab&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;c"},
+                      THtmlCase{"<SHAD>x</SHAD> <#Feld> &amp;", "x &lt;#Feld> &amp;"},
+                      THtmlCase{"<UL indent=\"20\"><LI>eins</LI></UL>", "<ul><li>eins</li></ul>"}));
 
 TEST(TnoxMiniHtml, ALabelShowsTheConvertedText)
 {

@@ -2,8 +2,8 @@
 // actions, tile positions and the group's width and window shape, the popup's captions per
 // calling window and its closing when it loses the focus.
 
-#include "framework/controls/TPopupMenuForm.h"
 #include "framework/controls/TnoxPopupMenu.h"
+#include "framework/controls/TPopupMenuForm.h"
 #include "framework/controls/TnoxPopupMenuGroup.h"
 #include "framework/controls/TnoxPopupMenuItem.h"
 #include "support/TestDatabase.h"
@@ -23,7 +23,10 @@ class TPopupSettings : public ::testing::Test
 {
 protected:
   void TearDown() override { QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol")).remove(kOffsetKey); }
-  void Store(const QVariant& value) { QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol")).setValue(kOffsetKey, value); }
+  void Store(const QVariant& value)
+  {
+    QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol")).setValue(kOffsetKey, value);
+  }
 };
 
 TEST_F(TPopupSettings, OffsetComesFromTheSettingsWithNegativeValuesEncoded)

@@ -2,10 +2,10 @@
 // search with the separator and the anchor, hits and their navigation, OK and cancel, the
 // related record's dialog through F3/F4, validation.
 
-#include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxSearchList.h"
-#include "support/TestDatabase.h"
 #include "framework/controls/ControlTestWindow.h"
+#include "framework/controls/TnoxEdit.h"
+#include "support/TestDatabase.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListView>
@@ -13,11 +13,13 @@
 
 namespace {
 
-const QStringList kRows = {
-    QStringLiteral("Apollo ¦ Berlin ¦ Hauptstr. 1"),           QStringLiteral("Kino am Zoo ¦ Berlin ¦ Hardenbergstr. 29"),
-    QStringLiteral("Zoo-Palast ¦ Hamburg ¦ Apostelweg 3"),     QStringLiteral("Capitol ¦ Apolda ¦ Markt 1"),
-    QStringLiteral("Lichtspiele Kino Berlin ¦ Potsdam ¦ Allee 2"), QStringLiteral("Kinoberlin ¦ Köln ¦ Ring 5"),
-    QStringLiteral("Ufa-Apollo ¦ Dresden ¦ Weg 1")};
+const QStringList kRows = {QStringLiteral("Apollo ¦ Berlin ¦ Hauptstr. 1"),
+                           QStringLiteral("Kino am Zoo ¦ Berlin ¦ Hardenbergstr. 29"),
+                           QStringLiteral("Zoo-Palast ¦ Hamburg ¦ Apostelweg 3"),
+                           QStringLiteral("Capitol ¦ Apolda ¦ Markt 1"),
+                           QStringLiteral("Lichtspiele Kino Berlin ¦ Potsdam ¦ Allee 2"),
+                           QStringLiteral("Kinoberlin ¦ Köln ¦ Ring 5"),
+                           QStringLiteral("Ufa-Apollo ¦ Dresden ¦ Weg 1")};
 
 class TnoxSearchListTest : public TDatabaseTest
 {
@@ -70,8 +72,7 @@ struct TSearchCase
 };
 
 class TnoxSearchListPatternTest : public TnoxSearchListTest, public ::testing::WithParamInterface<TSearchCase>
-{
-};
+{};
 
 TEST_P(TnoxSearchListPatternTest, EachFieldSearchesItsOwnColumn)
 {
@@ -81,16 +82,16 @@ TEST_P(TnoxSearchListPatternTest, EachFieldSearchesItsOwnColumn)
   EXPECT_EQ(Hits(), GetParam().Hits);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TnoxSearchListPatternTest,
-    ::testing::Values(TSearchCase{"apo", "", "", {1, 7}},             // anywhere in the name, any case
-                      TSearchCase{"^apo", "", "", {1}},               // anchored at the name's start
-                      TSearchCase{"kino berlin", "", "", {5, 6}},     // parts in order, in the name
-                      TSearchCase{"", "berlin", "", {1, 2}},          // the town only
-                      TSearchCase{"", "", "str", {1, 2}},             // the street only
-                      TSearchCase{"apo%", "", "", {1, 7}},            // a trailing "%" is harmless
-                      TSearchCase{"%", "%", "", {1, 2, 3, 4, 5, 6, 7}}, // "%" alone is an empty field
-                      TSearchCase{"", "", "", {1, 2, 3, 4, 5, 6, 7}}));
+INSTANTIATE_TEST_SUITE_P(Table, TnoxSearchListPatternTest,
+                         ::testing::Values(TSearchCase{"apo", "", "", {1, 7}},         // anywhere in the name, any case
+                                           TSearchCase{"^apo", "", "", {1}},           // anchored at the name's start
+                                           TSearchCase{"kino berlin", "", "", {5, 6}}, // parts in order, in the name
+                                           TSearchCase{"", "berlin", "", {1, 2}},      // the town only
+                                           TSearchCase{"", "", "str", {1, 2}},         // the street only
+                                           TSearchCase{"apo%", "", "", {1, 7}},        // a trailing "%" is harmless
+                                           TSearchCase{
+                                               "%", "%", "", {1, 2, 3, 4, 5, 6, 7}}, // "%" alone is an empty field
+                                           TSearchCase{"", "", "", {1, 2, 3, 4, 5, 6, 7}}));
 
 TEST_F(TnoxSearchListTest, NoHitsSelectNothingAndShowTheTotal)
 {

@@ -11,8 +11,7 @@
 namespace {
 
 class TnoxFunctionsSql : public TDatabaseTest
-{
-};
+{};
 
 struct TIntCase
 {
@@ -23,9 +22,9 @@ struct TIntCase
 TEST_F(TnoxFunctionsSql, ExecSQLConvertsAcceptedTypes)
 {
   const TIntCase cases[] = {
-      {"SELECT 2.9::float8", 2},          {"SELECT -2.9::float8", -2},   {"SELECT 2.9::numeric(18,2)", 2},
-      {"SELECT true", 1},                 {"SELECT false", 0},           {"SELECT 1 WHERE false", 0},
-      {"SELECT NULL::integer", 0},        {"SELECT 42::smallint", 42},   {"SELECT 3000000000::bigint - 2999999999", 1},
+      {"SELECT 2.9::float8", 2},   {"SELECT -2.9::float8", -2}, {"SELECT 2.9::numeric(18,2)", 2},
+      {"SELECT true", 1},          {"SELECT false", 0},         {"SELECT 1 WHERE false", 0},
+      {"SELECT NULL::integer", 0}, {"SELECT 42::smallint", 42}, {"SELECT 3000000000::bigint - 2999999999", 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ExecSQL(QString::fromLatin1(c.Sql)), c.Expected) << c.Sql;
@@ -40,10 +39,12 @@ TEST_F(TnoxFunctionsSql, OneValueQueriesRefuseOtherTypesWithTheirMessage)
     QString Message;
   };
   const TCase cases[] = {
-      {[] { ExecSQL(QStringLiteral("SELECT 'x'::varchar")); }, QStringLiteral("Fehler: ExecSQL, Feldtyp nicht erlaubt")},
+      {[] { ExecSQL(QStringLiteral("SELECT 'x'::varchar")); },
+       QStringLiteral("Fehler: ExecSQL, Feldtyp nicht erlaubt")},
       {[] { ExecSQLFloat(QStringLiteral("SELECT 'x'::varchar")); },
        QStringLiteral("Fehler: ExecSQLFloat, Feldtyp nicht erlaubt")},
-      {[] { ExecSQLDateTime(QStringLiteral("SELECT 1")); }, QStringLiteral("Fehler: ExecSQLDateTime, Feldtyp nicht erlaubt")},
+      {[] { ExecSQLDateTime(QStringLiteral("SELECT 1")); },
+       QStringLiteral("Fehler: ExecSQLDateTime, Feldtyp nicht erlaubt")},
       {[] { ExecSQLString(QStringLiteral("SELECT 1")); },
        QStringLiteral("Fehler: noxfunctions.ExecSQLString, Feldtyp nicht erlaubt")},
   };
@@ -93,8 +94,11 @@ TEST_F(TnoxFunctionsSql, TextRoundTripsThroughQuotingAndBinding)
 {
   ExecSQLCommand(QStringLiteral("CREATE TABLE Probe (Name text)"));
   const QString texts[] = {
-      QStringLiteral("O'Brien's \"Kino\""), QStringLiteral("C:\\Filme\\neu\\"), QStringLiteral("100% a_b"),
-      QStringLiteral("Ærøskøbing Ωμέγα 映画 Straße"), QStringLiteral("'); DROP TABLE Probe; --"),
+      QStringLiteral("O'Brien's \"Kino\""),
+      QStringLiteral("C:\\Filme\\neu\\"),
+      QStringLiteral("100% a_b"),
+      QStringLiteral("Ærøskøbing Ωμέγα 映画 Straße"),
+      QStringLiteral("'); DROP TABLE Probe; --"),
   };
   for (const QString& text : texts) {
     EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT ") + QuotedStr(text) + QStringLiteral("::varchar")), text);
@@ -137,12 +141,14 @@ TEST_F(TnoxFunctionsSql, ChangeHistoryListsDifferencesNewestFirst)
   FormatChangeHistory(sql, text);
   const QString line(60, QLatin1Char('-'));
   // field 0 (the key) is never compared; typ, benutzer and computer are left out
-  EXPECT_EQ(text, line + QStringLiteral("\nTimestamp: 03.01.2024 12:00:00 (cara/pc3) :\n"
-                                        "zeitstempel: 03.01.2024 12:00:00 (02.01.2024 11:30:00)\n"
-                                        "titel: NULL (Alt)\n\n")
-                      + line + QStringLiteral("\nTimestamp: 02.01.2024 11:30:00 (ben/pc2) :\n"
-                                              "zeitstempel: 02.01.2024 11:30:00 (01.01.2024 10:00:00)\n"
-                                              "preis: 6,25 (5,5)\n\n"));
+  EXPECT_EQ(text, line
+                      + QStringLiteral("\nTimestamp: 03.01.2024 12:00:00 (cara/pc3) :\n"
+                                       "zeitstempel: 03.01.2024 12:00:00 (02.01.2024 11:30:00)\n"
+                                       "titel: NULL (Alt)\n\n")
+                      + line
+                      + QStringLiteral("\nTimestamp: 02.01.2024 11:30:00 (ben/pc2) :\n"
+                                       "zeitstempel: 02.01.2024 11:30:00 (01.01.2024 10:00:00)\n"
+                                       "preis: 6,25 (5,5)\n\n"));
 }
 
 // ---- text surgery without a server ---------------------------------------------------------
@@ -168,7 +174,8 @@ TEST(SplitSQL, OuterClausesOnlyAtTopLevel)
       {"select a from t where x = 1 group by a order by a", "select a from t ", " WHERE x = 1 ", " GROUP BY a ",
        " ORDER BY a"},
       {"SELECT a\r\nFROM t\nWHERE x = 'a\nb'", "SELECT a FROM t ", " WHERE x = 'a\nb'", "", ""},
-      {"SELECT a FROM t WHERE n = ' where ' ORDER BY a", "SELECT a FROM t ", " WHERE n = ' where ' ", "", " ORDER BY a"},
+      {"SELECT a FROM t WHERE n = ' where ' ORDER BY a", "SELECT a FROM t ", " WHERE n = ' where ' ", "",
+       " ORDER BY a"},
       {"SELECT a, count(*) FROM t GROUP BY a HAVING count(*) > 1", "SELECT a, count(*) FROM t ", "",
        " GROUP BY a HAVING count(*) > 1", ""},
       {"SELECT a FROM t", "SELECT a FROM t", "", "", ""},
@@ -194,7 +201,8 @@ TEST(CombineWhere, JoinsConditions)
       {{"WHERE a = 1", "AND b = 2"}, " WHERE ( a = 1) AND b = 2"},
   };
   for (const auto& [input, expected] : cases)
-    EXPECT_EQ(CombineWhere(QString::fromUtf8(input.first), QString::fromUtf8(input.second)), QString::fromUtf8(expected))
+    EXPECT_EQ(CombineWhere(QString::fromUtf8(input.first), QString::fromUtf8(input.second)),
+              QString::fromUtf8(expected))
         << input.first << " | " << input.second;
 }
 

@@ -88,8 +88,7 @@ struct TCustomerCase
 };
 
 class TnoxGlobalsCustomer : public ::testing::TestWithParam<TCustomerCase>
-{
-};
+{};
 
 TEST_P(TnoxGlobalsCustomer, NumberSetsModeAndFlags)
 {
@@ -336,12 +335,15 @@ TEST_F(TnoxGlobalsTransaction, InterestValuesComeCheckedFromCompanyOne)
 
 TEST_F(TnoxGlobalsTransaction, RestrictedUserSeesOnlyPermittedDistributors)
 {
-  ExecSQLCommand(QStringLiteral("INSERT INTO Verleih (VerleihID, VName, VKurzname, IsVerleih) "
-                                "VALUES (8, 'Achtfilm Verleih', 'Achtfilm', 1), (42, 'Zweiundvierzig Verleih', 'Z42', 1)"));
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Verleih (VerleihID, VName, VKurzname, IsVerleih) "
+                     "VALUES (8, 'Achtfilm Verleih', 'Achtfilm', 1), (42, 'Zweiundvierzig Verleih', 'Z42', 1)"));
   for (const char* login : {"jxxerqmqfvhvxylpw", "nhmbqsqznhnidlul"}) {
     // roles belong to the whole server: another test may have created them already
-    ExecSQLCommand(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; EXCEPTION WHEN duplicate_object OR unique_violation "
-                                  "THEN NULL; END $$").arg(QLatin1String(login)));
+    ExecSQLCommand(
+        QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; EXCEPTION WHEN duplicate_object OR unique_violation "
+                       "THEN NULL; END $$")
+            .arg(QLatin1String(login)));
     ExecSQLCommand(QStringLiteral("GRANT SELECT ON Verleih TO %1").arg(QLatin1String(login)));
   }
   const QString all = ExecSQLString(

@@ -3,14 +3,14 @@
 // category assignment repeated on several rows, and the refusal of multiple deletion.
 
 #include "framework/display/noxDisplayForm.h"
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/FilterFormUnit.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
-#include "framework/db/noxFunctions.h"
-#include "framework/cache/noxVirtualTable.h"
-#include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "support/TestDatabase.h"
 
@@ -91,8 +91,9 @@ protected:
       return NextFilterName;
     };
     fContainer = std::make_unique<TnoxVirtualTableContainer>();
-    fCopy = std::make_unique<TnoxVirtualTable>(QStringLiteral("VirtualDProbe"), fContainer.get(), QStringLiteral("DProbeID"),
-                                               QStringLiteral("SELECT DProbeID ID, * FROM DProbe"), QStringLiteral("DProbe"));
+    fCopy = std::make_unique<TnoxVirtualTable>(
+        QStringLiteral("VirtualDProbe"), fContainer.get(), QStringLiteral("DProbeID"),
+        QStringLiteral("SELECT DProbeID ID, * FROM DProbe"), QStringLiteral("DProbe"));
     fCopy->SetConnection(&Session());
     Form = std::make_unique<TProbeDisplayForm>();
     Form->SetVirtualTable(fCopy.get());
@@ -139,7 +140,8 @@ TEST_F(TDisplayFormTest, UnfilteredReadsTheCopyFilteredReadsTheDatabase)
 
   Filter(QStringLiteral(" WHERE Name LIKE 'B%'"));
   EXPECT_FALSE(Form->ListQueryIsVirtual());
-  EXPECT_EQ(Form->ListQueryStatement(), QStringLiteral("SELECT DProbeID ID, Name FROM DProbe WHERE Name LIKE 'B%' ORDER BY Name"));
+  EXPECT_EQ(Form->ListQueryStatement(),
+            QStringLiteral("SELECT DProbeID ID, Name FROM DProbe WHERE Name LIKE 'B%' ORDER BY Name"));
   EXPECT_EQ(Form->Captions(), (QStringList{QStringLiteral("Berlin"), QStringLiteral("Bonn")}));
   EXPECT_TRUE(LightBlue());
   EXPECT_TRUE(Form->BearbeitenAction->isEnabled());
@@ -168,8 +170,8 @@ TEST_F(TDisplayFormTest, RowsWithIdZeroLeadInTheOrderRead)
   Form->ListDBQuerySQL = QStringLiteral("SELECT ID, Name FROM DZero");
   Form->ListDBQuerySQLOrderBy = QStringLiteral(" ORDER BY ctid");
   Filter(QStringLiteral(" WHERE 1=1"));
-  EXPECT_EQ(Form->Captions(), (QStringList{QStringLiteral("erste"), QStringLiteral("zweite"), QStringLiteral("x"),
-                                           QStringLiteral("y")}));
+  EXPECT_EQ(Form->Captions(),
+            (QStringList{QStringLiteral("erste"), QStringLiteral("zweite"), QStringLiteral("x"), QStringLiteral("y")}));
 }
 
 TEST_F(TDisplayFormTest, ModuleMenuOffersTheProgramModulesActions)
@@ -267,14 +269,16 @@ TEST_F(TDisplayFormTest, CategoryAssignmentIsRepeatedOnSeveralRows)
       QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES ('rot', 2) RETURNING KategorieID"));
   const int alt = ExecSQLInt(
       QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES ('alt', 2) RETURNING KategorieID"));
-  const QString deleteSql = QStringLiteral(
-      "DELETE FROM KategorieZuordnung WHERE ZuordnungID = :ZuordnungID AND KategorieID IN "
-      "(SELECT KategorieID FROM Kategorie WHERE KategorienGruppeID = 2)");
+  const QString deleteSql =
+      QStringLiteral("DELETE FROM KategorieZuordnung WHERE ZuordnungID = :ZuordnungID AND KategorieID IN "
+                     "(SELECT KategorieID FROM Kategorie WHERE KategorienGruppeID = 2)");
   QString insertSql = QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) "
-                                     "SELECT %1, :ZuordnungID").arg(rot);
+                                     "SELECT %1, :ZuordnungID")
+                          .arg(rot);
   noxDisplayServices().KategorieDialog = [&](int id, int gruppe, QWidget*) -> std::optional<TKategorieZuordnung> {
     EXPECT_EQ(gruppe, 2);
-    ExecSQLCommand(QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) VALUES (?, ?)"), {rot, id});
+    ExecSQLCommand(QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) VALUES (?, ?)"),
+                   {rot, id});
     return TKategorieZuordnung{deleteSql, insertSql, QStringLiteral("rot\n")};
   };
   const QList<int> ids{Form->ListModel().ID(0), Form->ListModel().ID(1), Form->ListModel().ID(2)};
@@ -283,21 +287,24 @@ TEST_F(TDisplayFormTest, CategoryAssignmentIsRepeatedOnSeveralRows)
   Form->KategorieBearbeitenAction->trigger();
   EXPECT_TRUE(Form->KategorieWiederholenAction->isEnabled());
   for (int i = 1; i < 3; ++i) {
-    ExecSQLCommand(QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) VALUES (?, ?)"), {alt, ids[i]});
+    ExecSQLCommand(QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) VALUES (?, ?)"),
+                   {alt, ids[i]});
     Form->SelectListItem(ids[i]);
     Form->KategorieWiederholenAction->trigger();
   }
   const auto categories = [](int id) {
-    return ExecSQLString(QStringLiteral("SELECT string_agg(k.Kategorie, ',' ORDER BY k.Kategorie) FROM KategorieZuordnung z "
-                                        "JOIN Kategorie k USING (KategorieID) WHERE z.ZuordnungID = ? AND k.Kategorie IN "
-                                        "('rot', 'alt')"),
-                         {id});
+    return ExecSQLString(
+        QStringLiteral("SELECT string_agg(k.Kategorie, ',' ORDER BY k.Kategorie) FROM KategorieZuordnung z "
+                       "JOIN Kategorie k USING (KategorieID) WHERE z.ZuordnungID = ? AND k.Kategorie IN "
+                       "('rot', 'alt')"),
+        {id});
   };
   for (int id : ids)
     EXPECT_EQ(categories(id), QStringLiteral("rot")) << id;
 
   // a failing insert leaves the record's categories as they were
-  Form->KategorieInsertSQL = QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) SELECT -1, :ZuordnungID");
+  Form->KategorieInsertSQL =
+      QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) SELECT -1, :ZuordnungID");
   Form->SelectListItem(ids[1]);
   Form->KategorieWiederholenAction->trigger();
   EXPECT_EQ(Messages.size(), 1);
@@ -330,7 +337,8 @@ TEST_F(TDisplayFormTest, ListBoxFillKeepsTheSelectionAndReportsErrors)
   QStringList texts;
   for (int i = 0; i < box.count(); ++i)
     texts << box.item(i)->text();
-  EXPECT_EQ(texts, (QStringList{QStringLiteral("<keine>"), QStringLiteral("<alle>"), QStringLiteral("x"), QStringLiteral("y")}));
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("<keine>"), QStringLiteral("<alle>"), QStringLiteral("x"),
+                                QStringLiteral("y")}));
   EXPECT_EQ(TnoxDisplayBasisForm::GetSelectedID(&box), 0);
   EXPECT_EQ(box.palette().color(QPalette::Base), QColor(224, 224, 255));
   TnoxDisplayBasisForm::SelectListBoxItem(&box, 7);
@@ -349,7 +357,8 @@ TEST_F(TDisplayFormTest, ListBoxFillKeepsTheSelectionAndReportsErrors)
 
 TEST_F(TDisplayFormTest, ListBoxFillRunsWhereTheListIsRead)
 {
-  const QString copySql = QStringLiteral("SELECT ID, Name AS Bezeichnung FROM VirtualDProbe ORDER BY Name COLLATE noxCOLLATION");
+  const QString copySql =
+      QStringLiteral("SELECT ID, Name AS Bezeichnung FROM VirtualDProbe ORDER BY Name COLLATE noxCOLLATION");
   QListWidget box;
   ASSERT_TRUE(Form->ListQueryIsVirtual());
   Form->FillListControl(&box, copySql, false);

@@ -2,9 +2,9 @@
 // from the written file.
 
 #include "framework/export/XLSXAssistantForm.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/export/XLSXExport.h"
 #include "framework/export/XLSXSettings.h"
-#include "framework/db/noxFunctions.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QProcess>
@@ -25,7 +25,8 @@ protected:
   {
     TDatabaseTest::SetUp();
     fWizard = std::make_unique<TXLSXAssistantForm>();
-    fWizard->QuerySQL = QStringLiteral("SELECT 1 AS id, 'Berlin'::text AS ort, 2.5::float8 AS betrag, 'x'::text AS intern");
+    fWizard->QuerySQL =
+        QStringLiteral("SELECT 1 AS id, 'Berlin'::text AS ort, 2.5::float8 AS betrag, 'x'::text AS intern");
     fWizard->HiddenFields = QStringList{QStringLiteral("intern")};
     fWizard->show();
   }
@@ -95,9 +96,11 @@ TEST_F(TXLSXAssistantTest, UntickingAutoFormatDisablesCurrency)
 QString ReadZipPart(const QString& file, const QString& part)
 {
   QProcess python;
-  python.start(QStringLiteral("python3"),
-               {QStringLiteral("-c"), QStringLiteral("import sys,zipfile;sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())"),
-                file, part});
+  python.start(
+      QStringLiteral("python3"),
+      {QStringLiteral("-c"),
+       QStringLiteral("import sys,zipfile;sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]).decode())"),
+       file, part});
   python.waitForFinished(30000);
   EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
   return QString::fromUtf8(python.readAllStandardOutput());
@@ -107,9 +110,9 @@ class TXLSXExportTest : public TDatabaseTest
 {
 protected:
   QTemporaryDir fDir;
-  const QString fSql = QStringLiteral(
-      "SELECT * FROM (VALUES ('Berlin'::text, 1, 10.5::float8), ('Berlin', 2, 4.5), ('Köln', 3, 1.25)) "
-      "AS t (ort, nr, betrag) ORDER BY ort, nr");
+  const QString fSql =
+      QStringLiteral("SELECT * FROM (VALUES ('Berlin'::text, 1, 10.5::float8), ('Berlin', 2, 4.5), ('Köln', 3, 1.25)) "
+                     "AS t (ort, nr, betrag) ORDER BY ort, nr");
 };
 
 TEST_F(TXLSXExportTest, SimpleTableWithSumsAndCountHoldsTheValues)

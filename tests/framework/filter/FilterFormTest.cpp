@@ -2,14 +2,14 @@
 // "Alles neu", and the interaction of its controls (which controls each kind and operator shows,
 // search in the value list, keys).
 
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/filter/FilterEingabe.h"
 #include "framework/filter/FilterFormUnit.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterTreeItem.h"
-#include "framework/util/noxTypes.h"
-#include "framework/cache/noxVirtualTable.h"
-#include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxTypes.h"
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>
@@ -115,11 +115,12 @@ TEST_F(TFilterDialog, DuplicateIdsAreReportedAndTheCriterionIsKept)
 TEST_F(TFilterDialog, SingleCriteriaKeepOneSelectionAndAllesNeuKeepsSuppliedLists)
 {
   TFilterTreeItem* ja = Add(1, QStringLiteral("Aktiv"), QStringLiteral("Aktiv"), TFilterArt::JaNein);
-  TFilterTreeItem* pick = Form.AddKriterium(
-      Root, QStringLiteral("Auswahl"),
-      std::make_unique<TFilterKriterium>(2, QStringLiteral("Art"), QString(), TFilterDatenList{{QStringLiteral("x"), 1}},
-                                         TFilterOperatorList{{QStringLiteral("gleich"), QStringLiteral("=")}},
-                                         Form.DupCheck(), TFilterArt::Parameter, nullptr, false));
+  TFilterTreeItem* pick =
+      Form.AddKriterium(Root, QStringLiteral("Auswahl"),
+                        std::make_unique<TFilterKriterium>(
+                            2, QStringLiteral("Art"), QString(), TFilterDatenList{{QStringLiteral("x"), 1}},
+                            TFilterOperatorList{{QStringLiteral("gleich"), QStringLiteral("=")}}, Form.DupCheck(),
+                            TFilterArt::Parameter, nullptr, false));
   Form.AddAuswahl(ja, Sel(QStringLiteral("="), QStringLiteral("Wahr"), QStringLiteral("1")));
   Form.AddAuswahl(ja, Sel(QStringLiteral("="), QStringLiteral("Falsch"), QStringLiteral("0")));
   ASSERT_EQ(ja->childCount(), 1);
@@ -176,12 +177,16 @@ TEST_F(TFilterDialog, ControlsShownPerKindAndOperator)
 
 TEST_F(TFilterDialog, SpecificPeriodsArePrefilledWithTheCurrentPeriod)
 {
-  EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Quartal(spez.)"), QDate(2025, 5, 20)), QStringLiteral("2/2025"));
-  EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Monat(spez.)"), QDate(2025, 5, 20)), QStringLiteral("05/2025"));
+  EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Quartal(spez.)"), QDate(2025, 5, 20)),
+            QStringLiteral("2/2025"));
+  EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Monat(spez.)"), QDate(2025, 5, 20)),
+            QStringLiteral("05/2025"));
   EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Jahr(spez.)"), QDate(2025, 5, 20)), QStringLiteral("2025"));
-  EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Woche(spez.)"), QDate(2023, 1, 3)), QStringLiteral("01/2023"));
+  EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Woche(spez.)"), QDate(2023, 1, 3)),
+            QStringLiteral("01/2023"));
   // 1 January 2027 lies in week 53 of 2026.
-  EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Woche(spez.)"), QDate(2027, 1, 1)), QStringLiteral("53/2026"));
+  EXPECT_EQ(TFilterForm::SpezPeriodeVorgabe(QStringLiteral("Woche(spez.)"), QDate(2027, 1, 1)),
+            QStringLiteral("53/2026"));
 
   TFilterTreeItem* datum = Add(1, QStringLiteral("Datum"), QStringLiteral("datum"), TFilterArt::KalenderDatum);
   Form.show();
@@ -205,8 +210,10 @@ TEST_F(TFilterDialog, SpecificPeriodsArePrefilledWithTheCurrentPeriod)
 
 TEST_F(TFilterDialog, SearchInTheValueList)
 {
-  const TFilterDatenList daten = {{QStringLiteral("Berlin"), 1}, {QStringLiteral("Oberhausen"), 2},
-                                  {QStringLiteral("Überlingen"), 3}, {QStringLiteral("Bernau"), 4}};
+  const TFilterDatenList daten = {{QStringLiteral("Berlin"), 1},
+                                  {QStringLiteral("Oberhausen"), 2},
+                                  {QStringLiteral("Überlingen"), 3},
+                                  {QStringLiteral("Bernau"), 4}};
   TFilterTreeItem* ort = Add(1, QStringLiteral("Ort"), QStringLiteral("OrtID"), TFilterArt::IDListe, daten);
   Form.show();
   Choose(ort);
@@ -322,16 +329,19 @@ TEST_F(TFilterDialog, ValueListsComeFromTheDatabaseOrAMasterDataCopy)
 
   TnoxVirtualTableContainer container;
   TnoxVirtualTable copy(QStringLiteral("VirtualFKProbe"), &container, QStringLiteral("FKProbeID"),
-                        QStringLiteral("SELECT FKProbeID ID, * FROM FKProbe ORDER BY FKProbeID"), QStringLiteral("FKProbe"));
+                        QStringLiteral("SELECT FKProbeID ID, * FROM FKProbe ORDER BY FKProbeID"),
+                        QStringLiteral("FKProbe"));
   copy.SetConnection(&Session());
-  TFilterKriterium cached(2, QStringLiteral("FKProbeID"),
-                          QStringLiteral("SELECT ID, Name Bezeichnung FROM VirtualFKProbe ORDER BY Name COLLATE noxCOLLATION"),
-                          std::nullopt, std::nullopt, nullptr, TFilterArt::IDListe, &copy, false);
+  TFilterKriterium cached(
+      2, QStringLiteral("FKProbeID"),
+      QStringLiteral("SELECT ID, Name Bezeichnung FROM VirtualFKProbe ORDER BY Name COLLATE noxCOLLATION"),
+      std::nullopt, std::nullopt, nullptr, TFilterArt::IDListe, &copy, false);
   EXPECT_EQ(cached.DatenStringList, direct.DatenStringList);
 
   TFilterKriterium status(3, QStringLiteral("x"), QStringLiteral("SELECT 2 ID, 'Option' Bezeichnung"), std::nullopt,
                           std::nullopt, nullptr, TFilterArt::Buchungsstatus, nullptr, false);
-  EXPECT_EQ(status.DatenStringList, TFilterDatenList({{QStringLiteral("Option"), 2}, {QStringLiteral("Nicht STO"), 100},
+  EXPECT_EQ(status.DatenStringList, TFilterDatenList({{QStringLiteral("Option"), 2},
+                                                      {QStringLiteral("Nicht STO"), 100},
                                                       {QStringLiteral("Nicht LIZ"), 108}}));
   EXPECT_THROW(TFilterKriterium(4, QStringLiteral("x"), QStringLiteral("SELECT 1.5 RESULT"), std::nullopt, std::nullopt,
                                 nullptr, TFilterArt::Dezimal, nullptr, false),

@@ -1,6 +1,7 @@
 // Filter presets: the Windows-1252 tree stream (byte for byte), loading onto dialogs whose criteria
 // changed, damaged streams, and presets in the database shared between sessions.
 
+#include "framework/db/noxFunctions.h"
 #include "framework/filter/FilterFormUnit.h"
 #include "framework/filter/FilterPresetDaten.h"
 #include "framework/filter/FilterPresetDatenFormUnit.h"
@@ -8,7 +9,6 @@
 #include "framework/filter/TFilterPresetStream.h"
 #include "framework/filter/TFilterStream.h"
 #include "framework/filter/TFilterTreeItem.h"
-#include "framework/db/noxFunctions.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -43,12 +43,11 @@ public:
     TFilterTreeItem* gruppe = AddGruppe(root, QStringLiteral("Betreiber"));
     Name = AddKriterium(gruppe, QStringLiteral("Name"), 100, QStringLiteral("name"), QString(), TFilterArt::Text);
     if (!withoutOrt)
-      Ort = AddKriterium(gruppe, QStringLiteral("Ort"), 101,
-                         QStringLiteral("OrtID"), QString(), TFilterArt::IDListe);
+      Ort = AddKriterium(gruppe, QStringLiteral("Ort"), 101, QStringLiteral("OrtID"), QString(), TFilterArt::IDListe);
     if (withExtra)
       Extra = AddKriterium(root, QStringLiteral("Neu"), 102, QStringLiteral("zahl"), QString(), TFilterArt::Ganzzahl);
-    Datum = AddKriterium(root, QStringLiteral("Datum"), 103, QStringLiteral("datum"), QString(),
-                         TFilterArt::KalenderDatum);
+    Datum =
+        AddKriterium(root, QStringLiteral("Datum"), 103, QStringLiteral("datum"), QString(), TFilterArt::KalenderDatum);
   }
   TFilterTreeItem* Name = nullptr;
   TFilterTreeItem* Ort = nullptr;
@@ -58,12 +57,15 @@ public:
 
 void FillSelections(TTestFilterForm& form)
 {
-  form.AddAuswahl(form.Name, Sel(QStringLiteral("name"), QStringLiteral("="), QStringLiteral("Müller €"), QStringLiteral("Müller €")));
+  form.AddAuswahl(form.Name, Sel(QStringLiteral("name"), QStringLiteral("="), QStringLiteral("Müller €"),
+                                 QStringLiteral("Müller €")));
   if (form.Ort) {
-    form.AddAuswahl(form.Ort, Sel(QStringLiteral("OrtID"), QStringLiteral("="), QStringLiteral("Köln"), QStringLiteral("3")));
+    form.AddAuswahl(form.Ort,
+                    Sel(QStringLiteral("OrtID"), QStringLiteral("="), QStringLiteral("Köln"), QStringLiteral("3")));
     form.AddAuswahl(form.Ort, Sel(QStringLiteral("OrtID"), QStringLiteral("<>"), QString(), QStringLiteral("9")));
   }
-  form.AddAuswahl(form.Datum, Sel(QStringLiteral("datum"), QStringLiteral("in"), QStringLiteral("12/2024"), QStringLiteral("Monat(spez.)")));
+  form.AddAuswahl(form.Datum, Sel(QStringLiteral("datum"), QStringLiteral("in"), QStringLiteral("12/2024"),
+                                  QStringLiteral("Monat(spez.)")));
 }
 
 TEST(TFilterStreamTexts, Windows1252TextsAndEmptyTextsAreWrittenByteForByte)
@@ -182,7 +184,8 @@ TEST(TFilterPresetStreamTree, MergesOntoDialogsWithAnAddedOrARemovedCriterion)
   const QByteArray stream = source.PresetStream();
 
   TTestFilterForm added(true, false);
-  added.AddAuswahl(added.Extra, Sel(QStringLiteral("zahl"), QStringLiteral("="), QStringLiteral("5"), QStringLiteral("5")));
+  added.AddAuswahl(added.Extra,
+                   Sel(QStringLiteral("zahl"), QStringLiteral("="), QStringLiteral("5"), QStringLiteral("5")));
   added.LoadPresetStream(stream);
   EXPECT_EQ(added.Ort->childCount(), 2);
   EXPECT_EQ(added.Name->childCount(), 1);
@@ -203,7 +206,8 @@ TEST(TFilterPresetStreamTree, ADamagedStreamLeavesTheDialogAsItWas)
   FillSelections(source);
   const QByteArray stream = source.PresetStream();
   TTestFilterForm target;
-  target.AddAuswahl(target.Ort, Sel(QStringLiteral("OrtID"), QStringLiteral("="), QStringLiteral("Bonn"), QStringLiteral("7")));
+  target.AddAuswahl(target.Ort,
+                    Sel(QStringLiteral("OrtID"), QStringLiteral("="), QStringLiteral("Bonn"), QStringLiteral("7")));
   const QByteArray before = target.PresetStream();
   const QString where = target.GetSQLWhere();
   for (qsizetype cut = 0; cut < stream.size(); cut += 3) {
@@ -279,8 +283,9 @@ TEST_F(TFilterPresetDB, PrivatePresetsOfOthersAreNotListed)
                  {Session().Username()});
   TTestFilterForm form;
   form.FillPresetList(0);
-  EXPECT_EQ(BoxEntries(form), QStringList({QStringLiteral("<neu anlegen...>"), QStringLiteral("fremd öffentlich-(Öff.)"),
-                                           QStringLiteral("meins-(Priv.)")}));
+  EXPECT_EQ(BoxEntries(form),
+            QStringList({QStringLiteral("<neu anlegen...>"), QStringLiteral("fremd öffentlich-(Öff.)"),
+                         QStringLiteral("meins-(Priv.)")}));
 }
 
 TEST_F(TFilterPresetDB, SavingOverAChosenPresetAsksAndFollowsTheAnswer)
@@ -325,7 +330,8 @@ TEST_F(TFilterPresetDB, DeletingAsksFirstAndLeavesTheBoxAtNew)
   Services.Answers = {true};
   form.DeletePreset();
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Filterpreset")), 0);
-  EXPECT_EQ(Services.Questions.last(), QStringLiteral("Achtung!: Wollen Sie das Filterpreset\nWeg-(Priv.)\nwirklich löschen?"));
+  EXPECT_EQ(Services.Questions.last(),
+            QStringLiteral("Achtung!: Wollen Sie das Filterpreset\nWeg-(Priv.)\nwirklich löschen?"));
   EXPECT_EQ(form.ChosenPresetKey(), 0);
   EXPECT_FALSE(form.findChild<QPushButton*>(QStringLiteral("LoeschenButton"))->isEnabled());
 }

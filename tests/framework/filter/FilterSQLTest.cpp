@@ -2,12 +2,12 @@
 // each selection returns, hostile input in every text criterion, periods at week, month and year
 // boundaries, and random selections that must all give SQL the server accepts.
 
-#include "framework/filter/FilterEingabe.h"
 #include "framework/filter/FilterSQL.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/filter/FilterEingabe.h"
 #include "framework/filter/FilterTypes.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
-#include "framework/db/noxFunctions.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QRandomGenerator>
@@ -183,7 +183,8 @@ TEST_F(TFilterSQL, CategoriesAreFoundThroughTheirAssignments)
 {
   ExecSQLCommand(QStringLiteral("INSERT INTO Kategorie (KategorieID, Kategorie, KategorienGruppeID) VALUES "
                                 "(50, 'A', 1), (51, 'B', 1)"));
-  ExecSQLCommand(QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) VALUES (50, 1), (50, 2), (51, 2), (51, 4)"));
+  ExecSQLCommand(QStringLiteral(
+      "INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) VALUES (50, 1), (50, 2), (51, 2), (51, 4)"));
   EXPECT_EQ(Rows(TFilterArt::Kategorie, QStringLiteral("id"), {{"=", "A", "50"}}), QList<int>({1, 2}));
   EXPECT_EQ(Rows(TFilterArt::Kategorie, QStringLiteral("id"), {{"<>", "B", "51"}}), QList<int>({1, 3, 5}));
   EXPECT_EQ(Rows(TFilterArt::Kategorie, QStringLiteral("id"), {{"=", "B", "51"}, {"<>", "A", "50"}}),
@@ -230,24 +231,24 @@ TEST_F(TFilterSQL, HostileTextsFindTheirRowsOrNoneButNeverBreakTheStatement)
 
   // Values that did not pass the dialog's checks (a stored preset) match nothing instead of
   // reaching the SQL.
-  const TSel raw[] = {{"=", "1) OR (1=1", "1) OR (1=1"}, {"zw.", "1 und 2) OR (1=1", "1 und 2) OR (1=1"},
+  const TSel raw[] = {{"=", "1) OR (1=1", "1) OR (1=1"},
+                      {"zw.", "1 und 2) OR (1=1", "1 und 2) OR (1=1"},
                       {"in Liste", "1); DROP TABLE tmp_f;--", "1); DROP TABLE tmp_f;--"},
                       {"=1 OR 1=1 --", "5", "5"}};
   for (const TSel& s : raw)
     for (TFilterArt kind : {TFilterArt::Ganzzahl, TFilterArt::Dezimal, TFilterArt::Prozent}) {
       const QList<int> rows = Rows(kind, QStringLiteral("zahl"), {s});
-      EXPECT_TRUE(rows.isEmpty() || QString::fromUtf8(s.Operator) == QLatin1String("in Liste")) << s.Operator << " " << s.Text;
+      EXPECT_TRUE(rows.isEmpty() || QString::fromUtf8(s.Operator) == QLatin1String("in Liste"))
+          << s.Operator << " " << s.Text;
     }
   EXPECT_EQ(Rows(TFilterArt::IDListe, QStringLiteral("OrtID"), {{"=", "x", "3) OR (1=1"}}),
             QList<int>({1, 2, 3, 4, 5}));
   EXPECT_TRUE(
       Rows(TFilterArt::KalenderDatum, QStringLiteral("datum"), {{"=", "01.01.2023') OR ('1'='1", nullptr}}).isEmpty());
   EXPECT_TRUE(Rows(TFilterArt::Zeitstempel, QStringLiteral("zeit"), {{"=", "x' OR '1'='1", nullptr}}).isEmpty());
-  EXPECT_TRUE(Rows(TFilterArt::KalenderDatum, QStringLiteral("datum"),
-                   {{"in", "1/2023') OR ('1'='1", "Monat(spez.)"}})
+  EXPECT_TRUE(Rows(TFilterArt::KalenderDatum, QStringLiteral("datum"), {{"in", "1/2023') OR ('1'='1", "Monat(spez.)"}})
                   .isEmpty());
-  EXPECT_TRUE(
-      Rows(TFilterArt::KalenderDatum, QStringLiteral("datum"), {{"in", "x", "Heute') OR ('1'='1"}}).isEmpty());
+  EXPECT_TRUE(Rows(TFilterArt::KalenderDatum, QStringLiteral("datum"), {{"in", "x", "Heute') OR ('1'='1"}}).isEmpty());
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_f")), 5);
 }
 
@@ -262,9 +263,8 @@ protected:
     // Copies of the template database do not inherit its search path, which names the schema of
     // the play-week function.
     ExecSQLCommand(QStringLiteral("SET search_path = public, dbo"));
-    ExecSQLCommand(QStringLiteral(
-        "CREATE TEMP TABLE tmp_d AS SELECT d::date AS d, d + interval '23:59:59.999' AS t "
-        "FROM generate_series(DATE '2022-06-01', DATE '2025-06-30', interval '1 day') AS d"));
+    ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_d AS SELECT d::date AS d, d + interval '23:59:59.999' AS t "
+                                  "FROM generate_series(DATE '2022-06-01', DATE '2025-06-30', interval '1 day') AS d"));
   }
 
   // The first and last day the period selects at the given server time, on the date and on the
@@ -288,7 +288,8 @@ protected:
     const QDate first = q.value(0).toDate();
     const QDate last = q.value(1).toDate();
     EXPECT_EQ(first.daysTo(last) + 1, q.value(2).toInt()) << periode.toStdString();
-    return first.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('-') + last.toString(QStringLiteral("dd.MM.yyyy"));
+    return first.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('-')
+           + last.toString(QStringLiteral("dd.MM.yyyy"));
   }
 };
 
@@ -354,22 +355,37 @@ TEST_F(TFilterPeriods, RelativeAndSpecificPeriodsAtWeekMonthAndYearBoundaries)
 TEST_F(TFilterSQL, RandomSelectionsAlwaysGiveStatementsTheServerRuns)
 {
   QRandomGenerator random(20240611);
-  const QStringList texts = {QStringLiteral("'"),      QStringLiteral("%"),       QStringLiteral("_"),
-                             QStringLiteral("\\"),     QStringLiteral(";--"),     QStringLiteral("5"),
-                             QStringLiteral("-3,5"),   QStringLiteral("1 und 2"), QStringLiteral("1;2;x"),
-                             QStringLiteral("01.01.2023"), QStringLiteral("01.01.2023 - 02.02.2023"),
-                             QStringLiteral("100"),    QStringLiteral("108"),     QStringLiteral("12/2023"),
-                             QStringLiteral("Heute"),  QStringLiteral("Woche(spez.)"), QStringLiteral("Monat(spez.)"),
-                             QStringLiteral("01.05.2024 10:00:00.123"), QStringLiteral("\")"), QString(),
-                             QStringLiteral("0"),      QStringLiteral("1")};
-  const QStringList operators = {QStringLiteral("="),    QStringLiteral("<>"), QStringLiteral("zw."),
+  const QStringList texts = {QStringLiteral("'"),
+                             QStringLiteral("%"),
+                             QStringLiteral("_"),
+                             QStringLiteral("\\"),
+                             QStringLiteral(";--"),
+                             QStringLiteral("5"),
+                             QStringLiteral("-3,5"),
+                             QStringLiteral("1 und 2"),
+                             QStringLiteral("1;2;x"),
+                             QStringLiteral("01.01.2023"),
+                             QStringLiteral("01.01.2023 - 02.02.2023"),
+                             QStringLiteral("100"),
+                             QStringLiteral("108"),
+                             QStringLiteral("12/2023"),
+                             QStringLiteral("Heute"),
+                             QStringLiteral("Woche(spez.)"),
+                             QStringLiteral("Monat(spez.)"),
+                             QStringLiteral("01.05.2024 10:00:00.123"),
+                             QStringLiteral("\")"),
+                             QString(),
+                             QStringLiteral("0"),
+                             QStringLiteral("1")};
+  const QStringList operators = {QStringLiteral("="),        QStringLiteral("<>"), QStringLiteral("zw."),
                                  QStringLiteral("in Liste"), QStringLiteral("<="), QStringLiteral(">="),
-                                 QStringLiteral("in"),   TFilterOp::OhneDatum, QStringLiteral("?")};
-  const TFilterArt kinds[] = {TFilterArt::Text,           TFilterArt::Ganzzahl,         TFilterArt::JaNein,
-                              TFilterArt::Dezimal,        TFilterArt::Betrag,           TFilterArt::SpielwochenDatum,
-                              TFilterArt::KalenderDatum,  TFilterArt::Buchungsstatus,   TFilterArt::Parameter,
-                              TFilterArt::IDListe,        TFilterArt::Zeitstempel,      TFilterArt::Prozent};
-  const char* fields[] = {"name", "zahl", "flag", "betrag", "betrag", "datum", "zeit", "x", "x", "OrtID", "zeit", "betrag"};
+                                 QStringLiteral("in"),       TFilterOp::OhneDatum, QStringLiteral("?")};
+  const TFilterArt kinds[] = {TFilterArt::Text,          TFilterArt::Ganzzahl,       TFilterArt::JaNein,
+                              TFilterArt::Dezimal,       TFilterArt::Betrag,         TFilterArt::SpielwochenDatum,
+                              TFilterArt::KalenderDatum, TFilterArt::Buchungsstatus, TFilterArt::Parameter,
+                              TFilterArt::IDListe,       TFilterArt::Zeitstempel,    TFilterArt::Prozent};
+  const char* fields[] = {"name", "zahl", "flag", "betrag", "betrag", "datum",
+                          "zeit", "x",    "x",    "OrtID",  "zeit",   "betrag"};
   for (int round = 0; round < 150; ++round) {
     std::vector<std::unique_ptr<TFilterKriterium>> kriterien;
     std::vector<std::vector<TFilterAuswahl>> auswahl;

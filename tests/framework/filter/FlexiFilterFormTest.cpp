@@ -1,10 +1,10 @@
 // The flexible filter: criteria built from an XML definition, its presets, parameters, the
 // dependent film list, and the selections written back into the definition.
 
+#include "framework/db/noxFunctions.h"
 #include "framework/filter/FlexiFilterFormUnit.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterTreeItem.h"
-#include "framework/db/noxFunctions.h"
 #include "framework/forms/noxFormServices.h"
 #include "support/TestDatabase.h"
 
@@ -92,10 +92,14 @@ TEST_F(TFlexiFilter, TypeWordsAndDuplicateIds)
   {
     const char* Text;
     TFilterArt Kind;
-  } types[] = {{"DateTime", TFilterArt::KalenderDatum}, {"date", TFilterArt::KalenderDatum},
-               {"DataSet", TFilterArt::IDListe},        {"integer", TFilterArt::Ganzzahl},
-               {"TimeStamp", TFilterArt::Zeitstempel},  {"float", TFilterArt::Dezimal},
-               {"46", TFilterArt::Prozent},             {"Text", TFilterArt::Text}};
+  } types[] = {{"DateTime", TFilterArt::KalenderDatum},
+               {"date", TFilterArt::KalenderDatum},
+               {"DataSet", TFilterArt::IDListe},
+               {"integer", TFilterArt::Ganzzahl},
+               {"TimeStamp", TFilterArt::Zeitstempel},
+               {"float", TFilterArt::Dezimal},
+               {"46", TFilterArt::Prozent},
+               {"Text", TFilterArt::Text}};
   for (const auto& t : types)
     EXPECT_EQ(TFlexiFilterForm::ArtOfType(QString::fromLatin1(t.Text)), t.Kind) << t.Text;
 
@@ -122,7 +126,8 @@ TEST_F(TFlexiFilter, StructuralFaultsAreReported)
 
 TEST_F(TFlexiFilter, TheFilmListFollowsTheDistributorsChosenWithEquals)
 {
-  ExecSQLCommand(QStringLiteral("INSERT INTO Verleih (VerleihID, VName, VKurzname) VALUES (901, 'Eins', 'V1'), (902, 'Zwei', 'V2')"));
+  ExecSQLCommand(QStringLiteral(
+      "INSERT INTO Verleih (VerleihID, VName, VKurzname) VALUES (901, 'Eins', 'V1'), (902, 'Zwei', 'V2')"));
   ExecSQLCommand(QStringLiteral("INSERT INTO Film (FilmID, Titel, FilmNr, VerleihID) VALUES "
                                 "(9001, 'Alpha', 1, 901), (9002, 'Beta', 2, 902), (9003, 'Gamma', 3, 902)"));
   Load(QString::fromUtf8(definition));

@@ -2,8 +2,8 @@
 // round trip, line breaks and a damaged file.
 
 #include "framework/filter/FormFilterManagerUnit.h"
-#include "framework/util/noxUtilFunctions.h"
 #include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDir>
@@ -44,7 +44,8 @@ TEST(THistoryFilterRules, EqualEntryIsDroppedGoingBackCutsTheRestAndThirtyAreKep
   EXPECT_EQ(history.Current()->SQL(), QStringLiteral("select 1"));
   EXPECT_TRUE(history.CanNext());
   history.Add(Filter(QStringLiteral("SELECT 5")));
-  EXPECT_EQ(Sqls(history), QStringList({QStringLiteral("SELECT 1"), QStringLiteral("select 1"), QStringLiteral("SELECT 5")}));
+  EXPECT_EQ(Sqls(history),
+            QStringList({QStringLiteral("SELECT 1"), QStringLiteral("select 1"), QStringLiteral("SELECT 5")}));
   EXPECT_EQ(history.Current()->SQL(), QStringLiteral("SELECT 5"));
   EXPECT_FALSE(history.CanNext());
 
@@ -205,10 +206,12 @@ TEST_F(TFormFilterFile, CtrlDigitsLoadAndCtrlShiftDigitsSaveTheSlotsOfTheFocused
   QList<QString> calls;
   TFormFilterManager a(left);
   TFormFilterManager b(right);
-  a.CreateSlotActions(left, [&](int slot) { calls << QStringLiteral("A laden %1").arg(slot); },
-                      [&](int slot) { calls << QStringLiteral("A speichern %1").arg(slot); });
-  b.CreateSlotActions(right, [&](int slot) { calls << QStringLiteral("B laden %1").arg(slot); },
-                      [&](int slot) { calls << QStringLiteral("B speichern %1").arg(slot); });
+  a.CreateSlotActions(
+      left, [&](int slot) { calls << QStringLiteral("A laden %1").arg(slot); },
+      [&](int slot) { calls << QStringLiteral("A speichern %1").arg(slot); });
+  b.CreateSlotActions(
+      right, [&](int slot) { calls << QStringLiteral("B laden %1").arg(slot); },
+      [&](int slot) { calls << QStringLiteral("B speichern %1").arg(slot); });
   main.show();
   main.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
@@ -217,7 +220,8 @@ TEST_F(TFormFilterFile, CtrlDigitsLoadAndCtrlShiftDigitsSaveTheSlotsOfTheFocused
   QTest::keyClick(first, Qt::Key_0, Qt::ControlModifier);
   second->setFocus();
   QTest::keyClick(second, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(calls, QList<QString>({QStringLiteral("A laden 0"), QStringLiteral("A laden 9"), QStringLiteral("B speichern 2")}));
+  EXPECT_EQ(calls, QList<QString>(
+                       {QStringLiteral("A laden 0"), QStringLiteral("A laden 9"), QStringLiteral("B speichern 2")}));
   EXPECT_EQ(a.MenuFilters().Items(9)->LadenMenuItem()->text(), QStringLiteral("Filter 10"));
 }
 

@@ -1,9 +1,9 @@
 // The list search frame (timer, hits, wrap-around, no hits) and the document-date frame (pinned
 // date for new documents, edit mode, locked date).
 
+#include "framework/db/noxFunctions.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "framework/filter/TListSearchFrame.h"
-#include "framework/db/noxFunctions.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest/QTest>
@@ -20,8 +20,10 @@ class TListSearch : public ::testing::Test
 protected:
   void SetUp() override
   {
-    const char* rows[][3] = {{"Kino Nord", "Berlin", "11"}, {"Capitol", "Nordhausen", "12"},
-                             {"Apollo", "Köln", "13"},       {"Nordlicht", "Bonn", "14"}};
+    const char* rows[][3] = {{"Kino Nord", "Berlin", "11"},
+                             {"Capitol", "Nordhausen", "12"},
+                             {"Apollo", "Köln", "13"},
+                             {"Nordlicht", "Bonn", "14"}};
     for (const auto& row : rows) {
       auto* item = new QTreeWidgetItem(&List, QStringList{QString::fromUtf8(row[0]), QString::fromUtf8(row[1])});
       item->setData(0, Qt::UserRole, QString::fromLatin1(row[2]).toInt());
@@ -29,10 +31,7 @@ protected:
     Frame.Init(&List, nullptr, [this](int id) { Found << id; });
   }
 
-  void Type(const QString& text)
-  {
-    Frame.findChild<QLineEdit*>(QStringLiteral("SucheEdit"))->setText(text);
-  }
+  void Type(const QString& text) { Frame.findChild<QLineEdit*>(QStringLiteral("SucheEdit"))->setText(text); }
 
   QTreeWidget List;
   TListSearchFrame Frame;

@@ -1,13 +1,13 @@
-#include "support/TFormServicesRecorder.h"
+#include "framework/forms/noxBasisForm.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxControlLook.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxSearchList.h"
-#include "framework/forms/noxAction.h"
-#include "framework/forms/noxBasisForm.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxAction.h"
 #include "platform/script/TScriptEngine.h"
+#include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -106,8 +106,13 @@ TEST(TnoxBasisFormName, DropsOneVersionDigitOnly)
     const char* Name;
     const char* ScriptName;
   } cases[] = {
-      {"EinsatzDatenFormV2", "EinsatzDatenForm"}, {"FilmForm", "FilmForm"}, {"FormV10", "FormV10"},
-      {"FormV9", "Form"}, {"FormV0", "FormV0"}, {"FormW3", "FormW3"}, {"V3", ""},
+      {"EinsatzDatenFormV2", "EinsatzDatenForm"},
+      {"FilmForm", "FilmForm"},
+      {"FormV10", "FormV10"},
+      {"FormV9", "Form"},
+      {"FormV0", "FormV0"},
+      {"FormW3", "FormW3"},
+      {"V3", ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(TnoxBasisForm::ScriptNameOf(QString::fromLatin1(c.Name)), QString::fromLatin1(c.ScriptName)) << c.Name;
@@ -130,7 +135,8 @@ TEST_F(TBasisFormTest, TemplateIsStoredOnceAndBlankChangesStoreNothing)
 {
   TTestBasisForm form(QStringLiteral("TestFormV3"));
   TScriptEngine& engine = form.PascalScripter();
-  EXPECT_TRUE(engine.Source().startsWith(QStringLiteral("// Scriptcode für: TestForm\n\nprocedure onInit;\nbegin\nend;")));
+  EXPECT_TRUE(
+      engine.Source().startsWith(QStringLiteral("// Scriptcode für: TestForm\n\nprocedure onInit;\nbegin\nend;")));
   EXPECT_TRUE(engine.Source().contains(QStringLiteral("procedure onShow;\nbegin\nend;\n")));
   EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onShow")));
 
@@ -267,14 +273,16 @@ TEST_F(TBasisFormTest, ScriptRunsTheListOperationsOfComboBoxAndSearchList)
 
 TEST_F(TBasisFormTest, FailingRoutineIsReportedWithRoutineAndWindow)
 {
-  StoreScript(QStringLiteral("TESTFORM"), QStringLiteral("procedure onInit;\nbegin\n  OK := false;\n  Unbekannt(1);\nend;\n"));
+  StoreScript(QStringLiteral("TESTFORM"),
+              QStringLiteral("procedure onInit;\nbegin\n  OK := false;\n  Unbekannt(1);\nend;\n"));
   TTestBasisForm form(QStringLiteral("TestForm"));
   EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onInit"))); // the compile error stopped it before
   ASSERT_EQ(fServices.Messages.size(), 1);
   EXPECT_TRUE(fServices.Messages.first().startsWith(
       QStringLiteral("Fehler beim Verarbeiten der Scriptroutine onInit in Formular TestForm:\n")));
 
-  form.PascalScripter().SetSource(QStringLiteral("procedure onInit;\nvar i: Integer;\nbegin\n  OK := false;\n  i := 0;\n  i := 1 div i;\nend;\n"));
+  form.PascalScripter().SetSource(
+      QStringLiteral("procedure onInit;\nvar i: Integer;\nbegin\n  OK := false;\n  i := 0;\n  i := 1 div i;\nend;\n"));
   EXPECT_FALSE(form.ExecuteScriptRoutine(QStringLiteral("onInit"))); // OK as the script left it
   EXPECT_EQ(fServices.Messages.size(), 2);
 }

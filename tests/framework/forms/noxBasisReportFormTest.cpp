@@ -1,16 +1,16 @@
 // Report dialog base: the definitions of its folder, printing the ticked ones for the selection or
 // once for the current record, joining the PDF outputs and opening spreadsheet outputs.
 
-#include "framework/controls/TnoxEdit.h"
 #include "framework/forms/noxBasisReportForm.h"
+#include "framework/controls/TnoxEdit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtSql/QSqlQuery>
 #include <QtCore/QTemporaryDir>
+#include <QtSql/QSqlQuery>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
@@ -22,7 +22,8 @@ protected:
   void SetUp() override
   {
     TDatabaseTest::SetUp();
-    Session().Run(QStringLiteral("INSERT INTO RADOFolder (RADOFolderID, RADOFolderName) VALUES (7, 'Listen'), (8, 'Andere')"));
+    Session().Run(
+        QStringLiteral("INSERT INTO RADOFolder (RADOFolderID, RADOFolderName) VALUES (7, 'Listen'), (8, 'Andere')"));
     Session().Run(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES "
                                  "('Zweite Liste', 7), ('Erste Liste', 7), ('Tabelle', 7), ('Fremd', 8)"));
     noxFormServices().ShowMessage = [this](const QString& text) { Messages << text; };
@@ -80,7 +81,8 @@ TEST_F(TReportFormTest, ListsTheFolderSortedAndPrintsNothingUnticked)
   QStringList names;
   for (int i = 0; i < Form->VorlageListBox->count(); ++i)
     names << Form->VorlageListBox->item(i)->text();
-  EXPECT_EQ(names, (QStringList{QStringLiteral("Erste Liste"), QStringLiteral("Tabelle"), QStringLiteral("Zweite Liste")}));
+  EXPECT_EQ(names,
+            (QStringList{QStringLiteral("Erste Liste"), QStringLiteral("Tabelle"), QStringLiteral("Zweite Liste")}));
   EXPECT_FALSE(Form->AktuellButton->isVisible());
   Form->OKButton->click();
   EXPECT_TRUE(Calls.isEmpty());
@@ -143,7 +145,9 @@ TEST_F(TReportFormTest, SpreadsheetOutputIsOpenedAndErrorsStopTheRun)
   Form->OKButton->click();
   EXPECT_EQ(Shown, QStringList{QStringLiteral("tabelle.xlsx")});
 
-  noxReportServices().ExecRADO = [](const TRADOAuftrag&) -> QString { throw ENoxError(QStringLiteral("Vorlage fehlt")); };
+  noxReportServices().ExecRADO = [](const TRADOAuftrag&) -> QString {
+    throw ENoxError(QStringLiteral("Vorlage fehlt"));
+  };
   Form->OKButton->click();
   EXPECT_EQ(Messages, QStringList{QStringLiteral("Interner Fehler: Vorlage fehlt")});
 }

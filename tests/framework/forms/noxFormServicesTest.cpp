@@ -1,8 +1,8 @@
 // The framework's own question boxes, used until the shell installs its routines: the button the
 // user clicks is the answer, and in silent mode no box opens and the default answer is taken.
 
-#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
@@ -47,7 +47,8 @@ TEST(noxFormServices, DefaultQuestionBoxesAnswerWithTheClickedButton)
   for (const TCase& c : cases) {
     TBoxClick click{c.Button, {}, {}};
     TModalDriver driver(click.Action());
-    EXPECT_EQ(noxFormServices().AskYesNoCancel(QStringLiteral("Überschreiben?"), QStringLiteral("Achtung!")), c.Expected)
+    EXPECT_EQ(noxFormServices().AskYesNoCancel(QStringLiteral("Überschreiben?"), QStringLiteral("Achtung!")),
+              c.Expected)
         << int(c.Button);
     EXPECT_TRUE(driver.Shown());
     EXPECT_EQ(click.Text, QStringLiteral("Überschreiben?"));
@@ -72,9 +73,10 @@ TEST(noxFormServices, DefaultQuestionsInSilentModeOpenNoBoxAndTakeTheSafeAnswer)
   EXPECT_FALSE(noxFormServices().AskYesNo(QStringLiteral("Löschen?"), QStringLiteral("Achtung!")));
   EXPECT_EQ(noxFormServices().AskYesNoCancel(QStringLiteral("Überschreiben?"), QStringLiteral("Achtung!")),
             TnoxAntwort::Abbrechen);
-  EXPECT_TRUE(noxFormServices()
-                  .AskText(QStringLiteral("Name der Filterung:"), QStringLiteral("Filterung speichern"), QStringLiteral("Alt"))
-                  .isEmpty());
+  EXPECT_TRUE(
+      noxFormServices()
+          .AskText(QStringLiteral("Name der Filterung:"), QStringLiteral("Filterung speichern"), QStringLiteral("Alt"))
+          .isEmpty());
   EXPECT_FALSE(none.Shown());
 }
 
@@ -93,9 +95,8 @@ TEST(noxFormServices, DefaultTextQuestionGivesTheTypedTextOrNothing)
       input->setTextValue(QStringLiteral("Neu"));
       accept ? input->accept() : input->reject();
     });
-    const QString answer =
-        noxFormServices().AskText(QStringLiteral("Name der Filterung:"), QStringLiteral("Filterung speichern"),
-                                  QStringLiteral("Alt"));
+    const QString answer = noxFormServices().AskText(QStringLiteral("Name der Filterung:"),
+                                                     QStringLiteral("Filterung speichern"), QStringLiteral("Alt"));
     EXPECT_TRUE(driver.Shown());
     EXPECT_EQ(offered, QStringLiteral("Alt"));
     EXPECT_EQ(answer, accept ? QStringLiteral("Neu") : QString());

@@ -1,11 +1,11 @@
 // The context message dialogs and the base dialog with "do not show again", driven offscreen: the
 // answers they remember per item, the texts they show and the session flag of the base dialog.
 
+#include "framework/forms/noxMessageDialogUnit.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
 #include "framework/forms/noxDialogBasisForm.h"
-#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxMainWindowServices.h"
-#include "framework/forms/noxMessageDialogUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
@@ -91,7 +91,8 @@ TEST(TnoxBasisMsgDialogForm, TickIsClearedBetweenItems)
   // the first item is answered with the tick, the dialog is left with it
   Ask(context, 100, Answer("OKButton", true), shown);
   // the next item starts with a cleared box; OK without ticking must not remember anything
-  Ask(context, 101,
+  Ask(
+      context, 101,
       [&tickAtShow](QWidget* dialog) {
         tickAtShow = dialog->findChild<QCheckBox*>(QStringLiteral("MerkenCheckBox"))->isChecked();
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
@@ -106,7 +107,8 @@ TEST(TnoxBasisMsgDialogForm, EscapeAnswersLikeNo)
 {
   bool shown = false;
   const auto context = TnoxMessageDialogContext::EinsatzSerieFassung;
-  EXPECT_EQ(Ask(context, 5, [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, shown),
+  EXPECT_EQ(Ask(
+                context, 5, [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, shown),
             noxModalResult::Cancel);
   EXPECT_TRUE(shown);
 }
@@ -176,7 +178,8 @@ struct TContextCase
 TEST(TnoxBasisMsgDialogForm, ContextsCarryTheirTexts)
 {
   const TContextCase cases[] = {
-      {TnoxMessageDialogContext::TerminLizenz, "ACHTUNG!", "Termin liegt nach Ablauf des Lizenzdatums!<BR>Trotzdem weiter?",
+      {TnoxMessageDialogContext::TerminLizenz, "ACHTUNG!",
+       "Termin liegt nach Ablauf des Lizenzdatums!<BR>Trotzdem weiter?",
        "Antwort \"Ja, weiter\" für diesen Film merken", "Ja, weiter", "Nein", true},
       {TnoxMessageDialogContext::EinsatzSerieEDelivery, "Information",
        "e-Delivery wurde für alle Einsätze dieser Serie geändert.<BR><BR>Gegebenenfalls muss neu gefiltert werden, "

@@ -1,8 +1,8 @@
 // Job-log entries: lines, error level, message with the error reason, and the row they are saved to.
 
 #include "framework/joblog/ProtokollClassUnit.h"
-#include "framework/joblog/ProtokollMessageDialog.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/joblog/ProtokollMessageDialog.h"
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>
@@ -42,8 +42,7 @@ TEST(TProtokollEntry, ErrorReasonFollowsTheMessageOnlyForErrors)
 }
 
 class TProtokollSaveTest : public TDatabaseTest
-{
-};
+{};
 
 TEST_F(TProtokollSaveTest, SavingTwiceKeepsOneRowWhileAnotherWorkstationInserts)
 {
@@ -66,9 +65,11 @@ TEST_F(TProtokollSaveTest, SavingTwiceKeepsOneRowWhileAnotherWorkstationInserts)
   EXPECT_EQ(log.ProtokollID(), id);
 
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Protokoll WHERE Titel = 'Dispochef'")), 1);
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Titel FROM Protokoll WHERE ProtokollTyp = 1")), QStringLiteral("fremd"));
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Titel FROM Protokoll WHERE ProtokollTyp = 1")),
+            QStringLiteral("fremd"));
   QSqlQuery row = Session().Run(
-      QStringLiteral("SELECT ProtokollTyp, Protokoll, Meldung, Fehlerlevel, Benutzer FROM Protokoll WHERE ProtokollID = ?"),
+      QStringLiteral(
+          "SELECT ProtokollTyp, Protokoll, Meldung, Fehlerlevel, Benutzer FROM Protokoll WHERE ProtokollID = ?"),
       {id});
   ASSERT_TRUE(row.next());
   EXPECT_EQ(row.value(0).toInt(), 6);

@@ -42,7 +42,8 @@ TEST(TnoxMDObject, ConversionTable)
       {"\\[kein Link\\]", "[kein Link]"},
       {"a \\\\ b", "a \\ b"},
       {"* eins\n* zwei\n", "<ul indent=\"20\"><li>eins</li></p><p indent=\"0\"><li>zwei</li></p>"},
-      {"Zeile eins\n\nZeile zwei", "<p indent=\"0\">Zeile eins</p><br><br><p indent=\"0\"></p><p indent=\"0\">Zeile zwei"},
+      {"Zeile eins\n\nZeile zwei",
+       "<p indent=\"0\">Zeile eins</p><br><br><p indent=\"0\"></p><p indent=\"0\">Zeile zwei"},
       {"# Titel", "<font size=\"17\">Titel"},
   };
   for (const TConversionCase& c : cases) {

@@ -12,14 +12,14 @@ namespace {
 
 QString RunText(TnoxScripterClass& host, const QString& expression)
 {
-  host.PascalScripter().SetSource(
-      QStringLiteral("function Test: Variant; begin Result := %1; end;").arg(expression));
+  host.PascalScripter().SetSource(QStringLiteral("function Test: Variant; begin Result := %1; end;").arg(expression));
   return host.PascalScripter().Run(QStringLiteral("Test")).ToString();
 }
 
 TEST(TnoxScripterClass, MixedCaseConstantIsKnownInAnyCaseAndListedAsGiven)
 {
-  TnoxScripterClass host(QStringLiteral("function Test: Integer; begin Result := FilmNr * 10 + filmnr + TBWOCHE; end;"));
+  TnoxScripterClass host(
+      QStringLiteral("function Test: Integer; begin Result := FilmNr * 10 + filmnr + TBWOCHE; end;"));
   host.AddIntegerConstant(QStringLiteral("FilmNr"), 4);
   host.AddIntegerConstant(QStringLiteral("TBWoche"), 2);
   host.AddStringConstant(QStringLiteral("Bemerkung"), QStringLiteral("x"));
@@ -105,7 +105,7 @@ TEST(TnoxScripterClass, TempTableFunctionsSayTheyAreNotAvailable)
     host.PascalScripter().SetSource(QStringLiteral("procedure Run; begin %1; end;").arg(QString::fromLatin1(call)));
     SCOPED_TRACE(call);
     const auto e = ExpectThrowsWithMessage<EScriptError>([&] { host.PascalScripter().Run(QStringLiteral("Run")); },
-                                                          testing::HasSubstr("nicht verfügbar"));
+                                                         testing::HasSubstr("nicht verfügbar"));
     if (e) {
       EXPECT_THROW(std::rethrow_exception(e->Inner()), ENoxError);
     }
@@ -135,11 +135,19 @@ TEST(TnoxScripterClass, TempTableFunctionsPassTheirFixedSettings)
   };
   builders.LizTempTable = [&](int company, int distributor, int country, int year, int month, int quarter,
                               int halfYear) {
-    seen << QStringLiteral("Liz %1 %2 %3 %4 %5 %6 %7").arg(company).arg(distributor).arg(country).arg(year).arg(month).arg(quarter).arg(halfYear);
+    seen << QStringLiteral("Liz %1 %2 %3 %4 %5 %6 %7")
+                .arg(company)
+                .arg(distributor)
+                .arg(country)
+                .arg(year)
+                .arg(month)
+                .arg(quarter)
+                .arg(halfYear);
   };
-  TnoxScripterClass host(QStringLiteral("procedure Run; begin CreateAbrechnungenBuHTempTable('tmp_a', 3, 1, 0, 2024, 2); "
-                                        "CreateOffenePostenBuHTempTable('tmp_b', 12, 2023); "
-                                        "CreateLizAgenturTempTable(1, 2, 3, 2024, 5, 2, 1); end;"));
+  TnoxScripterClass host(
+      QStringLiteral("procedure Run; begin CreateAbrechnungenBuHTempTable('tmp_a', 3, 1, 0, 2024, 2); "
+                     "CreateOffenePostenBuHTempTable('tmp_b', 12, 2023); "
+                     "CreateLizAgenturTempTable(1, 2, 3, 2024, 5, 2, 1); end;"));
   host.PascalScripter().Run(QStringLiteral("Run"));
   ResetScriptServices();
   EXPECT_EQ(seen, (QStringList{QStringLiteral("tmp_a -1 3 1 0 2024 2 1 1,2,3,5,6 1"),
@@ -149,7 +157,8 @@ TEST(TnoxScripterClass, TempTableFunctionsPassTheirFixedSettings)
 
 TEST(TnoxScripterClass, SelectionModeOutsideOneToThreeIsRefused)
 {
-  TnoxScripterClass host(QStringLiteral("procedure Run; begin CreateAbrechnungenBuHTempTable('t', 1, 0, 0, 2024, 4); end;"));
+  TnoxScripterClass host(
+      QStringLiteral("procedure Run; begin CreateAbrechnungenBuHTempTable('t', 1, 0, 0, 2024, 4); end;"));
   ExpectThrowsWithMessage<EScriptError>([&] { host.PascalScripter().Run(QStringLiteral("Run")); },
                                         testing::StartsWith("Ungültiger Auswahlmodus 4"));
 }
@@ -161,8 +170,7 @@ TEST(TnoxScripterClass, WrongArgumentCountIsACompileError)
 }
 
 class TnoxScripterClassSql : public TDatabaseTest
-{
-};
+{};
 
 TEST_F(TnoxScripterClassSql, ExecSQLGivesFirstColumnOfFirstRow)
 {

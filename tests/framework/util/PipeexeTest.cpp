@@ -55,8 +55,9 @@ TEST(TPipeExe, GrandchildHoldingThePipeEndsWithAnErrorAfterTheGracePeriod)
   QElapsedTimer timer;
   timer.start();
   // The grandchild leaves the process group, so that only the bounded read can end the run.
-  ExpectThrowsWithMessage<ENoxError>([&] { runner.Run(QStringLiteral("sh -c \"echo vorher; setsid sleep 20 & exit 0\"")); },
-                                     testing::HasSubstr("hält die Ausgabe noch offen"));
+  ExpectThrowsWithMessage<ENoxError>(
+      [&] { runner.Run(QStringLiteral("sh -c \"echo vorher; setsid sleep 20 & exit 0\"")); },
+      testing::HasSubstr("hält die Ausgabe noch offen"));
   EXPECT_LT(timer.elapsed(), 5000);
   EXPECT_EQ(runner.Exitcode(), 0);
   EXPECT_EQ(runner.Output(), QStringLiteral("vorher\n"));
@@ -66,7 +67,8 @@ TEST(TPipeExe, MissingProgramRaises)
 {
   TPipeExe runner;
   const QString commandLine = QStringLiteral("/kein/solches/programm --x");
-  ExpectThrowsWithMessage<ENoxError>([&] { runner.Run(commandLine); }, QStringLiteral("File or command not found:") + commandLine);
+  ExpectThrowsWithMessage<ENoxError>([&] { runner.Run(commandLine); },
+                                     QStringLiteral("File or command not found:") + commandLine);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ TEST(TXMLObject, ParserEdgeCases)
   {
     QByteArray Input;
     int Status;
-    int ErrorPos;    // -1: not checked (after success it is where the last child's text began)
+    int ErrorPos; // -1: not checked (after success it is where the last child's text began)
     int Children;
     QByteArray FirstName;
     QByteArray FirstValue;
@@ -168,7 +168,7 @@ TEST(TXMLObject, TreeOperations)
   EXPECT_EQ(r->PropByName("a"), "3");
 
   r->ChildsPurgeEmpty();
-  ASSERT_EQ(r->ChildCount(), 4);  // the a with only empty leaves is gone, the rest have content
+  ASSERT_EQ(r->ChildCount(), 4); // the a with only empty leaves is gone, the rest have content
   EXPECT_EQ(r->Childs(0)->Name(), "e");
 
   std::unique_ptr<TXMLObject> extracted = r->ChildExtract(0);

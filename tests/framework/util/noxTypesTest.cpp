@@ -15,7 +15,7 @@ TEST(TypeChecks, DatesIntegersAndNumbers)
   struct TDateCase
   {
     QString Input;
-    QDate Expected;  // invalid: not a date
+    QDate Expected; // invalid: not a date
   };
   const TDateCase dates[] = {
       {"24.12.2024", QDate(2024, 12, 24)},

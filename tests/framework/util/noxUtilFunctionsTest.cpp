@@ -64,10 +64,20 @@ TEST(TextToFloat, ReadsGermanNumbers)
     double Expected;
   };
   const TCase cases[] = {
-      {"1.234,56", 2, 1234.56}, {"-12,5 EUR", -1, -12.5}, {"12a3", -1, 12}, {"1.5", -1, 15},
-      {"", -1, 0},              {"   ", 2, 0},            {"abc", -1, 0},   {"1,2,3", -1, 0},
-      {"-", -1, 0},             {"5-3", -1, 5},           {"  7,125 ", 2, 7.13}, {"1.000.000,5", 0, 1000001},
-      {"+5", -1, 0},            {",5", -1, 0.5},
+      {"1.234,56", 2, 1234.56},
+      {"-12,5 EUR", -1, -12.5},
+      {"12a3", -1, 12},
+      {"1.5", -1, 15},
+      {"", -1, 0},
+      {"   ", 2, 0},
+      {"abc", -1, 0},
+      {"1,2,3", -1, 0},
+      {"-", -1, 0},
+      {"5-3", -1, 5},
+      {"  7,125 ", 2, 7.13},
+      {"1.000.000,5", 0, 1000001},
+      {"+5", -1, 0},
+      {",5", -1, 0.5},
   };
   for (const TCase& c : cases)
     EXPECT_DOUBLE_EQ(TextToFloat(Text(c.Input), c.Decimals), c.Expected) << c.Input;
@@ -82,10 +92,21 @@ TEST(RoundDecimals, RoundsHalvesAwayFromZero)
     double Expected;
   };
   const TCase cases[] = {
-      {2, 2.675, 2.68},          {2, -2.675, -2.68},       {2, 1.005, 1.01},  {2, 12345678.905, 12345678.91},
-      {2, 2.674999, 2.67},       {0, 0.5, 1},              {0, -0.5, -1},     {0, 1.4999, 1},
-      {2, 0, 0},                 {3, 1.0005, 1.001},       {2, -0.004, 0},    {1, 0.05, 0.1},
-      {2, 1e20, 1e20},           {2, -1e20, -1e20},        {0, 4503599627370497.0, 4503599627370497.0},
+      {2, 2.675, 2.68},
+      {2, -2.675, -2.68},
+      {2, 1.005, 1.01},
+      {2, 12345678.905, 12345678.91},
+      {2, 2.674999, 2.67},
+      {0, 0.5, 1},
+      {0, -0.5, -1},
+      {0, 1.4999, 1},
+      {2, 0, 0},
+      {3, 1.0005, 1.001},
+      {2, -0.004, 0},
+      {1, 0.05, 0.1},
+      {2, 1e20, 1e20},
+      {2, -1e20, -1e20},
+      {0, 4503599627370497.0, 4503599627370497.0},
   };
   for (const TCase& c : cases)
     EXPECT_DOUBLE_EQ(RoundDecimals(c.Decimals, c.Value), c.Expected) << c.Value << " to " << c.Decimals;
@@ -105,13 +126,10 @@ TEST(NormalizeNumberText, DisplayAndSqlForms)
     const char* Expected;
   };
   const TCase cases[] = {
-      {true, " 1,5 ", ".", false, ",", "1.5"},
-      {true, "+2.5", ",", false, ", ", "2,5"},
-      {true, "-3,25", ".", false, ",", "-3.25"},
-      {false, "1,5", ".", false, ",", "1,5"},           // integers: unchanged
-      {false, "1; 2;3", ".", true, ",", "1,2,3"},
-      {false, "1\t2", ".", true, ",", "1\t2"},
-      {true, "1,5;2,5", ".", true, ",", "1.5,2.5"},    // decimals survive the list rule
+      {true, " 1,5 ", ".", false, ",", "1.5"},        {true, "+2.5", ",", false, ", ", "2,5"},
+      {true, "-3,25", ".", false, ",", "-3.25"},      {false, "1,5", ".", false, ",", "1,5"}, // integers: unchanged
+      {false, "1; 2;3", ".", true, ",", "1,2,3"},     {false, "1\t2", ".", true, ",", "1\t2"},
+      {true, "1,5;2,5", ".", true, ",", "1.5,2.5"}, // decimals survive the list rule
       {true, "-1,5 ; 2", ",", true, ", ", "-1,5, 2"},
   };
   for (const TCase& c : cases) {
@@ -134,15 +152,11 @@ TEST(ParseDateInput, ShortFormsWithDefaultDate)
     QDate Expected;
   };
   const TCase cases[] = {
-      {"1505", defaultDate, D(15, 5, 2024)},
-      {"150524", defaultDate, D(15, 5, 2024)},
-      {"15052025", defaultDate, D(15, 5, 2025)},
-      {"7", defaultDate, D(7, 3, 2024)},
-      {"7.4", defaultDate, D(7, 4, thisYear)},
-      {"07.04.2023", defaultDate, D(7, 4, 2023)},
-      {"150599", D(1, 1, 1999), D(15, 5, 1999)},         // two digits take the default's century
-      {"150501", D(1, 1, 1999), D(15, 5, 1901)},
-      {"290224", defaultDate, D(29, 2, 2024)},
+      {"1505", defaultDate, D(15, 5, 2024)},     {"150524", defaultDate, D(15, 5, 2024)},
+      {"15052025", defaultDate, D(15, 5, 2025)}, {"7", defaultDate, D(7, 3, 2024)},
+      {"7.4", defaultDate, D(7, 4, thisYear)},   {"07.04.2023", defaultDate, D(7, 4, 2023)},
+      {"150599", D(1, 1, 1999), D(15, 5, 1999)}, // two digits take the default's century
+      {"150501", D(1, 1, 1999), D(15, 5, 1901)}, {"290224", defaultDate, D(29, 2, 2024)},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(ParseDateInput(Text(c.Input), c.Default), c.Expected) << c.Input;
@@ -167,10 +181,9 @@ TEST(WeekStartDate, SundayBeforeIsoWeekInEveryYearEnding)
     QDate Expected;
   };
   const TCase cases[] = {
-      {1, 2020, D(29, 12, 2019)}, {53, 2020, D(27, 12, 2020)}, {1, 2021, D(3, 1, 2021)},
-      {10, 2021, D(7, 3, 2021)},  {1, 2022, D(2, 1, 2022)},    {52, 2022, D(25, 12, 2022)},
-      {1, 2023, D(1, 1, 2023)},   {1, 2024, D(31, 12, 2023)},  {10, 2024, D(3, 3, 2024)},
-      {1, 2025, D(29, 12, 2024)}, {1, 2026, D(28, 12, 2025)},  {1, 2027, D(3, 1, 2027)},
+      {1, 2020, D(29, 12, 2019)}, {53, 2020, D(27, 12, 2020)}, {1, 2021, D(3, 1, 2021)},    {10, 2021, D(7, 3, 2021)},
+      {1, 2022, D(2, 1, 2022)},   {52, 2022, D(25, 12, 2022)}, {1, 2023, D(1, 1, 2023)},    {1, 2024, D(31, 12, 2023)},
+      {10, 2024, D(3, 3, 2024)},  {1, 2025, D(29, 12, 2024)},  {1, 2026, D(28, 12, 2025)},  {1, 2027, D(3, 1, 2027)},
       {1, 2028, D(2, 1, 2028)},   {0, 2024, D(31, 12, 2023)},  {60, 2020, D(27, 12, 2020)},
   };
   for (const TCase& c : cases) {
@@ -218,9 +231,11 @@ TEST(LevenshteinDistance, EditDistances)
     const char* B;
     int Expected;
   };
-  const TCase cases[] = {{"", "", 0},           {"", "abc", 3},        {"abc", "", 3},
-                         {"Kitten", "Sitting", 3}, {"Film", "film", 1}, {"Der Pate", "Der Pate 2", 2},
-                         {"abc", "abc", 0},     {"ab", "ba", 2},       {"Größe", "Grösse", 2}};
+  const TCase cases[] = {{"", "", 0},           {"", "abc", 3},
+                         {"abc", "", 3},        {"Kitten", "Sitting", 3},
+                         {"Film", "film", 1},   {"Der Pate", "Der Pate 2", 2},
+                         {"abc", "abc", 0},     {"ab", "ba", 2},
+                         {"Größe", "Grösse", 2}};
   for (const TCase& c : cases)
     EXPECT_EQ(LevenshteinDistance(Text(c.A), Text(c.B)), c.Expected) << c.A << " / " << c.B;
 }
@@ -253,16 +268,16 @@ TEST(FontNames, KnownNamesAndTheirSpelling)
 
 TEST(MatchSearchPattern, PatternsAgainstItems)
 {
-  const QList<TSearchItem> items = {{Text("ABC"), 1}, {Text("CAB"), 2},      {Text("AXYC"), 3},
-                                    {Text("CA"), 4},  {Text("XX|ABD"), 5},   {Text("ZZ"), 6}};
+  const QList<TSearchItem> items = {{Text("ABC"), 1}, {Text("CAB"), 2},    {Text("AXYC"), 3},
+                                    {Text("CA"), 4},  {Text("XX|ABD"), 5}, {Text("ZZ"), 6}};
   struct TCase
   {
     const char* Pattern;
     QVariantList Expected;
   };
   const TCase cases[] = {
-      {"^ab", {1, 5}},   {"a c", {1, 3}},   {"ab%", {1, 2, 5}}, {"b", {1, 2, 5}}, {"", {}},
-      {"   ", {}},        {"%", {1, 2, 3, 4, 5, 6}}, {"^c%b", {2}}, {"^", {1, 2, 3, 4, 5, 6}}, {"q", {}},
+      {"^ab", {1, 5}}, {"a c", {1, 3}},           {"ab%", {1, 2, 5}}, {"b", {1, 2, 5}},          {"", {}},
+      {"   ", {}},     {"%", {1, 2, 3, 4, 5, 6}}, {"^c%b", {2}},      {"^", {1, 2, 3, 4, 5, 6}}, {"q", {}},
   };
   for (const TCase& c : cases) {
     QVariantList result{99};
@@ -280,8 +295,8 @@ TEST(ScrambleText, RoundTripOverAllByteValues)
   QString all;
   for (int code = 0; code < 256; ++code)
     all += QChar(char16_t(code));
-  for (const quint16 key : {quint16(0), quint16(1), quint16(0x1234), quint16(0xFFFF), noxScrambleKeyStored,
-                            noxScrambleKeyCommandLine}) {
+  for (const quint16 key :
+       {quint16(0), quint16(1), quint16(0x1234), quint16(0xFFFF), noxScrambleKeyStored, noxScrambleKeyCommandLine}) {
     const QString scrambled = ScrambleText(all, key);
     EXPECT_EQ(scrambled.size(), 512);
     EXPECT_EQ(scrambled, scrambled.toUpper());
@@ -298,7 +313,7 @@ TEST(ScrambleText, KnownValuesAndBadInput)
   // ((0x1234 + 0x53) * 52845 + 22719) mod 65536 = 0xDE3A, so 'B' (0x42) XOR 0xDE = 0x9C.
   EXPECT_EQ(ScrambleText(Text("AB"), 0x1234), Text("539C"));
   EXPECT_EQ(UnscrambleText(Text("539C"), 0x1234), Text("AB"));
-  EXPECT_EQ(UnscrambleText(Text("539C1"), 0x1234), Text("AB"));   // odd last digit ignored
+  EXPECT_EQ(UnscrambleText(Text("539C1"), 0x1234), Text("AB")); // odd last digit ignored
   EXPECT_EQ(UnscrambleText(Text("53ZZ"), 0x1234), QString());
   EXPECT_EQ(UnscrambleText(Text("5 9C"), 0x1234), QString());
   EXPECT_EQ(UnscrambleText(ScrambleText(QString(QChar(char16_t(0x2041))), 7), 7), Text("A"));
@@ -329,8 +344,8 @@ TEST_F(TUserFolders, DataFolderDropsLeadingZr)
   {
     const char* Database;
     const char* Folder;
-  } cases[] = {{"ZRKino", "Kino"}, {"zrkino", "kino"}, {"zR", ""}, {"Mirandol", "Mirandol"}, {"xzr", "xzr"},
-               {"a/../b", "a_.._b"}};
+  } cases[] = {{"ZRKino", "Kino"},       {"zrkino", "kino"}, {"zR", ""},
+               {"Mirandol", "Mirandol"}, {"xzr", "xzr"},     {"a/../b", "a_.._b"}};
   for (const auto& c : cases) {
     SetDatabase(Text(c.Database));
     EXPECT_EQ(GetUserDataFolder(), QDir(ProgramFolder()).filePath(Text(c.Folder)) + QLatin1Char('/')) << c.Database;
@@ -342,8 +357,7 @@ TEST_F(TUserFolders, DataFolderDropsLeadingZr)
 
 // With a connection, the folder follows the connected database.
 class TUserFoldersConnected : public TDatabaseTest
-{
-};
+{};
 
 TEST_F(TUserFoldersConnected, DataFolderFollowsTheConnectedDatabase)
 {
@@ -540,7 +554,8 @@ protected:
   void SetUp() override
   {
     TDatabaseTest::SetUp();
-    fLibrary.setFileName(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("customer-library/libnoxZRCB5.so")));
+    fLibrary.setFileName(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("customer-library/libnoxZRCB5.so")));
     ASSERT_TRUE(fLibrary.load()) << fLibrary.errorString().toStdString();
   }
   void TearDown() override
@@ -568,9 +583,10 @@ TEST_F(TCustomerPluginLoaded, CustomerSevenHandsTheLibraryTheConnectionAndEndsIt
   EXPECT_FALSE(none.Shown());
   EXPECT_TRUE(CustomerPluginLoaded());
   const TnoxConnectionParams params = fDatabase->Params();
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                         QStringLiteral("/Brasko/ZR/") + fDatabase->Name() + QLatin1Char('/');
-  const QString init = QStringLiteral("Init(0|%1|%2|postgres|%3|%4)\n").arg(params.Host, fDatabase->Name(), params.Password, folder);
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                         + QStringLiteral("/Brasko/ZR/") + fDatabase->Name() + QLatin1Char('/');
+  const QString init =
+      QStringLiteral("Init(0|%1|%2|postgres|%3|%4)\n").arg(params.Host, fDatabase->Name(), params.Password, folder);
   const QString exit = QStringLiteral("Exit()\n");
   EXPECT_EQ(Calls(), init);
 
@@ -586,8 +602,8 @@ TEST_F(TCustomerPluginLoaded, CustomerSevenHandsTheLibraryTheConnectionAndEndsIt
 TEST(ShowMainToolbar, ShowsTheFormsToolbarOnly)
 {
   QMainWindow window;
-  const char* names[] = {"EinsatzToolBar",    "FilmToolBar",          "OrtToolBar",    "KonzernToolBar",
-                         "BoxofficeToolBar",  "StammdatenToolBar",    "QueryExecutorToolBar", "HistoryToolBar"};
+  const char* names[] = {"EinsatzToolBar",   "FilmToolBar",       "OrtToolBar",           "KonzernToolBar",
+                         "BoxofficeToolBar", "StammdatenToolBar", "QueryExecutorToolBar", "HistoryToolBar"};
   QHash<QString, QToolBar*> byName;
   QToolBar* bars[8];
   for (int i = 0; i < 8; ++i) {

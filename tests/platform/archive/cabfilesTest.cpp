@@ -78,12 +78,13 @@ QByteArray Sample(int size)
 
 TEST_F(TCabinet, RoundTripRestoresFilesByteForByte)
 {
-  const QByteArray big = Sample(2500000);  // many compressed blocks
+  const QByteArray big = Sample(2500000); // many compressed blocks
   Write(QStringLiteral("quelle/gross.bin"), big);
   Write(QStringLiteral("quelle/leer.txt"), QByteArray());
   Write(QStringLiteral("quelle/sub/klein.txt"), "Hallo\r\n\xE4");
 
-  for (const TCompressionType type : {TCompressionType::typMSZIP, TCompressionType::typNone, TCompressionType::typLZX}) {
+  for (const TCompressionType type :
+       {TCompressionType::typMSZIP, TCompressionType::typNone, TCompressionType::typLZX}) {
     TCABFile cab;
     cab.CABFile = Path(QStringLiteral("rund.cab"));
     cab.CompressionType = type;
@@ -106,8 +107,8 @@ TEST_F(TCabinet, RoundTripRestoresFilesByteForByte)
     EXPECT_EQ(progressTotal, cab.OriginalSize());
     EXPECT_EQ(progressDone, cab.OriginalSize());
 
-    EXPECT_EQ(StoredNames(cab.CABFile),
-              QStringList({QStringLiteral("gross.bin"), QStringLiteral("x\\leer.txt"), QStringLiteral("sub\\klein.txt")}));
+    EXPECT_EQ(StoredNames(cab.CABFile), QStringList({QStringLiteral("gross.bin"), QStringLiteral("x\\leer.txt"),
+                                                     QStringLiteral("sub\\klein.txt")}));
     const QString target = QStringLiteral("ziel/%1").arg(int(type));
     cab.TargetPath = Path(target);
     QDir().mkpath(cab.TargetPath);
@@ -153,8 +154,8 @@ TEST_F(TCabinet, ExtractFileIgnoresCaseAndFlatExtractStillCreatesFolder)
 {
   Write(QStringLiteral("quelle/a.txt"), "a");
   Write(QStringLiteral("quelle/b.txt"), "b");
-  const QString archive =
-      Pack({{QStringLiteral("quelle/a.txt"), QStringLiteral("sub")}, {QStringLiteral("quelle/b.txt"), QStringLiteral("sub")}});
+  const QString archive = Pack({{QStringLiteral("quelle/a.txt"), QStringLiteral("sub")},
+                                {QStringLiteral("quelle/b.txt"), QStringLiteral("sub")}});
   TCABFile cab;
   cab.CABFile = archive;
   cab.TargetPath = Path(QStringLiteral("ziel"));
@@ -177,7 +178,8 @@ TEST_F(TCabinet, OverwriteRefusalKeepsTheOldFile)
 {
   Write(QStringLiteral("quelle/a.txt"), "neu");
   Write(QStringLiteral("quelle/b.txt"), "neu b");
-  const QString archive = Pack({{QStringLiteral("quelle/a.txt"), QString()}, {QStringLiteral("quelle/b.txt"), QString()}});
+  const QString archive =
+      Pack({{QStringLiteral("quelle/a.txt"), QString()}, {QStringLiteral("quelle/b.txt"), QString()}});
   Write(QStringLiteral("ziel/a.txt"), "alt");
   Write(QStringLiteral("ziel/b.txt"), "alt b");
   TCABFile cab;
@@ -201,7 +203,8 @@ TEST_F(TCabinet, EntriesLeavingTheTargetAreRefused)
   for (const QString& folder : {QStringLiteral(".."), QStringLiteral("sub\\..\\.."), QStringLiteral("C:\\Windows"),
                                 QStringLiteral("\\\\server\\share"), QStringLiteral("../..")}) {
     const QString archive =
-        Pack({{QStringLiteral("quelle/ok.txt"), QString()}, {QStringLiteral("quelle/x.txt"), folder}}, QStringLiteral("b.cab"));
+        Pack({{QStringLiteral("quelle/ok.txt"), QString()}, {QStringLiteral("quelle/x.txt"), folder}},
+             QStringLiteral("b.cab"));
     TCABFile cab;
     cab.CABFile = archive;
     cab.TargetPath = Path(QStringLiteral("ziel/tief"));

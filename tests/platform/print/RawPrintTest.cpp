@@ -75,10 +75,10 @@ TEST(TRawPrint, TwoPagesReachTheSpoolerAsOneRawJob)
   EXPECT_TRUE(printer.NewPage());
   EXPECT_TRUE(printer.WriteString(QStringLiteral("€")));
   EXPECT_TRUE(printer.CloseDevice());
-  EXPECT_EQ(log, QStringList({QStringLiteral("open Etiketten"), QStringLiteral("document Barcode"), QStringLiteral("page"),
-                              QStringLiteral("write 5e5841e4"), QStringLiteral("end page"), QStringLiteral("page"),
-                              QStringLiteral("write 3f"), QStringLiteral("end page"), QStringLiteral("end document"),
-                              QStringLiteral("close")}));
+  EXPECT_EQ(log, QStringList({QStringLiteral("open Etiketten"), QStringLiteral("document Barcode"),
+                              QStringLiteral("page"), QStringLiteral("write 5e5841e4"), QStringLiteral("end page"),
+                              QStringLiteral("page"), QStringLiteral("write 3f"), QStringLiteral("end page"),
+                              QStringLiteral("end document"), QStringLiteral("close")}));
 }
 
 TEST(TRawPrint, UnknownPrinterReportsOnceAndFails)
@@ -127,7 +127,8 @@ class TPrivateCups : public ::testing::Test
 protected:
   void SetUp() override
   {
-    const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    const QString cupsd =
+        QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     if (cupsd.isEmpty())
       GTEST_SKIP() << "cupsd is not installed: the raw job is tested against the recording spooler only";
     ASSERT_TRUE(fDir.isValid());
@@ -136,26 +137,30 @@ protected:
       dir.mkpath(QString::fromLatin1(sub));
     // The scheduler's helpers run as an unprivileged user: the folders must be open for it.
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    const QFileDevice::Permissions open = owner | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther;
-    for (const QString& folder : {fDir.path(), dir.filePath(QStringLiteral("bin")), dir.filePath(QStringLiteral("bin/backend"))})
+    const QFileDevice::Permissions open =
+        owner | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    for (const QString& folder :
+         {fDir.path(), dir.filePath(QStringLiteral("bin")), dir.filePath(QStringLiteral("bin/backend"))})
       QFile::setPermissions(folder, open);
     // The scheduler's own helpers.
     for (const char* helper : {"daemon", "notifier"})
-      QFile::link(QStringLiteral("/usr/lib/cups/") + QString::fromLatin1(helper), dir.filePath(QStringLiteral("bin/") + QString::fromLatin1(helper)));
+      QFile::link(QStringLiteral("/usr/lib/cups/") + QString::fromLatin1(helper),
+                  dir.filePath(QStringLiteral("bin/") + QString::fromLatin1(helper)));
     // A backend of the test's own writes what the queue sends into a file (owner-only
     // permissions make the scheduler run it as its own user).
-    Write(QStringLiteral("bin/backend/testout"), "#!/bin/sh\n[ $# -eq 0 ] && exit 0\nif [ -n \"$6\" ]; then cat \"$6\"; else cat; fi >> " +
-                                                     Path("out.prn") + "\n");
+    Write(QStringLiteral("bin/backend/testout"),
+          "#!/bin/sh\n[ $# -eq 0 ] && exit 0\nif [ -n \"$6\" ]; then cat \"$6\"; else cat; fi >> " + Path("out.prn")
+              + "\n");
     QFile::setPermissions(dir.filePath(QStringLiteral("bin/backend/testout")), owner);
-    Write(QStringLiteral("cupsd.conf"), "Listen " + Path("cups.sock") +
-                                            "\nLogLevel info\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                            "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n"
-                                            "</Policy>\n");
+    Write(QStringLiteral("cupsd.conf"),
+          "Listen " + Path("cups.sock")
+              + "\nLogLevel info\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n"
+                "</Policy>\n");
     Write(QStringLiteral("cups-files.conf"),
-          "ServerRoot " + Path("") + "\nRequestRoot " + Path("spool") + "\nTempDir " + Path("tmp") + "\nCacheDir " +
-              Path("cache") + "\nStateDir " + Path("state") + "\nErrorLog " + Path("log/error_log") + "\nAccessLog " +
-              Path("log/access_log") + "\nPageLog " + Path("log/page_log") + "\nServerBin " + Path("bin") + "\n");
+          "ServerRoot " + Path("") + "\nRequestRoot " + Path("spool") + "\nTempDir " + Path("tmp") + "\nCacheDir "
+              + Path("cache") + "\nStateDir " + Path("state") + "\nErrorLog " + Path("log/error_log") + "\nAccessLog "
+              + Path("log/access_log") + "\nPageLog " + Path("log/page_log") + "\nServerBin " + Path("bin") + "\n");
     Write(QStringLiteral("printers.conf"),
           "<Printer Etikett>\nDeviceURI testout:/etikett\nState Idle\nAccepting Yes\nShared No\n</Printer>\n");
     fServer.setProcessChannelMode(QProcess::MergedChannels);

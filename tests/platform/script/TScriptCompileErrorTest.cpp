@@ -21,8 +21,7 @@ std::ostream& operator<<(std::ostream& out, const TBrokenScript& c)
 }
 
 class TScriptCompileErrors : public testing::TestWithParam<TBrokenScript>
-{
-};
+{};
 
 TEST_P(TScriptCompileErrors, ReportsMessageLineAndColumn)
 {
@@ -50,27 +49,42 @@ TEST_P(TScriptCompileErrors, ReportsMessageLineAndColumn)
 
 const TBrokenScript kBroken[] = {
     {"MissingEnd", "procedure P;\nbegin\n  ShowMessage('x');\n", "'END' erwartet, aber Dateiende gefunden", 4, 1},
-    {"MissingSemicolon", "procedure P;\nvar i: Integer;\nbegin\n  i := 1\n  i := 2;\nend;", "';' erwartet, aber 'i' gefunden", 5, 3},
+    {"MissingSemicolon", "procedure P;\nvar i: Integer;\nbegin\n  i := 1\n  i := 2;\nend;",
+     "';' erwartet, aber 'i' gefunden", 5, 3},
     {"UndeclaredVariable", "procedure P;\nbegin\n  Zahl := 1;\nend;", "Undeklarierter Bezeichner: 'Zahl'", 3, 3},
-    {"UndeclaredInExpression", "function F: Integer;\nbegin\n  Result := 1 + Unbekannt;\nend;", "Undeklarierter Bezeichner: 'Unbekannt'", 3, 17},
-    {"TypeMismatchAssignment", "procedure P;\nvar i: Integer;\nbegin\n  i := 'Text';\nend;", "Inkompatible Typen: 'Integer' und 'String'", 4, 5},
-    {"TypeMismatchOperator", "function F: Integer;\nbegin\n  Result := 1 + 'a';\nend;", "Inkompatible Typen: 'Integer' und 'Char'", 3, 15},
-    {"TypeMismatchCondition", "procedure P;\nbegin\n  if 1 then ShowMessage('x');\nend;", "Inkompatible Typen: 'Boolean' und 'Integer'", 3, 6},
-    {"TypeMismatchLibraryArgument", "procedure P;\nbegin\n  ShowMessage(IntToStr('a'));\nend;", "Inkompatible Typen: 'Integer' und 'Char'", 3, 24},
-    {"TooFewArguments", "function F(a, b: Integer): Integer;\nbegin\n  Result := a;\nend;\nprocedure P;\nbegin\n  F(1);\nend;", "Nicht genügend wirkliche Parameter", 7, 3},
-    {"TooManyLibraryArguments", "procedure P;\nbegin\n  ShowMessage(Copy('abc', 1, 2, 3));\nend;", "Zu viele Parameter", 3, 15},
-    {"VarParameterNeedsVariable", "procedure Q(var x: Integer);\nbegin\nend;\nprocedure P;\nbegin\n  Q(1 + 2);\nend;", "Variable erforderlich", 6, 5},
-    {"ProcedureAsValue", "procedure Q;\nbegin\nend;\nfunction F: Integer;\nbegin\n  Result := Q;\nend;", "Prozedur 'Q' liefert keinen Wert", 6, 13},
+    {"UndeclaredInExpression", "function F: Integer;\nbegin\n  Result := 1 + Unbekannt;\nend;",
+     "Undeklarierter Bezeichner: 'Unbekannt'", 3, 17},
+    {"TypeMismatchAssignment", "procedure P;\nvar i: Integer;\nbegin\n  i := 'Text';\nend;",
+     "Inkompatible Typen: 'Integer' und 'String'", 4, 5},
+    {"TypeMismatchOperator", "function F: Integer;\nbegin\n  Result := 1 + 'a';\nend;",
+     "Inkompatible Typen: 'Integer' und 'Char'", 3, 15},
+    {"TypeMismatchCondition", "procedure P;\nbegin\n  if 1 then ShowMessage('x');\nend;",
+     "Inkompatible Typen: 'Boolean' und 'Integer'", 3, 6},
+    {"TypeMismatchLibraryArgument", "procedure P;\nbegin\n  ShowMessage(IntToStr('a'));\nend;",
+     "Inkompatible Typen: 'Integer' und 'Char'", 3, 24},
+    {"TooFewArguments",
+     "function F(a, b: Integer): Integer;\nbegin\n  Result := a;\nend;\nprocedure P;\nbegin\n  F(1);\nend;",
+     "Nicht genügend wirkliche Parameter", 7, 3},
+    {"TooManyLibraryArguments", "procedure P;\nbegin\n  ShowMessage(Copy('abc', 1, 2, 3));\nend;", "Zu viele Parameter",
+     3, 15},
+    {"VarParameterNeedsVariable", "procedure Q(var x: Integer);\nbegin\nend;\nprocedure P;\nbegin\n  Q(1 + 2);\nend;",
+     "Variable erforderlich", 6, 5},
+    {"ProcedureAsValue", "procedure Q;\nbegin\nend;\nfunction F: Integer;\nbegin\n  Result := Q;\nend;",
+     "Prozedur 'Q' liefert keinen Wert", 6, 13},
     {"DuplicateDeclaration", "var a: Integer;\n    A: String;\nbegin\nend.", "Bezeichner redefiniert: 'A'", 2, 5},
     {"UnterminatedString", "procedure P;\nbegin\n  ShowMessage('offen);\nend;", "Nicht beendeter String", 3, 15},
     {"UnterminatedComment", "procedure P;\n{ kein Ende\nbegin\nend;", "Unerwartetes Dateiende im Kommentar", 2, 1},
     {"BreakOutsideLoop", "procedure P;\nbegin\n  break;\nend;", "BREAK oder CONTINUE außerhalb einer Schleife", 3, 3},
-    {"AssignToConstant", "const K = 1;\nprocedure P;\nbegin\n  K := 2;\nend;", "Der linken Seite kann nichts zugewiesen werden", 4, 3},
-    {"ForNeedsOrdinalVariable", "procedure P;\nvar d: Double;\nbegin\n  for d := 1 to 2 do ;\nend;", "Für die Schleifenvariable 'd' ist ein Ordinaltyp erforderlich", 4, 7},
+    {"AssignToConstant", "const K = 1;\nprocedure P;\nbegin\n  K := 2;\nend;",
+     "Der linken Seite kann nichts zugewiesen werden", 4, 3},
+    {"ForNeedsOrdinalVariable", "procedure P;\nvar d: Double;\nbegin\n  for d := 1 to 2 do ;\nend;",
+     "Für die Schleifenvariable 'd' ist ein Ordinaltyp erforderlich", 4, 7},
     {"UnknownType", "var x: TGibtEsNicht;\nbegin\nend.", "Undeklarierter Bezeichner: 'TGibtEsNicht'", 1, 8},
-    {"MissingRoutineCalledAhead", "procedure P;\nbegin\n  Spaeter(1);\nend;", "Undeklarierter Bezeichner: 'Spaeter'", 3, 3},
+    {"MissingRoutineCalledAhead", "procedure P;\nbegin\n  Spaeter(1);\nend;", "Undeklarierter Bezeichner: 'Spaeter'", 3,
+     3},
     {"ForwardWithoutBody", "procedure Q; forward;\nbegin\nend.", "Ungenügende Forward-Deklaration: 'Q'", 1, 11},
-    {"CaseNeedsConstants", "procedure P;\nvar i, j: Integer;\nbegin\n  case i of\n    j: ;\n  end;\nend;", "Konstanter Ausdruck erwartet", 5, 5},
+    {"CaseNeedsConstants", "procedure P;\nvar i, j: Integer;\nbegin\n  case i of\n    j: ;\n  end;\nend;",
+     "Konstanter Ausdruck erwartet", 5, 5},
 };
 std::string BrokenName(const testing::TestParamInfo<TBrokenScript>& param)
 {

@@ -111,9 +111,9 @@ TEST(TScriptHostObjects, PropertiesAndMethods)
   label.Caption = QStringLiteral("Kino");
   TScriptEngine engine;
   engine.AddObject(QStringLiteral("TitelLabel"), LabelClass(), &label);
-  engine.SetSource(QStringLiteral(
-      "function Test: Integer;\nbegin\n  titellabel.Caption := TitelLabel.Caption + ' 1';\n"
-      "  TitelLabel.Click(2);\n  Result := TitelLabel.Click(3) * 100 + TitelLabel.Laenge;\nend;"));
+  engine.SetSource(
+      QStringLiteral("function Test: Integer;\nbegin\n  titellabel.Caption := TitelLabel.Caption + ' 1';\n"
+                     "  TitelLabel.Click(2);\n  Result := TitelLabel.Click(3) * 100 + TitelLabel.Laenge;\nend;"));
   EXPECT_EQ(engine.Run(QStringLiteral("Test")).ToInteger(), 506);
   EXPECT_EQ(label.Caption, QStringLiteral("Kino 1"));
   EXPECT_EQ(engine.ObjectNames(), QStringList{QStringLiteral("TitelLabel")});
@@ -124,7 +124,8 @@ TEST(TScriptHostObjects, WithStatementReachesMembers)
   TLabel label;
   TScriptEngine engine;
   engine.AddObject(QStringLiteral("TitelLabel"), LabelClass(), &label);
-  engine.SetSource(QStringLiteral("procedure Run; begin with TitelLabel do begin Caption := 'neu'; Click(4); end; end;"));
+  engine.SetSource(
+      QStringLiteral("procedure Run; begin with TitelLabel do begin Caption := 'neu'; Click(4); end; end;"));
   engine.Run(QStringLiteral("Run"));
   EXPECT_EQ(label.Caption, QStringLiteral("neu"));
   EXPECT_EQ(label.Clicks, 4);
@@ -170,7 +171,8 @@ TEST(TScriptHostFunctions, CalledWithArgumentsAndCountChecked)
     calls << args[0].ToString();
     return TScriptValue(args[0].ToString() == QLatin1String("admin"));
   });
-  engine.SetSource(QStringLiteral("function Test: Boolean; begin Result := ismemberof('admin') and IsMemberOf('gast'); end;"));
+  engine.SetSource(
+      QStringLiteral("function Test: Boolean; begin Result := ismemberof('admin') and IsMemberOf('gast'); end;"));
   EXPECT_FALSE(engine.Run(QStringLiteral("Test")).ToBoolean());
   EXPECT_EQ(calls, (QStringList{QStringLiteral("admin"), QStringLiteral("gast")}));
   EXPECT_EQ(engine.FunctionNames(), QStringList{QStringLiteral("IsMemberOf")});
@@ -184,9 +186,11 @@ TEST(TScriptHostFunctions, HostExceptionIsCatchableAndKeptInside)
   engine.AddFunction(QStringLiteral("Fail"), 1, [](TScriptArgs& args) -> TScriptValue {
     throw std::runtime_error(args[0].ToString().toStdString());
   });
-  engine.SetSource(QStringLiteral("function Test: String;\nbegin\n  try Fail('eins'); except on E: Exception do Result := E.Message; end;\n"
-                                  "  Fail('zwei');\nend;"));
-  const auto e = ExpectThrowsWithMessage<EScriptError>([&] { engine.Run(QStringLiteral("Test")); }, QStringLiteral("zwei"));
+  engine.SetSource(QStringLiteral(
+      "function Test: String;\nbegin\n  try Fail('eins'); except on E: Exception do Result := E.Message; end;\n"
+      "  Fail('zwei');\nend;"));
+  const auto e =
+      ExpectThrowsWithMessage<EScriptError>([&] { engine.Run(QStringLiteral("Test")); }, QStringLiteral("zwei"));
   ASSERT_TRUE(e);
   EXPECT_EQ(e->Line(), 4);
   EXPECT_THROW(std::rethrow_exception(e->Inner()), std::runtime_error);
@@ -211,7 +215,7 @@ TEST(TScriptRunaway, StepLimitStopsAndTryExceptCannotCatchIt)
   engine.SetStepLimit(100000);
   engine.SetSource(QString::fromLatin1(kRunaway));
   const auto e = ExpectThrowsWithMessage<EScriptError>([&] { engine.Run(QStringLiteral("Run")); },
-                                                        QStringLiteral("Script abgebrochen"));
+                                                       QStringLiteral("Script abgebrochen"));
   ASSERT_TRUE(e);
   EXPECT_TRUE(e->Stopped());
 }
@@ -232,11 +236,14 @@ TEST(TScriptRunaway, CancelFromAHostFunction)
 {
   TScriptEngine engine;
   int calls = 0;
-  engine.AddFunction(QStringLiteral("Tick"), 0, [&](TScriptArgs&) {
-    if (++calls == 10)
-      engine.Cancel();
-    return TScriptValue();
-  }, TScriptTypeKind::Void);
+  engine.AddFunction(
+      QStringLiteral("Tick"), 0,
+      [&](TScriptArgs&) {
+        if (++calls == 10)
+          engine.Cancel();
+        return TScriptValue();
+      },
+      TScriptTypeKind::Void);
   engine.SetSource(QStringLiteral("procedure Run; begin repeat Tick; until False; end;"));
   EXPECT_THROW(engine.Run(QStringLiteral("Run")), EScriptError);
   EXPECT_GE(calls, 10);

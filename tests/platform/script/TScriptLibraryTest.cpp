@@ -8,12 +8,12 @@
 namespace {
 
 class TScriptLibraryCase : public testing::TestWithParam<TScriptCase>
-{
-};
+{};
 
 TEST_P(TScriptLibraryCase, GivesExpectedResult)
 {
-  const QString source = QStringLiteral("function Test: Variant; begin Result := %1; end;").arg(QString::fromUtf8(GetParam().Source));
+  const QString source =
+      QStringLiteral("function Test: Variant; begin Result := %1; end;").arg(QString::fromUtf8(GetParam().Source));
   EXPECT_EQ(RunTest(source), QString::fromUtf8(GetParam().Expected));
 }
 
@@ -49,7 +49,8 @@ const TScriptCase kRoutines[] = {
     {"OrdChr", "IntToStr(Ord('A')) + Chr(66) + IntToStr(Ord(True))", "65B1"},
     {"DateToStr", "DateToStr(StrToDate('5.3.2024'))", "05.03.2024"},
     {"DateAsNumber", "StrToDate('01.01.1900')", "2"},
-    {"FormatDateTime", "FormatDateTime('dddd, d. mmmm yyyy hh:nn', StrToDate('24.12.2023') + 0.75)", "Sonntag, 24. Dezember 2023 18:00"},
+    {"FormatDateTime", "FormatDateTime('dddd, d. mmmm yyyy hh:nn', StrToDate('24.12.2023') + 0.75)",
+     "Sonntag, 24. Dezember 2023 18:00"},
     {"NowIsToday", "Trunc(Now) = Trunc(Date)", "True"},
     {"NullIsNull", "VarIsNull(Null)", "True"},
 };
@@ -81,7 +82,9 @@ TEST(TScriptLibraryErrors, BadInputGivesGermanMessage)
   for (const TBadConversion& c : cases) {
     SCOPED_TRACE(c.Call);
     ExpectThrowsWithMessage<EScriptError>(
-        [&] { RunTest(QStringLiteral("function Test: Variant; begin Result := %1; end;").arg(QString::fromLatin1(c.Call))); },
+        [&] {
+          RunTest(QStringLiteral("function Test: Variant; begin Result := %1; end;").arg(QString::fromLatin1(c.Call)));
+        },
         QString::fromUtf8(c.Message));
   }
 }
