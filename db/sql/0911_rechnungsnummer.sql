@@ -99,8 +99,9 @@ END $$;
 -- engagement has an invoice job not yet printed (then nothing is locked); otherwise takes the lock
 -- of the range and gives 1 when a document of another engagement in the range carries the number,
 -- 0 when it is free. With aProVerleih the range is that of the distributor of the engagement's film.
+-- With aSetzen a free number is stored on the engagement with its document date right away.
 CREATE FUNCTION fnRechnungsnummerPruefen(aEinsatzID integer, aNummer integer, aBelegdatum date,
-                                        aProVerleih boolean)
+                                        aProVerleih boolean, aSetzen boolean)
 RETURNS integer
 LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
@@ -117,6 +118,9 @@ BEGIN
   PERFORM fnRechnungsnummerSperren(aBelegdatum, v_verleih);
   IF fnRechnungsnummerVergeben(aBelegdatum, v_verleih, aNummer, aEinsatzID) THEN
     RETURN 1;
+  END IF;
+  IF aSetzen THEN
+    UPDATE Einsatz SET Belegdatum = aBelegdatum, Rechnungsnummer = aNummer WHERE EinsatzID = aEinsatzID;
   END IF;
   RETURN 0;
 END $$;

@@ -24,11 +24,12 @@ QVariant RangeVerleih(int verleihID)
 enum class TPruefung { Frei = 0, Vergeben = 1, Offen = 2 };
 
 // One call: an engagement with an invoice job not yet printed takes no number; otherwise the
-// range is locked and the number checked against the documents of other engagements.
-TPruefung LockAndCheck(int einsatzID, int rechnungsnummer, const QDate& belegdatum)
+// range is locked and the number checked against the documents of other engagements, and with
+// `setzen` a free number is stored on the engagement at once.
+TPruefung LockAndCheck(int einsatzID, int rechnungsnummer, const QDate& belegdatum, bool setzen)
 {
-  const int result = ExecSQL(QStringLiteral("SELECT fnRechnungsnummerPruefen(?, ?, ?, ?)"),
-                             {einsatzID, rechnungsnummer, belegdatum, ProVerleih()});
+  const int result = ExecSQL(QStringLiteral("SELECT fnRechnungsnummerPruefen(?, ?, ?, ?, ?)"),
+                             {einsatzID, rechnungsnummer, belegdatum, ProVerleih(), setzen});
   if (result == static_cast<int>(TPruefung::Offen))
     return TPruefung::Offen;
   return result == static_cast<int>(TPruefung::Vergeben) ? TPruefung::Vergeben : TPruefung::Frei;
@@ -46,14 +47,16 @@ enum class TSetResult { Gespeichert, Offen, Vergeben, DruckjobFehler };
 TSetResult SetInTransaction(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
                             QString& druckFehler)
 {
-  switch (LockAndCheck(einsatzID, rechnungsnummer, belegdatum)) {
+  // an invoice carries the number from the engagement; a cancellation invoice takes the one it
+  // cancels, so the engagement gets the new number after the job is queued
+  const bool vorher = art == noxDruckart::Rechnung || art == noxDruckart::Schaetzrechnung;
+  switch (LockAndCheck(einsatzID, rechnungsnummer, belegdatum, vorher)) {
   case TPruefung::Offen: return TSetResult::Offen;
   case TPruefung::Vergeben: return TSetResult::Vergeben;
   case TPruefung::Frei: break;
   }
-  if (art == noxDruckart::Rechnung || art == noxDruckart::Schaetzrechnung)
-    UpdateEinsatz(einsatzID, rechnungsnummer, belegdatum);
-  const TTBDruckResult druck = InsertTBDruck(einsatzID, 0, TBEmpfaengerBetreiber, art, QString());
+  // the scope around this rolls back on failure: the job needs no savepoint of its own
+  const TTBDruckResult druck = InsertTBDruckInScope(einsatzID, 0, TBEmpfaengerBetreiber, art, QString());
   if (!druck) {
     druckFehler = druck.Error;
     return TSetResult::DruckjobFehler;
