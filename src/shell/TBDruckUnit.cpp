@@ -37,14 +37,14 @@ void InsertRow(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art
                  {einsatzID, verrechnungID, empfaenger, static_cast<int>(art), versandart, drucktext});
 }
 
-// One row with the engagement's dispatch kind read by the insert itself.
+// One row with the engagement's dispatch kind read by the insert itself (two key look-ups rather
+// than a join: the insert is planned each time it runs).
 void InsertRowReadingVersandart(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art,
                                 const QString& drucktext)
 {
   ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart, "
-                                "Drucktext, Old) VALUES (?, ?, ?, ?, COALESCE((SELECT TBVersandart FROM Einsatz "
-                                "INNER JOIN Theater ON Einsatz.TheaterID = Theater.TheaterID WHERE EinsatzID = ?), 0), "
-                                "?, 0)"),
+                                "Drucktext, Old) VALUES (?, ?, ?, ?, COALESCE((SELECT TBVersandart FROM Theater WHERE TheaterID = "
+                                "(SELECT TheaterID FROM Einsatz WHERE EinsatzID = ?)), 0), ?, 0)"),
                  {einsatzID, verrechnungID, empfaenger, static_cast<int>(art), einsatzID, drucktext});
 }
 
