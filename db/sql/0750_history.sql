@@ -32,21 +32,27 @@ LANGUAGE plpgsql AS $$
 DECLARE
   v_table text := lower(p_table);
   v_changeuid text := lower(p_table || 'ChangeUID');
-  v_ohne_changeuid text := '';
+  v_unveraendert text;
   v_spalten text;
-  v_werte text;
+  v_neu text;
+  v_alt text;
 BEGIN
   SELECT string_agg(format('%I', a.attname), ', ' ORDER BY a.attnum),
-         string_agg(format('v_zeile.%I', a.attname), ', ' ORDER BY a.attnum)
-    INTO v_spalten, v_werte
+         string_agg(format('NEW.%I', a.attname), ', ' ORDER BY a.attnum),
+         string_agg(format('OLD.%I', a.attname), ', ' ORDER BY a.attnum)
+    INTO v_spalten, v_neu, v_alt
   FROM pg_attribute a
   WHERE a.attrelid = format('public.%I', v_table)::regclass AND a.attnum > 0 AND NOT a.attisdropped
     AND EXISTS (SELECT 1 FROM pg_attribute b
                 WHERE b.attrelid = format('backup.%I', v_table)::regclass AND b.attname = a.attname
                   AND b.attnum > 0 AND NOT b.attisdropped);
+  -- Without a change number a changed row is NEW and OLD unlike; with one, copies of both without it.
   IF EXISTS (SELECT 1 FROM pg_attribute
              WHERE attrelid = format('public.%I', v_table)::regclass AND attname = v_changeuid AND NOT attisdropped) THEN
-    v_ohne_changeuid := format('v_neu.%1$I := NULL; v_alt.%1$I := NULL;', v_changeuid);
+    v_unveraendert := format('v_neu := NEW; v_alt := OLD; v_neu.%1$I := NULL; v_alt.%1$I := NULL; '
+                             'IF v_neu *= v_alt THEN RETURN NULL; END IF;', v_changeuid);
+  ELSE
+    v_unveraendert := 'IF NEW *= OLD THEN RETURN NULL; END IF;';
   END IF;
   EXECUTE format($f$
     CREATE OR REPLACE FUNCTION %1$I() RETURNS trigger
@@ -54,25 +60,19 @@ BEGIN
     DECLARE
       v_neu public.%2$I;
       v_alt public.%2$I;
-      v_zeile public.%2$I;
     BEGIN
       IF TG_OP = 'DELETE' THEN
-        v_zeile := OLD;
-      ELSE
-        IF TG_OP = 'UPDATE' THEN
-          v_neu := NEW;
-          v_alt := OLD;
-          %3$s
-          IF v_neu *= v_alt THEN
-            RETURN NULL;
-          END IF;
-        END IF;
-        v_zeile := NEW;
+        INSERT INTO backup.%2$I (Zeitstempel, %4$s, Typ, Benutzer, Computer)
+        VALUES (clock_timestamp()::timestamp(3), %6$s, 'D', session_user, fnHostName());
+        RETURN NULL;
+      END IF;
+      IF TG_OP = 'UPDATE' THEN
+        %3$s
       END IF;
       INSERT INTO backup.%2$I (Zeitstempel, %4$s, Typ, Benutzer, Computer)
       VALUES (clock_timestamp()::timestamp(3), %5$s, left(TG_OP, 1), session_user, fnHostName());
       RETURN NULL;
-    END $body$ $f$, 'trg_' || v_table || '_history', v_table, v_ohne_changeuid, v_spalten, v_werte);
+    END $body$ $f$, 'trg_' || v_table || '_history', v_table, v_unveraendert, v_spalten, v_neu, v_alt);
 END $$;
 
 CALL procHistory('Einsatz', 'EinsatzID');
