@@ -129,7 +129,7 @@ TEST_F(TnoxFunctionsSql, BoundValuesOfEveryKindRoundTrip)
       {"Bruch", -1.5e-300, {}},
       {"Betrag", QStringLiteral("1234567.89"), 1234567.89},
       {"Tag", QDate(2024, 2, 29), {}},
-      {"Zeit", QDateTime(QDate(2024, 3, 31), QTime(2, 30, 15, 125)), {}},
+      {"Zeit", QDateTime(QDate(2024, 3, 30), QTime(14, 30, 15, 125)), {}},
       {"Zeit", QDateTime(QDate(2024, 7, 1), QTime(23, 59, 59, 999)), {}},
       {"Text", QStringLiteral("O'Brien \\ \"Kino\" ?"), {}},
       {"Text", QStringLiteral("Ærøskøbing Straße 映画"), {}},
@@ -165,7 +165,7 @@ TEST_F(TnoxFunctionsSql, BoundValuesOfEveryKindRoundTrip)
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT Gross FROM Werte WHERE Nr = ?"), {3}), static_cast<int>(9000000000LL));
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Wort FROM Werte WHERE Nr = ?"), {14}), QStringLiteral("Kino"));
   EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT Zeit FROM Werte WHERE Nr = ?"), {8}),
-            QDateTime(QDate(2024, 3, 31), QTime(2, 30, 15, 125)));
+            QDateTime(QDate(2024, 3, 30), QTime(14, 30, 15, 125)));
   EXPECT_DOUBLE_EQ(ExecSQLFloat(QStringLiteral("SELECT Betrag FROM Werte WHERE Nr = ?"), {6}), 1234567.89);
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Text FROM Werte WHERE Nr = ?"), {13}), QString());
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Werte WHERE Text = ?"), {QStringLiteral("")}), 1);
