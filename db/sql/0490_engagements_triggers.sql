@@ -17,13 +17,14 @@ DECLARE
 BEGIN
   -- What the statement changed, the columns the database keeps itself aside. An update of the
   -- invoice state alone (its upkeep by the print jobs) leaves everything else as it is.
-  IF TG_OP = 'UPDATE' THEN
+  -- The row images are compared only when the invoice state moved at all.
+  IF TG_OP = 'UPDATE'
+     AND (NEW.ReStatus IS DISTINCT FROM OLD.ReStatus OR NEW.ReTBDruckID IS DISTINCT FROM OLD.ReTBDruckID) THEN
     v_neu := NEW;
     v_alt := OLD;
     v_neu.ReStatus := NULL; v_neu.ReTBDruckID := NULL; v_neu.SW := NULL; v_neu.Bearbeitungsdatum := NULL;
     v_alt.ReStatus := NULL; v_alt.ReTBDruckID := NULL; v_alt.SW := NULL; v_alt.Bearbeitungsdatum := NULL;
-    IF v_neu *= v_alt
-       AND (NEW.ReStatus IS DISTINCT FROM OLD.ReStatus OR NEW.ReTBDruckID IS DISTINCT FROM OLD.ReTBDruckID) THEN
+    IF v_neu *= v_alt THEN
       RETURN NEW;
     END IF;
   END IF;
@@ -55,7 +56,9 @@ BEGIN
     NEW.Bearbeitungsdatum := localtimestamp;
   ELSE
     v_neu := NEW;
+    v_alt := OLD;
     v_neu.ReStatus := NULL; v_neu.ReTBDruckID := NULL; v_neu.SW := NULL; v_neu.Bearbeitungsdatum := NULL;
+    v_alt.ReStatus := NULL; v_alt.ReTBDruckID := NULL; v_alt.SW := NULL; v_alt.Bearbeitungsdatum := NULL;
     IF NOT v_neu *= v_alt THEN
       NEW.Bearbeitungsdatum := localtimestamp;
     END IF;

@@ -5,16 +5,11 @@
 -- U update, D delete), the database user and the workstation. Inserts are kept too: the oldest
 -- row tells when a record was created.
 
--- Creates the history table of a table and its trigger. The trigger function is made per table, so
--- that its statements are planned once per session instead of once per written row. An update
--- that changed nothing but the change number (the change tracking of procChangeTracking, which
--- must come first) records nothing.
+-- Creates the history table of a table and its trigger.
 CREATE PROCEDURE procHistory(p_table text, p_key text)
 LANGUAGE plpgsql AS $$
 DECLARE
   v_table text := lower(p_table);
-  v_changeuid text := lower(p_table || 'ChangeUID');
-  v_ohne_changeuid text := '';
 BEGIN
   EXECUTE format(
     'CREATE TABLE backup.%I (Zeitstempel timestamp(3) NOT NULL, LIKE public.%I, '
@@ -22,42 +17,62 @@ BEGIN
     'Benutzer citext CHECK (length(Benutzer) <= 128), Computer citext CHECK (length(Computer) <= 128))',
     v_table, v_table);
   EXECUTE format('CREATE INDEX %I ON backup.%I (%I, Zeitstempel)', 'ix_backup_' || v_table, v_table, lower(p_key));
+  CALL procHistoryTrigger(p_table);
+  EXECUTE format('CREATE TRIGGER %1$I AFTER INSERT OR UPDATE OR DELETE ON public.%2$I '
+                 'FOR EACH ROW EXECUTE FUNCTION %1$I()', 'trg_' || v_table || '_history', v_table);
+END $$;
+
+-- (Re)makes the trigger function of a history table. The function is made per table, so that its
+-- statements are planned once per session instead of once per written row, and it names every
+-- column the table shares with its history table, so that the order of the columns does not
+-- matter: whoever adds a column to both calls this again. An update that changed nothing but the
+-- change number (the change tracking of procChangeTracking, which must come first) records nothing.
+CREATE PROCEDURE procHistoryTrigger(p_table text)
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_table text := lower(p_table);
+  v_changeuid text := lower(p_table || 'ChangeUID');
+  v_unveraendert text;
+  v_spalten text;
+  v_neu text;
+  v_alt text;
+BEGIN
+  SELECT string_agg(format('%I', a.attname), ', ' ORDER BY a.attnum),
+         string_agg(format('NEW.%I', a.attname), ', ' ORDER BY a.attnum),
+         string_agg(format('OLD.%I', a.attname), ', ' ORDER BY a.attnum)
+    INTO v_spalten, v_neu, v_alt
+  FROM pg_attribute a
+  WHERE a.attrelid = format('public.%I', v_table)::regclass AND a.attnum > 0 AND NOT a.attisdropped
+    AND EXISTS (SELECT 1 FROM pg_attribute b
+                WHERE b.attrelid = format('backup.%I', v_table)::regclass AND b.attname = a.attname
+                  AND b.attnum > 0 AND NOT b.attisdropped);
+  -- Without a change number a changed row is NEW and OLD unlike; with one, copies of both without it.
   IF EXISTS (SELECT 1 FROM pg_attribute
              WHERE attrelid = format('public.%I', v_table)::regclass AND attname = v_changeuid AND NOT attisdropped) THEN
-    v_ohne_changeuid := format('v_neu.%1$I := NULL; v_alt.%1$I := NULL;', v_changeuid);
+    v_unveraendert := format('v_neu := NEW; v_alt := OLD; v_neu.%1$I := NULL; v_alt.%1$I := NULL; '
+                             'IF v_neu *= v_alt THEN RETURN NULL; END IF;', v_changeuid);
+  ELSE
+    v_unveraendert := 'IF NEW *= OLD THEN RETURN NULL; END IF;';
   END IF;
-  -- The row goes in by column name, so that the order of the columns does not matter.
   EXECUTE format($f$
-    CREATE FUNCTION %1$I() RETURNS trigger
+    CREATE OR REPLACE FUNCTION %1$I() RETURNS trigger
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, dbo, pg_temp AS $body$
     DECLARE
       v_neu public.%2$I;
       v_alt public.%2$I;
-      v_row jsonb;
     BEGIN
       IF TG_OP = 'DELETE' THEN
-        v_row := to_jsonb(OLD);
-      ELSE
-        IF TG_OP = 'UPDATE' THEN
-          v_neu := NEW;
-          v_alt := OLD;
-          %3$s
-          IF v_neu *= v_alt THEN
-            RETURN NULL;
-          END IF;
-        END IF;
-        v_row := to_jsonb(NEW);
+        INSERT INTO backup.%2$I (Zeitstempel, %4$s, Typ, Benutzer, Computer)
+        VALUES (clock_timestamp()::timestamp(3), %6$s, 'D', session_user, fnHostName());
+        RETURN NULL;
       END IF;
-      v_row := v_row || jsonb_build_object(
-        'zeitstempel', clock_timestamp()::timestamp(3),
-        'typ', left(TG_OP, 1),
-        'benutzer', session_user,
-        'computer', fnHostName());
-      INSERT INTO backup.%2$I SELECT * FROM jsonb_populate_record(NULL::backup.%2$I, v_row);
+      IF TG_OP = 'UPDATE' THEN
+        %3$s
+      END IF;
+      INSERT INTO backup.%2$I (Zeitstempel, %4$s, Typ, Benutzer, Computer)
+      VALUES (clock_timestamp()::timestamp(3), %5$s, left(TG_OP, 1), session_user, fnHostName());
       RETURN NULL;
-    END $body$ $f$, 'trg_' || v_table || '_history', v_table, v_ohne_changeuid);
-  EXECUTE format('CREATE TRIGGER %1$I AFTER INSERT OR UPDATE OR DELETE ON public.%2$I '
-                 'FOR EACH ROW EXECUTE FUNCTION %1$I()', 'trg_' || v_table || '_history', v_table);
+    END $body$ $f$, 'trg_' || v_table || '_history', v_table, v_unveraendert, v_spalten, v_neu, v_alt);
 END $$;
 
 CALL procHistory('Einsatz', 'EinsatzID');

@@ -9,6 +9,7 @@ DO $$
 BEGIN
   IF to_regclass('backup.einsatz') IS NOT NULL THEN
     ALTER TABLE backup.Einsatz ADD COLUMN DCPOrderID citext;
+    CALL procHistoryTrigger('Einsatz');
   END IF;
 END $$;
 

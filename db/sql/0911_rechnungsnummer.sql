@@ -7,10 +7,11 @@
 -- transaction. Outside a transaction it only serialises the statement that calls it.
 CREATE FUNCTION fnRechnungsnummerSperren(aBelegdatum date, aVerleihID integer)
 RETURNS void
-LANGUAGE sql VOLATILE AS $$
-  SELECT pg_advisory_xact_lock(2125,
-    hashtext(extract(year FROM aBelegdatum)::integer::text || '/' || COALESCE(aVerleihID::text, '*')))
-$$;
+LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  PERFORM pg_advisory_xact_lock(2125,
+    hashtext(extract(year FROM aBelegdatum)::integer::text || '/' || COALESCE(aVerleihID::text, '*')));
+END $$;
 
 -- The invoice documents of a range are read by the year of their document date, in the form of
 -- the two indexes below: whole-year ranges by number, per-distributor ranges by distributor and
@@ -22,29 +23,32 @@ CREATE INDEX IX_TBDruck_Rechnungsjahr_Verleih
   ON TBDruck ((extract(year FROM Belegdatum)::integer), VerleihID, Rechnungsnummer) WHERE Art IN (8, 9, 11);
 
 -- True when an invoice document of the range carries the number (cancelled ones included);
--- with aOhneEinsatzID, documents of that engagement do not count.
+-- with aOhneEinsatzID, documents of that engagement do not count. The checks below are written in
+-- PL/pgSQL, which keeps their plans for the session: a number calls them once or more each.
 CREATE FUNCTION fnRechnungsnummerVergeben(aBelegdatum date, aVerleihID integer, aNummer integer,
                                           aOhneEinsatzID integer DEFAULT NULL)
 RETURNS boolean
-LANGUAGE sql STABLE AS $$
-  SELECT EXISTS (
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN EXISTS (
     SELECT 1 FROM TBDruck t
     WHERE t.Rechnungsnummer = aNummer AND fnIstRechnungsart(t.Art)
       AND extract(year FROM t.Belegdatum)::integer = extract(year FROM aBelegdatum)::integer
       AND (aVerleihID IS NULL OR t.VerleihID = aVerleihID)
-      AND (aOhneEinsatzID IS NULL OR t.EinsatzID <> aOhneEinsatzID))
-$$;
+      AND (aOhneEinsatzID IS NULL OR t.EinsatzID <> aOhneEinsatzID));
+END $$;
 
 -- True when a cancellation invoice of the range cancels the document.
 CREATE FUNCTION fnRechnungStorniert(aTBDruckID integer, aJahr integer, aVerleihID integer)
 RETURNS boolean
-LANGUAGE sql STABLE AS $$
-  SELECT EXISTS (
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN EXISTS (
     SELECT 1 FROM TBDruck s
     WHERE s.StornierteTBDruckID = aTBDruckID AND fnIstStornorechnungsart(s.Art)
       AND extract(year FROM s.Belegdatum)::integer = aJahr
-      AND (aVerleihID IS NULL OR s.VerleihID = aVerleihID))
-$$;
+      AND (aVerleihID IS NULL OR s.VerleihID = aVerleihID));
+END $$;
 
 -- The proposed next number of the range: the highest number among the invoice documents that no
 -- cancellation invoice of the same range cancels, plus the smallest step that reaches a number no
@@ -89,4 +93,34 @@ BEGIN
     EXIT WHEN NOT fnRechnungsnummerVergeben(aBelegdatum, aVerleihID, v_nummer);
   END LOOP;
   RETURN v_nummer;
+END $$;
+
+-- Before a number is stored on an engagement, in the transaction that stores it: 2 when the
+-- engagement has an invoice job not yet printed (then nothing is locked); otherwise takes the lock
+-- of the range and gives 1 when a document of another engagement in the range carries the number,
+-- 0 when it is free. With aProVerleih the range is that of the distributor of the engagement's film.
+-- With aSetzen a free number is stored on the engagement with its document date right away.
+CREATE FUNCTION fnRechnungsnummerPruefen(aEinsatzID integer, aNummer integer, aBelegdatum date,
+                                        aProVerleih boolean, aSetzen boolean)
+RETURNS integer
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  v_verleih integer;
+BEGIN
+  IF EXISTS (SELECT 1 FROM TBDruck t
+             WHERE t.Datum IS NULL AND t.Art IN (8, 9, 11) AND t.EinsatzID = aEinsatzID) THEN
+    RETURN 2;
+  END IF;
+  IF aProVerleih THEN
+    v_verleih := COALESCE((SELECT f.VerleihID FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID
+                           WHERE e.EinsatzID = aEinsatzID), 0);
+  END IF;
+  PERFORM fnRechnungsnummerSperren(aBelegdatum, v_verleih);
+  IF fnRechnungsnummerVergeben(aBelegdatum, v_verleih, aNummer, aEinsatzID) THEN
+    RETURN 1;
+  END IF;
+  IF aSetzen THEN
+    UPDATE Einsatz SET Belegdatum = aBelegdatum, Rechnungsnummer = aNummer WHERE EinsatzID = aEinsatzID;
+  END IF;
+  RETURN 0;
 END $$;

@@ -21,29 +21,18 @@ QVariant RangeVerleih(int verleihID)
   return ProVerleih() ? QVariant(verleihID) : QVariant(QMetaType::fromType<int>());
 }
 
-int EinsatzVerleihID(int einsatzID)
-{
-  return ExecSQL(QStringLiteral("SELECT f.VerleihID Result FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID "
-                                "WHERE e.EinsatzID = ?"),
-                 {einsatzID});
-}
+enum class TPruefung { Frei = 0, Vergeben = 1, Offen = 2 };
 
-bool HasOpenInvoiceDocument(int einsatzID)
+// One call: an engagement with an invoice job not yet printed takes no number; otherwise the
+// range is locked and the number checked against the documents of other engagements, and with
+// `setzen` a free number is stored on the engagement at once.
+TPruefung LockAndCheck(int einsatzID, int rechnungsnummer, const QDate& belegdatum, bool setzen)
 {
-  return ExecSQL(QStringLiteral("SELECT Count(TBDruckID) Result FROM TBDruck WHERE Datum IS NULL AND Art IN(8,9,11) "
-                                "AND EinsatzID = ?"),
-                 {einsatzID})
-         != 0;
-}
-
-// Under the range lock: true when another engagement's document of the range carries the number.
-bool LockAndCheckTaken(int einsatzID, int rechnungsnummer, const QDate& belegdatum)
-{
-  const QVariant verleih = RangeVerleih(EinsatzVerleihID(einsatzID));
-  ExecSQLCommand(QStringLiteral("SELECT fnRechnungsnummerSperren(?, ?)"), {belegdatum, verleih});
-  return ExecSQL(QStringLiteral("SELECT fnRechnungsnummerVergeben(?, ?, ?, ?)"),
-                 {belegdatum, verleih, rechnungsnummer, einsatzID})
-         != 0;
+  const int result = ExecSQL(QStringLiteral("SELECT fnRechnungsnummerPruefen(?, ?, ?, ?, ?)"),
+                             {einsatzID, rechnungsnummer, belegdatum, ProVerleih(), setzen});
+  if (result == static_cast<int>(TPruefung::Offen))
+    return TPruefung::Offen;
+  return result == static_cast<int>(TPruefung::Vergeben) ? TPruefung::Vergeben : TPruefung::Frei;
 }
 
 void UpdateEinsatz(int einsatzID, int rechnungsnummer, const QDate& belegdatum)
@@ -52,17 +41,22 @@ void UpdateEinsatz(int einsatzID, int rechnungsnummer, const QDate& belegdatum)
                  {belegdatum, rechnungsnummer, einsatzID});
 }
 
-enum class TSetResult { Gespeichert, Vergeben, DruckjobFehler };
+enum class TSetResult { Gespeichert, Offen, Vergeben, DruckjobFehler };
 
 // A failed print job leaves its translated message in `druckFehler`.
 TSetResult SetInTransaction(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
                             QString& druckFehler)
 {
-  if (LockAndCheckTaken(einsatzID, rechnungsnummer, belegdatum))
-    return TSetResult::Vergeben;
-  if (art == noxDruckart::Rechnung || art == noxDruckart::Schaetzrechnung)
-    UpdateEinsatz(einsatzID, rechnungsnummer, belegdatum);
-  const TTBDruckResult druck = InsertTBDruck(einsatzID, 0, TBEmpfaengerBetreiber, art, QString());
+  // an invoice carries the number from the engagement; a cancellation invoice takes the one it
+  // cancels, so the engagement gets the new number after the job is queued
+  const bool vorher = art == noxDruckart::Rechnung || art == noxDruckart::Schaetzrechnung;
+  switch (LockAndCheck(einsatzID, rechnungsnummer, belegdatum, vorher)) {
+  case TPruefung::Offen: return TSetResult::Offen;
+  case TPruefung::Vergeben: return TSetResult::Vergeben;
+  case TPruefung::Frei: break;
+  }
+  // the scope around this rolls back on failure: the job needs no savepoint of its own
+  const TTBDruckResult druck = InsertTBDruckInScope(einsatzID, 0, TBEmpfaengerBetreiber, art, QString());
   if (!druck) {
     druckFehler = druck.Error;
     return TSetResult::DruckjobFehler;
@@ -92,8 +86,6 @@ bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, con
   if (refusal)
     refusal->clear();
   CheckBelegdatum(belegdatum);
-  if (HasOpenInvoiceDocument(einsatzID))
-    return false;
   TSetResult result;
   QString druckFehler;
   {
@@ -106,6 +98,9 @@ bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, con
   }
   if (result == TSetResult::Gespeichert)
     return true;
+  // an invoice job still waiting to be printed keeps its number: refused without a word
+  if (result == TSetResult::Offen)
+    return false;
   const QString text = result == TSetResult::Vergeben
                            ? QStringLiteral("Die Rechnungsnummer %1 ist im Jahr %2 bereits vergeben.")
                                  .arg(rechnungsnummer)

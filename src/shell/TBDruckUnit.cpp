@@ -37,6 +37,17 @@ void InsertRow(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art
                  {einsatzID, verrechnungID, empfaenger, static_cast<int>(art), versandart, drucktext});
 }
 
+// One row with the engagement's dispatch kind read by the insert itself (two key look-ups rather
+// than a join: the insert is planned each time it runs).
+void InsertRowReadingVersandart(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art,
+                                const QString& drucktext)
+{
+  ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart, "
+                                "Drucktext, Old) VALUES (?, ?, ?, ?, COALESCE((SELECT TBVersandart FROM Theater WHERE TheaterID = "
+                                "(SELECT TheaterID FROM Einsatz WHERE EinsatzID = ?)), 0), ?, 0)"),
+                 {einsatzID, verrechnungID, empfaenger, static_cast<int>(art), einsatzID, drucktext});
+}
+
 // One row under a savepoint when the caller holds a transaction.
 void InsertGuarded(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art, int versandart,
                    const QString& drucktext)
@@ -71,6 +82,21 @@ TTBDruckResult InsertTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger,
   for (const int empfaenger : Recipients(tbEmpfaenger)) {
     try {
       InsertGuarded(einsatzID, verrechnungID, empfaenger, art, versandart, drucktext);
+    } catch (const ENoxError& e) {
+      return {false, ShowDatabaseError(e, !noxGlobals->InTransaction())};
+    }
+  }
+  return {};
+}
+
+TTBDruckResult InsertTBDruckInScope(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
+                                    const QString& drucktext)
+{
+  if (!IsQueuedKind(art))
+    return {};
+  for (const int empfaenger : Recipients(tbEmpfaenger)) {
+    try {
+      InsertRowReadingVersandart(einsatzID, verrechnungID, empfaenger, art, drucktext);
     } catch (const ENoxError& e) {
       return {false, ShowDatabaseError(e, !noxGlobals->InTransaction())};
     }

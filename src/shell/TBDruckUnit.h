@@ -45,6 +45,11 @@ struct [[nodiscard]] TTBDruckResult
 TTBDruckResult InsertTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
                              const QString& drucktext);
 
+// The same for a caller whose transaction scope rolls back when the result fails: the rows go in
+// without savepoints of their own, each reading the dispatch kind as it is inserted.
+TTBDruckResult InsertTBDruckInScope(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
+                                    const QString& drucktext);
+
 // The same queuing for routines that hold their own transaction and roll it back whole: the
 // database error is raised instead of shown.
 void QueueTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art, const QString& drucktext);

@@ -281,6 +281,25 @@ TEST_F(TSchemaKeys, HistoryRowsCarryKindUserAndComputer)
     EXPECT_TRUE(Holds(
         QStringLiteral("SELECT count(*) > 0 FROM backup.%1 WHERE Computer = 'testhost'").arg(QLatin1String(table))))
         << table;
+
+  // the newest history row holds every column of the row as written, a column added after the
+  // history table was made included
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET DCPOrderID = 'DCP-7', Notiz = 'neu' WHERE EinsatzID = ?"),
+                 {einsatz});
+  const struct
+  {
+    const char* Table;
+    QString Row;
+  } written[] = {{"Einsatz", QStringLiteral("EinsatzID = %1").arg(einsatz)},
+                 {"Buchung", QStringLiteral("EinsatzID = %1").arg(einsatz)},
+                 {"Zahlung", QStringLiteral("EinsatzID = %1").arg(einsatz)},
+                 {"Verleih", QStringLiteral("VerleihID = 1")}};
+  for (const auto& w : written)
+    EXPECT_TRUE(Holds(QStringLiteral("SELECT (SELECT to_jsonb(b) - 'zeitstempel' - 'typ' - 'benutzer' - 'computer' "
+                                     "FROM backup.%1 b WHERE %2 ORDER BY Zeitstempel DESC LIMIT 1) "
+                                     "= (SELECT to_jsonb(r) FROM public.%1 r WHERE %2)")
+                          .arg(QLatin1String(w.Table), w.Row)))
+        << w.Table;
 }
 
 TEST_F(TSchemaKeys, FollowedTablesStampChangeNumbersAndLogDeletions)

@@ -1,6 +1,7 @@
 #include "framework/db/noxFunctions.h"
 
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxPgResult.h"
 #include "framework/db/noxTransactionScope.h"
 
 #include <QtCore/QLocale>
@@ -60,6 +61,14 @@ QSqlQuery RunQuery(const QString& sql, const QVariantList& params)
   return Session().Run(sql, params);
 }
 
+// A statement with values whose result the caller does not keep runs in one round trip, not as
+// the driver's prepare, execute and deallocate; values without a text form for the server, or a
+// connection still busy with another query's rows, leave it to the driver.
+bool RunsDirect(const TnoxGlobals& session, const QVariantList& params)
+{
+  return !params.isEmpty() && TnoxPgResult::CanBind(params) && TnoxPgResult::CanRunNow(session);
+}
+
 // Field 0 of the first row: its value (typed also when NULL) and, on request, the server's type.
 struct TFirstValue
 {
@@ -73,6 +82,16 @@ TFirstValue FirstValue(const QString& sql, const QVariantList& params, bool with
 {
   TSqlWaitCursor cursor;
   TnoxGlobals& session = Session();
+  if (RunsDirect(session, params)) {
+    const TnoxPgResult direct(session, sql, params);
+    TFirstValue result;
+    if (direct.Columns() == 0 || direct.Rows() == 0)
+      return result;
+    result.HasRow = true;
+    result.Value = direct.Variant(0, 0);
+    result.TypeOid = static_cast<int>(direct.ColumnType(0));
+    return result;
+  }
   // The value is read before anything else can run on the session's value query.
   std::optional<QSqlQuery> own;
   QSqlQuery& query = params.isEmpty() ? session.RunForValue(sql) : own.emplace(session.Run(sql, params));
@@ -186,7 +205,12 @@ QString ExecSQLString(const QString& sql, const QVariantList& params)
 bool ExecSQLCommand(const QString& sql, const QVariantList& params)
 {
   TSqlWaitCursor cursor;
-  RunQuery(sql, params);
+  TnoxGlobals& session = Session();
+  if (RunsDirect(session, params)) {
+    const TnoxPgResult direct(session, sql, params);
+    return true;
+  }
+  session.Run(sql, params);
   return true;
 }
 

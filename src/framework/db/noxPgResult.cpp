@@ -3,11 +3,15 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QVariant>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlDriver>
 
 #include <libpq-fe.h>
+
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -27,7 +31,256 @@ QString Field(const PGresult* result, int code)
   return QString::fromUtf8(PQresultErrorField(result, code));
 }
 
+// Type oids of the values the driver reads as something other than text.
+constexpr Oid kBoolOid = 16;
+constexpr Oid kByteaOid = 17;
+constexpr Oid kInt8Oid = 20;
+constexpr Oid kInt2Oid = 21;
+constexpr Oid kInt4Oid = 23;
+constexpr Oid kRegprocOid = 24;
+constexpr Oid kOidOid = 26;
+constexpr Oid kXidOid = 28;
+constexpr Oid kCidOid = 29;
+constexpr Oid kFloat4Oid = 700;
+constexpr Oid kFloat8Oid = 701;
+constexpr Oid kDateOid = 1082;
+constexpr Oid kTimeOid = 1083;
+constexpr Oid kTimestampOid = 1114;
+constexpr Oid kTimestampTzOid = 1184;
+constexpr Oid kTimeTzOid = 1266;
+constexpr Oid kNumericOid = 1700;
+
+int MetaTypeOf(Oid oid)
+{
+  switch (oid) {
+  case kBoolOid: return QMetaType::Bool;
+  case kInt8Oid: return QMetaType::LongLong;
+  case kInt2Oid:
+  case kInt4Oid:
+  case kOidOid:
+  case kRegprocOid:
+  case kXidOid:
+  case kCidOid: return QMetaType::Int;
+  case kNumericOid:
+  case kFloat4Oid:
+  case kFloat8Oid: return QMetaType::Double;
+  case kDateOid: return QMetaType::QDate;
+  case kTimeOid:
+  case kTimeTzOid: return QMetaType::QTime;
+  case kTimestampOid:
+  case kTimestampTzOid: return QMetaType::QDateTime;
+  case kByteaOid: return QMetaType::QByteArray;
+  default: return QMetaType::QString;
+  }
+}
+
+// A null value in the driver's sense: also a null text, byte array, date or time.
+bool IsNullValue(const QVariant& value)
+{
+  if (!value.isValid() || value.isNull())
+    return true;
+  switch (value.metaType().id()) {
+  case QMetaType::QString: return value.toString().isNull();
+  case QMetaType::QByteArray: return value.toByteArray().isNull();
+  case QMetaType::QDate: return !value.toDate().isValid();
+  case QMetaType::QTime: return !value.toTime().isValid();
+  case QMetaType::QDateTime: return !value.toDateTime().isValid();
+  default: return false;
+  }
+}
+
+// One value as the server reads it from text; its type the server infers from the statement.
+struct TBoundValue
+{
+  QByteArray Text;
+  bool Null = false;
+};
+
+TBoundValue BoundValue(const QVariant& value)
+{
+  TBoundValue bound;
+  if (IsNullValue(value)) {
+    bound.Null = true;
+    return bound;
+  }
+  switch (value.metaType().id()) {
+  // yes/no values are stored as 0/1; the server reads 1 and 0 as booleans, too
+  case QMetaType::Bool: bound.Text = value.toBool() ? "1" : "0"; break;
+  case QMetaType::Double: {
+    const double d = value.toDouble();
+    if (qIsNaN(d))
+      bound.Text = "NaN";
+    else if (qIsInf(d))
+      bound.Text = d > 0 ? "Infinity" : "-Infinity";
+    else
+      bound.Text = value.toString().toLatin1();
+    break;
+  }
+  case QMetaType::QDate: bound.Text = value.toDate().toString(Qt::ISODate).toLatin1(); break;
+  case QMetaType::QTime: bound.Text = value.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1(); break;
+  case QMetaType::QDateTime: {
+    // The clock time with its offset from UTC: a column with time zone receives the instant, one
+    // without the clock time.
+    const QDateTime dateTime = value.toDateTime();
+    const int offset = dateTime.offsetFromUtc();
+    const int minutes = (offset < 0 ? -offset : offset) / 60;
+    bound.Text = (dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + (offset < 0 ? u'-' : u'+')
+                  + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0')))
+                     .toLatin1();
+    break;
+  }
+  case QMetaType::QByteArray: bound.Text = "\\x" + value.toByteArray().toHex(); break;
+  case QMetaType::QString: bound.Text = value.toString().toUtf8(); break;
+  default: bound.Text = value.toString().toLatin1(); break;
+  }
+  return bound;
+}
+
 } // namespace
+
+bool TnoxPgResult::CanBind(const QVariantList& params)
+{
+  for (const QVariant& value : params) {
+    if (IsNullValue(value))
+      continue;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+    case QMetaType::QByteArray: break;
+    default: return false;
+    }
+  }
+  return true;
+}
+
+bool TnoxPgResult::CanRunNow(const TnoxGlobals& session)
+{
+  const QSqlDatabase db = session.Connection();
+  const QVariant handle = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
+  if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    return false;
+  PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+  if (!conn || PQstatus(conn) != CONNECTION_OK)
+    return false;
+  const PGTransactionStatusType status = PQtransactionStatus(conn);
+  return status == PQTRANS_IDLE || status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+QString TnoxPgResult::NumberedPlaceholders(const QString& sql)
+{
+  QString result;
+  result.reserve(sql.size() + 8);
+  int number = 0;
+  const qsizetype n = sql.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = sql.at(i);
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      // a doubled quote inside closes and reopens: the text stays the same
+      const qsizetype end = sql.indexOf(c, i + 1);
+      const qsizetype stop = end < 0 ? n : end + 1;
+      result.append(QStringView(sql).mid(i, stop - i));
+      i = stop - 1;
+    } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+      const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
+      const qsizetype stop = end < 0 ? n : end + 1;
+      result.append(QStringView(sql).mid(i, stop - i));
+      i = stop - 1;
+    } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+      const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+      const qsizetype stop = end < 0 ? n : end + 2;
+      result.append(QStringView(sql).mid(i, stop - i));
+      i = stop - 1;
+    } else if (c == QLatin1Char('?')) {
+      result.append(QLatin1Char('$'));
+      result.append(QString::number(++number));
+    } else {
+      result.append(c);
+    }
+  }
+  return result;
+}
+
+TnoxPgResult::TnoxPgResult(const TnoxGlobals& session, const QString& sql, const QVariantList& params)
+{
+  PGconn* conn = Handle(session);
+  const QByteArray statement = NumberedPlaceholders(sql).toUtf8();
+  std::vector<TBoundValue> bound;
+  bound.reserve(static_cast<size_t>(params.size()));
+  for (const QVariant& value : params)
+    bound.push_back(BoundValue(value));
+  std::vector<const char*> values;
+  values.reserve(bound.size());
+  for (const TBoundValue& value : bound) {
+    values.push_back(value.Null ? nullptr : value.Text.constData());
+  }
+  fResult = PQexecParams(conn, statement.constData(), static_cast<int>(bound.size()), nullptr, values.data(),
+                         nullptr, nullptr, 0);
+  const ExecStatusType status = PQresultStatus(fResult);
+  if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+    return;
+  // The driver's form of the message: the server's full text followed by the SQLSTATE.
+  const QString sqlState = Field(fResult, PG_DIAG_SQLSTATE);
+  QString serverText = QString::fromUtf8(fResult ? PQresultErrorMessage(fResult) : PQerrorMessage(conn));
+  if (fResult)
+    serverText += QStringLiteral("(%1)").arg(sqlState);
+  PQclear(fResult);
+  fResult = nullptr;
+  throw ENoxDatabaseError(serverText.trimmed(), sqlState, serverText, sql);
+}
+
+QVariant TnoxPgResult::Variant(int row, int column) const
+{
+  const Oid oid = PQftype(fResult, column);
+  const int type = MetaTypeOf(oid);
+  if (PQgetisnull(fResult, row, column))
+    return QVariant(QMetaType(type));
+  const char* text = PQgetvalue(fResult, row, column);
+  const int length = PQgetlength(fResult, row, column);
+  switch (type) {
+  case QMetaType::Bool: return QVariant(text[0] == 't');
+  case QMetaType::Int: return QVariant(atoi(text));
+  case QMetaType::LongLong:
+    // the driver reads values from 0 up as unsigned
+    if (text[0] == '-')
+      return QVariant(QByteArray::fromRawData(text, length).toLongLong());
+    return QVariant(QByteArray::fromRawData(text, length).toULongLong());
+  case QMetaType::Double: {
+    const QByteArray number = QByteArray::fromRawData(text, length);
+    if (number == "NaN")
+      return QVariant(qQNaN());
+    if (number == "Infinity")
+      return QVariant(qInf());
+    if (number == "-Infinity")
+      return QVariant(-qInf());
+    return QVariant(number.toDouble());
+  }
+  case QMetaType::QDate: return QVariant(QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate));
+  case QMetaType::QTime: return QVariant(QTime::fromString(QString::fromLatin1(text, length), Qt::ISODate));
+  case QMetaType::QDateTime:
+    return QVariant(QDateTime::fromString(QString::fromLatin1(text, length), Qt::ISODate).toLocalTime());
+  case QMetaType::QByteArray: {
+    size_t size = 0;
+    unsigned char* data = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    PQfreemem(data);
+    return QVariant(bytes);
+  }
+  default: return QVariant(QString::fromUtf8(text, length));
+  }
+}
 
 TnoxPgResult::TnoxPgResult(const TnoxGlobals& session, const QString& sql)
 {

@@ -5,6 +5,8 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <QtCore/QVariantList>
 
 struct pg_result;
 class TnoxGlobals;
@@ -16,6 +18,10 @@ public:
   TnoxPgResult(const TnoxGlobals& session, const QString& sql);
   // The same for a statement kept in UTF-8, as a statement run over and over is best kept.
   TnoxPgResult(const TnoxGlobals& session, const QByteArray& utf8Sql);
+  // A statement with positional "?" markers and its values in one round trip, the server inferring
+  // the markers' types; raises ENoxDatabaseError with the text and SQLSTATE the Qt driver gives.
+  // Only for values that CanBind accepts, on a session that CanRunNow.
+  TnoxPgResult(const TnoxGlobals& session, const QString& sql, const QVariantList& params);
   ~TnoxPgResult();
   TnoxPgResult(const TnoxPgResult&) = delete;
   TnoxPgResult& operator=(const TnoxPgResult&) = delete;
@@ -27,6 +33,15 @@ public:
   bool IsNull(int row, int column) const;
   const char* Value(int row, int column) const; // the server's text, UTF-8
   int Length(int row, int column) const;
+  // The value as the Qt driver reads it: typed by the column's type, a typed null for NULL.
+  QVariant Variant(int row, int column) const;
+
+  // True when every value has a form the server reads as text.
+  static bool CanBind(const QVariantList& params);
+  // False while a query of the driver still reads its rows from the connection.
+  static bool CanRunNow(const TnoxGlobals& session);
+  // The statement with its "?" markers numbered $1, $2 ... outside quotes and comments.
+  static QString NumberedPlaceholders(const QString& sql);
 
 private:
   void Run(const TnoxGlobals& session, const char* utf8Sql);

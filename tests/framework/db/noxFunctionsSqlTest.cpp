@@ -108,6 +108,96 @@ TEST_F(TnoxFunctionsSql, TextRoundTripsThroughQuotingAndBinding)
   }
 }
 
+// Every kind of value a caller binds reaches a column of its type unchanged and is read back as
+// it was written, through the commands and the one-value reads alike.
+TEST_F(TnoxFunctionsSql, BoundValuesOfEveryKindRoundTrip)
+{
+  ExecSQLCommand(QStringLiteral(
+      "CREATE TABLE Werte (Nr integer, Ganz integer, Gross bigint, Bruch float8, Betrag numeric(18,2), Tag date, "
+      "Zeit timestamp(3), Text text, Wort citext, JaNein smallint, Daten bytea)"));
+  struct TCase
+  {
+    const char* Column;
+    QVariant Value;
+    QVariant Expected; // as read back with its type; invalid when the read is the value itself
+  };
+  const TCase cases[] = {
+      {"Ganz", -2147483647, {}},
+      {"Gross", QVariant(qlonglong(-9000000000)), {}},
+      {"Gross", QVariant(qlonglong(9000000000)), QVariant(qulonglong(9000000000))},
+      {"Bruch", 0.1, {}},
+      {"Bruch", -1.5e-300, {}},
+      {"Betrag", QStringLiteral("1234567.89"), 1234567.89},
+      {"Tag", QDate(2024, 2, 29), {}},
+      {"Zeit", QDateTime(QDate(2024, 3, 30), QTime(14, 30, 15, 125)), {}},
+      {"Zeit", QDateTime(QDate(2024, 7, 1), QTime(23, 59, 59, 999)), {}},
+      {"Text", QStringLiteral("O'Brien \\ \"Kino\" ?"), {}},
+      {"Text", QStringLiteral("Ærøskøbing Straße 映画"), {}},
+      {"Text", QStringLiteral(""), {}},
+      {"Text", QVariant(QString()), QVariant(QMetaType(QMetaType::QString))},
+      {"Wort", QStringLiteral("Kino"), {}},
+      {"JaNein", true, 1},
+      {"JaNein", false, 0},
+      {"Ganz", QVariant(QMetaType(QMetaType::Int)), QVariant(QMetaType(QMetaType::Int))},
+      {"Daten", QByteArray("A\0\xff\\z", 5), {}},
+  };
+  int nr = 0;
+  for (const TCase& c : cases) {
+    const QString column = QString::fromLatin1(c.Column);
+    SCOPED_TRACE(column.toStdString() + " " + c.Value.toString().toStdString());
+    ++nr;
+    ExecSQLCommand(QStringLiteral("INSERT INTO Werte (Nr, %1) VALUES (?, ?)").arg(column), {nr, c.Value});
+    const QVariant expected = c.Expected.isValid() || c.Expected.metaType().isValid() ? c.Expected : c.Value;
+    QVariant value;
+    {
+      QSqlQuery read = OpenSQL(QStringLiteral("SELECT %1 FROM Werte WHERE Nr = ?").arg(column), {nr});
+      ASSERT_TRUE(read.next());
+      value = read.value(0);
+    }
+    EXPECT_EQ(value.isNull(), expected.isNull());
+    if (!expected.isNull()) {
+      EXPECT_EQ(value, expected);
+      // the same value as a condition finds its row
+      EXPECT_EQ(ExecSQL(QStringLiteral("SELECT Nr FROM Werte WHERE %1 = ? AND Nr = ?").arg(column), {c.Value, nr}), nr);
+    }
+  }
+  // one-value reads type their result as the driver does
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT Gross FROM Werte WHERE Nr = ?"), {3}), static_cast<int>(9000000000LL));
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Wort FROM Werte WHERE Nr = ?"), {14}), QStringLiteral("Kino"));
+  EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT Zeit FROM Werte WHERE Nr = ?"), {8}),
+            QDateTime(QDate(2024, 3, 30), QTime(14, 30, 15, 125)));
+  EXPECT_DOUBLE_EQ(ExecSQLFloat(QStringLiteral("SELECT Betrag FROM Werte WHERE Nr = ?"), {6}), 1234567.89);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Text FROM Werte WHERE Nr = ?"), {13}), QString());
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Werte WHERE Text = ?"), {QStringLiteral("")}), 1);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Werte WHERE JaNein = ?"), {true}), 1);
+}
+
+// Markers inside quotes and comments are text; a failure carries the server's SQLSTATE and leaves
+// the transaction failed; a value read while another query still reads its rows arrives as well.
+TEST_F(TnoxFunctionsSql, BoundStatementsKeepMarkersErrorsAndOpenQueries)
+{
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT '?' || ? || \"?\" -- ?\n /* ? */ FROM (SELECT 'a' AS \"?\") x"),
+                          {QStringLiteral("b")}),
+            QStringLiteral("?ba"));
+  try {
+    ExecSQLCommand(QStringLiteral("SELECT 1 / ?::integer"), {0});
+    ADD_FAILURE() << "keine Ausnahme";
+  } catch (const ENoxDatabaseError& e) {
+    EXPECT_EQ(e.SqlState(), QStringLiteral("22012"));
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("division by zero"))) << e.Message().toStdString();
+  }
+  ExecSQLCommand(QStringLiteral("BEGIN"));
+  EXPECT_THROW(ExecSQL(QStringLiteral("SELECT 1 / ?::integer"), {0}), ENoxDatabaseError);
+  EXPECT_TRUE(Session().TransactionFailed());
+  ExecSQLCommand(QStringLiteral("ROLLBACK"));
+  EXPECT_FALSE(Session().InTransaction());
+
+  // a value read while another query still holds the connection
+  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT g FROM generate_series(1, 5000) g WHERE g > ?"), {0});
+  ASSERT_TRUE(rows.next());
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT ?::integer * 2"), {rows.value(0).toInt()}), 2);
+}
+
 TEST_F(TnoxFunctionsSql, DateLiteralsReadBackOnTheServer)
 {
   EXPECT_EQ(SQLDate(QDate(2024, 1, 31)), QStringLiteral("DATE '2024-01-31'"));
