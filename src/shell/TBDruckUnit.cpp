@@ -42,10 +42,11 @@ void InsertRow(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art
 void InsertRowReadingVersandart(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art,
                                 const QString& drucktext)
 {
-  ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart, "
-                                "Drucktext, Old) VALUES (?, ?, ?, ?, COALESCE((SELECT TBVersandart FROM Theater WHERE TheaterID = "
-                                "(SELECT TheaterID FROM Einsatz WHERE EinsatzID = ?)), 0), ?, 0)"),
-                 {einsatzID, verrechnungID, empfaenger, static_cast<int>(art), einsatzID, drucktext});
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart, "
+                     "Drucktext, Old) VALUES (?, ?, ?, ?, COALESCE((SELECT TBVersandart FROM Theater WHERE TheaterID = "
+                     "(SELECT TheaterID FROM Einsatz WHERE EinsatzID = ?)), 0), ?, 0)"),
+      {einsatzID, verrechnungID, empfaenger, static_cast<int>(art), einsatzID, drucktext});
 }
 
 // One row under a savepoint when the caller holds a transaction.

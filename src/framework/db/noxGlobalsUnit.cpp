@@ -274,9 +274,14 @@ void TnoxGlobals::Exec(QSqlQuery& query, const QString& sql, const QVariantList&
 
 // ---- transactions ------------------------------------------------------------------------
 
+pg_conn* TnoxGlobals::PgConnection() const
+{
+  return PgHandle(Connection());
+}
+
 bool TnoxGlobals::InTransaction() const
 {
-  PGconn* conn = PgHandle(Connection());
+  PGconn* conn = PgConnection();
   if (!conn)
     return false;
   const PGTransactionStatusType status = PQtransactionStatus(conn);
@@ -285,7 +290,7 @@ bool TnoxGlobals::InTransaction() const
 
 bool TnoxGlobals::TransactionFailed() const
 {
-  PGconn* conn = PgHandle(Connection());
+  PGconn* conn = PgConnection();
   return conn && PQtransactionStatus(conn) == PQTRANS_INERROR;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QObject;
+struct pg_conn;
 class QSqlDatabase;
 class QSqlQuery;
 class TnoxVirtualTable;
@@ -72,6 +73,9 @@ public:
   void Commit(bool aIsInExternalTransaction);
   void Rollback(bool aIsInExternalTransaction);
   bool InTransaction() const;
+  // libpq's handle of the connection, for the routines that read results straight from libpq;
+  // nullptr while there is no open connection.
+  pg_conn* PgConnection() const;
   // True when a statement of the open transaction failed and nothing since rolled back past it.
   bool TransactionFailed() const;
 

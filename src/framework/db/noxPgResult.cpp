@@ -17,13 +17,10 @@ namespace {
 
 PGconn* Handle(const TnoxGlobals& session)
 {
-  const QSqlDatabase db = session.Connection();
-  const QVariant handle = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
-  // The driver registers the handle under the name of the struct behind libpq's typedef.
-  if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0)
-      || !*static_cast<PGconn* const*>(handle.constData()))
+  PGconn* conn = session.PgConnection();
+  if (!conn)
     throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
-  return *static_cast<PGconn* const*>(handle.constData());
+  return conn;
 }
 
 QString Field(const PGresult* result, int code)
@@ -125,7 +122,9 @@ TBoundValue BoundValue(const QVariant& value)
     const int offset = dateTime.offsetFromUtc();
     const int minutes = (offset < 0 ? -offset : offset) / 60;
     bound.Text = (dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + (offset < 0 ? u'-' : u'+')
-                  + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0')))
+                  + QStringLiteral("%1:%2")
+                        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                        .arg(minutes % 60, 2, 10, QLatin1Char('0')))
                      .toLatin1();
     break;
   }
@@ -168,11 +167,7 @@ bool TnoxPgResult::CanBind(const QVariantList& params)
 
 bool TnoxPgResult::CanRunNow(const TnoxGlobals& session)
 {
-  const QSqlDatabase db = session.Connection();
-  const QVariant handle = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
-  if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-    return false;
-  PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+  PGconn* conn = session.PgConnection();
   if (!conn || PQstatus(conn) != CONNECTION_OK)
     return false;
   const PGTransactionStatusType status = PQtransactionStatus(conn);
@@ -226,8 +221,8 @@ TnoxPgResult::TnoxPgResult(const TnoxGlobals& session, const QString& sql, const
   for (const TBoundValue& value : bound) {
     values.push_back(value.Null ? nullptr : value.Text.constData());
   }
-  fResult = PQexecParams(conn, statement.constData(), static_cast<int>(bound.size()), nullptr, values.data(),
-                         nullptr, nullptr, 0);
+  fResult = PQexecParams(conn, statement.constData(), static_cast<int>(bound.size()), nullptr, values.data(), nullptr,
+                         nullptr, 0);
   const ExecStatusType status = PQresultStatus(fResult);
   if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
     return;
