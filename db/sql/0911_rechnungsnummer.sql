@@ -59,35 +59,34 @@ RETURNS integer
 LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   v_jahr integer := extract(year FROM aBelegdatum)::integer;
+  v_belege refcursor;
   v_beleg record;
   v_nummer integer := 0;
 BEGIN
   PERFORM fnRechnungsnummerSperren(aBelegdatum, aVerleihID);
+  -- one statement per kind of range, so that each keeps the plan on its own index
   IF aVerleihID IS NULL THEN
-    FOR v_beleg IN
+    OPEN v_belege FOR
       SELECT t.TBDruckID, t.Rechnungsnummer FROM TBDruck t
       WHERE fnIstRechnungsart(t.Art) AND extract(year FROM t.Belegdatum)::integer = v_jahr
         AND t.Rechnungsnummer IS NOT NULL
-      ORDER BY t.Rechnungsnummer DESC
-    LOOP
-      IF NOT fnRechnungStorniert(v_beleg.TBDruckID, v_jahr, NULL) THEN
-        v_nummer := v_beleg.Rechnungsnummer;
-        EXIT;
-      END IF;
-    END LOOP;
+      ORDER BY t.Rechnungsnummer DESC;
   ELSE
-    FOR v_beleg IN
+    OPEN v_belege FOR
       SELECT t.TBDruckID, t.Rechnungsnummer FROM TBDruck t
       WHERE fnIstRechnungsart(t.Art) AND extract(year FROM t.Belegdatum)::integer = v_jahr
         AND t.VerleihID = aVerleihID AND t.Rechnungsnummer IS NOT NULL
-      ORDER BY t.Rechnungsnummer DESC
-    LOOP
-      IF NOT fnRechnungStorniert(v_beleg.TBDruckID, v_jahr, aVerleihID) THEN
-        v_nummer := v_beleg.Rechnungsnummer;
-        EXIT;
-      END IF;
-    END LOOP;
+      ORDER BY t.Rechnungsnummer DESC;
   END IF;
+  LOOP
+    FETCH v_belege INTO v_beleg;
+    EXIT WHEN NOT FOUND;
+    IF NOT fnRechnungStorniert(v_beleg.TBDruckID, v_jahr, aVerleihID) THEN
+      v_nummer := v_beleg.Rechnungsnummer;
+      EXIT;
+    END IF;
+  END LOOP;
+  CLOSE v_belege;
   LOOP
     v_nummer := v_nummer + 1;
     EXIT WHEN NOT fnRechnungsnummerVergeben(aBelegdatum, aVerleihID, v_nummer);

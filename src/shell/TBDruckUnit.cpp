@@ -22,25 +22,9 @@ QList<int> Recipients(int tbEmpfaenger)
   return {tbEmpfaenger};
 }
 
-int Versandart(int einsatzID)
-{
-  return ExecSQL(QStringLiteral("SELECT TBVersandart Result FROM Einsatz INNER JOIN Theater ON "
-                                "Einsatz.TheaterID = Theater.TheaterID WHERE EinsatzID = ?"),
-                 {einsatzID});
-}
-
-void InsertRow(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art, int versandart,
-               const QString& drucktext)
-{
-  ExecSQLCommand(QStringLiteral(" INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart, "
-                                "Drucktext, Old) VALUES (?, ?, ?, ?, ?, ?, 0) "),
-                 {einsatzID, verrechnungID, empfaenger, static_cast<int>(art), versandart, drucktext});
-}
-
-// One row with the engagement's dispatch kind read by the insert itself (two key look-ups rather
-// than a join: the insert is planned each time it runs).
-void InsertRowReadingVersandart(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art,
-                                const QString& drucktext)
+// One row; the dispatch kind is the cinema's at this moment, read by the insert itself (two key
+// look-ups rather than a join: the insert is planned each time it runs).
+void InsertRow(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art, const QString& drucktext)
 {
   ExecSQLCommand(
       QStringLiteral("INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart, "
@@ -50,16 +34,34 @@ void InsertRowReadingVersandart(int einsatzID, int verrechnungID, int empfaenger
 }
 
 // One row under a savepoint when the caller holds a transaction.
-void InsertGuarded(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art, int versandart,
-                   const QString& drucktext)
+void InsertGuarded(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art, const QString& drucktext)
 {
   if (!noxGlobals->InTransaction()) {
-    InsertRow(einsatzID, verrechnungID, empfaenger, art, versandart, drucktext);
+    InsertRow(einsatzID, verrechnungID, empfaenger, art, drucktext);
     return;
   }
   TTransactionScope savepoint;
-  InsertRow(einsatzID, verrechnungID, empfaenger, art, versandart, drucktext);
+  InsertRow(einsatzID, verrechnungID, empfaenger, art, drucktext);
   savepoint.Commit();
+}
+
+// The rows of all recipients; the first failing one ends the run with its translated message.
+TTBDruckResult InsertRows(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art, const QString& drucktext,
+                          bool guarded)
+{
+  if (!IsQueuedKind(art))
+    return {};
+  for (const int empfaenger : Recipients(tbEmpfaenger)) {
+    try {
+      if (guarded)
+        InsertGuarded(einsatzID, verrechnungID, empfaenger, art, drucktext);
+      else
+        InsertRow(einsatzID, verrechnungID, empfaenger, art, drucktext);
+    } catch (const ENoxError& e) {
+      return {false, ShowDatabaseError(e, !noxGlobals->InTransaction())};
+    }
+  }
+  return {};
 }
 
 } // namespace
@@ -68,39 +70,18 @@ void QueueTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckar
 {
   if (!IsQueuedKind(art))
     return;
-  const int versandart = Versandart(einsatzID);
   for (const int empfaenger : Recipients(tbEmpfaenger))
-    InsertGuarded(einsatzID, verrechnungID, empfaenger, art, versandart, drucktext);
+    InsertGuarded(einsatzID, verrechnungID, empfaenger, art, drucktext);
 }
 
 TTBDruckResult InsertTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
                              const QString& drucktext)
 {
-  if (!IsQueuedKind(art))
-    return {};
-  // outside the guard: a failing read of the dispatch kind reaches the caller
-  const int versandart = Versandart(einsatzID);
-  for (const int empfaenger : Recipients(tbEmpfaenger)) {
-    try {
-      InsertGuarded(einsatzID, verrechnungID, empfaenger, art, versandart, drucktext);
-    } catch (const ENoxError& e) {
-      return {false, ShowDatabaseError(e, !noxGlobals->InTransaction())};
-    }
-  }
-  return {};
+  return InsertRows(einsatzID, verrechnungID, tbEmpfaenger, art, drucktext, true);
 }
 
 TTBDruckResult InsertTBDruckInScope(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
                                     const QString& drucktext)
 {
-  if (!IsQueuedKind(art))
-    return {};
-  for (const int empfaenger : Recipients(tbEmpfaenger)) {
-    try {
-      InsertRowReadingVersandart(einsatzID, verrechnungID, empfaenger, art, drucktext);
-    } catch (const ENoxError& e) {
-      return {false, ShowDatabaseError(e, !noxGlobals->InTransaction())};
-    }
-  }
-  return {};
+  return InsertRows(einsatzID, verrechnungID, tbEmpfaenger, art, drucktext, false);
 }

@@ -46,7 +46,7 @@ TTBDruckResult InsertTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger,
                              const QString& drucktext);
 
 // The same for a caller whose transaction scope rolls back when the result fails: the rows go in
-// without savepoints of their own, each reading the dispatch kind as it is inserted.
+// without savepoints of their own.
 TTBDruckResult InsertTBDruckInScope(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
                                     const QString& drucktext);
 
