@@ -58,9 +58,9 @@ public:
   QString VerleihName; // the distributor's name
   QImage LogoImage;    // null unless "Logo.bmp" exists
   bool FLoginIsSecondTry = false;
-  QMap<QString, QString> fZRParams; // the login's parameter list (userdb, user, db, server, ...)
-  bool FUsePostgres = false;        // the superuser login "postgres" (any case)
-  bool fZRDeveloper = false;        // the developer server alias was used
+  QMap<QString, QString> fZRParams;  // the login's parameter list (userdb, user, db, server, ...)
+  bool FUsePostgres = false;         // the superuser login "postgres" (any case)
+  bool fZRDeveloper = false;         // the developer server alias was used
   std::unique_ptr<QLockFile> FMutex; // held while the process runs; nothing waits on it
   QStringList FTBNrList;
   int FVerleihID = -1;
