@@ -123,7 +123,7 @@ TEST_F(TProtokollFormTest, NonAdministratorSeesOnlyOwnEntriesAlsoAfterRemovingTh
   Session().SetUserIsZRAdmin(true);
   Open();
   Form->AuswahlAufhebenAction->trigger();
-  EXPECT_EQ(Titles().size(), 4);
+  EXPECT_EQ(Titles().size(), ExecSQLInt(QStringLiteral("SELECT count(*) FROM Protokoll")));
 }
 
 // The job kinds and error levels are picked from lists of the kinds and levels that occur, by name.
