@@ -93,7 +93,9 @@ public:
   // Deletes job-log rows older than 14 days.
   void PurgeUserLog() const;
   // Writes the templates of table Files below ReportPath() (Benutzer: ReportPath()/Benutzer), the
-  // newest row per target, read-only; returns the local path of the named template, or "".
+  // newest row per target, read-only; a "\" in a stored name becomes a sub-folder. A given name is
+  // compared whole, never as a pattern. Returns the local path of the named template, or "" when no
+  // name was given or no row has it. Errors are shown (ShowDatabaseError); files written stay.
   QString DownloadRaveReportTemplates4Quibrant(const QString& AFileName, bool Benutzer, bool Overwrite) const;
 
   // ---- SQL monitor -------------------------------------------------------------------------
@@ -101,7 +103,9 @@ public:
   void MSSQLMonitorSQL(const QString& text, const QVariantList& params) const;
 
   // ---- rows, combo boxes, helpers ----------------------------------------------------------
-  // Copies one row under the name "Kopie von <name>" in one statement; returns the new key.
+  // Copies one row under the name "Kopie von <name>" in one statement (every column but the key and
+  // the computed ones); returns the new key, 0 when there is no row with the key. Raises on failure,
+  // and then nothing was inserted.
   int CloneDataRow(const QString& tablename, const QString& IDFieldname, const QString& NameFieldname, int ID) const;
   static void FillComboBox(QComboBox* Combo, const QString& SQL);
   static int ComboBoxSetID(QComboBox* Combobox, int SetId);
