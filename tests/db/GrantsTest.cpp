@@ -89,8 +89,9 @@ TEST_F(TGrants, MemberSavesADistrictWithItsHistoryAndDeletionLog)
   member->Run(QStringLiteral("DELETE FROM Bezirk WHERE BezirkID = ?"), {id});
 
   EXPECT_EQ(Value(*member,
-                  QStringLiteral("SELECT string_agg(Typ || ':' || Benutzer, ',' ORDER BY Zeitstempel, position(Typ IN 'IUD')) "
-                                 "FROM backup.Bezirk WHERE BezirkID = ?"),
+                  QStringLiteral(
+                      "SELECT string_agg(Typ || ':' || Benutzer, ',' ORDER BY Zeitstempel, position(Typ IN 'IUD')) "
+                      "FROM backup.Bezirk WHERE BezirkID = ?"),
                   {id})
                 .toString(),
             QStringLiteral("I:%1,U:%1,D:%1").arg(fMember));
@@ -157,6 +158,31 @@ TEST_F(TGrants, ObjectsTheInstallationAddsLaterAreGrantedToo)
   ASSERT_TRUE(e);
   EXPECT_EQ(e->SqlState(), QStringLiteral("42501"));
   member->Run(QStringLiteral("DELETE FROM Spaeter"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TGrants, DemoLoginIsAnOrdinaryUserWithAPassword)
+{
+  TnoxConnectionParams params = fDatabase->Params();
+  params.User = QStringLiteral("demo");
+  params.Password = QStringLiteral("falsch1");
+  TnoxGlobals refused;
+  EXPECT_THROW(refused.Connect(params), ENoxDatabaseError);
+
+  params.Password = QStringLiteral("demo2026");
+  TnoxGlobals demo;
+  demo.Connect(params);
+  EXPECT_EQ(Value(demo, QStringLiteral("SELECT string_agg(groupname, ' ' ORDER BY groupname) FROM dbo.fnUserRoles()"))
+                .toString(),
+            QStringLiteral("MIRANDOL_PASSWORT ZRROLE"));
+  EXPECT_FALSE(Value(demo, QStringLiteral("SELECT rolsuper OR rolcreaterole OR rolcreatedb OR "
+                                          "pg_has_role(session_user, (SELECT datdba FROM pg_database "
+                                          "WHERE datname = current_database()), 'MEMBER') "
+                                          "FROM pg_roles WHERE rolname = session_user"))
+                   .toBool());
 }
 
 } // namespace
