@@ -263,12 +263,3 @@ INSERT INTO RADOFolder (RADOFolderID, RADOParentFolderID, RADOFolderName, Benutz
 -- The customer closing report of customer 7 has a folder of its own.
 INSERT INTO RADOFolder (RADOFolderID, RADOParentFolderID, RADOFolderName, Benutzer)
 SELECT 900027, 800000, 'Abschlussbericht', '' WHERE :kundennummer = 7;
-
--- Every user may read the archived documents.
-DO $$
-BEGIN
-  IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'zrrole') THEN
-    GRANT USAGE ON SCHEMA archiv TO zrrole;
-    GRANT SELECT ON ALL TABLES IN SCHEMA archiv TO zrrole;
-  END IF;
-END $$;

@@ -81,12 +81,3 @@ CALL procHistory('Zahlung', 'ZahlungID');
 CALL procHistory('Bezirk', 'BezirkID');
 CALL procHistory('Ort', 'OrtID');
 CALL procHistory('Verleih', 'VerleihID');
-
--- Every user may read the history; writing happens only through the trigger.
-DO $$
-BEGIN
-  IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'zrrole') THEN
-    GRANT USAGE ON SCHEMA backup TO zrrole;
-    GRANT SELECT ON ALL TABLES IN SCHEMA backup TO zrrole;
-  END IF;
-END $$;

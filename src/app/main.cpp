@@ -1,5 +1,6 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "shell/FormServicesUnit.h"
+#include "shell/SQLScriptDataUnit.h"
 
 #include <QtCore/QLocale>
 #include <QtWidgets/QApplication>
@@ -15,6 +16,8 @@ int main(int argc, char* argv[])
 
   TnoxGlobals session;
   noxGlobals = &session;
+  TSQLScriptData scriptData;
+  SQLScriptData = &scriptData;
   // The framework's windows reach error translation, messages and the script editor through hooks.
   InstallShellFormServices();
   // The main window, login and start-up join here as they are built. Until then whoever starts the

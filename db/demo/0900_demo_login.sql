@@ -1,0 +1,20 @@
+-- The login "demo" with the password "demo2026": a user of the program as a new user would be,
+-- neither superuser nor owner of the database nor product administrator, so that the login dialog
+-- can be tried with it. Roles belong to the whole server: the login is created only when missing.
+-- Members of mirandol_passwort must give their password on the private servers of scripts/pgserver.
+DO $$
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'mirandol_passwort') THEN
+    CREATE ROLE mirandol_passwort NOLOGIN;
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'demo') THEN
+    CREATE ROLE demo LOGIN PASSWORD 'demo2026';
+  END IF;
+  IF NOT pg_has_role('demo', 'zrrole', 'MEMBER') THEN
+    GRANT zrrole TO demo;
+  END IF;
+  IF NOT pg_has_role('demo', 'mirandol_passwort', 'MEMBER') THEN
+    GRANT mirandol_passwort TO demo;
+  END IF;
+END
+$$;

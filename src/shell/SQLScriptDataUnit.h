@@ -1,0 +1,34 @@
+#pragma once
+// The SQL script module: runs scripts of several statements on the session's connection, for the
+// batch statements of other routines and for the user administration's new logins.
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class TSQLScriptData
+{
+public:
+  // Runs the statements of `sql` one after the other and stops at the first that fails, raising
+  // its ENoxDatabaseError. The statements before it stay executed, unless the caller's transaction
+  // is open: then they go with it.
+  void ExecSQLBatchDirect(const QString& sql);
+  // True when the last script stopped at a failing statement.
+  bool Error() const { return fError; }
+
+  // Creates the login `aName` with the password `aPasswort` as a user of the program in database
+  // `aDatabase`: member of zrrole, which holds the program's rights in the company data and reads
+  // the archive and history schemas, and of pg_read_all_stats for the lists of sessions. All or
+  // nothing in one transaction; a name that exists already creates nothing and raises the server's
+  // message.
+  void NeuenBenutzerAnlegen(const QString& aName, const QString& aPasswort, const QString& aDatabase);
+
+  // The statements of a script: split at ";" outside quotes, quoted identifiers, dollar quotes,
+  // comments and parentheses; trimmed, without empty ones.
+  static QStringList SplitStatements(const QString& sql);
+
+private:
+  bool fError = false;
+};
+
+// The script module of the process; the program block creates it after the session.
+extern TSQLScriptData* SQLScriptData;
