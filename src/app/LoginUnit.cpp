@@ -559,9 +559,9 @@ bool TLogin::VersionCheck()
   return true;
 }
 
-bool LoginLoop(TVerleihData& data)
+bool LoginLoop(TVerleihData& data, const TnoxCommandLine& commandLine)
 {
-  TLogin login(data);
+  TLogin login(data, commandLine);
   for (;;) {
     const int result = login.Login();
     if (result == LoginErfolg)

@@ -53,4 +53,4 @@ private:
 
 // The program block's loop: logs in until a call gives something other than a retry; a retry in
 // silent mode ends it too. True after a successful login.
-bool LoginLoop(TVerleihData& data);
+bool LoginLoop(TVerleihData& data, const TnoxCommandLine& commandLine = TnoxCommandLine::Current());

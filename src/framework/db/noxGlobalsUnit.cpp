@@ -145,6 +145,9 @@ std::optional<TConnectFailure> TryConnect(const TnoxConnectionParams& params)
   const QRegularExpressionMatch match = kStateMarker.match(message);
   if (match.hasMatch())
     return TConnectFailure{match.captured(1), match.captured(2).trimmed()};
+  // The server asked for a password that was not given: a refusal like a wrong one.
+  if (PQconnectionNeedsPassword(conn.get()))
+    return TConnectFailure{QStringLiteral("28P01"), message};
   return TConnectFailure{QStringLiteral("08001"), message};
 }
 
