@@ -7,6 +7,8 @@
 
 #include <QtCore/QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Height of the button row below the panels, in pixels at 96 pixels per inch.
@@ -19,6 +21,13 @@ TPasswortForm::TPasswortForm(QWidget* parent) : QDialog(parent), fUi(std::make_u
   fUi->setupUi(this);
   setWindowFlag(Qt::WindowStaysOnTopHint);
   fUi->CapsLabel->setVisible(false);
+  // Both panels' edits start in one column.
+  int labelWidth = 0;
+  for (const QLabel* label :
+       {fUi->BenutzerLabel, fUi->PasswortLabel, fUi->ServerLabel, fUi->DatenbankLabel, fUi->PfadLabel})
+    labelWidth = std::max(labelWidth, label->sizeHint().width());
+  for (QLabel* label : {fUi->BenutzerLabel, fUi->PasswortLabel, fUi->ServerLabel, fUi->DatenbankLabel, fUi->PfadLabel})
+    label->setMinimumWidth(labelWidth);
   fUi->AdvancedButton->setText(QStringLiteral("Erweitern..."));
   connect(fUi->OKButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(fUi->AbbrechenButton, &QPushButton::clicked, this, &QDialog::reject);
