@@ -21,3 +21,24 @@ LANGUAGE sql STABLE AS $$
          CASE WHEN t.n = fnInstallTriggerAnzahl() THEN 1 ELSE 0 END::smallint
   FROM t LEFT JOIN DB d ON d.DBID = 1
 $$;
+
+-- Locale check for the login: sorting and case rules of the program's texts need a German ICU
+-- locale on the database (CREATE DATABASE ... LOCALE_PROVIDER icu ICU_LOCALE 'de-DE') and the
+-- collation noxCOLLATION. fnDatenbankLocale reads the locale the database was created with; the
+-- check reads it through that function, so that a test can stand in another one.
+CREATE FUNCTION fnDatenbankLocale() RETURNS citext
+LANGUAGE sql STABLE AS $$
+  SELECT COALESCE(NULLIF(d.daticulocale, ''), d.datcollate)::citext
+  FROM pg_database d WHERE d.datname = current_database()
+$$;
+
+CREATE FUNCTION fnLocaleCheck()
+RETURNS TABLE (Locale citext, CollationVorhanden smallint, OK smallint)
+LANGUAGE sql STABLE AS $$
+  WITH l AS (
+    SELECT fnDatenbankLocale() AS loc,
+           EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'noxcollation') AS coll)
+  SELECT l.loc, l.coll::int::smallint,
+         (l.coll AND lower(l.loc::text) ~ '^de([-_]|$)')::int::smallint
+  FROM l
+$$;

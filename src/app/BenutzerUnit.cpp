@@ -3,15 +3,9 @@
 #include "app/NeuenBenutzeranlegenForm.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "shell/SQLScriptDataUnit.h"
+#include "shell/VerleihDataUnit.h"
 
 #include <QtSql/QSqlDatabase>
-
-namespace {
-
-// Appended to the password of every login on the hosted servers but the superuser's.
-const QString kHostedPasswortSuffix = QStringLiteral("#4QW7TMH2P");
-
-} // namespace
 
 void NeuenBenutzerAnlegen(QWidget* parent)
 {
@@ -25,7 +19,7 @@ void NeuenBenutzerAnlegen(QWidget* parent)
     passwort = dialog.Passwort();
   }
   if (noxGlobals->ZRDatacenter() || noxGlobals->ZRDemo())
-    passwort += kHostedPasswortSuffix;
+    passwort += kHostedPasswordSuffix;
   if (!SQLScriptData)
     throw ENoxError(QStringLiteral("Das SQL-Skriptmodul ist nicht verfügbar."));
   SQLScriptData->NeuenBenutzerAnlegen(name, passwort, noxGlobals->Connection().databaseName());

@@ -1,6 +1,9 @@
+#include "app/LoginUnit.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxExit.h"
 #include "shell/FormServicesUnit.h"
 #include "shell/SQLScriptDataUnit.h"
+#include "shell/VerleihDataUnit.h"
 
 #include <QtCore/QLocale>
 #include <QtWidgets/QApplication>
@@ -20,8 +23,21 @@ int main(int argc, char* argv[])
   SQLScriptData = &scriptData;
   // The framework's windows reach error translation, messages and the script editor through hooks.
   InstallShellFormServices();
-  // The main window, login and start-up join here as they are built. Until then whoever starts the
-  // program learns why no window opens.
-  std::fputs("Mirandol: Anmeldung und Hauptfenster sind noch nicht gebaut; das Programm endet hier.\n", stderr);
+  TVerleihData data;
+  VerleihData = &data;
+
+  // Retry while the login asks for it; an abort ends the program.
+  if (!LoginLoop(data)) {
+    noxExit(1);
+    return 1;
+  }
+  // The start-up sequence and the main window join here as they are built. Until then whoever
+  // starts the program learns that the login worked and why no window opens.
+  const QByteArray line = (QStringLiteral("Mirandol: Anmeldung erfolgreich (") + session.MainFormCaption
+                           + QStringLiteral("). Das Hauptfenster kommt in einem späteren Schritt; das Programm endet "
+                                            "hier.\n"))
+                              .toLocal8Bit();
+  std::fputs(line.constData(), stdout);
+  noxExit(0);
   return 0;
 }

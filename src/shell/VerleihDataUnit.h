@@ -18,6 +18,9 @@ class QLockFile;
 class TnoxBetrag;
 class TnoxSatz;
 
+// The hosted servers store every password but the superuser's with this suffix.
+inline const QString kHostedPasswordSuffix = QStringLiteral("#4QW7TMH2P");
+
 class TVerleihData : public QObject
 {
   Q_OBJECT

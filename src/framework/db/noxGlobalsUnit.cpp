@@ -11,9 +11,17 @@
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 
-#include <libpq-fe.h>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QRegularExpression>
 
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <optional>
+#include <vector>
 
 TnoxGlobals* noxGlobals = nullptr;
 TKDMDialogMerker KDMDialogMerker;
@@ -74,6 +82,73 @@ PGconn* PgHandle(const QSqlDatabase& db)
   if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
     return nullptr;
   return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// Why a connection failed, as the server said it. libpq has no call for the SQLSTATE of a failed
+// connection, but with verbose errors it writes the state into the message ("FATAL:  28P01: ...");
+// the severity word before it is in the server's language, the state is not. When no server
+// answered at all (refused, no socket, timed out) the state is "08001".
+struct TConnectFailure
+{
+  QString SqlState;
+  QString Text;
+};
+
+constexpr int kConnectTimeoutMs = 15000;
+
+std::optional<TConnectFailure> TryConnect(const TnoxConnectionParams& params)
+{
+  const QByteArray host = params.Host.toUtf8();
+  const QByteArray port = QByteArray::number(params.Port);
+  const QByteArray database = params.Database.toUtf8();
+  const QByteArray user = params.User.toUtf8();
+  const QByteArray password = params.Password.toUtf8();
+  std::vector<const char*> keys;
+  std::vector<const char*> values;
+  const auto add = [&](const char* key, const QByteArray& value) {
+    if (!value.isEmpty()) {
+      keys.push_back(key);
+      values.push_back(value.constData());
+    }
+  };
+  add("host", host);
+  add("port", port);
+  add("dbname", database);
+  add("user", user);
+  add("password", password);
+  keys.push_back("application_name");
+  values.push_back("Mirandol");
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+
+  std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectStartParams(keys.data(), values.data(), 0), &PQfinish);
+  if (!conn)
+    return TConnectFailure{QStringLiteral("08001"), QStringLiteral("libpq konnte keine Verbindung anlegen.")};
+  PQsetErrorVerbosity(conn.get(), PQERRORS_VERBOSE);
+  // The non-blocking connect does not heed connect_timeout: the loop keeps its own deadline.
+  QDeadlineTimer deadline(kConnectTimeoutMs);
+  PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+  while (PQstatus(conn.get()) != CONNECTION_BAD && status != PGRES_POLLING_OK && status != PGRES_POLLING_FAILED) {
+    pollfd descriptor{PQsocket(conn.get()), static_cast<short>(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    const int ready = poll(&descriptor, 1, static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
+    if (ready == 0)
+      return TConnectFailure{QStringLiteral("08001"),
+                             QStringLiteral("Zeitüberschreitung beim Verbindungsaufbau zu %1").arg(params.Host)};
+    if (ready < 0 && errno != EINTR)
+      break;
+    status = PQconnectPoll(conn.get());
+  }
+  if (PQstatus(conn.get()) == CONNECTION_OK)
+    return std::nullopt;
+  const QString message = QString::fromUtf8(PQerrorMessage(conn.get())).trimmed();
+  static const QRegularExpression kStateMarker(QStringLiteral(":  ([0-9A-Z]{5}): ([^\\n]*)"));
+  const QRegularExpressionMatch match = kStateMarker.match(message);
+  if (match.hasMatch())
+    return TConnectFailure{match.captured(1), match.captured(2).trimmed()};
+  // The server asked for a password that was not given: a refusal like a wrong one.
+  if (PQconnectionNeedsPassword(conn.get()))
+    return TConnectFailure{QStringLiteral("28P01"), message};
+  return TConnectFailure{QStringLiteral("08001"), message};
 }
 
 } // namespace
@@ -148,9 +223,19 @@ QString TnoxGlobals::Text() const
 
 // ---- connection --------------------------------------------------------------------------
 
+void CheckConnection(const TnoxConnectionParams& params)
+{
+  if (const std::optional<TConnectFailure> failure = TryConnect(params))
+    throw ENoxDatabaseError(QStringLiteral("Die Verbindung zur Datenbank %1 konnte nicht hergestellt werden: %2")
+                                .arg(params.Database, failure->Text),
+                            failure->SqlState, failure->Text, QString());
+}
+
 void TnoxGlobals::Connect(const TnoxConnectionParams& params)
 {
   Disconnect();
+  // The server's answer decides how the login judges a failure, so it is read first with its state.
+  CheckConnection(params);
   const QString name = QStringLiteral("mirandol-%1").arg(++gConnectionCounter);
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -166,7 +251,8 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
       QSqlDatabase::removeDatabase(name);
       throw ENoxDatabaseError(QStringLiteral("Die Verbindung zur Datenbank %1 konnte nicht hergestellt werden: %2")
                                   .arg(params.Database, error.databaseText().trimmed()),
-                              error.nativeErrorCode(), error.databaseText(), QString());
+                              error.nativeErrorCode().isEmpty() ? QStringLiteral("08001") : error.nativeErrorCode(),
+                              error.databaseText(), QString());
     }
   }
   fConnectionName = name;

@@ -31,6 +31,10 @@ struct TnoxConnectionParams
   QString ComputerName;
 };
 
+// Opens a connection with the parameters and closes it again. Raises ENoxDatabaseError with the
+// server's SQLSTATE when the server refuses it, and with "08001" when no server answered.
+void CheckConnection(const TnoxConnectionParams& params);
+
 class TnoxGlobals
 {
 public:

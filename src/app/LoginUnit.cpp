@@ -1,0 +1,572 @@
+#include "app/LoginUnit.h"
+
+#include "app/PasswortAendernFormUnit.h"
+#include "app/PasswortFormUnit.h"
+#include "app/UpdateFormUnit.h"
+#include "framework/cache/VirtualTableDataModule.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/util/noxExit.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "shell/ShellFunctionsUnit.h"
+#include "shell/VerleihDataUnit.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtGui/QGuiApplication>
+#include <QtNetwork/QTcpSocket>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QApplication>
+
+namespace {
+
+const QString kSupportMail = QStringLiteral("support@brasko.de");
+const QString kWartung = QStringLiteral("Die Datenbank wird gerade gewartet. Bitte versuchen Sie es später erneut.");
+// Number of the hosted server, shown in the caption of a hosted login.
+const QString kDatacenterNummer = QStringLiteral("1");
+constexpr int kProbeTimeoutMs = 10000;
+constexpr int kHauptkunde = 15; // the customer whose VAT defaults differ
+
+// The settings names of the login values below the settings root.
+const QStringList kSettingsNames = {QStringLiteral("server"), QStringLiteral("instance"), QStringLiteral("db"),
+                                    QStringLiteral("user"), QStringLiteral("path")};
+
+// A version cut before its last ".": "6.501.1" shows as "6.501".
+QString ShortVersion(const QString& version)
+{
+  const qsizetype dot = version.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? version : version.left(dot);
+}
+
+const QString kUpdateLowerText = QStringLiteral(
+    "<size=9>In der Regel genügt es, wenn Sie beim Setup die Option <i>Neuste Version installieren</i> wählen.<br/>"
+    "Falls beim Setup dennoch eine falsche Version installiert wird, starten Sie Setup erneut und geben "
+    "<i>Andere Version installieren</i> ein. Geben Sie im nächsten Schritt als Version <b>%1</b> ein.</size>");
+
+void ShowUpdateForm(const QString& caption, const QString& upper, const QString& lower, const QString& button)
+{
+  TUpdateForm form(QApplication::activeWindow());
+  if (!caption.isEmpty())
+    form.setWindowTitle(caption);
+  form.SetInfo(upper, lower);
+  form.SetButtonCaption(button);
+  form.exec();
+}
+
+} // namespace
+
+TServerAddress ServerAddress(const QString& server)
+{
+  TServerAddress address;
+  const qsizetype comma = server.indexOf(QLatin1Char(','));
+  const QString beforeComma = comma < 0 ? server : server.left(comma);
+  const qsizetype backslash = beforeComma.indexOf(QLatin1Char('\\'));
+  address.Host = (backslash < 0 ? beforeComma : beforeComma.left(backslash)).trimmed();
+  if (comma >= 0) {
+    bool ok = false;
+    const int port = server.mid(comma + 1).trimmed().toInt(&ok);
+    if (ok && port > 0)
+      address.Port = port;
+  }
+  return address;
+}
+
+TLogin::TLogin(TVerleihData& data, const TnoxCommandLine& commandLine) : fData(data), fCommandLine(commandLine) {}
+
+QString& TLogin::Param(const char* name)
+{
+  return fData.fZRParams[QString::fromLatin1(name)];
+}
+
+int TLogin::Login()
+{
+  TnoxGlobals& session = *noxGlobals;
+  // 1. a fresh attempt
+  session.Disconnect();
+  Param("password").clear();
+
+  // 2. the first call reads the settings and the command line
+  if (!fData.FLoginIsSecondTry) {
+    Param("userdb") = fCommandLine.FirstArgument();
+    Param("server").clear();
+    Param("instance").clear();
+    Param("path").clear();
+    Param("winauth") = QStringLiteral("0");
+    {
+      const QSettings settings = ProgramSettings();
+      const auto take = [&](const QString& key, const char* param) {
+        const QString value = settings.value(key).toString();
+        if (!value.isEmpty())
+          Param(param) = value;
+      };
+      take(QStringLiteral("server"), "server");
+      take(QStringLiteral("instance"), "instance");
+      take(QStringLiteral("portname"), "port");
+      take(QStringLiteral("db"), "db");
+      take(QStringLiteral("user"), "user");
+      take(QStringLiteral("path"), "path");
+      session.LastInfo = settings.value(QStringLiteral("lastinfoversion")).toString();
+    }
+    const QString userdb = Param("userdb");
+    if (!userdb.isEmpty()) {
+      // "user@database"; without "@" the whole argument names the database.
+      const qsizetype at = userdb.indexOf(QLatin1Char('@'));
+      if (at >= 0) {
+        Param("user") = userdb.left(at);
+        fData.fUserName = Param("user");
+      }
+      Param("db") = userdb.mid(at + 1, 255);
+      fData.AliasName = Param("db");
+    }
+    if (fCommandLine.HasSwitch(QStringLiteral("s"))) {
+      const QString server = fCommandLine.SwitchValue(QStringLiteral("s"));
+      Param("server") = server;
+      const qsizetype comma = server.indexOf(QLatin1Char(','));
+      const QString beforeComma = comma < 0 ? server : server.left(comma);
+      const qsizetype backslash = beforeComma.indexOf(QLatin1Char('\\'));
+      Param("port") = comma < 0 ? QString() : server.mid(comma + 1);
+      Param("instance") = backslash < 0 ? QString() : beforeComma.mid(backslash + 1);
+    }
+    if (fCommandLine.HasSwitch(QStringLiteral("pwd")))
+      Param("password") = fCommandLine.SwitchValue(QStringLiteral("pwd"));
+    if (fCommandLine.HasSwitch(QStringLiteral("m")))
+      session.SetMailtest(true);
+    if (fCommandLine.HasSwitch(QStringLiteral("p"))) {
+      ShowMessageOrLog(QStringLiteral("Parameter /p wird derzeit nicht unterstützt. Bitte wenden Sie sich an ")
+                       + kSupportMail);
+      return LoginAbbruch;
+    }
+  }
+
+  // 3. the operating-system login: with -w and in every silent run
+  const bool osLoginWanted = fCommandLine.HasSwitch(QStringLiteral("w")) || session.SilentMode;
+  Param("winauth") = osLoginWanted ? QStringLiteral("1") : QStringLiteral("0");
+
+  // 4. the server path without a trailing separator
+  QString& path = Param("path");
+  while (path.endsWith(QLatin1Char('\\')) || (path.size() > 1 && path.endsWith(QLatin1Char('/'))))
+    path.chop(1);
+
+  // 5. the login dialog
+  if (Param("winauth") == QStringLiteral("0") || fData.FLoginIsSecondTry) {
+    if (Param("password").isEmpty()) {
+      TPasswortForm form(QApplication::activeWindow());
+      form.SetBenutzer(Param("user"));
+      form.SetServer(Param("server"));
+      form.SetDatenbank(Param("db"));
+      form.SetPfad(Param("path"));
+      form.SetAliasName(fData.AliasName);
+      if (QWidget* window = QApplication::activeWindow())
+        window->raise();
+      if (form.exec() != QDialog::Accepted)
+        return LoginAbbruch;
+      Param("user") = form.Benutzer();
+      Param("password") = form.Passwort();
+      Param("server") = form.Server();
+      Param("db") = form.Datenbank();
+      Param("path") = form.Pfad();
+      if (Param("password").isEmpty()) {
+        noxFormServices().ShowMessage(QStringLiteral("Bitte Passwort eingeben!"));
+        return LoginWiederholen;
+      }
+    }
+  }
+
+  // 6. who and where
+  fData.fUserName = Param("user");
+  fData.FUsePostgres = Param("user").compare(QStringLiteral("postgres"), Qt::CaseInsensitive) == 0;
+  fData.FServerPath = Param("path");
+  // A socket folder is a path and keeps its spelling; a server name loses blanks and case.
+  const QString server = Param("server");
+  fData.FServer =
+      server.startsWith(QLatin1Char('/')) ? server.trimmed() : server.simplified().remove(QLatin1Char(' ')).toLower();
+
+  // 7. aliases
+  if (const QString refusal = ResolveServerAlias(); !refusal.isEmpty()) {
+    ShowMessageOrLog(refusal);
+    return LoginAbbruch;
+  }
+
+  // 8. the program file on the server
+  if (!session.ZRDatacenter() && !session.ZRDemo() && !fData.FServerPath.isEmpty()) {
+    const QFileInfo local(QCoreApplication::applicationFilePath());
+    const QFileInfo onServer(QDir(fData.FServerPath).filePath(QStringLiteral("bin/") + local.fileName()));
+    if (onServer.exists() && onServer.lastModified() != local.lastModified())
+      ShowMessageOrLog(QStringLiteral("Die Programmdatei auf dem Server (") + onServer.filePath()
+                       + QStringLiteral(") ist eine andere Version als die lokale Datei (") + local.filePath()
+                       + QStringLiteral(")\r\n\r\n")
+                       + QStringLiteral("Sie sollten sicher stellen, dass Sie immer die neueste Version auf Ihrer "
+                                        "lokalen Arbeitsstation verwenden.\r\n")
+                       + QStringLiteral("Wir empfehlen die lokale Version mit der Version auf dem Server zu "
+                                        "überschreiben.\r\n\r\n")
+                       + QStringLiteral("Fragen Sie im Zweifelsfall Ihren Systemadministrator."));
+  }
+
+  // 9. the hosted servers' password suffix (not for the superuser)
+  if ((session.ZRDatacenter() || session.ZRDemo()) && !fData.FUsePostgres) {
+    Param("rawpassword") = Param("password");
+    Param("password") = Param("password") + kHostedPasswordSuffix;
+  }
+
+  return Connect();
+}
+
+QString TLogin::ResolveServerAlias()
+{
+  TnoxGlobals& session = *noxGlobals;
+  session.SetZRDatacenter(false);
+  session.SetZRDemo(false);
+  fData.fZRDeveloper = false;
+  fData.fServerIP.clear();
+  fData.fServerPort = 0;
+
+  const QSettings settings = ProgramSettings();
+  const auto configured = [&settings](const QString& name) {
+    return settings.value(QStringLiteral("Server/") + name).toString().remove(QLatin1Char(' ')).toLower();
+  };
+  QString refusal;
+  // Takes the address of the alias's setting ("host,port") for the connection and the probe.
+  const auto useAddress = [&](const QString& name) {
+    const QString value = configured(name);
+    if (value.isEmpty()) {
+      refusal = QStringLiteral("Für den Server \"") + fData.FServer
+                + QStringLiteral("\" ist keine Adresse eingestellt.\r\nBitte tragen Sie in den Einstellungen unter "
+                                 "\"Server/")
+                + name + QStringLiteral("\" die Adresse und den Port ein (Adresse,Port).");
+      return false;
+    }
+    const TServerAddress address = ServerAddress(value);
+    fData.fServerIP = address.Host;
+    fData.fServerPort = address.Port;
+    fData.FServer = address.Host + QLatin1Char(',') + QString::number(address.Port);
+    return true;
+  };
+
+  const QString text = fData.FServer;
+  const QString vpn = configured(QStringLiteral("DatacenterVPN"));
+  if (text == QStringLiteral("(local)")) {
+    fData.FServer = QStringLiteral("127.0.0.1");
+    fData.fServerIP = fData.FServer;
+  } else if (text == QStringLiteral("zrdatacenter") || text == QStringLiteral("datacenter")) {
+    if (useAddress(QStringLiteral("Datacenter")))
+      session.SetZRDatacenter(true);
+  } else if (text == QStringLiteral("zrdatacenter_vpn")) {
+    if (useAddress(QStringLiteral("DatacenterVPN")))
+      session.SetZRDatacenter(true);
+  } else if (text == QStringLiteral("zrdeveloper_vpn") || text == QStringLiteral("zrdeveloper")) {
+    if (useAddress(QStringLiteral("Developer")))
+      fData.fZRDeveloper = true;
+  } else if (!vpn.isEmpty() && text == vpn) {
+    const TServerAddress address = ServerAddress(text);
+    fData.fServerIP = address.Host;
+    fData.fServerPort = address.Port;
+    session.SetZRDatacenter(true);
+  } else if (text == QStringLiteral("zrdemo")) {
+    if (useAddress(QStringLiteral("Datacenter"))) {
+      session.SetZRDemo(true);
+      session.SetZRDatacenter(true);
+    }
+  } else {
+    // Former addresses of the hosted server still typed by some users lead to its current one.
+    const QString current = ServerAddress(configured(QStringLiteral("Datacenter"))).Host;
+    if (!current.isEmpty())
+      for (const QString& name : {QStringLiteral("DatacenterAlt1"), QStringLiteral("DatacenterAlt2")})
+        if (const QString former = configured(name); !former.isEmpty())
+          fData.FServer.replace(former, current);
+  }
+  return refusal;
+}
+
+int TLogin::Connect()
+{
+  TnoxGlobals& session = *noxGlobals;
+  // 10. how the server authenticates: the operating-system user only on the first call
+  const bool osLogin = Param("winauth") == QStringLiteral("1") && !fData.FLoginIsSecondTry;
+  QString role = Param("user");
+  if (osLogin) {
+    const QString userdb = Param("userdb");
+    role = userdb.contains(QLatin1Char('@')) ? userdb.left(userdb.indexOf(QLatin1Char('@'))) : GetWindowsUserName();
+    fData.fUserName = role;
+  }
+  fData.ComputerName = GetWindowsComputerName();
+
+  // 11. the connection's values
+  const TServerAddress address = ServerAddress(fData.FServer);
+  TnoxConnectionParams params;
+  params.Host = address.Host;
+  params.Port = address.Port;
+  params.Database = Param("db");
+  params.User = role;
+  params.Password = osLogin ? QString() : Param("password");
+  params.ComputerName = fData.ComputerName;
+
+  // 12. remembered for the next start
+  {
+    QSettings settings = ProgramSettings();
+    for (const QString& name : kSettingsNames)
+      settings.setValue(name, Param(name.toLatin1().constData()));
+  }
+  // 13. every later call is a retry
+  fData.FLoginIsSecondTry = true;
+
+  // 14. the hosted server must be reachable before its login is tried
+  if (session.ZRDatacenter()) {
+    QTcpSocket probe;
+    probe.connectToHost(fData.fServerIP, static_cast<quint16>(fData.fServerPort));
+    if (!probe.waitForConnected(kProbeTimeoutMs)) {
+      ShowMessageOrLog(QStringLiteral("Der ZRDatacenter Server ist nicht erreichbar.\r\nBitte überprüfen Sie Ihre "
+                                      "Firewall Einstellungen für IP ")
+                       + fData.fServerIP + QStringLiteral(" und den Port ") + QString::number(fData.fServerPort));
+      return LoginAbbruch;
+    }
+    probe.disconnectFromHost();
+  }
+
+  try {
+    // 15. connect; a database in maintenance ends the program
+    session.Connect(params);
+    if (ExecSQL(QStringLiteral("SELECT Wartung FROM DB")) != 0) {
+      session.Disconnect();
+      ShowMessageOrLog(kWartung);
+      noxExit(0);
+      return LoginAbbruch;
+    }
+    // 16. a hosted password must be long enough
+    if (session.ZRDatacenter() && !fData.FUsePostgres && Param("rawpassword").size() < 8) {
+      noxFormServices().ShowMessage(QStringLiteral("Das Passwort muss mindestens 8 Zeichen lang sein und wenigstens "
+                                                   "eine Zahl enthalten\r\nSie können das Passwort jetzt ändern."));
+      PasswortAendern(fData);
+      return LoginAbbruch;
+    }
+  } catch (const ENoxDatabaseError& error) {
+    // 17. judged by the server's state, never by the language of its message. A connection error
+    // has no statement; class 08 means that no server answered.
+    if (!error.Sql().isEmpty()) {
+      noxFormServices().ShowDatabaseError(QString(), error);
+      return LoginWiederholen;
+    }
+    if (error.SqlState().startsWith(QStringLiteral("08"))) {
+      ShowMessageOrLog(QStringLiteral("Der PostgreSQL Server ist nicht erreichbar.\r\nBitte überprüfen Sie die "
+                                      "Firewall Einstellungen oder den Eintrag \"Server\" in der "
+                                      "Anmeldung/Erweitert.\r\n(Fehler: ")
+                       + error.SqlState() + QLatin1Char(')'));
+      return LoginAbbruch;
+    }
+    ShowMessageOrLog(QStringLiteral("Fehler: ") + error.SqlState() + QLatin1Char(' ') + error.ServerText());
+    return osLogin ? LoginAbbruch : LoginWiederholen;
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+    return LoginWiederholen;
+  }
+
+  try {
+    return AfterConnect();
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+    session.Disconnect();
+    return LoginAbbruch;
+  }
+}
+
+int TLogin::AfterConnect()
+{
+  TnoxGlobals& session = *noxGlobals;
+  // 18. the main window's caption
+  const QString v = session.VersionWithMinor();
+  const QString database = Param("db");
+  QString caption;
+  if (session.ZRDemo())
+    caption = QStringLiteral("Mirandol ") + v + QStringLiteral(" - Mirandol DEMO.") + session.Connection().userName();
+  else if (session.ZRDatacenter())
+    caption = QStringLiteral("Mirandol ") + v + QStringLiteral(" - zrdatacenter") + kDatacenterNummer + QLatin1Char('.')
+              + database + QLatin1Char('.') + session.Username();
+  else if (fData.fZRDeveloper)
+    caption = QStringLiteral("Mirandol ") + v + QStringLiteral(" - ZRDEVELOPER - ") + database + QLatin1Char('.')
+              + session.Username();
+  else
+    caption = QStringLiteral("Mirandol ") + v + QStringLiteral(" - ") + fData.FServer + QLatin1Char('.') + database
+              + QLatin1Char('.') + session.Username();
+  if (session.MailTest())
+    caption += QStringLiteral(" - MAILTEST");
+  session.MainFormCaption = caption;
+
+  // 19. the customer
+  try {
+    session.SetNoxKundennummer(ExecSQL(QStringLiteral("SELECT Kundennummer FROM DB")));
+  } catch (const ENoxDatabaseError& error) {
+    ShowMessageOrLog(QStringLiteral(" Fehler: ") + error.SqlState() + QLatin1Char(' ') + error.ServerText());
+    return LoginAbbruch;
+  } catch (const ENoxError& error) {
+    ShowMessageOrLog(error.Message());
+    return LoginAbbruch;
+  }
+
+  // 20. who the user is
+  fData.VerleihName = session.Verleihname();
+  session.SetUserIsAdmin(fData.IsAdmin());
+  session.SetUserIsZRAdmin(fData.IsZRAdmin());
+
+  // 21. maintenance may have begun since the connect
+  if (ExecSQL(QStringLiteral("SELECT Wartung FROM DB")) != 0) {
+    session.Disconnect();
+    ShowMessageOrLog(kWartung);
+    return LoginAbbruch;
+  }
+
+  // 22. versions
+  if (!VersionCheck())
+    return LoginAbbruch;
+
+  // 23. a complete installation: every trigger there and enabled
+  {
+    QSqlQuery check = session.Run(QStringLiteral("SELECT TriggerAnzahl, TriggerErwartet, OK FROM fnInstallCheck()"));
+    if (!check.next() || check.value(2).toInt() != 1) {
+      ShowMessageOrLog(QStringLiteral("Die Datenbank \"") + database + QStringLiteral("\" ")
+                       + QStringLiteral("ist auf dem Server nicht korrekt installiert.\r\n\r\n")
+                       + QStringLiteral("Anzahl der vorhandenen Trigger: ") + check.value(0).toString()
+                       + QStringLiteral("\r\n") + QStringLiteral("Anzahl der benötigten Trigger: ")
+                       + check.value(1).toString() + QStringLiteral("\r\n\r\n")
+                       + QStringLiteral("Das Programm kann nicht gestartet werden"));
+      return LoginAbbruch;
+    }
+  }
+
+  // 24. German sorting and case rules
+  {
+    QSqlQuery check = session.Run(QStringLiteral("SELECT Locale::text, CollationVorhanden, OK FROM fnLocaleCheck()"));
+    if (!check.next() || check.value(2).toInt() != 1) {
+      QString found = check.value(0).toString();
+      if (check.value(1).toInt() != 1)
+        found += QStringLiteral(", ohne Sortierung noxCOLLATION");
+      ShowMessageOrLog(QStringLiteral("Die Spracheinstellung der Datenbank muss in PostgreSQL (ICU-Locale der "
+                                      "Datenbank und Sortierung noxCOLLATION) auf \"Deutsch\" eingestellt "
+                                      "sein.\r\nIm Moment eingestellt: \"")
+                       + found + QLatin1Char('"'));
+      return LoginAbbruch;
+    }
+  }
+
+  // 25. the distributor's logo beside the program's working folder
+  const QString logo = QDir::current().filePath(QStringLiteral("Logo.bmp"));
+  fData.LogoImage = QFileInfo::exists(logo) ? QImage(logo) : QImage();
+
+  // 26, 27
+  const QString plainVersion = fData.Version;
+  fData.Version = fData.Version + QStringLiteral(" - ") + fData.VerleihName;
+  fData.FDBName = ExecSQLString(QStringLiteral("SELECT dbo.getdbname()"));
+
+  // 28. roles
+  session.Rolelist().clear();
+  {
+    QSqlQuery roles = session.Run(QStringLiteral("SELECT groupname::text FROM dbo.fnUserRoles()"));
+    while (roles.next())
+      session.Rolelist().append(roles.value(0).toString().toUpper());
+  }
+
+  // 29. the session's login values
+  if (Cache)
+    Cache->SetConnection(&session);
+  session.SetServername(Param("server"));
+  session.SetServerIP(fData.FServer);
+  session.SetInstanzname(Param("instance"));
+  session.SetDatenbankname(database);
+  session.SetPasswort(Param("rawpassword").isEmpty() ? Param("password") : Param("rawpassword"));
+  session.SetComputername(fData.ComputerName);
+  session.SetProgrammversion(plainVersion);
+  session.SetDatenbankversion(fData.DBVersion);
+  session.SetServerpfad(fData.FServerPath);
+  const QString programFile = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  session.SetServerdateipfad(
+      fData.FServerPath.isEmpty() ? QString() : QDir(fData.FServerPath).filePath(QStringLiteral("bin/") + programFile));
+  session.SetServerreportspfad(
+      fData.FServerPath.isEmpty() ? QString() : QDir(fData.FServerPath).filePath(QStringLiteral("Reports")));
+  session.SetNoxKundenname(fData.VerleihName);
+
+  // 30. VAT defaults
+  session.MwStVollID = ExecSQL(QStringLiteral("SELECT COALESCE(MwStID, 0) FROM MwSt WHERE MwStKuerzel = 'FC'"));
+  session.MwStHalbID = ExecSQL(QStringLiteral("SELECT COALESCE(MwStID, 0) FROM MwSt WHERE MwStKuerzel = 'HC'"));
+  if (session.noxKundennummer() == kHauptkunde) {
+    session.MwStDefaultID = ExecSQL(QStringLiteral("SELECT MwStID FROM MwSt WHERE MwStKuerzel = 'FC'"));
+    session.MwStDefaultSatz = 0.2;
+  } else {
+    session.MwStDefaultID = 1;
+    session.MwStDefaultSatz = 0.07;
+    session.MwStVollID = 5;
+  }
+
+  // 31. the customer's add-on library
+  if (!LoadCustomerPlugin()) {
+    UnloadCustomerPlugin();
+    return LoginAbbruch;
+  }
+  return LoginErfolg;
+}
+
+bool TLogin::VersionCheck()
+{
+  TnoxGlobals& session = *noxGlobals;
+  QSqlQuery row = session.Run(QStringLiteral("SELECT DBVersion::text, ZRVersion::text FROM DB"));
+  const bool found = row.next();
+  const QString dbVersion = found ? row.value(0).toString() : QString();
+  const QString zrVersion = found ? row.value(1).toString() : QString();
+
+  if (zrVersion.isEmpty()) {
+    if (dbVersion == fData.DBVersion)
+      return true;
+    ShowMessageOrLog(QStringLiteral("Die Version ihrer Datenbank lautet V") + dbVersion
+                     + QStringLiteral(".\r\nBenötigt wird jedoch V") + fData.DBVersion
+                     + QStringLiteral(".\r\nBitte wenden Sie sich an Ihren Systemadministrator.\r\n\r\n")
+                     + QStringLiteral("Info für den Systemadminstrator:\r\n\r\n")
+                     + QStringLiteral("Überprüfen Sie, ob im Mirandol - Forum eine neuere Version des Programms "
+                                      "vorhanden ist, und ob diese Ihrer Datenbank-Versionsnummer entspricht."));
+    return false;
+  }
+  if (zrVersion == fData.ZRVersion)
+    return true;
+  if (dbVersion != fData.DBVersion) {
+    const QString program = ShortVersion(fData.ZRVersion);
+    const QString needed = ShortVersion(zrVersion);
+    if (session.SilentMode) {
+      ShowMessageOrLog(QStringLiteral("Sie verwenden Mirandol Version ") + program
+                       + QStringLiteral(". Die Datenbank benötigt aber die Version ") + needed);
+    } else {
+      ShowUpdateForm(
+          QStringLiteral("Versionskonfilikt"),
+          QStringLiteral("<size=12>Auf Ihrem Rechner ist Mirandol Version <b>") + program
+              + QStringLiteral(" </b>installiert.<br>Um auf Ihre Datenbank zugreifen zu können, benötigen Sie aber die "
+                               "Version <b>")
+              + needed + QStringLiteral("</b>.</size><br><br>")
+              + QStringLiteral("<size=9>Bitte installieren Sie die passende Mirandol Version auf Ihrem Arbeitsplatz. ")
+              + QStringLiteral("Verwenden Sie hierzu unser Setup Programm. Falls Sie es noch nicht getan haben, können "
+                               "Sie es hier herunterladen:"),
+          kUpdateLowerText.arg(needed), QStringLiteral("Schließen"));
+    }
+    return false;
+  }
+  if (TVerleihData::IsVersionAtLeast(zrVersion, fData.ZRVersion) && !session.SilentMode)
+    ShowUpdateForm(
+        QString(),
+        QStringLiteral("Es gibt eine neuere Mirandol Version (") + zrVersion
+            + QStringLiteral(") Sie verwenden die Version ") + fData.ZRVersion + QStringLiteral("<br><br>")
+            + QStringLiteral("<b>Sie können trotzdem mit der vorhandenen Version weiterarbeiten.</b><br><br>")
+            + QStringLiteral("Sie sollten jedoch sicher stellen, dass Sie immer die neueste Version auf "
+                             "Ihrer lokalen Arbeitsstation verwenden.")
+            + QStringLiteral("Fragen Sie im Zweifelsfall Ihren Systemadministrator."),
+        kUpdateLowerText.arg(ShortVersion(zrVersion)), QStringLiteral("Weiter"));
+  return true;
+}
+
+bool LoginLoop(TVerleihData& data, const TnoxCommandLine& commandLine)
+{
+  TLogin login(data, commandLine);
+  for (;;) {
+    const int result = login.Login();
+    if (result == LoginErfolg)
+      return true;
+    if (result == LoginAbbruch || noxGlobals->SilentMode)
+      return false;
+  }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The login: collects the connection values from the settings, the command line and the login
+// dialog, resolves the server aliases, connects the session, checks that the database fits this
+// program (maintenance, versions, installation, locale) and fills the session and the data module.
+
+#include "framework/util/noxCommandLine.h"
+
+#include <QtCore/QString>
+
+class TVerleihData;
+class TVirtualTableData;
+
+// What Login returns.
+enum TLoginResult { LoginAbbruch = 0, LoginWiederholen = 1, LoginErfolg = 2 };
+
+// Host and port of a server text: the host is the text before any "\" or ",", the port the text
+// after "," (5432 when missing or not a number). A host beginning with "/" is a Unix-socket folder.
+struct TServerAddress
+{
+  QString Host;
+  int Port = 5432;
+};
+TServerAddress ServerAddress(const QString& server);
+
+class TLogin
+{
+public:
+  explicit TLogin(TVerleihData& data, const TnoxCommandLine& commandLine = TnoxCommandLine::Current());
+
+  // Gives the master-data caches the connection after a login; none until the start-up has them.
+  TVirtualTableData* Cache = nullptr;
+
+  // One attempt: LoginAbbruch, LoginWiederholen or LoginErfolg. The first call reads the command
+  // line; every later one shows the dialog and logs in with a password.
+  int Login();
+
+  // Resolves the alias in the data module's FServer into address and session flags. Returns the
+  // message that refuses an alias without a configured address, else empty.
+  QString ResolveServerAlias();
+
+private:
+  int Connect();
+  int AfterConnect();
+  bool VersionCheck();
+  QString& Param(const char* name);
+
+  TVerleihData& fData;
+  TnoxCommandLine fCommandLine;
+};
+
+// The program block's loop: logs in until a call gives something other than a retry; a retry in
+// silent mode ends it too. True after a successful login.
+bool LoginLoop(TVerleihData& data, const TnoxCommandLine& commandLine = TnoxCommandLine::Current());
