@@ -11,6 +11,7 @@
 #include "ui_InfoForm.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -41,6 +42,16 @@ TInfoForm::TInfoForm(const TVirtualTableData* virtualTables, QWidget* parent)
   // The window's own rows stand between the base's server rows and its OK button.
   auto* column = static_cast<QVBoxLayout*>(layout());
   column->insertWidget(column->count() - 1, panel, 1);
+  // Both grids' values start in one column, after the widest caption.
+  if (auto* serverGrid = qobject_cast<QGridLayout*>(column->itemAt(column->indexOf(panel) - 1)->layout())) {
+    int captionWidth = 0;
+    for (const QLabel* caption : findChildren<QLabel*>(QRegularExpression(QStringLiteral("Caption$"))))
+      captionWidth = qMax(captionWidth, caption->sizeHint().width());
+    for (QGridLayout* grid : {serverGrid, fUi->InfoGrid}) {
+      grid->setColumnMinimumWidth(0, captionWidth);
+      grid->setColumnStretch(1, 1);
+    }
+  }
   if (auto* buttons = findChild<QDialogButtonBox*>()) {
     fOKButton = buttons->button(QDialogButtonBox::Ok);
     fOKButton->setObjectName(QStringLiteral("OKButton"));
