@@ -38,7 +38,9 @@ TnoxBasisInfoForm::TnoxBasisInfoForm(QWidget* parent) : QDialog(parent)
 
 QLabel* TnoxBasisInfoForm::AddRow(QGridLayout* grid, int row, const QString& caption, const QString& name)
 {
-  grid->addWidget(new QLabel(caption, this), row, 0);
+  auto* captionLabel = new QLabel(caption, this);
+  captionLabel->setObjectName(name + QStringLiteral("Caption"));
+  grid->addWidget(captionLabel, row, 0);
   auto* value = new QLabel(this);
   value->setObjectName(name);
   value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -78,7 +80,7 @@ QString TnoxBasisInfoForm::ServerVersionText(const QString& productVersion, cons
 void TnoxBasisInfoForm::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
-  QSqlQuery query = OpenSQL(DBQuerySQL());
+  QSqlQuery query = OpenSQL(DBQueryText());
   if (query.next())
     DBQueryAfterScroll(query.record());
 }

@@ -27,6 +27,8 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  // The statement the window shows; a derived window may read more of the server.
+  virtual QString DBQueryText() const { return DBQuerySQL(); }
   // Reads the query's row into the labels.
   virtual void DBQueryAfterScroll(const QSqlRecord& record);
 
