@@ -14,11 +14,17 @@ QLocale German()
   return QLocale(QLocale::German, QLocale::Germany);
 }
 
+// Values far beyond any amount (and infinities, NaN) are written as a double, not as decimals.
+bool IsDecimal(double value)
+{
+  return std::fabs(value) < 1e30;
+}
+
 } // namespace
 
 QString TnoxValueText::FormatNumber(const QString& mask, double value)
 {
-  if (mask.isEmpty() || !std::isfinite(value)) {
+  if (mask.isEmpty() || !IsDecimal(value)) {
     QLocale locale = German();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(value, 'g', 15);
@@ -66,7 +72,7 @@ QString TnoxValueText::FloatText(noxDataType type, const QString& mask, double v
 {
   if (type == noxFloat)
     return FormatNumber(mask, value);
-  if (!std::isfinite(value))
+  if (!IsDecimal(value))
     return type == noxCurrency || type == noxPercent || type == noxDiscount ? FormatNumber(QString(), value)
                                                                             : QString();
   return FloatText(type, mask, TnoxDezimal::FromDouble(value));

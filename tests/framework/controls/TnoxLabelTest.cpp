@@ -131,6 +131,8 @@ TEST(TnoxValueText, NumericTextShowsExactly)
     label.SetVariantValue(QString::fromLatin1(c.Value));
     EXPECT_EQ(label.text(), QString::fromUtf8(c.Text)) << c.Value;
   }
+  // far beyond any amount a double is still shown, as a double
+  EXPECT_EQ(TnoxValueText::FloatText(noxCurrency, QString(), 1e300), QStringLiteral("1E+300"));
 }
 
 TEST(TnoxLabel, ShowsOnlyValuesGivenAsVariant)
