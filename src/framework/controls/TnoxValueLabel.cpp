@@ -2,6 +2,7 @@
 
 #include "framework/controls/TnoxControlLook.h"
 #include "framework/controls/TnoxValueText.h"
+#include "framework/util/noxTypes.h"
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
@@ -35,7 +36,7 @@ void TnoxValueLabel::SetVariantValue(const QVariant& value)
   case noxFloat:
   case noxCurrency:
   case noxPercent:
-  case noxDiscount: SetFloatValue(value.toDouble()); break;
+  case noxDiscount: SetNumberValue(value); break;
   case noxEncrypted: break;
   }
 }
@@ -50,6 +51,21 @@ void TnoxValueLabel::SetFloatValue(double value)
 {
   SetSignColor(value);
   SetShownText(TnoxValueText::FloatText(fDataType, fFormat, value));
+}
+
+void TnoxValueLabel::SetNumberValue(const QVariant& value)
+{
+  // A numeric column arrives as text or double: shown from its exact decimal value; what is no
+  // number at all shows as the double it reads as.
+  TnoxDezimal number;
+  try {
+    number = TnoxDezimal::FromVariant(value);
+  } catch (const ENoxError&) {
+    SetFloatValue(value.toDouble());
+    return;
+  }
+  SetSignColor(number.IsNegative() ? -1.0 : 0.0);
+  SetShownText(TnoxValueText::FloatText(fDataType, fFormat, number));
 }
 
 void TnoxValueLabel::SetIntValue(int value)

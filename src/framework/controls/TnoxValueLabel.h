@@ -61,6 +61,7 @@ private:
   int LinkTypeValue() const { return fLinkType; }
   void SetLinkTypeValue(int value) { SetLinkType(static_cast<TnoxLinkType>(value)); }
   void SetSignColor(double value);
+  void SetNumberValue(const QVariant& value);
   void OpenLink() const;
 
   QVariant fVariantValue;

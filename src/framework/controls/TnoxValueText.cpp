@@ -14,14 +14,35 @@ QLocale German()
   return QLocale(QLocale::German, QLocale::Germany);
 }
 
+// Values far beyond any amount (and infinities, NaN) are written as a double, not as decimals.
+bool IsDecimal(double value)
+{
+  return std::fabs(value) < 1e30;
+}
+
 } // namespace
 
 QString TnoxValueText::FormatNumber(const QString& mask, double value)
 {
-  QLocale locale = German();
-  if (mask.isEmpty()) {
+  if (mask.isEmpty() || !IsDecimal(value)) {
+    QLocale locale = German();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(value, 'g', 15);
+  }
+  // The double's shortest decimal text is the amount it stands for (2.675, not 2.67499...).
+  return FormatNumber(mask, TnoxDezimal::FromDouble(value));
+}
+
+QString TnoxValueText::FormatNumber(const QString& mask, const TnoxDezimal& value)
+{
+  QLocale locale = German();
+  if (mask.isEmpty()) {
+    // trailing zeros of the scale ("1234.50") are no part of the shortest text
+    TnoxDezimal shortest = value;
+    while (shortest.Stellen > 0 && shortest.Wert % 10 == 0)
+      shortest = {shortest.Wert / 10, shortest.Stellen - 1};
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return shortest.ToLocaleText(locale);
   }
   const qsizetype point = mask.indexOf(QLatin1Char('.'));
   const QString integerPart = point < 0 ? mask : mask.left(point);
@@ -33,8 +54,8 @@ QString TnoxValueText::FormatNumber(const QString& mask, double value)
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
   // Rounded by the routine that rounds the amounts when they are stored, so that a label shows
   // what is stored.
-  const double rounded = RoundDecimals(decimals, value);
-  QString text = locale.toString(std::fabs(rounded), 'f', decimals);
+  const TnoxDezimal rounded = value.AtStellen(decimals);
+  QString text = TnoxDezimal{rounded.IsNegative() ? -rounded.Wert : rounded.Wert, rounded.Stellen}.ToLocaleText(locale);
   // Optional decimals ("#") are dropped when they are zero.
   while (decimals > minimumDecimals && text.endsWith(QLatin1Char('0'))
          && text.size() - text.indexOf(QLatin1Char(',')) - 1 > minimumDecimals)
@@ -44,18 +65,30 @@ QString TnoxValueText::FormatNumber(const QString& mask, double value)
   // "#" before the point means no leading zero: 0.5 with "#.00" reads ",50".
   if (minimumDigits == 0 && text.startsWith(QLatin1String("0")))
     text.remove(0, 1);
-  const bool negative = rounded < 0;
-  return negative ? QLatin1Char('-') + text : text;
+  return rounded.IsNegative() ? QLatin1Char('-') + text : text;
 }
 
 QString TnoxValueText::FloatText(noxDataType type, const QString& mask, double value)
+{
+  if (type == noxFloat)
+    return FormatNumber(mask, value);
+  if (!IsDecimal(value))
+    return type == noxCurrency || type == noxPercent || type == noxDiscount ? FormatNumber(QString(), value)
+                                                                            : QString();
+  return FloatText(type, mask, TnoxDezimal::FromDouble(value));
+}
+
+QString TnoxValueText::FloatText(noxDataType type, const QString& mask, const TnoxDezimal& value)
 {
   const QString amount = QStringLiteral("#,##0.00");
   switch (type) {
   case noxFloat: return FormatNumber(mask, value);
   case noxCurrency: return FormatNumber(amount, value);
-  case noxPercent: return FormatNumber(amount, value * 100.0) + QStringLiteral(" %");
-  case noxDiscount: return FormatNumber(amount, (1.0 - value) * 100.0) + QStringLiteral(" %");
+  case noxPercent: return FormatNumber(amount, value.Shifted(2)) + QStringLiteral(" %");
+  case noxDiscount: {
+    const TnoxDezimal one = TnoxDezimal{1, 0}.AtStellen(value.Stellen);
+    return FormatNumber(amount, TnoxDezimal{one.Wert - value.Wert, value.Stellen}.Shifted(2)) + QStringLiteral(" %");
+  }
   default: return QString();
   }
 }

@@ -3,6 +3,7 @@
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxSqlMonitor.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QSysInfo>
@@ -338,6 +339,8 @@ QSqlQuery& TnoxGlobals::RunForValue(const QString& sql) const
 
 void TnoxGlobals::Exec(QSqlQuery& query, const QString& sql, const QVariantList& params) const
 {
+  if (noxSqlTraceHook)
+    noxSqlTraceHook(sql, params);
   bool ok = false;
   if (params.isEmpty()) {
     ok = query.exec(sql);

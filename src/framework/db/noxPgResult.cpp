@@ -1,6 +1,7 @@
 #include "framework/db/noxPgResult.h"
 
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxSqlMonitor.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QDateTime>
@@ -211,6 +212,8 @@ QString TnoxPgResult::NumberedPlaceholders(const QString& sql)
 TnoxPgResult::TnoxPgResult(const TnoxGlobals& session, const QString& sql, const QVariantList& params)
 {
   PGconn* conn = Handle(session);
+  if (noxSqlTraceHook)
+    noxSqlTraceHook(sql, params);
   const QByteArray statement = NumberedPlaceholders(sql).toUtf8();
   std::vector<TBoundValue> bound;
   bound.reserve(static_cast<size_t>(params.size()));
@@ -290,6 +293,8 @@ TnoxPgResult::TnoxPgResult(const TnoxGlobals& session, const QByteArray& utf8Sql
 void TnoxPgResult::Run(const TnoxGlobals& session, const char* utf8Sql)
 {
   PGconn* conn = Handle(session);
+  if (noxSqlTraceHook)
+    noxSqlTraceHook(QString::fromUtf8(utf8Sql), {});
   fResult = PQexec(conn, utf8Sql);
   const ExecStatusType status = PQresultStatus(fResult);
   if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)

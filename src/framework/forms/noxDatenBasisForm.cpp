@@ -299,6 +299,27 @@ QStringList TnoxDatenBasisForm::ValueList() const
 
 // ---- conversions ---------------------------------------------------------------------------------
 
+namespace {
+
+// A number field's value × 10^power with two decimals in the user's locale, rounded exactly from the
+// value's decimal text (a numeric column keeps all its digits); a text that is no number reads as the
+// double it converts to.
+QString TwoDecimalsText(const QVariant& value, int power)
+{
+  TnoxDezimal number;
+  try {
+    number = TnoxDezimal::FromVariant(value);
+  } catch (const ENoxError&) {
+    const double d = value.toDouble();
+    if (!std::isfinite(d))
+      return QLocale().toString(d);
+    number = TnoxDezimal::FromDouble(d);
+  }
+  return RoundDecimals(2, number.Shifted(power)).AtStellen(2).ToLocaleText(QLocale());
+}
+
+} // namespace
+
 QString TnoxDatenBasisForm::FieldText(const QVariant& value)
 {
   if (value.isNull())
@@ -315,8 +336,8 @@ QString TnoxDatenBasisForm::EditDisplayText(noxDataType type, const QString& def
     return defaultValue;
   switch (type) {
   case noxEncrypted: return UnscrambleText(text, noxScrambleKeyStored);
-  case noxPercent: return QLocale().toString(RoundDecimals(2, value.toDouble() * 100), 'f', 2);
-  case noxFloat: return QLocale().toString(RoundDecimals(2, value.toDouble()), 'f', 2);
+  case noxPercent: return TwoDecimalsText(value, 2);
+  case noxFloat: return TwoDecimalsText(value, 0);
   default: return text;
   }
 }

@@ -467,6 +467,30 @@ double RoundDecimals(int decimals, double value)
   return static_cast<double>(static_cast<qint64>(scaled)) / factor;
 }
 
+TnoxDezimal RoundDecimals(int decimals, const TnoxDezimal& value)
+{
+  if (decimals >= value.Stellen)
+    return value;
+  const int dropped = value.Stellen - decimals;
+  // Below 10^38 a value with more than 38 places dropped is less than half a unit.
+  if (dropped > 38)
+    return {0, decimals < 0 ? 0 : decimals};
+  __int128 divisor = 1;
+  for (int i = 0; i < dropped; ++i)
+    divisor *= 10;
+  __int128 quotient = value.Wert / divisor;
+  const __int128 remainder = value.Wert % divisor;
+  const __int128 magnitude = remainder < 0 ? -remainder : remainder;
+  if (magnitude >= divisor - magnitude)
+    quotient += value.Wert < 0 ? -1 : 1;
+  return TnoxDezimal{quotient, decimals}.Shifted(0);
+}
+
+TnoxBetrag RoundDecimals(int decimals, const TnoxBetrag& value)
+{
+  return TnoxBetrag::FromDezimal(RoundDecimals(decimals, value.ToDezimal()));
+}
+
 namespace {
 
 bool IsListKept(const QString& text, qsizetype i, bool numeric, QChar decimalSeparator)

@@ -3,6 +3,7 @@
 // services, script files and the customer library; the shared conversions of numbers, dates and
 // texts; text scrambling. The per-user folders are named after the session's database.
 
+#include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QList>
@@ -73,8 +74,11 @@ void ShowMainToolbar(const QWidget* form);
 // A number typed in German form ("1.234,56", "-12,5 EUR"); 0 when unreadable. Rounded with
 // RoundDecimals when decimals is 0 or more.
 double TextToFloat(const QString& text, int decimals = -1);
-// Rounds half away from zero; the one rounding routine of all amounts.
+// Rounds half away from zero; the one rounding routine of all amounts. The exact forms round the
+// decimal value itself (2.675 is 2.68); a value with no more than `decimals` places stays as it is.
 double RoundDecimals(int decimals, double value);
+TnoxDezimal RoundDecimals(int decimals, const TnoxDezimal& value);
+TnoxBetrag RoundDecimals(int decimals, const TnoxBetrag& value);
 // Rewrites a typed number or list of numbers with the decimal separator and list separator given.
 // With `decimals` a "," or "." between digits becomes the decimal separator and a "+" before a digit
 // is dropped; without, only the list separators are rewritten.

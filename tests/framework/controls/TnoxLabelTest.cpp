@@ -106,6 +106,35 @@ TEST(TnoxValueText, HalvesShowAsTheyAreStored)
   EXPECT_EQ(TnoxValueText::FloatText(noxPercent, QString(), 0.01005), QStringLiteral("1,01 %"));
 }
 
+// A numeric column's text is formatted from its digits: the double nearest 99999999999999.99 would
+// show as ...,98.
+TEST(TnoxValueText, NumericTextShowsExactly)
+{
+  const struct
+  {
+    noxDataType Type;
+    const char* Format;
+    const char* Value;
+    const char* Text;
+  } cases[] = {
+      {noxCurrency, "", "99999999999999.99", "99.999.999.999.999,99"},
+      {noxCurrency, "", "-0.005", "-0,01"},
+      {noxFloat, "", "1234.50", "1234,5"},
+      {noxFloat, "#,##0.0#", "1234.505", "1.234,51"},
+      {noxPercent, "", "0.123450", "12,35 %"},
+      {noxDiscount, "", "0.875", "12,50 %"},
+  };
+  for (const auto& c : cases) {
+    TnoxLabel label;
+    label.SetDataType(c.Type);
+    label.SetFormat(QString::fromLatin1(c.Format));
+    label.SetVariantValue(QString::fromLatin1(c.Value));
+    EXPECT_EQ(label.text(), QString::fromUtf8(c.Text)) << c.Value;
+  }
+  // far beyond any amount a double is still shown, as a double
+  EXPECT_EQ(TnoxValueText::FloatText(noxCurrency, QString(), 1e300), QStringLiteral("1E+300"));
+}
+
 TEST(TnoxLabel, ShowsOnlyValuesGivenAsVariant)
 {
   TnoxLabel label;

@@ -156,6 +156,11 @@ TEST(TnoxDatenBasisFormText, PercentAndFloatDisplayAndStore)
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), 1.005), QStringLiteral("1,01"));
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), -0.285), QStringLiteral("-0,29"));
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxPercent, QString(), 0.01005), QStringLiteral("1,01"));
+  // A numeric column's text is shown from its digits, beyond what a double holds.
+  EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), QStringLiteral("99999999999999.99")),
+            QStringLiteral("99.999.999.999.999,99"));
+  EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxPercent, QString(), QStringLiteral("0.123450")),
+            QStringLiteral("12,35"));
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxPercent, QStringLiteral("0,00"), QVariant()),
             QStringLiteral("0,00"));
   EXPECT_DOUBLE_EQ(

@@ -1,0 +1,334 @@
+#include "framework/util/noxBetrag.h"
+
+#include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
+
+#include <QtCore/QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using int128 = __int128;
+using uint128 = unsigned __int128;
+
+// 10^38 is the largest power of ten an __int128 holds.
+constexpr int kMaxPower = 38;
+
+[[noreturn]] void RaiseOverflow()
+{
+  throw ENoxError(QStringLiteral("Zahlenüberlauf bei der Betragsberechnung."));
+}
+
+[[noreturn]] void RaiseInvalid(QStringView text)
+{
+  throw ENoxError(QStringLiteral("Ungültige Zahl: \"%1\"").arg(text));
+}
+
+int128 Pow10(int power)
+{
+  int128 result = 1;
+  for (int i = 0; i < power; ++i)
+    result *= 10;
+  return result;
+}
+
+int128 CheckedMul(int128 a, int128 b)
+{
+  int128 result = 0;
+  if (__builtin_mul_overflow(a, b, &result))
+    RaiseOverflow();
+  return result;
+}
+
+qint64 ToInt64(int128 value)
+{
+  if (value > std::numeric_limits<qint64>::max() || value < std::numeric_limits<qint64>::min())
+    RaiseOverflow();
+  return static_cast<qint64>(value);
+}
+
+int128 AtPlaces(const TnoxDezimal& value, int places)
+{
+  return value.AtStellen(places).Wert;
+}
+
+QString Digits(uint128 value)
+{
+  if (value == 0)
+    return QStringLiteral("0");
+  char buffer[40];
+  int pos = sizeof buffer;
+  while (value > 0) {
+    buffer[--pos] = static_cast<char>('0' + static_cast<int>(value % 10));
+    value /= 10;
+  }
+  return QString::fromLatin1(buffer + pos, static_cast<qsizetype>(sizeof buffer) - pos);
+}
+
+} // namespace
+
+// ---- TnoxDezimal ---------------------------------------------------------------------------------
+
+TnoxDezimal TnoxDezimal::FromText(QStringView text)
+{
+  const QStringView t = text.trimmed();
+  qsizetype i = 0;
+  const qsizetype n = t.size();
+  bool negative = false;
+  if (i < n && (t[i] == u'-' || t[i] == u'+'))
+    negative = t[i++] == u'-';
+  TnoxDezimal result;
+  bool anyDigit = false;
+  bool fraction = false;
+  for (; i < n; ++i) {
+    const QChar c = t[i];
+    if (c == u'.' && !fraction) {
+      fraction = true;
+      continue;
+    }
+    if (!c.isDigit() || c.unicode() > 127)
+      break;
+    anyDigit = true;
+    if (__builtin_mul_overflow(result.Wert, int128(10), &result.Wert)
+        || __builtin_add_overflow(result.Wert, int128(c.unicode() - u'0'), &result.Wert))
+      RaiseOverflow();
+    if (fraction)
+      ++result.Stellen;
+  }
+  if (!anyDigit)
+    RaiseInvalid(text);
+  if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+    ++i;
+    bool negativeExponent = false;
+    if (i < n && (t[i] == u'-' || t[i] == u'+'))
+      negativeExponent = t[i++] == u'-';
+    int exponent = 0;
+    const qsizetype exponentStart = i;
+    for (; i < n && t[i].unicode() >= u'0' && t[i].unicode() <= u'9'; ++i) {
+      exponent = exponent * 10 + (t[i].unicode() - u'0');
+      if (exponent > 1000)
+        RaiseOverflow();
+    }
+    if (i == exponentStart)
+      RaiseInvalid(text);
+    result.Stellen += negativeExponent ? exponent : -exponent;
+  }
+  if (i != n)
+    RaiseInvalid(text);
+  if (negative)
+    result.Wert = -result.Wert;
+  return result.Stellen < 0 ? result.Shifted(0) : result;
+}
+
+TnoxDezimal TnoxDezimal::FromDouble(double value)
+{
+  if (!std::isfinite(value))
+    throw ENoxError(QStringLiteral("Ungültige Zahl: \"%1\"").arg(value));
+  return FromText(QString::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+TnoxDezimal TnoxDezimal::FromVariant(const QVariant& value)
+{
+  if (!value.isValid() || value.isNull())
+    return {};
+  switch (value.metaType().id()) {
+  case QMetaType::Bool:
+  case QMetaType::Char:
+  case QMetaType::SChar:
+  case QMetaType::Short:
+  case QMetaType::Int:
+  case QMetaType::Long:
+  case QMetaType::LongLong: return {value.toLongLong(), 0};
+  case QMetaType::UChar:
+  case QMetaType::UShort:
+  case QMetaType::UInt:
+  case QMetaType::ULong:
+  case QMetaType::ULongLong: return {static_cast<int128>(value.toULongLong()), 0};
+  case QMetaType::Float:
+  case QMetaType::Double: return FromDouble(value.toDouble());
+  default: break;
+  }
+  const QString text = value.toString();
+  if (text.trimmed().isEmpty())
+    return {};
+  return FromText(text);
+}
+
+TnoxDezimal TnoxDezimal::Shifted(int power) const
+{
+  // Negative scales are brought back to 0, so that every value has a plain text form.
+  TnoxDezimal result{Wert, Stellen - power};
+  if (result.Stellen < 0) {
+    if (result.Wert != 0) {
+      if (-result.Stellen > kMaxPower)
+        RaiseOverflow();
+      result.Wert = CheckedMul(result.Wert, Pow10(-result.Stellen));
+    }
+    result.Stellen = 0;
+  }
+  return result;
+}
+
+TnoxDezimal TnoxDezimal::AtStellen(int places) const
+{
+  // Rounding to tens or more ends at 0 places.
+  const TnoxDezimal rounded = RoundDecimals(places, *this);
+  if (places <= rounded.Stellen || places < 0)
+    return rounded;
+  if (rounded.Wert == 0)
+    return {0, places};
+  if (places - rounded.Stellen > kMaxPower)
+    RaiseOverflow();
+  return {CheckedMul(rounded.Wert, Pow10(places - rounded.Stellen)), places};
+}
+
+double TnoxDezimal::ToDouble() const
+{
+  return ToText().toDouble();
+}
+
+QString TnoxDezimal::ToText() const
+{
+  const uint128 magnitude = Wert < 0 ? uint128(0) - static_cast<uint128>(Wert) : static_cast<uint128>(Wert);
+  QString digits = Digits(magnitude);
+  if (Stellen > 0) {
+    if (digits.size() <= Stellen)
+      digits.prepend(QString(Stellen - digits.size() + 1, u'0'));
+    digits.insert(digits.size() - Stellen, u'.');
+  }
+  return Wert < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QString TnoxDezimal::ToLocaleText(const QLocale& locale) const
+{
+  const QString text = ToText();
+  const bool negative = text.startsWith(u'-');
+  const QStringView unsignedText = QStringView(text).mid(negative ? 1 : 0);
+  const qsizetype point = unsignedText.indexOf(u'.');
+  const QStringView integerPart = point < 0 ? unsignedText : unsignedText.left(point);
+  QString result;
+  if (negative)
+    result += locale.negativeSign();
+  const bool grouped = !(locale.numberOptions() & QLocale::OmitGroupSeparator);
+  for (qsizetype i = 0; i < integerPart.size(); ++i) {
+    if (grouped && i > 0 && (integerPart.size() - i) % 3 == 0)
+      result += locale.groupSeparator();
+    result += integerPart[i];
+  }
+  if (point >= 0)
+    result += locale.decimalPoint() + unsignedText.mid(point + 1);
+  return result;
+}
+
+// ---- TnoxBetrag ----------------------------------------------------------------------------------
+
+TnoxBetrag TnoxBetrag::FromDezimal(const TnoxDezimal& value)
+{
+  return FromCents(ToInt64(AtPlaces(value, 2)));
+}
+
+TnoxBetrag TnoxBetrag::FromText(QStringView text)
+{
+  return FromDezimal(TnoxDezimal::FromText(text));
+}
+
+TnoxBetrag TnoxBetrag::FromDouble(double value)
+{
+  return FromDezimal(TnoxDezimal::FromDouble(value));
+}
+
+TnoxBetrag TnoxBetrag::FromVariant(const QVariant& value)
+{
+  return FromDezimal(TnoxDezimal::FromVariant(value));
+}
+
+QString TnoxBetrag::ToText() const
+{
+  return ToDezimal().ToText();
+}
+
+double TnoxBetrag::ToDouble() const
+{
+  // Both exact below 2^53, so the division gives the double nearest to the amount.
+  if (std::abs(fCents) < (qint64(1) << 53))
+    return static_cast<double>(fCents) / 100.0;
+  return ToDezimal().ToDouble();
+}
+
+TnoxBetrag TnoxBetrag::operator+(const TnoxBetrag& other) const
+{
+  qint64 result = 0;
+  if (__builtin_add_overflow(fCents, other.fCents, &result))
+    RaiseOverflow();
+  return FromCents(result);
+}
+
+TnoxBetrag TnoxBetrag::operator-(const TnoxBetrag& other) const
+{
+  qint64 result = 0;
+  if (__builtin_sub_overflow(fCents, other.fCents, &result))
+    RaiseOverflow();
+  return FromCents(result);
+}
+
+TnoxBetrag TnoxBetrag::operator-() const
+{
+  return TnoxBetrag() - *this;
+}
+
+TnoxBetrag TnoxBetrag::operator*(const TnoxSatz& rate) const
+{
+  // cents × millionths has 8 decimals and always fits 128 bits
+  return FromDezimal({int128(fCents) * rate.Millionths(), 8});
+}
+
+TnoxBetrag TnoxBetrag::operator*(qint64 factor) const
+{
+  qint64 result = 0;
+  if (__builtin_mul_overflow(fCents, factor, &result))
+    RaiseOverflow();
+  return FromCents(result);
+}
+
+// ---- TnoxSatz ------------------------------------------------------------------------------------
+
+TnoxSatz TnoxSatz::FromDezimal(const TnoxDezimal& value)
+{
+  return FromMillionths(ToInt64(AtPlaces(value, 6)));
+}
+
+TnoxSatz TnoxSatz::FromText(QStringView text)
+{
+  return FromDezimal(TnoxDezimal::FromText(text));
+}
+
+TnoxSatz TnoxSatz::FromDouble(double value)
+{
+  return FromDezimal(TnoxDezimal::FromDouble(value));
+}
+
+TnoxSatz TnoxSatz::FromVariant(const QVariant& value)
+{
+  return FromDezimal(TnoxDezimal::FromVariant(value));
+}
+
+QString TnoxSatz::ToText() const
+{
+  return ToDezimal().ToText();
+}
+
+double TnoxSatz::ToDouble() const
+{
+  if (std::abs(fMillionths) < (qint64(1) << 53))
+    return static_cast<double>(fMillionths) / 1e6;
+  return ToDezimal().ToDouble();
+}
+
+TnoxSatz TnoxSatz::operator-() const
+{
+  if (fMillionths == std::numeric_limits<qint64>::min())
+    RaiseOverflow();
+  return FromMillionths(-fMillionths);
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Exact amounts and rates. An amount is a whole number of cents (numeric(18,2) in the database), a
+// rate a whole number of millionths (numeric(18,6)); every computation on them is exact in integers
+// and rounds half away from zero through RoundDecimals. Doubles appear only at the edges (FromDouble,
+// ToDouble); a numeric value read from the database is taken from its text, never through a double.
+// A result that does not fit raises ENoxError instead of wrapping.
+
+#include <QtCore/QString>
+#include <QtCore/QStringView>
+#include <QtCore/QVariant>
+
+#include <compare>
+
+class QLocale;
+
+// A decimal value of any scale: Wert × 10^-Stellen, exact up to 38 digits. The form in which texts
+// are read and displayed and in which products are rounded.
+struct TnoxDezimal
+{
+  __int128 Wert = 0;
+  int Stellen = 0;
+
+  // "1234.50", "-0.005", "+12", "1.5e3" (the forms PostgreSQL and Qt write); raises ENoxError on
+  // anything else, NaN and infinities included.
+  static TnoxDezimal FromText(QStringView text);
+  // The shortest decimal that reads back as the double (what a database value read as a double was).
+  static TnoxDezimal FromDouble(double value);
+  // Numbers and their texts as a database column arrives through Qt SQL; null reads as 0.
+  static TnoxDezimal FromVariant(const QVariant& value);
+  // The value × 10^power, exact; raises ENoxError on overflow.
+  TnoxDezimal Shifted(int power) const;
+  // The value with exactly `places` decimals: padded with zeros, or rounded by RoundDecimals.
+  TnoxDezimal AtStellen(int places) const;
+  bool IsNegative() const { return Wert < 0; }
+  double ToDouble() const;
+  // "-1234.50": "." as decimal point, all Stellen decimals, no group separators.
+  QString ToText() const;
+  // The same with the locale's signs: decimal point, group separator (unless the locale omits
+  // it), minus sign.
+  QString ToLocaleText(const QLocale& locale) const;
+};
+
+class TnoxSatz;
+
+// An amount in whole cents.
+class TnoxBetrag
+{
+public:
+  constexpr TnoxBetrag() = default;
+  static constexpr TnoxBetrag FromCents(qint64 cents) { return TnoxBetrag(cents); }
+  // The text rounded to cents (half away from zero); raises ENoxError when it is no number.
+  static TnoxBetrag FromText(QStringView text);
+  // Rounded to cents, half away from zero; raises ENoxError on NaN, infinities and overflow.
+  static TnoxBetrag FromDouble(double value);
+  // A value read from the database: its text (or integer) rounded to cents; null reads as 0.
+  static TnoxBetrag FromVariant(const QVariant& value);
+  static TnoxBetrag FromDezimal(const TnoxDezimal& value);
+
+  constexpr qint64 Cents() const { return fCents; }
+  TnoxDezimal ToDezimal() const { return {fCents, 2}; }
+  QString ToText() const; // "1234.50", the form numeric reads
+  double ToDouble() const;
+  // The text bound to a statement's parameter: the server reads it as numeric, exactly.
+  QVariant ToVariant() const { return ToText(); }
+
+  TnoxBetrag operator+(const TnoxBetrag& other) const;
+  TnoxBetrag operator-(const TnoxBetrag& other) const;
+  TnoxBetrag operator-() const;
+  TnoxBetrag& operator+=(const TnoxBetrag& other) { return *this = *this + other; }
+  TnoxBetrag& operator-=(const TnoxBetrag& other) { return *this = *this - other; }
+  // Exact product rounded to cents half away from zero.
+  TnoxBetrag operator*(const TnoxSatz& rate) const;
+  TnoxBetrag operator*(qint64 factor) const;
+  constexpr auto operator<=>(const TnoxBetrag&) const = default;
+
+private:
+  constexpr explicit TnoxBetrag(qint64 cents) : fCents(cents) {}
+  qint64 fCents = 0;
+};
+
+// A rate in millionths (0.5 is 500000).
+class TnoxSatz
+{
+public:
+  constexpr TnoxSatz() = default;
+  static constexpr TnoxSatz FromMillionths(qint64 millionths) { return TnoxSatz(millionths); }
+  // Rounded to millionths, half away from zero; raises ENoxError when it is no number.
+  static TnoxSatz FromText(QStringView text);
+  static TnoxSatz FromDouble(double value);
+  static TnoxSatz FromVariant(const QVariant& value);
+  static TnoxSatz FromDezimal(const TnoxDezimal& value);
+
+  constexpr qint64 Millionths() const { return fMillionths; }
+  TnoxDezimal ToDezimal() const { return {fMillionths, 6}; }
+  QString ToText() const; // "0.500000", the form numeric(18,6) reads
+  double ToDouble() const;
+  QVariant ToVariant() const { return ToText(); }
+
+  TnoxSatz operator-() const;
+  constexpr auto operator<=>(const TnoxSatz&) const = default;
+
+private:
+  constexpr explicit TnoxSatz(qint64 millionths) : fMillionths(millionths) {}
+  qint64 fMillionths = 0;
+};
+
+inline TnoxBetrag operator*(const TnoxSatz& rate, const TnoxBetrag& amount)
+{
+  return amount * rate;
+}
+inline TnoxBetrag operator*(qint64 factor, const TnoxBetrag& amount)
+{
+  return amount * factor;
+}
