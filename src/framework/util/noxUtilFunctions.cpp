@@ -44,10 +44,14 @@ QString SessionDatabaseName()
   return noxGlobals->Datenbankname();
 }
 
+} // namespace
+
 QSettings ProgramSettings()
 {
   return QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"));
 }
+
+namespace {
 
 QString PathSettingKey(const QString& name)
 {

@@ -10,8 +10,12 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+class QSettings;
 class QSqlRecord;
 class QWidget;
+
+// The program's settings root; every group and value has one spelling.
+QSettings ProgramSettings();
 
 // ---- per-user folders and temp names ----------------------------------------------------------
 // The per-user data folder of the session's database (with a trailing "/"; not created here):
