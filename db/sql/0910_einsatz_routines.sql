@@ -1,6 +1,6 @@
 -- What the shared engagement routines read and write beyond the tables: the key or print order at
 -- a film depot, the prolongation flag and the engagement view with the columns the print jobs,
--- bookings, prolongation, cancellation and booking-number search read.
+-- bookings, prolongation, cancellation, booking-number search and info panels read.
 
 -- Order number of the digital copy at the film depot; empty when the engagement has none. A
 -- cancellation of such an engagement sends the depot its cancellation dispatch list.
@@ -55,7 +55,12 @@ SELECT
   COALESCE(bu.AbrechnungFehlerID, 0) AS AbrechnungFehlerID,
   COALESCE(bu.Schaetzrechnung, 0) AS Schaetzrechnung,
   COALESCE((SELECT sum(z.BruttoBetrag) FROM Zahlung z WHERE z.EinsatzID = e.EinsatzID), 0)::numeric(18,2) AS Zahlung,
-  eb.Rechnungsbetrag AS FilmmieteRechnungsbetrag, eb.Verzugzins, eb.Restbetrag, eb.Bezahltdatum
+  eb.Rechnungsbetrag AS FilmmieteRechnungsbetrag, eb.Verzugzins, eb.Restbetrag, eb.Bezahltdatum,
+  -- the contacts of the engagement's chain, cinema and operator and its play week, which the info
+  -- panels follow
+  COALESCE(kz.KontaktID, 0) AS KonzernKontaktID, t.KontaktID AS TheaterKontaktID, t.DispoKontaktID,
+  COALESCE(be.KontaktID, 0) AS BetreiberKontaktID, COALESCE(be.BuHKontaktID, 0) AS BuHKontaktID,
+  COALESCE(be.MarketingKontaktID, 0) AS MarketingKontaktID, e.SW AS Spielwoche
 FROM Einsatz e
 JOIN Film f ON f.FilmID = e.FilmID
 JOIN Theater t ON t.TheaterID = e.TheaterID
@@ -64,6 +69,7 @@ LEFT JOIN Adresse a ON a.AdresseID = t.AdresseID
 LEFT JOIN Ort o ON o.OrtID = a.OrtID
 LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID
 LEFT JOIN Betreiber be ON be.BetreiberID = e.BetreiberID
+LEFT JOIN Konzern kz ON kz.KonzernID = t.KonzernID
 LEFT JOIN Foerderkopie fk ON fk.FoerderkopieID = e.FoerderkopieID
 LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr
 LEFT JOIN EinsatzBerechnet eb ON eb.EinsatzID = e.EinsatzID

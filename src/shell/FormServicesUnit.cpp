@@ -7,6 +7,7 @@
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/KategorieDisplayFrameUnit.h"
 #include "shell/KategorieZuordnungDatenUnit.h"
+#include "shell/PostItListUnit.h"
 #include "shell/ScriptDatenUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 
@@ -52,6 +53,10 @@ void InstallShellFormServices()
     const bool confirmed = editor.Execute() == QDialog::Accepted;
     QApplication::processEvents();
     return confirmed;
+  };
+  services.ToggleInfoPanels = [] {
+    if (TPostItList* panels = TPostItList::Current())
+      panels->Toggle();
   };
 
   TnoxDisplayServices& display = noxDisplayServices();

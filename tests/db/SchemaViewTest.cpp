@@ -210,6 +210,44 @@ TEST_F(TSchemaView, EngagementDepotsAndCategories)
       QStringLiteral("Zahlen täglich"));
 }
 
+// The info panels follow an engagement through these columns: the chain's, the cinema's and the
+// operator's contacts and the play-week key of the first day.
+TEST_F(TSchemaView, EngagementNamesItsContactsAndPlayWeek)
+{
+  const auto kontakt = [](const char* name) {
+    return InsertKey(QStringLiteral("INSERT INTO Kontakt (Kontakt) VALUES (?) RETURNING KontaktID"),
+                     {QString::fromUtf8(name)});
+  };
+  const int kette = kontakt("Kette");
+  const int kino = kontakt("Kino");
+  const int dispo = kontakt("Dispo");
+  const int buero = kontakt("Büro");
+  const int buh = kontakt("Buchhaltung");
+  const int marketing = kontakt("Marketing");
+  const int konzern = InsertKey(
+      QStringLiteral("INSERT INTO Konzern (Konzern, KontaktID) VALUES ('Kette', ?) RETURNING KonzernID"), {kette});
+  const TCinema cinema = NewCinema(QStringLiteral("Kettenkino"), 1, konzern);
+  ExecSQLCommand(QStringLiteral("UPDATE Theater SET KontaktID = ?, DispoKontaktID = ? WHERE TheaterID = ?"),
+                 {kino, dispo, cinema.TheaterID});
+  ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET KonzernID = ?, KontaktID = ?, BuHKontaktID = ?, "
+                                "MarketingKontaktID = ? WHERE BetreiberID = ?"),
+                 {konzern, buero, buh, marketing, cinema.BetreiberID});
+  // a Wednesday: its play week started on Thursday, 26 February
+  const int inKette = NewEinsatz(fFilmID, cinema, 930, 1, QStringLiteral("2026-03-04"));
+  const int ohneKette = NewEinsatz(fFilmID, fCinema, 931, 1, QStringLiteral("2026-03-05"));
+  const QString keys = QStringLiteral(
+      "SELECT concat_ws('|', KonzernKontaktID, TheaterKontaktID, DispoKontaktID, BetreiberKontaktID, BuHKontaktID, "
+      "MarketingKontaktID, to_char(Spielwoche, 'YYYY-MM-DD')) FROM qryEinsatz WHERE EinsatzID = ?");
+  EXPECT_EQ(ExecSQLString(keys, {inKette}), QStringLiteral("%1|%2|%3|%4|%5|%6|2026-02-26")
+                                                .arg(kette)
+                                                .arg(kino)
+                                                .arg(dispo)
+                                                .arg(buero)
+                                                .arg(buh)
+                                                .arg(marketing));
+  EXPECT_EQ(ExecSQLString(keys, {ohneKette}), QStringLiteral("0|0|0|0|0|0|2026-03-05"));
+}
+
 TEST_F(TSchemaView, LoginAndListFunctions)
 {
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT dbo.getdbname()")), fDatabase->Name());
