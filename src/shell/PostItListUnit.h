@@ -68,10 +68,6 @@ public:
 
   // The process's panel list (the last one made that still lives), or nullptr.
   static TPostItList* Current();
-  // Opens the telephone list with the numbers of a panel, captioned for the contact. Set where the
-  // telephone list exists; until then the panel says that it is not available.
-  static inline std::function<void(const QStringList& numbers, const QString& kontakt)> OnTelefon;
-
   void Add(TPostIt* panel);
   std::vector<TPostIt*> Panels() const;
   // The panel of a slot, or nullptr when no kind is registered there.

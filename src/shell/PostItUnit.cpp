@@ -9,6 +9,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ShellFunctionsUnit.h"
+#include "shell/TAPITelefonListForm.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
@@ -485,11 +486,7 @@ void TPostIt::TelefonLabelClick()
     noxFormServices().ShowMessage(QStringLiteral("Keine gültige Telefonnummer erkannt"));
     return;
   }
-  if (!TPostItList::OnTelefon) {
-    noxFormServices().ShowMessage(QStringLiteral("Die Telefonliste ist noch nicht verfügbar."));
-    return;
-  }
-  TPostItList::OnTelefon(numbers, fKontakt);
+  TTAPITelefonListForm::ShowTelefonListe(numbers, fKontakt, this);
 }
 
 // ---- window ---------------------------------------------------------------------------------------

@@ -2,9 +2,12 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxSqlMonitor.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxBetrag.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/FilmmieteUnit.h"
 #include "shell/SpielwocheUnit.h"
 
 #include <QtCore/QCoreApplication>
@@ -235,4 +238,16 @@ void TVerleihData::ExecSQLDirectDLL(const QString& SQL) const
 QString TVerleihData::CreateGUID()
 {
   return QUuid::createUuid().toString(QUuid::WithBraces);
+}
+
+void TVerleihData::MSSQLMonitorSQL(const QString& text, const QVariantList& params) const
+{
+  TnoxSqlMonitor::Monitor(text, params);
+}
+
+TnoxBetrag TVerleihData::FilmmieteRechnen(const TnoxBetrag& Kasse, const TnoxBetrag& FFA,
+                                          const TnoxBetrag& MwStEnthalten, const TnoxSatz& LMSatz,
+                                          const TnoxBetrag& LMGarantie)
+{
+  return Filmmiete(Kasse, FFA, MwStEnthalten, LMSatz, LMGarantie);
 }

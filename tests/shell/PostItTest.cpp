@@ -11,6 +11,7 @@
 #include "shell/PostItListUnit.h"
 #include "shell/PostItSetupFormUnit.h"
 #include "shell/PostItUnit.h"
+#include "shell/TAPITelefonListForm.h"
 #include "shell/UrlCatcher.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
@@ -527,20 +528,22 @@ TEST_F(TPostItTest, GlyphsCloseCopyMailAndPhone)
 
   panel.SetPhone(QStringLiteral("keine|Nummer"), QStringLiteral("Thomas Richter"));
   panel.TelefonLabel()->click();
+  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Keine gültige Telefonnummer erkannt")});
+
+  // the phone glyph opens the telephone list with the panel's numbers, captioned for the contact
   panel.SetPhone(QStringLiteral("030 4000-10|0171 1000001"), QStringLiteral("Thomas Richter"));
-  panel.TelefonLabel()->click();
-  EXPECT_EQ(recorder.Messages, (QStringList{QStringLiteral("Keine gültige Telefonnummer erkannt"),
-                                            QStringLiteral("Die Telefonliste ist noch nicht verfügbar.")}));
   QStringList numbers;
-  QString kontakt;
-  TPostItList::OnTelefon = [&](const QStringList& n, const QString& k) {
-    numbers = n;
-    kontakt = k;
-  };
+  QString caption;
+  TModalDriver list([&](TTAPITelefonListForm* form) {
+    for (int i = 0; i < form->ListBox()->count(); ++i)
+      numbers << form->ListBox()->item(i)->text();
+    caption = form->windowTitle();
+    form->reject();
+  });
   panel.TelefonLabel()->click();
-  TPostItList::OnTelefon = nullptr;
+  EXPECT_TRUE(list.Shown());
   EXPECT_EQ(numbers, (QStringList{QStringLiteral("030 4000-10"), QStringLiteral("0171 1000001")}));
-  EXPECT_EQ(kontakt, QStringLiteral("Thomas Richter"));
+  EXPECT_EQ(caption, QStringLiteral("Telefonliste Thomas Richter"));
 
   // a close request of the window manager hides it like the close glyph
   panel.windowHandle()->close();
