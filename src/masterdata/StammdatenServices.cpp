@@ -1,0 +1,7 @@
+#include "masterdata/StammdatenServices.h"
+
+TStammdatenServices& StammdatenServices()
+{
+  static TStammdatenServices services;
+  return services;
+}
