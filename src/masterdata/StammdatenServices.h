@@ -9,6 +9,9 @@ class QWidget;
 
 struct TStammdatenServices
 {
+  // The accounting document type's editor: opens the type `id` for editing over `parent`; true
+  // when it was saved. The accounting area sets it.
+  std::function<bool(int& id, QWidget* parent)> BelegartDaten;
 };
 
 // The services in use; members are empty until their area sets them.
