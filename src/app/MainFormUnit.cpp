@@ -134,11 +134,14 @@ bool RegionalSettingsOk(const QLocale& locale)
   if (!textsRead)
     return false;
   // What the regional settings write must read back the same: otherwise a number or date typed as
-  // the settings show it would be read as another value.
-  const double number = TextToFloat(locale.toString(1000.11, 'f', 2));
+  // the settings show it would be read as another value. Thousands separators are left out, as
+  // nobody types them.
+  QLocale writer = locale;
+  writer.setNumberOptions(writer.numberOptions() | QLocale::OmitGroupSeparator);
+  const double number = TextToFloat(writer.toString(1000.11, 'f', 2));
   QDate written;
   return std::abs(number - 1000.11) < 1e-9
-         && TryStrToDate(locale.toString(QDate(2000, 1, 1), QLocale::ShortFormat), written)
+         && TryStrToDate(writer.toString(QDate(2000, 1, 1), QLocale::ShortFormat), written)
          && written == QDate(2000, 1, 1);
 }
 
@@ -324,8 +327,15 @@ bool TMainForm::RunLogin()
 
 void TMainForm::FormShow()
 {
-  if (fStartupFinished)
+  if (fStartupRan)
     return;
+  fStartupRan = true;
+  RunStartup();
+  fStartupFinished = true;
+}
+
+void TMainForm::RunStartup()
+{
   TnoxGlobals& session = *fSession;
   try {
     // 1.-4. the window, its buttons and the start of the log
@@ -404,7 +414,6 @@ void TMainForm::FormShow()
       noxExit(1);
     }
   }
-  fStartupFinished = true;
 }
 
 void TMainForm::ApplyMenuRules()

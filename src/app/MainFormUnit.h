@@ -63,6 +63,7 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  void RunStartup();
   void SetupMenus();
   void InstallMainWindowServices();
   void SetModuleButtonCaptions();
@@ -101,6 +102,7 @@ private:
   QDateTime fStartTime;
   QString fWorkingFolder;
   bool fStartupQueued = false;
+  bool fStartupRan = false;
   bool fStartupFinished = false;
   bool fSessionRunning = false;
   bool fShutdownDone = false;
