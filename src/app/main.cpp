@@ -1,43 +1,33 @@
-#include "app/LoginUnit.h"
-#include "framework/db/noxGlobalsUnit.h"
+#include "app/MainFormUnit.h"
+#include "app/ProgramBlockUnit.h"
+#include "framework/util/noxCommandLine.h"
 #include "framework/util/noxExit.h"
-#include "shell/FormServicesUnit.h"
-#include "shell/SQLScriptDataUnit.h"
-#include "shell/VerleihDataUnit.h"
 
 #include <QtCore/QLocale>
 #include <QtWidgets/QApplication>
 
-#include <cstdio>
-
 int main(int argc, char* argv[])
 {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i)
+    arguments.append(QString::fromLocal8Bit(argv[i]));
+  // A silent run needs no display: its windows are made but never reach a screen.
+  if (TnoxCommandLine(arguments).HasSwitch(QStringLiteral("boxoffice")))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
   QApplication app(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("Brasko"));
   QCoreApplication::setApplicationName(QStringLiteral("Mirandol"));
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
-  TnoxGlobals session;
-  noxGlobals = &session;
-  TSQLScriptData scriptData;
-  SQLScriptData = &scriptData;
-  // The framework's windows reach error translation, messages and the script editor through hooks.
-  InstallShellFormServices();
-  TVerleihData data;
-  VerleihData = &data;
-
-  // Retry while the login asks for it; an abort ends the program.
-  if (!LoginLoop(data)) {
-    noxExit(1);
-    return 1;
+  int code = 0;
+  {
+    TProgramBlock program;
+    // The start-up sequence runs once the window has painted; it ends the loop on failure, and
+    // closing the window ends it after the shutdown.
+    program.MainForm().showMaximized();
+    code = QApplication::exec();
   }
-  // The start-up sequence and the main window join here as they are built. Until then whoever
-  // starts the program learns that the login worked and why no window opens.
-  const QByteArray line = (QStringLiteral("Mirandol: Anmeldung erfolgreich (") + session.MainFormCaption
-                           + QStringLiteral("). Das Hauptfenster kommt in einem späteren Schritt; das Programm endet "
-                                            "hier.\n"))
-                              .toLocal8Bit();
-  std::fputs(line.constData(), stdout);
-  noxExit(0);
-  return 0;
+  noxExit(code);
+  return code;
 }

@@ -21,22 +21,9 @@ QString Setting(const char* name, const QString& buildValue)
 // Runs one maintenance statement on the server's postgres database.
 void AdminExec(const QString& sql)
 {
-  const QString connection = QStringLiteral("mirandol-test-admin");
-  {
-    QSqlDatabase db = QSqlDatabase::contains(connection)
-                          ? QSqlDatabase::database(connection, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-    const TnoxConnectionParams params = TTestDatabase::AdminParams();
-    db.setHostName(params.Host);
-    db.setPort(params.Port);
-    db.setDatabaseName(params.Database);
-    db.setUserName(params.User);
-    if (!db.isOpen() && !db.open())
-      throw ENoxError(QStringLiteral("Testserver nicht erreichbar: ") + db.lastError().text());
-    QSqlQuery query(db);
-    if (!query.exec(sql))
-      throw ENoxError(QStringLiteral("Testserver: ") + query.lastError().text());
-  }
+  QSqlQuery query(TTestDatabase::AdminConnection(QStringLiteral("mirandol-test-admin")));
+  if (!query.exec(sql))
+    throw ENoxError(QStringLiteral("Testserver: ") + query.lastError().text());
 }
 
 } // namespace
@@ -50,6 +37,21 @@ TnoxConnectionParams TTestDatabase::AdminParams()
   params.User = QStringLiteral("postgres");
   params.ComputerName = QStringLiteral("testhost");
   return params;
+}
+
+QSqlDatabase TTestDatabase::AdminConnection(const QString& connectionName)
+{
+  QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                        ? QSqlDatabase::database(connectionName, false)
+                        : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+  const TnoxConnectionParams params = AdminParams();
+  db.setHostName(params.Host);
+  db.setPort(params.Port);
+  db.setDatabaseName(params.Database);
+  db.setUserName(params.User);
+  if (!db.isOpen() && !db.open())
+    throw ENoxError(QStringLiteral("Testserver nicht erreichbar: ") + db.lastError().text());
+  return db;
 }
 
 TTestDatabase::TTestDatabase()

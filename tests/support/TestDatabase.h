@@ -8,6 +8,8 @@
 #include <QtCore/QString>
 
 #include <memory>
+
+class QSqlDatabase;
 #include <ostream>
 
 // Readable QString values in failure messages.
@@ -28,6 +30,8 @@ public:
   TnoxConnectionParams Params() const;
   // Parameters for the maintenance database of the server, for tests that create databases.
   static TnoxConnectionParams AdminParams();
+  // An open connection of that name to the maintenance database, made on first use.
+  static QSqlDatabase AdminConnection(const QString& connectionName);
 
 private:
   QString fName;

@@ -57,17 +57,7 @@ public:
   // statement it returns is run too.
   static void Admin(const QString& sql, const QVariantList& values, bool runResult)
   {
-    const QString connection = QStringLiteral("mirandol-test-roles");
-    QSqlDatabase db = QSqlDatabase::contains(connection)
-                          ? QSqlDatabase::database(connection, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-    const TnoxConnectionParams params = TTestDatabase::AdminParams();
-    db.setHostName(params.Host);
-    db.setPort(params.Port);
-    db.setDatabaseName(params.Database);
-    db.setUserName(params.User);
-    if (!db.isOpen() && !db.open())
-      throw ENoxError(QStringLiteral("Testserver nicht erreichbar: ") + db.lastError().text());
+    QSqlDatabase db = TTestDatabase::AdminConnection(QStringLiteral("mirandol-test-roles"));
     QSqlQuery query(db);
     query.prepare(sql);
     for (const QVariant& value : values)

@@ -1,0 +1,94 @@
+// The program's start: from the program block to the main window standing after login, local
+// folders, cache preload and menu rules, against the cache preload alone, which is most of it.
+
+#include "BenchDatabase.h"
+
+#include "app/MainFormUnit.h"
+#include "app/ProgramBlockUnit.h"
+#include "framework/cache/VirtualTableDataModule.h"
+#include "framework/util/noxExit.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QLocale>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+
+namespace {
+
+// The cache preload as the interactive start-up runs it: with its progress window, then the
+// company count; on a session that is connected already.
+void CachePreload(benchmark::State& state)
+{
+  TBenchSession session;
+  for (auto _ : state) {
+    TVirtualTableData caches(*noxGlobals);
+    caches.SetConnection(noxGlobals);
+    QElapsedTimer timer;
+    timer.start();
+    caches.RunStartupPreload(false);
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+  }
+}
+
+// The program as scripts/run starts it, until the main window stands with the session.
+void StartupToMainWindow(benchmark::State& state)
+{
+  const QString port = QString::number(qEnvironmentVariableIntValue("MIRANDOL_BENCH_PGPORT") > 0
+                                           ? qEnvironmentVariableIntValue("MIRANDOL_BENCH_PGPORT")
+                                           : 5432);
+  const QStringList arguments = {
+      QStringLiteral("mirandol"),
+      QStringLiteral("postgres@") + qEnvironmentVariable("MIRANDOL_BENCH_DATABASE", QStringLiteral("mirandol_bench")),
+      QStringLiteral("-s:") + qEnvironmentVariable("MIRANDOL_BENCH_PGHOST") + QLatin1Char(',') + port,
+      QStringLiteral("-w")};
+  int exitCode = -1;
+  SetExitRoutine([&exitCode](int code) { exitCode = code; });
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    TProgramBlock program{TnoxCommandLine(arguments)};
+    program.MainForm().showMaximized();
+    while (!program.MainForm().StartupFinished())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    if (!program.MainForm().SessionRunning()) {
+      state.SkipWithError("the start-up ended without a session");
+      break;
+    }
+  }
+  SetExitRoutine({});
+}
+
+} // namespace
+
+BENCHMARK(CachePreload)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(StartupToMainWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The start-up writes settings and per-user folders: into a folder of the run's own.
+  QTemporaryDir home;
+  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+  QApplication app(argc, argv);
+  QCoreApplication::setOrganizationName(QStringLiteral("Brasko"));
+  QCoreApplication::setApplicationName(QStringLiteral("Mirandol"));
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter reporter({{"StartupToMainWindow", "CachePreload", 1.3, true}});
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,699 @@
+#include "app/MainFormUnit.h"
+
+#include "app/BenutzerUnit.h"
+#include "app/InfoForm.h"
+#include "app/LoginUnit.h"
+#include "app/PasswortAendernFormUnit.h"
+#include "app/VersionsInfoForm.h"
+#include "framework/cache/VirtualTableDataModule.h"
+#include "framework/controls/TPopupMenuForm.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxSqlMonitor.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxMainWindowServices.h"
+#include "framework/util/noxExit.h"
+#include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "shell/PostItListUnit.h"
+#include "shell/ShellFunctionsUnit.h"
+#include "shell/VerleihDataUnit.h"
+
+#include "ui_MainForm.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+
+#include <cmath>
+
+namespace {
+
+const QString kLogTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+const QString kSilentCommand = QStringLiteral("boxofficeimport");
+const QString kEventSource = QStringLiteral("Mirandol");
+
+const QString kRegionalMessage = QStringLiteral(
+    "Umwandlung von Datums - und Zahlenformaten nicht möglich.\r\n\r\nBitte überprüfen Sie die Regionseinstellungen "
+    "Ihrer Windowsinstallation unter \r\n\"Systemsteuerung/Zeit und Region/Region/Datums-, Uhrzeit- oder "
+    "Zahlenformat ändern\"\r\n\r\nWenden Sie sich im Zweifelsfall an Ihren Systemadministrator.\r\n\r\nDas Programm "
+    "wird beendet.");
+const QString kRegionalEvent = QStringLiteral("Falsche Regionseinstellungen Ihrer Windowsinstallation: Umwandlung von "
+                                              "Datums - und Zahlenformaten nicht möglich.");
+
+// The list windows' tool bars that other windows reach by name.
+const QStringList kListToolBars = {QStringLiteral("EinsatzToolBar"),      QStringLiteral("FilmToolBar"),
+                                   QStringLiteral("OrtToolBar"),          QStringLiteral("KonzernToolBar"),
+                                   QStringLiteral("BoxofficeToolBar"),    QStringLiteral("StammdatenToolBar"),
+                                   QStringLiteral("QueryExecutorToolBar")};
+
+// The entries whose handlers this window has; every other one waits for its function.
+const QStringList kBuiltEntries = {
+    QStringLiteral("MenuBeenden"),
+    QStringLiteral("PasswortAendernMenu"),
+    QStringLiteral("NeuenBenutzeranlegenMenu"),
+    QStringLiteral("AutoSuchmodusMenu"),
+    QStringLiteral("EnterMenu"),
+    QStringLiteral("FilterProlongationMenu"),
+    QStringLiteral("InternePDFAnzeigeMenu"),
+    QStringLiteral("Symbolleisteeingeblendet1"),
+    QStringLiteral("AutoProlongationMenu"),
+    QStringLiteral("Mirandolzentrieren1"),
+    QStringLiteral("Mirandollinksausrichten1"),
+    QStringLiteral("GespeicherteFensteerpositionenzurcksetzen1"),
+    QStringLiteral("SQLMonitorAction"),
+    QStringLiteral("ProgrammInfoMenu"),
+    QStringLiteral("Wasistneu1"),
+    QStringLiteral("KonfigurierenMenu"),
+    QStringLiteral("KonfigurationSpeichernMenu"),
+    QStringLiteral("KonfigurationLadenMenu"),
+    QStringLiteral("AlleAnordnenMenu"),
+    QStringLiteral("PostItToggleAction"),
+};
+
+// The short captions of the module buttons.
+const QList<QPair<const char*, const char*>> kModuleButtonCaptions = {
+    {"EinsatzButton", "TB"},
+    {"FilmButton", "Fi"},
+    {"OrtButton", "Ort"},
+    {"KonzernButton", "Kon"},
+    {"BetreiberButton", "Be"},
+    {"TheaterButton", "The"},
+    {"BoxofficeButton", "Box"},
+    {"DispobuchButton", "Dsp"},
+    {"StammdatenButton", "Stm"},
+    {"BuchhaltungButton", "BuH"},
+    {"ZahlungseingangButton", "ZE"},
+    {"ReklameversandButton", "Re"},
+    {"KontaktButton", "Ktk"},
+    {"XMLButton", "RADO"},
+    {"eTransferButton", "eTra"},
+    {"RechnungButton", "Rn"},
+    {"FavoritenButton", "Fav"},
+};
+
+void WaitsForItsFunction(QAction* action)
+{
+  action->setEnabled(false);
+  action->setToolTip(kNochNichtVerfuegbar);
+}
+
+void WaitsForItsFunction(QWidget* widget)
+{
+  widget->setEnabled(false);
+  widget->setToolTip(kNochNichtVerfuegbar);
+}
+
+// A setting written and flushed at once; a failure is the caller's to show.
+void WriteSetting(const QString& key, const QVariant& value)
+{
+  QSettings settings = ProgramSettings();
+  settings.setValue(key, value);
+  settings.sync();
+  if (settings.status() != QSettings::NoError)
+    throw ENoxError(QStringLiteral("Die Einstellung %1 konnte nicht gespeichert werden.").arg(key));
+}
+
+// Runs a menu handler; a failure reaches the user as the error display shows it.
+template <class F>
+void Guarded(F handler)
+{
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
+}
+
+} // namespace
+
+bool RegionalSettingsOk(const QLocale& locale)
+{
+  QDate date;
+  const bool textsRead = std::abs(TextToFloat(QStringLiteral("1000,11")) - 1000.11) < 1e-9
+                         && TryStrToDate(QStringLiteral("1.1.2000"), date) && date == QDate(2000, 1, 1);
+  if (!textsRead)
+    return false;
+  // What the regional settings write must read back the same: otherwise a number or date typed as
+  // the settings show it would be read as another value. Thousands separators are left out, as
+  // nobody types them.
+  QLocale writer = locale;
+  writer.setNumberOptions(writer.numberOptions() | QLocale::OmitGroupSeparator);
+  const double number = TextToFloat(writer.toString(1000.11, 'f', 2));
+  QDate written;
+  return std::abs(number - 1000.11) < 1e-9
+         && TryStrToDate(writer.toString(QDate(2000, 1, 1), QLocale::ShortFormat), written)
+         && written == QDate(2000, 1, 1);
+}
+
+TMainForm::TMainForm(const TnoxCommandLine& commandLine, QWidget* parent)
+    : QMainWindow(parent), fSession(std::make_unique<TnoxGlobals>()), fUi(std::make_unique<Ui::MainForm>()),
+      fCommandLine(commandLine), fProgramFolder(QCoreApplication::applicationDirPath())
+{
+  noxGlobals = fSession.get();
+  fUi->setupUi(this);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+
+  // The list tool bars show only with their list window.
+  for (QToolBar* bar : {fUi->EinsatzToolBar, fUi->BoxofficeToolBar, fUi->FilmToolBar, fUi->OrtToolBar,
+                        fUi->KonzernToolBar, fUi->StammdatenToolBar, fUi->BuHToolBar})
+    bar->hide();
+  fUi->SQLMonitorPanel->hide();
+
+  fReklameButton = new QToolButton(fUi->EinsatzToolBar);
+  fReklameButton->setObjectName(QStringLiteral("ReklameButton"));
+  fReklameButton->setText(QStringLiteral("Reklame"));
+  fUi->EinsatzToolBar->addWidget(fReklameButton);
+  for (const char* name : {"QueryExecutorHistoryPreviousButton", "QueryExecutorHistoryNextButton"}) {
+    auto* button = new QToolButton(fUi->QueryExecutorToolBar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setArrowType(qstrcmp(name, "QueryExecutorHistoryNextButton") == 0 ? Qt::RightArrow : Qt::LeftArrow);
+    fUi->QueryExecutorToolBar->addWidget(button);
+    WaitsForItsFunction(button);
+  }
+  WaitsForItsFunction(fReklameButton);
+
+  SetupMenus();
+  InstallMainWindowServices();
+}
+
+TMainForm::~TMainForm()
+{
+  ResetMainWindowServices();
+  fPopupMenuForm.reset();
+  if (noxGlobals == fSession.get())
+    noxGlobals = nullptr;
+}
+
+void TMainForm::SetupMenus()
+{
+  fUi->DruckvorlagenSeparator->setSeparator(true);
+  fUi->DruckvorlagenSeparator->setVisible(false);
+  fUi->DruckvorlagenMenu->setVisible(false);
+  for (QAction* action : findChildren<QAction*>()) {
+    if (action->menu() || action->isSeparator() || action->objectName().isEmpty())
+      continue;
+    if (!kBuiltEntries.contains(action->objectName()))
+      WaitsForItsFunction(action);
+  }
+  for (QToolButton* button : fUi->Panel1->findChildren<QToolButton*>())
+    WaitsForItsFunction(button);
+
+  connect(fUi->MenuBeenden, &QAction::triggered, this, &TMainForm::MenuBeendenClick);
+  connect(fUi->PasswortAendernMenu, &QAction::triggered, this, &TMainForm::PasswortAendernMenuClick);
+  connect(fUi->NeuenBenutzeranlegenMenu, &QAction::triggered, this, &TMainForm::NeuenBenutzeranlegenMenuClick);
+  connect(fUi->KonfigurationMenu, &QMenu::aboutToShow, this, &TMainForm::KonfigurationMenuAboutToShow);
+  connect(fUi->AutoProlongationMenu, &QAction::triggered, this, &TMainForm::AutoProlongationMenuClick);
+  connect(fUi->EnterMenu, &QAction::triggered, this, &TMainForm::EnterMenuClick);
+  connect(fUi->InternePDFAnzeigeMenu, &QAction::triggered, this, &TMainForm::InternePDFAnzeigeMenuClick);
+  connect(fUi->Symbolleisteeingeblendet1, &QAction::triggered, this, &TMainForm::Symbolleisteeingeblendet1Click);
+  connect(fUi->Mirandolzentrieren1, &QAction::triggered, this, &TMainForm::Mirandolzentrieren1Click);
+  connect(fUi->Mirandollinksausrichten1, &QAction::triggered, this, &TMainForm::Mirandollinksausrichten1Click);
+  connect(fUi->GespeicherteFensteerpositionenzurcksetzen1, &QAction::triggered, this,
+          &TMainForm::GespeicherteFensteerpositionenzurcksetzen1Click);
+  connect(fUi->SQLMonitorAction, &QAction::triggered, this, &TMainForm::SQLMonitorActionClick);
+
+  connect(fUi->DeleteSQLLogButton, &QPushButton::clicked, fUi->Memo, &QPlainTextEdit::clear);
+  connect(fUi->CopySQLLogButton, &QPushButton::clicked, this,
+          [this] { QGuiApplication::clipboard()->setText(fUi->Memo->toPlainText()); });
+  connect(fUi->SQLMonitorWithSELECTCheckBox, &QCheckBox::toggled, this,
+          [this](bool checked) { fSession->SQLMonitorWithSELECT = checked; });
+  connect(fUi->ProgrammInfoMenu, &QAction::triggered, this, &TMainForm::ProgrammInfoMenuClick);
+  connect(fUi->Wasistneu1, &QAction::triggered, this, &TMainForm::Wasistneu1Click);
+  // The info panels' menu works on the list of the running session.
+  const auto withPanels = [this](void (TPostItList::*operation)()) {
+    return [this, operation] {
+      if (fPostItList)
+        Guarded([&] { (fPostItList.get()->*operation)(); });
+    };
+  };
+  connect(fUi->KonfigurierenMenu, &QAction::triggered, this, withPanels(&TPostItList::SetupFormShow));
+  connect(fUi->KonfigurationSpeichernMenu, &QAction::triggered, this, withPanels(&TPostItList::SaveToRegistry));
+  connect(fUi->KonfigurationLadenMenu, &QAction::triggered, this, withPanels(&TPostItList::LoadFromRegistry));
+  connect(fUi->AlleAnordnenMenu, &QAction::triggered, this,
+          withPanels(static_cast<void (TPostItList::*)()>(&TPostItList::AlleAnordnen)));
+  connect(fUi->PostItToggleAction, &QAction::triggered, this, withPanels(&TPostItList::Toggle));
+}
+
+void TMainForm::InstallMainWindowServices()
+{
+  TnoxMainWindowServices& services = noxMainWindowServices();
+  services.MainForm = [this]() -> QWidget* { return this; };
+  services.ToolBar = [this](const QString& name) -> QToolBar* {
+    return kListToolBars.contains(name) ? findChild<QToolBar*>(name) : nullptr;
+  };
+  services.ReklameButton = [this] { return fReklameButton; };
+  services.FilterProlongationChecked = [this] { return fUi->FilterProlongationMenu->isChecked(); };
+  services.AutoSuchmodusChecked = [this] { return fUi->AutoSuchmodusMenu->isChecked(); };
+}
+
+QString TMainForm::GetVersion() const
+{
+  return VerleihData ? VerleihData->Version : QString();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+  QMainWindow::showEvent(event);
+  if (fStartupQueued)
+    return;
+  fStartupQueued = true;
+  // Queued behind the first paint, so that the window stands while the login and preload run.
+  QTimer::singleShot(0, this, &TMainForm::FormShow);
+}
+
+void TMainForm::SetModuleButtonCaptions()
+{
+  for (const auto& [name, caption] : kModuleButtonCaptions)
+    if (auto* button = fUi->Panel1->findChild<QToolButton*>(QString::fromLatin1(name)))
+      button->setText(QString::fromUtf8(caption));
+}
+
+void TMainForm::CloseLog()
+{
+  QStringList& log = fSession->ZRLog();
+  log.append(QStringLiteral("Programm wird beendet"));
+  log.append(QDateTime::currentDateTime().toString(kLogTimeFormat));
+  // An interactive run has no working folder; a program folder is not writable here.
+  const QString folder = fWorkingFolder.isEmpty() ? GetUserDataFolder() : fWorkingFolder;
+  QDir().mkpath(folder);
+  QFile file(QDir(folder).filePath(QStringLiteral("log.txt")));
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    file.write((log.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+void TMainForm::EndSilentRun(int code)
+{
+  if (!fSession->GetString(QStringLiteral("silent_command_mailto")).isEmpty())
+    fSession->ZRLog().append(QStringLiteral("Der Versand des Protokolls per Mail ist noch nicht verfügbar."));
+  CloseLog();
+  noxExit(code);
+}
+
+bool TMainForm::CreateWorkingFolder()
+{
+  const QString data = GetUserDataFolder();
+  const auto refuse = [](const QString& folder) {
+    WriteEventLog(kEventSource,
+                  QStringLiteral("Verzeichnis konnte nicht angelegt werden: \"") + folder + QLatin1Char('"'),
+                  TEventLogType::Error);
+    noxExit(1);
+    return false;
+  };
+  if (data.isEmpty())
+    return refuse(data);
+  const QString folder = QDir(data).filePath(QStringLiteral("Service/") + kSilentCommand + QLatin1Char('/')
+                                             + fStartTime.toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")))
+                         + QLatin1Char('/');
+  if (!QDir().mkpath(folder))
+    return refuse(QDir::toNativeSeparators(folder));
+  fWorkingFolder = folder;
+  return true;
+}
+
+bool TMainForm::CheckRegionalSettings()
+{
+  if (RegionalSettingsOk(fRegionalLocale))
+    return true;
+  ShowMessageOrLog(kRegionalMessage);
+  WriteEventLog(kEventSource, kRegionalEvent, TEventLogType::Error);
+  CloseLog();
+  noxExit(1);
+  return false;
+}
+
+bool TMainForm::RunLogin()
+{
+  TLogin login(*VerleihData, fCommandLine);
+  login.Cache = fCaches;
+  for (;;) {
+    const int result = login.Login();
+    if (result == LoginErfolg)
+      return true;
+    if (result == LoginWiederholen && !fSession->SilentMode)
+      continue;
+    // An abort, or a retry that a silent run cannot answer.
+    if (fSession->SilentMode)
+      EndSilentRun(1);
+    else
+      noxExit(1);
+    return false;
+  }
+}
+
+void TMainForm::FormShow()
+{
+  if (fStartupRan)
+    return;
+  fStartupRan = true;
+  RunStartup();
+  fStartupFinished = true;
+}
+
+void TMainForm::RunStartup()
+{
+  TnoxGlobals& session = *fSession;
+  try {
+    // 1.-4. the window, its buttons and the start of the log
+    fStartTime = QDateTime::currentDateTime();
+    SetModuleButtonCaptions();
+    session.EnterMenuChecked = fUi->EnterMenu->isChecked();
+    session.SetAutoProlongation(fUi->AutoProlongationMenu->isChecked());
+    session.ZRLog().append(fStartTime.toString(kLogTimeFormat));
+
+    // 5. the first argument is the login's; 6. a silent run
+    if (fCommandLine.HasSwitch(QStringLiteral("boxoffice"))) {
+      session.SilentMode = true;
+      session.ZRLog().append(QStringLiteral("Mirandol - Version: ") + GetVersion());
+      session.ZRLog().append(QStringLiteral("BoxofficeImport"));
+      session.SetString(QStringLiteral("silent_command"), kSilentCommand);
+      const QString mailto = fCommandLine.SwitchValue(QStringLiteral("mailto"));
+      session.SetString(QStringLiteral("silent_command_mailto"), mailto);
+      session.ZRLog().append(QStringLiteral("mailto: ") + mailto);
+      if (!CreateWorkingFolder())
+        return;
+    }
+
+    // 7. regional settings, 8. login, 9. local folders
+    if (!CheckRegionalSettings() || !RunLogin())
+      return;
+    if (!EnsureLocalFolders()) {
+      if (session.SilentMode)
+        EndSilentRun(1);
+      else
+        noxExit(1);
+      return;
+    }
+
+    // 10.-11. the caches, the company count and the report templates
+    if (fCaches)
+      fCaches->RunStartupPreload(session.SilentMode);
+    session.ZRLog().append(QStringLiteral("Das Herunterladen der Report-Vorlagen ist noch nicht verfügbar."));
+
+    // 12. a silent run ends here
+    if (session.SilentMode) {
+      const QString fileName = fCommandLine.SwitchValue(QStringLiteral("filename"));
+      if (!fileName.isEmpty()) {
+        session.ZRLog().append(QStringLiteral("filename: ") + fileName);
+        session.ZRLog().append(QStringLiteral("Der Boxoffice-Import ist noch nicht verfügbar."));
+      } else {
+        session.ZRLog().append(QStringLiteral("Missing Parameter: filename"));
+      }
+      EndSilentRun(0);
+      return;
+    }
+
+    // 13. the job log keeps 14 days
+    VerleihData->PurgeUserLog();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+
+    // 14. the windows that live for the whole session
+    fPopupMenuForm = std::make_unique<TPopupMenuForm>();
+    fPostItList = std::make_unique<TPostItList>(session, this);
+    fPostItList->ShowAll();
+
+    // 15.-19. caption and menu rules
+    setWindowTitle(session.MainFormCaption);
+    ApplyMenuRules();
+    QApplication::restoreOverrideCursor();
+
+    // 20.-22. the stored settings, the control bar and the colour of the test database
+    ReadSettings();
+    fSessionRunning = true;
+  } catch (const std::exception& error) {
+    if (QApplication::overrideCursor())
+      QApplication::restoreOverrideCursor();
+    if (session.SilentMode) {
+      LogMessage(QString::fromLocal8Bit(error.what()));
+      EndSilentRun(1);
+    } else {
+      noxFormServices().ShowDatabaseError(QString(), error);
+      noxExit(1);
+    }
+  }
+}
+
+void TMainForm::ApplyMenuRules()
+{
+  TnoxGlobals& session = *fSession;
+  Ui::MainForm& ui = *fUi;
+  // 16. the user's own entries: the superuser creates users, everyone else changes a password
+  const bool superuser = VerleihData && VerleihData->FUsePostgres;
+  ui.PasswortAendernMenu->setVisible(session.ZRDatacenterKunde() && !superuser);
+  ui.NeuenBenutzeranlegenMenu->setVisible(session.ZRDatacenterKunde() && superuser);
+  ui.RentrakDownloadMenu->setVisible(false);
+  ui.DB2XMLExportMenu->setVisible(true);
+
+  // Customer 7 prints its own reports from the "Drucken" menu.
+  const bool quibrant = session.noxKundennummer() == 7;
+  ui.WeeklyBillingsAction->setVisible(quibrant);
+  ui.QuibrantAbschluesseMenu->setVisible(quibrant);
+  for (QAction* action : ui.DruckenMenu->actions())
+    if (action->property("BenutzerReport").toBool()) {
+      ui.DruckenMenu->removeAction(action);
+      delete action;
+    }
+  if (quibrant && VerleihData) {
+    VerleihData->DownloadRaveReportTemplates4Quibrant(QString(), true, false);
+    const QDir folder(QDir(VerleihData->ReportPath()).filePath(QStringLiteral("Benutzer")));
+    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.rav")}, QDir::Files, QDir::Name)) {
+      QAction* entry = ui.DruckenMenu->addAction(file.fileName().chopped(4));
+      entry->setProperty("BenutzerReport", true);
+      WaitsForItsFunction(entry);
+    }
+  }
+  ui.MonatsauswertungDruckenAction->setVisible(session.noxKundennummer() != 16 && session.noxKundennummer() != 17);
+  ui.LizAgenturAction->setVisible(true);
+
+  // 18. the SQL monitor belongs to administrators
+  ui.SQLMonitorAction->setChecked(false);
+  ui.SQLMonitorPanel->hide();
+  ui.Memo->clear();
+  const bool admin = VerleihData && VerleihData->IsAdmin();
+  ui.SQLMonitorAction->setEnabled(admin);
+  ui.SQLMonitorAction->setVisible(admin);
+  ui.QueryExecutorModulAction->setVisible(admin);
+
+  // 19. the API server entry stays hidden; without its program it is switched off for good
+  ui.ZRAPIServerStartenMenu->setVisible(false);
+  session.ZRAPIServerPath = QDir(fProgramFolder).filePath(QStringLiteral("ZRAPIServer"));
+  if (!QFileInfo::exists(session.ZRAPIServerPath)) {
+    ui.ZRAPIServerStartenMenu->setChecked(false);
+    session.ZRAPIServerStartMenuChecked = false;
+    ProgramSettings().setValue(QStringLiteral("Einstellungen/ZRAPIServer_Start"), false);
+  }
+}
+
+void TMainForm::ReadSettings()
+{
+  TnoxGlobals& session = *fSession;
+  const QSettings settings = ProgramSettings();
+  const auto value = [&](const char* key) { return settings.value(QString::fromLatin1(key)); };
+  if (settings.childGroups().contains(QStringLiteral("Einstellungen"))) {
+    if (const QVariant pdf = value("Einstellungen/InternalPDFViewer"); pdf.isValid()) {
+      fUi->InternePDFAnzeigeMenu->setChecked(pdf.toBool());
+      session.InternePDFAnzeigeMenuChecked = pdf.toBool();
+    }
+    if (const QVariant enter = value("Einstellungen/Enter"); enter.isValid()) {
+      fUi->EnterMenu->setChecked(enter.toBool());
+      session.EnterMenuChecked = enter.toBool();
+    }
+    session.AutoBuchungsdatum = true;
+  }
+  if (const QVariant bar = value("Einstellungen/SymbolleisteEingeblendet"); bar.isValid())
+    fUi->Symbolleisteeingeblendet1->setChecked(bar.toBool());
+  try {
+    session.SetAutoProlongation(value("Einstellungen/AutoProlongation").toBool());
+  } catch (const ENoxError&) {
+    // Settings that cannot be written back at start are ignored, as all settings errors here.
+  }
+  session.InternePDFAnzeigeMenuChecked = fUi->InternePDFAnzeigeMenu->isChecked();
+
+  const auto geometryValue = [&](const char* key) {
+    bool ok = false;
+    const int number = value(key).toInt(&ok);
+    return ok ? number : -1;
+  };
+  RestoreGeometry(geometryValue("Forms/Main_Left"), geometryValue("Forms/Main_Top"), geometryValue("Forms/Main_Width"),
+                  geometryValue("Forms/Main_Height"));
+
+  fUi->ControlBar->setVisible(fUi->Symbolleisteeingeblendet1->isChecked());
+  if (session.IsTestDB()) {
+    // Maroon marks the test database.
+    fUi->MDIArea->setBackground(QColor(128, 0, 0));
+  }
+}
+
+void TMainForm::RestoreGeometry(int left, int top, int width, int height)
+{
+  if (left == -1 || top == -1 || width <= 0 || height <= 0)
+    return;
+  const QRect stored(left, top, width, height);
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen->geometry().contains(stored)) {
+      setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+      move(left, top);
+      resize(width, height);
+      return;
+    }
+  }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+  if (fSessionRunning && !fShutdownDone)
+    FormClose();
+  event->accept();
+}
+
+void TMainForm::FormClose()
+{
+  fShutdownDone = true;
+  TnoxGlobals& session = *fSession;
+  // 1. the SQL monitor off; 2. the windows of the session
+  fUi->SQLMonitorAction->setChecked(false);
+  SQLMonitorActionClick();
+  for (QMdiSubWindow* window : fUi->MDIArea->subWindowList())
+    window->close();
+  fPopupMenuForm.reset();
+  fPostItList.reset();
+  // 3. disconnect, 4. an empty temp folder
+  session.Disconnect();
+  ClearUserTempFolder();
+  // 5. the settings of the next start
+  QSettings settings = ProgramSettings();
+  settings.setValue(QStringLiteral("Einstellungen/Enter"), session.EnterMenuChecked);
+  settings.setValue(QStringLiteral("Einstellungen/AutoBuchungsdatum"), session.AutoBuchungsdatum);
+  settings.setValue(QStringLiteral("Einstellungen/SymbolleisteEingeblendet"),
+                    fUi->Symbolleisteeingeblendet1->isChecked());
+  settings.setValue(QStringLiteral("Forms/Main_Left"), x());
+  settings.setValue(QStringLiteral("Forms/Main_Top"), y());
+  settings.setValue(QStringLiteral("Forms/Main_Width"), width());
+  settings.setValue(QStringLiteral("Forms/Main_Height"), height());
+  settings.sync();
+  fSessionRunning = false;
+}
+
+// ---- menu handlers -------------------------------------------------------------------------------
+
+void TMainForm::MenuBeendenClick()
+{
+  close();
+}
+
+void TMainForm::PasswortAendernMenuClick()
+{
+  // A changed password ends the program: it logs in anew with the new one.
+  Guarded([this] {
+    if (PasswortAendern(*VerleihData))
+      close();
+  });
+}
+
+void TMainForm::NeuenBenutzeranlegenMenuClick()
+{
+  Guarded([this] { NeuenBenutzerAnlegen(this); });
+}
+
+void TMainForm::KonfigurationMenuAboutToShow()
+{
+  fUi->AutoProlongationMenu->setChecked(fSession->AutoProlongation());
+}
+
+void TMainForm::AutoProlongationMenuClick()
+{
+  Guarded([this] { fSession->SetAutoProlongation(fUi->AutoProlongationMenu->isChecked()); });
+}
+
+void TMainForm::EnterMenuClick()
+{
+  fSession->EnterMenuChecked = fUi->EnterMenu->isChecked();
+  Guarded([this] { WriteSetting(QStringLiteral("Einstellungen/Enter"), fSession->EnterMenuChecked); });
+}
+
+void TMainForm::InternePDFAnzeigeMenuClick()
+{
+  fSession->InternePDFAnzeigeMenuChecked = fUi->InternePDFAnzeigeMenu->isChecked();
+  Guarded([this] {
+    WriteSetting(QStringLiteral("Einstellungen/InternalPDFViewer"), fSession->InternePDFAnzeigeMenuChecked);
+  });
+}
+
+void TMainForm::Symbolleisteeingeblendet1Click()
+{
+  fUi->ControlBar->setVisible(fUi->Symbolleisteeingeblendet1->isChecked());
+}
+
+void TMainForm::Mirandolzentrieren1Click()
+{
+  const QRect screenArea = screen()->geometry();
+  setWindowState(Qt::WindowNoState);
+  resize(1458, 820);
+  move(screenArea.x() + (screenArea.width() - 1458) / 2, screenArea.y() + (screenArea.height() - 820) / 2);
+}
+
+void TMainForm::Mirandollinksausrichten1Click()
+{
+  const QRect screenArea = screen()->geometry();
+  setWindowState(Qt::WindowNoState);
+  move(screenArea.x(), screenArea.y());
+  resize(1048, screenArea.height() - screenArea.height() / 8);
+}
+
+void TMainForm::GespeicherteFensteerpositionenzurcksetzen1Click()
+{
+  for (QMdiSubWindow* window : fUi->MDIArea->subWindowList())
+    if (window->isVisible())
+      window->close();
+  fSession->FormdatenSpeichern = false;
+  {
+    QSettings settings = ProgramSettings();
+    settings.remove(QStringLiteral("Forms"));
+    settings.sync();
+  }
+  ShowMessageOrLog(QStringLiteral("Die Fensterpositionen wurden zurückgesetzt.\r\n\r\nMirandol wird nun geschlossen. "
+                                  "Bitte starten Sie es erneut."));
+  close();
+}
+
+void TMainForm::SQLMonitorActionClick()
+{
+  const bool on = fUi->SQLMonitorAction->isChecked();
+  fUi->SQLMonitorPanel->setVisible(on);
+  if (on && VerleihData) {
+    TnoxSqlMonitor::SetSink([memo = fUi->Memo](const QString& line) { memo->appendPlainText(line); });
+    TnoxSqlMonitor::Install(
+        [](const QString& sql, const QVariantList& params) { VerleihData->MSSQLMonitorSQL(sql, params); });
+  } else {
+    TnoxSqlMonitor::Uninstall();
+    TnoxSqlMonitor::SetSink({});
+    fUi->Memo->clear();
+  }
+}
+
+void TMainForm::ProgrammInfoMenuClick()
+{
+  Guarded([this] {
+    TInfoForm form(fCaches, this);
+    form.exec();
+  });
+}
+
+void TMainForm::Wasistneu1Click()
+{
+  Guarded([this] {
+    TVersionsInfoForm form(this);
+    form.exec();
+  });
+}

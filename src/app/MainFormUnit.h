@@ -1,0 +1,114 @@
+#pragma once
+// The program's main window: the MDI frame with the control bar (module buttons and the list
+// windows' tool bars), the main menu and the SQL monitor panel. It creates the session before any
+// data module exists, runs the start-up sequence once after it first paints and the shutdown
+// sequence when it closes.
+
+#include "framework/util/noxCommandLine.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
+#include <QtWidgets/QMainWindow>
+
+#include <memory>
+
+namespace Ui {
+class MainForm;
+}
+class QToolButton;
+class TnoxGlobals;
+class TPopupMenuForm;
+class TPostItList;
+class TVirtualTableData;
+
+// The text shown on every entry whose function is not built yet.
+inline const QString kNochNichtVerfuegbar = QStringLiteral("Diese Funktion ist noch nicht verfügbar.");
+
+// True when the numbers and dates written with these regional settings read back through the
+// program's own conversions ("1000,11" and "1.1.2000" among them).
+bool RegionalSettingsOk(const QLocale& locale);
+
+class TMainForm : public QMainWindow
+{
+  Q_OBJECT
+
+public:
+  // Creates the session and installs it as `noxGlobals`, hides the list tool bars and the SQL
+  // monitor panel and offers the window to the other windows (noxMainWindowServices).
+  explicit TMainForm(const TnoxCommandLine& commandLine = TnoxCommandLine::Current(), QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  Ui::MainForm& Form() { return *fUi; }
+  TnoxGlobals& Session() { return *fSession; }
+  // The cache module whose copies the start-up preloads; the program block sets it.
+  void SetCaches(TVirtualTableData* caches) { fCaches = caches; }
+  // The regional settings the start-up checks; the process's default locale unless set.
+  void SetRegionalLocale(const QLocale& locale) { fRegionalLocale = locale; }
+  // The folder of the API server program (default: the program's folder).
+  void SetProgramFolder(const QString& folder) { fProgramFolder = folder; }
+
+  // The start-up sequence; runs once, queued by the first show. It ends either through noxExit
+  // or with the interactive session standing.
+  void FormShow();
+  bool StartupFinished() const { return fStartupFinished; }
+  bool SessionRunning() const { return fSessionRunning; }
+  // The silent run's working folder; empty in interactive mode.
+  const QString& WorkingFolder() const { return fWorkingFolder; }
+  // The menu rules on the main window's own entries (customer number, user, administrator).
+  void ApplyMenuRules();
+  QString GetVersion() const;
+  TPopupMenuForm* PopupMenuForm() const { return fPopupMenuForm.get(); }
+  TPostItList* PostItList() const { return fPostItList.get(); }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void RunStartup();
+  void SetupMenus();
+  void InstallMainWindowServices();
+  void SetModuleButtonCaptions();
+  // Adds "Programm wird beendet" and the time to the start-up log and saves it as log.txt.
+  void CloseLog();
+  // The silent run's end after a failure: the log closed and the exit code.
+  void EndSilentRun(int code);
+  bool CreateWorkingFolder();
+  bool CheckRegionalSettings();
+  bool RunLogin();
+  void ReadSettings();
+  void RestoreGeometry(int left, int top, int width, int height);
+  void FormClose();
+
+  void MenuBeendenClick();
+  void PasswortAendernMenuClick();
+  void NeuenBenutzeranlegenMenuClick();
+  void KonfigurationMenuAboutToShow();
+  void AutoProlongationMenuClick();
+  void EnterMenuClick();
+  void InternePDFAnzeigeMenuClick();
+  void Symbolleisteeingeblendet1Click();
+  void Mirandolzentrieren1Click();
+  void Mirandollinksausrichten1Click();
+  void GespeicherteFensteerpositionenzurcksetzen1Click();
+  void SQLMonitorActionClick();
+  void ProgrammInfoMenuClick();
+  void Wasistneu1Click();
+
+  std::unique_ptr<TnoxGlobals> fSession; // first made, last gone
+  std::unique_ptr<Ui::MainForm> fUi;
+  TnoxCommandLine fCommandLine;
+  QLocale fRegionalLocale;
+  QString fProgramFolder;
+  TVirtualTableData* fCaches = nullptr;
+  QToolButton* fReklameButton = nullptr;
+  std::unique_ptr<TPopupMenuForm> fPopupMenuForm;
+  std::unique_ptr<TPostItList> fPostItList;
+  QDateTime fStartTime;
+  QString fWorkingFolder;
+  bool fStartupQueued = false;
+  bool fStartupRan = false;
+  bool fStartupFinished = false;
+  bool fSessionRunning = false;
+  bool fShutdownDone = false;
+};

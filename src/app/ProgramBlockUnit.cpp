@@ -1,0 +1,32 @@
+#include "app/ProgramBlockUnit.h"
+
+#include "app/MainFormUnit.h"
+#include "framework/cache/VirtualTableDataModule.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "shell/FormServicesUnit.h"
+#include "shell/SQLScriptDataUnit.h"
+#include "shell/VerleihDataUnit.h"
+
+TProgramBlock::TProgramBlock(const TnoxCommandLine& commandLine)
+{
+  fMainForm = std::make_unique<TMainForm>(commandLine);
+  // The framework's windows reach error translation, messages and the script editor through hooks.
+  InstallShellFormServices();
+  fVerleihData = std::make_unique<TVerleihData>();
+  ::VerleihData = fVerleihData.get();
+  fSQLScriptData = std::make_unique<TSQLScriptData>();
+  ::SQLScriptData = fSQLScriptData.get();
+  fVirtualTableData = std::make_unique<TVirtualTableData>(*noxGlobals);
+  fMainForm->SetCaches(fVirtualTableData.get());
+}
+
+TProgramBlock::~TProgramBlock()
+{
+  fMainForm->SetCaches(nullptr);
+  fVirtualTableData.reset();
+  ::SQLScriptData = nullptr;
+  fSQLScriptData.reset();
+  ::VerleihData = nullptr;
+  fVerleihData.reset();
+  fMainForm.reset();
+}

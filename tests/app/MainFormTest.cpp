@@ -1,0 +1,628 @@
+#include "ModalSequence.h"
+
+#include "app/InfoForm.h"
+#include "app/MainFormUnit.h"
+#include "app/PasswortFormUnit.h"
+#include "app/ProgramBlockUnit.h"
+#include "app/VersionsInfoForm.h"
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxMainWindowServices.h"
+#include "framework/util/noxExit.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "shell/PostItListUnit.h"
+#include "shell/VerleihDataUnit.h"
+#include "support/TestDatabase.h"
+#include "support/TestRoles.h"
+
+#include "ui_MainForm.h"
+#include "ui_PasswortForm.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QToolBar>
+
+namespace {
+
+QString ReadFile(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Writes an empty file, with its folders; where the start-up wants a folder, that folder cannot be
+// made then.
+void WriteEmptyFile(const QString& path)
+{
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+// The program block over a test database of its own, started as the program is: the main window
+// shown, the start-up run after its first paint. Exit codes are recorded instead of ending the test.
+class MainFormTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    QDir(DataRoot()).removeRecursively();
+    ProgramSettings().clear();
+    fDatabase = std::make_unique<TTestDatabase>();
+    SetExitRoutine([this](int code) { fExitCodes.append(code); });
+  }
+
+  void TearDown() override
+  {
+    fBlock.reset();
+    SetExitRoutine({});
+    fDatabase.reset();
+    ProgramSettings().clear();
+  }
+
+  static QString DataRoot()
+  {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Brasko"));
+  }
+  static QString ZRFolder() { return QDir(DataRoot()).filePath(QStringLiteral("ZR")); }
+  QString Socket() const { return TTestDatabase::AdminParams().Host; }
+  // The data folder of the test database's user, known before any login.
+  QString UserDataFolder() const
+  {
+    const QString name = fDatabase->Name();
+    return QDir(ZRFolder()).filePath(name.startsWith(QStringLiteral("zr"), Qt::CaseInsensitive) ? name.mid(2) : name);
+  }
+
+  // The command line of scripts/run on this test's database, with more switches.
+  QStringList Line(const QStringList& more = {}, const QString& user = QStringLiteral("postgres")) const
+  {
+    return QStringList{QStringLiteral("mirandol"), user + QLatin1Char('@') + fDatabase->Name(),
+                       QStringLiteral("-s:") + Socket(), QStringLiteral("-w")}
+           + more;
+  }
+
+  // Builds the program block and shows its main window; true once the start-up has ended.
+  bool Start(const QStringList& arguments, const QLocale& locale = QLocale())
+  {
+    fBlock.reset();
+    fBlock = std::make_unique<TProgramBlock>(TnoxCommandLine(arguments));
+    Form().SetRegionalLocale(locale);
+    Form().showMaximized();
+    return QTest::qWaitFor([this] { return Form().StartupFinished(); }, 60000);
+  }
+
+  TMainForm& Form() { return fBlock->MainForm(); }
+  Ui::MainForm& Ui() { return Form().Form(); }
+
+  // Runs a statement on the test database from a second session.
+  void Admin(const QString& sql)
+  {
+    TnoxGlobals admin;
+    admin.Connect(fDatabase->Params());
+    admin.Run(sql);
+  }
+
+  TTestRoles fRoles; // declared first: the roles go after the database
+  std::unique_ptr<TTestDatabase> fDatabase;
+  std::unique_ptr<TProgramBlock> fBlock;
+  QList<int> fExitCodes;
+};
+
+TEST_F(MainFormTest, InteractiveStartShowsTheSessionAndTheShortModuleCaptions)
+{
+  TModalSequence none;
+  ASSERT_TRUE(Start(Line()));
+  EXPECT_TRUE(none.Shown().isEmpty()) << none.Shown().join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(fExitCodes.isEmpty());
+  EXPECT_TRUE(Form().SessionRunning());
+  EXPECT_TRUE(noxGlobals->Connected());
+  EXPECT_EQ(Form().windowTitle(), noxGlobals->MainFormCaption);
+  EXPECT_TRUE(Form().windowTitle().startsWith(QStringLiteral("Mirandol ")));
+  EXPECT_TRUE(Form().isMaximized());
+  EXPECT_EQ(Ui().EinsatzButton->text(), QStringLiteral("TB"));
+  EXPECT_EQ(Ui().XMLButton->text(), QStringLiteral("RADO"));
+  EXPECT_EQ(Ui().KDMButton->text(), QStringLiteral("KDM"));
+  // The caches are loaded and the company count is known.
+  EXPECT_GT(noxGlobals->VTVerleih->RecordCount(), 0);
+  EXPECT_GT(noxGlobals->FirmaCount, 0);
+  EXPECT_NE(Form().PopupMenuForm(), nullptr);
+  EXPECT_TRUE(Ui().ControlBar->isVisible());
+  EXPECT_FALSE(Ui().EinsatzToolBar->isVisible());
+  EXPECT_FALSE(Ui().SQLMonitorPanel->isVisible());
+  EXPECT_TRUE(
+      noxGlobals->ZRLog().contains(QStringLiteral("Das Herunterladen der Report-Vorlagen ist noch nicht verfügbar.")));
+  // Other windows reach the main window and its list tool bars by name.
+  EXPECT_EQ(noxMainWindowServices().MainForm(), &Form());
+  EXPECT_EQ(noxMainWindowServices().ToolBar(QStringLiteral("FilmToolBar")), Ui().FilmToolBar);
+  EXPECT_EQ(noxMainWindowServices().ToolBar(QStringLiteral("BuHToolBar")), nullptr);
+  EXPECT_EQ(noxMainWindowServices().ReklameButton()->objectName(), QStringLiteral("ReklameButton"));
+}
+
+TEST_F(MainFormTest, EntriesWithoutTheirFunctionAreDisabledWithTheNotice)
+{
+  ASSERT_TRUE(Start(Line()));
+  // Captions of entries that the start-up and other windows find by name.
+  const QList<QPair<QAction*, const char*>> captions = {
+      {Ui().MenuBeenden, "Beenden"},
+      {Ui().EnterMenu, "Enter-Taste schließt Dialog"},
+      {Ui().FilterProlongationMenu, "Filterung nach Prolongation beibehalten"},
+      {Ui().Symbolleisteeingeblendet1, "Symbolleiste eingeblendet"},
+      {Ui().AutoProlongationMenu, "Automatische Prolongation nach Spieltagen"},
+      {Ui().GespeicherteFensteerpositionenzurcksetzen1, "Gespeicherte Fensterpositionen zurücksetzen"},
+      {Ui().QuibrantAbschluesseMenu, "Quibrant - Abschlüsse (ab Jahr 2018)"},
+      {Ui().PostItToggleAction, "Pöstlis an/aus"},
+      {Ui().ProgrammInfoMenu, "Programm"},
+      {Ui().Wasistneu1, "Was gibt es Neues?"},
+  };
+  for (const auto& [action, caption] : captions)
+    EXPECT_EQ(action->text(), QString::fromUtf8(caption)) << action->objectName().toStdString();
+  EXPECT_EQ(Ui().KonfigurationMenu->title(), QStringLiteral("Konfiguration"));
+  EXPECT_EQ(Ui().PoestliMenu->title(), QStringLiteral("Pöstli"));
+
+  for (QAction* waiting : {Ui().EinsatzModulAction, Ui().MahnungDruckenAction, Ui().DB2XMLExportMenu}) {
+    EXPECT_FALSE(waiting->isEnabled()) << waiting->objectName().toStdString();
+    EXPECT_EQ(waiting->toolTip(), kNochNichtVerfuegbar) << waiting->objectName().toStdString();
+  }
+  EXPECT_FALSE(Ui().EinsatzButton->isEnabled());
+  for (QAction* built : {Ui().ProgrammInfoMenu, Ui().Wasistneu1, Ui().KonfigurierenMenu, Ui().PostItToggleAction})
+    EXPECT_TRUE(built->isEnabled()) << built->objectName().toStdString();
+  EXPECT_TRUE(Ui().MenuBeenden->isEnabled());
+  EXPECT_TRUE(Ui().EnterMenu->isEnabled());
+  EXPECT_TRUE(Ui().DateiMenu->toolTipsVisible());
+}
+
+// ---- how a start ends ------------------------------------------------------------------------------
+
+// What goes wrong, whether the run is silent, the exit code and where log.txt is written.
+struct TEndCase
+{
+  const char* Name;
+  bool Silent;
+  enum { Nothing, NoWorkingFolder, WrongLocale, LoginCancelled, LoginRetry, UnknownDatabase, NoLocalFolders } Fault;
+  int ExitCode;
+  enum { NoLog, LogInWorkingFolder, LogInDataFolder } Log;
+  const char* LogLine; // a line the log holds
+};
+
+void PrintTo(const TEndCase& c, std::ostream* out)
+{
+  *out << c.Name;
+}
+
+class MainFormEndTest : public MainFormTest, public ::testing::WithParamInterface<TEndCase>
+{};
+
+TEST_P(MainFormEndTest, EndsThroughTheExitRoutineWithItsCode)
+{
+  const TEndCase& c = GetParam();
+  QStringList arguments = Line(c.Silent ? QStringList{QStringLiteral("-boxoffice")} : QStringList{});
+  QLocale locale;
+  TModalSequence modals;
+  switch (c.Fault) {
+  case TEndCase::Nothing: break;
+  case TEndCase::NoWorkingFolder: WriteEmptyFile(QDir(ZRFolder()).filePath(QStringLiteral("Service"))); break;
+  case TEndCase::WrongLocale:
+    locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    if (!c.Silent)
+      modals.ThenOk();
+    break;
+  case TEndCase::LoginCancelled:
+    arguments.removeAll(QStringLiteral("-w"));
+    modals.Then([](TPasswortForm* form) { form->Form().AbbrechenButton->click(); });
+    break;
+  case TEndCase::LoginRetry: Admin(QStringLiteral("ALTER TABLE DB RENAME TO db_weg")); break;
+  case TEndCase::UnknownDatabase: arguments[1] = QStringLiteral("postgres@gibt_es_nicht"); break;
+  case TEndCase::NoLocalFolders:
+    WriteEmptyFile(QDir(UserDataFolder()).filePath(QStringLiteral("Reports")));
+    if (!c.Silent)
+      modals.ThenOk();
+    break;
+  }
+  ASSERT_TRUE(Start(arguments, locale));
+  EXPECT_EQ(fExitCodes, QList<int>{c.ExitCode});
+  EXPECT_FALSE(Form().SessionRunning());
+  EXPECT_TRUE(modals.Done()) << modals.Shown().join(QLatin1Char('\n')).toStdString();
+  if (c.Silent) {
+    EXPECT_TRUE(modals.Shown().isEmpty()) << modals.Shown().join(QLatin1Char('\n')).toStdString();
+  }
+
+  QString logFile;
+  if (c.Log == TEndCase::LogInWorkingFolder) {
+    ASSERT_FALSE(Form().WorkingFolder().isEmpty());
+    EXPECT_TRUE(
+        Form().WorkingFolder().startsWith(QDir(ZRFolder()).filePath(QStringLiteral("Service/boxofficeimport/"))))
+        << Form().WorkingFolder().toStdString();
+    logFile = QDir(Form().WorkingFolder()).filePath(QStringLiteral("log.txt"));
+  } else if (c.Log == TEndCase::LogInDataFolder) {
+    logFile = QDir(GetUserDataFolder()).filePath(QStringLiteral("log.txt"));
+  }
+  if (logFile.isEmpty())
+    return;
+  const QStringList lines = ReadFile(logFile).split(QLatin1Char('\n'));
+  ASSERT_GE(lines.size(), 3) << logFile.toStdString();
+  EXPECT_TRUE(lines.contains(QString::fromUtf8(c.LogLine))) << ReadFile(logFile).toStdString();
+  EXPECT_EQ(lines.at(lines.size() - 3), QStringLiteral("Programm wird beendet"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MainFormEndTest,
+    ::testing::Values(
+        TEndCase{"SilentRunFinishedWithoutFile", true, TEndCase::Nothing, 0, TEndCase::LogInWorkingFolder,
+                 "Missing Parameter: filename"},
+        TEndCase{"SilentWithoutWorkingFolder", true, TEndCase::NoWorkingFolder, 1, TEndCase::NoLog, ""},
+        TEndCase{"WrongRegionalSettings", false, TEndCase::WrongLocale, 1, TEndCase::LogInDataFolder,
+                 "Programm wird beendet"},
+        TEndCase{"WrongRegionalSettingsSilent", true, TEndCase::WrongLocale, 1, TEndCase::LogInWorkingFolder,
+                 "Umwandlung von Datums - und Zahlenformaten nicht möglich.  Bitte überprüfen Sie die "
+                 "Regionseinstellungen Ihrer Windowsinstallation unter  \"Systemsteuerung/Zeit und "
+                 "Region/Region/Datums-, Uhrzeit- oder Zahlenformat ändern\"  Wenden Sie sich im Zweifelsfall an "
+                 "Ihren Systemadministrator.  Das Programm wird beendet."},
+        TEndCase{"LoginCancelled", false, TEndCase::LoginCancelled, 1, TEndCase::NoLog, ""},
+        TEndCase{"SilentLoginRetryIsNotRepeated", true, TEndCase::LoginRetry, 1, TEndCase::LogInWorkingFolder,
+                 "BoxofficeImport"},
+        TEndCase{"SilentLoginAborted", true, TEndCase::UnknownDatabase, 1, TEndCase::LogInWorkingFolder,
+                 "BoxofficeImport"},
+        TEndCase{"NoLocalFolders", false, TEndCase::NoLocalFolders, 1, TEndCase::NoLog, ""},
+        TEndCase{"NoLocalFoldersSilent", true, TEndCase::NoLocalFolders, 1, TEndCase::LogInWorkingFolder,
+                 "BoxofficeImport"}),
+    [](const ::testing::TestParamInfo<TEndCase>& caseInfo) { return std::string(caseInfo.param.Name); });
+
+TEST_F(MainFormTest, WrongRegionalSettingsEndBeforeAnyLogin)
+{
+  TModalSequence modals;
+  modals.ThenOk();
+  ASSERT_TRUE(Start(Line(), QLocale(QLocale::English, QLocale::UnitedKingdom)));
+  EXPECT_EQ(fExitCodes, QList<int>{1});
+  ASSERT_EQ(modals.Shown().size(), 1);
+  EXPECT_TRUE(modals.Shown().at(0).startsWith(
+      QStringLiteral("Meldung: Umwandlung von Datums - und Zahlenformaten nicht möglich.")));
+  EXPECT_FALSE(noxGlobals->Connected());
+}
+
+TEST(RegionalSettingsTest, OnlySettingsThatWriteWhatTheProgramReadsPass)
+{
+  EXPECT_TRUE(RegionalSettingsOk(QLocale(QLocale::German, QLocale::Germany)));
+  EXPECT_TRUE(RegionalSettingsOk(QLocale(QLocale::German, QLocale::Austria)));
+  EXPECT_FALSE(RegionalSettingsOk(QLocale(QLocale::English, QLocale::UnitedStates))); // 1000.11 and 1/1/00
+  EXPECT_FALSE(RegionalSettingsOk(QLocale(QLocale::French, QLocale::France)));        // 01/01/2000
+}
+
+// ---- the command line ----------------------------------------------------------------------------
+
+// The first argument: who logs in to which database.
+struct TArgumentCase
+{
+  const char* Name;
+  const char* Argument; // "" none; "*" stands for the test database
+  const char* User;
+  const char* Database; // "*": the test database
+  // The operating-system login of a silent run connects as the system's user unless the argument
+  // names one: only "postgres" exists on the test server.
+  bool Connects;
+};
+
+void PrintTo(const TArgumentCase& c, std::ostream* out)
+{
+  *out << c.Name;
+}
+
+class MainFormArgumentTest : public MainFormTest, public ::testing::WithParamInterface<TArgumentCase>
+{};
+
+TEST_P(MainFormArgumentTest, FirstArgumentNamesUserAndDatabase)
+{
+  const TArgumentCase& c = GetParam();
+  // Without an argument the login takes what the last login stored.
+  {
+    QSettings settings = ProgramSettings();
+    settings.setValue(QStringLiteral("server"), Socket());
+    settings.setValue(QStringLiteral("db"), fDatabase->Name());
+    settings.setValue(QStringLiteral("user"), QStringLiteral("postgres"));
+  }
+  QStringList arguments{QStringLiteral("mirandol")};
+  if (*c.Argument) {
+    arguments.append(QString::fromUtf8(c.Argument).replace(QLatin1Char('*'), fDatabase->Name()));
+    ProgramSettings().remove(QStringLiteral("user"));
+  }
+  arguments += QStringList{QStringLiteral("-w"), QStringLiteral("-boxoffice")};
+  ASSERT_TRUE(Start(arguments));
+  const QString database = qstrcmp(c.Database, "*") == 0 ? fDatabase->Name() : QString::fromUtf8(c.Database);
+  EXPECT_EQ(fBlock->VerleihData().fZRParams.value(QStringLiteral("user")), QString::fromUtf8(c.User));
+  EXPECT_EQ(fBlock->VerleihData().fZRParams.value(QStringLiteral("db")), database);
+  EXPECT_EQ(fExitCodes, QList<int>{c.Connects ? 0 : 1}) << noxGlobals->ZRLog().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MainFormArgumentTest,
+                         ::testing::Values(TArgumentCase{"UserAtDatabase", "anna@kino", "anna", "kino", false},
+                                           TArgumentCase{"DatabaseAlone", "kino", "", "kino", false},
+                                           TArgumentCase{"UserAtTheTestDatabase", "postgres@*", "postgres", "*", true},
+                                           TArgumentCase{"NoArgumentKeepsTheStoredLogin", "", "postgres", "*", false}),
+                         [](const ::testing::TestParamInfo<TArgumentCase>& caseInfo) {
+                           return std::string(caseInfo.param.Name);
+                         });
+
+// The silent switch in either spelling, the mail address after ":" or as the next argument.
+TEST_F(MainFormTest, SilentSwitchAndMailAddressInEitherSpelling)
+{
+  const QList<QStringList> spellings = {{QStringLiteral("-boxoffice"), QStringLiteral("-mailto:x")},
+                                        {QStringLiteral("/BOXOFFICE"), QStringLiteral("-mailto"), QStringLiteral("x")}};
+  for (const QStringList& switches : spellings) {
+    SCOPED_TRACE(switches.join(QLatin1Char(' ')).toStdString());
+    fExitCodes.clear();
+    TModalSequence none;
+    ASSERT_TRUE(Start(Line(switches + QStringList{QStringLiteral("-filename:kasse.csv")})));
+    EXPECT_TRUE(noxGlobals->SilentMode);
+    EXPECT_EQ(noxGlobals->GetString(QStringLiteral("silent_command")), QStringLiteral("boxofficeimport"));
+    EXPECT_EQ(noxGlobals->GetString(QStringLiteral("silent_command_mailto")), QStringLiteral("x"));
+    EXPECT_EQ(fExitCodes, QList<int>{0});
+    EXPECT_TRUE(none.Shown().isEmpty());
+    const QStringList log =
+        ReadFile(QDir(Form().WorkingFolder()).filePath(QStringLiteral("log.txt"))).split(QLatin1Char('\n'));
+    ASSERT_GE(log.size(), 6);
+    EXPECT_EQ(log.at(1), QStringLiteral("Mirandol - Version: ") + TVerleihData::kVersion);
+    EXPECT_EQ(log.at(2), QStringLiteral("BoxofficeImport"));
+    EXPECT_EQ(log.at(3), QStringLiteral("mailto: x"));
+    EXPECT_TRUE(log.contains(QStringLiteral("filename: kasse.csv")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Der Boxoffice-Import ist noch nicht verfügbar.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Der Versand des Protokolls per Mail ist noch nicht verfügbar.")));
+    // No window of the interactive session was made.
+    EXPECT_EQ(Form().PopupMenuForm(), nullptr);
+  }
+}
+
+// A silent run of the real program, without any display: the log lands in its working folder.
+TEST_F(MainFormTest, SilentRunOfTheProgramNeedsNoDisplay)
+{
+  QTemporaryDir home;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    environment.remove(QString::fromLatin1(name));
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(MIRANDOL_PROGRAM), Line({QStringLiteral("-boxoffice")}).mid(1));
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  const QDir runs(home.filePath(QStringLiteral("data/Brasko/ZR/Service/boxofficeimport")));
+  const QStringList folders = runs.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  ASSERT_EQ(folders.size(), 1);
+  const QString log = ReadFile(QDir(runs.filePath(folders.at(0))).filePath(QStringLiteral("log.txt")));
+  EXPECT_TRUE(log.contains(QStringLiteral("\nMissing Parameter: filename\n"))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("\nProgramm wird beendet\n"))) << log.toStdString();
+}
+
+// ---- menu rules ----------------------------------------------------------------------------------
+
+TEST_F(MainFormTest, MemberSeesNeitherSQLMonitorNorQueryExecutor)
+{
+  const QString member = fRoles.Create(QStringLiteral("mitglied"), QStringLiteral("zrrole"));
+  for (const QString& user : {QStringLiteral("postgres"), member}) {
+    SCOPED_TRACE(user.toStdString());
+    ASSERT_TRUE(Start(Line({}, user)));
+    ASSERT_TRUE(Form().SessionRunning());
+    const bool admin = user == QStringLiteral("postgres");
+    EXPECT_EQ(Ui().SQLMonitorAction->isVisible(), admin);
+    EXPECT_EQ(Ui().SQLMonitorAction->isEnabled(), admin);
+    EXPECT_EQ(Ui().QueryExecutorModulAction->isVisible(), admin);
+    EXPECT_FALSE(Ui().SQLMonitorPanel->isVisible());
+    // Neither server here hosts customers: no password entries.
+    EXPECT_FALSE(Ui().PasswortAendernMenu->isVisible());
+    EXPECT_FALSE(Ui().NeuenBenutzeranlegenMenu->isVisible());
+    EXPECT_FALSE(Ui().ZRAPIServerStartenMenu->isVisible());
+    Form().close();
+  }
+}
+
+TEST_F(MainFormTest, SQLMonitorShowsTheSessionsStatementsWhileItsActionIsOn)
+{
+  ASSERT_TRUE(Start(Line()));
+  Ui().SQLMonitorAction->trigger();
+  EXPECT_TRUE(Ui().SQLMonitorPanel->isVisible());
+  noxGlobals->Run(QStringLiteral("UPDATE DB SET ModifyDummy = ? WHERE DBID = 1"), {7});
+  EXPECT_TRUE(Ui().Memo->toPlainText().contains(QStringLiteral("UPDATE DB SET ModifyDummy = 7 WHERE DBID = 1")))
+      << Ui().Memo->toPlainText().toStdString();
+  // Reading statements show only with "mit SELECT".
+  noxGlobals->Run(QStringLiteral("SELECT 4711"));
+  EXPECT_FALSE(Ui().Memo->toPlainText().contains(QStringLiteral("4711")));
+  Ui().SQLMonitorWithSELECTCheckBox->click();
+  EXPECT_TRUE(noxGlobals->SQLMonitorWithSELECT);
+  noxGlobals->Run(QStringLiteral("SELECT 4711"));
+  EXPECT_TRUE(Ui().Memo->toPlainText().contains(QStringLiteral("SELECT 4711")));
+
+  Ui().SQLMonitorAction->trigger();
+  EXPECT_FALSE(Ui().SQLMonitorPanel->isVisible());
+  EXPECT_TRUE(Ui().Memo->toPlainText().isEmpty());
+  noxGlobals->Run(QStringLiteral("SELECT 4712"));
+  EXPECT_TRUE(Ui().Memo->toPlainText().isEmpty());
+}
+
+TEST_F(MainFormTest, InfoMenuOpensTheInformationAndWhatsNewWindows)
+{
+  ASSERT_TRUE(Start(Line()));
+  TModalDriver info([](TInfoForm* form) { form->accept(); });
+  Ui().ProgrammInfoMenu->trigger();
+  EXPECT_TRUE(info.Shown());
+  TModalDriver news([](TVersionsInfoForm* form) { form->accept(); });
+  Ui().Wasistneu1->trigger();
+  EXPECT_TRUE(news.Shown());
+}
+
+TEST_F(MainFormTest, PanelMenuWorksOnTheSessionsPanelList)
+{
+  ASSERT_TRUE(Start(Line()));
+  TPostItList* panels = Form().PostItList();
+  ASSERT_NE(panels, nullptr);
+  EXPECT_EQ(TPostItList::Current(), panels);
+  EXPECT_FALSE(panels->Hidden());
+  Ui().PostItToggleAction->trigger();
+  EXPECT_TRUE(panels->Hidden());
+  Ui().PostItToggleAction->trigger();
+  EXPECT_FALSE(panels->Hidden());
+  Ui().KonfigurierenMenu->trigger();
+  ASSERT_NE(panels->SetupForm(), nullptr);
+  EXPECT_TRUE(panels->SetupForm()->isVisible());
+  Form().close();
+  EXPECT_EQ(Form().PostItList(), nullptr);
+}
+
+TEST_F(MainFormTest, CustomerNumbersDecideThePrintEntries)
+{
+  ASSERT_TRUE(Start(Line()));
+  const QString userReports = QDir(fBlock->VerleihData().ReportPath()).filePath(QStringLiteral("Benutzer"));
+  QDir().mkpath(userReports);
+  WriteEmptyFile(QDir(userReports).filePath(QStringLiteral("Umsatz je Kino.rav")));
+  struct TCustomer
+  {
+    int Number;
+    bool Quibrant;
+    bool Monatsauswertung;
+  };
+  for (const TCustomer& customer : {TCustomer{7, true, true}, TCustomer{16, false, false}, TCustomer{17, false, false},
+                                    TCustomer{1, false, true}}) {
+    SCOPED_TRACE(customer.Number);
+    noxGlobals->SetNoxKundennummer(customer.Number);
+    Form().ApplyMenuRules();
+    EXPECT_EQ(Ui().WeeklyBillingsAction->isVisible(), customer.Quibrant);
+    EXPECT_EQ(Ui().QuibrantAbschluesseMenu->isVisible(), customer.Quibrant);
+    EXPECT_EQ(Ui().MonatsauswertungDruckenAction->isVisible(), customer.Monatsauswertung);
+    QStringList appended;
+    for (QAction* action : Ui().DruckenMenu->actions())
+      if (action->text() == QStringLiteral("Umsatz je Kino"))
+        appended.append(action->toolTip());
+    EXPECT_EQ(appended, customer.Quibrant ? QStringList{kNochNichtVerfuegbar} : QStringList{});
+  }
+}
+
+TEST_F(MainFormTest, MissingApiServerSwitchesItsSettingOff)
+{
+  ProgramSettings().setValue(QStringLiteral("Einstellungen/ZRAPIServer_Start"), true);
+  QTemporaryDir programFolder;
+  fBlock = std::make_unique<TProgramBlock>(TnoxCommandLine(Line()));
+  Form().SetProgramFolder(programFolder.path());
+  Form().showMaximized();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Form().StartupFinished(); }, 60000));
+  EXPECT_FALSE(ProgramSettings().value(QStringLiteral("Einstellungen/ZRAPIServer_Start")).toBool());
+  EXPECT_EQ(noxGlobals->ZRAPIServerPath, QDir(programFolder.path()).filePath(QStringLiteral("ZRAPIServer")));
+}
+
+// ---- settings across starts --------------------------------------------------------------------
+
+TEST_F(MainFormTest, EnterSettingStartsCheckedAndClosingWritesItBack)
+{
+  ProgramSettings().setValue(QStringLiteral("Einstellungen/Enter"), true);
+  ASSERT_TRUE(Start(Line()));
+  EXPECT_TRUE(Ui().EnterMenu->isChecked());
+  EXPECT_TRUE(noxGlobals->EnterMenuChecked);
+  EXPECT_TRUE(noxGlobals->AutoBuchungsdatum);
+  ProgramSettings().setValue(QStringLiteral("Einstellungen/Enter"), false);
+  Ui().MenuBeenden->trigger();
+  EXPECT_FALSE(Form().isVisible());
+  EXPECT_TRUE(ProgramSettings().value(QStringLiteral("Einstellungen/Enter")).toBool());
+  EXPECT_TRUE(fExitCodes.isEmpty());
+}
+
+TEST_F(MainFormTest, ShutdownWritesTheSettingsAndTheNextStartReadsThemBack)
+{
+  ASSERT_TRUE(Start(Line()));
+  Ui().EnterMenu->trigger();
+  Ui().InternePDFAnzeigeMenu->trigger();
+  Ui().Symbolleisteeingeblendet1->trigger();
+  EXPECT_FALSE(Ui().ControlBar->isVisible());
+  Form().showNormal();
+  Form().move(30, 20);
+  Form().resize(700, 480);
+  const QString tempFile = QDir(GetUserTempFolder()).filePath(QStringLiteral("rest.tmp"));
+  WriteEmptyFile(tempFile);
+  Form().close();
+  EXPECT_FALSE(noxGlobals->Connected());
+  EXPECT_FALSE(QFile::exists(tempFile));
+  EXPECT_TRUE(QDir(GetUserTempFolder()).exists());
+  {
+    const QSettings settings = ProgramSettings();
+    EXPECT_TRUE(settings.value(QStringLiteral("Einstellungen/Enter")).toBool());
+    EXPECT_TRUE(settings.value(QStringLiteral("Einstellungen/InternalPDFViewer")).toBool());
+    EXPECT_FALSE(settings.value(QStringLiteral("Einstellungen/SymbolleisteEingeblendet"), true).toBool());
+    EXPECT_EQ(settings.value(QStringLiteral("Forms/Main_Left")).toInt(), 30);
+    EXPECT_EQ(settings.value(QStringLiteral("Forms/Main_Top")).toInt(), 20);
+    EXPECT_EQ(settings.value(QStringLiteral("Forms/Main_Width")).toInt(), 700);
+    EXPECT_EQ(settings.value(QStringLiteral("Forms/Main_Height")).toInt(), 480);
+  }
+
+  ASSERT_TRUE(Start(Line()));
+  EXPECT_TRUE(Ui().EnterMenu->isChecked());
+  EXPECT_TRUE(noxGlobals->EnterMenuChecked);
+  EXPECT_TRUE(Ui().InternePDFAnzeigeMenu->isChecked());
+  EXPECT_TRUE(noxGlobals->InternePDFAnzeigeMenuChecked);
+  EXPECT_TRUE(noxGlobals->AutoBuchungsdatum);
+  EXPECT_FALSE(Ui().Symbolleisteeingeblendet1->isChecked());
+  EXPECT_FALSE(Ui().ControlBar->isVisible());
+  EXPECT_FALSE(Form().isMaximized());
+  EXPECT_EQ(Form().pos(), QPoint(30, 20));
+  EXPECT_EQ(Form().size(), QSize(700, 480));
+}
+
+TEST_F(MainFormTest, StoredGeometryOffEveryScreenKeepsTheWindowMaximized)
+{
+  QSettings settings = ProgramSettings();
+  settings.setValue(QStringLiteral("Forms/Main_Left"), 100000);
+  settings.setValue(QStringLiteral("Forms/Main_Top"), 10);
+  settings.setValue(QStringLiteral("Forms/Main_Width"), 640);
+  settings.setValue(QStringLiteral("Forms/Main_Height"), 480);
+  settings.sync();
+  ASSERT_TRUE(Start(Line()));
+  EXPECT_TRUE(Form().isMaximized());
+}
+
+TEST_F(MainFormTest, AutoProlongationFollowsTheSessionBothWays)
+{
+  ProgramSettings().setValue(QStringLiteral("Einstellungen/AutoProlongation"), true);
+  ASSERT_TRUE(Start(Line()));
+  EXPECT_TRUE(noxGlobals->AutoProlongation());
+  Q_EMIT Ui().KonfigurationMenu->aboutToShow();
+  EXPECT_TRUE(Ui().AutoProlongationMenu->isChecked());
+  Ui().AutoProlongationMenu->trigger();
+  EXPECT_FALSE(noxGlobals->AutoProlongation());
+  EXPECT_FALSE(ProgramSettings().value(QStringLiteral("Einstellungen/AutoProlongation")).toBool());
+}
+
+TEST_F(MainFormTest, ResettingWindowPositionsRemovesThemAndCloses)
+{
+  ASSERT_TRUE(Start(Line()));
+  ProgramSettings().setValue(QStringLiteral("Forms/EinsatzForm/Left"), 5);
+  TModalSequence modals;
+  modals.ThenOk();
+  Ui().GespeicherteFensteerpositionenzurcksetzen1->trigger();
+  EXPECT_EQ(modals.Shown(), QStringList{QStringLiteral("Meldung: Die Fensterpositionen wurden zurückgesetzt.\r\n\r\n"
+                                                       "Mirandol wird nun geschlossen. Bitte starten Sie es erneut.")});
+  EXPECT_FALSE(Form().isVisible());
+  EXPECT_FALSE(noxGlobals->FormdatenSpeichern);
+  const QSettings settings = ProgramSettings();
+  EXPECT_FALSE(settings.contains(QStringLiteral("Forms/EinsatzForm/Left")));
+  // The shutdown that follows stores the main window again.
+  EXPECT_TRUE(settings.contains(QStringLiteral("Forms/Main_Width")));
+}
+
+TEST_F(MainFormTest, WindowArrangementsUseTheScreen)
+{
+  ASSERT_TRUE(Start(Line()));
+  const QRect screen = Form().screen()->geometry();
+  Ui().Mirandollinksausrichten1->trigger();
+  EXPECT_FALSE(Form().isMaximized());
+  EXPECT_EQ(Form().pos(), screen.topLeft());
+  EXPECT_EQ(Form().size(), QSize(1048, screen.height() - screen.height() / 8));
+  Ui().Mirandolzentrieren1->trigger();
+  EXPECT_EQ(Form().size(), QSize(1458, 820));
+  EXPECT_EQ(Form().pos(), QPoint(screen.x() + (screen.width() - 1458) / 2, screen.y() + (screen.height() - 820) / 2));
+}
+
+} // namespace
