@@ -8,7 +8,8 @@
 class QWidget;
 
 struct TStammdatenServices
-{};
+{
+};
 
 // The services in use; members are empty until their area sets them.
 TStammdatenServices& StammdatenServices();
