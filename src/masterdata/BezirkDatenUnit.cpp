@@ -57,6 +57,9 @@ void TBezirkDatenForm::showEvent(QShowEvent* event)
       noxFormServices().ShowDatabaseError(QString(), error);
     }
   }
+  // a new district without a depot of its own refers to the "none" depot
+  if (Modus() == bmNeuaufnahme && fUi->FilmlagerIDComboBox->ItemKey() == -1)
+    fUi->FilmlagerIDComboBox->SetItemKey(0);
   TnoxComboBox* land = fUi->VerleihlandIDComboBox;
   if (fLandGesperrt) {
     land->setEnabled(false);
