@@ -7,6 +7,7 @@
 #include "masterdata/BezirkDatenUnit.h"
 #include "masterdata/FilmlagerDatenUnit.h"
 #include "masterdata/KlassifizierungDatenUnit.h"
+#include "masterdata/LandDatenUnit.h"
 #include "masterdata/VerleihbankDatenUnit.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
@@ -330,4 +331,22 @@ TEST_F(TRegelTest, OnlyANewClerkStartsActive)
   ASSERT_GT(inaktiv, 0);
   Open(form, inaktiv, bmBearbeitung);
   EXPECT_FALSE(aktiv->isChecked());
+}
+
+// ---- countries of production ---------------------------------------------------------------------
+
+TEST_F(TRegelTest, CountryRenamedOntoAnotherNameIsRefusedAndBothStay)
+{
+  const int italien = ExecSQL(QStringLiteral("SELECT LandID FROM Land WHERE Land = 'Italien'"));
+  const int usa = ExecSQL(QStringLiteral("SELECT LandID FROM Land WHERE Land = 'USA'"));
+  ASSERT_TRUE(italien > 0 && usa > 0);
+  TLandDatenForm form;
+  Open(form, italien, bmBearbeitung);
+  Set(form, QStringLiteral("LandEdit"), QStringLiteral("usa"));
+  form.OKButtonClick();
+  EXPECT_TRUE(form.isVisible());
+  ASSERT_EQ(fServices.Errors.size(), 1);
+  EXPECT_TRUE(fServices.Errors.first().startsWith(QStringLiteral("Datenbankfehler: "))) << fServices.Errors.first().toStdString();
+  EXPECT_EQ(Row(QStringLiteral("Land"), QStringLiteral("Land"), italien), QStringLiteral("Italien"));
+  EXPECT_EQ(Row(QStringLiteral("Land"), QStringLiteral("Land"), usa), QStringLiteral("USA"));
 }
