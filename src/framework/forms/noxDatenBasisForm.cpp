@@ -731,6 +731,7 @@ bool TnoxDatenBasisForm::Post()
 {
   if (Transfer(TTransferStep::Store) != TTransferResult::Done)
     return false;
+  BeforePost();
   ApplyUpdate();
   return true;
 }

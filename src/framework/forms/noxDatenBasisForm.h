@@ -106,6 +106,10 @@ protected:
   // Stores the controls into the record and writes it. False when the store was refused (the
   // reason is shown); errors of the statement propagate.
   virtual bool Post();
+  // Inside the save, after the controls were stored into EditRecord() and before the row is
+  // written: sets the row's values that derive from others. An error raised here rolls the save
+  // back.
+  virtual void BeforePost() {}
   virtual void AfterPost() {}
   virtual void DoNewForm(QObject* sender, noxDatenForm newForm, int& id, bool newFlag, const QString& newFormCaption,
                          int& formReturnVal);
