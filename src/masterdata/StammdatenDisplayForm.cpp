@@ -1,4 +1,13 @@
 #include "masterdata/StammdatenDisplayForm.h"
+#include "masterdata/BankDatenUnit.h"
+#include "masterdata/BearbeiterDatenUnit.h"
+#include "masterdata/BezirkDatenUnit.h"
+#include "masterdata/FilmlagerDatenUnit.h"
+#include "masterdata/KlassifizierungDatenUnit.h"
+#include "masterdata/LandDatenUnit.h"
+#include "masterdata/VPFFirmaDatenUnit.h"
+#include "masterdata/VerleihbankDatenUnit.h"
+#include "masterdata/VerleihlandDatenUnit.h"
 
 #include "framework/controls/TPopupMenuForm.h"
 #include "framework/controls/TnoxDBLabel.h"
@@ -162,48 +171,51 @@ void TStammdatenDisplayForm::BuildPages()
   page(ui.BearbeiterTabSheet, ui.BearbeiterListBox, ui.BearbeiterListSearchFrame, ui.BearbeiterDetailPanel,
        QStringLiteral("SELECT * FROM qryBearbeiterListeStamm"),
        QStringLiteral("SELECT * FROM Bearbeiter WHERE BearbeiterID = :ID"),
-       QStringLiteral("DELETE FROM Bearbeiter WHERE BearbeiterID = :ID"), {});
+       QStringLiteral("DELETE FROM Bearbeiter WHERE BearbeiterID = :ID"), EditorOf<TBearbeiterDatenForm>());
   page(ui.BezirkTabSheet, ui.BezirkListBox, ui.BezirkListSearchFrame, ui.BezirkDetailPanel,
        QStringLiteral("SELECT BezirkID ID, Bezirk Bezeichnung FROM Bezirk ORDER BY Bezeichnung"),
        QStringLiteral("SELECT q.*, f.Filmlager, f.Telefon AS FilmlagerTelefon, f.Fax AS FilmlagerFax, "
                       "vl.Kuerzel AS Verleihlandkuerzel FROM qryBezirk q "
                       "LEFT JOIN Filmlager f ON f.FilmlagerID = q.FilmlagerID "
                       "LEFT JOIN Verleihland vl ON vl.VerleihlandID = q.VerleihlandID WHERE q.BezirkID = :ID"),
-       QStringLiteral("DELETE FROM Bezirk WHERE BezirkID = :ID"), {});
+       QStringLiteral("DELETE FROM Bezirk WHERE BezirkID = :ID"), EditorOf<TBezirkDatenForm>());
   page(ui.FilmlagerTabSheet, ui.FilmlagerListBox, ui.FilmlagerListSearchFrame, ui.FilmlagerDetailPanel,
        QStringLiteral("SELECT FilmlagerID ID, Filmlager Bezeichnung FROM Filmlager ORDER BY Bezeichnung"),
        QStringLiteral("SELECT * FROM Filmlager WHERE FilmlagerID = :ID"),
-       QStringLiteral("DELETE FROM Filmlager WHERE FilmlagerID = :ID"), {});
+       QStringLiteral("DELETE FROM Filmlager WHERE FilmlagerID = :ID"), EditorOf<TFilmlagerDatenForm>());
   page(ui.KlassifizierungTabSheet, ui.KlassifizierungListBox, ui.KlassifizierungListSearchFrame,
        ui.KlassifizierungDetailPanel, QStringLiteral("SELECT * FROM qryKlassifizierungListe"),
        QStringLiteral("SELECT * FROM Klassifizierung WHERE KlassifizierungID = :ID"),
-       QStringLiteral("DELETE FROM Klassifizierung WHERE KlassifizierungID = :ID"), {});
+       QStringLiteral("DELETE FROM Klassifizierung WHERE KlassifizierungID = :ID"),
+       EditorOf<TKlassifizierungDatenForm>());
   page(ui.LandTabSheet, ui.LandListBox, ui.LandListSearchFrame, ui.LandDetailPanel,
        QStringLiteral("SELECT * FROM qryLandListe"), QStringLiteral("SELECT * FROM Land WHERE LandID = :ID"),
-       QStringLiteral("DELETE FROM Land WHERE LandID = :ID"), {});
+       QStringLiteral("DELETE FROM Land WHERE LandID = :ID"), EditorOf<TLandDatenForm>());
   page(ui.VerleihlandTabSheet, ui.VerleihlandListBox, ui.VerleihlandListSearchFrame, ui.VerleihlandDetailPanel,
        QStringLiteral("SELECT VerleihlandID ID, Verleihland Bezeichnung FROM qryVerleihland WHERE VerleihlandID > 0 "
                       "ORDER BY Verleihland"),
-       QStringLiteral("SELECT * FROM qryVerleihland WHERE VerleihlandID = :ID"), QString(), {});
+       QStringLiteral("SELECT * FROM qryVerleihland WHERE VerleihlandID = :ID"), QString(),
+       EditorOf<TVerleihlandDatenForm>());
   fPages.back().NewRefused = true;
   fPages.back().DeleteRefused = true;
   page(ui.VPFFirmaTabSheet, ui.VPFFirmaListBox, ui.VPFFirmaListSearchFrame, ui.VPFFirmaDetailPanel,
        QStringLiteral("SELECT VPFFirmaID ID, VPFFirma Bezeichnung FROM VPFFirma WHERE VPFFirmaID > 0 ORDER BY "
                       "Bezeichnung"),
        QStringLiteral("SELECT * FROM VPFFirma WHERE VPFFirmaID = :ID"),
-       QStringLiteral("DELETE FROM VPFFirma WHERE VPFFirmaID = :ID AND VPFFirmaID > 0"), {});
+       QStringLiteral("DELETE FROM VPFFirma WHERE VPFFirmaID = :ID AND VPFFirmaID > 0"),
+       EditorOf<TVPFFirmaDatenForm>());
   page(ui.VerleihbankTabSheet, ui.VerleihbankListBox, ui.VerleihbankListSearchFrame, ui.VerleihbankDetailPanel,
        QStringLiteral("SELECT * FROM qryVerleihbankListe WHERE ID > 0"),
        QStringLiteral("SELECT *, BLZ || ' / ' || Kontonummer AS BLZKontonummer FROM Verleihbank "
                       "WHERE VerleihbankID = :ID"),
-       QStringLiteral("DELETE FROM Verleihbank WHERE VerleihbankID = :ID"), {});
+       QStringLiteral("DELETE FROM Verleihbank WHERE VerleihbankID = :ID"), EditorOf<TVerleihbankDatenForm>());
   page(ui.KategorieTabSheet, ui.KategorieListBox, ui.KategorieListSearchFrame, nullptr,
        QStringLiteral("SELECT KategorieID ID, Kategorie AS Bezeichnung FROM Kategorie ORDER BY Kategorie"), QString(),
        KategorieDeleteSQL, EditorOf<TKategorieDatenForm>());
   page(ui.BankTabSheet, ui.BankListBox, ui.BankListSearchFrame, ui.BankDetailPanel,
        QStringLiteral("SELECT BankID ID, BLZ || ' ' || COALESCE(Bank, '') Bezeichnung FROM Bank ORDER BY BLZ"),
        QStringLiteral("SELECT * FROM Bank WHERE BankID = :ID"), QStringLiteral("DELETE FROM Bank WHERE BankID = :ID"),
-       {});
+       EditorOf<TBankDatenForm>());
   // The accounting document types' editor comes with the accounting area, through the services.
   page(ui.FibuBelegartTabSheet, ui.FibuBelegartListBox, ui.FibuBelegartListSearchFrame, nullptr,
        QStringLiteral("SELECT 1 ID, 'Konten & Gegenkonten' Bezeichnung"),

@@ -4,9 +4,11 @@
 
 #include "masterdata/StammdatenDisplayForm.h"
 #include "MasterdataShots.h"
+#include "ReferenzEditorTestSupport.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxAction.h"
 #include "masterdata/StammdatenServices.h"
+#include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
@@ -23,6 +25,7 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
 
+#include <cctype>
 #include <string>
 
 namespace {
@@ -321,6 +324,143 @@ TEST_F(TStammdatenDisplayFormTest, NewAndEditRefreshTheListFromTheEditorsSave)
   EXPECT_EQ(calls[1], std::make_pair(id, bmBearbeitung));
   EXPECT_EQ(browser.DetailValue(QStringLiteral("BIC")), QStringLiteral("GEAENDERT"));
   EXPECT_EQ(banken.ListBox->currentItem()->data(Qt::UserRole).toInt(), id);
+}
+
+// New and edit through each page's real editor, as a user fills it: the new row is selected and
+// shown, the edited row read again, both checked in the database.
+struct TBrowserEditorCase
+{
+  const char* Page;
+  const char* Editor; // class of the dialog that opens
+  TEingaben Neu;      // empty: the page takes no new rows
+  QString Table;
+  QString Column; // the column the edit changes
+  TEingaben Bearbeitung;
+  QString Edited; // its value after the edit
+};
+
+void PrintTo(const TBrowserEditorCase& c, std::ostream* out)
+{
+  *out << c.Page;
+}
+
+const TBrowserEditorCase kBrowserEditors[] = {
+    {"Banken",
+     "TBankDatenForm",
+     {{"BankEdit", "Volksbank Mitte"}, {"BLZEdit", "12345678"}},
+     "Bank",
+     "BIC",
+     {{"BICEdit", "GENODEF1XXX"}},
+     "GENODEF1XXX"},
+    {"Bearbeiter",
+     "TBearbeiterDatenForm",
+     {{"BearbeiterEdit", "Eva Roth"}},
+     "Bearbeiter",
+     "Telefon",
+     {{"TelefonEdit", "030 1234-14"}},
+     "030 1234-14"},
+    {"Bezirke",
+     "TBezirkDatenForm",
+     {{"BezirkEdit", "Nordrhein"}, {"VerleihlandIDComboBox", 1}},
+     "Bezirk",
+     "Kurzname",
+     {{"KurznameEdit", "NRW"}},
+     "NRW"},
+    {"Film- und Reklamelager",
+     "TFilmlagerDatenForm",
+     {{"FilmlagerEdit", "Kinolager West"}, {"VersandartRadioGroup", "0"}},
+     "Filmlager",
+     "Telefon",
+     {{"TelefonEdit", "0221 555-1"}},
+     "0221 555-1"},
+    {"Klassifizierungen",
+     "TKlassifizierungDatenForm",
+     {{"KlassifizierungEdit", "Wiederaufführung"}},
+     "Klassifizierung",
+     "Kurzname",
+     {{"KurznameEdit", "WA"}},
+     "WA"},
+    {"Produktionsländer",
+     "TLandDatenForm",
+     {{"LandEdit", "Schweden"}},
+     "Land",
+     "Land",
+     {{"LandEdit", "Norwegen"}},
+     "Norwegen"},
+    {"Verleihländer",
+     "TVerleihlandDatenForm",
+     {},
+     "Verleihland",
+     "Notiz",
+     {{"NotizMemo", "Rechnung immer beilegen"}},
+     "Rechnung immer beilegen"},
+    {"VPF Firmen",
+     "TVPFFirmaDatenForm",
+     {{"VPFFirmaEdit", "Kino Digital AG"}},
+     "VPFFirma",
+     "EMail",
+     {{"EMailEdit", "a@vpf.example"}},
+     "a@vpf.example"},
+    {"Verleihkonto",
+     "TVerleihbankDatenForm",
+     {{"VerleihbankEdit", "Postbank"},
+      {"KontonameEdit", "Eingänge"},
+      {"KontoinhaberEdit", "Mirandol"},
+      {"IBANEdit", "DE89370400440532013000"}},
+     "Verleihbank",
+     "BIC",
+     {{"BICEdit", "PBNKDEFFXXX"}},
+     "PBNKDEFFXXX"},
+};
+
+class TStammdatenEditorTest : public TStammdatenDisplayFormTest,
+                              public ::testing::WithParamInterface<TBrowserEditorCase>
+{};
+
+INSTANTIATE_TEST_SUITE_P(Pages, TStammdatenEditorTest, ::testing::ValuesIn(kBrowserEditors),
+                         [](const ::testing::TestParamInfo<TBrowserEditorCase>& param) {
+                           std::string name;
+                           for (const char ch : std::string(param.param.Editor))
+                             if (std::isalnum(static_cast<unsigned char>(ch)))
+                               name += ch;
+                           return name;
+                         });
+
+TEST_P(TStammdatenEditorTest, NewAndEditGoThroughThePagesEditor)
+{
+  const TBrowserEditorCase& c = GetParam();
+  TStammdatenDisplayForm& browser = Open();
+  TStammdatenDisplayForm::TPage& page = Show(QString::fromUtf8(c.Page));
+  const auto fillAndSave = [&c](const TEingaben& eingaben) {
+    return [&c, &eingaben](QWidget* dialog) {
+      EXPECT_STREQ(dialog->metaObject()->className(), c.Editor);
+      auto* form = qobject_cast<TnoxDatenBasisForm*>(dialog);
+      ASSERT_NE(form, nullptr);
+      Set(*form, eingaben);
+      form->OKButtonClick();
+    };
+  };
+  int id = 0;
+  if (!c.Neu.empty()) {
+    const int before = Rows(c.Table);
+    TModalDriver neu(fillAndSave(c.Neu));
+    browser.NeuaufnahmeAction->trigger();
+    ASSERT_TRUE(neu.Shown());
+    EXPECT_EQ(Rows(c.Table), before + 1) << Recorder.Messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_NE(page.ListBox->currentItem(), nullptr);
+    id = page.ListBox->currentItem()->data(Qt::UserRole).toInt();
+    EXPECT_EQ(id, ExecSQL(QStringLiteral("SELECT max(%1ID) FROM %1").arg(c.Table)));
+  } else {
+    Click(page, 0);
+    id = page.ListBox->currentItem()->data(Qt::UserRole).toInt();
+  }
+  TModalDriver bearbeiten(fillAndSave(c.Bearbeitung));
+  browser.BearbeitenAction->trigger();
+  ASSERT_TRUE(bearbeiten.Shown());
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT %1::text FROM %2 WHERE %2ID = ?").arg(c.Column, c.Table), {id}),
+            c.Edited);
+  EXPECT_EQ(page.ListBox->currentItem()->data(Qt::UserRole).toInt(), id);
+  EXPECT_TRUE(Recorder.Messages.isEmpty()) << Recorder.Messages.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(TStammdatenDisplayFormTest, HistoryOfADistrictGoesToTheClipboardForAdministrators)
