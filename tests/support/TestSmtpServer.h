@@ -50,7 +50,8 @@ public:
       args << QStringLiteral("--user") << options.User << QStringLiteral("--password") << options.Password;
     if (!options.Refuse.isEmpty())
       args << QStringLiteral("--refuse") << options.Refuse;
-    fProcess.setProcessChannelMode(QProcess::SeparateChannels);
+    // the server's warnings go to a file: a pipe nobody reads would stop it once full
+    fProcess.setStandardErrorFile(fFolder.filePath(QStringLiteral("server.log")));
     fProcess.start(QStringLiteral("/usr/bin/python3"), args);
     if (!fProcess.waitForStarted(10000))
       throw std::runtime_error("the mail server did not start");
@@ -63,8 +64,7 @@ public:
         break;
     }
     if (!output.startsWith("PORT "))
-      throw std::runtime_error("the mail server did not answer: " + output.toStdString() + " "
-                               + fProcess.readAllStandardError().toStdString());
+      throw std::runtime_error("the mail server did not answer: " + output.toStdString());
     fPort = quint16(output.mid(5).trimmed().toUInt());
   }
 
