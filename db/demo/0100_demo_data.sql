@@ -150,9 +150,9 @@ INSERT INTO Verleih (VerleihID, VName, VNameZusatz, VKurzname, VStrasse, VPlz, V
                      ZEBankID, IsFirma, IsActiveFirma, IsVerleih, InheritEMailSettings, InheritEMailSignature) VALUES
   (2, 'Mirandol Film Austria GmbH', 'Filmverleih', 'Mirandol AT', 'Mariahilfer Straße 80', '1070', 7, 'Wien', '+43 1 999-0',
    14, 30, 0.04, 50, 'ATU87654321', 0, 2, 1, 0, 1, 1, 1),
-  (3, 'Nordlicht Pictures GmbH', '', 'Nordlicht', 'Spitalerstraße 9', '20095', 2, 'Hamburg', '040 777-0',
+  (3, 'Nordlicht Pictures GmbH', 'Filmverleih', 'Nordlicht', 'Spitalerstraße 9', '20095', 2, 'Hamburg', '040 777-0',
    14, 30, 0, 0, 'DE111222333', 815, 0, 0, 0, 1, 1, 1),
-  (4, 'Cinéma Partenaires SARL', '', 'Cinéma Part.', 'Friedrichstraße 100', '10117', 1, 'Berlin', NULL,
+  (4, 'Cinéma Partenaires SARL', 'Distribution', 'Cinéma Part.', 'Friedrichstraße 100', '10117', 1, 'Berlin', NULL,
    14, 30, 0, 0, NULL, 816, 0, 0, 0, 1, 1, 1);
 
 -- Films with versions, weekly rates and advertising defaults

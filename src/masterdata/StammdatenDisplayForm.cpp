@@ -6,6 +6,7 @@
 #include "masterdata/KlassifizierungDatenUnit.h"
 #include "masterdata/LandDatenUnit.h"
 #include "masterdata/VPFFirmaDatenUnit.h"
+#include "masterdata/VerleihDatenUnit.h"
 #include "masterdata/VerleihbankDatenUnit.h"
 #include "masterdata/VerleihlandDatenUnit.h"
 
@@ -167,7 +168,7 @@ void TStammdatenDisplayForm::BuildPages()
            "INNER JOIN Bezirk ON Bezirk.BezirkID = Ort.BezirkID "
            "INNER JOIN Verleihland ON Verleihland.VerleihlandID = Bezirk.VerleihlandID "
            "LEFT JOIN Filmlager ON Verleih.ReklamelagerID = Filmlager.FilmlagerID WHERE VerleihID = :ID"),
-       QStringLiteral("DELETE FROM Verleih WHERE VerleihID = :ID"), {});
+       QStringLiteral("DELETE FROM Verleih WHERE VerleihID = :ID"), EditorOf<TVerleihDatenForm>());
   page(ui.BearbeiterTabSheet, ui.BearbeiterListBox, ui.BearbeiterListSearchFrame, ui.BearbeiterDetailPanel,
        QStringLiteral("SELECT * FROM qryBearbeiterListeStamm"),
        QStringLiteral("SELECT * FROM Bearbeiter WHERE BearbeiterID = :ID"),

@@ -332,7 +332,7 @@ struct TBrowserEditorCase
 {
   const char* Page;
   const char* Editor; // class of the dialog that opens
-  TEingaben Neu;      // empty: the page takes no new rows
+  TEingaben Neu;      // empty: only the edit is tried (a new row needs more than the test fills)
   QString Table;
   QString Column; // the column the edit changes
   TEingaben Bearbeitung;
@@ -345,6 +345,7 @@ void PrintTo(const TBrowserEditorCase& c, std::ostream* out)
 }
 
 const TBrowserEditorCase kBrowserEditors[] = {
+    {"Verleihe", "TVerleihDatenForm", {}, "Verleih", "VTel", {{"VTelEdit", "030 4711-0"}}, "030 4711-0"},
     {"Banken",
      "TBankDatenForm",
      {{"BankEdit", "Volksbank Mitte"}, {"BLZEdit", "12345678"}},
