@@ -269,14 +269,14 @@ TPgResultPtr Describe(const QString& sql)
 }
 
 // Runs `work` as the user may: an administrator as it is, anyone else in a read-only transaction.
+// That transaction is rolled back, which also takes back what a statement changed of the session
+// itself (SET, set_config), on which the whole program runs.
 TPgResultPtr AsUserMay(bool admin, const std::function<TPgResultPtr()>& work)
 {
   if (admin)
     return work();
   TTransactionScope transaction(TTransactionScope::ReadOnly);
-  TPgResultPtr result = work();
-  transaction.Commit();
-  return result;
+  return work();
 }
 
 bool IsAdmin()

@@ -234,6 +234,14 @@ TEST_F(TQueryExecutorFormTest, NonAdministratorRunsInAReadOnlyTransaction)
   EXPECT_FALSE(member.InTransaction());
   EXPECT_TRUE(fServices.Messages.isEmpty());
 
+  // Nor does the session keep settings a statement made: the program's statements rely on them.
+  const QString searchPath = Read(QStringLiteral("SHOW search_path"));
+  for (const char* sql : {"SET search_path TO pg_catalog", "SELECT set_config('search_path', 'pg_catalog', false)"}) {
+    Run(*form, QString::fromUtf8(sql));
+    EXPECT_EQ(form->StatusText(0), QStringLiteral("Abfrage ausgeführt")) << sql;
+    EXPECT_EQ(Read(QStringLiteral("SHOW search_path")), searchPath) << sql;
+  }
+
   // The session itself still writes: the member's rights were never what held the statements back.
   EXPECT_EQ(Read(QStringLiteral("SELECT qe_write()")), QStringLiteral("1"));
   EXPECT_EQ(Read(QStringLiteral("SELECT nextval('qe_seq')")), QStringLiteral("1"));
