@@ -319,7 +319,7 @@ TEST_F(TQueryExecutorFormTest, CopiesTheWholeResultWithHeaderAndCtrlCTheSelected
   EXPECT_EQ(clipboard->text(), QStringLiteral("1\t0,5\nZeile 3"));
 }
 
-TEST_F(TQueryExecutorFormTest, HistoryButtonsOfTheMainWindowWalkTheStatementsRun)
+TEST_F(TQueryExecutorFormTest, ToolBarOfTheMainWindowAndItsHistoryButtonsWalkTheStatementsRun)
 {
   // The main window's tool bar as the program builds it: two buttons waiting for their function.
   QMainWindow mainWindow;
@@ -339,8 +339,13 @@ TEST_F(TQueryExecutorFormTest, HistoryButtonsOfTheMainWindowWalkTheStatementsRun
   };
   QToolButton* previous = buttons[0];
   QToolButton* next = buttons[1];
+  bar->hide();
   {
     auto form = Open();
+    // The window brings its tool bar when it becomes the active one.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_FALSE(bar->isHidden());
     EXPECT_FALSE(previous->isEnabled());
     EXPECT_FALSE(next->isEnabled());
     Run(*form, QStringLiteral("SELECT 1"));
