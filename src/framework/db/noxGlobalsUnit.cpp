@@ -252,8 +252,9 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
       const QSqlError error = db.lastError();
       db = QSqlDatabase();
       QSqlDatabase::removeDatabase(name);
-      // A server that did not answer in time is not waited for a second time.
-      if (attempt.hasExpired(kConnectTimeoutMs)) {
+      // A server that did not answer in time is not waited for a second time. libpq counts the
+      // timeout in whole seconds of the clock, so it may give up up to a second early.
+      if (attempt.hasExpired(kConnectTimeoutMs - 1000)) {
         const QString text = QStringLiteral("Zeitüberschreitung beim Verbindungsaufbau zu %1").arg(params.Host);
         throw ENoxDatabaseError(QStringLiteral("Die Verbindung zur Datenbank %1 konnte nicht hergestellt werden: %2")
                                     .arg(params.Database, text),
