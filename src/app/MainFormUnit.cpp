@@ -480,7 +480,8 @@ void TMainForm::ApplyMenuRules()
   ui.SQLMonitorAction->setChecked(false);
   ui.SQLMonitorPanel->hide();
   ui.Memo->clear();
-  const bool admin = VerleihData && VerleihData->IsAdmin();
+  // Read at the login; asking the server again would only repeat it.
+  const bool admin = VerleihData && session.UserIsAdmin();
   ui.SQLMonitorAction->setEnabled(admin);
   ui.SQLMonitorAction->setVisible(admin);
   ui.QueryExecutorModulAction->setVisible(admin);
@@ -491,7 +492,11 @@ void TMainForm::ApplyMenuRules()
   if (!QFileInfo::exists(session.ZRAPIServerPath)) {
     ui.ZRAPIServerStartenMenu->setChecked(false);
     session.ZRAPIServerStartMenuChecked = false;
-    ProgramSettings().setValue(QStringLiteral("Einstellungen/ZRAPIServer_Start"), false);
+    // Written only when it changes: every write rewrites the settings file.
+    QSettings settings = ProgramSettings();
+    const QString key = QStringLiteral("Einstellungen/ZRAPIServer_Start");
+    if (!settings.contains(key) || settings.value(key).toBool())
+      settings.setValue(key, false);
   }
 }
 
