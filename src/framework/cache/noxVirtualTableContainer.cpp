@@ -20,12 +20,9 @@ namespace {
 
 std::atomic<int> gMemoryCounter{0};
 
-// The rows of procRefreshLoeschzeit in their order, as one text: libpq would spend more on taking
+// The rows of procRefreshLoeschzeit in their order, as one text made on the server: libpq would spend more on taking
 // apart one row per table than the rest of a sync costs.
-const QByteArray kChangeQuery = QByteArrayLiteral(
-    "SELECT string_agg(concat(LetzteChangeUID, ' ', octet_length(Tabelle), ' ', Tabelle, ' ', LetzteLoeschzeit), "
-    "chr(10) ORDER BY n) "
-    "FROM procRefreshLoeschzeit() WITH ORDINALITY AS r(Tabelle, LetzteLoeschzeit, LetzteChangeUID, n)");
+const QByteArray kChangeQuery = QByteArrayLiteral("SELECT fnRefreshLoeschzeitText()");
 
 QString Key(const QString& tableName)
 {
