@@ -4,6 +4,7 @@
 #include "app/InfoForm.h"
 #include "app/LoginUnit.h"
 #include "app/PasswortAendernFormUnit.h"
+#include "app/SilentModeUnit.h"
 #include "app/VersionsInfoForm.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TPopupMenuForm.h"
@@ -14,6 +15,7 @@
 #include "framework/util/noxExit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/DatabaseErrorUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/VerleihDataUnit.h"
@@ -284,20 +286,29 @@ void TMainForm::CloseLog()
   QStringList& log = fSession->ZRLog();
   log.append(QStringLiteral("Programm wird beendet"));
   log.append(QDateTime::currentDateTime().toString(kLogTimeFormat));
+  SaveLog();
+}
+
+void TMainForm::SaveLog()
+{
   // An interactive run has no working folder; a program folder is not writable here.
   const QString folder = fWorkingFolder.isEmpty() ? GetUserDataFolder() : fWorkingFolder;
   QDir().mkpath(folder);
   QFile file(QDir(folder).filePath(QStringLiteral("log.txt")));
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    file.write((log.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    file.write((fSession->ZRLog().join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
-void TMainForm::EndSilentRun(int code)
+void TMainForm::EndSilentRun(int code, bool withAttachments)
 {
-  if (!fSession->GetString(QStringLiteral("silent_command_mailto")).isEmpty())
-    fSession->ZRLog().append(QStringLiteral("Der Versand des Protokolls per Mail ist noch nicht verfügbar."));
   CloseLog();
-  noxExit(code);
+  const bool mailed =
+      SilentModeData != nullptr && SilentModeData->SendMail(withAttachments ? fWorkingFolder : QString());
+  // Nobody reads a mail that did not go out: the reason is kept in the log file instead.
+  if (!mailed)
+    SaveLog();
+  // A scheduler sees from the code alone whether the run needs a look.
+  noxExit(code == 0 && !mailed ? 2 : code);
 }
 
 bool TMainForm::CreateWorkingFolder()
@@ -344,7 +355,7 @@ bool TMainForm::RunLogin()
       continue;
     // An abort, or a retry that a silent run cannot answer.
     if (fSession->SilentMode)
-      EndSilentRun(1);
+      EndSilentRun(1, false);
     else
       noxExit(1);
     return false;
@@ -389,7 +400,7 @@ void TMainForm::RunStartup()
       return;
     if (!EnsureLocalFolders()) {
       if (session.SilentMode)
-        EndSilentRun(1);
+        EndSilentRun(1, false);
       else
         noxExit(1);
       return;
@@ -400,16 +411,18 @@ void TMainForm::RunStartup()
       fCaches->RunStartupPreload(session.SilentMode);
     session.ZRLog().append(QStringLiteral("Das Herunterladen der Report-Vorlagen ist noch nicht verfügbar."));
 
-    // 12. a silent run ends here
+    // 12. a silent run ends here; a run without an imported file has not done its work
     if (session.SilentMode) {
+      bool imported = false;
       const QString fileName = fCommandLine.SwitchValue(QStringLiteral("filename"));
       if (!fileName.isEmpty()) {
         session.ZRLog().append(QStringLiteral("filename: ") + fileName);
-        session.ZRLog().append(QStringLiteral("Der Boxoffice-Import ist noch nicht verfügbar."));
+        imported = SilentModeData != nullptr && SilentModeData->BoxofficeImport(fileName, fWorkingFolder)
+                   && SilentModeData->ImportSucceeded();
       } else {
         session.ZRLog().append(QStringLiteral("Missing Parameter: filename"));
       }
-      EndSilentRun(0);
+      EndSilentRun(imported ? 0 : 2, true);
       return;
     }
 
@@ -435,8 +448,8 @@ void TMainForm::RunStartup()
     if (QApplication::overrideCursor())
       QApplication::restoreOverrideCursor();
     if (session.SilentMode) {
-      LogMessage(QString::fromLocal8Bit(error.what()));
-      EndSilentRun(1);
+      LogMessage(ShowDatabaseError(error, false));
+      EndSilentRun(1, false);
     } else {
       noxFormServices().ShowDatabaseError(QString(), error);
       noxExit(1);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class TMainForm;
+class TSilentModeData;
 class TSQLScriptData;
 class TVerleihData;
 class TVirtualTableData;
@@ -31,4 +32,5 @@ private:
   std::unique_ptr<TVerleihData> fVerleihData;
   std::unique_ptr<TSQLScriptData> fSQLScriptData;
   std::unique_ptr<TVirtualTableData> fVirtualTableData;
+  std::unique_ptr<TSilentModeData> fSilentModeData;
 };
