@@ -2,6 +2,10 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -64,6 +68,27 @@ int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios)
   TBenchSession session;
   // Ratios are taken on CPU time, which the load of other processes on the machine disturbs least,
   // unless a ratio asks for wall-clock time.
+  TRatioReporter reporter(std::move(ratios));
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+int RunWidgetBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios, TBenchSessionKind session)
+{
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir home;
+  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+  QApplication app(argc, argv);
+  QCoreApplication::setOrganizationName(QStringLiteral("Brasko"));
+  QCoreApplication::setApplicationName(QStringLiteral("Mirandol"));
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  benchmark::Initialize(&argc, argv);
+  std::unique_ptr<TBenchSession> connected;
+  if (session == TBenchSessionKind::Connected)
+    connected = std::make_unique<TBenchSession>();
   TRatioReporter reporter(std::move(ratios));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

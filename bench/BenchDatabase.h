@@ -51,3 +51,10 @@ private:
 
 // Runs the registered benchmarks with the ratio report; the program's exit code.
 int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios);
+
+// The same for benchmarks of windows: a widget application on the offscreen platform (unless
+// QT_QPA_PLATFORM names another), with settings and per-user folders of the run's own; with
+// TBenchSessionKind::OwnConnection the cases connect themselves.
+enum class TBenchSessionKind { Connected, OwnConnection };
+int RunWidgetBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios,
+                        TBenchSessionKind session = TBenchSessionKind::Connected);

@@ -103,16 +103,7 @@ BENCHMARK(SearchListKeystroke)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Rep
 
 int main(int argc, char** argv)
 {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  benchmark::Initialize(&argc, argv);
-  TBenchSession session;
   // A keystroke stays within its budget; filling the box costs at most twice reading the copy.
-  TRatioReporter reporter(
-      {{"SearchListKeystroke", "KeystrokeBudget", 1.0}, {"ComboBoxFillFromCache", "CacheReadOnly", 2.0}});
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunWidgetBenchmarks(
+      argc, argv, {{"SearchListKeystroke", "KeystrokeBudget", 1.0}, {"ComboBoxFillFromCache", "CacheReadOnly", 2.0}});
 }

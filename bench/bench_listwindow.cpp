@@ -100,14 +100,6 @@ BENCHMARK(ScrollToLastRow)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetit
 
 int main(int argc, char** argv)
 {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  benchmark::Initialize(&argc, argv);
-  TBenchSession session;
-  TRatioReporter reporter({{"OpenListWindow", "OpenBudget", 1.0}, {"ScrollToLastRow", "ScrollBudget", 1.0}});
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunWidgetBenchmarks(argc, argv,
+                             {{"OpenListWindow", "OpenBudget", 1.0}, {"ScrollToLastRow", "ScrollBudget", 1.0}});
 }

@@ -70,21 +70,5 @@ BENCHMARK(QueryExecutorShows100000)
 
 int main(int argc, char** argv)
 {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The window reads its SQL file below the user's data folder and remembers its place in the
-  // settings: folders of the run's own.
-  QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-  QApplication app(argc, argv);
-  QCoreApplication::setOrganizationName(QStringLiteral("Brasko"));
-  QCoreApplication::setApplicationName(QStringLiteral("Mirandol"));
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  benchmark::Initialize(&argc, argv);
-  TBenchSession session;
-  TRatioReporter reporter({{"QueryExecutorShows100000", "BareFetch100000", 1.5, true}});
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return RunWidgetBenchmarks(argc, argv, {{"QueryExecutorShows100000", "BareFetch100000", 1.5, true}});
 }

@@ -76,19 +76,7 @@ BENCHMARK(StartupToMainWindow)
 
 int main(int argc, char** argv)
 {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The start-up writes settings and per-user folders: into a folder of the run's own.
-  QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-  qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-  QApplication app(argc, argv);
-  QCoreApplication::setOrganizationName(QStringLiteral("Brasko"));
-  QCoreApplication::setApplicationName(QStringLiteral("Mirandol"));
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  benchmark::Initialize(&argc, argv);
-  TRatioReporter reporter({{"StartupToMainWindow", "CachePreload", 1.3, true}});
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  // the start-up makes its own session
+  return RunWidgetBenchmarks(argc, argv, {{"StartupToMainWindow", "CachePreload", 1.3, true}},
+                             TBenchSessionKind::OwnConnection);
 }
