@@ -458,32 +458,23 @@ void TQueryExecutorForm::ExecuteActionExecute()
       return;
     }
   }
-  NewGrid(nullptr);
-  ShowRunning();
-  try {
-    QElapsedTimer timer;
-    timer.start();
-    TPgResultPtr result = AsUserMay(admin, [&] { return Execute(statement, !admin); });
-    const qint64 elapsed = timer.elapsed();
-    auto* model = new TQueryResultModel(std::move(result), nullptr);
-    const int rows = model->TotalRows();
-    NewGrid(model);
-    ShowDone(elapsed, rows);
-    fGrid->resizeColumnsToContents();
-  } catch (const ENoxError& e) {
-    ShowError(e.Message());
-  }
+  ShowResult([&] { return AsUserMay(admin, [&] { return Execute(statement, !admin); }).release(); });
 }
 
 void TQueryExecutorForm::FeldnamenAnzeigen()
 {
   const QString statement = Statement();
+  ShowResult([&] { return AsUserMay(IsAdmin(), [&] { return Describe(statement); }).release(); });
+}
+
+void TQueryExecutorForm::ShowResult(const std::function<pg_result*()>& run)
+{
   NewGrid(nullptr);
   ShowRunning();
   try {
     QElapsedTimer timer;
     timer.start();
-    TPgResultPtr result = AsUserMay(IsAdmin(), [&] { return Describe(statement); });
+    TPgResultPtr result(run());
     const qint64 elapsed = timer.elapsed();
     auto* model = new TQueryResultModel(std::move(result), nullptr);
     const int rows = model->TotalRows();

@@ -15,6 +15,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 
 class QAbstractItemModel;
@@ -26,6 +27,8 @@ class QToolButton;
 namespace Ui {
 class QueryExecutorForm;
 }
+
+struct pg_result;
 
 class TQueryExecutorForm : public TnoxBasisForm
 {
@@ -85,6 +88,8 @@ private:
   void BindHistoryButton(const QString& name, QAction* action);
   void NewGrid(QAbstractItemModel* model);
   void SetStatus(const QString& state, const QString& time, const QString& rows);
+  // Runs what gives a result (owned from then on) and shows it with its time and rows, or the error.
+  void ShowResult(const std::function<pg_result*()>& run);
   void ShowRunning();
   void ShowDone(qint64 milliseconds, qint64 rows);
   void ShowError(const QString& text);
