@@ -1,6 +1,6 @@
 // Invoice numbers: 1,000 numbers allocated one after another through the shell's routines
 // (proposal, then number, engagement and invoice job in one transaction), and 1,000 numbers
-// allocated by four workstations at once, each on its own connection, with the same statements
+// allocated by four workstations at once, each on its own connection, with the program's statements
 // under the range lock. Both print the time per number; the concurrent run also checks that no
 // number was handed out twice. Their baseline is the least a number needs: 1,000 bare transactions
 // that each take a transaction lock, write one row and commit. A number may take at most three
@@ -12,13 +12,16 @@
 #include "shell/RechnungsnummerUnit.h"
 
 #include <QtCore/QDate>
-#include <QtSql/QSqlDatabase>
-#include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
+
+#include <libpq-fe.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -120,51 +123,46 @@ void InvoiceNumbersInSequence(benchmark::State& state)
 }
 
 // One workstation of the concurrent run on its own connection: proposal and storing in one
-// transaction, as the settlement window does when it holds the range.
-void Workstation(int session, const QList<int>& keys, std::atomic<int>& next, std::atomic<int>& failures)
+// transaction, as the settlement window does when it holds the range, with the program's own
+// statements, each one round trip with its values bound (as the session's SQL helpers send them).
+void Workstation(const QList<int>& keys, std::atomic<int>& next, std::atomic<int>& failures)
 {
-  const QString name = QStringLiteral("bench_invoice_%1").arg(session);
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(qEnvironmentVariable("MIRANDOL_BENCH_PGHOST"));
-    db.setPort(qEnvironmentVariableIntValue("MIRANDOL_BENCH_PGPORT")
-                   ? qEnvironmentVariableIntValue("MIRANDOL_BENCH_PGPORT")
-                   : 5432);
-    db.setDatabaseName(qEnvironmentVariable("MIRANDOL_BENCH_DATABASE", QStringLiteral("mirandol_bench")));
-    db.setUserName(QStringLiteral("postgres"));
-    if (!db.open()) {
-      ++failures;
-      return;
-    }
-    QSqlQuery query(db);
-    // transaction commands cannot be prepared: they run as they are
-    const auto run = [&](const QString& sql, const QVariantList& params = {}) {
-      bool ok = false;
-      if (params.isEmpty()) {
-        ok = query.exec(sql);
-      } else {
-        query.prepare(sql);
-        for (const QVariant& p : params)
-          query.addBindValue(p);
-        ok = query.exec();
-      }
-      if (!ok)
-        ++failures;
-    };
-    for (int i = next++; i < kNumbers; i = next++) {
-      run(QStringLiteral("BEGIN"));
-      run(QStringLiteral("SELECT fnNextRechnungsnummer(?, NULL)"), {kBeleg});
-      query.next();
-      const int nummer = query.value(0).toInt();
-      run(QStringLiteral("UPDATE Einsatz SET Belegdatum = ?, Rechnungsnummer = ? WHERE EinsatzID = ?"),
-          {kBeleg, nummer, keys[i]});
-      run(QStringLiteral("INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart, Old) "
-                         "VALUES (?, 0, 1, 8, 0, 0)"),
-          {keys[i]});
-      run(QStringLiteral("COMMIT"));
-    }
+  const QByteArray info = QStringLiteral("host='%1' port=%2 dbname='%3' user=postgres")
+                              .arg(qEnvironmentVariable("MIRANDOL_BENCH_PGHOST"))
+                              .arg(qEnvironmentVariableIntValue("MIRANDOL_BENCH_PGPORT")
+                                       ? qEnvironmentVariableIntValue("MIRANDOL_BENCH_PGPORT")
+                                       : 5432)
+                              .arg(qEnvironmentVariable("MIRANDOL_BENCH_DATABASE", QStringLiteral("mirandol_bench")))
+                              .toUtf8();
+  const std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(info.constData()), &PQfinish);
+  if (PQstatus(conn.get()) != CONNECTION_OK) {
+    ++failures;
+    return;
   }
-  QSqlDatabase::removeDatabase(name);
+  // Runs one statement; the first value of its result, or -1 when it failed.
+  const auto run = [&](const char* sql, std::initializer_list<QByteArray> values = {}) {
+    std::vector<const char*> params;
+    for (const QByteArray& value : values)
+      params.push_back(value.constData());
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexecParams(conn.get(), sql, int(params.size()), nullptr, params.data(), nullptr, nullptr, 0), &PQclear);
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      ++failures;
+      return -1;
+    }
+    return PQntuples(result.get()) > 0 ? std::atoi(PQgetvalue(result.get(), 0, 0)) : 0;
+  };
+  const QByteArray beleg = kBeleg.toString(Qt::ISODate).toLatin1();
+  for (int i = next++; i < kNumbers; i = next++) {
+    run("BEGIN");
+    const int nummer = run("SELECT fnNextRechnungsnummer($1::date, NULL)", {beleg});
+    if (run("SELECT fnRechnungSpeichern($1::integer, $2::integer, $3::date, false, 8)",
+            {QByteArray::number(keys[i]), QByteArray::number(nummer), beleg})
+        != 0)
+      ++failures;
+    run("COMMIT");
+  }
 }
 
 void InvoiceNumbersFromFourSessions(benchmark::State& state)
@@ -176,7 +174,7 @@ void InvoiceNumbersFromFourSessions(benchmark::State& state)
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> sessions;
     for (int s = 0; s < kSessions; ++s)
-      sessions.emplace_back(Workstation, s, std::cref(einsaetze.Keys), std::ref(next), std::ref(failures));
+      sessions.emplace_back(Workstation, std::cref(einsaetze.Keys), std::ref(next), std::ref(failures));
     for (std::thread& t : sessions)
       t.join();
     ReportTime(state, start);

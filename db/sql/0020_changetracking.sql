@@ -184,25 +184,16 @@ BEGIN
 END
 $proc$;
 
--- One row per followed table: the time of its latest deletion (NULL when none) and the highest change
--- number a reader may remember. Every row with a number up to it is committed and visible now; rows
--- with higher numbers may be visible already and are fetched again by the next partial load.
---
--- Workstations ask this every few seconds, and mostly nothing has changed. The answer depends only on
--- the numbers drawn so far and on the limit set by running announcers: while both are as at this
--- session's previous call, nothing can have committed below the limit since, and the previous answer
--- is given again without looking at the tables.
-CREATE FUNCTION procRefreshLoeschzeit()
-RETURNS TABLE (Tabelle text, LetzteLoeschzeit timestamp(3), LetzteChangeUID bigint)
+-- The state the change query's answer depends on, as "<drawn>/<limit>": the numbers drawn so far and
+-- the highest number a reader may remember (below the lowest number a running announcer may yet
+-- commit). While it is as at this session's previous call, nothing can have committed below the
+-- limit since, and the previous answer still holds.
+CREATE FUNCTION fnChangeStandSchluessel(OUT Schluessel text, OUT Grenze bigint)
 LANGUAGE plpgsql VOLATILE
 AS $$
-#variable_conflict use_column
 DECLARE
-  v_gezogen   bigint;
-  v_offen     bigint;
-  v_grenze    bigint;
-  v_schluessel text;
-  v_antwort   jsonb;
+  v_gezogen bigint;
+  v_offen   bigint;
 BEGIN
   -- Each step below must see the server as it is then; an older transaction snapshot would not.
   IF current_setting('transaction_isolation') <> 'read committed' THEN
@@ -220,9 +211,29 @@ BEGIN
     WHERE l.locktype = 'advisory' AND l.objsubid = 1 AND (l.classid::bigint >> 16) = x'4E58'::bigint
       AND l.database = (SELECT d.oid FROM pg_database d WHERE d.datname = current_database());
   END IF;
-  v_grenze := least(v_gezogen, v_offen - 1);
-  v_schluessel := v_gezogen || '/' || v_grenze;
-  IF current_setting('mirandol.changestand_schluessel', true) IS NOT DISTINCT FROM v_schluessel THEN
+  Grenze := least(v_gezogen, v_offen - 1);
+  Schluessel := v_gezogen || '/' || Grenze;
+END
+$$;
+
+-- One row per followed table: the time of its latest deletion (NULL when none) and the highest change
+-- number a reader may remember. Every row with a number up to it is committed and visible now; rows
+-- with higher numbers may be visible already and are fetched again by the next partial load.
+--
+-- Workstations ask this every few seconds, and mostly nothing has changed: while the state of
+-- fnChangeStandSchluessel is as at this session's previous call, the previous answer is given again
+-- without looking at the tables.
+CREATE FUNCTION procRefreshLoeschzeit()
+RETURNS TABLE (Tabelle text, LetzteLoeschzeit timestamp(3), LetzteChangeUID bigint)
+LANGUAGE plpgsql VOLATILE
+AS $$
+#variable_conflict use_column
+DECLARE
+  v_stand   record;
+  v_antwort jsonb;
+BEGIN
+  v_stand := fnChangeStandSchluessel();
+  IF current_setting('mirandol.changestand_schluessel', true) IS NOT DISTINCT FROM v_stand.Schluessel THEN
     RETURN QUERY
       SELECT x.Tabelle, x.LetzteLoeschzeit, x.LetzteChangeUID
       FROM jsonb_to_recordset(current_setting('mirandol.changestand')::jsonb)
@@ -236,13 +247,40 @@ BEGIN
     INTO v_antwort
   FROM qryChangeTrackingStand s;
   RETURN QUERY
-    SELECT x.Tabelle, x.LetzteLoeschzeit, least(x.LetzteChangeUID, v_grenze)
+    SELECT x.Tabelle, x.LetzteLoeschzeit, least(x.LetzteChangeUID, v_stand.Grenze)
     FROM jsonb_to_recordset(v_antwort) AS x(Tabelle text, LetzteLoeschzeit timestamp(3), LetzteChangeUID bigint);
   SELECT jsonb_agg(jsonb_build_object('tabelle', x.Tabelle, 'letzteloeschzeit', x.LetzteLoeschzeit,
-                                      'letztechangeuid', least(x.LetzteChangeUID, v_grenze)))
+                                      'letztechangeuid', least(x.LetzteChangeUID, v_stand.Grenze)))
     INTO v_antwort
   FROM jsonb_to_recordset(v_antwort) AS x(Tabelle text, LetzteLoeschzeit timestamp(3), LetzteChangeUID bigint);
   PERFORM set_config('mirandol.changestand', COALESCE(v_antwort, '[]'::jsonb)::text, false);
-  PERFORM set_config('mirandol.changestand_schluessel', v_schluessel, false);
+  PERFORM set_config('mirandol.changestand_schluessel', v_stand.Schluessel, false);
+END
+$$;
+
+-- The answer of procRefreshLoeschzeit as the workstations read it: one line per followed table, in
+-- its order, "<change number> <length of the name> <name> <deletion time>". Asked every few seconds
+-- with mostly nothing changed, so the text of this session's previous answer is kept with its state
+-- and given again while that state holds; libpq and the client then spend least on it.
+CREATE FUNCTION fnRefreshLoeschzeitText() RETURNS text
+LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+  v_stand record;
+  v_text  text;
+BEGIN
+  v_stand := fnChangeStandSchluessel();
+  IF current_setting('mirandol.changestand_textschluessel', true) IS NOT DISTINCT FROM v_stand.Schluessel THEN
+    RETURN current_setting('mirandol.changestand_text');
+  END IF;
+  SELECT string_agg(concat(r.LetzteChangeUID, ' ', octet_length(r.Tabelle), ' ', r.Tabelle, ' ', r.LetzteLoeschzeit),
+                    chr(10) ORDER BY r.n)
+    INTO v_text
+  FROM procRefreshLoeschzeit() WITH ORDINALITY AS r(Tabelle, LetzteLoeschzeit, LetzteChangeUID, n);
+  -- The state procRefreshLoeschzeit answered for: it may have read a later one than above.
+  PERFORM set_config('mirandol.changestand_text', COALESCE(v_text, ''), false);
+  PERFORM set_config('mirandol.changestand_textschluessel',
+                     current_setting('mirandol.changestand_schluessel', true), false);
+  RETURN v_text;
 END
 $$;

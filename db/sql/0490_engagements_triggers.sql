@@ -88,13 +88,21 @@ FOR EACH STATEMENT EXECUTE FUNCTION trg_einsatz_serie();
 -- An open invoice job carries the engagement's current invoice number and document date. For an
 -- invoice the engagement is updated before the job is queued, for a cancellation invoice after:
 -- both end with the right number on the job.
+-- The job is looked for among the engagement's invoice jobs. Asked for open jobs directly, the
+-- planner walks the print run's index over every open job instead (it rarely sees one when it
+-- gathers statistics), which grows with the queue; the materialised step keeps that condition out
+-- of the scan.
 CREATE FUNCTION trg_einsatz_invoice_stamp() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-  UPDATE TBDruck
+  WITH j AS MATERIALIZED (
+    SELECT t.TBDruckID, t.Datum, t.Rechnungsnummer, t.Belegdatum FROM TBDruck t
+    WHERE t.EinsatzID = NEW.EinsatzID AND fnIstRechnungsart(t.Art))
+  UPDATE TBDruck d
      SET Rechnungsnummer = NEW.Rechnungsnummer, Belegdatum = NEW.Belegdatum
-   WHERE EinsatzID = NEW.EinsatzID AND Datum IS NULL AND fnIstRechnungsart(Art)
-     AND (Rechnungsnummer IS DISTINCT FROM NEW.Rechnungsnummer OR Belegdatum IS DISTINCT FROM NEW.Belegdatum);
+    FROM j
+   WHERE d.TBDruckID = j.TBDruckID AND j.Datum IS NULL
+     AND (j.Rechnungsnummer IS DISTINCT FROM NEW.Rechnungsnummer OR j.Belegdatum IS DISTINCT FROM NEW.Belegdatum);
   RETURN NULL;
 END $$;
 

@@ -106,8 +106,11 @@ LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   v_verleih integer;
 BEGIN
-  IF EXISTS (SELECT 1 FROM TBDruck t
-             WHERE t.Datum IS NULL AND t.Art IN (8, 9, 11) AND t.EinsatzID = aEinsatzID) THEN
+  -- among the engagement's invoice jobs, not through the print run's index over all open jobs
+  -- (see trg_einsatz_invoice_stamp)
+  IF EXISTS (WITH j AS MATERIALIZED (SELECT t.Datum FROM TBDruck t
+                                     WHERE t.EinsatzID = aEinsatzID AND t.Art IN (8, 9, 11))
+             SELECT 1 FROM j WHERE j.Datum IS NULL) THEN
     RETURN 2;
   END IF;
   IF aProVerleih THEN
@@ -121,5 +124,36 @@ BEGIN
   IF aSetzen THEN
     UPDATE Einsatz SET Belegdatum = aBelegdatum, Rechnungsnummer = aNummer WHERE EinsatzID = aEinsatzID;
   END IF;
+  RETURN 0;
+END $$;
+
+-- Stores a free number on the engagement and queues its invoice or estimate invoice job (aArt 8
+-- or 9) for the operator, in the caller's transaction: 2 or 1 when fnRechnungsnummerPruefen
+-- refuses, 0 when both are written. The job's dispatch kind is the cinema's at this moment.
+-- The engagement is written once, together with the invoice state the new job gives it (an
+-- unprinted invoice), so that the job's own upkeep of that state finds nothing left to change and
+-- the history keeps one row with the final state.
+CREATE FUNCTION fnRechnungSpeichern(aEinsatzID integer, aNummer integer, aBelegdatum date,
+                                    aProVerleih boolean, aArt integer)
+RETURNS integer
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  v_pruefung integer;
+  v_job integer;
+BEGIN
+  IF aArt NOT IN (8, 9) THEN
+    RAISE EXCEPTION 'fnRechnungSpeichern: Belegart % ist keine Rechnung.', aArt;
+  END IF;
+  v_pruefung := fnRechnungsnummerPruefen(aEinsatzID, aNummer, aBelegdatum, aProVerleih, false);
+  IF v_pruefung <> 0 THEN
+    RETURN v_pruefung;
+  END IF;
+  v_job := nextval(pg_get_serial_sequence('tbdruck', 'tbdruckid'));
+  UPDATE Einsatz SET Belegdatum = aBelegdatum, Rechnungsnummer = aNummer, ReStatus = 1, ReTBDruckID = v_job
+   WHERE EinsatzID = aEinsatzID;
+  INSERT INTO TBDruck (TBDruckID, EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart, Old)
+  VALUES (v_job, aEinsatzID, 0, 1, aArt,
+          COALESCE((SELECT h.TBVersandart FROM Theater h
+                    WHERE h.TheaterID = (SELECT e.TheaterID FROM Einsatz e WHERE e.EinsatzID = aEinsatzID)), 0), 0);
   RETURN 0;
 END $$;

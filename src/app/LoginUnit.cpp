@@ -55,6 +55,136 @@ void ShowUpdateForm(const QString& caption, const QString& upper, const QString&
   form.exec();
 }
 
+// The values the checks after the connect read from the database. Every statement on a new
+// connection costs a round trip and its own planning, so one statement reads them all. When that
+// statement fails (an installation that lacks a part of what it reads), every value is read by its
+// own statement when its check asks for it, so that the failure shows at that check.
+class TLoginFacts
+{
+public:
+  struct TCheck
+  {
+    bool Ok = false;
+    QString First;  // the installed triggers, or the database's locale
+    QString Second; // the triggers needed, or whether the collation is there
+  };
+
+  explicit TLoginFacts(const TVerleihData& data) : fData(data)
+  {
+    try {
+      QSqlQuery query = noxGlobals->Run(QStringLiteral(
+          "SELECT d.Kundennummer, "
+          "(SELECT (r.rolsuper OR pg_has_role(session_user, pd.datdba, 'MEMBER'))::int "
+          "FROM pg_roles r, pg_database pd WHERE r.rolname = session_user AND pd.datname = current_database()), "
+          "COALESCE((SELECT pg_has_role(session_user, oid, 'MEMBER')::int FROM pg_roles WHERE rolname = 'zradmin'), 0), "
+          "d.Wartung, d.DBVersion, d.ZRVersion, "
+          "i.TriggerAnzahl, i.TriggerErwartet, i.OK, l.Locale::text, l.CollationVorhanden, l.OK, "
+          "dbo.getdbname()::text, "
+          "(SELECT COALESCE(MwStID, 0) FROM MwSt WHERE MwStKuerzel = 'FC' LIMIT 1), "
+          "(SELECT COALESCE(MwStID, 0) FROM MwSt WHERE MwStKuerzel = 'HC' LIMIT 1), "
+          "(SELECT MwStID FROM MwSt WHERE MwStKuerzel = 'FC' LIMIT 1), "
+          "g.groupname::text "
+          "FROM (SELECT 1) eins "
+          "LEFT JOIN LATERAL (SELECT Kundennummer, Wartung, DBVersion::text, ZRVersion::text "
+          "FROM DB LIMIT 1) d ON true "
+          "LEFT JOIN LATERAL (SELECT TriggerAnzahl, TriggerErwartet, OK FROM fnInstallCheck()) i ON true "
+          "LEFT JOIN LATERAL (SELECT Locale, CollationVorhanden, OK FROM fnLocaleCheck()) l ON true "
+          "LEFT JOIN LATERAL (SELECT groupname FROM dbo.fnUserRoles()) g ON true "
+          "ORDER BY g.groupname"));
+      while (query.next()) {
+        if (fRow.isEmpty())
+          for (int i = 0; i < kRoleColumn; ++i)
+            fRow.append(query.value(i));
+        if (!query.isNull(kRoleColumn))
+          fRoles.append(query.value(kRoleColumn).toString());
+      }
+    } catch (const ENoxDatabaseError&) {
+      fRow.clear();
+      fRoles.clear();
+    }
+  }
+
+  int Kundennummer() const
+  {
+    return Read() ? fRow.at(0).toInt() : ExecSQL(QStringLiteral("SELECT Kundennummer FROM DB"));
+  }
+  bool IsAdmin() const { return Read() ? fRow.at(1).toInt() != 0 : fData.IsAdmin(); }
+  bool IsZRAdmin() const { return Read() ? fRow.at(2).toInt() != 0 : fData.IsZRAdmin(); }
+  int Wartung() const { return Read() ? fRow.at(3).toInt() : ExecSQL(QStringLiteral("SELECT Wartung FROM DB")); }
+
+  // DBVersion and ZRVersion of the database's row; empty without a row.
+  QPair<QString, QString> Versions() const
+  {
+    if (Read())
+      return {fRow.at(4).toString(), fRow.at(5).toString()};
+    QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT DBVersion::text, ZRVersion::text FROM DB"));
+    return row.next() ? QPair<QString, QString>{row.value(0).toString(), row.value(1).toString()}
+                      : QPair<QString, QString>{};
+  }
+
+  TCheck InstallCheck() const
+  {
+    if (Read())
+      return {fRow.at(8).toInt() == 1, fRow.at(6).toString(), fRow.at(7).toString()};
+    return Check(QStringLiteral("SELECT TriggerAnzahl, TriggerErwartet, OK FROM fnInstallCheck()"));
+  }
+
+  TCheck LocaleCheck() const
+  {
+    if (Read())
+      return {fRow.at(11).toInt() == 1, fRow.at(9).toString(), fRow.at(10).toString()};
+    return Check(QStringLiteral("SELECT Locale::text, CollationVorhanden, OK FROM fnLocaleCheck()"));
+  }
+
+  QString DBName() const
+  {
+    return Read() ? fRow.at(12).toString() : ExecSQLString(QStringLiteral("SELECT dbo.getdbname()"));
+  }
+
+  QStringList Roles() const
+  {
+    if (Read())
+      return fRoles;
+    QStringList roles;
+    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT groupname::text FROM dbo.fnUserRoles()"));
+    while (query.next())
+      roles.append(query.value(0).toString());
+    return roles;
+  }
+
+  // The VAT kinds "FC" and "HC" (0 when missing), and "FC" as the main customer's default.
+  int MwStVollID() const
+  {
+    return Read() ? fRow.at(13).toInt()
+                  : ExecSQL(QStringLiteral("SELECT COALESCE(MwStID, 0) FROM MwSt WHERE MwStKuerzel = 'FC'"));
+  }
+  int MwStHalbID() const
+  {
+    return Read() ? fRow.at(14).toInt()
+                  : ExecSQL(QStringLiteral("SELECT COALESCE(MwStID, 0) FROM MwSt WHERE MwStKuerzel = 'HC'"));
+  }
+  int MwStDefaultID() const
+  {
+    return Read() ? fRow.at(15).toInt() : ExecSQL(QStringLiteral("SELECT MwStID FROM MwSt WHERE MwStKuerzel = 'FC'"));
+  }
+
+private:
+  static constexpr int kRoleColumn = 16;
+
+  bool Read() const { return !fRow.isEmpty(); }
+
+  static TCheck Check(const QString& sql)
+  {
+    QSqlQuery check = noxGlobals->Run(sql);
+    const bool found = check.next();
+    return {found && check.value(2).toInt() == 1, check.value(0).toString(), check.value(1).toString()};
+  }
+
+  const TVerleihData& fData;
+  QVariantList fRow;
+  QStringList fRoles;
+};
+
 } // namespace
 
 TServerAddress ServerAddress(const QString& server)
@@ -305,8 +435,12 @@ int TLogin::Connect()
   // 12. remembered for the next start
   {
     QSettings settings = ProgramSettings();
-    for (const QString& name : kSettingsNames)
-      settings.setValue(name, Param(name.toLatin1().constData()));
+    // Only what changed: every write rewrites the settings file, and most starts change nothing.
+    for (const QString& name : kSettingsNames) {
+      const QString value = Param(name.toLatin1().constData());
+      if (!settings.contains(name) || settings.value(name).toString() != value)
+        settings.setValue(name, value);
+    }
   }
   // 13. every later call is a retry
   fData.FLoginIsSecondTry = true;
@@ -393,8 +527,9 @@ int TLogin::AfterConnect()
   session.MainFormCaption = caption;
 
   // 19. the customer
+  const TLoginFacts facts(fData);
   try {
-    session.SetNoxKundennummer(ExecSQL(QStringLiteral("SELECT Kundennummer FROM DB")));
+    session.SetNoxKundennummer(facts.Kundennummer());
   } catch (const ENoxDatabaseError& error) {
     ShowMessageOrLog(QStringLiteral(" Fehler: ") + error.SqlState() + QLatin1Char(' ') + error.ServerText());
     return LoginAbbruch;
@@ -405,29 +540,28 @@ int TLogin::AfterConnect()
 
   // 20. who the user is
   fData.VerleihName = session.Verleihname();
-  session.SetUserIsAdmin(fData.IsAdmin());
-  session.SetUserIsZRAdmin(fData.IsZRAdmin());
+  session.SetUserIsAdmin(facts.IsAdmin());
+  session.SetUserIsZRAdmin(facts.IsZRAdmin());
 
   // 21. maintenance may have begun since the connect
-  if (ExecSQL(QStringLiteral("SELECT Wartung FROM DB")) != 0) {
+  if (facts.Wartung() != 0) {
     session.Disconnect();
     ShowMessageOrLog(kWartung);
     return LoginAbbruch;
   }
 
   // 22. versions
-  if (!VersionCheck())
+  if (!VersionCheck(facts.Versions()))
     return LoginAbbruch;
 
   // 23. a complete installation: every trigger there and enabled
   {
-    QSqlQuery check = session.Run(QStringLiteral("SELECT TriggerAnzahl, TriggerErwartet, OK FROM fnInstallCheck()"));
-    if (!check.next() || check.value(2).toInt() != 1) {
+    const TLoginFacts::TCheck check = facts.InstallCheck();
+    if (!check.Ok) {
       ShowMessageOrLog(QStringLiteral("Die Datenbank \"") + database + QStringLiteral("\" ")
                        + QStringLiteral("ist auf dem Server nicht korrekt installiert.\r\n\r\n")
-                       + QStringLiteral("Anzahl der vorhandenen Trigger: ") + check.value(0).toString()
-                       + QStringLiteral("\r\n") + QStringLiteral("Anzahl der benötigten Trigger: ")
-                       + check.value(1).toString() + QStringLiteral("\r\n\r\n")
+                       + QStringLiteral("Anzahl der vorhandenen Trigger: ") + check.First + QStringLiteral("\r\n")
+                       + QStringLiteral("Anzahl der benötigten Trigger: ") + check.Second + QStringLiteral("\r\n\r\n")
                        + QStringLiteral("Das Programm kann nicht gestartet werden"));
       return LoginAbbruch;
     }
@@ -435,10 +569,10 @@ int TLogin::AfterConnect()
 
   // 24. German sorting and case rules
   {
-    QSqlQuery check = session.Run(QStringLiteral("SELECT Locale::text, CollationVorhanden, OK FROM fnLocaleCheck()"));
-    if (!check.next() || check.value(2).toInt() != 1) {
-      QString found = check.value(0).toString();
-      if (check.value(1).toInt() != 1)
+    const TLoginFacts::TCheck check = facts.LocaleCheck();
+    if (!check.Ok) {
+      QString found = check.First;
+      if (check.Second.toInt() != 1)
         found += QStringLiteral(", ohne Sortierung noxCOLLATION");
       ShowMessageOrLog(QStringLiteral("Die Spracheinstellung der Datenbank muss in PostgreSQL (ICU-Locale der "
                                       "Datenbank und Sortierung noxCOLLATION) auf \"Deutsch\" eingestellt "
@@ -455,15 +589,12 @@ int TLogin::AfterConnect()
   // 26, 27
   const QString plainVersion = fData.Version;
   fData.Version = fData.Version + QStringLiteral(" - ") + fData.VerleihName;
-  fData.FDBName = ExecSQLString(QStringLiteral("SELECT dbo.getdbname()"));
+  fData.FDBName = facts.DBName();
 
   // 28. roles
   session.Rolelist().clear();
-  {
-    QSqlQuery roles = session.Run(QStringLiteral("SELECT groupname::text FROM dbo.fnUserRoles()"));
-    while (roles.next())
-      session.Rolelist().append(roles.value(0).toString().toUpper());
-  }
+  for (const QString& role : facts.Roles())
+    session.Rolelist().append(role.toUpper());
 
   // 29. the session's login values
   if (Cache)
@@ -485,10 +616,10 @@ int TLogin::AfterConnect()
   session.SetNoxKundenname(fData.VerleihName);
 
   // 30. VAT defaults
-  session.MwStVollID = ExecSQL(QStringLiteral("SELECT COALESCE(MwStID, 0) FROM MwSt WHERE MwStKuerzel = 'FC'"));
-  session.MwStHalbID = ExecSQL(QStringLiteral("SELECT COALESCE(MwStID, 0) FROM MwSt WHERE MwStKuerzel = 'HC'"));
+  session.MwStVollID = facts.MwStVollID();
+  session.MwStHalbID = facts.MwStHalbID();
   if (session.noxKundennummer() == kHauptkunde) {
-    session.MwStDefaultID = ExecSQL(QStringLiteral("SELECT MwStID FROM MwSt WHERE MwStKuerzel = 'FC'"));
+    session.MwStDefaultID = facts.MwStDefaultID();
     session.MwStDefaultSatz = 0.2;
   } else {
     session.MwStDefaultID = 1;
@@ -504,13 +635,10 @@ int TLogin::AfterConnect()
   return LoginErfolg;
 }
 
-bool TLogin::VersionCheck()
+bool TLogin::VersionCheck(const QPair<QString, QString>& versions)
 {
   TnoxGlobals& session = *noxGlobals;
-  QSqlQuery row = session.Run(QStringLiteral("SELECT DBVersion::text, ZRVersion::text FROM DB"));
-  const bool found = row.next();
-  const QString dbVersion = found ? row.value(0).toString() : QString();
-  const QString zrVersion = found ? row.value(1).toString() : QString();
+  const auto& [dbVersion, zrVersion] = versions;
 
   if (zrVersion.isEmpty()) {
     if (dbVersion == fData.DBVersion)

@@ -5,6 +5,7 @@
 
 #include "framework/util/noxCommandLine.h"
 
+#include <QtCore/QPair>
 #include <QtCore/QString>
 
 class TVerleihData;
@@ -41,7 +42,8 @@ public:
 private:
   int Connect();
   int AfterConnect();
-  bool VersionCheck();
+  // DBVersion and ZRVersion of the database against this program's.
+  bool VersionCheck(const QPair<QString, QString>& versions);
   QString& Param(const char* name);
 
   TVerleihData& fData;

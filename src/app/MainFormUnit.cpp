@@ -4,6 +4,7 @@
 #include "app/InfoForm.h"
 #include "app/LoginUnit.h"
 #include "app/PasswortAendernFormUnit.h"
+#include "app/SilentModeUnit.h"
 #include "app/VersionsInfoForm.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TPopupMenuForm.h"
@@ -17,6 +18,7 @@
 #include "framework/util/noxExit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/DatabaseErrorUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ScriptViewerUnit.h"
 #include "shell/ShellFunctionsUnit.h"
@@ -482,20 +484,29 @@ void TMainForm::CloseLog()
   QStringList& log = fSession->ZRLog();
   log.append(QStringLiteral("Programm wird beendet"));
   log.append(QDateTime::currentDateTime().toString(kLogTimeFormat));
+  SaveLog();
+}
+
+void TMainForm::SaveLog()
+{
   // An interactive run has no working folder; a program folder is not writable here.
   const QString folder = fWorkingFolder.isEmpty() ? GetUserDataFolder() : fWorkingFolder;
   QDir().mkpath(folder);
   QFile file(QDir(folder).filePath(QStringLiteral("log.txt")));
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    file.write((log.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    file.write((fSession->ZRLog().join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
-void TMainForm::EndSilentRun(int code)
+void TMainForm::EndSilentRun(int code, bool withAttachments)
 {
-  if (!fSession->GetString(QStringLiteral("silent_command_mailto")).isEmpty())
-    fSession->ZRLog().append(QStringLiteral("Der Versand des Protokolls per Mail ist noch nicht verfügbar."));
   CloseLog();
-  noxExit(code);
+  const bool mailed =
+      SilentModeData != nullptr && SilentModeData->SendMail(withAttachments ? fWorkingFolder : QString());
+  // Nobody reads a mail that did not go out: the reason is kept in the log file instead.
+  if (!mailed)
+    SaveLog();
+  // A scheduler sees from the code alone whether the run needs a look.
+  noxExit(code == 0 && !mailed ? 2 : code);
 }
 
 bool TMainForm::CreateWorkingFolder()
@@ -542,7 +553,7 @@ bool TMainForm::RunLogin()
       continue;
     // An abort, or a retry that a silent run cannot answer.
     if (fSession->SilentMode)
-      EndSilentRun(1);
+      EndSilentRun(1, false);
     else
       noxExit(1);
     return false;
@@ -587,7 +598,7 @@ void TMainForm::RunStartup()
       return;
     if (!EnsureLocalFolders()) {
       if (session.SilentMode)
-        EndSilentRun(1);
+        EndSilentRun(1, false);
       else
         noxExit(1);
       return;
@@ -598,16 +609,18 @@ void TMainForm::RunStartup()
       fCaches->RunStartupPreload(session.SilentMode);
     session.ZRLog().append(QStringLiteral("Das Herunterladen der Report-Vorlagen ist noch nicht verfügbar."));
 
-    // 12. a silent run ends here
+    // 12. a silent run ends here; a run without an imported file has not done its work
     if (session.SilentMode) {
+      bool imported = false;
       const QString fileName = fCommandLine.SwitchValue(QStringLiteral("filename"));
       if (!fileName.isEmpty()) {
         session.ZRLog().append(QStringLiteral("filename: ") + fileName);
-        session.ZRLog().append(QStringLiteral("Der Boxoffice-Import ist noch nicht verfügbar."));
+        imported = SilentModeData != nullptr && SilentModeData->BoxofficeImport(fileName, fWorkingFolder)
+                   && SilentModeData->ImportSucceeded();
       } else {
         session.ZRLog().append(QStringLiteral("Missing Parameter: filename"));
       }
-      EndSilentRun(0);
+      EndSilentRun(imported ? 0 : 2, true);
       return;
     }
 
@@ -636,8 +649,8 @@ void TMainForm::RunStartup()
     if (QApplication::overrideCursor())
       QApplication::restoreOverrideCursor();
     if (session.SilentMode) {
-      LogMessage(QString::fromLocal8Bit(error.what()));
-      EndSilentRun(1);
+      LogMessage(ShowDatabaseError(error, false));
+      EndSilentRun(1, false);
     } else {
       noxFormServices().ShowDatabaseError(QString(), error);
       noxExit(1);
@@ -685,7 +698,8 @@ void TMainForm::ApplyMenuRules()
   // 18. the SQL monitor belongs to administrators
   ui.SQLMonitorPanel->hide();
   ui.Memo->clear();
-  const bool admin = VerleihData && VerleihData->IsAdmin();
+  // Read at the login; asking the server again would only repeat it.
+  const bool admin = VerleihData && session.UserIsAdmin();
   if (fProgram) {
     QAction* monitor = fProgram->Action(QStringLiteral("SQLMonitorAction"));
     if (monitor->isChecked()) {
@@ -705,7 +719,11 @@ void TMainForm::ApplyMenuRules()
   if (!QFileInfo::exists(session.ZRAPIServerPath)) {
     ui.ZRAPIServerStartenMenu->setChecked(false);
     session.ZRAPIServerStartMenuChecked = false;
-    ProgramSettings().setValue(QStringLiteral("Einstellungen/ZRAPIServer_Start"), false);
+    // Written only when it changes: every write rewrites the settings file.
+    QSettings settings = ProgramSettings();
+    const QString key = QStringLiteral("Einstellungen/ZRAPIServer_Start");
+    if (!settings.contains(key) || settings.value(key).toBool())
+      settings.setValue(key, false);
   }
 }
 

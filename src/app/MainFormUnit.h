@@ -76,8 +76,12 @@ private:
   void SetModuleButtonCaptions();
   // Adds "Programm wird beendet" and the time to the start-up log and saves it as log.txt.
   void CloseLog();
-  // The silent run's end after a failure: the log closed and the exit code.
-  void EndSilentRun(int code);
+  // Writes the start-up log to log.txt in the working folder (interactive: the user's data folder).
+  void SaveLog();
+  // The silent run's end: the log closed and mailed, with the working folder's files or without
+  // any, and the process ended. Code 0 becomes 2 when the mail could not be sent; 1 is a start-up
+  // failure, 2 a run that finished without its import or its mail.
+  void EndSilentRun(int code, bool withAttachments);
   bool CreateWorkingFolder();
   bool CheckRegionalSettings();
   bool RunLogin();

@@ -3,6 +3,7 @@
 #include "app/MainFormUnit.h"
 #include "app/MirandolProgramUnit.h"
 #include "app/ProgramInstallUnit.h"
+#include "app/SilentModeUnit.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "shell/FormServicesUnit.h"
@@ -23,10 +24,14 @@ TProgramBlock::TProgramBlock(const TnoxCommandLine& commandLine)
   ::SQLScriptData = fSQLScriptData.get();
   fVirtualTableData = std::make_unique<TVirtualTableData>(*noxGlobals);
   fMainForm->SetCaches(fVirtualTableData.get());
+  fSilentModeData = std::make_unique<TSilentModeData>();
+  ::SilentModeData = fSilentModeData.get();
 }
 
 TProgramBlock::~TProgramBlock()
 {
+  ::SilentModeData = nullptr;
+  fSilentModeData.reset();
   fMainForm->SetCaches(nullptr);
   fVirtualTableData.reset();
   ::SQLScriptData = nullptr;

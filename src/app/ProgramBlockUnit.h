@@ -10,6 +10,7 @@
 
 class TMainForm;
 class TMirandolProgram;
+class TSilentModeData;
 class TSQLScriptData;
 class TVerleihData;
 class TVirtualTableData;
@@ -34,4 +35,5 @@ private:
   std::unique_ptr<TVerleihData> fVerleihData;
   std::unique_ptr<TSQLScriptData> fSQLScriptData;
   std::unique_ptr<TVirtualTableData> fVirtualTableData;
+  std::unique_ptr<TSilentModeData> fSilentModeData;
 };

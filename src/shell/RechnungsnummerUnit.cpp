@@ -3,6 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 
 #include <QtCore/QDate>
@@ -24,12 +25,11 @@ QVariant RangeVerleih(int verleihID)
 enum class TPruefung { Frei = 0, Vergeben = 1, Offen = 2 };
 
 // One call: an engagement with an invoice job not yet printed takes no number; otherwise the
-// range is locked and the number checked against the documents of other engagements, and with
-// `setzen` a free number is stored on the engagement at once.
-TPruefung LockAndCheck(int einsatzID, int rechnungsnummer, const QDate& belegdatum, bool setzen)
+// range is locked and the number checked against the documents of other engagements.
+TPruefung LockAndCheck(int einsatzID, int rechnungsnummer, const QDate& belegdatum)
 {
-  const int result = ExecSQL(QStringLiteral("SELECT fnRechnungsnummerPruefen(?, ?, ?, ?, ?)"),
-                             {einsatzID, rechnungsnummer, belegdatum, ProVerleih(), setzen});
+  const int result = ExecSQL(QStringLiteral("SELECT fnRechnungsnummerPruefen(?, ?, ?, ?, false)"),
+                             {einsatzID, rechnungsnummer, belegdatum, ProVerleih()});
   if (result == static_cast<int>(TPruefung::Offen))
     return TPruefung::Offen;
   return result == static_cast<int>(TPruefung::Vergeben) ? TPruefung::Vergeben : TPruefung::Frei;
@@ -43,27 +43,65 @@ void UpdateEinsatz(int einsatzID, int rechnungsnummer, const QDate& belegdatum)
 
 enum class TSetResult { Gespeichert, Offen, Vergeben, DruckjobFehler };
 
-// A failed print job leaves its translated message in `druckFehler`.
-TSetResult SetInTransaction(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
-                            QString& druckFehler)
+TSetResult FromPruefung(TPruefung pruefung)
 {
-  // an invoice carries the number from the engagement; a cancellation invoice takes the one it
-  // cancels, so the engagement gets the new number after the job is queued
-  const bool vorher = art == noxDruckart::Rechnung || art == noxDruckart::Schaetzrechnung;
-  switch (LockAndCheck(einsatzID, rechnungsnummer, belegdatum, vorher)) {
+  switch (pruefung) {
   case TPruefung::Offen: return TSetResult::Offen;
   case TPruefung::Vergeben: return TSetResult::Vergeben;
   case TPruefung::Frei: break;
   }
+  return TSetResult::Gespeichert;
+}
+
+// An invoice carries the number from the engagement: check, number and job are one call on the
+// server, which writes the engagement once. It needs no transaction of its own. A database error
+// of that call is the job's failure and leaves its translated message in `druckFehler`.
+TSetResult SetRechnung(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
+                       QString& druckFehler)
+{
+  int result = 0;
+  try {
+    result = ExecSQL(QStringLiteral("SELECT fnRechnungSpeichern(?, ?, ?, ?, ?)"),
+                     {einsatzID, rechnungsnummer, belegdatum, ProVerleih(), static_cast<int>(art)});
+  } catch (const ENoxDatabaseError& e) {
+    druckFehler = ShowDatabaseError(e, false); // shown by the caller once the transaction is closed
+    return TSetResult::DruckjobFehler;
+  }
+  if (result == static_cast<int>(TPruefung::Offen))
+    return TSetResult::Offen;
+  return result == static_cast<int>(TPruefung::Vergeben) ? TSetResult::Vergeben : TSetResult::Gespeichert;
+}
+
+// An invoice and an estimate invoice carry the number from the engagement.
+bool NummerVorDemBeleg(noxDruckart art)
+{
+  return art == noxDruckart::Rechnung || art == noxDruckart::Schaetzrechnung;
+}
+
+// A cancellation invoice takes the number of the invoice it cancels, so the engagement gets the new
+// number after the job is queued. A failed print job leaves its translated message in `druckFehler`.
+TSetResult SetNachDemBeleg(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
+                           QString& druckFehler)
+{
+  const TSetResult pruefung = FromPruefung(LockAndCheck(einsatzID, rechnungsnummer, belegdatum));
+  if (pruefung != TSetResult::Gespeichert)
+    return pruefung;
   // the scope around this rolls back on failure: the job needs no savepoint of its own
   const TTBDruckResult druck = InsertTBDruckInScope(einsatzID, 0, TBEmpfaengerBetreiber, art, QString());
   if (!druck) {
     druckFehler = druck.Error;
     return TSetResult::DruckjobFehler;
   }
-  if (art == noxDruckart::Stornorechnung)
-    UpdateEinsatz(einsatzID, rechnungsnummer, belegdatum);
+  UpdateEinsatz(einsatzID, rechnungsnummer, belegdatum);
   return TSetResult::Gespeichert;
+}
+
+TSetResult SetInTransaction(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
+                            QString& druckFehler)
+{
+  if (NummerVorDemBeleg(art))
+    return SetRechnung(art, einsatzID, rechnungsnummer, belegdatum, druckFehler);
+  return SetNachDemBeleg(art, einsatzID, rechnungsnummer, belegdatum, druckFehler);
 }
 
 // The range is the year of the document date: without one there is none.
@@ -88,7 +126,10 @@ bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, con
   CheckBelegdatum(belegdatum);
   TSetResult result;
   QString druckFehler;
-  {
+  if (NummerVorDemBeleg(art) && !noxGlobals->InTransaction()) {
+    // one statement is its own transaction: it stores all or nothing
+    result = SetRechnung(art, einsatzID, rechnungsnummer, belegdatum, druckFehler);
+  } else {
     TTransactionScope transaction;
     result = SetInTransaction(art, einsatzID, rechnungsnummer, belegdatum, druckFehler);
     if (result == TSetResult::Gespeichert)

@@ -17,8 +17,9 @@ int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum);
 // invoice, 9 estimate invoice, 11 cancellation invoice) for the operator; an invoice gets its
 // number before the job is queued, a cancellation invoice after. All of it in one transaction.
 // False without change while an invoice document of the engagement is still open, when another
-// engagement's document of the range already carries the number, or when queuing fails. Other
-// database errors, and a missing document date, are raised.
+// engagement's document of the range already carries the number, or when queuing fails (for an
+// invoice or estimate invoice, any database error of the one call that stores number and job).
+// Other database errors, and a missing document date, are raised.
 // `refusal`, when given, receives the message of a refusal under the lock (number taken, queuing
 // failed) and is empty otherwise. The routine shows that message itself only when it held the
 // transaction; inside a caller's transaction it shows nothing, and the caller shows `refusal`

@@ -153,6 +153,9 @@ QStringList TSQLScriptData::SplitStatements(const QString& sql)
 void TSQLScriptData::ExecSQLBatchDirect(const QString& sql)
 {
   fError = false;
+  // All or nothing: a script that stops halfway would leave its first statements' work behind,
+  // which no caller could tell apart or undo.
+  TTransactionScope transaction;
   for (const QString& statement : SplitStatements(sql)) {
     try {
       noxGlobals->Run(statement);
@@ -161,6 +164,7 @@ void TSQLScriptData::ExecSQLBatchDirect(const QString& sql)
       throw;
     }
   }
+  transaction.Commit();
 }
 
 void TSQLScriptData::NeuenBenutzerAnlegen(const QString& aName, const QString& aPasswort, const QString& aDatabase)

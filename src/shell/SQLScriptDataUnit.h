@@ -8,9 +8,10 @@
 class TSQLScriptData
 {
 public:
-  // Runs the statements of `sql` one after the other and stops at the first that fails, raising
-  // its ENoxDatabaseError. The statements before it stay executed, unless the caller's transaction
-  // is open: then they go with it.
+  // Runs the statements of `sql` one after the other in one transaction and stops at the first
+  // that fails, raising its ENoxDatabaseError; nothing of the script stays then. Inside the
+  // caller's transaction the script is a savepoint of it: a failure takes back the script's
+  // statements and leaves the caller's work and transaction usable.
   void ExecSQLBatchDirect(const QString& sql);
   // True when the last script stopped at a failing statement.
   bool Error() const { return fError; }

@@ -362,6 +362,39 @@ TEST_F(LoginTest, MissingCollationIsRefusedTooAndTheRealLocaleIsGerman)
   EXPECT_TRUE(modals.Shown().at(0).contains(QStringLiteral("\"de-DE, ohne Sortierung noxCOLLATION\"")));
 }
 
+// The checks after the connect read their values in one statement. A database that lacks a part
+// of what that statement reads still gets every check in its order, and the missing part fails
+// where it is needed.
+TEST_F(LoginTest, MissingPartOfTheInstallationStillGetsTheChecksInTheirOrder)
+{
+  Admin(QStringLiteral("ALTER FUNCTION dbo.getdbname() RENAME TO getdbname_weg"));
+  {
+    // The locale check comes before the database name is read: its message shows, nothing else.
+    Admin(QStringLiteral("CREATE OR REPLACE FUNCTION fnDatenbankLocale() RETURNS citext LANGUAGE sql STABLE AS "
+                         "$$ SELECT 'en-US'::citext $$"));
+    TFormServicesRecorder recorder;
+    TModalSequence modals;
+    modals.ThenOk();
+    EXPECT_EQ(OsLogin(), LoginAbbruch);
+    ASSERT_EQ(modals.Shown().size(), 1);
+    EXPECT_TRUE(modals.Shown().at(0).endsWith(QStringLiteral("Im Moment eingestellt: \"en-US\"")))
+        << modals.Shown().at(0).toStdString();
+    EXPECT_TRUE(recorder.Errors.isEmpty()) << recorder.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Session().UserIsAdmin());
+  }
+  // With the locale right, the missing function ends the login with the server's error.
+  Admin(QStringLiteral("CREATE OR REPLACE FUNCTION fnDatenbankLocale() RETURNS citext LANGUAGE sql STABLE AS "
+                       "$$ SELECT 'de-DE'::citext $$"));
+  fData = std::make_unique<TVerleihData>(); // a first start again, not a retry
+  TFormServicesRecorder recorder;
+  TModalSequence none;
+  EXPECT_EQ(OsLogin(), LoginAbbruch);
+  EXPECT_TRUE(none.Shown().isEmpty()) << none.Shown().join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(recorder.Errors.size(), 1);
+  EXPECT_TRUE(recorder.Errors.at(0).contains(QStringLiteral("getdbname"))) << recorder.Errors.at(0).toStdString();
+  EXPECT_FALSE(Session().Connected());
+}
+
 TEST_F(LoginTest, SwitchPIsRefused)
 {
   TModalSequence modals;

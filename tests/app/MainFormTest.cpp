@@ -14,6 +14,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/PostItListUnit.h"
 #include "shell/VerleihDataUnit.h"
+#include "shell/VerleihMailUnit.h"
 #include "support/TestDatabase.h"
 #include "support/TestRoles.h"
 
@@ -23,6 +24,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -259,7 +261,7 @@ TEST_P(MainFormEndTest, EndsThroughTheExitRoutineWithItsCode)
 INSTANTIATE_TEST_SUITE_P(
     Table, MainFormEndTest,
     ::testing::Values(
-        TEndCase{"SilentRunFinishedWithoutFile", true, TEndCase::Nothing, 0, TEndCase::LogInWorkingFolder,
+        TEndCase{"SilentRunFinishedWithoutFile", true, TEndCase::Nothing, 2, TEndCase::LogInWorkingFolder,
                  "Missing Parameter: filename"},
         TEndCase{"SilentWithoutWorkingFolder", true, TEndCase::NoWorkingFolder, 1, TEndCase::NoLog, ""},
         TEndCase{"WrongRegionalSettings", false, TEndCase::WrongLocale, 1, TEndCase::LogInDataFolder,
@@ -341,7 +343,8 @@ TEST_P(MainFormArgumentTest, FirstArgumentNamesUserAndDatabase)
   const QString database = qstrcmp(c.Database, "*") == 0 ? fDatabase->Name() : QString::fromUtf8(c.Database);
   EXPECT_EQ(fBlock->VerleihData().fZRParams.value(QStringLiteral("user")), QString::fromUtf8(c.User));
   EXPECT_EQ(fBlock->VerleihData().fZRParams.value(QStringLiteral("db")), database);
-  EXPECT_EQ(fExitCodes, QList<int>{c.Connects ? 0 : 1}) << noxGlobals->ZRLog().join(QLatin1Char('\n')).toStdString();
+  // A run that connects finishes, but without a file to import.
+  EXPECT_EQ(fExitCodes, QList<int>{c.Connects ? 2 : 1}) << noxGlobals->ZRLog().join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MainFormArgumentTest,
@@ -358,6 +361,8 @@ TEST_F(MainFormTest, SilentSwitchAndMailAddressInEitherSpelling)
 {
   const QList<QStringList> spellings = {{QStringLiteral("-boxoffice"), QStringLiteral("-mailto:x")},
                                         {QStringLiteral("/BOXOFFICE"), QStringLiteral("-mailto"), QStringLiteral("x")}};
+  // The mail to x does not go out; its attempts need no pauses here.
+  const auto pause = qScopeGuard([pause = std::exchange(MailRetryPause(), [](int) {})] { MailRetryPause() = pause; });
   for (const QStringList& switches : spellings) {
     SCOPED_TRACE(switches.join(QLatin1Char(' ')).toStdString());
     fExitCodes.clear();
@@ -366,7 +371,8 @@ TEST_F(MainFormTest, SilentSwitchAndMailAddressInEitherSpelling)
     EXPECT_TRUE(noxGlobals->SilentMode);
     EXPECT_EQ(noxGlobals->GetString(QStringLiteral("silent_command")), QStringLiteral("boxofficeimport"));
     EXPECT_EQ(noxGlobals->GetString(QStringLiteral("silent_command_mailto")), QStringLiteral("x"));
-    EXPECT_EQ(fExitCodes, QList<int>{0});
+    // Nothing imported, and the demo company's mail server is not there.
+    EXPECT_EQ(fExitCodes, QList<int>{2});
     EXPECT_TRUE(none.Shown().isEmpty());
     const QStringList log =
         ReadFile(QDir(Form().WorkingFolder()).filePath(QStringLiteral("log.txt"))).split(QLatin1Char('\n'));
@@ -376,7 +382,6 @@ TEST_F(MainFormTest, SilentSwitchAndMailAddressInEitherSpelling)
     EXPECT_EQ(log.at(3), QStringLiteral("mailto: x"));
     EXPECT_TRUE(log.contains(QStringLiteral("filename: kasse.csv")));
     EXPECT_TRUE(log.contains(QStringLiteral("Der Boxoffice-Import ist noch nicht verfügbar.")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Der Versand des Protokolls per Mail ist noch nicht verfügbar.")));
     // No window of the interactive session was made.
     EXPECT_EQ(Form().PopupMenuForm(), nullptr);
   }
@@ -396,7 +401,8 @@ TEST_F(MainFormTest, SilentRunOfTheProgramNeedsNoDisplay)
   program.start(QStringLiteral(MIRANDOL_PROGRAM), Line({QStringLiteral("-boxoffice")}).mid(1));
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  // Without a file to import the run finishes with 2.
+  EXPECT_EQ(program.exitCode(), 2) << program.readAllStandardError().toStdString();
   const QDir runs(home.filePath(QStringLiteral("data/Brasko/ZR/Service/boxofficeimport")));
   const QStringList folders = runs.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   ASSERT_EQ(folders.size(), 1);

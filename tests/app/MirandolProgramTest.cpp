@@ -11,6 +11,7 @@
 #include "masterdata/StammdatenDisplayForm.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ProtokollForm.h"
+#include "shell/QueryExecutorForm.h"
 #include "shell/ScriptViewerUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/VerleihDataUnit.h"
@@ -34,6 +35,7 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 
@@ -245,6 +247,25 @@ TEST_F(MirandolProgramTest, Ctrl8AndProtokollOpenTheirWindowsInTheMdiArea)
   EXPECT_EQ(Program().ModuleWindow(QStringLiteral("Stammdaten")), nullptr);
   Act("StammdatenModulAction")->trigger();
   EXPECT_EQ(Mdi()->subWindowList().size(), 2);
+}
+
+TEST_F(MirandolProgramTest, QueryExecutorRunsAStatementForAnAdministrator)
+{
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Act("QueryExecutorModulAction")->isVisible());
+  Act("QueryExecutorModulAction")->trigger();
+  ASSERT_EQ(Mdi()->subWindowList().size(), 1);
+  auto* executor = qobject_cast<TQueryExecutorForm*>(Mdi()->activeSubWindow()->widget());
+  ASSERT_NE(executor, nullptr);
+  EXPECT_TRUE(Ui().QueryExecutorToolBar->isVisibleTo(&Form()));
+  executor->Memo()->setPlainText(QStringLiteral("SELECT 4711 AS zahl UNION ALL SELECT 4712"));
+  executor->ExecuteAction->trigger();
+  ASSERT_NE(executor->ResultModel(), nullptr);
+  EXPECT_EQ(executor->ResultModel()->rowCount(), 2);
+  EXPECT_EQ(executor->ResultModel()->index(0, 0).data().toInt(), 4711);
+  // The second activation shows the same window.
+  Act("QueryExecutorModulAction")->trigger();
+  EXPECT_EQ(Mdi()->subWindowList().size(), 1);
 }
 
 TEST_F(MirandolProgramTest, MinimisedWindowIsRestoredNotDuplicated)

@@ -115,6 +115,29 @@ TEST_F(TRechnungsnummer, SetGivesNumberAndQueuesTheDocumentForTheOperator)
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 11"), {EinsatzID}), 1);
 }
 
+// The engagement is written once: its invoice state points at the new job, and the history keeps
+// one row that already shows that final state.
+TEST_F(TRechnungsnummer, InvoiceLeavesOneHistoryRowWithTheFinalState)
+{
+  const auto history = [this] {
+    return Count(QStringLiteral("SELECT count(*) FROM backup.Einsatz WHERE EinsatzID = ?"), {EinsatzID});
+  };
+  const int before = history();
+  ASSERT_TRUE(SetRechnungsnummer(noxDruckart::Schaetzrechnung, EinsatzID, 17, kBeleg));
+  const int job =
+      Count(QStringLiteral("SELECT TBDruckID FROM TBDruck WHERE EinsatzID = ? AND Art = 9 AND Rechnungsnummer = 17 "
+                           "AND Belegdatum = ? AND Datum IS NULL"),
+            {EinsatzID, kBeleg});
+  ASSERT_GT(job, 0);
+  const QString state = QStringLiteral("SELECT Rechnungsnummer || '/' || ReStatus || '/' || ReTBDruckID FROM %1 "
+                                       "WHERE EinsatzID = ? ORDER BY %2 LIMIT 1");
+  const QString expected = QStringLiteral("17/1/%1").arg(job);
+  EXPECT_EQ(ExecSQLString(state.arg(QStringLiteral("Einsatz"), QStringLiteral("EinsatzID")), {EinsatzID}), expected);
+  EXPECT_EQ(ExecSQLString(state.arg(QStringLiteral("backup.Einsatz"), QStringLiteral("Zeitstempel DESC")), {EinsatzID}),
+            expected);
+  EXPECT_EQ(history() - before, 1);
+}
+
 TEST_F(TRechnungsnummer, MissingDocumentDateIsRefusedWithItsMessage)
 {
   ExpectThrowsWithMessage<ENoxError>([] { GetNextRechnungsnummer(1, QDate()); },

@@ -1,5 +1,5 @@
-// The SQL script module: scripts split at the statements' ends only, stopping at the first failing
-// statement, and new logins made in one transaction from text the server quotes.
+// The SQL script module: scripts split at the statements' ends only and run all or nothing, and new
+// logins made in one transaction from text the server quotes.
 
 #include "shell/SQLScriptDataUnit.h"
 
@@ -71,29 +71,46 @@ const QString kScript = QStringLiteral("INSERT INTO Skript VALUES (1, 'eins; zwe
                                        "INSERT INTO Skript VALUES (1, 'doppelt');\n"
                                        "INSERT INTO Skript VALUES (3, 'drei');");
 
-TEST_F(TSQLScriptDataTest, StopsAtTheFirstFailingStatementAndKeepsWhatRanBefore)
+TEST_F(TSQLScriptDataTest, StopsAtTheFirstFailingStatementAndKeepsNothingOfTheScript)
 {
   fScript.ExecSQLBatchDirect(QStringLiteral("INSERT INTO Skript VALUES (7, 'a'); UPDATE Skript SET Text = 'b;c'"));
   EXPECT_FALSE(fScript.Error());
   EXPECT_EQ(Value(QStringLiteral("SELECT Text FROM Skript WHERE Nr = 7")).toString(), QStringLiteral("b;c"));
+  EXPECT_FALSE(noxGlobals->InTransaction());
   noxGlobals->Run(QStringLiteral("DELETE FROM Skript"));
 
+  // The third statement fails: the two before it go back with it, the fourth never runs.
   const auto e = ExpectThrows<ENoxDatabaseError>([&] { fScript.ExecSQLBatchDirect(kScript); });
   ASSERT_TRUE(e);
   EXPECT_EQ(e->SqlState(), QStringLiteral("23505"));
   EXPECT_TRUE(fScript.Error());
-  EXPECT_EQ(Rows(), QStringLiteral("1,2"));
+  EXPECT_EQ(Rows(), QString());
   EXPECT_FALSE(noxGlobals->InTransaction());
+
+  // The next script starts afresh.
+  fScript.ExecSQLBatchDirect(QStringLiteral("INSERT INTO Skript VALUES (4, 'vier')"));
+  EXPECT_FALSE(fScript.Error());
+  EXPECT_EQ(Rows(), QStringLiteral("4"));
 }
 
-TEST_F(TSQLScriptDataTest, InTheCallersTransactionAFailureTakesEverythingBack)
+TEST_F(TSQLScriptDataTest, InTheCallersTransactionAFailureTakesBackOnlyTheScript)
 {
   {
     TTransactionScope transaction;
+    noxGlobals->Run(QStringLiteral("INSERT INTO Skript VALUES (9, 'vom Aufrufer')"));
+    fScript.ExecSQLBatchDirect(QStringLiteral("INSERT INTO Skript VALUES (5, 'fünf')"));
     EXPECT_THROW(fScript.ExecSQLBatchDirect(kScript), ENoxDatabaseError);
-    EXPECT_THROW(transaction.Commit(), ENoxError);
+    EXPECT_FALSE(noxGlobals->TransactionFailed());
+    transaction.Commit();
   }
-  EXPECT_EQ(Rows(), QString());
+  EXPECT_EQ(Rows(), QStringLiteral("5,9"));
+
+  // A caller that rolls back takes a successful script with it.
+  {
+    TTransactionScope transaction;
+    fScript.ExecSQLBatchDirect(QStringLiteral("INSERT INTO Skript VALUES (6, 'sechs')"));
+  }
+  EXPECT_EQ(Rows(), QStringLiteral("5,9"));
 }
 
 // Whether the role exists, its password is stored as a SCRAM verifier, and of which of the

@@ -62,7 +62,7 @@ public:
 
   // State of the last successful load: the table's change number and deletion time then.
   quint64 MerkChangeMax() const { return FMerkChangeMax; }
-  QDateTime MerkDeleteTime() const { return FMerkDeleteTime; }
+  const QDateTime& MerkDeleteTime() const { return FMerkDeleteTime; }
   void RememberLoad(quint64 changeMax, const QDateTime& deleteTime);
   bool LoadFailed() const { return fLoadFailed; }
 

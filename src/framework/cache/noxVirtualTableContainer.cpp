@@ -20,12 +20,9 @@ namespace {
 
 std::atomic<int> gMemoryCounter{0};
 
-// The rows of procRefreshLoeschzeit in their order, as one text: libpq would spend more on taking
+// The rows of procRefreshLoeschzeit in their order, as one text made on the server: libpq would spend more on taking
 // apart one row per table than the rest of a sync costs.
-const QByteArray kChangeQuery = QByteArrayLiteral(
-    "SELECT string_agg(concat(LetzteChangeUID, ' ', octet_length(Tabelle), ' ', Tabelle, ' ', LetzteLoeschzeit), "
-    "chr(10) ORDER BY n) "
-    "FROM procRefreshLoeschzeit() WITH ORDINALITY AS r(Tabelle, LetzteLoeschzeit, LetzteChangeUID, n)");
+const QByteArray kChangeQuery = QByteArrayLiteral("SELECT fnRefreshLoeschzeitText()");
 
 QString Key(const QString& tableName)
 {
@@ -111,11 +108,47 @@ qint64 TnoxVirtualTableContainer::ElapsedMs(std::chrono::steady_clock::time_poin
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
 }
 
-void TnoxVirtualTableContainer::StampLog(char16_t* time)
+void TnoxVirtualTableContainer::LogSyncLine(int verbosity, TSyncLine line, qint64 ms, const QString& tabelle,
+                                            const QString& anfrage)
+{
+  if (FLogVerbosity < verbosity)
+    return;
+  fSyncLines.push_back({LocalMSecsSinceEpoch(), line, ms, tabelle, anfrage});
+}
+
+void TnoxVirtualTableContainer::WriteSyncLinesNow()
+{
+  std::vector<TSyncLineEntry> lines;
+  lines.swap(fSyncLines);
+  char16_t time[kLogTimeLength];
+  for (const TSyncLineEntry& entry : lines) {
+    StampLog(time, entry.Time);
+    const QStringView stamp(time, kLogTimeLength);
+    switch (entry.Line) {
+    case TSyncLine::Leer: FLogList.append(stamp.toString()); break;
+    case TSyncLine::Anfrage:
+      FLogList.append(stamp % QStringLiteral("Sync Tabelle ") % entry.Tabelle % QStringLiteral(", angefordert von: ")
+                      % entry.Anfrage);
+      break;
+    case TSyncLine::DauerAbfrage:
+      FLogList.append(stamp % QStringLiteral("  Dauer ChangeProc: ") % QString::number(entry.Ms)
+                      % QStringLiteral("ms"));
+      break;
+    case TSyncLine::Trennlinie:
+      FLogList.append(stamp % QStringLiteral("  --------------------------------------------"));
+      break;
+    case TSyncLine::Dauer:
+      FLogList.append(stamp % QStringLiteral("  Dauer ChangeProc und alle TableLoads: ") % QString::number(entry.Ms)
+                      % QStringLiteral("ms"));
+      break;
+    }
+  }
+}
+
+void TnoxVirtualTableContainer::StampLog(char16_t* time, qint64 now)
 {
   constexpr qint64 msPerDay = 24 * 60 * 60 * 1000;
   constexpr qint64 julianDayOf1970 = 2440588;
-  const qint64 now = LocalMSecsSinceEpoch();
   const qint64 day = now >= 0 ? now / msPerDay : (now + 1) / msPerDay - 1;
   const QDate today = QDate::fromJulianDay(julianDayOf1970 + day);
   if (FCurrentLogDay != today) {
@@ -169,9 +202,8 @@ bool TnoxVirtualTableContainer::GlobalSync(TnoxVirtualTable* caller, const QStri
                                            QProgressBar* progressBar, bool forceReload)
 {
   const auto start = std::chrono::steady_clock::now();
-  Log(0, QString());
-  Log(0, QStringLiteral("Sync Tabelle ") + (caller ? caller->objectName() : QString())
-             + QStringLiteral(", angefordert von: ") + callerText);
+  LogSyncLine(0, TSyncLine::Leer);
+  LogSyncLine(0, TSyncLine::Anfrage, 0, caller ? caller->objectName() : QString(), callerText);
   bool lastFull = false;
   bool ran = false;
   try {
@@ -191,9 +223,8 @@ bool TnoxVirtualTableContainer::GlobalSync(TnoxVirtualTable* caller, const QStri
     return lastFull;
   }
   if (ran) {
-    Log(0, QStringLiteral("  --------------------------------------------"));
-    Log(0, QStringLiteral("  Dauer ChangeProc und alle TableLoads: ") + QString::number(ElapsedMs(start))
-               + QStringLiteral("ms"));
+    LogSyncLine(0, TSyncLine::Trennlinie);
+    LogSyncLine(0, TSyncLine::Dauer, ElapsedMs(start));
   }
   return lastFull;
 }
@@ -215,7 +246,7 @@ TnoxVirtualTableContainer::ReadChanges(TnoxVirtualTable* caller)
     ParseChanges(answer);
     fLastAnswer = answer.toByteArray();
   }
-  Log(3, QStringLiteral("  Dauer ChangeProc: ") + QString::number(ElapsedMs(start)) + QStringLiteral("ms"));
+  LogSyncLine(3, TSyncLine::DauerAbfrage, ElapsedMs(start));
   return fLastRows;
 }
 

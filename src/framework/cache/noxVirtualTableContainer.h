@@ -57,13 +57,18 @@ public:
   {
     if (FLogVerbosity < verbosity)
       return;
+    WriteSyncLines();
     char16_t time[kLogTimeLength];
-    StampLog(time);
+    StampLog(time, LocalMSecsSinceEpoch());
     FLogList.append(QStringView(time, kLogTimeLength) % entry);
   }
   int LogVerbosity() const { return FLogVerbosity; }
   void SetLogVerbosity(int level);
-  QStringList& LogList() { return FLogList; }
+  QStringList& LogList()
+  {
+    WriteSyncLines();
+    return FLogList;
+  }
 
   std::chrono::milliseconds SyncPeriod() const { return FSyncPeriod; }
   void SetSyncPeriod(std::chrono::milliseconds period) { FSyncPeriod = period; }
@@ -86,9 +91,30 @@ private:
     quint64 LetzteChangeUID = 0;
   };
 
-  // Writes "hh:mm:ss.zzz: " for a new entry, after the day header when the day is new.
+  // The lines every sync writes. A sync that finds nothing changed costs the client little else, so
+  // they are kept as their parts with their time and put into words only when the log is read or
+  // another entry follows.
+  enum class TSyncLine { Leer, Anfrage, DauerAbfrage, Trennlinie, Dauer };
+  struct TSyncLineEntry
+  {
+    qint64 Time; // local milliseconds since the epoch
+    TSyncLine Line;
+    qint64 Ms = 0;   // of a duration
+    QString Tabelle; // of the request: the caller's name and what it asked for
+    QString Anfrage;
+  };
+  void LogSyncLine(int verbosity, TSyncLine line, qint64 ms = 0, const QString& tabelle = QString(),
+                   const QString& anfrage = QString());
+  void WriteSyncLines()
+  {
+    if (!fSyncLines.empty())
+      WriteSyncLinesNow();
+  }
+  void WriteSyncLinesNow();
+
+  // Writes "hh:mm:ss.zzz: " for an entry of the time, after the day header when the day is new.
   static constexpr int kLogTimeLength = 14;
-  void StampLog(char16_t* time);
+  void StampLog(char16_t* time, qint64 now);
   const std::vector<TChangeRow>& ReadChanges(TnoxVirtualTable* caller);
   void ParseChanges(QByteArrayView answer);
   bool SyncChanges(const std::vector<TChangeRow>& rows, QProgressBar* progressBar);
@@ -108,6 +134,7 @@ private:
   std::optional<std::chrono::steady_clock::time_point> FLastSyncTime;
   std::chrono::milliseconds FSyncPeriod{10000};
   QStringList FLogList;
+  std::vector<TSyncLineEntry> fSyncLines; // not yet written into FLogList, oldest first
   QDate FCurrentLogDay;
   int FLogVerbosity = 3;
   std::optional<std::chrono::steady_clock::time_point> fOffsetTakenAt;

@@ -10,7 +10,8 @@ constexpr int lineMargin = 4;
 
 } // namespace
 
-TnoxPopupMenu::TnoxPopupMenu(QWidget* parent) : QWidget(parent), fColor(240, 240, 240)
+TnoxPopupMenu::TnoxPopupMenu(QWidget* parent)
+    : QWidget(parent), fColor(240, 240, 240), fItemOffset(TnoxPopupMenuItem::ReadPopupMenuOffset())
 {
   resize(100, 130);
   QPalette tilePalette = palette();
@@ -29,7 +30,7 @@ void TnoxPopupMenu::SetColor(const QColor& color)
 
 TnoxPopupMenuItem* TnoxPopupMenu::AddLine(const QString& caption, bool isMenuItem)
 {
-  auto* item = new TnoxPopupMenuItem(this);
+  auto* item = new TnoxPopupMenuItem(fItemOffset, this);
   item->SetIsMenuItem(isMenuItem);
   item->SetCaption(caption);
   item->setGeometry(0, fNextTop, width(), item->height());

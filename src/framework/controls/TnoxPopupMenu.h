@@ -33,4 +33,7 @@ private:
 
   QColor fColor;
   int fNextTop = 4;
+  // The lines' indent, read from the settings once per tile: reading them costs more than making
+  // the line.
+  int fItemOffset;
 };

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 
-TnoxPopupMenuItem::TnoxPopupMenuItem(QWidget* parent) : QWidget(parent), fOffset(ReadPopupMenuOffset())
+TnoxPopupMenuItem::TnoxPopupMenuItem(QWidget* parent) : TnoxPopupMenuItem(ReadPopupMenuOffset(), parent) {}
+
+TnoxPopupMenuItem::TnoxPopupMenuItem(int offset, QWidget* parent) : QWidget(parent), fOffset(offset)
 {
   QFont itemFont(QStringLiteral("Segoe UI"));
   itemFont.setPointSize(11);

@@ -16,6 +16,8 @@ class TnoxPopupMenuItem : public QWidget
 
 public:
   explicit TnoxPopupMenuItem(QWidget* parent = nullptr);
+  // With the indent read already by whoever makes many lines at once.
+  TnoxPopupMenuItem(int offset, QWidget* parent);
 
   const QString& Caption() const { return fCaption; }
   void SetCaption(const QString& caption);

@@ -3,6 +3,7 @@
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxPgResult.h"
 #include "framework/db/noxSqlMonitor.h"
 
 #include <QtCore/QSettings>
@@ -13,6 +14,7 @@
 #include <QtSql/QSqlQuery>
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 
 #include <libpq-fe.h>
@@ -235,8 +237,6 @@ void CheckConnection(const TnoxConnectionParams& params)
 void TnoxGlobals::Connect(const TnoxConnectionParams& params)
 {
   Disconnect();
-  // The server's answer decides how the login judges a failure, so it is read first with its state.
-  CheckConnection(params);
   const QString name = QStringLiteral("mirandol-%1").arg(++gConnectionCounter);
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -245,11 +245,25 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
     db.setDatabaseName(params.Database);
     db.setUserName(params.User);
     db.setPassword(params.Password);
-    db.setConnectOptions(QStringLiteral("application_name=Mirandol;connect_timeout=15"));
+    db.setConnectOptions(QStringLiteral("application_name=Mirandol;connect_timeout=%1").arg(kConnectTimeoutMs / 1000));
+    QElapsedTimer attempt;
+    attempt.start();
     if (!db.open()) {
       const QSqlError error = db.lastError();
       db = QSqlDatabase();
       QSqlDatabase::removeDatabase(name);
+      // A server that did not answer in time is not waited for a second time. libpq counts the
+      // timeout in whole seconds of the clock, so it may give up up to a second early.
+      if (attempt.hasExpired(kConnectTimeoutMs - 1000)) {
+        const QString text = QStringLiteral("Zeitüberschreitung beim Verbindungsaufbau zu %1").arg(params.Host);
+        throw ENoxDatabaseError(QStringLiteral("Die Verbindung zur Datenbank %1 konnte nicht hergestellt werden: %2")
+                                    .arg(params.Database, text),
+                                QStringLiteral("08001"), text, QString());
+      }
+      // The server's state decides how the login judges a failure, and the driver does not pass it
+      // on: a second attempt asks the server again with verbose errors. Only a failed login pays for it.
+      CheckConnection(params);
+      // The server let the second attempt in: the first one's own error stands.
       throw ENoxDatabaseError(QStringLiteral("Die Verbindung zur Datenbank %1 konnte nicht hergestellt werden: %2")
                                   .arg(params.Database, error.databaseText().trimmed()),
                               error.nativeErrorCode().isEmpty() ? QStringLiteral("08001") : error.nativeErrorCode(),
@@ -268,11 +282,13 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
   // workstation in the server's views of sessions and in the history columns.
   // The installation keeps its functions in schema dbo; a database copied from another does not
   // inherit the database's own search path, so the session names it itself.
-  Run(QStringLiteral("SELECT set_config('datestyle', 'ISO, DMY', false), "
-                     "set_config('search_path', 'public, dbo', false), "
-                     "set_config('standard_conforming_strings', 'on', false), "
-                     "set_config('mirandol.client', ?, false)"),
-      {params.ComputerName});
+  // Straight through libpq: one round trip, where the driver prepares, runs and deallocates.
+  const TnoxPgResult prepared(*this,
+                              QStringLiteral("SELECT set_config('datestyle', 'ISO, DMY', false), "
+                                             "set_config('search_path', 'public, dbo', false), "
+                                             "set_config('standard_conforming_strings', 'on', false), "
+                                             "set_config('mirandol.client', ?, false)"),
+                              {params.ComputerName});
 
   SetServername(params.Host);
   SetDatenbankname(params.Database);

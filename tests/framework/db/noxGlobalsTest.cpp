@@ -7,7 +7,9 @@
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
+#include <QtCore/QThread>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlQuery>
 
@@ -298,6 +300,36 @@ TEST_F(TnoxGlobalsTransaction, ServerSessionIsPrepared)
             QStringLiteral("public, dbo"));
   // German date literals are read day first
   EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT '03.02.2024'::date")).date(), QDate(2024, 2, 3));
+}
+
+TEST_F(TnoxGlobalsTransaction, ASuccessfulConnectOpensOneServerSession)
+{
+  // The server counts the sessions of this database; an ended session reports itself as it ends.
+  const auto sessions = [] {
+    ExecSQLCommand(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+    return ExecSQL(QStringLiteral("SELECT sessions::int FROM pg_stat_database WHERE datname = current_database()"));
+  };
+  const int before = sessions();
+  {
+    TnoxGlobals other;
+    other.Connect(fDatabase->Params());
+    EXPECT_TRUE(other.Connected());
+  }
+  // Waits until the count has moved and then stayed for a while.
+  int counted = sessions();
+  QElapsedTimer waited;
+  waited.start();
+  for (QElapsedTimer still; !waited.hasExpired(10000);) {
+    QThread::msleep(20);
+    const int now = sessions();
+    if (now != counted || !still.isValid()) {
+      counted = now;
+      still.start();
+    } else if (now > before && still.hasExpired(500)) {
+      break;
+    }
+  }
+  EXPECT_EQ(counted - before, 1);
 }
 
 TEST_F(TnoxGlobalsTransaction, PostingLimitsComeFromDB)

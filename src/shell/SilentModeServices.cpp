@@ -1,0 +1,7 @@
+#include "shell/SilentModeServices.h"
+
+TSilentModeServices& SilentModeServices()
+{
+  static TSilentModeServices services;
+  return services;
+}
