@@ -28,6 +28,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QPainter>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
@@ -667,6 +668,32 @@ TEST_F(MirandolProgramTest, WebEntriesAndSupportMailUseTheirSettings)
                                       QUrl(QStringLiteral("https://kino.example/handbuch")),
                                       QUrl(QStringLiteral("mailto:hilfe@kino.example"))}));
   EXPECT_EQ(SupportMailAddress(), QStringLiteral("hilfe@kino.example"));
+}
+
+// A picture of the main window with the "Modul" menu open over the active master-data browser, for a
+// person to look at: written where MIRANDOL_SCREENSHOTS names a folder.
+TEST_F(MirandolProgramTest, MainWindowPictureWithMenuOpenAndModuleWindowActive)
+{
+  ASSERT_TRUE(Start());
+  Form().resize(1280, 800);
+  Act("ProtokollModulAction")->trigger();
+  Act("StammdatenModulAction")->trigger();
+  QMdiSubWindow* frame = Mdi()->activeSubWindow();
+  ASSERT_NE(frame, nullptr);
+  QMenu* menu = Ui().ModulMenu;
+  menu->popup(Ui().MainMenu->mapToGlobal(Ui().MainMenu->actionGeometry(menu->menuAction()).bottomLeft()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QTest::qWait(100);
+  QImage picture = Form().grab().toImage();
+  {
+    QPainter painter(&picture);
+    painter.drawImage(Form().mapFromGlobal(menu->pos()), menu->grab().toImage());
+  }
+  menu->close();
+  EXPECT_FALSE(picture.isNull());
+  const QString folder = qEnvironmentVariable("MIRANDOL_SCREENSHOTS");
+  if (!folder.isEmpty() && QDir().mkpath(folder))
+    picture.save(QDir(folder).filePath(QStringLiteral("main-window-modul-menu.png")));
 }
 
 } // namespace
