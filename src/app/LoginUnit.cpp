@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString kSupportMail = QStringLiteral("support@brasko.de");
 const QString kWartung = QStringLiteral("Die Datenbank wird gerade gewartet. Bitte versuchen Sie es später erneut.");
 // Number of the hosted server, shown in the caption of a hosted login.
 const QString kDatacenterNummer = QStringLiteral("1");
@@ -266,7 +265,7 @@ int TLogin::Login()
       session.SetMailtest(true);
     if (fCommandLine.HasSwitch(QStringLiteral("p"))) {
       ShowMessageOrLog(QStringLiteral("Parameter /p wird derzeit nicht unterstützt. Bitte wenden Sie sich an ")
-                       + kSupportMail);
+                       + SupportMailAddress());
       return LoginAbbruch;
     }
   }

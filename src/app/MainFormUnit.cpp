@@ -8,8 +8,11 @@
 #include "app/VersionsInfoForm.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TPopupMenuForm.h"
+#include "framework/controls/TnoxPopupMenu.h"
+#include "framework/controls/TnoxPopupMenuItem.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxSqlMonitor.h"
+#include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/util/noxExit.h"
@@ -17,6 +20,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/PostItListUnit.h"
+#include "shell/ScriptViewerUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/VerleihDataUnit.h"
 
@@ -30,6 +34,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -73,35 +78,107 @@ const QStringList kBuiltEntries = {
     QStringLiteral("Mirandolzentrieren1"),
     QStringLiteral("Mirandollinksausrichten1"),
     QStringLiteral("GespeicherteFensteerpositionenzurcksetzen1"),
-    QStringLiteral("SQLMonitorAction"),
     QStringLiteral("ProgrammInfoMenu"),
     QStringLiteral("Wasistneu1"),
     QStringLiteral("KonfigurierenMenu"),
     QStringLiteral("KonfigurationSpeichernMenu"),
     QStringLiteral("KonfigurationLadenMenu"),
     QStringLiteral("AlleAnordnenMenu"),
-    QStringLiteral("PostItToggleAction"),
+    QStringLiteral("AlleSkripteAnzeigenMenu"),
+    QStringLiteral("MailSupportMenu"),
 };
 
-// The short captions of the module buttons.
-const QList<QPair<const char*, const char*>> kModuleButtonCaptions = {
-    {"EinsatzButton", "TB"},
-    {"FilmButton", "Fi"},
-    {"OrtButton", "Ort"},
-    {"KonzernButton", "Kon"},
-    {"BetreiberButton", "Be"},
-    {"TheaterButton", "The"},
-    {"BoxofficeButton", "Box"},
-    {"DispobuchButton", "Dsp"},
-    {"StammdatenButton", "Stm"},
-    {"BuchhaltungButton", "BuH"},
-    {"ZahlungseingangButton", "ZE"},
-    {"ReklameversandButton", "Re"},
-    {"KontaktButton", "Ktk"},
-    {"XMLButton", "RADO"},
-    {"eTransferButton", "eTra"},
-    {"RechnungButton", "Rn"},
-    {"FavoritenButton", "Fav"},
+// The entries whose window or dialog joins through the program module's registry, under the
+// entry's own name.
+const QStringList kRegisteredEntries = {QStringLiteral("DB2XMLExportMenu"), QStringLiteral("SuchenMenu")};
+
+// The program module's actions in the "Modul" and "Drucken" menus, in their order ("" a separator).
+const char* const kModulMenuActions[] = {"EinsatzModulAction",
+                                         "FilmModulAction",
+                                         "OrtModulAction",
+                                         "KonzernModulAction",
+                                         "BetreiberModulAction",
+                                         "TheaterModulAction",
+                                         "BoxofficeModuleAction",
+                                         "StammdatenModulAction",
+                                         "DispobuchmodulAction",
+                                         "FibuModulAction",
+                                         "ZahlungseingangModulAction",
+                                         "DispochefAction",
+                                         "ReklameversandModulAction",
+                                         "KontaktModulAction",
+                                         "RADOModulAction",
+                                         "KDMAction",
+                                         "RechnungModulAction",
+                                         "QueryExecutorModulAction",
+                                         "ProtokollModulAction"};
+const char* const kDruckenMenuActions[] = {"OffenePostenDruckenAction",
+                                           "OffenePostenBuHAction",
+                                           "AbrechnungenBuHAction",
+                                           "LizAgenturAction",
+                                           "FibuExportBuHAction",
+                                           "",
+                                           "MahnungDruckenAction",
+                                           "MonatsauswertungDruckenAction",
+                                           "FFAMeldungAction",
+                                           "WeeklyBillingsAction",
+                                           "",
+                                           "VersandlisteDruckenAction",
+                                           "RuecklauflisteDruckenAction",
+                                           "EinsatzlisteDruckenAction",
+                                           "VPFListeAction",
+                                           "TrailerlisteDruckenAction",
+                                           "ReklamelisteDruckenAction",
+                                           "LastschriftDruckenAction",
+                                           "LastschriftV2DruckenAction"};
+
+// The lines of the navigation popup's module tile and the actions behind them.
+const QList<QPair<const char*, const char*>> kModulTileActions = {{"Theater", "TheaterModulAction"},
+                                                                  {"Einsätze", "EinsatzModulAction"},
+                                                                  {"Filme", "FilmModulAction"},
+                                                                  {"Orte", "OrtModulAction"},
+                                                                  {"Konzerne", "KonzernModulAction"},
+                                                                  {"Betreiber", "BetreiberModulAction"},
+                                                                  {"Boxoffice", "BoxofficeModuleAction"},
+                                                                  {"Stammdaten", "StammdatenModulAction"},
+                                                                  {"Dispobuch", "DispobuchmodulAction"},
+                                                                  {"Buchhaltung", "FibuModulAction"},
+                                                                  {"Zahlungseingang", "ZahlungseingangModulAction"},
+                                                                  {"Reklameversand", "ReklameversandModulAction"},
+                                                                  {"Kontakt", "KontaktModulAction"},
+                                                                  {"KDM", "KDMAction"},
+                                                                  {"RADO", "RADOModulAction"},
+                                                                  {"e-Transfer", "eTransferModulAction"}};
+
+const QString kKeineAdresse = QStringLiteral("Für diesen Eintrag ist keine Adresse eingestellt.");
+
+// The module buttons, their actions and the short captions the start-up gives them (none: the
+// action's caption).
+struct TModuleButton
+{
+  const char* Button;
+  const char* Action;
+  const char* Caption;
+};
+const TModuleButton kModuleButtons[] = {
+    {"EinsatzButton", "EinsatzModulAction", "TB"},
+    {"FilmButton", "FilmModulAction", "Fi"},
+    {"OrtButton", "OrtModulAction", "Ort"},
+    {"KonzernButton", "KonzernModulAction", "Kon"},
+    {"BetreiberButton", "BetreiberModulAction", "Be"},
+    {"TheaterButton", "TheaterModulAction", "The"},
+    {"BoxofficeButton", "BoxofficeModuleAction", "Box"},
+    {"DispobuchButton", "DispobuchmodulAction", "Dsp"},
+    {"StammdatenButton", "StammdatenModulAction", "Stm"},
+    {"BuchhaltungButton", "FibuModulAction", "BuH"},
+    {"ZahlungseingangButton", "ZahlungseingangModulAction", "ZE"},
+    {"ReklameversandButton", "ReklameversandModulAction", "Re"},
+    {"KontaktButton", "KontaktModulAction", "Ktk"},
+    {"XMLButton", "RADOModulAction", "RADO"},
+    {"eTransferButton", "eTransferModulAction", "eTra"},
+    {"RechnungButton", "RechnungModulAction", "Rn"},
+    {"FavoritenButton", "FavoritenModulAction", "Fav"},
+    {"KDMButton", "KDMAction", nullptr},
 };
 
 void WaitsForItsFunction(QAction* action)
@@ -114,6 +191,14 @@ void WaitsForItsFunction(QWidget* widget)
 {
   widget->setEnabled(false);
   widget->setToolTip(kNochNichtVerfuegbar);
+}
+
+// Enabled, or disabled with the reason as tool tip and status tip.
+void SetAvailable(QAction* action, bool available, const QString& reason = kNochNichtVerfuegbar)
+{
+  action->setEnabled(available);
+  action->setToolTip(available ? QString() : reason);
+  action->setStatusTip(available ? QString() : reason);
 }
 
 // A setting written and flushed at once; a failure is the caller's to show.
@@ -223,7 +308,6 @@ void TMainForm::SetupMenus()
   connect(fUi->Mirandollinksausrichten1, &QAction::triggered, this, &TMainForm::Mirandollinksausrichten1Click);
   connect(fUi->GespeicherteFensteerpositionenzurcksetzen1, &QAction::triggered, this,
           &TMainForm::GespeicherteFensteerpositionenzurcksetzen1Click);
-  connect(fUi->SQLMonitorAction, &QAction::triggered, this, &TMainForm::SQLMonitorActionClick);
 
   connect(fUi->DeleteSQLLogButton, &QPushButton::clicked, fUi->Memo, &QPlainTextEdit::clear);
   connect(fUi->CopySQLLogButton, &QPushButton::clicked, this,
@@ -244,7 +328,20 @@ void TMainForm::SetupMenus()
   connect(fUi->KonfigurationLadenMenu, &QAction::triggered, this, withPanels(&TPostItList::LoadFromRegistry));
   connect(fUi->AlleAnordnenMenu, &QAction::triggered, this,
           withPanels(static_cast<void (TPostItList::*)()>(&TPostItList::AlleAnordnen)));
-  connect(fUi->PostItToggleAction, &QAction::triggered, this, withPanels(&TPostItList::Toggle));
+  connect(fUi->AlleSkripteAnzeigenMenu, &QAction::triggered, this, &TMainForm::AlleSkripteAnzeigenMenuClick);
+  connect(fUi->DB2XMLExportMenu, &QAction::triggered, this, &TMainForm::DB2XMLExportMenuClick);
+  connect(fUi->SuchenMenu, &QAction::triggered, this, &TMainForm::SuchenMenuClick);
+  connect(fUi->MailSupportMenu, &QAction::triggered, this, &TMainForm::MailSupportMenuClick);
+  connect(fUi->MirandolHomeMenu, &QAction::triggered, this,
+          [this] { OpenWebPage(QStringLiteral("Einstellungen/HomeURL")); });
+  connect(fUi->MirandolHandbuchMenu, &QAction::triggered, this,
+          [this] { OpenWebPage(QStringLiteral("Einstellungen/HandbuchURL")); });
+  connect(fUi->HelpButton, &QToolButton::clicked, this,
+          [this] { OpenWebPage(QStringLiteral("Einstellungen/HandbuchURL")); });
+  // Only the tool bar of the active list window shows.
+  connect(fUi->MDIArea, &QMdiArea::subWindowActivated, this,
+          [this](QMdiSubWindow* window) { ShowToolBar(window ? window->widget() : nullptr); });
+  UpdateWebEntries();
 }
 
 void TMainForm::InstallMainWindowServices()
@@ -276,9 +373,110 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::SetModuleButtonCaptions()
 {
-  for (const auto& [name, caption] : kModuleButtonCaptions)
-    if (auto* button = fUi->Panel1->findChild<QToolButton*>(QString::fromLatin1(name)))
-      button->setText(QString::fromUtf8(caption));
+  for (const TModuleButton& entry : kModuleButtons)
+    if (auto* button = fUi->Panel1->findChild<QToolButton*>(QString::fromLatin1(entry.Button))) {
+      const QAction* action = fProgram ? fProgram->Action(QString::fromLatin1(entry.Action)) : nullptr;
+      if (entry.Caption)
+        button->setText(QString::fromUtf8(entry.Caption));
+      else if (action)
+        button->setText(action->text());
+    }
+}
+
+// ---- the program module's actions ----------------------------------------------------------------
+
+void TMainForm::SetProgram(TMirandolProgram* program)
+{
+  if (fProgram == program)
+    return;
+  fProgram = program;
+  if (!fProgram)
+    return;
+  fProgram->SetMdiArea(fUi->MDIArea);
+  BindProgramActions();
+  BindModuleButtons();
+  UpdateRegisteredEntries();
+}
+
+void TMainForm::BindProgramActions()
+{
+  Ui::MainForm& ui = *fUi;
+  const auto action = [this](const char* name) { return fProgram->Action(QString::fromLatin1(name)); };
+  ui.ModulMenu->clear();
+  for (const char* name : kModulMenuActions)
+    ui.ModulMenu->addAction(action(name));
+  for (const char* name : kDruckenMenuActions) {
+    if (*name)
+      ui.DruckenMenu->insertAction(ui.DruckvorlagenSeparator, action(name));
+    else
+      ui.DruckenMenu->insertSeparator(ui.DruckvorlagenSeparator);
+  }
+  ui.PoestliMenu->addAction(action("PostItToggleAction"));
+  ui.KonfigurationMenu->addAction(action("SQLMonitorAction"));
+  // Every action's shortcut works in the main window, also while its menu entry is not shown.
+  for (TnoxAction* programAction : fProgram->ModulActionList())
+    addAction(programAction);
+  connect(action("SQLMonitorAction"), &QAction::triggered, this, &TMainForm::SQLMonitorActionClick);
+  // The monitor starts off and belongs to administrators (the start-up's menu rules decide).
+  action("SQLMonitorAction")->setEnabled(false);
+  action("SQLMonitorAction")->setVisible(false);
+}
+
+void TMainForm::BindModuleButtons()
+{
+  for (const TModuleButton& entry : kModuleButtons) {
+    auto* button = fUi->Panel1->findChild<QToolButton*>(QString::fromLatin1(entry.Button));
+    QAction* action = fProgram->Action(QString::fromLatin1(entry.Action));
+    if (!button || !action)
+      continue;
+    // Bound by hand: a default action would put the action's long caption back on every change.
+    const auto follow = [button, action] {
+      button->setEnabled(action->isEnabled());
+      button->setToolTip(action->toolTip().isEmpty() ? action->text() : action->toolTip());
+      button->setStatusTip(action->statusTip());
+      button->setIcon(action->icon());
+    };
+    follow();
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(action, &QAction::changed, button, follow);
+    connect(button, &QToolButton::clicked, action, &QAction::trigger);
+  }
+}
+
+void TMainForm::BindNavigationTiles()
+{
+  if (!fPopupMenuForm || !fProgram)
+    return;
+  TnoxPopupMenu* tile = fPopupMenuForm->Menu(QStringLiteral("ModulPopupMenu"));
+  if (!tile)
+    return;
+  for (const auto& [caption, name] : kModulTileActions)
+    if (TnoxPopupMenuItem* item = tile->Item(QString::fromUtf8(caption)))
+      item->SetAction(fProgram->Action(QString::fromLatin1(name)));
+}
+
+void TMainForm::UpdateRegisteredEntries()
+{
+  for (const QString& name : kRegisteredEntries)
+    if (auto* entry = findChild<QAction*>(name))
+      SetAvailable(entry, fProgram && fProgram->IsRegistered(name));
+}
+
+void TMainForm::UpdateWebEntries()
+{
+  const QSettings settings = ProgramSettings();
+  const bool home = !settings.value(QStringLiteral("Einstellungen/HomeURL")).toString().isEmpty();
+  const bool handbuch = !settings.value(QStringLiteral("Einstellungen/HandbuchURL")).toString().isEmpty();
+  SetAvailable(fUi->MirandolHomeMenu, home, kKeineAdresse);
+  SetAvailable(fUi->MirandolHandbuchMenu, handbuch, kKeineAdresse);
+  SetAvailable(fUi->MailSupportMenu, !SupportMailAddress().isEmpty(), kKeineAdresse);
+  fUi->HelpButton->setEnabled(handbuch);
+  fUi->HelpButton->setToolTip(handbuch ? fUi->MirandolHandbuchMenu->text() : kKeineAdresse);
+}
+
+void TMainForm::ShowToolBar(QWidget* form)
+{
+  ShowMainToolbar(form);
 }
 
 void TMainForm::CloseLog()
@@ -435,6 +633,9 @@ void TMainForm::RunStartup()
     fPopupMenuForm = std::make_unique<TPopupMenuForm>();
     fPostItList = std::make_unique<TPostItList>(session, this);
     fPostItList->ShowAll();
+    BindNavigationTiles();
+    if (fProgram)
+      fProgram->CreateStandingWindows();
 
     // 15.-19. caption and menu rules
     setWindowTitle(session.MainFormCaption);
@@ -470,7 +671,9 @@ void TMainForm::ApplyMenuRules()
 
   // Customer 7 prints its own reports from the "Drucken" menu.
   const bool quibrant = session.noxKundennummer() == 7;
-  ui.WeeklyBillingsAction->setVisible(quibrant);
+  QAction* weeklyBillings = fProgram ? fProgram->Action(QStringLiteral("WeeklyBillingsAction")) : nullptr;
+  if (weeklyBillings)
+    weeklyBillings->setVisible(quibrant);
   ui.QuibrantAbschluesseMenu->setVisible(quibrant);
   for (QAction* action : ui.DruckenMenu->actions())
     if (action->property("BenutzerReport").toBool()) {
@@ -486,18 +689,29 @@ void TMainForm::ApplyMenuRules()
       WaitsForItsFunction(entry);
     }
   }
-  ui.MonatsauswertungDruckenAction->setVisible(session.noxKundennummer() != 16 && session.noxKundennummer() != 17);
-  ui.LizAgenturAction->setVisible(true);
+  // The monthly evaluation has no effect and stays hidden for every customer.
+  if (fProgram) {
+    fProgram->Action(QStringLiteral("MonatsauswertungDruckenAction"))->setVisible(false);
+    fProgram->Action(QStringLiteral("LizAgenturAction"))->setVisible(true);
+  }
 
   // 18. the SQL monitor belongs to administrators
-  ui.SQLMonitorAction->setChecked(false);
   ui.SQLMonitorPanel->hide();
   ui.Memo->clear();
   // Read at the login; asking the server again would only repeat it.
   const bool admin = VerleihData && session.UserIsAdmin();
-  ui.SQLMonitorAction->setEnabled(admin);
-  ui.SQLMonitorAction->setVisible(admin);
-  ui.QueryExecutorModulAction->setVisible(admin);
+  if (fProgram) {
+    QAction* monitor = fProgram->Action(QStringLiteral("SQLMonitorAction"));
+    if (monitor->isChecked()) {
+      monitor->setChecked(false);
+      SQLMonitorActionClick();
+    }
+    monitor->setEnabled(admin);
+    monitor->setVisible(admin);
+    fProgram->Action(QStringLiteral("QueryExecutorModulAction"))->setVisible(admin);
+  }
+  UpdateRegisteredEntries();
+  UpdateWebEntries();
 
   // 19. the API server entry stays hidden; without its program it is switched off for good
   ui.ZRAPIServerStartenMenu->setVisible(false);
@@ -580,7 +794,8 @@ void TMainForm::FormClose()
   fShutdownDone = true;
   TnoxGlobals& session = *fSession;
   // 1. the SQL monitor off; 2. the windows of the session
-  fUi->SQLMonitorAction->setChecked(false);
+  if (fProgram)
+    fProgram->Action(QStringLiteral("SQLMonitorAction"))->setChecked(false);
   SQLMonitorActionClick();
   for (QMdiSubWindow* window : fUi->MDIArea->subWindowList())
     window->close();
@@ -687,7 +902,7 @@ void TMainForm::GespeicherteFensteerpositionenzurcksetzen1Click()
 
 void TMainForm::SQLMonitorActionClick()
 {
-  const bool on = fUi->SQLMonitorAction->isChecked();
+  const bool on = fProgram && fProgram->Action(QStringLiteral("SQLMonitorAction"))->isChecked();
   fUi->SQLMonitorPanel->setVisible(on);
   if (on && VerleihData) {
     TnoxSqlMonitor::SetSink([memo = fUi->Memo](const QString& line) { memo->appendPlainText(line); });
@@ -714,4 +929,53 @@ void TMainForm::Wasistneu1Click()
     TVersionsInfoForm form(this);
     form.exec();
   });
+}
+
+void TMainForm::AlleSkripteAnzeigenMenuClick()
+{
+  if (!fSession->UserIsZRAdmin()) {
+    ShowMessageOrLog(QStringLiteral("Für diese Anzeige sind Administrationsberechtigungen auf der Datenbank nötig."));
+    return;
+  }
+  Guarded([this] {
+    if (!fScriptViewerForm)
+      fScriptViewerForm = std::make_unique<TScriptViewerForm>(this);
+    fScriptViewerForm->exec();
+  });
+}
+
+void TMainForm::DB2XMLExportMenuClick()
+{
+  if (!fSession->IsMemberOf(QStringLiteral("ZRDB2XMLExporter")) && !fSession->UserIsZRAdmin()) {
+    ShowMessageOrLog(QStringLiteral("Für den Datenbankexport sind spezielle Berechtigungen auf der Datenbank nötig.\r\n"
+                                    "Um diese für einen oder mehrer Benutzer freizuschalten, wenden Sie sich bitte an ")
+                     + SupportMailAddress());
+    return;
+  }
+  Guarded([this] {
+    if (!fProgram || !fProgram->Execute(QStringLiteral("DB2XMLExportMenu")))
+      ShowMessageOrLog(kNochNichtVerfuegbar);
+  });
+}
+
+void TMainForm::SuchenMenuClick()
+{
+  Guarded([this] {
+    if (!fProgram || !fProgram->Execute(QStringLiteral("SuchenMenu")))
+      ShowMessageOrLog(kNochNichtVerfuegbar);
+  });
+}
+
+void TMainForm::MailSupportMenuClick()
+{
+  const QString address = SupportMailAddress();
+  if (!address.isEmpty())
+    OpenMailTo(address, QString(), QString(), QString());
+}
+
+void TMainForm::OpenWebPage(const QString& settingKey)
+{
+  const QString address = ProgramSettings().value(settingKey).toString();
+  if (!address.isEmpty())
+    QDesktopServices::openUrl(QUrl::fromUserInput(address));
 }

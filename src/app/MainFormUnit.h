@@ -4,6 +4,7 @@
 // data module exists, runs the start-up sequence once after it first paints and the shutdown
 // sequence when it closes.
 
+#include "app/MirandolProgramUnit.h"
 #include "framework/util/noxCommandLine.h"
 
 #include <QtCore/QDateTime>
@@ -17,12 +18,10 @@ class MainForm;
 }
 class QToolButton;
 class TnoxGlobals;
+class TScriptViewerForm;
 class TPopupMenuForm;
 class TPostItList;
 class TVirtualTableData;
-
-// The text shown on every entry whose function is not built yet.
-inline const QString kNochNichtVerfuegbar = QStringLiteral("Diese Funktion ist noch nicht verfügbar.");
 
 // True when the numbers and dates written with these regional settings read back through the
 // program's own conversions ("1000,11" and "1.1.2000" among them).
@@ -44,6 +43,10 @@ public:
   void SetCaches(TVirtualTableData* caches) { fCaches = caches; }
   // The regional settings the start-up checks; the process's default locale unless set.
   void SetRegionalLocale(const QLocale& locale) { fRegionalLocale = locale; }
+  // The program module whose actions the menus, the module buttons and the navigation tiles carry;
+  // the program block sets it after creating it, and clears it before freeing it.
+  void SetProgram(TMirandolProgram* program);
+  TMirandolProgram* Program() const { return fProgram; }
   // The folder of the API server program (default: the program's folder).
   void SetProgramFolder(const QString& folder) { fProgramFolder = folder; }
 
@@ -57,6 +60,8 @@ public:
   // The menu rules on the main window's own entries (customer number, user, administrator).
   void ApplyMenuRules();
   QString GetVersion() const;
+  // Shows the tool bar of the given list window and hides the others.
+  void ShowToolBar(QWidget* form);
   TPopupMenuForm* PopupMenuForm() const { return fPopupMenuForm.get(); }
   TPostItList* PostItList() const { return fPostItList.get(); }
 
@@ -99,6 +104,21 @@ private:
   void ProgrammInfoMenuClick();
   void Wasistneu1Click();
 
+public:
+  void AlleSkripteAnzeigenMenuClick();
+  void DB2XMLExportMenuClick();
+  void SuchenMenuClick();
+  void MailSupportMenuClick();
+  // Opens the web page of the setting (Einstellungen/HomeURL, Einstellungen/HandbuchURL).
+  void OpenWebPage(const QString& settingKey);
+
+private:
+  void BindProgramActions();
+  void BindModuleButtons();
+  void BindNavigationTiles();
+  void UpdateRegisteredEntries();
+  void UpdateWebEntries();
+
   std::unique_ptr<TnoxGlobals> fSession; // first made, last gone
   std::unique_ptr<Ui::MainForm> fUi;
   TnoxCommandLine fCommandLine;
@@ -108,6 +128,8 @@ private:
   QToolButton* fReklameButton = nullptr;
   std::unique_ptr<TPopupMenuForm> fPopupMenuForm;
   std::unique_ptr<TPostItList> fPostItList;
+  TMirandolProgram* fProgram = nullptr;
+  std::unique_ptr<TScriptViewerForm> fScriptViewerForm; // made once, kept
   QDateTime fStartTime;
   QString fWorkingFolder;
   bool fStartupQueued = false;

@@ -1,6 +1,8 @@
 #include "app/ProgramBlockUnit.h"
 
 #include "app/MainFormUnit.h"
+#include "app/MirandolProgramUnit.h"
+#include "app/ProgramInstallUnit.h"
 #include "app/SilentModeUnit.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxGlobalsUnit.h"
@@ -11,6 +13,9 @@
 TProgramBlock::TProgramBlock(const TnoxCommandLine& commandLine)
 {
   fMainForm = std::make_unique<TMainForm>(commandLine);
+  fProgram = std::make_unique<TMirandolProgram>();
+  InstallProgramModules(*fProgram);
+  fMainForm->SetProgram(fProgram.get());
   // The framework's windows reach error translation, messages and the script editor through hooks.
   InstallShellFormServices();
   fVerleihData = std::make_unique<TVerleihData>();
@@ -33,5 +38,7 @@ TProgramBlock::~TProgramBlock()
   fSQLScriptData.reset();
   ::VerleihData = nullptr;
   fVerleihData.reset();
+  fMainForm->SetProgram(nullptr);
+  fProgram.reset();
   fMainForm.reset();
 }

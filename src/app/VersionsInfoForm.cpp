@@ -3,6 +3,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 #include "platform/http/HttpGet.h"
+#include "shell/ShellFunctionsUnit.h"
 #include "ui_VersionsInfoForm.h"
 
 #include <QtCore/QRegularExpression>
@@ -11,8 +12,6 @@
 #include <QtWidgets/QApplication>
 
 namespace {
-
-const QString kSupportMail = QStringLiteral("support@brasko.de");
 
 QSettings Settings()
 {
@@ -43,7 +42,7 @@ QString TVersionsInfoForm::ArticleHtml(const QString& page)
   if (!match.hasMatch())
     throw ENoxError(QStringLiteral("Das Format des Infoartikels hat sich geändert. Bitte informieren Sie "
                                    "<a href=\"mailto:%1\">das Support Team des Mirandols</a>!")
-                        .arg(kSupportMail));
+                        .arg(SupportMailAddress()));
   return QStringLiteral("<b>Was gibt es Neues im Mirandol?</b><br><br>") + match.captured(1).trimmed();
 }
 

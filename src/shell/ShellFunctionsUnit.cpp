@@ -10,6 +10,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
 #include <QtGui/QDesktopServices>
@@ -109,6 +110,14 @@ QUrl MailToUrl(const QString& recipient, const QString& cc, const QString& bcc, 
 void OpenMailTo(const QString& recipient, const QString& cc, const QString& bcc, const QString& subject)
 {
   QDesktopServices::openUrl(MailToUrl(recipient, cc, bcc, subject));
+}
+
+QString SupportMailAddress()
+{
+  return ProgramSettings()
+      .value(QStringLiteral("Einstellungen/SupportEMail"), QStringLiteral("support@brasko.de"))
+      .toString()
+      .trimmed();
 }
 
 // ---- folders ---------------------------------------------------------------------------------

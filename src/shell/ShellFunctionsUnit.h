@@ -21,6 +21,9 @@ void ShowPDF(const QString& fileName);
 // (trimmed) ones, every text percent-encoded so that "&", "#", "?" and umlauts arrive unchanged.
 QUrl MailToUrl(const QString& recipient, const QString& cc, const QString& bcc, const QString& subject);
 void OpenMailTo(const QString& recipient, const QString& cc, const QString& bcc, const QString& subject);
+// The support team's mail address: the setting Einstellungen/SupportEMail, "support@brasko.de"
+// while it is not set.
+QString SupportMailAddress();
 
 // ---- folders ---------------------------------------------------------------------------------
 // Empties the temp folder and creates the working folders below the user's data and temp folders.

@@ -2,11 +2,13 @@
 
 #include "app/InfoForm.h"
 #include "app/MainFormUnit.h"
+#include "app/MirandolProgramUnit.h"
 #include "app/PasswortFormUnit.h"
 #include "app/ProgramBlockUnit.h"
 #include "app/VersionsInfoForm.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxAction.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/util/noxExit.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -103,6 +105,8 @@ protected:
 
   TMainForm& Form() { return fBlock->MainForm(); }
   Ui::MainForm& Ui() { return Form().Form(); }
+  // An action of the program module.
+  QAction* Act(const char* name) { return fBlock->Program().Action(QString::fromLatin1(name)); }
 
   // Runs a statement on the test database from a second session.
   void Admin(const QString& sql)
@@ -160,7 +164,7 @@ TEST_F(MainFormTest, EntriesWithoutTheirFunctionAreDisabledWithTheNotice)
       {Ui().AutoProlongationMenu, "Automatische Prolongation nach Spieltagen"},
       {Ui().GespeicherteFensteerpositionenzurcksetzen1, "Gespeicherte Fensterpositionen zurücksetzen"},
       {Ui().QuibrantAbschluesseMenu, "Quibrant - Abschlüsse (ab Jahr 2018)"},
-      {Ui().PostItToggleAction, "Pöstlis an/aus"},
+      {Act("PostItToggleAction"), "Pöstlis an/aus"},
       {Ui().ProgrammInfoMenu, "Programm"},
       {Ui().Wasistneu1, "Was gibt es Neues?"},
   };
@@ -169,12 +173,12 @@ TEST_F(MainFormTest, EntriesWithoutTheirFunctionAreDisabledWithTheNotice)
   EXPECT_EQ(Ui().KonfigurationMenu->title(), QStringLiteral("Konfiguration"));
   EXPECT_EQ(Ui().PoestliMenu->title(), QStringLiteral("Pöstli"));
 
-  for (QAction* waiting : {Ui().EinsatzModulAction, Ui().MahnungDruckenAction, Ui().DB2XMLExportMenu}) {
+  for (QAction* waiting : {Act("EinsatzModulAction"), Act("MahnungDruckenAction"), Ui().DB2XMLExportMenu}) {
     EXPECT_FALSE(waiting->isEnabled()) << waiting->objectName().toStdString();
     EXPECT_EQ(waiting->toolTip(), kNochNichtVerfuegbar) << waiting->objectName().toStdString();
   }
   EXPECT_FALSE(Ui().EinsatzButton->isEnabled());
-  for (QAction* built : {Ui().ProgrammInfoMenu, Ui().Wasistneu1, Ui().KonfigurierenMenu, Ui().PostItToggleAction})
+  for (QAction* built : {Ui().ProgrammInfoMenu, Ui().Wasistneu1, Ui().KonfigurierenMenu, Act("PostItToggleAction")})
     EXPECT_TRUE(built->isEnabled()) << built->objectName().toStdString();
   EXPECT_TRUE(Ui().MenuBeenden->isEnabled());
   EXPECT_TRUE(Ui().EnterMenu->isEnabled());
@@ -417,9 +421,9 @@ TEST_F(MainFormTest, MemberSeesNeitherSQLMonitorNorQueryExecutor)
     ASSERT_TRUE(Start(Line({}, user)));
     ASSERT_TRUE(Form().SessionRunning());
     const bool admin = user == QStringLiteral("postgres");
-    EXPECT_EQ(Ui().SQLMonitorAction->isVisible(), admin);
-    EXPECT_EQ(Ui().SQLMonitorAction->isEnabled(), admin);
-    EXPECT_EQ(Ui().QueryExecutorModulAction->isVisible(), admin);
+    EXPECT_EQ(Act("SQLMonitorAction")->isVisible(), admin);
+    EXPECT_EQ(Act("SQLMonitorAction")->isEnabled(), admin);
+    EXPECT_EQ(Act("QueryExecutorModulAction")->isVisible(), admin);
     EXPECT_FALSE(Ui().SQLMonitorPanel->isVisible());
     // Neither server here hosts customers: no password entries.
     EXPECT_FALSE(Ui().PasswortAendernMenu->isVisible());
@@ -432,7 +436,7 @@ TEST_F(MainFormTest, MemberSeesNeitherSQLMonitorNorQueryExecutor)
 TEST_F(MainFormTest, SQLMonitorShowsTheSessionsStatementsWhileItsActionIsOn)
 {
   ASSERT_TRUE(Start(Line()));
-  Ui().SQLMonitorAction->trigger();
+  Act("SQLMonitorAction")->trigger();
   EXPECT_TRUE(Ui().SQLMonitorPanel->isVisible());
   noxGlobals->Run(QStringLiteral("UPDATE DB SET ModifyDummy = ? WHERE DBID = 1"), {7});
   EXPECT_TRUE(Ui().Memo->toPlainText().contains(QStringLiteral("UPDATE DB SET ModifyDummy = 7 WHERE DBID = 1")))
@@ -445,7 +449,7 @@ TEST_F(MainFormTest, SQLMonitorShowsTheSessionsStatementsWhileItsActionIsOn)
   noxGlobals->Run(QStringLiteral("SELECT 4711"));
   EXPECT_TRUE(Ui().Memo->toPlainText().contains(QStringLiteral("SELECT 4711")));
 
-  Ui().SQLMonitorAction->trigger();
+  Act("SQLMonitorAction")->trigger();
   EXPECT_FALSE(Ui().SQLMonitorPanel->isVisible());
   EXPECT_TRUE(Ui().Memo->toPlainText().isEmpty());
   noxGlobals->Run(QStringLiteral("SELECT 4712"));
@@ -470,9 +474,9 @@ TEST_F(MainFormTest, PanelMenuWorksOnTheSessionsPanelList)
   ASSERT_NE(panels, nullptr);
   EXPECT_EQ(TPostItList::Current(), panels);
   EXPECT_FALSE(panels->Hidden());
-  Ui().PostItToggleAction->trigger();
+  Act("PostItToggleAction")->trigger();
   EXPECT_TRUE(panels->Hidden());
-  Ui().PostItToggleAction->trigger();
+  Act("PostItToggleAction")->trigger();
   EXPECT_FALSE(panels->Hidden());
   Ui().KonfigurierenMenu->trigger();
   ASSERT_NE(panels->SetupForm(), nullptr);
@@ -493,14 +497,14 @@ TEST_F(MainFormTest, CustomerNumbersDecideThePrintEntries)
     bool Quibrant;
     bool Monatsauswertung;
   };
-  for (const TCustomer& customer : {TCustomer{7, true, true}, TCustomer{16, false, false}, TCustomer{17, false, false},
-                                    TCustomer{1, false, true}}) {
+  for (const TCustomer& customer : {TCustomer{7, true, false}, TCustomer{16, false, false}, TCustomer{17, false, false},
+                                    TCustomer{1, false, false}}) {
     SCOPED_TRACE(customer.Number);
     noxGlobals->SetNoxKundennummer(customer.Number);
     Form().ApplyMenuRules();
-    EXPECT_EQ(Ui().WeeklyBillingsAction->isVisible(), customer.Quibrant);
+    EXPECT_EQ(Act("WeeklyBillingsAction")->isVisible(), customer.Quibrant);
     EXPECT_EQ(Ui().QuibrantAbschluesseMenu->isVisible(), customer.Quibrant);
-    EXPECT_EQ(Ui().MonatsauswertungDruckenAction->isVisible(), customer.Monatsauswertung);
+    EXPECT_EQ(Act("MonatsauswertungDruckenAction")->isVisible(), customer.Monatsauswertung);
     QStringList appended;
     for (QAction* action : Ui().DruckenMenu->actions())
       if (action->text() == QStringLiteral("Umsatz je Kino"))

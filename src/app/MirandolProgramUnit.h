@@ -1,0 +1,158 @@
+#pragma once
+// The program module: the one list of module actions behind every module button, main-menu entry
+// and navigation tile, their icons, and the registry through which module windows and dialogs
+// join (action name -> factory). Module windows are singletons placed in the main window's MDI
+// area: an action creates its window on first use, restores it when minimised and shows it. Until
+// its window is registered an action stays disabled and says so.
+//
+// Besides the actions it offers the operations other windows and scripts call: external programs
+// through the process runner, remembered acknowledgements and paths, the SQL log, the start of the
+// API server, the payment callbacks of the engagement window and the mass-change gate.
+//
+// Only src/app/ includes this header; the areas offer their window classes, and the install list
+// (ProgramInstallUnit) registers them here.
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtGui/QIcon>
+
+#include <functional>
+
+// The text shown on every entry whose function is not built yet.
+inline const QString kNochNichtVerfuegbar = QStringLiteral("Diese Funktion ist noch nicht verfügbar.");
+
+#include <QtWidgets/QMdiArea>
+class QWidget;
+class TnoxAction;
+
+// The routines of the payment-receipt windows that the engagement window's callbacks run; the
+// payments area fills them through the install list. Empty members: not available yet.
+struct TPaymentCallbacks
+{
+  // Shows the payments of the engagement in the payment-receipt window (already shown).
+  std::function<void(QWidget* window, int einsatzID)> ShowEinsatz;
+  // The payment-receipt editor in mode "new" with the booking number text preset, modal; true
+  // when it closed with OK.
+  std::function<bool(QWidget* parent, const QString& tbNummer)> NeuerZahlungseingang;
+};
+
+class TMirandolProgram : public QObject
+{
+  Q_OBJECT
+
+public:
+  using TWindowFactory = std::function<QWidget*(QWidget* parent)>;
+  using TDialogRun = std::function<void(QWidget* parent)>;
+
+  // How a module window joins.
+  struct TModuleWindow
+  {
+    TWindowFactory Factory;
+    // The singleton and its re-entrancy flag; actions that open one window share it (the chain,
+    // operator and cinema actions). Empty: the action's name.
+    QString Window;
+    // Runs before every show, on the new or existing window (parameters of the window).
+    std::function<void(QWidget* window)> BeforeShow;
+    // Created by the start-up with the other windows that live for the whole session.
+    bool CreatedAtStart = false;
+    bool ShownAtStart = true;
+  };
+
+  explicit TMirandolProgram(QObject* parent = nullptr);
+  ~TMirandolProgram() override;
+
+  // The MDI area that takes the module windows; without one they open as windows of their own.
+  void SetMdiArea(QMdiArea* area);
+  QMdiArea* MdiArea() const { return fMdiArea; }
+
+  // ---- actions ----------------------------------------------------------------------------
+  const QList<TnoxAction*>& ModulActionList() const { return fActions; }
+  // The action of that name; nullptr for an unknown name.
+  TnoxAction* Action(const QString& name) const;
+  // ImageList: the icon of that name from the program's resource ("film", "drucken" ...).
+  static QIcon Image(const QString& name);
+  // The actions whose Scriptable is set: the session's ActionList.
+  QList<TnoxAction*> ScriptableActions() const;
+
+  // ---- the registry -----------------------------------------------------------------------
+  // A module window behind the action (or behind a name the main window asks for).
+  void RegisterModuleWindow(const QString& name, const TModuleWindow& window);
+  void RegisterModuleWindow(const QString& name, const TWindowFactory& factory);
+  // A modal dialog made, shown and freed by `run`; with hidePanels the info panels are hidden
+  // while it shows and shown again afterwards, also when it fails.
+  void RegisterDialog(const QString& name, const TDialogRun& run, bool hidePanels = false);
+  bool IsRegistered(const QString& name) const;
+  // Runs what is registered under the name (the action's effect); false when nothing is.
+  bool Execute(const QString& name);
+  // The module window of that singleton name while it exists.
+  QWidget* ModuleWindow(const QString& window) const;
+  // Start-up: the registered windows that live for the whole session.
+  void CreateStandingWindows();
+
+  // ---- operations for other windows and scripts -------------------------------------------
+  static bool GetUserAcknowledge(const QString& subKey);
+  static void SetUserAcknowledge(const QString& subKey);
+  static QString GetPathFromRegistry(const QString& subKey);
+  static void SetPathToRegistry(const QString& subKey, const QString& pfad);
+
+  void SQLLogClipboardActionExecute();
+  void SQLLogEmptyActionExecute();
+  // Saves the session's SQL log as SQLLog.txt in the system's temporary folder.
+  void SQLLogSaveActionExecute();
+  static QString SQLLogFileName();
+
+  // Runs a program (or script) with the parameters and waits for it. Script files of the Windows
+  // hosts (".vbs", ".ps1") are not run here: false, ResultCode 1 and a message naming the file.
+  bool PipeExeRun(const QString& exeName, const QString& params, int& resultCode, QString& resultMessage,
+                  bool interactive);
+  // How long PipeExeRun waits for the program (milliseconds).
+  void SetPipeExeTimeout(int milliseconds) { fPipeExeTimeout = milliseconds; }
+
+  // Starts the API server program next to this one with the session's server and database (and,
+  // for a login with password, user and scrambled password).
+  void StartZRAPIServer(QWidget* handle);
+  // The arguments StartZRAPIServer passes.
+  static QStringList ZRAPIServerArguments();
+
+  // The payment callbacks of the engagement window.
+  TPaymentCallbacks& PaymentCallbacks() { return fPayments; }
+  void ExternalZEbearbeitenActionExecute(QObject* sender, int einsatzID);
+  void ExternalZEKomplettActionExecute(QObject* sender, int einsatzID, const QString& tbNr, const QString& tbWoche,
+                                       const QString& tbJahr);
+
+  // "Dispochef...": members of ZRDispochef and administrators, with the engagement window open.
+  void DispochefActionExecute();
+
+private:
+  struct TDialog
+  {
+    TDialogRun Run;
+    bool HidePanels = false;
+  };
+
+  void CreateActions();
+  void ConnectAction(const QString& name);
+  void UpdateAvailability(const QString& name);
+  QWidget* ShowModuleWindow(const TModuleWindow& entry, const QString& name, bool show);
+  void RunDialog(const TDialog& dialog);
+  void PostItToggleActionExecute();
+  QWidget* ParentWidget() const;
+  bool ResolveAmbiguousShortcut(QObject* receiver, QEvent* event);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  QList<TnoxAction*> fActions;
+  QHash<QString, TModuleWindow> fModuleWindows;
+  QHash<QString, TDialog> fDialogs;
+  QHash<QString, QPointer<QWidget>> fWindows; // singleton name -> window
+  QSet<QString> fInCreation;                  // the re-entrancy flags that are set
+  QPointer<QMdiArea> fMdiArea;
+  TPaymentCallbacks fPayments;
+  int fPipeExeTimeout = 300000;
+};
+
+// The global instance while the program block holds one.
+extern TMirandolProgram* MirandolProgram;

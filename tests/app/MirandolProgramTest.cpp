@@ -1,0 +1,701 @@
+#include "ModalSequence.h"
+
+#include "app/MainFormUnit.h"
+#include "app/MirandolProgramUnit.h"
+#include "app/ProgramBlockUnit.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxAction.h"
+#include "framework/forms/noxMainWindowServices.h"
+#include "framework/util/noxExit.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "masterdata/StammdatenDisplayForm.h"
+#include "shell/PostItListUnit.h"
+#include "shell/ProtokollForm.h"
+#include "shell/QueryExecutorForm.h"
+#include "shell/ScriptViewerUnit.h"
+#include "shell/ShellFunctionsUnit.h"
+#include "shell/VerleihDataUnit.h"
+#include "support/TestDatabase.h"
+#include "support/TestRoles.h"
+
+#include "ui_MainForm.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QClipboard>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QPainter>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeView>
+
+namespace {
+
+QString ReadFile(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Writes an executable shell script and returns its path.
+QString WriteScript(const QTemporaryDir& dir, const QString& name, const QByteArray& body)
+{
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#!/bin/sh\n" + body + "\n");
+  file.close();
+  file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+  return path;
+}
+
+// A plain module window standing in for windows of later subsystems.
+class TStandInWindow : public QWidget
+{
+public:
+  explicit TStandInWindow(QWidget* parent = nullptr) : QWidget(parent)
+  {
+    setObjectName(QStringLiteral("StandInForm"));
+    resize(300, 200);
+  }
+};
+
+// Receives the addresses the desktop would open.
+class TUrlCatcher : public QObject
+{
+  Q_OBJECT
+public:
+  TUrlCatcher()
+  {
+    for (const char* scheme : {"http", "https", "mailto"})
+      QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+  }
+  ~TUrlCatcher() override
+  {
+    for (const char* scheme : {"http", "https", "mailto"})
+      QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+  }
+  QList<QUrl> Opened;
+public Q_SLOTS:
+  void Open(const QUrl& url) { Opened.append(url); }
+};
+
+// The program block over a test database, started as scripts/run starts it.
+class MirandolProgramTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ProgramSettings().clear();
+    fDatabase = std::make_unique<TTestDatabase>();
+    SetExitRoutine([this](int code) { fExitCodes.append(code); });
+  }
+
+  void TearDown() override
+  {
+    fBlock.reset();
+    SetExitRoutine({});
+    fDatabase.reset();
+    ProgramSettings().clear();
+  }
+
+  bool Start(const QString& user = QStringLiteral("postgres"))
+  {
+    fBlock.reset();
+    fBlock = std::make_unique<TProgramBlock>(
+        TnoxCommandLine({QStringLiteral("mirandol"), user + QLatin1Char('@') + fDatabase->Name(),
+                         QStringLiteral("-s:") + TTestDatabase::AdminParams().Host, QStringLiteral("-w")}));
+    Form().showMaximized();
+    return QTest::qWaitFor([this] { return Form().StartupFinished(); }, 60000) && Form().SessionRunning();
+  }
+
+  TMainForm& Form() { return fBlock->MainForm(); }
+  Ui::MainForm& Ui() { return Form().Form(); }
+  TMirandolProgram& Program() { return fBlock->Program(); }
+  QAction* Act(const char* name) { return Program().Action(QString::fromLatin1(name)); }
+  QMdiArea* Mdi() { return Ui().MDIArea; }
+
+  TTestRoles fRoles;
+  std::unique_ptr<TTestDatabase> fDatabase;
+  std::unique_ptr<TProgramBlock> fBlock;
+  QList<int> fExitCodes;
+};
+
+// ---- the action table --------------------------------------------------------------------------
+
+TEST_F(MirandolProgramTest, EveryActionIsConnectedRegisteredOrDisabledWithTheNotice)
+{
+  ASSERT_TRUE(Start());
+  const QStringList ownHandlers = {QStringLiteral("PostItToggleAction"), QStringLiteral("DispochefAction"),
+                                   QStringLiteral("SQLMonitorAction")};
+  QStringList registered;
+  const QList<QAction*> scriptable = noxMainWindowServices().ActionList();
+  for (TnoxAction* action : Program().ModulActionList()) {
+    const QString name = action->objectName();
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_FALSE(action->icon().isNull());
+    EXPECT_EQ(scriptable.contains(action), action->Scriptable());
+    if (Program().IsRegistered(name)) {
+      registered.append(name);
+      EXPECT_TRUE(action->isEnabled());
+    } else if (!ownHandlers.contains(name)) {
+      EXPECT_FALSE(action->isEnabled());
+      EXPECT_EQ(action->toolTip(), kNochNichtVerfuegbar);
+      EXPECT_EQ(action->statusTip(), kNochNichtVerfuegbar);
+    }
+  }
+  EXPECT_TRUE(registered.contains(QStringLiteral("ProtokollModulAction")));
+  EXPECT_TRUE(registered.contains(QStringLiteral("StammdatenModulAction")));
+
+  // Every entry of the main menu either works or says why not.
+  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+    for (QAction* entry : menu->actions()) {
+      if (entry->menu()) {
+        walk(entry->menu());
+      } else if (!entry->isSeparator() && entry->isVisible() && !entry->isEnabled()) {
+        EXPECT_FALSE(entry->toolTip().isEmpty()) << entry->text().toStdString();
+      }
+    }
+  };
+  for (QAction* top : Ui().MainMenu->actions())
+    walk(top->menu());
+  // The module buttons follow their actions.
+  for (QToolButton* button : Ui().Panel1->findChildren<QToolButton*>()) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    EXPECT_TRUE(button->isEnabled() || !button->toolTip().isEmpty());
+  }
+  EXPECT_TRUE(Ui().StammdatenButton->isEnabled());
+  EXPECT_EQ(Ui().StammdatenButton->text(), QStringLiteral("Stm"));
+  EXPECT_FALSE(Ui().FilmButton->isEnabled());
+  EXPECT_EQ(Ui().FilmButton->toolTip(), kNochNichtVerfuegbar);
+  EXPECT_EQ(Ui().KDMButton->text(), QStringLiteral("KDM"));
+}
+
+// Captions, shortcuts and script texts that scripts and users rely on.
+TEST_F(MirandolProgramTest, ActionsCarryTheirCaptionShortcutAndScriptTexts)
+{
+  TMirandolProgram program;
+  struct TCase
+  {
+    const char* Name;
+    const char* Caption;
+    const char* Shortcut;
+    const char* ScriptName;
+    const char* Description;
+  };
+  const TCase cases[] = {
+      {"EinsatzModulAction", "Einsätze", "Ctrl+1", "EinsatzModul", ""},
+      {"DispobuchmodulAction", "Dispobuch", "Ctrl+9", "Dispobuchmodul", ""},
+      {"StammdatenModulAction", "Stammdaten", "Ctrl+8", "StammdatenModul", ""},
+      {"MahnungDruckenAction", "Mahnungen", "", "MahnungDrucken", "Erlaubt Menü 'Drucken/Mahnung'"},
+      {"FFAMeldungAction", "FFA-Meldung", "", "FFAMeldungDrucken", "Erlaubt Menü 'Drucken' 'FFA-Meldung'"},
+      {"BenutzerreportDruckenAction", "Benutzerreport", "", "BenutzerreportDrucken",
+       "Erlaubt das Drucken von Benutzerreports"},
+      {"RADOModulAction", "RADO", "", "RADOModulAction", ""},
+      {"RuecklauflisteDruckenAction", "Rücklaufliste", "", "RuecklauflisteDrucken", ""},
+      {"PostItToggleAction", "Pöstlis an/aus", "Ctrl+A", "", ""},
+      {"eTransferExportAction", "Im eTransfer Format exportieren (TEST!)", "", "", ""},
+      {"QueryExecutorModulAction", "Query Executor", "", "", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TnoxAction* action = program.Action(QString::fromLatin1(c.Name));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), QString::fromUtf8(c.Caption));
+    EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(c.Shortcut)));
+    EXPECT_EQ(action->Scriptable(), *c.ScriptName != 0);
+    EXPECT_EQ(action->ScriptName(), QString::fromLatin1(c.ScriptName));
+    EXPECT_EQ(action->ScriptDescription(), QString::fromUtf8(c.Description));
+  }
+  EXPECT_EQ(program.ModulActionList().size(), 43);
+}
+
+// ---- module windows ----------------------------------------------------------------------------
+
+TEST_F(MirandolProgramTest, Ctrl8AndProtokollOpenTheirWindowsInTheMdiArea)
+{
+  ASSERT_TRUE(Start());
+  Form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  QTest::keyClick(&Form(), Qt::Key_8, Qt::ControlModifier);
+  ASSERT_EQ(Mdi()->subWindowList().size(), 1);
+  auto* browser = qobject_cast<TStammdatenDisplayForm*>(Mdi()->activeSubWindow()->widget());
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(Program().ModuleWindow(QStringLiteral("Stammdaten")), browser);
+  // Only the browser's tool bar shows.
+  EXPECT_TRUE(Ui().StammdatenToolBar->isVisibleTo(&Form()));
+  EXPECT_FALSE(Ui().EinsatzToolBar->isVisibleTo(&Form()));
+
+  Act("ProtokollModulAction")->trigger();
+  ASSERT_EQ(Mdi()->subWindowList().size(), 2);
+  EXPECT_NE(qobject_cast<TProtokollForm*>(Mdi()->activeSubWindow()->widget()), nullptr);
+  EXPECT_FALSE(Ui().StammdatenToolBar->isVisibleTo(&Form()));
+
+  // Closing a window lets the action make a new one.
+  Mdi()->subWindowList().at(0)->close();
+  QTest::qWait(50);
+  EXPECT_EQ(Program().ModuleWindow(QStringLiteral("Stammdaten")), nullptr);
+  Act("StammdatenModulAction")->trigger();
+  EXPECT_EQ(Mdi()->subWindowList().size(), 2);
+}
+
+TEST_F(MirandolProgramTest, QueryExecutorRunsAStatementForAnAdministrator)
+{
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Act("QueryExecutorModulAction")->isVisible());
+  Act("QueryExecutorModulAction")->trigger();
+  ASSERT_EQ(Mdi()->subWindowList().size(), 1);
+  auto* executor = qobject_cast<TQueryExecutorForm*>(Mdi()->activeSubWindow()->widget());
+  ASSERT_NE(executor, nullptr);
+  EXPECT_TRUE(Ui().QueryExecutorToolBar->isVisibleTo(&Form()));
+  executor->Memo()->setPlainText(QStringLiteral("SELECT 4711 AS zahl UNION ALL SELECT 4712"));
+  executor->ExecuteAction->trigger();
+  ASSERT_NE(executor->ResultModel(), nullptr);
+  EXPECT_EQ(executor->ResultModel()->rowCount(), 2);
+  EXPECT_EQ(executor->ResultModel()->index(0, 0).data().toInt(), 4711);
+  // The second activation shows the same window.
+  Act("QueryExecutorModulAction")->trigger();
+  EXPECT_EQ(Mdi()->subWindowList().size(), 1);
+}
+
+TEST_F(MirandolProgramTest, MinimisedWindowIsRestoredNotDuplicated)
+{
+  ASSERT_TRUE(Start());
+  int made = 0;
+  Program().RegisterModuleWindow(QStringLiteral("FilmModulAction"), [&made](QWidget* parent) -> QWidget* {
+    ++made;
+    return new TStandInWindow(parent);
+  });
+  EXPECT_TRUE(Act("FilmModulAction")->isEnabled());
+  EXPECT_TRUE(Ui().FilmButton->isEnabled());
+  Ui().FilmButton->click();
+  ASSERT_EQ(Mdi()->subWindowList().size(), 1);
+  QMdiSubWindow* frame = Mdi()->subWindowList().at(0);
+  frame->showMinimized();
+  ASSERT_TRUE(frame->isMinimized());
+  Act("FilmModulAction")->trigger();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(Mdi()->subWindowList().size(), 1);
+  EXPECT_FALSE(frame->isMinimized());
+  EXPECT_EQ(Mdi()->activeSubWindow(), frame);
+}
+
+TEST_F(MirandolProgramTest, ReentrancyGuardHoldsDuringCreationAndClearsAfterAnError)
+{
+  TMirandolProgram program;
+  int made = 0;
+  bool fail = true;
+  // The chain, operator and cinema actions share one window and one flag.
+  TMirandolProgram::TModuleWindow window;
+  window.Window = QStringLiteral("Konzern");
+  window.Factory = [&](QWidget* parent) -> QWidget* {
+    ++made;
+    // Messages processed while the window is made may run the actions again.
+    program.Action(QStringLiteral("KonzernModulAction"))->trigger();
+    program.Action(QStringLiteral("TheaterModulAction"))->trigger();
+    if (fail)
+      throw ENoxError(QStringLiteral("Fenster kaputt"));
+    return new TStandInWindow(parent);
+  };
+  program.RegisterModuleWindow(QStringLiteral("KonzernModulAction"), window);
+  program.RegisterModuleWindow(QStringLiteral("TheaterModulAction"), window);
+
+  TModalSequence modals;
+  modals.ThenOk();
+  program.Action(QStringLiteral("KonzernModulAction"))->trigger();
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(modals.Done());
+  ASSERT_EQ(modals.Shown().size(), 1);
+  EXPECT_TRUE(modals.Shown().at(0).contains(QStringLiteral("Fenster kaputt")));
+  EXPECT_EQ(program.ModuleWindow(QStringLiteral("Konzern")), nullptr);
+
+  // The error cleared the flag: the next activation makes the window.
+  fail = false;
+  program.Action(QStringLiteral("TheaterModulAction"))->trigger();
+  EXPECT_EQ(made, 2);
+  QWidget* made2 = program.ModuleWindow(QStringLiteral("Konzern"));
+  ASSERT_NE(made2, nullptr);
+  program.Action(QStringLiteral("KonzernModulAction"))->trigger();
+  EXPECT_EQ(made, 2);
+  delete made2;
+}
+
+// An info panel that shows nothing but itself.
+class TStandInPanel : public TPostIt
+{
+public:
+  explicit TStandInPanel(QWidget* owner) : TPostIt(owner) { SetPostItName(QStringLiteral("Film")); }
+};
+
+TEST_F(MirandolProgramTest, PrintDialogsHideThePanelsWhileTheyShowAlsoWhenTheyFail)
+{
+  RegisterPostItKind(TPostItSlot::Film, [](QWidget* owner) -> TPostIt* { return new TStandInPanel(owner); });
+  const auto unregister = qScopeGuard([] { PostItKinds()[size_t(TPostItSlot::Film)] = {}; });
+  ASSERT_TRUE(Start());
+  TPostItList* panels = Form().PostItList();
+  ASSERT_NE(panels, nullptr);
+  const auto visiblePanels = [panels] {
+    int count = 0;
+    for (const TPostIt* panel : panels->Panels())
+      count += panel->isVisible() ? 1 : 0;
+    return count;
+  };
+  for (TPostIt* panel : panels->Panels())
+    panel->SetHidden(false); // as the user left it on
+  panels->ShowAll();
+  const int shown = visiblePanels();
+  ASSERT_GT(shown, 0);
+  QList<int> visibleDuring;
+  bool fail = false;
+  Program().RegisterDialog(
+      QStringLiteral("MahnungDruckenAction"),
+      [&](QWidget*) {
+        visibleDuring.append(visiblePanels());
+        if (fail)
+          throw ENoxError(QStringLiteral("Drucker fehlt"));
+      },
+      true);
+  Program().RegisterDialog(QStringLiteral("EinsatzlisteDruckenAction"),
+                           [&](QWidget*) { visibleDuring.append(visiblePanels()); });
+  Act("MahnungDruckenAction")->trigger();
+  EXPECT_EQ(visiblePanels(), shown);
+  fail = true;
+  TModalSequence modals;
+  modals.ThenOk();
+  Act("MahnungDruckenAction")->trigger();
+  EXPECT_EQ(visiblePanels(), shown);
+  Act("EinsatzlisteDruckenAction")->trigger();
+  EXPECT_EQ(visibleDuring, (QList<int>{0, 0, shown}));
+}
+
+// Ctrl+1 ... Ctrl+9 load a list window's saved filter while it has the focus, and open the module
+// otherwise; Ctrl+A in an edit selects its text.
+TEST_F(MirandolProgramTest, CtrlDigitGoesToTheActiveListWindowBeforeTheModule)
+{
+  ASSERT_TRUE(Start());
+  int einsatzWindows = 0;
+  Program().RegisterModuleWindow(QStringLiteral("EinsatzModulAction"), [&](QWidget* parent) -> QWidget* {
+    ++einsatzWindows;
+    return new TStandInWindow(parent);
+  });
+  Act("ProtokollModulAction")->trigger();
+  auto* protokoll = qobject_cast<TProtokollForm*>(Mdi()->activeSubWindow()->widget());
+  ASSERT_NE(protokoll, nullptr);
+  QAction* loadFilter1 = protokoll->findChild<QAction*>(QStringLiteral("FilterLaden1Menu"));
+  ASSERT_NE(loadFilter1, nullptr);
+  QSignalSpy loaded(loadFilter1, &QAction::triggered);
+  Form().activateWindow();
+  protokoll->ListView->setFocus();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(protokoll->ListView); }, 2000));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(loaded.count(), 1);
+  EXPECT_EQ(einsatzWindows, 0);
+
+  // Ctrl+A inside an edit selects its text and leaves the panels alone.
+  auto* edit = new QLineEdit(QStringLiteral("Kinosaal"), protokoll);
+  edit->show();
+  edit->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == edit; }, 2000));
+  edit->deselect();
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("Kinosaal"));
+  EXPECT_FALSE(Form().PostItList()->Hidden());
+
+  // No list window: the module opens.
+  Mdi()->closeAllSubWindows();
+  QTest::qWait(50);
+  Form().setFocus();
+  QTest::keyClick(&Form(), Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(einsatzWindows, 1);
+  EXPECT_EQ(loaded.count(), 1);
+}
+
+// ---- operations ----------------------------------------------------------------------------------
+
+TEST(MirandolProgramOperations, PipeExeRunReportsExitCodeOutputTimeoutAndRefusedScripts)
+{
+  QTemporaryDir dir;
+  struct TCase
+  {
+    const char* Name;
+    QString Exe;
+    bool Result;
+    int Code;
+    QString Message; // "" not checked; "*name" contains the file name
+  };
+  const TCase cases[] = {
+      {"ExitCode3", WriteScript(dir, QStringLiteral("drei.sh"), "echo teilweise; exit 3"), false, 3,
+       QStringLiteral("teilweise\n")},
+      {"Success", WriteScript(dir, QStringLiteral("gut.sh"), "echo \"$1\""), true, 0, QStringLiteral("Kino\n")},
+      {"Timeout", WriteScript(dir, QStringLiteral("lang.sh"), "sleep 5"), false, 1, QStringLiteral("Timeout")},
+      {"VbsNotRun", dir.filePath(QStringLiteral("Export.VBS")), false, 1, QStringLiteral("*Export.VBS")},
+      {"Ps1NotRun", dir.filePath(QStringLiteral("abgleich.ps1")), false, 1, QStringLiteral("*abgleich.ps1")},
+      {"Missing", dir.filePath(QStringLiteral("gibtsnicht")), false, 1, QString()},
+  };
+  TMirandolProgram program;
+  program.SetPipeExeTimeout(500);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int code = -1;
+    QString message;
+    EXPECT_EQ(program.PipeExeRun(c.Exe, QStringLiteral("Kino"), code, message, false), c.Result);
+    EXPECT_EQ(code, c.Code);
+    if (c.Message.startsWith(QLatin1Char('*'))) {
+      EXPECT_TRUE(message.contains(c.Message.mid(1))) << message.toStdString();
+      EXPECT_TRUE(message.contains(QStringLiteral("nicht ausgeführt"))) << message.toStdString();
+    } else if (!c.Message.isEmpty()) {
+      EXPECT_EQ(message, c.Message);
+    } else {
+      EXPECT_FALSE(message.isEmpty());
+    }
+  }
+}
+
+TEST(MirandolProgramOperations, AcknowledgementsAndPathsAreRemembered)
+{
+  ProgramSettings().clear();
+  EXPECT_FALSE(TMirandolProgram::GetUserAcknowledge(QStringLiteral("HinweisGelesen")));
+  TMirandolProgram::SetUserAcknowledge(QStringLiteral("HinweisGelesen"));
+  EXPECT_TRUE(TMirandolProgram::GetUserAcknowledge(QStringLiteral("HinweisGelesen")));
+  EXPECT_TRUE(ProgramSettings().value(QStringLiteral("Acknowledge/HinweisGelesen")).toBool());
+  EXPECT_FALSE(TMirandolProgram::GetUserAcknowledge(QStringLiteral("Anderes")));
+
+  EXPECT_TRUE(TMirandolProgram::GetPathFromRegistry(QStringLiteral("Export")).isEmpty());
+  TMirandolProgram::SetPathToRegistry(QStringLiteral("Export"), QStringLiteral("/tmp/ausgabe"));
+  EXPECT_EQ(TMirandolProgram::GetPathFromRegistry(QStringLiteral("Export")), QStringLiteral("/tmp/ausgabe"));
+  ProgramSettings().clear();
+}
+
+TEST_F(MirandolProgramTest, SqlLogIsSavedCopiedAndEmptied)
+{
+  ASSERT_TRUE(Start());
+  noxGlobals->SQLLog() = QStringList{QStringLiteral("SELECT 1"), QStringLiteral("UPDATE Film SET Titel = 'ä'")};
+  QFile::remove(TMirandolProgram::SQLLogFileName());
+  Program().SQLLogSaveActionExecute();
+  EXPECT_EQ(TMirandolProgram::SQLLogFileName(), QDir(QDir::tempPath()).filePath(QStringLiteral("SQLLog.txt")));
+  EXPECT_EQ(ReadFile(TMirandolProgram::SQLLogFileName()), QStringLiteral("SELECT 1\nUPDATE Film SET Titel = 'ä'\n"));
+  Program().SQLLogClipboardActionExecute();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("SELECT 1\nUPDATE Film SET Titel = 'ä'"));
+  Program().SQLLogEmptyActionExecute();
+  EXPECT_TRUE(noxGlobals->SQLLog().isEmpty());
+  QFile::remove(TMirandolProgram::SQLLogFileName());
+}
+
+TEST_F(MirandolProgramTest, ApiServerGetsServerDatabaseAndForAPasswordLoginTheScrambledPassword)
+{
+  ASSERT_TRUE(Start());
+  QTemporaryDir dir;
+  const QString argsFile = dir.filePath(QStringLiteral("args.txt"));
+  noxGlobals->ZRAPIServerPath = WriteScript(dir, QStringLiteral("ZRAPIServer"),
+                                            QStringLiteral("printf '%s|' \"$@\" > '%1'").arg(argsFile).toUtf8());
+  Program().StartZRAPIServer(&Form());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadFile(argsFile).isEmpty(); }, 5000));
+  EXPECT_EQ(ReadFile(argsFile),
+            QStringLiteral("-server|%1|-database|%2|").arg(noxGlobals->Servername(), noxGlobals->Datenbankname()));
+
+  // A login with a password passes user and password, scrambled with the command-line key.
+  fBlock->VerleihData().fZRParams[QStringLiteral("winauth")] = QStringLiteral("0");
+  noxGlobals->SetPasswort(QStringLiteral("geheim"));
+  const QStringList arguments = TMirandolProgram::ZRAPIServerArguments();
+  ASSERT_EQ(arguments.size(), 8);
+  EXPECT_EQ(arguments.at(4), QStringLiteral("-username"));
+  EXPECT_EQ(arguments.at(5), noxGlobals->Username());
+  EXPECT_EQ(arguments.at(6), QStringLiteral("-password"));
+  EXPECT_EQ(UnscrambleText(arguments.at(7), noxScrambleKeyCommandLine), QStringLiteral("geheim"));
+}
+
+TEST_F(MirandolProgramTest, DispochefNeedsTheRoleAndTheEngagementWindow)
+{
+  const QString chef = fRoles.Create(QStringLiteral("chef"), QStringLiteral("zrrole,zrdispochef"));
+  const QString member = fRoles.Create(QStringLiteral("mitglied"), QStringLiteral("zrrole"));
+  struct TCase
+  {
+    QString User;
+    bool EinsatzWindow;
+    QString Message;
+  };
+  const QString refused =
+      QStringLiteral("Meldung: Sie haben nicht die erforderliche Berechtigung, dieses Modul aufzurufen");
+  const TCase cases[] = {
+      {member, false, refused},
+      {member, true, refused},
+      {chef, false, QStringLiteral("Meldung: EinsatzModul muss geöffnet sein")},
+      {chef, true, QStringLiteral("Meldung: ") + kNochNichtVerfuegbar},
+      {QStringLiteral("postgres"), false, QStringLiteral("Meldung: EinsatzModul muss geöffnet sein")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QString(c.User + (c.EinsatzWindow ? QStringLiteral(" mit Einsatzfenster") : QString())).toStdString());
+    ASSERT_TRUE(Start(c.User));
+    if (c.EinsatzWindow) {
+      Program().RegisterModuleWindow(QStringLiteral("EinsatzModulAction"),
+                                     [](QWidget* parent) -> QWidget* { return new TStandInWindow(parent); });
+      Act("EinsatzModulAction")->trigger();
+    }
+    TModalSequence modals;
+    modals.ThenOk();
+    Act("DispochefAction")->trigger();
+    EXPECT_EQ(modals.Shown(), QStringList{c.Message});
+    Form().close();
+  }
+}
+
+TEST_F(MirandolProgramTest, PaymentCallbacksPresetTheBookingNumberAndShowTheEngagementsPayments)
+{
+  ASSERT_TRUE(Start());
+  Program().RegisterModuleWindow(QStringLiteral("ZahlungseingangModulAction"),
+                                 [](QWidget* parent) -> QWidget* { return new TStandInWindow(parent); });
+  QStringList presets;
+  QList<int> shown;
+  bool ok = false;
+  Program().PaymentCallbacks().NeuerZahlungseingang = [&](QWidget*, const QString& text) {
+    presets.append(text);
+    return ok;
+  };
+  Program().PaymentCallbacks().ShowEinsatz = [&](QWidget* window, int id) {
+    EXPECT_EQ(window, Program().ModuleWindow(QStringLiteral("Zahlungseingang")));
+    shown.append(id);
+  };
+  Program().ExternalZEKomplettActionExecute(nullptr, 17, QStringLiteral("4711"), QStringLiteral("12"),
+                                            QStringLiteral("2024"));
+  EXPECT_TRUE(shown.isEmpty());
+  ok = true;
+  Program().ExternalZEKomplettActionExecute(nullptr, 17, QStringLiteral("4711"), QStringLiteral("12"),
+                                            QStringLiteral("2024"));
+  EXPECT_EQ(presets, (QStringList{QStringLiteral("4711-12-2024"), QStringLiteral("4711-12-2024")}));
+  EXPECT_EQ(shown, QList<int>{17});
+  EXPECT_EQ(Mdi()->subWindowList().size(), 1);
+}
+
+// ---- menu commands of the main window ------------------------------------------------------------
+
+TEST_F(MirandolProgramTest, AllScriptsAreShownToProductAdministratorsOnly)
+{
+  const QString member = fRoles.Create(QStringLiteral("mitglied"), QStringLiteral("zrrole"));
+  ASSERT_TRUE(Start(member));
+  {
+    TModalSequence modals;
+    modals.ThenOk();
+    Ui().AlleSkripteAnzeigenMenu->trigger();
+    EXPECT_EQ(modals.Shown(), QStringList{QStringLiteral("Meldung: Für diese Anzeige sind "
+                                                         "Administrationsberechtigungen auf der Datenbank nötig.")});
+  }
+  ASSERT_TRUE(Start());
+  QList<QWidget*> viewers;
+  for (int i = 0; i < 2; ++i) {
+    TModalDriver viewer([&](TScriptViewerForm* form) {
+      viewers.append(form);
+      form->reject();
+    });
+    Ui().AlleSkripteAnzeigenMenu->trigger();
+    EXPECT_TRUE(viewer.Shown());
+  }
+  ASSERT_EQ(viewers.size(), 2);
+  EXPECT_EQ(viewers.at(0), viewers.at(1)); // made once and kept
+}
+
+TEST_F(MirandolProgramTest, DatabaseExportWaitsForItsDialogAndAsksOthersToWriteToSupport)
+{
+  ProgramSettings().setValue(QStringLiteral("Einstellungen/SupportEMail"), QStringLiteral("hilfe@kino.example"));
+  const QString member = fRoles.Create(QStringLiteral("mitglied"), QStringLiteral("zrrole"));
+  const QString exporter = fRoles.Create(QStringLiteral("exporteur"), QStringLiteral("zrrole,zrdb2xmlexporter"));
+  ASSERT_TRUE(Start(member));
+  // Until the export dialog is registered the entry says so.
+  EXPECT_FALSE(Ui().DB2XMLExportMenu->isEnabled());
+  EXPECT_EQ(Ui().DB2XMLExportMenu->toolTip(), kNochNichtVerfuegbar);
+  EXPECT_FALSE(Ui().SuchenMenu->isEnabled());
+  EXPECT_EQ(Ui().SuchenMenu->toolTip(), kNochNichtVerfuegbar);
+  {
+    TModalSequence modals;
+    modals.ThenOk();
+    Form().DB2XMLExportMenuClick();
+    EXPECT_EQ(modals.Shown(),
+              QStringList{QStringLiteral("Meldung: Für den Datenbankexport sind spezielle Berechtigungen auf der "
+                                         "Datenbank nötig.\r\nUm diese für einen oder mehrer Benutzer "
+                                         "freizuschalten, wenden Sie sich bitte an hilfe@kino.example")});
+  }
+  for (const QString& user : {exporter, QStringLiteral("postgres")}) {
+    SCOPED_TRACE(user.toStdString());
+    ASSERT_TRUE(Start(user));
+    int runs = 0;
+    Program().RegisterDialog(QStringLiteral("DB2XMLExportMenu"), [&runs](QWidget*) { ++runs; });
+    Form().ApplyMenuRules();
+    EXPECT_TRUE(Ui().DB2XMLExportMenu->isEnabled());
+    Ui().DB2XMLExportMenu->trigger();
+    EXPECT_EQ(runs, 1);
+  }
+}
+
+TEST_F(MirandolProgramTest, WebEntriesAndSupportMailUseTheirSettings)
+{
+  TUrlCatcher urls;
+  ASSERT_TRUE(Start());
+  // No addresses set: the web entries and the help button say so; support mail has its default.
+  for (QAction* entry : {Ui().MirandolHomeMenu, Ui().MirandolHandbuchMenu}) {
+    EXPECT_FALSE(entry->isEnabled());
+    EXPECT_FALSE(entry->toolTip().isEmpty());
+  }
+  EXPECT_FALSE(Ui().HelpButton->isEnabled());
+  Ui().MailSupportMenu->trigger();
+  ASSERT_EQ(urls.Opened.size(), 1);
+  EXPECT_EQ(urls.Opened.at(0).toString(), QStringLiteral("mailto:support@brasko.de"));
+
+  {
+    QSettings settings = ProgramSettings();
+    settings.setValue(QStringLiteral("Einstellungen/HomeURL"), QStringLiteral("https://kino.example/"));
+    settings.setValue(QStringLiteral("Einstellungen/HandbuchURL"), QStringLiteral("https://kino.example/handbuch"));
+    settings.setValue(QStringLiteral("Einstellungen/SupportEMail"), QStringLiteral("hilfe@kino.example"));
+  }
+  ASSERT_TRUE(Start());
+  urls.Opened.clear();
+  Ui().MirandolHomeMenu->trigger();
+  Ui().MirandolHandbuchMenu->trigger();
+  Ui().HelpButton->click();
+  Ui().MailSupportMenu->trigger();
+  EXPECT_EQ(urls.Opened, (QList<QUrl>{QUrl(QStringLiteral("https://kino.example/")),
+                                      QUrl(QStringLiteral("https://kino.example/handbuch")),
+                                      QUrl(QStringLiteral("https://kino.example/handbuch")),
+                                      QUrl(QStringLiteral("mailto:hilfe@kino.example"))}));
+  EXPECT_EQ(SupportMailAddress(), QStringLiteral("hilfe@kino.example"));
+}
+
+// A picture of the main window with the "Modul" menu open over the active master-data browser, for a
+// person to look at: written where MIRANDOL_SCREENSHOTS names a folder.
+TEST_F(MirandolProgramTest, MainWindowPictureWithMenuOpenAndModuleWindowActive)
+{
+  ASSERT_TRUE(Start());
+  Form().resize(1280, 800);
+  Act("ProtokollModulAction")->trigger();
+  Act("StammdatenModulAction")->trigger();
+  QMdiSubWindow* frame = Mdi()->activeSubWindow();
+  ASSERT_NE(frame, nullptr);
+  QMenu* menu = Ui().ModulMenu;
+  menu->popup(Ui().MainMenu->mapToGlobal(Ui().MainMenu->actionGeometry(menu->menuAction()).bottomLeft()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QTest::qWait(100);
+  QImage picture = Form().grab().toImage();
+  {
+    QPainter painter(&picture);
+    painter.drawImage(Form().mapFromGlobal(menu->pos()), menu->grab().toImage());
+  }
+  menu->close();
+  EXPECT_FALSE(picture.isNull());
+  const QString folder = qEnvironmentVariable("MIRANDOL_SCREENSHOTS");
+  if (!folder.isEmpty() && QDir().mkpath(folder))
+    picture.save(QDir(folder).filePath(QStringLiteral("main-window-modul-menu.png")));
+}
+
+} // namespace
+
+#include "MirandolProgramTest.moc"
