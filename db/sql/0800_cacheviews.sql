@@ -43,9 +43,12 @@ SELECT k.KontaktID, k.Kontakt, k.Tel, k.Mobiltelefon, k.Fax, k.eMail, k.EMailCC,
        k.Notiz AS Kontaktnotiz, k.Anrede, k.KontaktChangeUID
 FROM Kontakt k;
 
+-- A town's depot is its district's: the district names it by FilmlagerID, so name, telephone and fax
+-- come from that depot (the district's own depot text columns are no longer filled).
 CREATE VIEW qryOrt AS
-SELECT o.*, o.lfdNr AS OrtNr, bl.Bundesland, b.Bezirk, b.Kurzname AS Bezirkkurzname, b.Filmlager,
-       b.FilmlagerTel, b.FilmlagerFax, oa.Ortart, s.Bezeichnung AS Status, b.VerleihlandID, vl.Verleihland,
+SELECT o.*, o.lfdNr AS OrtNr, bl.Bundesland, b.Bezirk, b.Kurzname AS Bezirkkurzname, b.FilmlagerID,
+       fl.Filmlager, fl.Telefon AS FilmlagerTel, fl.Fax AS FilmlagerFax, oa.Ortart, s.Bezeichnung AS Status,
+       b.VerleihlandID, vl.Verleihland,
        (SELECT count(*) FROM Theater t JOIN Adresse a ON a.AdresseID = t.AdresseID
          WHERE a.OrtID = o.OrtID)::integer AS AnzahlTheater,
        (SELECT count(*) FROM Haus h JOIN Theater t ON t.TheaterID = h.TheaterID
@@ -53,6 +56,7 @@ SELECT o.*, o.lfdNr AS OrtNr, bl.Bundesland, b.Bezirk, b.Kurzname AS Bezirkkurzn
 FROM Ort o
 LEFT JOIN Bundesland bl ON bl.BundeslandID = o.BundeslandID
 LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID
+LEFT JOIN Filmlager fl ON fl.FilmlagerID = b.FilmlagerID
 LEFT JOIN Ortart oa ON oa.OrtartID = o.OrtartID
 LEFT JOIN Status s ON s.StatusID = o.StatusID
 LEFT JOIN Verleihland vl ON vl.VerleihlandID = b.VerleihlandID;
