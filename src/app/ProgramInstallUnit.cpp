@@ -1,12 +1,15 @@
 #include "app/ProgramInstallUnit.h"
 
 #include "app/MirandolProgramUnit.h"
+#include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"
 #include "shell/ProtokollForm.h"
 #include "shell/QueryExecutorForm.h"
 
 void InstallProgramModules(TMirandolProgram& program)
 {
+  program.RegisterModuleWindow(QStringLiteral("OrtModulAction"),
+                               [](QWidget* parent) -> QWidget* { return new TOrtForm(parent); });
   program.RegisterModuleWindow(QStringLiteral("ProtokollModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TProtokollForm(parent); });
   program.RegisterModuleWindow(QStringLiteral("QueryExecutorModulAction"),
