@@ -28,6 +28,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QVBoxLayout>
@@ -46,7 +47,7 @@ TOrtForm::TOrtForm(QWidget* parent) : TnoxDisplayForm(parent), fUi(std::make_uni
   setObjectName(QStringLiteral("OrtForm"));
   setWindowTitle(QStringLiteral("Stammdaten: Orte"));
   DisplayLabel->setText(QStringLiteral("Orte"));
-  resize(860, 560);
+  resize(sizeHint());
   ListVirtualQuerySQL = ListVirtualSQL;
   ListVirtualQuerySQLOrderBy = QStringLiteral(" ORDER BY Ort COLLATE noxCOLLATION");
   ListDBQuerySQL = ListDBSQL;
@@ -83,12 +84,20 @@ void TOrtForm::BuildList()
 
 void TOrtForm::BuildDetail()
 {
-  // The details sit on the white panel below the category frame that the base puts on top.
+  // The details sit on the white panel below the category frame that the base puts on top; a window
+  // made smaller than they need scrolls them instead of squeezing their lines together.
   auto* panelLayout = new QVBoxLayout(Panel);
   panelLayout->setContentsMargins(0, 0, 0, 0);
-  auto* detail = new QWidget(Panel);
+  auto* scroll = new QScrollArea(Panel);
+  scroll->setObjectName(QStringLiteral("DetailScrollArea"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* detail = new QWidget;
   fUi->setupUi(detail);
-  panelLayout->addWidget(detail, 1);
+  scroll->setWidget(detail);
+  scroll->viewport()->setAutoFillBackground(false);
+  detail->setAutoFillBackground(false);
+  panelLayout->addWidget(scroll, 1);
 }
 
 void TOrtForm::BindMainToolBar()

@@ -41,6 +41,8 @@ public:
 
   QAction* HistoryMenu = nullptr;
   TPopupMenuForm* PopupMenuForm() const { return fPopupMenuForm; }
+  // The size the main window's work area first gives the window.
+  QSize sizeHint() const override { return {860, 560}; }
   // The value a detail label shows for the field.
   QString DetailText(const QString& field) const;
 
