@@ -3,7 +3,8 @@
 -- the caller's session only (pg_temp) and are named tmp_ + the name the windows use.
 --
 -- Role labels differ from the editors' captions on purpose: the lists show "Externe Dispo" and
--- "Social" per record, the where-used list "Dispo (Ext)" and "Social Media".
+-- "Social" per record, the where-used list "Dispo (Ext)" and "Social Media". Dropping a table that
+-- is not there yet is no news, so the functions keep the server's notices to themselves.
 
 -- The contacts of one chain (mode 1), operator (2) or cinema (3) with their roles there:
 -- tmp_tempKontaktFunktionKonzern, tmp_tempKontaktFunktionBetreiber or tmp_tempKontaktFunktionTheater,

@@ -8,6 +8,7 @@
 
 #include "masterdata/KontaktDatenUnit.h"
 #include "masterdata/KontaktDatenV2Unit.h"
+#include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
@@ -232,6 +233,33 @@ TEST_P(TKontaktRollenTest, BoxesWriteTheirColumnsInTheContactsSave)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rollen, TKontaktRollenTest, ::testing::ValuesIn(kRollenCases), RollenName);
+
+// The opener's way: shown modally with the record as second key; after OK the new contact's key
+// comes back, and Cancel writes nothing.
+TEST_F(TKontaktDatenFormTest, OpenerShowsItModallyAndReadsTheKeyBack)
+{
+  TKontaktDatenFormV2 form;
+  form.SetDisplayMode(kfdmTheater);
+  int id = 0;
+  {
+    TModalDriver cancel([](TKontaktDatenFormV2* dialog) {
+      Set(*dialog, {{"KontaktEdit", "Abgebrochen"}, {"xDispositionCheckBox", true}});
+      dialog->CancelButtonClick();
+    });
+    EXPECT_FALSE(form.ShowMe(id, bmNeuaufnahme, QString(), fNetz.Theater));
+  }
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(fNetz.Zustand(), TKontaktNetz::Anfang());
+
+  TModalDriver ok([](TKontaktDatenFormV2* dialog) {
+    Set(*dialog, {{"KontaktEdit", "Dora Dispo"}, {"xDispositionCheckBox", true}});
+    dialog->OKButtonClick();
+  });
+  ASSERT_TRUE(form.ShowMe(id, bmNeuaufnahme, QString(), fNetz.Theater)) << Meldungen();
+  EXPECT_GT(id, fNetz.X);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Kontakt FROM Kontakt WHERE KontaktID = ?"), {id}), QStringLiteral("Dora Dispo"));
+  EXPECT_EQ(fNetz.Zustand(id), QStringLiteral("Konzern KO,0 [] | Betreiber O,O,0,0,0 | Theater TO,N | Kein Konzern 0"));
+}
 
 // The boxes show the contact's roles at the record; an office held cannot be given up here, and a
 // chain's office is not also its general contact.

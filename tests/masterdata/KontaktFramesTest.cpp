@@ -169,6 +169,10 @@ TEST_F(TKontaktPanelTest, CopyPutsTheFilledFieldsOnTheClipboard)
   panel.Open(nurMail);
   panel.KopierenButton()->click();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Ines Post\ne-Mail:\npost@kino.example"));
+  // the hourglass shows for a moment, as nothing else tells that the copy happened
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::overrideCursor() == nullptr; }, 2000));
   EXPECT_EQ(panel.KopierenButton()->toolTip(), QStringLiteral("In Zwischenablage kopieren"));
 
   panel.Open(voll);
@@ -180,6 +184,7 @@ TEST_F(TKontaktPanelTest, CopyPutsTheFilledFieldsOnTheClipboard)
 
   panel.Close();
   EXPECT_TRUE(panel.findChild<QLabel*>(QStringLiteral("KontaktDBText"))->text().isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::overrideCursor() == nullptr; }, 2000));
 }
 
 // The mail button hands the three address lists to the mail program without a subject.

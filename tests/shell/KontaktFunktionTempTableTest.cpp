@@ -7,6 +7,7 @@
 #include "shell/KontaktFunktionTempTableUnit.h"
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
+#include "support/TestRoles.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
@@ -209,4 +210,28 @@ TEST_F(TKontaktFunktionTest, WhereUsedListTakesOnlySessionTableNames)
         testing::HasSubstr(
             QString(QStringLiteral("Ungültiger Name für die Tabelle der Kontaktverwendung: ") + QString::fromUtf8(name)).toStdString()));
   }
+}
+
+namespace {
+
+class TKontaktFunktionUserTest : public TKontaktFunktionTest
+{
+protected:
+  TTestRoles fRoles; // ends after the test's database
+};
+
+} // namespace
+
+// A plain user of the program builds the tables too: they are the user's own session tables.
+TEST_F(TKontaktFunktionUserTest, PlainUserBuildsTheTables)
+{
+  TnoxConnectionParams params = fDatabase->Params();
+  params.User = fRoles.Create(QStringLiteral("mirandol_kontakt"), QStringLiteral("zrrole"));
+  TnoxGlobals member;
+  member.Connect(params);
+  const TUseSession use(member);
+  CreateKontaktFunktionTempTable(-1, Betreiber2, kfdmBetreiber, -1);
+  CreateKontaktFunktionWoBinIchTempTable(Id("Abel"), KontaktWoBinIchFormTable);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_tempKontaktFunktionBetreiber")), 7);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_KontaktWoBinIchForm")), 3);
 }
