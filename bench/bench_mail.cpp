@@ -133,8 +133,10 @@ void SendVerleihMailCalls(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BareCurlSend)->Iterations(2)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(SendVerleihMailCalls)->Iterations(2)->Unit(benchmark::kMillisecond)->UseManualTime();
+// The Python mail server's own time per mail varies by a fifth between runs: the median of three stands
+// for each case.
+BENCHMARK(BareCurlSend)->Iterations(2)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(SendVerleihMailCalls)->Iterations(2)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv)
 {
