@@ -13,7 +13,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "masterdata/OrtDatenUnit.h"
-#include "masterdata/OrtFilterUnit.h"
+#include "masterdata/OrtFilterFormUnit.h"
 #include "shell/PostItListUnit.h"
 
 #include "ui_OrtForm.h"

@@ -15,7 +15,7 @@
 #include "framework/util/noxExit.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/OrtDatenUnit.h"
-#include "masterdata/OrtFilterUnit.h"
+#include "masterdata/OrtFilterFormUnit.h"
 #include "masterdata/OrtFormUnit.h"
 #include "shell/PostItListUnit.h"
 #include "support/ModalDriver.h"

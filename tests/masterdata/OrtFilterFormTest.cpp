@@ -6,7 +6,7 @@
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"
-#include "masterdata/OrtFilterUnit.h"
+#include "masterdata/OrtFilterFormUnit.h"
 #include "masterdata/OrtFormUnit.h"
 
 #include <QtWidgets/QTreeWidget>

@@ -1,4 +1,4 @@
-#include "masterdata/OrtFilterUnit.h"
+#include "masterdata/OrtFilterFormUnit.h"
 
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/TFilterTreeItem.h"
