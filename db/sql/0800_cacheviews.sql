@@ -74,11 +74,13 @@ LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID
 LEFT JOIN Bundesland bl ON bl.BundeslandID = o.BundeslandID;
 
 -- Operators show the distribution country of their town (Verleihland); Land is the address's own text.
+-- LandID is that country's key under the name the filters use for it.
 CREATE VIEW qryBetreiber AS
 SELECT be.*, kz.Konzern, k.Kontakt, k.Tel, k.Fax, k.eMail, k.Mobiltelefon, k.Notiz AS Kontaktnotiz,
        a.Strasse, a.PLZ, a.Land, a.OrtID, o.Ort, o.Einwohner, o.lfdNr, o.Notiz AS Ortnotiz,
        o.BezirkID, bz.Bezirk, bz.Kurzname, bz.Filmlager, bz.FilmlagerTel, bz.FilmlagerFax,
-       o.BundeslandID, bl.Bundesland, bz.VerleihlandID, vl.Verleihland, s.Bezeichnung AS Status,
+       o.BundeslandID, bl.Bundesland, bz.VerleihlandID, bz.VerleihlandID AS LandID, vl.Verleihland,
+       s.Bezeichnung AS Status,
        bk.BLZ, bk.Bank, (bk.Bank || ' (' || bk.BLZ || ')')::citext AS BankAnzeige,
        buh.Kontakt AS BuHKontakt, mk.Kontakt AS MarketingKontakt
 FROM Betreiber be
@@ -94,14 +96,15 @@ LEFT JOIN Verleihland vl ON vl.VerleihlandID = bz.VerleihlandID
 LEFT JOIN Status s ON s.StatusID = be.StatusID
 LEFT JOIN Bank bk ON bk.BankID = be.BankID;
 
+-- As for operators, LandID is the town's distribution country; OrtartID the town's size.
 CREATE VIEW qryTheater AS
 SELECT t.*, kz.Konzern, be.Betreiber, be.Gesperrt,
        k.Kontakt, k.Tel, k.Fax, k.eMail, k.Mobiltelefon, k.Notiz AS Kontaktnotiz,
        dk.Kontakt AS DispoKontakt, dk.Tel AS DispoTel, dk.Fax AS DispoFax, dk.eMail AS DispoeMail,
        dk.Mobiltelefon AS DispoMobiltelefon,
-       a.Strasse, a.PLZ, a.Land, a.OrtID, o.Ort, o.Einwohner, o.lfdNr, o.Notiz AS Ortnotiz,
+       a.Strasse, a.PLZ, a.Land, a.OrtID, o.Ort, o.Einwohner, o.lfdNr, o.Notiz AS Ortnotiz, o.OrtartID,
        o.BezirkID, bz.Bezirk, bz.Kurzname, bz.Filmlager, bz.FilmlagerTel, bz.FilmlagerFax,
-       o.BundeslandID, bl.Bundesland, bz.VerleihlandID, vl.Verleihland,
+       o.BundeslandID, bl.Bundesland, bz.VerleihlandID, bz.VerleihlandID AS LandID, vl.Verleihland,
        kl.Klassifizierung, kl.Kurzname AS Klassifizierungkurzname, bb.Bearbeiter, s.Bezeichnung AS Status,
        p.Programm, vf.VPFFirma
 FROM Theater t
