@@ -1,0 +1,39 @@
+#include "masterdata/DatenFormFactory.h"
+
+#include "masterdata/BankDatenUnit.h"
+#include "masterdata/BetreiberDatenUnit.h"
+#include "masterdata/KontaktDatenUnit.h"
+#include "masterdata/KonzernDatenUnit.h"
+#include "masterdata/OrtDatenUnit.h"
+
+#include <algorithm>
+
+namespace DatenFormFactory {
+
+std::unique_ptr<TnoxDatenBasisForm> CreateDatenForm(noxDatenForm kind)
+{
+  switch (kind) {
+  case dfBetreiber: return std::make_unique<TBetreiberDatenForm>();
+  case dfKontakt: return std::make_unique<TKontaktDatenForm>();
+  case dfOrt: return std::make_unique<TOrtDatenForm>();
+  case dfKonzern: return std::make_unique<TKonzernDatenForm>();
+  case dfBank: return std::make_unique<TBankDatenForm>();
+  case dfTheater:
+    // The cinema editor (TTheaterDatenForm) is answered here once its unit is in the tree.
+    return nullptr;
+  case dfNone:
+  case dfAdresse:
+  case dfBezirk:
+  case dfFilm: break;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TnoxDatenBasisForm> CreateDatenForm(noxDatenForm kind, std::initializer_list<noxDatenForm> answered)
+{
+  if (std::find(answered.begin(), answered.end(), kind) == answered.end())
+    return nullptr;
+  return CreateDatenForm(kind);
+}
+
+} // namespace DatenFormFactory
