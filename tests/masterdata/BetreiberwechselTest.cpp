@@ -7,6 +7,9 @@
 #include "MasterdataShots.h"
 #include "ReferenzEditorTestSupport.h"
 #include "WechselTestSupport.h"
+#include "framework/cache/VirtualTableDataModule.h"
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/controls/TnoxSearchList.h"
 #include "framework/db/noxFunctions.h"
 #include "support/ModalDriver.h"
@@ -187,6 +190,50 @@ TEST_F(TBetreiberwechselTest, SameOperatorWritesTheNewDateOnly)
                 fNetz.Theater.back()),
             zweites);
   EXPECT_EQ(TWechselNetz::Zeilen(QStringLiteral("SELECT HausChangeUID FROM Haus ORDER BY HausID")), haeuser);
+}
+
+// The history keeps the earlier operator; the screen copies of this workstation follow at once,
+// those of another workstation with its next sync, and only the moved cinema's screens move.
+TEST_F(TBetreiberwechselTest, HistoryAndTheCopiesOfBothWorkstationsFollow)
+{
+  TVirtualTableData kopien(Session());
+  kopien.SetConnection(&Session());
+  kopien.Preload(nullptr);
+  const std::unique_ptr<TnoxGlobals> andere = NewSession();
+  TVirtualTableData andereKopien(*andere);
+  andereKopien.SetConnection(andere.get());
+  andereKopien.Preload(nullptr);
+  const auto haeuser = [&](const TnoxGlobals& session) {
+    QSqlQuery query = session.VirtualTableContainer->RunVirtual(
+        QStringLiteral("SELECT BetreiberID, KonzernID FROM VirtualHaus WHERE HausID IN (%1) ORDER BY HausID")
+            .arg(fNetz.Liste(fNetz.Haeuser)));
+    QStringList zeilen;
+    while (query.next())
+      zeilen << query.value(0).toString() + QLatin1Char(',') + query.value(1).toString();
+    return zeilen.join(QStringLiteral("; "));
+  };
+  const QString alt = QStringLiteral("%1,%2").arg(fNetz.Betreiber).arg(fNetz.KonzernAlt);
+  const QString neu = QStringLiteral("%1,%2").arg(fNetz.BetreiberNeu).arg(fNetz.KonzernNeu);
+  const QString vorher = QStringList{alt, alt, alt, alt}.join(QStringLiteral("; "));
+  ASSERT_EQ(haeuser(*andere), vorher);
+
+  TBetreiberwechselForm form;
+  Oeffnen(form);
+  Waehlen(form, fNetz.BetreiberNeu, fHeute.addDays(-1));
+  fServices.Answers = {true};
+  form.OKButtonWithQuestion();
+  ASSERT_EQ(form.result(), QDialog::Accepted);
+
+  const QString nachher = QStringList{neu, neu, alt, alt}.join(QStringLiteral("; "));
+  EXPECT_EQ(haeuser(Session()), nachher);
+  EXPECT_EQ(haeuser(*andere), vorher) << "the other workstation has not synced yet";
+  andere->VTHaus->Sync(QStringLiteral("Test"), true);
+  EXPECT_EQ(haeuser(*andere), nachher);
+  EXPECT_EQ(TWechselNetz::Zeilen(QStringLiteral("SELECT Typ, BetreiberID, KonzernID, Betreiberwechseldatum "
+                                                "FROM backup.Theater WHERE TheaterID = %1 "
+                                                "ORDER BY Zeitstempel, position(Typ IN 'IUD')")
+                                     .arg(fNetz.Theater.front())),
+            QStringLiteral("I,%1,-; U,%2,%3").arg(alt, neu, fHeute.addDays(-1).toString(Qt::ISODate)));
 }
 
 // Opened through ShowMe as the browser does: No closes with Cancel and writes nothing.
