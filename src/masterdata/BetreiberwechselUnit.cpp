@@ -107,12 +107,12 @@ bool TBetreiberwechselForm::DatumGueltig(const QDate& datum)
 void TBetreiberwechselForm::ZeigeVerweigerung(TVerweigerung verweigerung)
 {
   if (verweigerung == TVerweigerung::Rechnungen)
-    ShowNetzwechselWarnung(
+    noxFormServices().ShowWarning(
         QStringLiteral("Für das Theater existieren Rechnungen, die auf die Zeit nach dem Wechsel datiert sind. Bitte "
                        "erzeugen Sie für diese Einsätze entsprechende Stornorechnungen und drucken Sie sie aus."),
         QStringLiteral("Betreiberwechsel konnte nicht durchgeführt werden!"));
   else if (verweigerung == TVerweigerung::Stornorechnungen)
-    ShowNetzwechselWarnung(QStringLiteral("Für den bisherigen Betreiber existieren noch ungedruckte Stornorechnungen. "
+    noxFormServices().ShowWarning(QStringLiteral("Für den bisherigen Betreiber existieren noch ungedruckte Stornorechnungen. "
                                           "Bitte drucken Sie diese noch vor dem Betreiberwechsel aus!"),
                            QStringLiteral("Betreiberwechsel nicht möglich!"));
 }

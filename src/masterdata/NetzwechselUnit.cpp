@@ -5,8 +5,6 @@
 #include "framework/forms/noxDatenBasisForm.h"
 #include "shell/ShellFunctionsUnit.h"
 
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
 
 std::unique_ptr<TnoxDatenBasisForm> CreateNetzwechselDatenForm(noxDatenForm kind, QWidget* parent)
 {
@@ -15,16 +13,6 @@ std::unique_ptr<TnoxDatenBasisForm> CreateNetzwechselDatenForm(noxDatenForm kind
   Q_UNUSED(kind);
   Q_UNUSED(parent);
   return nullptr;
-}
-
-void ShowNetzwechselWarnung(const QString& text, const QString& caption)
-{
-  if (noxGlobals && noxGlobals->SilentMode) {
-    LogMessage(caption + QStringLiteral(" ") + text);
-    return;
-  }
-  QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, QApplication::activeWindow());
-  box.exec();
 }
 
 void SyncNetzKopien(const QString& callerText)

@@ -17,9 +17,6 @@ class TnoxDatenBasisForm;
 // "Dialog konnte nicht geöffnet werden".
 std::unique_ptr<TnoxDatenBasisForm> CreateNetzwechselDatenForm(noxDatenForm kind, QWidget* parent);
 
-// A refusal of a change: a warning box with its caption; in silent mode a line of the start-up log.
-void ShowNetzwechselWarnung(const QString& text, const QString& caption);
-
 // After a committed change the copies of chains, operators, cinemas and screens on this
 // workstation fetch what moved at once instead of at their next periodic sync. The caller text is
 // "<window>.<action>", as the sync log shows it.

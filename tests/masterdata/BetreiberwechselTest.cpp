@@ -44,24 +44,27 @@ const QString kFrage = QStringLiteral("Betreiberwechsel: Wollen Sie den Betreibe
 class TWarnung
 {
 public:
-  explicit TWarnung(TnoxGlobals& session)
-      : fDriver([this, &session](QMessageBox* box) {
-          Text = box->text();
-          Titel = box->windowTitle();
-          Icon = box->icon();
-          InTransaktion = session.InTransaction();
-          box->button(QMessageBox::Ok)->click();
-        })
-  {}
-  bool Gezeigt() const { return fDriver.Shown(); }
+  explicit TWarnung(TnoxGlobals& session) : fVorher(noxFormServices().ShowWarning)
+  {
+    noxFormServices().ShowWarning = [this, &session](const QString& text, const QString& titel) {
+      Text = text;
+      Titel = titel;
+      InTransaktion = session.InTransaction();
+      fGezeigt = true;
+    };
+  }
+  ~TWarnung() { noxFormServices().ShowWarning = fVorher; }
+  TWarnung(const TWarnung&) = delete;
+  TWarnung& operator=(const TWarnung&) = delete;
+  bool Gezeigt() const { return fGezeigt; }
 
   QString Text;
   QString Titel;
-  QMessageBox::Icon Icon = QMessageBox::NoIcon;
   bool InTransaktion = true;
 
 private:
-  TModalDriver fDriver;
+  std::function<void(const QString&, const QString&)> fVorher;
+  bool fGezeigt = false;
 };
 
 class TBetreiberwechselTest : public TDatabaseTest
@@ -147,7 +150,6 @@ TEST_P(TBetreiberwechselRechnungTest, PrintedInvoicesFromTheDateOnRefuseTheChang
   if (fall.Verweigert) {
     EXPECT_EQ(warnung.Text, kRechnungenText);
     EXPECT_EQ(warnung.Titel, kRechnungenTitel);
-    EXPECT_EQ(warnung.Icon, QMessageBox::Warning);
     EXPECT_EQ(form.FRechnungenCount, 1);
     EXPECT_TRUE(fServices.Questions.isEmpty()) << "refused before asking";
     EXPECT_EQ(form.result(), QDialog::Rejected);
