@@ -9,6 +9,8 @@
 #include "framework/controls/TnoxCheckBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "masterdata/KontaktBearbeitenFrameUnit.h"
+#include "masterdata/OrtDatenUnit.h"
+#include "support/ModalDriver.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QGroupBox>
@@ -198,6 +200,53 @@ TEST_F(TTheaterTest, CopyGetsTheNextNameNumberContactAndAnAddressOfItsOwn)
                                       "(SELECT AdresseID FROM Theater WHERE TheaterID = ?)"),
                        {kopie}),
             1);
+}
+
+// As the network browser opens the editor: the key comes back from ShowMe, the new one after a new
+// cinema or a copy, the same after an edit.
+TEST_F(TTheaterTest, ShowMeHandsBackTheKeyOfTheSavedCinema)
+{
+  struct TCase
+  {
+    const char* Name;
+    int ID;
+    noxBearbeitungsModus Modus;
+    int ID2;
+  };
+  const TCase cases[] = {
+      {"neu", -1, bmNeuaufnahme, 3}, {"kopiert", 4, bmKlonung, 3}, {"bearbeitet", 4, bmBearbeitung, -1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTheaterDatenForm form;
+    TModalDriver driver([](TTheaterDatenForm* dialog) {
+      if (dialog->Modus() == bmNeuaufnahme)
+        Tippen(*dialog, QStringLiteral("Kino am Park"));
+      if (dialog->Modus() != bmBearbeitung)
+        Set(*dialog, Pflichtfelder());
+      dialog->OKButtonClick();
+    });
+    int id = c.ID;
+    ASSERT_TRUE(form.ShowMe(id, c.Modus, QString(), c.ID2)) << Meldungen();
+    EXPECT_EQ(id == 4, c.Modus == bmBearbeitung);
+    EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = ?"), {id}), 3);
+  }
+}
+
+// The town list's new button opens the town editor and chooses the town made there.
+TEST_F(TTheaterTest, TownListOpensTheTownEditor)
+{
+  TTheaterDatenForm form;
+  Open(form, -1, bmNeuaufnahme, 3);
+  TModalDriver driver([](TOrtDatenForm* ort) {
+    Set(*ort, {{"OrtEdit", "Potsdam"}, {"BezirkIDComboBox", 4}});
+    ort->OKButtonClick();
+  });
+  auto* orte = Control<TnoxComboBox>(form, QStringLiteral("OrtIDComboBox"));
+  orte->DoNew();
+  ASSERT_TRUE(driver.Shown());
+  EXPECT_EQ(orte->currentText(), QStringLiteral("Potsdam"));
+  EXPECT_EQ(orte->ItemKey(), ExecSQLInt(QStringLiteral("SELECT OrtID FROM Ort WHERE Ort = 'Potsdam'")));
+  form.reject();
 }
 
 // ---- bad input -----------------------------------------------------------------------------------

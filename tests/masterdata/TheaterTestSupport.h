@@ -30,9 +30,20 @@ protected:
   {
     TDatabaseTest::SetUp();
     Recorder = std::make_unique<TFormServicesRecorder>();
+    // every question is asked before the save's transaction begins, never while rows are locked
+    TnoxFormServices& services = noxFormServices();
+    services.AskYesNo = [this, ask = services.AskYesNo](const QString& text, const QString& title) {
+      FrageInTransaktion = FrageInTransaktion || Session().InTransaction();
+      return ask(text, title);
+    };
+    services.AskYesNoCancel = [this, ask = services.AskYesNoCancel](const QString& text, const QString& title) {
+      FrageInTransaktion = FrageInTransaktion || Session().InTransaction();
+      return ask(text, title);
+    };
   }
   void TearDown() override
   {
+    EXPECT_FALSE(FrageInTransaktion) << "a question was asked inside a transaction";
     Recorder.reset();
     TDatabaseTest::TearDown();
   }
@@ -74,4 +85,5 @@ protected:
   std::string Meldungen() const { return (Recorder->Messages + Recorder->Errors).join(QLatin1Char('|')).toStdString(); }
 
   std::unique_ptr<TFormServicesRecorder> Recorder;
+  bool FrageInTransaktion = false;
 };
