@@ -1,4 +1,5 @@
--- Change history of engagements, bookings, payments, districts, towns and company records.
+-- Change history of engagements, bookings, payments, districts, towns, company records, operators
+-- and cinemas.
 --
 -- backup.<Table> holds one row per written row version: Zeitstempel first (the history display
 -- skips the first field), then every column of the table, then the kind of change (I insert,
@@ -81,3 +82,6 @@ CALL procHistory('Zahlung', 'ZahlungID');
 CALL procHistory('Bezirk', 'BezirkID');
 CALL procHistory('Ort', 'OrtID');
 CALL procHistory('Verleih', 'VerleihID');
+-- A change of chain or of operator keeps the earlier chain and operator here.
+CALL procHistory('Betreiber', 'BetreiberID');
+CALL procHistory('Theater', 'TheaterID');

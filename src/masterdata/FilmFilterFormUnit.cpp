@@ -125,11 +125,7 @@ void TFilmFilterForm2::AddFassungen(QTreeWidgetItem* root)
 void TFilmFilterForm2::AddKategorien(QTreeWidgetItem* root)
 {
   TFilterTreeItem* gruppe = AddGruppe(root, QStringLiteral("Kategorie"));
-  for (int i = 0; i < 4; ++i)
-    AddKriterium(gruppe, QStringLiteral("%1.)").arg(i + 1), FilmFilterID::Kategorie1 + i, QStringLiteral("FilmID"),
-                 QStringLiteral("SELECT KategorieID ID,Kategorie Bezeichnung FROM Kategorie "
-                                "WHERE KategorienGruppeID = 1 ORDER BY Kategorie"),
-                 TFilterArt::Kategorie);
+  AddKategorieKriterien(gruppe, FilmFilterID::Kategorie1, 4, QStringLiteral("FilmID"), 1);
 }
 
 QString TFilmFilterForm2::GetSQLWhere()

@@ -175,11 +175,7 @@ void TKontaktFilterForm::AddBetreiber(QTreeWidgetItem* root)
                QStringLiteral("SELECT BetreiberID ID, Betreiber Bezeichnung FROM Betreiber ORDER BY Betreiber"),
                TFilterArt::IDListe);
   TFilterTreeItem* kategorie = AddGruppe(gruppe, QStringLiteral("Kategorie"));
-  for (int i = 0; i < 2; ++i)
-    AddKriterium(kategorie, QStringLiteral("%1.)").arg(i + 1), BetreiberKategorie1 + i, QStringLiteral("BetreiberID"),
-                 QStringLiteral("SELECT KategorieID ID,Kategorie Bezeichnung FROM Kategorie "
-                                "WHERE KategorienGruppeID = 4 ORDER BY Kategorie"),
-                 TFilterArt::Kategorie);
+  AddKategorieKriterien(kategorie, BetreiberKategorie1, 2, QStringLiteral("BetreiberID"), 4);
 }
 
 void TKontaktFilterForm::AddTheater(QTreeWidgetItem* root)

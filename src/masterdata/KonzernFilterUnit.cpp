@@ -223,16 +223,6 @@ TFilterTreeItem* TKonzernFilterForm::Kriterium(QTreeWidgetItem* parent, const QS
   return AddKriterium(parent, caption, gid, feldname, sql, typ, false, cache);
 }
 
-void TKonzernFilterForm::Kategorien(QTreeWidgetItem* parent, int ersteGID, int anzahl, const QString& feldname,
-                                    int gruppe)
-{
-  const QString sql = QStringLiteral("SELECT KategorieID ID,Kategorie Bezeichnung FROM Kategorie "
-                                     "WHERE KategorienGruppeID = %1 ORDER BY Kategorie")
-                          .arg(gruppe);
-  for (int i = 0; i < anzahl; ++i)
-    Kriterium(parent, QStringLiteral("%1.)").arg(i + 1), ersteGID + i, feldname, sql, TFilterArt::Kategorie);
-}
-
 void TKonzernFilterForm::BuildTree()
 {
   const TnoxGlobals& s = *noxGlobals;
@@ -246,7 +236,7 @@ void TKonzernFilterForm::BuildTree()
                            "COLLATE noxCOLLATION "),
             id, s.VTKonzern);
   KonzernKategorieNode = AddGruppe(KonzernNode, QStringLiteral("Kategorie"));
-  Kategorien(KonzernKategorieNode, 30024, 4, QStringLiteral("KonzernID"), 3);
+  AddKategorieKriterien(KonzernKategorieNode, 30024, 4, QStringLiteral("KonzernID"), 3);
 
   BetreiberNode = AddGruppe(root, QStringLiteral("Betreiber"));
   Kriterium(BetreiberNode, QStringLiteral("Name"), 30002, QStringLiteral("BetreiberID"),
@@ -269,7 +259,7 @@ void TKonzernFilterForm::BuildTree()
                            " UNION SELECT 2 ID, 'Nur Abr. fehlt mahnen' Bezeichnung ORDER BY ID"),
             id);
   BetreiberKategorieNode = AddGruppe(BetreiberNode, QStringLiteral("Kategorie"));
-  Kategorien(BetreiberKategorieNode, 30028, 4, QStringLiteral("BetreiberID"), 4);
+  AddKategorieKriterien(BetreiberKategorieNode, 30028, 4, QStringLiteral("BetreiberID"), 4);
 
   TheaterNode = AddGruppe(root, QStringLiteral("Theater"));
   // The in-memory query language joins texts with "||".
@@ -315,8 +305,8 @@ void TKonzernFilterForm::BuildTree()
   Kriterium(TheaterNode, QStringLiteral("Abspielring-Nr"), 30022, QStringLiteral("AbspielringNr"),
             Nummern(QStringLiteral("AbspielringNr"), QStringLiteral("VirtualTheater")), id, s.VTTheater);
   TheaterKategorieNode = AddGruppe(TheaterNode, QStringLiteral("Theater - Kategorie"));
-  Kategorien(TheaterKategorieNode, 30032, 4, QStringLiteral("TheaterID"), 5);
-  Kategorien(AddGruppe(TheaterNode, QStringLiteral("Ort - Kategorie")), 30036, 2, QStringLiteral("OrtID"), 2);
+  AddKategorieKriterien(TheaterKategorieNode, 30032, 4, QStringLiteral("TheaterID"), 5);
+  AddKategorieKriterien(AddGruppe(TheaterNode, QStringLiteral("Ort - Kategorie")), 30036, 2, QStringLiteral("OrtID"), 2);
 
   Kriterium(root, QStringLiteral("Kontakt"), 30023, QStringLiteral("KontaktID"),
             QStringLiteral("SELECT KontaktID ID,Kontakt Bezeichnung FROM VirtualKontakt "

@@ -60,7 +60,6 @@ private:
   void BuildTree();
   TFilterTreeItem* Kriterium(QTreeWidgetItem* parent, const QString& caption, int gid, const QString& feldname,
                              const QString& sql, TFilterArt typ, TnoxVirtualTable* cache = nullptr);
-  void Kategorien(QTreeWidgetItem* parent, int ersteGID, int anzahl, const QString& feldname, int gruppe);
 
   quint8 FModus = 0;
   QString FSQLWhereKonzern;

@@ -47,10 +47,6 @@ TOrtFilterForm::TOrtFilterForm(QWidget* parent) : TFilterForm(parent, QStringLit
                QStringLiteral("SELECT StatusID ID,Bezeichnung FROM Status ORDER BY StatusID"), TFilterArt::IDListe);
   AddKriterium(root, QStringLiteral("Einwohner"), 40007, QStringLiteral("Einwohner"), QString(), TFilterArt::Ganzzahl);
   TFilterTreeItem* kategorie = AddGruppe(root, QStringLiteral("Kategorie"));
-  const QString kategorien = QStringLiteral(
-      "SELECT KategorieID ID,Kategorie Bezeichnung FROM Kategorie WHERE KategorienGruppeID = 2 ORDER BY Kategorie");
-  for (int i = 0; i < 4; ++i)
-    AddKriterium(kategorie, QStringLiteral("%1.)").arg(i + 1), 40008 + i, QStringLiteral("OrtID"), kategorien,
-                 TFilterArt::Kategorie);
+  AddKategorieKriterien(kategorie, 40008, 4, QStringLiteral("OrtID"), 2);
   TreeView()->setCurrentItem(root);
 }

@@ -32,6 +32,12 @@ void InstallShellFormServices()
   };
   // the framework's boxes ask; silent mode answers here, in the start-up log
   const TnoxFormServices boxes = FrameworkFormServices();
+  services.ShowWarning = [show = boxes.ShowWarning](const QString& text, const QString& title) {
+    if (Silent())
+      LogMessage(title + QLatin1Char(' ') + text);
+    else
+      show(text, title);
+  };
   services.AskYesNo = [ask = boxes.AskYesNo](const QString& text, const QString& title) {
     if (Silent()) {
       LogMessage(SilentAnswerLine(text, TnoxAntwort::Nein));

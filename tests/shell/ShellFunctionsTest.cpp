@@ -226,6 +226,38 @@ TEST(ShellQuestions, SilentModeLogsEachQuestionWithTheAnswerItTakesAndOpensNoBox
   ResetFormServices();
 }
 
+// A refusal's warning shows its caption in a warning box; in silent mode it is a line of the start-up
+// log and no box opens.
+TEST(ShellQuestions, WarningShowsItsCaptionOrIsLoggedInSilentMode)
+{
+  TnoxGlobals session;
+  TUseSession use(session);
+  InstallShellFormServices();
+  QString titel;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  {
+    TModalDriver driver([&](QWidget* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      ASSERT_NE(box, nullptr);
+      titel = box->windowTitle();
+      icon = box->icon();
+      box->button(QMessageBox::Ok)->click();
+    });
+    noxFormServices().ShowWarning(QStringLiteral("Bitte erst drucken!"), QStringLiteral("Nicht möglich!"));
+    EXPECT_TRUE(driver.Shown());
+  }
+  EXPECT_EQ(titel, QStringLiteral("Nicht möglich!"));
+  EXPECT_EQ(icon, QMessageBox::Warning);
+  EXPECT_TRUE(session.ZRLog().isEmpty());
+
+  session.SilentMode = true;
+  TModalDriver none([](QWidget* dialog) { dialog->close(); });
+  noxFormServices().ShowWarning(QStringLiteral("Bitte erst drucken!"), QStringLiteral("Nicht möglich!"));
+  EXPECT_FALSE(none.Shown());
+  EXPECT_EQ(session.ZRLog(), QStringList{QStringLiteral("Nicht möglich! Bitte erst drucken!")});
+  ResetFormServices();
+}
+
 TEST(ShowContextDialog, RememberedAnswerAndSilentMode)
 {
   TnoxGlobals session;

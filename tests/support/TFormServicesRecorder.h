@@ -17,6 +17,9 @@ public:
   {
     TnoxFormServices& services = noxFormServices();
     services.ShowMessage = [this](const QString& text) { Messages.append(text); };
+    services.ShowWarning = [this](const QString& text, const QString& title) {
+      Warnings.append(title + QStringLiteral(": ") + text);
+    };
     services.ShowDatabaseError = [this](const QString& prefix, const std::exception& error) {
       const auto* nox = dynamic_cast<const ENoxError*>(&error);
       Errors.append(prefix + (nox ? nox->Message() : QString::fromLocal8Bit(error.what())));
@@ -52,6 +55,7 @@ public:
 
   QStringList Messages;
   QStringList Errors;
+  QStringList Warnings; // "<title>: <text>"
   QStringList Questions;
   std::deque<bool> Answers;
   std::deque<TnoxAntwort> YesNoCancelAnswers;

@@ -129,6 +129,16 @@ TFilterTreeItem* TFilterForm::AddKriterium(QTreeWidgetItem* parent, const QStrin
                                                          virtualTable, singleData));
 }
 
+void TFilterForm::AddKategorieKriterien(QTreeWidgetItem* parent, int ersteGID, int anzahl, const QString& feldname,
+                                        int kategorienGruppe)
+{
+  const QString sql = QStringLiteral("SELECT KategorieID ID,Kategorie Bezeichnung FROM Kategorie "
+                                     "WHERE KategorienGruppeID = %1 ORDER BY Kategorie")
+                          .arg(kategorienGruppe);
+  for (int i = 0; i < anzahl; ++i)
+    AddKriterium(parent, QStringLiteral("%1.)").arg(i + 1), ersteGID + i, feldname, sql, TFilterArt::Kategorie);
+}
+
 // ---- selections ----------------------------------------------------------------------------------
 
 QList<TFilterAuswahl*> TFilterForm::AuswahlOf(const QTreeWidgetItem* kriteriumNode)

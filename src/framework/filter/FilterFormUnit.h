@@ -44,6 +44,10 @@ public:
   TFilterTreeItem* AddKriterium(QTreeWidgetItem* parent, const QString& caption, int gid, const QString& feldname,
                                 const QString& sql, TFilterArt typ, bool singleData = false,
                                 TnoxVirtualTable* virtualTable = nullptr);
+  // The category criteria "1.)" … "<anzahl>.)" of one category group, ids from `ersteGID` on, each
+  // offering the categories of `kategorienGruppe` for the record key `feldname`.
+  void AddKategorieKriterien(QTreeWidgetItem* parent, int ersteGID, int anzahl, const QString& feldname,
+                             int kategorienGruppe);
   const TFilterDupCheck& DupCheck() const { return FDupCheck; }
 
   // ---- selections --------------------------------------------------------------------------

@@ -40,6 +40,12 @@ TnoxFormServices FrameworkFormServices()
     else
       QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Mirandol"), text);
   };
+  services.ShowWarning = [](const QString& text, const QString& title) {
+    if (Silent())
+      LogSilent(title + QLatin1Char(' ') + text, TEventLogType::Warning);
+    else
+      QMessageBox::warning(QApplication::activeWindow(), title, text);
+  };
   services.ShowDatabaseError = [](const QString& prefix, const std::exception& error) {
     if (Silent())
       LogSilent(prefix + ErrorText(error), TEventLogType::Error);

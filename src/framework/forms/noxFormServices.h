@@ -21,6 +21,8 @@ struct TnoxFormServices
 {
   // A plain message.
   std::function<void(const QString& text)> ShowMessage;
+  // A warning with its own caption (a refused action).
+  std::function<void(const QString& text, const QString& title)> ShowWarning;
   // A database error: `prefix` (may be empty) stands before the translated server text.
   std::function<void(const QString& prefix, const std::exception& error)> ShowDatabaseError;
   // A question with Yes and No; true for Yes. In silent mode no box opens: the answer is No, and

@@ -1,0 +1,110 @@
+#include "masterdata/KonzernwechselUnit.h"
+
+#include "framework/controls/TnoxSearchList.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
+#include "masterdata/NetzwechselUnit.h"
+
+#include "ui_KonzernwechselForm.h"
+
+#include <QtGui/QShowEvent>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QDateEdit>
+#include <QtWidgets/QPushButton>
+
+#include <utility>
+
+TKonzernwechselForm::TKonzernwechselForm(QWidget* parent)
+    : TnoxDatenBasisForm(parent), fUi(std::make_unique<Ui::KonzernwechselPanel>())
+{
+  setObjectName(QStringLiteral("KonzernwechselForm"));
+  setWindowTitle(QStringLiteral("Konzernwechsel"));
+  fUi->setupUi(ContentPanel());
+  ContentPanel()->setObjectName(QStringLiteral("ContentPanel"));
+  QuerySQL = QStringLiteral("SELECT * FROM Betreiber WHERE BetreiberID = :ID");
+  SetTablename(QStringLiteral("Betreiber"));
+  fUi->KonzernIDSearchList->SetListSQL(QStringLiteral("SELECT * FROM qryKonzernListe"));
+  QObject::disconnect(OKButton(), nullptr, this, nullptr);
+  connect(OKButton(), &QPushButton::clicked, this, [this] { OKButtonWithQuestion(); });
+  InitBasisForm();
+}
+
+TKonzernwechselForm::~TKonzernwechselForm() = default;
+
+TnoxSearchList* TKonzernwechselForm::KonzernIDSearchList() const
+{
+  return fUi->KonzernIDSearchList;
+}
+
+QDateEdit* TKonzernwechselForm::DateTimePicker() const
+{
+  return fUi->DateTimePicker;
+}
+
+void TKonzernwechselForm::showEvent(QShowEvent* event)
+{
+  TnoxDatenBasisForm::showEvent(event);
+  if (event->spontaneous())
+    return;
+  InitFocusControl();
+  try {
+    fUi->DateTimePicker->setDate(GetServerDate());
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
+}
+
+void TKonzernwechselForm::OKButtonWithQuestion()
+{
+  fFehler = nullptr;
+  if (Modus() != bmBearbeitung) {
+    OKButtonClick();
+    return;
+  }
+  if (!ValidateControls()) {
+    ShowMessage(QStringLiteral("Fehler beim Überprüfen!\n\n") + ErrorText());
+    return;
+  }
+  if (!noxFormServices().AskYesNo(QStringLiteral("Wollen Sie den Konzern wirklich wechseln?"),
+                                  QStringLiteral("Konzernwechsel"))) {
+    reject();
+    return;
+  }
+  OKButtonClick();
+  if (!fFehler)
+    return;
+  // the frame has rolled the transaction back by now
+  const std::exception_ptr fehler = std::exchange(fFehler, nullptr);
+  try {
+    std::rethrow_exception(fehler);
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
+  reject();
+}
+
+// Inside the frame's transaction, after the operator row was re-read, locked and found unchanged.
+// Only the operator row is written; its cinemas take the chain from it and stamp their screens.
+bool TKonzernwechselForm::Post()
+{
+  fKonzernID = fUi->KonzernIDSearchList->ItemKey();
+  try {
+    noxGlobals->Run(QStringLiteral("UPDATE Betreiber SET KonzernID = ? WHERE BetreiberID = ?"), {fKonzernID, ID()});
+  } catch (const std::exception&) {
+    fFehler = std::current_exception();
+    return false;
+  }
+  return true;
+}
+
+void TKonzernwechselForm::AfterPost()
+{
+  SetID(fKonzernID);
+  SyncNetzKopien(objectName() + QStringLiteral(".Konzernwechsel"));
+}
+
+std::unique_ptr<TnoxDatenBasisForm> TKonzernwechselForm::CreateDatenForm(noxDatenForm newForm)
+{
+  return CreateNetzwechselDatenForm(newForm, this);
+}
