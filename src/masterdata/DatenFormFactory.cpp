@@ -5,6 +5,7 @@
 #include "masterdata/KontaktDatenUnit.h"
 #include "masterdata/KonzernDatenUnit.h"
 #include "masterdata/OrtDatenUnit.h"
+#include "masterdata/TheaterDatenUnit.h"
 
 #include <algorithm>
 
@@ -18,9 +19,7 @@ std::unique_ptr<TnoxDatenBasisForm> CreateDatenForm(noxDatenForm kind)
   case dfOrt: return std::make_unique<TOrtDatenForm>();
   case dfKonzern: return std::make_unique<TKonzernDatenForm>();
   case dfBank: return std::make_unique<TBankDatenForm>();
-  case dfTheater:
-    // The cinema editor (TTheaterDatenForm) is answered here once its unit is in the tree.
-    return nullptr;
+  case dfTheater: return std::make_unique<TTheaterDatenForm>();
   case dfNone:
   case dfAdresse:
   case dfBezirk:

@@ -9,6 +9,7 @@
 #include "framework/controls/TnoxMemo.h"
 #include "masterdata/BankDatenUnit.h"
 #include "masterdata/BetreiberDatenUnit.h"
+#include "masterdata/DatenFormFactory.h"
 #include "masterdata/KontaktDatenUnit.h"
 #include "masterdata/KonzernDatenUnit.h"
 #include "masterdata/OrtDatenUnit.h"
@@ -249,6 +250,9 @@ TEST_F(TKonzernDatenFormTest, EditorsOpenTheRelatedRecordsTheyKnow)
     EXPECT_EQ(klasse(konzern.CreateDatenForm(c.Art)), QString::fromLatin1(c.Konzern));
     EXPECT_EQ(klasse(betreiber.CreateDatenForm(c.Art)), QString::fromLatin1(c.Betreiber));
   }
+  // the cinema editor's kind is there for the editors that answer it
+  EXPECT_EQ(klasse(DatenFormFactory::CreateDatenForm(dfTheater)), QStringLiteral("TTheaterDatenForm"));
+  EXPECT_EQ(klasse(DatenFormFactory::CreateDatenForm(dfTheater, {dfOrt})), QString());
 }
 
 // F3 on the town list opens the town editor; the town made there is chosen in the list.
