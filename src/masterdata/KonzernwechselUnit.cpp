@@ -4,6 +4,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "masterdata/DatenFormFactory.h"
 #include "masterdata/NetzwechselUnit.h"
 
 #include "ui_KonzernwechselForm.h"
@@ -106,5 +107,6 @@ void TKonzernwechselForm::AfterPost()
 
 std::unique_ptr<TnoxDatenBasisForm> TKonzernwechselForm::CreateDatenForm(noxDatenForm newForm)
 {
-  return CreateNetzwechselDatenForm(newForm, this);
+  // the pick lists' "Neu" and "Bearb.": 1 operator, 3 contact, 6 town, 8 chain
+  return DatenFormFactory::CreateDatenForm(newForm, {dfBetreiber, dfKontakt, dfOrt, dfKonzern});
 }

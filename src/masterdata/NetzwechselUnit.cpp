@@ -2,18 +2,7 @@
 
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "framework/forms/noxDatenBasisForm.h"
 #include "shell/ShellFunctionsUnit.h"
-
-
-std::unique_ptr<TnoxDatenBasisForm> CreateNetzwechselDatenForm(noxDatenForm kind, QWidget* parent)
-{
-  // The chain and operator editors come with the master data's editor factory; until it is
-  // connected here, no kind has an editor of its own in these dialogs.
-  Q_UNUSED(kind);
-  Q_UNUSED(parent);
-  return nullptr;
-}
 
 void SyncNetzKopien(const QString& callerText)
 {

@@ -12,10 +12,11 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "masterdata/DatenFormFactory.h"
+#include "masterdata/HausDatenUnit.h"
 #include "masterdata/HausNeuMultiUnit.h"
 #include "masterdata/KontaktBearbeitenFrameUnit.h"
 #include "masterdata/NetzwerkUnit.h"
-#include "masterdata/OrtDatenUnit.h"
 #include "shell/KontaktFunktionTempTableUnit.h"
 #include "shell/TBDruckUnit.h"
 
@@ -33,7 +34,6 @@ namespace {
 
 const QString kAlleOrte = QStringLiteral("SELECT OrtID ID, Ort Bezeichnung FROM Ort ORDER BY Ort");
 const QString kKontaktCaption = QStringLiteral("Ansprechpartner Theater:");
-const QString kNichtVerfuegbar = QStringLiteral("Diese Funktion ist noch nicht verfügbar.");
 const QString kBetreiberFrage = QStringLiteral("Sie haben keinen Betreiber angegeben. Soll ein Betreiber mit den Daten "
                                                "des Theaters erzeugt werden?");
 const QString kTBFrage = QStringLiteral("Sie haben den TBEmpfänger geändert. Sollen alle nicht ausgedruckten TBs für "
@@ -94,16 +94,6 @@ QString UpdateStatement()
     zuweisungen << spalte + QStringLiteral(" = :") + spalte;
   return QStringLiteral("UPDATE Theater SET %1 WHERE TheaterID = :Old_TheaterID")
       .arg(zuweisungen.join(QStringLiteral(", ")));
-}
-
-// The operator's and the screen's editors are units of their own that this dialog opens; they are
-// connected here. Until then the dialog answers their buttons as the edit dialogs do for a related
-// record without an editor.
-enum class TNachbar { Betreiber, Haus };
-
-std::unique_ptr<TnoxDatenBasisForm> NachbarDatenForm(TNachbar)
-{
-  return nullptr;
 }
 
 // A pick list left without choice stands for the "none" row 0, an empty number field for the
@@ -508,26 +498,18 @@ void TTheaterDatenForm::TBsAnpassen(int tbEmpfaenger)
 
 std::unique_ptr<TnoxDatenBasisForm> TTheaterDatenForm::CreateDatenForm(noxDatenForm newForm)
 {
-  switch (newForm) {
-  case dfOrt: return std::make_unique<TOrtDatenForm>(this);
-  case dfBetreiber: return NachbarDatenForm(TNachbar::Betreiber);
-  default: return nullptr;
-  }
+  return DatenFormFactory::CreateDatenForm(newForm, {dfOrt, dfBetreiber});
 }
 
 std::unique_ptr<TnoxDatenBasisForm> TTheaterDatenForm::CreateHausDatenForm()
 {
-  return NachbarDatenForm(TNachbar::Haus);
+  return std::make_unique<THausDatenForm>(this);
 }
 
 void TTheaterDatenForm::HausNeuButtonClick()
 {
   if (!fHausDatenForm)
     fHausDatenForm = CreateHausDatenForm();
-  if (!fHausDatenForm) {
-    ShowMessage(kNichtVerfuegbar);
-    return;
-  }
   int hausID = -1;
   fHausDatenForm->ShowMe(hausID, bmNeuaufnahme, QStringLiteral("Theater"), ID());
   HaeuserLaden();
@@ -542,10 +524,6 @@ void TTheaterDatenForm::HausBearbeitenButtonClick()
   }
   if (!fHausDatenForm)
     fHausDatenForm = CreateHausDatenForm();
-  if (!fHausDatenForm) {
-    ShowMessage(kNichtVerfuegbar);
-    return;
-  }
   fHausDatenForm->ShowMe(hausID, bmBearbeitung, QStringLiteral("Theater"), -1);
   HaeuserLaden();
 }

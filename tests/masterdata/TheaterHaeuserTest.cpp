@@ -4,12 +4,14 @@
 
 #include "TheaterTestSupport.h"
 
+#include "masterdata/HausDatenUnit.h"
 #include "masterdata/HausNeuMultiUnit.h"
 #include "support/ModalDriver.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
 #include <QtSql/QSqlQuery>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
@@ -166,17 +168,34 @@ TEST_F(TTheaterTest, ScreenButtonsOpenTheScreenEditorForThisCinema)
   form.reject();
 }
 
-// Until the screen editor is linked in, its buttons say so and open nothing.
-TEST_F(TTheaterTest, ScreenButtonsWithoutScreenEditorSaySo)
+// The screen buttons open the screen editor at this cinema, locked to it ("Theater" context); a new
+// screen saved there shows in the cinema's list.
+TEST_F(TTheaterTest, ScreenButtonsOpenTheScreenEditorAtThisCinema)
 {
   TTheaterDatenForm form;
   Open(form, 4, bmBearbeitung, -1);
-  Control<QListWidget>(form, QStringLiteral("HausListBox"))->setCurrentRow(0);
-  for (const char* button : {"HausNeuButton", "HausBearbeitenButton"}) {
-    Recorder->Messages.clear();
-    Control<QPushButton>(form, QString::fromLatin1(button))->click();
-    EXPECT_EQ(Recorder->Messages, QStringList(QStringLiteral("Diese Funktion ist noch nicht verfügbar."))) << button;
+  auto* liste = Control<QListWidget>(form, QStringLiteral("HausListBox"));
+  const int vorher = liste->count();
+  {
+    TModalDriver driver([](THausDatenForm* dialog) {
+      EXPECT_EQ(dialog->TheaterIDComboBox()->ItemKey(), 4);
+      EXPECT_FALSE(dialog->TheaterIDComboBox()->isEnabled());
+      dialog->findChild<QLineEdit*>(QStringLiteral("HausEdit"))->setText(QStringLiteral("Studio 9"));
+      dialog->OKButtonClick();
+    });
+    Control<QPushButton>(form, QStringLiteral("HausNeuButton"))->click();
+    EXPECT_TRUE(driver.Shown());
   }
+  EXPECT_EQ(liste->count(), vorher + 1) << Meldungen();
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Haus WHERE TheaterID = 4 AND Haus = 'Studio 9'")), 1);
+
+  liste->setCurrentRow(0);
+  TModalDriver driver([](THausDatenForm* dialog) {
+    EXPECT_FALSE(dialog->TheaterIDComboBox()->isEnabled());
+    dialog->reject();
+  });
+  Control<QPushButton>(form, QStringLiteral("HausBearbeitenButton"))->click();
+  EXPECT_TRUE(driver.Shown());
   form.reject();
 }
 
