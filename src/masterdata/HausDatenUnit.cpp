@@ -81,9 +81,6 @@ void THausDatenForm::showEvent(QShowEvent* event)
   TnoxDatenBasisForm::showEvent(event);
   if (event->spontaneous())
     return;
-  // Amounts from a thousand on are shown with group separators, which the edits do not take back.
-  for (TnoxEdit* betrag : {fUi->RZEdit, fUi->RPEdit})
-    betrag->setText(betrag->text().remove(QLocale().groupSeparator()));
   if (ID2() != -1)
     fUi->TheaterIDComboBox->SetItemKey(ID2());
   SperreTheater();

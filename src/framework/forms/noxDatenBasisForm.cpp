@@ -315,7 +315,10 @@ QString TwoDecimalsText(const QVariant& value, int power)
       return QLocale().toString(d);
     number = TnoxDezimal::FromDouble(d);
   }
-  return RoundDecimals(2, number.Shifted(power)).AtStellen(2).ToLocaleText(QLocale());
+  // "0.00": the locale's decimal comma without group separators, so that the edit takes the text back
+  QLocale locale;
+  locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+  return RoundDecimals(2, number.Shifted(power)).AtStellen(2).ToLocaleText(locale);
 }
 
 } // namespace

@@ -151,14 +151,20 @@ protected:
 TEST(TnoxDatenBasisFormText, PercentAndFloatDisplayAndStore)
 {
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxPercent, QString(), 0.125), QStringLiteral("12,50"));
-  EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), 1234.5), QStringLiteral("1.234,50"));
+  EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), 1234.5), QStringLiteral("1234,50"));
   // Halves round as the amounts are stored, also those binary floating point holds a little below.
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), 1.005), QStringLiteral("1,01"));
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), -0.285), QStringLiteral("-0,29"));
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxPercent, QString(), 0.01005), QStringLiteral("1,01"));
   // A numeric column's text is shown from its digits, beyond what a double holds.
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), QStringLiteral("99999999999999.99")),
-            QStringLiteral("99.999.999.999.999,99"));
+            QStringLiteral("99999999999999,99"));
+  // The shown text reads back as the value: no group separators, which the edits refuse.
+  EXPECT_DOUBLE_EQ(
+      TnoxDatenBasisForm::EditStoreValue(noxFloat, TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), 1234.5),
+                                         QMetaType(QMetaType::Double))
+          .toDouble(),
+      1234.5);
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxPercent, QString(), QStringLiteral("0.123450")),
             QStringLiteral("12,35"));
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxPercent, QStringLiteral("0,00"), QVariant()),
