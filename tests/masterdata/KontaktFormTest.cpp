@@ -12,11 +12,14 @@
 #include "framework/controls/TnoxControlLook.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/display/noxDisplayListModel.h"
+#include "framework/filter/TFilterAuswahl.h"
+#include "framework/filter/TFilterTreeItem.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxReportServices.h"
 #include "masterdata/KontaktDatenUnit.h"
+#include "masterdata/KontaktFilterUnit.h"
 #include "masterdata/KontaktFormUnit.h"
 #include "masterdata/KontaktFrameUnit.h"
 #include "masterdata/KontaktUnit.h"
@@ -169,9 +172,22 @@ TEST_F(TKontaktFormTest, ListsTheRealContactsAndShowsWhereOneIsUsed)
   EXPECT_EQ(PanelName(), QStringLiteral("Xaver Test"));
   EXPECT_TRUE(Verwendung().isEmpty());
 
-  form.ListQuerySQLWhere = QStringLiteral(" WHERE KontaktID = %1").arg(fNetz.X);
-  form.RefreshList();
+  // the contact filter takes the place of the list's condition
+  {
+    const int x = fNetz.X;
+    TModalDriver driver([x](TKontaktFilterForm* dialog) {
+      TFilterAuswahl auswahl;
+      auswahl.OperatorToken = QStringLiteral("=");
+      auswahl.Text = QStringLiteral("Xaver Test");
+      auswahl.Value = QString::number(x);
+      dialog->AddAuswahl(dialog->FindKriteriumNode(KontaktFilterID::Kontakt), auswahl);
+      dialog->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+    });
+    form.FilterAuswahlAction->trigger();
+    ASSERT_TRUE(driver.Shown());
+  }
   ASSERT_EQ(Rows(), QStringList({"Xaver Test <>"}));
+  EXPECT_EQ(form.ListView->palette().color(QPalette::Base), TnoxControlLook::FilteredBackground());
   form.AuswahlAufhebenAction->trigger();
   EXPECT_EQ(form.ListQuerySQLWhere, TKontaktForm::ListBedingung);
   EXPECT_EQ(form.ListModel().rowCount(), kontakte);
@@ -254,12 +270,14 @@ TEST_F(TKontaktFormTest, TheOfficeOfAnyRecordIsNotDeleted)
   EXPECT_EQ(fNetz.Zustand(), TKontaktNetz::Anfang());
 }
 
-// Deleting the remembered contact ends the memory, deleting another keeps it; the secondary roles
-// fall back and the row now at the same place is shown.
+// Deleting the remembered contact ends the memory, deleting another keeps it; the accounting role
+// falls back to the office, the chain's general contact goes, and the row now at the same place is
+// shown.
 TEST_F(TKontaktFormTest, DeletingTheRememberedContactClearsTheMemory)
 {
   Netz();
   ExecSQLCommand(fNetz.Sql(QStringLiteral("UPDATE Betreiber SET BuHKontaktID = %X WHERE BetreiberID = %B")));
+  ExecSQLCommand(fNetz.Sql(QStringLiteral("UPDATE Konzern SET SonstigerKontaktID = %X WHERE KonzernID = %K")));
   const int zweiter = TKontaktNetz::NeuerKontakt(QStringLiteral("Xenia Zweit"));
   TKontaktForm& form = Open();
   Session().MerkKontaktID = fNetz.X;
