@@ -1,6 +1,7 @@
 #include "app/ProgramInstallUnit.h"
 
 #include "app/MirandolProgramUnit.h"
+#include "masterdata/KontaktFormUnit.h"
 #include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"
 #include "shell/ProtokollForm.h"
@@ -8,6 +9,8 @@
 
 void InstallProgramModules(TMirandolProgram& program)
 {
+  program.RegisterModuleWindow(QStringLiteral("KontaktModulAction"),
+                               [](QWidget* parent) -> QWidget* { return new TKontaktForm(parent); });
   program.RegisterModuleWindow(QStringLiteral("OrtModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TOrtForm(parent); });
   program.RegisterModuleWindow(QStringLiteral("ProtokollModulAction"),
