@@ -27,7 +27,6 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTableWidget>
@@ -244,20 +243,13 @@ void TKontaktForm::showEvent(QShowEvent* event)
   // contacts carry no categories: the base's category line stays out of the details
   if (ActiveKategorieDisplayFrame)
     ActiveKategorieDisplayFrame->setVisible(false);
-  // Inside the main window's work area the window is told of its activation by its frame only.
-  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && frame != fMdiFrame) {
-    fMdiFrame = frame;
-    connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] { ShowCurrentKontakt(); });
-  }
   ShowCurrentKontakt();
 }
 
-bool TKontaktForm::event(QEvent* event)
+void TKontaktForm::Activated()
 {
-  const bool result = TnoxDisplayForm::event(event);
-  if (event->type() == QEvent::WindowActivate)
-    ShowCurrentKontakt();
-  return result;
+  TnoxDisplayForm::Activated();
+  ShowCurrentKontakt();
 }
 
 void TKontaktForm::ShowCurrentKontakt()

@@ -10,14 +10,12 @@
 
 #include "framework/display/noxDisplayForm.h"
 
-#include <QtCore/QPointer>
 
 #include <memory>
 
 namespace Ui {
 class KontaktDetailPanel;
 }
-class QMdiSubWindow;
 class QPushButton;
 class QTableWidget;
 class TKontaktFrame;
@@ -72,7 +70,7 @@ protected:
   void showEvent(QShowEvent* event) override;
   // Showing and activation also bring the contact that the chain, operator and cinema window
   // points at.
-  bool event(QEvent* event) override;
+  void Activated() override;
 
 private:
   void BuildList();
@@ -87,5 +85,4 @@ private:
   void ShowCurrentKontakt();
 
   std::unique_ptr<Ui::KontaktDetailPanel> fUi;
-  QPointer<QMdiSubWindow> fMdiFrame;
 };

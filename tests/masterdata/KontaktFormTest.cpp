@@ -242,7 +242,9 @@ TEST_F(TKontaktFormTest, NewAndEditThroughTheEditorAndDeletingTheLastRowRemovesT
   EXPECT_EQ(form.ListQuerySQLWhere, TKontaktForm::ListBedingung);
   EXPECT_EQ(form.ListModel().rowCount(), kontakte);
   EXPECT_EQ(form.ListView->palette().color(QPalette::Base), QApplication::palette(form.ListView).color(QPalette::Base));
-  EXPECT_EQ(Selected(), QStringLiteral("Christina Berger"));
+  // the whole list shows from its first contact on
+  EXPECT_EQ(Selected(),
+            ExecSQLString(QStringLiteral("SELECT Kontakt FROM Kontakt WHERE KontaktID > 0 ORDER BY Kontakt LIMIT 1")));
   EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QLatin1Char('|')).toStdString();
 }
 

@@ -10,6 +10,7 @@
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
+#include <QtWidgets/QMdiSubWindow>
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
 #include <QtSql/QSqlQuery>
@@ -499,6 +500,10 @@ void TnoxDisplayForm::FilterSpeichernMenuClick(int slot)
 void TnoxDisplayForm::showEvent(QShowEvent* event)
 {
   TnoxDisplayBasisForm::showEvent(event);
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && frame != fMdiFrame) {
+    fMdiFrame = frame;
+    connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] { Activated(); });
+  }
   // a restore from the minimised state is a show as well; the list is read on the first only
   if (fShown)
     return;
@@ -508,13 +513,18 @@ void TnoxDisplayForm::showEvent(QShowEvent* event)
   ListViewClick();
 }
 
+void TnoxDisplayForm::Activated()
+{
+  ShowMainToolbar(this);
+  fFormFilterManager->FillFavoriten();
+}
+
 bool TnoxDisplayForm::event(QEvent* event)
 {
-  if (event->type() == QEvent::WindowActivate) {
-    ShowMainToolbar(this);
-    fFormFilterManager->FillFavoriten();
-  }
-  return TnoxDisplayBasisForm::event(event);
+  const bool result = TnoxDisplayBasisForm::event(event);
+  if (event->type() == QEvent::WindowActivate)
+    Activated();
+  return result;
 }
 
 void TnoxDisplayForm::closeEvent(QCloseEvent* event)

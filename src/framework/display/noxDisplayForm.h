@@ -6,7 +6,11 @@
 
 #include "framework/display/noxDisplayBasisForm.h"
 
+#include <QtCore/QPointer>
+
 #include <memory>
+
+class QMdiSubWindow;
 
 class QLineEdit;
 class QMenu;
@@ -89,7 +93,10 @@ protected:
 
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  // Activation shows the window's toolbar in the main window and its saved filters as favourites.
+  // The window became the active one: a top-level window by its activation event, a window in the
+  // main window's work area (which gets no activation event) by its frame. Shows the window's toolbar
+  // in the main window and its saved filters as favourites; derived windows add their own.
+  virtual void Activated();
   bool event(QEvent* event) override;
   void SetListColor(bool filtered);
   // Ends the use of the saved filter in use, if any, and gives the window its own caption back.
@@ -111,4 +118,5 @@ private:
   QString fListQueryStatement;
   int fListQueryCurrentID = -1;
   bool fShown = false;
+  QPointer<QMdiSubWindow> fMdiFrame;
 };
