@@ -280,12 +280,15 @@ void TKonzernForm::BuildActions()
     ++art;
   }
   fAlleHaeuserBox->setVisible(false);
-  auto* row = SondervorgaengeGroupBox->parentWidget()->layout();
-  if (auto* buttons = qobject_cast<QBoxLayout*>(StammdatenGroupBox->parentWidget()->layout()->itemAt(2)->layout())) {
-    buttons->insertWidget(3, fAlleHaeuserBox);
-    buttons->insertWidget(4, fDruckenBox);
+  // beside the base's boxes in its button row
+  for (QBoxLayout* buttons : findChildren<QBoxLayout*>()) {
+    const int index = buttons->indexOf(SondervorgaengeGroupBox);
+    if (index >= 0) {
+      buttons->insertWidget(index + 1, fAlleHaeuserBox);
+      buttons->insertWidget(index + 2, fDruckenBox);
+      break;
+    }
   }
-  Q_UNUSED(row);
 
   connect(NeuaufnahmeAction, &QAction::triggered, this, [this] { NeuaufnahmeActionExecute(); });
   connect(BearbeitenAction, &QAction::triggered, this, [this] { BearbeitenActionExecute(); });
