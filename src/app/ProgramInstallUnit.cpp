@@ -2,15 +2,37 @@
 
 #include "app/MirandolProgramUnit.h"
 #include "masterdata/KontaktFormUnit.h"
+#include "masterdata/KonzernFormUnit.h"
 #include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"
 #include "shell/ProtokollForm.h"
 #include "shell/QueryExecutorForm.h"
 
+namespace {
+
+// The chain, operator and cinema actions open the one network browser on their level, with the
+// engagement window's records while it is open (it is not yet: all -1).
+void RegisterKonzernForm(TMirandolProgram& program, const QString& name, noxKonzernFormDisplayMode modus)
+{
+  TMirandolProgram::TModuleWindow window;
+  window.Window = QStringLiteral("KonzernForm");
+  window.Factory = [](QWidget* parent) -> QWidget* { return TKonzernForm::Instance(parent); };
+  window.BeforeShow = [modus](QWidget* made) {
+    if (auto* browser = qobject_cast<TKonzernForm*>(made))
+      browser->SetParameter(quint8(modus), -1, -1, -1, -1);
+  };
+  program.RegisterModuleWindow(name, window);
+}
+
+} // namespace
+
 void InstallProgramModules(TMirandolProgram& program)
 {
   program.RegisterModuleWindow(QStringLiteral("KontaktModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TKontaktForm(parent); });
+  RegisterKonzernForm(program, QStringLiteral("KonzernModulAction"), kfdmKonzern);
+  RegisterKonzernForm(program, QStringLiteral("BetreiberModulAction"), kfdmBetreiber);
+  RegisterKonzernForm(program, QStringLiteral("TheaterModulAction"), kfdmTheater);
   program.RegisterModuleWindow(QStringLiteral("OrtModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TOrtForm(parent); });
   program.RegisterModuleWindow(QStringLiteral("ProtokollModulAction"),

@@ -1,7 +1,10 @@
 #pragma once
 // What the master-data windows reach of windows that later areas build (the accounting document
-// types' editor, ...). The area that builds such a window sets its member at start; until then the
-// master-data window says that the function is not yet available.
+// types' editor, the engagement window, the e-delivery and dunning dialogs ...). The area that
+// builds such a window sets its member at start; until then the master-data window says that the
+// function is not yet available and changes nothing.
+
+#include <QtCore/QString>
 
 #include <functional>
 
@@ -12,7 +15,20 @@ struct TStammdatenServices
   // The accounting document type's editor: opens the type `id` for editing over `parent`; true
   // when it was saved. The accounting area sets it.
   std::function<bool(int& id, QWidget* parent)> BelegartDaten;
+  // The e-delivery depot dialog in mode `modus` (1: cinema) for the record `id`, modal; true on OK.
+  // The engagements area sets it.
+  std::function<bool(int modus, int id, QWidget* parent)> EDeliveryDaten;
+  // The engagement window shows exactly the engagements of `where` (" WHERE ..."), positioned on
+  // `einsatzID`, in the order `orderBy`; false when no row was found. Empty while the engagement
+  // window is not open: callers then do nothing.
+  std::function<bool(const QString& where, int einsatzID, const QString& orderBy)> EinsatzFilterAusSQLWhere;
+  // The dunning dialog with the operator preselected (and its open items not yet due), modal.
+  // The payments area sets it.
+  std::function<void(int betreiberID, QWidget* parent)> MahnungFilterDialog;
 };
 
 // The services in use; members are empty until their area sets them.
 TStammdatenServices& StammdatenServices();
+
+// "<funktion> ist noch nicht verfügbar.", the message of an empty member.
+QString NochNichtVerfuegbar(const QString& funktion);

@@ -58,6 +58,9 @@ struct TnoxReportServices
   std::function<void(const QString& path)> ShowPDF;
   // Opens a spreadsheet or XML output with the desktop's program for it.
   std::function<void(const QString& path)> OpenFile;
+  // Writes the stored PDF of print job `tbDruckID` to `targetFile`; false with the reason when the
+  // job has no stored document (not printed, old format, empty).
+  std::function<bool(int tbDruckID, const QString& targetFile, QString& reason)> DownloadTBDruckDokument;
 };
 
 // The services in use; members are empty until the documents subsystem sets them.
