@@ -157,7 +157,9 @@ void TKonzernForm::LoeschenActionExecute()
       noxGlobals->Run(QStringLiteral("DELETE FROM Betreiber WHERE BetreiberID = ?"), {betreiber});
     transaction.Commit();
   } catch (const std::exception& error) {
+    // refused: the record stays and stays chosen
     ShowDatabaseError(error);
+    return;
   }
   SyncLevel(level == kfdmTheater && betreiber > 0 ? kfdmBetreiber : level, QStringLiteral("Löschen"), true);
   fState.SelectKey(level, -1);

@@ -117,7 +117,7 @@ TEST_F(TKonzernFormAktionenTest, RefusedDeleteKeepsTheScreens)
   Session().Run(QStringLiteral("INSERT INTO SperreTest VALUES (?)"), {fTheater});
   fServices.Answers = {true, false};
   fForm->LoeschenActionExecute();
-  EXPECT_FALSE(fServices.Errors.isEmpty()) << "the refusal is shown";
+  EXPECT_EQ(fServices.Errors.size(), 1) << fServices.Errors.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(Haeuser(fTheater), 3) << "the screens' delete was rolled back with the cinema's";
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Theater WHERE TheaterID = ?"), {fTheater}), 1);
 }
