@@ -530,13 +530,16 @@ TEST_F(TKonzernKontaktFrameTest, DeleteTakesGeneralContactsOffTheChainButNeverIt
   ExecSQLCommand(QStringLiteral("UPDATE Konzern SET KontaktID = ? WHERE KonzernID = 2"), {huber});
 
   fFrame->SetRecord(kfdmKonzern, 2, -1, -1);
+  fHost->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(fHost.get()));
   Waehlen("Lena Fischer");
+  fFrame->LoeschenButton()->setFocus();
   const int geaendert = fGeaendert;
   fFrame->LoeschenButton()->click();
   EXPECT_EQ(allgemein(), QStringLiteral("%1,%2").arg(huber).arg(einkauf));
   EXPECT_FALSE(Zeilen().join(QLatin1Char(';')).contains(QStringLiteral("Lena Fischer")));
   EXPECT_EQ(fGeaendert, geaendert + 1);
-  EXPECT_TRUE(fFrame->KontaktGrid()->hasFocus() || !fHost->isActiveWindow());
+  EXPECT_TRUE(fFrame->KontaktGrid()->hasFocus());
   EXPECT_TRUE(fServices.Errors.isEmpty()) << fServices.Errors.join(QLatin1Char('|')).toStdString();
 }
 
