@@ -16,6 +16,7 @@
 #include "masterdata/HausDatenUnit.h"
 #include "masterdata/KonzernDatenUnit.h"
 #include "masterdata/KonzernFilterUnit.h"
+#include "masterdata/KonzernKontaktFrameUnit.h"
 #include "masterdata/KonzernwechselUnit.h"
 #include "masterdata/StammdatenServices.h"
 #include "masterdata/TheaterDatenUnit.h"
@@ -179,6 +180,7 @@ void TKonzernForm::BuildPages()
       fSearchFrame.at(std::size_t(level - 1)) = search;
     }
   }
+  BuildKontaktSeiten();
   connect(fUi->PageControl, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
   for (QTabWidget* details : {fUi->BetreiberDetailPageControl, fUi->TheaterDetailPageControl})
     connect(details, &QTabWidget::currentChanged, this, [this] {
@@ -773,11 +775,39 @@ void TKonzernForm::RefillLevel(int level)
 
 void TKonzernForm::KontaktSeiteSetzen(int level, int konzernID, int betreiberID, int theaterID)
 {
-  // The contact frame takes the page over; until then the page stays empty.
-  Q_UNUSED(level);
-  Q_UNUSED(konzernID);
-  Q_UNUSED(betreiberID);
-  Q_UNUSED(theaterID);
+  if (level < kfdmKonzern || level > kfdmTheater)
+    return;
+  fKontaktFrame.at(std::size_t(level - 1))
+      ->SetRecord(static_cast<noxKonzernFormDisplayMode>(level), konzernID, betreiberID, theaterID);
+  KontaktSeitenAktivieren();
+}
+
+// Each level's contact page holds a placeholder in the layout; the frame takes its place.
+void TKonzernForm::BuildKontaktSeiten()
+{
+  const std::array<QTabWidget*, 3> details{fUi->KonzernDetailPageControl, fUi->BetreiberDetailPageControl,
+                                           fUi->TheaterDetailPageControl};
+  for (int level = kfdmKonzern; level <= kfdmTheater; ++level) {
+    auto* platzhalter = findChild<QWidget*>(LevelName(level) + QStringLiteral("KontaktSeite"));
+    auto* frame = new TKonzernKontaktFrame(platzhalter->parentWidget());
+    frame->setObjectName(LevelName(level) + QStringLiteral("KontaktFrame"));
+    delete platzhalter->parentWidget()->layout()->replaceWidget(platzhalter, frame);
+    delete platzhalter;
+    fKontaktFrame.at(std::size_t(level - 1)) = frame;
+    connect(frame, &TKonzernKontaktFrame::KontakteGeaendert, this, [this, level] { ListBoxClick(level); });
+    connect(frame, &TKonzernKontaktFrame::ListeFokussieren, this, [this, level] { ListBox(level)->setFocus(); });
+    connect(details.at(std::size_t(level - 1)), &QTabWidget::currentChanged, this,
+            [this] { KontaktSeitenAktivieren(); });
+  }
+}
+
+void TKonzernForm::KontaktSeitenAktivieren()
+{
+  for (int level = kfdmKonzern; level <= kfdmTheater; ++level) {
+    TKonzernKontaktFrame* frame = fKontaktFrame.at(std::size_t(level - 1));
+    const bool sichtbar = fUi->PageControl->currentIndex() == level - 1 && frame->isVisibleTo(fUi->PageControl);
+    frame->SetKontaktSeiteAktiv(sichtbar);
+  }
 }
 
 void TKonzernForm::showEvent(QShowEvent* event)

@@ -28,6 +28,7 @@ class QTabWidget;
 class QTreeWidget;
 class TFormFilterManager;
 class TKonzernFilterForm;
+class TKonzernKontaktFrame;
 class TListSearchFrame;
 class TnoxMainToolBarBinding;
 
@@ -151,12 +152,17 @@ private:
   QTreeWidget* EinsatzListView(bool top) const;
   bool HasSelectedEntry(int level) const;
   void RunStatement(const QString& sql, const QVariantList& params);
+  void BuildKontaktSeiten();
+  // Tells each contact frame whether its page is the one the user sees.
+  void KontaktSeitenAktivieren();
 
   std::unique_ptr<Ui::KonzernPages> fUi;
   TKonzernFormState fState;
   std::array<QSqlRecord, 5> fDetail;
   std::array<std::unique_ptr<TFormFilterManager>, 3> fFilterManager;
   std::array<TListSearchFrame*, 3> fSearchFrame{};
+  // The contact pages of chains, operators and cinemas.
+  std::array<TKonzernKontaktFrame*, 3> fKontaktFrame{};
   std::array<QAction*, 10> fLadenMenu{};
   std::array<QAction*, 10> fSpeichernMenu{};
   QMenu* fFilterMenu = nullptr;

@@ -5,12 +5,15 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "masterdata/KonzernFormUnit.h"
+#include "masterdata/KonzernKontaktFrameUnit.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableWidget>
 
 namespace {
 
@@ -178,4 +181,22 @@ TEST_F(TKonzernFormAktionenTest, NonIntegerCountIsRefused)
   edit->setText(QStringLiteral("zehn"));
   EXPECT_FALSE(fForm->EinsatzAnzahlGeaendert(true));
   EXPECT_EQ(fServices.Messages.size(), 1);
+}
+
+// The operator's contact page lists the contacts that hold a role at the operator, once the page is
+// the one shown; the chosen operator's demo contact with its role is among them.
+TEST_F(TKonzernFormAktionenTest, ContactPageListsTheOperatorsContacts)
+{
+  const int betreiber = Count(QStringLiteral("SELECT BetreiberID FROM Betreiber WHERE DispoExternKontaktID = "
+                                             "(SELECT KontaktID FROM Kontakt WHERE Kontakt = 'Christina Berger')"));
+  ASSERT_GT(betreiber, 0);
+  fForm->SetParameter(kfdmBetreiber, -1, betreiber, -1, -1);
+  auto* frame = fForm->findChild<TKonzernKontaktFrame*>(QStringLiteral("BetreiberKontaktFrame"));
+  ASSERT_NE(frame, nullptr);
+  auto* details = fForm->findChild<QTabWidget*>(QStringLiteral("BetreiberDetailPageControl"));
+  details->setCurrentWidget(fForm->findChild<QWidget*>(QStringLiteral("BetreiberKontaktTabSheet")));
+  QStringList namen;
+  for (int row = 0; row < frame->KontaktGrid()->rowCount(); ++row)
+    namen << frame->KontaktGrid()->item(row, 0)->text();
+  EXPECT_TRUE(namen.contains(QStringLiteral("Christina Berger"))) << namen.join(QLatin1Char('|')).toStdString();
 }
