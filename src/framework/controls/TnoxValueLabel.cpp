@@ -97,6 +97,14 @@ void TnoxValueLabel::SetLinkType(TnoxLinkType type)
 
 void TnoxValueLabel::DrawValueText(QPainter& painter, const QRect& area, int y, const QColor& color) const
 {
+  // A text of several lines (an address block) or a wrapping label is laid out as QLabel measured it.
+  if (wordWrap() || text().contains(QLatin1Char('\n'))) {
+    painter.setFont(font());
+    painter.setPen(fLinkType != noxLinkNone ? TnoxControlLook::LinkText() : color);
+    const int flags = int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop | (wordWrap() ? Qt::TextWordWrap : 0);
+    painter.drawText(QRect(area.left() + 4, y, area.width() - 4, area.bottom() + 1 - y), flags, text());
+    return;
+  }
   const QFontMetrics metrics(font());
   const int textWidth = metrics.horizontalAdvance(text());
   int x = 5;

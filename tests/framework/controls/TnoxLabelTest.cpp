@@ -15,6 +15,7 @@
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -278,3 +279,30 @@ TEST(TnoxMiniHtml, ALabelShowsTheConvertedText)
 }
 
 } // namespace
+
+// An address block shows each of its lines (a one-line painter drew them run together).
+TEST(TnoxDBLabel, TextOfSeveralLinesIsPaintedLineByLine)
+{
+  TnoxDBLabel label;
+  label.SetDataField(QStringLiteral("AdresseText"));
+  label.SetFieldValue(QStringLiteral("Donau Kinobetriebe\nMariahilfer Straße 80\n1070 Wien"));
+  label.resize(300, 80);
+  const QImage image = label.grab().toImage();
+  const int lineHeight = QFontMetrics(label.font()).height();
+  const auto inkIn = [&](int top, int bottom) {
+    for (int y = top; y < bottom && y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 100)
+          return true;
+    return false;
+  };
+  for (int line = 0; line < 3; ++line)
+    EXPECT_TRUE(inkIn(2 + line * lineHeight, 2 + (line + 1) * lineHeight)) << "line " << line;
+  // the first line alone: no text runs on past the first line's end
+  const int firstLineWidth = QFontMetrics(label.font()).horizontalAdvance(QStringLiteral("Donau Kinobetriebe"));
+  bool beyond = false;
+  for (int y = 2; y < 2 + lineHeight; ++y)
+    for (int x = firstLineWidth + 20; x < image.width(); ++x)
+      beyond = beyond || qGray(image.pixel(x, y)) < 100;
+  EXPECT_FALSE(beyond);
+}
