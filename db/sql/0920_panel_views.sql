@@ -1,6 +1,6 @@
 -- Views the info panels and the network browser read first: the operator's account with its open
 -- items by age, the chain's open items, the dispatch list and the box-office list. They read the
--- engagement view and the play-week functions, so they are installed after them.
+-- engagement view, so they are installed after it.
 
 -- Age class of an open item by the days since its payment date: 0 not yet due, 1 up to 29 days,
 -- then 30, 60, 90 and 120 days and more. An item without payment date counts as not due.
@@ -102,8 +102,7 @@ SELECT e.EinsatzID, e.SW AS Spielwoche, f.VerleihID, bz.VerleihlandID,
        (to_char(e.TerminVon, 'DD.MM.') || ' - ' || to_char(e.TerminBis, 'DD.MM.YY'))::citext AS TerminanzeigeKurz,
        e.TerminVon, e.TerminBis, o.BezirkID, bz.Bezirk, l.Filmlager, l.Telefon AS FilmlagerTelefon,
        l.Fax AS FilmlagerFax, fa.FassungText, e.Notiz, e.Ruecknotiz,
-       (e.SW + fnSpielwocheOffset(extract(year FROM e.SW)::integer, bz.VerleihlandID)) AS SpielwocheTerminVon,
-       (e.SW + fnSpielwocheOffset(extract(year FROM e.SW)::integer, bz.VerleihlandID) + 6) AS SpielwocheTerminBis,
+       (e.SW + versatz.Tage) AS SpielwocheTerminVon, (e.SW + versatz.Tage + 6) AS SpielwocheTerminBis,
        v.VKurzname, vl.Verleihland,
        COALESCE(ff.EDINr, f.EDINr) AS EDIFilmNr, t.EDINr AS EDITheaterNr,
        (t.FFANr * 100 + h.FFANr) AS TheaterHausFFANr
@@ -127,6 +126,13 @@ CROSS JOIN LATERAL (
                          END, 0), bz.FilmlagerID, 0) AS FilmlagerID
 ) lager
 LEFT JOIN Filmlager l ON l.FilmlagerID = lager.FilmlagerID
+-- the country's play-week offset of that year, read as fnSpielwocheOffset reads it; the view does not
+-- call the function, so that the play-week routines stay replaceable on their own
+LEFT JOIN SpielwochenOffset so ON so.VerleihlandID = bz.VerleihlandID AND so.Jahr = extract(year FROM e.SW)::integer
+CROSS JOIN LATERAL (
+  SELECT CASE WHEN COALESCE(bz.VerleihlandID, 0) IN (0, 1) THEN 0
+              ELSE COALESCE(so.OffsetTage, vl.SpielwochenOffsetDefault, 0) END AS Tage
+) versatz
 WHERE e.Stornodatum IS NULL;
 
 -- The box-office list: one row per engagement of a film followed at the box office, with the day

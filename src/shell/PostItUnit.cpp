@@ -333,6 +333,16 @@ QString TPostIt::FieldText(const QSqlRecord& row, const QString& field) const
   return index < 0 ? QString() : FieldAsString(row.value(index));
 }
 
+QString TPostIt::FieldHTML(const QSqlRecord& row, const QString& field) const
+{
+  return EscapedText(FieldText(row, field));
+}
+
+QString TPostIt::EscapedText(const QString& text)
+{
+  return EscapedValue(text);
+}
+
 void TPostIt::SetHTMLTemplate(const QString& miniHtml)
 {
   static const QRegularExpression face(QStringLiteral(R"re(face\s*=\s*"(verdana|arial)")re"),
@@ -353,7 +363,7 @@ QString TPostIt::FilledHTML(const QSqlRecord* row) const
   for (const QRegularExpressionMatch& match : placeholder.globalMatch(fTemplate)) {
     result += fTemplate.mid(position, match.capturedStart() - position);
     if (row)
-      result += EscapedValue(FieldText(*row, match.captured(1)));
+      result += FieldHTML(*row, match.captured(1));
     position = match.capturedEnd();
   }
   result += fTemplate.mid(position);
@@ -401,7 +411,9 @@ QString TPostIt::TwoColumnRichText(const QString& miniHtml)
     rows += QStringLiteral("<tr><td width=\"%1\" style=\"white-space:nowrap\">").arg(indent.captured(1).toInt())
             + Cell(before + left) + QStringLiteral("</td><td>") + Cell(atIndent + right) + QStringLiteral("</td></tr>");
   }
-  return QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">") + rows + QStringLiteral("</table>");
+  // the table as wide as the panel, so that values can be aligned to its right edge
+  return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">") + rows
+         + QStringLiteral("</table>");
 }
 
 QString TPostIt::LineBreakText(const QString& text, const QString& fontName, int indent, int width, int fontSize) const

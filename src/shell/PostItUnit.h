@@ -109,6 +109,10 @@ public:
 protected:
   // The shown record's value of a placeholder; kinds give formats and calculated fields here.
   virtual QString FieldText(const QSqlRecord& row, const QString& field) const;
+  // The same as it goes into the template: by default the text with markup characters escaped and
+  // line breaks as <br>; kinds that wrap values themselves give mini-HTML here.
+  virtual QString FieldHTML(const QSqlRecord& row, const QString& field) const;
+  static QString EscapedText(const QString& text);
   // Fills the template from the row (nullptr: no row).
   void ShowRecord(const QSqlRecord* row);
   // Marks the panel after a key change of a kind, with the shared timer off meanwhile.
