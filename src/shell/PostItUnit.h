@@ -7,10 +7,15 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QColor>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QWidget>
 
+#include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QSqlRecord;
@@ -141,7 +146,17 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  struct TTemplatePart
+  {
+    QString Text;
+    int Field = -1; // the placeholder after the text, as index into fFields; -1 at the end
+  };
+
   void PlaceGlyphs();
+  void PrepareTemplate();
+  QStringList FieldValues(const QSqlRecord* row) const;
+  static QString JoinParts(const std::vector<TTemplatePart>& parts, const QStringList& values);
+  const QFontMetrics& Metrics(const QString& fontName, int fontSize) const;
 
   QLabel* fHtml;
   QToolButton* fClose;
@@ -152,6 +167,10 @@ private:
   QString fQuerySQL;
   QString fVirtualSQL;
   QString fTemplate;
+  QStringList fFields;                    // the template's placeholders, each once
+  std::vector<TTemplatePart> fMiniParts;  // the template between its placeholders
+  std::vector<TTemplatePart> fRichParts;  // its rich-text form between its placeholders
+  mutable std::map<std::pair<QString, int>, QFontMetrics> fMetrics;
   QString fShownMiniHtml;
   QString FPostItName;
   QString FPostItInfo;
