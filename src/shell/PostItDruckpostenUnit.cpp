@@ -13,19 +13,18 @@
 
 namespace {
 
-const char* const kDruckpostenTemplate =
-    "<font face=\"Verdana\" size=10><b>Druckposten</b></font><br>"
-    "<font face=\"Verdana\" size=8><b>Druckjobs</b><br>"
-    "Disposition<IND x=\"90\"><#DispoDJs><br>"
-    "Buchhaltung<IND x=\"90\"><#BuHaDJs><br>"
-    "<b>Versandliste</b><br>"
-    "<i>in dieser Spielwoche</i><br>"
-    "per PDF<IND x=\"90\"><#PDFdSW><br>"
-    "per Mail/API<IND x=\"90\"><#MailAPIdSW><br>"
-    "<i>in n\u00e4chster Spielwoche</i><br>"
-    "per PDF<IND x=\"90\"><#PDFnSW><br>"
-    "per Mail/API<IND x=\"90\"><#MailAPInSW></font><br>"
-    "<font face=\"Verdana\" size=7>Stand<IND x=\"90\"><#Stand></font>";
+const char* const kDruckpostenTemplate = "<font face=\"Verdana\" size=10><b>Druckposten</b></font><br>"
+                                         "<font face=\"Verdana\" size=8><b>Druckjobs</b><br>"
+                                         "Disposition<IND x=\"90\"><#DispoDJs><br>"
+                                         "Buchhaltung<IND x=\"90\"><#BuHaDJs><br>"
+                                         "<b>Versandliste</b><br>"
+                                         "<i>in dieser Spielwoche</i><br>"
+                                         "per PDF<IND x=\"90\"><#PDFdSW><br>"
+                                         "per Mail/API<IND x=\"90\"><#MailAPIdSW><br>"
+                                         "<i>in n\u00e4chster Spielwoche</i><br>"
+                                         "per PDF<IND x=\"90\"><#PDFnSW><br>"
+                                         "per Mail/API<IND x=\"90\"><#MailAPInSW></font><br>"
+                                         "<font face=\"Verdana\" size=7>Stand<IND x=\"90\"><#Stand></font>";
 
 // First weeks of the dispatch list not yet on a list, in a play week, by their depot's dispatch
 // kind: a PDF for depots that send nothing (kind 0, or without mail address), mail or interface
@@ -137,8 +136,7 @@ void TDruckpostenPostIt::ForceResync()
   const QDateTime now = QDateTime::currentDateTime();
   const QDate dieseSW = SpielwochenbeginnMitOffset(now, 0).date();
   const QDate naechsteSW = SpielwochenbeginnMitOffset(now.addDays(7), 0).date();
-  QSqlQuery query =
-      noxGlobals->Run(DruckpostenSQL(), {dieseSW, dieseSW, naechsteSW, naechsteSW});
+  QSqlQuery query = noxGlobals->Run(DruckpostenSQL(), {dieseSW, dieseSW, naechsteSW, naechsteSW});
   std::optional<QSqlRecord> row;
   if (query.next())
     row = query.record();
@@ -214,8 +212,7 @@ QString TBuchungInfoPostIt::FieldText(const QSqlRecord& row, const QString& fiel
   const bool abgerechnet = row.value(QStringLiteral("Abgerechnet")).toInt() == 1;
   const int besucher = row.value(QStringLiteral("Besucher")).toInt();
   if (field.compare(QLatin1String("BruttoKartenpreis"), Qt::CaseInsensitive) == 0)
-    return DurchschnittJeBesucher(abgerechnet, besucher,
-                                  TnoxBetrag::FromVariant(row.value(QStringLiteral("Kasse"))));
+    return DurchschnittJeBesucher(abgerechnet, besucher, TnoxBetrag::FromVariant(row.value(QStringLiteral("Kasse"))));
   if (field.compare(QLatin1String("VerleihanteilBesucher"), Qt::CaseInsensitive) == 0)
     return DurchschnittJeBesucher(abgerechnet, besucher,
                                   TnoxBetrag::FromVariant(row.value(QStringLiteral("Filmmiete"))));

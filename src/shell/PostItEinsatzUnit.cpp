@@ -76,8 +76,9 @@ void TBoxofficePostIt::SetKey(TPostItKey key, int value)
 
 void TBoxofficePostIt::ShowTheater(bool shown) const
 {
-  for (QWidget* widget : {static_cast<QWidget*>(fUi->TheaterBesucherLabel), static_cast<QWidget*>(fUi->TheaterBesucherText),
-                          static_cast<QWidget*>(fUi->TheaterKasseLabel), static_cast<QWidget*>(fUi->TheaterKasseText)})
+  for (QWidget* widget :
+       {static_cast<QWidget*>(fUi->TheaterBesucherLabel), static_cast<QWidget*>(fUi->TheaterBesucherText),
+        static_cast<QWidget*>(fUi->TheaterKasseLabel), static_cast<QWidget*>(fUi->TheaterKasseText)})
     widget->setVisible(shown);
 }
 

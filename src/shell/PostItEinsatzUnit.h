@@ -98,7 +98,6 @@ public:
   void SetKey(TPostItKey key, int value) override;
   void ForceResync() override;
 
-
 private:
   std::unique_ptr<Ui::FilmlagerPostIt> fUi;
   int fModus = 0;

@@ -13,18 +13,17 @@
 
 namespace {
 
-const char* const kOPTemplate =
-    "<font face=\"Verdana\" size=8><b>Offene Posten</b><br>"
-    "Nicht f\u00e4llig:<IND x=\"90\"><P align=\"right\"><#OP0></P><br>"
-    "F\u00e4llig:<IND x=\"90\"><P align=\"right\"><#OP1></P><br>"
-    "30 Tage:<IND x=\"90\"><P align=\"right\"><#OP30></P><br>"
-    "60 Tage:<IND x=\"90\"><P align=\"right\"><#OP60></P><br>"
-    "90 Tage:<IND x=\"90\"><P align=\"right\"><#OP90></P><br>"
-    "120 Tage:<IND x=\"90\"><P align=\"right\"><#OP120></P><br>"
-    "<hr><br>"
-    "<b>Gesamt:<IND x=\"90\"><P align=\"right\"><#OPGesamt></P></b><br>"
-    "Abr-fehlt:<IND x=\"90\"><P align=\"right\"><#AbrechnungFehlt></P><br>"
-    "Stand:<IND x=\"90\"><P align=\"right\"><#Datum></P></font>";
+const char* const kOPTemplate = "<font face=\"Verdana\" size=8><b>Offene Posten</b><br>"
+                                "Nicht f\u00e4llig:<IND x=\"90\"><P align=\"right\"><#OP0></P><br>"
+                                "F\u00e4llig:<IND x=\"90\"><P align=\"right\"><#OP1></P><br>"
+                                "30 Tage:<IND x=\"90\"><P align=\"right\"><#OP30></P><br>"
+                                "60 Tage:<IND x=\"90\"><P align=\"right\"><#OP60></P><br>"
+                                "90 Tage:<IND x=\"90\"><P align=\"right\"><#OP90></P><br>"
+                                "120 Tage:<IND x=\"90\"><P align=\"right\"><#OP120></P><br>"
+                                "<hr><br>"
+                                "<b>Gesamt:<IND x=\"90\"><P align=\"right\"><#OPGesamt></P></b><br>"
+                                "Abr-fehlt:<IND x=\"90\"><P align=\"right\"><#AbrechnungFehlt></P><br>"
+                                "Stand:<IND x=\"90\"><P align=\"right\"><#Datum></P></font>";
 
 const QString kAmountMask = QStringLiteral("#,##0.00");
 

@@ -44,7 +44,6 @@ public:
   // Only while visible; the figures only for an operator, a bank account and a date.
   void ForceResync() override;
 
-
 private:
   std::unique_ptr<Ui::ZahlungPostIt> fUi;
   int fBetreiberID = 0;
@@ -61,7 +60,6 @@ public:
   ~TGuthabenPostIt() override;
 
   void ForceResync() override;
-
 
 private:
   std::unique_ptr<Ui::GuthabenPostIt> fUi;

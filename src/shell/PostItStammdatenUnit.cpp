@@ -20,16 +20,15 @@ TnoxVirtualTable* Copy(TnoxVirtualTable* TnoxGlobals::*field)
   return noxGlobals ? noxGlobals->*field : nullptr;
 }
 
-const char* const kFilmTemplate =
-    "<font face=\"Verdana\" size=8><b>Film</b></font><br>"
-    "<font face=\"Verdana\" size=10><b><#Kurztitel></b></font><br>"
-    "<font face=\"Verdana\" size=8>L\u00e4nge:<IND x=\"90\"><#Laenge> min<br>"
-    "Land:<IND x=\"90\"><#Land><br>"
-    "Starttermin:<IND x=\"90\"><#Bundesstart><br>"
-    "Lizenz bis:<IND x=\"90\"><#LizenzBis><br>"
-    "Feiertagsfrei:<IND x=\"90\"><#Feiertagsfrei><br>"
-    "FSK:<IND x=\"90\"><#FSKText><br>"
-    "FFA gemeldet:<IND x=\"90\"><#FFAGemeldet></font>";
+const char* const kFilmTemplate = "<font face=\"Verdana\" size=8><b>Film</b></font><br>"
+                                  "<font face=\"Verdana\" size=10><b><#Kurztitel></b></font><br>"
+                                  "<font face=\"Verdana\" size=8>L\u00e4nge:<IND x=\"90\"><#Laenge> min<br>"
+                                  "Land:<IND x=\"90\"><#Land><br>"
+                                  "Starttermin:<IND x=\"90\"><#Bundesstart><br>"
+                                  "Lizenz bis:<IND x=\"90\"><#LizenzBis><br>"
+                                  "Feiertagsfrei:<IND x=\"90\"><#Feiertagsfrei><br>"
+                                  "FSK:<IND x=\"90\"><#FSKText><br>"
+                                  "FFA gemeldet:<IND x=\"90\"><#FFAGemeldet></font>";
 
 const char* const kOrtTemplate = "<font face=\"Verdana\" size=8><b>Ort</b></font><br>"
                                  "<font face=\"Verdana\" size=10><b><#Ort></b></font><br>"
@@ -67,12 +66,13 @@ const char* const kBetreiberTemplate = "<font face=\"Verdana\" size=8><b>Betreib
                                        "<font color=\"clRed\"><b><#Gesperrt></b></font><br>"
                                        "<#Adresse></font>";
 
-const char* const kVerleihlandTemplate = "<font face=\"Verdana\" size=8><b>Verleihland</b></font><br>"
-                                         "<font face=\"Verdana\" size=10><b><#Verleihland></b></font><br>"
-                                         "<font face=\"Verdana\" size=8>Spielwoche:<IND x=\"100\"><#SpielwocheAnfangText><br>"
-                                         "Orte:<IND x=\"100\"><#AnzahlOrte><br>"
-                                         "Notiz:<br>"
-                                         "<#Notiz></font>";
+const char* const kVerleihlandTemplate =
+    "<font face=\"Verdana\" size=8><b>Verleihland</b></font><br>"
+    "<font face=\"Verdana\" size=10><b><#Verleihland></b></font><br>"
+    "<font face=\"Verdana\" size=8>Spielwoche:<IND x=\"100\"><#SpielwocheAnfangText><br>"
+    "Orte:<IND x=\"100\"><#AnzahlOrte><br>"
+    "Notiz:<br>"
+    "<#Notiz></font>";
 
 QString KontaktTemplate(const QString& heading)
 {
@@ -95,9 +95,8 @@ constexpr int kKontaktFontSize = 10;
 
 // ---- base ---------------------------------------------------------------------------------------
 
-TStammdatenPostIt::TStammdatenPostIt(QWidget* owner, const QString& formName, const QString& name,
-                                     const QString& info, TnoxVirtualTable* copy, const QString& copyName,
-                                     const QString& miniHtml)
+TStammdatenPostIt::TStammdatenPostIt(QWidget* owner, const QString& formName, const QString& name, const QString& info,
+                                     TnoxVirtualTable* copy, const QString& copyName, const QString& miniHtml)
     : TPostIt(owner)
 {
   setObjectName(formName);
@@ -206,7 +205,8 @@ QString THausPostIt::FieldText(const QSqlRecord& row, const QString& field) cons
   if (is("Geschlossen"))
     return Ja(row, field) ? QStringLiteral("GESCHLOSSEN!") : QString();
   if (is("RZProzent"))
-    return HausRZText(TnoxDezimal::FromVariant(row.value(field)), TnoxDezimal::FromVariant(row.value(QStringLiteral("RZ"))));
+    return HausRZText(TnoxDezimal::FromVariant(row.value(field)),
+                      TnoxDezimal::FromVariant(row.value(QStringLiteral("RZ"))));
   if (is("RP"))
     return PostItZahl(row.value(field), QStringLiteral("0.00"));
   return TPostIt::FieldText(row, field);
@@ -268,7 +268,8 @@ void TKontaktPostIt::ForceResync()
   fKontakt = row ? Text(*row, QStringLiteral("Kontakt")) : QString();
   fMailTo = row ? Text(*row, QStringLiteral("eMail")) : QString();
   fTelefonNumbers =
-      row ? Text(*row, QStringLiteral("Tel")) + QLatin1Char('|') + Text(*row, QStringLiteral("Mobiltelefon")) : QString();
+      row ? Text(*row, QStringLiteral("Tel")) + QLatin1Char('|') + Text(*row, QStringLiteral("Mobiltelefon"))
+          : QString();
   SetDirty(false);
   ShowRecord(row ? &*row : nullptr);
 }

@@ -167,9 +167,9 @@ private:
   QString fQuerySQL;
   QString fVirtualSQL;
   QString fTemplate;
-  QStringList fFields;                    // the template's placeholders, each once
-  std::vector<TTemplatePart> fMiniParts;  // the template between its placeholders
-  std::vector<TTemplatePart> fRichParts;  // its rich-text form between its placeholders
+  QStringList fFields;                   // the template's placeholders, each once
+  std::vector<TTemplatePart> fMiniParts; // the template between its placeholders
+  std::vector<TTemplatePart> fRichParts; // its rich-text form between its placeholders
   mutable std::map<std::pair<QString, int>, QFontMetrics> fMetrics;
   QString fShownMiniHtml;
   QString FPostItName;

@@ -32,8 +32,9 @@ protected:
   int OffenerPosten(int tbNr, int tage, const QString& rest)
   {
     const int key = NewEinsatz(fFilmID, fCinema, tbNr, 1, QStringLiteral("2026-03-05"));
-    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Zahlungstermin = current_date - CAST(? AS integer) WHERE EinsatzID = ?"),
-                   {tage, key});
+    ExecSQLCommand(
+        QStringLiteral("UPDATE Einsatz SET Zahlungstermin = current_date - CAST(? AS integer) WHERE EinsatzID = ?"),
+        {tage, key});
     ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Besucher, Kasse) VALUES (?, 100, 900)"), {key});
     ExecSQLCommand(QStringLiteral("UPDATE EinsatzBerechnet SET Rechnungsbetrag = CAST(? AS numeric),"
                                   " Restbetrag = CAST(? AS numeric) WHERE EinsatzID = ?"),
@@ -55,7 +56,7 @@ TEST_F(TSchemaPanelView, AgeClassesOfOpenItems)
   {
     QVariant Tage; // days since the payment date; null: none
     int Klasse;
-  } cases[] = {{QVariant(), 0}, {-10, 0}, {0, 0}, {1, 1},    {29, 1},   {30, 30},   {59, 30},
+  } cases[] = {{QVariant(), 0}, {-10, 0}, {0, 0},   {1, 1},    {29, 1},    {30, 30},  {59, 30},
                {60, 60},        {89, 60}, {90, 90}, {119, 90}, {120, 120}, {400, 120}};
   for (const auto& c : cases)
     EXPECT_EQ(ExecSQL(QStringLiteral("SELECT fnOPStatus(current_date - CAST(? AS integer), current_date)"), {c.Tage}),
@@ -93,9 +94,10 @@ TEST_F(TSchemaPanelView, AccountOpenItemsByAgeAndChainTotal)
                     {fCinema.BetreiberID}));
 
   // the account: items as debits with their class, receipts with a rest as credits
-  ExecSQLCommand(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, Belegdatum, Betrag, Belegnummer,"
-                                " Verwendungszweck, ZahlungseingangArtID) VALUES (?, '2026-03-20', 80, 'K-7', 'Rest', 1)"),
-                 {fCinema.BetreiberID});
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, Belegdatum, Betrag, Belegnummer,"
+                     " Verwendungszweck, ZahlungseingangArtID) VALUES (?, '2026-03-20', 80, 'K-7', 'Rest', 1)"),
+      {fCinema.BetreiberID});
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(Art || ':' || OPStatus || ':' || Restbetrag, ' '"
                                          " ORDER BY Art, Restbetrag) FROM qryKontostand WHERE BetreiberID = ?"),
                           {fCinema.BetreiberID}),
@@ -110,23 +112,27 @@ TEST_F(TSchemaPanelView, AccountOpenItemsByAgeAndChainTotal)
             QStringLiteral("OP 963-1/26"));
 
   // the chain: the items of the operators that belong to it now
-  const int konzern = InsertKey(QStringLiteral("INSERT INTO Konzern (Konzern) VALUES ('Testkette') RETURNING KonzernID"));
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT OPGesamt::text FROM qryOffenePostenKonzern WHERE KonzernID = ?"), {konzern}),
-            QStringLiteral("0.00"));
+  const int konzern =
+      InsertKey(QStringLiteral("INSERT INTO Konzern (Konzern) VALUES ('Testkette') RETURNING KonzernID"));
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT OPGesamt::text FROM qryOffenePostenKonzern WHERE KonzernID = ?"), {konzern}),
+      QStringLiteral("0.00"));
   ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET KonzernID = ? WHERE BetreiberID = ?"),
                  {konzern, fCinema.BetreiberID});
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT OPGesamt::text FROM qryOffenePostenKonzern WHERE KonzernID = ?"), {konzern}),
-            QStringLiteral("581.00"));
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT OPGesamt::text FROM qryOffenePostenKonzern WHERE KonzernID = ?"), {konzern}),
+      QStringLiteral("581.00"));
 }
 
 TEST_F(TSchemaPanelView, DispatchListNamesTheDepotOfEachPrint)
 {
-  ExpectColumns(QStringLiteral("qryVersandliste"),
-                "EinsatzID Spielwoche VerleihID VerleihlandID FilmlagerID FassungTypID BasisFassungID TBWoche"
-                " InVersandlisteAnzeigen InVersandliste InRuecklaufliste FilmID FassungID TBNr TBJahr Versandnotiz"
-                " eDeliveryKuerzel FilmNr Kurztitel Titel Ort Theater Haus Terminanzeige TerminanzeigeKurz TerminVon"
-                " TerminBis BezirkID Bezirk Filmlager FilmlagerTelefon FilmlagerFax FassungText Notiz Ruecknotiz"
-                " SpielwocheTerminVon SpielwocheTerminBis VKurzname Verleihland EDIFilmNr EDITheaterNr TheaterHausFFANr");
+  ExpectColumns(
+      QStringLiteral("qryVersandliste"),
+      "EinsatzID Spielwoche VerleihID VerleihlandID FilmlagerID FassungTypID BasisFassungID TBWoche"
+      " InVersandlisteAnzeigen InVersandliste InRuecklaufliste FilmID FassungID TBNr TBJahr Versandnotiz"
+      " eDeliveryKuerzel FilmNr Kurztitel Titel Ort Theater Haus Terminanzeige TerminanzeigeKurz TerminVon"
+      " TerminBis BezirkID Bezirk Filmlager FilmlagerTelefon FilmlagerFax FassungText Notiz Ruecknotiz"
+      " SpielwocheTerminVon SpielwocheTerminBis VKurzname Verleihland EDIFilmNr EDITheaterNr TheaterHausFFANr");
   const auto lager = [](const char* name, int versandart) {
     return InsertKey(QStringLiteral("INSERT INTO Filmlager (Filmlager, FilmlagerKuerzel, Versandart) VALUES (?, ?, ?)"
                                     " RETURNING FilmlagerID"),
@@ -136,8 +142,9 @@ TEST_F(TSchemaPanelView, DispatchListNamesTheDepotOfEachPrint)
   const int digital = lager("Digitallager", 1);
   const int disk = lager("Disklager", 1);
   const int bezirk = lager("Bezirkslager", 0);
-  ExecSQLCommand(QStringLiteral("UPDATE Film SET FilmlagerID = ?, DigitallagerID = ?, DisklagerID = ? WHERE FilmID = ?"),
-                 {analog, digital, disk, fFilmID});
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Film SET FilmlagerID = ?, DigitallagerID = ?, DisklagerID = ? WHERE FilmID = ?"),
+      {analog, digital, disk, fFilmID});
   ExecSQLCommand(QStringLiteral("UPDATE Bezirk SET FilmlagerID = ? WHERE BezirkID = (SELECT o.BezirkID FROM Theater t"
                                 " JOIN Adresse a USING (AdresseID) JOIN Ort o USING (OrtID) WHERE t.TheaterID = ?)"),
                  {bezirk, fCinema.TheaterID});
@@ -150,7 +157,8 @@ TEST_F(TSchemaPanelView, DispatchListNamesTheDepotOfEachPrint)
     int TBNr;
     int FassungID;
     int Lager;
-  } cases[] = {{fFilmID, 970, 5, analog}, {fFilmID, 971, 1, digital}, {fFilmID, 972, 6, disk}, {ohneDisk, 973, 6, bezirk}};
+  } cases[] = {
+      {fFilmID, 970, 5, analog}, {fFilmID, 971, 1, digital}, {fFilmID, 972, 6, disk}, {ohneDisk, 973, 6, bezirk}};
   for (const auto& c : cases) {
     const int key = NewEinsatz(c.Film, fCinema, c.TBNr, 1, QStringLiteral("2026-03-05"));
     ExecSQLCommand(QStringLiteral("UPDATE EinsatzSerie SET FassungID = ? WHERE TBNr = ? AND TBJahr = 2026"),
@@ -207,7 +215,8 @@ TEST_F(TSchemaPanelView, BoxOfficeListOfFollowedFilms)
   {
     int EinsatzID;
     const char* Expected; // status|admissions|takings|prolonged|Saturday's flag
-  } cases[] = {{ohne, "0|0|0.00|0|"}, {komplett, "2|28|280.50|1|S"}, {teilweise, "1|9|90.00|1|"}, {keine, "0|0|0.00|0|"}};
+  } cases[] = {
+      {ohne, "0|0|0.00|0|"}, {komplett, "2|28|280.50|1|S"}, {teilweise, "1|9|90.00|1|"}, {keine, "0|0|0.00|0|"}};
   for (const auto& c : cases) {
     EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT BoxofficeStatus || '|' || SummeBesucher || '|' || SummeKasse || '|'"
                                            " || Prolongiert || '|' || FehlerSa FROM qryBoxoffice WHERE EinsatzID = ?"),

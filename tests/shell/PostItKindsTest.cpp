@@ -22,7 +22,6 @@
 #include "support/ScreenCheck.h"
 #include "support/TestDatabase.h"
 
-
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtSql/QSqlQuery>
@@ -57,7 +56,7 @@ TEST(TPostItTexts, RemarkLineOfACinema)
     bool Vorkasse, Liefersperre, Geschlossen;
     const char* Expected;
   } cases[] = {
-      {false, true, true, " Geschlossen"},          {true, true, true, " Geschlossen"},
+      {false, true, true, " Geschlossen"},           {true, true, true, " Geschlossen"},
       {true, true, false, " Vorkasse Liefersperre"}, {true, false, false, " Vorkasse"},
       {false, true, false, " Liefersperre"},         {false, false, false, ""},
   };
@@ -73,8 +72,10 @@ TEST(TPostItTexts, FeaturesOfAScreen)
     bool DreiD, Digital, F35mm, DVD, Bluray;
     const char* Expected;
   } cases[] = {
-      {true, true, false, false, false, "3D Digital"},   {false, false, false, true, false, "DVD"},
-      {false, true, true, false, true, "Digital 35mm Blu-ray"}, {true, true, true, true, true, "3D Digital 35mm DVD Blu-ray"},
+      {true, true, false, false, false, "3D Digital"},
+      {false, false, false, true, false, "DVD"},
+      {false, true, true, false, true, "Digital 35mm Blu-ray"},
+      {true, true, true, true, true, "3D Digital 35mm DVD Blu-ray"},
       {false, false, false, false, false, ""},
   };
   for (const auto& c : cases)
@@ -128,8 +129,8 @@ TEST(TPostItTexts, AveragesOfASettlementOrNotAvailable)
     qint64 Cents;
     const char* Expected;
   } cases[] = {
-      {true, 0, 100, "n.v."},     {false, 1830, 1830000, "n.v."}, {true, -5, 100, "n.v."},
-      {true, 1830, 1830000, "10,00"}, {true, 1830, 744921, "4,07"}, {true, 3, 1000, "3,33"},
+      {true, 0, 100, "n.v."},         {false, 1830, 1830000, "n.v."}, {true, -5, 100, "n.v."},
+      {true, 1830, 1830000, "10,00"}, {true, 1830, 744921, "4,07"},   {true, 3, 1000, "3,33"},
       {true, 2, 5, "0,03"}, // 2.5 cents round away from zero
   };
   for (const auto& c : cases)
@@ -186,7 +187,10 @@ protected:
         return line.mid(label.size() + 1);
     return QStringLiteral("<fehlt>");
   }
-  static int EinsatzDerSerie(int tbNr) { return ExecSQL(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = ? AND TBWoche = 1"), {tbNr}); }
+  static int EinsatzDerSerie(int tbNr)
+  {
+    return ExecSQL(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = ? AND TBWoche = 1"), {tbNr});
+  }
   // A reload of the copies as if another workstation had changed them.
   void SyncCopies()
   {
@@ -209,16 +213,20 @@ TEST_F(TPostItKindsTest, TwentyKindsInTheirSlots)
   } kinds[] = {
       {TPostItSlot::Film, "FilmPostIt", QStringLiteral("Film"), QStringLiteral("Titel, Länge und Land")},
       {TPostItSlot::Ort, "OrtPostIt", QStringLiteral("Ort"), QStringLiteral("Name, Bundesland, Einwohner")},
-      {TPostItSlot::Theater, "TheaterPostIt", QStringLiteral("Theater"), QStringLiteral("Theater,Zone,Geschlossen,Lieferstop")},
+      {TPostItSlot::Theater, "TheaterPostIt", QStringLiteral("Theater"),
+       QStringLiteral("Theater,Zone,Geschlossen,Lieferstop")},
       {TPostItSlot::Haus, "HausPostIt", QStringLiteral("Haus"), QStringLiteral("Haus")},
-      {TPostItSlot::OP, "OPPostIt", QStringLiteral("Offene Posten"), QStringLiteral("Offene Posten des aktuellen Betreibers")},
-      {TPostItSlot::Betreiber, "BetreiberPostIt", QStringLiteral("Betreiber"), QStringLiteral("Betreiber, Fon/Fax/E-Mail")},
+      {TPostItSlot::OP, "OPPostIt", QStringLiteral("Offene Posten"),
+       QStringLiteral("Offene Posten des aktuellen Betreibers")},
+      {TPostItSlot::Betreiber, "BetreiberPostIt", QStringLiteral("Betreiber"),
+       QStringLiteral("Betreiber, Fon/Fax/E-Mail")},
       {TPostItSlot::Boxoffice, "BoxofficePostIt", QStringLiteral("Boxoffice - Statistik"),
        QStringLiteral("Boxoffice - Statistikdaten")},
       {TPostItSlot::Kopien, "KopienPostIt", QStringLiteral("Kopien"),
        QStringLiteral("Kopienanzahlen - Film, Fassung, Spielwoche")},
       {TPostItSlot::Zahlung, "ZahlungPostIt", QStringLiteral("Zahlungen"), QStringLiteral("Zahlungenseingaben")},
-      {TPostItSlot::KonzernKontakt, "KonzernKontaktPostIt", QStringLiteral("Konzernkontakt"), QStringLiteral("Konzernkontakt")},
+      {TPostItSlot::KonzernKontakt, "KonzernKontaktPostIt", QStringLiteral("Konzernkontakt"),
+       QStringLiteral("Konzernkontakt")},
       {TPostItSlot::BetreiberKontakt, "BetreiberKontaktPostIt", QStringLiteral("Betreiberkontakt"),
        QStringLiteral("Betreiberkontakt")},
       {TPostItSlot::BuHKontakt, "BuHKontaktPostIt", QStringLiteral("Buchhaltungskontakt"),
@@ -227,7 +235,8 @@ TEST_F(TPostItKindsTest, TwentyKindsInTheirSlots)
        QStringLiteral("Marketingkontakt")},
       {TPostItSlot::TheaterDispoKontakt, "TheaterDispoKontaktPostIt", QStringLiteral("Theater Dispokontakt"),
        QStringLiteral("Theater Dispokontakt")},
-      {TPostItSlot::TheaterKontakt, "TheaterKontaktPostIt", QStringLiteral("Theaterkontakt"), QStringLiteral("Theaterkontakt")},
+      {TPostItSlot::TheaterKontakt, "TheaterKontaktPostIt", QStringLiteral("Theaterkontakt"),
+       QStringLiteral("Theaterkontakt")},
       {TPostItSlot::Guthaben, "GuthabenPostIt", QStringLiteral("Guthaben"),
        QStringLiteral("Guthaben/Vorkassen/Kautionen des aktuellen Betreibers")},
       {TPostItSlot::Filmlager, "FilmlagerPostIt", QStringLiteral("e-Delivery"), QString()},
@@ -259,11 +268,14 @@ TEST_F(TPostItKindsTest, TwentyKindsInTheirSlots)
 
 TEST_F(TPostItKindsTest, CinemaScreenAndOperatorLinesFromTheCopies)
 {
-  ExecSQLCommand(QStringLiteral("UPDATE Theater SET Geschlossen = 1, Liefersperre = 1, VPFFirmaID = 1 WHERE TheaterID = 3"));
-  ExecSQLCommand(QStringLiteral("UPDATE Theater SET Vorkasse = 1, Liefersperre = 1, BearbeiterID = 0, Anschriftzusatz = 'im Hof'"
-                                " WHERE TheaterID = 4"));
-  ExecSQLCommand(QStringLiteral("UPDATE Haus SET DreiD = 0, Digital = 0, DVD = 1, Geschlossen = 1, RZ = 25, RZProzent = 0.125,"
-                                " RP = 3.5 WHERE HausID = 20"));
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Theater SET Geschlossen = 1, Liefersperre = 1, VPFFirmaID = 1 WHERE TheaterID = 3"));
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Theater SET Vorkasse = 1, Liefersperre = 1, BearbeiterID = 0, Anschriftzusatz = 'im Hof'"
+                     " WHERE TheaterID = 4"));
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Haus SET DreiD = 0, Digital = 0, DVD = 1, Geschlossen = 1, RZ = 25, RZProzent = 0.125,"
+                     " RP = 3.5 WHERE HausID = 20"));
   ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET Gesperrt = 1 WHERE BetreiberID = 3"));
   SyncCopies();
   Session().VTBetreiber->Sync(QStringLiteral("Test"), true);
@@ -275,12 +287,18 @@ TEST_F(TPostItKindsTest, CinemaScreenAndOperatorLinesFromTheCopies)
     QStringList Lines; // the lines of name, remark and address
     QString Bearbeiter, VPF, Gesperrt;
   } cinemas[] = {
-      {3, {QStringLiteral("Hansa Lichtspiele"), QStringLiteral(" Geschlossen"), QStringLiteral("Spitalerstraße 9"),
-           QStringLiteral("20095 Hamburg"), QStringLiteral("Deutschland")},
-       QStringLiteral("Jonas Keller"), QStringLiteral("Digital Cinema Partner"), QStringLiteral("Nein")},
-      {4, {QStringLiteral("Alpenlicht München"), QStringLiteral(" Vorkasse Liefersperre"), QStringLiteral("im Hof"),
-           QStringLiteral("Sonnenstraße 12"), QStringLiteral("80331 München"), QStringLiteral("Deutschland")},
-       QString(), QStringLiteral("-"), QStringLiteral("Ja")},
+      {3,
+       {QStringLiteral("Hansa Lichtspiele"), QStringLiteral(" Geschlossen"), QStringLiteral("Spitalerstraße 9"),
+        QStringLiteral("20095 Hamburg"), QStringLiteral("Deutschland")},
+       QStringLiteral("Jonas Keller"),
+       QStringLiteral("Digital Cinema Partner"),
+       QStringLiteral("Nein")},
+      {4,
+       {QStringLiteral("Alpenlicht München"), QStringLiteral(" Vorkasse Liefersperre"), QStringLiteral("im Hof"),
+        QStringLiteral("Sonnenstraße 12"), QStringLiteral("80331 München"), QStringLiteral("Deutschland")},
+       QString(),
+       QStringLiteral("-"),
+       QStringLiteral("Ja")},
   };
   for (const auto& c : cinemas) {
     fList->SetTheaterID(c.TheaterID);
@@ -308,8 +326,9 @@ TEST_F(TPostItKindsTest, CinemaScreenAndOperatorLinesFromTheCopies)
   auto* betreiber = Shown(TPostItSlot::Betreiber);
   fList->SetBetreiberID(3);
   betreiber->ForceResync();
-  EXPECT_EQ(Lines(betreiber).mid(1, 4), (QStringList{QStringLiteral("Alpenlicht Betriebs GmbH"), QStringLiteral("10003"),
-                                                    QStringLiteral("GESPERRT!"), QStringLiteral("Sonnenstraße 12")}));
+  EXPECT_EQ(Lines(betreiber).mid(1, 4),
+            (QStringList{QStringLiteral("Alpenlicht Betriebs GmbH"), QStringLiteral("10003"),
+                         QStringLiteral("GESPERRT!"), QStringLiteral("Sonnenstraße 12")}));
 }
 
 TEST_F(TPostItKindsTest, FilmTownAndCountryFromTheCopies)
@@ -368,7 +387,8 @@ TEST_F(TPostItKindsTest, ResyncOfCachePanelsSendsOnlyTheChangeQuery)
   TnoxSqlMonitor::Uninstall();
 
   ASSERT_FALSE(traced.isEmpty());
-  EXPECT_EQ(traced.count(QStringLiteral("SELECT fnRefreshLoeschzeitText()")), traced.size()) << traced.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(traced.count(QStringLiteral("SELECT fnRefreshLoeschzeitText()")), traced.size())
+      << traced.join(QLatin1Char('\n')).toStdString();
   for (TPostItSlot slot : cachePanels) {
     EXPECT_FALSE(Panel(slot)->Dirty()) << Panel(slot)->PostItName().toStdString();
     EXPECT_FALSE(Lines(Panel(slot)).value(1).isEmpty()) << Panel(slot)->PostItName().toStdString();
@@ -379,8 +399,9 @@ TEST_F(TPostItKindsTest, ResyncOfCachePanelsSendsOnlyTheChangeQuery)
 
 TEST_F(TPostItKindsTest, ContactPanelOffersMailAndPhoneAndWrapsLongValues)
 {
-  ExecSQLCommand(QStringLiteral("UPDATE Kontakt SET eMail = 'disposition.und.buchhaltung.der.kinowelt@kinowelt-berlin.example'"
-                                " WHERE KontaktID = 2"));
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Kontakt SET eMail = 'disposition.und.buchhaltung.der.kinowelt@kinowelt-berlin.example'"
+                     " WHERE KontaktID = 2"));
   SyncCopies();
   auto* dispo = Shown<TKontaktPostIt>(TPostItSlot::TheaterDispoKontakt);
   fList->SetTheaterID(1);
@@ -474,8 +495,8 @@ TEST_F(TPostItKindsTest, PrintItemCountsAgainstAFixture)
   };
   einsatz(pdf, diese);
   einsatz(pdf, diese);
-  einsatz(pdf, diese, 2);    // a later week
-  einsatz(pdf, diese, 1, 1); // already on a list
+  einsatz(pdf, diese, 2);      // a later week
+  einsatz(pdf, diese, 1, 1);   // already on a list
   einsatz(ohneAdresse, diese); // mail without an address: counted once, by PDF
   einsatz(mail, diese);
   einsatz(anders, diese);
@@ -550,14 +571,20 @@ TEST_F(TPostItKindsTest, CopiesPanelShowsTheColumnOfTheVersionInBold)
     EXPECT_FALSE(kopien->Dirty());
     const TFormLabels form(kopien);
     EXPECT_EQ(kopien->BoldSpalte(), c.Bold);
-    const QLabel* spalten[3][3] = {{form(QStringLiteral("DtLabel")), form(QStringLiteral("DtUmlaufText")), form(QStringLiteral("DtVorhandenText"))},
-                                   {form(QStringLiteral("OmULabel")), form(QStringLiteral("OmUUmlaufText")), form(QStringLiteral("OmUVorhandenText"))},
-                                   {form(QStringLiteral("OVLabel")), form(QStringLiteral("OVUmlaufText")), form(QStringLiteral("OVVorhandenText"))}};
+    const QLabel* spalten[3][3] = {{form(QStringLiteral("DtLabel")), form(QStringLiteral("DtUmlaufText")),
+                                    form(QStringLiteral("DtVorhandenText"))},
+                                   {form(QStringLiteral("OmULabel")), form(QStringLiteral("OmUUmlaufText")),
+                                    form(QStringLiteral("OmUVorhandenText"))},
+                                   {form(QStringLiteral("OVLabel")), form(QStringLiteral("OVUmlaufText")),
+                                    form(QStringLiteral("OVVorhandenText"))}};
     for (int spalte = 0; spalte < 3; ++spalte)
       for (const QLabel* label : spalten[spalte])
         EXPECT_EQ(label->font().bold(), spalte == c.Bold) << c.FassungID << " " << label->objectName().toStdString();
-    EXPECT_EQ(form(QStringLiteral("DtUmlaufText"))->text() + form(QStringLiteral("OmUUmlaufText"))->text() + form(QStringLiteral("OVUmlaufText"))->text(), QStringLiteral("210"));
-    EXPECT_EQ(form(QStringLiteral("DtVorhandenText"))->text() + QLatin1Char('/') + form(QStringLiteral("OmUVorhandenText"))->text() + QLatin1Char('/')
+    EXPECT_EQ(form(QStringLiteral("DtUmlaufText"))->text() + form(QStringLiteral("OmUUmlaufText"))->text()
+                  + form(QStringLiteral("OVUmlaufText"))->text(),
+              QStringLiteral("210"));
+    EXPECT_EQ(form(QStringLiteral("DtVorhandenText"))->text() + QLatin1Char('/')
+                  + form(QStringLiteral("OmUVorhandenText"))->text() + QLatin1Char('/')
                   + form(QStringLiteral("OVVorhandenText"))->text(),
               QStringLiteral("21/12/2"));
     EXPECT_EQ(form(QStringLiteral("TitelText"))->text(), QStringLiteral("Zwischen den Zeilen"));
@@ -574,17 +601,22 @@ TEST_F(TPostItKindsTest, BoxOfficeFiguresOfCinemaTownAndEngagement)
   EXPECT_EQ(boxoffice->FilmID(), 12);
   boxoffice->ForceResync();
   EXPECT_TRUE(form(QStringLiteral("TheaterBesucherText"))->isVisibleTo(boxoffice));
-  EXPECT_EQ(form(QStringLiteral("TheaterBesucherText"))->text() + QLatin1Char('|') + form(QStringLiteral("TheaterKasseText"))->text(),
+  EXPECT_EQ(form(QStringLiteral("TheaterBesucherText"))->text() + QLatin1Char('|')
+                + form(QStringLiteral("TheaterKasseText"))->text(),
             QStringLiteral("523|5.250,00"));
-  EXPECT_EQ(form(QStringLiteral("OrtBesucherText"))->text() + QLatin1Char('|') + form(QStringLiteral("OrtKasseText"))->text(), QStringLiteral("523|5.250,00"));
+  EXPECT_EQ(form(QStringLiteral("OrtBesucherText"))->text() + QLatin1Char('|')
+                + form(QStringLiteral("OrtKasseText"))->text(),
+            QStringLiteral("523|5.250,00"));
   EXPECT_EQ(form(QStringLiteral("StandText"))->text(), QStringLiteral("Heute - 06:30"));
-  EXPECT_EQ(form(QStringLiteral("EinsatzBesucherText"))->text() + QLatin1Char('|') + form(QStringLiteral("EinsatzKasseText"))->text(),
+  EXPECT_EQ(form(QStringLiteral("EinsatzBesucherText"))->text() + QLatin1Char('|')
+                + form(QStringLiteral("EinsatzKasseText"))->text(),
             QStringLiteral("438|4.485,00"));
 
   // Berlin: the town adds the other cinema's figures
   fList->SetEinsatzIDWithResync(1, 0);
   boxoffice->ForceResync();
-  EXPECT_EQ(form(QStringLiteral("TheaterBesucherText"))->text() + QLatin1Char('|') + form(QStringLiteral("OrtBesucherText"))->text() + QLatin1Char('|')
+  EXPECT_EQ(form(QStringLiteral("TheaterBesucherText"))->text() + QLatin1Char('|')
+                + form(QStringLiteral("OrtBesucherText"))->text() + QLatin1Char('|')
                 + form(QStringLiteral("OrtKasseText"))->text(),
             QStringLiteral("2.140|3.450|33.850,00"));
   EXPECT_EQ(form(QStringLiteral("EinsatzBesucherText"))->text(), QStringLiteral("1.830"));
@@ -609,10 +641,10 @@ TEST_F(TPostItKindsTest, EDeliveryDepotsInThreeModes)
     const char* Depots;
     bool StruckThrough;
   } cases[] = {
-      {0, 1, "Digitallager Wien", false},                   // a film's depots
-      {1, 6, "Filmlager Nord, Filmlager Süd", false},       // a cinema's
+      {0, 1, "Digitallager Wien", false},                                 // a film's depots
+      {1, 6, "Filmlager Nord, Filmlager Süd", false},                     // a cinema's
       {3, EinsatzDerSerie(6101), "Filmlager Nord, Filmlager Süd", false}, // an engagement in that cinema
-      {3, EinsatzDerSerie(6102), "", true},                  // its series insists on a disk
+      {3, EinsatzDerSerie(6102), "", true},                               // its series insists on a disk
       {1, 3, "", false},
   };
   for (const auto& c : cases) {
@@ -653,7 +685,8 @@ TEST_F(TPostItKindsTest, PaymentsOfTheDayAndCreditOfTheOperator)
 
   auto* guthaben = Shown<TGuthabenPostIt>(TPostItSlot::Guthaben);
   guthaben->ForceResync();
-  EXPECT_EQ(TFormLabels(guthaben)(QStringLiteral("GuthabenDBLabel"))->text() + QLatin1Char('|') + TFormLabels(guthaben)(QStringLiteral("VorkasseDBLabel"))->text() + QLatin1Char('|')
+  EXPECT_EQ(TFormLabels(guthaben)(QStringLiteral("GuthabenDBLabel"))->text() + QLatin1Char('|')
+                + TFormLabels(guthaben)(QStringLiteral("VorkasseDBLabel"))->text() + QLatin1Char('|')
                 + TFormLabels(guthaben)(QStringLiteral("KautionDBLabel"))->text(),
             QStringLiteral("0,00|300,00|0,00"));
   fList->SetBetreiberID(2); // no receipts at all
