@@ -39,9 +39,22 @@ LANGUAGE sql IMMUTABLE AS $$
           END)::citext
 $$;
 
+-- Whether box-office figures of a week were reported: 0 none (also without a Boxoffice row), 1 some
+-- days, 2 all seven. The admissions of the seven days, Thursday to Wednesday, NULL = not reported.
+CREATE FUNCTION dbo.fnBoxofficeStatus(aBesDo integer, aBesFr integer, aBesSa integer, aBesSo integer,
+                                      aBesMo integer, aBesDi integer, aBesMi integer)
+RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE num_nonnulls(aBesDo, aBesFr, aBesSa, aBesSo, aBesMo, aBesDi, aBesMi)
+           WHEN 7 THEN 2
+           WHEN 0 THEN 0
+           ELSE 1
+         END
+$$;
+
 -- Box-office results per week of the booking series an engagement belongs to: whether figures
--- were reported (0 none, 1 some days, 2 all seven), the Thursday-to-Sunday and week sums, and
--- the totals of the whole run on every row.
+-- were reported (fnBoxofficeStatus), the Thursday-to-Sunday and week sums, and the totals of the
+-- whole run on every row.
 CREATE FUNCTION dbo.procBoxofficeWochenergebnis(aEinsatzID integer)
 RETURNS TABLE (EinsatzID integer, TBWoche integer, BoxofficeStatus integer, SummeBesucherDoSo integer,
                SummeKasseDoSo numeric(18,2), SummeBesucher integer, SummeKasse numeric(18,2),
@@ -49,12 +62,7 @@ RETURNS TABLE (EinsatzID integer, TBWoche integer, BoxofficeStatus integer, Summ
 LANGUAGE sql STABLE AS $$
   WITH woche AS (
     SELECT e.EinsatzID, e.TBWoche,
-           CASE
-             WHEN b.EinsatzID IS NULL THEN 0
-             WHEN num_nonnulls(b.BesDo, b.BesFr, b.BesSa, b.BesSo, b.BesMo, b.BesDi, b.BesMi) = 7 THEN 2
-             WHEN num_nonnulls(b.BesDo, b.BesFr, b.BesSa, b.BesSo, b.BesMo, b.BesDi, b.BesMi) > 0 THEN 1
-             ELSE 0
-           END AS BoxofficeStatus,
+           fnBoxofficeStatus(b.BesDo, b.BesFr, b.BesSa, b.BesSo, b.BesMo, b.BesDi, b.BesMi) AS BoxofficeStatus,
            COALESCE(b.BesDo, 0) + COALESCE(b.BesFr, 0) + COALESCE(b.BesSa, 0) + COALESCE(b.BesSo, 0) AS BesDoSo,
            COALESCE(b.KasseDo, 0) + COALESCE(b.KasseFr, 0) + COALESCE(b.KasseSa, 0) + COALESCE(b.KasseSo, 0) AS KasseDoSo,
            COALESCE(b.BesMo, 0) + COALESCE(b.BesDi, 0) + COALESCE(b.BesMi, 0) AS BesMoMi,

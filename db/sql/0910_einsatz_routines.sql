@@ -60,7 +60,14 @@ SELECT
   -- panels follow
   COALESCE(kz.KontaktID, 0) AS KonzernKontaktID, t.KontaktID AS TheaterKontaktID, t.DispoKontaktID,
   COALESCE(be.KontaktID, 0) AS BetreiberKontaktID, COALESCE(be.BuHKontaktID, 0) AS BuHKontaktID,
-  COALESCE(be.MarketingKontaktID, 0) AS MarketingKontaktID, e.SW AS Spielwoche
+  COALESCE(be.MarketingKontaktID, 0) AS MarketingKontaktID, e.SW AS Spielwoche,
+  -- the figures of the settlement booking and the derived amounts, 0 until there are any, so that
+  -- lists ordered by them keep unsettled engagements at the end
+  COALESCE(bu.Besucher, 0) AS Besucher, COALESCE(bu.Kasse, 0)::numeric(18,2) AS Kasse,
+  COALESCE(eb.Filmmiete, 0)::numeric(18,2) AS Filmmiete,
+  COALESCE(eb.Rechnungsbetrag, 0)::numeric(18,2) AS Rechnungsbetrag,
+  -- the series insists on a hard disk: its e-delivery depots do not apply
+  COALESCE(s.EDeliveryOverride, 0) AS eDeliveryOverride
 FROM Einsatz e
 JOIN Film f ON f.FilmID = e.FilmID
 JOIN Theater t ON t.TheaterID = e.TheaterID
@@ -74,6 +81,6 @@ LEFT JOIN Foerderkopie fk ON fk.FoerderkopieID = e.FoerderkopieID
 LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr
 LEFT JOIN EinsatzBerechnet eb ON eb.EinsatzID = e.EinsatzID
 LEFT JOIN LATERAL (
-  SELECT b2.BuchungID, b2.AbrechnungFehlerID, b2.Schaetzrechnung
+  SELECT b2.BuchungID, b2.AbrechnungFehlerID, b2.Schaetzrechnung, b2.Besucher, b2.Kasse
   FROM Buchung b2 WHERE b2.EinsatzID = e.EinsatzID
   ORDER BY b2.BuchungID DESC LIMIT 1) bu ON true;

@@ -7,6 +7,7 @@
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "shell/FormServicesUnit.h"
+#include "shell/PostItKindsUnit.h"
 #include "shell/SQLScriptDataUnit.h"
 #include "shell/VerleihDataUnit.h"
 
@@ -18,6 +19,8 @@ TProgramBlock::TProgramBlock(const TnoxCommandLine& commandLine)
   fMainForm->SetProgram(fProgram.get());
   // The framework's windows reach error translation, messages and the script editor through hooks.
   InstallShellFormServices();
+  // the info panel kinds, before the main window makes its panel list
+  InstallPostItKinds();
   fVerleihData = std::make_unique<TVerleihData>();
   ::VerleihData = fVerleihData.get();
   fSQLScriptData = std::make_unique<TSQLScriptData>();

@@ -32,6 +32,8 @@
 namespace {
 
 constexpr int kGlyphSize = 20;
+// Pixels by which kerning may make a line wider than the sum of its characters.
+constexpr int kKerningSlack = 3;
 constexpr int kTimerInterval = 750;
 
 // "$00BBGGRR", as the layout stores colours.
@@ -333,6 +335,16 @@ QString TPostIt::FieldText(const QSqlRecord& row, const QString& field) const
   return index < 0 ? QString() : FieldAsString(row.value(index));
 }
 
+QString TPostIt::FieldHTML(const QSqlRecord& row, const QString& field) const
+{
+  return EscapedText(FieldText(row, field));
+}
+
+QString TPostIt::EscapedText(const QString& text)
+{
+  return EscapedValue(text);
+}
+
 void TPostIt::SetHTMLTemplate(const QString& miniHtml)
 {
   static const QRegularExpression face(QStringLiteral(R"re(face\s*=\s*"(verdana|arial)")re"),
@@ -342,28 +354,81 @@ void TPostIt::SetHTMLTemplate(const QString& miniHtml)
   text.remove(QLatin1Char('\n'));
   text.replace(face, QStringLiteral("face=\"Segoe UI\""));
   fTemplate = text;
+  PrepareTemplate();
   ShowRecord(nullptr);
+}
+
+// The template is taken apart once: its text between the placeholders, and the same for its rich-text
+// form, in which each placeholder stands as a token of private-use characters that the conversion
+// keeps. Showing a record then only joins the parts with the values.
+void TPostIt::PrepareTemplate()
+{
+  static const QRegularExpression placeholder(QStringLiteral(R"(<#([A-Za-z_][A-Za-z0-9_]*)>)"));
+  static const QRegularExpression token(QStringLiteral("\uE000(\\d+)\uE001"));
+  fFields.clear();
+  fMiniParts.clear();
+  fRichParts.clear();
+  QString tokenized;
+  qsizetype position = 0;
+  for (const QRegularExpressionMatch& match : placeholder.globalMatch(fTemplate)) {
+    const QString name = match.captured(1);
+    qsizetype field = fFields.indexOf(name, 0);
+    if (field < 0) {
+      field = fFields.size();
+      fFields.append(name);
+    }
+    const QString before = fTemplate.mid(position, match.capturedStart() - position);
+    fMiniParts.push_back({before, int(field)});
+    tokenized += before + QChar(0xE000) + QString::number(field) + QChar(0xE001);
+    position = match.capturedEnd();
+  }
+  fMiniParts.push_back({fTemplate.mid(position), -1});
+  tokenized += fTemplate.mid(position);
+
+  const QString rich = TwoColumnRichText(tokenized);
+  position = 0;
+  for (const QRegularExpressionMatch& match : token.globalMatch(rich)) {
+    fRichParts.push_back({rich.mid(position, match.capturedStart() - position), match.captured(1).toInt()});
+    position = match.capturedEnd();
+  }
+  fRichParts.push_back({rich.mid(position), -1});
+}
+
+QString TPostIt::JoinParts(const std::vector<TTemplatePart>& parts, const QStringList& values)
+{
+  QString result;
+  for (const TTemplatePart& part : parts) {
+    result += part.Text;
+    if (part.Field >= 0)
+      result += values.value(part.Field);
+  }
+  return result;
+}
+
+QStringList TPostIt::FieldValues(const QSqlRecord* row) const
+{
+  QStringList values;
+  for (const QString& field : fFields)
+    values.append(row ? FieldHTML(*row, field) : QString());
+  return values;
 }
 
 QString TPostIt::FilledHTML(const QSqlRecord* row) const
 {
-  static const QRegularExpression placeholder(QStringLiteral(R"(<#([A-Za-z_][A-Za-z0-9_]*)>)"));
-  QString result;
-  qsizetype position = 0;
-  for (const QRegularExpressionMatch& match : placeholder.globalMatch(fTemplate)) {
-    result += fTemplate.mid(position, match.capturedStart() - position);
-    if (row)
-      result += EscapedValue(FieldText(*row, match.captured(1)));
-    position = match.capturedEnd();
-  }
-  result += fTemplate.mid(position);
-  return result;
+  return JoinParts(fMiniParts, FieldValues(row));
 }
 
 void TPostIt::ShowRecord(const QSqlRecord* row)
 {
-  fShownMiniHtml = FilledHTML(row);
-  fHtml->setText(TwoColumnRichText(fShownMiniHtml));
+  // A value stands in its cell already: the indents of its continuation lines fall away there.
+  static const QRegularExpression ind(QStringLiteral(R"(<ind\b[^>]*>)"), QRegularExpression::CaseInsensitiveOption);
+  const QStringList values = FieldValues(row);
+  fShownMiniHtml = JoinParts(fMiniParts, values);
+  QStringList cells = values;
+  for (QString& cell : cells)
+    if (cell.contains(QLatin1Char('<')))
+      cell.remove(ind);
+  fHtml->setText(JoinParts(fRichParts, cells));
 }
 
 QString TPostIt::ShownText() const
@@ -401,28 +466,48 @@ QString TPostIt::TwoColumnRichText(const QString& miniHtml)
     rows += QStringLiteral("<tr><td width=\"%1\" style=\"white-space:nowrap\">").arg(indent.captured(1).toInt())
             + Cell(before + left) + QStringLiteral("</td><td>") + Cell(atIndent + right) + QStringLiteral("</td></tr>");
   }
-  return QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\">") + rows + QStringLiteral("</table>");
+  // the table as wide as the panel, so that values can be aligned to its right edge
+  return QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">") + rows
+         + QStringLiteral("</table>");
 }
 
 QString TPostIt::LineBreakText(const QString& text, const QString& fontName, int indent, int width, int fontSize) const
 {
-  QFont font(fontName);
-  font.setPointSize(fontSize);
-  const QFontMetrics metrics(font, this);
+  const QFontMetrics& metrics = Metrics(fontName, fontSize);
   const QString breakText = QStringLiteral("<br><IND X=\"%1\">").arg(indent);
+  const int room = width - indent - 2;
   QString result;
   QString line;
+  // The line's width as the sum of its characters' advances; the line itself is measured only when
+  // that sum comes near the room, where kerning could decide.
+  int estimate = 0;
   for (const QChar c : text) {
     if (c == QLatin1Char('\n'))
       continue;
-    if (width - indent - 2 < metrics.horizontalAdvance(line + c) || c == QLatin1Char('\r')) {
+    const int advance = metrics.horizontalAdvance(c);
+    const bool fits = estimate + advance < room - kKerningSlack || metrics.horizontalAdvance(line + c) <= room;
+    if (!fits || c == QLatin1Char('\r')) {
       result += line + breakText;
       line = (c == QLatin1Char('\r') || c == QLatin1Char(' ')) ? QString() : QString(c);
+      estimate = line.isEmpty() ? 0 : advance;
     } else {
       line += c;
+      estimate += advance;
     }
   }
   return result + line;
+}
+
+const QFontMetrics& TPostIt::Metrics(const QString& fontName, int fontSize) const
+{
+  const std::pair<QString, int> key(fontName, fontSize);
+  auto found = fMetrics.find(key);
+  if (found == fMetrics.end()) {
+    QFont font(fontName);
+    font.setPointSize(fontSize);
+    found = fMetrics.emplace(key, QFontMetrics(font, this)).first;
+  }
+  return found->second;
 }
 
 void TPostIt::SaveToRegistry()

@@ -7,10 +7,15 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QColor>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QWidget>
 
+#include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QSqlRecord;
@@ -109,6 +114,10 @@ public:
 protected:
   // The shown record's value of a placeholder; kinds give formats and calculated fields here.
   virtual QString FieldText(const QSqlRecord& row, const QString& field) const;
+  // The same as it goes into the template: by default the text with markup characters escaped and
+  // line breaks as <br>; kinds that wrap values themselves give mini-HTML here.
+  virtual QString FieldHTML(const QSqlRecord& row, const QString& field) const;
+  static QString EscapedText(const QString& text);
   // Fills the template from the row (nullptr: no row).
   void ShowRecord(const QSqlRecord* row);
   // Marks the panel after a key change of a kind, with the shared timer off meanwhile.
@@ -137,7 +146,17 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  struct TTemplatePart
+  {
+    QString Text;
+    int Field = -1; // the placeholder after the text, as index into fFields; -1 at the end
+  };
+
   void PlaceGlyphs();
+  void PrepareTemplate();
+  QStringList FieldValues(const QSqlRecord* row) const;
+  static QString JoinParts(const std::vector<TTemplatePart>& parts, const QStringList& values);
+  const QFontMetrics& Metrics(const QString& fontName, int fontSize) const;
 
   QLabel* fHtml;
   QToolButton* fClose;
@@ -148,6 +167,10 @@ private:
   QString fQuerySQL;
   QString fVirtualSQL;
   QString fTemplate;
+  QStringList fFields;                   // the template's placeholders, each once
+  std::vector<TTemplatePart> fMiniParts; // the template between its placeholders
+  std::vector<TTemplatePart> fRichParts; // its rich-text form between its placeholders
+  mutable std::map<std::pair<QString, int>, QFontMetrics> fMetrics;
   QString fShownMiniHtml;
   QString FPostItName;
   QString FPostItInfo;

@@ -1,0 +1,41 @@
+#include "shell/PostItKindsUnit.h"
+
+#include "shell/PostItDruckpostenUnit.h"
+#include "shell/PostItEinsatzUnit.h"
+#include "shell/PostItKontoUnit.h"
+#include "shell/PostItListUnit.h"
+#include "shell/PostItStammdatenUnit.h"
+
+namespace {
+
+template <typename TKind>
+void Register(TPostItSlot slot)
+{
+  RegisterPostItKind(slot, [](QWidget* owner) -> TPostIt* { return new TKind(owner); });
+}
+
+} // namespace
+
+void InstallPostItKinds()
+{
+  Register<TFilmPostIt>(TPostItSlot::Film);
+  Register<TOrtPostIt>(TPostItSlot::Ort);
+  Register<TTheaterPostIt>(TPostItSlot::Theater);
+  Register<THausPostIt>(TPostItSlot::Haus);
+  Register<TOPPostIt>(TPostItSlot::OP);
+  Register<TBetreiberPostIt>(TPostItSlot::Betreiber);
+  Register<TBoxofficePostIt>(TPostItSlot::Boxoffice);
+  Register<TKopienPostIt>(TPostItSlot::Kopien);
+  Register<TZahlungPostIt>(TPostItSlot::Zahlung);
+  Register<TKonzernKontaktPostIt>(TPostItSlot::KonzernKontakt);
+  Register<TBetreiberKontaktPostIt>(TPostItSlot::BetreiberKontakt);
+  Register<TBuHKontaktPostIt>(TPostItSlot::BuHKontakt);
+  Register<TMarketingKontaktPostIt>(TPostItSlot::MarketingKontakt);
+  Register<TTheaterDispoKontaktPostIt>(TPostItSlot::TheaterDispoKontakt);
+  Register<TTheaterKontaktPostIt>(TPostItSlot::TheaterKontakt);
+  Register<TGuthabenPostIt>(TPostItSlot::Guthaben);
+  Register<TFilmlagerPostIt>(TPostItSlot::Filmlager);
+  Register<TVerleihlandPostIt>(TPostItSlot::Verleihland);
+  Register<TDruckpostenPostIt>(TPostItSlot::Druckposten);
+  Register<TBuchungInfoPostIt>(TPostItSlot::BuchungInfo);
+}
