@@ -268,14 +268,6 @@ void TKontaktForm::SyncKontakte(const QString& aktion)
     noxGlobals->VTKontakt->Sync(objectName() + QLatin1Char('.') + aktion, true);
 }
 
-void TKontaktForm::SelectRow(int row)
-{
-  const int count = ListModel().rowCount();
-  if (count > 0)
-    SelectListItem(ListModel().ID(std::clamp(row, 0, count - 1)));
-  ListViewClick();
-}
-
 void TKontaktForm::NeuaufnahmeActionExecute()
 {
   int id = 0;
@@ -285,14 +277,7 @@ void TKontaktForm::NeuaufnahmeActionExecute()
       return;
   }
   SyncKontakte(QStringLiteral("Neuaufnahme"));
-  EndSavedFilterUse();
-  ListQuerySQLWhere = QStringLiteral(" WHERE KontaktID = %1").arg(id);
-  SetListColor(true);
-  ActiveItem = -1;
-  if (!TryRefreshList())
-    return;
-  SelectListItem(id);
-  ListViewClick();
+  ShowRecordAlone(QStringLiteral("KontaktID"), id);
 }
 
 void TKontaktForm::BearbeitenActionExecute()
@@ -306,16 +291,8 @@ void TKontaktForm::BearbeitenActionExecute()
       return;
   }
   SyncKontakte(QStringLiteral("Bearbeiten"));
-  // the row shows the contact's new name and address; its details are read again
-  const int row = ListModel().RowOfID(id);
-  if (!TryRefreshList())
-    return;
-  if (ListModel().RowOfID(id) >= 0)
-    SelectListItem(id);
-  else
-    SelectRow(row);
-  ListViewClick();
-  RefreshDetail();
+  // the row shows the contact's new name and address
+  RefreshAfterEdit(id);
 }
 
 void TKontaktForm::LoeschenActionExecute()

@@ -81,7 +81,6 @@ private:
   // Refreshes the contact copy now, for the contact panel to show the change of `aktion`.
   void SyncKontakte(const QString& aktion);
   // Makes the row `row` (or the last one) the active contact and shows it.
-  void SelectRow(int row);
   void ShowCurrentKontakt();
 
   std::unique_ptr<Ui::KontaktDetailPanel> fUi;

@@ -170,14 +170,6 @@ void TOrtForm::SyncOrte(const QString& aktion)
     VirtualTable()->Sync(objectName() + QLatin1Char('.') + aktion, true);
 }
 
-void TOrtForm::SelectRow(int row)
-{
-  const int count = ListModel().rowCount();
-  if (count > 0)
-    SelectListItem(ListModel().ID(std::clamp(row, 0, count - 1)));
-  ListViewClick();
-}
-
 void TOrtForm::NeuaufnahmeActionExecute()
 {
   int id = -1;
@@ -191,14 +183,8 @@ void TOrtForm::NeuaufnahmeActionExecute()
   THistoryFilters& history = FormFilterManager().HistoryFilters();
   if (TMenuFilter* current = history.Current())
     current->fId = ActiveItem;
-  EndSavedFilterUse();
-  ListQuerySQLWhere = QStringLiteral(" WHERE OrtID = %1").arg(id);
-  SetListColor(true);
-  ActiveItem = -1;
-  if (!TryRefreshList())
+  if (!ShowRecordAlone(QStringLiteral("OrtID"), id))
     return;
-  SelectListItem(id);
-  ListViewClick();
   history.Add(std::make_unique<TMenuFilter>(QString(), ListQueryStatement(), nullptr, nullptr, id, -1,
                                             FormFilterManager().KeepCRLF()));
   UpdateHistoryActions();
@@ -215,16 +201,8 @@ void TOrtForm::BearbeitenActionExecute()
       return;
   }
   SyncOrte(QStringLiteral("Bearbeiten"));
-  // the row shows the town's new name and state or country; its details are read again
-  const int row = ListModel().RowOfID(id);
-  if (!TryRefreshList())
-    return;
-  if (ListModel().RowOfID(id) >= 0)
-    SelectListItem(id);
-  else
-    SelectRow(row);
-  ListViewClick();
-  RefreshDetail();
+  // the row shows the town's new name and state or country
+  RefreshAfterEdit(id);
 }
 
 void TOrtForm::LoeschenActionExecute()

@@ -62,7 +62,6 @@ private:
   // Refreshes the town cache now, for the list read next to see the change of `aktion`.
   void SyncOrte(const QString& aktion);
   // Makes the row `row` (or the last one) the active town and shows it.
-  void SelectRow(int row);
 
   std::unique_ptr<Ui::OrtDetailPanel> fUi;
   std::unique_ptr<TnoxMainToolBarBinding> fToolBar;

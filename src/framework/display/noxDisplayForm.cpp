@@ -24,6 +24,8 @@
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kKeinDatensatz = QStringLiteral("Kein Datensatz in dieser Auswahl");
@@ -510,6 +512,40 @@ void TnoxDisplayForm::showEvent(QShowEvent* event)
   fShown = true;
   TryRefreshList();
   SelectListItem(ActiveItem);
+  ListViewClick();
+}
+
+bool TnoxDisplayForm::ShowRecordAlone(const QString& keyField, int id)
+{
+  EndSavedFilterUse();
+  ListQuerySQLWhere = QStringLiteral(" WHERE %1 = %2").arg(keyField).arg(id);
+  SetListColor(true);
+  ActiveItem = -1;
+  if (!TryRefreshList())
+    return false;
+  SelectListItem(id);
+  ListViewClick();
+  return true;
+}
+
+void TnoxDisplayForm::RefreshAfterEdit(int id)
+{
+  const int row = ListModel().RowOfID(id);
+  if (!TryRefreshList())
+    return;
+  if (ListModel().RowOfID(id) >= 0)
+    SelectListItem(id);
+  else
+    SelectRow(row);
+  ListViewClick();
+  RefreshDetail();
+}
+
+void TnoxDisplayForm::SelectRow(int row)
+{
+  const int count = ListModel().rowCount();
+  if (count > 0)
+    SelectListItem(ListModel().ID(std::clamp(row, 0, count - 1)));
   ListViewClick();
 }
 

@@ -99,6 +99,14 @@ protected:
   virtual void Activated();
   bool event(QEvent* event) override;
   void SetListColor(bool filtered);
+  // After a new record: the list shows it alone, as a filter of its own, chosen. False when the list
+  // could not be read (the failure was shown).
+  bool ShowRecordAlone(const QString& keyField, int id);
+  // After an edit: the list is read again and the record stays chosen (or, when the list lost it, the
+  // row at its place), with its details read again.
+  void RefreshAfterEdit(int id);
+  // Chooses the row at `row`, or the last one when the list got shorter.
+  void SelectRow(int row);
   // Ends the use of the saved filter in use, if any, and gives the window its own caption back.
   void EndSavedFilterUse();
   void UpdateHistoryActions();
