@@ -414,6 +414,12 @@ void TKonzernForm::HistoryPreviousActionExecute()
     UpdateFilterMenus();
     return;
   }
+  ShowHistoryFilter(level, history);
+}
+
+// The history's current filter restricts the level again, with the record that was chosen under it.
+void TKonzernForm::ShowHistoryFilter(int level, THistoryFilters& history)
+{
   if (TMenuFilter* current = history.Current()) {
     fState.SetFilter(level, current->SQLWhere());
     fState.SetActive(level, current->fId);
@@ -439,13 +445,7 @@ void TKonzernForm::HistoryNextActionExecute()
     UpdateFilterMenus();
     return;
   }
-  if (TMenuFilter* current = history.Current()) {
-    fState.SetFilter(level, current->SQLWhere());
-    fState.SetActive(level, current->fId);
-    SelectLevel(level);
-    setWindowTitle(current->Caption().isEmpty() ? fCaption : fCaption + QStringLiteral(" - ") + current->Caption());
-  }
-  UpdateFilterMenus();
+  ShowHistoryFilter(level, history);
 }
 
 // ---- account, engagement and dunning pages ------------------------------------------------

@@ -27,6 +27,7 @@ class QListWidget;
 class QTabWidget;
 class QTreeWidget;
 class TFormFilterManager;
+class THistoryFilters;
 class TKonzernFilterForm;
 class TKonzernKontaktFrame;
 class TListSearchFrame;
@@ -153,6 +154,7 @@ private:
   bool HasSelectedEntry(int level) const;
   void RunStatement(const QString& sql, const QVariantList& params);
   void BuildKontaktSeiten();
+  void ShowHistoryFilter(int level, THistoryFilters& history);
   // Tells each contact frame whether its page is the one the user sees.
   void KontaktSeitenAktivieren();
 
