@@ -28,10 +28,8 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeView>
-#include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 
@@ -107,20 +105,8 @@ void TKontaktForm::BuildList()
 
 void TKontaktForm::BuildDetail()
 {
-  // The details sit on the white panel of the detail page; a window made smaller than they need
-  // scrolls them instead of squeezing their lines together.
-  auto* panelLayout = new QVBoxLayout(Panel);
-  panelLayout->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(Panel);
-  scroll->setObjectName(QStringLiteral("DetailScrollArea"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* detail = new QWidget;
-  fUi->setupUi(detail);
-  scroll->setWidget(detail);
-  scroll->viewport()->setAutoFillBackground(false);
-  detail->setAutoFillBackground(false);
-  panelLayout->addWidget(scroll, 1);
+  // The details sit on the white panel of the detail page.
+  fUi->setupUi(AddScrollingDetail());
 
   // the contact panel takes the detail panel's colour
   KontaktFrame()->setAutoFillBackground(true);

@@ -28,10 +28,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
-#include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 
@@ -84,20 +82,8 @@ void TOrtForm::BuildList()
 
 void TOrtForm::BuildDetail()
 {
-  // The details sit on the white panel below the category frame that the base puts on top; a window
-  // made smaller than they need scrolls them instead of squeezing their lines together.
-  auto* panelLayout = new QVBoxLayout(Panel);
-  panelLayout->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(Panel);
-  scroll->setObjectName(QStringLiteral("DetailScrollArea"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* detail = new QWidget;
-  fUi->setupUi(detail);
-  scroll->setWidget(detail);
-  scroll->viewport()->setAutoFillBackground(false);
-  detail->setAutoFillBackground(false);
-  panelLayout->addWidget(scroll, 1);
+  // The details sit on the white panel below the category frame that the base puts on top.
+  fUi->setupUi(AddScrollingDetail());
 }
 
 void TOrtForm::BindMainToolBar()

@@ -20,6 +20,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeView>
 #include <QtWidgets/QVBoxLayout>
@@ -539,6 +540,22 @@ void TnoxDisplayForm::RefreshAfterEdit(int id)
     SelectRow(row);
   ListViewClick();
   RefreshDetail();
+}
+
+QWidget* TnoxDisplayForm::AddScrollingDetail()
+{
+  auto* panelLayout = new QVBoxLayout(Panel);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(Panel);
+  scroll->setObjectName(QStringLiteral("DetailScrollArea"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* detail = new QWidget;
+  scroll->setWidget(detail);
+  scroll->viewport()->setAutoFillBackground(false);
+  detail->setAutoFillBackground(false);
+  panelLayout->addWidget(scroll, 1);
+  return detail;
 }
 
 void TnoxDisplayForm::SelectRow(int row)

@@ -107,6 +107,9 @@ protected:
   void RefreshAfterEdit(int id);
   // Chooses the row at `row`, or the last one when the list got shorter.
   void SelectRow(int row);
+  // The widget for the window's detail fields on the white detail panel, inside a scroll area: a
+  // window made smaller than the details need scrolls them instead of squeezing their lines.
+  QWidget* AddScrollingDetail();
   // Ends the use of the saved filter in use, if any, and gives the window its own caption back.
   void EndSavedFilterUse();
   void UpdateHistoryActions();
