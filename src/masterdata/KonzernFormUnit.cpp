@@ -176,6 +176,8 @@ void TKonzernForm::BuildPages()
       auto* search = new TListSearchFrame(list->parentWidget());
       search->setObjectName(LevelName(level) + QStringLiteral("SearchFrame"));
       search->Init(nullptr, list, [this](int id) { SelectListEntry(id); });
+      // the search row is as wide as the list below it, so the detail pages start beside the list
+      search->setMaximumWidth(list->maximumWidth());
       qobject_cast<QBoxLayout*>(list->parentWidget()->layout()->itemAt(0)->layout())->insertWidget(0, search);
       fSearchFrame.at(std::size_t(level - 1)) = search;
     }
