@@ -25,6 +25,7 @@
 #include <QtCore/QDir>
 #include <QtWidgets/QStyle>
 #include <QtCore/QEvent>
+#include <QtCore/QUrl>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QLineEdit>
@@ -611,8 +612,10 @@ void TKonzernForm::EMailClick(int kontaktID)
 void TKonzernForm::WebSiteClick()
 {
   const QString site = fDetail.at(kfdmTheater).value(QStringLiteral("WebSite")).toString().trimmed();
+  // a site entered without scheme ("www.kino.de") is an address, not a file of that name in the
+  // working folder, which the shell would take it for
   if (!site.isEmpty())
-    OpenDocument(site);
+    OpenDocument(QUrl::fromUserInput(site).toString());
 }
 
 bool TKonzernForm::eventFilter(QObject* watched, QEvent* event)
