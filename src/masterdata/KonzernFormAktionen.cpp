@@ -459,8 +459,6 @@ void TKonzernForm::FillKonto()
   view->clear();
   double saldo = 0;
   try {
-    if (!noxGlobals->Run(QStringLiteral("SELECT to_regclass('qrykontostand') IS NOT NULL")).next())
-      return;
     QSqlQuery query = noxGlobals->Run(
         QStringLiteral("SELECT * from qryKontostand Where BetreiberID = ? order by Datum"), {ActiveBetreiber()});
     while (query.next()) {
