@@ -25,6 +25,7 @@
 #include <QtCore/QDir>
 #include <QtWidgets/QStyle>
 #include <QtCore/QEvent>
+#include <QtCore/QUrl>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QLineEdit>
@@ -458,8 +459,6 @@ void TKonzernForm::FillKonto()
   view->clear();
   double saldo = 0;
   try {
-    if (!noxGlobals->Run(QStringLiteral("SELECT to_regclass('qrykontostand') IS NOT NULL")).next())
-      return;
     QSqlQuery query = noxGlobals->Run(
         QStringLiteral("SELECT * from qryKontostand Where BetreiberID = ? order by Datum"), {ActiveBetreiber()});
     while (query.next()) {
@@ -611,8 +610,10 @@ void TKonzernForm::EMailClick(int kontaktID)
 void TKonzernForm::WebSiteClick()
 {
   const QString site = fDetail.at(kfdmTheater).value(QStringLiteral("WebSite")).toString().trimmed();
+  // a site entered without scheme ("www.kino.de") is an address, not a file of that name in the
+  // working folder, which the shell would take it for
   if (!site.isEmpty())
-    OpenDocument(site);
+    OpenDocument(QUrl::fromUserInput(site).toString());
 }
 
 bool TKonzernForm::eventFilter(QObject* watched, QEvent* event)

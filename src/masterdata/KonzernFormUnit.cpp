@@ -591,12 +591,7 @@ void TKonzernForm::FillDetail(int level)
   const int key = fState.Active(level);
   QSqlRecord row;
   if (key >= 0) {
-    QString statement = QString::fromLatin1(sql[level - 1]);
-    // the open items of a chain come from the receivables' view, which a tree without it lacks
-    if (level == kfdmKonzern && !noxGlobals->Run(QStringLiteral("SELECT to_regclass('qryoffenepostenkonzern') IS NOT NULL"))
-                                    .next())
-      statement = QStringLiteral("SELECT *, NULL::numeric OPGesamt FROM qryKonzern WHERE KonzernID = ? ");
-    QSqlQuery query = noxGlobals->Run(statement, {key});
+    QSqlQuery query = noxGlobals->Run(QString::fromLatin1(sql[level - 1]), {key});
     if (query.next())
       row = query.record();
   }
@@ -637,7 +632,7 @@ void TKonzernForm::SetFlags(int level, const QSqlRecord& row)
                                                                : QStringLiteral("Mahnsperre"));
     SetFlagLabel(fUi->BetreiberMahnsperreFlagLabel, 2, mahnsperre == 1 || mahnsperre == 2);
     QString op;
-    if (!row.isEmpty() && noxGlobals->Run(QStringLiteral("SELECT to_regclass('opstatistik') IS NOT NULL")).next()) {
+    if (!row.isEmpty()) {
       QSqlQuery stat = noxGlobals->Run(
           QStringLiteral(" select SUM(OP1) + SUM(OP30) + SUM(OP60) + SUM(OP90) + SUM(OP120) OPGesamt,  MIN(Datum) "
                          "OPStand from OPStatistik WHERE BetreiberID = ? "),
@@ -647,7 +642,9 @@ void TKonzernForm::SetFlags(int level, const QSqlRecord& row)
              + QLatin1Char(')');
     }
     setText(fUi->BetreiberOPTextDBLabel, op);
-    FillMahnungen();
+    // the dunning page reads its letters when it is shown
+    if (fUi->PageControl->currentWidget() == fUi->MahnungTabSheet)
+      FillMahnungen();
   } else if (level == kfdmTheater) {
     const std::pair<QLabel*, const char*> red[] = {{fUi->TheaterLiefersperreFlagLabel, "Liefersperre"},
                                                    {fUi->TheaterMahnsperreFlagLabel, "Mahnsperre"},
@@ -692,10 +689,11 @@ void TKonzernForm::SetFlags(int level, const QSqlRecord& row)
 
 void TKonzernForm::ShowBreadcrumb()
 {
-  static const char* const sql[] = {"SELECT Konzern FROM VirtualKonzern WHERE KonzernID = %1",
-                                    "SELECT Betreiber FROM VirtualBetreiber WHERE BetreiberID = %1",
-                                    "SELECT Theater FROM VirtualTheater WHERE TheaterID = %1",
-                                    "SELECT Haus FROM VirtualHaus WHERE HausID = %1"};
+  // the copies carry the key twice; only their column ID is indexed
+  static const char* const sql[] = {"SELECT Konzern FROM VirtualKonzern WHERE ID = %1",
+                                    "SELECT Betreiber FROM VirtualBetreiber WHERE ID = %1",
+                                    "SELECT Theater FROM VirtualTheater WHERE ID = %1",
+                                    "SELECT Haus FROM VirtualHaus WHERE ID = %1"};
   static const char* const dbSql[] = {"SELECT Konzern FROM Konzern WHERE KonzernID = %1",
                                       "SELECT Betreiber FROM Betreiber WHERE BetreiberID = %1",
                                       "SELECT Theater FROM Theater WHERE TheaterID = %1",
