@@ -2,6 +2,7 @@
 // contact browser once, on the contact the network window points at and without a list tool bar;
 // a contact is remembered and then deleted, which ends the memory, as a user does it.
 
+#include "StartedProgramTest.h"
 #include "app/MainFormUnit.h"
 #include "app/MirandolProgramUnit.h"
 #include "app/ProgramBlockUnit.h"
@@ -30,39 +31,8 @@
 
 namespace {
 
-class TKontaktModulTest : public ::testing::Test
+class TKontaktModulTest : public TStartedProgramTest
 {
-protected:
-  void SetUp() override
-  {
-    ProgramSettings().clear();
-    fDatabase = std::make_unique<TTestDatabase>();
-    SetExitRoutine([](int) {});
-  }
-  void TearDown() override
-  {
-    fBlock.reset();
-    SetExitRoutine({});
-    fDatabase.reset();
-    ProgramSettings().clear();
-  }
-
-  // The program as scripts/run starts it, logged in as the server's administrator.
-  bool Start()
-  {
-    fBlock = std::make_unique<TProgramBlock>(
-        TnoxCommandLine({QStringLiteral("mirandol"), QStringLiteral("postgres@") + fDatabase->Name(),
-                         QStringLiteral("-s:") + TTestDatabase::AdminParams().Host, QStringLiteral("-w")}));
-    Form().showMaximized();
-    return QTest::qWaitFor([this] { return Form().StartupFinished(); }, 60000) && Form().SessionRunning();
-  }
-
-  TMainForm& Form() { return fBlock->MainForm(); }
-  Ui::MainForm& Ui() { return Form().Form(); }
-  TMirandolProgram& Program() { return fBlock->Program(); }
-
-  std::unique_ptr<TTestDatabase> fDatabase;
-  std::unique_ptr<TProgramBlock> fBlock;
 };
 
 TEST_F(TKontaktModulTest, OpensOnceRemembersAndDeletesAContact)

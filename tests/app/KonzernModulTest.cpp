@@ -4,6 +4,7 @@
 // chain follow in the breadcrumb; the cinema's contact page shows its contacts, one is remembered
 // and becomes an operator's accountant through "Hinzufügen" and "Buchhaltung".
 
+#include "StartedProgramTest.h"
 #include "app/MainFormUnit.h"
 #include "app/MirandolProgramUnit.h"
 #include "app/ProgramBlockUnit.h"
@@ -72,37 +73,9 @@ private:
   bool fChosen = false;
 };
 
-class TKonzernModulTest : public ::testing::Test
+class TKonzernModulTest : public TStartedProgramTest
 {
 protected:
-  void SetUp() override
-  {
-    ProgramSettings().clear();
-    fDatabase = std::make_unique<TTestDatabase>();
-    SetExitRoutine([](int) {});
-  }
-  void TearDown() override
-  {
-    fBlock.reset();
-    SetExitRoutine({});
-    fDatabase.reset();
-    ProgramSettings().clear();
-  }
-
-  // The program as scripts/run starts it, logged in as the server's administrator.
-  bool Start()
-  {
-    fBlock = std::make_unique<TProgramBlock>(
-        TnoxCommandLine({QStringLiteral("mirandol"), QStringLiteral("postgres@") + fDatabase->Name(),
-                         QStringLiteral("-s:") + TTestDatabase::AdminParams().Host, QStringLiteral("-w")}));
-    Form().showMaximized();
-    return QTest::qWaitFor([this] { return Form().StartupFinished(); }, 60000) && Form().SessionRunning();
-  }
-
-  TMainForm& Form() { return fBlock->MainForm(); }
-  Ui::MainForm& Ui() { return Form().Form(); }
-  TMirandolProgram& Program() { return fBlock->Program(); }
-
   static QList<int> Keys(QListWidget* list)
   {
     QList<int> keys;
@@ -137,9 +110,6 @@ protected:
     auto* details = browser->findChild<QTabWidget*>(QString::fromLatin1(level) + QStringLiteral("DetailPageControl"));
     details->setCurrentWidget(browser->findChild<QWidget*>(QString::fromLatin1(level) + QStringLiteral("KontaktTabSheet")));
   }
-
-  std::unique_ptr<TTestDatabase> fDatabase;
-  std::unique_ptr<TProgramBlock> fBlock;
 };
 
 TEST_F(TKonzernModulTest, BrowsesTheNetworkAndGivesARememberedContactARole)

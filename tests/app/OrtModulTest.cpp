@@ -3,6 +3,7 @@
 // filtered and walked back, the town's history copied and the town deleted, as a user does it, and
 // the info panels follow the town.
 
+#include "StartedProgramTest.h"
 #include "app/MainFormUnit.h"
 #include "app/MirandolProgramUnit.h"
 #include "app/ProgramBlockUnit.h"
@@ -38,37 +39,9 @@
 
 namespace {
 
-class TOrtModulTest : public ::testing::Test
+class TOrtModulTest : public TStartedProgramTest
 {
 protected:
-  void SetUp() override
-  {
-    ProgramSettings().clear();
-    fDatabase = std::make_unique<TTestDatabase>();
-    SetExitRoutine([](int) {});
-  }
-  void TearDown() override
-  {
-    fBlock.reset();
-    SetExitRoutine({});
-    fDatabase.reset();
-    ProgramSettings().clear();
-  }
-
-  // The program as scripts/run starts it, logged in as the server's administrator.
-  bool Start()
-  {
-    fBlock = std::make_unique<TProgramBlock>(
-        TnoxCommandLine({QStringLiteral("mirandol"), QStringLiteral("postgres@") + fDatabase->Name(),
-                         QStringLiteral("-s:") + TTestDatabase::AdminParams().Host, QStringLiteral("-w")}));
-    Form().showMaximized();
-    return QTest::qWaitFor([this] { return Form().StartupFinished(); }, 60000) && Form().SessionRunning();
-  }
-
-  TMainForm& Form() { return fBlock->MainForm(); }
-  Ui::MainForm& Ui() { return Form().Form(); }
-  TMirandolProgram& Program() { return fBlock->Program(); }
-
   QStringList Towns(const TOrtForm& browser) const
   {
     QStringList towns;
@@ -78,9 +51,6 @@ protected:
   }
   // The main window's button of the browser's action.
   QToolButton* Button(QAction* action) { return qobject_cast<QToolButton*>(Ui().OrtToolBar->widgetForAction(action)); }
-
-  std::unique_ptr<TTestDatabase> fDatabase;
-  std::unique_ptr<TProgramBlock> fBlock;
 };
 
 TEST_F(TOrtModulTest, CreateEditFilterHistoryAndDeleteATown)
