@@ -67,7 +67,7 @@ void TKonzernForm::NeuaufnahmeActionExecute()
   }
   fState.SelectKey(level, id);
   try {
-    fState.FollowParents(level, [this](int l, int k) { return ParentOf(l, k); });
+    fState.FollowParents(level, [this](int l, int k) { return ParentOf(QSqlRecord(), l, k); });
   } catch (const std::exception& error) {
     ShowDatabaseError(error);
   }

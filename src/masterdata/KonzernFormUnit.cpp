@@ -536,8 +536,13 @@ void TKonzernForm::PageChanged(int index)
   UpdateActions();
 }
 
-int TKonzernForm::ParentOf(int level, int key) const
+int TKonzernForm::ParentOf(const QSqlRecord& row, int level, int key) const
 {
+  // the row just read for the chosen entry carries the keys of all its parents
+  const int own = row.indexOf(LevelName(level) + QStringLiteral("ID"));
+  const int parent = row.indexOf(LevelName(level - 1) + QStringLiteral("ID"));
+  if (own >= 0 && parent >= 0 && !row.isNull(own) && row.value(own).toInt() == key)
+    return row.isNull(parent) ? -1 : row.value(parent).toInt();
   static const char* const sql[] = {"", "SELECT KonzernID FROM Betreiber WHERE BetreiberID = ?",
                                     "SELECT BetreiberID FROM Theater WHERE TheaterID = ?",
                                     "SELECT TheaterID FROM Haus WHERE HausID = ?"};
@@ -553,9 +558,11 @@ void TKonzernForm::ListBoxClick(int level)
   fState.SelectKey(level, key.isValid() ? key.toInt() : -1);
   try {
     FillDetail(level);
-    if (fState.FollowParents(level, [this](int l, int k) { return ParentOf(l, k); }))
+    // The parents' pages are hidden while this level is shown; each reads its details when it is.
+    const QSqlRecord& row = fDetail.at(std::size_t(level));
+    if (fState.FollowParents(level, [this, &row](int l, int k) { return ParentOf(row, l, k); }))
       for (int parent = level - 1; parent >= kfdmKonzern; --parent)
-        FillDetail(parent);
+        fDetail.at(std::size_t(parent)) = QSqlRecord();
   } catch (const std::exception& error) {
     ShowDatabaseError(error);
   }
@@ -597,26 +604,60 @@ void TKonzernForm::FillDetail(int level)
   }
   fDetail.at(std::size_t(level)) = row;
   const QString prefix = LevelName(level);
-  for (TnoxDBLabel* label : findChildren<TnoxDBLabel*>()) {
-    if (!label->objectName().startsWith(prefix) || label->objectName().startsWith(QStringLiteral("TheaterKontakt")))
-      continue;
-    const QString field = label->DataField();
-    QVariant value = row.isEmpty() ? QVariant() : row.value(field);
-    if (!row.isEmpty() && field == QStringLiteral("AdresseText"))
+  const QList<TnoxDBLabel*>& labels = DetailLabels(level);
+  const QList<int>& columns = LabelColumns(level, row);
+  for (qsizetype i = 0; i < labels.size(); ++i) {
+    TnoxDBLabel* label = labels.at(i);
+    QVariant value;
+    if (!row.isEmpty() && label->DataField() == QStringLiteral("AdresseText"))
       value = AdresseText(row, prefix);
-    label->SetFieldValue(value);
-    label->setToolTip(value.toString());
+    else if (!row.isEmpty() && columns.at(i) >= 0)
+      value = row.value(columns.at(i));
+    SetLabel(label, value);
   }
   SetFlags(level, row);
+}
+
+// The row's column of each value label, found by name once: a level's statement always gives the
+// same columns, and a move through the list fills every label.
+const QList<int>& TKonzernForm::LabelColumns(int level, const QSqlRecord& row)
+{
+  QList<int>& columns = fLabelColumns.at(std::size_t(level));
+  if (!row.isEmpty() && (columns.isEmpty() || fLabelColumnCount.at(std::size_t(level)) != row.count())) {
+    columns.clear();
+    for (TnoxDBLabel* label : DetailLabels(level))
+      columns << row.indexOf(label->DataField());
+    fLabelColumnCount.at(std::size_t(level)) = row.count();
+  }
+  return columns;
+}
+
+// A value label with its full text as tip (long addresses and notes are cut off in the label).
+void TKonzernForm::SetLabel(TnoxDBLabel* label, const QVariant& value)
+{
+  label->SetFieldValue(value);
+  const QString tip = value.toString();
+  if (label->toolTip() != tip)
+    label->setToolTip(tip);
+}
+
+// The value labels of a level's detail pages, found once: a selection fills them all.
+const QList<TnoxDBLabel*>& TKonzernForm::DetailLabels(int level)
+{
+  QList<TnoxDBLabel*>& labels = fDetailLabels.at(std::size_t(level));
+  if (labels.isEmpty()) {
+    const QString prefix = LevelName(level);
+    for (TnoxDBLabel* label : findChildren<TnoxDBLabel*>())
+      if (label->objectName().startsWith(prefix) && !label->objectName().startsWith(QStringLiteral("TheaterKontakt")))
+        labels << label;
+  }
+  return labels;
 }
 
 void TKonzernForm::SetFlags(int level, const QSqlRecord& row)
 {
   auto on = [&row](const char* field) { return !row.isEmpty() && row.value(QString::fromLatin1(field)).toInt() > 0; };
-  auto setText = [](TnoxDBLabel* label, const QString& text) {
-    label->SetFieldValue(text);
-    label->setToolTip(text);
-  };
+  auto setText = [](TnoxDBLabel* label, const QString& text) { SetLabel(label, text); };
   if (level == kfdmBetreiber) {
     SetFlagLabel(fUi->BetreiberGesperrtFlagLabel, 2, on("Gesperrt"));
     SetFlagLabel(fUi->BetreiberEinzugsermaechtigungFlagLabel, 2, false);
@@ -700,10 +741,18 @@ void TKonzernForm::ShowBreadcrumb()
                                       "SELECT Haus FROM Haus WHERE HausID = %1"};
   QStringList names;
   const bool virtualQuery = noxGlobals && noxGlobals->VTKonzern && noxGlobals->VTKonzern->Container();
+  // the shown level's row names itself and, below the chains, its parents
+  const int shownLevel = fState.DisplayMode();
+  const QSqlRecord& row = shownLevel >= kfdmKonzern && shownLevel <= kfdmHaus ? fDetail.at(std::size_t(shownLevel))
+                                                                               : QSqlRecord();
   for (int level = kfdmKonzern; level <= kfdmHaus; ++level) {
     const int key = fState.Active(level);
     QString name = QStringLiteral("ohne Einschränkung");
-    if (key >= 0) {
+    const int keyColumn = row.indexOf(LevelName(level) + QStringLiteral("ID"));
+    const int nameColumn = row.indexOf(LevelName(level));
+    if (key >= 0 && keyColumn >= 0 && nameColumn >= 0 && !row.isNull(keyColumn) && row.value(keyColumn).toInt() == key) {
+      name = row.value(nameColumn).toString();
+    } else if (key >= 0) {
       try {
         QSqlQuery query = RunListQuery(QString::fromLatin1(virtualQuery ? sql[level - 1] : dbSql[level - 1]).arg(key),
                                        virtualQuery);

@@ -30,6 +30,7 @@ class TFormFilterManager;
 class THistoryFilters;
 class TKonzernFilterForm;
 class TKonzernKontaktFrame;
+class TnoxDBLabel;
 class TListSearchFrame;
 class TnoxMainToolBarBinding;
 
@@ -143,7 +144,10 @@ private:
   void FillEinsaetze(bool top);
   void FillMahnungen();
   void SetFlags(int level, const QSqlRecord& row);
-  int ParentOf(int level, int key) const;
+  int ParentOf(const QSqlRecord& row, int level, int key) const;
+  const QList<TnoxDBLabel*>& DetailLabels(int level);
+  static void SetLabel(TnoxDBLabel* label, const QVariant& value);
+  const QList<int>& LabelColumns(int level, const QSqlRecord& row);
   // The in-memory copy of the level, synchronised for `aktion`; forced after the window's own writes.
   void SyncLevel(int level, const QString& aktion, bool force);
   void SelectAndShow(int level, int key);
@@ -161,6 +165,9 @@ private:
   std::unique_ptr<Ui::KonzernPages> fUi;
   TKonzernFormState fState;
   std::array<QSqlRecord, 5> fDetail;
+  std::array<QList<TnoxDBLabel*>, 5> fDetailLabels;
+  std::array<QList<int>, 5> fLabelColumns;
+  std::array<qsizetype, 5> fLabelColumnCount{};
   std::array<std::unique_ptr<TFormFilterManager>, 3> fFilterManager;
   std::array<TListSearchFrame*, 3> fSearchFrame{};
   // The contact pages of chains, operators and cinemas.

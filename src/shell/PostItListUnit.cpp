@@ -2,10 +2,12 @@
 
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxTypes.h"
 #include "shell/PostItSetupFormUnit.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
 
@@ -20,11 +22,22 @@ constexpr int kColumnWidth = 280;
 constexpr int kRowHeight = 220;
 constexpr int kPanelHeight = 210;
 
-int CacheKey(const QString& column, const QString& copyName, const QString& keyColumn, int id, TnoxVirtualTable* copy)
+// Key columns of one row of a copy, found by its indexed column ID (the record's key); 0 for each
+// when the copy has no such row.
+std::vector<int> CacheKeys(const QStringList& columns, const QString& copyName, int id, TnoxVirtualTable* copy)
 {
-  return ExecSQLVirtualTable(
-      QStringLiteral("SELECT %1 Result FROM %2 WHERE %3 = %4").arg(column, copyName, keyColumn, QString::number(id)),
-      copy);
+  auto query = CreateVirtualQuery(copy,
+                                  QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(columns.join(QStringLiteral(", ")), copyName),
+                                  QStringLiteral("TPostItList"));
+  query->addBindValue(id);
+  if (!query->exec())
+    throw ENoxError(QStringLiteral("Fehler in der Abfrage über ") + copyName + QStringLiteral(": ")
+                    + query->lastError().text());
+  std::vector<int> keys(std::size_t(columns.size()), 0);
+  if (query->next())
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      keys[i] = query->value(int(i)).toInt();
+  return keys;
 }
 
 } // namespace
@@ -261,12 +274,11 @@ void TPostItList::SetTheaterID(int value)
   Pass(TPostItSlot::Boxoffice, TPostItKey::TheaterID, value);
   Bind(TPostItSlot::TheaterDispoKontakt, value);
   Bind(TPostItSlot::TheaterKontakt, value);
-  TnoxVirtualTable* theater = fSession.VTTheater;
-  const QString copy = QStringLiteral("VirtualTheater");
-  const QString key = QStringLiteral("TheaterID");
-  SetTheaterKontaktID(CacheKey(QStringLiteral("KontaktID"), copy, key, value, theater));
-  SetTheaterDispoKontaktID(CacheKey(QStringLiteral("DispoKontaktID"), copy, key, value, theater));
-  SetOrtID(CacheKey(QStringLiteral("OrtID"), copy, key, value, theater));
+  const std::vector<int> keys = CacheKeys({QStringLiteral("KontaktID"), QStringLiteral("DispoKontaktID"), QStringLiteral("OrtID")},
+                                          QStringLiteral("VirtualTheater"), value, fSession.VTTheater);
+  SetTheaterKontaktID(keys[0]);
+  SetTheaterDispoKontaktID(keys[1]);
+  SetOrtID(keys[2]);
 }
 
 void TPostItList::SetOrtID(int value)
@@ -275,8 +287,7 @@ void TPostItList::SetOrtID(int value)
     return;
   FOrtID = value;
   Bind(TPostItSlot::Ort, value);
-  SetVerleihlandID(CacheKey(QStringLiteral("VerleihlandID"), QStringLiteral("VirtualOrt"), QStringLiteral("OrtID"),
-                            value, fSession.VTOrt));
+  SetVerleihlandID(CacheKeys({QStringLiteral("VerleihlandID")}, QStringLiteral("VirtualOrt"), value, fSession.VTOrt)[0]);
 }
 
 void TPostItList::SetVerleihlandID(int value)
@@ -309,12 +320,12 @@ void TPostItList::SetBetreiberID(int value)
   Bind(TPostItSlot::Betreiber, value);
   Bind(TPostItSlot::OP, value);
   Bind(TPostItSlot::Guthaben, value);
-  TnoxVirtualTable* betreiber = fSession.VTBetreiber;
-  const QString copy = QStringLiteral("VirtualBetreiber");
-  const QString key = QStringLiteral("BetreiberID");
-  SetBetreiberKontaktID(CacheKey(QStringLiteral("KontaktID"), copy, key, value, betreiber));
-  SetBuHKontaktID(CacheKey(QStringLiteral("BuHKontaktID"), copy, key, value, betreiber));
-  SetMarketingKontaktID(CacheKey(QStringLiteral("MarketingKontaktID"), copy, key, value, betreiber));
+  const std::vector<int> keys =
+      CacheKeys({QStringLiteral("KontaktID"), QStringLiteral("BuHKontaktID"), QStringLiteral("MarketingKontaktID")},
+                QStringLiteral("VirtualBetreiber"), value, fSession.VTBetreiber);
+  SetBetreiberKontaktID(keys[0]);
+  SetBuHKontaktID(keys[1]);
+  SetMarketingKontaktID(keys[2]);
   Pass(TPostItSlot::Zahlung, TPostItKey::BetreiberID, value);
 }
 

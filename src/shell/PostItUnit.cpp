@@ -285,6 +285,9 @@ void TPostIt::ColorSync()
 {
   const QColor shown =
       FID != 0 ? FUserColor : QColor(FUserColor.red() / 2, FUserColor.green() / 2, FUserColor.blue() / 2);
+  // a move through a list sets the key many times a second; the colour rarely changes
+  if (autoFillBackground() && palette().color(QPalette::Window) == shown)
+    return;
   QPalette colours = palette();
   colours.setColor(QPalette::Window, shown);
   setPalette(colours);

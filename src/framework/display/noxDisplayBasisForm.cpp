@@ -295,8 +295,12 @@ void TnoxDisplayBasisForm::SetFlagLabel(QLabel* label, int style, bool flag)
     background = flag ? QColor(Qt::red) : QColor(Qt::white);
     text = flag ? QColor(Qt::white) : QColor(192, 192, 192);
   }
-  label->setAutoFillBackground(true);
+  // lists call this for every flag on every move of the selection; most flags stay as they are
   QPalette palette = label->palette();
+  if (label->autoFillBackground() && palette.color(QPalette::Window) == background
+      && palette.color(QPalette::WindowText) == text)
+    return;
+  label->setAutoFillBackground(true);
   palette.setColor(QPalette::Window, background);
   palette.setColor(QPalette::WindowText, text);
   label->setPalette(palette);
