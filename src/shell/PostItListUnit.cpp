@@ -1,13 +1,13 @@
 #include "shell/PostItListUnit.h"
 
 #include "framework/cache/noxVirtualTable.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 #include "shell/PostItSetupFormUnit.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
-#include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
 
@@ -26,17 +26,13 @@ constexpr int kPanelHeight = 210;
 // when the copy has no such row.
 std::vector<int> CacheKeys(const QStringList& columns, const QString& copyName, int id, TnoxVirtualTable* copy)
 {
-  auto query = CreateVirtualQuery(copy,
-                                  QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(columns.join(QStringLiteral(", ")), copyName),
-                                  QStringLiteral("TPostItList"));
-  query->addBindValue(id);
-  if (!query->exec())
-    throw ENoxError(QStringLiteral("Fehler in der Abfrage über ") + copyName + QStringLiteral(": ")
-                    + query->lastError().text());
+  if (!copy || !copy->Container())
+    throw ENoxError(QStringLiteral("Keine Virtual Table für die Abfrage: ") + copyName);
   std::vector<int> keys(std::size_t(columns.size()), 0);
-  if (query->next())
-    for (std::size_t i = 0; i < keys.size(); ++i)
-      keys[i] = query->value(int(i)).toInt();
+  copy->Sync(QStringLiteral("TPostItList"), false);
+  if (const auto row = copy->Container()->KeysByID(copyName, columns, id))
+    for (std::size_t i = 0; i < keys.size() && i < row->size(); ++i)
+      keys[i] = int((*row)[i]);
   return keys;
 }
 

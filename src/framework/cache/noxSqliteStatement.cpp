@@ -85,3 +85,21 @@ int TnoxSqliteStatement::Execute()
   sqlite3_reset(fStatement);
   return sqlite3_changes(fHandle);
 }
+
+std::optional<std::vector<qint64>> TnoxSqliteStatement::FirstRowInt64()
+{
+  const int result = sqlite3_step(fStatement);
+  if (result != SQLITE_ROW && result != SQLITE_DONE) {
+    const QString message = QString::fromUtf8(sqlite3_errmsg(fHandle));
+    sqlite3_reset(fStatement);
+    throw ENoxError(QStringLiteral("Fehler in der Virtual Table: ") + message + QStringLiteral("\n") + fSql);
+  }
+  std::optional<std::vector<qint64>> row;
+  if (result == SQLITE_ROW) {
+    row.emplace(std::size_t(sqlite3_column_count(fStatement)));
+    for (std::size_t i = 0; i < row->size(); ++i)
+      (*row)[i] = sqlite3_column_int64(fStatement, int(i));
+  }
+  sqlite3_reset(fStatement);
+  return row;
+}

@@ -4,6 +4,9 @@
 
 #include <QtCore/QString>
 
+#include <optional>
+#include <vector>
+
 struct sqlite3;
 struct sqlite3_stmt;
 class QSqlDatabase;
@@ -31,6 +34,9 @@ public:
   void BindBlob(int index, const void* data, qint64 length);
   // Runs the statement to its end and makes it ready for new values; returns the rows it changed.
   int Execute();
+  // Runs a query up to its first row and reads the integer columns of that row (0 for NULL); none
+  // when it gives no row. Ready for new values afterwards.
+  std::optional<std::vector<qint64>> FirstRowInt64();
 
 private:
   void Check(int result) const;

@@ -1,5 +1,6 @@
 #include "framework/cache/noxVirtualTableContainer.h"
 
+#include "framework/cache/noxSqliteStatement.h"
 #include "framework/cache/noxVirtualCollation.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/db/noxGlobalsUnit.h"
@@ -52,6 +53,8 @@ TnoxVirtualTableContainer::TnoxVirtualTableContainer(QObject* parent)
 
 TnoxVirtualTableContainer::~TnoxVirtualTableContainer()
 {
+  // SQLite refuses to close a connection with statements still prepared
+  fKeyStatements.clear();
   QSqlDatabase::database(fMemoryName, false).close();
   QSqlDatabase::removeDatabase(fMemoryName);
 }
@@ -101,6 +104,18 @@ QSqlQuery TnoxVirtualTableContainer::RunVirtual(const QString& sql) const
     throw ENoxError(QStringLiteral("Fehler in der Abfrage über die Virtual Tables: ") + query.lastError().text()
                     + QStringLiteral("\n") + sql);
   return query;
+}
+
+std::optional<std::vector<qint64>> TnoxVirtualTableContainer::KeysByID(const QString& table, const QStringList& columns,
+                                                                      qint64 id)
+{
+  const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                      + table + QStringLiteral(" WHERE ID = ?");
+  std::unique_ptr<TnoxSqliteStatement>& statement = fKeyStatements[sql];
+  if (!statement)
+    statement = std::make_unique<TnoxSqliteStatement>(SqliteHandle(Memory()), sql);
+  statement->BindInt64(1, id);
+  return statement->FirstRowInt64();
 }
 
 qint64 TnoxVirtualTableContainer::ElapsedMs(std::chrono::steady_clock::time_point since)

@@ -15,6 +15,8 @@
 #include <QtCore/QStringView>
 
 #include <chrono>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +24,7 @@ class QProgressBar;
 class QSqlDatabase;
 class QSqlQuery;
 class TnoxGlobals;
+class TnoxSqliteStatement;
 class TnoxVirtualTable;
 
 class TnoxVirtualTableContainer : public QObject
@@ -81,6 +84,10 @@ public:
   QSqlDatabase Memory() const;
   // Runs SQL over the copies; raises ENoxError with SQLite's text.
   QSqlQuery RunVirtual(const QString& sql) const;
+  // The integer columns `columns` of the row of copy `table` whose indexed key column ID is `id`; none
+  // when there is no such row. No sync first. The statement is prepared once per table and column list
+  // and kept until the container closes: info panels ask this on every move through a list.
+  std::optional<std::vector<qint64>> KeysByID(const QString& table, const QStringList& columns, qint64 id);
 
 private:
   struct TChangeRow
@@ -130,6 +137,7 @@ private:
   std::optional<QByteArray> fLastAnswer;
   std::vector<TChangeRow> fLastRows;
   QString fMemoryName;
+  std::map<QString, std::unique_ptr<TnoxSqliteStatement>> fKeyStatements;
   const TnoxGlobals* fConnection = nullptr;
   std::optional<std::chrono::steady_clock::time_point> FLastSyncTime;
   std::chrono::milliseconds FSyncPeriod{10000};

@@ -311,6 +311,26 @@ TEST_F(TVirtualTable, ExecVirtualSQLFindsTheCopyByTableName)
   EXPECT_GT(fProbe->Size(), 0);
 }
 
+// The kept statement of a key lookup still reads the right row after the copy was rebuilt in full
+// (its table dropped and made again), and a missing key gives no row.
+TEST_F(TVirtualTable, KeyLookupByIDSurvivesAFullReload)
+{
+  Force(fProbe.get());
+  const QStringList columns{QStringLiteral("VTProbeID"), QStringLiteral("Gross")};
+  fOther->Run(QStringLiteral("UPDATE VTProbe SET Gross = 7 WHERE VTProbeID = 2"));
+  Force(fProbe.get());
+  EXPECT_EQ(fContainer->KeysByID(QStringLiteral("VirtualVTProbe"), columns, 2), std::vector<qint64>({2, 7}));
+  EXPECT_EQ(fContainer->KeysByID(QStringLiteral("VirtualVTProbe"), columns, 1), std::vector<qint64>({1, 0}));
+  EXPECT_FALSE(fContainer->KeysByID(QStringLiteral("VirtualVTProbe"), columns, 99).has_value());
+
+  fOther->Run(QStringLiteral("DELETE FROM VTProbe WHERE VTProbeID = 1"));
+  fOther->Run(QStringLiteral("INSERT INTO VTProbe (VTProbeID, Name, Gross) VALUES (5, 'Cäsar', 11)"));
+  Force(fProbe.get());
+  EXPECT_EQ(fContainer->KeysByID(QStringLiteral("VirtualVTProbe"), columns, 5), std::vector<qint64>({5, 11}));
+  EXPECT_FALSE(fContainer->KeysByID(QStringLiteral("VirtualVTProbe"), columns, 1).has_value());
+  EXPECT_THROW(fContainer->KeysByID(QStringLiteral("VirtualVTProbe"), {QStringLiteral("Fehlt")}, 5), ENoxError);
+}
+
 TEST_F(TVirtualTable, LogKeepsDayHeaderAndHonoursVerbosity)
 {
   const QStringList& log = fContainer->LogList();
