@@ -29,6 +29,8 @@
 #include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QShortcut>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QGroupBox>
@@ -238,6 +240,12 @@ void TKonzernForm::BuildActions()
     return action;
   };
   OhneEinschraenkungAction = newAction("OhneEinschraenkungAction", QStringLiteral("Ohne Einschr."), Qt::CTRL | Qt::Key_F2);
+  auto* suchen = new QShortcut(Qt::Key_F2, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(suchen, &QShortcut::activated, this, [this] {
+    const int level = fState.DisplayMode();
+    if (level >= kfdmKonzern && level <= kfdmTheater)
+      fSearchFrame.at(std::size_t(level - 1))->FocusSearch();
+  });
   HistoryPreviousAction = newAction("HistoryPreviousAction", QStringLiteral("Zurück"), {});
   HistoryNextAction = newAction("HistoryNextAction", QStringLiteral("Vor"), {});
   auto* suche = SucheGroupBox->layout();
@@ -573,6 +581,11 @@ void TKonzernForm::ListBoxClick(int level)
     } else {
       panels->SetBetreiberID(ActiveBetreiber());
       panels->SetTheaterID(ActiveTheater());
+      // the e-delivery panel shows the cinema's depots
+      if (TPostIt* depots = panels->Slot(TPostItSlot::Filmlager)) {
+        depots->SetKey(TPostItKey::Modus, 1);
+        depots->SetID(ActiveTheater());
+      }
     }
   }
   ID = fState.Active(level);
@@ -857,6 +870,21 @@ void TKonzernForm::KontaktSeitenAktivieren()
     const bool sichtbar = fUi->PageControl->currentIndex() == level - 1 && frame->isVisibleTo(fUi->PageControl);
     frame->SetKontaktSeiteAktiv(sichtbar);
   }
+}
+
+void TKonzernForm::contextMenuEvent(QContextMenuEvent* event)
+{
+  const int level = fState.DisplayMode();
+  ShowNavigationPopup(QStringLiteral("KonzernPopupMenu"),
+                      {{QStringLiteral("Filter-Auswahl"), FilterAuswahlAction},
+                       {QStringLiteral("Neuaufnahme"), NeuaufnahmeAction},
+                       {QStringLiteral("Bearbeiten"), BearbeitenAction},
+                       {QStringLiteral("Löschen"), LoeschenAction},
+                       {QStringLiteral("Ohne Einschr."), OhneEinschraenkungAction},
+                       {QStringLiteral("Ausw. aufheben"), AuswahlAufhebenAction}},
+                      level >= kfdmKonzern && level <= kfdmHaus ? static_cast<noxKonzernFormDisplayMode>(level)
+                                                                : kfdmNone);
+  event->accept();
 }
 
 void TKonzernForm::showEvent(QShowEvent* event)

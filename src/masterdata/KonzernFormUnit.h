@@ -129,6 +129,7 @@ public:
   QSize sizeHint() const override { return {1080, 680}; }
 
 protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

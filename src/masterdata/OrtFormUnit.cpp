@@ -1,10 +1,7 @@
 #include "masterdata/OrtFormUnit.h"
 
 #include "framework/cache/noxVirtualTable.h"
-#include "framework/controls/TPopupMenuForm.h"
 #include "framework/controls/TnoxDBLabel.h"
-#include "framework/controls/TnoxPopupMenu.h"
-#include "framework/controls/TnoxPopupMenuItem.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/display/noxDisplayListModel.h"
@@ -249,28 +246,12 @@ void TOrtForm::HistoryMenuClick()
   noxFormServices().ShowMessage(QStringLiteral("Daten wurden in die Zwischenablage kopiert"));
 }
 
-void TOrtForm::BindPopupTile()
-{
-  TnoxPopupMenu* tile = fPopupMenuForm->Menu(QStringLiteral("OrtPopupMenu"));
-  if (!tile)
-    return;
-  const std::pair<const char*, QAction*> entries[] = {{"Filter-Auswahl", FilterAuswahlAction},
-                                                      {"Neuaufnahme", NeuaufnahmeAction},
-                                                      {"Bearbeiten", BearbeitenAction},
-                                                      {"Löschen", LoeschenAction}};
-  for (const auto& [caption, action] : entries)
-    if (TnoxPopupMenuItem* item = tile->Item(QString::fromUtf8(caption)))
-      item->SetAction(action);
-}
-
 void TOrtForm::QuadPopupMenuPopup()
 {
-  if (!fPopupMenuForm) {
-    fPopupMenuForm = new TPopupMenuForm(this);
-    BindPopupTile();
-  }
-  fPopupMenuForm->SetCallingForm(this);
-  fPopupMenuForm->show();
+  ShowNavigationPopup(QStringLiteral("OrtPopupMenu"), {{QStringLiteral("Filter-Auswahl"), FilterAuswahlAction},
+                                                      {QStringLiteral("Neuaufnahme"), NeuaufnahmeAction},
+                                                      {QStringLiteral("Bearbeiten"), BearbeitenAction},
+                                                      {QStringLiteral("Löschen"), LoeschenAction}});
 }
 
 void TOrtForm::contextMenuEvent(QContextMenuEvent* event)

@@ -40,7 +40,7 @@ public:
   void QuadPopupMenuPopup();
 
   QAction* HistoryMenu = nullptr;
-  TPopupMenuForm* PopupMenuForm() const { return fPopupMenuForm; }
+  TPopupMenuForm* PopupMenuForm() const { return NavigationPopup(); }
   // The size the main window's work area first gives the window.
   QSize sizeHint() const override { return {860, 560}; }
   // The value a detail label shows for the field.
@@ -58,12 +58,10 @@ private:
   void BuildMenus();
   // The main window's town tool bar: history, filter and record buttons.
   void BindMainToolBar();
-  void BindPopupTile();
   // Refreshes the town cache now, for the list read next to see the change of `aktion`.
   void SyncOrte(const QString& aktion);
   // Makes the row `row` (or the last one) the active town and shows it.
 
   std::unique_ptr<Ui::OrtDetailPanel> fUi;
   std::unique_ptr<TnoxMainToolBarBinding> fToolBar;
-  TPopupMenuForm* fPopupMenuForm = nullptr;
 };

@@ -10,7 +10,6 @@
 #include "masterdata/VerleihbankDatenUnit.h"
 #include "masterdata/VerleihlandDatenUnit.h"
 
-#include "framework/controls/TPopupMenuForm.h"
 #include "framework/controls/TnoxDBLabel.h"
 #include "framework/controls/TnoxDBOptionLabel.h"
 #include "framework/db/noxFunctions.h"
@@ -567,10 +566,7 @@ void TStammdatenDisplayForm::FindInList(int id)
 
 void TStammdatenDisplayForm::contextMenuEvent(QContextMenuEvent* event)
 {
-  if (!fPopupMenuForm)
-    fPopupMenuForm = new TPopupMenuForm(this);
-  fPopupMenuForm->SetCallingForm(this);
-  fPopupMenuForm->show();
+  ShowNavigationPopup(QString(), {});
   event->accept();
 }
 

@@ -21,7 +21,6 @@ class QAction;
 class QListWidget;
 class QTableWidget;
 class TListSearchFrame;
-class TPopupMenuForm;
 
 class TStammdatenDisplayForm : public TnoxDisplayBasisForm
 {
@@ -90,7 +89,6 @@ private:
   std::vector<TPage> fPages;
   QHash<QString, QVariant> fDetailValues; // lower-case field name -> value
   QAction* fHistoryAction = nullptr;
-  TPopupMenuForm* fPopupMenuForm = nullptr;
 };
 
 // Opens the browser as the program module's action "Stammdaten" does: shown and active, on the

@@ -1,14 +1,23 @@
 // The network browser's lists, detail pages and dunning page over a real database: the key-0 row
 // heads its list and an empty list shows its placeholder; the dunning page lists the operator's
 // printed dunning letters only and opens the stored PDF; the mail and web-site fields open the
-// desktop's programs; "Betr.wechsel" is refused while a cancellation invoice waits; and a cinema
-// that another workstation gives a screen while it is deleted stays whole.
+// desktop's programs; the navigation popup, F2 and the depot panel follow the level; "Betr.wechsel"
+// is refused while a cancellation invoice waits; and a cinema that another workstation gives a screen
+// while it is deleted stays whole.
 
+#include "framework/controls/TPopupMenuForm.h"
+#include "framework/controls/TnoxPopupMenu.h"
+#include "framework/controls/TnoxPopupMenuGroup.h"
+#include "framework/controls/TnoxPopupMenuItem.h"
+#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxReportServices.h"
 #include "masterdata/KonzernFormUnit.h"
 #include "shell/DatabaseErrorUnit.h"
+#include "shell/PostItEinsatzUnit.h"
+#include "shell/PostItKindsUnit.h"
+#include "shell/PostItListUnit.h"
 #include "shell/UrlCatcher.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
@@ -18,10 +27,14 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
+#include <QtGui/QContextMenuEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 
 #include <atomic>
@@ -399,4 +412,47 @@ TEST_F(TKonzernFormSeitenTest, CinemaDeletedWhileAnotherSessionAddsAScreenStaysW
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Betreiber WHERE BetreiberID = ?"), {fBetreiber}), 1);
   EXPECT_FALSE(Session().InTransaction());
   EXPECT_EQ(fForm->ActiveTheater(), fTheater);
+}
+
+// ---- navigation ----------------------------------------------------------------------------------
+
+// The window's context menu is the navigation popup with the chain browser's tile bound to its
+// actions and titled by the level shown; F2 puts the cursor into the level's search field; a chosen
+// cinema sets the e-delivery panel to the cinema's depots.
+TEST_F(TKonzernFormSeitenTest, PopupSearchFieldAndDepotPanelFollowTheLevel)
+{
+  TVirtualTableData kopien(Session());
+  kopien.SetConnection(&Session());
+  kopien.Preload(nullptr);
+  fForm = std::make_unique<TKonzernForm>(); // its lists read the copies now
+  InstallPostItKinds();
+  TPostItList panels(Session(), nullptr, PostItKinds());
+  fForm->SetParameter(kfdmTheater, -1, fBetreiber, fTheater, -1);
+
+  auto* depots = qobject_cast<TFilmlagerPostIt*>(panels.Slot(TPostItSlot::Filmlager));
+  ASSERT_NE(depots, nullptr);
+  EXPECT_EQ(depots->Modus(), 1);
+  EXPECT_EQ(depots->ID(), fTheater);
+
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), fForm->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(fForm.get(), &event);
+  TPopupMenuForm* popup = fForm->findChild<TPopupMenuForm*>();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->CallingForm(), fForm.get());
+  EXPECT_EQ(popup->PopupMenuGroup()->Caption(), QStringLiteral("Theater"));
+  TnoxPopupMenu* tile = popup->Menu(QStringLiteral("KonzernPopupMenu"));
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(tile->Item(QStringLiteral("Filter-Auswahl"))->Action(), fForm->FilterAuswahlAction);
+  EXPECT_EQ(tile->Item(QStringLiteral("Löschen"))->Action(), fForm->LoeschenAction);
+  popup->hide();
+
+  fForm->show();
+  fForm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(fForm.get()));
+  QTest::keyClick(fForm.get(), Qt::Key_F2);
+  auto* search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->objectName(), QStringLiteral("SucheEdit"));
+  EXPECT_TRUE(search->isVisible());
+  PostItTimer()->stop();
 }

@@ -1,8 +1,12 @@
 #include "framework/display/noxDisplayBasisForm.h"
 
+
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/controls/TPopupMenuForm.h"
 #include "framework/controls/TnoxControlLook.h"
+#include "framework/controls/TnoxPopupMenu.h"
+#include "framework/controls/TnoxPopupMenuItem.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxAction.h"
@@ -356,4 +360,24 @@ void TnoxDisplayBasisForm::RefreshKategorieFrame() const
 {
   if (ActiveKategorieDisplayFrame)
     QMetaObject::invokeMethod(ActiveKategorieDisplayFrame, "Refresh");
+}
+
+void TnoxDisplayBasisForm::ShowNavigationPopup(const QString& tile, const QList<std::pair<QString, QAction*>>& lines,
+                                               noxKonzernFormDisplayMode konzernMode)
+{
+  if (!fNavigationPopup) {
+    fNavigationPopup = new TPopupMenuForm(this);
+    if (TnoxPopupMenu* menu = fNavigationPopup->Menu(tile))
+      for (const auto& [caption, action] : lines)
+        if (TnoxPopupMenuItem* item = menu->Item(caption))
+          item->SetAction(action);
+  }
+  fNavigationPopup->SetCallingForm(this);
+  fNavigationPopup->SetKonzernDisplayMode(konzernMode);
+  fNavigationPopup->show();
+}
+
+TPopupMenuForm* TnoxDisplayBasisForm::NavigationPopup() const
+{
+  return fNavigationPopup;
 }

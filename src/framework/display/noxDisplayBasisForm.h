@@ -4,6 +4,7 @@
 // the active record, and helpers that fill list boxes from SQL, from the database or from the
 // in-memory copy of a master table. Derived windows attach their handlers to the actions.
 
+#include "framework/controls/noxControlTypes.h"
 #include "framework/display/noxDisplayServices.h"
 #include "framework/forms/noxBasisForm.h"
 
@@ -20,6 +21,7 @@ class QSqlQuery;
 class QTabWidget;
 class QVBoxLayout;
 class QWidget;
+class TPopupMenuForm;
 class TnoxAction;
 class TnoxVirtualTable;
 
@@ -102,6 +104,12 @@ protected:
   void SetListBoxQueryVirtual(bool value) { fListBoxQueryVirtual = value; }
   void ShowDatabaseError(const std::exception& error) const;
   void RefreshKategorieFrame() const;
+  // The navigation popup over this window with this window as caller, created on first use with the
+  // lines of its tile `tile` bound to the window's actions by caption; the chain browser also tells
+  // it the level it shows.
+  void ShowNavigationPopup(const QString& tile, const QList<std::pair<QString, QAction*>>& lines,
+                           noxKonzernFormDisplayMode konzernMode = kfdmNone);
+  TPopupMenuForm* NavigationPopup() const;
 
 private:
   TnoxAction* NewAction(const char* name, const QString& caption, const QKeySequence& shortcut, const char* scriptName);
@@ -113,4 +121,5 @@ private:
   bool fDetailActive = false;
   QSqlRecord fDetailRecord;
   QVBoxLayout* fClientLayout = nullptr;
+  QPointer<TPopupMenuForm> fNavigationPopup;
 };

@@ -153,3 +153,9 @@ bool TListSearchFrame::eventFilter(QObject* watched, QEvent* event)
   }
   return QWidget::eventFilter(watched, event);
 }
+
+void TListSearchFrame::FocusSearch()
+{
+  fUi->SucheEdit->setFocus(Qt::ShortcutFocusReason);
+  fUi->SucheEdit->selectAll();
+}

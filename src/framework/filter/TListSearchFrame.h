@@ -45,6 +45,8 @@ public:
   QString PosText() const;
   void NextHit();
   void PrevHit();
+  // Puts the cursor into the search field with its text selected (the windows' F2).
+  void FocusSearch();
   // One tick of the timer (200 ms): the search runs on the tick after the first.
   void TimerTick();
 
