@@ -357,6 +357,13 @@ TEST_F(TKonzernPanelTest, EachPageTheContactsAndThePanelsAsTheScreenShowsThem)
     auto* pfad = browser->findChild<QLabel*>(QStringLiteral("BreadcrumbLabel"));
     ExpectTextFits(pfad, pfad->text(), 0);
   }
+  // the chain's open items are an amount, written as the operator's are
+  browser->PageControl()->setCurrentIndex(kfdmKonzern - 1);
+  Waehlen(browser, kfdmKonzern, 1);
+  EXPECT_EQ(browser->DetailText(kfdmKonzern, QStringLiteral("OPGesamt")),
+            QLocale(QLocale::German).toString(ExecSQLFloat(QStringLiteral("SELECT OPGesamt FROM "
+                                                                           "qryOffenePostenKonzern WHERE KonzernID = 1")),
+                                              'f', 2));
 
   // the cinema's contacts
   browser->PageControl()->setCurrentIndex(kfdmTheater - 1);
