@@ -24,6 +24,7 @@
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
@@ -178,7 +179,8 @@ TEST_F(TKonzernModulAktionenTest, F6CopiesACinemaWithItsScreensAndF5DeletesTheCo
 // The chain "Kinowelt Gruppe" chosen in the filter dialog on the operators' page, then the cinemas
 // restricted to the operator that became active; the dialog, confirmed again on the cinemas' page,
 // gives its cinema clause, which replaces that restriction and ends the operators' filter. Saved
-// under a name, cleared with "Ausw. aufheben" and loaded again, it shows the same cinemas.
+// under a name, cleared with "Ausw. aufheben" and loaded again, it shows the same cinemas, also in
+// the next browser after this one was closed.
 TEST_F(TKonzernModulAktionenTest, FilterDialogReplacesTheRestrictionAndASavedFilterComesBack)
 {
   ASSERT_TRUE(Start());
@@ -245,6 +247,19 @@ TEST_F(TKonzernModulAktionenTest, FilterDialogReplacesTheRestrictionAndASavedFil
   EXPECT_EQ(Reiter(browser, kfdmTheater), QStringLiteral("Theater(gefiltert)"));
   EXPECT_EQ(browser->windowTitle(), caption + QStringLiteral(" - Kinowelt-Kinos"));
   EXPECT_EQ(Ui().MDIArea->subWindowList().size(), 1) << "Ctrl+1 stays in the browser";
+
+  // closed and opened again, the browser offers the saved filter still
+  const QPointer<TKonzernForm> geschlossen(browser);
+  Ui().MDIArea->activeSubWindow()->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return geschlossen.isNull(); }, 5000));
+  browser = Oeffnen();
+  ASSERT_NE(browser, nullptr);
+  browser->PageControl()->setCurrentIndex(kfdmTheater - 1);
+  kinos = browser->ListBox(kfdmTheater);
+  EXPECT_EQ(Keys(kinos), SqlKeys(QStringLiteral("SELECT TheaterID FROM Theater WHERE TheaterID > 0")));
+  Taste(browser, kfdmTheater, Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(Keys(kinos), kinowelt);
+  EXPECT_EQ(browser->windowTitle(), caption + QStringLiteral(" - Kinowelt-Kinos"));
 }
 
 // ---- panels ------------------------------------------------------------------------------------
