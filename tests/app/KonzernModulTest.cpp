@@ -4,7 +4,7 @@
 // chain follow in the breadcrumb; the cinema's contact page shows its contacts, one is remembered
 // and becomes an operator's accountant through "Hinzufügen" and "Buchhaltung".
 
-#include "StartedProgramTest.h"
+#include "KonzernModulTest.h"
 #include "app/MainFormUnit.h"
 #include "app/MirandolProgramUnit.h"
 #include "app/ProgramBlockUnit.h"
@@ -37,80 +37,6 @@
 #include <algorithm>
 
 namespace {
-
-// Chooses the item of that caption in the next popup menu once it shows.
-class TMenuWahl
-{
-public:
-  explicit TMenuWahl(QString caption) : fCaption(std::move(caption)), fDeadline(5000)
-  {
-    QTimer::singleShot(0, &fContext, [this] { Act(); });
-  }
-  bool Chosen() const { return fChosen; }
-
-private:
-  void Act()
-  {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) {
-      if (!fDeadline.hasExpired())
-        QTimer::singleShot(10, &fContext, [this] { Act(); });
-      return;
-    }
-    for (QAction* item : menu->actions())
-      if (item->text() == fCaption) {
-        menu->setActiveAction(item);
-        QTest::keyClick(menu, Qt::Key_Return);
-        fChosen = true;
-        return;
-      }
-    QTest::keyClick(menu, Qt::Key_Escape);
-  }
-
-  QObject fContext;
-  QString fCaption;
-  QDeadlineTimer fDeadline;
-  bool fChosen = false;
-};
-
-class TKonzernModulTest : public TStartedProgramTest
-{
-protected:
-  static QList<int> Keys(QListWidget* list)
-  {
-    QList<int> keys;
-    for (int i = 0; i < list->count(); ++i)
-      if (list->item(i)->data(Qt::UserRole).isValid())
-        keys << list->item(i)->data(Qt::UserRole).toInt();
-    std::sort(keys.begin(), keys.end());
-    return keys;
-  }
-  static QList<int> SqlKeys(const QString& sql)
-  {
-    QList<int> keys;
-    QSqlQuery query = OpenSQL(sql);
-    while (query.next())
-      keys << query.value(0).toInt();
-    std::sort(keys.begin(), keys.end());
-    return keys;
-  }
-  // A click on the entry of that key in the level's list.
-  static void Waehlen(TKonzernForm* browser, int level, int key)
-  {
-    QListWidget* list = browser->ListBox(level);
-    for (int i = 0; i < list->count(); ++i)
-      if (list->item(i)->data(Qt::UserRole) == QVariant(key)) {
-        list->setCurrentRow(i);
-        return;
-      }
-    ADD_FAILURE() << "no entry " << key << " on level " << level;
-  }
-  static void KontaktSeite(TKonzernForm* browser, const char* level)
-  {
-    auto* details = browser->findChild<QTabWidget*>(QString::fromLatin1(level) + QStringLiteral("DetailPageControl"));
-    details->setCurrentWidget(browser->findChild<QWidget*>(QString::fromLatin1(level) + QStringLiteral("KontaktTabSheet")));
-  }
-};
 
 TEST_F(TKonzernModulTest, BrowsesTheNetworkAndGivesARememberedContactARole)
 {

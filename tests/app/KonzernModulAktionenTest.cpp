@@ -1,0 +1,429 @@
+// The network browser's record actions, filters and panels from end to end in the started program
+// over the demo data, with the keys a user presses in its lists: F4 edits an operator and the list
+// shows the new name at once, not after the copy's throttle; F6 copies a cinema with its screens'
+// names and F5 deletes the copy again; the filter dialog's clause replaces the parent's restriction
+// and the filters of the other levels, Ctrl+Shift+1 keeps it and Ctrl+1 brings it back; the cinema
+// and operator panels follow the chosen records. Last, pictures of every page for a person to look at.
+
+#include "KonzernModulTest.h"
+#include "ModalSequence.h"
+
+#include "app/MainFormUnit.h"
+#include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/filter/TFilterTreeItem.h"
+#include "masterdata/BetreiberDatenUnit.h"
+#include "masterdata/KontaktFormUnit.h"
+#include "masterdata/KonzernFilterUnit.h"
+#include "masterdata/KonzernFormState.h"
+#include "masterdata/KonzernKontaktFrameUnit.h"
+#include "masterdata/MasterdataShots.h"
+#include "masterdata/ReferenzEditorTestSupport.h"
+#include "masterdata/TheaterDatenUnit.h"
+#include "shell/PostItListUnit.h"
+#include "support/ModalDriver.h"
+#include "support/ScreenCheck.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeView>
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+class TKonzernModulAktionenTest : public TKonzernModulTest
+{
+protected:
+  // The browser on the level's page, the entry of that key chosen.
+  TKonzernForm* OeffnenAuf(int level, int key)
+  {
+    TKonzernForm* browser = Oeffnen();
+    if (!browser)
+      return nullptr;
+    browser->PageControl()->setCurrentIndex(level - 1);
+    Waehlen(browser, level, key);
+    EXPECT_EQ(browser->State().Active(level), key);
+    return browser;
+  }
+
+  // The filter dialog (Shift+F2) as a user works it: with a criterion, its value chosen in the tree
+  // and the list and Ctrl+Enter to add it and confirm; without one, OK on what the dialog still holds.
+  void Filtern(TKonzernForm* browser, int level, int kriterium = 0, int wert = 0)
+  {
+    bool gewaehlt = false;
+    TModalDriver dialog([&](TKonzernFilterForm* form) {
+      EXPECT_EQ(form->Modus(), level);
+      if (kriterium == 0) {
+        form->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        gewaehlt = true;
+        return;
+      }
+      form->TreeView()->setCurrentItem(form->FindKriteriumNode(kriterium));
+      auto* werte = form->findChild<QListWidget*>(QStringLiteral("DatenListBox"));
+      for (int i = 0; i < werte->count(); ++i)
+        if (werte->item(i)->data(Qt::UserRole).toInt() == wert) {
+          werte->setCurrentRow(i);
+          werte->setFocus();
+          QTest::keyClick(werte, Qt::Key_Return, Qt::ControlModifier);
+          gewaehlt = true;
+          return;
+        }
+      form->reject();
+    });
+    Taste(browser, level, Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_TRUE(dialog.Shown());
+    EXPECT_TRUE(gewaehlt) << "no value " << wert << " for criterion " << kriterium;
+  }
+
+  static QColor Farbe(QListWidget* list) { return list->palette().color(QPalette::Base); }
+  static QString Reiter(TKonzernForm* browser, int level) { return browser->PageControl()->tabText(level - 1); }
+};
+
+// ---- record actions ----------------------------------------------------------------------------
+
+TEST_F(TKonzernModulAktionenTest, F4EditsTheOperatorAndTheListShowsItsNewNameAtOnce)
+{
+  ASSERT_TRUE(Start());
+  TKonzernForm* browser = OeffnenAuf(kfdmBetreiber, 2);
+  ASSERT_NE(browser, nullptr);
+  QListWidget* liste = browser->ListBox(kfdmBetreiber);
+  ASSERT_TRUE(Eintrag(liste, 2).startsWith(QStringLiteral("Hansa Kino Hamburg KG ¦ ")));
+  const QString neu = QStringLiteral("Hansa Filmtheater Hamburg KG");
+  {
+    TModalDriver editor([&neu](TBetreiberDatenForm* dialog) {
+      auto* name = dialog->findChild<TnoxEdit*>(QStringLiteral("BetreiberEdit"));
+      ASSERT_NE(name, nullptr);
+      EXPECT_EQ(name->text(), QStringLiteral("Hansa Kino Hamburg KG"));
+      name->clear();
+      QTest::keyClicks(name, neu);
+      dialog->OKButtonClick();
+    });
+    Taste(browser, kfdmBetreiber, Qt::Key_F4);
+    ASSERT_TRUE(editor.Shown());
+  }
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Betreiber FROM Betreiber WHERE BetreiberID = 2")), neu);
+  // read back at once: the copy's throttle would still show the old name
+  EXPECT_TRUE(Eintrag(liste, 2).startsWith(neu + QStringLiteral(" ¦ "))) << Eintrag(liste, 2).toStdString();
+  ASSERT_EQ(liste->selectedItems().size(), 1);
+  EXPECT_EQ(liste->selectedItems().front()->data(Qt::UserRole), QVariant(2));
+  EXPECT_EQ(browser->ActiveBetreiber(), 2);
+  EXPECT_EQ(browser->DetailText(kfdmBetreiber, QStringLiteral("Betreiber")), neu);
+  EXPECT_TRUE(browser->BreadcrumbText().contains(neu)) << browser->BreadcrumbText().toStdString();
+}
+
+// The copy takes the screens' names only; the delete takes the copy and its screens and leaves the
+// original whole. Both lists read the change back at once.
+TEST_F(TKonzernModulAktionenTest, F6CopiesACinemaWithItsScreensAndF5DeletesTheCopy)
+{
+  ASSERT_TRUE(Start());
+  TKonzernForm* browser = OeffnenAuf(kfdmTheater, 1);
+  ASSERT_NE(browser, nullptr);
+  QListWidget* liste = browser->ListBox(kfdmTheater);
+  const QString haeuser = QStringLiteral("SELECT count(*) || '|' || string_agg(Haus, '|' ORDER BY HausID) || '|' || "
+                                         "sum(Sitze) FROM Haus WHERE TheaterID = ?");
+  const QString original = ExecSQLString(haeuser, {1});
+  ASSERT_EQ(original, QStringLiteral("3|Saal 1|Saal 2|Saal 3|750"));
+
+  TModalSequence modals;
+  modals
+      .Then([](TTheaterDatenForm* dialog) {
+        EXPECT_EQ(Control<TnoxEdit>(*dialog, QStringLiteral("TheaterEdit"))->text(),
+                  QStringLiteral("Kinowelt am Ku'damm(2)"));
+        Set(*dialog, {{"FFANrEdit", "100099"},
+                      {"StrasseEdit", "Tauentzienstraße 9"},
+                      {"PLZEdit", "10789"},
+                      {"OrtIDComboBox", 1},
+                      {"xKontaktEdit", "Büro: Kopie"}});
+        dialog->OKButtonClick();
+      })
+      .Then([](QMessageBox* frage) { frage->button(QMessageBox::Yes)->click(); });
+  Taste(browser, kfdmTheater, Qt::Key_F6);
+  ASSERT_TRUE(modals.Done()) << modals.Shown().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(modals.Shown().last(), QStringLiteral("Meldung: Möchten Sie, dass auch alle Häuser des Theaters kopiert werden?"));
+
+  const int kopie = ExecSQLInt(QStringLiteral("SELECT TheaterID FROM Theater WHERE Theater = ?"),
+                               {QStringLiteral("Kinowelt am Ku'damm(2)")});
+  ASSERT_GT(kopie, 1);
+  EXPECT_EQ(ExecSQLString(haeuser, {kopie}), QStringLiteral("3|Saal 1|Saal 2|Saal 3|0")) << "names only, no seats";
+  EXPECT_EQ(ExecSQLString(haeuser, {1}), original);
+  EXPECT_EQ(browser->ActiveTheater(), kopie);
+  EXPECT_TRUE(Eintrag(liste, kopie).startsWith(QStringLiteral("Kinowelt am Ku'damm(2) ¦ ")))
+      << Eintrag(liste, kopie).toStdString();
+  EXPECT_EQ(browser->DetailText(kfdmTheater, QStringLiteral("AnzahlLW")), QStringLiteral("3"));
+
+  const QString eintrag = Eintrag(liste, kopie);
+  {
+    TModalDriver frage(QMessageBox::Yes);
+    Taste(browser, kfdmTheater, Qt::Key_F5);
+    ASSERT_TRUE(frage.Shown());
+    EXPECT_EQ(frage.Text(), QStringLiteral("Wollen Sie den Datensatz\n%1\nwirklich löschen?").arg(eintrag));
+  }
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Theater WHERE TheaterID = ?"), {kopie}), 0);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Haus WHERE TheaterID = ?"), {kopie}), 0);
+  EXPECT_EQ(ExecSQLString(haeuser, {1}), original);
+  // the operator keeps its other cinemas and was not offered for deletion
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Betreiber WHERE BetreiberID = 1")), 1);
+  EXPECT_EQ(Eintrag(liste, kopie), QString());
+  // the list, restricted to the operator that followed the chosen cinema, is read again
+  EXPECT_EQ(Keys(liste), SqlKeys(QStringLiteral("SELECT TheaterID FROM Theater WHERE BetreiberID = 1")));
+  EXPECT_NE(browser->ActiveTheater(), kopie);
+}
+
+// ---- filters -----------------------------------------------------------------------------------
+
+// The chain "Kinowelt Gruppe" chosen in the filter dialog on the operators' page, then the cinemas
+// restricted to the operator that became active; the dialog, confirmed again on the cinemas' page,
+// gives its cinema clause, which replaces that restriction and ends the operators' filter. Saved
+// under a name, cleared with "Ausw. aufheben" and loaded again, it shows the same cinemas, also in
+// the next browser after this one was closed.
+TEST_F(TKonzernModulAktionenTest, FilterDialogReplacesTheRestrictionAndASavedFilterComesBack)
+{
+  ASSERT_TRUE(Start());
+  TKonzernForm* browser = Oeffnen();
+  ASSERT_NE(browser, nullptr);
+  browser->PageControl()->setCurrentIndex(kfdmBetreiber - 1);
+  QListWidget* betreiber = browser->ListBox(kfdmBetreiber);
+  QListWidget* kinos = browser->ListBox(kfdmTheater);
+  const QString caption = browser->windowTitle();
+
+  Filtern(browser, kfdmBetreiber, 30001, 1);
+  EXPECT_EQ(Keys(betreiber), SqlKeys(QStringLiteral("SELECT BetreiberID FROM Betreiber WHERE KonzernID = 1")));
+  EXPECT_EQ(Reiter(browser, kfdmBetreiber), QStringLiteral("Betreiber(gefiltert)"));
+  EXPECT_EQ(Farbe(betreiber), TKonzernFormState::FilterColor());
+  const int aktiv = browser->ActiveBetreiber();
+  ASSERT_GT(aktiv, 0);
+
+  // moving down: the cinemas of that operator, on the restriction's colour
+  browser->PageControl()->setCurrentIndex(kfdmTheater - 1);
+  const QList<int> vomBetreiber = SqlKeys(QStringLiteral("SELECT TheaterID FROM Theater WHERE BetreiberID = ?"), {aktiv});
+  EXPECT_EQ(Keys(kinos), vomBetreiber);
+  EXPECT_EQ(Farbe(kinos), TKonzernFormState::RestrictionColor());
+
+  // the chain's cinemas, whatever operator was chosen
+  const QList<int> kinowelt = SqlKeys(QStringLiteral("SELECT t.TheaterID FROM Theater t JOIN Betreiber b ON "
+                                                     "b.BetreiberID = t.BetreiberID WHERE b.KonzernID = 1"));
+  ASSERT_GT(kinowelt.size(), vomBetreiber.size());
+  Filtern(browser, kfdmTheater);
+  EXPECT_EQ(Keys(kinos), kinowelt);
+  EXPECT_EQ(Reiter(browser, kfdmTheater), QStringLiteral("Theater(gefiltert)"));
+  EXPECT_EQ(Farbe(kinos), TKonzernFormState::FilterColor());
+  EXPECT_EQ(Reiter(browser, kfdmBetreiber), QStringLiteral("Betreiber")) << "one user filter at a time";
+  EXPECT_TRUE(browser->State().Filter(kfdmBetreiber).isEmpty());
+
+  // Ctrl+Shift+1 keeps it as the first saved filter
+  {
+    TModalDriver name([](QInputDialog* dialog) {
+      EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Filterung speichern"));
+      EXPECT_EQ(dialog->labelText(), QStringLiteral("Name der Filterung:"));
+      dialog->setTextValue(QStringLiteral("Kinowelt-Kinos"));
+      dialog->accept();
+    });
+    Taste(browser, kfdmTheater, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(name.Shown());
+  }
+  EXPECT_EQ(browser->windowTitle(), caption + QStringLiteral(" - Kinowelt-Kinos"));
+  auto* filterMenu = browser->findChild<QMenu*>(QStringLiteral("FilterMenu"));
+  ASSERT_NE(filterMenu, nullptr);
+  QStringList gespeichert;
+  for (QAction* untermenu : filterMenu->actions())
+    if (untermenu->menu())
+      gespeichert << untermenu->menu()->actions().front()->text();
+  EXPECT_EQ(gespeichert, (QStringList{QStringLiteral("Kinowelt-Kinos"), QStringLiteral("Kinowelt-Kinos")}));
+
+  // "Ausw. aufheben" (Ctrl+Shift+F2): every cinema again
+  Taste(browser, kfdmTheater, Qt::Key_F2, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Keys(kinos), SqlKeys(QStringLiteral("SELECT TheaterID FROM Theater WHERE TheaterID > 0")));
+  EXPECT_EQ(Reiter(browser, kfdmTheater), QStringLiteral("Theater"));
+  EXPECT_EQ(browser->windowTitle(), caption);
+
+  // Ctrl+1: the saved filter is back
+  Taste(browser, kfdmTheater, Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(Keys(kinos), kinowelt);
+  EXPECT_EQ(Reiter(browser, kfdmTheater), QStringLiteral("Theater(gefiltert)"));
+  EXPECT_EQ(browser->windowTitle(), caption + QStringLiteral(" - Kinowelt-Kinos"));
+  EXPECT_EQ(Ui().MDIArea->subWindowList().size(), 1) << "Ctrl+1 stays in the browser";
+
+  // closed and opened again, the browser offers the saved filter still
+  const QPointer<TKonzernForm> geschlossen(browser);
+  Ui().MDIArea->activeSubWindow()->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return geschlossen.isNull(); }, 5000));
+  browser = Oeffnen();
+  ASSERT_NE(browser, nullptr);
+  browser->PageControl()->setCurrentIndex(kfdmTheater - 1);
+  kinos = browser->ListBox(kfdmTheater);
+  EXPECT_EQ(Keys(kinos), SqlKeys(QStringLiteral("SELECT TheaterID FROM Theater WHERE TheaterID > 0")));
+  Taste(browser, kfdmTheater, Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(Keys(kinos), kinowelt);
+  EXPECT_EQ(browser->windowTitle(), caption + QStringLiteral(" - Kinowelt-Kinos"));
+}
+
+// ---- panels ------------------------------------------------------------------------------------
+
+class TKonzernPanelTest : public TKonzernModulAktionenTest
+{
+protected:
+  // Every panel on, as a user who left them so.
+  TPostItList* PanelsAn()
+  {
+    TPostItList* panels = Form().PostItList();
+    EXPECT_NE(panels, nullptr);
+    if (!panels)
+      return nullptr;
+    for (TPostIt* panel : panels->Panels())
+      panel->SetHidden(false);
+    panels->ShowAll();
+    return panels;
+  }
+  // The panel shows the text after its timer's next tick.
+  static bool Zeigt(TPostIt* panel, const QString& text)
+  {
+    return QTest::qWaitFor([&] { return panel->ShownPlainText().contains(text); }, 5000);
+  }
+  static QString Name(const char* sql, int key) { return ExecSQLString(QString::fromLatin1(sql), {key}); }
+};
+
+TEST_F(TKonzernPanelTest, CinemaAndOperatorPanelsFollowTheChosenRecords)
+{
+  ASSERT_TRUE(Start());
+  TPostItList* panels = PanelsAn();
+  ASSERT_NE(panels, nullptr);
+  TPostIt* kino = panels->Slot(TPostItSlot::Theater);
+  TPostIt* betreiber = panels->Slot(TPostItSlot::Betreiber);
+  ASSERT_NE(kino, nullptr);
+  ASSERT_NE(betreiber, nullptr);
+  const char* kinoName = "SELECT Theater FROM Theater WHERE TheaterID = ?";
+  const char* betreiberName = "SELECT Betreiber FROM Betreiber WHERE BetreiberID = ?";
+
+  TKonzernForm* browser = OeffnenAuf(kfdmTheater, 7);
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(Zeigt(kino, QStringLiteral("Donaulichtspiele Regensburg"))) << kino->ShownPlainText().toStdString();
+  EXPECT_TRUE(Zeigt(betreiber, QStringLiteral("Alpenlicht Betriebs GmbH"))) << betreiber->ShownPlainText().toStdString();
+
+  // one row down with the arrow key: both follow the next cinema
+  Taste(browser, kfdmTheater, Qt::Key_Down);
+  const int naechstes = browser->ActiveTheater();
+  ASSERT_NE(naechstes, 7);
+  ASSERT_GT(naechstes, 0);
+  EXPECT_TRUE(Zeigt(kino, Name(kinoName, naechstes))) << kino->ShownPlainText().toStdString();
+  EXPECT_TRUE(Zeigt(betreiber, Name(betreiberName, browser->ActiveBetreiber())))
+      << betreiber->ShownPlainText().toStdString();
+  EXPECT_EQ(panels->TheaterID(), naechstes);
+
+  // an operator chosen on its page: the operator panel follows, the cinema panel keeps its cinema
+  browser->PageControl()->setCurrentIndex(kfdmBetreiber - 1);
+  Waehlen(browser, kfdmBetreiber, 4);
+  EXPECT_TRUE(Zeigt(betreiber, QStringLiteral("Rheinkino Köln GmbH"))) << betreiber->ShownPlainText().toStdString();
+  EXPECT_EQ(panels->BetreiberID(), 4);
+}
+
+// ---- pictures ----------------------------------------------------------------------------------
+
+// The browser on each page, a contact page, the contact browser and the cinema, operator and
+// print-items panels, as the screen shows them: each list and detail area is drawn inside the
+// window and the breadcrumb's text fits its label. Written where MIRANDOL_SCREENSHOTS names a folder.
+TEST_F(TKonzernPanelTest, EachPageTheContactsAndThePanelsAsTheScreenShowsThem)
+{
+  ASSERT_TRUE(Start());
+  Form().showNormal();
+  Form().resize(1680, 1000);
+  TPostItList* panels = PanelsAn();
+  ASSERT_NE(panels, nullptr);
+  TKonzernForm* browser = Oeffnen();
+  ASSERT_NE(browser, nullptr);
+  Ui().MDIArea->activeSubWindow()->move(0, 0);
+  TPictures pictures;
+  const int mahnungen = ExecSQLInt(QStringLiteral("SELECT min(EinsatzID) FROM TBDruck WHERE Art = 10 AND Datum IS "
+                                                  "NOT NULL AND DokumentPDF IS NOT NULL"));
+  ASSERT_GT(mahnungen, 0);
+
+  const struct
+  {
+    int Level;
+    int Key;
+    const char* Liste;
+    const char* Details;
+    const char* Datei;
+    bool Mahnungen;
+  } seiten[] = {{kfdmKonzern, 1, "KonzernListBox", "KonzernDetailPageControl", "nete2e-konzerne.png", false},
+                {kfdmBetreiber, 1, "BetreiberListBox", "BetreiberDetailPageControl", "nete2e-betreiber.png", false},
+                {kfdmTheater, 1, "TheaterListBox", "TheaterDetailPageControl", "nete2e-theater.png", false},
+                {kfdmHaus, 1, "HausListBox", "HausDetailScroll", "nete2e-haeuser.png", false},
+                {kfdmBetreiber, mahnungen, "MahnungListBox", "MahnungHinweisLabel", "nete2e-mahnungen.png", true}};
+  for (const auto& s : seiten) {
+    SCOPED_TRACE(s.Datei);
+    browser->PageControl()->setCurrentIndex(s.Level - 1);
+    if (s.Mahnungen)
+      browser->OhneEinschraenkungAction->trigger();
+    Waehlen(browser, s.Level, s.Key);
+    if (s.Mahnungen)
+      browser->SelectLevel(5);
+    const QImage picture = pictures.Take(Form(), QString::fromLatin1(s.Datei));
+    KeepScreenshot(picture, QString::fromLatin1(s.Datei));
+    auto* liste = browser->findChild<QListWidget*>(QString::fromLatin1(s.Liste));
+    ASSERT_NE(liste, nullptr);
+    ExpectSeen(liste, picture);
+    EXPECT_GT(Keys(liste).size(), 0);
+    ExpectSeen(browser->findChild<QWidget*>(QString::fromLatin1(s.Details)), picture);
+    auto* pfad = browser->findChild<QLabel*>(QStringLiteral("BreadcrumbLabel"));
+    ExpectTextFits(pfad, pfad->text(), 0);
+  }
+  // the chain's open items are an amount, written as the operator's are
+  browser->PageControl()->setCurrentIndex(kfdmKonzern - 1);
+  Waehlen(browser, kfdmKonzern, 1);
+  EXPECT_EQ(browser->DetailText(kfdmKonzern, QStringLiteral("OPGesamt")),
+            QLocale(QLocale::German).toString(ExecSQLFloat(QStringLiteral("SELECT OPGesamt FROM "
+                                                                           "qryOffenePostenKonzern WHERE KonzernID = 1")),
+                                              'f', 2));
+
+  // the cinema's contacts
+  browser->PageControl()->setCurrentIndex(kfdmTheater - 1);
+  browser->OhneEinschraenkungAction->trigger();
+  Waehlen(browser, kfdmTheater, 7);
+  KontaktSeite(browser, "Theater");
+  {
+    const QImage picture = pictures.Take(Form(), QStringLiteral("nete2e-theater-kontakte.png"));
+    KeepScreenshot(picture, QStringLiteral("nete2e-theater-kontakte.png"));
+    auto* kontakte = browser->findChild<TKonzernKontaktFrame*>(QStringLiteral("TheaterKontaktFrame"));
+    ASSERT_NE(kontakte, nullptr);
+    ExpectSeen(kontakte->KontaktGrid(), picture);
+    EXPECT_GT(kontakte->KontaktGrid()->rowCount(), 0);
+  }
+
+  // the panels of that cinema and its operator, and the print items
+  const struct
+  {
+    TPostItSlot Slot;
+    QString Text;
+    const char* Datei;
+  } tafeln[] = {{TPostItSlot::Theater, QStringLiteral("Donaulichtspiele Regensburg"), "nete2e-panel-theater.png"},
+                {TPostItSlot::Betreiber, QStringLiteral("Alpenlicht Betriebs GmbH"), "nete2e-panel-betreiber.png"},
+                {TPostItSlot::Druckposten, QString(), "nete2e-panel-druckposten.png"}};
+  for (const auto& t : tafeln) {
+    SCOPED_TRACE(t.Datei);
+    TPostIt* panel = panels->Slot(t.Slot);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(Zeigt(panel, t.Text)) << panel->ShownPlainText().toStdString();
+    const QImage picture = pictures.Take(*panel, QString::fromLatin1(t.Datei));
+    KeepScreenshot(picture, QString::fromLatin1(t.Datei));
+    ExpectSeen(panel->findChild<QToolButton*>(QStringLiteral("CloseLabel")), picture);
+    EXPECT_LE(panel->findChild<QLabel*>(QStringLiteral("InfoHTMLDBText"))->sizeHint().height(), panel->height());
+  }
+
+  // the contact browser
+  Program().Action(QStringLiteral("KontaktModulAction"))->trigger();
+  auto* kontaktForm = qobject_cast<TKontaktForm*>(Ui().MDIArea->activeSubWindow()->widget());
+  ASSERT_NE(kontaktForm, nullptr);
+  Ui().MDIArea->activeSubWindow()->move(0, 0);
+  const QImage picture = pictures.Take(Form(), QStringLiteral("nete2e-kontakte.png"));
+  KeepScreenshot(picture, QStringLiteral("nete2e-kontakte.png"));
+  for (QTreeView* view : kontaktForm->findChildren<QTreeView*>())
+    if (view->isVisible())
+      ExpectSeen(view, picture);
+}
+
+} // namespace
