@@ -109,6 +109,9 @@ TFilmDatenForm::TFilmDatenForm(QWidget* parent)
   for (QTableWidget* grid : {fUi->FassungenGrid, fUi->ReklameGrid})
     grid->horizontalHeader()->setStretchLastSection(true);
   fUi->FassungenGrid->setColumnWidth(0, 200);
+  fUi->FassungenGrid->setColumnWidth(1, 80);
+  fUi->FassungenGrid->setColumnWidth(2, 170);
+  fUi->ReklameGrid->setColumnWidth(1, 80);
   fUi->ReklameGrid->setColumnWidth(0, 200);
 
   QuerySQL = QStringLiteral("SELECT * FROM Film WHERE FilmID = :ID");
@@ -387,12 +390,17 @@ void TFilmDatenForm::BeforePost()
   record.setValue(QStringLiteral("Trailerdauer"), FilmWerte::TrailerdauerAusText(fUi->xTrailerdauerEdit->text()));
   record.setValue(QStringLiteral("DefaultLMSatz"), fDefaultLMSatz.isNull() ? QVariant(QStringLiteral("0")) : fDefaultLMSatz);
   record.setValue(QStringLiteral("LMSatzID"), 0);
-  // columns that take 0 for "none"
-  for (const char* field : {"Laenge", "ProlongationWochen", "FilmlagerID", "DisklagerID", "DigitallagerID",
-                            "KDMLagerID", "ReklamelagerID"}) {
-    const QString name = QString::fromLatin1(field);
-    if (record.value(name).isNull())
-      record.setValue(name, 0);
+  if (record.value(QStringLiteral("LandID")).toInt() <= 0)
+    record.setValue(QStringLiteral("LandID"), QVariant(QMetaType::fromType<int>()));
+  // columns that take 0 for "none"; a depot list without choice says none, too
+  for (const char* field : {"Laenge", "ProlongationWochen"}) {
+    if (record.value(QString::fromLatin1(field)).isNull())
+      record.setValue(QString::fromLatin1(field), 0);
+  }
+  for (const char* field : {"FilmlagerID", "DisklagerID", "DigitallagerID", "KDMLagerID", "ReklamelagerID"}) {
+    const QVariant value = record.value(QString::fromLatin1(field));
+    if (value.isNull() || value.toInt() < 0)
+      record.setValue(QString::fromLatin1(field), 0);
   }
 }
 

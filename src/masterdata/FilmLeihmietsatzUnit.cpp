@@ -172,6 +172,7 @@ void TFilmLeihmietsatzForm::SetRow(int row, const QString& woche, const QString&
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (ersteWoche) {
       item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+      item->setBackground(fUi->Grid->palette().brush(QPalette::Window));
       item->setToolTip(QStringLiteral("Der Leihmietsatz der ersten Woche wird im Film bearbeitet."));
     }
     fUi->Grid->setItem(row, column, item);

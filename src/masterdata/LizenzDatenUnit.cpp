@@ -40,6 +40,7 @@ TLizenzDatenForm::TLizenzDatenForm(QWidget* parent)
   fUi->setupUi(ContentPanel());
   ContentPanel()->setObjectName(QStringLiteral("ContentPanel"));
   fUi->AbzuegeListView->setColumnHidden(2, true);
+  fUi->AbzuegeListView->setColumnWidth(0, 28);
   fUi->PageControl->setCurrentWidget(fUi->BerechnungTab);
   QuerySQL = QStringLiteral("SELECT FilmID, ProzentLizenzgeber, GarantieVerleih, GarantieLizenzgeber, "
                             "GarantieNurErsteWoche, Mindestnetto, Festanteil, Script, LizFormular, "
@@ -138,7 +139,8 @@ QString TLizenzDatenForm::CheckedVerrechnungarten() const
     if (item->checkState(0) == Qt::Checked)
       keys.append(QString::number(item->data(0, Qt::UserRole).toInt()));
   }
-  return keys.join(QLatin1Char(','));
+  // an empty list is stored as an empty text, not as null
+  return keys.isEmpty() ? QString::fromLatin1("") : keys.join(QLatin1Char(','));
 }
 
 void TLizenzDatenForm::BeforePost()
