@@ -102,10 +102,11 @@ TFilmDatenForm::TFilmDatenForm(QWidget* parent)
        QStringLiteral("CPL_UUID")});
   fUi->ReklameGrid->setHorizontalHeaderLabels({QStringLiteral("Reklameart"), QStringLiteral("Anzahl"),
                                                QStringLiteral("Notiz")});
-  auto* ziffern = new TZiffernDelegate(this);
+  // a delegate serves one view: its edits are committed to the view it belongs to
+  auto* fassungZiffern = new TZiffernDelegate(fUi->FassungenGrid);
   for (int column : {1, 2})
-    fUi->FassungenGrid->setItemDelegateForColumn(column, ziffern);
-  fUi->ReklameGrid->setItemDelegateForColumn(1, ziffern);
+    fUi->FassungenGrid->setItemDelegateForColumn(column, fassungZiffern);
+  fUi->ReklameGrid->setItemDelegateForColumn(1, new TZiffernDelegate(fUi->ReklameGrid));
   for (QTableWidget* grid : {fUi->FassungenGrid, fUi->ReklameGrid})
     grid->horizontalHeader()->setStretchLastSection(true);
   fUi->FassungenGrid->setColumnWidth(0, 200);

@@ -7,9 +7,14 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "masterdata/DatenFormFactory.h"
 #include "masterdata/FilmDatenUnit.h"
+#include "masterdata/FilmDialoge.h"
+#include "masterdata/FilmLeihmietsatzUnit.h"
+#include "masterdata/FilmVPFDatenUnit.h"
+#include "masterdata/LizenzDatenUnit.h"
 #include "masterdata/FilmWerte.h"
 #include "masterdata/MasterdataShots.h"
 #include "masterdata/ReferenzEditorTestSupport.h"
+#include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
@@ -21,6 +26,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -304,6 +310,97 @@ TEST_F(TFilmDatenFormTest, SecondSessionGetsTheConflictMessage)
                            "Bitte versuchen Sie es noch einmal."));
   EXPECT_EQ(Kinder(pate), gespeichert);
   EXPECT_EQ(Row(QStringLiteral("Film"), QStringLiteral("Beifilm"), pate), QStringLiteral("-"));
+}
+
+// A new film is given to an active distributor only; when there is exactly one, it is proposed. An
+// existing film still shows its company after the company went inactive.
+TEST_F(TFilmDatenFormTest, ActiveDistributorsForNewFilms)
+{
+  ExecSQLCommand(QStringLiteral("UPDATE Verleih SET Aktiv = 0 WHERE VerleihID <> 3"));
+  TFilmDatenForm neu;
+  Open(neu, -1, bmNeuaufnahme);
+  EXPECT_EQ(neu.VerleihIDComboBox()->ItemKey(), 3);
+  EXPECT_EQ(neu.VerleihIDComboBox()->count(), 1);
+  neu.reject();
+
+  const int film = ExecSQLInt(QStringLiteral("SELECT min(FilmID) FROM Film WHERE VerleihID = 4"));
+  TFilmDatenForm alt;
+  Open(alt, film, bmBearbeitung);
+  EXPECT_EQ(alt.VerleihIDComboBox()->ItemKey(), 4);
+}
+
+// Cells of numbers take digits only as they are typed; the texts beside them take anything.
+TEST_F(TFilmDatenFormTest, NumberCellsTakeDigitsOnly)
+{
+  TFilmDatenForm form;
+  OpenActive(form, FilmID(1021), bmBearbeitung);
+  const struct
+  {
+    int Seite;
+    const char* Zeile;
+    int Spalte;
+    const char* Getippt;
+    const char* Ergebnis;
+  } cases[] = {
+      {2, "Aushangfotos", 1, "1a2", "12"},
+      {2, "Aushangfotos", 2, "1a2", "1a2"},
+      {1, "Digital 2D OmU", 1, "x7", "7"},
+      {1, "Digital 2D OmU", 2, "4-2", "42"},
+      {1, "Digital 2D OmU", 3, "ab-1", "ab-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Zeile) + " " + c.Getippt);
+    form.PageControl()->setCurrentIndex(c.Seite);
+    QTableWidget* grid = c.Seite == 1 ? form.FassungenGrid() : form.ReklameGrid();
+    const int row = GridRow(grid, QString::fromUtf8(c.Zeile));
+    ASSERT_GE(row, 0);
+    grid->item(row, c.Spalte)->setText(QString());
+    grid->setFocus();
+    grid->setCurrentCell(row, c.Spalte);
+    grid->editItem(grid->item(row, c.Spalte));
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* child : grid->viewport()->findChildren<QLineEdit*>())
+      if (child->isVisible())
+        editor = child;
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QString::fromLatin1(c.Getippt));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(grid->item(row, c.Spalte)->text(), QString::fromLatin1(c.Ergebnis));
+  }
+}
+
+// The routines the film browser calls open the dialogs modally and report OK.
+TEST_F(TFilmDatenFormTest, EntryPointsOfTheFilmBrowser)
+{
+  const int pate = FilmID(1021);
+  {
+    TModalDriver driver([](TFilmLeihmietsatzForm* dialog) {
+      EXPECT_EQ(dialog->Film, QStringLiteral("Der Pate von St. Pauli"));
+      dialog->OKActionExecute();
+    });
+    EXPECT_TRUE(ShowFilmLeihmietsatz(nullptr, pate));
+    EXPECT_TRUE(driver.Shown());
+  }
+  {
+    TModalDriver driver([](TLizenzDatenForm* dialog) { dialog->OKButtonClick(); });
+    EXPECT_TRUE(ShowLizenzDaten(nullptr, pate));
+  }
+  int vpf = -1;
+  {
+    TModalDriver driver([](TFilmVPFDatenForm* dialog) { dialog->OKButtonClick(); });
+    EXPECT_TRUE(ShowFilmVPFDaten(nullptr, vpf, bmNeuaufnahme, FilmID(1006)));
+  }
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT FilmID FROM FilmVPF WHERE FilmVPFID = ?"), {vpf}), FilmID(1006));
+  int film = pate;
+  {
+    TModalDriver driver([](TFilmDatenForm* dialog) {
+      Set(*dialog, QStringLiteral("BeifilmEdit"), QStringLiteral("Hafenrundfahrt"));
+      dialog->OKButtonClick();
+    });
+    EXPECT_TRUE(ShowFilmDaten(nullptr, film, bmBearbeitung));
+  }
+  EXPECT_EQ(film, pate);
+  EXPECT_EQ(Row(QStringLiteral("Film"), QStringLiteral("Beifilm"), pate), QStringLiteral("Hafenrundfahrt"));
 }
 
 // What a person sees of the three pages.
