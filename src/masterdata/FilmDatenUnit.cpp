@@ -91,8 +91,6 @@ TFilmDatenForm::TFilmDatenForm(QWidget* parent)
                               fUi->KDMLagerIDComboBox, fUi->ReklamelagerIDComboBox})
     lager->SetListSQL(QStringLiteral("SELECT FilmlagerID ID, Filmlager Bezeichnung FROM Filmlager ORDER BY Filmlager"));
   fUi->xFBWComboBox->addItems({QStringLiteral("-"), QStringLiteral("w"), QStringLiteral("bw"), QStringLiteral("sw")});
-  QLocale locale;
-  locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
   QSqlQuery saetze = noxGlobals->Run(QStringLiteral("SELECT LMSatzID, LMSatz FROM LMSatz ORDER BY LMSatz DESC"));
   while (saetze.next())
     fUi->xDefaultLMSatzComboBox->addItem(FilmWerte::ProzentText(saetze.value(1)), saetze.value(0));

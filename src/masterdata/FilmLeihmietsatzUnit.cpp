@@ -19,6 +19,7 @@
 #include <QtWidgets/QTableWidget>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 namespace {

@@ -213,7 +213,7 @@ void TLizenzDatenForm::HilfeButtonClick()
 {
   const QString address = ProgramSettings().value(QStringLiteral("Einstellungen/HandbuchURL")).toString();
   if (address.isEmpty()) {
-    ShowMessage(QStringLiteral("Keine Adresse für das Handbuch eingestellt."));
+    ShowMessage(QStringLiteral("Für diesen Eintrag ist keine Adresse eingestellt."));
     return;
   }
   QDesktopServices::openUrl(QUrl::fromUserInput(address));

@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <QtGui/QUndoStack>
+#include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -167,6 +172,34 @@ TEST_F(TFilmLeihmietsatzTest, TwoSessionsLeaveOneCompleteScale)
   }
   ASSERT_EQ(zweite.result(), QDialog::Accepted) << fServices.Errors.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(Stored(), QStringLiteral("1:0.500000 3:0.450000 4:0.400000 7:0.330000"));
+}
+
+// A save that meets another session's unfinished save of the same scale waits for it on the
+// film's row and then writes its own scale whole, instead of failing on the other's weeks.
+TEST_F(TFilmLeihmietsatzTest, SaveWaitsForAConcurrentSave)
+{
+  TFilmLeihmietsatzForm form;
+  Open(form, fFilmID);
+  form.ZeileLoeschen(4);
+  std::promise<void> gesperrt;
+  std::future<void> sperre = gesperrt.get_future();
+  std::thread andere([this, &gesperrt] {
+    std::unique_ptr<TnoxGlobals> session = NewSession();
+    const bool extern_ = session->StartTransaction();
+    session->Run(QStringLiteral("SELECT FilmID FROM Film WHERE FilmID = ? FOR UPDATE"), {fFilmID});
+    session->Run(QStringLiteral("DELETE FROM FilmLeihmietsatz WHERE FilmID = ?"), {fFilmID});
+    session->Run(QStringLiteral("INSERT INTO FilmLeihmietsatz (FilmID, Woche, Leihmietsatz) VALUES (?, 1, 0.5), "
+                                "(?, 2, 0.45), (?, 9, 0.2)"),
+                 {fFilmID, fFilmID, fFilmID});
+    gesperrt.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    session->Commit(extern_);
+  });
+  sperre.wait();
+  form.OKActionExecute();
+  andere.join();
+  EXPECT_EQ(form.result(), QDialog::Accepted) << fServices.Errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Stored(), QStringLiteral("1:0.500000 2:0.475000 3:0.450000 4:0.400000"));
 }
 
 // The grid's own editing: arrow down on the last row appends one, Enter walks left to right, and

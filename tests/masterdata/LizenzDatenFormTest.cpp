@@ -202,19 +202,25 @@ TEST_F(TLizenzDatenFormTest, DeductionListHoldsWhatIsChecked)
   EXPECT_EQ(Column(QStringLiteral("LizVerrechnungart")), QString());
 }
 
+// The visible "Hilfe" button opens the manual's address; without one it says so and opens nothing.
 TEST_F(TLizenzDatenFormTest, HilfeOpensTheManual)
 {
-  QSettings settings = ProgramSettings();
-  const QVariant vorher = settings.value(QStringLiteral("Einstellungen/HandbuchURL"));
-  settings.setValue(QStringLiteral("Einstellungen/HandbuchURL"), QStringLiteral("https://handbuch.example/mirandol"));
+  const QString key = QStringLiteral("Einstellungen/HandbuchURL");
+  const QVariant vorher = ProgramSettings().value(key);
   TUrlCatcher catcher(QStringLiteral("https"));
   TLizenzDatenForm form;
   Open(form, fFilmID, bmBearbeitung);
+  ProgramSettings().remove(key);
+  form.HilfeButton()->click();
+  EXPECT_EQ(fServices.Messages, QStringList({"Für diesen Eintrag ist keine Adresse eingestellt."}));
+  EXPECT_TRUE(catcher.Opened.isEmpty());
+
+  ProgramSettings().setValue(key, QStringLiteral("https://handbuch.example/mirandol"));
   form.HilfeButton()->click();
   if (vorher.isValid())
-    settings.setValue(QStringLiteral("Einstellungen/HandbuchURL"), vorher);
+    ProgramSettings().setValue(key, vorher);
   else
-    settings.remove(QStringLiteral("Einstellungen/HandbuchURL"));
+    ProgramSettings().remove(key);
   ASSERT_EQ(catcher.Opened.size(), 1);
   EXPECT_EQ(catcher.Opened.first().toString(), QStringLiteral("https://handbuch.example/mirandol"));
 }
