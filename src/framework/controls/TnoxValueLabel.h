@@ -22,6 +22,10 @@ class TnoxValueLabel : public QLabel, public TnoxScriptable
 
 public:
   explicit TnoxValueLabel(QWidget* parent = nullptr);
+  // The text is painted 2 px lower and 5 px further right than a plain label's; the hints make room
+  // for it, or descenders and the last letters would be cut off.
+  QSize sizeHint() const override { return QLabel::sizeHint() + QSize(5, 3); }
+  QSize minimumSizeHint() const override { return QLabel::minimumSizeHint() + QSize(5, 3); }
 
   // Keeps the value and shows it by `DataType`; empty or null shows nothing.
   void SetVariantValue(const QVariant& value);

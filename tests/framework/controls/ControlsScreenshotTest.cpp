@@ -112,14 +112,12 @@ TEST_F(TControlsScreenshot, EveryControlIsShownWholeInOneWindow)
   sum->setAlignment(Qt::AlignRight);
   sum->SetSingleBorder(true);
   sum->SetVariantValue(1234567.891);
-  sum->setFixedHeight(20);
   auto* balance = Row(QStringLiteral("Saldo:"), new TnoxDBLabel);
   balance->SetDataType(noxCurrency);
   balance->SetDataField(QStringLiteral("Saldo"));
   balance->SetSingleBorder(true);
   balance->setAlignment(Qt::AlignRight);
   balance->SetFieldValue(-250.0);
-  balance->setFixedHeight(20);
   auto* rate = Row(QStringLiteral("Rabatt:"), new TnoxLabel);
   rate->SetDataType(noxDiscount);
   rate->SetVariantValue(0.125);
