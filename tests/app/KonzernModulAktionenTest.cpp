@@ -129,22 +129,26 @@ TEST_F(TKonzernModulAktionenTest, F6CopiesACinemaWithItsScreensAndF5DeletesTheCo
   const QString original = ExecSQLString(haeuser, {1});
   ASSERT_EQ(original, QStringLiteral("3|Saal 1|Saal 2|Saal 3|750"));
 
-  TModalSequence modals;
-  modals
-      .Then([](TTheaterDatenForm* dialog) {
-        EXPECT_EQ(Control<TnoxEdit>(*dialog, QStringLiteral("TheaterEdit"))->text(),
-                  QStringLiteral("Kinowelt am Ku'damm(2)"));
-        Set(*dialog, {{"FFANrEdit", "100099"},
-                      {"StrasseEdit", "Tauentzienstraße 9"},
-                      {"PLZEdit", "10789"},
-                      {"OrtIDComboBox", 1},
-                      {"xKontaktEdit", "Büro: Kopie"}});
-        dialog->OKButtonClick();
-      })
-      .Then([](QMessageBox* frage) { frage->button(QMessageBox::Yes)->click(); });
-  Taste(browser, kfdmTheater, Qt::Key_F6);
-  ASSERT_TRUE(modals.Done()) << modals.Shown().join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(modals.Shown().last(), QStringLiteral("Meldung: Möchten Sie, dass auch alle Häuser des Theaters kopiert werden?"));
+  {
+    // in a block of its own: its poll must not answer the later delete question
+    TModalSequence modals;
+    modals
+        .Then([](TTheaterDatenForm* dialog) {
+          EXPECT_EQ(Control<TnoxEdit>(*dialog, QStringLiteral("TheaterEdit"))->text(),
+                    QStringLiteral("Kinowelt am Ku'damm(2)"));
+          Set(*dialog, {{"FFANrEdit", "100099"},
+                        {"StrasseEdit", "Tauentzienstraße 9"},
+                        {"PLZEdit", "10789"},
+                        {"OrtIDComboBox", 1},
+                        {"xKontaktEdit", "Büro: Kopie"}});
+          dialog->OKButtonClick();
+        })
+        .Then([](QMessageBox* frage) { frage->button(QMessageBox::Yes)->click(); });
+    Taste(browser, kfdmTheater, Qt::Key_F6);
+    ASSERT_TRUE(modals.Done()) << modals.Shown().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(modals.Shown().last(),
+              QStringLiteral("Meldung: Möchten Sie, dass auch alle Häuser des Theaters kopiert werden?"));
+  }
 
   const int kopie = ExecSQLInt(QStringLiteral("SELECT TheaterID FROM Theater WHERE Theater = ?"),
                                {QStringLiteral("Kinowelt am Ku'damm(2)")});
@@ -200,7 +204,8 @@ TEST_F(TKonzernModulAktionenTest, FilterDialogReplacesTheRestrictionAndASavedFil
 
   // moving down: the cinemas of that operator, on the restriction's colour
   browser->PageControl()->setCurrentIndex(kfdmTheater - 1);
-  const QList<int> vomBetreiber = SqlKeys(QStringLiteral("SELECT TheaterID FROM Theater WHERE BetreiberID = ?"), {aktiv});
+  const QList<int> vomBetreiber =
+      SqlKeys(QStringLiteral("SELECT TheaterID FROM Theater WHERE BetreiberID = ?"), {aktiv});
   EXPECT_EQ(Keys(kinos), vomBetreiber);
   EXPECT_EQ(Farbe(kinos), TKonzernFormState::RestrictionColor());
 
@@ -302,7 +307,8 @@ TEST_F(TKonzernPanelTest, CinemaAndOperatorPanelsFollowTheChosenRecords)
   TKonzernForm* browser = OeffnenAuf(kfdmTheater, 7);
   ASSERT_NE(browser, nullptr);
   EXPECT_TRUE(Zeigt(kino, QStringLiteral("Donaulichtspiele Regensburg"))) << kino->ShownPlainText().toStdString();
-  EXPECT_TRUE(Zeigt(betreiber, QStringLiteral("Alpenlicht Betriebs GmbH"))) << betreiber->ShownPlainText().toStdString();
+  EXPECT_TRUE(Zeigt(betreiber, QStringLiteral("Alpenlicht Betriebs GmbH")))
+      << betreiber->ShownPlainText().toStdString();
 
   // one row down with the arrow key: both follow the next cinema
   Taste(browser, kfdmTheater, Qt::Key_Down);
@@ -376,9 +382,10 @@ TEST_F(TKonzernPanelTest, EachPageTheContactsAndThePanelsAsTheScreenShowsThem)
   browser->PageControl()->setCurrentIndex(kfdmKonzern - 1);
   Waehlen(browser, kfdmKonzern, 1);
   EXPECT_EQ(browser->DetailText(kfdmKonzern, QStringLiteral("OPGesamt")),
-            QLocale(QLocale::German).toString(ExecSQLFloat(QStringLiteral("SELECT OPGesamt FROM "
-                                                                           "qryOffenePostenKonzern WHERE KonzernID = 1")),
-                                              'f', 2));
+            QLocale(QLocale::German)
+                .toString(ExecSQLFloat(QStringLiteral("SELECT OPGesamt FROM "
+                                                      "qryOffenePostenKonzern WHERE KonzernID = 1")),
+                          'f', 2));
 
   // the cinema's contacts
   browser->PageControl()->setCurrentIndex(kfdmTheater - 1);
