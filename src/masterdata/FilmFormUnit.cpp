@@ -60,6 +60,15 @@ bool Verfuegbar(const TDienst& dienst, const QString& funktion)
   return false;
 }
 
+// A stored fraction as the detail pages show rates: percent with up to two decimals ("42,5 %").
+QVariant ProzentText(const QVariant& wert)
+{
+  if (wert.isNull())
+    return QVariant();
+  return QString(TnoxValueText::FormatNumber(QStringLiteral("#,##0.##"), TnoxDezimal::FromVariant(wert).Shifted(2))
+                 + QStringLiteral(" %"));
+}
+
 QTableWidgetItem* Zelle(const QVariant& wert, int id = 0)
 {
   auto* item = new QTableWidgetItem(wert.toString());
@@ -350,6 +359,8 @@ void TFilmForm::DetailChanged()
   const QSqlRecord& row = DetailRecord();
   for (TnoxDBLabel* label : findChildren<TnoxDBLabel*>())
     label->SetFieldValue(row.isEmpty() ? QVariant() : row.value(label->DataField()));
+  for (TnoxDBLabel* label : {fUi->DefaultLMSatzDBLabel, fSonstigesUi->ProzentLizenzgeberDBLabel})
+    label->SetFieldValue(row.isEmpty() ? QVariant() : ProzentText(row.value(label->DataField())));
   // an inactive film's title is struck out
   QFont font = TitelLabel()->font();
   font.setStrikeOut(!row.isEmpty() && row.value(QStringLiteral("Aktiv")).toInt() == 0);
@@ -544,7 +555,7 @@ void TFilmForm::Sonder2ActionExecute()
   const int distanz = AehnlichkeitsDistanz(eingabe);
   QStringList titel;
   try {
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT Titel FROM Film ORDER BY Titel ASC"));
+    QSqlQuery query = OpenSQL(QStringLiteral("SELECT Titel FROM Film ORDER BY Titel ASC, FilmID"));
     while (query.next())
       titel << query.value(0).toString();
   } catch (const std::exception& error) {
