@@ -2,6 +2,7 @@
 
 #include "masterdata/BankDatenUnit.h"
 #include "masterdata/BetreiberDatenUnit.h"
+#include "masterdata/FilmDatenUnit.h"
 #include "masterdata/KontaktDatenUnit.h"
 #include "masterdata/KonzernDatenUnit.h"
 #include "masterdata/OrtDatenUnit.h"
@@ -20,10 +21,10 @@ std::unique_ptr<TnoxDatenBasisForm> CreateDatenForm(noxDatenForm kind)
   case dfKonzern: return std::make_unique<TKonzernDatenForm>();
   case dfBank: return std::make_unique<TBankDatenForm>();
   case dfTheater: return std::make_unique<TTheaterDatenForm>();
+  case dfFilm: return std::make_unique<TFilmDatenForm>();
   case dfNone:
   case dfAdresse:
-  case dfBezirk:
-  case dfFilm: break;
+  case dfBezirk: break;
   }
   return nullptr;
 }

@@ -15,7 +15,7 @@
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
-#include "masterdata/DatenFormFactory.h"
+#include "masterdata/FilmDialoge.h"
 #include "masterdata/FilmFilterFormUnit.h"
 #include "masterdata/FilmFormDaten.h"
 #include "masterdata/StammdatenServices.h"
@@ -42,13 +42,6 @@
 #include <QtWidgets/QTreeView>
 
 namespace {
-
-// The film's own dialogs (editor, rate scale, licensor terms, VPF row) are opened through the
-// master-data editors' factory; a dialog that is not in the tree says so and changes nothing.
-void DialogFehlt()
-{
-  noxFormServices().ShowMessage(QStringLiteral("Dialog konnte nicht geöffnet werden"));
-}
 
 // Says that the settlement or engagement area has not set `dienst` yet; true when it has.
 template <typename TDienst>
@@ -470,15 +463,8 @@ void TFilmForm::ListViewColumnClick(int column)
 void TFilmForm::NeuaufnahmeActionExecute()
 {
   int id = -1;
-  {
-    std::unique_ptr<TnoxDatenBasisForm> editor = DatenFormFactory::CreateDatenForm(dfFilm);
-    if (!editor) {
-      DialogFehlt();
-      return;
-    }
-    if (!editor->ShowMe(id, bmNeuaufnahme, QString(), -1))
-      return;
-  }
+  if (!ShowFilmDaten(this, id, bmNeuaufnahme))
+    return;
   SyncFilme(QStringLiteral("Neuaufnahme"));
   // the filter left behind keeps the film that was active, the list now shows the new one
   THistoryFilters& history = FormFilterManager().HistoryFilters();
@@ -496,17 +482,8 @@ void TFilmForm::NeuaufnahmeActionExecute()
 void TFilmForm::BearbeitenActionExecute()
 {
   int id = ActiveItem;
-  if (id <= 0)
+  if (id <= 0 || !ShowFilmDaten(this, id, bmBearbeitung))
     return;
-  {
-    std::unique_ptr<TnoxDatenBasisForm> editor = DatenFormFactory::CreateDatenForm(dfFilm);
-    if (!editor) {
-      DialogFehlt();
-      return;
-    }
-    if (!editor->ShowMe(id, bmBearbeitung, QString(), -1))
-      return;
-  }
   SyncFilme(QStringLiteral("Bearbeiten"));
   // the row shows the film's new number and title
   RefreshAfterEdit(id);
@@ -542,7 +519,10 @@ void TFilmForm::Sonder1ActionExecute()
 {
   if (ActiveItem <= 0)
     return;
-  DialogFehlt();
+  ShowFilmLeihmietsatz(this, ActiveItem);
+  // the scale may have been saved before a later step was cancelled: read it again either way
+  RefreshDetail();
+  ShowSonstiges();
 }
 
 void TFilmForm::Sonder2ActionExecute()
@@ -602,7 +582,9 @@ void TFilmForm::LizBearbeitenActionExecute()
 {
   if (ActiveItem <= 0 || !DetailActive())
     return;
-  DialogFehlt();
+  if (ShowLizenzDaten(this, ActiveItem))
+    RefreshDetail();
+  ShowSonstiges();
 }
 
 void TFilmForm::LizAusfuehrenActionExecute()
@@ -646,16 +628,30 @@ void TFilmForm::LizZurueckSetzenMenuClick()
 
 void TFilmForm::VPFNeuButtonClick()
 {
-  if (ActiveItem > 0)
-    DialogFehlt();
+  int vpfID = -1;
+  if (ActiveItem > 0 && ShowFilmVPFDaten(this, vpfID, bmNeuaufnahme, ActiveItem))
+    ReloadVPFGrid();
   ShowSonstiges();
 }
 
 void TFilmForm::VPFBearbeitenButtonClick()
 {
-  if (ActiveItem > 0 && VPFGrid()->currentRow() >= 0)
-    DialogFehlt();
+  const int zeile = VPFGrid()->currentRow();
+  if (ActiveItem > 0 && zeile >= 0) {
+    int vpfID = VPFGrid()->item(zeile, 0)->data(Qt::UserRole).toInt();
+    if (ShowFilmVPFDaten(this, vpfID, bmBearbeitung, ActiveItem))
+      ReloadVPFGrid();
+  }
   ShowSonstiges();
+}
+
+void TFilmForm::ReloadVPFGrid()
+{
+  try {
+    FillVPFGrid(ActiveItem);
+  } catch (const std::exception& error) {
+    ShowDatabaseError(error);
+  }
 }
 
 void TFilmForm::VPFLoeschenButtonClick()
@@ -669,11 +665,7 @@ void TFilmForm::VPFLoeschenButtonClick()
     } catch (const std::exception& error) {
       ShowDatabaseError(error);
     }
-    try {
-      FillVPFGrid(ActiveItem);
-    } catch (const std::exception& error) {
-      ShowDatabaseError(error);
-    }
+    ReloadVPFGrid();
   }
   ShowSonstiges();
 }

@@ -100,6 +100,8 @@ private:
   // The rate scale, VPF and version lists of the film shown (emptied without one).
   void FillFilmLists(int filmID);
   void FillVPFGrid(int filmID);
+  // The VPF rows of the film shown read again; a failure is shown.
+  void ReloadVPFGrid();
   // Refreshes the film cache now, for the list read next to see the change of `aktion`.
   void SyncFilme(const QString& aktion);
   void ShowSonstiges();

@@ -6,10 +6,24 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
+
+// What the licensor dialog uses of the licence-settlement object of one engagement: the names a
+// settlement script may use and a compile of the script the object was created with.
+class TLizenzScriptObjekt
+{
+public:
+  virtual ~TLizenzScriptObjekt() = default;
+  virtual QStringList Konstanten() const = 0;
+  virtual QStringList Variablen() const = 0;
+  // False on a syntax error, with the message and its position (line and column, both from 1).
+  virtual bool Compile(QString& meldung, int& zeile, int& spalte) = 0;
+};
 
 struct TStammdatenServices
 {
@@ -27,6 +41,9 @@ struct TStammdatenServices
   // The dunning dialog with the operator preselected (and its open items not yet due), modal.
   // The payments area sets it.
   std::function<void(int betreiberID, QWidget* parent)> MahnungFilterDialog;
+  // The licence-settlement object created with a script text (empty for none). The settlement
+  // area sets it; while empty the licensor dialog offers no names and checks no script.
+  std::function<std::unique_ptr<TLizenzScriptObjekt>(const QString& script)> Einsatz;
 
   // ---- the film browser's settlement and engagement dialogs ------------------------------------
   // (the e-delivery check list is EDeliveryDaten in mode 0 with the film's key)

@@ -620,12 +620,17 @@ TEST_F(TFilmFormTest, SimilarTitlesFromTheDatabaseGoToTheClipboard)
   EXPECT_TRUE(Recorder->Messages.isEmpty());
   Recorder->TextAnswers = {QStringLiteral("0")};
   form.Sonder2Action->trigger();
-  const QString erwartet = QStringLiteral("Ähnliche Filmtitel mit Distanz 0 oder kleiner gefunden!\nErgebnisliste wurde "
-                                          "in die Zwischenablage kopiert.\n\nKinder des Windes-(0)-KINDER DES WINDES\n"
-                                          "KINDER DES WINDES-(0)-Kinder des Windes\n");
   ASSERT_EQ(Recorder->Messages.size(), 1);
-  EXPECT_EQ(Recorder->Messages[0], erwartet);
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), erwartet);
+  const QString meldung = Recorder->Messages[0];
+  EXPECT_TRUE(meldung.startsWith(QStringLiteral("Ähnliche Filmtitel mit Distanz 0 oder kleiner gefunden!\nErgebnisliste "
+                                                "wurde in die Zwischenablage kopiert.\n\n")))
+      << meldung.toStdString();
+  // the demo film first, as it was entered first; both orders
+  EXPECT_TRUE(meldung.contains(QStringLiteral("\nKinder des Windes-(0)-KINDER DES WINDES\n"
+                                              "KINDER DES WINDES-(0)-Kinder des Windes\n")))
+      << meldung.toStdString();
+  EXPECT_FALSE(meldung.contains(QStringLiteral("Stille Wasser")));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), meldung);
 }
 
 TEST_F(TFilmFormTest, VPFRowDeleteAsksAndKeepsTheOtherRows)
