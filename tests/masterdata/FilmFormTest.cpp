@@ -5,16 +5,22 @@
 
 #include "MasterdataShots.h"
 #include "OrtTestSupport.h"
+#include "ReferenzEditorTestSupport.h"
 #include "framework/controls/TnoxDBLabel.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/forms/noxAction.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "masterdata/FilmDatenUnit.h"
 #include "masterdata/FilmFormDaten.h"
 #include "masterdata/FilmFormUnit.h"
+#include "masterdata/FilmLeihmietsatzUnit.h"
+#include "masterdata/FilmVPFDatenUnit.h"
+#include "masterdata/LizenzDatenUnit.h"
 #include "masterdata/StammdatenServices.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
+#include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -27,6 +33,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
@@ -652,6 +659,80 @@ TEST_F(TFilmFormTest, VPFRowDeleteAsksAndKeepsTheOtherRows)
             QStringLiteral("1"));
   ASSERT_EQ(form.VPFGrid()->rowCount(), 1);
   EXPECT_EQ(form.PageControl1->currentWidget(), form.SonstigesPage);
+}
+
+// The film's dialogs from the browser: a new film is shown alone as a filter of its own, an edit
+// refreshes its row, the rate scale and the licensor terms show on "Sonstiges" afterwards, and two
+// VPF rows are added.
+TEST_F(TFilmFormTest, TheFilmsDialogsFromTheBrowser)
+{
+  TFilmForm& form = Open();
+  Select(3);
+  {
+    TModalDriver editor([](TFilmDatenForm* dialog) {
+      Set(*dialog, {{"TitelEdit", "Zz Neuer Film"}, {"FilmNrEdit", "4712"}, {"VerleihIDComboBox", 1}});
+      dialog->OKButtonClick();
+    });
+    form.NeuaufnahmeAction->trigger();
+    ASSERT_TRUE(editor.Shown());
+  }
+  const int film = ExecSQL(QStringLiteral("SELECT FilmID FROM Film WHERE FilmNr = 4712"));
+  ASSERT_GT(film, 0) << Recorder->Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Column(1), QStringList({"Zz Neuer Film"}));
+  EXPECT_EQ(form.ActiveItem, film);
+  EXPECT_EQ(form.ListQuerySQLWhere, QStringLiteral(" WHERE FilmID = %1").arg(film));
+
+  {
+    TModalDriver editor([](TFilmDatenForm* dialog) {
+      Set(*dialog, QStringLiteral("TitelEdit"), QStringLiteral("Zz Neuer Film (neu)"));
+      dialog->OKButtonClick();
+    });
+    form.BearbeitenAction->trigger();
+    ASSERT_TRUE(editor.Shown());
+  }
+  EXPECT_EQ(Column(1), QStringList({"Zz Neuer Film (neu)"}));
+
+  {
+    TModalDriver scale([](TFilmLeihmietsatzForm* dialog) {
+      QTableWidget* grid = dialog->Grid();
+      grid->insertRow(grid->rowCount());
+      grid->setItem(grid->rowCount() - 1, 0, new QTableWidgetItem(QStringLiteral("2")));
+      grid->setItem(grid->rowCount() - 1, 1, new QTableWidgetItem(QStringLiteral("38,5")));
+      dialog->OKActionExecute();
+    });
+    form.Sonder1Action->trigger();
+    ASSERT_TRUE(scale.Shown());
+  }
+  EXPECT_EQ(form.PageControl1->currentWidget(), form.SonstigesPage);
+  QStringList staffel;
+  for (int i = 0; i < form.LMStaffelListBox()->count(); ++i)
+    staffel << form.LMStaffelListBox()->item(i)->text();
+  EXPECT_TRUE(staffel.contains(QStringLiteral("W2: 38,5"))) << staffel.join(QLatin1Char('|')).toStdString();
+
+  form.PageControl1->setCurrentWidget(form.DetailPage);
+  {
+    TModalDriver terms([](TLizenzDatenForm* dialog) {
+      Set(*dialog, QStringLiteral("ProzentLizenzgeberEdit"), QStringLiteral("35"));
+      dialog->OKButtonClick();
+    });
+    form.LizBearbeitenAction->trigger();
+    ASSERT_TRUE(terms.Shown());
+  }
+  EXPECT_EQ(form.DetailText(QStringLiteral("ProzentLizenzgeber")), QStringLiteral("35 %"));
+  EXPECT_EQ(form.PageControl1->currentWidget(), form.SonstigesPage);
+
+  const int vpf2 = ExecSQL(QStringLiteral("INSERT INTO VPFFirma (VPFFirma) VALUES ('Zweiter Partner') RETURNING VPFFirmaID"));
+  for (int firma : {1, vpf2}) {
+    TModalDriver row([firma](TFilmVPFDatenForm* dialog) {
+      Set(*dialog, QStringLiteral("VPFFirmaIDComboBox"), firma);
+      dialog->OKButtonClick();
+    });
+    form.findChild<QPushButton*>(QStringLiteral("VPFNeuButton"))->click();
+    ASSERT_TRUE(row.Shown());
+  }
+  EXPECT_EQ(form.VPFGrid()->rowCount(), 2);
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM FilmVPF WHERE FilmID = ?"), {film}), 2);
+  EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(TFilmFormTest, BrowserPictures)
