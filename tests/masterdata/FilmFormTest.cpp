@@ -8,6 +8,7 @@
 #include "ReferenzEditorTestSupport.h"
 #include "framework/controls/TnoxDBLabel.h"
 #include "framework/display/noxDisplayListModel.h"
+#include "framework/display/noxDisplayServices.h"
 #include "framework/forms/noxAction.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/FilmDatenUnit.h"
@@ -18,6 +19,7 @@
 #include "masterdata/LizenzDatenUnit.h"
 #include "masterdata/StammdatenServices.h"
 #include "shell/DatabaseErrorUnit.h"
+#include "shell/KategorieDisplayFrameUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
 #include "support/ModalDriver.h"
@@ -737,6 +739,9 @@ TEST_F(TFilmFormTest, TheFilmsDialogsFromTheBrowser)
 
 TEST_F(TFilmFormTest, BrowserPictures)
 {
+  // the categories (group 1) show on top of the details, as the program installs their frame
+  noxDisplayServices().KategorieFrame = [](QWidget* parent) { return new TKategorieDisplayFrame(parent); };
+  const auto resetFrame = qScopeGuard([] { ResetDisplayServices(); });
   ExecSQLCommand(QStringLiteral("UPDATE Film SET Trailerdauer = 95, Trailerlaenge = 45, Notiz = 'Startet bundesweit', "
                                 "Festanteil = 0, GarantieLizenzgeber = 5000 WHERE FilmID = 1"));
   TFilmForm& form = Open();
@@ -752,6 +757,9 @@ TEST_F(TFilmFormTest, BrowserPictures)
   KeepScreenshot(sonstiges, QStringLiteral("filmbrowse-sonstiges.png"));
   ExpectSeen(form.VPFGrid(), sonstiges);
   EXPECT_EQ(form.DetailText(QStringLiteral("FestanteilText")), QStringLiteral("Garantie"));
+  ASSERT_NE(form.ActiveKategorieDisplayFrame, nullptr);
+  EXPECT_EQ(form.ActiveKategorieDisplayFrame->property("KategoriengruppeID").toInt(), 1);
+  EXPECT_EQ(form.ActiveKategorieDisplayFrame->property("ZuordnungID").toInt(), 1);
 }
 
 } // namespace
