@@ -10,6 +10,8 @@
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/display/noxDisplayServices.h"
 #include "framework/forms/noxAction.h"
+#include "framework/forms/noxBasisReportForm.h"
+#include "framework/forms/noxReportServices.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/FilmDatenUnit.h"
 #include "masterdata/FilmFormDaten.h"
@@ -735,6 +737,48 @@ TEST_F(TFilmFormTest, TheFilmsDialogsFromTheBrowser)
   EXPECT_EQ(form.VPFGrid()->rowCount(), 2);
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM FilmVPF WHERE FilmID = ?"), {film}), 2);
   EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QLatin1Char('|')).toStdString();
+}
+
+// "Auswahl" prints through the film reports (folder 800018) with the list's condition, or with the
+// current film; without the query engine the user is told that printing is not yet available.
+TEST_F(TFilmFormTest, PrintsTheListOrTheCurrentFilmThroughTheFilmReports)
+{
+  const auto reset = qScopeGuard([] { ResetReportServices(); });
+  ExecSQLCommand(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Filmliste', ?), "
+                                "('Kontaktliste', 800039)"),
+                 {FilmReportFolderID});
+  TFilmForm& form = Open();
+  Select(5);
+  {
+    TModalDriver none;
+    form.DruckenButton->click();
+    EXPECT_FALSE(none.Shown());
+  }
+  EXPECT_EQ(Recorder->Messages, QStringList({"Das Drucken von Reports ist noch nicht verfügbar."}));
+
+  QStringList runs;
+  noxReportServices().ExecRADO = [&runs](const TRADOAuftrag& auftrag) {
+    runs << auftrag.Title + QLatin1Char('|') + auftrag.SQLWhere;
+    return QString();
+  };
+  Only({5, 8});
+  Select(8);
+  QStringList vorlagen;
+  {
+    TModalDriver driver([&vorlagen](TnoxBasisReportForm* report) {
+      for (int i = 0; i < report->VorlageListBox->count(); ++i)
+        vorlagen << report->VorlageListBox->item(i)->text();
+      report->VorlageListBox->item(0)->setCheckState(Qt::Checked);
+      report->OKButton->click();
+      report->AktuellButton->click();
+      report->CancelButton->click();
+    });
+    form.DruckenButton->click();
+    ASSERT_TRUE(driver.Shown());
+  }
+  EXPECT_EQ(FilmReportFolderID, 800018);
+  EXPECT_EQ(vorlagen, QStringList({"Filmliste"}));
+  EXPECT_EQ(runs, QStringList({"Filmliste| WHERE FilmID IN (5,8)", "Filmliste| WHERE FilmID = 8"}));
 }
 
 TEST_F(TFilmFormTest, BrowserPictures)
