@@ -1,21 +1,27 @@
 // The films from end to end in the started program over the demo data: "Filme" (Ctrl+2) opens the
-// film browser with its tool bar in the main window; the list is filtered by title and a film is
-// deleted with its box-office statistics, as a user does it; the licence actions whose areas are
-// not yet built say so and change nothing, and the info panels follow the film.
+// film browser with its tool bar in the main window; a film is created with a version, given a
+// rate scale, licensor terms and two VPF rows, the list is filtered and the film deleted with its
+// box-office statistics, as a user does it; the licence run whose area is not yet built says so,
+// and the info panels follow the film.
 
 #include "StartedProgramTest.h"
 #include "app/MainFormUnit.h"
 #include "app/MirandolProgramUnit.h"
 #include "app/ProgramBlockUnit.h"
-#include "framework/cache/noxVirtualTable.h"
+#include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "framework/forms/noxAction.h"
+#include "masterdata/FilmDatenUnit.h"
 #include "masterdata/FilmFilterFormUnit.h"
 #include "masterdata/FilmFormUnit.h"
+#include "masterdata/FilmLeihmietsatzUnit.h"
+#include "masterdata/FilmVPFDatenUnit.h"
+#include "masterdata/LizenzDatenUnit.h"
 #include "shell/PostItListUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
@@ -26,7 +32,9 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
@@ -52,13 +60,6 @@ protected:
 TEST_F(TFilmModulTest, CtrlTwoOpensTheBrowserFilterAndDelete)
 {
   ASSERT_TRUE(Start());
-  const int film = ExecSQL(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID) "
-                                          "VALUES ('Abschiedsvorstellung', 'Abschiedsvorstellung', 4711, 1) RETURNING FilmID"));
-  ExecSQLCommand(QStringLiteral("INSERT INTO BoxofficeStatistik (FilmID, TheaterID, OrtID, Datum) VALUES (?, 1, 1, "
-                                "'2031-01-10')"),
-                 {film});
-  // as another workstation's new film reaches the film cache
-  noxGlobals->VTFilm->Sync(QStringLiteral("FilmModulTest"), true);
   Form().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
   QTest::keyClick(&Form(), Qt::Key_2, Qt::ControlModifier);
@@ -68,6 +69,7 @@ TEST_F(TFilmModulTest, CtrlTwoOpensTheBrowserFilterAndDelete)
   EXPECT_EQ(browser->windowTitle(), QStringLiteral("Stammdaten: Filme"));
   EXPECT_EQ(Program().ModuleWindow(QStringLiteral("Film")), browser);
   EXPECT_EQ(browser->ListModel().rowCount(), ExecSQL(QStringLiteral("SELECT count(*) FROM Film")));
+  EXPECT_EQ(browser->PageControl1->currentWidget(), browser->DetailPage);
   // its tool bar shows, with history, filter, record and licence buttons
   EXPECT_TRUE(Ui().FilmToolBar->isVisibleTo(&Form()));
   for (QAction* action : {browser->HistoryPreviousAction, browser->HistoryNextAction, browser->FilterAuswahlAction,
@@ -75,7 +77,67 @@ TEST_F(TFilmModulTest, CtrlTwoOpensTheBrowserFilterAndDelete)
                           browser->LoeschenAction, browser->LizAusfuehrenAction, browser->LizBearbeitenAction})
     ASSERT_NE(Button(action), nullptr) << action->objectName().toStdString();
 
-  // filter by title
+  // a new film with a version, from the tool bar
+  {
+    TModalDriver editor([](TFilmDatenForm* dialog) {
+      dialog->findChild<TnoxEdit*>(QStringLiteral("TitelEdit"))->setText(QStringLiteral("Abschiedsvorstellung"));
+      dialog->findChild<TnoxEdit*>(QStringLiteral("FilmNrEdit"))->setText(QStringLiteral("4711"));
+      dialog->VerleihIDComboBox()->SetItemKey(1);
+      QTableWidget* fassungen = dialog->FassungenGrid();
+      for (int row = 0; row < fassungen->rowCount(); ++row)
+        if (fassungen->item(row, 0)->text() == QStringLiteral("Digital 2D deutsch"))
+          fassungen->item(row, 1)->setText(QStringLiteral("6"));
+      dialog->OKButtonClick();
+    });
+    Button(browser->NeuaufnahmeAction)->click();
+    ASSERT_TRUE(editor.Shown());
+  }
+  const int film = ExecSQL(QStringLiteral("SELECT FilmID FROM Film WHERE FilmNr = 4711"));
+  ASSERT_GT(film, 0);
+  EXPECT_EQ(browser->ActiveItem, film);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT sum(Anzahl) FROM FilmFassung WHERE FilmID = ?"), {film}), 6);
+  ExecSQLCommand(QStringLiteral("INSERT INTO BoxofficeStatistik (FilmID, TheaterID, OrtID, Datum) VALUES (?, 1, 1, "
+                                "'2031-01-10')"),
+                 {film});
+
+  // rate scale, licensor terms and two VPF rows
+  {
+    TModalDriver scale([](TFilmLeihmietsatzForm* dialog) {
+      QTableWidget* grid = dialog->Grid();
+      const int row = grid->rowCount();
+      grid->insertRow(row);
+      grid->setItem(row, 0, new QTableWidgetItem(QStringLiteral("2")));
+      grid->setItem(row, 1, new QTableWidgetItem(QStringLiteral("40")));
+      dialog->OKActionExecute();
+    });
+    browser->findChild<QPushButton*>(QStringLiteral("Sonder1Button"))->click();
+    ASSERT_TRUE(scale.Shown());
+  }
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM FilmLeihmietsatz WHERE FilmID = ? AND Woche = 2"), {film}), 1);
+  {
+    TModalDriver terms([](TLizenzDatenForm* dialog) {
+      dialog->findChild<TnoxEdit*>(QStringLiteral("ProzentLizenzgeberEdit"))->setText(QStringLiteral("30"));
+      dialog->OKButtonClick();
+    });
+    Button(browser->LizBearbeitenAction)->click();
+    ASSERT_TRUE(terms.Shown());
+  }
+  EXPECT_EQ(browser->DetailText(QStringLiteral("ProzentLizenzgeber")), QStringLiteral("30 %"));
+  const int partner = ExecSQL(QStringLiteral("INSERT INTO VPFFirma (VPFFirma) VALUES ('Zweiter Partner') RETURNING VPFFirmaID"));
+  for (int firma : {1, partner}) {
+    TModalDriver row([firma](TFilmVPFDatenForm* dialog) {
+      dialog->findChild<TnoxComboBox*>(QStringLiteral("VPFFirmaIDComboBox"))->SetItemKey(firma);
+      dialog->OKButtonClick();
+    });
+    browser->findChild<QPushButton*>(QStringLiteral("VPFNeuButton"))->click();
+    ASSERT_TRUE(row.Shown());
+  }
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM FilmVPF WHERE FilmID = ?"), {film}), 2);
+  EXPECT_EQ(browser->VPFGrid()->rowCount(), 2);
+
+  // filter by title, after lifting the new film's own filter
+  Button(browser->AuswahlAufhebenAction)->click();
+  EXPECT_GT(browser->ListModel().rowCount(), 1);
   {
     TModalDriver filter([film](TFilmFilterForm2* dialog) {
       TFilterAuswahl auswahl;
@@ -111,6 +173,7 @@ TEST_F(TFilmModulTest, CtrlTwoOpensTheBrowserFilterAndDelete)
   }
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Film WHERE FilmID = ?"), {film}), 0);
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM BoxofficeStatistik WHERE FilmID = ?"), {film}), 0);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM FilmVPF WHERE FilmID = ?"), {film}), 0);
   // the filter's only film is gone: the list holds no film any more
   EXPECT_EQ(browser->ListModel().RowOfID(film), -1);
   EXPECT_LE(browser->ActiveItem, 0);
