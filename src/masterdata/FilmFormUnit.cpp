@@ -154,10 +154,8 @@ void TFilmForm::BuildList()
 void TFilmForm::BuildPages()
 {
   fUi->setupUi(AddScrollingDetail());
-  for (QTableWidget* grid : {fUi->FassungenGrid}) {
-    grid->horizontalHeader()->resizeSection(0, 220);
-    grid->verticalHeader()->setDefaultSectionSize(20);
-  }
+  fUi->FassungenGrid->horizontalHeader()->resizeSection(0, 220);
+  fUi->FassungenGrid->verticalHeader()->setDefaultSectionSize(20);
 
   // "Sonstiges" carries the VPF rows, the rate scale and the licensor terms on the same white panel.
   SonstigesPage = new QWidget;
@@ -322,11 +320,6 @@ QListWidget* TFilmForm::LMStaffelListBox() const
 TnoxDBLabel* TFilmForm::TitelLabel() const
 {
   return fUi->TitelDBLabel;
-}
-
-QPushButton* TFilmForm::PageButton(const char* name) const
-{
-  return findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
 void TFilmForm::FillListItem(TnoxListItem& item, const QSqlQuery& query)

@@ -76,7 +76,6 @@ public:
   QTableWidget* FassungenGrid() const;
   QListWidget* LMStaffelListBox() const;
   TnoxDBLabel* TitelLabel() const;
-  QPushButton* PageButton(const char* name) const;
   TPopupMenuForm* PopupMenuForm() const { return fPopupMenuForm; }
   // The value a detail label shows for the field.
   QString DetailText(const QString& field) const;
