@@ -21,11 +21,11 @@ constexpr int kDistanz = 3;
 QStringList Filmtitel()
 {
   const QStringList artikel = {"Der", "Die", "Das", "Ein", "Eine", ""};
-  const QStringList adjektive = {"letzte", "große", "stille", "dunkle", "verlorene", "kleine", "geheime", "wilde",
-                                 "neue", "goldene", "zweite", "ferne", "blaue", "alte", "schöne"};
-  const QStringList nomen = {"Sommer", "Stadt", "Reise", "Nacht", "Uhrmacher", "Fluss", "Vorstellung", "Rennen",
-                             "Liebe", "Insel", "Brücke", "Erbe", "Spur", "Traum", "Winter", "Grenze", "Stimme",
-                             "Familie", "Wahrheit", "Zeit"};
+  const QStringList adjektive = {"letzte", "große",   "stille", "dunkle", "verlorene", "kleine", "geheime", "wilde",
+                                 "neue",   "goldene", "zweite", "ferne",  "blaue",     "alte",   "schöne"};
+  const QStringList nomen = {"Sommer", "Stadt",  "Reise",  "Nacht",   "Uhrmacher", "Fluss", "Vorstellung",
+                             "Rennen", "Liebe",  "Insel",  "Brücke",  "Erbe",      "Spur",  "Traum",
+                             "Winter", "Grenze", "Stimme", "Familie", "Wahrheit",  "Zeit"};
   const QStringList orte = {"", " in Wien", " am Meer", " von Hamburg", " über Berlin", " im Norden", " aus Glas"};
   const QStringList zusaetze = {"", " 2", " - Der Film", ": Die Rückkehr", " (OmU)", " 3D"};
   QSet<QString> gesehen;

@@ -139,8 +139,8 @@ void LizenzabrechnungRueckgaengig(int filmID, const QDateTime& lizenzdatum,
 {
   // The run is the set of the film's engagements stamped with exactly this time, to the
   // millisecond as the column keeps it.
-  const QString lauf = QStringLiteral(
-      "SELECT EinsatzID FROM Einsatz WHERE Lizenzdatum = CAST(? AS timestamp(3)) AND FilmID = ?");
+  const QString lauf =
+      QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE Lizenzdatum = CAST(? AS timestamp(3)) AND FilmID = ?");
   const QVariantList parameter = {lizenzdatum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), filmID};
   TTransactionScope transaction;
   ExecSQLCommand(QStringLiteral("UPDATE Fibu SET Lizenzstempel = NULL WHERE EinsatzID IN (%1)").arg(lauf), parameter);

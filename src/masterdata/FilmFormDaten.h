@@ -47,8 +47,7 @@ std::optional<TLetzteLizenzabrechnung> LetzteLizenzabrechnung(int filmID);
 
 // Re-runs the film's licence runs from the time stamp on with the note, inside the caller's
 // transaction; raises on failure.
-using TLizenzabrechnungenNeuBerechnen =
-    std::function<void(int filmID, const QString& notiz, const QDateTime& abDatum)>;
+using TLizenzabrechnungenNeuBerechnen = std::function<void(int filmID, const QString& notiz, const QDateTime& abDatum)>;
 
 // The note the recalculation after an undo gives its runs.
 inline const QString RueckgaengigNotiz = QStringLiteral("Rückgängig gemacht");

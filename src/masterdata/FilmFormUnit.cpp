@@ -370,11 +370,13 @@ void TFilmForm::FillFilmLists(int filmID)
   FillVPFGrid(filmID);
   if (filmID <= 0)
     return;
-  QSqlQuery staffel =
-      OpenSQL(QStringLiteral("SELECT Woche, Leihmietsatz FROM FilmLeihmietsatz WHERE FilmID = ? ORDER BY Woche"), {filmID});
+  QSqlQuery staffel = OpenSQL(
+      QStringLiteral("SELECT Woche, Leihmietsatz FROM FilmLeihmietsatz WHERE FilmID = ? ORDER BY Woche"), {filmID});
   while (staffel.next())
-    LMStaffelListBox()->addItem(QStringLiteral("W%1: %2").arg(staffel.value(0).toInt()).arg(
-        TnoxValueText::FormatNumber(QStringLiteral("0.0#"), staffel.value(1).toDouble() * 100.0)));
+    LMStaffelListBox()->addItem(
+        QStringLiteral("W%1: %2")
+            .arg(staffel.value(0).toInt())
+            .arg(TnoxValueText::FormatNumber(QStringLiteral("0.0#"), staffel.value(1).toDouble() * 100.0)));
   QSqlQuery fassungen = OpenSQL(QStringLiteral("SELECT q.Fassung, f.Anzahl FROM FilmFassung f "
                                                "JOIN qryFassung q ON q.FassungID = f.FassungID "
                                                "WHERE f.FilmID = ? ORDER BY q.Fassung"),
@@ -394,11 +396,12 @@ void TFilmForm::FillVPFGrid(int filmID)
   grid->setRowCount(0);
   if (filmID <= 0)
     return;
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT fv.FilmVPFID, vf.VPFFirma, bs.VPFBookingScheme FROM FilmVPF fv "
-                                           "JOIN VPFFirma vf ON vf.VPFFirmaID = fv.VPFFirmaID "
-                                           "JOIN qryVPFBookingScheme bs ON bs.VPFBookingSchemeID = fv.VPFBookingSchemeID "
-                                           "WHERE fv.FilmID = ? ORDER BY vf.VPFFirma"),
-                            {filmID});
+  QSqlQuery query =
+      OpenSQL(QStringLiteral("SELECT fv.FilmVPFID, vf.VPFFirma, bs.VPFBookingScheme FROM FilmVPF fv "
+                             "JOIN VPFFirma vf ON vf.VPFFirmaID = fv.VPFFirmaID "
+                             "JOIN qryVPFBookingScheme bs ON bs.VPFBookingSchemeID = fv.VPFBookingSchemeID "
+                             "WHERE fv.FilmID = ? ORDER BY vf.VPFFirma"),
+              {filmID});
   while (query.next()) {
     const int zeile = grid->rowCount();
     grid->insertRow(zeile);
@@ -600,8 +603,9 @@ void TFilmForm::LizNeuDruckenButtonClick()
     return;
   int abgerechnet = 0;
   try {
-    abgerechnet = ExecSQL(
-        QStringLiteral("SELECT count(EinsatzID) FROM Einsatz WHERE Lizenzdatum IS NOT NULL AND FilmID = ?"), {ActiveItem});
+    abgerechnet =
+        ExecSQL(QStringLiteral("SELECT count(EinsatzID) FROM Einsatz WHERE Lizenzdatum IS NOT NULL AND FilmID = ?"),
+                {ActiveItem});
   } catch (const std::exception& error) {
     ShowDatabaseError(error);
     return;

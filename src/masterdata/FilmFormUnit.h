@@ -15,7 +15,7 @@
 namespace Ui {
 class FilmDetailPanel;
 class FilmSonstigesPanel;
-}
+} // namespace Ui
 class QAction;
 class QListWidget;
 class QPushButton;

@@ -29,10 +29,10 @@
 #include "ui_MainForm.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMessageBox>
-#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolBar>
@@ -51,10 +51,7 @@ protected:
       titles << browser.ListModel().Text(row, 1);
     return titles;
   }
-  QToolButton* Button(QAction* action)
-  {
-    return qobject_cast<QToolButton*>(Ui().FilmToolBar->widgetForAction(action));
-  }
+  QToolButton* Button(QAction* action) { return qobject_cast<QToolButton*>(Ui().FilmToolBar->widgetForAction(action)); }
 };
 
 TEST_F(TFilmModulTest, CtrlTwoOpensTheBrowserFilterAndDelete)
@@ -123,7 +120,8 @@ TEST_F(TFilmModulTest, CtrlTwoOpensTheBrowserFilterAndDelete)
     ASSERT_TRUE(terms.Shown());
   }
   EXPECT_EQ(browser->DetailText(QStringLiteral("ProzentLizenzgeber")), QStringLiteral("30 %"));
-  const int partner = ExecSQL(QStringLiteral("INSERT INTO VPFFirma (VPFFirma) VALUES ('Zweiter Partner') RETURNING VPFFirmaID"));
+  const int partner =
+      ExecSQL(QStringLiteral("INSERT INTO VPFFirma (VPFFirma) VALUES ('Zweiter Partner') RETURNING VPFFirmaID"));
   for (int firma : {1, partner}) {
     TModalDriver row([firma](TFilmVPFDatenForm* dialog) {
       dialog->findChild<TnoxComboBox*>(QStringLiteral("VPFFirmaIDComboBox"))->SetItemKey(firma);

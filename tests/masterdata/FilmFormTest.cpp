@@ -52,9 +52,20 @@ namespace {
 
 TEST(FilmTitelTest, BoundedDistanceAgreesWithThePlainDistanceUpToTheLimit)
 {
-  const QStringList texte = {"",          "A",           "AB",           "BA",          "DER PATE",
-                             "DIE PATE",  "PATE, DER",   "DER PATE 2",   "KINDER DES WINDES",
-                             "KINDER DES WIND", "XYZ",   "ABCDEFGHIJ",   "ABDCEFGHJI",  "STILLE WASSER"};
+  const QStringList texte = {"",
+                             "A",
+                             "AB",
+                             "BA",
+                             "DER PATE",
+                             "DIE PATE",
+                             "PATE, DER",
+                             "DER PATE 2",
+                             "KINDER DES WINDES",
+                             "KINDER DES WIND",
+                             "XYZ",
+                             "ABCDEFGHIJ",
+                             "ABDCEFGHJI",
+                             "STILLE WASSER"};
   for (const QString& a : texte)
     for (const QString& b : texte) {
       const int plain = LevenshteinDistance(a, b);
@@ -101,7 +112,8 @@ TEST(FilmTitelTest, TheTypedDistanceAndTheMessages)
   const std::pair<const char*, int> eingaben[] = {{"3", 3}, {" 2 ", 2}, {"0", 0}, {"zwei", 3}, {"-1", 3}, {"1,5", 3}};
   for (const auto& [eingabe, distanz] : eingaben)
     EXPECT_EQ(AehnlichkeitsDistanz(QString::fromUtf8(eingabe)), distanz) << eingabe;
-  EXPECT_EQ(AehnlicheFilmtitelMeldung({}, 2), QStringLiteral("Keine ähnlichen Filmtitel mit Distanz 2 oder kleiner gefunden!"));
+  EXPECT_EQ(AehnlicheFilmtitelMeldung({}, 2),
+            QStringLiteral("Keine ähnlichen Filmtitel mit Distanz 2 oder kleiner gefunden!"));
   EXPECT_EQ(AehnlicheFilmtitelMeldung({"A-(0)-a", "a-(0)-A"}, 0),
             QStringLiteral("Ähnliche Filmtitel mit Distanz 0 oder kleiner gefunden!\nErgebnisliste wurde in die "
                            "Zwischenablage kopiert.\n\nA-(0)-a\na-(0)-A\n"));
@@ -163,9 +175,10 @@ protected:
   }
   static int NewFilm(const QString& titel, const QString& kurztitel, int nr, int aktiv = 1)
   {
-    return ExecSQL(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID, Aktiv) VALUES (?, ?, ?, 1, ?) "
-                                  "RETURNING FilmID"),
-                   {titel, kurztitel, nr, aktiv});
+    return ExecSQL(
+        QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID, Aktiv) VALUES (?, ?, ?, 1, ?) "
+                       "RETURNING FilmID"),
+        {titel, kurztitel, nr, aktiv});
   }
   static int NewEinsatz(int filmID, int tbNr, const QVariant& lizenzdatum = QVariant())
   {
@@ -223,15 +236,17 @@ TEST_F(TFilmFormTest, ListOverCacheAndDatabaseAndColumnSorting)
 TEST_F(TFilmFormTest, DetailPagesShowTheFilm)
 {
   const int film = NewFilm(QStringLiteral("Der Uhrmacher von Wien"), QStringLiteral("Uhrmacher von Wien, Der"), 77, 0);
-  ExecSQLCommand(QStringLiteral("UPDATE Film SET Trailerdauer = 95, EDINrAnalog = 0, EDINr = 20077, DefaultLMSatz = 0.425, "
-                                "ProzentLizenzgeber = 0.3, Festanteil = 1, GarantieNurErsteWoche = 1, "
-                                "GarantieVerleih = 1234.5, LizVerrechnungart = '5, 1', FilmlagerID = 1, "
-                                "DigitallagerID = 2 WHERE FilmID = ?"),
-                 {film});
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Film SET Trailerdauer = 95, EDINrAnalog = 0, EDINr = 20077, DefaultLMSatz = 0.425, "
+                     "ProzentLizenzgeber = 0.3, Festanteil = 1, GarantieNurErsteWoche = 1, "
+                     "GarantieVerleih = 1234.5, LizVerrechnungart = '5, 1', FilmlagerID = 1, "
+                     "DigitallagerID = 2 WHERE FilmID = ?"),
+      {film});
   ExecSQLCommand(QStringLiteral("INSERT INTO FilmLeihmietsatz (FilmID, Woche, Leihmietsatz) VALUES (?, 1, 0.425), "
                                 "(?, 2, 0.375), (?, 3, 0.3)"),
                  {film, film, film});
-  ExecSQLCommand(QStringLiteral("INSERT INTO FilmVPF (FilmID, VPFFirmaID, VPFBookingSchemeID) VALUES (?, 1, 7)"), {film});
+  ExecSQLCommand(QStringLiteral("INSERT INTO FilmVPF (FilmID, VPFFirmaID, VPFBookingSchemeID) VALUES (?, 1, 7)"),
+                 {film});
   ExecSQLCommand(QStringLiteral("INSERT INTO FilmFassung (FilmID, FassungID, Anzahl) VALUES (?, 3, 4), (?, 1, 12)"),
                  {film, film});
   ExecSQLCommand(QStringLiteral("INSERT INTO EDelivery (Modus, ExtID, FilmlagerID) VALUES (0, ?, 3), (0, ?, 1)"),
@@ -372,8 +387,9 @@ TEST_F(TFilmFormTest, DeleteMeetingAnotherSessionsBookingKeepsTheStatistics)
     // commit only once the delete waits for this transaction's hold on the film
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-      QSqlQuery waiting = session.Run(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
-                                                     "WHERE datname = current_database() AND wait_event_type = 'Lock'"));
+      QSqlQuery waiting =
+          session.Run(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                     "WHERE datname = current_database() AND wait_event_type = 'Lock'"));
       if (waiting.next() && waiting.value(0).toInt() > 0)
         break;
       QThread::msleep(10);
@@ -417,10 +433,11 @@ protected:
   QString Zustand() const
   {
     return ExecSQLString(
-        QStringLiteral("SELECT string_agg(concat_ws(',', (e.Lizenzdatum IS NOT NULL)::int, "
-                       "(SELECT count(*) FROM Lizenzabrechnung l WHERE l.EinsatzID = e.EinsatzID), "
-                       "(SELECT count(*) FROM Fibu f WHERE f.EinsatzID = e.EinsatzID AND f.Lizenzstempel IS NOT NULL)), "
-                       "' | ' ORDER BY e.TBNr) FROM Einsatz e WHERE e.FilmID = ?"),
+        QStringLiteral(
+            "SELECT string_agg(concat_ws(',', (e.Lizenzdatum IS NOT NULL)::int, "
+            "(SELECT count(*) FROM Lizenzabrechnung l WHERE l.EinsatzID = e.EinsatzID), "
+            "(SELECT count(*) FROM Fibu f WHERE f.EinsatzID = e.EinsatzID AND f.Lizenzstempel IS NOT NULL)), "
+            "' | ' ORDER BY e.TBNr) FROM Einsatz e WHERE e.FilmID = ?"),
         {Film});
   }
   TFilmForm& OpenOnFilm()
@@ -467,8 +484,8 @@ TEST_F(TLizenzRueckgaengigTest, UndoesTheLastRunToTheMillisecondCommitsAndThenSa
   QString gesehen;
   noxFormServices().ShowMessage = [&](const QString& text) {
     Recorder->Messages.append(text);
-    QSqlQuery query = andere->Run(QStringLiteral("SELECT count(*) FROM Einsatz WHERE FilmID = ? AND Lizenzdatum IS NOT NULL"),
-                                  {Film});
+    QSqlQuery query = andere->Run(
+        QStringLiteral("SELECT count(*) FROM Einsatz WHERE FilmID = ? AND Lizenzdatum IS NOT NULL"), {Film});
     query.next();
     gesehen = query.value(0).toString() + (Session().InTransaction() ? QStringLiteral(" offen") : QString());
   };
@@ -546,14 +563,16 @@ TEST_F(TFilmFormTest, SettlementActionsWithoutTheirAreaSayNotAvailableAndChangeN
     Recorder->Messages.clear();
     Recorder->Answers = {true};
     ausloesen();
-    EXPECT_EQ(Recorder->Messages, QStringList({QString::fromUtf8(funktion) + QStringLiteral(" ist noch nicht verfügbar.")}));
+    EXPECT_EQ(Recorder->Messages,
+              QStringList({QString::fromUtf8(funktion) + QStringLiteral(" ist noch nicht verfügbar.")}));
   }
   EXPECT_TRUE(Recorder->Questions.isEmpty());
   EXPECT_TRUE(Recorder->Errors.isEmpty());
-  EXPECT_EQ(ExecSQLString(QStringLiteral(
-                "SELECT concat_ws('/', (SELECT count(*) FROM Einsatz WHERE Lizenzdatum IS NOT NULL), "
-                "(SELECT count(*) FROM Lizenzabrechnung), (SELECT count(*) FROM EDelivery), (SELECT count(*) FROM Fassung))")),
-            vorher);
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral(
+          "SELECT concat_ws('/', (SELECT count(*) FROM Einsatz WHERE Lizenzdatum IS NOT NULL), "
+          "(SELECT count(*) FROM Lizenzabrechnung), (SELECT count(*) FROM EDelivery), (SELECT count(*) FROM Fassung))")),
+      vorher);
 }
 
 TEST_F(TFilmFormTest, SettlementActionsReachTheirAreaWithCompanyAndFilm)
@@ -565,7 +584,9 @@ TEST_F(TFilmFormTest, SettlementActionsReachTheirAreaWithCompanyAndFilm)
   QStringList aufrufe;
   TStammdatenServices& dienste = StammdatenServices();
   dienste.LizenzabrechnungFilter = [&](int verleih, int film, QWidget*) {
-    aufrufe << QStringLiteral("Lauf %1/%2").arg(verleih).arg(film == mitLauf ? QStringLiteral("mit") : QString::number(film));
+    aufrufe << QStringLiteral("Lauf %1/%2")
+                   .arg(verleih)
+                   .arg(film == mitLauf ? QStringLiteral("mit") : QString::number(film));
   };
   dienste.LizenzDruckWiederholen = [&](int film, QWidget*) {
     aufrufe << QStringLiteral("Druck %1").arg(film == mitLauf ? QStringLiteral("mit") : QString::number(film));
@@ -633,8 +654,9 @@ TEST_F(TFilmFormTest, SimilarTitlesFromTheDatabaseGoToTheClipboard)
   form.Sonder2Action->trigger();
   ASSERT_EQ(Recorder->Messages.size(), 1);
   const QString meldung = Recorder->Messages[0];
-  EXPECT_TRUE(meldung.startsWith(QStringLiteral("Ähnliche Filmtitel mit Distanz 0 oder kleiner gefunden!\nErgebnisliste "
-                                                "wurde in die Zwischenablage kopiert.\n\n")))
+  EXPECT_TRUE(
+      meldung.startsWith(QStringLiteral("Ähnliche Filmtitel mit Distanz 0 oder kleiner gefunden!\nErgebnisliste "
+                                        "wurde in die Zwischenablage kopiert.\n\n")))
       << meldung.toStdString();
   // the demo film first, as it was entered first; both orders
   EXPECT_TRUE(meldung.contains(QStringLiteral("\nKinder des Windes-(0)-KINDER DES WINDES\n"
@@ -647,9 +669,11 @@ TEST_F(TFilmFormTest, SimilarTitlesFromTheDatabaseGoToTheClipboard)
 TEST_F(TFilmFormTest, VPFRowDeleteAsksAndKeepsTheOtherRows)
 {
   const int film = NewFilm(QStringLiteral("Zz VPF"), QString(), 809);
-  const int vpf2 = ExecSQL(QStringLiteral("INSERT INTO VPFFirma (VPFFirma) VALUES ('Anderer Partner') RETURNING VPFFirmaID"));
-  ExecSQLCommand(QStringLiteral("INSERT INTO FilmVPF (FilmID, VPFFirmaID, VPFBookingSchemeID) VALUES (?, 1, 1), (?, ?, 7)"),
-                 {film, film, vpf2});
+  const int vpf2 =
+      ExecSQL(QStringLiteral("INSERT INTO VPFFirma (VPFFirma) VALUES ('Anderer Partner') RETURNING VPFFirmaID"));
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO FilmVPF (FilmID, VPFFirmaID, VPFBookingSchemeID) VALUES (?, 1, 1), (?, ?, 7)"),
+      {film, film, vpf2});
   TFilmForm& form = Open();
   Select(film);
   ASSERT_EQ(form.VPFGrid()->rowCount(), 2);
@@ -659,8 +683,9 @@ TEST_F(TFilmFormTest, VPFRowDeleteAsksAndKeepsTheOtherRows)
   EXPECT_EQ(form.VPFGrid()->rowCount(), 2);
   Recorder->Answers = {true};
   form.findChild<QPushButton*>(QStringLiteral("VPFLoeschenButton"))->click();
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(VPFFirmaID::text, ',') FROM FilmVPF WHERE FilmID = ?"), {film}),
-            QStringLiteral("1"));
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT string_agg(VPFFirmaID::text, ',') FROM FilmVPF WHERE FilmID = ?"), {film}),
+      QStringLiteral("1"));
   ASSERT_EQ(form.VPFGrid()->rowCount(), 1);
   EXPECT_EQ(form.PageControl1->currentWidget(), form.SonstigesPage);
 }
@@ -725,7 +750,8 @@ TEST_F(TFilmFormTest, TheFilmsDialogsFromTheBrowser)
   EXPECT_EQ(form.DetailText(QStringLiteral("ProzentLizenzgeber")), QStringLiteral("35 %"));
   EXPECT_EQ(form.PageControl1->currentWidget(), form.SonstigesPage);
 
-  const int vpf2 = ExecSQL(QStringLiteral("INSERT INTO VPFFirma (VPFFirma) VALUES ('Zweiter Partner') RETURNING VPFFirmaID"));
+  const int vpf2 =
+      ExecSQL(QStringLiteral("INSERT INTO VPFFirma (VPFFirma) VALUES ('Zweiter Partner') RETURNING VPFFirmaID"));
   for (int firma : {1, vpf2}) {
     TModalDriver row([firma](TFilmVPFDatenForm* dialog) {
       Set(*dialog, QStringLiteral("VPFFirmaIDComboBox"), firma);
