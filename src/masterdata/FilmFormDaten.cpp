@@ -126,26 +126,28 @@ void FilmLoeschen(int filmID)
 
 std::optional<TLetzteLizenzabrechnung> LetzteLizenzabrechnung(int filmID)
 {
-  QSqlQuery query = OpenSQL(
-      QStringLiteral("SELECT min(Titel) AS Titel, max(Lizenzdatum) AS Lizenzdatum FROM qryEinsatz WHERE FilmID = ?"),
-      {filmID});
+  QSqlQuery query = OpenSQL(QStringLiteral("SELECT min(Titel) AS Titel, max(Lizenzdatum) AS Lizenzdatum, "
+                                           "to_char(max(Lizenzdatum), 'YYYY-MM-DD HH24:MI:SS.MS') AS Zeitstempel "
+                                           "FROM qryEinsatz WHERE FilmID = ?"),
+                            {filmID});
   if (!query.next() || query.value(1).isNull())
     return std::nullopt;
-  return TLetzteLizenzabrechnung{query.value(0).toString(), query.value(1).toDateTime()};
+  return TLetzteLizenzabrechnung{query.value(0).toString(), query.value(1).toDateTime(), query.value(2).toString()};
 }
 
-void LizenzabrechnungRueckgaengig(int filmID, const QDateTime& lizenzdatum,
+void LizenzabrechnungRueckgaengig(int filmID, const TLetzteLizenzabrechnung& lauf,
                                   const TLizenzabrechnungenNeuBerechnen& neuBerechnen)
 {
-  // The run is the set of the film's engagements stamped with exactly this time, to the
-  // millisecond as the column keeps it.
-  const QString lauf =
+  // The run is the set of the film's engagements stamped with exactly this time.
+  const QString einsaetze =
       QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE Lizenzdatum = CAST(? AS timestamp(3)) AND FilmID = ?");
-  const QVariantList parameter = {lizenzdatum.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), filmID};
+  const QVariantList parameter = {lauf.Zeitstempel, filmID};
   TTransactionScope transaction;
-  ExecSQLCommand(QStringLiteral("UPDATE Fibu SET Lizenzstempel = NULL WHERE EinsatzID IN (%1)").arg(lauf), parameter);
-  ExecSQLCommand(QStringLiteral("DELETE FROM Lizenzabrechnung WHERE EinsatzID IN (%1)").arg(lauf), parameter);
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Lizenzdatum = NULL WHERE EinsatzID IN (%1)").arg(lauf), parameter);
-  neuBerechnen(filmID, RueckgaengigNotiz, lizenzdatum);
+  ExecSQLCommand(QStringLiteral("UPDATE Fibu SET Lizenzstempel = NULL WHERE EinsatzID IN (%1)").arg(einsaetze),
+                 parameter);
+  ExecSQLCommand(QStringLiteral("DELETE FROM Lizenzabrechnung WHERE EinsatzID IN (%1)").arg(einsaetze), parameter);
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Lizenzdatum = NULL WHERE EinsatzID IN (%1)").arg(einsaetze),
+                 parameter);
+  neuBerechnen(filmID, RueckgaengigNotiz, lauf.Lizenzdatum);
   transaction.Commit();
 }

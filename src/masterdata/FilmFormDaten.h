@@ -39,7 +39,10 @@ void FilmLoeschen(int filmID);
 struct TLetzteLizenzabrechnung
 {
   QString Titel;
-  QDateTime Lizenzdatum; // to the millisecond, as stored
+  QDateTime Lizenzdatum;
+  // The time stamp as the server writes it, to the millisecond: the run is matched by this text,
+  // so that no conversion on this side (a local time that a clock change skips) can miss it.
+  QString Zeitstempel;
 };
 
 // The film's last licence run, none when no engagement of the film carries a licence date.
@@ -52,9 +55,9 @@ using TLizenzabrechnungenNeuBerechnen = std::function<void(int filmID, const QSt
 // The note the recalculation after an undo gives its runs.
 inline const QString RueckgaengigNotiz = QStringLiteral("Rückgängig gemacht");
 
-// Undoes the run of `lizenzdatum` (matched to the millisecond): the accounting lines lose their
-// licence stamp, the settlement lines go and the engagements lose their licence date; then the
-// film's later runs are recalculated. All in one transaction, committed before the caller says so;
-// any failure rolls everything back and propagates.
-void LizenzabrechnungRueckgaengig(int filmID, const QDateTime& lizenzdatum,
+// Undoes the run `lauf` (matched to the millisecond): the accounting lines lose their licence
+// stamp, the settlement lines go and the engagements lose their licence date; then the film's
+// runs from that time stamp on are recalculated. All in one transaction, committed before the
+// caller says so; any failure rolls everything back and propagates.
+void LizenzabrechnungRueckgaengig(int filmID, const TLetzteLizenzabrechnung& lauf,
                                   const TLizenzabrechnungenNeuBerechnen& neuBerechnen);

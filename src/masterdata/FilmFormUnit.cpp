@@ -565,7 +565,7 @@ void TFilmForm::Sonder3ActionExecute()
                 .arg(letzte->Titel, letzte->Lizenzdatum.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))),
             QStringLiteral("Lizenzabrechnung rückggängig")))
       return;
-    LizenzabrechnungRueckgaengig(filmID, letzte->Lizenzdatum, neuBerechnen);
+    LizenzabrechnungRueckgaengig(filmID, *letzte, neuBerechnen);
   } catch (const std::exception& error) {
     ShowDatabaseError(error);
     return;
