@@ -1,6 +1,7 @@
 #include "app/ProgramInstallUnit.h"
 
 #include "app/MirandolProgramUnit.h"
+#include "masterdata/FilmFormUnit.h"
 #include "masterdata/KontaktFormUnit.h"
 #include "masterdata/KonzernFormUnit.h"
 #include "masterdata/OrtFormUnit.h"
@@ -30,6 +31,8 @@ void InstallProgramModules(TMirandolProgram& program)
 {
   program.RegisterModuleWindow(QStringLiteral("KontaktModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TKontaktForm(parent); });
+  program.RegisterModuleWindow(QStringLiteral("FilmModulAction"),
+                               [](QWidget* parent) -> QWidget* { return new TFilmForm(parent); });
   RegisterKonzernForm(program, QStringLiteral("KonzernModulAction"), kfdmKonzern);
   RegisterKonzernForm(program, QStringLiteral("BetreiberModulAction"), kfdmBetreiber);
   RegisterKonzernForm(program, QStringLiteral("TheaterModulAction"), kfdmTheater);

@@ -4,8 +4,8 @@
 // builds such a window sets its member at start; until then the master-data window says that the
 // function is not yet available and changes nothing.
 
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
-
 #include <QtCore/QStringList>
 
 #include <functional>
@@ -30,7 +30,8 @@ struct TStammdatenServices
   // The accounting document type's editor: opens the type `id` for editing over `parent`; true
   // when it was saved. The accounting area sets it.
   std::function<bool(int& id, QWidget* parent)> BelegartDaten;
-  // The e-delivery depot dialog in mode `modus` (1: cinema) for the record `id`, modal; true on OK.
+  // The e-delivery depot dialog in mode `modus` (0: film, 1: cinema) for the record `id`, modal;
+  // true on OK.
   // The engagements area sets it.
   std::function<bool(int modus, int id, QWidget* parent)> EDeliveryDaten;
   // The engagement window shows exactly the engagements of `where` (" WHERE ..."), positioned on
@@ -43,6 +44,22 @@ struct TStammdatenServices
   // The licence-settlement object created with a script text (empty for none). The settlement
   // area sets it; while empty the licensor dialog offers no names and checks no script.
   std::function<std::unique_ptr<TLizenzScriptObjekt>(const QString& script)> Einsatz;
+
+  // ---- the film browser's settlement and engagement dialogs ------------------------------------
+  // (the e-delivery check list is EDeliveryDaten in mode 0 with the film's key)
+  // The licence settlement run dialog, preset to the company and the film, modal. The settlement
+  // area keeps one dialog per browser (`parent`) until the browser closes.
+  std::function<void(int verleihID, int filmID, QWidget* parent)> LizenzabrechnungFilter;
+  // The reprint dialog of licence settlements for the film (-1: the film has no settled
+  // engagements), modal.
+  std::function<void(int filmID, QWidget* parent)> LizenzDruckWiederholen;
+  // The recalculation dialog of the film's earlier licence runs, modal.
+  std::function<void(int filmID, QWidget* parent)> LizenzabrechnungNeuBerechnen;
+  // Re-runs, in ascending order of licence date, every licence run of the film from `abDatum` on
+  // with the note, inside the caller's transaction; raises on failure.
+  std::function<void(int filmID, const QString& notiz, const QDateTime& abDatum)> LizenzabrechnungenNeuBerechnen;
+  // The list of all versions the program offers, modal.
+  std::function<void(QWidget* parent)> FassungenDialog;
 };
 
 // The services in use; members are empty until their area sets them.

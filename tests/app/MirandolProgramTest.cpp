@@ -177,8 +177,8 @@ TEST_F(MirandolProgramTest, EveryActionIsConnectedRegisteredOrDisabledWithTheNot
   }
   EXPECT_TRUE(Ui().StammdatenButton->isEnabled());
   EXPECT_EQ(Ui().StammdatenButton->text(), QStringLiteral("Stm"));
-  EXPECT_FALSE(Ui().FilmButton->isEnabled());
-  EXPECT_EQ(Ui().FilmButton->toolTip(), kNochNichtVerfuegbar);
+  EXPECT_FALSE(Ui().EinsatzButton->isEnabled());
+  EXPECT_EQ(Ui().EinsatzButton->toolTip(), kNochNichtVerfuegbar);
   EXPECT_EQ(Ui().KDMButton->text(), QStringLiteral("KDM"));
 }
 
