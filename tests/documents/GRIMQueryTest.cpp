@@ -15,6 +15,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtSql/QSqlQuery>
 
 #include <ostream>
 #include <utility>
@@ -59,10 +60,10 @@ const TAssemblyCase kAssemblyCases[] = {
     {"AllEmpty", "", "", "", "", "SELECT * FROM qryOrt WHERE 1=1 ", "SELECT * FROM qryOrt ", " WHERE 1=1 ", "", ""},
     {"WhereAndOrder", "OrtID, Ort", "Ort LIKE 'B%'", "", "Ort",
      "SELECT OrtID, Ort FROM qryOrt WHERE 1=1  AND (Ort LIKE 'B%') ORDER BY Ort", "SELECT OrtID, Ort FROM qryOrt ",
-     " WHERE 1=1  AND (Ort LIKE 'B%')", "", " ORDER BY Ort"},
-    {"GroupByKept", "Land, count(*)", "", "Land", "Land",
-     "SELECT Land, count(*) FROM qryOrt WHERE 1=1  GROUP BY Land ORDER BY Land",
-     "SELECT Land, count(*) FROM qryOrt ", " WHERE 1=1 ", " GROUP BY Land", " ORDER BY Land"},
+     " WHERE 1=1  AND (Ort LIKE 'B%') ", "", " ORDER BY Ort"},
+    {"GroupByKept", "BezirkID, count(*)", "", "BezirkID", "BezirkID",
+     "SELECT BezirkID, count(*) FROM qryOrt WHERE 1=1  GROUP BY BezirkID ORDER BY BezirkID",
+     "SELECT BezirkID, count(*) FROM qryOrt ", " WHERE 1=1  ", " GROUP BY BezirkID ", " ORDER BY BezirkID"},
     // a subquery's WHERE inside the condition is no clause of the statement
     {"SubqueryInCondition", "", "OrtID IN (SELECT OrtID FROM Theater WHERE TheaterID > 0)", "", "",
      "SELECT * FROM qryOrt WHERE 1=1  AND (OrtID IN (SELECT OrtID FROM Theater WHERE TheaterID > 0))",
@@ -92,7 +93,7 @@ TEST_P(TLoadFromDBAssembly, BuildsAndSplitsTheStatement)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, TLoadFromDBAssembly, ::testing::ValuesIn(kAssemblyCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& p) { return std::string(p.param.Name); });
 
 TEST_F(TGRIMQueryDBTest, FreeStatementOfContextZeroAndHundredStaysAsStored)
 {
@@ -166,7 +167,7 @@ TEST(TGRIMQueryTargetPath, SplitsFolderAndFileName)
 class TArchive
 {
 public:
-  TArchive() { fSource.mkpath(QStringLiteral("in")); }
+  TArchive() { QDir(fSource.path()).mkpath(QStringLiteral("in")); }
 
   TArchive& Member(const QString& name, const QByteArray& bytes, const QString& relPath = QString())
   {

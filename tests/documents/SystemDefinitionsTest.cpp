@@ -83,10 +83,13 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
 {
   QSqlQuery ids = OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID BETWEEN 800000 AND 899999 "
                                          "ORDER BY RADOQueryID"));
+  QList<int> list;
+  while (ids.next())
+    list << ids.value(0).toInt();
   int count = 0;
-  while (ids.next()) {
+  for (const int id : list) {
     TGRIMQuery definition;
-    definition.LoadFromDB(ids.value(0).toInt());
+    definition.LoadFromDB(id);
     SCOPED_TRACE(definition.SQL.toStdString());
     if (definition.DelphiFunctionCreateData.compare(QLatin1String("createreklametemptable"), Qt::CaseInsensitive) == 0)
       TTempTableData::Instance().CreateReklameTempTable(QString());

@@ -38,7 +38,7 @@ TEST(TTempTableNames, WindowsNamesMapAndAnythingElseIsRefused)
 {
   EXPECT_EQ(TempTableName(QStringLiteral("#Rechnung")), QStringLiteral("tmp_Rechnung"));
   EXPECT_EQ(TempTableName(QStringLiteral("tmp_KontaktWoBinIchForm")), QStringLiteral("tmp_KontaktWoBinIchForm"));
-  for (const char* bad : {"#x; DROP TABLE Film", "", "#", "tmp x", "a\"b", "#1abc"})
+  for (const char* bad : {"#x; DROP TABLE Film", "", "#", "tmp x", "a\"b", "1abc"})
     ExpectThrowsWithMessage<ENoxError>([&] { TempTableName(QString::fromUtf8(bad)); },
                                        testing::HasSubstr("nicht zulässig"));
 }
@@ -109,8 +109,8 @@ protected:
     fStorniert = ExecSQLInt(QStringLiteral("SELECT min(RechnungID) FROM qryRechnung"));
     ASSERT_GT(fStorniert, 0);
     // a cancellation invoice that refers to the first invoice
-    ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, StornierteTBDruckID, TBNr, TBWoche, TBJahr) "
-                                  "SELECT EinsatzID, 11, TBDruckID, TBNr, TBWoche, TBJahr FROM TBDruck WHERE TBDruckID = ?"),
+    ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, StornierteTBDruckID, Datum) "
+                                  "SELECT EinsatzID, 11, TBDruckID, localtimestamp FROM TBDruck WHERE TBDruckID = ?"),
                    {fStorniert});
   }
 

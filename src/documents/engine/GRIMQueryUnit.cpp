@@ -395,6 +395,8 @@ void TGRIMQuery::LoadFromFile(const QString& aFilename, const QString& aTempFold
   cab.CABFile = aFilename;
   cab.TargetPath = folder;
   cab.GetContents();
+  if (!cab.LastError().isEmpty())
+    throw ECABFileError(cab.LastError());
   // An archive that names a place outside its folder is not ours: nothing of it is taken.
   for (const TCABFileEntry& entry : cab.CABFileContents) {
     if (!IsFlatMemberName(entry.Name)) {

@@ -10,8 +10,9 @@
 QString TempTableName(const QString& aTablename)
 {
   static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,58}$"));
-  const QString name = SessionTempTableName(aTablename.trimmed());
-  if (!identifier.match(name).hasMatch())
+  const QString given = aTablename.trimmed();
+  const QString name = SessionTempTableName(given);
+  if (given == QLatin1String("#") || !identifier.match(name).hasMatch())
     throw ENoxError(QStringLiteral("Der Tabellenname \"") + aTablename
                     + QStringLiteral("\" ist nicht zulässig: erlaubt sind Buchstaben, Ziffern und \"_\"."));
   return name;
