@@ -271,6 +271,46 @@ TEST_F(TGRIMDataTest, NoRowsIsAnError)
   EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Keine Daten gefunden für Report: Titel")});
 }
 
+TEST_F(TGRIMDataTest, ScriptEventsChangeTheStatementAndPrepareTheirTable)
+{
+  // onCreateTempTable may write (its table is the run's own); the statement stays read-only
+  const QString script = QStringLiteral(
+      "procedure onGetSQL;\nbegin\n  SQLWhere := ' WHERE x > 1 ';\nend;\n"
+      "procedure onCreateTempTable;\nbegin\n  ExecSQL('DROP TABLE IF EXISTS pg_temp.tmp_Skript');\n"
+      "  ExecSQL('CREATE TEMP TABLE tmp_Skript AS SELECT generate_series(1, 3) AS x');\nend;\n");
+  const int id = Definition(0, QString(), QString(), QStringLiteral("SELECT x FROM tmp_Skript WHERE x > 0 ORDER BY x"),
+                            QStringLiteral("UseJson = 1, UseSQLBatch = 1, SQLBatch = ") + QuotedStr(script));
+  RecordJson();
+  TFormServicesRecorder recorder;
+  QString path;
+  EXPECT_TRUE(Run(id, path)) << recorder.Messages.join(QLatin1Char(' ')).toStdString();
+  EXPECT_EQ(fWritten, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+
+  const int broken = Definition(0, QString(), QString(), QStringLiteral("SELECT 1"),
+                                QStringLiteral("UseJson = 1, SQLBatch = 'procedure onGetSQL; begin gibtsnicht; end;'"));
+  recorder.Messages.clear();
+  EXPECT_FALSE(Run(broken, path));
+  EXPECT_EQ(recorder.Messages.size(), 1);
+}
+
+TEST_F(TGRIMDataTest, AdvertisingDefinitionReadsOneColumnPerKindOfMaterial)
+{
+  const int art = ExecSQLInt(QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES ('Plakat A1 (groß)') "
+                                            "RETURNING ReklameartID"));
+  const int versand = ExecSQLInt(QStringLiteral("INSERT INTO Reklameversand (FilmID, BetreiberID, TheaterID, Termin) "
+                                                "SELECT (SELECT min(FilmID) FROM Film), BetreiberID, TheaterID, current_date "
+                                                "FROM Theater ORDER BY TheaterID LIMIT 1 RETURNING ReklameversandID"));
+  ExecSQLCommand(QStringLiteral("INSERT INTO ReklameversandDetail (ReklameversandID, ReklameartID, Anzahl) VALUES (?, ?, 12)"),
+                 {versand, art});
+  const int id = Definition(0, QString(), QString(),
+                            QStringLiteral("SELECT \"Plakat A1 (groß)\" FROM tmp_Reklameversand"),
+                            QStringLiteral("UseJson = 1, DelphiFunctionCreateData = ' CreateReklameTempTable '"));
+  RecordJson();
+  QString path;
+  EXPECT_TRUE(Run(id, path));
+  EXPECT_EQ(fWritten, QStringList{QStringLiteral("12")});
+}
+
 // ---- target path ------------------------------------------------------------------------------
 
 struct TPathCase
