@@ -10,6 +10,7 @@
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "masterdata/KonzernFormUnit.h"
 #include "shell/StornoUnit.h"
 #include "support/ExpectThrow.h"
 #include "support/TFormServicesRecorder.h"
@@ -110,6 +111,22 @@ TEST_F(TDocumentsServicesTest, CancellationDepotListReachesTheEngineWithTheDepot
   EXPECT_FALSE(json.isEmpty());
   // the export ran; sending mail comes with the outputs
   EXPECT_TRUE(log.contains(QStringLiteral("Der E-Mail-Versand ist noch nicht verfügbar."))) << log.toStdString();
+}
+
+TEST_F(TDocumentsServicesTest, NetworkBrowsersCurrentRecordRunsItsDetailDefinition)
+{
+  const int theater = ExecSQLInt(QStringLiteral("SELECT min(TheaterID) FROM qryTheater"));
+  const int betreiber = ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = ?"), {theater});
+  const int detail = ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, UseReport) "
+                                            "VALUES ('Detail', 800022, 3, 1) RETURNING RADOQueryID"));
+  TFormServicesRecorder recorder;
+  TKonzernForm form;
+  form.SetParameter(kfdmTheater, -1, betreiber, theater, -1);
+  form.DruckenAktuellenActionExecute();
+  ASSERT_EQ(Runs.size(), 1);
+  EXPECT_EQ(Runs.first().RADOQueryID, detail);
+  EXPECT_EQ(Runs.first().SQLWhere, QStringLiteral(" WHERE TheaterID = %1").arg(theater));
+  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Die PDF-Ausgabe ist noch nicht verfügbar.")});
 }
 
 TEST_F(TDocumentsServicesTest, StartUpDownloadWritesTheInternalTemplates)

@@ -262,6 +262,16 @@ TEST_F(TGRIMDataTest, ASecondRunWhileOneIsActiveIsRefusedAndKeepsTheFirstRunsRow
   EXPECT_EQ(rowsAfter, QStringList{QStringLiteral("7")});
 }
 
+TEST_F(TGRIMDataTest, FilterMarkerWithoutDialogAddsNoCondition)
+{
+  const int id = Definition(0, QString(), QString(), QStringLiteral("SELECT x FROM (VALUES (1), (2)) v(x) WHERE 1=1 [FILTER] ORDER BY x"),
+                            QStringLiteral("UseJson = 1"));
+  RecordJson();
+  QString path;
+  EXPECT_TRUE(Run(id, path));
+  EXPECT_EQ(fWritten, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
 TEST_F(TGRIMDataTest, NoRowsIsAnError)
 {
   const int id = Definition(0, QString(), QString(), QStringLiteral("SELECT 1 AS x WHERE false"), QStringLiteral("UseJson = 1"));

@@ -191,6 +191,9 @@ bool TGRIMData::ExecRADO(int aRADOQueryID, const QString& aTitle, const QString&
   }
   query.ReportForm = aReportForm;
   query.SQL = aSQLKomplett.isEmpty() ? MergeSQL(query.SQL, aSQLSelect, aSQLWhere, ASQLOrderBy) : aSQLKomplett;
+  // No filter dialog here: a free statement's "[filter]" marker stands for no further condition.
+  if (HasFilterMarker(query.SQL))
+    query.SQL = ReplaceFilterMarker(query.SQL, QString());
   query.DownloadTemplateFiles = aDownloadTemplateFiles;
   query.Title = aTitle;
   query.Subtitle = aSubtitle;
