@@ -304,6 +304,14 @@ TEST_F(TGRIMFilterStepTest, WhatMayNotRunYetIsRefusedBeforeAnyDialog)
   }
   EXPECT_EQ(Shown, 0);
 
+  // In silent mode (the fixture's) no dialog opens: the step ends as cancelled.
+  Messages.clear();
+  Step.ShowDialog = {};
+  TGRIMStatement silent = Statement(sql);
+  EXPECT_FALSE(Step.DoFilter(Context(QStringLiteral("Ort")), silent));
+  EXPECT_EQ(Messages, QStringList{QStringLiteral("Der Filterdialog kann im stillen Modus nicht angezeigt werden.")});
+  EXPECT_EQ(silent.SQL, sql);
+
   // The mark alone (no workbook output) does not stop the run.
   TGRIMFilterDefinition mark = Context(QStringLiteral("Eigenbau"));
   mark.UseXlSXTemplate = mark.XlSXTemplateNeedsActivation = true;

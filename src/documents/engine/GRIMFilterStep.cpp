@@ -1,6 +1,7 @@
 #include "documents/engine/GRIMFilterStep.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/filter/FlexiFilterFormUnit.h"
 #include "framework/forms/noxFormServices.h"
@@ -189,6 +190,11 @@ TFilterForm* TGRIMFilterStep::NewFlexiFilter(const TGRIMFilterDefinition& defini
 
 bool TGRIMFilterStep::Show(TFilterForm& dialog)
 {
+  if (!ShowDialog && noxGlobals && noxGlobals->SilentMode) {
+    // No dialog opens in silent mode: the run ends as if the user had cancelled.
+    noxFormServices().ShowMessage(QStringLiteral("Der Filterdialog kann im stillen Modus nicht angezeigt werden."));
+    return false;
+  }
   const bool ok = ShowDialog ? ShowDialog(dialog) : dialog.exec() == QDialog::Accepted;
   if (ok)
     QCoreApplication::processEvents();
