@@ -24,23 +24,12 @@ bool IsContextDefinition(const TGRIMFilterDefinition& definition)
   return definition.ContextID != 0 && definition.ContextID != 100;
 }
 
-// The condition of a clause that begins with WHERE, without the keyword.
-QString ConditionOf(const QString& where)
-{
-  QString text = where.trimmed();
-  if (text.left(5).compare(QLatin1String("where"), Qt::CaseInsensitive) == 0)
-    text = text.mid(5).trimmed();
-  return text;
-}
-
 // Step for a context definition: the dialog's clause joined to the stored condition.
 void MergeContextWhere(TGRIMStatement& statement, const QString& dialogWhere)
 {
   statement.SQLWhere = CombineWhere(statement.SQLWhere, dialogWhere);
   if (!statement.SQLWhere.isEmpty()) {
-    statement.SQLWhere = statement.SQLWhere.trimmed();
-    if (statement.SQLWhere.left(5).compare(QLatin1String("where"), Qt::CaseInsensitive) == 0)
-      statement.SQLWhere = statement.SQLWhere.mid(5);
+    statement.SQLWhere = WithoutLeadingWhere(statement.SQLWhere);
     statement.SQL = statement.SQLSelect + QStringLiteral(" WHERE ") + statement.SQLWhere + QLatin1Char(' ');
   }
   statement.SQL += statement.SQLGroupBy + statement.SQLOrderBy;
@@ -256,7 +245,7 @@ bool TGRIMFilterStep::DoFilter(const TGRIMFilterDefinition& definition, TGRIMSta
 
 void MarkProlongiert(const QString& where)
 {
-  const QString condition = ConditionOf(where);
+  const QString condition = WithoutLeadingWhere(where);
   // A mass update never runs without a condition.
   if (condition.isEmpty())
     throw ENoxError(QStringLiteral("Die Prolongationen können ohne Auswahl der Einsätze nicht markiert werden."));

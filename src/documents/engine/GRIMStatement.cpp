@@ -15,16 +15,6 @@ bool IsIdentifierChar(QChar c)
   return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-// The condition without its leading WHERE keyword; a WHERE further inside (a subquery's) stays.
-QString WithoutLeadingWhere(const QString& condition)
-{
-  const QString text = condition.trimmed();
-  if (text.size() >= 5 && text.left(5).compare(QLatin1String("where"), Qt::CaseInsensitive) == 0
-      && (text.size() == 5 || !IsIdentifierChar(text.at(5))))
-    return text.mid(5).trimmed();
-  return text;
-}
-
 // The placeholder "[filter.<name>]" at `pos`: its length, and its name; 0 when none starts there.
 qsizetype ParamAt(const QString& sql, qsizetype pos, QString& name)
 {
@@ -188,6 +178,15 @@ QString MergeSQL(const QString& aSQL, const QString& aSQLSelect, const QString& 
   sql += groupBy;
   sql += QLatin1Char(' ') + (aSQLOrderBy.isEmpty() ? orderBy : aSQLOrderBy);
   return sql;
+}
+
+QString WithoutLeadingWhere(const QString& condition)
+{
+  const QString text = condition.trimmed();
+  if (text.size() >= 5 && text.left(5).compare(QLatin1String("where"), Qt::CaseInsensitive) == 0
+      && (text.size() == 5 || !IsIdentifierChar(text.at(5))))
+    return text.mid(5).trimmed();
+  return text;
 }
 
 bool HasFilterMarker(const QString& sql)

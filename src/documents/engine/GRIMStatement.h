@@ -29,6 +29,10 @@ struct TGRIMStatement
 // stored ORDER BY, the stored GROUP BY always stays.
 QString MergeSQL(const QString& aSQL, const QString& aSQLSelect, const QString& aSQLWhere, const QString& aSQLOrderBy);
 
+// The condition of a clause without its leading WHERE keyword (any case), trimmed; a WHERE further
+// inside (a subquery's) stays.
+QString WithoutLeadingWhere(const QString& condition);
+
 // True when the statement carries the "[filter]" marker (any case).
 bool HasFilterMarker(const QString& sql);
 
