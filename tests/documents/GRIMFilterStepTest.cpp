@@ -304,11 +304,62 @@ TEST_F(TGRIMFilterStepTest, WhatMayNotRunYetIsRefusedBeforeAnyDialog)
   }
   EXPECT_EQ(Shown, 0);
 
+  // In silent mode (the fixture's) no dialog opens: the step ends as cancelled.
+  Messages.clear();
+  Step.ShowDialog = {};
+  TGRIMStatement silent = Statement(sql);
+  EXPECT_FALSE(Step.DoFilter(Context(QStringLiteral("Ort")), silent));
+  EXPECT_EQ(Messages, QStringList{QStringLiteral("Der Filterdialog kann im stillen Modus nicht angezeigt werden.")});
+  EXPECT_EQ(silent.SQL, sql);
+
   // The mark alone (no workbook output) does not stop the run.
   TGRIMFilterDefinition mark = Context(QStringLiteral("Eigenbau"));
   mark.UseXlSXTemplate = mark.XlSXTemplateNeedsActivation = true;
   TGRIMStatement statement = Statement(sql);
   EXPECT_TRUE(Step.DoFilter(mark, statement));
+}
+
+// Each master-data context runs its registered dialog, confirmed with a selection, over the view
+// its context row names: the dialog's clause fits that view and selects the chosen records.
+TEST_F(TGRIMFilterStepTest, MasterDataContextsRunTheirDialogOverTheirView)
+{
+  const QString ortID = ExecSQLString(QStringLiteral("SELECT min(OrtID)::text FROM Ort WHERE OrtID > 0"));
+  ASSERT_FALSE(ortID.isEmpty());
+  struct TCase
+  {
+    const char* Context;
+    const char* Column;
+    const char* Feldname; // the criterion chosen, none: confirmed without selection
+    QString Value;
+    QStringList Rows;     // none: only that the statement runs
+  };
+  const QString betreiber = QString::number(BetreiberID);
+  const TCase cases[] = {
+      {"Ort", "OrtID", "OrtID", ortID, {ortID}},
+      {"Film", "FilmID", "FilmID", QString::number(FilmID), {QString::number(FilmID)}},
+      {"Betreiber", "BetreiberID", "BetreiberID", betreiber, {betreiber}},
+      {"Theater", "TheaterID", "BetreiberID", betreiber, {QString::number(TheaterID)}},
+      {"Kontakt", "KontaktID", nullptr, QString(), {}},
+  };
+  for (const TCase& c : cases) {
+    const QString context = QString::fromUtf8(c.Context);
+    QSqlQuery row = OpenSQL(QStringLiteral("SELECT RADOContextID, RADOTable FROM RADOContext WHERE RADOContextName = ?"),
+                            {context});
+    ASSERT_TRUE(row.next()) << c.Context;
+    Answer = Confirm([&c](TFilterForm& dialog) {
+      if (c.Feldname)
+        Choose(dialog, QString::fromUtf8(c.Feldname), c.Value);
+    });
+    TGRIMStatement statement = Statement(QStringLiteral("SELECT %1 FROM %2 WHERE 1=1  ORDER BY 1")
+                                             .arg(QString::fromUtf8(c.Column), row.value(1).toString()));
+    ASSERT_TRUE(Step.DoFilter(Context(context, row.value(0).toInt()), statement)) << c.Context;
+    QStringList rows;
+    ASSERT_NO_THROW(rows = Column(statement.SQL)) << c.Context << ": " << statement.SQL.toStdString();
+    if (!c.Rows.isEmpty()) {
+      EXPECT_EQ(rows, c.Rows) << c.Context << ": " << statement.SQL.toStdString();
+    }
+  }
+  EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(TGRIMFilterStepTest, OperatorsAndCinemasTakeTheClauseOfTheirOwnList)

@@ -4,6 +4,7 @@
 
 #include "documents/engine/GRIMStatement.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/util/noxTypes.h"
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>
@@ -156,6 +157,11 @@ TEST_F(TGRIMStatementTest, CriterionValuesCannotEscapeIntoTheStatement)
       {"after a literal with a doubled quote",
        "SELECT FilmID FROM Film WHERE Titel <> 'it''s' AND Titel = [filter.name] ORDER BY FilmID",
        {QStringLiteral("9201")}},
+      {"inside a dollar-quoted literal", "SELECT FilmID FROM Film WHERE Titel = $t$[filter.name]$t$ ORDER BY FilmID",
+       {QStringLiteral("9201")}},
+      {"after a dollar-quoted literal with an apostrophe",
+       "SELECT FilmID FROM Film WHERE Titel <> $$it's$$ AND Titel = [filter.name] ORDER BY FilmID",
+       {QStringLiteral("9201")}},
       {"after a comment with an apostrophe",
        "SELECT FilmID FROM Film -- don't\nWHERE Titel = [filter.name] ORDER BY FilmID", {QStringLiteral("9201")}},
   };
@@ -166,6 +172,9 @@ TEST_F(TGRIMStatementTest, CriterionValuesCannotEscapeIntoTheStatement)
   EXPECT_EQ(Column(ReplaceFilterParams(QStringLiteral("SELECT FilmID FROM Film WHERE Titel = E'[filter.x]'"),
                                        [](const QString&) { return QStringLiteral("a\\'; DROP TABLE Ort;--"); })),
             QStringList());
+  EXPECT_THROW(ReplaceFilterParams(QStringLiteral("SELECT $$[filter.x]$$"),
+                                   [](const QString&) { return QStringLiteral("$$; DROP TABLE Ort;--"); }),
+               ENoxError);
   EXPECT_EQ(ExecSQL(tables), ortTables);
 }
 

@@ -1,6 +1,7 @@
 #include "documents/engine/GRIMFilterStep.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/filter/FlexiFilterFormUnit.h"
 #include "framework/forms/noxFormServices.h"
@@ -23,23 +24,12 @@ bool IsContextDefinition(const TGRIMFilterDefinition& definition)
   return definition.ContextID != 0 && definition.ContextID != 100;
 }
 
-// The condition of a clause that begins with WHERE, without the keyword.
-QString ConditionOf(const QString& where)
-{
-  QString text = where.trimmed();
-  if (text.left(5).compare(QLatin1String("where"), Qt::CaseInsensitive) == 0)
-    text = text.mid(5).trimmed();
-  return text;
-}
-
 // Step for a context definition: the dialog's clause joined to the stored condition.
 void MergeContextWhere(TGRIMStatement& statement, const QString& dialogWhere)
 {
   statement.SQLWhere = CombineWhere(statement.SQLWhere, dialogWhere);
   if (!statement.SQLWhere.isEmpty()) {
-    statement.SQLWhere = statement.SQLWhere.trimmed();
-    if (statement.SQLWhere.left(5).compare(QLatin1String("where"), Qt::CaseInsensitive) == 0)
-      statement.SQLWhere = statement.SQLWhere.mid(5);
+    statement.SQLWhere = WithoutLeadingWhere(statement.SQLWhere);
     statement.SQL = statement.SQLSelect + QStringLiteral(" WHERE ") + statement.SQLWhere + QLatin1Char(' ');
   }
   statement.SQL += statement.SQLGroupBy + statement.SQLOrderBy;
@@ -189,6 +179,11 @@ TFilterForm* TGRIMFilterStep::NewFlexiFilter(const TGRIMFilterDefinition& defini
 
 bool TGRIMFilterStep::Show(TFilterForm& dialog)
 {
+  if (!ShowDialog && noxGlobals && noxGlobals->SilentMode) {
+    // No dialog opens in silent mode: the run ends as if the user had cancelled.
+    noxFormServices().ShowMessage(QStringLiteral("Der Filterdialog kann im stillen Modus nicht angezeigt werden."));
+    return false;
+  }
   const bool ok = ShowDialog ? ShowDialog(dialog) : dialog.exec() == QDialog::Accepted;
   if (ok)
     QCoreApplication::processEvents();
@@ -250,7 +245,7 @@ bool TGRIMFilterStep::DoFilter(const TGRIMFilterDefinition& definition, TGRIMSta
 
 void MarkProlongiert(const QString& where)
 {
-  const QString condition = ConditionOf(where);
+  const QString condition = WithoutLeadingWhere(where);
   // A mass update never runs without a condition.
   if (condition.isEmpty())
     throw ENoxError(QStringLiteral("Die Prolongationen können ohne Auswahl der Einsätze nicht markiert werden."));

@@ -12,13 +12,11 @@
 #include "framework/filter/FilterFormUnit.h"
 
 #include <QtCore/QPointer>
-
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <functional>
 #include <map>
-#include <memory>
 
 class QWidget;
 
@@ -44,7 +42,7 @@ struct TGRIMFilterDialog
   std::function<QString(TFilterForm& dialog)> Where;
 };
 
-// A dialog of class T whose clause is GetSQLWhere.
+// A dialog of class T; its clause is GetSQLWhere unless `where` reads another one.
 template <class T>
 TGRIMFilterDialog GRIMFilterDialogOf(std::function<QString(T&)> where = {})
 {
@@ -104,7 +102,8 @@ public:
   // Folder of the saved flexible filters: FlexiFilters in the user temp folder.
   static QString FlexiFilterFolder();
 
-  // Replaces showing the dialog modally (tests, silent runs): returns whether it ended with OK.
+  // Replaces showing the dialog modally: returns whether it ended with OK. Without it, silent mode
+  // shows no dialog and the step ends as cancelled.
   std::function<bool(TFilterForm& dialog)> ShowDialog;
 
 private:

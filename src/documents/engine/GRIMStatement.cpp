@@ -1,6 +1,7 @@
 #include "documents/engine/GRIMStatement.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/util/noxTypes.h"
 
 #include <QtCore/QHash>
 
@@ -12,16 +13,6 @@ const QString paramPrefix = QStringLiteral("[filter.");
 bool IsIdentifierChar(QChar c)
 {
   return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
-// The condition without its leading WHERE keyword; a WHERE further inside (a subquery's) stays.
-QString WithoutLeadingWhere(const QString& condition)
-{
-  const QString text = condition.trimmed();
-  if (text.size() >= 5 && text.left(5).compare(QLatin1String("where"), Qt::CaseInsensitive) == 0
-      && (text.size() == 5 || !IsIdentifierChar(text.at(5))))
-    return text.mid(5).trimmed();
-  return text;
 }
 
 // The placeholder "[filter.<name>]" at `pos`: its length, and its name; 0 when none starts there.
@@ -44,7 +35,7 @@ class TLiteralScanner
 public:
   explicit TLiteralScanner(const QString& sql) : fSql(sql) {}
 
-  enum TState { Code, Literal, EscapeLiteral, LineComment, BlockComment };
+  enum TState { Code, Literal, EscapeLiteral, DollarLiteral, LineComment, BlockComment };
 
   // Consumes the text at `pos` that is not a placeholder: appends it to `out` and returns how many
   // characters it took.
@@ -58,6 +49,14 @@ public:
         const bool escaped = pos > 0 && (fSql.at(pos - 1) == QLatin1Char('E') || fSql.at(pos - 1) == QLatin1Char('e'))
                              && (pos < 2 || !IsIdentifierChar(fSql.at(pos - 2)));
         fState = escaped ? EscapeLiteral : Literal;
+      } else if (c == QLatin1Char('$') && (pos == 0 || !IsIdentifierChar(fSql.at(pos - 1)))) {
+        const QString tag = DollarTagAt(pos);
+        if (!tag.isEmpty()) {
+          fState = DollarLiteral;
+          fTag = tag;
+          out += tag;
+          return tag.size();
+        }
       } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
         fState = LineComment;
       } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
@@ -83,6 +82,13 @@ public:
         fState = Code;
       }
       break;
+    case DollarLiteral:
+      if (fSql.mid(pos, fTag.size()) == fTag) {
+        fState = Code;
+        out += fTag;
+        return fTag.size();
+      }
+      break;
     case LineComment:
       if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
         fState = Code;
@@ -101,16 +107,30 @@ public:
   }
 
   TState State() const { return fState; }
+  // The tag that ends the dollar-quoted literal the scanner is in ("$$", "$name$").
+  const QString& Tag() const { return fTag; }
 
 private:
+  // "$$" or "$name$" at `pos`; empty when the dollar starts no literal there ("$1").
+  QString DollarTagAt(qsizetype pos) const
+  {
+    qsizetype end = pos + 1;
+    while (end < fSql.size() && IsIdentifierChar(fSql.at(end)) && !(end == pos + 1 && fSql.at(end).isDigit()))
+      ++end;
+    if (end < fSql.size() && fSql.at(end) == QLatin1Char('$'))
+      return fSql.mid(pos, end + 1 - pos);
+    return QString();
+  }
+
   const QString& fSql;
   TState fState = Code;
+  QString fTag;
 };
 
-// The value as it is written in place of a placeholder standing in the given state.
-QString FillIn(const QString& value, TLiteralScanner::TState state)
+// The value as it is written in place of a placeholder standing where the scanner is.
+QString FillIn(const QString& value, const QString& name, const TLiteralScanner& scanner)
 {
-  switch (state) {
+  switch (scanner.State()) {
   case TLiteralScanner::Code:
     return QuotedStr(value);
   case TLiteralScanner::Literal: {
@@ -123,6 +143,15 @@ QString FillIn(const QString& value, TLiteralScanner::TState state)
     inner.remove(QChar(0));
     inner.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     return inner.replace(QLatin1Char('\''), QLatin1String("''"));
+  }
+  case TLiteralScanner::DollarLiteral: {
+    // Such a literal has no escape: a value holding its closing tag cannot be put in.
+    if (value.contains(scanner.Tag()))
+      throw ENoxError(QStringLiteral("Der Wert des Filterkriteriums \"%1\" kann an dieser Stelle der Abfrage nicht "
+                                     "eingesetzt werden.")
+                          .arg(name));
+    QString inner = value;
+    return inner.remove(QChar(0));
   }
   default:
     return QString(); // comments keep their placeholders
@@ -149,6 +178,15 @@ QString MergeSQL(const QString& aSQL, const QString& aSQLSelect, const QString& 
   sql += groupBy;
   sql += QLatin1Char(' ') + (aSQLOrderBy.isEmpty() ? orderBy : aSQLOrderBy);
   return sql;
+}
+
+QString WithoutLeadingWhere(const QString& condition)
+{
+  const QString text = condition.trimmed();
+  if (text.size() >= 5 && text.left(5).compare(QLatin1String("where"), Qt::CaseInsensitive) == 0
+      && (text.size() == 5 || !IsIdentifierChar(text.at(5))))
+    return text.mid(5).trimmed();
+  return text;
 }
 
 bool HasFilterMarker(const QString& sql)
@@ -196,7 +234,7 @@ QString ReplaceFilterParams(const QString& sql, const std::function<QString(cons
                                  : ParamAt(sql, pos, name);
     const QString value = length > 0 ? values.value(name.toLower()) : QString();
     if (length > 0 && !value.isEmpty()) {
-      result += FillIn(value, state);
+      result += FillIn(value, name, scanner);
       pos += length;
     } else {
       pos += scanner.Copy(pos, result);

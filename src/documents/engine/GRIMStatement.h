@@ -29,6 +29,10 @@ struct TGRIMStatement
 // stored ORDER BY, the stored GROUP BY always stays.
 QString MergeSQL(const QString& aSQL, const QString& aSQLSelect, const QString& aSQLWhere, const QString& aSQLOrderBy);
 
+// The condition of a clause without its leading WHERE keyword (any case), trimmed; a WHERE further
+// inside (a subquery's) stays.
+QString WithoutLeadingWhere(const QString& condition);
+
 // True when the statement carries the "[filter]" marker (any case).
 bool HasFilterMarker(const QString& sql);
 
@@ -42,6 +46,7 @@ QStringList FilterParamNames(const QString& sql);
 
 // Every "[filter.<name>]" placeholder (any case) whose criterion value `valueOf(name)` is not empty
 // replaced by that value: outside a quoted literal as a quoted literal of its own, inside one with
-// its quotes (and, in an E'' literal, its backslashes) doubled, so a value never ends the literal.
-// A placeholder without value stays in the text.
+// its quotes (and, in an E'' literal, its backslashes) doubled, so a value never ends the literal;
+// in a dollar-quoted literal as it is, and a value holding that literal's closing tag raises
+// ENoxError. A placeholder without value, or in a comment, stays in the text.
 QString ReplaceFilterParams(const QString& sql, const std::function<QString(const QString& name)>& valueOf);
