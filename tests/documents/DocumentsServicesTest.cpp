@@ -18,6 +18,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QListWidget>
 
 namespace {
@@ -127,6 +128,24 @@ TEST_F(TDocumentsServicesTest, NetworkBrowsersCurrentRecordRunsItsDetailDefiniti
   EXPECT_EQ(Runs.first().RADOQueryID, detail);
   EXPECT_EQ(Runs.first().SQLWhere, QStringLiteral(" WHERE TheaterID = %1").arg(theater));
   EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Die PDF-Ausgabe ist noch nicht verfügbar.")});
+}
+
+TEST_F(TDocumentsServicesTest, DefinitionRunByHandCopiesItsOutputToTheTarget)
+{
+  QTemporaryDir target;
+  const int id = ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseJson, TargetDir) "
+                                        "VALUES ('Handlauf', 900200, 'SELECT 1 AS Nr', 1, ?) RETURNING RADOQueryID"),
+                         {target.filePath(QStringLiteral("ergebnis_{Nr}.json"))});
+  TGRIMData::Instance().Steps.ExportJson = [](const QString& file, const QString&) {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("[{\"Nr\":1}]");
+  };
+  TFormServicesRecorder recorder;
+  EXPECT_TRUE(noxReportServices().ExportDefinition(id)) << recorder.Messages.join(QLatin1Char(' ')).toStdString();
+  QFile copied(target.filePath(QStringLiteral("ergebnis_1.json")));
+  ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copied.readAll(), QByteArray("[{\"Nr\":1}]"));
 }
 
 TEST_F(TDocumentsServicesTest, StartUpDownloadWritesTheInternalTemplates)
