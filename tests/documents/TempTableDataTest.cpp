@@ -174,4 +174,32 @@ TEST_F(TTempTableDataTest, ReklameTableHasOneColumnPerKindWithItsQuantity)
             QStringLiteral("0"));
 }
 
+TEST_F(TTempTableDataTest, AdvertisingViewAddressesTheChosenRecipient)
+{
+  const int theater = ExecSQLInt(QStringLiteral("SELECT min(TheaterID) FROM Theater t JOIN Betreiber b USING (BetreiberID) "
+                                                "WHERE t.AdresseID IS NOT NULL AND b.AdresseID IS NOT NULL "
+                                                "AND t.AdresseID <> b.AdresseID"));
+  ASSERT_GT(theater, 0);
+  const int film = ExecSQLInt(QStringLiteral("SELECT min(FilmID) FROM Film"));
+  for (const int empfaenger : {0, 1}) {
+    const int versand = ExecSQLInt(
+        QStringLiteral("INSERT INTO Reklameversand (FilmID, BetreiberID, TheaterID, ReklameEmpfaenger, Druckdatum) "
+                       "SELECT ?, BetreiberID, TheaterID, ?, CASE WHEN ? = 1 THEN current_date END FROM Theater "
+                       "WHERE TheaterID = ? RETURNING ReklameversandID"),
+        {film, empfaenger, empfaenger, theater});
+    const QString expected = ExecSQLString(
+        QStringLiteral("SELECT CASE WHEN ? = 1 THEN b.Betreiber ELSE t.Theater END || '|' || a.Strasse FROM Theater t "
+                       "JOIN Betreiber b USING (BetreiberID) JOIN Adresse a ON a.AdresseID = CASE WHEN ? = 1 "
+                       "THEN b.AdresseID ELSE t.AdresseID END WHERE t.TheaterID = ?"),
+        {empfaenger, empfaenger, theater});
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT AdresseEmpfaenger || '|' || AdresseStrasse FROM qryReklameversand "
+                                           "WHERE ReklameversandID = ?"),
+                            {versand}),
+              expected)
+        << empfaenger;
+    EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT Gedruckt FROM qryReklameversand WHERE ReklameversandID = ?"), {versand}),
+              empfaenger);
+  }
+}
+
 } // namespace
