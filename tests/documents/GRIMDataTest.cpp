@@ -206,6 +206,21 @@ TEST_F(TGRIMDataTest, OutputsNotYetAvailableFailWithTheirLogLine)
   }
 }
 
+TEST_F(TGRIMDataTest, AReportStepThatLeavesNoPdfFails)
+{
+  const int id = Definition(0, QString(), QString(), QStringLiteral("SELECT 1 AS x"), QStringLiteral("UseReport = 1"));
+  QString templateSeen;
+  Module().Steps.ExecuteReport = [&](const QString& infile, const QString&, const QString&, const QString&) {
+    templateSeen = infile;
+  };
+  TProtokoll log;
+  QString path;
+  EXPECT_FALSE(Run(id, path, {}, {}, noxReportForm::None, false, &log));
+  EXPECT_TRUE(templateSeen.endsWith(QStringLiteral("RADO/Fast/") + QString::number(id) + kReportTemplateExtension));
+  EXPECT_TRUE(log.Lines().join(QLatin1Char(' ')).contains(QStringLiteral("wurde nicht erstellt")));
+  EXPECT_TRUE(path.endsWith(QStringLiteral(".pdf")));
+}
+
 TEST_F(TGRIMDataTest, DeliveryNotYetAvailableFailsAndThePreviewModeSendsNothing)
 {
   const int id = Definition(0, QString(), QString(), QStringLiteral("SELECT 1 AS x"),

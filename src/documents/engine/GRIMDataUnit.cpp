@@ -242,10 +242,16 @@ bool TGRIMData::ExecuteAndOpen(TGRIMQuery& query)
       ok = false;
       return;
     }
-    if (registered(query))
-      sent = true;
-    else
+    try {
+      if (registered(query))
+        sent = true;
+      else
+        ok = false;
+    } catch (const std::exception& error) {
+      query.ErrorMessage = ShowDatabaseError(error, false);
+      query.AddLog(name + QStringLiteral(": ") + query.ErrorMessage, 200);
       ok = false;
+    }
   };
   if (query.ReportForm != noxReportForm::VersandlisteVorschau) {
     step(query.UseAPI, Steps.TransferAPI, QStringLiteral("Die REST-Übertragung"));
