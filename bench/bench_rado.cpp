@@ -17,10 +17,14 @@ namespace {
 
 const QString kWhere = QStringLiteral("WHERE EinsatzID > 0");
 
-// The definition, made once per program run and removed at its end.
+// The definition, made on the first run against a benchmark database and used again after.
 int Definition()
 {
   static const int id = [] {
+    const int existing = ExecSQL(QStringLiteral("SELECT q.RADOQueryID FROM RADOQuery q JOIN RADOFolder f USING (RADOFolderID) "
+                                                "WHERE f.RADOFolderName = 'bench_rado' AND q.RADOQueryName = 'bench'"));
+    if (existing > 0)
+      return existing;
     const int folder = ExecSQL(QStringLiteral("INSERT INTO RADOFolder (RADOParentFolderID, RADOFolderName) "
                                               "VALUES (0, 'bench_rado') RETURNING RADOFolderID"));
     return ExecSQL(QStringLiteral(
@@ -90,9 +94,5 @@ BENCHMARK(ExecRADO100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 
 int main(int argc, char** argv)
 {
-  const int code = RunWidgetBenchmarks(argc, argv, {{"ExecRADO100000", "BareFetch100000", 1.3, true}});
-  ExecSQLCommand(QStringLiteral("DELETE FROM RADOQuery WHERE RADOQueryName = 'bench' AND RADOFolderID IN "
-                                "(SELECT RADOFolderID FROM RADOFolder WHERE RADOFolderName = 'bench_rado')"));
-  ExecSQLCommand(QStringLiteral("DELETE FROM RADOFolder WHERE RADOFolderName = 'bench_rado'"));
-  return code;
+  return RunWidgetBenchmarks(argc, argv, {{"ExecRADO100000", "BareFetch100000", 1.3, true}});
 }
