@@ -164,7 +164,8 @@ CREATE TABLE RADOQuery (
   APIEndpoint                  citext CHECK (length(APIEndpoint) <= 512),
   APIRequestResourceIdentifier citext CHECK (length(APIRequestResourceIdentifier) <= 512),
   APIUsername                  citext CHECK (length(APIUsername) <= 255),
-  APIPassword                  citext CHECK (length(APIPassword) <= 255),
+  -- the scrambled form is twice as long as the plain password
+  APIPassword                  citext CHECK (length(APIPassword) <= 512),
   APIRequestMethod             integer NOT NULL DEFAULT 0,
   APITokenResourceIdentifier   citext CHECK (length(APITokenResourceIdentifier) <= 255),
   UseFTP                       smallint NOT NULL DEFAULT 0 CHECK (UseFTP IN (0, 1)),

@@ -15,6 +15,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
+#include "framework/forms/noxReportServices.h"
 #include "framework/util/noxExit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -45,6 +46,24 @@
 #include <cmath>
 
 namespace {
+
+// The internal report templates into the local cache, once after login; a failure is logged and
+// the start goes on (the print dialogs refresh the templates they use).
+void DownloadReportTemplates()
+{
+  TnoxGlobals& session = *noxGlobals;
+  const auto& download = noxReportServices().DownloadInternalReportTemplates;
+  if (!download) {
+    session.ZRLog().append(QStringLiteral("Das Herunterladen der Report-Vorlagen ist noch nicht verfügbar."));
+    return;
+  }
+  try {
+    download();
+  } catch (const std::exception& error) {
+    session.ZRLog().append(QStringLiteral("Die Report-Vorlagen konnten nicht geladen werden: ")
+                           + QString::fromUtf8(error.what()));
+  }
+}
 
 const QString kLogTimeFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 const QString kSilentCommand = QStringLiteral("boxofficeimport");
@@ -607,7 +626,7 @@ void TMainForm::RunStartup()
     // 10.-11. the caches, the company count and the report templates
     if (fCaches)
       fCaches->RunStartupPreload(session.SilentMode);
-    session.ZRLog().append(QStringLiteral("Das Herunterladen der Report-Vorlagen ist noch nicht verfügbar."));
+    DownloadReportTemplates();
 
     // 12. a silent run ends here; a run without an imported file has not done its work
     if (session.SilentMode) {

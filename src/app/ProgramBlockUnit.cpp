@@ -4,6 +4,7 @@
 #include "app/MirandolProgramUnit.h"
 #include "app/ProgramInstallUnit.h"
 #include "app/SilentModeUnit.h"
+#include "documents/engine/GRIMDataUnit.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "shell/FormServicesUnit.h"
@@ -19,6 +20,8 @@ TProgramBlock::TProgramBlock(const TnoxCommandLine& commandLine)
   fMainForm->SetProgram(fProgram.get());
   // The framework's windows reach error translation, messages and the script editor through hooks.
   InstallShellFormServices();
+  // the query engine and the report temp tables behind the print dialogs' seams
+  InstallDocumentsServices();
   // the info panel kinds, before the main window makes its panel list
   InstallPostItKinds();
   fVerleihData = std::make_unique<TVerleihData>();

@@ -23,6 +23,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
@@ -143,8 +144,10 @@ TEST_F(MainFormTest, InteractiveStartShowsTheSessionAndTheShortModuleCaptions)
   EXPECT_TRUE(Ui().ControlBar->isVisible());
   EXPECT_FALSE(Ui().EinsatzToolBar->isVisible());
   EXPECT_FALSE(Ui().SQLMonitorPanel->isVisible());
-  EXPECT_TRUE(
+  // The internal report templates were written to the local cache.
+  EXPECT_FALSE(
       noxGlobals->ZRLog().contains(QStringLiteral("Das Herunterladen der Report-Vorlagen ist noch nicht verfügbar.")));
+  EXPECT_TRUE(QFileInfo::exists(QDir(GetUserTempFolder()).filePath(QStringLiteral("RADO/Fast/Vorlagen/Internal"))));
   // Other windows reach the main window and its list tool bars by name.
   EXPECT_EQ(noxMainWindowServices().MainForm(), &Form());
   EXPECT_EQ(noxMainWindowServices().ToolBar(QStringLiteral("FilmToolBar")), Ui().FilmToolBar);

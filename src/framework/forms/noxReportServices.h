@@ -48,6 +48,13 @@ struct TnoxReportServices
   // Runs the definition; returns the path of the output it wrote. Raises ENoxError with the reason
   // when the run or its delivery failed.
   std::function<QString(const TRADOAuftrag& auftrag)> ExecRADO;
+  // The reason the last ExecRADO failed; empty after success.
+  std::function<QString()> LastError;
+  // Writes the internal report templates to the local cache (once after login).
+  std::function<void()> DownloadInternalReportTemplates;
+  // Runs definition `id` by hand: its filter dialog, then the export with the outputs copied to
+  // their target; false when cancelled or failed (the reason was shown).
+  std::function<bool(int id)> ExportDefinition;
   // Builds the session table tmp_Versandliste (mode 0 dispatch list, otherwise return list) for
   // the WHERE clause; the number of rows. Database errors are raised.
   std::function<int(int mode, const QString& where)> CreateVersandlisteTempTable;

@@ -171,3 +171,12 @@ void TnoxScripterClass::AddFloatVariable(const QString& name, double& variable)
   fPascalScripter.AddVariable(name.toLower(), &variable);
   AddName(FScriptVariablesList, name);
 }
+
+void TnoxScripterClass::SetTempTableBuilders(const TnoxScriptServices& builders)
+{
+  TnoxScriptServices& registered = noxScriptServices();
+  if (builders.AbrechnungenBuH)
+    registered.AbrechnungenBuH = builders.AbrechnungenBuH;
+  if (builders.LizTempTable)
+    registered.LizTempTable = builders.LizTempTable;
+}

@@ -9,6 +9,8 @@
 
 #include "platform/script/TScriptEngine.h"
 
+struct TnoxScriptServices;
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -38,6 +40,10 @@ public:
   const QStringList& ScriptVariablesList() const { return FScriptVariablesList; }
 
   bool Handled = false;
+
+  // Registers the report temp-table builders behind the script functions; each issue that builds
+  // one passes it here, and members left empty keep what was registered before.
+  static void SetTempTableBuilders(const TnoxScriptServices& builders);
 
 private:
   void RegisterLibrary();

@@ -1,0 +1,29 @@
+-- Query-engine definitions of a user folder, so that the print dialogs and the engine show real
+-- definitions: a list over the context "Betreiber", a free statement whose condition comes from the
+-- filter dialog ([filter]), and one with variables whose output file takes its name from a field of
+-- the first row ({Ort}).
+INSERT INTO RADOFolder (RADOFolderID, RADOParentFolderID, RADOFolderName, Benutzer)
+VALUES (900200, 0, 'Eigene Listen', '');
+
+INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, Beschreibung, RADOGuid, RADOCreationGUID,
+                       SQLSelect, SQLWhere, SQLOrderBy, UseReport, Report, Benutzer)
+VALUES ('Betreiber mit Bank', 900200, 2, 'Betreiber mit Kundennummer und Bankverbindung',
+        '{6E1C7B1A-0C1D-4B57-9A0E-1D2C3B4A5F60}', '{6E1C7B1A-0C1D-4B57-9A0E-1D2C3B4A5F60}',
+        'BetreiberID, Betreiber, Kundennummer, Bank, IBAN', 'BetreiberID > 0', 'Betreiber', 1,
+        convert_to('<?xml version="1.0" encoding="UTF-8"?><Report><Page><Band Type="MasterData" DataSet="Daten">'
+                   '<Text>[Daten."Betreiber"]</Text></Band></Page></Report>', 'UTF8'), '');
+
+INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, Beschreibung, RADOGuid, RADOCreationGUID,
+                       SQLNoContext, UseReport, Benutzer)
+VALUES ('Orte nach Filter', 900200, 0, 'Freie Abfrage der Orte; die Bedingung kommt aus dem Filterdialog',
+        '{6E1C7B1A-0C1D-4B57-9A0E-1D2C3B4A5F61}', '{6E1C7B1A-0C1D-4B57-9A0E-1D2C3B4A5F61}',
+        E'SELECT OrtID, Ort, PLZ\r\nFROM qryOrt\r\nWHERE 1=1 [filter]\r\nORDER BY Ort', 1, '');
+
+INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, Beschreibung, RADOGuid, RADOCreationGUID,
+                       SQLNoContext, UseVars, Vars, UseJson, JsonRootName, TargetDir, TargetFilename, Benutzer)
+VALUES ('Theater je Ort', 900200, 0, 'Theater eines Ortes mit Anzahl; die Datei heißt wie der Ort',
+        '{6E1C7B1A-0C1D-4B57-9A0E-1D2C3B4A5F62}', '{6E1C7B1A-0C1D-4B57-9A0E-1D2C3B4A5F62}',
+        E'SELECT t.TheaterID, t.Theater, o.Ort\r\nFROM Theater t JOIN Ort o ON o.OrtID = t.OrtID\r\nORDER BY o.Ort, t.Theater',
+        1, '<vars><var name="anzahl" field="TheaterID" function="count" type="integer"/>'
+           '<var name="erstes" field="Theater" function="first" type="string"/></vars>',
+        1, 'Theater', '{Ort}.json', '{Ort}.json', '');

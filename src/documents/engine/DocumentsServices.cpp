@@ -1,0 +1,63 @@
+#include "documents/engine/GRIMDataUnit.h"
+#include "documents/engine/GRIMFilterStep.h"
+#include "documents/engine/GRIMQueryUnit.h"
+#include "documents/engine/TempTableDataUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/forms/noxReportServices.h"
+#include "framework/util/noxTypes.h"
+#include "shell/ShellFunctionsUnit.h"
+
+namespace {
+
+QString RunForCaller(const TRADOAuftrag& auftrag)
+{
+  QString path = auftrag.Filepath;
+  TGRIMData& module = TGRIMData::Instance();
+  if (!module.ExecRADO(auftrag.RADOQueryID, auftrag.Title, auftrag.Subtitle, auftrag.SQLSelect, auftrag.SQLWhere,
+                       auftrag.SQLOrderBy, path, auftrag.EMailTo, auftrag.EMailCC, auftrag.EMailSubject, auftrag.Open,
+                       auftrag.DownloadTemplateFiles, auftrag.SQLKomplett, auftrag.ReportForm, auftrag.DBLog))
+    throw ENoxError(module.LastErrorMessage());
+  return path;
+}
+
+// A definition run by hand: its filter dialog first, the outputs copied to their target at the end.
+bool ExportByHand(int id)
+{
+  TGRIMRunGuard run;
+  TGRIMQuery query;
+  query.LoadFromDB(id);
+  TGRIMStatement statement{query.SQL, query.SQLSelect, query.SQLWhere, query.SQLGroupBy, query.SQLOrderBy};
+  const TGRIMFilterDefinition definition{query.ID,         query.ContextID(),       query.ContextName(),
+                                         query.UseFilter,  query.FilterXML,         query.UseXLSX,
+                                         query.UseXlSXTemplate, query.XlSXTemplateNeedsActivation};
+  if (!TGRIMFilterStep::Instance().DoFilter(definition, statement))
+    return false;
+  query.SQL = statement.SQL;
+  query.Title = ExecSQLString(QStringLiteral("SELECT RADOQueryName FROM RADOQuery WHERE RADOQueryID = ?"), {id});
+  return query.DoExport(true, true);
+}
+
+} // namespace
+
+void InstallDocumentsServices()
+{
+  TGRIMData::Instance();
+  TTempTableData::Instance();
+  TnoxReportServices& services = noxReportServices();
+  services.ExecRADO = RunForCaller;
+  services.LastError = [] { return TGRIMData::Instance().LastErrorMessage(); };
+  services.DownloadInternalReportTemplates = [] { TGRIMData::Instance().DownloadInternalReportTemplates(); };
+  services.ExportDefinition = ExportByHand;
+  services.DefinitionSQL = [](int id) {
+    TGRIMQuery query;
+    query.LoadFromDB(id);
+    return query.SQL;
+  };
+  // the dispatch-list builder comes with the dispatch lists
+  if (!services.CreateVersandlisteTempTable)
+    services.CreateVersandlisteTempTable = [](int, const QString&) -> int {
+      throw ENoxError(QStringLiteral("Die Versandliste ist noch nicht verfügbar."));
+    };
+  services.ShowPDF = [](const QString& path) { ShowPDF(path); };
+  services.OpenFile = [](const QString& path) { OpenDocument(path); };
+}

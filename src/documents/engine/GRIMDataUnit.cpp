@@ -1,0 +1,406 @@
+#include "documents/engine/GRIMDataUnit.h"
+
+#include "documents/engine/GRIMQueryUnit.h"
+#include "documents/engine/GRIMStatement.h"
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "shell/DatabaseErrorUnit.h"
+#include "shell/SQLScriptDataUnit.h"
+#include "shell/TBDruckUnit.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSaveFile>
+#include <QtSql/QSqlQuery>
+
+namespace {
+
+constexpr int kDruckauftragOrdner = 800010;
+constexpr int kVorlagenOrdner = 801001;
+constexpr int kVorlagenInternalOrdner = 801002;
+
+void WriteCacheFile(const QString& path, const QByteArray& bytes)
+{
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw ENoxError(QStringLiteral("Die Vorlage ") + QDir::toNativeSeparators(path)
+                    + QStringLiteral(" konnte nicht geschrieben werden."));
+}
+
+QByteArray Bytes(const QVariant& value)
+{
+  return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+}
+
+// The cache files of the definition in the current row of `row`.
+void WriteDefinitionFiles(TGRIMData& module, const QSqlQuery& row)
+{
+  const QString id = row.value(QStringLiteral("RADOQueryID")).toString();
+  auto flag = [&](const char* name) { return row.value(QLatin1String(name)).toInt() != 0; };
+  if (flag("UseReport")) {
+    module.DownloadInternalReportTemplates();
+    WriteCacheFile(QDir(TGRIMData::CacheFolder(QStringLiteral("Fast"))).filePath(id + kReportTemplateExtension),
+                   Bytes(row.value(QStringLiteral("Report"))));
+  }
+  if (flag("UseXLSX")) {
+    const QDir xlsx(TGRIMData::CacheFolder(QStringLiteral("XLSX")));
+    WriteCacheFile(xlsx.filePath(id + QStringLiteral(".xml")), Bytes(row.value(QStringLiteral("XLSX"))));
+    if (flag("UseXLSXTemplate"))
+      WriteCacheFile(xlsx.filePath(id + QStringLiteral(".xlsx")), Bytes(row.value(QStringLiteral("XLSXTemplate"))));
+  }
+  if (flag("UseXML") && flag("UseXMLTemplate"))
+    WriteCacheFile(QDir(TGRIMData::CacheFolder(QStringLiteral("xmltemplate"))).filePath(id + QStringLiteral(".xml")),
+                   Bytes(row.value(QStringLiteral("XMLTemplate"))));
+  if (flag("UseJson") && flag("UseJsonTemplate"))
+    WriteCacheFile(QDir(TGRIMData::CacheFolder(QStringLiteral("jsonTemplate"))).filePath(id + QStringLiteral(".txt")),
+                   Bytes(row.value(QStringLiteral("JsonTemplate"))));
+  if (flag("UseVars"))
+    WriteCacheFile(QDir(TGRIMData::CacheFolder(QStringLiteral("Vars"))).filePath(id + QStringLiteral(".xml")),
+                   Bytes(row.value(QStringLiteral("Vars"))));
+}
+
+// The names of a kind of document: standard, country and German-country name (empty: none).
+struct TVorlagenNamen
+{
+  QString Standard;
+  QString Land;
+  QString Deutsch;
+};
+
+TVorlagenNamen VorlagenNamen(noxDruckart art, int land, int kunde)
+{
+  using A = noxDruckart;
+  switch (art) {
+  case A::TBgross: return {QStringLiteral("StandardTBGross"), {}, {}};
+  case A::Abrechnungskorrektur:
+  case A::Rechnung:
+  case A::Schaetzrechnung: {
+    if (kunde == 7) {
+      if (art == A::Abrechnungskorrektur)
+        return {QStringLiteral("StandardAbrechnung"), {}, {}};
+      return {art == A::Rechnung ? QStringLiteral("StandardRechnung") : QStringLiteral("StandardSchätzrechnung"), {}, {}};
+    }
+    const bool ausgenommen = kunde == 16 && art != A::Rechnung;
+    TVorlagenNamen namen{QStringLiteral("StandardRechnung"), {}, {}};
+    if (!ausgenommen && land >= 2)
+      namen.Land = QStringLiteral("IntRechnung");
+    if (!ausgenommen && land == 2)
+      namen.Deutsch = QStringLiteral("IntRechnungDe");
+    return namen;
+  }
+  case A::Verzugszinsen: return {QStringLiteral("StandardVerzugszins"), {}, {}};
+  // cancellation invoices take the country name only above 2
+  case A::Stornorechnung: return {QStringLiteral("StandardRechnung"), land > 2 ? QStringLiteral("IntRechnung") : QString(), {}};
+  case A::TBklein:
+  case A::Terminaenderung:
+  case A::Storno:
+  case A::Festpreis:
+    return {QStringLiteral("StandardTB"), land >= 2 ? QStringLiteral("IntTB") : QString(),
+            land == 2 ? QStringLiteral("IntTBDe") : QString()};
+  case A::Unbelegt5:
+  case A::Mahnung: break;
+  }
+  return {};
+}
+
+int VorlageNachName(const QString& name)
+{
+  return ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ? AND RADOQueryName LIKE ? "
+                                "ORDER BY RADOQueryID LIMIT 1"),
+                 {kDruckauftragOrdner, name});
+}
+
+QString LandKuerzel(int land)
+{
+  if (noxGlobals != nullptr && noxGlobals->VTVerleihland != nullptr)
+    return ExecSQLVirtualTableString(
+        QStringLiteral("SELECT Kuerzel Result FROM VirtualVerleihland WHERE VerleihlandID = ") + QString::number(land),
+        noxGlobals->VTVerleihland);
+  return ExecSQLString(QStringLiteral("SELECT Kuerzel FROM Verleihland WHERE VerleihlandID = ?"), {land});
+}
+
+} // namespace
+
+// ---- run guard -----------------------------------------------------------------------------
+
+TGRIMRunGuard::TGRIMRunGuard()
+{
+  TGRIMData& module = TGRIMData::Instance();
+  if (module.fRunActive)
+    throw ENoxError(QStringLiteral("Es läuft bereits eine Abfrage-Vorlage. Bitte warten Sie, bis sie fertig ist."));
+  module.fRunActive = true;
+  module.fExportRows.Close();
+  module.fVarList.Clear();
+}
+
+TGRIMRunGuard::~TGRIMRunGuard()
+{
+  TGRIMData& module = TGRIMData::Instance();
+  module.fExportRows.Close();
+  module.fVarList.Clear();
+  module.fRunActive = false;
+}
+
+// ---- module --------------------------------------------------------------------------------
+
+TGRIMData& TGRIMData::Instance()
+{
+  static TGRIMData module;
+  return module;
+}
+
+QString TGRIMData::CacheFolder(const QString& sub)
+{
+  const QString folder = QDir(GetUserTempFolder()).filePath(QStringLiteral("RADO/") + sub);
+  if (!QDir().mkpath(folder))
+    throw ENoxError(QStringLiteral("Der Ordner ") + QDir::toNativeSeparators(folder)
+                    + QStringLiteral(" konnte nicht angelegt werden."));
+  return folder;
+}
+
+bool TGRIMData::ExecRADO(int aRADOQueryID, const QString& aTitle, const QString& aSubtitle, const QString& aSQLSelect,
+                         const QString& aSQLWhere, const QString& ASQLOrderBy, QString& aFilepath,
+                         const QString& aEMailTo, const QString& aEMailCC, const QString& aEMailSubject, bool aOpen,
+                         bool aDownloadTemplateFiles, const QString& aSQLKomplett, noxReportForm aReportForm,
+                         TProtokoll* aDBLog)
+{
+  if (aRADOQueryID < 0) {
+    fLastErrorMessage = QStringLiteral("Bitte Vorlage auswählen!");
+    noxFormServices().ShowMessage(fLastErrorMessage);
+    return false;
+  }
+  if (fRunActive) {
+    fLastErrorMessage = QStringLiteral("Es läuft bereits eine Abfrage-Vorlage. Bitte warten Sie, bis sie fertig ist.");
+    noxFormServices().ShowMessage(fLastErrorMessage);
+    return false;
+  }
+  TGRIMRunGuard run;
+  TGRIMQuery query;
+  query.DBLog = aDBLog;
+  try {
+    query.LoadFromDB(aRADOQueryID);
+  } catch (const std::exception& error) {
+    fLastErrorMessage = ShowDatabaseError(error, true);
+    return false;
+  }
+  query.ReportForm = aReportForm;
+  query.SQL = aSQLKomplett.isEmpty() ? MergeSQL(query.SQL, aSQLSelect, aSQLWhere, ASQLOrderBy) : aSQLKomplett;
+  // No filter dialog here: a free statement's "[filter]" marker stands for no further condition.
+  if (HasFilterMarker(query.SQL))
+    query.SQL = ReplaceFilterMarker(query.SQL, QString());
+  query.DownloadTemplateFiles = aDownloadTemplateFiles;
+  query.Title = aTitle;
+  query.Subtitle = aSubtitle;
+  query.Path = aFilepath;
+  query.EMailTo = MergeSemicolonLists(aEMailTo, query.EMailTo);
+  query.EMailCC = MergeSemicolonLists(aEMailCC, query.EMailCC);
+  if (!aEMailSubject.isEmpty())
+    query.EMailSubject = aEMailSubject;
+  const bool vorschau = aReportForm == noxReportForm::VersandlisteVorschau;
+  if (vorschau) {
+    query.EMailTo.clear();
+    query.EMailCC.clear();
+    query.EMailSubject.clear();
+    query.UseAPI = query.UseFTP = query.UsePreview = query.WarnOverwrite = false;
+  }
+  query.UsePreview = false;
+  bool result = query.DoExport(true, false);
+  if (vorschau) {
+    query.EMailTo.clear();
+    query.EMailCC.clear();
+    query.EMailSubject.clear();
+    query.UseFTP = query.UseAPI = false;
+    if (query.UseXML)
+      query.XMLOpen = true;
+  }
+  fLastErrorMessage = result ? QString() : query.ErrorMessage;
+  aFilepath = query.Path;
+  if (aOpen && result) {
+    result = ExecuteAndOpen(query);
+    if (!result)
+      fLastErrorMessage = query.ErrorMessage;
+  }
+  return result;
+}
+
+bool TGRIMData::ExecuteAndOpen(TGRIMQuery& query)
+{
+  // Each delivery step runs and is logged; the run succeeds only when every one did.
+  bool ok = true;
+  bool sent = false;
+  auto step = [&](bool wanted, const std::function<bool(TGRIMQuery&)>& registered, const QString& name) {
+    if (!wanted)
+      return;
+    if (!registered) {
+      query.AddLog(name + QStringLiteral(" ist noch nicht verfügbar."), 200);
+      ok = false;
+      return;
+    }
+    try {
+      if (registered(query))
+        sent = true;
+      else
+        ok = false;
+    } catch (const std::exception& error) {
+      query.ErrorMessage = ShowDatabaseError(error, false);
+      query.AddLog(name + QStringLiteral(": ") + query.ErrorMessage, 200);
+      ok = false;
+    }
+  };
+  if (query.ReportForm != noxReportForm::VersandlisteVorschau) {
+    step(query.UseAPI, Steps.TransferAPI, QStringLiteral("Die REST-Übertragung"));
+    step(!query.EMailTo.trimmed().isEmpty(), Steps.SendEMail, QStringLiteral("Der E-Mail-Versand"));
+    step(query.UseFTP, Steps.UploadFTP, QStringLiteral("Der FTP-Upload"));
+  }
+  if (!DoFileCopy(query))
+    ok = false;
+  if (!sent && ok)
+    OpenResults(query);
+  if (!ok && query.ErrorMessage.isEmpty())
+    query.ErrorMessage = query.Log.isEmpty() ? QString() : query.Log.last();
+  return ok;
+}
+
+namespace {
+
+const QStringList kOutputExtensions = {QStringLiteral(".pdf"), QStringLiteral(".xlsx"), QStringLiteral(".xml"),
+                                       QStringLiteral(".xsd"), QStringLiteral(".json"), QStringLiteral(".api.log.json")};
+
+QString WithExtension(const QString& path, const QString& extension)
+{
+  const QFileInfo info(path);
+  const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+  const QString dir = path.left(path.size() - info.fileName().size());
+  return dir + base + extension;
+}
+
+} // namespace
+
+bool TGRIMData::DoFileCopy(TGRIMQuery& query)
+{
+  if (!query.UseCopyFile || query.fTempPath.isEmpty())
+    return true;
+  for (const QString& extension : kOutputExtensions) {
+    const QString from = WithExtension(query.fTempPath, extension);
+    if (!QFileInfo::exists(from))
+      continue;
+    const QString to = WithExtension(query.Path, extension);
+    if (QFileInfo::exists(to)) {
+      if (query.WarnOverwrite
+          && !noxFormServices().AskYesNo(QStringLiteral("Die Datei ") + QDir::toNativeSeparators(to)
+                                             + QStringLiteral(" existiert bereits. Überschreiben?"),
+                                         QStringLiteral("Datei überschreiben")))
+        continue;
+      QFile::remove(to);
+    }
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    if (!QFile::copy(from, to)) {
+      query.ErrorMessage = QStringLiteral("Die Datei ") + QDir::toNativeSeparators(from)
+                           + QStringLiteral(" konnte nicht nach ") + QDir::toNativeSeparators(to)
+                           + QStringLiteral(" kopiert werden.");
+      query.AddLog(QStringLiteral("Fehler beim Dateikopieren: ") + query.ErrorMessage, 200);
+      return false;
+    }
+  }
+  return true;
+}
+
+void TGRIMData::OpenResults(const TGRIMQuery& query)
+{
+  const TnoxReportServices& services = noxReportServices();
+  const QString base = query.UseCopyFile ? query.Path : query.fTempPath;
+  for (const QString& extension : {QStringLiteral(".pdf"), QStringLiteral(".xlsx"), QStringLiteral(".xml"),
+                                   QStringLiteral(".json")}) {
+    const QString file = WithExtension(base, extension);
+    if (!QFileInfo::exists(file))
+      continue;
+    if (extension == QLatin1String(".xml") && !query.XMLOpen)
+      continue;
+    if (extension == QLatin1String(".pdf") && services.ShowPDF)
+      services.ShowPDF(file);
+    else if (services.OpenFile)
+      services.OpenFile(file);
+  }
+}
+
+int TGRIMData::GetRADOQueryIDAusDruckart(noxDruckart aArt, int aVerleihlandID)
+{
+  const int kunde = noxGlobals != nullptr ? noxGlobals->noxKundennummer() : 0;
+  const TVorlagenNamen namen = VorlagenNamen(aArt, aVerleihlandID, kunde);
+  int id = 0;
+  if (!namen.Deutsch.isEmpty())
+    id = VorlageNachName(namen.Deutsch);
+  if (id == 0 && !namen.Land.isEmpty()) {
+    const QString kuerzel = LandKuerzel(aVerleihlandID);
+    id = VorlageNachName(namen.Land + QLatin1Char('_') + kuerzel);
+    if (id == 0)
+      id = VorlageNachName(namen.Land);
+  }
+  return id != 0 ? id : VorlageNachName(namen.Standard);
+}
+
+void TGRIMData::DownloadRADOQueryFiles(int aRadoQueryID)
+{
+  DownloadInternalReportTemplates();
+  QSqlQuery row = OpenSQL(QStringLiteral("SELECT * FROM RADOQuery WHERE RADOQueryID = ?"), {aRadoQueryID});
+  if (row.next())
+    WriteDefinitionFiles(*this, row);
+}
+
+void TGRIMData::DownloadRADOFolder(int aRadoFolderID)
+{
+  DownloadInternalReportTemplates();
+  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT * FROM RADOQuery WHERE RADOFolderID = ?"), {aRadoFolderID});
+  while (rows.next())
+    WriteDefinitionFiles(*this, rows);
+}
+
+void TGRIMData::DownloadInternalReportTemplates()
+{
+  DownloadInternalReportTemplatesDoIt(kVorlagenOrdner);
+  DownloadInternalReportTemplatesDoIt(kVorlagenInternalOrdner);
+}
+
+void TGRIMData::DownloadInternalReportTemplatesDoIt(int aRadoFolderID)
+{
+  const QDir folder(CacheFolder(aRadoFolderID == kVorlagenOrdner ? QStringLiteral("Fast/Vorlagen")
+                                                                 : QStringLiteral("Fast/Vorlagen/Internal")));
+  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT RADOQueryName, Report FROM RADOQuery WHERE RADOFolderID = ?"),
+                           {aRadoFolderID});
+  while (rows.next())
+    WriteCacheFile(folder.filePath(CleanFilename(rows.value(0).toString()) + kReportTemplateExtension),
+                   rows.value(1).toByteArray());
+}
+
+bool TGRIMData::ExecSQLBatch(const QString& sql, int aRadoQueryID)
+{
+  try {
+    const QString script =
+        sql.isEmpty() ? ExecSQLString(QStringLiteral("SELECT SQLBatch FROM RADOQuery WHERE RADOQueryID = ?"), {aRadoQueryID})
+                      : sql;
+    TSQLScriptData runner;
+    (::SQLScriptData != nullptr ? *::SQLScriptData : runner).ExecSQLBatchDirect(script);
+    return true;
+  } catch (const std::exception& error) {
+    ShowDatabaseError(error, true);
+    return false;
+  }
+}
+
+QString TGRIMData::CleanFilename(const QString& Filename)
+{
+  const qsizetype cut = Filename.lastIndexOf(QLatin1Char('/'));
+  QString directory = cut < 0 ? QString() : Filename.left(cut + 1);
+  QString name = Filename.mid(cut + 1);
+  name.remove(QLatin1Char('\\'));
+  static const QRegularExpression forbidden(QStringLiteral("[:?*<>\\[\\]|\"]"));
+  directory.remove(forbidden);
+  name.remove(forbidden);
+  return directory + name;
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The query-engine module: runs a stored definition for a caller (ExecRADO), finds the print-job
+// template of a kind of document, keeps the local cache of templates under the user temp folder
+// and holds the state one run shares with the output writers: the rows of the export statement and
+// the variables. One run at a time: a second run while one is active is refused, so it never wipes
+// the first run's rows.
+//
+// The output writers (report, workbook, XML, JSON), the data preview, the delivery and the
+// print-job renderers are registered by the issues that build them; a step whose writer is not
+// registered fails with a log line saying it is not yet available.
+
+#include "documents/engine/GRIMVars.h"
+#include "framework/forms/noxReportServices.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtSql/QSqlRecord>
+
+#include <functional>
+
+class TGRIMQuery;
+class TProtokoll;
+enum class noxDruckart;
+
+// The extension of a cached report template: the report engine's own template format.
+inline const QString kReportTemplateExtension = QStringLiteral(".xml");
+
+// The rows of the running definition's statement, read whole inside its read-only transaction.
+struct TGRIMExportRows
+{
+  QSqlRecord Fields;
+  QList<QSqlRecord> Rows;
+  bool Active = false;
+
+  void Close()
+  {
+    Fields = QSqlRecord();
+    Rows.clear();
+    Active = false;
+  }
+};
+
+// Steps registered by later issues; each may raise ENoxError with its reason.
+struct TGRIMSteps
+{
+  std::function<void(const QString& infile, const QString& outfile, const QString& title, const QString& subtitle)>
+      ExecuteReport;
+  std::function<void(const QString& xmlspec, const QString& outfile, const QString& templatefile)> ExportXLSX;
+  std::function<void(const QString& xmlTemplate, const QString& outfile, const QString& rowsName,
+                     const QString& rowName, bool generateXSD)>
+      ExportXML;
+  std::function<void(const QString& outfile, const QString& jsonTemplate)> ExportJson;
+  // The data preview; true when closed with OK.
+  std::function<bool(qint64 elapsedMs)> ExecutePreview;
+  // Print-job and dunning renderers: they write straight to `path`.
+  std::function<void(int id, const QString& path, bool download)> ExecuteTB;
+  std::function<void(int id, const QString& path, bool download)> ExecuteMahnung;
+  // Delivery after a successful export: e-mail, FTP upload, REST transfer.
+  std::function<bool(TGRIMQuery& query)> SendEMail;
+  std::function<bool(TGRIMQuery& query)> UploadFTP;
+  std::function<bool(TGRIMQuery& query)> TransferAPI;
+  // The save dialog of a definition with UseFileDialog; the chosen file or empty when cancelled.
+  std::function<QString(const QString& folder, const QString& proposal, const QString& filter, int filterIndex)>
+      SaveDialog;
+};
+
+class TGRIMData
+{
+public:
+  static TGRIMData& Instance();
+
+  // Runs definition `aRADOQueryID` for a caller; `aFilepath` receives the chosen target path (also
+  // when the run failed, untouched for a refused id). False with LastErrorMessage on failure.
+  bool ExecRADO(int aRADOQueryID, const QString& aTitle, const QString& aSubtitle, const QString& aSQLSelect,
+                const QString& aSQLWhere, const QString& ASQLOrderBy, QString& aFilepath, const QString& aEMailTo,
+                const QString& aEMailCC, const QString& aEMailSubject, bool aOpen, bool aDownloadTemplateFiles,
+                const QString& aSQLKomplett, noxReportForm aReportForm, TProtokoll* aDBLog);
+  const QString& LastErrorMessage() const { return fLastErrorMessage; }
+
+  // The print-job template of folder 800010 for a kind of document and a distribution country;
+  // 0 when there is none.
+  int GetRADOQueryIDAusDruckart(noxDruckart aArt, int aVerleihlandID);
+
+  // The local template cache under the user temp folder (RADO/...).
+  void DownloadRADOQueryFiles(int aRadoQueryID);
+  void DownloadRADOFolder(int aRadoFolderID);
+  void DownloadInternalReportTemplates();
+  void DownloadInternalReportTemplatesDoIt(int aRadoFolderID);
+  // The cache folder RADO/<sub> under the user temp folder, made when missing.
+  static QString CacheFolder(const QString& sub);
+
+  // Runs a script of several statements on the session connection (the text, or when it is empty
+  // the stored script of `aRadoQueryID`); a failure is shown translated and gives false.
+  bool ExecSQLBatch(const QString& sql, int aRadoQueryID = 0);
+
+  // A file name for the local file system: drive or share kept, the characters a file name cannot
+  // carry removed from the name.
+  static QString CleanFilename(const QString& Filename);
+
+  // Copies the run's outputs from its temporary folder to its target path, and opens them.
+  bool DoFileCopy(TGRIMQuery& query);
+  void OpenResults(const TGRIMQuery& query);
+
+  // The run state the writers read.
+  TGRIMExportRows& RADOExportQuery() { return fExportRows; }
+  TGRIMVarList& VarList() { return fVarList; }
+  bool RunActive() const { return fRunActive; }
+
+  TGRIMSteps Steps;
+
+private:
+  friend class TGRIMRunGuard;
+  bool ExecuteAndOpen(TGRIMQuery& query);
+
+  TGRIMExportRows fExportRows;
+  TGRIMVarList fVarList;
+  bool fRunActive = false;
+  QString fLastErrorMessage;
+};
+
+// Marks one run of the module: refuses a second while it lives, and clears the run state when it
+// begins and ends.
+class TGRIMRunGuard
+{
+public:
+  TGRIMRunGuard(); // raises ENoxError while another run is active
+  ~TGRIMRunGuard();
+  TGRIMRunGuard(const TGRIMRunGuard&) = delete;
+  TGRIMRunGuard& operator=(const TGRIMRunGuard&) = delete;
+};
+
+// Registers the query engine and the temp-table module in the program's seams; called once by the
+// program after the shell's form services.
+void InstallDocumentsServices();

@@ -1,0 +1,320 @@
+// The export run of a definition whose statement is complete: templates refreshed, the script's
+// events, the refusal of data-changing statements, the statement read whole inside a READ ONLY
+// transaction (inside a caller's transaction: a savepoint set read-only and rolled back), the
+// variables, the target path, and the outputs report → workbook → XML → JSON. The run succeeds
+// only when every step did; every failing step is still logged.
+
+#include "documents/engine/GRIMDataUnit.h"
+#include "documents/engine/GRIMQueryUnit.h"
+#include "documents/engine/TempTableDataUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/joblog/ProtokollClassUnit.h"
+#include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "shell/DatabaseErrorUnit.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtSql/QSqlField>
+#include <QtSql/QSqlQuery>
+
+namespace {
+
+constexpr int kErrorLevel = 200;
+constexpr int kDruckauftragOrdner = 800010;
+constexpr int kMahnungOrdner = 800011;
+
+QString WithExtension(const QString& path, const QString& extension)
+{
+  const QFileInfo info(path);
+  const QString dir = path.left(path.size() - info.fileName().size());
+  const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+  return dir + base + extension;
+}
+
+QString WithTrailingSeparator(const QString& folder)
+{
+  return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+bool LiesIn(const QString& folder, const QString& parent)
+{
+  const QString a = WithTrailingSeparator(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+  const QString b = WithTrailingSeparator(QDir::cleanPath(QFileInfo(parent).absoluteFilePath()));
+  return a.startsWith(b);
+}
+
+// The server's refusal of a write in the read-only transaction, in the user's words.
+QString ExportErrorText(const std::exception& error)
+{
+  if (const auto* db = dynamic_cast<const ENoxDatabaseError*>(&error); db != nullptr && db->SqlState() == "25006")
+    return QStringLiteral("Die Abfrage der Vorlage versucht, Daten zu ändern. Abfragen dürfen nur lesen; "
+                          "es wurde nichts geändert.");
+  return ShowDatabaseError(error, false);
+}
+
+} // namespace
+
+void TGRIMQuery::AddLog(const QString& message, int level)
+{
+  Log << message;
+  if (DBLog != nullptr) {
+    DBLog->Add(message);
+    if (level > 0)
+      DBLog->RaiseFehlerlevel(static_cast<std::uint8_t>(level));
+  }
+}
+
+bool TGRIMQuery::Fail(bool aWithErrorDialog, const QString& message, bool logged)
+{
+  ErrorMessage = message;
+  if (logged)
+    AddLog(message, kErrorLevel);
+  if (!aWithErrorDialog)
+    throw ENoxError(message);
+  noxFormServices().ShowMessage(message);
+  return false;
+}
+
+bool TGRIMQuery::RunScript()
+{
+  const QString source = SQLBatch.trimmed();
+  if (source.isEmpty())
+    return true;
+  TScriptEngine& engine = PascalScripter();
+  engine.SetSource(source);
+  engine.Compile();
+  auto rebuild = [this] {
+    SQL = SQLSelect + QLatin1Char(' ') + SQLWhere + QLatin1Char(' ') + SQLGroupBy + QLatin1Char(' ') + SQLOrderBy;
+  };
+  for (const QString& routine : {QStringLiteral("onGetSQL"), QStringLiteral("onCreateTempTable")}) {
+    if (engine.RoutineExists(routine)) {
+      engine.Run(routine);
+      rebuild();
+    }
+  }
+  return true;
+}
+
+void TGRIMQuery::OpenExportRows()
+{
+  TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
+  rows.Close();
+  // Statements of definitions only read: the server refuses any write, also one hidden in a
+  // function. The rows are read whole before the transaction ends, so no dialog waits inside it.
+  TTransactionScope scope;
+  noxGlobals->Run(QStringLiteral("SET LOCAL transaction_read_only = on"));
+  QSqlQuery query = OpenSQL(SQL);
+  rows.Fields = query.record();
+  while (query.next())
+    rows.Rows.append(query.record());
+  rows.Active = true;
+}
+
+QString TGRIMQuery::ExpandNamePlaceholders(const QString& text) const
+{
+  if (!text.contains(QLatin1Char('{')) || !text.contains(QLatin1Char('}')))
+    return text;
+  QString result = text;
+  const TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
+  if (!rows.Rows.isEmpty()) {
+    const QSqlRecord& first = rows.Rows.first();
+    for (int i = 0; i < first.count(); ++i) {
+      const QVariant value = first.value(i);
+      if (value.isNull())
+        continue;
+      QString shown;
+      if (value.typeId() == QMetaType::QDate)
+        shown = value.toDate().toString(QStringLiteral("yyyyMMdd"));
+      else if (value.typeId() == QMetaType::QDateTime)
+        shown = value.toDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+      else
+        shown = value.toString();
+      result.replace(QLatin1Char('{') + first.fieldName(i) + QLatin1Char('}'), shown, Qt::CaseInsensitive);
+    }
+  }
+  const TGRIMVarList& vars = TGRIMData::Instance().VarList();
+  for (const TXMLVar& var : vars.Vars())
+    result.replace(QLatin1Char('{') + var.name + QLatin1Char('}'), vars.GetVarValue(var.name), Qt::CaseInsensitive);
+  result.replace(QStringLiteral("{APIOK}"), fAPIOK, Qt::CaseInsensitive);
+  return result;
+}
+
+QString TGRIMQuery::ChooseTargetPath()
+{
+  const QString fresh = NewTempSubfolder();
+  const QFileInfo caller(Path);
+  QString name = !TargetFilename().isEmpty()   ? TargetFilename()
+                 : !caller.fileName().isEmpty() ? caller.fileName()
+                                                : QFileInfo(NewTempFileName()).fileName();
+  QString dir;
+  if (!TargetDir().isEmpty()) {
+    dir = TargetDir();
+    UseCopyFile = true;
+  } else if (Path.contains(QLatin1Char('/'))) {
+    dir = Path.left(Path.lastIndexOf(QLatin1Char('/')) + 1);
+    UseCopyFile = true;
+  } else {
+    dir = fresh;
+  }
+  if (!dir.isEmpty() && LiesIn(dir, GetUserTempFolder())) {
+    UseCopyFile = false;
+    dir = fresh;
+  }
+  if (dir.isEmpty())
+    UseCopyFile = false;
+  if (name.isEmpty())
+    name = QStringLiteral("temp.tmp");
+  name = TGRIMData::CleanFilename(ExpandNamePlaceholders(name));
+  dir = TGRIMData::CleanFilename(ExpandNamePlaceholders(WithTrailingSeparator(dir)));
+  fTempPath = fresh + name;
+  if (!UseFileDialog)
+    return dir + name;
+  const auto& dialog = TGRIMData::Instance().Steps.SaveDialog;
+  const QString extension = UseReport ? QStringLiteral(".pdf") : UseXLSX ? QStringLiteral(".xlsx") : QStringLiteral(".xml");
+  const int filter = UseReport ? 1 : UseXLSX ? 3 : 2;
+  const QString chosen =
+      dialog ? dialog(dir, WithExtension(name, extension),
+                      QStringLiteral("PDF (*.pdf);;XML (*.xml);;Excel (*.xlsx);;Alle Dateien (*)"), filter)
+             : QString();
+  if (!chosen.isEmpty())
+    UseCopyFile = true;
+  return chosen;
+}
+
+bool TGRIMQuery::OutputStep(bool wanted, const QString& extension, const QString& name,
+                            const std::function<void(const QString& file)>& write)
+{
+  if (!wanted)
+    return true;
+  fTempPath = WithExtension(fTempPath, extension);
+  if (!write) {
+    ErrorMessage = name + QStringLiteral(" ist noch nicht verfügbar.");
+    AddLog(ErrorMessage, kErrorLevel);
+    return false;
+  }
+  try {
+    write(fTempPath);
+  } catch (const std::exception& error) {
+    ErrorMessage = ExportErrorText(error);
+    AddLog(QStringLiteral("Fehler: ") + name + QStringLiteral(": ") + ErrorMessage, kErrorLevel);
+    return false;
+  }
+  return true;
+}
+
+bool TGRIMQuery::ProduceOutputs()
+{
+  const TGRIMSteps& steps = TGRIMData::Instance().Steps;
+  using TWrite = std::function<void(const QString& file)>;
+  bool ok = true;
+
+  if (UseReport) {
+    Path = WithExtension(Path, QStringLiteral(".pdf"));
+    // print-job and dunning templates render straight to the target
+    const bool direct = FolderID == kDruckauftragOrdner || FolderID == kMahnungOrdner;
+    const auto& renderer = FolderID == kMahnungOrdner ? steps.ExecuteMahnung : steps.ExecuteTB;
+    const QString reportTemplate = QDir(TGRIMData::CacheFolder(QStringLiteral("Fast")))
+                                       .filePath(QString::number(ID) + kReportTemplateExtension);
+    TWrite write;
+    if (direct && renderer)
+      write = [&](const QString&) { renderer(ID, Path, DownloadTemplateFiles); };
+    else if (!direct && steps.ExecuteReport)
+      write = [&](const QString& file) { steps.ExecuteReport(reportTemplate, file, Title, Subtitle); };
+    bool written = OutputStep(true, QStringLiteral(".pdf"), QStringLiteral("Die PDF-Ausgabe"), write);
+    const QString pdf = direct ? Path : fTempPath;
+    if (written && !QFileInfo::exists(pdf)) {
+      ErrorMessage = QStringLiteral("Die PDF-Datei ") + QDir::toNativeSeparators(pdf) + QStringLiteral(" wurde nicht erstellt.");
+      AddLog(ErrorMessage, kErrorLevel);
+      written = false;
+    }
+    ok = written && ok;
+  }
+  if (UseXLSX) {
+    const QString cached =
+        QDir(TGRIMData::CacheFolder(QStringLiteral("XLSX"))).filePath(QString::number(ID) + QStringLiteral(".xlsx"));
+    const QString workbook = UseXlSXTemplate && QFileInfo::exists(cached) ? cached : QString();
+    TWrite write;
+    if (steps.ExportXLSX)
+      write = [&](const QString& file) { steps.ExportXLSX(XlSX, file, workbook); };
+    ok = OutputStep(true, QStringLiteral(".xlsx"), QStringLiteral("Der XLSX-Export"), write) && ok;
+  }
+  if (UseXML) {
+    TWrite write;
+    if (steps.ExportXML)
+      write = [&](const QString& file) { steps.ExportXML(XMLTemplate, file, Rows, Row, GenerateXSD); };
+    ok = OutputStep(true, QStringLiteral(".xml"), QStringLiteral("Der XML-Export"), write) && ok;
+  }
+  // the REST transfer reads the JSON file, so it is written for UseAPI too
+  if (UseJson || UseAPI) {
+    TWrite write;
+    if (steps.ExportJson)
+      write = [&](const QString& file) { steps.ExportJson(file, UseJsonTemplate ? JsonTemplate : QString()); };
+    ok = OutputStep(true, QStringLiteral(".json"), QStringLiteral("Der JSON-Export"), write) && ok;
+  }
+  return ok;
+}
+
+bool TGRIMQuery::DoExport(bool aWithErrorDialog, bool aWithExplicitFilecopy)
+{
+  TGRIMData& module = TGRIMData::Instance();
+  try {
+    if (DownloadTemplateFiles && ID > 0)
+      module.DownloadRADOQueryFiles(ID);
+    SplitSQL(SQL, SQLSelect, SQLWhere, SQLOrderBy, SQLGroupBy);
+    QElapsedTimer started;
+    started.start();
+    try {
+      RunScript();
+    } catch (const std::exception& error) {
+      return Fail(aWithErrorDialog, QString::fromUtf8(error.what()), false);
+    }
+    const QString forbidden = FindModifyingSQL(SQL);
+    if (!forbidden.isEmpty())
+      return Fail(aWithErrorDialog,
+                  QStringLiteral("Unerlaubter Ausdruck \"") + forbidden + QStringLiteral("\" in SQL-Statement!"), true);
+    if (DelphiFunctionCreateData.trimmed().toLower() == QLatin1String("createreklametemptable"))
+      TTempTableData::Instance().CreateReklameTempTable(QString());
+    OpenExportRows();
+    TGRIMExportRows& rows = module.RADOExportQuery();
+    if (rows.Rows.isEmpty()) {
+      rows.Close();
+      return Fail(aWithErrorDialog,
+                  QStringLiteral("Keine Daten gefunden für Report: ") + (Title.isEmpty() ? Path : Title), true);
+    }
+    if (UseVars)
+      module.VarList().InitVars(Vars, rows.Fields, rows.Rows);
+    if (UsePreview) {
+      const bool confirmed = module.Steps.ExecutePreview && module.Steps.ExecutePreview(started.elapsed());
+      if (!confirmed) {
+        rows.Close();
+        AddLog(QStringLiteral("Fehler bei der Vorschau: ")
+                   + (module.Steps.ExecutePreview ? ErrorMessage : QStringLiteral("Die Datenvorschau ist noch nicht verfügbar.")),
+               kErrorLevel);
+        return false;
+      }
+    }
+    Path = ChooseTargetPath();
+    if (Path.isEmpty())
+      return false;
+    bool ok = ProduceOutputs();
+    if (Path.trimmed().isEmpty()) {
+      AddLog(QStringLiteral("Fehler: Fehlender Pfad"), kErrorLevel);
+      return false;
+    }
+    if (aWithExplicitFilecopy && !module.DoFileCopy(*this))
+      ok = false;
+    return ok;
+  } catch (const std::exception& error) {
+    ErrorMessage = ExportErrorText(error);
+    if (!aWithErrorDialog)
+      throw ENoxError(ErrorMessage);
+    noxFormServices().ShowMessage(ErrorMessage);
+    return false;
+  }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The report temp tables: session tables that feed one report or list, built on the session's
+// connection right before it is opened. Every builder of every area follows one convention, kept
+// in BuildTempTable: the name the windows use ("#X") becomes the session table tmp_X, the table is
+// dropped first (a missing one is no error) and made anew from one SELECT, and a condition taken
+// from the caller is bracketed before anything is appended. Temp tables belong to the session, so
+// two workstations never see each other's rows; within one program every window shares them and
+// rebuilds its table right before it reads it.
+//
+//   TTempTableData::Instance().CreateRechnungTempTable(QStringLiteral("WHERE Rechnungsjahr = 2024"));
+//   OpenSQL(QStringLiteral("SELECT * FROM tmp_Rechnung"));
+
+#include "framework/controls/noxControlTypes.h"
+
+#include <QtCore/QString>
+#include <QtCore/QVariantList>
+
+// The session table of a name as the windows write it ("#Rechnung" → tmp_Rechnung). Raises
+// ENoxError for a name that is not a plain identifier, so a caller's name never carries SQL.
+QString TempTableName(const QString& aTablename);
+
+// A caller's WHERE clause ("WHERE a = 1", "a = 1" or empty) as " WHERE (a = 1)", or empty.
+QString BracketedWhere(const QString& aSQLWhere);
+
+// Drops the session table and builds it from `aSelect` (CREATE TEMP TABLE … AS). Returns the
+// session table's name. Server errors propagate as ENoxDatabaseError; nothing is caught.
+QString BuildTempTable(const QString& aTablename, const QString& aSelect, const QVariantList& aParams = {});
+
+class TTempTableData
+{
+public:
+  // The program's one module.
+  static TTempTableData& Instance();
+
+  // The contacts of a chain, operator or cinema with their roles (the contacts' own builders);
+  // only the modes kfdmKonzern, kfdmBetreiber and kfdmTheater name a table, the others raise.
+  void CreateKontaktFunktionTempTable(int aKonzernID, int aBetreiberID, int aTheaterID,
+                                      noxKonzernFormDisplayMode aDisplayMode);
+  // The records one contact is used at, into `aTablename`.
+  void CreateKontaktFunktionWoBinIchTempTable(int aKontaktID, const QString& aTablename);
+  // tmp_Rechnung: every column of qryRechnung for the caller's WHERE clause, and Storniert (1 for
+  // an invoice a cancellation invoice refers to).
+  void CreateRechnungTempTable(const QString& aSQLWhere);
+  // tmp_Reklameversand: one row per advertising dispatch of the caller's WHERE clause over
+  // qryReklameversand, and one integer column per kind of material with its quantity.
+  void CreateReklameTempTable(const QString& aSQLWhere);
+};

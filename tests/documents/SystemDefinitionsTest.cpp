@@ -1,0 +1,103 @@
+// The system definitions delivered with the database: every source folder of db/rado arrives as a
+// RADOQuery row of its system folder with its members, and every delivered statement is prepared
+// against the fresh installation (its session tables built first), so a schema change that breaks
+// a definition fails here.
+
+#include "documents/engine/GRIMQueryUnit.h"
+#include "documents/engine/TempTableDataUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "support/TestDatabase.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtSql/QSqlQuery>
+
+namespace {
+
+const QString kSourceRoot = QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rado");
+
+struct TSourceDefinition
+{
+  int Folder = 0;
+  QString Name;
+  QString Dir;
+};
+
+QList<TSourceDefinition> SourceDefinitions()
+{
+  QList<TSourceDefinition> list;
+  const QDir root(kSourceRoot);
+  for (const QString& folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QDir dir(root.filePath(folder));
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+      list.append({folder.toInt(), name, dir.filePath(name)});
+  }
+  return list;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Placeholders of the filter step left empty: the statement as a run without criteria sends it.
+QString WithoutFilterPlaceholders(QString sql)
+{
+  sql.replace(QRegularExpression(QStringLiteral("\\[filter\\.[^\\]]*\\]"), QRegularExpression::CaseInsensitiveOption),
+              QStringLiteral("NULL"));
+  sql.replace(QRegularExpression(QStringLiteral("\\[filter\\]"), QRegularExpression::CaseInsensitiveOption), QString());
+  return sql;
+}
+
+class TSystemDefinitionsTest : public TDatabaseTest
+{
+};
+
+TEST_F(TSystemDefinitionsTest, EverySourceFolderIsInstalledWithItsMembers)
+{
+  const QList<TSourceDefinition> sources = SourceDefinitions();
+  ASSERT_FALSE(sources.isEmpty());
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOFolderID BETWEEN 800000 AND 899999")),
+            sources.size());
+  for (const TSourceDefinition& source : sources) {
+    SCOPED_TRACE(source.Name.toStdString());
+    QSqlQuery row = OpenSQL(QStringLiteral("SELECT RADOGuid, RADOCreationGUID, SQLNoContext, SQLSelect, Vars, "
+                                           "convert_from(Report, 'UTF8') FROM RADOQuery "
+                                           "WHERE RADOFolderID = ? AND RADOQueryName = ?"),
+                            {source.Folder, source.Name});
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row.value(0).toString().size(), 38);
+    EXPECT_EQ(row.value(1).toString(), row.value(0).toString());
+    const std::pair<int, const char*> members[] = {{2, "SQL.txt"}, {3, "SQLSelect.txt"}, {4, "Vars.xml"}, {5, "Report.fr3"}};
+    for (const auto& [column, member] : members) {
+      const QByteArray file = FileBytes(QDir(source.Dir).filePath(QString::fromLatin1(member)));
+      EXPECT_EQ(row.value(column).toString().trimmed(), QString::fromUtf8(file).trimmed()) << member;
+    }
+  }
+}
+
+TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
+{
+  QSqlQuery ids = OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID BETWEEN 800000 AND 899999 "
+                                         "ORDER BY RADOQueryID"));
+  QList<int> list;
+  while (ids.next())
+    list << ids.value(0).toInt();
+  int count = 0;
+  for (const int id : list) {
+    TGRIMQuery definition;
+    definition.LoadFromDB(id);
+    SCOPED_TRACE(definition.SQL.toStdString());
+    if (definition.DelphiFunctionCreateData.compare(QLatin1String("createreklametemptable"), Qt::CaseInsensitive) == 0)
+      TTempTableData::Instance().CreateReklameTempTable(QString());
+    EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("PREPARE rado_probe AS ") + WithoutFilterPlaceholders(definition.SQL)));
+    EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE rado_probe")));
+    ++count;
+  }
+  EXPECT_EQ(count, SourceDefinitions().size());
+}
+
+} // namespace
