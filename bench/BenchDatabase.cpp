@@ -6,8 +6,8 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
-#include <string>
 #include <memory>
+#include <string>
 #include <string_view>
 
 TBenchSession::TBenchSession()

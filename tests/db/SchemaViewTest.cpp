@@ -68,8 +68,9 @@ TEST_F(TSchemaView, TownCountsItsCinemasAndScreens)
                                             " WHERE Ort = 'Testkino' RETURNING OrtID"));
   const int adresse = InsertKey(
       QStringLiteral("INSERT INTO Adresse (Strasse, OrtID) VALUES ('Amtsweg 2', ?) RETURNING AdresseID"), {leer});
-  ExecSQLCommand(QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID, AdresseID) VALUES ('Nur Betreiber', 0, ?)"),
-                 {adresse});
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID, AdresseID) VALUES ('Nur Betreiber', 0, ?)"),
+      {adresse});
   struct TCase
   {
     const char* Ort;
