@@ -5,9 +5,10 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
-#include <memory>
-
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
 
 TBenchSession::TBenchSession()
 {
@@ -28,6 +29,39 @@ TBenchSession::~TBenchSession()
   noxGlobals = nullptr;
 }
 
+namespace {
+
+// The program's arguments with the repetitions of all cases run in random interleaved order,
+// unless the caller chose the order himself: a case and its baseline then see the same phases of
+// the machine's load instead of one running wholly before the other.
+class TInterleavedArguments
+{
+public:
+  TInterleavedArguments(int argc, char** argv) : fArguments(argv, argv + argc)
+  {
+    constexpr std::string_view kFlag = "--benchmark_enable_random_interleaving";
+    bool chosen = false;
+    for (int i = 1; i < argc; ++i)
+      chosen = chosen || std::string_view(argv[i]).substr(0, kFlag.size()) == kFlag;
+    if (!chosen)
+      fArguments.push_back(fInterleaved.data());
+    fArguments.push_back(nullptr);
+    fCount = static_cast<int>(fArguments.size()) - 1;
+  }
+  TInterleavedArguments(const TInterleavedArguments&) = delete;
+  TInterleavedArguments& operator=(const TInterleavedArguments&) = delete;
+
+  int& Count() { return fCount; }
+  char** Values() { return fArguments.data(); }
+
+private:
+  std::string fInterleaved = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> fArguments;
+  int fCount = 0;
+};
+
+} // namespace
+
 void TRatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
   // With repetitions the median stands for the case; a single run stands for itself.
@@ -37,6 +71,11 @@ void TRatioReporter::ReportRuns(const std::vector<Run>& runs)
     if (median || single) {
       fCpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
       fRealTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
+      // A case that measures two others alternately reports their times as counters named after them.
+      for (const auto& [name, counter] : run.counters) {
+        fCpuTimes[name] = counter.value;
+        fRealTimes[name] = counter.value;
+      }
     }
   }
   ConsoleReporter::ReportRuns(runs);
@@ -62,9 +101,10 @@ void TRatioReporter::Finalize()
 
 int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios)
 {
-  QCoreApplication app(argc, argv);
+  TInterleavedArguments arguments(argc, argv);
+  QCoreApplication app(arguments.Count(), arguments.Values());
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  benchmark::Initialize(&argc, argv);
+  benchmark::Initialize(&arguments.Count(), arguments.Values());
   TBenchSession session;
   // Ratios are taken on CPU time, which the load of other processes on the machine disturbs least,
   // unless a ratio asks for wall-clock time.
@@ -81,11 +121,12 @@ int RunWidgetBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios, 
   QTemporaryDir home;
   qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
   qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-  QApplication app(argc, argv);
+  TInterleavedArguments arguments(argc, argv);
+  QApplication app(arguments.Count(), arguments.Values());
   QCoreApplication::setOrganizationName(QStringLiteral("Brasko"));
   QCoreApplication::setApplicationName(QStringLiteral("Mirandol"));
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  benchmark::Initialize(&argc, argv);
+  benchmark::Initialize(&arguments.Count(), arguments.Values());
   std::unique_ptr<TBenchSession> connected;
   if (session == TBenchSessionKind::Connected)
     connected = std::make_unique<TBenchSession>();

@@ -23,6 +23,8 @@ private:
   TnoxGlobals fSession;
 };
 
+// Measured and Baseline name cases, or counters of a case that measures two others alternately
+// and reports their times under their names.
 struct TBenchRatio
 {
   std::string Measured;
@@ -49,7 +51,8 @@ private:
   bool fAllMet = true;
 };
 
-// Runs the registered benchmarks with the ratio report; the program's exit code.
+// Runs the registered benchmarks with the ratio report, the repetitions of all cases interleaved in
+// random order (unless --benchmark_enable_random_interleaving is given); the program's exit code.
 int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios);
 
 // The same for benchmarks of windows: a widget application on the offscreen platform (unless

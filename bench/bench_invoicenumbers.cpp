@@ -191,9 +191,26 @@ void InvoiceNumbersFromFourSessions(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BareLockedWrite)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(InvoiceNumbersInSequence)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(InvoiceNumbersFromFourSessions)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+// Each case runs several times, interleaved with the others, and the medians are compared: the
+// time of a commit on a shared machine varies more than the cases differ.
+BENCHMARK(BareLockedWrite)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(InvoiceNumbersInSequence)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(InvoiceNumbersFromFourSessions)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 int main(int argc, char** argv)
 {

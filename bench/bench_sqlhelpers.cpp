@@ -1,6 +1,6 @@
 // A one-value query through the session helper against the same query on a bare QSqlQuery over
-// the same connection: the helper may cost at most 5 % more, with the SQL monitor's trace hook in
-// place and off. With the monitor on, the cost per statement is printed without a goal.
+// the same connection: the helper may cost at most 5 % more client CPU time, with the SQL monitor's
+// trace hook in place and off. With the monitor on, the cost per statement is printed without a goal.
 
 #include "BenchDatabase.h"
 
@@ -10,26 +10,74 @@
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlQuery>
 
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
 namespace {
 
 const QString kSql = QStringLiteral("SELECT 1");
 
-void BareQuery(benchmark::State& state)
+// One bare call: a QSqlQuery of its own, as code without the helper writes it.
+int BareCall(const QSqlDatabase& db)
 {
-  const QSqlDatabase& db = noxGlobals->Connection();
-  for (auto _ : state) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.exec(kSql);
-    query.next();
-    benchmark::DoNotOptimize(query.value(0).toInt());
-  }
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  query.exec(kSql);
+  query.next();
+  return query.value(0).toInt();
 }
 
-void HelperExecSQL(benchmark::State& state)
+// The CPU time of this thread in nanoseconds.
+double ThreadCpuNanoseconds()
 {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(ExecSQL(kSql));
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+double Median(std::vector<double> values)
+{
+  if (values.empty())
+    return 0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// A one-value round trip of some 20 microseconds, 5 of them on the client, is at the mercy of the
+// machine's other load, which changes within a second. So the helper and the bare query are not
+// measured one after the other but alternately, in blocks of calls of a millisecond or so, each
+// block timed by the CPU time of the thread; both medians are reported under the cases' names
+// (nanoseconds per call), and the ratio is taken between them. Which of the two runs first in a
+// pair alternates too.
+void HelperExecSQLAgainstBareQuery(benchmark::State& state)
+{
+  constexpr int kCallsPerBlock = 100;
+  const QSqlDatabase& db = noxGlobals->Connection();
+  std::vector<double> bare;
+  std::vector<double> helper;
+  const auto block = [](const auto& call) {
+    const double start = ThreadCpuNanoseconds();
+    for (int i = 0; i < kCallsPerBlock; ++i)
+      benchmark::DoNotOptimize(call());
+    return (ThreadCpuNanoseconds() - start) / kCallsPerBlock;
+  };
+  const auto bareCall = [&db] { return BareCall(db); };
+  const auto helperCall = [] { return ExecSQL(kSql); };
+  bool helperFirst = false;
+  for (auto _ : state) {
+    if (helperFirst) {
+      helper.push_back(block(helperCall));
+      bare.push_back(block(bareCall));
+    } else {
+      bare.push_back(block(bareCall));
+      helper.push_back(block(helperCall));
+    }
+    helperFirst = !helperFirst;
+  }
+  state.counters["BareQuery"] = Median(bare);
+  state.counters["HelperExecSQL"] = Median(helper);
 }
 
 // The monitor on and showing SELECT statements: every statement is formatted into the sink.
@@ -72,8 +120,7 @@ void HelperExecSQLWithValue(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BareQuery)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(HelperExecSQL)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(HelperExecSQLAgainstBareQuery)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(HelperExecSQLMonitored)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(HelperExecSQLWithValue)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(HelperExecSQLWithValueMonitored)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -61,17 +61,19 @@ void StartupToMainWindow(benchmark::State& state)
 
 } // namespace
 
+// A start-up takes about half a second and varies by a fifth from one to the next: both cases run
+// many repetitions, interleaved with each other, and their medians are compared.
 BENCHMARK(CachePreload)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(2.0)
-    ->Repetitions(5)
+    ->MinTime(1.0)
+    ->Repetitions(11)
     ->ReportAggregatesOnly(true);
 BENCHMARK(StartupToMainWindow)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(2.0)
-    ->Repetitions(5)
+    ->MinTime(1.0)
+    ->Repetitions(11)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

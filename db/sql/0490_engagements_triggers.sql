@@ -1,9 +1,7 @@
 -- Columns and rows of engagements that the database keeps.
 
 -- Derived columns of an engagement row:
---  * SW, the play-week key of TerminVon in the country of the cinema's town, recomputed by every
---    update but the upkeep of the invoice state (so that "UPDATE Einsatz SET SW = SW" recomputes it
---    after a country's offset changed);
+--  * SW, the play-week key of TerminVon in the country of the cinema's town: see trg_einsatz_spielwoche;
 --  * Bearbeitungsdatum, the time of the last change made by a user;
 --  * FirmaID, the booking company, when the program leaves it empty: the film's distributor when
 --    that record is one of the own companies, otherwise the main company;
@@ -11,31 +9,23 @@
 CREATE FUNCTION trg_einsatz_before() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
-  v_land integer;
   v_neu Einsatz;
   v_alt Einsatz;
+  v_benutzer boolean := TG_OP = 'INSERT';
 BEGIN
   -- What the statement changed, the columns the database keeps itself aside. An update of the
   -- invoice state alone (its upkeep by the print jobs) leaves everything else as it is.
-  -- The row images are compared only when the invoice state moved at all.
-  IF TG_OP = 'UPDATE'
-     AND (NEW.ReStatus IS DISTINCT FROM OLD.ReStatus OR NEW.ReTBDruckID IS DISTINCT FROM OLD.ReTBDruckID) THEN
+  IF TG_OP = 'UPDATE' THEN
     v_neu := NEW;
     v_alt := OLD;
     v_neu.ReStatus := NULL; v_neu.ReTBDruckID := NULL; v_neu.SW := NULL; v_neu.Bearbeitungsdatum := NULL;
     v_alt.ReStatus := NULL; v_alt.ReTBDruckID := NULL; v_alt.SW := NULL; v_alt.Bearbeitungsdatum := NULL;
-    IF v_neu *= v_alt THEN
+    v_benutzer := NOT v_neu *= v_alt;
+    IF NOT v_benutzer
+       AND (NEW.ReStatus IS DISTINCT FROM OLD.ReStatus OR NEW.ReTBDruckID IS DISTINCT FROM OLD.ReTBDruckID) THEN
       RETURN NEW;
     END IF;
   END IF;
-
-  SELECT b.VerleihlandID INTO v_land
-  FROM Theater t
-  JOIN Adresse a ON a.AdresseID = t.AdresseID
-  JOIN Ort o ON o.OrtID = a.OrtID
-  JOIN Bezirk b ON b.BezirkID = o.BezirkID
-  WHERE t.TheaterID = NEW.TheaterID;
-  NEW.SW := dbo.fnSpielwoche(NEW.TerminVon, COALESCE(v_land, 0))::date;
 
   IF COALESCE(NEW.FirmaID, 0) = 0 THEN
     SELECT v.VerleihID INTO NEW.FirmaID
@@ -52,16 +42,8 @@ BEGIN
   END IF;
 
   -- The invoice state follows the print jobs; its upkeep is no user change.
-  IF TG_OP = 'INSERT' THEN
+  IF v_benutzer THEN
     NEW.Bearbeitungsdatum := localtimestamp;
-  ELSE
-    v_neu := NEW;
-    v_alt := OLD;
-    v_neu.ReStatus := NULL; v_neu.ReTBDruckID := NULL; v_neu.SW := NULL; v_neu.Bearbeitungsdatum := NULL;
-    v_alt.ReStatus := NULL; v_alt.ReTBDruckID := NULL; v_alt.SW := NULL; v_alt.Bearbeitungsdatum := NULL;
-    IF NOT v_neu *= v_alt THEN
-      NEW.Bearbeitungsdatum := localtimestamp;
-    END IF;
   END IF;
   RETURN NEW;
 END $$;
@@ -69,6 +51,30 @@ END $$;
 CREATE TRIGGER trg_einsatz_before
 BEFORE INSERT OR UPDATE ON Einsatz
 FOR EACH ROW EXECUTE FUNCTION trg_einsatz_before();
+
+-- SW, the play-week key of TerminVon in the country of the cinema's town. It depends on TerminVon,
+-- the cinema and the country's offset, so it is computed when a row is written and when an update
+-- names TerminVon, TheaterID or SW: "UPDATE Einsatz SET SW = SW" recomputes it after a country's
+-- offset changed. Other updates (invoice numbers, the invoice state, notes) leave it alone, and do
+-- not pay for the lookup of the country.
+CREATE FUNCTION trg_einsatz_spielwoche() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_land integer;
+BEGIN
+  SELECT b.VerleihlandID INTO v_land
+  FROM Theater t
+  JOIN Adresse a ON a.AdresseID = t.AdresseID
+  JOIN Ort o ON o.OrtID = a.OrtID
+  JOIN Bezirk b ON b.BezirkID = o.BezirkID
+  WHERE t.TheaterID = NEW.TheaterID;
+  NEW.SW := dbo.fnSpielwoche(NEW.TerminVon, COALESCE(v_land, 0))::date;
+  RETURN NEW;
+END $$;
+
+CREATE TRIGGER trg_einsatz_spielwoche
+BEFORE INSERT OR UPDATE OF TerminVon, TheaterID, SW ON Einsatz
+FOR EACH ROW EXECUTE FUNCTION trg_einsatz_spielwoche();
 
 -- The series row of a booking exists as soon as its first week does.
 CREATE FUNCTION trg_einsatz_serie() RETURNS trigger

@@ -1,7 +1,7 @@
 -- Views over the master tables that the program's in-memory copies load, and that the master-data
 -- windows read. Each view carries its table's <Table>ChangeUID column, so that a copy can fetch just the
--- rows changed since its last load. Counts are correlated subqueries: a partial load computes them only
--- for the changed rows.
+-- rows changed since its last load. Counts are correlated subqueries, so that a partial load computes
+-- them only for the changed rows; the town view, which counts for every town at start-up, is the exception.
 
 CREATE VIEW qryAdresse AS
 SELECT a.*, o.Ort, o.BezirkID, b.VerleihlandID, vl.Verleihland
@@ -45,15 +45,21 @@ FROM Kontakt k;
 
 -- A town's depot is its district's: the district names it by FilmlagerID, so name, telephone and fax
 -- come from that depot (the district's own depot text columns are no longer filled).
+-- The cinema and screen counts are one grouped join, not subqueries per town: the town copy loads
+-- every town at start-up, and a subquery per town cost more than the rest of that load. A partial
+-- load of changed towns counts all towns' cinemas once, which is cheap at any size.
 CREATE VIEW qryOrt AS
 SELECT o.*, o.lfdNr AS OrtNr, bl.Bundesland, b.Bezirk, b.Kurzname AS Bezirkkurzname, b.FilmlagerID,
        fl.Filmlager, fl.Telefon AS FilmlagerTel, fl.Fax AS FilmlagerFax, oa.Ortart, s.Bezeichnung AS Status,
        b.VerleihlandID, vl.Verleihland,
-       (SELECT count(*) FROM Theater t JOIN Adresse a ON a.AdresseID = t.AdresseID
-         WHERE a.OrtID = o.OrtID)::integer AS AnzahlTheater,
-       (SELECT count(*) FROM Haus h JOIN Theater t ON t.TheaterID = h.TheaterID
-         JOIN Adresse a ON a.AdresseID = t.AdresseID WHERE a.OrtID = o.OrtID)::integer AS AnzahlHaeuser
+       COALESCE(n.AnzahlTheater, 0)::integer AS AnzahlTheater,
+       COALESCE(n.AnzahlHaeuser, 0)::integer AS AnzahlHaeuser
 FROM Ort o
+LEFT JOIN (SELECT a.OrtID, count(*) AS AnzahlTheater, sum(COALESCE(h.Anzahl, 0)) AS AnzahlHaeuser
+           FROM Theater t
+           JOIN Adresse a ON a.AdresseID = t.AdresseID
+           LEFT JOIN (SELECT TheaterID, count(*) AS Anzahl FROM Haus GROUP BY TheaterID) h ON h.TheaterID = t.TheaterID
+           GROUP BY a.OrtID) n ON n.OrtID = o.OrtID
 LEFT JOIN Bundesland bl ON bl.BundeslandID = o.BundeslandID
 LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID
 LEFT JOIN Filmlager fl ON fl.FilmlagerID = b.FilmlagerID

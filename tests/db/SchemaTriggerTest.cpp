@@ -51,6 +51,43 @@ TEST_F(TSchemaTrigger, EngagementGetsPlayWeekKeyCompanyAndSeries)
   EXPECT_TRUE(Holds(QStringLiteral("SELECT count(*) = 1 FROM EinsatzSerie WHERE TBNr = 201 AND TBJahr = 2026")));
 }
 
+// The play-week key is recomputed by the updates that name what it depends on (and by
+// "SET SW = SW" after an offset changed), and left alone by every other update.
+TEST_F(TSchemaTrigger, PlayWeekKeyFollowsDateCinemaAndExplicitRecompute)
+{
+  const TCinema wien = NewCinema(QStringLiteral("Wienkino"), 2);
+  struct TCase
+  {
+    const char* Sql;
+    const char* Key; // after the country's week start moved from Friday back to Thursday
+  };
+  const TCase cases[] = {
+      {"UPDATE Einsatz SET SW = SW WHERE EinsatzID = ?", "2026-03-05"},
+      {"UPDATE Einsatz SET SW = '2000-01-06' WHERE EinsatzID = ?", "2026-03-05"}, // a written key is recomputed
+      {"UPDATE Einsatz SET TerminVon = TerminVon + 7, TerminBis = TerminBis + 7 WHERE EinsatzID = ?", "2026-03-12"},
+      {"UPDATE Einsatz SET TerminVon = TerminVon WHERE EinsatzID = ?", "2026-03-05"},
+      {"UPDATE Einsatz SET Notiz = 'neu' WHERE EinsatzID = ?", "2026-02-26"},
+      {"UPDATE Einsatz SET Rechnungsnummer = 7, Belegdatum = '2026-03-20' WHERE EinsatzID = ?", "2026-02-26"},
+  };
+  int nr = 700;
+  for (const TCase& c : cases) {
+    ExecSQLCommand(QStringLiteral("UPDATE Verleihland SET SpielwochenOffsetDefault = 1 WHERE VerleihlandID = 2"));
+    const int id = NewEinsatz(fFilmID, wien, ++nr, 1, QStringLiteral("2026-03-05"));
+    ASSERT_TRUE(Holds(QStringLiteral("SELECT SW = DATE '2026-02-26' FROM Einsatz WHERE EinsatzID = ?"), {id}));
+    ExecSQLCommand(QStringLiteral("UPDATE Verleihland SET SpielwochenOffsetDefault = 0 WHERE VerleihlandID = 2"));
+    ExecSQLCommand(QString::fromLatin1(c.Sql), {id});
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT SW::text FROM Einsatz WHERE EinsatzID = ?"), {id}),
+              QString::fromLatin1(c.Key))
+        << c.Sql;
+  }
+
+  // moved to a cinema of the other country, the key follows the cinema
+  const int id = NewEinsatz(fFilmID, fCinema, ++nr, 1, QStringLiteral("2026-03-05"));
+  ExecSQLCommand(QStringLiteral("UPDATE Verleihland SET SpielwochenOffsetDefault = 1 WHERE VerleihlandID = 2"));
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET TheaterID = ? WHERE EinsatzID = ?"), {wien.TheaterID, id});
+  EXPECT_TRUE(Holds(QStringLiteral("SELECT SW = DATE '2026-02-26' FROM Einsatz WHERE EinsatzID = ?"), {id}));
+}
+
 TEST_F(TSchemaTrigger, ExportDateFollowsTheAccountingExport)
 {
   const int einsatz = NewEinsatz(fFilmID, fCinema, 250, 1, QStringLiteral("2026-03-05"));

@@ -53,6 +53,49 @@ TEST_F(TSchemaView, PickListsJoinNameTownAndStreet)
   EXPECT_TRUE(Holds(QStringLiteral("SELECT count(*) = 1 FROM qryVerleihbankListe WHERE ID = 0")));
 }
 
+// A town counts the cinemas at its addresses and their screens; towns with an operator but no
+// cinema, and cinemas without screens, count as they are. A partial load of changed towns gives the
+// same counts as the full load.
+TEST_F(TSchemaView, TownCountsItsCinemasAndScreens)
+{
+  const TCinema doppel = NewCinema(QStringLiteral("Doppelort"));
+  ExecSQLCommand(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, 'Saal 2'), (?, 'Saal 3')"),
+                 {doppel.TheaterID, doppel.TheaterID});
+  ExecSQLCommand(QStringLiteral("INSERT INTO Theater (Theater, BetreiberID, AdresseID)"
+                                " SELECT 'Ohne Saal', BetreiberID, AdresseID FROM Theater WHERE TheaterID = ?"),
+                 {doppel.TheaterID});
+  const int leer = InsertKey(QStringLiteral("INSERT INTO Ort (Ort, BezirkID) SELECT 'Leerort', BezirkID FROM Ort"
+                                            " WHERE Ort = 'Testkino' RETURNING OrtID"));
+  const int adresse = InsertKey(
+      QStringLiteral("INSERT INTO Adresse (Strasse, OrtID) VALUES ('Amtsweg 2', ?) RETURNING AdresseID"), {leer});
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID, AdresseID) VALUES ('Nur Betreiber', 0, ?)"),
+      {adresse});
+  struct TCase
+  {
+    const char* Ort;
+    const char* Counts; // cinemas/screens
+  };
+  const TCase cases[] = {{"Testkino", "1/1"}, {"Doppelort", "2/3"}, {"Leerort", "0/0"}};
+  for (const TCase& c : cases) {
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT AnzahlTheater || '/' || AnzahlHaeuser FROM qryOrt WHERE Ort = ?"),
+                            {QString::fromLatin1(c.Ort)}),
+              QString::fromLatin1(c.Counts))
+        << c.Ort;
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT AnzahlTheater || '/' || AnzahlHaeuser FROM qryOrt"
+                                           " WHERE Ort = ? AND OrtChangeUID > (SELECT min(OrtChangeUID) - 1 FROM Ort)"),
+                            {QString::fromLatin1(c.Ort)}),
+              QString::fromLatin1(c.Counts))
+        << c.Ort << " (partial load)";
+  }
+  // every town against a count per town
+  EXPECT_TRUE(Holds(QStringLiteral(
+      "SELECT count(*) = 0 FROM qryOrt q WHERE q.AnzahlTheater <>"
+      " (SELECT count(*) FROM Theater t JOIN Adresse a ON a.AdresseID = t.AdresseID WHERE a.OrtID = q.OrtID)"
+      " OR q.AnzahlHaeuser <> (SELECT count(*) FROM Haus h JOIN Theater t ON t.TheaterID = h.TheaterID"
+      " JOIN Adresse a ON a.AdresseID = t.AdresseID WHERE a.OrtID = q.OrtID)")));
+}
+
 TEST_F(TSchemaView, QueryEngineSeesTopFolderAndListEntries)
 {
   const int sub =
