@@ -111,8 +111,17 @@ void TGRIMQuery::OpenExportRows()
   noxGlobals->Run(QStringLiteral("SET LOCAL transaction_read_only = on"));
   QSqlQuery query = OpenSQL(SQL);
   rows.Fields = query.record();
-  while (query.next())
-    rows.Rows.append(query.record());
+  // Each row is a copy of the column list with its values set: the columns' names and types are
+  // shared, not made anew for every row as QSqlQuery::record() does.
+  const int columns = rows.Fields.count();
+  if (query.size() > 0)
+    rows.Rows.reserve(query.size());
+  while (query.next()) {
+    QSqlRecord row = rows.Fields;
+    for (int i = 0; i < columns; ++i)
+      row.setValue(i, query.value(i));
+    rows.Rows.append(std::move(row));
+  }
   rows.Active = true;
 }
 
