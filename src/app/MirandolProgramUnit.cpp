@@ -26,6 +26,8 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 
+#include <algorithm>
+
 // The icons live in a static library: its resource is registered by name before first use.
 static void InitProgramResources()
 {
@@ -351,13 +353,26 @@ QWidget* TMirandolProgram::ShowModuleWindow(const TModuleWindow& entry, const QS
     return window;
   frame->show();
   window->show();
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && fMdiArea)
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && fMdiArea) {
+    KeepInsideArea(sub);
     fMdiArea->setActiveSubWindow(sub);
-  else {
+  } else {
     window->raise();
     window->activateWindow();
   }
   return window;
+}
+
+// The work area places a new window after the last one, also where a wide window then reaches past
+// its left or right edge out of the user's reach: such a window is made to fit, as far as its
+// minimum size allows, and its corner kept inside the area.
+void TMirandolProgram::KeepInsideArea(QMdiSubWindow* frame) const
+{
+  const QSize room = fMdiArea->viewport()->size();
+  frame->resize(frame->size().boundedTo(room).expandedTo(frame->minimumSizeHint()));
+  const int x = std::clamp(frame->x(), 0, std::max(0, room.width() - frame->width()));
+  const int y = std::clamp(frame->y(), 0, std::max(0, room.height() - frame->height()));
+  frame->move(x, y);
 }
 
 void TMirandolProgram::RunDialog(const TDialog& dialog)

@@ -26,6 +26,7 @@
 inline const QString kNochNichtVerfuegbar = QStringLiteral("Diese Funktion ist noch nicht verfügbar.");
 
 #include <QtWidgets/QMdiArea>
+class QMdiSubWindow;
 class QWidget;
 class TnoxAction;
 
@@ -139,6 +140,7 @@ private:
   void UpdateAvailability(const QString& name);
   QWidget* ShowModuleWindow(const TModuleWindow& entry, const QString& name, bool show);
   void RunDialog(const TDialog& dialog);
+  void KeepInsideArea(QMdiSubWindow* frame) const;
   void PostItToggleActionExecute();
   QWidget* ParentWidget() const;
   bool ResolveAmbiguousShortcut(QObject* receiver, QEvent* event);

@@ -291,6 +291,37 @@ TEST_F(MirandolProgramTest, MinimisedWindowIsRestoredNotDuplicated)
   EXPECT_EQ(Mdi()->activeSubWindow(), frame);
 }
 
+// Windows wider or taller than the work area (a browser's row of button boxes) open with their
+// corner inside it, no larger than the area unless their minimum size says otherwise; the second of
+// two such windows is not pushed past the area's edge.
+TEST_F(MirandolProgramTest, WideWindowsOpenInsideTheWorkArea)
+{
+  ASSERT_TRUE(Start());
+  const QSize room = Mdi()->viewport()->size();
+  const auto breit = [room](int minimum) {
+    return [room, minimum](QWidget* parent) -> QWidget* {
+      auto* window = new TStandInWindow(parent);
+      window->resize(room.width() + 400, room.height() + 300);
+      window->setMinimumWidth(minimum);
+      return window;
+    };
+  };
+  Program().RegisterModuleWindow(QStringLiteral("FilmModulAction"), breit(0));
+  Program().RegisterModuleWindow(QStringLiteral("OrtModulAction"), breit(room.width() + 100));
+  for (const char* action : {"FilmModulAction", "OrtModulAction"}) {
+    SCOPED_TRACE(action);
+    Act(action)->trigger();
+    const QRect frame = Mdi()->activeSubWindow()->geometry();
+    EXPECT_GE(frame.x(), 0);
+    EXPECT_GE(frame.y(), 0);
+    EXPECT_LE(frame.height(), room.height());
+  }
+  const QList<QMdiSubWindow*> frames = Mdi()->subWindowList();
+  ASSERT_EQ(frames.size(), 2);
+  EXPECT_LE(frames.at(0)->geometry().right(), room.width() - 1) << "fitted to the area";
+  EXPECT_EQ(frames.at(1)->x(), 0) << "wider than the area by its minimum: the left edge stays in reach";
+}
+
 TEST_F(MirandolProgramTest, ReentrancyGuardHoldsDuringCreationAndClearsAfterAnError)
 {
   TMirandolProgram program;
