@@ -35,7 +35,7 @@ BEGIN
          r.XLSX, COALESCE(r.UseXML, 0), COALESCE(r.UseXMLTemplate, 0), r.XMLTemplate, COALESCE(r.XMLOpen, 0),
          COALESCE(r.GenerateXSD, 0), r.XMLNamespace, r.XMLRootname, r.XMLRowname, COALESCE(r.UseJson, 0),
          r.JsonRootName, COALESCE(r.UseJsonTemplate, 0), r.JsonTemplate, r.EMailSubject, r.EMailBody, r.TargetDir,
-         r.TargetDir, COALESCE(r.UsePreview, 0), COALESCE(r.WarnOverwrite, 0), COALESCE(r.UseFileDialog, 0), ''
+         r.TargetFilename, COALESCE(r.UsePreview, 0), COALESCE(r.WarnOverwrite, 0), COALESCE(r.UseFileDialog, 0), ''
   FROM jsonb_populate_record(NULL::RADOQuery, vConfig) r;
 END;
 $$;

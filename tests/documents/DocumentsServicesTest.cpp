@@ -77,6 +77,25 @@ TEST_F(TDocumentsServicesTest, ReportDialogListsTheFolderAndRunsADefinitionUpToT
                                                                   + kReportTemplateExtension)));
 }
 
+// The film browser's print folder holds the delivered film list; it runs with the browser's
+// condition up to the report step.
+TEST_F(TDocumentsServicesTest, FilmFolderListsTheDeliveredFilmListAndRunsItWithTheBrowsersCondition)
+{
+  TFormServicesRecorder recorder;
+  TnoxBasisReportForm form;
+  form.RADOFolderID = 800018;
+  form.FillVorlagen();
+  ASSERT_EQ(form.VorlageListBox->count(), 1);
+  QListWidgetItem* liste = form.VorlageListBox->item(0);
+  EXPECT_EQ(liste->text(), QStringLiteral("Filmliste"));
+  liste->setCheckState(Qt::Checked);
+  form.SetSQLWhere(QStringLiteral(" WHERE Aktiv = 1"));
+  form.DruckenActionExecute();
+  ASSERT_EQ(Runs.size(), 1);
+  EXPECT_EQ(Runs.first().SQLWhere, QStringLiteral(" WHERE Aktiv = 1"));
+  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Interner Fehler: Die PDF-Ausgabe ist noch nicht verfügbar.")});
+}
+
 TEST_F(TDocumentsServicesTest, CancellationDepotListReachesTheEngineWithTheDepotsDefinition)
 {
   const int lager = ExecSQL(QStringLiteral("INSERT INTO Filmlager (Filmlager, EMail, EMailCC) VALUES ('Lager Nord', "

@@ -770,9 +770,8 @@ TEST_F(TFilmFormTest, TheFilmsDialogsFromTheBrowser)
 TEST_F(TFilmFormTest, PrintsTheListOrTheCurrentFilmThroughTheFilmReports)
 {
   const auto reset = qScopeGuard([] { ResetReportServices(); });
-  ExecSQLCommand(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Filmliste', ?), "
-                                "('Kontaktliste', 800039)"),
-                 {FilmReportFolderID});
+  // the installation delivers "Filmliste" in the film folder; a list of another folder stays out
+  ExecSQLCommand(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Kontaktliste', 800039)"));
   TFilmForm& form = Open();
   Select(5);
   {

@@ -470,7 +470,7 @@ TEST_F(TKontaktFormTest, MailAddressesOfTheListAreDistinctTrimmedAndJoined)
 TEST_F(TKontaktFormTest, PrintsTheListOrTheCurrentContactThroughTheContactReports)
 {
   ExecSQLCommand(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Kontaktliste', ?), "
-                                "('Filmliste', 800018)"),
+                                "('Filme eines Kontakts', 800018)"),
                  {KontaktReportFolderID});
   TKontaktForm& form = Open();
   Select(5);
