@@ -440,18 +440,10 @@ void TFilmForm::ShowSonstiges()
 
 void TFilmForm::ListViewColumnClick(int column)
 {
-  if (column == 1) {
-    ListDBQuerySQLOrderBy = QStringLiteral(" ORDER BY Kurztitel");
-    ListVirtualQuerySQLOrderBy = QStringLiteral(" ORDER BY Kurztitel COLLATE noxCOLLATION");
-  } else {
-    ListDBQuerySQLOrderBy = QStringLiteral(" ORDER BY FilmNr");
-    ListVirtualQuerySQLOrderBy = QStringLiteral(" ORDER BY FilmNr");
-  }
-  const int id = ActiveItem;
-  if (!TryRefreshList())
-    return;
-  SelectListItem(id);
-  ListViewClick();
+  if (column == 1)
+    SortList(QStringLiteral(" ORDER BY Kurztitel"), QStringLiteral(" ORDER BY Kurztitel COLLATE noxCOLLATION"));
+  else
+    SortList(QStringLiteral(" ORDER BY FilmNr"), QStringLiteral(" ORDER BY FilmNr"));
 }
 
 // ---- the film and its dialogs -----------------------------------------------------------------
@@ -487,28 +479,11 @@ void TFilmForm::BearbeitenActionExecute()
 
 void TFilmForm::LoeschenActionExecute()
 {
-  if (RefuseMultiDelete())
-    return;
-  const int id = ActiveItem;
-  const int row = ListModel().RowOfID(id);
-  if (id <= 0 || row < 0)
-    return;
-  if (!noxFormServices().AskYesNo(
-          QStringLiteral("Wollen Sie den Film '%1' wirklich löschen").arg(ListModel().Text(row, 1)),
-          QStringLiteral("Löschen")))
-    return;
-  try {
-    FilmLoeschen(id);
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-    return;
-  }
-  SyncFilme(QStringLiteral("Löschen"));
-  ActiveItem = -1;
-  if (!TryRefreshList())
-    return;
-  SelectRow(row);
-  PageControl1->setCurrentWidget(DetailPage);
+  if (DeleteActiveRecord(QStringLiteral("Wollen Sie den Film '%1' wirklich löschen"), 1, [this](int id) {
+        FilmLoeschen(id);
+        SyncFilme(QStringLiteral("Löschen"));
+      }))
+    PageControl1->setCurrentWidget(DetailPage);
 }
 
 void TFilmForm::Sonder1ActionExecute()

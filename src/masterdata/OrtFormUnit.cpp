@@ -190,43 +190,20 @@ void TOrtForm::BearbeitenActionExecute()
 
 void TOrtForm::LoeschenActionExecute()
 {
-  if (RefuseMultiDelete())
-    return;
-  const int id = ActiveItem;
-  const int row = ListModel().RowOfID(id);
-  if (id <= 0 || row < 0)
-    return;
-  if (!noxFormServices().AskYesNo(
-          QStringLiteral("Wollen Sie den Ort '%1' wirklich löschen").arg(ListModel().Text(row, 0)),
-          QStringLiteral("Löschen")))
-    return;
-  try {
+  DeleteActiveRecord(QStringLiteral("Wollen Sie den Ort '%1' wirklich löschen"), 0, [this](int id) {
     ExecSQLCommand(QStringLiteral("DELETE FROM Ort WHERE OrtID = ?"), {id});
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-    return;
-  }
-  SyncOrte(QStringLiteral("Löschen"));
-  ActiveItem = -1;
-  if (!TryRefreshList())
-    return;
-  SelectRow(row);
+    SyncOrte(QStringLiteral("Löschen"));
+  });
 }
 
 void TOrtForm::ListViewColumnClick(int column)
 {
-  if (column == 0) {
-    ListDBQuerySQLOrderBy = QStringLiteral(" ORDER BY Ort, Bundesland");
-    ListVirtualQuerySQLOrderBy = QStringLiteral(" ORDER BY Ort COLLATE noxCOLLATION, Bundesland COLLATE noxCOLLATION");
-  } else {
-    ListDBQuerySQLOrderBy = QStringLiteral(" ORDER BY Bundesland, Ort");
-    ListVirtualQuerySQLOrderBy = QStringLiteral(" ORDER BY Bundesland COLLATE noxCOLLATION , Ort COLLATE noxCOLLATION");
-  }
-  const int id = ActiveItem;
-  if (!TryRefreshList())
-    return;
-  SelectListItem(id);
-  ListViewClick();
+  if (column == 0)
+    SortList(QStringLiteral(" ORDER BY Ort, Bundesland"),
+             QStringLiteral(" ORDER BY Ort COLLATE noxCOLLATION, Bundesland COLLATE noxCOLLATION"));
+  else
+    SortList(QStringLiteral(" ORDER BY Bundesland, Ort"),
+             QStringLiteral(" ORDER BY Bundesland COLLATE noxCOLLATION , Ort COLLATE noxCOLLATION"));
 }
 
 void TOrtForm::HistoryMenuClick()
@@ -249,9 +226,9 @@ void TOrtForm::HistoryMenuClick()
 void TOrtForm::QuadPopupMenuPopup()
 {
   ShowNavigationPopup(QStringLiteral("OrtPopupMenu"), {{QStringLiteral("Filter-Auswahl"), FilterAuswahlAction},
-                                                      {QStringLiteral("Neuaufnahme"), NeuaufnahmeAction},
-                                                      {QStringLiteral("Bearbeiten"), BearbeitenAction},
-                                                      {QStringLiteral("Löschen"), LoeschenAction}});
+                                                       {QStringLiteral("Neuaufnahme"), NeuaufnahmeAction},
+                                                       {QStringLiteral("Bearbeiten"), BearbeitenAction},
+                                                       {QStringLiteral("Löschen"), LoeschenAction}});
 }
 
 void TOrtForm::contextMenuEvent(QContextMenuEvent* event)

@@ -10,7 +10,6 @@
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
-#include <QtWidgets/QMdiSubWindow>
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
 #include <QtSql/QSqlQuery>
@@ -18,6 +17,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollArea>
@@ -598,5 +598,39 @@ bool TnoxDisplayForm::RefuseMultiDelete()
   noxFormServices().ShowMessage(QStringLiteral("Momentan sind mehrere Datensätze zum Löschen ausgewählt.\n"
                                                "Diese Funktionalität wird nicht unterstützt.\n"
                                                "Bitte wählen Sie nur einen einzigen Datensatz zum Löschen aus."));
+  return true;
+}
+
+void TnoxDisplayForm::SortList(const QString& dbOrderBy, const QString& virtualOrderBy)
+{
+  ListDBQuerySQLOrderBy = dbOrderBy;
+  ListVirtualQuerySQLOrderBy = virtualOrderBy;
+  const int id = ActiveItem;
+  if (!TryRefreshList())
+    return;
+  SelectListItem(id);
+  ListViewClick();
+}
+
+bool TnoxDisplayForm::DeleteActiveRecord(const QString& question, int textColumn,
+                                         const std::function<void(int id)>& remove)
+{
+  if (RefuseMultiDelete())
+    return false;
+  const int id = ActiveItem;
+  const int row = ListModel().RowOfID(id);
+  if (id <= 0 || row < 0)
+    return false;
+  if (!noxFormServices().AskYesNo(question.arg(ListModel().Text(row, textColumn)), QStringLiteral("Löschen")))
+    return false;
+  try {
+    remove(id);
+  } catch (const std::exception& error) {
+    ShowDatabaseError(error);
+    return false;
+  }
+  ActiveItem = -1;
+  if (TryRefreshList())
+    SelectRow(row);
   return true;
 }

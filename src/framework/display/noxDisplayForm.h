@@ -8,6 +8,7 @@
 
 #include <QtCore/QPointer>
 
+#include <functional>
 #include <memory>
 
 class QMdiSubWindow;
@@ -50,6 +51,14 @@ public:
   void SetKategorieZuordnung(int id);
   // True (after the message) when two or more rows are selected.
   bool RefuseMultiDelete();
+  // Sorts the list by the order of the database statement or of the copy's, whichever the list
+  // reads, keeping the chosen record.
+  void SortList(const QString& dbOrderBy, const QString& virtualOrderBy);
+  // Deletes the chosen record after the question (its %1 is the record's text in `textColumn`):
+  // `remove` deletes the key and brings the copies up to date; then the list is read again with the
+  // row at the same place chosen. False when nothing was deleted (no record, several selected, "Nein",
+  // a refused delete, shown translated).
+  bool DeleteActiveRecord(const QString& question, int textColumn, const std::function<void(int id)>& remove);
 
   // The statement the list query ran last and whether it ran in memory.
   const QString& ListQueryStatement() const { return fListQueryStatement; }
