@@ -62,6 +62,11 @@ void TnoxSqliteStatement::BindText(int index, const char* text, int length)
   Check(sqlite3_bind_text(fStatement, index, text, length, SQLITE_TRANSIENT));
 }
 
+void TnoxSqliteStatement::BindStaticText(int index, const char* text, int length)
+{
+  Check(sqlite3_bind_text(fStatement, index, text, length, SQLITE_STATIC));
+}
+
 void TnoxSqliteStatement::BindInt64(int index, qint64 value)
 {
   Check(sqlite3_bind_int64(fStatement, index, value));

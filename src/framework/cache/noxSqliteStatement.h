@@ -30,6 +30,9 @@ public:
   // Bind parameter `index` (from 1). Texts are UTF-8 and copied.
   void BindNull(int index);
   void BindText(int index, const char* text, int length);
+  // The same without a copy: the text must stay as it is until the statement has run (a value of a
+  // result that outlives the step). Bulk loads bind every column this way.
+  void BindStaticText(int index, const char* text, int length);
   void BindInt64(int index, qint64 value);
   void BindBlob(int index, const void* data, qint64 length);
   // Runs the statement to its end and makes it ready for new values; returns the rows it changed.

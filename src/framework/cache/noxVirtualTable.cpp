@@ -71,7 +71,8 @@ void BindValue(TnoxSqliteStatement& statement, int index, const TnoxPgResult& so
     PQfreemem(bytes);
     return;
   }
-  default: statement.BindText(index, text, length); return;
+  // the source result lives until the row is inserted
+  default: statement.BindStaticText(index, text, length); return;
   }
 }
 
