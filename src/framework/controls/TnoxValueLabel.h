@@ -26,6 +26,11 @@ public:
   // for it, or descenders and the last letters would be cut off.
   QSize sizeHint() const override { return QLabel::sizeHint() + QSize(5, 3); }
   QSize minimumSizeHint() const override { return QLabel::minimumSizeHint() + QSize(5, 3); }
+  int heightForWidth(int width) const override
+  {
+    const int height = QLabel::heightForWidth(width - 5);
+    return height < 0 ? height : height + 3;
+  }
 
   // Keeps the value and shows it by `DataType`; empty or null shows nothing.
   void SetVariantValue(const QVariant& value);
