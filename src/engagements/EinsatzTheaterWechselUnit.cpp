@@ -12,6 +12,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // The grid's columns; the three keys are kept with the row but not shown.
@@ -29,9 +32,6 @@ TEinsatzTheaterWechselForm::TEinsatzTheaterWechselForm(QWidget* parent)
   QTableWidget* grid = fUi->TheaterGrid;
   for (int spalte : {kTheaterID, kOrtID, kBetreiberID})
     grid->setColumnHidden(spalte, true);
-  grid->setColumnWidth(kOrt, 180);
-  grid->setColumnWidth(kTheater, 180);
-  grid->setColumnWidth(kAbspielringNr, 30);
   grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
   connect(fUi->OKButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(fUi->AbbruchButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -98,8 +98,20 @@ void TEinsatzTheaterWechselForm::LoadGrid()
   } catch (const std::exception& error) {
     noxFormServices().ShowDatabaseError(QString(), error);
   }
+  FitColumns();
   if (grid->rowCount() > 0)
     grid->setCurrentCell(0, kOrt);
+}
+
+// The widths the list was laid out with, widened where a name or the title needs more: on this
+// screen font the titles and names would otherwise be cut.
+void TEinsatzTheaterWechselForm::FitColumns()
+{
+  QTableWidget* grid = fUi->TheaterGrid;
+  for (const auto& [spalte, breite] : {std::pair{kOrt, 180}, std::pair{kTheater, 180}, std::pair{kAbspielringNr, 30}}) {
+    grid->resizeColumnToContents(spalte);
+    grid->setColumnWidth(spalte, std::max(breite, grid->columnWidth(spalte)));
+  }
 }
 
 std::optional<TTheaterWechselWahl> TEinsatzTheaterWechselForm::Auswahl() const

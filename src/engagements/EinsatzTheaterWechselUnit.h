@@ -55,6 +55,7 @@ protected:
 
 private:
   void LoadGrid();
+  void FitColumns();
 
   std::unique_ptr<Ui::EinsatzTheaterWechselForm> fUi;
   TTheaterWechselAbfrage fAbfrage;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
@@ -22,6 +23,7 @@
 #include <QtWidgets/QTableWidget>
 
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -157,25 +159,45 @@ TEST_F(TEinsatzTheaterWechselTest, OkGivesTheChosenCinemaWithItsTownAndOperator)
   }
 }
 
-TEST_F(TEinsatzTheaterWechselTest, Picture)
+// The demo booking 6201 in the Hansa Lichtspiele: its operator's other cinema in Hamburg, and the
+// Donaulichtspiele Regensburg of another operator in the same circuit 12.
+TEST_F(TEinsatzTheaterWechselTest, TheDemoSeriesMayMoveWithinItsOperatorAndCircuit)
 {
+  QSqlQuery einsatz = OpenSQL(QStringLiteral("SELECT t.KonzernID, e.BetreiberID, t.AbspielringNr FROM Einsatz e "
+                                             "JOIN Theater t ON t.TheaterID = e.TheaterID "
+                                             "WHERE e.TBNr = 6201 AND e.TBWoche = 2"));
+  ASSERT_TRUE(einsatz.next());
   TEinsatzTheaterWechselForm form;
-  form.SetEinsatz(fKonzern, fNord, 40);
+  form.SetEinsatz(einsatz.value(0).toInt(), einsatz.value(1).toInt(), einsatz.value(2).toInt());
   form.show();
   TPictures pictures;
   const QImage bild = pictures.Take(form, QStringLiteral("theaterwechseln.png"));
   KeepScreenshot(bild, QStringLiteral("engwechsel-theaterwechseln.png"));
+  EXPECT_EQ(Shown(form), QStringList({"Hamburg/Elbe-Kino Altona/", "Hamburg/Hansa Lichtspiele/12",
+                                      "Regensburg/Donaulichtspiele Regensburg/12"}));
+
   ExpectSeen(form.Grid(), bild);
   EXPECT_TRUE(form.ScriptButton()->isHidden());
   const QHeaderView* kopf = form.Grid()->horizontalHeader();
   EXPECT_EQ(kopf->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("A-Nr"));
-  EXPECT_EQ(form.Grid()->columnWidth(3), 180);
-  EXPECT_EQ(form.Grid()->columnWidth(4), 180);
-  EXPECT_EQ(form.Grid()->columnWidth(5), 30);
+  // at least the widths of the layout, and wide enough for every title and name
+  const std::pair<int, int> breiten[] = {{3, 180}, {4, 180}, {5, 30}};
+  int summe = 0;
+  for (const auto& [spalte, breite] : breiten) {
+    SCOPED_TRACE(spalte);
+    const int gesehen = form.Grid()->columnWidth(spalte);
+    summe += gesehen;
+    EXPECT_GE(gesehen, breite);
+    const QFontMetrics metrics(form.Grid()->font());
+    EXPECT_LE(QFontMetrics(kopf->font()).horizontalAdvance(kopf->model()->headerData(spalte, Qt::Horizontal).toString()),
+              gesehen - 4);
+    for (int row = 0; row < form.Grid()->rowCount(); ++row)
+      EXPECT_LE(metrics.horizontalAdvance(form.Grid()->item(row, spalte)->text()), gesehen - 4);
+  }
   for (const char* name : {"OKButton", "AbbruchButton"})
     ExpectSizeHintFits(form.findChild<QPushButton*>(QString::fromLatin1(name)));
   // the visible columns fit the grid without a scroll bar
-  EXPECT_LE(180 + 180 + 30 + kopf->offset(), form.Grid()->viewport()->width());
+  EXPECT_LE(summe, form.Grid()->viewport()->width());
 }
 
 } // namespace
