@@ -10,6 +10,7 @@
 #include "support/ModalDriver.h"
 
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -75,6 +76,47 @@ TEST_F(TEDeliveryModulTest, TheNetworkBrowserOpensTheDialogForItsCinema)
   EXPECT_EQ(Stored(1, 6), QStringLiteral("Digitallager Wien, Filmlager Nord"));
   EXPECT_EQ(browser->DetailText(kfdmTheater, QStringLiteral("eDelivery")),
             QStringLiteral("Digitallager Wien, Filmlager Nord"));
+}
+
+// A depot deleted at another workstation while the dialog shows it ticked: OK shows the server's
+// reason in the program's error box, once the change is rolled back, and the dialog stays open; the
+// cinema keeps its depots.
+TEST_F(TEDeliveryModulTest, AFailedSaveShowsTheErrorAndKeepsTheDialogOpen)
+{
+  ASSERT_TRUE(Start());
+  TKonzernForm* browser = Oeffnen();
+  ASSERT_NE(browser, nullptr);
+  browser->PageControl()->setCurrentIndex(kfdmTheater - 1);
+  Waehlen(browser, kfdmTheater, 6);
+  const int neu = ExecSQLInt(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('Aa Neues Lager') "
+                                            "RETURNING FilmlagerID"));
+  QString meldung;
+  bool offen = false;
+  bool offeneTransaktion = true;
+  {
+    TModalDriver dialog([&](TEDeliveryDatenForm* form) {
+      ASSERT_TRUE(form->SetChecked(neu, true));
+      form->SetChecked(Depot("Filmlager Süd"), false);
+      ExecSQLCommand(QStringLiteral("DELETE FROM Filmlager WHERE FilmlagerID = ?"), {neu});
+      {
+        TModalDriver box([&](QMessageBox* fehler) {
+          meldung = fehler->text();
+          offeneTransaktion = noxGlobals->InTransaction();
+          fehler->accept();
+        });
+        form->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        EXPECT_TRUE(box.Shown());
+      }
+      offen = form->isVisible();
+      form->findChild<QPushButton*>(QStringLiteral("AbbruchButton"))->click();
+    });
+    browser->findChild<QPushButton*>(QStringLiteral("EDeliveryButton"))->click();
+    ASSERT_TRUE(dialog.Shown());
+  }
+  EXPECT_TRUE(meldung.contains(QStringLiteral("fk_edelivery_filmlager"), Qt::CaseInsensitive)) << meldung.toStdString();
+  EXPECT_FALSE(offeneTransaktion);
+  EXPECT_TRUE(offen);
+  EXPECT_EQ(Stored(1, 6), QStringLiteral("Filmlager Nord, Filmlager Süd"));
 }
 
 } // namespace
