@@ -266,4 +266,43 @@ TEST_F(TQryEinsatzTest, PlayWeekConditionsUseTheStoredKeysIndex)
       1);
 }
 
+TEST_F(TQryEinsatzTest, FilterFieldsComeFromTheSeriesVersionTheCinemaAndTheFilm)
+{
+  const TKino kino = NewKino(1);
+  const int id = NewEinsatz(kino, 90007, 1, 2026, QDate(2026, 3, 5));
+  const int basis =
+      Insert(QStringLiteral("INSERT INTO BasisFassung (BasisFassung) VALUES ('Probe') RETURNING BasisFassungID"));
+  const int sprache =
+      Insert(QStringLiteral("INSERT INTO SprachFassung (SprachFassung) VALUES ('Probe') RETURNING SprachFassungID"));
+  const int fassung = Insert(QStringLiteral("INSERT INTO Fassung (Fassung, FassungText, FassungTypID, BasisFassungID, "
+                                            "SprachFassungID, Dimension) VALUES ('Probe 3D', 'P3', 2, ?, ?, 3) "
+                                            "RETURNING FassungID"),
+                             {basis, sprache});
+  ExecSQLCommand(QStringLiteral("UPDATE EinsatzSerie SET FassungID = ?, Notiz = 'Serie', EDeliveryOverride = 1 "
+                                "WHERE TBNr = 90007 AND TBJahr = 2026"),
+                 {fassung});
+  const int bearbeiter =
+      Insert(QStringLiteral("INSERT INTO Bearbeiter (Bearbeiter) VALUES ('Frau Probe') RETURNING BearbeiterID"));
+  ExecSQLCommand(QStringLiteral("UPDATE Theater SET BearbeiterID = ?, AbspielringNr = 4 WHERE TheaterID = ?"),
+                 {bearbeiter, kino.TheaterID});
+  const int lager =
+      Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('KDM Nord') RETURNING FilmlagerID"));
+  ExecSQLCommand(QStringLiteral("UPDATE Film SET KDMLagerID = ? WHERE FilmID = ?"), {lager, FilmID});
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Notiz = 'eigen', Versandnotiz = 'Kiste' WHERE EinsatzID = ?"),
+                 {id});
+
+  QSqlQuery query = OpenSQL(
+      QStringLiteral("SELECT concat_ws('|', FassungID, FassungText, FassungTypID, BasisFassungID, SprachFassungID, "
+                     "Dimension, Seriennotiz, eDeliveryOverride, BearbeiterID, AbspielringNr, KDMLagerID, Notiz1, "
+                     "Versandnotiz1) FROM qryEinsatz WHERE EinsatzID = ?"),
+      {id});
+  ASSERT_TRUE(query.next());
+  EXPECT_EQ(query.value(0).toString(), QStringLiteral("%1|P3|2|%2|%3|3|Serie|1|%4|4|%5|eigen|Kiste")
+                                           .arg(fassung)
+                                           .arg(basis)
+                                           .arg(sprache)
+                                           .arg(bearbeiter)
+                                           .arg(lager));
+}
+
 } // namespace
