@@ -73,10 +73,16 @@ TEST_F(TSpielwocheFrameTest, ListAroundAMondayPreselectsTheWeekBefore)
   frame.MehrVorwaertsMenuClick();
   EXPECT_EQ(Items(frame).size(), 70);
   EXPECT_EQ(frame.SpielwocheComboBox()->currentText(), QStringLiteral("11.12.2025"));
+  // also after the user chose another week from the list
+  frame.SpielwocheComboBox()->setCurrentIndex(Items(frame).indexOf(QStringLiteral("05.02.2026")));
+  frame.SpielwocheComboBoxExitChange(frame.SpielwocheComboBox());
+  frame.MehrZurueckMenuClick();
+  EXPECT_EQ(Items(frame).size(), 80);
+  EXPECT_EQ(frame.SpielwocheComboBox()->currentText(), QStringLiteral("05.02.2026"));
   // another start day lists that weekday
   frame.StartDayMenuClick(3);
   EXPECT_EQ(frame.StartDay(), 3);
-  EXPECT_EQ(Items(frame).size(), 70);
+  EXPECT_EQ(Items(frame).size(), 80);
   for (const QString& item : Items(frame))
     EXPECT_EQ(QDate::fromString(item, QStringLiteral("dd.MM.yyyy")).dayOfWeek(), 3) << item.toStdString();
 }
