@@ -1,6 +1,6 @@
 -- What the shared engagement routines read and write beyond the tables: the key or print order at
--- a film depot, the prolongation flag and the engagement view with the columns the print jobs,
--- bookings, prolongation, cancellation, booking-number search and info panels read.
+-- a film depot, the prolongation flag and the engagement view, the read side of every engagement
+-- list, dialog and filter.
 
 -- Order number of the digital copy at the film depot; empty when the engagement has none. A
 -- cancellation of such an engagement sends the depot its cancellation dispatch list.
@@ -22,29 +22,46 @@ LANGUAGE sql STABLE AS $$
   WHERE TBNr = aTBNr AND TBJahr = aTBJahr AND TBWoche > aTBWoche AND Stornodatum IS NULL
 $$;
 
--- The engagement view. The display texts follow the program's booking-number form (number, week,
--- two-digit year) and German dates.
+-- German short weekday name of a date ("Mo" to "So"), as the lists show dates; independent of the
+-- server's language settings.
+CREATE FUNCTION fnWochentagKurz(aDatum date) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+  SELECT (ARRAY['Mo', 'Di', 'Mi', 'Do', 'Fr', 'Sa', 'So'])[extract(isodow FROM aDatum)::integer]
+$$;
+
+-- The engagement view: one row per engagement week with its series, film, cinema, settlement and
+-- invoice values. The list columns of the engagement window come first, in the order its base
+-- SELECT names them; then the values of the edit dialog, the status label and the filters.
+-- Spielwoche is the stored play-week key SW, so a condition on it is a condition on an indexed
+-- column. TBAnzeigeKurz is exactly the normalised booking number of the program (number, week,
+-- two-digit year), which the number lists of the engagement window match against.
 -- TODO(settlement): TBStatusNeu distinguishes here cancelled (0), licence-settled (8), fixed price
 -- (2), booked without settlement (1) and settled (4). The states 3 (settlement missing), 5, 6 and 7
 -- (open, paid, overpaid) follow the film-rent computation and are added by the settlement work
--- together with the amounts of EinsatzBerechnet, which stay NULL until then.
+-- together with the amounts of EinsatzBerechnet, which stay NULL until then; TheaterNetto,
+-- FilmmieteVerrechnung and Skontoberechnet are NULL until that work defines them.
 CREATE VIEW qryEinsatz AS
 SELECT
-  e.EinsatzID, e.TBNr, e.TBWoche, e.TBJahr, e.TBStatus,
+  -- the list of the engagement window
+  e.EinsatzID, e.TBNr, e.TBWoche, e.TBJahr,
   (e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2))::citext AS TBAnzeige,
   (COALESCE(o.Ort, '') || ' - ' || t.Theater || ' - ' || h.Haus)::citext AS OrtAnzeige,
   (to_char(e.TerminVon, 'DD.MM.YYYY') || ' - ' || to_char(e.TerminBis, 'DD.MM.YYYY'))::citext AS TerminAnzeige,
-  e.FilmID, f.Titel, f.Kurztitel, f.FilmNr, f.VerleihID, e.FirmaID,
-  e.TheaterID, t.Theater, e.HausID, h.Haus, a.OrtID, o.Ort, b.BezirkID, b.VerleihlandID,
-  t.KonzernID, e.BetreiberID, be.Betreiber, e.VorstellungsartID,
-  e.TerminVon, e.TerminBis, e.Erstellung, e.Abrechnungstermin, e.Zahlungstermin, e.Belegdatum,
-  e.LMSatz, e.LMGarantie, e.LMMwStID, e.Spio, e.Reklame, e.Fracht,
-  e.Notiz, e.Versandnotiz, e.Ruecknotiz, e.TBEmpfaenger, e.VorstellungenTag, e.Mindestspielzeit,
-  e.FoerderkopieID, fk.Foerderkopie, s.EinsatzSerieID, s.FassungID,
-  e.Abgeschlossen, e.Stornodatum, e.Lizenzdatum, e.Rechnungsnummer, e.ReStatus, e.DCPOrderID,
+  e.TBStatus, e.LMSatz, e.LMGarantie, m.MwStSatz AS LMMwStSatz, e.Reklame, e.Spio, e.Fracht,
+  e.TerminVon, e.TerminBis, e.Abrechnungstermin, e.Zahlungstermin,
   (e.LMSatz = 0)::integer AS Festpreis,
   (e.Stornodatum IS NOT NULL)::integer AS Storniert,
+  (e.Lizenzdatum IS NOT NULL)::integer AS Lizenzabgerechnet,
+  COALESCE(bu.Besucher, 0) AS Besucher, COALESCE(bu.Kasse, 0)::numeric(18,2) AS Kasse,
+  COALESCE(eb.Filmmiete, 0)::numeric(18,2) AS Filmmiete,
+  bu.FFA, bu.MwStEnthalten, NULL::numeric(18,2) AS TheaterNetto, bu.Belegdatum AS BuchungsDatum,
+  eb.Nebenkosten, eb.SummeNetto, eb.MwSt, eb.SummeBrutto, eb.Verrechnung,
+  COALESCE(eb.Rechnungsbetrag, 0)::numeric(18,2) AS Rechnungsbetrag,
+  COALESCE((SELECT sum(z.BruttoBetrag) FROM Zahlung z WHERE z.EinsatzID = e.EinsatzID), 0)::numeric(18,2) AS Zahlung,
+  eb.Restbetrag,
   (bu.BuchungID IS NOT NULL)::integer AS Abgerechnet,
+  e.BetreiberID, a.OrtID, f.Titel, e.FilmID, o.Ort, o.Einwohner, e.TheaterID, t.Theater, e.HausID, h.Haus,
+  b.Bezirk, b.Kurzname AS Bezirkkurzname, f.FilmNr, e.LMMwStID, e.Notiz, e.VorstellungenTag,
   CASE
     WHEN e.Stornodatum IS NOT NULL THEN 0
     WHEN e.Lizenzdatum IS NOT NULL THEN 8
@@ -52,22 +69,47 @@ SELECT
     WHEN bu.BuchungID IS NULL THEN 1
     ELSE 4
   END AS TBStatusNeu,
-  COALESCE(bu.AbrechnungFehlerID, 0) AS AbrechnungFehlerID,
-  COALESCE(bu.Schaetzrechnung, 0) AS Schaetzrechnung,
-  COALESCE((SELECT sum(z.BruttoBetrag) FROM Zahlung z WHERE z.EinsatzID = e.EinsatzID), 0)::numeric(18,2) AS Zahlung,
-  eb.Rechnungsbetrag AS FilmmieteRechnungsbetrag, eb.Verzugzins, eb.Restbetrag, eb.Bezahltdatum,
-  -- the contacts of the engagement's chain, cinema and operator and its play week, which the info
-  -- panels follow
-  COALESCE(kz.KontaktID, 0) AS KonzernKontaktID, t.KontaktID AS TheaterKontaktID, t.DispoKontaktID,
-  COALESCE(be.KontaktID, 0) AS BetreiberKontaktID, COALESCE(be.BuHKontaktID, 0) AS BuHKontaktID,
-  COALESCE(be.MarketingKontaktID, 0) AS MarketingKontaktID, e.SW AS Spielwoche,
-  -- the figures of the settlement booking and the derived amounts, 0 until there are any, so that
-  -- lists ordered by them keep unsettled engagements at the end
-  COALESCE(bu.Besucher, 0) AS Besucher, COALESCE(bu.Kasse, 0)::numeric(18,2) AS Kasse,
-  COALESCE(eb.Filmmiete, 0)::numeric(18,2) AS Filmmiete,
-  COALESCE(eb.Rechnungsbetrag, 0)::numeric(18,2) AS Rechnungsbetrag,
-  -- the series insists on a hard disk: its e-delivery depots do not apply
-  COALESCE(s.EDeliveryOverride, 0) AS eDeliveryOverride
+  be.Betreiber, t.KonzernID, kz.Konzern, f.Laenge AS Laenge2,
+  COALESCE(bu.AbrechnungFehlerID, 0) AS AbrechnungFehlerID, af.AbrechnungFehler, eb.OPStatus,
+  e.Erstellung, e.Stornodatum, s.FassungID, fa.FassungText, f.Kurztitel, e.FoerderkopieID, fk.Foerderkopie,
+  e.Bearbeitungsdatum, e.Belegdatum, e.Versandnotiz, e.Mindestspielzeit, e.Mahnstufe, e.HatReklame,
+  e.AnzahlTrailer, bu.VgnSt, bu.AKM, bu.Investschilling, b.VerleihlandID, vl.Verleihland, e.Zweifelhaft,
+  t.DispoKontaktID, t.KontaktID AS TheaterKontaktID, COALESCE(be.KontaktID, 0) AS BetreiberKontaktID,
+  b.BezirkID, e.SW AS Spielwoche, COALESCE(bu.Schaetzrechnung, 0) AS Schaetzrechnung, f.VerleihID,
+  NULL::numeric(18,2) AS FilmmieteVerrechnung, eb.Rechnungsbetrag AS FilmmieteRechnungsbetrag, eb.Verzugzins,
+  bu.Theaterabgaben, e.AbrechnungNotiz, e.Ruecknotiz,
+  -- no Part fills the info text of a row yet; the list shows it empty
+  ''::citext AS InfoText,
+  -- rows moved to the archive leave this database: a row here is never an archived one
+  0 AS Archiv,
+  e.Rechnungsnummer,
+  (CASE WHEN e.ReStatus > 0
+        THEN e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2) ELSE '' END)::citext AS ReTBAnzeige,
+  (CASE WHEN e.Rechnungsnummer > 0
+        THEN e.Rechnungsnummer::text || COALESCE('/' || to_char(e.Belegdatum, 'YY'), '') ELSE '' END)::citext AS ReAnzeige,
+  bu.Theaterzuschlag AS TheaterZuschlag, t.TheaterNr, fa.FassungTypID, v.VKurzname, e.Lizenzdatum,
+  e.FibuExportID AS Fibuexportiert, COALESCE(s.EDeliveryOverride, 0) AS eDeliveryOverride, e.LizBearbeiten,
+  s.EinsatzSerieID, e.ReStatus,
+  (to_char(e.TerminVon, 'DD.MM.') || ' - ' || to_char(e.TerminBis, 'DD.MM.YY'))::citext AS TerminAnzeigeKurz,
+  NULL::numeric(18,2) AS Skontoberechnet,
+  e.Versandnotiz AS Versandnotiz1, e.Notiz AS Notiz1, v.ZEBankID, e.Abgeschlossen, e.DCPOrderID,
+  -- the rest of the record and the edit dialog
+  (e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2))::citext AS TBAnzeigeKurz,
+  (fnWochentagKurz(e.TerminVon) || ' ' || to_char(e.TerminVon, 'DD.MM.YYYY')
+   || CASE WHEN e.TerminBis <> e.TerminVon
+           THEN ' - ' || fnWochentagKurz(e.TerminBis) || ' ' || to_char(e.TerminBis, 'DD.MM.YYYY') ELSE '' END
+  )::citext AS TerminanzeigeLang,
+  e.FirmaID, e.VorstellungsartID, e.TBEmpfaenger, t.AbspielringNr, s.Notiz AS Seriennotiz,
+  e.VorfuehrungGesperrt, e.VPFBookingSchemeID, e.InVersandlisteAnzeigen, e.Prolongiert, e.LizBearbeitenFlag,
+  e.InVersandliste, e.InRuecklaufliste, e.ReklameGemeldet, e.AnzahlTrailerGemeldet, e.VPFDatum,
+  e.FibuExportID, e.Fibuexportdatum, e.LastschriftDruckDatum, e.LetzteMahnung, e.ReTBDruckID, e.Kopienummer,
+  eb.Bezahltdatum,
+  -- what the filters select by: editor of the cinema, version, key depot of the film
+  t.BearbeiterID, fa.BasisFassungID, fa.SprachFassungID, fa.Dimension, f.KDMLagerID,
+  e.FoerderkopieID AS FörderkopieID,
+  -- the contacts of the engagement's chain and operator, which the info panels follow
+  COALESCE(kz.KontaktID, 0) AS KonzernKontaktID, COALESCE(be.BuHKontaktID, 0) AS BuHKontaktID,
+  COALESCE(be.MarketingKontaktID, 0) AS MarketingKontaktID
 FROM Einsatz e
 JOIN Film f ON f.FilmID = e.FilmID
 JOIN Theater t ON t.TheaterID = e.TheaterID
@@ -75,12 +117,18 @@ JOIN Haus h ON h.HausID = e.HausID
 LEFT JOIN Adresse a ON a.AdresseID = t.AdresseID
 LEFT JOIN Ort o ON o.OrtID = a.OrtID
 LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID
+LEFT JOIN Verleihland vl ON vl.VerleihlandID = b.VerleihlandID
 LEFT JOIN Betreiber be ON be.BetreiberID = e.BetreiberID
 LEFT JOIN Konzern kz ON kz.KonzernID = t.KonzernID
+LEFT JOIN Verleih v ON v.VerleihID = f.VerleihID
+LEFT JOIN MwSt m ON m.MwStID = e.LMMwStID
 LEFT JOIN Foerderkopie fk ON fk.FoerderkopieID = e.FoerderkopieID
 LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr
+LEFT JOIN Fassung fa ON fa.FassungID = s.FassungID
 LEFT JOIN EinsatzBerechnet eb ON eb.EinsatzID = e.EinsatzID
 LEFT JOIN LATERAL (
-  SELECT b2.BuchungID, b2.AbrechnungFehlerID, b2.Schaetzrechnung, b2.Besucher, b2.Kasse
+  SELECT b2.BuchungID, b2.AbrechnungFehlerID, b2.Schaetzrechnung, b2.Besucher, b2.Kasse, b2.FFA, b2.MwStEnthalten,
+         b2.Belegdatum, b2.VgnSt, b2.AKM, b2.Investschilling, b2.Theaterabgaben, b2.Theaterzuschlag
   FROM Buchung b2 WHERE b2.EinsatzID = e.EinsatzID
-  ORDER BY b2.BuchungID DESC LIMIT 1) bu ON true;
+  ORDER BY b2.BuchungID DESC LIMIT 1) bu ON true
+LEFT JOIN AbrechnungFehler af ON af.AbrechnungFehlerID = bu.AbrechnungFehlerID;

@@ -2,6 +2,7 @@
 
 #include "app/MirandolProgramUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
+#include "engagements/FassungenDialogUnit.h"
 #include "masterdata/FilmFormUnit.h"
 #include "masterdata/KontaktFormUnit.h"
 #include "masterdata/KonzernFormUnit.h"
@@ -49,4 +50,6 @@ void InstallProgramModules(TMirandolProgram& program)
                                [](QWidget* parent) -> QWidget* { return TStammdatenDisplayForm::Instance(parent); });
   // the depots that deliver a film or a cinema electronically, from the film and network browsers
   StammdatenServices().EDeliveryDaten = EDeliveryDatenBearbeiten;
+  // the film browser's list of all versions
+  StammdatenServices().FassungenDialog = [](QWidget* parent) { ShowFassungenDialog(parent); };
 }

@@ -7,6 +7,7 @@
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/TBDruckUnit.h"
+#include "shell/TBNummerUnit.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
@@ -56,7 +57,7 @@ noxDruckart Druckart(double lmSatz, int theaterID)
   return klein == 0 ? noxDruckart::TBgross : noxDruckart::TBklein;
 }
 
-int InsertWeek(const TQuelle& s, const TProlongation& p, int empfaenger)
+int InsertWeek(const TQuelle& s, const TProlongation& p, int woche, int empfaenger)
 {
   const int theaterID = p.TheaterID;
   const int betreiberID =
@@ -74,7 +75,7 @@ int InsertWeek(const TQuelle& s, const TProlongation& p, int empfaenger)
           "VALUES (?, ?, ?, 3, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING EinsatzID"),
       {s.Value("TBJahr"),
        s.Value("TBNr"),
-       s.Int("TBWoche") + 1,
+       woche,
        s.Value("FilmID"),
        theaterID,
        p.VorstellungsartID,
@@ -125,7 +126,7 @@ void QueueBestaetigung(int neu, int empfaenger, noxDruckart art)
 }
 
 // One week inside the caller's transaction: the new key, or 0 when the week may not be created
-// (closed run, next week exists). Failures are raised with the user's text.
+// (closed run, a later week exists). Failures are raised with the user's text.
 int ProlongInTransaction(const TProlongation& p)
 {
   if (ExecSQL(QStringLiteral("SELECT Abgeschlossen Result FROM Einsatz WHERE EinsatzID = ?"), {p.EinsatzID}) != 0)
@@ -133,14 +134,15 @@ int ProlongInTransaction(const TProlongation& p)
   if (p.LMSatz > 1)
     throw ENoxError(QStringLiteral("Leihmiete größer als 100"));
   const TQuelle s = ReadQuelle(p.EinsatzID);
-  if (ExecSQL(QStringLiteral(
-                  "SELECT COUNT(EinsatzID) AS Result FROM Einsatz WHERE TBNr = ? AND TBWoche = ? AND TBJahr = ?"),
-              {s.Value("TBNr"), s.Int("TBWoche") + 1, s.Value("TBJahr")})
-      != 0)
+  // Under the series lock every week another workstation committed is seen. The new week carries
+  // the dates of the week after the source, so only the last week of a series is prolonged here:
+  // when the next week, or any later one, exists, nothing is created.
+  const int woche = NaechsteTBWoche(*noxGlobals, s.Int("TBNr"), s.Int("TBJahr"));
+  if (woche != s.Int("TBWoche") + 1)
     return 0;
   const int empfaenger =
       ExecSQL(QStringLiteral(" SELECT TBEmpfaenger AS Result FROM Theater WHERE TheaterID = ?"), {p.TheaterID});
-  const int neu = InsertWeek(s, p, empfaenger);
+  const int neu = InsertWeek(s, p, woche, empfaenger);
   if (p.LMSatz == 0)
     FestpreisBuchung(neu);
   QueueBestaetigung(neu, empfaenger, Druckart(p.LMSatz, p.TheaterID));

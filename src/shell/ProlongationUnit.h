@@ -27,8 +27,9 @@ struct TProlongation
   int VorstellungsartID = 1;
 };
 
-// Creates the next week of the engagement's booking; the new EinsatzID, or 0 when nothing was
-// created: the run is closed or its next week exists (silently), the rate is above 100 % or a step
+// Creates the next week of the engagement's booking, numbered by the booking-number service under
+// the series lock that every path creating a week takes; the new EinsatzID, or 0 when nothing was
+// created: the run is closed or a later week exists (silently), the rate is above 100 % or a step
 // failed (with a message once the transaction is rolled back).
 int ProlongEinsatz(const TProlongation& prolongation);
 

@@ -244,7 +244,7 @@ TEST_F(TProlongEinsatzTest, TwoSessionsCannotCreateTheSameWeek)
   ASSERT_GT(ours, 0);
   {
     // the other workstation does not see the uncommitted week yet and tries the same one: the
-    // unique booking number makes it wait for us and, here, give up after a short while
+    // series lock of the booking numbers makes it wait for us and, here, give up after a short while
     TUseSession use(*other);
     ExecSQLCommand(QStringLiteral("SET lock_timeout = '300ms'"));
     EXPECT_EQ(ProlongEinsatz(Next(quelle, w)), 0);
