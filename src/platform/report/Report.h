@@ -41,7 +41,7 @@ public:
   TReport& operator=(TReport&&) noexcept;
   ~TReport();
 
-  void AddDataset(const QString& name, TReportDataset* dataset);
+  void AddDataset(const QString& name, const TReportDataset* dataset);
   void SetVariable(const QString& name, const QVariant& value);
   std::function<void(const QString& dataset, int row)> OnMasterRow;
 
@@ -63,7 +63,7 @@ public:
 
 private:
   TReportTemplate fTemplate;
-  QHash<QString, TReportDataset*> fDatasets;
+  QHash<QString, const TReportDataset*> fDatasets;
   QHash<QString, QVariant> fVariables;
   double fScale = 1.0;
   bool fBackground = true;

@@ -2,12 +2,15 @@
 // The parsed form of a report template (format: README.md beside this file). Lengths are in
 // millimetres as the template writes them; the renderer turns them into points.
 
+#include "platform/report/ReportExpression.h"
+
 #include <QtCore/QByteArray>
-#include <QtCore/QColor>
 #include <QtCore/QList>
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
+#include <QtGui/QColor>
 
+#include <memory>
 #include <stdexcept>
 
 // A template that cannot be read, an expression that cannot be parsed or evaluated, a file that
@@ -69,6 +72,10 @@ struct TReportObject
   QString Field;        // expression giving the image bytes (a bytea field)
   QByteArray ImageData; // embedded image
   bool KeepAspect = true;
+  // compiled when the template is read
+  std::shared_ptr<const TReportTextTemplate> CompiledText;
+  std::shared_ptr<const TReportExpression> CompiledVisible;
+  std::shared_ptr<const TReportExpression> CompiledField;
 };
 
 enum class TReportBandKind {
@@ -97,6 +104,8 @@ struct TReportBand
   bool OnFirstPage = true; // PageHeader, PageFooter
   bool OnLastPage = true;  // PageFooter
   QList<TReportObject> Objects;
+  std::shared_ptr<const TReportExpression> CompiledVisible;
+  std::shared_ptr<const TReportExpression> CompiledCondition;
 };
 
 struct TReportTemplate
