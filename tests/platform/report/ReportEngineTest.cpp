@@ -287,6 +287,7 @@ TEST(ReportEngine, DetailRowsFollowTheMasterRowCallbackWithTheirOwnSums)
   // two layout passes, each row once per pass
   EXPECT_EQ(calls, (QStringList{QStringLiteral("Rechnung0"), QStringLiteral("Rechnung1"), QStringLiteral("Rechnung2"),
                                 QStringLiteral("Rechnung0"), QStringLiteral("Rechnung1"), QStringLiteral("Rechnung2")}));
+  KeepShot(PdfPageImage(pdf, 1, 72), QStringLiteral("repengine-rechnungen"));
   QStringList lines;
   for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
     if (!line.trimmed().isEmpty())
