@@ -32,9 +32,10 @@ void TReport::SetVariable(const QString& name, const QVariant& value)
 void TReport::Prepare()
 {
   // the first pass counts the pages, the second prints "Seite x von y"
-  const QList<TReportPage> counted = TReportLayouter(fTemplate, fDatasets, fVariables, OnMasterRow, 0).Run();
+  QHash<QByteArray, QImage> images;
+  const QList<TReportPage> counted = TReportLayouter(fTemplate, fDatasets, fVariables, OnMasterRow, 0, images).Run();
   fPages = std::make_unique<QList<TReportPage>>(
-      TReportLayouter(fTemplate, fDatasets, fVariables, OnMasterRow, static_cast<int>(counted.size())).Run());
+      TReportLayouter(fTemplate, fDatasets, fVariables, OnMasterRow, static_cast<int>(counted.size()), images).Run());
 }
 
 int TReport::PageCount() const

@@ -80,8 +80,9 @@ int ReportTextFlags(const TReportObject& object)
 
 TReportLayouter::TReportLayouter(const TReportTemplate& aTemplate, const QHash<QString, const TReportDataset*>& datasets,
                                  const QHash<QString, QVariant>& variables,
-                                 const std::function<void(const QString&, int)>& onMasterRow, int totalPages)
-    : fTemplate(aTemplate), fVariables(variables), fOnMasterRow(onMasterRow), fTotalPages(totalPages)
+                                 const std::function<void(const QString&, int)>& onMasterRow, int totalPages,
+                                 QHash<QByteArray, QImage>& images)
+    : fTemplate(aTemplate), fVariables(variables), fOnMasterRow(onMasterRow), fTotalPages(totalPages), fImages(images)
 {
   for (auto it = datasets.cbegin(); it != datasets.cend(); ++it)
     fDatasets.insert(Key(it.key()), it.value());

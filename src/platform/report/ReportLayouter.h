@@ -13,7 +13,7 @@ class TReportLayouter : public TReportScope
 public:
   TReportLayouter(const TReportTemplate& aTemplate, const QHash<QString, const TReportDataset*>& datasets,
                   const QHash<QString, QVariant>& variables, const std::function<void(const QString&, int)>& onMasterRow,
-                  int totalPages);
+                  int totalPages, QHash<QByteArray, QImage>& images);
   QList<TReportPage> Run();
 
   TReportValue Field(const QString& dataset, const QString& field) const override;
@@ -67,5 +67,5 @@ private:
   TScope fScope;
   QString fMasterDataset;
   int fMasterCount = 0;
-  QHash<QByteArray, QImage> fImages;
+  QHash<QByteArray, QImage>& fImages; // decoded once for both passes
 };
