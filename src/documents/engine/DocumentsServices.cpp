@@ -2,6 +2,7 @@
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
+#include "documents/reports/ReportFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"
@@ -43,6 +44,7 @@ void InstallDocumentsServices()
 {
   TGRIMData::Instance();
   TTempTableData::Instance();
+  InstallReportForm();
   TnoxReportServices& services = noxReportServices();
   services.ExecRADO = RunForCaller;
   services.LastError = [] { return TGRIMData::Instance().LastErrorMessage(); };
