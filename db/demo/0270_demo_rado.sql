@@ -10,8 +10,14 @@ INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, Beschreibung,
 VALUES ('Betreiber mit Bank', 900200, 2, 'Betreiber mit Kundennummer und Bankverbindung',
         '{6E1C7B1A-0C1D-4B57-9A0E-1D2C3B4A5F60}', '{6E1C7B1A-0C1D-4B57-9A0E-1D2C3B4A5F60}',
         'BetreiberID, Betreiber, Kundennummer, Bank, IBAN', 'BetreiberID > 0', 'Betreiber', 1,
-        convert_to('<?xml version="1.0" encoding="UTF-8"?><Report><Page><Band Type="MasterData" DataSet="Daten">'
-                   '<Text>[Daten."Betreiber"]</Text></Band></Page></Report>', 'UTF8'), '');
+        convert_to('<?xml version="1.0" encoding="UTF-8"?><Report name="Betreiber mit Bank"><Page/>'
+                   '<Band type="PageHeader" height="10"><Text left="0" top="0" width="180" height="7" size="14" '
+                   'bold="true">[ReportTitel]</Text></Band>'
+                   '<Band type="MasterData" dataset="Query" height="5">'
+                   '<Text left="0" top="0" width="70" height="5">[Query."Betreiber"]</Text>'
+                   '<Text left="70" top="0" width="25" height="5">[Query."Kundennummer"]</Text>'
+                   '<Text left="95" top="0" width="85" height="5">[Query."Bank"] [Query."IBAN"]</Text></Band>'
+                   '</Report>', 'UTF8'), '');
 
 INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, Beschreibung, RADOGuid, RADOCreationGUID,
                        SQLNoContext, UseReport, Benutzer)

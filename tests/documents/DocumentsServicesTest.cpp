@@ -17,6 +17,7 @@
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QListWidget>
@@ -36,8 +37,16 @@ protected:
       Runs << auftrag;
       return engine(auftrag);
     };
-    services.ShowPDF = [](const QString&) {};
+    services.ShowPDF = [this](const QString& file) { Shown << file; };
     services.OpenFile = [](const QString&) {};
+  }
+  // The one PDF shown, when it exists and is one.
+  bool OnePdfShown() const
+  {
+    if (Shown.size() != 1)
+      return false;
+    QFile file(Shown.first());
+    return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
   }
   void TearDown() override
   {
@@ -48,9 +57,10 @@ protected:
   }
 
   QList<TRADOAuftrag> Runs;
+  QStringList Shown;
 };
 
-TEST_F(TDocumentsServicesTest, ReportDialogListsTheFolderAndRunsADefinitionUpToTheReportStep)
+TEST_F(TDocumentsServicesTest, ReportDialogListsTheFolderAndShowsADefinitionAsPDF)
 {
   TFormServicesRecorder recorder;
   TnoxBasisReportForm form;
@@ -69,18 +79,16 @@ TEST_F(TDocumentsServicesTest, ReportDialogListsTheFolderAndRunsADefinitionUpToT
   ASSERT_EQ(Runs.size(), 1);
   EXPECT_EQ(Runs.first().RADOQueryID, id);
   EXPECT_EQ(Runs.first().SQLWhere, QStringLiteral(" WHERE BetreiberID > 0"));
-  // the statement ran and reached the report form, which refuses the demo's template (it is not in
-  // the report engine's format) and says so
-  const QString refused = QStringLiteral("Die Report-Vorlage ist fehlerhaft (Zeile 1): Unerwartetes Element \"Band\" in \"Page\".");
-  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Interner Fehler: ") + refused});
-  EXPECT_EQ(noxReportServices().LastError(), refused);
+  // the statement ran and the report form made the PDF that is shown
+  EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(OnePdfShown()) << Shown.join(QLatin1Char('|')).toStdString();
   // the definition's template was cached on the way
   EXPECT_TRUE(QFileInfo::exists(QDir(GetUserTempFolder()).filePath(QStringLiteral("RADO/Fast/") + QString::number(id)
                                                                   + kReportTemplateExtension)));
 }
 
 // The film browser's print folder holds the delivered film list; it runs with the browser's
-// condition up to the report step.
+// condition and is shown as a PDF.
 TEST_F(TDocumentsServicesTest, FilmFolderListsTheDeliveredFilmListAndRunsItWithTheBrowsersCondition)
 {
   TFormServicesRecorder recorder;
@@ -95,7 +103,8 @@ TEST_F(TDocumentsServicesTest, FilmFolderListsTheDeliveredFilmListAndRunsItWithT
   form.DruckenActionExecute();
   ASSERT_EQ(Runs.size(), 1);
   EXPECT_EQ(Runs.first().SQLWhere, QStringLiteral(" WHERE Aktiv = 1"));
-  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Interner Fehler: Die PDF-Ausgabe ist noch nicht verfügbar.")});
+  EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(OnePdfShown()) << Shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(TDocumentsServicesTest, CancellationDepotListReachesTheEngineWithTheDepotsDefinition)
