@@ -51,6 +51,7 @@ TEinsatzDatenFormV2::TEinsatzDatenFormV2(QWidget* parent)
   setObjectName(QStringLiteral("EinsatzDatenFormV2"));
   setWindowTitle(QStringLiteral("Einsatz"));
   fUi->setupUi(ContentPanel());
+  setMinimumSize(980, 680);
   QuerySQL = QStringLiteral(
       "SELECT e.*, q.TBAnzeige, q.TBStatusNeu, q.Abgerechnet, q.OrtID, q.VerleihlandID, "
       "COALESCE(s.Notiz, '') AS Seriennotiz, s.FassungID, COALESCE(s.EDeliveryOverride, 0) AS SerieEDelivery "
