@@ -169,6 +169,36 @@ TEST_F(TEinsatzDatenFormTest, ProlongationOpensTheNextWeek)
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT TBWoche FROM Einsatz WHERE EinsatzID = ?"), {form->ID()}), 2);
 }
 
+TEST_F(TEinsatzDatenFormTest, CloningAProlongationStartsFromWeekOne)
+{
+  const int woche1 = Speichern(Neu(kDonnerstag));
+  ASSERT_GT(woche1, 0);
+  TEinsatzEingabe folge = Als(Neu(kDonnerstag.addDays(7)), bmProlongation, woche1);
+  folge.LMSatz = QStringLiteral("40");
+  folge.LMGarantie = QStringLiteral("0,00");
+  const int woche2 = Speichern(folge);
+  ASSERT_GT(woche2, 0);
+  auto form = Oeffnen(bmKlonung, woche2);
+  Ui::EinsatzDatenPanel* ui = form->Panel();
+  EXPECT_EQ(form->TitelLabel()->text(), QStringLiteral("Neuer Einsatz in Woche 1 durch Kopieren"));
+  EXPECT_EQ(Recorder->Messages.value(0), QStringLiteral("Sie kopieren eine Prolongation.\n\r\n\rWerte für Leihmiete, "
+                                                        "Garantie, Nebenkosten u.Ä. werden auf Woche 1 initialisiert"));
+  EXPECT_EQ(ui->XLMSatzEdit->text(), QStringLiteral("45,0"));
+  EXPECT_EQ(ui->XLMGarantieEdit->text(), QStringLiteral("150,00"));
+  EXPECT_TRUE(ui->XSeriennotizEdit->text().isEmpty());
+  EXPECT_TRUE(ui->XFilmComboBox->isEnabled());
+  EXPECT_FALSE(ui->XVerleihlandComboBox->isEnabled());
+
+  Recorder->Answers = {true}; // the screen is booked in that week already
+  form->OKButton()->click();
+  EXPECT_FALSE(form->isVisible()) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
+  QSqlQuery row = OpenSQL(QStringLiteral("SELECT TBNr, TBWoche, LMSatz FROM Einsatz WHERE EinsatzID = ?"), {form->ID()});
+  ASSERT_TRUE(row.next());
+  EXPECT_EQ(row.value(0).toInt(), 2);
+  EXPECT_EQ(row.value(1).toInt(), 1);
+  EXPECT_DOUBLE_EQ(row.value(2).toDouble(), 0.45);
+}
+
 TEST_F(TEinsatzDatenFormTest, AutomaticProlongationNoticeAndItsSwitch)
 {
   noxGlobals->SetAutoProlongation(true);
