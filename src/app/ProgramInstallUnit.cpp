@@ -1,11 +1,13 @@
 #include "app/ProgramInstallUnit.h"
 
 #include "app/MirandolProgramUnit.h"
+#include "engagements/EDeliveryDatenUnit.h"
 #include "masterdata/FilmFormUnit.h"
 #include "masterdata/KontaktFormUnit.h"
 #include "masterdata/KonzernFormUnit.h"
 #include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"
+#include "masterdata/StammdatenServices.h"
 #include "shell/ProtokollForm.h"
 #include "shell/QueryExecutorForm.h"
 
@@ -45,4 +47,6 @@ void InstallProgramModules(TMirandolProgram& program)
   // The browser keeps its one instance itself; the program module places it and brings it back.
   program.RegisterModuleWindow(QStringLiteral("StammdatenModulAction"),
                                [](QWidget* parent) -> QWidget* { return TStammdatenDisplayForm::Instance(parent); });
+  // the depots that deliver a film or a cinema electronically, from the film and network browsers
+  StammdatenServices().EDeliveryDaten = EDeliveryDatenBearbeiten;
 }
