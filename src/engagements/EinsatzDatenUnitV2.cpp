@@ -1,5 +1,7 @@
 #include "engagements/EinsatzDatenUnitV2.h"
 
+#include "engagements/EinsatzTheaterWechselUnit.h"
+
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxRadioGroup.h"
@@ -144,8 +146,7 @@ void TEinsatzDatenFormV2::Verbinden()
   // the dialog's own save replaces the base's
   disconnect(OKButton(), &QPushButton::clicked, this, nullptr);
   connect(OKButton(), &QPushButton::clicked, this, [this] { OKClick(); });
-  // TODO(engwechsel): the "..." button opens "Theater wechseln" and takes its choice once that
-  // dialog is in the tree; until then it only shows where the rules ask for it.
+  connect(fUi->TheaterWechselnButton, &QPushButton::clicked, this, [this] { TheaterWechselnClick(); });
 }
 
 void TEinsatzDatenFormV2::keyPressEvent(QKeyEvent* event)
@@ -694,6 +695,34 @@ void TEinsatzDatenFormV2::TheaterGewaehlt()
   if (fUi->XHausComboBox->count() > 0)
     fUi->XHausComboBox->setCurrentIndex(0);
   InfoPanels();
+}
+
+// "Theater wechseln" lists the cinemas of the row's operator (or chain) and playing circuit; the
+// choice brings its town, cinema and first screen.
+void TEinsatzDatenFormV2::TheaterWechselnClick()
+{
+  try {
+    QSqlQuery theater = OpenSQL(QStringLiteral("SELECT KonzernID, AbspielringNr FROM Theater WHERE TheaterID = ?"),
+                                {Wert("TheaterID")});
+    const bool gefunden = theater.next();
+    const std::optional<TTheaterWechselWahl> wahl =
+        TheaterWechseln(this, gefunden ? theater.value(0).toInt() : 0, Wert("BetreiberID").toInt(),
+                        gefunden ? theater.value(1).toInt() : 0);
+    if (!wahl)
+      return;
+    ControlsIgnoreChange = true;
+    fUi->XOrtComboBox->SetItemKey(wahl->OrtID);
+    FillTheaterList(wahl->OrtID);
+    fUi->XTheaterComboBox->SetItemKey(wahl->TheaterID);
+    FillHausList(wahl->TheaterID);
+    if (fUi->XHausComboBox->count() > 0)
+      fUi->XHausComboBox->setCurrentIndex(0);
+    ControlsIgnoreChange = false;
+    InfoPanels();
+  } catch (const std::exception& error) {
+    ControlsIgnoreChange = false;
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
 }
 
 void TEinsatzDatenFormV2::SpioRegel(int tage, bool landBeachten)

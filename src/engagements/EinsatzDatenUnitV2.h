@@ -61,6 +61,7 @@ public:
   void TerminBisGetippt();
   void FassungGewaehlt();
   void UpdateAutoProlongation();
+  void TheaterWechselnClick();
 
 protected:
   void showEvent(QShowEvent* event) override;

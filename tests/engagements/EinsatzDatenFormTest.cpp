@@ -5,16 +5,19 @@
 #include "EinsatzDatenTestSupport.h"
 
 #include "engagements/EinsatzDatenUnitV2.h"
+#include "engagements/EinsatzTheaterWechselUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxRadioGroup.h"
 
+#include "support/ModalDriver.h"
 #include "ui_EinsatzDatenFormV2.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
 
 namespace {
 
@@ -164,9 +167,32 @@ TEST_F(TEinsatzDatenFormTest, ProlongationOpensTheNextWeek)
   EXPECT_FALSE(ui->XVerleihlandComboBox->isEnabled());
   EXPECT_EQ(ui->XLMGarantieEdit->text(), QStringLiteral("0,00"));
   EXPECT_EQ(ui->XInVersandlisteCheckBox->text(), QStringLiteral("Prolongation In Versandliste anzeigen"));
+  // "..." offers the cinemas of the operator: a second cinema of the same operator in the town
+  const int adresse = ExecSQL(QStringLiteral("SELECT AdresseID FROM Theater WHERE TheaterID = ?"), {TheaterID});
+  const int zweites = Insert(QStringLiteral("INSERT INTO Theater (Theater, BetreiberID, AdresseID) VALUES ('Atrium', ?, ?) "
+                                            "RETURNING TheaterID"),
+                             {BetreiberID, adresse});
+  const int saal = Insert(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, 'Studio') RETURNING HausID"), {zweites});
+  ASSERT_TRUE(ui->TheaterWechselnButton->isVisible());
+  {
+    TModalDriver wechsel([zweites](TEinsatzTheaterWechselForm* dialog) {
+      for (int row = 0; row < dialog->Grid()->rowCount(); ++row)
+        if (dialog->Grid()->item(row, 0)->data(Qt::UserRole).toInt() == zweites)
+          dialog->Grid()->setCurrentCell(row, 3);
+      dialog->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+    });
+    ui->TheaterWechselnButton->click();
+    ASSERT_TRUE(wechsel.Shown());
+  }
+  EXPECT_EQ(ui->XTheaterComboBox->ItemKey(), zweites);
+  EXPECT_EQ(ui->XHausComboBox->ItemKey(), saal);
   form->OKButton()->click();
   EXPECT_FALSE(form->isVisible()) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
-  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT TBWoche FROM Einsatz WHERE EinsatzID = ?"), {form->ID()}), 2);
+  QSqlQuery row = OpenSQL(QStringLiteral("SELECT TBWoche, TheaterID, HausID FROM Einsatz WHERE EinsatzID = ?"), {form->ID()});
+  ASSERT_TRUE(row.next());
+  EXPECT_EQ(row.value(0).toInt(), 2);
+  EXPECT_EQ(row.value(1).toInt(), zweites);
+  EXPECT_EQ(row.value(2).toInt(), saal);
 }
 
 TEST_F(TEinsatzDatenFormTest, CloningAProlongationStartsFromWeekOne)
