@@ -4,6 +4,8 @@
 // due dates, a booking-confirmation job and, at a fixed price, an empty settlement booking; the
 // week and all its dependent rows are written in one transaction.
 
+#include "framework/forms/noxDatenBasisForm.h"
+
 #include <QtCore/QDate>
 #include <QtCore/QString>
 
@@ -38,10 +40,8 @@ int ProlongEinsatz(const TProlongation& prolongation);
 // created, none of them remains. True when all weeks were created (also for none).
 bool ProlongEinsatzWeeks(int einsatzID, int wochen);
 
-// Edit modes of the engagement dialog that may add automatic weeks.
-constexpr int bmNeuaufnahme = 1;
-constexpr int bmProlongation = 3;
-constexpr int bmKlonung = 5;
+// The edit modes that may add automatic weeks are those of the edit dialogs (bmNeuaufnahme,
+// bmProlongation, bmKlonung), so that a dialog can include both.
 
 // The number of weeks to add for a minimum playing time of whole weeks (in days), or -1 for none:
 // only for an engagement of exactly one play week (TerminBis 6 days after TerminVon); a new or

@@ -1,0 +1,211 @@
+// Saving new engagements: 1,000 new engagements of one year saved through the dialog's save from
+// one session, and 1,000 saved by four workstations at once, each a process of its own with its own
+// session running the same save. Both print the time per save; the concurrent run also checks that
+// no booking number was given twice. The four workstations may take at most twice as long per save
+// as the one: the number lock of the year is held only from the number to the commit.
+
+#include "BenchDatabase.h"
+
+#include "engagements/EinsatzSpeichernUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/forms/noxDatenBasisForm.h"
+#include "framework/forms/noxFormServices.h"
+#include "shell/SpielwocheUnit.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSaves = 1000;
+constexpr int kSessions = 4;
+constexpr int kJahr = 2098; // the benchmark's own year, apart from every other benchmark's rows
+const char* const kWorkerArgument = "--einsatz-arbeitsplatz";
+
+// What every save of the benchmark books: the first film, the first screen and its cinema, one
+// play week of the benchmark's year. Every warning is answered "Ja", as a clerk booking on would.
+TEinsatzEingabe Eingabe()
+{
+  QSqlQuery ort = OpenSQL(QStringLiteral(
+      "SELECT h.HausID, h.TheaterID, a.OrtID, COALESCE(b.VerleihlandID, 0), (SELECT min(FilmID) FROM Film) "
+      "FROM Haus h JOIN Theater t ON t.TheaterID = h.TheaterID JOIN Adresse a ON a.AdresseID = t.AdresseID "
+      "JOIN Ort o ON o.OrtID = a.OrtID LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID WHERE a.OrtID > 0 "
+      "ORDER BY h.HausID LIMIT 1"));
+  ort.next();
+  TEinsatzEingabe e;
+  e.Modus = bmNeuaufnahme;
+  e.HausID = ort.value(0).toInt();
+  e.TheaterID = ort.value(1).toInt();
+  e.OrtID = ort.value(2).toInt();
+  e.VerleihlandID = ort.value(3).toInt();
+  e.FilmID = ort.value(4).toInt();
+  e.FassungID = ExecSQL(QStringLiteral("SELECT min(FassungID) FROM Fassung"));
+  e.VorstellungsartID = 1;
+  const QDate von = Spielwochenbeginn(e.VerleihlandID, QDate(kJahr, 5, 14).startOfDay()).date();
+  e.TerminVon = von.toString(QStringLiteral("dd.MM.yyyy"));
+  e.TerminBis = von.addDays(6).toString(QStringLiteral("dd.MM.yyyy"));
+  e.LMSatz = QStringLiteral("45");
+  e.LMGarantie = QStringLiteral("100,00");
+  e.Reklame = e.Spio = e.Fracht = QStringLiteral("0,00");
+  e.Mindestspielzeit = QStringLiteral("7");
+  e.VorstellungenTag = QStringLiteral("3");
+  e.AnzahlTrailer = QStringLiteral("0");
+  e.Seriennotiz = QStringLiteral("Benchmark");
+  return e;
+}
+
+void AnswerYes()
+{
+  noxGlobals->SilentMode = true;
+  TnoxFormServices& services = noxFormServices();
+  services.AskYesNo = [](const QString&, const QString&) { return true; };
+  services.ShowMessage = [](const QString&) {};
+}
+
+// Saves `anzahl` engagements; the number of saves that failed.
+int SaveMany(const TEinsatzEingabe& e, int anzahl)
+{
+  int fehler = 0;
+  for (int i = 0; i < anzahl; ++i) {
+    TEinsatzSpeichern speichern(e);
+    if (!speichern.Speichern())
+      ++fehler;
+  }
+  return fehler;
+}
+
+// The benchmark's engagements and everything hanging on them, removed before and after each run.
+class TBenchJahr
+{
+public:
+  TBenchJahr() { Remove(); }
+  ~TBenchJahr() { Remove(); }
+  TBenchJahr(const TBenchJahr&) = delete;
+  TBenchJahr& operator=(const TBenchJahr&) = delete;
+
+private:
+  static void Remove()
+  {
+    const QString mine = QStringLiteral("(SELECT EinsatzID FROM Einsatz WHERE TBJahr = %1)").arg(kJahr);
+    ExecSQLCommand(QStringLiteral("DELETE FROM TBDruck WHERE Art <> 10 AND EinsatzID IN ") + mine);
+    ExecSQLCommand(QStringLiteral("DELETE FROM EinsatzBerechnet WHERE EinsatzID IN ") + mine);
+    ExecSQLCommand(QStringLiteral("DELETE FROM Einsatz WHERE TBJahr = ?"), {kJahr});
+    ExecSQLCommand(QStringLiteral("DELETE FROM EinsatzSerie WHERE TBJahr = ?"), {kJahr});
+  }
+};
+
+void ReportTime(benchmark::State& state, std::chrono::steady_clock::time_point start)
+{
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.SetIterationTime(seconds);
+  state.counters["us_pro_Einsatz"] = seconds * 1e6 / kSaves;
+}
+
+void CheckNumbers(benchmark::State& state, int fehler)
+{
+  const int doppelt = ExecSQL(
+      QStringLiteral("SELECT count(*) - count(DISTINCT TBNr) FROM Einsatz WHERE TBJahr = ?"), {kJahr});
+  const int gespeichert = ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE TBJahr = ?"), {kJahr});
+  state.counters["doppelt"] = doppelt;
+  state.counters["Fehler"] = fehler;
+  if (fehler > 0 || doppelt != 0 || gespeichert != kSaves)
+    state.SkipWithError("Nummern doppelt vergeben oder Einsätze nicht gespeichert");
+}
+
+void EinsatzSaveOneSession(benchmark::State& state)
+{
+  AnswerYes();
+  const TEinsatzEingabe e = Eingabe();
+  for (auto _ : state) {
+    TBenchJahr jahr;
+    const auto start = std::chrono::steady_clock::now();
+    const int fehler = SaveMany(e, kSaves);
+    ReportTime(state, start);
+    CheckNumbers(state, fehler);
+  }
+}
+
+// Four processes of this program, each a workstation with its own session: each reports when it is
+// connected, then saves its share once told to start.
+void EinsatzSaveFourSessions(benchmark::State& state)
+{
+  for (auto _ : state) {
+    TBenchJahr jahr;
+    std::vector<std::unique_ptr<QProcess>> plaetze;
+    for (int s = 0; s < kSessions; ++s) {
+      auto platz = std::make_unique<QProcess>();
+      platz->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      platz->start(QCoreApplication::applicationFilePath(),
+                   {QString::fromLatin1(kWorkerArgument), QString::number(kSaves / kSessions)});
+      plaetze.push_back(std::move(platz));
+    }
+    for (auto& platz : plaetze)
+      if (!platz->waitForReadyRead(60000) || !platz->readLine().startsWith("bereit"))
+        state.SkipWithError("Arbeitsplatz nicht bereit");
+    const auto start = std::chrono::steady_clock::now();
+    for (auto& platz : plaetze)
+      platz->write("los\n");
+    int fehler = 0;
+    for (auto& platz : plaetze) {
+      platz->waitForFinished(600000);
+      fehler += platz->readAll().trimmed().split(' ').value(1).toInt();
+      if (platz->exitCode() != 0)
+        ++fehler;
+    }
+    ReportTime(state, start);
+    CheckNumbers(state, fehler);
+  }
+}
+
+// One workstation of the concurrent run.
+int Workstation(int argc, char** argv)
+{
+  QTemporaryDir home;
+  qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const int anzahl = QString::fromLocal8Bit(argv[2]).toInt();
+  TBenchSession session;
+  AnswerYes();
+  const TEinsatzEingabe e = Eingabe();
+  std::cout << "bereit" << std::endl;
+  std::string los;
+  std::getline(std::cin, los);
+  const int fehler = SaveMany(e, anzahl);
+  std::cout << "fertig " << fehler << std::endl;
+  return 0;
+}
+
+} // namespace
+
+BENCHMARK(EinsatzSaveOneSession)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(EinsatzSaveFourSessions)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+int main(int argc, char** argv)
+{
+  if (argc == 3 && std::string(argv[1]) == kWorkerArgument)
+    return Workstation(argc, argv);
+  // the time lies on the server and in the lock: wall-clock times are compared
+  return RunWidgetBenchmarks(argc, argv, {{"EinsatzSaveFourSessions", "EinsatzSaveOneSession", 2.0, true}});
+}

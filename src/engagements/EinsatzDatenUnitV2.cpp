@@ -1,0 +1,943 @@
+#include "engagements/EinsatzDatenUnitV2.h"
+
+#include "engagements/EinsatzTheaterWechselUnit.h"
+
+#include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxEdit.h"
+#include "framework/controls/TnoxRadioGroup.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
+#include "shell/PostItListUnit.h"
+#include "shell/ProlongationUnit.h"
+#include "shell/SpielwocheUnit.h"
+
+#include "ui_EinsatzDatenFormV2.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QShowEvent>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+using namespace EinsatzDaten;
+
+namespace {
+
+const QString kDatum = QStringLiteral("dd.MM.yyyy");
+
+QString Wochentag(const QDate& datum)
+{
+  return datum.isValid() ? QLocale(QLocale::German, QLocale::Germany).toString(datum, QStringLiteral("ddd")) : QString();
+}
+
+// Keys of the customers whose rules the dialog follows.
+int Kunde()
+{
+  return noxGlobals->noxKundennummer();
+}
+
+void FillCombo(TnoxComboBox* box, const QString& sql)
+{
+  box->SetListSQL(sql);
+  box->FillList();
+}
+
+} // namespace
+
+TEinsatzDatenFormV2::TEinsatzDatenFormV2(QWidget* parent)
+    : TZRDatenBasisForm(parent), fUi(std::make_unique<Ui::EinsatzDatenPanel>())
+{
+  setObjectName(QStringLiteral("EinsatzDatenFormV2"));
+  setWindowTitle(QStringLiteral("Einsatz"));
+  fUi->setupUi(ContentPanel());
+  setMinimumSize(980, 680);
+  QuerySQL = QStringLiteral(
+      "SELECT e.*, q.TBAnzeige, q.TBStatusNeu, q.Abgerechnet, q.OrtID, q.VerleihlandID, "
+      "COALESCE(s.Notiz, '') AS Seriennotiz, s.FassungID, COALESCE(s.EDeliveryOverride, 0) AS SerieEDelivery "
+      "FROM Einsatz e JOIN qryEinsatz q ON q.EinsatzID = e.EinsatzID "
+      "LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr WHERE e.EinsatzID = :ID");
+  ListenVorbereiten();
+  const struct
+  {
+    const char* Name;
+    QObject* Control;
+  } objekte[] = {{"FilmComboBox", fUi->XFilmComboBox},
+                 {"OrtComboBox", fUi->XOrtComboBox},
+                 {"TheaterComboBox", fUi->XTheaterComboBox},
+                 {"HausComboBox", fUi->XHausComboBox},
+                 {"TerminVonComboBox", fUi->XTerminVonComboBox},
+                 {"TerminBisEdit", fUi->XTerminBisEdit},
+                 {"LMSatzEdit", fUi->XLMSatzEdit},
+                 {"LMGarantieEdit", fUi->XLMGarantieEdit},
+                 {"SpieltageEdit", fUi->XSpieltageEdit},
+                 {"VorstellungenEdit", fUi->XVorstellungenEdit},
+                 {"SPIOEdit", fUi->XSPIOEdit},
+                 {"FrachtEdit", fUi->XFrachtEdit},
+                 {"ReklameEdit", fUi->XReklameEdit},
+                 {"FassungComboBox", fUi->XFassungComboBox},
+                 {"FoerderkopieComboBox", fUi->XFoerderkopieComboBox},
+                 {"NotizEdit", fUi->XNotizEdit},
+                 {"VersandnotizEdit", fUi->XVersandnotizEdit},
+                 {"PrintRadioGroup", fUi->XPrintRadioGroup},
+                 {"LMMwStComboBox", fUi->XLMMwStComboBox}};
+  for (const auto& objekt : objekte)
+    AddScriptObject(QString::fromLatin1(objekt.Name), objekt.Control);
+  Verbinden();
+  InitBasisForm();
+  if (ScriptButton())
+    ScriptButton()->setVisible(true);
+}
+
+TEinsatzDatenFormV2::~TEinsatzDatenFormV2() = default;
+
+void TEinsatzDatenFormV2::ListenVorbereiten()
+{
+  for (TnoxComboBox* box : {fUi->XFilmComboBox, fUi->XVerleihlandComboBox, fUi->XOrtComboBox, fUi->XTheaterComboBox,
+                            fUi->XHausComboBox, fUi->XLMMwStComboBox, fUi->XFassungComboBox,
+                            fUi->XFoerderkopieComboBox, fUi->XVorstellungsartComboBox,
+                            fUi->XVPFBookingSchemeComboBox, fUi->XTerminVonComboBox})
+    box->SetSkipListAutoFill(true);
+  fUi->XVPFBookingSchemeComboBox->SetShowNoSelection(true);
+  fUi->XVPFBookingSchemeComboBox->SetNoSelectionDisplayString(QStringLiteral("<keine Auswahl>"));
+  fUi->XVPFBookingSchemeComboBox->SetNoSelectionID(-1);
+  fUi->XFoerderkopieComboBox->SetShowNoSelection(true);
+  fUi->XFoerderkopieComboBox->SetNoSelectionID(-1);
+  fUi->FassungFehltLabel->setVisible(false);
+  fUi->GedrucktLabel->setVisible(false);
+  fUi->XPrintRadioGroup->setVisible(false);
+  fUi->AutoProlongationPanel->setVisible(false);
+}
+
+void TEinsatzDatenFormV2::Verbinden()
+{
+  const auto gewaehlt = [this](TnoxComboBox* box, void (TEinsatzDatenFormV2::*handler)()) {
+    connect(box, QOverload<int>::of(&QComboBox::activated), this, [this, handler] { (this->*handler)(); });
+  };
+  gewaehlt(fUi->XVerleihlandComboBox, &TEinsatzDatenFormV2::LandGewaehlt);
+  gewaehlt(fUi->XOrtComboBox, &TEinsatzDatenFormV2::OrtGewaehlt);
+  gewaehlt(fUi->XFilmComboBox, &TEinsatzDatenFormV2::FilmGewaehlt);
+  gewaehlt(fUi->XTheaterComboBox, &TEinsatzDatenFormV2::TheaterGewaehlt);
+  gewaehlt(fUi->XFassungComboBox, &TEinsatzDatenFormV2::FassungGewaehlt);
+  connect(fUi->XHausComboBox, QOverload<int>::of(&QComboBox::activated), this, [this] { InfoPanels(); });
+  connect(fUi->XTerminVonComboBox, QOverload<int>::of(&QComboBox::activated), this,
+          [this](int index) { TerminVonGewaehlt(index); });
+  connect(fUi->XTerminVonComboBox->lineEdit(), &QLineEdit::editingFinished, this, [this] { TerminVonGetippt(); });
+  connect(fUi->XTerminBisEdit, &QLineEdit::editingFinished, this, [this] { TerminBisGetippt(); });
+  connect(fUi->XSpieltageEdit, &QLineEdit::editingFinished, this, [this] {
+    Kunde7Regel();
+    UpdateAutoProlongation();
+  });
+  // a comma typed into a date becomes a period
+  for (QLineEdit* datum : {fUi->XTerminVonComboBox->lineEdit(), static_cast<QLineEdit*>(fUi->XTerminBisEdit)})
+    connect(datum, &QLineEdit::textEdited, this, [datum](const QString& text) {
+      if (text.contains(QLatin1Char(','))) {
+        const int pos = datum->cursorPosition();
+        datum->setText(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+        datum->setCursorPosition(pos);
+      }
+    });
+  connect(fUi->AutoProlongationAusButton, &QPushButton::clicked, this, [this] {
+    noxGlobals->SetAutoProlongation(false);
+    UpdateAutoProlongation();
+  });
+  // the dialog's own save replaces the base's
+  disconnect(OKButton(), &QPushButton::clicked, this, nullptr);
+  connect(OKButton(), &QPushButton::clicked, this, [this] { OKClick(); });
+  connect(fUi->TheaterWechselnButton, &QPushButton::clicked, this, [this] { TheaterWechselnClick(); });
+}
+
+void TEinsatzDatenFormV2::keyPressEvent(QKeyEvent* event)
+{
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == OKButton()) {
+    OKClick();
+    event->accept();
+    return;
+  }
+  TZRDatenBasisForm::keyPressEvent(event);
+}
+
+QVariant TEinsatzDatenFormV2::Wert(const char* feld) const
+{
+  return Record().value(QString::fromLatin1(feld));
+}
+
+void TEinsatzDatenFormV2::showEvent(QShowEvent* event)
+{
+  TZRDatenBasisForm::showEvent(event);
+  if (event->spontaneous())
+    return;
+  try {
+    FormShowEinsatz();
+  } catch (const std::exception& error) {
+    ControlsIgnoreChange = false;
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
+}
+
+void TEinsatzDatenFormV2::FormShowEinsatz()
+{
+  ControlsIgnoreChange = true;
+  if (ID() > 0)
+    OpenEinsatz(ID());
+  FillCombo(fUi->XVPFBookingSchemeComboBox,
+            QStringLiteral("SELECT VPFBookingSchemeID ID, VPFBookingScheme Bezeichnung FROM qryVPFBookingScheme"));
+  const bool ohneAlte = Kunde() == 7 && (Modus() == bmNeuaufnahme || Modus() == bmKlonung);
+  FillCombo(fUi->XFassungComboBox,
+            QStringLiteral("SELECT FassungID ID, Fassung AS Bezeichnung FROM Fassung %1 ORDER BY FassungSortierung, "
+                           "Fassung COLLATE noxCOLLATION")
+                .arg(ohneAlte ? QStringLiteral("WHERE COALESCE(Alt_FassungID, 0) NOT IN (9,11,12,18,19,20)")
+                              : QString()));
+  FillCombo(fUi->XVorstellungsartComboBox, QStringLiteral("SELECT VorstellungsartID ID, VorstellungsArt AS Bezeichnung "
+                                                          "FROM qryVorstellungsart ORDER BY Bezeichnung"));
+  FillCombo(fUi->XFoerderkopieComboBox, QStringLiteral("SELECT FoerderkopieID ID, Foerderkopie AS Bezeichnung FROM "
+                                                       "Foerderkopie ORDER BY Bezeichnung"));
+  fUi->XPrintRadioGroup->SetItemIndex(0);
+  ExecuteScriptRoutine(QStringLiteral("onInit"));
+  fUi->TheaterWechselnButton->setVisible(false);
+  FillMwStComboBox(fUi->XLMMwStComboBox);
+  fUi->XVorfuehrungGesperrtCheckBox->setVisible(Kunde() == 1);
+  LadeDruckZustand();
+  FilmUndLandListen();
+  switch (Modus()) {
+  case bmNeuaufnahme: ModusNeu(); break;
+  case bmProlongation: ModusProlongation(); break;
+  case bmKlonung: ModusKlonen(); break;
+  case bmBearbeitung: ModusBearbeitung(); break;
+  default: break;
+  }
+  ExecuteScriptRoutine(QStringLiteral("onShow"));
+  fUi->XHatReklameCheckBox->setVisible(true);
+  fUi->XAnzahlTrailerEdit->setVisible(true);
+  fUi->AnzahlTrailerLabel->setVisible(true);
+  ControlsIgnoreChange = false;
+  UpdateAutoProlongation();
+  if (Modus() == bmBearbeitung)
+    InitFocusControl();
+}
+
+void TEinsatzDatenFormV2::LadeDruckZustand()
+{
+  fDruck = TDruckZustand();
+  if (Modus() != bmBearbeitung && Modus() != bmReadOnly)
+    return;
+  QList<TDruckJob> jobs;
+  QSqlQuery query = OpenSQL(QStringLiteral("SELECT TBDruckID, Art, CASE WHEN Datum IS NULL THEN 0 ELSE 1 END AS "
+                                           "Gedruckt FROM TBDruck WHERE EinsatzID = ? AND Art <> 10 ORDER BY TBDruckID "
+                                           "DESC"),
+                            {ID()});
+  while (query.next())
+    jobs.append({query.value(1).toInt(), query.value(2).toInt() == 1});
+  fDruck = DruckZustand(Wert("ReStatus").toInt(), Wert("LMSatz").toDouble(), jobs);
+}
+
+void TEinsatzDatenFormV2::FilmUndLandListen()
+{
+  const bool neu = Modus() == bmNeuaufnahme;
+  const int filmID = Wert("FilmID").toInt();
+  FillCombo(fUi->XFilmComboBox,
+            neu ? QStringLiteral("SELECT FilmID ID, Kurztitel Bezeichnung FROM qryFilm WHERE Aktiv = 1 "
+                                 "ORDER BY Kurztitel COLLATE noxCOLLATION")
+                : QStringLiteral("SELECT FilmID ID, Kurztitel Bezeichnung FROM qryFilm WHERE Aktiv = 1 OR FilmID = %1 "
+                                 "ORDER BY Kurztitel COLLATE noxCOLLATION")
+                      .arg(filmID));
+  FillCombo(fUi->XVerleihlandComboBox,
+            QStringLiteral("SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung FROM qryVerleihland %1 ORDER BY "
+                           "Verleihland COLLATE noxCOLLATION")
+                .arg(neu ? QStringLiteral("WHERE AnzahlOrte > 0") : QString()));
+  if (neu) {
+    fUi->XFilmComboBox->setCurrentIndex(-1);
+    fLand = Kunde() == 15 ? 2 : 1;
+    fUi->XVerleihlandComboBox->SetItemKey(fLand);
+    FillOrtList(fLand);
+    fUi->XOrtComboBox->setCurrentIndex(-1);
+    fUi->XVPFBookingSchemeComboBox->setCurrentIndex(0);
+    fUi->XTheaterComboBox->clear();
+    fUi->XHausComboBox->clear();
+    fUi->XFoerderkopieComboBox->setCurrentIndex(0);
+    fUi->XFassungComboBox->SetItemKey(3);
+    fUi->XVorstellungsartComboBox->SetItemKey(1);
+    FillTerminVonList(fLand);
+    fUi->XEDeliveryCheckBox->setEnabled(true);
+    fUi->XEDeliveryCheckBox->setChecked(false);
+    Freigaben();
+    return;
+  }
+  fUi->XFilmComboBox->SetItemKey(filmID);
+  fLand = Wert("VerleihlandID").toInt();
+  fUi->XVerleihlandComboBox->SetItemKey(fLand);
+  FillOrtList(fLand);
+  fUi->XOrtComboBox->SetItemKey(Wert("OrtID").toInt());
+  FillTerminVonList(fLand);
+  FillTheaterList(Wert("OrtID").toInt());
+  fUi->XTheaterComboBox->SetItemKey(Wert("TheaterID").toInt());
+  FillHausList(Wert("TheaterID").toInt());
+  fUi->XHausComboBox->SetItemKey(Wert("HausID").toInt());
+  InfoPanels();
+}
+
+void TEinsatzDatenFormV2::SetzeBetrag(TnoxEdit* edit, double wert, const char* format)
+{
+  edit->setText(ZahlText(wert, QString::fromLatin1(format)));
+}
+
+void TEinsatzDatenFormV2::TerminAnzeigen(const QDate& von, const QDate& bis)
+{
+  fUi->XTerminVonComboBox->setEditText(von.toString(kDatum));
+  fUi->XTerminBisEdit->setText(bis.toString(kDatum));
+  fUi->TerminVonTagLabel->setText(Wochentag(von));
+  fUi->TerminBisTagLabel->setText(Wochentag(bis));
+}
+
+QDate TEinsatzDatenFormV2::TerminVon() const
+{
+  return QDate::fromString(fUi->XTerminVonComboBox->currentText().trimmed(), kDatum);
+}
+
+QDate TEinsatzDatenFormV2::TerminBis() const
+{
+  return QDate::fromString(fUi->XTerminBisEdit->text().trimmed(), kDatum);
+}
+
+void TEinsatzDatenFormV2::ModusNeu()
+{
+  setWindowTitle(QStringLiteral("TB"));
+  TitelLabel()->setText(QStringLiteral("Neuaufnahme"));
+  TerminAnzeigen(TerminVon(), TerminVon().addDays(6));
+  fUi->XLMMwStComboBox->SetItemKey(noxGlobals->MwStDefaultID);
+  SetzeBetrag(fUi->XLMGarantieEdit, FGarantieDefault);
+  SetzeBetrag(fUi->XSPIOEdit, FSPIODefault);
+  SetzeBetrag(fUi->XFrachtEdit, FFrachtDefault);
+  for (TnoxEdit* notiz : {fUi->XNotizEdit, fUi->XVersandnotizEdit, fUi->XRuecknotizEdit, fUi->XSeriennotizEdit})
+    notiz->clear();
+  fUi->XSpieltageEdit->setText(QStringLiteral("7"));
+  SetzeBetrag(fUi->XReklameEdit, FReklameDefault);
+  if (Kunde() == 7)
+    Kunde7Regel();
+  fUi->XVorstellungenEdit->setText(QStringLiteral("3"));
+  fUi->XLMSatzEdit->clear();
+  fUi->XAnzahlTrailerEdit->setText(QStringLiteral("0"));
+  fUi->XInVersandlisteCheckBox->setText(QStringLiteral("Einsatz In Versandliste anzeigen"));
+  fUi->XInVersandlisteCheckBox->setChecked(true);
+  fUi->XPrintRadioGroup->setVisible(true);
+  fUi->XPrintRadioGroup->SetItemIndex(0);
+  fUi->XFassungComboBox->SetItemKey(3);
+}
+
+void TEinsatzDatenFormV2::ModusProlongation()
+{
+  TitelLabel()->setText(QStringLiteral("Prolongation: ") + Wert("TBAnzeige").toString());
+  SetzeBetrag(fUi->XLMGarantieEdit, 0);
+  SetzeBetrag(fUi->XReklameEdit, 0);
+  SetzeBetrag(fUi->XFrachtEdit, 0);
+  SetzeBetrag(fUi->XSPIOEdit, Wert("Spio").toDouble());
+  fUi->XNotizEdit->clear();
+  fUi->XVersandnotizEdit->clear();
+  fUi->XRuecknotizEdit->clear();
+  fUi->XSeriennotizEdit->setText(Wert("Seriennotiz").toString());
+  fUi->XAnzahlTrailerEdit->setText(QStringLiteral("0"));
+  fUi->XVerleihlandComboBox->setEnabled(false);
+  QDate von = Wert("TerminVon").toDate(), bis = Wert("TerminBis").toDate();
+  ShiftTerminOneWeek(von, bis);
+  TerminAnzeigen(von, bis);
+  fUi->XLMMwStComboBox->SetItemKey(Wert("LMMwStID").toInt());
+  fUi->XFilmComboBox->setEnabled(false);
+  fUi->XAnzahlTrailerEdit->setEnabled(false);
+  fUi->XVPFBookingSchemeComboBox->SetItemKey(Wert("VPFBookingSchemeID").toInt());
+  FillFassungList(Wert("FilmID").toInt(), Wert("FassungID").toInt());
+  fUi->XVorstellungsartComboBox->SetItemKey(Wert("VorstellungsartID").toInt());
+  fUi->XFoerderkopieComboBox->SetItemKey(Wert("FoerderkopieID").toInt());
+  for (QWidget* gesperrt : std::initializer_list<QWidget*>{fUi->XFrachtEdit, fUi->XFassungComboBox,
+                                                           fUi->XFoerderkopieComboBox})
+    gesperrt->setEnabled(false);
+  fUi->XVorfuehrungGesperrtCheckBox->setChecked(Wert("VorfuehrungGesperrt").toInt() == 1);
+  fUi->XHatReklameCheckBox->setChecked(false);
+  Freigaben();
+  SetzeBetrag(fUi->XLMSatzEdit,
+              GetFilmLeihmietsatz(Wert("FilmID").toInt(), Wert("TBWoche").toInt() + 1, Wert("LMSatz").toDouble()) * 100,
+              "0.0#");
+  fUi->XEDeliveryCheckBox->setEnabled(false);
+  fUi->XEDeliveryCheckBox->setChecked(eDeliveryOverride);
+  fUi->XInVersandlisteCheckBox->setText(QStringLiteral("Prolongation In Versandliste anzeigen"));
+  fUi->XInVersandlisteCheckBox->setChecked(false);
+  fUi->XSpieltageEdit->setText(Wert("Mindestspielzeit").toString());
+  fUi->XVorstellungenEdit->setText(Wert("VorstellungenTag").toString());
+  fUi->XLMSatzEdit->setFocus();
+}
+
+void TEinsatzDatenFormV2::ModusKlonen()
+{
+  TitelLabel()->setText(QStringLiteral("Neuer Einsatz in Woche 1 durch Kopieren"));
+  fUi->XVerleihlandComboBox->setEnabled(false);
+  FillFassungList(Wert("FilmID").toInt(), Wert("FassungID").toInt());
+  fUi->XLMMwStComboBox->SetItemKey(Wert("LMMwStID").toInt());
+  const QDate von = Wert("TerminVon").toDate();
+  TerminAnzeigen(von, Wert("TerminBis").toDate());
+  const bool alt = fLand == 9 && von.year() < 2010;
+  fUi->XTerminVonComboBox->setEnabled(!alt);
+  fUi->XTerminBisEdit->setEnabled(!alt);
+  fUi->XVorfuehrungGesperrtCheckBox->setChecked(Wert("VorfuehrungGesperrt").toInt() == 1);
+  fUi->XAbgeschlossenRadioGroup->SetItemIndex(0);
+  fUi->XVPFBookingSchemeComboBox->SetItemKey(Wert("VPFBookingSchemeID").toInt());
+  SetzeBetrag(fUi->XLMSatzEdit, Wert("LMSatz").toDouble() * 100, "0.0#");
+  SetzeBetrag(fUi->XLMGarantieEdit, Wert("LMGarantie").toDouble());
+  SetzeBetrag(fUi->XReklameEdit, Wert("Reklame").toDouble());
+  SetzeBetrag(fUi->XFrachtEdit, Wert("Fracht").toDouble());
+  SetzeBetrag(fUi->XSPIOEdit, Wert("Spio").toDouble());
+  fUi->XSpieltageEdit->setText(Wert("Mindestspielzeit").toString());
+  fUi->XVorstellungenEdit->setText(Wert("VorstellungenTag").toString());
+  fUi->XAnzahlTrailerEdit->setText(Wert("AnzahlTrailer").toString());
+  if (Kunde() != 7 && Wert("TBWoche").toInt() > 1) {
+    const int erste = ExecSQL(QStringLiteral("SELECT COALESCE(EinsatzID,0) FROM Einsatz WHERE TBWoche = 1 AND TBJahr = ? "
+                                             "AND TBNr = ?"),
+                              {Wert("TBJahr"), Wert("TBNr")});
+    if (erste == 0) {
+      SetzeBetrag(fUi->XLMGarantieEdit, FGarantieDefault);
+      SetzeBetrag(fUi->XSPIOEdit, FSPIODefault);
+      SetzeBetrag(fUi->XFrachtEdit, FFrachtDefault);
+      fUi->XSpieltageEdit->setText(QStringLiteral("7"));
+      SetzeBetrag(fUi->XReklameEdit, FReklameDefault);
+    } else {
+      noxFormServices().ShowMessage(QStringLiteral("Sie kopieren eine Prolongation.\n\r\n\rWerte für Leihmiete, "
+                                                   "Garantie, Nebenkosten u.Ä. werden auf Woche 1 initialisiert"));
+      QSqlQuery woche1 = OpenSQL(QStringLiteral("SELECT LMSatz*100, LMGarantie, Mindestspielzeit, Fracht, Reklame, SPIO, "
+                                                "VorstellungenTag FROM qryEinsatz WHERE EinsatzID = ?"),
+                                 {erste});
+      if (woche1.next()) {
+        SetzeBetrag(fUi->XLMSatzEdit, woche1.value(0).toDouble(), "0.0#");
+        SetzeBetrag(fUi->XLMGarantieEdit, woche1.value(1).toDouble());
+        fUi->XSpieltageEdit->setText(woche1.value(2).toString());
+        SetzeBetrag(fUi->XFrachtEdit, woche1.value(3).toDouble());
+        SetzeBetrag(fUi->XReklameEdit, woche1.value(4).toDouble());
+        SetzeBetrag(fUi->XSPIOEdit, woche1.value(5).toDouble());
+        fUi->XVorstellungenEdit->setText(woche1.value(6).toString());
+      }
+    }
+  }
+  for (TnoxEdit* notiz : {fUi->XNotizEdit, fUi->XVersandnotizEdit, fUi->XRuecknotizEdit})
+    notiz->clear();
+  fUi->XSeriennotizEdit->clear();
+  fUi->XVorstellungsartComboBox->SetItemKey(Wert("VorstellungsartID").toInt());
+  fUi->XFoerderkopieComboBox->SetItemKey(Wert("FoerderkopieID").toInt());
+  fUi->XEDeliveryCheckBox->setEnabled(true);
+  fUi->XEDeliveryCheckBox->setChecked(Wert("SerieEDelivery").toInt() == 1);
+  fUi->XInVersandlisteCheckBox->setChecked(true);
+  Freigaben();
+  fUi->XPrintRadioGroup->setVisible(true);
+  fUi->XPrintRadioGroup->SetItemIndex(0);
+  fUi->XLMSatzEdit->setFocus();
+}
+
+void TEinsatzDatenFormV2::ModusBearbeitung()
+{
+  TitelLabel()->setText(QStringLiteral("Bearbeitung: ") + Wert("TBAnzeige").toString());
+  fUi->XVerleihlandComboBox->setEnabled(false);
+  const bool prolongation = Wert("TBWoche").toInt() > 1;
+  fUi->XLMMwStComboBox->SetItemKey(Wert("LMMwStID").toInt());
+  const QDate von = Wert("TerminVon").toDate();
+  TerminAnzeigen(von, Wert("TerminBis").toDate());
+  const bool alt = fLand == 9 && von.year() < 2010;
+  fUi->XTerminVonComboBox->setEnabled(!alt);
+  fUi->XTerminBisEdit->setEnabled(!alt);
+  fUi->XVorfuehrungGesperrtCheckBox->setChecked(Wert("VorfuehrungGesperrt").toInt() == 1);
+  fUi->XAbgeschlossenRadioGroup->SetItemIndex(Wert("Abgeschlossen").toInt() == 1 ? 1 : 0);
+  fUi->XVPFBookingSchemeComboBox->SetItemKey(Wert("VPFBookingSchemeID").toInt());
+  FillFassungList(Wert("FilmID").toInt(), Wert("FassungID").toInt());
+  fUi->XFassungComboBox->setEnabled(!prolongation);
+  fUi->XFoerderkopieComboBox->setEnabled(!prolongation);
+  fUi->XVorstellungsartComboBox->SetItemKey(Wert("VorstellungsartID").toInt());
+  fUi->XFoerderkopieComboBox->SetItemKey(Wert("FoerderkopieID").toInt());
+  SetzeBetrag(fUi->XLMSatzEdit, Wert("LMSatz").toDouble() * 100, "0.0#");
+  SetzeBetrag(fUi->XLMGarantieEdit, Wert("LMGarantie").toDouble());
+  SetzeBetrag(fUi->XReklameEdit, Wert("Reklame").toDouble());
+  SetzeBetrag(fUi->XFrachtEdit, Wert("Fracht").toDouble());
+  SetzeBetrag(fUi->XSPIOEdit, Wert("Spio").toDouble());
+  fUi->XSpieltageEdit->setText(Wert("Mindestspielzeit").toString());
+  fUi->XVorstellungenEdit->setText(Wert("VorstellungenTag").toString());
+  fUi->XAnzahlTrailerEdit->setText(Wert("AnzahlTrailer").toString());
+  fUi->XNotizEdit->setText(Wert("Notiz").toString());
+  fUi->XVersandnotizEdit->setText(Wert("Versandnotiz").toString());
+  fUi->XRuecknotizEdit->setText(Wert("Ruecknotiz").toString());
+  fUi->XSeriennotizEdit->setText(Wert("Seriennotiz").toString());
+  fUi->XHatReklameCheckBox->setChecked(Wert("HatReklame").toInt() == 1);
+  fUi->XInVersandlisteCheckBox->setChecked(Wert("InVersandlisteAnzeigen").toInt() == 1);
+  fUi->XEDeliveryCheckBox->setEnabled(TBWoche == 1);
+  Freigaben();
+  fUi->XEDeliveryCheckBox->setChecked(Wert("SerieEDelivery").toInt() == 1);
+  fUi->GedrucktLabel->setVisible(false);
+  Sperren();
+}
+
+void TEinsatzDatenFormV2::Sperren()
+{
+  const TSperre sperre = SperreBearbeitung(fDruck, Wert("TBStatusNeu").toInt());
+  const bool gedruckt = sperre.Gesperrt != 0;
+  if (!gedruckt) {
+    CancelButton()->setFocus();
+    return;
+  }
+  fUi->XFilmComboBox->setEnabled(false);
+  Freigaben();
+  const struct
+  {
+    unsigned Bit;
+    QWidget* Control;
+  } controls[] = {{spTheater, fUi->XTheaterComboBox}, {spTerminVon, fUi->XTerminVonComboBox},
+                  {spTerminBis, fUi->XTerminBisEdit}, {spGarantie, fUi->XLMGarantieEdit},
+                  {spLMSatz, fUi->XLMSatzEdit},      {spMwSt, fUi->XLMMwStComboBox},
+                  {spSPIO, fUi->XSPIOEdit},          {spReklame, fUi->XReklameEdit},
+                  {spFracht, fUi->XFrachtEdit}};
+  for (const auto& control : controls)
+    control.Control->setEnabled((sperre.Gesperrt & control.Bit) == 0);
+  fUi->GedrucktLabel->setVisible(sperre.GedrucktLabel);
+  (sperre.Fokus == TSperrFokus::Haus ? static_cast<QWidget*>(fUi->XHausComboBox) : fUi->XTheaterComboBox)->setFocus();
+}
+
+void TEinsatzDatenFormV2::Freigaben()
+{
+  const int modus = Modus();
+  const bool gedruckt = fDruck.Gedruckt || fDruck.RechnungGedruckt || fDruck.FestpreisGedruckt;
+  const auto ohneKnopf = [&] {
+    fUi->XTheaterComboBox->setMinimumWidth(0);
+    fUi->TheaterWechselnButton->setVisible(false);
+  };
+  if (modus == bmNeuaufnahme || modus == bmKlonung) {
+    for (QWidget* w : std::initializer_list<QWidget*>{fUi->XFilmComboBox, fUi->XOrtComboBox, fUi->XTheaterComboBox})
+      w->setEnabled(true);
+    ohneKnopf();
+  } else if (gedruckt) {
+    fUi->XFilmComboBox->setEnabled(false);
+    fUi->XOrtComboBox->setEnabled(false);
+    fUi->XTheaterComboBox->setEnabled(true);
+    ohneKnopf();
+  } else if (modus == bmProlongation || (modus == bmBearbeitung && Wert("TBWoche").toInt() > 1)) {
+    fUi->XFilmComboBox->setEnabled(false);
+    fUi->XOrtComboBox->setEnabled(true);
+    fUi->XTheaterComboBox->setEnabled(true);
+    fUi->TheaterWechselnButton->setVisible(true);
+  } else if (modus == bmBearbeitung) {
+    for (QWidget* w : std::initializer_list<QWidget*>{fUi->XFilmComboBox, fUi->XOrtComboBox, fUi->XTheaterComboBox})
+      w->setEnabled(true);
+    ohneKnopf();
+  }
+}
+
+void TEinsatzDatenFormV2::FillTerminVonList(int verleihlandID)
+{
+  const QDate beginn = Spielwochenbeginn(verleihlandID, GetServerDate().startOfDay()).date();
+  const bool ignoriert = ControlsIgnoreChange;
+  ControlsIgnoreChange = true;
+  fUi->XTerminVonComboBox->clear();
+  for (const QDate& datum : TerminVonListe(beginn))
+    fUi->XTerminVonComboBox->addItem(datum.toString(kDatum));
+  fUi->XTerminVonComboBox->setCurrentIndex(ThisThursdayIndex);
+  ControlsIgnoreChange = ignoriert;
+  const QDate von = TerminVon();
+  TerminAnzeigen(von, von.addDays(6));
+}
+
+void TEinsatzDatenFormV2::FillOrtList(int land)
+{
+  FillCombo(fUi->XOrtComboBox, QStringLiteral("SELECT OrtID ID, Ort Bezeichnung FROM qryOrt WHERE VerleihlandID = %1%2 "
+                                              "ORDER BY Ort COLLATE noxCOLLATION, OrtID")
+                                   .arg(land)
+                                   .arg(Modus() == bmNeuaufnahme ? QStringLiteral(" AND AnzahlHaeuser > 0 ") : QString()));
+}
+
+void TEinsatzDatenFormV2::FillTheaterList(int ortID)
+{
+  FillCombo(fUi->XTheaterComboBox, QStringLiteral("SELECT TheaterID AS ID, Theater AS Bezeichnung FROM qryTheater "
+                                                  "WHERE OrtID = %1 ORDER BY Theater COLLATE noxCOLLATION, TheaterID")
+                                       .arg(ortID));
+}
+
+void TEinsatzDatenFormV2::FillHausList(int theaterID)
+{
+  FillCombo(fUi->XHausComboBox,
+            QStringLiteral("SELECT HausID AS ID, Haus || ' (' || CAST(COALESCE(Sitze,0) AS VARCHAR(4)) || ' Pl.)' AS "
+                           "Bezeichnung FROM qryHaus WHERE TheaterID = %1 ORDER BY Haus COLLATE noxCOLLATION, HausID")
+                .arg(theaterID));
+}
+
+void TEinsatzDatenFormV2::FillFassungList(int filmID, int fassungID)
+{
+  const bool einschraenken =
+      ExecSQL(QStringLiteral("SELECT FassungenEinschraenken FROM Film WHERE FilmID = ?"), {filmID}) != 0;
+  const bool ohneAlte = Kunde() == 7 && (Modus() == bmNeuaufnahme || Modus() == bmKlonung);
+  QString bedingung;
+  bool mitDrei = true;
+  if (einschraenken) {
+    QString liste = ExecSQLString(
+        QStringLiteral("SELECT string_agg(FassungID::text, ',' ORDER BY FassungID) FROM FilmFassung WHERE FilmID = ?"),
+        {filmID});
+    if (liste.isEmpty())
+      liste = QStringLiteral("3");
+    mitDrei = liste.split(QLatin1Char(',')).contains(QStringLiteral("3"));
+    if (Modus() != bmNeuaufnahme && fassungID > 0)
+      liste += QLatin1Char(',') + QString::number(fassungID);
+    bedingung = QStringLiteral("WHERE FassungID IN (%1)").arg(liste);
+  } else if (ohneAlte) {
+    bedingung = QStringLiteral("WHERE COALESCE(Alt_FassungID, 0) NOT IN (9,11,12,18,19,20)");
+  }
+  FillCombo(fUi->XFassungComboBox, QStringLiteral("SELECT FassungID ID, Fassung Bezeichnung FROM Fassung %1 "
+                                                  "ORDER BY FassungSortierung, Fassung COLLATE noxCOLLATION")
+                                       .arg(bedingung));
+  if (Modus() != bmNeuaufnahme)
+    fUi->XFassungComboBox->SetItemKey(fassungID);
+  else if (mitDrei && fUi->XFassungComboBox->findData(3) >= 0)
+    fUi->XFassungComboBox->SetItemKey(3);
+  else
+    fUi->XFassungComboBox->setCurrentIndex(0);
+  FassungGewaehlt();
+}
+
+void TEinsatzDatenFormV2::LandGewaehlt()
+{
+  if (ControlsIgnoreChange)
+    return;
+  fLand = fUi->XVerleihlandComboBox->ItemKey();
+  FillOrtList(fLand);
+  FillTerminVonList(fLand);
+  if (fLand > 1) {
+    fUi->XSPIOEdit->setText(QStringLiteral("0"));
+    fUi->XLMMwStComboBox->setCurrentIndex(-1);
+  }
+  const int filmID = fUi->XFilmComboBox->ItemKey();
+  if (Kunde() == 16 && (Modus() == bmNeuaufnahme || Modus() == bmKlonung) && filmID > 0) {
+    const double pauschale = fLand == 4                  ? 50
+                             : fLand == 9 || fLand == 13 ? 30
+                                                         : ExecSQLFloat(QStringLiteral("SELECT COALESCE(ReklamePauschale, "
+                                                                                       "0) FROM Film WHERE FilmID = ?"),
+                                                                        {filmID});
+    SetzeBetrag(fUi->XReklameEdit, pauschale);
+  }
+}
+
+void TEinsatzDatenFormV2::OrtGewaehlt()
+{
+  if (ControlsIgnoreChange)
+    return;
+  FillTheaterList(fUi->XOrtComboBox->ItemKey());
+  fUi->XHausComboBox->clear();
+  if (fUi->XTheaterComboBox->count() > 0) {
+    fUi->XTheaterComboBox->setCurrentIndex(0);
+    if (Modus() == bmNeuaufnahme || Modus() == bmKlonung)
+      TheaterGewaehlt();
+    else
+      FillHausList(fUi->XTheaterComboBox->ItemKey());
+  }
+  InfoPanels();
+  ExecuteScriptRoutine(QStringLiteral("onOrtComboBoxExitChange"));
+}
+
+void TEinsatzDatenFormV2::FilmGewaehlt()
+{
+  if (ControlsIgnoreChange)
+    return;
+  if (Modus() != bmNeuaufnahme) {
+    noxFormServices().ShowMessage(QStringLiteral("Der Film darf nur in einer Neuaufnahme geändert werden"));
+    return;
+  }
+  const int filmID = fUi->XFilmComboBox->ItemKey();
+  QSqlQuery film = OpenSQL(QStringLiteral("SELECT f.LMGarantie, f.DefaultLMSatz, f.ReklamePauschale, f.ProlongationWochen, "
+                                          "COALESCE(v.UmsatzSteuerPflichtig, 0) FROM Film f LEFT JOIN Verleih v ON "
+                                          "v.VerleihID = f.VerleihID WHERE f.FilmID = ?"),
+                           {filmID});
+  int wochen = -1;
+  if (film.next()) {
+    fUi->XLMMwStComboBox->SetItemKey(film.value(4).toInt() == 1 ? noxGlobals->MwStDefaultID : 0);
+    SetzeBetrag(fUi->XLMSatzEdit, film.value(1).toDouble() * 100, "0.0#");
+    SetzeBetrag(fUi->XLMGarantieEdit, film.value(0).toDouble());
+    if (film.value(2).toDouble() > 0) {
+      FReklameDefault = film.value(2).toDouble();
+      SetzeBetrag(fUi->XReklameEdit, FReklameDefault);
+    }
+    wochen = film.value(3).toInt();
+  }
+  FillFassungList(filmID, 3);
+  fUi->XSpieltageEdit->setText(QString::number(wochen < 0 ? 7 : (wochen + 1) * 7));
+  InfoPanels();
+  ExecuteScriptRoutine(QStringLiteral("onFilmComboBoxExitChange"));
+  UpdateAutoProlongation();
+}
+
+void TEinsatzDatenFormV2::TheaterGewaehlt()
+{
+  if (ControlsIgnoreChange)
+    return;
+  const int theaterID = fUi->XTheaterComboBox->ItemKey();
+  if (Modus() == bmNeuaufnahme || Modus() == bmKlonung) {
+    const auto kategorie = [theaterID](int id) {
+      return ExecSQL(QStringLiteral("SELECT COUNT(*) FROM KategorieZuordnung WHERE KategorieID = ? AND ZuordnungID = ?"),
+                     {id, theaterID})
+             > 0;
+    };
+    double garantie = 0;
+    if (!kategorie(1002)) {
+      garantie = ExecSQLFloat(QStringLiteral("SELECT Garantie FROM Theater WHERE TheaterID = ?"), {theaterID});
+      if (garantie <= 0)
+        garantie = ExecSQLFloat(QStringLiteral("SELECT COALESCE(LMGarantie, 0) FROM Film WHERE FilmID = ?"),
+                                {fUi->XFilmComboBox->ItemKey()});
+    }
+    SetzeBetrag(fUi->XLMGarantieEdit, garantie);
+    if (kategorie(1001))
+      SetzeBetrag(fUi->XReklameEdit, 0);
+    else if (Modus() == bmNeuaufnahme)
+      SetzeBetrag(fUi->XReklameEdit, FReklameDefault);
+    if (kategorie(1003))
+      SetzeBetrag(fUi->XSPIOEdit, 0);
+    else if (Modus() == bmNeuaufnahme)
+      SetzeBetrag(fUi->XSPIOEdit, FSPIODefault);
+  }
+  FillHausList(theaterID);
+  if (fUi->XHausComboBox->count() > 0)
+    fUi->XHausComboBox->setCurrentIndex(0);
+  InfoPanels();
+}
+
+// "Theater wechseln" lists the cinemas of the row's operator (or chain) and playing circuit; the
+// choice brings its town, cinema and first screen.
+void TEinsatzDatenFormV2::TheaterWechselnClick()
+{
+  try {
+    QSqlQuery theater = OpenSQL(QStringLiteral("SELECT KonzernID, AbspielringNr FROM Theater WHERE TheaterID = ?"),
+                                {Wert("TheaterID")});
+    const bool gefunden = theater.next();
+    const std::optional<TTheaterWechselWahl> wahl =
+        TheaterWechseln(this, gefunden ? theater.value(0).toInt() : 0, Wert("BetreiberID").toInt(),
+                        gefunden ? theater.value(1).toInt() : 0);
+    if (!wahl)
+      return;
+    ControlsIgnoreChange = true;
+    fUi->XOrtComboBox->SetItemKey(wahl->OrtID);
+    FillTheaterList(wahl->OrtID);
+    fUi->XTheaterComboBox->SetItemKey(wahl->TheaterID);
+    FillHausList(wahl->TheaterID);
+    if (fUi->XHausComboBox->count() > 0)
+      fUi->XHausComboBox->setCurrentIndex(0);
+    ControlsIgnoreChange = false;
+    InfoPanels();
+  } catch (const std::exception& error) {
+    ControlsIgnoreChange = false;
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
+}
+
+void TEinsatzDatenFormV2::SpioRegel(int tage, bool landBeachten)
+{
+  if (Kunde() == 1) {
+    SetzeBetrag(fUi->XSPIOEdit, FSPIODefault);
+  } else if (Kunde() == 7) {
+    Kunde7Regel();
+  } else if (tage < 2 || (landBeachten && fLand > 1)) {
+    fUi->XSPIOEdit->setText(QStringLiteral("0,00"));
+  } else {
+    SetzeBetrag(fUi->XSPIOEdit, FSPIODefault);
+  }
+}
+
+void TEinsatzDatenFormV2::TerminVonGewaehlt(int index)
+{
+  if (ControlsIgnoreChange || index < 0)
+    return;
+  const QDate von = QDate::fromString(fUi->XTerminVonComboBox->itemText(index), kDatum);
+  TerminAnzeigen(von, von.addDays(6));
+  fUi->XSpieltageEdit->setText(QStringLiteral("7"));
+  SpioRegel(7, true);
+  UpdateAutoProlongation();
+}
+
+void TEinsatzDatenFormV2::TerminVonGetippt()
+{
+  if (ControlsIgnoreChange)
+    return;
+  const QString text = fUi->XTerminVonComboBox->currentText();
+  if (fUi->XTerminVonComboBox->findText(text) >= 0)
+    return;
+  const QDate von = GetippterTermin(text, GetServerDate());
+  if (!von.isValid())
+    return;
+  const QDate bis = EndeZumStart(von, SpielwochenOffset(fLand, von.startOfDay()));
+  TerminAnzeigen(von, bis);
+  const int tage = int(von.daysTo(bis)) + 1;
+  fUi->XSpieltageEdit->setText(QString::number(tage));
+  SpioRegel(tage, true);
+  UpdateAutoProlongation();
+}
+
+void TEinsatzDatenFormV2::TerminBisGetippt()
+{
+  if (ControlsIgnoreChange)
+    return;
+  const QDate von = TerminVon();
+  const QDate bis = GetippterTermin(fUi->XTerminBisEdit->text(), von.isValid() ? von : GetServerDate());
+  if (!bis.isValid())
+    return;
+  fUi->XTerminBisEdit->setText(bis.toString(kDatum));
+  const int tage = int(von.daysTo(bis)) + 1;
+  if (tage < 1 || tage > 7) {
+    noxFormServices().ShowMessage(tage < 1 ? QStringLiteral("Der Endtermin liegt vor dem Starttermin. Bitte ändern.")
+                                           : QStringLiteral("Die Spielzeit überschreitet eine Woche. Bitte ändern."));
+    fUi->XTerminBisEdit->setFocus();
+    return;
+  }
+  fUi->XSpieltageEdit->setText(QString::number(tage));
+  fUi->TerminBisTagLabel->setText(Wochentag(bis));
+  if (Kunde() == 1 || Kunde() == 7)
+    SpioRegel(tage, false);
+  else if (tage > 1)
+    SetzeBetrag(fUi->XSPIOEdit, FSPIODefault);
+  else
+    fUi->XSPIOEdit->setText(QStringLiteral("0,00"));
+  UpdateAutoProlongation();
+}
+
+void TEinsatzDatenFormV2::Kunde7Regel()
+{
+  if (Kunde() != 7)
+    return;
+  const TAbgaben abgaben = Kunde7Abgaben(fUi->XSpieltageEdit->text(), Modus());
+  if (abgaben.Reklame)
+    SetzeBetrag(fUi->XReklameEdit, *abgaben.Reklame);
+  if (abgaben.Spio)
+    SetzeBetrag(fUi->XSPIOEdit, *abgaben.Spio);
+}
+
+void TEinsatzDatenFormV2::FassungGewaehlt()
+{
+  const int anzahl = ExecSQL(QStringLiteral("SELECT COUNT(*) Result FROM FilmFassung WHERE FilmID = ? AND FassungID = ?"),
+                             {fUi->XFilmComboBox->ItemKey(), fUi->XFassungComboBox->ItemKey()});
+  fUi->FassungFehltLabel->setVisible(anzahl == 0);
+}
+
+void TEinsatzDatenFormV2::UpdateAutoProlongation()
+{
+  QString text;
+  if (noxGlobals->AutoProlongation()) {
+    bool ok = false;
+    const int tage = fUi->XSpieltageEdit->text().trimmed().toInt(&ok);
+    if (ok)
+      text = AutoProlongationHinweis(AutoProlongationAnzahl(Modus(), TBWoche, tage, TerminVon(), TerminBis()), Modus());
+  }
+  fUi->AutoProlongationLabel->setText(text);
+  fUi->AutoProlongationPanel->setVisible(!text.isEmpty());
+}
+
+void TEinsatzDatenFormV2::InfoPanels()
+{
+  TPostItList* panels = TPostItList::Current();
+  if (!panels)
+    return;
+  panels->SetOrtID(fUi->XOrtComboBox->ItemKey());
+  panels->SetKonzernKontaktID(0);
+  const int theaterID = fUi->XTheaterComboBox->count() > 0 ? fUi->XTheaterComboBox->ItemKey() : 0;
+  if (theaterID <= 0) {
+    for (auto setter : {&TPostItList::SetTheaterID, &TPostItList::SetBetreiberID, &TPostItList::SetHausID,
+                        &TPostItList::SetBetreiberKontaktID, &TPostItList::SetTheaterKontaktID,
+                        &TPostItList::SetTheaterDispoKontaktID})
+      (panels->*setter)(0);
+  } else {
+    QSqlQuery theater = OpenSQL(QStringLiteral("SELECT t.BetreiberID, COALESCE(b.KontaktID, 0), COALESCE(t.KontaktID, 0), "
+                                               "COALESCE(t.DispoKontaktID, 0) FROM Theater t LEFT JOIN Betreiber b ON "
+                                               "b.BetreiberID = t.BetreiberID WHERE t.TheaterID = ?"),
+                                {theaterID});
+    if (theater.next()) {
+      panels->SetTheaterID(theaterID);
+      panels->SetBetreiberID(theater.value(0).toInt());
+      panels->SetHausID(fUi->XHausComboBox->ItemKey());
+      panels->SetBetreiberKontaktID(theater.value(1).toInt());
+      panels->SetTheaterKontaktID(theater.value(2).toInt());
+      panels->SetTheaterDispoKontaktID(theater.value(3).toInt());
+    }
+  }
+  panels->SetFilmID(fUi->XFilmComboBox->ItemKey());
+}
+
+TEinsatzEingabe TEinsatzDatenFormV2::Eingabe()
+{
+  TEinsatzEingabe e;
+  e.Modus = Modus();
+  e.ID = ID();
+  const auto schluessel = [](TnoxComboBox* box) { return box->currentIndex() < 0 ? -1 : box->ItemKey(); };
+  e.FilmID = schluessel(fUi->XFilmComboBox);
+  e.VerleihlandID = schluessel(fUi->XVerleihlandComboBox);
+  e.OrtID = schluessel(fUi->XOrtComboBox);
+  e.TheaterID = schluessel(fUi->XTheaterComboBox);
+  e.HausID = schluessel(fUi->XHausComboBox);
+  e.FassungID = schluessel(fUi->XFassungComboBox);
+  e.FoerderkopieID = schluessel(fUi->XFoerderkopieComboBox);
+  e.VorstellungsartID = schluessel(fUi->XVorstellungsartComboBox);
+  e.MwStID = schluessel(fUi->XLMMwStComboBox);
+  e.VPFBookingSchemeID = schluessel(fUi->XVPFBookingSchemeComboBox);
+  e.TerminVon = fUi->XTerminVonComboBox->currentText();
+  e.TerminBis = fUi->XTerminBisEdit->text();
+  e.LMSatz = fUi->XLMSatzEdit->text();
+  e.LMGarantie = fUi->XLMGarantieEdit->text();
+  e.Reklame = fUi->XReklameEdit->text();
+  e.Spio = fUi->XSPIOEdit->text();
+  e.Fracht = fUi->XFrachtEdit->text();
+  e.Mindestspielzeit = fUi->XSpieltageEdit->text();
+  e.VorstellungenTag = fUi->XVorstellungenEdit->text();
+  e.AnzahlTrailer = fUi->XAnzahlTrailerEdit->text();
+  e.Notiz = fUi->XNotizEdit->text();
+  e.Seriennotiz = fUi->XSeriennotizEdit->text();
+  e.Versandnotiz = fUi->XVersandnotizEdit->text();
+  e.Ruecknotiz = fUi->XRuecknotizEdit->text();
+  e.EDelivery = fUi->XEDeliveryCheckBox->isChecked();
+  e.InVersandlisteAnzeigen = fUi->XInVersandlisteCheckBox->isChecked();
+  e.HatReklame = fUi->XHatReklameCheckBox->isChecked();
+  e.VorfuehrungGesperrt = fUi->XVorfuehrungGesperrtCheckBox->isChecked();
+  e.Abgeschlossen = fUi->XAbgeschlossenRadioGroup->ItemIndex() == 1;
+  e.Drucken = fUi->XPrintRadioGroup->ItemIndex() == 0;
+  return e;
+}
+
+QWidget* TEinsatzDatenFormV2::FeldControl(TEinsatzFeld feld) const
+{
+  switch (feld) {
+  case TEinsatzFeld::Film: return fUi->XFilmComboBox;
+  case TEinsatzFeld::Ort: return fUi->XOrtComboBox;
+  case TEinsatzFeld::Theater: return fUi->XTheaterComboBox;
+  case TEinsatzFeld::Haus: return fUi->XHausComboBox;
+  case TEinsatzFeld::Fassung: return fUi->XFassungComboBox;
+  case TEinsatzFeld::Vorstellungsart: return fUi->XVorstellungsartComboBox;
+  case TEinsatzFeld::Garantie: return fUi->XLMGarantieEdit;
+  case TEinsatzFeld::Reklame: return fUi->XReklameEdit;
+  case TEinsatzFeld::Spio: return fUi->XSPIOEdit;
+  case TEinsatzFeld::Fracht: return fUi->XFrachtEdit;
+  case TEinsatzFeld::TerminVon: return fUi->XTerminVonComboBox;
+  case TEinsatzFeld::TerminBis: return fUi->XTerminBisEdit;
+  case TEinsatzFeld::LMSatz: return fUi->XLMSatzEdit;
+  case TEinsatzFeld::Mindestspielzeit: return fUi->XSpieltageEdit;
+  case TEinsatzFeld::VorstellungenTag: return fUi->XVorstellungenEdit;
+  case TEinsatzFeld::AnzahlTrailer: return fUi->XAnzahlTrailerEdit;
+  case TEinsatzFeld::Keines: break;
+  }
+  return nullptr;
+}
+
+bool TEinsatzDatenFormV2::SaveEinsatz()
+{
+  TEinsatzSpeichern speichern(Eingabe());
+  if (!speichern.Speichern()) {
+    if (QWidget* control = FeldControl(speichern.FehlerFeld()))
+      control->setFocus();
+    return false;
+  }
+  if (Modus() != bmBearbeitung)
+    SetID(speichern.EinsatzID());
+  if (TPostItList* panels = TPostItList::Current())
+    panels->RefreshAll();
+  return true;
+}
+
+void TEinsatzDatenFormV2::OKClick()
+{
+  scriptOK = true;
+  if (!ExecuteScriptRoutine(QStringLiteral("onOK")))
+    return;
+  if (SaveEinsatz())
+    accept();
+}

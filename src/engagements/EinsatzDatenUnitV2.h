@@ -1,0 +1,101 @@
+#pragma once
+// The engagement dialog: one engagement entered, edited, prolonged into its next week or cloned
+// into a new booking. The caller sets the mode and the row, shows the dialog modally and reads the
+// key after OK:
+//
+//   TEinsatzDatenFormV2 form;
+//   form.TBNr = tbNr; form.TBWoche = tbWoche + 1; form.TBJahr = tbJahr; form.eDeliveryOverride = serie;
+//   int id = einsatzID;
+//   if (form.ShowMe(id, bmProlongation, QString(), -1)) ... id is the new week
+//
+// The field rules live in EinsatzDatenRegeln, the save in TEinsatzSpeichern; the dialog fills its
+// lists, applies the rules while the user types and hands what was typed to the save.
+
+#include "engagements/EinsatzDatenRegeln.h"
+#include "engagements/EinsatzSpeichernUnit.h"
+#include "shell/ZRDatenBasisForm.h"
+
+#include <memory>
+
+namespace Ui {
+class EinsatzDatenPanel;
+}
+class QComboBox;
+class TnoxEdit;
+
+class TEinsatzDatenFormV2 : public TZRDatenBasisForm
+{
+  Q_OBJECT
+
+public:
+  explicit TEinsatzDatenFormV2(QWidget* parent = nullptr);
+  ~TEinsatzDatenFormV2() override;
+
+  // Set by the caller before showing; the save computes the booking number itself.
+  int TBNr = 0;
+  int TBWoche = 1;
+  int TBJahr = 0;
+  bool eDeliveryOverride = false;
+
+  double FGarantieDefault = 100;
+  double FReklameDefault = 0;
+  double FSPIODefault = 0.75;
+  double FFrachtDefault = 0;
+
+  Ui::EinsatzDatenPanel* Panel() const { return fUi.get(); }
+  const EinsatzDaten::TDruckZustand& Druck() const { return fDruck; }
+
+  // What the controls hold, as the save reads it.
+  TEinsatzEingabe Eingabe();
+  // The dialog's OK: the script's "onOK", then the save; true when the row was written.
+  bool SaveEinsatz();
+
+  // Field rules, also run by the controls' signals.
+  void FillTerminVonList(int verleihlandID);
+  void LandGewaehlt();
+  void OrtGewaehlt();
+  void FilmGewaehlt();
+  void TheaterGewaehlt();
+  void TerminVonGewaehlt(int index);
+  void TerminVonGetippt();
+  void TerminBisGetippt();
+  void FassungGewaehlt();
+  void UpdateAutoProlongation();
+  void TheaterWechselnClick();
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  void Verbinden();
+  void ListenVorbereiten();
+  void FormShowEinsatz();
+  void LadeDruckZustand();
+  void FilmUndLandListen();
+  void ModusNeu();
+  void ModusProlongation();
+  void ModusKlonen();
+  void ModusBearbeitung();
+  void Freigaben();
+  void Sperren();
+  void FillOrtList(int land);
+  void FillTheaterList(int ortID);
+  void FillHausList(int theaterID);
+  void FillFassungList(int filmID, int fassungID);
+  void SpioRegel(int tage, bool landBeachten);
+  void Kunde7Regel();
+  void InfoPanels();
+  void SetzeBetrag(TnoxEdit* edit, double wert, const char* format = "0.00");
+  void TerminAnzeigen(const QDate& von, const QDate& bis);
+  QDate TerminVon() const;
+  QDate TerminBis() const;
+  void OKClick();
+  QWidget* FeldControl(TEinsatzFeld feld) const;
+  QVariant Wert(const char* feld) const;
+
+  std::unique_ptr<Ui::EinsatzDatenPanel> fUi;
+  EinsatzDaten::TDruckZustand fDruck;
+  bool ControlsIgnoreChange = false;
+  int fLand = 1;
+};

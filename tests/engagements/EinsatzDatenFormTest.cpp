@@ -1,0 +1,243 @@
+// The engagement dialog on screen: opened as its callers open it, filled by choosing town, cinema
+// and screen, saved with OK; a refused entry keeps the dialog open with what was typed; the lock of
+// a printed flat price; the automatic-prolongation notice.
+
+#include "EinsatzDatenTestSupport.h"
+
+#include "engagements/EinsatzDatenUnitV2.h"
+#include "engagements/EinsatzTheaterWechselUnit.h"
+#include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxEdit.h"
+#include "framework/controls/TnoxRadioGroup.h"
+
+#include "support/ModalDriver.h"
+#include "ui_EinsatzDatenFormV2.h"
+
+#include <QtCore/QDir>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+
+namespace {
+
+// Pictures for a person to look at, written when MIRANDOL_SCREENSHOTS names a folder.
+void Bild(QWidget* widget, const QString& name)
+{
+  const QString folder = qEnvironmentVariable("MIRANDOL_SCREENSHOTS");
+  if (!folder.isEmpty() && QDir().mkpath(folder))
+    widget->grab().save(QDir(folder).filePath(name));
+}
+
+class TEinsatzDatenFormTest : public TEinsatzDatenTest
+{
+protected:
+  // Opens the dialog as the engagement window will: mode, row and the booking values.
+  std::unique_ptr<TEinsatzDatenFormV2> Oeffnen(noxBearbeitungsModus modus, int id = -1)
+  {
+    auto form = std::make_unique<TEinsatzDatenFormV2>();
+    if (id > 0) {
+      QSqlQuery row = OpenSQL(QStringLiteral("SELECT TBNr, TBWoche, TBJahr FROM Einsatz WHERE EinsatzID = ?"), {id});
+      row.next();
+      form->TBNr = row.value(0).toInt();
+      form->TBWoche = row.value(1).toInt() + (modus == bmProlongation ? 1 : 0);
+      form->TBJahr = row.value(2).toInt();
+    }
+    form->PrepareShow(id, modus, QString(), -1);
+    form->show();
+    return form;
+  }
+
+  static void Waehle(TnoxComboBox* box, int key)
+  {
+    const int index = box->findData(key);
+    ASSERT_GE(index, 0) << box->objectName().toStdString() << " " << key;
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+  }
+};
+
+TEST_F(TEinsatzDatenFormTest, NewEngagementFromTheDialog)
+{
+  auto form = Oeffnen(bmNeuaufnahme);
+  Ui::EinsatzDatenPanel* ui = form->Panel();
+  EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("TB"));
+  EXPECT_EQ(form->TitelLabel()->text(), QStringLiteral("Neuaufnahme"));
+  ASSERT_EQ(ui->XTerminVonComboBox->count(), 25);
+  EXPECT_EQ(ui->XTerminVonComboBox->currentIndex(), 5);
+  const QDate von = QDate::fromString(ui->XTerminVonComboBox->currentText(), QStringLiteral("dd.MM.yyyy"));
+  EXPECT_EQ(ui->XTerminBisEdit->text(), von.addDays(6).toString(QStringLiteral("dd.MM.yyyy")));
+  EXPECT_EQ(ui->XSpieltageEdit->text(), QStringLiteral("7"));
+  EXPECT_EQ(ui->XVorstellungenEdit->text(), QStringLiteral("3"));
+  EXPECT_EQ(ui->XLMGarantieEdit->text(), QStringLiteral("100,00"));
+  EXPECT_EQ(ui->XFassungComboBox->ItemKey(), 3);
+  EXPECT_TRUE(ui->XInVersandlisteCheckBox->isChecked());
+  EXPECT_TRUE(ui->XPrintRadioGroup->isVisible());
+  EXPECT_EQ(ui->XTheaterComboBox->count(), 0);
+
+  Waehle(ui->XFilmComboBox, FilmID);
+  EXPECT_EQ(ui->XLMSatzEdit->text(), QStringLiteral("45,0"));
+  EXPECT_EQ(ui->XLMGarantieEdit->text(), QStringLiteral("150,00"));
+  EXPECT_TRUE(ui->FassungFehltLabel->isVisible()); // the film has no row for version 3
+  Waehle(ui->XOrtComboBox, OrtID);
+  EXPECT_EQ(ui->XTheaterComboBox->ItemKey(), TheaterID);
+  EXPECT_EQ(ui->XHausComboBox->ItemKey(), HausID);
+  EXPECT_EQ(ui->XHausComboBox->currentText(), QStringLiteral("Saal 1 (200 Pl.)"));
+  Bild(form.get(), QStringLiteral("engdialog-neu.png"));
+
+  form->OKButton()->click();
+  EXPECT_FALSE(form->isVisible()) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
+  ASSERT_GT(form->ID(), 0);
+  QSqlQuery row = OpenSQL(QStringLiteral("SELECT TBWoche, TerminVon, HausID, LMSatz FROM Einsatz WHERE EinsatzID = ?"),
+                          {form->ID()});
+  ASSERT_TRUE(row.next());
+  EXPECT_EQ(row.value(0).toInt(), 1);
+  EXPECT_EQ(row.value(1).toDate(), von);
+  EXPECT_EQ(row.value(2).toInt(), HausID);
+  EXPECT_DOUBLE_EQ(row.value(3).toDouble(), 0.45);
+}
+
+TEST_F(TEinsatzDatenFormTest, RefusedEntryKeepsTheDialogAndWhatWasTyped)
+{
+  auto form = Oeffnen(bmNeuaufnahme);
+  Ui::EinsatzDatenPanel* ui = form->Panel();
+  Waehle(ui->XFilmComboBox, FilmID);
+  Waehle(ui->XOrtComboBox, OrtID);
+  ui->XLMSatzEdit->setText(QStringLiteral("100,5"));
+  ui->XNotizEdit->setText(QStringLiteral("bitte zurückrufen"));
+  const QString vorher = Stand();
+  form->OKButton()->click();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Recorder->Messages.value(0), QStringLiteral("Leihmiete größer als 100"));
+  EXPECT_EQ(ui->XLMSatzEdit->text(), QStringLiteral("100,5"));
+  EXPECT_EQ(ui->XNotizEdit->text(), QStringLiteral("bitte zurückrufen"));
+  EXPECT_EQ(Stand(), vorher);
+
+  ui->XLMSatzEdit->setText(QStringLiteral("100"));
+  form->OKButton()->click();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Notiz FROM Einsatz WHERE EinsatzID = ?"), {form->ID()}),
+            QStringLiteral("bitte zurückrufen"));
+}
+
+TEST_F(TEinsatzDatenFormTest, PrintedFlatPriceLocksItsAmounts)
+{
+  TEinsatzEingabe festpreis = Neu(kDonnerstag);
+  festpreis.LMSatz = QStringLiteral("0");
+  const int id = Speichern(festpreis);
+  ASSERT_GT(id, 0);
+  ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE EinsatzID = ?"), {id});
+  auto form = Oeffnen(bmBearbeitung, id);
+  Ui::EinsatzDatenPanel* ui = form->Panel();
+  EXPECT_EQ(form->TitelLabel()->text(), QStringLiteral("Bearbeitung: 1-1/31"));
+  EXPECT_TRUE(form->Druck().FestpreisGedruckt);
+  EXPECT_TRUE(ui->GedrucktLabel->isVisible());
+  for (QWidget* gesperrt : std::initializer_list<QWidget*>{ui->XFilmComboBox, ui->XOrtComboBox, ui->XTheaterComboBox,
+                                                           ui->XTerminVonComboBox, ui->XTerminBisEdit, ui->XLMSatzEdit,
+                                                           ui->XLMMwStComboBox, ui->XSPIOEdit, ui->XReklameEdit,
+                                                           ui->XFrachtEdit})
+    EXPECT_FALSE(gesperrt->isEnabled()) << gesperrt->objectName().toStdString();
+  EXPECT_TRUE(ui->XLMGarantieEdit->isEnabled());
+  EXPECT_TRUE(ui->XHausComboBox->isEnabled());
+  EXPECT_EQ(ui->XLMSatzEdit->text(), QStringLiteral("0,0"));
+  EXPECT_EQ(ui->XLMGarantieEdit->text(), QStringLiteral("150,00"));
+  EXPECT_EQ(ui->XSeriennotizEdit->text(), QStringLiteral("Kopie vom Lager Nord"));
+  Bild(form.get(), QStringLiteral("engdialog-bearbeitung-festpreis.png"));
+
+  // the guarantee stays open: a new price is saved without touching the booking
+  ui->XLMGarantieEdit->setText(QStringLiteral("180,00"));
+  form->OKButton()->click();
+  EXPECT_FALSE(form->isVisible()) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT LMGarantie::text FROM Einsatz WHERE EinsatzID = ?"), {id}),
+            QStringLiteral("180.00"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Buchung WHERE EinsatzID = ?"), {id}), 1);
+}
+
+TEST_F(TEinsatzDatenFormTest, ProlongationOpensTheNextWeek)
+{
+  const int id = Speichern(Neu(kDonnerstag));
+  ASSERT_GT(id, 0);
+  auto form = Oeffnen(bmProlongation, id);
+  Ui::EinsatzDatenPanel* ui = form->Panel();
+  EXPECT_EQ(form->TitelLabel()->text(), QStringLiteral("Prolongation: 1-1/31"));
+  EXPECT_EQ(ui->XTerminVonComboBox->currentText(), kDonnerstag.addDays(7).toString(QStringLiteral("dd.MM.yyyy")));
+  EXPECT_EQ(ui->XTerminBisEdit->text(), kDonnerstag.addDays(13).toString(QStringLiteral("dd.MM.yyyy")));
+  EXPECT_FALSE(ui->XFilmComboBox->isEnabled());
+  EXPECT_FALSE(ui->XVerleihlandComboBox->isEnabled());
+  EXPECT_EQ(ui->XLMGarantieEdit->text(), QStringLiteral("0,00"));
+  EXPECT_EQ(ui->XInVersandlisteCheckBox->text(), QStringLiteral("Prolongation In Versandliste anzeigen"));
+  // "..." offers the cinemas of the operator: a second cinema of the same operator in the town
+  const int adresse = ExecSQL(QStringLiteral("SELECT AdresseID FROM Theater WHERE TheaterID = ?"), {TheaterID});
+  const int zweites = Insert(QStringLiteral("INSERT INTO Theater (Theater, BetreiberID, AdresseID) VALUES ('Atrium', ?, ?) "
+                                            "RETURNING TheaterID"),
+                             {BetreiberID, adresse});
+  const int saal = Insert(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, 'Studio') RETURNING HausID"), {zweites});
+  ASSERT_TRUE(ui->TheaterWechselnButton->isVisible());
+  {
+    TModalDriver wechsel([zweites](TEinsatzTheaterWechselForm* dialog) {
+      for (int row = 0; row < dialog->Grid()->rowCount(); ++row)
+        if (dialog->Grid()->item(row, 0)->data(Qt::UserRole).toInt() == zweites)
+          dialog->Grid()->setCurrentCell(row, 3);
+      dialog->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+    });
+    ui->TheaterWechselnButton->click();
+    ASSERT_TRUE(wechsel.Shown());
+  }
+  EXPECT_EQ(ui->XTheaterComboBox->ItemKey(), zweites);
+  EXPECT_EQ(ui->XHausComboBox->ItemKey(), saal);
+  form->OKButton()->click();
+  EXPECT_FALSE(form->isVisible()) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
+  QSqlQuery row = OpenSQL(QStringLiteral("SELECT TBWoche, TheaterID, HausID FROM Einsatz WHERE EinsatzID = ?"), {form->ID()});
+  ASSERT_TRUE(row.next());
+  EXPECT_EQ(row.value(0).toInt(), 2);
+  EXPECT_EQ(row.value(1).toInt(), zweites);
+  EXPECT_EQ(row.value(2).toInt(), saal);
+}
+
+TEST_F(TEinsatzDatenFormTest, CloningAProlongationStartsFromWeekOne)
+{
+  const int woche1 = Speichern(Neu(kDonnerstag));
+  ASSERT_GT(woche1, 0);
+  TEinsatzEingabe folge = Als(Neu(kDonnerstag.addDays(7)), bmProlongation, woche1);
+  folge.LMSatz = QStringLiteral("40");
+  folge.LMGarantie = QStringLiteral("0,00");
+  const int woche2 = Speichern(folge);
+  ASSERT_GT(woche2, 0);
+  auto form = Oeffnen(bmKlonung, woche2);
+  Ui::EinsatzDatenPanel* ui = form->Panel();
+  EXPECT_EQ(form->TitelLabel()->text(), QStringLiteral("Neuer Einsatz in Woche 1 durch Kopieren"));
+  EXPECT_EQ(Recorder->Messages.value(0), QStringLiteral("Sie kopieren eine Prolongation.\n\r\n\rWerte für Leihmiete, "
+                                                        "Garantie, Nebenkosten u.Ä. werden auf Woche 1 initialisiert"));
+  EXPECT_EQ(ui->XLMSatzEdit->text(), QStringLiteral("45,0"));
+  EXPECT_EQ(ui->XLMGarantieEdit->text(), QStringLiteral("150,00"));
+  EXPECT_TRUE(ui->XSeriennotizEdit->text().isEmpty());
+  EXPECT_TRUE(ui->XFilmComboBox->isEnabled());
+  EXPECT_FALSE(ui->XVerleihlandComboBox->isEnabled());
+
+  Recorder->Answers = {true}; // the screen is booked in that week already
+  form->OKButton()->click();
+  EXPECT_FALSE(form->isVisible()) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
+  QSqlQuery row = OpenSQL(QStringLiteral("SELECT TBNr, TBWoche, LMSatz FROM Einsatz WHERE EinsatzID = ?"), {form->ID()});
+  ASSERT_TRUE(row.next());
+  EXPECT_EQ(row.value(0).toInt(), 2);
+  EXPECT_EQ(row.value(1).toInt(), 1);
+  EXPECT_DOUBLE_EQ(row.value(2).toDouble(), 0.45);
+}
+
+TEST_F(TEinsatzDatenFormTest, AutomaticProlongationNoticeAndItsSwitch)
+{
+  noxGlobals->SetAutoProlongation(true);
+  auto form = Oeffnen(bmNeuaufnahme);
+  Ui::EinsatzDatenPanel* ui = form->Panel();
+  EXPECT_FALSE(ui->AutoProlongationPanel->isVisible());
+  ui->XSpieltageEdit->setText(QStringLiteral("21"));
+  Q_EMIT ui->XSpieltageEdit->editingFinished();
+  EXPECT_TRUE(ui->AutoProlongationPanel->isVisible());
+  EXPECT_EQ(ui->AutoProlongationLabel->text(), QStringLiteral("Einsatz wird automatisch 2 Wochen prolongiert"));
+  ui->AutoProlongationAusButton->click();
+  EXPECT_FALSE(noxGlobals->AutoProlongation());
+  EXPECT_FALSE(ui->AutoProlongationPanel->isVisible());
+}
+
+} // namespace
