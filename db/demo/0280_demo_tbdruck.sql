@@ -1,6 +1,7 @@
 -- Print jobs over settled engagements, so that every kind of document renders over demo data:
 -- settlement amounts, an offsetting entry, interest on arrears, the company's logo, and an
--- unprinted job of each kind. Engagement 5 (Vienna, an operator with a VAT id) is invoiced without
+-- unprinted job of each kind (kind 1, the short booking confirmation, excepted: the print-run
+-- tests own every job of that kind). Engagement 5 (Vienna, an operator with a VAT id) is invoiced without
 -- VAT: reverse charge.
 
 UPDATE Verleih SET Logo = decode('iVBORw0KGgoAAAANSUhEUgAAADAAAAAQCAIAAADfzGvmAAAALklEQVR42mOQ9+shCZ0w0iAJfdgiRxJiGHXQqINGHTTqoFEHjTpo1EGjDqKvgwDKg90usiyQPwAAAABJRU5ErkJggg==', 'base64')
@@ -19,14 +20,12 @@ INSERT INTO Verrechnung (EinsatzID, Belegdatum, NettoBetrag, BruttoBetrag, MwStI
   (4, '2026-02-02', 120.00, 142.80, 5, 13),
   (1, '2026-03-02', 18.40, 18.40, 0, 3);
 
--- the second week of booking 1 was invoiced and is cancelled
+-- the second week of booking 1 gets a cancellation invoice (a credit note)
 UPDATE Einsatz SET Rechnungsnummer = 2, Belegdatum = '2026-01-27' WHERE EinsatzID = 2;
-INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Datum) VALUES (2, 0, 8, 2, '2026-01-27 10:00');
 UPDATE Einsatz SET Rechnungsnummer = 3, Belegdatum = '2026-02-03' WHERE EinsatzID = 4;
 UPDATE Einsatz SET Rechnungsnummer = 4, Belegdatum = '2026-02-03' WHERE EinsatzID = 5;
 
 INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart) VALUES
-  (3, 0, 1, 1, 0),
   (4, 0, 0, 2, 2),
   (6, 0, 0, 3, 0),
   (7, 0, 0, 4, 2),
