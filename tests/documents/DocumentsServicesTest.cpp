@@ -1,6 +1,6 @@
 // The query engine behind the program's seams: with the documents services installed, the report
-// dialog lists the demo definitions of its folder and runs one through the engine up to the report
-// step; the cancellation's depot list reaches the engine with the depot's definition and its
+// dialog lists the demo definitions of its folder and runs one through the engine into the report
+// form; the cancellation's depot list reaches the engine with the depot's definition and its
 // recipients; the start-up download writes the internal templates; the dispatch-list builder says
 // it is not yet available.
 
@@ -69,9 +69,11 @@ TEST_F(TDocumentsServicesTest, ReportDialogListsTheFolderAndRunsADefinitionUpToT
   ASSERT_EQ(Runs.size(), 1);
   EXPECT_EQ(Runs.first().RADOQueryID, id);
   EXPECT_EQ(Runs.first().SQLWhere, QStringLiteral(" WHERE BetreiberID > 0"));
-  // the statement ran; the report output comes with the report engine
-  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Interner Fehler: Die PDF-Ausgabe ist noch nicht verfügbar.")});
-  EXPECT_EQ(noxReportServices().LastError(), QStringLiteral("Die PDF-Ausgabe ist noch nicht verfügbar."));
+  // the statement ran and reached the report form, which refuses the demo's template (it is not in
+  // the report engine's format) and says so
+  const QString refused = QStringLiteral("Die Report-Vorlage ist fehlerhaft (Zeile 1): Unerwartetes Element \"Band\" in \"Page\".");
+  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Interner Fehler: ") + refused});
+  EXPECT_EQ(noxReportServices().LastError(), refused);
   // the definition's template was cached on the way
   EXPECT_TRUE(QFileInfo::exists(QDir(GetUserTempFolder()).filePath(QStringLiteral("RADO/Fast/") + QString::number(id)
                                                                   + kReportTemplateExtension)));
@@ -127,7 +129,10 @@ TEST_F(TDocumentsServicesTest, NetworkBrowsersCurrentRecordRunsItsDetailDefiniti
   ASSERT_EQ(Runs.size(), 1);
   EXPECT_EQ(Runs.first().RADOQueryID, detail);
   EXPECT_EQ(Runs.first().SQLWhere, QStringLiteral(" WHERE TheaterID = %1").arg(theater));
-  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Die PDF-Ausgabe ist noch nicht verfügbar.")});
+  // the definition has no template: the report form says which file it missed
+  ASSERT_EQ(recorder.Messages.size(), 1);
+  EXPECT_TRUE(recorder.Messages.first().endsWith(QStringLiteral("/RADO/Fast/%1.xml wurde nicht gefunden.").arg(detail)))
+      << recorder.Messages.first().toStdString();
 }
 
 TEST_F(TDocumentsServicesTest, DefinitionRunByHandCopiesItsOutputToTheTarget)

@@ -4,7 +4,7 @@
 // two rendered templates into one file through the installed services.
 
 #include "documents/engine/GRIMDataUnit.h"
-#include "documents/report/PDFDataUnit.h"
+#include "documents/reports/PDFDataUnit.h"
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"

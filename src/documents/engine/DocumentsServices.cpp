@@ -2,7 +2,8 @@
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
-#include "documents/report/PDFDataUnit.h"
+#include "documents/reports/PDFDataUnit.h"
+#include "documents/reports/ReportFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"
@@ -44,6 +45,7 @@ void InstallDocumentsServices()
 {
   TGRIMData::Instance();
   TTempTableData::Instance();
+  InstallReportForm();
   TnoxReportServices& services = noxReportServices();
   services.ExecRADO = RunForCaller;
   services.LastError = [] { return TGRIMData::Instance().LastErrorMessage(); };

@@ -9,10 +9,6 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
-// `name` with its last extension replaced by ".pdf" (or ".pdf" added); a dot in a folder name is
-// no extension.
-QString WithPdfExtension(const QString& name);
-
 class TPDFData
 {
 public:

@@ -1,5 +1,6 @@
-#include "documents/report/PDFDataUnit.h"
+#include "documents/reports/PDFDataUnit.h"
 
+#include "documents/reports/ReportFormUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 #include "platform/pdf/PDFJoin.h"
@@ -37,14 +38,6 @@ QByteArray Joined(const QStringList& files)
 
 } // namespace
 
-QString WithPdfExtension(const QString& name)
-{
-  const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  const QString stem = dot > slash ? name.left(dot) : name;
-  return stem + QStringLiteral(".pdf");
-}
-
 TPDFData& TPDFData::Instance()
 {
   static TPDFData module;
@@ -56,7 +49,7 @@ QStringList TPDFData::MergeFileNames(const QString& ADirectory, const QString& A
   QStringList names;
   for (const QString& entry : AFilelist.split(QLatin1Char(','))) {
     const QString name = HasFolder(entry) ? entry : QDir(ADirectory).filePath(entry);
-    names << WithPdfExtension(name);
+    names << TReportForm::PdfFileName(name);
   }
   return names;
 }

@@ -1,0 +1,132 @@
+#include "documents/reports/ReportFormUnit.h"
+
+#include "documents/engine/GRIMDataUnit.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "platform/report/Report.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+
+namespace {
+
+// The hourglass while a report renders, restored however the call ends.
+class TWaitCursor
+{
+public:
+  TWaitCursor()
+      : fShown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+  {
+    if (fShown)
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~TWaitCursor()
+  {
+    if (fShown)
+      QGuiApplication::restoreOverrideCursor();
+  }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+  bool fShown;
+};
+
+} // namespace
+
+int TGRIMExportDataset::RowCount() const
+{
+  return static_cast<int>(fRows.Rows.size());
+}
+
+bool TGRIMExportDataset::HasField(const QString& field) const
+{
+  return fRows.Fields.indexOf(field) >= 0;
+}
+
+QVariant TGRIMExportDataset::Value(int row, const QString& field) const
+{
+  return fRows.Rows.at(row).value(field);
+}
+
+QString TReportForm::PdfFileName(const QString& OutFilename)
+{
+  const QFileInfo info(OutFilename);
+  const QString folder = OutFilename.left(OutFilename.size() - info.fileName().size());
+  const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
+  return folder + base + QStringLiteral(".pdf");
+}
+
+double TReportForm::PdfFactor()
+{
+  const QSettings settings = ProgramSettings();
+  const QString key = QStringLiteral("Reports/PDF_factor");
+  if (!settings.contains(key))
+    return 1.0;
+  const double factor = TextToFloat(settings.value(key).toString());
+  return factor > 0 ? factor : 1.0;
+}
+
+void TReportForm::RenderReport(const QString& InFilename, const QString& OutFilename, const QString& title,
+                               const QString& subtitle)
+{
+  TWaitCursor wait;
+  TGRIMData& module = TGRIMData::Instance();
+  TGRIMExportDataset query(module.RADOExportQuery());
+  try {
+    TReport report = TReport::FromFile(InFilename);
+    report.AddDataset(QStringLiteral("Query"), &query);
+    report.SetVariable(QStringLiteral("ReportTitel"), title);
+    report.SetVariable(QStringLiteral("ReportBeschreibung"), subtitle);
+    report.SetScale(PdfFactor());
+    report.ExportPdf(PdfFileName(OutFilename),
+                     TReportPdfInfo{QStringLiteral("PDF"), QStringLiteral("Mirandol"), QStringLiteral("Mirandol")});
+  } catch (const EReportError& error) {
+    throw ENoxError(error.Message());
+  }
+}
+
+bool TReportForm::ExecuteReport(const QString& InFilename, const QString& OutFilename, const QString& title,
+                                const QString& subtitle)
+{
+  fLastError.clear();
+  try {
+    RenderReport(InFilename, OutFilename, title, subtitle);
+    return true;
+  } catch (const ENoxError& error) {
+    return Failed(error.Message());
+  } catch (const std::exception& error) {
+    return Failed(QString::fromUtf8(error.what()));
+  }
+}
+
+bool TReportForm::DesignReport(const QString& Filename, const QString& templatedir)
+{
+  Q_UNUSED(Filename);
+  Q_UNUSED(templatedir);
+  return Failed(QStringLiteral("Der Report-Designer ist noch nicht verfügbar."));
+}
+
+bool TReportForm::DesignerRestricted()
+{
+  return noxGlobals == nullptr || !noxGlobals->UserIsAdmin();
+}
+
+bool TReportForm::Failed(const QString& message)
+{
+  fLastError = message;
+  noxFormServices().ShowMessage(message);
+  return false;
+}
+
+void InstallReportForm()
+{
+  TGRIMData::Instance().Steps.ExecuteReport = [](const QString& infile, const QString& outfile, const QString& title,
+                                                 const QString& subtitle) {
+    TReportForm().RenderReport(infile, outfile, title, subtitle);
+  };
+}

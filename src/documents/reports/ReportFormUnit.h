@@ -1,0 +1,57 @@
+#pragma once
+// The report form of the query engine: a stored definition's template rendered over the rows of the
+// export run (dataset "Query", variables ReportTitel and ReportBeschreibung) into a PDF through the
+// band report engine, drawn at the workstation's PDF factor. Never shown; one per call.
+//
+// Failures reach the caller: ExecuteReport and DesignReport show the message (in silent mode the
+// start-up log takes it) and return false, and the PDF is not left behind half-written.
+
+#include "platform/report/ReportDataset.h"
+
+#include <QtCore/QString>
+
+struct TGRIMExportRows;
+
+// The export run's rows as the report's dataset, read in place.
+class TGRIMExportDataset : public TReportDataset
+{
+public:
+  explicit TGRIMExportDataset(const TGRIMExportRows& rows) : fRows(rows) {}
+  int RowCount() const override;
+  bool HasField(const QString& field) const override;
+  QVariant Value(int row, const QString& field) const override;
+
+private:
+  const TGRIMExportRows& fRows;
+};
+
+class TReportForm
+{
+public:
+  // Renders `InFilename` over the export rows into `OutFilename` with the extension ".pdf".
+  bool ExecuteReport(const QString& InFilename, const QString& OutFilename, const QString& title,
+                     const QString& subtitle);
+  // The same for callers that report failures themselves: raises ENoxError with the reason.
+  void RenderReport(const QString& InFilename, const QString& OutFilename, const QString& title,
+                    const QString& subtitle);
+  // The template editor of the tools comes later; until then this says so and returns false.
+  bool DesignReport(const QString& Filename, const QString& templatedir);
+  // Whether the designer holds back loading, saving and the report options: for every user who is
+  // not an administrator (not only for logins other than "sa").
+  static bool DesignerRestricted();
+
+  // `OutFilename` with the extension ".pdf".
+  static QString PdfFileName(const QString& OutFilename);
+  // The drawing scale: setting Reports/PDF_factor read as a German number; 1 when missing or
+  // unreadable.
+  static double PdfFactor();
+
+  const QString& LastError() const { return fLastError; }
+
+private:
+  bool Failed(const QString& message);
+  QString fLastError;
+};
+
+// Registers the report form as the export run's report writer.
+void InstallReportForm();
