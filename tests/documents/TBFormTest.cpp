@@ -182,3 +182,22 @@ TEST_F(TTBFormTest, FontWarningOncePerProgramRun)
 }
 
 } // namespace
+
+namespace {
+
+// The design sample: jobs of the latest engagements with a booking state above 1, never a dunning
+// letter whose operator key happens to equal one of them; the designer itself is not there yet.
+TEST_F(TTBFormTest, DesignSampleLeavesOutDunningLettersAndSaysTheDesignerIsMissing)
+{
+  const int betreiber = ExecSQLInt(QStringLiteral("SELECT min(EinsatzID) FROM qryEinsatz WHERE TBStatusNeu > 1"));
+  ASSERT_GT(betreiber, 0);
+  ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 10)"), {betreiber});
+  TTBForm host;
+  EXPECT_FALSE(host.DesignReport(Vorlage(), QString()));
+  EXPECT_EQ(fRecorder.Messages, QStringList{QStringLiteral("Der Report-Designer ist noch nicht verfügbar.")});
+  EXPECT_GT(host.TBQuery.RowCount(), 0);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_TBDruck WHERE Art = 10")), 0);
+  EXPECT_GT(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_TBDruck WHERE EinsatzID = ?"), {betreiber}), 0);
+}
+
+} // namespace
