@@ -2,6 +2,7 @@
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
+#include "documents/reports/PDFDataUnit.h"
 #include "documents/reports/ReportFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxReportServices.h"
@@ -60,6 +61,9 @@ void InstallDocumentsServices()
     services.CreateVersandlisteTempTable = [](int, const QString&) -> int {
       throw ENoxError(QStringLiteral("Die Versandliste ist noch nicht verfügbar."));
     };
+  services.AppendPDF = [](const QString& target, const QString& source) {
+    return TPDFData::Instance().AppendPDF(target, source);
+  };
   services.ShowPDF = [](const QString& path) { ShowPDF(path); };
   services.OpenFile = [](const QString& path) { OpenDocument(path); };
 }

@@ -44,4 +44,10 @@ public:
   // tmp_Reklameversand: one row per advertising dispatch of the caller's WHERE clause over
   // qryReklameversand, and one integer column per kind of material with its quantity.
   void CreateReklameTempTable(const QString& aSQLWhere);
+  // The print-job documents of the caller's WHERE clause over qryTBDruck: tmp_TBDruck (one row per
+  // job with its address block, VAT, reverse-charge and "in the name of" texts and country flags)
+  // and its detail tables tmp_TBMwStSummen, tmp_TBVerrechnung and tmp_TBRechnungsposition. Every
+  // detail row carries the TBDruckID of its job, so two jobs of one engagement (cinema and
+  // operator copy, an invoice and its cancellation) each keep their own rows and signs.
+  void CreateTBDruckTempTable(const QString& aSQLWhere);
 };

@@ -1,0 +1,205 @@
+// The session tables of the print-job documents. Amounts stay numeric on the server; the texts are
+// written back through bound parameters, one update per job keyed by its TBDruckID.
+
+#include "documents/engine/TempTableDataUnit.h"
+
+#include "framework/controls/TnoxValueText.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxBetrag.h"
+#include "framework/util/noxUtilFunctions.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QSettings>
+#include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
+
+namespace {
+
+// A cancellation invoice shows its VAT totals and lines as a credit.
+constexpr int kStornoRechnung = 11;
+constexpr int kKundeServicekommission = 9;
+constexpr int kKundeOesterreich = 15;
+constexpr int kLandOesterreich = 2;
+
+struct TMwStZeile
+{
+  TnoxDezimal Netto, MwSt, Satz;
+};
+
+QString Betrag(const TnoxDezimal& value)
+{
+  return TnoxValueText::FormatNumber(QStringLiteral("#,##0.00"), value);
+}
+
+QString Text(const QSqlRecord& row, const char* field)
+{
+  return row.value(QString::fromLatin1(field)).toString();
+}
+
+QString AdresseText(const QSqlRecord& row)
+{
+  QString text = Text(row, "AdresseEmpfaenger") + QLatin1Char('\n');
+  if (!Text(row, "Anschriftzusatz").trimmed().isEmpty())
+    text += Text(row, "Anschriftzusatz") + QLatin1Char('\n');
+  text += Text(row, "AdresseStrasse") + QLatin1Char('\n') + Text(row, "AdressePLZ") + QLatin1Char(' ')
+          + Text(row, "AdresseOrt") + QLatin1Char('\n');
+  const QString inland = noxGlobals->noxKundennummer() == kKundeOesterreich ? QStringLiteral("AT") : QStringLiteral("DE");
+  if (Text(row, "AdresseLandKuerzel").compare(inland, Qt::CaseInsensitive) != 0)
+    text += Text(row, "AdresseLand");
+  return text;
+}
+
+QString MwStSummenText(const QList<TMwStZeile>& zeilen, const QString& ustNr, bool english)
+{
+  QString text = english ? QStringLiteral("VAT amount breaks down as follows:\n")
+                         : QStringLiteral("Die Aufschlüsselung des Mehrwertsteuerbetrags für die Rechnung lautet wie folgt:\n");
+  for (const TMwStZeile& zeile : zeilen)
+    text += Betrag(zeile.MwSt) + (english ? QStringLiteral("€ VAT of ") : QStringLiteral("€ MwSt. zu "))
+            + TnoxValueText::FormatNumber(QStringLiteral("0.##"), zeile.Satz)
+            + (english ? QStringLiteral("% from ") : QStringLiteral("% aus ")) + Betrag(zeile.Netto)
+            + QStringLiteral("€\n");
+  if (!ustNr.isEmpty())
+    text += (english ? QStringLiteral("\nYour VAT No.: ") : QStringLiteral("\nIhre USt-IdNr.: ")) + ustNr
+            + QLatin1Char('\n');
+  return text;
+}
+
+QString ImNamenText(const QSqlRecord& row, bool english)
+{
+  return (english ? QStringLiteral("In the name of and on the account of\n") : QStringLiteral("Im Namen und auf Rechnung von\n"))
+         + Text(row, "VerleihName") + QLatin1Char('\n') + Text(row, "VerleihStrasse") + QStringLiteral(", ")
+         + Text(row, "VerleihPLZ") + QLatin1Char(' ') + Text(row, "VerleihOrt") + QLatin1Char('\n')
+         + (english ? QStringLiteral("VAT No.: ") : QStringLiteral("USt.ID: ")) + Text(row, "VerleihUStNr");
+}
+
+// German and English "in the name of" note. Customer 9 decides by distributor: three distributors
+// are served on commission (a note from the settings), two carry none, all others the note.
+QPair<QString, QString> ImNamenTexte(const QSqlRecord& row)
+{
+  const bool imNamen = row.value(QStringLiteral("ImNamenUndAufRechnung")).toInt() == 1;
+  if (noxGlobals->noxKundennummer() == kKundeServicekommission) {
+    const int verleih = row.value(QStringLiteral("VerleihID")).toInt();
+    if (verleih == 32 || verleih == 82 || verleih == 84) {
+      const QSettings settings = ProgramSettings();
+      return {settings.value(QStringLiteral("Reports/ServicekommissionText")).toString(),
+              settings.value(QStringLiteral("Reports/ServicekommissionTextEnglish")).toString()};
+    }
+    if (verleih == 1 || verleih == 47)
+      return {};
+    return {ImNamenText(row, false), ImNamenText(row, true)};
+  }
+  if (!imNamen)
+    return {};
+  return {ImNamenText(row, false), ImNamenText(row, true)};
+}
+
+QHash<int, QList<TMwStZeile>> MwStZeilenJeDruck()
+{
+  QHash<int, QList<TMwStZeile>> zeilen;
+  QSqlQuery query = OpenSQL(QStringLiteral(
+      "SELECT TBDruckID, Netto, MwSt, MwStSatz FROM pg_temp.tmp_TBMwStSummen ORDER BY TBDruckID, MwStSatz"));
+  while (query.next())
+    zeilen[query.value(0).toInt()].append({TnoxDezimal::FromVariant(query.value(1)),
+                                           TnoxDezimal::FromVariant(query.value(2)),
+                                           TnoxDezimal::FromVariant(query.value(3))});
+  return zeilen;
+}
+
+// The columns start as '' and stay text: a null string would be bound as NULL.
+QString NichtNull(const QString& text)
+{
+  return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+void WriteTexts()
+{
+  const QHash<int, QList<TMwStZeile>> mwst = MwStZeilenJeDruck();
+  // read whole before writing back: the connection runs one statement at a time
+  QList<QSqlRecord> jobs;
+  QSqlQuery query = OpenSQL(QStringLiteral("SELECT * FROM pg_temp.tmp_TBDruck"));
+  while (query.next())
+    jobs << query.record();
+  query.finish();
+  for (const QSqlRecord& job : jobs) {
+    const int tbDruckID = job.value(QStringLiteral("TBDruckID")).toInt();
+    const QString ustNr = Text(job, "BetreiberUStNr");
+    const bool reverseCharge = job.value(QStringLiteral("ReverseCharge")).toInt() == 1;
+    const QPair<QString, QString> imNamen = ImNamenTexte(job);
+    ExecSQLCommand(
+        QStringLiteral("UPDATE pg_temp.tmp_TBDruck SET AdresseText = ?, MwStSummenText = ?, MwStSummenTextEnglish = ?, "
+                       "ReverseChargeText = ?, ReverseChargeTextEnglish = ?, ImNamenUndAufRechnungText = ?, "
+                       "ImNamenUndAufRechnungTextEnglish = ? WHERE TBDruckID = ?"),
+        {AdresseText(job), MwStSummenText(mwst.value(tbDruckID), ustNr, false),
+         MwStSummenText(mwst.value(tbDruckID), ustNr, true),
+         NichtNull(reverseCharge ? QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers, Reverse Charge. Ihre USt-IdNr.:") + ustNr
+                                 : QString()),
+         NichtNull(reverseCharge ? QStringLiteral("VAT due to the recipient, Reverse Charge. Your VAT No.: ") + ustNr : QString()),
+         NichtNull(imNamen.first), NichtNull(imNamen.second), tbDruckID});
+  }
+}
+
+// Detail rows read the job's engagement only for kinds that carry one (a dunning letter holds the
+// operator's key in EinsatzID).
+const char* const kDruckMitEinsatz = "SELECT TBDruckID, EinsatzID, Art FROM pg_temp.tmp_TBDruck WHERE NOT fnIstMahnungsart(Art::smallint)";
+
+} // namespace
+
+void TTempTableData::CreateTBDruckTempTable(const QString& aSQLWhere)
+{
+  BuildTempTable(
+      QStringLiteral("#TBDruck"),
+      QStringLiteral("SELECT d.*, CAST('' AS varchar(800)) AS AdresseText, CAST('' AS varchar(800)) AS MwStSummenText, "
+                     "CAST('' AS varchar(800)) AS MwStSummenTextEnglish, CAST('' AS varchar(800)) AS ImNamenUndAufRechnungText, "
+                     "CAST('' AS varchar(800)) AS ImNamenUndAufRechnungTextEnglish, CAST('' AS varchar(800)) AS ReverseChargeText, "
+                     "CAST('' AS varchar(800)) AS ReverseChargeTextEnglish, CAST(0.0 AS numeric(9,4)) AS MwStSatzMin, "
+                     "CAST(0.0 AS numeric(9,4)) AS MwStSatzMax, CAST(? AS integer) AS LandVonID, "
+                     "d.AdresseLandID AS LandZielID, d.AdresseEULand AS LandZielEULand, 0 AS InAnderesEULand, "
+                     "0 AS ReverseCharge FROM (SELECT * FROM qryTBDruck")
+          + BracketedWhere(aSQLWhere) + QStringLiteral(") d ORDER BY d.TBJahr, d.TBNr, d.TBWoche, d.TBDruckID"),
+      {noxGlobals->noxKundennummer() == kKundeOesterreich ? kLandOesterreich : 1});
+
+  const QString druck = QString::fromLatin1(kDruckMitEinsatz);
+  BuildTempTable(QStringLiteral("#TBMwStSummen"),
+                 QStringLiteral("SELECT d.TBDruckID, s.EinsatzID, d.Art, "
+                                "(CASE WHEN d.Art = ? THEN -s.Netto ELSE s.Netto END)::numeric(18,2) AS Netto, "
+                                "(CASE WHEN d.Art = ? THEN -s.MwSt ELSE s.MwSt END)::numeric(18,2) AS MwSt, s.MwStSatz "
+                                "FROM qryTBMwStSummen s JOIN (")
+                     + druck + QStringLiteral(") d ON d.EinsatzID = s.EinsatzID ORDER BY d.EinsatzID, d.TBDruckID, s.MwStSatz"),
+                 {kStornoRechnung, kStornoRechnung});
+  ExecSQLCommand(QStringLiteral(
+      "UPDATE pg_temp.tmp_TBDruck d SET "
+      "MwStSatzMin = COALESCE((SELECT min(s.MwStSatz) FROM pg_temp.tmp_TBMwStSummen s WHERE s.TBDruckID = d.TBDruckID), 0.0), "
+      "MwStSatzMax = COALESCE((SELECT max(s.MwStSatz) FROM pg_temp.tmp_TBMwStSummen s WHERE s.TBDruckID = d.TBDruckID), 0.0)"));
+
+  // offsetting entries are shown negated on every document except a cancellation invoice
+  BuildTempTable(QStringLiteral("#TBVerrechnung"),
+                 QStringLiteral("SELECT d.TBDruckID, v.VerrechnungID, v.EinsatzID, v.Verrechnungart, v.MwStID, "
+                                "(CASE WHEN d.Art <> ? THEN -v.NettoBetrag ELSE v.NettoBetrag END)::numeric(18,2) AS NettoBetrag, "
+                                "v.MwStSatz, (CASE WHEN d.Art <> ? THEN -v.MwSt ELSE v.MwSt END)::numeric(18,2) AS MwSt, "
+                                "v.MwStSatzAnzeige, "
+                                "(CASE WHEN d.Art <> ? THEN -v.BruttoBetrag ELSE v.BruttoBetrag END)::numeric(18,2) AS BruttoBetrag, "
+                                "d.Art FROM qryVerrechnung v JOIN (")
+                     + druck + QStringLiteral(") d ON d.EinsatzID = v.EinsatzID ORDER BY v.EinsatzID, d.TBDruckID, v.Verrechnungart"),
+                 {kStornoRechnung, kStornoRechnung, kStornoRechnung});
+
+  BuildTempTable(QStringLiteral("#TBRechnungsposition"),
+                 QStringLiteral("SELECT d.TBDruckID, r.UNIONID, r.VerrechnungID, r.EinsatzID, r.Rechnungsposition, "
+                                "(CASE r.Rechnungsposition WHEN 'Filmmiete' THEN 'Rental Fee' WHEN 'Nebenkosten' THEN 'Extra Cost' "
+                                "WHEN 'Fracht' THEN 'Freight' ELSE r.Rechnungsposition END)::citext AS RechnungspositionEnglish, "
+                                "r.MwStID, (CASE WHEN d.Art = ? THEN -r.NettoBetrag ELSE r.NettoBetrag END)::numeric(18,2) AS NettoBetrag, "
+                                "r.MwStSatz, (CASE WHEN d.Art = ? THEN -r.MwSt ELSE r.MwSt END)::numeric(18,2) AS MwSt, "
+                                "(CASE WHEN d.Art = ? THEN -r.BruttoBetrag ELSE r.BruttoBetrag END)::numeric(18,2) AS BruttoBetrag, "
+                                "d.Art FROM qryRechnungsposition r JOIN (")
+                     + druck + QStringLiteral(") d ON d.EinsatzID = r.EinsatzID ORDER BY r.EinsatzID, d.TBDruckID, r.UNIONID"),
+                 {kStornoRechnung, kStornoRechnung, kStornoRechnung});
+
+  // reverse charge: a recipient in another EU country whose document carries only VAT rate 0
+  ExecSQLCommand(QStringLiteral(
+      "UPDATE pg_temp.tmp_TBDruck SET InAnderesEULand = 1 WHERE LandVonID <> LandZielID AND LandZielEULand = 1"));
+  ExecSQLCommand(QStringLiteral("UPDATE pg_temp.tmp_TBDruck SET ReverseCharge = 1 "
+                                "WHERE InAnderesEULand = 1 AND MwStSatzMin = 0.0 AND MwStSatzMax = 0.0"));
+  WriteTexts();
+}

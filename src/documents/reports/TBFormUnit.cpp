@@ -1,0 +1,186 @@
+#include "documents/reports/TBFormUnit.h"
+
+#include "documents/engine/TempTableDataUnit.h"
+#include "documents/reports/ReportFormUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/util/noxBetrag.h"
+#include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "platform/report/Report.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
+
+namespace {
+
+bool gFontWarningShown = false;
+
+// The rows of a statement into a dataset. Amounts arrive as doubles from the driver; they are
+// handed on as their exact decimal text, which the engine formats without binary rounding.
+void Fill(TReportTable& table, const QString& sql, const QVariantList& params = {})
+{
+  QSqlQuery query = OpenSQL(sql, params);
+  const QSqlRecord record = query.record();
+  QStringList fields;
+  for (int i = 0; i < record.count(); ++i)
+    fields << record.fieldName(i);
+  table.Clear();
+  table.SetFields(fields);
+  while (query.next()) {
+    QVariantList values;
+    for (int i = 0; i < fields.size(); ++i) {
+      const QVariant value = query.value(i);
+      values << (!value.isNull() && value.metaType().id() == QMetaType::Double
+                     ? QVariant(TnoxDezimal::FromVariant(value).ToText())
+                     : value);
+    }
+    table.AppendRow(values);
+  }
+}
+
+QString FontWarning(const QString& font)
+{
+  const QString support = ProgramSettings().value(QStringLiteral("Reports/Supportadresse"),
+                                                  QStringLiteral("support@mirandol.example")).toString();
+  return QStringLiteral("Sie verwenden in dieser Druckvorlage die Schriftart \"") + font
+         + QStringLiteral("\", die möglichwerweise nicht auf allen Zielrechnern vorhanden ist.\n"
+                          "Wir empfehlen, ausschließlich websichere Schriftarten in PDF Dateien zu verwenden, \n"
+                          "um eine korrekte Darstellung des PDF bei allen Empfängern zu gewährleisten.\n\n"
+                          "Bei Fragen wenden Sie sich an ")
+         + support;
+}
+
+QString ErrorText(const std::exception& e)
+{
+  if (const auto* report = dynamic_cast<const EReportError*>(&e))
+    return report->Message();
+  if (const auto* nox = dynamic_cast<const ENoxError*>(&e))
+    return nox->Message();
+  return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+void TTBForm::ResetFontWarning()
+{
+  gFontWarningShown = false;
+}
+
+void TTBForm::OpenTBQuery(const QString& orderBy)
+{
+  Fill(TBQuery, QStringLiteral("SELECT * FROM pg_temp.tmp_TBDruck ")
+                    + (orderBy.trimmed().isEmpty() ? QStringLiteral("ORDER BY TBJahr, TBNr, TBWoche, TBDruckID") : orderBy));
+  fFirmaID = -1;
+  if (TBQuery.RowCount() > 0)
+    TBQueryAfterScroll(0);
+}
+
+void TTBForm::TBQueryAfterScroll(int row)
+{
+  const QVariant firma = TBQuery.Value(row, QStringLiteral("FirmaID"));
+  // the active company read from the table itself, as the session's company cache holds it
+  const int firmaID = firma.isNull() ? ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1"))
+                                     : firma.toInt();
+  const int tbDruckID = TBQuery.Value(row, QStringLiteral("TBDruckID")).toInt();
+  Fill(procVerleihDaten, QStringLiteral("SELECT * FROM procVerleihdaten(?, ?)"),
+       {TBQuery.Value(row, QStringLiteral("VerleihID")).toInt(), firmaID});
+  Fill(MwStSummenQuery,
+       QStringLiteral("SELECT Netto, MwSt, MwStSatz FROM pg_temp.tmp_TBMwStSummen WHERE TBDruckID = ? ORDER BY MwStSatz"),
+       {tbDruckID});
+  Fill(VerrechnungQuery,
+       QStringLiteral("SELECT VerrechnungID, Verrechnungart, MwStID, NettoBetrag, MwStSatz, MwSt, MwStSatzAnzeige, "
+                      "BruttoBetrag FROM pg_temp.tmp_TBVerrechnung WHERE TBDruckID = ? ORDER BY Verrechnungart, VerrechnungID"),
+       {tbDruckID});
+  Fill(RechnungspositionQuery,
+       QStringLiteral("SELECT UNIONID, VerrechnungID, EinsatzID, Rechnungsposition, RechnungspositionEnglish, MwStID, "
+                      "NettoBetrag, MwStSatz, MwSt, BruttoBetrag FROM pg_temp.tmp_TBRechnungsposition "
+                      "WHERE TBDruckID = ? ORDER BY UNIONID"),
+       {tbDruckID});
+  // jobs of several companies in one run each get their own company's record
+  if (firmaID == fFirmaID)
+    return;
+  Fill(FirmaQuery,
+       QStringLiteral("SELECT v.VerleihID AS FirmaID, v.VName AS Firma, v.VNameZusatz AS FirmaZusatz, "
+                      "v.VKurzname AS FirmaKurzname, v.VStrasse AS Strasse, v.VPlz AS PLZ, "
+                      "CASE WHEN v.VOrtID > 0 THEN o.Ort ELSE v.VOrt END AS Ort, l.VerleihlandID, l.Verleihland, "
+                      "v.VTel AS Tel, v.VFax AS Fax, v.VBank AS Bank, v.VKonto AS Konto, v.VBLZ AS BLZ, v.VIBAN AS IBAN, "
+                      "v.VBIC AS BIC, v.FFANr AS VLC, v.StNr, v.UStNr, v.VerzugszinsSatz, v.Logo "
+                      "FROM Verleih v LEFT JOIN Ort o ON o.OrtID = v.VOrtID LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID "
+                      "LEFT JOIN Verleihland l ON l.VerleihlandID = b.VerleihlandID WHERE v.VerleihID = ?"),
+       {firmaID});
+  fFirmaID = firmaID;
+}
+
+void TTBForm::AddDatasets(TReport& report)
+{
+  report.AddDataset(QStringLiteral("Query"), &TBQuery);
+  report.AddDataset(QStringLiteral("VerleihQuery"), &procVerleihDaten);
+  report.AddDataset(QStringLiteral("FirmaQuery"), &FirmaQuery);
+  report.AddDataset(QStringLiteral("MwStSummenQuery"), &MwStSummenQuery);
+  report.AddDataset(QStringLiteral("VerrechnungQuery"), &VerrechnungQuery);
+  report.AddDataset(QStringLiteral("RechnungspositionQuery"), &RechnungspositionQuery);
+  report.OnMasterRow = [this](const QString& dataset, int row) {
+    if (dataset.compare(QLatin1String("Query"), Qt::CaseInsensitive) == 0)
+      TBQueryAfterScroll(row);
+  };
+}
+
+void TTBForm::CheckFonts(const TReport& report) const
+{
+  if (gFontWarningShown)
+    return;
+  for (const TReportBand& band : report.Template().Bands)
+    for (const TReportObject& object : band.Objects) {
+      if (object.Kind != TReportObjectKind::Text || IsKnownFontName(object.Font.Family))
+        continue;
+      gFontWarningShown = true;
+      noxFormServices().ShowMessage(FontWarning(object.Font.Family));
+      return;
+    }
+}
+
+bool TTBForm::ExecuteReport(const QString& InFilename, const QString& OutFilename, const QString& aSql)
+{
+  try {
+    QString statement, where, orderBy, groupBy;
+    SplitSQL(aSql, statement, where, orderBy, groupBy);
+    TTempTableData::Instance().CreateTBDruckTempTable(where);
+    OpenTBQuery(orderBy);
+    TReport report = TReport::FromFile(InFilename);
+    AddDatasets(report);
+    report.SetScale(TReportForm::PdfFactor());
+    report.Prepare();
+    CheckFonts(report);
+    report.ExportPdf(TReportForm::PdfFileName(OutFilename),
+                     TReportPdfInfo{QStringLiteral("PDF"), QStringLiteral("Mirandol"), QStringLiteral("Mirandol")});
+    return true;
+  } catch (const std::exception& e) {
+    noxFormServices().ShowMessage(ErrorText(e));
+    return false;
+  }
+}
+
+bool TTBForm::DesignReport(const QString& InFilename, const QString& aSQL)
+{
+  Q_UNUSED(aSQL);
+  try {
+    // dunning letters hold an operator's key in EinsatzID and are no sample of an engagement
+    TTempTableData::Instance().CreateTBDruckTempTable(QStringLiteral(
+        "WHERE EinsatzID IN (SELECT EinsatzID FROM qryEinsatz WHERE TBStatusNeu > 1 ORDER BY TerminVon DESC LIMIT 10) "
+        "AND NOT fnIstMahnungsart(Art)"));
+    OpenTBQuery(QString());
+    TReport report = TReport::FromFile(InFilename);
+    AddDatasets(report);
+    // TODO(report designer, tools issue): open the designer over these datasets, restricted for
+    // users who are not administrators (TReportForm::DesignerRestricted), and save the template back
+    return TReportForm().DesignReport(InFilename, QFileInfo(InFilename).dir().filePath(QStringLiteral("Vorlagen/Internal")));
+  } catch (const std::exception& e) {
+    noxFormServices().ShowMessage(ErrorText(e));
+    return false;
+  }
+}

@@ -1,0 +1,203 @@
+// The report host of the print jobs over a small template: a job selected by a statement over
+// qryTBDruck is rendered with its own address, distributor, company and invoice lines; two jobs
+// in one run each get their own detail rows and company; a job without company falls back to the
+// active one; the output is always a ".pdf"; a broken template gives the caller a failure and no
+// file; the warning about unusual fonts appears once per program run.
+
+#include "documents/reports/TBFormUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/util/noxBetrag.h"
+#include "support/TFormServicesRecorder.h"
+#include "support/TestDatabase.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+namespace {
+
+// One page per job: its address, distributor and company, then its invoice lines.
+const char* const kVorlage = R"(<Report name="Probe">
+  <Page size="A4"/>
+  <Band type="MasterData" dataset="Query" height="40" startNewPage="true">
+    <Text left="0" top="0" width="120" height="20" font="%1">[Query."AdresseText"]</Text>
+    <Text left="0" top="22" width="180" height="6">Verleih [VerleihQuery."Verleih"] Firma [FirmaQuery."Firma"]</Text>
+  </Band>
+  <Band type="DetailData" dataset="RechnungspositionQuery" height="6">
+    <Text left="0" top="0" width="60" height="5">[RechnungspositionQuery."Rechnungsposition"]</Text>
+    <Text left="60" top="0" width="40" height="5" align="right" format="#,##0.00">[RechnungspositionQuery."NettoBetrag"]</Text>
+  </Band>
+</Report>
+)";
+
+class TTBFormTest : public TDatabaseTest
+{
+protected:
+  void SetUp() override
+  {
+    TDatabaseTest::SetUp();
+    ASSERT_TRUE(fFolder.isValid());
+    TTBForm::ResetFontWarning();
+    fEinsatz = ExecSQLInt(QStringLiteral(
+        "INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis, "
+        "LMMwStID, Fracht) VALUES (951, 1, 2026, 1, 2, 4, 1, '2026-03-05', '2026-03-11', 5, 25) RETURNING EinsatzID"));
+    ExecSQLCommand(QStringLiteral("UPDATE EinsatzBerechnet SET Filmmiete = 1234.5, Nebenkosten = 100 WHERE EinsatzID = ?"),
+                   {fEinsatz});
+  }
+  QString Vorlage(const QString& font = QStringLiteral("Arial"))
+  {
+    const QString path = fFolder.filePath(QStringLiteral("Probe.xml"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QString::fromUtf8(kVorlage).arg(font).toUtf8());
+    return path;
+  }
+  int Job(int empfaenger, const QVariant& firmaID)
+  {
+    const int id = ExecSQLInt(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, ?, 0) "
+                                             "RETURNING TBDruckID"),
+                              {fEinsatz, empfaenger});
+    ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET FirmaID = ? WHERE TBDruckID = ?"), {firmaID, id});
+    return id;
+  }
+  static QStringList Pages(const QString& pdf)
+  {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    process.waitForFinished();
+    QStringList pages;
+    for (const QString& page : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f')))
+      if (!page.trimmed().isEmpty())
+        pages << page.simplified();
+    return pages;
+  }
+
+  QTemporaryDir fFolder;
+  TFormServicesRecorder fRecorder;
+  int fEinsatz = 0;
+};
+
+TEST_F(TTBFormTest, JobsOfOneEngagementAreRenderedEachWithItsOwnAddressAndCompany)
+{
+  const int kino = Job(0, QVariant());
+  const int betreiber = Job(1, 2);
+  TTBForm host;
+  const QString out = fFolder.filePath(QStringLiteral("Druck.xml"));
+  ASSERT_TRUE(host.ExecuteReport(Vorlage(), out,
+                                 QStringLiteral("SELECT * FROM qryTBDruck WHERE TBDruckID IN (%1, %2) ORDER BY TBEmpfaenger")
+                                     .arg(kino)
+                                     .arg(betreiber)))
+      << fRecorder.Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(fRecorder.Messages.isEmpty());
+  // the output is always a PDF
+  EXPECT_FALSE(QFileInfo::exists(out));
+  const QStringList pages = Pages(fFolder.filePath(QStringLiteral("Druck.pdf")));
+  ASSERT_EQ(pages.size(), 2);
+  EXPECT_TRUE(pages[0].contains(QStringLiteral("Kinowelt Alexanderplatz"))) << pages[0].toStdString();
+  EXPECT_FALSE(pages[0].contains(QStringLiteral("Kurfürstendamm")));
+  // no company on the job: the active company
+  EXPECT_TRUE(pages[0].contains(QStringLiteral("Firma Mirandol Filmverleih GmbH")));
+  EXPECT_TRUE(pages[1].contains(QStringLiteral("Kinowelt Berlin GmbH")));
+  EXPECT_TRUE(pages[1].contains(QStringLiteral("Firma Mirandol Film Austria GmbH")));
+  for (const QString& page : pages) {
+    EXPECT_TRUE(page.contains(QStringLiteral("1.234,50"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Fracht")));
+    EXPECT_EQ(page.count(QStringLiteral("Filmmiete")), 1);
+  }
+}
+
+TEST_F(TTBFormTest, DetailRefreshFollowsTheRowAndFallsBackToTheActiveCompany)
+{
+  ExecSQLCommand(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, NettoBetrag, BruttoBetrag, MwStID, VerrechnungartID) "
+                                "VALUES (?, 50, 59.50, 5, 13)"),
+                 {fEinsatz});
+  const int ohneFirma = Job(0, QVariant());
+  const int austria = Job(1, 2);
+  TTBForm host;
+  ASSERT_TRUE(host.ExecuteReport(Vorlage(), fFolder.filePath(QStringLiteral("x.pdf")),
+                                 QStringLiteral("SELECT * FROM qryTBDruck WHERE EinsatzID = %1 ORDER BY TBDruckID").arg(fEinsatz)));
+  ASSERT_EQ(host.TBQuery.RowCount(), 2);
+  const struct
+  {
+    int Row, Job;
+    const char* Firma;
+  } cases[] = {{1, austria, "Mirandol Film Austria GmbH"}, {0, ohneFirma, "Mirandol Filmverleih GmbH"}};
+  for (const auto& c : cases) {
+    host.TBQueryAfterScroll(c.Row);
+    EXPECT_EQ(host.TBQuery.Value(c.Row, QStringLiteral("TBDruckID")).toInt(), c.Job);
+    EXPECT_EQ(host.FirmaQuery.Value(0, QStringLiteral("Firma")).toString(), QString::fromUtf8(c.Firma));
+    EXPECT_EQ(host.procVerleihDaten.Value(0, QStringLiteral("Firma")).toString(), QString::fromUtf8(c.Firma));
+    EXPECT_EQ(host.RechnungspositionQuery.RowCount(), 3);
+    EXPECT_EQ(host.MwStSummenQuery.RowCount(), 1);
+    ASSERT_EQ(host.VerrechnungQuery.RowCount(), 1);
+    // amounts reach the template as exact decimal text
+    EXPECT_EQ(TnoxDezimal::FromVariant(host.VerrechnungQuery.Value(0, QStringLiteral("BruttoBetrag"))).AtStellen(2).ToText(),
+              QStringLiteral("-59.50"));
+  }
+}
+
+TEST_F(TTBFormTest, ABrokenTemplateFailsWithAMessageAndNoFile)
+{
+  Job(0, QVariant());
+  const QString broken = fFolder.filePath(QStringLiteral("Kaputt.xml"));
+  QFile file(broken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("<Report><Band type=\"MasterData\" dataset=\"Query\" height=\"5\"><Text>[Query.\"AdresseText\"</Text>");
+  file.close();
+  const struct
+  {
+    QString Template;
+  } cases[] = {{broken}, {fFolder.filePath(QStringLiteral("Fehlt.xml"))}};
+  for (const auto& c : cases) {
+    fRecorder.Messages.clear();
+    TTBForm host;
+    EXPECT_FALSE(host.ExecuteReport(c.Template, fFolder.filePath(QStringLiteral("Druck.pdf")),
+                                    QStringLiteral("SELECT * FROM qryTBDruck WHERE EinsatzID = %1").arg(fEinsatz)));
+    EXPECT_EQ(fRecorder.Messages.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(fFolder.filePath(QStringLiteral("Druck.pdf"))));
+  }
+}
+
+TEST_F(TTBFormTest, FontWarningOncePerProgramRun)
+{
+  Job(0, QVariant());
+  const QString vorlage = Vorlage(QStringLiteral("Comic Sans MS"));
+  const QString sql = QStringLiteral("SELECT * FROM qryTBDruck WHERE EinsatzID = %1").arg(fEinsatz);
+  for (int i = 0; i < 3; ++i) {
+    TTBForm host;
+    EXPECT_TRUE(host.ExecuteReport(vorlage, fFolder.filePath(QStringLiteral("Druck%1.pdf").arg(i)), sql));
+  }
+  ASSERT_EQ(fRecorder.Messages.size(), 1);
+  EXPECT_TRUE(fRecorder.Messages.first().startsWith(
+      QStringLiteral("Sie verwenden in dieser Druckvorlage die Schriftart \"Comic Sans MS\", die möglichwerweise")));
+  EXPECT_TRUE(fRecorder.Messages.first().contains(QStringLiteral("Bei Fragen wenden Sie sich an ")));
+  // known fonts never warn
+  TTBForm::ResetFontWarning();
+  fRecorder.Messages.clear();
+  TTBForm host;
+  EXPECT_TRUE(host.ExecuteReport(Vorlage(QStringLiteral("times new roman")), fFolder.filePath(QStringLiteral("D.pdf")), sql));
+  EXPECT_TRUE(fRecorder.Messages.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The design sample: jobs of the latest engagements with a booking state above 1, never a dunning
+// letter whose operator key happens to equal one of them; the designer itself is not there yet.
+TEST_F(TTBFormTest, DesignSampleLeavesOutDunningLettersAndSaysTheDesignerIsMissing)
+{
+  const int betreiber = ExecSQLInt(QStringLiteral("SELECT min(EinsatzID) FROM qryEinsatz WHERE TBStatusNeu > 1"));
+  ASSERT_GT(betreiber, 0);
+  ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 10)"), {betreiber});
+  TTBForm host;
+  EXPECT_FALSE(host.DesignReport(Vorlage(), QString()));
+  EXPECT_EQ(fRecorder.Messages, QStringList{QStringLiteral("Der Report-Designer ist noch nicht verfügbar.")});
+  EXPECT_GT(host.TBQuery.RowCount(), 0);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_TBDruck WHERE Art = 10")), 0);
+  EXPECT_GT(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_TBDruck WHERE EinsatzID = ?"), {betreiber}), 0);
+}
+
+} // namespace
