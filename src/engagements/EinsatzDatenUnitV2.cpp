@@ -367,6 +367,19 @@ void TEinsatzDatenFormV2::ModusProlongation()
   fUi->XLMSatzEdit->setFocus();
 }
 
+// The stored terms of the engagement in their controls (clone and edit start from them).
+void TEinsatzDatenFormV2::ZeigeKonditionen()
+{
+  SetzeBetrag(fUi->XLMSatzEdit, Wert("LMSatz").toDouble() * 100, "0.0#");
+  SetzeBetrag(fUi->XLMGarantieEdit, Wert("LMGarantie").toDouble());
+  SetzeBetrag(fUi->XReklameEdit, Wert("Reklame").toDouble());
+  SetzeBetrag(fUi->XFrachtEdit, Wert("Fracht").toDouble());
+  SetzeBetrag(fUi->XSPIOEdit, Wert("Spio").toDouble());
+  fUi->XSpieltageEdit->setText(Wert("Mindestspielzeit").toString());
+  fUi->XVorstellungenEdit->setText(Wert("VorstellungenTag").toString());
+  fUi->XAnzahlTrailerEdit->setText(Wert("AnzahlTrailer").toString());
+}
+
 void TEinsatzDatenFormV2::ModusKlonen()
 {
   TitelLabel()->setText(QStringLiteral("Neuer Einsatz in Woche 1 durch Kopieren"));
@@ -381,14 +394,7 @@ void TEinsatzDatenFormV2::ModusKlonen()
   fUi->XVorfuehrungGesperrtCheckBox->setChecked(Wert("VorfuehrungGesperrt").toInt() == 1);
   fUi->XAbgeschlossenRadioGroup->SetItemIndex(0);
   fUi->XVPFBookingSchemeComboBox->SetItemKey(Wert("VPFBookingSchemeID").toInt());
-  SetzeBetrag(fUi->XLMSatzEdit, Wert("LMSatz").toDouble() * 100, "0.0#");
-  SetzeBetrag(fUi->XLMGarantieEdit, Wert("LMGarantie").toDouble());
-  SetzeBetrag(fUi->XReklameEdit, Wert("Reklame").toDouble());
-  SetzeBetrag(fUi->XFrachtEdit, Wert("Fracht").toDouble());
-  SetzeBetrag(fUi->XSPIOEdit, Wert("Spio").toDouble());
-  fUi->XSpieltageEdit->setText(Wert("Mindestspielzeit").toString());
-  fUi->XVorstellungenEdit->setText(Wert("VorstellungenTag").toString());
-  fUi->XAnzahlTrailerEdit->setText(Wert("AnzahlTrailer").toString());
+  ZeigeKonditionen();
   if (Kunde() != 7 && Wert("TBWoche").toInt() > 1) {
     const int erste = ExecSQL(QStringLiteral("SELECT COALESCE(EinsatzID,0) FROM Einsatz WHERE TBWoche = 1 AND TBJahr = ? "
                                              "AND TBNr = ?"),
@@ -449,14 +455,7 @@ void TEinsatzDatenFormV2::ModusBearbeitung()
   fUi->XFoerderkopieComboBox->setEnabled(!prolongation);
   fUi->XVorstellungsartComboBox->SetItemKey(Wert("VorstellungsartID").toInt());
   fUi->XFoerderkopieComboBox->SetItemKey(Wert("FoerderkopieID").toInt());
-  SetzeBetrag(fUi->XLMSatzEdit, Wert("LMSatz").toDouble() * 100, "0.0#");
-  SetzeBetrag(fUi->XLMGarantieEdit, Wert("LMGarantie").toDouble());
-  SetzeBetrag(fUi->XReklameEdit, Wert("Reklame").toDouble());
-  SetzeBetrag(fUi->XFrachtEdit, Wert("Fracht").toDouble());
-  SetzeBetrag(fUi->XSPIOEdit, Wert("Spio").toDouble());
-  fUi->XSpieltageEdit->setText(Wert("Mindestspielzeit").toString());
-  fUi->XVorstellungenEdit->setText(Wert("VorstellungenTag").toString());
-  fUi->XAnzahlTrailerEdit->setText(Wert("AnzahlTrailer").toString());
+  ZeigeKonditionen();
   fUi->XNotizEdit->setText(Wert("Notiz").toString());
   fUi->XVersandnotizEdit->setText(Wert("Versandnotiz").toString());
   fUi->XRuecknotizEdit->setText(Wert("Ruecknotiz").toString());

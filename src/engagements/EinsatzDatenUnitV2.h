@@ -75,6 +75,7 @@ private:
   void FilmUndLandListen();
   void ModusNeu();
   void ModusProlongation();
+  void ZeigeKonditionen();
   void ModusKlonen();
   void ModusBearbeitung();
   void Freigaben();
