@@ -12,6 +12,7 @@
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/controls/TnoxSearchList.h"
 #include "framework/db/noxFunctions.h"
+#include "support/HoldingSession.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"
@@ -35,8 +36,9 @@ const QString kRechnungenText =
     QStringLiteral("Für das Theater existieren Rechnungen, die auf die Zeit nach dem Wechsel datiert sind. Bitte "
                    "erzeugen Sie für diese Einsätze entsprechende Stornorechnungen und drucken Sie sie aus.");
 const QString kRechnungenTitel = QStringLiteral("Betreiberwechsel konnte nicht durchgeführt werden!");
-const QString kStornoText = QStringLiteral("Für den bisherigen Betreiber existieren noch ungedruckte "
-                                           "Stornorechnungen. Bitte drucken Sie diese noch vor dem Betreiberwechsel aus!");
+const QString kStornoText =
+    QStringLiteral("Für den bisherigen Betreiber existieren noch ungedruckte "
+                   "Stornorechnungen. Bitte drucken Sie diese noch vor dem Betreiberwechsel aus!");
 const QString kStornoTitel = QStringLiteral("Betreiberwechsel nicht möglich!");
 const QString kFrage = QStringLiteral("Betreiberwechsel: Wollen Sie den Betreiber wirklich wechseln?");
 
@@ -110,7 +112,7 @@ protected:
 struct TRechnungsFall
 {
   const char* Name;
-  int Art;          // 8 invoice, 11 cancellation invoice
+  int Art; // 8 invoice, 11 cancellation invoice
   bool Gedruckt;
   int TageNachBeginn; // of the change date after the engagement's first day
   bool Verweigert;
@@ -125,8 +127,7 @@ const TRechnungsFall kRechnungsFaelle[] = {
     {"GedruckteStornorechnungAmTagDesBeginns", 11, true, 0, false},
 };
 
-class TBetreiberwechselRechnungTest : public TBetreiberwechselTest,
-                                      public ::testing::WithParamInterface<TRechnungsFall>
+class TBetreiberwechselRechnungTest : public TBetreiberwechselTest, public ::testing::WithParamInterface<TRechnungsFall>
 {};
 
 TEST_P(TBetreiberwechselRechnungTest, PrintedInvoicesFromTheDateOnRefuseTheChange)
@@ -161,7 +162,8 @@ TEST_P(TBetreiberwechselRechnungTest, PrintedInvoicesFromTheDateOnRefuseTheChang
     EXPECT_EQ(TheaterZeile(), Erwartet(fNetz.BetreiberNeu, fNetz.KonzernNeu, datum));
   }
   // the engagement keeps the operator it was booked with
-  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Einsatz WHERE EinsatzID = ?"), {einsatz}), fNetz.Betreiber);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Einsatz WHERE EinsatzID = ?"), {einsatz}),
+            fNetz.Betreiber);
   EXPECT_TRUE(fServices.Errors.isEmpty()) << fServices.Errors.join(QLatin1Char('\n')).toStdString();
   EXPECT_FALSE(Session().InTransaction());
 }
@@ -178,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Faelle, TBetreiberwechselRechnungTest, ::testing::Value
 TEST_F(TBetreiberwechselTest, SameOperatorWritesTheNewDateOnly)
 {
   const QString haeuser = TWechselNetz::Zeilen(QStringLiteral("SELECT HausChangeUID FROM Haus ORDER BY HausID"));
-  const QString zweites = Row(QStringLiteral("Theater"), QStringLiteral("BetreiberID, KonzernID, Betreiberwechseldatum"),
-                              fNetz.Theater.back());
+  const QString zweites = Row(QStringLiteral("Theater"),
+                              QStringLiteral("BetreiberID, KonzernID, Betreiberwechseldatum"), fNetz.Theater.back());
   TBetreiberwechselForm form;
   Oeffnen(form);
   EXPECT_EQ(form.BetreiberIDSearchList()->ItemKey(), fNetz.Betreiber) << "the list shows the cinema's operator";
@@ -262,8 +264,8 @@ TEST_F(TBetreiberwechselTest, RefusalFoundInsideTheTransactionIsShownAfterTheRol
   const struct
   {
     const char* Name;
-    int TageAbHeute;  // of the engagement's first day
-    bool Gedruckt;    // its invoice, before the question
+    int TageAbHeute;   // of the engagement's first day
+    bool Gedruckt;     // its invoice, before the question
     QString Statement; // of the other workstation, on the invoice %1
     QString Text;
     QString Titel;
@@ -308,27 +310,10 @@ TEST_F(TBetreiberwechselTest, WaitsForAnotherSessionPrintingThenRefuses)
   const int rechnung = TWechselNetz::Beleg(einsatz, 8, false);
   const QString vorher = fNetz.Zustand();
   const TnoxConnectionParams params = fDatabase->Params();
-  std::promise<void> druckt;
-  std::future<void> drucktFuture = druckt.get_future();
-  std::atomic<bool> gewartet = false;
-  std::thread druck([&] {
-    TnoxGlobals session;
-    session.Connect(params);
-    const bool outer = session.StartTransaction();
+  THoldingSession druck(params, [&](TnoxGlobals& session) {
     // the print path stamps the job, and the invoice state of its engagement follows
     session.Run(QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE TBDruckID = ?"), {rechnung});
-    druckt.set_value();
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && !gewartet) {
-      QSqlQuery waiting = session.Run(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
-                                                     "WHERE datname = current_database() AND wait_event_type = 'Lock'"));
-      gewartet = waiting.next() && waiting.value(0).toInt() > 0;
-      if (!gewartet)
-        QThread::msleep(10);
-    }
-    session.Commit(outer);
   });
-  drucktFuture.wait();
 
   TBetreiberwechselForm form;
   Oeffnen(form);
@@ -336,9 +321,9 @@ TEST_F(TBetreiberwechselTest, WaitsForAnotherSessionPrintingThenRefuses)
   fServices.Answers = {true};
   TWarnung warnung(Session());
   form.OKButtonWithQuestion();
-  druck.join();
+  druck.Join();
 
-  EXPECT_TRUE(gewartet) << "the change did not wait for the printing session";
+  EXPECT_TRUE(druck.Waited()) << "the change did not wait for the printing session";
   EXPECT_EQ(fServices.Questions, QStringList{kFrage});
   EXPECT_EQ(warnung.Text, kRechnungenText);
   EXPECT_FALSE(warnung.InTransaktion);
@@ -408,9 +393,10 @@ TEST_F(TBetreiberwechselTest, DialogShowsWhole)
   TPictures pictures;
   const QImage ruhe = pictures.Take(form, QStringLiteral("wechsel-betreiberwechsel.png"));
   KeepScreenshot(ruhe, QStringLiteral("wechsel-betreiberwechsel.png"));
-  for (QWidget* part : {static_cast<QWidget*>(form.BetreiberIDSearchList()), static_cast<QWidget*>(form.DateTimePicker()),
-                        static_cast<QWidget*>(Control<QLabel>(form, QStringLiteral("BetreiberLabel"))),
-                        static_cast<QWidget*>(Control<QLabel>(form, QStringLiteral("DatumLabel")))}) {
+  for (QWidget* part :
+       {static_cast<QWidget*>(form.BetreiberIDSearchList()), static_cast<QWidget*>(form.DateTimePicker()),
+        static_cast<QWidget*>(Control<QLabel>(form, QStringLiteral("BetreiberLabel"))),
+        static_cast<QWidget*>(Control<QLabel>(form, QStringLiteral("DatumLabel")))}) {
     ExpectSeen(part, ruhe);
     ExpectSizeHintFits(part);
   }

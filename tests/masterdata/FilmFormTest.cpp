@@ -24,6 +24,7 @@
 #include "shell/KategorieDisplayFrameUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
+#include "support/HoldingSession.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 
@@ -374,32 +375,14 @@ TEST_F(TFilmFormTest, DeleteMeetingAnotherSessionsBookingKeepsTheStatistics)
   Only({film});
   Select(film);
   const TnoxConnectionParams params = fDatabase->Params();
-  std::promise<void> booked;
-  std::future<void> bookedFuture = booked.get_future();
-  std::thread other([&] {
-    TnoxGlobals session;
-    session.Connect(params);
-    const bool outer = session.StartTransaction();
+  THoldingSession other(params, [&](TnoxGlobals& session) {
     session.Run(QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
                                "TerminVon, TerminBis) VALUES (9002, 1, 2031, ?, 1, 1, 1, '2031-01-09', '2031-01-15')"),
                 {film});
-    booked.set_value();
-    // commit only once the delete waits for this transaction's hold on the film
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-      QSqlQuery waiting =
-          session.Run(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
-                                     "WHERE datname = current_database() AND wait_event_type = 'Lock'"));
-      if (waiting.next() && waiting.value(0).toInt() > 0)
-        break;
-      QThread::msleep(10);
-    }
-    session.Commit(outer);
   });
-  bookedFuture.wait();
   Recorder->Answers = {true};
   form.LoeschenAction->trigger();
-  other.join();
+  other.Join();
   EXPECT_EQ(Recorder->Errors,
             QStringList({"Sie können diesen Datensatz nicht löschen, weil sich noch andere Datensätze vom Typ Einsatz "
                          "darauf beziehen. Löschen Sie diese bitte zuerst!"}));

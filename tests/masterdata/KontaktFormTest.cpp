@@ -24,6 +24,7 @@
 #include "masterdata/KontaktFrameUnit.h"
 #include "masterdata/KontaktUnit.h"
 #include "shell/DatabaseErrorUnit.h"
+#include "support/HoldingSession.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"
@@ -116,10 +117,7 @@ protected:
   {
     return fForm->KontaktFrame()->findChild<QLabel*>(QStringLiteral("KontaktDBText"))->text();
   }
-  QString PanelText() const
-  {
-    return fForm->KontaktFrame()->ClipboardText();
-  }
+  QString PanelText() const { return fForm->KontaktFrame()->ClipboardText(); }
   static bool Exists(int kontaktID)
   {
     return ExecSQLInt(QStringLiteral("SELECT count(*) FROM Kontakt WHERE KontaktID = ?"), {kontaktID}) == 1;
@@ -163,10 +161,9 @@ TEST_F(TKontaktFormTest, ListsTheRealContactsAndShowsWhereOneIsUsed)
   Select(5);
   EXPECT_EQ(form.DetailText(QStringLiteral("KontaktID")), QStringLiteral("5"));
   EXPECT_EQ(PanelName(), QStringLiteral("Eva Schmid"));
-  EXPECT_EQ(Verwendung(), QStringList({"Donau Kino Wien/Wien: Theaterbüro, Theaterdispo",
-                                       "Donau Kinobetriebe: Konzernbüro",
-                                       "Donau Kinobetriebe GmbH: Betreiberbüro",
-                                       "Festspielkino Salzburg/Salzburg: Theaterbüro"}));
+  EXPECT_EQ(Verwendung(),
+            QStringList({"Donau Kino Wien/Wien: Theaterbüro, Theaterdispo", "Donau Kinobetriebe: Konzernbüro",
+                         "Donau Kinobetriebe GmbH: Betreiberbüro", "Festspielkino Salzburg/Salzburg: Theaterbüro"}));
   // a contact without roles has an empty grid
   Select(fNetz.X);
   EXPECT_EQ(PanelName(), QStringLiteral("Xaver Test"));
@@ -225,8 +222,7 @@ TEST_F(TKontaktFormTest, NewAndEditThroughTheEditorAndDeletingTheLastRowRemovesT
     ASSERT_TRUE(driver.Shown());
   }
   EXPECT_EQ(Rows(), QStringList({"Presse Kinowelt <medien@kinowelt.example>"}));
-  EXPECT_EQ(PanelText(),
-            QStringLiteral("Presse Kinowelt\nTel:\n030 4000-77\ne-Mail:\nmedien@kinowelt.example"));
+  EXPECT_EQ(PanelText(), QStringLiteral("Presse Kinowelt\nTel:\n030 4000-77\ne-Mail:\nmedien@kinowelt.example"));
 
   // a cancelled editor changes nothing
   {
@@ -320,29 +316,12 @@ TEST_F(TKontaktFormTest, DeleteMeetingAnotherSessionsAssignmentLeavesNoDanglingK
   const TnoxConnectionParams params = fDatabase->Params();
   const int x = fNetz.X;
   const int betreiber = fNetz.Betreiber;
-  std::promise<void> assigned;
-  std::future<void> assignedFuture = assigned.get_future();
-  std::thread other([&] {
-    TnoxGlobals session;
-    session.Connect(params);
-    const bool outer = session.StartTransaction();
+  THoldingSession other(params, [&](TnoxGlobals& session) {
     session.Run(QStringLiteral("UPDATE Betreiber SET BuHKontaktID = ? WHERE BetreiberID = ?"), {x, betreiber});
-    assigned.set_value();
-    // commit only once the delete waits for this transaction's hold on the contact
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-      QSqlQuery waiting = session.Run(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
-                                                     "WHERE datname = current_database() AND wait_event_type = 'Lock'"));
-      if (waiting.next() && waiting.value(0).toInt() > 0)
-        break;
-      QThread::msleep(10);
-    }
-    session.Commit(outer);
   });
-  assignedFuture.wait();
   Recorder->Answers = {true};
   form.LoeschenAction->trigger();
-  other.join();
+  other.Join();
   EXPECT_EQ(Recorder->Errors,
             QStringList({"Sie können diesen Datensatz nicht löschen, weil sich noch andere Datensätze vom Typ "
                          "Betreiber darauf beziehen. Löschen Sie diese bitte zuerst!"}));
@@ -362,8 +341,9 @@ TEST_F(TKontaktFormTest, DeleteMeetingAnotherSessionsAssignmentLeavesNoDanglingK
   ASSERT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QLatin1Char('|')).toStdString();
   ASSERT_FALSE(Exists(x));
   const std::unique_ptr<TnoxGlobals> andere = NewSession();
-  EXPECT_THROW(andere->Run(QStringLiteral("UPDATE Betreiber SET BuHKontaktID = ? WHERE BetreiberID = ?"), {x, betreiber}),
-               ENoxDatabaseError);
+  EXPECT_THROW(
+      andere->Run(QStringLiteral("UPDATE Betreiber SET BuHKontaktID = ? WHERE BetreiberID = ?"), {x, betreiber}),
+      ENoxDatabaseError);
   EXPECT_EQ(DanglingKeys(), 0);
 }
 
@@ -434,8 +414,7 @@ TEST_F(TKontaktFormTest, MailAddressesOfTheListAreDistinctTrimmedAndJoined)
     QString Bedingung;
     QString Adressen;
   } cases[] = {
-      {"alle",
-       QStringLiteral(" WHERE KontaktID IN (%1)").arg(liste({eins, zwei, drei, leer, blank, ohne})),
+      {"alle", QStringLiteral(" WHERE KontaktID IN (%1)").arg(liste({eins, zwei, drei, leer, blank, ohne})),
        QStringLiteral("drei@mail.example;vier@mail.example;eins@mail.example;")},
       {"mit ODER",
        QStringLiteral(" WHERE KontaktID = %1 OR KontaktID = %2 OR KontaktID = %3").arg(drei).arg(blank).arg(leer),

@@ -9,6 +9,7 @@
 #include "masterdata/KontaktUnit.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "support/ExpectThrow.h"
+#include "support/HoldingSession.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -127,28 +128,11 @@ TEST_F(TKontaktUnitTest, DeleteMeetingAnotherSessionsAssignmentRollsBackWithTran
   const TnoxConnectionParams params = fDatabase->Params();
   const int x = fNetz.X;
   const int betreiber = fNetz.Betreiber;
-  std::promise<void> assigned;
-  std::future<void> assignedFuture = assigned.get_future();
-  std::thread other([&] {
-    TnoxGlobals session;
-    session.Connect(params);
-    const bool outer = session.StartTransaction();
+  THoldingSession other(params, [&](TnoxGlobals& session) {
     session.Run(QStringLiteral("UPDATE Betreiber SET BuHKontaktID = ? WHERE BetreiberID = ?"), {x, betreiber});
-    assigned.set_value();
-    // commit only once the delete waits for this transaction's hold on the contact
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-      QSqlQuery waiting = session.Run(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
-                                                     "WHERE datname = current_database() AND wait_event_type = 'Lock'"));
-      if (waiting.next() && waiting.value(0).toInt() > 0)
-        break;
-      QThread::msleep(10);
-    }
-    session.Commit(outer);
   });
-  assignedFuture.wait();
   const auto error = ExpectThrows<ENoxDatabaseError>([&] { KontaktLoeschen(x); });
-  other.join();
+  other.Join();
   ASSERT_TRUE(error);
   EXPECT_EQ(ShowDatabaseError(*error, false),
             QStringLiteral("Sie können diesen Datensatz nicht löschen, weil sich noch andere Datensätze vom Typ "
@@ -168,7 +152,8 @@ TEST_F(TKontaktUnitTest, SharedContactCountsEachRecordOnce)
     int Anzahl;
   } cases[] = {
       {"", 0},
-      {"UPDATE Betreiber SET MarketingKontaktID = %X, SocialKontaktID = %X, DispoExternKontaktID = %X WHERE BetreiberID = %B", 1},
+      {"UPDATE Betreiber SET MarketingKontaktID = %X, SocialKontaktID = %X, DispoExternKontaktID = %X WHERE BetreiberID = %B",
+       1},
       {"UPDATE Theater SET KontaktID = %X, DispoKontaktID = %X WHERE TheaterID = %T", 2},
       {"UPDATE Konzern SET KontaktID = %X WHERE KonzernID = %K", 3},
       {"UPDATE Betreiber SET BuHKontaktID = %X WHERE BetreiberID = %B0", 3},
@@ -209,10 +194,14 @@ TEST(TKontaktRollenWert, WritesOnlyWhatTheEditorChanged)
     int Gelesen;
     std::optional<int> Wert;
   } cases[] = {
-      {false, false, false, andere, std::nullopt}, {false, true, true, andere, std::nullopt},
-      {false, false, true, andere, kontakt},       {false, false, true, kontakt, std::nullopt},
-      {false, true, false, kontakt, 0},            {false, true, false, andere, std::nullopt},
-      {true, false, true, andere, kontakt},        {true, true, false, kontakt, std::nullopt},
+      {false, false, false, andere, std::nullopt},
+      {false, true, true, andere, std::nullopt},
+      {false, false, true, andere, kontakt},
+      {false, false, true, kontakt, std::nullopt},
+      {false, true, false, kontakt, 0},
+      {false, true, false, andere, std::nullopt},
+      {true, false, true, andere, kontakt},
+      {true, true, false, kontakt, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Haupt << c.Vorher << c.Jetzt << ' ' << c.Gelesen);

@@ -5,11 +5,12 @@
 // is refused while a cancellation invoice waits; and a cinema that another workstation gives a screen
 // while it is deleted stays whole.
 
+#include "WechselTestSupport.h"
+#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TPopupMenuForm.h"
 #include "framework/controls/TnoxPopupMenu.h"
 #include "framework/controls/TnoxPopupMenuGroup.h"
 #include "framework/controls/TnoxPopupMenuItem.h"
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxReportServices.h"
@@ -19,9 +20,9 @@
 #include "shell/PostItKindsUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/UrlCatcher.h"
+#include "support/HoldingSession.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
-#include "WechselTestSupport.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -29,9 +30,9 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>
+#include <QtGui/QContextMenuEvent>
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
-#include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -56,12 +57,14 @@ protected:
     noxFormServices().ShowDatabaseError = [this](const QString& prefix, const std::exception& error) {
       fServices->Errors.append(prefix + ShowDatabaseError(error, false));
     };
-    fBetreiber = Insert(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Seitenbetrieb') RETURNING BetreiberID"));
+    fBetreiber =
+        Insert(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Seitenbetrieb') RETURNING BetreiberID"));
     fTheater = Insert(QStringLiteral("INSERT INTO Theater (Theater, BetreiberID) VALUES ('Seitenkino', ?) RETURNING "
                                      "TheaterID"),
                       {fBetreiber});
     for (const char* haus : {"Saal 1", "Saal 2", "Saal 3"})
-      Session().Run(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, ?)"), {fTheater, QString::fromUtf8(haus)});
+      Session().Run(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, ?)"),
+                    {fTheater, QString::fromUtf8(haus)});
     fForm = std::make_unique<TKonzernForm>();
   }
   void TearDown() override
@@ -127,7 +130,8 @@ TEST_F(TKonzernFormSeitenTest, KeyZeroRowFirstAndPlaceholderEntries)
   EXPECT_TRUE(kinos.contains(QString::number(fTheater)));
 
   // an operator without cinemas: moving down shows the placeholder alone
-  const int leer = Insert(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Leerbetrieb') RETURNING BetreiberID"));
+  const int leer =
+      Insert(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Leerbetrieb') RETURNING BetreiberID"));
   fForm->SetParameter(kfdmBetreiber, -1, leer, -1, -1);
   fForm->SelectLevel(kfdmTheater);
   QListWidget* list = fForm->ListBox(kfdmTheater);
@@ -152,8 +156,10 @@ TEST_F(TKonzernFormSeitenTest, KeyZeroRowFirstAndPlaceholderEntries)
 // letters are not.
 TEST_F(TKonzernFormSeitenTest, DunningPageListsOnlyThePrintedDunningLettersOfTheOperator)
 {
-  const int andere = Insert(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Anderbetrieb') RETURNING BetreiberID"));
-  const QString job = QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, Datum) VALUES (?, ?, ?) RETURNING TBDruckID");
+  const int andere =
+      Insert(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Anderbetrieb') RETURNING BetreiberID"));
+  const QString job =
+      QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, Datum) VALUES (?, ?, ?) RETURNING TBDruckID");
   const QVariant ohneDatum = QVariant(QMetaType(QMetaType::QDateTime));
   const int maerz = Insert(job, {fBetreiber, 10, QDateTime(QDate(2026, 3, 2), QTime(9, 0))});
   const int mai = Insert(job, {fBetreiber, 10, QDateTime(QDate(2026, 5, 4), QTime(9, 0))});
@@ -186,8 +192,8 @@ TEST_F(TKonzernFormSeitenTest, DunningLetterOpensItsStoredPDF)
   const QString job = QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, Datum, DokumentPDF) VALUES (?, 10, ?, ?) "
                                      "RETURNING TBDruckID");
   const int mitPDF = Insert(job, {fBetreiber, QDateTime(QDate(2026, 5, 4), QTime(9, 0)), kKleinesPDF});
-  const int ohnePDF = Insert(job, {fBetreiber, QDateTime(QDate(2026, 3, 2), QTime(9, 0)),
-                                   QVariant(QMetaType(QMetaType::QByteArray))});
+  const int ohnePDF =
+      Insert(job, {fBetreiber, QDateTime(QDate(2026, 3, 2), QTime(9, 0)), QVariant(QMetaType(QMetaType::QByteArray))});
   fForm->SetParameter(kfdmBetreiber, -1, fBetreiber, -1, -1);
   fForm->SelectLevel(5);
   QListWidget* list = MahnungListBox();
@@ -269,12 +275,13 @@ TEST_F(TKonzernFormSeitenTest, MailAndWebSiteFieldsOpenTheDesktopsPrograms)
                                      QStringLiteral("chef@betrieb.example"), QString()});
   const int kino = Insert(kontakt, {QStringLiteral("Kinokasse"), QStringLiteral("kasse@kino.example"), QString(),
                                     QStringLiteral("archiv@kino.example")});
-  const int dispo = Insert(kontakt, {QStringLiteral("Kinodispo"), QStringLiteral("dispo@kino.example"), QString(),
-                                     QString()});
+  const int dispo =
+      Insert(kontakt, {QStringLiteral("Kinodispo"), QStringLiteral("dispo@kino.example"), QString(), QString()});
   Session().Run(QStringLiteral("UPDATE Betreiber SET KontaktID = ? WHERE BetreiberID = ?"), {buero, fBetreiber});
-  Session().Run(QStringLiteral("UPDATE Theater SET KontaktID = ?, DispoKontaktID = ?, WebSite = 'www.seitenkino.example' "
-                               "WHERE TheaterID = ?"),
-                {kino, dispo, fTheater});
+  Session().Run(
+      QStringLiteral("UPDATE Theater SET KontaktID = ?, DispoKontaktID = ?, WebSite = 'www.seitenkino.example' "
+                     "WHERE TheaterID = ?"),
+      {kino, dispo, fTheater});
   fForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(fForm.get()));
 
@@ -356,10 +363,11 @@ TEST_F(TKonzernFormSeitenTest, ChangeOfOperatorRefusedByAnOpenCancellationInvoic
     fServices->Warnings.clear();
     fForm->BetreiberwechselAction->trigger();
     if (fall.Verweigert) {
-      EXPECT_EQ(fServices->Warnings,
-                QStringList{QStringLiteral("Betreiberwechsel nicht möglich!: Für den bisherigen Betreiber existieren noch "
-                                           "ungedruckte Stornorechnungen. Bitte drucken Sie diese noch vor dem "
-                                           "Betreiberwechsel aus!")});
+      EXPECT_EQ(
+          fServices->Warnings,
+          QStringList{QStringLiteral("Betreiberwechsel nicht möglich!: Für den bisherigen Betreiber existieren noch "
+                                     "ungedruckte Stornorechnungen. Bitte drucken Sie diese noch vor dem "
+                                     "Betreiberwechsel aus!")});
       EXPECT_EQ(geoeffnet, 0);
     } else {
       EXPECT_TRUE(fServices->Warnings.isEmpty()) << fServices->Warnings.join(QLatin1Char('|')).toStdString();
@@ -377,36 +385,18 @@ TEST_F(TKonzernFormSeitenTest, CinemaDeletedWhileAnotherSessionAddsAScreenStaysW
   fForm->SetParameter(kfdmTheater, -1, fBetreiber, fTheater, -1);
   const TnoxConnectionParams params = fDatabase->Params();
   const int theater = fTheater;
-  std::promise<void> angelegt;
-  std::future<void> angelegtFuture = angelegt.get_future();
-  std::atomic<bool> gewartet = false;
-  std::thread andere([&] {
-    TnoxGlobals session;
-    session.Connect(params);
-    const bool outer = session.StartTransaction();
+  THoldingSession andere(params, [&](TnoxGlobals& session) {
     session.Run(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, 'Neuer Saal')"), {theater});
-    angelegt.set_value();
-    // commit only once the delete waits for this transaction's hold on the cinema
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && !gewartet) {
-      QSqlQuery waiting = session.Run(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
-                                                     "WHERE datname = current_database() AND wait_event_type = 'Lock'"));
-      gewartet = waiting.next() && waiting.value(0).toInt() > 0;
-      if (!gewartet)
-        QThread::msleep(10);
-    }
-    session.Commit(outer);
   });
-  angelegtFuture.wait();
   // delete the cinema and, as its last, the operator too
   fServices->Answers = {true, true};
   fForm->LoeschenActionExecute();
-  andere.join();
+  andere.Join();
 
-  EXPECT_TRUE(gewartet) << "the delete did not wait for the other workstation";
-  EXPECT_EQ(fServices->Errors,
-            QStringList{QStringLiteral("Sie können diesen Datensatz nicht löschen, weil sich noch andere Datensätze vom "
-                                       "Typ Haus darauf beziehen. Löschen Sie diese bitte zuerst!")});
+  EXPECT_TRUE(andere.Waited()) << "the delete did not wait for the other workstation";
+  EXPECT_EQ(fServices->Errors, QStringList{QStringLiteral(
+                                   "Sie können diesen Datensatz nicht löschen, weil sich noch andere Datensätze vom "
+                                   "Typ Haus darauf beziehen. Löschen Sie diese bitte zuerst!")});
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Theater WHERE TheaterID = ?"), {fTheater}), 1);
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Haus WHERE TheaterID = ?"), {fTheater}), 4);
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Betreiber WHERE BetreiberID = ?"), {fBetreiber}), 1);

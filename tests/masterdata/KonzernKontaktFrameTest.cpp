@@ -18,6 +18,7 @@
 #include "masterdata/KonzernKontaktRollenUnit.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
+#include "support/HoldingSession.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"
@@ -196,16 +197,26 @@ TEST_F(TKonzernKontaktFrameTest, ListsTheContactsOfEachLevelWithTheirRoles)
     int Konzern, Betreiber, Theater;
     QStringList Zeilen;
   } cases[] = {
-      {kfdmKonzern, 2, -1, -1,
+      {kfdmKonzern,
+       2,
+       -1,
+       -1,
        {QStringLiteral("Markus Huber|Konzernbüro, Betreiberbüro, Theaterbüro, Theaterdispo"),
         QStringLiteral("Einkauf Alpenlicht|Konzern (Allgemein)")}},
-      {kfdmBetreiber, 3, 5, -1,
+      {kfdmBetreiber,
+       3,
+       5,
+       -1,
        {QStringLiteral("Eva Schmid|Konzernbüro, Betreiberbüro, Theaterbüro, Theaterdispo"),
         QStringLiteral("Julia Bauer|Konzern (Allgemein), Buchhaltung, Theaterbüro, Theaterdispo"),
         QStringLiteral("Martin Gruber|Marketing"), QStringLiteral("Social Media Donau|Social")}},
-      {kfdmTheater, 2, 3, 7,
-       {QStringLiteral("Markus Huber|Konzernbüro, Betreiberbüro"), QStringLiteral("Einkauf Alpenlicht|Konzern (Allgemein)"),
-        QStringLiteral("Paul Wagner|Theaterbüro"), QStringLiteral("Christina Berger|Theaterdispo")}},
+      {kfdmTheater,
+       2,
+       3,
+       7,
+       {QStringLiteral("Markus Huber|Konzernbüro, Betreiberbüro"),
+        QStringLiteral("Einkauf Alpenlicht|Konzern (Allgemein)"), QStringLiteral("Paul Wagner|Theaterbüro"),
+        QStringLiteral("Christina Berger|Theaterdispo")}},
       {kfdmHaus, 2, 3, 7, {}},
   };
   for (const auto& c : cases) {
@@ -240,7 +251,7 @@ TEST_F(TKonzernKontaktFrameTest, FollowsRowsAndRecordsAndFillsWhenThePageShows)
   EXPECT_EQ(fFrame->CurrentKontaktID(), gruber);
   fFrame->SetRecord(kfdmBetreiber, 0, 2, -1);
   EXPECT_EQ(Zeilen(), (QStringList{QStringLiteral("Sabine Vogt|Betreiberbüro, Buchhaltung, Theaterbüro, Theaterdispo"),
-                                    QStringLiteral("Büro: Elbe-Kino Altona|Theaterbüro, Theaterdispo")}));
+                                   QStringLiteral("Büro: Elbe-Kino Altona|Theaterbüro, Theaterdispo")}));
   EXPECT_EQ(fFrame->CurrentKontaktID(), DemoKontakt("Sabine Vogt"));
 
   fFrame->SetKontaktSeiteAktiv(false);
@@ -284,8 +295,9 @@ TEST_F(TKonzernKontaktFrameTest, BoxFollowsLevelPageSelectionAndRememberedContac
     fFrame->SetKontaktSeiteAktiv(c.Seite);
     fFrame->SetRecord(c.Ebene, c.Konzern, c.Betreiber, c.Theater);
     QString zustand;
-    for (const QPushButton* button : {fFrame->NeuaufnahmeButton(), fFrame->BearbeitenButton(), fFrame->MerkenButton(),
-                                      fFrame->LoeschenButton(), fFrame->HinzufuegenButton(), fFrame->WiederholenButton()})
+    for (const QPushButton* button :
+         {fFrame->NeuaufnahmeButton(), fFrame->BearbeitenButton(), fFrame->MerkenButton(), fFrame->LoeschenButton(),
+          fFrame->HinzufuegenButton(), fFrame->WiederholenButton()})
       zustand += button->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
     zustand += fFrame->BearbeitenButton()->isVisible() ? QStringLiteral(" sichtbar") : QStringLiteral(" verborgen");
     zustand += fFrame->MerkKontaktLabel()->isVisible() ? QStringLiteral(" gemerkt ") : QStringLiteral(" - ");
@@ -326,7 +338,7 @@ TEST_F(TKonzernKontaktFrameTest, EachRoleWritesItsColumnAndSetsTheRepeatCaption)
   OhneBestaetigung();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Menuepunkt);
-    const QString tabelle = c.Ebene == kfdmKonzern ? QStringLiteral("Konzern")
+    const QString tabelle = c.Ebene == kfdmKonzern     ? QStringLiteral("Konzern")
                             : c.Ebene == kfdmBetreiber ? QStringLiteral("Betreiber")
                                                        : QStringLiteral("Theater");
     fFrame->SetRecord(c.Ebene, c.Ebene == kfdmKonzern ? c.Datensatz : -1, c.Ebene == kfdmBetreiber ? c.Datensatz : -1,
@@ -344,7 +356,8 @@ TEST_F(TKonzernKontaktFrameTest, EachRoleWritesItsColumnAndSetsTheRepeatCaption)
     EXPECT_EQ(fGeaendert, geaendert + 1);
   }
   // the chain's general contact is listed for the chain as well
-  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM KonzernKontakt WHERE KonzernID = 1 AND KontaktID = ?"), {x}), 1);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM KonzernKontakt WHERE KonzernID = 1 AND KontaktID = ?"), {x}),
+            1);
   EXPECT_TRUE(fServices.Errors.isEmpty()) << fServices.Errors.join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QLatin1Char('|')).toStdString();
 }
@@ -403,7 +416,8 @@ TEST_F(TKonzernKontaktFrameTest, RememberedCinemaContactBecomesAccountantAndTheR
     fFrame->WiederholenButton()->click();
     EXPECT_TRUE(abbrechen.Shown());
   }
-  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT BuHKontaktID FROM Betreiber WHERE BetreiberID = 5")), DemoKontakt("Julia Bauer"));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT BuHKontaktID FROM Betreiber WHERE BetreiberID = 5")),
+            DemoKontakt("Julia Bauer"));
 }
 
 // The role is the one chosen from the menu, or the level's last one when the menu closes without a
@@ -431,17 +445,17 @@ TEST_F(TKonzernKontaktFrameTest, RoleFromTheMenuOrTheLastOneAndUnknownRolesWrite
     fFrame->HinzufuegenButton()->click();
     EXPECT_TRUE(ohneWahl.Shown());
   }
-  EXPECT_EQ(Row(QStringLiteral("Theater"), kTheaterRollen, 7), QStringLiteral("%1|%2").arg(DemoKontakt("Paul Wagner")).arg(vogt));
+  EXPECT_EQ(Row(QStringLiteral("Theater"), kTheaterRollen, 7),
+            QStringLiteral("%1|%2").arg(DemoKontakt("Paul Wagner")).arg(vogt));
 
   Session().TheaterKontaktMerkModus = 7;
   fFrame->UpdateActions();
   EXPECT_EQ(fFrame->WiederholenButton()->text(), QStringLiteral("wie vorher"));
   const int geaendert = fGeaendert;
   fFrame->WiederholenButton()->click();
-  EXPECT_EQ(fServices.Messages,
-            QStringList{QStringLiteral("Der Kontakt konnte nicht hinzugefügt werden.\n"
-                                       "Bitte wenden Sie sich an unser Support-Team unter ")
-                        + SupportMailAddress()});
+  EXPECT_EQ(fServices.Messages, QStringList{QStringLiteral("Der Kontakt konnte nicht hinzugefügt werden.\n"
+                                                           "Bitte wenden Sie sich an unser Support-Team unter ")
+                                            + SupportMailAddress()});
   EXPECT_EQ(fGeaendert, geaendert);
 }
 
@@ -470,27 +484,11 @@ TEST_F(TKonzernKontaktFrameTest, RememberedContactDeletedMeanwhileIsRefusedAndTh
   const int y = neu();
   Merken(y, QStringLiteral("Gelöscht"));
   const TnoxConnectionParams params = fDatabase->Params();
-  std::promise<void> geloescht;
-  std::future<void> geloeschtFuture = geloescht.get_future();
-  std::thread andere([&] {
-    TnoxGlobals session;
-    session.Connect(params);
-    const bool outer = session.StartTransaction();
+  THoldingSession andere(params, [&](TnoxGlobals& session) {
     session.Run(QStringLiteral("DELETE FROM Kontakt WHERE KontaktID = ?"), {y});
-    geloescht.set_value();
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-      QSqlQuery waiting = session.Run(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
-                                                     "WHERE datname = current_database() AND wait_event_type = 'Lock'"));
-      if (waiting.next() && waiting.value(0).toInt() > 0)
-        break;
-      QThread::msleep(10);
-    }
-    session.Commit(outer);
   });
-  geloeschtFuture.wait();
   fFrame->WiederholenButton()->click();
-  andere.join();
+  andere.Join();
   EXPECT_EQ(fServices.Errors, (QStringList{KontaktNichtMehrVorhandenMeldung, KontaktNichtMehrVorhandenMeldung}));
   EXPECT_EQ(Row(QStringLiteral("Betreiber"), kBetreiberRollen, 2), vorher);
   EXPECT_FALSE(Session().InTransaction());
@@ -506,10 +504,12 @@ TEST_F(TKonzernKontaktFrameTest, DeleteTakesGeneralContactsOffTheChainButNeverIt
   const int huber = DemoKontakt("Markus Huber");
   const int einkauf = DemoKontakt("Einkauf Alpenlicht");
   const int lena = DemoKontakt("Lena Fischer");
-  ExecSQLCommand(QStringLiteral("INSERT INTO KonzernKontakt (KonzernID, KontaktID) VALUES (2, ?), (2, ?)"), {huber, lena});
+  ExecSQLCommand(QStringLiteral("INSERT INTO KonzernKontakt (KonzernID, KontaktID) VALUES (2, ?), (2, ?)"),
+                 {huber, lena});
   const auto allgemein = [] {
     QStringList ids;
-    QSqlQuery rows = OpenSQL(QStringLiteral("SELECT KontaktID FROM KonzernKontakt WHERE KonzernID = 2 ORDER BY KontaktID"));
+    QSqlQuery rows =
+        OpenSQL(QStringLiteral("SELECT KontaktID FROM KonzernKontakt WHERE KonzernID = 2 ORDER BY KontaktID"));
     while (rows.next())
       ids.append(rows.value(0).toString());
     return ids.join(QLatin1Char(','));
@@ -626,8 +626,8 @@ TEST_F(TKonzernKontaktFrameTest, SharedContactIsEditedOnlyAfterTheQuestion)
     SCOPED_TRACE(c.Fall);
     Session().MerkBearbeitenKontaktID = c.Merk;
     Waehlen(c.Kontakt);
-    const TEditorAufruf aufruf = Aufrufen(fFrame->BearbeitenButton(), c.Antwort,
-                                          [](TKontaktDatenFormV2* form) { form->CancelButtonClick(); });
+    const TEditorAufruf aufruf =
+        Aufrufen(fFrame->BearbeitenButton(), c.Antwort, [](TKontaktDatenFormV2* form) { form->CancelButtonClick(); });
     EXPECT_EQ(aufruf.Frage, c.Frage);
     EXPECT_EQ(aufruf.Editor, c.Editor);
     EXPECT_EQ(aufruf.Modus, c.Modus);
@@ -647,10 +647,11 @@ TEST_F(TKonzernKontaktFrameTest, SharedContactIsEditedOnlyAfterTheQuestion)
 TEST_F(TKonzernKontaktFrameTest, EditorsSaveAndThePageFollows)
 {
   fFrame->SetRecord(kfdmBetreiber, 3, 5, -1);
-  const TEditorAufruf neu = Aufrufen(fFrame->NeuaufnahmeButton(), TnoxAntwort::Abbrechen, [](TKontaktDatenFormV2* form) {
-    Set(*form, {{"KontaktEdit", "Nina Neu"}, {"xMarketingCheckBox", true}});
-    form->OKButtonClick();
-  });
+  const TEditorAufruf neu =
+      Aufrufen(fFrame->NeuaufnahmeButton(), TnoxAntwort::Abbrechen, [](TKontaktDatenFormV2* form) {
+        Set(*form, {{"KontaktEdit", "Nina Neu"}, {"xMarketingCheckBox", true}});
+        form->OKButtonClick();
+      });
   ASSERT_TRUE(neu.Editor) << fServices.Errors.join(QLatin1Char('|')).toStdString();
   EXPECT_FALSE(neu.Frage);
   EXPECT_EQ(neu.Modus, bmNeuaufnahme);
@@ -666,11 +667,11 @@ TEST_F(TKonzernKontaktFrameTest, EditorsSaveAndThePageFollows)
   EXPECT_GE(fFokus, 1);
 
   Waehlen("Social Media Donau");
-  const TEditorAufruf bearbeitet = Aufrufen(fFrame->BearbeitenButton(), TnoxAntwort::Abbrechen,
-                                            [](TKontaktDatenFormV2* form) {
-                                              Set(*form, {{"KontaktEdit", "Social Donau"}});
-                                              form->OKButtonClick();
-                                            });
+  const TEditorAufruf bearbeitet =
+      Aufrufen(fFrame->BearbeitenButton(), TnoxAntwort::Abbrechen, [](TKontaktDatenFormV2* form) {
+        Set(*form, {{"KontaktEdit", "Social Donau"}});
+        form->OKButtonClick();
+      });
   EXPECT_FALSE(bearbeitet.Frage);
   EXPECT_EQ(bearbeitet.Modus, bmBearbeitung);
   EXPECT_TRUE(Zeilen().contains(QStringLiteral("Social Donau|Social")));
