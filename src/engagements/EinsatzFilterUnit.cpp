@@ -245,6 +245,7 @@ TEinsatzFilterForm::TEinsatzFilterForm(QWidget* parent)
     child->installEventFilter(this);
 
   const int land = fDatenbanken.Land2 ? 2 : 1;
+  fUi->SpielwocheSelectionFrame->SpielwocheComboBox()->SetShowNoSelection(true);
   fCascading = true;
   fUi->VerleihlandComboBox->FillList();
   fUi->VerleihlandComboBox->SetItemKey(land);
@@ -292,7 +293,6 @@ void TEinsatzFilterForm::ApplyDatabaseLayout()
   // closes the gap, so the controls below move up and the window gets lower
   fUi->VerleihLabel->setVisible(fDatenbanken.MitVerleih);
   fUi->VerleihComboBox->setVisible(fDatenbanken.MitVerleih);
-  fUi->SpielwocheSelectionFrame->SpielwocheComboBox()->setCurrentIndex(0);
 }
 
 void TEinsatzFilterForm::ConnectCascades()
@@ -335,7 +335,12 @@ void TEinsatzFilterForm::VerleihlandComboBoxExitChange()
   ui.OrtComboBox->FillList();
   ui.BezirkComboBox->SelectItem(0);
   fCascading = false;
+  // the country's play weeks; a week is chosen afterwards only when one was chosen before
+  TnoxComboBox* spielwoche = ui.SpielwocheSelectionFrame->SpielwocheComboBox();
+  const bool keineWoche = spielwoche->currentIndex() == 0;
   ui.SpielwocheSelectionFrame->SetLandID(key);
+  if (keineWoche)
+    spielwoche->setCurrentIndex(0);
 }
 
 void TEinsatzFilterForm::BezirkComboBoxChange()
@@ -413,7 +418,7 @@ void TEinsatzFilterForm::VerleihComboBoxExitChange()
 
 void TEinsatzFilterForm::showEvent(QShowEvent* event)
 {
-  fUi->SpielwocheSelectionFrame->SpielwocheComboBox()->setCurrentIndex(0);
+  // the week chosen last time, or the one preselected, stays: the next filtering starts from the last
   FillAllKeepKey();
   QDialog::showEvent(event);
   fUi->TBWocheEdit->setFocus(Qt::OtherFocusReason);
