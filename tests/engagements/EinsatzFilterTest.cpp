@@ -9,6 +9,7 @@
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "support/ExpectThrow.h"
@@ -399,6 +400,23 @@ TEST_F(TEinsatzFilterTest, CancelKeepsTheControlsAndAllesNeuResets)
   EXPECT_EQ(form.SQLWhere(), QStringLiteral(" WHERE EinsatzID > 0 AND qryEinsatz.TheaterID = %1 AND "
                                             "qryEinsatz.VerleihlandID = 1 AND 1=1 ")
                                  .arg(Kino.TheaterID));
+}
+
+TEST_F(TEinsatzFilterTest, ShowingRefillsTheListsAndKeepsTheChoices)
+{
+  fCaches->Container()->SetSyncPeriod(std::chrono::milliseconds(0)); // every reading looks for changes
+  TEinsatzFilterForm form;
+  Ui::EinsatzFilterForm& ui = form.Controls();
+  form.show();
+  Waehle(ui.FilmComboBox, FilmID);
+  form.hide();
+  // master data changed while the dialog was closed
+  const int neuerFilm = Insert(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID) VALUES "
+                                              "('Neu im Verleih', 'Aaa Neu', 4712, 1) RETURNING FilmID"));
+  form.show();
+  EXPECT_TRUE(Keys(ui.FilmComboBox).contains(neuerFilm));
+  EXPECT_EQ(ui.FilmComboBox->ItemKey(), FilmID);
+  EXPECT_EQ(ui.FilmComboBox->currentIndex(), ui.FilmComboBox->findData(FilmID));
 }
 
 TEST_F(TEinsatzFilterTest, EnterMovesOnOrClosesWithOk)
