@@ -14,6 +14,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QVariantList>
 
 #include <functional>
 #include <vector>
@@ -106,17 +107,18 @@ struct TEinsatzFensterKontext
   std::function<void()> ReRead;
   // Shows exactly the booking of the engagement `einsatzID` (all other criteria unset).
   std::function<void(int einsatzID)> ShowBooking;
-  // Shows the booking TBNr/TBWoche/TBJahr, as after "no" to undoing a cancellation.
+  // Shows the booking TBNr/TBWoche/TBJahr again, as after "no" to undoing a cancellation.
   std::function<void(int tbNr, int tbWoche, int tbJahr)> ZeigeBuchung;
   // Leaves the saved filter the list was opened from.
   std::function<void()> LeaveSavedFilter;
-  // Starts the search again when "Auto - Suchmodus" is checked (the window decides).
+  // Starts the search of the list again; the actions call it only while "Auto - Suchmodus" is checked.
   std::function<void()> AutoSearch;
   // Hands the current EinsatzID to the info panels again.
   std::function<void()> Resync;
   // Opens the list again under its current condition.
   std::function<void()> RefreshList;
-  // The current condition (" WHERE ..."), empty when none.
+  // The list's current condition over qryEinsatz (" WHERE ..."), empty when none. The window has
+  // refused a second statement in it already; the recalculation runs it in a writing statement.
   std::function<QString()> CurrentCondition;
   // Shows the engagements with open watchdog findings.
   std::function<void()> FilterWatchdog;
@@ -139,7 +141,7 @@ public:
   void Aktualisieren(const TEinsatzZeile& zeile, const TEinsatzListenZahlen& zahlen);
   void Aktualisieren();  // with the window's current row
 
-  // Part of the engagement: the row's table actions.
+  // The row's actions.
   TnoxAction* NeuaufnahmeAction = nullptr;
   TnoxAction* ProlongationAction = nullptr;
   TnoxAction* BearbeitenAction = nullptr;
@@ -194,19 +196,27 @@ public:
   void NeuBerechnenExecute();
   void WatchdogExecute();
 
-  // The pause between procWatchdog and the count of its findings (tests set 0).
-  int WatchdogPauseMs = 3000;
-
 private:
   TnoxAction* Neu(const char* name, const QString& caption, const QString& shortcut, const QString& hint);
   void Erzeugen();
   void ErzeugenSpaeter();
   void Verbinden();
+  void VerbindenAbrechnung();
   void VerbindenSpaeter();
   TEinsatzZeile Zeile() const;
-  int Dialog(int modus, const TEinsatzZeile& zeile, int tbWoche, int& id);
-  bool StornoAufhebenSchreiben(const TEinsatzZeile& zeile);
-  bool Option(const std::function<bool()>& option, bool fallback) const;
+  TEinsatzListenZahlen Zahlen() const;
+  QString Bedingung() const;
+  bool Option(const std::function<bool()>& option, const std::function<bool()>& hauptfenster) const;
+  void AutoSuche() const;
+  // The engagement dialog for one use, modal; true on OK with `id` the saved row.
+  bool Dialog(int modus, const TEinsatzZeile& zeile, int tbWoche, int& id);
+  void ZeigeBuchung(int einsatzID);
+  bool ProlongationErlaubt(const TEinsatzZeile& zeile) const;
+  static bool IstStorniert(int einsatzID, bool sperren);
+  bool StornoAufhebenSchreiben(int einsatzID, QString& dcpOrderID);
+  bool Ausfuehren(const QString& sql, const QVariantList& params);
+  void NachDialog(bool ok, bool autoSuche);
+  void Mail(const QString& adresse, const TEinsatzZeile& zeile);
 
   QWidget* fOwner;
   TnoxGlobals& fGlobals;
