@@ -222,6 +222,21 @@ void TEinsatzAktionen::ErzeugenSpaeter()
 }
 
 
+void TEinsatzAktionen::RechteAnwenden()
+{
+  const bool admin = fGlobals.UserIsAdmin();
+  const bool zrAdmin = fGlobals.UserIsZRAdmin();
+  for (TnoxAction* action : {LizBearbeitenAction, LizStempelLoeschenAction, NeuBerechnenAction, WatchdogAction}) {
+    action->setVisible(admin);
+    action->SetPermitted(admin);
+  }
+  for (TnoxAction* action : {LizBearbeitenAlleAction, BuHUebertragenAction}) {
+    const bool sichtbar = admin || !zrAdmin;
+    action->setVisible(sichtbar);
+    action->SetPermitted(sichtbar);
+  }
+}
+
 void TEinsatzAktionen::Aktualisieren(const TEinsatzZeile& zeile, const TEinsatzListenZahlen& zahlen)
 {
   const TEinsatzAktionenZustand z = EinsatzAktionenZustand(zeile, zahlen, QDate::currentDate());

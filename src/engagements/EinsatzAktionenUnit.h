@@ -141,6 +141,11 @@ public:
   void Aktualisieren(const TEinsatzZeile& zeile, const TEinsatzListenZahlen& zahlen);
   void Aktualisieren();  // with the window's current row
 
+  // Shows the administrators' entries to administrators only; a hidden entry is also withheld, so
+  // that no other path (script, popup) runs it. "Liz.Bearbeitung für alle deaktivieren" and
+  // "Diesen Einsatz ins BuH Modul übertragen" stay visible to users outside ZRAdmin.
+  void RechteAnwenden();
+
   // The row's actions.
   TnoxAction* NeuaufnahmeAction = nullptr;
   TnoxAction* ProlongationAction = nullptr;

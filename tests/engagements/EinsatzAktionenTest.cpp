@@ -456,6 +456,49 @@ TEST_F(TEinsatzAktionenTest, LicenceFlagsFollowTheRowAndRefreshTheList)
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LizBearbeiten = 1")), 0);
 }
 
+TEST_F(TEinsatzAktionenTest, TheAdministratorsEntriesFollowTheRole)
+{
+  struct TRolle
+  {
+    const char* Name;
+    bool ZRAdmin;
+    bool Admin;
+    const char* Sichtbar; // LizBearbeiten, LizStempelLoeschen, NeuBerechnen, Watchdog, LizBearbeitenAlle, BuHUebertragen
+  };
+  for (const TRolle& rolle : {TRolle{"administrator", true, true, "111111"}, TRolle{"ZRAdmin only", true, false, "000000"},
+                              TRolle{"clerk", false, false, "000011"}}) {
+    SCOPED_TRACE(rolle.Name);
+    Session().SetUserIsAdmin(rolle.Admin);
+    Session().SetUserIsZRAdmin(rolle.ZRAdmin);
+    TEinsatzAktionen aktionen(Fenster.get(), Session(), Protokoll.Kontext());
+    aktionen.RechteAnwenden();
+    QString sichtbar;
+    for (TnoxAction* action : {aktionen.LizBearbeitenAction, aktionen.LizStempelLoeschenAction,
+                               aktionen.NeuBerechnenAction, aktionen.WatchdogAction, aktionen.LizBearbeitenAlleAction,
+                               aktionen.BuHUebertragenAction}) {
+      sichtbar += action->isVisible() ? QLatin1Char('1') : QLatin1Char('0');
+      EXPECT_EQ(action->isVisible(), action->isEnabled()) << action->objectName().toStdString();
+    }
+    EXPECT_EQ(sichtbar, QString::fromLatin1(rolle.Sichtbar));
+  }
+}
+
+TEST_F(TEinsatzAktionenTest, CloneOpensTheDialogOnTheCurrentRow)
+{
+  Aktuell(Woche(1300, 3));
+  const QString vorher = Einsaetze();
+  TModalDriver dialog([](TEinsatzDatenFormV2* form) {
+    EXPECT_EQ(form->Modus(), bmKlonung);
+    EXPECT_EQ(form->TBNr, 1300);
+    EXPECT_EQ(form->TBWoche, 3);
+    form->reject();
+  });
+  Aktionen->KopierenAction->trigger();
+  EXPECT_TRUE(dialog.Shown());
+  EXPECT_EQ(Einsaetze(), vorher);
+  EXPECT_EQ(Protokoll.Aufrufe, QStringList{QStringLiteral("Resync")});
+}
+
 TEST_F(TEinsatzAktionenTest, WatchdogCountsItsFindingsAndFiltersThem)
 {
   Aktionen->WatchdogAction->trigger();
