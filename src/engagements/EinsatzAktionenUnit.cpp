@@ -1,12 +1,12 @@
 #include "engagements/EinsatzAktionenUnit.h"
 
+#include "engagements/EinsatzDatenUnitV2.h"
 #include "engagements/EinsatzServices.h"
 #include "engagements/EinsatzVokabularUnit.h"
-#include "framework/db/noxGlobalsUnit.h"
-#include "framework/forms/noxAction.h"
-#include "engagements/EinsatzDatenUnitV2.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "shell/BuchungUnit.h"
@@ -88,7 +88,7 @@ void ZustandNachStatus(const TEinsatzZeile& zeile, const TEinsatzListenZahlen& z
   const bool rechnungOffen = zeile.ReStatus == 0;
   if (zeile.Archiv != 0) {
     z.AbrechnungCaption = kBearbeiten;
-  } else if (zeile.Fibuexportiert > 0) {
+  } else if (zeile.Fibuexportiert > 0) { // the export's key: any export counts, as the status label reads it
     const bool liz = zeile.LizBearbeiten;
     z = {.Stornieren = liz, .Prolongation = prolongation, .Bearbeiten = liz, .Abrechnung = true,
          .AbrechnungCaption = kBearbeiten, .VerrechnungNeu = liz, .VerrechnungBearbeiten = liz && verrechnungen,
