@@ -152,6 +152,7 @@ TnoxAction* TEinsatzAktionen::Neu(const char* name, const QString& caption, cons
     action->setShortcut(QKeySequence(shortcut));
   action->setToolTip(hint.isEmpty() ? caption : hint);
   action->setStatusTip(hint);
+  action->SetScriptable(true);
   fActions.push_back(action);
   return action;
 }
@@ -219,6 +220,10 @@ void TEinsatzAktionen::ErzeugenSpaeter()
   BuHAnzeigenAction = Neu("BuHAnzeigenAction", QStringLiteral("Diesen Einsatz im BuH Modul anzeigen"), QString(), {});
   BuHUebertragenAction =
       Neu("BuHUebertragenAction", QStringLiteral("Diesen Einsatz ins BuH Modul übertragen"), QString(), {});
+  // the window's script reaches every action but the receipt buttons and the interest
+  for (TnoxAction* action : {ZEbearbeitenAction, ZEKomplettAction, VerzugszinsAction})
+    action->SetScriptable(false);
+  ZahlungNeuAction->SetScriptDescription(QStringLiteral("Anlegen einer neuen Zahlung"));
 }
 
 

@@ -185,7 +185,9 @@ public:
   TnoxAction* BuHAnzeigenAction = nullptr;
   TnoxAction* BuHUebertragenAction = nullptr;
 
-  // Every action above, in that order.
+  // Every action above, in that order; all but ZEbearbeitenAction, ZEKomplettAction and
+  // VerzugszinsAction are scriptable under their object names (the window registers them with its
+  // script when it initialises, so it creates this object first).
   const std::vector<TnoxAction*>& Actions() const { return fActions; }
 
   // The handlers, public so that the window's navigation popup and script reach them too.

@@ -483,6 +483,21 @@ TEST_F(TEinsatzAktionenTest, TheAdministratorsEntriesFollowTheRole)
   }
 }
 
+TEST_F(TEinsatzAktionenTest, TheScriptReachesEveryActionButTheReceiptsAndTheInterest)
+{
+  QStringList nicht;
+  for (TnoxAction* action : Aktionen->Actions()) {
+    if (!action->Scriptable())
+      nicht << action->objectName();
+    else
+      EXPECT_EQ(action->ScriptName(), action->objectName());
+  }
+  EXPECT_EQ(nicht, (QStringList{QStringLiteral("VerzugszinsAction"), QStringLiteral("ZEbearbeitenAction"),
+                                QStringLiteral("ZEKomplettAction")}));
+  EXPECT_EQ(Aktionen->ZahlungNeuAction->ScriptDescription(), QStringLiteral("Anlegen einer neuen Zahlung"));
+  EXPECT_EQ(Aktionen->Actions().size(), 34u);
+}
+
 TEST_F(TEinsatzAktionenTest, CloneOpensTheDialogOnTheCurrentRow)
 {
   Aktuell(Woche(1300, 3));
