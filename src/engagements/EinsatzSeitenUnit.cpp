@@ -92,6 +92,23 @@ QString Zahlformat(const QString& mask, const QVariant& value)
 
 } // namespace
 
+QList<TTagesinformation> Tagesinformationen(int abrechnungID, bool istStapelmaster)
+{
+  const QString sql =
+      istStapelmaster
+          ? QStringLiteral("SELECT MIN(t.Datum) AS Datum, SUM(t.Besucher) AS Besucher, SUM(t.Kasse) AS Kasse, "
+                           "SUM(t.Vorstellungen) AS Vorstellungen FROM Tagesinformation t "
+                           "JOIN Abrechnung a ON a.AbrechnungID = t.AbrechnungID "
+                           "WHERE a.StapelmasterID = ? GROUP BY a.StapelmasterID, t.Datum ORDER BY 1")
+          : QStringLiteral("SELECT Datum, Besucher, Kasse, Vorstellungen FROM Tagesinformation WHERE AbrechnungID = ? "
+                           "ORDER BY Datum");
+  QList<TTagesinformation> tage;
+  QSqlQuery query = OpenSQL(sql, {abrechnungID});
+  while (query.next())
+    tage << TTagesinformation{query.value(0).toDate(), query.value(1), query.value(2), query.value(3)};
+  return tage;
+}
+
 struct TEinsatzSeiten::TPrivate
 {
   QWidget* owner = nullptr;

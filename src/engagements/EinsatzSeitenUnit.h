@@ -11,10 +11,15 @@
 
 #include <memory>
 
+struct TTagesinformation;
 class QListWidgetItem;
 class QPushButton;
 class QWidget;
 class TnoxGlobals;
+
+// The days of an imported statement for its weekday labels; for a batch master the days of all
+// statements of its batch, added up per date.
+QList<TTagesinformation> Tagesinformationen(int abrechnungID, bool istStapelmaster);
 
 class TEinsatzSeiten : public QObject
 {
