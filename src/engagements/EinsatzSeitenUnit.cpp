@@ -32,6 +32,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
@@ -153,8 +154,10 @@ TEinsatzSeiten::TEinsatzSeiten(QWidget* owner, TnoxGlobals& globals)
           &TEinsatzSeiten::FilterungWieBoxoffice);
   connect(d->dokumentUi.DokumentListView, &QListWidget::itemActivated, this,
           [this](QListWidgetItem* item) { DokumentItemAktiviert(item); });
-  d->detailUi.VerrechnungGrid->verticalHeader()->setDefaultSectionSize(18);
-  d->detailUi.ZahlungGrid->verticalHeader()->setDefaultSectionSize(18);
+  for (QTableWidget* grid : {d->detailUi.VerrechnungGrid, d->detailUi.ZahlungGrid}) {
+    grid->verticalHeader()->setDefaultSectionSize(18);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  }
   ZeigeEinsatz(0, false);
 }
 
@@ -272,7 +275,7 @@ void TEinsatzSeiten::FillProlongiert()
   else if (z.value(QStringLiteral("Bearbeitungsdatum")).toDate() != z.value(QStringLiteral("Erstellung")).toDate())
     datum += QStringLiteral(" / ") + Tagesdatum(z.value(QStringLiteral("Bearbeitungsdatum")));
   b.insert(QStringLiteral("datumanzeige"), datum);
-  b.insert(QStringLiteral("ortheaterhausanzeige"),
+  b.insert(QStringLiteral("orttheaterhausanzeige"),
            QString(Text(z, "Ort") + QStringLiteral(" / ") + Text(z, "Theater") + QStringLiteral(" / ") + Text(z, "Haus")));
   b.insert(QStringLiteral("filmmieteverrechnungnegiert"), Negiert(z.value(QStringLiteral("FilmmieteVerrechnung"))));
   b.insert(QStringLiteral("verzugzinsnegiert"), Negiert(z.value(QStringLiteral("Verzugzins"))));

@@ -14,9 +14,14 @@ TKategorieEinsatzDatenForm::TKategorieEinsatzDatenForm(QWidget* parent)
   setWindowTitle(QString());
   auto* panel = new QWidget(ContentPanel());
   fNotizenUi->setupUi(panel);
-  // below the name, in place of the base layout's closing spacer row
-  if (auto* grid = qobject_cast<QGridLayout*>(ContentPanel()->layout()))
-    grid->addWidget(panel, 3, 0, 1, 2);
+  // below the name, in place of the base layout's closing spacer
+  if (auto* grid = qobject_cast<QGridLayout*>(ContentPanel()->layout())) {
+    if (QLayoutItem* spacer = grid->itemAtPosition(2, 0); spacer && spacer->spacerItem()) {
+      grid->removeItem(spacer);
+      delete spacer;
+    }
+    grid->addWidget(panel, 2, 0, 1, 2);
+  }
   QuerySQL = QStringLiteral("SELECT KategorieID, Kategorie, Notiz, Versandnotiz, Boxofficenotiz, KategorienGruppeID "
                             "FROM Kategorie WHERE KategorieID = :ID");
   InsertSQL = QStringLiteral("INSERT INTO Kategorie (Kategorie, Notiz, Versandnotiz, Boxofficenotiz, KategorienGruppeID) "

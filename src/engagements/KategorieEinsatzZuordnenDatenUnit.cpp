@@ -44,6 +44,8 @@ TKategorieEinsatzZuordnenDatenForm::TKategorieEinsatzZuordnenDatenForm(QWidget* 
   connect(fUi->BearbeitenButton, &QPushButton::clicked, this, [this] { BearbeitenButtonClick(); });
   connect(fUi->EntfernenButton, &QPushButton::clicked, this, [this] { EntfernenButtonClick(); });
   InitBasisForm();
+  // the check list has no script of its own to edit
+  ScriptButton()->hide();
 }
 
 TKategorieEinsatzZuordnenDatenForm::~TKategorieEinsatzZuordnenDatenForm() = default;
