@@ -389,8 +389,15 @@ void TEinsatzSeiten::FillNotizen()
       q.Watchdog = watchdog.value(0).toString();
   }
   const TEinsatzNotizTexte texte = EinsatzNotizen(q);
-  d->notizUi.NotizLangLabel->setText(texte.Lang);
-  d->detailUi.NotizKurzLabel->setText(texte.Kurz);
+  // the notes keep their own line breaks on screen
+  const auto zeilen = [](QString html) {
+    if (html.isEmpty())
+      return html;
+    html.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return QString(QStringLiteral("<div style=\"white-space:pre-wrap\">") + html + QStringLiteral("</div>"));
+  };
+  d->notizUi.NotizLangLabel->setText(zeilen(texte.Lang));
+  d->detailUi.NotizKurzLabel->setText(zeilen(texte.Kurz));
   d->detailUi.AbrechnungNotizLabel->setText(AbrechnungNotizText(Zahl(fZeile, "AbrechnungfehlerID"),
                                                                 Text(fZeile, "AbrechnungFehler"), q.Abrechnungnotiz,
                                                                 fZeile.value(QStringLiteral("Skontoberechnet"))));

@@ -77,12 +77,12 @@ TEST_F(TEinsatzSeitenTest, NotesOfEveryLevelAndTheWatchdogOnlyForAdministrators)
     TEinsatzSeiten seiten(nullptr, Session());
     seiten.ZeigeEinsatz(Erster, true);
     const QString lang = LabelText(seiten.NotizPage(), "NotizLangLabel");
-    EXPECT_TRUE(lang.startsWith(QStringLiteral("<b>Notiz:</b><br/>Erste\r\nZeile<br/><br/>"))) << lang.toStdString();
+    EXPECT_TRUE(lang.contains(QStringLiteral("pre-wrap\"><b>Notiz:</b><br/>Erste\nZeile<br/><br/>"))) << lang.toStdString();
     EXPECT_LT(lang.indexOf(QStringLiteral("<b>Versand:</b>")), lang.indexOf(QStringLiteral("<b>Seriennotiz:</b>")));
-    EXPECT_TRUE(lang.contains(QStringLiteral("Seriennotiz\r\nzwei")));
+    EXPECT_TRUE(lang.contains(QStringLiteral("Seriennotiz\nzwei")));
     EXPECT_EQ(lang.contains(QStringLiteral("<b>Watchdog:</b><br/>Garantie fehlt")), admin) << admin;
-    EXPECT_EQ(LabelText(seiten.DetailPage(), "NotizKurzLabel"),
-              QStringLiteral("<b>Notiz:</b><br/>Erste\r\nZeile<br/><b>Versand:</b><br/>Kurier<br/>"));
+    EXPECT_TRUE(LabelText(seiten.DetailPage(), "NotizKurzLabel")
+                    .contains(QStringLiteral("<b>Notiz:</b><br/>Erste\nZeile<br/><b>Versand:</b><br/>Kurier<br/></div>")));
   }
   EXPECT_TRUE(Recorder.Errors.isEmpty()) << Recorder.Errors.join(QLatin1Char('\n')).toStdString();
 }
