@@ -322,3 +322,23 @@ TEST_F(TEinsatzSeitenTest, PagesOfAFullEngagementForThePictures)
     page->hide();
   }
 }
+
+TEST_F(TEinsatzSeitenTest, DemoBookingShowsNotesCategoriesBatchDaysAndHistory)
+{
+  Session().SetUserIsAdmin(true);
+  const int woche1 = ExecSQL(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = 6201 AND TBWoche = 1"));
+  ASSERT_GT(woche1, 0);
+  TEinsatzSeiten seiten(nullptr, Session());
+  seiten.ZeigeEinsatz(woche1, true);
+  const QString lang = LabelText(seiten.NotizPage(), "NotizLangLabel");
+  for (const char* kopf : {"Notiz:", "Versand:", "Rücklauf:", "Boxoffice:", "Abrechnung:", "Seriennotiz:"})
+    EXPECT_TRUE(lang.contains(QStringLiteral("<b>") + QString::fromUtf8(kopf) + QStringLiteral("</b>"))) << kopf;
+  EXPECT_EQ(LabelText(seiten.DetailPage(), "KategorienLabel"),
+            QStringLiteral("<b>Kategorien:</b><br/>Regiegespräch<br/>Open Air"));
+  const int master = ExecSQL(QStringLiteral("SELECT AbrechnungID FROM Abrechnung WHERE EinsatzID = ?"), {woche1});
+  const QList<TTagesinformation> tage = Tagesinformationen(master, true);
+  ASSERT_EQ(tage.size(), 7);
+  EXPECT_EQ(tage[0].Besucher.toInt(), 154);
+  EXPECT_TRUE(seiten.HistoryText().contains(QStringLiteral("besucher: 1244 (1240)")));
+  EXPECT_TRUE(Recorder.Errors.isEmpty()) << Recorder.Errors.join(QLatin1Char('\n')).toStdString();
+}
