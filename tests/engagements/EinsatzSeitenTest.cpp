@@ -8,6 +8,7 @@
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
 
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -100,6 +101,8 @@ TEST_F(TEinsatzSeitenTest, DetailDataOnlyWhenAskedForAndEmptyForNoRow)
   EXPECT_EQ(seiten.EinsatzID(), 0);
   EXPECT_TRUE(LabelText(seiten.NotizPage(), "NotizLangLabel").isEmpty());
   EXPECT_TRUE(seiten.HistoryText().isEmpty());
+  seiten.HistoryAnzeigen();
+  EXPECT_EQ(Recorder.Messages, QStringList{QStringLiteral("Keine History vorhanden")});
 }
 
 TEST_F(TEinsatzSeitenTest, DocumentListNeverShowsDunningLettersAndListsNewestFirst)
@@ -123,6 +126,16 @@ TEST_F(TEinsatzSeitenTest, DocumentListNeverShowsDunningLettersAndListsNewestFir
   EXPECT_EQ(liste->item(1)->data(Qt::UserRole).toInt(), gedruckt);
   EXPECT_TRUE(liste->item(0)->text().endsWith(QStringLiteral(" - Betreiber")));
   EXPECT_TRUE(liste->item(1)->text().endsWith(QStringLiteral("\r\n05.01.2026")));
+
+  // Enter on the current item without a selection opens nothing; with it, the job is opened
+  liste->setCurrentItem(liste->item(0), QItemSelectionModel::NoUpdate);
+  liste->clearSelection();
+  QTest::keyClick(liste, Qt::Key_Return);
+  EXPECT_TRUE(Recorder.Messages.isEmpty());
+  liste->item(0)->setSelected(true);
+  QTest::keyClick(liste, Qt::Key_Return);
+  ASSERT_EQ(Recorder.Messages.size(), 1);
+  Recorder.Messages.clear();
 
   // an unprinted job is refused; a printed one is not shown while the documents cannot be read
   seiten.DokumentOeffnen(offen);
