@@ -73,10 +73,10 @@ TEST_F(TModuleListsTest, EveryModuleListPrintsTheDemoRowsWithTitleAndPageCount)
       "(4, 1, '2026-02-03', 202602, 1, 1, 3, 10001, 8400, 5290.40, 1005.18, 6295.58, 'Rechnung 3'), "
       "(5, 2, '2026-02-03', 202602, 1, 1, 4, 10002, 8338, 2875.00, 0, 2875.00, 'Rechnung 4 Österreich')"));
   ExecSQLCommand(QStringLiteral("INSERT INTO Reklameversand (FilmID, TheaterID, BetreiberID) VALUES (1, 2, 1), (1, 3, 1)"));
-  const QString betreiber = ExecSQLString(QStringLiteral("SELECT Betreiber FROM qryBetreiber ORDER BY Betreiber LIMIT 1"));
-  const QString theater = ExecSQLString(QStringLiteral("SELECT Theater FROM qryTheater ORDER BY Theater LIMIT 1"));
-  const QString konzern = ExecSQLString(QStringLiteral("SELECT Konzern FROM qryKonzern ORDER BY Konzern LIMIT 1"));
-  const QString kontakt = ExecSQLString(QStringLiteral("SELECT Kontakt FROM qryKontakt ORDER BY Kontakt LIMIT 1"));
+  const QString betreiber = ExecSQLString(QStringLiteral("SELECT Betreiber FROM qryBetreiber WHERE BetreiberID > 0 ORDER BY Betreiber LIMIT 1"));
+  const QString theater = ExecSQLString(QStringLiteral("SELECT Theater FROM qryTheater WHERE TheaterID > 0 ORDER BY Theater LIMIT 1"));
+  const QString konzern = ExecSQLString(QStringLiteral("SELECT Konzern FROM qryKonzern WHERE KonzernID > 0 ORDER BY Konzern LIMIT 1"));
+  const QString kontakt = ExecSQLString(QStringLiteral("SELECT Kontakt FROM qryKontakt WHERE KontaktID > 0 ORDER BY Kontakt LIMIT 1"));
   const QString film = ExecSQLString(QStringLiteral("SELECT Kurztitel FROM qryBoxoffice ORDER BY Spielwoche LIMIT 1"));
   const QList<TListCase> cases = {
       {800014, "Boxofficeliste", "", {QStringLiteral("Spielwoche ab"), QStringLiteral("Besucher"), film.left(20)}},
@@ -86,6 +86,7 @@ TEST_F(TModuleListsTest, EveryModuleListPrintsTheDemoRowsWithTitleAndPageCount)
       {800017, "Reklameversandliste", "", {QStringLiteral("Gesamt: 2 Sendungen")}},
       {800018, "Filmliste", "", {QStringLiteral("Filme")}},
       {800020, "Konzernliste", "", {konzern.left(20)}},
+      // the placeholder rows of key 0 are no chain, operator, cinema or contact
       {800021, "Betreiberliste", "", {betreiber.left(20), QStringLiteral("Deutschland")}},
       {800022, "Theaterliste", "", {theater.left(20)}},
       {800039, "Kontaktliste", "", {kontakt.left(20)}},
@@ -106,6 +107,7 @@ TEST_F(TModuleListsTest, EveryModuleListPrintsTheDemoRowsWithTitleAndPageCount)
       expected << QStringLiteral("Auswahl: alle");
     for (const QString& e : expected)
       EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("(kein Theater)")) || text.contains(QStringLiteral("(ohne Zahlungseingang)")));
     const QImage page = PdfPageImage(pdf, 1);
     EXPECT_GT(InkShare(page), 0.002);
     KeepShot(PdfPageImage(pdf, 1, 60), QStringLiteral("templates-list-") + name);
@@ -115,7 +117,7 @@ TEST_F(TModuleListsTest, EveryModuleListPrintsTheDemoRowsWithTitleAndPageCount)
 // The chain window prints its current operator only: the caller's WHERE clause narrows the list.
 TEST_F(TModuleListsTest, CallersWhereClauseNarrowsTheList)
 {
-  const int id = ExecSQLInt(QStringLiteral("SELECT min(BetreiberID) FROM qryBetreiber"));
+  const int id = ExecSQLInt(QStringLiteral("SELECT min(BetreiberID) FROM qryBetreiber WHERE BetreiberID > 0"));
   const QString name = ExecSQLString(QStringLiteral("SELECT Betreiber FROM qryBetreiber WHERE BetreiberID = ?"), {id});
   const QString pdf = Print(800021, QStringLiteral("Betreiberliste"), QStringLiteral(" WHERE BetreiberID = %1").arg(id));
   const QString text = PdfText(pdf).simplified();

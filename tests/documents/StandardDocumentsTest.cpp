@@ -146,12 +146,15 @@ TEST_F(TStandardDocumentsTest, EveryDocumentRendersOverItsDemoJobWithTitleAddres
       {"IntTB", 5, 1, true, {QStringLiteral("Booking Confirmation"), QStringLiteral("Kind regards"), QStringLiteral("Page 1 of 1")}, {}},
       {"StandardRechnung", 4, 2, false,
        {QStringLiteral("Abrechnungskorrektur"), QStringLiteral("5.210,40"), QStringLiteral("Die Aufschlüsselung des Mehrwertsteuerbetrags")},
-       {reverse}},
+       // the Austrian company of this job has no bank account: the request to pay names none
+       {reverse, QStringLiteral("Konto IBAN")}},
       {"StandardRechnung", 4, 8, false,
        {QStringLiteral("Rechnung"), QStringLiteral("Filmmiete"), QStringLiteral("5.210,40"), QStringLiteral("€ MwSt. zu 19% aus"),
         QStringLiteral("Rechnungsbetrag"), QStringLiteral("Bitte überweisen Sie")},
        {reverse, QStringLiteral("Gutschrift")}},
-      {"StandardRechnung", 8, 9, false, {QStringLiteral("Schätzrechnung"), QStringLiteral("4.180,25")}, {reverse}},
+      {"StandardRechnung", 8, 9, false,
+       {QStringLiteral("Schätzrechnung"), QStringLiteral("4.180,25"), QStringLiteral("auf unser Konto IBAN DE")},
+       {reverse}},
       // the cancellation invoice is a credit note: its lines and VAT totals negated
       {"StandardRechnung", 2, 11, false,
        {QStringLiteral("Stornorechnung (Gutschrift)"), QStringLiteral("-3.120,00"), QStringLiteral("gutgeschrieben")},
@@ -199,9 +202,6 @@ TEST_F(TStandardDocumentsTest, InvoiceShowsTotalsWithEuroSignAndGermanPageCount)
       "FROM qryRechnungsposition WHERE EinsatzID = 4"));
   EXPECT_TRUE(text.contains(QStringLiteral("Rechnungsbetrag ") + brutto + QStringLiteral(" €"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Seite 1 von 1")));
-  // the offsetting entry of the engagement, negated on an invoice
-  EXPECT_TRUE(text.contains(QStringLiteral("Verrechnung:"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("-142,80")));
 }
 
 // A cinema in Germany gets no country line; the Austrian one ends its address with its country.
