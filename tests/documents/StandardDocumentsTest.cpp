@@ -159,7 +159,7 @@ TEST_F(TStandardDocumentsTest, EveryDocumentRendersOverItsDemoJobWithTitleAddres
       {"StandardRechnung", 2, 11, false,
        {QStringLiteral("Stornorechnung (Gutschrift)"), QStringLiteral("-3.120,00"), QStringLiteral("gutgeschrieben")},
        {reverse, QStringLiteral("Bitte überweisen Sie")}},
-      {"StandardVerzugszins", 1, 7, false, {QStringLiteral("Verzugszinsen"), QStringLiteral("18,40 €")}, {}},
+      {"StandardVerzugszins", 1, 7, false, {QStringLiteral("Verzugszinsen"), QStringLiteral("18,40 €"), QStringLiteral("5 % p.a.")}, {}},
       // Vienna, an operator with a VAT id, invoiced without VAT from Germany: reverse charge
       {"IntRechnungDe", 5, 8, false,
        {QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers, Reverse Charge. Ihre USt-IdNr.:"),
