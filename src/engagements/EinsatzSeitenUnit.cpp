@@ -545,8 +545,7 @@ void TEinsatzSeiten::DokumentOeffnen(int tbDruckID)
 
 void TEinsatzSeiten::DokumenteZusammenfassen(const QString& condition)
 {
-  Q_UNUSED(condition);
-  EinsatzServiceAufruf(EinsatzServices().DokumenteZusammenfassen, fEinsatzID, d->owner);
+  EinsatzServiceAufruf(EinsatzServices().DokumenteZusammenfassen, condition, d->owner);
 }
 
 // ---- categories ------------------------------------------------------------------------------

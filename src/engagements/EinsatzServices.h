@@ -56,8 +56,8 @@ struct TEinsatzServices
   std::function<void(int einsatzID, QWidget* parent)> Reklame;
   // The box-office module on the engagement.
   std::function<void(int einsatzID)> InBoxofficeOeffnen;
-  // The joining of the engagement's printed documents into one file.
-  std::function<void(int einsatzID, QWidget* parent)> DokumenteZusammenfassen;
+  // The joining of the printed documents of all engagements of the condition into one file.
+  std::function<void(const QString& condition, QWidget* parent)> DokumenteZusammenfassen;
 };
 
 // The services in use; members are empty until their area sets them.
