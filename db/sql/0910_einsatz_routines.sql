@@ -13,13 +13,13 @@ BEGIN
   END IF;
 END $$;
 
--- Non-zero when a later, not cancelled week of the same booking exists.
+-- 1 when a later, not cancelled week of the same booking exists, else 0 (a flag: the engagement
+-- window reads any other value as "Abgeschlossen").
 CREATE FUNCTION dbo.fnProlongiert(aTBNr integer, aTBWoche integer, aTBJahr integer)
 RETURNS integer
 LANGUAGE sql STABLE AS $$
-  SELECT count(*)::integer
-  FROM Einsatz
-  WHERE TBNr = aTBNr AND TBJahr = aTBJahr AND TBWoche > aTBWoche AND Stornodatum IS NULL
+  SELECT (EXISTS (SELECT 1 FROM Einsatz
+                  WHERE TBNr = aTBNr AND TBJahr = aTBJahr AND TBWoche > aTBWoche AND Stornodatum IS NULL))::integer
 $$;
 
 -- German short weekday name of a date ("Mo" to "So"), as the lists show dates; independent of the
