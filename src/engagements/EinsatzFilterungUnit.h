@@ -41,7 +41,8 @@ struct TEinsatzKriterien
 // The sort orders of the menu "Sortierung".
 inline const QString kEinsatzSortTBNummer = QStringLiteral(" ORDER BY TBJahr DESC, TBNr, TBWoche");
 inline const QString kEinsatzSortTitel = QStringLiteral(" ORDER BY Kurztitel, Ort, Theater");
-inline const QString kEinsatzSortTermin = QStringLiteral(" ORDER BY TerminVon DESC, Kurztitel, Bezirk, Ort, Theater, Haus");
+inline const QString kEinsatzSortTermin =
+    QStringLiteral(" ORDER BY TerminVon DESC, Kurztitel, Bezirk, Ort, Theater, Haus");
 
 // The text a status choice (1 to 15) appends; the empty text for any other value.
 QString EinsatzStatusBedingung(int tbStatusAuswahl);

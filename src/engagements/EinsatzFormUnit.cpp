@@ -10,6 +10,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/display/noxMainToolBarBinding.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/filter/SQLWhereUnit.h"
 #include "framework/forms/noxAction.h"
@@ -29,23 +30,28 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolButton>
 
 namespace {
 
-const char* const kRowVars[] = {"username", "computername", "einsatzid", "tbanzeige", "terminanzeige", "tbstatus",
-                                "terminvon", "terminbis", "filmid", "verleihid", "verleihlandid", "ortid",
-                                "betreiberid", "theaterid", "hausid", "konzernid", "tbnr", "tbwoche", "tbjahr"};
+const char* const kRowVars[] = {"username",      "computername", "einsatzid",   "tbanzeige", "terminanzeige",
+                                "tbstatus",      "terminvon",    "terminbis",   "filmid",    "verleihid",
+                                "verleihlandid", "ortid",        "betreiberid", "theaterid", "hausid",
+                                "konzernid",     "tbnr",         "tbwoche",     "tbjahr"};
 
-const char* const kScriptProperties[] = {"EinsatzID", "TBStatus", "tbanzeige", "terminanzeige", "terminvon",
-                                         "terminbis", "filmid", "verleihid", "verleihlandid", "ortid",
+const char* const kScriptProperties[] = {"EinsatzID",   "TBStatus",  "tbanzeige", "terminanzeige", "terminvon",
+                                         "terminbis",   "filmid",    "verleihid", "verleihlandid", "ortid",
                                          "betreiberid", "theaterid", "hausid"};
 
-const std::pair<const char*, int> kStatusConstants[] = {
-    {"tbsStorniert", tbsStorniert},           {"tbsTB", tbsTB},
-    {"tbsFestpreis", tbsFestpreis},           {"tbsAbrechnungFehlt", tbsAbrechnungFehlt},
-    {"tbsAbgerechnet", tbsAbgerechnet},       {"tbsOffenerPosten", tbsOffenerPosten},
-    {"tbsBezahlt", tbsBezahlt},               {"tbsUeberbezahlt", tbsUeberbezahlt},
-    {"tbsLizenzabgerechnet", tbsLizenzabgerechnet}};
+const std::pair<const char*, int> kStatusConstants[] = {{"tbsStorniert", tbsStorniert},
+                                                        {"tbsTB", tbsTB},
+                                                        {"tbsFestpreis", tbsFestpreis},
+                                                        {"tbsAbrechnungFehlt", tbsAbrechnungFehlt},
+                                                        {"tbsAbgerechnet", tbsAbgerechnet},
+                                                        {"tbsOffenerPosten", tbsOffenerPosten},
+                                                        {"tbsBezahlt", tbsBezahlt},
+                                                        {"tbsUeberbezahlt", tbsUeberbezahlt},
+                                                        {"tbsLizenzabgerechnet", tbsLizenzabgerechnet}};
 
 const QString kSortierungen[3] = {kEinsatzSortTBNummer, kEinsatzSortTitel, kEinsatzSortTermin};
 const char* const kSortCaptions[3] = {"TB Nummer", "Titel, Ort, Theater", "Termin, Titel, Bezirk, Ort, Theater"};
@@ -114,6 +120,13 @@ TEinsatzForm::TEinsatzForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::ma
     fLadenMenu.at(size_t(i))->setText(slot->Caption());
     fSpeichernMenu.at(size_t(i))->setText(slot->Caption());
   }
+  fToolBar = std::make_unique<TnoxMainToolBarBinding>(
+      QStringLiteral("EinsatzToolBar"),
+      QList<QList<QAction*>>{{fHistoryPreviousAction, fHistoryNextAction}, {fSucheAction, fFilterAction}});
+  if (QToolButton* back = fToolBar->Button(fHistoryPreviousAction))
+    back->setArrowType(Qt::LeftArrow);
+  if (QToolButton* forward = fToolBar->Button(fHistoryNextAction))
+    forward->setArrowType(Qt::RightArrow);
   InitBasisForm();
   RegisterScript();
   ScriptAction()->SetPermitted(false);
@@ -177,7 +190,8 @@ void TEinsatzForm::BuildMenus()
   einsatz->addSeparator();
   einsatz->addActions({fHistoryPreviousAction, fHistoryNextAction});
   for (const char* name : {"Abrechnung", "Verrechnung", "&Zahlung"})
-    fMenuBar->addMenu(QString::fromUtf8(name))->setObjectName(QStringLiteral("EinsatzMenu") + QString::fromLatin1(name).remove(QLatin1Char('&')));
+    fMenuBar->addMenu(QString::fromUtf8(name))
+        ->setObjectName(QStringLiteral("EinsatzMenu") + QString::fromLatin1(name).remove(QLatin1Char('&')));
 
   QMenu* sortierung = fMenuBar->addMenu(QStringLiteral("Sortierung"));
   auto* sortGroup = new QActionGroup(this);
@@ -341,8 +355,8 @@ QAction* TEinsatzForm::MenuAction(const QString& objectName) const
 
 QStringList TEinsatzForm::SummenTexte() const
 {
-  return {fUi->AnzahlPanel->text(),      fUi->BesucherPanel->text(), fUi->KassePanel->text(),
-          fUi->FilmmietePanel->text(),   fUi->NebenkostenPanel->text(), fUi->ZahlungPanel->text(),
+  return {fUi->AnzahlPanel->text(),    fUi->BesucherPanel->text(),    fUi->KassePanel->text(),
+          fUi->FilmmietePanel->text(), fUi->NebenkostenPanel->text(), fUi->ZahlungPanel->text(),
           fUi->RestbetragPanel->text()};
 }
 
@@ -352,7 +366,8 @@ void TEinsatzForm::Reklame()
   if (einsatzID <= 0)
     return;
   try {
-    const int dispatches = Lookup(QStringLiteral("SELECT count(*) FROM Reklameversand WHERE EinsatzID = ?"), {einsatzID});
+    const int dispatches =
+        Lookup(QStringLiteral("SELECT count(*) FROM Reklameversand WHERE EinsatzID = ?"), {einsatzID});
     if (dispatches > 1) {
       Message(QStringLiteral("Für diesen Einsatz sind mehrere Reklameversände angelegt. Bitte bearbeiten Sie diese "
                              "im Reklamemodul."));
@@ -520,6 +535,15 @@ bool TEinsatzForm::DatensaetzeFiltern(const TEinsatzKriterien& k)
 {
   SummenLeeren();
   QCoreApplication::processEvents();
+  // a filter that finds nothing leaves the list as it was: its sums come back with it
+  const bool found = Filtern(k);
+  if (!found)
+    SummenAnzeigen();
+  return found;
+}
+
+bool TEinsatzForm::Filtern(const TEinsatzKriterien& k)
+{
   try {
     if (k.TBNr >= 1) {
       const int jahr = k.TBJahr == 0 ? QDate::currentDate().year() : k.TBJahr;
@@ -727,8 +751,7 @@ void TEinsatzForm::SucheActionExecute()
   if (suche.Mehrere)
     SucheMehrereAnwenden(suche.Zeilen);
   else
-    SucheAnwenden(suche.TBNr, suche.TBWoche, suche.TBJahr, suche.EinsatzID, suche.Rechnungsnummer,
-                  suche.Rechnungsjahr);
+    SucheAnwenden(suche.TBNr, suche.TBWoche, suche.TBJahr, suche.EinsatzID, suche.Rechnungsnummer, suche.Rechnungsjahr);
 }
 
 bool TEinsatzForm::FilterDialogAnwenden(const QString& where)
@@ -872,8 +895,8 @@ void TEinsatzForm::FilterSpeichern(int slot)
     }
   LeaveSavedFilter();
   fFilter->MenuFilters().SetItem(slot, std::make_unique<TMenuFilter>(name, fListSQL, fLadenMenu.at(size_t(slot)),
-                                                                     fSpeichernMenu.at(size_t(slot)), EinsatzID(),
-                                                                     slot, fFilter->KeepCRLF()));
+                                                                     fSpeichernMenu.at(size_t(slot)), EinsatzID(), slot,
+                                                                     fFilter->KeepCRLF()));
   fLadenMenu.at(size_t(slot))->setText(name);
   fSpeichernMenu.at(size_t(slot))->setText(name);
   if (TMenuFilter* current = history.Current()) {
@@ -1019,6 +1042,22 @@ void TEinsatzForm::FirstShow()
   fHistoryPreviousAction->setEnabled(fFilter->CanPrevious());
 }
 
+void TEinsatzForm::Activated()
+{
+  if (TPostItList* panels = TPostItList::Current(); panels && EinsatzID() > 0)
+    panels->SetEinsatzIDWithResync(EinsatzID(), 0);
+  ShowMainToolbar(this);
+  fFilter->FillFavoriten();
+}
+
+bool TEinsatzForm::event(QEvent* event)
+{
+  const bool result = TnoxBasisForm::event(event);
+  if (event->type() == QEvent::WindowActivate)
+    Activated();
+  return result;
+}
+
 void TEinsatzForm::showEvent(QShowEvent* event)
 {
   TnoxBasisForm::showEvent(event);
@@ -1101,12 +1140,19 @@ TScriptValue TEinsatzForm::GetUserVar(const QString& name)
     return TScriptValue(DateTimeToFloat(QDateTime(r.TerminVon, QTime())));
   if (lower == QLatin1String("terminbis"))
     return TScriptValue(DateTimeToFloat(QDateTime(r.TerminBis, QTime())));
-  const std::pair<const char*, int> werte[] = {
-      {"einsatzid", r.EinsatzID},       {"tbstatus", r.TBStatusNeu},   {"filmid", r.FilmID},
-      {"verleihid", r.VerleihID},       {"verleihlandid", r.VerleihlandID}, {"ortid", r.OrtID},
-      {"betreiberid", r.BetreiberID},   {"theaterid", r.TheaterID},    {"hausid", r.HausID},
-      {"konzernid", r.KonzernID},       {"tbnr", r.TBNr},              {"tbwoche", r.TBWoche},
-      {"tbjahr", r.TBJahr}};
+  const std::pair<const char*, int> werte[] = {{"einsatzid", r.EinsatzID},
+                                               {"tbstatus", r.TBStatusNeu},
+                                               {"filmid", r.FilmID},
+                                               {"verleihid", r.VerleihID},
+                                               {"verleihlandid", r.VerleihlandID},
+                                               {"ortid", r.OrtID},
+                                               {"betreiberid", r.BetreiberID},
+                                               {"theaterid", r.TheaterID},
+                                               {"hausid", r.HausID},
+                                               {"konzernid", r.KonzernID},
+                                               {"tbnr", r.TBNr},
+                                               {"tbwoche", r.TBWoche},
+                                               {"tbjahr", r.TBJahr}};
   for (const auto& [key, value] : werte)
     if (lower == QLatin1String(key))
       return TScriptValue(value);

@@ -37,6 +37,7 @@ class TFormFilterManager;
 class TPopupMenuForm;
 class TSQLWhereForm;
 class TnoxAction;
+class TnoxMainToolBarBinding;
 struct TEinsatzListenZeile;
 
 class TEinsatzForm : public TnoxBasisForm
@@ -167,6 +168,7 @@ protected:
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
   void BuildMenus();
@@ -174,6 +176,10 @@ private:
   void RegisterScript();
   void ApplyRights();
   void FirstShow();
+  bool Filtern(const TEinsatzKriterien& kriterien);
+  // Activation: the info panels follow the current engagement, the main window shows this
+  // window's tool bar and the favourites its saved filters.
+  void Activated();
   // Runs the list SQL: on success the rows, the SQL and the condition change together and the
   // number of rows is returned; -1 (with the message) leaves everything as it was. A user's
   // condition is checked and runs read-only.
@@ -200,6 +206,7 @@ private:
   std::array<QAction*, 3> fSortMenu{};
   std::array<QAction*, 3> fStartMenu{};
   QPointer<TPopupMenuForm> fPopupMenuForm;
+  std::unique_ptr<TnoxMainToolBarBinding> fToolBar;
   QPointer<TSQLWhereForm> fSQLWhereForm;
   TnoxAction* fSucheAction = nullptr;
   TnoxAction* fFilterAction = nullptr;

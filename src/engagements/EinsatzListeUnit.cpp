@@ -12,23 +12,113 @@ namespace {
 
 // The columns in the order of EinsatzListenFelder(); the texts first in the order of TEinsatzText.
 enum TFeld {
-  fTBAnzeige, fTitel, fKurztitel, fOrtAnzeige, fTerminAnzeige, fFassungText, fBezirk, fHaus, fDCPOrderID,
-  fEinsatzID, fTBNr, fTBWoche, fTBJahr, fTBStatus, fTBStatusNeu, fArchiv, fFibuexportiert, fReStatus,
-  fLizenzabgerechnet, fSchaetzrechnung, fZweifelhaft, fVerleihlandID, fFilmID, fHausID, fOrtID, fBetreiberID,
-  fKonzernID, fTheaterID, fVerleihID, fFilmNr, fZEBankID, fMindestspielzeit, fVorstellungenTag, fBesucher,
-  fLizBearbeiten, fStorniert, fFestpreis, fEDeliveryOverride, fAbgeschlossen, fTerminVon, fTerminBis,
-  fZahlungsTermin, fLMSatz, fLMGarantie, fSPIO, fFracht, fReklame, fKasse, fFilmmiete, fRechnungsbetrag,
-  fZahlung, fRestbetrag, fFeldAnzahl
+  fTBAnzeige,
+  fTitel,
+  fKurztitel,
+  fOrtAnzeige,
+  fTerminAnzeige,
+  fFassungText,
+  fBezirk,
+  fHaus,
+  fDCPOrderID,
+  fEinsatzID,
+  fTBNr,
+  fTBWoche,
+  fTBJahr,
+  fTBStatus,
+  fTBStatusNeu,
+  fArchiv,
+  fFibuexportiert,
+  fReStatus,
+  fLizenzabgerechnet,
+  fSchaetzrechnung,
+  fZweifelhaft,
+  fVerleihlandID,
+  fFilmID,
+  fHausID,
+  fOrtID,
+  fBetreiberID,
+  fKonzernID,
+  fTheaterID,
+  fVerleihID,
+  fFilmNr,
+  fZEBankID,
+  fMindestspielzeit,
+  fVorstellungenTag,
+  fBesucher,
+  fLizBearbeiten,
+  fStorniert,
+  fFestpreis,
+  fEDeliveryOverride,
+  fAbgeschlossen,
+  fTerminVon,
+  fTerminBis,
+  fZahlungsTermin,
+  fLMSatz,
+  fLMGarantie,
+  fSPIO,
+  fFracht,
+  fReklame,
+  fKasse,
+  fFilmmiete,
+  fRechnungsbetrag,
+  fZahlung,
+  fRestbetrag,
+  fFeldAnzahl
 };
 
-const char* const kFelder[fFeldAnzahl] = {
-    "TBAnzeige", "Titel", "Kurztitel", "OrtAnzeige", "TerminAnzeige", "FassungText", "Bezirk", "Haus", "DCPOrderID",
-    "EinsatzID", "TBNr", "TBWoche", "TBJahr", "TBStatus", "TBStatusNeu", "Archiv", "Fibuexportiert", "ReStatus",
-    "Lizenzabgerechnet", "Schaetzrechnung", "zweifelhaft", "VerleihlandID", "FilmID", "HausID", "OrtID",
-    "BetreiberID", "KonzernID", "TheaterID", "VerleihID", "FilmNr", "ZEBankID", "Mindestspielzeit",
-    "VorstellungenTag", "Besucher", "LizBearbeiten", "Storniert", "Festpreis", "eDeliveryOverride", "Abgeschlossen",
-    "TerminVon", "TerminBis", "ZahlungsTermin", "LMSatz", "LMGarantie", "SPIO", "Fracht", "Reklame", "Kasse",
-    "Filmmiete", "Rechnungsbetrag", "Zahlung", "Restbetrag"};
+const char* const kFelder[fFeldAnzahl] = {"TBAnzeige",
+                                          "Titel",
+                                          "Kurztitel",
+                                          "OrtAnzeige",
+                                          "TerminAnzeige",
+                                          "FassungText",
+                                          "Bezirk",
+                                          "Haus",
+                                          "DCPOrderID",
+                                          "EinsatzID",
+                                          "TBNr",
+                                          "TBWoche",
+                                          "TBJahr",
+                                          "TBStatus",
+                                          "TBStatusNeu",
+                                          "Archiv",
+                                          "Fibuexportiert",
+                                          "ReStatus",
+                                          "Lizenzabgerechnet",
+                                          "Schaetzrechnung",
+                                          "zweifelhaft",
+                                          "VerleihlandID",
+                                          "FilmID",
+                                          "HausID",
+                                          "OrtID",
+                                          "BetreiberID",
+                                          "KonzernID",
+                                          "TheaterID",
+                                          "VerleihID",
+                                          "FilmNr",
+                                          "ZEBankID",
+                                          "Mindestspielzeit",
+                                          "VorstellungenTag",
+                                          "Besucher",
+                                          "LizBearbeiten",
+                                          "Storniert",
+                                          "Festpreis",
+                                          "eDeliveryOverride",
+                                          "Abgeschlossen",
+                                          "TerminVon",
+                                          "TerminBis",
+                                          "ZahlungsTermin",
+                                          "LMSatz",
+                                          "LMGarantie",
+                                          "SPIO",
+                                          "Fracht",
+                                          "Reklame",
+                                          "Kasse",
+                                          "Filmmiete",
+                                          "Rechnungsbetrag",
+                                          "Zahlung",
+                                          "Restbetrag"};
 
 const char* const kWochentage[7] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
 
@@ -129,9 +219,7 @@ QString LMSatzText(const TnoxSatz& satz)
 
 // ---- model -------------------------------------------------------------------------------------
 
-TEinsatzListeModel::TEinsatzListeModel(QObject* parent) : QAbstractListModel(parent)
-{
-}
+TEinsatzListeModel::TEinsatzListeModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void TEinsatzListeModel::Append(const QSqlQuery& query, const std::vector<int>& c, TEinsatzListenZeile& z)
 {
@@ -268,9 +356,7 @@ QVariant TEinsatzListeModel::data(const QModelIndex& index, int role) const
 
 // ---- delegate ----------------------------------------------------------------------------------
 
-TEinsatzListeDelegate::TEinsatzListeDelegate(QObject* parent) : QStyledItemDelegate(parent)
-{
-}
+TEinsatzListeDelegate::TEinsatzListeDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 QSize TEinsatzListeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {

@@ -17,8 +17,18 @@
 class QSqlQuery;
 
 // The texts of a row, kept in the model's text pool.
-enum TEinsatzText { etTBAnzeige, etTitel, etKurztitel, etOrtAnzeige, etTerminAnzeige, etFassungText, etBezirk,
-                    etHaus, etDCPOrderID, etAnzahl };
+enum TEinsatzText {
+  etTBAnzeige,
+  etTitel,
+  etKurztitel,
+  etOrtAnzeige,
+  etTerminAnzeige,
+  etFassungText,
+  etBezirk,
+  etHaus,
+  etDCPOrderID,
+  etAnzahl
+};
 
 struct TEinsatzListenZeile
 {

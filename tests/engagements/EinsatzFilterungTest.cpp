@@ -1,7 +1,7 @@
 // The conditions of the engagement list's filter paths, as text and against the server.
 
-#include "engagements/EinsatzFilterungUnit.h"
 #include "EinsatzRecordTestSupport.h"
+#include "engagements/EinsatzFilterungUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,8 @@ TEST(EinsatzFilterung, CriteriaInTheirOrderWithIsoDatesAndZeroAsSetWhereTheRuleS
   k.TBJahr = 2024;
   k.TerminVon = QDate(2024, 5, 2);
   k.TerminBis = QDate(2024, 5, 8);
-  k.FilmID = 0;      // 0 is "no film"
-  k.BezirkID = 0;    // 0 is a district
+  k.FilmID = 0;   // 0 is "no film"
+  k.BezirkID = 0; // 0 is a district
   k.TheaterID = 12;
   k.VerleihlandID = 0;
   k.VorstellungsartID = 0;
@@ -93,8 +93,9 @@ TEST(EinsatzFilterung, StoredSqlGetsTheCurrentFieldListAndItsWholeCondition)
   const QString base = QStringLiteral("SELECT EinsatzID, TBNr FROM qryEinsatz ");
   const QString alt = QStringLiteral("select EinsatzID, Alt1, Alt2 from\n qryEinsatz  WHERE EinsatzID IN (SELECT "
                                      "EinsatzID FROM qryEinsatz WHERE TBNr = 3) ORDER BY TBNr");
-  EXPECT_EQ(EinsatzSQLUmschreiben(alt, base),
-            base + QStringLiteral("  WHERE EinsatzID IN (SELECT EinsatzID FROM qryEinsatz WHERE TBNr = 3) ORDER BY TBNr"));
+  EXPECT_EQ(
+      EinsatzSQLUmschreiben(alt, base),
+      base + QStringLiteral("  WHERE EinsatzID IN (SELECT EinsatzID FROM qryEinsatz WHERE TBNr = 3) ORDER BY TBNr"));
   EXPECT_EQ(EinsatzSQLUmschreiben(QStringLiteral("SELECT * FROM Film"), base), QStringLiteral("SELECT * FROM Film"));
 
   // a long condition is taken whole: the sums then count what the list shows
@@ -160,7 +161,8 @@ TEST_F(EinsatzFilterungDB, EveryBuiltConditionRunsOnTheServer)
              << ETransferBedingung(id, FilmID, kino.TheaterID, QDate(2024, 5, 2)) + QStringLiteral(" AND TBNr = 100")
              << RechnungBedingung(id) << EinsatzIDListeBedingung(QString::number(id));
   for (const QString& condition : conditions)
-    EXPECT_NO_THROW(ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryEinsatz ") + condition)) << condition.toStdString();
+    EXPECT_NO_THROW(ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryEinsatz ") + condition))
+        << condition.toStdString();
 
   // the whole period of the engagement matches, a day less at either end does not
   TEinsatzKriterien zeit;

@@ -1,10 +1,10 @@
 // The engagement window on a real database: start modes, every filter path, the history and saved
 // filters, the sums beside the rows shown, the row change and the script's view of the row.
 
-#include "engagements/EinsatzFormUnit.h"
-#include "engagements/EinsatzListeUnit.h"
 #include "EinsatzRecordTestSupport.h"
 #include "EngagementShots.h"
+#include "engagements/EinsatzFormUnit.h"
+#include "engagements/EinsatzListeUnit.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "support/TFormServicesRecorder.h"
@@ -175,7 +175,6 @@ TEST_F(EinsatzForm, AFailedFilterLeavesConditionListAndSumsTogether)
   EXPECT_EQ(fRecorder->Messages.last(), TEinsatzForm::kKeineEinsaetze);
   EXPECT_EQ(form.GetSQLWhere(), condition);
   EXPECT_EQ(IDs(), shown);
-  form.SummenAnzeigen();
   ExpectSumsDescribeList();
 
   TEinsatzKriterien buchung;
@@ -185,6 +184,16 @@ TEST_F(EinsatzForm, AFailedFilterLeavesConditionListAndSumsTogether)
   EXPECT_EQ(fRecorder->Messages.last(), QStringLiteral("999-0/2024 nicht vorhanden"));
   EXPECT_EQ(form.GetSQLWhere(), condition);
   EXPECT_EQ(IDs(), shown);
+  ExpectSumsDescribeList();
+
+  // a condition the server refuses changes nothing either
+  TEinsatzKriterien falsch;
+  falsch.Spielwoche = QStringLiteral("GibtEsNicht = 1");
+  EXPECT_FALSE(form.DatensaetzeFiltern(falsch));
+  EXPECT_EQ(fRecorder->Errors.size(), 1);
+  EXPECT_EQ(form.GetSQLWhere(), condition);
+  EXPECT_EQ(IDs(), shown);
+  ExpectSumsDescribeList();
 }
 
 TEST_F(EinsatzForm, CriteriaAndStatusChoicesShowTheirRowsWithMatchingSums)
@@ -324,8 +333,7 @@ TEST_F(EinsatzForm, SavedFiltersKeepTheirRowAndOpenWithTheCurrentFieldList)
 
   // stored with an older column list
   TMenuFilter* slot = form.FilterStore().MenuFilters().Items(3);
-  slot->SetSQL(QStringLiteral("SELECT EinsatzID, Weg FROM qryEinsatz ") + form.GetSQLWhere()
-               + kEinsatzSortTBNummer);
+  slot->SetSQL(QStringLiteral("SELECT EinsatzID, Weg FROM qryEinsatz ") + form.GetSQLWhere() + kEinsatzSortTBNummer);
   ASSERT_TRUE(form.SucheAnwenden(0, 0, 0, C1, 0, 0));
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Einsatz"));
   form.FilterLaden(3);
@@ -459,8 +467,8 @@ TEST_F(EinsatzForm, ScriptEventsRunWithTheStatusConstants)
   TEinsatzKriterien k;
   k.TBStatusAuswahl = 1;
   ASSERT_TRUE(form.DatensaetzeFiltern(k));
-  EXPECT_EQ(fRecorder->Messages, (QStringList{QStringLiteral("init"), QStringLiteral("show"),
-                                              QStringLiteral("storniert %1").arg(A2)}));
+  EXPECT_EQ(fRecorder->Messages,
+            (QStringList{QStringLiteral("init"), QStringLiteral("show"), QStringLiteral("storniert %1").arg(A2)}));
 }
 
 TEST_F(EinsatzForm, WheelMovesTheRowWithinTheList)

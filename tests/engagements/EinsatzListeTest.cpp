@@ -14,8 +14,7 @@ QDateTime Moment(int y, int m, int d, int h = 0, int min = 0)
 TEST(EinsatzListe, TerminanzeigeLangShowsTheEndOnlyWhenItDiffers)
 {
   EXPECT_EQ(TerminanzeigeLang(Moment(2024, 5, 2), Moment(2024, 5, 2)), QStringLiteral("Do 02.05.2024"));
-  EXPECT_EQ(TerminanzeigeLang(Moment(2024, 5, 2), Moment(2024, 5, 8)),
-            QStringLiteral("Do 02.05.2024 - Mi 08.05.2024"));
+  EXPECT_EQ(TerminanzeigeLang(Moment(2024, 5, 2), Moment(2024, 5, 8)), QStringLiteral("Do 02.05.2024 - Mi 08.05.2024"));
 }
 
 TEST(EinsatzListe, DatumAnzeigeByStatus)
