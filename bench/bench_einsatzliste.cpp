@@ -12,6 +12,7 @@
 
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
+#include <QtWidgets/QListView>
 
 #include <memory>
 
@@ -84,13 +85,12 @@ void PlainAlle(benchmark::State& state)
   PlainFetch(state, QString(), kEinsatzSortTermin);
 }
 
-// The sort order chosen before any filter: every engagement, then the sums and the first paint.
+// Every engagement with the sums, and the first paint of the window.
 void WindowAlle(benchmark::State& state)
 {
   auto form = NeuesFenster();
   for (auto _ : state) {
-    form->SortierungWaehlen(2);
-    form->SummenAnzeigen();
+    form->FilterAusSQLWhere(QString(), 0, kEinsatzSortTermin);
     benchmark::DoNotOptimize(form->grab().width());
   }
   state.counters["Zeilen"] = form->Liste().Count();
@@ -107,7 +107,7 @@ void WindowSpielwoche(benchmark::State& state)
   const TEinsatzKriterien k = WochenKriterien();
   for (auto _ : state) {
     form->DatensaetzeFiltern(k);
-    benchmark::DoNotOptimize(form->grab().width());
+    benchmark::DoNotOptimize(form->Grid()->viewport()->grab().width());
   }
   state.counters["Zeilen"] = form->Liste().Count();
 }
@@ -123,7 +123,7 @@ void WindowFilm(benchmark::State& state)
   const TEinsatzKriterien k = FilmKriterien();
   for (auto _ : state) {
     form->DatensaetzeFiltern(k);
-    benchmark::DoNotOptimize(form->grab().width());
+    benchmark::DoNotOptimize(form->Grid()->viewport()->grab().width());
   }
   state.counters["Zeilen"] = form->Liste().Count();
 }

@@ -385,7 +385,7 @@ void TEinsatzForm::Reklame()
 
 // ---- list, positioning and sums ----------------------------------------------------------------
 
-int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition)
+int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition, bool behaltenWennLeer)
 {
   const QString refused = EinsatzBedingungPruefen(sql);
   if (!refused.isEmpty()) {
@@ -398,8 +398,13 @@ int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition)
     TTransactionScope lesen(TTransactionScope::ReadOnly);
     QSqlQuery query = noxGlobals->Run(sql);
     fOeffnet = true;
-    fModel->Fill(query);
+    const int rows = fModel->Fill(query, behaltenWennLeer);
     lesen.Commit();
+    if (rows == 0 && behaltenWennLeer) {
+      fOeffnet = false;
+      QApplication::restoreOverrideCursor();
+      return 0;
+    }
   } catch (const std::exception& error) {
     fOeffnet = false;
     QApplication::restoreOverrideCursor();
@@ -534,7 +539,6 @@ void TEinsatzForm::ReRead()
 bool TEinsatzForm::DatensaetzeFiltern(const TEinsatzKriterien& k)
 {
   SummenLeeren();
-  QCoreApplication::processEvents();
   // a filter that finds nothing leaves the list as it was: its sums come back with it
   const bool found = Filtern(k);
   if (!found)
@@ -569,14 +573,13 @@ bool TEinsatzForm::Filtern(const TEinsatzKriterien& k)
       SummenAnzeigen();
       return true;
     }
+    // the new condition is taken only together with the rows it finds: none leave the list as it was
     const QString condition = EinsatzKriterienBedingung(k);
-    // the new condition is taken only together with the list it opens
-    if (Lookup(QStringLiteral(" SELECT COUNT(EinsatzID) AS Anzahl FROM qryEinsatz ") + condition) == 0) {
-      Message(kKeineEinsaetze);
-      return false;
-    }
     const QString listSQL = fBaseSelect + condition + fSortierung;
-    if (ListeOeffnen(listSQL, condition) < 0)
+    const int rows = ListeOeffnen(listSQL, condition, true);
+    if (rows == 0)
+      Message(kKeineEinsaetze);
+    if (rows <= 0)
       return false;
     Positionieren(0);
     AddToHistory(listSQL, EinsatzID(), false);

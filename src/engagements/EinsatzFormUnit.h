@@ -181,9 +181,9 @@ private:
   // window's tool bar and the favourites its saved filters.
   void Activated();
   // Runs the list SQL: on success the rows, the SQL and the condition change together and the
-  // number of rows is returned; -1 (with the message) leaves everything as it was. A user's
-  // condition is checked and runs read-only.
-  int ListeOeffnen(const QString& sql, const QString& condition);
+  // number of rows is returned; -1 (with the message) leaves everything as it was, and so does an
+  // empty result when `behaltenWennLeer`. A user's condition is checked and runs read-only.
+  int ListeOeffnen(const QString& sql, const QString& condition, bool behaltenWennLeer = false);
   bool Positionieren(int einsatzID);
   void SummenLeeren();
   void RowChanged();

@@ -221,17 +221,18 @@ QString LMSatzText(const TnoxSatz& satz)
 
 TEinsatzListeModel::TEinsatzListeModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void TEinsatzListeModel::Append(const QSqlQuery& query, const std::vector<int>& c, TEinsatzListenZeile& z)
+void TEinsatzListeModel::Append(const QSqlQuery& query, const std::vector<int>& c, std::vector<char16_t>& pool,
+                                TEinsatzListenZeile& z)
 {
   auto integer = [&](int feld) { return query.value(c[size_t(feld)]).toInt(); };
   auto datum = [&](int feld) { return query.value(c[size_t(feld)]).toDate(); };
   auto betrag = [&](int feld) { return TnoxBetrag::FromVariant(query.value(c[size_t(feld)])); };
   for (int t = 0; t < etAnzahl; ++t) {
-    z.Texte[size_t(t)] = quint32(fPool.size());
+    z.Texte[size_t(t)] = quint32(pool.size());
     const QString text = query.value(c[size_t(t)]).toString();
-    fPool.insert(fPool.end(), text.utf16(), text.utf16() + text.size());
+    pool.insert(pool.end(), text.utf16(), text.utf16() + text.size());
   }
-  z.Texte[etAnzahl] = quint32(fPool.size());
+  z.Texte[etAnzahl] = quint32(pool.size());
   z.EinsatzID = integer(fEinsatzID);
   z.TBNr = integer(fTBNr);
   z.TBWoche = integer(fTBWoche);
@@ -287,19 +288,24 @@ std::vector<int> Spalten(const QSqlRecord& record)
 
 } // namespace
 
-void TEinsatzListeModel::Fill(QSqlQuery& query)
+int TEinsatzListeModel::Fill(QSqlQuery& query, bool behaltenWennLeer)
 {
-  beginResetModel();
-  fZeilen.clear();
-  fPool.clear();
+  std::vector<TEinsatzListenZeile> zeilen;
+  std::vector<char16_t> pool;
   const std::vector<int> columns = Spalten(query.record());
   while (query.next()) {
-    fZeilen.emplace_back();
-    Append(query, columns, fZeilen.back());
+    zeilen.emplace_back();
+    Append(query, columns, pool, zeilen.back());
   }
-  fZeilen.shrink_to_fit();
-  fPool.shrink_to_fit();
+  if (zeilen.empty() && behaltenWennLeer)
+    return 0;
+  zeilen.shrink_to_fit();
+  pool.shrink_to_fit();
+  beginResetModel();
+  fZeilen.swap(zeilen);
+  fPool.swap(pool);
   endResetModel();
+  return Count();
 }
 
 void TEinsatzListeModel::Clear()
@@ -317,7 +323,7 @@ void TEinsatzListeModel::Update(const QSqlQuery& query)
   if (row < 0)
     return;
   // the old texts stay in the pool unused until the next fill
-  Append(query, columns, fZeilen[size_t(row)]);
+  Append(query, columns, fPool, fZeilen[size_t(row)]);
   Q_EMIT dataChanged(index(row), index(row));
 }
 

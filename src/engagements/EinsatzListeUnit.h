@@ -107,8 +107,9 @@ class TEinsatzListeModel : public QAbstractListModel
 public:
   explicit TEinsatzListeModel(QObject* parent = nullptr);
 
-  // Replaces the rows with those of the query (positioned before its first row).
-  void Fill(QSqlQuery& query);
+  // Replaces the rows with those of the query (positioned before its first row); with
+  // `behaltenWennLeer` a query without rows leaves the rows as they are. The number of rows read.
+  int Fill(QSqlQuery& query, bool behaltenWennLeer = false);
   void Clear();
   // Replaces one row by the row of the query (positioned on it), when the id is listed.
   void Update(const QSqlQuery& query);
@@ -123,7 +124,8 @@ public:
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-  void Append(const QSqlQuery& query, const std::vector<int>& columns, TEinsatzListenZeile& zeile);
+  static void Append(const QSqlQuery& query, const std::vector<int>& columns, std::vector<char16_t>& pool,
+                     TEinsatzListenZeile& zeile);
 
   std::vector<TEinsatzListenZeile> fZeilen;
   std::vector<char16_t> fPool;
