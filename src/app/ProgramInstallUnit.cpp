@@ -40,7 +40,7 @@ void RegisterEinsatzForm(TMirandolProgram& program)
 {
   TMirandolProgram::TModuleWindow window;
   window.Window = QStringLiteral("Einsatz");
-  window.CreatedAtStart = true;
+  window.CreatedAtStart = false;
   window.Factory = [](QWidget* parent) -> QWidget* {
     auto* made = new TEinsatzForm(parent);
     StammdatenServices().EinsatzFilterAusSQLWhere = [made](const QString& where, int einsatzID,
