@@ -318,6 +318,34 @@ TEST_F(EinsatzForm, HostileSavedFilterIsRefused)
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Einsatz")), 4);
 }
 
+TEST_F(EinsatzForm, FilterDialogPathIsRememberedAsTheLastFilterOfThisDatabase)
+{
+  Bestand();
+  TEinsatzForm& form = Form(0);
+  ASSERT_TRUE(form.SucheAnwenden(0, 0, 0, A1, 0, 0));
+  ASSERT_TRUE(form.FilterDialogAnwenden(QStringLiteral(" WHERE TBJahr = 2024 ")));
+  EXPECT_EQ(IDs().size(), 3);
+  ExpectSumsDescribeList();
+  const QSettings settings = ProgramSettings();
+  EXPECT_EQ(settings.value(Session().Datenbankname() + QStringLiteral("/LastSQL")).toString(),
+            form.ListSQL().trimmed());
+  EXPECT_EQ(settings.value(Session().Datenbankname() + QStringLiteral("/LastID")).toInt(), A1);
+
+  // a hostile text from the dialog or the stored value is refused the same way
+  EXPECT_FALSE(form.FilterDialogAnwenden(QStringLiteral(" WHERE 1=1; DELETE FROM Einsatz")));
+  EXPECT_EQ(IDs().size(), 3);
+
+  ASSERT_TRUE(form.SucheAnwenden(0, 0, 0, C1, 0, 0));
+  form.LetztenFilterAnwenden();
+  EXPECT_EQ(IDs().size(), 3);
+  EXPECT_EQ(form.EinsatzID(), A1);
+  EXPECT_EQ(form.GetSQLWhere().trimmed(), QStringLiteral("WHERE TBJahr = 2024"));
+
+  form.StartmodusWaehlen(2);
+  EXPECT_EQ(TEinsatzForm::Startmodus(), 2);
+  EXPECT_TRUE(form.MenuAction(QStringLiteral("WatchdogFilterMenu")) != nullptr);
+}
+
 TEST_F(EinsatzForm, SavedFiltersKeepTheirRowAndOpenWithTheCurrentFieldList)
 {
   Bestand();
