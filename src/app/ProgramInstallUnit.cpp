@@ -14,6 +14,7 @@
 #include "masterdata/StammdatenServices.h"
 #include "shell/ProtokollForm.h"
 #include "shell/QueryExecutorForm.h"
+#include "shell/TBSuchenUnit.h"
 
 #include <QtWidgets/QToolButton>
 
@@ -92,4 +93,7 @@ void InstallProgramModules(TMirandolProgram& program)
   StammdatenServices().EDeliveryDaten = EDeliveryDatenBearbeiten;
   // the film browser's list of all versions
   StammdatenServices().FassungenDialog = [](QWidget* parent) { ShowFassungenDialog(parent); };
+  // the main window's "Suchen": the one booking-number search dialog; what it found is shown by
+  // the engagement window through TBSuchenServices().EinsatzAnzeigen
+  program.RegisterDialog(QStringLiteral("SuchenMenu"), [](QWidget* parent) { TBSuchenAusfuehren(parent); });
 }

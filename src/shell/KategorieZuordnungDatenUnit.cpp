@@ -7,6 +7,10 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/KategorieDatenUnit.h"
 
+#include <QtCore/QEvent>
+#include <QtCore/QSettings>
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QListWidget>
@@ -18,16 +22,6 @@ namespace {
 constexpr int KategorieIDRole = Qt::UserRole;
 constexpr int MerkCheckedRole = Qt::UserRole + 1;
 
-// "(" + each id followed by "," + "0)": never empty, so IN () cannot occur. The ids are integers
-// from the database, no user text.
-QString IDList(const QList<int>& ids)
-{
-  QString list = QStringLiteral("(");
-  for (int id : ids)
-    list += QString::number(id) + QLatin1Char(',');
-  return list + QStringLiteral("0)");
-}
-
 QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption)
 {
   auto* button = new QPushButton(caption, parent);
@@ -38,10 +32,60 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption
 
 } // namespace
 
+// Never empty, so IN () cannot occur. The ids are integers from the database, no user text.
+QString KategorieIDListe(const QList<int>& ids)
+{
+  QString list = QStringLiteral("(");
+  for (int id : ids)
+    list += QString::number(id) + QLatin1Char(',');
+  return list + QStringLiteral("0)");
+}
+
+TKategorieAenderung KategorieAenderung(const QList<TKategorieDaten>& zeilen)
+{
+  QList<int> removed;
+  QList<int> added;
+  QStringList removedNames;
+  QStringList addedNames;
+  for (const TKategorieDaten& zeile : zeilen) {
+    if (zeile.MerkChecked && !zeile.Checked) {
+      removed << zeile.KategorieID;
+      removedNames << zeile.Kategorie;
+    } else if (!zeile.MerkChecked && zeile.Checked) {
+      added << zeile.KategorieID;
+      addedNames << zeile.Kategorie;
+    }
+  }
+  TKategorieAenderung a;
+  // the added ones are deleted first as well, so the insert never meets an existing row
+  a.DeleteSQL = QStringLiteral("DELETE FROM KategorieZuordnung WHERE ZuordnungID=:ZuordnungID  ")
+                + QStringLiteral(" AND KategorieID IN ") + KategorieIDListe(removed + added);
+  a.InsertSQL = QStringLiteral(" INSERT INTO KategorieZuordnung(ZuordnungID,KategorieID,Typ)")
+                + QStringLiteral(" SELECT :ZuordnungID,KategorieID,0 FROM Kategorie WHERE KategorieID IN ")
+                + KategorieIDListe(added);
+  a.DeleteString = removedNames.join(QStringLiteral(", "));
+  a.InsertString = addedNames.join(QStringLiteral(", "));
+  a.HintString = (a.InsertString.isEmpty() ? QString() : QStringLiteral("Anwählen: ") + a.InsertString)
+                 + QStringLiteral("\r\n")
+                 + (a.DeleteString.isEmpty() ? QString() : QStringLiteral("Abwählen: ") + a.DeleteString);
+  return a;
+}
+
+void KategorieHilfeAnzeigen()
+{
+  const QString address = ProgramSettings().value(QStringLiteral("Einstellungen/HandbuchURL")).toString();
+  if (address.isEmpty()) {
+    noxFormServices().ShowMessage(QStringLiteral("Für diesen Eintrag ist keine Adresse eingestellt."));
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromUserInput(address));
+}
+
 TKategorieZuordnungDatenForm::TKategorieZuordnungDatenForm(QWidget* parent) : TnoxBasisForm(parent)
 {
   setObjectName(QStringLiteral("KategorieZuordnungDatenForm"));
   setWindowTitle(QStringLiteral("Kategorien bearbeiten"));
+  setWindowFlag(Qt::WindowContextHelpButtonHint);
   fListBox = new QListWidget(this);
   fListBox->setObjectName(QStringLiteral("KategorieListBox"));
   fListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -70,6 +114,15 @@ TKategorieZuordnungDatenForm::TKategorieZuordnungDatenForm(QWidget* parent) : Tn
   layout->addWidget(fListBox, 1);
   layout->addLayout(buttons);
   InitBasisForm();
+}
+
+bool TKategorieZuordnungDatenForm::event(QEvent* event)
+{
+  if (event->type() == QEvent::EnterWhatsThisMode) {
+    KategorieHilfeAnzeigen();
+    return true;
+  }
+  return TnoxBasisForm::event(event);
 }
 
 void TKategorieZuordnungDatenForm::showEvent(QShowEvent* event)
@@ -126,33 +179,18 @@ bool TKategorieZuordnungDatenForm::SetChecked(int kategorieID, bool checked)
 
 void TKategorieZuordnungDatenForm::BuildStatements()
 {
-  QList<int> removed;
-  QList<int> added;
-  QStringList removedNames;
-  QStringList addedNames;
+  QList<TKategorieDaten> zeilen;
   for (int row = 0; row < fListBox->count(); ++row) {
     const QListWidgetItem* item = fListBox->item(row);
-    const bool checked = item->checkState() == Qt::Checked;
-    const bool merkChecked = item->data(MerkCheckedRole).toBool();
-    if (merkChecked && !checked) {
-      removed << item->data(KategorieIDRole).toInt();
-      removedNames << item->text();
-    } else if (!merkChecked && checked) {
-      added << item->data(KategorieIDRole).toInt();
-      addedNames << item->text();
-    }
+    zeilen << TKategorieDaten{item->data(KategorieIDRole).toInt(), item->text(), item->checkState() == Qt::Checked,
+                              item->data(MerkCheckedRole).toBool()};
   }
-  // the added ones are deleted first as well, so the insert never meets an existing row
-  DeleteSQL = QStringLiteral("DELETE FROM KategorieZuordnung WHERE ZuordnungID=:ZuordnungID  ")
-              + QStringLiteral(" AND KategorieID IN ") + IDList(removed + added);
-  InsertSQL = QStringLiteral(" INSERT INTO KategorieZuordnung(ZuordnungID,KategorieID,Typ)")
-              + QStringLiteral(" SELECT :ZuordnungID,KategorieID,0 FROM Kategorie WHERE KategorieID IN ")
-              + IDList(added);
-  DeleteString = removedNames.join(QStringLiteral(", "));
-  InsertString = addedNames.join(QStringLiteral(", "));
-  HintString = (InsertString.isEmpty() ? QString() : QStringLiteral("Anwählen: ") + InsertString)
-               + QStringLiteral("\r\n")
-               + (DeleteString.isEmpty() ? QString() : QStringLiteral("Abwählen: ") + DeleteString);
+  const TKategorieAenderung aenderung = KategorieAenderung(zeilen);
+  DeleteSQL = aenderung.DeleteSQL;
+  InsertSQL = aenderung.InsertSQL;
+  DeleteString = aenderung.DeleteString;
+  InsertString = aenderung.InsertString;
+  HintString = aenderung.HintString;
 }
 
 void TKategorieZuordnungDatenForm::RunForRecord(const QString& statement, int zuordnungID)
@@ -229,8 +267,8 @@ void TKategorieZuordnungDatenForm::EntfernenButtonClick()
   // the category and its assignments go together or not at all
   try {
     TTransactionScope transaction;
-    noxGlobals->Run(QStringLiteral("DELETE FROM KategorieZuordnung WHERE KategorieID IN ") + IDList(ids));
-    noxGlobals->Run(QStringLiteral("DELETE FROM Kategorie WHERE KategorieID IN ") + IDList(ids));
+    noxGlobals->Run(QStringLiteral("DELETE FROM KategorieZuordnung WHERE KategorieID IN ") + KategorieIDListe(ids));
+    noxGlobals->Run(QStringLiteral("DELETE FROM Kategorie WHERE KategorieID IN ") + KategorieIDListe(ids));
     transaction.Commit();
   } catch (const std::exception& e) {
     // shown once the transaction is rolled back, never while it holds the rows

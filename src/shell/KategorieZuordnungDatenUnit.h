@@ -9,6 +9,32 @@
 class QListWidget;
 class QListWidgetItem;
 
+// One row of a category check list: the category, its tick now and its tick as loaded.
+struct TKategorieDaten
+{
+  int KategorieID = 0;
+  QString Kategorie;
+  bool Checked = false;
+  bool MerkChecked = false;
+};
+
+// The change a check list describes: two statements with the parameter :ZuordnungID (delete the
+// unticked and the newly ticked categories, insert the newly ticked ones), the names removed and
+// added, and the hint of a host's "Wiederholen" button.
+struct TKategorieAenderung
+{
+  QString DeleteSQL;
+  QString InsertSQL;
+  QString DeleteString;
+  QString InsertString;
+  QString HintString;
+};
+TKategorieAenderung KategorieAenderung(const QList<TKategorieDaten>& zeilen);
+// "(" + each id followed by "," + "0)": never an empty list.
+QString KategorieIDListe(const QList<int>& ids);
+// The manual's page opened by the category dialogs' context help (Einstellungen/HandbuchURL).
+void KategorieHilfeAnzeigen();
+
 class TKategorieZuordnungDatenForm : public TnoxBasisForm
 {
   Q_OBJECT
@@ -43,6 +69,8 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  // The title bar's help button opens the manual.
+  bool event(QEvent* event) override;
 
 private:
   void BuildStatements();

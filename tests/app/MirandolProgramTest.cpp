@@ -14,7 +14,9 @@
 #include "shell/QueryExecutorForm.h"
 #include "shell/ScriptViewerUnit.h"
 #include "shell/ShellFunctionsUnit.h"
+#include "shell/TBSuchenUnit.h"
 #include "shell/VerleihDataUnit.h"
+#include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 #include "support/TestRoles.h"
 
@@ -646,8 +648,8 @@ TEST_F(MirandolProgramTest, DatabaseExportWaitsForItsDialogAndAsksOthersToWriteT
   // Until the export dialog is registered the entry says so.
   EXPECT_FALSE(Ui().DB2XMLExportMenu->isEnabled());
   EXPECT_EQ(Ui().DB2XMLExportMenu->toolTip(), kNochNichtVerfuegbar);
-  EXPECT_FALSE(Ui().SuchenMenu->isEnabled());
-  EXPECT_EQ(Ui().SuchenMenu->toolTip(), kNochNichtVerfuegbar);
+  // the booking-number search is registered by the install list
+  EXPECT_TRUE(Ui().SuchenMenu->isEnabled());
   {
     TModalSequence modals;
     modals.ThenOk();
@@ -666,6 +668,22 @@ TEST_F(MirandolProgramTest, DatabaseExportWaitsForItsDialogAndAsksOthersToWriteT
     EXPECT_TRUE(Ui().DB2XMLExportMenu->isEnabled());
     Ui().DB2XMLExportMenu->trigger();
     EXPECT_EQ(runs, 1);
+  }
+}
+
+TEST_F(MirandolProgramTest, SuchenShowsTheOneBookingNumberSearch)
+{
+  ASSERT_TRUE(Start());
+  QPointer<TTBSuchenDialog> first;
+  for (int run = 0; run < 2; ++run) {
+    TModalDriver driver([&first](TTBSuchenDialog* dialog) {
+      if (!first)
+        first = dialog;
+      EXPECT_EQ(dialog, first.data()); // made once and kept
+      dialog->AbbrechenButtonClick();
+    });
+    Ui().SuchenMenu->trigger();
+    EXPECT_TRUE(driver.Shown());
   }
 }
 

@@ -98,6 +98,8 @@ TEST_F(TSchemaView, TownCountsItsCinemasAndScreens)
 
 TEST_F(TSchemaView, QueryEngineSeesTopFolderAndListEntries)
 {
+  // without the delivered footer the folder holds only what the test puts there
+  ExecSQLCommand(QStringLiteral("DELETE FROM RADOQuery WHERE RADOFolderID = 801002"));
   const int sub =
       InsertKey(QStringLiteral("INSERT INTO RADOFolder (RADOParentFolderID, RADOFolderName) VALUES (801002, 'Tief')"
                                " RETURNING RADOFolderID"));

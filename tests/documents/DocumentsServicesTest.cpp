@@ -184,11 +184,11 @@ TEST_F(TDocumentsServicesTest, DefinitionRunByHandCopiesItsOutputToTheTarget)
 TEST_F(TDocumentsServicesTest, StartUpDownloadWritesTheInternalTemplates)
 {
   ExecSQLCommand(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, Report) VALUES "
-                                "('Briefkopf', 801001, convert_to('<Report/>', 'UTF8')), "
+                                "('Kopfzeile', 801001, convert_to('<Report/>', 'UTF8')), "
                                 "('Fuss', 801002, convert_to('<Report/>', 'UTF8'))"));
   noxReportServices().DownloadInternalReportTemplates();
   const QDir fast(QDir(GetUserTempFolder()).filePath(QStringLiteral("RADO/Fast/Vorlagen")));
-  EXPECT_TRUE(QFileInfo::exists(fast.filePath(QStringLiteral("Briefkopf") + kReportTemplateExtension)));
+  EXPECT_TRUE(QFileInfo::exists(fast.filePath(QStringLiteral("Kopfzeile") + kReportTemplateExtension)));
   EXPECT_TRUE(QFileInfo::exists(fast.filePath(QStringLiteral("Internal/Fuss") + kReportTemplateExtension)));
 }
 

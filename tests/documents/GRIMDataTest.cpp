@@ -426,6 +426,8 @@ TEST_P(TVorlageLookupTest, FindsTheTemplateOfKindCountryAndCustomer)
   ExecSQLCommand(QStringLiteral("INSERT INTO Verleihland (VerleihlandID, Verleihland, Kuerzel) VALUES (3, 'Österreich', 'AT') "
                                 "ON CONFLICT (VerleihlandID) DO UPDATE SET Kuerzel = 'AT'"));
   ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Verleihland WHERE VerleihlandID IN (1, 2, 3)")), 3);
+  // the names below in place of the delivered documents of the folder
+  ExecSQLCommand(QStringLiteral("DELETE FROM RADOQuery WHERE RADOFolderID = 800010"));
   for (const char* name : {"StandardTBGross", "StandardTB", "IntTB", "IntTBDe", "StandardRechnung", "StandardAbrechnung",
                            "StandardSchätzrechnung", "IntRechnung", "IntRechnungDe", "IntRechnung_AT", "StandardVerzugszins"})
     ExecSQLCommand(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES (?, 800010)"),

@@ -448,9 +448,11 @@ TEST_F(TKontaktFormTest, MailAddressesOfTheListAreDistinctTrimmedAndJoined)
 // without the query engine the user is told that printing is not yet available.
 TEST_F(TKontaktFormTest, PrintsTheListOrTheCurrentContactThroughTheContactReports)
 {
-  ExecSQLCommand(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Kontaktliste', ?), "
-                                "('Filme eines Kontakts', 800018)"),
-                 {KontaktReportFolderID});
+  // the installation delivers "Kontaktliste" in the contact folder; a list of another folder stays out
+  ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOFolderID = ? AND RADOQueryName = 'Kontaktliste'"),
+                       {KontaktReportFolderID}),
+            1);
+  ExecSQLCommand(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Filme eines Kontakts', 800018)"));
   TKontaktForm& form = Open();
   Select(5);
   {

@@ -2,6 +2,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QXmlStreamReader>
 
 namespace {
@@ -20,10 +21,21 @@ constexpr TBandName kBandNames[] = {
     {"Summary", TReportBandKind::Summary},           {"PageFooter", TReportBandKind::PageFooter},
     {"Overlay", TReportBandKind::Overlay}};
 
+// Shared bands (letterhead, footer) are included from the template cache: beside the including
+// file in its folders "Vorlagen" and "Vorlagen/Internal", or beside it, with the including file's
+// extension (the cache writes all templates with one). A chain of includes deeper than this is
+// taken for a cycle.
+constexpr int kMaxIncludeDepth = 8;
+
+TReportTemplate LoadTemplate(const QString& path, int depth);
+
 class TReader
 {
 public:
-  explicit TReader(const QByteArray& xml) : fXml(xml) {}
+  explicit TReader(const QByteArray& xml, const QString& file = {}, int depth = 0)
+      : fXml(xml), fFile(file), fDepth(depth)
+  {
+  }
 
   TReportTemplate Read()
   {
@@ -185,9 +197,56 @@ private:
       Fail(QStringLiteral("Der Gruppenkopf nennt keine Bedingung"));
     band.CompiledVisible = Expression(band.Visible);
     band.CompiledCondition = Expression(band.Condition);
-    while (NextChild())
-      band.Objects.append(ReadObject());
+    while (NextChild()) {
+      if (fXml.name() == QLatin1String("Include"))
+        band.Objects.append(ReadInclude());
+      else
+        band.Objects.append(ReadObject());
+    }
     return band;
+  }
+
+  // <Include name="Briefkopf" left="0" top="0"/>: the objects of every band of the named
+  // template, moved by left and top, stand in the including band.
+  QList<TReportObject> ReadInclude()
+  {
+    CheckAttributes({"name", "left", "top"});
+    const QString name = Text(QLatin1String("name")).trimmed();
+    if (name.isEmpty())
+      Fail(QStringLiteral("Die Einbindung nennt keine Vorlage"));
+    const double left = Number(QLatin1String("left"), 0);
+    const double top = Number(QLatin1String("top"), 0);
+    if (NextChild())
+      Fail(QStringLiteral("Unerwartetes Element \"%1\" in \"Include\"").arg(fXml.name()));
+    if (fFile.isEmpty())
+      Fail(QStringLiteral("Die Vorlage \"%1\" kann nur aus einer Vorlagendatei eingebunden werden").arg(name));
+    if (fDepth >= kMaxIncludeDepth)
+      Fail(QStringLiteral("Die Vorlage \"%1\" bindet sich selbst ein").arg(name));
+    const QFileInfo including(fFile);
+    const QDir folder = including.absoluteDir();
+    const QString file = name + (including.suffix().isEmpty() ? QString() : QLatin1Char('.') + including.suffix());
+    QString path;
+    for (const QString& candidate : {QStringLiteral("Vorlagen/"), QStringLiteral("Vorlagen/Internal/"), QString()}) {
+      if (path.isEmpty() && QFileInfo::exists(folder.filePath(candidate + file)))
+        path = folder.filePath(candidate + file);
+    }
+    if (path.isEmpty())
+      Fail(QStringLiteral("Die eingebundene Vorlage \"%1\" wurde nicht gefunden").arg(name));
+    TReportTemplate included;
+    try {
+      included = LoadTemplate(path, fDepth + 1);
+    } catch (const EReportError& error) {
+      Fail(QStringLiteral("Eingebundene Vorlage \"%1\": %2").arg(name, error.Message()));
+    }
+    QList<TReportObject> objects;
+    for (const TReportBand& band : std::as_const(included.Bands)) {
+      for (TReportObject object : band.Objects) {
+        object.Left += left;
+        object.Top += top;
+        objects.append(object);
+      }
+    }
+    return objects;
   }
 
   TReportObject ReadObject()
@@ -273,7 +332,19 @@ private:
   }
 
   QXmlStreamReader fXml;
+  QString fFile; // the template file, for includes; empty for a template held in memory
+  int fDepth = 0;
 };
+
+TReportTemplate LoadTemplate(const QString& path, int depth)
+{
+  QFile file(path);
+  if (!file.exists())
+    throw EReportError(QStringLiteral("Die Report-Vorlage %1 wurde nicht gefunden.").arg(QDir::toNativeSeparators(path)));
+  if (!file.open(QIODevice::ReadOnly))
+    throw EReportError(QStringLiteral("Die Report-Vorlage %1 kann nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
+  return TReader(file.readAll(), path, depth).Read();
+}
 
 } // namespace
 
@@ -284,12 +355,7 @@ TReportTemplate TReportTemplate::Parse(const QByteArray& xml)
 
 TReportTemplate TReportTemplate::Load(const QString& path)
 {
-  QFile file(path);
-  if (!file.exists())
-    throw EReportError(QStringLiteral("Die Report-Vorlage %1 wurde nicht gefunden.").arg(QDir::toNativeSeparators(path)));
-  if (!file.open(QIODevice::ReadOnly))
-    throw EReportError(QStringLiteral("Die Report-Vorlage %1 kann nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
-  return Parse(file.readAll());
+  return LoadTemplate(path, 0);
 }
 
 const TReportBand* TReportTemplate::Band(TReportBandKind kind) const

@@ -1,0 +1,79 @@
+#pragma once
+// What the engagement window reaches of dialogs that later areas build: the settlement dialog, the
+// surcharge and payment dialogs, the payment receipts and the payment protocol, the print-job
+// window and the special print, the eTransfer import, export and mail, the accounting journal,
+// the advertising dispatch, the box-office module and the joining of documents. The area that
+// builds such a dialog sets its member at start; until then the window says "Diese Funktion ist
+// noch nicht verfügbar." and changes nothing.
+//
+// Members that return bool answer whether the user confirmed (OK), after which the window reads
+// the row again.
+
+#include "framework/util/noxBetrag.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QString>
+
+#include <functional>
+#include <utility>
+
+class QWidget;
+
+struct TEinsatzServices
+{
+  // The settlement dialog of the engagement, mode edit.
+  std::function<bool(int einsatzID, QWidget* parent)> Abrechnung;
+  // The surcharge dialog: a new surcharge or deduction, an existing one, interest on arrears, and
+  // the write-off of the rest amount.
+  std::function<bool(int einsatzID, QWidget* parent)> VerrechnungNeu;
+  std::function<bool(int verrechnungID, int einsatzID, QWidget* parent)> VerrechnungBearbeiten;
+  std::function<bool(int einsatzID, QWidget* parent)> Verzugszins;
+  std::function<bool(int einsatzID, TnoxBetrag restbetrag, QWidget* parent)> Ausbuchen;
+  // The payment dialog for a new payment (`ausgleich`: it settles the remainder), with the offer of
+  // interest when the payment is later than `zahlungsTermin`.
+  std::function<bool(int einsatzID, int zeBankID, bool ausgleich, const QDate& zahlungsTermin, QWidget* parent)>
+      ZahlungNeu;
+  std::function<bool(int zahlungID, int einsatzID, bool readOnly, QWidget* parent)> ZahlungBearbeiten;
+  // The payment-receipt module on the receipts that paid the engagement, and a new receipt for it.
+  std::function<void(int einsatzID, QWidget* parent)> ZEBearbeiten;
+  std::function<void(int einsatzID, int tbJahr, int tbWoche, int tbNr, QWidget* parent)> ZEKomplett;
+  // The payment protocol: shown or hidden, emptied, its expected total set.
+  std::function<void(bool einblenden, QWidget* parent)> ProtokollEinblenden;
+  std::function<void()> ProtokollZuruecksetzen;
+  std::function<void(QWidget* parent)> SummeFestlegen;
+  // The print-job window on the engagement (0 for an empty list), and the special print over the
+  // engagement or all engagements of the condition.
+  std::function<void(int aktEinsatzID, QWidget* parent)> Drucken;
+  std::function<void(int einsatzID, const QString& condition, QWidget* parent)> Sonderdruck;
+  // eTransfer: the import window, the export of all engagements of the condition, the mail window.
+  std::function<void(QWidget* parent)> ETransferImport;
+  std::function<void(const QString& condition, QWidget* parent)> ETransferExport;
+  std::function<void(QWidget* parent)> ETransferMail;
+  // The accounting journal filtered to the engagement, and the transfer of the engagement into it.
+  std::function<void(int einsatzID)> BuHAnzeigen;
+  std::function<void(int einsatzID)> BuHUebertragen;
+  // The advertising dispatch of the engagement.
+  std::function<void(int einsatzID, QWidget* parent)> Reklame;
+  // The box-office module on the engagement.
+  std::function<void(int einsatzID)> InBoxofficeOeffnen;
+  // The joining of the printed documents of all engagements of the condition into one file.
+  std::function<void(const QString& condition, QWidget* parent)> DokumenteZusammenfassen;
+};
+
+// The services in use; members are empty until their area sets them.
+TEinsatzServices& EinsatzServices();
+
+// Tells the user "Diese Funktion ist noch nicht verfügbar.".
+void EinsatzFunktionNichtVerfuegbar();
+
+// Calls the member with the arguments; an empty member tells the user that the function is not
+// yet available and gives a default value (false for the dialogs).
+template <class R, class... P, class... A>
+R EinsatzServiceAufruf(const std::function<R(P...)>& member, A&&... args)
+{
+  if (!member) {
+    EinsatzFunktionNichtVerfuegbar();
+    return R();
+  }
+  return member(std::forward<A>(args)...);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The one-field entry of a booking number, an engagement key or an invoice number in free form
+// ("123,45,2024", "123 45 24", "ID 5120", "RE 815/24"). The frame turns the text into the numbers
+// and into a condition over the engagement columns; the search dialog wraps it, other dialogs embed
+// it directly.
+
+#include "shell/TBNumberUnit.h"
+
+#include <QtCore/QString>
+#include <QtWidgets/QFrame>
+
+#include <memory>
+
+namespace Ui {
+class TBNrSelectionFrame;
+}
+class TnoxEdit;
+
+// The numbers a search text names.
+struct TTBNrEingabe
+{
+  int TBNr = 0;
+  int TBWoche = 0;
+  int TBJahr = 0;
+  int ReNr = 0;
+  int ReJahr = 0;
+  int EinsatzID = 0;
+};
+
+// Reads a search text (trimmed first) into numbers; returns the normalised display text.
+QString TBNrEingabeLesen(const QString& text, TTBNrEingabe& eingabe);
+// The condition, without "WHERE", for the numbers: a complete booking number first, else the
+// engagement key, else the invoice number (its year is no part of it); empty when none is given.
+QString TBNrSQLWhere(const TTBNrEingabe& eingabe);
+
+class TTBNrSelectionFrame : public QFrame
+{
+  Q_OBJECT
+
+public:
+  explicit TTBNrSelectionFrame(QWidget* parent = nullptr);
+  ~TTBNrSelectionFrame() override;
+
+  // Parses the edit's text into the fields; `display` gets the normalised text.
+  void Calculate(QString& display);
+  // Runs Calculate first.
+  int TBNr();
+  QString SQLWhere();
+  const TTBNrEingabe& Eingabe() const { return fEingabe; }
+
+  TnoxEdit* TBNrEdit() const;
+  // On leaving a changed edit: parse and write the normalised text back.
+  void TBNrEditExitChange();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  std::unique_ptr<Ui::TBNrSelectionFrame> fUi;
+  TTBNrEingabe fEingabe;
+};

@@ -1,0 +1,564 @@
+// The engagement actions against a real database: the refusals of prolongation, edit, undo cancel
+// and recalculation; what cancel and undo cancel write; a new engagement from F3 shown by its
+// booking; the maintenance entries; the calls into dialogs that later areas build. A small window
+// stand-in records what the actions ask of the engagement window.
+
+#include "EinsatzDatenTestSupport.h"
+
+#include "engagements/EinsatzAktionenUnit.h"
+#include "engagements/EinsatzDatenUnitV2.h"
+#include "engagements/EinsatzServices.h"
+#include "framework/controls/TnoxComboBox.h"
+#include "framework/forms/noxAction.h"
+#include "framework/forms/noxReportServices.h"
+#include "shell/StornoUnit.h"
+
+#include "support/ModalDriver.h"
+#include "ui_EinsatzDatenFormV2.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+// What the window was asked to do, in order.
+struct TFensterProtokoll
+{
+  QStringList Aufrufe;
+  TEinsatzZeile Zeile;
+  TEinsatzListenZahlen Zahlen;
+  QString Bedingung;
+  bool FilterBeibehalten = false;
+
+  TEinsatzFensterKontext Kontext()
+  {
+    TEinsatzFensterKontext k;
+    k.AktuelleZeile = [this] { return Zeile; };
+    k.AktuelleZahlen = [this] { return Zahlen; };
+    k.ReRead = [this] { Aufrufe << QStringLiteral("ReRead"); };
+    k.ShowBooking = [this](int id) { Aufrufe << QStringLiteral("ShowBooking %1").arg(id); };
+    k.ZeigeBuchung = [this](int nr, int woche, int jahr) {
+      Aufrufe << QStringLiteral("ZeigeBuchung %1-%2/%3").arg(nr).arg(woche).arg(jahr);
+    };
+    k.LeaveSavedFilter = [this] { Aufrufe << QStringLiteral("LeaveSavedFilter"); };
+    k.AutoSearch = [this] { Aufrufe << QStringLiteral("AutoSearch"); };
+    k.Resync = [this] { Aufrufe << QStringLiteral("Resync"); };
+    k.RefreshList = [this] { Aufrufe << QStringLiteral("RefreshList"); };
+    k.CurrentCondition = [this] { return Bedingung; };
+    k.FilterWatchdog = [this] { Aufrufe << QStringLiteral("FilterWatchdog"); };
+    k.FocusGrid = [this] { Aufrufe << QStringLiteral("FocusGrid"); };
+    k.AutoSuchmodus = [] { return false; };
+    k.FilterNachProlongationBeibehalten = [this] { return FilterBeibehalten; };
+    return k;
+  }
+};
+
+class TEinsatzAktionenTest : public TEinsatzDatenTest
+{
+protected:
+  void SetUp() override
+  {
+    TEinsatzDatenTest::SetUp();
+    Fenster = std::make_unique<QWidget>();
+    Aktionen = std::make_unique<TEinsatzAktionen>(Fenster.get(), Session(), Protokoll.Kontext());
+  }
+  void TearDown() override
+  {
+    EinsatzServices() = TEinsatzServices();
+    ResetReportServices();
+    Aktionen.reset();
+    Fenster.reset();
+    TEinsatzDatenTest::TearDown();
+  }
+
+  // An engagement week of the test cinema, written directly; its key.
+  int Woche(int tbNr, int woche, const QString& extra = QString(), const QVariantList& werte = {})
+  {
+    const QDate von = kDonnerstag.addDays(7 * (woche - 1));
+    QVariantList params{tbNr, woche, kJahr, FilmID, TheaterID, HausID, BetreiberID, von, von.addDays(6)};
+    params << werte;
+    return Insert(QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
+                                 "TerminVon, TerminBis, LMSatz%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0.45%2) "
+                                 "RETURNING EinsatzID")
+                      .arg(extra.isEmpty() ? QString() : QStringLiteral(", ") + extra,
+                           QString(QStringLiteral(", ?")).repeated(int(werte.size()))),
+                  params);
+  }
+
+  // The row as the window's list holds it.
+  static TEinsatzZeile Zeile(int einsatzID)
+  {
+    QSqlQuery q = OpenSQL(QStringLiteral("SELECT EinsatzID, TBNr, TBWoche, TBJahr, FilmNr, TerminVon, TerminBis, "
+                                         "VerleihlandID, Festpreis, Abgeschlossen, DCPOrderID, TBStatusNeu, "
+                                         "Stornodatum IS NOT NULL, LizBearbeiten, Lizenzabgerechnet, Fibuexportiert "
+                                         "FROM qryEinsatz WHERE EinsatzID = ?"),
+                          {einsatzID});
+    TEinsatzZeile z;
+    if (!q.next())
+      return z;
+    z.EinsatzID = q.value(0).toInt();
+    z.TBNr = q.value(1).toInt();
+    z.TBWoche = q.value(2).toInt();
+    z.TBJahr = q.value(3).toInt();
+    z.FilmNr = q.value(4).toInt();
+    z.TerminVon = q.value(5).toDate();
+    z.TerminBis = q.value(6).toDate();
+    z.VerleihlandID = q.value(7).toInt();
+    z.Festpreis = q.value(8).toInt() != 0;
+    z.Abgeschlossen = q.value(9).toInt() != 0;
+    z.DCPOrderID = q.value(10).toString();
+    z.TBStatusNeu = q.value(11).toInt();
+    z.Storniert = q.value(12).toBool();
+    z.LizBearbeiten = q.value(13).toInt() != 0;
+    z.Lizenzabgerechnet = q.value(14).toInt();
+    z.Fibuexportiert = q.value(15).toInt();
+    return z;
+  }
+
+  void Aktuell(int einsatzID) { Protokoll.Zeile = Zeile(einsatzID); }
+
+  static QString Einsaetze()
+  {
+    return ExecSQLString(QStringLiteral(
+        "SELECT string_agg(concat_ws(',', EinsatzID, TBNr, TBWoche, Stornodatum, TBStatus, LizBearbeiten, "
+        "LizBearbeitenFlag, Lizenzdatum, SW), ';' ORDER BY EinsatzID) FROM Einsatz"));
+  }
+
+  TFensterProtokoll Protokoll;
+  std::unique_ptr<QWidget> Fenster;
+  std::unique_ptr<TEinsatzAktionen> Aktionen;
+};
+
+TEST_F(TEinsatzAktionenTest, ProlongationIsRefusedForATakenNextWeekEvenCancelledAndForAClosedWeek)
+{
+  struct TFall
+  {
+    const char* Name;
+    const char* NaechsteWoche; // how week 2 exists, nullptr for not at all
+    int Abgeschlossen;
+    QString Meldung;
+  };
+  const TFall faelle[] = {
+      {"next week cancelled", "Stornodatum", 0,
+       QStringLiteral("Der Einsatz mit der TBNr:\n\n\t4711/%1-2/2031\n\nist bereits vorhanden.\n"
+                      "Prolongation nicht möglich!")},
+      {"next week live", "Bearbeitungsdatum", 0,
+       QStringLiteral("Der Einsatz mit der TBNr:\n\n\t4711/%1-2/2031\n\nist bereits vorhanden.\n"
+                      "Prolongation nicht möglich!")},
+      {"week closed", nullptr, 1,
+       QStringLiteral("Der Einsatz mit der TBNr:\n\n\t4711/%1-1/2031\n\n wurde bereits abgeschlossen.\n"
+                      "Prolongation nicht möglich!")},
+  };
+  int tbNr = 300;
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Name);
+    ++tbNr;
+    const int erste = Woche(tbNr, 1, QStringLiteral("Abgeschlossen"), {fall.Abgeschlossen});
+    if (fall.NaechsteWoche)
+      Woche(tbNr, 2, QString::fromLatin1(fall.NaechsteWoche), {kDonnerstag});
+    Aktuell(erste);
+    Recorder->Messages.clear();
+    Protokoll.Aufrufe.clear();
+    const QString vorher = Einsaetze();
+    TModalDriver keinDialog;
+    Aktionen->ProlongationAction->trigger();
+    EXPECT_FALSE(keinDialog.Shown());
+    EXPECT_EQ(Recorder->Messages, QStringList{fall.Meldung.arg(tbNr)});
+    EXPECT_EQ(Einsaetze(), vorher);
+    EXPECT_EQ(Protokoll.Aufrufe, QStringList{QStringLiteral("FocusGrid")});
+  }
+}
+
+TEST_F(TEinsatzAktionenTest, ProlongationShowsTheNewWeekUnlessTheFilterIsKept)
+{
+  for (const bool beibehalten : {false, true}) {
+    SCOPED_TRACE(beibehalten);
+    // a week as the dialog saves it, so that its prolongation is complete
+    Aktuell(Speichern(Neu(kDonnerstag.addDays(beibehalten ? 28 : 0))));
+    ASSERT_GT(Protokoll.Zeile.EinsatzID, 0) << Recorder->Messages.join(QLatin1Char('/')).toStdString();
+    const int tbNr = Protokoll.Zeile.TBNr;
+    Protokoll.FilterBeibehalten = beibehalten;
+    Protokoll.Aufrufe.clear();
+    int neu = 0;
+    TModalDriver dialog([&](TEinsatzDatenFormV2* form) {
+      EXPECT_EQ(form->Modus(), bmProlongation);
+      EXPECT_EQ(form->TBWoche, 2);
+      form->OKButton()->click();
+      neu = form->ID();
+    });
+    Aktionen->ProlongationAction->trigger();
+    EXPECT_TRUE(Recorder->Messages.isEmpty()) << Recorder->Messages.join(QLatin1Char('/')).toStdString();
+    ASSERT_TRUE(dialog.Shown());
+    EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QLatin1Char('/')).toStdString();
+    ASSERT_EQ(ExecSQL(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = ? AND TBWoche = 2 AND TBJahr = ?"),
+                      {tbNr, Protokoll.Zeile.TBJahr}), neu);
+    const QStringList erwartet =
+        beibehalten ? QStringList{QStringLiteral("Resync"), QStringLiteral("FocusGrid")}
+                    : QStringList{QStringLiteral("LeaveSavedFilter"), QStringLiteral("ShowBooking %1").arg(neu),
+                                  QStringLiteral("FocusGrid")};
+    EXPECT_EQ(Protokoll.Aufrufe, erwartet);
+  }
+}
+
+TEST_F(TEinsatzAktionenTest, EditOfAnOldDanishEngagementIsRefused)
+{
+  Protokoll.Zeile = Zeile(Woche(400, 1));
+  Protokoll.Zeile.VerleihlandID = 9;
+  Protokoll.Zeile.TerminVon = QDate(2009, 12, 31);
+  {
+    TModalDriver keinDialog;
+    Aktionen->BearbeitenAction->trigger();
+    EXPECT_FALSE(keinDialog.Shown());
+  }
+  EXPECT_EQ(Recorder->Messages,
+            QStringList{QStringLiteral("Einsätze aus 'Dänemark' vor dem Jahr 2010 können nur noch über die "
+                                       "Abrechnung bearbeitet werden.")});
+
+  // the year 2010 itself, and Denmark's neighbours before it, open the dialog
+  for (const auto& [landID, von] : {std::pair{9, QDate(2010, 1, 1)}, std::pair{1, QDate(2009, 6, 1)}}) {
+    Protokoll.Zeile.VerleihlandID = landID;
+    Protokoll.Zeile.TerminVon = von;
+    TModalDriver dialog([](TEinsatzDatenFormV2* form) {
+      EXPECT_EQ(form->Modus(), bmBearbeitung);
+      form->reject();
+    });
+    Aktionen->BearbeitenAction->trigger();
+    EXPECT_TRUE(dialog.Shown()) << landID << Recorder->Messages.join(QLatin1Char('/')).toStdString()
+                                << Recorder->Errors.join(QLatin1Char('/')).toStdString();
+  }
+  EXPECT_EQ(Recorder->Messages.size(), 1);
+}
+
+TEST_F(TEinsatzAktionenTest, F3OpensANewEngagementAndOKShowsItsBooking)
+{
+  EXPECT_EQ(Aktionen->NeuaufnahmeAction->shortcut(), QKeySequence(Qt::Key_F3));
+  // a second F3 would make the key ambiguous: the clone has none
+  EXPECT_TRUE(Aktionen->KopierenAction->shortcut().isEmpty());
+  Aktuell(Woche(500, 1));
+  for (TnoxAction* action : Aktionen->Actions())
+    Fenster->addAction(action);
+  Fenster->show();
+  Fenster->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Fenster.get()));
+
+  int neu = 0;
+  TModalDriver dialog([&](TEinsatzDatenFormV2* form) {
+    EXPECT_EQ(form->Modus(), bmNeuaufnahme);
+    EXPECT_EQ(form->TBNr, 0);
+    EXPECT_EQ(form->TBWoche, 1);
+    Ui::EinsatzDatenPanel* ui = form->Panel();
+    const auto waehle = [](TnoxComboBox* box, int key) {
+      const int index = box->findData(key);
+      box->setCurrentIndex(index);
+      Q_EMIT box->activated(index);
+    };
+    waehle(ui->XFilmComboBox, FilmID);
+    waehle(ui->XOrtComboBox, OrtID);
+    form->OKButton()->click();
+    neu = form->ID();
+  });
+  QTest::keyClick(Fenster.get(), Qt::Key_F3);
+  ASSERT_TRUE(dialog.Shown());
+  ASSERT_GT(neu, 0);
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE EinsatzID = ? AND TBNr <> 500"), {neu}), 1);
+  EXPECT_EQ(Protokoll.Aufrufe, QStringList{QStringLiteral("ShowBooking %1").arg(neu)});
+}
+
+TEST_F(TEinsatzAktionenTest, CancelWritesWhatStornoEinsatzSaysAndDisablesItself)
+{
+  Aktuell(Woche(600, 1));
+  Aktionen->Aktualisieren(Protokoll.Zeile, Protokoll.Zahlen);
+  ASSERT_TRUE(Aktionen->StornierenAction->isEnabled());
+  Recorder->Answers = {true};
+  Aktionen->StornierenAction->trigger();
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE EinsatzID = ? AND Stornodatum IS NOT NULL "
+                                 "AND TBStatus = 0"),
+                  {Protokoll.Zeile.EinsatzID}),
+            1);
+  EXPECT_EQ(Protokoll.Aufrufe, QStringList{QStringLiteral("ReRead")});
+  EXPECT_FALSE(Aktionen->StornierenAction->isEnabled());
+
+  // the next pass over the row, now cancelled, offers the undo
+  Aktuell(Protokoll.Zeile.EinsatzID);
+  Aktionen->Aktualisieren(Protokoll.Zeile, Protokoll.Zahlen);
+  EXPECT_FALSE(Aktionen->StornierenAction->isEnabled());
+  EXPECT_TRUE(Aktionen->StornoAufhebenAction->isEnabled());
+  EXPECT_EQ(Aktionen->AbrechnungAction->text(), QStringLiteral("Neu eingeben"));
+}
+
+TEST_F(TEinsatzAktionenTest, UndoCancelOnALiveRowChangesNothing)
+{
+  // a licence-settled row with licence editing: the rule enables the button, Shift+F5 reaches it
+  // a licence-settled flat price with a DCP order: restoring it would overwrite its booking and mail the depot
+  const int id = Woche(700, 1, QStringLiteral("Lizenzdatum, LizBearbeiten, DCPOrderID"),
+                       {kDonnerstag.startOfDay(), 1, QStringLiteral("DCP-700")});
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LMSatz = 0 WHERE EinsatzID = ?"), {id});
+  ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Besucher, Kasse) VALUES (?, 120, 960.00)"), {id});
+  Aktuell(id);
+  ASSERT_EQ(Protokoll.Zeile.TBStatusNeu, 8);
+  Aktionen->Aktualisieren(Protokoll.Zeile, Protokoll.Zahlen);
+  EXPECT_TRUE(Aktionen->StornoAufhebenAction->isEnabled());
+  const QString vorher = Stand() + Einsaetze();
+  Recorder->Answers = {true};
+  Aktionen->StornoAufhebenAction->trigger();
+  EXPECT_TRUE(Recorder->Questions.isEmpty());
+  EXPECT_EQ(Recorder->Messages, QStringList{QStringLiteral("Der Einsatz ist nicht storniert.")});
+  EXPECT_EQ(Stand() + Einsaetze(), vorher);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT Besucher FROM Buchung WHERE EinsatzID = ?"), {id}), 120);
+  EXPECT_TRUE(Protokoll.Aufrufe.isEmpty());
+}
+
+TEST_F(TEinsatzAktionenTest, UndoCancelOfAFlatPriceWritesTheSettlementBookingAndTellsTheDepot)
+{
+  const int id = Woche(800, 1, QStringLiteral("DCPOrderID"), {QStringLiteral("DCP-4711")});
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LMSatz = 0 WHERE EinsatzID = ?"), {id});
+  Recorder->Answers = {true};
+  ASSERT_TRUE(StornoEinsatz(id));
+  Aktuell(id);
+  ASSERT_TRUE(Protokoll.Zeile.Storniert);
+  Recorder->Messages.clear();
+  Recorder->Questions.clear();
+  QStringList Versandlisten;
+  noxReportServices().CreateVersandlisteTempTable = [&](int, const QString& where) {
+    Versandlisten << where + (Session().InTransaction() ? QStringLiteral(" in Transaktion") : QStringLiteral(" nach Commit"));
+    return 0;
+  };
+  noxReportServices().ExecRADO = [](const TRADOAuftrag& auftrag) { return auftrag.Filepath; };
+
+  Recorder->Answers = {true};
+  Aktionen->StornoAufhebenAction->trigger();
+  EXPECT_EQ(Recorder->Questions, QStringList{QStringLiteral("Storno aufheben: Wollen Sie die Stornierung aufheben")});
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE EinsatzID = ? AND Stornodatum IS NULL"), {id}), 1);
+  QSqlQuery buchung = OpenSQL(QStringLiteral("SELECT Besucher, Kasse, FFAausNetto, Belegdatum::date = current_date, "
+                                             "Schaetzrechnung, Freikarten FROM Buchung WHERE EinsatzID = ?"),
+                              {id});
+  ASSERT_TRUE(buchung.next());
+  EXPECT_EQ(buchung.value(0).toInt(), 0);
+  EXPECT_EQ(TnoxBetrag::FromVariant(buchung.value(1)), TnoxBetrag());
+  EXPECT_EQ(buchung.value(2).toInt(), 1);
+  EXPECT_TRUE(buchung.value(3).toBool());
+  EXPECT_EQ(buchung.value(4).toInt(), 0);
+  EXPECT_EQ(buchung.value(5).toInt(), 0);
+  EXPECT_FALSE(buchung.next());
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT TBStatusNeu FROM qryEinsatz WHERE EinsatzID = ?"), {id}), 2);
+  // the depot's dispatch list of this engagement goes out once the restored row is committed
+  EXPECT_EQ(Versandlisten, QStringList{QStringLiteral(" WHERE EinsatzID = %1 nach Commit").arg(id)});
+  EXPECT_EQ(Protokoll.Aufrufe, QStringList{QStringLiteral("ReRead")});
+}
+
+TEST_F(TEinsatzAktionenTest, UndoCancelAnsweredNoOrFailingLeavesTheRowCancelled)
+{
+  const int id = Woche(810, 1);
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LMSatz = 0 WHERE EinsatzID = ?"), {id});
+  Recorder->Answers = {true};
+  ASSERT_TRUE(StornoEinsatz(id));
+  Aktuell(id);
+  const QString storniert = Stand() + Einsaetze();
+
+  Recorder->Answers = {false};
+  Aktionen->StornoAufhebenAction->trigger();
+  EXPECT_EQ(Stand() + Einsaetze(), storniert);
+  EXPECT_EQ(Protokoll.Aufrufe, QStringList{QStringLiteral("ZeigeBuchung 810-1/2031")});
+
+  // the settlement booking and the cleared date go together: a failing booking keeps the cancellation
+  ExecSQLCommand(QStringLiteral("DELETE FROM Buchung WHERE EinsatzID = ?"), {id});
+  const QString ohneBuchung = Stand() + Einsaetze();
+  BreakInserts(QStringLiteral("Buchung"));
+  Protokoll.Aufrufe.clear();
+  Recorder->Answers = {true};
+  Aktionen->StornoAufhebenAction->trigger();
+  EXPECT_EQ(Recorder->Errors.size(), 1);
+  EXPECT_TRUE(Recorder->Errors.value(0).contains(QStringLiteral("Schritt gestört")));
+  EXPECT_EQ(Stand() + Einsaetze(), ohneBuchung);
+  EXPECT_TRUE(Protokoll.Aufrufe.isEmpty());
+}
+
+TEST_F(TEinsatzAktionenTest, RecalculationNeedsAFilterAndTouchesOnlyTheFilteredRows)
+{
+  const int erste = Woche(900, 1);
+  const int zweite = Woche(900, 2);
+  const int andere = Woche(901, 1);
+  const auto falscheSpielwoche = [] {
+    ExecSQLCommand(QStringLiteral("ALTER TABLE Einsatz DISABLE TRIGGER trg_einsatz_spielwoche"));
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET SW = '2000-01-06'"));
+    ExecSQLCommand(QStringLiteral("ALTER TABLE Einsatz ENABLE TRIGGER trg_einsatz_spielwoche"));
+  };
+  const auto falsch = [&] {
+    return Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE SW = '2000-01-06' AND EinsatzID IN (?, ?, ?)"),
+                 {erste, zweite, andere});
+  };
+  falscheSpielwoche();
+
+  for (const QString& leer : {QString(), QStringLiteral("   ")}) {
+    Protokoll.Bedingung = leer;
+    Recorder->Answers = {true};
+    Aktionen->NeuBerechnenAction->trigger();
+    EXPECT_EQ(falsch(), 3);
+  }
+  EXPECT_TRUE(Recorder->Questions.isEmpty());
+  EXPECT_EQ(Recorder->Messages.size(), 2);
+  EXPECT_EQ(Recorder->Messages.value(0),
+            QStringLiteral("Ohne Filterung werden keine Einsätze neu berechnet. Bitte zuerst die Einsätze filtern."));
+  EXPECT_TRUE(Protokoll.Aufrufe.isEmpty());
+
+  // a condition over the view's columns, as the list builds it
+  Protokoll.Bedingung = QStringLiteral(" WHERE qryEinsatz.FilmID = %1 AND qryEinsatz.TBNr = 900 ").arg(FilmID);
+  Recorder->Answers = {false};
+  Aktionen->NeuBerechnenAction->trigger();
+  EXPECT_EQ(falsch(), 3);
+  Recorder->Answers = {true};
+  Aktionen->NeuBerechnenAction->trigger();
+  EXPECT_EQ(Recorder->Questions.value(1),
+            QStringLiteral("Neuberechnung: Wollen Sie die Neuberechnung der ausgewählten Einsätze starten?"));
+  EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QLatin1Char('/')).toStdString();
+  EXPECT_EQ(falsch(), 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE EinsatzID = ? AND SW = '2000-01-06'"), {andere}),
+            1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE EinsatzID IN (?, ?) AND SW = "
+                                 "fnSpielwoche(TerminVon, 1)::date"),
+                  {erste, zweite}),
+            2);
+  EXPECT_EQ(Protokoll.Aufrufe, QStringList{QStringLiteral("RefreshList")});
+}
+
+TEST_F(TEinsatzAktionenTest, LicenceFlagsFollowTheRowAndRefreshTheList)
+{
+  const int offen = Woche(1000, 1);
+  const int gestempelt = Woche(1001, 1, QStringLiteral("Lizenzdatum"), {kDonnerstag.startOfDay()});
+  const auto flags = [](int id) {
+    return ExecSQLString(QStringLiteral("SELECT concat_ws(',', LizBearbeiten, LizBearbeitenFlag, Lizenzdatum IS NULL) "
+                                        "FROM Einsatz WHERE EinsatzID = ?"),
+                         {id});
+  };
+  // an engagement neither licence-settled nor exported has no licence editing to switch
+  Aktuell(offen);
+  Aktionen->LizBearbeitenAction->trigger();
+  EXPECT_EQ(flags(offen), QStringLiteral("0,0,t"));
+
+  Aktuell(gestempelt);
+  Aktionen->LizBearbeitenAction->trigger();
+  EXPECT_EQ(flags(gestempelt), QStringLiteral("1,1,f"));
+  Aktuell(gestempelt);
+  Aktionen->LizBearbeitenAction->trigger();
+  EXPECT_EQ(flags(gestempelt), QStringLiteral("0,1,f"));
+  EXPECT_EQ(Protokoll.Aufrufe, (QStringList{QStringLiteral("RefreshList"), QStringLiteral("RefreshList")}));
+
+  Recorder->Answers = {false, true};
+  Aktionen->LizStempelLoeschenAction->trigger();
+  EXPECT_EQ(flags(gestempelt), QStringLiteral("0,1,f"));
+  Aktionen->LizStempelLoeschenAction->trigger();
+  EXPECT_EQ(flags(gestempelt), QStringLiteral("0,0,t"));
+  EXPECT_EQ(Recorder->Questions.value(0),
+            QStringLiteral("Lizenzstempel: Wollen Sie den Lizenzstempel wirklich entfernen?"));
+
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LizBearbeiten = 1"));
+  Aktionen->LizBearbeitenAlleAction->trigger();
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LizBearbeiten = 1")), 0);
+}
+
+TEST_F(TEinsatzAktionenTest, TheAdministratorsEntriesFollowTheRole)
+{
+  struct TRolle
+  {
+    const char* Name;
+    bool ZRAdmin;
+    bool Admin;
+    const char* Sichtbar; // LizBearbeiten, LizStempelLoeschen, NeuBerechnen, Watchdog, LizBearbeitenAlle, BuHUebertragen
+  };
+  for (const TRolle& rolle : {TRolle{"administrator", true, true, "111111"}, TRolle{"ZRAdmin only", true, false, "000000"},
+                              TRolle{"clerk", false, false, "000011"}}) {
+    SCOPED_TRACE(rolle.Name);
+    Session().SetUserIsAdmin(rolle.Admin);
+    Session().SetUserIsZRAdmin(rolle.ZRAdmin);
+    TEinsatzAktionen aktionen(Fenster.get(), Session(), Protokoll.Kontext());
+    aktionen.RechteAnwenden();
+    QString sichtbar;
+    for (TnoxAction* action : {aktionen.LizBearbeitenAction, aktionen.LizStempelLoeschenAction,
+                               aktionen.NeuBerechnenAction, aktionen.WatchdogAction, aktionen.LizBearbeitenAlleAction,
+                               aktionen.BuHUebertragenAction}) {
+      sichtbar += action->isVisible() ? QLatin1Char('1') : QLatin1Char('0');
+      EXPECT_EQ(action->isVisible(), action->isEnabled()) << action->objectName().toStdString();
+    }
+    EXPECT_EQ(sichtbar, QString::fromLatin1(rolle.Sichtbar));
+  }
+}
+
+TEST_F(TEinsatzAktionenTest, TheScriptReachesEveryActionButTheReceiptsAndTheInterest)
+{
+  QStringList nicht;
+  for (TnoxAction* action : Aktionen->Actions()) {
+    if (!action->Scriptable())
+      nicht << action->objectName();
+    else
+      EXPECT_EQ(action->ScriptName(), action->objectName());
+  }
+  EXPECT_EQ(nicht, (QStringList{QStringLiteral("VerzugszinsAction"), QStringLiteral("ZEbearbeitenAction"),
+                                QStringLiteral("ZEKomplettAction")}));
+  EXPECT_EQ(Aktionen->ZahlungNeuAction->ScriptDescription(), QStringLiteral("Anlegen einer neuen Zahlung"));
+  EXPECT_EQ(Aktionen->Actions().size(), 34u);
+}
+
+TEST_F(TEinsatzAktionenTest, CloneOpensTheDialogOnTheCurrentRow)
+{
+  Aktuell(Woche(1300, 3));
+  const QString vorher = Einsaetze();
+  TModalDriver dialog([](TEinsatzDatenFormV2* form) {
+    EXPECT_EQ(form->Modus(), bmKlonung);
+    EXPECT_EQ(form->TBNr, 1300);
+    EXPECT_EQ(form->TBWoche, 3);
+    form->reject();
+  });
+  Aktionen->KopierenAction->trigger();
+  EXPECT_TRUE(dialog.Shown());
+  EXPECT_EQ(Einsaetze(), vorher);
+  EXPECT_EQ(Protokoll.Aufrufe, QStringList{QStringLiteral("Resync")});
+}
+
+TEST_F(TEinsatzAktionenTest, WatchdogCountsItsFindingsAndFiltersThem)
+{
+  Aktionen->WatchdogAction->trigger();
+  EXPECT_EQ(Recorder->Messages, QStringList{QStringLiteral("Watchdog ausgeführt.\nAnzahl der gefundenen Fehler: 0")});
+  EXPECT_TRUE(Protokoll.Aufrufe.isEmpty());
+
+  Woche(1100, 2); // week 2 of a series without its week 1
+  Recorder->Messages.clear();
+  Aktionen->WatchdogAction->trigger();
+  EXPECT_EQ(Recorder->Messages, QStringList{QStringLiteral("Watchdog ausgeführt.\nAnzahl der gefundenen Fehler: 1")});
+  EXPECT_EQ(Protokoll.Aufrufe, QStringList{QStringLiteral("FilterWatchdog")});
+}
+
+TEST_F(TEinsatzAktionenTest, ActionsOfLaterAreasSayTheyAreNotAvailableUntilSet)
+{
+  Aktuell(Woche(1200, 1));
+  const QString vorher = Stand() + Einsaetze();
+  for (TnoxAction* action : {Aktionen->AbrechnungAction, Aktionen->VerrechnungNeuAction,
+                             Aktionen->ZahlungBearbeitenAction, Aktionen->ZEKomplettAction, Aktionen->DruckenAction,
+                             Aktionen->BuHUebertragenAction, Aktionen->ProtokollEinblendenAction}) {
+    SCOPED_TRACE(action->objectName().toStdString());
+    Recorder->Messages.clear();
+    action->trigger();
+    EXPECT_EQ(Recorder->Messages, QStringList{QStringLiteral("Diese Funktion ist noch nicht verfügbar.")});
+  }
+  EXPECT_FALSE(Aktionen->ProtokollEinblendenAction->isChecked());
+  EXPECT_EQ(Stand() + Einsaetze(), vorher);
+  EXPECT_FALSE(Protokoll.Aufrufe.contains(QStringLiteral("ReRead")));
+
+  // once the area sets its member the action hands over the row and reads it again after OK
+  int gerufen = 0;
+  EinsatzServices().Abrechnung = [&](int einsatzID, QWidget* parent) {
+    gerufen = einsatzID;
+    EXPECT_EQ(parent, Fenster.get());
+    return true;
+  };
+  Protokoll.Aufrufe.clear();
+  Aktionen->AbrechnungAction->trigger();
+  EXPECT_EQ(gerufen, Protokoll.Zeile.EinsatzID);
+  EXPECT_EQ(Protokoll.Aufrufe, (QStringList{QStringLiteral("ReRead"), QStringLiteral("FocusGrid")}));
+
+  // the eTransfer export needs a filter before it asks its area
+  Recorder->Messages.clear();
+  Aktionen->ETransferExportierenAction->trigger();
+  EXPECT_EQ(Recorder->Messages, QStringList{QStringLiteral("Keine Filterauswahl vorhanden")});
+}
+
+} // namespace

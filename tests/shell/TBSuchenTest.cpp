@@ -1,0 +1,220 @@
+// The booking-number search: the typed text into numbers and condition, the frame's normalised
+// text, the dialog's results, its multi-number path and the main window's "Suchen".
+
+#include "framework/controls/TnoxEdit.h"
+#include "shell/TBNrSelectionFrameUnit.h"
+#include "shell/TBSuchenUnit.h"
+#include "support/ModalDriver.h"
+#include "support/TFormServicesRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDate>
+#include <QtCore/QDir>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+void KeepShot(QWidget& widget, const QString& name)
+{
+  const QString folder = qEnvironmentVariable("MIRANDOL_SCREENSHOTS");
+  if (folder.isEmpty() || !QDir().mkpath(folder))
+    return;
+  widget.grab().toImage().save(QDir(folder).filePath(name));
+}
+
+struct TSuchFall
+{
+  const char* Text;
+  TTBNrEingabe Erwartet;
+  const char* Bedingung; // %1: the current year
+};
+
+TEST(TBNrSuche, TextIntoNumbersAndCondition)
+{
+  const int jahr = QDate::currentDate().year();
+  const TSuchFall faelle[] = {
+      {"123,45,2024", {123, 45, 2024, 0, 0, 0}, " TBNr =123 AND TBWoche = 45 AND TBJahr = 2024"},
+      {"123 45 24", {123, 45, 2024, 0, 0, 0}, " TBNr =123 AND TBWoche = 45 AND TBJahr = 2024"},
+      {"  123  ", {123, 1, jahr, 0, 0, 0}, " TBNr =123 AND TBWoche = 1 AND TBJahr = %1"},
+      {"RE 815/24", {0, 0, 0, 815, 2024, 0}, " ReNr =815"},
+      {"re815", {0, 0, 0, 815, jahr, 0}, " ReNr =815"},
+      {"ID 5120", {0, 0, 0, 0, 0, 5120}, " EinsatzID =5120"},
+      {"", {0, 0, 0, 0, 0, 0}, ""},
+  };
+  for (const TSuchFall& fall : faelle) {
+    SCOPED_TRACE(fall.Text);
+    TTBNrEingabe eingabe;
+    TBNrEingabeLesen(QString::fromUtf8(fall.Text), eingabe);
+    EXPECT_EQ(eingabe.TBNr, fall.Erwartet.TBNr);
+    EXPECT_EQ(eingabe.TBWoche, fall.Erwartet.TBWoche);
+    EXPECT_EQ(eingabe.TBJahr, fall.Erwartet.TBJahr);
+    EXPECT_EQ(eingabe.ReNr, fall.Erwartet.ReNr);
+    EXPECT_EQ(eingabe.ReJahr, fall.Erwartet.ReJahr);
+    EXPECT_EQ(eingabe.EinsatzID, fall.Erwartet.EinsatzID);
+    QString bedingung = QString::fromUtf8(fall.Bedingung);
+    if (bedingung.contains(QStringLiteral("%1")))
+      bedingung = bedingung.arg(jahr);
+    EXPECT_EQ(TBNrSQLWhere(eingabe), bedingung);
+  }
+  // a complete booking number wins over an engagement key, and that over an invoice
+  EXPECT_EQ(TBNrSQLWhere({5, 2, 2024, 815, 24, 9}), QStringLiteral(" TBNr =5 AND TBWoche = 2 AND TBJahr = 2024"));
+  EXPECT_EQ(TBNrSQLWhere({5, 0, 2024, 815, 24, 9}), QStringLiteral(" EinsatzID =9"));
+  EXPECT_EQ(TBNrSQLWhere({0, 0, 0, 815, 24, 0}), QStringLiteral(" ReNr =815"));
+}
+
+TEST(TBNrSuche, FrameWritesTheNormalisedTextBackWhenLeft)
+{
+  QWidget host;
+  auto* frame = new TTBNrSelectionFrame(&host);
+  EXPECT_EQ(frame->TBNrEdit()->toolTip(),
+            QStringLiteral("Eingabe von TBNr,Woche,Jahr mit Komma  oder mit Leerzeichen getrennt"));
+  EXPECT_EQ(frame->TBNr(), 0);
+  frame->TBNrEdit()->setText(QStringLiteral("123 45 24"));
+  EXPECT_EQ(frame->TBNr(), 123);
+  EXPECT_EQ(frame->SQLWhere(), QStringLiteral(" TBNr =123 AND TBWoche = 45 AND TBJahr = 2024"));
+  frame->TBNrEditExitChange();
+  QString display;
+  TTBNrEingabe eingabe;
+  EXPECT_EQ(frame->TBNrEdit()->text(), TBNrEingabeLesen(QStringLiteral("123 45 24"), eingabe));
+  frame->Calculate(display);
+  EXPECT_EQ(display, frame->TBNrEdit()->text()); // the normalised text reads the same
+  EXPECT_EQ(frame->Eingabe().TBWoche, 45);
+}
+
+template <class T>
+T* Child(QWidget* dialog, const char* name)
+{
+  T* child = dialog->findChild<T*>(QString::fromLatin1(name));
+  EXPECT_NE(child, nullptr) << name;
+  return child;
+}
+
+class TBSuchenDialogTest : public ::testing::Test
+{
+protected:
+  void TearDown() override
+  {
+    TTBSuchenDialog::FreeInstance();
+    TTBSuchenMultiForm::FreeInstance();
+    TBSuchenServices() = TTBSuchenServices();
+  }
+};
+
+TEST_F(TBSuchenDialogTest, MadeOnceAndOkSetsTheResults)
+{
+  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance();
+  EXPECT_EQ(TTBSuchenDialog::Instance(), dialog);
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("TB Nummer suchen"));
+  EXPECT_TRUE(Child<QPushButton>(dialog, "MultiButton")->isHidden());
+  EXPECT_EQ(Child<QLabel>(dialog, "TBNrLabel")->text(), QStringLiteral("TB-Nr:"));
+  EXPECT_TRUE(Child<QPushButton>(dialog, "OKButton")->isDefault());
+
+  dialog->Frame()->TBNrEdit()->setText(QStringLiteral("RE 815/24"));
+  TModalDriver ok([](TTBSuchenDialog* shown) {
+    EXPECT_EQ(shown->focusWidget(), shown->Frame()->TBNrEdit());
+    EXPECT_EQ(shown->Frame()->TBNrEdit()->selectedText(), QStringLiteral("RE 815/24"));
+    shown->OKButtonClick();
+  });
+  EXPECT_EQ(dialog->exec(), QDialog::Accepted);
+  EXPECT_EQ(dialog->ReNr(), 815);
+  EXPECT_EQ(dialog->ReJahr(), 2024);
+  EXPECT_EQ(dialog->TBNr(), 0);
+  EXPECT_EQ(dialog->SQLWhere(), QStringLiteral(" ReNr =815"));
+
+  // an empty entry still closes with OK, with an empty condition
+  dialog->Frame()->TBNrEdit()->clear();
+  TModalDriver leer([](TTBSuchenDialog* shown) { shown->OKButtonClick(); });
+  EXPECT_EQ(dialog->exec(), QDialog::Accepted);
+  EXPECT_EQ(dialog->SQLWhere(), QString());
+  EXPECT_EQ(dialog->ReNr(), 0);
+
+  TModalDriver abbrechen([](TTBSuchenDialog* shown) { shown->AbbrechenButtonClick(); });
+  EXPECT_EQ(dialog->exec(), QDialog::Rejected);
+}
+
+TEST_F(TBSuchenDialogTest, SeveralNumbersCloseWithResultAllAndCancelReturnsToTheEdit)
+{
+  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance();
+  dialog->SetMultiButtonVisible(true);
+  dialog->Frame()->TBNrEdit()->setText(QStringLiteral("77"));
+  TModalDriver driver([](TTBSuchenDialog* shown) {
+    {
+      TModalDriver multi([](TTBSuchenMultiForm* form) {
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Mehrere TB - Nummern suchen"));
+        form->Memo()->setPlainText(QStringLiteral("123-45/24"));
+        form->reject();
+      });
+      shown->MultiButtonClick();
+      EXPECT_TRUE(multi.Shown());
+    }
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->focusWidget(), shown->Frame()->TBNrEdit());
+    EXPECT_EQ(shown->Frame()->TBNrEdit()->selectedText(), QStringLiteral("77"));
+    TModalDriver multi([](TTBSuchenMultiForm* form) {
+      form->Memo()->setPlainText(QStringLiteral("123-45/24\n124-45/24"));
+      form->accept();
+    });
+    shown->MultiButtonClick();
+  });
+  EXPECT_EQ(dialog->exec(), kTBSuchenAlle);
+  EXPECT_EQ(dialog->MultiZeilen(), QStringList({QStringLiteral("123-45/24"), QStringLiteral("124-45/24")}));
+  EXPECT_EQ(TTBSuchenMultiForm::Instance(), TTBSuchenMultiForm::Instance()); // kept
+}
+
+TEST_F(TBSuchenDialogTest, MainWindowSearchHandsTheResultToTheEngagementWindow)
+{
+  QWidget main;
+  {
+    TFormServicesRecorder recorder;
+    TModalDriver driver([](TTBSuchenDialog* shown) {
+      EXPECT_FALSE(Child<QPushButton>(shown, "MultiButton")->isHidden());
+      shown->Frame()->TBNrEdit()->setText(QStringLiteral("ID 5120"));
+      shown->OKButtonClick();
+    });
+    TBSuchenAusfuehren(&main);
+    EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Diese Funktion ist noch nicht verfügbar.")});
+  }
+  int gezeigt = 0;
+  int ergebnis = 0;
+  TBSuchenServices().EinsatzAnzeigen = [&](QWidget* parent, TTBSuchenDialog& dialog, int modalResult) {
+    EXPECT_EQ(parent, &main);
+    gezeigt = dialog.EinsatzID();
+    ergebnis = modalResult;
+  };
+  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance();
+  {
+    TModalDriver driver([](TTBSuchenDialog* shown) { shown->OKButtonClick(); });
+    TBSuchenAusfuehren(&main);
+  }
+  EXPECT_EQ(TTBSuchenDialog::Instance(), dialog); // the same dialog, with the last entry
+  EXPECT_EQ(gezeigt, 5120);
+  EXPECT_EQ(ergebnis, int(QDialog::Accepted));
+  gezeigt = -1;
+  {
+    TModalDriver driver([](TTBSuchenDialog* shown) { shown->AbbrechenButtonClick(); });
+    TBSuchenAusfuehren(&main);
+  }
+  EXPECT_EQ(gezeigt, -1); // cancel ends the search
+}
+
+TEST_F(TBSuchenDialogTest, Screenshots)
+{
+  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance();
+  dialog->SetMultiButtonVisible(true);
+  dialog->Frame()->TBNrEdit()->setText(QStringLiteral("123 45 24"));
+  dialog->show();
+  KeepShot(*dialog, QStringLiteral("engfilter-tbsuchen.png"));
+  dialog->hide();
+  TTBSuchenMultiForm* multi = TTBSuchenMultiForm::Instance();
+  multi->Memo()->setPlainText(QStringLiteral("123-45/24\n124-45/24\n125-46/24"));
+  multi->show();
+  KeepShot(*multi, QStringLiteral("engfilter-tbsuchen-multi.png"));
+  multi->hide();
+}
+
+} // namespace
