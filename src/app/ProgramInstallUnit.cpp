@@ -60,6 +60,12 @@ void RegisterEinsatzForm(TMirandolProgram& program)
     return made;
   };
   program.RegisterModuleWindow(QStringLiteral("EinsatzModulAction"), window);
+  // what the main window's booking-number search found is shown here
+  TBSuchenServices().EinsatzAnzeigen = [&program](QWidget*, TTBSuchenDialog& dialog, int modalResult) {
+    program.Execute(QStringLiteral("EinsatzModulAction"));
+    if (auto* einsatz = qobject_cast<TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz"))))
+      einsatz->SucheAusDialog(dialog, modalResult);
+  };
   program.RegisterDialog(QStringLiteral("TEinsatzForm.Reklame"), [&program](QWidget*) {
     if (auto* einsatz = qobject_cast<TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz"))))
       einsatz->Reklame();

@@ -2,7 +2,11 @@
 
 #include "ui_EinsatzForm.h"
 
+#include "engagements/EinsatzAktionenUnit.h"
+#include "engagements/EinsatzFilterUnit.h"
 #include "engagements/EinsatzListeUnit.h"
+#include "engagements/EinsatzSeitenUnit.h"
+#include "engagements/EinsatzServices.h"
 #include "engagements/EinsatzVokabularUnit.h"
 #include "framework/controls/TPopupMenuForm.h"
 #include "framework/controls/TnoxPopupMenu.h"
@@ -20,6 +24,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/script/TScriptEngine.h"
 #include "shell/PostItListUnit.h"
+#include "shell/TBSuchenUnit.h"
 
 #include <QtCore/QSettings>
 #include <QtGui/QActionGroup>
@@ -102,6 +107,8 @@ TEinsatzForm::TEinsatzForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::ma
   connect(fUi->SummenAnzeigenCheckBox, &QCheckBox::clicked, this, [this] { SummenAnzeigen(); });
   fUi->StornoAufhebenButton->hide();
 
+  BuildSeiten();
+  BuildAktionen();
   fBaseSelect = QStringLiteral("SELECT ") + EinsatzListenFelder().join(QStringLiteral(", "))
                 + QStringLiteral(" FROM qryEinsatz ");
   fSortierung = kEinsatzSortTermin;
@@ -122,7 +129,10 @@ TEinsatzForm::TEinsatzForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::ma
   }
   fToolBar = std::make_unique<TnoxMainToolBarBinding>(
       QStringLiteral("EinsatzToolBar"),
-      QList<QList<QAction*>>{{fHistoryPreviousAction, fHistoryNextAction}, {fSucheAction, fFilterAction}});
+      QList<QList<QAction*>>{{fHistoryPreviousAction, fHistoryNextAction},
+                             {fSucheAction, fFilterAction},
+                             {fAktionen->NeuaufnahmeAction, fAktionen->ProlongationAction, fAktionen->BearbeitenAction,
+                              fAktionen->StornierenAction}});
   if (QToolButton* back = fToolBar->Button(fHistoryPreviousAction))
     back->setArrowType(Qt::LeftArrow);
   if (QToolButton* forward = fToolBar->Button(fHistoryNextAction))
@@ -132,6 +142,7 @@ TEinsatzForm::TEinsatzForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::ma
   ScriptAction()->SetPermitted(false);
   ExecuteScriptRoutine(QStringLiteral("onInit"));
   ApplyRights();
+  fAktionen->Aktualisieren();
 }
 
 TEinsatzForm::~TEinsatzForm() = default;
@@ -178,8 +189,12 @@ void TEinsatzForm::BuildMenus()
   connect(fUi->FilterButton, &QPushButton::clicked, fFilterAction, &QAction::trigger);
   connect(fUi->ExtButton, &QPushButton::clicked, this, [this] { ExtFilterButtonClick(); });
 
+  TEinsatzAktionen& a = *fAktionen;
   QMenu* einsatz = fMenuBar->addMenu(QStringLiteral("Einsatz"));
   einsatz->setObjectName(QStringLiteral("EinsatzMenuEinsatz"));
+  einsatz->addActions({a.NeuaufnahmeAction, a.ProlongationAction, a.BearbeitenAction, a.KopierenAction,
+                       a.StornierenAction, a.StornoAufhebenAction});
+  einsatz->addSeparator();
   einsatz->addActions({fSucheAction, fFilterAction});
   einsatz->addSeparator();
   action(einsatz, "ZwischenablageMenu", QStringLiteral("TB-Nummern aus Zwischenablage filtern"),
@@ -188,10 +203,25 @@ void TEinsatzForm::BuildMenus()
   action(einsatz, "LetzterFilterMenu", QStringLiteral("Letzten Filter anwenden"), [this] { LetztenFilterAnwenden(); });
   action(einsatz, "WatchdogFilterMenu", QStringLiteral("Einsätze mit Watchdog filtern"), [this] { WatchdogFiltern(); });
   einsatz->addSeparator();
+  einsatz->addActions({a.LizBearbeitenAction, a.LizBearbeitenAlleAction, a.LizStempelLoeschenAction,
+                       a.NeuBerechnenAction, a.WatchdogAction});
+  einsatz->addSeparator();
+  einsatz->addActions({a.DruckenAction, a.SonderdruckAction, a.MailBetreiberAction, a.MailTheaterAction,
+                       a.MailDispoAction, a.ImportierenAction, a.ETransferMailenAction, a.ETransferExportierenAction,
+                       a.BuHAnzeigenAction, a.BuHUebertragenAction});
+  einsatz->addSeparator();
   einsatz->addActions({fHistoryPreviousAction, fHistoryNextAction});
-  for (const char* name : {"Abrechnung", "Verrechnung", "&Zahlung"})
-    fMenuBar->addMenu(QString::fromUtf8(name))
-        ->setObjectName(QStringLiteral("EinsatzMenu") + QString::fromLatin1(name).remove(QLatin1Char('&')));
+  const std::pair<const char*, QList<QAction*>> menus[] = {
+      {"Abrechnung", {a.AbrechnungAction}},
+      {"Verrechnung", {a.VerrechnungNeuAction, a.VerrechnungBearbeitenAction, a.VerzugszinsAction, a.AusbuchenAction}},
+      {"&Zahlung",
+       {a.ZahlungNeuAction, a.ZahlungBearbeitenAction, a.AusgleichAction, a.ZEbearbeitenAction, a.ZEKomplettAction,
+        a.ProtokollEinblendenAction, a.ProtokollZuruecksetzenAction, a.SummeFestlegenAction}}};
+  for (const auto& [name, actions] : menus) {
+    QMenu* menu = fMenuBar->addMenu(QString::fromUtf8(name));
+    menu->setObjectName(QStringLiteral("EinsatzMenu") + QString::fromLatin1(name).remove(QLatin1Char('&')));
+    menu->addActions(actions);
+  }
 
   QMenu* sortierung = fMenuBar->addMenu(QStringLiteral("Sortierung"));
   auto* sortGroup = new QActionGroup(this);
@@ -242,6 +272,166 @@ void TEinsatzForm::BuildFilterMenus(QMenu* laden, QMenu* speichern)
   }
 }
 
+void TEinsatzForm::BuildSeiten()
+{
+  fSeiten = new TEinsatzSeiten(this, *noxGlobals);
+  fUi->DetailPageLayout->addWidget(fSeiten->DetailPage());
+  fUi->NotizPageLayout->addWidget(fSeiten->NotizPage());
+  fUi->DokumentPageLayout->addWidget(fSeiten->DokumentPage());
+  fUi->BoxofficePageLayout->addWidget(fSeiten->BoxofficePage());
+  for (QWidget* seite :
+       {fSeiten->DetailPage(), fSeiten->NotizPage(), fSeiten->DokumentPage(), fSeiten->BoxofficePage()})
+    seite->show();
+  ZeigeEinsatz = [this](int einsatzID, bool detailDaten) { fSeiten->ZeigeEinsatz(einsatzID, detailDaten); };
+  connect(fUi->KategorieEinsatzButton, &QPushButton::clicked, fSeiten, &TEinsatzSeiten::KategorieEinsatz);
+  connect(fUi->KategorieSerieButton, &QPushButton::clicked, fSeiten, &TEinsatzSeiten::KategorieSerie);
+  connect(fUi->KategorieWiederholenButton, &QPushButton::clicked, fSeiten, &TEinsatzSeiten::KategorieWiederholen);
+  fUi->KategorieWiederholenButton->setEnabled(false);
+  connect(fSeiten, &TEinsatzSeiten::WiederholenGeaendert, this, [this](bool enabled, const QString& hint) {
+    fUi->KategorieWiederholenButton->setEnabled(enabled);
+    fUi->KategorieWiederholenButton->setToolTip(hint);
+  });
+  connect(fSeiten, &TEinsatzSeiten::ListeAktualisieren, this, [this] { RefreshList(); });
+  connect(fSeiten, &TEinsatzSeiten::FilterungWieBoxoffice, this, [this] {
+    QString where;
+    int einsatzID = 0;
+    // the box-office window says whether it is open
+    if (!BoxofficeFilter || !BoxofficeFilter(where, einsatzID)) {
+      EinsatzFunktionNichtVerfuegbar();
+      return;
+    }
+    FilterungWieBoxoffice(where, einsatzID);
+  });
+}
+
+void TEinsatzForm::BuildAktionen()
+{
+  TEinsatzFensterKontext kontext;
+  kontext.AktuelleZeile = [this] { return AktuelleZeile(); };
+  kontext.AktuelleZahlen = [this] { return AktuelleZahlen(); };
+  kontext.ReRead = [this] { ReRead(); };
+  kontext.ShowBooking = [this](int einsatzID) { ShowBooking(einsatzID); };
+  kontext.ZeigeBuchung = [this](int tbNr, int tbWoche, int tbJahr) {
+    TEinsatzKriterien k;
+    k.TBNr = tbNr;
+    k.TBWoche = tbWoche;
+    k.TBJahr = tbJahr;
+    DatensaetzeFiltern(k);
+  };
+  kontext.LeaveSavedFilter = [this] { LeaveSavedFilter(); };
+  kontext.AutoSearch = [this] { SucheActionExecute(); };
+  kontext.Resync = [this] {
+    if (TPostItList* panels = TPostItList::Current(); panels && EinsatzID() > 0)
+      panels->SetEinsatzIDWithResync(EinsatzID(), 0);
+  };
+  kontext.RefreshList = [this] { RefreshList(); };
+  kontext.CurrentCondition = [this] { return fCondition; };
+  kontext.FilterWatchdog = [this] { WatchdogFiltern(); };
+  kontext.FocusGrid = [this] { FocusGrid(); };
+  fAktionen = new TEinsatzAktionen(this, *noxGlobals, std::move(kontext));
+  const std::pair<QPushButton*, QAction*> buttons[] = {
+      {fUi->NeuaufnahmeButton, fAktionen->NeuaufnahmeAction},
+      {fUi->ProlongationButton, fAktionen->ProlongationAction},
+      {fUi->BearbeitenButton, fAktionen->BearbeitenAction},
+      {fUi->KopierenButton, fAktionen->KopierenAction},
+      {fUi->StornierenButton, fAktionen->StornierenAction},
+      {fUi->StornoAufhebenButton, fAktionen->StornoAufhebenAction},
+      {fUi->AbrechnungButton, fAktionen->AbrechnungAction},
+      {fUi->VerrechnungNeuButton, fAktionen->VerrechnungNeuAction},
+      {fUi->VerrechnungBearbeitenButton, fAktionen->VerrechnungBearbeitenAction},
+      {fUi->AusbuchenButton, fAktionen->AusbuchenAction},
+      {fUi->VerzugszinsButton, fAktionen->VerzugszinsAction},
+      {fUi->ZahlungNeuButton, fAktionen->ZahlungNeuAction},
+      {fUi->ZahlungBearbeitenButton, fAktionen->ZahlungBearbeitenAction},
+      {fUi->AusgleichButton, fAktionen->AusgleichAction},
+      {fUi->DruckenButton, fAktionen->DruckenAction},
+      {fUi->SonderdruckButton, fAktionen->SonderdruckAction},
+      {fUi->ZEbearbeitenButton, fAktionen->ZEbearbeitenAction},
+      {fUi->ZEKomplettButton, fAktionen->ZEKomplettAction}};
+  for (const auto& [button, action] : buttons)
+    BindButton(button, action);
+}
+
+// The button shows the action's caption, hint and enabled state and runs it; its own caption in
+// the layout is only the designer's placeholder.
+void TEinsatzForm::BindButton(QPushButton* button, QAction* action)
+{
+  auto follow = [button, action] {
+    button->setText(action->text());
+    button->setToolTip(action->toolTip());
+    button->setEnabled(action->isEnabled());
+  };
+  follow();
+  connect(action, &QAction::changed, button, follow);
+  connect(button, &QPushButton::clicked, action, &QAction::trigger);
+}
+
+TEinsatzZeile TEinsatzForm::AktuelleZeile() const
+{
+  TEinsatzZeile zeile;
+  const TEinsatzListenZeile* z = Aktuell();
+  if (!z)
+    return zeile;
+  zeile.EinsatzID = z->EinsatzID;
+  zeile.TBNr = z->TBNr;
+  zeile.TBWoche = z->TBWoche;
+  zeile.TBJahr = z->TBJahr;
+  zeile.TBAnzeige = fModel->Text(CurrentRow(), etTBAnzeige);
+  zeile.FilmNr = z->FilmNr;
+  zeile.TerminVon = z->TerminVon;
+  zeile.TerminBis = z->TerminBis;
+  zeile.ZahlungsTermin = z->ZahlungsTermin;
+  zeile.VerleihlandID = z->VerleihlandID;
+  zeile.Festpreis = z->Festpreis;
+  zeile.eDeliveryOverride = z->eDeliveryOverride;
+  zeile.Abgeschlossen = z->Abgeschlossen;
+  zeile.DCPOrderID = fModel->Text(CurrentRow(), etDCPOrderID);
+  zeile.TBStatus = z->TBStatus;
+  zeile.TBStatusNeu = z->TBStatusNeu;
+  zeile.Archiv = z->Archiv;
+  zeile.Fibuexportiert = z->Fibuexportiert;
+  zeile.LizBearbeiten = z->LizBearbeiten;
+  zeile.ReStatus = z->ReStatus;
+  zeile.Restbetrag = z->Restbetrag;
+  zeile.Lizenzabgerechnet = z->Lizenzabgerechnet;
+  zeile.Storniert = z->Storniert;
+  zeile.ZEBankID = z->ZEBankID;
+  return zeile;
+}
+
+TEinsatzListenZahlen TEinsatzForm::AktuelleZahlen() const
+{
+  TEinsatzListenZahlen zahlen;
+  const TEinsatzListenZeile* z = Aktuell();
+  if (!z)
+    return zahlen;
+  // the surcharge and payment lists as the detail page lists them, positioned on their first row;
+  // non-administrators do not see surcharges of zero
+  const bool admin = noxGlobals && noxGlobals->UserIsAdmin();
+  const QString verrechnung =
+      admin ? QStringLiteral("EinsatzID = ?") : QStringLiteral("EinsatzID = ? AND BruttoBetrag <> 0.0");
+  QSqlQuery query = noxGlobals->Run(
+      QStringLiteral("SELECT (SELECT count(*) FROM qryVerrechnung WHERE ") + verrechnung
+          + QStringLiteral("), (SELECT VerrechnungID FROM qryVerrechnung WHERE ") + verrechnung
+          + QStringLiteral(" ORDER BY Datum LIMIT 1), (SELECT count(*) FROM qryZahlung WHERE EinsatzID = ?), "
+                           "(SELECT ZahlungID FROM qryZahlung WHERE EinsatzID = ? ORDER BY Datum LIMIT 1), "
+                           "(SELECT ZahlungseingangID FROM qryZahlung WHERE EinsatzID = ? ORDER BY Datum LIMIT 1), "
+                           "m.BetreiberMail, m.TheaterMail, m.DispoMail "
+                           "FROM (SELECT 1) x LEFT JOIN qryEMail m ON m.TheaterID = ?"),
+      {z->EinsatzID, z->EinsatzID, z->EinsatzID, z->EinsatzID, z->EinsatzID, z->TheaterID});
+  if (!query.next())
+    return zahlen;
+  zahlen.Verrechnungen = query.value(0).toInt();
+  zahlen.VerrechnungID = query.value(1).toInt();
+  zahlen.Zahlungen = query.value(2).toInt();
+  zahlen.ZahlungID = query.value(3).toInt();
+  zahlen.ZahlungseingangID = query.value(4).toInt();
+  zahlen.BetreiberMail = query.value(5).toString().trimmed();
+  zahlen.TheaterMail = query.value(6).toString().trimmed();
+  zahlen.DispoMail = query.value(7).toString().trimmed();
+  return zahlen;
+}
+
 void TEinsatzForm::RegisterScript()
 {
   TScriptEngine& engine = PascalScripter();
@@ -264,6 +454,7 @@ void TEinsatzForm::ApplyRights()
   const bool zrAdmin = noxGlobals && noxGlobals->UserIsZRAdmin();
   const bool admin = noxGlobals && noxGlobals->UserIsAdmin();
   ScriptAction()->SetPermitted(zrAdmin);
+  fAktionen->RechteAnwenden();
   if (QAction* watchdog = MenuAction(QStringLiteral("WatchdogFilterMenu")))
     watchdog->setVisible(zrAdmin && admin);
 }
@@ -330,7 +521,11 @@ QTabWidget* TEinsatzForm::PageControl() const
 
 QWidget* TEinsatzForm::Page(const char* name) const
 {
-  return findChild<QWidget*>(QString::fromLatin1(name));
+  // the tab pages themselves: the pages' contents inside them carry the same names
+  for (QWidget* page : {fUi->ListePage, fUi->DetailPage, fUi->NotizPage, fUi->DokumentPage, fUi->BoxofficePage})
+    if (page->objectName() == QLatin1String(name))
+      return page;
+  return nullptr;
 }
 
 QListView* TEinsatzForm::Grid() const
@@ -377,8 +572,7 @@ void TEinsatzForm::Reklame()
     noxFormServices().ShowDatabaseError(QString(), error);
     return;
   }
-  // TODO(dispatch): the advertising dispatch dialog is not built yet
-  Message(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+  EinsatzServiceAufruf(EinsatzServices().Reklame, einsatzID, static_cast<QWidget*>(this));
   if (ListPageActive())
     fUi->PageControl->setFocus();
 }
@@ -488,14 +682,13 @@ void TEinsatzForm::RowChanged()
     const bool storniert = z && z->TBStatusNeu == tbsStorniert;
     fUi->StornierenButton->setVisible(!storniert);
     fUi->StornoAufhebenButton->setVisible(storniert);
-    fEinsatzInfo.clear();
-    if (z)
-      fEinsatzInfo = EinsatzInfo(Lookup(QStringLiteral("SELECT fnProlongiert(TBNr, TBWoche, TBJahr) FROM Einsatz "
-                                                       "WHERE EinsatzID = ?"),
-                                        {einsatzID}),
-                                 z->Abgeschlossen);
   } catch (const std::exception& error) {
     Message(QString::fromUtf8(error.what()));
+  }
+  try {
+    fAktionen->Aktualisieren();
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
   }
   if (!fOeffnet)
     if (TMenuFilter* current = fFilter->HistoryFilters().Current())
@@ -743,18 +936,44 @@ bool TEinsatzForm::SucheMehrereAnwenden(const QStringList& zeilen)
 
 void TEinsatzForm::SucheActionExecute()
 {
-  if (!SucheDialog) {
-    // TODO(search dialog): joins with the booking-number dialog of the shell
-    Message(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+  if (SucheDialog) {
+    TSuche suche;
+    if (!SucheDialog(this, suche))
+      return;
+    if (suche.Mehrere)
+      SucheMehrereAnwenden(suche.Zeilen);
+    else
+      SucheAnwenden(suche.TBNr, suche.TBWoche, suche.TBJahr, suche.EinsatzID, suche.Rechnungsnummer,
+                    suche.Rechnungsjahr);
     return;
   }
-  TSuche suche;
-  if (!SucheDialog(this, suche))
-    return;
-  if (suche.Mehrere)
-    SucheMehrereAnwenden(suche.Zeilen);
+  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance(this);
+  dialog->SetMultiButtonVisible(true);
+  const int result = dialog->exec();
+  if (result == QDialog::Accepted || result == kTBSuchenAlle)
+    SucheAusDialog(*dialog, result);
+}
+
+void TEinsatzForm::SucheAusDialog(const TTBSuchenDialog& dialog, int modalResult)
+{
+  if (modalResult == kTBSuchenAlle)
+    SucheMehrereAnwenden(dialog.MultiZeilen());
   else
-    SucheAnwenden(suche.TBNr, suche.TBWoche, suche.TBJahr, suche.EinsatzID, suche.Rechnungsnummer, suche.Rechnungsjahr);
+    SucheAnwenden(dialog.TBNr(), dialog.TBWoche(), dialog.TBJahr(), dialog.EinsatzID(), dialog.ReNr(), dialog.ReJahr());
+}
+
+void TEinsatzForm::ShowBooking(int einsatzID)
+{
+  QSqlQuery query =
+      noxGlobals->Run(QStringLiteral("SELECT TBNr, TBWoche, TBJahr FROM Einsatz WHERE EinsatzID = ?"), {einsatzID});
+  if (!query.next())
+    return;
+  TEinsatzKriterien k;
+  k.TBNr = query.value(0).toInt();
+  k.TBWoche = query.value(1).toInt();
+  k.TBJahr = query.value(2).toInt();
+  DatensaetzeFiltern(k);
+  Positionieren(einsatzID);
 }
 
 bool TEinsatzForm::FilterDialogAnwenden(const QString& where)
@@ -774,20 +993,30 @@ bool TEinsatzForm::FilterDialogAnwenden(const QString& where)
 void TEinsatzForm::FilterActionExecute()
 {
   QString where;
-  if (!FilterDialog) {
-    // TODO(filter dialog): joins with the engagement filter dialog
-    Message(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+  if (FilterDialog) {
+    if (FilterDialog(this, where))
+      FilterDialogAnwenden(where);
     return;
   }
-  if (FilterDialog(this, where))
-    FilterDialogAnwenden(where);
+  // the dialog keeps its choices between uses
+  if (!fFilterForm)
+    fFilterForm = new TEinsatzFilterForm(this);
+  if (fFilterForm->exec() != QDialog::Accepted)
+    return;
+  try {
+    where = fFilterForm->GetSQLWhere();
+  } catch (const ENoxError& error) {
+    Message(error.Message());
+    return;
+  }
+  FilterDialogAnwenden(where);
   QApplication::restoreOverrideCursor();
 }
 
 void TEinsatzForm::ExtFilterButtonClick()
 {
   // the extended filter comes with the mass changes
-  Message(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+  EinsatzFunktionNichtVerfuegbar();
 }
 
 bool TEinsatzForm::SQLWhereAnwenden(const QString& where)

@@ -31,14 +31,20 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTabWidget;
+class TEinsatzAktionen;
+class TEinsatzFilterForm;
 class TEinsatzListeDelegate;
 class TEinsatzListeModel;
+class TEinsatzSeiten;
+class TTBSuchenDialog;
 class TFormFilterManager;
 class TPopupMenuForm;
 class TSQLWhereForm;
 class TnoxAction;
 class TnoxMainToolBarBinding;
+struct TEinsatzListenZahlen;
 struct TEinsatzListenZeile;
+struct TEinsatzZeile;
 
 class TEinsatzForm : public TnoxBasisForm
 {
@@ -81,6 +87,10 @@ public:
   // The lines of the multi-number search.
   bool SucheMehrereAnwenden(const QStringList& zeilen);
   void SucheActionExecute();
+  // What the booking-number dialog found (OK, or kTBSuchenAlle with its lines).
+  void SucheAusDialog(const TTBSuchenDialog& dialog, int modalResult);
+  // Exactly the booking of the engagement (all weeks), positioned on it.
+  void ShowBooking(int einsatzID);
   // The filter dialog's OK: its WHERE text becomes the condition (history and "LastSQL").
   bool FilterDialogAnwenden(const QString& where);
   void FilterActionExecute();
@@ -139,14 +149,19 @@ public:
   const QString& BaseSelect() const { return fBaseSelect; }
   int CurrentRow() const;
   void SetCurrentRow(int row);
-  // The EinsatzInfo of the current row ("Prolongiert", "Abgeschlossen" or empty).
-  const QString& EinsatzInfoText() const { return fEinsatzInfo; }
+  // The current row as the actions read it, and what they read of its lists.
+  TEinsatzZeile AktuelleZeile() const;
+  TEinsatzListenZahlen AktuelleZahlen() const;
+  TEinsatzAktionen& Aktionen() const { return *fAktionen; }
+  TEinsatzSeiten& Seiten() const { return *fSeiten; }
   // How often the detail data of a row were read (the row change off the list page).
   int DetailDatenGelesen() const { return fDetailDatenGelesen; }
-  // The row change's hook for the detail pages: id and whether detail data are wanted.
+  // The row change's hook for the detail pages: id and whether detail data are wanted (the pages'
+  // ZeigeEinsatz).
   std::function<void(int einsatzID, bool detailDaten)> ZeigeEinsatz;
-  // The search dialog: fills the numbers, false on Cancel (result 12 is the multi-number search
-  // with its lines). Empty: the search is not yet available.
+  // Stand-ins for the booking-number dialog and the filter dialog (tests); empty, the window shows
+  // the shell's one "TB Nummer suchen" and its own "Filter".
+  // The search: fills the numbers, false on Cancel.
   struct TSuche
   {
     int TBNr = 0, TBWoche = 0, TBJahr = 0, EinsatzID = 0, Rechnungsnummer = 0, Rechnungsjahr = 0;
@@ -154,7 +169,7 @@ public:
     QStringList Zeilen;
   };
   std::function<bool(QWidget* parent, TSuche& suche)> SucheDialog;
-  // The filter dialog: its WHERE text after OK, false on Cancel. Empty: not yet available.
+  // The filter dialog: its WHERE text after OK, false on Cancel.
   std::function<bool(QWidget* parent, QString& where)> FilterDialog;
   // The box-office window's condition and engagement; empty while it is not open.
   std::function<bool(QString& where, int& einsatzID)> BoxofficeFilter;
@@ -172,6 +187,9 @@ protected:
 
 private:
   void BuildMenus();
+  void BuildAktionen();
+  void BuildSeiten();
+  void BindButton(QPushButton* button, QAction* action);
   void BuildFilterMenus(QMenu* laden, QMenu* speichern);
   void RegisterScript();
   void ApplyRights();
@@ -208,6 +226,9 @@ private:
   QPointer<TPopupMenuForm> fPopupMenuForm;
   std::unique_ptr<TnoxMainToolBarBinding> fToolBar;
   QPointer<TSQLWhereForm> fSQLWhereForm;
+  QPointer<TEinsatzFilterForm> fFilterForm;
+  TEinsatzAktionen* fAktionen = nullptr;
+  TEinsatzSeiten* fSeiten = nullptr;
   TnoxAction* fSucheAction = nullptr;
   TnoxAction* fFilterAction = nullptr;
   TnoxAction* fHistoryPreviousAction = nullptr;
@@ -216,7 +237,6 @@ private:
   QString fCondition;
   QString fSortierung;
   QString fListSQL;
-  QString fEinsatzInfo;
   QDateTime fSpieldatum;
   bool fListeOffen = false;
   bool fShown = false;

@@ -172,16 +172,6 @@ QString DatumAnzeige(int tbStatusNeu, const QDateTime& erstellung, const QDateTi
   return text;
 }
 
-QString EinsatzInfo(int prolongiert, bool abgeschlossen)
-{
-  // fnProlongiert counts the later live weeks of the booking
-  if (prolongiert >= 1)
-    return QStringLiteral("Prolongiert");
-  if (prolongiert == 0 && !abgeschlossen)
-    return {};
-  return QStringLiteral("Abgeschlossen");
-}
-
 QString ReAnzeigeText(int reStatus, const QString& reAnzeige)
 {
   switch (reStatus) {

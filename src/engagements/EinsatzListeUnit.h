@@ -88,8 +88,6 @@ QString TerminanzeigeLang(const QDateTime& terminVon, const QDateTime& terminBis
 // last change when it differs from the creation.
 QString DatumAnzeige(int tbStatusNeu, const QDateTime& erstellung, const QDateTime& stornodatum,
                      const QDateTime& lizenzdatum, const QDateTime& bearbeitungsdatum);
-// "Prolongiert" when a later live week exists, empty for an open last week, else "Abgeschlossen".
-QString EinsatzInfo(int prolongiert, bool abgeschlossen);
 // The invoice line by ReStatus: "RN <n> - ungedruckt" / "- gedruckt" / "- Storno ungedruckt".
 QString ReAnzeigeText(int reStatus, const QString& reAnzeige);
 // Ort / Theater / Haus.

@@ -3,9 +3,12 @@
 
 #include "EinsatzRecordTestSupport.h"
 #include "EngagementShots.h"
+#include "engagements/EinsatzAktionenUnit.h"
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzListeUnit.h"
+#include "engagements/EinsatzSeitenUnit.h"
 #include "framework/filter/FormFilterManagerUnit.h"
+#include "framework/forms/noxAction.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "support/TFormServicesRecorder.h"
 
@@ -453,10 +456,32 @@ TEST_F(EinsatzForm, DetailDataAreReadOnlyOffTheListPage)
   form.SetCurrentRow(0);
   EXPECT_EQ(calls.last(), std::make_pair(form.EinsatzID(), true));
   EXPECT_EQ(form.DetailDatenGelesen(), readBefore + 2);
+}
+
+TEST_F(EinsatzForm, PagesFollowTheCurrentRowAndTheActionsItsState)
+{
+  Bestand();
+  TEinsatzForm& form = Form(0);
+  form.resize(1400, 900);
+  TEinsatzKriterien k;
+  k.TBJahr = 2024;
+  ASSERT_TRUE(form.DatensaetzeFiltern(k));
+  form.SetCurrentRow(form.Liste().RowOfID(B1));
+  EXPECT_EQ(form.Seiten().EinsatzID(), B1);
+  EXPECT_TRUE(form.Button("NeuaufnahmeButton")->isEnabled());
+  EXPECT_EQ(form.Button("NeuaufnahmeButton")->text(), form.Aktionen().NeuaufnahmeAction->text());
+  KeepEngagementShot(form, QStringLiteral("engform-liste-b.png"));
   for (const char* page : {"DetailPage", "NotizPage", "DokumentPage", "BoxofficePage"}) {
     form.PageControl()->setCurrentWidget(form.Page(page));
+    EXPECT_EQ(form.Seiten().EinsatzID(), B1);
     KeepEngagementShot(form, QStringLiteral("engform-%1.png").arg(QString::fromLatin1(page).toLower()));
   }
+  // the cancelled week offers the undo in the cancel button's place
+  form.PageControl()->setCurrentWidget(form.Page("ListePage"));
+  form.SetCurrentRow(form.Liste().RowOfID(A2));
+  EXPECT_FALSE(form.Button("StornierenButton")->isVisibleTo(&form));
+  EXPECT_TRUE(form.Button("StornoAufhebenButton")->isVisibleTo(&form));
+  EXPECT_FALSE(form.Aktionen().ProlongationAction->isEnabled());
 }
 
 TEST_F(EinsatzForm, ScriptSeesTheRowReadOnlyWithNamesInAnyCase)

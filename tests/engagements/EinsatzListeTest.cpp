@@ -39,12 +39,8 @@ TEST(EinsatzListe, DatumAnzeigeByStatus)
         << "Status " << fall.Status;
 }
 
-TEST(EinsatzListe, EinsatzInfoAndInvoiceLine)
+TEST(EinsatzListe, InvoiceLineByItsState)
 {
-  EXPECT_EQ(EinsatzInfo(1, false), QStringLiteral("Prolongiert"));
-  EXPECT_EQ(EinsatzInfo(2, true), QStringLiteral("Prolongiert"));
-  EXPECT_EQ(EinsatzInfo(0, false), QString());
-  EXPECT_EQ(EinsatzInfo(0, true), QStringLiteral("Abgeschlossen"));
   EXPECT_EQ(ReAnzeigeText(1, QStringLiteral("815/24")), QStringLiteral("RN 815/24 - ungedruckt"));
   EXPECT_EQ(ReAnzeigeText(2, QStringLiteral("815/24")), QStringLiteral("RN 815/24 - gedruckt"));
   EXPECT_EQ(ReAnzeigeText(3, QStringLiteral("815/24")), QStringLiteral("RN 815/24 - Storno ungedruckt"));
