@@ -4,19 +4,25 @@
 #include "EinsatzRecordTestSupport.h"
 #include "EngagementShots.h"
 #include "engagements/EinsatzAktionenUnit.h"
+#include "engagements/EinsatzDatenUnitV2.h"
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzListeUnit.h"
 #include "engagements/EinsatzSeitenUnit.h"
+#include "framework/controls/TnoxComboBox.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
+
+#include "ui_EinsatzDatenFormV2.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtGui/QWheelEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QListView>
@@ -482,6 +488,67 @@ TEST_F(EinsatzForm, PagesFollowTheCurrentRowAndTheActionsItsState)
   EXPECT_FALSE(form.Button("StornierenButton")->isVisibleTo(&form));
   EXPECT_TRUE(form.Button("StornoAufhebenButton")->isVisibleTo(&form));
   EXPECT_FALSE(form.Aktionen().ProlongationAction->isEnabled());
+}
+
+TEST_F(EinsatzForm, F3MakesANewEngagementAndTheWindowShowsItsBooking)
+{
+  Bestand();
+  // a town of the demo's first country with a cinema, and a film of the demo still licensed
+  const int ortID = ExecSQLInt(QStringLiteral("SELECT min(o.OrtID) FROM Theater t JOIN Adresse a ON a.AdresseID = "
+                                              "t.AdresseID JOIN Ort o ON o.OrtID = a.OrtID JOIN Bezirk b ON "
+                                              "b.BezirkID = o.BezirkID WHERE b.VerleihlandID = 1"));
+  const int filmID = 1;
+  fCaches->Preload(nullptr);
+  TEinsatzForm& form = Form(0);
+  ASSERT_TRUE(form.SucheAnwenden(0, 0, 0, B1, 0, 0));
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  int neu = 0;
+  TModalDriver dialog([&](TEinsatzDatenFormV2* daten) {
+    EXPECT_EQ(daten->Modus(), bmNeuaufnahme);
+    Ui::EinsatzDatenPanel* ui = daten->Panel();
+    const auto waehle = [](TnoxComboBox* box, int key) {
+      const int index = box->findData(key);
+      box->setCurrentIndex(index);
+      Q_EMIT box->activated(index);
+    };
+    waehle(ui->XFilmComboBox, filmID);
+    waehle(ui->XOrtComboBox, ortID);
+    daten->OKButton()->click();
+    neu = daten->ID();
+    EXPECT_TRUE(fRecorder->Messages.isEmpty()) << fRecorder->Messages.join(QLatin1Char('|')).toStdString();
+  });
+  QTest::keyClick(form.Grid(), Qt::Key_F3);
+  ASSERT_TRUE(dialog.Shown());
+  ASSERT_GT(neu, 0);
+  EXPECT_EQ(form.EinsatzID(), neu);
+  EXPECT_GE(form.Liste().RowOfID(neu), 0);
+  ExpectSumsDescribeList();
+}
+
+TEST_F(EinsatzForm, CancelAndUndoCancelChangeTheRowShown)
+{
+  Bestand();
+  TEinsatzForm& form = Form(0);
+  ASSERT_TRUE(form.SucheAnwenden(200, 1, 2024, 0, 0, 0));
+  ASSERT_EQ(form.EinsatzID(), B1);
+  ASSERT_TRUE(form.Button("StornierenButton")->isEnabled());
+  fRecorder->Answers = {true};
+  form.Button("StornierenButton")->click();
+  EXPECT_EQ(
+      ExecSQLInt(QStringLiteral("SELECT count(*) FROM Einsatz WHERE EinsatzID = ? AND Stornodatum IS NOT NULL"), {B1}),
+      1);
+  EXPECT_EQ(form.Liste().Zeile(form.CurrentRow()).TBStatusNeu, 0);
+  EXPECT_TRUE(form.Button("StornoAufhebenButton")->isVisibleTo(&form));
+  EXPECT_FALSE(form.Button("StornierenButton")->isVisibleTo(&form));
+
+  fRecorder->Answers = {true};
+  form.Button("StornoAufhebenButton")->click();
+  EXPECT_EQ(
+      ExecSQLInt(QStringLiteral("SELECT count(*) FROM Einsatz WHERE EinsatzID = ? AND Stornodatum IS NULL"), {B1}), 1);
+  EXPECT_NE(form.Liste().Zeile(form.CurrentRow()).TBStatusNeu, 0);
+  EXPECT_TRUE(form.Button("StornierenButton")->isVisibleTo(&form));
+  ExpectSumsDescribeList();
 }
 
 TEST_F(EinsatzForm, ScriptSeesTheRowReadOnlyWithNamesInAnyCase)
