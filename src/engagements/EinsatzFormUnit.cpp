@@ -37,6 +37,8 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolButton>
 
+#include <optional>
+
 namespace {
 
 const char* const kRowVars[] = {"username",      "computername", "einsatzid",   "tbanzeige", "terminanzeige",
@@ -202,6 +204,7 @@ void TEinsatzForm::BuildMenus()
   action(einsatz, "SQLWhereMenu", QStringLiteral("SQL-Where bearbeiten"), [this] { SQLWhereBearbeitenExecute(); });
   action(einsatz, "LetzterFilterMenu", QStringLiteral("Letzten Filter anwenden"), [this] { LetztenFilterAnwenden(); });
   action(einsatz, "WatchdogFilterMenu", QStringLiteral("Einsätze mit Watchdog filtern"), [this] { WatchdogFiltern(); });
+  action(einsatz, "HistoryMenu", QStringLiteral("History..."), [this] { HistoryExecute(); });
   einsatz->addSeparator();
   einsatz->addActions({a.LizBearbeitenAction, a.LizBearbeitenAlleAction, a.LizStempelLoeschenAction,
                        a.NeuBerechnenAction, a.WatchdogAction});
@@ -283,9 +286,18 @@ void TEinsatzForm::BuildSeiten()
        {fSeiten->DetailPage(), fSeiten->NotizPage(), fSeiten->DokumentPage(), fSeiten->BoxofficePage()})
     seite->show();
   ZeigeEinsatz = [this](int einsatzID, bool detailDaten) { fSeiten->ZeigeEinsatz(einsatzID, detailDaten); };
-  connect(fUi->KategorieEinsatzButton, &QPushButton::clicked, fSeiten, &TEinsatzSeiten::KategorieEinsatz);
-  connect(fUi->KategorieSerieButton, &QPushButton::clicked, fSeiten, &TEinsatzSeiten::KategorieSerie);
-  connect(fUi->KategorieWiederholenButton, &QPushButton::clicked, fSeiten, &TEinsatzSeiten::KategorieWiederholen);
+  connect(fUi->KategorieEinsatzButton, &QPushButton::clicked, this, [this] {
+    SeitenAbgleichen();
+    fSeiten->KategorieEinsatz();
+  });
+  connect(fUi->KategorieSerieButton, &QPushButton::clicked, this, [this] {
+    SeitenAbgleichen();
+    fSeiten->KategorieSerie();
+  });
+  connect(fUi->KategorieWiederholenButton, &QPushButton::clicked, this, [this] {
+    SeitenAbgleichen();
+    fSeiten->KategorieWiederholen();
+  });
   fUi->KategorieWiederholenButton->setEnabled(false);
   connect(fSeiten, &TEinsatzSeiten::WiederholenGeaendert, this, [this](bool enabled, const QString& hint) {
     fUi->KategorieWiederholenButton->setEnabled(enabled);
@@ -302,6 +314,20 @@ void TEinsatzForm::BuildSeiten()
     }
     FilterungWieBoxoffice(where, einsatzID);
   });
+}
+
+void TEinsatzForm::SeitenAbgleichen()
+{
+  if (!fSeitenVeraltet || !ZeigeEinsatz)
+    return;
+  ZeigeEinsatz(EinsatzID(), false);
+  fSeitenVeraltet = false;
+}
+
+void TEinsatzForm::HistoryExecute()
+{
+  SeitenAbgleichen();
+  fSeiten->HistoryAnzeigen();
 }
 
 void TEinsatzForm::BuildAktionen()
@@ -410,15 +436,16 @@ TEinsatzListenZahlen TEinsatzForm::AktuelleZahlen() const
   const bool admin = noxGlobals && noxGlobals->UserIsAdmin();
   const QString verrechnung =
       admin ? QStringLiteral("EinsatzID = ?") : QStringLiteral("EinsatzID = ? AND BruttoBetrag <> 0.0");
+  // read from the tables behind the lists' views: the enabling needs only counts and keys
   QSqlQuery query = noxGlobals->Run(
-      QStringLiteral("SELECT (SELECT count(*) FROM qryVerrechnung WHERE ") + verrechnung
-          + QStringLiteral("), (SELECT VerrechnungID FROM qryVerrechnung WHERE ") + verrechnung
-          + QStringLiteral(" ORDER BY Datum LIMIT 1), (SELECT count(*) FROM qryZahlung WHERE EinsatzID = ?), "
-                           "(SELECT ZahlungID FROM qryZahlung WHERE EinsatzID = ? ORDER BY Datum LIMIT 1), "
-                           "(SELECT ZahlungseingangID FROM qryZahlung WHERE EinsatzID = ? ORDER BY Datum LIMIT 1), "
+      QStringLiteral("SELECT (SELECT count(*) FROM Verrechnung WHERE ") + verrechnung
+          + QStringLiteral("), (SELECT VerrechnungID FROM Verrechnung WHERE ") + verrechnung
+          + QStringLiteral(" ORDER BY Datum LIMIT 1), z.Anzahl, z.ZahlungID, z.ZahlungseingangID, "
                            "m.BetreiberMail, m.TheaterMail, m.DispoMail "
-                           "FROM (SELECT 1) x LEFT JOIN qryEMail m ON m.TheaterID = ?"),
-      {z->EinsatzID, z->EinsatzID, z->EinsatzID, z->EinsatzID, z->EinsatzID, z->TheaterID});
+                           "FROM (SELECT count(*) OVER () AS Anzahl, ZahlungID, ZahlungseingangID FROM Zahlung "
+                           "WHERE EinsatzID = ? ORDER BY Datum LIMIT 1) z "
+                           "RIGHT JOIN (SELECT 1) x ON true LEFT JOIN qryEMail m ON m.TheaterID = ?"),
+      {z->EinsatzID, z->EinsatzID, z->EinsatzID, z->TheaterID});
   if (!query.next())
     return zahlen;
   zahlen.Verrechnungen = query.value(0).toInt();
@@ -457,6 +484,8 @@ void TEinsatzForm::ApplyRights()
   fAktionen->RechteAnwenden();
   if (QAction* watchdog = MenuAction(QStringLiteral("WatchdogFilterMenu")))
     watchdog->setVisible(zrAdmin && admin);
+  if (QAction* history = MenuAction(QStringLiteral("HistoryMenu")))
+    history->setVisible(zrAdmin);
 }
 
 // ---- properties --------------------------------------------------------------------------------
@@ -579,7 +608,7 @@ void TEinsatzForm::Reklame()
 
 // ---- list, positioning and sums ----------------------------------------------------------------
 
-int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition, bool behaltenWennLeer)
+int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition, bool behaltenWennLeer, bool benutzer)
 {
   const QString refused = EinsatzBedingungPruefen(sql);
   if (!refused.isEmpty()) {
@@ -588,12 +617,15 @@ int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition, boo
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    // a condition may be the user's: the list only reads
-    TTransactionScope lesen(TTransactionScope::ReadOnly);
+    // a condition may be the user's: then the list only reads
+    std::optional<TTransactionScope> lesen;
+    if (benutzer)
+      lesen.emplace(TTransactionScope::ReadOnly);
     QSqlQuery query = noxGlobals->Run(sql);
     fOeffnet = true;
     const int rows = fModel->Fill(query, behaltenWennLeer);
-    lesen.Commit();
+    if (lesen)
+      lesen->Commit();
     if (rows == 0 && behaltenWennLeer) {
       fOeffnet = false;
       QApplication::restoreOverrideCursor();
@@ -608,6 +640,7 @@ int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition, boo
   QApplication::restoreOverrideCursor();
   fListSQL = sql;
   fCondition = condition;
+  fBenutzerBedingung = benutzer;
   fListeOffen = fModel->Count() > 0;
   if (!fListeOffen)
     SummenLeeren();
@@ -643,7 +676,9 @@ void TEinsatzForm::SummenAnzeigen()
                                      "SUM(Zahlung) Zahlung, SUM(Restbetrag) AS Restbetrag  FROM qryEinsatz ")
                       + fCondition;
   try {
-    TTransactionScope lesen(TTransactionScope::ReadOnly);
+    std::optional<TTransactionScope> lesen;
+    if (fBenutzerBedingung)
+      lesen.emplace(TTransactionScope::ReadOnly);
     QSqlQuery query = noxGlobals->Run(sql);
     if (!query.next()) {
       SummenLeeren();
@@ -655,7 +690,8 @@ void TEinsatzForm::SummenAnzeigen()
                         fUi->RestbetragPanel};
     for (int i = 0; i < 5; ++i)
       panels[i]->setText(EinsatzBetragText(TnoxBetrag::FromVariant(query.value(i + 2))));
-    lesen.Commit();
+    if (lesen)
+      lesen->Commit();
   } catch (const std::exception& error) {
     SummenLeeren();
     noxFormServices().ShowDatabaseError(QString(), error);
@@ -670,11 +706,14 @@ void TEinsatzForm::RowChanged()
   const TEinsatzListenZeile* z = Aktuell();
   const int einsatzID = z ? z->EinsatzID : 0;
   try {
-    const bool detail = !ListPageActive();
-    if (ZeigeEinsatz)
-      ZeigeEinsatz(einsatzID, detail);
-    if (detail && einsatzID > 0)
-      ++fDetailDatenGelesen;
+    // the pages are read when one of them shows: on the list page nothing of them is seen, and
+    // choosing a page runs this row change again
+    fSeitenVeraltet = ListPageActive();
+    if (!fSeitenVeraltet && ZeigeEinsatz) {
+      ZeigeEinsatz(einsatzID, true);
+      if (einsatzID > 0)
+        ++fDetailDatenGelesen;
+    }
     if (TPostItList* panels = TPostItList::Current(); panels && einsatzID > 0)
       panels->SetEinsatzIDWithResync(einsatzID, 0);
     if (z && z->TerminVon.isValid() && QDateTime(z->TerminVon, QTime()) != fSpieldatum)
@@ -694,7 +733,9 @@ void TEinsatzForm::RowChanged()
     if (TMenuFilter* current = fFilter->HistoryFilters().Current())
       current->fId = einsatzID;
   fInRowChange = false;
-  ExecuteScriptRoutine(QStringLiteral("onAfterScroll"));
+  // compiled afresh for each run: only a script that has the routine pays for it on every row
+  if (PascalScripter().Source().contains(QLatin1String("onAfterScroll"), Qt::CaseInsensitive))
+    ExecuteScriptRoutine(QStringLiteral("onAfterScroll"));
 }
 
 void TEinsatzForm::RefreshList()
@@ -759,7 +800,7 @@ bool TEinsatzForm::Filtern(const TEinsatzKriterien& k)
       }
       const QString condition = EinsatzBuchungBedingung(k.TBNr, jahr);
       const QString listSQL = fBaseSelect + condition + QStringLiteral(" ORDER BY TBWOCHE ASC");
-      if (ListeOeffnen(listSQL, condition) < 0)
+      if (ListeOeffnen(listSQL, condition, false, false) < 0)
         return false;
       Positionieren(id);
       AddToHistory(listSQL, id, false);
@@ -769,7 +810,8 @@ bool TEinsatzForm::Filtern(const TEinsatzKriterien& k)
     // the new condition is taken only together with the rows it finds: none leave the list as it was
     const QString condition = EinsatzKriterienBedingung(k);
     const QString listSQL = fBaseSelect + condition + fSortierung;
-    const int rows = ListeOeffnen(listSQL, condition, true);
+    // a play-week text comes from a caller's code, but runs read-only like any text from elsewhere
+    const int rows = ListeOeffnen(listSQL, condition, true, !k.Spielwoche.isEmpty());
     if (rows == 0)
       Message(kKeineEinsaetze);
     if (rows <= 0)

@@ -154,7 +154,7 @@ public:
   TEinsatzListenZahlen AktuelleZahlen() const;
   TEinsatzAktionen& Aktionen() const { return *fAktionen; }
   TEinsatzSeiten& Seiten() const { return *fSeiten; }
-  // How often the detail data of a row were read (the row change off the list page).
+  // How often the pages read a row (only while one of them shows).
   int DetailDatenGelesen() const { return fDetailDatenGelesen; }
   // The row change's hook for the detail pages: id and whether detail data are wanted (the pages'
   // ZeigeEinsatz).
@@ -190,6 +190,10 @@ private:
   void BuildAktionen();
   void BuildSeiten();
   void BindButton(QPushButton* button, QAction* action);
+  // Brings the pages to the current row before something acts on what they show.
+  void SeitenAbgleichen();
+  // "History...": the change history of the current engagement.
+  void HistoryExecute();
   void BuildFilterMenus(QMenu* laden, QMenu* speichern);
   void RegisterScript();
   void ApplyRights();
@@ -200,8 +204,9 @@ private:
   void Activated();
   // Runs the list SQL: on success the rows, the SQL and the condition change together and the
   // number of rows is returned; -1 (with the message) leaves everything as it was, and so does an
-  // empty result when `behaltenWennLeer`. A user's condition is checked and runs read-only.
-  int ListeOeffnen(const QString& sql, const QString& condition, bool behaltenWennLeer = false);
+  // empty result when `behaltenWennLeer`. A condition that may hold a user's text (`benutzer`) is
+  // checked and runs read-only, with its sums; the criteria paths build theirs from numbers.
+  int ListeOeffnen(const QString& sql, const QString& condition, bool behaltenWennLeer = false, bool benutzer = true);
   bool Positionieren(int einsatzID);
   void SummenLeeren();
   void RowChanged();
@@ -239,8 +244,11 @@ private:
   QString fListSQL;
   QDateTime fSpieldatum;
   bool fListeOffen = false;
+  bool fBenutzerBedingung = true;
   bool fShown = false;
   bool fInRowChange = false;
+  // the pages still show an earlier row (moves on the list page do not read them)
+  bool fSeitenVeraltet = true;
   // set while a filter path opens the list: its row changes are not the user's moves
   bool fOeffnet = false;
   int fLastRowID = -1;

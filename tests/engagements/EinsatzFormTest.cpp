@@ -453,9 +453,8 @@ TEST_F(EinsatzForm, DetailDataAreReadOnlyOffTheListPage)
   k.TBJahr = 2024;
   ASSERT_TRUE(form.DatensaetzeFiltern(k));
   form.SetCurrentRow(1);
-  ASSERT_FALSE(calls.isEmpty());
-  for (const auto& [id, detail] : calls)
-    EXPECT_FALSE(detail);
+  // moving on the list page reads none of the pages
+  EXPECT_TRUE(calls.isEmpty());
   const int readBefore = form.DetailDatenGelesen();
   form.PageControl()->setCurrentWidget(form.Page("DetailPage"));
   EXPECT_EQ(calls.last(), std::make_pair(form.EinsatzID(), true));
@@ -473,8 +472,15 @@ TEST_F(EinsatzForm, PagesFollowTheCurrentRowAndTheActionsItsState)
   k.TBJahr = 2024;
   ASSERT_TRUE(form.DatensaetzeFiltern(k));
   form.SetCurrentRow(form.Liste().RowOfID(B1));
-  EXPECT_EQ(form.Seiten().EinsatzID(), B1);
   EXPECT_TRUE(form.Button("NeuaufnahmeButton")->isEnabled());
+  const int zahlung = ExecSQLInt(
+      QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag) VALUES (?, 100) RETURNING ZahlungID"), {B1});
+  const TEinsatzListenZahlen zahlen = form.AktuelleZahlen();
+  EXPECT_EQ(zahlen.Zahlungen, 1);
+  EXPECT_EQ(zahlen.ZahlungID, zahlung);
+  EXPECT_EQ(zahlen.Verrechnungen, 0);
+  EXPECT_EQ(form.AktuelleZeile().EinsatzID, B1);
+  EXPECT_EQ(form.AktuelleZeile().TBAnzeige, QStringLiteral("200-1/24"));
   EXPECT_EQ(form.Button("NeuaufnahmeButton")->text(), form.Aktionen().NeuaufnahmeAction->text());
   KeepEngagementShot(form, QStringLiteral("engform-liste-b.png"));
   for (const char* page : {"DetailPage", "NotizPage", "DokumentPage", "BoxofficePage"}) {
