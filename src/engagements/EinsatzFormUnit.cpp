@@ -1374,9 +1374,14 @@ void TEinsatzForm::contextMenuEvent(QContextMenuEvent* event)
 {
   if (!fPopupMenuForm) {
     fPopupMenuForm = new TPopupMenuForm(this);
+    const std::pair<const char*, QAction*> lines[] = {
+        {"Storno aufheben", fAktionen->StornoAufhebenAction}, {"Neuaufnahme", fAktionen->NeuaufnahmeAction},
+        {"Bearbeiten", fAktionen->BearbeitenAction},          {"Prolongation", fAktionen->ProlongationAction},
+        {"Stornieren", fAktionen->StornierenAction},          {"Suche", fSucheAction}};
     if (TnoxPopupMenu* tile = fPopupMenuForm->Menu(QStringLiteral("EinsatzPopupMenu")))
-      if (TnoxPopupMenuItem* item = tile->Item(QStringLiteral("Suche")))
-        item->SetAction(fSucheAction);
+      for (const auto& [caption, action] : lines)
+        if (TnoxPopupMenuItem* item = tile->Item(QString::fromUtf8(caption)))
+          item->SetAction(action);
   }
   fPopupMenuForm->SetCallingForm(this);
   fPopupMenuForm->show();
