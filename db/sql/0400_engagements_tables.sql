@@ -86,7 +86,9 @@ CREATE TABLE Einsatz (
   CONSTRAINT FK_Einsatz_Betreiber FOREIGN KEY (BetreiberID) REFERENCES Betreiber (BetreiberID),
   CONSTRAINT FK_Einsatz_Vorstellungsart FOREIGN KEY (VorstellungsartID) REFERENCES Vorstellungsart (VorstellungsartID),
   CONSTRAINT FK_Einsatz_Verleih FOREIGN KEY (FirmaID) REFERENCES Verleih (VerleihID)
-);
+-- room on every page for the row's next version: an update that sets no indexed column (invoice
+-- number and state, notes, flags) then stays on its page and writes none of its indexes
+) WITH (fillfactor = 90);
 CREATE INDEX IX_Einsatz_TBJahr_TBNr ON Einsatz (TBJahr, TBNr);
 CREATE INDEX IX_Einsatz_Film ON Einsatz (FilmID);
 CREATE INDEX IX_Einsatz_Theater ON Einsatz (TheaterID);
