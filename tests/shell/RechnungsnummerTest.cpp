@@ -165,9 +165,8 @@ TEST_F(TRechnungsnummer, InvoiceStateWrittenAheadCountsOnlyWhenItFitsTheNewestJo
     const int newer = c.NewerPrinted ? NewJob(einsatz, 8, QDate(2031, 5, 3)) : 0;
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET ReStatus = ?, ReTBDruckID = ? WHERE EinsatzID = ?"),
                    {c.StatusAhead, job, einsatz});
-    ExecSQLCommand(
-        QStringLiteral("INSERT INTO TBDruck (TBDruckID, EinsatzID, Art, TBEmpfaenger) VALUES (?, ?, 8, 1)"),
-        {job, einsatz});
+    ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (TBDruckID, EinsatzID, Art, TBEmpfaenger) VALUES (?, ?, 8, 1)"),
+                   {job, einsatz});
     const QString expected = QString::fromLatin1(c.Expect)
                                  .replace(QLatin1Char('J'), QString::number(job))
                                  .replace(QLatin1Char('N'), QString::number(newer));
