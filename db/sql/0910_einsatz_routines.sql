@@ -4,7 +4,7 @@
 
 -- Order number of the digital copy at the film depot; empty when the engagement has none. A
 -- cancellation of such an engagement sends the depot its cancellation dispatch list.
-ALTER TABLE Einsatz ADD COLUMN DCPOrderID citext NOT NULL DEFAULT '' CHECK (length(DCPOrderID) <= 255);
+ALTER TABLE Einsatz ADD COLUMN DCPOrderID Notiz255 NOT NULL DEFAULT '';
 DO $$
 BEGIN
   IF to_regclass('backup.einsatz') IS NOT NULL THEN
