@@ -8,6 +8,8 @@
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
+
 namespace {
 
 // The columns in the order of EinsatzListenFelder(); the texts first in the order of TEinsatzText.
@@ -437,14 +439,26 @@ void TEinsatzListeDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     zellen.push_back({QStringLiteral("MST"), QString::number(z.Mindestspielzeit), 56, text});
     zellen.push_back({QStringLiteral("V/T"), QString::number(z.VorstellungenTag), 48, text});
   }
+  // a narrow window shares its width out among the figures rather than cutting off the last ones
+  int gesamt = 0;
+  for (const TZelle& zelle : zellen)
+    gesamt += zelle.Breite;
+  const double anteil = std::min(1.0, double(r.right() - x0) / gesamt);
+  for (TZelle& zelle : zellen)
+    zelle.Breite = int(zelle.Breite * anteil);
   QFont klein = option.font;
   klein.setPointSizeF(option.font.pointSizeF() * 0.85);
   int x = x0;
   for (const TZelle& zelle : zellen) {
+    // the value keeps its room; a caption that does not fit is shortened
+    painter->setFont(option.font);
+    const int valueWidth = painter->fontMetrics().horizontalAdvance(zelle.Wert);
     painter->setFont(klein);
     painter->setPen(pal.color(QPalette::PlaceholderText));
-    const int captionWidth = painter->fontMetrics().horizontalAdvance(zelle.Caption) + 4;
-    painter->drawText(QRect(x, line(2), captionWidth, lineHeight), Qt::AlignVCenter, zelle.Caption);
+    const int captionWidth = std::max(
+        0, std::min(painter->fontMetrics().horizontalAdvance(zelle.Caption) + 4, zelle.Breite - valueWidth - 8));
+    painter->drawText(QRect(x, line(2), captionWidth, lineHeight), Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(zelle.Caption, Qt::ElideRight, captionWidth));
     painter->setFont(option.font);
     painter->setPen(zelle.Farbe);
     painter->drawText(QRect(x + captionWidth, line(2), zelle.Breite - captionWidth - 6, lineHeight),
