@@ -173,9 +173,11 @@ void TTBDruckenFormV4::Verbinden()
   connect(ui.AktuellerEinsatzCheckBox, &QCheckBox::clicked, this, [this] { AktuellerEinsatzCheckBoxClick(); });
 }
 
+// The window binds no record: the edit dialog's loading and resetting of its check boxes and memo
+// on show and hide are skipped.
 void TTBDruckenFormV4::showEvent(QShowEvent* event)
 {
-  TZRDatenBasisForm::showEvent(event);
+  TnoxBasisForm::showEvent(event);
   if (fGezeigt)
     return;
   fGezeigt = true;
@@ -512,6 +514,11 @@ void TTBDruckenFormV4::SchliessenButtonClick()
   settings.beginGroup(QLatin1String(kSettingsGruppe));
   settings.setValue(QLatin1String(kBegrenzen), fUi->LimitCheckBox->isChecked());
   accept();
+}
+
+void TTBDruckenFormV4::hideEvent(QHideEvent* event)
+{
+  TnoxBasisForm::hideEvent(event);
 }
 
 bool TTBDruckenFormV4::eventFilter(QObject* watched, QEvent* event)
