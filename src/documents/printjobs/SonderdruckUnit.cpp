@@ -89,12 +89,12 @@ int SonderdruckJob(int einsatzID, int tbEmpfaenger, noxDruckart art, int tbVersa
 {
   neu = false;
   // A temporary job of another session's immediate print is not this session's to reuse.
-  QSqlQuery vorhanden = noxGlobals->Run(
-      QStringLiteral("SELECT TBDruckID FROM TBDruck WHERE Datum IS NULL AND Temp = 0 AND EinsatzID = ? "
-                     "AND TBEmpfaenger = ? AND Art = ? ORDER BY TBDruckID LIMIT 1"),
+  const int vorhanden = ExecSQLInt(
+      QStringLiteral("SELECT COALESCE(min(TBDruckID), 0) FROM TBDruck WHERE Datum IS NULL AND Temp = 0 AND EinsatzID = ? "
+                     "AND TBEmpfaenger = ? AND Art = ?"),
       {einsatzID, tbEmpfaenger, static_cast<int>(art)});
-  if (vorhanden.next())
-    return vorhanden.value(0).toInt();
+  if (vorhanden > 0)
+    return vorhanden;
   try {
     TTransactionScope scope;
     QSqlQuery eingefuegt = noxGlobals->Run(
@@ -102,6 +102,7 @@ int SonderdruckJob(int einsatzID, int tbEmpfaenger, noxDruckart art, int tbVersa
                        "VALUES (NULL, ?, ?, ?, ?, '', ?) RETURNING TBDruckID"),
         {einsatzID, tbEmpfaenger, static_cast<int>(art), tbVersandart, spool ? 0 : 1});
     const int id = eingefuegt.next() ? eingefuegt.value(0).toInt() : 0;
+    eingefuegt.finish();
     scope.Commit();
     neu = id > 0;
     return id;
@@ -150,7 +151,8 @@ bool CreateSonderdruckRechnungenTempTable(const QString& aSqlwhere, noxDruckart 
     TTransactionScope scope;
     if (!Nummerieren(aArt, heute, ablehnung)) {
       scope.Rollback();
-      noxFormServices().ShowMessage(ablehnung);
+      if (!ablehnung.isEmpty())
+        noxFormServices().ShowMessage(ablehnung);
       return false;
     }
     scope.Commit();
