@@ -59,8 +59,14 @@ public:
 
 QString Druckdatumtext(const QDateTime& datum)
 {
-  return datum.isValid() ? QLocale(QLocale::German, QLocale::Germany).toString(datum, QStringLiteral("ddd dd.MM.yy hh:mm"))
-                         : QString();
+  if (!datum.isValid())
+    return QString();
+  // the short day name without the full stop Qt's German locale gives it ("Mi", not "Mi.")
+  const QLocale deutsch(QLocale::German, QLocale::Germany);
+  QString tag = deutsch.dayName(datum.date().dayOfWeek(), QLocale::ShortFormat);
+  if (tag.endsWith(QLatin1Char('.')))
+    tag.chop(1);
+  return tag + QLatin1Char(' ') + datum.toString(QStringLiteral("dd.MM.yy hh:mm"));
 }
 
 QStandardItem* Zelle(const QString& text)
