@@ -21,7 +21,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QToolBox>
+#include <QtWidgets/QTabWidget>
 
 namespace {
 

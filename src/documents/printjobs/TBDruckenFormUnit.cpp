@@ -96,6 +96,17 @@ void EineZeile(QTableView* view, int schritt)
     view->setCurrentIndex(view->model()->index(neu, 0));
 }
 
+// All rows of the statement, read before any of them is shown: showing a row may move a list and
+// run the next statement on the session's connection.
+QList<QSqlRecord> Zeilen(const QString& sql, const QVariantList& params = {})
+{
+  QList<QSqlRecord> zeilen;
+  QSqlQuery query = noxGlobals->Run(sql, params);
+  while (query.next())
+    zeilen.append(query.record());
+  return zeilen;
+}
+
 QString Jetzt()
 {
   return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
@@ -130,7 +141,7 @@ TTBDruckenFormV4::TTBDruckenFormV4(QWidget* parent)
   fUi->DruckjobsListeGrid->viewport()->installEventFilter(this);
   fUi->DruckjobsGrid->viewport()->installEventFilter(this);
   fListeSQL = TBDruckListeStartSQL();
-  setMinimumSize(1100, 600);
+  setMinimumSize(1240, 600);
   Verbinden();
   gInstance = this;
 }
@@ -237,11 +248,11 @@ QString TTBDruckenFormV4::VerleihFeldText(const QString& feld) const
 void TTBDruckenFormV4::OpenDruckjobsListe()
 {
   const THourglass hourglass;
+  const QList<QSqlRecord> zeilen = Zeilen(fListeSQL);
+  const QSignalBlocker blocker(fUi->DruckjobsListeGrid->selectionModel());
   fLaeufe->removeRows(0, fLaeufe->rowCount());
-  QSqlQuery query = noxGlobals->Run(fListeSQL);
   const int kunde = noxGlobals->noxKundennummer();
-  while (query.next()) {
-    const QSqlRecord r = query.record();
+  for (const QSqlRecord& r : zeilen) {
     const int art = r.value(QStringLiteral("Art")).toInt();
     const int versandart = r.value(QStringLiteral("TBVersandart")).toInt();
     const QDateTime datum = r.value(QStringLiteral("Druckdatum")).toDateTime();
@@ -254,6 +265,7 @@ void TTBDruckenFormV4::OpenDruckjobsListe()
     zeile[0]->setData(r.value(QStringLiteral("Anzahl")).toInt(), kAnzahlRole);
     fLaeufe->appendRow(zeile);
   }
+  fUi->DruckjobsListeGrid->resizeColumnsToContents();
   if (fLaeufe->rowCount() > 0)
     fUi->DruckjobsListeGrid->setCurrentIndex(fLaeufe->index(0, 0));
   DruckjobsListeAfterScroll();
@@ -315,9 +327,8 @@ void TTBDruckenFormV4::DruckjobsListeAfterScroll()
   // "Für aktuellen Einsatz gedruckt" without a current engagement lists nothing.
   if (fUi->AktuellerEinsatzCheckBox->isChecked() && AktEinsatzID <= 0)
     return;
-  QSqlQuery query = noxGlobals->Run(sql, params);
-  while (query.next()) {
-    const QSqlRecord r = query.record();
+  const QList<QSqlRecord> zeilen = Zeilen(sql, params);
+  for (const QSqlRecord& r : zeilen) {
     QList<QStandardItem*> zeile{Zelle(r.value(QStringLiteral("TBAnzeige")).toString()),
                                 Zelle(r.value(QStringLiteral("Kurztitel")).toString()),
                                 Zelle(r.value(QStringLiteral("OrtAnzeige")).toString()),
@@ -325,6 +336,7 @@ void TTBDruckenFormV4::DruckjobsListeAfterScroll()
     zeile[0]->setData(r.value(QStringLiteral("TBDruckID")).toInt(), kIDRole);
     fJobs->appendRow(zeile);
   }
+  fUi->DruckjobsGrid->resizeColumnsToContents();
   if (fJobs->rowCount() > 0)
     fUi->DruckjobsGrid->setCurrentIndex(fJobs->index(0, 0));
 }
