@@ -19,6 +19,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
 #include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
 
 #include <algorithm>
 #include <set>
@@ -38,7 +39,7 @@ bool IstBuchungsdokument(int art)
 
 // The columns of tmp_tempDruckjob for a kind; `firma` is the active company that sends dunning
 // letters.
-QString DruckjobSpalten(int art, bool isSonderdruck, int firma)
+QString DruckjobSpalten(int art, bool isSonderdruck, const std::function<int()>& firma)
 {
   const QString gemeinsam = QStringLiteral("TBDruck.TBDruckID, TBDruck.EinsatzID, TBDruck.Art, TBDruck.TBEmpfaenger, "
                                            "TBDruck.Kompression, ");
@@ -66,7 +67,7 @@ QString DruckjobSpalten(int art, bool isSonderdruck, int firma)
          + QStringLiteral("''::citext AS TBAnzeige, 0 AS TBJahr, 0 AS TBNr, 0 AS TBWoche, ") + betreiberAdresse
          + QStringLiteral("TBDruck.VerleihID, %1 AS EMailKontoID, ''::citext AS VerleihKurzname, "
                           "0 AS VerleihlandID")
-               .arg(firma);
+               .arg(firma());
 }
 
 QString DruckjobJoins(int art, bool isSonderdruck)
@@ -167,13 +168,22 @@ void CreateDruckjobTempTable(TnoxGlobals& globals, noxDruckart art, const QStrin
                              bool isSonderdruck, const QVariantList& params)
 {
   const int kind = int(art);
-  const QString select = QStringLiteral("SELECT ") + DruckjobSpalten(kind, isSonderdruck, globals.ActiveFirmaID())
-                         + QStringLiteral(" FROM TBDruck") + DruckjobJoins(kind, isSonderdruck)
-                         + QStringLiteral(" WHERE 1=1 AND (") + sqlWhere + QLatin1Char(')')
-                         + (isLimited ? QStringLiteral(" LIMIT 25") : QString());
+  const QString select = QStringLiteral("SELECT ") + DruckjobSpalten(kind, isSonderdruck, [&globals] { return globals.ActiveFirmaID(); })
+                         + QStringLiteral(" FROM TBDruck") + DruckjobJoins(kind, isSonderdruck);
   const QString name = TempTableName(kDruckjobTempTable);
   globals.Run(QStringLiteral("DROP TABLE IF EXISTS pg_temp.") + name);
-  globals.Run(QStringLiteral("CREATE TEMP TABLE ") + name + QStringLiteral(" AS ") + select, params);
+  // the server prepares no CREATE TABLE AS with parameters: the table is made empty, and the rows
+  // come with the bound condition
+  globals.Run(QStringLiteral("CREATE TEMP TABLE ") + name + QStringLiteral(" AS ") + select
+              + QStringLiteral(" WHERE false"));
+  QSqlQuery columns = globals.Run(QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" LIMIT 0"));
+  QStringList namen;
+  for (int i = 0; i < columns.record().count(); ++i)
+    namen << columns.record().fieldName(i);
+  globals.Run(QStringLiteral("INSERT INTO ") + name + QStringLiteral(" (") + namen.join(QStringLiteral(", "))
+                  + QStringLiteral(") ") + select + QStringLiteral(" WHERE 1=1 AND (") + sqlWhere + QLatin1Char(')')
+                  + (isLimited ? QStringLiteral(" LIMIT 25") : QString()),
+              params);
 }
 
 QString UngedruckterLaufWhere(int art, int versandart, QVariantList& params)
