@@ -126,6 +126,8 @@ bool TGRIMData::DownloadTBDruckDokument(int aTBDruckID, const QString& aFilename
     return false;
   }
   try {
+    // the callers name files in the user temp folder, which a fresh profile does not have yet
+    QDir().mkpath(QFileInfo(datei).absolutePath());
     SaveBlobToFile(pdf.toByteArray(), datei, false);
   } catch (const std::exception& error) {
     aErrortext = ShowDatabaseError(error, false);
