@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TnoxGlobals;
 enum class noxDruckart;
@@ -103,6 +104,14 @@ private:
 // The German message for a run another workstation holds.
 QString DrucklaufGesperrtText();
 
+// The name of a kind of document as the print windows show it ("Rechnung", "Termin" ...).
+QString DruckartText(int art);
+
+// The debug list of failed renderings: ZRDruckDebug.txt in the user data folder, one line per
+// failure with its time ("dd.MM.yyyy hh:mm:ss") before the text.
+QString DruckDebugDatei();
+void AddDruckDebugZeile(const QString& text);
+
 class TDruckjobPipeline
 {
 public:
@@ -132,14 +141,32 @@ public:
   // transaction; false with the reason in `fehler` (rolled back).
   bool SetPrintDate(const QList<int>& ids, const QDateTime& datum, int& marked, QString& fehler);
 
+  // Releases the run locks CreateDocuments took (also done when the pipeline goes).
+  void Freigeben();
+
   // The local folder of the job files (TBDruck/ under the user temp folder) and one job's file.
   static QString DokumentOrdner();
   static QString PdfFile(int tbDruckID);
 
-  // The German text for `marked` of `expected` jobs marked or stored; empty when they match.
+  // The German report when only `actual` of `expected` jobs were still unprinted; empty when they
+  // match.
   static QString AbweichungText(int expected, int actual);
 
+  // Renders template `vorlage` for statement `sql` into `datei` (raises with the reason); the
+  // query engine's print-job renderer unless replaced.
+  std::function<void(int vorlage, const QString& datei, const QString& sql, bool download)> Render;
+  // Receives the rendering times in mail-test mode ("CreateDocument: " + milliseconds); may be empty.
+  std::function<void(const QString& zeile)> MailTestLog;
+
 private:
+  bool LeereDokumentOrdner(QString& fehler);
+  bool ErstelleUndSpeichere(const QList<TDruckjob>& jobs, bool downloadTemplate, QString& fehler);
+  bool SperreLaeufe(const QList<TDruckjob>& jobs, QString& fehler);
+  bool SchreibeGespeichertesPdf(const TDruckjob& job, QString& fehler);
+  bool SpeichereDokumente(const QList<TDruckjob>& gerendert, QString& fehler);
+  void Fortschritt(int position, int maximum) const;
+
   TnoxGlobals& fGlobals;
   std::function<void(int, int)> fProgress;
+  std::vector<std::unique_ptr<TDrucklaufSperre>> fSperren;
 };
