@@ -45,7 +45,6 @@ constexpr int kIDRole = Qt::UserRole + 5;
 
 const char* const kSettingsGruppe = "TBDruck";
 const char* const kBegrenzen = "Begrenzen";
-const char* const kDebugDatei = "ZRDruckDebug.txt";
 
 // Shows the hourglass for the lifetime of the object.
 class THourglass
@@ -107,11 +106,6 @@ QList<QSqlRecord> Zeilen(const QString& sql, const QVariantList& params = {})
   return zeilen;
 }
 
-QString Jetzt()
-{
-  return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-}
-
 } // namespace
 
 TTBDruckenFormV4::TTBDruckenFormV4(QWidget* parent)
@@ -126,7 +120,7 @@ TTBDruckenFormV4::TTBDruckenFormV4(QWidget* parent)
   ResetButton()->hide();
   FocusControlSpeedButton()->hide();
   TitelLabel()->setText(QStringLiteral("Nur lesen: Drucken - Terminbestätigungen"));
-  LeerTBListFileName = QDir(GetUserDataFolder()).filePath(QLatin1String(kDebugDatei));
+  LeerTBListFileName = DruckDebugDatei();
   fUi->EMailButton->setVisible(true);
   fUi->DruckMarkierenCheckBox->setEnabled(true);
   fUi->NavBar->setCurrentWidget(fUi->DruckenPanel);
@@ -402,15 +396,9 @@ void TTBDruckenFormV4::Fortschritt(int position, int maximum)
 void TTBDruckenFormV4::DruckeJobs(const QString& where, const QVariantList& params, const QString& orderBy,
                                   bool ganzerLauf, const QString& fehlerText)
 {
+  // The pipeline holds an unprinted run for this session while it stores and marks; a run another
+  // workstation holds comes back as its reason.
   const TDruckLauf lauf = AktuellerLauf();
-  std::unique_ptr<TDrucklaufSperre> sperre;
-  if (!lauf.Gedruckt()) {
-    sperre = std::make_unique<TDrucklaufSperre>(*noxGlobals, lauf.Art, lauf.TBVersandart);
-    if (!sperre->Erhalten()) {
-      noxFormServices().ShowMessage(sperre->Fehler());
-      return;
-    }
-  }
   try {
     CreateDruckjobTempTable(*noxGlobals, static_cast<noxDruckart>(lauf.Art), where,
                             ganzerLauf && fUi->LimitCheckBox->isChecked(), false, params);
@@ -418,10 +406,8 @@ void TTBDruckenFormV4::DruckeJobs(const QString& where, const QVariantList& para
     const QList<TDruckjob> jobs = pipeline.Jobs(orderBy);
     QString fehler;
     if (!pipeline.CreateDocuments(jobs, false, fehler)) {
-      if (!fehler.isEmpty()) {
-        LeerTBList << Jetzt() + QLatin1Char(' ') + fehler;
+      if (!fehler.isEmpty())
         noxFormServices().ShowMessage(fehler);
-      }
       noxFormServices().ShowMessage(fehlerText);
       fUi->ProgressBar->setValue(0);
       return;
@@ -445,7 +431,6 @@ void TTBDruckenFormV4::DruckeJobs(const QString& where, const QVariantList& para
     noxFormServices().ShowDatabaseError(QString(), error);
   }
   fUi->ProgressBar->setValue(0);
-  sperre.reset();
   OpenDruckjobsListe();
 }
 
