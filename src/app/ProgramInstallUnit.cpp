@@ -1,7 +1,9 @@
 #include "app/ProgramInstallUnit.h"
 
 #include "app/MirandolProgramUnit.h"
+#include "documents/printjobs/DokumentVersandFormUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
+#include "engagements/EinsatzServices.h"
 #include "engagements/FassungenDialogUnit.h"
 #include "masterdata/FilmFormUnit.h"
 #include "masterdata/KontaktFormUnit.h"
@@ -56,4 +58,8 @@ void InstallProgramModules(TMirandolProgram& program)
   // the main window's "Suchen": the one booking-number search dialog; what it found is shown by
   // the engagement window through TBSuchenServices().EinsatzAnzeigen
   program.RegisterDialog(QStringLiteral("SuchenMenu"), [](QWidget* parent) { TBSuchenAusfuehren(parent); });
+  // the engagement window's "Dokumente zusammenfassen...": the documents of its list's condition
+  EinsatzServices().DokumenteZusammenfassen = [](const QString& condition, QWidget* parent) {
+    ShowDokumentVersandForm(condition, parent);
+  };
 }
