@@ -2,6 +2,8 @@
 
 #include "app/MirandolProgramUnit.h"
 #include "documents/printjobs/DokumentVersandFormUnit.h"
+#include "documents/printjobs/SonderdruckFormUnit.h"
+#include "documents/printjobs/TBDruckenFormUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
 #include "engagements/EinsatzServices.h"
 #include "engagements/FassungenDialogUnit.h"
@@ -58,6 +60,12 @@ void InstallProgramModules(TMirandolProgram& program)
   // the main window's "Suchen": the one booking-number search dialog; what it found is shown by
   // the engagement window through TBSuchenServices().EinsatzAnzeigen
   program.RegisterDialog(QStringLiteral("SuchenMenu"), [](QWidget* parent) { TBSuchenAusfuehren(parent); });
+  // the engagement window's "Drucken" (its current engagement, 0 for an empty list) and
+  // "Sonderdruck" (its current engagement and the condition of its list)
+  EinsatzServices().Drucken = [](int aktEinsatzID, QWidget* parent) { ShowTBDruckenForm(aktEinsatzID, parent); };
+  EinsatzServices().Sonderdruck = [](int einsatzID, const QString& condition, QWidget* parent) {
+    ShowSonderdruckForm(einsatzID, condition, parent);
+  };
   // the engagement window's "Dokumente zusammenfassen...": the documents of its list's condition
   EinsatzServices().DokumenteZusammenfassen = [](const QString& condition, QWidget* parent) {
     ShowDokumentVersandForm(condition, parent);
