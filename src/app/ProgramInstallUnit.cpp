@@ -1,10 +1,11 @@
 #include "app/ProgramInstallUnit.h"
 
 #include "app/MirandolProgramUnit.h"
+#include "documents/printjobs/DokumentVersandFormUnit.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
-#include "engagements/EinsatzServices.h"
 #include "engagements/EDeliveryDatenUnit.h"
+#include "engagements/EinsatzServices.h"
 #include "engagements/FassungenDialogUnit.h"
 #include "masterdata/FilmFormUnit.h"
 #include "masterdata/KontaktFormUnit.h"
@@ -64,5 +65,9 @@ void InstallProgramModules(TMirandolProgram& program)
   EinsatzServices().Drucken = [](int aktEinsatzID, QWidget* parent) { ShowTBDruckenForm(aktEinsatzID, parent); };
   EinsatzServices().Sonderdruck = [](int einsatzID, const QString& condition, QWidget* parent) {
     ShowSonderdruckForm(einsatzID, condition, parent);
+  };
+  // the engagement window's "Dokumente zusammenfassen...": the documents of its list's condition
+  EinsatzServices().DokumenteZusammenfassen = [](const QString& condition, QWidget* parent) {
+    ShowDokumentVersandForm(condition, parent);
   };
 }

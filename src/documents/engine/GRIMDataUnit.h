@@ -61,6 +61,10 @@ struct TGRIMSteps
   std::function<bool(const QString& templ, const QString& outfile, const QString& statement, int firmaID,
                      int verleihID)>
       MahnungReport;
+  // The eTransfer writer: writes the booking file of the engagements `where` selects (a complete
+  // " WHERE ..." clause on the engagements) to `xmlFile`; true when it did. Set by the statements
+  // issue; until then print runs go out without booking file.
+  std::function<bool(const QString& where, const QString& xmlFile)> CreateETransfer;
   // Delivery after a successful export: e-mail, FTP upload, REST transfer.
   std::function<bool(TGRIMQuery& query)> SendEMail;
   std::function<bool(TGRIMQuery& query)> UploadFTP;

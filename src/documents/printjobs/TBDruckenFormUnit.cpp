@@ -2,6 +2,7 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/printjobs/DruckjobPipelineUnit.h"
+#include "documents/printjobs/DruckjobVersandUnit.h"
 #include "documents/printjobs/SonderdruckUnit.h"
 #include "documents/printjobs/TBExportUnit.h"
 #include "framework/db/noxFunctions.h"
@@ -457,7 +458,23 @@ void TTBDruckenFormV4::EinzelnenDruckenButtonClick()
 
 void TTBDruckenFormV4::EMailButtonClick()
 {
-  noxFormServices().ShowMessage(QStringLiteral("Der Versand per E-Mail und eTransfer ist noch nicht verfügbar."));
+  const TDruckLauf lauf = AktuellerLauf();
+  if (!lauf.Gueltig)
+    return;
+  TDruckjobVersandAuftrag auftrag;
+  auftrag.Art = lauf.Art;
+  auftrag.Versandart = lauf.TBVersandart;
+  auftrag.SqlWhere = lauf.Gedruckt() ? GedruckterLaufWhere(lauf.Art, lauf.TBVersandart, lauf.Druckdatum, auftrag.Params)
+                                     : UngedruckterLaufWhere(lauf.Art, lauf.TBVersandart, auftrag.Params);
+  auftrag.Begrenzen = fUi->LimitCheckBox->isChecked();
+  auftrag.AlsGedrucktMarkieren = fUi->DruckMarkierenCheckBox->isChecked();
+  auftrag.UngedruckterLauf = !lauf.Gedruckt();
+  {
+    TDruckjobVersand versand(*noxGlobals, this, [this](int position, int maximum) { Fortschritt(position, maximum); });
+    versand.SendJobsByMail(auftrag);
+  }
+  fUi->ProgressBar->setValue(0);
+  OpenDruckjobsListe();
 }
 
 void TTBDruckenFormV4::AllePDFButtonClick()
