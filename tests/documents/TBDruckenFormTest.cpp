@@ -254,6 +254,26 @@ TEST_F(TTBDruckenFormTest, PrintsTheUnprintedRunShowsItAndMarksItThenReshowsItFr
   EXPECT_TRUE(recorder.Errors.isEmpty());
 }
 
+TEST_F(TTBDruckenFormTest, SingleJobIsPrintedAndMarkedAlone)
+{
+  ExecSQLCommand(QStringLiteral("UPDATE Theater SET TBVersandart = 0 WHERE TheaterID = 2"));
+  Session().InternePDFAnzeigeMenuChecked = true;
+  TFormServicesRecorder recorder;
+  TTBDruckenFormV4 form;
+  form.show();
+  form.Panel()->DruckjobsGrid->setCurrentIndex(form.JobModel()->index(1, 0));
+  ASSERT_EQ(form.AktuellerJob(), fTB2);
+  {
+    TModalDriver viewer([&](TPDFViewerForm* pdf) { pdf->close(); });
+    form.Panel()->EinzelnenDruckenButton->click();
+    ASSERT_TRUE(viewer.Shown());
+  }
+  EXPECT_TRUE(Gedruckt(fTB2));
+  EXPECT_FALSE(Gedruckt(fTB1));
+  EXPECT_FALSE(HatPDF(fTB1));
+  EXPECT_TRUE(recorder.Messages.isEmpty());
+}
+
 TEST_F(TTBDruckenFormTest, EMailRunPrintedOnPaperAsksBeforeMarking)
 {
   Session().InternePDFAnzeigeMenuChecked = true;
