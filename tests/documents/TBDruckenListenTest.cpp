@@ -114,11 +114,11 @@ TEST(TTBDruckenTexteTest, KindsAndDispatchKindsShowTheirTexts)
   } arten[] = {{0, 1, "TB Gross"},  {5, 1, "???"},        {9, 1, "Schätzrechnung"},
                {10, 1, "Mahnung"},  {10, 17, "Erinnerung"}, {11, 17, "Stornorechnung"}, {12, 1, "12"}};
   for (const auto& a : arten)
-    EXPECT_EQ(DruckartText(a.Art, a.Kunde), QString::fromUtf8(a.Text)) << a.Art << " " << a.Kunde;
-  EXPECT_EQ(VersandartText(0, 3), QStringLiteral("eTransfer"));
-  EXPECT_EQ(VersandartText(8, 3), QStringLiteral("E-Mail/eTransfer"));
-  EXPECT_EQ(VersandartText(8, 1), QStringLiteral("FAX"));
-  EXPECT_EQ(VersandartText(0, 7), QString());
+    EXPECT_EQ(LaufArtText(a.Art, a.Kunde), QString::fromUtf8(a.Text)) << a.Art << " " << a.Kunde;
+  EXPECT_EQ(LaufVersandartText(0, 3), QStringLiteral("eTransfer"));
+  EXPECT_EQ(LaufVersandartText(8, 3), QStringLiteral("E-Mail/eTransfer"));
+  EXPECT_EQ(LaufVersandartText(8, 1), QStringLiteral("FAX"));
+  EXPECT_EQ(LaufVersandartText(0, 7), QString());
 }
 
 TEST(TTBDruckenTexteTest, DistributorPlaceholdersReplaceTheLongNamesFirst)

@@ -251,9 +251,9 @@ void TTBDruckenFormV4::OpenDruckjobsListe()
     const int art = r.value(QStringLiteral("Art")).toInt();
     const int versandart = r.value(QStringLiteral("TBVersandart")).toInt();
     const QDateTime datum = r.value(QStringLiteral("Druckdatum")).toDateTime();
-    QList<QStandardItem*> zeile{Zelle(Druckdatumtext(datum)), Zelle(DruckartText(art, kunde)),
+    QList<QStandardItem*> zeile{Zelle(Druckdatumtext(datum)), Zelle(LaufArtText(art, kunde)),
                                 Zelle(r.value(QStringLiteral("Anzahl")).toString()),
-                                Zelle(VersandartText(art, versandart))};
+                                Zelle(LaufVersandartText(art, versandart))};
     zeile[0]->setData(art, kArtRole);
     zeile[0]->setData(versandart, kVersandartRole);
     zeile[0]->setData(datum, kDruckdatumRole);

@@ -99,7 +99,7 @@ QString TBDruckJobsSQL(int art, int versandart, const QVariant& druckdatum, int 
   return sql + orderBy;
 }
 
-QString DruckartText(int art, int kundennummer)
+QString LaufArtText(int art, int kundennummer)
 {
   static const char* const texte[] = {"TB Gross",    "TB Klein",       "Abrechnungskorr.", "Terminänderung",
                                       "Storno",      "???",            "Festpreis",        "Verzugszins",
@@ -111,7 +111,7 @@ QString DruckartText(int art, int kundennummer)
   return QString::fromUtf8(texte[art]);
 }
 
-QString VersandartText(int art, int versandart)
+QString LaufVersandartText(int art, int versandart)
 {
   const bool buchung = art == 0 || art == 1 || art == 3 || art == 4 || art == 6;
   switch (versandart) {

@@ -43,9 +43,10 @@ QString TBDruckJobOrderBy(int art, int versandart, TTBDruckSortierung sortierung
 QString TBDruckJobsSQL(int art, int versandart, const QVariant& druckdatum, int aktEinsatzID,
                        const QString& orderBy, QVariantList& params);
 
-// Texts of the run list.
-QString DruckartText(int art, int kundennummer);
-QString VersandartText(int art, int versandart);
+// Texts of the run list (the kind as the run list names it; the pipeline has its own names for
+// its messages).
+QString LaufArtText(int art, int kundennummer);
+QString LaufVersandartText(int art, int versandart);
 
 // A distributor's letter text (Extratext2, Footer) with its placeholders replaced from the
 // distributor record; "%Verleih" last, since the other names begin with it.
