@@ -1,8 +1,12 @@
 #include "app/ProgramInstallUnit.h"
 
 #include "app/MirandolProgramUnit.h"
+#include "documents/printjobs/DokumentVersandFormUnit.h"
+#include "documents/printjobs/SonderdruckFormUnit.h"
+#include "documents/printjobs/TBDruckenFormUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
 #include "engagements/EinsatzFormUnit.h"
+#include "engagements/EinsatzServices.h"
 #include "engagements/FassungenDialogUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
@@ -102,4 +106,14 @@ void InstallProgramModules(TMirandolProgram& program)
   // the main window's "Suchen": the one booking-number search dialog; what it found is shown by
   // the engagement window through TBSuchenServices().EinsatzAnzeigen
   program.RegisterDialog(QStringLiteral("SuchenMenu"), [](QWidget* parent) { TBSuchenAusfuehren(parent); });
+  // the engagement window's "Drucken" (its current engagement, 0 for an empty list) and
+  // "Sonderdruck" (its current engagement and the condition of its list)
+  EinsatzServices().Drucken = [](int aktEinsatzID, QWidget* parent) { ShowTBDruckenForm(aktEinsatzID, parent); };
+  EinsatzServices().Sonderdruck = [](int einsatzID, const QString& condition, QWidget* parent) {
+    ShowSonderdruckForm(einsatzID, condition, parent);
+  };
+  // the engagement window's "Dokumente zusammenfassen...": the documents of its list's condition
+  EinsatzServices().DokumenteZusammenfassen = [](const QString& condition, QWidget* parent) {
+    ShowDokumentVersandForm(condition, parent);
+  };
 }

@@ -5,8 +5,10 @@
 #include "documents/reports/PDFDataUnit.h"
 #include "documents/reports/ReportFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"
+#include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 
 namespace {
@@ -66,4 +68,22 @@ void InstallDocumentsServices()
   };
   services.ShowPDF = [](const QString& path) { ShowPDF(path); };
   services.OpenFile = [](const QString& path) { OpenDocument(path); };
+  services.DownloadTBDruckDokument = [](int id, const QString& target, QString& reason) {
+    try {
+      return TGRIMData::Instance().DownloadTBDruckDokument(id, target, reason);
+    } catch (const std::exception& error) {
+      reason = ShowDatabaseError(error, false);
+      return false;
+    }
+  };
+  // the export run of folders 800010 and 800011 renders with the templates' own statements; the
+  // dunning letters of the export run are those of the active company
+  TGRIMSteps& steps = TGRIMData::Instance().Steps;
+  steps.ExecuteTB = [](int id, const QString& path, bool download) {
+    TGRIMData::Instance().ExecuteTB(id, path, QString(), download);
+  };
+  steps.ExecuteMahnung = [](int id, const QString& path, bool download) {
+    const int firma = noxGlobals != nullptr ? noxGlobals->ActiveFirmaID() : 0;
+    TGRIMData::Instance().ExecuteMahnung(id, path, QString(), firma, firma, download);
+  };
 }

@@ -55,6 +55,16 @@ struct TGRIMSteps
   // Print-job and dunning renderers: they write straight to `path`.
   std::function<void(int id, const QString& path, bool download)> ExecuteTB;
   std::function<void(int id, const QString& path, bool download)> ExecuteMahnung;
+  // The dunning report host: renders template `templ` for `statement` into `outfile` for the
+  // company and distributor given; false when it failed (the reason was shown). Set by the dunning
+  // run; until then dunning letters cannot be rendered.
+  std::function<bool(const QString& templ, const QString& outfile, const QString& statement, int firmaID,
+                     int verleihID)>
+      MahnungReport;
+  // The eTransfer writer: writes the booking file of the engagements `where` selects (a complete
+  // " WHERE ..." clause on the engagements) to `xmlFile`; true when it did. Set by the statements
+  // issue; until then print runs go out without booking file.
+  std::function<bool(const QString& where, const QString& xmlFile)> CreateETransfer;
   // Delivery after a successful export: e-mail, FTP upload, REST transfer.
   std::function<bool(TGRIMQuery& query)> SendEMail;
   std::function<bool(TGRIMQuery& query)> UploadFTP;
@@ -80,6 +90,25 @@ public:
   // The print-job template of folder 800010 for a kind of document and a distribution country;
   // 0 when there is none.
   int GetRADOQueryIDAusDruckart(noxDruckart aArt, int aVerleihlandID);
+
+  // The print-job renderer: template `aRADOQueryID` of folder 800010 (refreshed in the cache when
+  // `aDownloadTemplate`) rendered by the print-job report host into `aOutfilename`, for the
+  // statement TBStatement makes of `ASQL` and the template's own. Raises ENoxError with the reason.
+  void ExecuteTB(int aRADOQueryID, const QString& aOutfilename, const QString& ASQL, bool aDownloadTemplate);
+  // The dunning renderer: template `RADOQueryID` of folder 800011 rendered by the dunning report
+  // host for `ASQLWhere` in place of its stored condition. Raises ENoxError with the reason, also
+  // while no dunning report host is registered.
+  void ExecuteMahnung(int RADOQueryID, const QString& outfile, const QString& ASQLWhere, int FirmaID, int VerleihID,
+                      bool DownloadTemplate);
+  // The statements the renderers run: the caller's statement part (else the stored one), the
+  // stored condition joined with the caller's, the stored order; for dunning letters the stored
+  // statement part, the caller's condition as it stands and the stored order. No GROUP BY is kept.
+  static QString TBStatement(const QString& aStoredSQL, const QString& ASQL);
+  static QString MahnungStatement(const QString& aStoredSQL, const QString& ASQLWhere);
+  // Writes the stored PDF of print job `aTBDruckID` (of the current table, else of the archive)
+  // to `aFilename` with the extension ".pdf". False with the German reason in `aErrortext` when
+  // the job has no document, only one of the old report system, or an empty one.
+  bool DownloadTBDruckDokument(int aTBDruckID, const QString& aFilename, QString& aErrortext);
 
   // The local template cache under the user temp folder (RADO/...).
   void DownloadRADOQueryFiles(int aRadoQueryID);

@@ -2,19 +2,9 @@
 // the CUPS spooler's answer for a printer that does not exist.
 
 #include "platform/print/RawPrint.h"
+#include "support/PrivateCups.h"
 
 #include <gtest/gtest.h>
-
-#include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
-#include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
-
-#include <cups/cups.h>
 
 namespace {
 
@@ -120,110 +110,21 @@ TEST(TRawPrint, CupsRefusesAPrinterItDoesNotKnow)
   EXPECT_EQ(reports, 1);
 }
 
-// A CUPS scheduler of the test's own on a Unix socket, with one raw queue whose backend appends
-// the jobs to a file. Skipped where cupsd (package cups-daemon) is not installed.
-class TPrivateCups : public ::testing::Test
+// The raw queue of a private CUPS scheduler receives the job unchanged. Skipped where cupsd
+// (package cups-daemon) is not installed.
+class TRawPrintCupsTest : public ::testing::Test
 {
 protected:
   void SetUp() override
   {
-    const QString cupsd =
-        QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    if (cupsd.isEmpty())
-      GTEST_SKIP() << "cupsd is not installed: the raw job is tested against the recording spooler only";
-    ASSERT_TRUE(fDir.isValid());
-    const QDir dir(fDir.path());
-    for (const char* sub : {"spool", "tmp", "cache", "state", "log", "bin/backend"})
-      dir.mkpath(QString::fromLatin1(sub));
-    // The scheduler's helpers run as an unprivileged user: the folders must be open for it.
-    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    const QFileDevice::Permissions open =
-        owner | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-    for (const QString& folder :
-         {fDir.path(), dir.filePath(QStringLiteral("bin")), dir.filePath(QStringLiteral("bin/backend"))})
-      QFile::setPermissions(folder, open);
-    // The scheduler's own helpers.
-    for (const char* helper : {"daemon", "notifier"})
-      QFile::link(QStringLiteral("/usr/lib/cups/") + QString::fromLatin1(helper),
-                  dir.filePath(QStringLiteral("bin/") + QString::fromLatin1(helper)));
-    // A backend of the test's own writes what the queue sends into a file (owner-only
-    // permissions make the scheduler run it as its own user).
-    Write(QStringLiteral("bin/backend/testout"),
-          "#!/bin/sh\n[ $# -eq 0 ] && exit 0\nif [ -n \"$6\" ]; then cat \"$6\"; else cat; fi >> " + Path("out.prn")
-              + "\n");
-    QFile::setPermissions(dir.filePath(QStringLiteral("bin/backend/testout")), owner);
-    Write(QStringLiteral("cupsd.conf"),
-          "Listen " + Path("cups.sock")
-              + "\nLogLevel info\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n"
-                "</Policy>\n");
-    Write(QStringLiteral("cups-files.conf"),
-          "ServerRoot " + Path("") + "\nRequestRoot " + Path("spool") + "\nTempDir " + Path("tmp") + "\nCacheDir "
-              + Path("cache") + "\nStateDir " + Path("state") + "\nErrorLog " + Path("log/error_log") + "\nAccessLog "
-              + Path("log/access_log") + "\nPageLog " + Path("log/page_log") + "\nServerBin " + Path("bin") + "\n");
-    Write(QStringLiteral("printers.conf"),
-          "<Printer Etikett>\nDeviceURI testout:/etikett\nState Idle\nAccepting Yes\nShared No\n</Printer>\n");
-    fServer.setProcessChannelMode(QProcess::MergedChannels);
-    fServer.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), dir.filePath(QStringLiteral("cupsd.conf")),
-                          QStringLiteral("-s"), dir.filePath(QStringLiteral("cups-files.conf"))});
-    ASSERT_TRUE(fServer.waitForStarted());
-    QElapsedTimer timer;
-    timer.start();
-    while (!QFileInfo::exists(dir.filePath(QStringLiteral("cups.sock"))) && timer.elapsed() < 10000)
-      QThread::msleep(50);
-    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("cups.sock")))) << fServer.readAll().constData();
-    const QByteArray socket = Path("cups.sock");
-    cupsSetServer(socket.constData());
+    if (!fCups.Start())
+      GTEST_SKIP() << fCups.Fehler().toStdString() << ": the raw job is tested against the recording spooler only";
   }
 
-  void TearDown() override
-  {
-    cupsSetServer(nullptr);
-    if (fServer.state() != QProcess::NotRunning) {
-      fServer.terminate();
-      if (!fServer.waitForFinished(5000))
-        fServer.kill();
-    }
-  }
-
-  QByteArray Path(const char* relative) const
-  {
-    return QFile::encodeName(QDir(fDir.path()).filePath(QString::fromLatin1(relative)));
-  }
-
-  void Write(const QString& name, const QByteArray& text) const
-  {
-    QFile file(QDir(fDir.path()).filePath(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-  }
-
-  QByteArray Log() const
-  {
-    QFile file(QString::fromLocal8Bit(Path("log/error_log")));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no log)");
-  }
-
-  // The printed bytes, once the scheduler has written the job's file.
-  QByteArray Printed(qsizetype expectedSize) const
-  {
-    QElapsedTimer timer;
-    timer.start();
-    QByteArray bytes;
-    while (timer.elapsed() < 15000) {
-      QFile file(QString::fromLocal8Bit(Path("out.prn")));
-      if (file.open(QIODevice::ReadOnly) && (bytes = file.readAll()).size() >= expectedSize)
-        break;
-      QThread::msleep(50);
-    }
-    return bytes;
-  }
-
-  QTemporaryDir fDir;
-  QProcess fServer;
+  TPrivateCups fCups;
 };
 
-TEST_F(TPrivateCups, RawJobReachesTheQueueUnchanged)
+TEST_F(TRawPrintCupsTest, RawJobReachesTheQueueUnchanged)
 {
   TRawPrint printer;
   EXPECT_TRUE(printer.PrinterNames().contains(QStringLiteral("Etikett")));
@@ -238,7 +139,7 @@ TEST_F(TPrivateCups, RawJobReachesTheQueueUnchanged)
   EXPECT_TRUE(printer.CloseDevice()) << errors.join(QLatin1Char('\n')).toStdString();
   EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
   const QByteArray expected = "^XA^FDSeite 1\xE4^XZ\r\n^XA^FDSeite 2^XZ\r\n";
-  EXPECT_EQ(Printed(expected.size()), expected) << Log().constData();
+  EXPECT_EQ(fCups.Printed(expected.size()), expected) << fCups.Log().constData();
 
   printer.DeviceName = QStringLiteral("Gibtsnicht");
   EXPECT_FALSE(printer.OpenDevice());

@@ -1,0 +1,168 @@
+#include "documents/printjobs/TBDruckenListen.h"
+
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
+#include "shell/DatabaseErrorUnit.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QStringList>
+#include <QtSql/QSqlRecord>
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+constexpr int kMahnung = 10;
+
+// The kinds of one check box, in the order of the filter panel.
+QString ArtenListe(const TTBDruckFilter& f)
+{
+  const std::pair<bool, const char*> boxen[] = {
+      {f.TB, "0,1,6,"},          {f.Storno, "4,"},      {f.Termin, "3,"},     {f.Abrechnungskorrektur, "2,"},
+      {f.Verzugszins, "7,"},     {f.Rechnungen, "8,9,"}, {f.Mahnungen, "10,"}, {f.Gutschriften, "11,"}};
+  QString arten;
+  for (const auto& [checked, kinds] : boxen)
+    if (checked)
+      arten += QLatin1String(kinds);
+  return arten;
+}
+
+// The id list as a PostgreSQL array literal, bound as one parameter.
+QString IdArray(const QList<int>& ids)
+{
+  QStringList texts;
+  for (int id : ids)
+    texts << QString::number(id);
+  return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+} // namespace
+
+QString TBDruckListeStartSQL()
+{
+  return QStringLiteral("SELECT * FROM qryTBDruckListeV2 WHERE Old = 0 AND Archiv = 0 "
+                        "ORDER BY Sortierung DESC, Art ASC");
+}
+
+QString TBDruckFilterSQL(const TTBDruckFilter& filter)
+{
+  QString sql = QStringLiteral("SELECT * FROM qryTBDruckListeV2 WHERE 1=1 AND Old = 0 ");
+  if (filter.Druckjobs == TDruckjobsAuswahl::Ungedruckte)
+    sql += QStringLiteral(" AND DruckDatum IS NULL");
+  else if (filter.Druckjobs == TDruckjobsAuswahl::Gedruckte)
+    sql += QStringLiteral(" AND DruckDatum IS NOT NULL");
+  sql += QStringLiteral(" AND Art IN (-1,") + ArtenListe(filter) + QStringLiteral("-1) ");
+  // A dunning letter's EinsatzID is its operator, so only the other kinds name the engagement.
+  if (filter.AktuellerEinsatz)
+    sql += QStringLiteral(" AND DruckDatum IN (SELECT date_trunc('second', Datum) FROM TBDruck WHERE EinsatzID = %1"
+                          " AND Art <> %2)")
+               .arg(filter.AktEinsatzID)
+               .arg(kMahnung);
+  return sql + QStringLiteral(" ORDER BY Sortierung DESC, Art ASC");
+}
+
+QString TBDruckJobOrderBy(int art, int versandart, TTBDruckSortierung sortierung)
+{
+  if (art == kMahnung)
+    return QStringLiteral(" ORDER BY Kurztitel");
+  switch (sortierung) {
+  case TTBDruckSortierung::Titel:
+    return QStringLiteral(" ORDER BY Kurztitel ASC, FilmNr, TBJahr, TBNr, TBWoche");
+  case TTBDruckSortierung::Termin:
+    return QStringLiteral(" ORDER BY TerminVon DESC");
+  case TTBDruckSortierung::Empfaenger:
+    return versandart == 0 ? QStringLiteral(" ORDER BY AdresseEmpfaenger")
+                           : QStringLiteral(" ORDER BY EMail, KontaktID, TBJahr, TBNr, TBWoche");
+  case TTBDruckSortierung::TBNummer:
+    break;
+  }
+  return QStringLiteral(" ORDER BY TBJahr ASC, TBNr ASC, TBWoche ASC");
+}
+
+QString TBDruckJobsSQL(int art, int versandart, const QVariant& druckdatum, int aktEinsatzID,
+                       const QString& orderBy, QVariantList& params)
+{
+  QString sql;
+  if (druckdatum.isNull() || !druckdatum.toDateTime().isValid()) {
+    sql = QStringLiteral("SELECT * FROM qryTBDruckWiederholen WHERE Gedruckt = 0");
+  } else {
+    sql = QStringLiteral("SELECT * FROM qryTBDruckWiederholen WHERE Druckdatum = ?");
+    params << druckdatum.toDateTime();
+  }
+  sql += QStringLiteral(" AND Art = ? AND TBVersandart = ? AND Temp = 0 AND Old = 0");
+  params << art << versandart;
+  if (aktEinsatzID > 0) {
+    sql += QStringLiteral(" AND EinsatzID = ?");
+    params << aktEinsatzID;
+  }
+  return sql + orderBy;
+}
+
+QString LaufArtText(int art, int kundennummer)
+{
+  static const char* const texte[] = {"TB Gross",    "TB Klein",       "Abrechnungskorr.", "Terminänderung",
+                                      "Storno",      "???",            "Festpreis",        "Verzugszins",
+                                      "Rechnung",    "Schätzrechnung", "Mahnung",          "Stornorechnung"};
+  if (art == kMahnung && kundennummer == 17)
+    return QStringLiteral("Erinnerung");
+  if (art < 0 || art > 11)
+    return QString::number(art);
+  return QString::fromUtf8(texte[art]);
+}
+
+QString LaufVersandartText(int art, int versandart)
+{
+  const bool buchung = art == 0 || art == 1 || art == 3 || art == 4 || art == 6;
+  switch (versandart) {
+  case 0:
+    return QStringLiteral("Brief");
+  case 1:
+    return QStringLiteral("FAX");
+  case 2:
+    return QStringLiteral("E-Mail");
+  case 3:
+    return buchung ? QStringLiteral("eTransfer") : QStringLiteral("E-Mail/eTransfer");
+  default:
+    return QString();
+  }
+}
+
+QString VerleihText(const QString& text, const QSqlRecord& verleih)
+{
+  if (text.isEmpty())
+    return QString();
+  const std::pair<const char*, const char*> platzhalter[] = {
+      {"%VerleihName", "Verleih"},  {"%VerleihUStNr", "UStNr"}, {"%VerleihStNr", "StNr"}, {"%VerleihBank", "Bank"},
+      {"%VerleihBLZ", "BLZ"},       {"%VerleihKonto", "Konto"}, {"%Verleih", "Verleih"}};
+  QString result = text;
+  for (const auto& [name, feld] : platzhalter) {
+    const int index = verleih.indexOf(QLatin1String(feld));
+    result.replace(QLatin1String(name), index >= 0 ? verleih.value(index).toString() : QString());
+  }
+  return result;
+}
+
+bool AlsUngedrucktMarkieren(const QList<int>& tbDruckIDs, QString& fehler)
+{
+  fehler.clear();
+  if (tbDruckIDs.isEmpty())
+    return true;
+  const QVariantList ids{IdArray(tbDruckIDs)};
+  try {
+    TTransactionScope scope;
+    noxGlobals->Run(QStringLiteral("UPDATE TBDruck SET Datum = NULL, "
+                                   "DokumentPDF = CASE WHEN Art = 10 THEN DokumentPDF END "
+                                   "WHERE TBDruckID = ANY (?::integer[])"),
+                    ids);
+    noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET ReStatus = 1 FROM TBDruck "
+                                   "WHERE TBDruck.EinsatzID = Einsatz.EinsatzID AND TBDruck.TBDruckID = ANY (?::integer[]) "
+                                   "AND TBDruck.Art IN (8, 9)"),
+                    ids);
+    scope.Commit();
+  } catch (const std::exception& error) {
+    fehler = ShowDatabaseError(error, false);
+    return false;
+  }
+  return true;
+}

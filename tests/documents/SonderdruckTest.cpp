@@ -1,0 +1,270 @@
+// The special print: 350 filtered engagements pass and 351 are refused before anything changes;
+// a queued special print reuses the engagement's unprinted job; an immediate one makes a temporary
+// job of its own and deletes exactly that one, never the temporary job another workstation's
+// immediate print holds; the invoice path thins the selection with the user's consent, numbers in
+// one transaction (a failure assigns no number at all), keeps an invoice's existing number and
+// gives a cancellation invoice a new one.
+
+#include "TBDruckenTestSupport.h"
+#include "documents/printjobs/SonderdruckFormUnit.h"
+#include "documents/printjobs/SonderdruckUnit.h"
+#include "documents/printjobs/TBDruckenFormUnit.h"
+#include "framework/controls/TnoxRadioGroup.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "shell/TBDruckUnit.h"
+#include "shell/PDFViewerFormUnit.h"
+#include "support/ModalDriver.h"
+#include "support/TFormServicesRecorder.h"
+
+#include "ui_SonderdruckForm.h"
+
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QCheckBox>
+
+namespace {
+
+class TSonderdruckTest : public TTBDruckTest
+{
+protected:
+  int Jobs(const QString& where = QStringLiteral("true"))
+  {
+    return ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE ") + where);
+  }
+  // A settled engagement (licence-settled), played in the past.
+  int Abgerechnet()
+  {
+    const int id = Engagement();
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Lizenzdatum = '2026-04-30' WHERE EinsatzID = ?"), {id});
+    return id;
+  }
+  int Rechnungsnummer(int einsatz)
+  {
+    return ExecSQLInt(QStringLiteral("SELECT COALESCE(Rechnungsnummer, 0) FROM Einsatz WHERE EinsatzID = ?"), {einsatz});
+  }
+  static QString Wo(const QList<int>& ids)
+  {
+    QStringList texts;
+    for (int id : ids)
+      texts << QString::number(id);
+    return QStringLiteral(" WHERE EinsatzID IN(") + texts.join(QLatin1Char(',')) + QLatin1Char(')');
+  }
+};
+
+TEST_F(TSonderdruckTest, AllFilteredEngagementsTakeAtMost350)
+{
+  EXPECT_EQ(SonderdruckAnzahlFehler(350), QString());
+  EXPECT_EQ(SonderdruckAnzahlFehler(351), QStringLiteral("Zuviele Einsätze für diesen Vorgang (mehr als 350)"));
+  const int erster = Engagement();
+  ExecSQLCommand(QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
+                                "TerminVon, TerminBis) SELECT 5000 + n, 1, 2026, FilmID, TheaterID, HausID, BetreiberID, "
+                                "TerminVon, TerminBis FROM Einsatz, generate_series(1, 350) n WHERE EinsatzID = ?"),
+                 {erster});
+  const struct
+  {
+    const char* Bedingung;
+    bool Gefragt;
+  } faelle[] = {{"TBNr BETWEEN 5001 AND 5350", true}, {"TBNr BETWEEN 5000 AND 5350 OR EinsatzID = %1", false}};
+  for (const auto& fall : faelle) {
+    TFormServicesRecorder recorder;
+    TSonderdruckForm form;
+    form.SetEinsatzQuery(erster, QString::fromLatin1(fall.Bedingung).arg(erster));
+    form.show();
+    Ui::SonderdruckForm& ui = *form.Panel();
+    ui.HinzufuegenCheckBox->click();
+    ui.AnwendenRadioGroup->SetItemIndex(1);
+    form.OKButtonClick();
+    if (fall.Gefragt) {
+      EXPECT_EQ(recorder.Questions,
+                QStringList{QStringLiteral("Sonderdruck: Wollen Sie wirklich 350 Druckjobs vom Typ TB-Groß erzeugen?")});
+      EXPECT_TRUE(recorder.Messages.isEmpty());
+    } else {
+      EXPECT_TRUE(recorder.Questions.isEmpty());
+      EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Zuviele Einsätze für diesen Vorgang (mehr als 350)")});
+    }
+    EXPECT_EQ(Jobs(), 0);
+  }
+}
+
+TEST_F(TSonderdruckTest, QueuedSpecialPrintReusesTheUnprintedJob)
+{
+  const int einsatz = Engagement();
+  const int vorhanden = Job(einsatz, 0);
+  bool neu = true;
+  EXPECT_EQ(SonderdruckJob(einsatz, 0, noxDruckart::TBgross, 0, true, neu), vorhanden);
+  EXPECT_FALSE(neu);
+  // another recipient is another job, queued for good
+  const int betreiber = SonderdruckJob(einsatz, 1, noxDruckart::TBgross, 2, true, neu);
+  EXPECT_TRUE(neu);
+  EXPECT_EQ(Jobs(QStringLiteral("Temp = 0 AND Datum IS NULL AND TBVersandart = 2 AND TBDruckID = %1").arg(betreiber)), 1);
+  EXPECT_EQ(Jobs(), 2);
+}
+
+TEST_F(TSonderdruckTest, ImmediatePrintDeletesOnlyItsOwnTemporaryJob)
+{
+  const int einsatz = Engagement();
+  // another workstation's immediate print of the same document is under way
+  std::unique_ptr<TnoxGlobals> andere = NewSession();
+  const int fremd = andere->Run(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, Temp, Drucktext) "
+                                               "VALUES (?, 0, 0, 1, '') RETURNING TBDruckID"),
+                                {einsatz})
+                        .next()
+                        ? ExecSQLInt(QStringLiteral("SELECT max(TBDruckID) FROM TBDruck"))
+                        : 0;
+  ASSERT_GT(fremd, 0);
+  Session().InternePDFAnzeigeMenuChecked = true;
+  TFormServicesRecorder recorder;
+  TTBDruckenFormV4 form;
+  int eigener = 0;
+  {
+    // the preview shows while the temporary job still exists
+    int waehrend = 0;
+    TModalDriver viewer([&](TPDFViewerForm* pdf) {
+      waehrend = Jobs(QStringLiteral("Temp = 1"));
+      pdf->close();
+    });
+    eigener = form.Sonderdruck(einsatz, 0, noxDruckart::TBgross, 0, false);
+    ASSERT_TRUE(viewer.Shown()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(waehrend, 2);
+  }
+  EXPECT_GT(eigener, fremd);
+  EXPECT_TRUE(recorder.Errors.isEmpty());
+  EXPECT_EQ(Jobs(QStringLiteral("TBDruckID = %1").arg(eigener)), 0);
+  EXPECT_EQ(Jobs(QStringLiteral("TBDruckID = %1 AND Temp = 1").arg(fremd)), 1);
+  EXPECT_EQ(Jobs(), 1);
+
+  // a job that was queued before stays in the queue, unprinted, with its newly stored PDF
+  const int queued = Job(einsatz, 1);
+  {
+    TModalDriver viewer([&](TPDFViewerForm* pdf) { pdf->close(); });
+    EXPECT_EQ(form.Sonderdruck(einsatz, 0, noxDruckart::TBklein, 0, false), queued);
+    EXPECT_TRUE(viewer.Shown());
+  }
+  EXPECT_EQ(Jobs(QStringLiteral("TBDruckID = %1 AND Datum IS NULL AND Temp = 0 AND DokumentPDF IS NOT NULL").arg(queued)), 1);
+}
+
+TEST_F(TSonderdruckTest, InvoicesForASelectionSkipRunningEngagementsAfterAsking)
+{
+  const int abgerechnet = Abgerechnet();
+  const QDate heute = GetServerDate();
+  const int laufend = Engagement(2, heute);
+  TFormServicesRecorder recorder;
+  recorder.Answers = {true};
+  EXPECT_TRUE(CreateSonderdruckRechnungenTempTable(Wo({abgerechnet, laufend}), noxDruckart::Rechnung));
+  ASSERT_EQ(recorder.Questions.size(), 1);
+  EXPECT_EQ(recorder.Questions.first(),
+            QStringLiteral("Sonderdruck: Ihre Auswahl enthält:\r\n1 Einsätze die noch nicht gespielt haben.\r\n\r\n"
+                           "Für diese Einsätze werden keine Rechnungen erzeugt.\r\n\r\nSoll der Vorgang fortgesetzt werden?"));
+  EXPECT_GT(Rechnungsnummer(abgerechnet), 0);
+  EXPECT_EQ(Rechnungsnummer(laufend), 0);
+  EXPECT_EQ(Jobs(QStringLiteral("Art = 8 AND EinsatzID = %1").arg(abgerechnet)), 1);
+  EXPECT_EQ(Jobs(QStringLiteral("EinsatzID = %1").arg(laufend)), 0);
+
+  // "no" assigns nothing
+  const int zweiter = Abgerechnet();
+  recorder.Answers = {false};
+  EXPECT_FALSE(CreateSonderdruckRechnungenTempTable(Wo({zweiter, laufend}), noxDruckart::Rechnung));
+  EXPECT_EQ(Rechnungsnummer(zweiter), 0);
+}
+
+TEST_F(TSonderdruckTest, RefusalsEndBeforeAnyNumber)
+{
+  const int einsatz = Abgerechnet();
+  const struct
+  {
+    int ReStatus;
+    noxDruckart Art;
+    const char* Meldung;
+  } faelle[] = {
+      {3, noxDruckart::Rechnung,
+       "Die Auswahl enthält Einsätze mit ungedrucktem Stonorechnungen\r\nBitte drucken Sie diese zuerst aus"},
+      {2, noxDruckart::Rechnung,
+       "Die Auswahl enthält Einsätze mit bereits gedruckten Rechnungen\r\nDiese müssen per Stornorechnung storniert "
+       "und anschließend ausgedruckt werden."},
+      {1, noxDruckart::Stornorechnung,
+       "Die Auswahl enthält Einsätze mit ungedruckten Rechnungen\r\nDiese müssen gedruckt oder gelöscht werden."},
+  };
+  for (const auto& fall : faelle) {
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET ReStatus = ? WHERE EinsatzID = ?"), {fall.ReStatus, einsatz});
+    TFormServicesRecorder recorder;
+    EXPECT_FALSE(CreateSonderdruckRechnungenTempTable(Wo({einsatz}), fall.Art));
+    EXPECT_EQ(recorder.Messages, QStringList{QString::fromUtf8(fall.Meldung)});
+    EXPECT_TRUE(recorder.Questions.isEmpty());
+  }
+  // a cancellation invoice without an invoice: the only row goes, nothing is left
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET ReStatus = 0 WHERE EinsatzID = ?"), {einsatz});
+  TFormServicesRecorder recorder;
+  recorder.Answers = {true};
+  EXPECT_FALSE(CreateSonderdruckRechnungenTempTable(Wo({einsatz}), noxDruckart::Stornorechnung));
+  EXPECT_EQ(recorder.Messages,
+            QStringList{QStringLiteral("Keine Einsätze für den Sonderdruck gefunden. Vorgang wird abgebrochen.")});
+  EXPECT_EQ(Jobs(), 0);
+}
+
+TEST_F(TSonderdruckTest, NumberingIsOneTransactionAndCancellationsGetNewNumbers)
+{
+  const int erster = Abgerechnet();
+  const int zweiter = Abgerechnet();
+  // the second engagement's job cannot be queued: the whole selection keeps no number
+  ExecSQLCommand(QStringLiteral(
+      "CREATE FUNCTION pg_temp.fnNein() RETURNS trigger LANGUAGE plpgsql AS "
+      "$$BEGIN IF NEW.EinsatzID = %1 THEN RAISE EXCEPTION 'kein Druckjob'; END IF; RETURN NEW; END$$").arg(zweiter));
+  ExecSQLCommand(QStringLiteral("CREATE TRIGGER trNein BEFORE INSERT ON TBDruck FOR EACH ROW EXECUTE FUNCTION pg_temp.fnNein()"));
+  {
+    TFormServicesRecorder recorder;
+    EXPECT_FALSE(CreateSonderdruckRechnungenTempTable(Wo({erster, zweiter}), noxDruckart::Rechnung));
+    EXPECT_EQ(recorder.Errors.size() + recorder.Messages.size(), 1);
+  }
+  EXPECT_EQ(Rechnungsnummer(erster), 0);
+  EXPECT_EQ(Rechnungsnummer(zweiter), 0);
+  EXPECT_EQ(Jobs(), 0);
+  ExecSQLCommand(QStringLiteral("DROP TRIGGER trNein ON TBDruck"));
+
+  // an invoice keeps the number the engagement has
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 4711 WHERE EinsatzID = ?"), {erster});
+  TFormServicesRecorder recorder;
+  ASSERT_TRUE(CreateSonderdruckRechnungenTempTable(Wo({erster}), noxDruckart::Rechnung));
+  EXPECT_EQ(Rechnungsnummer(erster), 4711);
+  // printed, it is cancelled with a number of its own
+  ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE EinsatzID = ? AND Art = 8"), {erster});
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET ReStatus = 2 WHERE EinsatzID = ?"), {erster});
+  ASSERT_TRUE(CreateSonderdruckRechnungenTempTable(Wo({erster}), noxDruckart::Stornorechnung))
+      << recorder.Messages.join(QLatin1Char('|')).toStdString() << recorder.Errors.join(QLatin1Char('|')).toStdString();
+  const int storno = ExecSQLInt(QStringLiteral("SELECT Rechnungsnummer FROM TBDruck WHERE EinsatzID = ? AND Art = 11"), {erster});
+  EXPECT_GT(storno, 0);
+  EXPECT_NE(storno, 4711);
+}
+
+TEST_F(TSonderdruckTest, DialogPresetsTheRecipientAndEnablesByKind)
+{
+  const int einsatz = Engagement();
+  const int theater = ExecSQLInt(QStringLiteral("SELECT TheaterID FROM Einsatz WHERE EinsatzID = ?"), {einsatz});
+  for (const int empfaenger : {0, 1, 2}) {
+    ExecSQLCommand(QStringLiteral("UPDATE Theater SET TBEmpfaenger = ? WHERE TheaterID = ?"), {empfaenger, theater});
+    TSonderdruckForm form;
+    form.SetEinsatzQuery(einsatz, QString());
+    form.show();
+    EXPECT_EQ(form.Panel()->EmpfaengerRadioGroup->ItemIndex(), empfaenger == 0 ? 0 : 1) << empfaenger;
+  }
+  TSonderdruckForm form;
+  form.SetEinsatzQuery(einsatz, QString());
+  form.show();
+  Ui::SonderdruckForm& ui = *form.Panel();
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Sonderdruck"));
+  EXPECT_FALSE(ui.AnwendenRadioGroup->isEnabled());
+  ui.HinzufuegenCheckBox->click();
+  EXPECT_TRUE(ui.AnwendenRadioGroup->isEnabled());
+  ui.TBArtRadioGroup->SetItemIndex(6); // Schätzrechnung: at once, current engagement only
+  EXPECT_FALSE(ui.HinzufuegenCheckBox->isEnabled());
+  EXPECT_FALSE(ui.AnwendenRadioGroup->isEnabled());
+
+  // queued for the current engagement without a question; the box is unchecked afterwards
+  ui.TBArtRadioGroup->SetItemIndex(3);
+  TFormServicesRecorder recorder;
+  form.OKButtonClick();
+  EXPECT_TRUE(recorder.Questions.isEmpty());
+  EXPECT_EQ(Jobs(QStringLiteral("Art = 4 AND Temp = 0 AND EinsatzID = %1").arg(einsatz)), 1);
+  EXPECT_FALSE(ui.HinzufuegenCheckBox->isChecked());
+  EXPECT_FALSE(ui.AnwendenRadioGroup->isEnabled());
+}
+
+} // namespace
