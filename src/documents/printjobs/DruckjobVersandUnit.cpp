@@ -184,6 +184,7 @@ bool TDruckjobVersand::SendTempTableJobs(const TDruckjobVersandAuftrag& auftrag)
 {
   GesendeteMails = 0;
   MailTestLog.clear();
+  fAGBsGeladen.clear();
   bool ok = false;
   try {
     // the order keeps each recipient's jobs together
@@ -326,8 +327,11 @@ QString TDruckjobVersand::AGBsDatei(const QString& name, const QString& ziel)
   if (id <= 0)
     return QString();
   QString pfad = ziel;
+  // the template is brought into the local cache once per dispatch
+  const bool laden = !fAGBsGeladen.contains(id);
+  fAGBsGeladen.insert(id);
   if (!TGRIMData::Instance().ExecRADO(id, QString(), QString(), QString(), QString(), QString(), pfad, QString(),
-                                      QString(), QString(), false, false, QString(), noxReportForm::None, nullptr)) {
+                                      QString(), QString(), false, laden, QString(), noxReportForm::None, nullptr)) {
     Protokoll << QStringLiteral("AGBs nicht erstellt: ") + TGRIMData::Instance().LastErrorMessage();
     return QString();
   }
