@@ -400,6 +400,24 @@ TEST_F(TDruckjobVersandTest, EveryMailCarriesTheTermsOfBusinessWhereTheRunPutThe
   }
 }
 
+TEST_F(TDruckjobVersandTest, MailTestModeSendsToTheTestMailboxAndKeepsATimingLog)
+{
+  Session().SetMailtest(true);
+  const QList<int> ids = NewJobs(1);
+  const TDruckjobVersandAuftrag auftrag = Lauf();
+  Prepare(auftrag);
+  Empfaenger(ids[0], 7, QStringLiteral("a@kino.example"));
+  ASSERT_TRUE(SendPrepared(auftrag));
+  EXPECT_EQ(fDialogs, QStringList{QStringLiteral("mailtest@localhost;a@kino.example")});
+  const QList<QJsonObject> mails = fServer->Messages(1);
+  ASSERT_EQ(mails.size(), 1);
+  EXPECT_EQ(Strings(mails[0][QStringLiteral("rcpt_tos")]), QStringList{QStringLiteral("mailtest@localhost")});
+  const QString log = QString::fromUtf8(Read(GetUserDataFolder() + QStringLiteral("zrmail.txt")));
+  EXPECT_TRUE(log.startsWith(QStringLiteral("CreateDocuments Begin: "))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("CreateDocuments End: ")));
+  EXPECT_TRUE(log.contains(QStringLiteral("Finished: ")));
+}
+
 TEST(DruckjobVersandNamen, KindTableAndAttachmentNames)
 {
   struct TFall

@@ -147,7 +147,6 @@ TDruckjobVersand::~TDruckjobVersand() = default;
 
 void TDruckjobVersand::Fehler(const QString& text) const
 {
-  Q_UNUSED(fWindow);
   noxFormServices().ShowMessage(text);
 }
 
@@ -262,7 +261,7 @@ bool TDruckjobVersand::VersendeJobs(const TDruckjobVersandAuftrag& auftrag, cons
           return false;
         }
         if (!QFile::copy(datei, gruppe.Anhang)) {
-          Fehler(QStringLiteral("Fehler beim Versand: ") + gruppe.Anhang + QStringLiteral(" konnte nicht gelöscht werden."));
+          Fehler(QStringLiteral("Fehler beim Versand: ") + gruppe.Anhang + QStringLiteral(" konnte nicht erstellt werden."));
           return false;
         }
       } else {
