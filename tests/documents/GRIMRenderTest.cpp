@@ -13,6 +13,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtSql/QSqlQuery>
 
 namespace {
 
@@ -128,6 +129,20 @@ TEST_F(TGRIMRenderTest, ExecuteTBRendersTheTemplatesOwnStatementOrTheCallersJob)
 
   // a template that is not there is an error of the caller's run, not a silent empty file
   EXPECT_THROW(TGRIMData::Instance().ExecuteTB(987654, einer, QString(), true), ENoxError);
+}
+
+TEST_F(TGRIMRenderTest, FolderDownloadWritesEveryTemplateOfThePrintJobFolder)
+{
+  TGRIMData::Instance().DownloadRADOFolder(800010);
+  QSqlQuery ids = OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800010 AND UseReport = 1"));
+  int count = 0;
+  while (ids.next()) {
+    ++count;
+    EXPECT_TRUE(QFile::exists(QDir(TGRIMData::CacheFolder(QStringLiteral("Fast")))
+                                  .filePath(ids.value(0).toString() + kReportTemplateExtension)))
+        << ids.value(0).toInt();
+  }
+  EXPECT_GT(count, 3);
 }
 
 TEST_F(TGRIMRenderTest, ExecuteMahnungWaitsForTheDunningHost)

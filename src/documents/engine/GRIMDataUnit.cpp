@@ -355,10 +355,18 @@ void TGRIMData::DownloadRADOQueryFiles(int aRadoQueryID)
 
 void TGRIMData::DownloadRADOFolder(int aRadoFolderID)
 {
-  DownloadInternalReportTemplates();
-  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT * FROM RADOQuery WHERE RADOFolderID = ?"), {aRadoFolderID});
+  // the ids first: writing a definition's files runs further statements on the connection, which
+  // would end a row-by-row read of the folder after its first definition
+  QList<int> ids;
+  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ?"), {aRadoFolderID});
   while (rows.next())
-    WriteDefinitionFiles(*this, rows);
+    ids << rows.value(0).toInt();
+  DownloadInternalReportTemplates();
+  for (const int id : ids) {
+    QSqlQuery row = OpenSQL(QStringLiteral("SELECT * FROM RADOQuery WHERE RADOQueryID = ?"), {id});
+    if (row.next())
+      WriteDefinitionFiles(*this, row);
+  }
 }
 
 void TGRIMData::DownloadInternalReportTemplates()
