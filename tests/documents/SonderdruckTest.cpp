@@ -12,6 +12,8 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "shell/TBDruckUnit.h"
+#include "shell/PDFViewerFormUnit.h"
+#include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
 
 #include "ui_SonderdruckForm.h"
@@ -109,19 +111,35 @@ TEST_F(TSonderdruckTest, ImmediatePrintDeletesOnlyItsOwnTemporaryJob)
                         ? ExecSQLInt(QStringLiteral("SELECT max(TBDruckID) FROM TBDruck"))
                         : 0;
   ASSERT_GT(fremd, 0);
+  Session().InternePDFAnzeigeMenuChecked = true;
   TFormServicesRecorder recorder;
   TTBDruckenFormV4 form;
-  const int eigener = form.Sonderdruck(einsatz, 0, noxDruckart::TBgross, 0, false);
+  int eigener = 0;
+  {
+    // the preview shows while the temporary job still exists
+    int waehrend = 0;
+    TModalDriver viewer([&](TPDFViewerForm* pdf) {
+      waehrend = Jobs(QStringLiteral("Temp = 1"));
+      pdf->close();
+    });
+    eigener = form.Sonderdruck(einsatz, 0, noxDruckart::TBgross, 0, false);
+    ASSERT_TRUE(viewer.Shown()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(waehrend, 2);
+  }
   EXPECT_GT(eigener, fremd);
   EXPECT_TRUE(recorder.Errors.isEmpty());
   EXPECT_EQ(Jobs(QStringLiteral("TBDruckID = %1").arg(eigener)), 0);
   EXPECT_EQ(Jobs(QStringLiteral("TBDruckID = %1 AND Temp = 1").arg(fremd)), 1);
   EXPECT_EQ(Jobs(), 1);
 
-  // a job that was queued before stays in the queue
+  // a job that was queued before stays in the queue, unprinted, with its newly stored PDF
   const int queued = Job(einsatz, 1);
-  EXPECT_EQ(form.Sonderdruck(einsatz, 0, noxDruckart::TBklein, 0, false), queued);
-  EXPECT_EQ(Jobs(QStringLiteral("TBDruckID = %1 AND Datum IS NULL").arg(queued)), 1);
+  {
+    TModalDriver viewer([&](TPDFViewerForm* pdf) { pdf->close(); });
+    EXPECT_EQ(form.Sonderdruck(einsatz, 0, noxDruckart::TBklein, 0, false), queued);
+    EXPECT_TRUE(viewer.Shown());
+  }
+  EXPECT_EQ(Jobs(QStringLiteral("TBDruckID = %1 AND Datum IS NULL AND Temp = 0 AND DokumentPDF IS NOT NULL").arg(queued)), 1);
 }
 
 TEST_F(TSonderdruckTest, InvoicesForASelectionSkipRunningEngagementsAfterAsking)

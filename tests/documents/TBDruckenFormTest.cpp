@@ -10,7 +10,11 @@
 #include "documents/printjobs/TBDruckenFormUnit.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/PDFViewerFormUnit.h"
+#include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
+
+#include <QtPdf/QPdfDocument>
 
 #include "ui_TBDruckenFormV4.h"
 
@@ -21,7 +25,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QToolBox>
+#include <QtWidgets/QTabWidget>
 
 namespace {
 
@@ -207,6 +211,65 @@ TEST_F(TTBDruckenFormTest, LimitSettingWheelAndDebugList)
   ASSERT_TRUE(debug.open(QIODevice::ReadOnly));
   EXPECT_TRUE(debug.readAll().contains("nach ExecuteTB"));
   debug.remove();
+}
+
+TEST_F(TTBDruckenFormTest, PrintsTheUnprintedRunShowsItAndMarksItThenReshowsItFromStore)
+{
+  ExecSQLCommand(QStringLiteral("UPDATE Theater SET TBVersandart = 0 WHERE TheaterID = 2"));
+  Session().InternePDFAnzeigeMenuChecked = true;
+  TFormServicesRecorder recorder;
+  TTBDruckenFormV4 form;
+  form.show();
+  ASSERT_EQ(form.JobIDs(), (QList<int>{fTB1, fTB2}));
+  int seiten = 0;
+  {
+    TModalDriver viewer([&](TPDFViewerForm* pdf) {
+      seiten = pdf->Document()->pageCount();
+      pdf->close();
+    });
+    form.Panel()->DruckenButton->click();
+    ASSERT_TRUE(viewer.Shown()) << recorder.Messages.join(QLatin1Char('|')).toStdString()
+                                << recorder.Errors.join(QLatin1Char('|')).toStdString();
+  }
+  EXPECT_GE(seiten, 2);
+  EXPECT_TRUE(recorder.Questions.isEmpty());
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(DISTINCT Datum) FROM TBDruck WHERE TBDruckID IN (?, ?) "
+                                      "AND DokumentPDF IS NOT NULL"),
+                       {fTB1, fTB2}),
+            1);
+  EXPECT_TRUE(Gedruckt(fTB1) && Gedruckt(fTB2));
+  // the printed run is now a row of its own; printing it again shows the stored PDFs
+  const QByteArray gespeichert =
+      ExecSQLString(QStringLiteral("SELECT md5(DokumentPDF) FROM TBDruck WHERE TBDruckID = ?"), {fTB1}).toLatin1();
+  Waehle(form, 0);
+  ASSERT_TRUE(form.AktuellerLauf().Gedruckt());
+  {
+    TModalDriver viewer([&](TPDFViewerForm* pdf) { pdf->close(); });
+    form.Panel()->DruckenButton->click();
+    ASSERT_TRUE(viewer.Shown());
+  }
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT md5(DokumentPDF) FROM TBDruck WHERE TBDruckID = ?"), {fTB1}).toLatin1(),
+            gespeichert);
+  EXPECT_TRUE(recorder.Questions.isEmpty());
+  EXPECT_TRUE(recorder.Errors.isEmpty());
+}
+
+TEST_F(TTBDruckenFormTest, EMailRunPrintedOnPaperAsksBeforeMarking)
+{
+  Session().InternePDFAnzeigeMenuChecked = true;
+  TFormServicesRecorder recorder;
+  TTBDruckenFormV4 form;
+  form.show();
+  ASSERT_EQ(form.AktuellerLauf().TBVersandart, 2);
+  {
+    TModalDriver viewer([&](TPDFViewerForm* pdf) { pdf->close(); });
+    form.Panel()->DruckenButton->click();
+    ASSERT_TRUE(viewer.Shown());
+  }
+  EXPECT_EQ(recorder.Questions.size(), 1);
+  EXPECT_FALSE(Gedruckt(fTB1));
+  // the PDFs are stored all the same
+  EXPECT_TRUE(HatPDF(fTB1) && HatPDF(fTB2));
 }
 
 TEST_F(TTBDruckenFormTest, SpecialPrintDialogPicture)

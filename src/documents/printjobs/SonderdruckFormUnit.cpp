@@ -74,6 +74,7 @@ void TSonderdruckForm::FormShow()
                                     QStringLiteral(" ORDER BY TBJahr, TBNr, TBWoche, EinsatzID"));
   while (liste.next())
     fEinsaetze.append({liste.value(0).toInt(), liste.value(1).toInt(), liste.value(2).toString()});
+  liste.finish();
   // The cinema's recipient setting; "both" (2) takes the last choice, the operator.
   const int empfaenger = ExecSQLInt(QStringLiteral("SELECT t.TBEmpfaenger FROM Einsatz e JOIN Theater t ON t.TheaterID = "
                                                    "e.TheaterID WHERE e.EinsatzID = ?"),

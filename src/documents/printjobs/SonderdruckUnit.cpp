@@ -67,6 +67,7 @@ bool Nummerieren(noxDruckart art, const QDate& heute, QString& ablehnung)
       "SELECT EinsatzID, VerleihID, COALESCE(Rechnungsnummer, 0) FROM tmp_Sonderdruck ORDER BY TBJahr, TBNr, TBWoche"));
   while (query.next())
     zeilen.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt()});
+  query.finish();
   for (const TZeile& z : std::as_const(zeilen)) {
     int nummer = z.Rechnungsnummer;
     // A cancellation invoice is a document of its own and never reuses the invoice's number.

@@ -46,7 +46,6 @@ constexpr int kIDRole = Qt::UserRole + 5;
 
 const char* const kSettingsGruppe = "TBDruck";
 const char* const kBegrenzen = "Begrenzen";
-const char* const kDebugDatei = "ZRDruckDebug.txt";
 
 // Shows the hourglass for the lifetime of the object.
 class THourglass
@@ -97,9 +96,15 @@ void EineZeile(QTableView* view, int schritt)
     view->setCurrentIndex(view->model()->index(neu, 0));
 }
 
-QString Jetzt()
+// All rows of the statement, read before any of them is shown: showing a row may move a list and
+// run the next statement on the session's connection.
+QList<QSqlRecord> Zeilen(const QString& sql, const QVariantList& params = {})
 {
-  return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+  QList<QSqlRecord> zeilen;
+  QSqlQuery query = noxGlobals->Run(sql, params);
+  while (query.next())
+    zeilen.append(query.record());
+  return zeilen;
 }
 
 } // namespace
@@ -116,7 +121,7 @@ TTBDruckenFormV4::TTBDruckenFormV4(QWidget* parent)
   ResetButton()->hide();
   FocusControlSpeedButton()->hide();
   TitelLabel()->setText(QStringLiteral("Nur lesen: Drucken - Terminbestätigungen"));
-  LeerTBListFileName = QDir(GetUserDataFolder()).filePath(QLatin1String(kDebugDatei));
+  LeerTBListFileName = DruckDebugDatei();
   fUi->EMailButton->setVisible(true);
   fUi->DruckMarkierenCheckBox->setEnabled(true);
   fUi->NavBar->setCurrentWidget(fUi->DruckenPanel);
@@ -131,7 +136,7 @@ TTBDruckenFormV4::TTBDruckenFormV4(QWidget* parent)
   fUi->DruckjobsListeGrid->viewport()->installEventFilter(this);
   fUi->DruckjobsGrid->viewport()->installEventFilter(this);
   fListeSQL = TBDruckListeStartSQL();
-  setMinimumSize(1100, 600);
+  setMinimumSize(1240, 600);
   Verbinden();
   gInstance = this;
 }
@@ -238,11 +243,11 @@ QString TTBDruckenFormV4::VerleihFeldText(const QString& feld) const
 void TTBDruckenFormV4::OpenDruckjobsListe()
 {
   const THourglass hourglass;
+  const QList<QSqlRecord> zeilen = Zeilen(fListeSQL);
+  const QSignalBlocker blocker(fUi->DruckjobsListeGrid->selectionModel());
   fLaeufe->removeRows(0, fLaeufe->rowCount());
-  QSqlQuery query = noxGlobals->Run(fListeSQL);
   const int kunde = noxGlobals->noxKundennummer();
-  while (query.next()) {
-    const QSqlRecord r = query.record();
+  for (const QSqlRecord& r : zeilen) {
     const int art = r.value(QStringLiteral("Art")).toInt();
     const int versandart = r.value(QStringLiteral("TBVersandart")).toInt();
     const QDateTime datum = r.value(QStringLiteral("Druckdatum")).toDateTime();
@@ -255,6 +260,7 @@ void TTBDruckenFormV4::OpenDruckjobsListe()
     zeile[0]->setData(r.value(QStringLiteral("Anzahl")).toInt(), kAnzahlRole);
     fLaeufe->appendRow(zeile);
   }
+  fUi->DruckjobsListeGrid->resizeColumnsToContents();
   if (fLaeufe->rowCount() > 0)
     fUi->DruckjobsListeGrid->setCurrentIndex(fLaeufe->index(0, 0));
   DruckjobsListeAfterScroll();
@@ -316,9 +322,8 @@ void TTBDruckenFormV4::DruckjobsListeAfterScroll()
   // "Für aktuellen Einsatz gedruckt" without a current engagement lists nothing.
   if (fUi->AktuellerEinsatzCheckBox->isChecked() && AktEinsatzID <= 0)
     return;
-  QSqlQuery query = noxGlobals->Run(sql, params);
-  while (query.next()) {
-    const QSqlRecord r = query.record();
+  const QList<QSqlRecord> zeilen = Zeilen(sql, params);
+  for (const QSqlRecord& r : zeilen) {
     QList<QStandardItem*> zeile{Zelle(r.value(QStringLiteral("TBAnzeige")).toString()),
                                 Zelle(r.value(QStringLiteral("Kurztitel")).toString()),
                                 Zelle(r.value(QStringLiteral("OrtAnzeige")).toString()),
@@ -326,6 +331,7 @@ void TTBDruckenFormV4::DruckjobsListeAfterScroll()
     zeile[0]->setData(r.value(QStringLiteral("TBDruckID")).toInt(), kIDRole);
     fJobs->appendRow(zeile);
   }
+  fUi->DruckjobsGrid->resizeColumnsToContents();
   if (fJobs->rowCount() > 0)
     fUi->DruckjobsGrid->setCurrentIndex(fJobs->index(0, 0));
 }
@@ -391,15 +397,9 @@ void TTBDruckenFormV4::Fortschritt(int position, int maximum)
 void TTBDruckenFormV4::DruckeJobs(const QString& where, const QVariantList& params, const QString& orderBy,
                                   bool ganzerLauf, const QString& fehlerText)
 {
+  // The pipeline holds an unprinted run for this session while it stores and marks; a run another
+  // workstation holds comes back as its reason.
   const TDruckLauf lauf = AktuellerLauf();
-  std::unique_ptr<TDrucklaufSperre> sperre;
-  if (!lauf.Gedruckt()) {
-    sperre = std::make_unique<TDrucklaufSperre>(*noxGlobals, lauf.Art, lauf.TBVersandart);
-    if (!sperre->Erhalten()) {
-      noxFormServices().ShowMessage(sperre->Fehler());
-      return;
-    }
-  }
   try {
     CreateDruckjobTempTable(*noxGlobals, static_cast<noxDruckart>(lauf.Art), where,
                             ganzerLauf && fUi->LimitCheckBox->isChecked(), false, params);
@@ -407,10 +407,8 @@ void TTBDruckenFormV4::DruckeJobs(const QString& where, const QVariantList& para
     const QList<TDruckjob> jobs = pipeline.Jobs(orderBy);
     QString fehler;
     if (!pipeline.CreateDocuments(jobs, false, fehler)) {
-      if (!fehler.isEmpty()) {
-        LeerTBList << Jetzt() + QLatin1Char(' ') + fehler;
+      if (!fehler.isEmpty())
         noxFormServices().ShowMessage(fehler);
-      }
       noxFormServices().ShowMessage(fehlerText);
       fUi->ProgressBar->setValue(0);
       return;
@@ -434,7 +432,6 @@ void TTBDruckenFormV4::DruckeJobs(const QString& where, const QVariantList& para
     noxFormServices().ShowDatabaseError(QString(), error);
   }
   fUi->ProgressBar->setValue(0);
-  sperre.reset();
   OpenDruckjobsListe();
 }
 

@@ -140,6 +140,7 @@ void TTBExport::Export(const QString& sql, bool mahnungen, const QString& basis)
     zeilen.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt(), query.value(4).toInt(),
                    query.value(5).toInt(), query.value(6).toInt(), query.value(3).toDateTime(),
                    query.value(7).toString(), query.value(8).toString()});
+  query.finish();
   const auto& download = noxReportServices().DownloadTBDruckDokument;
   const QString text = mahnungen ? QStringLiteral("Exportiere Mahnungen: ") : QStringLiteral("Exportiere TBs: ");
   for (int i = 0; i < zeilen.size(); ++i) {
