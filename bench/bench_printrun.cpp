@@ -8,30 +8,35 @@
 #include "documents/printjobs/DruckjobPipelineUnit.h"
 #include "documents/reports/PDFDataUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/forms/noxFormServices.h"
 #include "shell/TBDruckUnit.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QStringList>
 
+#include <cstdio>
+
 namespace {
 
-// The bench's own jobs carry this text, so that they are found and removed again.
-const QString kMarke = QStringLiteral("bench_printrun");
+// The bench's own jobs carry these texts, so that they are found and removed again: one for the
+// first prints, one for the printed run of the preview.
+const QString kMarkeErsterDruck = QStringLiteral("bench_printrun_erst");
+const QString kMarkeVorschau = QStringLiteral("bench_printrun_vorschau");
 constexpr int kErsterDruck = 200;
 constexpr int kVorschau = 500;
 
-void EntferneJobs()
+void EntferneJobs(const QString& marke)
 {
-  ExecSQLCommand(QStringLiteral("DELETE FROM TBDruck WHERE Drucktext = ?"), {kMarke});
+  ExecSQLCommand(QStringLiteral("DELETE FROM TBDruck WHERE Drucktext = ?"), {marke});
 }
 
 // `count` unprinted short booking confirmations by letter for the demo engagements.
-void NeueJobs(int count)
+void NeueJobs(int count, const QString& marke)
 {
   ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Temp, Drucktext) "
                                 "SELECT 1 + g % 8, 0, 1, 0, 0, ? FROM generate_series(0, ? - 1) g"),
-                 {kMarke, count});
+                 {marke, count});
 }
 
 QList<TDruckjob> Lauf(const QString& where, const QVariantList& params)
@@ -40,11 +45,11 @@ QList<TDruckjob> Lauf(const QString& where, const QVariantList& params)
   return TDruckjobPipeline(*noxGlobals).Jobs(QStringLiteral("AdresseEmpfaenger"));
 }
 
-QList<TDruckjob> UngedruckterLauf()
+QList<TDruckjob> UngedruckterLauf(const QString& marke)
 {
   QVariantList params;
   const QString where = UngedruckterLaufWhere(1, 0, params) + QStringLiteral(" AND TBDruck.Drucktext = ?");
-  params << kMarke;
+  params << marke;
   return Lauf(where, params);
 }
 
@@ -54,12 +59,12 @@ void ErsterDruck200(benchmark::State& state)
   double jeAuftrag = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    EntferneJobs();
-    NeueJobs(kErsterDruck);
+    EntferneJobs(kMarkeErsterDruck);
+    NeueJobs(kErsterDruck, kMarkeErsterDruck);
     state.ResumeTiming();
     QElapsedTimer timer;
     timer.start();
-    const QList<TDruckjob> jobs = UngedruckterLauf();
+    const QList<TDruckjob> jobs = UngedruckterLauf(kMarkeErsterDruck);
     TDruckjobPipeline pipeline(*noxGlobals);
     QString fehler;
     int marked = 0;
@@ -71,7 +76,7 @@ void ErsterDruck200(benchmark::State& state)
     jeAuftrag = double(timer.elapsed()) / kErsterDruck;
   }
   state.counters["ms_je_Auftrag"] = jeAuftrag;
-  EntferneJobs();
+  EntferneJobs(kMarkeErsterDruck);
 }
 
 // A printed run of 500 jobs whose files the pipeline has read back from the store.
@@ -84,24 +89,24 @@ struct TGedruckterLauf
 const TGedruckterLauf& GedruckterLauf()
 {
   static const TGedruckterLauf lauf = [] {
-    EntferneJobs();
-    NeueJobs(kVorschau);
+    EntferneJobs(kMarkeVorschau);
+    NeueJobs(kVorschau, kMarkeVorschau);
     TGRIMData::Instance().DownloadRADOFolder(800010);
-    QList<TDruckjob> jobs = UngedruckterLauf();
+    QList<TDruckjob> jobs = UngedruckterLauf(kMarkeVorschau);
     TDruckjobPipeline pipeline(*noxGlobals);
     QString fehler;
     int marked = 0;
     if (!pipeline.CreateDocuments(jobs, false, fehler) || !pipeline.MarkAsPrinted(jobs, marked, fehler))
       throw ENoxError(fehler);
     const QDateTime datum =
-        ExecSQLDateTime(QStringLiteral("SELECT max(Datum) FROM TBDruck WHERE Drucktext = ?"), {kMarke});
+        ExecSQLDateTime(QStringLiteral("SELECT max(Datum) FROM TBDruck WHERE Drucktext = ?"), {kMarkeVorschau});
     QVariantList params;
     TGedruckterLauf result;
-    result.Jobs = Lauf(GedruckterLaufWhere(1, 0, datum, params) + QStringLiteral(" AND TBDruck.Drucktext = ?"),
-                       params << kMarke);
-    TDruckjobPipeline again(*noxGlobals);
-    if (result.Jobs.size() != kVorschau || !again.CreateDocuments(result.Jobs, false, fehler))
-      throw ENoxError(QStringLiteral("the printed run was not read back: ") + fehler);
+    const QString where = GedruckterLaufWhere(1, 0, datum, params) + QStringLiteral(" AND TBDruck.Drucktext = ?");
+    params << kMarkeVorschau;
+    result.Jobs = Lauf(where, params);
+    if (result.Jobs.size() != kVorschau)
+      throw ENoxError(QStringLiteral("the printed run has not 500 jobs"));
     QStringList namen;
     for (const TDruckjob& job : result.Jobs)
       namen << QString::number(job.TBDruckID);
@@ -111,9 +116,20 @@ const TGedruckterLauf& GedruckterLauf()
   return lauf;
 }
 
-void Vorschau500(benchmark::State& state)
+// The files of the printed run, read back from the store (every print run empties the folder).
+const TGedruckterLauf& GedruckterLaufMitDateien()
 {
   const TGedruckterLauf& lauf = GedruckterLauf();
+  TDruckjobPipeline pipeline(*noxGlobals);
+  QString fehler;
+  if (!pipeline.CreateDocuments(lauf.Jobs, false, fehler))
+    throw ENoxError(QStringLiteral("the printed run was not read back: ") + fehler);
+  return lauf;
+}
+
+void Vorschau500(benchmark::State& state)
+{
+  const TGedruckterLauf& lauf = GedruckterLaufMitDateien();
   TDruckjobPipeline pipeline(*noxGlobals);
   for (auto _ : state) {
     if (pipeline.PreviewFile(lauf.Jobs).isEmpty()) {
@@ -125,7 +141,7 @@ void Vorschau500(benchmark::State& state)
 
 void MergePDFs500(benchmark::State& state)
 {
-  const TGedruckterLauf& lauf = GedruckterLauf();
+  const TGedruckterLauf& lauf = GedruckterLaufMitDateien();
   const QString out = QDir(TDruckjobPipeline::DokumentOrdner()).filePath(QStringLiteral("Merge.pdf"));
   for (auto _ : state)
     TPDFData::Instance().MergePDFs(out, TDruckjobPipeline::DokumentOrdner(), lauf.Dateiliste);
@@ -139,6 +155,7 @@ BENCHMARK(Vorschau500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.
 
 int main(int argc, char** argv)
 {
-  const int result = RunWidgetBenchmarks(argc, argv, {{"Vorschau500", "MergePDFs500", 1.5, true}});
-  return result;
+  // a message would wait for a click: it goes to the error output instead
+  noxFormServices().ShowMessage = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
+  return RunWidgetBenchmarks(argc, argv, {{"Vorschau500", "MergePDFs500", 1.5, true}});
 }

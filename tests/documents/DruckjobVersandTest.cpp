@@ -11,6 +11,7 @@
 #include "documents/printjobs/TBEMailFormUnit.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/forms/noxReportServices.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "shell/TBDruckUnit.h"
@@ -374,6 +375,47 @@ TEST_F(TDruckjobVersandTest, AnETransferRunWithoutBookingFileGoesAsPdfAndWithOne
   ASSERT_EQ(Attachments(mails[1]).size(), 2);
   EXPECT_TRUE(Attachments(mails[1])[1].toObject()[QStringLiteral("filename")].toString().endsWith(QStringLiteral(".xml")));
   EXPECT_EQ(Read(Attachments(mails[1])[1].toObject()[QStringLiteral("path")].toString()), QByteArray("<eTransfer/>"));
+}
+
+TEST_F(TDruckjobVersandTest, EveryMailCarriesTheTermsOfBusinessWhereTheRunPutThem)
+{
+  // the report engine renders the terms of business of system folder 800007
+  InstallDocumentsServices();
+  const QList<int> ids = NewJobs(2);
+  const TDruckjobVersandAuftrag auftrag = Lauf();
+  Prepare(auftrag);
+  Empfaenger(ids[0], 7, QStringLiteral("a@kino.example"));
+  Empfaenger(ids[1], 8, QStringLiteral("b@kino.example"));
+  ASSERT_TRUE(SendPrepared(auftrag)) << fRecorder.Messages.join(QLatin1Char('\n')).toStdString();
+  ResetReportServices();
+
+  const QList<QJsonObject> mails = fServer->Messages(2);
+  ASSERT_EQ(mails.size(), 2);
+  for (const QJsonObject& mail : mails) {
+    const QJsonArray anhang = Attachments(mail);
+    ASSERT_EQ(anhang.size(), 2) << fVersand->Protokoll.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(anhang[1].toObject()[QStringLiteral("filename")].toString(), QStringLiteral("Unsere AGBs.pdf"));
+    EXPECT_TRUE(PdfText(anhang[1].toObject()[QStringLiteral("path")].toString())
+                    .contains(QStringLiteral("Allgemeine Geschäftsbedingungen")));
+  }
+}
+
+TEST_F(TDruckjobVersandTest, MailTestModeSendsToTheTestMailboxAndKeepsATimingLog)
+{
+  Session().SetMailtest(true);
+  const QList<int> ids = NewJobs(1);
+  const TDruckjobVersandAuftrag auftrag = Lauf();
+  Prepare(auftrag);
+  Empfaenger(ids[0], 7, QStringLiteral("a@kino.example"));
+  ASSERT_TRUE(SendPrepared(auftrag));
+  EXPECT_EQ(fDialogs, QStringList{QStringLiteral("mailtest@localhost;a@kino.example")});
+  const QList<QJsonObject> mails = fServer->Messages(1);
+  ASSERT_EQ(mails.size(), 1);
+  EXPECT_EQ(Strings(mails[0][QStringLiteral("rcpt_tos")]), QStringList{QStringLiteral("mailtest@localhost")});
+  const QString log = QString::fromUtf8(Read(GetUserDataFolder() + QStringLiteral("zrmail.txt")));
+  EXPECT_TRUE(log.startsWith(QStringLiteral("CreateDocuments Begin: "))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("CreateDocuments End: ")));
+  EXPECT_TRUE(log.contains(QStringLiteral("Finished: ")));
 }
 
 TEST(DruckjobVersandNamen, KindTableAndAttachmentNames)

@@ -147,7 +147,6 @@ TDruckjobVersand::~TDruckjobVersand() = default;
 
 void TDruckjobVersand::Fehler(const QString& text) const
 {
-  Q_UNUSED(fWindow);
   noxFormServices().ShowMessage(text);
 }
 
@@ -184,6 +183,7 @@ bool TDruckjobVersand::SendTempTableJobs(const TDruckjobVersandAuftrag& auftrag)
 {
   GesendeteMails = 0;
   MailTestLog.clear();
+  fAGBsGeladen.clear();
   bool ok = false;
   try {
     // the order keeps each recipient's jobs together
@@ -261,7 +261,7 @@ bool TDruckjobVersand::VersendeJobs(const TDruckjobVersandAuftrag& auftrag, cons
           return false;
         }
         if (!QFile::copy(datei, gruppe.Anhang)) {
-          Fehler(QStringLiteral("Fehler beim Versand: ") + gruppe.Anhang + QStringLiteral(" konnte nicht gelöscht werden."));
+          Fehler(QStringLiteral("Fehler beim Versand: ") + gruppe.Anhang + QStringLiteral(" konnte nicht erstellt werden."));
           return false;
         }
       } else {
@@ -326,8 +326,11 @@ QString TDruckjobVersand::AGBsDatei(const QString& name, const QString& ziel)
   if (id <= 0)
     return QString();
   QString pfad = ziel;
+  // the template is brought into the local cache once per dispatch
+  const bool laden = !fAGBsGeladen.contains(id);
+  fAGBsGeladen.insert(id);
   if (!TGRIMData::Instance().ExecRADO(id, QString(), QString(), QString(), QString(), QString(), pfad, QString(),
-                                      QString(), QString(), false, false, QString(), noxReportForm::None, nullptr)) {
+                                      QString(), QString(), false, laden, QString(), noxReportForm::None, nullptr)) {
     Protokoll << QStringLiteral("AGBs nicht erstellt: ") + TGRIMData::Instance().LastErrorMessage();
     return QString();
   }

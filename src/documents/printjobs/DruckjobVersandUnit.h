@@ -12,6 +12,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantList>
@@ -111,4 +112,5 @@ private:
   TnoxGlobals& fGlobals;
   QWidget* fWindow;
   std::unique_ptr<TDruckjobPipeline> fPipeline;
+  QSet<int> fAGBsGeladen;
 };
