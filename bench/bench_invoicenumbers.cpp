@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <latch>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -125,7 +126,9 @@ void InvoiceNumbersInSequence(benchmark::State& state)
 // One workstation of the concurrent run on its own connection: proposal and storing in one
 // transaction, as the settlement window does when it holds the range, with the program's own
 // statements, each one round trip with its values bound (as the session's SQL helpers send them).
-void Workstation(const QList<int>& keys, std::atomic<int>& next, std::atomic<int>& failures)
+// It arrives at `connected` once its connection is up (or failed), so that the clock starts with
+// every workstation ready, as the baseline's session is.
+void Workstation(const QList<int>& keys, std::atomic<int>& next, std::atomic<int>& failures, std::latch& connected)
 {
   const QByteArray info = QStringLiteral("host='%1' port=%2 dbname='%3' user=postgres")
                               .arg(qEnvironmentVariable("MIRANDOL_BENCH_PGHOST"))
@@ -135,7 +138,9 @@ void Workstation(const QList<int>& keys, std::atomic<int>& next, std::atomic<int
                               .arg(qEnvironmentVariable("MIRANDOL_BENCH_DATABASE", QStringLiteral("mirandol_bench")))
                               .toUtf8();
   const std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(info.constData()), &PQfinish);
-  if (PQstatus(conn.get()) != CONNECTION_OK) {
+  const bool ok = PQstatus(conn.get()) == CONNECTION_OK;
+  connected.arrive_and_wait();
+  if (!ok) {
     ++failures;
     return;
   }
@@ -171,10 +176,13 @@ void InvoiceNumbersFromFourSessions(benchmark::State& state)
     TBenchEinsatz einsaetze;
     std::atomic<int> next{0};
     std::atomic<int> failures{0};
-    const auto start = std::chrono::steady_clock::now();
+    std::latch connected(kSessions + 1);
     std::vector<std::thread> sessions;
     for (int s = 0; s < kSessions; ++s)
-      sessions.emplace_back(Workstation, std::cref(einsaetze.Keys), std::ref(next), std::ref(failures));
+      sessions.emplace_back(Workstation, std::cref(einsaetze.Keys), std::ref(next), std::ref(failures),
+                            std::ref(connected));
+    connected.arrive_and_wait();
+    const auto start = std::chrono::steady_clock::now();
     for (std::thread& t : sessions)
       t.join();
     ReportTime(state, start);

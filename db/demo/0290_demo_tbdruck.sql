@@ -18,7 +18,7 @@ WHERE b.EinsatzID = v.EinsatzID;
 
 INSERT INTO Verrechnung (EinsatzID, Belegdatum, NettoBetrag, BruttoBetrag, MwStID, VerrechnungartID) VALUES
   (4, '2026-02-02', 120.00, 142.80, 5, 13),
-  (1, '2026-03-02', 18.40, 18.40, 0, 3);
+  (1, '2026-03-02', -18.40, -18.40, 0, 3);  -- interest on arrears is stored negative
 
 -- the second week of booking 1 gets a cancellation invoice (a credit note)
 UPDATE Einsatz SET Rechnungsnummer = 2, Belegdatum = '2026-01-27' WHERE EinsatzID = 2;

@@ -1,6 +1,13 @@
 -- Engagements and print logistics: the engagement week, its series, categories, e-delivery
 -- depots, key orders, advertising dispatch and consistency findings.
 
+-- Yes/no flags and short notes of an engagement: rules of their types rather than of the table, so
+-- that a value is checked when it is written and an update checks only the columns it sets. The
+-- engagement row is updated more often than any other (invoice number and state, dispatch,
+-- settlement), and every table check costs every update its preparation, whatever it changes.
+CREATE DOMAIN JaNein AS smallint CHECK (VALUE IN (0, 1));
+CREATE DOMAIN Notiz255 AS citext CHECK (length(VALUE) <= 255);
+
 -- One engagement week: one film in one screen for at most one play week. The weeks of a booking
 -- share TBNr and TBJahr and are numbered by TBWoche.
 CREATE TABLE Einsatz (
@@ -28,32 +35,32 @@ CREATE TABLE Einsatz (
   Spio                   numeric(18,2) NOT NULL DEFAULT 0,
   Reklame                numeric(18,2) NOT NULL DEFAULT 0,
   Fracht                 numeric(18,2) NOT NULL DEFAULT 0,
-  Notiz                  citext CHECK (length(Notiz) <= 255),
-  Versandnotiz           citext CHECK (length(Versandnotiz) <= 255),
-  Ruecknotiz             citext CHECK (length(Ruecknotiz) <= 255),
-  AbrechnungNotiz        citext CHECK (length(AbrechnungNotiz) <= 255),
+  Notiz                  Notiz255,
+  Versandnotiz           Notiz255,
+  Ruecknotiz             Notiz255,
+  AbrechnungNotiz        Notiz255,
   TBEmpfaenger           integer NOT NULL DEFAULT 0 CHECK (TBEmpfaenger BETWEEN 0 AND 2),
   VorstellungenTag       integer,
   Mindestspielzeit       integer,
   FoerderkopieID         integer NOT NULL DEFAULT -1,   -- -1: none chosen; no foreign key
-  VorfuehrungGesperrt    smallint NOT NULL DEFAULT 0 CHECK (VorfuehrungGesperrt IN (0, 1)),
+  VorfuehrungGesperrt    JaNein NOT NULL DEFAULT 0,
   Belegdatum             date,
-  HatReklame             smallint NOT NULL DEFAULT 0 CHECK (HatReklame IN (0, 1)),
+  HatReklame             JaNein NOT NULL DEFAULT 0,
   AnzahlTrailer          integer NOT NULL DEFAULT 0,
   AnzahlTrailerGemeldet  integer NOT NULL DEFAULT 0,
-  Abgeschlossen          smallint NOT NULL DEFAULT 0 CHECK (Abgeschlossen IN (0, 1)),
+  Abgeschlossen          JaNein NOT NULL DEFAULT 0,
   VPFBookingSchemeID     integer NOT NULL DEFAULT -1,   -- -1: none; no foreign key
-  InVersandlisteAnzeigen smallint NOT NULL DEFAULT 0 CHECK (InVersandlisteAnzeigen IN (0, 1)),
+  InVersandlisteAnzeigen JaNein NOT NULL DEFAULT 0,
   Stornodatum            date,                          -- NULL while the engagement is live
   Lizenzdatum            timestamp(3),
-  LizBearbeiten          smallint NOT NULL DEFAULT 0 CHECK (LizBearbeiten IN (0, 1)),
-  LizBearbeitenFlag      smallint NOT NULL DEFAULT 0 CHECK (LizBearbeitenFlag IN (0, 1)),
-  InVersandliste         smallint NOT NULL DEFAULT 0 CHECK (InVersandliste IN (0, 1)),
-  InRuecklaufliste       smallint NOT NULL DEFAULT 0 CHECK (InRuecklaufliste IN (0, 1)),
-  ReklameGemeldet        smallint NOT NULL DEFAULT 0 CHECK (ReklameGemeldet IN (0, 1)),
+  LizBearbeiten          JaNein NOT NULL DEFAULT 0,
+  LizBearbeitenFlag      JaNein NOT NULL DEFAULT 0,
+  InVersandliste         JaNein NOT NULL DEFAULT 0,
+  InRuecklaufliste       JaNein NOT NULL DEFAULT 0,
+  ReklameGemeldet        JaNein NOT NULL DEFAULT 0,
   VPFDatum               timestamp(3),
   -- set by the dispatch-list filter for the selected weeks that have a later live week
-  Prolongiert            smallint NOT NULL DEFAULT 0 CHECK (Prolongiert IN (0, 1)),
+  Prolongiert            JaNein NOT NULL DEFAULT 0,
   Rechnungsnummer        integer NOT NULL DEFAULT 0,
   -- invoice state and current invoice job, kept by the print-job triggers:
   -- 0 none, 1 invoice not printed, 2 invoice printed, 3 cancellation invoice not printed
@@ -63,7 +70,7 @@ CREATE TABLE Einsatz (
   -- time of that accounting export, kept by trigger for the filters that list export dates
   Fibuexportdatum        timestamp(3),
   LastschriftDruckDatum  timestamp(3),
-  Zweifelhaft            smallint NOT NULL DEFAULT 0 CHECK (Zweifelhaft IN (0, 1)),
+  Zweifelhaft            JaNein NOT NULL DEFAULT 0,
   Mahnstufe              integer NOT NULL DEFAULT 0,
   LetzteMahnung          timestamp(3),
   -- play-week key of TerminVon in the cinema's country; "UPDATE Einsatz SET SW = SW" recomputes
@@ -79,7 +86,9 @@ CREATE TABLE Einsatz (
   CONSTRAINT FK_Einsatz_Betreiber FOREIGN KEY (BetreiberID) REFERENCES Betreiber (BetreiberID),
   CONSTRAINT FK_Einsatz_Vorstellungsart FOREIGN KEY (VorstellungsartID) REFERENCES Vorstellungsart (VorstellungsartID),
   CONSTRAINT FK_Einsatz_Verleih FOREIGN KEY (FirmaID) REFERENCES Verleih (VerleihID)
-);
+-- room on every page for the row's next version: an update that sets no indexed column (invoice
+-- number and state, notes, flags) then stays on its page and writes none of its indexes
+) WITH (fillfactor = 90);
 CREATE INDEX IX_Einsatz_TBJahr_TBNr ON Einsatz (TBJahr, TBNr);
 CREATE INDEX IX_Einsatz_Film ON Einsatz (FilmID);
 CREATE INDEX IX_Einsatz_Theater ON Einsatz (TheaterID);

@@ -98,17 +98,23 @@ FOR EACH STATEMENT EXECUTE FUNCTION trg_einsatz_serie();
 -- planner walks the print run's index over every open job instead (it rarely sees one when it
 -- gathers statistics), which grows with the queue; the materialised step keeps that condition out
 -- of the scan.
+-- The job is read first and updated only when it needs the change: most numbers are stored while
+-- no job is open (an invoice gets its job right after), and an update statement over the print
+-- jobs' indexes that finds nothing costs far more than the read.
 CREATE FUNCTION trg_einsatz_invoice_stamp() RETURNS trigger
 LANGUAGE plpgsql AS $$
+DECLARE
+  v_job integer;
 BEGIN
   WITH j AS MATERIALIZED (
     SELECT t.TBDruckID, t.Datum, t.Rechnungsnummer, t.Belegdatum FROM TBDruck t
     WHERE t.EinsatzID = NEW.EinsatzID AND fnIstRechnungsart(t.Art))
-  UPDATE TBDruck d
-     SET Rechnungsnummer = NEW.Rechnungsnummer, Belegdatum = NEW.Belegdatum
-    FROM j
-   WHERE d.TBDruckID = j.TBDruckID AND j.Datum IS NULL
+  SELECT j.TBDruckID INTO v_job FROM j
+   WHERE j.Datum IS NULL
      AND (j.Rechnungsnummer IS DISTINCT FROM NEW.Rechnungsnummer OR j.Belegdatum IS DISTINCT FROM NEW.Belegdatum);
+  IF FOUND THEN
+    UPDATE TBDruck SET Rechnungsnummer = NEW.Rechnungsnummer, Belegdatum = NEW.Belegdatum WHERE TBDruckID = v_job;
+  END IF;
   RETURN NULL;
 END $$;
 

@@ -67,7 +67,9 @@ CREATE TABLE TBDruck (
 );
 CREATE INDEX IX_TBDruck_Einsatz ON TBDruck (EinsatzID, Art, Datum);
 CREATE INDEX IX_TBDruck_Lauf ON TBDruck (Datum, Art, TBVersandart);
-CREATE INDEX IX_TBDruck_Storniert ON TBDruck (StornierteTBDruckID);
+-- Cancellation invoices by the job they cancel. Every look-up names a job, so the index holds only
+-- the cancellations and a new job of any other kind costs it nothing.
+CREATE INDEX IX_TBDruck_Storniert ON TBDruck (StornierteTBDruckID) WHERE StornierteTBDruckID IS NOT NULL;
 -- Invoice documents (fnIstRechnungsart) by number.
 CREATE INDEX IX_TBDruck_Rechnungsnummer ON TBDruck (Rechnungsnummer) WHERE Art IN (8, 9, 11);
 -- At most one unprinted invoice document per engagement.

@@ -9,6 +9,9 @@ CREATE VIEW qryTBDruck AS
 SELECT d.*,
        CASE WHEN fnIstMahnungsart(d.Art) THEN d.EinsatzID ELSE e.BetreiberID END AS BetreiberID,
        e.TBJahr, e.TBNr, e.TBWoche,
+       -- what a booking confirmation states: film, version, screen, play dates and terms
+       f.Titel, f.Kurztitel, f.FilmNr, fa.FassungText, t.Theater, h.Haus, tor.Ort AS TheaterOrt,
+       e.TerminVon, e.TerminBis, e.LMSatz, e.LMGarantie, e.Mindestspielzeit, e.VorstellungenTag,
        (e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2))::citext AS TBAnzeige,
        (CASE WHEN fnIstRechnungsart(d.Art)
              THEN e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2) ELSE '' END)::citext AS ReTBAnzeige,
@@ -27,6 +30,10 @@ SELECT d.*,
 FROM TBDruck d
 LEFT JOIN Einsatz e ON e.EinsatzID = d.EinsatzID AND NOT fnIstMahnungsart(d.Art)
 LEFT JOIN Theater t ON t.TheaterID = e.TheaterID
+LEFT JOIN Haus h ON h.HausID = e.HausID
+LEFT JOIN Film f ON f.FilmID = e.FilmID
+LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr
+LEFT JOIN Fassung fa ON fa.FassungID = s.FassungID
 LEFT JOIN Adresse ta ON ta.AdresseID = t.AdresseID
 LEFT JOIN Ort tor ON tor.OrtID = ta.OrtID
 LEFT JOIN Bezirk bz ON bz.BezirkID = tor.BezirkID

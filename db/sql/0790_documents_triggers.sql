@@ -64,6 +64,13 @@ BEGIN
       v_job := j.TBDruckID;
     END IF;
   END IF;
+  -- Read first: most calls find the state as it should be, and a read costs far less than an
+  -- update statement over the engagement's indexes that then changes nothing.
+  IF EXISTS (SELECT 1 FROM Einsatz e
+             WHERE e.EinsatzID = p_EinsatzID
+               AND e.ReStatus IS NOT DISTINCT FROM v_status AND e.ReTBDruckID IS NOT DISTINCT FROM v_job) THEN
+    RETURN;
+  END IF;
   UPDATE Einsatz SET ReStatus = v_status, ReTBDruckID = v_job
   WHERE EinsatzID = p_EinsatzID
     AND (ReStatus IS DISTINCT FROM v_status OR ReTBDruckID IS DISTINCT FROM v_job);
@@ -78,6 +85,20 @@ BEGIN
   -- an update that stays on the same engagement's invoice jobs was handled above
   IF TG_OP IN ('INSERT', 'UPDATE') AND fnIstRechnungsart(NEW.Art)
      AND (TG_OP = 'INSERT' OR NEW.EinsatzID IS DISTINCT FROM OLD.EinsatzID OR NOT fnIstRechnungsart(OLD.Art)) THEN
+    -- A new job that the engagement already names, with the state the job gives it, and that is
+    -- the engagement's newest invoice job, leaves nothing to do: the invoice-number routine writes
+    -- the state together with the number before it queues the job. One read instead of three.
+    IF TG_OP = 'INSERT' AND EXISTS (
+         SELECT 1 FROM Einsatz e
+         WHERE e.EinsatzID = NEW.EinsatzID AND e.ReTBDruckID = NEW.TBDruckID
+           AND e.ReStatus = CASE WHEN fnIstStornierbareRechnungsart(NEW.Art)
+                                 THEN CASE WHEN NEW.Datum IS NULL THEN 1 ELSE 2 END
+                                 WHEN NEW.Datum IS NULL THEN 3 END
+           AND NOT EXISTS (SELECT 1 FROM TBDruck t
+                           WHERE t.EinsatzID = NEW.EinsatzID AND fnIstRechnungsart(t.Art)
+                             AND t.TBDruckID > NEW.TBDruckID)) THEN
+      RETURN NULL;
+    END IF;
     PERFORM fnEinsatzReStatus(NEW.EinsatzID);
   END IF;
   RETURN NULL;

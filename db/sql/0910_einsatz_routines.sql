@@ -4,7 +4,7 @@
 
 -- Order number of the digital copy at the film depot; empty when the engagement has none. A
 -- cancellation of such an engagement sends the depot its cancellation dispatch list.
-ALTER TABLE Einsatz ADD COLUMN DCPOrderID citext NOT NULL DEFAULT '' CHECK (length(DCPOrderID) <= 255);
+ALTER TABLE Einsatz ADD COLUMN DCPOrderID Notiz255 NOT NULL DEFAULT '';
 DO $$
 BEGIN
   IF to_regclass('backup.einsatz') IS NOT NULL THEN
@@ -13,13 +13,13 @@ BEGIN
   END IF;
 END $$;
 
--- Non-zero when a later, not cancelled week of the same booking exists.
+-- 1 when a later, not cancelled week of the same booking exists, else 0 (a flag: the engagement
+-- window reads any other value as "Abgeschlossen").
 CREATE FUNCTION dbo.fnProlongiert(aTBNr integer, aTBWoche integer, aTBJahr integer)
 RETURNS integer
 LANGUAGE sql STABLE AS $$
-  SELECT count(*)::integer
-  FROM Einsatz
-  WHERE TBNr = aTBNr AND TBJahr = aTBJahr AND TBWoche > aTBWoche AND Stornodatum IS NULL
+  SELECT (EXISTS (SELECT 1 FROM Einsatz
+                  WHERE TBNr = aTBNr AND TBJahr = aTBJahr AND TBWoche > aTBWoche AND Stornodatum IS NULL))::integer
 $$;
 
 -- German short weekday name of a date ("Mo" to "So"), as the lists show dates; independent of the

@@ -2,7 +2,10 @@
 
 #include "app/MirandolProgramUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
+#include "engagements/EinsatzFormUnit.h"
 #include "engagements/FassungenDialogUnit.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxMainWindowServices.h"
 #include "masterdata/FilmFormUnit.h"
 #include "masterdata/KontaktFormUnit.h"
 #include "masterdata/KonzernFormUnit.h"
@@ -12,6 +15,8 @@
 #include "shell/ProtokollForm.h"
 #include "shell/QueryExecutorForm.h"
 #include "shell/TBSuchenUnit.h"
+
+#include <QtWidgets/QToolButton>
 
 namespace {
 
@@ -29,6 +34,46 @@ void RegisterKonzernForm(TMirandolProgram& program, const QString& name, noxKonz
   program.RegisterModuleWindow(name, window);
 }
 
+// The engagement window lives for the whole session: the start-up makes it, closing destroys it and
+// the action makes a new one. While it lives, the master-data windows filter it and the main
+// window's advertising button opens the dispatch of its current engagement.
+void RegisterEinsatzForm(TMirandolProgram& program)
+{
+  TMirandolProgram::TModuleWindow window;
+  window.Window = QStringLiteral("Einsatz");
+  window.CreatedAtStart = false;
+  window.Factory = [](QWidget* parent) -> QWidget* {
+    auto* made = new TEinsatzForm(parent);
+    StammdatenServices().EinsatzFilterAusSQLWhere = [made](const QString& where, int einsatzID,
+                                                           const QString& orderBy) {
+      return made->FilterAusSQLWhere(where, einsatzID, orderBy);
+    };
+    QObject::connect(made, &QObject::destroyed, [] { StammdatenServices().EinsatzFilterAusSQLWhere = nullptr; });
+    if (QToolButton* reklame = noxMainWindowServices().ReklameButton()) {
+      reklame->setEnabled(true);
+      reklame->setToolTip(QString());
+      QObject::connect(reklame, &QToolButton::clicked, made, [] {
+        if (MirandolProgram)
+          MirandolProgram->Execute(QStringLiteral("TEinsatzForm.Reklame"));
+      });
+    }
+    return made;
+  };
+  program.RegisterModuleWindow(QStringLiteral("EinsatzModulAction"), window);
+  // what the main window's booking-number search found is shown here
+  TBSuchenServices().EinsatzAnzeigen = [&program](QWidget*, TTBSuchenDialog& dialog, int modalResult) {
+    program.Execute(QStringLiteral("EinsatzModulAction"));
+    if (auto* einsatz = qobject_cast<TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz"))))
+      einsatz->SucheAusDialog(dialog, modalResult);
+  };
+  program.RegisterDialog(QStringLiteral("TEinsatzForm.Reklame"), [&program](QWidget*) {
+    if (auto* einsatz = qobject_cast<TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz"))))
+      einsatz->Reklame();
+    else
+      noxFormServices().ShowMessage(QStringLiteral("EinsatzModul muss geöffnet sein"));
+  });
+}
+
 } // namespace
 
 void InstallProgramModules(TMirandolProgram& program)
@@ -37,6 +82,7 @@ void InstallProgramModules(TMirandolProgram& program)
                                [](QWidget* parent) -> QWidget* { return new TKontaktForm(parent); });
   program.RegisterModuleWindow(QStringLiteral("FilmModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TFilmForm(parent); });
+  RegisterEinsatzForm(program);
   RegisterKonzernForm(program, QStringLiteral("KonzernModulAction"), kfdmKonzern);
   RegisterKonzernForm(program, QStringLiteral("BetreiberModulAction"), kfdmBetreiber);
   RegisterKonzernForm(program, QStringLiteral("TheaterModulAction"), kfdmTheater);

@@ -179,8 +179,9 @@ TEST_F(MirandolProgramTest, EveryActionIsConnectedRegisteredOrDisabledWithTheNot
   }
   EXPECT_TRUE(Ui().StammdatenButton->isEnabled());
   EXPECT_EQ(Ui().StammdatenButton->text(), QStringLiteral("Stm"));
-  EXPECT_FALSE(Ui().EinsatzButton->isEnabled());
-  EXPECT_EQ(Ui().EinsatzButton->toolTip(), kNochNichtVerfuegbar);
+  EXPECT_TRUE(Ui().EinsatzButton->isEnabled());
+  EXPECT_FALSE(Ui().ReklameversandButton->isEnabled());
+  EXPECT_EQ(Ui().ReklameversandButton->toolTip(), kNochNichtVerfuegbar);
   EXPECT_EQ(Ui().KDMButton->text(), QStringLiteral("KDM"));
 }
 

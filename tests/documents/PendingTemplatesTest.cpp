@@ -148,11 +148,13 @@ TEST_F(TPendingTemplatesTest, DunningLetterPerOperatorWithItsSumsAndMissingSettl
                                 QStringLiteral("Abrechnung angemahnt"), QStringLiteral("Summe offene Beträge 1.250,50 €"),
                                 QStringLiteral("Verzugszinsen 12,34 €"), QStringLiteral("Mahngebühr 5,00 €"),
                                 QStringLiteral("Zu zahlen 1.267,84 €"), QStringLiteral("08.03.2026"),
-                                QStringLiteral("Seite 1 von 2"), QStringLiteral("Mirandol Filmverleih GmbH")};
+                                QStringLiteral("Seite 1 von 1"), QStringLiteral("Mirandol Filmverleih GmbH")};
   for (const QString& e : expected)
     EXPECT_TRUE(kinowelt.contains(e)) << "fehlt: " << e.toStdString() << "\n" << kinowelt.toStdString();
   EXPECT_FALSE(kinowelt.contains(QStringLiteral("Der Zauberer")));
-  for (const QString& e : {QStringLiteral("Zahlungserinnerung"), QStringLiteral("ÖSTERREICH"), QStringLiteral("Zu zahlen 800,00 €")})
+  // each operator's letter counts its own pages
+  for (const QString& e : {QStringLiteral("Zahlungserinnerung"), QStringLiteral("ÖSTERREICH"), QStringLiteral("Zu zahlen 800,00 €"),
+                           QStringLiteral("Seite 1 von 1")})
     EXPECT_TRUE(graz.contains(e)) << "fehlt: " << e.toStdString() << "\n" << graz.toStdString();
   for (int page = 1; page <= 2; ++page) {
     const QImage image = PdfPageImage(pdf, page);

@@ -159,7 +159,7 @@ TEST_F(TStandardDocumentsTest, EveryDocumentRendersOverItsDemoJobWithTitleAddres
       {"StandardRechnung", 2, 11, false,
        {QStringLiteral("Stornorechnung (Gutschrift)"), QStringLiteral("-3.120,00"), QStringLiteral("gutgeschrieben")},
        {reverse, QStringLiteral("Bitte überweisen Sie")}},
-      {"StandardVerzugszins", 1, 7, false, {QStringLiteral("Verzugszinsen"), QStringLiteral("18,40 €"), QStringLiteral("5 % p.a.")}, {}},
+      {"StandardVerzugszins", 1, 7, false, {QStringLiteral("Verzugszinsen"), QStringLiteral("18,40 €"), QStringLiteral("5 % p.a.")}, {QStringLiteral("-18,40")}},
       // Vienna, an operator with a VAT id, invoiced without VAT from Germany: reverse charge
       {"IntRechnungDe", 5, 8, false,
        {QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers, Reverse Charge. Ihre USt-IdNr.:"),
@@ -183,6 +183,10 @@ TEST_F(TStandardDocumentsTest, EveryDocumentRendersOverItsDemoJobWithTitleAddres
     // the recipient's address, the letterhead's distributor and the footer's bank account
     expected << AddressOf(job, "AdresseEmpfaenger").simplified() << AddressOf(job, "AdresseStrasse").simplified()
              << AddressOf(job, "AdresseOrt").simplified() << Firma(job) << QStringLiteral("IBAN");
+    // a booking document states what was booked: film, play dates and screen
+    if (QList<int>{0, 1, 3, 4, 6}.contains(c.Art))
+      expected << AddressOf(job, "Titel") << AddressOf(job, "to_char(TerminVon, 'DD.MM.YYYY')")
+               << AddressOf(job, "to_char(TerminBis, 'DD.MM.YYYY')") << AddressOf(job, "Haus");
     for (const QString& e : expected)
       EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString() << "\n" << text.toStdString();
     for (const QString& a : c.Absent)
@@ -244,7 +248,9 @@ TEST_F(TStandardDocumentsTest, SeveralJobsInOneRunEachGetTheirOwnLetter)
   EXPECT_FALSE(pages[0].contains(QStringLiteral("Reverse Charge")));
   EXPECT_TRUE(pages[1].contains(AddressOf(wien, "AdresseEmpfaenger")));
   EXPECT_TRUE(pages[1].simplified().contains(QStringLiteral("Reverse Charge")));
-  EXPECT_TRUE(pages[1].contains(QStringLiteral("Seite 2 von 2")));
+  // every letter counts its own pages, not those of the run
+  EXPECT_TRUE(pages[0].contains(QStringLiteral("Seite 1 von 1")));
+  EXPECT_TRUE(pages[1].contains(QStringLiteral("Seite 1 von 1")));
 }
 
 // The country lookup finds the delivered documents by kind and distribution country.

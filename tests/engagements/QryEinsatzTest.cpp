@@ -215,6 +215,23 @@ TEST_F(TQryEinsatzTest, ShortBookingNumberIsTheNormalisedOne)
   }
 }
 
+// fnProlongiert is a flag, not a count: the first of three weeks is "prolonged" (1), the last is not,
+// and a later week that was cancelled does not count.
+TEST_F(TQryEinsatzTest, ProlongedIsAFlagOverLaterLiveWeeks)
+{
+  const TKino kino = NewKino(1);
+  for (int woche = 1; woche <= 3; ++woche)
+    NewEinsatz(kino, 4711, woche, 2026, QDate(2026, 1, 1).addDays(7 * (woche - 1)));
+  const int vierte = NewEinsatz(kino, 4711, 4, 2026, QDate(2026, 1, 22));
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Stornodatum = CURRENT_DATE WHERE EinsatzID = ?"), {vierte});
+  const struct
+  {
+    int Woche, Prolongiert;
+  } cases[] = {{1, 1}, {2, 1}, {3, 0}, {4, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ExecSQL(QStringLiteral("SELECT dbo.fnProlongiert(4711, ?, 2026)"), {c.Woche}), c.Prolongiert) << c.Woche;
+}
+
 TEST_F(TQryEinsatzTest, RowValuesOfACountryWithItsOwnPlayWeek)
 {
   const TKino kino = NewKino(NewLand(1));

@@ -138,6 +138,46 @@ TEST_F(TRechnungsnummer, InvoiceLeavesOneHistoryRowWithTheFinalState)
   EXPECT_EQ(history() - before, 1);
 }
 
+// The invoice state may be written ahead of the job it names, as the storing of a number does. The
+// job's queuing then trusts it only when it is exactly what the job gives and the job is the
+// engagement's newest invoice job; otherwise the state is worked out from the jobs.
+TEST_F(TRechnungsnummer, InvoiceStateWrittenAheadCountsOnlyWhenItFitsTheNewestJob)
+{
+  struct TCase
+  {
+    const char* Name;
+    int StatusAhead;    // the state written ahead, naming the job to come
+    bool NewerPrinted;  // a printed invoice job with a higher key exists already
+    const char* Expect; // state after queuing: job to come "J", newer job "N"
+  };
+  const TCase cases[] = {
+      {"fits", 1, false, "1/J"},
+      {"printed state for an unprinted job", 2, false, "1/J"},
+      {"cancellation state for an invoice", 3, false, "1/J"},
+      {"a newer job decides", 1, true, "2/N"},
+  };
+  int tbnr = 90100;
+  for (const TCase& c : cases) {
+    TEinsatzWoche w;
+    w.TBNr = ++tbnr;
+    const int einsatz = NewEinsatz(w);
+    const int job = Count(QStringLiteral("SELECT nextval(pg_get_serial_sequence('tbdruck', 'tbdruckid'))"));
+    const int newer = c.NewerPrinted ? NewJob(einsatz, 8, QDate(2031, 5, 3)) : 0;
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET ReStatus = ?, ReTBDruckID = ? WHERE EinsatzID = ?"),
+                   {c.StatusAhead, job, einsatz});
+    ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (TBDruckID, EinsatzID, Art, TBEmpfaenger) VALUES (?, ?, 8, 1)"),
+                   {job, einsatz});
+    const QString expected = QString::fromLatin1(c.Expect)
+                                 .replace(QLatin1Char('J'), QString::number(job))
+                                 .replace(QLatin1Char('N'), QString::number(newer));
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT ReStatus || '/' || COALESCE(ReTBDruckID, 0) FROM Einsatz "
+                                           "WHERE EinsatzID = ?"),
+                            {einsatz}),
+              expected)
+        << c.Name;
+  }
+}
+
 TEST_F(TRechnungsnummer, MissingDocumentDateIsRefusedWithItsMessage)
 {
   ExpectThrowsWithMessage<ENoxError>([] { GetNextRechnungsnummer(1, QDate()); },

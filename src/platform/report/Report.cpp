@@ -33,9 +33,15 @@ void TReport::Prepare()
 {
   // the first pass counts the pages, the second prints "Seite x von y"
   QHash<QByteArray, QImage> images;
-  const QList<TReportPage> counted = TReportLayouter(fTemplate, fDatasets, fVariables, OnMasterRow, 0, images).Run();
+  const QList<TReportPage> counted = TReportLayouter(fTemplate, fDatasets, fVariables, OnMasterRow, {}, images).Run();
+  QHash<int, int> pagesOfSection;
+  for (const TReportPage& page : counted)
+    ++pagesOfSection[page.Section];
+  QList<int> sectionPages;
+  for (const TReportPage& page : counted)
+    sectionPages.append(pagesOfSection.value(page.Section));
   fPages = std::make_unique<QList<TReportPage>>(
-      TReportLayouter(fTemplate, fDatasets, fVariables, OnMasterRow, static_cast<int>(counted.size()), images).Run());
+      TReportLayouter(fTemplate, fDatasets, fVariables, OnMasterRow, std::move(sectionPages), images).Run());
 }
 
 int TReport::PageCount() const

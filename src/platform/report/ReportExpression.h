@@ -66,6 +66,8 @@ public:
   virtual TReportValue Field(const QString& dataset, const QString& field) const = 0;
   virtual TReportValue Variable(const QString& name) const = 0;
   virtual TReportValue Aggregate(TReportAggregate kind, const TReportExprNode* inner) const = 0;
+  // The language of the object being evaluated: FormatFloat and FormatDateTime write in it.
+  virtual bool English() const { return false; }
 };
 
 class TReportExpression

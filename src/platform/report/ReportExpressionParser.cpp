@@ -339,7 +339,7 @@ TReportValue EvaluateCall(const TReportExprNode* node, const TReportScope& scope
   if (f == QLatin1String("MAX"))
     return scope.Aggregate(TReportAggregate::Max, node->Args[0].get());
   if (f == QLatin1String("FORMATFLOAT") || f == QLatin1String("FORMATDATETIME"))
-    return TReportValue::OfText(FormatReportValue(arg(1), arg(0).Display(false), false));
+    return TReportValue::OfText(FormatReportValue(arg(1), arg(0).Display(false), scope.English()));
   if (f == QLatin1String("TRIM"))
     return TReportValue::OfText(arg(0).Display(false).trimmed());
   if (f == QLatin1String("UPPERCASE"))

@@ -80,9 +80,10 @@ int ReportTextFlags(const TReportObject& object)
 
 TReportLayouter::TReportLayouter(const TReportTemplate& aTemplate, const QHash<QString, const TReportDataset*>& datasets,
                                  const QHash<QString, QVariant>& variables,
-                                 const std::function<void(const QString&, int)>& onMasterRow, int totalPages,
+                                 const std::function<void(const QString&, int)>& onMasterRow, QList<int> sectionPages,
                                  QHash<QByteArray, QImage>& images)
-    : fTemplate(aTemplate), fVariables(variables), fOnMasterRow(onMasterRow), fTotalPages(totalPages), fImages(images)
+    : fTemplate(aTemplate), fVariables(variables), fOnMasterRow(onMasterRow), fSectionPages(std::move(sectionPages)),
+      fImages(images)
 {
   for (auto it = datasets.cbegin(); it != datasets.cend(); ++it)
     fDatasets.insert(Key(it.key()), it.value());
@@ -119,9 +120,9 @@ TReportValue TReportLayouter::Field(const QString& dataset, const QString& field
 TReportValue TReportLayouter::Variable(const QString& name) const
 {
   if (name.compare(QLatin1String("Page"), Qt::CaseInsensitive) == 0 || name == QLatin1String("Page#"))
-    return TReportValue::OfNumber(TReportNumber::FromInteger(fPages.size()));
+    return TReportValue::OfNumber(TReportNumber::FromInteger(fPages.size() - fSectionStart));
   if (name.compare(QLatin1String("TotalPages"), Qt::CaseInsensitive) == 0 || name == QLatin1String("TotalPages#"))
-    return TReportValue::OfNumber(TReportNumber::FromInteger(fTotalPages));
+    return TReportValue::OfNumber(TReportNumber::FromInteger(fSectionPages.value(fPages.size() - 1, 0)));
   if (name.compare(QLatin1String("Line"), Qt::CaseInsensitive) == 0 || name == QLatin1String("Line#"))
     return TReportValue::OfNumber(TReportNumber::FromInteger(fLine));
   for (auto it = fVariables.cbegin(); it != fVariables.cend(); ++it)
@@ -195,6 +196,7 @@ TReportLayouter::TRendered TReportLayouter::Render(const TReportBand& band, doub
     item.Rect = QRectF(left + object.Left * kUnitsPerMm, top + object.Top * kUnitsPerMm, object.Width * kUnitsPerMm,
                        object.Height * kUnitsPerMm);
     if (object.Kind == TReportObjectKind::Text) {
+      fEnglish = object.English;
       item.Text = object.CompiledText ? object.CompiledText->Evaluate(*this, object.Format, object.English) : QString();
       if (object.Stretch && !item.Text.isEmpty()) {
         const QFontMetricsF metrics(ReportFont(object.Font), &MeasureDevice());
@@ -233,7 +235,9 @@ void TReportLayouter::Place(const TReportBand& band, const TScope& scope)
   fScope = scope;
   if (!Visible(band.CompiledVisible))
     return;
-  if (band.StartNewPage && fPageHasContent)
+  if (band.ResetPageNumbers)
+    NewSection();
+  else if (band.StartNewPage && fPageHasContent)
     NewPage();
   TRendered rendered = Render(band, fLeft, fY);
   if (fY + rendered.Height > fBodyBottom && fPageHasContent) {
@@ -257,6 +261,7 @@ double TReportLayouter::Measure(const TReportBand& band, const TScope& scope)
 void TReportLayouter::StartPage()
 {
   fPages.append(TReportPage());
+  fPages.last().Section = fSection;
   fY = fTopMargin;
   fPageHasContent = false;
   fPageFirstRow = -1;
@@ -290,6 +295,18 @@ void TReportLayouter::FinishPage(bool last)
 void TReportLayouter::NewPage()
 {
   FinishPage(false);
+  StartPage();
+}
+
+// A section always starts on a page of its own; an empty first page simply becomes its first page.
+void TReportLayouter::NewSection()
+{
+  if (fPageHasContent)
+    FinishPage(false);
+  else
+    fPages.removeLast();
+  ++fSection;
+  fSectionStart = static_cast<int>(fPages.size());
   StartPage();
 }
 

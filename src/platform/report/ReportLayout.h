@@ -26,6 +26,7 @@ struct TReportDrawItem
 struct TReportPage
 {
   QList<TReportDrawItem> Items;
+  int Section = 0; // pages of one section share Page/TotalPages numbering
 };
 
 // The font a template object is drawn with: the mapped family, hinting off so that measuring and

@@ -13,12 +13,13 @@ class TReportLayouter : public TReportScope
 public:
   TReportLayouter(const TReportTemplate& aTemplate, const QHash<QString, const TReportDataset*>& datasets,
                   const QHash<QString, QVariant>& variables, const std::function<void(const QString&, int)>& onMasterRow,
-                  int totalPages, QHash<QByteArray, QImage>& images);
+                  QList<int> sectionPages, QHash<QByteArray, QImage>& images);
   QList<TReportPage> Run();
 
   TReportValue Field(const QString& dataset, const QString& field) const override;
   TReportValue Variable(const QString& name) const override;
   TReportValue Aggregate(TReportAggregate kind, const TReportExprNode* inner) const override;
+  bool English() const override { return fEnglish; }
 
 private:
   // The rows an aggregate runs over: [Begin, End) of Dataset.
@@ -43,6 +44,7 @@ private:
   void StartPage();
   void FinishPage(bool last);
   void NewPage();
+  void NewSection();
   void MoveTo(const QString& dataset, int row);
   QString GroupKey(const TReportBand& header) const;
   void RunMaster(const TReportBand& master);
@@ -53,7 +55,9 @@ private:
   QHash<QString, const TReportDataset*> fDatasets; // keys in lower case
   const QHash<QString, QVariant>& fVariables;
   const std::function<void(const QString&, int)>& fOnMasterRow;
-  int fTotalPages = 0;
+  QList<int> fSectionPages; // per page: the pages of its section (empty in the counting pass)
+  int fSection = 0;
+  int fSectionStart = 0; // index of the section's first page
 
   double fPageHeight = 0, fTopMargin = 0, fBottomEdge = 0, fBodyBottom = 0, fLeft = 0;
   QList<TReportPage> fPages;
@@ -64,6 +68,7 @@ private:
   // current row per dataset, keys in lower case; aggregates walk it and put it back
   mutable QHash<QString, int> fRows;
   int fLine = 0;
+  bool fEnglish = false; // the language of the object being rendered
   TScope fScope;
   QString fMasterDataset;
   int fMasterCount = 0;

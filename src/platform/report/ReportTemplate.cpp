@@ -171,8 +171,8 @@ private:
   TReportBand ReadBand()
   {
     TReportBand band;
-    CheckAttributes({"type", "height", "dataset", "condition", "visible", "keepTogether", "startNewPage", "onFirstPage",
-                     "onLastPage"});
+    CheckAttributes({"type", "height", "dataset", "condition", "visible", "keepTogether", "startNewPage", "resetPageNumbers",
+                     "onFirstPage", "onLastPage"});
     const QString type = Text(QLatin1String("type"));
     bool known = false;
     for (const TBandName& name : kBandNames) {
@@ -189,6 +189,7 @@ private:
     band.Visible = Text(QLatin1String("visible"));
     band.KeepTogether = Flag(QLatin1String("keepTogether"), false);
     band.StartNewPage = Flag(QLatin1String("startNewPage"), false);
+    band.ResetPageNumbers = Flag(QLatin1String("resetPageNumbers"), false);
     band.OnFirstPage = Flag(QLatin1String("onFirstPage"), true);
     band.OnLastPage = Flag(QLatin1String("onLastPage"), true);
     if ((band.Kind == TReportBandKind::MasterData || band.Kind == TReportBandKind::DetailData) && band.Dataset.isEmpty())

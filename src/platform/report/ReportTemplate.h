@@ -101,6 +101,8 @@ struct TReportBand
   QString Visible;   // expression; empty: always
   bool KeepTogether = false;
   bool StartNewPage = false;
+  // Page and TotalPages count from this band on, as in a document of its own (letters of a run).
+  bool ResetPageNumbers = false;
   bool OnFirstPage = true; // PageHeader, PageFooter
   bool OnLastPage = true;  // PageFooter
   QList<TReportObject> Objects;

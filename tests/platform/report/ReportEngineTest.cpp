@@ -250,6 +250,59 @@ TEST(ReportEngine, TwoPageListCountsItsPagesInTheFooter)
   EXPECT_TRUE(pages[1].contains(QStringLiteral("Gesamt")));
 }
 
+// Letters of one run: each group counts its own pages, so a two-page letter after a one-page letter
+// says "Seite 1 von 2", not "Seite 2 von 3".
+TEST(ReportEngine, GroupThatResetsPageNumbersCountsItsOwnPages)
+{
+  TReportTable query = Amounts(40, 5);  // "Ort 000" 5 rows ...
+  for (int i = 0; i < 55; ++i)          // ... and a group long enough for two pages
+    query.AppendRow({QStringLiteral("Ort 999"), QStringLiteral("Lang%1").arg(i), QStringLiteral("1.00")});
+  const QString bands = QStringLiteral(R"(
+  <Band type="GroupHeader" height="7" condition="Query.&quot;Ort&quot;" startNewPage="true" resetPageNumbers="true">
+    <Text left="0" top="1" width="100" height="5" bold="true">Brief an [Query."Ort"]</Text>
+  </Band>
+  <Band type="MasterData" dataset="Query" height="5">
+    <Text left="5" top="0" width="100" height="5">[Query."Theater"]</Text>
+  </Band>
+  <Band type="PageFooter" height="6">
+    <Text left="0" top="0" width="180" height="5" align="right">Seite [Page] von [TotalPages]</Text>
+  </Band>)");
+  TReport report = TReport::FromXml(Template(bands));
+  report.AddDataset(QStringLiteral("Query"), &query);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("briefe.pdf"));
+  report.ExportPdf(pdf);
+  const QStringList pages = PdfPages(pdf);
+  ASSERT_EQ(pages.size(), 8 + 2);  // eight one-page letters, one of two pages
+  for (int p = 0; p < 8; ++p) {
+    EXPECT_TRUE(pages[p].contains(QStringLiteral("Brief an Ort 00%1").arg(p))) << p;
+    EXPECT_TRUE(pages[p].contains(QStringLiteral("Seite 1 von 1"))) << p;
+  }
+  EXPECT_TRUE(pages[8].contains(QStringLiteral("Brief an Ort 999")));
+  EXPECT_TRUE(pages[8].contains(QStringLiteral("Seite 1 von 2")));
+  EXPECT_TRUE(pages[9].contains(QStringLiteral("Seite 2 von 2")));
+}
+
+// FormatFloat and FormatDateTime inside an expression write in the language of their object.
+TEST(ReportEngine, FormatFunctionsFollowTheLanguageOfTheirObject)
+{
+  TReportTable query({QStringLiteral("Betrag"), QStringLiteral("Tag")});
+  query.AppendRow({QStringLiteral("1234.5"), QDateTime(QDate(2026, 3, 1), QTime(0, 0))});
+  const QString bands = QStringLiteral(R"(
+  <Band type="MasterData" dataset="Query" height="12">
+    <Text left="0" top="0" width="180" height="5">DE [FormatFloat('#,##0.00', Query."Betrag")] [FormatDateTime('mmmm yyyy', Query."Tag")]</Text>
+    <Text left="0" top="6" width="180" height="5" lang="en">EN [FormatFloat('#,##0.00', Query."Betrag")] [FormatDateTime('mmmm yyyy', Query."Tag")]</Text>
+  </Band>)");
+  TReport report = TReport::FromXml(Template(bands));
+  report.AddDataset(QStringLiteral("Query"), &query);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("sprachen.pdf"));
+  report.ExportPdf(pdf);
+  const QString text = PdfPages(pdf).join(QLatin1Char('\n')).simplified();
+  EXPECT_TRUE(text.contains(QStringLiteral("DE 1.234,50 März 2026"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("EN 1,234.50 March 2026"))) << text.toStdString();
+}
+
 TEST(ReportEngine, DetailRowsFollowTheMasterRowCallbackWithTheirOwnSums)
 {
   TReportTable rechnungen({QStringLiteral("Nr"), QStringLiteral("Kunde")});

@@ -1,0 +1,1468 @@
+#include "engagements/EinsatzFormUnit.h"
+
+#include "ui_EinsatzForm.h"
+
+#include "engagements/EinsatzAktionenUnit.h"
+#include "engagements/EinsatzFilterUnit.h"
+#include "engagements/EinsatzListeUnit.h"
+#include "engagements/EinsatzSeitenUnit.h"
+#include "engagements/EinsatzServices.h"
+#include "engagements/EinsatzVokabularUnit.h"
+#include "framework/controls/TPopupMenuForm.h"
+#include "framework/controls/TnoxPopupMenu.h"
+#include "framework/controls/TnoxPopupMenuItem.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
+#include "framework/display/noxMainToolBarBinding.h"
+#include "framework/filter/FormFilterManagerUnit.h"
+#include "framework/filter/SQLWhereUnit.h"
+#include "framework/forms/noxAction.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxMainWindowServices.h"
+#include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "platform/script/TScriptEngine.h"
+#include "shell/PostItListUnit.h"
+#include "shell/TBSuchenUnit.h"
+
+#include <QtCore/QSettings>
+#include <QtGui/QActionGroup>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QWheelEvent>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolButton>
+
+#include <optional>
+
+namespace {
+
+const char* const kRowVars[] = {"username",      "computername", "einsatzid",   "tbanzeige", "terminanzeige",
+                                "tbstatus",      "terminvon",    "terminbis",   "filmid",    "verleihid",
+                                "verleihlandid", "ortid",        "betreiberid", "theaterid", "hausid",
+                                "konzernid",     "tbnr",         "tbwoche",     "tbjahr"};
+
+const char* const kScriptProperties[] = {"EinsatzID",   "TBStatus",  "tbanzeige", "terminanzeige", "terminvon",
+                                         "terminbis",   "filmid",    "verleihid", "verleihlandid", "ortid",
+                                         "betreiberid", "theaterid", "hausid"};
+
+const std::pair<const char*, int> kStatusConstants[] = {{"tbsStorniert", tbsStorniert},
+                                                        {"tbsTB", tbsTB},
+                                                        {"tbsFestpreis", tbsFestpreis},
+                                                        {"tbsAbrechnungFehlt", tbsAbrechnungFehlt},
+                                                        {"tbsAbgerechnet", tbsAbgerechnet},
+                                                        {"tbsOffenerPosten", tbsOffenerPosten},
+                                                        {"tbsBezahlt", tbsBezahlt},
+                                                        {"tbsUeberbezahlt", tbsUeberbezahlt},
+                                                        {"tbsLizenzabgerechnet", tbsLizenzabgerechnet}};
+
+const QString kSortierungen[3] = {kEinsatzSortTBNummer, kEinsatzSortTitel, kEinsatzSortTermin};
+const char* const kSortCaptions[3] = {"TB Nummer", "Titel, Ort, Theater", "Termin, Titel, Bezirk, Ort, Theater"};
+const char* const kStartCaptions[3] = {"Keinen Einsatz laden", "Neuesten Einsatz laden", "Letzte Filterung anwenden"};
+
+const QString kWatchdogBedingung =
+    QStringLiteral(" WHERE EinsatzID IN (SELECT DISTINCT EinsatzID FROM Watchdog WHERE Acknowledged = 0) ");
+const QString kNummernSortierung = QStringLiteral(" ORDER BY TBJahr, TBNr, TBWoche");
+
+bool IsRowVar(const QString& lower)
+{
+  for (const char* name : kRowVars)
+    if (lower == QLatin1String(name))
+      return true;
+  return false;
+}
+
+QString Caption(const QString& name)
+{
+  return name.isEmpty() ? QStringLiteral("Einsatz") : QStringLiteral("Einsatz - ") + name;
+}
+
+} // namespace
+
+const QString TEinsatzForm::kKeineEinsaetze = QStringLiteral("Keine Einsätze gefunden");
+
+TEinsatzForm::TEinsatzForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::make_unique<Ui::EinsatzForm>())
+{
+  setObjectName(QStringLiteral("EinsatzForm"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  fUi->setupUi(this);
+  setWindowTitle(QStringLiteral("Einsatz"));
+  fModel = new TEinsatzListeModel(this);
+  fDelegate = new TEinsatzListeDelegate(this);
+  fDelegate->SetKundennummer(noxGlobals ? noxGlobals->noxKundennummer() : 0);
+  fUi->EinsatzGrid->setModel(fModel);
+  fUi->EinsatzGrid->setItemDelegate(fDelegate);
+  fUi->EinsatzGrid->setMinimumHeight(8 * TEinsatzListeDelegate::PanelHoehe + 4);
+  fUi->EinsatzGrid->viewport()->installEventFilter(this);
+  connect(fUi->EinsatzGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    if (!fOeffnet)
+      RowChanged();
+  });
+  connect(fUi->PageControl, &QTabWidget::currentChanged, this, [this] {
+    if (!ListPageActive())
+      RowChanged();
+  });
+  connect(fUi->SummenAnzeigenCheckBox, &QCheckBox::clicked, this, [this] { SummenAnzeigen(); });
+  fUi->StornoAufhebenButton->hide();
+
+  BuildSeiten();
+  BuildAktionen();
+  fBaseSelect = QStringLiteral("SELECT ") + EinsatzListenFelder().join(QStringLiteral(", "))
+                + QStringLiteral(" FROM qryEinsatz ");
+  fSortierung = kEinsatzSortTermin;
+  BuildMenus();
+  fFilter = std::make_unique<TFormFilterManager>(this);
+  try {
+    fFilter->Load(QStringLiteral("einsatz.xml"));
+  } catch (const std::exception& error) {
+    // a damaged file: the store starts empty and the next save replaces it
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
+  for (int i = 0; i < 10; ++i) {
+    TMenuFilter* slot = fFilter->MenuFilters().Items(i);
+    slot->SetLadenMenuItem(fLadenMenu.at(size_t(i)));
+    slot->SetSpeichernMenuItem(fSpeichernMenu.at(size_t(i)));
+    fLadenMenu.at(size_t(i))->setText(slot->Caption());
+    fSpeichernMenu.at(size_t(i))->setText(slot->Caption());
+  }
+  fToolBar = std::make_unique<TnoxMainToolBarBinding>(
+      QStringLiteral("EinsatzToolBar"),
+      QList<QList<QAction*>>{{fHistoryPreviousAction, fHistoryNextAction},
+                             {fSucheAction, fFilterAction},
+                             {fAktionen->NeuaufnahmeAction, fAktionen->ProlongationAction, fAktionen->BearbeitenAction,
+                              fAktionen->StornierenAction}});
+  if (QToolButton* back = fToolBar->Button(fHistoryPreviousAction))
+    back->setArrowType(Qt::LeftArrow);
+  if (QToolButton* forward = fToolBar->Button(fHistoryNextAction))
+    forward->setArrowType(Qt::RightArrow);
+  InitBasisForm();
+  RegisterScript();
+  ScriptAction()->SetPermitted(false);
+  ExecuteScriptRoutine(QStringLiteral("onInit"));
+  ApplyRights();
+  fAktionen->Aktualisieren();
+}
+
+TEinsatzForm::~TEinsatzForm() = default;
+
+// ---- construction ------------------------------------------------------------------------------
+
+void TEinsatzForm::BuildMenus()
+{
+  fMenuBar = new QMenuBar(this);
+  fMenuBar->setObjectName(QStringLiteral("EinsatzMenu"));
+  layout()->setMenuBar(fMenuBar);
+  auto action = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
+    QAction* made = menu->addAction(caption);
+    made->setObjectName(QString::fromLatin1(name));
+    connect(made, &QAction::triggered, this, handler);
+    return made;
+  };
+
+  fSucheAction = new TnoxAction(QStringLiteral("Suche"), this);
+  fSucheAction->setObjectName(QStringLiteral("SucheAction"));
+  fSucheAction->setShortcut(QKeySequence(Qt::Key_F2));
+  fSucheAction->setToolTip(QStringLiteral("Einsatz Suchen"));
+  fSucheAction->SetScriptable(true);
+  fSucheAction->SetScriptName(QStringLiteral("SucheAction"));
+  fFilterAction = new TnoxAction(QStringLiteral("Filter"), this);
+  fFilterAction->setObjectName(QStringLiteral("FilterAction"));
+  fFilterAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F2));
+  fFilterAction->setToolTip(QStringLiteral("Einsätze Filtern"));
+  fFilterAction->SetScriptable(true);
+  fFilterAction->SetScriptName(QStringLiteral("FilterAction"));
+  fHistoryPreviousAction = new TnoxAction(QStringLiteral("Previous"), this);
+  fHistoryPreviousAction->setObjectName(QStringLiteral("HistoryPreviousAction"));
+  fHistoryNextAction = new TnoxAction(QStringLiteral("Next"), this);
+  fHistoryNextAction->setObjectName(QStringLiteral("HistoryNextAction"));
+  for (QAction* a : {static_cast<QAction*>(fSucheAction), static_cast<QAction*>(fFilterAction)}) {
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(a);
+  }
+  connect(fSucheAction, &QAction::triggered, this, [this] { SucheActionExecute(); });
+  connect(fFilterAction, &QAction::triggered, this, [this] { FilterActionExecute(); });
+  connect(fHistoryPreviousAction, &QAction::triggered, this, [this] { HistoryPreviousExecute(); });
+  connect(fHistoryNextAction, &QAction::triggered, this, [this] { HistoryNextExecute(); });
+  connect(fUi->SucheButton, &QPushButton::clicked, fSucheAction, &QAction::trigger);
+  connect(fUi->FilterButton, &QPushButton::clicked, fFilterAction, &QAction::trigger);
+  connect(fUi->ExtButton, &QPushButton::clicked, this, [this] { ExtFilterButtonClick(); });
+
+  TEinsatzAktionen& a = *fAktionen;
+  QMenu* einsatz = fMenuBar->addMenu(QStringLiteral("Einsatz"));
+  einsatz->setObjectName(QStringLiteral("EinsatzMenuEinsatz"));
+  einsatz->addActions({a.NeuaufnahmeAction, a.ProlongationAction, a.BearbeitenAction, a.KopierenAction,
+                       a.StornierenAction, a.StornoAufhebenAction});
+  einsatz->addSeparator();
+  einsatz->addActions({fSucheAction, fFilterAction});
+  einsatz->addSeparator();
+  action(einsatz, "ZwischenablageMenu", QStringLiteral("TB-Nummern aus Zwischenablage filtern"),
+         [this] { ZwischenablageExecute(); });
+  action(einsatz, "SQLWhereMenu", QStringLiteral("SQL-Where bearbeiten"), [this] { SQLWhereBearbeitenExecute(); });
+  action(einsatz, "LetzterFilterMenu", QStringLiteral("Letzten Filter anwenden"), [this] { LetztenFilterAnwenden(); });
+  action(einsatz, "WatchdogFilterMenu", QStringLiteral("Einsätze mit Watchdog filtern"), [this] { WatchdogFiltern(); });
+  action(einsatz, "HistoryMenu", QStringLiteral("History..."), [this] { HistoryExecute(); });
+  einsatz->addSeparator();
+  einsatz->addActions({a.LizBearbeitenAction, a.LizBearbeitenAlleAction, a.LizStempelLoeschenAction,
+                       a.NeuBerechnenAction, a.WatchdogAction});
+  einsatz->addSeparator();
+  einsatz->addActions({a.DruckenAction, a.SonderdruckAction, a.MailBetreiberAction, a.MailTheaterAction,
+                       a.MailDispoAction, a.ImportierenAction, a.ETransferMailenAction, a.ETransferExportierenAction,
+                       a.BuHAnzeigenAction, a.BuHUebertragenAction});
+  einsatz->addSeparator();
+  einsatz->addActions({fHistoryPreviousAction, fHistoryNextAction});
+  const std::pair<const char*, QList<QAction*>> menus[] = {
+      {"Abrechnung", {a.AbrechnungAction}},
+      {"Verrechnung", {a.VerrechnungNeuAction, a.VerrechnungBearbeitenAction, a.VerzugszinsAction, a.AusbuchenAction}},
+      {"&Zahlung",
+       {a.ZahlungNeuAction, a.ZahlungBearbeitenAction, a.AusgleichAction, a.ZEbearbeitenAction, a.ZEKomplettAction,
+        a.ProtokollEinblendenAction, a.ProtokollZuruecksetzenAction, a.SummeFestlegenAction}}};
+  for (const auto& [name, actions] : menus) {
+    QMenu* menu = fMenuBar->addMenu(QString::fromUtf8(name));
+    menu->setObjectName(QStringLiteral("EinsatzMenu") + QString::fromLatin1(name).remove(QLatin1Char('&')));
+    menu->addActions(actions);
+  }
+
+  QMenu* sortierung = fMenuBar->addMenu(QStringLiteral("Sortierung"));
+  auto* sortGroup = new QActionGroup(this);
+  for (int i = 0; i < 3; ++i) {
+    QAction* item = sortierung->addAction(QString::fromLatin1(kSortCaptions[i]));
+    item->setCheckable(true);
+    item->setActionGroup(sortGroup);
+    connect(item, &QAction::triggered, this, [this, i] { SortierungWaehlen(i); });
+    fSortMenu.at(size_t(i)) = item;
+  }
+  fSortMenu[2]->setChecked(true);
+
+  QMenu* filterung = fMenuBar->addMenu(QStringLiteral("Filterung laden/speichern"));
+  BuildFilterMenus(filterung->addMenu(QStringLiteral("Laden")), filterung->addMenu(QStringLiteral("Speichern")));
+
+  QMenu* start = fMenuBar->addMenu(QStringLiteral("Einstellungen"))->addMenu(QStringLiteral("Bei Programmstart"));
+  auto* startGroup = new QActionGroup(this);
+  for (int i = 0; i < 3; ++i) {
+    QAction* item = start->addAction(QString::fromLatin1(kStartCaptions[i]));
+    item->setCheckable(true);
+    item->setActionGroup(startGroup);
+    connect(item, &QAction::triggered, this, [this, i] { StartmodusWaehlen(i); });
+    fStartMenu.at(size_t(i)) = item;
+  }
+  fStartMenu[1]->setChecked(true);
+}
+
+void TEinsatzForm::BuildFilterMenus(QMenu* laden, QMenu* speichern)
+{
+  static const Qt::Key keys[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,
+                                 Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9, Qt::Key_0};
+  for (int i = 0; i < 10; ++i) {
+    const QString caption = QStringLiteral("Filter %1").arg(i + 1);
+    QAction* load = laden->addAction(caption);
+    load->setObjectName(QStringLiteral("LadenFilter%1Menu").arg(i + 1));
+    load->setShortcut(QKeySequence(Qt::CTRL | keys[i]));
+    QAction* save = speichern->addAction(caption);
+    save->setObjectName(QStringLiteral("SpeichernFilter%1Menu").arg(i + 1));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | keys[i]));
+    for (QAction* item : {load, save}) {
+      item->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+      addAction(item);
+    }
+    connect(load, &QAction::triggered, this, [this, i] { FilterLaden(i); });
+    connect(save, &QAction::triggered, this, [this, i] { FilterSpeichern(i); });
+    fLadenMenu.at(size_t(i)) = load;
+    fSpeichernMenu.at(size_t(i)) = save;
+  }
+}
+
+void TEinsatzForm::BuildSeiten()
+{
+  fSeiten = new TEinsatzSeiten(this, *noxGlobals);
+  fUi->DetailPageLayout->addWidget(fSeiten->DetailPage());
+  fUi->NotizPageLayout->addWidget(fSeiten->NotizPage());
+  fUi->DokumentPageLayout->addWidget(fSeiten->DokumentPage());
+  fUi->BoxofficePageLayout->addWidget(fSeiten->BoxofficePage());
+  for (QWidget* seite :
+       {fSeiten->DetailPage(), fSeiten->NotizPage(), fSeiten->DokumentPage(), fSeiten->BoxofficePage()})
+    seite->show();
+  ZeigeEinsatz = [this](int einsatzID, bool detailDaten) { fSeiten->ZeigeEinsatz(einsatzID, detailDaten); };
+  connect(fUi->KategorieEinsatzButton, &QPushButton::clicked, this, [this] {
+    SeitenAbgleichen();
+    fSeiten->KategorieEinsatz();
+  });
+  connect(fUi->KategorieSerieButton, &QPushButton::clicked, this, [this] {
+    SeitenAbgleichen();
+    fSeiten->KategorieSerie();
+  });
+  connect(fUi->KategorieWiederholenButton, &QPushButton::clicked, this, [this] {
+    SeitenAbgleichen();
+    fSeiten->KategorieWiederholen();
+  });
+  fUi->KategorieWiederholenButton->setEnabled(false);
+  connect(fSeiten, &TEinsatzSeiten::WiederholenGeaendert, this, [this](bool enabled, const QString& hint) {
+    fUi->KategorieWiederholenButton->setEnabled(enabled);
+    fUi->KategorieWiederholenButton->setToolTip(hint);
+  });
+  connect(fSeiten, &TEinsatzSeiten::ListeAktualisieren, this, [this] { RefreshList(); });
+  connect(fSeiten, &TEinsatzSeiten::FilterungWieBoxoffice, this, [this] {
+    QString where;
+    int einsatzID = 0;
+    // the box-office window says whether it is open
+    if (!BoxofficeFilter || !BoxofficeFilter(where, einsatzID)) {
+      EinsatzFunktionNichtVerfuegbar();
+      return;
+    }
+    FilterungWieBoxoffice(where, einsatzID);
+  });
+}
+
+void TEinsatzForm::SeitenAbgleichen()
+{
+  if (!fSeitenVeraltet || !ZeigeEinsatz)
+    return;
+  ZeigeEinsatz(EinsatzID(), false);
+  fSeitenVeraltet = false;
+}
+
+void TEinsatzForm::HistoryExecute()
+{
+  SeitenAbgleichen();
+  fSeiten->HistoryAnzeigen();
+}
+
+void TEinsatzForm::BuildAktionen()
+{
+  TEinsatzFensterKontext kontext;
+  kontext.AktuelleZeile = [this] { return AktuelleZeile(); };
+  kontext.AktuelleZahlen = [this] { return AktuelleZahlen(); };
+  kontext.ReRead = [this] { ReRead(); };
+  kontext.ShowBooking = [this](int einsatzID) { ShowBooking(einsatzID); };
+  kontext.ZeigeBuchung = [this](int tbNr, int tbWoche, int tbJahr) {
+    TEinsatzKriterien k;
+    k.TBNr = tbNr;
+    k.TBWoche = tbWoche;
+    k.TBJahr = tbJahr;
+    DatensaetzeFiltern(k);
+  };
+  kontext.LeaveSavedFilter = [this] { LeaveSavedFilter(); };
+  kontext.AutoSearch = [this] { SucheActionExecute(); };
+  kontext.Resync = [this] {
+    if (TPostItList* panels = TPostItList::Current(); panels && EinsatzID() > 0)
+      panels->SetEinsatzIDWithResync(EinsatzID(), 0);
+  };
+  kontext.RefreshList = [this] { RefreshList(); };
+  kontext.CurrentCondition = [this] { return fCondition; };
+  kontext.FilterWatchdog = [this] { WatchdogFiltern(); };
+  kontext.FocusGrid = [this] { FocusGrid(); };
+  fAktionen = new TEinsatzAktionen(this, *noxGlobals, std::move(kontext));
+  const std::pair<QPushButton*, QAction*> buttons[] = {
+      {fUi->NeuaufnahmeButton, fAktionen->NeuaufnahmeAction},
+      {fUi->ProlongationButton, fAktionen->ProlongationAction},
+      {fUi->BearbeitenButton, fAktionen->BearbeitenAction},
+      {fUi->KopierenButton, fAktionen->KopierenAction},
+      {fUi->StornierenButton, fAktionen->StornierenAction},
+      {fUi->StornoAufhebenButton, fAktionen->StornoAufhebenAction},
+      {fUi->AbrechnungButton, fAktionen->AbrechnungAction},
+      {fUi->VerrechnungNeuButton, fAktionen->VerrechnungNeuAction},
+      {fUi->VerrechnungBearbeitenButton, fAktionen->VerrechnungBearbeitenAction},
+      {fUi->AusbuchenButton, fAktionen->AusbuchenAction},
+      {fUi->VerzugszinsButton, fAktionen->VerzugszinsAction},
+      {fUi->ZahlungNeuButton, fAktionen->ZahlungNeuAction},
+      {fUi->ZahlungBearbeitenButton, fAktionen->ZahlungBearbeitenAction},
+      {fUi->AusgleichButton, fAktionen->AusgleichAction},
+      {fUi->DruckenButton, fAktionen->DruckenAction},
+      {fUi->SonderdruckButton, fAktionen->SonderdruckAction},
+      {fUi->ZEbearbeitenButton, fAktionen->ZEbearbeitenAction},
+      {fUi->ZEKomplettButton, fAktionen->ZEKomplettAction}};
+  for (const auto& [button, action] : buttons)
+    BindButton(button, action);
+}
+
+// The button shows the action's caption, hint and enabled state and runs it; its own caption in
+// the layout is only the designer's placeholder.
+void TEinsatzForm::BindButton(QPushButton* button, QAction* action)
+{
+  auto follow = [button, action] {
+    button->setText(action->text());
+    button->setToolTip(action->toolTip());
+    button->setEnabled(action->isEnabled());
+  };
+  follow();
+  connect(action, &QAction::changed, button, follow);
+  connect(button, &QPushButton::clicked, action, &QAction::trigger);
+}
+
+TEinsatzZeile TEinsatzForm::AktuelleZeile() const
+{
+  TEinsatzZeile zeile;
+  const TEinsatzListenZeile* z = Aktuell();
+  if (!z)
+    return zeile;
+  zeile.EinsatzID = z->EinsatzID;
+  zeile.TBNr = z->TBNr;
+  zeile.TBWoche = z->TBWoche;
+  zeile.TBJahr = z->TBJahr;
+  zeile.TBAnzeige = fModel->Text(CurrentRow(), etTBAnzeige);
+  zeile.FilmNr = z->FilmNr;
+  zeile.TerminVon = z->TerminVon;
+  zeile.TerminBis = z->TerminBis;
+  zeile.ZahlungsTermin = z->ZahlungsTermin;
+  zeile.VerleihlandID = z->VerleihlandID;
+  zeile.Festpreis = z->Festpreis;
+  zeile.eDeliveryOverride = z->eDeliveryOverride;
+  zeile.Abgeschlossen = z->Abgeschlossen;
+  zeile.DCPOrderID = fModel->Text(CurrentRow(), etDCPOrderID);
+  zeile.TBStatus = z->TBStatus;
+  zeile.TBStatusNeu = z->TBStatusNeu;
+  zeile.Archiv = z->Archiv;
+  zeile.Fibuexportiert = z->Fibuexportiert;
+  zeile.LizBearbeiten = z->LizBearbeiten;
+  zeile.ReStatus = z->ReStatus;
+  zeile.Restbetrag = z->Restbetrag;
+  zeile.Lizenzabgerechnet = z->Lizenzabgerechnet;
+  zeile.Storniert = z->Storniert;
+  zeile.ZEBankID = z->ZEBankID;
+  return zeile;
+}
+
+TEinsatzListenZahlen TEinsatzForm::AktuelleZahlen() const
+{
+  TEinsatzListenZahlen zahlen;
+  const TEinsatzListenZeile* z = Aktuell();
+  if (!z)
+    return zahlen;
+  // the surcharge and payment lists as the detail page lists them, positioned on their first row;
+  // non-administrators do not see surcharges of zero
+  const bool admin = noxGlobals && noxGlobals->UserIsAdmin();
+  const QString verrechnung =
+      admin ? QStringLiteral("EinsatzID = ?") : QStringLiteral("EinsatzID = ? AND BruttoBetrag <> 0.0");
+  // read from the tables behind the lists' views: the enabling needs only counts and keys
+  QSqlQuery query = noxGlobals->Run(
+      QStringLiteral("SELECT (SELECT count(*) FROM Verrechnung WHERE ") + verrechnung
+          + QStringLiteral("), (SELECT VerrechnungID FROM Verrechnung WHERE ") + verrechnung
+          + QStringLiteral(" ORDER BY Datum LIMIT 1), z.Anzahl, z.ZahlungID, z.ZahlungseingangID, "
+                           "m.BetreiberMail, m.TheaterMail, m.DispoMail "
+                           "FROM (SELECT count(*) OVER () AS Anzahl, ZahlungID, ZahlungseingangID FROM Zahlung "
+                           "WHERE EinsatzID = ? ORDER BY Datum LIMIT 1) z "
+                           "RIGHT JOIN (SELECT 1) x ON true LEFT JOIN qryEMail m ON m.TheaterID = ?"),
+      {z->EinsatzID, z->EinsatzID, z->EinsatzID, z->TheaterID});
+  if (!query.next())
+    return zahlen;
+  zahlen.Verrechnungen = query.value(0).toInt();
+  zahlen.VerrechnungID = query.value(1).toInt();
+  zahlen.Zahlungen = query.value(2).toInt();
+  zahlen.ZahlungID = query.value(3).toInt();
+  zahlen.ZahlungseingangID = query.value(4).toInt();
+  zahlen.BetreiberMail = query.value(5).toString().trimmed();
+  zahlen.TheaterMail = query.value(6).toString().trimmed();
+  zahlen.DispoMail = query.value(7).toString().trimmed();
+  return zahlen;
+}
+
+void TEinsatzForm::RegisterScript()
+{
+  TScriptEngine& engine = PascalScripter();
+  for (const auto& [name, value] : kStatusConstants)
+    engine.AddConstant(QString::fromLatin1(name), TScriptValue(value));
+  for (const char* name : kScriptProperties)
+    AddUserProperty(QString::fromLatin1(name));
+  // the program module's scriptable actions, so that a script can run them
+  for (QAction* action : noxMainWindowServices().ActionList()) {
+    auto* nox = qobject_cast<TnoxAction*>(action);
+    if (!nox || !nox->Scriptable())
+      continue;
+    MutableScriptDefinitionList().AddDefinition(QStringLiteral("Action"), nox->ScriptName(), nox->ScriptDescription());
+    AddScriptObject(nox->ScriptName(), nox);
+  }
+}
+
+void TEinsatzForm::ApplyRights()
+{
+  const bool zrAdmin = noxGlobals && noxGlobals->UserIsZRAdmin();
+  const bool admin = noxGlobals && noxGlobals->UserIsAdmin();
+  ScriptAction()->SetPermitted(zrAdmin);
+  fAktionen->RechteAnwenden();
+  if (QAction* watchdog = MenuAction(QStringLiteral("WatchdogFilterMenu")))
+    watchdog->setVisible(zrAdmin && admin);
+  if (QAction* history = MenuAction(QStringLiteral("HistoryMenu")))
+    history->setVisible(zrAdmin);
+}
+
+// ---- properties --------------------------------------------------------------------------------
+
+const TEinsatzListenZeile* TEinsatzForm::Aktuell() const
+{
+  const int row = CurrentRow();
+  return row >= 0 && row < fModel->Count() ? &fModel->Zeile(row) : nullptr;
+}
+
+int TEinsatzForm::EinsatzID() const
+{
+  const auto* z = Aktuell();
+  return z ? z->EinsatzID : 0;
+}
+int TEinsatzForm::FilmID() const
+{
+  const auto* z = Aktuell();
+  return z ? z->FilmID : 0;
+}
+int TEinsatzForm::HausID() const
+{
+  const auto* z = Aktuell();
+  return z ? z->HausID : 0;
+}
+int TEinsatzForm::OrtID() const
+{
+  const auto* z = Aktuell();
+  return z ? z->OrtID : 0;
+}
+int TEinsatzForm::BetreiberID() const
+{
+  const auto* z = Aktuell();
+  return z ? z->BetreiberID : 0;
+}
+int TEinsatzForm::KonzernID() const
+{
+  const auto* z = Aktuell();
+  return z ? z->KonzernID : 0;
+}
+int TEinsatzForm::TheaterID() const
+{
+  const auto* z = Aktuell();
+  return z ? z->TheaterID : 0;
+}
+
+int TEinsatzForm::CurrentRow() const
+{
+  const QModelIndex index = fUi->EinsatzGrid->currentIndex();
+  return index.isValid() ? index.row() : -1;
+}
+
+void TEinsatzForm::SetCurrentRow(int row)
+{
+  fUi->EinsatzGrid->setCurrentIndex(fModel->index(row));
+}
+
+QTabWidget* TEinsatzForm::PageControl() const
+{
+  return fUi->PageControl;
+}
+
+QWidget* TEinsatzForm::Page(const char* name) const
+{
+  // the tab pages themselves: the pages' contents inside them carry the same names
+  for (QWidget* page : {fUi->ListePage, fUi->DetailPage, fUi->NotizPage, fUi->DokumentPage, fUi->BoxofficePage})
+    if (page->objectName() == QLatin1String(name))
+      return page;
+  return nullptr;
+}
+
+QListView* TEinsatzForm::Grid() const
+{
+  return fUi->EinsatzGrid;
+}
+
+QCheckBox* TEinsatzForm::SummenCheckBox() const
+{
+  return fUi->SummenAnzeigenCheckBox;
+}
+
+QPushButton* TEinsatzForm::Button(const char* name) const
+{
+  return findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+QAction* TEinsatzForm::MenuAction(const QString& objectName) const
+{
+  return findChild<QAction*>(objectName);
+}
+
+QStringList TEinsatzForm::SummenTexte() const
+{
+  return {fUi->AnzahlPanel->text(),    fUi->BesucherPanel->text(),    fUi->KassePanel->text(),
+          fUi->FilmmietePanel->text(), fUi->NebenkostenPanel->text(), fUi->ZahlungPanel->text(),
+          fUi->RestbetragPanel->text()};
+}
+
+void TEinsatzForm::Reklame()
+{
+  const int einsatzID = EinsatzID();
+  if (einsatzID <= 0)
+    return;
+  try {
+    const int dispatches =
+        Lookup(QStringLiteral("SELECT count(*) FROM Reklameversand WHERE EinsatzID = ?"), {einsatzID});
+    if (dispatches > 1) {
+      Message(QStringLiteral("Für diesen Einsatz sind mehrere Reklameversände angelegt. Bitte bearbeiten Sie diese "
+                             "im Reklamemodul."));
+      return;
+    }
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+    return;
+  }
+  EinsatzServiceAufruf(EinsatzServices().Reklame, einsatzID, static_cast<QWidget*>(this));
+  if (ListPageActive())
+    fUi->PageControl->setFocus();
+}
+
+// ---- list, positioning and sums ----------------------------------------------------------------
+
+int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition, bool behaltenWennLeer, bool benutzer)
+{
+  const QString refused = EinsatzBedingungPruefen(sql);
+  if (!refused.isEmpty()) {
+    Message(refused);
+    return -1;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    // a condition may be the user's: then the list only reads
+    std::optional<TTransactionScope> lesen;
+    if (benutzer)
+      lesen.emplace(TTransactionScope::ReadOnly);
+    QSqlQuery query = noxGlobals->Run(sql);
+    fOeffnet = true;
+    const int rows = fModel->Fill(query, behaltenWennLeer);
+    if (lesen)
+      lesen->Commit();
+    if (rows == 0 && behaltenWennLeer) {
+      fOeffnet = false;
+      QApplication::restoreOverrideCursor();
+      return 0;
+    }
+  } catch (const std::exception& error) {
+    fOeffnet = false;
+    QApplication::restoreOverrideCursor();
+    noxFormServices().ShowDatabaseError(QString(), error);
+    return -1;
+  }
+  QApplication::restoreOverrideCursor();
+  fListSQL = sql;
+  fCondition = condition;
+  fBenutzerBedingung = benutzer;
+  fListeOffen = fModel->Count() > 0;
+  if (!fListeOffen)
+    SummenLeeren();
+  return fModel->Count();
+}
+
+bool TEinsatzForm::Positionieren(int einsatzID)
+{
+  const int row = einsatzID > 0 ? fModel->RowOfID(einsatzID) : -1;
+  fOeffnet = true;
+  SetCurrentRow(row >= 0 ? row : (fModel->Count() > 0 ? 0 : -1));
+  // the history entry of the list left keeps the row it showed; the new one is added afterwards
+  RowChanged();
+  fOeffnet = false;
+  return row >= 0;
+}
+
+void TEinsatzForm::SummenLeeren()
+{
+  for (QLabel* panel : {fUi->AnzahlPanel, fUi->BesucherPanel, fUi->KassePanel, fUi->FilmmietePanel,
+                        fUi->NebenkostenPanel, fUi->ZahlungPanel, fUi->RestbetragPanel})
+    panel->clear();
+}
+
+void TEinsatzForm::SummenAnzeigen()
+{
+  if (!fUi->SummenAnzeigenCheckBox->isChecked() || !fListeOffen) {
+    SummenLeeren();
+    return;
+  }
+  const QString sql = QStringLiteral(" SELECT COUNT(EinsatzID) AS Anzahl,  SUM(Besucher) AS Besucher, SUM(Kasse) AS "
+                                     "Kasse,  SUM(Filmmiete) AS Filmmiete, SUM(Nebenkosten) Nebenkosten,  "
+                                     "SUM(Zahlung) Zahlung, SUM(Restbetrag) AS Restbetrag  FROM qryEinsatz ")
+                      + fCondition;
+  try {
+    std::optional<TTransactionScope> lesen;
+    if (fBenutzerBedingung)
+      lesen.emplace(TTransactionScope::ReadOnly);
+    QSqlQuery query = noxGlobals->Run(sql);
+    if (!query.next()) {
+      SummenLeeren();
+      return;
+    }
+    fUi->AnzahlPanel->setText(EinsatzAnzahlText(query.value(0).toLongLong()));
+    fUi->BesucherPanel->setText(EinsatzAnzahlText(query.value(1).toLongLong()));
+    QLabel* panels[] = {fUi->KassePanel, fUi->FilmmietePanel, fUi->NebenkostenPanel, fUi->ZahlungPanel,
+                        fUi->RestbetragPanel};
+    for (int i = 0; i < 5; ++i)
+      panels[i]->setText(EinsatzBetragText(TnoxBetrag::FromVariant(query.value(i + 2))));
+    if (lesen)
+      lesen->Commit();
+  } catch (const std::exception& error) {
+    SummenLeeren();
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
+}
+
+void TEinsatzForm::RowChanged()
+{
+  if (fInRowChange)
+    return;
+  fInRowChange = true;
+  const TEinsatzListenZeile* z = Aktuell();
+  const int einsatzID = z ? z->EinsatzID : 0;
+  try {
+    // the pages are read when one of them shows: on the list page nothing of them is seen, and
+    // choosing a page runs this row change again
+    fSeitenVeraltet = ListPageActive();
+    if (!fSeitenVeraltet && ZeigeEinsatz) {
+      ZeigeEinsatz(einsatzID, true);
+      if (einsatzID > 0)
+        ++fDetailDatenGelesen;
+    }
+    if (TPostItList* panels = TPostItList::Current(); panels && einsatzID > 0)
+      panels->SetEinsatzIDWithResync(einsatzID, 0);
+    if (z && z->TerminVon.isValid() && QDateTime(z->TerminVon, QTime()) != fSpieldatum)
+      fSpieldatum = QDateTime(z->TerminVon, QTime());
+    const bool storniert = z && z->TBStatusNeu == tbsStorniert;
+    fUi->StornierenButton->setVisible(!storniert);
+    fUi->StornoAufhebenButton->setVisible(storniert);
+  } catch (const std::exception& error) {
+    Message(QString::fromUtf8(error.what()));
+  }
+  try {
+    fAktionen->Aktualisieren();
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
+  if (!fOeffnet)
+    if (TMenuFilter* current = fFilter->HistoryFilters().Current())
+      current->fId = einsatzID;
+  fInRowChange = false;
+  // compiled afresh for each run: only a script that has the routine pays for it on every row
+  if (PascalScripter().Source().contains(QLatin1String("onAfterScroll"), Qt::CaseInsensitive))
+    ExecuteScriptRoutine(QStringLiteral("onAfterScroll"));
+}
+
+void TEinsatzForm::RefreshList()
+{
+  if (fListSQL.isEmpty())
+    return;
+  const int id = EinsatzID();
+  if (ListeOeffnen(fListSQL, fCondition) < 0)
+    return;
+  Positionieren(id);
+  SummenAnzeigen();
+}
+
+void TEinsatzForm::ReRead()
+{
+  const int id = EinsatzID();
+  if (id <= 0)
+    return;
+  try {
+    TTransactionScope lesen(TTransactionScope::ReadOnly);
+    QSqlQuery query = noxGlobals->Run(fBaseSelect + QStringLiteral(" WHERE EinsatzID = ?"), {id});
+    if (query.next())
+      fModel->Update(query);
+    lesen.Commit();
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+    return;
+  }
+  RowChanged();
+  SummenAnzeigen();
+}
+
+// ---- filtering ---------------------------------------------------------------------------------
+
+bool TEinsatzForm::DatensaetzeFiltern(const TEinsatzKriterien& k)
+{
+  SummenLeeren();
+  // a filter that finds nothing leaves the list as it was: its sums come back with it
+  const bool found = Filtern(k);
+  if (!found)
+    SummenAnzeigen();
+  return found;
+}
+
+bool TEinsatzForm::Filtern(const TEinsatzKriterien& k)
+{
+  try {
+    if (k.TBNr >= 1) {
+      const int jahr = k.TBJahr == 0 ? QDate::currentDate().year() : k.TBJahr;
+      QString sql = QStringLiteral(" SELECT EinsatzID FROM  qryEINSATZ WHERE  TBNr = ? AND ");
+      QVariantList params{k.TBNr};
+      if (k.TBWoche > 0) {
+        sql += QStringLiteral(" TBWoche = ? AND ");
+        params.append(k.TBWoche);
+      }
+      sql += QStringLiteral(" TBJahr = ? ORDER BY TBWoche LIMIT 1");
+      params.append(jahr);
+      const int id = Lookup(sql, params);
+      if (id <= 0) {
+        Message(QStringLiteral("%1-%2/%3 nicht vorhanden").arg(k.TBNr).arg(k.TBWoche).arg(jahr));
+        return false;
+      }
+      const QString condition = EinsatzBuchungBedingung(k.TBNr, jahr);
+      const QString listSQL = fBaseSelect + condition + QStringLiteral(" ORDER BY TBWOCHE ASC");
+      if (ListeOeffnen(listSQL, condition, false, false) < 0)
+        return false;
+      Positionieren(id);
+      AddToHistory(listSQL, id, false);
+      SummenAnzeigen();
+      return true;
+    }
+    // the new condition is taken only together with the rows it finds: none leave the list as it was
+    const QString condition = EinsatzKriterienBedingung(k);
+    const QString listSQL = fBaseSelect + condition + fSortierung;
+    // a play-week text comes from a caller's code, but runs read-only like any text from elsewhere
+    const int rows = ListeOeffnen(listSQL, condition, true, !k.Spielwoche.isEmpty());
+    if (rows == 0)
+      Message(kKeineEinsaetze);
+    if (rows <= 0)
+      return false;
+    Positionieren(0);
+    AddToHistory(listSQL, EinsatzID(), false);
+    SummenAnzeigen();
+    return true;
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+    return false;
+  }
+}
+
+bool TEinsatzForm::FilterAusSQLWhere(const QString& where, int einsatzID, const QString& orderBy)
+{
+  const QString listSQL = fBaseSelect + QLatin1Char(' ') + where + orderBy;
+  if (ListeOeffnen(listSQL, where) < 1) {
+    Positionieren(0);
+    return false;
+  }
+  Positionieren(einsatzID);
+  if (einsatzID > 0)
+    fUi->PageControl->setCurrentWidget(fUi->DetailPage);
+  SummenAnzeigen();
+  AddToHistory(listSQL, 0, false);
+  return true;
+}
+
+bool TEinsatzForm::FilterAusETransferModul(int einsatzID, int filmID, int theaterID, const QDate& spielwoche)
+{
+  const QString condition = ETransferBedingung(einsatzID, filmID, theaterID, spielwoche);
+  if (ListeOeffnen(fBaseSelect + QLatin1Char(' ') + condition + QStringLiteral(" ORDER BY Titel, Theater, Haus"),
+                   condition)
+      < 1) {
+    Positionieren(0);
+    return false;
+  }
+  Positionieren(einsatzID);
+  SummenAnzeigen();
+  return true;
+}
+
+bool TEinsatzForm::FilterAusRechnungModul(int einsatzID)
+{
+  const QString condition = RechnungBedingung(einsatzID);
+  if (ListeOeffnen(fBaseSelect + QLatin1Char(' ') + condition + QStringLiteral(" ORDER BY Titel, Theater, Haus"),
+                   condition)
+      < 1) {
+    Positionieren(0);
+    return false;
+  }
+  Positionieren(einsatzID);
+  SummenAnzeigen();
+  return true;
+}
+
+void TEinsatzForm::AddToHistory(const QString& sql, int id, bool saveToRegistry)
+{
+  fFilter->HistoryFilters().Add(
+      std::make_unique<TMenuFilter>(QString(), sql, nullptr, nullptr, id, -1, fFilter->KeepCRLF()));
+  UpdateHistoryActions();
+  if (!saveToRegistry)
+    return;
+  QSettings settings = ProgramSettings();
+  settings.setValue(SettingsKey(QStringLiteral("LastSQL")), sql.trimmed());
+  settings.setValue(SettingsKey(QStringLiteral("LastID")), id);
+}
+
+QString TEinsatzForm::SettingsKey(const QString& name)
+{
+  const QString database = noxGlobals ? noxGlobals->Datenbankname() : QString();
+  return (database.isEmpty() ? QStringLiteral("Datenbank") : database) + QLatin1Char('/') + name;
+}
+
+bool TEinsatzForm::SucheAnwenden(int tbNr, int tbWoche, int tbJahr, int einsatzID, int rechnungsnummer,
+                                 int rechnungsjahr)
+{
+  LeaveSavedFilter();
+  QString condition;
+  QString order;
+  int rowID = 0;
+  try {
+    if (tbNr > 0) {
+      const int jahr = tbJahr == 0 ? QDate::currentDate().year() : tbJahr;
+      QString sql = QStringLiteral(" SELECT EinsatzID FROM  Einsatz WHERE  TBNr = ? AND ");
+      QVariantList params{tbNr};
+      if (tbWoche > 0) {
+        sql += QStringLiteral(" TBWoche = ? AND ");
+        params.append(tbWoche);
+      }
+      sql += QStringLiteral(" TBJahr = ? ORDER BY TBWoche LIMIT 1");
+      params.append(jahr);
+      rowID = Lookup(sql, params);
+      if (rowID <= 0) {
+        Message(QStringLiteral("%1-%2/%3 nicht vorhanden").arg(tbNr).arg(tbWoche).arg(jahr));
+        return false;
+      }
+      condition = QStringLiteral(" WHERE EinsatzID > 0 AND TBNR = %1 AND TBJAHR = %2").arg(tbNr).arg(jahr);
+      order = QStringLiteral(" ORDER BY TBWOCHE ASC");
+    } else if (rechnungsnummer > 0) {
+      const QString ids =
+          ExecSQLString(QStringLiteral("SELECT string_agg(DISTINCT EinsatzID::text, ',') FROM qryRechnung "
+                                       "WHERE Rechnungsnummer = ? AND Rechnungsjahr = ?"),
+                        {rechnungsnummer, rechnungsjahr});
+      condition = EinsatzIDListeBedingung(ids);
+      if (condition.isEmpty()) {
+        Message(QStringLiteral("Rechnungsnummer ") + QString::number(rechnungsnummer)
+                + (rechnungsjahr > 0 ? QStringLiteral("/") + QString::number(rechnungsjahr) : QString())
+                + QStringLiteral(" nicht vorhanden"));
+        return false;
+      }
+      order = QStringLiteral(" ORDER BY Rechnungsnummer ASC");
+    } else if (einsatzID > 0) {
+      rowID = Lookup(QStringLiteral(" SELECT EinsatzID FROM  Einsatz WHERE  EinsatzID = ?"), {einsatzID});
+      if (rowID <= 0) {
+        Message(QStringLiteral("EinsatzID %1 nicht vorhanden").arg(einsatzID));
+        return false;
+      }
+      condition = QStringLiteral(" WHERE EinsatzID = %1").arg(einsatzID);
+      order = QStringLiteral(" ORDER BY EinsatzID ASC");
+    }
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+    return false;
+  }
+  const QString listSQL = fBaseSelect + condition + order;
+  if (ListeOeffnen(listSQL, condition) < 0)
+    return false;
+  Positionieren(rowID);
+  AddToHistory(listSQL, rowID > 0 ? rowID : EinsatzID(), false);
+  SummenAnzeigen();
+  FocusGrid();
+  return fModel->Count() > 0;
+}
+
+bool TEinsatzForm::SucheMehrereAnwenden(const QStringList& zeilen)
+{
+  LeaveSavedFilter();
+  QString condition;
+  const QStringList nummern = EinsatzNummernListe(zeilen);
+  if (!nummern.isEmpty()) {
+    try {
+      condition = EinsatzIDListeBedingung(ExecSQLString(EinsatzNummernSQL(nummern)));
+    } catch (const std::exception& error) {
+      noxFormServices().ShowDatabaseError(QString(), error);
+      return false;
+    }
+    // no match is no list: nothing changes
+    if (condition.isEmpty()) {
+      Message(kKeineEinsaetze);
+      return false;
+    }
+  }
+  const QString listSQL = fBaseSelect + condition + QStringLiteral(" ORDER BY TBJahr ASC, TBNr ASC,TBWoche ASC");
+  if (ListeOeffnen(listSQL, condition) < 0)
+    return false;
+  Positionieren(0);
+  AddToHistory(listSQL, EinsatzID(), false);
+  SummenAnzeigen();
+  FocusGrid();
+  return fModel->Count() > 0;
+}
+
+void TEinsatzForm::SucheActionExecute()
+{
+  if (SucheDialog) {
+    TSuche suche;
+    if (!SucheDialog(this, suche))
+      return;
+    if (suche.Mehrere)
+      SucheMehrereAnwenden(suche.Zeilen);
+    else
+      SucheAnwenden(suche.TBNr, suche.TBWoche, suche.TBJahr, suche.EinsatzID, suche.Rechnungsnummer,
+                    suche.Rechnungsjahr);
+    return;
+  }
+  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance(this);
+  dialog->SetMultiButtonVisible(true);
+  const int result = dialog->exec();
+  if (result == QDialog::Accepted || result == kTBSuchenAlle)
+    SucheAusDialog(*dialog, result);
+}
+
+void TEinsatzForm::SucheAusDialog(const TTBSuchenDialog& dialog, int modalResult)
+{
+  if (modalResult == kTBSuchenAlle)
+    SucheMehrereAnwenden(dialog.MultiZeilen());
+  else
+    SucheAnwenden(dialog.TBNr(), dialog.TBWoche(), dialog.TBJahr(), dialog.EinsatzID(), dialog.ReNr(), dialog.ReJahr());
+}
+
+void TEinsatzForm::ShowBooking(int einsatzID)
+{
+  QSqlQuery query =
+      noxGlobals->Run(QStringLiteral("SELECT TBNr, TBWoche, TBJahr FROM Einsatz WHERE EinsatzID = ?"), {einsatzID});
+  if (!query.next())
+    return;
+  TEinsatzKriterien k;
+  k.TBNr = query.value(0).toInt();
+  k.TBWoche = query.value(1).toInt();
+  k.TBJahr = query.value(2).toInt();
+  DatensaetzeFiltern(k);
+  Positionieren(einsatzID);
+}
+
+bool TEinsatzForm::FilterDialogAnwenden(const QString& where)
+{
+  QCoreApplication::processEvents();
+  LeaveSavedFilter();
+  const int vorher = EinsatzID();
+  const QString listSQL = fBaseSelect + where + fSortierung;
+  if (ListeOeffnen(listSQL, where) < 0)
+    return false;
+  AddToHistory(listSQL, vorher, true);
+  Positionieren(0);
+  SummenAnzeigen();
+  return fModel->Count() > 0;
+}
+
+void TEinsatzForm::FilterActionExecute()
+{
+  QString where;
+  if (FilterDialog) {
+    if (FilterDialog(this, where))
+      FilterDialogAnwenden(where);
+    return;
+  }
+  // the dialog keeps its choices between uses
+  if (!fFilterForm)
+    fFilterForm = new TEinsatzFilterForm(this);
+  if (fFilterForm->exec() != QDialog::Accepted)
+    return;
+  try {
+    where = fFilterForm->GetSQLWhere();
+  } catch (const ENoxError& error) {
+    Message(error.Message());
+    return;
+  }
+  FilterDialogAnwenden(where);
+  QApplication::restoreOverrideCursor();
+}
+
+void TEinsatzForm::ExtFilterButtonClick()
+{
+  // the extended filter comes with the mass changes
+  EinsatzFunktionNichtVerfuegbar();
+}
+
+bool TEinsatzForm::SQLWhereAnwenden(const QString& where)
+{
+  if (ListeOeffnen(QStringLiteral("SELECT * FROM qryEinsatz ") + where + QLatin1Char('\n') + kNummernSortierung, where)
+      < 0)
+    return false;
+  Positionieren(0);
+  SummenAnzeigen();
+  return fModel->Count() > 0;
+}
+
+void TEinsatzForm::SQLWhereBearbeitenExecute()
+{
+  if (!fSQLWhereForm)
+    fSQLWhereForm = new TSQLWhereForm(this);
+  fSQLWhereForm->SetText(fCondition);
+  if (fSQLWhereForm->exec() == QDialog::Accepted)
+    SQLWhereAnwenden(fSQLWhereForm->Text());
+}
+
+bool TEinsatzForm::ZwischenablageFiltern(const QString& text)
+{
+  QString condition;
+  const QStringList nummern = EinsatzNummernListe(text.split(QRegularExpression(QStringLiteral("[\r\n]+"))));
+  if (!nummern.isEmpty()) {
+    try {
+      condition = EinsatzIDListeBedingung(ExecSQLString(EinsatzNummernSQL(nummern)));
+    } catch (const std::exception& error) {
+      noxFormServices().ShowDatabaseError(QString(), error);
+      return false;
+    }
+    if (condition.isEmpty()) {
+      Message(kKeineEinsaetze);
+      return false;
+    }
+  }
+  const QString listSQL = fBaseSelect + condition + kNummernSortierung;
+  if (ListeOeffnen(listSQL, condition) < 0)
+    return false;
+  QSettings settings = ProgramSettings();
+  settings.setValue(SettingsKey(QStringLiteral("LastSQL")), listSQL.trimmed());
+  settings.setValue(SettingsKey(QStringLiteral("LastID")), 0);
+  Positionieren(0);
+  SummenAnzeigen();
+  return fModel->Count() > 0;
+}
+
+void TEinsatzForm::ZwischenablageExecute()
+{
+  ZwischenablageFiltern(QGuiApplication::clipboard()->text());
+}
+
+bool TEinsatzForm::WatchdogFiltern()
+{
+  if (ListeOeffnen(fBaseSelect + kWatchdogBedingung + fSortierung, kWatchdogBedingung) < 0)
+    return false;
+  Positionieren(0);
+  SummenAnzeigen();
+  return fModel->Count() > 0;
+}
+
+bool TEinsatzForm::FilterungWieBoxoffice(const QString& where, int einsatzID)
+{
+  if (ListeOeffnen(fBaseSelect + QLatin1Char(' ') + where + kNummernSortierung, where) < 0)
+    return false;
+  Positionieren(einsatzID);
+  SummenAnzeigen();
+  return fModel->Count() > 0;
+}
+
+void TEinsatzForm::SortierungWaehlen(int sortierung)
+{
+  if (sortierung < 0 || sortierung > 2)
+    return;
+  fSortMenu.at(size_t(sortierung))->setChecked(true);
+  fSortierung = kSortierungen[sortierung];
+  const int id = EinsatzID();
+  if (ListeOeffnen(fBaseSelect + fCondition + fSortierung, fCondition) >= 0)
+    Positionieren(id);
+}
+
+// ---- saved filters and history -----------------------------------------------------------------
+
+void TEinsatzForm::LeaveSavedFilter(bool keepRowID)
+{
+  TMenuFilter* current = fFilter->MenuFilters().Current();
+  if (!current)
+    return;
+  setWindowTitle(Caption(QString()));
+  if (keepRowID)
+    current->fId = EinsatzID();
+  fFilter->MenuFilters().SetCurrentIndex(-1);
+}
+
+void TEinsatzForm::FilterSpeichern(int slot)
+{
+  TMenuFilter* filter = fFilter->MenuFilters().Items(slot);
+  const QString name = noxFormServices().AskText(QStringLiteral("Name der Filterung:"),
+                                                 QStringLiteral("Filterung speichern"), filter->Caption());
+  if (name.isEmpty())
+    return;
+  THistoryFilters& history = fFilter->HistoryFilters();
+  for (int i = 0; i < history.Count(); ++i)
+    if (history.Items(i)->ExtID() == slot) {
+      history.Items(i)->SetCaption(QString());
+      history.Items(i)->SetExtID(-1);
+    }
+  LeaveSavedFilter();
+  fFilter->MenuFilters().SetItem(slot, std::make_unique<TMenuFilter>(name, fListSQL, fLadenMenu.at(size_t(slot)),
+                                                                     fSpeichernMenu.at(size_t(slot)), EinsatzID(), slot,
+                                                                     fFilter->KeepCRLF()));
+  fLadenMenu.at(size_t(slot))->setText(name);
+  fSpeichernMenu.at(size_t(slot))->setText(name);
+  if (TMenuFilter* current = history.Current()) {
+    current->SetCaption(name);
+    current->SetExtID(slot);
+  }
+  fFilter->FillFavoriten();
+  setWindowTitle(Caption(name));
+}
+
+void TEinsatzForm::FilterLaden(int slot)
+{
+  LeaveSavedFilter();
+  TMenuFilter* filter = fFilter->MenuFilters().Items(slot);
+  if (!filter || filter->SQL().isEmpty())
+    return;
+  const QString sql = EinsatzSQLUmschreiben(filter->SQL(), fBaseSelect);
+  const int id = filter->fId;
+  if (ListeOeffnen(sql, EinsatzBedingungAusSQL(sql)) < 0)
+    return;
+  fFilter->MenuFilters().SetCurrentIndex(slot);
+  setWindowTitle(Caption(filter->Caption()));
+  Positionieren(id);
+  SummenAnzeigen();
+  fFilter->HistoryFilters().Add(
+      std::make_unique<TMenuFilter>(filter->Caption(), filter->SQL(), nullptr, nullptr, id, slot, fFilter->KeepCRLF()));
+  UpdateHistoryActions();
+}
+
+void TEinsatzForm::UpdateHistoryActions()
+{
+  fHistoryPreviousAction->setEnabled(fFilter->CanPrevious());
+  fHistoryNextAction->setEnabled(fFilter->CanNext());
+}
+
+void TEinsatzForm::HistoryPreviousExecute()
+{
+  if (!fFilter->CanPrevious()) {
+    UpdateHistoryActions();
+    return;
+  }
+  LeaveSavedFilter(false);
+  fFilter->HistoryFilters().Previous();
+  ShowHistoryEntry();
+}
+
+void TEinsatzForm::HistoryNextExecute()
+{
+  if (!fFilter->CanNext()) {
+    UpdateHistoryActions();
+    return;
+  }
+  LeaveSavedFilter(true);
+  fFilter->HistoryFilters().Next();
+  ShowHistoryEntry();
+}
+
+void TEinsatzForm::ShowHistoryEntry()
+{
+  TMenuFilter* entry = fFilter->HistoryFilters().Current();
+  if (entry) {
+    setWindowTitle(Caption(entry->ExtID() < 0 ? QString() : entry->Caption()));
+    const QString sql = EinsatzSQLUmschreiben(entry->SQL(), fBaseSelect);
+    const int id = entry->fId;
+    if (ListeOeffnen(sql, EinsatzBedingungAusSQL(sql)) >= 0) {
+      Positionieren(id);
+      SummenAnzeigen();
+    }
+  }
+  UpdateHistoryActions();
+}
+
+void TEinsatzForm::LetztenFilterAnwenden()
+{
+  const QSettings settings = ProgramSettings();
+  const QString sql = settings.value(SettingsKey(QStringLiteral("LastSQL"))).toString();
+  const int id = settings.value(SettingsKey(QStringLiteral("LastID"))).toInt();
+  if (sql.isEmpty())
+    return;
+  if (ListeOeffnen(sql, EinsatzBedingungAusSQL(sql)) < 0)
+    return;
+  Positionieren(id);
+  SummenAnzeigen();
+}
+
+void TEinsatzForm::StartmodusWaehlen(int modus)
+{
+  if (modus < 0 || modus > 2)
+    return;
+  fStartMenu.at(size_t(modus))->setChecked(true);
+  QSettings settings = ProgramSettings();
+  settings.setValue(QStringLiteral("Einstellungen/Programmstart/Einsatzfilter"), modus);
+}
+
+int TEinsatzForm::Startmodus()
+{
+  const QSettings settings = ProgramSettings();
+  const QVariant value = settings.value(QStringLiteral("Einstellungen/Programmstart/Einsatzfilter"));
+  bool ok = false;
+  const int modus = value.toInt(&ok);
+  if (value.isValid() && ok && modus >= 0 && modus <= 2)
+    return modus;
+  return noxGlobals && noxGlobals->noxKundennummer() == 1 ? 0 : 1;
+}
+
+// ---- start, end and events ---------------------------------------------------------------------
+
+void TEinsatzForm::FirstShow()
+{
+  const int modus = Startmodus();
+  fStartMenu.at(size_t(modus))->setChecked(true);
+  try {
+    if (modus == 0) {
+      fDelegate->SetMSTSichtbar(false);
+    } else if (modus == 1) {
+      const int maxID = Lookup(QStringLiteral("SELECT MAX(qryEinsatz.EinsatzId) AS MaxId FROM qryEinsatz"));
+      TEinsatzKriterien kriterien;
+      if (maxID > 0) {
+        QSqlQuery query = noxGlobals->Run(
+            QStringLiteral("SELECT TBNr, TBWoche, TBJahr FROM qryEinsatz WHERE EinsatzID = ?"), {maxID});
+        if (query.next()) {
+          kriterien.TBNr = query.value(0).toInt();
+          kriterien.TBWoche = query.value(1).toInt();
+          kriterien.TBJahr = query.value(2).toInt();
+        }
+      }
+      DatensaetzeFiltern(kriterien);
+    } else if (!fFilter->CanPrevious()) {
+      Message(QStringLiteral("Letzte Filterung konnte nicht geladen werden"));
+    } else {
+      HistoryPreviousExecute();
+    }
+  } catch (const std::exception&) {
+    // the start goes on without a list
+  }
+  fUi->PageControl->setCurrentWidget(fUi->ListePage);
+  FocusGrid();
+  fUi->SummenAnzeigenCheckBox->show();
+  ExecuteScriptRoutine(QStringLiteral("onShow"));
+  if (noxGlobals && noxGlobals->UserIsAdmin())
+    ScriptAction()->SetPermitted(true);
+  fHistoryNextAction->setEnabled(false);
+  fHistoryPreviousAction->setEnabled(fFilter->CanPrevious());
+}
+
+void TEinsatzForm::Activated()
+{
+  if (TPostItList* panels = TPostItList::Current(); panels && EinsatzID() > 0)
+    panels->SetEinsatzIDWithResync(EinsatzID(), 0);
+  ShowMainToolbar(this);
+  fFilter->FillFavoriten();
+}
+
+bool TEinsatzForm::event(QEvent* event)
+{
+  const bool result = TnoxBasisForm::event(event);
+  if (event->type() == QEvent::WindowActivate)
+    Activated();
+  return result;
+}
+
+void TEinsatzForm::showEvent(QShowEvent* event)
+{
+  TnoxBasisForm::showEvent(event);
+  if (fShown)
+    return;
+  fShown = true;
+  FirstShow();
+}
+
+void TEinsatzForm::closeEvent(QCloseEvent* event)
+{
+  try {
+    fFilter->Save();
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
+  TnoxBasisForm::closeEvent(event);
+}
+
+void TEinsatzForm::wheelEvent(QWheelEvent* event)
+{
+  const int row = CurrentRow();
+  if (event->angleDelta().y() < 0 && row + 1 < fModel->Count())
+    SetCurrentRow(row + 1);
+  else if (event->angleDelta().y() > 0 && row > 0)
+    SetCurrentRow(row - 1);
+  event->accept();
+}
+
+bool TEinsatzForm::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == fUi->EinsatzGrid->viewport() && event->type() == QEvent::Wheel) {
+    wheelEvent(static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return TnoxBasisForm::eventFilter(watched, event);
+}
+
+void TEinsatzForm::contextMenuEvent(QContextMenuEvent* event)
+{
+  if (!fPopupMenuForm) {
+    fPopupMenuForm = new TPopupMenuForm(this);
+    const std::pair<const char*, QAction*> lines[] = {
+        {"Storno aufheben", fAktionen->StornoAufhebenAction}, {"Neuaufnahme", fAktionen->NeuaufnahmeAction},
+        {"Bearbeiten", fAktionen->BearbeitenAction},          {"Prolongation", fAktionen->ProlongationAction},
+        {"Stornieren", fAktionen->StornierenAction},          {"Suche", fSucheAction}};
+    if (TnoxPopupMenu* tile = fPopupMenuForm->Menu(QStringLiteral("EinsatzPopupMenu")))
+      for (const auto& [caption, action] : lines)
+        if (TnoxPopupMenuItem* item = tile->Item(QString::fromUtf8(caption)))
+          item->SetAction(action);
+  }
+  fPopupMenuForm->SetCallingForm(this);
+  fPopupMenuForm->show();
+  event->accept();
+}
+
+// ---- script ------------------------------------------------------------------------------------
+
+int TEinsatzForm::GetUserVarID(const QString& name) const
+{
+  const QString lower = name.toLower();
+  if (IsRowVar(lower) || lower == QLatin1String("ok") || lower == QLatin1String("handled"))
+    return 1;
+  return -1;
+}
+
+TScriptValue TEinsatzForm::GetUserVar(const QString& name)
+{
+  const QString lower = name.toLower();
+  if (!IsRowVar(lower))
+    return TnoxBasisForm::GetUserVar(lower);
+  if (lower == QLatin1String("username"))
+    return TScriptValue(noxGlobals ? noxGlobals->Username() : QString());
+  if (lower == QLatin1String("computername"))
+    return TScriptValue(noxGlobals ? noxGlobals->Computername() : QString());
+  const TEinsatzListenZeile* z = Aktuell();
+  const TEinsatzListenZeile leer;
+  const TEinsatzListenZeile& r = z ? *z : leer;
+  const int row = CurrentRow();
+  if (lower == QLatin1String("tbanzeige"))
+    return TScriptValue(z ? fModel->Text(row, etTBAnzeige) : QString());
+  if (lower == QLatin1String("terminanzeige"))
+    return TScriptValue(z ? fModel->Text(row, etTerminAnzeige) : QString());
+  if (lower == QLatin1String("terminvon"))
+    return TScriptValue(DateTimeToFloat(QDateTime(r.TerminVon, QTime())));
+  if (lower == QLatin1String("terminbis"))
+    return TScriptValue(DateTimeToFloat(QDateTime(r.TerminBis, QTime())));
+  const std::pair<const char*, int> werte[] = {{"einsatzid", r.EinsatzID},
+                                               {"tbstatus", r.TBStatusNeu},
+                                               {"filmid", r.FilmID},
+                                               {"verleihid", r.VerleihID},
+                                               {"verleihlandid", r.VerleihlandID},
+                                               {"ortid", r.OrtID},
+                                               {"betreiberid", r.BetreiberID},
+                                               {"theaterid", r.TheaterID},
+                                               {"hausid", r.HausID},
+                                               {"konzernid", r.KonzernID},
+                                               {"tbnr", r.TBNr},
+                                               {"tbwoche", r.TBWoche},
+                                               {"tbjahr", r.TBJahr}};
+  for (const auto& [key, value] : werte)
+    if (lower == QLatin1String(key))
+      return TScriptValue(value);
+  return TnoxBasisForm::GetUserVar(lower);
+}
+
+void TEinsatzForm::SetUserVar(const QString& name, const TScriptValue& value)
+{
+  // the row's values are read-only: the base window refuses everything but ok and handled
+  TnoxBasisForm::SetUserVar(name.toLower(), value);
+}
+
+// ---- helpers -----------------------------------------------------------------------------------
+
+bool TEinsatzForm::ListPageActive() const
+{
+  return fUi->PageControl->currentWidget() == fUi->ListePage;
+}
+
+void TEinsatzForm::FocusGrid()
+{
+  if (ListPageActive())
+    fUi->EinsatzGrid->setFocus();
+}
+
+int TEinsatzForm::Lookup(const QString& sql, const QVariantList& params) const
+{
+  return ExecSQLInt(sql, params);
+}
+
+void TEinsatzForm::Message(const QString& text) const
+{
+  noxFormServices().ShowMessage(text);
+}

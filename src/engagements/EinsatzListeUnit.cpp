@@ -1,0 +1,469 @@
+#include "engagements/EinsatzListeUnit.h"
+
+#include "engagements/EinsatzVokabularUnit.h"
+
+#include <QtCore/QLocale>
+#include <QtGui/QPainter>
+#include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+
+namespace {
+
+// The columns in the order of EinsatzListenFelder(); the texts first in the order of TEinsatzText.
+enum TFeld {
+  fTBAnzeige,
+  fTitel,
+  fKurztitel,
+  fOrtAnzeige,
+  fTerminAnzeige,
+  fFassungText,
+  fBezirk,
+  fHaus,
+  fDCPOrderID,
+  fEinsatzID,
+  fTBNr,
+  fTBWoche,
+  fTBJahr,
+  fTBStatus,
+  fTBStatusNeu,
+  fArchiv,
+  fFibuexportiert,
+  fReStatus,
+  fLizenzabgerechnet,
+  fSchaetzrechnung,
+  fZweifelhaft,
+  fVerleihlandID,
+  fFilmID,
+  fHausID,
+  fOrtID,
+  fBetreiberID,
+  fKonzernID,
+  fTheaterID,
+  fVerleihID,
+  fFilmNr,
+  fZEBankID,
+  fMindestspielzeit,
+  fVorstellungenTag,
+  fBesucher,
+  fLizBearbeiten,
+  fStorniert,
+  fFestpreis,
+  fEDeliveryOverride,
+  fAbgeschlossen,
+  fTerminVon,
+  fTerminBis,
+  fZahlungsTermin,
+  fLMSatz,
+  fLMGarantie,
+  fSPIO,
+  fFracht,
+  fReklame,
+  fKasse,
+  fFilmmiete,
+  fRechnungsbetrag,
+  fZahlung,
+  fRestbetrag,
+  fFeldAnzahl
+};
+
+const char* const kFelder[fFeldAnzahl] = {"TBAnzeige",
+                                          "Titel",
+                                          "Kurztitel",
+                                          "OrtAnzeige",
+                                          "TerminAnzeige",
+                                          "FassungText",
+                                          "Bezirk",
+                                          "Haus",
+                                          "DCPOrderID",
+                                          "EinsatzID",
+                                          "TBNr",
+                                          "TBWoche",
+                                          "TBJahr",
+                                          "TBStatus",
+                                          "TBStatusNeu",
+                                          "Archiv",
+                                          "Fibuexportiert",
+                                          "ReStatus",
+                                          "Lizenzabgerechnet",
+                                          "Schaetzrechnung",
+                                          "zweifelhaft",
+                                          "VerleihlandID",
+                                          "FilmID",
+                                          "HausID",
+                                          "OrtID",
+                                          "BetreiberID",
+                                          "KonzernID",
+                                          "TheaterID",
+                                          "VerleihID",
+                                          "FilmNr",
+                                          "ZEBankID",
+                                          "Mindestspielzeit",
+                                          "VorstellungenTag",
+                                          "Besucher",
+                                          "LizBearbeiten",
+                                          "Storniert",
+                                          "Festpreis",
+                                          "eDeliveryOverride",
+                                          "Abgeschlossen",
+                                          "TerminVon",
+                                          "TerminBis",
+                                          "ZahlungsTermin",
+                                          "LMSatz",
+                                          "LMGarantie",
+                                          "SPIO",
+                                          "Fracht",
+                                          "Reklame",
+                                          "Kasse",
+                                          "Filmmiete",
+                                          "Rechnungsbetrag",
+                                          "Zahlung",
+                                          "Restbetrag"};
+
+const char* const kWochentage[7] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
+
+QLocale Deutsch()
+{
+  return QLocale(QLocale::German, QLocale::Germany);
+}
+
+} // namespace
+
+const QStringList& EinsatzListenFelder()
+{
+  static const QStringList felder = [] {
+    QStringList list;
+    for (const char* feld : kFelder)
+      list.append(QString::fromLatin1(feld));
+    return list;
+  }();
+  return felder;
+}
+
+// ---- calculated fields -----------------------------------------------------------------------
+
+QString EinsatzTagText(const QDateTime& value)
+{
+  if (!value.isValid())
+    return {};
+  return QLatin1String(kWochentage[value.date().dayOfWeek() - 1]) + QLatin1Char(' ')
+         + value.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString TerminanzeigeLang(const QDateTime& terminVon, const QDateTime& terminBis)
+{
+  QString text = EinsatzTagText(terminVon);
+  if (terminBis != terminVon)
+    text += QStringLiteral(" - ") + EinsatzTagText(terminBis);
+  return text;
+}
+
+QString DatumAnzeige(int tbStatusNeu, const QDateTime& erstellung, const QDateTime& stornodatum,
+                     const QDateTime& lizenzdatum, const QDateTime& bearbeitungsdatum)
+{
+  QString text = EinsatzTagText(erstellung);
+  if (tbStatusNeu == tbsStorniert)
+    return text + QStringLiteral(" / ") + EinsatzTagText(stornodatum);
+  if (tbStatusNeu == tbsLizenzabgerechnet)
+    return text + QStringLiteral(" / ") + EinsatzTagText(lizenzdatum) + QLatin1Char(' ')
+           + lizenzdatum.toString(QStringLiteral("hh:mm"));
+  if (bearbeitungsdatum != erstellung)
+    text += QStringLiteral(" / ") + EinsatzTagText(bearbeitungsdatum);
+  return text;
+}
+
+QString ReAnzeigeText(int reStatus, const QString& reAnzeige)
+{
+  switch (reStatus) {
+  case 1: return QStringLiteral("RN ") + reAnzeige + QStringLiteral(" - ungedruckt");
+  case 2: return QStringLiteral("RN ") + reAnzeige + QStringLiteral(" - gedruckt");
+  case 3: return QStringLiteral("RN ") + reAnzeige + QStringLiteral(" - Storno ungedruckt");
+  default: return {};
+  }
+}
+
+QString OrtTheaterHausAnzeige(const QString& ort, const QString& theater, const QString& haus)
+{
+  return ort + QStringLiteral(" / ") + theater + QStringLiteral(" / ") + haus;
+}
+
+QString EinsatzBetragText(const TnoxBetrag& betrag)
+{
+  return betrag.ToDezimal().ToLocaleText(Deutsch());
+}
+
+QString EinsatzAnzahlText(qint64 anzahl)
+{
+  return Deutsch().toString(anzahl);
+}
+
+QString LMSatzText(const TnoxSatz& satz)
+{
+  // percent with one or two decimals: 0.5 -> "50,0", 0.4725 -> "47,25"
+  const qint64 hundertstel = (satz.Millionths() + (satz.Millionths() >= 0 ? 50 : -50)) / 100;
+  QString text = Deutsch().toString(double(hundertstel) / 100.0, 'f', 2);
+  if (text.endsWith(QLatin1Char('0')))
+    text.chop(1);
+  return text;
+}
+
+// ---- model -------------------------------------------------------------------------------------
+
+TEinsatzListeModel::TEinsatzListeModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void TEinsatzListeModel::Append(const QSqlQuery& query, const std::vector<int>& c, std::vector<char16_t>& pool,
+                                TEinsatzListenZeile& z)
+{
+  auto integer = [&](int feld) { return query.value(c[size_t(feld)]).toInt(); };
+  auto datum = [&](int feld) { return query.value(c[size_t(feld)]).toDate(); };
+  auto betrag = [&](int feld) { return TnoxBetrag::FromVariant(query.value(c[size_t(feld)])); };
+  for (int t = 0; t < etAnzahl; ++t) {
+    z.Texte[size_t(t)] = quint32(pool.size());
+    const QString text = query.value(c[size_t(t)]).toString();
+    pool.insert(pool.end(), text.utf16(), text.utf16() + text.size());
+  }
+  z.Texte[etAnzahl] = quint32(pool.size());
+  z.EinsatzID = integer(fEinsatzID);
+  z.TBNr = integer(fTBNr);
+  z.TBWoche = integer(fTBWoche);
+  z.TBJahr = integer(fTBJahr);
+  z.TBStatus = integer(fTBStatus);
+  z.TBStatusNeu = integer(fTBStatusNeu);
+  z.Archiv = integer(fArchiv);
+  z.Fibuexportiert = integer(fFibuexportiert);
+  z.ReStatus = integer(fReStatus);
+  z.Lizenzabgerechnet = integer(fLizenzabgerechnet);
+  z.Schaetzrechnung = integer(fSchaetzrechnung);
+  z.Zweifelhaft = integer(fZweifelhaft);
+  z.VerleihlandID = integer(fVerleihlandID);
+  z.FilmID = integer(fFilmID);
+  z.HausID = integer(fHausID);
+  z.OrtID = integer(fOrtID);
+  z.BetreiberID = integer(fBetreiberID);
+  z.KonzernID = integer(fKonzernID);
+  z.TheaterID = integer(fTheaterID);
+  z.VerleihID = integer(fVerleihID);
+  z.FilmNr = integer(fFilmNr);
+  z.ZEBankID = integer(fZEBankID);
+  z.Mindestspielzeit = integer(fMindestspielzeit);
+  z.VorstellungenTag = integer(fVorstellungenTag);
+  z.Besucher = integer(fBesucher);
+  z.LizBearbeiten = integer(fLizBearbeiten) != 0;
+  z.Storniert = integer(fStorniert) != 0;
+  z.Festpreis = integer(fFestpreis) != 0;
+  z.eDeliveryOverride = integer(fEDeliveryOverride) != 0;
+  z.Abgeschlossen = integer(fAbgeschlossen) != 0;
+  z.TerminVon = datum(fTerminVon);
+  z.TerminBis = datum(fTerminBis);
+  z.ZahlungsTermin = datum(fZahlungsTermin);
+  z.LMSatz = TnoxSatz::FromVariant(query.value(c[fLMSatz]));
+  z.LMGarantie = betrag(fLMGarantie);
+  z.Nebenkosten = betrag(fSPIO) + betrag(fFracht) + betrag(fReklame);
+  z.Kasse = betrag(fKasse);
+  z.Filmmiete = betrag(fFilmmiete);
+  z.Rechnungsbetrag = betrag(fRechnungsbetrag);
+  z.Zahlung = betrag(fZahlung);
+  z.Restbetrag = betrag(fRestbetrag);
+}
+
+namespace {
+
+std::vector<int> Spalten(const QSqlRecord& record)
+{
+  std::vector<int> columns(fFeldAnzahl, -1);
+  for (int f = 0; f < fFeldAnzahl; ++f)
+    columns[size_t(f)] = record.indexOf(QString::fromLatin1(kFelder[f]));
+  return columns;
+}
+
+} // namespace
+
+int TEinsatzListeModel::Fill(QSqlQuery& query, bool behaltenWennLeer)
+{
+  std::vector<TEinsatzListenZeile> zeilen;
+  std::vector<char16_t> pool;
+  const std::vector<int> columns = Spalten(query.record());
+  while (query.next()) {
+    zeilen.emplace_back();
+    Append(query, columns, pool, zeilen.back());
+  }
+  if (zeilen.empty() && behaltenWennLeer)
+    return 0;
+  zeilen.shrink_to_fit();
+  pool.shrink_to_fit();
+  beginResetModel();
+  fZeilen.swap(zeilen);
+  fPool.swap(pool);
+  endResetModel();
+  return Count();
+}
+
+void TEinsatzListeModel::Clear()
+{
+  beginResetModel();
+  fZeilen.clear();
+  fPool.clear();
+  endResetModel();
+}
+
+void TEinsatzListeModel::Update(const QSqlQuery& query)
+{
+  const std::vector<int> columns = Spalten(query.record());
+  const int row = RowOfID(query.value(columns[fEinsatzID]).toInt());
+  if (row < 0)
+    return;
+  // the old texts stay in the pool unused until the next fill
+  Append(query, columns, fPool, fZeilen[size_t(row)]);
+  Q_EMIT dataChanged(index(row), index(row));
+}
+
+QString TEinsatzListeModel::Text(int row, TEinsatzText text) const
+{
+  const TEinsatzListenZeile& z = fZeilen[size_t(row)];
+  const quint32 start = z.Texte[size_t(text)];
+  const quint32 ende = text + 1 < etAnzahl ? z.Texte[size_t(text) + 1] : z.Texte[etAnzahl];
+  return QString(reinterpret_cast<const QChar*>(fPool.data() + start), qsizetype(ende - start));
+}
+
+int TEinsatzListeModel::RowOfID(int einsatzID) const
+{
+  for (size_t i = 0; i < fZeilen.size(); ++i)
+    if (fZeilen[i].EinsatzID == einsatzID)
+      return int(i);
+  return -1;
+}
+
+int TEinsatzListeModel::rowCount(const QModelIndex& parent) const
+{
+  return parent.isValid() ? 0 : int(fZeilen.size());
+}
+
+QVariant TEinsatzListeModel::data(const QModelIndex& index, int role) const
+{
+  if (!index.isValid() || index.row() >= Count())
+    return {};
+  switch (role) {
+  case Qt::DisplayRole: return Text(index.row(), etTBAnzeige);
+  case Qt::ToolTipRole: return Text(index.row(), etKurztitel);
+  case Qt::UserRole: return Zeile(index.row()).EinsatzID;
+  default: return {};
+  }
+}
+
+// ---- delegate ----------------------------------------------------------------------------------
+
+TEinsatzListeDelegate::TEinsatzListeDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QSize TEinsatzListeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+  return {option.rect.width() > 0 ? option.rect.width() : 900, PanelHoehe};
+}
+
+namespace {
+
+struct TZelle
+{
+  QString Caption;
+  QString Wert;
+  int Breite;
+  QColor Farbe;
+};
+
+} // namespace
+
+void TEinsatzListeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+  const auto* model = qobject_cast<const TEinsatzListeModel*>(index.model());
+  if (!model)
+    return;
+  const int row = index.row();
+  const TEinsatzListenZeile& z = model->Zeile(row);
+  painter->save();
+  const bool selected = option.state & QStyle::State_Selected;
+  const QPalette& pal = option.palette;
+  const QRect r = option.rect.adjusted(1, 1, -1, -1);
+  painter->fillRect(r, selected ? pal.color(QPalette::Highlight).lighter(170) : pal.color(QPalette::Base));
+  painter->setPen(pal.color(QPalette::Mid));
+  painter->drawRect(r.adjusted(0, 0, -1, -1));
+  if (MarkerSichtbar(z))
+    painter->fillRect(QRect(r.left() + 1, r.top() + 1, 6, r.height() - 2), Qt::red);
+
+  const QColor text = pal.color(QPalette::WindowText);
+  const int lineHeight = (r.height() - 4) / 3;
+  const int x0 = r.left() + 10;
+  auto line = [&](int n) { return r.top() + 2 + n * lineHeight; };
+  QFont bold = option.font;
+  bold.setBold(true);
+
+  // line 1: booking number, title, status label, version
+  painter->setFont(bold);
+  painter->setPen(text);
+  painter->drawText(QRect(x0, line(0), 90, lineHeight), Qt::AlignVCenter, model->Text(row, etTBAnzeige));
+  painter->drawText(QRect(x0 + 95, line(0), 380, lineHeight), Qt::AlignVCenter,
+                    painter->fontMetrics().elidedText(model->Text(row, etTitel), Qt::ElideRight, 380));
+  TTBStatusWerte werte;
+  werte.TBStatusNeu = z.TBStatusNeu;
+  werte.Schaetzrechnung = z.Schaetzrechnung;
+  werte.Archiv = z.Archiv;
+  werte.Fibuexportiert = z.Fibuexportiert;
+  werte.LizBearbeiten = z.LizBearbeiten;
+  painter->drawText(QRect(x0 + 480, line(0), 90, lineHeight), Qt::AlignVCenter, TBStatusNeuLabel(werte, fKundennummer));
+  painter->setFont(option.font);
+  painter->drawText(QRect(x0 + 575, line(0), 60, lineHeight), Qt::AlignVCenter, model->Text(row, etFassungText));
+  painter->drawText(QRect(x0 + 640, line(0), 200, lineHeight), Qt::AlignVCenter, model->Text(row, etTerminAnzeige));
+
+  // line 2: place, district, screen
+  painter->drawText(QRect(x0, line(1), 470, lineHeight), Qt::AlignVCenter,
+                    painter->fontMetrics().elidedText(model->Text(row, etOrtAnzeige), Qt::ElideRight, 470));
+  painter->drawText(QRect(x0 + 480, line(1), 150, lineHeight), Qt::AlignVCenter, model->Text(row, etBezirk));
+  painter->drawText(QRect(x0 + 640, line(1), 200, lineHeight), Qt::AlignVCenter, model->Text(row, etHaus));
+
+  // line 3: the figures, each with its caption
+  const QColor rest = z.TBStatusNeu == tbsOffenerPosten ? QColor(Qt::red)
+                      : z.TBStatusNeu == tbsAbgerechnet ? QColor(0, 128, 0)
+                                                        : text;
+  std::vector<TZelle> zellen = {
+      {QStringLiteral("%Leihmiete"), LMSatzText(z.LMSatz), 96, text},
+      {QStringLiteral("Garantie"), EinsatzBetragText(z.LMGarantie), 108, text},
+      {QStringLiteral("Nebenkosten"), EinsatzBetragText(z.Nebenkosten), 118, text},
+      {QStringLiteral("Kasse"), EinsatzBetragText(z.Kasse), 100, text},
+      {QStringLiteral("Besucher"), EinsatzAnzahlText(z.Besucher), 96, text},
+      {QStringLiteral("Filmmiete"), EinsatzBetragText(z.Filmmiete), 106, text},
+      {QStringLiteral("Rechnungsbtr."), EinsatzBetragText(z.Rechnungsbetrag), 132, text},
+      {QStringLiteral("Zahlungen"), EinsatzBetragText(z.Zahlung), 110, text},
+      {QStringLiteral("Restbetrag"), EinsatzBetragText(z.Restbetrag), 112, rest},
+  };
+  if (fMSTSichtbar) {
+    zellen.push_back({QStringLiteral("MST"), QString::number(z.Mindestspielzeit), 56, text});
+    zellen.push_back({QStringLiteral("V/T"), QString::number(z.VorstellungenTag), 48, text});
+  }
+  // a narrow window shares its width out among the figures rather than cutting off the last ones
+  int gesamt = 0;
+  for (const TZelle& zelle : zellen)
+    gesamt += zelle.Breite;
+  const double anteil = std::min(1.0, double(r.right() - x0) / gesamt);
+  for (TZelle& zelle : zellen)
+    zelle.Breite = int(zelle.Breite * anteil);
+  QFont klein = option.font;
+  klein.setPointSizeF(option.font.pointSizeF() * 0.85);
+  int x = x0;
+  for (const TZelle& zelle : zellen) {
+    // the value keeps its room; a caption that does not fit is shortened
+    painter->setFont(option.font);
+    const int valueWidth = painter->fontMetrics().horizontalAdvance(zelle.Wert);
+    painter->setFont(klein);
+    painter->setPen(pal.color(QPalette::PlaceholderText));
+    const int captionWidth = std::max(
+        0, std::min(painter->fontMetrics().horizontalAdvance(zelle.Caption) + 4, zelle.Breite - valueWidth - 8));
+    painter->drawText(QRect(x, line(2), captionWidth, lineHeight), Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(zelle.Caption, Qt::ElideRight, captionWidth));
+    painter->setFont(option.font);
+    painter->setPen(zelle.Farbe);
+    painter->drawText(QRect(x + captionWidth, line(2), zelle.Breite - captionWidth - 6, lineHeight),
+                      Qt::AlignVCenter | Qt::AlignRight, zelle.Wert);
+    x += zelle.Breite;
+  }
+  painter->restore();
+}

@@ -1,0 +1,157 @@
+#pragma once
+// The list of the engagement window: one compact row per engagement week with only what the panel
+// grid paints and what the enabling of the actions reads (the detail pages read the whole row by
+// its id), the model that holds the rows of a list SQL, and the delegate that paints each row as a
+// panel of three lines. The calculated fields of the list are pure functions here.
+
+#include "framework/util/noxBetrag.h"
+
+#include <QtCore/QAbstractListModel>
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <array>
+#include <vector>
+
+class QSqlQuery;
+
+// The texts of a row, kept in the model's text pool.
+enum TEinsatzText {
+  etTBAnzeige,
+  etTitel,
+  etKurztitel,
+  etOrtAnzeige,
+  etTerminAnzeige,
+  etFassungText,
+  etBezirk,
+  etHaus,
+  etDCPOrderID,
+  etAnzahl
+};
+
+struct TEinsatzListenZeile
+{
+  int EinsatzID = 0;
+  int TBNr = 0;
+  int TBWoche = 0;
+  int TBJahr = 0;
+  int TBStatus = 0;
+  int TBStatusNeu = 0;
+  int Archiv = 0;
+  int Fibuexportiert = 0;
+  int ReStatus = 0;
+  int Lizenzabgerechnet = 0;
+  int Schaetzrechnung = 0;
+  int Zweifelhaft = 0;
+  int VerleihlandID = 0;
+  int FilmID = 0;
+  int HausID = 0;
+  int OrtID = 0;
+  int BetreiberID = 0;
+  int KonzernID = 0;
+  int TheaterID = 0;
+  int VerleihID = 0;
+  int FilmNr = 0;
+  int ZEBankID = 0;
+  int Mindestspielzeit = 0;
+  int VorstellungenTag = 0;
+  int Besucher = 0;
+  bool LizBearbeiten = false;
+  bool Storniert = false;
+  bool Festpreis = false;
+  bool eDeliveryOverride = false;
+  bool Abgeschlossen = false;
+  QDate TerminVon;
+  QDate TerminBis;
+  QDate ZahlungsTermin;
+  TnoxSatz LMSatz;
+  TnoxBetrag LMGarantie;
+  TnoxBetrag Nebenkosten; // SPIO + Fracht + Reklame
+  TnoxBetrag Kasse;
+  TnoxBetrag Filmmiete;
+  TnoxBetrag Rechnungsbetrag;
+  TnoxBetrag Zahlung;
+  TnoxBetrag Restbetrag;
+  std::array<quint32, etAnzahl + 1> Texte{}; // start of each text in the pool, then the end
+};
+
+// The view columns the list reads, in the order of the window's base SELECT.
+const QStringList& EinsatzListenFelder();
+
+// ---- calculated fields -----------------------------------------------------------------------
+// "ddd dd.mm.yyyy" with the German short weekday ("Mo" ... "So").
+QString EinsatzTagText(const QDateTime& value);
+// TerminVon, and " - " TerminBis when the end falls on another moment.
+QString TerminanzeigeLang(const QDateTime& terminVon, const QDateTime& terminBis);
+// Erstellung, then by status: 0 the cancellation day, 8 the licence moment, otherwise the day of the
+// last change when it differs from the creation.
+QString DatumAnzeige(int tbStatusNeu, const QDateTime& erstellung, const QDateTime& stornodatum,
+                     const QDateTime& lizenzdatum, const QDateTime& bearbeitungsdatum);
+// The invoice line by ReStatus: "RN <n> - ungedruckt" / "- gedruckt" / "- Storno ungedruckt".
+QString ReAnzeigeText(int reStatus, const QString& reAnzeige);
+// Ort / Theater / Haus.
+QString OrtTheaterHausAnzeige(const QString& ort, const QString& theater, const QString& haus);
+// Amounts "#,##0.00" (German), visitors "#,##0".
+QString EinsatzBetragText(const TnoxBetrag& betrag);
+QString EinsatzAnzahlText(qint64 anzahl);
+// The rental rate as percent "0.0#" (0,5 -> "50,0").
+QString LMSatzText(const TnoxSatz& satz);
+
+class TEinsatzListeModel : public QAbstractListModel
+{
+  Q_OBJECT
+
+public:
+  explicit TEinsatzListeModel(QObject* parent = nullptr);
+
+  // Replaces the rows with those of the query (positioned before its first row); with
+  // `behaltenWennLeer` a query without rows leaves the rows as they are. The number of rows read.
+  int Fill(QSqlQuery& query, bool behaltenWennLeer = false);
+  void Clear();
+  // Replaces one row by the row of the query (positioned on it), when the id is listed.
+  void Update(const QSqlQuery& query);
+
+  int Count() const { return int(fZeilen.size()); }
+  const TEinsatzListenZeile& Zeile(int row) const { return fZeilen[size_t(row)]; }
+  QString Text(int row, TEinsatzText text) const;
+  // The row of the id, -1 when it is not listed.
+  int RowOfID(int einsatzID) const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+  static void Append(const QSqlQuery& query, const std::vector<int>& columns, std::vector<char16_t>& pool,
+                     TEinsatzListenZeile& zeile);
+
+  std::vector<TEinsatzListenZeile> fZeilen;
+  std::vector<char16_t> fPool;
+};
+
+// Paints a row as the engagement panel: booking number, title, status label and version; place,
+// district, screen and dates; the figures with their captions. Restbetrag red for status 5, green
+// for 4; the red marker for a doubtful engagement where the customer shows it.
+class TEinsatzListeDelegate : public QStyledItemDelegate
+{
+  Q_OBJECT
+
+public:
+  explicit TEinsatzListeDelegate(QObject* parent = nullptr);
+
+  // The height of one panel; eight fill the grid.
+  static constexpr int PanelHoehe = 62;
+  // Customer number 7 shows the doubtful marker; MST and V/T stay hidden in start mode 0.
+  void SetKundennummer(int kundennummer) { fKundennummer = kundennummer; }
+  void SetMSTSichtbar(bool sichtbar) { fMSTSichtbar = sichtbar; }
+  bool MSTSichtbar() const { return fMSTSichtbar; }
+  // Whether the panel of the row shows the red marker.
+  bool MarkerSichtbar(const TEinsatzListenZeile& zeile) const { return fKundennummer == 7 && zeile.Zweifelhaft != 0; }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+  int fKundennummer = 0;
+  bool fMSTSichtbar = true;
+};

@@ -1,0 +1,57 @@
+// The engagement window in the started program over the demo data: "Einsätze" opens it, the
+// master-data windows filter it while it lives, closing frees it and the action makes a new one.
+
+#include "StartedProgramTest.h"
+#include "app/MainFormUnit.h"
+#include "app/MirandolProgramUnit.h"
+#include "app/ProgramBlockUnit.h"
+#include "engagements/EinsatzFormUnit.h"
+#include "engagements/EinsatzListeUnit.h"
+#include "framework/forms/noxAction.h"
+#include "masterdata/StammdatenServices.h"
+
+#include "ui_MainForm.h"
+
+#include <QtCore/QPointer>
+#include <QtTest/QTest>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QToolButton>
+
+namespace {
+
+class TEinsatzModulTest : public TStartedProgramTest
+{
+protected:
+  TEinsatzForm* Einsatz() { return qobject_cast<TEinsatzForm*>(Program().ModuleWindow(QStringLiteral("Einsatz"))); }
+};
+
+TEST_F(TEinsatzModulTest, ActionOpensTheWindowClosingFreesItAndTheActionMakesANewOne)
+{
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(Ui().EinsatzButton->isEnabled());
+  EXPECT_FALSE(StammdatenServices().EinsatzFilterAusSQLWhere);
+  Program().Action(QStringLiteral("EinsatzModulAction"))->trigger();
+  QPointer<TEinsatzForm> first = Einsatz();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->windowTitle(), QStringLiteral("Einsatz"));
+  // the newest booking is shown at start
+  EXPECT_GT(first->Liste().Count(), 0);
+
+  ASSERT_TRUE(StammdatenServices().EinsatzFilterAusSQLWhere);
+  EXPECT_TRUE(StammdatenServices().EinsatzFilterAusSQLWhere(QStringLiteral(" WHERE TBNr = 6301"), 0,
+                                                            QStringLiteral(" ORDER BY TBWoche")));
+  EXPECT_EQ(first->Liste().Count(), 6);
+  EXPECT_TRUE(Ui().EinsatzToolBar->isVisibleTo(&Form()));
+
+  Ui().MDIArea->activeSubWindow()->close();
+  ASSERT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 5000));
+  EXPECT_EQ(Einsatz(), nullptr);
+  EXPECT_FALSE(StammdatenServices().EinsatzFilterAusSQLWhere);
+
+  Program().Action(QStringLiteral("EinsatzModulAction"))->trigger();
+  ASSERT_NE(Einsatz(), nullptr);
+  EXPECT_TRUE(StammdatenServices().EinsatzFilterAusSQLWhere);
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+// The calculated fields of the engagement list.
+
+#include "engagements/EinsatzListeUnit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime Moment(int y, int m, int d, int h = 0, int min = 0)
+{
+  return QDateTime(QDate(y, m, d), QTime(h, min));
+}
+
+TEST(EinsatzListe, TerminanzeigeLangShowsTheEndOnlyWhenItDiffers)
+{
+  EXPECT_EQ(TerminanzeigeLang(Moment(2024, 5, 2), Moment(2024, 5, 2)), QStringLiteral("Do 02.05.2024"));
+  EXPECT_EQ(TerminanzeigeLang(Moment(2024, 5, 2), Moment(2024, 5, 8)), QStringLiteral("Do 02.05.2024 - Mi 08.05.2024"));
+}
+
+TEST(EinsatzListe, DatumAnzeigeByStatus)
+{
+  const QDateTime erstellt = Moment(2024, 4, 1, 9, 30);
+  const QDateTime storno = Moment(2024, 4, 3);
+  const QDateTime lizenz = Moment(2024, 4, 5, 14, 7);
+  const QDateTime geaendert = Moment(2024, 4, 2);
+  struct TFall
+  {
+    int Status;
+    QDateTime Bearbeitet;
+    const char* Text;
+  } faelle[] = {
+      {0, geaendert, "Mo 01.04.2024 / Mi 03.04.2024"},
+      {8, geaendert, "Mo 01.04.2024 / Fr 05.04.2024 14:07"},
+      {1, geaendert, "Mo 01.04.2024 / Di 02.04.2024"},
+      {4, erstellt, "Mo 01.04.2024"},
+  };
+  for (const TFall& fall : faelle)
+    EXPECT_EQ(DatumAnzeige(fall.Status, erstellt, storno, lizenz, fall.Bearbeitet), QString::fromUtf8(fall.Text))
+        << "Status " << fall.Status;
+}
+
+TEST(EinsatzListe, InvoiceLineByItsState)
+{
+  EXPECT_EQ(ReAnzeigeText(1, QStringLiteral("815/24")), QStringLiteral("RN 815/24 - ungedruckt"));
+  EXPECT_EQ(ReAnzeigeText(2, QStringLiteral("815/24")), QStringLiteral("RN 815/24 - gedruckt"));
+  EXPECT_EQ(ReAnzeigeText(3, QStringLiteral("815/24")), QStringLiteral("RN 815/24 - Storno ungedruckt"));
+  EXPECT_EQ(ReAnzeigeText(0, QStringLiteral("815/24")), QString());
+}
+
+TEST(EinsatzListe, FiguresInGermanFormat)
+{
+  EXPECT_EQ(EinsatzBetragText(TnoxBetrag::FromCents(123456789)), QStringLiteral("1.234.567,89"));
+  EXPECT_EQ(EinsatzBetragText(TnoxBetrag::FromCents(0)), QStringLiteral("0,00"));
+  EXPECT_EQ(EinsatzAnzahlText(12345), QStringLiteral("12.345"));
+  EXPECT_EQ(LMSatzText(TnoxSatz::FromMillionths(500000)), QStringLiteral("50,0"));
+  EXPECT_EQ(LMSatzText(TnoxSatz::FromMillionths(472500)), QStringLiteral("47,25"));
+  EXPECT_EQ(OrtTheaterHausAnzeige(QStringLiteral("Kiel"), QStringLiteral("Studio"), QStringLiteral("1")),
+            QStringLiteral("Kiel / Studio / 1"));
+}
+
+} // namespace
