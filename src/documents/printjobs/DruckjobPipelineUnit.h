@@ -104,6 +104,16 @@ private:
 // The German message for a run another workstation holds.
 QString DrucklaufGesperrtText();
 
+// The question before a run meant for electronic dispatch is marked printed after printing on
+// paper; asked before any transaction begins.
+inline const QString kTrotzdemGedrucktFrage =
+    QStringLiteral("Druckjobs sind für den elektronischen Versand vorgesehen?\nTrotzdem als 'Gedruckt' kennzeichnen?");
+// The closing message of a failed "&Drucken" (1) or "&Einzelnen drucken" (2), after the reason.
+inline QString PdfErstellenFehlerText(int aktion)
+{
+  return QStringLiteral("Fehler beim Erstellen des PDF - %1").arg(aktion);
+}
+
 // The name of a kind of document as the print windows show it ("Rechnung", "Termin" ...).
 QString DruckartText(int art);
 
