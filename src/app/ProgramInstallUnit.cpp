@@ -3,6 +3,7 @@
 #include "app/MirandolProgramUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
 #include "engagements/FassungenDialogUnit.h"
+#include "engagements/KDMFormUnit.h"
 #include "masterdata/FilmFormUnit.h"
 #include "masterdata/KontaktFormUnit.h"
 #include "masterdata/KonzernFormUnit.h"
@@ -51,6 +52,9 @@ void InstallProgramModules(TMirandolProgram& program)
                                [](QWidget* parent) -> QWidget* { return TStammdatenDisplayForm::Instance(parent); });
   // the depots that deliver a film or a cinema electronically, from the film and network browsers
   StammdatenServices().EDeliveryDaten = EDeliveryDatenBearbeiten;
+  // the key window keeps its one instance itself; the program module places it and brings it back
+  program.RegisterModuleWindow(QStringLiteral("KDMAction"),
+                               [](QWidget* parent) -> QWidget* { return TKDMForm::Instance(parent); });
   // the film browser's list of all versions
   StammdatenServices().FassungenDialog = [](QWidget* parent) { ShowFassungenDialog(parent); };
   // the main window's "Suchen": the one booking-number search dialog; what it found is shown by
