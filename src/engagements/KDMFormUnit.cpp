@@ -1,5 +1,6 @@
 #include "engagements/KDMFormUnit.h"
 
+#include "engagements/DispoBuchUnit.h"
 #include "engagements/EinsatzServices.h"
 #include "engagements/KDMDatenUnit.h"
 #include "engagements/KDMErzeugenUnit.h"
@@ -161,12 +162,6 @@ TKDMForm* TKDMForm::Instance(QWidget* parent)
 TKDMForm* TKDMForm::Existing()
 {
   return DasFenster();
-}
-
-std::function<void(const QDate&, const QString&)>& TKDMForm::DispoBuchAnzeigen()
-{
-  static std::function<void(const QDate&, const QString&)> anzeigen;
-  return anzeigen;
 }
 
 TKDMForm::TKDMForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::make_unique<Ui::KDMForm>())
@@ -1058,11 +1053,8 @@ void TKDMForm::ExportActionExecute()
 
 void TKDMForm::DispoBuchActionExecute()
 {
-  if (!DispoBuchAnzeigen()) {
-    EinsatzFunktionNichtVerfuegbar();
-    return;
-  }
-  DispoBuchAnzeigen()(fSpielwoche, fTBNr);
+  if (!fTBNr.isEmpty())
+    ShowDispoBuchFuerEinsatz(fSpielwoche, fTBNr);
 }
 
 void TKDMForm::HilfeActionExecute()

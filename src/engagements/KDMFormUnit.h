@@ -38,9 +38,6 @@ public:
   static TKDMForm* Instance(QWidget* parent = nullptr);
   static TKDMForm* Existing();
 
-  // The dispo book on a booking: reference play week, booking text "TB,,Jahr". Set by whoever
-  // owns the dispo book; until then the window says the function is not yet available.
-  static std::function<void(const QDate& spielwoche, const QString& tbNr)>& DispoBuchAnzeigen();
   // The question before all gaps are filled (HTML); true for "Ja". Tests replace it.
   std::function<bool(const QString& html)> LueckenFrage;
 
