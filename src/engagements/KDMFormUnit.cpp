@@ -27,7 +27,9 @@
 #include <QtGui/QRegularExpressionValidator>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
+#include <QtGui/QPainter>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
@@ -88,6 +90,17 @@ private:
 };
 
 namespace {
+
+// The status and export bars keep their colour on the selected row too.
+class TFarbbalkenDelegate : public QStyledItemDelegate
+{
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+  {
+    painter->fillRect(option.rect.adjusted(1, 1, -1, -1), index.data(Qt::BackgroundRole).value<QColor>());
+  }
+};
 
 // The colours, given in the Windows order 0x00BBGGRR.
 const QColor kGruen(0, 128, 0);       // 0x008000
@@ -303,6 +316,10 @@ void TKDMForm::BuildLists()
     grid->horizontalHeader()->resizeSection(0, 14);
     grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
   }
+  auto* balken = new TFarbbalkenDelegate(this);
+  fUi->EinsatzGrid->setItemDelegateForColumn(0, balken);
+  fUi->EinsatzGrid->setItemDelegateForColumn(1, balken);
+  fUi->KDMGrid->setItemDelegateForColumn(0, balken);
   fUi->EinsatzGrid->horizontalHeader()->resizeSection(1, 14);
   fUi->EinsatzGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
   connect(fUi->EinsatzGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

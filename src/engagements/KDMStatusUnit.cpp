@@ -2,7 +2,6 @@
 
 #include "framework/db/noxFunctions.h"
 
-#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 #include <QtSql/QSqlQuery>
@@ -210,14 +209,23 @@ TKDMAnzahlen KDMAnzahlen(const QString& einsatzSQLWhere)
 
 // ---- display texts -------------------------------------------------------------------------
 
+namespace {
+// The weekday as the program abbreviates it everywhere ("Do", without the locale's dot).
+QString Wochentag(const QDate& datum)
+{
+  static const char* const tage[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
+  return QString::fromLatin1(tage[datum.dayOfWeek() - 1]);
+}
+} // namespace
+
 QString KDMTagKurz(const QDate& datum)
 {
-  return QLocale(QLocale::German, QLocale::Germany).toString(datum, QStringLiteral("ddd dd.MM"));
+  return datum.isValid() ? Wochentag(datum) + datum.toString(QStringLiteral(" dd.MM")) : QString();
 }
 
 QString KDMTagLang(const QDate& datum)
 {
-  return QLocale(QLocale::German, QLocale::Germany).toString(datum, QStringLiteral("ddd dd.MM.yyyy"));
+  return datum.isValid() ? Wochentag(datum) + datum.toString(QStringLiteral(" dd.MM.yyyy")) : QString();
 }
 
 QString KDMZeitraumAnzeige(const QDate& von, const QDate& bis, int wochen)

@@ -12,6 +12,7 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/forms/noxAction.h"
 #include "shell/TBNrSelectionFrameUnit.h"
+#include "EngagementShots.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
 
@@ -425,4 +426,40 @@ TEST(KDMLuecke, ReferenceIsTheThursdayOnOrBeforeTodayNotBeforeTheShownWeek)
   EXPECT_EQ(KDMLueckeBezugsdatum(QDate(2026, 1, 14), QDate(2026, 1, 1)), QDate(2026, 1, 8));  // Wednesday
   EXPECT_EQ(KDMLueckeBezugsdatum(QDate(2026, 1, 15), QDate(2026, 1, 1)), QDate(2026, 1, 15)); // Thursday
   EXPECT_EQ(KDMLueckeBezugsdatum(QDate(2026, 1, 14), QDate(2026, 1, 15)), QDate(2026, 1, 15));
+}
+
+// ---- pictures ----------------------------------------------------------------------------------
+
+TEST_F(TKDMFormTest, Screenshots)
+{
+  Buchung(1901, 1, 6, Kino);
+  Schluessel(1901, 1, 6, 0, 1);
+  Buchung(1902, 1, 6, Kino);
+  Schluessel(1902, 3, 1);
+  Buchung(1903, 2, 4, AnderesKino);
+  Buchung(1904, 1, 6, Kino);
+  Schluessel(1904, 1, 1);
+  Filtern(3);
+  Waehlen(1901);
+  fForm->resize(1280, 640);
+  fForm->show();
+  QCoreApplication::processEvents();
+  KeepEngagementShot(*fForm, QStringLiteral("kdm-schluesselverwaltung.png"));
+  TKDMFilterForm* filter = fForm->FilterForm();
+  filter->show();
+  KeepEngagementShot(*filter, QStringLiteral("kdm-einsatz-filtern.png"));
+  filter->hide();
+  TKDMMultiDatenForm* vorgabe = fForm->MultiDatenForm();
+  vorgabe->SetSpielwoche(Woche(3));
+  vorgabe->show();
+  KeepEngagementShot(*vorgabe, QStringLiteral("kdm-schluessel-erzeugen.png"));
+  vorgabe->hide();
+  TKDMDatenForm daten;
+  daten.TBNr = 1904;
+  daten.TBJahr = 2026;
+  daten.PrepareShow(0, bmNeuaufnahme, QString(), 0);
+  daten.show();
+  QCoreApplication::processEvents();
+  KeepEngagementShot(daten, QStringLiteral("kdm-daten.png"));
+  EXPECT_FALSE(daten.Controls().SpielwocheLabel->text().isEmpty());
 }

@@ -120,8 +120,8 @@ TEST_F(TKDMTest, WeekConditionFourListsOnlyFourthWeeks)
 
 TEST(KDMAnzeige, DisplayTexts)
 {
-  EXPECT_EQ(KDMZeitraumAnzeige(QDate(2026, 1, 1), QDate(2026, 1, 14), 2), QStringLiteral("Do. 01.01 - Mi. 14.01.2026 (2 Wo.)"));
-  EXPECT_EQ(KDMZeitraumAnzeige(QDate(2026, 1, 1), QDate(2026, 1, 1), 1), QStringLiteral("Do. 01.01"));
+  EXPECT_EQ(KDMZeitraumAnzeige(QDate(2026, 1, 1), QDate(2026, 1, 14), 2), QStringLiteral("Do 01.01 - Mi 14.01.2026 (2 Wo.)"));
+  EXPECT_EQ(KDMZeitraumAnzeige(QDate(2026, 1, 1), QDate(2026, 1, 1), 1), QStringLiteral("Do 01.01"));
   EXPECT_EQ(KDMSpielwochenAnzeige(0), QStringLiteral("Kein KDM"));
   EXPECT_EQ(KDMSpielwochenAnzeige(1), QStringLiteral("KDM 1 Woche"));
   EXPECT_EQ(KDMSpielwochenAnzeige(3), QStringLiteral("KDM 3 Wochen"));
