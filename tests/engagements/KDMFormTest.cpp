@@ -315,7 +315,10 @@ TEST_F(TKDMFormTest, CreateDeleteAndResetKeysRefreshTheRow)
   fForm->NeuExportierenAction->trigger();
   EXPECT_EQ(fRecorder.Questions.value(0),
             QStringLiteral("Schlüssel bearbeiten: Export zurücksetzen für den Schlüssel ") + QString::number(kdmID));
-  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM KDM WHERE Druckdatum IS NULL AND ExportTheaterID = 0")), 1);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM KDM WHERE Druckdatum IS NULL AND ExportTheaterID = 0 "
+                                   "AND KDMID = ?"),
+                    {kdmID}),
+            1);
   // "No" keeps the key, "Yes" deletes it
   fRecorder.Answers = {false};
   fForm->LoeschenAction->trigger();
@@ -462,4 +465,31 @@ TEST_F(TKDMFormTest, Screenshots)
   QCoreApplication::processEvents();
   KeepEngagementShot(daten, QStringLiteral("kdm-daten.png"));
   EXPECT_FALSE(daten.Controls().SpielwocheLabel->text().isEmpty());
+}
+
+// The demo keys on the dispo book's film, in the current play week (week 3 of its run).
+TEST_F(TKDMFormTest, DemoKeysShowEveryCoverage)
+{
+  const QDate woche = ExecSQLDateTime(QStringLiteral("SELECT fnSpielwoche(current_date::timestamp, 1)")).date();
+  TModalDriver driver([woche](TKDMFilterForm* filter) {
+    filter->Controls().SpielwocheSelectionFrame->SetInitialDate(woche);
+    filter->Controls().SpielwocheSelectionFrame->SetStartOffset(1);
+    filter->Controls().FilmComboBox->SetItemKey(360);
+    filter->OKButtonClick();
+  });
+  fForm->FilterAction->trigger();
+  ASSERT_EQ(fForm->fSpielwoche, woche);
+  struct TFall
+  {
+    int TBNr;
+    QColor Farbe;
+  };
+  for (const TFall& fall : {TFall{3601, kGruen}, TFall{3604, kGelb}, TFall{3602, kRot}, TFall{3606, kRot}}) {
+    SCOPED_TRACE(fall.TBNr);
+    ASSERT_GE(Zeile(fall.TBNr), 0);
+    EXPECT_EQ(fForm->StatusFarbe(Zeile(fall.TBNr)), fall.Farbe);
+  }
+  EXPECT_EQ(fForm->ExportFarbe(Zeile(3604)), QColor(0, 255, 255));
+  EXPECT_EQ(fForm->EinsatzZeile(Zeile(3606)).value(QStringLiteral("Theaterwechsel")).toInt(), 1);
+  EXPECT_EQ(fForm->EinsatzZeile(Zeile(3605)), QSqlRecord()); // week 3 missing
 }
