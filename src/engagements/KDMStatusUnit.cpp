@@ -8,13 +8,12 @@
 
 namespace {
 
-// The bookings of the work table, for the aggregates that read Einsatz and qryKDM per booking.
-const char* const kBuchungenDerTabelle =
-    "EXISTS (SELECT 1 FROM tmp_kdmeinsatz x WHERE x.TBNr = %1.TBNr AND x.TBJahr = %1.TBJahr)";
-
-QString BuchungenDerTabelle(const QString& alias)
+// The bookings of the work table, or the one of an engagement row.
+QString Buchungen(int einsatzID)
 {
-  return QString::fromLatin1(kBuchungenDerTabelle).arg(alias);
+  return QStringLiteral("(SELECT DISTINCT y.TBNr, y.TBJahr FROM tmp_kdmeinsatz y")
+         + (einsatzID > 0 ? QStringLiteral(" WHERE y.EinsatzID = ") + QString::number(einsatzID) : QString())
+         + QLatin1Char(')');
 }
 
 // " AND t.EinsatzID = n" for one row, else nothing.
@@ -64,24 +63,26 @@ void UpdateKDMStatus(const QDate& spielwoche, int einsatzID)
   if (!spielwoche.isValid())
     return;
   const QString zeile = Zeile(einsatzID);
-  // 1. reset, and the booking's run and keys
+  // 1. reset, and the booking's run and keys; the aggregates are read per booking of the table, so
+  // that the key view computes its validity only for these bookings' keys
   ExecSQLCommand(QStringLiteral(
       "UPDATE tmp_kdmeinsatz t SET AktKDMID = 0, ExportTheaterID = 0, Status = 2, Drucken = 0, "
       "  Theaterwechsel = 0, KeineVorherigeSpielwoche = 0, HatLuecken = 0, KeineGanzeSpielwoche = 0, NoMulti = 0, "
       "  AnzahlTage = (t.TerminBis - t.TerminVon) + 1, "
-      "  SpielwocheVon = b.SpielwocheVon, SpielwocheBis = b.SpielwocheBis, "
-      "  GesamtTerminVon = b.TerminVon, GesamtTerminBis = b.TerminBis, TBWochen = b.TBWochen, "
-      "  KDMSpielwocheVon = k.SpielwocheVon, KDMSpielwocheBis = k.SpielwocheBis, "
-      "  KDMGesamtDatumVon = k.DatumVon, KDMGesamtDatumBis = k.DatumBis, AnzahlKDM = COALESCE(k.Anzahl, 0) "
-      "FROM (SELECT e.TBNr, e.TBJahr, min(e.SW) AS SpielwocheVon, max(e.SW) AS SpielwocheBis, "
-      "             min(e.TerminVon) AS TerminVon, max(e.TerminBis) AS TerminBis, max(e.TBWoche) AS TBWochen "
-      "      FROM Einsatz e WHERE e.Stornodatum IS NULL AND ") + BuchungenDerTabelle(QStringLiteral("e")) + QStringLiteral(
-      "      GROUP BY e.TBNr, e.TBJahr) b "
-      "LEFT JOIN (SELECT q.TBNr, q.TBJahr, min(q.Spielwoche) AS SpielwocheVon, max(q.SpielwocheBis) AS SpielwocheBis, "
-      "                  min(q.DatumVon) AS DatumVon, max(q.DatumBis) AS DatumBis, count(*) AS Anzahl "
-      "           FROM qryKDM q WHERE ") + BuchungenDerTabelle(QStringLiteral("q")) + QStringLiteral(
-      "           GROUP BY q.TBNr, q.TBJahr) k ON k.TBNr = b.TBNr AND k.TBJahr = b.TBJahr "
-      "WHERE b.TBNr = t.TBNr AND b.TBJahr = t.TBJahr") + zeile);
+      "  SpielwocheVon = a.SpielwocheVon, SpielwocheBis = a.SpielwocheBis, "
+      "  GesamtTerminVon = a.TerminVon, GesamtTerminBis = a.TerminBis, TBWochen = a.TBWochen, "
+      "  KDMSpielwocheVon = a.KDMSpielwocheVon, KDMSpielwocheBis = a.KDMSpielwocheBis, "
+      "  KDMGesamtDatumVon = a.DatumVon, KDMGesamtDatumBis = a.DatumBis, AnzahlKDM = a.Anzahl "
+      "FROM (SELECT x.TBNr, x.TBJahr, b.*, k.* FROM ") + Buchungen(einsatzID) + QStringLiteral(" x "
+      "      CROSS JOIN LATERAL ("
+      "        SELECT min(e.SW) AS SpielwocheVon, max(e.SW) AS SpielwocheBis, min(e.TerminVon) AS TerminVon, "
+      "               max(e.TerminBis) AS TerminBis, max(e.TBWoche) AS TBWochen "
+      "        FROM Einsatz e WHERE e.TBNr = x.TBNr AND e.TBJahr = x.TBJahr AND e.Stornodatum IS NULL) b "
+      "      CROSS JOIN LATERAL ("
+      "        SELECT min(q.Spielwoche) AS KDMSpielwocheVon, max(q.SpielwocheBis) AS KDMSpielwocheBis, "
+      "               min(q.DatumVon) AS DatumVon, max(q.DatumBis) AS DatumBis, count(*) AS Anzahl "
+      "        FROM qryKDM q WHERE q.TBNr = x.TBNr AND q.TBJahr = x.TBJahr) k) a "
+      "WHERE a.TBNr = t.TBNr AND a.TBJahr = t.TBJahr") + zeile);
   // 2. the key whose play weeks hold this row's play week
   ExecSQLCommand(QStringLiteral(
       "UPDATE tmp_kdmeinsatz t SET AktKDMID = k.KDMID, ExportTheaterID = COALESCE(k.ExportTheaterID, 0) "
@@ -94,9 +95,9 @@ void UpdateKDMStatus(const QDate& spielwoche, int einsatzID)
       "  TatsaechlicheWochen = fnWochenDiff(t.SpielwocheVon, t.SpielwocheBis) + 1, "
       "  KDMSpielwochen = CASE WHEN t.AnzahlKDM > 0 "
       "                        THEN COALESCE(t.KDMSpielwocheBis - t.KDMSpielwocheVon, 0) / 7 + 1 ELSE 0 END "
-      "FROM (SELECT e.TBNr, e.TBJahr, count(DISTINCT e.TheaterID) AS Theater FROM Einsatz e WHERE ")
-      + BuchungenDerTabelle(QStringLiteral("e")) + QStringLiteral(
-      "      GROUP BY e.TBNr, e.TBJahr) w "
+      "FROM (SELECT x.TBNr, x.TBJahr, (SELECT count(DISTINCT e.TheaterID) FROM Einsatz e "
+      "             WHERE e.TBNr = x.TBNr AND e.TBJahr = x.TBJahr) AS Theater FROM ") + Buchungen(einsatzID)
+      + QStringLiteral(" x) w "
       "WHERE w.TBNr = t.TBNr AND w.TBJahr = t.TBJahr") + zeile);
   // 4. keys missing for the week before, short weeks, gaps
   ExecSQLCommand(QStringLiteral(
