@@ -8,3 +8,45 @@ RETURNS integer
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
   SELECT ((aBis - extract(dow FROM aBis)::integer) - (aVon - extract(dow FROM aVon)::integer)) / 7
 $$;
+
+-- The keys as the key lists of the key depots read them: one row per key with its booking, film,
+-- version, depots, operator, cinema and address. Booking and cinema are those of the engagement
+-- row of the key's first play week, else of the booking's first row. Validity: kinds 0 and 3 as
+-- qryKDM computes them; kinds 1 and 2 follow the play days of the engagement row of the key's play
+-- week, which the export completes: until then they carry 1 January 1900, so a key whose play week
+-- has no engagement row any more is left out of the lists.
+CREATE VIEW qryKDMListe AS
+SELECT q.KDMID, q.Drucken,
+       q.TBNr AS booking_no, q.TBJahr AS booking_year,
+       e.TerminVon::timestamp(3) AS booking_start_date, e.TerminBis::timestamp(3) AS booking_end_date,
+       CASE WHEN q.Art IN (1, 2) THEN TIMESTAMP '1900-01-01' ELSE q.DatumVon END::timestamp(3) AS key_start_date,
+       CASE WHEN q.Art IN (1, 2) THEN TIMESTAMP '1900-01-01' ELSE q.DatumBis END::timestamp(3) AS key_end_date,
+       q.Spielwoche::timestamp(3) AS play_week,
+       fi.VName AS string_distributor_company,
+       f.VerleihID AS id_distributor, v.VKurzname AS code_distributor, v.VName AS string_distributor,
+       f.FilmID AS id_title, f.FilmNr::text::citext AS code_title, NULL::citext AS code_edi_title,
+       f.Titel AS string_title,
+       e.BetreiberID AS id_exhibitor, be.BetreiberNr AS code_ffa_exhibitor, be.Betreiber AS string_exhibitor,
+       e.TheaterID AS id_cinema, t.EDINr AS code_edi_cinema, t.FFANr AS code_ffa_cinema, t.Theater AS string_cinema,
+       a.OrtID AS id_city, o.Ort AS string_city, a.PLZ AS string_postcode, a.Strasse AS string_street,
+       q.Art AS art,
+       f.KDMLagerID AS id_kdm_host, kl.Filmlager AS string_kdm_host, f.DigitallagerID AS id_dcp_host,
+       s.FassungID AS id_version, fa.Fassung AS string_version,
+       q.Druckdatum AS druckdatum
+FROM qryKDM q
+LEFT JOIN LATERAL (
+  SELECT x.* FROM Einsatz x
+  WHERE x.TBNr = q.TBNr AND x.TBJahr = q.TBJahr
+  ORDER BY (x.SW = q.Spielwoche) DESC, x.TBWoche
+  LIMIT 1
+) e ON true
+LEFT JOIN Film f ON f.FilmID = e.FilmID
+LEFT JOIN Verleih v ON v.VerleihID = f.VerleihID
+LEFT JOIN Verleih fi ON fi.VerleihID = e.FirmaID
+LEFT JOIN Betreiber be ON be.BetreiberID = e.BetreiberID
+LEFT JOIN Theater t ON t.TheaterID = e.TheaterID
+LEFT JOIN Adresse a ON a.AdresseID = t.AdresseID
+LEFT JOIN Ort o ON o.OrtID = a.OrtID
+LEFT JOIN Filmlager kl ON kl.FilmlagerID = f.KDMLagerID
+LEFT JOIN EinsatzSerie s ON s.TBNr = q.TBNr AND s.TBJahr = q.TBJahr
+LEFT JOIN Fassung fa ON fa.FassungID = s.FassungID;

@@ -1,8 +1,8 @@
 #include "engagements/KDMFormUnit.h"
 
 #include "engagements/DispoBuchUnit.h"
-#include "engagements/EinsatzServices.h"
 #include "engagements/KDMDatenUnit.h"
+#include "engagements/KDMDruckenUnitV2.h"
 #include "engagements/KDMErzeugenUnit.h"
 #include "engagements/KDMFilterFormUnit.h"
 #include "engagements/KDMMultiDatenUnit.h"
@@ -1060,8 +1060,9 @@ void TKDMForm::ExportActionExecute()
     box->setChecked(false);
   fControlsIgnoreChange = false;
   RequeryEinsatzList();
-  // TODO(kdm-export): the key list export per depot ("KDM - Export") is not built yet
-  EinsatzFunktionNichtVerfuegbar();
+  TKDMDruckenFormV2 export_(this);
+  export_.fSpielwoche = fSpielwoche;
+  export_.exec();
   Ausfuehren([this] {
     LoadEinsatzTable(false, true);
     ShowAnzahlen();
