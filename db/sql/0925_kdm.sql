@@ -50,3 +50,31 @@ LEFT JOIN Ort o ON o.OrtID = a.OrtID
 LEFT JOIN Filmlager kl ON kl.FilmlagerID = f.KDMLagerID
 LEFT JOIN EinsatzSerie s ON s.TBNr = q.TBNr AND s.TBJahr = q.TBJahr
 LEFT JOIN Fassung fa ON fa.FassungID = s.FassungID;
+
+-- Builds this session's key list export table tmp_kdmexport, the table the key list definitions of
+-- folder 800009 read: with aAusKeyFenster the keys to be exported of the bookings in the key
+-- window's work table tmp_kdmeinsatz (one row per key), stamped with aZeitpunkt; without it empty,
+-- in the same shape (for checking the definitions against the installation).
+CREATE FUNCTION fnKDMExportTabelleAnlegen(aZeitpunkt timestamp, aAusKeyFenster boolean)
+RETURNS void
+LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  DROP TABLE IF EXISTS tmp_kdmexport;
+  EXECUTE
+    'CREATE TEMP TABLE tmp_kdmexport AS '
+    'SELECT $1::timestamp(3) AS timestamp, l.KDMID AS id_kdm, 0 AS booking_id, l.booking_no, l.booking_year, '
+    '  l.booking_start_date, l.booking_end_date, l.key_start_date, l.key_end_date, l.play_week, '
+    '  l.string_distributor_company, l.id_distributor, l.code_distributor, l.string_distributor, '
+    '  l.id_title, l.code_title, l.code_edi_title, l.string_title, '
+    '  l.id_exhibitor, l.code_ffa_exhibitor, l.string_exhibitor, 0 AS id_cinema, '
+    '  l.code_edi_cinema, l.code_ffa_cinema, l.string_cinema, '
+    '  l.id_city, l.string_city, l.string_postcode, l.string_street, l.art, '
+    '  CAST('''' AS varchar(255)) AS CPL_UUID, l.id_kdm_host, l.string_kdm_host, l.id_dcp_host, '
+    '  l.id_version, l.string_version, l.druckdatum AS print_datetime, 0 AS update_timestamp '
+    'FROM qryKDMListe l WHERE '
+    || CASE WHEN aAusKeyFenster
+            THEN 'l.Drucken = 1 AND EXISTS (SELECT 1 FROM tmp_kdmeinsatz k '
+                 'WHERE k.TBNr = l.booking_no AND k.TBJahr = l.booking_year)'
+            ELSE 'false' END
+  USING aZeitpunkt;
+END $$;

@@ -90,24 +90,8 @@ void TKDMDruckenFormV2::Vorbereiten()
 void TKDMDruckenFormV2::ExportTabelleErzeugen()
 {
   fTimeStamp = GetServerDateTime();
-  ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_kdmexport"));
   // one row per key of the listed bookings, whatever number of rows a booking has in the list
-  ExecSQLCommand(
-      QStringLiteral(
-          "CREATE TEMP TABLE tmp_kdmexport AS "
-          "SELECT ?::timestamp(3) AS timestamp, l.KDMID AS id_kdm, 0 AS booking_id, l.booking_no, l.booking_year, "
-          "  l.booking_start_date, l.booking_end_date, l.key_start_date, l.key_end_date, l.play_week, "
-          "  l.string_distributor_company, l.id_distributor, l.code_distributor, l.string_distributor, "
-          "  l.id_title, l.code_title, l.code_edi_title, l.string_title, "
-          "  l.id_exhibitor, l.code_ffa_exhibitor, l.string_exhibitor, 0 AS id_cinema, "
-          "  l.code_edi_cinema, l.code_ffa_cinema, l.string_cinema, "
-          "  l.id_city, l.string_city, l.string_postcode, l.string_street, l.art, "
-          "  CAST('' AS varchar(255)) AS CPL_UUID, l.id_kdm_host, l.string_kdm_host, l.id_dcp_host, "
-          "  l.id_version, l.string_version, l.druckdatum AS print_datetime, 0 AS update_timestamp "
-          "FROM qryKDMListe l "
-          "WHERE l.Drucken = 1 AND EXISTS (SELECT 1 FROM tmp_kdmeinsatz k "
-          "  WHERE k.TBNr = l.booking_no AND k.TBJahr = l.booking_year)"),
-      {fTimeStamp});
+  ExecSQLCommand(QStringLiteral("SELECT fnKDMExportTabelleAnlegen(?, true)"), {fTimeStamp});
   ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_kdmexporteinsatzinfo"));
   ExecSQLCommand(QStringLiteral(
       "CREATE TEMP TABLE tmp_kdmexporteinsatzinfo AS "
