@@ -210,6 +210,8 @@ void TKDMDruckenFormV2::Ausfuehren(bool vorschau)
                                                            + fUi->FilmlagerComboBox->currentText()
                                                            + QStringLiteral(".tmp"));
       auftrag.Open = true;
+      // a workstation that never printed this template has no copy of it yet
+      auftrag.DownloadTemplateFiles = true;
       auftrag.ReportForm = noxReportForm::VersandlisteVorschau;
       noxReportServices().ExecRADO(auftrag);
       return;
