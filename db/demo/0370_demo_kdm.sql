@@ -6,12 +6,9 @@
 --   3606  a key for weeks 1-4 exported for the Hansa Lichtspiele; from week 3 the booking plays in
 --         the Kinoleipzig Passage, so this week's key went to another cinema -> red
 --   3605  a key for week 1 only: the key for the week before is missing
--- Two key depots: the film's "Digitallager Wien" receives its lists by e-mail, the new
--- "Schlüsseldienst Berlin" as PDF. The 2D version carries its own CPL id, the 3D version takes the
--- film's default one.
-
-INSERT INTO Filmlager (Filmlager, FilmlagerKuerzel, Telefon, Versandart, EMail, Analog, Digital, Disk)
-VALUES ('Schlüsseldienst Berlin', 'SDB', '030 555-70', 0, NULL, 0, 1, 0);
+-- The film's key depot "Digitallager Wien" receives its lists by e-mail; "Kopierwerk West" (no
+-- e-mail) is the depot whose lists are printed as PDF. The 2D version carries its own CPL id, the
+-- 3D version takes the film's default one.
 
 UPDATE Film SET Default_CPL_UUID = 'urn:uuid:5f1c2a3e-8d4b-4c6a-9e21-3600d3d00000' WHERE FilmID = 360;
 UPDATE FilmFassung SET CPL_UUID = 'urn:uuid:5f1c2a3e-8d4b-4c6a-9e21-3600d2d00001' WHERE FilmID = 360 AND FassungID = 1;
