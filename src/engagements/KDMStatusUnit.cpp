@@ -55,7 +55,6 @@ void KDMEinsatzTabelleErzeugen(const QString& filterSQLWhere)
       "LEFT JOIN Fassung ON Fassung.FassungID = qryEinsatz.FassungID "
       "LEFT JOIN Vorstellungsart ON Vorstellungsart.VorstellungsartID = qryEinsatz.VorstellungsartID "
       "WHERE (") + filterSQLWhere + QStringLiteral(") AND qryEinsatz.Stornodatum IS NULL"));
-  ExecSQLCommand(QStringLiteral("ANALYZE tmp_kdmeinsatz"));
 }
 
 void UpdateKDMStatus(const QDate& spielwoche, int einsatzID)
