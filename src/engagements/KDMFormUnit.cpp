@@ -11,6 +11,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/SpielwocheUnit.h"
 #include "shell/TBNrSelectionFrameUnit.h"
@@ -24,6 +25,7 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QFont>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
 #include <QtGui/QRegularExpressionValidator>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
@@ -324,6 +326,7 @@ void TKDMForm::BuildLists()
   fUi->EinsatzGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
   connect(fUi->EinsatzGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { EinsatzAfterScroll(); });
+  fUi->EinsatzGrid->viewport()->installEventFilter(this);
 }
 
 void TKDMForm::BuildActions()
@@ -394,6 +397,14 @@ void TKDMForm::closeEvent(QCloseEvent* event)
   TnoxBasisForm::closeEvent(event);
 }
 
+bool TKDMForm::event(QEvent* event)
+{
+  // the main window shows the toolbar that belongs to the active module window
+  if (event->type() == QEvent::WindowActivate)
+    ShowMainToolbar(this);
+  return TnoxBasisForm::event(event);
+}
+
 bool TKDMForm::eventFilter(QObject* watched, QEvent* event)
 {
   // Enter moves on from a week edit (Shift+Enter back) and is swallowed
@@ -403,6 +414,14 @@ bool TKDMForm::eventFilter(QObject* watched, QEvent* event)
       focusNextPrevChild(!(key->modifiers() & Qt::ShiftModifier));
       return true;
     }
+  }
+  // the wheel steps the engagement list by one row, so each row's keys and details show in turn
+  if (event->type() == QEvent::Wheel && watched == fUi->EinsatzGrid->viewport()) {
+    const int schritt = static_cast<QWheelEvent*>(event)->angleDelta().y() < 0 ? 1 : -1;
+    const int row = fUi->EinsatzGrid->currentIndex().row() + schritt;
+    if (row >= 0 && row < fEinsatzModell->Anzahl())
+      fUi->EinsatzGrid->setCurrentIndex(fEinsatzModell->index(row, 2));
+    return true;
   }
   return TnoxBasisForm::eventFilter(watched, event);
 }
