@@ -4,10 +4,12 @@
 #include "documents/printjobs/DokumentVersandFormUnit.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
+#include "engagements/DispoBuchUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzServices.h"
 #include "engagements/FassungenDialogUnit.h"
+#include "engagements/KDMFormUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "masterdata/FilmFormUnit.h"
@@ -101,6 +103,24 @@ void InstallProgramModules(TMirandolProgram& program)
                                [](QWidget* parent) -> QWidget* { return TStammdatenDisplayForm::Instance(parent); });
   // the depots that deliver a film or a cinema electronically, from the film and network browsers
   StammdatenServices().EDeliveryDaten = EDeliveryDatenBearbeiten;
+  // the key window keeps its one instance itself; the program module places it and brings it back
+  program.RegisterModuleWindow(QStringLiteral("KDMAction"),
+                               [](QWidget* parent) -> QWidget* { return TKDMForm::Instance(parent); });
+  // The dispo book: the program module's action with the engagement window's film and play date
+  // (DispoBuchServices().AktuellerFilm / AktuellesSpieldatum, set once that window exists), and
+  // the key window's entry, which places the same singleton without them.
+  TMirandolProgram::TModuleWindow dispoBuch;
+  dispoBuch.Window = QStringLiteral("DispobuchmodulAction");
+  dispoBuch.Factory = [](QWidget* parent) -> QWidget* { return TDispoBuchForm::Instance(parent); };
+  dispoBuch.BeforeShow = [](QWidget* made) {
+    if (auto* form = qobject_cast<TDispoBuchForm*>(made))
+      DispoBuchModulOeffnen(form);
+  };
+  program.RegisterModuleWindow(QStringLiteral("DispobuchmodulAction"), dispoBuch);
+  TMirandolProgram::TModuleWindow dispoBuchExtern = dispoBuch;
+  dispoBuchExtern.BeforeShow = nullptr;
+  program.RegisterModuleWindow(QStringLiteral("DispoBuchFenster"), dispoBuchExtern);
+  DispoBuchServices().FensterZeigen = [&program] { program.Execute(QStringLiteral("DispoBuchFenster")); };
   // the film browser's list of all versions
   StammdatenServices().FassungenDialog = [](QWidget* parent) { ShowFassungenDialog(parent); };
   // the main window's "Suchen": the one booking-number search dialog; what it found is shown by

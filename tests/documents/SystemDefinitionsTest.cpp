@@ -93,6 +93,9 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
     SCOPED_TRACE(definition.SQL.toStdString());
     if (definition.DelphiFunctionCreateData.compare(QLatin1String("createreklametemptable"), Qt::CaseInsensitive) == 0)
       TTempTableData::Instance().CreateReklameTempTable(QString());
+    // the key lists read the export table the key window's export dialog builds
+    if (definition.SQL.contains(QLatin1String("tmp_kdmexport"), Qt::CaseInsensitive))
+      ExecSQLCommand(QStringLiteral("SELECT fnKDMExportTabelleAnlegen(NULL, false)"));
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("PREPARE rado_probe AS ") + WithoutFilterPlaceholders(definition.SQL)));
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE rado_probe")));
     ++count;
