@@ -545,6 +545,8 @@ void TDispoBuchForm::DrawDispoBook()
   fZeichnung = std::make_unique<TDispoZeichnung>(std::move(z));
   if (FClean)
     BuildLegends();
+  // a drawn book is no longer clean: the next display clears it (and its legend) first
+  FClean = false;
   ScrollToReferenceWeek();
 }
 
