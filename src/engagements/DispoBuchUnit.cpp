@@ -114,6 +114,7 @@ TDispoBuchForm::TDispoBuchForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std
   setWindowTitle(QStringLiteral("DispoBuch"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlag(Qt::WindowMinMaxButtonsHint);
+  ScriptButton()->hide();
   PrepareLists();
   ReadDefaultsFile();
   ConnectControls();
@@ -186,8 +187,11 @@ void TDispoBuchForm::ConnectControls()
   merken(fUi->BezirkComboBox, &TDispoBuchForm::SetBezirkID);
   merken(fUi->FassungComboBox, &TDispoBuchForm::SetFassungID);
   merken(fUi->BearbeiterComboBox, &TDispoBuchForm::SetBearbeiterID);
-  connect(fUi->WochenVorherSpinBox, &QSpinBox::valueChanged, this, [this] { FClean = false; });
-  connect(fUi->WochenNachherSpinBox, &QSpinBox::valueChanged, this, [this] { FClean = false; });
+  for (QSpinBox* wochen : {fUi->WochenVorherSpinBox, fUi->WochenNachherSpinBox})
+    connect(wochen, &QSpinBox::valueChanged, this, [this] {
+      if (!ControlsIgnoreChange)
+        FClean = false;
+    });
   connect(fUi->AnzeigenButton, &QPushButton::clicked, this, &TDispoBuchForm::Button1Click);
   connect(fUi->HeuteButton, &QPushButton::clicked, this, &TDispoBuchForm::HeuteButtonClick);
   connect(fUi->SchliessenButton, &QPushButton::clicked, this, &QWidget::close);

@@ -177,6 +177,7 @@ TEST_F(TDispoBuchTest, KeyWindowEntryShowsTheBookingAroundItsWeek)
   EXPECT_FALSE(form->Formular()->FilmComboBox->isEnabled());
   EXPECT_TRUE(form->Formular()->TBNrEdit->isEnabled());
   EXPECT_TRUE(form->Formular()->SpielwocheSelectionFrame->isEnabled());
+  EXPECT_EQ(form->Formular()->FassungLegendeGroupBox->findChildren<QLabel*>().size(), 2);
   KeepEngagementShot(*form, QStringLiteral("dispo-tbnummer.png"));
 
   // a booking that changes cinema: both cinemas' weeks, in two rows
