@@ -641,16 +641,20 @@ const TDispoZeichnung* TDispoBuchForm::Zeichnung() const
 
 void ShowDispoBuchFuerEinsatz(const QDate& referenzSpielwoche, const QString& tbNrText)
 {
-  if (!TDispoBuchForm::Current() && DispoBuchServices().FensterZeigen)
+  // inside the main window the program module creates, places and fronts the one dispo book
+  const bool platziert = static_cast<bool>(DispoBuchServices().FensterZeigen);
+  if (platziert)
     DispoBuchServices().FensterZeigen();
   TDispoBuchForm* form = TDispoBuchForm::Instance(noxMainWindowServices().MainForm());
   form->SetExternalSpielwoche(referenzSpielwoche);
   form->SetExternalTBNr(tbNrText);
   form->SetFilterModus(dfmTBNummer);
   form->Button1Click();
-  form->show();
-  form->raise();
-  form->activateWindow();
+  if (!platziert) {
+    form->show();
+    form->raise();
+    form->activateWindow();
+  }
 }
 
 void DispoBuchModulOeffnen(TDispoBuchForm* form)
