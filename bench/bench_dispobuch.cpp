@@ -3,6 +3,11 @@
 // rows (at most twice), and one zoom step, which redraws from the rows in memory, against a budget
 // of 50 ms of CPU time.
 //
+// The display is compared on wall-clock time: most of the plain fetch's time is the server's
+// (qryEinsatz with its joins), which the client's CPU time does not see, while the display adds
+// only client work (the 1,000 labelled bars of a picture of about 1,000 x 4,800 pixels) on top of
+// the same query. What the user waits for is the wall-clock time.
+//
 // The film and its engagements lie in a year of the benchmark's own and are made once per
 // benchmark database (found again by the film number on later runs).
 
@@ -13,6 +18,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/forms/noxFormServices.h"
 
 #include "ui_DispoBuchForm.h"
 
@@ -21,6 +27,7 @@
 #include <QtWidgets/QScrollBar>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -76,6 +83,11 @@ struct TDispoBuch
 {
   TDispoBuch()
   {
+    // no message box can be answered here: what the window would show goes to the error stream
+    noxFormServices().ShowMessage = [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); };
+    noxFormServices().ShowDatabaseError = [](const QString& prefix, const std::exception& error) {
+      std::fprintf(stderr, "%s%s\n", qPrintable(prefix), error.what());
+    };
     const int filmID = BenchFilm();
     Form.reset(TDispoBuchForm::Instance());
     Form->Defaults = {{QStringLiteral("DispoBuchBezirk"), QStringLiteral("0")},
@@ -169,5 +181,5 @@ BENCHMARK(ZoomStep)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggreg
 int main(int argc, char** argv)
 {
   return RunWidgetBenchmarks(argc, argv,
-                             {{"DispoBuchAnzeigen", "PlainFetch", 2.0}, {"ZoomStep", "ZoomBudget", 1.0}});
+                             {{"DispoBuchAnzeigen", "PlainFetch", 2.0, true}, {"ZoomStep", "ZoomBudget", 1.0}});
 }
