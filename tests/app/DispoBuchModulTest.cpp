@@ -22,6 +22,7 @@ protected:
     DispoBuchServices().AktuellerFilm = nullptr;
     DispoBuchServices().AktuellesSpieldatum = nullptr;
     TStartedProgramTest::TearDown();
+    DispoBuchServices().FensterZeigen = nullptr;
   }
 };
 

@@ -227,8 +227,10 @@ TEST_F(TDispoBuchTest, ZoomRedrawsWithoutLosingTheLegendAndTheCapWarns)
   EXPECT_EQ(form->Formular()->FassungLegendeGroupBox->findChildren<QLabel*>().size(), legende);
   EXPECT_EQ(form->Zeilen().size(), 6);
 
+  // a new display clears the drawn book first: the legend is rebuilt, not stacked
   form->Formular()->ZellhoeheEdit->setText(QStringLiteral("1000"));
   form->Button1Click();
+  EXPECT_EQ(form->Formular()->FassungLegendeGroupBox->findChildren<QLabel*>().size(), legende);
   EXPECT_EQ(fRecorder->Messages, QStringList{kDispoZuGross});
   EXPECT_EQ(form->Formular()->ZellhoeheEdit->text(), QString::number((5000 - 45) / 6));
   EXPECT_LE(form->Zeichnung()->Body.height(), 5000);
