@@ -120,7 +120,10 @@ void InstallProgramModules(TMirandolProgram& program)
   TMirandolProgram::TModuleWindow dispoBuchExtern = dispoBuch;
   dispoBuchExtern.BeforeShow = nullptr;
   program.RegisterModuleWindow(QStringLiteral("DispoBuchFenster"), dispoBuchExtern);
-  DispoBuchServices().FensterZeigen = [&program] { program.Execute(QStringLiteral("DispoBuchFenster")); };
+  DispoBuchServices().FensterZeigen = [] {
+    if (MirandolProgram)
+      MirandolProgram->Execute(QStringLiteral("DispoBuchFenster"));
+  };
   // the film browser's list of all versions
   StammdatenServices().FassungenDialog = [](QWidget* parent) { ShowFassungenDialog(parent); };
   // the main window's "Suchen": the one booking-number search dialog; what it found is shown by

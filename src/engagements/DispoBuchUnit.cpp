@@ -56,30 +56,43 @@ QPointer<TDispoBuchForm>& TheDispoBuch()
   return form;
 }
 
-Einsatz EinsatzAusZeile(const QSqlQuery& q)
+// The positions of the entry's columns, looked up once per query.
+struct TSpalten
+{
+  explicit TSpalten(const QSqlRecord& r)
+  {
+    int* ziel = &EinsatzID;
+    for (const char* name : {"EinsatzID", "FassungID", "FassungText", "BezirkID", "Bezirk", "OrtID", "Ort",
+                             "TerminVon", "TerminBis", "TheaterID", "Theater", "TBNr", "TBWoche", "TBJahr", "Notiz",
+                             "BetreiberID", "HausID", "Haus", "BearbeiterID"})
+      *ziel++ = r.indexOf(QLatin1String(name));
+  }
+  int EinsatzID, FassungID, FassungText, BezirkID, Bezirk, OrtID, Ort, TerminVon, TerminBis, TheaterID, Theater, TBNr,
+      TBWoche, TBJahr, Notiz, BetreiberID, HausID, Haus, BearbeiterID;
+};
+
+Einsatz EinsatzAusZeile(const QSqlQuery& q, const TSpalten& s)
 {
   Einsatz e;
-  const QSqlRecord r = q.record();
-  const auto wert = [&](const char* name) { return q.value(r.indexOf(QLatin1String(name))); };
-  e.EinsatzID = wert("EinsatzID").toInt();
-  e.FassungID = wert("FassungID").toInt();
-  e.FassungText = wert("FassungText").toString();
-  e.BezirkID = wert("BezirkID").toInt();
-  e.Bezirk = wert("Bezirk").toString();
-  e.OrtID = wert("OrtID").toInt();
-  e.Ort = wert("Ort").toString();
-  e.TerminVon = wert("TerminVon").toDate();
-  e.TerminBis = wert("TerminBis").toDate();
-  e.TheaterID = wert("TheaterID").toInt();
-  e.Theater = wert("Theater").toString();
-  e.TBNr = wert("TBNr").toInt();
-  e.TBWoche = wert("TBWoche").toInt();
-  e.TBJahr = wert("TBJahr").toInt();
-  e.Notiz = wert("Notiz").toString();
-  e.BetreiberID = wert("BetreiberID").toInt();
-  e.HausID = wert("HausID").toInt();
-  e.Haus = wert("Haus").toString();
-  e.BearbeiterID = wert("BearbeiterID").toInt();
+  e.EinsatzID = q.value(s.EinsatzID).toInt();
+  e.FassungID = q.value(s.FassungID).toInt();
+  e.FassungText = q.value(s.FassungText).toString();
+  e.BezirkID = q.value(s.BezirkID).toInt();
+  e.Bezirk = q.value(s.Bezirk).toString();
+  e.OrtID = q.value(s.OrtID).toInt();
+  e.Ort = q.value(s.Ort).toString();
+  e.TerminVon = q.value(s.TerminVon).toDate();
+  e.TerminBis = q.value(s.TerminBis).toDate();
+  e.TheaterID = q.value(s.TheaterID).toInt();
+  e.Theater = q.value(s.Theater).toString();
+  e.TBNr = q.value(s.TBNr).toInt();
+  e.TBWoche = q.value(s.TBWoche).toInt();
+  e.TBJahr = q.value(s.TBJahr).toInt();
+  e.Notiz = q.value(s.Notiz).toString();
+  e.BetreiberID = q.value(s.BetreiberID).toInt();
+  e.HausID = q.value(s.HausID).toInt();
+  e.Haus = q.value(s.Haus).toString();
+  e.BearbeiterID = q.value(s.BearbeiterID).toInt();
   e.KopieNummer = 0;
   return e;
 }
@@ -114,6 +127,7 @@ TDispoBuchForm::TDispoBuchForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std
   setWindowTitle(QStringLiteral("DispoBuch"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlag(Qt::WindowMinMaxButtonsHint);
+  ScriptButton()->hide();
   PrepareLists();
   ReadDefaultsFile();
   ConnectControls();
@@ -123,6 +137,7 @@ TDispoBuchForm::TDispoBuchForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std
 
 TDispoBuchForm::~TDispoBuchForm()
 {
+  fUi->DispoScrollBox->SetImages(nullptr, nullptr);
   WriteDefaultsFile();
   if (TheDispoBuch() == this)
     TheDispoBuch() = nullptr;
@@ -186,8 +201,11 @@ void TDispoBuchForm::ConnectControls()
   merken(fUi->BezirkComboBox, &TDispoBuchForm::SetBezirkID);
   merken(fUi->FassungComboBox, &TDispoBuchForm::SetFassungID);
   merken(fUi->BearbeiterComboBox, &TDispoBuchForm::SetBearbeiterID);
-  connect(fUi->WochenVorherSpinBox, &QSpinBox::valueChanged, this, [this] { FClean = false; });
-  connect(fUi->WochenNachherSpinBox, &QSpinBox::valueChanged, this, [this] { FClean = false; });
+  for (QSpinBox* wochen : {fUi->WochenVorherSpinBox, fUi->WochenNachherSpinBox})
+    connect(wochen, &QSpinBox::valueChanged, this, [this] {
+      if (!ControlsIgnoreChange)
+        FClean = false;
+    });
   connect(fUi->AnzeigenButton, &QPushButton::clicked, this, &TDispoBuchForm::Button1Click);
   connect(fUi->HeuteButton, &QPushButton::clicked, this, &TDispoBuchForm::HeuteButtonClick);
   connect(fUi->SchliessenButton, &QPushButton::clicked, this, &QWidget::close);
@@ -453,8 +471,9 @@ void TDispoBuchForm::LoadDispoRows(const QString& sql, const QVariantList& param
 {
   QList<Einsatz> el;
   QSqlQuery query = OpenSQL(sql, params);
+  const TSpalten spalten(query.record());
   while (query.next())
-    el.append(EinsatzAusZeile(query));
+    el.append(EinsatzAusZeile(query, spalten));
   if (el.isEmpty()) {
     noxFormServices().ShowMessage(QStringLiteral("Keine Einsätze gefunden"));
     return;
@@ -518,7 +537,8 @@ void TDispoBuchForm::ClearDisplay()
   EL.clear();
   ELL.clear();
   DLL.clear();
-  fUi->DispoScrollBox->SetImages(QImage(1, 1, QImage::Format_RGB32), QImage());
+  // the images stay allocated for the next drawing; the timeline shows nothing meanwhile
+  fUi->DispoScrollBox->SetImages(nullptr, nullptr);
   qDeleteAll(LegendLabels);
   LegendLabels.clear();
   qDeleteAll(LegendSwatches);
@@ -534,17 +554,20 @@ void TDispoBuchForm::DrawDispoBook()
       edit->setText(QStringLiteral("20"));
   Zellbreite = std::max(1, fUi->ZellbreiteEdit->text().toInt());
   Zellhoehe = std::max(1, fUi->ZellhoeheEdit->text().toInt());
-  TDispoZeichnung z = ::DrawDispoBook(DLL, ZeichenParameter());
-  if (z.ZellhoeheVerringert) {
-    Zellhoehe = z.Zellhoehe;
+  if (!fZeichnung)
+    fZeichnung = std::make_unique<TDispoZeichnung>();
+  ::DrawDispoBook(DLL, ZeichenParameter(), *fZeichnung);
+  if (fZeichnung->ZellhoeheVerringert) {
+    Zellhoehe = fZeichnung->Zellhoehe;
     const QScopedValueRollback<bool> ignorieren(ControlsIgnoreChange, true);
     fUi->ZellhoeheEdit->setText(QString::number(Zellhoehe));
     noxFormServices().ShowMessage(kDispoZuGross);
   }
-  fUi->DispoScrollBox->SetImages(z.Body, z.Header);
-  fZeichnung = std::make_unique<TDispoZeichnung>(std::move(z));
+  fUi->DispoScrollBox->SetImages(&fZeichnung->Body, &fZeichnung->Header);
   if (FClean)
     BuildLegends();
+  // a drawn book is no longer clean: the next display clears it (and its legend) first
+  FClean = false;
   ScrollToReferenceWeek();
 }
 
@@ -635,16 +658,20 @@ const TDispoZeichnung* TDispoBuchForm::Zeichnung() const
 
 void ShowDispoBuchFuerEinsatz(const QDate& referenzSpielwoche, const QString& tbNrText)
 {
-  if (!TDispoBuchForm::Current() && DispoBuchServices().FensterZeigen)
+  // inside the main window the program module creates, places and fronts the one dispo book
+  const bool platziert = static_cast<bool>(DispoBuchServices().FensterZeigen);
+  if (platziert)
     DispoBuchServices().FensterZeigen();
   TDispoBuchForm* form = TDispoBuchForm::Instance(noxMainWindowServices().MainForm());
   form->SetExternalSpielwoche(referenzSpielwoche);
   form->SetExternalTBNr(tbNrText);
   form->SetFilterModus(dfmTBNummer);
   form->Button1Click();
-  form->show();
-  form->raise();
-  form->activateWindow();
+  if (!platziert) {
+    form->show();
+    form->raise();
+    form->activateWindow();
+  }
 }
 
 void DispoBuchModulOeffnen(TDispoBuchForm* form)

@@ -5,7 +5,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
-#include <QtWidgets/QLabel>
+#include <QtGui/QPaintEvent>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -64,17 +64,19 @@ void Wochenbaender(QPainter& body, QPainter& header, const TDispoZeichenParamete
   }
 }
 
+// One-pixel rectangles rather than lines: the raster engine fills a rectangle in one go, while a
+// line of thousands of pixels goes span by span.
 void Tageslinien(QPainter& body, const TDispoZeichenParameter& p, int bodyHoehe)
 {
-  body.setPen(DispoFarbe(kGrau));
+  const QColor grau = DispoFarbe(kGrau);
   for (int q = 0; q <= p.AnzahlDispoTage; ++q) {
     const int x = p.LeftMargin + p.Zellbreite * q - 1;
-    body.drawLine(x, 0, x, bodyHoehe - p.BottomMargin);
+    body.fillRect(x, 0, 1, bodyHoehe - p.BottomMargin + 1, grau);
   }
 }
 
 void Balken(QPainter& body, const TDispoZeichenParameter& p, const Einsatz& e, int r, const QColor& farbe,
-            int schrift)
+            int schrift, int ascent)
 {
   const int links = DispoTagX(p, e.TerminVon);
   const int rechts = DispoTagX(p, e.TerminBis.addDays(1)) - 1;
@@ -82,21 +84,20 @@ void Balken(QPainter& body, const TDispoZeichenParameter& p, const Einsatz& e, i
   const int unten = p.TopMargin + (r + 1) * p.Zellhoehe - 1;
   const QRect bar(QPoint(links, oben), QPoint(rechts, unten));
   body.fillRect(bar, farbe);
-  body.save();
   body.setClipRect(bar);
-  body.setPen(Qt::white);
   const QString text = QStringLiteral("#%1: %2 %3").arg(r + 1).arg(e.Ort, e.Theater);
-  body.drawText(QPoint(links + 1, oben + schrift - 8 + body.fontMetrics().ascent()), text);
-  body.restore();
+  body.drawText(QPoint(links + 1, oben + schrift - 8 + ascent), text);
+  body.setClipping(false);
 }
 
 void Zeile(QPainter& body, const TDispoZeichenParameter& p, const TDispoZeile& zeile, int r, int breite,
            TDispoZeichnung& z)
 {
   const int y = (r + 1) * p.Zellhoehe + p.TopMargin;
-  body.setPen(DispoFarbe(kGrau));
-  body.drawLine(p.LeftMargin, y, breite - p.RightMargin, y);
+  body.fillRect(p.LeftMargin, y, breite - p.RightMargin - p.LeftMargin + 1, 1, DispoFarbe(kGrau));
   const QColor farbe = Zeilenfarbe(zeile.first(), z);
+  const int ascent = body.fontMetrics().ascent();
+  body.setPen(Qt::white);
   for (qsizetype i = 0; i < zeile.size(); ++i) {
     const Einsatz& e = zeile[i];
     // The weeks of one booking are joined by a grey connector over the days between them.
@@ -108,7 +109,7 @@ void Zeile(QPainter& body, const TDispoZeichenParameter& p, const TDispoZeile& z
                             QPoint(bis, p.TopMargin + (r + 1) * p.Zellhoehe - 1)),
                       DispoFarbe(kGrau));
     }
-    Balken(body, p, e, r, farbe, z.Schriftgroesse);
+    Balken(body, p, e, r, farbe, z.Schriftgroesse, ascent);
   }
 }
 
@@ -135,13 +136,20 @@ int DispoTagX(const TDispoZeichenParameter& p, const QDate& tag)
   return static_cast<int>(p.Tageoffset.daysTo(tag)) * p.Zellbreite + p.LeftMargin;
 }
 
-TDispoZeichnung DrawDispoBook(const QList<TDispoZeile>& dll, const TDispoZeichenParameter& param)
+TDispoZeichnung DrawDispoBook(const QList<TDispoZeile>& dll, const TDispoZeichenParameter& p)
+{
+  TDispoZeichnung z;
+  DrawDispoBook(dll, p, z);
+  return z;
+}
+
+void DrawDispoBook(const QList<TDispoZeile>& dll, const TDispoZeichenParameter& param, TDispoZeichnung& z)
 {
   TDispoZeichenParameter p = param;
-  TDispoZeichnung z;
   const int zeilen = static_cast<int>(dll.size());
   const int breite = p.Zellbreite * p.AnzahlDispoTage + p.LeftMargin + p.RightMargin;
   int hoehe = zeilen * p.Zellhoehe + p.TopMargin + p.BottomMargin;
+  z.ZellhoeheVerringert = false;
   if (hoehe > kDispoMaxHoehe && zeilen > 0) {
     p.Zellhoehe = (kDispoMaxHoehe - p.TopMargin - p.BottomMargin) / zeilen;
     z.ZellhoeheVerringert = true;
@@ -149,13 +157,20 @@ TDispoZeichnung DrawDispoBook(const QList<TDispoZeile>& dll, const TDispoZeichen
   }
   z.Zellhoehe = p.Zellhoehe;
   z.Schriftgroesse = DispoSchriftgroesse(p.Zellhoehe);
-  z.Body = QImage(breite, hoehe, QImage::Format_RGB32);
-  z.Body.fill(Qt::white);
-  z.Header = QImage(breite, p.TopMargin, QImage::Format_RGB32);
+  z.Bezirke.clear();
+  z.Fassungen.clear();
+  if (z.Body.size() != QSize(breite, hoehe))
+    z.Body = QImage(breite, hoehe, QImage::Format_RGB32);
+  if (z.Header.size() != QSize(breite, p.TopMargin))
+    z.Header = QImage(breite, p.TopMargin, QImage::Format_RGB32);
   z.Header.fill(Qt::white);
 
   QPainter body(&z.Body);
   QPainter header(&z.Header);
+  // the week bands cover everything between the margins; only the margins need white
+  const int wochenEnde = p.LeftMargin + 7 * (p.WochenVorher + p.WochenNachher + 1) * p.Zellbreite;
+  body.fillRect(0, 0, p.LeftMargin, hoehe, Qt::white);
+  body.fillRect(wochenEnde, 0, std::max(0, breite - wochenEnde), hoehe, Qt::white);
   Wochenbaender(body, header, p, hoehe);
   // The line under the header belongs to both images: the header covers the body's top margin.
   body.setPen(Qt::black);
@@ -169,7 +184,6 @@ TDispoZeichnung DrawDispoBook(const QList<TDispoZeile>& dll, const TDispoZeichen
   body.setFont(font);
   for (int r = 0; r < zeilen; ++r)
     Zeile(body, p, dll[r], r, breite, z);
-  return z;
 }
 
 const Einsatz* DispoEinsatzAn(const QList<TDispoZeile>& dll, const TDispoZeichenParameter& p, int x, int y,
@@ -193,28 +207,48 @@ const Einsatz* DispoEinsatzAn(const QList<TDispoZeile>& dll, const TDispoZeichen
 
 // ---- the timeline ------------------------------------------------------------------------------
 
+TDispoBild::TDispoBild(QWidget* parent) : QWidget(parent)
+{
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TDispoBild::SetBild(const QImage* bild, const QSize& leer)
+{
+  fBild = bild;
+  resize(bild ? bild->size() : leer);
+  update();
+}
+
+void TDispoBild::paintEvent(QPaintEvent* event)
+{
+  QPainter painter(this);
+  if (fBild)
+    painter.drawImage(event->rect(), *fBild, event->rect());
+  else
+    painter.fillRect(event->rect(), Qt::white);
+}
+
 TDispoBuchTimeline::TDispoBuchTimeline(QWidget* parent) : QScrollArea(parent)
 {
   fInhalt = new QWidget(this);
-  fBody = new QLabel(fInhalt);
+  fBody = new TDispoBild(fInhalt);
   fBody->setObjectName(QStringLiteral("DispoBodyImage"));
-  fHeader = new QLabel(fInhalt);
+  fHeader = new TDispoBild(fInhalt);
   fHeader->setObjectName(QStringLiteral("DispoHeaderImage"));
   fBody->installEventFilter(this);
   fHeader->installEventFilter(this);
   setWidget(fInhalt);
   setFocusPolicy(Qt::StrongFocus);
   setBackgroundRole(QPalette::Base);
-  SetImages(QImage(1, 1, QImage::Format_RGB32), QImage());
+  SetImages(nullptr, nullptr);
 }
 
-void TDispoBuchTimeline::SetImages(const QImage& body, const QImage& header)
+void TDispoBuchTimeline::SetImages(const QImage* body, const QImage* header)
 {
-  fBody->setPixmap(QPixmap::fromImage(body));
-  fBody->setGeometry(0, 0, body.width(), body.height());
-  fHeader->setPixmap(QPixmap::fromImage(header));
-  fHeader->setGeometry(0, 0, header.width(), header.height());
-  fInhalt->resize(std::max(body.width(), header.width()), std::max(body.height(), header.height()));
+  fBody->SetBild(body, QSize(1, 1));
+  fHeader->SetBild(header, QSize(1, 0));
+  fBody->move(0, 0);
+  fInhalt->resize(std::max(fBody->width(), fHeader->width()), std::max(fBody->height(), fHeader->height()));
   HeaderNachOben();
 }
 

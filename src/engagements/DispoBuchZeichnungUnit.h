@@ -15,7 +15,23 @@
 
 #include <functional>
 
-class QLabel;
+// One image shown at its size; a paint only copies the exposed part.
+class TDispoBild : public QWidget
+{
+  Q_OBJECT
+
+public:
+  explicit TDispoBild(QWidget* parent = nullptr);
+  // Not owned; nullptr shows nothing. The owner calls again before the image goes.
+  void SetBild(const QImage* bild, const QSize& leer);
+  const QImage* Bild() const { return fBild; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  const QImage* fBild = nullptr;
+};
 
 // Colours given as $00BBGGRR numbers.
 QColor DispoFarbe(unsigned bgr);
@@ -66,6 +82,9 @@ inline const QString kDispoZuGross =
 
 // Paints the rows; row r is copy r + 1.
 TDispoZeichnung DrawDispoBook(const QList<TDispoZeile>& dll, const TDispoZeichenParameter& p);
+// The same into `z`, whose images are painted over in place while their size stays (a zoom step
+// of the other direction, a new display of as many rows): no new memory for a picture of megabytes.
+void DrawDispoBook(const QList<TDispoZeile>& dll, const TDispoZeichenParameter& p, TDispoZeichnung& z);
 
 // The x of a day: (d - Tageoffset) * Zellbreite + LeftMargin.
 int DispoTagX(const TDispoZeichenParameter& p, const QDate& tag);
@@ -82,9 +101,10 @@ class TDispoBuchTimeline : public QScrollArea
 public:
   explicit TDispoBuchTimeline(QWidget* parent = nullptr);
 
-  void SetImages(const QImage& body, const QImage& header);
-  QLabel* BodyLabel() const { return fBody; }
-  QLabel* HeaderLabel() const { return fHeader; }
+  // Shows the images (not owned); nullptr for an empty timeline.
+  void SetImages(const QImage* body, const QImage* header);
+  TDispoBild* BodyBild() const { return fBody; }
+  TDispoBild* HeaderBild() const { return fHeader; }
   // Puts the header back at the top of the visible area.
   void HeaderNachOben();
 
@@ -98,8 +118,8 @@ protected:
 
 private:
   QWidget* fInhalt = nullptr;
-  QLabel* fBody = nullptr;
-  QLabel* fHeader = nullptr;
+  TDispoBild* fBody = nullptr;
+  TDispoBild* fHeader = nullptr;
   int fMouseMerkX = 0;
   int fMouseMerkY = 0;
 };

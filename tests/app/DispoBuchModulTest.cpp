@@ -1,0 +1,66 @@
+// The dispo book in the started program over the demo data: "Dispobuch" (Ctrl+9) opens it in the
+// main window with the engagement window's film and play date, and the key window's entry shows
+// one booking in the same window.
+
+#include "StartedProgramTest.h"
+#include "engagements/DispoBuchUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "support/TFormServicesRecorder.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+
+namespace {
+
+class TDispoBuchModulTest : public TStartedProgramTest
+{
+protected:
+  void TearDown() override
+  {
+    DispoBuchServices().AktuellerFilm = nullptr;
+    DispoBuchServices().AktuellesSpieldatum = nullptr;
+    TStartedProgramTest::TearDown();
+    DispoBuchServices().FensterZeigen = nullptr;
+  }
+};
+
+TEST_F(TDispoBuchModulTest, CtrlNineAndTheKeyWindowEntryShareOneWindow)
+{
+  ASSERT_TRUE(Start());
+  // all districts and editors, six weeks around the demo film's third week
+  const QString datei = TDispoBuchForm::DefaultsFilename();
+  QDir().mkpath(QFileInfo(datei).absolutePath());
+  ASSERT_TRUE(SaveDispoDefaults(datei, {{QStringLiteral("DispoBuchBezirk"), QStringLiteral("0")},
+                                        {QStringLiteral("DispoBuchBearbeiter"), QStringLiteral("0")},
+                                        {QStringLiteral("DispoBuchFassung"), QStringLiteral("0")},
+                                        {QStringLiteral("DispoBuchWochenVorher"), QStringLiteral("2")},
+                                        {QStringLiteral("DispoBuchWochenNachher"), QStringLiteral("3")}}));
+  const QDate woche3 = ExecSQLDateTime(QStringLiteral("SELECT fnSpielwoche(current_date::timestamp, 1)")).date();
+  DispoBuchServices().AktuellerFilm = [] { return 360; };
+  DispoBuchServices().AktuellesSpieldatum = [woche3] { return woche3.addDays(14); };
+  TFormServicesRecorder recorder;
+
+  Form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  QTest::keyClick(&Form(), Qt::Key_9, Qt::ControlModifier);
+  ASSERT_EQ(Ui().MDIArea->subWindowList().size(), 1);
+  auto* dispo = qobject_cast<TDispoBuchForm*>(Ui().MDIArea->subWindowList().first()->widget());
+  ASSERT_NE(dispo, nullptr);
+  EXPECT_EQ(dispo->windowTitle(), QStringLiteral("DispoBuch"));
+  EXPECT_EQ(dispo->FilmID(), 360);
+  EXPECT_EQ(dispo->Zeilen().size(), 6);
+  EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+
+  const int jahr = ExecSQLInt(QStringLiteral("SELECT TBJahr FROM Einsatz WHERE FilmID = 360 AND TBNr = 3605 LIMIT 1"));
+  ShowDispoBuchFuerEinsatz(woche3, QStringLiteral("3605,,%1").arg(jahr));
+  ASSERT_EQ(Ui().MDIArea->subWindowList().size(), 1);
+  EXPECT_EQ(TDispoBuchForm::Current(), dispo);
+  EXPECT_EQ(dispo->FilterModus(), dfmTBNummer);
+  ASSERT_EQ(dispo->Zeilen().size(), 1);
+  EXPECT_EQ(dispo->Zeilen().first().size(), 3);
+  QFile::remove(datei);
+}
+
+} // namespace
