@@ -1314,6 +1314,10 @@ void TEinsatzForm::FirstShow()
     ScriptAction()->SetPermitted(true);
   fHistoryNextAction->setEnabled(false);
   fHistoryPreviousAction->setEnabled(fFilter->CanPrevious());
+  // The news of a program version the user has not yet acknowledged come with the first window of
+  // the day's work.
+  if (noxGlobals && noxGlobals->LastInfo != noxGlobals->Version())
+    noxMainWindowServices().VersionsInfo();
 }
 
 void TEinsatzForm::Activated()

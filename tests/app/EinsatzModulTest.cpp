@@ -1,5 +1,6 @@
-// The engagement window in the started program over the demo data: "Einsätze" opens it, the
-// master-data windows filter it while it lives, closing frees it and the action makes a new one.
+// The engagement window in the started program over the demo data: the start-up makes it, "Einsätze"
+// brings it back, the master-data windows filter it while it lives, closing frees it and the action
+// makes a new one.
 
 #include "StartedProgramTest.h"
 #include "app/MainFormUnit.h"
@@ -26,23 +27,27 @@ protected:
   TEinsatzForm* Einsatz() { return qobject_cast<TEinsatzForm*>(Program().ModuleWindow(QStringLiteral("Einsatz"))); }
 };
 
-TEST_F(TEinsatzModulTest, ActionOpensTheWindowClosingFreesItAndTheActionMakesANewOne)
+TEST_F(TEinsatzModulTest, StandsFromTheStartClosingFreesItAndTheActionMakesANewOne)
 {
   ASSERT_TRUE(Start());
   EXPECT_TRUE(Ui().EinsatzButton->isEnabled());
-  EXPECT_FALSE(StammdatenServices().EinsatzFilterAusSQLWhere);
-  Program().Action(QStringLiteral("EinsatzModulAction"))->trigger();
+  // the start-up made the window: the work area's only window, active, the newest booking shown
   QPointer<TEinsatzForm> first = Einsatz();
   ASSERT_NE(first, nullptr);
+  ASSERT_EQ(Ui().MDIArea->subWindowList().size(), 1);
+  EXPECT_EQ(Ui().MDIArea->activeSubWindow()->widget(), first.data());
   EXPECT_EQ(first->windowTitle(), QStringLiteral("Einsatz"));
-  // the newest booking is shown at start
   EXPECT_GT(first->Liste().Count(), 0);
+  EXPECT_TRUE(Ui().EinsatzToolBar->isVisibleTo(&Form()));
+  // the action brings back the standing window, it makes no second one
+  Program().Action(QStringLiteral("EinsatzModulAction"))->trigger();
+  EXPECT_EQ(Einsatz(), first.data());
+  EXPECT_EQ(Ui().MDIArea->subWindowList().size(), 1);
 
   ASSERT_TRUE(StammdatenServices().EinsatzFilterAusSQLWhere);
   EXPECT_TRUE(StammdatenServices().EinsatzFilterAusSQLWhere(QStringLiteral(" WHERE TBNr = 6301"), 0,
                                                             QStringLiteral(" ORDER BY TBWoche")));
   EXPECT_EQ(first->Liste().Count(), 6);
-  EXPECT_TRUE(Ui().EinsatzToolBar->isVisibleTo(&Form()));
 
   Ui().MDIArea->activeSubWindow()->close();
   ASSERT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 5000));
