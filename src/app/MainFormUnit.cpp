@@ -373,12 +373,7 @@ void TMainForm::InstallMainWindowServices()
   services.ReklameButton = [this] { return fReklameButton; };
   services.FilterProlongationChecked = [this] { return fUi->FilterProlongationMenu->isChecked(); };
   services.AutoSuchmodusChecked = [this] { return fUi->AutoSuchmodusMenu->isChecked(); };
-  services.VersionsInfo = [this] {
-    // The standing window asks during the start-up, while the wait cursor is up.
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    Wasistneu1Click();
-    QApplication::restoreOverrideCursor();
-  };
+  services.VersionsInfo = [this] { Wasistneu1Click(); };
 }
 
 QString TMainForm::GetVersion() const

@@ -27,6 +27,7 @@
 #include "shell/TBSuchenUnit.h"
 
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtGui/QActionGroup>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -1315,9 +1316,9 @@ void TEinsatzForm::FirstShow()
   fHistoryNextAction->setEnabled(false);
   fHistoryPreviousAction->setEnabled(fFilter->CanPrevious());
   // The news of a program version the user has not yet acknowledged come with the first window of
-  // the day's work.
+  // the day's work, once the window stands: a modal window run inside its show is never painted.
   if (noxGlobals && noxGlobals->LastInfo != noxGlobals->Version())
-    noxMainWindowServices().VersionsInfo();
+    QTimer::singleShot(0, this, [] { noxMainWindowServices().VersionsInfo(); });
 }
 
 void TEinsatzForm::Activated()

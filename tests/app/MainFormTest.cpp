@@ -166,8 +166,8 @@ TEST_F(MainFormTest, InteractiveStartShowsTheSessionAndTheShortModuleCaptions)
 }
 
 // The news of a program version the user has not acknowledged ("lastinfoversion" older or absent)
-// open once, modally, when the standing engagement window first shows; an acknowledged version
-// starts without them. Closing the news leaves the start to go on to a running session.
+// open once, modally, as soon as the standing engagement window stands; an acknowledged version
+// starts without them.
 TEST_F(MainFormTest, WhatsNewOpensWithTheEngagementWindowUnlessThisVersionWasAcknowledged)
 {
   struct TCase
@@ -198,7 +198,9 @@ TEST_F(MainFormTest, WhatsNewOpensWithTheEngagementWindowUnlessThisVersionWasAck
       });
     ASSERT_TRUE(Start(Line()));
     EXPECT_TRUE(Form().SessionRunning());
-    EXPECT_TRUE(modals.Done());
+    // the news follow once the window stands
+    EXPECT_TRUE(QTest::qWaitFor([&modals] { return modals.Done() && !QApplication::activeModalWidget(); }, 5000));
+    QTest::qWait(100);
     EXPECT_EQ(modals.Shown(), c.Shown ? QStringList{QStringLiteral("TVersionsInfoForm: Was gibt es Neues?")}
                                       : QStringList());
     EXPECT_EQ(einsatzStood, c.Shown);
