@@ -1316,7 +1316,8 @@ void TEinsatzForm::FirstShow()
   fHistoryNextAction->setEnabled(false);
   fHistoryPreviousAction->setEnabled(fFilter->CanPrevious());
   // The news of a program version the user has not yet acknowledged come with the first window of
-  // the day's work, once the window stands: a modal window run inside its show is never painted.
+  // the day's work, once it stands: run inside its show, the modal window would hold the start-up
+  // (caption, menu rules, wait cursor) until the user closed it.
   if (noxGlobals && noxGlobals->LastInfo != noxGlobals->Version())
     QTimer::singleShot(0, this, [] { noxMainWindowServices().VersionsInfo(); });
 }

@@ -166,8 +166,8 @@ TEST_F(MainFormTest, InteractiveStartShowsTheSessionAndTheShortModuleCaptions)
 }
 
 // The news of a program version the user has not acknowledged ("lastinfoversion" older or absent)
-// open once, modally, as soon as the standing engagement window stands; an acknowledged version
-// starts without them.
+// open once, modally, as soon as the standing engagement window stands and the start-up has ended;
+// an acknowledged version starts without them.
 TEST_F(MainFormTest, WhatsNewOpensWithTheEngagementWindowUnlessThisVersionWasAcknowledged)
 {
   struct TCase
@@ -193,6 +193,9 @@ TEST_F(MainFormTest, WhatsNewOpensWithTheEngagementWindowUnlessThisVersionWasAck
     if (c.Shown)
       modals.Then([&](TVersionsInfoForm* form) {
         einsatzStood = fBlock->Program().ModuleWindow(QStringLiteral("Einsatz")) != nullptr;
+        // the start-up has run to its end: the news hold nothing up
+        EXPECT_TRUE(Form().SessionRunning());
+        EXPECT_EQ(Form().windowTitle(), noxGlobals->MainFormCaption);
         EXPECT_EQ(form->parentWidget(), &Form());
         form->OKButton()->click();
       });
