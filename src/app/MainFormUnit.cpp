@@ -373,6 +373,7 @@ void TMainForm::InstallMainWindowServices()
   services.ReklameButton = [this] { return fReklameButton; };
   services.FilterProlongationChecked = [this] { return fUi->FilterProlongationMenu->isChecked(); };
   services.AutoSuchmodusChecked = [this] { return fUi->AutoSuchmodusMenu->isChecked(); };
+  services.VersionsInfo = [this] { Wasistneu1Click(); };
 }
 
 QString TMainForm::GetVersion() const

@@ -47,7 +47,7 @@ void RegisterEinsatzForm(TMirandolProgram& program)
 {
   TMirandolProgram::TModuleWindow window;
   window.Window = QStringLiteral("Einsatz");
-  window.CreatedAtStart = false;
+  window.CreatedAtStart = true;
   window.Factory = [](QWidget* parent) -> QWidget* {
     auto* made = new TEinsatzForm(parent);
     StammdatenServices().EinsatzFilterAusSQLWhere = [made](const QString& where, int einsatzID,

@@ -27,6 +27,7 @@
 #include "shell/TBSuchenUnit.h"
 
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtGui/QActionGroup>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -1314,6 +1315,11 @@ void TEinsatzForm::FirstShow()
     ScriptAction()->SetPermitted(true);
   fHistoryNextAction->setEnabled(false);
   fHistoryPreviousAction->setEnabled(fFilter->CanPrevious());
+  // The news of a program version the user has not yet acknowledged come with the first window of
+  // the day's work, once it stands: run inside its show, the modal window would hold the start-up
+  // (caption, menu rules, wait cursor) until the user closed it.
+  if (noxGlobals && noxGlobals->LastInfo != noxGlobals->Version())
+    QTimer::singleShot(0, this, [] { noxMainWindowServices().VersionsInfo(); });
 }
 
 void TEinsatzForm::Activated()

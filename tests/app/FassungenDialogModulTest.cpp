@@ -24,6 +24,8 @@ class TFassungenDialogModulTest : public TStartedProgramTest
 TEST_F(TFassungenDialogModulTest, FilmBrowserOpensTheVersionsAndStoresAFlag)
 {
   ASSERT_TRUE(Start());
+  // the user closed the engagement window: no window of the work area claims the module key
+  ASSERT_TRUE(CloseStandingWindow());
   Form().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
   QTest::keyClick(&Form(), Qt::Key_2, Qt::ControlModifier);

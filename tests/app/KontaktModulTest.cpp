@@ -38,6 +38,7 @@ class TKontaktModulTest : public TStartedProgramTest
 TEST_F(TKontaktModulTest, OpensOnceRemembersAndDeletesAContact)
 {
   ASSERT_TRUE(Start());
+  ASSERT_TRUE(CloseStandingWindow());
   ASSERT_TRUE(Ui().KontaktButton->isEnabled());
   // the chain, operator and cinema window points at Paul Wagner
   noxGlobals->CurrentKontaktID = 8;

@@ -251,7 +251,8 @@ TEST_F(TKonzernModulAktionenTest, FilterDialogReplacesTheRestrictionAndASavedFil
   EXPECT_EQ(Keys(kinos), kinowelt);
   EXPECT_EQ(Reiter(browser, kfdmTheater), QStringLiteral("Theater(gefiltert)"));
   EXPECT_EQ(browser->windowTitle(), caption + QStringLiteral(" - Kinowelt-Kinos"));
-  EXPECT_EQ(Ui().MDIArea->subWindowList().size(), 1) << "Ctrl+1 stays in the browser";
+  // the browser beside the standing engagement window, and no second engagement window
+  EXPECT_EQ(Ui().MDIArea->subWindowList().size(), 2) << "Ctrl+1 stays in the browser";
 
   // closed and opened again, the browser offers the saved filter still
   const QPointer<TKonzernForm> geschlossen(browser);

@@ -41,6 +41,7 @@ namespace {
 TEST_F(TKonzernModulTest, BrowsesTheNetworkAndGivesARememberedContactARole)
 {
   ASSERT_TRUE(Start());
+  ASSERT_TRUE(CloseStandingWindow());
   QAction* konzerne = Program().Action(QStringLiteral("KonzernModulAction"));
   ASSERT_NE(konzerne, nullptr);
   EXPECT_EQ(konzerne->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_4));

@@ -31,7 +31,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
 
 namespace {
@@ -60,6 +62,8 @@ protected:
   {
     QDir(DataRoot()).removeRecursively();
     ProgramSettings().clear();
+    // the user has read this version's news: no what's-new window interrupts the start
+    ProgramSettings().setValue(QStringLiteral("lastinfoversion"), TVerleihData::kVersion);
     fDatabase = std::make_unique<TTestDatabase>();
     SetExitRoutine([this](int code) { fExitCodes.append(code); });
   }
@@ -142,7 +146,13 @@ TEST_F(MainFormTest, InteractiveStartShowsTheSessionAndTheShortModuleCaptions)
   EXPECT_GT(noxGlobals->FirmaCount, 0);
   EXPECT_NE(Form().PopupMenuForm(), nullptr);
   EXPECT_TRUE(Ui().ControlBar->isVisible());
-  EXPECT_FALSE(Ui().EinsatzToolBar->isVisible());
+  // the engagement window stands in the work area, active, with its tool bar
+  QWidget* einsatz = fBlock->Program().ModuleWindow(QStringLiteral("Einsatz"));
+  ASSERT_NE(einsatz, nullptr);
+  ASSERT_NE(Ui().MDIArea->activeSubWindow(), nullptr);
+  EXPECT_EQ(Ui().MDIArea->activeSubWindow()->widget(), einsatz);
+  EXPECT_TRUE(Ui().EinsatzToolBar->isVisible());
+  EXPECT_FALSE(Ui().FilmToolBar->isVisible());
   EXPECT_FALSE(Ui().SQLMonitorPanel->isVisible());
   // The internal report templates were written to the local cache.
   EXPECT_FALSE(
@@ -153,6 +163,53 @@ TEST_F(MainFormTest, InteractiveStartShowsTheSessionAndTheShortModuleCaptions)
   EXPECT_EQ(noxMainWindowServices().ToolBar(QStringLiteral("FilmToolBar")), Ui().FilmToolBar);
   EXPECT_EQ(noxMainWindowServices().ToolBar(QStringLiteral("BuHToolBar")), nullptr);
   EXPECT_EQ(noxMainWindowServices().ReklameButton()->objectName(), QStringLiteral("ReklameButton"));
+}
+
+// The news of a program version the user has not acknowledged ("lastinfoversion" older or absent)
+// open once, modally, as soon as the standing engagement window stands and the start-up has ended;
+// an acknowledged version starts without them.
+TEST_F(MainFormTest, WhatsNewOpensWithTheEngagementWindowUnlessThisVersionWasAcknowledged)
+{
+  struct TCase
+  {
+    const char* Name;
+    QVariant LastInfo;
+    bool Shown;
+  };
+  const TCase cases[] = {
+      {"NeverAcknowledged", QVariant(), true},
+      {"OlderVersion", QStringLiteral("6.500.9"), true},
+      {"ThisVersion", TVerleihData::kVersion, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fBlock.reset();
+    if (c.LastInfo.isValid())
+      ProgramSettings().setValue(QStringLiteral("lastinfoversion"), c.LastInfo);
+    else
+      ProgramSettings().remove(QStringLiteral("lastinfoversion"));
+    bool einsatzStood = false;
+    TModalSequence modals;
+    if (c.Shown)
+      modals.Then([&](TVersionsInfoForm* form) {
+        einsatzStood = fBlock->Program().ModuleWindow(QStringLiteral("Einsatz")) != nullptr;
+        // the start-up has run to its end: the news hold nothing up
+        EXPECT_TRUE(Form().SessionRunning());
+        EXPECT_EQ(Form().windowTitle(), noxGlobals->MainFormCaption);
+        EXPECT_EQ(form->parentWidget(), &Form());
+        form->OKButton()->click();
+      });
+    ASSERT_TRUE(Start(Line()));
+    EXPECT_TRUE(Form().SessionRunning());
+    // the news follow once the window stands
+    EXPECT_TRUE(QTest::qWaitFor([&modals] { return modals.Done() && !QApplication::activeModalWidget(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(modals.Shown(), c.Shown ? QStringList{QStringLiteral("TVersionsInfoForm: Was gibt es Neues?")}
+                                      : QStringList());
+    EXPECT_EQ(einsatzStood, c.Shown);
+    EXPECT_EQ(noxGlobals->LastInfo, c.LastInfo.toString());
+    EXPECT_NE(fBlock->Program().ModuleWindow(QStringLiteral("Einsatz")), nullptr);
+  }
 }
 
 TEST_F(MainFormTest, EntriesWithoutTheirFunctionAreDisabledWithTheNotice)
@@ -554,7 +611,8 @@ TEST_F(MainFormTest, ShutdownWritesTheSettingsAndTheNextStartReadsThemBack)
   EXPECT_FALSE(Ui().ControlBar->isVisible());
   Form().showNormal();
   Form().move(30, 20);
-  Form().resize(700, 480);
+  // wide enough for the tool bars of the main window and of the standing engagement window in a row
+  Form().resize(760, 480);
   const QString tempFile = QDir(GetUserTempFolder()).filePath(QStringLiteral("rest.tmp"));
   WriteEmptyFile(tempFile);
   Form().close();
@@ -568,7 +626,7 @@ TEST_F(MainFormTest, ShutdownWritesTheSettingsAndTheNextStartReadsThemBack)
     EXPECT_FALSE(settings.value(QStringLiteral("Einstellungen/SymbolleisteEingeblendet"), true).toBool());
     EXPECT_EQ(settings.value(QStringLiteral("Forms/Main_Left")).toInt(), 30);
     EXPECT_EQ(settings.value(QStringLiteral("Forms/Main_Top")).toInt(), 20);
-    EXPECT_EQ(settings.value(QStringLiteral("Forms/Main_Width")).toInt(), 700);
+    EXPECT_EQ(settings.value(QStringLiteral("Forms/Main_Width")).toInt(), 760);
     EXPECT_EQ(settings.value(QStringLiteral("Forms/Main_Height")).toInt(), 480);
   }
 
@@ -582,7 +640,7 @@ TEST_F(MainFormTest, ShutdownWritesTheSettingsAndTheNextStartReadsThemBack)
   EXPECT_FALSE(Ui().ControlBar->isVisible());
   EXPECT_FALSE(Form().isMaximized());
   EXPECT_EQ(Form().pos(), QPoint(30, 20));
-  EXPECT_EQ(Form().size(), QSize(700, 480));
+  EXPECT_EQ(Form().size(), QSize(760, 480));
 }
 
 TEST_F(MainFormTest, StoredGeometryOffEveryScreenKeepsTheWindowMaximized)

@@ -24,6 +24,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
@@ -100,6 +101,8 @@ protected:
   void SetUp() override
   {
     ProgramSettings().clear();
+    // the user has read this version's news: no what's-new window interrupts the start
+    ProgramSettings().setValue(QStringLiteral("lastinfoversion"), TVerleihData::kVersion);
     fDatabase = std::make_unique<TTestDatabase>();
     SetExitRoutine([this](int code) { fExitCodes.append(code); });
   }
@@ -127,6 +130,17 @@ protected:
   TMirandolProgram& Program() { return fBlock->Program(); }
   QAction* Act(const char* name) { return Program().Action(QString::fromLatin1(name)); }
   QMdiArea* Mdi() { return Ui().MDIArea; }
+  // The engagement window that the start-up made and that stands for the whole session.
+  QWidget* StandingWindow() { return Program().ModuleWindow(QStringLiteral("Einsatz")); }
+  // For a test that begins with an empty work area, as after the user closed the standing window.
+  bool CloseStandingWindow()
+  {
+    QPointer<QWidget> window = StandingWindow();
+    if (!window)
+      return false;
+    window->parentWidget()->close();
+    return QTest::qWaitFor([&window] { return window.isNull(); }, 5000) && Mdi()->subWindowList().isEmpty();
+  }
 
   TTestRoles fRoles;
   std::unique_ptr<TTestDatabase> fDatabase;
@@ -229,6 +243,7 @@ TEST_F(MirandolProgramTest, ActionsCarryTheirCaptionShortcutAndScriptTexts)
 TEST_F(MirandolProgramTest, Ctrl8AndProtokollOpenTheirWindowsInTheMdiArea)
 {
   ASSERT_TRUE(Start());
+  ASSERT_TRUE(CloseStandingWindow());
   Form().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
   QTest::keyClick(&Form(), Qt::Key_8, Qt::ControlModifier);
@@ -256,6 +271,7 @@ TEST_F(MirandolProgramTest, Ctrl8AndProtokollOpenTheirWindowsInTheMdiArea)
 TEST_F(MirandolProgramTest, QueryExecutorRunsAStatementForAnAdministrator)
 {
   ASSERT_TRUE(Start());
+  ASSERT_TRUE(CloseStandingWindow());
   ASSERT_TRUE(Act("QueryExecutorModulAction")->isVisible());
   Act("QueryExecutorModulAction")->trigger();
   ASSERT_EQ(Mdi()->subWindowList().size(), 1);
@@ -275,6 +291,7 @@ TEST_F(MirandolProgramTest, QueryExecutorRunsAStatementForAnAdministrator)
 TEST_F(MirandolProgramTest, MinimisedWindowIsRestoredNotDuplicated)
 {
   ASSERT_TRUE(Start());
+  ASSERT_TRUE(CloseStandingWindow());
   int made = 0;
   Program().RegisterModuleWindow(QStringLiteral("FilmModulAction"), [&made](QWidget* parent) -> QWidget* {
     ++made;
@@ -300,6 +317,7 @@ TEST_F(MirandolProgramTest, MinimisedWindowIsRestoredNotDuplicated)
 TEST_F(MirandolProgramTest, WideWindowsOpenInsideTheWorkArea)
 {
   ASSERT_TRUE(Start());
+  ASSERT_TRUE(CloseStandingWindow());
   const QSize room = Mdi()->viewport()->size();
   const auto breit = [room](int minimum) {
     return [room, minimum](QWidget* parent) -> QWidget* {
@@ -456,6 +474,39 @@ TEST_F(MirandolProgramTest, CtrlDigitGoesToTheActiveListWindowBeforeTheModule)
   EXPECT_EQ(loaded.count(), 1);
 }
 
+// The standing engagement window holds its saved filters on Ctrl+1 ... Ctrl+0, the same keys as the
+// modules: while the focus is in the window its own filter loads and no module opens; minimised it
+// claims no key, and the module key opens its module.
+TEST_F(MirandolProgramTest, StandingEngagementWindowTakesCtrlDigitWhileItHasTheFocus)
+{
+  ASSERT_TRUE(Start());
+  QWidget* einsatz = StandingWindow();
+  ASSERT_NE(einsatz, nullptr);
+  auto* loadFilter8 = einsatz->findChild<QAction*>(QStringLiteral("LadenFilter8Menu"));
+  ASSERT_NE(loadFilter8, nullptr);
+  QSignalSpy loaded(loadFilter8, &QAction::triggered);
+  Form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  // as the start left it: the engagement window active, its list with the focus
+  ASSERT_TRUE(QTest::qWaitFor([&] { return einsatz->isAncestorOf(QApplication::focusWidget()); }, 2000));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_8, Qt::ControlModifier);
+  EXPECT_EQ(loaded.count(), 1);
+  EXPECT_EQ(Program().ModuleWindow(QStringLiteral("Stammdaten")), nullptr);
+  EXPECT_EQ(Mdi()->subWindowList().size(), 1);
+
+  // minimised, the window keeps no key for itself
+  QMdiSubWindow* frame = Mdi()->subWindowList().at(0);
+  frame->showMinimized();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !einsatz->isAncestorOf(QApplication::focusWidget()); }, 2000));
+  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &Form();
+  QTest::keyClick(target, Qt::Key_8, Qt::ControlModifier);
+  EXPECT_EQ(loaded.count(), 1);
+  auto* browser = qobject_cast<TStammdatenDisplayForm*>(Program().ModuleWindow(QStringLiteral("Stammdaten")));
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(Mdi()->activeSubWindow()->widget(), browser);
+  EXPECT_EQ(StandingWindow(), einsatz);
+}
+
 // ---- operations ----------------------------------------------------------------------------------
 
 TEST(MirandolProgramOperations, PipeExeRunReportsExitCodeOutputTimeoutAndRefusedScripts)
@@ -572,10 +623,10 @@ TEST_F(MirandolProgramTest, DispochefNeedsTheRoleAndTheEngagementWindow)
   for (const TCase& c : cases) {
     SCOPED_TRACE(QString(c.User + (c.EinsatzWindow ? QStringLiteral(" mit Einsatzfenster") : QString())).toStdString());
     ASSERT_TRUE(Start(c.User));
-    if (c.EinsatzWindow) {
-      Program().RegisterModuleWindow(QStringLiteral("EinsatzModulAction"),
-                                     [](QWidget* parent) -> QWidget* { return new TStandInWindow(parent); });
-      Act("EinsatzModulAction")->trigger();
+    // the start-up made the engagement window; the user may have closed it
+    ASSERT_NE(StandingWindow(), nullptr);
+    if (!c.EinsatzWindow) {
+      ASSERT_TRUE(CloseStandingWindow());
     }
     TModalSequence modals;
     modals.ThenOk();
@@ -609,7 +660,8 @@ TEST_F(MirandolProgramTest, PaymentCallbacksPresetTheBookingNumberAndShowTheEnga
                                             QStringLiteral("2024"));
   EXPECT_EQ(presets, (QStringList{QStringLiteral("4711-12-2024"), QStringLiteral("4711-12-2024")}));
   EXPECT_EQ(shown, QList<int>{17});
-  EXPECT_EQ(Mdi()->subWindowList().size(), 1);
+  // the one payments window beside the standing engagement window
+  EXPECT_EQ(Mdi()->subWindowList().size(), 2);
 }
 
 // ---- menu commands of the main window ------------------------------------------------------------

@@ -56,6 +56,8 @@ protected:
 TEST_F(TOrtModulTest, CreateEditFilterHistoryAndDeleteATown)
 {
   ASSERT_TRUE(Start());
+  // the user closed the engagement window: no window of the work area claims the module key
+  ASSERT_TRUE(CloseStandingWindow());
   EXPECT_TRUE(Ui().OrtButton->isEnabled());
   Form().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));

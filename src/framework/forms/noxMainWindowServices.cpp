@@ -15,6 +15,7 @@ TnoxMainWindowServices DefaultServices()
   services.AutoSuchmodusChecked = [] { return false; };
   services.ProtokollEinblendenChecked = [] { return false; };
   services.SetProtokollEinblendenChecked = [](bool) {};
+  services.VersionsInfo = [] {};
   return services;
 }
 

@@ -40,6 +40,9 @@ struct TnoxMainWindowServices
   // the payments list clears it when it is closed.
   std::function<bool()> ProtokollEinblendenChecked;
   std::function<void(bool checked)> SetProtokollEinblendenChecked;
+  // The what's-new window ("Was gibt es Neues?"), shown modally; the engagement window opens it at
+  // its first show when the user has not yet acknowledged this program version.
+  std::function<void()> VersionsInfo;
 };
 
 // The services in use; never empty members.
