@@ -54,7 +54,14 @@ void RegisterEinsatzForm(TMirandolProgram& program)
                                                            const QString& orderBy) {
       return made->FilterAusSQLWhere(where, einsatzID, orderBy);
     };
-    QObject::connect(made, &QObject::destroyed, [] { StammdatenServices().EinsatzFilterAusSQLWhere = nullptr; });
+    // the dispo book opens on the film and play date of the engagement shown here
+    DispoBuchServices().AktuellerFilm = [made] { return made->FilmID(); };
+    DispoBuchServices().AktuellesSpieldatum = [made] { return made->Spieldatum().date(); };
+    QObject::connect(made, &QObject::destroyed, [] {
+      StammdatenServices().EinsatzFilterAusSQLWhere = nullptr;
+      DispoBuchServices().AktuellerFilm = nullptr;
+      DispoBuchServices().AktuellesSpieldatum = nullptr;
+    });
     if (QToolButton* reklame = noxMainWindowServices().ReklameButton()) {
       reklame->setEnabled(true);
       reklame->setToolTip(QString());

@@ -150,6 +150,8 @@ TnoxAction* TEinsatzAktionen::Neu(const char* name, const QString& caption, cons
   action->setObjectName(QLatin1String(name));
   if (!shortcut.isEmpty())
     action->setShortcut(QKeySequence(shortcut));
+  // the keys belong to the engagement window: F4 in another module window is that window's own
+  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   action->setToolTip(hint.isEmpty() ? caption : hint);
   action->setStatusTip(hint);
   action->SetScriptable(true);

@@ -193,6 +193,9 @@ void TEinsatzForm::BuildMenus()
   connect(fUi->ExtButton, &QPushButton::clicked, this, [this] { ExtFilterButtonClick(); });
 
   TEinsatzAktionen& a = *fAktionen;
+  // their keys work wherever the focus is inside this window, and only there
+  for (TnoxAction* eigene : a.Actions())
+    addAction(eigene);
   QMenu* einsatz = fMenuBar->addMenu(QStringLiteral("Einsatz"));
   einsatz->setObjectName(QStringLiteral("EinsatzMenuEinsatz"));
   einsatz->addActions({a.NeuaufnahmeAction, a.ProlongationAction, a.BearbeitenAction, a.KopierenAction,

@@ -1,9 +1,10 @@
-// The dispo book in the started program over the demo data: "Dispobuch" (Ctrl+9) opens it in the
-// main window with the engagement window's film and play date, and the key window's entry shows
-// one booking in the same window.
+// The dispo book in the started program over the demo data: "Dispobuch" opens it in the main
+// window with the standing engagement window's film and play date, and the key window's entry
+// shows one booking in the same window.
 
 #include "StartedProgramTest.h"
 #include "engagements/DispoBuchUnit.h"
+#include "engagements/EinsatzFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "support/TFormServicesRecorder.h"
 
@@ -26,7 +27,7 @@ protected:
   }
 };
 
-TEST_F(TDispoBuchModulTest, CtrlNineAndTheKeyWindowEntryShareOneWindow)
+TEST_F(TDispoBuchModulTest, OpensOnTheEngagementWindowsFilmAndSharesItsWindowWithTheKeyWindowEntry)
 {
   ASSERT_TRUE(Start());
   // all districts and editors, six weeks around the demo film's third week
@@ -38,24 +39,27 @@ TEST_F(TDispoBuchModulTest, CtrlNineAndTheKeyWindowEntryShareOneWindow)
                                         {QStringLiteral("DispoBuchWochenVorher"), QStringLiteral("2")},
                                         {QStringLiteral("DispoBuchWochenNachher"), QStringLiteral("3")}}));
   const QDate woche3 = ExecSQLDateTime(QStringLiteral("SELECT fnSpielwoche(current_date::timestamp, 1)")).date();
-  DispoBuchServices().AktuellerFilm = [] { return 360; };
-  DispoBuchServices().AktuellesSpieldatum = [woche3] { return woche3.addDays(14); };
+  // the engagement window shows week 5 of a booking of the demo film
+  auto* einsatz = qobject_cast<TEinsatzForm*>(Program().ModuleWindow(QStringLiteral("Einsatz")));
+  ASSERT_NE(einsatz, nullptr);
+  ASSERT_TRUE(einsatz->FilterAusSQLWhere(
+      QStringLiteral(" WHERE FilmID = 360 AND TerminVon = DATE '%1' ").arg(woche3.addDays(14).toString(Qt::ISODate)), 0,
+      QStringLiteral(" ORDER BY EinsatzID")));
+  ASSERT_EQ(einsatz->FilmID(), 360);
   TFormServicesRecorder recorder;
 
-  Form().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
-  QTest::keyClick(&Form(), Qt::Key_9, Qt::ControlModifier);
-  ASSERT_EQ(Ui().MDIArea->subWindowList().size(), 1);
-  auto* dispo = qobject_cast<TDispoBuchForm*>(Ui().MDIArea->subWindowList().first()->widget());
+  ASSERT_TRUE(Program().Execute(QStringLiteral("DispobuchmodulAction")));
+  TDispoBuchForm* dispo = TDispoBuchForm::Current();
   ASSERT_NE(dispo, nullptr);
   EXPECT_EQ(dispo->windowTitle(), QStringLiteral("DispoBuch"));
   EXPECT_EQ(dispo->FilmID(), 360);
   EXPECT_EQ(dispo->Zeilen().size(), 6);
   EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+  const int fenster = Ui().MDIArea->subWindowList().size();
 
   const int jahr = ExecSQLInt(QStringLiteral("SELECT TBJahr FROM Einsatz WHERE FilmID = 360 AND TBNr = 3605 LIMIT 1"));
   ShowDispoBuchFuerEinsatz(woche3, QStringLiteral("3605,,%1").arg(jahr));
-  ASSERT_EQ(Ui().MDIArea->subWindowList().size(), 1);
+  ASSERT_EQ(Ui().MDIArea->subWindowList().size(), fenster);
   EXPECT_EQ(TDispoBuchForm::Current(), dispo);
   EXPECT_EQ(dispo->FilterModus(), dfmTBNummer);
   ASSERT_EQ(dispo->Zeilen().size(), 1);

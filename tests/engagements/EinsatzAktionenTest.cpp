@@ -237,9 +237,12 @@ TEST_F(TEinsatzAktionenTest, F3OpensANewEngagementAndOKShowsItsBooking)
   Aktuell(Woche(500, 1));
   for (TnoxAction* action : Aktionen->Actions())
     Fenster->addAction(action);
+  // the keys belong to the window: they act while the focus is inside it
+  Fenster->setFocusPolicy(Qt::StrongFocus);
   Fenster->show();
   Fenster->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Fenster.get()));
+  Fenster->setFocus();
 
   int neu = 0;
   TModalDriver dialog([&](TEinsatzDatenFormV2* form) {
