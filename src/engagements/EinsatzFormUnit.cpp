@@ -36,6 +36,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 
 #include <optional>
@@ -282,13 +283,20 @@ void TEinsatzForm::BuildFilterMenus(QMenu* laden, QMenu* speichern)
 void TEinsatzForm::BuildSeiten()
 {
   fSeiten = new TEinsatzSeiten(this, *noxGlobals);
-  fUi->DetailPageLayout->addWidget(fSeiten->DetailPage());
-  fUi->NotizPageLayout->addWidget(fSeiten->NotizPage());
-  fUi->DokumentPageLayout->addWidget(fSeiten->DokumentPage());
-  fUi->BoxofficePageLayout->addWidget(fSeiten->BoxofficePage());
-  for (QWidget* seite :
-       {fSeiten->DetailPage(), fSeiten->NotizPage(), fSeiten->DokumentPage(), fSeiten->BoxofficePage()})
+  // the pages scroll rather than force the window taller than a screen (the detail page alone
+  // needs about 950 pixels)
+  const auto einbetten = [](QLayout* layout, QWidget* seite) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(seite);
+    layout->addWidget(scroll);
     seite->show();
+  };
+  einbetten(fUi->DetailPageLayout, fSeiten->DetailPage());
+  einbetten(fUi->NotizPageLayout, fSeiten->NotizPage());
+  einbetten(fUi->DokumentPageLayout, fSeiten->DokumentPage());
+  einbetten(fUi->BoxofficePageLayout, fSeiten->BoxofficePage());
   ZeigeEinsatz = [this](int einsatzID, bool detailDaten) { fSeiten->ZeigeEinsatz(einsatzID, detailDaten); };
   connect(fUi->KategorieEinsatzButton, &QPushButton::clicked, this, [this] {
     SeitenAbgleichen();

@@ -12,7 +12,6 @@
 #include "framework/display/noxMainToolBarBinding.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
-#include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "masterdata/FilmDialoge.h"
@@ -655,16 +654,8 @@ void TFilmForm::Button5Click()
 
 void TFilmForm::DruckenButtonClick()
 {
-  if (!noxReportServices().ExecRADO) {
-    noxFormServices().ShowMessage(QStringLiteral("Das Drucken von Reports ist noch nicht verfügbar."));
-    return;
-  }
-  TnoxBasisReportForm report(this);
-  report.RADOFolderID = FilmReportFolderID;
-  report.SetSQLWhere(ListQuerySQLWhere);
-  if (ActiveItem > 0)
-    report.SetSQLWhereCurrent(QStringLiteral(" WHERE FilmID = %1").arg(ActiveItem));
-  report.exec();
+  ModulDrucken(FilmReportFolderID, ListQuerySQLWhere,
+               ActiveItem > 0 ? QStringLiteral(" WHERE FilmID = %1").arg(ActiveItem) : QString(), this);
 }
 
 void TFilmForm::AlleFassungenMenuClick()

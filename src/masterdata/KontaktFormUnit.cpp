@@ -6,7 +6,6 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/forms/noxAction.h"
-#include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMessageDialogUnit.h"
 #include "framework/forms/noxReportServices.h"
@@ -338,16 +337,8 @@ void TKontaktForm::Sonder1ActionExecute()
 
 void TKontaktForm::DruckenButtonClick()
 {
-  if (!noxReportServices().ExecRADO) {
-    noxFormServices().ShowMessage(QStringLiteral("Das Drucken von Reports ist noch nicht verfügbar."));
-    return;
-  }
-  TnoxBasisReportForm report(this);
-  report.RADOFolderID = KontaktReportFolderID;
-  report.SetSQLWhere(ListQuerySQLWhere);
-  if (ActiveItem > 0)
-    report.SetSQLWhereCurrent(QStringLiteral(" WHERE KontaktID = %1").arg(ActiveItem));
-  report.exec();
+  ModulDrucken(KontaktReportFolderID, ListQuerySQLWhere,
+               ActiveItem > 0 ? QStringLiteral(" WHERE KontaktID = %1").arg(ActiveItem) : QString(), this);
 }
 
 void TKontaktForm::EMailDruckenButtonClick()

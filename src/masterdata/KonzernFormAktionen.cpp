@@ -10,7 +10,6 @@
 #include "framework/filter/TMenuFilters.h"
 #include "framework/filter/THistoryFilters.h"
 #include "framework/forms/noxAction.h"
-#include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "masterdata/KonzernFilterUnit.h"
@@ -258,14 +257,11 @@ void TKonzernForm::DruckenAuswahlActionExecute()
   const int level = fState.DisplayMode();
   if (level < kfdmKonzern || level > kfdmTheater)
     return;
-  TnoxBasisReportForm dialog(this);
-  dialog.RADOFolderID = kReportFolder[level - 1];
-  dialog.SetSQLWhere(fState.Filter(level));
-  if (fState.Active(level) >= 0)
-    dialog.SetSQLWhereCurrent(QStringLiteral(" WHERE %1ID = %2")
-                                  .arg(QString::fromLatin1(kTable[level - 1]))
-                                  .arg(fState.Active(level)));
-  dialog.exec();
+  const QString current = fState.Active(level) >= 0 ? QStringLiteral(" WHERE %1ID = %2")
+                                                          .arg(QString::fromLatin1(kTable[level - 1]))
+                                                          .arg(fState.Active(level))
+                                                    : QString();
+  ModulDrucken(kReportFolder[level - 1], fState.Filter(level), current, this);
 }
 
 void TKonzernForm::DruckenAktuellenActionExecute()

@@ -8,6 +8,7 @@
 #include "app/MainFormUnit.h"
 #include "app/MirandolProgramUnit.h"
 #include "app/ProgramBlockUnit.h"
+#include "documents/printjobs/ModulReportFormUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
@@ -183,6 +184,31 @@ TEST_F(TFilmModulTest, CtrlTwoOpensTheBrowserFilterAndDelete)
   Program().Action(QStringLiteral("FilmModulAction"))->trigger();
   EXPECT_EQ(Ui().MDIArea->subWindowList().size(), 2);
   EXPECT_EQ(Ui().MDIArea->activeSubWindow()->widget(), browser);
+}
+
+} // namespace
+
+namespace {
+
+// "Drucken" in the film browser opens the module print dialog over the film folder's templates.
+TEST_F(TFilmModulTest, DruckenOpensTheModulePrintDialogOverTheFilmTemplates)
+{
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Program().Execute(QStringLiteral("FilmModulAction")));
+  auto* browser = qobject_cast<TFilmForm*>(Program().ModuleWindow(QStringLiteral("Film")));
+  ASSERT_NE(browser, nullptr);
+  QString caption;
+  QStringList vorlagen;
+  TModalDriver driver([&](TModulReportForm* dialog) {
+    caption = dialog->windowTitle();
+    for (int i = 0; i < dialog->VorlageListBox->count(); ++i)
+      vorlagen << dialog->VorlageListBox->item(i)->text();
+    dialog->CancelButton->click();
+  });
+  browser->DruckenButton->click();
+  ASSERT_TRUE(driver.Shown());
+  EXPECT_EQ(caption, QStringLiteral("Drucken"));
+  EXPECT_TRUE(vorlagen.contains(QStringLiteral("Filmliste"))) << vorlagen.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
+#include "documents/printjobs/ModulReportFormUnit.h"
 #include "documents/reports/PDFDataUnit.h"
 #include "documents/reports/ReportFormUnit.h"
 #include "framework/db/noxFunctions.h"
@@ -68,6 +69,13 @@ void InstallDocumentsServices()
   };
   services.ShowPDF = [](const QString& path) { ShowPDF(path); };
   services.OpenFile = [](const QString& path) { OpenDocument(path); };
+  services.ModulDrucken = [](int folder, const QString& listWhere, const QString& currentWhere, QWidget* parent) {
+    TModulReportForm dialog(parent);
+    dialog.RADOFolderID = folder;
+    dialog.SetSQLWhere(listWhere);
+    dialog.SetSQLWhereCurrent(currentWhere);
+    dialog.exec();
+  };
   services.DownloadTBDruckDokument = [](int id, const QString& target, QString& reason) {
     try {
       return TGRIMData::Instance().DownloadTBDruckDokument(id, target, reason);

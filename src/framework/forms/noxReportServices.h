@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QWidget;
 class TProtokoll;
 
 // The run mode of a definition: ordinary print dialogs, dispatch lists that are mailed, and the
@@ -68,9 +69,16 @@ struct TnoxReportServices
   // Writes the stored PDF of print job `tbDruckID` to `targetFile`; false with the reason when the
   // job has no stored document (not printed, old format, empty).
   std::function<bool(int tbDruckID, const QString& targetFile, QString& reason)> DownloadTBDruckDokument;
+  // The module windows' print dialog "Drucken" over the templates of system folder `radoFolderID`,
+  // given the WHERE clause of the window's list and that of its current record (empty for none).
+  std::function<void(int radoFolderID, const QString& listWhere, const QString& currentWhere, QWidget* parent)>
+      ModulDrucken;
 };
 
 // The services in use; members are empty until the documents subsystem sets them.
 TnoxReportServices& noxReportServices();
 // Empties them again (tests use it to undo their replacements).
 void ResetReportServices();
+// Opens the module print dialog (the framework's report dialog while the documents subsystem has
+// not set its own); while printing is not installed the user is told so.
+void ModulDrucken(int radoFolderID, const QString& listWhere, const QString& currentWhere, QWidget* parent);
