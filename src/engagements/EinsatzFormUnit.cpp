@@ -1298,7 +1298,9 @@ void TEinsatzForm::FirstShow()
     if (modus == 0) {
       fDelegate->SetMSTSichtbar(false);
     } else if (modus == 1) {
-      const int maxID = Lookup(QStringLiteral("SELECT MAX(qryEinsatz.EinsatzId) AS MaxId FROM qryEinsatz"));
+      // the newest engagement by the key's index: MAX over the view would compute every row of it
+      const int maxID =
+          Lookup(QStringLiteral("SELECT EinsatzID FROM qryEinsatz ORDER BY EinsatzID DESC LIMIT 1"));
       TEinsatzKriterien kriterien;
       if (maxID > 0) {
         QSqlQuery query = noxGlobals->Run(
