@@ -508,40 +508,39 @@ const TEinsatzListenZeile* TEinsatzForm::Aktuell() const
   return row >= 0 && row < fModel->Count() ? &fModel->Zeile(row) : nullptr;
 }
 
-int TEinsatzForm::EinsatzID() const
+int TEinsatzForm::Feld(int TEinsatzListenZeile::*feld) const
 {
   const auto* z = Aktuell();
-  return z ? z->EinsatzID : 0;
+  return z ? z->*feld : 0;
+}
+
+int TEinsatzForm::EinsatzID() const
+{
+  return Feld(&TEinsatzListenZeile::EinsatzID);
 }
 int TEinsatzForm::FilmID() const
 {
-  const auto* z = Aktuell();
-  return z ? z->FilmID : 0;
+  return Feld(&TEinsatzListenZeile::FilmID);
 }
 int TEinsatzForm::HausID() const
 {
-  const auto* z = Aktuell();
-  return z ? z->HausID : 0;
+  return Feld(&TEinsatzListenZeile::HausID);
 }
 int TEinsatzForm::OrtID() const
 {
-  const auto* z = Aktuell();
-  return z ? z->OrtID : 0;
+  return Feld(&TEinsatzListenZeile::OrtID);
 }
 int TEinsatzForm::BetreiberID() const
 {
-  const auto* z = Aktuell();
-  return z ? z->BetreiberID : 0;
+  return Feld(&TEinsatzListenZeile::BetreiberID);
 }
 int TEinsatzForm::KonzernID() const
 {
-  const auto* z = Aktuell();
-  return z ? z->KonzernID : 0;
+  return Feld(&TEinsatzListenZeile::KonzernID);
 }
 int TEinsatzForm::TheaterID() const
 {
-  const auto* z = Aktuell();
-  return z ? z->TheaterID : 0;
+  return Feld(&TEinsatzListenZeile::TheaterID);
 }
 
 int TEinsatzForm::CurrentRow() const

@@ -215,6 +215,8 @@ private:
   bool ListPageActive() const;
   void FocusGrid();
   const TEinsatzListenZeile* Aktuell() const;
+  // A field of the current row; 0 while the list is empty.
+  int Feld(int TEinsatzListenZeile::*feld) const;
   int Lookup(const QString& sql, const QVariantList& params = {}) const;
   void Message(const QString& text) const;
   static QString SettingsKey(const QString& name);
