@@ -25,16 +25,18 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QFont>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QWheelEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QRegularExpressionValidator>
+#include <QtGui/QWheelEvent>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
-#include <QtGui/QPainter>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyledItemDelegate>
 
 #include <vector>
 
@@ -385,6 +387,9 @@ void TKDMForm::showEvent(QShowEvent* event)
           if (!fListeOffen && isVisible())
             FilterAction->trigger();
           fInAktivierung = false;
+          // closing the modal filter dialog hands the work area back to the window active before
+          if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && frame->mdiArea())
+            frame->mdiArea()->setActiveSubWindow(frame);
         },
         Qt::QueuedConnection);
   }

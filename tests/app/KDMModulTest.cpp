@@ -18,6 +18,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QMdiArea>
 #include <QtWidgets/QPushButton>
 
 class TKDMModulTest : public TStartedProgramTest
@@ -44,6 +45,8 @@ TEST_F(TKDMModulTest, KeyWindowOpensOnTheDemoFilmAndPreviewsTheKeyList)
   ASSERT_EQ(fenster->fSpielwoche, woche);
   EXPECT_EQ(fenster->EinsatzAnzahl(), 4); // 3601, 3602, 3604, 3606: 3603 starts later, 3605 misses the week
   EXPECT_EQ(fenster->windowTitle(), QStringLiteral("KDM Schlüsselverwaltung"));
+  // after its filter dialog the key window is in front, not the standing engagement window
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Ui().MDIArea->activeSubWindow() == fenster->parentWidget(); }, 2000));
 
   QStringList lager;
   int zeilen = 0;
