@@ -111,7 +111,7 @@ TEinsatzForm::TEinsatzForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::ma
   connect(fUi->SummenAnzeigenCheckBox, &QCheckBox::clicked, this, [this] { SummenAnzeigen(); });
   fUi->StornoAufhebenButton->hide();
 
-  BuildSeiten();
+  BindSeiten();
   BuildAktionen();
   fBaseSelect = QStringLiteral("SELECT ") + EinsatzListenFelder().join(QStringLiteral(", "))
                 + QStringLiteral(" FROM qryEinsatz ");
@@ -280,6 +280,34 @@ void TEinsatzForm::BuildFilterMenus(QMenu* laden, QMenu* speichern)
   }
 }
 
+// The buttons of the right-hand column reach the pages through Seiten(), which makes them when
+// first needed: the standing window is made at every start, and on the list page, where it opens,
+// nothing of the pages is seen.
+void TEinsatzForm::BindSeiten()
+{
+  ZeigeEinsatz = [this](int einsatzID, bool detailDaten) { Seiten().ZeigeEinsatz(einsatzID, detailDaten); };
+  connect(fUi->KategorieEinsatzButton, &QPushButton::clicked, this, [this] {
+    SeitenAbgleichen();
+    Seiten().KategorieEinsatz();
+  });
+  connect(fUi->KategorieSerieButton, &QPushButton::clicked, this, [this] {
+    SeitenAbgleichen();
+    Seiten().KategorieSerie();
+  });
+  connect(fUi->KategorieWiederholenButton, &QPushButton::clicked, this, [this] {
+    SeitenAbgleichen();
+    Seiten().KategorieWiederholen();
+  });
+  fUi->KategorieWiederholenButton->setEnabled(false);
+}
+
+TEinsatzSeiten& TEinsatzForm::Seiten()
+{
+  if (!fSeiten)
+    BuildSeiten();
+  return *fSeiten;
+}
+
 void TEinsatzForm::BuildSeiten()
 {
   fSeiten = new TEinsatzSeiten(this, *noxGlobals);
@@ -297,20 +325,6 @@ void TEinsatzForm::BuildSeiten()
   einbetten(fUi->NotizPageLayout, fSeiten->NotizPage());
   einbetten(fUi->DokumentPageLayout, fSeiten->DokumentPage());
   einbetten(fUi->BoxofficePageLayout, fSeiten->BoxofficePage());
-  ZeigeEinsatz = [this](int einsatzID, bool detailDaten) { fSeiten->ZeigeEinsatz(einsatzID, detailDaten); };
-  connect(fUi->KategorieEinsatzButton, &QPushButton::clicked, this, [this] {
-    SeitenAbgleichen();
-    fSeiten->KategorieEinsatz();
-  });
-  connect(fUi->KategorieSerieButton, &QPushButton::clicked, this, [this] {
-    SeitenAbgleichen();
-    fSeiten->KategorieSerie();
-  });
-  connect(fUi->KategorieWiederholenButton, &QPushButton::clicked, this, [this] {
-    SeitenAbgleichen();
-    fSeiten->KategorieWiederholen();
-  });
-  fUi->KategorieWiederholenButton->setEnabled(false);
   connect(fSeiten, &TEinsatzSeiten::WiederholenGeaendert, this, [this](bool enabled, const QString& hint) {
     fUi->KategorieWiederholenButton->setEnabled(enabled);
     fUi->KategorieWiederholenButton->setToolTip(hint);
@@ -339,7 +353,7 @@ void TEinsatzForm::SeitenAbgleichen()
 void TEinsatzForm::HistoryExecute()
 {
   SeitenAbgleichen();
-  fSeiten->HistoryAnzeigen();
+  Seiten().HistoryAnzeigen();
 }
 
 void TEinsatzForm::BuildAktionen()
@@ -809,14 +823,7 @@ bool TEinsatzForm::Filtern(const TEinsatzKriterien& k)
         Message(QStringLiteral("%1-%2/%3 nicht vorhanden").arg(k.TBNr).arg(k.TBWoche).arg(jahr));
         return false;
       }
-      const QString condition = EinsatzBuchungBedingung(k.TBNr, jahr);
-      const QString listSQL = fBaseSelect + condition + QStringLiteral(" ORDER BY TBWOCHE ASC");
-      if (ListeOeffnen(listSQL, condition, false, false) < 0)
-        return false;
-      Positionieren(id);
-      AddToHistory(listSQL, id, false);
-      SummenAnzeigen();
-      return true;
+      return BuchungOeffnen(id, k.TBNr, jahr);
     }
     // the new condition is taken only together with the rows it finds: none leave the list as it was
     const QString condition = EinsatzKriterienBedingung(k);
@@ -835,6 +842,19 @@ bool TEinsatzForm::Filtern(const TEinsatzKriterien& k)
     noxFormServices().ShowDatabaseError(QString(), error);
     return false;
   }
+}
+
+// All weeks of one booking, on the given engagement.
+bool TEinsatzForm::BuchungOeffnen(int einsatzID, int tbNr, int tbJahr)
+{
+  const QString condition = EinsatzBuchungBedingung(tbNr, tbJahr);
+  const QString listSQL = fBaseSelect + condition + QStringLiteral(" ORDER BY TBWOCHE ASC");
+  if (ListeOeffnen(listSQL, condition, false, false) < 0)
+    return false;
+  Positionieren(einsatzID);
+  AddToHistory(listSQL, einsatzID, false);
+  SummenAnzeigen();
+  return true;
 }
 
 bool TEinsatzForm::FilterAusSQLWhere(const QString& where, int einsatzID, const QString& orderBy)
@@ -1297,20 +1317,7 @@ void TEinsatzForm::FirstShow()
     if (modus == 0) {
       fDelegate->SetMSTSichtbar(false);
     } else if (modus == 1) {
-      // the newest engagement by the key's index: MAX over the view would compute every row of it
-      const int maxID =
-          Lookup(QStringLiteral("SELECT EinsatzID FROM qryEinsatz ORDER BY EinsatzID DESC LIMIT 1"));
-      TEinsatzKriterien kriterien;
-      if (maxID > 0) {
-        QSqlQuery query = noxGlobals->Run(
-            QStringLiteral("SELECT TBNr, TBWoche, TBJahr FROM qryEinsatz WHERE EinsatzID = ?"), {maxID});
-        if (query.next()) {
-          kriterien.TBNr = query.value(0).toInt();
-          kriterien.TBWoche = query.value(1).toInt();
-          kriterien.TBJahr = query.value(2).toInt();
-        }
-      }
-      DatensaetzeFiltern(kriterien);
+      NeuesteBuchungOeffnen();
     } else if (!fFilter->CanPrevious()) {
       Message(QStringLiteral("Letzte Filterung konnte nicht geladen werden"));
     } else {
@@ -1332,6 +1339,22 @@ void TEinsatzForm::FirstShow()
   // (caption, menu rules, wait cursor) until the user closed it.
   if (noxGlobals && noxGlobals->LastInfo != noxGlobals->Version())
     QTimer::singleShot(0, this, [] { noxMainWindowServices().VersionsInfo(); });
+}
+
+// The booking of the newest engagement. The table's key index finds it at once, where the view
+// would be planned in full first; every engagement is a row of the view (its inner joins follow
+// keys that are never empty).
+void TEinsatzForm::NeuesteBuchungOeffnen()
+{
+  QSqlQuery query = noxGlobals->Run(
+      QStringLiteral("SELECT EinsatzID, TBNr, TBJahr FROM Einsatz ORDER BY EinsatzID DESC LIMIT 1"));
+  if (!query.next()) {
+    DatensaetzeFiltern(TEinsatzKriterien());
+    return;
+  }
+  SummenLeeren();
+  if (!BuchungOeffnen(query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt()))
+    SummenAnzeigen();
 }
 
 void TEinsatzForm::Activated()

@@ -153,7 +153,8 @@ public:
   TEinsatzZeile AktuelleZeile() const;
   TEinsatzListenZahlen AktuelleZahlen() const;
   TEinsatzAktionen& Aktionen() const { return *fAktionen; }
-  TEinsatzSeiten& Seiten() const { return *fSeiten; }
+  // The detail pages, made when first needed.
+  TEinsatzSeiten& Seiten();
   // How often the pages read a row (only while one of them shows).
   int DetailDatenGelesen() const { return fDetailDatenGelesen; }
   // The row change's hook for the detail pages: id and whether detail data are wanted (the pages'
@@ -188,6 +189,7 @@ protected:
 private:
   void BuildMenus();
   void BuildAktionen();
+  void BindSeiten();
   void BuildSeiten();
   void BindButton(QPushButton* button, QAction* action);
   // Brings the pages to the current row before something acts on what they show.
@@ -198,7 +200,9 @@ private:
   void RegisterScript();
   void ApplyRights();
   void FirstShow();
+  void NeuesteBuchungOeffnen();
   bool Filtern(const TEinsatzKriterien& kriterien);
+  bool BuchungOeffnen(int einsatzID, int tbNr, int tbJahr);
   // Activation: the info panels follow the current engagement, the main window shows this
   // window's tool bar and the favourites its saved filters.
   void Activated();
