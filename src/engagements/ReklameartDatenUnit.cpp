@@ -34,6 +34,8 @@ TReklameartDatenForm::TReklameartDatenForm(QWidget* parent)
   });
   connect(fUi->OkButton, &QPushButton::clicked, this, &QDialog::accept);
   InitBasisForm();
+  if (ScriptButton())
+    ScriptButton()->hide();
 }
 
 TReklameartDatenForm::~TReklameartDatenForm() = default;

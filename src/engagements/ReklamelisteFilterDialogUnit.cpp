@@ -45,6 +45,8 @@ TReklamelisteFilterDialog::TReklamelisteFilterDialog(QWidget* parent)
   connect(fUi->ReportButton, &QPushButton::clicked, this, [this] { ReportButtonClick(); });
   connect(fUi->SchliessenButton, &QPushButton::clicked, this, [this] { done(2); });
   InitBasisForm();
+  if (ScriptButton())
+    ScriptButton()->hide();
 }
 
 TReklamelisteFilterDialog::~TReklamelisteFilterDialog() = default;

@@ -12,6 +12,7 @@
 
 #include "ui_ReklameversandDatenForm.h"
 
+#include <QtGui/QShowEvent>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QDateEdit>
@@ -69,6 +70,7 @@ TReklameversandDatenForm::TReklameversandDatenForm(QWidget* parent)
   setWindowTitle(QStringLiteral("Reklameversand"));
   ControlsIgnoreChange = true;
   fUi->setupUi(ContentPanel());
+  resize(600, 780);
   fUi->ReklameEmpfaengerRadioGroup->SetItems({QStringLiteral("Betreiber"), QStringLiteral("Theater")});
   fUi->ReklameEmpfaengerRadioGroup->SetValues({QStringLiteral("1"), QStringLiteral("0")});
   for (TnoxComboBox* box : {fUi->OrtIDComboBox, fUi->BetreiberIDComboBox}) {
@@ -157,6 +159,10 @@ void TReklameversandDatenForm::showEvent(QShowEvent* event)
 {
   ControlsIgnoreChange = true;
   TnoxDatenBasisForm::showEvent(event);
+  if (event->spontaneous()) {
+    ControlsIgnoreChange = false;
+    return;
+  }
   try {
     Anzeigen();
   } catch (const std::exception& error) {
