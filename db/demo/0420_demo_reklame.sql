@@ -27,11 +27,12 @@ INSERT INTO ReklameversandDetail (ReklameversandID, ReklameartID, Anzahl, Notiz)
 SELECT k.ReklameversandID, d.ReklameartID, d.Anzahl, d.Notiz
 FROM kopf k JOIN FilmReklameDetail d ON d.FilmID = k.FilmID;
 
--- Free: posters and flyers for a festival of the Hamburg operator, without engagement.
+-- Free: posters and flyers for a festival of the Hamburg operator, without engagement, sent to the
+-- operator's office.
 WITH kopf AS (
   INSERT INTO Reklameversand (EinsatzID, FilmID, BetreiberID, TheaterID, Notiz, Termin, Tage, ReklameEmpfaenger,
                               Bearbeitung)
-  VALUES (0, 2, 2, 0, 'Sommerfestival: Material für alle Häuser', current_date + 14, 0, 1, localtimestamp(3))
+  VALUES (0, 2, 2, 3, 'Sommerfestival: Material für alle Häuser', current_date + 14, 0, 1, localtimestamp(3))
   RETURNING ReklameversandID
 )
 INSERT INTO ReklameversandDetail (ReklameversandID, ReklameartID, Anzahl, Notiz)

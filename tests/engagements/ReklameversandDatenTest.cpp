@@ -245,6 +245,25 @@ TEST_F(TReklameversandDatenTest, PinnedValuesPresetTheNextFreeDispatchUntilRelea
   EXPECT_EQ(noxGlobals->ReklameFilmID, -1);
 }
 
+TEST_F(TReklameversandDatenTest, TownNarrowsOperatorsAndCinemasAndTheCinemaChoosesItsOperator)
+{
+  const TKino anderes = NewKino(NewLand(0));
+  auto form = Zeigen(bmNeuaufnahme);
+  Ui::ReklameversandDatenPanel& ui = form->Controls();
+  const int ort = ExecSQL(QStringLiteral("SELECT OrtID FROM qryTheater WHERE TheaterID = ?"), {Kino.TheaterID});
+  ui.OrtIDComboBox->SetItemKey(ort);
+  form->OrtGewaehlt();
+  EXPECT_EQ(ui.BetreiberIDComboBox->ListCount(), 1);
+  EXPECT_EQ(ui.BetreiberIDComboBox->ItemKey(), Kino.BetreiberID);
+  EXPECT_EQ(ui.TheaterIDComboBox->count(), 1);
+  EXPECT_EQ(ui.TheaterIDComboBox->currentIndex(), -1);
+  // without a town every cinema is offered; leaving a cinema chooses its operator
+  auto ohneOrt = Zeigen(bmNeuaufnahme);
+  ohneOrt->Controls().TheaterIDComboBox->SetItemKey(anderes.TheaterID);
+  ohneOrt->TheaterVerlassen();
+  EXPECT_EQ(ohneOrt->Controls().BetreiberIDComboBox->ItemKey(), anderes.BetreiberID);
+}
+
 // ---- the kinds editor ------------------------------------------------------------------------
 
 TEST_F(TReklameversandDatenTest, KindsAreAddedRenamedAndDeletedInPlaceAndAKindInUseStays)
