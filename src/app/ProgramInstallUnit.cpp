@@ -5,8 +5,10 @@
 #include "documents/printjobs/DokumentVersandFormUnit.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
+#include "documents/engine/GRIMFilterStep.h"
 #include "engagements/DispoBuchUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
+#include "engagements/EinsatzFilterFormUnit.h"
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzServices.h"
 #include "engagements/FassungenDialogUnit.h"
@@ -169,6 +171,8 @@ void InstallProgramModules(TMirandolProgram& program)
     if (MirandolProgram)
       MirandolProgram->Execute(QStringLiteral("DispoBuchFenster"));
   };
+  // query-engine definitions over the engagements filter through "Einsatz - Filterung"
+  TGRIMFilterDialogs::Instance().Register(QStringLiteral("Einsatz"), GRIMFilterDialogOf<TEinsatzFilterFormV2>());
   // the film browser's list of all versions
   StammdatenServices().FassungenDialog = [](QWidget* parent) { ShowFassungenDialog(parent); };
   // the main window's "Suchen": the one booking-number search dialog; what it found is shown by
