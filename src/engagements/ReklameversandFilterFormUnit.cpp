@@ -1,6 +1,5 @@
 #include "engagements/ReklameversandFilterFormUnit.h"
 
-#include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"
 
 #include <QtWidgets/QTreeWidget>
@@ -9,52 +8,41 @@ namespace {
 
 using namespace ReklameversandFilterID;
 
-struct TKriteriumDef
-{
-  const char* Gruppe; // nullptr: directly under the root
-  const char* Caption;
-  int Gid;
-  TFilterArt Art;
-  bool Einzeln;
-  const char* Feld;
-  const char* SQL;
+// In tree order: the groups "Versand", "Film", "Betreiber" and "Theater" come first, then the two
+// criteria directly under the root. The print date is offered and compared as a day number, so
+// that the list's entries are whole days.
+const TKriteriumDefinition kKriterien[] = {
+    {"Versand", "Reklamelager", Reklamelager, TFilterArt::IDListe, "ReklamelagerID",
+     QStringLiteral("SELECT FilmlagerID ID,Filmlager Bezeichnung FROM Filmlager ORDER BY Bezeichnung")},
+    {"Versand", "Termin", Termin, TFilterArt::KalenderDatum, "Termin"},
+    {"Film", "Titel", Titel, TFilterArt::IDListe, "FilmID",
+     QStringLiteral("SELECT FilmID ID,Titel Bezeichnung FROM Film ORDER BY Bezeichnung")},
+    {"Film", "Kurztitel", Kurztitel, TFilterArt::IDListe, "FilmID",
+     QStringLiteral("SELECT FilmID ID,Kurztitel Bezeichnung FROM Film ORDER BY Bezeichnung")},
+    {"Betreiber", "Name", BetreiberName, TFilterArt::IDListe, "BetreiberID",
+     QStringLiteral("SELECT BetreiberID ID,Betreiber Bezeichnung FROM Betreiber ORDER BY Bezeichnung")},
+    {"Theater", "Name", TheaterName, TFilterArt::IDListe, "TheaterID",
+     QStringLiteral("SELECT TheaterID ID, Theater || ' | ' || COALESCE(Ort, '') Bezeichnung FROM qryTheater "
+                    "ORDER BY Bezeichnung")},
+    {"Theater", "Bezirk", Bezirk, TFilterArt::IDListe, "BezirkID",
+     QStringLiteral("SELECT BezirkID ID,Bezirk Bezeichnung FROM Bezirk ORDER BY Bezeichnung")},
+    {"Theater", "Ort", Ort, TFilterArt::IDListe, "OrtID",
+     QStringLiteral("SELECT OrtID ID,Ort Bezeichnung FROM Ort ORDER BY Bezeichnung")},
+    {"Theater", "Ort-Größe", OrtGroesse, TFilterArt::IDListe, "OrtartID",
+     QStringLiteral("SELECT OrtartID ID,Ortart Bezeichnung FROM Ortart ORDER BY OrtartID")},
+    {"Theater", "KLassifizierung", Klassifizierung, TFilterArt::IDListe, "KlassifizierungID",
+     QStringLiteral("SELECT KlassifizierungID ID,KLassifizierung Bezeichnung FROM Klassifizierung ORDER BY Bezeichnung")},
+    {"Theater", "Programm", Programm, TFilterArt::IDListe, "ProgrammID",
+     QStringLiteral("SELECT ProgrammID ID,Programm Bezeichnung FROM Programm ORDER BY ProgrammID")},
+    {"Theater", "Status", Status, TFilterArt::IDListe, "StatusID",
+     QStringLiteral("SELECT StatusID ID,Bezeichnung FROM Status ORDER BY StatusID")},
+    {"Theater", "Bearbeiter", Bearbeiter, TFilterArt::IDListe, "BearbeiterID",
+     QStringLiteral("SELECT BearbeiterID ID,Bearbeiter Bezeichnung FROM Bearbeiter ORDER BY Bezeichnung")},
+    {nullptr, "Gedruckt", Gedruckt, TFilterArt::JaNein, "Gedruckt", QString(), nullptr, true},
+    {nullptr, "Druckdatum", Druckdatum, TFilterArt::IDListe, "(Druckdatum - DATE '1900-01-01')",
+     QStringLiteral("SELECT DISTINCT (Druckdatum - DATE '1900-01-01') ID, to_char(Druckdatum, 'DD.MM.YYYY') "
+                    "Bezeichnung FROM Reklameversand WHERE Druckdatum IS NOT NULL ORDER BY ID DESC")},
 };
-
-// In tree order. The print date is offered and compared as a day number, so that the list's entries
-// are whole days whatever the time stored.
-const TKriteriumDef kKriterien[] = {
-    {"Film", "Titel", Titel, TFilterArt::IDListe, false, "FilmID",
-     "SELECT FilmID ID,Titel Bezeichnung FROM Film ORDER BY Bezeichnung"},
-    {"Film", "Kurztitel", Kurztitel, TFilterArt::IDListe, false, "FilmID",
-     "SELECT FilmID ID,Kurztitel Bezeichnung FROM Film ORDER BY Bezeichnung"},
-    {"Betreiber", "Name", BetreiberName, TFilterArt::IDListe, false, "BetreiberID",
-     "SELECT BetreiberID ID,Betreiber Bezeichnung FROM Betreiber ORDER BY Bezeichnung"},
-    {"Theater", "Name", TheaterName, TFilterArt::IDListe, false, "TheaterID",
-     "SELECT TheaterID ID, Theater || ' | ' || COALESCE(Ort, '') Bezeichnung FROM qryTheater ORDER BY Bezeichnung"},
-    {"Theater", "Bezirk", Bezirk, TFilterArt::IDListe, false, "BezirkID",
-     "SELECT BezirkID ID,Bezirk Bezeichnung FROM Bezirk ORDER BY Bezeichnung"},
-    {"Theater", "Ort", Ort, TFilterArt::IDListe, false, "OrtID",
-     "SELECT OrtID ID,Ort Bezeichnung FROM Ort ORDER BY Bezeichnung"},
-    {"Theater", "Ort-Größe", OrtGroesse, TFilterArt::IDListe, false, "OrtartID",
-     "SELECT OrtartID ID,Ortart Bezeichnung FROM Ortart ORDER BY OrtartID"},
-    {"Theater", "KLassifizierung", Klassifizierung, TFilterArt::IDListe, false, "KlassifizierungID",
-     "SELECT KlassifizierungID ID,KLassifizierung Bezeichnung FROM Klassifizierung ORDER BY Bezeichnung"},
-    {"Theater", "Programm", Programm, TFilterArt::IDListe, false, "ProgrammID",
-     "SELECT ProgrammID ID,Programm Bezeichnung FROM Programm ORDER BY ProgrammID"},
-    {"Theater", "Status", Status, TFilterArt::IDListe, false, "StatusID",
-     "SELECT StatusID ID,Bezeichnung FROM Status ORDER BY StatusID"},
-    {"Theater", "Bearbeiter", Bearbeiter, TFilterArt::IDListe, false, "BearbeiterID",
-     "SELECT BearbeiterID ID,Bearbeiter Bezeichnung FROM Bearbeiter ORDER BY Bezeichnung"},
-    {"Versand", "Reklamelager", Reklamelager, TFilterArt::IDListe, false, "ReklamelagerID",
-     "SELECT FilmlagerID ID,Filmlager Bezeichnung FROM Filmlager ORDER BY Bezeichnung"},
-    {"Versand", "Termin", Termin, TFilterArt::KalenderDatum, false, "Termin", ""},
-    {nullptr, "Gedruckt", Gedruckt, TFilterArt::JaNein, true, "Gedruckt", ""},
-    {nullptr, "Druckdatum", Druckdatum, TFilterArt::IDListe, false, "(Druckdatum - DATE '1900-01-01')",
-     "SELECT DISTINCT (Druckdatum - DATE '1900-01-01') ID, to_char(Druckdatum, 'DD.MM.YYYY') Bezeichnung "
-     "FROM Reklameversand WHERE Druckdatum IS NOT NULL ORDER BY ID DESC"},
-};
-
-const char* const kGruppen[] = {"Versand", "Film", "Betreiber", "Theater"};
 
 enum class TEinbau { Direkt, UeberTheater, UeberQryTheater };
 
@@ -106,21 +94,14 @@ TReklameversandFilterForm::TReklameversandFilterForm(QWidget* parent)
 {
   setWindowTitle(QStringLiteral("Reklameversand - Filter"));
   TFilterTreeItem* root = NewRoot();
-  QMap<QString, TFilterTreeItem*> gruppen;
-  for (const char* gruppe : kGruppen)
-    gruppen.insert(QString::fromUtf8(gruppe), AddGruppe(root, QString::fromUtf8(gruppe)));
-  for (const TKriteriumDef& def : kKriterien) {
-    QTreeWidgetItem* knoten = def.Gruppe ? gruppen.value(QString::fromUtf8(def.Gruppe)) : root;
-    AddKriterium(knoten, QString::fromUtf8(def.Caption), def.Gid, QString::fromUtf8(def.Feld),
-                 QString::fromUtf8(def.SQL), def.Art, def.Einzeln);
-  }
+  fBaum = KriterienBaumAufbauen(*this, root, kKriterien);
   TreeView()->setCurrentItem(root);
 }
 
 QString TReklameversandFilterForm::GetSQLWhere()
 {
   QMap<int, QString> bedingungen;
-  for (const TFilterKriterium* kriterium : Kriterien())
-    bedingungen.insert(kriterium->GUID, kriterium->FilterSQL);
+  for (const TKriteriumDefinition& definition : kKriterien)
+    bedingungen.insert(definition.GID, fBaum.SQL(definition.GID));
   return ComposeReklameversandWhere(bedingungen);
 }

@@ -3,6 +3,7 @@
 // appended to a statement over qryReklameversand (the dispatch list window, the print dialog of
 // its templates and the query engine's context "Reklameversand").
 
+#include "engagements/KriterienFilterUnit.h"
 #include "framework/filter/FilterFormUnit.h"
 
 #include <QtCore/QMap>
@@ -40,4 +41,7 @@ public:
   explicit TReklameversandFilterForm(QWidget* parent = nullptr);
 
   QString GetSQLWhere() override;
+
+private:
+  TKriterienBaum fBaum;
 };
