@@ -16,6 +16,7 @@
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeView>
 
@@ -176,6 +177,29 @@ TEST_F(TReklameversandFormTest, DeletingRemovesHeadAndLinesTogetherAndARefusalKe
   EXPECT_TRUE(Kopf(geht).isEmpty());
   EXPECT_TRUE(Zeilen(geht).isEmpty());
   EXPECT_EQ(Liste(), QList<int>{bleibt});
+}
+
+TEST_F(TReklameversandFormTest, PrintHandsTheListsConditionToTheModulePrintDialogAndNotesShowUnchanged)
+{
+  const QString feindlich = QStringLiteral("O'Brien \"Kino\"; DROP TABLE Film;-- 5 €");
+  const int id = Versand(EinsatzID, Kino, QDate(2026, 1, 8), 7);
+  OpenSQL(QStringLiteral("UPDATE Reklameversand SET Notiz = ? WHERE ReklameversandID = ?"), {feindlich, id});
+  Zeile(id, Plakat, 20, feindlich);
+  ASSERT_TRUE(SucheTB(501));
+  EXPECT_EQ(fForm->Detail().NotizMemo->toPlainText(), feindlich);
+  EXPECT_EQ(fForm->Detail().ZeilenGrid->item(0, 2)->text(), feindlich);
+  int ordner = 0;
+  QString liste, aktuell;
+  noxReportServices().ExecRADO = [](const TRADOAuftrag&) { return QString(); };
+  noxReportServices().ModulDrucken = [&](int folder, const QString& listWhere, const QString& currentWhere, QWidget*) {
+    ordner = folder;
+    liste = listWhere;
+    aktuell = currentWhere;
+  };
+  fForm->DruckenAction->trigger();
+  EXPECT_EQ(ordner, 800017);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM qryReklameversand ") + liste), 1);
+  EXPECT_EQ(aktuell, QStringLiteral(" WHERE ReklameversandID = %1").arg(id));
 }
 
 // ---- the advertising list --------------------------------------------------------------------
