@@ -93,8 +93,8 @@ bool TReklameartDatenForm::Speichern(int row)
   fLaedt = true;
   try {
     if (id == 0) {
-      QSqlQuery neu = OpenSQL(
-          QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES (?) RETURNING ReklameartID"), {name});
+      QSqlQuery neu =
+          OpenSQL(QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES (?) RETURNING ReklameartID"), {name});
       neu.next();
       item->setData(Qt::UserRole, neu.value(0).toInt());
       if (warLetzte)

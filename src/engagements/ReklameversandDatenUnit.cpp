@@ -25,8 +25,8 @@
 namespace {
 
 const QString kOrtSQL = QStringLiteral("SELECT OrtID ID, Ort Bezeichnung FROM Ort WHERE OrtID > 0 ORDER BY Ort");
-const QString kBetreiberSQL =
-    QStringLiteral("SELECT BetreiberID ID, Betreiber Bezeichnung FROM Betreiber WHERE BetreiberID > 0 ORDER BY Betreiber");
+const QString kBetreiberSQL = QStringLiteral(
+    "SELECT BetreiberID ID, Betreiber Bezeichnung FROM Betreiber WHERE BetreiberID > 0 ORDER BY Betreiber");
 const QString kTheaterSQL = QStringLiteral("SELECT TheaterID ID, Theater Bezeichnung FROM Theater ORDER BY Theater");
 const QString kFilmSQL = QStringLiteral("SELECT FilmID ID, Kurztitel Bezeichnung FROM Film ORDER BY Kurztitel");
 const QString kKeineAuswahl = QStringLiteral("<keine Auswahl>");
@@ -98,9 +98,10 @@ TReklameversandDatenForm::TReklameversandDatenForm(QWidget* parent)
   QuerySQL = QStringLiteral("SELECT ReklameversandID, EinsatzID, FilmID, BetreiberID, TheaterID, Notiz, Termin, Tage, "
                             "ReklameEmpfaenger, Bearbeitung, Druckdatum FROM Reklameversand "
                             "WHERE ReklameversandID = :ID");
-  InsertSQL = QStringLiteral("INSERT INTO Reklameversand (Bearbeitung, EinsatzID, FilmID, BetreiberID, TheaterID, Notiz, "
-                             "Termin, Tage, ReklameEmpfaenger) VALUES (:Bearbeitung, :EinsatzID, :FilmID, :BetreiberID, "
-                             ":TheaterID, :Notiz, :Termin, :Tage, :ReklameEmpfaenger)");
+  InsertSQL =
+      QStringLiteral("INSERT INTO Reklameversand (Bearbeitung, EinsatzID, FilmID, BetreiberID, TheaterID, Notiz, "
+                     "Termin, Tage, ReklameEmpfaenger) VALUES (:Bearbeitung, :EinsatzID, :FilmID, :BetreiberID, "
+                     ":TheaterID, :Notiz, :Termin, :Tage, :ReklameEmpfaenger)");
   // Bearbeitung keeps the moment of the creation
   ModifySQL = QStringLiteral("UPDATE Reklameversand SET EinsatzID = :EinsatzID, FilmID = :FilmID, BetreiberID = "
                              ":BetreiberID, TheaterID = :TheaterID, Notiz = :Notiz, Tage = :Tage, Termin = :Termin, "
@@ -140,8 +141,8 @@ TReklameversandDatenForm::TReklameversandDatenForm(QWidget* parent)
     if (!ControlsIgnoreChange)
       LieferdatumAnzeigen();
   });
-  for (QToolButton* pin : {fUi->OrtSpeedButton, fUi->BetreiberSpeedButton, fUi->FilmSpeedButton,
-                           fUi->TerminSpeedButton, fUi->EmpfaengerSpeedButton, fUi->TageSpeedButton})
+  for (QToolButton* pin : {fUi->OrtSpeedButton, fUi->BetreiberSpeedButton, fUi->FilmSpeedButton, fUi->TerminSpeedButton,
+                           fUi->EmpfaengerSpeedButton, fUi->TageSpeedButton})
     connect(pin, &QToolButton::toggled, this, [this, pin](bool gedrueckt) {
       if (!ControlsIgnoreChange)
         PinGeaendert(pin, gedrueckt);
@@ -173,8 +174,8 @@ void TReklameversandDatenForm::showEvent(QShowEvent* event)
 
 void TReklameversandDatenForm::Anzeigen()
 {
-  for (QToolButton* pin : {fUi->OrtSpeedButton, fUi->BetreiberSpeedButton, fUi->FilmSpeedButton,
-                           fUi->TerminSpeedButton, fUi->EmpfaengerSpeedButton, fUi->TageSpeedButton}) {
+  for (QToolButton* pin : {fUi->OrtSpeedButton, fUi->BetreiberSpeedButton, fUi->FilmSpeedButton, fUi->TerminSpeedButton,
+                           fUi->EmpfaengerSpeedButton, fUi->TageSpeedButton}) {
     pin->setChecked(false);
     pin->hide();
   }
@@ -224,8 +225,8 @@ void TReklameversandDatenForm::NeuAnzeigen()
   fUi->EmpfaengerSpeedButton->show();
   const bool verknuepft = EinsatzID >= 1;
   if (!verknuepft) {
-    for (QToolButton* pin : {fUi->OrtSpeedButton, fUi->BetreiberSpeedButton, fUi->TerminSpeedButton,
-                             fUi->FilmSpeedButton})
+    for (QToolButton* pin :
+         {fUi->OrtSpeedButton, fUi->BetreiberSpeedButton, fUi->TerminSpeedButton, fUi->FilmSpeedButton})
       pin->show();
     if (g.ReklameTermin.isValid())
       fUi->TerminDateTimePicker->setDate(g.ReklameTermin);
@@ -324,7 +325,8 @@ void TReklameversandDatenForm::EinsatzAnzeigen()
 {
   fUi->TBAnzeigeLabel->setText(fTBAnzeige);
   ListeSetzen(fUi->OrtIDComboBox,
-              QStringLiteral("SELECT OrtID ID, Ort Bezeichnung FROM Ort WHERE OrtID = ") + QString::number(fEinsatzOrtID),
+              QStringLiteral("SELECT OrtID ID, Ort Bezeichnung FROM Ort WHERE OrtID = ")
+                  + QString::number(fEinsatzOrtID),
               fEinsatzOrtID);
   fUi->OrtIDComboBox->setEnabled(false);
   ListeSetzen(fUi->BetreiberIDComboBox, kBetreiberSQL, fEinsatzBetreiberID);
@@ -365,10 +367,10 @@ void TReklameversandDatenForm::FokusSetzen()
       fUi->TageSpinEdit->setFocus();
     return;
   }
-  for (QWidget* control : {static_cast<QWidget*>(fUi->OrtIDComboBox), static_cast<QWidget*>(fUi->BetreiberIDComboBox),
-                           static_cast<QWidget*>(fUi->TheaterIDComboBox), static_cast<QWidget*>(fUi->FilmIDComboBox),
-                           static_cast<QWidget*>(fUi->TerminDateTimePicker),
-                           static_cast<QWidget*>(fUi->ReklameEmpfaengerRadioGroup)})
+  for (QWidget* control :
+       {static_cast<QWidget*>(fUi->OrtIDComboBox), static_cast<QWidget*>(fUi->BetreiberIDComboBox),
+        static_cast<QWidget*>(fUi->TheaterIDComboBox), static_cast<QWidget*>(fUi->FilmIDComboBox),
+        static_cast<QWidget*>(fUi->TerminDateTimePicker), static_cast<QWidget*>(fUi->ReklameEmpfaengerRadioGroup)})
     if (control->isEnabled()) {
       control->setFocus();
       return;
@@ -388,9 +390,9 @@ void TReklameversandDatenForm::OrtGewaehlt()
                   + QStringLiteral(" AND BetreiberID > 0 ORDER BY Bezeichnung"),
               -1);
   fUi->BetreiberIDComboBox->SelectItem(fUi->BetreiberIDComboBox->ListCount() > 0 ? 1 : 0);
-  ListeSetzen(fUi->TheaterIDComboBox,
-              QStringLiteral("SELECT TheaterID ID, Theater Bezeichnung") + bedingung + QStringLiteral(" ORDER BY Theater"),
-              -1);
+  ListeSetzen(
+      fUi->TheaterIDComboBox,
+      QStringLiteral("SELECT TheaterID ID, Theater Bezeichnung") + bedingung + QStringLiteral(" ORDER BY Theater"), -1);
 }
 
 void TReklameversandDatenForm::BetreiberGewaehlt()
@@ -399,9 +401,10 @@ void TReklameversandDatenForm::BetreiberGewaehlt()
   fUi->TheaterIDComboBox->ClearList();
   // the cinema with key 0 ("no cinema") stays available
   ListeSetzen(fUi->TheaterIDComboBox,
-              betreiber > 0 ? QStringLiteral("SELECT TheaterID ID, Theater Bezeichnung FROM Theater WHERE BetreiberID = ")
-                                  + QString::number(betreiber) + QStringLiteral(" OR TheaterID = 0 ORDER BY Theater")
-                            : kTheaterSQL,
+              betreiber > 0
+                  ? QStringLiteral("SELECT TheaterID ID, Theater Bezeichnung FROM Theater WHERE BetreiberID = ")
+                        + QString::number(betreiber) + QStringLiteral(" OR TheaterID = 0 ORDER BY Theater")
+                  : kTheaterSQL,
               0);
 }
 
@@ -412,9 +415,8 @@ void TReklameversandDatenForm::TheaterGeaendert()
     return;
   const int theater = fUi->TheaterIDComboBox->currentIndex() < 0 ? 0 : fUi->TheaterIDComboBox->ItemKey();
   panels->SetTheaterID(std::max(0, theater));
-  panels->SetBetreiberID(theater > 0 ? ExecSQL(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = ?"),
-                                               {theater})
-                                     : 0);
+  panels->SetBetreiberID(
+      theater > 0 ? ExecSQL(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = ?"), {theater}) : 0);
   panels->SetHausID(0);
 }
 
@@ -474,8 +476,8 @@ bool TReklameversandDatenForm::ZeilenLesen(std::vector<TZeile>& zeilen, QString&
     bool ok = true;
     const int anzahl = text.isEmpty() ? 0 : text.toInt(&ok);
     if (!ok || anzahl < 0) {
-      fehler = QStringLiteral("Die Anzahl bei \"") + Zelle(grid, row, kArt) + QStringLiteral("\" ist keine ganze Zahl: ")
-               + text;
+      fehler = QStringLiteral("Die Anzahl bei \"") + Zelle(grid, row, kArt)
+               + QStringLiteral("\" ist keine ganze Zahl: ") + text;
       return false;
     }
     zeilen.push_back({grid->item(row, kArt)->data(Qt::UserRole).toInt(), anzahl, Zelle(grid, row, kNotiz)});

@@ -147,7 +147,8 @@ void TReklameversandForm::BuildButtons()
     return box;
   };
   QGroupBox* suche = gruppe("TBSucheGroupBox", QStringLiteral("TB"), {TBSucheAction});
-  QGroupBox* drucken = gruppe("DruckenGroupBox", QStringLiteral("Drucken"), {DruckenAction, MarkierenAction, AufhebenAction});
+  QGroupBox* drucken =
+      gruppe("DruckenGroupBox", QStringLiteral("Drucken"), {DruckenAction, MarkierenAction, AufhebenAction});
   QGroupBox* arten = gruppe("ReklameartenGroupBox", QStringLiteral("Reklamearten"), {ReklameartenAction});
   for (QHBoxLayout* row : findChildren<QHBoxLayout*>()) {
     const int index = row->indexOf(StammdatenGroupBox);
@@ -196,9 +197,9 @@ void TReklameversandForm::DetailChanged()
     liefertermin += QStringLiteral(" (") + QString::number(wert("Tage").toInt()) + QStringLiteral(" Tage vor Einsatz)");
   fUi->LieferterminLabel->setText(liefertermin);
   fUi->TerminVonLabel->setText(verknuepft ? Tag(wert("TerminVon")) : QString());
-  fUi->LieferungLabel->setText(!aktiv ? QString()
+  fUi->LieferungLabel->setText(!aktiv                                   ? QString()
                                : wert("ReklameEmpfaenger").toInt() == 1 ? QStringLiteral("an Betreiber")
-                                                                         : QStringLiteral("an Theater"));
+                                                                        : QStringLiteral("an Theater"));
   fUi->VerleihLabel->setText(wert("Verleih").toString());
   fUi->IDLabel->setText(aktiv ? QString::number(wert("ReklameversandID").toInt()) : QString());
   fUi->NotizMemo->setPlainText(wert("Notiz").toString());
@@ -219,11 +220,11 @@ void TReklameversandForm::ZeilenAnzeigen()
   if (!DetailActive() || ActiveItem <= 0)
     return;
   try {
-    QSqlQuery zeilen = OpenSQL(
-        QStringLiteral("SELECT d.Anzahl, d.Notiz, k.ReklameartID, k.Reklameart FROM ReklameversandDetail d "
-                       "JOIN Reklameart k ON k.ReklameartID = d.ReklameartID WHERE d.ReklameversandID = ? "
-                       "ORDER BY k.Reklameart"),
-        {ActiveItem});
+    QSqlQuery zeilen =
+        OpenSQL(QStringLiteral("SELECT d.Anzahl, d.Notiz, k.ReklameartID, k.Reklameart FROM ReklameversandDetail d "
+                               "JOIN Reklameart k ON k.ReklameartID = d.ReklameartID WHERE d.ReklameversandID = ? "
+                               "ORDER BY k.Reklameart"),
+                {ActiveItem});
     while (zeilen.next()) {
       const int row = grid->rowCount();
       grid->insertRow(row);
@@ -370,9 +371,8 @@ bool TReklameversandForm::Markieren(bool gedruckt)
                                            : QStringLiteral("Auswahl als ungedruckt markieren?"),
                                   QStringLiteral("Auswahl")))
     return false;
-  const QString auswahl =
-      QStringLiteral(" WHERE ReklameversandID IN (SELECT ReklameversandID FROM qryReklameversand ") + where
-      + QStringLiteral(")");
+  const QString auswahl = QStringLiteral(" WHERE ReklameversandID IN (SELECT ReklameversandID FROM qryReklameversand ")
+                          + where + QStringLiteral(")");
   try {
     if (gedruckt)
       ExecSQLCommand(QStringLiteral("UPDATE Reklameversand SET Druckdatum = ?") + auswahl, {QDate::currentDate()});

@@ -31,7 +31,8 @@ const TKriteriumDefinition kKriterien[] = {
     {"Theater", "Ort-Größe", OrtGroesse, TFilterArt::IDListe, "OrtartID",
      QStringLiteral("SELECT OrtartID ID,Ortart Bezeichnung FROM Ortart ORDER BY OrtartID")},
     {"Theater", "KLassifizierung", Klassifizierung, TFilterArt::IDListe, "KlassifizierungID",
-     QStringLiteral("SELECT KlassifizierungID ID,KLassifizierung Bezeichnung FROM Klassifizierung ORDER BY Bezeichnung")},
+     QStringLiteral(
+         "SELECT KlassifizierungID ID,KLassifizierung Bezeichnung FROM Klassifizierung ORDER BY Bezeichnung")},
     {"Theater", "Programm", Programm, TFilterArt::IDListe, "ProgrammID",
      QStringLiteral("SELECT ProgrammID ID,Programm Bezeichnung FROM Programm ORDER BY ProgrammID")},
     {"Theater", "Status", Status, TFilterArt::IDListe, "StatusID",
@@ -55,14 +56,11 @@ struct TReihenfolge
 // The order of the clause. Table Theater has no district: the district goes through qryTheater,
 // like the town.
 const TReihenfolge kReihenfolge[] = {
-    {Titel, TEinbau::Direkt},           {Kurztitel, TEinbau::Direkt},
-    {BetreiberName, TEinbau::Direkt},   {TheaterName, TEinbau::Direkt},
-    {Bezirk, TEinbau::UeberQryTheater}, {Klassifizierung, TEinbau::UeberTheater},
-    {Ort, TEinbau::UeberQryTheater},    {OrtGroesse, TEinbau::Direkt},
-    {Programm, TEinbau::Direkt},        {Status, TEinbau::Direkt},
-    {Bearbeiter, TEinbau::UeberTheater}, {Gedruckt, TEinbau::Direkt},
-    {Druckdatum, TEinbau::Direkt},      {Reklamelager, TEinbau::Direkt},
-    {Termin, TEinbau::Direkt},
+    {Titel, TEinbau::Direkt},        {Kurztitel, TEinbau::Direkt},        {BetreiberName, TEinbau::Direkt},
+    {TheaterName, TEinbau::Direkt},  {Bezirk, TEinbau::UeberQryTheater},  {Klassifizierung, TEinbau::UeberTheater},
+    {Ort, TEinbau::UeberQryTheater}, {OrtGroesse, TEinbau::Direkt},       {Programm, TEinbau::Direkt},
+    {Status, TEinbau::Direkt},       {Bearbeiter, TEinbau::UeberTheater}, {Gedruckt, TEinbau::Direkt},
+    {Druckdatum, TEinbau::Direkt},   {Reklamelager, TEinbau::Direkt},     {Termin, TEinbau::Direkt},
 };
 
 } // namespace
@@ -77,12 +75,11 @@ QString ComposeReklameversandWhere(const QMap<int, QString>& bedingungen)
     switch (teil.Einbau) {
     case TEinbau::Direkt: where += QStringLiteral(" AND (") + sql + QStringLiteral(") "); break;
     case TEinbau::UeberTheater:
-      where += QStringLiteral(" AND (TheaterID IN (SELECT TheaterID FROM Theater WHERE ") + sql
-               + QStringLiteral(")) ");
+      where += QStringLiteral(" AND (TheaterID IN (SELECT TheaterID FROM Theater WHERE ") + sql + QStringLiteral(")) ");
       break;
     case TEinbau::UeberQryTheater:
-      where += QStringLiteral(" AND (TheaterID IN (SELECT TheaterID FROM qryTheater WHERE ") + sql
-               + QStringLiteral(")) ");
+      where +=
+          QStringLiteral(" AND (TheaterID IN (SELECT TheaterID FROM qryTheater WHERE ") + sql + QStringLiteral(")) ");
       break;
     }
   }

@@ -17,8 +17,10 @@ protected:
     TEinsatzRecordTest::SetUp();
     Kino = NewKino(NewLand(0));
     EinsatzID = NewEinsatz(Kino, 501, 1, 2026, QDate(2026, 1, 8));
-    Plakat = Insert(QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES ('AA Testplakat') RETURNING ReklameartID"));
-    Flyer = Insert(QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES ('AB Testflyer') RETURNING ReklameartID"));
+    Plakat =
+        Insert(QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES ('AA Testplakat') RETURNING ReklameartID"));
+    Flyer =
+        Insert(QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES ('AB Testflyer') RETURNING ReklameartID"));
     OpenSQL(QStringLiteral("INSERT INTO FilmReklameDetail (FilmID, ReklameartID, Anzahl, Notiz) VALUES "
                            "(?, ?, 20, 'Motiv A'), (?, ?, 500, NULL)"),
             {FilmID, Plakat, FilmID, Flyer});

@@ -3,12 +3,12 @@
 
 #include "ReklameTestSupport.h"
 
+#include "EngagementShots.h"
 #include "engagements/ReklameartDatenUnit.h"
 #include "engagements/ReklameversandDatenUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxMemo.h"
 #include "framework/controls/TnoxRadioGroup.h"
-#include "EngagementShots.h"
 
 #include "ui_ReklameartDatenForm.h"
 #include "ui_ReklameversandDatenForm.h"
@@ -117,10 +117,10 @@ TEST_F(TReklameversandDatenTest, LinkedDispatchCountsTheDeliveryBackFromTheEngag
   EXPECT_EQ(kopf.value(QStringLiteral("Tage")).toInt(), 10);
   EXPECT_EQ(Zeilen(form->ID()),
             (QStringList{QStringLiteral("AA Testplakat:20:Motiv A"), QStringLiteral("AB Testflyer:500:")}));
-  EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT Termin FROM qryReklameversand WHERE ReklameversandID = ?"),
-                            {form->ID()})
-                .date(),
-            QDate(2025, 12, 29));
+  EXPECT_EQ(
+      ExecSQLDateTime(QStringLiteral("SELECT Termin FROM qryReklameversand WHERE ReklameversandID = ?"), {form->ID()})
+          .date(),
+      QDate(2025, 12, 29));
 }
 
 TEST_F(TReklameversandDatenTest, EditingKeepsTheCreationTimeAndEmptyingAQuantityDeletesItsLine)
@@ -179,9 +179,9 @@ TEST_F(TReklameversandDatenTest, FailingLineLeavesNeitherHeadNorLines)
   EXPECT_NE(form->result(), QDialog::Accepted);
   EXPECT_EQ(fRecorder.Errors.size(), 1);
   EXPECT_EQ(Anzahl(QStringLiteral("SELECT count(*) FROM Reklameversand WHERE EinsatzID = ?"), {EinsatzID}), 0);
-  EXPECT_EQ(Anzahl(QStringLiteral("SELECT count(*) FROM ReklameversandDetail WHERE ReklameartID IN (?, ?)"),
-                   {Plakat, Flyer}),
-            0);
+  EXPECT_EQ(
+      Anzahl(QStringLiteral("SELECT count(*) FROM ReklameversandDetail WHERE ReklameartID IN (?, ?)"), {Plakat, Flyer}),
+      0);
   // the dialog stays open with what was typed, and saves once the line is acceptable
   Setze(*form, QStringLiteral("AB Testflyer"), QStringLiteral("40"), QStringLiteral("heil"));
   form->OKButtonClick();
@@ -201,8 +201,8 @@ TEST_F(TReklameversandDatenTest, FilmDefaultsAreReplacedInTheirOwnTransactionAnd
   Setze(*form, QStringLiteral("AB Testflyer"), QStringLiteral("7"), kFeindlich);
   form->StandardButtonClick();
   form->CancelButtonClick();
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT ReklameartID, Anzahl, Notiz FROM FilmReklameDetail WHERE FilmID = ?"),
-                            {FilmID});
+  QSqlQuery query =
+      OpenSQL(QStringLiteral("SELECT ReklameartID, Anzahl, Notiz FROM FilmReklameDetail WHERE FilmID = ?"), {FilmID});
   ASSERT_TRUE(query.next());
   EXPECT_EQ(query.value(0).toInt(), Flyer);
   EXPECT_EQ(query.value(1).toInt(), 7);

@@ -25,14 +25,16 @@ protected:
     Zweites = NewKino(NewLand(0));
     ZweiterFilm = Insert(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID) VALUES "
                                         "('Zweiter Testfilm', 'Zweiter', 99002, 1) RETURNING FilmID"));
-    Lager = Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('Reklamelager Test') RETURNING FilmlagerID"));
+    Lager =
+        Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('Reklamelager Test') RETURNING FilmlagerID"));
     OpenSQL(QStringLiteral("UPDATE Film SET ReklamelagerID = ? WHERE FilmID = ?"), {Lager, ZweiterFilm});
     StatusNr = Insert(QStringLiteral("INSERT INTO Status (Bezeichnung) VALUES ('Teststatus') RETURNING StatusID"));
     ProgrammNr = Insert(QStringLiteral("INSERT INTO Programm (Programm) VALUES ('Testprogramm') RETURNING ProgrammID"));
-    Klasse = Insert(QStringLiteral("INSERT INTO Klassifizierung (Klassifizierung, Kurzname) VALUES ('Testklasse', 'TK') "
-                                   "RETURNING KlassifizierungID"));
+    Klasse =
+        Insert(QStringLiteral("INSERT INTO Klassifizierung (Klassifizierung, Kurzname) VALUES ('Testklasse', 'TK') "
+                              "RETURNING KlassifizierungID"));
     BearbeiterNr = Insert(QStringLiteral("INSERT INTO Bearbeiter (Bearbeiter, Aktiv) VALUES ('Test Bearbeiter', 1) "
-                                       "RETURNING BearbeiterID"));
+                                         "RETURNING BearbeiterID"));
     Ortart = Insert(QStringLiteral("INSERT INTO Ortart (Ortart) VALUES ('Testgröße') RETURNING OrtartID"));
     OpenSQL(QStringLiteral("UPDATE Theater SET StatusID = ?, ProgrammID = ?, KlassifizierungID = ?, BearbeiterID = ? "
                            "WHERE TheaterID = ?"),
@@ -92,14 +94,15 @@ TEST_F(TReklameversandFilterTest, TreeHasTheGroupsAndCriteriaAndEveryValueListRe
     pfade << gruppe + node->text(0) + QLatin1Char('=') + QString::number(node->Kriterium()->GUID);
     EXPECT_NO_THROW(node->Kriterium()->Reload()) << node->text(0).toStdString();
   }
-  EXPECT_EQ(pfade, (QStringList{QStringLiteral("Versand/Reklamelager=50014"), QStringLiteral("Versand/Termin=50015"),
-                                QStringLiteral("Film/Titel=50003"), QStringLiteral("Film/Kurztitel=50004"),
-                                QStringLiteral("Betreiber/Name=50005"), QStringLiteral("Theater/Name=50006"),
-                                QStringLiteral("Theater/Bezirk=50007"), QStringLiteral("Theater/Ort=50008"),
-                                QStringLiteral("Theater/Ort-Größe=50009"), QStringLiteral("Theater/KLassifizierung=50010"),
-                                QStringLiteral("Theater/Programm=50011"), QStringLiteral("Theater/Status=50012"),
-                                QStringLiteral("Theater/Bearbeiter=50013"), QStringLiteral("Gedruckt=50001"),
-                                QStringLiteral("Druckdatum=50002")}));
+  EXPECT_EQ(pfade,
+            (QStringList{QStringLiteral("Versand/Reklamelager=50014"), QStringLiteral("Versand/Termin=50015"),
+                         QStringLiteral("Film/Titel=50003"), QStringLiteral("Film/Kurztitel=50004"),
+                         QStringLiteral("Betreiber/Name=50005"), QStringLiteral("Theater/Name=50006"),
+                         QStringLiteral("Theater/Bezirk=50007"), QStringLiteral("Theater/Ort=50008"),
+                         QStringLiteral("Theater/Ort-Größe=50009"), QStringLiteral("Theater/KLassifizierung=50010"),
+                         QStringLiteral("Theater/Programm=50011"), QStringLiteral("Theater/Status=50012"),
+                         QStringLiteral("Theater/Bearbeiter=50013"), QStringLiteral("Gedruckt=50001"),
+                         QStringLiteral("Druckdatum=50002")}));
   // the cinema list joins cinema and town
   TFilterKriterium* theater = form.FindKriteriumNode(TheaterName)->Kriterium();
   bool gefunden = false;
@@ -156,15 +159,16 @@ TEST_F(TReklameversandFilterTest, EveryCriterionRunsAgainstTheViewAndKeepsItsDis
 
 TEST(ReklameversandWhere, ConditionsFollowTheFixedOrderAndTheCinemaColumnsGoThroughTheCinema)
 {
-  const QMap<int, QString> bedingungen = {{Termin, QStringLiteral("T")},       {Titel, QStringLiteral("F")},
-                                          {Bearbeiter, QStringLiteral("BB")}, {Bezirk, QStringLiteral("BZ")},
-                                          {Ort, QStringLiteral("O")},         {Klassifizierung, QStringLiteral("K")},
-                                          {Gedruckt, QString()}};
-  EXPECT_EQ(ComposeReklameversandWhere(bedingungen),
-            QStringLiteral(" WHERE (1 = 1  AND (F)  AND (TheaterID IN (SELECT TheaterID FROM qryTheater WHERE BZ)) "
-                           " AND (TheaterID IN (SELECT TheaterID FROM Theater WHERE K))  AND (TheaterID IN (SELECT "
-                           "TheaterID FROM qryTheater WHERE O))  AND (TheaterID IN (SELECT TheaterID FROM Theater WHERE "
-                           "BB))  AND (T) )"));
+  const QMap<int, QString> bedingungen = {
+      {Termin, QStringLiteral("T")},  {Titel, QStringLiteral("F")}, {Bearbeiter, QStringLiteral("BB")},
+      {Bezirk, QStringLiteral("BZ")}, {Ort, QStringLiteral("O")},   {Klassifizierung, QStringLiteral("K")},
+      {Gedruckt, QString()}};
+  EXPECT_EQ(
+      ComposeReklameversandWhere(bedingungen),
+      QStringLiteral(" WHERE (1 = 1  AND (F)  AND (TheaterID IN (SELECT TheaterID FROM qryTheater WHERE BZ)) "
+                     " AND (TheaterID IN (SELECT TheaterID FROM Theater WHERE K))  AND (TheaterID IN (SELECT "
+                     "TheaterID FROM qryTheater WHERE O))  AND (TheaterID IN (SELECT TheaterID FROM Theater WHERE "
+                     "BB))  AND (T) )"));
 }
 
 } // namespace

@@ -4,12 +4,17 @@
 
 #include "ReklameTestSupport.h"
 
+#include "EngagementShots.h"
 #include "engagements/ReklamelisteFilterDialogUnit.h"
+#include "engagements/ReklameversandDatenUnit.h"
 #include "engagements/ReklameversandDisplayUnit.h"
+#include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxMemo.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/forms/noxAction.h"
 #include "shell/TBNrSelectionFrameUnit.h"
-#include "EngagementShots.h"
+#include "support/ModalDriver.h"
+#include "ui_ReklameversandDatenForm.h"
 
 #include "ui_ReklamelisteFilterDialog.h"
 #include "ui_ReklameversandDetailPanel.h"
@@ -128,10 +133,12 @@ TEST_F(TReklameversandFormTest, BookingNumberFindsTheDispatchesOfTheEngagementAn
 TEST_F(TReklameversandFormTest, InvoiceNumberSearchStaysWithinTheInvoiceYear)
 {
   const int frueher = NewEinsatz(Kino, 511, 1, 2025, QDate(2025, 12, 4));
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 98765, Belegdatum = DATE '2025-12-20' WHERE EinsatzID = ?"),
-          {frueher});
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 98765, Belegdatum = DATE '2026-01-20' WHERE EinsatzID = ?"),
-          {EinsatzID});
+  OpenSQL(
+      QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 98765, Belegdatum = DATE '2025-12-20' WHERE EinsatzID = ?"),
+      {frueher});
+  OpenSQL(
+      QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 98765, Belegdatum = DATE '2026-01-20' WHERE EinsatzID = ?"),
+      {EinsatzID});
   const int alt = Versand(frueher, Kino, QDate(2025, 12, 4), 5);
   const int neu = Versand(EinsatzID, Kino, QDate(2026, 1, 8), 5);
   for (const auto& [jahr, erwartet] : {std::pair{2025, alt}, std::pair{2026, neu}}) {
@@ -200,6 +207,29 @@ TEST_F(TReklameversandFormTest, PrintHandsTheListsConditionToTheModulePrintDialo
   EXPECT_EQ(ordner, 800017);
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM qryReklameversand ") + liste), 1);
   EXPECT_EQ(aktuell, QStringLiteral(" WHERE ReklameversandID = %1").arg(id));
+}
+
+TEST_F(TReklameversandFormTest, NewDispatchIsListedAloneAndAnEditKeepsItChosen)
+{
+  TModalDriver neu([this](TReklameversandDatenForm* dialog) {
+    dialog->Controls().FilmIDComboBox->SetItemKey(FilmID);
+    dialog->Controls().NotizMemo->setPlainText(QStringLiteral("frei"));
+    dialog->OKButtonClick();
+  });
+  fForm->NeuaufnahmeAction->trigger();
+  ASSERT_TRUE(neu.Shown());
+  const int id = ExecSQL(QStringLiteral("SELECT max(ReklameversandID) FROM Reklameversand WHERE FilmID = ?"), {FilmID});
+  EXPECT_EQ(Liste(), QList<int>{id});
+  EXPECT_EQ(fForm->ActiveItem, id);
+  EXPECT_EQ(fForm->Detail().TBLabel->text(), QStringLiteral("-"));
+  TModalDriver bearbeiten([](TReklameversandDatenForm* dialog) {
+    dialog->Controls().NotizMemo->setPlainText(QStringLiteral("geändert"));
+    dialog->OKButtonClick();
+  });
+  fForm->BearbeitenAction->trigger();
+  ASSERT_TRUE(bearbeiten.Shown());
+  EXPECT_EQ(fForm->ActiveItem, id);
+  EXPECT_EQ(fForm->Detail().NotizMemo->toPlainText(), QStringLiteral("geändert"));
 }
 
 // ---- the advertising list --------------------------------------------------------------------
