@@ -17,6 +17,7 @@
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTableWidget>
@@ -169,6 +170,8 @@ void TReklameversandDatenForm::showEvent(QShowEvent* event)
   } catch (const std::exception& error) {
     noxFormServices().ShowDatabaseError(QString(), error);
   }
+  // the free and linked layouts show other controls: place them before the first paint
+  ContentPanel()->layout()->activate();
   ControlsIgnoreChange = false;
 }
 

@@ -14,6 +14,7 @@
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/FilterFormUnit.h"
 #include "framework/forms/noxAction.h"
+#include "shell/TBNrSelectionFrameUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
 
@@ -42,6 +43,16 @@ TEST_F(TReklameModulTest, ActionsOpenTheWindowTheListAndTheCurrentEngagementsDis
   fenster->FilterAuswahlAction->trigger();
   EXPECT_TRUE(filter.Shown());
 
+  // the demo's bookings 1 (Berlin premiere) and 2 (Hamburg) have their dispatches
+  TTBNrEingabe berlin;
+  berlin.TBNr = 1;
+  berlin.TBJahr = 2026;
+  ASSERT_TRUE(fenster->Suchen(berlin));
+  EXPECT_EQ(fenster->ListModel().rowCount(), 1);
+  EXPECT_GT(fenster->ActiveItem, 0);
+  if (!ordner.isEmpty())
+    fenster->grab().save(QDir(ordner).filePath(QStringLiteral("reklame-reklameversand-demo.png")));
+
   // the demo's Berlin premiere has one dispatch: the button opens it for editing
   auto* einsatz = qobject_cast<TEinsatzForm*>(StandingWindow());
   ASSERT_NE(einsatz, nullptr);
@@ -49,6 +60,8 @@ TEST_F(TReklameModulTest, ActionsOpenTheWindowTheListAndTheCurrentEngagementsDis
   int versand = -1;
   TModalDriver dialog([&](TReklameversandDatenForm* daten) {
     versand = daten->Modus() == bmBearbeitung ? daten->ID() : 0;
+    if (!ordner.isEmpty())
+      daten->grab().save(QDir(ordner).filePath(QStringLiteral("reklame-reklameversand-dialog-demo.png")));
     daten->CancelButtonClick();
   });
   ASSERT_NE(Form().findChild<QToolButton*>(QStringLiteral("ReklameButton")), nullptr);
