@@ -74,7 +74,7 @@ TEST_F(TReklamelisteDruckTest, DemoEngagementsPrintWithTheirMaterialAndOnlyUnrep
       EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString() << "\n" << text.toStdString();
     // the Berlin premiere's dispatch carries the film's default posters
     EXPECT_TRUE(text.contains(QStringLiteral("x Plakat A1"))) << text.toStdString();
-    KeepShot(PdfPageImage(path, 1, 60), QStringLiteral("templates-list-Reklameliste"));
+    KeepShot(PdfPageImage(path, 1, 60), QStringLiteral("reklame-reklameliste-pdf"));
   }
 }
 
