@@ -1,15 +1,23 @@
 #include "app/ProgramInstallUnit.h"
 
 #include "app/MirandolProgramUnit.h"
+#include "documents/engine/GRIMFilterStep.h"
 #include "documents/printjobs/DokumentVersandFormUnit.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
+#include "documents/engine/GRIMFilterStep.h"
 #include "engagements/DispoBuchUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
+#include "engagements/EinsatzFilterFormUnit.h"
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzServices.h"
 #include "engagements/FassungenDialogUnit.h"
 #include "engagements/KDMFormUnit.h"
+#include "engagements/ReklamelisteFilterDialogUnit.h"
+#include "engagements/ReklameversandDatenUnit.h"
+#include "engagements/ReklameversandDisplayUnit.h"
+#include "engagements/ReklameversandFilterFormUnit.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "masterdata/FilmFormUnit.h"
@@ -87,6 +95,37 @@ void RegisterEinsatzForm(TMirandolProgram& program)
   });
 }
 
+// The advertising-material dispatches: the module window, the advertising list, the dispatch of the
+// engagement window's current engagement (new when it has none, else its only one) and the criteria
+// form of the query engine's context "Reklameversand".
+void RegisterReklameversand(TMirandolProgram& program)
+{
+  program.RegisterModuleWindow(QStringLiteral("ReklameversandModulAction"), [](QWidget* parent) -> QWidget* {
+    return TReklameversandForm::Instance(parent);
+  });
+  program.RegisterDialog(
+      QStringLiteral("ReklamelisteDruckenAction"),
+      [](QWidget* parent) {
+        TReklamelisteFilterDialog dialog(parent);
+        dialog.exec();
+      },
+      true);
+  EinsatzServices().Reklame = [](int einsatzID, QWidget* parent) {
+    int id = 0;
+    try {
+      id = ExecSQL(QStringLiteral("SELECT min(ReklameversandID) FROM Reklameversand WHERE EinsatzID = ?"), {einsatzID});
+    } catch (const std::exception& error) {
+      noxFormServices().ShowDatabaseError(QString(), error);
+      return;
+    }
+    TReklameversandDatenForm dialog(parent);
+    dialog.EinsatzID = einsatzID;
+    dialog.ShowMe(id, id > 0 ? bmBearbeitung : bmNeuaufnahme, QString(), -1);
+  };
+  TGRIMFilterDialogs::Instance().Register(QStringLiteral("Reklameversand"),
+                                          GRIMFilterDialogOf<TReklameversandFilterForm>());
+}
+
 } // namespace
 
 void InstallProgramModules(TMirandolProgram& program)
@@ -96,6 +135,7 @@ void InstallProgramModules(TMirandolProgram& program)
   program.RegisterModuleWindow(QStringLiteral("FilmModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TFilmForm(parent); });
   RegisterEinsatzForm(program);
+  RegisterReklameversand(program);
   RegisterKonzernForm(program, QStringLiteral("KonzernModulAction"), kfdmKonzern);
   RegisterKonzernForm(program, QStringLiteral("BetreiberModulAction"), kfdmBetreiber);
   RegisterKonzernForm(program, QStringLiteral("TheaterModulAction"), kfdmTheater);
@@ -131,6 +171,8 @@ void InstallProgramModules(TMirandolProgram& program)
     if (MirandolProgram)
       MirandolProgram->Execute(QStringLiteral("DispoBuchFenster"));
   };
+  // query-engine definitions over the engagements filter through "Einsatz - Filterung"
+  TGRIMFilterDialogs::Instance().Register(QStringLiteral("Einsatz"), GRIMFilterDialogOf<TEinsatzFilterFormV2>());
   // the film browser's list of all versions
   StammdatenServices().FassungenDialog = [](QWidget* parent) { ShowFassungenDialog(parent); };
   // the main window's "Suchen": the one booking-number search dialog; what it found is shown by

@@ -194,8 +194,9 @@ TEST_F(MirandolProgramTest, EveryActionIsConnectedRegisteredOrDisabledWithTheNot
   EXPECT_TRUE(Ui().StammdatenButton->isEnabled());
   EXPECT_EQ(Ui().StammdatenButton->text(), QStringLiteral("Stm"));
   EXPECT_TRUE(Ui().EinsatzButton->isEnabled());
-  EXPECT_FALSE(Ui().ReklameversandButton->isEnabled());
-  EXPECT_EQ(Ui().ReklameversandButton->toolTip(), kNochNichtVerfuegbar);
+  EXPECT_TRUE(Ui().ReklameversandButton->isEnabled());
+  EXPECT_FALSE(Ui().ZahlungseingangButton->isEnabled());
+  EXPECT_EQ(Ui().ZahlungseingangButton->toolTip(), kNochNichtVerfuegbar);
   EXPECT_EQ(Ui().KDMButton->text(), QStringLiteral("KDM"));
 }
 

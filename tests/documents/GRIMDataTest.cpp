@@ -320,6 +320,8 @@ TEST_F(TGRIMDataTest, ScriptEventsChangeTheStatementAndPrepareTheirTable)
 
 TEST_F(TGRIMDataTest, AdvertisingDefinitionReadsOneColumnPerKindOfMaterial)
 {
+  // the demo dispatches are not this test's
+  ExecSQLCommand(QStringLiteral("DELETE FROM Reklameversand"));
   const int art = ExecSQLInt(QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES ('Plakat A1 (groß)') "
                                             "RETURNING ReklameartID"));
   const int versand = ExecSQLInt(QStringLiteral("INSERT INTO Reklameversand (FilmID, BetreiberID, TheaterID, Termin) "

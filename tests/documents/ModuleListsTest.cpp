@@ -66,12 +66,13 @@ struct TListCase
 
 TEST_F(TModuleListsTest, EveryModuleListPrintsTheDemoRowsWithTitleAndPageCount)
 {
-  // the demo data has neither journal lines nor advertising dispatches: two of each
+  // the demo data has no journal lines, and its advertising dispatches are replaced: two of each
   ExecSQLCommand(QStringLiteral(
       "INSERT INTO Fibu (EinsatzID, LaufNr, Belegdatum, Buchungsperiode, GruppeID, BelegartID, BelegID, Konto, Gegenkonto, "
       "NettoBetrag, MwSt, BruttoBetrag, Notiz) VALUES "
       "(4, 1, '2026-02-03', 202602, 1, 1, 3, 10001, 8400, 5290.40, 1005.18, 6295.58, 'Rechnung 3'), "
       "(5, 2, '2026-02-03', 202602, 1, 1, 4, 10002, 8338, 2875.00, 0, 2875.00, 'Rechnung 4 Österreich')"));
+  ExecSQLCommand(QStringLiteral("DELETE FROM Reklameversand"));
   ExecSQLCommand(QStringLiteral("INSERT INTO Reklameversand (FilmID, TheaterID, BetreiberID) VALUES (1, 2, 1), (1, 3, 1)"));
   const QString betreiber = ExecSQLString(QStringLiteral("SELECT Betreiber FROM qryBetreiber WHERE BetreiberID > 0 ORDER BY Betreiber LIMIT 1"));
   const QString theater = ExecSQLString(QStringLiteral("SELECT Theater FROM qryTheater WHERE TheaterID > 0 ORDER BY Theater LIMIT 1"));

@@ -96,6 +96,10 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
     // the key lists read the export table the key window's export dialog builds
     if (definition.SQL.contains(QLatin1String("tmp_kdmexport"), Qt::CaseInsensitive))
       ExecSQLCommand(QStringLiteral("SELECT fnKDMExportTabelleAnlegen(NULL, false)"));
+    // the advertising list reads the table its print dialog fills from qryReklameliste
+    if (definition.SQL.contains(QLatin1String("tmp_Reklameliste"), Qt::CaseInsensitive))
+      ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_Reklameliste AS "
+                                    "SELECT * FROM qryReklameliste WHERE false"));
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("PREPARE rado_probe AS ") + WithoutFilterPlaceholders(definition.SQL)));
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE rado_probe")));
     ++count;
