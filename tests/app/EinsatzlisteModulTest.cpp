@@ -108,7 +108,7 @@ TEST_F(TEinsatzlisteModulTest, ExtFiltersTheEngagementWindowByTheExternalDispoCo
   for (int i = 0; i < fenster->Liste().Count(); ++i) {
     const int betreiber = ExecSQL(QStringLiteral("SELECT BetreiberID FROM Einsatz WHERE EinsatzID = ?"),
                                   {fenster->Liste().Zeile(i).EinsatzID});
-    EXPECT_TRUE(betreiber == 1 || betreiber == 4) << betreiber;
+    EXPECT_EQ(betreiber, 1);
   }
 }
 
