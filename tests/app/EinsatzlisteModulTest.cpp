@@ -1,8 +1,10 @@
 // The engagement lists in the running program on the demo data: "Einsatzliste" prints the demo
-// play week through the list of folder 800004 as a PDF that lists its bookings, and the engagement
-// window's "Ext." filters its list through "Einsatz - Filterung".
+// play week through the list of folder 800004 as a PDF that lists its bookings, the engagement
+// window's "Ext." filters its list through "Einsatz - Filterung", and a query-engine definition of
+// the context "Einsatz" filters through the same dialog.
 
 #include "StartedProgramTest.h"
+#include "documents/engine/GRIMFilterStep.h"
 #include "engagements/EinsatzFilterFormUnit.h"
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzListeUnit.h"
@@ -110,6 +112,46 @@ TEST_F(TEinsatzlisteModulTest, ExtFiltersTheEngagementWindowByTheExternalDispoCo
                                   {fenster->Liste().Zeile(i).EinsatzID});
     EXPECT_EQ(betreiber, 1);
   }
+}
+
+TEST_F(TEinsatzlisteModulTest, DefinitionsOfTheContextEinsatzFilterThroughTheCriteriaForm)
+{
+  ASSERT_TRUE(Start());
+  TGRIMFilterStep step;
+  int gezeigt = 0;
+  step.ShowDialog = [&gezeigt](TFilterForm& dialog) {
+    ++gezeigt;
+    TFilterTreeItem* node = dialog.FindKriteriumNode(EinsatzFilterID::EDelivery);
+    if (!node)
+      return false;
+    TFilterAuswahl auswahl;
+    auswahl.OperatorToken = QStringLiteral("=");
+    auswahl.Text = QStringLiteral("Falsch");
+    auswahl.Value = QStringLiteral("0");
+    auswahl.Feldname = node->Kriterium()->Feldname;
+    dialog.AddAuswahl(node, auswahl);
+    return true;
+  };
+  TGRIMFilterDefinition definition;
+  definition.ContextID = 1;
+  definition.ContextName = QStringLiteral("Einsatz");
+  TGRIMStatement statement;
+  statement.SQL = QStringLiteral("SELECT EinsatzID FROM qryEinsatz WHERE EinsatzID > 0 ORDER BY EinsatzID");
+  statement.Split();
+  ASSERT_TRUE(step.DoFilter(definition, statement));
+  EXPECT_EQ(gezeigt, 1);
+  EXPECT_NE(qobject_cast<TEinsatzFilterFormV2*>(step.KeptDialog()), nullptr);
+  const auto ids = [](const QString& sql) {
+    QStringList list;
+    QSqlQuery query = OpenSQL(sql);
+    while (query.next())
+      list << query.value(0).toString();
+    return list;
+  };
+  const QStringList erwartet = ids(QStringLiteral("SELECT EinsatzID FROM qryEinsatz WHERE EinsatzID > 0 AND EinsatzID "
+                                                  "NOT IN (SELECT EinsatzID FROM qryEDelivery_Einsatz) ORDER BY EinsatzID"));
+  ASSERT_FALSE(erwartet.isEmpty());
+  EXPECT_EQ(ids(statement.SQL), erwartet) << statement.SQL.toStdString();
 }
 
 } // namespace
