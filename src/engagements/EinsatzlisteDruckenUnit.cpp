@@ -244,15 +244,17 @@ void TEinsatzlisteFilterFormV2::showEvent(QShowEvent* event)
 void TEinsatzlisteFilterFormV2::VerleihlandComboBoxChange()
 {
   fUi->BezirkComboBox->ClearList();
+  fBezirkeGeleert = true;
 }
 
 void TEinsatzlisteFilterFormV2::VerleihlandComboBoxExitChange()
 {
   const int index = fUi->VerleihlandComboBox->currentIndex();
   const int key = index < 0 ? -1 : fUi->VerleihlandComboBox->ItemKey();
-  if (key == fLandVorher && fUi->BezirkComboBox->count() > 0)
+  if (key == fLandVorher && !fBezirkeGeleert)
     return;
   fLandVorher = key;
+  fBezirkeGeleert = false;
   fUi->BezirkComboBox->SetListSQL(key < 0 ? kBezirkSQL : kBezirkVonLandSQL.arg(key));
   fUi->BezirkComboBox->FillList();
   fUi->BezirkComboBox->setCurrentIndex(0);

@@ -85,6 +85,7 @@ private:
   std::unique_ptr<Ui::EinsatzlisteFilterFormV2> fUi;
   int fLand = 1;
   int fLandVorher = 1;
+  bool fBezirkeGeleert = false;
 };
 
 // The program module's "Einsatzliste": the dialog, modal, freed after closing.

@@ -219,6 +219,23 @@ TEST_F(Einsatzliste, DialogOpensOnTheWeekOfTheServerDateWithItsDefaults)
   KeepEngagementShot(form, QStringLiteral("crit-einsatzliste-filter.png"));
 }
 
+TEST_F(Einsatzliste, LeavingAChangedCountryReloadsItsDistrictsAndThePlayWeekCountry)
+{
+  const int land = NewLand(1);
+  NewKino(land);
+  fCaches->Preload(nullptr);
+  TEinsatzlisteFilterFormV2& form = Form();
+  Ui::EinsatzlisteFilterFormV2& ui = form.Controls();
+  ui.VerleihlandComboBox->SetItemKey(land);
+  EXPECT_LE(ui.BezirkComboBox->count(), 1); // emptied on the change
+  form.VerleihlandComboBoxExitChange();
+  ASSERT_EQ(ui.BezirkComboBox->count(), 2);
+  EXPECT_EQ(ui.BezirkComboBox->currentIndex(), 0);
+  EXPECT_EQ(ui.BezirkComboBox->itemText(1), QStringLiteral("Nord"));
+  EXPECT_EQ(ui.SpielwocheSelectionFrame->LandID(), land);
+  EXPECT_TRUE(form.SQLWhere().contains(QStringLiteral(" AND VerleihlandID = %1").arg(land)));
+}
+
 TEST_F(Einsatzliste, ReportWithoutFilmHandsTitleSubtitleAndWhereToTheQueryEngine)
 {
   const TKino kino = NewKino(1);
