@@ -129,7 +129,10 @@ void QueueBestaetigung(int neu, int empfaenger, noxDruckart art)
 // (closed run, a later week exists). Failures are raised with the user's text.
 int ProlongInTransaction(const TProlongation& p)
 {
-  if (ExecSQL(QStringLiteral("SELECT Abgeschlossen Result FROM Einsatz WHERE EinsatzID = ?"), {p.EinsatzID}) != 0)
+  // The source row stays locked to the end of the transaction: a workstation that closes or
+  // prolongs the same week meanwhile is waited for, and its change is then read below.
+  if (ExecSQL(QStringLiteral("SELECT Abgeschlossen Result FROM Einsatz WHERE EinsatzID = ? FOR UPDATE"), {p.EinsatzID})
+      != 0)
     return 0;
   if (p.LMSatz > 1)
     throw ENoxError(QStringLiteral("Leihmiete größer als 100"));
