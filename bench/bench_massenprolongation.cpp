@@ -9,6 +9,7 @@
 
 #include "engagements/MassenprolongationUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxAction.h"
 
 #include <QtSql/QSqlQuery>
@@ -81,15 +82,17 @@ void ReportTime(benchmark::State& state, std::chrono::steady_clock::time_point s
 void BareInsertReturning(benchmark::State& state)
 {
   TBenchWochen wochen;
-  QSqlQuery quellen = OpenSQL(QStringLiteral("SELECT EinsatzID, TBNr FROM Einsatz WHERE EinsatzID IN ") + Eigene()
-                              + QStringLiteral(" ORDER BY TBNr"));
   QList<int> nummern;
-  while (quellen.next())
-    nummern.append(quellen.value(1).toInt());
+  {
+    QSqlQuery quellen = OpenSQL(QStringLiteral("SELECT TBNr FROM Einsatz WHERE EinsatzID IN ") + Eigene()
+                                + QStringLiteral(" ORDER BY TBNr"));
+    while (quellen.next())
+      nummern.append(quellen.value(0).toInt());
+  }
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for (int tbNr : nummern) {
-      noxGlobals->StartTransaction();
+      TTransactionScope transaction;
       QSqlQuery neu = OpenSQL(
           QStringLiteral("INSERT INTO Einsatz (TBJahr, TBNr, TBWoche, TBStatus, FilmID, TheaterID, VorstellungsartID, "
                          "HausID, BetreiberID, TerminVon, TerminBis, LMSatz, LMGarantie, Reklame, Fracht, Erstellung, "
@@ -101,12 +104,10 @@ void BareInsertReturning(benchmark::State& state)
       neu.next();
       ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, TBEmpfaenger) VALUES (?, 0, 0)"),
                      {neu.value(0).toInt()});
-      noxGlobals->Commit(false);
+      transaction.Commit();
     }
     ReportTime(state, start);
-    state.PauseTiming();
     TBenchWochen::ZweiteWochenEntfernen();
-    state.ResumeTiming();
   }
 }
 

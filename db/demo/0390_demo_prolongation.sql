@@ -1,5 +1,6 @@
 -- Demo data of the mass prolongation: bookings 6401 to 6406 whose last week lies in the current
--- play week, on the first screens of the demo cinemas. 6401 and 6403 have no next week yet, 6402
+-- play week, each on a screen of its own (the first screens of the demo cinemas first, so that the
+-- watchdog finds no film twice in one screen), in three versions. 6401 and 6403 have no next week yet, 6402
 -- is a fixed price (its guarantee goes over to the next week), 6404 is closed against
 -- prolongation, 6405 has a cancelled next week and 6406 a booked one; both count as prolonged.
 
@@ -7,17 +8,20 @@ WITH woche AS (
   SELECT fnSpielwoche(current_date::timestamp, 1)::date AS aktuell
 ),
 kinos AS (
-  SELECT h.HausID, h.TheaterID, t.BetreiberID, row_number() OVER (ORDER BY h.HausID) AS nr
-  FROM Haus h JOIN Theater t ON t.TheaterID = h.TheaterID
-  WHERE t.Geschlossen = 0 AND h.Geschlossen = 0
+  SELECT h.HausID, h.TheaterID, t.BetreiberID,
+         row_number() OVER (ORDER BY h.Rang, h.TheaterID) AS nr
+  FROM (SELECT HausID, TheaterID, row_number() OVER (PARTITION BY TheaterID ORDER BY HausID) AS Rang
+        FROM Haus WHERE Geschlossen = 0) h
+  JOIN Theater t ON t.TheaterID = h.TheaterID
+  WHERE t.Geschlossen = 0
 ),
 buchungen (TBNr, FilmID, Kino, LMSatz, LMGarantie, Notiz) AS (
   VALUES (6401, 10, 1, 0.50, 0.00, 'Prolongation erwünscht'),
          (6402, 10, 2, 0.00, 350.00, 'Festpreis'),
          (6403, 10, 3, 0.45, 0.00, NULL),
-         (6404, 10, 1, 0.40, 0.00, 'Keine weitere Woche'),
-         (6405, 10, 2, 0.50, 0.00, NULL),
-         (6406, 10, 3, 0.50, 0.00, NULL)
+         (6404, 10, 4, 0.40, 0.00, 'Keine weitere Woche'),
+         (6405, 10, 5, 0.50, 0.00, NULL),
+         (6406, 10, 6, 0.50, 0.00, NULL)
 )
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, TBEmpfaenger, VorstellungenTag,
@@ -38,3 +42,9 @@ SELECT TBNr, 2, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon + 7, T
        Zahlungstermin + 7, LMSatz, LMGarantie, LMMwStID, TBEmpfaenger, VorstellungenTag, Erstellung
 FROM Einsatz WHERE TBNr IN (6405, 6406) AND TBWoche = 1;
 UPDATE Einsatz SET Stornodatum = current_date WHERE TBNr = 6405 AND TBWoche = 2;
+
+-- three versions, so that the panels show different colour bars
+UPDATE EinsatzSerie s SET FassungID = v.FassungID
+FROM (VALUES (6401, 1), (6402, 2), (6403, 3), (6404, 1), (6405, 2), (6406, 3)) AS v (TBNr, FassungID)
+WHERE s.TBNr = v.TBNr AND s.TBJahr = extract(year FROM fnSpielwoche(current_date::timestamp, 1))::integer
+  AND EXISTS (SELECT 1 FROM Fassung f WHERE f.FassungID = v.FassungID);

@@ -25,6 +25,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyledItemDelegate>
 
+#include <exception>
+
 using engagements::TEinsatz;
 
 namespace {
@@ -94,11 +96,9 @@ public:
   }
   const QSqlRecord& Zeile(int row) const { return fZeilen[size_t(row)]; }
   const TEinsatz& Einsatz(int row) const { return fEinsaetze[size_t(row)]; }
-  void Neu()
-  {
-    beginResetModel();
-    endResetModel();
-  }
+  // The window's rows are replaced between the two calls.
+  void NeuBeginnen() { beginResetModel(); }
+  void NeuBeenden() { endResetModel(); }
   void Geaendert(int row) { Q_EMIT dataChanged(index(row), index(row)); }
 
 private:
@@ -305,32 +305,47 @@ void TMassenprolongationForm::showEvent(QShowEvent* event)
 void TMassenprolongationForm::ListeAufbauen()
 {
   fCheck4Abgeschlossen = false;
+  fModel->NeuBeginnen();
   fEinsaetze.clear();
   fZeilen.clear();
+  std::exception_ptr fehler;
   try {
     if (!fListSQL.isEmpty()) {
-      QSqlQuery query = OpenSQL(fListSQL);
-      while (query.next()) {
-        const QSqlRecord zeile = query.record();
-        TEinsatz einsatz;
-        einsatz.EinsatzID = FeldInt(zeile, "EinsatzID");
-        einsatz.FassungID = FeldInt(zeile, "FassungID");
-        einsatz.TerminVon = zeile.value(QStringLiteral("TerminVon")).toDate();
-        einsatz.TerminBis = zeile.value(QStringLiteral("TerminBis")).toDate();
-        fZeilen.push_back(zeile);
-        fEinsaetze.push_back(einsatz);
-      }
+      ZeilenLesen();
       NaechsteWochenLesen();
     }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  } catch (...) {
+    fehler = std::current_exception();
   }
-  fModel->Neu();
+  fModel->NeuBeenden();
+  // shown once the grid knows its rows again: the message box lets it paint
+  if (fehler) {
+    try {
+      std::rethrow_exception(fehler);
+    } catch (const std::exception& error) {
+      noxFormServices().ShowDatabaseError(QString(), error);
+    }
+  }
   if (!fEinsaetze.empty())
     SetCurrentRow(0);
   fUi->EinsatzGrid->setEnabled(true);
   Aktualisieren();
   fCheck4Abgeschlossen = true;
+}
+
+void TMassenprolongationForm::ZeilenLesen()
+{
+  QSqlQuery query = OpenSQL(fListSQL);
+  while (query.next()) {
+    const QSqlRecord zeile = query.record();
+    TEinsatz einsatz;
+    einsatz.EinsatzID = FeldInt(zeile, "EinsatzID");
+    einsatz.FassungID = FeldInt(zeile, "FassungID");
+    einsatz.TerminVon = zeile.value(QStringLiteral("TerminVon")).toDate();
+    einsatz.TerminBis = zeile.value(QStringLiteral("TerminBis")).toDate();
+    fZeilen.push_back(zeile);
+    fEinsaetze.push_back(einsatz);
+  }
 }
 
 // The next week of every listed engagement in one statement; a cancelled next week counts as one.

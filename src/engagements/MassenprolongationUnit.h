@@ -118,6 +118,7 @@ private:
   void SperrungAufhebenActionExecute();
   // Reads the closed flag; a closed row gets status 3. True when it is closed.
   bool IstAbgeschlossen(int row);
+  void ZeilenLesen();
   void NaechsteWochenLesen();
   void ZeileGeaendert(int row);
   void CurrentChanged(const QModelIndex& current);
