@@ -1,19 +1,19 @@
--- Demo data of the mass prolongation: bookings 6401 to 6406 whose last week lies in the current
--- play week, each on a screen of its own (the first screens of the demo cinemas first, so that the
--- watchdog finds no film twice in one screen), in three versions. 6401 and 6403 have no next week yet, 6402
--- is a fixed price (its guarantee goes over to the next week), 6404 is closed against
--- prolongation, 6405 has a cancelled next week and 6406 a booked one; both count as prolonged.
+-- Demo data of the mass prolongation: bookings 6401 to 6406 whose last week is last play week, each
+-- on a screen of its own in the Berlin and Hamburg cinemas that are booked already (so that the
+-- watchdog finds no film twice in one screen and no town becomes booked), in three versions.
+-- 6401 and 6403 have no next week yet, 6402 is a fixed price (its guarantee goes over to the next
+-- week), 6404 is closed against prolongation, 6405 has a cancelled next week and 6406 a booked one;
+-- both count as prolonged.
 
 WITH woche AS (
-  SELECT fnSpielwoche(current_date::timestamp, 1)::date AS aktuell
+  SELECT fnSpielwoche(current_date::timestamp, 1)::date - 7 AS aktuell
 ),
 kinos AS (
   SELECT h.HausID, h.TheaterID, t.BetreiberID,
          row_number() OVER (ORDER BY h.Rang, h.TheaterID) AS nr
   FROM (SELECT HausID, TheaterID, row_number() OVER (PARTITION BY TheaterID ORDER BY HausID) AS Rang
-        FROM Haus WHERE Geschlossen = 0) h
+        FROM Haus WHERE Geschlossen = 0 AND TheaterID IN (1, 2, 3)) h
   JOIN Theater t ON t.TheaterID = h.TheaterID
-  WHERE t.Geschlossen = 0
 ),
 buchungen (TBNr, FilmID, Kino, LMSatz, LMGarantie, Notiz) AS (
   VALUES (6401, 10, 1, 0.50, 0.00, 'Prolongation erwünscht'),
@@ -46,5 +46,6 @@ UPDATE Einsatz SET Stornodatum = current_date WHERE TBNr = 6405 AND TBWoche = 2;
 -- three versions, so that the panels show different colour bars
 UPDATE EinsatzSerie s SET FassungID = v.FassungID
 FROM (VALUES (6401, 1), (6402, 2), (6403, 3), (6404, 1), (6405, 2), (6406, 3)) AS v (TBNr, FassungID)
-WHERE s.TBNr = v.TBNr AND s.TBJahr = extract(year FROM fnSpielwoche(current_date::timestamp, 1))::integer
+WHERE s.TBNr = v.TBNr
+  AND s.TBJahr = extract(year FROM fnSpielwoche(current_date::timestamp, 1)::date - 7)::integer
   AND EXISTS (SELECT 1 FROM Fassung f WHERE f.FassungID = v.FassungID);

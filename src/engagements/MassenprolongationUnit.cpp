@@ -218,7 +218,7 @@ TMassenprolongationForm::TMassenprolongationForm(QWidget* parent)
   QListView* grid = fUi->EinsatzGrid;
   grid->setModel(fModel);
   grid->setItemDelegate(new TMassenprolongationDelegate(grid));
-  grid->setMinimumHeight(kSichtbareZeilen * kPanelHoehe + 2 * grid->frameWidth());
+  grid->setFixedHeight(kSichtbareZeilen * kPanelHoehe + 2 * grid->frameWidth());
   grid->viewport()->installEventFilter(this);
   connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { CurrentChanged(current); });
@@ -244,7 +244,12 @@ TMassenprolongationForm::TMassenprolongationForm(QWidget* parent)
       {SperrungAufhebenAction, &TMassenprolongationForm::SperrungAufhebenActionExecute}};
   for (const auto& [action, execute] : ausfuehrung)
     connect(action, &QAction::triggered, this, [this, execute] {
-      (this->*execute)();
+      try {
+        (this->*execute)();
+      } catch (const std::exception& error) {
+        // the row keeps its status; what the database said is shown
+        noxFormServices().ShowDatabaseError(QString(), error);
+      }
       Aktualisieren();
       FocusGrid();
     });
@@ -488,17 +493,12 @@ void TMassenprolongationForm::AbschliessenActionExecute()
     return;
   const QSqlRecord& z = fZeilen[size_t(row)];
   TEinsatz& e = fEinsaetze[size_t(row)];
-  try {
-    if (ExistsProlongation(FeldInt(z, "TBNr"), FeldInt(z, "TBWoche"), FeldInt(z, "TBJahr"))) {
-      noxFormServices().ShowMessage(
-          QStringLiteral("Einsatz wurde bereits prolongiert und kann nicht abgeschlossen werden"));
-      return;
-    }
-    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Abgeschlossen = 1 WHERE EinsatzID = ?"), {e.EinsatzID});
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (ExistsProlongation(FeldInt(z, "TBNr"), FeldInt(z, "TBWoche"), FeldInt(z, "TBJahr"))) {
+    noxFormServices().ShowMessage(
+        QStringLiteral("Einsatz wurde bereits prolongiert und kann nicht abgeschlossen werden"));
     return;
   }
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Abgeschlossen = 1 WHERE EinsatzID = ?"), {e.EinsatzID});
   e.Abgeschlossen = true;
   e.ProlongationStatus = engagements::psAbgeschlossen;
   ZeileGeaendert(row);
@@ -510,12 +510,7 @@ void TMassenprolongationForm::SperrungAufhebenActionExecute()
   if (row < 0)
     return;
   TEinsatz& e = fEinsaetze[size_t(row)];
-  try {
-    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Abgeschlossen = 0 WHERE EinsatzID = ?"), {e.EinsatzID});
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-    return;
-  }
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Abgeschlossen = 0 WHERE EinsatzID = ?"), {e.EinsatzID});
   e.Abgeschlossen = false;
   e.ProlongationStatus = engagements::psOffen;
   ZeileGeaendert(row);

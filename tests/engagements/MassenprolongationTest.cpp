@@ -14,6 +14,9 @@
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLabel>
 
 namespace {
@@ -225,7 +228,7 @@ TEST_F(TMassenprolongationTest, StatusTransitionsAndTheirActions)
 
   // a successful run: 1 -> 2 after the list is read again
   Planen(*form, offen);
-  form->resize(1000, 640);
+  form->resize(1000, form->sizeHint().height());
   KeepEngagementShot(*form, QStringLiteral("massprol-form.png"));
   form->Ausfuehren();
   EXPECT_EQ(form->Einsatz(Zeile(*form, offen)).ProlongationStatus, psProlongiert);
@@ -391,15 +394,21 @@ TEST_F(TMassenprolongationTest, TwoWorkstationsCreateEachNextWeekOnce)
 {
   const int erste = Woche(91001);
   const int zweite = Woche(91002);
+  std::unique_ptr<TnoxGlobals> zweiterPlatz = NewSession();
+  zweiterPlatz->SilentMode = true;
   auto unsere = Oeffnen();
-  auto andere = Oeffnen();
-  for (int id : {erste, zweite}) {
-    Planen(*unsere, id);
-    Planen(*andere, id);
+  std::unique_ptr<TMassenprolongationForm> andere;
+  {
+    TUseSession use(*zweiterPlatz);
+    andere = Oeffnen();
+    for (int id : {erste, zweite})
+      Planen(*andere, id);
   }
+  for (int id : {erste, zweite})
+    Planen(*unsere, id);
   const qsizetype geloggt = noxGlobals->ZRLog().size();
   {
-    // another workstation prolongs the first row and holds its transaction open: our run waits
+    // a third workstation prolongs the first row and holds its transaction open: our run waits
     // on the row and then skips it without a message
     THoldingSession halter(fDatabase->Params(), [erste](TnoxGlobals& session) {
       session.Run(QStringLiteral("SELECT 1 FROM Einsatz WHERE EinsatzID = ? FOR UPDATE"), {erste});
@@ -414,14 +423,40 @@ TEST_F(TMassenprolongationTest, TwoWorkstationsCreateEachNextWeekOnce)
   }
   EXPECT_EQ(Wochen(91001), 1);
   EXPECT_EQ(Wochen(91002), 1);
-  // the second window planned before the run: it creates nothing twice, and says nothing
-  andere->Ausfuehren();
+  EXPECT_EQ(noxGlobals->ZRLog().size(), geloggt);
+  {
+    // the second workstation planned before those runs: it creates nothing twice, and says nothing
+    TUseSession use(*zweiterPlatz);
+    andere->Ausfuehren();
+    EXPECT_TRUE(zweiterPlatz->ZRLog().isEmpty()) << zweiterPlatz->ZRLog().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(andere->Einsatz(Zeile(*andere, erste)).ProlongationStatus, psProlongiert);
+    EXPECT_EQ(andere->Einsatz(Zeile(*andere, zweite)).ProlongationStatus, psProlongiert);
+    andere.reset();
+  }
   EXPECT_EQ(Wochen(91001), 1);
   EXPECT_EQ(Wochen(91002), 1);
-  EXPECT_EQ(noxGlobals->ZRLog().size(), geloggt);
   EXPECT_TRUE(Recorder.Errors.isEmpty());
-  EXPECT_EQ(andere->Einsatz(Zeile(*andere, erste)).ProlongationStatus, psProlongiert);
-  EXPECT_EQ(andere->Einsatz(Zeile(*andere, zweite)).ProlongationStatus, psProlongiert);
+}
+
+TEST_F(TMassenprolongationTest, WheelMovesTheCurrentRowByOne)
+{
+  for (int tbNr : {91001, 91002, 91003})
+    Woche(tbNr);
+  auto form = Oeffnen();
+  ASSERT_EQ(form->CurrentRow(), 0);
+  QWidget* viewport = qobject_cast<QAbstractScrollArea*>(form->Grid())->viewport();
+  auto drehen = [viewport](int delta) {
+    QWheelEvent rad(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &rad);
+  };
+  drehen(-120);
+  EXPECT_EQ(form->CurrentRow(), 1);
+  drehen(-120);
+  drehen(-120); // the last row stays current
+  EXPECT_EQ(form->CurrentRow(), 2);
+  drehen(120);
+  EXPECT_EQ(form->CurrentRow(), 1);
 }
 
 TEST_F(TMassenprolongationTest, ClosingWithPlansAsksFirst)
