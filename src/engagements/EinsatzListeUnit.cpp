@@ -373,6 +373,19 @@ struct TZelle
 
 } // namespace
 
+QRect PaintEinsatzPanel(QPainter* painter, const QStyleOptionViewItem& option, const QColor& balken)
+{
+  const bool selected = option.state & QStyle::State_Selected;
+  const QPalette& pal = option.palette;
+  const QRect r = option.rect.adjusted(1, 1, -1, -1);
+  painter->fillRect(r, selected ? pal.color(QPalette::Highlight).lighter(170) : pal.color(QPalette::Base));
+  painter->setPen(pal.color(QPalette::Mid));
+  painter->drawRect(r.adjusted(0, 0, -1, -1));
+  if (balken.isValid())
+    painter->fillRect(QRect(r.left() + 1, r.top() + 1, 6, r.height() - 2), balken);
+  return r;
+}
+
 void TEinsatzListeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
   const auto* model = qobject_cast<const TEinsatzListeModel*>(index.model());
@@ -381,14 +394,8 @@ void TEinsatzListeDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   const int row = index.row();
   const TEinsatzListenZeile& z = model->Zeile(row);
   painter->save();
-  const bool selected = option.state & QStyle::State_Selected;
   const QPalette& pal = option.palette;
-  const QRect r = option.rect.adjusted(1, 1, -1, -1);
-  painter->fillRect(r, selected ? pal.color(QPalette::Highlight).lighter(170) : pal.color(QPalette::Base));
-  painter->setPen(pal.color(QPalette::Mid));
-  painter->drawRect(r.adjusted(0, 0, -1, -1));
-  if (MarkerSichtbar(z))
-    painter->fillRect(QRect(r.left() + 1, r.top() + 1, 6, r.height() - 2), Qt::red);
+  const QRect r = PaintEinsatzPanel(painter, option, MarkerSichtbar(z) ? QColor(Qt::red) : QColor());
 
   const QColor text = pal.color(QPalette::WindowText);
   const int lineHeight = (r.height() - 4) / 3;

@@ -129,6 +129,11 @@ private:
   std::vector<char16_t> fPool;
 };
 
+// The frame of one engagement panel, shared by the lists that show engagements as panels: the
+// background (highlighted when selected), the border and, when `balken` is valid, a bar of that
+// colour along the left edge. The panel's rectangle inside the cell.
+QRect PaintEinsatzPanel(QPainter* painter, const QStyleOptionViewItem& option, const QColor& balken);
+
 // Paints a row as the engagement panel: booking number, title, status label and version; place,
 // district, screen and dates; the figures with their captions. Restbetrag red for status 5, green
 // for 4; the red marker for a doubtful engagement where the customer shows it.

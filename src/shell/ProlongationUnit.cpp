@@ -22,50 +22,73 @@ struct TQuelle
   int Int(const char* name) const { return Value(name).toInt(); }
 };
 
-TQuelle ReadQuelle(int einsatzID)
+// The source week from the table itself: the joins of qryEinsatz cost more than the whole insert.
+// With `sperren` the row stays locked to the end of the transaction, so that a workstation that
+// closes or prolongs the same week meanwhile is waited for and its change is read here.
+TQuelle ReadQuelle(int einsatzID, bool sperren)
 {
-  QSqlQuery query = OpenSQL(
-      QStringLiteral(" SELECT TBAnzeige, EinsatzID, TBNr, TBWoche, TBJahr, TBStatus, TBStatusNeu, LMSatz, LMGarantie, "
-                     "LMMwStID, Reklame, Fracht, SPIO, Notiz, FilmID, OrtID, TheaterID, VorstellungsartID, "
-                     "BetreiberID, FilmNr, HausID, KonzernID, TerminVon, TerminBis, Erstellung, Abrechnungstermin, "
-                     "Zahlungstermin, Abgerechnet, Mindestspielzeit, VorstellungenTag, Foerderkopie, FassungID, "
-                     "AbrechnungFehlerID, TBEmpfaenger, FoerderkopieID, Versandnotiz, Ruecknotiz "
-                     "FROM qryEinsatz WHERE EinsatzID = ?"),
-      {einsatzID});
+  QSqlQuery query =
+      OpenSQL(QStringLiteral(
+                  "SELECT EinsatzID, TBNr, TBWoche, TBJahr, Abgeschlossen, LMSatz, LMGarantie, LMMwStID, SPIO, Notiz, "
+                  "FilmID, TheaterID, VorstellungsartID, BetreiberID, HausID, TerminVon, TerminBis, "
+                  "Mindestspielzeit, VorstellungenTag, FoerderkopieID FROM Einsatz WHERE EinsatzID = ?")
+                  + (sperren ? QStringLiteral(" FOR UPDATE") : QString()),
+              {einsatzID});
   if (!query.next())
     throw ENoxError(QStringLiteral("Der Einsatz %1 wurde nicht gefunden.").arg(einsatzID));
   return TQuelle{query.record()};
 }
 
-// A day count of the cinema, or of company record 1 when the cinema has none.
-int Ziel(const char* column, int fallback, int theaterID)
+// What the new week takes from its cinema, in one read.
+struct TKino
 {
-  const QString name = QString::fromLatin1(column);
-  const int tage =
-      ExecSQL(QStringLiteral(" SELECT %1 AS RESULT FROM Theater WHERE TheaterID = ?").arg(name), {theaterID});
-  if (tage != 0)
-    return tage;
-  return ExecSQL(QStringLiteral("SELECT COALESCE(%1, %2) FROM Verleih WHERE VerleihID = 1").arg(name).arg(fallback));
+  int BetreiberID = 0;
+  int TBEmpfaenger = 0;
+  int Abrechnungsziel = 0; // days; 0: those of company record 1
+  int Zahlungsziel = 0;
+  bool FormularKlein = false;
+};
+
+TKino ReadKino(int theaterID)
+{
+  QSqlQuery query = OpenSQL(QStringLiteral("SELECT BetreiberID, TBEmpfaenger, COALESCE(Abrechnungsziel, 0), "
+                                           "COALESCE(Zahlungsziel, 0), COALESCE(TBFormularKlein, 0) "
+                                           "FROM Theater WHERE TheaterID = ?"),
+                            {theaterID});
+  TKino kino;
+  if (query.next()) {
+    kino.BetreiberID = query.value(0).toInt();
+    kino.TBEmpfaenger = query.value(1).toInt();
+    kino.Abrechnungsziel = query.value(2).toInt();
+    kino.Zahlungsziel = query.value(3).toInt();
+    kino.FormularKlein = query.value(4).toInt() != 0;
+  }
+  return kino;
 }
 
-noxDruckart Druckart(double lmSatz, int theaterID)
+// The cinema's day count, or that of company record 1 when the cinema has none.
+int Ziel(int tage, const char* column, int fallback)
+{
+  if (tage != 0)
+    return tage;
+  return ExecSQL(QStringLiteral("SELECT COALESCE(%1, %2) FROM Verleih WHERE VerleihID = 1")
+                     .arg(QString::fromLatin1(column))
+                     .arg(fallback));
+}
+
+noxDruckart Druckart(double lmSatz, const TKino& kino)
 {
   if (lmSatz == 0)
     return noxDruckart::Festpreis;
-  const int klein =
-      ExecSQL(QStringLiteral(" SELECT TBFormularKlein AS Result FROM Theater WHERE TheaterID = ?"), {theaterID});
-  return klein == 0 ? noxDruckart::TBgross : noxDruckart::TBklein;
+  return kino.FormularKlein ? noxDruckart::TBklein : noxDruckart::TBgross;
 }
 
-int InsertWeek(const TQuelle& s, const TProlongation& p, int woche, int empfaenger)
+int InsertWeek(const TQuelle& s, const TProlongation& p, int woche, const TKino& kino)
 {
   const int theaterID = p.TheaterID;
-  const int betreiberID =
-      theaterID != s.Int("TheaterID")
-          ? ExecSQL(QStringLiteral(" SELECT BetreiberID AS RESULT FROM Theater WHERE TheaterID = ?"), {theaterID})
-          : s.Int("BetreiberID");
-  const QDate abrechnungstermin = p.TerminBis.addDays(Ziel("Abrechnungsziel", 14, theaterID));
-  const QDate zahlungstermin = p.TerminBis.addDays(Ziel("Zahlungsziel", 30, theaterID));
+  const int betreiberID = theaterID != s.Int("TheaterID") ? kino.BetreiberID : s.Int("BetreiberID");
+  const QDate abrechnungstermin = p.TerminBis.addDays(Ziel(kino.Abrechnungsziel, "Abrechnungsziel", 14));
+  const QDate zahlungstermin = p.TerminBis.addDays(Ziel(kino.Zahlungsziel, "Zahlungsziel", 30));
   QSqlQuery query = OpenSQL(
       QStringLiteral(
           "INSERT INTO Einsatz (TBJahr, TBNr, TBWoche, TBStatus, FilmID, TheaterID, VorstellungsartID, HausID, "
@@ -91,7 +114,7 @@ int InsertWeek(const TQuelle& s, const TProlongation& p, int woche, int empfaeng
        QDate::currentDate(),
        abrechnungstermin,
        zahlungstermin,
-       empfaenger,
+       kino.TBEmpfaenger,
        s.Value("VorstellungenTag"),
        s.Value("Mindestspielzeit"),
        s.Value("FoerderkopieID"),
@@ -129,23 +152,22 @@ void QueueBestaetigung(int neu, int empfaenger, noxDruckart art)
 // (closed run, a later week exists). Failures are raised with the user's text.
 int ProlongInTransaction(const TProlongation& p)
 {
-  if (ExecSQL(QStringLiteral("SELECT Abgeschlossen Result FROM Einsatz WHERE EinsatzID = ?"), {p.EinsatzID}) != 0)
+  const TQuelle s = ReadQuelle(p.EinsatzID, true);
+  if (s.Int("Abgeschlossen") != 0)
     return 0;
   if (p.LMSatz > 1)
     throw ENoxError(QStringLiteral("Leihmiete größer als 100"));
-  const TQuelle s = ReadQuelle(p.EinsatzID);
   // Under the series lock every week another workstation committed is seen. The new week carries
   // the dates of the week after the source, so only the last week of a series is prolonged here:
   // when the next week, or any later one, exists, nothing is created.
   const int woche = NaechsteTBWoche(*noxGlobals, s.Int("TBNr"), s.Int("TBJahr"));
   if (woche != s.Int("TBWoche") + 1)
     return 0;
-  const int empfaenger =
-      ExecSQL(QStringLiteral(" SELECT TBEmpfaenger AS Result FROM Theater WHERE TheaterID = ?"), {p.TheaterID});
-  const int neu = InsertWeek(s, p, woche, empfaenger);
+  const TKino kino = ReadKino(p.TheaterID);
+  const int neu = InsertWeek(s, p, woche, kino);
   if (p.LMSatz == 0)
     FestpreisBuchung(neu);
-  QueueBestaetigung(neu, empfaenger, Druckart(p.LMSatz, p.TheaterID));
+  QueueBestaetigung(neu, kino.TBEmpfaenger, Druckart(p.LMSatz, kino));
   return neu;
 }
 
@@ -205,7 +227,7 @@ namespace {
 // yields no row.
 bool ProlongWeeksInTransaction(int einsatzID, int wochen)
 {
-  const TQuelle s = ReadQuelle(einsatzID);
+  const TQuelle s = ReadQuelle(einsatzID, false);
   TProlongation p;
   p.EinsatzID = einsatzID;
   p.TheaterID = s.Int("TheaterID");

@@ -32,7 +32,9 @@ struct TProlongation
 // Creates the next week of the engagement's booking, numbered by the booking-number service under
 // the series lock that every path creating a week takes; the new EinsatzID, or 0 when nothing was
 // created: the run is closed or a later week exists (silently), the rate is above 100 % or a step
-// failed (with a message once the transaction is rolled back).
+// failed (with a message once the transaction is rolled back). The source week is locked before it
+// is checked, so that a week another workstation closes or prolongs meanwhile is waited for and
+// then skipped silently.
 int ProlongEinsatz(const TProlongation& prolongation);
 
 // Prolongs the engagement by `wochen` weeks, each from the week before, with the weekly rate of
