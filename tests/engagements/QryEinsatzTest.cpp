@@ -264,7 +264,8 @@ TEST_F(TQryEinsatzTest, PlayWeekConditionsUseTheStoredKeysIndex)
   const TKino kino = NewKino(1);
   for (int i = 0; i < 20; ++i)
     NewEinsatz(kino, 90100 + i, 1, 2026, QDate(2026, 1, 1).addDays(7 * i));
-  ExecSQLCommand(QStringLiteral("ANALYZE Einsatz"));
+  // every table with its statistics: a cinema table the planner believes empty would be read first
+  ExecSQLCommand(QStringLiteral("ANALYZE"));
   ExecSQLCommand(QStringLiteral("SET enable_seqscan = off"));
   const QString conditions[] = {
       QStringLiteral(" (Spielwoche = DATE '2026-01-08') "),
