@@ -5,11 +5,14 @@
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
 #include "engagements/DispoBuchUnit.h"
+#include "engagements/DispochefFormUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzServices.h"
+#include "engagements/EtikettenFilterDialogUnit.h"
 #include "engagements/FassungenDialogUnit.h"
 #include "engagements/KDMFormUnit.h"
+#include "engagements/TrailerlisteDruckenUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "masterdata/FilmFormUnit.h"
@@ -85,6 +88,13 @@ void RegisterEinsatzForm(TMirandolProgram& program)
     else
       noxFormServices().ShowMessage(QStringLiteral("EinsatzModul muss geöffnet sein"));
   });
+  // "Dispochef...": the program module checks role and engagement window before it runs this
+  program.RegisterDialog(QStringLiteral("DispochefAction"), [&program](QWidget* parent) {
+    if (auto* einsatz = qobject_cast<TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz"))))
+      DispochefAusfuehren(*einsatz, parent);
+    else
+      noxFormServices().ShowMessage(QStringLiteral("EinsatzModul muss geöffnet sein"));
+  });
 }
 
 } // namespace
@@ -130,6 +140,21 @@ void InstallProgramModules(TMirandolProgram& program)
   DispoBuchServices().FensterZeigen = [] {
     if (MirandolProgram)
       MirandolProgram->Execute(QStringLiteral("DispoBuchFenster"));
+  };
+  // "Trailerliste": modal, the info panels hidden meanwhile
+  program.RegisterDialog(
+      QStringLiteral("TrailerlisteDruckenAction"),
+      [](QWidget* parent) {
+        TTrailerlisteFilterDialog dialog(parent);
+        dialog.exec();
+      },
+      true);
+  // the operator browser's label export
+  StammdatenServices().EtikettenExport = [](const QString& betreiberFilter, int betreiberID, QWidget* parent) {
+    TEtikettenFilterForm dialog(parent);
+    dialog.SetSQLWhereFilter(betreiberFilter);
+    dialog.SetSQLWhereSingle(QStringLiteral(" WHERE BetreiberID = ") + QString::number(betreiberID));
+    dialog.exec();
   };
   // the film browser's list of all versions
   StammdatenServices().FassungenDialog = [](QWidget* parent) { ShowFassungenDialog(parent); };
