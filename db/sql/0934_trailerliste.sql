@@ -6,7 +6,7 @@ SELECT e.EinsatzID, e.TBStatus, v.VerleihID, v.FilmlagerID, e.AnzahlTrailer, e.A
        (e.AnzahlTrailer - e.AnzahlTrailerGemeldet) AS AnzahlTrailerOffen,
        (e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2))::citext AS TBAnzeige,
        e.TBNr, e.TBWoche, e.TBJahr, v.Spielwoche, v.FilmID, v.FilmNr, v.Titel, v.Kurztitel, v.FassungText,
-       v.Ort, v.Theater, v.Haus, v.TerminVon, v.TerminBis, v.Terminanzeige, v.Filmlager,
+       v.Ort, v.Theater, v.Haus, v.TerminVon, v.TerminBis, v.Terminanzeige, v.TerminanzeigeKurz, v.Filmlager,
        v.FilmlagerTelefon, v.VKurzname, v.Versandnotiz
 FROM Einsatz e
 JOIN qryVersandliste v ON v.EinsatzID = e.EinsatzID
