@@ -1,10 +1,10 @@
 // The mass change: 2,000 engagements of the bench data given a new rate and a new start date in
 // one run of the mass-change window (each row locked, read again and changed under its own
-// savepoint, its lines logged, the job log written), against the bare per-row UPDATE statements of
-// the same changes in one transaction. The rows are live, unsettled home-country engagements
-// without a printed confirmation, so both sides write the same columns and nothing else. Every run
-// is rolled back: the window runs inside an outer transaction of the benchmark. The window may take
-// at most twice as long.
+// savepoint, its lines logged, the job log written), against the bare per-row statements of the
+// same changes in one transaction: the two UPDATEs, and for a row whose confirmation was printed
+// the removal of its waiting jobs and the insert of the change-of-dates notice. The rows are live,
+// unsettled home-country engagements. Every run is rolled back: the window runs inside an outer
+// transaction of the benchmark. The window may take at most twice as long.
 
 #include "BenchDatabase.h"
 
@@ -29,7 +29,7 @@ constexpr int kRows = 2000;
 // Thursday keeps them inside their play week.
 QString Condition()
 {
-  static const QString condition = [] {
+  static const QString condition = []() -> QString {
     QStringList ids;
     QSqlQuery rows = OpenSQL(QStringLiteral(
         "SELECT e.EinsatzID FROM Einsatz e "
@@ -38,7 +38,6 @@ QString Condition()
         "WHERE bz.VerleihlandID IN (0, 1) AND e.Stornodatum IS NULL AND e.Lizenzdatum IS NULL AND e.LMSatz > 0 "
         "AND e.TerminBis - e.TerminVon <= 6 "
         "AND NOT EXISTS (SELECT 1 FROM Buchung b WHERE b.EinsatzID = e.EinsatzID) "
-        "AND NOT EXISTS (SELECT 1 FROM TBDruck d WHERE d.EinsatzID = e.EinsatzID AND d.Datum IS NOT NULL) "
         "ORDER BY e.EinsatzID LIMIT ?"),
                              {kRows});
     while (rows.next())
@@ -83,10 +82,23 @@ void DispochefRun(benchmark::State& state)
 
 void BareUpdates(benchmark::State& state)
 {
-  QList<int> ids;
-  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT EinsatzID FROM Einsatz ") + Condition());
-  while (rows.next())
-    ids.append(rows.value(0).toInt());
+  struct TRow
+  {
+    int ID;
+    bool Printed;
+    int Empfaenger;
+    QString Text;
+  };
+  QList<TRow> ids;
+  {
+    QSqlQuery rows = OpenSQL(
+        QStringLiteral("SELECT EinsatzID, EXISTS (SELECT 1 FROM TBDruck d WHERE d.EinsatzID = e.EinsatzID "
+                       "AND d.Art <> 10 AND d.Datum IS NOT NULL), TBEmpfaenger, "
+                       "to_char(TerminVon, 'DD.MM.YYYY') || '-' || to_char(TerminBis, 'DD.MM.YYYY') FROM Einsatz e ")
+        + Condition());
+    while (rows.next())
+      ids.append({rows.value(0).toInt(), rows.value(1).toBool(), rows.value(2).toInt(), rows.value(3).toString()});
+  }
   for (auto _ : state) {
     TTransactionScope outer;
     const auto start = std::chrono::steady_clock::now();
@@ -97,16 +109,29 @@ void BareUpdates(benchmark::State& state)
                                   "Zahlungstermin = Zahlungstermin + (?::date - TerminVon), "
                                   "Abrechnungstermin = Abrechnungstermin + (?::date - TerminVon), "
                                   "TerminVon = ? WHERE EinsatzID = ?"));
-    for (const int id : ids) {
+    QSqlQuery loeschen(noxGlobals->Connection());
+    loeschen.prepare(QStringLiteral("DELETE FROM TBDruck WHERE Datum IS NULL AND Art <> 10 AND EinsatzID = ?"));
+    QSqlQuery druck(noxGlobals->Connection());
+    druck.prepare(QStringLiteral("INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart, "
+                                 "Drucktext, Old) VALUES (?, 0, ?, 3, 0, ?, 0)"));
+    for (const TRow& row : ids) {
       satz.bindValue(0, QStringLiteral("0.425000"));
-      satz.bindValue(1, id);
+      satz.bindValue(1, row.ID);
       if (!satz.exec())
         state.SkipWithError("rate update failed");
       for (int i = 0; i < 4; ++i)
         termin.bindValue(i, kStart);
-      termin.bindValue(4, id);
+      termin.bindValue(4, row.ID);
       if (!termin.exec())
         state.SkipWithError("date update failed");
+      if (!row.Printed)
+        continue;
+      loeschen.bindValue(0, row.ID);
+      druck.bindValue(0, row.ID);
+      druck.bindValue(1, row.Empfaenger == 2 ? 0 : row.Empfaenger);
+      druck.bindValue(2, row.Text);
+      if (!loeschen.exec() || !druck.exec())
+        state.SkipWithError("job update failed");
     }
     ReportTime(state, start);
   }

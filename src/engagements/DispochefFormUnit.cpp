@@ -15,6 +15,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QLocale>
 #include <QtSql/QSqlError>
@@ -100,7 +101,7 @@ QVariant Verschoben(const QVariant& termin, qint64 tage)
 class TDispochefForm::TLauf
 {
 public:
-  TLauf() : fLesen(Query()), fLMSatz(Query()), fTermin(Query()), fGarantie(Query()), fDruckeLoeschen(Query())
+  explicit TLauf(const TEingabe& eingabe) : fLesen(Query()), fAendern(Query()), fDruckeLoeschen(Query())
   {
     // The row is locked before it is read: a change another workstation holds open is waited for
     // and then seen, never overwritten with values read before it.
@@ -120,10 +121,16 @@ public:
                         "LEFT JOIN Ort o ON o.OrtID = a.OrtID "
                         "LEFT JOIN Bezirk bz ON bz.BezirkID = o.BezirkID "
                         "WHERE e.EinsatzID = ? FOR UPDATE OF e"));
-    Prepare(fLMSatz, QStringLiteral("UPDATE Einsatz SET LMSatz = ? WHERE EinsatzID = ?"));
-    Prepare(fTermin, QStringLiteral("UPDATE Einsatz SET TerminVon = ?, TerminBis = ?, Zahlungstermin = ?, "
-                                    "Abrechnungstermin = ? WHERE EinsatzID = ?"));
-    Prepare(fGarantie, QStringLiteral("UPDATE Einsatz SET LMGarantie = ? WHERE EinsatzID = ?"));
+    // the values given, in one statement per engagement
+    QStringList spalten;
+    if (eingabe.LMSatz)
+      spalten << QStringLiteral("LMSatz = ?");
+    if (eingabe.Termin)
+      spalten << QStringLiteral("TerminVon = ?, TerminBis = ?, Zahlungstermin = ?, Abrechnungstermin = ?");
+    if (eingabe.Garantie)
+      spalten << QStringLiteral("LMGarantie = ?");
+    Prepare(fAendern, QStringLiteral("UPDATE Einsatz SET ") + spalten.join(QStringLiteral(", "))
+                          + QStringLiteral(" WHERE EinsatzID = ?"));
     Prepare(fDruckeLoeschen,
             QStringLiteral("DELETE FROM TBDruck WHERE Datum IS NULL AND Art <> 10 AND EinsatzID = ?"));
   }
@@ -221,63 +228,57 @@ private:
     return {};
   }
 
-  // Writes the changes of one engagement; the line of the step that failed.
+  // Writes the changes of one engagement in one statement; the line of the failure. The refusals
+  // have been checked, so a failure is the database's: it is named by the first value given, and
+  // a guarantee alone raises the job log's level as a failed guarantee does.
   QString Schreiben(int einsatzID, const QString& tbAnzeige, const TEingabe& eingabe, TErgebnis& ergebnis)
   {
     const QString beiTB = QStringLiteral(" bei TB: ") + tbAnzeige;
-    if (eingabe.LMSatz) {
-      try {
-        Exec(fLMSatz, {eingabe.LMSatz->ToVariant(), einsatzID});
-      } catch (const std::exception& error) {
-        return QStringLiteral("ERROR: LMSatz konnte nicht geändert werden") + beiTB + QStringLiteral(" Grund: ")
-               + Grund(error);
-      }
+    QVariantList werte;
+    if (eingabe.LMSatz)
+      werte << eingabe.LMSatz->ToVariant();
+    QDate bis;
+    if (eingabe.Termin) {
+      bis = eingabe.Termin->addDays(fAlt.Von.daysTo(fAlt.Bis));
+      const qint64 verschiebung = fAlt.Bis.daysTo(bis);
+      werte << *eingabe.Termin << bis << Verschoben(fAlt.Zahlungstermin, verschiebung)
+            << Verschoben(fAlt.Abrechnungstermin, verschiebung);
+    }
+    if (eingabe.Garantie)
+      werte << eingabe.Garantie->ToVariant();
+    werte << einsatzID;
+    try {
+      Exec(fAendern, werte);
+      if (eingabe.Termin && fAlt.Gedruckt)
+        Exec(fDruckeLoeschen, {einsatzID});
+    } catch (const std::exception& error) {
+      const QString grund = QStringLiteral(" Grund: ") + Grund(error);
+      if (eingabe.LMSatz)
+        return QStringLiteral("ERROR: LMSatz konnte nicht geändert werden") + beiTB + grund;
+      if (eingabe.Termin)
+        return QStringLiteral("ERROR: Termin konnte nicht geändert werden") + beiTB + grund;
+      ergebnis.Warnung = true;
+      return QStringLiteral("ERROR: Garantie konnte nicht geändert werden") + beiTB + grund;
+    }
+    // A confirmation already printed is followed by one change-of-dates notice with the old
+    // period; the jobs still waiting for it were dropped above. The engagement's savepoint is
+    // rolled back when the notice fails, so it needs no savepoint of its own.
+    if (eingabe.Termin && fAlt.Gedruckt) {
+      const TTBDruckResult druck = InsertTBDruckInScope(einsatzID, 0, fAlt.TBEmpfaenger, noxDruckart::Terminaenderung,
+                                                        Datum(fAlt.Von) + QLatin1Char('-') + Datum(fAlt.Bis));
+      if (!druck)
+        return QStringLiteral("ERROR: Die Daten in der Tabelle TBDruck sind möglicherweise nicht konsistent bei TB ")
+               + tbAnzeige;
+    }
+    if (eingabe.LMSatz)
       ergebnis.Zeilen.append(QStringLiteral("LMSatz geändert von ") + Prozent(fAlt.LMSatz) + QStringLiteral("% auf ")
                              + Prozent(*eingabe.LMSatz) + QLatin1Char('%') + beiTB);
-    }
-    if (eingabe.Termin) {
-      const QString fehler = TerminSchreiben(einsatzID, tbAnzeige, *eingabe.Termin);
-      if (!fehler.isEmpty())
-        return fehler;
+    if (eingabe.Termin)
       ergebnis.Zeilen.append(QStringLiteral("Termin geändert von ") + Datum(fAlt.Von) + QStringLiteral(" auf ")
                              + Datum(*eingabe.Termin) + beiTB);
-    }
-    if (eingabe.Garantie) {
-      try {
-        Exec(fGarantie, {eingabe.Garantie->ToVariant(), einsatzID});
-      } catch (const std::exception& error) {
-        ergebnis.Warnung = true;
-        return QStringLiteral("ERROR: Garantie konnte nicht geändert werden") + beiTB + QStringLiteral(" Grund: ")
-               + Grund(error);
-      }
+    if (eingabe.Garantie)
       ergebnis.Zeilen.append(QStringLiteral("Garantie geändert von ") + Euro(fAlt.Garantie) + QStringLiteral("€ auf ")
                              + Euro(*eingabe.Garantie) + QStringLiteral("€") + beiTB);
-    }
-    return {};
-  }
-
-  // The new period keeps the length and both due dates their distance from TerminBis. A
-  // confirmation already printed is followed by one change-of-dates notice with the old period;
-  // the jobs still waiting for it are dropped.
-  QString TerminSchreiben(int einsatzID, const QString& tbAnzeige, const QDate& von)
-  {
-    const QDate bis = von.addDays(fAlt.Von.daysTo(fAlt.Bis));
-    const qint64 verschiebung = fAlt.Bis.daysTo(bis);
-    try {
-      Exec(fTermin, {von, bis, Verschoben(fAlt.Zahlungstermin, verschiebung),
-                     Verschoben(fAlt.Abrechnungstermin, verschiebung), einsatzID});
-      if (!fAlt.Gedruckt)
-        return {};
-      Exec(fDruckeLoeschen, {einsatzID});
-    } catch (const std::exception& error) {
-      return QStringLiteral("ERROR: Termin konnte nicht geändert werden bei TB: ") + tbAnzeige
-             + QStringLiteral(" Grund: ") + Grund(error);
-    }
-    const TTBDruckResult druck = InsertTBDruck(einsatzID, 0, fAlt.TBEmpfaenger, noxDruckart::Terminaenderung,
-                                               Datum(fAlt.Von) + QLatin1Char('-') + Datum(fAlt.Bis));
-    if (!druck)
-      return QStringLiteral("ERROR: Die Daten in der Tabelle TBDruck sind möglicherweise nicht konsistent bei TB ")
-             + tbAnzeige;
     return {};
   }
 
@@ -294,9 +295,7 @@ private:
   };
 
   QSqlQuery fLesen;
-  QSqlQuery fLMSatz;
-  QSqlQuery fTermin;
-  QSqlQuery fGarantie;
+  QSqlQuery fAendern;
   QSqlQuery fDruckeLoeschen;
   TAlt fAlt;
 };
@@ -489,6 +488,7 @@ void TDispochefForm::Ausfuehren()
     noxFormServices().ShowDatabaseError(QString(), error);
   }
   fLaeuft = false;
+  fAusstehend.clear();
   fUi->ProgressBar->setValue(0);
   AktionenAktualisieren();
 }
@@ -496,7 +496,18 @@ void TDispochefForm::Ausfuehren()
 void TDispochefForm::Zeile(const QString& line)
 {
   fProtokoll.Add(line);
-  fUi->ErgebnisMemo->appendPlainText(line);
+  fAusstehend.append(line);
+}
+
+// The result box receives the lines in portions: laying out one line at a time would cost more
+// than changing the engagement.
+void TDispochefForm::Anzeigen(bool alle)
+{
+  if (fAusstehend.isEmpty() || (!alle && fAnzeige.isValid() && fAnzeige.elapsed() < 250))
+    return;
+  fUi->ErgebnisMemo->appendPlainText(fAusstehend.join(QLatin1Char('\n')));
+  fAusstehend.clear();
+  fAnzeige.start();
 }
 
 void TDispochefForm::Durchlauf(const TEingabe& eingabe)
@@ -508,10 +519,13 @@ void TDispochefForm::Durchlauf(const TEingabe& eingabe)
   fAbbruch = false;
   fUi->ProgressBar->setMaximum(std::max<qsizetype>(1, fKandidaten.size()));
   fUi->ErgebnisMemo->clear();
+  fAusstehend.clear();
+  fAnzeige.invalidate();
 
   TTransactionScope transaktion;
-  TLauf lauf;
+  TLauf lauf(eingabe);
   for (int i = 0; i < fKandidaten.size() && !fAbbruch; ++i) {
+    Anzeigen(false);
     fUi->ProgressBar->setValue(i);
     // The user can cancel between two engagements: the transaction stays open meanwhile.
     QCoreApplication::processEvents();
@@ -531,6 +545,7 @@ void TDispochefForm::Durchlauf(const TEingabe& eingabe)
   }
   if (fAbbruch) {
     transaktion.Rollback();
+    fAusstehend.clear();
     fUi->ErgebnisMemo->setPlainText(kAbbruch);
     fNewSQLWhere.clear();
     return;
@@ -539,8 +554,8 @@ void TDispochefForm::Durchlauf(const TEingabe& eingabe)
   if (!ids.isEmpty())
     fNewSQLWhere = QStringLiteral(" WHERE EinsatzID in (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
   fProtokoll.Add(prolongationen.join(QStringLiteral("\r\n")));
-  for (const QString& line : prolongationen)
-    fUi->ErgebnisMemo->appendPlainText(line);
+  fAusstehend.append(prolongationen);
+  Anzeigen(true);
   fProtokoll.SaveToDB();
 }
 

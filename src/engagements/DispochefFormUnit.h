@@ -9,6 +9,7 @@
 #include "framework/util/noxBetrag.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
 #include <QtCore/QStringList>
 #include <QtWidgets/QDialog>
@@ -87,6 +88,7 @@ private:
   bool EingabePruefen(TEingabe& eingabe) const;
   void Durchlauf(const TEingabe& eingabe);
   void Zeile(const QString& line);
+  void Anzeigen(bool alle);
   void AktionenAktualisieren();
   void Schliessen();
 
@@ -94,6 +96,8 @@ private:
   QList<TKandidat> fKandidaten;
   QString fNewSQLWhere;
   TProtokoll fProtokoll;
+  QStringList fAusstehend; // logged lines not yet in the result box
+  QElapsedTimer fAnzeige;
   bool fAbbruch = false;
   bool fLaeuft = false;
   bool fGefuellt = false;
