@@ -26,7 +26,9 @@ FROM buchung b
 CROSS JOIN woche w
 JOIN saal s ON s.nr = b.Saal;
 
--- the flat price's booking, as the edit dialog's save writes it
+-- the flat price's booking with the planning snapshot, as the edit dialog's save writes them
+INSERT INTO DispoDiff (EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie)
+SELECT EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie FROM Einsatz WHERE TBNr = 6405;
 INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse, FFAausNetto)
 SELECT EinsatzID, current_date, 0, 0, 1 FROM Einsatz WHERE TBNr = 6405;
 

@@ -254,18 +254,23 @@ TEST_F(TDispochefTest, CancellingDuringTheRunLeavesTheDatabaseUnchangedAndWrites
   form->AlleMarkieren(true);
   Eingeben(*form, QStringLiteral("45"), QStringLiteral("10"), QStringLiteral("15.01.2026"));
   const QString vorher = Stand();
-  bool waehrendOffen = false;
+  QString waehrendDesLaufs;
+  QString imLauf;
   // the third row is reached after two rows were changed inside the open transaction
   QObject::connect(form->Controls().ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int wert) {
     if (wert != 2)
       return;
+    imLauf = Wert(QStringLiteral("LMSatz"), A);
     auto andere = NewSession();
-    waehrendOffen = andere->Run(QStringLiteral("SELECT LMSatz FROM Einsatz WHERE EinsatzID = %1").arg(A)).next();
+    QSqlQuery satz = andere->Run(QStringLiteral("SELECT LMSatz::text FROM Einsatz WHERE EinsatzID = %1").arg(A));
+    waehrendDesLaufs = satz.next() ? satz.value(0).toString() : QString();
     form->Controls().CancelButton->click();
   });
   form->Ausfuehren();
 
-  EXPECT_TRUE(waehrendOffen);
+  // changed in the run's transaction, unseen by another workstation, then undone
+  EXPECT_EQ(imLauf, QStringLiteral("0.450000"));
+  EXPECT_EQ(waehrendDesLaufs, QStringLiteral("0.400000"));
   EXPECT_EQ(Stand(), vorher);
   EXPECT_EQ(Protokolle(), 0);
   EXPECT_EQ(form->Ergebnis(),
