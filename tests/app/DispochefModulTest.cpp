@@ -1,15 +1,18 @@
 // "Dispochef..." in the started program over the demo data: the mass change runs over the
 // engagement window's condition, and the window then shows exactly the ticked engagements.
+// "Trailerliste" opens its dialog on the demo's depots.
 
 #include "StartedProgramTest.h"
 #include "engagements/DispochefFormUnit.h"
 #include "engagements/EinsatzFormUnit.h"
+#include "engagements/TrailerlisteDruckenUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxAction.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
 
 #include <QtCore/QDir>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
@@ -63,6 +66,25 @@ TEST_F(TDispochefModulTest, ChangesTheTickedDemoRowsAndTheEngagementWindowThenSh
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Einsatz ") + einsatz->GetSQLWhere()
                        + QStringLiteral(" AND FilmID = 1")),
             3);
+}
+
+TEST_F(TDispochefModulTest, TheTrailerListOpensFromTheProgramModuleOnTheDemoDepots)
+{
+  ASSERT_TRUE(Start());
+  TnoxAction* action = Program().Action(QStringLiteral("TrailerlisteDruckenAction"));
+  ASSERT_TRUE(action->isEnabled());
+  int lager = 0;
+  TModalDriver driver([&](TTrailerlisteFilterDialog* dialog) {
+    lager = dialog->findChild<QComboBox*>(QStringLiteral("FilmlagerComboBox"))->count();
+    const QString shots = qEnvironmentVariable("MIRANDOL_SCREENSHOTS");
+    if (!shots.isEmpty())
+      dialog->grab().save(QDir(shots).filePath(QStringLiteral("dispochef-Trailerliste-demo.png")));
+    dialog->findChild<QPushButton*>(QStringLiteral("SchliessenButton"))->click();
+  });
+  action->trigger();
+  ASSERT_TRUE(driver.Shown());
+  // the depots and "<keine Auswahl>"
+  EXPECT_EQ(lager, ExecSQLInt(QStringLiteral("SELECT count(*) FROM Filmlager")) + 1);
 }
 
 } // namespace
