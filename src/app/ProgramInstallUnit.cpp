@@ -5,19 +5,21 @@
 #include "documents/printjobs/DokumentVersandFormUnit.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
-#include "documents/engine/GRIMFilterStep.h"
 #include "engagements/DispoBuchUnit.h"
+#include "engagements/DispochefFormUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
 #include "engagements/EinsatzFilterFormUnit.h"
 #include "engagements/EinsatzFormUnit.h"
-#include "engagements/EinsatzlisteDruckenUnit.h"
 #include "engagements/EinsatzServices.h"
+#include "engagements/EinsatzlisteDruckenUnit.h"
+#include "engagements/EtikettenFilterDialogUnit.h"
 #include "engagements/FassungenDialogUnit.h"
 #include "engagements/KDMFormUnit.h"
 #include "engagements/ReklamelisteFilterDialogUnit.h"
 #include "engagements/ReklameversandDatenUnit.h"
 #include "engagements/ReklameversandDisplayUnit.h"
 #include "engagements/ReklameversandFilterFormUnit.h"
+#include "engagements/TrailerlisteDruckenUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
@@ -91,6 +93,13 @@ void RegisterEinsatzForm(TMirandolProgram& program)
   program.RegisterDialog(QStringLiteral("TEinsatzForm.Reklame"), [&program](QWidget*) {
     if (auto* einsatz = qobject_cast<TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz"))))
       einsatz->Reklame();
+    else
+      noxFormServices().ShowMessage(QStringLiteral("EinsatzModul muss geöffnet sein"));
+  });
+  // "Dispochef...": the program module checks role and engagement window before it runs this
+  program.RegisterDialog(QStringLiteral("DispochefAction"), [&program](QWidget* parent) {
+    if (auto* einsatz = qobject_cast<TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz"))))
+      DispochefAusfuehren(*einsatz, parent);
     else
       noxFormServices().ShowMessage(QStringLiteral("EinsatzModul muss geöffnet sein"));
   });
@@ -177,6 +186,21 @@ void InstallProgramModules(TMirandolProgram& program)
   // "Einsatzliste": the engagement list of a play week through the templates of folder 800004, with
   // the info panels out of the way while the dialog is open
   program.RegisterDialog(QStringLiteral("EinsatzlisteDruckenAction"), ShowEinsatzlisteFilterForm, true);
+  // "Trailerliste": modal, the info panels hidden meanwhile
+  program.RegisterDialog(
+      QStringLiteral("TrailerlisteDruckenAction"),
+      [](QWidget* parent) {
+        TTrailerlisteFilterDialog dialog(parent);
+        dialog.exec();
+      },
+      true);
+  // the operator browser's label export
+  StammdatenServices().EtikettenExport = [](const QString& betreiberFilter, int betreiberID, QWidget* parent) {
+    TEtikettenFilterForm dialog(parent);
+    dialog.SetSQLWhereFilter(betreiberFilter);
+    dialog.SetSQLWhereSingle(QStringLiteral(" WHERE BetreiberID = ") + QString::number(betreiberID));
+    dialog.exec();
+  };
   // the film browser's list of all versions
   StammdatenServices().FassungenDialog = [](QWidget* parent) { ShowFassungenDialog(parent); };
   // the main window's "Suchen": the one booking-number search dialog; what it found is shown by

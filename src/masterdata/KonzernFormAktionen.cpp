@@ -237,6 +237,16 @@ void TKonzernForm::EDeliveryActionExecute()
     SelectListEntry(ActiveTheater());
 }
 
+void TKonzernForm::EtikettenActionExecute()
+{
+  const auto& dialog = StammdatenServices().EtikettenExport;
+  if (!dialog) {
+    noxFormServices().ShowMessage(NochNichtVerfuegbar(QStringLiteral("Der Etiketten-Export")));
+    return;
+  }
+  dialog(fState.Filter(kfdmBetreiber), ActiveBetreiber(), this);
+}
+
 void TKonzernForm::KontoauszugActionExecute()
 {
   const auto& dialog = StammdatenServices().MahnungFilterDialog;

@@ -261,7 +261,7 @@ void TKonzernForm::BuildActions()
   auto* drucken = new QHBoxLayout(fDruckenBox);
   const std::pair<const char*, const char*> druckButtons[] = {
       {"AuswahlButton", "Auswahl"}, {"AktuellenButton", "Aktuellen"}, {"KontoauszugButton", "Kontoauszug"},
-      {"EDeliveryButton", "e-Delivery"}};
+      {"EDeliveryButton", "e-Delivery"}, {"EtikettenButton", "Etiketten"}};
   for (const auto& [name, caption] : druckButtons) {
     auto* button = new QPushButton(QString::fromUtf8(caption), fDruckenBox);
     button->setObjectName(QString::fromLatin1(name));
@@ -276,6 +276,8 @@ void TKonzernForm::BuildActions()
           [this] { KontoauszugActionExecute(); });
   connect(fDruckenBox->findChild<QPushButton*>(QStringLiteral("EDeliveryButton")), &QPushButton::clicked, this,
           [this] { EDeliveryActionExecute(); });
+  connect(fDruckenBox->findChild<QPushButton*>(QStringLiteral("EtikettenButton")), &QPushButton::clicked, this,
+          [this] { EtikettenActionExecute(); });
 
   fAlleHaeuserBox = new QGroupBox(QStringLiteral("Alle Häuser:"), this);
   fAlleHaeuserBox->setObjectName(QStringLiteral("AlleHaeuserGroupBox"));
@@ -816,6 +818,8 @@ void TKonzernForm::UpdateActions()
     konto->setEnabled(level == kfdmBetreiber || level == kfdmTheater);
   if (auto* edelivery = fDruckenBox->findChild<QPushButton*>(QStringLiteral("EDeliveryButton")))
     edelivery->setEnabled(level == kfdmTheater);
+  if (auto* etiketten = fDruckenBox->findChild<QPushButton*>(QStringLiteral("EtikettenButton")))
+    etiketten->setEnabled(level == kfdmBetreiber);
   fAlleHaeuserBox->setEnabled(ActiveTheater() > 0);
 }
 

@@ -76,6 +76,8 @@ public:
   // "digital" (1), "analog" (2), "digital/analog" (3) for all screens of the active cinema.
   void AlleHaeuserSetzen(int art);
   void EDeliveryActionExecute();
+  // The label export over the operator filter of the list, with the current operator.
+  void EtikettenActionExecute();
   void KontoauszugActionExecute();
   void DruckenAuswahlActionExecute();
   void DruckenAktuellenActionExecute();

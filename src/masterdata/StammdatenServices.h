@@ -60,6 +60,9 @@ struct TStammdatenServices
   std::function<void(int filmID, const QString& notiz, const QDateTime& abDatum)> LizenzabrechnungenNeuBerechnen;
   // The list of all versions the program offers, modal.
   std::function<void(QWidget* parent)> FassungenDialog;
+  // The operator browser's label export: its operator filter (" WHERE ..." over qryBetreiber, empty
+  // when none is set) and the current operator, modal. The engagements area sets it.
+  std::function<void(const QString& betreiberFilter, int betreiberID, QWidget* parent)> EtikettenExport;
 };
 
 // The services in use; members are empty until their area sets them.

@@ -618,7 +618,7 @@ TEST_F(MirandolProgramTest, DispochefNeedsTheRoleAndTheEngagementWindow)
       {member, false, refused},
       {member, true, refused},
       {chef, false, QStringLiteral("Meldung: EinsatzModul muss geöffnet sein")},
-      {chef, true, QStringLiteral("Meldung: ") + kNochNichtVerfuegbar},
+      {chef, true, QStringLiteral("TDispochefForm: DispochefForm")},
       {QStringLiteral("postgres"), false, QStringLiteral("Meldung: EinsatzModul muss geöffnet sein")},
   };
   for (const TCase& c : cases) {
@@ -630,7 +630,10 @@ TEST_F(MirandolProgramTest, DispochefNeedsTheRoleAndTheEngagementWindow)
       ASSERT_TRUE(CloseStandingWindow());
     }
     TModalSequence modals;
-    modals.ThenOk();
+    if (c.Message.startsWith(QLatin1String("Meldung: ")))
+      modals.ThenOk();
+    else
+      modals.Then([](QDialog* dialog) { dialog->reject(); });
     Act("DispochefAction")->trigger();
     EXPECT_EQ(modals.Shown(), QStringList{c.Message});
     Form().close();

@@ -100,6 +100,10 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
     if (definition.SQL.contains(QLatin1String("tmp_Reklameliste"), Qt::CaseInsensitive))
       ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_Reklameliste AS "
                                     "SELECT * FROM qryReklameliste WHERE false"));
+    // the trailer list reads the table its dialog builds from qryTrailerliste
+    if (definition.SQL.contains(QLatin1String("tmp_trailerliste"), Qt::CaseInsensitive))
+      ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_Trailerliste AS "
+                                    "SELECT * FROM qryTrailerliste WHERE false"));
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("PREPARE rado_probe AS ") + WithoutFilterPlaceholders(definition.SQL)));
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE rado_probe")));
     ++count;

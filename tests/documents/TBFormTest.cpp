@@ -189,9 +189,12 @@ namespace {
 // letter whose operator key happens to equal one of them; the designer itself is not there yet.
 TEST_F(TTBFormTest, DesignSampleLeavesOutDunningLettersAndSaysTheDesignerIsMissing)
 {
-  const int betreiber = ExecSQLInt(QStringLiteral("SELECT min(EinsatzID) FROM qryEinsatz WHERE TBStatusNeu > 1"));
+  // the newest settled engagement is one of the sample's; a dunning letter names it as its operator
+  const int betreiber = ExecSQLInt(
+      QStringLiteral("SELECT EinsatzID FROM qryEinsatz WHERE TBStatusNeu > 1 ORDER BY TerminVon DESC LIMIT 1"));
   ASSERT_GT(betreiber, 0);
   ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 10)"), {betreiber});
+  ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 2)"), {betreiber});
   TTBForm host;
   EXPECT_FALSE(host.DesignReport(Vorlage(), QString()));
   EXPECT_EQ(fRecorder.Messages, QStringList{QStringLiteral("Der Report-Designer ist noch nicht verfügbar.")});
