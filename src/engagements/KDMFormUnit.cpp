@@ -728,37 +728,18 @@ void TKDMForm::SucheActionExecute()
 
 bool TKDMForm::Suchen(const TTBNrEingabe& eingabe)
 {
-  const int diesesJahr = QDate::currentDate().year();
-  QString sql = QStringLiteral("SELECT EinsatzID, Spielwoche, TBNr, TBWoche, TBJahr FROM qryEinsatz WHERE ");
-  QVariantList params;
-  QString fehlt;
-  if (eingabe.TBNr > 0) {
-    const int jahr = eingabe.TBJahr > 0 ? eingabe.TBJahr : diesesJahr;
-    sql += QStringLiteral("TBNr = ? AND ");
-    params << eingabe.TBNr;
-    if (eingabe.TBWoche > 0) {
-      sql += QStringLiteral("TBWoche = ? AND ");
-      params << eingabe.TBWoche;
-    }
-    sql += QStringLiteral("TBJahr = ? AND FassungTypID = 2 ORDER BY TBWoche");
-    params << jahr;
-    fehlt = QString::number(eingabe.TBNr) + QLatin1Char('-') + QString::number(eingabe.TBWoche) + QLatin1Char('/')
-            + QString::number(jahr) + QStringLiteral(" nicht vorhanden oder keine digitale Fassung");
-  } else if (eingabe.ReNr > 0) {
-    // invoice numbers start again every year: the search stays within the invoice year
-    const int jahr = eingabe.ReJahr > 0 ? eingabe.ReJahr : diesesJahr;
-    sql += QStringLiteral("Rechnungsnummer = ? AND extract(year FROM Belegdatum) = ? AND FassungTypID = 2 "
-                          "ORDER BY TBJahr, TBNr, TBWoche");
-    params << eingabe.ReNr << jahr;
-    fehlt = QStringLiteral("Rechnungsnummer ") + QString::number(eingabe.ReNr)
-            + QStringLiteral(" nicht vorhanden oder keine digitale Fassung");
-  } else {
+  const TTBNrSuche suche = TBNrSuche(eingabe, QDate::currentDate());
+  if (suche.Bedingung.isEmpty())
     return false;
-  }
+  // keys exist for digital versions only
+  const QString sql = QStringLiteral("SELECT EinsatzID, Spielwoche, TBNr, TBWoche, TBJahr FROM qryEinsatz WHERE ")
+                      + suche.Bedingung + QStringLiteral(" AND FassungTypID = 2")
+                      + (suche.Rechnung ? QStringLiteral(" ORDER BY TBJahr, TBNr, TBWoche") : QStringLiteral(" ORDER BY TBWoche"));
+  const QString fehlt = suche.Fehlt + QStringLiteral(" oder keine digitale Fassung");
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool gefunden = false;
   const bool ok = Ausfuehren([&] {
-    QSqlQuery query = OpenSQL(sql, params);
+    QSqlQuery query = OpenSQL(sql, suche.Werte);
     if (!query.next())
       return;
     gefunden = true;

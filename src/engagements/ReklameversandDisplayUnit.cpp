@@ -302,34 +302,14 @@ void TReklameversandForm::TBSucheActionExecute()
 
 bool TReklameversandForm::Suchen(const TTBNrEingabe& eingabe)
 {
-  const int diesesJahr = QDate::currentDate().year();
-  QString sql = QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE ");
-  QVariantList params;
-  QString fehlt;
-  if (eingabe.TBNr > 0) {
-    const int jahr = eingabe.TBJahr > 0 ? eingabe.TBJahr : diesesJahr;
-    sql += QStringLiteral("TBNr = ? AND ");
-    params << eingabe.TBNr;
-    if (eingabe.TBWoche > 0) {
-      sql += QStringLiteral("TBWoche = ? AND ");
-      params << eingabe.TBWoche;
-    }
-    sql += QStringLiteral("TBJahr = ? ORDER BY TBWoche, EinsatzID");
-    params << jahr;
-    fehlt = QString::number(eingabe.TBNr) + QLatin1Char('-') + QString::number(eingabe.TBWoche) + QLatin1Char('/')
-            + QString::number(jahr) + QStringLiteral(" nicht vorhanden");
-  } else if (eingabe.ReNr > 0) {
-    // invoice numbers start again every year: the search stays within the invoice year
-    const int jahr = eingabe.ReJahr > 0 ? eingabe.ReJahr : diesesJahr;
-    sql += QStringLiteral("Rechnungsnummer = ? AND extract(year FROM Belegdatum) = ? ORDER BY EinsatzID");
-    params << eingabe.ReNr << jahr;
-    fehlt = QStringLiteral("Rechnungsnummer ") + QString::number(eingabe.ReNr) + QStringLiteral(" nicht vorhanden");
-  } else {
+  const TTBNrSuche suche = TBNrSuche(eingabe, QDate::currentDate());
+  if (suche.Bedingung.isEmpty())
     return false;
-  }
+  const QString sql = QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE ") + suche.Bedingung
+                      + (suche.Rechnung ? QStringLiteral(" ORDER BY EinsatzID") : QStringLiteral(" ORDER BY TBWoche, EinsatzID"));
   int einsatzID = 0;
   try {
-    QSqlQuery query = OpenSQL(sql, params);
+    QSqlQuery query = OpenSQL(sql, suche.Werte);
     if (query.next())
       einsatzID = query.value(0).toInt();
   } catch (const std::exception& error) {
@@ -337,7 +317,7 @@ bool TReklameversandForm::Suchen(const TTBNrEingabe& eingabe)
     return false;
   }
   if (einsatzID <= 0) {
-    noxFormServices().ShowMessage(fehlt);
+    noxFormServices().ShowMessage(suche.Fehlt);
     return false;
   }
   EndSavedFilterUse();

@@ -33,6 +33,30 @@ QString TBNrSQLWhere(const TTBNrEingabe& eingabe)
   return QString();
 }
 
+TTBNrSuche TBNrSuche(const TTBNrEingabe& eingabe, const QDate& heute)
+{
+  TTBNrSuche suche;
+  if (eingabe.TBNr > 0) {
+    const int jahr = eingabe.TBJahr > 0 ? eingabe.TBJahr : heute.year();
+    suche.Bedingung = QStringLiteral("TBNr = ? AND ");
+    suche.Werte << eingabe.TBNr;
+    if (eingabe.TBWoche > 0) {
+      suche.Bedingung += QStringLiteral("TBWoche = ? AND ");
+      suche.Werte << eingabe.TBWoche;
+    }
+    suche.Bedingung += QStringLiteral("TBJahr = ?");
+    suche.Werte << jahr;
+    suche.Fehlt = QStringLiteral("%1-%2/%3 nicht vorhanden").arg(eingabe.TBNr).arg(eingabe.TBWoche).arg(jahr);
+  } else if (eingabe.ReNr > 0) {
+    const int jahr = eingabe.ReJahr > 0 ? eingabe.ReJahr : heute.year();
+    suche.Bedingung = QStringLiteral("Rechnungsnummer = ? AND extract(year FROM Belegdatum) = ?");
+    suche.Werte << eingabe.ReNr << jahr;
+    suche.Fehlt = QStringLiteral("Rechnungsnummer %1 nicht vorhanden").arg(eingabe.ReNr);
+    suche.Rechnung = true;
+  }
+  return suche;
+}
+
 TTBNrSelectionFrame::TTBNrSelectionFrame(QWidget* parent)
     : QFrame(parent), fUi(std::make_unique<Ui::TBNrSelectionFrame>())
 {

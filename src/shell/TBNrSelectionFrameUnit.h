@@ -6,7 +6,9 @@
 
 #include "shell/TBNumberUnit.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QString>
+#include <QtCore/QVariantList>
 #include <QtWidgets/QFrame>
 
 #include <memory>
@@ -32,6 +34,20 @@ QString TBNrEingabeLesen(const QString& text, TTBNrEingabe& eingabe);
 // The condition, without "WHERE", for the numbers: a complete booking number first, else the
 // engagement key, else the invoice number (its year is no part of it); empty when none is given.
 QString TBNrSQLWhere(const TTBNrEingabe& eingabe);
+
+// The search of a window that goes to the first engagement an entry names: a booking number (its
+// week when given, its year else this one) or an invoice number within its year (the given one,
+// else this one; invoice numbers start again every year). The condition over the engagement
+// columns, without "WHERE", with its bound values, and the message for a search that finds nothing.
+// Bedingung is empty when the entry names neither.
+struct TTBNrSuche
+{
+  QString Bedingung;
+  QVariantList Werte;
+  QString Fehlt;
+  bool Rechnung = false;
+};
+TTBNrSuche TBNrSuche(const TTBNrEingabe& eingabe, const QDate& heute);
 
 class TTBNrSelectionFrame : public QFrame
 {
