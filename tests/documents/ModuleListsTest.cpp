@@ -2,6 +2,8 @@
 // run as its print dialog runs it: a PDF with the caller's title, the rows of the demo data and a
 // page count; a list longer than a page repeats its header and counts "Seite 1 von 2".
 
+#include "ReportRunTestSupport.h"
+
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/reports/ReportFormUnit.h"
 #include "framework/db/noxFunctions.h"
@@ -17,43 +19,26 @@
 
 namespace {
 
-class TModuleListsTest : public TDatabaseTest
+class TModuleListsTest : public TReportRunTest
 {
 protected:
-  void SetUp() override
-  {
-    TDatabaseTest::SetUp();
-    ASSERT_TRUE(fDir.isValid());
-    InstallReportForm();
-    noxReportServices().ShowPDF = [](const QString&) {};
-  }
-  void TearDown() override
-  {
-    TGRIMData::Instance().RADOExportQuery().Close();
-    TGRIMData::Instance().Steps = TGRIMSteps();
-    ResetFormServices();
-    ResetReportServices();
-    DeleteFolderTree(GetUserDataFolder());
-    TDatabaseTest::TearDown();
-  }
-
   // Runs the definition `name` of `folder` with the caller's WHERE clause; the PDF's path.
   QString Print(int folder, const QString& name, const QString& where = QString())
   {
-    const int id = ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ? AND RADOQueryName = ?"),
-                              {folder, name});
+    const int id =
+        ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ? AND RADOQueryName = ?"),
+                   {folder, name});
     EXPECT_GT(id, 0) << name.toStdString();
     QString path = fDir.filePath(name + QStringLiteral(".pdf"));
     TFormServicesRecorder recorder;
-    const bool ok = TGRIMData::Instance().ExecRADO(id, name, QStringLiteral("Auswahl: alle"), QString(), where, QString(),
-                                                   path, QString(), QString(), QString(), true, true, QString(),
-                                                   noxReportForm::None, nullptr);
-    EXPECT_TRUE(ok) << TGRIMData::Instance().LastErrorMessage().toStdString() << recorder.Messages.join(' ').toStdString();
+    const bool ok = TGRIMData::Instance().ExecRADO(id, name, QStringLiteral("Auswahl: alle"), QString(), where,
+                                                   QString(), path, QString(), QString(), QString(), true, true,
+                                                   QString(), noxReportForm::None, nullptr);
+    EXPECT_TRUE(ok) << TGRIMData::Instance().LastErrorMessage().toStdString()
+                    << recorder.Messages.join(' ').toStdString();
     EXPECT_TRUE(QFileInfo::exists(path)) << name.toStdString();
     return path;
   }
-
-  QTemporaryDir fDir;
 };
 
 struct TListCase
@@ -73,16 +58,24 @@ TEST_F(TModuleListsTest, EveryModuleListPrintsTheDemoRowsWithTitleAndPageCount)
       "(4, 1, '2026-02-03', 202602, 1, 1, 3, 10001, 8400, 5290.40, 1005.18, 6295.58, 'Rechnung 3'), "
       "(5, 2, '2026-02-03', 202602, 1, 1, 4, 10002, 8338, 2875.00, 0, 2875.00, 'Rechnung 4 Österreich')"));
   ExecSQLCommand(QStringLiteral("DELETE FROM Reklameversand"));
-  ExecSQLCommand(QStringLiteral("INSERT INTO Reklameversand (FilmID, TheaterID, BetreiberID) VALUES (1, 2, 1), (1, 3, 1)"));
-  const QString betreiber = ExecSQLString(QStringLiteral("SELECT Betreiber FROM qryBetreiber WHERE BetreiberID > 0 ORDER BY Betreiber LIMIT 1"));
-  const QString theater = ExecSQLString(QStringLiteral("SELECT Theater FROM qryTheater WHERE TheaterID > 0 ORDER BY Theater LIMIT 1"));
-  const QString konzern = ExecSQLString(QStringLiteral("SELECT Konzern FROM qryKonzern WHERE KonzernID > 0 ORDER BY Konzern LIMIT 1"));
-  const QString kontakt = ExecSQLString(QStringLiteral("SELECT Kontakt FROM qryKontakt WHERE KontaktID > 0 ORDER BY Kontakt LIMIT 1"));
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Reklameversand (FilmID, TheaterID, BetreiberID) VALUES (1, 2, 1), (1, 3, 1)"));
+  const QString betreiber = ExecSQLString(
+      QStringLiteral("SELECT Betreiber FROM qryBetreiber WHERE BetreiberID > 0 ORDER BY Betreiber LIMIT 1"));
+  const QString theater =
+      ExecSQLString(QStringLiteral("SELECT Theater FROM qryTheater WHERE TheaterID > 0 ORDER BY Theater LIMIT 1"));
+  const QString konzern =
+      ExecSQLString(QStringLiteral("SELECT Konzern FROM qryKonzern WHERE KonzernID > 0 ORDER BY Konzern LIMIT 1"));
+  const QString kontakt =
+      ExecSQLString(QStringLiteral("SELECT Kontakt FROM qryKontakt WHERE KontaktID > 0 ORDER BY Kontakt LIMIT 1"));
   const QString film = ExecSQLString(QStringLiteral("SELECT Kurztitel FROM qryBoxoffice ORDER BY Spielwoche LIMIT 1"));
   const QList<TListCase> cases = {
       {800014, "Boxofficeliste", "", {QStringLiteral("Spielwoche ab"), QStringLiteral("Besucher"), film.left(20)}},
-      {800015, "Journalliste", "", {QStringLiteral("Buchungsperiode 202602"), QStringLiteral("Rechnung 4 Österreich"),
-                                      QStringLiteral("Gesamt: 2 Buchungen 8.165,40 1.005,18 9.170,58")}},
+      {800015,
+       "Journalliste",
+       "",
+       {QStringLiteral("Buchungsperiode 202602"), QStringLiteral("Rechnung 4 Österreich"),
+        QStringLiteral("Gesamt: 2 Buchungen 8.165,40 1.005,18 9.170,58")}},
       {800016, "Zahlungseingangsliste", "", {QStringLiteral("Zahlungseingänge"), QStringLiteral("Betrag €")}},
       {800017, "Reklameversandliste", "", {QStringLiteral("Gesamt: 2 Sendungen")}},
       {800018, "Filmliste", "", {QStringLiteral("Filme")}},
@@ -91,8 +84,11 @@ TEST_F(TModuleListsTest, EveryModuleListPrintsTheDemoRowsWithTitleAndPageCount)
       {800021, "Betreiberliste", "", {betreiber.left(20), QStringLiteral("Deutschland")}},
       {800022, "Theaterliste", "", {theater.left(20)}},
       {800039, "Kontaktliste", "", {kontakt.left(20)}},
-      {800007, "AGBs", "", {QStringLiteral("Allgemeine Geschäftsbedingungen"), QStringLiteral("Mirandol Filmverleih GmbH"),
-                            QStringLiteral("§ 5 Zahlung und Verzug")}},
+      {800007,
+       "AGBs",
+       "",
+       {QStringLiteral("Allgemeine Geschäftsbedingungen"), QStringLiteral("Mirandol Filmverleih GmbH"),
+        QStringLiteral("§ 5 Zahlung und Verzug")}},
   };
   for (const TListCase& c : cases) {
     const QString name = QString::fromLatin1(c.Name);
@@ -108,7 +104,8 @@ TEST_F(TModuleListsTest, EveryModuleListPrintsTheDemoRowsWithTitleAndPageCount)
       expected << QStringLiteral("Auswahl: alle");
     for (const QString& e : expected)
       EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString() << "\n" << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("(kein Theater)")) || text.contains(QStringLiteral("(ohne Zahlungseingang)")));
+    EXPECT_FALSE(text.contains(QStringLiteral("(kein Theater)"))
+                 || text.contains(QStringLiteral("(ohne Zahlungseingang)")));
     const QImage page = PdfPageImage(pdf, 1);
     EXPECT_GT(InkShare(page), 0.002);
     KeepShot(PdfPageImage(pdf, 1, 60), QStringLiteral("templates-list-") + name);
@@ -120,7 +117,8 @@ TEST_F(TModuleListsTest, CallersWhereClauseNarrowsTheList)
 {
   const int id = ExecSQLInt(QStringLiteral("SELECT min(BetreiberID) FROM qryBetreiber WHERE BetreiberID > 0"));
   const QString name = ExecSQLString(QStringLiteral("SELECT Betreiber FROM qryBetreiber WHERE BetreiberID = ?"), {id});
-  const QString pdf = Print(800021, QStringLiteral("Betreiberliste"), QStringLiteral(" WHERE BetreiberID = %1").arg(id));
+  const QString pdf =
+      Print(800021, QStringLiteral("Betreiberliste"), QStringLiteral(" WHERE BetreiberID = %1").arg(id));
   const QString text = PdfText(pdf).simplified();
   EXPECT_TRUE(text.contains(name.left(20)));
   EXPECT_TRUE(text.contains(QStringLiteral("Gesamt: 1 Betreiber"))) << text.toStdString();

@@ -2,6 +2,8 @@
 // the session table tmp_Reklameliste from qryReklameliste over the demo engagements whose cinemas
 // need material, printed to a PDF with title, subtitle, the material of the dispatches and a count.
 
+#include "ReportRunTestSupport.h"
+
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/reports/ReportFormUnit.h"
 #include "framework/db/noxFunctions.h"
@@ -17,28 +19,7 @@
 
 namespace {
 
-class TReklamelisteDruckTest : public TDatabaseTest
-{
-protected:
-  void SetUp() override
-  {
-    TDatabaseTest::SetUp();
-    ASSERT_TRUE(fDir.isValid());
-    InstallReportForm();
-    noxReportServices().ShowPDF = [](const QString&) {};
-  }
-  void TearDown() override
-  {
-    TGRIMData::Instance().RADOExportQuery().Close();
-    TGRIMData::Instance().Steps = TGRIMSteps();
-    ResetFormServices();
-    ResetReportServices();
-    DeleteFolderTree(GetUserDataFolder());
-    TDatabaseTest::TearDown();
-  }
-
-  QTemporaryDir fDir;
-};
+using TReklamelisteDruckTest = TReportRunTest;
 
 TEST_F(TReklamelisteDruckTest, DemoEngagementsPrintWithTheirMaterialAndOnlyUnreportedOnesInTheSupplement)
 {

@@ -2,6 +2,8 @@
 // dialog runs it: the session table from qryTrailerliste, the caller's title and subtitle, one
 // group per film depot with its trailer sum.
 
+#include "ReportRunTestSupport.h"
+
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/reports/ReportFormUnit.h"
 #include "framework/db/noxFunctions.h"
@@ -17,49 +19,30 @@
 
 namespace {
 
-class TTrailerlistePdfTest : public TDatabaseTest
-{
-protected:
-  void SetUp() override
-  {
-    TDatabaseTest::SetUp();
-    ASSERT_TRUE(fDir.isValid());
-    InstallReportForm();
-    noxReportServices().ShowPDF = [](const QString&) {};
-  }
-  void TearDown() override
-  {
-    TGRIMData::Instance().RADOExportQuery().Close();
-    TGRIMData::Instance().Steps = TGRIMSteps();
-    ResetFormServices();
-    ResetReportServices();
-    DeleteFolderTree(GetUserDataFolder());
-    TDatabaseTest::TearDown();
-  }
-
-  QTemporaryDir fDir;
-};
+using TTrailerlistePdfTest = TReportRunTest;
 
 TEST_F(TTrailerlistePdfTest, TheDemoTrailersPrintPerDepotWithTitleAndSubtitle)
 {
   ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_Trailerliste AS SELECT * FROM qryTrailerliste "
                                 "WHERE 1=1 AND TBStatus > 0  AND  AnzahlTrailerGemeldet <> AnzahlTrailer"));
-  const int id = ExecSQLInt(
-      QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800026 AND RADOQueryName = 'Trailerliste'"));
+  const int id = ExecSQLInt(QStringLiteral(
+      "SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800026 AND RADOQueryName = 'Trailerliste'"));
   ASSERT_GT(id, 0);
   QString path = fDir.filePath(QStringLiteral("Trailerliste.pdf"));
   TFormServicesRecorder recorder;
   const bool ok = TGRIMData::Instance().ExecRADO(id, QStringLiteral("Trailerliste"), QStringLiteral("Neue Filmkunst"),
                                                  QString(), QString(), QString(), path, QString(), QString(), QString(),
                                                  true, true, QString(), noxReportForm::None, nullptr);
-  ASSERT_TRUE(ok) << TGRIMData::Instance().LastErrorMessage().toStdString() << recorder.Messages.join(' ').toStdString();
+  ASSERT_TRUE(ok) << TGRIMData::Instance().LastErrorMessage().toStdString()
+                  << recorder.Messages.join(' ').toStdString();
   ASSERT_TRUE(QFileInfo::exists(path));
 
   const QString text = PdfText(path).simplified();
   EXPECT_TRUE(text.contains(QStringLiteral("Trailerliste"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Neue Filmkunst")));
   // 6502's trailer was reported: it is left out; the others are listed with their depot
-  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT TBAnzeige, Filmlager FROM tmp_Trailerliste WHERE TBNr BETWEEN 6501 AND 6505"));
+  QSqlQuery rows =
+      OpenSQL(QStringLiteral("SELECT TBAnzeige, Filmlager FROM tmp_Trailerliste WHERE TBNr BETWEEN 6501 AND 6505"));
   int listed = 0;
   while (rows.next()) {
     ++listed;
