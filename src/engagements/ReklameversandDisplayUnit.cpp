@@ -132,24 +132,10 @@ void TReklameversandForm::BuildButtons()
   if (auto* klonen = StammdatenGroupBox->findChild<QPushButton*>(QStringLiteral("KlonenButton")))
     klonen->setVisible(false);
 
-  auto gruppe = [this](const char* name, const QString& caption, const QList<TnoxAction*>& actions) {
-    auto* box = new QGroupBox(caption, this);
-    box->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QHBoxLayout(box);
-    for (TnoxAction* action : actions) {
-      auto* button = new QPushButton(action->text(), box);
-      button->setObjectName(action->objectName().chopped(6) + QStringLiteral("Button"));
-      button->setAutoDefault(false);
-      connect(button, &QPushButton::clicked, action, &QAction::trigger);
-      connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
-      layout->addWidget(button);
-    }
-    return box;
-  };
-  QGroupBox* suche = gruppe("TBSucheGroupBox", QStringLiteral("TB"), {TBSucheAction});
+  QGroupBox* suche = NewButtonBox("TBSucheGroupBox", QStringLiteral("TB"), {TBSucheAction});
   QGroupBox* drucken =
-      gruppe("DruckenGroupBox", QStringLiteral("Drucken"), {DruckenAction, MarkierenAction, AufhebenAction});
-  QGroupBox* arten = gruppe("ReklameartenGroupBox", QStringLiteral("Reklamearten"), {ReklameartenAction});
+      NewButtonBox("DruckenGroupBox", QStringLiteral("Drucken"), {DruckenAction, MarkierenAction, AufhebenAction});
+  QGroupBox* arten = NewButtonBox("ReklameartenGroupBox", QStringLiteral("Reklamearten"), {ReklameartenAction});
   for (QHBoxLayout* row : findChildren<QHBoxLayout*>()) {
     const int index = row->indexOf(StammdatenGroupBox);
     if (index >= 0) {
@@ -305,8 +291,9 @@ bool TReklameversandForm::Suchen(const TTBNrEingabe& eingabe)
   const TTBNrSuche suche = TBNrSuche(eingabe, QDate::currentDate());
   if (suche.Bedingung.isEmpty())
     return false;
-  const QString sql = QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE ") + suche.Bedingung
-                      + (suche.Rechnung ? QStringLiteral(" ORDER BY EinsatzID") : QStringLiteral(" ORDER BY TBWoche, EinsatzID"));
+  const QString sql =
+      QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE ") + suche.Bedingung
+      + (suche.Rechnung ? QStringLiteral(" ORDER BY EinsatzID") : QStringLiteral(" ORDER BY TBWoche, EinsatzID"));
   int einsatzID = 0;
   try {
     QSqlQuery query = OpenSQL(sql, suche.Werte);

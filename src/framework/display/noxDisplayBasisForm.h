@@ -110,10 +110,11 @@ protected:
   void ShowNavigationPopup(const QString& tile, const QList<std::pair<QString, QAction*>>& lines,
                            noxKonzernFormDisplayMode konzernMode = kfdmNone);
   TPopupMenuForm* NavigationPopup() const;
+  // A group box of push buttons for the actions, each following its action's text and enabling.
+  QGroupBox* NewButtonBox(const char* name, const QString& caption, const QList<TnoxAction*>& actions);
 
 private:
   TnoxAction* NewAction(const char* name, const QString& caption, const QKeySequence& shortcut, const char* scriptName);
-  QGroupBox* NewButtonBox(const char* name, const QString& caption, const QList<TnoxAction*>& actions);
   void BuildMenus();
 
   TnoxVirtualTable* fVirtualTable = nullptr;
