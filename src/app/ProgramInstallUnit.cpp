@@ -1,6 +1,7 @@
 #include "app/ProgramInstallUnit.h"
 
 #include "app/MirandolProgramUnit.h"
+#include "documents/engine/GRIMFilterStep.h"
 #include "documents/printjobs/DokumentVersandFormUnit.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
@@ -10,6 +11,9 @@
 #include "engagements/EinsatzServices.h"
 #include "engagements/FassungenDialogUnit.h"
 #include "engagements/KDMFormUnit.h"
+#include "engagements/VPFListeFilterDialog.h"
+#include "engagements/VersandlisteDruckenUnit.h"
+#include "engagements/VersandlisteFilterFormUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "masterdata/FilmFormUnit.h"
@@ -87,10 +91,37 @@ void RegisterEinsatzForm(TMirandolProgram& program)
   });
 }
 
+// The dispatch and return lists per film depot and the VPF export: modal dialogs made per use, the
+// info panels hidden meanwhile; the query engine's dispatch-list definitions filter with the
+// dispatch-list criteria.
+void RegisterVersandlisten(TMirandolProgram& program)
+{
+  for (const auto& [action, modus] : {std::pair{QStringLiteral("VersandlisteDruckenAction"), 0},
+                                      std::pair{QStringLiteral("RuecklauflisteDruckenAction"), 1}})
+    program.RegisterDialog(
+        action,
+        [modus](QWidget* parent) {
+          TVersandlisteFilterDialogV4 dialog(parent);
+          dialog.Modus = modus;
+          dialog.exec();
+        },
+        true);
+  program.RegisterDialog(
+      QStringLiteral("VPFListeAction"),
+      [](QWidget* parent) {
+        TVPFListeFilterForm dialog(parent);
+        dialog.exec();
+      },
+      true);
+  for (const QString& kontext : {QStringLiteral("Versandliste"), QStringLiteral("Rücklaufliste")})
+    TGRIMFilterDialogs::Instance().Register(kontext, GRIMFilterDialogOf<TVersandlisteFilterFormV3>());
+}
+
 } // namespace
 
 void InstallProgramModules(TMirandolProgram& program)
 {
+  RegisterVersandlisten(program);
   program.RegisterModuleWindow(QStringLiteral("KontaktModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TKontaktForm(parent); });
   program.RegisterModuleWindow(QStringLiteral("FilmModulAction"),
