@@ -37,6 +37,8 @@ protected:
     ZweiterFilm = Insert(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID, DigitallagerID, "
                                         "FilmlagerID) VALUES ('Der Postweg', 'Post', 4712, 1, ?, ?) RETURNING FilmID"),
                          {MailLager, MailLager});
+    // the tests choose their own templates
+    OpenSQL(QStringLiteral("DELETE FROM RADOQuery WHERE RADOFolderID IN (800001, 800002, 800006)"));
     TTempTableData& module = TTempTableData::Instance();
     TnoxReportServices& services = noxReportServices();
     services.CreateVersandlisteTempTable = [&module](int modus, const QString& where) {
