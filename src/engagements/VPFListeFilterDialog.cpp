@@ -107,6 +107,7 @@ void TVPFListeFilterForm::Vorbereiten()
   if (fUi->VerleihlandComboBox->currentIndex() < 0)
     fUi->VerleihlandComboBox->setCurrentIndex(0);
   fUi->SpielwocheSelectionFrame->SetLandID(fUi->VerleihlandComboBox->currentData().toInt());
+  fUi->SpielwocheSelectionFrame->SetInitialDate(GetServerDate());
   FDefaultFormularID = ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ? AND "
                                                  "(RADOQueryName = 'vpf' OR RADOQueryName = 'standard') "
                                                  "ORDER BY RADOQueryName LIMIT 1"),

@@ -218,11 +218,14 @@ void TVersandlisteFilterDialogV4::Vorbereiten()
   for (QWidget* w : std::initializer_list<QWidget*>{fUi->AnalogCheckBox, fUi->DigitalCheckBox, fUi->DiskCheckBox,
                                                     fUi->MerkenButton})
     w->setVisible(versand);
+  const QDate heute = GetServerDate();
+  if (ersteAnzeige)
+    fUi->SpielwocheSelectionFrame->SetInitialDate(heute);
   if (versand) {
     if (ersteAnzeige && Kundennummer() == 25)
       fUi->ProlongationenCheckBox->setChecked(true);
     // on Thursday and Friday the lists of the running week are still being sent
-    const int tag = GetServerDate().dayOfWeek();
+    const int tag = heute.dayOfWeek();
     fUi->SpielwocheSelectionFrame->SetStartOffset(tag == Qt::Thursday || tag == Qt::Friday ? 0 : 1);
   } else if (Kundennummer() == 1) {
     fUi->SpielwocheSelectionFrame->SetStartOffset(-1);
