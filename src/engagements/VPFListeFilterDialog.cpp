@@ -200,19 +200,26 @@ void TVPFListeFilterForm::Exportieren()
   }
 }
 
-bool TVPFListeFilterForm::Sammeln(const QDate& woche)
+int VPFExportTabelleAnlegen(const QDateTime& timeStamp, const QString& where)
 {
   ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS pg_temp.tmp_vpfexport"));
+  // string_showcode: the names of every kind of show with the row's code; none for the plain
+  // codes 0 and 1
   ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_vpfexport AS SELECT CAST(? AS timestamp(3)) AS \"timestamp\", q.*, "
-                                "CAST('' AS text) AS string_showcode FROM qryVPFListe q ")
-                     + SQLWhere(woche)
+                                "CAST(sc.Namen AS text) AS string_showcode FROM qryVPFListe q "
+                                "LEFT JOIN LATERAL (SELECT string_agg(v.Vorstellungsart, ',' ORDER BY v.VorstellungsartID) "
+                                "AS Namen FROM qryVorstellungsart v WHERE q.showcode > 1 AND v.showcode = q.showcode) sc "
+                                "ON true ")
+                     + where
                      + QStringLiteral(" ORDER BY code_external_distributor, string_title, booking_year, booking_no, "
                                       "booking_week"),
-                 {fTimeStamp});
-  ExecSQLCommand(QStringLiteral("UPDATE tmp_vpfexport x SET string_showcode = (SELECT string_agg(v.Vorstellungsart, ',' "
-                                "ORDER BY v.VorstellungsartID) FROM qryVorstellungsart v "
-                                "WHERE x.showcode > 1 AND v.showcode = x.showcode)"));
-  if (ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_vpfexport")) == 0) {
+                 {timeStamp});
+  return ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_vpfexport"));
+}
+
+bool TVPFListeFilterForm::Sammeln(const QDate& woche)
+{
+  if (VPFExportTabelleAnlegen(fTimeStamp, SQLWhere(woche)) == 0) {
     noxFormServices().ShowMessage(QStringLiteral("Keine Daten gefunden"));
     return false;
   }

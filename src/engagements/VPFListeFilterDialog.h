@@ -16,6 +16,10 @@ namespace Ui {
 class VPFListeFilterForm;
 }
 
+// Builds tmp_vpfexport: the run's time stamp, every column of qryVPFListe for the condition (a
+// complete WHERE clause) and string_showcode, the names of the row's kind of show. Its row count.
+int VPFExportTabelleAnlegen(const QDateTime& timeStamp, const QString& where);
+
 class TVPFListeFilterForm : public QDialog
 {
   Q_OBJECT

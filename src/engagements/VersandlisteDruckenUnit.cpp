@@ -103,6 +103,16 @@ QString VersandlisteSQLWhere(const TVersandlisteAuswahl& a)
   return where;
 }
 
+QString FilmlagerListeSQL(int modus, const QString& where)
+{
+  // A depot whose dispatch kind is e-mail but that has no address gets a PDF: it is marked so.
+  return QStringLiteral("SELECT FilmlagerID AS ID, CASE WHEN Versandart = 0 OR trim(COALESCE(EMail, '')) = '' "
+                        "THEN Filmlager || ' (PDF)' ELSE Filmlager || ' (E-Mail)' END AS Bezeichnung FROM Filmlager "
+                        "WHERE FilmlagerID IN (SELECT FilmlagerID FROM ")
+         + (modus == 0 ? QStringLiteral("qryVersandliste") : QStringLiteral("qryRuecklaufliste")) + where
+         + QStringLiteral(") ORDER BY Filmlager");
+}
+
 TVersandlisteFilterDialogV4::TVersandlisteFilterDialogV4(QWidget* parent)
     : QDialog(parent), fUi(std::make_unique<Ui::VersandlisteFilterDialogV4>())
 {
@@ -281,13 +291,7 @@ QString TVersandlisteFilterDialogV4::BuildSQLWhere(int filmlagerID, bool ohneTyp
 
 void TVersandlisteFilterDialogV4::UpdateFilmlagerList()
 {
-  // A depot whose dispatch kind is e-mail but that has no address gets a PDF: it is marked so.
-  fUi->FilmlagerComboBox->SetListSQL(
-      QStringLiteral("SELECT FilmlagerID AS ID, CASE WHEN Versandart = 0 OR trim(COALESCE(EMail, '')) = '' "
-                     "THEN Filmlager || ' (PDF)' ELSE Filmlager || ' (E-Mail)' END AS Bezeichnung FROM Filmlager "
-                     "WHERE FilmlagerID IN (SELECT FilmlagerID FROM ")
-      + (Modus == 0 ? QStringLiteral("qryVersandliste") : QStringLiteral("qryRuecklaufliste"))
-      + BuildSQLWhere(-1, true) + QStringLiteral(") ORDER BY Filmlager"));
+  fUi->FilmlagerComboBox->SetListSQL(FilmlagerListeSQL(Modus, BuildSQLWhere(-1, true)));
   fUi->FilmlagerComboBox->FillListKeepKey();
   if (fUi->FilmlagerComboBox->currentIndex() < 1) {
     fUi->FilmlagerComboBox->setCurrentIndex(0);

@@ -42,6 +42,10 @@ struct TVersandlisteAuswahl
 // stored key, so the key's index serves it.
 QString VersandlisteSQLWhere(const TVersandlisteAuswahl& auswahl);
 
+// The depot list of the dialog: the depots with rows in the mode's view for the condition, each
+// marked " (PDF)" or " (E-Mail)" by how it receives its list (columns ID and Bezeichnung).
+QString FilmlagerListeSQL(int modus, const QString& where);
+
 class TVersandlisteFilterDialogV4 : public QDialog
 {
   Q_OBJECT

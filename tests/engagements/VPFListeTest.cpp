@@ -95,6 +95,10 @@ TEST_F(TVPFListeTest, EachCompanyGetsItsOwnOrTheDefaultTemplateAndItsRowsAreStam
   const int eigene = Vorlage(QStringLiteral("vpf alpha"));
   const QList<int> alpha = Buchung(9001, 1, 1, FilmID, Digital);
   const QList<int> beta = Buchung(9002, 1, 1, ZweiterFilm, Digital);
+  // two kinds of show share code 5: the row names both
+  const int omu = Insert(QStringLiteral("INSERT INTO Vorstellungsart (Vorstellungsart, showcode) VALUES ('OmU', 5), "
+                                        "('Sneak', 5) RETURNING VorstellungsartID"));
+  OpenSQL(QStringLiteral("UPDATE Einsatz SET VorstellungsartID = ? WHERE EinsatzID = ?"), {omu, alpha[0]});
   auto dialog = Dialog();
   EXPECT_TRUE(dialog->Controls().OKButton->isEnabled());
   const QDateTime vorher = ExecSQLDateTime(QStringLiteral("SELECT localtimestamp"));
@@ -115,6 +119,10 @@ TEST_F(TVPFListeTest, EachCompanyGetsItsOwnOrTheDefaultTemplateAndItsRowsAreStam
   EXPECT_EQ(QDir(dialog->FolderName()).dirName(),
             QStringLiteral("vpf_") + dialog->TimeStamp().toString(QStringLiteral("yyyyMMdd_HHmmss")));
   EXPECT_EQ(ReadPathSetting(QStringLiteral("VPFExport")), Ordner.path());
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_showcode FROM tmp_vpfexport WHERE booking_no = 9001")),
+            QStringLiteral("OmU,Sneak"));
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT COALESCE(string_showcode, 'leer') FROM tmp_vpfexport WHERE booking_no = 9002")),
+            QStringLiteral("leer"));
   EXPECT_EQ(VPFDatum(alpha[0]).toDateTime(), dialog->TimeStamp());
   EXPECT_EQ(VPFDatum(beta[0]).toDateTime(), dialog->TimeStamp());
   const QString log = LogText(*dialog);
