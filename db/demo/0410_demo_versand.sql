@@ -57,3 +57,6 @@ ORDER BY b.TBNr, b.TBWoche;
 UPDATE EinsatzSerie s SET FassungID = CASE WHEN s.TBNr = 4102 THEN 5 ELSE 1 END
 FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID
 WHERE f.FilmNr = 1041 AND s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr;
+
+-- the new cinema and engagements count in the planner's statistics at once
+ANALYZE Theater, Haus, Einsatz, EinsatzSerie, Film, FilmVPF;
