@@ -5,9 +5,12 @@
 #include "documents/printjobs/DokumentVersandFormUnit.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
+#include "documents/engine/GRIMFilterStep.h"
 #include "engagements/DispoBuchUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
+#include "engagements/EinsatzFilterFormUnit.h"
 #include "engagements/EinsatzFormUnit.h"
+#include "engagements/EinsatzlisteDruckenUnit.h"
 #include "engagements/EinsatzServices.h"
 #include "engagements/FassungenDialogUnit.h"
 #include "engagements/KDMFormUnit.h"
@@ -162,6 +165,11 @@ void InstallProgramModules(TMirandolProgram& program)
     if (MirandolProgram)
       MirandolProgram->Execute(QStringLiteral("DispoBuchFenster"));
   };
+  // query-engine definitions over the engagements filter through "Einsatz - Filterung"
+  TGRIMFilterDialogs::Instance().Register(QStringLiteral("Einsatz"), GRIMFilterDialogOf<TEinsatzFilterFormV2>());
+  // "Einsatzliste": the engagement list of a play week through the templates of folder 800004, with
+  // the info panels out of the way while the dialog is open
+  program.RegisterDialog(QStringLiteral("EinsatzlisteDruckenAction"), ShowEinsatzlisteFilterForm, true);
   // the film browser's list of all versions
   StammdatenServices().FassungenDialog = [](QWidget* parent) { ShowFassungenDialog(parent); };
   // the main window's "Suchen": the one booking-number search dialog; what it found is shown by

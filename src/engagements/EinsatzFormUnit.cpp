@@ -3,6 +3,7 @@
 #include "ui_EinsatzForm.h"
 
 #include "engagements/EinsatzAktionenUnit.h"
+#include "engagements/EinsatzFilterFormUnit.h"
 #include "engagements/EinsatzFilterUnit.h"
 #include "engagements/EinsatzListeUnit.h"
 #include "engagements/EinsatzSeitenUnit.h"
@@ -1066,10 +1067,29 @@ void TEinsatzForm::FilterActionExecute()
   QApplication::restoreOverrideCursor();
 }
 
+TEinsatzFilterFormV2& TEinsatzForm::ExtFilterForm()
+{
+  // the criteria stay chosen between uses, as with the plain filter
+  if (!fExtFilterForm)
+    fExtFilterForm = new TEinsatzFilterFormV2(this);
+  return *fExtFilterForm;
+}
+
 void TEinsatzForm::ExtFilterButtonClick()
 {
-  // the extended filter comes with the mass changes
-  EinsatzFunktionNichtVerfuegbar();
+  QString where;
+  try {
+    TEinsatzFilterFormV2& dialog = ExtFilterForm();
+    const bool ok = ExtFilterDialogZeigen ? ExtFilterDialogZeigen(dialog) : dialog.exec() == QDialog::Accepted;
+    if (!ok)
+      return;
+    where = dialog.GetSQLWhere();
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+    return;
+  }
+  FilterDialogAnwenden(where);
+  QApplication::restoreOverrideCursor();
 }
 
 bool TEinsatzForm::SQLWhereAnwenden(const QString& where)

@@ -33,6 +33,7 @@ class QPushButton;
 class QTabWidget;
 class TEinsatzAktionen;
 class TEinsatzFilterForm;
+class TEinsatzFilterFormV2;
 class TEinsatzListeDelegate;
 class TEinsatzListeModel;
 class TEinsatzSeiten;
@@ -171,6 +172,11 @@ public:
   std::function<bool(QWidget* parent, TSuche& suche)> SucheDialog;
   // The filter dialog: its WHERE text after OK, false on Cancel.
   std::function<bool(QWidget* parent, QString& where)> FilterDialog;
+  // Shows the extended filter "Einsatz - Filterung" (kept between uses): true after OK. Empty, the
+  // dialog is shown modally.
+  std::function<bool(TEinsatzFilterFormV2& dialog)> ExtFilterDialogZeigen;
+  // The kept extended filter, made on first use.
+  TEinsatzFilterFormV2& ExtFilterForm();
   // The box-office window's condition and engagement; empty while it is not open.
   std::function<bool(QString& where, int& einsatzID)> BoxofficeFilter;
   QSize sizeHint() const override { return {1200, 740}; }
@@ -234,6 +240,7 @@ private:
   std::unique_ptr<TnoxMainToolBarBinding> fToolBar;
   QPointer<TSQLWhereForm> fSQLWhereForm;
   QPointer<TEinsatzFilterForm> fFilterForm;
+  QPointer<TEinsatzFilterFormV2> fExtFilterForm;
   TEinsatzAktionen* fAktionen = nullptr;
   TEinsatzSeiten* fSeiten = nullptr;
   TnoxAction* fSucheAction = nullptr;
