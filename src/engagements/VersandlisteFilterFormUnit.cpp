@@ -4,42 +4,44 @@
 
 #include <QtWidgets/QTreeWidget>
 
+namespace {
+
+using namespace VersandlisteFilterID;
+
+// The lists read the tables themselves: the dialog serves stored definitions, also where the
+// session's master-data copies are not loaded.
+const TKriteriumDefinition kDefinitionen[] = {
+    {"Film", "Kurztitel", Kurztitel, TFilterArt::IDListe, "FilmID",
+     QStringLiteral("SELECT FilmID ID,Kurztitel Bezeichnung FROM Film ORDER BY Bezeichnung")},
+    {"Film", "Fassungstyp", Fassungstyp, TFilterArt::IDListe, "FassungTypID",
+     QStringLiteral("SELECT FassungTypID ID,FassungTyp Bezeichnung FROM qryFassungTyp")},
+    {"Film", "Fassung", Fassung, TFilterArt::IDListe, "FassungID",
+     QStringLiteral("SELECT FassungID ID,Fassung Bezeichnung FROM qryFassung ORDER BY Fassung")},
+    {nullptr, "Verleih", Verleih, TFilterArt::IDListe, "VerleihID",
+     QStringLiteral("SELECT VerleihID ID,VKurzname Bezeichnung FROM Verleih")},
+    {nullptr, "Spielwoche (Donnerstag)", Spielwoche, TFilterArt::SpielwochenDatum, "Spielwoche"},
+    {nullptr, "Filmlager", Filmlager, TFilterArt::IDListe, "FilmlagerID",
+     QStringLiteral("SELECT FilmlagerID ID,Filmlager Bezeichnung FROM Filmlager ORDER BY Filmlager")},
+    {nullptr, "Bezirk", Bezirk, TFilterArt::IDListe, "BezirkID",
+     QStringLiteral("SELECT BezirkID ID,Bezirk Bezeichnung FROM Bezirk ORDER BY Bezirk")},
+};
+
+} // namespace
+
 TVersandlisteFilterFormV3::TVersandlisteFilterFormV3(QWidget* parent)
     : TFilterForm(parent, QStringLiteral("VersandlisteFilterFormV3"))
 {
-  using namespace VersandlisteFilterID;
   setWindowTitle(QStringLiteral("Versand - und Rücklaufliste"));
   TFilterTreeItem* root = NewRoot();
-  TFilterTreeItem* film = AddGruppe(root, QStringLiteral("Film"));
-  AddKriterium(film, QStringLiteral("Kurztitel"), Kurztitel, QStringLiteral("FilmID"),
-               QStringLiteral("SELECT FilmID ID,Kurztitel Bezeichnung FROM Film ORDER BY Bezeichnung"),
-               TFilterArt::IDListe);
-  AddKriterium(film, QStringLiteral("Fassungstyp"), Fassungstyp, QStringLiteral("FassungTypID"),
-               QStringLiteral("SELECT FassungTypID ID,FassungTyp Bezeichnung FROM qryFassungTyp"), TFilterArt::IDListe);
-  AddKriterium(film, QStringLiteral("Fassung"), Fassung, QStringLiteral("FassungID"),
-               QStringLiteral("SELECT FassungID ID,Fassung Bezeichnung FROM qryFassung ORDER BY Fassung"),
-               TFilterArt::IDListe);
-  AddKriterium(root, QStringLiteral("Verleih"), Verleih, QStringLiteral("VerleihID"),
-               QStringLiteral("SELECT VerleihID ID,VKurzname Bezeichnung FROM Verleih"), TFilterArt::IDListe);
-  AddKriterium(root, QStringLiteral("Spielwoche (Donnerstag)"), Spielwoche, QStringLiteral("Spielwoche"), QString(),
-               TFilterArt::SpielwochenDatum);
-  AddKriterium(root, QStringLiteral("Filmlager"), Filmlager, QStringLiteral("FilmlagerID"),
-               QStringLiteral("SELECT FilmlagerID ID,Filmlager Bezeichnung FROM Filmlager ORDER BY Filmlager"),
-               TFilterArt::IDListe);
-  AddKriterium(root, QStringLiteral("Bezirk"), Bezirk, QStringLiteral("BezirkID"),
-               QStringLiteral("SELECT BezirkID ID,Bezirk Bezeichnung FROM Bezirk ORDER BY Bezirk"), TFilterArt::IDListe);
+  fBaum = KriterienBaumAufbauen(*this, root, kDefinitionen);
   TreeView()->expandAll();
   TreeView()->setCurrentItem(root);
 }
 
 QString TVersandlisteFilterFormV3::GetSQLWhere()
 {
-  using namespace VersandlisteFilterID;
   QString where = QStringLiteral(" WHERE (1=1 ");
-  for (int id : {Verleih, Spielwoche, Kurztitel, Fassung, Bezirk, Filmlager, Fassungstyp}) {
-    const TFilterTreeItem* node = FindKriteriumNode(id);
-    if (node && !node->Kriterium()->FilterSQL.isEmpty())
-      where += QStringLiteral(" AND (") + node->Kriterium()->FilterSQL + QStringLiteral(") ");
-  }
+  for (int id : {Verleih, Spielwoche, Kurztitel, Fassung, Bezirk, Filmlager, Fassungstyp})
+    where += fBaum.Teil(id);
   return where + QStringLiteral(")");
 }

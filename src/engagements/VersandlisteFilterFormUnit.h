@@ -3,6 +3,7 @@
 // return-list definitions (contexts "Versandliste" and "Rücklaufliste"). Its condition is written
 // for the columns both qryVersandliste and qryRuecklaufliste offer.
 
+#include "engagements/KriterienFilterUnit.h"
 #include "framework/filter/FilterFormUnit.h"
 
 // The criterion ids of the dialog.
@@ -25,4 +26,7 @@ public:
   // " WHERE (1=1 " and " AND (<condition>) " for distributor, play week, short title, version,
   // district, depot and version type in this order, then ")".
   QString GetSQLWhere() override;
+
+private:
+  TKriterienBaum fBaum;
 };
