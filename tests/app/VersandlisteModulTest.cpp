@@ -5,6 +5,8 @@
 // the company without e-mail and refuses the one with e-mail.
 
 #include "StartedProgramTest.h"
+#include "documents/engine/GRIMFilterStep.h"
+#include "engagements/VersandlisteFilterFormUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "engagements/VPFListeFilterDialog.h"
 #include "engagements/VersandlisteDruckenUnit.h"
@@ -56,6 +58,13 @@ class TVersandlisteModulTest : public TStartedProgramTest
 TEST_F(TVersandlisteModulTest, DispatchAndReturnListsOfTheDemoWeek)
 {
   ASSERT_TRUE(Start());
+  // the query engine's dispatch-list definitions filter with the dispatch-list criteria
+  for (const QString& kontext : {QStringLiteral("Versandliste"), QStringLiteral("Rücklaufliste")}) {
+    const TGRIMFilterDialog* eintrag = TGRIMFilterDialogs::Instance().Find(kontext);
+    ASSERT_NE(eintrag, nullptr);
+    std::unique_ptr<TFilterForm> dialog(eintrag->Create(nullptr));
+    EXPECT_NE(qobject_cast<TVersandlisteFilterFormV3*>(dialog.get()), nullptr);
+  }
   TFormServicesRecorder recorder;
   QStringList gezeigt;
   noxReportServices().ShowPDF = [&gezeigt](const QString& datei) { gezeigt << datei; };
