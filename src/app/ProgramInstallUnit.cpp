@@ -25,6 +25,8 @@
 #include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"
 #include "masterdata/StammdatenServices.h"
+#include "shell/PostItListUnit.h"
+#include "shell/PostItUnit.h"
 #include "shell/ProtokollForm.h"
 #include "shell/QueryExecutorForm.h"
 #include "shell/TBSuchenUnit.h"
@@ -107,6 +109,10 @@ void RegisterVersandlisten(TMirandolProgram& program)
           TVersandlisteFilterDialogV4 dialog(parent);
           dialog.Modus = modus;
           dialog.exec();
+          // the print-items panel counts the engagements not yet on a dispatch list
+          if (TPostItList* panels = TPostItList::Current(); panels && modus == 0)
+            if (TPostIt* druckposten = panels->Slot(TPostItSlot::Druckposten))
+              druckposten->ForceResync();
         },
         true);
   program.RegisterDialog(
