@@ -20,6 +20,9 @@
 #include "engagements/ReklameversandDisplayUnit.h"
 #include "engagements/ReklameversandFilterFormUnit.h"
 #include "engagements/TrailerlisteDruckenUnit.h"
+#include "engagements/VPFListeFilterDialog.h"
+#include "engagements/VersandlisteDruckenUnit.h"
+#include "engagements/VersandlisteFilterFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
@@ -29,6 +32,8 @@
 #include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"
 #include "masterdata/StammdatenServices.h"
+#include "shell/PostItListUnit.h"
+#include "shell/PostItUnit.h"
 #include "shell/ProtokollForm.h"
 #include "shell/QueryExecutorForm.h"
 #include "shell/TBSuchenUnit.h"
@@ -110,9 +115,8 @@ void RegisterEinsatzForm(TMirandolProgram& program)
 // form of the query engine's context "Reklameversand".
 void RegisterReklameversand(TMirandolProgram& program)
 {
-  program.RegisterModuleWindow(QStringLiteral("ReklameversandModulAction"), [](QWidget* parent) -> QWidget* {
-    return TReklameversandForm::Instance(parent);
-  });
+  program.RegisterModuleWindow(QStringLiteral("ReklameversandModulAction"),
+                               [](QWidget* parent) -> QWidget* { return TReklameversandForm::Instance(parent); });
   program.RegisterDialog(
       QStringLiteral("ReklamelisteDruckenAction"),
       [](QWidget* parent) {
@@ -136,10 +140,41 @@ void RegisterReklameversand(TMirandolProgram& program)
                                           GRIMFilterDialogOf<TReklameversandFilterForm>());
 }
 
+// The dispatch and return lists per film depot and the VPF export: modal dialogs made per use, the
+// info panels hidden meanwhile; the query engine's dispatch-list definitions filter with the
+// dispatch-list criteria.
+void RegisterVersandlisten(TMirandolProgram& program)
+{
+  for (const auto& [action, modus] : {std::pair{QStringLiteral("VersandlisteDruckenAction"), 0},
+                                      std::pair{QStringLiteral("RuecklauflisteDruckenAction"), 1}})
+    program.RegisterDialog(
+        action,
+        [modus](QWidget* parent) {
+          TVersandlisteFilterDialogV4 dialog(parent);
+          dialog.Modus = modus;
+          dialog.exec();
+          // the print-items panel counts the engagements not yet on a dispatch list
+          if (TPostItList* panels = TPostItList::Current(); panels && modus == 0)
+            if (TPostIt* druckposten = panels->Slot(TPostItSlot::Druckposten))
+              druckposten->ForceResync();
+        },
+        true);
+  program.RegisterDialog(
+      QStringLiteral("VPFListeAction"),
+      [](QWidget* parent) {
+        TVPFListeFilterForm dialog(parent);
+        dialog.exec();
+      },
+      true);
+  for (const QString& kontext : {QStringLiteral("Versandliste"), QStringLiteral("Rücklaufliste")})
+    TGRIMFilterDialogs::Instance().Register(kontext, GRIMFilterDialogOf<TVersandlisteFilterFormV3>());
+}
+
 } // namespace
 
 void InstallProgramModules(TMirandolProgram& program)
 {
+  RegisterVersandlisten(program);
   program.RegisterModuleWindow(QStringLiteral("KontaktModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TKontaktForm(parent); });
   program.RegisterModuleWindow(QStringLiteral("FilmModulAction"),

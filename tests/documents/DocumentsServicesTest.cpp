@@ -1,8 +1,8 @@
 // The query engine behind the program's seams: with the documents services installed, the report
 // dialog lists the demo definitions of its folder and runs one through the engine into the report
 // form; the cancellation's depot list reaches the engine with the depot's definition and its
-// recipients; the start-up download writes the internal templates; the dispatch-list builder says
-// it is not yet available.
+// recipients; the start-up download writes the internal templates; the dispatch-list builder is
+// the temp-table module's.
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/db/noxFunctions.h"
@@ -192,10 +192,15 @@ TEST_F(TDocumentsServicesTest, StartUpDownloadWritesTheInternalTemplates)
   EXPECT_TRUE(QFileInfo::exists(fast.filePath(QStringLiteral("Internal/Fuss") + kReportTemplateExtension)));
 }
 
-TEST_F(TDocumentsServicesTest, DispatchListBuilderIsNotYetAvailableAndDefinitionSQLIsTheAssembledStatement)
+TEST_F(TDocumentsServicesTest, DispatchListBuilderIsTheModulesAndDefinitionSQLIsTheAssembledStatement)
 {
-  ExpectThrowsWithMessage<ENoxError>([] { noxReportServices().CreateVersandlisteTempTable(0, QString()); },
-                                     testing::HasSubstr("noch nicht verfügbar"));
+  // both modes build the session table the templates read, here for a selection without rows
+  for (int modus : {0, 1}) {
+    EXPECT_EQ(noxReportServices().CreateVersandlisteTempTable(modus, QStringLiteral(" WHERE EinsatzID = -1")), 0);
+    EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Versandliste")), 0);
+  }
+  // no mail step is registered in the tree yet
+  EXPECT_FALSE(noxReportServices().EMailVersandVerfuegbar());
   const int id = ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOQueryName = 'Betreiber mit Bank'"));
   EXPECT_EQ(noxReportServices().DefinitionSQL(id),
             QStringLiteral("SELECT BetreiberID, Betreiber, Kundennummer, Bank, IBAN FROM qryBetreiber WHERE 1=1  "

@@ -104,6 +104,13 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
     if (definition.SQL.contains(QLatin1String("tmp_trailerliste"), Qt::CaseInsensitive))
       ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_Trailerliste AS "
                                     "SELECT * FROM qryTrailerliste WHERE false"));
+    // the dispatch and return lists read the dispatch-list table, the VPF export its collection
+    if (definition.SQL.contains(QLatin1String("tmp_Versandliste"), Qt::CaseInsensitive))
+      TTempTableData::Instance().CreateVersandlisteTempTable(definition.FolderID == 800001 ? 0 : 1,
+                                                             QStringLiteral("WHERE 1=0"));
+    if (definition.SQL.contains(QLatin1String("tmp_vpfexport"), Qt::CaseInsensitive))
+      ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_vpfexport AS SELECT localtimestamp AS \"timestamp\", "
+                                    "q.*, CAST('' AS text) AS string_showcode FROM qryVPFListe q WHERE false"));
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("PREPARE rado_probe AS ") + WithoutFilterPlaceholders(definition.SQL)));
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE rado_probe")));
     ++count;

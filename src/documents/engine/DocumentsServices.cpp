@@ -59,11 +59,11 @@ void InstallDocumentsServices()
     query.LoadFromDB(id);
     return query.SQL;
   };
-  // the dispatch-list builder comes with the dispatch lists
-  if (!services.CreateVersandlisteTempTable)
-    services.CreateVersandlisteTempTable = [](int, const QString&) -> int {
-      throw ENoxError(QStringLiteral("Die Versandliste ist noch nicht verfügbar."));
-    };
+  services.CreateVersandlisteTempTable = [](int mode, const QString& where) {
+    return TTempTableData::Instance().CreateVersandlisteTempTable(mode, where);
+  };
+  // an e-mail leaves the engine only once its mail step is registered
+  services.EMailVersandVerfuegbar = [] { return static_cast<bool>(TGRIMData::Instance().Steps.SendEMail); };
   services.AppendPDF = [](const QString& target, const QString& source) {
     return TPDFData::Instance().AppendPDF(target, source);
   };

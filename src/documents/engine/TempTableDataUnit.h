@@ -50,4 +50,9 @@ public:
   // detail row carries the TBDruckID of its job, so two jobs of one engagement (cinema and
   // operator copy, an invoice and its cancellation) each keep their own rows and signs.
   void CreateTBDruckTempTable(const QString& aSQLWhere);
+  // tmp_Versandliste, the rows of the dispatch lists (aModus 0: every column of qryVersandliste and
+  // the empty transfer columns, CPL_UUID from the version or else the film) or of the return lists
+  // (aModus otherwise: qryRuecklaufliste without the prolonged engagements), for the caller's
+  // WHERE clause; the e-delivery depots are added to the dispatch note. Returns the row count.
+  int CreateVersandlisteTempTable(int aModus, const QString& aSQLWhere);
 };

@@ -59,6 +59,9 @@ struct TnoxReportServices
   // Builds the session table tmp_Versandliste (mode 0 dispatch list, otherwise return list) for
   // the WHERE clause; the number of rows. Database errors are raised.
   std::function<int(int mode, const QString& where)> CreateVersandlisteTempTable;
+  // Whether a run with recipients can mail its output; until the mail step is registered, dialogs
+  // that would mail say so and run nothing.
+  std::function<bool()> EMailVersandVerfuegbar;
   // The statement of definition `id` without its context (for the report dialogs' custom hook).
   std::function<QString(int id)> DefinitionSQL;
   // Appends `source` to `target`; false when that failed.
