@@ -521,14 +521,19 @@ void TDispochefForm::Durchlauf(const TEingabe& eingabe)
   fUi->ErgebnisMemo->clear();
   fAusstehend.clear();
   fAnzeige.invalidate();
+  fTakt.invalidate();
 
   TTransactionScope transaktion;
   TLauf lauf(eingabe);
   for (int i = 0; i < fKandidaten.size() && !fAbbruch; ++i) {
     Anzeigen(false);
     fUi->ProgressBar->setValue(i);
-    // The user can cancel between two engagements: the transaction stays open meanwhile.
-    QCoreApplication::processEvents();
+    // The user can cancel between two engagements: the transaction stays open meanwhile. Twenty
+    // looks a second keep the window responsive; one per engagement would cost more than its change.
+    if (!fTakt.isValid() || fTakt.elapsed() >= 50) {
+      QCoreApplication::processEvents();
+      fTakt.start();
+    }
     if (fAbbruch)
       break;
     if (fUi->ListBox->item(i)->checkState() != Qt::Checked)

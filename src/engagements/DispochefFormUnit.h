@@ -98,6 +98,7 @@ private:
   TProtokoll fProtokoll;
   QStringList fAusstehend; // logged lines not yet in the result box
   QElapsedTimer fAnzeige;
+  QElapsedTimer fTakt; // events are processed at most every 50 ms during a run
   bool fAbbruch = false;
   bool fLaeuft = false;
   bool fGefuellt = false;
