@@ -4,6 +4,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"
@@ -74,9 +75,8 @@ TVPFListeFilterForm::TVPFListeFilterForm(QWidget* parent)
     return QFileDialog::getExistingDirectory(this, QStringLiteral("Ordner wählen"), start);
   };
   connect(fUi->VerleihComboBox, &QComboBox::activated, this, [this] { FilmListeFuellen(); });
-  connect(fUi->VerleihlandComboBox, &QComboBox::activated, this, [this] {
-    fUi->SpielwocheSelectionFrame->SetLandID(fUi->VerleihlandComboBox->currentData().toInt());
-  });
+  connect(fUi->VerleihlandComboBox, &QComboBox::activated, this,
+          [this] { fUi->SpielwocheSelectionFrame->SetLandID(fUi->VerleihlandComboBox->currentData().toInt()); });
   connect(fUi->OKButton, &QPushButton::clicked, this, [this] { Exportieren(); });
   connect(fUi->AbbruchButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -98,7 +98,8 @@ void TVPFListeFilterForm::showEvent(QShowEvent* event)
 void TVPFListeFilterForm::Vorbereiten()
 {
   fVorbereitet = true;
-  for (TnoxComboBox* combo : {fUi->VerleihComboBox, fUi->FilmComboBox, fUi->VerleihlandComboBox, fUi->VPFFirmaComboBox}) {
+  for (TnoxComboBox* combo :
+       {fUi->VerleihComboBox, fUi->FilmComboBox, fUi->VerleihlandComboBox, fUi->VPFFirmaComboBox}) {
     combo->FillList();
     combo->setCurrentIndex(0);
   }
@@ -161,7 +162,8 @@ void TVPFListeFilterForm::Exportieren()
     WritePathSetting(QStringLiteral("VPFExport"), ordner);
     // the server's clock names the run, so two workstations never disagree about it
     fTimeStamp = GetServerDateTime(true);
-    fFolderName = QDir(ordner).filePath(QStringLiteral("vpf_") + fTimeStamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    fFolderName =
+        QDir(ordner).filePath(QStringLiteral("vpf_") + fTimeStamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
     if (!QDir().mkpath(fFolderName)) {
       noxFormServices().ShowMessage(QStringLiteral("Der Ordner ") + QDir::toNativeSeparators(fFolderName)
                                     + QStringLiteral(" konnte nicht angelegt werden."));
@@ -191,8 +193,7 @@ void TVPFListeFilterForm::Exportieren()
     for (const auto& [id, firma, eMail, vorlage] : firmen)
       FirmaExportieren(id, firma, eMail, vorlage, woche);
     QFile log(QDir(fFolderName).filePath(QStringLiteral("Log.txt")));
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || log.write(fUi->Memo->toPlainText().toUtf8()) < 0)
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate) || log.write(fUi->Memo->toPlainText().toUtf8()) < 0)
       noxFormServices().ShowMessage(QStringLiteral("Die Datei ") + QDir::toNativeSeparators(log.fileName())
                                     + QStringLiteral(" konnte nicht geschrieben werden."));
   } catch (const std::exception& error) {
@@ -202,19 +203,26 @@ void TVPFListeFilterForm::Exportieren()
 
 int VPFExportTabelleAnlegen(const QDateTime& timeStamp, const QString& where)
 {
+  // one transaction: the table is replaced whole, and its catalog rows are flushed once
+  TTransactionScope transaction;
   ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS pg_temp.tmp_vpfexport"));
   // string_showcode: the names of every kind of show with the row's code; none for the plain
-  // codes 0 and 1
-  ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_vpfexport AS SELECT CAST(? AS timestamp(3)) AS \"timestamp\", q.*, "
-                                "CAST(sc.Namen AS text) AS string_showcode FROM qryVPFListe q "
-                                "LEFT JOIN LATERAL (SELECT string_agg(v.Vorstellungsart, ',' ORDER BY v.VorstellungsartID) "
-                                "AS Namen FROM qryVorstellungsart v WHERE q.showcode > 1 AND v.showcode = q.showcode) sc "
-                                "ON true ")
-                     + where
-                     + QStringLiteral(" ORDER BY code_external_distributor, string_title, booking_year, booking_no, "
-                                      "booking_week"),
-                 {timeStamp});
-  return ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_vpfexport"));
+  // codes 0 and 1. The texts are sorted as the case-insensitive columns compare, by their lower
+  // case once per row: compared as citext, each comparison lowers both sides again, which took
+  // half the time of the whole collection.
+  ExecSQLCommand(
+      QStringLiteral("CREATE TEMP TABLE tmp_vpfexport AS SELECT CAST(? AS timestamp(3)) AS \"timestamp\", q.*, "
+                     "CAST(sc.Namen AS text) AS string_showcode FROM qryVPFListe q "
+                     "LEFT JOIN LATERAL (SELECT string_agg(v.Vorstellungsart, ',' ORDER BY v.VorstellungsartID) "
+                     "AS Namen FROM qryVorstellungsart v WHERE q.showcode > 1 AND v.showcode = q.showcode) sc "
+                     "ON true ")
+          + where
+          + QStringLiteral(" ORDER BY lower(code_external_distributor::text), lower(string_title::text), booking_year, "
+                           "booking_no, booking_week"),
+      {timeStamp});
+  const int rows = ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_vpfexport"));
+  transaction.Commit();
+  return rows;
 }
 
 bool TVPFListeFilterForm::Sammeln(const QDate& woche)
@@ -283,7 +291,8 @@ void TVPFListeFilterForm::FirmaExportieren(int firmaID, const QString& firma, co
     return;
   }
   Log(QStringLiteral("Setze Zeitstempel"));
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz e SET VPFDatum = CASE WHEN x.booking_cancelled = 0 THEN x.\"timestamp\" END "
-                                "FROM tmp_vpfexport x WHERE x.VPFFirmaID = ? AND e.EinsatzID = x.booking_id"),
-                 {firmaID});
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Einsatz e SET VPFDatum = CASE WHEN x.booking_cancelled = 0 THEN x.\"timestamp\" END "
+                     "FROM tmp_vpfexport x WHERE x.VPFFirmaID = ? AND e.EinsatzID = x.booking_id"),
+      {firmaID});
 }

@@ -282,11 +282,15 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
   // workstation in the server's views of sessions and in the history columns.
   // The installation keeps its functions in schema dbo; a database copied from another does not
   // inherit the database's own search path, so the session names it itself.
+  // The program's lists are a few thousand rows over many small joins: starting parallel workers
+  // for them costs more than they save (a week's dispatch list ran 40 % slower with one), so only
+  // statements ten times the server's default cost get workers.
   // Straight through libpq: one round trip, where the driver prepares, runs and deallocates.
   const TnoxPgResult prepared(*this,
                               QStringLiteral("SELECT set_config('datestyle', 'ISO, DMY', false), "
                                              "set_config('search_path', 'public, dbo', false), "
                                              "set_config('standard_conforming_strings', 'on', false), "
+                                             "set_config('parallel_setup_cost', '10000', false), "
                                              "set_config('mirandol.client', ?, false)"),
                               {params.ComputerName});
 
