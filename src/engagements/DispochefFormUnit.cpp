@@ -330,17 +330,12 @@ TDispochefForm::~TDispochefForm() = default;
 void TDispochefForm::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
-  if (fGefuellt)
-    return;
-  try {
-    ListeFuellen();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunOnFirstShow(fGefuellt, [this] { ListeFuellen(); });
 }
 
 void TDispochefForm::ListeFuellen()
 {
+  // called directly (before showing), the first show does not run it again
   fGefuellt = true;
   fUi->ListBox->clear();
   fKandidaten.clear();

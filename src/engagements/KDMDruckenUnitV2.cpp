@@ -44,17 +44,12 @@ TKDMDruckenFormV2::~TKDMDruckenFormV2() = default;
 void TKDMDruckenFormV2::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
-  if (!fVorbereitet) {
-    try {
-      Vorbereiten();
-    } catch (const std::exception& error) {
-      noxFormServices().ShowDatabaseError(QString(), error);
-    }
-  }
+  RunOnFirstShow(fVorbereitet, [this] { Vorbereiten(); });
 }
 
 void TKDMDruckenFormV2::Vorbereiten()
 {
+  // called directly (before showing), the first show does not run it again
   fVorbereitet = true;
   ExportTabelleErzeugen();
   FilmlagerListeFuellen();

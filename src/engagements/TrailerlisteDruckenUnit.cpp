@@ -49,17 +49,12 @@ TTrailerlisteFilterDialog::~TTrailerlisteFilterDialog() = default;
 void TTrailerlisteFilterDialog::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
-  if (fGefuellt)
-    return;
-  try {
-    ListenFuellen();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunOnFirstShow(fGefuellt, [this] { ListenFuellen(); });
 }
 
 void TTrailerlisteFilterDialog::ListenFuellen()
 {
+  // called directly (before showing), the first show does not run it again
   fGefuellt = true;
   Vorbereiten(fUi->VerleihComboBox, noxGlobals->VerleihListSQL());
   Vorbereiten(fUi->FilmlagerComboBox,

@@ -86,17 +86,12 @@ TVPFListeFilterForm::~TVPFListeFilterForm() = default;
 void TVPFListeFilterForm::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
-  if (fVorbereitet)
-    return;
-  try {
-    Vorbereiten();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunOnFirstShow(fVorbereitet, [this] { Vorbereiten(); });
 }
 
 void TVPFListeFilterForm::Vorbereiten()
 {
+  // called directly (before showing), the first show does not run it again
   fVorbereitet = true;
   for (TnoxComboBox* combo :
        {fUi->VerleihComboBox, fUi->FilmComboBox, fUi->VerleihlandComboBox, fUi->VPFFirmaComboBox}) {

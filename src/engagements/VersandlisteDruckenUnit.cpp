@@ -180,13 +180,7 @@ TVersandlisteFilterDialogV4::~TVersandlisteFilterDialogV4() = default;
 void TVersandlisteFilterDialogV4::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
-  if (fVorbereitet)
-    return;
-  try {
-    Vorbereiten();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunOnFirstShow(fVorbereitet, [this] { Vorbereiten(); });
 }
 
 bool TVersandlisteFilterDialogV4::event(QEvent* event)
@@ -206,6 +200,8 @@ bool TVersandlisteFilterDialogV4::event(QEvent* event)
 
 void TVersandlisteFilterDialogV4::Vorbereiten()
 {
+  // called directly (before showing), the first show does not run it again
+  fVorbereitet = true;
   const bool ersteAnzeige = !fVorbereitet;
   fVorbereitet = true;
   const bool versand = Modus == 0;

@@ -108,3 +108,15 @@ void ResetFormServices()
 {
   noxFormServices() = FrameworkFormServices();
 }
+
+void RunOnFirstShow(bool& done, const std::function<void()>& prepare)
+{
+  if (done)
+    return;
+  done = true;
+  try {
+    prepare();
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
+}

@@ -51,3 +51,8 @@ TnoxFormServices FrameworkFormServices();
 TnoxFormServices& noxFormServices();
 // Puts the framework's own message boxes back (tests use it to undo their replacements).
 void ResetFormServices();
+
+// Runs a window's preparation once, at its first show: the lists a dialog fills from the database
+// wait until it is opened, and a database error is shown rather than escaping the show event.
+// `done` is the window's own flag; it is set before the preparation runs.
+void RunOnFirstShow(bool& done, const std::function<void()>& prepare);
