@@ -523,8 +523,8 @@ void TDispochefForm::Durchlauf(const TEingabe& eingabe)
   for (int i = 0; i < fKandidaten.size() && !fAbbruch; ++i) {
     Anzeigen(false);
     fUi->ProgressBar->setValue(i);
-    // The user can cancel between two engagements: the transaction stays open meanwhile. Twenty
-    // looks a second keep the window responsive; one per engagement would cost more than its change.
+    // The user can cancel between two engagements: the transaction stays open meanwhile. Events
+    // twenty times a second keep the window responsive; once per engagement costs more than its change.
     if (!fTakt.isValid() || fTakt.elapsed() >= 50) {
       QCoreApplication::processEvents();
       fTakt.start();

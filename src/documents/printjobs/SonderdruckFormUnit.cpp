@@ -55,14 +55,7 @@ void TSonderdruckForm::SetEinsatzQuery(int aktEinsatzID, const QString& conditio
 void TSonderdruckForm::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
-  if (fGezeigt)
-    return;
-  fGezeigt = true;
-  try {
-    FormShow();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunOnFirstShow(fGezeigt, [this] { FormShow(); });
 }
 
 void TSonderdruckForm::FormShow()

@@ -190,14 +190,7 @@ void TTBDruckenFormV4::Verbinden()
 void TTBDruckenFormV4::showEvent(QShowEvent* event)
 {
   TnoxBasisForm::showEvent(event);
-  if (fGezeigt)
-    return;
-  fGezeigt = true;
-  try {
-    FormShow();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunOnFirstShow(fGezeigt, [this] { FormShow(); });
 }
 
 void TTBDruckenFormV4::FormShow()
