@@ -125,7 +125,8 @@ void InvoiceNumbersInSequence(benchmark::State& state)
 
 // One workstation of the concurrent run on its own connection: proposal and storing in one
 // transaction, as the settlement window does when it holds the range, with the program's own
-// statements, each one round trip with its values bound (as the session's SQL helpers send them).
+// statements, each one round trip with its values bound, run by the name they were prepared under
+// (as the session's SQL helpers send a statement they send over and over).
 // It arrives at `connected` once its connection is up (or failed), so that the clock starts with
 // every workstation ready, as the baseline's session is.
 void Workstation(const QList<int>& keys, std::atomic<int>& next, std::atomic<int>& failures, std::latch& connected)
@@ -144,13 +145,9 @@ void Workstation(const QList<int>& keys, std::atomic<int>& next, std::atomic<int
     ++failures;
     return;
   }
-  // Runs one statement; the first value of its result, or -1 when it failed.
-  const auto run = [&](const char* sql, std::initializer_list<QByteArray> values = {}) {
-    std::vector<const char*> params;
-    for (const QByteArray& value : values)
-      params.push_back(value.constData());
-    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
-        PQexecParams(conn.get(), sql, int(params.size()), nullptr, params.data(), nullptr, nullptr, 0), &PQclear);
+  // Checks one result; the first value of it, or -1 when it failed.
+  const auto check = [&](PGresult* raw) {
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(raw, &PQclear);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
       ++failures;
@@ -158,15 +155,25 @@ void Workstation(const QList<int>& keys, std::atomic<int>& next, std::atomic<int
     }
     return PQntuples(result.get()) > 0 ? std::atoi(PQgetvalue(result.get(), 0, 0)) : 0;
   };
+  // Runs a prepared statement with its values.
+  const auto run = [&](const char* name, std::initializer_list<QByteArray> values = {}) {
+    std::vector<const char*> params;
+    for (const QByteArray& value : values)
+      params.push_back(value.constData());
+    return check(PQexecPrepared(conn.get(), name, int(params.size()), params.data(), nullptr, nullptr, 0));
+  };
+  if (check(PQprepare(conn.get(), "vorschlag", "SELECT fnNextRechnungsnummer($1::date, NULL)", 0, nullptr)) < 0
+      || check(PQprepare(conn.get(), "speichern",
+                         "SELECT fnRechnungSpeichern($1::integer, $2::integer, $3::date, false, 8)", 0, nullptr))
+             < 0)
+    return;
   const QByteArray beleg = kBeleg.toString(Qt::ISODate).toLatin1();
   for (int i = next++; i < kNumbers; i = next++) {
-    run("BEGIN");
-    const int nummer = run("SELECT fnNextRechnungsnummer($1::date, NULL)", {beleg});
-    if (run("SELECT fnRechnungSpeichern($1::integer, $2::integer, $3::date, false, 8)",
-            {QByteArray::number(keys[i]), QByteArray::number(nummer), beleg})
-        != 0)
+    check(PQexec(conn.get(), "BEGIN"));
+    const int nummer = run("vorschlag", {beleg});
+    if (run("speichern", {QByteArray::number(keys[i]), QByteArray::number(nummer), beleg}) != 0)
       ++failures;
-    run("COMMIT");
+    check(PQexec(conn.get(), "COMMIT"));
   }
 }
 

@@ -38,55 +38,40 @@ BEGIN
       AND (aOhneEinsatzID IS NULL OR t.EinsatzID <> aOhneEinsatzID));
 END $$;
 
--- True when a cancellation invoice of the range cancels the document.
-CREATE FUNCTION fnRechnungStorniert(aTBDruckID integer, aJahr integer, aVerleihID integer)
-RETURNS boolean
-LANGUAGE plpgsql STABLE AS $$
-BEGIN
-  RETURN EXISTS (
-    SELECT 1 FROM TBDruck s
-    WHERE s.StornierteTBDruckID = aTBDruckID AND fnIstStornorechnungsart(s.Art)
-      AND extract(year FROM s.Belegdatum)::integer = aJahr
-      AND (aVerleihID IS NULL OR s.VerleihID = aVerleihID));
-END $$;
-
 -- The proposed next number of the range: the highest number among the invoice documents that no
 -- cancellation invoice of the same range cancels, plus the smallest step that reaches a number no
--- document of the range carries. Locks the range first. The documents are read from the highest
--- number down and the first one not cancelled ends the search.
+-- document of the range carries. Locks the range first. One statement reads the documents from the
+-- highest number down and stops at the first one not cancelled: a number is asked for once per
+-- invoice, under the range lock, and a cursor with a check per document cost twice as much.
 CREATE FUNCTION fnNextRechnungsnummer(aBelegdatum date, aVerleihID integer)
 RETURNS integer
 LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   v_jahr integer := extract(year FROM aBelegdatum)::integer;
-  v_belege refcursor;
-  v_beleg record;
-  v_nummer integer := 0;
+  v_nummer integer;
 BEGIN
   PERFORM fnRechnungsnummerSperren(aBelegdatum, aVerleihID);
   -- one statement per kind of range, so that each keeps the plan on its own index
   IF aVerleihID IS NULL THEN
-    OPEN v_belege FOR
-      SELECT t.TBDruckID, t.Rechnungsnummer FROM TBDruck t
-      WHERE fnIstRechnungsart(t.Art) AND extract(year FROM t.Belegdatum)::integer = v_jahr
-        AND t.Rechnungsnummer IS NOT NULL
-      ORDER BY t.Rechnungsnummer DESC;
+    SELECT t.Rechnungsnummer INTO v_nummer FROM TBDruck t
+    WHERE fnIstRechnungsart(t.Art) AND extract(year FROM t.Belegdatum)::integer = v_jahr
+      AND t.Rechnungsnummer IS NOT NULL
+      AND NOT EXISTS (SELECT 1 FROM TBDruck s
+                      WHERE s.StornierteTBDruckID = t.TBDruckID AND fnIstStornorechnungsart(s.Art)
+                        AND extract(year FROM s.Belegdatum)::integer = v_jahr)
+    ORDER BY t.Rechnungsnummer DESC
+    LIMIT 1;
   ELSE
-    OPEN v_belege FOR
-      SELECT t.TBDruckID, t.Rechnungsnummer FROM TBDruck t
-      WHERE fnIstRechnungsart(t.Art) AND extract(year FROM t.Belegdatum)::integer = v_jahr
-        AND t.VerleihID = aVerleihID AND t.Rechnungsnummer IS NOT NULL
-      ORDER BY t.Rechnungsnummer DESC;
+    SELECT t.Rechnungsnummer INTO v_nummer FROM TBDruck t
+    WHERE fnIstRechnungsart(t.Art) AND extract(year FROM t.Belegdatum)::integer = v_jahr
+      AND t.VerleihID = aVerleihID AND t.Rechnungsnummer IS NOT NULL
+      AND NOT EXISTS (SELECT 1 FROM TBDruck s
+                      WHERE s.StornierteTBDruckID = t.TBDruckID AND fnIstStornorechnungsart(s.Art)
+                        AND extract(year FROM s.Belegdatum)::integer = v_jahr AND s.VerleihID = aVerleihID)
+    ORDER BY t.Rechnungsnummer DESC
+    LIMIT 1;
   END IF;
-  LOOP
-    FETCH v_belege INTO v_beleg;
-    EXIT WHEN NOT FOUND;
-    IF NOT fnRechnungStorniert(v_beleg.TBDruckID, v_jahr, aVerleihID) THEN
-      v_nummer := v_beleg.Rechnungsnummer;
-      EXIT;
-    END IF;
-  END LOOP;
-  CLOSE v_belege;
+  v_nummer := COALESCE(v_nummer, 0);
   LOOP
     v_nummer := v_nummer + 1;
     EXIT WHEN NOT fnRechnungsnummerVergeben(aBelegdatum, aVerleihID, v_nummer);

@@ -2,6 +2,7 @@
 // The one session object of the process: the database connection through which every query runs,
 // the login values, the user's flags and roles, remembered entries and the process-wide transactions.
 
+#include "framework/db/noxStatementCache.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QDateTime>
@@ -82,6 +83,8 @@ public:
   pg_conn* PgConnection() const;
   // True when a statement of the open transaction failed and nothing since rolled back past it.
   bool TransactionFailed() const;
+  // The names under which the connection keeps the statements it is sent over and over.
+  TnoxStatementCache& Statements() const { return fStatements; }
 
   // ---- login values ------------------------------------------------------------------------
   QString Servername() const { return GetString(QStringLiteral("Servername")); }
@@ -258,6 +261,7 @@ private:
   std::unique_ptr<QSqlQuery> fValueQuery; // of RunForValue; it follows the connection
   QStringList fSavepoints;                // open nested levels, innermost last; "" = none set
   int fSavepointCounter = 0;
+  mutable TnoxStatementCache fStatements;
 
   bool FUserIsAdmin = false;
   bool FUserIsZRAdmin = false;

@@ -29,6 +29,15 @@ QString Field(const PGresult* result, int code)
   return QString::fromUtf8(PQresultErrorField(result, code));
 }
 
+bool Succeeded(const PGresult* result)
+{
+  const ExecStatusType status = PQresultStatus(result);
+  return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+}
+
+// "cached plan must not change result type"
+constexpr char kFeatureNotSupported[] = "0A000";
+
 // Type oids of the values the driver reads as something other than text.
 constexpr Oid kBoolOid = 16;
 constexpr Oid kByteaOid = 17;
@@ -224,10 +233,28 @@ TnoxPgResult::TnoxPgResult(const TnoxGlobals& session, const QString& sql, const
   for (const TBoundValue& value : bound) {
     values.push_back(value.Null ? nullptr : value.Text.constData());
   }
-  fResult = PQexecParams(conn, statement.constData(), static_cast<int>(bound.size()), nullptr, values.data(), nullptr,
-                         nullptr, 0);
-  const ExecStatusType status = PQresultStatus(fResult);
-  if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+  const int count = static_cast<int>(bound.size());
+  const bool autocommit = PQtransactionStatus(conn) == PQTRANS_IDLE;
+  const QByteArray name = session.Statements().NameFor(conn, statement);
+  if (!name.isEmpty()) {
+    fResult = PQexecPrepared(conn, name.constData(), count, values.data(), nullptr, nullptr, 0);
+    if (Succeeded(fResult))
+      return;
+    // A table made anew with other columns (a session's temporary table) changes the result the
+    // name was prepared for: the server refuses the name, which is forgotten. Outside a
+    // transaction nothing was lost and the statement runs unnamed; inside, the refusal has ended
+    // the transaction and is reported as any error.
+    if (Field(fResult, PG_DIAG_SQLSTATE) == QLatin1String(kFeatureNotSupported)) {
+      session.Statements().Forget(statement);
+      if (autocommit) {
+        PQclear(fResult);
+        fResult = nullptr;
+      }
+    }
+  }
+  if (!fResult)
+    fResult = PQexecParams(conn, statement.constData(), count, nullptr, values.data(), nullptr, nullptr, 0);
+  if (Succeeded(fResult))
     return;
   // The driver's form of the message: the server's full text followed by the SQLSTATE.
   const QString sqlState = Field(fResult, PG_DIAG_SQLSTATE);
@@ -296,8 +323,7 @@ void TnoxPgResult::Run(const TnoxGlobals& session, const char* utf8Sql)
   if (noxSqlTraceHook)
     noxSqlTraceHook(QString::fromUtf8(utf8Sql), {});
   fResult = PQexec(conn, utf8Sql);
-  const ExecStatusType status = PQresultStatus(fResult);
-  if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+  if (Succeeded(fResult))
     return;
   QString text = Field(fResult, PG_DIAG_MESSAGE_PRIMARY).trimmed();
   if (text.isEmpty())
