@@ -87,19 +87,31 @@ FROM Konzern k;
 -- The dispatch list: one row per live engagement and play week with the depot that sends its print
 -- (by the version's type the film's analogue, digital or disk depot, else the district's), where
 -- it goes and whether it was already on a list. eDeliveryKuerzel names the depots that deliver it
--- electronically.
+-- electronically, by the rule of qryEDelivery_Einsatz (the film's depots, else the cinema's, none for
+-- a series that insists on a hard disk), read from the row's own film, cinema and series: going
+-- through that view looked the engagement up once more for every row, and the two hashed key lists
+-- spare the aggregate the rows without any e-delivery, which are nearly all.
+-- The dates are formatted as timestamps without time zone: a date would be turned into a
+-- timestamptz for to_char first, through the session's time zone, for the same text.
 CREATE VIEW qryVersandliste AS
 SELECT e.EinsatzID, e.SW AS Spielwoche, f.VerleihID, bz.VerleihlandID,
        lager.FilmlagerID,
        fa.FassungTypID, fa.BasisFassungID, e.TBWoche, e.InVersandlisteAnzeigen, e.InVersandliste,
        e.InRuecklaufliste, e.FilmID, s.FassungID, e.TBNr, e.TBJahr, e.Versandnotiz,
-       COALESCE((SELECT string_agg(DISTINCT l.FilmlagerKuerzel, ', ' ORDER BY l.FilmlagerKuerzel)
-                 FROM qryEDelivery_Einsatz d JOIN Filmlager l ON l.FilmlagerID = d.FilmlagerID
-                 WHERE d.EinsatzID = e.EinsatzID AND COALESCE(l.FilmlagerKuerzel, '') <> ''), '')::citext
-         AS eDeliveryKuerzel,
+       (CASE WHEN s.EDeliveryOverride = 1 THEN ''
+             WHEN e.FilmID NOT IN (SELECT ExtID FROM EDelivery WHERE Modus = 0)
+              AND e.TheaterID NOT IN (SELECT ExtID FROM EDelivery WHERE Modus = 1) THEN ''
+             ELSE COALESCE((SELECT string_agg(DISTINCT el.FilmlagerKuerzel, ', ' ORDER BY el.FilmlagerKuerzel)
+                            FROM EDelivery d JOIN Filmlager el ON el.FilmlagerID = d.FilmlagerID
+                            WHERE COALESCE(el.FilmlagerKuerzel, '') <> ''
+                              AND ((d.Modus = 0 AND d.ExtID = e.FilmID)
+                                   OR (d.Modus = 1 AND d.ExtID = e.TheaterID
+                                       AND NOT EXISTS (SELECT 1 FROM EDelivery fd
+                                                       WHERE fd.Modus = 0 AND fd.ExtID = e.FilmID)))), '')
+        END)::citext AS eDeliveryKuerzel,
        f.FilmNr, f.Kurztitel, f.Titel, o.Ort, t.Theater, h.Haus,
-       (to_char(e.TerminVon, 'DD.MM.YYYY') || ' - ' || to_char(e.TerminBis, 'DD.MM.YYYY'))::citext AS Terminanzeige,
-       (to_char(e.TerminVon, 'DD.MM.') || ' - ' || to_char(e.TerminBis, 'DD.MM.YY'))::citext AS TerminanzeigeKurz,
+       (to_char(e.TerminVon::timestamp, 'DD.MM.YYYY') || ' - ' || to_char(e.TerminBis::timestamp, 'DD.MM.YYYY'))::citext AS Terminanzeige,
+       (to_char(e.TerminVon::timestamp, 'DD.MM.') || ' - ' || to_char(e.TerminBis::timestamp, 'DD.MM.YY'))::citext AS TerminanzeigeKurz,
        e.TerminVon, e.TerminBis, o.BezirkID, bz.Bezirk, l.Filmlager, l.Telefon AS FilmlagerTelefon,
        l.Fax AS FilmlagerFax, fa.FassungText, e.Notiz, e.Ruecknotiz,
        (e.SW + versatz.Tage) AS SpielwocheTerminVon, (e.SW + versatz.Tage + 6) AS SpielwocheTerminBis,
@@ -127,11 +139,13 @@ CROSS JOIN LATERAL (
 ) lager
 LEFT JOIN Filmlager l ON l.FilmlagerID = lager.FilmlagerID
 -- the country's play-week offset of that year, read as fnSpielwocheOffset reads it; the view does not
--- call the function, so that the play-week routines stay replaceable on their own
-LEFT JOIN SpielwochenOffset so ON so.VerleihlandID = bz.VerleihlandID AND so.Jahr = extract(year FROM e.SW)::integer
+-- call the function, so that the play-week routines stay replaceable on their own. The offset row is
+-- read only for the countries that have one, so the planner does not weigh one more join for it.
 CROSS JOIN LATERAL (
   SELECT CASE WHEN COALESCE(bz.VerleihlandID, 0) IN (0, 1) THEN 0
-              ELSE COALESCE(so.OffsetTage, vl.SpielwochenOffsetDefault, 0) END AS Tage
+              ELSE COALESCE((SELECT so.OffsetTage FROM SpielwochenOffset so
+                             WHERE so.VerleihlandID = bz.VerleihlandID AND so.Jahr = extract(year FROM e.SW)::integer),
+                            vl.SpielwochenOffsetDefault, 0) END AS Tage
 ) versatz
 WHERE e.Stornodatum IS NULL;
 

@@ -1,5 +1,10 @@
 -- The return lists per film depot and the VPF booking export.
 
+-- The dispatch lists and the VPF export read a cinema's name, numbers and address key for every row
+-- of a play week. The cinema rows are wide (a page holds a handful), so a scan of them costs more
+-- than the whole week's engagements; this index answers those columns by itself.
+CREATE INDEX IX_Theater_Versandliste ON Theater (TheaterID) INCLUDE (AdresseID, Theater, EDINr, FFANr);
+
 -- The return list: the rows of the dispatch list (the same depot takes the print back) and whether
 -- the booking goes on in a later, not cancelled week. The list step drops those rows, because the
 -- print stays at the cinema. Spielwoche is the stored play-week key, so a condition on it uses the

@@ -10,6 +10,8 @@
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
+#include <vector>
+
 namespace {
 
 class TSchemaPanelView : public TSchemaTest
@@ -187,6 +189,80 @@ TEST_F(TSchemaPanelView, DispatchListNamesTheDepotOfEachPrint)
                                          " FROM qryVersandliste WHERE EinsatzID = ?"),
                           {austria}),
             QStringLiteral("2026-03-05|2026-03-06|2"));
+}
+
+// The dispatch list reads the e-delivery depots from the engagement's film, cinema and series
+// itself; it must name exactly the depots qryEDelivery_Einsatz gives for the engagement.
+TEST_F(TSchemaPanelView, DispatchListNamesTheEDeliveryDepotsOfTheRule)
+{
+  const auto lager = [](const char* name, const char* kuerzel) {
+    return InsertKey(QStringLiteral("INSERT INTO Filmlager (Filmlager, FilmlagerKuerzel) VALUES (?, ?)"
+                                    " RETURNING FilmlagerID"),
+                     {QString::fromLatin1(name), QString::fromLatin1(kuerzel)});
+  };
+  const int nord = lager("Nordlager", "NL");
+  const int sued = lager("Suedlager", "SL");
+  const int ohneKuerzel = lager("Lager ohne Kuerzel", "");
+  const struct
+  {
+    const char* Fall;
+    std::vector<int> FilmLager;
+    std::vector<int> KinoLager;
+    bool Override;
+    const char* Kuerzel;
+  } cases[] = {
+      {"keine", {}, {}, false, ""},
+      {"nur Kino", {}, {sued, nord}, false, "NL, SL"},
+      {"Film vor Kino", {sued}, {nord}, false, "SL"},
+      {"Film ohne Kuerzel verdeckt Kino", {ohneKuerzel}, {nord}, false, ""},
+      {"Serie mit Festplatte", {nord}, {sued}, true, ""},
+  };
+  int tbNr = 940;
+  for (const auto& c : cases) {
+    const int film = NewFilm(tbNr * 1000);
+    const TCinema kino = NewCinema(QString::fromLatin1(c.Fall));
+    for (const int l : c.FilmLager)
+      ExecSQLCommand(QStringLiteral("INSERT INTO EDelivery (Modus, ExtID, FilmlagerID) VALUES (0, ?, ?)"), {film, l});
+    for (const int l : c.KinoLager)
+      ExecSQLCommand(QStringLiteral("INSERT INTO EDelivery (Modus, ExtID, FilmlagerID) VALUES (1, ?, ?)"),
+                     {kino.TheaterID, l});
+    const int key = NewEinsatz(film, kino, tbNr, 1, QStringLiteral("2026-03-05"));
+    ExecSQLCommand(QStringLiteral("UPDATE EinsatzSerie SET EDeliveryOverride = ? WHERE TBNr = ? AND TBJahr = 2026"),
+                   {c.Override ? 1 : 0, tbNr});
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT eDeliveryKuerzel FROM qryVersandliste WHERE EinsatzID = ?"), {key}),
+              QString::fromLatin1(c.Kuerzel))
+        << c.Fall;
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT COALESCE(string_agg(DISTINCT l.FilmlagerKuerzel, ', ' ORDER BY"
+                                           " l.FilmlagerKuerzel), '') FROM qryEDelivery_Einsatz d JOIN Filmlager l"
+                                           " USING (FilmlagerID) WHERE d.EinsatzID = ? AND l.FilmlagerKuerzel <> ''"),
+                            {key}),
+              QString::fromLatin1(c.Kuerzel))
+        << c.Fall;
+    ++tbNr;
+  }
+}
+
+// A country's play week starts by the offset of that year, else by the country's default.
+TEST_F(TSchemaPanelView, DispatchListShiftsThePlayWeekByTheCountrysOffset)
+{
+  const TCinema wien = NewCinema(QStringLiteral("Wienkino"), 2);
+  ExecSQLCommand(QStringLiteral("UPDATE Verleihland SET SpielwochenOffsetDefault = 1 WHERE VerleihlandID = 2"));
+  ExecSQLCommand(QStringLiteral("INSERT INTO SpielwochenOffset (VerleihlandID, Jahr, OffsetTage) VALUES (2, 2027, -1)"));
+  const struct
+  {
+    int TBNr;
+    const char* Termin;
+    const char* Erwartet; // Spielwoche|SpielwocheTerminVon|SpielwocheTerminBis
+  } cases[] = {{950, "2026-03-06", "2026-03-05|2026-03-06|2026-03-12"},
+               {951, "2027-03-03", "2027-03-04|2027-03-03|2027-03-09"}};
+  for (const auto& c : cases) {
+    const int key = NewEinsatz(fFilmID, wien, c.TBNr, 1, QString::fromLatin1(c.Termin));
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Spielwoche || '|' || SpielwocheTerminVon || '|' || SpielwocheTerminBis"
+                                           " FROM qryVersandliste WHERE EinsatzID = ?"),
+                            {key}),
+              QString::fromLatin1(c.Erwartet))
+        << c.TBNr;
+  }
 }
 
 TEST_F(TSchemaPanelView, BoxOfficeListOfFollowedFilms)
