@@ -22,6 +22,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QShowEvent>
 #include <QtGui/QWindow>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
@@ -357,8 +358,32 @@ void TPostIt::SetHTMLTemplate(const QString& miniHtml)
   text.remove(QLatin1Char('\n'));
   text.replace(face, QStringLiteral("face=\"Segoe UI\""));
   fTemplate = text;
-  PrepareTemplate();
-  ShowRecord(nullptr);
+  fTemplatePending = true;
+  if (isVisible())
+    EnsureTemplate();
+}
+
+void TPostIt::EnsureTemplate() const
+{
+  if (!fTemplatePending)
+    return;
+  // Logically const: what the panel shows is the empty template from the moment it was set.
+  auto* self = const_cast<TPostIt*>(this);
+  self->fTemplatePending = false;
+  self->PrepareTemplate();
+  self->ShowRecord(nullptr);
+}
+
+void TPostIt::showEvent(QShowEvent* event)
+{
+  EnsureTemplate();
+  QWidget::showEvent(event);
+}
+
+QLabel* TPostIt::InfoHTMLDBText() const
+{
+  EnsureTemplate();
+  return fHtml;
 }
 
 // The template is taken apart once: its text between the placeholders, and the same for its rich-text
@@ -418,11 +443,13 @@ QStringList TPostIt::FieldValues(const QSqlRecord* row) const
 
 QString TPostIt::FilledHTML(const QSqlRecord* row) const
 {
+  EnsureTemplate();
   return JoinParts(fMiniParts, FieldValues(row));
 }
 
 void TPostIt::ShowRecord(const QSqlRecord* row)
 {
+  EnsureTemplate();
   // A value stands in its cell already: the indents of its continuation lines fall away there.
   static const QRegularExpression ind(QStringLiteral(R"(<ind\b[^>]*>)"), QRegularExpression::CaseInsensitiveOption);
   const QStringList values = FieldValues(row);
@@ -436,11 +463,13 @@ void TPostIt::ShowRecord(const QSqlRecord* row)
 
 QString TPostIt::ShownText() const
 {
+  EnsureTemplate();
   return fHtml->text();
 }
 
 QString TPostIt::ShownPlainText() const
 {
+  EnsureTemplate();
   return PlainText(fShownMiniHtml);
 }
 
