@@ -30,6 +30,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
+#include <array>
+
 namespace {
 
 constexpr int kGlyphSize = 20;
@@ -56,7 +58,7 @@ QString SettingsGroup(const QString& name)
 // The four glyphs, drawn so that they look the same on every desktop.
 enum class TGlyph { Close, Copy, Mail, Telefon };
 
-QIcon GlyphIcon(TGlyph glyph)
+QIcon DrawGlyphIcon(TGlyph glyph)
 {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
@@ -98,6 +100,16 @@ QIcon GlyphIcon(TGlyph glyph)
   }
   painter.end();
   return QIcon(pixmap);
+}
+
+// Drawn once: every panel of the session has the same four glyphs. Kept until the process ends, so
+// no pixmap outlives the application object in a static destructor.
+QIcon GlyphIcon(TGlyph glyph)
+{
+  static const auto* const icons = new std::array<QIcon, 4>{DrawGlyphIcon(TGlyph::Close), DrawGlyphIcon(TGlyph::Copy),
+                                                            DrawGlyphIcon(TGlyph::Mail),
+                                                            DrawGlyphIcon(TGlyph::Telefon)};
+  return (*icons)[size_t(glyph)];
 }
 
 QToolButton* NewGlyph(QWidget* parent, const QString& name, TGlyph glyph, const QString& hint)
