@@ -368,10 +368,23 @@ void TPostItList::SetEinsatzIDWithResync(int neuerEinsatzID, int andererBetreibe
 {
   if (!fSession.Connected())
     return;
+  // The keys straight from the tables they stand in, each a look-up by key: the engagement view would
+  // be planned in full, joins and all, at every row change of the engagement window. Film, cinema and
+  // house are never empty keys of an engagement, so every engagement is a row here as in the view.
   QSqlQuery query = fSession.Run(
-      QStringLiteral("SELECT EinsatzID, FilmID, FassungID, BezirkID, OrtID, TheaterID, HausID, BetreiberID, "
-                     "KonzernKontaktID, TheaterKontaktID, BetreiberKontaktID, BuHKontaktID, MarketingKontaktID, "
-                     "DispoKontaktID, Spielwoche FROM qryEinsatz WHERE EinsatzID = ?"),
+      QStringLiteral(
+          "SELECT e.EinsatzID, e.FilmID, "
+          "(SELECT s.FassungID FROM EinsatzSerie s WHERE s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr), "
+          "(SELECT b.BezirkID FROM Adresse a JOIN Ort o ON o.OrtID = a.OrtID JOIN Bezirk b ON b.BezirkID = o.BezirkID "
+          "WHERE a.AdresseID = t.AdresseID), "
+          "(SELECT a.OrtID FROM Adresse a WHERE a.AdresseID = t.AdresseID), e.TheaterID, e.HausID, e.BetreiberID, "
+          "COALESCE((SELECT kz.KontaktID FROM Konzern kz WHERE kz.KonzernID = t.KonzernID), 0), t.KontaktID, "
+          "COALESCE(be.KontaktID, 0), COALESCE(be.BuHKontaktID, 0), COALESCE(be.MarketingKontaktID, 0), "
+          "t.DispoKontaktID, e.SW "
+          "FROM Einsatz e "
+          "JOIN Theater t ON t.TheaterID = e.TheaterID "
+          "LEFT JOIN Betreiber be ON be.BetreiberID = e.BetreiberID "
+          "WHERE e.EinsatzID = ?"),
       {neuerEinsatzID});
   // Without a row every key is 0, as for an empty selection.
   const bool found = query.next();

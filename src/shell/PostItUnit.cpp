@@ -22,12 +22,15 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QShowEvent>
 #include <QtGui/QWindow>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
+
+#include <array>
 
 namespace {
 
@@ -55,7 +58,7 @@ QString SettingsGroup(const QString& name)
 // The four glyphs, drawn so that they look the same on every desktop.
 enum class TGlyph { Close, Copy, Mail, Telefon };
 
-QIcon GlyphIcon(TGlyph glyph)
+QIcon DrawGlyphIcon(TGlyph glyph)
 {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
@@ -97,6 +100,16 @@ QIcon GlyphIcon(TGlyph glyph)
   }
   painter.end();
   return QIcon(pixmap);
+}
+
+// Drawn once: every panel of the session has the same four glyphs. Kept until the process ends, so
+// no pixmap outlives the application object in a static destructor.
+QIcon GlyphIcon(TGlyph glyph)
+{
+  static const auto* const icons = new std::array<QIcon, 4>{DrawGlyphIcon(TGlyph::Close), DrawGlyphIcon(TGlyph::Copy),
+                                                            DrawGlyphIcon(TGlyph::Mail),
+                                                            DrawGlyphIcon(TGlyph::Telefon)};
+  return (*icons)[size_t(glyph)];
 }
 
 QToolButton* NewGlyph(QWidget* parent, const QString& name, TGlyph glyph, const QString& hint)
@@ -357,8 +370,32 @@ void TPostIt::SetHTMLTemplate(const QString& miniHtml)
   text.remove(QLatin1Char('\n'));
   text.replace(face, QStringLiteral("face=\"Segoe UI\""));
   fTemplate = text;
-  PrepareTemplate();
-  ShowRecord(nullptr);
+  fTemplatePending = true;
+  if (isVisible())
+    EnsureTemplate();
+}
+
+void TPostIt::EnsureTemplate() const
+{
+  if (!fTemplatePending)
+    return;
+  // Logically const: what the panel shows is the empty template from the moment it was set.
+  auto* self = const_cast<TPostIt*>(this);
+  self->fTemplatePending = false;
+  self->PrepareTemplate();
+  self->ShowRecord(nullptr);
+}
+
+void TPostIt::showEvent(QShowEvent* event)
+{
+  EnsureTemplate();
+  QWidget::showEvent(event);
+}
+
+QLabel* TPostIt::InfoHTMLDBText() const
+{
+  EnsureTemplate();
+  return fHtml;
 }
 
 // The template is taken apart once: its text between the placeholders, and the same for its rich-text
@@ -418,11 +455,13 @@ QStringList TPostIt::FieldValues(const QSqlRecord* row) const
 
 QString TPostIt::FilledHTML(const QSqlRecord* row) const
 {
+  EnsureTemplate();
   return JoinParts(fMiniParts, FieldValues(row));
 }
 
 void TPostIt::ShowRecord(const QSqlRecord* row)
 {
+  EnsureTemplate();
   // A value stands in its cell already: the indents of its continuation lines fall away there.
   static const QRegularExpression ind(QStringLiteral(R"(<ind\b[^>]*>)"), QRegularExpression::CaseInsensitiveOption);
   const QStringList values = FieldValues(row);
@@ -436,11 +475,13 @@ void TPostIt::ShowRecord(const QSqlRecord* row)
 
 QString TPostIt::ShownText() const
 {
+  EnsureTemplate();
   return fHtml->text();
 }
 
 QString TPostIt::ShownPlainText() const
 {
+  EnsureTemplate();
   return PlainText(fShownMiniHtml);
 }
 

@@ -128,7 +128,7 @@ protected:
   void SetDirty(bool dirty) { fDirty = dirty; }
   void SetQuerySQL(const QString& sql) { fQuerySQL = sql; }
   void SetVirtualSQL(const QString& sql) { fVirtualSQL = sql; }
-  QLabel* InfoHTMLDBText() const { return fHtml; }
+  QLabel* InfoHTMLDBText() const;
   QToolButton* CloseLabel() const { return fClose; }
   QToolButton* CopyLabel() const { return fCopy; }
   QToolButton* MailLabel() const { return fMail; }
@@ -144,6 +144,7 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   struct TTemplatePart
@@ -154,6 +155,9 @@ private:
 
   void PlaceGlyphs();
   void PrepareTemplate();
+  // Takes a template set while the panel was hidden apart and shows it empty; most panels of the
+  // session never show, and taking a template apart costs more than anything else of a panel.
+  void EnsureTemplate() const;
   QStringList FieldValues(const QSqlRecord* row) const;
   static QString JoinParts(const std::vector<TTemplatePart>& parts, const QStringList& values);
   const QFontMetrics& Metrics(const QString& fontName, int fontSize) const;
@@ -178,6 +182,7 @@ private:
   int FID = 0;
   bool FHidden = true;
   bool fDirty = false;
+  bool fTemplatePending = false; // set while hidden and not yet taken apart
   std::optional<QPoint> fDragOffset; // where a drag without the window manager's help took hold
 };
 

@@ -303,6 +303,47 @@ TEST_F(TPostItTest, EngagementKeysComeFromItsRow)
   EXPECT_FALSE(fList->Spielwoche().isValid());
 }
 
+// The keys are read from the tables, not from the engagement view: for every engagement of the demo
+// data, and for one whose cinema stands at the empty address without a group and whose series is
+// missing, they are the view's columns.
+TEST_F(TPostItTest, EngagementKeysAgreeWithTheEngagementViewForEveryEngagement)
+{
+  ExecSQLCommand(QStringLiteral("UPDATE Theater SET AdresseID = 0, KonzernID = 0 WHERE TheaterID = "
+                                "(SELECT TheaterID FROM Einsatz WHERE EinsatzID = 4)"));
+  ExecSQLCommand(QStringLiteral("DELETE FROM EinsatzSerie s USING Einsatz e WHERE e.EinsatzID = 4 "
+                                "AND s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr"));
+  QSqlQuery view = Session().Run(
+      QStringLiteral("SELECT EinsatzID, FilmID, FassungID, BezirkID, OrtID, TheaterID, HausID, BetreiberID, "
+                     "KonzernKontaktID, TheaterKontaktID, BetreiberKontaktID, BuHKontaktID, MarketingKontaktID, "
+                     "DispoKontaktID, Spielwoche FROM qryEinsatz ORDER BY EinsatzID"));
+  // the whole view first: the session runs one statement at a time
+  std::vector<std::vector<QVariant>> rows;
+  while (view.next()) {
+    std::vector<QVariant> row;
+    for (int column = 0; column <= 14; ++column)
+      row.push_back(view.value(column));
+    rows.push_back(row);
+  }
+  for (const std::vector<QVariant>& row : rows) {
+    const int id = row[0].toInt();
+    fList->SetEinsatzIDWithResync(id, 0);
+    const std::vector<int> shown = {fList->FilmID(), fList->FassungID(), fList->BezirkID(), fList->OrtID(),
+                                    fList->TheaterID(), fList->HausID(), fList->BetreiberID(),
+                                    fList->KonzernKontaktID(), fList->TheaterKontaktID(),
+                                    fList->BetreiberKontaktID(), fList->BuHKontaktID(),
+                                    fList->MarketingKontaktID(), fList->TheaterDispoKontaktID()};
+    std::vector<int> expected;
+    for (int column = 1; column <= 13; ++column)
+      expected.push_back(row[size_t(column)].toInt());
+    EXPECT_EQ(shown, expected) << "EinsatzID " << id;
+    EXPECT_EQ(fList->Spielwoche(), row[14].toDate()) << "EinsatzID " << id;
+  }
+  EXPECT_GT(rows.size(), 4u);
+  fList->SetEinsatzIDWithResync(4, 0);
+  EXPECT_EQ(fList->EinsatzID(), 4);
+  EXPECT_EQ(fList->FassungID(), 0); // no series: no version
+}
+
 TEST_F(TPostItTest, ResetAllUnbindsEveryPanelAndStartsTheKeysAgain)
 {
   fList->SetEinsatzIDWithResync(4, 0);
@@ -456,6 +497,33 @@ TEST_F(TPostItTest, CachePanelShowsTheBoundRowThroughItsTemplate)
   panel.SetID(0);
   PostItTimerTick();
   EXPECT_EQ(panel.ShownPlainText(), QStringLiteral("Film\n\nL\u00e4nge:\t min"));
+}
+
+// A template set while the panel is hidden is taken apart when it shows; what the panel shows and
+// copies is always the template set last, never one set before it.
+TEST_F(TPostItTest, TemplateSetWhileHiddenShowsTheLatestOnceShown)
+{
+  TTestPostIt panel(QStringLiteral("Betreiber"));
+  panel.SetQuerySQL(QStringLiteral("SELECT Betreiber, Kundennummer FROM Betreiber WHERE BetreiberID = :ID"));
+  panel.SetHTMLTemplate(QStringLiteral("<b>Alt</b><br><#Betreiber>"));
+  panel.SetHTMLTemplate(QStringLiteral("<b>Neu</b><br><#Kundennummer><br>Tel:<IND x=\"45\"><#Betreiber>"));
+  // asked while hidden: the latest template, empty
+  EXPECT_EQ(panel.ShownPlainText(), QStringLiteral("Neu\n\nTel:\t"));
+  EXPECT_TRUE(panel.InfoHTMLDBText()->text().contains(QStringLiteral("<td width=\"45\"")));
+
+  TTestPostIt shownFirst(QStringLiteral("Betreiber"));
+  shownFirst.SetQuerySQL(QStringLiteral("SELECT Betreiber, Kundennummer FROM Betreiber WHERE BetreiberID = :ID"));
+  shownFirst.SetHTMLTemplate(QStringLiteral("<b>Alt</b><br><#Betreiber>"));
+  shownFirst.SetHTMLTemplate(QStringLiteral("<b>Neu</b><br><#Kundennummer>"));
+  shownFirst.show();
+  EXPECT_FALSE(shownFirst.InfoHTMLDBText()->text().contains(QStringLiteral("Alt")));
+  shownFirst.SetID(2);
+  PostItTimerTick();
+  EXPECT_EQ(shownFirst.ShownPlainText(), QStringLiteral("Neu\n10002"));
+  // set while shown: on the screen at once, before anyone asks the panel for its text
+  shownFirst.SetHTMLTemplate(QStringLiteral("<b>Dritte</b>"));
+  EXPECT_TRUE(shownFirst.findChild<QLabel*>(QStringLiteral("InfoHTMLDBText"))->text().contains(QStringLiteral("Dritte")));
+  EXPECT_EQ(shownFirst.ShownPlainText(), QStringLiteral("Dritte"));
 }
 
 TEST_F(TPostItTest, DatabasePanelBindsItsKeyAndFailedLoadsStayMarked)
