@@ -23,7 +23,8 @@ QByteArray TnoxStatementCache::NameFor(pg_conn* conn, const QByteArray& statemen
   if (prepared != fNames.constEnd())
     return prepared.value();
   // a failed transaction refuses every statement, a prepare too
-  if (PQtransactionStatus(conn) != PQTRANS_IDLE && PQtransactionStatus(conn) != PQTRANS_INTRANS)
+  const PGTransactionStatusType status = PQtransactionStatus(conn);
+  if (status != PQTRANS_IDLE && status != PQTRANS_INTRANS)
     return {};
   if (fNames.size() >= kMaxPrepared)
     return {};
