@@ -202,9 +202,9 @@ int VPFExportTabelleAnlegen(const QDateTime& timeStamp, const QString& where)
   TTransactionScope transaction;
   ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS pg_temp.tmp_vpfexport"));
   // string_showcode: the names of every kind of show with the row's code; none for the plain
-  // codes 0 and 1. The texts are sorted as the case-insensitive columns compare, by their lower
-  // case once per row: compared as citext, each comparison lowers both sides again, which took
-  // half the time of the whole collection.
+  // codes 0 and 1. The texts are sorted without regard to case by the database's collation for
+  // names: compared as citext, each comparison lowers both sides again, and lowering them once
+  // per row cost more than the whole sort does now.
   ExecSQLCommand(
       QStringLiteral("CREATE TEMP TABLE tmp_vpfexport AS SELECT CAST(? AS timestamp(3)) AS \"timestamp\", q.*, "
                      "CAST(sc.Namen AS text) AS string_showcode FROM qryVPFListe q "
@@ -212,8 +212,8 @@ int VPFExportTabelleAnlegen(const QDateTime& timeStamp, const QString& where)
                      "AS Namen FROM qryVorstellungsart v WHERE q.showcode > 1 AND v.showcode = q.showcode) sc "
                      "ON true ")
           + where
-          + QStringLiteral(" ORDER BY lower(code_external_distributor::text), lower(string_title::text), booking_year, "
-                           "booking_no, booking_week"),
+          + QStringLiteral(" ORDER BY code_external_distributor::text COLLATE noxCOLLATION, "
+                           "string_title::text COLLATE noxCOLLATION, booking_year, booking_no, booking_week"),
       {timeStamp});
   const int rows = ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_vpfexport"));
   transaction.Commit();

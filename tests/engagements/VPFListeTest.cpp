@@ -159,6 +159,28 @@ TEST_F(TVPFListeTest, TwoWeeksTakeTheNextWeekAndASecondRunReportsOnlyNewBookings
   EXPECT_TRUE(LogText(*dialog).contains(QStringLiteral("Kein Zeitstempel gesetzt")));
 }
 
+// The templates read the session table in the order it was filled: by distributor and title as
+// names compare (without regard to case, umlauts with their letter), then by booking.
+TEST_F(TVPFListeTest, RowsAreFilledByTitleWithoutRegardToCaseThenByBooking)
+{
+  const int dritterFilm = Insert(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID) "
+                                                "VALUES ('Ärger', 'Ärger', 4713, 1) RETURNING FilmID"));
+  OpenSQL(QStringLiteral("INSERT INTO FilmVPF (FilmID, VPFFirmaID, VPFBookingSchemeID) VALUES (?, ?, 0)"),
+          {dritterFilm, Beta});
+  OpenSQL(QStringLiteral("UPDATE Film SET VerleihID = 1, Titel = CASE FilmID WHEN ? THEN 'ALPHA' ELSE 'alpha' END "
+                         "WHERE FilmID IN (?, ?)"),
+          {FilmID, FilmID, ZweiterFilm});
+  Buchung(9001, 1, 1, dritterFilm, Digital);
+  Buchung(9002, 1, 1, FilmID, Digital);
+  Buchung(9003, 1, 1, ZweiterFilm, Digital);
+  Dialog()->Exportieren();
+  QStringList reihenfolge;
+  QSqlQuery query = OpenSQL(QStringLiteral("SELECT booking_no FROM tmp_vpfexport"));
+  while (query.next())
+    reihenfolge << query.value(0).toString();
+  EXPECT_EQ(reihenfolge, (QStringList{QStringLiteral("9002"), QStringLiteral("9003"), QStringLiteral("9001")}));
+}
+
 TEST_F(TVPFListeTest, FilmBoardCheckStopsAtTwentyFindingsAndWritesNothing)
 {
   OpenSQL(QStringLiteral("UPDATE Theater SET FFANr = 0 WHERE TheaterID = ?"), {Kino.TheaterID});
