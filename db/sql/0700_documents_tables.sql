@@ -70,8 +70,9 @@ CREATE INDEX IX_TBDruck_Lauf ON TBDruck (Datum, Art, TBVersandart);
 -- Cancellation invoices by the job they cancel. Every look-up names a job, so the index holds only
 -- the cancellations and a new job of any other kind costs it nothing.
 CREATE INDEX IX_TBDruck_Storniert ON TBDruck (StornierteTBDruckID) WHERE StornierteTBDruckID IS NOT NULL;
--- Invoice documents (fnIstRechnungsart) by number.
-CREATE INDEX IX_TBDruck_Rechnungsnummer ON TBDruck (Rechnungsnummer) WHERE Art IN (8, 9, 11);
+-- Invoice documents by number are found by the year of their document date and the number (the
+-- indexes of 0911_rechnungsnummer.sql): every search names the year, and a number of its own would
+-- be one more index to write with every invoice job.
 -- At most one unprinted invoice document per engagement.
 CREATE UNIQUE INDEX UQ__TBDruck__EinsatzID ON TBDruck (EinsatzID) WHERE Datum IS NULL AND Art IN (8, 9, 11);
 

@@ -50,12 +50,13 @@ TEST_F(TSchemaDruckart, GroupsClassifyEveryKindOfTheProgram)
 
 TEST_F(TSchemaDruckart, InvoiceKindTestKeepsThePartialIndexUsable)
 {
-  // Only the partial index holds Rechnungsnummer; without sequential scans the planner takes it
-  // exactly when the inlined kind test matches the index predicate.
+  // Only the partial indexes hold the year and number; without sequential scans the planner takes
+  // the year's index exactly when the inlined kind test matches the index predicate.
   ExecSQLCommand(QStringLiteral("SET enable_seqscan = off"));
-  const QString plan = ExecSQLString(QStringLiteral(
-      "EXPLAIN (FORMAT JSON, COSTS OFF) SELECT TBDruckID FROM TBDruck WHERE Rechnungsnummer = 17 AND fnIstRechnungsart(Art)"));
-  EXPECT_TRUE(plan.contains(QStringLiteral("ix_tbdruck_rechnungsnummer"), Qt::CaseInsensitive)) << plan.toStdString();
+  const QString plan = ExecSQLString(
+      QStringLiteral("EXPLAIN (FORMAT JSON, COSTS OFF) SELECT TBDruckID FROM TBDruck WHERE Rechnungsnummer = 17 "
+                     "AND extract(year FROM Belegdatum)::integer = 2026 AND fnIstRechnungsart(Art)"));
+  EXPECT_TRUE(plan.contains(QStringLiteral("ix_tbdruck_rechnungsjahr"), Qt::CaseInsensitive)) << plan.toStdString();
 }
 
 } // namespace

@@ -194,6 +194,8 @@ TEST_F(TSchemaTrigger, EditTimeMovesWithUserChangesOnly)
       {"UPDATE Einsatz SET Notiz = 'neu' WHERE EinsatzID = ?", true, 1},
       {"UPDATE Einsatz SET Notiz = 'NEU' WHERE EinsatzID = ?", true, 1}, // case counts
       {"UPDATE Einsatz SET Rechnungsnummer = 5, ReStatus = 2 WHERE EinsatzID = ?", true, 1},
+      {"UPDATE Einsatz SET Belegdatum = '2026-04-01', ReTBDruckID = NULL WHERE EinsatzID = ?", true, 1},
+      {"UPDATE Einsatz SET ReStatus = 0 WHERE EinsatzID = ?", false, 1},
   };
   for (const TCase& c : cases) {
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Bearbeitungsdatum = '2000-01-01' WHERE EinsatzID = ?"),
