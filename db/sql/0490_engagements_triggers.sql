@@ -14,8 +14,13 @@ DECLARE
   v_benutzer boolean := TG_OP = 'INSERT';
 BEGIN
   -- What the statement changed, the columns the database keeps itself aside. An update of the
-  -- invoice state alone (its upkeep by the print jobs) leaves everything else as it is.
-  IF TG_OP = 'UPDATE' THEN
+  -- invoice state alone (its upkeep by the print jobs) leaves everything else as it is. A new
+  -- invoice number or document date is a user change without comparing the whole row: the
+  -- invoice-number routine writes them with every number, and copying the row costs more.
+  IF TG_OP = 'UPDATE' AND (NEW.Rechnungsnummer IS DISTINCT FROM OLD.Rechnungsnummer
+                           OR NEW.Belegdatum IS DISTINCT FROM OLD.Belegdatum) THEN
+    v_benutzer := true;
+  ELSIF TG_OP = 'UPDATE' THEN
     v_neu := NEW;
     v_alt := OLD;
     v_neu.ReStatus := NULL; v_neu.ReTBDruckID := NULL; v_neu.SW := NULL; v_neu.Bearbeitungsdatum := NULL;
@@ -101,6 +106,9 @@ FOR EACH STATEMENT EXECUTE FUNCTION trg_einsatz_serie();
 -- The job is read first and updated only when it needs the change: most numbers are stored while
 -- no job is open (an invoice gets its job right after), and an update statement over the print
 -- jobs' indexes that finds nothing costs far more than the read.
+-- An update that links the engagement to another invoice job together with the number is the
+-- invoice-number routine queueing that job (fnRechnungSpeichern): it refuses while the engagement
+-- has an open invoice job, and the new job takes the number itself, so there is nothing to stamp.
 CREATE FUNCTION trg_einsatz_invoice_stamp() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -121,5 +129,6 @@ END $$;
 CREATE TRIGGER trg_einsatz_invoice_stamp
 AFTER UPDATE OF Rechnungsnummer, Belegdatum ON Einsatz
 FOR EACH ROW
-WHEN (OLD.Rechnungsnummer IS DISTINCT FROM NEW.Rechnungsnummer OR OLD.Belegdatum IS DISTINCT FROM NEW.Belegdatum)
+WHEN ((OLD.Rechnungsnummer IS DISTINCT FROM NEW.Rechnungsnummer OR OLD.Belegdatum IS DISTINCT FROM NEW.Belegdatum)
+      AND OLD.ReTBDruckID IS NOT DISTINCT FROM NEW.ReTBDruckID)
 EXECUTE FUNCTION trg_einsatz_invoice_stamp();

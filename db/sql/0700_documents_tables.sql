@@ -12,7 +12,7 @@
 -- predicates keep the plain numbers: PostgreSQL would neither re-check stored rows nor rebuild an
 -- index when such a function changed.
 
--- The functions take smallint, the type of Art: the planner inlines them into the very test
+-- The functions take smallint, the type under Art's domain: the planner inlines them into the very test
 -- "Art IN (8, 9, 11)" that the partial indexes below carry, so those indexes stay usable. An
 -- integer parameter would cast Art and lose them; numbers from elsewhere are cast to smallint.
 
@@ -32,6 +32,12 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT p_art = 11 $$;
 CREATE FUNCTION fnIstMahnungsart(p_art smallint) RETURNS boolean
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT p_art = 10 $$;
 
+-- Values of single print-job columns: rules of their types rather than of the table (as the
+-- engagement's flags and notes), so that a value is checked when it is written. Every invoice
+-- number queues a job, and each check of the table costs every insert its preparation.
+CREATE DOMAIN Druckart AS smallint CHECK (VALUE BETWEEN 0 AND 11);
+CREATE DOMAIN Wert0bis3 AS smallint CHECK (VALUE BETWEEN 0 AND 3);
+
 -- Print-job queue. A job with Datum NULL waits to be printed. For dunning letters (Art 10)
 -- EinsatzID holds the operator's key, so there is no foreign key on it and every query that reads
 -- it as an engagement also tests Art.
@@ -40,12 +46,12 @@ CREATE TABLE TBDruck (
   EinsatzID           integer NOT NULL,
   VerrechnungID       integer NOT NULL DEFAULT 0,
   TBEmpfaenger        integer NOT NULL DEFAULT 0,
-  Art                 smallint NOT NULL CHECK (Art BETWEEN 0 AND 11),
-  Art2                smallint CHECK (Art2 BETWEEN 0 AND 3),
-  TBVersandart        smallint NOT NULL DEFAULT 0 CHECK (TBVersandart BETWEEN 0 AND 3),
-  Drucktext           citext CHECK (length(Drucktext) <= 255),
-  Old                 smallint NOT NULL DEFAULT 0 CHECK (Old IN (0, 1)),
-  Temp                smallint NOT NULL DEFAULT 0 CHECK (Temp IN (0, 1)),
+  Art                 Druckart NOT NULL,
+  Art2                Wert0bis3,
+  TBVersandart        Wert0bis3 NOT NULL DEFAULT 0,
+  Drucktext           Notiz255,
+  Old                 JaNein NOT NULL DEFAULT 0,
+  Temp                JaNein NOT NULL DEFAULT 0,
   Datum               timestamp(3),
   DokumentDatum       timestamp(3),
   Dokument            bytea,
@@ -70,8 +76,9 @@ CREATE INDEX IX_TBDruck_Lauf ON TBDruck (Datum, Art, TBVersandart);
 -- Cancellation invoices by the job they cancel. Every look-up names a job, so the index holds only
 -- the cancellations and a new job of any other kind costs it nothing.
 CREATE INDEX IX_TBDruck_Storniert ON TBDruck (StornierteTBDruckID) WHERE StornierteTBDruckID IS NOT NULL;
--- Invoice documents (fnIstRechnungsart) by number.
-CREATE INDEX IX_TBDruck_Rechnungsnummer ON TBDruck (Rechnungsnummer) WHERE Art IN (8, 9, 11);
+-- Invoice documents by number are found by the year of their document date and the number (the
+-- indexes of 0911_rechnungsnummer.sql): every search names the year, and a number of its own would
+-- be one more index to write with every invoice job.
 -- At most one unprinted invoice document per engagement.
 CREATE UNIQUE INDEX UQ__TBDruck__EinsatzID ON TBDruck (EinsatzID) WHERE Datum IS NULL AND Art IN (8, 9, 11);
 

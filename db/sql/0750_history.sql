@@ -6,6 +6,11 @@
 -- U update, D delete), the database user and the workstation. Inserts are kept too: the oldest
 -- row tells when a record was created.
 
+-- The kind of change and who made it: rules of their types rather than of each history table, so
+-- that a history row does not prepare three table checks every time a row is written.
+CREATE DOMAIN HistorieTyp AS char(1) CHECK (VALUE IN ('I', 'U', 'D'));
+CREATE DOMAIN Name128 AS citext CHECK (length(VALUE) <= 128);
+
 -- Creates the history table of a table and its trigger.
 CREATE PROCEDURE procHistory(p_table text, p_key text)
 LANGUAGE plpgsql AS $$
@@ -14,8 +19,7 @@ DECLARE
 BEGIN
   EXECUTE format(
     'CREATE TABLE backup.%I (Zeitstempel timestamp(3) NOT NULL, LIKE public.%I, '
-    'Typ char(1) NOT NULL CHECK (Typ IN (''I'', ''U'', ''D'')), '
-    'Benutzer citext CHECK (length(Benutzer) <= 128), Computer citext CHECK (length(Computer) <= 128))',
+    'Typ HistorieTyp NOT NULL, Benutzer Name128, Computer Name128)',
     v_table, v_table);
   EXECUTE format('CREATE INDEX %I ON backup.%I (%I, Zeitstempel)', 'ix_backup_' || v_table, v_table, lower(p_key));
   CALL procHistoryTrigger(p_table);

@@ -3,14 +3,22 @@
 -- proposal and the storing of a number are serialised per range with a transaction lock: whoever
 -- holds it sees every number stored before, and keeps it until its transaction ends.
 
--- Takes the lock of the range (year, and distributor record unless NULL) for the rest of the
--- transaction. Outside a transaction it only serialises the statement that calls it.
+-- The key of the range's lock: year, and distributor record unless NULL. A SQL function, so that
+-- it is inlined where the routines below take the lock themselves: a call of the locking function
+-- from them would cost a nested function call and statement for every number.
+CREATE FUNCTION fnRechnungsnummerSchluessel(aBelegdatum date, aVerleihID integer)
+RETURNS integer
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT hashtext(extract(year FROM aBelegdatum)::integer::text || '/' || COALESCE(aVerleihID::text, '*'))
+$$;
+
+-- Takes the lock of the range for the rest of the transaction. Outside a transaction it only
+-- serialises the statement that calls it.
 CREATE FUNCTION fnRechnungsnummerSperren(aBelegdatum date, aVerleihID integer)
 RETURNS void
 LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
-  PERFORM pg_advisory_xact_lock(2125,
-    hashtext(extract(year FROM aBelegdatum)::integer::text || '/' || COALESCE(aVerleihID::text, '*')));
+  PERFORM pg_advisory_xact_lock(2125, fnRechnungsnummerSchluessel(aBelegdatum, aVerleihID));
 END $$;
 
 -- The invoice documents of a range are read by the year of their document date, in the form of
@@ -50,7 +58,7 @@ DECLARE
   v_jahr integer := extract(year FROM aBelegdatum)::integer;
   v_nummer integer;
 BEGIN
-  PERFORM fnRechnungsnummerSperren(aBelegdatum, aVerleihID);
+  PERFORM pg_advisory_xact_lock(2125, fnRechnungsnummerSchluessel(aBelegdatum, aVerleihID));
   -- one statement per kind of range, so that each keeps the plan on its own index
   IF aVerleihID IS NULL THEN
     SELECT t.Rechnungsnummer INTO v_nummer FROM TBDruck t
@@ -102,7 +110,7 @@ BEGIN
     v_verleih := COALESCE((SELECT f.VerleihID FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID
                            WHERE e.EinsatzID = aEinsatzID), 0);
   END IF;
-  PERFORM fnRechnungsnummerSperren(aBelegdatum, v_verleih);
+  PERFORM pg_advisory_xact_lock(2125, fnRechnungsnummerSchluessel(aBelegdatum, v_verleih));
   IF fnRechnungsnummerVergeben(aBelegdatum, v_verleih, aNummer, aEinsatzID) THEN
     RETURN 1;
   END IF;

@@ -1,6 +1,6 @@
-// The rules of an engagement's yes/no flags and notes, which its column types carry: a bad value is
-// refused whether it comes with a new row or with an update, and an update that sets other columns
-// leaves them alone.
+// The rules of an engagement's yes/no flags, notes and other single columns, which its column types
+// carry: a bad value is refused whether it comes with a new row or with an update, and an update
+// that sets other columns leaves them alone.
 
 #include "SchemaFixture.h"
 
@@ -44,6 +44,11 @@ TEST_F(TSchemaEinsatzRegeln, FlagsAndNotesRefuseBadValuesOnInsertAndUpdate)
       {change("Prolongiert", QStringLiteral("-1")), true},
       {change("Versandnotiz", longNote), true},
       {change("DCPOrderID", longNote), true},
+      {change("TBWoche", QStringLiteral("0")), true},
+      {change("LMSatz", QStringLiteral("1.000001")), true},
+      {change("TBEmpfaenger", QStringLiteral("3")), true},
+      {change("ReStatus", QStringLiteral("-1")), true},
+      {change("LMSatz", QStringLiteral("1")), false},
       {change("Zweifelhaft", QStringLiteral("1")), false},
       {change("AbrechnungNotiz", fullNote), false},
       {change("Ruecknotiz", QStringLiteral("NULL")), false},

@@ -194,6 +194,8 @@ TEST_F(TSchemaTrigger, EditTimeMovesWithUserChangesOnly)
       {"UPDATE Einsatz SET Notiz = 'neu' WHERE EinsatzID = ?", true, 1},
       {"UPDATE Einsatz SET Notiz = 'NEU' WHERE EinsatzID = ?", true, 1}, // case counts
       {"UPDATE Einsatz SET Rechnungsnummer = 5, ReStatus = 2 WHERE EinsatzID = ?", true, 1},
+      {"UPDATE Einsatz SET Belegdatum = '2026-04-01', ReTBDruckID = NULL WHERE EinsatzID = ?", true, 1},
+      {"UPDATE Einsatz SET ReStatus = 0 WHERE EinsatzID = ?", false, 1},
   };
   for (const TCase& c : cases) {
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Bearbeitungsdatum = '2000-01-01' WHERE EinsatzID = ?"),
@@ -208,6 +210,23 @@ TEST_F(TSchemaTrigger, EditTimeMovesWithUserChangesOnly)
               c.HistoryRows)
         << c.Sql;
   }
+}
+
+// A history row keeps the rules of its kind of change and of the names that made it.
+TEST_F(TSchemaTrigger, HistoryRowsRefuseABadKindOrOverlongName)
+{
+  const int einsatz = NewEinsatz(fFilmID, fCinema, 460, 1, QStringLiteral("2026-03-05"));
+  const QString set = QStringLiteral("UPDATE backup.Einsatz SET %1 WHERE EinsatzID = %2");
+  ExpectRefused(set.arg(QStringLiteral("Typ = 'X'")).arg(einsatz), QStringLiteral("23514"),
+                QStringLiteral("historietyp_check"));
+  ExpectRefused(set.arg(QStringLiteral("Benutzer = repeat('x', 129)")).arg(einsatz), QStringLiteral("23514"),
+                QStringLiteral("name128_check"));
+  ExpectRefused(set.arg(QStringLiteral("Computer = repeat('x', 129)")).arg(einsatz), QStringLiteral("23514"),
+                QStringLiteral("name128_check"));
+  ExecSQLCommand(set.arg(QStringLiteral("Typ = 'D', Computer = repeat('x', 128)")).arg(einsatz));
+  EXPECT_TRUE(Holds(QStringLiteral("SELECT bool_and(Typ = 'D' AND length(Computer) = 128 AND Benutzer = session_user) "
+                                   "FROM backup.Einsatz WHERE EinsatzID = ?"),
+                    {einsatz}));
 }
 
 TEST_F(TSchemaTrigger, DunningJobKeepsOperatorKeyAndTouchesNoEngagement)
