@@ -24,6 +24,7 @@
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/script/TScriptEngine.h"
+#include "shell/ErsteZeileUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/TBSuchenUnit.h"
 
@@ -472,7 +473,8 @@ TEinsatzListenZahlen TEinsatzForm::AktuelleZahlen() const
   const QString verrechnung =
       admin ? QStringLiteral("EinsatzID = ?") : QStringLiteral("EinsatzID = ? AND BruttoBetrag <> 0.0");
   // read from the tables behind the lists' views: the enabling needs only counts and keys
-  QSqlQuery query = noxGlobals->Run(
+  const std::vector<QVariant> zeile = ErsteZeileLesen(
+      *noxGlobals,
       QStringLiteral("SELECT (SELECT count(*) FROM Verrechnung WHERE ") + verrechnung
           + QStringLiteral("), (SELECT VerrechnungID FROM Verrechnung WHERE ") + verrechnung
           + QStringLiteral(" ORDER BY Datum LIMIT 1), z.Anzahl, z.ZahlungID, z.ZahlungseingangID, "
@@ -481,16 +483,16 @@ TEinsatzListenZahlen TEinsatzForm::AktuelleZahlen() const
                            "WHERE EinsatzID = ? ORDER BY Datum LIMIT 1) z "
                            "RIGHT JOIN (SELECT 1) x ON true LEFT JOIN qryEMail m ON m.TheaterID = ?"),
       {z->EinsatzID, z->EinsatzID, z->EinsatzID, z->TheaterID});
-  if (!query.next())
+  if (zeile.empty())
     return zahlen;
-  zahlen.Verrechnungen = query.value(0).toInt();
-  zahlen.VerrechnungID = query.value(1).toInt();
-  zahlen.Zahlungen = query.value(2).toInt();
-  zahlen.ZahlungID = query.value(3).toInt();
-  zahlen.ZahlungseingangID = query.value(4).toInt();
-  zahlen.BetreiberMail = query.value(5).toString().trimmed();
-  zahlen.TheaterMail = query.value(6).toString().trimmed();
-  zahlen.DispoMail = query.value(7).toString().trimmed();
+  zahlen.Verrechnungen = zeile[0].toInt();
+  zahlen.VerrechnungID = zeile[1].toInt();
+  zahlen.Zahlungen = zeile[2].toInt();
+  zahlen.ZahlungID = zeile[3].toInt();
+  zahlen.ZahlungseingangID = zeile[4].toInt();
+  zahlen.BetreiberMail = zeile[5].toString().trimmed();
+  zahlen.TheaterMail = zeile[6].toString().trimmed();
+  zahlen.DispoMail = zeile[7].toString().trimmed();
   return zahlen;
 }
 
