@@ -10,13 +10,15 @@ LANGUAGE sql IMMUTABLE AS $$ SELECT 80 $$;
 CREATE FUNCTION fnInstallCheck()
 RETURNS TABLE (TriggerAnzahl integer, TriggerErwartet integer, DBVersion citext, ZRVersion citext, OK smallint)
 LANGUAGE sql STABLE AS $$
+  -- Asked at every login on a fresh session: the few own triggers look up their table by key,
+  -- where a join would read all of pg_class and plan three catalogs.
   WITH t AS (
     SELECT count(*)::integer AS n
     FROM pg_trigger tr
-    JOIN pg_class c ON c.oid = tr.tgrelid
-    JOIN pg_namespace ns ON ns.oid = c.relnamespace
     WHERE NOT tr.tgisinternal AND tr.tgenabled <> 'D'
-      AND ns.nspname IN ('public', 'dbo', 'backup', 'archiv'))
+      AND (SELECT c.relnamespace FROM pg_class c WHERE c.oid = tr.tgrelid)
+          = ANY (ARRAY[to_regnamespace('public'), to_regnamespace('dbo'), to_regnamespace('backup'),
+                       to_regnamespace('archiv')]::oid[]))
   SELECT t.n, fnInstallTriggerAnzahl(), d.DBVersion, d.ZRVersion,
          CASE WHEN t.n = fnInstallTriggerAnzahl() THEN 1 ELSE 0 END::smallint
   FROM t LEFT JOIN DB d ON d.DBID = 1

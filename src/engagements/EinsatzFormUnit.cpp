@@ -24,6 +24,7 @@
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/script/TScriptEngine.h"
+#include "shell/ErsteZeileUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/TBSuchenUnit.h"
 
@@ -34,6 +35,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWheelEvent>
 #include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenuBar>
@@ -41,6 +43,7 @@
 #include <QtWidgets/QToolButton>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -70,6 +73,10 @@ const char* const kStartCaptions[3] = {"Keinen Einsatz laden", "Neuesten Einsatz
 const QString kWatchdogBedingung =
     QStringLiteral(" WHERE EinsatzID IN (SELECT DISTINCT EinsatzID FROM Watchdog WHERE Acknowledged = 0) ");
 const QString kNummernSortierung = QStringLiteral(" ORDER BY TBJahr, TBNr, TBWoche");
+// The aggregates of the sums statement (SummenAnzeigen), over all rows of a list, as its last columns.
+const QString kSummenUeberAlle = QStringLiteral(
+    "COUNT(EinsatzID) OVER (), SUM(Besucher) OVER (), SUM(Kasse) OVER (), SUM(Filmmiete) OVER (), "
+    "SUM(Nebenkosten) OVER (), SUM(Zahlung) OVER (), SUM(Restbetrag) OVER ()");
 
 bool IsRowVar(const QString& lower)
 {
@@ -116,6 +123,8 @@ TEinsatzForm::TEinsatzForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::ma
   BuildAktionen();
   fBaseSelect = QStringLiteral("SELECT ") + EinsatzListenFelder().join(QStringLiteral(", "))
                 + QStringLiteral(" FROM qryEinsatz ");
+  fBaseSelectMitSummen = QStringLiteral("SELECT ") + EinsatzListenFelder().join(QStringLiteral(", "))
+                         + QStringLiteral(", ") + kSummenUeberAlle + QStringLiteral(" FROM qryEinsatz ");
   fSortierung = kEinsatzSortTermin;
   BuildMenus();
   fFilter = std::make_unique<TFormFilterManager>(this);
@@ -464,7 +473,8 @@ TEinsatzListenZahlen TEinsatzForm::AktuelleZahlen() const
   const QString verrechnung =
       admin ? QStringLiteral("EinsatzID = ?") : QStringLiteral("EinsatzID = ? AND BruttoBetrag <> 0.0");
   // read from the tables behind the lists' views: the enabling needs only counts and keys
-  QSqlQuery query = noxGlobals->Run(
+  const std::vector<QVariant> zeile = ErsteZeileLesen(
+      *noxGlobals,
       QStringLiteral("SELECT (SELECT count(*) FROM Verrechnung WHERE ") + verrechnung
           + QStringLiteral("), (SELECT VerrechnungID FROM Verrechnung WHERE ") + verrechnung
           + QStringLiteral(" ORDER BY Datum LIMIT 1), z.Anzahl, z.ZahlungID, z.ZahlungseingangID, "
@@ -473,16 +483,16 @@ TEinsatzListenZahlen TEinsatzForm::AktuelleZahlen() const
                            "WHERE EinsatzID = ? ORDER BY Datum LIMIT 1) z "
                            "RIGHT JOIN (SELECT 1) x ON true LEFT JOIN qryEMail m ON m.TheaterID = ?"),
       {z->EinsatzID, z->EinsatzID, z->EinsatzID, z->TheaterID});
-  if (!query.next())
+  if (zeile.empty())
     return zahlen;
-  zahlen.Verrechnungen = query.value(0).toInt();
-  zahlen.VerrechnungID = query.value(1).toInt();
-  zahlen.Zahlungen = query.value(2).toInt();
-  zahlen.ZahlungID = query.value(3).toInt();
-  zahlen.ZahlungseingangID = query.value(4).toInt();
-  zahlen.BetreiberMail = query.value(5).toString().trimmed();
-  zahlen.TheaterMail = query.value(6).toString().trimmed();
-  zahlen.DispoMail = query.value(7).toString().trimmed();
+  zahlen.Verrechnungen = zeile[0].toInt();
+  zahlen.VerrechnungID = zeile[1].toInt();
+  zahlen.Zahlungen = zeile[2].toInt();
+  zahlen.ZahlungID = zeile[3].toInt();
+  zahlen.ZahlungseingangID = zeile[4].toInt();
+  zahlen.BetreiberMail = zeile[5].toString().trimmed();
+  zahlen.TheaterMail = zeile[6].toString().trimmed();
+  zahlen.DispoMail = zeile[7].toString().trimmed();
   return zahlen;
 }
 
@@ -634,7 +644,8 @@ void TEinsatzForm::Reklame()
 
 // ---- list, positioning and sums ----------------------------------------------------------------
 
-int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition, bool behaltenWennLeer, bool benutzer)
+int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition, bool behaltenWennLeer, bool benutzer,
+                               const QString& mitSummen)
 {
   const QString refused = EinsatzBedingungPruefen(sql);
   if (!refused.isEmpty()) {
@@ -642,14 +653,22 @@ int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition, boo
     return -1;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::optional<std::array<QVariant, 7>> summen;
   try {
     // a condition may be the user's: then the list only reads
     std::optional<TTransactionScope> lesen;
     if (benutzer)
       lesen.emplace(TTransactionScope::ReadOnly);
-    QSqlQuery query = noxGlobals->Run(sql);
+    QSqlQuery query = noxGlobals->Run(mitSummen.isEmpty() ? sql : mitSummen);
     fOeffnet = true;
-    const int rows = fModel->Fill(query, behaltenWennLeer);
+    const auto summenLesen = [&summen](const QSqlQuery& zeile) {
+      const int erste = zeile.record().count() - 7;
+      summen.emplace();
+      for (int i = 0; i < 7; ++i)
+        (*summen)[size_t(i)] = zeile.value(erste + i);
+    };
+    const int rows = mitSummen.isEmpty() ? fModel->Fill(query, behaltenWennLeer)
+                                         : fModel->Fill(query, behaltenWennLeer, summenLesen);
     if (lesen)
       lesen->Commit();
     if (rows == 0 && behaltenWennLeer) {
@@ -667,6 +686,7 @@ int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition, boo
   fListSQL = sql;
   fCondition = condition;
   fBenutzerBedingung = benutzer;
+  fMitgeleseneSummen = std::move(summen);
   fListeOffen = fModel->Count() > 0;
   if (!fListeOffen)
     SummenLeeren();
@@ -691,10 +711,26 @@ void TEinsatzForm::SummenLeeren()
     panel->clear();
 }
 
+void TEinsatzForm::SummenSetzen(const std::array<QVariant, 7>& werte)
+{
+  fUi->AnzahlPanel->setText(EinsatzAnzahlText(werte[0].toLongLong()));
+  fUi->BesucherPanel->setText(EinsatzAnzahlText(werte[1].toLongLong()));
+  QLabel* panels[] = {fUi->KassePanel, fUi->FilmmietePanel, fUi->NebenkostenPanel, fUi->ZahlungPanel,
+                      fUi->RestbetragPanel};
+  for (size_t i = 0; i < 5; ++i)
+    panels[i]->setText(EinsatzBetragText(TnoxBetrag::FromVariant(werte[i + 2])));
+}
+
 void TEinsatzForm::SummenAnzeigen()
 {
+  // taken once: a later call reads the sums afresh
+  const std::optional<std::array<QVariant, 7>> mitgelesen = std::exchange(fMitgeleseneSummen, std::nullopt);
   if (!fUi->SummenAnzeigenCheckBox->isChecked() || !fListeOffen) {
     SummenLeeren();
+    return;
+  }
+  if (mitgelesen) {
+    SummenSetzen(*mitgelesen);
     return;
   }
   const QString sql = QStringLiteral(" SELECT COUNT(EinsatzID) AS Anzahl,  SUM(Besucher) AS Besucher, SUM(Kasse) AS "
@@ -710,12 +746,10 @@ void TEinsatzForm::SummenAnzeigen()
       SummenLeeren();
       return;
     }
-    fUi->AnzahlPanel->setText(EinsatzAnzahlText(query.value(0).toLongLong()));
-    fUi->BesucherPanel->setText(EinsatzAnzahlText(query.value(1).toLongLong()));
-    QLabel* panels[] = {fUi->KassePanel, fUi->FilmmietePanel, fUi->NebenkostenPanel, fUi->ZahlungPanel,
-                        fUi->RestbetragPanel};
-    for (int i = 0; i < 5; ++i)
-      panels[i]->setText(EinsatzBetragText(TnoxBetrag::FromVariant(query.value(i + 2))));
+    std::array<QVariant, 7> werte;
+    for (int i = 0; i < 7; ++i)
+      werte[size_t(i)] = query.value(i);
+    SummenSetzen(werte);
     if (lesen)
       lesen->Commit();
   } catch (const std::exception& error) {
@@ -849,8 +883,14 @@ bool TEinsatzForm::Filtern(const TEinsatzKriterien& k)
 bool TEinsatzForm::BuchungOeffnen(int einsatzID, int tbNr, int tbJahr)
 {
   const QString condition = EinsatzBuchungBedingung(tbNr, tbJahr);
-  const QString listSQL = fBaseSelect + condition + QStringLiteral(" ORDER BY TBWOCHE ASC");
-  if (ListeOeffnen(listSQL, condition, false, false) < 0)
+  const QString order = QStringLiteral(" ORDER BY TBWOCHE ASC");
+  const QString listSQL = fBaseSelect + condition + order;
+  // A booking has a handful of weeks: its sums come with its rows, so that the engagement view is
+  // planned once instead of a second time for the sums statement.
+  const QString mitSummen = fUi->SummenAnzeigenCheckBox->isChecked()
+                                ? fBaseSelectMitSummen + condition + order
+                                : QString();
+  if (ListeOeffnen(listSQL, condition, false, false, mitSummen) < 0)
     return false;
   Positionieren(einsatzID);
   AddToHistory(listSQL, einsatzID, false);

@@ -15,10 +15,12 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPointer>
+#include <QtCore/QVariant>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class EinsatzForm;
@@ -216,9 +218,14 @@ private:
   // number of rows is returned; -1 (with the message) leaves everything as it was, and so does an
   // empty result when `behaltenWennLeer`. A condition that may hold a user's text (`benutzer`) is
   // checked and runs read-only, with its sums; the criteria paths build theirs from numbers.
-  int ListeOeffnen(const QString& sql, const QString& condition, bool behaltenWennLeer = false, bool benutzer = true);
+  // `mitSummen`, when given, is `sql` with the sums as further columns: it runs instead, and the
+  // next SummenAnzeigen shows the sums it read.
+  int ListeOeffnen(const QString& sql, const QString& condition, bool behaltenWennLeer = false, bool benutzer = true,
+                   const QString& mitSummen = QString());
   bool Positionieren(int einsatzID);
   void SummenLeeren();
+  // Count, visitors, then the five amounts, as the sums statement reads them.
+  void SummenSetzen(const std::array<QVariant, 7>& werte);
   void RowChanged();
   void UpdateHistoryActions();
   void ShowHistoryEntry();
@@ -252,9 +259,12 @@ private:
   TnoxAction* fHistoryPreviousAction = nullptr;
   TnoxAction* fHistoryNextAction = nullptr;
   QString fBaseSelect;
+  QString fBaseSelectMitSummen;
   QString fCondition;
   QString fSortierung;
   QString fListSQL;
+  // the sums read with the list just opened, until SummenAnzeigen takes them
+  std::optional<std::array<QVariant, 7>> fMitgeleseneSummen;
   QDateTime fSpieldatum;
   bool fListeOffen = false;
   bool fBenutzerBedingung = true;

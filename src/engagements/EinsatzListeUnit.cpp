@@ -280,12 +280,15 @@ std::vector<int> Spalten(const QSqlRecord& record)
 
 } // namespace
 
-int TEinsatzListeModel::Fill(QSqlQuery& query, bool behaltenWennLeer)
+int TEinsatzListeModel::Fill(QSqlQuery& query, bool behaltenWennLeer,
+                             const std::function<void(const QSqlQuery&)>& ersteZeile)
 {
   std::vector<TEinsatzListenZeile> zeilen;
   std::vector<char16_t> pool;
   const std::vector<int> columns = Spalten(query.record());
   while (query.next()) {
+    if (zeilen.empty() && ersteZeile)
+      ersteZeile(query);
     zeilen.emplace_back();
     Append(query, columns, pool, zeilen.back());
   }

@@ -12,6 +12,7 @@
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QSqlQuery;
@@ -107,7 +108,9 @@ public:
 
   // Replaces the rows with those of the query (positioned before its first row); with
   // `behaltenWennLeer` a query without rows leaves the rows as they are. The number of rows read.
-  int Fill(QSqlQuery& query, bool behaltenWennLeer = false);
+  // `ersteZeile` sees the first row, for columns beyond the list's own.
+  int Fill(QSqlQuery& query, bool behaltenWennLeer = false,
+           const std::function<void(const QSqlQuery&)>& ersteZeile = {});
   void Clear();
   // Replaces one row by the row of the query (positioned on it), when the id is listed.
   void Update(const QSqlQuery& query);

@@ -4,6 +4,7 @@
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
+#include "shell/ErsteZeileUnit.h"
 #include "shell/PostItSetupFormUnit.h"
 
 #include <QtGui/QGuiApplication>
@@ -371,7 +372,8 @@ void TPostItList::SetEinsatzIDWithResync(int neuerEinsatzID, int andererBetreibe
   // The keys straight from the tables they stand in, each a look-up by key: the engagement view would
   // be planned in full, joins and all, at every row change of the engagement window. Film, cinema and
   // house are never empty keys of an engagement, so every engagement is a row here as in the view.
-  QSqlQuery query = fSession.Run(
+  const std::vector<QVariant> row = ErsteZeileLesen(
+      fSession,
       QStringLiteral(
           "SELECT e.EinsatzID, e.FilmID, "
           "(SELECT s.FassungID FROM EinsatzSerie s WHERE s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr), "
@@ -387,8 +389,8 @@ void TPostItList::SetEinsatzIDWithResync(int neuerEinsatzID, int andererBetreibe
           "WHERE e.EinsatzID = ?"),
       {neuerEinsatzID});
   // Without a row every key is 0, as for an empty selection.
-  const bool found = query.next();
-  const auto value = [&](int column) { return found ? query.value(column).toInt() : 0; };
+  const bool found = !row.empty();
+  const auto value = [&](int column) { return found ? row[size_t(column)].toInt() : 0; };
   FEinsatzID = neuerEinsatzID;
   SetFilmID(value(1));
   Pass(TPostItSlot::Kopien, TPostItKey::FilmID, FFilmID);
@@ -405,7 +407,7 @@ void TPostItList::SetEinsatzIDWithResync(int neuerEinsatzID, int andererBetreibe
   SetBuHKontaktID(value(11));
   SetMarketingKontaktID(value(12));
   SetTheaterDispoKontaktID(value(13));
-  SetSpielwoche(found ? query.value(14).toDate() : QDate());
+  SetSpielwoche(found ? row[14].toDate() : QDate());
 
   Pass(TPostItSlot::Filmlager, TPostItKey::Modus, 3);
   Bind(TPostItSlot::Filmlager, neuerEinsatzID);

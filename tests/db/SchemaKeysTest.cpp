@@ -333,6 +333,20 @@ TEST_F(TSchemaKeys, InstallationCheckCountsTheTriggersOfAFreshInstallation)
 
   ExecSQLCommand(QStringLiteral("ALTER TABLE Einsatz DISABLE TRIGGER trg_einsatz_before"));
   EXPECT_TRUE(Holds(QStringLiteral("SELECT OK = 0 AND TriggerAnzahl = TriggerErwartet - 1 FROM fnInstallCheck()")));
+  ExecSQLCommand(QStringLiteral("ALTER TABLE Einsatz ENABLE TRIGGER trg_einsatz_before"));
+
+  // Only the installation's own schemas count: a trigger elsewhere changes nothing, one more in
+  // the history schema is one too many.
+  const QString trigger =
+      QStringLiteral("CREATE TRIGGER trg_zusatz BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION "
+                     "suppress_redundant_updates_trigger()");
+  ExecSQLCommand(QStringLiteral("CREATE SCHEMA fremd"));
+  ExecSQLCommand(QStringLiteral("CREATE TABLE fremd.Zusatz (x integer)"));
+  ExecSQLCommand(trigger.arg(QStringLiteral("fremd.Zusatz")));
+  EXPECT_TRUE(Holds(QStringLiteral("SELECT OK = 1 AND TriggerAnzahl = TriggerErwartet FROM fnInstallCheck()")));
+  ExecSQLCommand(QStringLiteral("CREATE TABLE backup.Zusatz (x integer)"));
+  ExecSQLCommand(trigger.arg(QStringLiteral("backup.Zusatz")));
+  EXPECT_TRUE(Holds(QStringLiteral("SELECT OK = 0 AND TriggerAnzahl = TriggerErwartet + 1 FROM fnInstallCheck()")));
 }
 
 } // namespace

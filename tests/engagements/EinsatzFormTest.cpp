@@ -230,6 +230,47 @@ TEST_F(EinsatzForm, CriteriaAndStatusChoicesShowTheirRowsWithMatchingSums)
   EXPECT_EQ(form.SummenTexte().at(0), QStringLiteral("3"));
 }
 
+// A booking opens with its sums read along with its rows: they must be what the sums statement
+// reads, and only for that opening; a later display reads them afresh.
+TEST_F(EinsatzForm, ABookingBringsItsSumsAlongOnlyForItsOpening)
+{
+  Bestand();
+  ExecSQLCommand(QStringLiteral("INSERT INTO EinsatzBerechnet (EinsatzID, Filmmiete, Nebenkosten, Restbetrag) "
+                                "VALUES (?, 400.10, 25.05, 12.34) ON CONFLICT (EinsatzID) DO UPDATE SET "
+                                "Filmmiete = 400.10, Nebenkosten = 25.05, Restbetrag = 12.34"),
+                 {A1});
+  ExecSQLCommand(QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag) VALUES (?, 99.99)"), {A1});
+  TEinsatzForm& form = Form(0);
+  TEinsatzKriterien buchung;
+  buchung.TBNr = 100;
+  buchung.TBJahr = 2024;
+  ASSERT_TRUE(form.DatensaetzeFiltern(buchung));
+  EXPECT_EQ(IDs(), (QList<int>{A1, A2}));
+  const QStringList mitgelesen = form.SummenTexte();
+  EXPECT_EQ(mitgelesen.mid(0, 3), (QStringList{QStringLiteral("2"), QStringLiteral("30"), QStringLiteral("240,25")}));
+  EXPECT_EQ(mitgelesen.at(5), QStringLiteral("99,99"));
+  // read by the sums statement: the same texts
+  form.SummenCheckBox()->click();
+  form.SummenCheckBox()->click();
+  EXPECT_EQ(form.SummenTexte(), mitgelesen);
+
+  // a change after the opening shows at the next display
+  ExecSQLCommand(QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag) VALUES (?, 0.01)"), {A2});
+  form.SummenCheckBox()->click();
+  form.SummenCheckBox()->click();
+  EXPECT_EQ(form.SummenTexte().at(5), QStringLiteral("100,00"));
+
+  // without sums shown the booking opens without them, and ticking the box reads the current ones
+  form.SummenCheckBox()->click();
+  ASSERT_TRUE(form.DatensaetzeFiltern(buchung));
+  EXPECT_EQ(form.SummenTexte().join(QString()), QString());
+  ExecSQLCommand(QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag) VALUES (?, 1.00)"), {A2});
+  form.SummenCheckBox()->click();
+  EXPECT_EQ(form.SummenTexte().at(0), QStringLiteral("2"));
+  EXPECT_EQ(form.SummenTexte().at(5), QStringLiteral("101,00"));
+  ExpectSumsDescribeList();
+}
+
 TEST_F(EinsatzForm, SearchByBookingIdAndInvoiceNumbers)
 {
   Bestand();
