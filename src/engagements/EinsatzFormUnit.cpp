@@ -24,7 +24,6 @@
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/script/TScriptEngine.h"
-#include "shell/ErsteZeileUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/TBSuchenUnit.h"
 
@@ -473,7 +472,7 @@ TEinsatzListenZahlen TEinsatzForm::AktuelleZahlen() const
   const QString verrechnung =
       admin ? QStringLiteral("EinsatzID = ?") : QStringLiteral("EinsatzID = ? AND BruttoBetrag <> 0.0");
   // read from the tables behind the lists' views: the enabling needs only counts and keys
-  const std::vector<QVariant> zeile = ErsteZeileLesen(
+  const QVariantList zeile = ExecSQLRow(
       *noxGlobals,
       QStringLiteral("SELECT (SELECT count(*) FROM Verrechnung WHERE ") + verrechnung
           + QStringLiteral("), (SELECT VerrechnungID FROM Verrechnung WHERE ") + verrechnung
@@ -483,7 +482,7 @@ TEinsatzListenZahlen TEinsatzForm::AktuelleZahlen() const
                            "WHERE EinsatzID = ? ORDER BY Datum LIMIT 1) z "
                            "RIGHT JOIN (SELECT 1) x ON true LEFT JOIN qryEMail m ON m.TheaterID = ?"),
       {z->EinsatzID, z->EinsatzID, z->EinsatzID, z->TheaterID});
-  if (zeile.empty())
+  if (zeile.isEmpty())
     return zahlen;
   zahlen.Verrechnungen = zeile[0].toInt();
   zahlen.VerrechnungID = zeile[1].toInt();

@@ -1,10 +1,10 @@
 #include "shell/PostItListUnit.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
-#include "shell/ErsteZeileUnit.h"
 #include "shell/PostItSetupFormUnit.h"
 
 #include <QtGui/QGuiApplication>
@@ -372,7 +372,7 @@ void TPostItList::SetEinsatzIDWithResync(int neuerEinsatzID, int andererBetreibe
   // The keys straight from the tables they stand in, each a look-up by key: the engagement view would
   // be planned in full, joins and all, at every row change of the engagement window. Film, cinema and
   // house are never empty keys of an engagement, so every engagement is a row here as in the view.
-  const std::vector<QVariant> row = ErsteZeileLesen(
+  const QVariantList row = ExecSQLRow(
       fSession,
       QStringLiteral(
           "SELECT e.EinsatzID, e.FilmID, "
@@ -389,8 +389,8 @@ void TPostItList::SetEinsatzIDWithResync(int neuerEinsatzID, int andererBetreibe
           "WHERE e.EinsatzID = ?"),
       {neuerEinsatzID});
   // Without a row every key is 0, as for an empty selection.
-  const bool found = !row.empty();
-  const auto value = [&](int column) { return found ? row[size_t(column)].toInt() : 0; };
+  const bool found = !row.isEmpty();
+  const auto value = [&](int column) { return found ? row[column].toInt() : 0; };
   FEinsatzID = neuerEinsatzID;
   SetFilmID(value(1));
   Pass(TPostItSlot::Kopien, TPostItKey::FilmID, FFilmID);

@@ -246,6 +246,24 @@ QSqlQuery OpenSQL(const QString& sql, const QVariantList& params)
   return RunQuery(sql, params);
 }
 
+QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QVariantList& params)
+{
+  TSqlWaitCursor cursor;
+  QVariantList row;
+  if (RunsDirect(session, params)) {
+    const TnoxPgResult direct(session, sql, params);
+    if (direct.Rows() > 0)
+      for (int column = 0; column < direct.Columns(); ++column)
+        row << direct.Variant(0, column);
+    return row;
+  }
+  QSqlQuery query = session.Run(sql, params);
+  if (query.next())
+    for (int column = 0; column < query.record().count(); ++column)
+      row << query.value(column);
+  return row;
+}
+
 // ---- keys and server date ------------------------------------------------------------------
 
 int GetIdentCurrent(const QString& tableName)

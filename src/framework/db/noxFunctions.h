@@ -15,6 +15,7 @@
 
 class QSqlQuery;
 class QSqlRecord;
+class TnoxGlobals;
 
 // ---- one-value queries ---------------------------------------------------------------------
 // Each runs a SELECT and reads field 0 of the first row; no row or NULL gives 0, an invalid
@@ -33,6 +34,10 @@ bool ExecSQLStatement(const QString& sql, const QVariantList& params = {});
 bool TryExecSQLCommand(const QString& sql, const QVariantList& params = {});
 // Runs a query and returns it positioned before its first row (forward only).
 QSqlQuery OpenSQL(const QString& sql, const QVariantList& params = {});
+// The values of the first row, typed as the driver types them; empty without a row. On the
+// session given, for the look-ups a window makes at every row change: with values, one round trip
+// while the connection is free, where the driver's bound statement takes three.
+QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QVariantList& params);
 
 // ---- keys and server date ------------------------------------------------------------------
 // The key this session last inserted into the table's identity column; raises when this session

@@ -1,8 +1,8 @@
-// The first row of a look-up with bound values: typed values, no row, a NULL, and a connection that
+// ExecSQLRow: the first row of a look-up with bound values: typed values, no row, a NULL, and a connection that
 // a query of the driver has been reading from.
 
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "shell/ErsteZeileUnit.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDate>
@@ -12,38 +12,38 @@
 
 namespace {
 
-class ErsteZeile : public TDatabaseTest
+class ExecSQLRowTest : public TDatabaseTest
 {
 protected:
   const QString fSql = QStringLiteral(
       "SELECT n, DATE '2024-05-02' + n, 'Kino ' || n, NULLIF(n, ?) FROM generate_series(?::integer, ?::integer) AS n ORDER BY n");
 };
 
-TEST_F(ErsteZeile, GivesTheFirstRowTypedAndNothingWithoutARow)
+TEST_F(ExecSQLRowTest, GivesTheFirstRowTypedAndNothingWithoutARow)
 {
-  const std::vector<QVariant> zeile = ErsteZeileLesen(Session(), fSql, {7, 7, 9});
-  ASSERT_EQ(zeile.size(), 4u);
+  const QVariantList zeile = ExecSQLRow(Session(), fSql, {7, 7, 9});
+  ASSERT_EQ(zeile.size(), 4);
   EXPECT_EQ(zeile[0].toInt(), 7);
   EXPECT_EQ(zeile[1].toDate(), QDate(2024, 5, 9));
   EXPECT_EQ(zeile[2].toString(), QStringLiteral("Kino 7"));
   EXPECT_TRUE(zeile[3].isNull());
 
-  EXPECT_TRUE(ErsteZeileLesen(Session(), fSql, {0, 9, 7}).empty());
+  EXPECT_TRUE(ExecSQLRow(Session(), fSql, {0, 9, 7}).isEmpty());
 }
 
-TEST_F(ErsteZeile, ALookUpWhileAQueryOfTheDriverStillReadsIsAnswered)
+TEST_F(ExecSQLRowTest, ALookUpWhileAQueryOfTheDriverStillReadsIsAnswered)
 {
   QSqlQuery offen = Session().Run(QStringLiteral("SELECT n FROM generate_series(1, 5000) AS n ORDER BY n"));
   ASSERT_TRUE(offen.next());
   EXPECT_EQ(offen.value(0).toInt(), 1);
 
-  const std::vector<QVariant> zeile = ErsteZeileLesen(Session(), fSql, {0, 3, 4});
-  ASSERT_EQ(zeile.size(), 4u);
+  const QVariantList zeile = ExecSQLRow(Session(), fSql, {0, 3, 4});
+  ASSERT_EQ(zeile.size(), 4);
   EXPECT_EQ(zeile[0].toInt(), 3);
   EXPECT_EQ(zeile[1].toDate(), QDate(2024, 5, 5));
   EXPECT_EQ(zeile[3].toInt(), 3);
   // and the connection is free again for the one round trip
-  EXPECT_EQ(ErsteZeileLesen(Session(), fSql, {0, 5, 6}).at(0).toInt(), 5);
+  EXPECT_EQ(ExecSQLRow(Session(), fSql, {0, 5, 6}).at(0).toInt(), 5);
 }
 
 } // namespace
