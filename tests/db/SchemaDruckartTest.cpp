@@ -6,7 +6,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "shell/TBDruckUnit.h"
-#include "support/ExpectThrow.h"
+#include "SchemaRuleCases.h"
 
 #include <iterator>
 
@@ -74,12 +74,7 @@ TEST_F(TSchemaDruckart, PrintJobColumnsRefuseBadValuesOnInsertAndUpdate)
         .arg(QString::fromLatin1(column), QString::fromLatin1(value))
         .arg(job);
   };
-  struct TCase
-  {
-    QString Sql;
-    bool Refused;
-  };
-  const TCase cases[] = {
+  ExpectRuleCases({
       {newJob("Art2", "4"), true},
       {newJob("TBVersandart", "-1"), true},
       {newJob("Drucktext", "repeat('x', 256)"), true},
@@ -92,18 +87,7 @@ TEST_F(TSchemaDruckart, PrintJobColumnsRefuseBadValuesOnInsertAndUpdate)
       {change("Art2", "3"), false},
       {change("TBVersandart", "3"), false},
       {change("Old", "1"), false},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Sql.toStdString());
-    if (!c.Refused) {
-      ExecSQLCommand(c.Sql);
-      continue;
-    }
-    const auto e = ExpectThrows<ENoxDatabaseError>([&] { ExecSQLCommand(c.Sql); });
-    if (e) {
-      EXPECT_EQ(e->SqlState(), QStringLiteral("23514"));
-    }
-  }
+  });
   EXPECT_TRUE(ExecSQL(QStringLiteral("SELECT (Art = 11 AND Art2 = 3 AND TBVersandart = 3 AND Old = 1 AND Temp = 0)::int "
                                      "FROM TBDruck WHERE TBDruckID = ?"),
                       {job})

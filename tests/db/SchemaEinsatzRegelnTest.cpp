@@ -5,7 +5,7 @@
 #include "SchemaFixture.h"
 
 #include "framework/db/noxFunctions.h"
-#include "support/ExpectThrow.h"
+#include "SchemaRuleCases.h"
 
 namespace {
 
@@ -32,12 +32,7 @@ TEST_F(TSchemaEinsatzRegeln, FlagsAndNotesRefuseBadValuesOnInsertAndUpdate)
   };
   const QString longNote = QStringLiteral("repeat('x', 256)");
   const QString fullNote = QStringLiteral("repeat('x', 255)");
-  struct TCase
-  {
-    QString Sql;
-    bool Refused;
-  };
-  const TCase cases[] = {
+  ExpectRuleCases({
       {newRow("Abgeschlossen", QStringLiteral("2")), true},
       {newRow("Notiz", longNote), true},
       {change("Zweifelhaft", QStringLiteral("2")), true},
@@ -52,18 +47,7 @@ TEST_F(TSchemaEinsatzRegeln, FlagsAndNotesRefuseBadValuesOnInsertAndUpdate)
       {change("Zweifelhaft", QStringLiteral("1")), false},
       {change("AbrechnungNotiz", fullNote), false},
       {change("Ruecknotiz", QStringLiteral("NULL")), false},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Sql.toStdString());
-    if (!c.Refused) {
-      ExecSQLCommand(c.Sql);
-      continue;
-    }
-    const auto e = ExpectThrows<ENoxDatabaseError>([&] { ExecSQLCommand(c.Sql); });
-    if (e) {
-      EXPECT_EQ(e->SqlState(), QStringLiteral("23514"));
-    }
-  }
+  });
   EXPECT_TRUE(Holds(QStringLiteral("SELECT Zweifelhaft = 1 AND length(AbrechnungNotiz) = 255 AND Ruecknotiz IS NULL "
                                    "AND Abgeschlossen = 0 FROM Einsatz WHERE EinsatzID = ?"),
                     {einsatz}));
