@@ -1,8 +1,8 @@
 #include "shell/PostItListUnit.h"
 
-#include "framework/db/noxFunctions.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 #include "shell/PostItSetupFormUnit.h"
