@@ -285,12 +285,16 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
   // The program's lists are a few thousand rows over many small joins: starting parallel workers
   // for them costs more than they save (a week's dispatch list ran 40 % slower with one), so only
   // statements ten times the server's default cost get workers.
+  // Their rows are read by key from tables the server holds in memory: at the default cost of a
+  // random page (4, meant for disks) the planner hashed all 100,000 series of a database to join a
+  // week's 600 engagements, where looking them up took a tenth of the time.
   // Straight through libpq: one round trip, where the driver prepares, runs and deallocates.
   const TnoxPgResult prepared(*this,
                               QStringLiteral("SELECT set_config('datestyle', 'ISO, DMY', false), "
                                              "set_config('search_path', 'public, dbo', false), "
                                              "set_config('standard_conforming_strings', 'on', false), "
                                              "set_config('parallel_setup_cost', '10000', false), "
+                                             "set_config('random_page_cost', '1.1', false), "
                                              "set_config('mirandol.client', ?, false)"),
                               {params.ComputerName});
 
