@@ -141,7 +141,9 @@ BEGIN
   IF v_pruefung <> 0 THEN
     RETURN v_pruefung;
   END IF;
-  v_job := nextval(pg_get_serial_sequence('tbdruck', 'tbdruckid'));
+  -- the identity's sequence by its name, found once per session; looking it up by the column
+  -- searches the catalog's dependencies on every call
+  v_job := nextval('tbdruck_tbdruckid_seq');
   UPDATE Einsatz SET Belegdatum = aBelegdatum, Rechnungsnummer = aNummer, ReStatus = 1, ReTBDruckID = v_job
    WHERE EinsatzID = aEinsatzID;
   INSERT INTO TBDruck (TBDruckID, EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart, Old)
