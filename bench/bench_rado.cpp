@@ -89,8 +89,10 @@ void ExecRADO100000(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BareFetch100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(ExecRADO100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+// Five repetitions each, interleaved: with three, one slow repetition of either case moved the
+// median ratio by a tenth.
+BENCHMARK(BareFetch100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ExecRADO100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
