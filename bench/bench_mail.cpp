@@ -133,10 +133,11 @@ void SendVerleihMailCalls(benchmark::State& state)
 
 } // namespace
 
-// The Python mail server's own time per mail varies by a fifth between runs: the median of three stands
-// for each case.
-BENCHMARK(BareCurlSend)->Iterations(2)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(SendVerleihMailCalls)->Iterations(2)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseManualTime();
+// The Python mail server's own time per mail varies by a fifth between runs: the median of five
+// interleaved repetitions stands for each case (with three, one slow repetition moved the ratio by a
+// tenth).
+BENCHMARK(BareCurlSend)->Iterations(2)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(SendVerleihMailCalls)->Iterations(2)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv)
 {
