@@ -55,10 +55,10 @@ TEinsatzDatenFormV2::TEinsatzDatenFormV2(QWidget* parent)
   fUi->setupUi(ContentPanel());
   setMinimumSize(980, 680);
   QuerySQL = QStringLiteral(
-      "SELECT e.*, q.TBAnzeige, q.TBStatusNeu, q.Abgerechnet, q.OrtID, q.VerleihlandID, "
-      "COALESCE(s.Notiz, '') AS Seriennotiz, s.FassungID, COALESCE(s.EDeliveryOverride, 0) AS SerieEDelivery "
+      "SELECT e.*, q.TBAnzeige, q.TBStatusNeu, q.Abgerechnet, q.OrtID, q.VerleihlandID, %1 "
       "FROM Einsatz e JOIN qryEinsatz q ON q.EinsatzID = e.EinsatzID "
-      "LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr WHERE e.EinsatzID = :ID");
+      "LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr WHERE e.EinsatzID = :ID")
+                 .arg(TEinsatzSpeichern::SerienSpalten());
   ListenVorbereiten();
   const struct
   {
@@ -182,6 +182,8 @@ void TEinsatzDatenFormV2::FormShowEinsatz()
   ControlsIgnoreChange = true;
   if (ID() > 0)
     OpenEinsatz(ID());
+  // what the save compares the row with before it writes
+  fGeladen = Modus() == bmBearbeitung ? TEinsatzSpeichern::Stand(Record()) : TEinsatzStand();
   FillCombo(fUi->XVPFBookingSchemeComboBox,
             QStringLiteral("SELECT VPFBookingSchemeID ID, VPFBookingScheme Bezeichnung FROM qryVPFBookingScheme"));
   const bool ohneAlte = Kunde() == 7 && (Modus() == bmNeuaufnahme || Modus() == bmKlonung);
@@ -890,6 +892,7 @@ TEinsatzEingabe TEinsatzDatenFormV2::Eingabe()
   e.VorfuehrungGesperrt = fUi->XVorfuehrungGesperrtCheckBox->isChecked();
   e.Abgeschlossen = fUi->XAbgeschlossenRadioGroup->ItemIndex() == 1;
   e.Drucken = fUi->XPrintRadioGroup->ItemIndex() == 0;
+  e.Geladen = fGeladen;
   return e;
 }
 

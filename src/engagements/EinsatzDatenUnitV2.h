@@ -97,6 +97,7 @@ private:
 
   std::unique_ptr<Ui::EinsatzDatenPanel> fUi;
   EinsatzDaten::TDruckZustand fDruck;
+  TEinsatzStand fGeladen;
   bool ControlsIgnoreChange = false;
   int fLand = 1;
 };

@@ -72,6 +72,7 @@ struct TEinsatzSpeichern::TQuelle
   QString Seriennotiz, DCPOrderID;
   bool EDeliveryOverride = false;
   TDruckZustand Druck;
+  TEinsatzStand Stand;
 };
 
 struct TEinsatzSpeichern::TWerte
@@ -81,6 +82,7 @@ struct TEinsatzSpeichern::TWerte
   double LMSatz = 0, Garantie = 0, Reklame = 0, Spio = 0, Fracht = 0;
   int Mindestspielzeit = 0, VorstellungenTag = 0, AnzahlTrailer = 0;
   TQuelle Quelle;
+  TEinsatzStand Geladen; // edit: what the row must still hold when it is written
   bool TheaterGewechselt = false, TermineGewechselt = false, ZuFestpreis = false, VomFestpreis = false;
   bool Terminaenderung = false; // the user wants the date-change notice
   int AutoWochen = 0;           // weeks the automatic prolongation adds
@@ -350,60 +352,73 @@ int TEinsatzSpeichern::ZeileSchreiben(TWerte& w)
       (neu && e.Modus != bmKlonung) || w.TheaterGewechselt
           ? ExecSQL(QStringLiteral(" SELECT BetreiberID AS RESULT FROM Theater WHERE TheaterID = ?"), {e.TheaterID})
           : w.Quelle.BetreiberID;
-  const bool festpreis = w.LMSatz == 0;
-  const QVariantList gemeinsam{e.FilmID,
-                               e.TheaterID,
-                               e.HausID,
-                               betreiberID,
-                               w.Von,
-                               w.Bis,
-                               Zahl6(w.LMSatz),
-                               Zahl2(w.Garantie),
-                               e.MwStID,
-                               Zahl2(w.Spio),
-                               Zahl2(w.Reklame),
-                               Zahl2(w.Fracht),
-                               TextOderNull(e.Notiz.trimmed()),
-                               w.VorstellungenTag,
-                               w.Mindestspielzeit,
-                               e.FoerderkopieID,
-                               e.VorfuehrungGesperrt ? 1 : 0,
-                               festpreis ? QVariant(QDate::currentDate()) : QVariant(QMetaType::fromType<QDate>()),
-                               TextOderNull(e.Versandnotiz.trimmed()),
-                               e.HatReklame ? 1 : 0,
-                               w.AnzahlTrailer,
-                               TextOderNull(e.Ruecknotiz.trimmed()),
-                               e.Abgeschlossen ? 1 : 0,
-                               e.VorstellungsartID,
-                               e.VPFBookingSchemeID,
-                               e.InVersandlisteAnzeigen ? 1 : 0};
-  const QString spalten = QStringLiteral(
-      "FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis, LMSatz, LMGarantie, LMMwStID, Spio, Reklame, "
-      "Fracht, Notiz, VorstellungenTag, Mindestspielzeit, FoerderkopieID, VorfuehrungGesperrt, Belegdatum, "
-      "Versandnotiz, HatReklame, AnzahlTrailer, Ruecknotiz, Abgeschlossen, VorstellungsartID, VPFBookingSchemeID, "
-      "InVersandlisteAnzeigen");
+  // the columns the dialog owns; the document date only a new row takes from here, an edit leaves
+  // it to invoicing and to the switches of a fixed price
+  const QList<std::pair<const char*, QVariant>> spalten{
+      {"FilmID", e.FilmID},
+      {"TheaterID", e.TheaterID},
+      {"HausID", e.HausID},
+      {"BetreiberID", betreiberID},
+      {"TerminVon", w.Von},
+      {"TerminBis", w.Bis},
+      {"LMSatz", Zahl6(w.LMSatz)},
+      {"LMGarantie", Zahl2(w.Garantie)},
+      {"LMMwStID", e.MwStID},
+      {"Spio", Zahl2(w.Spio)},
+      {"Reklame", Zahl2(w.Reklame)},
+      {"Fracht", Zahl2(w.Fracht)},
+      {"Notiz", TextOderNull(e.Notiz.trimmed())},
+      {"VorstellungenTag", w.VorstellungenTag},
+      {"Mindestspielzeit", w.Mindestspielzeit},
+      {"FoerderkopieID", e.FoerderkopieID},
+      {"VorfuehrungGesperrt", e.VorfuehrungGesperrt ? 1 : 0},
+      {"Versandnotiz", TextOderNull(e.Versandnotiz.trimmed())},
+      {"HatReklame", e.HatReklame ? 1 : 0},
+      {"AnzahlTrailer", w.AnzahlTrailer},
+      {"Ruecknotiz", TextOderNull(e.Ruecknotiz.trimmed())},
+      {"Abgeschlossen", e.Abgeschlossen ? 1 : 0},
+      {"VorstellungsartID", e.VorstellungsartID},
+      {"VPFBookingSchemeID", e.VPFBookingSchemeID},
+      {"InVersandlisteAnzeigen", e.InVersandlisteAnzeigen ? 1 : 0}};
+  // the due dates follow the end and the cinema's terms; an edit that changes neither keeps them
+  const bool faelligkeiten = neu || w.TermineGewechselt || w.TheaterGewechselt;
+  const auto faellig = [&] {
+    return QList<std::pair<const char*, QVariant>>{
+        {"Abrechnungstermin", w.Bis.addDays(Tage("Abrechnungsziel", 14, e.TheaterID))},
+        {"Zahlungstermin", w.Bis.addDays(Tage("Zahlungsziel", 30, e.TheaterID))}};
+  };
+  QStringList namen;
+  QVariantList params;
+  const auto dazu = [&](const QList<std::pair<const char*, QVariant>>& liste) {
+    for (const auto& [name, wert] : liste) {
+      namen << QString::fromLatin1(name);
+      params << wert;
+    }
+  };
+  dazu(spalten);
+  if (faelligkeiten)
+    dazu(faellig());
   if (!neu) {
     QStringList sets;
-    for (const QString& spalte : spalten.split(QStringLiteral(", ")))
-      sets << spalte + QStringLiteral(" = ?");
-    QVariantList params = gemeinsam;
+    for (const QString& name : namen)
+      sets << name + QStringLiteral(" = ?");
     params << e.ID;
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET %1 WHERE EinsatzID = ?").arg(sets.join(QStringLiteral(", "))),
                    params);
     return e.ID;
   }
-  const int theater = e.TheaterID;
-  QVariantList params{w.TBJahr, w.TBNr, w.TBWoche};
-  params << gemeinsam;
-  params << QDate::currentDate() << w.Bis.addDays(Tage("Abrechnungsziel", 14, theater))
-         << w.Bis.addDays(Tage("Zahlungsziel", 30, theater)) << w.Empfaenger;
+  dazu({{"TBJahr", w.TBJahr},
+        {"TBNr", w.TBNr},
+        {"TBWoche", w.TBWoche},
+        {"TBStatus", 3},
+        {"Erstellung", QDate::currentDate()},
+        {"TBEmpfaenger", w.Empfaenger},
+        {"Belegdatum", w.LMSatz == 0 ? QVariant(QDate::currentDate()) : QVariant(QMetaType::fromType<QDate>())}});
   QStringList marken;
   for (qsizetype i = 0; i < params.size(); ++i)
     marken << QStringLiteral("?");
-  QSqlQuery query = OpenSQL(QStringLiteral("INSERT INTO Einsatz (TBJahr, TBNr, TBWoche, TBStatus, %1, Erstellung, "
-                                           "Abrechnungstermin, Zahlungstermin, TBEmpfaenger) VALUES (?, ?, ?, 3, %2) "
-                                           "RETURNING EinsatzID")
-                                .arg(spalten, marken.mid(3).join(QStringLiteral(", "))),
+  QSqlQuery query = OpenSQL(QStringLiteral("INSERT INTO Einsatz (%1) VALUES (%2) RETURNING EinsatzID")
+                                .arg(namen.join(QStringLiteral(", ")), marken.join(QStringLiteral(", "))),
                             params);
   query.next();
   return query.value(0).toInt();
@@ -432,6 +447,7 @@ void TEinsatzSpeichern::Festpreiswechsel(TWerte& w)
   ExecSQLCommand(QStringLiteral(" DELETE FROM TBDruck WHERE EinsatzID = ? AND Datum IS NULL"), {id});
   ExecSQLCommand(QStringLiteral(" DELETE FROM Buchung WHERE EinsatzID = ?"), {id});
   ExecSQLCommand(QStringLiteral(" DELETE FROM DispoDiff WHERE EinsatzID = ?"), {id});
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Belegdatum = ? WHERE EinsatzID = ?"), {QDate::currentDate(), id});
 }
 
 namespace {
@@ -533,6 +549,11 @@ void TEinsatzSpeichern::Schreiben(TWerte& w, TNachCommit& nachher)
 {
   const TEinsatzEingabe& e = fEingabe;
   TTransactionScope transaction;
+  if (e.Modus == bmBearbeitung) {
+    // no lost update: the row is written only while it still holds what the dialog showed
+    LadeQuelle(e.ID, w.Quelle, true);
+    Unveraendert(e.ID, w.Geladen, w.Quelle.Stand);
+  }
   if (e.Modus == bmNeuaufnahme || e.Modus == bmKlonung) {
     w.TBJahr = w.Von.year();
     w.TBNr = NaechsteTBNr(*noxGlobals, w.TBJahr);
@@ -594,31 +615,154 @@ void TEinsatzSpeichern::Nachher(const TWerte& w, const TNachCommit& nachher)
     SendVersandlisteToFilmlager(fEinsatzID);
 }
 
-void TEinsatzSpeichern::LadeQuelle(int einsatzID, TQuelle& q)
+namespace {
+
+// The engagement's columns that the dialog shows or that the save decides by, then those of the
+// series (named as SerienSpalten() names them). Columns that other work keeps up to date
+// (dispatch and return lists, licence flags, the document date of invoicing) are left out, so
+// that such work never stops an edit.
+const char* const kStandSpalten[] = {
+    "FilmID",        "TheaterID",        "HausID",         "BetreiberID",       "TerminVon",
+    "TerminBis",     "LMSatz",           "LMGarantie",     "LMMwStID",          "Spio",
+    "Reklame",       "Fracht",           "Notiz",          "Versandnotiz",      "Ruecknotiz",
+    "VorstellungenTag", "Mindestspielzeit", "FoerderkopieID", "VorfuehrungGesperrt", "HatReklame",
+    "AnzahlTrailer", "Abgeschlossen",    "VorstellungsartID", "VPFBookingSchemeID", "InVersandlisteAnzeigen",
+    "Abrechnungstermin", "Zahlungstermin", "Stornodatum",  "ReStatus",
+    "Seriennotiz",   "FassungID",        "SerieEDelivery"};
+constexpr int kSerieAb = 29; // the first series column of kStandSpalten
+static_assert(std::size(kStandSpalten) == kSerieAb + 3);
+
+bool IstZahl(const QVariant& wert)
 {
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT e.TBNr, e.TBWoche, e.TBJahr, e.TheaterID, e.BetreiberID, e.TBEmpfaenger, "
-                                           "COALESCE(s.FassungID, 0), e.TerminVon, e.TerminBis, e.LMSatz, "
-                                           "COALESCE(s.Notiz, ''), e.DCPOrderID, COALESCE(s.EDeliveryOverride, 0), "
-                                           "e.ReStatus FROM Einsatz e LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr "
-                                           "AND s.TBJahr = e.TBJahr WHERE e.EinsatzID = ?"),
+  switch (wert.typeId()) {
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+  case QMetaType::Double:
+  case QMetaType::Float:
+  case QMetaType::Bool: return true;
+  default: return false;
+  }
+}
+
+// Two reads of one column: numbers by value (a numeric column may come as text or as a number),
+// dates by day, everything else by its text.
+bool Gleich(const QVariant& a, const QVariant& b)
+{
+  if (a.isNull() || b.isNull())
+    return a.isNull() == b.isNull();
+  if (IstZahl(a) || IstZahl(b))
+    return RoundDecimals(6, a.toDouble()) == RoundDecimals(6, b.toDouble());
+  if (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QDateTime
+      || b.typeId() == QMetaType::QDateTime)
+    return a.toDate() == b.toDate();
+  return a.toString() == b.toString();
+}
+
+// Who last wrote the engagement, and when, from its history; empty when that is not known.
+QString LetzteAenderung(int einsatzID)
+{
+  try {
+    QSqlQuery query = OpenSQL(QStringLiteral("SELECT Zeitstempel, Benutzer, Computer FROM backup.einsatz "
+                                             "WHERE EinsatzID = ? ORDER BY Zeitstempel DESC LIMIT 1"),
+                              {einsatzID});
+    if (!query.next())
+      return QString();
+    const QDateTime zeit = query.value(0).toDateTime();
+    const QString benutzer = query.value(1).toString().trimmed();
+    const QString computer = query.value(2).toString().trimmed();
+    QString text;
+    if (!benutzer.isEmpty())
+      text += QStringLiteral(" von ") + benutzer;
+    if (!computer.isEmpty())
+      text += QStringLiteral(" (") + computer + QLatin1Char(')');
+    if (zeit.isValid())
+      text += QStringLiteral(" am ") + zeit.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" um ")
+              + zeit.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" Uhr");
+    return text;
+  } catch (const std::exception&) {
+    return QString();
+  }
+}
+
+} // namespace
+
+QString TEinsatzSpeichern::SerienSpalten()
+{
+  return QStringLiteral("COALESCE(s.Notiz, '') AS Seriennotiz, s.FassungID, "
+                        "COALESCE(s.EDeliveryOverride, 0) AS SerieEDelivery");
+}
+
+TEinsatzStand TEinsatzSpeichern::Stand(const QSqlRecord& zeile)
+{
+  TEinsatzStand stand;
+  for (const char* spalte : kStandSpalten)
+    stand.Werte << zeile.value(QString::fromLatin1(spalte));
+  return stand;
+}
+
+TEinsatzStand TEinsatzSpeichern::StandLesen(int einsatzID)
+{
+  TQuelle quelle;
+  LadeQuelle(einsatzID, quelle, false);
+  return quelle.Stand;
+}
+
+// Refuses the edit when a shown column differs from what the dialog loaded; names who changed
+// the engagement row last, and when, where the difference lies in the row itself.
+void TEinsatzSpeichern::Unveraendert(int einsatzID, const TEinsatzStand& geladen, const TEinsatzStand& jetzt)
+{
+  if (!geladen.Geladen() || !jetzt.Geladen())
+    return;
+  bool zeile = false, serie = false;
+  for (int i = 0; i < geladen.Werte.size() && i < jetzt.Werte.size(); ++i)
+    if (!Gleich(geladen.Werte.at(i), jetzt.Werte.at(i)))
+      (i < kSerieAb ? zeile : serie) = true;
+  if (!zeile && !serie)
+    return;
+  const QString was = zeile ? QStringLiteral("Der Einsatz wurde in der Zwischenzeit%1 geändert.").arg(LetzteAenderung(einsatzID))
+                            : QStringLiteral("Die Serie des Einsatzes wurde in der Zwischenzeit geändert.");
+  throw EAbweisung(was + QStringLiteral("\n\nIhre Änderungen wurden nicht gespeichert. Bitte brechen Sie ab und "
+                                        "öffnen Sie den Einsatz erneut."));
+}
+
+// The row edited, or the source of a prolongation or clone. With `sperren` the row and then its
+// series stay locked to the end of the transaction, in that order, and are read once both locks
+// are held, so that a change another workstation holds open is waited for and then seen.
+void TEinsatzSpeichern::LadeQuelle(int einsatzID, TQuelle& q, bool sperren)
+{
+  if (sperren) {
+    QSqlQuery sperre =
+        OpenSQL(QStringLiteral("SELECT TBNr, TBJahr FROM Einsatz WHERE EinsatzID = ? FOR UPDATE"), {einsatzID});
+    if (sperre.next())
+      ExecSQLCommand(QStringLiteral("SELECT 1 FROM EinsatzSerie WHERE TBNr = ? AND TBJahr = ? FOR UPDATE"),
+                     {sperre.value(0), sperre.value(1)});
+  }
+  QSqlQuery query = OpenSQL(QStringLiteral("SELECT e.*, %1 FROM Einsatz e LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr "
+                                           "AND s.TBJahr = e.TBJahr WHERE e.EinsatzID = ?")
+                                .arg(SerienSpalten()),
                             {einsatzID});
   if (!query.next())
     throw ENoxError(QStringLiteral("Der Einsatz %1 wurde nicht gefunden.").arg(einsatzID));
+  const QSqlRecord r = query.record();
+  const auto zahl = [&r](const char* spalte) { return r.value(QString::fromLatin1(spalte)).toInt(); };
   q.Vorhanden = true;
-  q.TBNr = query.value(0).toInt();
-  q.TBWoche = query.value(1).toInt();
-  q.TBJahr = query.value(2).toInt();
-  q.TheaterID = query.value(3).toInt();
-  q.BetreiberID = query.value(4).toInt();
-  q.TBEmpfaenger = query.value(5).toInt();
-  q.FassungID = query.value(6).toInt();
-  q.TerminVon = query.value(7).toDate();
-  q.TerminBis = query.value(8).toDate();
-  q.LMSatz = query.value(9).toDouble();
-  q.Seriennotiz = query.value(10).toString();
-  q.DCPOrderID = query.value(11).toString();
-  q.EDeliveryOverride = query.value(12).toInt() != 0;
-  q.Druck = LadeDruckZustand(einsatzID, query.value(13).toInt(), q.LMSatz);
+  q.TBNr = zahl("TBNr");
+  q.TBWoche = zahl("TBWoche");
+  q.TBJahr = zahl("TBJahr");
+  q.TheaterID = zahl("TheaterID");
+  q.BetreiberID = zahl("BetreiberID");
+  q.TBEmpfaenger = zahl("TBEmpfaenger");
+  q.FassungID = zahl("FassungID");
+  q.TerminVon = r.value(QStringLiteral("TerminVon")).toDate();
+  q.TerminBis = r.value(QStringLiteral("TerminBis")).toDate();
+  q.LMSatz = r.value(QStringLiteral("LMSatz")).toDouble();
+  q.Seriennotiz = r.value(QStringLiteral("Seriennotiz")).toString();
+  q.DCPOrderID = r.value(QStringLiteral("DCPOrderID")).toString();
+  q.EDeliveryOverride = zahl("SerieEDelivery") != 0;
+  q.Druck = LadeDruckZustand(einsatzID, zahl("ReStatus"), q.LMSatz);
+  q.Stand = Stand(r);
 }
 
 bool TEinsatzSpeichern::Speichern()
@@ -629,7 +773,12 @@ bool TEinsatzSpeichern::Speichern()
   const TEinsatzEingabe eingabe = fEingabe;
   try {
     if (fEingabe.Modus != bmNeuaufnahme)
-      LadeQuelle(fEingabe.ID, w.Quelle);
+      LadeQuelle(fEingabe.ID, w.Quelle, false);
+    if (fEingabe.Modus == bmBearbeitung) {
+      w.Geladen = fEingabe.Geladen.Geladen() ? fEingabe.Geladen : w.Quelle.Stand;
+      // a change made meanwhile is told before any question is asked
+      Unveraendert(fEingabe.ID, w.Geladen, w.Quelle.Stand);
+    }
     if (!Pruefen(w))
       return false;
     const bool alt = w.Quelle.Vorhanden;

@@ -10,8 +10,11 @@
 #include <QtCore/QDate>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QVariantList>
 
 #include <functional>
+
+class QSqlRecord;
 
 // The controls a refused entry sends the focus to.
 enum class TEinsatzFeld {
@@ -32,6 +35,14 @@ enum class TEinsatzFeld {
   Mindestspielzeit,
   VorstellungenTag,
   AnzahlTrailer,
+};
+
+// The columns of an engagement and its series that the dialog shows and the save decides by, as
+// they were read; empty when nothing was read.
+struct TEinsatzStand
+{
+  QVariantList Werte;
+  bool Geladen() const { return !Werte.isEmpty(); }
 };
 
 // What the dialog holds when OK is pressed: keys of the combos (-1 when nothing valid is chosen)
@@ -61,6 +72,9 @@ struct TEinsatzEingabe
   bool VorfuehrungGesperrt = false;
   bool Abgeschlossen = false; // "Dieser Einsatz kann nicht mehr prolongiert werden"
   bool Drucken = true;        // "Zu den Druckjobs hinzufügen"
+  // Edit: the row as the dialog loaded it. The save writes only while the row still holds it;
+  // without it the save compares with the row as it first reads it itself.
+  TEinsatzStand Geladen;
 };
 
 class TEinsatzSpeichern
@@ -80,12 +94,21 @@ public:
   // counts them; `ausser` leaves one row out.
   static int EinsaetzeInSpielwoche(int filmID, int fassungID, const QDate& spielwoche, int ausser);
 
+  // The series columns under the names the stand reads them by, for a query that joins
+  // EinsatzSerie as "s" to the engagement.
+  static QString SerienSpalten();
+  // The stand of a row that holds the engagement's columns and SerienSpalten().
+  static TEinsatzStand Stand(const QSqlRecord& zeile);
+  // The stand of the engagement as the database holds it now.
+  static TEinsatzStand StandLesen(int einsatzID);
+
 private:
   struct TWerte;
   struct TQuelle;
   struct TNachCommit;
 
-  static void LadeQuelle(int einsatzID, TQuelle& quelle);
+  static void LadeQuelle(int einsatzID, TQuelle& quelle, bool sperren);
+  static void Unveraendert(int einsatzID, const TEinsatzStand& geladen, const TEinsatzStand& jetzt);
   bool Pruefen(TWerte& werte);
   bool Refuse(const QString& text, TEinsatzFeld feld);
   bool Warnungen(const TWerte& werte);

@@ -5,6 +5,7 @@
 #include "EinsatzDatenTestSupport.h"
 
 #include "framework/db/noxTransactionScope.h"
+#include "shell/RechnungsnummerUnit.h"
 #include "shell/TBNummerUnit.h"
 
 #include <QtSql/QSqlQuery>
@@ -103,12 +104,11 @@ TEST_F(TEinsatzDatenTest, ProlongationAndCloneTakeTheirNumbers)
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM EinsatzSerie WHERE TBJahr = ?"), {kJahr}), 2);
 }
 
-TEST_F(TEinsatzDatenTest, EditKeepsNumberDueDatesAndRecipient)
+TEST_F(TEinsatzDatenTest, EditKeepsNumberAndRecipient)
 {
   const int id = Speichern(Neu(kDonnerstag));
   ASSERT_GT(id, 0);
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Abrechnungstermin = '2031-04-01', TBEmpfaenger = 1 WHERE EinsatzID = ?"),
-                 {id});
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET TBEmpfaenger = 1 WHERE EinsatzID = ?"), {id});
   TEinsatzEingabe e = Als(Neu(kDonnerstag.addDays(1)), bmBearbeitung, id);
   e.TerminBis = kDonnerstag.addDays(6).toString(QStringLiteral("dd.MM.yyyy"));
   e.LMSatz = QStringLiteral("50");
@@ -118,10 +118,90 @@ TEST_F(TEinsatzDatenTest, EditKeepsNumberDueDatesAndRecipient)
   EXPECT_EQ(row.value("tbnr").toInt(), 1);
   EXPECT_DOUBLE_EQ(row.value("lmsatz").toDouble(), 0.5);
   EXPECT_EQ(row.value("terminvon").toDate(), kDonnerstag.addDays(1));
-  EXPECT_EQ(row.value("abrechnungstermin").toDate(), QDate(2031, 4, 1));
   EXPECT_EQ(row.value("tbempfaenger").toInt(), 1);
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Notiz FROM EinsatzSerie WHERE TBNr = 1 AND TBJahr = ?"), {kJahr}),
             QStringLiteral("Neue Serie"));
+}
+
+// The due dates follow the end date and the cinema's terms: new dates or another cinema compute
+// them again; an edit that changes neither keeps what was set.
+TEST_F(TEinsatzDatenTest, DueDatesFollowNewDatesAndCinema)
+{
+  const int adresse = ExecSQL(QStringLiteral("SELECT AdresseID FROM Theater WHERE TheaterID = ?"), {TheaterID});
+  const int kino2 = Insert(QStringLiteral("INSERT INTO Theater (Theater, BetreiberID, AdresseID, Abrechnungsziel, "
+                                          "Zahlungsziel, TBFormularKlein) VALUES ('Lichtspiele', ?, ?, 20, 45, 0) "
+                                          "RETURNING TheaterID"),
+                           {BetreiberID, adresse});
+  const int haus3 = Insert(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, 'Studio') RETURNING HausID"),
+                           {kino2});
+  const struct
+  {
+    const char* Name;
+    std::function<void(TEinsatzEingabe&)> Aendern;
+    int Ende;                     // days after the start
+    int Abrechnung, Zahlung;      // days after the end; -1: kept as set
+  } faelle[] = {
+      {"nur die Notiz", [](TEinsatzEingabe& e) { e.Notiz = QStringLiteral("anders"); }, 6, -1, -1},
+      {"neues Ende", [](TEinsatzEingabe&) {}, 3, 10, 30},
+      {"anderes Kino",
+       [&](TEinsatzEingabe& e) {
+         e.TheaterID = kino2;
+         e.HausID = haus3;
+       },
+       6, 20, 45},
+  };
+  int nr = 0;
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.Name);
+    const QDate von = kDonnerstag.addDays(7 * nr++);
+    TEinsatzEingabe e = Neu(von);
+    const int id = Speichern(e);
+    ASSERT_GT(id, 0);
+    // set by hand, as a mass change that moved the dates keeps them
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Abrechnungstermin = '2031-12-01', Zahlungstermin = "
+                                  "'2031-12-24' WHERE EinsatzID = ?"),
+                   {id});
+    e = Als(e, bmBearbeitung, id);
+    fall.Aendern(e);
+    if (fall.Ende != 6)
+      e.TerminBis = von.addDays(fall.Ende).toString(QStringLiteral("dd.MM.yyyy"));
+    ASSERT_EQ(Speichern(e), id) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
+    const QSqlRecord row = Zeile(id);
+    const QDate ende = von.addDays(fall.Ende);
+    EXPECT_EQ(row.value("abrechnungstermin").toDate(),
+              fall.Abrechnung < 0 ? QDate(2031, 12, 1) : ende.addDays(fall.Abrechnung));
+    EXPECT_EQ(row.value("zahlungstermin").toDate(),
+              fall.Zahlung < 0 ? QDate(2031, 12, 24) : ende.addDays(fall.Zahlung));
+  }
+}
+
+// Invoicing stamps the document date; an edit of the invoiced engagement keeps it, so that the
+// invoice number keeps its year and the invoice search still finds the engagement. A fixed price
+// keeps the date of its invoice as well.
+TEST_F(TEinsatzDatenTest, EditingAnInvoicedEngagementKeepsItsDocumentDate)
+{
+  const QDate beleg(2031, 5, 2);
+  int nr = 0;
+  for (const char* satz : {"45", "0"}) {
+    SCOPED_TRACE(satz);
+    TEinsatzEingabe e = Neu(kDonnerstag.addDays(7 * nr));
+    e.LMSatz = QString::fromLatin1(satz);
+    const int id = Speichern(e);
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(SetRechnungsnummer(noxDruckart::Rechnung, id, 41 + nr, beleg));
+    e = Als(e, bmBearbeitung, id);
+    e.Notiz = QStringLiteral("nach der Rechnung");
+    e.LMGarantie = QStringLiteral("175,00");
+    ASSERT_EQ(Speichern(e), id) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(Zeile(id).value("belegdatum").toDate(), beleg);
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT ReAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {id}),
+              QStringLiteral("%1/31").arg(41 + nr));
+    EXPECT_EQ(ExecSQL(QStringLiteral("SELECT min(EinsatzID) FROM qryRechnung WHERE Rechnungsnummer = ? AND "
+                                     "Rechnungsjahr = 2031"),
+                      {41 + nr}),
+              id);
+    ++nr;
+  }
 }
 
 // Each bad entry is refused with its message and its control, before anything is written.
