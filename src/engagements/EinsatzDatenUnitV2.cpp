@@ -1,6 +1,7 @@
 #include "engagements/EinsatzDatenUnitV2.h"
 
 #include "engagements/EinsatzTheaterWechselUnit.h"
+#include "engagements/KriterienFilterUnit.h"
 
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
@@ -239,11 +240,15 @@ void TEinsatzDatenFormV2::FilmUndLandListen()
 {
   const bool neu = Modus() == bmNeuaufnahme;
   const int filmID = Wert("FilmID").toInt();
+  // a user restricted to some distributors books only their films; the row's own film stays
+  const QString verleihe = VerleihEinschraenkung();
   FillCombo(fUi->XFilmComboBox,
-            neu ? QStringLiteral("SELECT FilmID ID, Kurztitel Bezeichnung FROM qryFilm WHERE Aktiv = 1 "
+            neu ? QStringLiteral("SELECT FilmID ID, Kurztitel Bezeichnung FROM qryFilm WHERE Aktiv = 1%1 "
                                  "ORDER BY Kurztitel COLLATE noxCOLLATION")
-                : QStringLiteral("SELECT FilmID ID, Kurztitel Bezeichnung FROM qryFilm WHERE Aktiv = 1 OR FilmID = %1 "
+                      .arg(verleihe)
+                : QStringLiteral("SELECT FilmID ID, Kurztitel Bezeichnung FROM qryFilm WHERE (Aktiv = 1%1) OR FilmID = %2 "
                                  "ORDER BY Kurztitel COLLATE noxCOLLATION")
+                      .arg(verleihe)
                       .arg(filmID));
   FillCombo(fUi->XVerleihlandComboBox,
             QStringLiteral("SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung FROM qryVerleihland %1 ORDER BY "

@@ -1,0 +1,90 @@
+// The film list of the engagement dialog for a user restricted to some distributors: only their
+// films are offered for booking; an engagement of another distributor's film keeps its own film.
+
+#include "EinsatzDatenTestSupport.h"
+
+#include "engagements/EinsatzDatenUnitV2.h"
+#include "framework/controls/TnoxComboBox.h"
+
+#include "ui_EinsatzDatenFormV2.h"
+
+#include <algorithm>
+
+namespace {
+
+class TEinsatzFilmlisteTest : public TEinsatzDatenTest
+{
+protected:
+  void SetUp() override
+  {
+    TEinsatzDatenTest::SetUp();
+    ExecSQLCommand(QStringLiteral("INSERT INTO Verleih (VerleihID, VName, VKurzname, IsVerleih) VALUES "
+                                  "(8, 'Achtfilm Verleih', 'Achtfilm', 1) ON CONFLICT (VerleihID) DO NOTHING"));
+    AchtFilmID = Insert(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID, Aktiv) VALUES "
+                                       "('Acht Tage Regen', 'Acht Tage', 4712, 8, 1) RETURNING FilmID"));
+    // the login the program restricts to distributor 8; roles belong to the whole server, so
+    // another test may have created it already
+    ExecSQLCommand(QStringLiteral("DO $$ BEGIN CREATE ROLE jxxerqmqfvhvxylpw LOGIN; EXCEPTION WHEN "
+                                  "duplicate_object OR unique_violation THEN NULL; END $$"));
+    ExecSQLCommand(QStringLiteral("GRANT zrrole TO jxxerqmqfvhvxylpw"));
+  }
+
+  // The films the dialog offers in the mode, for the session in use.
+  QList<int> Filme(noxBearbeitungsModus modus, int id = -1)
+  {
+    TEinsatzDatenFormV2 form;
+    form.PrepareShow(id, modus, QString(), -1);
+    form.show();
+    EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+    QList<int> filme;
+    TnoxComboBox* box = form.Panel()->XFilmComboBox;
+    for (int i = 0; i < box->count(); ++i)
+      filme << box->itemData(i).toInt();
+    return filme;
+  }
+
+  static QList<int> Verleihe(const QList<int>& filme)
+  {
+    QList<int> verleihe;
+    for (int film : filme) {
+      const int verleih = ExecSQL(QStringLiteral("SELECT VerleihID FROM Film WHERE FilmID = ?"), {film});
+      if (!verleihe.contains(verleih))
+        verleihe << verleih;
+    }
+    std::sort(verleihe.begin(), verleihe.end());
+    return verleihe;
+  }
+
+  int AchtFilmID = 0;
+};
+
+TEST_F(TEinsatzFilmlisteTest, ARestrictedUserIsOfferedThePermittedDistributorsFilmsOnly)
+{
+  const int id = Speichern(Neu(kDonnerstag)); // a film of distributor 1
+  ASSERT_GT(id, 0);
+  const QList<int> alle = Filme(bmNeuaufnahme);
+  EXPECT_TRUE(alle.contains(FilmID) && alle.contains(AchtFilmID));
+
+  TnoxConnectionParams params = fDatabase->Params();
+  params.User = QStringLiteral("jxxerqmqfvhvxylpw");
+  TnoxGlobals eingeschraenkt;
+  eingeschraenkt.Connect(params);
+  eingeschraenkt.SetNoxKundennummer(0);
+  eingeschraenkt.SilentMode = true;
+  TUseSession use(eingeschraenkt);
+  ASSERT_TRUE(eingeschraenkt.UserIsRestricted());
+
+  const QList<int> neu = Filme(bmNeuaufnahme);
+  EXPECT_TRUE(neu.contains(AchtFilmID));
+  EXPECT_EQ(Verleihe(neu), QList<int>{8});
+
+  // the engagement's own film stays in the list of its edit, beside the permitted ones
+  const QList<int> bearbeitung = Filme(bmBearbeitung, id);
+  EXPECT_TRUE(bearbeitung.contains(FilmID));
+  EXPECT_TRUE(bearbeitung.contains(AchtFilmID));
+  QList<int> andere = bearbeitung;
+  andere.removeAll(FilmID);
+  EXPECT_EQ(Verleihe(andere), QList<int>{8});
+}
+
+} // namespace
