@@ -78,8 +78,13 @@ SELECT
   b.BezirkID, e.SW AS Spielwoche, COALESCE(bu.Schaetzrechnung, 0) AS Schaetzrechnung, f.VerleihID,
   NULL::numeric(18,2) AS FilmmieteVerrechnung, eb.Rechnungsbetrag AS FilmmieteRechnungsbetrag, eb.Verzugzins,
   bu.Theaterabgaben, e.AbrechnungNotiz, e.Ruecknotiz,
-  -- no Part fills the info text of a row yet; the list shows it empty
-  ''::citext AS InfoText,
+  -- the notes of the engagement's categories, then those of its series' categories: what the
+  -- notes pages show under "Info"
+  (SELECT string_agg(k.Notiz, '; ' ORDER BY k.KategorienGruppeID, k.Kategorie, k.KategorieID)
+   FROM KategorieZuordnung z JOIN Kategorie k ON k.KategorieID = z.KategorieID
+   WHERE z.ZuordnungID IN (e.EinsatzID, s.EinsatzSerieID) AND COALESCE(k.Notiz, '') <> ''
+     AND ((k.KategorienGruppeID = 6 AND z.ZuordnungID = e.EinsatzID)
+          OR (k.KategorienGruppeID = 7 AND z.ZuordnungID = s.EinsatzSerieID)))::citext AS InfoText,
   -- rows moved to the archive leave this database: a row here is never an archived one
   0 AS Archiv,
   e.Rechnungsnummer,
