@@ -464,8 +464,9 @@ TEST_F(TEinsatzAktionenTest, RecalculationOnlyReadsTheConditionAndRefusesATextTh
     Aktionen->NeuBerechnenAction->trigger();
     const QStringList gezeigt = Recorder->Messages + Recorder->Errors;
     ASSERT_EQ(gezeigt.size(), 1);
-    if (!c.Meldung.isEmpty())
+    if (!c.Meldung.isEmpty()) {
       EXPECT_EQ(gezeigt.first(), c.Meldung);
+    }
     EXPECT_EQ(stand(), vorher);
     EXPECT_TRUE(Protokoll.Aufrufe.isEmpty());
     EXPECT_FALSE(Session().InTransaction());
