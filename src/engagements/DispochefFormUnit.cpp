@@ -1,5 +1,6 @@
 #include "engagements/DispochefFormUnit.h"
 
+#include "engagements/EinsatzFilterungUnit.h"
 #include "engagements/EinsatzFormUnit.h"
 
 #include "framework/db/noxFunctions.h"
@@ -24,6 +25,8 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -346,27 +349,36 @@ void TDispochefForm::ListeFuellen()
   fUi->LMComboBox->setEditText(QString());
   AktionenAktualisieren();
   // A condition from elsewhere is bracketed before the status is added; without one the list
-  // stays empty instead of offering every engagement.
+  // stays empty instead of offering every engagement. It may be the user's own text: it is only
+  // ever read, and the run writes by the keys listed here.
   if (SQLWhere.trimmed().isEmpty())
     return;
-  QSqlQuery list = OpenSQL(
-      QStringLiteral("SELECT EinsatzID, TBAnzeige, Kurztitel, TerminAnzeige, LMSatz, LMGarantie, Ort, Theater, Haus "
-                     "FROM qryEinsatz ")
-      + CombineWhere(SQLWhere, QStringLiteral(" WHERE TBStatusNeu = 1 OR TBStatusNeu = 2"))
-      + QStringLiteral(" ORDER BY FilmID, TerminVon, LMSatz, BezirkID, Ort, Theater"));
-  while (list.next()) {
-    const QSqlRecord r = list.record();
+  const QString refused = EinsatzBedingungPruefen(SQLWhere);
+  if (!refused.isEmpty()) {
+    noxFormServices().ShowMessage(refused);
+    return;
+  }
+  std::vector<QVariantList> zeilen;
+  try {
+    zeilen = ReadOnlyRows(
+        QStringLiteral("SELECT EinsatzID, TBAnzeige, Kurztitel, TerminAnzeige, LMSatz, LMGarantie, Ort, Theater, Haus "
+                       "FROM qryEinsatz ")
+        + CombineWhere(SQLWhere, QStringLiteral(" WHERE TBStatusNeu = 1 OR TBStatusNeu = 2"))
+        + QStringLiteral(" ORDER BY FilmID, TerminVon, LMSatz, BezirkID, Ort, Theater"));
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+    return;
+  }
+  for (const QVariantList& r : zeilen) {
     TKandidat kandidat;
-    kandidat.EinsatzID = r.value(QStringLiteral("EinsatzID")).toInt();
-    kandidat.TBAnzeige = r.value(QStringLiteral("TBAnzeige")).toString();
+    kandidat.EinsatzID = r.at(0).toInt();
+    kandidat.TBAnzeige = r.at(1).toString();
     fKandidaten.append(kandidat);
-    const QString text =
-        kandidat.TBAnzeige + QStringLiteral(" - ") + r.value(QStringLiteral("Kurztitel")).toString()
-        + QStringLiteral(" - ") + r.value(QStringLiteral("TerminAnzeige")).toString() + QStringLiteral(" - ")
-        + Prozent(TnoxSatz::FromVariant(r.value(QStringLiteral("LMSatz")))) + QStringLiteral("% - ")
-        + Euro(TnoxBetrag::FromVariant(r.value(QStringLiteral("LMGarantie")))) + QStringLiteral("€ - ")
-        + r.value(QStringLiteral("Ort")).toString() + QStringLiteral(" - ") + r.value(QStringLiteral("Theater")).toString()
-        + QStringLiteral(" - ") + r.value(QStringLiteral("Haus")).toString();
+    const QString text = kandidat.TBAnzeige + QStringLiteral(" - ") + r.at(2).toString() + QStringLiteral(" - ")
+                         + r.at(3).toString() + QStringLiteral(" - ") + Prozent(TnoxSatz::FromVariant(r.at(4)))
+                         + QStringLiteral("% - ") + Euro(TnoxBetrag::FromVariant(r.at(5))) + QStringLiteral("€ - ")
+                         + r.at(6).toString() + QStringLiteral(" - ") + r.at(7).toString() + QStringLiteral(" - ")
+                         + r.at(8).toString();
     auto* item = new QListWidgetItem(text, fUi->ListBox);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
@@ -519,6 +531,16 @@ void TDispochefForm::Durchlauf(const TEingabe& eingabe)
   fTakt.invalidate();
 
   TTransactionScope transaktion;
+  // The ticked rows are locked first, in ascending key order, so that two runs over overlapping
+  // lists wait for each other instead of deadlocking in their list orders.
+  QList<int> markiert;
+  for (int i = 0; i < fKandidaten.size(); ++i)
+    if (fUi->ListBox->item(i)->checkState() == Qt::Checked)
+      markiert.append(fKandidaten.at(i).EinsatzID);
+  std::sort(markiert.begin(), markiert.end());
+  ExecSQLCommand(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE EinsatzID = ANY(?::integer[]) "
+                                "ORDER BY EinsatzID FOR UPDATE"),
+                 {KeyArray(markiert)});
   TLauf lauf(eingabe);
   for (int i = 0; i < fKandidaten.size() && !fAbbruch; ++i) {
     Anzeigen(false);

@@ -1,6 +1,7 @@
 #include "engagements/EinsatzAktionenUnit.h"
 
 #include "engagements/EinsatzDatenUnitV2.h"
+#include "engagements/EinsatzFilterungUnit.h"
 #include "engagements/EinsatzServices.h"
 #include "engagements/EinsatzVokabularUnit.h"
 #include "framework/db/noxFunctions.h"
@@ -541,11 +542,30 @@ void TEinsatzAktionen::NeuBerechnenExecute()
                                   QStringLiteral("Neuberechnung")))
     return;
   // The statement changes no value: the update triggers on Einsatz recalculate the rows. The
-  // condition is the list's, over qryEinsatz, so it selects the rows through the view.
-  if (Ausfuehren(QStringLiteral("UPDATE Einsatz SET SW = SW WHERE EinsatzID IN (SELECT EinsatzID FROM qryEinsatz ")
-                     + condition + QLatin1Char(')'),
-                 {}))
-    Rufe(fKontext.RefreshList);
+  // condition is the list's, over qryEinsatz, and may be the user's own text: it only selects the
+  // keys, read-only, and the rows are written by them, locked in ascending order.
+  const QString refused = EinsatzBedingungPruefen(condition);
+  if (!refused.isEmpty()) {
+    Meldung(refused);
+    return;
+  }
+  try {
+    TSanduhr sanduhr;
+    const QList<int> ids = ReadOnlyKeys(QStringLiteral("SELECT EinsatzID FROM qryEinsatz ") + condition);
+    if (!ids.isEmpty()) {
+      TTransactionScope transaction;
+      const QVariantList keys{KeyArray(ids)};
+      ExecSQLCommand(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE EinsatzID = ANY(?::integer[]) "
+                                    "ORDER BY EinsatzID FOR UPDATE"),
+                     keys);
+      ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET SW = SW WHERE EinsatzID = ANY(?::integer[])"), keys);
+      transaction.Commit();
+    }
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+    return;
+  }
+  Rufe(fKontext.RefreshList);
 }
 
 void TEinsatzAktionen::WatchdogExecute()

@@ -54,7 +54,7 @@ void KDMEinsatzTabelleErzeugen(const QString& filterSQLWhere)
       "LEFT JOIN Filmlager ON Filmlager.FilmlagerID = qryEinsatz.KDMLagerID "
       "LEFT JOIN Fassung ON Fassung.FassungID = qryEinsatz.FassungID "
       "LEFT JOIN Vorstellungsart ON Vorstellungsart.VorstellungsartID = qryEinsatz.VorstellungsartID "
-      "WHERE (") + filterSQLWhere + QStringLiteral(") AND qryEinsatz.Stornodatum IS NULL"));
+      "WHERE ") + BracketedCondition(filterSQLWhere) + QStringLiteral(" AND qryEinsatz.Stornodatum IS NULL"));
 }
 
 void UpdateKDMStatus(const QDate& spielwoche, int einsatzID)
@@ -194,8 +194,8 @@ TKDMAnzahlen KDMAnzahlen(const QString& einsatzSQLWhere)
 {
   QSqlQuery zeile = OpenSQL(QStringLiteral(
       "SELECT count(*), count(*) FILTER (WHERE Status = 2), count(*) FILTER (WHERE Status = 1), "
-      "count(*) FILTER (WHERE Status = 0), count(*) FILTER (WHERE Drucken = 1) FROM tmp_kdmeinsatz WHERE (")
-      + einsatzSQLWhere + QLatin1Char(')'));
+      "count(*) FILTER (WHERE Status = 0), count(*) FILTER (WHERE Drucken = 1) FROM tmp_kdmeinsatz WHERE ")
+      + BracketedCondition(einsatzSQLWhere));
   TKDMAnzahlen anzahlen;
   if (zeile.next()) {
     anzahlen.Gesamt = zeile.value(0).toInt();

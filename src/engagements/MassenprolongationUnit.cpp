@@ -202,9 +202,8 @@ QString MassenprolongationListSQL(const QString& where, const QString& orderBy)
   QString ordnung = orderBy.trimmed();
   if (!ordnung.isEmpty() && !orderWort.match(ordnung).hasMatch())
     ordnung = QStringLiteral("ORDER BY ") + ordnung;
-  // the line break ends a comment the caller's condition may close with
-  return QStringLiteral("SELECT ") + QLatin1String(kListenFelder) + QStringLiteral(" FROM qryEinsatz WHERE (")
-         + bedingung + QStringLiteral("\n) AND TBStatusNeu > 0 AND Abgeschlossen = 0 ") + ordnung;
+  return QStringLiteral("SELECT ") + QLatin1String(kListenFelder) + QStringLiteral(" FROM qryEinsatz WHERE ")
+         + BracketedCondition(bedingung) + QStringLiteral(" AND TBStatusNeu > 0 AND Abgeschlossen = 0 ") + ordnung;
 }
 
 // ---- window --------------------------------------------------------------------------------------

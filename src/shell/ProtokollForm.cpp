@@ -119,7 +119,7 @@ QString TProtokollForm::OwnEntriesWhere(const QString& dialogWhere, const QStrin
   const QString own = QStringLiteral("Benutzer = ") + QuotedStr(user);
   if (inner.isEmpty())
     return QStringLiteral(" WHERE ") + own;
-  return QStringLiteral(" WHERE (") + inner + QStringLiteral(") AND ") + own;
+  return QStringLiteral(" WHERE ") + BracketedCondition(inner) + QStringLiteral(" AND ") + own;
 }
 
 void TProtokollForm::SetQuickWhere(TQuickFilter filter)

@@ -3,7 +3,6 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxSqlMonitor.h"
-#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/util/noxTypes.h"
@@ -24,6 +23,7 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QKeyEvent>
+#include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -181,13 +181,62 @@ private:
   std::vector<TColumnKind> fKinds;
 };
 
-PGconn* Connection()
+// The connection of one ad-hoc run. What a statement leaves in its session (advisory locks, prepared
+// statements, settings, temporary tables, a transaction left open) ends with the run, and the
+// program's own connection, on which other windows rely, never carries it: an advisory lock left
+// there blocked the invoice numbering of other workstations. It reaches the same database as the
+// same user with the settings the program's session has made (date style, client name, search
+// path ...); the program's temporary tables are not seen.
+class TAdHocConnection
 {
-  PGconn* conn = noxGlobals ? noxGlobals->PgConnection() : nullptr;
-  if (!conn)
-    throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
-  return conn;
-}
+public:
+  TAdHocConnection()
+  {
+    PGconn* session = noxGlobals ? noxGlobals->PgConnection() : nullptr;
+    if (!session)
+      throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+    const QByteArray host = PQhost(session);
+    const QByteArray port = PQport(session);
+    const QByteArray database = PQdb(session);
+    const QByteArray user = PQuser(session);
+    const QByteArray password = PQpass(session);
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", nullptr};
+    const char* values[] = {host.constData(), port.constData(), database.constData(), user.constData(),
+                            password.isEmpty() ? nullptr : password.constData(), "10", nullptr};
+    fConn = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(fConn) != CONNECTION_OK) {
+      const QString text = QString::fromUtf8(PQerrorMessage(fConn)).trimmed();
+      PQfinish(fConn);
+      fConn = nullptr;
+      throw ENoxError(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden: ") + text);
+    }
+    // every setting the program's session made that a user may make, and the program's own
+    // variable, which the server lists nowhere
+    QSqlQuery settings = noxGlobals->Run(QStringLiteral(
+        "SELECT COALESCE(json_object_agg(name, wert), '{}')::text FROM ("
+        "SELECT name, current_setting(name) AS wert FROM pg_settings "
+        "WHERE source IN ('client', 'session') AND context = 'user' "
+        "UNION ALL SELECT 'mirandol.client', current_setting('mirandol.client', true)) s WHERE wert IS NOT NULL"));
+    const QByteArray json = settings.next() ? settings.value(0).toString().toUtf8() : QByteArray("{}");
+    const char* params[] = {json.constData()};
+    static const char* const kApply = "SELECT set_config(key, value, false) FROM json_each_text($1::json)";
+    TPgResultPtr applied(PQexecParams(fConn, kApply, 1, nullptr, params, nullptr, nullptr, 0));
+    if (PQresultStatus(applied.get()) != PGRES_TUPLES_OK) {
+      const QString text = QString::fromUtf8(PQresultErrorMessage(applied.get())).trimmed();
+      PQfinish(fConn);
+      fConn = nullptr;
+      throw ENoxError(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden: ") + text);
+    }
+  }
+  ~TAdHocConnection() { PQfinish(fConn); }
+  TAdHocConnection(const TAdHocConnection&) = delete;
+  TAdHocConnection& operator=(const TAdHocConnection&) = delete;
+
+  PGconn* Get() const { return fConn; }
+
+private:
+  PGconn* fConn = nullptr;
+};
 
 // Raises the server's message unless the result is a good one. A COPY that waits for data or
 // sends it is ended first, so that the connection stays usable.
@@ -220,9 +269,8 @@ TPgResultPtr Checked(PGconn* conn, PGresult* raw, const QString& sql)
 // Runs the statement and keeps its whole result. `single` sends it through the extended protocol,
 // which takes exactly one statement: a second one could end the read-only transaction
 // ("COMMIT; SELECT ...") and run outside it.
-TPgResultPtr Execute(const QString& sql, bool single)
+TPgResultPtr Execute(PGconn* conn, const QString& sql, bool single)
 {
-  PGconn* conn = Connection();
   if (noxSqlTraceHook)
     noxSqlTraceHook(sql, {});
   const QByteArray utf8 = sql.toUtf8();
@@ -243,9 +291,8 @@ QByteArray ArrayElement(const QByteArray& text)
 // The columns the statement would return, as a result of "Name" and "Typ", without running it:
 // the server prepares the statement and describes it, and format_type names the types as they
 // are written in SQL.
-TPgResultPtr Describe(const QString& sql)
+TPgResultPtr Describe(PGconn* conn, const QString& sql)
 {
-  PGconn* conn = Connection();
   if (noxSqlTraceHook)
     noxSqlTraceHook(sql, {});
   Checked(conn, PQprepare(conn, "", sql.toUtf8().constData(), 0, nullptr), sql);
@@ -268,15 +315,14 @@ TPgResultPtr Describe(const QString& sql)
                  QString::fromLatin1(kFieldsSql));
 }
 
-// Runs `work` as the user may: an administrator as it is, anyone else in a read-only transaction.
-// That transaction is rolled back, which also takes back what a statement changed of the session
-// itself (SET, set_config), on which the whole program runs.
-TPgResultPtr AsUserMay(bool admin, const std::function<TPgResultPtr()>& work)
+// Runs `work` on a connection of its own as the user may: an administrator as it is, anyone else
+// in a read-only transaction.
+TPgResultPtr AsUserMay(bool admin, const std::function<TPgResultPtr(PGconn*)>& work)
 {
-  if (admin)
-    return work();
-  TTransactionScope transaction(TTransactionScope::ReadOnly);
-  return work();
+  const TAdHocConnection connection;
+  if (!admin)
+    Checked(connection.Get(), PQexec(connection.Get(), "BEGIN READ ONLY"), QStringLiteral("BEGIN READ ONLY"));
+  return work(connection.Get());
 }
 
 bool IsAdmin()
@@ -458,13 +504,13 @@ void TQueryExecutorForm::ExecuteActionExecute()
       return;
     }
   }
-  ShowResult([&] { return AsUserMay(admin, [&] { return Execute(statement, !admin); }).release(); });
+  ShowResult([&] { return AsUserMay(admin, [&](PGconn* conn) { return Execute(conn, statement, !admin); }).release(); });
 }
 
 void TQueryExecutorForm::FeldnamenAnzeigen()
 {
   const QString statement = Statement();
-  ShowResult([&] { return AsUserMay(IsAdmin(), [&] { return Describe(statement); }).release(); });
+  ShowResult([&] { return AsUserMay(IsAdmin(), [&](PGconn* conn) { return Describe(conn, statement); }).release(); });
 }
 
 void TQueryExecutorForm::ShowResult(const std::function<pg_result*()>& run)

@@ -1,5 +1,6 @@
 #include "shell/SQLScriptDataUnit.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 
@@ -10,27 +11,6 @@
 TSQLScriptData* SQLScriptData = nullptr;
 
 namespace {
-
-bool IsIdentifierChar(QChar c)
-{
-  return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
-
-// The tag of a dollar quote starting at `pos` ("$$" or "$name$"), or an empty string when there
-// is none: "$1" is a parameter and "a$b" part of a name.
-QString DollarTag(const QString& sql, qsizetype pos)
-{
-  if (pos > 0 && IsIdentifierChar(sql.at(pos - 1)))
-    return {};
-  qsizetype end = pos + 1;
-  if (end < sql.size() && sql.at(end).isDigit())
-    return {};
-  while (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
-    ++end;
-  if (end >= sql.size() || sql.at(end) != QLatin1Char('$'))
-    return {};
-  return sql.mid(pos, end - pos + 1);
-}
 
 // Builds a statement on the server, where format() quotes the names and texts, and runs it.
 void RunFormatted(const QString& format, const QVariantList& values)
@@ -65,89 +45,7 @@ QString ScramVerifier(const QString& password, const QString& user)
 
 QStringList TSQLScriptData::SplitStatements(const QString& sql)
 {
-  QStringList statements;
-  QString current;
-  bool hasContent = false; // more than blanks and comments since the last ";"
-  int depth = 0;
-  const qsizetype n = sql.size();
-  qsizetype i = 0;
-  auto take = [&](qsizetype end) {
-    current += sql.mid(i, end - i);
-    i = end;
-  };
-  while (i < n) {
-    const QChar c = sql.at(i);
-    const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
-    if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-      qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-      take(end < 0 ? n : end);
-      continue;
-    }
-    if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-      // Block comments nest.
-      qsizetype end = i + 2;
-      int level = 1;
-      while (end < n && level > 0) {
-        if (sql.at(end) == QLatin1Char('/') && end + 1 < n && sql.at(end + 1) == QLatin1Char('*')) {
-          ++level;
-          end += 2;
-        } else if (sql.at(end) == QLatin1Char('*') && end + 1 < n && sql.at(end + 1) == QLatin1Char('/')) {
-          --level;
-          end += 2;
-        } else {
-          ++end;
-        }
-      }
-      take(end);
-      continue;
-    }
-    hasContent = hasContent || !(c.isSpace() || (c == QLatin1Char(';') && depth == 0));
-    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-      // A doubled quote stays inside; in an E'...' string a backslash escapes the next character.
-      const bool escapes = c == QLatin1Char('\'') && i > 0
-                           && (sql.at(i - 1) == QLatin1Char('E') || sql.at(i - 1) == QLatin1Char('e'))
-                           && (i < 2 || !IsIdentifierChar(sql.at(i - 2)));
-      qsizetype end = i + 1;
-      while (end < n) {
-        if (escapes && sql.at(end) == QLatin1Char('\\')) {
-          end += 2;
-        } else if (sql.at(end) == c) {
-          if (end + 1 < n && sql.at(end + 1) == c)
-            end += 2;
-          else
-            break;
-        } else {
-          ++end;
-        }
-      }
-      take(qMin(end + 1, n));
-      continue;
-    }
-    if (c == QLatin1Char('$')) {
-      const QString tag = DollarTag(sql, i);
-      if (!tag.isEmpty()) {
-        const qsizetype close = sql.indexOf(tag, i + tag.size());
-        take(close < 0 ? n : close + tag.size());
-        continue;
-      }
-    }
-    if (c == QLatin1Char('('))
-      ++depth;
-    else if (c == QLatin1Char(')') && depth > 0)
-      --depth;
-    if (c == QLatin1Char(';') && depth == 0) {
-      if (hasContent)
-        statements.append(current.trimmed());
-      current.clear();
-      hasContent = false;
-      ++i;
-      continue;
-    }
-    take(i + 1);
-  }
-  if (hasContent)
-    statements.append(current.trimmed());
-  return statements;
+  return SplitSQLStatements(sql);
 }
 
 void TSQLScriptData::ExecSQLBatchDirect(const QString& sql)

@@ -23,8 +23,7 @@ public:
   // message.
   void NeuenBenutzerAnlegen(const QString& aName, const QString& aPasswort, const QString& aDatabase);
 
-  // The statements of a script: split at ";" outside quotes, quoted identifiers, dollar quotes,
-  // comments and parentheses; trimmed, without empty ones.
+  // The statements of a script, as SplitSQLStatements takes them apart.
   static QStringList SplitStatements(const QString& sql);
 
 private:

@@ -378,7 +378,7 @@ TEST_F(TGRIMFilterStepTest, OperatorsAndCinemasTakeTheClauseOfTheirOwnList)
   TGRIMStatement theater = Statement(QStringLiteral("SELECT TheaterID FROM qryTheater WHERE 1=1  ORDER BY 1"));
   ASSERT_TRUE(Step.DoFilter(Context(QStringLiteral("Theater")), theater));
   EXPECT_EQ(Column(theater.SQL), QStringList{QString::number(zweitesTheater)});
-  EXPECT_EQ(theater.SQLWhere.simplified(), QStringLiteral("WHERE ( 1=1) AND ( (1=1 AND (TheaterID = %1) ))").arg(zweitesTheater));
+  EXPECT_EQ(theater.SQLWhere.simplified(), QStringLiteral("WHERE ( 1=1 ) AND ( (1=1 AND (TheaterID = %1) ) )").arg(zweitesTheater));
 }
 
 // ---- flexible filter -------------------------------------------------------------------------------

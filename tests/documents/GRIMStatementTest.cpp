@@ -43,25 +43,27 @@ TEST_F(TGRIMStatementTest, MergeSQLJoinsTheCallersPartsAndKeepsTheStoredGroupBy)
   };
   const TCase cases[] = {
       {"caller WHERE joined with AND", stored, "", "WHERE TBStatus = 1", "",
-       "SELECT TBNr FROM qryEinsatz WHERE ( FilmID = 3) AND ( TBStatus = 1) ORDER BY TBNr"},
+       "SELECT TBNr FROM qryEinsatz WHERE ( FilmID = 3 ) AND ( TBStatus = 1 ) ORDER BY TBNr"},
+      {"caller WHERE ending in a comment", stored, "", "WHERE TBStatus = 1 -- Kommentar", "",
+       "SELECT TBNr FROM qryEinsatz WHERE ( FilmID = 3 ) AND ( TBStatus = 1 -- Kommentar ) ORDER BY TBNr"},
       {"caller WHERE in lower case", stored, "", "where TBStatus = 1", "",
-       "SELECT TBNr FROM qryEinsatz WHERE ( FilmID = 3) AND ( TBStatus = 1) ORDER BY TBNr"},
+       "SELECT TBNr FROM qryEinsatz WHERE ( FilmID = 3 ) AND ( TBStatus = 1 ) ORDER BY TBNr"},
       {"caller condition without WHERE appended", stored, "", "AND TBStatus = 1", "",
-       "SELECT TBNr FROM qryEinsatz WHERE ( FilmID = 3) AND TBStatus = 1 ORDER BY TBNr"},
+       "SELECT TBNr FROM qryEinsatz WHERE ( FilmID = 3 ) AND TBStatus = 1 ORDER BY TBNr"},
       {"caller SELECT replaces select list and FROM", stored, "SELECT EinsatzID FROM qryEinsatz", "", "",
        "SELECT EinsatzID FROM qryEinsatz WHERE FilmID = 3 ORDER BY TBNr"},
       {"caller ORDER BY replaces the stored one", stored, "", "", "ORDER BY TBJahr DESC",
        "SELECT TBNr FROM qryEinsatz WHERE FilmID = 3 ORDER BY TBJahr DESC"},
       {"stored GROUP BY stays", grouped, "SELECT TBJahr, count(*) AS n FROM qryEinsatz", "WHERE TBStatus = 1",
-       "", "SELECT TBJahr, count(*) AS n FROM qryEinsatz WHERE ( FilmID = 3) AND ( TBStatus = 1) GROUP BY TBJahr ORDER BY TBJahr"},
+       "", "SELECT TBJahr, count(*) AS n FROM qryEinsatz WHERE ( FilmID = 3 ) AND ( TBStatus = 1 ) GROUP BY TBJahr ORDER BY TBJahr"},
       {"stored subquery stays in its bracket", subquery, "", "WHERE TBStatus = 1", "",
-       "SELECT TBNr FROM qryEinsatz WHERE ( FilmID IN (SELECT FilmID FROM Film WHERE FilmNr > 0)) AND ( TBStatus = 1) "
+       "SELECT TBNr FROM qryEinsatz WHERE ( FilmID IN (SELECT FilmID FROM Film WHERE FilmNr > 0) ) AND ( TBStatus = 1 ) "
        "ORDER BY TBNr"},
       {"free statement, no WHERE given: none added", free, "", "", "", "SELECT TBNr FROM qryEinsatz ORDER BY TBNr"},
       {"free statement gets the caller's WHERE", free, "", "WHERE TBStatus = 1", "",
        "SELECT TBNr FROM qryEinsatz WHERE TBStatus = 1 ORDER BY TBNr"},
       {"keywords in any case", QStringLiteral("select TBNr from qryEinsatz where FilmID = 3 order by TBNr"), "",
-       "WHERE TBStatus = 1", "", "select TBNr from qryEinsatz WHERE ( FilmID = 3) AND ( TBStatus = 1) ORDER BY TBNr"},
+       "WHERE TBStatus = 1", "", "select TBNr from qryEinsatz WHERE ( FilmID = 3 ) AND ( TBStatus = 1 ) ORDER BY TBNr"},
   };
   for (const TCase& c : cases) {
     const QString merged = MergeSQL(c.Stored, QString::fromUtf8(c.Select), QString::fromUtf8(c.Where),

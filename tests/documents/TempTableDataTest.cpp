@@ -47,11 +47,11 @@ TEST(TTempTableNames, CallerConditionIsBracketed)
 {
   EXPECT_EQ(BracketedWhere(QString()), QString());
   EXPECT_EQ(BracketedWhere(QStringLiteral("  WHERE  ")), QString());
-  EXPECT_EQ(BracketedWhere(QStringLiteral("WHERE a = 1 OR b = 2")), QStringLiteral(" WHERE (a = 1 OR b = 2)"));
-  EXPECT_EQ(BracketedWhere(QStringLiteral("where a = 1")), QStringLiteral(" WHERE (a = 1)"));
-  EXPECT_EQ(BracketedWhere(QStringLiteral("a = 1")), QStringLiteral(" WHERE (a = 1)"));
+  EXPECT_EQ(BracketedWhere(QStringLiteral("WHERE a = 1 OR b = 2")), QStringLiteral(" WHERE (a = 1 OR b = 2\n)"));
+  EXPECT_EQ(BracketedWhere(QStringLiteral("where a = 1")), QStringLiteral(" WHERE (a = 1\n)"));
+  EXPECT_EQ(BracketedWhere(QStringLiteral("a = 1")), QStringLiteral(" WHERE (a = 1\n)"));
   // a column that merely begins with "where" keeps its name
-  EXPECT_EQ(BracketedWhere(QStringLiteral("whereabouts = 1")), QStringLiteral(" WHERE (whereabouts = 1)"));
+  EXPECT_EQ(BracketedWhere(QStringLiteral("whereabouts = 1")), QStringLiteral(" WHERE (whereabouts = 1\n)"));
 }
 
 TEST_F(TTempTableDataTest, BuildingTwiceReplacesAndNeverTouchesAPermanentTableOfThatName)

@@ -4,6 +4,8 @@
 #include "EinsatzRecordTestSupport.h"
 #include "EngagementShots.h"
 #include "engagements/DispochefFormUnit.h"
+#include "engagements/EinsatzFilterungUnit.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/forms/noxFormServices.h"
 #include "support/HoldingSession.h"
 
@@ -116,6 +118,51 @@ TEST_F(TDispochefTest, ListsTheActiveRowsOfTheBracketedConditionAndNothingWithou
   leer->Ausfuehren();
   EXPECT_TRUE(Fragen.isEmpty());
   EXPECT_EQ(Protokolle(), 0);
+}
+
+// The engagement window's condition may be text the user typed: the candidates are only read with
+// it. A text that tries to write is refused with a German message, lists nothing, and changes
+// nothing; a condition ending in a comment still gets its status condition.
+TEST_F(TDispochefTest, TheConditionIsOnlyReadAndATextThatWritesIsRefused)
+{
+  ExecSQLCommand(QStringLiteral("CREATE FUNCTION probe_schreiben() RETURNS boolean LANGUAGE sql AS "
+                                "'UPDATE Einsatz SET LMGarantie = 999 RETURNING true'"));
+  const QString vorher = Stand();
+  struct TCase
+  {
+    const char* Bedingung;
+    QString Meldung;
+  };
+  const TCase cases[] = {
+      {" WHERE TBNr BETWEEN 100 AND 102 AND probe_schreiben()", kNurLesen},
+      {" WHERE TBNr = 100 --\r; COMMIT; UPDATE Einsatz SET LMGarantie = 999", kEinsatzNurEineAnweisung},
+      {" WHERE TBNr = 100; UPDATE Einsatz SET LMGarantie = 999", kEinsatzNurEineAnweisung},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Bedingung);
+    Meldungen.clear();
+    QStringList fehler;
+    noxFormServices().ShowDatabaseError = [&fehler](const QString& prefix, const std::exception& error) {
+      const auto* nox = dynamic_cast<const ENoxError*>(&error);
+      fehler.append(prefix + (nox ? nox->Message() : QString::fromLocal8Bit(error.what())));
+    };
+    auto form = Form(QString::fromUtf8(c.Bedingung));
+    EXPECT_EQ(Meldungen + fehler, QStringList{c.Meldung});
+    EXPECT_TRUE(form->EinsatzIDs().isEmpty());
+    EXPECT_EQ(Stand(), vorher);
+    EXPECT_FALSE(noxGlobals->InTransaction());
+  }
+
+  // A cancelled row: the status condition after the comment still leaves it out.
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Stornodatum = '2026-01-02' WHERE EinsatzID = ?"), {A});
+  auto form = Form(QStringLiteral(" WHERE TBNr BETWEEN 100 AND 102 -- drei Buchungen"));
+  EXPECT_EQ(form->EinsatzIDs(), QList<int>({B, C}));
+  form->AlleMarkieren(true);
+  Eingeben(*form, QString(), QStringLiteral("250"), QString());
+  form->Ausfuehren();
+  EXPECT_EQ(Wert(QStringLiteral("LMGarantie"), B), QStringLiteral("250.00"));
+  EXPECT_EQ(Wert(QStringLiteral("LMGarantie"), C), QStringLiteral("250.00"));
+  EXPECT_EQ(Wert(QStringLiteral("LMGarantie"), A), QStringLiteral("100.00"));
 }
 
 TEST_F(TDispochefTest, SelectionButtons)

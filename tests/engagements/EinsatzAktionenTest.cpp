@@ -7,8 +7,10 @@
 
 #include "engagements/EinsatzAktionenUnit.h"
 #include "engagements/EinsatzDatenUnitV2.h"
+#include "engagements/EinsatzFilterungUnit.h"
 #include "engagements/EinsatzServices.h"
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxReportServices.h"
 #include "shell/StornoUnit.h"
@@ -422,6 +424,72 @@ TEST_F(TEinsatzAktionenTest, RecalculationNeedsAFilterAndTouchesOnlyTheFilteredR
                   {erste, zweite}),
             2);
   EXPECT_EQ(Protokoll.Aufrufe, QStringList{QStringLiteral("RefreshList")});
+}
+
+// The list's condition may be text the user typed: the recalculation only reads it, and writes the
+// rows it found by their keys. A text that tries to write, in any of the ways the server offers,
+// is refused with a German message and nothing changes.
+TEST_F(TEinsatzAktionenTest, RecalculationOnlyReadsTheConditionAndRefusesATextThatWrites)
+{
+  const int erste = Woche(900, 1);
+  const int andere = Woche(901, 1);
+  ExecSQLCommand(QStringLiteral("CREATE FUNCTION probe_schreiben() RETURNS boolean LANGUAGE sql AS "
+                                "'UPDATE Einsatz SET LMGarantie = 999 RETURNING true'"));
+  ExecSQLCommand(QStringLiteral("GRANT EXECUTE ON FUNCTION probe_schreiben() TO PUBLIC"));
+  const auto stand = [] {
+    return ExecSQLString(QStringLiteral("SELECT string_agg(concat_ws(',', EinsatzID, LMGarantie), ';' "
+                                        "ORDER BY EinsatzID) FROM Einsatz"));
+  };
+  const QString vorher = stand();
+  struct TCase
+  {
+    const char* Bedingung;
+    QString Meldung; // the message, or empty for the server's refusal shown as a database error
+  };
+  const TCase cases[] = {
+      {" WHERE TBNr = 900 AND probe_schreiben()", kNurLesen},
+      {" WHERE TBNr = 900 --\r; COMMIT; UPDATE Einsatz SET LMGarantie = 999", kEinsatzNurEineAnweisung},
+      {" WHERE TBNr = 900 --\r\n; UPDATE Einsatz SET LMGarantie = 999", kEinsatzNurEineAnweisung},
+      {" WHERE EinsatzID IN (WITH x AS (UPDATE Einsatz SET LMGarantie = 999 RETURNING EinsatzID) "
+       "SELECT EinsatzID FROM x)",
+       QString()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Bedingung);
+    Recorder->Messages.clear();
+    Recorder->Errors.clear();
+    Protokoll.Aufrufe.clear();
+    Protokoll.Bedingung = QString::fromUtf8(c.Bedingung);
+    Recorder->Answers = {true};
+    Aktionen->NeuBerechnenAction->trigger();
+    const QStringList gezeigt = Recorder->Messages + Recorder->Errors;
+    ASSERT_EQ(gezeigt.size(), 1);
+    if (!c.Meldung.isEmpty()) {
+      EXPECT_EQ(gezeigt.first(), c.Meldung);
+    }
+    EXPECT_EQ(stand(), vorher);
+    EXPECT_TRUE(Protokoll.Aufrufe.isEmpty());
+    EXPECT_FALSE(Session().InTransaction());
+  }
+
+  // A condition that finds nothing writes nothing; the normal one still recalculates its rows.
+  ExecSQLCommand(QStringLiteral("ALTER TABLE Einsatz DISABLE TRIGGER trg_einsatz_spielwoche"));
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET SW = '2000-01-06' WHERE EinsatzID IN (?, ?)"), {erste, andere});
+  ExecSQLCommand(QStringLiteral("ALTER TABLE Einsatz ENABLE TRIGGER trg_einsatz_spielwoche"));
+  Recorder->Messages.clear();
+  Recorder->Errors.clear();
+  for (const char* bedingung : {" WHERE TBNr = 123456 ", " WHERE TBNr = 900 -- nur diese Buchung"}) {
+    Protokoll.Bedingung = QString::fromUtf8(bedingung);
+    Recorder->Answers = {true};
+    Aktionen->NeuBerechnenAction->trigger();
+  }
+  EXPECT_TRUE((Recorder->Messages + Recorder->Errors).isEmpty()) << Recorder->Errors.join(QLatin1Char('/')).toStdString();
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE SW = '2000-01-06' AND EinsatzID IN (?, ?)"),
+                  {erste, andere}),
+            1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE SW = '2000-01-06' AND EinsatzID = ?"), {andere}),
+            1);
+  EXPECT_EQ(Protokoll.Aufrufe, QStringList({QStringLiteral("RefreshList"), QStringLiteral("RefreshList")}));
 }
 
 TEST_F(TEinsatzAktionenTest, LicenceFlagsFollowTheRowAndRefreshTheList)

@@ -505,3 +505,15 @@ TEST_F(TKontaktFormTest, BrowserPicture)
   // contacts have no categories
   EXPECT_TRUE(form.ActiveKategorieDisplayFrame == nullptr || !form.ActiveKategorieDisplayFrame->isVisible());
 }
+
+// The list's condition may end in a comment: the own test for blank addresses still applies after
+// it, so both read the same addresses, none of them blank.
+TEST_F(TKontaktFormTest, MailAddressesOfAConditionEndingInACommentKeepTheBlankTest)
+{
+  ExecSQLCommand(QStringLiteral("UPDATE Kontakt SET EMail = '   ' WHERE KontaktID = (SELECT min(KontaktID) FROM Kontakt "
+                                "WHERE KontaktID > 0)"));
+  const QString ohne = KontaktEMailAdressen(QStringLiteral(" WHERE KontaktID > 0 "));
+  EXPECT_FALSE(ohne.isEmpty());
+  EXPECT_EQ(KontaktEMailAdressen(QStringLiteral(" WHERE KontaktID > 0 -- alle Kontakte")), ohne);
+  EXPECT_FALSE(ohne.startsWith(QLatin1Char(';')) || ohne.contains(QStringLiteral(";;")));
+}

@@ -154,7 +154,7 @@ TEST_F(TProtokollFormTest, LoginNameWithApostropheIsQuoted)
   }
   const QString own =
       TProtokollForm::OwnEntriesWhere(QStringLiteral(" WHERE (ProtokollTyp = 1 OR 1=1)"), QStringLiteral("o'brien"));
-  EXPECT_EQ(own, QStringLiteral(" WHERE ((ProtokollTyp = 1 OR 1=1)) AND Benutzer = 'o''brien'"));
+  EXPECT_EQ(own, QStringLiteral(" WHERE ((ProtokollTyp = 1 OR 1=1)\n) AND Benutzer = 'o''brien'"));
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryProtokoll") + own), 1);
   EXPECT_EQ(TProtokollForm::OwnEntriesWhere(QString(), QStringLiteral("a")), QStringLiteral(" WHERE Benutzer = 'a'"));
 }

@@ -247,6 +247,56 @@ TEST_F(TQueryExecutorFormTest, NonAdministratorRunsInAReadOnlyTransaction)
   EXPECT_EQ(Read(QStringLiteral("SELECT nextval('qe_seq')")), QStringLiteral("1"));
 }
 
+// Each run has a session of its own: an advisory lock, session- or transaction-level, and a
+// prepared statement taken in a run end with it, so that another workstation takes the lock next;
+// the program's session never holds them. The run's session has the program session's settings.
+TEST_F(TQueryExecutorFormTest, NothingARunLeavesInItsSessionOutlivesIt)
+{
+  TnoxGlobals& member = BecomeMember();
+  TnoxGlobals andere;
+  andere.Connect(fDatabase->Params());
+  const auto value = [](TnoxGlobals& session, const QString& sql) {
+    QSqlQuery query = session.Run(sql);
+    return query.next() ? query.value(0).toString() : QString();
+  };
+  auto form = Open();
+  for (const bool admin : {false, true}) {
+    SCOPED_TRACE(admin ? "Administrator" : "Mitglied");
+    member.SetUserIsAdmin(admin);
+    for (const char* sql : {"SELECT pg_advisory_lock(4711), pg_advisory_xact_lock(4712), pg_advisory_lock_shared(4713)",
+                            "PREPARE qe_plan AS SELECT 1"}) {
+      Run(*form, QString::fromUtf8(sql));
+      EXPECT_EQ(form->StatusText(0), QStringLiteral("Abfrage ausgeführt")) << sql;
+    }
+    // the other workstation takes every lock at once, without waiting
+    EXPECT_EQ(value(andere, QStringLiteral("SELECT pg_try_advisory_lock(4711) AND pg_try_advisory_lock(4712) "
+                                           "AND pg_try_advisory_lock(4713)")),
+              QStringLiteral("true"));
+    EXPECT_EQ(value(andere, QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                           "AND pid <> pg_backend_pid()")),
+              QStringLiteral("0"));
+    andere.Run(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+    Run(*form, QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE name = 'qe_plan'"));
+    EXPECT_EQ(Row(form->DBGrid()->model(), 0), QStringList({"0"}));
+    EXPECT_EQ(Read(QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE name = 'qe_plan'")),
+              QStringLiteral("0"));
+    EXPECT_FALSE(member.InTransaction());
+  }
+
+  // the settings the program's session made reach the run's session
+  const QString settings = QStringLiteral("SELECT current_setting('DateStyle') || '|' || "
+                                          "current_setting('mirandol.client') || '|' || "
+                                          "current_setting('application_name') || '|' || current_setting('search_path') "
+                                          "|| '|' || current_user AS s");
+  for (const bool admin : {false, true}) {
+    member.SetUserIsAdmin(admin);
+    Run(*form, settings);
+    ASSERT_TRUE(form->DBGrid());
+    EXPECT_EQ(Row(form->DBGrid()->model(), 0), QStringList{Read(settings)});
+  }
+  EXPECT_TRUE(Read(settings).startsWith(QStringLiteral("ISO, DMY|"))) << Read(settings).toStdString();
+}
+
 TEST_F(TQueryExecutorFormTest, AdministratorIsNotLimited)
 {
   auto form = Open();

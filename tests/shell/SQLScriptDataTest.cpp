@@ -36,6 +36,9 @@ TEST(TSQLScriptSplit, SplitsOnlyWhereAStatementEnds)
       {"DO $f$ BEGIN RAISE NOTICE '$$;'; END $f$; SELECT 2", {"DO $f$ BEGIN RAISE NOTICE '$$;'; END $f$", "SELECT 2"}},
       {"SELECT $1; SELECT a$b FROM t", {"SELECT $1", "SELECT a$b FROM t"}},
       {"SELECT 1 -- first; still\n; SELECT 2", {"SELECT 1 -- first; still", "SELECT 2"}},
+      // the server ends a comment at CR as at LF: what follows runs
+      {"SELECT 1 --\r; COMMIT; SELECT 2", {"SELECT 1 --", "COMMIT", "SELECT 2"}},
+      {"SELECT 1 -- a\r\n; SELECT 2", {"SELECT 1 -- a", "SELECT 2"}},
       {"SELECT /* a /* nested; */ ; */ 1; SELECT 2", {"SELECT /* a /* nested; */ ; */ 1", "SELECT 2"}},
       {"-- only a comment;\n/* and; another */", {}},
       {"CREATE RULE r AS ON INSERT TO t DO ALSO (INSERT INTO l VALUES (1); INSERT INTO l VALUES (2)); SELECT 3",

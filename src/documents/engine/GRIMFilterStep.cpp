@@ -249,7 +249,7 @@ void MarkProlongiert(const QString& where)
   // A mass update never runs without a condition.
   if (condition.isEmpty())
     throw ENoxError(QStringLiteral("Die Prolongationen können ohne Auswahl der Einsätze nicht markiert werden."));
-  const QString selection = QStringLiteral(" (SELECT EinsatzID FROM qryEinsatz WHERE (") + condition + QLatin1Char(')');
+  const QString selection = QStringLiteral(" (SELECT EinsatzID FROM qryEinsatz WHERE ") + BracketedCondition(condition);
   TTransactionScope transaction;
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Prolongiert=0 WHERE EinsatzID IN") + selection + QLatin1Char(')'));
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Prolongiert=1 WHERE EinsatzID IN") + selection

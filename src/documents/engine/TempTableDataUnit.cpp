@@ -24,7 +24,7 @@ QString BracketedWhere(const QString& aSQLWhere)
   static const QRegularExpression keyword(QStringLiteral("^where\\b"), QRegularExpression::CaseInsensitiveOption);
   condition.remove(keyword);
   condition = condition.trimmed();
-  return condition.isEmpty() ? QString() : QStringLiteral(" WHERE (") + condition + QStringLiteral(")");
+  return condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + BracketedCondition(condition);
 }
 
 QString BuildTempTable(const QString& aTablename, const QString& aSelect, const QVariantList& aParams)

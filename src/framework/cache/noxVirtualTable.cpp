@@ -2,6 +2,7 @@
 
 #include "framework/cache/noxSqliteStatement.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxPgResult.h"
 #include "framework/util/noxTypes.h"
@@ -186,8 +187,8 @@ QString AddChangeCondition(const QString& sql, const QString& condition)
       FirstOf(sql, {QStringLiteral("group by"), QStringLiteral("having"), QStringLiteral("order by")}, start);
   if (end < 0)
     end = sql.size();
-  return sql.left(where) + QStringLiteral(" WHERE (") + sql.mid(start, end - start) + QStringLiteral(") AND (")
-         + condition + QStringLiteral(")") + sql.mid(end);
+  return sql.left(where) + QStringLiteral(" WHERE ") + BracketedCondition(sql.mid(start, end - start))
+         + QStringLiteral(" AND ") + BracketedCondition(condition) + sql.mid(end);
 }
 
 TnoxVirtualTable::TnoxVirtualTable(const QString& name, TnoxVirtualTableContainer* container,
@@ -385,7 +386,7 @@ QString TnoxVirtualTable::SelectSQL() const
 {
   QString sql = QStringLiteral("SELECT * FROM ") + QuotedName();
   if (fFiltered && !fFilter.trimmed().isEmpty())
-    sql += QStringLiteral(" WHERE (") + fFilter + QLatin1Char(')');
+    sql += QStringLiteral(" WHERE ") + BracketedCondition(fFilter);
   return sql + QStringLiteral(" ORDER BY rowid");
 }
 

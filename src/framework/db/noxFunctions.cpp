@@ -18,6 +18,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -264,6 +265,67 @@ QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QV
   return row;
 }
 
+// ---- text a user typed or stored ----------------------------------------------------------
+
+std::vector<QVariantList> ReadOnlyRows(const QString& sql)
+{
+  // Read through the driver, a text of several statements would run them all, a COMMIT among them
+  // ending the read-only transaction before the next statement writes.
+  if (SplitSQLStatements(sql).size() > 1)
+    throw ENoxError(kNurEineAnweisung);
+  TnoxGlobals& session = Session();
+  TSqlWaitCursor cursor;
+  std::vector<QVariantList> rows;
+  try {
+    TTransactionScope lesen(TTransactionScope::ReadOnly);
+    if (TnoxPgResult::CanRunNow(session)) {
+      const TnoxPgResult result(session, sql, QVariantList{});
+      rows.reserve(static_cast<size_t>(result.Rows()));
+      for (int row = 0; row < result.Rows(); ++row) {
+        QVariantList values;
+        for (int column = 0; column < result.Columns(); ++column)
+          values << result.Variant(row, column);
+        rows.push_back(std::move(values));
+      }
+    } else {
+      QSqlQuery query = session.Run(sql);
+      while (query.next()) {
+        QVariantList values;
+        for (int column = 0; column < query.record().count(); ++column)
+          values << query.value(column);
+        rows.push_back(std::move(values));
+      }
+    }
+    lesen.Commit();
+  } catch (const ENoxDatabaseError& error) {
+    // 25006: a write refused in the read-only transaction
+    if (error.SqlState() == QLatin1String("25006"))
+      throw ENoxError(kNurLesen);
+    throw;
+  }
+  return rows;
+}
+
+QList<int> ReadOnlyKeys(const QString& sql)
+{
+  QList<int> keys;
+  for (const QVariantList& row : ReadOnlyRows(sql))
+    if (!row.isEmpty() && !row.first().isNull())
+      keys.append(row.first().toInt());
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return keys;
+}
+
+QString KeyArray(const QList<int>& keys)
+{
+  QStringList texts;
+  texts.reserve(keys.size());
+  for (int key : keys)
+    texts.append(QString::number(key));
+  return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
 // ---- keys and server date ------------------------------------------------------------------
 
 int GetIdentCurrent(const QString& tableName)
@@ -336,6 +398,134 @@ QString SQLDateTime(const QDateTime& dateTime)
 }
 
 // ---- SQL text surgery ----------------------------------------------------------------------
+
+namespace {
+
+bool IsIdentifierChar(QChar c)
+{
+  return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// The tag of a dollar quote starting at `pos` ("$$" or "$name$"), or an empty string when there
+// is none: "$1" is a parameter and "a$b" part of a name.
+QString DollarTag(const QString& sql, qsizetype pos)
+{
+  if (pos > 0 && IsIdentifierChar(sql.at(pos - 1)))
+    return {};
+  qsizetype end = pos + 1;
+  if (end < sql.size() && sql.at(end).isDigit())
+    return {};
+  while (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
+    ++end;
+  if (end >= sql.size() || sql.at(end) != QLatin1Char('$'))
+    return {};
+  return sql.mid(pos, end - pos + 1);
+}
+
+} // namespace
+
+qsizetype SQLSkipQuoted(const QString& sql, qsizetype pos)
+{
+  const qsizetype n = sql.size();
+  if (pos < 0 || pos >= n)
+    return -1;
+  const QChar c = sql.at(pos);
+  const QChar next = pos + 1 < n ? sql.at(pos + 1) : QChar();
+  if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+    // the server ends the comment at either line end; a CR alone must end it here too, or text
+    // the server runs would pass as comment
+    qsizetype end = pos + 2;
+    while (end < n && sql.at(end) != QLatin1Char('\n') && sql.at(end) != QLatin1Char('\r'))
+      ++end;
+    return end;
+  }
+  if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+    qsizetype end = pos + 2;
+    int level = 1;
+    while (end < n && level > 0) {
+      if (sql.at(end) == QLatin1Char('/') && end + 1 < n && sql.at(end + 1) == QLatin1Char('*')) {
+        ++level;
+        end += 2;
+      } else if (sql.at(end) == QLatin1Char('*') && end + 1 < n && sql.at(end + 1) == QLatin1Char('/')) {
+        --level;
+        end += 2;
+      } else {
+        ++end;
+      }
+    }
+    return end;
+  }
+  if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+    const bool escapes = c == QLatin1Char('\'') && pos > 0
+                         && (sql.at(pos - 1) == QLatin1Char('E') || sql.at(pos - 1) == QLatin1Char('e'))
+                         && (pos < 2 || !IsIdentifierChar(sql.at(pos - 2)));
+    qsizetype end = pos + 1;
+    while (end < n) {
+      if (escapes && sql.at(end) == QLatin1Char('\\')) {
+        end += 2;
+      } else if (sql.at(end) == c) {
+        if (end + 1 < n && sql.at(end + 1) == c)
+          end += 2;
+        else
+          return end + 1;
+      } else {
+        ++end;
+      }
+    }
+    return n;
+  }
+  if (c == QLatin1Char('$')) {
+    const QString tag = DollarTag(sql, pos);
+    if (!tag.isEmpty()) {
+      const qsizetype close = sql.indexOf(tag, pos + tag.size());
+      return close < 0 ? n : close + tag.size();
+    }
+  }
+  return -1;
+}
+
+QStringList SplitSQLStatements(const QString& sql)
+{
+  QStringList statements;
+  QString current;
+  bool hasContent = false; // more than blanks and comments since the last ";"
+  int depth = 0;
+  const qsizetype n = sql.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const QChar c = sql.at(i);
+    const qsizetype skipped = SQLSkipQuoted(sql, i);
+    if (skipped >= 0) {
+      const bool comment = c == QLatin1Char('-') || c == QLatin1Char('/');
+      hasContent = hasContent || !comment;
+      current += QStringView(sql).mid(i, skipped - i);
+      i = skipped;
+      continue;
+    }
+    if (c == QLatin1Char('('))
+      ++depth;
+    else if (c == QLatin1Char(')') && depth > 0)
+      --depth;
+    if (c == QLatin1Char(';') && depth == 0) {
+      if (hasContent)
+        statements.append(current.trimmed());
+      current.clear();
+      hasContent = false;
+    } else {
+      hasContent = hasContent || !c.isSpace();
+      current += c;
+    }
+    ++i;
+  }
+  if (hasContent)
+    statements.append(current.trimmed());
+  return statements;
+}
+
+QString BracketedCondition(const QString& condition)
+{
+  return QLatin1Char('(') + condition + QStringLiteral("\n)");
+}
 
 namespace {
 
@@ -434,9 +624,9 @@ QString CombineWhere(const QString& first, const QString& second)
     return b;
   if (a.startsWith(QLatin1String("where "), Qt::CaseInsensitive))
     a = a.mid(5);
-  QString result = QStringLiteral(" WHERE (") + a + QStringLiteral(") ");
+  QString result = QStringLiteral(" WHERE ") + BracketedCondition(a) + QLatin1Char(' ');
   if (b.startsWith(QLatin1String("where "), Qt::CaseInsensitive))
-    result += QStringLiteral(" AND (") + b.mid(5) + QLatin1Char(')');
+    result += QStringLiteral(" AND ") + BracketedCondition(b.mid(5));
   else
     result += b;
   return result;

@@ -10,8 +10,12 @@
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
+
+#include <vector>
 
 class QSqlQuery;
 class QSqlRecord;
@@ -39,6 +43,24 @@ QSqlQuery OpenSQL(const QString& sql, const QVariantList& params = {});
 // while the connection is free, where the driver's bound statement takes three.
 QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QVariantList& params);
 
+// ---- text a user typed or stored ----------------------------------------------------------
+// The rows of a SELECT built around a condition that a user typed or stored, each as its values in
+// column order. They are read in a read-only step (a read-only transaction of its own, or a
+// read-only savepoint inside the caller's transaction, which stays writable and usable), and sent as
+// one statement the server does not split. A text of more than one statement raises ENoxError with
+// kNurEineAnweisung, one that tries to write ENoxError with kNurLesen; nothing is changed then.
+// Whatever the caller writes afterwards it writes by the keys read here.
+std::vector<QVariantList> ReadOnlyRows(const QString& sql);
+// The whole numbers in field 0 of such a SELECT, ascending and without repeats: rows written by
+// them take their locks in one fixed order. Empty when nothing matches.
+QList<int> ReadOnlyKeys(const QString& sql);
+// "{1,2,3}": the keys as one array value, bound to "= ANY(?::integer[])"; an empty list matches no row.
+QString KeyArray(const QList<int>& keys);
+inline const QString kNurEineAnweisung =
+    QStringLiteral("Die Bedingung darf nur aus einer Anweisung bestehen; ein zweiter SQL-Befehl ist nicht erlaubt.");
+inline const QString kNurLesen =
+    QStringLiteral("Die Bedingung versucht, Daten zu ändern. Eine Bedingung darf nur lesen; es wurde nichts geändert.");
+
 // ---- keys and server date ------------------------------------------------------------------
 // The key this session last inserted into the table's identity column; raises when this session
 // inserted nothing there. An empty table name gives -1.
@@ -52,6 +74,18 @@ QString SQLDate(const QDate& date);
 QString SQLDateTime(const QDateTime& dateTime);
 
 // ---- SQL text surgery ----------------------------------------------------------------------
+// Where the quoted text, quoted name, dollar-quoted text or comment that begins at `pos` ends (the
+// first character after it), read as the server reads it: a "--" comment ends at CR or LF, block
+// comments nest, a doubled quote stays inside, an E'...' string escapes with a backslash. -1 when
+// none begins at `pos`. The one scanner of everything that takes SQL text apart.
+qsizetype SQLSkipQuoted(const QString& sql, qsizetype pos);
+// The statements of a text: split at ";" outside quotes, comments and parentheses; trimmed,
+// without empty ones (blanks and comments only).
+QStringList SplitSQLStatements(const QString& sql);
+// A condition taken from elsewhere, bracketed so that nothing appended after it can become part
+// of it: the closing bracket stands on a line of its own, so that a "--" comment the condition
+// ends with does not swallow it.
+QString BracketedCondition(const QString& condition);
 void SplitSQL(const QString& sql, QString& statement, QString& where, QString& orderBy, QString& groupBy);
 QString CombineWhere(const QString& first, const QString& second);
 QString GetQueryFieldNames(const QSqlRecord& record);

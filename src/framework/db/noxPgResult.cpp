@@ -1,5 +1,6 @@
 #include "framework/db/noxPgResult.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/util/noxTypes.h"
@@ -192,20 +193,8 @@ QString TnoxPgResult::NumberedPlaceholders(const QString& sql)
   const qsizetype n = sql.size();
   for (qsizetype i = 0; i < n; ++i) {
     const QChar c = sql.at(i);
-    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-      // a doubled quote inside closes and reopens: the text stays the same
-      const qsizetype end = sql.indexOf(c, i + 1);
-      const qsizetype stop = end < 0 ? n : end + 1;
-      result.append(QStringView(sql).mid(i, stop - i));
-      i = stop - 1;
-    } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-      const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-      const qsizetype stop = end < 0 ? n : end + 1;
-      result.append(QStringView(sql).mid(i, stop - i));
-      i = stop - 1;
-    } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-      const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-      const qsizetype stop = end < 0 ? n : end + 2;
+    const qsizetype stop = SQLSkipQuoted(sql, i);
+    if (stop >= 0) {
       result.append(QStringView(sql).mid(i, stop - i));
       i = stop - 1;
     } else if (c == QLatin1Char('?')) {

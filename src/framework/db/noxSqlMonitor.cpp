@@ -1,5 +1,6 @@
 #include "framework/db/noxSqlMonitor.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 
@@ -181,17 +182,7 @@ QString ApplyPositionalValues(const QString& sql, const QVariantList& params)
   const qsizetype n = sql.size();
   for (qsizetype i = 0; i < n; ++i) {
     const QChar c = sql.at(i);
-    qsizetype stop = -1;
-    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-      const qsizetype end = sql.indexOf(c, i + 1);
-      stop = end < 0 ? n : end + 1;
-    } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-      const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-      stop = end < 0 ? n : end + 1;
-    } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-      const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-      stop = end < 0 ? n : end + 2;
-    }
+    const qsizetype stop = SQLSkipQuoted(sql, i);
     if (stop >= 0) {
       result += QStringView(sql).mid(i, stop - i);
       i = stop - 1;

@@ -374,8 +374,8 @@ TEST(TVirtualTableText, ChangeConditionIsSplicedWhereItBelongs)
       {"SELECT a, COUNT(*) FROM Film GROUP BY a ORDER BY a",
        "SELECT a, COUNT(*) FROM Film WHERE FilmChangeUID > 7  GROUP BY a ORDER BY a"},
       {"SELECT * FROM Film where Aktiv = 1 ORDER BY Titel",
-       "SELECT * FROM Film WHERE ( Aktiv = 1) AND (FilmChangeUID > 7 ) ORDER BY Titel"},
-      {"SELECT * FROM Film WHERE Aktiv = 1", "SELECT * FROM Film WHERE ( Aktiv = 1) AND (FilmChangeUID > 7 )"},
+       "SELECT * FROM Film WHERE ( Aktiv = 1\n) AND (FilmChangeUID > 7 \n) ORDER BY Titel"},
+      {"SELECT * FROM Film WHERE Aktiv = 1", "SELECT * FROM Film WHERE ( Aktiv = 1\n) AND (FilmChangeUID > 7 \n)"},
       {"SELECT CASE WHEN a = 1 THEN 0 END x FROM Film order by x",
        "SELECT CASE WHEN a = 1 THEN 0 END x FROM Film WHERE FilmChangeUID > 7  order by x"},
   };

@@ -2,6 +2,7 @@
 // quoting and binding, date literals and the text surgery on SELECT statements.
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxTransactionScope.h"
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
 
@@ -285,15 +286,101 @@ TEST(SplitSQL, OuterClausesOnlyAtTopLevel)
 TEST(CombineWhere, JoinsConditions)
 {
   const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
-      {{"where a = 1", "where b = 2"}, " WHERE ( a = 1)  AND ( b = 2)"},
+      {{"where a = 1", "where b = 2"}, " WHERE ( a = 1\n)  AND ( b = 2\n)"},
       {{"  ", "  where b = 2 "}, "where b = 2"},
-      {{"a = 1", ""}, " WHERE (a = 1) "},
-      {{"WHERE a = 1", "AND b = 2"}, " WHERE ( a = 1) AND b = 2"},
+      {{"a = 1", ""}, " WHERE (a = 1\n) "},
+      {{"WHERE a = 1", "AND b = 2"}, " WHERE ( a = 1\n) AND b = 2"},
+      {{"where a = 1 -- eins", "where b = 2 -- zwei"}, " WHERE ( a = 1 -- eins\n)  AND ( b = 2 -- zwei\n)"},
   };
   for (const auto& [input, expected] : cases)
     EXPECT_EQ(CombineWhere(QString::fromUtf8(input.first), QString::fromUtf8(input.second)),
               QString::fromUtf8(expected))
         << input.first << " | " << input.second;
+}
+
+// A condition from elsewhere that ends in a comment, whatever line end closes the comment the
+// server reads, keeps what is appended after it: the rows of b = 2 among the four are counted.
+TEST_F(TnoxFunctionsSql, ABracketedConditionEndingInACommentKeepsWhatFollows)
+{
+  const QString from = QStringLiteral("SELECT count(*) FROM (VALUES (1, 1), (1, 2), (2, 2), (3, 3)) v(a, b) ");
+  struct TCase
+  {
+    const char* First;
+    const char* Second;
+    int Expected;
+  };
+  const TCase cases[] = {
+      {"where a = 1 -- nur eins", "where b = 2", 1},
+      {"where a <= 2 /* Block */ -- Rest", "where b = 2 -- zweite", 2},
+      {"a = 1 -- Kommentar\r OR a = 2", "where b = 2", 2},
+      {"where a = 1 OR a = 2 -- oder", "AND b = 2", 2},
+  };
+  for (const TCase& c : cases) {
+    const QString sql = from + CombineWhere(QString::fromUtf8(c.First), QString::fromUtf8(c.Second));
+    EXPECT_EQ(ExecSQL(sql), c.Expected) << sql.toStdString();
+  }
+  EXPECT_EQ(ExecSQL(from + QStringLiteral("WHERE ") + BracketedCondition(QStringLiteral("a = 3 -- drei"))
+                    + QStringLiteral(" AND b = 2")),
+            0);
+}
+
+TEST(SQLScanner, CommentsEndAtEitherLineEndAsOnTheServer)
+{
+  struct TCase
+  {
+    const char* Sql;
+    qsizetype Pos;
+    qsizetype End;
+  };
+  const TCase cases[] = {
+      {"a -- x\nb", 2, 6},  {"a -- x\rb", 2, 6},   {"a -- x\r\nb", 2, 6}, {"a -- x", 2, 6},
+      {"/* /* */ */ b", 0, 11}, {"'it''s' b", 0, 7}, {"E'\\'' b", 1, 5},    {"$t$ ; $t$ b", 0, 9},
+      {"a$t$ b", 1, -1},     {"$1 b", 0, -1},       {"\"a\"\"b\" c", 0, 6}, {"a b", 0, -1},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(SQLSkipQuoted(QString::fromUtf8(c.Sql), c.Pos), c.End) << c.Sql;
+}
+
+// What the server would run as a second statement after a comment closed by a CR alone is a
+// second statement here too: the read-only step refuses it and nothing is written.
+TEST_F(TnoxFunctionsSql, ReadOnlyRowsOnlyReadOneStatement)
+{
+  ExecSQLCommand(QStringLiteral("CREATE TABLE ro_probe (nr integer)"));
+  ExecSQLCommand(QStringLiteral("INSERT INTO ro_probe VALUES (3), (1), (3), (2)"));
+  ExecSQLCommand(QStringLiteral(
+      "CREATE FUNCTION ro_write() RETURNS boolean LANGUAGE sql AS 'INSERT INTO ro_probe VALUES (9) RETURNING true'"));
+  EXPECT_EQ(ReadOnlyKeys(QStringLiteral("SELECT nr FROM ro_probe")), QList<int>({1, 2, 3}));
+  EXPECT_TRUE(ReadOnlyKeys(QStringLiteral("SELECT nr FROM ro_probe WHERE nr > 5")).isEmpty());
+  EXPECT_EQ(KeyArray({}), QStringLiteral("{}"));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM ro_probe WHERE nr = ANY(?::integer[])"), {KeyArray({})}), 0);
+
+  struct TCase
+  {
+    const char* Sql;
+    const QString& Message;
+  };
+  const TCase cases[] = {
+      {"SELECT nr FROM ro_probe WHERE ro_write()", kNurLesen},
+      {"SELECT nr FROM ro_probe WHERE nr IN (SELECT nextval('ro_seq'))", kNurLesen},
+      {"SELECT nr FROM ro_probe WHERE true --\r; COMMIT; INSERT INTO ro_probe VALUES (8)", kNurEineAnweisung},
+      {"SELECT nr FROM ro_probe WHERE true --\r\n; INSERT INTO ro_probe VALUES (8)", kNurEineAnweisung},
+  };
+  ExecSQLCommand(QStringLiteral("CREATE SEQUENCE ro_seq"));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    const auto e = ExpectThrows<ENoxError>([&] { ReadOnlyRows(QString::fromUtf8(c.Sql)); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Message(), c.Message);
+    // inside a caller's transaction, which stays writable and usable
+    TTransactionScope transaction;
+    EXPECT_THROW(ReadOnlyRows(QString::fromUtf8(c.Sql)), ENoxError);
+    ExecSQLCommand(QStringLiteral("INSERT INTO ro_probe VALUES (5)"));
+    transaction.Rollback();
+  }
+  EXPECT_FALSE(noxGlobals->InTransaction());
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(nr::text, ',' ORDER BY nr) FROM ro_probe")),
+            QStringLiteral("1,2,3,3"));
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT is_called::text FROM ro_seq")), QStringLiteral("false"));
 }
 
 TEST(FindModifyingSQL, FindsEveryModifyingKind)
