@@ -2,9 +2,18 @@
 -- and cinemas.
 --
 -- backup.<Table> holds one row per written row version: Zeitstempel first (the history display
--- skips the first field), then every column of the table, then the kind of change (I insert,
--- U update, D delete), the database user and the workstation. Inserts are kept too: the oldest
--- row tells when a record was created.
+-- skips the first field), then HistorieID, then every column of the table, then the kind of change
+-- (I insert, U update, D delete), the database user and the workstation. Inserts are kept too: the
+-- oldest row tells when a record was created.
+--
+-- The order of a record's versions is HistorieID, never the time stamp: an insert and the update
+-- right after it, or the two updates of one save, often share a millisecond, and the clock may
+-- step back. One sequence numbers the rows of every history table; its number is drawn by the
+-- column's default, so the trigger (on the path of every engagement save and invoice number) stays
+-- lean: no index of its own, the record's index holds it in place of the time stamp. Writes of
+-- one record wait for each other on its row lock, so their numbers follow their order. The history
+-- display leaves HistorieID out, as it does the kind, user and workstation.
+CREATE SEQUENCE backup.historie_seq;
 
 -- The kind of change and who made it: rules of their types rather than of each history table, so
 -- that a history row does not prepare three table checks every time a row is written.
@@ -18,10 +27,11 @@ DECLARE
   v_table text := lower(p_table);
 BEGIN
   EXECUTE format(
-    'CREATE TABLE backup.%I (Zeitstempel timestamp(3) NOT NULL, LIKE public.%I, '
+    'CREATE TABLE backup.%I (Zeitstempel timestamp(3) NOT NULL, '
+    'HistorieID bigint NOT NULL DEFAULT nextval(''backup.historie_seq''), LIKE public.%I, '
     'Typ HistorieTyp NOT NULL, Benutzer Name128, Computer Name128)',
     v_table, v_table);
-  EXECUTE format('CREATE INDEX %I ON backup.%I (%I, Zeitstempel)', 'ix_backup_' || v_table, v_table, lower(p_key));
+  EXECUTE format('CREATE INDEX %I ON backup.%I (%I, HistorieID)', 'ix_backup_' || v_table, v_table, lower(p_key));
   CALL procHistoryTrigger(p_table);
   EXECUTE format('CREATE TRIGGER %1$I AFTER INSERT OR UPDATE OR DELETE ON public.%2$I '
                  'FOR EACH ROW EXECUTE FUNCTION %1$I()', 'trg_' || v_table || '_history', v_table);

@@ -21,6 +21,26 @@ BEGIN
   PERFORM pg_advisory_xact_lock(2125, fnRechnungsnummerSchluessel(aBelegdatum, aVerleihID));
 END $$;
 
+-- Takes the locks of several ranges of one document date for the rest of the transaction, in
+-- ascending order of their keys: a run that numbers invoices of several distributor records takes
+-- them all before its first number, so two runs never hold one range each while waiting for the
+-- other's. aVerleihIDs are the distributor records of the run (repeats do not matter); without
+-- aProVerleih the whole year is the one range.
+CREATE FUNCTION fnRechnungsnummernSperren(aBelegdatum date, aVerleihIDs integer[], aProVerleih boolean)
+RETURNS void
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  v_schluessel integer;
+BEGIN
+  FOR v_schluessel IN
+    SELECT DISTINCT fnRechnungsnummerSchluessel(aBelegdatum, CASE WHEN aProVerleih THEN COALESCE(v, 0) END)
+    FROM unnest(aVerleihIDs) v
+    ORDER BY 1
+  LOOP
+    PERFORM pg_advisory_xact_lock(2125, v_schluessel);
+  END LOOP;
+END $$;
+
 -- The invoice documents of a range are read by the year of their document date, in the form of
 -- the two indexes below: whole-year ranges by number, per-distributor ranges by distributor and
 -- number. A search through every print job would cost more than all else a number needs. The
@@ -87,11 +107,12 @@ BEGIN
   RETURN v_nummer;
 END $$;
 
--- Before a number is stored on an engagement, in the transaction that stores it: 2 when the
--- engagement has an invoice job not yet printed (then nothing is locked); otherwise takes the lock
--- of the range and gives 1 when a document of another engagement in the range carries the number,
--- 0 when it is free. With aProVerleih the range is that of the distributor of the engagement's film.
--- With aSetzen a free number is stored on the engagement with its document date right away.
+-- Before a number is stored on an engagement, in the transaction that stores it: takes the lock of
+-- the range, then gives 2 when the engagement has an invoice job not yet printed, 1 when a document
+-- of another engagement in the range carries the number, 0 when it is free. The job is looked for
+-- under the lock, so that a workstation that numbered the same engagement meanwhile is seen with
+-- its committed job. With aProVerleih the range is that of the distributor of the engagement's
+-- film. With aSetzen a free number is stored on the engagement with its document date right away.
 CREATE FUNCTION fnRechnungsnummerPruefen(aEinsatzID integer, aNummer integer, aBelegdatum date,
                                         aProVerleih boolean, aSetzen boolean)
 RETURNS integer
@@ -99,6 +120,11 @@ LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   v_verleih integer;
 BEGIN
+  IF aProVerleih THEN
+    v_verleih := COALESCE((SELECT f.VerleihID FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID
+                           WHERE e.EinsatzID = aEinsatzID), 0);
+  END IF;
+  PERFORM pg_advisory_xact_lock(2125, fnRechnungsnummerSchluessel(aBelegdatum, v_verleih));
   -- among the engagement's invoice jobs, not through the print run's index over all open jobs
   -- (see trg_einsatz_invoice_stamp)
   IF EXISTS (WITH j AS MATERIALIZED (SELECT t.Datum FROM TBDruck t
@@ -106,11 +132,6 @@ BEGIN
              SELECT 1 FROM j WHERE j.Datum IS NULL) THEN
     RETURN 2;
   END IF;
-  IF aProVerleih THEN
-    v_verleih := COALESCE((SELECT f.VerleihID FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID
-                           WHERE e.EinsatzID = aEinsatzID), 0);
-  END IF;
-  PERFORM pg_advisory_xact_lock(2125, fnRechnungsnummerSchluessel(aBelegdatum, v_verleih));
   IF fnRechnungsnummerVergeben(aBelegdatum, v_verleih, aNummer, aEinsatzID) THEN
     RETURN 1;
   END IF;

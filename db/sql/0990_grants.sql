@@ -4,6 +4,8 @@
 -- documents and the history. The history is written only by the history triggers, which run with
 -- the rights of the installation, so that no user can alter or remove a past row version.
 -- Objects that the installing role creates later get the same rights.
+--
+-- The installation's own rows are the administrators' to write (below): the others only read them.
 
 GRANT USAGE ON SCHEMA public, dbo TO zrrole;
 GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public, dbo TO zrrole;
@@ -17,3 +19,13 @@ ALTER DEFAULT PRIVILEGES IN SCHEMA public, dbo GRANT SELECT, INSERT, UPDATE, DEL
 ALTER DEFAULT PRIVILEGES IN SCHEMA public, dbo GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO zrrole;
 ALTER DEFAULT PRIVILEGES IN SCHEMA public, dbo GRANT EXECUTE ON ROUTINES TO zrrole;
 ALTER DEFAULT PRIVILEGES IN SCHEMA archiv, backup GRANT SELECT ON TABLES TO zrrole;
+
+-- The installation's own rows: the row DB (versions the login checks, customer number, maintenance
+-- flag, posting limits), the per-window scripts, the report templates delivered with the
+-- installation and the query engine's contexts. A user who could write DB would lock everybody
+-- out with the maintenance flag, administrators too, or switch the customer number and with it
+-- the customer code of every workstation. Ordinary users read these tables; administrators (the
+-- database's owner and its members) write them as their owners. Product administrators store
+-- script versions from their script editor, which only ever adds rows.
+REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON DB, Script, Files, RADOContext FROM zrrole;
+GRANT INSERT ON Script TO zradmin;

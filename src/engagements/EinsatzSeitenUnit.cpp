@@ -614,7 +614,7 @@ QString TEinsatzSeiten::HistoryText() const
   const QString s(60, QLatin1Char('*'));
   QString text = QStringLiteral("Erstellung: ");
   QSqlQuery erstellung = OpenSQL(QStringLiteral("SELECT Zeitstempel, Computer, Benutzer FROM backup.einsatz "
-                                                "WHERE EinsatzID = ? ORDER BY Zeitstempel ASC LIMIT 1"),
+                                                "WHERE EinsatzID = ? ORDER BY HistorieID ASC LIMIT 1"),
                                  {fEinsatzID});
   if (erstellung.next())
     text += FieldAsString(erstellung.value(0)) + QStringLiteral(" (") + erstellung.value(2).toString()
@@ -624,13 +624,9 @@ QString TEinsatzSeiten::HistoryText() const
           + QString::number(fEinsatzID) + QLatin1Char(')') + CRLF + QStringLiteral("Spieltermin ")
           + Text(fZeile, "TerminAnzeige") + CRLF + QStringLiteral("Titel ") + Text(fZeile, "Titel") + CRLF
           + QStringLiteral("Ort ") + Text(fZeile, "OrtAnzeige") + CRLF + CRLF;
-  // the id is an integer of the database: the statements hold it as text
   const auto aenderungen = [this](const char* tabelle) {
     QString liste;
-    FormatChangeHistory(QStringLiteral("SELECT * FROM backup.%1 WHERE EinsatzID = %2 ORDER BY Zeitstempel DESC")
-                            .arg(QLatin1String(tabelle))
-                            .arg(fEinsatzID),
-                        liste);
+    FormatChangeHistory(ChangeHistorySQL(QLatin1String(tabelle), QStringLiteral("EinsatzID"), fEinsatzID), liste);
     return liste;
   };
   text += s + CRLF + QStringLiteral("Änderungen in der Tabelle Einsatz:") + CRLF + CRLF + aenderungen("einsatz");

@@ -5,6 +5,7 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxTypes.h"
 
 #include "ui_KDMDatenForm.h"
 
@@ -159,6 +160,7 @@ void TKDMDatenForm::BeforePost()
   QSqlRecord& record = EditRecord();
   // no other workstation writes this booking's keys until the save ends
   KDMBuchungSperren(TBNr, TBJahr);
+  KeineUeberschneidung();
   record.setValue(QStringLiteral("TBNr"), TBNr);
   record.setValue(QStringLiteral("TBJahr"), TBJahr);
   record.setValue(QStringLiteral("Spielwoche"), fSpielwoche);
@@ -174,6 +176,31 @@ void TKDMDatenForm::BeforePost()
     record.setValue(QStringLiteral("DatumVon"), QVariant());
     record.setValue(QStringLiteral("DatumBis"), QVariant());
   }
+}
+
+void TKDMDatenForm::KeineUeberschneidung()
+{
+  if (Modus() == bmNeuaufnahme) {
+    // another key dialog of the booking may have saved a key since this one proposed its start
+    const QDate start = KDMStartWoche(TBNr, TBJahr);
+    if (start != fSpielwoche) {
+      fSpielwoche = start;
+      fUi->SpielwocheLabel->setText(KDMTagLang(fSpielwoche));
+      GueltigAnzeigen();
+      throw ENoxError(QStringLiteral("Für diese Buchung hat inzwischen eine andere Arbeitsstation einen Schlüssel "
+                                     "gespeichert. Der neue Schlüssel beginnt nun mit der Spielwoche %1; bitte prüfen "
+                                     "Sie ihn und speichern Sie erneut.")
+                          .arg(fSpielwoche.toString(QStringLiteral("dd.MM.yyyy"))));
+    }
+  }
+  const int wochen = fUi->WochenSpinEdit->value();
+  const int andere = ExecSQL(QStringLiteral("SELECT count(*) FROM KDM WHERE TBNr = ? AND TBJahr = ? AND KDMID <> ? "
+                                            "AND Spielwoche <= ?::date + 7 * (? - 1) "
+                                            "AND Spielwoche + 7 * (Wochen - 1) >= ?::date"),
+                             {TBNr, TBJahr, Modus() == bmNeuaufnahme ? 0 : ID(), fSpielwoche, wochen, fSpielwoche});
+  if (andere > 0)
+    throw ENoxError(QStringLiteral("Der Schlüssel überschneidet sich mit einem anderen Schlüssel dieser Buchung, den "
+                                   "inzwischen eine andere Arbeitsstation gespeichert hat. Es wurde nichts gespeichert."));
 }
 
 void TKDMDatenForm::AfterPost()

@@ -45,6 +45,9 @@ private:
   void WochenGeaendert();
   void ArtGeaendert();
   void GueltigAnzeigen();
+  // Under the booking's lock: refuses a key that would overlap another key of the booking, and a
+  // new key whose proposed start another dialog took meanwhile (its start moves to the next week free).
+  void KeineUeberschneidung();
 
   std::unique_ptr<Ui::KDMDatenPanel> fUi;
   int fEinsatzID = 0;

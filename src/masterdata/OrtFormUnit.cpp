@@ -212,8 +212,7 @@ void TOrtForm::HistoryMenuClick()
     return;
   QString history;
   try {
-    FormatChangeHistory(
-        QStringLiteral("SELECT * FROM backup.ort WHERE OrtID = %1 ORDER BY Zeitstempel DESC").arg(ActiveItem), history);
+    FormatChangeHistory(ChangeHistorySQL(QStringLiteral("ort"), QStringLiteral("OrtID"), ActiveItem), history);
   } catch (const std::exception& error) {
     ShowDatabaseError(error);
     return;

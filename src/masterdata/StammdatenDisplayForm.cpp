@@ -543,9 +543,7 @@ void TStammdatenDisplayForm::HistoryMenuClick()
     return;
   QString history;
   try {
-    FormatChangeHistory(QStringLiteral("SELECT * FROM backup.%1 WHERE %2 = %3 ORDER BY Zeitstempel DESC")
-                            .arg(table, key, QString::number(id)),
-                        history);
+    FormatChangeHistory(ChangeHistorySQL(table, key, id), history);
   } catch (const std::exception& e) {
     ShowDatabaseError(e);
     return;

@@ -8,6 +8,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QMetaType>
+#include <QtCore/QStringList>
 
 namespace {
 
@@ -64,6 +65,13 @@ TSetResult SetRechnung(noxDruckart art, int einsatzID, int rechnungsnummer, cons
     result = ExecSQL(QStringLiteral("SELECT fnRechnungSpeichern(?, ?, ?, ?, ?)"),
                      {einsatzID, rechnungsnummer, belegdatum, ProVerleih(), static_cast<int>(art)});
   } catch (const ENoxDatabaseError& e) {
+    // a conflict with another workstation ends the caller's transaction, which may run again
+    if (IsConcurrencyConflict(e))
+      throw;
+    // another workstation's invoice job for the engagement came first, in another range
+    if (e.SqlState() == QLatin1String("23505")
+        && e.ServerText().contains(QLatin1String("uq__tbdruck__einsatzid"), Qt::CaseInsensitive))
+      return TSetResult::Offen;
     druckFehler = ShowDatabaseError(e, false); // shown by the caller once the transaction is closed
     return TSetResult::DruckjobFehler;
   }
@@ -112,6 +120,16 @@ void CheckBelegdatum(const QDate& belegdatum)
 }
 
 } // namespace
+
+void LockRechnungsnummerRanges(const QList<int>& verleihIDs, const QDate& belegdatum)
+{
+  CheckBelegdatum(belegdatum);
+  QStringList ids;
+  for (const int id : verleihIDs)
+    ids.append(QString::number(id));
+  ExecSQLCommand(QStringLiteral("SELECT fnRechnungsnummernSperren(?, ?::integer[], ?)"),
+                 {belegdatum, QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')), ProVerleih()});
+}
 
 int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum)
 {

@@ -6,12 +6,20 @@
 
 #include "shell/TBDruckUnit.h"
 
+#include <QtCore/QList>
+
 class QDate;
 
 // The next free number of the range of the document date (and of the distributor record in the
 // mode per distributor): the highest number among the invoice documents that no cancellation
 // invoice cancels, plus the smallest step that reaches a number no document of the range carries.
 int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum);
+
+// Takes, in the caller's transaction, the locks of the ranges of the document date for all the
+// distributor records at once (one range in the mode per year), in the one order every run keeps:
+// a run that numbers invoices of several ranges calls it before its first number, so that two runs
+// never wait for each other's ranges.
+void LockRechnungsnummerRanges(const QList<int>& verleihIDs, const QDate& belegdatum);
 
 // Gives the engagement the number and document date and queues the document of the kind (8
 // invoice, 9 estimate invoice, 11 cancellation invoice) for the operator; an invoice gets its

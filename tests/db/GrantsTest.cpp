@@ -52,12 +52,22 @@ const QString kRelations =
                    "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind IN ('r', 'v', 'p', 'S') "
                    "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.objid = c.oid AND d.deptype = 'e')");
 
+// The installation's own tables: every user reads them, administrators alone write them.
+const QString kInstallationseigene = QStringLiteral("('db', 'script', 'files', 'radocontext')");
+
 TEST_F(TGrants, EveryObjectOfTheProgramIsGrantedAndTheHistoryOnlyForReading)
 {
   const QString tables = kRelations + QStringLiteral(" AND n.nspname IN ('public', 'dbo') AND c.relkind <> 'S'");
-  EXPECT_EQ(Missing(tables, {"SELECT", "INSERT", "UPDATE", "DELETE"},
-                    QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
+  const QString eigene = QStringLiteral(" AND c.relname IN ") + kInstallationseigene;
+  EXPECT_EQ(Missing(tables + QStringLiteral(" AND c.relname NOT IN ") + kInstallationseigene,
+                    {"SELECT", "INSERT", "UPDATE", "DELETE"}, QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
             QString());
+  EXPECT_EQ(Missing(tables + eigene, {"SELECT"}, QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
+            QString());
+  EXPECT_EQ(Missing(tables + eigene, {"INSERT", "UPDATE", "DELETE", "TRUNCATE"},
+                    QStringLiteral("NOT has_table_privilege('zrrole', o.oid, '%1')")),
+            QString());
+  EXPECT_EQ(Value(Session(), QStringLiteral("SELECT count(*) FROM (") + tables + eigene + QStringLiteral(") o")).toInt(), 4);
   const QString sequences = kRelations + QStringLiteral(" AND n.nspname IN ('public', 'dbo') AND c.relkind = 'S'");
   EXPECT_EQ(Missing(sequences, {"USAGE", "SELECT", "UPDATE"},
                     QStringLiteral("has_sequence_privilege('zrrole', o.oid, '%1')")),
@@ -68,7 +78,8 @@ TEST_F(TGrants, EveryObjectOfTheProgramIsGrantedAndTheHistoryOnlyForReading)
       "AND NOT EXISTS (SELECT 1 FROM pg_depend d WHERE d.objid = p.oid AND d.deptype = 'e')");
   EXPECT_EQ(Missing(routines, {"EXECUTE"}, QStringLiteral("has_function_privilege('zrrole', o.oid, '%1')")), QString());
 
-  const QString kept = kRelations + QStringLiteral(" AND n.nspname IN ('archiv', 'backup')");
+  // the history's sequence is drawn by the history triggers alone
+  const QString kept = kRelations + QStringLiteral(" AND n.nspname IN ('archiv', 'backup') AND c.relkind <> 'S'");
   EXPECT_EQ(Missing(kept, {"SELECT"}, QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")), QString());
   EXPECT_EQ(Missing(kept, {"INSERT", "UPDATE", "DELETE", "TRUNCATE"},
                     QStringLiteral("NOT has_table_privilege('zrrole', o.oid, '%1')")),
@@ -130,6 +141,7 @@ TEST_F(TGrants, MemberCannotWriteTheHistoryOrTheArchive)
       "DELETE FROM backup.Bezirk",
       "INSERT INTO archiv.TBDruck (TBDruckID) VALUES (1)",
       "DELETE FROM archiv.TBDruck",
+      "SELECT setval('backup.historie_seq', 1)",
   };
   for (const char* sql : statements) {
     SCOPED_TRACE(sql);
@@ -183,6 +195,69 @@ TEST_F(TGrants, DemoLoginIsAnOrdinaryUserWithAPassword)
                                           "WHERE datname = current_database()), 'MEMBER') "
                                           "FROM pg_roles WHERE rolname = session_user"))
                    .toBool());
+}
+
+
+// Ordinary users read the installation's own rows but cannot write them: the maintenance flag
+// would lock everybody out, the customer number switch every workstation's customer code. The
+// database's administrators write them, product administrators add script versions.
+TEST_F(TGrants, OnlyAdministratorsWriteTheInstallationsOwnRows)
+{
+  const QString owner =
+      Value(Session(), QStringLiteral("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()"))
+          .toString();
+  const auto login = [this](const QString& user, const QString& password) {
+    TnoxConnectionParams params = fDatabase->Params();
+    params.User = user;
+    params.Password = password;
+    auto session = std::make_unique<TnoxGlobals>();
+    session->Connect(params);
+    return session;
+  };
+  const auto demo = login(QStringLiteral("demo"), QStringLiteral("demo2026"));
+  const auto zrAdmin = login(fRoles.Create(QStringLiteral("mirandol_zradmin"), QStringLiteral("zrrole,zradmin")), QString());
+  const auto admin = login(fRoles.Create(QStringLiteral("mirandol_admin"), QStringLiteral("zrrole,") + owner), QString());
+
+  const QString stand = QStringLiteral("SELECT Wartung || '/' || Kundennummer FROM DB");
+  const QString vorher = Value(Session(), stand).toString();
+  // what the login reads, as the ordinary user
+  EXPECT_EQ(Value(*demo, stand).toString(), vorher);
+  EXPECT_NO_THROW(demo->Run(QStringLiteral("SELECT count(*) FROM Script, Files, RADOContext")));
+
+  const struct
+  {
+    const char* Sql;
+    bool ZRAdmin; // a product administrator may
+  } writes[] = {
+      {"UPDATE DB SET Wartung = 1", false},
+      {"UPDATE DB SET Kundennummer = Kundennummer + 1", false},
+      {"DELETE FROM DB", false},
+      {"INSERT INTO Script (Form, Script) VALUES ('TEINSATZFORM', 'begin end.')", true},
+      {"UPDATE Script SET Script = ''", false},
+      {"DELETE FROM Files", false},
+      {"UPDATE RADOContext SET RADOContextName = RADOContextName || 'x'", false},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.Sql);
+    const QString sql = QString::fromLatin1(w.Sql);
+    const auto e = ExpectThrows<ENoxDatabaseError>([&] { demo->Run(sql); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->SqlState(), QStringLiteral("42501"));
+    if (w.ZRAdmin) {
+      EXPECT_NO_THROW(zrAdmin->Run(sql));
+    } else {
+      const auto z = ExpectThrows<ENoxDatabaseError>([&] { zrAdmin->Run(sql); });
+      ASSERT_TRUE(z);
+      EXPECT_EQ(z->SqlState(), QStringLiteral("42501"));
+    }
+  }
+  EXPECT_EQ(Value(Session(), stand).toString(), vorher);
+
+  // the administrator sets the maintenance flag and takes it back
+  admin->Run(QStringLiteral("UPDATE DB SET Wartung = 1"));
+  EXPECT_EQ(Value(Session(), QStringLiteral("SELECT Wartung FROM DB")).toInt(), 1);
+  admin->Run(QStringLiteral("UPDATE DB SET Wartung = 0"));
+  EXPECT_EQ(Value(Session(), stand).toString(), vorher);
 }
 
 } // namespace

@@ -257,9 +257,10 @@ TEST_F(TSchemaKeys, HistoryRowsCarryKindUserAndComputer)
   ExecSQLCommand(QStringLiteral("DELETE FROM Ort WHERE OrtID = ?"), {ort});
 
   QSqlQuery rows = OpenSQL(
-      QStringLiteral("SELECT * FROM backup.Ort WHERE OrtID = ? ORDER BY Zeitstempel, position(Typ IN 'IUD')"), {ort});
+      QStringLiteral("SELECT * FROM backup.Ort WHERE OrtID = ? ORDER BY HistorieID"), {ort});
   const QSqlRecord record = rows.record();
   EXPECT_EQ(record.fieldName(0), QStringLiteral("zeitstempel"));
+  EXPECT_EQ(record.fieldName(1), QStringLiteral("historieid"));
   EXPECT_EQ(record.fieldName(record.count() - 3), QStringLiteral("typ"));
   EXPECT_EQ(record.fieldName(record.count() - 1), QStringLiteral("computer"));
   QStringList kinds;
@@ -295,8 +296,9 @@ TEST_F(TSchemaKeys, HistoryRowsCarryKindUserAndComputer)
                  {"Zahlung", QStringLiteral("EinsatzID = %1").arg(einsatz)},
                  {"Verleih", QStringLiteral("VerleihID = 1")}};
   for (const auto& w : written)
-    EXPECT_TRUE(Holds(QStringLiteral("SELECT (SELECT to_jsonb(b) - 'zeitstempel' - 'typ' - 'benutzer' - 'computer' "
-                                     "FROM backup.%1 b WHERE %2 ORDER BY Zeitstempel DESC LIMIT 1) "
+    EXPECT_TRUE(Holds(QStringLiteral("SELECT (SELECT to_jsonb(b) - 'zeitstempel' - 'historieid' - 'typ' "
+                                     "- 'benutzer' - 'computer' "
+                                     "FROM backup.%1 b WHERE %2 ORDER BY HistorieID DESC LIMIT 1) "
                                      "= (SELECT to_jsonb(r) FROM public.%1 r WHERE %2)")
                           .arg(QLatin1String(w.Table), w.Row)))
         << w.Table;

@@ -3,7 +3,9 @@
 // job of its own and deletes exactly that one, never the temporary job another workstation's
 // immediate print holds; the invoice path thins the selection with the user's consent, numbers in
 // one transaction (a failure assigns no number at all), keeps an invoice's existing number and
-// gives a cancellation invoice a new one.
+// gives a cancellation invoice a new one. With other workstations: a run takes the locks of all
+// its numbering ranges in one order, a run that lost a deadlock runs once more, and an engagement
+// another workstation invoiced meanwhile ends the run with a message.
 
 #include "TBDruckenTestSupport.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
@@ -12,7 +14,9 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "shell/TBDruckUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "shell/PDFViewerFormUnit.h"
+#include "support/HoldingSession.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
 
@@ -265,6 +269,183 @@ TEST_F(TSonderdruckTest, DialogPresetsTheRecipientAndEnablesByKind)
   EXPECT_EQ(Jobs(QStringLiteral("Art = 4 AND Temp = 0 AND EinsatzID = %1").arg(einsatz)), 1);
   EXPECT_FALSE(ui.HinzufuegenCheckBox->isChecked());
   EXPECT_FALSE(ui.AnwendenRadioGroup->isEnabled());
+}
+
+} // namespace
+
+// ---- two workstations numbering at once ----------------------------------------------------------
+
+namespace {
+
+class TSonderdruckNebenlaeufigTest : public TSonderdruckTest
+{
+protected:
+  // A settled engagement of a film of the distributor record.
+  int AbgerechnetVon(int verleihID)
+  {
+    const int film = ExecSQLInt(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID) VALUES "
+                                               "('Nordlicht', 'Nordlicht', ?, ?) RETURNING FilmID"),
+                                {880000 + ++fFilme, verleihID});
+    const int id = Abgerechnet();
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET FilmID = ? WHERE EinsatzID = ?"), {film, id});
+    return id;
+  }
+  static int NeuerVerleih()
+  {
+    return ExecSQLInt(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, IsVerleih) VALUES ('Filmverleih Nord', "
+                                     "'Nord', 1) RETURNING VerleihID"));
+  }
+  // The key of the numbering range of today and the distributor record.
+  static int Bereich(int verleihID)
+  {
+    return ExecSQLInt(QStringLiteral("SELECT fnRechnungsnummerSchluessel(current_date, ?)"), {verleihID});
+  }
+  int fFilme = 0;
+};
+
+// Another workstation numbers the same two ranges in the other order. It holds the range that comes
+// first in the one order; the run waits for that one before it takes any other, so the other
+// workstation gets the second range at once, and no deadlock can arise.
+TEST_F(TSonderdruckNebenlaeufigTest, RunTakesTheLocksOfAllItsRangesInOneOrder)
+{
+  noxGlobals->SetNoxKundennummer(15); // one range per distributor record
+  const int a = 1;
+  const int b = NeuerVerleih();
+  const int erster = std::min(Bereich(a), Bereich(b));
+  const int zweiter = std::max(Bereich(a), Bereich(b));
+  // in booking order the run meets the range that comes second first
+  const int vorn = AbgerechnetVon(Bereich(a) == zweiter ? a : b);
+  const int hinten = AbgerechnetVon(Bereich(a) == zweiter ? b : a);
+  bool zweiterFrei = false;
+  TFormServicesRecorder recorder;
+  {
+    THoldingSession andere(
+        fDatabase->Params(),
+        [&](TnoxGlobals& session) { session.Run(QStringLiteral("SELECT pg_advisory_xact_lock(2125, ?)"), {erster}); },
+        [&](TnoxGlobals& session) {
+          QSqlQuery frei = session.Run(QStringLiteral("SELECT pg_try_advisory_xact_lock(2125, ?)"), {zweiter});
+          zweiterFrei = frei.next() && frei.value(0).toBool();
+        });
+    EXPECT_TRUE(CreateSonderdruckRechnungenTempTable(Wo({vorn, hinten}), noxDruckart::Rechnung))
+        << recorder.Errors.join(QLatin1Char('|')).toStdString();
+    andere.Join();
+    EXPECT_TRUE(andere.Waited());
+    EXPECT_EQ(andere.AfterWaitError(), QString());
+  }
+  EXPECT_TRUE(zweiterFrei) << "the run held the second range while it waited for the first";
+  EXPECT_EQ(Jobs(QStringLiteral("Art = 8")), 2);
+  EXPECT_GT(Rechnungsnummer(vorn), 0);
+  EXPECT_GT(Rechnungsnummer(hinten), 0);
+}
+
+// A real deadlock on the engagements' rows: the run loses, starts again from the beginning once the
+// other workstation has committed, and numbers both engagements.
+TEST_F(TSonderdruckNebenlaeufigTest, RunThatLostADeadlockRunsOnceMore)
+{
+  const int vorn = Abgerechnet();
+  const int hinten = Abgerechnet();
+  TFormServicesRecorder recorder;
+  {
+    THoldingSession andere(
+        fDatabase->Params(),
+        [&](TnoxGlobals& session) {
+          // the run, which checks sooner, is the one to find the deadlock
+          session.Run(QStringLiteral("SET LOCAL deadlock_timeout = '20s'"));
+          session.Run(QStringLiteral("UPDATE Einsatz SET Notiz = 'andere' WHERE EinsatzID = ?"), {hinten});
+        },
+        [&](TnoxGlobals& session) {
+          session.Run(QStringLiteral("UPDATE Einsatz SET Notiz = 'andere' WHERE EinsatzID = ?"), {vorn});
+        });
+    EXPECT_TRUE(CreateSonderdruckRechnungenTempTable(Wo({vorn, hinten}), noxDruckart::Rechnung))
+        << recorder.Errors.join(QLatin1Char('|')).toStdString();
+    andere.Join();
+    EXPECT_EQ(andere.AfterWaitError(), QString());
+  }
+  EXPECT_TRUE(recorder.Errors.isEmpty());
+  EXPECT_TRUE(recorder.Messages.isEmpty());
+  EXPECT_EQ(Jobs(QStringLiteral("Art = 8")), 2);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Einsatz WHERE EinsatzID IN (?, ?) AND Notiz = 'andere' "
+                                      "AND Rechnungsnummer > 0"),
+                       {vorn, hinten}),
+            2);
+}
+
+// A conflict once is run again; a second one is the German message, and nothing of the run remains.
+TEST_F(TSonderdruckNebenlaeufigTest, SecondConflictIsAMessageAndLeavesNothing)
+{
+  const struct
+  {
+    const char* Fall;
+    const char* Bedingung; // when the queued job meets the conflict
+    bool Erfolg;
+  } faelle[] = {
+      {"deadlock once", "nextval('pg_temp.versuch') = 1", true},
+      {"serialization failure every time", "true", false},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.Fall);
+    const int vorn = Abgerechnet();
+    const int hinten = Abgerechnet();
+    ExecSQLCommand(QStringLiteral("CREATE SEQUENCE pg_temp.versuch"));
+    ExecSQLCommand(
+        QStringLiteral("CREATE FUNCTION pg_temp.fnKonflikt() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$BEGIN IF NEW.EinsatzID = %1 THEN IF %2 THEN "
+                       "RAISE EXCEPTION 'Konflikt' USING ERRCODE = '%3'; END IF; END IF; RETURN NEW; END$$")
+            .arg(hinten)
+            .arg(QString::fromLatin1(fall.Bedingung), fall.Erfolg ? QStringLiteral("40P01") : QStringLiteral("40001")));
+    ExecSQLCommand(QStringLiteral("CREATE TRIGGER trKonflikt BEFORE INSERT ON TBDruck FOR EACH ROW "
+                                  "EXECUTE FUNCTION pg_temp.fnKonflikt()"));
+    TFormServicesRecorder recorder;
+    EXPECT_EQ(CreateSonderdruckRechnungenTempTable(Wo({vorn, hinten}), noxDruckart::Rechnung), fall.Erfolg);
+    if (fall.Erfolg) {
+      EXPECT_TRUE(recorder.Errors.isEmpty()) << recorder.Errors.join(QLatin1Char('|')).toStdString();
+      EXPECT_EQ(Jobs(QStringLiteral("Art = 8")), 2);
+      EXPECT_GT(Rechnungsnummer(vorn), 0);
+    } else {
+      EXPECT_EQ(recorder.Errors, QStringList{ConcurrencyConflictText()});
+      EXPECT_EQ(Jobs(), 0);
+      EXPECT_EQ(Rechnungsnummer(vorn), 0);
+      EXPECT_EQ(Rechnungsnummer(hinten), 0);
+    }
+    ExecSQLCommand(QStringLiteral("DROP TRIGGER trKonflikt ON TBDruck"));
+    ExecSQLCommand(QStringLiteral("DROP FUNCTION pg_temp.fnKonflikt()"));
+    ExecSQLCommand(QStringLiteral("DROP SEQUENCE pg_temp.versuch"));
+    ExecSQLCommand(QStringLiteral("DELETE FROM TBDruck"));
+  }
+}
+
+// Another workstation invoices the engagement while the run checks its selection: the run waits
+// for it, finds its invoice and ends with a message instead of a duplicate-key error, whether or
+// not the engagement had a number before.
+TEST_F(TSonderdruckNebenlaeufigTest, EngagementInvoicedMeanwhileEndsTheRunWithAMessage)
+{
+  for (const int vorherigeNummer : {0, 4711}) {
+    SCOPED_TRACE(vorherigeNummer);
+    const int einsatz = Abgerechnet();
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = ? WHERE EinsatzID = ?"),
+                   {vorherigeNummer, einsatz});
+    const QString tb = ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {einsatz});
+    TFormServicesRecorder recorder;
+    {
+      THoldingSession andere(fDatabase->Params(), [&](TnoxGlobals& session) {
+        QSqlQuery gespeichert = session.Run(
+            QStringLiteral("SELECT fnRechnungSpeichern(?, 900 + ?, current_date, false, 8)"), {einsatz, einsatz});
+        ASSERT_TRUE(gespeichert.next());
+        ASSERT_EQ(gespeichert.value(0).toInt(), 0);
+      });
+      EXPECT_FALSE(CreateSonderdruckRechnungenTempTable(Wo({einsatz}), noxDruckart::Rechnung));
+      andere.Join();
+      EXPECT_TRUE(andere.Waited());
+    }
+    EXPECT_TRUE(recorder.Errors.isEmpty()) << recorder.Errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(recorder.Messages,
+              QStringList{QStringLiteral("Für den Einsatz %1 hat inzwischen eine andere Arbeitsstation eine Rechnung "
+                                         "erzeugt, die noch nicht gedruckt ist. Es wurden keine Rechnungen erzeugt.")
+                              .arg(tb)});
+    // the other workstation's invoice alone
+    EXPECT_EQ(Jobs(QStringLiteral("Art = 8 AND EinsatzID = %1").arg(einsatz)), 1);
+    EXPECT_EQ(Rechnungsnummer(einsatz), 900 + einsatz);
+  }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "EinsatzTestData.h"
 #include "shell/RechnungsnummerUnit.h"
 #include "support/ExpectThrow.h"
+#include "support/HoldingSession.h"
 
 #include <QtSql/QSqlQuery>
 
@@ -301,6 +302,30 @@ TEST_F(TRechnungsnummer, ProposalInsideATransactionHoldsTheRange)
     EXPECT_EQ(theirs, ours + 1);
     EXPECT_TRUE(SetRechnungsnummer(noxDruckart::Rechnung, zweiter, theirs, kBeleg));
   }
+}
+
+// Another workstation invoices the engagement in another year's range at the same time: nothing
+// serialises the two ranges, and the engagement's one open invoice job is what stops the second.
+// It is refused as an open invoice document, without an error.
+TEST_F(TRechnungsnummer, InvoiceOfAnotherWorkstationInAnotherRangeIsAnOpenDocument)
+{
+  {
+    THoldingSession andere(fDatabase->Params(), [this](TnoxGlobals& session) {
+      QSqlQuery gespeichert =
+          session.Run(QStringLiteral("SELECT fnRechnungSpeichern(?, 5, DATE '2030-05-02', false, 8)"), {EinsatzID});
+      ASSERT_TRUE(gespeichert.next());
+      ASSERT_EQ(gespeichert.value(0).toInt(), 0);
+    });
+    noxGlobals->ZRLog().clear();
+    QString refusal = QStringLiteral("alt");
+    EXPECT_FALSE(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, 7, kBeleg, &refusal));
+    andere.Join();
+    EXPECT_TRUE(andere.Waited());
+    EXPECT_EQ(refusal, QString());
+    EXPECT_TRUE(noxGlobals->ZRLog().isEmpty()) << noxGlobals->ZRLog().join(QLatin1Char('|')).toStdString();
+  }
+  EXPECT_EQ(EinsatzNummer(EinsatzID), QStringLiteral("5 2030-05-02"));
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 8"), {EinsatzID}), 1);
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // Another workstation on a connection of its own that holds a change open while the test's session
 // runs into it: `hold` runs in an open transaction, which commits only once a session of the test
 // database waits on one of its locks (at most ten seconds). The constructor returns when `hold` has
-// run; Join() waits for the commit.
+// run; Join() waits for the commit. `afterWait`, when given, runs once a session waited, before the
+// commit: the other workstation's next step, which may in turn wait for the test's session.
 //
 //   THoldingSession andere(fDatabase->Params(), [&](TnoxGlobals& session) { session.Run(...); });
 //   form.LoeschenAction->trigger();   // waits on the other's lock, then meets its committed change
@@ -23,11 +24,12 @@
 class THoldingSession
 {
 public:
-  THoldingSession(const TnoxConnectionParams& params, std::function<void(TnoxGlobals&)> hold)
+  THoldingSession(const TnoxConnectionParams& params, std::function<void(TnoxGlobals&)> hold,
+                  std::function<void(TnoxGlobals&)> afterWait = {})
   {
     std::promise<void> held;
     std::future<void> heldFuture = held.get_future();
-    fThread = std::thread([this, params, hold = std::move(hold), &held] {
+    fThread = std::thread([this, params, hold = std::move(hold), afterWait = std::move(afterWait), &held] {
       TnoxGlobals session;
       session.Connect(params);
       const bool outer = session.StartTransaction();
@@ -49,6 +51,15 @@ public:
         }
         QThread::msleep(10);
       }
+      if (afterWait) {
+        try {
+          afterWait(session);
+        } catch (const std::exception& e) {
+          fAfterWaitError = QString::fromLocal8Bit(e.what());
+          session.Rollback(outer);
+          return;
+        }
+      }
       session.Commit(outer);
     });
     heldFuture.get();
@@ -59,6 +70,8 @@ public:
 
   // Whether a session of the test waited on the held change before the commit.
   bool Waited() const { return fWaited; }
+  // The error that ended `afterWait`, after Join(); empty when it ran through.
+  QString AfterWaitError() const { return fAfterWaitError; }
 
   void Join()
   {
@@ -68,5 +81,6 @@ public:
 
 private:
   std::atomic<bool> fWaited = false;
+  QString fAfterWaitError;
   std::thread fThread;
 };

@@ -55,26 +55,40 @@ QString Pruefen(noxDruckart art, QString& text, bool& entfernt)
   return QString();
 }
 
-// Numbers every row and queues its document; the caller's scope rolls all of it back on a refusal.
+// Numbers every row and queues its document; the caller's transaction rolls all of it back on a
+// refusal. The ranges of the whole run are locked first, in the one fixed order, so that two runs
+// over other distributor records in another order never wait for each other.
 bool Nummerieren(noxDruckart art, const QDate& heute, QString& ablehnung)
 {
   struct TZeile
   {
     int EinsatzID, VerleihID, Rechnungsnummer;
+    QString TBAnzeige;
   };
   QList<TZeile> zeilen;
-  QSqlQuery query = noxGlobals->Run(QStringLiteral(
-      "SELECT EinsatzID, VerleihID, COALESCE(Rechnungsnummer, 0) FROM tmp_Sonderdruck ORDER BY TBJahr, TBNr, TBWoche"));
-  while (query.next())
-    zeilen.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt()});
+  QList<int> verleihe;
+  QSqlQuery query = noxGlobals->Run(
+      QStringLiteral("SELECT EinsatzID, VerleihID, COALESCE(Rechnungsnummer, 0), TBAnzeige FROM tmp_Sonderdruck "
+                     "ORDER BY TBJahr, TBNr, TBWoche"));
+  while (query.next()) {
+    zeilen.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toInt(), query.value(3).toString()});
+    verleihe.append(zeilen.last().VerleihID);
+  }
   query.finish();
+  LockRechnungsnummerRanges(verleihe, heute);
   for (const TZeile& z : std::as_const(zeilen)) {
     int nummer = z.Rechnungsnummer;
     // A cancellation invoice is a document of its own and never reuses the invoice's number.
     if (nummer == 0 || art == noxDruckart::Stornorechnung)
       nummer = GetNextRechnungsnummer(z.VerleihID, heute);
-    if (!SetRechnungsnummer(art, z.EinsatzID, nummer, heute, &ablehnung))
+    if (!SetRechnungsnummer(art, z.EinsatzID, nummer, heute, &ablehnung)) {
+      // The selection was checked for open invoice documents: one now is another workstation's.
+      if (ablehnung.isEmpty())
+        ablehnung = QStringLiteral("Für den Einsatz %1 hat inzwischen eine andere Arbeitsstation eine Rechnung "
+                                   "erzeugt, die noch nicht gedruckt ist. Es wurden keine Rechnungen erzeugt.")
+                        .arg(z.TBAnzeige);
       return false;
+    }
   }
   return true;
 }
@@ -128,7 +142,7 @@ bool CreateSonderdruckRechnungenTempTable(const QString& aSqlwhere, noxDruckart 
     heute = GetServerDate();
     BuildTempTable(QStringLiteral("#Sonderdruck"),
                    QStringLiteral("SELECT EinsatzID, VerleihID, TBJahr, TBNr, TBWoche, ReStatus, Rechnungsnummer, "
-                                  "TBStatusNeu AS TBStatus, TerminBis FROM qryEinsatz") +
+                                  "TBStatusNeu AS TBStatus, TerminBis, TBAnzeige FROM qryEinsatz") +
                        BracketedWhere(aSqlwhere));
     ablehnung = Pruefen(aArt, text, entfernt);
   } catch (const std::exception& error) {
@@ -149,14 +163,11 @@ bool CreateSonderdruckRechnungenTempTable(const QString& aSqlwhere, noxDruckart 
     return false;
   }
   try {
-    TTransactionScope scope;
-    if (!Nummerieren(aArt, heute, ablehnung)) {
-      scope.Rollback();
-      if (!ablehnung.isEmpty())
-        noxFormServices().ShowMessage(ablehnung);
+    // a run that lost to another workstation's is run once more from the start
+    if (!RunTransactionRetryingOnce([&] { return Nummerieren(aArt, heute, ablehnung); })) {
+      noxFormServices().ShowMessage(ablehnung);
       return false;
     }
-    scope.Commit();
   } catch (const std::exception& error) {
     noxFormServices().ShowDatabaseError(QString(), error);
     return false;

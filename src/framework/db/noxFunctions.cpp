@@ -652,6 +652,13 @@ QString FindModifyingSQL(const QString& sql)
   return match.hasMatch() ? match.captured(0) : QString();
 }
 
+QString ChangeHistorySQL(const QString& table, const QString& keyColumn, int id)
+{
+  // names of the program's own tables, and an integer: nothing of the user's reaches the text
+  return QStringLiteral("SELECT * FROM backup.%1 WHERE %2 = %3 ORDER BY HistorieID DESC")
+      .arg(table, keyColumn, QString::number(id));
+}
+
 void FormatChangeHistory(const QString& sql, QString& text)
 {
   text.clear();
@@ -675,7 +682,8 @@ void FormatChangeHistory(const QString& sql, QString& text)
     for (int f = 1; f < newer.count(); ++f) {
       const QString name = newer.fieldName(f);
       const QString lower = name.toLower();
-      if (lower == QLatin1String("typ") || lower == QLatin1String("computer") || lower == QLatin1String("benutzer"))
+      if (lower == QLatin1String("typ") || lower == QLatin1String("computer") || lower == QLatin1String("benutzer")
+          || lower == QLatin1String("historieid"))
         continue;
       const QVariant a = newer.value(f);
       const QVariant b = older.value(f);

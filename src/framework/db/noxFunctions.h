@@ -90,7 +90,12 @@ void SplitSQL(const QString& sql, QString& statement, QString& where, QString& o
 QString CombineWhere(const QString& first, const QString& second);
 QString GetQueryFieldNames(const QSqlRecord& record);
 QString FindModifyingSQL(const QString& sql);
+// The differences between consecutive rows of a history table, newest first. The first field (the
+// time stamp, which heads each block), the kind of change, user, workstation and the history row's
+// key HistorieID are not compared.
 void FormatChangeHistory(const QString& sql, QString& text);
+// The rows of one record in its history table backup.<table>, newest first by HistorieID.
+QString ChangeHistorySQL(const QString& table, const QString& keyColumn, int id);
 
 // ---- values --------------------------------------------------------------------------------
 // Date-times as day numbers counted from 30.12.1899, with the time of day as fraction; scripts

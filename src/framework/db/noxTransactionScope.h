@@ -9,6 +9,7 @@
 // statement of the scope leaves the caller's transaction usable.
 
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxTypes.h"
 
 #include <QtSql/QSqlQuery>
 
@@ -53,3 +54,48 @@ private:
   bool fExternal;
   bool fDone = false;
 };
+
+// Whether the error is a deadlock (40P01) or a serialization failure (40001): the transaction met
+// another workstation's and lost, through no fault of its own; run again it may well succeed.
+inline bool IsConcurrencyConflict(const ENoxError& error)
+{
+  const auto* database = dynamic_cast<const ENoxDatabaseError*>(&error);
+  return database
+         && (database->SqlState() == QLatin1String("40P01") || database->SqlState() == QLatin1String("40001"));
+}
+
+// The message of a transaction that lost to another workstation twice; nothing of it was kept.
+inline QString ConcurrencyConflictText()
+{
+  return QStringLiteral("Der Vorgang ist zweimal mit der gleichzeitigen Arbeit einer anderen Arbeitsstation "
+                        "zusammengetroffen und wurde abgebrochen. Es wurde nichts gespeichert. Bitte versuchen Sie "
+                        "es noch einmal.");
+}
+
+// Runs `work` (returning true to commit, false to roll back) in a transaction of its own. A
+// deadlock or serialization failure rolls all of it back and runs it once more; a second one
+// raises ENoxError with ConcurrencyConflictText(), and nothing remains. Inside a caller's
+// transaction nothing can be run again: `work` runs once in a savepoint and a conflict reaches the
+// caller, whose transaction it ended. `work` must be free to run twice: no dialog, no mail, and
+// nothing kept from the first run but what it reads again.
+template <typename Work>
+bool RunTransactionRetryingOnce(Work&& work)
+{
+  const bool outermost = !noxGlobals->InTransaction();
+  for (int attempt = 1;; ++attempt) {
+    try {
+      TTransactionScope scope;
+      if (!work()) {
+        scope.Rollback();
+        return false;
+      }
+      scope.Commit();
+      return true;
+    } catch (const ENoxError& error) {
+      if (!outermost || !IsConcurrencyConflict(error))
+        throw;
+      if (attempt >= 2)
+        throw ENoxError(ConcurrencyConflictText());
+    }
+  }
+}
