@@ -243,14 +243,13 @@ TEST_F(TReportDialogRunTest, DemoVariablesCountAndNameTheFile)
   Print({QStringLiteral("Theater je Ort")});
   EXPECT_TRUE(Dialogs.isEmpty());
   EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
-  const int theater = ExecSQLInt(QStringLiteral("SELECT count(*) FROM Theater t JOIN Ort o ON o.OrtID = t.OrtID"));
+  const QString rows = QStringLiteral(" FROM qryTheater WHERE TheaterID > 0 AND Ort IS NOT NULL ");
+  const int theater = ExecSQLInt(QStringLiteral("SELECT count(*)") + rows);
   ASSERT_GT(theater, 1);
   EXPECT_EQ(anzahl, QString::number(theater));
-  EXPECT_EQ(erstes, ExecSQLString(QStringLiteral("SELECT t.Theater FROM Theater t JOIN Ort o ON o.OrtID = t.OrtID "
-                                                 "ORDER BY o.Ort, t.Theater LIMIT 1")));
+  EXPECT_EQ(erstes, ExecSQLString(QStringLiteral("SELECT Theater") + rows + QStringLiteral("ORDER BY Ort, Theater LIMIT 1")));
   ASSERT_EQ(Shown.size(), 1);
-  const QString ort = ExecSQLString(QStringLiteral("SELECT o.Ort FROM Theater t JOIN Ort o ON o.OrtID = t.OrtID "
-                                                   "ORDER BY o.Ort, t.Theater LIMIT 1"));
+  const QString ort = ExecSQLString(QStringLiteral("SELECT Ort") + rows + QStringLiteral("ORDER BY Ort, Theater LIMIT 1"));
   EXPECT_EQ(QFileInfo(Shown.first()).fileName(), TGRIMData::CleanNameValue(ort) + QStringLiteral(".json"));
 }
 

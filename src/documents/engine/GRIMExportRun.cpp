@@ -192,8 +192,8 @@ QString TGRIMQuery::ChooseTargetPath()
   // The folder is the part of the configured one before its first placeholder: the data may name
   // a subfolder there, never a place outside.
   const qsizetype placeholder = configuredDir.indexOf(QLatin1Char('{'));
-  const QString fixed = placeholder < 0 ? configuredDir
-                                        : configuredDir.left(configuredDir.lastIndexOf(QLatin1Char('/'), placeholder) + 1);
+  const QString fixed = TGRIMData::CleanFilename(
+      placeholder < 0 ? configuredDir : configuredDir.left(configuredDir.lastIndexOf(QLatin1Char('/'), placeholder) + 1));
   if (!fixed.isEmpty() && !LiesIn(dir, fixed))
     throw ENoxError(QStringLiteral("Das Ziel ") + QDir::toNativeSeparators(dir + name)
                     + QStringLiteral(" liegt außerhalb des Ordners ") + QDir::toNativeSeparators(fixed)
