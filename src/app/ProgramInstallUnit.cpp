@@ -3,6 +3,7 @@
 #include "app/MirandolProgramUnit.h"
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/printjobs/DokumentVersandFormUnit.h"
+#include "documents/printjobs/ModulReportFormUnit.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
 #include "engagements/DispoBuchUnit.h"
@@ -188,6 +189,8 @@ void InstallProgramModules(TMirandolProgram& program)
                                [](QWidget* parent) -> QWidget* { return new TOrtForm(parent); });
   program.RegisterModuleWindow(QStringLiteral("ProtokollModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TProtokollForm(parent); });
+  // "RADO": the user's own lists, each run by hand with its filter dialog
+  program.RegisterDialog(QStringLiteral("RADOModulAction"), [](QWidget* parent) { EigeneListenDrucken(parent); });
   program.RegisterModuleWindow(QStringLiteral("QueryExecutorModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TQueryExecutorForm(parent); });
   // The browser keeps its one instance itself; the program module places it and brings it back.

@@ -9,6 +9,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/forms/noxReportServices.h"
 #include "framework/joblog/ProtokollClassUnit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -19,6 +20,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlQuery>
 
 #include <optional>
@@ -38,6 +40,7 @@ protected:
   void TearDown() override
   {
     Module().Steps = TGRIMSteps();
+    ResetReportServices();
     DeleteFolderTree(GetUserDataFolder());
     TDatabaseTest::TearDown();
   }
@@ -402,6 +405,120 @@ const TPathCase kPathCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rules, TTargetPathTest, ::testing::ValuesIn(kPathCases),
                          [](const auto& p) { return std::string(p.param.Name); });
+
+// Values of the data put into a target name never choose the folder: separators and ".." are
+// cleaned from them, a name that nothing is left of is refused, and a target that would leave the
+// configured folder is refused.
+TEST_F(TGRIMDataTest, HostileValuesStayInsideTheTargetFolder)
+{
+  struct TCase
+  {
+    const char* Name;
+    QString Value;
+    QString TargetPath;
+    QString Expected; // empty: refused
+  };
+  const TCase cases[] = {
+      {"parent", QStringLiteral("../x"), QStringLiteral("/srv/export/{Wert}.pdf"), QStringLiteral("/srv/export/x.pdf")},
+      {"absolute", QStringLiteral("/etc/x"), QStringLiteral("/srv/export/{Wert}.pdf"), QStringLiteral("/srv/export/etcx.pdf")},
+      {"up and down", QStringLiteral("a/../../b"), QStringLiteral("/srv/export/{Wert}.pdf"), QStringLiteral("/srv/export/ab.pdf")},
+      {"backslashes", QStringLiteral("..\\..\\x"), QStringLiteral("/srv/export/{Wert}.pdf"), QStringLiteral("/srv/export/x.pdf")},
+      {"subfolder", QStringLiteral("../../etc"), QStringLiteral("/srv/export/{Wert}/liste.pdf"),
+       QStringLiteral("/srv/export/etc/liste.pdf")},
+      {"nothing left", QStringLiteral(".."), QStringLiteral("/srv/export/{Wert}.pdf"), QString()},
+      {"only separators", QStringLiteral("//"), QStringLiteral("/srv/export/{Wert}"), QString()},
+      {"leaves the folder", QStringLiteral("a"), QStringLiteral("/srv/export/{Wert}/../../etc/x.pdf"), QString()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGRIMRunGuard run;
+    TGRIMExportRows& rows = Module().RADOExportQuery();
+    QSqlQuery first = OpenSQL(QStringLiteral("SELECT CAST(? AS text) AS Wert"), {c.Value});
+    rows.Fields = first.record();
+    ASSERT_TRUE(first.next());
+    rows.Rows << first.record();
+    TGRIMQuery query;
+    query.SetTargetPath(c.TargetPath);
+    if (c.Expected.isEmpty()) {
+      EXPECT_THROW(query.ChooseTargetPath(), ENoxError);
+    } else {
+      EXPECT_EQ(query.ChooseTargetPath(), c.Expected);
+      EXPECT_EQ(QFileInfo(query.fTempPath).fileName(), QFileInfo(c.Expected).fileName());
+    }
+  }
+}
+
+// A whole run: the output is copied into the target folder under the cleaned name, and a refused
+// target writes nothing anywhere and says why once.
+TEST_F(TGRIMDataTest, RunWritesOnlyIntoItsTargetFolder)
+{
+  QTemporaryDir root;
+  const QDir ziel(root.filePath(QStringLiteral("a/b")));
+  ASSERT_TRUE(QDir().mkpath(ziel.path()));
+  RecordJson();
+  const int id = Definition(0, QString(), QString(), QStringLiteral("SELECT '../../boese' AS Wert"),
+                            QStringLiteral("UseJson = 1, TargetDir = '%1'").arg(ziel.filePath(QStringLiteral("{Wert}.json"))));
+  TFormServicesRecorder recorder;
+  QString path;
+  ASSERT_TRUE(Run(id, path, {}, {}, noxReportForm::None, true)) << Module().LastErrorMessage().toStdString();
+  EXPECT_EQ(path, ziel.filePath(QStringLiteral("boese.json")));
+  EXPECT_TRUE(QFileInfo::exists(ziel.filePath(QStringLiteral("boese.json"))));
+  EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("boese.json"))));
+
+  ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET TargetDir = ? WHERE RADOQueryID = ?"),
+                 {ziel.filePath(QStringLiteral("{Wert}/../../../raus.json")), id});
+  EXPECT_FALSE(Run(id, path, {}, {}, noxReportForm::None, true));
+  ASSERT_EQ(recorder.Messages.size(), 1);
+  EXPECT_TRUE(recorder.Messages.first().contains(QStringLiteral("außerhalb des Ordners"))) << recorder.Messages.first().toStdString();
+  EXPECT_EQ(Module().LastErrorMessage(), recorder.Messages.first());
+  EXPECT_TRUE(Module().LastErrorShown());
+  EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("raus.json"))));
+  EXPECT_FALSE(QFileInfo::exists(ziel.filePath(QStringLiteral("raus.json"))));
+}
+
+// "Nein" to replacing an existing file ends the run as not done: the old file stays, nothing is
+// sent or opened; "Ja" replaces it.
+TEST_F(TGRIMDataTest, NoToOverwritingEndsTheRunUndone)
+{
+  QTemporaryDir ziel;
+  const QString datei = ziel.filePath(QStringLiteral("liste.json"));
+  {
+    QFile alt(datei);
+    ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+    alt.write("alt");
+  }
+  const int id = Definition(0, QString(), QString(), QStringLiteral("SELECT 1 AS x"),
+                            QStringLiteral("UseJson = 1, WarnOverwrite = 1, EMailTo = 'lager@example.org', TargetDir = '%1'")
+                                .arg(datei));
+  RecordJson();
+  int sent = 0;
+  Module().Steps.SendEMail = [&](TGRIMQuery&) { return ++sent > 0; };
+  QStringList opened;
+  noxReportServices().OpenFile = [&](const QString& file) { opened << file; };
+  noxReportServices().ShowPDF = [&](const QString& file) { opened << file; };
+  auto content = [&] {
+    QFile in(datei);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  };
+
+  TFormServicesRecorder recorder;
+  recorder.Answers = {false};
+  QString path;
+  EXPECT_FALSE(Run(id, path, {}, {}, noxReportForm::None, true));
+  EXPECT_EQ(recorder.Questions.size(), 1);
+  EXPECT_EQ(content(), QByteArray("alt"));
+  EXPECT_EQ(sent, 0);
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(Module().LastErrorMessage().contains(QStringLiteral("nicht überschrieben")));
+  EXPECT_TRUE(Module().LastErrorShown());
+  // nothing went to the user beyond the question
+  EXPECT_TRUE(recorder.Messages.isEmpty());
+
+  recorder.Answers = {true};
+  EXPECT_TRUE(Run(id, path, {}, {}, noxReportForm::None, true)) << Module().LastErrorMessage().toStdString();
+  EXPECT_EQ(content(), QByteArray("[]"));
+  EXPECT_EQ(sent, 1);
+}
 
 // ---- template lookup --------------------------------------------------------------------------
 

@@ -115,6 +115,35 @@ TEST_F(TGRIMStatementTest, FilterMarkerLeavesLiteralsAndSubqueriesAlone)
             QStringLiteral(" x OR  x"));
 }
 
+// A marker placed behind a complete condition is joined to it with AND; after a keyword or an
+// opening parenthesis it stands alone; without a condition it leaves only a blank.
+TEST_F(TGRIMStatementTest, FilterMarkerBehindAConditionIsJoinedWithAnd)
+{
+  ExecSQLCommand(QStringLiteral("INSERT INTO Film (FilmID, Titel, FilmNr, VerleihID) VALUES "
+                                "(9101, 'Alpha', 3, 1), (9102, 'Beta', 7, 1)"));
+  struct TCase
+  {
+    const char* Sql;
+    const char* DialogWhere;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {"WHERE 1=1 [filter] ORDER BY 1", "WHERE (1=1  AND (FilmNr > 5) )", "WHERE 1=1  AND (1=1  AND (FilmNr > 5) ) ORDER BY 1"},
+      {"WHERE [filter]", "WHERE (1=1 )", "WHERE  (1=1 )"},
+      {"WHERE a = 1 and [FILTER]", "WHERE (x)", "WHERE a = 1 and  (x)"},
+      {"WHERE (b OR [filter])", "WHERE (x)", "WHERE (b OR  (x))"},
+      {"WHERE ([filter])", "WHERE (x)", "WHERE ( (x))"},
+      {"WHERE 1=1 [filter] ORDER BY 1", "", "WHERE 1=1   ORDER BY 1"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(ReplaceFilterMarker(QString::fromUtf8(c.Sql), QString::fromUtf8(c.DialogWhere)), QString::fromUtf8(c.Expected))
+        << c.Sql;
+  // the joined statement runs
+  const QString sql = ReplaceFilterMarker(QStringLiteral("SELECT Titel FROM Film WHERE FilmID > 9100 [filter] ORDER BY 1"),
+                                          QStringLiteral("WHERE (1=1  AND (FilmNr > 5) )"));
+  EXPECT_EQ(ExecSQLString(sql), QStringLiteral("Beta"));
+}
+
 TEST_F(TGRIMStatementTest, CriterionPlaceholdersAreFoundOnceWhateverTheirCase)
 {
   EXPECT_EQ(FilterParamNames(QStringLiteral("a [filter.Jahr] b [FILTER.jahr] [filter.Name] [filter] [filter.offen")),

@@ -1,7 +1,9 @@
 // The system definitions delivered with the database: every source folder of db/rado arrives as a
 // RADOQuery row of its system folder with its members, and every delivered statement is prepared
-// against the fresh installation (its session tables built first), so a schema change that breaks
-// a definition fails here.
+// against the fresh installation (its session tables built first by their own builders), so a
+// schema change that breaks a definition fails here. The statements that read a table a print
+// dialog of the engagements builds (trailer, advertising and VPF lists) are prepared by the
+// engagements' tests, which can call those builders.
 
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
@@ -13,6 +15,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtSql/QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,7 +90,10 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
   QList<int> list;
   while (ids.next())
     list << ids.value(0).toInt();
+  // the tables the engagements' print dialogs build; their readers are prepared there
+  const char* const kEngagementTables[] = {"tmp_Reklameliste", "tmp_Trailerliste", "tmp_vpfexport"};
   int count = 0;
+  int elsewhere = 0;
   for (const int id : list) {
     TGRIMQuery definition;
     definition.LoadFromDB(id);
@@ -96,26 +103,23 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
     // the key lists read the export table the key window's export dialog builds
     if (definition.SQL.contains(QLatin1String("tmp_kdmexport"), Qt::CaseInsensitive))
       ExecSQLCommand(QStringLiteral("SELECT fnKDMExportTabelleAnlegen(NULL, false)"));
-    // the advertising list reads the table its print dialog fills from qryReklameliste
-    if (definition.SQL.contains(QLatin1String("tmp_Reklameliste"), Qt::CaseInsensitive))
-      ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_Reklameliste AS "
-                                    "SELECT * FROM qryReklameliste WHERE false"));
-    // the trailer list reads the table its dialog builds from qryTrailerliste
-    if (definition.SQL.contains(QLatin1String("tmp_trailerliste"), Qt::CaseInsensitive))
-      ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_Trailerliste AS "
-                                    "SELECT * FROM qryTrailerliste WHERE false"));
-    // the dispatch and return lists read the dispatch-list table, the VPF export its collection
+    const bool builtByEngagements =
+        std::any_of(std::begin(kEngagementTables), std::end(kEngagementTables),
+                    [&](const char* table) { return definition.SQL.contains(QLatin1String(table), Qt::CaseInsensitive); });
+    if (builtByEngagements) {
+      ++elsewhere;
+      continue;
+    }
+    // the dispatch and return lists read the dispatch-list table
     if (definition.SQL.contains(QLatin1String("tmp_Versandliste"), Qt::CaseInsensitive))
       TTempTableData::Instance().CreateVersandlisteTempTable(definition.FolderID == 800001 ? 0 : 1,
                                                              QStringLiteral("WHERE 1=0"));
-    if (definition.SQL.contains(QLatin1String("tmp_vpfexport"), Qt::CaseInsensitive))
-      ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tmp_vpfexport AS SELECT localtimestamp AS \"timestamp\", "
-                                    "q.*, CAST('' AS text) AS string_showcode FROM qryVPFListe q WHERE false"));
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("PREPARE rado_probe AS ") + WithoutFilterPlaceholders(definition.SQL)));
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE rado_probe")));
     ++count;
   }
-  EXPECT_EQ(count, SourceDefinitions().size());
+  EXPECT_EQ(elsewhere, 3);
+  EXPECT_EQ(count + elsewhere, SourceDefinitions().size());
 }
 
 } // namespace

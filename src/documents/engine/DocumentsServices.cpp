@@ -12,6 +12,9 @@
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+
 namespace {
 
 QString RunForCaller(const TRADOAuftrag& auftrag)
@@ -20,8 +23,12 @@ QString RunForCaller(const TRADOAuftrag& auftrag)
   TGRIMData& module = TGRIMData::Instance();
   if (!module.ExecRADO(auftrag.RADOQueryID, auftrag.Title, auftrag.Subtitle, auftrag.SQLSelect, auftrag.SQLWhere,
                        auftrag.SQLOrderBy, path, auftrag.EMailTo, auftrag.EMailCC, auftrag.EMailSubject, auftrag.Open,
-                       auftrag.DownloadTemplateFiles, auftrag.SQLKomplett, auftrag.ReportForm, auftrag.DBLog))
+                       auftrag.DownloadTemplateFiles, auftrag.SQLKomplett, auftrag.ReportForm, auftrag.DBLog,
+                       auftrag.FilterDialog)) {
+    if (module.LastErrorShown())
+      throw EReportRunEnded(module.LastErrorMessage());
     throw ENoxError(module.LastErrorMessage());
+  }
   return path;
 }
 
@@ -31,15 +38,32 @@ bool ExportByHand(int id)
   TGRIMRunGuard run;
   TGRIMQuery query;
   query.LoadFromDB(id);
-  TGRIMStatement statement{query.SQL, query.SQLSelect, query.SQLWhere, query.SQLGroupBy, query.SQLOrderBy};
-  const TGRIMFilterDefinition definition{query.ID,         query.ContextID(),       query.ContextName(),
-                                         query.UseFilter,  query.FilterXML,         query.UseXLSX,
-                                         query.UseXlSXTemplate, query.XlSXTemplateNeedsActivation};
-  if (!TGRIMFilterStep::Instance().DoFilter(definition, statement))
+  if (!query.DoFilter())
     return false;
-  query.SQL = statement.SQL;
   query.Title = ExecSQLString(QStringLiteral("SELECT RADOQueryName FROM RADOQuery WHERE RADOQueryID = ?"), {id});
   return query.DoExport(true, true);
+}
+
+// The save dialog of a definition with UseFileDialog: opens in `folder` proposing `proposal`, with
+// the filter `filterIndex` (from 1) of the ";;"-separated `filter` chosen; the file or empty.
+QString SaveDialog(const QString& folder, const QString& proposal, const QString& filter, int filterIndex)
+{
+  if (noxGlobals != nullptr && noxGlobals->SilentMode)
+    return QString(); // no dialog opens in silent mode: the run ends as not done
+  QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Speichern unter"), folder);
+  dialog.setObjectName(QStringLiteral("RADOSaveDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // the engine itself asks before it replaces a file, when the definition wants it to
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  const QStringList filters = filter.split(QStringLiteral(";;"));
+  dialog.setNameFilters(filters);
+  if (filterIndex >= 1 && filterIndex <= filters.size())
+    dialog.selectNameFilter(filters.at(filterIndex - 1));
+  dialog.selectFile(proposal);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return QString();
+  return dialog.selectedFiles().first();
 }
 
 } // namespace
@@ -87,6 +111,7 @@ void InstallDocumentsServices()
   // the export run of folders 800010 and 800011 renders with the templates' own statements; the
   // dunning letters of the export run are those of the active company
   TGRIMSteps& steps = TGRIMData::Instance().Steps;
+  steps.SaveDialog = SaveDialog;
   steps.ExecuteTB = [](int id, const QString& path, bool download) {
     TGRIMData::Instance().ExecuteTB(id, path, QString(), download);
   };

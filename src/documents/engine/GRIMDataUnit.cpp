@@ -168,8 +168,9 @@ bool TGRIMData::ExecRADO(int aRADOQueryID, const QString& aTitle, const QString&
                          const QString& aSQLWhere, const QString& ASQLOrderBy, QString& aFilepath,
                          const QString& aEMailTo, const QString& aEMailCC, const QString& aEMailSubject, bool aOpen,
                          bool aDownloadTemplateFiles, const QString& aSQLKomplett, noxReportForm aReportForm,
-                         TProtokoll* aDBLog)
+                         TProtokoll* aDBLog, bool aWithFilterDialog)
 {
+  fLastErrorShown = true; // every refusal before the run is shown here
   if (aRADOQueryID < 0) {
     fLastErrorMessage = QStringLiteral("Bitte Vorlage auswählen!");
     noxFormServices().ShowMessage(fLastErrorMessage);
@@ -191,7 +192,19 @@ bool TGRIMData::ExecRADO(int aRADOQueryID, const QString& aTitle, const QString&
   }
   query.ReportForm = aReportForm;
   query.SQL = aSQLKomplett.isEmpty() ? MergeSQL(query.SQL, aSQLSelect, aSQLWhere, ASQLOrderBy) : aSQLKomplett;
-  // No filter dialog here: a free statement's "[filter]" marker stands for no further condition.
+  if (aWithFilterDialog && aSQLKomplett.isEmpty()) {
+    // The caller's condition already says what to print for a context definition; only the
+    // definition's own flexible filter can fill the markers of a free statement.
+    const bool flexi = IsFreeStatementContext(query.ContextID()) && query.UseFilter && !query.FilterXML.isEmpty();
+    const bool byHand = !IsFreeStatementContext(query.ContextID()) && aSQLWhere.trimmed().isEmpty()
+                        && aSQLSelect.trimmed().isEmpty();
+    if ((flexi || byHand) && !query.DoFilter()) {
+      fLastErrorMessage = query.ErrorMessage;
+      fLastErrorShown = query.ErrorShown;
+      return false;
+    }
+  }
+  // Without filter dialog a free statement's "[filter]" marker stands for no further condition.
   if (HasFilterMarker(query.SQL))
     query.SQL = ReplaceFilterMarker(query.SQL, QString());
   query.DownloadTemplateFiles = aDownloadTemplateFiles;
@@ -219,18 +232,23 @@ bool TGRIMData::ExecRADO(int aRADOQueryID, const QString& aTitle, const QString&
     if (query.UseXML)
       query.XMLOpen = true;
   }
-  fLastErrorMessage = result ? QString() : query.ErrorMessage;
   aFilepath = query.Path;
-  if (aOpen && result) {
+  if (aOpen && result)
     result = ExecuteAndOpen(query);
-    if (!result)
-      fLastErrorMessage = query.ErrorMessage;
-  }
+  else if (result && query.UseFileDialog && query.UseCopyFile)
+    result = DoFileCopy(query); // the user named the file in this run: it is written there also undelivered
+  if (!result && query.ErrorMessage.isEmpty())
+    query.ErrorMessage = query.Log.isEmpty() ? QStringLiteral("Die Vorlage konnte nicht ausgeführt werden.") : query.Log.last();
+  fLastErrorMessage = result ? QString() : query.ErrorMessage;
+  fLastErrorShown = !result && query.ErrorShown;
   return result;
 }
 
 bool TGRIMData::ExecuteAndOpen(TGRIMQuery& query)
 {
+  // The overwrite question comes before anything leaves: "Nein" ends the run with nothing sent.
+  if (!ConfirmOverwrite(query))
+    return false;
   // Each delivery step runs and is logged; the run succeeds only when every one did.
   bool ok = true;
   bool sent = false;
@@ -258,7 +276,7 @@ bool TGRIMData::ExecuteAndOpen(TGRIMQuery& query)
     step(!query.EMailTo.trimmed().isEmpty(), Steps.SendEMail, QStringLiteral("Der E-Mail-Versand"));
     step(query.UseFTP, Steps.UploadFTP, QStringLiteral("Der FTP-Upload"));
   }
-  if (!DoFileCopy(query))
+  if (!DoFileCopy(query, true))
     ok = false;
   if (!sent && ok)
     OpenResults(query);
@@ -282,23 +300,40 @@ QString WithExtension(const QString& path, const QString& extension)
 
 } // namespace
 
-bool TGRIMData::DoFileCopy(TGRIMQuery& query)
+bool TGRIMData::ConfirmOverwrite(TGRIMQuery& query)
+{
+  if (!query.UseCopyFile || query.fTempPath.isEmpty() || !query.WarnOverwrite)
+    return true;
+  for (const QString& extension : kOutputExtensions) {
+    const QString to = WithExtension(query.Path, extension);
+    if (!QFileInfo::exists(WithExtension(query.fTempPath, extension)) || !QFileInfo::exists(to))
+      continue;
+    if (!noxFormServices().AskYesNo(QStringLiteral("Die Datei ") + QDir::toNativeSeparators(to)
+                                        + QStringLiteral(" existiert bereits. Überschreiben?"),
+                                    QStringLiteral("Datei überschreiben"))) {
+      query.ErrorMessage = QStringLiteral("Die Datei ") + QDir::toNativeSeparators(to)
+                           + QStringLiteral(" wurde nicht überschrieben; die Ausgabe wurde nicht abgelegt.");
+      query.ErrorShown = true;
+      query.AddLog(query.ErrorMessage, 200);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TGRIMData::DoFileCopy(TGRIMQuery& query, bool confirmed)
 {
   if (!query.UseCopyFile || query.fTempPath.isEmpty())
     return true;
+  if (!confirmed && !ConfirmOverwrite(query))
+    return false;
   for (const QString& extension : kOutputExtensions) {
     const QString from = WithExtension(query.fTempPath, extension);
     if (!QFileInfo::exists(from))
       continue;
     const QString to = WithExtension(query.Path, extension);
-    if (QFileInfo::exists(to)) {
-      if (query.WarnOverwrite
-          && !noxFormServices().AskYesNo(QStringLiteral("Die Datei ") + QDir::toNativeSeparators(to)
-                                             + QStringLiteral(" existiert bereits. Überschreiben?"),
-                                         QStringLiteral("Datei überschreiben")))
-        continue;
+    if (QFileInfo::exists(to))
       QFile::remove(to);
-    }
     QDir().mkpath(QFileInfo(to).absolutePath());
     if (!QFile::copy(from, to)) {
       query.ErrorMessage = QStringLiteral("Die Datei ") + QDir::toNativeSeparators(from)
@@ -382,7 +417,7 @@ void TGRIMData::DownloadInternalReportTemplatesDoIt(int aRadoFolderID)
   QSqlQuery rows = OpenSQL(QStringLiteral("SELECT RADOQueryName, Report FROM RADOQuery WHERE RADOFolderID = ?"),
                            {aRadoFolderID});
   while (rows.next())
-    WriteCacheFile(folder.filePath(CleanFilename(rows.value(0).toString()) + kReportTemplateExtension),
+    WriteCacheFile(folder.filePath(CleanFilename(CleanNameValue(rows.value(0).toString())) + kReportTemplateExtension),
                    rows.value(1).toByteArray());
 }
 
@@ -410,5 +445,17 @@ QString TGRIMData::CleanFilename(const QString& Filename)
   static const QRegularExpression forbidden(QStringLiteral("[:?*<>\\[\\]|\"]"));
   directory.remove(forbidden);
   name.remove(forbidden);
+  if (name == QLatin1String(".") || name == QLatin1String(".."))
+    name.clear();
   return directory + name;
+}
+
+QString TGRIMData::CleanNameValue(const QString& value)
+{
+  QString cleaned = value;
+  cleaned.remove(QLatin1Char('/'));
+  cleaned.remove(QLatin1Char('\\'));
+  while (cleaned.contains(QLatin1String("..")))
+    cleaned.remove(QLatin1String(".."));
+  return cleaned;
 }

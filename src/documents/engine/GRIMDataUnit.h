@@ -81,11 +81,17 @@ public:
 
   // Runs definition `aRADOQueryID` for a caller; `aFilepath` receives the chosen target path (also
   // when the run failed, untouched for a refused id). False with LastErrorMessage on failure.
+  // With `aWithFilterDialog` (the report dialogs) the definition's filter dialog completes the
+  // statement wherever the caller's parts cannot: always for a flexible filter, for a context
+  // definition when the caller gives no condition; a cancelled dialog ends the run as not done.
   bool ExecRADO(int aRADOQueryID, const QString& aTitle, const QString& aSubtitle, const QString& aSQLSelect,
                 const QString& aSQLWhere, const QString& ASQLOrderBy, QString& aFilepath, const QString& aEMailTo,
                 const QString& aEMailCC, const QString& aEMailSubject, bool aOpen, bool aDownloadTemplateFiles,
-                const QString& aSQLKomplett, noxReportForm aReportForm, TProtokoll* aDBLog);
+                const QString& aSQLKomplett, noxReportForm aReportForm, TProtokoll* aDBLog,
+                bool aWithFilterDialog = false);
   const QString& LastErrorMessage() const { return fLastErrorMessage; }
+  // Whether the user has already seen why the last ExecRADO ended (see TGRIMQuery::ErrorShown).
+  bool LastErrorShown() const { return fLastErrorShown; }
 
   // The print-job template of folder 800010 for a kind of document and a distribution country;
   // 0 when there is none.
@@ -122,12 +128,20 @@ public:
   // the stored script of `aRadoQueryID`); a failure is shown translated and gives false.
   bool ExecSQLBatch(const QString& sql, int aRadoQueryID = 0);
 
-  // A file name for the local file system: drive or share kept, the characters a file name cannot
-  // carry removed from the name.
+  // A file name for the local file system: the folder part kept, the characters a file name cannot
+  // carry removed from the name; a name of "." or ".." becomes empty.
   static QString CleanFilename(const QString& Filename);
+  // A value from the data that becomes part of a file name: without path separators and "..", so
+  // it can neither choose nor leave the folder.
+  static QString CleanNameValue(const QString& value);
 
-  // Copies the run's outputs from its temporary folder to its target path, and opens them.
-  bool DoFileCopy(TGRIMQuery& query);
+  // Asks, when the definition warns before overwriting, for every output whose target file exists
+  // already. False when the user answered "Nein": the run then ends as not done (ErrorMessage set,
+  // ErrorShown), before anything is sent, copied or opened.
+  bool ConfirmOverwrite(TGRIMQuery& query);
+  // Copies the run's outputs from its temporary folder to its target path (asking first, unless
+  // `confirmed`, see ConfirmOverwrite). False when the copy failed or the user refused.
+  bool DoFileCopy(TGRIMQuery& query, bool confirmed = false);
   void OpenResults(const TGRIMQuery& query);
 
   // The run state the writers read.
@@ -145,6 +159,7 @@ private:
   TGRIMVarList fVarList;
   bool fRunActive = false;
   QString fLastErrorMessage;
+  bool fLastErrorShown = false;
 };
 
 // Marks one run of the module: refuses a second while it lives, and clears the run state when it

@@ -78,6 +78,7 @@ bool TGRIMQuery::Fail(bool aWithErrorDialog, const QString& message, bool logged
   if (!aWithErrorDialog)
     throw ENoxError(message);
   noxFormServices().ShowMessage(message);
+  ErrorShown = true;
   return false;
 }
 
@@ -125,10 +126,11 @@ void TGRIMQuery::OpenExportRows()
   rows.Active = true;
 }
 
-QString TGRIMQuery::ExpandNamePlaceholders(const QString& text) const
+QString TGRIMQuery::ExpandNamePlaceholders(const QString& text, bool forFileName) const
 {
   if (!text.contains(QLatin1Char('{')) || !text.contains(QLatin1Char('}')))
     return text;
+  auto clean = [forFileName](const QString& value) { return forFileName ? TGRIMData::CleanNameValue(value) : value; };
   QString result = text;
   const TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
   if (!rows.Rows.isEmpty()) {
@@ -144,13 +146,14 @@ QString TGRIMQuery::ExpandNamePlaceholders(const QString& text) const
         shown = value.toDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"));
       else
         shown = value.toString();
-      result.replace(QLatin1Char('{') + first.fieldName(i) + QLatin1Char('}'), shown, Qt::CaseInsensitive);
+      result.replace(QLatin1Char('{') + first.fieldName(i) + QLatin1Char('}'), clean(shown), Qt::CaseInsensitive);
     }
   }
   const TGRIMVarList& vars = TGRIMData::Instance().VarList();
   for (const TXMLVar& var : vars.Vars())
-    result.replace(QLatin1Char('{') + var.name + QLatin1Char('}'), vars.GetVarValue(var.name), Qt::CaseInsensitive);
-  result.replace(QStringLiteral("{APIOK}"), fAPIOK, Qt::CaseInsensitive);
+    result.replace(QLatin1Char('{') + var.name + QLatin1Char('}'), clean(vars.GetVarValue(var.name)),
+                   Qt::CaseInsensitive);
+  result.replace(QStringLiteral("{APIOK}"), clean(fAPIOK), Qt::CaseInsensitive);
   return result;
 }
 
@@ -179,8 +182,22 @@ QString TGRIMQuery::ChooseTargetPath()
     UseCopyFile = false;
   if (name.isEmpty())
     name = QStringLiteral("temp.tmp");
-  name = TGRIMData::CleanFilename(ExpandNamePlaceholders(name));
-  dir = TGRIMData::CleanFilename(ExpandNamePlaceholders(WithTrailingSeparator(dir)));
+  const QString configuredName = name;
+  const QString configuredDir = WithTrailingSeparator(dir);
+  name = TGRIMData::CleanFilename(ExpandNamePlaceholders(name, true));
+  dir = TGRIMData::CleanFilename(ExpandNamePlaceholders(configuredDir, true));
+  if (QFileInfo(name).completeBaseName().isEmpty())
+    throw ENoxError(QStringLiteral("Aus den Daten ergibt sich kein gültiger Dateiname für \"") + configuredName
+                    + QStringLiteral("\"; es wurde nichts geschrieben."));
+  // The folder is the part of the configured one before its first placeholder: the data may name
+  // a subfolder there, never a place outside.
+  const qsizetype placeholder = configuredDir.indexOf(QLatin1Char('{'));
+  const QString fixed = TGRIMData::CleanFilename(
+      placeholder < 0 ? configuredDir : configuredDir.left(configuredDir.lastIndexOf(QLatin1Char('/'), placeholder) + 1));
+  if (!fixed.isEmpty() && !LiesIn(dir, fixed))
+    throw ENoxError(QStringLiteral("Das Ziel ") + QDir::toNativeSeparators(dir + name)
+                    + QStringLiteral(" liegt außerhalb des Ordners ") + QDir::toNativeSeparators(fixed)
+                    + QStringLiteral("; es wurde nichts geschrieben."));
   fTempPath = fresh + name;
   if (!UseFileDialog)
     return dir + name;
@@ -309,11 +326,16 @@ bool TGRIMQuery::DoExport(bool aWithErrorDialog, bool aWithExplicitFilecopy)
       }
     }
     Path = ChooseTargetPath();
-    if (Path.isEmpty())
+    if (Path.isEmpty()) {
+      // the user cancelled the save dialog
+      ErrorMessage = QStringLiteral("Es wurde keine Datei gewählt; die Ausgabe wurde nicht erstellt.");
+      ErrorShown = true;
       return false;
+    }
     bool ok = ProduceOutputs();
     if (Path.trimmed().isEmpty()) {
-      AddLog(QStringLiteral("Fehler: Fehlender Pfad"), kErrorLevel);
+      ErrorMessage = QStringLiteral("Fehler: Fehlender Pfad");
+      AddLog(ErrorMessage, kErrorLevel);
       return false;
     }
     if (aWithExplicitFilecopy && !module.DoFileCopy(*this))
@@ -324,6 +346,7 @@ bool TGRIMQuery::DoExport(bool aWithErrorDialog, bool aWithExplicitFilecopy)
     if (!aWithErrorDialog)
       throw ENoxError(ErrorMessage);
     noxFormServices().ShowMessage(ErrorMessage);
+    ErrorShown = true;
     return false;
   }
 }

@@ -1,5 +1,7 @@
 #include "documents/engine/GRIMFilterStep.h"
 
+#include "documents/engine/GRIMQueryUnit.h"
+
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
@@ -11,6 +13,7 @@
 #include "masterdata/KontaktFilterUnit.h"
 #include "masterdata/KonzernFilterUnit.h"
 #include "masterdata/OrtFilterFormUnit.h"
+#include "shell/DatabaseErrorUnit.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -238,6 +241,34 @@ bool TGRIMFilterStep::DoFilter(const TGRIMFilterDefinition& definition, TGRIMSta
     return true;
   }
   statement.Split();
+  return true;
+}
+
+bool TGRIMQuery::DoFilter()
+{
+  TGRIMStatement statement{SQL, {}, {}, {}, {}};
+  statement.Split();
+  const TGRIMFilterDefinition definition{ID,      ContextID(), ContextName(), UseFilter,
+                                         FilterXML, UseXLSX,   UseXlSXTemplate, XlSXTemplateNeedsActivation};
+  bool done = false;
+  try {
+    done = TGRIMFilterStep::Instance().DoFilter(definition, statement);
+  } catch (const std::exception& error) {
+    ErrorMessage = ShowDatabaseError(error, true);
+    ErrorShown = true;
+    return false;
+  }
+  if (!done) {
+    // the user cancelled the dialog, or the step said why the definition cannot run yet
+    ErrorMessage = QStringLiteral("Die Vorlage wurde ohne Filterauswahl nicht ausgeführt.");
+    ErrorShown = true;
+    return false;
+  }
+  SQL = statement.SQL;
+  SQLSelect = statement.SQLSelect;
+  SQLWhere = statement.SQLWhere;
+  SQLGroupBy = statement.SQLGroupBy;
+  SQLOrderBy = statement.SQLOrderBy;
   return true;
 }
 

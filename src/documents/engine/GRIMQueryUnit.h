@@ -47,11 +47,17 @@ public:
   // Adds a message of the run to Log and, when set, to DBLog with the level (200: error).
   void AddLog(const QString& message, int level = 0);
   // "{field}" replaced by the first row's value (NULL leaves it), "{variable}" by its value and
-  // "{APIOK}" by the REST transfer's status.
-  QString ExpandNamePlaceholders(const QString& text) const;
+  // "{APIOK}" by the REST transfer's status. For a file name every value is first cleaned of path
+  // separators and "..", so data never chooses the folder.
+  QString ExpandNamePlaceholders(const QString& text, bool forFileName = false) const;
   // The target path of the outputs from Path, TargetDir/TargetFilename and the file dialog; sets
-  // fTempPath and UseCopyFile. Empty when the user cancelled the dialog.
+  // fTempPath and UseCopyFile. Empty when the user cancelled the dialog. Raises ENoxError when the
+  // values of the data leave no file name, or would put the target outside its folder.
   QString ChooseTargetPath();
+  // The filter step: the definition's filter dialog (its context's, or the flexible filter of a
+  // free statement) completes SQL and its parts. False when the user cancelled or the definition
+  // may not run yet (ErrorMessage says why, ErrorShown is set); true also without a dialog.
+  bool DoFilter();
 
   int ContextID() const { return fContextID; }
   // Also reads ContextName and, for ids above 0, Table.
@@ -136,6 +142,9 @@ public:
   QByteArray ReportMemoryStream;
   QByteArray XLSXTemplatememoryStream;
   QString ErrorMessage;
+  // The user has already seen why the run ended: the run showed its error, or the user stopped it
+  // (a cancelled dialog, "Nein" to a question). Callers then show nothing more.
+  bool ErrorShown = false;
   QStringList Log;
   TProtokoll* DBLog = nullptr;
 

@@ -15,6 +15,21 @@ bool IsIdentifierChar(QChar c)
   return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
+// Whether the text ends where a condition may follow without a joining operator: after WHERE, AND,
+// OR, NOT, ON, HAVING, an opening parenthesis, or at its beginning.
+bool EndsOpen(const QString& text)
+{
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty() || trimmed.endsWith(QLatin1Char('(')))
+    return true;
+  qsizetype start = trimmed.size();
+  while (start > 0 && IsIdentifierChar(trimmed.at(start - 1)))
+    --start;
+  const QString word = trimmed.mid(start).toUpper();
+  return word == QLatin1String("WHERE") || word == QLatin1String("AND") || word == QLatin1String("OR")
+         || word == QLatin1String("NOT") || word == QLatin1String("ON") || word == QLatin1String("HAVING");
+}
+
 // The placeholder "[filter.<name>]" at `pos`: its length, and its name; 0 when none starts there.
 qsizetype ParamAt(const QString& sql, qsizetype pos, QString& name)
 {
@@ -196,8 +211,20 @@ bool HasFilterMarker(const QString& sql)
 
 QString ReplaceFilterMarker(const QString& sql, const QString& dialogWhere)
 {
-  QString result = sql;
-  return result.replace(filterMarker, QLatin1Char(' ') + WithoutLeadingWhere(dialogWhere), Qt::CaseInsensitive);
+  const QString condition = WithoutLeadingWhere(dialogWhere);
+  QString result;
+  qsizetype from = 0;
+  for (qsizetype pos = sql.indexOf(filterMarker, 0, Qt::CaseInsensitive); pos >= 0;
+       pos = sql.indexOf(filterMarker, from, Qt::CaseInsensitive)) {
+    result += sql.mid(from, pos - from);
+    result += QLatin1Char(' ');
+    // A marker behind a complete condition ("WHERE 1=1 [filter]") is joined to it with AND.
+    if (!condition.isEmpty() && !EndsOpen(result))
+      result += QStringLiteral("AND ");
+    result += condition;
+    from = pos + filterMarker.size();
+  }
+  return result + sql.mid(from);
 }
 
 QStringList FilterParamNames(const QString& sql)

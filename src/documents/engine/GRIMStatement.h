@@ -37,7 +37,8 @@ QString WithoutLeadingWhere(const QString& condition);
 bool HasFilterMarker(const QString& sql);
 
 // Every "[filter]" (any case) replaced by a blank and the dialog's condition without its leading
-// WHERE; the rest of the text, literals included, stays as it is.
+// WHERE, joined with AND when the marker follows a complete condition ("WHERE 1=1 [filter]"); the
+// rest of the text, literals included, stays as it is.
 QString ReplaceFilterMarker(const QString& sql, const QString& dialogWhere);
 
 // The names of the "[filter.<name>]" placeholders in order of first appearance, without

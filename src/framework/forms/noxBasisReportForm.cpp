@@ -137,6 +137,7 @@ QString TnoxBasisReportForm::Produce(int id, const QString& name, const QString&
   auftrag.DownloadTemplateFiles = true;
   // the outputs are joined and shown here, so the run neither sends nor opens them
   auftrag.Open = false;
+  auftrag.FilterDialog = true;
   if (FillCustomSQL) {
     FCustomSQL = services.DefinitionSQL ? services.DefinitionSQL(id) : QString();
     FillCustomSQL(*this);
@@ -161,8 +162,14 @@ void TnoxBasisReportForm::Print(const QString& where)
       continue;
     try {
       paths << Produce(item->data(Qt::UserRole).toInt(), item->text(), where);
+    } catch (const EReportRunEnded&) {
+      break; // the user has seen why already
     } catch (const std::exception& e) {
-      noxFormServices().ShowMessage(QStringLiteral("Interner Fehler: ") + QString::fromUtf8(e.what()));
+      const auto* nox = dynamic_cast<const ENoxError*>(&e);
+      QString reason = nox ? nox->Message() : QString::fromUtf8(e.what());
+      if (reason.trimmed().isEmpty())
+        reason = QStringLiteral("Die Vorlage \"") + item->text() + QStringLiteral("\" konnte nicht ausgeführt werden.");
+      noxFormServices().ShowMessage(QStringLiteral("Interner Fehler: ") + reason);
       break;
     }
   }

@@ -5,6 +5,8 @@
 // installs these at start; while ExecRADO is missing the callers say that printing or sending is
 // not yet available and write nothing.
 
+#include "framework/util/noxTypes.h"
+
 #include <QtCore/QString>
 
 #include <functional>
@@ -42,12 +44,25 @@ struct TRADOAuftrag
   noxReportForm ReportForm = noxReportForm::None;
   // The caller's job-log entry that receives the run's messages, or none; not owned.
   TProtokoll* DBLog = nullptr;
+  // Runs as the report dialogs do: the definition's filter dialog completes the statement where
+  // the caller's parts cannot (its flexible filter; its context's dialog when no condition is
+  // given). A cancelled dialog ends the run as not done.
+  bool FilterDialog = false;
+};
+
+// Raised by ExecRADO when the run ended without its outputs and the user has already seen why: the
+// engine showed the error, or the user cancelled a dialog or answered "Nein" (Message() says what
+// happened). Callers show nothing more.
+class EReportRunEnded : public ENoxError
+{
+public:
+  using ENoxError::ENoxError;
 };
 
 struct TnoxReportServices
 {
-  // Runs the definition; returns the path of the output it wrote. Raises ENoxError with the reason
-  // when the run or its delivery failed.
+  // Runs the definition; returns the path of the output it wrote. Raises EReportRunEnded when the
+  // user has seen why the run ended, otherwise ENoxError with the reason.
   std::function<QString(const TRADOAuftrag& auftrag)> ExecRADO;
   // The reason the last ExecRADO failed; empty after success.
   std::function<QString()> LastError;
