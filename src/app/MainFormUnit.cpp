@@ -10,6 +10,7 @@
 #include "framework/controls/TPopupMenuForm.h"
 #include "framework/controls/TnoxPopupMenu.h"
 #include "framework/controls/TnoxPopupMenuItem.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/forms/noxAction.h"
@@ -706,7 +707,7 @@ void TMainForm::ApplyMenuRules()
     for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.rav")}, QDir::Files, QDir::Name)) {
       QAction* entry = ui.DruckenMenu->addAction(file.fileName().chopped(4));
       entry->setProperty("BenutzerReport", true);
-      WaitsForItsFunction(entry);
+      connect(entry, &QAction::triggered, this, [this, entry] { BenutzerReportsMenuClick(entry); });
     }
   }
   // The monthly evaluation has no effect and stays hidden for every customer.
@@ -744,6 +745,51 @@ void TMainForm::ApplyMenuRules()
     const QString key = QStringLiteral("Einstellungen/ZRAPIServer_Start");
     if (!settings.contains(key) || settings.value(key).toBool())
       settings.setValue(key, false);
+  }
+}
+
+void TMainForm::BenutzerReportsMenuClick(const QAction* sender)
+{
+  TnoxFormServices& ui = noxFormServices();
+  const TnoxAction* recht = fProgram ? fProgram->Action(QStringLiteral("BenutzerreportDruckenAction")) : nullptr;
+  if (!recht || !recht->Permitted()) {
+    ui.ShowMessage(QStringLiteral("Sie verfügen nicht über die Berechtigung Benutzerreports auszuführen"));
+    return;
+  }
+  // the caption without its accelerator mark names the report file and its definition
+  QString name = sender->text();
+  if (const qsizetype mark = name.indexOf(QLatin1Char('&')); mark >= 0)
+    name.remove(mark, 1);
+  const TnoxReportServices& engine = noxReportServices();
+  if (!VerleihData || !engine.ExecRADO) {
+    ui.ShowMessage(kNochNichtVerfuegbar);
+    return;
+  }
+  try {
+    VerleihData->DownloadRaveReportTemplates4Quibrant(name + QStringLiteral(".rav"), true, false);
+    const QString datei = QDir(QDir(VerleihData->ReportPath()).filePath(QStringLiteral("Benutzer")))
+                              .filePath(name + QStringLiteral(".rav"));
+    if (!QFileInfo::exists(datei)) {
+      ui.ShowMessage(QStringLiteral("Den Benutzerreport \"%1\" gibt es nicht mehr.").arg(name));
+      return;
+    }
+    const int definition =
+        ExecSQL(QStringLiteral("SELECT coalesce(max(RADOQueryID), 0) FROM RADOQuery WHERE RADOQueryName = ?"), {name});
+    if (definition <= 0) {
+      ui.ShowMessage(QStringLiteral("Zum Benutzerreport \"%1\" gibt es keine Abfrage gleichen Namens.").arg(name));
+      return;
+    }
+    TRADOAuftrag auftrag;
+    auftrag.RADOQueryID = definition;
+    auftrag.Title = name;
+    auftrag.Filepath = QDir(QFileInfo(NewTempFileName()).path()).filePath(name + QStringLiteral(".pdf"));
+    auftrag.DownloadTemplateFiles = true;
+    auftrag.Open = true;
+    engine.ExecRADO(auftrag);
+  } catch (const ENoxDatabaseError& error) {
+    ui.ShowDatabaseError(QString(), error);
+  } catch (const ENoxError& error) {
+    ui.ShowMessage(error.Message());
   }
 }
 

@@ -43,16 +43,59 @@
 
 namespace {
 
-// The chain, operator and cinema actions open the one network browser on their level, with the
-// engagement window's records while it is open (it is not yet: all -1).
+// The engagement window's current engagement as the module actions pass it on: its film, town,
+// chain, operator, cinema and screen, each -1 while that window is closed or lists nothing.
+struct TAktuellerEinsatz
+{
+  int FilmID = -1;
+  int OrtID = -1;
+  int KonzernID = -1;
+  int BetreiberID = -1;
+  int TheaterID = -1;
+  int HausID = -1;
+};
+
+TAktuellerEinsatz AktuellerEinsatz(const TMirandolProgram& program)
+{
+  TAktuellerEinsatz aktuell;
+  const auto* einsatz = qobject_cast<const TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz")));
+  if (!einsatz || einsatz->EinsatzID() <= 0)
+    return aktuell;
+  aktuell.FilmID = einsatz->FilmID();
+  aktuell.OrtID = einsatz->OrtID();
+  aktuell.KonzernID = einsatz->KonzernID();
+  aktuell.BetreiberID = einsatz->BetreiberID();
+  aktuell.TheaterID = einsatz->TheaterID();
+  aktuell.HausID = einsatz->HausID();
+  return aktuell;
+}
+
+// The chain, operator and cinema actions open the one network browser on their level, on the
+// records of the engagement window's current engagement.
 void RegisterKonzernForm(TMirandolProgram& program, const QString& name, noxKonzernFormDisplayMode modus)
 {
   TMirandolProgram::TModuleWindow window;
   window.Window = QStringLiteral("KonzernForm");
   window.Factory = [](QWidget* parent) -> QWidget* { return TKonzernForm::Instance(parent); };
-  window.BeforeShow = [modus](QWidget* made) {
-    if (auto* browser = qobject_cast<TKonzernForm*>(made))
-      browser->SetParameter(quint8(modus), -1, -1, -1, -1);
+  window.BeforeShow = [&program, modus](QWidget* made) {
+    if (auto* browser = qobject_cast<TKonzernForm*>(made)) {
+      const TAktuellerEinsatz aktuell = AktuellerEinsatz(program);
+      browser->SetParameter(quint8(modus), aktuell.KonzernID, aktuell.BetreiberID, aktuell.TheaterID, aktuell.HausID);
+    }
+  };
+  program.RegisterModuleWindow(name, window);
+}
+
+// The film and town browsers open on the film and town of the engagement window's current
+// engagement.
+template <class TBrowser>
+void RegisterEinsatzBrowser(TMirandolProgram& program, const QString& name, int TAktuellerEinsatz::*feld)
+{
+  TMirandolProgram::TModuleWindow window;
+  window.Factory = [](QWidget* parent) -> QWidget* { return new TBrowser(parent); };
+  window.BeforeShow = [&program, feld](QWidget* made) {
+    if (auto* browser = qobject_cast<TBrowser*>(made))
+      browser->SetParameter(AktuellerEinsatz(program).*feld);
   };
   program.RegisterModuleWindow(name, window);
 }
@@ -178,15 +221,13 @@ void InstallProgramModules(TMirandolProgram& program)
   RegisterVersandlisten(program);
   program.RegisterModuleWindow(QStringLiteral("KontaktModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TKontaktForm(parent); });
-  program.RegisterModuleWindow(QStringLiteral("FilmModulAction"),
-                               [](QWidget* parent) -> QWidget* { return new TFilmForm(parent); });
+  RegisterEinsatzBrowser<TFilmForm>(program, QStringLiteral("FilmModulAction"), &TAktuellerEinsatz::FilmID);
   RegisterEinsatzForm(program);
   RegisterReklameversand(program);
   RegisterKonzernForm(program, QStringLiteral("KonzernModulAction"), kfdmKonzern);
   RegisterKonzernForm(program, QStringLiteral("BetreiberModulAction"), kfdmBetreiber);
   RegisterKonzernForm(program, QStringLiteral("TheaterModulAction"), kfdmTheater);
-  program.RegisterModuleWindow(QStringLiteral("OrtModulAction"),
-                               [](QWidget* parent) -> QWidget* { return new TOrtForm(parent); });
+  RegisterEinsatzBrowser<TOrtForm>(program, QStringLiteral("OrtModulAction"), &TAktuellerEinsatz::OrtID);
   program.RegisterModuleWindow(QStringLiteral("ProtokollModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TProtokollForm(parent); });
   // "RADO": the user's own lists, each run by hand with its filter dialog

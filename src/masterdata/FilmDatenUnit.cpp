@@ -7,12 +7,11 @@
 #include "framework/util/noxTypes.h"
 #include "masterdata/EditExitFilter.h"
 #include "masterdata/FilmWerte.h"
+#include "masterdata/MusterDelegate.h"
 
 #include "ui_FilmDatenForm.h"
 
-#include <QtCore/QRegularExpression>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QRegularExpressionValidator>
 #include <QtGui/QShowEvent>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QCheckBox>
@@ -20,7 +19,6 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTableWidget>
 
 namespace {
@@ -31,19 +29,8 @@ const char* const kConflictText = "Der Datensatz wurde in der Zwischenzeit von e
 // The age ratings; a film stores the position of its entry.
 const char* const kFSK[] = {"?", "ab 0", "ab 6", "ab 12", "ab 16", "ab 18", "ab 8", "ab 10", "ab 14"};
 
-// Cells that hold a whole number take digits only, typed or pasted.
-class TZiffernDelegate : public QStyledItemDelegate
-{
-public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-  {
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(editor))
-      line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), line));
-    return editor;
-  }
-};
+// Cells that hold a whole number take digits only.
+const QString kZiffern = QStringLiteral("\\d*");
 
 QTableWidgetItem* FestesItem(const QString& text, int key)
 {
@@ -101,10 +88,10 @@ TFilmDatenForm::TFilmDatenForm(QWidget* parent)
   fUi->ReklameGrid->setHorizontalHeaderLabels({QStringLiteral("Reklameart"), QStringLiteral("Anzahl"),
                                                QStringLiteral("Notiz")});
   // a delegate serves one view: its edits are committed to the view it belongs to
-  auto* fassungZiffern = new TZiffernDelegate(fUi->FassungenGrid);
+  auto* fassungZiffern = new TMusterDelegate(kZiffern, fUi->FassungenGrid);
   for (int column : {1, 2})
     fUi->FassungenGrid->setItemDelegateForColumn(column, fassungZiffern);
-  fUi->ReklameGrid->setItemDelegateForColumn(1, new TZiffernDelegate(fUi->ReklameGrid));
+  fUi->ReklameGrid->setItemDelegateForColumn(1, new TMusterDelegate(kZiffern, fUi->ReklameGrid));
   for (QTableWidget* grid : {fUi->FassungenGrid, fUi->ReklameGrid})
     grid->horizontalHeader()->setStretchLastSection(true);
   fUi->FassungenGrid->setColumnWidth(0, 200);

@@ -6,6 +6,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 #include "masterdata/FilmWerte.h"
+#include "masterdata/MusterDelegate.h"
 
 #include "ui_FilmLeihmietsatzForm.h"
 
@@ -27,7 +28,8 @@ namespace {
 constexpr int kAlterText = Qt::UserRole + 1;
 constexpr int kUndoSchritte = 10;
 
-// Sorts by the number a cell shows; empty and unreadable cells last.
+// Sorts by the number a cell shows; empty, unreadable and negative cells last, so that the first
+// week's row stays on top.
 class TZahlItem : public QTableWidgetItem
 {
 public:
@@ -36,7 +38,7 @@ public:
   {
     const auto zahl = [](const QTableWidgetItem& item) {
       const auto wert = FilmWerte::AnteilAusProzent(item.text());
-      return wert ? wert->AtStellen(8).Wert : std::numeric_limits<__int128>::max();
+      return wert && !wert->IsNegative() ? wert->AtStellen(8).Wert : std::numeric_limits<__int128>::max();
     };
     return zahl(*this) < zahl(other);
   }
@@ -120,6 +122,10 @@ TFilmLeihmietsatzForm::TFilmLeihmietsatzForm(QWidget* parent)
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                         | QAbstractItemView::AnyKeyPressed);
+  // a week is a whole number, a rate a percentage with up to two decimals: a sign, a percent
+  // sign or a letter cannot be typed in
+  grid->setItemDelegateForColumn(0, new TMusterDelegate(QStringLiteral("\\d{0,3}"), grid));
+  grid->setItemDelegateForColumn(1, new TMusterDelegate(QStringLiteral("\\d{0,3}([,.]\\d{0,2})?"), grid));
   grid->installEventFilter(this);
   connect(grid, &QTableWidget::cellChanged, this, [this](int row, int column) { CellChanged(row, column); });
   connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int) { SortGrid(); });
@@ -281,19 +287,32 @@ std::optional<std::vector<TFilmLeihmietsatzForm::TZeile>> TFilmLeihmietsatzForm:
 {
   std::vector<TZeile> rows;
   std::set<int> wochen;
+  // A cell that cannot be read stops the save: dropping its row would delete the week it stands
+  // for. An empty week or a rate of 0 drops the row on purpose.
+  const auto abgelehnt = [this](int row, int column, const QString& meldung) {
+    fUi->Grid->setCurrentCell(row, column);
+    ShowMessage(QStringLiteral("Zeile %1: %2").arg(row + 1).arg(meldung));
+    return std::nullopt;
+  };
   for (int row = 0; row < fUi->Grid->rowCount(); ++row) {
     const QTableWidgetItem* wocheItem = fUi->Grid->item(row, 0);
     const QTableWidgetItem* satzItem = fUi->Grid->item(row, 1);
-    bool ok = false;
-    int woche = wocheItem ? wocheItem->text().trimmed().toInt(&ok) : 0;
-    if (!ok)
-      woche = 0;
+    const QString wocheText = wocheItem ? wocheItem->text().trimmed() : QString();
+    const QString satzText = satzItem ? satzItem->text().trimmed() : QString();
+    bool ok = true;
+    const int woche = wocheText.isEmpty() ? 0 : wocheText.toInt(&ok);
+    if (!ok || woche < 0)
+      return abgelehnt(row, 0, QStringLiteral("Die Woche \"%1\" ist keine ganze Zahl ab 1.").arg(wocheText));
     std::optional<TnoxDezimal> anteil;
-    if (row == 0)
+    if (row == 0) {
       anteil = fErsteWocheLMSatz.isNull() ? std::nullopt
                                           : std::optional<TnoxDezimal>(TnoxDezimal::FromVariant(fErsteWocheLMSatz));
-    else if (satzItem)
-      anteil = FilmWerte::AnteilAusProzent(satzItem->text());
+    } else if (!satzText.isEmpty()) {
+      anteil = FilmWerte::AnteilAusProzent(satzText);
+      if (!anteil || anteil->IsNegative())
+        return abgelehnt(row, 1,
+                         QStringLiteral("Der Leihmietsatz \"%1\" ist keine Prozentzahl wie 38,5.").arg(satzText));
+    }
     const qint64 millionstel = anteil ? qint64(anteil->AtStellen(6).Wert) : 0;
     if (woche <= 0 || millionstel <= 0)
       continue;

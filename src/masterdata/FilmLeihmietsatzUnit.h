@@ -63,7 +63,8 @@ private:
   void SetRow(int row, const QString& woche, const QString& satz, bool ersteWoche);
   void SortGrid();
   void CellChanged(int row, int column);
-  // The rows to write, or nothing when a week is entered twice or a rate exceeds 100 % (shown).
+  // The rows to write, or nothing when a cell cannot be read, a week is entered twice or a rate
+  // exceeds 100 % (shown, naming the row).
   std::optional<std::vector<TZeile>> ReadRows();
   void WriteRows(const std::vector<TZeile>& rows);
 

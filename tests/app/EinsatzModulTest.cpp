@@ -11,16 +11,22 @@
 #include "engagements/EinsatzListeUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxAction.h"
+#include "masterdata/FilmFormUnit.h"
+#include "masterdata/KonzernFormUnit.h"
+#include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenServices.h"
 #include "shell/PostItListUnit.h"
 
 #include "ui_MainForm.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -102,6 +108,81 @@ TEST_F(TEinsatzModulTest, StartModeDecidesWhatTheStandingWindowShowsAndThePanels
       EXPECT_EQ(einsatz->Liste().Count(), 0);
     }
     EXPECT_EQ(Form().PostItList()->EinsatzID(), einsatz->EinsatzID());
+  }
+}
+
+// The actions of Ctrl+2 to Ctrl+6 open the film, town, chain, operator and cinema windows on the records of the
+// engagement the engagement window shows.
+TEST_F(TEinsatzModulTest, ModuleKeysOpenTheRecordsOfTheCurrentEngagement)
+{
+  ASSERT_TRUE(Start());
+  TEinsatzForm* einsatz = Einsatz();
+  ASSERT_NE(einsatz, nullptr);
+  // the newest engagement with every record, so that none of them is the first of its list
+  const int einsatzID = ExecSQL(QStringLiteral("SELECT max(EinsatzID) FROM qryEinsatz WHERE FilmID > 0 AND "
+                                               "OrtID > 0 AND KonzernID > 0 AND BetreiberID > 0 AND TheaterID > 0"));
+  ASSERT_GT(einsatzID, 0);
+  ASSERT_TRUE(einsatz->FilterAusSQLWhere(QStringLiteral(" WHERE EinsatzID = ") + QString::number(einsatzID), einsatzID,
+                                         QStringLiteral(" ORDER BY Titel")));
+  ASSERT_EQ(einsatz->EinsatzID(), einsatzID);
+  const auto wert = [einsatzID](const char* spalte) {
+    return ExecSQL(QStringLiteral("SELECT %1 FROM qryEinsatz WHERE EinsatzID = ?").arg(QLatin1String(spalte)),
+                   {einsatzID});
+  };
+  const auto aktiv = [this]() -> QWidget* {
+    QMdiSubWindow* frame = Ui().MDIArea->activeSubWindow();
+    return frame ? frame->widget() : nullptr;
+  };
+  const auto browser = [aktiv](int (TKonzernForm::*active)() const, int modus) {
+    auto* form = qobject_cast<TKonzernForm*>(aktiv());
+    return form && form->DisplayMode() == modus ? (form->*active)() : -2;
+  };
+  const struct
+  {
+    const char* Aktion;
+    Qt::Key Taste;
+    const char* Spalte;
+    std::function<int()> Gezeigt;
+  } cases[] = {
+      {"FilmModulAction", Qt::Key_2, "FilmID",
+       [aktiv] {
+         auto* form = qobject_cast<TFilmForm*>(aktiv());
+         return form ? form->ActiveItem : -2;
+       }},
+      {"OrtModulAction", Qt::Key_3, "OrtID",
+       [aktiv] {
+         auto* form = qobject_cast<TOrtForm*>(aktiv());
+         return form ? form->ActiveItem : -2;
+       }},
+      {"KonzernModulAction", Qt::Key_4, "KonzernID", [browser] { return browser(&TKonzernForm::ActiveKonzern, kfdmKonzern); }},
+      {"BetreiberModulAction", Qt::Key_5, "BetreiberID", [browser] { return browser(&TKonzernForm::ActiveBetreiber, kfdmBetreiber); }},
+      {"TheaterModulAction", Qt::Key_6, "TheaterID", [browser] { return browser(&TKonzernForm::ActiveTheater, kfdmTheater); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Spalte);
+    // the engagement window claims the module keys while it is active: the action as its key runs it
+    QAction* aktion = Program().Action(QString::fromLatin1(c.Aktion));
+    ASSERT_NE(aktion, nullptr);
+    EXPECT_EQ(aktion->shortcut(), QKeySequence(Qt::CTRL | c.Taste));
+    aktion->trigger();
+    EXPECT_EQ(c.Gezeigt(), wert(c.Spalte));
+  }
+
+  // the windows exist already: the keys bring them to the records of the engagement shown now
+  const int andererID = ExecSQL(QStringLiteral("SELECT min(EinsatzID) FROM qryEinsatz WHERE FilmID <> ? AND "
+                                               "OrtID <> ? AND TheaterID <> ? AND TheaterID > 0 AND "
+                                               "KonzernID > 0 AND BetreiberID > 0"),
+                                {wert("FilmID"), wert("OrtID"), wert("TheaterID")});
+  ASSERT_GT(andererID, 0);
+  ASSERT_TRUE(einsatz->FilterAusSQLWhere(QStringLiteral(" WHERE EinsatzID = ") + QString::number(andererID), andererID,
+                                         QStringLiteral(" ORDER BY Titel")));
+  ASSERT_EQ(einsatz->EinsatzID(), andererID);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Spalte);
+    Program().Action(QString::fromLatin1(c.Aktion))->trigger();
+    EXPECT_EQ(c.Gezeigt(),
+              ExecSQL(QStringLiteral("SELECT %1 FROM qryEinsatz WHERE EinsatzID = ?").arg(QLatin1String(c.Spalte)),
+                      {andererID}));
   }
 }
 

@@ -9,23 +9,31 @@
 #include "ModalSequence.h"
 
 #include "app/MainFormUnit.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/controls/TnoxEdit.h"
+#include "framework/controls/TnoxSearchList.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "masterdata/BetreiberDatenUnit.h"
+#include "masterdata/BetreiberwechselUnit.h"
 #include "masterdata/KontaktFormUnit.h"
 #include "masterdata/KonzernFilterUnit.h"
 #include "masterdata/KonzernFormState.h"
+#include "masterdata/KonzernDatenUnit.h"
 #include "masterdata/KonzernKontaktFrameUnit.h"
+#include "masterdata/KonzernwechselUnit.h"
 #include "masterdata/MasterdataShots.h"
 #include "masterdata/ReferenzEditorTestSupport.h"
 #include "masterdata/TheaterDatenUnit.h"
 #include "shell/PostItListUnit.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
+#include "support/TFormServicesRecorder.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QDateEdit>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -114,6 +122,189 @@ TEST_F(TKonzernModulAktionenTest, F4EditsTheOperatorAndTheListShowsItsNewNameAtO
   EXPECT_EQ(browser->ActiveBetreiber(), 2);
   EXPECT_EQ(browser->DetailText(kfdmBetreiber, QStringLiteral("Betreiber")), neu);
   EXPECT_TRUE(browser->BreadcrumbText().contains(neu)) << browser->BreadcrumbText().toStdString();
+}
+
+// The rows of the session's master-data copy with that key: 1 once the copy holds the record.
+int InDerKopie(const char* tabelle, int id)
+{
+  QSqlQuery query = noxGlobals->VirtualTableContainer->RunVirtual(
+      QStringLiteral("SELECT count(*) FROM Virtual%1 WHERE %1ID = %2").arg(QLatin1String(tabelle)).arg(id));
+  return query.next() ? query.value(0).toInt() : -1;
+}
+
+// F3 on the chain, operator and cinema pages: the editor opens under the record chosen on the level
+// above; after OK the new record is in the session's master-data copy at once, in the level's list,
+// chosen, and its parents follow it.
+TEST_F(TKonzernModulAktionenTest, F3MakesANewChainOperatorAndCinemaThatTheCopyHoldsAtOnce)
+{
+  ASSERT_TRUE(Start());
+  const struct
+  {
+    int Level;
+    int Oben; // the chosen record of the level above
+    const char* Tabelle;
+    const char* Name;
+    QStringList Meldungen;
+  } cases[] = {
+      {kfdmKonzern, -1, "Konzern", "Lichtblick Kinos", {}},
+      {kfdmBetreiber, 1, "Betreiber", "Capitol Betriebs GmbH", {}},
+      {kfdmTheater, 2, "Theater", "Isar Lichtspiele",
+       {QStringLiteral("Sie haben ein neues Theater angelegt. Bitte denken Sie daran, jetzt die Häuser für dieses "
+                       "Theater anzulegen.")}},
+  };
+  TKonzernForm* browser = Oeffnen();
+  ASSERT_NE(browser, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Tabelle);
+    TFormServicesRecorder recorder;
+    if (c.Oben > 0) {
+      browser->PageControl()->setCurrentIndex(c.Level - 2);
+      browser->OhneEinschraenkungAction->trigger();
+      Waehlen(browser, c.Level - 1, c.Oben);
+    }
+    browser->PageControl()->setCurrentIndex(c.Level - 1);
+    const QString name = QString::fromUtf8(c.Name);
+    bool gezeigt = false;
+    const auto ausfuellen = [&](TnoxDatenBasisForm* dialog, const char* feld) {
+      gezeigt = true;
+      auto* edit = dialog->findChild<TnoxEdit*>(QString::fromLatin1(feld));
+      ASSERT_NE(edit, nullptr);
+      edit->clear();
+      QTest::keyClicks(edit, name);
+    };
+    std::unique_ptr<TModalDriver> editor;
+    if (c.Level == kfdmKonzern)
+      editor = std::make_unique<TModalDriver>([&](TKonzernDatenForm* dialog) {
+        ausfuellen(dialog, "KonzernEdit");
+        Set(*dialog, {{"OrtIDComboBox", 2}});
+        dialog->OKButtonClick();
+      });
+    else if (c.Level == kfdmBetreiber)
+      editor = std::make_unique<TModalDriver>([&](TBetreiberDatenForm* dialog) {
+        ausfuellen(dialog, "BetreiberEdit");
+        Set(*dialog, {{"StatusIDComboBox", 1}, {"OrtIDComboBox", 2}});
+        // the operator editor presets no chain: the user chooses the one chosen in the browser
+        dialog->findChild<TnoxSearchList*>(QStringLiteral("KonzernIDSearchList"))->SetItemKey(c.Oben);
+        dialog->OKButtonClick();
+      });
+    else
+      editor = std::make_unique<TModalDriver>([&](TTheaterDatenForm* dialog) {
+        ausfuellen(dialog, "TheaterEdit");
+        EXPECT_EQ(dialog->findChild<TnoxSearchList*>(QStringLiteral("BetreiberIDSearchList"))->ItemKey(), c.Oben);
+        // what a cinema must have besides its name
+        Set(*dialog, {{"KlassifizierungIDComboBox", 1},
+                      {"StatusIDComboBox", 1},
+                      {"ProgrammIDComboBox", 2},
+                      {"BearbeiterIDComboBox", 2},
+                      {"FFANrEdit", "4711"},
+                      {"ZoneEdit", "2"},
+                      {"OrtIDComboBox", 2}});
+        dialog->OKButtonClick();
+      });
+    if (c.Oben > 0) {
+      ASSERT_EQ(browser->State().Active(c.Level - 1), c.Oben) << "chosen above before F3";
+    }
+    const int vorher = ExecSQLInt(QStringLiteral("SELECT coalesce(max(%1ID), 0) FROM %1").arg(QLatin1String(c.Tabelle)));
+    Taste(browser, c.Level, Qt::Key_F3);
+    ASSERT_TRUE(gezeigt);
+    const int id = ExecSQLInt(QStringLiteral("SELECT coalesce(max(%1ID), 0) FROM %1").arg(QLatin1String(c.Tabelle)));
+    ASSERT_GT(id, vorher) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(InDerKopie(c.Tabelle, id), 1);
+    EXPECT_EQ(recorder.Messages, c.Meldungen);
+    EXPECT_TRUE(recorder.Errors.isEmpty()) << recorder.Errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(browser->State().Active(c.Level), id);
+    QListWidget* liste = browser->ListBox(c.Level);
+    EXPECT_TRUE(Eintrag(liste, id).startsWith(name)) << Eintrag(liste, id).toStdString();
+    ASSERT_EQ(liste->selectedItems().size(), 1);
+    EXPECT_EQ(liste->selectedItems().front()->data(Qt::UserRole), QVariant(id));
+    if (c.Oben > 0) {
+      EXPECT_EQ(browser->State().Active(c.Level - 1), c.Oben);
+    }
+    EXPECT_TRUE(browser->BreadcrumbText().contains(name)) << browser->BreadcrumbText().toStdString();
+  }
+}
+
+// "Konz.wechsel" on the operator page and "Betr.wechsel" on the cinema page, confirmed: the record
+// moves, the copy holds the move at once and the browser shows the record under its new parent.
+TEST_F(TKonzernModulAktionenTest, ChangesOfChainAndOperatorFromTheBrowser)
+{
+  ASSERT_TRUE(Start());
+  TFormServicesRecorder recorder;
+  // operator 2 to another chain
+  const int betreiber = 2;
+  const int alterKonzern = ExecSQLInt(QStringLiteral("SELECT KonzernID FROM Betreiber WHERE BetreiberID = ?"), {betreiber});
+  const int neuerKonzern =
+      ExecSQLInt(QStringLiteral("SELECT min(KonzernID) FROM Konzern WHERE KonzernID > 0 AND KonzernID <> ?"), {alterKonzern});
+  ASSERT_GT(neuerKonzern, 0);
+  TKonzernForm* browser = Oeffnen();
+  ASSERT_NE(browser, nullptr);
+  browser->PageControl()->setCurrentIndex(kfdmBetreiber - 1);
+  browser->OhneEinschraenkungAction->trigger();
+  Waehlen(browser, kfdmBetreiber, betreiber);
+  ASSERT_EQ(browser->ActiveBetreiber(), betreiber);
+  {
+    recorder.Answers = {true};
+    TModalDriver dialog([&](TKonzernwechselForm* form) {
+      EXPECT_EQ(form->KonzernIDSearchList()->ItemKey(), alterKonzern);
+      form->KonzernIDSearchList()->SetItemKey(neuerKonzern);
+      form->OKButtonWithQuestion();
+    });
+    browser->KonzernwechselAction->trigger();
+    ASSERT_TRUE(dialog.Shown());
+  }
+  EXPECT_TRUE(recorder.Errors.isEmpty()) << recorder.Errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT KonzernID FROM Betreiber WHERE BetreiberID = ?"), {betreiber}), neuerKonzern);
+  {
+    QSqlQuery kopie = noxGlobals->VirtualTableContainer->RunVirtual(
+        QStringLiteral("SELECT KonzernID FROM VirtualBetreiber WHERE BetreiberID = %1").arg(betreiber));
+    ASSERT_TRUE(kopie.next());
+    EXPECT_EQ(kopie.value(0).toInt(), neuerKonzern);
+  }
+  EXPECT_EQ(browser->ActiveBetreiber(), betreiber);
+  EXPECT_EQ(browser->ActiveKonzern(), neuerKonzern);
+  EXPECT_TRUE(browser->BreadcrumbText().startsWith(
+      ExecSQLString(QStringLiteral("SELECT Konzern FROM Konzern WHERE KonzernID = ?"), {neuerKonzern})))
+      << browser->BreadcrumbText().toStdString();
+
+  // a cinema of an operator without unprinted cancellation invoices to another operator
+  const int theater = ExecSQLInt(QStringLiteral(
+      "SELECT min(t.TheaterID) FROM Theater t WHERE t.BetreiberID > 0 AND NOT EXISTS (SELECT 1 FROM qryTBDruck d "
+      "WHERE d.Art = 11 AND d.Datum IS NULL AND d.BetreiberID = t.BetreiberID)"));
+  ASSERT_GT(theater, 0);
+  const int alterBetreiber = ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = ?"), {theater});
+  const int neuerBetreiber = ExecSQLInt(
+      QStringLiteral("SELECT min(BetreiberID) FROM Betreiber WHERE BetreiberID > 0 AND BetreiberID <> ?"), {alterBetreiber});
+  const int konzernDesNeuen = ExecSQLInt(QStringLiteral("SELECT KonzernID FROM Betreiber WHERE BetreiberID = ?"), {neuerBetreiber});
+  browser->PageControl()->setCurrentIndex(kfdmTheater - 1);
+  browser->OhneEinschraenkungAction->trigger();
+  Waehlen(browser, kfdmTheater, theater);
+  ASSERT_EQ(browser->ActiveTheater(), theater);
+  {
+    recorder.Answers = {true};
+    TModalDriver dialog([&](TBetreiberwechselForm* form) {
+      EXPECT_EQ(form->BetreiberIDSearchList()->ItemKey(), alterBetreiber);
+      form->BetreiberIDSearchList()->SetItemKey(neuerBetreiber);
+      form->OKButtonWithQuestion();
+    });
+    browser->BetreiberwechselAction->trigger();
+    ASSERT_TRUE(dialog.Shown());
+  }
+  EXPECT_TRUE(recorder.Errors.isEmpty()) << recorder.Errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(recorder.Warnings.isEmpty()) << recorder.Warnings.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = ?"), {theater}), neuerBetreiber);
+  {
+    QSqlQuery kopie = noxGlobals->VirtualTableContainer->RunVirtual(
+        QStringLiteral("SELECT BetreiberID, KonzernID FROM VirtualTheater WHERE TheaterID = %1").arg(theater));
+    ASSERT_TRUE(kopie.next());
+    EXPECT_EQ(kopie.value(0).toInt(), neuerBetreiber);
+    EXPECT_EQ(kopie.value(1).toInt(), konzernDesNeuen);
+  }
+  EXPECT_EQ(browser->ActiveTheater(), theater);
+  EXPECT_EQ(browser->ActiveBetreiber(), neuerBetreiber);
+  EXPECT_EQ(browser->ActiveKonzern(), konzernDesNeuen);
+  EXPECT_TRUE(browser->BreadcrumbText().contains(
+      ExecSQLString(QStringLiteral("SELECT Betreiber FROM Betreiber WHERE BetreiberID = ?"), {neuerBetreiber})))
+      << browser->BreadcrumbText().toStdString();
 }
 
 // The copy takes the screens' names only; the delete takes the copy and its screens and leaves the
@@ -251,8 +442,9 @@ TEST_F(TKonzernModulAktionenTest, FilterDialogReplacesTheRestrictionAndASavedFil
   EXPECT_EQ(Keys(kinos), kinowelt);
   EXPECT_EQ(Reiter(browser, kfdmTheater), QStringLiteral("Theater(gefiltert)"));
   EXPECT_EQ(browser->windowTitle(), caption + QStringLiteral(" - Kinowelt-Kinos"));
-  // the browser beside the standing engagement window, and no second engagement window
-  EXPECT_EQ(Ui().MDIArea->subWindowList().size(), 2) << "Ctrl+1 stays in the browser";
+  // the browser alone: no engagement window opened
+  EXPECT_EQ(Ui().MDIArea->subWindowList().size(), 1) << "Ctrl+1 stays in the browser";
+  EXPECT_EQ(StandingWindow(), nullptr);
 
   // closed and opened again, the browser offers the saved filter still
   const QPointer<TKonzernForm> geschlossen(browser);

@@ -62,9 +62,14 @@ private:
 class TKonzernModulTest : public TStartedProgramTest
 {
 protected:
-  // "Konzerne" from the program's module actions: the browser, or nullptr with a failure.
+  // "Konzerne" from the program's module actions on the whole network: the browser, or nullptr
+  // with a failure. The engagement window, which would open it on the records of its engagement,
+  // is closed first.
   TKonzernForm* Oeffnen()
   {
+    if (StandingWindow()) {
+      EXPECT_TRUE(CloseStandingWindow());
+    }
     Program().Action(QStringLiteral("KonzernModulAction"))->trigger();
     QMdiSubWindow* frame = Ui().MDIArea->activeSubWindow();
     auto* browser = frame ? qobject_cast<TKonzernForm*>(frame->widget()) : nullptr;

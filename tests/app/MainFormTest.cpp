@@ -566,11 +566,12 @@ TEST_F(MainFormTest, CustomerNumbersDecideThePrintEntries)
     EXPECT_EQ(Act("WeeklyBillingsAction")->isVisible(), customer.Quibrant);
     EXPECT_EQ(Ui().QuibrantAbschluesseMenu->isVisible(), customer.Quibrant);
     EXPECT_EQ(Act("MonatsauswertungDruckenAction")->isVisible(), customer.Monatsauswertung);
-    QStringList appended;
+    // customer 7's user report is an entry of its own, ready to run
+    QList<bool> appended;
     for (QAction* action : Ui().DruckenMenu->actions())
       if (action->text() == QStringLiteral("Umsatz je Kino"))
-        appended.append(action->toolTip());
-    EXPECT_EQ(appended, customer.Quibrant ? QStringList{kNochNichtVerfuegbar} : QStringList{});
+        appended.append(action->isEnabled());
+    EXPECT_EQ(appended, customer.Quibrant ? QList<bool>{true} : QList<bool>{});
   }
 }
 

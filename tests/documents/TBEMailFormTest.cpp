@@ -3,6 +3,7 @@
 
 #include "documents/printjobs/TBEMailFormUnit.h"
 #include "masterdata/MasterdataShots.h"
+#include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -13,6 +14,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 
 namespace {
 
@@ -184,7 +186,9 @@ TEST_F(TTBEMailFormTest, MailTestModePutsTheTestMailboxFirstOnceAndMarksTheCapti
   }
 }
 
-TEST_F(TTBEMailFormTest, Screenshot)
+// The filled mail dialog as the user sees it before sending: sender, recipients, subject, text
+// and attachment stand in sight, the one-line fields whole.
+TEST_F(TTBEMailFormTest, FilledDialogShowsTheMail)
 {
   TTBEMailForm form;
   form.SetVersender(QStringLiteral("Diese Nachricht wird über den E-Mail-Server von <b>Verleih Nord</b> versendet"));
@@ -198,8 +202,15 @@ TEST_F(TTBEMailFormTest, Screenshot)
   QImage picture;
   ShowAndAct(form, [&] {
     picture = form.grab().toImage();
+    for (const QWidget* feld : std::initializer_list<const QWidget*>{
+             form.VersenderLabel(), form.ToEdit(), form.CCEdit(), form.SubjectEdit(), form.BodyEdit(),
+             form.AnhangMemo(), form.OKButton(), form.AbbruchButton()})
+      ExpectSeen(feld, picture);
+    ExpectTextFits(form.SubjectEdit(), form.SubjectEdit()->text(), 6);
+    ExpectTextFits(form.ToEdit(), form.ToEdit()->toPlainText(), 6);
+    EXPECT_EQ(form.BodyEdit()->verticalScrollBar()->maximum(), 0) << "the whole text in sight";
     form.AbbruchButton()->click();
   });
-  EXPECT_FALSE(picture.isNull());
+  ASSERT_FALSE(picture.isNull());
   KeepScreenshot(picture, QStringLiteral("printmail-maildialog.png"));
 }

@@ -14,6 +14,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "support/ExpectThrow.h"
 #include "support/ModalDriver.h"
+#include "support/ScreenCheck.h"
 
 #include "ui_EinsatzFilterForm.h"
 
@@ -490,12 +491,23 @@ TEST_F(TEinsatzFilterTest, TheTwoCustomerDatabasesAreSettings)
   KeepEngagementShot(form, QStringLiteral("engfilter-filter-verleih.png"));
 }
 
-TEST_F(TEinsatzFilterTest, Screenshot)
+// The form as a user fills it: the play week and the chosen status stand in sight, whole, beside
+// the buttons that apply them.
+TEST_F(TEinsatzFilterTest, FilledFormShowsItsValues)
 {
   TEinsatzFilterForm form;
   form.show();
   form.Controls().TBWocheEdit->setText(QStringLiteral("45"));
   form.Controls().TBStatusComboBox->setCurrentIndex(3);
+  QApplication::processEvents();
+  const QImage picture = form.grab().toImage();
+  ExpectSeen(form.Controls().TBWocheEdit, picture);
+  ExpectTextFits(form.Controls().TBWocheEdit, QStringLiteral("45"), 6);
+  ExpectSeen(form.Controls().TBStatusComboBox, picture);
+  EXPECT_FALSE(form.Controls().TBStatusComboBox->currentText().isEmpty());
+  for (QPushButton* button : form.findChildren<QPushButton*>())
+    if (button->isVisibleTo(&form))
+      ExpectSeen(button, picture);
   KeepEngagementShot(form, QStringLiteral("engfilter-filter.png"));
 }
 

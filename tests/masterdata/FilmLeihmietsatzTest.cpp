@@ -20,6 +20,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 
@@ -144,6 +145,83 @@ TEST_F(TFilmLeihmietsatzTest, BadRowsAreRefusedWhole)
     EXPECT_NE(form.result(), QDialog::Accepted);
     EXPECT_EQ(fServices.Messages, QStringList({QString::fromUtf8(c.Meldung)}));
     EXPECT_EQ(Stored(), vorher);
+  }
+}
+
+// A cell that cannot be read stops the save with a message naming its row, and every stored week
+// stays; a readable row among them is not written either.
+TEST_F(TFilmLeihmietsatzTest, UnreadableCellsStopTheSaveAndKeepEveryWeek)
+{
+  const struct
+  {
+    const char* Woche;
+    const char* Satz;
+    const char* Meldung;
+  } cases[] = {
+      {"3", "38,5 %", "Zeile 3: Der Leihmietsatz \"38,5 %\" ist keine Prozentzahl wie 38,5."},
+      {"3", "12a", "Zeile 3: Der Leihmietsatz \"12a\" ist keine Prozentzahl wie 38,5."},
+      {"3", "-5", "Zeile 3: Der Leihmietsatz \"-5\" ist keine Prozentzahl wie 38,5."},
+      {"12a", "30", "Zeile 6: Die Woche \"12a\" ist keine ganze Zahl ab 1."},
+      {"-5", "30", "Zeile 6: Die Woche \"-5\" ist keine ganze Zahl ab 1."},
+      {"3,5", "30", "Zeile 3: Die Woche \"3,5\" ist keine ganze Zahl ab 1."},
+  };
+  const QString vorher = Stored();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Meldung);
+    fServices.Messages.clear();
+    TFilmLeihmietsatzForm form;
+    Open(form, fFilmID);
+    form.ZeileAnhaengen();
+    SetRow(form, 5, QStringLiteral("9"), QStringLiteral("20")); // readable, but not written alone
+    SetRow(form, 2, QString::fromUtf8(c.Woche), QString::fromUtf8(c.Satz));
+    form.OKActionExecute();
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(fServices.Messages, QStringList({QString::fromUtf8(c.Meldung)}));
+    EXPECT_EQ(Stored(), vorher);
+    // the refused cell is the current one
+    const QTableWidgetItem* current = form.Grid()->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(current->text() == QString::fromUtf8(c.Woche) || current->text() == QString::fromUtf8(c.Satz));
+  }
+
+  // the same rows readable: saved as shown
+  fServices.Messages.clear();
+  TFilmLeihmietsatzForm form;
+  Open(form, fFilmID);
+  form.ZeileAnhaengen();
+  SetRow(form, 5, QStringLiteral("9"), QStringLiteral("20"));
+  SetRow(form, 2, QStringLiteral("3"), QStringLiteral("38.5"));
+  form.OKActionExecute();
+  ASSERT_EQ(form.result(), QDialog::Accepted) << fServices.Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Stored(), QStringLiteral("1:0.500000 2:0.475000 3:0.385000 4:0.400000 5:0.350000 9:0.200000"));
+}
+
+// What the grid's editor refuses never reaches a cell: a sign, a percent sign, a letter.
+TEST_F(TFilmLeihmietsatzTest, TheEditorTakesOnlyNumbers)
+{
+  TFilmLeihmietsatzForm form;
+  Open(form, fFilmID);
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QTableWidget* grid = form.Grid();
+  const struct
+  {
+    int Spalte;
+    const char* Getippt;
+    const char* Zelle;
+  } cases[] = {
+      {1, "38,5 %", "38,5"}, {1, "-12a", "12"}, {1, "7.25", "7.25"}, {0, "-5", "5"}, {0, "12a", "12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Getippt);
+    grid->setCurrentCell(2, c.Spalte);
+    grid->editItem(grid->item(2, c.Spalte));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QString::fromUtf8(c.Getippt));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(grid->item(2, c.Spalte)->text(), QString::fromUtf8(c.Zelle));
   }
 }
 

@@ -5,6 +5,7 @@
 #include "shell/TBNrSelectionFrameUnit.h"
 #include "shell/TBSuchenUnit.h"
 #include "support/ModalDriver.h"
+#include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 
 namespace {
 
@@ -202,17 +204,29 @@ TEST_F(TBSuchenDialogTest, MainWindowSearchHandsTheResultToTheEngagementWindow)
   EXPECT_EQ(gezeigt, -1); // cancel ends the search
 }
 
-TEST_F(TBSuchenDialogTest, Screenshots)
+// What the search shows: the booking number typed stands whole in its field beside the button to
+// the list of several; the list shows its three numbers without scrolling.
+TEST_F(TBSuchenDialogTest, SearchAndListShowWhatWasTyped)
 {
   TTBSuchenDialog* dialog = TTBSuchenDialog::Instance();
   dialog->SetMultiButtonVisible(true);
   dialog->Frame()->TBNrEdit()->setText(QStringLiteral("123 45 24"));
   dialog->show();
+  QApplication::processEvents();
+  const QImage suche = dialog->grab().toImage();
+  ExpectSeen(dialog->Frame()->TBNrEdit(), suche);
+  ExpectTextFits(dialog->Frame()->TBNrEdit(), QStringLiteral("123 45 24"), 6);
+  for (const char* name : {"MultiButton", "OKButton", "AbbrechenButton"})
+    ExpectSeen(dialog->findChild<QPushButton*>(QString::fromLatin1(name)), suche);
   KeepShot(*dialog, QStringLiteral("engfilter-tbsuchen.png"));
   dialog->hide();
   TTBSuchenMultiForm* multi = TTBSuchenMultiForm::Instance();
   multi->Memo()->setPlainText(QStringLiteral("123-45/24\n124-45/24\n125-46/24"));
   multi->show();
+  QApplication::processEvents();
+  ExpectSeen(multi->Memo(), multi->grab().toImage());
+  EXPECT_EQ(multi->Memo()->verticalScrollBar()->maximum(), 0) << "all three numbers in sight";
+  EXPECT_EQ(multi->Zeilen().size(), 3);
   KeepShot(*multi, QStringLiteral("engfilter-tbsuchen-multi.png"));
   multi->hide();
 }
