@@ -665,7 +665,7 @@ QString LetzteAenderung(int einsatzID)
 {
   try {
     QSqlQuery query = OpenSQL(QStringLiteral("SELECT Zeitstempel, Benutzer, Computer FROM backup.einsatz "
-                                             "WHERE EinsatzID = ? ORDER BY Zeitstempel DESC LIMIT 1"),
+                                             "WHERE EinsatzID = ? ORDER BY HistorieID DESC LIMIT 1"),
                               {einsatzID});
     if (!query.next())
       return QString();
