@@ -86,7 +86,7 @@ TEST(TGRIMStatements, PrintJobStatementCombinesTheCallersWithTheTemplates)
       {"", "SELECT * FROM qryTBDruck WHERE Art IN (1, 3) ORDER BY TBJahr"},
       // the caller's statement part, both conditions, the template's order
       {"SELECT * FROM qryTBDruck WHERE TBDruckID = 12",
-       "SELECT * FROM qryTBDruck WHERE ( Art IN (1, 3)) AND ( TBDruckID = 12) ORDER BY TBJahr"},
+       "SELECT * FROM qryTBDruck WHERE ( Art IN (1, 3) ) AND ( TBDruckID = 12 ) ORDER BY TBJahr"},
       // a caller's statement without condition keeps the template's condition
       {"SELECT TBDruckID FROM qryTBDruck", "SELECT TBDruckID FROM qryTBDruck WHERE Art IN (1, 3) ORDER BY TBJahr"},
   };
