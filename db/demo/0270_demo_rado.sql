@@ -41,7 +41,7 @@ INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, Beschreibung,
                        SQLNoContext, UseVars, Vars, UseJson, JsonRootName, TargetDir, TargetFilename, Benutzer)
 VALUES ('Theater je Ort', 900200, 0, 'Theater eines Ortes mit Anzahl; die Datei heißt wie der Ort',
         '{6E1C7B1A-0C1D-4B57-9A0E-1D2C3B4A5F62}', '{6E1C7B1A-0C1D-4B57-9A0E-1D2C3B4A5F62}',
-        E'SELECT TheaterID, Theater, Ort\r\nFROM qryTheater\r\nWHERE TheaterID > 0 AND Ort IS NOT NULL\r\nORDER BY Ort, Theater',
-        1, '<vars><var name="anzahl" field="TheaterID" function="count" type="integer"/>'
+        E'SELECT TheaterID, Theater, Ort, count(*) OVER () AS AnzahlTheater\r\nFROM qryTheater\r\nWHERE TheaterID > 0 AND Ort IS NOT NULL\r\nORDER BY Ort, Theater',
+        1, '<vars><var name="anzahl" field="AnzahlTheater" function="first" type="integer"/>'
            '<var name="erstes" field="Theater" function="first" type="string"/></vars>',
         1, 'Theater', '{Ort}.json', '{Ort}.json', '');

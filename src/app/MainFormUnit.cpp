@@ -786,6 +786,8 @@ void TMainForm::BenutzerReportsMenuClick(const QAction* sender)
     auftrag.DownloadTemplateFiles = true;
     auftrag.Open = true;
     engine.ExecRADO(auftrag);
+  } catch (const EReportRunEnded&) {
+    // the user has seen why already
   } catch (const ENoxDatabaseError& error) {
     ui.ShowDatabaseError(QString(), error);
   } catch (const ENoxError& error) {

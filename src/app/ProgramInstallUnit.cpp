@@ -3,7 +3,6 @@
 #include "app/MirandolProgramUnit.h"
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/printjobs/DokumentVersandFormUnit.h"
-#include "documents/printjobs/ModulReportFormUnit.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
 #include "engagements/DispoBuchUnit.h"
@@ -230,8 +229,6 @@ void InstallProgramModules(TMirandolProgram& program)
   RegisterEinsatzBrowser<TOrtForm>(program, QStringLiteral("OrtModulAction"), &TAktuellerEinsatz::OrtID);
   program.RegisterModuleWindow(QStringLiteral("ProtokollModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TProtokollForm(parent); });
-  // "RADO": the user's own lists, each run by hand with its filter dialog
-  program.RegisterDialog(QStringLiteral("RADOModulAction"), [](QWidget* parent) { EigeneListenDrucken(parent); });
   program.RegisterModuleWindow(QStringLiteral("QueryExecutorModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TQueryExecutorForm(parent); });
   // The browser keeps its one instance itself; the program module places it and brings it back.

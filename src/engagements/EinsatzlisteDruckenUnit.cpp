@@ -338,6 +338,8 @@ bool TEinsatzlisteFilterFormV2::Drucken()
   auftrag.ReportForm = noxReportForm::None;
   try {
     noxReportServices().ExecRADO(auftrag);
+  } catch (const EReportRunEnded&) {
+    return false; // the user has seen why already
   } catch (const ENoxError& error) {
     noxFormServices().ShowMessage(error.Message());
     return false;

@@ -88,6 +88,8 @@ bool TReklamelisteFilterDialog::ReportButtonClick()
     auftrag.DownloadTemplateFiles = true;
     try {
       noxReportServices().ExecRADO(auftrag);
+    } catch (const EReportRunEnded&) {
+      return false; // the user has seen why already; nothing is marked
     } catch (const std::exception& error) {
       // nothing is marked for a list that was not made
       noxFormServices().ShowMessage(QStringLiteral("Die Reklameliste wurde nicht erstellt: ") + Grund(error));

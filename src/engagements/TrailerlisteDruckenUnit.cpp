@@ -110,6 +110,8 @@ bool TTrailerlisteFilterDialog::Report()
     auftrag.Open = true;
     auftrag.DownloadTemplateFiles = true;
     noxReportServices().ExecRADO(auftrag);
+  } catch (const EReportRunEnded&) {
+    return false; // the user has seen why already; nothing is stamped
   } catch (const std::exception& error) {
     noxFormServices().ShowMessage(FehlerText(error));
     return false;

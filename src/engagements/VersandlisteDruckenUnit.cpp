@@ -386,6 +386,8 @@ void TVersandlisteFilterDialogV4::Drucken(bool vorschau)
       auftrag.ReportForm = noxReportForm::VersandlisteVorschau;
       try {
         engine.ExecRADO(auftrag);
+      } catch (const EReportRunEnded&) {
+        // the user has seen why already
       } catch (const std::exception& error) {
         noxFormServices().ShowMessage(FehlerText(error));
       }

@@ -227,8 +227,9 @@ TEST_F(TReportDialogRunTest, SaveDialogOfADefinitionWritesTheChosenFile)
   EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
 }
 
-// The demo list with variables: "count" counts the rows with a value, "first" is the first row's,
-// and the file takes the first row's town as its name.
+// The demo list with variables: the number of cinemas comes with every row of the statement and
+// "first" takes it from the first row, as it takes the first cinema; the file is named after the
+// first row's town.
 TEST_F(TReportDialogRunTest, DemoVariablesCountAndNameTheFile)
 {
   QString anzahl;
@@ -251,21 +252,6 @@ TEST_F(TReportDialogRunTest, DemoVariablesCountAndNameTheFile)
   ASSERT_EQ(Shown.size(), 1);
   const QString ort = ExecSQLString(QStringLiteral("SELECT Ort") + rows + QStringLiteral("ORDER BY Ort, Theater LIMIT 1"));
   EXPECT_EQ(QFileInfo(Shown.first()).fileName(), TGRIMData::CleanNameValue(ort) + QStringLiteral(".json"));
-}
-
-// "Eigene Listen" offers the demo folder's definitions in the running program.
-TEST_F(TReportDialogRunTest, EigeneListenOffersTheUsersFolder)
-{
-  QStringList names;
-  TModalDriver driver([&](TModulReportForm* dialog) {
-    for (int i = 0; i < dialog->VorlageListBox->count(); ++i)
-      names << dialog->VorlageListBox->item(i)->text();
-    dialog->reject();
-  });
-  EigeneListenDrucken(nullptr);
-  EXPECT_TRUE(driver.Shown());
-  EXPECT_EQ(names, (QStringList{QStringLiteral("Betreiber mit Bank"), QStringLiteral("Orte nach Filter"),
-                                QStringLiteral("Theater je Ort")}));
 }
 
 } // namespace

@@ -121,11 +121,7 @@ void Compute(std::vector<TXMLVar>& vars, const QSqlRecord& columns,
   while (next(row)) {
     for (size_t v = 0; v < vars.size(); ++v) {
       const QVariant value = ValueOf(row.value(index[v]), kinds[v]);
-      if (vars[v]._function == QLatin1String("count")) {
-        // the number of rows in which the column has a value
-        const qlonglong counted = (first ? 0 : vars[v].value.toLongLong()) + (value.isNull() ? 0 : 1);
-        vars[v].value = counted;
-      } else if (first)
+      if (first)
         vars[v].value = value;
       else
         Update(vars[v], value);

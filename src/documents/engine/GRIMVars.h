@@ -1,9 +1,9 @@
 #pragma once
 // The variables of a query-engine definition: named values computed once per run over the rows of
-// the export query (first, smallest, largest or last value of a column, or the number of rows in
-// which it has a value) and written as text into target names, mail texts and XML templates.
+// the export query (first, smallest, largest or last value of a column) and written as text into
+// target names, mail texts and XML templates.
 //
-// Declaration: <vars><var name=".." field=".." function="min|max|last|count|.." type=".."/>...</vars>
+// Declaration: <vars><var name=".." field=".." function="min|max|last|.." type=".."/>...</vars>
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,8 +1,5 @@
 #include "documents/printjobs/ModulReportFormUnit.h"
 
-#include "framework/db/noxFunctions.h"
-#include "framework/forms/noxFormServices.h"
-
 namespace {
 
 struct TModulReportOrdner
@@ -52,26 +49,4 @@ TModulReportForm::TModulReportForm(QWidget* parent) : TnoxBasisReportForm(parent
 {
   setObjectName(QStringLiteral("ModulReportForm"));
   setWindowTitle(QStringLiteral("Drucken"));
-}
-
-void EigeneListenDrucken(QWidget* parent)
-{
-  int folder = 0;
-  try {
-    // system folders are numbered 800000 to 899999; every other folder is a user's
-    folder = ExecSQL(QStringLiteral("SELECT RADOFolderID FROM RADOFolder WHERE RADOParentFolderID = 0 "
-                                    "AND RADOFolderName = 'Eigene Listen' AND RADOFolderID NOT BETWEEN 800000 AND 899999 "
-                                    "ORDER BY RADOFolderID LIMIT 1"));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-    return;
-  }
-  if (folder <= 0) {
-    noxFormServices().ShowMessage(QStringLiteral("Es gibt keinen Ordner \"Eigene Listen\"."));
-    return;
-  }
-  TModulReportForm dialog(parent);
-  dialog.setWindowTitle(QStringLiteral("Eigene Listen"));
-  dialog.RADOFolderID = folder;
-  dialog.exec();
 }

@@ -39,7 +39,3 @@ public:
   explicit TModulReportForm(QWidget* parent = nullptr);
 };
 
-// The user's own lists: the report dialog over the user folder "Eigene Listen" at the top level.
-// No caller selection: each definition runs by hand, with its filter dialog. Says so when there is
-// no such folder.
-void EigeneListenDrucken(QWidget* parent);
