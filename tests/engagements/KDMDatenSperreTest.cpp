@@ -14,23 +14,9 @@
 
 namespace {
 
-class TKDMDatenSperreTest : public TKDMTest
+class TKDMDatenSperreTest : public TKDMDatenDialogTest
 {
 protected:
-  std::unique_ptr<TKDMDatenForm> Zeigen(int tbNr, noxBearbeitungsModus modus, int kdmID = 0)
-  {
-    auto form = std::make_unique<TKDMDatenForm>();
-    form->TBNr = tbNr;
-    form->TBJahr = 2026;
-    form->PrepareShow(kdmID, modus, QString(), 0);
-    form->show();
-    return form;
-  }
-  void TearDown() override
-  {
-    KDMDialogMerker = TKDMDialogMerker();
-    TKDMTest::TearDown();
-  }
   // The other workstation saves a key of the booking and holds its transaction open until this
   // one's save waits for the booking.
   std::unique_ptr<THoldingSession> AndererSpeichert(int tbNr, int ab, int wochen)

@@ -216,23 +216,8 @@ TEST_F(TKDMFormTest, PreviousWeekAfterFilterMovesTheWeekAfterSearchDoesNothing)
 
 // ---- the key period dialog -------------------------------------------------------------------
 
-class TKDMDatenFormTest : public TKDMTest
+class TKDMDatenFormTest : public TKDMDatenDialogTest
 {
-protected:
-  std::unique_ptr<TKDMDatenForm> Zeigen(int tbNr, noxBearbeitungsModus modus, int kdmID = 0)
-  {
-    auto form = std::make_unique<TKDMDatenForm>();
-    form->TBNr = tbNr;
-    form->TBJahr = 2026;
-    form->PrepareShow(kdmID, modus, QString(), 0);
-    form->show();
-    return form;
-  }
-  void TearDown() override
-  {
-    KDMDialogMerker = TKDMDialogMerker();
-    TKDMTest::TearDown();
-  }
 };
 
 TEST_F(TKDMDatenFormTest, NewKeyProposesTheWeekAfterTheLastKeyOrTheWholeRun)

@@ -3,6 +3,7 @@
 // Wednesday, country without offset) starting in the play week of 1 January 2026, and keys.
 
 #include "EinsatzRecordTestSupport.h"
+#include "engagements/KDMDatenUnit.h"
 #include "engagements/KDMStatusUnit.h"
 
 #include <QtSql/QSqlQuery>
@@ -64,4 +65,25 @@ protected:
   TKino Kino;
   TKino AnderesKino;
   int FassungID = 0;
+};
+
+// The key period dialog of a booking of 2026, shown for a test; the dialog's remembered entries
+// are forgotten after each test.
+class TKDMDatenDialogTest : public TKDMTest
+{
+protected:
+  std::unique_ptr<TKDMDatenForm> Zeigen(int tbNr, noxBearbeitungsModus modus, int kdmID = 0)
+  {
+    auto form = std::make_unique<TKDMDatenForm>();
+    form->TBNr = tbNr;
+    form->TBJahr = 2026;
+    form->PrepareShow(kdmID, modus, QString(), 0);
+    form->show();
+    return form;
+  }
+  void TearDown() override
+  {
+    KDMDialogMerker = TKDMDialogMerker();
+    TKDMTest::TearDown();
+  }
 };
