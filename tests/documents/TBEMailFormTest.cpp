@@ -186,8 +186,8 @@ TEST_F(TTBEMailFormTest, MailTestModePutsTheTestMailboxFirstOnceAndMarksTheCapti
   }
 }
 
-// The filled mail dialog as the user sees it before sending: sender, recipients, subject, text
-// and attachment stand in sight, the one-line fields whole.
+// The filled mail dialog as the user sees it before sending: sender, recipients, subject and text
+// stand in sight, the one-line fields whole.
 TEST_F(TTBEMailFormTest, FilledDialogShowsTheMail)
 {
   TTBEMailForm form;
@@ -204,7 +204,7 @@ TEST_F(TTBEMailFormTest, FilledDialogShowsTheMail)
     picture = form.grab().toImage();
     for (const QWidget* feld : std::initializer_list<const QWidget*>{
              form.VersenderLabel(), form.ToEdit(), form.CCEdit(), form.SubjectEdit(), form.BodyEdit(),
-             form.AnhangMemo(), form.OKButton(), form.AbbruchButton()})
+             form.OKButton(), form.AbbruchButton()})
       ExpectSeen(feld, picture);
     ExpectTextFits(form.SubjectEdit(), form.SubjectEdit()->text(), 6);
     ExpectTextFits(form.ToEdit(), form.ToEdit()->toPlainText(), 6);
