@@ -242,6 +242,18 @@ TEST_F(TProlongationTest, AMarkWithoutSelectionIsRefused)
   EXPECT_EQ(Marks(Ids()), (QList<int>{0, 1, 1, 1}));
 }
 
+// The selection is the user's text: it is only read, so a condition that writes changes nothing.
+TEST_F(TProlongationTest, ASelectionThatWritesIsRefusedAndMarksNothing)
+{
+  for (const char* where : {" WHERE TBNr = 90001 AND 0 < (WITH w AS (UPDATE Einsatz SET Prolongiert = 1 "
+                            "RETURNING 1) SELECT count(*) FROM w)",
+                            " WHERE TBNr = 90001; UPDATE Einsatz SET Prolongiert = 1"}) {
+    EXPECT_THROW(MarkProlongiert(QString::fromLatin1(where)), ENoxError) << where;
+    EXPECT_EQ(Marks(Ids()), (QList<int>{0, 1, 1, 1})) << where;
+    EXPECT_FALSE(noxGlobals->InTransaction());
+  }
+}
+
 // ---- context dialogs -------------------------------------------------------------------------------
 
 TEST_F(TGRIMFilterStepTest, TheDialogIsKeptWhileTheContextsNeedItsClass)

@@ -30,12 +30,16 @@ protected:
   // The delivered definitions whose statement reads `table`.
   static QList<int> DefinitionsReading(const QString& table)
   {
-    QList<int> ids;
+    // all keys first: loading a definition runs statements of its own on the session
+    QList<int> delivered;
     QSqlQuery rows = OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID BETWEEN 800000 AND 899999 "
                                             "ORDER BY RADOQueryID"));
-    while (rows.next()) {
+    while (rows.next())
+      delivered << rows.value(0).toInt();
+    QList<int> ids;
+    for (const int id : delivered) {
       TGRIMQuery definition;
-      definition.LoadFromDB(rows.value(0).toInt());
+      definition.LoadFromDB(id);
       if (definition.SQL.contains(table, Qt::CaseInsensitive))
         ids << definition.ID;
     }

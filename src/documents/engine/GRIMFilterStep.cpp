@@ -280,11 +280,14 @@ void MarkProlongiert(const QString& where)
   // A mass update never runs without a condition.
   if (condition.isEmpty())
     throw ENoxError(QStringLiteral("Die Prolongationen können ohne Auswahl der Einsätze nicht markiert werden."));
-  const QString selection = QStringLiteral(" (SELECT EinsatzID FROM qryEinsatz WHERE ") + BracketedCondition(condition);
+  // The condition is the user's: it is only read, and the rows it found are written by key.
+  const QString keys = KeyArray(
+      ReadOnlyKeys(QStringLiteral("SELECT EinsatzID FROM qryEinsatz WHERE ") + BracketedCondition(condition)));
   TTransactionScope transaction;
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Prolongiert=0 WHERE EinsatzID IN") + selection + QLatin1Char(')'));
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Prolongiert=1 WHERE EinsatzID IN") + selection
-                 + QStringLiteral(" AND (dbo.fnProlongiert(TBNr,TBWoche,TBJahr) > 0 AND Stornodatum IS NULL))"));
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Prolongiert = 0 WHERE EinsatzID = ANY(?::integer[])"), {keys});
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Prolongiert = 1 WHERE EinsatzID = ANY(?::integer[]) "
+                                "AND fnProlongiert(TBNr, TBWoche, TBJahr) > 0 AND Stornodatum IS NULL"),
+                 {keys});
   transaction.Commit();
 }
 
