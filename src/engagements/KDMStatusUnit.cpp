@@ -22,6 +22,14 @@ QString Zeile(int einsatzID)
   return einsatzID > 0 ? QStringLiteral(" AND t.EinsatzID = ") + QString::number(einsatzID) : QString();
 }
 
+// The engagement with what the key table shows of it; the window's condition may name any of them.
+const QString kKDMEinsatzQuellen = QStringLiteral(
+    "FROM qryEinsatz "
+    "JOIN Film ON Film.FilmID = qryEinsatz.FilmID "
+    "LEFT JOIN Filmlager ON Filmlager.FilmlagerID = qryEinsatz.KDMLagerID "
+    "LEFT JOIN Fassung ON Fassung.FassungID = qryEinsatz.FassungID "
+    "LEFT JOIN Vorstellungsart ON Vorstellungsart.VorstellungsartID = qryEinsatz.VorstellungsartID ");
+
 } // namespace
 
 QString KDMSpielwocheSQLWhere(const QDate& spielwoche)
@@ -31,6 +39,9 @@ QString KDMSpielwocheSQLWhere(const QDate& spielwoche)
 
 void KDMEinsatzTabelleErzeugen(const QString& filterSQLWhere)
 {
+  // The condition is the user's: it is only read, and the table is built from the keys it found.
+  const QString einsatz = KeyArray(ReadOnlyKeys(QStringLiteral("SELECT qryEinsatz.EinsatzID ") + kKDMEinsatzQuellen
+                                                + QStringLiteral("WHERE ") + BracketedCondition(filterSQLWhere)));
   ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_kdmeinsatz"));
   ExecSQLCommand(QStringLiteral(
       "CREATE TEMP TABLE tmp_kdmeinsatz AS "
@@ -48,13 +59,9 @@ void KDMEinsatzTabelleErzeugen(const QString& filterSQLWhere)
       "  qryEinsatz.FilmID, qryEinsatz.Titel, qryEinsatz.VerleihID, Film.DigitallagerID, "
       "  qryEinsatz.KDMLagerID, COALESCE(Filmlager.Filmlager, '')::citext AS KDMLager, "
       "  0 AS TBWochen, 2 AS Status, 0 AS Drucken, 0 AS Theaterwechsel, 0 AS KeineVorherigeSpielwoche, "
-      "  0 AS HatLuecken, 0 AS KeineGanzeSpielwoche, 0 AS NoMulti "
-      "FROM qryEinsatz "
-      "JOIN Film ON Film.FilmID = qryEinsatz.FilmID "
-      "LEFT JOIN Filmlager ON Filmlager.FilmlagerID = qryEinsatz.KDMLagerID "
-      "LEFT JOIN Fassung ON Fassung.FassungID = qryEinsatz.FassungID "
-      "LEFT JOIN Vorstellungsart ON Vorstellungsart.VorstellungsartID = qryEinsatz.VorstellungsartID "
-      "WHERE ") + BracketedCondition(filterSQLWhere) + QStringLiteral(" AND qryEinsatz.Stornodatum IS NULL"));
+      "  0 AS HatLuecken, 0 AS KeineGanzeSpielwoche, 0 AS NoMulti ")
+          + kKDMEinsatzQuellen + QStringLiteral("WHERE qryEinsatz.EinsatzID = ANY(?::integer[]) AND qryEinsatz.Stornodatum IS NULL"),
+      {einsatz});
 }
 
 void UpdateKDMStatus(const QDate& spielwoche, int einsatzID)

@@ -226,3 +226,19 @@ TEST_F(TKDMTest, TwoSessionsApplyingOnePresetCreateOneKey)
   }
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM KDM WHERE TBNr = 701")), 1);
 }
+
+// The window's condition is the user's: building the work table only reads it, so a condition
+// that writes is refused and changes nothing.
+TEST_F(TKDMTest, AConditionThatWritesBuildsNoTableAndChangesNothing)
+{
+  Buchung(101, 1, 6, Kino);
+  const QString notiz = ExecSQLString(QStringLiteral("SELECT COALESCE(Notiz, '') FROM Einsatz WHERE TBNr = 101 LIMIT 1"));
+  for (const char* bedingung : {" qryEinsatz.TBNr = 101; UPDATE Einsatz SET Notiz = 'x'",
+                                " qryEinsatz.TBNr = 101 --\r; COMMIT; UPDATE Einsatz SET Notiz = 'x'"}) {
+    SCOPED_TRACE(bedingung);
+    EXPECT_THROW(KDMEinsatzTabelleErzeugen(QString::fromLatin1(bedingung)), ENoxError);
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT COALESCE(Notiz, '') FROM Einsatz WHERE TBNr = 101 LIMIT 1")), notiz);
+  }
+  KDMEinsatzTabelleErzeugen(QStringLiteral(" qryEinsatz.TBNr = 101 -- nur diese Buchung"));
+  EXPECT_GT(ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_kdmeinsatz")), 0);
+}
