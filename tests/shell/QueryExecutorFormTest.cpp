@@ -272,8 +272,10 @@ TEST_F(TQueryExecutorFormTest, NothingARunLeavesInItsSessionOutlivesIt)
     EXPECT_EQ(value(andere, QStringLiteral("SELECT pg_try_advisory_lock(4711) AND pg_try_advisory_lock(4712) "
                                            "AND pg_try_advisory_lock(4713)")),
               QStringLiteral("true"));
+    // pg_locks is the whole server's: other tests' databases may hold advisory locks of their own
     EXPECT_EQ(value(andere, QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
-                                           "AND pid <> pg_backend_pid()")),
+                                           "AND pid <> pg_backend_pid() AND objid IN (4711, 4712, 4713) "
+                                           "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())")),
               QStringLiteral("0"));
     andere.Run(QStringLiteral("SELECT pg_advisory_unlock_all()"));
     Run(*form, QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE name = 'qe_plan'"));
