@@ -31,15 +31,16 @@ QString Condition()
 {
   static const QString condition = []() -> QString {
     QStringList ids;
-    QSqlQuery rows = OpenSQL(QStringLiteral(
-        "SELECT e.EinsatzID FROM Einsatz e "
-        "JOIN Theater t ON t.TheaterID = e.TheaterID JOIN Adresse a ON a.AdresseID = t.AdresseID "
-        "JOIN Ort o ON o.OrtID = a.OrtID JOIN Bezirk bz ON bz.BezirkID = o.BezirkID "
-        "WHERE bz.VerleihlandID IN (0, 1) AND e.Stornodatum IS NULL AND e.Lizenzdatum IS NULL AND e.LMSatz > 0 "
-        "AND e.TerminBis - e.TerminVon <= 6 "
-        "AND NOT EXISTS (SELECT 1 FROM Buchung b WHERE b.EinsatzID = e.EinsatzID) "
-        "ORDER BY e.EinsatzID LIMIT ?"),
-                             {kRows});
+    QSqlQuery rows = OpenSQL(
+        QStringLiteral(
+            "SELECT e.EinsatzID FROM Einsatz e "
+            "JOIN Theater t ON t.TheaterID = e.TheaterID JOIN Adresse a ON a.AdresseID = t.AdresseID "
+            "JOIN Ort o ON o.OrtID = a.OrtID JOIN Bezirk bz ON bz.BezirkID = o.BezirkID "
+            "WHERE bz.VerleihlandID IN (0, 1) AND e.Stornodatum IS NULL AND e.Lizenzdatum IS NULL AND e.LMSatz > 0 "
+            "AND e.TerminBis - e.TerminVon <= 6 "
+            "AND NOT EXISTS (SELECT 1 FROM Buchung b WHERE b.EinsatzID = e.EinsatzID) "
+            "ORDER BY e.EinsatzID LIMIT ?"),
+        {kRows});
     while (rows.next())
       ids.append(rows.value(0).toString());
     return QStringLiteral(" WHERE EinsatzID IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')');
@@ -139,8 +140,18 @@ void BareUpdates(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(DispochefRun)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BareUpdates)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(DispochefRun)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BareUpdates)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 int main(int argc, char** argv)
 {

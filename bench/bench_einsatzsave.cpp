@@ -113,8 +113,8 @@ void ReportTime(benchmark::State& state, std::chrono::steady_clock::time_point s
 
 void CheckNumbers(benchmark::State& state, int fehler)
 {
-  const int doppelt = ExecSQL(
-      QStringLiteral("SELECT count(*) - count(DISTINCT TBNr) FROM Einsatz WHERE TBJahr = ?"), {kJahr});
+  const int doppelt =
+      ExecSQL(QStringLiteral("SELECT count(*) - count(DISTINCT TBNr) FROM Einsatz WHERE TBJahr = ?"), {kJahr});
   const int gespeichert = ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE TBJahr = ?"), {kJahr});
   state.counters["doppelt"] = doppelt;
   state.counters["Fehler"] = fehler;

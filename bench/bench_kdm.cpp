@@ -52,7 +52,12 @@ void KopieDerZeilen(benchmark::State& state)
 } // namespace
 
 #define KDM_BENCHMARK(name)                                                                                            \
-  BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true)
+  BENCHMARK(name)                                                                                                      \
+      ->Unit(benchmark::kMillisecond)                                                                                  \
+      ->UseRealTime()                                                                                                  \
+      ->MinTime(1.0)                                                                                                   \
+      ->Repetitions(5)                                                                                                 \
+      ->ReportAggregatesOnly(true)
 
 KDM_BENCHMARK(KDMStatus);
 KDM_BENCHMARK(KopieDerZeilen);

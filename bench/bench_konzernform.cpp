@@ -116,7 +116,7 @@ BENCHMARK(MoveSelectionOneRow)->Unit(benchmark::kMicrosecond)->Repetitions(5)->R
 
 int main(int argc, char** argv)
 {
-  return RunWidgetBenchmarks(argc, argv,
-                             {{"FillCinemaLevel", "ReadCinemaRowsFromCopy", 2.0},
-                              {"MoveSelectionOneRow", "BareDetailQuery", 3.0}});
+  return RunWidgetBenchmarks(
+      argc, argv,
+      {{"FillCinemaLevel", "ReadCinemaRowsFromCopy", 2.0}, {"MoveSelectionOneRow", "BareDetailQuery", 3.0}});
 }

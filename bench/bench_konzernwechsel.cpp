@@ -37,9 +37,9 @@ struct TKonzernwechselDaten
     Betreiber = ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Betreiber WHERE Betreiber = ?"), {kBetreiber});
     if (Betreiber > 0)
       return;
-    Betreiber = ExecSQLInt(
-        QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID) VALUES (?, ?) RETURNING BetreiberID"),
-        {kBetreiber, KonzernA});
+    Betreiber =
+        ExecSQLInt(QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID) VALUES (?, ?) RETURNING BetreiberID"),
+                   {kBetreiber, KonzernA});
     ExecSQLCommand(QStringLiteral("INSERT INTO Theater (Theater, BetreiberID) "
                                   "SELECT 'Bench Wechselkino ' || i, ? FROM generate_series(1, ?) i"),
                    {Betreiber, kTheater});
@@ -54,7 +54,8 @@ struct TKonzernwechselDaten
   static int Konzern(const QString& name)
   {
     const int id = ExecSQLInt(QStringLiteral("SELECT KonzernID FROM Konzern WHERE Konzern = ?"), {name});
-    return id > 0 ? id : ExecSQLInt(QStringLiteral("INSERT INTO Konzern (Konzern) VALUES (?) RETURNING KonzernID"), {name});
+    return id > 0 ? id
+                  : ExecSQLInt(QStringLiteral("INSERT INTO Konzern (Konzern) VALUES (?) RETURNING KonzernID"), {name});
   }
 
   int AndererKonzern() const
@@ -108,8 +109,18 @@ void Konzernwechsel(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BareUpdateKonzern)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(Konzernwechsel)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BareUpdateKonzern)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Konzernwechsel)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

@@ -21,19 +21,21 @@ const QString kWhere = QStringLiteral("WHERE EinsatzID > 0");
 int Definition()
 {
   static const int id = [] {
-    const int existing = ExecSQL(QStringLiteral("SELECT q.RADOQueryID FROM RADOQuery q JOIN RADOFolder f USING (RADOFolderID) "
-                                                "WHERE f.RADOFolderName = 'bench_rado' AND q.RADOQueryName = 'bench'"));
+    const int existing =
+        ExecSQL(QStringLiteral("SELECT q.RADOQueryID FROM RADOQuery q JOIN RADOFolder f USING (RADOFolderID) "
+                               "WHERE f.RADOFolderName = 'bench_rado' AND q.RADOQueryName = 'bench'"));
     if (existing > 0)
       return existing;
     const int folder = ExecSQL(QStringLiteral("INSERT INTO RADOFolder (RADOParentFolderID, RADOFolderName) "
                                               "VALUES (0, 'bench_rado') RETURNING RADOFolderID"));
-    return ExecSQL(QStringLiteral(
-                       "INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, SQLSelect, SQLOrderBy, UseJson, "
-                       "UseVars, Vars) VALUES ('bench', ?, 1, 'EinsatzID, TBAnzeige, TerminVon, TBStatus', "
-                       "'EinsatzID LIMIT 100000', 1, 1, '<vars><var name=\"letzte\" field=\"EinsatzID\" function=\"max\" "
-                       "type=\"integer\"/><var name=\"erste\" field=\"TBAnzeige\" function=\"first\" type=\"string\"/></vars>') "
-                       "RETURNING RADOQueryID"),
-                   {folder});
+    return ExecSQL(
+        QStringLiteral(
+            "INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, SQLSelect, SQLOrderBy, UseJson, "
+            "UseVars, Vars) VALUES ('bench', ?, 1, 'EinsatzID, TBAnzeige, TerminVon, TBStatus', "
+            "'EinsatzID LIMIT 100000', 1, 1, '<vars><var name=\"letzte\" field=\"EinsatzID\" function=\"max\" "
+            "type=\"integer\"/><var name=\"erste\" field=\"TBAnzeige\" function=\"first\" type=\"string\"/></vars>') "
+            "RETURNING RADOQueryID"),
+        {folder});
   }();
   return id;
 }
@@ -78,8 +80,8 @@ void ExecRADO100000(benchmark::State& state)
   const int id = Definition();
   for (auto _ : state) {
     QString path;
-    if (!module.ExecRADO(id, QStringLiteral("Bench"), QString(), QString(), kWhere, QString(), path, QString(), QString(),
-                         QString(), false, false, QString(), noxReportForm::None, nullptr)) {
+    if (!module.ExecRADO(id, QStringLiteral("Bench"), QString(), QString(), kWhere, QString(), path, QString(),
+                         QString(), QString(), false, false, QString(), noxReportForm::None, nullptr)) {
       state.SkipWithError(module.LastErrorMessage().toStdString().c_str());
       break;
     }
@@ -91,8 +93,18 @@ void ExecRADO100000(benchmark::State& state)
 
 // Five repetitions each, interleaved: with three, one slow repetition of either case moved the
 // median ratio by a tenth.
-BENCHMARK(BareFetch100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(ExecRADO100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BareFetch100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(ExecRADO100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

@@ -88,7 +88,8 @@ QString Objects(const TFeld (&felder)[N])
 
 QByteArray InvoiceTemplate()
 {
-  return (QStringLiteral("<Report name=\"Rechnung\"><Page size=\"A4\" left=\"%1\" top=\"%1\" right=\"%1\" bottom=\"%1\"/>")
+  return (QStringLiteral(
+              "<Report name=\"Rechnung\"><Page size=\"A4\" left=\"%1\" top=\"%1\" right=\"%1\" bottom=\"%1\"/>")
               .arg(kMargin)
           + QStringLiteral("<Band type=\"MasterData\" dataset=\"Rechnung\" height=\"%1\">").arg(kHeaderHeight)
           + Objects(kKopf) + QStringLiteral("</Band>")
@@ -101,8 +102,9 @@ QByteArray InvoiceTemplate()
 
 struct TInvoice
 {
-  TReportTable Kopf{{QStringLiteral("Nr"), QStringLiteral("Datum"), QStringLiteral("Firma"), QStringLiteral("FirmaAdresse"),
-                     QStringLiteral("Empfaenger"), QStringLiteral("Strasse"), QStringLiteral("Ort"), QStringLiteral("Film")}};
+  TReportTable Kopf{{QStringLiteral("Nr"), QStringLiteral("Datum"), QStringLiteral("Firma"),
+                     QStringLiteral("FirmaAdresse"), QStringLiteral("Empfaenger"), QStringLiteral("Strasse"),
+                     QStringLiteral("Ort"), QStringLiteral("Film")}};
   TReportTable Positionen{{QStringLiteral("Text"), QStringLiteral("Betrag")}};
 };
 
@@ -112,13 +114,15 @@ const std::vector<TInvoice>& Invoices()
   static const std::vector<TInvoice> invoices = [] {
     std::vector<TInvoice> all(kInvoices);
     for (int i = 0; i < kInvoices; ++i) {
-      all[i].Kopf.AppendRow({20260000 + i, QDate(2026, 1, 1).addDays(i % 365), QStringLiteral("Brasko Filmverleih GmbH"),
-                             QStringLiteral("Filmstraße 1 · 50667 Köln"), QStringLiteral("Kino %1 Betriebs-GmbH").arg(i),
-                             QStringLiteral("Hauptstraße %1").arg(i % 200 + 1), QStringLiteral("%1 Musterstadt").arg(10000 + i),
-                             QStringLiteral("Film Nummer %1").arg(i % 50)});
+      all[i].Kopf.AppendRow(
+          {20260000 + i, QDate(2026, 1, 1).addDays(i % 365), QStringLiteral("Brasko Filmverleih GmbH"),
+           QStringLiteral("Filmstraße 1 · 50667 Köln"), QStringLiteral("Kino %1 Betriebs-GmbH").arg(i),
+           QStringLiteral("Hauptstraße %1").arg(i % 200 + 1), QStringLiteral("%1 Musterstadt").arg(10000 + i),
+           QStringLiteral("Film Nummer %1").arg(i % 50)});
       for (int p = 0; p < kPositions; ++p)
-        all[i].Positionen.AppendRow({QStringLiteral("Filmmiete Woche %1, %2 Besucher").arg(p + 1).arg(100 + i % 300 + p),
-                                     QStringLiteral("%1.%2").arg(100 + (i * 7 + p * 13) % 900).arg((i + p) % 100, 2, 10, QLatin1Char('0'))});
+        all[i].Positionen.AppendRow(
+            {QStringLiteral("Filmmiete Woche %1, %2 Besucher").arg(p + 1).arg(100 + i % 300 + p),
+             QStringLiteral("%1.%2").arg(100 + (i * 7 + p * 13) % 900).arg((i + p) % 100, 2, 10, QLatin1Char('0'))});
     }
     return all;
   }();
@@ -152,7 +156,8 @@ void DrawFields(QPainter& painter, const TFeld* felder, size_t count, double top
     painter.setFont(f.Bold ? bold : plain);
     const QRectF rect((kMargin + f.Left) * kUnitsPerMm + kTextInset, (top + f.Top) * kUnitsPerMm,
                       f.Width * kUnitsPerMm - 2 * kTextInset, f.Height * kUnitsPerMm);
-    painter.drawText(rect, (f.Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextWordWrap, texts[static_cast<int>(k)]);
+    painter.drawText(rect, (f.Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop | Qt::TextWordWrap,
+                     texts[static_cast<int>(k)]);
   }
 }
 
@@ -175,8 +180,10 @@ void InvoicesWithQPdfWriterDirectly(benchmark::State& state)
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
     DrawFields(painter, kKopf, std::size(kKopf), kMargin,
-               {v("Firma"), v("FirmaAdresse"), v("Empfaenger"), v("Strasse"), v("Ort"), QStringLiteral("Rechnung Nr. ") + v("Nr"),
-                QStringLiteral("Datum: ") + k.Value(0, QStringLiteral("Datum")).toDate().toString(QStringLiteral("dd.MM.yyyy")),
+               {v("Firma"), v("FirmaAdresse"), v("Empfaenger"), v("Strasse"), v("Ort"),
+                QStringLiteral("Rechnung Nr. ") + v("Nr"),
+                QStringLiteral("Datum: ")
+                    + k.Value(0, QStringLiteral("Datum")).toDate().toString(QStringLiteral("dd.MM.yyyy")),
                 QStringLiteral("Rechnung für ") + v("Film"), QStringLiteral("Position"), QStringLiteral("Betrag")});
     double top = kMargin + kHeaderHeight;
     double sum = 0;
@@ -199,8 +206,16 @@ void InvoicesWithQPdfWriterDirectly(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(InvoicesWithQPdfWriterDirectly)->Unit(benchmark::kMillisecond)->Iterations(kInvoices)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(InvoicesThroughTheEngine)->Unit(benchmark::kMillisecond)->Iterations(kInvoices)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(InvoicesWithQPdfWriterDirectly)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kInvoices)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(InvoicesThroughTheEngine)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kInvoices)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

@@ -16,14 +16,14 @@
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
-
 namespace {
 
 QDate Woche()
 {
-  static const QDate woche = ExecSQLDateTime(QStringLiteral("SELECT SW FROM Einsatz WHERE Stornodatum IS NULL AND "
-                                                            "SW < DATE '2090-01-01' GROUP BY SW ORDER BY count(*) DESC, SW LIMIT 1"))
-                                 .date();
+  static const QDate woche =
+      ExecSQLDateTime(QStringLiteral("SELECT SW FROM Einsatz WHERE Stornodatum IS NULL AND "
+                                     "SW < DATE '2090-01-01' GROUP BY SW ORDER BY count(*) DESC, SW LIMIT 1"))
+          .date();
   return woche;
 }
 
@@ -44,12 +44,13 @@ class TBenchVPF
 public:
   TBenchVPF()
   {
-    QSqlQuery neu = OpenSQL(
-        QStringLiteral("INSERT INTO FilmVPF (FilmID, VPFFirmaID, VPFBookingSchemeID) "
-                       "SELECT DISTINCT e.FilmID, (SELECT min(VPFFirmaID) FROM VPFFirma WHERE VPFFirmaID > 0), 0 "
-                       "FROM Einsatz e WHERE e.SW = ? AND NOT EXISTS (SELECT 1 FROM FilmVPF v WHERE v.FilmID = e.FilmID) "
-                       "RETURNING FilmVPFID"),
-        {Woche()});
+    QSqlQuery neu =
+        OpenSQL(QStringLiteral(
+                    "INSERT INTO FilmVPF (FilmID, VPFFirmaID, VPFBookingSchemeID) "
+                    "SELECT DISTINCT e.FilmID, (SELECT min(VPFFirmaID) FROM VPFFirma WHERE VPFFirmaID > 0), 0 "
+                    "FROM Einsatz e WHERE e.SW = ? AND NOT EXISTS (SELECT 1 FROM FilmVPF v WHERE v.FilmID = e.FilmID) "
+                    "RETURNING FilmVPFID"),
+                {Woche()});
     while (neu.next())
       fIDs << neu.value(0).toString();
     // the planner sees the company rows as a workstation's server would after its autovacuum
@@ -99,8 +100,8 @@ void VersandlisteZeilen(benchmark::State& state)
 
 void VPFExport(benchmark::State& state)
 {
-  const QString where = QStringLiteral(" WHERE play_week = ") + SQLDate(Woche())
-                        + QStringLiteral(" AND vpf_booking_scheme <> 7");
+  const QString where =
+      QStringLiteral(" WHERE play_week = ") + SQLDate(Woche()) + QStringLiteral(" AND vpf_booking_scheme <> 7");
   const QDateTime stempel = GetServerDateTime(true);
   // outside the measured loop: the company rows are added and removed for each repetition
   const TBenchVPF vpf;

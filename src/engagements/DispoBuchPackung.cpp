@@ -49,12 +49,9 @@ enum class TKriterium { Theater, Ort, Bezirk };
 bool KriteriumErfuellt(TKriterium kriterium, const Einsatz& p, const Einsatz& q)
 {
   switch (kriterium) {
-  case TKriterium::Theater:
-    return p.TheaterID == q.TheaterID;
-  case TKriterium::Ort:
-    return p.OrtID == q.OrtID;
-  case TKriterium::Bezirk:
-    return p.BezirkID == q.BezirkID;
+  case TKriterium::Theater: return p.TheaterID == q.TheaterID;
+  case TKriterium::Ort: return p.OrtID == q.OrtID;
+  case TKriterium::Bezirk: return p.BezirkID == q.BezirkID;
   }
   return false;
 }
@@ -63,8 +60,8 @@ bool KriteriumErfuellt(TKriterium kriterium, const Einsatz& p, const Einsatz& q)
 // and one ends before (or on the day) the other starts.
 bool PaarVertraeglich(TKriterium kriterium, const Einsatz& p, const Einsatz& q)
 {
-  return p.FassungID == q.FassungID && KriteriumErfuellt(kriterium, p, q) && p.TerminVon != q.TerminVon &&
-         p.TerminBis != q.TerminBis && (q.TerminVon >= p.TerminBis || q.TerminBis <= p.TerminVon);
+  return p.FassungID == q.FassungID && KriteriumErfuellt(kriterium, p, q) && p.TerminVon != q.TerminVon
+         && p.TerminBis != q.TerminBis && (q.TerminVon >= p.TerminBis || q.TerminBis <= p.TerminVon);
 }
 
 bool ZeilenVertraeglich(TKriterium kriterium, const TDispoZeile& zeile, const TDispoZeile& kandidat)

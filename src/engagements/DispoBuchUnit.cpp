@@ -62,9 +62,9 @@ struct TSpalten
   explicit TSpalten(const QSqlRecord& r)
   {
     int* ziel = &EinsatzID;
-    for (const char* name : {"EinsatzID", "FassungID", "FassungText", "BezirkID", "Bezirk", "OrtID", "Ort",
-                             "TerminVon", "TerminBis", "TheaterID", "Theater", "TBNr", "TBWoche", "TBJahr", "Notiz",
-                             "BetreiberID", "HausID", "Haus", "BearbeiterID"})
+    for (const char* name : {"EinsatzID", "FassungID", "FassungText", "BezirkID", "Bezirk", "OrtID", "Ort", "TerminVon",
+                             "TerminBis", "TheaterID", "Theater", "TBNr", "TBWoche", "TBJahr", "Notiz", "BetreiberID",
+                             "HausID", "Haus", "BearbeiterID"})
       *ziel++ = r.indexOf(QLatin1String(name));
   }
   int EinsatzID, FassungID, FassungText, BezirkID, Bezirk, OrtID, Ort, TerminVon, TerminBis, TheaterID, Theater, TBNr,
@@ -635,10 +635,10 @@ void TDispoBuchForm::BodyDoubleClick(int x, int y)
   }
   const QString tb = QStringLiteral("%1-%2-%3").arg(e->TBNr).arg(e->TBWoche).arg(e->TBJahr);
   const QString format = QStringLiteral("dd.MM.yyyy");
-  fUi->DetailMemo->setPlainText(
-      QStringLiteral("Kopie: %1: %2 %3 %4\n").arg(zeile + 1).arg(e->Ort, e->Theater, e->Haus) +
-      QStringLiteral("TB: ") + tb + QLatin1Char('\n') + QStringLiteral("Spieldatum: ") + e->TerminVon.toString(format) +
-      QStringLiteral(" - ") + e->TerminBis.toString(format) + QLatin1Char('\n') + QStringLiteral("Notiz: ") + e->Notiz);
+  fUi->DetailMemo->setPlainText(QStringLiteral("Kopie: %1: %2 %3 %4\n").arg(zeile + 1).arg(e->Ort, e->Theater, e->Haus)
+                                + QStringLiteral("TB: ") + tb + QLatin1Char('\n') + QStringLiteral("Spieldatum: ")
+                                + e->TerminVon.toString(format) + QStringLiteral(" - ") + e->TerminBis.toString(format)
+                                + QLatin1Char('\n') + QStringLiteral("Notiz: ") + e->Notiz);
   QGuiApplication::clipboard()->setText(tb);
 }
 

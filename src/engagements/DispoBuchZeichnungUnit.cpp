@@ -3,9 +3,9 @@
 #include "engagements/EinsatzVokabularUnit.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
-#include <QtGui/QPaintEvent>
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
@@ -75,8 +75,8 @@ void Tageslinien(QPainter& body, const TDispoZeichenParameter& p, int bodyHoehe)
   }
 }
 
-void Balken(QPainter& body, const TDispoZeichenParameter& p, const Einsatz& e, int r, const QColor& farbe,
-            int schrift, int ascent)
+void Balken(QPainter& body, const TDispoZeichenParameter& p, const Einsatz& e, int r, const QColor& farbe, int schrift,
+            int ascent)
 {
   const int links = DispoTagX(p, e.TerminVon);
   const int rechts = DispoTagX(p, e.TerminBis.addDays(1)) - 1;
@@ -105,9 +105,9 @@ void Zeile(QPainter& body, const TDispoZeichenParameter& p, const TDispoZeile& z
       const int von = DispoTagX(p, zeile[i - 1].TerminBis.addDays(1));
       const int bis = DispoTagX(p, e.TerminVon) - 1;
       if (bis >= von)
-        body.fillRect(QRect(QPoint(von, p.TopMargin + p.Zellhoehe * r + 2),
-                            QPoint(bis, p.TopMargin + (r + 1) * p.Zellhoehe - 1)),
-                      DispoFarbe(kGrau));
+        body.fillRect(
+            QRect(QPoint(von, p.TopMargin + p.Zellhoehe * r + 2), QPoint(bis, p.TopMargin + (r + 1) * p.Zellhoehe - 1)),
+            DispoFarbe(kGrau));
     }
     Balken(body, p, e, r, farbe, z.Schriftgroesse, ascent);
   }
@@ -186,8 +186,7 @@ void DrawDispoBook(const QList<TDispoZeile>& dll, const TDispoZeichenParameter& 
     Zeile(body, p, dll[r], r, breite, z);
 }
 
-const Einsatz* DispoEinsatzAn(const QList<TDispoZeile>& dll, const TDispoZeichenParameter& p, int x, int y,
-                              int* zeile)
+const Einsatz* DispoEinsatzAn(const QList<TDispoZeile>& dll, const TDispoZeichenParameter& p, int x, int y, int* zeile)
 {
   if (p.Zellhoehe <= 0 || p.Zellbreite <= 0 || y < p.TopMargin || x < p.LeftMargin)
     return nullptr;

@@ -134,8 +134,7 @@ public:
       spalten << QStringLiteral("LMGarantie = ?");
     Prepare(fAendern, QStringLiteral("UPDATE Einsatz SET ") + spalten.join(QStringLiteral(", "))
                           + QStringLiteral(" WHERE EinsatzID = ?"));
-    Prepare(fDruckeLoeschen,
-            QStringLiteral("DELETE FROM TBDruck WHERE Datum IS NULL AND Art <> 10 AND EinsatzID = ?"));
+    Prepare(fDruckeLoeschen, QStringLiteral("DELETE FROM TBDruck WHERE Datum IS NULL AND Art <> 10 AND EinsatzID = ?"));
   }
 
   struct TErgebnis

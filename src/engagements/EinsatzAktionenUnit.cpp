@@ -91,29 +91,60 @@ void ZustandNachStatus(const TEinsatzZeile& zeile, const TEinsatzListenZahlen& z
     z.AbrechnungCaption = kBearbeiten;
   } else if (zeile.Fibuexportiert > 0) { // the export's key: any export counts, as the status label reads it
     const bool liz = zeile.LizBearbeiten;
-    z = {.Stornieren = liz, .Prolongation = prolongation, .Bearbeiten = liz, .Abrechnung = true,
-         .AbrechnungCaption = kBearbeiten, .VerrechnungNeu = liz, .VerrechnungBearbeiten = liz && verrechnungen,
-         .ZahlungNeu = true, .ZahlungBearbeiten = true, .ZEbearbeiten = true, .Ausgleich = true,
+    z = {.Stornieren = liz,
+         .Prolongation = prolongation,
+         .Bearbeiten = liz,
+         .Abrechnung = true,
+         .AbrechnungCaption = kBearbeiten,
+         .VerrechnungNeu = liz,
+         .VerrechnungBearbeiten = liz && verrechnungen,
+         .ZahlungNeu = true,
+         .ZahlungBearbeiten = true,
+         .ZEbearbeiten = true,
+         .Ausgleich = true,
          .ZEKomplett = true};
   } else if (zeile.TBStatusNeu == tbsStorniert) {
     z.StornoAufheben = true;
     z.AbrechnungCaption = kNeuEingeben;
   } else if (zeile.TBStatusNeu == tbsTB || zeile.TBStatusNeu == tbsAbrechnungFehlt) {
-    z = {.Stornieren = true, .Prolongation = prolongation, .Bearbeiten = true,
-         .Abrechnung = !(zeile.TBStatusNeu == tbsTB && zeile.TerminBis > heute), .AbrechnungCaption = kNeuEingeben,
-         .VerrechnungNeu = true, .VerrechnungBearbeiten = verrechnungen, .ZahlungNeu = true, .Ausgleich = true,
-         .Ausbuchen = true, .ZEKomplett = offen};
+    z = {.Stornieren = true,
+         .Prolongation = prolongation,
+         .Bearbeiten = true,
+         .Abrechnung = !(zeile.TBStatusNeu == tbsTB && zeile.TerminBis > heute),
+         .AbrechnungCaption = kNeuEingeben,
+         .VerrechnungNeu = true,
+         .VerrechnungBearbeiten = verrechnungen,
+         .ZahlungNeu = true,
+         .Ausgleich = true,
+         .Ausbuchen = true,
+         .ZEKomplett = offen};
     ZahlungRegel(zahlen, z);
   } else if (zeile.TBStatusNeu == tbsLizenzabgerechnet) {
     const bool liz = zeile.LizBearbeiten;
-    z = {.Stornieren = liz && rechnungOffen, .StornoAufheben = liz, .Prolongation = prolongation,
-         .Bearbeiten = liz, .Abrechnung = liz, .AbrechnungCaption = kBearbeiten, .VerrechnungNeu = liz,
-         .VerrechnungBearbeiten = liz, .ZahlungNeu = true, .Ausgleich = true, .Ausbuchen = true};
+    z = {.Stornieren = liz && rechnungOffen,
+         .StornoAufheben = liz,
+         .Prolongation = prolongation,
+         .Bearbeiten = liz,
+         .Abrechnung = liz,
+         .AbrechnungCaption = kBearbeiten,
+         .VerrechnungNeu = liz,
+         .VerrechnungBearbeiten = liz,
+         .ZahlungNeu = true,
+         .Ausgleich = true,
+         .Ausbuchen = true};
     ZahlungRegel(zahlen, z);
   } else {
-    z = {.Stornieren = rechnungOffen, .Prolongation = prolongation, .Bearbeiten = true, .Abrechnung = true,
-         .AbrechnungCaption = kBearbeiten, .VerrechnungNeu = true, .VerrechnungBearbeiten = verrechnungen,
-         .ZahlungNeu = true, .Ausgleich = true, .Ausbuchen = true, .ZEKomplett = offen};
+    z = {.Stornieren = rechnungOffen,
+         .Prolongation = prolongation,
+         .Bearbeiten = true,
+         .Abrechnung = true,
+         .AbrechnungCaption = kBearbeiten,
+         .VerrechnungNeu = true,
+         .VerrechnungBearbeiten = verrechnungen,
+         .ZahlungNeu = true,
+         .Ausgleich = true,
+         .Ausbuchen = true,
+         .ZEKomplett = offen};
     ZahlungRegel(zahlen, z);
   }
 }
@@ -166,13 +197,13 @@ void TEinsatzAktionen::Erzeugen()
                           QStringLiteral("Einsatz neu aufnehmen"));
   ProlongationAction = Neu("ProlongationAction", QStringLiteral("Prolongation"), QStringLiteral("Shift+F3"),
                            QStringLiteral("Einsatz prolongerien"));
-  BearbeitenAction = Neu("BearbeitenAction", QStringLiteral("Bearbeiten"), QStringLiteral("F4"),
-                         QStringLiteral("Einsatz bearbeiten"));
+  BearbeitenAction =
+      Neu("BearbeitenAction", QStringLiteral("Bearbeiten"), QStringLiteral("F4"), QStringLiteral("Einsatz bearbeiten"));
   // F3 belongs to the new engagement: two actions on one key would make Qt run neither, and F3 must
   // never clone.
   KopierenAction = Neu("KopierenAction", QStringLiteral("Kopieren"), QString(), QStringLiteral("Einsatz kopieren"));
-  StornierenAction = Neu("StornierenAction", QStringLiteral("Stornieren"), QStringLiteral("F5"),
-                         QStringLiteral("Einsatz stornieren"));
+  StornierenAction =
+      Neu("StornierenAction", QStringLiteral("Stornieren"), QStringLiteral("F5"), QStringLiteral("Einsatz stornieren"));
   StornoAufhebenAction = Neu("StornoAufhebenAction", QStringLiteral("Storno aufheben"), QStringLiteral("Shift+F5"),
                              QStringLiteral("Storno aufheben"));
   LizBearbeitenAction = Neu("LizBearbeitenAction", QStringLiteral("Liz. Bearbeitung (de-)aktivieren"), QString(), {});
@@ -186,9 +217,10 @@ void TEinsatzAktionen::Erzeugen()
 
 void TEinsatzAktionen::ErzeugenSpaeter()
 {
-  AbrechnungAction = Neu("AbrechnungAction", kBearbeiten, QStringLiteral("F6"), QStringLiteral("Abrechnung bearbeiten"));
-  VerrechnungNeuAction =
-      Neu("VerrechnungNeuAction", QStringLiteral("Neu"), QStringLiteral("F7"), QStringLiteral("Neue Verrechnung anlegen"));
+  AbrechnungAction =
+      Neu("AbrechnungAction", kBearbeiten, QStringLiteral("F6"), QStringLiteral("Abrechnung bearbeiten"));
+  VerrechnungNeuAction = Neu("VerrechnungNeuAction", QStringLiteral("Neu"), QStringLiteral("F7"),
+                             QStringLiteral("Neue Verrechnung anlegen"));
   VerrechnungBearbeitenAction = Neu("VerrechnungBearbeitenAction", kBearbeiten, QStringLiteral("Shift+F7"),
                                     QStringLiteral("Verrechnung bearbeiten"));
   VerzugszinsAction = Neu("VerzugszinsAction", QStringLiteral("Verzugszins"), QString(), {});
@@ -198,13 +230,13 @@ void TEinsatzAktionen::ErzeugenSpaeter()
       Neu("ZahlungNeuAction", QStringLiteral("Neu"), QStringLiteral("F8"), QStringLiteral("Zahlung neu angeben"));
   ZahlungBearbeitenAction =
       Neu("ZahlungBearbeitenAction", kBearbeiten, QStringLiteral("Shift+F8"), QStringLiteral("Zahlung bearbeiten"));
-  AusgleichAction =
-      Neu("AusgleichAction", QStringLiteral("Ausgleich"), QStringLiteral("Ctrl+F8"), QStringLiteral("Zahlung ausgleichen"));
+  AusgleichAction = Neu("AusgleichAction", QStringLiteral("Ausgleich"), QStringLiteral("Ctrl+F8"),
+                        QStringLiteral("Zahlung ausgleichen"));
   ZEbearbeitenAction = Neu("ZEbearbeitenAction", QStringLiteral("Z.E. bearbeiten"), QString(), {});
   ZEKomplettAction = Neu("ZEKomplettAction", QStringLiteral("Ausgleich"), QString(), {});
   DruckenAction = Neu("DruckenAction", QStringLiteral("Drucken"), QStringLiteral("F9"), QStringLiteral("TBs drucken"));
-  SonderdruckAction =
-      Neu("SonderdruckAction", QStringLiteral("Sonderdruck"), QStringLiteral("Shift+F9"), QStringLiteral("Sonderdruck"));
+  SonderdruckAction = Neu("SonderdruckAction", QStringLiteral("Sonderdruck"), QStringLiteral("Shift+F9"),
+                          QStringLiteral("Sonderdruck"));
   MailBetreiberAction = Neu("MailBetreiberAction", QStringLiteral("Mail an Betreiber"), QString(), {});
   MailTheaterAction = Neu("MailTheaterAction", QStringLiteral("Mail an Theater"), QString(), {});
   MailDispoAction = Neu("MailDispoAction", QStringLiteral("Mail an Theater(Dispo)"), QString(), {});
@@ -228,7 +260,6 @@ void TEinsatzAktionen::ErzeugenSpaeter()
     action->SetScriptable(false);
   ZahlungNeuAction->SetScriptDescription(QStringLiteral("Anlegen einer neuen Zahlung"));
 }
-
 
 void TEinsatzAktionen::RechteAnwenden()
 {
@@ -276,7 +307,6 @@ TEinsatzZeile TEinsatzAktionen::Zeile() const
 {
   return fKontext.AktuelleZeile ? fKontext.AktuelleZeile() : TEinsatzZeile();
 }
-
 
 bool TEinsatzAktionen::Option(const std::function<bool()>& option, const std::function<bool()>& hauptfenster) const
 {
@@ -333,8 +363,9 @@ bool TEinsatzAktionen::ProlongationErlaubt(const TEinsatzZeile& zeile) const
     Meldung(ProlongationText(zeile, zeile.TBWoche + 1, QStringLiteral("ist bereits vorhanden.")));
     return false;
   }
-  if (ExecSQL(QStringLiteral("SELECT Abgeschlossen AS Result FROM Einsatz WHERE TBNr = ? AND TBWoche = ? AND TBJahr = ?"),
-              {zeile.TBNr, zeile.TBWoche, zeile.TBJahr})
+  if (ExecSQL(
+          QStringLiteral("SELECT Abgeschlossen AS Result FROM Einsatz WHERE TBNr = ? AND TBWoche = ? AND TBJahr = ?"),
+          {zeile.TBNr, zeile.TBWoche, zeile.TBJahr})
       != 0) {
     Meldung(ProlongationText(zeile, zeile.TBWoche, QStringLiteral(" wurde bereits abgeschlossen.")));
     return false;
@@ -351,8 +382,8 @@ void TEinsatzAktionen::ProlongationExecute()
     if (ProlongationErlaubt(zeile)) {
       int id = zeile.EinsatzID;
       const bool ok = Dialog(bmProlongation, zeile, zeile.TBWoche + 1, id);
-      if (ok && !Option(fKontext.FilterNachProlongationBeibehalten,
-                        noxMainWindowServices().FilterProlongationChecked)) {
+      if (ok
+          && !Option(fKontext.FilterNachProlongationBeibehalten, noxMainWindowServices().FilterProlongationChecked)) {
         Rufe(fKontext.LeaveSavedFilter);
         ZeigeBuchung(id);
       } else {
@@ -447,10 +478,9 @@ void TEinsatzAktionen::StornoAufhebenExecute()
 
 bool TEinsatzAktionen::IstStorniert(int einsatzID, bool sperren)
 {
-  QSqlQuery query =
-      OpenSQL(QStringLiteral("SELECT Stornodatum IS NOT NULL FROM Einsatz WHERE EinsatzID = ?") +
-                  (sperren ? QStringLiteral(" FOR UPDATE") : QString()),
-              {einsatzID});
+  QSqlQuery query = OpenSQL(QStringLiteral("SELECT Stornodatum IS NOT NULL FROM Einsatz WHERE EinsatzID = ?")
+                                + (sperren ? QStringLiteral(" FOR UPDATE") : QString()),
+                            {einsatzID});
   return query.next() && query.value(0).toBool();
 }
 
@@ -464,7 +494,8 @@ bool TEinsatzAktionen::StornoAufhebenSchreiben(int einsatzID, QString& dcpOrderI
       Meldung(kNichtStorniert);
       return false;
     }
-    QSqlQuery row = OpenSQL(QStringLiteral("SELECT LMSatz = 0, DCPOrderID FROM Einsatz WHERE EinsatzID = ?"), {einsatzID});
+    QSqlQuery row =
+        OpenSQL(QStringLiteral("SELECT LMSatz = 0, DCPOrderID FROM Einsatz WHERE EinsatzID = ?"), {einsatzID});
     row.next();
     const bool festpreis = row.value(0).toBool();
     dcpOrderID = row.value(1).toString();
@@ -503,9 +534,10 @@ void TEinsatzAktionen::LizBearbeitenExecute()
   const TEinsatzZeile zeile = Zeile();
   if (zeile.EinsatzID <= 0 || (zeile.Lizenzabgerechnet <= 0 && zeile.Fibuexportiert <= 0))
     return;
-  const QString sql = zeile.LizBearbeiten
-                          ? QStringLiteral("UPDATE Einsatz SET LizBearbeiten = 0 WHERE EinsatzID = ?")
-                          : QStringLiteral("UPDATE Einsatz SET LizBearbeiten = 1, LizBearbeitenFlag = 1 WHERE EinsatzID = ?");
+  const QString sql =
+      zeile.LizBearbeiten
+          ? QStringLiteral("UPDATE Einsatz SET LizBearbeiten = 0 WHERE EinsatzID = ?")
+          : QStringLiteral("UPDATE Einsatz SET LizBearbeiten = 1, LizBearbeitenFlag = 1 WHERE EinsatzID = ?");
   if (Ausfuehren(sql, {zeile.EinsatzID}))
     Rufe(fKontext.RefreshList);
 }
@@ -670,9 +702,8 @@ void TEinsatzAktionen::VerbindenSpaeter()
     connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] { handler(Zeile()); });
   };
   bei(DruckenAction, [this, &s](const TEinsatzZeile& z) { EinsatzServiceAufruf(s.Drucken, z.EinsatzID, fOwner); });
-  bei(SonderdruckAction, [this, &s](const TEinsatzZeile& z) {
-    EinsatzServiceAufruf(s.Sonderdruck, z.EinsatzID, Bedingung(), fOwner);
-  });
+  bei(SonderdruckAction,
+      [this, &s](const TEinsatzZeile& z) { EinsatzServiceAufruf(s.Sonderdruck, z.EinsatzID, Bedingung(), fOwner); });
   bei(MailBetreiberAction, [this](const TEinsatzZeile& z) { Mail(Zahlen().BetreiberMail, z); });
   bei(MailTheaterAction, [this](const TEinsatzZeile& z) { Mail(Zahlen().TheaterMail, z); });
   bei(MailDispoAction, [this](const TEinsatzZeile& z) { Mail(Zahlen().DispoMail, z); });

@@ -36,19 +36,19 @@ struct TEinsatzZeile
   QDate TerminBis;
   QDate ZahlungsTermin;
   int VerleihlandID = 0;
-  bool Festpreis = false;        // LMSatz = 0
+  bool Festpreis = false; // LMSatz = 0
   bool eDeliveryOverride = false;
   bool Abgeschlossen = false;
   QString DCPOrderID;
-  int TBStatus = 0;              // the legacy status
+  int TBStatus = 0; // the legacy status
   int TBStatusNeu = 0;
   int Archiv = 0;
-  int Fibuexportiert = 0;        // the accounting export's key; 0 while not exported
+  int Fibuexportiert = 0; // the accounting export's key; 0 while not exported
   bool LizBearbeiten = false;
   int ReStatus = 0;
   TnoxBetrag Restbetrag;
   int Lizenzabgerechnet = 0;
-  bool Storniert = false;        // Stornodatum is set
+  bool Storniert = false; // Stornodatum is set
   int ZEBankID = 0;
 };
 
@@ -56,12 +56,12 @@ struct TEinsatzZeile
 // addresses of the row's contacts.
 struct TEinsatzListenZahlen
 {
-  int Verrechnungen = 0;         // rows of the surcharge list
-  int VerrechnungID = 0;         // the current surcharge row
-  int Zahlungen = 0;             // rows of the payment list
-  int ZahlungID = 0;             // the current payment row
-  int ZahlungseingangID = 0;     // the receipt that paid the current payment row, 0 for none
-  QString BetreiberMail;         // trimmed
+  int Verrechnungen = 0;     // rows of the surcharge list
+  int VerrechnungID = 0;     // the current surcharge row
+  int Zahlungen = 0;         // rows of the payment list
+  int ZahlungID = 0;         // the current payment row
+  int ZahlungseingangID = 0; // the receipt that paid the current payment row, 0 for none
+  QString BetreiberMail;     // trimmed
   QString TheaterMail;
   QString DispoMail;
 };
@@ -74,7 +74,7 @@ struct TEinsatzAktionenZustand
   bool Prolongation = false;
   bool Bearbeiten = false;
   bool Abrechnung = false;
-  QString AbrechnungCaption;     // "Bearbeiten" or "Neu eingeben"
+  QString AbrechnungCaption; // "Bearbeiten" or "Neu eingeben"
   bool VerrechnungNeu = false;
   bool VerrechnungBearbeiten = false;
   bool ZahlungNeu = false;
@@ -139,7 +139,7 @@ public:
 
   // Applies the enabling to the actions.
   void Aktualisieren(const TEinsatzZeile& zeile, const TEinsatzListenZahlen& zahlen);
-  void Aktualisieren();  // with the window's current row
+  void Aktualisieren(); // with the window's current row
 
   // Shows the administrators' entries to administrators only; a hidden entry is also withheld, so
   // that no other path (script, popup) runs it. "Liz.Bearbeitung für alle deaktivieren" and

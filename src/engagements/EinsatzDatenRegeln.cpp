@@ -93,8 +93,7 @@ TSperre SperreBearbeitung(const TDruckZustand& druck, int tbStatusNeu)
   return sperre;
 }
 
-int AutoProlongationAnzahl(int modus, int tbWoche, int mindestspielzeit, const QDate& terminVon,
-                           const QDate& terminBis)
+int AutoProlongationAnzahl(int modus, int tbWoche, int mindestspielzeit, const QDate& terminVon, const QDate& terminBis)
 {
   const int woche = modus == bmProlongation ? tbWoche - 1 : tbWoche;
   return GetAutoProlongationWeeks(woche, mindestspielzeit, modus, terminVon, terminBis);

@@ -65,8 +65,8 @@ enum class TSperrFokus { Abbrechen, Theater, Haus };
 
 struct TSperre
 {
-  unsigned Gesperrt = 0;          // TSperrControl bits
-  bool GedrucktLabel = false;     // "kann nicht geändert werden, da gedruckt"
+  unsigned Gesperrt = 0;      // TSperrControl bits
+  bool GedrucktLabel = false; // "kann nicht geändert werden, da gedruckt"
   TSperrFokus Fokus = TSperrFokus::Abbrechen;
 };
 

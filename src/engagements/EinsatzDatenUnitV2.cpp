@@ -31,7 +31,8 @@ const QString kDatum = QStringLiteral("dd.MM.yyyy");
 
 QString Wochentag(const QDate& datum)
 {
-  return datum.isValid() ? QLocale(QLocale::German, QLocale::Germany).toString(datum, QStringLiteral("ddd")) : QString();
+  return datum.isValid() ? QLocale(QLocale::German, QLocale::Germany).toString(datum, QStringLiteral("ddd"))
+                         : QString();
 }
 
 // Keys of the customers whose rules the dialog follows.
@@ -55,11 +56,11 @@ TEinsatzDatenFormV2::TEinsatzDatenFormV2(QWidget* parent)
   setWindowTitle(QStringLiteral("Einsatz"));
   fUi->setupUi(ContentPanel());
   setMinimumSize(980, 680);
-  QuerySQL = QStringLiteral(
-      "SELECT e.*, q.TBAnzeige, q.TBStatusNeu, q.Abgerechnet, q.OrtID, q.VerleihlandID, %1 "
-      "FROM Einsatz e JOIN qryEinsatz q ON q.EinsatzID = e.EinsatzID "
-      "LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr WHERE e.EinsatzID = :ID")
-                 .arg(TEinsatzSpeichern::SerienSpalten());
+  QuerySQL =
+      QStringLiteral("SELECT e.*, q.TBAnzeige, q.TBStatusNeu, q.Abgerechnet, q.OrtID, q.VerleihlandID, %1 "
+                     "FROM Einsatz e JOIN qryEinsatz q ON q.EinsatzID = e.EinsatzID "
+                     "LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr WHERE e.EinsatzID = :ID")
+          .arg(TEinsatzSpeichern::SerienSpalten());
   ListenVorbereiten();
   const struct
   {
@@ -97,9 +98,8 @@ TEinsatzDatenFormV2::~TEinsatzDatenFormV2() = default;
 void TEinsatzDatenFormV2::ListenVorbereiten()
 {
   for (TnoxComboBox* box : {fUi->XFilmComboBox, fUi->XVerleihlandComboBox, fUi->XOrtComboBox, fUi->XTheaterComboBox,
-                            fUi->XHausComboBox, fUi->XLMMwStComboBox, fUi->XFassungComboBox,
-                            fUi->XFoerderkopieComboBox, fUi->XVorstellungsartComboBox,
-                            fUi->XVPFBookingSchemeComboBox, fUi->XTerminVonComboBox})
+                            fUi->XHausComboBox, fUi->XLMMwStComboBox, fUi->XFassungComboBox, fUi->XFoerderkopieComboBox,
+                            fUi->XVorstellungsartComboBox, fUi->XVPFBookingSchemeComboBox, fUi->XTerminVonComboBox})
     box->SetSkipListAutoFill(true);
   fUi->XVPFBookingSchemeComboBox->SetShowNoSelection(true);
   fUi->XVPFBookingSchemeComboBox->SetNoSelectionDisplayString(QStringLiteral("<keine Auswahl>"));
@@ -188,11 +188,11 @@ void TEinsatzDatenFormV2::FormShowEinsatz()
   FillCombo(fUi->XVPFBookingSchemeComboBox,
             QStringLiteral("SELECT VPFBookingSchemeID ID, VPFBookingScheme Bezeichnung FROM qryVPFBookingScheme"));
   const bool ohneAlte = Kunde() == 7 && (Modus() == bmNeuaufnahme || Modus() == bmKlonung);
-  FillCombo(fUi->XFassungComboBox,
-            QStringLiteral("SELECT FassungID ID, Fassung AS Bezeichnung FROM Fassung %1 ORDER BY FassungSortierung, "
-                           "Fassung COLLATE noxCOLLATION")
-                .arg(ohneAlte ? QStringLiteral("WHERE COALESCE(Alt_FassungID, 0) NOT IN (9,11,12,18,19,20)")
-                              : QString()));
+  FillCombo(
+      fUi->XFassungComboBox,
+      QStringLiteral("SELECT FassungID ID, Fassung AS Bezeichnung FROM Fassung %1 ORDER BY FassungSortierung, "
+                     "Fassung COLLATE noxCOLLATION")
+          .arg(ohneAlte ? QStringLiteral("WHERE COALESCE(Alt_FassungID, 0) NOT IN (9,11,12,18,19,20)") : QString()));
   FillCombo(fUi->XVorstellungsartComboBox, QStringLiteral("SELECT VorstellungsartID ID, VorstellungsArt AS Bezeichnung "
                                                           "FROM qryVorstellungsart ORDER BY Bezeichnung"));
   FillCombo(fUi->XFoerderkopieComboBox, QStringLiteral("SELECT FoerderkopieID ID, Foerderkopie AS Bezeichnung FROM "
@@ -242,14 +242,15 @@ void TEinsatzDatenFormV2::FilmUndLandListen()
   const int filmID = Wert("FilmID").toInt();
   // a user restricted to some distributors books only their films; the row's own film stays
   const QString verleihe = VerleihEinschraenkung();
-  FillCombo(fUi->XFilmComboBox,
-            neu ? QStringLiteral("SELECT FilmID ID, Kurztitel Bezeichnung FROM qryFilm WHERE Aktiv = 1%1 "
-                                 "ORDER BY Kurztitel COLLATE noxCOLLATION")
-                      .arg(verleihe)
-                : QStringLiteral("SELECT FilmID ID, Kurztitel Bezeichnung FROM qryFilm WHERE (Aktiv = 1%1) OR FilmID = %2 "
-                                 "ORDER BY Kurztitel COLLATE noxCOLLATION")
-                      .arg(verleihe)
-                      .arg(filmID));
+  FillCombo(
+      fUi->XFilmComboBox,
+      neu ? QStringLiteral("SELECT FilmID ID, Kurztitel Bezeichnung FROM qryFilm WHERE Aktiv = 1%1 "
+                           "ORDER BY Kurztitel COLLATE noxCOLLATION")
+                .arg(verleihe)
+          : QStringLiteral("SELECT FilmID ID, Kurztitel Bezeichnung FROM qryFilm WHERE (Aktiv = 1%1) OR FilmID = %2 "
+                           "ORDER BY Kurztitel COLLATE noxCOLLATION")
+                .arg(verleihe)
+                .arg(filmID));
   FillCombo(fUi->XVerleihlandComboBox,
             QStringLiteral("SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung FROM qryVerleihland %1 ORDER BY "
                            "Verleihland COLLATE noxCOLLATION")
@@ -356,8 +357,8 @@ void TEinsatzDatenFormV2::ModusProlongation()
   FillFassungList(Wert("FilmID").toInt(), Wert("FassungID").toInt());
   fUi->XVorstellungsartComboBox->SetItemKey(Wert("VorstellungsartID").toInt());
   fUi->XFoerderkopieComboBox->SetItemKey(Wert("FoerderkopieID").toInt());
-  for (QWidget* gesperrt : std::initializer_list<QWidget*>{fUi->XFrachtEdit, fUi->XFassungComboBox,
-                                                           fUi->XFoerderkopieComboBox})
+  for (QWidget* gesperrt :
+       std::initializer_list<QWidget*>{fUi->XFrachtEdit, fUi->XFassungComboBox, fUi->XFoerderkopieComboBox})
     gesperrt->setEnabled(false);
   fUi->XVorfuehrungGesperrtCheckBox->setChecked(Wert("VorfuehrungGesperrt").toInt() == 1);
   fUi->XHatReklameCheckBox->setChecked(false);
@@ -403,9 +404,10 @@ void TEinsatzDatenFormV2::ModusKlonen()
   fUi->XVPFBookingSchemeComboBox->SetItemKey(Wert("VPFBookingSchemeID").toInt());
   ZeigeKonditionen();
   if (Kunde() != 7 && Wert("TBWoche").toInt() > 1) {
-    const int erste = ExecSQL(QStringLiteral("SELECT COALESCE(EinsatzID,0) FROM Einsatz WHERE TBWoche = 1 AND TBJahr = ? "
-                                             "AND TBNr = ?"),
-                              {Wert("TBJahr"), Wert("TBNr")});
+    const int erste =
+        ExecSQL(QStringLiteral("SELECT COALESCE(EinsatzID,0) FROM Einsatz WHERE TBWoche = 1 AND TBJahr = ? "
+                               "AND TBNr = ?"),
+                {Wert("TBJahr"), Wert("TBNr")});
     if (erste == 0) {
       SetzeBetrag(fUi->XLMGarantieEdit, FGarantieDefault);
       SetzeBetrag(fUi->XSPIOEdit, FSPIODefault);
@@ -415,9 +417,10 @@ void TEinsatzDatenFormV2::ModusKlonen()
     } else {
       noxFormServices().ShowMessage(QStringLiteral("Sie kopieren eine Prolongation.\n\r\n\rWerte für Leihmiete, "
                                                    "Garantie, Nebenkosten u.Ä. werden auf Woche 1 initialisiert"));
-      QSqlQuery woche1 = OpenSQL(QStringLiteral("SELECT LMSatz*100, LMGarantie, Mindestspielzeit, Fracht, Reklame, SPIO, "
-                                                "VorstellungenTag FROM qryEinsatz WHERE EinsatzID = ?"),
-                                 {erste});
+      QSqlQuery woche1 =
+          OpenSQL(QStringLiteral("SELECT LMSatz*100, LMGarantie, Mindestspielzeit, Fracht, Reklame, SPIO, "
+                                 "VorstellungenTag FROM qryEinsatz WHERE EinsatzID = ?"),
+                  {erste});
       if (woche1.next()) {
         SetzeBetrag(fUi->XLMSatzEdit, woche1.value(0).toDouble(), "0.0#");
         SetzeBetrag(fUi->XLMGarantieEdit, woche1.value(1).toDouble());
@@ -490,11 +493,10 @@ void TEinsatzDatenFormV2::Sperren()
   {
     unsigned Bit;
     QWidget* Control;
-  } controls[] = {{spTheater, fUi->XTheaterComboBox}, {spTerminVon, fUi->XTerminVonComboBox},
-                  {spTerminBis, fUi->XTerminBisEdit}, {spGarantie, fUi->XLMGarantieEdit},
-                  {spLMSatz, fUi->XLMSatzEdit},      {spMwSt, fUi->XLMMwStComboBox},
-                  {spSPIO, fUi->XSPIOEdit},          {spReklame, fUi->XReklameEdit},
-                  {spFracht, fUi->XFrachtEdit}};
+  } controls[] = {
+      {spTheater, fUi->XTheaterComboBox}, {spTerminVon, fUi->XTerminVonComboBox}, {spTerminBis, fUi->XTerminBisEdit},
+      {spGarantie, fUi->XLMGarantieEdit}, {spLMSatz, fUi->XLMSatzEdit},           {spMwSt, fUi->XLMMwStComboBox},
+      {spSPIO, fUi->XSPIOEdit},           {spReklame, fUi->XReklameEdit},         {spFracht, fUi->XFrachtEdit}};
   for (const auto& control : controls)
     control.Control->setEnabled((sperre.Gesperrt & control.Bit) == 0);
   fUi->GedrucktLabel->setVisible(sperre.GedrucktLabel);
@@ -546,10 +548,11 @@ void TEinsatzDatenFormV2::FillTerminVonList(int verleihlandID)
 
 void TEinsatzDatenFormV2::FillOrtList(int land)
 {
-  FillCombo(fUi->XOrtComboBox, QStringLiteral("SELECT OrtID ID, Ort Bezeichnung FROM qryOrt WHERE VerleihlandID = %1%2 "
-                                              "ORDER BY Ort COLLATE noxCOLLATION, OrtID")
-                                   .arg(land)
-                                   .arg(Modus() == bmNeuaufnahme ? QStringLiteral(" AND AnzahlHaeuser > 0 ") : QString()));
+  FillCombo(fUi->XOrtComboBox,
+            QStringLiteral("SELECT OrtID ID, Ort Bezeichnung FROM qryOrt WHERE VerleihlandID = %1%2 "
+                           "ORDER BY Ort COLLATE noxCOLLATION, OrtID")
+                .arg(land)
+                .arg(Modus() == bmNeuaufnahme ? QStringLiteral(" AND AnzahlHaeuser > 0 ") : QString()));
 }
 
 void TEinsatzDatenFormV2::FillTheaterList(int ortID)
@@ -612,11 +615,12 @@ void TEinsatzDatenFormV2::LandGewaehlt()
   }
   const int filmID = fUi->XFilmComboBox->ItemKey();
   if (Kunde() == 16 && (Modus() == bmNeuaufnahme || Modus() == bmKlonung) && filmID > 0) {
-    const double pauschale = fLand == 4                  ? 50
-                             : fLand == 9 || fLand == 13 ? 30
-                                                         : ExecSQLFloat(QStringLiteral("SELECT COALESCE(ReklamePauschale, "
-                                                                                       "0) FROM Film WHERE FilmID = ?"),
-                                                                        {filmID});
+    const double pauschale = fLand == 4 ? 50
+                             : fLand == 9 || fLand == 13
+                                 ? 30
+                                 : ExecSQLFloat(QStringLiteral("SELECT COALESCE(ReklamePauschale, "
+                                                               "0) FROM Film WHERE FilmID = ?"),
+                                                {filmID});
     SetzeBetrag(fUi->XReklameEdit, pauschale);
   }
 }
@@ -647,10 +651,11 @@ void TEinsatzDatenFormV2::FilmGewaehlt()
     return;
   }
   const int filmID = fUi->XFilmComboBox->ItemKey();
-  QSqlQuery film = OpenSQL(QStringLiteral("SELECT f.LMGarantie, f.DefaultLMSatz, f.ReklamePauschale, f.ProlongationWochen, "
-                                          "COALESCE(v.UmsatzSteuerPflichtig, 0) FROM Film f LEFT JOIN Verleih v ON "
-                                          "v.VerleihID = f.VerleihID WHERE f.FilmID = ?"),
-                           {filmID});
+  QSqlQuery film =
+      OpenSQL(QStringLiteral("SELECT f.LMGarantie, f.DefaultLMSatz, f.ReklamePauschale, f.ProlongationWochen, "
+                             "COALESCE(v.UmsatzSteuerPflichtig, 0) FROM Film f LEFT JOIN Verleih v ON "
+                             "v.VerleihID = f.VerleihID WHERE f.FilmID = ?"),
+              {filmID});
   int wochen = -1;
   if (film.next()) {
     fUi->XLMMwStComboBox->SetItemKey(film.value(4).toInt() == 1 ? noxGlobals->MwStDefaultID : 0);
@@ -676,8 +681,9 @@ void TEinsatzDatenFormV2::TheaterGewaehlt()
   const int theaterID = fUi->XTheaterComboBox->ItemKey();
   if (Modus() == bmNeuaufnahme || Modus() == bmKlonung) {
     const auto kategorie = [theaterID](int id) {
-      return ExecSQL(QStringLiteral("SELECT COUNT(*) FROM KategorieZuordnung WHERE KategorieID = ? AND ZuordnungID = ?"),
-                     {id, theaterID})
+      return ExecSQL(
+                 QStringLiteral("SELECT COUNT(*) FROM KategorieZuordnung WHERE KategorieID = ? AND ZuordnungID = ?"),
+                 {id, theaterID})
              > 0;
     };
     double garantie = 0;
@@ -813,8 +819,9 @@ void TEinsatzDatenFormV2::Kunde7Regel()
 
 void TEinsatzDatenFormV2::FassungGewaehlt()
 {
-  const int anzahl = ExecSQL(QStringLiteral("SELECT COUNT(*) Result FROM FilmFassung WHERE FilmID = ? AND FassungID = ?"),
-                             {fUi->XFilmComboBox->ItemKey(), fUi->XFassungComboBox->ItemKey()});
+  const int anzahl =
+      ExecSQL(QStringLiteral("SELECT COUNT(*) Result FROM FilmFassung WHERE FilmID = ? AND FassungID = ?"),
+              {fUi->XFilmComboBox->ItemKey(), fUi->XFassungComboBox->ItemKey()});
   fUi->FassungFehltLabel->setVisible(anzahl == 0);
 }
 
@@ -845,10 +852,11 @@ void TEinsatzDatenFormV2::InfoPanels()
                         &TPostItList::SetTheaterDispoKontaktID})
       (panels->*setter)(0);
   } else {
-    QSqlQuery theater = OpenSQL(QStringLiteral("SELECT t.BetreiberID, COALESCE(b.KontaktID, 0), COALESCE(t.KontaktID, 0), "
-                                               "COALESCE(t.DispoKontaktID, 0) FROM Theater t LEFT JOIN Betreiber b ON "
-                                               "b.BetreiberID = t.BetreiberID WHERE t.TheaterID = ?"),
-                                {theaterID});
+    QSqlQuery theater =
+        OpenSQL(QStringLiteral("SELECT t.BetreiberID, COALESCE(b.KontaktID, 0), COALESCE(t.KontaktID, 0), "
+                               "COALESCE(t.DispoKontaktID, 0) FROM Theater t LEFT JOIN Betreiber b ON "
+                               "b.BetreiberID = t.BetreiberID WHERE t.TheaterID = ?"),
+                {theaterID});
     if (theater.next()) {
       panels->SetTheaterID(theaterID);
       panels->SetBetreiberID(theater.value(0).toInt());

@@ -37,7 +37,8 @@ QString VerleihListe(const QString& ids)
 
 QString FilmListe(const char* spalte, const QString& ids)
 {
-  return QStringLiteral("SELECT FilmID ID,") + QString::fromLatin1(spalte) + QStringLiteral(" Bezeichnung FROM VirtualFilm ")
+  return QStringLiteral("SELECT FilmID ID,") + QString::fromLatin1(spalte)
+         + QStringLiteral(" Bezeichnung FROM VirtualFilm ")
          + (ids.isEmpty() ? QString() : QStringLiteral("WHERE VerleihID IN(") + ids + QStringLiteral(") "))
          + QStringLiteral("ORDER BY Bezeichnung") + kSortiert;
 }
@@ -65,11 +66,13 @@ std::vector<TKriteriumDefinition> Definitionen(const QString& ids)
                  "ORDER BY Bezeichnung COLLATE noxCOLLATION "),
            &G::VTVorstellungsart},
           {dispo, "VPFFirma", VPFFirma, A::IDListe, "VPFFirmaID",
-           Liste("SELECT VPFFirmaID ID,VPFFirma Bezeichnung FROM VirtualVPFFirma ORDER BY VPFFirma COLLATE noxCOLLATION "),
+           Liste(
+               "SELECT VPFFirmaID ID,VPFFirma Bezeichnung FROM VirtualVPFFirma ORDER BY VPFFirma COLLATE noxCOLLATION "),
            &G::VTVPFFirma},
           {dispo, "e-Delivery", EDelivery, A::JaNein, "EDelivery"},
           {dispo, "e-Delivery (Lager)", EDeliveryLager, A::IDListe, "FilmlagerID",
-           Liste("SELECT FilmlagerID ID,Filmlager Bezeichnung FROM VirtualFilmlager ORDER BY Filmlager COLLATE noxCOLLATION "),
+           Liste(
+               "SELECT FilmlagerID ID,Filmlager Bezeichnung FROM VirtualFilmlager ORDER BY Filmlager COLLATE noxCOLLATION "),
            &G::VTFilmlager},
           {dispo, "VPF-BookingScheme", VPFBookingScheme, A::IDListe, "VPFBookingschemeID",
            Liste("SELECT VPFBookingschemeID ID,VPFBookingscheme Bezeichnung FROM VirtualVPFBookingscheme "

@@ -63,12 +63,12 @@ constexpr int LetzteBearbeitung = 10022;
 constexpr int VPFDatum = 10040;
 constexpr int VPFGemeldet = 10041;
 constexpr int TBStatus = 10023;
-constexpr int EinsatzKategorie1 = 10052; // and 10053
-constexpr int SerieKategorie1 = 10054;   // and 10055
-constexpr int FilmKategorie1 = 10031;    // and 10032
-constexpr int TheaterKategorie1 = 10025; // and 10026
+constexpr int EinsatzKategorie1 = 10052;   // and 10053
+constexpr int SerieKategorie1 = 10054;     // and 10055
+constexpr int FilmKategorie1 = 10031;      // and 10032
+constexpr int TheaterKategorie1 = 10025;   // and 10026
 constexpr int BetreiberKategorie1 = 10027; // and 10028
-constexpr int OrtKategorie1 = 10029;     // and 10030
+constexpr int OrtKategorie1 = 10029;       // and 10030
 } // namespace EinsatzFilterID
 
 class TEinsatzFilterFormV2 : public TFilterForm

@@ -20,15 +20,15 @@ namespace {
 
 // ---- list sources (over the session's master-data copies) ---------------------------------------
 
-const QString kVerleihlandSQL =
-    QStringLiteral(" SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung FROM VirtualVerleihland  WHERE AnzahlOrte > "
-                   "0  ORDER BY Verleihland COLLATE noxCOLLATION ");
-const QString kVerleihSQL =
-    QStringLiteral("SELECT VerleihID ID, VName AS Bezeichnung , CASE WHEN verleihid = 1 then '000000000' ELSE VName END "
-                   "Sort  FROM VirtualVerleih ORDER BY Sort COLLATE noxCOLLATION ");
-const QString kVerleihEingeschraenktSQL =
-    QStringLiteral("SELECT VerleihID ID, VName AS Bezeichnung , CASE WHEN verleihid = 1 then '000000000' ELSE VName END "
-                   "Sort  FROM VirtualVerleih WHERE VerleihID IN(%1)  ORDER BY Sort COLLATE noxCOLLATION ");
+const QString kVerleihlandSQL = QStringLiteral(
+    " SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung FROM VirtualVerleihland  WHERE AnzahlOrte > "
+    "0  ORDER BY Verleihland COLLATE noxCOLLATION ");
+const QString kVerleihSQL = QStringLiteral(
+    "SELECT VerleihID ID, VName AS Bezeichnung , CASE WHEN verleihid = 1 then '000000000' ELSE VName END "
+    "Sort  FROM VirtualVerleih ORDER BY Sort COLLATE noxCOLLATION ");
+const QString kVerleihEingeschraenktSQL = QStringLiteral(
+    "SELECT VerleihID ID, VName AS Bezeichnung , CASE WHEN verleihid = 1 then '000000000' ELSE VName END "
+    "Sort  FROM VirtualVerleih WHERE VerleihID IN(%1)  ORDER BY Sort COLLATE noxCOLLATION ");
 const QString kFilmSQL = QStringLiteral(
     "SELECT FilmID AS ID, Kurztitel AS Bezeichnung FROM VirtualFilm ORDER BY Kurztitel COLLATE noxCOLLATION ");
 const QString kFilmEingeschraenktSQL =
@@ -37,9 +37,9 @@ const QString kFilmEingeschraenktSQL =
 const QString kFilmVonVerleihSQL =
     QStringLiteral("SELECT FilmID AS ID, Kurztitel AS Bezeichnung FROM VirtualFilm WHERE VerleihID = %1 ORDER BY "
                    "Kurztitel COLLATE noxCOLLATION ");
-const QString kVorstellungsartSQL =
-    QStringLiteral("SELECT VorstellungsartID AS ID, Vorstellungsart AS Bezeichnung FROM VirtualVorstellungsart  ORDER BY "
-                   "Bezeichnung COLLATE noxCOLLATION ");
+const QString kVorstellungsartSQL = QStringLiteral(
+    "SELECT VorstellungsartID AS ID, Vorstellungsart AS Bezeichnung FROM VirtualVorstellungsart  ORDER BY "
+    "Bezeichnung COLLATE noxCOLLATION ");
 const QString kFoerderkopieSQL =
     QStringLiteral("SELECT FoerderkopieID AS ID, Foerderkopie AS Bezeichnung FROM VirtualFoerderkopie  ORDER BY "
                    "Bezeichnung COLLATE noxCOLLATION ");
@@ -48,8 +48,8 @@ const QString kBezirkSQL = QStringLiteral(
 const QString kBezirkVonLandSQL =
     QStringLiteral("SELECT BezirkID AS ID, Bezirk AS Bezeichnung FROM VirtualBezirk WHERE VerleihlandID = %1  ORDER BY "
                    "Bezirk COLLATE noxCOLLATION ");
-const QString kOrtSQL = QStringLiteral(
-    "SELECT OrtID AS ID, Ort AS Bezeichnung FROM VirtualOrt ORDER BY Bezeichnung COLLATE noxCOLLATION ");
+const QString kOrtSQL =
+    QStringLiteral("SELECT OrtID AS ID, Ort AS Bezeichnung FROM VirtualOrt ORDER BY Bezeichnung COLLATE noxCOLLATION ");
 const QString kOrtVonLandSQL =
     QStringLiteral("SELECT OrtID AS ID, Ort AS Bezeichnung FROM VirtualOrt WHERE VerleihlandID = %1 ORDER BY "
                    "Bezeichnung COLLATE noxCOLLATION ");
@@ -430,10 +430,9 @@ void TEinsatzFilterForm::FillAllKeepKey()
   // master data changed meanwhile shows up; the choices stay
   Ui::EinsatzFilterForm& ui = *fUi;
   fCascading = true;
-  for (TnoxComboBox* combo :
-       {ui.VerleihComboBox, ui.FilmComboBox, ui.VorstellungsartIDComboBox, ui.FoerderkopieComboBox, ui.BezirkComboBox,
-        ui.OrtComboBox, ui.TheaterComboBox, ui.KonzernComboBox, ui.BetreiberComboBox, ui.BearbeiterComboBox,
-        ui.VerleihlandComboBox})
+  for (TnoxComboBox* combo : {ui.VerleihComboBox, ui.FilmComboBox, ui.VorstellungsartIDComboBox,
+                              ui.FoerderkopieComboBox, ui.BezirkComboBox, ui.OrtComboBox, ui.TheaterComboBox,
+                              ui.KonzernComboBox, ui.BetreiberComboBox, ui.BearbeiterComboBox, ui.VerleihlandComboBox})
     combo->FillListKeepKey();
   fCascading = false;
 }
@@ -476,8 +475,8 @@ void TEinsatzFilterForm::ResetButtonClick()
   VerleihlandComboBoxExitChange();
   fCascading = true;
   ui.SpielwocheSelectionFrame->SpielwocheComboBox()->setCurrentIndex(0);
-  for (TnoxComboBox* combo : {ui.FilmComboBox, ui.BezirkComboBox, ui.OrtComboBox, ui.BearbeiterComboBox,
-                              ui.KonzernComboBox})
+  for (TnoxComboBox* combo :
+       {ui.FilmComboBox, ui.BezirkComboBox, ui.OrtComboBox, ui.BearbeiterComboBox, ui.KonzernComboBox})
     combo->SelectItem(0);
   fCascading = false;
   KonzernComboBoxExitChange();

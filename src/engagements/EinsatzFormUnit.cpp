@@ -73,9 +73,9 @@ const QString kWatchdogBedingung =
     QStringLiteral(" WHERE EinsatzID IN (SELECT DISTINCT EinsatzID FROM Watchdog WHERE Acknowledged = 0) ");
 const QString kNummernSortierung = QStringLiteral(" ORDER BY TBJahr, TBNr, TBWoche");
 // The aggregates of the sums statement (SummenAnzeigen), over all rows of a list, as its last columns.
-const QString kSummenUeberAlle = QStringLiteral(
-    "COUNT(EinsatzID) OVER (), SUM(Besucher) OVER (), SUM(Kasse) OVER (), SUM(Filmmiete) OVER (), "
-    "SUM(Nebenkosten) OVER (), SUM(Zahlung) OVER (), SUM(Restbetrag) OVER ()");
+const QString kSummenUeberAlle =
+    QStringLiteral("COUNT(EinsatzID) OVER (), SUM(Besucher) OVER (), SUM(Kasse) OVER (), SUM(Filmmiete) OVER (), "
+                   "SUM(Nebenkosten) OVER (), SUM(Zahlung) OVER (), SUM(Restbetrag) OVER ()");
 
 bool IsRowVar(const QString& lower)
 {
@@ -886,9 +886,8 @@ bool TEinsatzForm::BuchungOeffnen(int einsatzID, int tbNr, int tbJahr)
   const QString listSQL = fBaseSelect + condition + order;
   // A booking has a handful of weeks: its sums come with its rows, so that the engagement view is
   // planned once instead of a second time for the sums statement.
-  const QString mitSummen = fUi->SummenAnzeigenCheckBox->isChecked()
-                                ? fBaseSelectMitSummen + condition + order
-                                : QString();
+  const QString mitSummen =
+      fUi->SummenAnzeigenCheckBox->isChecked() ? fBaseSelectMitSummen + condition + order : QString();
   if (ListeOeffnen(listSQL, condition, false, false, mitSummen) < 0)
     return false;
   Positionieren(einsatzID);
@@ -1405,8 +1404,8 @@ void TEinsatzForm::FirstShow()
 // keys that are never empty).
 void TEinsatzForm::NeuesteBuchungOeffnen()
 {
-  QSqlQuery query = noxGlobals->Run(
-      QStringLiteral("SELECT EinsatzID, TBNr, TBJahr FROM Einsatz ORDER BY EinsatzID DESC LIMIT 1"));
+  QSqlQuery query =
+      noxGlobals->Run(QStringLiteral("SELECT EinsatzID, TBNr, TBJahr FROM Einsatz ORDER BY EinsatzID DESC LIMIT 1"));
   if (!query.next()) {
     DatensaetzeFiltern(TEinsatzKriterien());
     return;

@@ -59,8 +59,8 @@ QString AbrechnungNotizText(int abrechnungfehlerID, const QString& abrechnungFeh
     text += LineBreaksToBlanks(abrechnungnotiz) + BR;
   const TnoxBetrag skonto = TnoxBetrag::FromVariant(skontoberechnet);
   if (skonto > TnoxBetrag())
-    text += QStringLiteral("Skonto berechnet: ") + TnoxValueText::FormatNumber(QStringLiteral("0.00"), skonto.ToDezimal())
-            + BR;
+    text += QStringLiteral("Skonto berechnet: ")
+            + TnoxValueText::FormatNumber(QStringLiteral("0.00"), skonto.ToDezimal()) + BR;
   return text;
 }
 
@@ -89,7 +89,8 @@ TWochenLabels LeereTheaterWoche()
   static const char* const kTage[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"};
   TWochenLabels labels;
   for (size_t i = 0; i < labels.Tage.size(); ++i)
-    labels.Tage[i] = QStringLiteral("<p align=\"center\"><b>") + QString::fromUtf8(kTage[i]) + QStringLiteral("</b></p>");
+    labels.Tage[i] =
+        QStringLiteral("<p align=\"center\"><b>") + QString::fromUtf8(kTage[i]) + QStringLiteral("</b></p>");
   return labels;
 }
 
@@ -123,9 +124,9 @@ std::array<QString, 7> BoxofficeWoche(const QSqlRecord& boxoffice)
   std::array<QString, 7> labels;
   for (int i = 0; i < 7; ++i) {
     const QString xx = QString::fromLatin1(kKuerzel[i]);
-    labels[size_t(i)] = AddWeekdayHTMLCell(boxoffice.value(QStringLiteral("Bes") + xx),
-                                           boxoffice.value(QStringLiteral("Kasse") + xx),
-                                           boxoffice.value(QStringLiteral("Fehler") + xx), i + 1);
+    labels[size_t(i)] =
+        AddWeekdayHTMLCell(boxoffice.value(QStringLiteral("Bes") + xx), boxoffice.value(QStringLiteral("Kasse") + xx),
+                           boxoffice.value(QStringLiteral("Fehler") + xx), i + 1);
   }
   return labels;
 }

@@ -259,10 +259,10 @@ void TEinsatzSeiten::FillProlongiert()
   b.insert(QStringLiteral("tbstatusneutext"), TBStatusNeuLabel(werte, fGlobals.noxKundennummer()));
   static const char* const kReStatus[] = {"", " - ungedruckt", " - gedruckt", " - Storno ungedruckt"};
   const int reStatus = Zahl(z, "ReStatus");
-  b.insert(QStringLiteral("reanzeigetext"), reStatus >= 1 && reStatus <= 3
-                                                ? QStringLiteral("RN ") + Text(z, "ReAnzeige")
-                                                      + QString::fromLatin1(kReStatus[reStatus])
-                                                : QString());
+  b.insert(QStringLiteral("reanzeigetext"),
+           reStatus >= 1 && reStatus <= 3
+               ? QStringLiteral("RN ") + Text(z, "ReAnzeige") + QString::fromLatin1(kReStatus[reStatus])
+               : QString());
   const QVariant von = z.value(QStringLiteral("TerminVon"));
   const QVariant bis = z.value(QStringLiteral("TerminBis"));
   const QString bisText = bis.toDateTime() != von.toDateTime() ? QStringLiteral(" - ") + Tagesdatum(bis) : QString();
@@ -275,8 +275,8 @@ void TEinsatzSeiten::FillProlongiert()
   else if (z.value(QStringLiteral("Bearbeitungsdatum")).toDate() != z.value(QStringLiteral("Erstellung")).toDate())
     datum += QStringLiteral(" / ") + Tagesdatum(z.value(QStringLiteral("Bearbeitungsdatum")));
   b.insert(QStringLiteral("datumanzeige"), datum);
-  b.insert(QStringLiteral("orttheaterhausanzeige"),
-           QString(Text(z, "Ort") + QStringLiteral(" / ") + Text(z, "Theater") + QStringLiteral(" / ") + Text(z, "Haus")));
+  b.insert(QStringLiteral("orttheaterhausanzeige"), QString(Text(z, "Ort") + QStringLiteral(" / ") + Text(z, "Theater")
+                                                            + QStringLiteral(" / ") + Text(z, "Haus")));
   b.insert(QStringLiteral("filmmieteverrechnungnegiert"), Negiert(z.value(QStringLiteral("FilmmieteVerrechnung"))));
   b.insert(QStringLiteral("verzugzinsnegiert"), Negiert(z.value(QStringLiteral("Verzugzins"))));
 }
@@ -318,10 +318,11 @@ void TEinsatzSeiten::FillVerrechnungen()
   if (fEinsatzID <= 0)
     return;
   // administrators also see the items without amount
-  const QString sql = fGlobals.UserIsAdmin()
-                          ? QStringLiteral(" SELECT * FROM qryVerrechnung  WHERE EinsatzID = ?   ORDER BY Datum   ")
-                          : QStringLiteral(" SELECT * FROM qryVerrechnung  WHERE EinsatzID = ?   AND BruttoBetrag <> 0.0 "
-                                           "  ORDER BY Datum   ");
+  const QString sql =
+      fGlobals.UserIsAdmin()
+          ? QStringLiteral(" SELECT * FROM qryVerrechnung  WHERE EinsatzID = ?   ORDER BY Datum   ")
+          : QStringLiteral(" SELECT * FROM qryVerrechnung  WHERE EinsatzID = ?   AND BruttoBetrag <> 0.0 "
+                           "  ORDER BY Datum   ");
   QSqlQuery v = OpenSQL(sql, {fEinsatzID});
   while (v.next()) {
     const int row = verrechnung->rowCount();
@@ -331,7 +332,8 @@ void TEinsatzSeiten::FillVerrechnungen()
     verrechnung->setItem(row, 2, Zelle(v.value(QStringLiteral("Verrechnungart")).toString()));
     const TnoxDezimal satz = TnoxDezimal::FromVariant(v.value(QStringLiteral("MwStSatz"))).Shifted(2);
     verrechnung->setItem(row, 3, Zelle(TnoxValueText::FormatNumber(QStringLiteral("0.0"), satz), true));
-    verrechnung->setItem(row, 4, Zelle(Zahlformat(QStringLiteral("0.00"), Negiert(v.value(QStringLiteral("BruttoBetrag")))), true));
+    verrechnung->setItem(
+        row, 4, Zelle(Zahlformat(QStringLiteral("0.00"), Negiert(v.value(QStringLiteral("BruttoBetrag")))), true));
   }
   QSqlQuery z = OpenSQL(QStringLiteral("SELECT * FROM qryZahlung WHERE EinsatzID = ? ORDER BY Datum"), {fEinsatzID});
   while (z.next()) {
@@ -340,11 +342,13 @@ void TEinsatzSeiten::FillVerrechnungen()
     zahlung->setItem(row, 0, Zelle(Datum(z.value(QStringLiteral("Belegdatum")))));
     zahlung->setItem(row, 1, Zelle(Datum(z.value(QStringLiteral("Datum")))));
     zahlung->setItem(row, 2, Zelle(z.value(QStringLiteral("VerleihBank")).toString()));
-    zahlung->setItem(row, 3, Zelle(Zahlformat(QStringLiteral("#,##0.00"), z.value(QStringLiteral("BruttoBetrag"))), true));
+    zahlung->setItem(row, 3,
+                     Zelle(Zahlformat(QStringLiteral("#,##0.00"), z.value(QStringLiteral("BruttoBetrag"))), true));
     zahlung->setItem(row, 4, Zelle(z.value(QStringLiteral("Notiz")).toString()));
     // a payment that comes from a payment receipt is changed there
-    zahlung->setItem(row, 5, Zelle(z.value(QStringLiteral("ZahlungseingangID")).toInt() != 0 ? QStringLiteral("Abhängig")
-                                                                                               : QString()));
+    zahlung->setItem(
+        row, 5,
+        Zelle(z.value(QStringLiteral("ZahlungseingangID")).toInt() != 0 ? QStringLiteral("Abhängig") : QString()));
   }
 }
 
@@ -360,7 +364,7 @@ void TEinsatzSeiten::FillVPF()
     }
   }
   d->detailUi.VPFZeileLabel->setText(fEinsatzID > 0 ? VPFZeile(Zahl(fZeile, "FassungTypID"), firma, scheme)
-                                                     : QStringLiteral("-"));
+                                                    : QStringLiteral("-"));
 }
 
 void TEinsatzSeiten::FillNotizen()
@@ -444,11 +448,12 @@ void TEinsatzSeiten::FillBoxoffice()
   Ui::EinsatzBoxofficeSeite& ui = d->boxofficeUi;
   QSqlRecord boxoffice;
   if (fEinsatzID > 0) {
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT BesDo, BesFr, BesSa, BesSo, BesMo, BesDi, BesMi, KasseDo, KasseFr, "
-                                             "KasseSa, KasseSo, KasseMo, KasseDi, KasseMi, FehlerDo, FehlerFr, FehlerSa, "
-                                             "FehlerSo, FehlerMo, FehlerDi, FehlerMi, SummeBesucher, SummeKasse, "
-                                             "BoxofficeStatus FROM qryBoxoffice WHERE EinsatzID = ?"),
-                              {fEinsatzID});
+    QSqlQuery query =
+        OpenSQL(QStringLiteral("SELECT BesDo, BesFr, BesSa, BesSo, BesMo, BesDi, BesMi, KasseDo, KasseFr, "
+                               "KasseSa, KasseSo, KasseMo, KasseDi, KasseMi, FehlerDo, FehlerFr, FehlerSa, "
+                               "FehlerSo, FehlerMo, FehlerDi, FehlerMi, SummeBesucher, SummeKasse, "
+                               "BoxofficeStatus FROM qryBoxoffice WHERE EinsatzID = ?"),
+                {fEinsatzID});
     if (query.next())
       boxoffice = query.record();
   }
@@ -485,14 +490,15 @@ void TEinsatzSeiten::DokumentListeAktualisieren()
   if (fEinsatzID <= 0)
     return;
   // dunning letters (kind 10) hold an operator's key in EinsatzID and are never listed here
-  QSqlQuery query = OpenSQL(
-      QStringLiteral("SELECT 1 AS UNIONID, TBDruckID, Art, Datum, Belegdatum, ReTBAnzeige, TBEmpfaenger FROM qryTBDruck "
-                     "WHERE EinsatzID = ? AND Art <> 10 AND Datum IS NULL "
-                     "UNION "
-                     "SELECT 2 AS UNIONID, TBDruckID, Art, Datum, Belegdatum, ReTBAnzeige, TBEmpfaenger FROM qryTBDruck "
-                     "WHERE EinsatzID = ? AND Art <> 10 AND Datum IS NOT NULL "
-                     "ORDER BY TBDruckID DESC"),
-      {fEinsatzID, fEinsatzID});
+  QSqlQuery query =
+      OpenSQL(QStringLiteral(
+                  "SELECT 1 AS UNIONID, TBDruckID, Art, Datum, Belegdatum, ReTBAnzeige, TBEmpfaenger FROM qryTBDruck "
+                  "WHERE EinsatzID = ? AND Art <> 10 AND Datum IS NULL "
+                  "UNION "
+                  "SELECT 2 AS UNIONID, TBDruckID, Art, Datum, Belegdatum, ReTBAnzeige, TBEmpfaenger FROM qryTBDruck "
+                  "WHERE EinsatzID = ? AND Art <> 10 AND Datum IS NOT NULL "
+                  "ORDER BY TBDruckID DESC"),
+              {fEinsatzID, fEinsatzID});
   QStyle* style = QApplication::style();
   const QIcon ungedruckt = style->standardIcon(QStyle::SP_FileIcon);
   const QIcon gedruckt = style->standardIcon(QStyle::SP_DialogApplyButton);
@@ -566,7 +572,8 @@ void TEinsatzSeiten::KategorieZuordnen(TKategorieArt art)
     return;
   const bool serie = art == TKategorieArt::Serie;
   TKategorieEinsatzZuordnenDatenForm dialog(d->owner);
-  dialog.setWindowTitle(serie ? QStringLiteral("Kategorien für Einsatzserie") : QStringLiteral("Kategorien für Einsatz"));
+  dialog.setWindowTitle(serie ? QStringLiteral("Kategorien für Einsatzserie")
+                              : QStringLiteral("Kategorien für Einsatz"));
   dialog.SetZuordnungID(serie ? Zahl(fZeile, "EinsatzSerieID") : fEinsatzID);
   dialog.SetKategorienGruppeID(serie ? 7 : 6);
   if (dialog.exec() != QDialog::Accepted)

@@ -118,9 +118,9 @@ void TheaterWarnungen(int theaterID)
                             {theaterID});
   if (!query.next())
     return;
-  const char* const texte[] = {"Achtung! Dieses Theater ist geschlossen", "Achtung! Dieses Theater hat eine Liefersperre",
-                               "Achtung! Dieses Theater nur gegen Vorkasse",
-                               "Achtung! Der Betreiber dieses Theater ist geperrt"};
+  const char* const texte[] = {
+      "Achtung! Dieses Theater ist geschlossen", "Achtung! Dieses Theater hat eine Liefersperre",
+      "Achtung! Dieses Theater nur gegen Vorkasse", "Achtung! Der Betreiber dieses Theater ist geperrt"};
   for (int i = 0; i < 4; ++i)
     if (query.value(i).toInt() != 0)
       noxFormServices().ShowMessage(QString::fromUtf8(texte[i]));
@@ -216,7 +216,6 @@ bool TEinsatzSpeichern::Pruefen(TWerte& w)
   return true;
 }
 
-
 namespace {
 
 // The first live engagement that overlaps the period under `bedingung`, as the warning names it.
@@ -258,12 +257,12 @@ bool TEinsatzSpeichern::Warnungen(const TWerte& w)
     if (!film.isEmpty() && !Frage(QStringLiteral("Der Film läuft bereits zu diesem Termin in diesem Theater") + film))
       return false;
   }
-  const bool termineGeprueft =
-      e.Modus != bmKlonung || w.Von != w.Quelle.TerminVon || w.Bis != w.Quelle.TerminBis;
+  const bool termineGeprueft = e.Modus != bmKlonung || w.Von != w.Quelle.TerminVon || w.Bis != w.Quelle.TerminBis;
   if (termineGeprueft) {
     const QDate bundesstart =
         ExecSQLDateTime(QStringLiteral(" SELECT Bundesstart FROM Film WHERE FilmID = ?"), {e.FilmID}).date();
-    if (bundesstart.isValid() && w.Von < bundesstart && !Frage(QStringLiteral("Termin liegt vor Bundesstart! Trotzdem weiter?")))
+    if (bundesstart.isValid() && w.Von < bundesstart
+        && !Frage(QStringLiteral("Termin liegt vor Bundesstart! Trotzdem weiter?")))
       return false;
     // a film without a licence end counts as expired
     const QDate lizenzBis =
@@ -294,8 +293,8 @@ bool TEinsatzSpeichern::Rueckfragen(TWerte& w)
 {
   const TEinsatzEingabe& e = fEingabe;
   if (e.Modus == bmBearbeitung && w.TermineGewechselt && w.Quelle.Druck.Gedruckt)
-    w.Terminaenderung = noxFormServices().AskYesNo(QStringLiteral("Soll der Kunde eine Terminänderung erhalten?"),
-                                                   kAchtung);
+    w.Terminaenderung =
+        noxFormServices().AskYesNo(QStringLiteral("Soll der Kunde eine Terminänderung erhalten?"), kAchtung);
   const int woche = e.Modus == bmProlongation ? w.Quelle.TBWoche + 1 : e.Modus == bmBearbeitung ? w.Quelle.TBWoche : 1;
   const int wochen = GetAutoProlongationWeeks(woche, w.Mindestspielzeit, e.Modus, w.Von, w.Bis);
   if (noxGlobals->AutoProlongation() && wochen > 0 && NeueZeile(e.Modus)) {
@@ -336,7 +335,8 @@ QVariant TextOderNull(const QString& text)
 int Tage(const char* spalte, int vorgabe, int theaterID)
 {
   const QString name = QString::fromLatin1(spalte);
-  const int tage = ExecSQL(QStringLiteral(" SELECT %1 AS RESULT FROM Theater WHERE TheaterID = ?").arg(name), {theaterID});
+  const int tage =
+      ExecSQL(QStringLiteral(" SELECT %1 AS RESULT FROM Theater WHERE TheaterID = ?").arg(name), {theaterID});
   if (tage != 0)
     return tage;
   return ExecSQL(QStringLiteral("SELECT COALESCE(%1,%2) FROM Verleih WHERE VerleihID = 1").arg(name).arg(vorgabe));
@@ -354,32 +354,31 @@ int TEinsatzSpeichern::ZeileSchreiben(TWerte& w)
           : w.Quelle.BetreiberID;
   // the columns the dialog owns; the document date only a new row takes from here, an edit leaves
   // it to invoicing and to the switches of a fixed price
-  const QList<std::pair<const char*, QVariant>> spalten{
-      {"FilmID", e.FilmID},
-      {"TheaterID", e.TheaterID},
-      {"HausID", e.HausID},
-      {"BetreiberID", betreiberID},
-      {"TerminVon", w.Von},
-      {"TerminBis", w.Bis},
-      {"LMSatz", Zahl6(w.LMSatz)},
-      {"LMGarantie", Zahl2(w.Garantie)},
-      {"LMMwStID", e.MwStID},
-      {"Spio", Zahl2(w.Spio)},
-      {"Reklame", Zahl2(w.Reklame)},
-      {"Fracht", Zahl2(w.Fracht)},
-      {"Notiz", TextOderNull(e.Notiz.trimmed())},
-      {"VorstellungenTag", w.VorstellungenTag},
-      {"Mindestspielzeit", w.Mindestspielzeit},
-      {"FoerderkopieID", e.FoerderkopieID},
-      {"VorfuehrungGesperrt", e.VorfuehrungGesperrt ? 1 : 0},
-      {"Versandnotiz", TextOderNull(e.Versandnotiz.trimmed())},
-      {"HatReklame", e.HatReklame ? 1 : 0},
-      {"AnzahlTrailer", w.AnzahlTrailer},
-      {"Ruecknotiz", TextOderNull(e.Ruecknotiz.trimmed())},
-      {"Abgeschlossen", e.Abgeschlossen ? 1 : 0},
-      {"VorstellungsartID", e.VorstellungsartID},
-      {"VPFBookingSchemeID", e.VPFBookingSchemeID},
-      {"InVersandlisteAnzeigen", e.InVersandlisteAnzeigen ? 1 : 0}};
+  const QList<std::pair<const char*, QVariant>> spalten{{"FilmID", e.FilmID},
+                                                        {"TheaterID", e.TheaterID},
+                                                        {"HausID", e.HausID},
+                                                        {"BetreiberID", betreiberID},
+                                                        {"TerminVon", w.Von},
+                                                        {"TerminBis", w.Bis},
+                                                        {"LMSatz", Zahl6(w.LMSatz)},
+                                                        {"LMGarantie", Zahl2(w.Garantie)},
+                                                        {"LMMwStID", e.MwStID},
+                                                        {"Spio", Zahl2(w.Spio)},
+                                                        {"Reklame", Zahl2(w.Reklame)},
+                                                        {"Fracht", Zahl2(w.Fracht)},
+                                                        {"Notiz", TextOderNull(e.Notiz.trimmed())},
+                                                        {"VorstellungenTag", w.VorstellungenTag},
+                                                        {"Mindestspielzeit", w.Mindestspielzeit},
+                                                        {"FoerderkopieID", e.FoerderkopieID},
+                                                        {"VorfuehrungGesperrt", e.VorfuehrungGesperrt ? 1 : 0},
+                                                        {"Versandnotiz", TextOderNull(e.Versandnotiz.trimmed())},
+                                                        {"HatReklame", e.HatReklame ? 1 : 0},
+                                                        {"AnzahlTrailer", w.AnzahlTrailer},
+                                                        {"Ruecknotiz", TextOderNull(e.Ruecknotiz.trimmed())},
+                                                        {"Abgeschlossen", e.Abgeschlossen ? 1 : 0},
+                                                        {"VorstellungsartID", e.VorstellungsartID},
+                                                        {"VPFBookingSchemeID", e.VPFBookingSchemeID},
+                                                        {"InVersandlisteAnzeigen", e.InVersandlisteAnzeigen ? 1 : 0}};
   // the due dates follow the end and the cinema's terms; an edit that changes neither keeps them
   const bool faelligkeiten = neu || w.TermineGewechselt || w.TheaterGewechselt;
   const auto faellig = [&] {
@@ -621,14 +620,38 @@ namespace {
 // series (named as SerienSpalten() names them). Columns that other work keeps up to date
 // (dispatch and return lists, licence flags, the document date of invoicing) are left out, so
 // that such work never stops an edit.
-const char* const kStandSpalten[] = {
-    "FilmID",        "TheaterID",        "HausID",         "BetreiberID",       "TerminVon",
-    "TerminBis",     "LMSatz",           "LMGarantie",     "LMMwStID",          "Spio",
-    "Reklame",       "Fracht",           "Notiz",          "Versandnotiz",      "Ruecknotiz",
-    "VorstellungenTag", "Mindestspielzeit", "FoerderkopieID", "VorfuehrungGesperrt", "HatReklame",
-    "AnzahlTrailer", "Abgeschlossen",    "VorstellungsartID", "VPFBookingSchemeID", "InVersandlisteAnzeigen",
-    "Abrechnungstermin", "Zahlungstermin", "Stornodatum",  "ReStatus",
-    "Seriennotiz",   "FassungID",        "SerieEDelivery"};
+const char* const kStandSpalten[] = {"FilmID",
+                                     "TheaterID",
+                                     "HausID",
+                                     "BetreiberID",
+                                     "TerminVon",
+                                     "TerminBis",
+                                     "LMSatz",
+                                     "LMGarantie",
+                                     "LMMwStID",
+                                     "Spio",
+                                     "Reklame",
+                                     "Fracht",
+                                     "Notiz",
+                                     "Versandnotiz",
+                                     "Ruecknotiz",
+                                     "VorstellungenTag",
+                                     "Mindestspielzeit",
+                                     "FoerderkopieID",
+                                     "VorfuehrungGesperrt",
+                                     "HatReklame",
+                                     "AnzahlTrailer",
+                                     "Abgeschlossen",
+                                     "VorstellungsartID",
+                                     "VPFBookingSchemeID",
+                                     "InVersandlisteAnzeigen",
+                                     "Abrechnungstermin",
+                                     "Zahlungstermin",
+                                     "Stornodatum",
+                                     "ReStatus",
+                                     "Seriennotiz",
+                                     "FassungID",
+                                     "SerieEDelivery"};
 constexpr int kSerieAb = 29; // the first series column of kStandSpalten
 static_assert(std::size(kStandSpalten) == kSerieAb + 3);
 
@@ -721,10 +744,12 @@ void TEinsatzSpeichern::Unveraendert(int einsatzID, const TEinsatzStand& geladen
       (i < kSerieAb ? zeile : serie) = true;
   if (!zeile && !serie)
     return;
-  const QString was = zeile ? QStringLiteral("Der Einsatz wurde in der Zwischenzeit%1 geändert.").arg(LetzteAenderung(einsatzID))
-                            : QStringLiteral("Die Serie des Einsatzes wurde in der Zwischenzeit geändert.");
-  throw EAbweisung(was + QStringLiteral("\n\nIhre Änderungen wurden nicht gespeichert. Bitte brechen Sie ab und "
-                                        "öffnen Sie den Einsatz erneut."));
+  const QString was =
+      zeile ? QStringLiteral("Der Einsatz wurde in der Zwischenzeit%1 geändert.").arg(LetzteAenderung(einsatzID))
+            : QStringLiteral("Die Serie des Einsatzes wurde in der Zwischenzeit geändert.");
+  throw EAbweisung(was
+                   + QStringLiteral("\n\nIhre Änderungen wurden nicht gespeichert. Bitte brechen Sie ab und "
+                                    "öffnen Sie den Einsatz erneut."));
 }
 
 // The row edited, or the source of a prolongation or clone. With `sperren` the row and then its

@@ -49,8 +49,8 @@ struct TEinsatzStand
 // and the texts of the edits as typed.
 struct TEinsatzEingabe
 {
-  int Modus = 0;    // bmNeuaufnahme, bmBearbeitung, bmProlongation or bmKlonung
-  int ID = 0;       // the row edited, or the source row of a prolongation or clone
+  int Modus = 0; // bmNeuaufnahme, bmBearbeitung, bmProlongation or bmKlonung
+  int ID = 0;    // the row edited, or the source row of a prolongation or clone
   int FilmID = -1;
   int VerleihlandID = -1;
   int OrtID = -1;

@@ -23,9 +23,9 @@
 
 namespace {
 
-const QString kVerleihlandSQL =
-    QStringLiteral(" SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung FROM VirtualVerleihland  WHERE AnzahlOrte > 0"
-                   "  ORDER BY Verleihland COLLATE noxCOLLATION ");
+const QString kVerleihlandSQL = QStringLiteral(
+    " SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung FROM VirtualVerleihland  WHERE AnzahlOrte > 0"
+    "  ORDER BY Verleihland COLLATE noxCOLLATION ");
 const QString kBezirkSQL = QStringLiteral(
     "SELECT BezirkID AS ID, Bezirk AS Bezeichnung FROM VirtualBezirk ORDER BY Bezirk COLLATE noxCOLLATION ");
 const QString kBezirkVonLandSQL =

@@ -81,9 +81,8 @@ QStringList TEtikettenFilterForm::EtikettenZeilen() const
   QSqlQuery betreiber =
       OpenSQL(QStringLiteral("SELECT Betreiber, Anschriftzusatz, Strasse, PLZ, Ort FROM qryBetreiber\n") + Bedingung());
   while (betreiber.next())
-    zeilen.append(Feld(betreiber, 0) + QLatin1Char('\t') + Feld(betreiber, 1) + QLatin1Char('\t')
-                  + Feld(betreiber, 2) + QLatin1Char('\t') + Feld(betreiber, 3) + QLatin1Char(' ')
-                  + Feld(betreiber, 4));
+    zeilen.append(Feld(betreiber, 0) + QLatin1Char('\t') + Feld(betreiber, 1) + QLatin1Char('\t') + Feld(betreiber, 2)
+                  + QLatin1Char('\t') + Feld(betreiber, 3) + QLatin1Char(' ') + Feld(betreiber, 4));
   return zeilen;
 }
 

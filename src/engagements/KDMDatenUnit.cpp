@@ -63,11 +63,12 @@ void TKDMDatenForm::showEvent(QShowEvent* event)
   fEinsatzID = ExecSQL(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = ? AND TBJahr = ? AND TBWoche = 1 "
                                       "ORDER BY EinsatzID LIMIT 1"),
                        {TBNr, TBJahr});
-  fOffset = ExecSQL(QStringLiteral("SELECT fnSpielwocheOffset(e.TBJahr, COALESCE(b.VerleihlandID, 0)) "
-                                   "FROM Einsatz e JOIN Theater t ON t.TheaterID = e.TheaterID "
-                                   "LEFT JOIN Adresse a ON a.AdresseID = t.AdresseID LEFT JOIN Ort o ON o.OrtID = a.OrtID "
-                                   "LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID WHERE e.EinsatzID = ?"),
-                    {fEinsatzID});
+  fOffset =
+      ExecSQL(QStringLiteral("SELECT fnSpielwocheOffset(e.TBJahr, COALESCE(b.VerleihlandID, 0)) "
+                             "FROM Einsatz e JOIN Theater t ON t.TheaterID = e.TheaterID "
+                             "LEFT JOIN Adresse a ON a.AdresseID = t.AdresseID LEFT JOIN Ort o ON o.OrtID = a.OrtID "
+                             "LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID WHERE e.EinsatzID = ?"),
+              {fEinsatzID});
   if (Modus() == bmNeuaufnahme)
     NeuVorschlagen();
   else
@@ -199,8 +200,9 @@ void TKDMDatenForm::KeineUeberschneidung()
                                             "AND Spielwoche + 7 * (Wochen - 1) >= ?::date"),
                              {TBNr, TBJahr, Modus() == bmNeuaufnahme ? 0 : ID(), fSpielwoche, wochen, fSpielwoche});
   if (andere > 0)
-    throw ENoxError(QStringLiteral("Der Schlüssel überschneidet sich mit einem anderen Schlüssel dieser Buchung, den "
-                                   "inzwischen eine andere Arbeitsstation gespeichert hat. Es wurde nichts gespeichert."));
+    throw ENoxError(
+        QStringLiteral("Der Schlüssel überschneidet sich mit einem anderen Schlüssel dieser Buchung, den "
+                       "inzwischen eine andere Arbeitsstation gespeichert hat. Es wurde nichts gespeichert."));
 }
 
 void TKDMDatenForm::AfterPost()

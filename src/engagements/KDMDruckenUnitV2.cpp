@@ -25,8 +25,7 @@ QString FehlerText(const std::exception& error)
 }
 } // namespace
 
-TKDMDruckenFormV2::TKDMDruckenFormV2(QWidget* parent)
-    : QDialog(parent), fUi(std::make_unique<Ui::KDMDruckenFormV2>())
+TKDMDruckenFormV2::TKDMDruckenFormV2(QWidget* parent) : QDialog(parent), fUi(std::make_unique<Ui::KDMDruckenFormV2>())
 {
   fUi->setupUi(this);
   QFont fett = fUi->SpielwocheLabel->font();
@@ -93,12 +92,12 @@ void TKDMDruckenFormV2::ExportTabelleErzeugen()
       "SELECT DISTINCT e.EinsatzID, e.TBJahr, e.TBNr, e.TBWoche, e.Spielwoche FROM qryEinsatz e "
       "WHERE EXISTS (SELECT 1 FROM tmp_kdmexport x WHERE x.booking_year = e.TBJahr AND x.booking_no = e.TBNr)"));
   // the engagement row of the key's play week, else the booking's first
-  ExecSQLCommand(QStringLiteral(
-      "UPDATE tmp_kdmexport x SET booking_id = COALESCE("
-      "  (SELECT min(i.EinsatzID) FROM tmp_kdmexporteinsatzinfo i WHERE i.TBJahr = x.booking_year "
-      "     AND i.TBNr = x.booking_no AND i.Spielwoche = x.play_week::date), "
-      "  (SELECT min(i.EinsatzID) FROM tmp_kdmexporteinsatzinfo i WHERE i.TBJahr = x.booking_year "
-      "     AND i.TBNr = x.booking_no), 0)"));
+  ExecSQLCommand(
+      QStringLiteral("UPDATE tmp_kdmexport x SET booking_id = COALESCE("
+                     "  (SELECT min(i.EinsatzID) FROM tmp_kdmexporteinsatzinfo i WHERE i.TBJahr = x.booking_year "
+                     "     AND i.TBNr = x.booking_no AND i.Spielwoche = x.play_week::date), "
+                     "  (SELECT min(i.EinsatzID) FROM tmp_kdmexporteinsatzinfo i WHERE i.TBJahr = x.booking_year "
+                     "     AND i.TBNr = x.booking_no), 0)"));
   ExecSQLCommand(QStringLiteral(
       "UPDATE tmp_kdmexport x SET id_cinema = e.TheaterID, id_exhibitor = e.BetreiberID, "
       "  code_ffa_exhibitor = be.BetreiberNr, string_exhibitor = be.Betreiber, code_edi_cinema = t.EDINr, "
@@ -107,13 +106,13 @@ void TKDMDruckenFormV2::ExportTabelleErzeugen()
       "LEFT JOIN Betreiber be ON be.BetreiberID = e.BetreiberID "
       "WHERE x.booking_id > 0 AND e.EinsatzID = x.booking_id"));
   // play-day keys follow the days of the engagement row of their play week
-  ExecSQLCommand(QStringLiteral(
-      "UPDATE tmp_kdmexport x SET booking_start_date = e.TerminVon, "
-      "  booking_end_date = COALESCE(e.TerminBis, DATE '1900-01-01'), key_start_date = e.TerminVon - 1, "
-      "  key_end_date = e.TerminBis + CASE WHEN x.art = 2 THEN 1 ELSE 0 END "
-      "FROM Einsatz e "
-      "WHERE x.art IN (1, 2) AND e.TBNr = x.booking_no AND e.TBJahr = x.booking_year "
-      "  AND e.SW = x.play_week::date AND e.Stornodatum IS NULL"));
+  ExecSQLCommand(
+      QStringLiteral("UPDATE tmp_kdmexport x SET booking_start_date = e.TerminVon, "
+                     "  booking_end_date = COALESCE(e.TerminBis, DATE '1900-01-01'), key_start_date = e.TerminVon - 1, "
+                     "  key_end_date = e.TerminBis + CASE WHEN x.art = 2 THEN 1 ELSE 0 END "
+                     "FROM Einsatz e "
+                     "WHERE x.art IN (1, 2) AND e.TBNr = x.booking_no AND e.TBJahr = x.booking_year "
+                     "  AND e.SW = x.play_week::date AND e.Stornodatum IS NULL"));
   ExecSQLCommand(QStringLiteral("DELETE FROM tmp_kdmexport WHERE key_start_date::date = DATE '1900-01-01' "
                                 "OR key_end_date::date = DATE '1900-01-01'"));
   // the version's own composition id, else the film's default one; a NULL one stays NULL
@@ -143,9 +142,10 @@ void TKDMDruckenFormV2::FilmlagerListeFuellen()
   fUi->FilmlagerComboBox->clear();
   fUi->FilmlagerComboBox->addItem(QStringLiteral("<alle Filmlager>"), -1);
   QSqlQuery lager = OpenSQL(
-      QStringLiteral("SELECT FilmlagerID, CASE WHEN Versandart = 0 OR (Versandart <> 0 AND trim(COALESCE(EMail, '')) = '') "
-                     "THEN Filmlager || ' (PDF)' ELSE Filmlager || ' (E-Mail)' END FROM Filmlager "
-                     "WHERE FilmlagerID IN (SELECT id_kdm_host FROM tmp_kdmexport ")
+      QStringLiteral(
+          "SELECT FilmlagerID, CASE WHEN Versandart = 0 OR (Versandart <> 0 AND trim(COALESCE(EMail, '')) = '') "
+          "THEN Filmlager || ' (PDF)' ELSE Filmlager || ' (E-Mail)' END FROM Filmlager "
+          "WHERE FilmlagerID IN (SELECT id_kdm_host FROM tmp_kdmexport ")
       + GetKDMExportWhere(-1) + QStringLiteral(") ORDER BY Filmlager"));
   while (lager.next())
     fUi->FilmlagerComboBox->addItem(lager.value(1).toString(), lager.value(0).toInt());
@@ -163,8 +163,7 @@ void TKDMDruckenFormV2::OptionGeaendert()
   if (!fVorbereitet)
     return;
   try {
-    const int anzahl =
-        ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_kdmexport ") + GetKDMExportWhere(-1));
+    const int anzahl = ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_kdmexport ") + GetKDMExportWhere(-1));
     if (anzahl == 0) {
       noxFormServices().ShowMessage(QStringLiteral("Es sind keine Daten für diese Auswahl vorhanden."));
       fUi->StatusLabel->setText(QStringLiteral("Es sind keine Daten für diese Auswahl vorhanden."));
@@ -199,11 +198,11 @@ void TKDMDruckenFormV2::Ausfuehren(bool vorschau)
       auftrag.RADOQueryID = vorlage;
       auftrag.Title = QStringLiteral("KDM");
       auftrag.SQLWhere = where;
-      auftrag.Filepath = QDir(GetUserTempFolder())
-                             .filePath(filmlager < 0 ? QStringLiteral("Vorschau - Alle Filmlager.tmp")
-                                                     : QStringLiteral("Vorschau - ")
-                                                           + fUi->FilmlagerComboBox->currentText()
-                                                           + QStringLiteral(".tmp"));
+      auftrag.Filepath =
+          QDir(GetUserTempFolder())
+              .filePath(filmlager < 0 ? QStringLiteral("Vorschau - Alle Filmlager.tmp")
+                                      : QStringLiteral("Vorschau - ") + fUi->FilmlagerComboBox->currentText()
+                                            + QStringLiteral(".tmp"));
       auftrag.Open = true;
       // a workstation that never printed this template has no copy of it yet
       auftrag.DownloadTemplateFiles = true;
@@ -241,8 +240,9 @@ void TKDMDruckenFormV2::Ausfuehren(bool vorschau)
       }
       erstellt = ListeErstellen(id, name, formular) || erstellt;
     }
-    if (erstellt && noxFormServices().AskYesNo(QStringLiteral("Sollen die KDMs als exportiert gekennzeichnet werden?"),
-                                               QStringLiteral("KDM - Export")))
+    if (erstellt
+        && noxFormServices().AskYesNo(QStringLiteral("Sollen die KDMs als exportiert gekennzeichnet werden?"),
+                                      QStringLiteral("KDM - Export")))
       ExecSQLCommand(QStringLiteral("UPDATE KDM SET Druckdatum = x.timestamp, ExportEinsatzID = x.booking_id, "
                                     "ExportTheaterID = x.id_cinema FROM tmp_kdmexport x "
                                     "WHERE KDM.KDMID = x.id_kdm AND x.update_timestamp = 1"));
@@ -261,8 +261,8 @@ bool TKDMDruckenFormV2::ListeErstellen(int filmlagerID, const QString& filmlager
   TRADOAuftrag auftrag;
   auftrag.RADOQueryID = filmlagerID <= 0 ? FDefaultFormularID : vorlage;
   if (filmlagerID > 0) {
-    QSqlQuery versand =
-        OpenSQL(QStringLiteral("SELECT Versandart, EMail, EMailCC FROM Filmlager WHERE FilmlagerID = ?"), {filmlagerID});
+    QSqlQuery versand = OpenSQL(
+        QStringLiteral("SELECT Versandart, EMail, EMailCC FROM Filmlager WHERE FilmlagerID = ?"), {filmlagerID});
     if (versand.next() && versand.value(0).toInt() != 0) {
       auftrag.EMailTo = versand.value(1).toString();
       auftrag.EMailCC = versand.value(2).toString();

@@ -10,8 +10,8 @@ struct TKDMVorgabe
 {
   bool Laenger = false; // keys may run past the booking's last play week
   int Wochen = 0;
-  QDate Bezugsdatum;    // reference play week
-  int Art = 0;          // kind for rows that do not play a whole week
+  QDate Bezugsdatum; // reference play week
+  int Art = 0;       // kind for rows that do not play a whole week
   bool Drucken = false;
   int Theaterwechsel = 0;
 };

@@ -192,16 +192,15 @@ TKDMForm::TKDMForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::make_uniqu
   BuildLists();
   BuildActions();
   fUi->FilterLabel->setText(KDMFilterTextOhneFilter());
-  const auto* validator =
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9<=> ]*")), this);
+  const auto* validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9<=> ]*")), this);
   for (QLineEdit* edit : {fUi->WocheEdit, fUi->WocheAnzahlEdit}) {
     edit->setValidator(validator);
     edit->installEventFilter(this);
     connect(edit, &QLineEdit::editingFinished, this, [this] { RequeryEinsatzList(); });
   }
   connect(fUi->StatusComboBox, &QComboBox::currentIndexChanged, this, [this] { RequeryEinsatzList(); });
-  for (QCheckBox* box : {fUi->VorwocheCheckBox, fUi->GanzeWocheCheckBox, fUi->TheaterwechselCheckBox,
-                         fUi->LueckenCheckBox})
+  for (QCheckBox* box :
+       {fUi->VorwocheCheckBox, fUi->GanzeWocheCheckBox, fUi->TheaterwechselCheckBox, fUi->LueckenCheckBox})
     connect(box, &QCheckBox::toggled, this, [this] { RequeryEinsatzList(); });
   connect(fUi->SortComboBox, &QComboBox::currentIndexChanged, this, [this] { RequeryEinsatzList(); });
   connect(fUi->VorherigeButton, &QPushButton::clicked, this, [this] { ChangeSpielwoche(-1); });
@@ -285,30 +284,41 @@ void TKDMForm::BuildLists()
   std::vector<S> kdm;
   kdm.push_back({QString(), [](const QSqlRecord& r, int role) -> QVariant {
                    if (role == Qt::BackgroundRole)
-                     return Int(r, "Drucken") != 0 && r.value(QStringLiteral("Druckdatum")).isNull() ? kAqua
-                                                                                                  : QColor(Qt::white);
+                     return Int(r, "Drucken") != 0 && r.value(QStringLiteral("Druckdatum")).isNull()
+                                ? kAqua
+                                : QColor(Qt::white);
                    return {};
                  }});
-  kdm.push_back(schluessel("Gültig", [](const QSqlRecord& r) -> QString {
-    if (Int(r, "Art") == 0)
-      return KDMTagKurz(Datum(r, "DatumVon")) + QStringLiteral(" - ") + KDMTagLang(Datum(r, "DatumBis"));
-    return QStringLiteral("SW: ") + KDMTagLang(Datum(r, "Spielwoche"));
-  }, true));
-  kdm.push_back(schluessel("Wochen", [](const QSqlRecord& r) -> QString {
-    switch (Int(r, "Art")) {
-    case 0: return QString::number(Int(r, "Wochen")) + QStringLiteral(" Wo.");
-    case 1: return QStringLiteral(" (Spieltage)");
-    case 2: return QStringLiteral(" (Spieltage +1)");
-    default: return QStringLiteral(" (Manuelle Eingabe)");
-    }
-  }, false));
-  kdm.push_back(schluessel("ID", [](const QSqlRecord& r) -> QString { return QStringLiteral("ID: ") + Text(r, "KDMID"); }, false));
-  kdm.push_back(schluessel("Exportiert für", [this](const QSqlRecord& r) -> QString {
-    const QSqlRecord zeile = AktuelleZeile();
-    const int export_ = Int(r, "ExportTheaterID");
-    const bool anderes = export_ > 0 && export_ != Int(zeile, "TheaterID");
-    return anderes || Int(zeile, "Theaterwechsel") > 0 ? Text(r, "OrtAnzeige") : QString();
-  }, false));
+  kdm.push_back(schluessel(
+      "Gültig",
+      [](const QSqlRecord& r) -> QString {
+        if (Int(r, "Art") == 0)
+          return KDMTagKurz(Datum(r, "DatumVon")) + QStringLiteral(" - ") + KDMTagLang(Datum(r, "DatumBis"));
+        return QStringLiteral("SW: ") + KDMTagLang(Datum(r, "Spielwoche"));
+      },
+      true));
+  kdm.push_back(schluessel(
+      "Wochen",
+      [](const QSqlRecord& r) -> QString {
+        switch (Int(r, "Art")) {
+        case 0: return QString::number(Int(r, "Wochen")) + QStringLiteral(" Wo.");
+        case 1: return QStringLiteral(" (Spieltage)");
+        case 2: return QStringLiteral(" (Spieltage +1)");
+        default: return QStringLiteral(" (Manuelle Eingabe)");
+        }
+      },
+      false));
+  kdm.push_back(schluessel(
+      "ID", [](const QSqlRecord& r) -> QString { return QStringLiteral("ID: ") + Text(r, "KDMID"); }, false));
+  kdm.push_back(schluessel(
+      "Exportiert für",
+      [this](const QSqlRecord& r) -> QString {
+        const QSqlRecord zeile = AktuelleZeile();
+        const int export_ = Int(r, "ExportTheaterID");
+        const bool anderes = export_ > 0 && export_ != Int(zeile, "TheaterID");
+        return anderes || Int(zeile, "Theaterwechsel") > 0 ? Text(r, "OrtAnzeige") : QString();
+      },
+      false));
   fKDMModell = std::make_unique<TKDMTabellenModell>(std::move(kdm));
 
   fUi->EinsatzGrid->setModel(fEinsatzModell.get());
@@ -626,8 +636,9 @@ void TKDMForm::EinsatzAfterScroll()
   if (fIgnoreAfterScroll)
     return;
   const QSqlRecord zeile = AktuelleZeile();
-  fTBNr = zeile.isEmpty() ? QString()
-                          : QString::number(Int(zeile, "TBNr")) + QStringLiteral(",,") + QString::number(Int(zeile, "TBJahr"));
+  fTBNr = zeile.isEmpty()
+              ? QString()
+              : QString::number(Int(zeile, "TBNr")) + QStringLiteral(",,") + QString::number(Int(zeile, "TBJahr"));
   Ausfuehren([this] { KDMListeOeffnen(); });
   DetailsAnzeigen();
   UpdateActions();
@@ -654,12 +665,12 @@ void TKDMForm::DetailsAnzeigen()
     return;
   fUi->DetailLabel->setText(
       QStringLiteral("<b>") + TBAnzeige(r) + QStringLiteral("</b><br>") + WocheAnzeige(r)
-      + QStringLiteral("<br>Spieltage: ") + KDMAnzahlTageAnzeige(Int(r, "AnzahlTage"))
-      + QStringLiteral("<br>Termin: ") + KDMZeitraumAnzeige(Datum(r, "TerminVon"), Datum(r, "TerminBis"), -1)
-      + QStringLiteral("<br>Gesamte Spielzeit: ") + TerminAnzeige(r) + QStringLiteral("<br>KDM: ")
-      + KDMGesamtAnzeige(r) + QStringLiteral("<br>")
+      + QStringLiteral("<br>Spieltage: ") + KDMAnzahlTageAnzeige(Int(r, "AnzahlTage")) + QStringLiteral("<br>Termin: ")
+      + KDMZeitraumAnzeige(Datum(r, "TerminVon"), Datum(r, "TerminBis"), -1) + QStringLiteral("<br>Gesamte Spielzeit: ")
+      + TerminAnzeige(r) + QStringLiteral("<br>KDM: ") + KDMGesamtAnzeige(r) + QStringLiteral("<br>")
       + KDMAnmerkung(Int(r, "AnzahlKDM"), Int(r, "KeineVorherigeSpielwoche"), Int(r, "HatLuecken"),
-                     Int(r, "Theaterwechsel")).toHtmlEscaped());
+                     Int(r, "Theaterwechsel"))
+            .toHtmlEscaped());
 }
 
 void TKDMForm::ZeileAktualisieren(int einsatzID)
@@ -732,9 +743,10 @@ bool TKDMForm::Suchen(const TTBNrEingabe& eingabe)
   if (suche.Bedingung.isEmpty())
     return false;
   // keys exist for digital versions only
-  const QString sql = QStringLiteral("SELECT EinsatzID, Spielwoche, TBNr, TBWoche, TBJahr FROM qryEinsatz WHERE ")
-                      + suche.Bedingung + QStringLiteral(" AND FassungTypID = 2")
-                      + (suche.Rechnung ? QStringLiteral(" ORDER BY TBJahr, TBNr, TBWoche") : QStringLiteral(" ORDER BY TBWoche"));
+  const QString sql =
+      QStringLiteral("SELECT EinsatzID, Spielwoche, TBNr, TBWoche, TBJahr FROM qryEinsatz WHERE ") + suche.Bedingung
+      + QStringLiteral(" AND FassungTypID = 2")
+      + (suche.Rechnung ? QStringLiteral(" ORDER BY TBJahr, TBNr, TBWoche") : QStringLiteral(" ORDER BY TBWoche"));
   const QString fehlt = suche.Fehlt + QStringLiteral(" oder keine digitale Fassung");
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool gefunden = false;
@@ -758,8 +770,8 @@ bool TKDMForm::Suchen(const TTBNrEingabe& eingabe)
   }
   fControlsIgnoreChange = true;
   fUi->StatusComboBox->setCurrentIndex(0);
-  for (QCheckBox* box : {fUi->VorwocheCheckBox, fUi->GanzeWocheCheckBox, fUi->TheaterwechselCheckBox,
-                         fUi->LueckenCheckBox})
+  for (QCheckBox* box :
+       {fUi->VorwocheCheckBox, fUi->GanzeWocheCheckBox, fUi->TheaterwechselCheckBox, fUi->LueckenCheckBox})
     box->setChecked(false);
   fControlsIgnoreChange = false;
   Ausfuehren([this] {
@@ -785,9 +797,10 @@ void TKDMForm::ChangeSpielwoche(int richtung)
   } else {
     QDate gefunden;
     if (!Ausfuehren([&] {
-          QSqlQuery query = OpenSQL(
-              QStringLiteral("SELECT EinsatzID, Spielwoche FROM qryEinsatz WHERE TBNr = ? AND TBJahr = ? AND TBWoche = ?"),
-              {Int(zeile, "TBNr"), Int(zeile, "TBJahr"), ziel});
+          QSqlQuery query =
+              OpenSQL(QStringLiteral(
+                          "SELECT EinsatzID, Spielwoche FROM qryEinsatz WHERE TBNr = ? AND TBJahr = ? AND TBWoche = ?"),
+                      {Int(zeile, "TBNr"), Int(zeile, "TBJahr"), ziel});
           if (query.next()) {
             waehlen = query.value(0).toInt();
             gefunden = query.value(1).toDate();
@@ -1038,8 +1051,8 @@ void TKDMForm::LueckenActionExecute()
     text = QStringLiteral("Alle Lücken bis zur laufenden Spielwoche (") + datum + QStringLiteral(") ")
            + QStringLiteral("werden mit einem Schlüssel gefüllt, der nicht exportiert wird.");
   } else {
-    text = QStringLiteral("Alle Lücken <b>einschließlich der laufenden Spielwoche</B> (") + datum
-           + QStringLiteral(") ") + QStringLiteral("werden mit einem Schlüssel gefüllt, der nicht exportiert wird. <BR><BR>")
+    text = QStringLiteral("Alle Lücken <b>einschließlich der laufenden Spielwoche</B> (") + datum + QStringLiteral(") ")
+           + QStringLiteral("werden mit einem Schlüssel gefüllt, der nicht exportiert wird. <BR><BR>")
            + QStringLiteral("Sie können dann für <b>die laufende Spielwoche keine Schlüssel</b> mehr erzeugen!<BR><BR>")
            + QStringLiteral("Diese Aktion kann nicht rückgängig gemacht werden.");
     bezug = bezug.addDays(7);
@@ -1060,8 +1073,8 @@ void TKDMForm::ExportActionExecute()
 {
   fControlsIgnoreChange = true;
   fUi->StatusComboBox->setCurrentIndex(0);
-  for (QCheckBox* box : {fUi->VorwocheCheckBox, fUi->GanzeWocheCheckBox, fUi->TheaterwechselCheckBox,
-                         fUi->LueckenCheckBox})
+  for (QCheckBox* box :
+       {fUi->VorwocheCheckBox, fUi->GanzeWocheCheckBox, fUi->TheaterwechselCheckBox, fUi->LueckenCheckBox})
     box->setChecked(false);
   fControlsIgnoreChange = false;
   RequeryEinsatzList();

@@ -5,8 +5,8 @@
 // created from a preset for one or all rows, and gaps filled. One window for the program, made by
 // the program module's "KDM".
 
-#include "framework/forms/noxBasisForm.h"
 #include "engagements/KDMStatusUnit.h"
+#include "framework/forms/noxBasisForm.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QString>

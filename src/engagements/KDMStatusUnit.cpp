@@ -23,12 +23,12 @@ QString Zeile(int einsatzID)
 }
 
 // The engagement with what the key table shows of it; the window's condition may name any of them.
-const QString kKDMEinsatzQuellen = QStringLiteral(
-    "FROM qryEinsatz "
-    "JOIN Film ON Film.FilmID = qryEinsatz.FilmID "
-    "LEFT JOIN Filmlager ON Filmlager.FilmlagerID = qryEinsatz.KDMLagerID "
-    "LEFT JOIN Fassung ON Fassung.FassungID = qryEinsatz.FassungID "
-    "LEFT JOIN Vorstellungsart ON Vorstellungsart.VorstellungsartID = qryEinsatz.VorstellungsartID ");
+const QString kKDMEinsatzQuellen =
+    QStringLiteral("FROM qryEinsatz "
+                   "JOIN Film ON Film.FilmID = qryEinsatz.FilmID "
+                   "LEFT JOIN Filmlager ON Filmlager.FilmlagerID = qryEinsatz.KDMLagerID "
+                   "LEFT JOIN Fassung ON Fassung.FassungID = qryEinsatz.FassungID "
+                   "LEFT JOIN Vorstellungsart ON Vorstellungsart.VorstellungsartID = qryEinsatz.VorstellungsartID ");
 
 } // namespace
 
@@ -43,24 +43,26 @@ void KDMEinsatzTabelleErzeugen(const QString& filterSQLWhere)
   const QString einsatz = KeyArray(ReadOnlyKeys(QStringLiteral("SELECT qryEinsatz.EinsatzID ") + kKDMEinsatzQuellen
                                                 + QStringLiteral("WHERE ") + BracketedCondition(filterSQLWhere)));
   ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_kdmeinsatz"));
-  ExecSQLCommand(QStringLiteral(
-      "CREATE TEMP TABLE tmp_kdmeinsatz AS "
-      "SELECT qryEinsatz.EinsatzID, qryEinsatz.TBNr, qryEinsatz.TBWoche, qryEinsatz.TBJahr, "
-      "  0 AS AktKDMID, 0 AS ExportTheaterID, 0 AS AnzahlKDM, "
-      "  qryEinsatz.TerminVon AS GesamtTerminVon, qryEinsatz.TerminBis AS GesamtTerminBis, "
-      "  qryEinsatz.TerminVon, qryEinsatz.TerminBis, 0 AS AnzahlTage, qryEinsatz.Spielwoche, "
-      "  qryEinsatz.Spielwoche AS SpielwocheVon, qryEinsatz.Spielwoche AS SpielwocheBis, "
-      "  NULL::date AS KDMSpielwocheVon, NULL::date AS KDMSpielwocheBis, 0 AS KDMSpielwochen, "
-      "  0 AS TatsaechlicheWochen, "
-      "  NULL::timestamp(3) AS KDMGesamtDatumVon, NULL::timestamp(3) AS KDMGesamtDatumBis, "
-      "  qryEinsatz.Bezirk, qryEinsatz.OrtID, qryEinsatz.TheaterID, qryEinsatz.OrtAnzeige, "
-      "  qryEinsatz.BearbeiterID, qryEinsatz.FassungTypID, COALESCE(Fassung.Fassung, '')::citext AS Fassung, "
-      "  qryEinsatz.VorstellungsartID, COALESCE(Vorstellungsart.Vorstellungsart, '')::citext AS Vorstellungsart, "
-      "  qryEinsatz.FilmID, qryEinsatz.Titel, qryEinsatz.VerleihID, Film.DigitallagerID, "
-      "  qryEinsatz.KDMLagerID, COALESCE(Filmlager.Filmlager, '')::citext AS KDMLager, "
-      "  0 AS TBWochen, 2 AS Status, 0 AS Drucken, 0 AS Theaterwechsel, 0 AS KeineVorherigeSpielwoche, "
-      "  0 AS HatLuecken, 0 AS KeineGanzeSpielwoche, 0 AS NoMulti ")
-          + kKDMEinsatzQuellen + QStringLiteral("WHERE qryEinsatz.EinsatzID = ANY(?::integer[]) AND qryEinsatz.Stornodatum IS NULL"),
+  ExecSQLCommand(
+      QStringLiteral(
+          "CREATE TEMP TABLE tmp_kdmeinsatz AS "
+          "SELECT qryEinsatz.EinsatzID, qryEinsatz.TBNr, qryEinsatz.TBWoche, qryEinsatz.TBJahr, "
+          "  0 AS AktKDMID, 0 AS ExportTheaterID, 0 AS AnzahlKDM, "
+          "  qryEinsatz.TerminVon AS GesamtTerminVon, qryEinsatz.TerminBis AS GesamtTerminBis, "
+          "  qryEinsatz.TerminVon, qryEinsatz.TerminBis, 0 AS AnzahlTage, qryEinsatz.Spielwoche, "
+          "  qryEinsatz.Spielwoche AS SpielwocheVon, qryEinsatz.Spielwoche AS SpielwocheBis, "
+          "  NULL::date AS KDMSpielwocheVon, NULL::date AS KDMSpielwocheBis, 0 AS KDMSpielwochen, "
+          "  0 AS TatsaechlicheWochen, "
+          "  NULL::timestamp(3) AS KDMGesamtDatumVon, NULL::timestamp(3) AS KDMGesamtDatumBis, "
+          "  qryEinsatz.Bezirk, qryEinsatz.OrtID, qryEinsatz.TheaterID, qryEinsatz.OrtAnzeige, "
+          "  qryEinsatz.BearbeiterID, qryEinsatz.FassungTypID, COALESCE(Fassung.Fassung, '')::citext AS Fassung, "
+          "  qryEinsatz.VorstellungsartID, COALESCE(Vorstellungsart.Vorstellungsart, '')::citext AS Vorstellungsart, "
+          "  qryEinsatz.FilmID, qryEinsatz.Titel, qryEinsatz.VerleihID, Film.DigitallagerID, "
+          "  qryEinsatz.KDMLagerID, COALESCE(Filmlager.Filmlager, '')::citext AS KDMLager, "
+          "  0 AS TBWochen, 2 AS Status, 0 AS Drucken, 0 AS Theaterwechsel, 0 AS KeineVorherigeSpielwoche, "
+          "  0 AS HatLuecken, 0 AS KeineGanzeSpielwoche, 0 AS NoMulti ")
+          + kKDMEinsatzQuellen
+          + QStringLiteral("WHERE qryEinsatz.EinsatzID = ANY(?::integer[]) AND qryEinsatz.Stornodatum IS NULL"),
       {einsatz});
 }
 
@@ -71,48 +73,60 @@ void UpdateKDMStatus(const QDate& spielwoche, int einsatzID)
   const QString zeile = Zeile(einsatzID);
   // 1. reset, and the booking's run and keys; the aggregates are read per booking of the table, so
   // that the key view computes its validity only for these bookings' keys
-  ExecSQLCommand(QStringLiteral(
-      "UPDATE tmp_kdmeinsatz t SET AktKDMID = 0, ExportTheaterID = 0, Status = 2, Drucken = 0, "
-      "  Theaterwechsel = 0, KeineVorherigeSpielwoche = 0, HatLuecken = 0, KeineGanzeSpielwoche = 0, NoMulti = 0, "
-      "  AnzahlTage = (t.TerminBis - t.TerminVon) + 1, "
-      "  SpielwocheVon = a.SpielwocheVon, SpielwocheBis = a.SpielwocheBis, "
-      "  GesamtTerminVon = a.TerminVon, GesamtTerminBis = a.TerminBis, TBWochen = a.TBWochen, "
-      "  KDMSpielwocheVon = a.KDMSpielwocheVon, KDMSpielwocheBis = a.KDMSpielwocheBis, "
-      "  KDMGesamtDatumVon = a.DatumVon, KDMGesamtDatumBis = a.DatumBis, AnzahlKDM = a.Anzahl "
-      "FROM (SELECT x.TBNr, x.TBJahr, b.*, k.* FROM ") + Buchungen(einsatzID) + QStringLiteral(" x "
-      "      CROSS JOIN LATERAL ("
-      "        SELECT min(e.SW) AS SpielwocheVon, max(e.SW) AS SpielwocheBis, min(e.TerminVon) AS TerminVon, "
-      "               max(e.TerminBis) AS TerminBis, max(e.TBWoche) AS TBWochen "
-      "        FROM Einsatz e WHERE e.TBNr = x.TBNr AND e.TBJahr = x.TBJahr AND e.Stornodatum IS NULL) b "
-      "      CROSS JOIN LATERAL ("
-      "        SELECT min(q.Spielwoche) AS KDMSpielwocheVon, max(q.SpielwocheBis) AS KDMSpielwocheBis, "
-      "               min(q.DatumVon) AS DatumVon, max(q.DatumBis) AS DatumBis, count(*) AS Anzahl "
-      "        FROM qryKDM q WHERE q.TBNr = x.TBNr AND q.TBJahr = x.TBJahr) k) a "
-      "WHERE a.TBNr = t.TBNr AND a.TBJahr = t.TBJahr") + zeile);
+  ExecSQLCommand(
+      QStringLiteral(
+          "UPDATE tmp_kdmeinsatz t SET AktKDMID = 0, ExportTheaterID = 0, Status = 2, Drucken = 0, "
+          "  Theaterwechsel = 0, KeineVorherigeSpielwoche = 0, HatLuecken = 0, KeineGanzeSpielwoche = 0, NoMulti = 0, "
+          "  AnzahlTage = (t.TerminBis - t.TerminVon) + 1, "
+          "  SpielwocheVon = a.SpielwocheVon, SpielwocheBis = a.SpielwocheBis, "
+          "  GesamtTerminVon = a.TerminVon, GesamtTerminBis = a.TerminBis, TBWochen = a.TBWochen, "
+          "  KDMSpielwocheVon = a.KDMSpielwocheVon, KDMSpielwocheBis = a.KDMSpielwocheBis, "
+          "  KDMGesamtDatumVon = a.DatumVon, KDMGesamtDatumBis = a.DatumBis, AnzahlKDM = a.Anzahl "
+          "FROM (SELECT x.TBNr, x.TBJahr, b.*, k.* FROM ")
+      + Buchungen(einsatzID)
+      + QStringLiteral(
+          " x "
+          "      CROSS JOIN LATERAL ("
+          "        SELECT min(e.SW) AS SpielwocheVon, max(e.SW) AS SpielwocheBis, min(e.TerminVon) AS TerminVon, "
+          "               max(e.TerminBis) AS TerminBis, max(e.TBWoche) AS TBWochen "
+          "        FROM Einsatz e WHERE e.TBNr = x.TBNr AND e.TBJahr = x.TBJahr AND e.Stornodatum IS NULL) b "
+          "      CROSS JOIN LATERAL ("
+          "        SELECT min(q.Spielwoche) AS KDMSpielwocheVon, max(q.SpielwocheBis) AS KDMSpielwocheBis, "
+          "               min(q.DatumVon) AS DatumVon, max(q.DatumBis) AS DatumBis, count(*) AS Anzahl "
+          "        FROM qryKDM q WHERE q.TBNr = x.TBNr AND q.TBJahr = x.TBJahr) k) a "
+          "WHERE a.TBNr = t.TBNr AND a.TBJahr = t.TBJahr")
+      + zeile);
   // 2. the key whose play weeks hold this row's play week
-  ExecSQLCommand(QStringLiteral(
-      "UPDATE tmp_kdmeinsatz t SET AktKDMID = k.KDMID, ExportTheaterID = COALESCE(k.ExportTheaterID, 0) "
-      "FROM KDM k "
-      "WHERE k.TBNr = t.TBNr AND k.TBJahr = t.TBJahr "
-      "  AND t.Spielwoche BETWEEN k.Spielwoche AND k.Spielwoche + 7 * (k.Wochen - 1)") + zeile);
+  ExecSQLCommand(
+      QStringLiteral("UPDATE tmp_kdmeinsatz t SET AktKDMID = k.KDMID, ExportTheaterID = COALESCE(k.ExportTheaterID, 0) "
+                     "FROM KDM k "
+                     "WHERE k.TBNr = t.TBNr AND k.TBJahr = t.TBJahr "
+                     "  AND t.Spielwoche BETWEEN k.Spielwoche AND k.Spielwoche + 7 * (k.Wochen - 1)")
+      + zeile);
   // 3. cinema change (cancelled rows count), weeks of the run and of the keys
-  ExecSQLCommand(QStringLiteral(
-      "UPDATE tmp_kdmeinsatz t SET Theaterwechsel = w.Theater - 1, "
-      "  TatsaechlicheWochen = fnWochenDiff(t.SpielwocheVon, t.SpielwocheBis) + 1, "
-      "  KDMSpielwochen = CASE WHEN t.AnzahlKDM > 0 "
-      "                        THEN COALESCE(t.KDMSpielwocheBis - t.KDMSpielwocheVon, 0) / 7 + 1 ELSE 0 END "
-      "FROM (SELECT x.TBNr, x.TBJahr, (SELECT count(DISTINCT e.TheaterID) FROM Einsatz e "
-      "             WHERE e.TBNr = x.TBNr AND e.TBJahr = x.TBJahr) AS Theater FROM ") + Buchungen(einsatzID)
+  ExecSQLCommand(
+      QStringLiteral(
+          "UPDATE tmp_kdmeinsatz t SET Theaterwechsel = w.Theater - 1, "
+          "  TatsaechlicheWochen = fnWochenDiff(t.SpielwocheVon, t.SpielwocheBis) + 1, "
+          "  KDMSpielwochen = CASE WHEN t.AnzahlKDM > 0 "
+          "                        THEN COALESCE(t.KDMSpielwocheBis - t.KDMSpielwocheVon, 0) / 7 + 1 ELSE 0 END "
+          "FROM (SELECT x.TBNr, x.TBJahr, (SELECT count(DISTINCT e.TheaterID) FROM Einsatz e "
+          "             WHERE e.TBNr = x.TBNr AND e.TBJahr = x.TBJahr) AS Theater FROM ")
+      + Buchungen(einsatzID)
       + QStringLiteral(" x) w "
-      "WHERE w.TBNr = t.TBNr AND w.TBJahr = t.TBJahr") + zeile);
+                       "WHERE w.TBNr = t.TBNr AND w.TBJahr = t.TBJahr")
+      + zeile);
   // 4. keys missing for the week before, short weeks, gaps
-  ExecSQLCommand(QStringLiteral(
-      "UPDATE tmp_kdmeinsatz t SET "
-      "  KeineVorherigeSpielwoche = CASE WHEN fnWochenDiff(t.KDMSpielwocheBis, ?) > 1 "
-      "                                    OR (t.TBWoche > 1 AND t.KDMSpielwochen = 0) THEN 1 ELSE 0 END, "
-      "  KeineGanzeSpielwoche = CASE WHEN t.AnzahlTage < 7 THEN 1 ELSE 0 END, "
-      "  HatLuecken = CASE WHEN t.TBWochen <> t.TatsaechlicheWochen THEN 1 ELSE 0 END "
-      "WHERE true") + zeile, {spielwoche});
+  ExecSQLCommand(
+      QStringLiteral(
+          "UPDATE tmp_kdmeinsatz t SET "
+          "  KeineVorherigeSpielwoche = CASE WHEN fnWochenDiff(t.KDMSpielwocheBis, ?) > 1 "
+          "                                    OR (t.TBWoche > 1 AND t.KDMSpielwochen = 0) THEN 1 ELSE 0 END, "
+          "  KeineGanzeSpielwoche = CASE WHEN t.AnzahlTage < 7 THEN 1 ELSE 0 END, "
+          "  HatLuecken = CASE WHEN t.TBWochen <> t.TatsaechlicheWochen THEN 1 ELSE 0 END "
+          "WHERE true")
+          + zeile,
+      {spielwoche});
   // 5., 6. rows of a booking that changes cinema take no keys for many rows at once
   ExecSQLCommand(QStringLiteral("UPDATE tmp_kdmeinsatz t SET NoMulti = 0 WHERE t.Theaterwechsel = 0") + zeile);
   ExecSQLCommand(QStringLiteral("UPDATE tmp_kdmeinsatz t SET NoMulti = 1 WHERE t.Theaterwechsel > 0") + zeile);
@@ -128,19 +142,20 @@ void UpdateKDMStatus(const QDate& spielwoche, int einsatzID)
                                 "WHERE t.ExportTheaterID > 0 AND t.TheaterID <> t.ExportTheaterID")
                  + zeile);
   // 11. a key of the booking from this week or before waits for export
-  ExecSQLCommand(QStringLiteral(
-      "UPDATE tmp_kdmeinsatz t SET Drucken = 1 "
-      "WHERE t.Status <> 2 AND EXISTS (SELECT 1 FROM KDM k WHERE k.TBNr = t.TBNr AND k.TBJahr = t.TBJahr "
-      "  AND k.Drucken = 1 AND k.Druckdatum IS NULL AND k.Spielwoche <= t.Spielwoche)") + zeile);
+  ExecSQLCommand(
+      QStringLiteral(
+          "UPDATE tmp_kdmeinsatz t SET Drucken = 1 "
+          "WHERE t.Status <> 2 AND EXISTS (SELECT 1 FROM KDM k WHERE k.TBNr = t.TBNr AND k.TBJahr = t.TBJahr "
+          "  AND k.Drucken = 1 AND k.Druckdatum IS NULL AND k.Spielwoche <= t.Spielwoche)")
+      + zeile);
 }
 
 void UpdateDruckenStatus(const QDate& spielwoche)
 {
   // one statement for all rows instead of a count and an update per row: the same marks
-  ExecSQLCommand(QStringLiteral(
-                     "UPDATE tmp_kdmeinsatz t SET Drucken = CASE WHEN EXISTS ("
-                     "  SELECT 1 FROM KDM k WHERE k.TBNr = t.TBNr AND k.TBJahr = t.TBJahr AND k.Drucken = 1 "
-                     "    AND k.Druckdatum IS NULL AND k.Spielwoche <= ?) THEN 1 ELSE 0 END"),
+  ExecSQLCommand(QStringLiteral("UPDATE tmp_kdmeinsatz t SET Drucken = CASE WHEN EXISTS ("
+                                "  SELECT 1 FROM KDM k WHERE k.TBNr = t.TBNr AND k.TBJahr = t.TBJahr AND k.Drucken = 1 "
+                                "    AND k.Druckdatum IS NULL AND k.Spielwoche <= ?) THEN 1 ELSE 0 END"),
                  {spielwoche});
 }
 
@@ -199,10 +214,11 @@ QString KDMSortierung(int sortIndex)
 
 TKDMAnzahlen KDMAnzahlen(const QString& einsatzSQLWhere)
 {
-  QSqlQuery zeile = OpenSQL(QStringLiteral(
-      "SELECT count(*), count(*) FILTER (WHERE Status = 2), count(*) FILTER (WHERE Status = 1), "
-      "count(*) FILTER (WHERE Status = 0), count(*) FILTER (WHERE Drucken = 1) FROM tmp_kdmeinsatz WHERE ")
-      + BracketedCondition(einsatzSQLWhere));
+  QSqlQuery zeile =
+      OpenSQL(QStringLiteral(
+                  "SELECT count(*), count(*) FILTER (WHERE Status = 2), count(*) FILTER (WHERE Status = 1), "
+                  "count(*) FILTER (WHERE Status = 0), count(*) FILTER (WHERE Drucken = 1) FROM tmp_kdmeinsatz WHERE ")
+              + BracketedCondition(einsatzSQLWhere));
   TKDMAnzahlen anzahlen;
   if (zeile.next()) {
     anzahlen.Gesamt = zeile.value(0).toInt();

@@ -24,11 +24,13 @@ TKategorieEinsatzDatenForm::TKategorieEinsatzDatenForm(QWidget* parent)
   }
   QuerySQL = QStringLiteral("SELECT KategorieID, Kategorie, Notiz, Versandnotiz, Boxofficenotiz, KategorienGruppeID "
                             "FROM Kategorie WHERE KategorieID = :ID");
-  InsertSQL = QStringLiteral("INSERT INTO Kategorie (Kategorie, Notiz, Versandnotiz, Boxofficenotiz, KategorienGruppeID) "
-                             "VALUES (:Kategorie, :Notiz, :Versandnotiz, :Boxofficenotiz, :KategorienGruppeID)");
-  ModifySQL = QStringLiteral("UPDATE Kategorie SET Kategorie = :Kategorie, Notiz = :Notiz, Versandnotiz = :Versandnotiz, "
-                             "Boxofficenotiz = :Boxofficenotiz, KategorienGruppeID = :KategorienGruppeID "
-                             "WHERE KategorieID = :Old_KategorieID");
+  InsertSQL =
+      QStringLiteral("INSERT INTO Kategorie (Kategorie, Notiz, Versandnotiz, Boxofficenotiz, KategorienGruppeID) "
+                     "VALUES (:Kategorie, :Notiz, :Versandnotiz, :Boxofficenotiz, :KategorienGruppeID)");
+  ModifySQL =
+      QStringLiteral("UPDATE Kategorie SET Kategorie = :Kategorie, Notiz = :Notiz, Versandnotiz = :Versandnotiz, "
+                     "Boxofficenotiz = :Boxofficenotiz, KategorienGruppeID = :KategorienGruppeID "
+                     "WHERE KategorieID = :Old_KategorieID");
   // the base set up the script host already; the notes are bound by their names like the name
 }
 

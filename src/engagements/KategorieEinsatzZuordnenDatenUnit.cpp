@@ -72,7 +72,7 @@ void TKategorieEinsatzZuordnenDatenForm::showEvent(QShowEvent* event)
 }
 
 QTreeWidgetItem* TKategorieEinsatzZuordnenDatenForm::NewRow(int id, const QString& name, const QString& notiz,
-                                                             const QString& versand, const QString& boxoffice)
+                                                            const QString& versand, const QString& boxoffice)
 {
   auto* item = new QTreeWidgetItem(fUi->KategorieListView);
   item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -90,9 +90,10 @@ void TKategorieEinsatzZuordnenDatenForm::LoadList()
 {
   fUi->KategorieListView->clear();
   try {
-    QSqlQuery all = OpenSQL(QStringLiteral(" SELECT KategorieID, Kategorie, Notiz, Versandnotiz, Boxofficenotiz FROM Kategorie "
-                                           "WHERE KategorienGruppeID = ? ORDER BY Kategorie "),
-                            {fKategorienGruppeID});
+    QSqlQuery all =
+        OpenSQL(QStringLiteral(" SELECT KategorieID, Kategorie, Notiz, Versandnotiz, Boxofficenotiz FROM Kategorie "
+                               "WHERE KategorienGruppeID = ? ORDER BY Kategorie "),
+                {fKategorienGruppeID});
     while (all.next())
       NewRow(all.value(0).toInt(), all.value(1).toString(), all.value(2).toString(), all.value(3).toString(),
              all.value(4).toString());

@@ -32,8 +32,7 @@ struct TKriteriumDefinition
                        QString listSQL = {}, TnoxVirtualTable* TnoxGlobals::*cache = nullptr, bool singleData = false)
       : Gruppe(gruppe), Caption(caption), GID(gid), Typ(typ), Feldname(feldname), ListSQL(std::move(listSQL)),
         Cache(cache), SingleData(singleData)
-  {
-  }
+  {}
 
   const char* Gruppe = nullptr;
   const char* Caption = "";
@@ -58,7 +57,8 @@ public:
   // the criterion is absent.
   QString SQL(int gid) const;
   // `vor` + condition + `nach`, or the empty text when the criterion contributes nothing.
-  QString Teil(int gid, const QString& vor = QStringLiteral(" AND ("), const QString& nach = QStringLiteral(") ")) const;
+  QString Teil(int gid, const QString& vor = QStringLiteral(" AND ("),
+               const QString& nach = QStringLiteral(") ")) const;
 
   void Merken(int gid, TFilterTreeItem* node) { fNodes.insert(gid, node); }
 

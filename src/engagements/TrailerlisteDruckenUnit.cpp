@@ -90,10 +90,9 @@ bool TTrailerlisteFilterDialog::Report()
 {
   try {
     TabelleErzeugen();
-    const int vorlage =
-        ExecSQL(QStringLiteral("SELECT RADOQueryID Result FROM RADOQuery WHERE RADOFolderID = ? "
-                               "AND RADOQueryName LIKE 'Trailerliste'"),
-                {kListenOrdner});
+    const int vorlage = ExecSQL(QStringLiteral("SELECT RADOQueryID Result FROM RADOQuery WHERE RADOFolderID = ? "
+                                               "AND RADOQueryName LIKE 'Trailerliste'"),
+                                {kListenOrdner});
     if (vorlage <= 0) {
       noxFormServices().ShowMessage(QStringLiteral("Vorlage nicht gefunden"));
       return false;

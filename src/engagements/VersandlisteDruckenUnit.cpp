@@ -73,9 +73,8 @@ QString VersandlisteSQLWhere(const TVersandlisteAuswahl& a)
   if (a.VerleihlandID > 0)
     where += QStringLiteral(" AND VerleihlandID = ") + QString::number(a.VerleihlandID);
   if (versand)
-    where += a.Prolongationen
-                 ? QStringLiteral(" AND ((TBWoche = 1 AND InVersandlisteAnzeigen = 1) OR (TBWoche > 1))")
-                 : QStringLiteral(" AND (InVersandlisteAnzeigen = 1)");
+    where += a.Prolongationen ? QStringLiteral(" AND ((TBWoche = 1 AND InVersandlisteAnzeigen = 1) OR (TBWoche > 1))")
+                              : QStringLiteral(" AND (InVersandlisteAnzeigen = 1)");
   if (a.FilmlagerID >= 0)
     where += QStringLiteral(" AND FilmlagerID = ") + QString::number(a.FilmlagerID);
   if (a.FassungTypID > 0)
@@ -131,10 +130,11 @@ TVersandlisteFilterDialogV4::TVersandlisteFilterDialogV4(QWidget* parent)
                        "ORDER BY FassungTyp COLLATE noxCOLLATION"));
   Liste(fUi->BasisFassungComboBox, QStringLiteral("<alle Fassungen>"), kBasisFassungSQL.arg(QString()));
   Liste(fUi->eDeliveryComboBox, QStringLiteral("<keine Auswahl>"),
-        QStringLiteral("SELECT ID, Bezeichnung FROM (SELECT -2 AS ID, CAST('- Keine E-Delivery' AS citext) AS Bezeichnung, "
-                       "0 AS Gruppe UNION ALL SELECT -3, '- Nur E-Delivery', 1 UNION ALL "
-                       "SELECT l.FilmlagerID, l.Filmlager, 2 FROM Filmlager l WHERE l.FilmlagerID IN "
-                       "(SELECT FilmlagerID FROM EDelivery)) x ORDER BY Gruppe, Bezeichnung"));
+        QStringLiteral(
+            "SELECT ID, Bezeichnung FROM (SELECT -2 AS ID, CAST('- Keine E-Delivery' AS citext) AS Bezeichnung, "
+            "0 AS Gruppe UNION ALL SELECT -3, '- Nur E-Delivery', 1 UNION ALL "
+            "SELECT l.FilmlagerID, l.Filmlager, 2 FROM Filmlager l WHERE l.FilmlagerID IN "
+            "(SELECT FilmlagerID FROM EDelivery)) x ORDER BY Gruppe, Bezeichnung"));
   ErgaenzungslisteMarkieren = [] {
     if (ShowContextDialog(TnoxMessageDialogContext::VersandListeGedruckt, 0) == noxModalResult::OK)
       return true;
@@ -156,9 +156,8 @@ TVersandlisteFilterDialogV4::TVersandlisteFilterDialogV4(QWidget* parent)
   };
   connect(fUi->VerleihComboBox, &QComboBox::activated, this, geschuetzt([this] { UpdateFilmlagerList(); }));
   connect(fUi->VerleihlandComboBox, &QComboBox::activated, this, [this] {
-    fUi->SpielwocheSelectionFrame->SetLandID(fUi->VerleihlandComboBox->currentIndex() > 0
-                                                 ? fUi->VerleihlandComboBox->currentData().toInt()
-                                                 : -1);
+    fUi->SpielwocheSelectionFrame->SetLandID(
+        fUi->VerleihlandComboBox->currentIndex() > 0 ? fUi->VerleihlandComboBox->currentData().toInt() : -1);
   });
   fUi->SpielwocheSelectionFrame->SpielwocheComboBox()->OnExitChange = [this, geschuetzt](QObject* sender) {
     fUi->SpielwocheSelectionFrame->SpielwocheComboBoxExitChange(sender);
@@ -221,8 +220,8 @@ void TVersandlisteFilterDialogV4::Vorbereiten()
   fUi->SpielwocheSelectionFrame->SetLandID(land);
   setWindowTitle(versand ? QStringLiteral("Versandliste") : QStringLiteral("Rücklaufliste"));
   fUi->ProlongationenCheckBox->setEnabled(versand);
-  for (QWidget* w : std::initializer_list<QWidget*>{fUi->AnalogCheckBox, fUi->DigitalCheckBox, fUi->DiskCheckBox,
-                                                    fUi->MerkenButton})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{fUi->AnalogCheckBox, fUi->DigitalCheckBox, fUi->DiskCheckBox, fUi->MerkenButton})
     w->setVisible(versand);
   const QDate heute = GetServerDate();
   if (ersteAnzeige)
@@ -304,8 +303,9 @@ void TVersandlisteFilterDialogV4::FilmlagerGewaehlt()
       box->setChecked(true);
     return;
   }
-  QSqlQuery lager = OpenSQL(QStringLiteral("SELECT Filmlager, Analog, Digital, Disk FROM Filmlager WHERE FilmlagerID = ?"),
-                            {fUi->FilmlagerComboBox->currentData().toInt()});
+  QSqlQuery lager =
+      OpenSQL(QStringLiteral("SELECT Filmlager, Analog, Digital, Disk FROM Filmlager WHERE FilmlagerID = ?"),
+              {fUi->FilmlagerComboBox->currentData().toInt()});
   if (!lager.next())
     return;
   fUi->AnalogCheckBox->setChecked(lager.value(1).toInt() == 1);
@@ -347,8 +347,8 @@ QString TVersandlisteFilterDialogV4::Titel() const
 
 QString TVersandlisteFilterDialogV4::Untertitel() const
 {
-  QString text = QStringLiteral("Spielwoche ")
-                 + fUi->SpielwocheSelectionFrame->NormDate().toString(QStringLiteral("dd.MM.yyyy"));
+  QString text =
+      QStringLiteral("Spielwoche ") + fUi->SpielwocheSelectionFrame->NormDate().toString(QStringLiteral("dd.MM.yyyy"));
   if (fUi->VerleihComboBox->currentIndex() > 0)
     text += QStringLiteral(", ") + fUi->VerleihComboBox->currentText();
   return text;
@@ -393,19 +393,21 @@ void TVersandlisteFilterDialogV4::Drucken(bool vorschau)
       }
       return;
     }
-    if (alle && ExecSQL(QStringLiteral("SELECT count(*) FROM Filmlager WHERE FilmlagerID IN (SELECT DISTINCT FilmlagerID "
-                                       "FROM tmp_Versandliste) AND (Versandart = 0 OR trim(COALESCE(EMail, '')) = '')"))
-                    != 0) {
-      noxFormServices().ShowMessage(
-          QStringLiteral("Für einige Filmlager ist kein E-Mail verfügbar, die Versandliste muss für diese ausgedruckt "
-                         "werden.\r\nAlle Filmlager für diese Spielwoche müssen daher einzeln gedruckt/versendet werden."));
+    if (alle
+        && ExecSQL(QStringLiteral("SELECT count(*) FROM Filmlager WHERE FilmlagerID IN (SELECT DISTINCT FilmlagerID "
+                                  "FROM tmp_Versandliste) AND (Versandart = 0 OR trim(COALESCE(EMail, '')) = '')"))
+               != 0) {
+      noxFormServices().ShowMessage(QStringLiteral(
+          "Für einige Filmlager ist kein E-Mail verfügbar, die Versandliste muss für diese ausgedruckt "
+          "werden.\r\nAlle Filmlager für diese Spielwoche müssen daher einzeln gedruckt/versendet werden."));
       return;
     }
     // the depots of the whole selection; the table is rebuilt per depot below
     std::vector<std::pair<int, QString>> lager;
     {
-      QSqlQuery query = OpenSQL(QStringLiteral("SELECT FilmlagerID, Filmlager FROM Filmlager WHERE FilmlagerID IN "
-                                               "(SELECT DISTINCT FilmlagerID FROM tmp_Versandliste) ORDER BY Filmlager"));
+      QSqlQuery query =
+          OpenSQL(QStringLiteral("SELECT FilmlagerID, Filmlager FROM Filmlager WHERE FilmlagerID IN "
+                                 "(SELECT DISTINCT FilmlagerID FROM tmp_Versandliste) ORDER BY Filmlager"));
       while (query.next())
         lager.emplace_back(query.value(0).toInt(), query.value(1).toString());
     }
@@ -422,9 +424,9 @@ void TVersandlisteFilterDialogV4::Drucken(bool vorschau)
 bool TVersandlisteFilterDialogV4::ListeErstellen(int filmlagerID, const QString& name, bool alle)
 {
   const bool ergaenzung = fUi->ErgaenzungslisteCheckBox->isChecked();
-  fUi->StatusBar->setText((ergaenzung ? QStringLiteral("Erstelle Ergänzungsliste für ")
-                                      : QStringLiteral("Erstelle %1 für ").arg(Titel()))
-                          + name);
+  fUi->StatusBar->setText(
+      (ergaenzung ? QStringLiteral("Erstelle Ergänzungsliste für ") : QStringLiteral("Erstelle %1 für ").arg(Titel()))
+      + name);
   TRADOAuftrag auftrag;
   auftrag.RADOQueryID = GewaehlteVorlage();
   if (filmlagerID <= 0) {
@@ -458,12 +460,14 @@ bool TVersandlisteFilterDialogV4::ListeErstellen(int filmlagerID, const QString&
     auftrag.EMailCC.clear();
   const TnoxReportServices& engine = noxReportServices();
   if (!auftrag.EMailTo.isEmpty() && !(engine.EMailVersandVerfuegbar && engine.EMailVersandVerfuegbar())) {
-    noxFormServices().ShowMessage(QStringLiteral("Der E-Mail-Versand ist noch nicht verfügbar: die %1 für das Filmlager "
-                                                 "%2 wurde nicht erstellt und nicht als gedruckt gekennzeichnet.")
-                                      .arg(Titel(), name));
+    noxFormServices().ShowMessage(
+        QStringLiteral("Der E-Mail-Versand ist noch nicht verfügbar: die %1 für das Filmlager "
+                       "%2 wurde nicht erstellt und nicht als gedruckt gekennzeichnet.")
+            .arg(Titel(), name));
     return false;
   }
-  TProtokoll protokoll(noxProtokollTyp::tptVersandliste, QStringLiteral("Druck der Versandliste für Filmlager ") + name);
+  TProtokoll protokoll(noxProtokollTyp::tptVersandliste,
+                       QStringLiteral("Druck der Versandliste für Filmlager ") + name);
   // no template: the engine refuses with its own message
   if (auftrag.RADOQueryID <= 0)
     auftrag.RADOQueryID = -1;
@@ -481,8 +485,9 @@ bool TVersandlisteFilterDialogV4::ListeErstellen(int filmlagerID, const QString&
     protokoll.SetFehlergrund(FehlerText(error));
     protokoll.RaiseFehlerlevel(noxFehlerlevelFehler);
     protokoll.SaveToDB();
-    noxFormServices().ShowMessage(QStringLiteral("Der Versandlistendruck konnte nicht durchgeführt werden. Bitte schauen "
-                                                 "Sie im Protokoll nach."));
+    noxFormServices().ShowMessage(
+        QStringLiteral("Der Versandlistendruck konnte nicht durchgeführt werden. Bitte schauen "
+                       "Sie im Protokoll nach."));
     return false;
   }
   if (!(ergaenzung && alle) || ErgaenzungslisteMarkieren())

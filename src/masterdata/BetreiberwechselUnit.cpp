@@ -113,9 +113,10 @@ void TBetreiberwechselForm::ZeigeVerweigerung(TVerweigerung verweigerung)
                        "erzeugen Sie für diese Einsätze entsprechende Stornorechnungen und drucken Sie sie aus."),
         QStringLiteral("Betreiberwechsel konnte nicht durchgeführt werden!"));
   else if (verweigerung == TVerweigerung::Stornorechnungen)
-    noxFormServices().ShowWarning(QStringLiteral("Für den bisherigen Betreiber existieren noch ungedruckte Stornorechnungen. "
-                                          "Bitte drucken Sie diese noch vor dem Betreiberwechsel aus!"),
-                           QStringLiteral("Betreiberwechsel nicht möglich!"));
+    noxFormServices().ShowWarning(
+        QStringLiteral("Für den bisherigen Betreiber existieren noch ungedruckte Stornorechnungen. "
+                       "Bitte drucken Sie diese noch vor dem Betreiberwechsel aus!"),
+        QStringLiteral("Betreiberwechsel nicht möglich!"));
 }
 
 void TBetreiberwechselForm::OKButtonWithQuestion()

@@ -82,11 +82,10 @@ TFilmDatenForm::TFilmDatenForm(QWidget* parent)
   while (saetze.next())
     fUi->xDefaultLMSatzComboBox->addItem(FilmWerte::ProzentText(saetze.value(1)), saetze.value(0));
 
-  fUi->FassungenGrid->setHorizontalHeaderLabels(
-      {QStringLiteral("Fassung"), QStringLiteral("Anzahl"), QStringLiteral("External Release Code"),
-       QStringLiteral("CPL_UUID")});
-  fUi->ReklameGrid->setHorizontalHeaderLabels({QStringLiteral("Reklameart"), QStringLiteral("Anzahl"),
-                                               QStringLiteral("Notiz")});
+  fUi->FassungenGrid->setHorizontalHeaderLabels({QStringLiteral("Fassung"), QStringLiteral("Anzahl"),
+                                                 QStringLiteral("External Release Code"), QStringLiteral("CPL_UUID")});
+  fUi->ReklameGrid->setHorizontalHeaderLabels(
+      {QStringLiteral("Reklameart"), QStringLiteral("Anzahl"), QStringLiteral("Notiz")});
   // a delegate serves one view: its edits are committed to the view it belongs to
   auto* fassungZiffern = new TMusterDelegate(kZiffern, fUi->FassungenGrid);
   for (int column : {1, 2})
@@ -111,12 +110,13 @@ TFilmDatenForm::TFilmDatenForm(QWidget* parent)
   QStringList werte;
   for (const QString& name : namen)
     werte.append(QLatin1Char(':') + name);
-  InsertSQL = QStringLiteral("INSERT INTO Film (%1) VALUES (%2)").arg(namen.join(QStringLiteral(", ")),
-                                                                      werte.join(QStringLiteral(", ")));
+  InsertSQL = QStringLiteral("INSERT INTO Film (%1) VALUES (%2)")
+                  .arg(namen.join(QStringLiteral(", ")), werte.join(QStringLiteral(", ")));
   QStringList zuweisungen;
   for (const QString& name : spalten.arg(QString()).split(QStringLiteral(", ")))
     zuweisungen.append(name + QStringLiteral(" = :") + name);
-  ModifySQL = QStringLiteral("UPDATE Film SET %1 WHERE FilmID = :Old_FilmID").arg(zuweisungen.join(QStringLiteral(", ")));
+  ModifySQL =
+      QStringLiteral("UPDATE Film SET %1 WHERE FilmID = :Old_FilmID").arg(zuweisungen.join(QStringLiteral(", ")));
   SetTablename(QStringLiteral("Film"));
   OnValidate = [this](QObject*, bool& isValid, QString& errorText) {
     Validate(errorText);
@@ -132,17 +132,50 @@ TFilmDatenForm::TFilmDatenForm(QWidget* parent)
 
 TFilmDatenForm::~TFilmDatenForm() = default;
 
-QTabWidget* TFilmDatenForm::PageControl() const { return fUi->PageControl; }
-QTableWidget* TFilmDatenForm::FassungenGrid() const { return fUi->FassungenGrid; }
-QTableWidget* TFilmDatenForm::ReklameGrid() const { return fUi->ReklameGrid; }
-TnoxComboBox* TFilmDatenForm::VerleihIDComboBox() const { return fUi->VerleihIDComboBox; }
-QComboBox* TFilmDatenForm::xDefaultLMSatzComboBox() const { return fUi->xDefaultLMSatzComboBox; }
-QComboBox* TFilmDatenForm::xFSKComboBox() const { return fUi->xFSKComboBox; }
-QComboBox* TFilmDatenForm::xTrailerFSKComboBox() const { return fUi->xTrailerFSKComboBox; }
-QComboBox* TFilmDatenForm::xFBWComboBox() const { return fUi->xFBWComboBox; }
-QComboBox* TFilmDatenForm::xBildformatComboBox() const { return fUi->xBildformatComboBox; }
-QComboBox* TFilmDatenForm::xTonformatComboBox() const { return fUi->xTonformatComboBox; }
-QLineEdit* TFilmDatenForm::xTrailerdauerEdit() const { return fUi->xTrailerdauerEdit; }
+QTabWidget* TFilmDatenForm::PageControl() const
+{
+  return fUi->PageControl;
+}
+QTableWidget* TFilmDatenForm::FassungenGrid() const
+{
+  return fUi->FassungenGrid;
+}
+QTableWidget* TFilmDatenForm::ReklameGrid() const
+{
+  return fUi->ReklameGrid;
+}
+TnoxComboBox* TFilmDatenForm::VerleihIDComboBox() const
+{
+  return fUi->VerleihIDComboBox;
+}
+QComboBox* TFilmDatenForm::xDefaultLMSatzComboBox() const
+{
+  return fUi->xDefaultLMSatzComboBox;
+}
+QComboBox* TFilmDatenForm::xFSKComboBox() const
+{
+  return fUi->xFSKComboBox;
+}
+QComboBox* TFilmDatenForm::xTrailerFSKComboBox() const
+{
+  return fUi->xTrailerFSKComboBox;
+}
+QComboBox* TFilmDatenForm::xFBWComboBox() const
+{
+  return fUi->xFBWComboBox;
+}
+QComboBox* TFilmDatenForm::xBildformatComboBox() const
+{
+  return fUi->xBildformatComboBox;
+}
+QComboBox* TFilmDatenForm::xTonformatComboBox() const
+{
+  return fUi->xTonformatComboBox;
+}
+QLineEdit* TFilmDatenForm::xTrailerdauerEdit() const
+{
+  return fUi->xTrailerdauerEdit;
+}
 
 // ---- showing -------------------------------------------------------------------------------------
 
@@ -187,10 +220,10 @@ void TFilmDatenForm::FormShow()
     fUi->VerleihIDComboBox->setEnabled(!gebucht && Modus() != bmReadOnly);
     fUi->xDefaultLMSatzComboBox->setEditText(FilmWerte::ProzentText(record.value(QStringLiteral("DefaultLMSatz"))));
   }
-  for (QWidget* x : std::initializer_list<QWidget*>{fUi->xFSKComboBox, fUi->xTrailerFSKComboBox, fUi->xFBWComboBox,
-                                                    fUi->xDefaultLMSatzComboBox, fUi->xBildformatComboBox,
-                                                    fUi->xTonformatComboBox, fUi->xTrailerdauerEdit,
-                                                    fUi->FassungenGrid, fUi->ReklameGrid})
+  for (QWidget* x :
+       std::initializer_list<QWidget*>{fUi->xFSKComboBox, fUi->xTrailerFSKComboBox, fUi->xFBWComboBox,
+                                       fUi->xDefaultLMSatzComboBox, fUi->xBildformatComboBox, fUi->xTonformatComboBox,
+                                       fUi->xTrailerdauerEdit, fUi->FassungenGrid, fUi->ReklameGrid})
     x->setEnabled(Modus() != bmReadOnly);
   FillReklame();
   FillFassungen();
@@ -203,8 +236,8 @@ void TFilmDatenForm::FillFormate()
 {
   const auto fill = [this](QComboBox* box, const QString& column) {
     box->clear();
-    QSqlQuery query = noxGlobals->Run(
-        QStringLiteral("SELECT DISTINCT %1 FROM Film WHERE %1 IS NOT NULL ORDER BY %1").arg(column));
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("SELECT DISTINCT %1 FROM Film WHERE %1 IS NOT NULL ORDER BY %1").arg(column));
     while (query.next())
       box->addItem(query.value(0).toString());
     box->setEditText(Record().value(column).toString());
@@ -324,9 +357,8 @@ void TFilmDatenForm::Validate(QString& errorText)
   }
   const QString filmNr = fUi->FilmNrEdit->text().trimmed();
   if (!filmNr.isEmpty()) {
-    const QString titel = ExecSQLString(
-        QStringLiteral("SELECT Titel FROM Film WHERE FilmNr = ? AND FilmID <> ?"),
-        {filmNr.toInt(), Modus() == bmBearbeitung ? ID() : -1});
+    const QString titel = ExecSQLString(QStringLiteral("SELECT Titel FROM Film WHERE FilmNr = ? AND FilmID <> ?"),
+                                        {filmNr.toInt(), Modus() == bmBearbeitung ? ID() : -1});
     if (!titel.isEmpty())
       errorText += QStringLiteral("Film-Nr: Die Nummer %1 hat bereits der Film „%2“.\n").arg(filmNr, titel);
   }
@@ -354,13 +386,14 @@ void TFilmDatenForm::ValidateGrids(QString& errorText)
   const QTableWidget* fassungen = fUi->FassungenGrid;
   for (int row = 0; row < fassungen->rowCount(); ++row) {
     const QString fassung = CellText(fassungen, row, 0);
-    const int anzahl = zahl(QStringLiteral("Fassungen"), QStringLiteral("Anzahl"), fassung, CellText(fassungen, row, 1));
+    const int anzahl =
+        zahl(QStringLiteral("Fassungen"), QStringLiteral("Anzahl"), fassung, CellText(fassungen, row, 1));
     const int code = zahl(QStringLiteral("Fassungen"), QStringLiteral("External Release Code"), fassung,
                           CellText(fassungen, row, 2));
     // a version without number and code is no version of this film, whatever its identifier
     if (anzahl > 0 || code > 0)
-      fFassungen.push_back({fassungen->item(row, 0)->data(Qt::UserRole).toInt(), anzahl, code,
-                            CellText(fassungen, row, 3)});
+      fFassungen.push_back(
+          {fassungen->item(row, 0)->data(Qt::UserRole).toInt(), anzahl, code, CellText(fassungen, row, 3)});
   }
 }
 
@@ -370,11 +403,14 @@ void TFilmDatenForm::BeforePost()
   record.setValue(QStringLiteral("Bildformat"), fUi->xBildformatComboBox->currentText());
   record.setValue(QStringLiteral("Tonformat"), fUi->xTonformatComboBox->currentText());
   record.setValue(QStringLiteral("FBW"), fUi->xFBWComboBox->currentText());
-  const auto position = [](QComboBox* box) { return box->currentIndex() < 0 ? QVariant() : QVariant(box->currentIndex()); };
+  const auto position = [](QComboBox* box) {
+    return box->currentIndex() < 0 ? QVariant() : QVariant(box->currentIndex());
+  };
   record.setValue(QStringLiteral("FSK"), position(fUi->xFSKComboBox));
   record.setValue(QStringLiteral("TrailerFSK"), position(fUi->xTrailerFSKComboBox));
   record.setValue(QStringLiteral("Trailerdauer"), FilmWerte::TrailerdauerAusText(fUi->xTrailerdauerEdit->text()));
-  record.setValue(QStringLiteral("DefaultLMSatz"), fDefaultLMSatz.isNull() ? QVariant(QStringLiteral("0")) : fDefaultLMSatz);
+  record.setValue(QStringLiteral("DefaultLMSatz"),
+                  fDefaultLMSatz.isNull() ? QVariant(QStringLiteral("0")) : fDefaultLMSatz);
   record.setValue(QStringLiteral("LMSatzID"), 0);
   if (record.value(QStringLiteral("LandID")).toInt() <= 0)
     record.setValue(QStringLiteral("LandID"), QVariant(QMetaType::fromType<int>()));
@@ -413,8 +449,9 @@ void TFilmDatenForm::WriteChildren(int filmID)
   noxGlobals->Run(QStringLiteral("DELETE FROM FilmFassung WHERE FilmID = ?"), {filmID});
   const QVariant keinCode(QMetaType::fromType<int>());
   for (const TFassung& fassung : fFassungen)
-    noxGlobals->Run(QStringLiteral("INSERT INTO FilmFassung (FilmID, FassungID, Anzahl, EDINr, CPL_UUID) "
-                                   "VALUES (?, ?, ?, ?, ?)"),
-                    {filmID, fassung.FassungID, fassung.Anzahl, fassung.EDINr > 0 ? QVariant(fassung.EDINr) : keinCode,
-                     fassung.CPL_UUID.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(fassung.CPL_UUID)});
+    noxGlobals->Run(
+        QStringLiteral("INSERT INTO FilmFassung (FilmID, FassungID, Anzahl, EDINr, CPL_UUID) "
+                       "VALUES (?, ?, ?, ?, ?)"),
+        {filmID, fassung.FassungID, fassung.Anzahl, fassung.EDINr > 0 ? QVariant(fassung.EDINr) : keinCode,
+         fassung.CPL_UUID.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(fassung.CPL_UUID)});
 }

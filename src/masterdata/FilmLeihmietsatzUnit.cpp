@@ -52,8 +52,7 @@ class TFilmLeihmietsatzForm::TZellAenderung : public QUndoCommand
 public:
   TZellAenderung(TFilmLeihmietsatzForm& form, int row, int column, QString alt, QString neu)
       : fForm(form), fRow(row), fColumn(column), fAlt(std::move(alt)), fNeu(std::move(neu))
-  {
-  }
+  {}
   void undo() override { Setze(fAlt); }
   void redo() override
   {
@@ -84,8 +83,7 @@ private:
 class TFilmLeihmietsatzForm::TZeilenAenderung : public QUndoCommand
 {
 public:
-  TZeilenAenderung(TFilmLeihmietsatzForm& form, int row, bool einfuegen)
-      : fForm(form), fRow(row), fEinfuegen(einfuegen)
+  TZeilenAenderung(TFilmLeihmietsatzForm& form, int row, bool einfuegen) : fForm(form), fRow(row), fEinfuegen(einfuegen)
   {
     if (!einfuegen) {
       fWoche = form.Grid()->item(row, 0)->text();
@@ -138,8 +136,10 @@ TFilmLeihmietsatzForm::TFilmLeihmietsatzForm(QWidget* parent)
     connect(action, &QAction::triggered, this, handler);
     grid->addAction(action);
   };
-  menu(QStringLiteral("Zeile einfügen"), QKeySequence(Qt::Key_Insert), [this] { ZeileEinfuegen(Grid()->currentRow()); });
-  menu(QStringLiteral("Löschen"), QKeySequence(Qt::CTRL | Qt::Key_Delete), [this] { ZeileLoeschen(Grid()->currentRow()); });
+  menu(QStringLiteral("Zeile einfügen"), QKeySequence(Qt::Key_Insert),
+       [this] { ZeileEinfuegen(Grid()->currentRow()); });
+  menu(QStringLiteral("Löschen"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+       [this] { ZeileLoeschen(Grid()->currentRow()); });
   menu(QStringLiteral("Rückgängig"), QKeySequence::Undo, [this] { fUndo->undo(); });
   grid->setContextMenuPolicy(Qt::ActionsContextMenu);
   InitBasisForm();

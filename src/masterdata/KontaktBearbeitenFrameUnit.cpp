@@ -113,14 +113,10 @@ QVariantList TKontaktBearbeitenFrame::Werte() const
   if (!fehler.isEmpty())
     throw ENoxError(fehler.trimmed());
   const QString name = fUi->KontaktEdit->text().trimmed();
-  return {name.isEmpty() ? kOhneName : name,
-          Wert(fUi->TelMemo->toPlainText()),
-          Wert(fUi->NotizMemo->toPlainText()),
-          Wert(fUi->FaxMemo->toPlainText()),
-          Wert(fUi->eMailEdit->text()),
-          Wert(fUi->EMailCCEdit->text()),
-          Wert(fUi->EMailBCCEdit->text()),
-          Wert(fUi->MobiltelefonMemo->toPlainText())};
+  return {name.isEmpty() ? kOhneName : name,   Wert(fUi->TelMemo->toPlainText()),
+          Wert(fUi->NotizMemo->toPlainText()), Wert(fUi->FaxMemo->toPlainText()),
+          Wert(fUi->eMailEdit->text()),        Wert(fUi->EMailCCEdit->text()),
+          Wert(fUi->EMailBCCEdit->text()),     Wert(fUi->MobiltelefonMemo->toPlainText())};
 }
 
 void TKontaktBearbeitenFrame::DoInsert()

@@ -121,8 +121,8 @@ void TKontaktBearbeitenNeuDialog::LoadVerwendung()
   QTableWidget* grid = fUi->KontaktGrid;
   grid->setRowCount(0);
   CreateKontaktFunktionWoBinIchTempTable(KontaktID, KontaktWoBinIchFormTable);
-  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT Bezeichnung, Funktion FROM %1 ORDER BY Bezeichnung")
-                               .arg(KontaktWoBinIchFormTable));
+  QSqlQuery rows = OpenSQL(
+      QStringLiteral("SELECT Bezeichnung, Funktion FROM %1 ORDER BY Bezeichnung").arg(KontaktWoBinIchFormTable));
   while (rows.next()) {
     const int row = grid->rowCount();
     grid->insertRow(row);

@@ -39,9 +39,9 @@ std::unique_ptr<Ui::KontaktDatenPanel> SetupKontaktDaten(TnoxDatenBasisForm& for
   ui->setupUi(host);
   host->setObjectName(hostName);
   form.QuerySQL = QStringLiteral("SELECT * FROM Kontakt WHERE KontaktID = :ID");
-  form.InsertSQL = QStringLiteral(
-      "INSERT INTO Kontakt (Kontakt, Tel, Notiz, Fax, eMail, EMailCC, EMailBCC, Mobiltelefon) "
-      "VALUES (:Kontakt, :Tel, :Notiz, :Fax, :eMail, :EMailCC, :EMailBCC, :Mobiltelefon)");
+  form.InsertSQL =
+      QStringLiteral("INSERT INTO Kontakt (Kontakt, Tel, Notiz, Fax, eMail, EMailCC, EMailBCC, Mobiltelefon) "
+                     "VALUES (:Kontakt, :Tel, :Notiz, :Fax, :eMail, :EMailCC, :EMailBCC, :Mobiltelefon)");
   form.ModifySQL = QStringLiteral(
       "UPDATE Kontakt SET Kontakt = :Kontakt, Tel = :Tel, Notiz = :Notiz, Fax = :Fax, eMail = :eMail, "
       "EMailCC = :EMailCC, EMailBCC = :EMailBCC, Mobiltelefon = :Mobiltelefon WHERE KontaktID = :Old_KontaktID");

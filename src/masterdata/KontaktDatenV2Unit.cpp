@@ -178,8 +178,8 @@ void TKontaktDatenFormV2::FindRecords()
 void TKontaktDatenFormV2::ApplyCaptions(const TEbene& ebene)
 {
   const QString tabelle = QString::fromLatin1(ebene.Tabelle);
-  const QString name = ExecSQLString(
-      QStringLiteral("SELECT %1 FROM %1 WHERE %2 = ?").arg(tabelle, ebene.KeyColumn()), {ID2()});
+  const QString name =
+      ExecSQLString(QStringLiteral("SELECT %1 FROM %1 WHERE %2 = ?").arg(tabelle, ebene.KeyColumn()), {ID2()});
   const QString fuer = QStringLiteral(" für ") + tabelle + QStringLiteral(": ") + name;
   setWindowTitle(QStringLiteral("Ansprechpartner") + fuer);
   TitelLabel()->setText(TitelLabel()->text() + fuer);
@@ -275,9 +275,9 @@ void TKontaktDatenFormV2::WriteRecordRollen(const TEbene& ebene, int kontaktID)
   if (!changed)
     return;
   const QString tabelle = QString::fromLatin1(ebene.Tabelle);
-  QSqlQuery row =
-      OpenSQL(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? FOR UPDATE").arg(ebene.Columns(), tabelle, ebene.KeyColumn()),
-              {ID2()});
+  QSqlQuery row = OpenSQL(
+      QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? FOR UPDATE").arg(ebene.Columns(), tabelle, ebene.KeyColumn()),
+      {ID2()});
   if (!row.next())
     throw ENoxError(QStringLiteral("Der Datensatz ist nicht mehr vorhanden."));
   QStringList sets;
@@ -296,8 +296,9 @@ void TKontaktDatenFormV2::WriteRecordRollen(const TEbene& ebene, int kontaktID)
   if (sets.isEmpty())
     return;
   params.append(ID2());
-  ExecSQLCommand(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(tabelle, sets.join(QStringLiteral(", ")), ebene.KeyColumn()),
-                 params);
+  ExecSQLCommand(
+      QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(tabelle, sets.join(QStringLiteral(", ")), ebene.KeyColumn()),
+      params);
 }
 
 // Writing the chain's general contact lets the database list the contact in KonzernKontakt. A

@@ -23,7 +23,7 @@
 namespace Ui {
 class KontaktDatenPanel;
 class KontaktDatenV2Panel;
-}
+} // namespace Ui
 class QCheckBox;
 class QGroupBox;
 

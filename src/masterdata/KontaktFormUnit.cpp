@@ -60,8 +60,7 @@ QString KontaktEMailAdressen(const QString& aListBedingung)
   return adressen;
 }
 
-TKontaktForm::TKontaktForm(QWidget* parent)
-    : TnoxDisplayForm(parent), fUi(std::make_unique<Ui::KontaktDetailPanel>())
+TKontaktForm::TKontaktForm(QWidget* parent) : TnoxDisplayForm(parent), fUi(std::make_unique<Ui::KontaktDetailPanel>())
 {
   setObjectName(QStringLiteral("KontaktForm"));
   setWindowTitle(QStringLiteral("Kontakte"));

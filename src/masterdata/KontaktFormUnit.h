@@ -10,7 +10,6 @@
 
 #include "framework/display/noxDisplayForm.h"
 
-
 #include <memory>
 
 namespace Ui {

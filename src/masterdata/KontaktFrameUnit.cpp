@@ -22,8 +22,13 @@ namespace {
 
 // The fields the copy puts on the clipboard after the name, with their label lines.
 const std::pair<const char*, const char*> kKopierFelder[] = {
-    {"Tel", "Tel:"},           {"Mobiltelefon", "Mobil:"},      {"Fax", "Fax:"},        {"eMail", "e-Mail:"},
-    {"EMailCC", "e-Mail CC:"}, {"EMailBCC", "e-Mail BCC:"}, {"Kontaktnotiz", "Notiz:"},
+    {"Tel", "Tel:"},
+    {"Mobiltelefon", "Mobil:"},
+    {"Fax", "Fax:"},
+    {"eMail", "e-Mail:"},
+    {"EMailCC", "e-Mail CC:"},
+    {"EMailBCC", "e-Mail BCC:"},
+    {"Kontaktnotiz", "Notiz:"},
 };
 
 } // namespace
@@ -62,9 +67,9 @@ void TKontaktFrame::Init()
 void TKontaktFrame::Open(int aKontaktID)
 {
   fKontaktID = aKontaktID;
-  auto query = CreateVirtualQuery(noxGlobals ? noxGlobals->VTKontakt : nullptr,
-                                  QStringLiteral("SELECT * FROM VirtualKontakt WHERE KontaktID = :KontaktID"),
-                                  objectName());
+  auto query =
+      CreateVirtualQuery(noxGlobals ? noxGlobals->VTKontakt : nullptr,
+                         QStringLiteral("SELECT * FROM VirtualKontakt WHERE KontaktID = :KontaktID"), objectName());
   query->bindValue(QStringLiteral(":KontaktID"), aKontaktID);
   if (!query->exec())
     throw ENoxError(QStringLiteral("Fehler in der Abfrage über VirtualKontakt: ") + query->lastError().text());

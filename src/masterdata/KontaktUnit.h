@@ -15,8 +15,8 @@
 #include <optional>
 
 // The refusal to delete a contact that is a record's office.
-inline const QString KontaktHauptkontaktMeldung =
-    QStringLiteral("Dieser Kontakt ist der Hauptkontakt in einem Theater, Betreiber oder Konzern.  Löschen nicht möglich.");
+inline const QString KontaktHauptkontaktMeldung = QStringLiteral(
+    "Dieser Kontakt ist der Hauptkontakt in einem Theater, Betreiber oder Konzern.  Löschen nicht möglich.");
 
 // Chains, operators and cinemas whose office is the contact, summed.
 int KontaktHauptkontaktAnzahl(int aKontaktID);

@@ -306,7 +306,8 @@ void TKonzernFilterForm::BuildTree()
             Nummern(QStringLiteral("AbspielringNr"), QStringLiteral("VirtualTheater")), id, s.VTTheater);
   TheaterKategorieNode = AddGruppe(TheaterNode, QStringLiteral("Theater - Kategorie"));
   AddKategorieKriterien(TheaterKategorieNode, 30032, 4, QStringLiteral("TheaterID"), 5);
-  AddKategorieKriterien(AddGruppe(TheaterNode, QStringLiteral("Ort - Kategorie")), 30036, 2, QStringLiteral("OrtID"), 2);
+  AddKategorieKriterien(AddGruppe(TheaterNode, QStringLiteral("Ort - Kategorie")), 30036, 2, QStringLiteral("OrtID"),
+                        2);
 
   Kriterium(root, QStringLiteral("Kontakt"), 30023, QStringLiteral("KontaktID"),
             QStringLiteral("SELECT KontaktID ID,Kontakt Bezeichnung FROM VirtualKontakt "

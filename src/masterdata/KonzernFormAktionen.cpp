@@ -6,9 +6,9 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/filter/FormFilterManagerUnit.h"
+#include "framework/filter/THistoryFilters.h"
 #include "framework/filter/TMenuFilter.h"
 #include "framework/filter/TMenuFilters.h"
-#include "framework/filter/THistoryFilters.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
@@ -22,13 +22,13 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QDir>
-#include <QtWidgets/QStyle>
 #include <QtCore/QEvent>
 #include <QtCore/QUrl>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
@@ -200,8 +200,8 @@ void TKonzernForm::KonzernwechselActionExecute()
   if (fState.DisplayMode() != kfdmBetreiber || !HasSelectedEntry(kfdmBetreiber))
     return;
   int id = ActiveBetreiber();
-  ShowWechsel(kfdmBetreiber, id, bmBearbeitung,
-              fDetail.at(kfdmBetreiber).value(QStringLiteral("Betreiber")).toString(), -1, this);
+  ShowWechsel(kfdmBetreiber, id, bmBearbeitung, fDetail.at(kfdmBetreiber).value(QStringLiteral("Betreiber")).toString(),
+              -1, this);
   SyncLevel(kfdmBetreiber, QStringLiteral("Konzernwechsel"), true);
   SelectAndShow(kfdmBetreiber, ActiveBetreiber());
 }
@@ -267,10 +267,10 @@ void TKonzernForm::DruckenAuswahlActionExecute()
   const int level = fState.DisplayMode();
   if (level < kfdmKonzern || level > kfdmTheater)
     return;
-  const QString current = fState.Active(level) >= 0 ? QStringLiteral(" WHERE %1ID = %2")
-                                                          .arg(QString::fromLatin1(kTable[level - 1]))
-                                                          .arg(fState.Active(level))
-                                                    : QString();
+  const QString current =
+      fState.Active(level) >= 0
+          ? QStringLiteral(" WHERE %1ID = %2").arg(QString::fromLatin1(kTable[level - 1])).arg(fState.Active(level))
+          : QString();
   ModulDrucken(kReportFolder[level - 1], fState.Filter(level), current, this);
 }
 
@@ -295,9 +295,8 @@ void TKonzernForm::DruckenAktuellenActionExecute()
     TRADOAuftrag auftrag;
     auftrag.RADOQueryID = query.value(0).toInt();
     if (fState.Active(level) >= 0)
-      auftrag.SQLWhere = QStringLiteral(" WHERE %1ID = %2")
-                             .arg(QString::fromLatin1(kTable[level - 1]))
-                             .arg(fState.Active(level));
+      auftrag.SQLWhere =
+          QStringLiteral(" WHERE %1ID = %2").arg(QString::fromLatin1(kTable[level - 1])).arg(fState.Active(level));
     auftrag.Open = true;
     exec(auftrag);
   } catch (const std::exception& error) {
@@ -471,10 +470,11 @@ void TKonzernForm::FillKonto()
       const double betrag = query.value(QStringLiteral("Restbetrag")).toDouble();
       const int art = query.value(QStringLiteral("Art")).toInt();
       const int status = query.value(QStringLiteral("OPStatus")).toInt();
-      auto* item = new QTreeWidgetItem(view, {query.value(QStringLiteral("Anzeige")).toString(),
-                                              query.value(QStringLiteral("Datum")).toDate().toString(QStringLiteral("dd.MM.yyyy")),
-                                              query.value(QStringLiteral("OPStatus")).toString(), Money(betrag),
-                                              query.value(QStringLiteral("Notiz")).toString()});
+      auto* item = new QTreeWidgetItem(
+          view, {query.value(QStringLiteral("Anzeige")).toString(),
+                 query.value(QStringLiteral("Datum")).toDate().toString(QStringLiteral("dd.MM.yyyy")),
+                 query.value(QStringLiteral("OPStatus")).toString(), Money(betrag),
+                 query.value(QStringLiteral("Notiz")).toString()});
       item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
       QColor color;
       if (art == 1)
@@ -482,9 +482,9 @@ void TKonzernForm::FillKonto()
       else if (art == 0 && betrag >= 0)
         color = QColor(0, 255, 0);
       else if (art == 0)
-        color = status == 30 ? QColor(255, 223, 223)
-                : status == 60 ? QColor(255, 191, 191)
-                : status == 90 ? QColor(255, 159, 159)
+        color = status == 30    ? QColor(255, 223, 223)
+                : status == 60  ? QColor(255, 191, 191)
+                : status == 90  ? QColor(255, 159, 159)
                 : status == 120 ? QColor(255, 15, 0)
                                 : QColor(Qt::white);
       if (color.isValid())
@@ -532,9 +532,9 @@ void TKonzernForm::FillEinsaetze(bool top)
             + QStringLiteral(" LIMIT ?"),
         {ActiveTheater(), anzahl});
     while (query.next()) {
-      auto* item = new QTreeWidgetItem(view, {query.value(1).toString(), query.value(2).toString(),
-                                              query.value(3).toString(), query.value(4).toString(),
-                                              Money(query.value(5).toDouble())});
+      auto* item =
+          new QTreeWidgetItem(view, {query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
+                                     query.value(4).toString(), Money(query.value(5).toDouble())});
       item->setData(0, Qt::UserRole, query.value(0).toInt());
       item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -565,12 +565,14 @@ void TKonzernForm::FillMahnungen()
   if (ActiveBetreiber() < 0)
     return;
   try {
-    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT TBDruckID, Datum FROM TBDruck WHERE EinsatzID = ? AND Art = "
-                                                     "10 AND Datum IS NOT NULL ORDER BY Datum DESC"),
-                                      {ActiveBetreiber()});
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("SELECT TBDruckID, Datum FROM TBDruck WHERE EinsatzID = ? AND Art = "
+                                       "10 AND Datum IS NOT NULL ORDER BY Datum DESC"),
+                        {ActiveBetreiber()});
     while (query.next()) {
-      auto* item = new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon),
-                                       QLatin1Char(' ') + query.value(1).toDate().toString(QStringLiteral("dd.MM.yyyy")));
+      auto* item =
+          new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon),
+                              QLatin1Char(' ') + query.value(1).toDate().toString(QStringLiteral("dd.MM.yyyy")));
       item->setData(Qt::UserRole, query.value(0).toInt());
       list->addItem(item);
     }

@@ -239,7 +239,8 @@ void TKonzernForm::BuildActions()
     addAction(action);
     return action;
   };
-  OhneEinschraenkungAction = newAction("OhneEinschraenkungAction", QStringLiteral("Ohne Einschr."), Qt::CTRL | Qt::Key_F2);
+  OhneEinschraenkungAction =
+      newAction("OhneEinschraenkungAction", QStringLiteral("Ohne Einschr."), Qt::CTRL | Qt::Key_F2);
   auto* suchen = new QShortcut(Qt::Key_F2, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(suchen, &QShortcut::activated, this, [this] {
     const int level = fState.DisplayMode();
@@ -259,9 +260,11 @@ void TKonzernForm::BuildActions()
   fDruckenBox = new QGroupBox(QStringLiteral("Drucken"), this);
   fDruckenBox->setObjectName(QStringLiteral("DruckenGroupBox"));
   auto* drucken = new QHBoxLayout(fDruckenBox);
-  const std::pair<const char*, const char*> druckButtons[] = {
-      {"AuswahlButton", "Auswahl"}, {"AktuellenButton", "Aktuellen"}, {"KontoauszugButton", "Kontoauszug"},
-      {"EDeliveryButton", "e-Delivery"}, {"EtikettenButton", "Etiketten"}};
+  const std::pair<const char*, const char*> druckButtons[] = {{"AuswahlButton", "Auswahl"},
+                                                              {"AktuellenButton", "Aktuellen"},
+                                                              {"KontoauszugButton", "Kontoauszug"},
+                                                              {"EDeliveryButton", "e-Delivery"},
+                                                              {"EtikettenButton", "Etiketten"}};
   for (const auto& [name, caption] : druckButtons) {
     auto* button = new QPushButton(QString::fromUtf8(caption), fDruckenBox);
     button->setObjectName(QString::fromLatin1(name));
@@ -430,8 +433,8 @@ void TKonzernForm::ReloadAllLists()
 {
   if (!noxGlobals)
     return;
-  for (TnoxVirtualTable* table : {noxGlobals->VTKonzern, noxGlobals->VTBetreiber, noxGlobals->VTTheater,
-                                  noxGlobals->VTHaus})
+  for (TnoxVirtualTable* table :
+       {noxGlobals->VTKonzern, noxGlobals->VTBetreiber, noxGlobals->VTTheater, noxGlobals->VTHaus})
     if (table)
       table->Sync(QStringLiteral("KonzernForm.ReloadAllListQueries"), false);
 }
@@ -466,8 +469,8 @@ void TKonzernForm::SetDisplayMode(int level)
 void TKonzernForm::FillLevelList(int level)
 {
   QListWidget* list = ListBox(level);
-  const bool virtualQuery = !fState.UsesDatabase(level) && noxGlobals && noxGlobals->VTKonzern
-                            && noxGlobals->VTKonzern->Container();
+  const bool virtualQuery =
+      !fState.UsesDatabase(level) && noxGlobals && noxGlobals->VTKonzern && noxGlobals->VTKonzern->Container();
   const QSignalBlocker blocker(list);
   list->clear();
   try {
@@ -694,8 +697,8 @@ void TKonzernForm::SetFlags(int level, const QSqlRecord& row)
                          "OPStand from OPStatistik WHERE BetreiberID = ? "),
           {fState.Active(kfdmBetreiber)});
       if (stat.next() && !stat.value(0).isNull())
-        op = Money(stat.value(0)) + QStringLiteral(" (Stand v.: ") + stat.value(1).toDate().toString(QStringLiteral("dd.MM.yyyy"))
-             + QLatin1Char(')');
+        op = Money(stat.value(0)) + QStringLiteral(" (Stand v.: ")
+             + stat.value(1).toDate().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(')');
     }
     setText(fUi->BetreiberOPTextDBLabel, op);
     // the dunning page reads its letters when it is shown
@@ -720,57 +723,64 @@ void TKonzernForm::SetFlags(int level, const QSqlRecord& row)
     const int e = row.value(QStringLiteral("TBEmpfaenger")).toInt();
     const int k = row.value(QStringLiteral("Kopienlieferungsart")).toInt();
     const int ring = row.value(QStringLiteral("AbspielringNr")).toInt();
-    setText(fUi->TheaterTBVersandartTextDBLabel, row.isEmpty() ? QString() : QString::fromUtf8(versand[v >= 0 && v <= 3 ? v : 0]));
-    setText(fUi->TheaterTBEmpfaengerTextDBLabel, row.isEmpty() ? QString() : QString::fromUtf8(empfaenger[e >= 0 && e <= 2 ? e : 0]));
-    setText(fUi->TheaterKopienlieferungTextDBLabel, row.isEmpty() ? QString() : QString::fromUtf8(lieferung[k >= 0 && k <= 2 ? k : 0]));
+    setText(fUi->TheaterTBVersandartTextDBLabel,
+            row.isEmpty() ? QString() : QString::fromUtf8(versand[v >= 0 && v <= 3 ? v : 0]));
+    setText(fUi->TheaterTBEmpfaengerTextDBLabel,
+            row.isEmpty() ? QString() : QString::fromUtf8(empfaenger[e >= 0 && e <= 2 ? e : 0]));
+    setText(fUi->TheaterKopienlieferungTextDBLabel,
+            row.isEmpty() ? QString() : QString::fromUtf8(lieferung[k >= 0 && k <= 2 ? k : 0]));
     setText(fUi->TheaterAbspielringTextDBLabel, ring == 0 ? QString() : QString::number(ring));
   } else if (level == kfdmHaus) {
-    const std::pair<QLabel*, const char*> flags[] = {
-        {fUi->HausErstAuffuehrungFlagLabel, "ErstAuffuehrung"}, {fUi->HausDreiDFlagLabel, "DreiD"},
-        {fUi->HausF35mmFlagLabel, "F35mm"},     {fUi->HausDigitalFlagLabel, "Digital"},
-        {fUi->HausDVDFlagLabel, "DVD"},         {fUi->HausBluRayFlagLabel, "BluRay"},
-        {fUi->HausGeschlossenFlagLabel, "Geschlossen"}};
+    const std::pair<QLabel*, const char*> flags[] = {{fUi->HausErstAuffuehrungFlagLabel, "ErstAuffuehrung"},
+                                                     {fUi->HausDreiDFlagLabel, "DreiD"},
+                                                     {fUi->HausF35mmFlagLabel, "F35mm"},
+                                                     {fUi->HausDigitalFlagLabel, "Digital"},
+                                                     {fUi->HausDVDFlagLabel, "DVD"},
+                                                     {fUi->HausBluRayFlagLabel, "BluRay"},
+                                                     {fUi->HausGeschlossenFlagLabel, "Geschlossen"}};
     for (const auto& [label, field] : flags)
       SetFlagLabel(label, 1, on(field));
     SetFlagLabel(fUi->HausFMFlagLabel, 1, !row.isEmpty() && row.value(QStringLiteral("RZBerechnungArt")).toInt() == 0);
     SetFlagLabel(fUi->HausTNFlagLabel, 1, !row.isEmpty() && row.value(QStringLiteral("RZBerechnungArt")).toInt() == 1);
-    setText(fUi->HausFFATextDBLabel, row.isEmpty() ? QString()
-                                                   : row.value(QStringLiteral("FFANr")).toString() + QStringLiteral(" / ")
-                                                         + row.value(QStringLiteral("TheaterFFANr")).toString());
-    setText(fUi->HausRZProzentTextDBLabel, row.isEmpty() ? QString() : GetTextPercent(row.value(QStringLiteral("RZProzent"))) + QStringLiteral(" %"));
-    setText(fUi->HausVPFFirmaTextDBLabel,
-            row.value(QStringLiteral("VPFFirmaID")).toInt() > 0 ? row.value(QStringLiteral("VPFFirma")).toString() : QString());
+    setText(fUi->HausFFATextDBLabel, row.isEmpty()
+                                         ? QString()
+                                         : row.value(QStringLiteral("FFANr")).toString() + QStringLiteral(" / ")
+                                               + row.value(QStringLiteral("TheaterFFANr")).toString());
+    setText(fUi->HausRZProzentTextDBLabel,
+            row.isEmpty() ? QString() : GetTextPercent(row.value(QStringLiteral("RZProzent"))) + QStringLiteral(" %"));
+    setText(fUi->HausVPFFirmaTextDBLabel, row.value(QStringLiteral("VPFFirmaID")).toInt() > 0
+                                              ? row.value(QStringLiteral("VPFFirma")).toString()
+                                              : QString());
   }
 }
 
 void TKonzernForm::ShowBreadcrumb()
 {
   // the copies carry the key twice; only their column ID is indexed
-  static const char* const sql[] = {"SELECT Konzern FROM VirtualKonzern WHERE ID = %1",
-                                    "SELECT Betreiber FROM VirtualBetreiber WHERE ID = %1",
-                                    "SELECT Theater FROM VirtualTheater WHERE ID = %1",
-                                    "SELECT Haus FROM VirtualHaus WHERE ID = %1"};
-  static const char* const dbSql[] = {"SELECT Konzern FROM Konzern WHERE KonzernID = %1",
-                                      "SELECT Betreiber FROM Betreiber WHERE BetreiberID = %1",
-                                      "SELECT Theater FROM Theater WHERE TheaterID = %1",
-                                      "SELECT Haus FROM Haus WHERE HausID = %1"};
+  static const char* const sql[] = {
+      "SELECT Konzern FROM VirtualKonzern WHERE ID = %1", "SELECT Betreiber FROM VirtualBetreiber WHERE ID = %1",
+      "SELECT Theater FROM VirtualTheater WHERE ID = %1", "SELECT Haus FROM VirtualHaus WHERE ID = %1"};
+  static const char* const dbSql[] = {
+      "SELECT Konzern FROM Konzern WHERE KonzernID = %1", "SELECT Betreiber FROM Betreiber WHERE BetreiberID = %1",
+      "SELECT Theater FROM Theater WHERE TheaterID = %1", "SELECT Haus FROM Haus WHERE HausID = %1"};
   QStringList names;
   const bool virtualQuery = noxGlobals && noxGlobals->VTKonzern && noxGlobals->VTKonzern->Container();
   // the shown level's row names itself and, below the chains, its parents
   const int shownLevel = fState.DisplayMode();
-  const QSqlRecord& row = shownLevel >= kfdmKonzern && shownLevel <= kfdmHaus ? fDetail.at(std::size_t(shownLevel))
-                                                                               : QSqlRecord();
+  const QSqlRecord& row =
+      shownLevel >= kfdmKonzern && shownLevel <= kfdmHaus ? fDetail.at(std::size_t(shownLevel)) : QSqlRecord();
   for (int level = kfdmKonzern; level <= kfdmHaus; ++level) {
     const int key = fState.Active(level);
     QString name = QStringLiteral("ohne Einschränkung");
     const int keyColumn = row.indexOf(LevelName(level) + QStringLiteral("ID"));
     const int nameColumn = row.indexOf(LevelName(level));
-    if (key >= 0 && keyColumn >= 0 && nameColumn >= 0 && !row.isNull(keyColumn) && row.value(keyColumn).toInt() == key) {
+    if (key >= 0 && keyColumn >= 0 && nameColumn >= 0 && !row.isNull(keyColumn)
+        && row.value(keyColumn).toInt() == key) {
       name = row.value(nameColumn).toString();
     } else if (key >= 0) {
       try {
-        QSqlQuery query = RunListQuery(QString::fromLatin1(virtualQuery ? sql[level - 1] : dbSql[level - 1]).arg(key),
-                                       virtualQuery);
+        QSqlQuery query =
+            RunListQuery(QString::fromLatin1(virtualQuery ? sql[level - 1] : dbSql[level - 1]).arg(key), virtualQuery);
         name = query.next() ? query.value(0).toString() : QString();
       } catch (const std::exception&) {
         name.clear();
@@ -780,7 +790,8 @@ void TKonzernForm::ShowBreadcrumb()
   }
   const int shown = std::clamp(int(fState.DisplayMode()), 1, 4);
   fBreadcrumb->setText(names.mid(0, shown).join(QStringLiteral(" : ")));
-  fBreadcrumbRest->setText(shown == 4 ? QString() : QStringLiteral(" : ") + names.mid(shown).join(QStringLiteral(" : ")));
+  fBreadcrumbRest->setText(shown == 4 ? QString()
+                                      : QStringLiteral(" : ") + names.mid(shown).join(QStringLiteral(" : ")));
 }
 
 void TKonzernForm::UpdateFilterMenus()

@@ -105,8 +105,8 @@ public:
   void KontaktSeiteSetzen(int level, int konzernID, int betreiberID, int theaterID);
 
   // The editors of the levels and the change dialogs, shown modally: true on OK. Tests replace it.
-  using TEditorRun = std::function<bool(int level, int& id, noxBearbeitungsModus modus, const QString& context,
-                                        int id2, QWidget* parent)>;
+  using TEditorRun = std::function<bool(int level, int& id, noxBearbeitungsModus modus, const QString& context, int id2,
+                                        QWidget* parent)>;
   TEditorRun ShowEditor;
   // level 3: change of operator of a cinema, level 2: change of chain of an operator.
   TEditorRun ShowWechsel;

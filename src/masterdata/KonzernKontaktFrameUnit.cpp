@@ -380,9 +380,9 @@ void TKonzernKontaktFrame::Bearbeiten(int kontaktID)
       return;
     // the contact panel reads the copy: it shows the contact as just saved
     if (noxGlobals && noxGlobals->VTKontakt)
-      noxGlobals->VTKontakt->Sync(CacheCaller()
-                                      + (modus == bmNeuaufnahme ? QStringLiteral(".Neuaufnahme") : QStringLiteral(".Bearbeiten")),
-                                  true);
+      noxGlobals->VTKontakt->Sync(
+          CacheCaller() + (modus == bmNeuaufnahme ? QStringLiteral(".Neuaufnahme") : QStringLiteral(".Bearbeiten")),
+          true);
   } catch (const std::exception& error) {
     ShowError(error);
     return;

@@ -66,8 +66,9 @@ void KonzernKontaktZuordnen(const TKonzernKontaktRolle& aRolle, int aKontaktID, 
   if (!OpenSQL(QStringLiteral("SELECT KontaktID FROM Kontakt WHERE KontaktID = ? FOR KEY SHARE"), {aKontaktID}).next())
     throw ENoxError(KontaktNichtMehrVorhandenMeldung);
   // table and column come from the fixed role list, never from input
-  const QSqlQuery update = noxGlobals->Run(
-      QStringLiteral("UPDATE %1 SET %2 = ? WHERE %1ID = ?").arg(aRolle.Tabelle, aRolle.Spalte), {aKontaktID, aDatensatzID});
+  const QSqlQuery update =
+      noxGlobals->Run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %1ID = ?").arg(aRolle.Tabelle, aRolle.Spalte),
+                      {aKontaktID, aDatensatzID});
   if (update.numRowsAffected() < 1)
     throw ENoxError(DatensatzNichtMehrVorhandenMeldung);
   transaction.Commit();

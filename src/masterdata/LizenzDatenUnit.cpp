@@ -66,14 +66,38 @@ TLizenzDatenForm::TLizenzDatenForm(QWidget* parent)
 
 TLizenzDatenForm::~TLizenzDatenForm() = default;
 
-QTabWidget* TLizenzDatenForm::PageControl() const { return fUi->PageControl; }
-TScriptCodeEditor* TLizenzDatenForm::ScriptMemo() const { return fUi->ScriptMemo; }
-QTreeWidget* TLizenzDatenForm::AbzuegeListView() const { return fUi->AbzuegeListView; }
-QListWidget* TLizenzDatenForm::KonstantenListBox() const { return fUi->KonstantenListBox; }
-QListWidget* TLizenzDatenForm::VariablenListBox() const { return fUi->VariablenListBox; }
-QPushButton* TLizenzDatenForm::RumpfButton() const { return fUi->RumpfButton; }
-QPushButton* TLizenzDatenForm::SyntaxCheckButton() const { return fUi->SyntaxCheckButton; }
-QPushButton* TLizenzDatenForm::HilfeButton() const { return fUi->HilfeButton; }
+QTabWidget* TLizenzDatenForm::PageControl() const
+{
+  return fUi->PageControl;
+}
+TScriptCodeEditor* TLizenzDatenForm::ScriptMemo() const
+{
+  return fUi->ScriptMemo;
+}
+QTreeWidget* TLizenzDatenForm::AbzuegeListView() const
+{
+  return fUi->AbzuegeListView;
+}
+QListWidget* TLizenzDatenForm::KonstantenListBox() const
+{
+  return fUi->KonstantenListBox;
+}
+QListWidget* TLizenzDatenForm::VariablenListBox() const
+{
+  return fUi->VariablenListBox;
+}
+QPushButton* TLizenzDatenForm::RumpfButton() const
+{
+  return fUi->RumpfButton;
+}
+QPushButton* TLizenzDatenForm::SyntaxCheckButton() const
+{
+  return fUi->SyntaxCheckButton;
+}
+QPushButton* TLizenzDatenForm::HilfeButton() const
+{
+  return fUi->HilfeButton;
+}
 
 void TLizenzDatenForm::FillNamen()
 {
@@ -103,15 +127,15 @@ void TLizenzDatenForm::showEvent(QShowEvent* event)
 void TLizenzDatenForm::FillAbzuege()
 {
   fUi->AbzuegeListView->clear();
-  const QStringList gespeichert = Record().value(QStringLiteral("LizVerrechnungart")).toString().split(
-      QLatin1Char(','), Qt::SkipEmptyParts);
+  const QStringList gespeichert =
+      Record().value(QStringLiteral("LizVerrechnungart")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
   const QString sql = QStringLiteral("SELECT VerrechnungartID, Verrechnungart, Feldname FROM %1 "
                                      "WHERE InLiz > 0 ORDER BY VerrechnungartID");
   const auto add = [&](QSqlQuery& query) {
     while (query.next()) {
       const QString key = query.value(0).toString();
-      auto* item = new QTreeWidgetItem(fUi->AbzuegeListView,
-                                       {QString(), query.value(1).toString(), query.value(2).toString()});
+      auto* item =
+          new QTreeWidgetItem(fUi->AbzuegeListView, {QString(), query.value(1).toString(), query.value(2).toString()});
       item->setData(0, Qt::UserRole, query.value(0).toInt());
       item->setCheckState(0, gespeichert.contains(key) ? Qt::Checked : Qt::Unchecked);
     }
@@ -121,8 +145,7 @@ void TLizenzDatenForm::FillAbzuege()
     auto query = CreateVirtualQuery(noxGlobals->VTVerrechnungart, sql.arg(QStringLiteral("VirtualVerrechnungart")),
                                     objectName());
     if (!query->exec())
-      throw ENoxError(QStringLiteral("Fehler in der Abfrage über VirtualVerrechnungart: ")
-                      + query->lastError().text());
+      throw ENoxError(QStringLiteral("Fehler in der Abfrage über VirtualVerrechnungart: ") + query->lastError().text());
     add(*query);
   } else {
     QSqlQuery query = noxGlobals->Run(sql.arg(QStringLiteral("Verrechnungart")));

@@ -271,8 +271,9 @@ void TPostItList::SetTheaterID(int value)
   Pass(TPostItSlot::Boxoffice, TPostItKey::TheaterID, value);
   Bind(TPostItSlot::TheaterDispoKontakt, value);
   Bind(TPostItSlot::TheaterKontakt, value);
-  const std::vector<int> keys = CacheKeys({QStringLiteral("KontaktID"), QStringLiteral("DispoKontaktID"), QStringLiteral("OrtID")},
-                                          QStringLiteral("VirtualTheater"), value, fSession.VTTheater);
+  const std::vector<int> keys =
+      CacheKeys({QStringLiteral("KontaktID"), QStringLiteral("DispoKontaktID"), QStringLiteral("OrtID")},
+                QStringLiteral("VirtualTheater"), value, fSession.VTTheater);
   SetTheaterKontaktID(keys[0]);
   SetTheaterDispoKontaktID(keys[1]);
   SetOrtID(keys[2]);
@@ -284,7 +285,8 @@ void TPostItList::SetOrtID(int value)
     return;
   FOrtID = value;
   Bind(TPostItSlot::Ort, value);
-  SetVerleihlandID(CacheKeys({QStringLiteral("VerleihlandID")}, QStringLiteral("VirtualOrt"), value, fSession.VTOrt)[0]);
+  SetVerleihlandID(
+      CacheKeys({QStringLiteral("VerleihlandID")}, QStringLiteral("VirtualOrt"), value, fSession.VTOrt)[0]);
 }
 
 void TPostItList::SetVerleihlandID(int value)

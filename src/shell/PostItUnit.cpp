@@ -106,9 +106,9 @@ QIcon DrawGlyphIcon(TGlyph glyph)
 // no pixmap outlives the application object in a static destructor.
 QIcon GlyphIcon(TGlyph glyph)
 {
-  static const auto* const icons = new std::array<QIcon, 4>{DrawGlyphIcon(TGlyph::Close), DrawGlyphIcon(TGlyph::Copy),
-                                                            DrawGlyphIcon(TGlyph::Mail),
-                                                            DrawGlyphIcon(TGlyph::Telefon)};
+  static const auto* const icons =
+      new std::array<QIcon, 4>{DrawGlyphIcon(TGlyph::Close), DrawGlyphIcon(TGlyph::Copy), DrawGlyphIcon(TGlyph::Mail),
+                               DrawGlyphIcon(TGlyph::Telefon)};
   return (*icons)[size_t(glyph)];
 }
 

@@ -182,7 +182,7 @@ private:
   int FID = 0;
   bool FHidden = true;
   bool fDirty = false;
-  bool fTemplatePending = false; // set while hidden and not yet taken apart
+  bool fTemplatePending = false;     // set while hidden and not yet taken apart
   std::optional<QPoint> fDragOffset; // where a drag without the window manager's help took hold
 };
 

@@ -201,8 +201,13 @@ public:
     const QByteArray user = PQuser(session);
     const QByteArray password = PQpass(session);
     const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", nullptr};
-    const char* values[] = {host.constData(), port.constData(), database.constData(), user.constData(),
-                            password.isEmpty() ? nullptr : password.constData(), "10", nullptr};
+    const char* values[] = {host.constData(),
+                            port.constData(),
+                            database.constData(),
+                            user.constData(),
+                            password.isEmpty() ? nullptr : password.constData(),
+                            "10",
+                            nullptr};
     fConn = PQconnectdbParams(keys, values, 0);
     if (PQstatus(fConn) != CONNECTION_OK) {
       const QString text = QString::fromUtf8(PQerrorMessage(fConn)).trimmed();
@@ -504,7 +509,8 @@ void TQueryExecutorForm::ExecuteActionExecute()
       return;
     }
   }
-  ShowResult([&] { return AsUserMay(admin, [&](PGconn* conn) { return Execute(conn, statement, !admin); }).release(); });
+  ShowResult(
+      [&] { return AsUserMay(admin, [&](PGconn* conn) { return Execute(conn, statement, !admin); }).release(); });
 }
 
 void TQueryExecutorForm::FeldnamenAnzeigen()

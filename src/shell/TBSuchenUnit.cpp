@@ -19,7 +19,8 @@ QPointer<TTBSuchenMultiForm> multiForm;
 
 // ---- TTBSuchenMultiForm ---------------------------------------------------------------------------
 
-TTBSuchenMultiForm::TTBSuchenMultiForm(QWidget* parent) : QDialog(parent), fUi(std::make_unique<Ui::TBSuchenMultiForm>())
+TTBSuchenMultiForm::TTBSuchenMultiForm(QWidget* parent)
+    : QDialog(parent), fUi(std::make_unique<Ui::TBSuchenMultiForm>())
 {
   fUi->setupUi(this);
 }

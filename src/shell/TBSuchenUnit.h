@@ -17,7 +17,7 @@
 namespace Ui {
 class TBSuchenDialog;
 class TBSuchenMultiForm;
-}
+} // namespace Ui
 class QPlainTextEdit;
 
 // The modal result of the dialog after the multi-number form was confirmed ("all").

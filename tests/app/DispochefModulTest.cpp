@@ -37,8 +37,8 @@ TEST_F(TDispochefModulTest, ChangesTheTickedDemoRowsAndTheEngagementWindowThenSh
     kandidaten = form->EinsatzIDs();
     // the rows of film 1: 6501, 6502 and the flat price 6505
     for (int i = 0; i < kandidaten.size(); ++i)
-      form->Markieren(i, ExecSQLInt(QStringLiteral("SELECT FilmID FROM Einsatz WHERE EinsatzID = ?"),
-                                    {kandidaten.at(i)}) == 1);
+      form->Markieren(
+          i, ExecSQLInt(QStringLiteral("SELECT FilmID FROM Einsatz WHERE EinsatzID = ?"), {kandidaten.at(i)}) == 1);
     form->findChild<QLineEdit*>(QStringLiteral("GarantieEdit"))->setText(QStringLiteral("250"));
     form->findChild<QPushButton*>(QStringLiteral("ExecuteButton"))->click();
     ergebnis = form->Ergebnis();
@@ -56,7 +56,8 @@ TEST_F(TDispochefModulTest, ChangesTheTickedDemoRowsAndTheEngagementWindowThenSh
   // in the list's order: by rate within the film, the flat price first
   EXPECT_TRUE(ergebnis.value(0).startsWith(QStringLiteral("ERROR: Diese TB ist bereits abgerechnet: 6505-1/")));
   EXPECT_TRUE(ergebnis.value(1).startsWith(QStringLiteral("Garantie geändert von 0,00€ auf 250,00€ bei TB: 6502-1/")));
-  EXPECT_TRUE(ergebnis.value(2).startsWith(QStringLiteral("Garantie geändert von 150,00€ auf 250,00€ bei TB: 6501-1/")));
+  EXPECT_TRUE(
+      ergebnis.value(2).startsWith(QStringLiteral("Garantie geändert von 150,00€ auf 250,00€ bei TB: 6501-1/")));
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(TBNr || ':' || LMGarantie, ',' ORDER BY TBNr) FROM Einsatz "
                                          "WHERE TBNr BETWEEN 6501 AND 6505")),
             QStringLiteral("6501:250.00,6502:250.00,6503:100.00,6504:0.00,6505:400.00"));

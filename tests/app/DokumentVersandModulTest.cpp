@@ -20,9 +20,10 @@ TEST_F(TDokumentVersandModulTest, TheEngagementListsConditionOpensTheBundleWithI
   ASSERT_TRUE(Start());
   ASSERT_TRUE(EinsatzServices().DokumenteZusammenfassen);
   const QByteArray pdf = QByteArrayLiteral("%PDF-1.4\n% gespeichertes Dokument\n%%EOF\n");
-  const int gedruckt = ExecSQLInt(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, Datum, DokumentPDF) "
-                                                 "VALUES (2, 0, 8, '2026-03-02 09:00', ?) RETURNING TBDruckID"),
-                                  {pdf});
+  const int gedruckt =
+      ExecSQLInt(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, Datum, DokumentPDF) "
+                                "VALUES (2, 0, 8, '2026-03-02 09:00', ?) RETURNING TBDruckID"),
+                 {pdf});
   QString caption;
   QStringList ids;
   {

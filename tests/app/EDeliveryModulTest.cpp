@@ -20,7 +20,8 @@ class TEDeliveryModulTest : public TKonzernModulTest
 protected:
   static int Depot(const char* name)
   {
-    return ExecSQLInt(QStringLiteral("SELECT FilmlagerID FROM Filmlager WHERE Filmlager = ?"), {QString::fromUtf8(name)});
+    return ExecSQLInt(QStringLiteral("SELECT FilmlagerID FROM Filmlager WHERE Filmlager = ?"),
+                      {QString::fromUtf8(name)});
   }
   static QString Stored(int modus, int id)
   {

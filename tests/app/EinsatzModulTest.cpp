@@ -20,8 +20,8 @@
 #include "ui_MainForm.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QApplication>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QToolButton>
@@ -154,9 +154,12 @@ TEST_F(TEinsatzModulTest, ModuleKeysOpenTheRecordsOfTheCurrentEngagement)
          auto* form = qobject_cast<TOrtForm*>(aktiv());
          return form ? form->ActiveItem : -2;
        }},
-      {"KonzernModulAction", Qt::Key_4, "KonzernID", [browser] { return browser(&TKonzernForm::ActiveKonzern, kfdmKonzern); }},
-      {"BetreiberModulAction", Qt::Key_5, "BetreiberID", [browser] { return browser(&TKonzernForm::ActiveBetreiber, kfdmBetreiber); }},
-      {"TheaterModulAction", Qt::Key_6, "TheaterID", [browser] { return browser(&TKonzernForm::ActiveTheater, kfdmTheater); }},
+      {"KonzernModulAction", Qt::Key_4, "KonzernID",
+       [browser] { return browser(&TKonzernForm::ActiveKonzern, kfdmKonzern); }},
+      {"BetreiberModulAction", Qt::Key_5, "BetreiberID",
+       [browser] { return browser(&TKonzernForm::ActiveBetreiber, kfdmBetreiber); }},
+      {"TheaterModulAction", Qt::Key_6, "TheaterID",
+       [browser] { return browser(&TKonzernForm::ActiveTheater, kfdmTheater); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Spalte);

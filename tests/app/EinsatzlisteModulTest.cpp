@@ -102,9 +102,10 @@ TEST_F(TEinsatzlisteModulTest, ExtFiltersTheEngagementWindowByTheExternalDispoCo
   });
   fenster->findChild<QPushButton*>(QStringLiteral("ExtButton"))->click();
   ASSERT_TRUE(dialog.Shown());
-  const int erwartet = ExecSQL(QStringLiteral("SELECT count(*) FROM qryEinsatz WHERE BetreiberID IN (SELECT BetreiberID "
-                                              "FROM Betreiber WHERE DispoExternKontaktID = ?)"),
-                               {kontakt});
+  const int erwartet =
+      ExecSQL(QStringLiteral("SELECT count(*) FROM qryEinsatz WHERE BetreiberID IN (SELECT BetreiberID "
+                             "FROM Betreiber WHERE DispoExternKontaktID = ?)"),
+              {kontakt});
   ASSERT_GT(erwartet, 0);
   ASSERT_EQ(fenster->Liste().Count(), erwartet) << fenster->GetSQLWhere().toStdString();
   for (int i = 0; i < fenster->Liste().Count(); ++i) {
@@ -148,8 +149,9 @@ TEST_F(TEinsatzlisteModulTest, DefinitionsOfTheContextEinsatzFilterThroughTheCri
       list << query.value(0).toString();
     return list;
   };
-  const QStringList erwartet = ids(QStringLiteral("SELECT EinsatzID FROM qryEinsatz WHERE EinsatzID > 0 AND EinsatzID "
-                                                  "NOT IN (SELECT EinsatzID FROM qryEDelivery_Einsatz) ORDER BY EinsatzID"));
+  const QStringList erwartet =
+      ids(QStringLiteral("SELECT EinsatzID FROM qryEinsatz WHERE EinsatzID > 0 AND EinsatzID "
+                         "NOT IN (SELECT EinsatzID FROM qryEDelivery_Einsatz) ORDER BY EinsatzID"));
   ASSERT_FALSE(erwartet.isEmpty());
   EXPECT_EQ(ids(statement.SQL), erwartet) << statement.SQL.toStdString();
 }

@@ -82,7 +82,8 @@ TEST_F(TGespeicherteDokumenteTest, EngagementDocumentListShowsTheStoredPdf)
 
 TEST_F(TGespeicherteDokumenteTest, DunningPageOfTheNetworkBrowserShowsTheStoredLetter)
 {
-  const int betreiber = ExecSQLInt(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Mahnbetrieb') RETURNING BetreiberID"));
+  const int betreiber =
+      ExecSQLInt(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Mahnbetrieb') RETURNING BetreiberID"));
   const int brief = Job(betreiber, 10, kPdf);
   auto form = std::make_unique<TKonzernForm>();
   form->SetParameter(kfdmBetreiber, -1, betreiber, -1, -1);

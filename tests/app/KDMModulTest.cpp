@@ -65,7 +65,8 @@ TEST_F(TKDMModulTest, KeyWindowOpensOnTheDemoFilmAndPreviewsTheKeyList)
   ASSERT_TRUE(export_.Shown());
   EXPECT_EQ(lager, QStringList({QStringLiteral("<alle Filmlager>"), QStringLiteral("Digitallager Wien (E-Mail)")}));
   EXPECT_EQ(zeilen, 1); // the key of 3604 for this week; the others were exported
-  ASSERT_EQ(gezeigt.size(), 1) << recorder.Errors.join(QLatin1Char(10)).toStdString() << recorder.Messages.join(QLatin1Char(10)).toStdString();
+  ASSERT_EQ(gezeigt.size(), 1) << recorder.Errors.join(QLatin1Char(10)).toStdString()
+                               << recorder.Messages.join(QLatin1Char(10)).toStdString();
   QFile pdf(gezeigt.first());
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   EXPECT_EQ(pdf.read(5), QByteArray("%PDF-"));

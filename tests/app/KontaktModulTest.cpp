@@ -32,8 +32,7 @@
 namespace {
 
 class TKontaktModulTest : public TStartedProgramTest
-{
-};
+{};
 
 TEST_F(TKontaktModulTest, OpensOnceRemembersAndDeletesAContact)
 {
@@ -47,7 +46,8 @@ TEST_F(TKontaktModulTest, OpensOnceRemembersAndDeletesAContact)
   auto* browser = qobject_cast<TKontaktForm*>(Ui().MDIArea->activeSubWindow()->widget());
   ASSERT_NE(browser, nullptr);
   EXPECT_EQ(Program().ModuleWindow(QStringLiteral("Kontakt")), browser);
-  EXPECT_EQ(browser->ListModel().rowCount(), ExecSQL(QStringLiteral("SELECT count(*) FROM Kontakt WHERE KontaktID > 0")));
+  EXPECT_EQ(browser->ListModel().rowCount(),
+            ExecSQL(QStringLiteral("SELECT count(*) FROM Kontakt WHERE KontaktID > 0")));
   ASSERT_TRUE(QTest::qWaitFor([browser] { return browser->ActiveItem == 8; }, 5000));
   EXPECT_EQ(browser->KontaktFrame()->KontaktID(), 8);
   // contacts have no tool bar of their own: none of the list windows' shows

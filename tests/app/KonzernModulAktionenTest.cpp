@@ -18,9 +18,9 @@
 #include "masterdata/BetreiberDatenUnit.h"
 #include "masterdata/BetreiberwechselUnit.h"
 #include "masterdata/KontaktFormUnit.h"
+#include "masterdata/KonzernDatenUnit.h"
 #include "masterdata/KonzernFilterUnit.h"
 #include "masterdata/KonzernFormState.h"
-#include "masterdata/KonzernDatenUnit.h"
 #include "masterdata/KonzernKontaktFrameUnit.h"
 #include "masterdata/KonzernwechselUnit.h"
 #include "masterdata/MasterdataShots.h"
@@ -32,8 +32,8 @@
 #include "support/TFormServicesRecorder.h"
 
 #include <QtCore/QPointer>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QDateEdit>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -148,7 +148,10 @@ TEST_F(TKonzernModulAktionenTest, F3MakesANewChainOperatorAndCinemaThatTheCopyHo
   } cases[] = {
       {kfdmKonzern, -1, "Konzern", "Lichtblick Kinos", {}},
       {kfdmBetreiber, 1, "Betreiber", "Capitol Betriebs GmbH", {}},
-      {kfdmTheater, 2, "Theater", "Isar Lichtspiele",
+      {kfdmTheater,
+       2,
+       "Theater",
+       "Isar Lichtspiele",
        {QStringLiteral("Sie haben ein neues Theater angelegt. Bitte denken Sie daran, jetzt die Häuser für dieses "
                        "Theater anzulegen.")}},
   };
@@ -204,7 +207,8 @@ TEST_F(TKonzernModulAktionenTest, F3MakesANewChainOperatorAndCinemaThatTheCopyHo
     if (c.Oben > 0) {
       ASSERT_EQ(browser->State().Active(c.Level - 1), c.Oben) << "chosen above before F3";
     }
-    const int vorher = ExecSQLInt(QStringLiteral("SELECT coalesce(max(%1ID), 0) FROM %1").arg(QLatin1String(c.Tabelle)));
+    const int vorher =
+        ExecSQLInt(QStringLiteral("SELECT coalesce(max(%1ID), 0) FROM %1").arg(QLatin1String(c.Tabelle)));
     Taste(browser, c.Level, Qt::Key_F3);
     ASSERT_TRUE(gezeigt);
     const int id = ExecSQLInt(QStringLiteral("SELECT coalesce(max(%1ID), 0) FROM %1").arg(QLatin1String(c.Tabelle)));
@@ -232,9 +236,10 @@ TEST_F(TKonzernModulAktionenTest, ChangesOfChainAndOperatorFromTheBrowser)
   TFormServicesRecorder recorder;
   // operator 2 to another chain
   const int betreiber = 2;
-  const int alterKonzern = ExecSQLInt(QStringLiteral("SELECT KonzernID FROM Betreiber WHERE BetreiberID = ?"), {betreiber});
-  const int neuerKonzern =
-      ExecSQLInt(QStringLiteral("SELECT min(KonzernID) FROM Konzern WHERE KonzernID > 0 AND KonzernID <> ?"), {alterKonzern});
+  const int alterKonzern =
+      ExecSQLInt(QStringLiteral("SELECT KonzernID FROM Betreiber WHERE BetreiberID = ?"), {betreiber});
+  const int neuerKonzern = ExecSQLInt(
+      QStringLiteral("SELECT min(KonzernID) FROM Konzern WHERE KonzernID > 0 AND KonzernID <> ?"), {alterKonzern});
   ASSERT_GT(neuerKonzern, 0);
   TKonzernForm* browser = Oeffnen();
   ASSERT_NE(browser, nullptr);
@@ -253,7 +258,8 @@ TEST_F(TKonzernModulAktionenTest, ChangesOfChainAndOperatorFromTheBrowser)
     ASSERT_TRUE(dialog.Shown());
   }
   EXPECT_TRUE(recorder.Errors.isEmpty()) << recorder.Errors.join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT KonzernID FROM Betreiber WHERE BetreiberID = ?"), {betreiber}), neuerKonzern);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT KonzernID FROM Betreiber WHERE BetreiberID = ?"), {betreiber}),
+            neuerKonzern);
   {
     QSqlQuery kopie = noxGlobals->VirtualTableContainer->RunVirtual(
         QStringLiteral("SELECT KonzernID FROM VirtualBetreiber WHERE BetreiberID = %1").arg(betreiber));
@@ -271,10 +277,13 @@ TEST_F(TKonzernModulAktionenTest, ChangesOfChainAndOperatorFromTheBrowser)
       "SELECT min(t.TheaterID) FROM Theater t WHERE t.BetreiberID > 0 AND NOT EXISTS (SELECT 1 FROM qryTBDruck d "
       "WHERE d.Art = 11 AND d.Datum IS NULL AND d.BetreiberID = t.BetreiberID)"));
   ASSERT_GT(theater, 0);
-  const int alterBetreiber = ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = ?"), {theater});
-  const int neuerBetreiber = ExecSQLInt(
-      QStringLiteral("SELECT min(BetreiberID) FROM Betreiber WHERE BetreiberID > 0 AND BetreiberID <> ?"), {alterBetreiber});
-  const int konzernDesNeuen = ExecSQLInt(QStringLiteral("SELECT KonzernID FROM Betreiber WHERE BetreiberID = ?"), {neuerBetreiber});
+  const int alterBetreiber =
+      ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = ?"), {theater});
+  const int neuerBetreiber =
+      ExecSQLInt(QStringLiteral("SELECT min(BetreiberID) FROM Betreiber WHERE BetreiberID > 0 AND BetreiberID <> ?"),
+                 {alterBetreiber});
+  const int konzernDesNeuen =
+      ExecSQLInt(QStringLiteral("SELECT KonzernID FROM Betreiber WHERE BetreiberID = ?"), {neuerBetreiber});
   browser->PageControl()->setCurrentIndex(kfdmTheater - 1);
   browser->OhneEinschraenkungAction->trigger();
   Waehlen(browser, kfdmTheater, theater);
@@ -291,7 +300,8 @@ TEST_F(TKonzernModulAktionenTest, ChangesOfChainAndOperatorFromTheBrowser)
   }
   EXPECT_TRUE(recorder.Errors.isEmpty()) << recorder.Errors.join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(recorder.Warnings.isEmpty()) << recorder.Warnings.join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = ?"), {theater}), neuerBetreiber);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = ?"), {theater}),
+            neuerBetreiber);
   {
     QSqlQuery kopie = noxGlobals->VirtualTableContainer->RunVirtual(
         QStringLiteral("SELECT BetreiberID, KonzernID FROM VirtualTheater WHERE TheaterID = %1").arg(theater));

@@ -66,17 +66,19 @@ TEST_F(TKonzernModulTest, BrowsesTheNetworkAndGivesARememberedContactARole)
   browser->PageControl()->setCurrentIndex(kfdmTheater - 1);
   browser->OhneEinschraenkungAction->trigger();
   const int kinoBetreiber = ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = 7"));
-  const int kinoKonzern = ExecSQLInt(QStringLiteral("SELECT KonzernID FROM Betreiber WHERE BetreiberID = ?"), {kinoBetreiber});
+  const int kinoKonzern =
+      ExecSQLInt(QStringLiteral("SELECT KonzernID FROM Betreiber WHERE BetreiberID = ?"), {kinoBetreiber});
   ASSERT_NE(kinoKonzern, 1);
   Waehlen(browser, kfdmTheater, 7);
   EXPECT_EQ(browser->ActiveTheater(), 7);
   EXPECT_EQ(browser->ActiveBetreiber(), kinoBetreiber);
   EXPECT_EQ(browser->ActiveKonzern(), kinoKonzern);
-  EXPECT_EQ(browser->BreadcrumbText(),
-            ExecSQLString(QStringLiteral("SELECT k.Konzern || ' : ' || b.Betreiber || ' : ' || t.Theater FROM Theater t "
-                                         "JOIN Betreiber b ON b.BetreiberID = t.BetreiberID JOIN Konzern k ON "
-                                         "k.KonzernID = b.KonzernID WHERE t.TheaterID = 7"))
-                + QStringLiteral(" : ohne Einschränkung"));
+  EXPECT_EQ(
+      browser->BreadcrumbText(),
+      ExecSQLString(QStringLiteral("SELECT k.Konzern || ' : ' || b.Betreiber || ' : ' || t.Theater FROM Theater t "
+                                   "JOIN Betreiber b ON b.BetreiberID = t.BetreiberID JOIN Konzern k ON "
+                                   "k.KonzernID = b.KonzernID WHERE t.TheaterID = 7"))
+          + QStringLiteral(" : ohne Einschränkung"));
 
   // the cinema's contacts; its office is remembered
   KontaktSeite(browser, "Theater");

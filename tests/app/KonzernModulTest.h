@@ -129,6 +129,7 @@ protected:
   static void KontaktSeite(TKonzernForm* browser, const char* level)
   {
     auto* details = browser->findChild<QTabWidget*>(QString::fromLatin1(level) + QStringLiteral("DetailPageControl"));
-    details->setCurrentWidget(browser->findChild<QWidget*>(QString::fromLatin1(level) + QStringLiteral("KontaktTabSheet")));
+    details->setCurrentWidget(
+        browser->findChild<QWidget*>(QString::fromLatin1(level) + QStringLiteral("KontaktTabSheet")));
   }
 };

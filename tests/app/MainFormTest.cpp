@@ -204,8 +204,8 @@ TEST_F(MainFormTest, WhatsNewOpensWithTheEngagementWindowUnlessThisVersionWasAck
     // the news follow once the window stands
     EXPECT_TRUE(QTest::qWaitFor([&modals] { return modals.Done() && !QApplication::activeModalWidget(); }, 5000));
     QTest::qWait(100);
-    EXPECT_EQ(modals.Shown(), c.Shown ? QStringList{QStringLiteral("TVersionsInfoForm: Was gibt es Neues?")}
-                                      : QStringList());
+    EXPECT_EQ(modals.Shown(),
+              c.Shown ? QStringList{QStringLiteral("TVersionsInfoForm: Was gibt es Neues?")} : QStringList());
     EXPECT_EQ(einsatzStood, c.Shown);
     EXPECT_EQ(noxGlobals->LastInfo, c.LastInfo.toString());
     EXPECT_NE(fBlock->Program().ModuleWindow(QStringLiteral("Einsatz")), nullptr);

@@ -6,10 +6,10 @@
 
 #include "StartedProgramTest.h"
 #include "documents/engine/GRIMFilterStep.h"
-#include "engagements/VersandlisteFilterFormUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "engagements/VPFListeFilterDialog.h"
 #include "engagements/VersandlisteDruckenUnit.h"
+#include "engagements/VersandlisteFilterFormUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxReportServices.h"
@@ -35,7 +35,8 @@ void Bild(QWidget* fenster, const char* name)
 // The demo week: next play week.
 void DemoWoche(QWidget* dialog)
 {
-  const QDate woche = ExecSQLDateTime(QStringLiteral("SELECT fnSpielwoche(current_date::timestamp, 1)::date + 7")).date();
+  const QDate woche =
+      ExecSQLDateTime(QStringLiteral("SELECT fnSpielwoche(current_date::timestamp, 1)::date + 7")).date();
   auto* frame = dialog->findChild<TSpielwocheSelectionFrame*>();
   auto* wochen = frame->SpielwocheComboBox();
   wochen->setCurrentIndex(wochen->findText(woche.toString(QStringLiteral("dd.MM.yyyy"))));
@@ -128,7 +129,8 @@ TEST_F(TVersandlisteModulTest, VPFExportWritesTheCompanyWithoutMailAndItsLog)
   ASSERT_TRUE(Program().Execute(QStringLiteral("VPFListeAction")));
   ASSERT_TRUE(vpf.Shown());
   EXPECT_TRUE(protokoll.contains(QStringLiteral("Datei exportiert"))) << protokoll.toStdString();
-  EXPECT_TRUE(protokoll.contains(QStringLiteral("Digital Cinema Partner: Der E-Mail-Versand ist noch nicht verfügbar.")))
+  EXPECT_TRUE(
+      protokoll.contains(QStringLiteral("Digital Cinema Partner: Der E-Mail-Versand ist noch nicht verfügbar.")))
       << protokoll.toStdString();
   EXPECT_TRUE(QFile::exists(QDir(ordner).filePath(QStringLiteral("VPF Nord Abrechnung.pdf"))))
       << QDir(ordner).entryList().join(QLatin1Char('|')).toStdString();

@@ -60,14 +60,16 @@ TEST_F(TGrants, EveryObjectOfTheProgramIsGrantedAndTheHistoryOnlyForReading)
   const QString tables = kRelations + QStringLiteral(" AND n.nspname IN ('public', 'dbo') AND c.relkind <> 'S'");
   const QString eigene = QStringLiteral(" AND c.relname IN ") + kInstallationseigene;
   EXPECT_EQ(Missing(tables + QStringLiteral(" AND c.relname NOT IN ") + kInstallationseigene,
-                    {"SELECT", "INSERT", "UPDATE", "DELETE"}, QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
+                    {"SELECT", "INSERT", "UPDATE", "DELETE"},
+                    QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
             QString());
   EXPECT_EQ(Missing(tables + eigene, {"SELECT"}, QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
             QString());
   EXPECT_EQ(Missing(tables + eigene, {"INSERT", "UPDATE", "DELETE", "TRUNCATE"},
                     QStringLiteral("NOT has_table_privilege('zrrole', o.oid, '%1')")),
             QString());
-  EXPECT_EQ(Value(Session(), QStringLiteral("SELECT count(*) FROM (") + tables + eigene + QStringLiteral(") o")).toInt(), 4);
+  EXPECT_EQ(
+      Value(Session(), QStringLiteral("SELECT count(*) FROM (") + tables + eigene + QStringLiteral(") o")).toInt(), 4);
   const QString sequences = kRelations + QStringLiteral(" AND n.nspname IN ('public', 'dbo') AND c.relkind = 'S'");
   EXPECT_EQ(Missing(sequences, {"USAGE", "SELECT", "UPDATE"},
                     QStringLiteral("has_sequence_privilege('zrrole', o.oid, '%1')")),
@@ -197,14 +199,14 @@ TEST_F(TGrants, DemoLoginIsAnOrdinaryUserWithAPassword)
                    .toBool());
 }
 
-
 // Ordinary users read the installation's own rows but cannot write them: the maintenance flag
 // would lock everybody out, the customer number switch every workstation's customer code. The
 // database's administrators write them, product administrators add script versions.
 TEST_F(TGrants, OnlyAdministratorsWriteTheInstallationsOwnRows)
 {
   const QString owner =
-      Value(Session(), QStringLiteral("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()"))
+      Value(Session(),
+            QStringLiteral("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()"))
           .toString();
   const auto login = [this](const QString& user, const QString& password) {
     TnoxConnectionParams params = fDatabase->Params();
@@ -215,8 +217,10 @@ TEST_F(TGrants, OnlyAdministratorsWriteTheInstallationsOwnRows)
     return session;
   };
   const auto demo = login(QStringLiteral("demo"), QStringLiteral("demo2026"));
-  const auto zrAdmin = login(fRoles.Create(QStringLiteral("mirandol_zradmin"), QStringLiteral("zrrole,zradmin")), QString());
-  const auto admin = login(fRoles.Create(QStringLiteral("mirandol_admin"), QStringLiteral("zrrole,") + owner), QString());
+  const auto zrAdmin =
+      login(fRoles.Create(QStringLiteral("mirandol_zradmin"), QStringLiteral("zrrole,zradmin")), QString());
+  const auto admin =
+      login(fRoles.Create(QStringLiteral("mirandol_admin"), QStringLiteral("zrrole,") + owner), QString());
 
   const QString stand = QStringLiteral("SELECT Wartung || '/' || Kundennummer FROM DB");
   const QString vorher = Value(Session(), stand).toString();

@@ -4,9 +4,9 @@
 
 #include "support/TestDatabase.h"
 
+#include "SchemaRuleCases.h"
 #include "framework/db/noxFunctions.h"
 #include "shell/TBDruckUnit.h"
-#include "SchemaRuleCases.h"
 
 #include <iterator>
 
@@ -63,8 +63,8 @@ TEST_F(TSchemaDruckart, InvoiceKindTestKeepsThePartialIndexUsable)
 // A bad kind, dispatch kind, flag or text is refused with a new job and with an update alike.
 TEST_F(TSchemaDruckart, PrintJobColumnsRefuseBadValuesOnInsertAndUpdate)
 {
-  const int job =
-      ExecSQL(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (-1, 1, 3) RETURNING TBDruckID"));
+  const int job = ExecSQL(
+      QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (-1, 1, 3) RETURNING TBDruckID"));
   const auto newJob = [](const char* column, const char* value) {
     return QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, %1) VALUES (-1, 1, 3, %2)")
         .arg(QString::fromLatin1(column), QString::fromLatin1(value));
@@ -88,10 +88,11 @@ TEST_F(TSchemaDruckart, PrintJobColumnsRefuseBadValuesOnInsertAndUpdate)
       {change("TBVersandart", "3"), false},
       {change("Old", "1"), false},
   });
-  EXPECT_TRUE(ExecSQL(QStringLiteral("SELECT (Art = 11 AND Art2 = 3 AND TBVersandart = 3 AND Old = 1 AND Temp = 0)::int "
-                                     "FROM TBDruck WHERE TBDruckID = ?"),
-                      {job})
-              == 1);
+  EXPECT_TRUE(
+      ExecSQL(QStringLiteral("SELECT (Art = 11 AND Art2 = 3 AND TBVersandart = 3 AND Old = 1 AND Temp = 0)::int "
+                             "FROM TBDruck WHERE TBDruckID = ?"),
+              {job})
+      == 1);
 }
 
 } // namespace

@@ -4,8 +4,8 @@
 
 #include "SchemaFixture.h"
 
-#include "framework/db/noxFunctions.h"
 #include "SchemaRuleCases.h"
+#include "framework/db/noxFunctions.h"
 
 namespace {
 

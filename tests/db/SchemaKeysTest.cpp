@@ -256,8 +256,7 @@ TEST_F(TSchemaKeys, HistoryRowsCarryKindUserAndComputer)
   ExecSQLCommand(QStringLiteral("UPDATE Ort SET Einwohner = 1200 WHERE OrtID = ?"), {ort}); // changes nothing
   ExecSQLCommand(QStringLiteral("DELETE FROM Ort WHERE OrtID = ?"), {ort});
 
-  QSqlQuery rows = OpenSQL(
-      QStringLiteral("SELECT * FROM backup.Ort WHERE OrtID = ? ORDER BY HistorieID"), {ort});
+  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT * FROM backup.Ort WHERE OrtID = ? ORDER BY HistorieID"), {ort});
   const QSqlRecord record = rows.record();
   EXPECT_EQ(record.fieldName(0), QStringLiteral("zeitstempel"));
   EXPECT_EQ(record.fieldName(1), QStringLiteral("historieid"));
@@ -339,9 +338,8 @@ TEST_F(TSchemaKeys, InstallationCheckCountsTheTriggersOfAFreshInstallation)
 
   // Only the installation's own schemas count: a trigger elsewhere changes nothing, one more in
   // the history schema is one too many.
-  const QString trigger =
-      QStringLiteral("CREATE TRIGGER trg_zusatz BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION "
-                     "suppress_redundant_updates_trigger()");
+  const QString trigger = QStringLiteral("CREATE TRIGGER trg_zusatz BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION "
+                                         "suppress_redundant_updates_trigger()");
   ExecSQLCommand(QStringLiteral("CREATE SCHEMA fremd"));
   ExecSQLCommand(QStringLiteral("CREATE TABLE fremd.Zusatz (x integer)"));
   ExecSQLCommand(trigger.arg(QStringLiteral("fremd.Zusatz")));

@@ -247,7 +247,8 @@ TEST_F(TSchemaPanelView, DispatchListShiftsThePlayWeekByTheCountrysOffset)
 {
   const TCinema wien = NewCinema(QStringLiteral("Wienkino"), 2);
   ExecSQLCommand(QStringLiteral("UPDATE Verleihland SET SpielwochenOffsetDefault = 1 WHERE VerleihlandID = 2"));
-  ExecSQLCommand(QStringLiteral("INSERT INTO SpielwochenOffset (VerleihlandID, Jahr, OffsetTage) VALUES (2, 2027, -1)"));
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO SpielwochenOffset (VerleihlandID, Jahr, OffsetTage) VALUES (2, 2027, -1)"));
   const struct
   {
     int TBNr;
@@ -257,10 +258,11 @@ TEST_F(TSchemaPanelView, DispatchListShiftsThePlayWeekByTheCountrysOffset)
                {951, "2027-03-03", "2027-03-04|2027-03-03|2027-03-09"}};
   for (const auto& c : cases) {
     const int key = NewEinsatz(fFilmID, wien, c.TBNr, 1, QString::fromLatin1(c.Termin));
-    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Spielwoche || '|' || SpielwocheTerminVon || '|' || SpielwocheTerminBis"
-                                           " FROM qryVersandliste WHERE EinsatzID = ?"),
-                            {key}),
-              QString::fromLatin1(c.Erwartet))
+    EXPECT_EQ(
+        ExecSQLString(QStringLiteral("SELECT Spielwoche || '|' || SpielwocheTerminVon || '|' || SpielwocheTerminBis"
+                                     " FROM qryVersandliste WHERE EinsatzID = ?"),
+                      {key}),
+        QString::fromLatin1(c.Erwartet))
         << c.TBNr;
   }
 }

@@ -72,10 +72,13 @@ TEST_F(TDocumentsServicesTest, ReportDialogListsTheFolderAndShowsADefinitionAsPD
     names << form.VorlageListBox->item(i)->text();
   EXPECT_EQ(names, (QStringList{QStringLiteral("Betreiber mit Bank"), QStringLiteral("Orte nach Filter"),
                                 QStringLiteral("Theater je Ort")}));
-  form.VorlageListBox->findItems(QStringLiteral("Betreiber mit Bank"), Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+  form.VorlageListBox->findItems(QStringLiteral("Betreiber mit Bank"), Qt::MatchExactly)
+      .first()
+      ->setCheckState(Qt::Checked);
   form.DruckenActionExecute();
 
-  const int id = ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOQueryName = 'Betreiber mit Bank'"));
+  const int id =
+      ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOQueryName = 'Betreiber mit Bank'"));
   ASSERT_EQ(Runs.size(), 1);
   EXPECT_EQ(Runs.first().RADOQueryID, id);
   EXPECT_EQ(Runs.first().SQLWhere, QStringLiteral(" WHERE BetreiberID > 0"));
@@ -83,8 +86,9 @@ TEST_F(TDocumentsServicesTest, ReportDialogListsTheFolderAndShowsADefinitionAsPD
   EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(OnePdfShown()) << Shown.join(QLatin1Char('|')).toStdString();
   // the definition's template was cached on the way
-  EXPECT_TRUE(QFileInfo::exists(QDir(GetUserTempFolder()).filePath(QStringLiteral("RADO/Fast/") + QString::number(id)
-                                                                  + kReportTemplateExtension)));
+  EXPECT_TRUE(
+      QFileInfo::exists(QDir(GetUserTempFolder())
+                            .filePath(QStringLiteral("RADO/Fast/") + QString::number(id) + kReportTemplateExtension)));
 }
 
 // The film browser's print folder holds the delivered film list; it runs with the browser's
@@ -111,16 +115,18 @@ TEST_F(TDocumentsServicesTest, CancellationDepotListReachesTheEngineWithTheDepot
 {
   const int lager = ExecSQL(QStringLiteral("INSERT INTO Filmlager (Filmlager, EMail, EMailCC) VALUES ('Lager Nord', "
                                            "'nord@example.org', 'kopie@example.org') RETURNING FilmlagerID"));
-  const int vorlage = ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseJson) "
-                                             "VALUES ('Lager Nord', 800001, 'SELECT EinsatzID FROM tmp_Versandliste', 1) "
-                                             "RETURNING RADOQueryID"));
+  const int vorlage =
+      ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseJson) "
+                             "VALUES ('Lager Nord', 800001, 'SELECT EinsatzID FROM tmp_Versandliste', 1) "
+                             "RETURNING RADOQueryID"));
   const int einsatz = ExecSQLInt(QStringLiteral("SELECT min(EinsatzID) FROM Einsatz"));
   // the dispatch-list builder as the dispatch lists will register it
   noxReportServices().CreateVersandlisteTempTable = [lager](int, const QString& where) {
     ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS pg_temp.tmp_Versandliste"));
-    ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_Versandliste AS SELECT EinsatzID, %1 AS FilmlagerID FROM Einsatz ")
-                       .arg(lager)
-                   + where);
+    ExecSQLCommand(
+        QStringLiteral("CREATE TEMP TABLE tmp_Versandliste AS SELECT EinsatzID, %1 AS FilmlagerID FROM Einsatz ")
+            .arg(lager)
+        + where);
     return 1;
   };
   QString json;
@@ -148,8 +154,9 @@ TEST_F(TDocumentsServicesTest, NetworkBrowsersCurrentRecordRunsItsDetailDefiniti
 {
   const int theater = ExecSQLInt(QStringLiteral("SELECT min(TheaterID) FROM qryTheater"));
   const int betreiber = ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = ?"), {theater});
-  const int detail = ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, UseReport) "
-                                            "VALUES ('Detail', 800022, 3, 1) RETURNING RADOQueryID"));
+  const int detail =
+      ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, UseReport) "
+                             "VALUES ('Detail', 800022, 3, 1) RETURNING RADOQueryID"));
   TFormServicesRecorder recorder;
   TKonzernForm form;
   form.SetParameter(kfdmTheater, -1, betreiber, theater, -1);
@@ -166,9 +173,10 @@ TEST_F(TDocumentsServicesTest, NetworkBrowsersCurrentRecordRunsItsDetailDefiniti
 TEST_F(TDocumentsServicesTest, DefinitionRunByHandCopiesItsOutputToTheTarget)
 {
   QTemporaryDir target;
-  const int id = ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseJson, TargetDir) "
-                                        "VALUES ('Handlauf', 900200, 'SELECT 1 AS Nr', 1, ?) RETURNING RADOQueryID"),
-                         {target.filePath(QStringLiteral("ergebnis_{Nr}.json"))});
+  const int id =
+      ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseJson, TargetDir) "
+                             "VALUES ('Handlauf', 900200, 'SELECT 1 AS Nr', 1, ?) RETURNING RADOQueryID"),
+              {target.filePath(QStringLiteral("ergebnis_{Nr}.json"))});
   TGRIMData::Instance().Steps.ExportJson = [](const QString& file, const QString&) {
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -201,7 +209,8 @@ TEST_F(TDocumentsServicesTest, DispatchListBuilderIsTheModulesAndDefinitionSQLIs
   }
   // no mail step is registered in the tree yet
   EXPECT_FALSE(noxReportServices().EMailVersandVerfuegbar());
-  const int id = ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOQueryName = 'Betreiber mit Bank'"));
+  const int id =
+      ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOQueryName = 'Betreiber mit Bank'"));
   EXPECT_EQ(noxReportServices().DefinitionSQL(id),
             QStringLiteral("SELECT BetreiberID, Betreiber, Kundennummer, Bank, IBAN FROM qryBetreiber WHERE 1=1  "
                            "AND (BetreiberID > 0) ORDER BY Betreiber"));

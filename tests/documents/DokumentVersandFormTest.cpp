@@ -16,10 +16,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
-#include <QtTest/QTest>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <QtPdf/QPdfDocument>
+#include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
@@ -76,12 +76,14 @@ protected:
 
   static int Job(int einsatz, int art, bool gedruckt, bool pdf)
   {
-    const int id = ExecSQLInt(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, VerleihID, Datum) "
-                                             "VALUES (?, ?, ?, 1, CASE WHEN ? THEN localtimestamp(0) END) RETURNING TBDruckID"),
-                              {einsatz, art == 10 ? 1 : 0, art, gedruckt});
+    const int id =
+        ExecSQLInt(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, VerleihID, Datum) "
+                                  "VALUES (?, ?, ?, 1, CASE WHEN ? THEN localtimestamp(0) END) RETURNING TBDruckID"),
+                   {einsatz, art == 10 ? 1 : 0, art, gedruckt});
     if (pdf)
-      ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET DokumentPDF = ?, DokumentDatum = localtimestamp WHERE TBDruckID = ?"),
-                     {PdfBytes(QStringLiteral("Dokument %1").arg(id)), id});
+      ExecSQLCommand(
+          QStringLiteral("UPDATE TBDruck SET DokumentPDF = ?, DokumentDatum = localtimestamp WHERE TBDruckID = ?"),
+          {PdfBytes(QStringLiteral("Dokument %1").arg(id)), id});
     return id;
   }
 
@@ -130,7 +132,8 @@ TEST_F(TDokumentVersandFormTest, ListsThePrintedDocumentsOfTheFilterOnly)
     EXPECT_FALSE(listed.count(id)) << id;
   const QTreeWidgetItem* row = form->DokumentListView()->findItems(QString::number(fRechnung), Qt::MatchExactly)[0];
   EXPECT_EQ(row->text(1), QStringLiteral("Rechnung"));
-  EXPECT_EQ(row->text(2), ExecSQLString(QStringLiteral("SELECT ReTBAnzeige FROM qryTBDruck WHERE TBDruckID = ?"), {fRechnung}));
+  EXPECT_EQ(row->text(2),
+            ExecSQLString(QStringLiteral("SELECT ReTBAnzeige FROM qryTBDruck WHERE TBDruckID = ?"), {fRechnung}));
   EXPECT_EQ(row->text(3).size(), 19) << "dd.MM.yyyy hh:mm:ss";
 }
 
@@ -155,7 +158,8 @@ TEST_F(TDokumentVersandFormTest, TheKindFilterShowsItsKindsAndAnyChangeClearsThe
     ASSERT_GT(list->topLevelItemCount(), 0);
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
       const int id = list->topLevelItem(i)->text(0).toInt();
-      EXPECT_TRUE(fall.arten.count(ExecSQLInt(QStringLiteral("SELECT Art FROM TBDruck WHERE TBDruckID = ?"), {id}))) << id;
+      EXPECT_TRUE(fall.arten.count(ExecSQLInt(QStringLiteral("SELECT Art FROM TBDruck WHERE TBDruckID = ?"), {id})))
+          << id;
       EXPECT_EQ(list->topLevelItem(i)->checkState(0), Qt::Unchecked);
     }
   }
@@ -170,7 +174,8 @@ TEST_F(TDokumentVersandFormTest, JoinsTheCheckedDocumentsInListOrderAndAsksBefor
   form->SaveFileName = [&] { return ziel; };
 
   form->SendenButtonClick();
-  EXPECT_EQ(fRecorder.Messages, QStringList{QStringLiteral("Bitte wählen Sie mindestens ein Dokument in der Liste aus.")});
+  EXPECT_EQ(fRecorder.Messages,
+            QStringList{QStringLiteral("Bitte wählen Sie mindestens ein Dokument in der Liste aus.")});
   EXPECT_FALSE(QFile::exists(ziel));
 
   Check(*form, {fStorno, fTB});

@@ -141,8 +141,8 @@ TEST_F(TDruckjobPipelineTest, RecipientColumnsFollowTheKindOfDocument)
   CreateDruckjobTempTable(Session(), noxDruckart::TBklein, EinzelnerJobWhere(buchung, params), false, false, params);
   QList<TDruckjob> jobs = TDruckjobPipeline(Session()).Jobs(QString());
   ASSERT_EQ(jobs.size(), 1);
-  QSqlQuery view = OpenSQL(QStringLiteral("SELECT AdresseEmpfaenger, EMail, VerleihlandID FROM qryTBDruck WHERE TBDruckID = ?"),
-                           {buchung});
+  QSqlQuery view = OpenSQL(
+      QStringLiteral("SELECT AdresseEmpfaenger, EMail, VerleihlandID FROM qryTBDruck WHERE TBDruckID = ?"), {buchung});
   ASSERT_TRUE(view.next());
   EXPECT_EQ(jobs[0].AdresseEmpfaenger, view.value(0).toString());
   EXPECT_EQ(jobs[0].EMail, view.value(1).toString());
@@ -150,15 +150,17 @@ TEST_F(TDruckjobPipelineTest, RecipientColumnsFollowTheKindOfDocument)
 
   // an invoice goes to the operator, addressed to its accounting contact
   const int rechnung = ExecSQLInt(QStringLiteral("SELECT min(TBDruckID) FROM TBDruck WHERE Art = 8 AND EinsatzID = 4"));
-  ExecSQLCommand(QStringLiteral("UPDATE Kontakt SET eMail = 'buchhaltung@kino.example' WHERE KontaktID = "
-                                "(SELECT b.BuHKontaktID FROM Einsatz e JOIN Betreiber b ON b.BetreiberID = e.BetreiberID "
-                                "WHERE e.EinsatzID = 4)"));
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Kontakt SET eMail = 'buchhaltung@kino.example' WHERE KontaktID = "
+                     "(SELECT b.BuHKontaktID FROM Einsatz e JOIN Betreiber b ON b.BetreiberID = e.BetreiberID "
+                     "WHERE e.EinsatzID = 4)"));
   params.clear();
   CreateDruckjobTempTable(Session(), noxDruckart::Rechnung, EinzelnerJobWhere(rechnung, params), false, false, params);
   jobs = TDruckjobPipeline(Session()).Jobs(QString());
   ASSERT_EQ(jobs.size(), 1);
-  QSqlQuery betreiber = OpenSQL(QStringLiteral("SELECT b.Betreiber, b.BuHKontaktID FROM Einsatz e "
-                                               "JOIN Betreiber b ON b.BetreiberID = e.BetreiberID WHERE e.EinsatzID = 4"));
+  QSqlQuery betreiber =
+      OpenSQL(QStringLiteral("SELECT b.Betreiber, b.BuHKontaktID FROM Einsatz e "
+                             "JOIN Betreiber b ON b.BetreiberID = e.BetreiberID WHERE e.EinsatzID = 4"));
   ASSERT_TRUE(betreiber.next());
   EXPECT_EQ(jobs[0].AdresseEmpfaenger, betreiber.value(0).toString());
   EXPECT_EQ(jobs[0].KontaktID, betreiber.value(1).toInt());
@@ -220,8 +222,8 @@ TEST_F(TDruckjobPipelineTest, RunStoresEveryPdfAndMarksAllWithOneTimeToTheSecond
   // the marked jobs form one printed run of that time
   const QDateTime datum = ExecSQLDateTime(QStringLiteral("SELECT Datum FROM TBDruck WHERE TBDruckID = ?"), {ids[0]});
   QVariantList params;
-  CreateDruckjobTempTable(Session(), noxDruckart::TBklein, GedruckterLaufWhere(1, 0, datum.addMSecs(400), params), false,
-                          false, params);
+  CreateDruckjobTempTable(Session(), noxDruckart::TBklein, GedruckterLaufWhere(1, 0, datum.addMSecs(400), params),
+                          false, false, params);
   EXPECT_EQ(Ids(TDruckjobPipeline(Session()).Jobs(QStringLiteral("TBDruckID"))), ids);
 }
 
@@ -249,7 +251,8 @@ TEST_F(TDruckjobPipelineTest, PrintedRunIsShownFromItsStoredPdfsWithoutRendering
   ExecSQLCommand(QStringLiteral("DELETE FROM RADOQuery WHERE RADOFolderID = 800010"));
 
   QVariantList params;
-  CreateDruckjobTempTable(Session(), noxDruckart::TBklein, GedruckterLaufWhere(1, 0, datum, params), false, false, params);
+  CreateDruckjobTempTable(Session(), noxDruckart::TBklein, GedruckterLaufWhere(1, 0, datum, params), false, false,
+                          params);
   TDruckjobPipeline again(Session());
   jobs = again.Jobs(QStringLiteral("TBDruckID"));
   ASSERT_EQ(jobs.size(), 3);
@@ -271,7 +274,8 @@ TEST_F(TDruckjobPipelineTest, PrintedRunIsShownFromItsStoredPdfsWithoutRendering
 TEST_F(TDruckjobPipelineTest, DunningRunUsesTheStoredLettersEvenWithoutTemplate)
 {
   const int mahnung = ExecSQLInt(QStringLiteral("SELECT min(TBDruckID) FROM TBDruck WHERE Art = 10"));
-  const QString vorlage = QDir(QDir::tempPath()).filePath(QStringLiteral("mahnung-%1.pdf").arg(QCoreApplication::applicationPid()));
+  const QString vorlage =
+      QDir(QDir::tempPath()).filePath(QStringLiteral("mahnung-%1.pdf").arg(QCoreApplication::applicationPid()));
   WritePdf(vorlage, mahnung, 2);
   ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET DokumentPDF = ? WHERE TBDruckID = ?"), {Read(vorlage), mahnung});
   QFile::remove(vorlage);
@@ -309,7 +313,8 @@ TEST_F(TDruckjobPipelineTest, RenderedFileUnder2000BytesStopsTheRun)
     const bool ok = pipeline.CreateDocument(jobs[0], false, fehler);
     EXPECT_EQ(ok, size >= 2000) << size;
     EXPECT_EQ(fehler, size < 2000 ? QStringLiteral("PDF Filesize < 2000 nach ExecuteTB") : QString()) << size;
-    EXPECT_EQ(QString::fromUtf8(Read(DruckDebugDatei())).endsWith(QStringLiteral(" <2000 nach ExecuteTB\n")), size < 2000)
+    EXPECT_EQ(QString::fromUtf8(Read(DruckDebugDatei())).endsWith(QStringLiteral(" <2000 nach ExecuteTB\n")),
+              size < 2000)
         << size;
   }
   // the whole run stops at such a job and stores nothing
@@ -399,17 +404,20 @@ TEST_F(TDruckjobPipelineTest, JobsPrintedElsewhereMeanwhileAreNeitherOverwritten
   // an older client without the lock prints job 2 while this run renders
   TDruckjobPipeline pipeline(Session(), [&](int position, int) {
     if (position == 1)
-      other->Run(QStringLiteral("UPDATE TBDruck SET Datum = ?, DokumentPDF = ? WHERE TBDruckID = ?"), {fremdeZeit, fremd, ids[1]});
+      other->Run(QStringLiteral("UPDATE TBDruck SET Datum = ?, DokumentPDF = ? WHERE TBDruckID = ?"),
+                 {fremdeZeit, fremd, ids[1]});
   });
   int calls = 0;
   pipeline.Render = StubRender(calls);
   QString fehler;
   EXPECT_FALSE(pipeline.CreateDocuments(jobs, false, fehler));
-  EXPECT_TRUE(fehler.startsWith(QStringLiteral("1 von 3 Druckaufträgen wurden inzwischen an einem anderen Arbeitsplatz gedruckt.")))
+  EXPECT_TRUE(fehler.startsWith(
+      QStringLiteral("1 von 3 Druckaufträgen wurden inzwischen an einem anderen Arbeitsplatz gedruckt.")))
       << fehler.toStdString();
   EXPECT_EQ(Count(QStringLiteral("DokumentPDF IS NULL"), {ids[0], ids[2]}), 2);
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT encode(DokumentPDF, 'escape') FROM TBDruck WHERE TBDruckID = ?"), {ids[1]}),
-            QString::fromLatin1(fremd));
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT encode(DokumentPDF, 'escape') FROM TBDruck WHERE TBDruckID = ?"), {ids[1]}),
+      QString::fromLatin1(fremd));
 
   // marks: only the jobs still unprinted, and the difference is reported
   int marked = 0;
@@ -483,10 +491,11 @@ TEST_F(TDruckjobPipelineTest, KilledConnectionLeavesEveryJobPrintedAndMarkedOrUn
       QThread::msleep(10);
   }
   auto check = NewSession();
-  QSqlQuery rows = check->Run(QStringLiteral("SELECT count(*) FILTER (WHERE DokumentPDF IS NULL AND Datum IS NULL), "
-                                             "count(*) FILTER (WHERE DokumentPDF IS NOT NULL AND Datum IS NOT NULL) "
-                                             "FROM TBDruck WHERE TBDruckID = ANY(?::integer[])"),
-                              {QStringLiteral("{%1,%2,%3,%4,%5}").arg(ids[0]).arg(ids[1]).arg(ids[2]).arg(ids[3]).arg(ids[4])});
+  QSqlQuery rows =
+      check->Run(QStringLiteral("SELECT count(*) FILTER (WHERE DokumentPDF IS NULL AND Datum IS NULL), "
+                                "count(*) FILTER (WHERE DokumentPDF IS NOT NULL AND Datum IS NOT NULL) "
+                                "FROM TBDruck WHERE TBDruckID = ANY(?::integer[])"),
+                 {QStringLiteral("{%1,%2,%3,%4,%5}").arg(ids[0]).arg(ids[1]).arg(ids[2]).arg(ids[3]).arg(ids[4])});
   ASSERT_TRUE(rows.next());
   EXPECT_EQ(rows.value(0).toInt(), 5); // untouched, all of them
   EXPECT_EQ(rows.value(1).toInt(), 0);

@@ -143,8 +143,9 @@ protected:
     QStringList texts;
     for (int id : ids)
       texts << QString::number(id);
-    return ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE Datum IS NOT NULL AND TBDruckID = ANY(?::integer[])"),
-                      {QString(QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}'))});
+    return ExecSQLInt(
+        QStringLiteral("SELECT count(*) FROM TBDruck WHERE Datum IS NOT NULL AND TBDruckID = ANY(?::integer[])"),
+        {QString(QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}'))});
   }
 
   // Sends the jobs of tmp_tempDruckjob after the test set their recipients.
@@ -171,9 +172,10 @@ TEST_F(TDruckjobVersandTest, FiveJobsOfOneContactGoAsOneMailWithOnePdfAndFiveLin
   Session().SetNoxKundennummer(0);
   const QList<int> ids = NewJobs(5);
   // the cinema's contact of the demo engagement gets the address the mail goes to
-  ExecSQLCommand(QStringLiteral("UPDATE Kontakt SET eMail = 'dispo@kino.example', EMailCC = 'chef@kino.example', "
-                                "EMailBCC = NULL WHERE KontaktID = (SELECT KontaktID FROM qryTBDruck WHERE TBDruckID = ?)"),
-                 {ids[0]});
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Kontakt SET eMail = 'dispo@kino.example', EMailCC = 'chef@kino.example', "
+                     "EMailBCC = NULL WHERE KontaktID = (SELECT KontaktID FROM qryTBDruck WHERE TBDruckID = ?)"),
+      {ids[0]});
   ASSERT_TRUE(fVersand->SendJobsByMail(Lauf())) << fRecorder.Messages.join(QLatin1Char('\n')).toStdString();
 
   const QList<QJsonObject> mails = fServer->Messages(1);
@@ -233,7 +235,8 @@ TEST_F(TDruckjobVersandTest, EachRecipientGetsItsOwnMail)
       {"jobs without contact with two addresses",
        {{0, "a@kino.example", 1}, {0, "b@kino.example", 1}},
        {"a@kino.example", "b@kino.example"}},
-      {"jobs without contact with one address", {{0, "a@kino.example", 1}, {0, "a@kino.example", 1}},
+      {"jobs without contact with one address",
+       {{0, "a@kino.example", 1}, {0, "a@kino.example", 1}},
        {"a@kino.example", "a@kino.example"}},
   };
   int gesendet = 0;
@@ -320,10 +323,11 @@ TEST_F(TDruckjobVersandTest, ADunningMailCarriesOnlyTheSignatureAndTheDunningFil
   const QString pdf = GetUserTempFolder() + QStringLiteral("mahnung-quelle.pdf");
   QDir().mkpath(GetUserTempFolder());
   WritePdf(pdf, 4711);
-  const int id = ExecSQLInt(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, VerleihID, "
-                                           "DokumentPDF, DokumentDatum) VALUES (?, 1, 10, 2, 1, ?, localtimestamp) "
-                                           "RETURNING TBDruckID"),
-                            {betreiber, Read(pdf)});
+  const int id =
+      ExecSQLInt(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, VerleihID, "
+                                "DokumentPDF, DokumentDatum) VALUES (?, 1, 10, 2, 1, ?, localtimestamp) "
+                                "RETURNING TBDruckID"),
+                 {betreiber, Read(pdf)});
   TDruckjobVersandAuftrag auftrag = Lauf(10, 2);
   auftrag.Params.clear();
   auftrag.SqlWhere = EinzelnerJobWhere(id, auftrag.Params);
@@ -373,7 +377,8 @@ TEST_F(TDruckjobVersandTest, AnETransferRunWithoutBookingFileGoesAsPdfAndWithOne
   EXPECT_EQ(Attachments(mails[0]).size(), 1);
   EXPECT_EQ(Header(mails[1], "subject"), QStringLiteral("Terminbestätigungen (PDF/XML)"));
   ASSERT_EQ(Attachments(mails[1]).size(), 2);
-  EXPECT_TRUE(Attachments(mails[1])[1].toObject()[QStringLiteral("filename")].toString().endsWith(QStringLiteral(".xml")));
+  EXPECT_TRUE(
+      Attachments(mails[1])[1].toObject()[QStringLiteral("filename")].toString().endsWith(QStringLiteral(".xml")));
   EXPECT_EQ(Read(Attachments(mails[1])[1].toObject()[QStringLiteral("path")].toString()), QByteArray("<eTransfer/>"));
 }
 
@@ -429,12 +434,18 @@ TEST(DruckjobVersandNamen, KindTableAndAttachmentNames)
     bool buchhaltung;
   };
   const TFall faelle[] = {
-      {1, 1, "TB", "Terminbestätigungen", false},         {0, 4, "TB", "Terminbestätigung", false},
-      {2, 1, "KORR", "Abrechnungskorrekturen", true},      {3, 1, "A", "Terminänderungen", false},
-      {4, 1, "STO", "Stornierungen", false},               {6, 1, "FIX", "Terminbestätigung/Rechnungen", false},
-      {7, 1, "V", "Verzugszinsen", true},                  {9, 1, "R", "Rechnungen", true},
-      {11, 1, "STR", "Stornorechnungen", true},            {10, 1, "Mahnung", "Kontoauszug/Mahnung", true},
-      {10, 4, "Mahnung", "Kontoauszug", true},             {10, 17, "Erinnerung", "Erinnerung", true},
+      {1, 1, "TB", "Terminbestätigungen", false},
+      {0, 4, "TB", "Terminbestätigung", false},
+      {2, 1, "KORR", "Abrechnungskorrekturen", true},
+      {3, 1, "A", "Terminänderungen", false},
+      {4, 1, "STO", "Stornierungen", false},
+      {6, 1, "FIX", "Terminbestätigung/Rechnungen", false},
+      {7, 1, "V", "Verzugszinsen", true},
+      {9, 1, "R", "Rechnungen", true},
+      {11, 1, "STR", "Stornorechnungen", true},
+      {10, 1, "Mahnung", "Kontoauszug/Mahnung", true},
+      {10, 4, "Mahnung", "Kontoauszug", true},
+      {10, 17, "Erinnerung", "Erinnerung", true},
       {10, 25, "Mahnung", "Kontoauszug/Mahnung: Kino AG", true},
   };
   for (const TFall& fall : faelle) {
@@ -445,5 +456,6 @@ TEST(DruckjobVersandNamen, KindTableAndAttachmentNames)
     EXPECT_EQ(daten.Buchhaltung, fall.buchhaltung);
   }
   const QDateTime stempel(QDate(2026, 12, 3), QTime(9, 5, 7, 120));
-  EXPECT_EQ(AnhangName(QStringLiteral("A/B*C|D?E<F>G\\H R"), stempel), QStringLiteral("A-B-C-D-E-F-G-H R-261203-0905.pdf"));
+  EXPECT_EQ(AnhangName(QStringLiteral("A/B*C|D?E<F>G\\H R"), stempel),
+            QStringLiteral("A-B-C-D-E-F-G-H R-261203-0905.pdf"));
 }

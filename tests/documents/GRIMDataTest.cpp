@@ -51,12 +51,14 @@ protected:
   int Definition(int context, const QString& select, const QString& where, const QString& noContext,
                  const QString& columns = QString(), int folder = 0)
   {
-    const int id = ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, SQLSelect, "
-                                          "SQLWhere, SQLNoContext) VALUES ('D' || (random() * 1e9)::bigint, ?, ?, ?, ?, ?) "
-                                          "RETURNING RADOQueryID"),
-                           {folder == 0 ? fFolder : folder, context, select, where, noContext});
+    const int id =
+        ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, SQLSelect, "
+                               "SQLWhere, SQLNoContext) VALUES ('D' || (random() * 1e9)::bigint, ?, ?, ?, ?, ?) "
+                               "RETURNING RADOQueryID"),
+                {folder == 0 ? fFolder : folder, context, select, where, noContext});
     if (!columns.isEmpty())
-      ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET ") + columns + QStringLiteral(" WHERE RADOQueryID = ?"), {id});
+      ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET ") + columns + QStringLiteral(" WHERE RADOQueryID = ?"),
+                     {id});
     return id;
   }
 
@@ -64,8 +66,8 @@ protected:
            noxReportForm mode = noxReportForm::None, bool open = false, TProtokoll* log = nullptr,
            const QString& mailTo = QString())
   {
-    return Module().ExecRADO(id, QStringLiteral("Titel"), QStringLiteral("Untertitel"), QString(), where, QString(), path,
-                             mailTo, QString(), QString(), open, true, komplett, mode, log);
+    return Module().ExecRADO(id, QStringLiteral("Titel"), QStringLiteral("Untertitel"), QString(), where, QString(),
+                             path, mailTo, QString(), QString(), open, true, komplett, mode, log);
   }
 
   // A JSON writer that records the rows and variables it was handed and writes a file.
@@ -90,9 +92,10 @@ protected:
 
 TEST_F(TGRIMDataTest, ContextDefinitionMergesTheCallersWhereAndHandsRowsAndVariablesToTheWriter)
 {
-  const int id = Definition(11, QStringLiteral("OrtID, Ort"), QStringLiteral("OrtID > 0"), QString(),
-                            QStringLiteral("UseJson = 1, UseVars = 1, SQLOrderBy = 'OrtID', TargetDir = '{Ort}.json', "
-                                           "Vars = '<vars><var name=\"Anzahl\" field=\"OrtID\" function=\"max\" type=\"integer\"/></vars>'"));
+  const int id = Definition(
+      11, QStringLiteral("OrtID, Ort"), QStringLiteral("OrtID > 0"), QString(),
+      QStringLiteral("UseJson = 1, UseVars = 1, SQLOrderBy = 'OrtID', TargetDir = '{Ort}.json', "
+                     "Vars = '<vars><var name=\"Anzahl\" field=\"OrtID\" function=\"max\" type=\"integer\"/></vars>'"));
   const int ort = ExecSQLInt(QStringLiteral("SELECT min(OrtID) FROM qryOrt WHERE OrtID > 0"));
   const QString ortName = ExecSQLString(QStringLiteral("SELECT Ort FROM qryOrt WHERE OrtID = ?"), {ort});
   RecordJson();
@@ -155,10 +158,8 @@ TEST_F(TGRIMDataTest, DataChangingKeywordsAreRefusedWithTheirWord)
   const int id = Definition(0, QString(), QString(), QStringLiteral("SELECT 1"), QStringLiteral("UseJson = 1"));
   RecordJson();
   const TKeywordCase cases[] = {
-      {"exec procEinsatz2BuH 1", true},
-      {"SELECT 1; UPDATE Film SET Titel = Titel", true},
-      {"SELECT * INTO neu FROM Film", true},
-      {"SELECT 1 AS UPDATED_AT", false},
+      {"exec procEinsatz2BuH 1", true},      {"SELECT 1; UPDATE Film SET Titel = Titel", true},
+      {"SELECT * INTO neu FROM Film", true}, {"SELECT 1 AS UPDATED_AT", false},
       {"SELECT 1 AS executed", false},
   };
   for (const TKeywordCase& c : cases) {
@@ -175,7 +176,8 @@ TEST_F(TGRIMDataTest, DataChangingKeywordsAreRefusedWithTheirWord)
 
 TEST_F(TGRIMDataTest, AFailingStepFailsTheRunAndTheLaterStepsStillRun)
 {
-  const int id = Definition(0, QString(), QString(), QStringLiteral("SELECT 1 AS x"), QStringLiteral("UseXLSX = 1, UseJson = 1"));
+  const int id =
+      Definition(0, QString(), QString(), QStringLiteral("SELECT 1 AS x"), QStringLiteral("UseXLSX = 1, UseJson = 1"));
   Module().Steps.ExportXLSX = [](const QString&, const QString&, const QString&) {
     throw ENoxError(QStringLiteral("Arbeitsmappe kaputt"));
   };
@@ -238,7 +240,8 @@ TEST_F(TGRIMDataTest, DeliveryNotYetAvailableFailsAndThePreviewModeSendsNothing)
   int sent = 0;
   Module().Steps.SendEMail = [&](TGRIMQuery&) { return ++sent > 0; };
   Module().Steps.UploadFTP = [&](TGRIMQuery&) { return ++sent > 0; };
-  EXPECT_TRUE(Run(id, path, {}, {}, noxReportForm::VersandlisteVorschau, true, nullptr, QStringLiteral("x@example.org")));
+  EXPECT_TRUE(
+      Run(id, path, {}, {}, noxReportForm::VersandlisteVorschau, true, nullptr, QStringLiteral("x@example.org")));
   EXPECT_EQ(sent, 0);
 }
 
@@ -265,7 +268,8 @@ TEST_F(TGRIMDataTest, ASecondRunWhileOneIsActiveIsRefusedAndKeepsTheFirstRunsRow
   QStringList rowsAfter;
   Module().Steps.ExportJson = [&](const QString& file, const QString&) {
     QString other;
-    second = Module().ExecRADO(id, {}, {}, {}, {}, {}, other, {}, {}, {}, false, false, {}, noxReportForm::None, nullptr);
+    second =
+        Module().ExecRADO(id, {}, {}, {}, {}, {}, other, {}, {}, {}, false, false, {}, noxReportForm::None, nullptr);
     secondError = Module().LastErrorMessage();
     for (const QSqlRecord& row : Module().RADOExportQuery().Rows)
       rowsAfter << row.value(0).toString();
@@ -282,7 +286,8 @@ TEST_F(TGRIMDataTest, ASecondRunWhileOneIsActiveIsRefusedAndKeepsTheFirstRunsRow
 
 TEST_F(TGRIMDataTest, FilterMarkerWithoutDialogAddsNoCondition)
 {
-  const int id = Definition(0, QString(), QString(), QStringLiteral("SELECT x FROM (VALUES (1), (2)) v(x) WHERE 1=1 [FILTER] ORDER BY x"),
+  const int id = Definition(0, QString(), QString(),
+                            QStringLiteral("SELECT x FROM (VALUES (1), (2)) v(x) WHERE 1=1 [FILTER] ORDER BY x"),
                             QStringLiteral("UseJson = 1"));
   RecordJson();
   QString path;
@@ -292,7 +297,8 @@ TEST_F(TGRIMDataTest, FilterMarkerWithoutDialogAddsNoCondition)
 
 TEST_F(TGRIMDataTest, NoRowsIsAnError)
 {
-  const int id = Definition(0, QString(), QString(), QStringLiteral("SELECT 1 AS x WHERE false"), QStringLiteral("UseJson = 1"));
+  const int id =
+      Definition(0, QString(), QString(), QStringLiteral("SELECT 1 AS x WHERE false"), QStringLiteral("UseJson = 1"));
   TFormServicesRecorder recorder;
   QString path;
   EXPECT_FALSE(Run(id, path));
@@ -302,10 +308,10 @@ TEST_F(TGRIMDataTest, NoRowsIsAnError)
 TEST_F(TGRIMDataTest, ScriptEventsChangeTheStatementAndPrepareTheirTable)
 {
   // onCreateTempTable may write (its table is the run's own); the statement stays read-only
-  const QString script = QStringLiteral(
-      "procedure onGetSQL;\nbegin\n  SQLWhere := ' WHERE x > 1 ';\nend;\n"
-      "procedure onCreateTempTable;\nbegin\n  ExecSQL('DROP TABLE IF EXISTS pg_temp.tmp_Skript');\n"
-      "  ExecSQL('CREATE TEMP TABLE tmp_Skript AS SELECT generate_series(1, 3) AS x');\nend;\n");
+  const QString script =
+      QStringLiteral("procedure onGetSQL;\nbegin\n  SQLWhere := ' WHERE x > 1 ';\nend;\n"
+                     "procedure onCreateTempTable;\nbegin\n  ExecSQL('DROP TABLE IF EXISTS pg_temp.tmp_Skript');\n"
+                     "  ExecSQL('CREATE TEMP TABLE tmp_Skript AS SELECT generate_series(1, 3) AS x');\nend;\n");
   const int id = Definition(0, QString(), QString(), QStringLiteral("SELECT x FROM tmp_Skript WHERE x > 0 ORDER BY x"),
                             QStringLiteral("UseJson = 1, UseSQLBatch = 1, SQLBatch = ") + QuotedStr(script));
   RecordJson();
@@ -327,14 +333,16 @@ TEST_F(TGRIMDataTest, AdvertisingDefinitionReadsOneColumnPerKindOfMaterial)
   ExecSQLCommand(QStringLiteral("DELETE FROM Reklameversand"));
   const int art = ExecSQLInt(QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES ('Plakat A1 (groß)') "
                                             "RETURNING ReklameartID"));
-  const int versand = ExecSQLInt(QStringLiteral("INSERT INTO Reklameversand (FilmID, BetreiberID, TheaterID, Termin) "
-                                                "SELECT (SELECT min(FilmID) FROM Film), BetreiberID, TheaterID, current_date "
-                                                "FROM Theater ORDER BY TheaterID LIMIT 1 RETURNING ReklameversandID"));
-  ExecSQLCommand(QStringLiteral("INSERT INTO ReklameversandDetail (ReklameversandID, ReklameartID, Anzahl) VALUES (?, ?, 12)"),
-                 {versand, art});
-  const int id = Definition(0, QString(), QString(),
-                            QStringLiteral("SELECT \"Plakat A1 (groß)\" FROM tmp_Reklameversand"),
-                            QStringLiteral("UseJson = 1, DelphiFunctionCreateData = ' CreateReklameTempTable '"));
+  const int versand =
+      ExecSQLInt(QStringLiteral("INSERT INTO Reklameversand (FilmID, BetreiberID, TheaterID, Termin) "
+                                "SELECT (SELECT min(FilmID) FROM Film), BetreiberID, TheaterID, current_date "
+                                "FROM Theater ORDER BY TheaterID LIMIT 1 RETURNING ReklameversandID"));
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO ReklameversandDetail (ReklameversandID, ReklameartID, Anzahl) VALUES (?, ?, 12)"),
+      {versand, art});
+  const int id =
+      Definition(0, QString(), QString(), QStringLiteral("SELECT \"Plakat A1 (groß)\" FROM tmp_Reklameversand"),
+                 QStringLiteral("UseJson = 1, DelphiFunctionCreateData = ' CreateReklameTempTable '"));
   RecordJson();
   QString path;
   EXPECT_TRUE(Run(id, path));
@@ -361,8 +369,7 @@ void PrintTo(const TPathCase& c, std::ostream* out)
 }
 
 class TTargetPathTest : public TGRIMDataTest, public ::testing::WithParamInterface<TPathCase>
-{
-};
+{};
 
 TEST_P(TTargetPathTest, ChoosesFolderAndNameByTheRules)
 {
@@ -386,14 +393,16 @@ TEST_P(TTargetPathTest, ChoosesFolderAndNameByTheRules)
   EXPECT_TRUE(fresh.startsWith(GetUserTempFolder()));
   const QString expected = QString(c.Expected).replace(QStringLiteral("<temp>"), fresh);
   if (expected.endsWith(QLatin1Char('*')))
-    EXPECT_TRUE(chosen.startsWith(expected.chopped(1)) && chosen.endsWith(QStringLiteral(".tmp"))) << chosen.toStdString();
+    EXPECT_TRUE(chosen.startsWith(expected.chopped(1)) && chosen.endsWith(QStringLiteral(".tmp")))
+        << chosen.toStdString();
   else
     EXPECT_EQ(chosen, expected);
   EXPECT_EQ(query.UseCopyFile, c.CopyFile);
 }
 
 const TPathCase kPathCases[] = {
-    {"TargetDirWins", "/srv/export/{Ort}_{Tag}.pdf", "/home/x/liste.pdf", false, "", "/srv/export/Köln_20260301.pdf", true},
+    {"TargetDirWins", "/srv/export/{Ort}_{Tag}.pdf", "/home/x/liste.pdf", false, "", "/srv/export/Köln_20260301.pdf",
+     true},
     {"CallerPath", "", "/home/x/liste.pdf", false, "", "/home/x/liste.pdf", true},
     {"NoTarget", "", "", false, "", "<temp>~*", false},
     {"InsideUserTemp", "", "<usertemp>alt/liste.pdf", false, "", "<temp>liste.pdf", false},
@@ -420,9 +429,12 @@ TEST_F(TGRIMDataTest, HostileValuesStayInsideTheTargetFolder)
   };
   const TCase cases[] = {
       {"parent", QStringLiteral("../x"), QStringLiteral("/srv/export/{Wert}.pdf"), QStringLiteral("/srv/export/x.pdf")},
-      {"absolute", QStringLiteral("/etc/x"), QStringLiteral("/srv/export/{Wert}.pdf"), QStringLiteral("/srv/export/etcx.pdf")},
-      {"up and down", QStringLiteral("a/../../b"), QStringLiteral("/srv/export/{Wert}.pdf"), QStringLiteral("/srv/export/ab.pdf")},
-      {"backslashes", QStringLiteral("..\\..\\x"), QStringLiteral("/srv/export/{Wert}.pdf"), QStringLiteral("/srv/export/x.pdf")},
+      {"absolute", QStringLiteral("/etc/x"), QStringLiteral("/srv/export/{Wert}.pdf"),
+       QStringLiteral("/srv/export/etcx.pdf")},
+      {"up and down", QStringLiteral("a/../../b"), QStringLiteral("/srv/export/{Wert}.pdf"),
+       QStringLiteral("/srv/export/ab.pdf")},
+      {"backslashes", QStringLiteral("..\\..\\x"), QStringLiteral("/srv/export/{Wert}.pdf"),
+       QStringLiteral("/srv/export/x.pdf")},
       {"subfolder", QStringLiteral("../../etc"), QStringLiteral("/srv/export/{Wert}/liste.pdf"),
        QStringLiteral("/srv/export/etc/liste.pdf")},
       {"nothing left", QStringLiteral(".."), QStringLiteral("/srv/export/{Wert}.pdf"), QString()},
@@ -456,8 +468,9 @@ TEST_F(TGRIMDataTest, RunWritesOnlyIntoItsTargetFolder)
   const QDir ziel(root.filePath(QStringLiteral("a/b")));
   ASSERT_TRUE(QDir().mkpath(ziel.path()));
   RecordJson();
-  const int id = Definition(0, QString(), QString(), QStringLiteral("SELECT '../../boese' AS Wert"),
-                            QStringLiteral("UseJson = 1, TargetDir = '%1'").arg(ziel.filePath(QStringLiteral("{Wert}.json"))));
+  const int id =
+      Definition(0, QString(), QString(), QStringLiteral("SELECT '../../boese' AS Wert"),
+                 QStringLiteral("UseJson = 1, TargetDir = '%1'").arg(ziel.filePath(QStringLiteral("{Wert}.json"))));
   TFormServicesRecorder recorder;
   QString path;
   ASSERT_TRUE(Run(id, path, {}, {}, noxReportForm::None, true)) << Module().LastErrorMessage().toStdString();
@@ -469,7 +482,8 @@ TEST_F(TGRIMDataTest, RunWritesOnlyIntoItsTargetFolder)
                  {ziel.filePath(QStringLiteral("{Wert}/../../../raus.json")), id});
   EXPECT_FALSE(Run(id, path, {}, {}, noxReportForm::None, true));
   ASSERT_EQ(recorder.Messages.size(), 1);
-  EXPECT_TRUE(recorder.Messages.first().contains(QStringLiteral("außerhalb des Ordners"))) << recorder.Messages.first().toStdString();
+  EXPECT_TRUE(recorder.Messages.first().contains(QStringLiteral("außerhalb des Ordners")))
+      << recorder.Messages.first().toStdString();
   EXPECT_EQ(Module().LastErrorMessage(), recorder.Messages.first());
   EXPECT_TRUE(Module().LastErrorShown());
   EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("raus.json"))));
@@ -487,9 +501,9 @@ TEST_F(TGRIMDataTest, NoToOverwritingEndsTheRunUndone)
     ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
     alt.write("alt");
   }
-  const int id = Definition(0, QString(), QString(), QStringLiteral("SELECT 1 AS x"),
-                            QStringLiteral("UseJson = 1, WarnOverwrite = 1, EMailTo = 'lager@example.org', TargetDir = '%1'")
-                                .arg(datei));
+  const int id = Definition(
+      0, QString(), QString(), QStringLiteral("SELECT 1 AS x"),
+      QStringLiteral("UseJson = 1, WarnOverwrite = 1, EMailTo = 'lager@example.org', TargetDir = '%1'").arg(datei));
   RecordJson();
   int sent = 0;
   Module().Steps.SendEMail = [&](TGRIMQuery&) { return ++sent > 0; };
@@ -536,37 +550,47 @@ void PrintTo(const TVorlageCase& c, std::ostream* out)
 }
 
 class TVorlageLookupTest : public TGRIMDataTest, public ::testing::WithParamInterface<TVorlageCase>
-{
-};
+{};
 
 TEST_P(TVorlageLookupTest, FindsTheTemplateOfKindCountryAndCustomer)
 {
   const TVorlageCase& c = GetParam();
-  ExecSQLCommand(QStringLiteral("INSERT INTO Verleihland (VerleihlandID, Verleihland, Kuerzel) VALUES (3, 'Österreich', 'AT') "
-                                "ON CONFLICT (VerleihlandID) DO UPDATE SET Kuerzel = 'AT'"));
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Verleihland (VerleihlandID, Verleihland, Kuerzel) VALUES (3, 'Österreich', 'AT') "
+                     "ON CONFLICT (VerleihlandID) DO UPDATE SET Kuerzel = 'AT'"));
   ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Verleihland WHERE VerleihlandID IN (1, 2, 3)")), 3);
   // the names below in place of the delivered documents of the folder
   ExecSQLCommand(QStringLiteral("DELETE FROM RADOQuery WHERE RADOFolderID = 800010"));
-  for (const char* name : {"StandardTBGross", "StandardTB", "IntTB", "IntTBDe", "StandardRechnung", "StandardAbrechnung",
-                           "StandardSchätzrechnung", "IntRechnung", "IntRechnungDe", "IntRechnung_AT", "StandardVerzugszins"})
+  for (const char* name :
+       {"StandardTBGross", "StandardTB", "IntTB", "IntTBDe", "StandardRechnung", "StandardAbrechnung",
+        "StandardSchätzrechnung", "IntRechnung", "IntRechnungDe", "IntRechnung_AT", "StandardVerzugszins"})
     ExecSQLCommand(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES (?, 800010)"),
                    {QString::fromUtf8(name)});
   Session().SetNoxKundennummer(c.Kunde);
   const int id = Module().GetRADOQueryIDAusDruckart(c.Art, c.Land);
-  EXPECT_EQ(id == 0 ? QString() : ExecSQLString(QStringLiteral("SELECT RADOQueryName FROM RADOQuery WHERE RADOQueryID = ?"), {id}),
+  EXPECT_EQ(id == 0 ? QString()
+                    : ExecSQLString(QStringLiteral("SELECT RADOQueryName FROM RADOQuery WHERE RADOQueryID = ?"), {id}),
             QString::fromUtf8(c.Expected));
 }
 
 using A = noxDruckart;
 const TVorlageCase kVorlageCases[] = {
-    {A::Rechnung, 1, 0, "StandardRechnung"},        {A::Rechnung, 2, 0, "IntRechnungDe"},
-    {A::Rechnung, 3, 0, "IntRechnung_AT"},          {A::Rechnung, 2, 16, "IntRechnungDe"},
-    {A::Schaetzrechnung, 2, 16, "StandardRechnung"}, {A::Schaetzrechnung, 3, 0, "IntRechnung_AT"},
-    {A::Schaetzrechnung, 2, 7, "StandardSchätzrechnung"}, {A::Abrechnungskorrektur, 3, 7, "StandardAbrechnung"},
-    {A::Abrechnungskorrektur, 3, 16, "StandardRechnung"}, {A::Stornorechnung, 2, 0, "StandardRechnung"},
-    {A::Stornorechnung, 3, 0, "IntRechnung_AT"},    {A::Storno, 1, 0, "StandardTB"},
-    {A::Storno, 2, 0, "IntTBDe"},                   {A::Terminaenderung, 3, 0, "IntTB"},
-    {A::TBgross, 3, 0, "StandardTBGross"},          {A::Verzugszinsen, 2, 0, "StandardVerzugszins"},
+    {A::Rechnung, 1, 0, "StandardRechnung"},
+    {A::Rechnung, 2, 0, "IntRechnungDe"},
+    {A::Rechnung, 3, 0, "IntRechnung_AT"},
+    {A::Rechnung, 2, 16, "IntRechnungDe"},
+    {A::Schaetzrechnung, 2, 16, "StandardRechnung"},
+    {A::Schaetzrechnung, 3, 0, "IntRechnung_AT"},
+    {A::Schaetzrechnung, 2, 7, "StandardSchätzrechnung"},
+    {A::Abrechnungskorrektur, 3, 7, "StandardAbrechnung"},
+    {A::Abrechnungskorrektur, 3, 16, "StandardRechnung"},
+    {A::Stornorechnung, 2, 0, "StandardRechnung"},
+    {A::Stornorechnung, 3, 0, "IntRechnung_AT"},
+    {A::Storno, 1, 0, "StandardTB"},
+    {A::Storno, 2, 0, "IntTBDe"},
+    {A::Terminaenderung, 3, 0, "IntTB"},
+    {A::TBgross, 3, 0, "StandardTBGross"},
+    {A::Verzugszinsen, 2, 0, "StandardVerzugszins"},
     {A::Mahnung, 2, 0, ""},
 };
 
@@ -590,7 +614,8 @@ TEST_F(TGRIMDataTest, TemplatesOfADefinitionAndTheInternalOnesAreCached)
   EXPECT_EQ(read(QStringLiteral("Fast/Vorlagen/Kopf") + kReportTemplateExtension), QByteArray("<Report>kopf</Report>"));
   EXPECT_EQ(read(QStringLiteral("Fast/") + QString::number(id) + kReportTemplateExtension), QByteArray("<Report/>"));
   EXPECT_EQ(read(QStringLiteral("Vars/") + QString::number(id) + QStringLiteral(".xml")), QByteArray("<vars/>"));
-  EXPECT_FALSE(QFileInfo::exists(rado.filePath(QStringLiteral("xmltemplate/") + QString::number(id) + QStringLiteral(".xml"))));
+  EXPECT_FALSE(
+      QFileInfo::exists(rado.filePath(QStringLiteral("xmltemplate/") + QString::number(id) + QStringLiteral(".xml"))));
 }
 
 } // namespace

@@ -179,7 +179,8 @@ protected:
     w.TBWoche = 1;
     Andere = NewEinsatz(w);
     // Week 2 is cancelled: it is never marked, but week 1 still has the live week 3 after it.
-    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Stornodatum = DATE '2031-03-01' WHERE EinsatzID = ?"), {Weeks[1]});
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Stornodatum = DATE '2031-03-01' WHERE EinsatzID = ?"),
+                   {Weeks[1]});
     SetMarks({0, 1, 1, 1});
   }
 
@@ -206,8 +207,8 @@ TEST_F(TProlongationTest, DispatchListsMarkTheProlongedEngagementsOfTheirSelecti
     // Week 1 is prolonged; the cancelled week 2 and the last week 3 are not; another booking
     // outside the selection keeps its mark.
     EXPECT_EQ(Marks(Ids()), (QList<int>{1, 0, 0, 1})) << name;
-    EXPECT_EQ(Column(statement.SQL), (QStringList{QString::number(Weeks[0]), QString::number(Weeks[1]),
-                                                  QString::number(Weeks[2])}))
+    EXPECT_EQ(Column(statement.SQL),
+              (QStringList{QString::number(Weeks[0]), QString::number(Weeks[1]), QString::number(Weeks[2])}))
         << name;
     EXPECT_EQ(statement.SQLOrderBy, QStringLiteral(" ORDER BY TBWoche")) << name;
   }
@@ -343,7 +344,7 @@ TEST_F(TGRIMFilterStepTest, MasterDataContextsRunTheirDialogOverTheirView)
     const char* Column;
     const char* Feldname; // the criterion chosen, none: confirmed without selection
     QString Value;
-    QStringList Rows;     // none: only that the statement runs
+    QStringList Rows; // none: only that the statement runs
   };
   const QString betreiber = QString::number(BetreiberID);
   const TCase cases[] = {
@@ -355,8 +356,8 @@ TEST_F(TGRIMFilterStepTest, MasterDataContextsRunTheirDialogOverTheirView)
   };
   for (const TCase& c : cases) {
     const QString context = QString::fromUtf8(c.Context);
-    QSqlQuery row = OpenSQL(QStringLiteral("SELECT RADOContextID, RADOTable FROM RADOContext WHERE RADOContextName = ?"),
-                            {context});
+    QSqlQuery row = OpenSQL(
+        QStringLiteral("SELECT RADOContextID, RADOTable FROM RADOContext WHERE RADOContextName = ?"), {context});
     ASSERT_TRUE(row.next()) << c.Context;
     Answer = Confirm([&c](TFilterForm& dialog) {
       if (c.Feldname)
@@ -390,7 +391,8 @@ TEST_F(TGRIMFilterStepTest, OperatorsAndCinemasTakeTheClauseOfTheirOwnList)
   TGRIMStatement theater = Statement(QStringLiteral("SELECT TheaterID FROM qryTheater WHERE 1=1  ORDER BY 1"));
   ASSERT_TRUE(Step.DoFilter(Context(QStringLiteral("Theater")), theater));
   EXPECT_EQ(Column(theater.SQL), QStringList{QString::number(zweitesTheater)});
-  EXPECT_EQ(theater.SQLWhere.simplified(), QStringLiteral("WHERE ( 1=1 ) AND ( (1=1 AND (TheaterID = %1) ) )").arg(zweitesTheater));
+  EXPECT_EQ(theater.SQLWhere.simplified(),
+            QStringLiteral("WHERE ( 1=1 ) AND ( (1=1 AND (TheaterID = %1) ) )").arg(zweitesTheater));
 }
 
 // ---- flexible filter -------------------------------------------------------------------------------
@@ -419,8 +421,8 @@ TEST_F(TGRIMFilterStepTest, FlexibleFilterJoinsItsConditionToAFreeStatement)
 TEST_F(TGRIMFilterStepTest, FilterMarkerTakesTheConditionAndLeavesTheStatementAlone)
 {
   InsertFilms();
-  const QString sql =
-      QStringLiteral("SELECT 'ABC' || Titel AS Kennung FROM Film WHERE FilmID BETWEEN 9101 AND 9103 AND [FILTER] ORDER BY 1");
+  const QString sql = QStringLiteral(
+      "SELECT 'ABC' || Titel AS Kennung FROM Film WHERE FilmID BETWEEN 9101 AND 9103 AND [FILTER] ORDER BY 1");
   struct TCase
   {
     const char* Name;
@@ -429,11 +431,13 @@ TEST_F(TGRIMFilterStepTest, FilterMarkerTakesTheConditionAndLeavesTheStatementAl
   };
   const TCase cases[] = {
       {"no criterion", {}, {QStringLiteral("ABCAlpha"), QStringLiteral("ABCBeta"), QStringLiteral("ABCGamma")}},
-      {"one criterion", [](TFilterForm& d) { Choose(d, QStringLiteral("FilmNr"), QStringLiteral("9")); },
+      {"one criterion",
+       [](TFilterForm& d) { Choose(d, QStringLiteral("FilmNr"), QStringLiteral("9")); },
        {QStringLiteral("ABCGamma")}},
       {"a condition with a subquery",
        [](TFilterForm& d) {
-         d.Kriterien().first()->FilterSQL = QStringLiteral("FilmID IN (SELECT f.FilmID FROM Film f WHERE f.FilmNr < 5)");
+         d.Kriterien().first()->FilterSQL =
+             QStringLiteral("FilmID IN (SELECT f.FilmID FROM Film f WHERE f.FilmNr < 5)");
        },
        {QStringLiteral("ABCAlpha")}},
   };

@@ -32,13 +32,14 @@ protected:
                                      "VALUES (0, 'Test') RETURNING RADOFolderID"));
   }
 
-  int Insert(int context, const QString& select, const QString& where, const QString& groupBy,
-             const QString& orderBy, const QString& noContext = QString())
+  int Insert(int context, const QString& select, const QString& where, const QString& groupBy, const QString& orderBy,
+             const QString& noContext = QString())
   {
-    return ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, SQLSelect, "
-                                  "SQLWhere, SQLGroupBy, SQLOrderBy, SQLNoContext) "
-                                  "VALUES ('Q' || (random() * 1e9)::bigint, ?, ?, ?, ?, ?, ?, ?) RETURNING RADOQueryID"),
-                   {fFolder, context, select, where, groupBy, orderBy, noContext});
+    return ExecSQL(
+        QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, SQLSelect, "
+                       "SQLWhere, SQLGroupBy, SQLOrderBy, SQLNoContext) "
+                       "VALUES ('Q' || (random() * 1e9)::bigint, ?, ?, ?, ?, ?, ?, ?) RETURNING RADOQueryID"),
+        {fFolder, context, select, where, groupBy, orderBy, noContext});
   }
 
   int fFolder = 0;
@@ -71,8 +72,7 @@ const TAssemblyCase kAssemblyCases[] = {
 };
 
 class TLoadFromDBAssembly : public TGRIMQueryDBTest, public ::testing::WithParamInterface<TAssemblyCase>
-{
-};
+{};
 
 TEST_P(TLoadFromDBAssembly, BuildsAndSplitsTheStatement)
 {
@@ -124,8 +124,8 @@ TEST_F(TGRIMQueryDBTest, PasswordsUnscrambledTemplateOnlyWithItsSwitchAndTargetP
   const int id = Insert(0, QString(), QString(), QString(), QString(), QStringLiteral("SELECT 1"));
   ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET APIPassword = ?, FTPPassword = ?, XMLTemplate = '<t/>', "
                                 "UseXMLTemplate = 0, TargetDir = '/srv/export/liste.pdf' WHERE RADOQueryID = ?"),
-                 {ScrambleText(apiPassword, noxScrambleKeyStored), ScrambleText(QStringLiteral("geheim"), noxScrambleKeyStored),
-                  id});
+                 {ScrambleText(apiPassword, noxScrambleKeyStored),
+                  ScrambleText(QStringLiteral("geheim"), noxScrambleKeyStored), id});
   TGRIMQuery query;
   query.LoadFromDB(id);
   EXPECT_EQ(query.APIPassword, apiPassword);
@@ -220,8 +220,11 @@ TEST(TGRIMQueryArchive, ReadsMembersInAnyCaseWithConfigRules)
   archive.Member(QStringLiteral("CONFIG.TXT"), kConfig)
       .Member(QStringLiteral("SQLWhere.TXT"), "TBJahr > 2020\nAND 1=1")
       // Windows-1252 without byte-order mark; UTF-8 with one
-      .Member(QStringLiteral("Beschreibung.txt"), "Gr\xFC\xDF" "e")
-      .Member(QStringLiteral("emailbody.txt"), "\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e\r\n")
+      .Member(QStringLiteral("Beschreibung.txt"), "Gr\xFC\xDF"
+                                                  "e")
+      .Member(QStringLiteral("emailbody.txt"), "\xEF\xBB\xBF"
+                                               "Gr\xC3\xBC\xC3\x9F"
+                                               "e\r\n")
       .Member(QStringLiteral("JsonTemplate.xml"), "{}")
       .Member(QStringLiteral("Report.fr3"), "<?xml version=\"1.0\"?><Report><Page/></Report>")
       .Member(QStringLiteral("Fremd.txt"), "ignored");
@@ -239,8 +242,8 @@ TEST(TGRIMQueryArchive, ReadsMembersInAnyCaseWithConfigRules)
   EXPECT_EQ(query.CreationGuidString, query.GuidString);
   EXPECT_EQ(query.ContextID(), 1);
   EXPECT_EQ(query.SQLOrderBy, QStringLiteral("TBJahr"));
-  EXPECT_TRUE(query.UsePreview);    // "-1"
-  EXPECT_TRUE(query.UseFileDialog); // "true"
+  EXPECT_TRUE(query.UsePreview);     // "-1"
+  EXPECT_TRUE(query.UseFileDialog);  // "true"
   EXPECT_FALSE(query.WarnOverwrite); // "x" reads false
   EXPECT_TRUE(query.UseXML);         // "TRUE"
   EXPECT_FALSE(query.UseReport);

@@ -48,8 +48,9 @@ protected:
                                              "VALUES (1, 1, localtimestamp, ?, ?) RETURNING TBDruckID"),
                               {Blob(pdf), Blob(alt)});
     if (archiv)
-      ExecSQLCommand(QStringLiteral("INSERT INTO archiv.TBDruck (TBDruckID, EinsatzID, Art, DokumentPDF) VALUES (?, 1, 1, ?)"),
-                     {id, Blob(archivPdf)});
+      ExecSQLCommand(
+          QStringLiteral("INSERT INTO archiv.TBDruck (TBDruckID, EinsatzID, Art, DokumentPDF) VALUES (?, 1, 1, ?)"),
+          {id, Blob(archivPdf)});
     return id;
   }
 
@@ -112,7 +113,8 @@ TEST_F(TGRIMRenderTest, ExecuteTBRendersTheTemplatesOwnStatementOrTheCallersJob)
   ExecSQLCommand(QStringLiteral("DELETE FROM TBDruck WHERE Art IN (1, 3, 4, 6)"));
   QList<int> jobs;
   for (int einsatz : {1, 2, 3})
-    jobs << ExecSQLInt(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art) VALUES (?, 1) RETURNING TBDruckID"), {einsatz});
+    jobs << ExecSQLInt(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art) VALUES (?, 1) RETURNING TBDruckID"),
+                       {einsatz});
 
   const QString alle = fDir.filePath(QStringLiteral("alle.pdf"));
   TGRIMData::Instance().ExecuteTB(vorlage, alle, QString(), true);
@@ -134,7 +136,8 @@ TEST_F(TGRIMRenderTest, ExecuteTBRendersTheTemplatesOwnStatementOrTheCallersJob)
 TEST_F(TGRIMRenderTest, FolderDownloadWritesEveryTemplateOfThePrintJobFolder)
 {
   TGRIMData::Instance().DownloadRADOFolder(800010);
-  QSqlQuery ids = OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800010 AND UseReport = 1"));
+  QSqlQuery ids =
+      OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800010 AND UseReport = 1"));
   int count = 0;
   while (ids.next()) {
     ++count;
@@ -147,9 +150,10 @@ TEST_F(TGRIMRenderTest, FolderDownloadWritesEveryTemplateOfThePrintJobFolder)
 
 TEST_F(TGRIMRenderTest, ExecuteMahnungWaitsForTheDunningHost)
 {
-  const int vorlage = ExecSQLInt(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseReport, Report) "
-                                                "VALUES ('Mahnung', 800011, 'SELECT * FROM tmp_mahnung WHERE Stufe > 0 ORDER BY Betreiber', 1, "
-                                                "convert_to('<report/>', 'UTF8')) RETURNING RADOQueryID"));
+  const int vorlage = ExecSQLInt(
+      QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseReport, Report) "
+                     "VALUES ('Mahnung', 800011, 'SELECT * FROM tmp_mahnung WHERE Stufe > 0 ORDER BY Betreiber', 1, "
+                     "convert_to('<report/>', 'UTF8')) RETURNING RADOQueryID"));
   const QString out = fDir.filePath(QStringLiteral("mahnung.pdf"));
   try {
     TGRIMData::Instance().ExecuteMahnung(vorlage, out, QString(), 1, 1, true);

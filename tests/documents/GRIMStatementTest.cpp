@@ -29,8 +29,8 @@ TEST_F(TGRIMStatementTest, MergeSQLJoinsTheCallersPartsAndKeepsTheStoredGroupBy)
   const QString stored = QStringLiteral("SELECT TBNr FROM qryEinsatz WHERE FilmID = 3 ORDER BY TBNr");
   const QString grouped =
       QStringLiteral("SELECT TBJahr, count(*) AS n FROM qryEinsatz WHERE FilmID = 3 GROUP BY TBJahr ORDER BY TBJahr");
-  const QString subquery =
-      QStringLiteral("SELECT TBNr FROM qryEinsatz WHERE FilmID IN (SELECT FilmID FROM Film WHERE FilmNr > 0) ORDER BY TBNr");
+  const QString subquery = QStringLiteral(
+      "SELECT TBNr FROM qryEinsatz WHERE FilmID IN (SELECT FilmID FROM Film WHERE FilmNr > 0) ORDER BY TBNr");
   const QString free = QStringLiteral("SELECT TBNr FROM qryEinsatz\r\nORDER BY TBNr");
   struct TCase
   {
@@ -54,8 +54,8 @@ TEST_F(TGRIMStatementTest, MergeSQLJoinsTheCallersPartsAndKeepsTheStoredGroupBy)
        "SELECT EinsatzID FROM qryEinsatz WHERE FilmID = 3 ORDER BY TBNr"},
       {"caller ORDER BY replaces the stored one", stored, "", "", "ORDER BY TBJahr DESC",
        "SELECT TBNr FROM qryEinsatz WHERE FilmID = 3 ORDER BY TBJahr DESC"},
-      {"stored GROUP BY stays", grouped, "SELECT TBJahr, count(*) AS n FROM qryEinsatz", "WHERE TBStatus = 1",
-       "", "SELECT TBJahr, count(*) AS n FROM qryEinsatz WHERE ( FilmID = 3 ) AND ( TBStatus = 1 ) GROUP BY TBJahr ORDER BY TBJahr"},
+      {"stored GROUP BY stays", grouped, "SELECT TBJahr, count(*) AS n FROM qryEinsatz", "WHERE TBStatus = 1", "",
+       "SELECT TBJahr, count(*) AS n FROM qryEinsatz WHERE ( FilmID = 3 ) AND ( TBStatus = 1 ) GROUP BY TBJahr ORDER BY TBJahr"},
       {"stored subquery stays in its bracket", subquery, "", "WHERE TBStatus = 1", "",
        "SELECT TBNr FROM qryEinsatz WHERE ( FilmID IN (SELECT FilmID FROM Film WHERE FilmNr > 0) ) AND ( TBStatus = 1 ) "
        "ORDER BY TBNr"},
@@ -66,8 +66,8 @@ TEST_F(TGRIMStatementTest, MergeSQLJoinsTheCallersPartsAndKeepsTheStoredGroupBy)
        "WHERE TBStatus = 1", "", "select TBNr from qryEinsatz WHERE ( FilmID = 3 ) AND ( TBStatus = 1 ) ORDER BY TBNr"},
   };
   for (const TCase& c : cases) {
-    const QString merged = MergeSQL(c.Stored, QString::fromUtf8(c.Select), QString::fromUtf8(c.Where),
-                                    QString::fromUtf8(c.OrderBy));
+    const QString merged =
+        MergeSQL(c.Stored, QString::fromUtf8(c.Select), QString::fromUtf8(c.Where), QString::fromUtf8(c.OrderBy));
     EXPECT_EQ(merged.simplified(), QString::fromUtf8(c.Expected)) << c.Name;
     EXPECT_NO_THROW(OpenSQL(merged)) << c.Name << ": " << merged.toStdString();
   }
@@ -90,7 +90,8 @@ TEST_F(TGRIMStatementTest, FilterMarkerLeavesLiteralsAndSubqueriesAlone)
 {
   ExecSQLCommand(QStringLiteral("INSERT INTO Film (FilmID, Titel, FilmNr, VerleihID) VALUES "
                                 "(9101, 'Alpha', 3, 1), (9102, 'Beta', 7, 1), (9103, 'Gamma', 9, 1)"));
-  const QString statement = QStringLiteral("SELECT 'ABC' || Titel FROM Film WHERE FilmID > 9100 AND [FILTER] ORDER BY Titel");
+  const QString statement =
+      QStringLiteral("SELECT 'ABC' || Titel FROM Film WHERE FilmID > 9100 AND [FILTER] ORDER BY Titel");
   ASSERT_TRUE(HasFilterMarker(statement));
   EXPECT_FALSE(HasFilterMarker(QStringLiteral("SELECT 1 -- [filter.x]")));
 
@@ -101,14 +102,18 @@ TEST_F(TGRIMStatementTest, FilterMarkerLeavesLiteralsAndSubqueriesAlone)
     QStringList Rows;
   };
   const TCase cases[] = {
-      {"no criterion", "WHERE (1=1 )", {QStringLiteral("ABCAlpha"), QStringLiteral("ABCBeta"), QStringLiteral("ABCGamma")}},
+      {"no criterion",
+       "WHERE (1=1 )",
+       {QStringLiteral("ABCAlpha"), QStringLiteral("ABCBeta"), QStringLiteral("ABCGamma")}},
       {"plain criterion", "WHERE (1=1  AND (FilmNr > 5) )", {QStringLiteral("ABCBeta"), QStringLiteral("ABCGamma")}},
       {"criterion with a subquery",
-       "where (1=1  AND (FilmID IN (SELECT f.FilmID FROM Film f WHERE f.FilmNr < 5)) )", {QStringLiteral("ABCAlpha")}},
+       "where (1=1  AND (FilmID IN (SELECT f.FilmID FROM Film f WHERE f.FilmNr < 5)) )",
+       {QStringLiteral("ABCAlpha")}},
   };
   for (const TCase& c : cases) {
     const QString sql = ReplaceFilterMarker(statement, QString::fromUtf8(c.DialogWhere));
-    EXPECT_TRUE(sql.startsWith(QStringLiteral("SELECT 'ABC' || Titel FROM Film WHERE FilmID > 9100 AND  (1=1 "))) << c.Name;
+    EXPECT_TRUE(sql.startsWith(QStringLiteral("SELECT 'ABC' || Titel FROM Film WHERE FilmID > 9100 AND  (1=1 ")))
+        << c.Name;
     EXPECT_EQ(Column(sql), c.Rows) << c.Name;
   }
   EXPECT_EQ(ReplaceFilterMarker(QStringLiteral("[filter] OR [Filter]"), QStringLiteral("WHERE x")),
@@ -128,7 +133,8 @@ TEST_F(TGRIMStatementTest, FilterMarkerBehindAConditionIsJoinedWithAnd)
     const char* Expected;
   };
   const TCase cases[] = {
-      {"WHERE 1=1 [filter] ORDER BY 1", "WHERE (1=1  AND (FilmNr > 5) )", "WHERE 1=1  AND (1=1  AND (FilmNr > 5) ) ORDER BY 1"},
+      {"WHERE 1=1 [filter] ORDER BY 1", "WHERE (1=1  AND (FilmNr > 5) )",
+       "WHERE 1=1  AND (1=1  AND (FilmNr > 5) ) ORDER BY 1"},
       {"WHERE [filter]", "WHERE (1=1 )", "WHERE  (1=1 )"},
       {"WHERE a = 1 and [FILTER]", "WHERE (x)", "WHERE a = 1 and  (x)"},
       {"WHERE (b OR [filter])", "WHERE (x)", "WHERE (b OR  (x))"},
@@ -136,11 +142,13 @@ TEST_F(TGRIMStatementTest, FilterMarkerBehindAConditionIsJoinedWithAnd)
       {"WHERE 1=1 [filter] ORDER BY 1", "", "WHERE 1=1   ORDER BY 1"},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(ReplaceFilterMarker(QString::fromUtf8(c.Sql), QString::fromUtf8(c.DialogWhere)), QString::fromUtf8(c.Expected))
+    EXPECT_EQ(ReplaceFilterMarker(QString::fromUtf8(c.Sql), QString::fromUtf8(c.DialogWhere)),
+              QString::fromUtf8(c.Expected))
         << c.Sql;
   // the joined statement runs
-  const QString sql = ReplaceFilterMarker(QStringLiteral("SELECT Titel FROM Film WHERE FilmID > 9100 [filter] ORDER BY 1"),
-                                          QStringLiteral("WHERE (1=1  AND (FilmNr > 5) )"));
+  const QString sql =
+      ReplaceFilterMarker(QStringLiteral("SELECT Titel FROM Film WHERE FilmID > 9100 [filter] ORDER BY 1"),
+                          QStringLiteral("WHERE (1=1  AND (FilmNr > 5) )"));
   EXPECT_EQ(ExecSQLString(sql), QStringLiteral("Beta"));
 }
 
@@ -181,20 +189,24 @@ TEST_F(TGRIMStatementTest, CriterionValuesCannotEscapeIntoTheStatement)
   };
   const TCase cases[] = {
       {"bare", "SELECT FilmID FROM Film WHERE Titel = [filter.name] ORDER BY FilmID", {QStringLiteral("9201")}},
-      {"inside a literal", "SELECT FilmID FROM Film WHERE Titel LIKE '[filter.name]%' ORDER BY FilmID",
+      {"inside a literal",
+       "SELECT FilmID FROM Film WHERE Titel LIKE '[filter.name]%' ORDER BY FilmID",
        {QStringLiteral("9201")}},
-      {"inside an escape literal", "SELECT FilmID FROM Film WHERE Titel = E'[filter.name]' ORDER BY FilmID",
+      {"inside an escape literal",
+       "SELECT FilmID FROM Film WHERE Titel = E'[filter.name]' ORDER BY FilmID",
        {QStringLiteral("9201")}},
       {"after a literal with a doubled quote",
        "SELECT FilmID FROM Film WHERE Titel <> 'it''s' AND Titel = [filter.name] ORDER BY FilmID",
        {QStringLiteral("9201")}},
-      {"inside a dollar-quoted literal", "SELECT FilmID FROM Film WHERE Titel = $t$[filter.name]$t$ ORDER BY FilmID",
+      {"inside a dollar-quoted literal",
+       "SELECT FilmID FROM Film WHERE Titel = $t$[filter.name]$t$ ORDER BY FilmID",
        {QStringLiteral("9201")}},
       {"after a dollar-quoted literal with an apostrophe",
        "SELECT FilmID FROM Film WHERE Titel <> $$it's$$ AND Titel = [filter.name] ORDER BY FilmID",
        {QStringLiteral("9201")}},
       {"after a comment with an apostrophe",
-       "SELECT FilmID FROM Film -- don't\nWHERE Titel = [filter.name] ORDER BY FilmID", {QStringLiteral("9201")}},
+       "SELECT FilmID FROM Film -- don't\nWHERE Titel = [filter.name] ORDER BY FilmID",
+       {QStringLiteral("9201")}},
   };
   for (const TCase& c : cases) {
     const QString sql = ReplaceFilterParams(QString::fromUtf8(c.Statement), valueOf);

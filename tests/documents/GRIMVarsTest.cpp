@@ -17,13 +17,13 @@ protected:
   QSqlQuery Rows()
   {
     QSqlQuery query(Session().Connection());
-    EXPECT_TRUE(query.exec(QStringLiteral(
-        "SELECT * FROM (VALUES "
-        " (1, NULL::integer, NULL::integer, 4, NULL::date, 2.5::numeric(18,2), 1.23456::float8, "
-        "  TIMESTAMP '2024-03-05 14:07:09', 'abc'::text, NULL::bigint), "
-        " (2, 5, 2, 9, DATE '2024-05-01', 7.25, 0.5, TIMESTAMP '2024-01-01 00:00:00', 'x', 10), "
-        " (3, 3, 7, NULL, DATE '2024-02-01', NULL, 2.0, NULL, NULL, NULL)"
-        ") AS t(nr, a, b, c, d, betrag, wert, zeit, s, n) ORDER BY nr")));
+    EXPECT_TRUE(query.exec(
+        QStringLiteral("SELECT * FROM (VALUES "
+                       " (1, NULL::integer, NULL::integer, 4, NULL::date, 2.5::numeric(18,2), 1.23456::float8, "
+                       "  TIMESTAMP '2024-03-05 14:07:09', 'abc'::text, NULL::bigint), "
+                       " (2, 5, 2, 9, DATE '2024-05-01', 7.25, 0.5, TIMESTAMP '2024-01-01 00:00:00', 'x', 10), "
+                       " (3, 3, 7, NULL, DATE '2024-02-01', NULL, 2.0, NULL, NULL, NULL)"
+                       ") AS t(nr, a, b, c, d, betrag, wert, zeit, s, n) ORDER BY nr")));
     return query;
   }
 
@@ -45,8 +45,8 @@ TEST_F(TGRIMVarsTest, FunctionsAndFormatsKeepNullAsNull)
     const char* Expected;
   };
   const TCase cases[] = {
-      {"minA", "a", "min", "integer", "3"}, // NULL, 5, 3
-      {"maxB", "b", "max", "integer", "7"}, // NULL, 2, 7
+      {"minA", "a", "min", "integer", "3"},   // NULL, 5, 3
+      {"maxB", "b", "max", "integer", "7"},   // NULL, 2, 7
       {"lastC", "c", "last", "integer", "9"}, // 4, 9, NULL
       {"firstA", "a", "first", "integer", ""},
       {"minD", "d", "min", "date", "2024-02-01"},
@@ -119,9 +119,9 @@ TEST_F(TGRIMVarsTest, AnUnknownFieldOrBrokenXMLEndsTheRun)
 {
   QSqlQuery query = Rows();
   TGRIMVarList vars;
-  EXPECT_THROW(vars.InitVars(QStringLiteral("<vars>") + Var("v", "fehlt", "min", "integer") + QStringLiteral("</vars>"),
-                             query),
-               ENoxError);
+  EXPECT_THROW(
+      vars.InitVars(QStringLiteral("<vars>") + Var("v", "fehlt", "min", "integer") + QStringLiteral("</vars>"), query),
+      ENoxError);
   EXPECT_THROW(vars.InitVars(QStringLiteral("<vars><var name=\"v\""), query), ENoxError);
 
   // No rows: every value is NULL, so every text is empty.

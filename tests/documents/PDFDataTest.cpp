@@ -139,8 +139,7 @@ TEST_F(TPDFDataTest, AppendingToANewFileCopiesAndThreeAppendsKeepThePageOrder)
   EXPECT_EQ(PageLabels(collected), (QStringList{"A Seite 1", "A Seite 2", "B Seite 1", "C Seite 1"}));
   EXPECT_TRUE(fRecorder.Messages.isEmpty());
   // the sources are left alone; no temporary file stays behind
-  EXPECT_EQ(QDir(fFolder.path()).entryList(QDir::Files),
-            (QStringList{"A.pdf", "B.pdf", "C.pdf", "Lauf.pdf"}));
+  EXPECT_EQ(QDir(fFolder.path()).entryList(QDir::Files), (QStringList{"A.pdf", "B.pdf", "C.pdf", "Lauf.pdf"}));
 }
 
 TEST_F(TPDFDataTest, AFailedAppendShowsWhyAndChangesNoFile)
@@ -154,7 +153,8 @@ TEST_F(TPDFDataTest, AFailedAppendShowsWhyAndChangesNoFile)
     QString First, Second, Message;
   } cases[] = {
       {missingFolder + QStringLiteral("/Lauf.pdf"), second, QStringLiteral("Pfad nicht gefunden: ") + missingFolder},
-      {first, QStringLiteral("Fehlt.pdf"), QStringLiteral("Datei nicht gefunden: ") + Path(QStringLiteral("Fehlt.pdf"))},
+      {first, QStringLiteral("Fehlt.pdf"),
+       QStringLiteral("Datei nicht gefunden: ") + Path(QStringLiteral("Fehlt.pdf"))},
       {first, damaged, QStringLiteral("Die PDF-Dateien konnten nicht zusammengefügt werden: ")},
       // a damaged first file is not overwritten by the second either
       {damaged, second, QStringLiteral("Die PDF-Dateien konnten nicht zusammengefügt werden: ")},

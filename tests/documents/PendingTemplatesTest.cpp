@@ -95,8 +95,9 @@ protected:
   // The pending template copied into the template cache beside the shared parts.
   static QString Cached(const QString& folderAndName)
   {
-    const QString target = QDir(TGRIMData::CacheFolder(QStringLiteral("Fast")))
-                               .filePath(QString(folderAndName).replace(QLatin1Char('/'), QLatin1Char('-')) + kReportTemplateExtension);
+    const QString target =
+        QDir(TGRIMData::CacheFolder(QStringLiteral("Fast")))
+            .filePath(QString(folderAndName).replace(QLatin1Char('/'), QLatin1Char('-')) + kReportTemplateExtension);
     QFile::remove(target);
     EXPECT_TRUE(QFile::copy(QDir(kPending).filePath(folderAndName + QStringLiteral("/Report.fr3")), target));
     return target;
@@ -118,7 +119,8 @@ protected:
     report.AddDataset(QStringLiteral("FirmaQuery"), &firma);
     report.SetVariable(QStringLiteral("ReportTitel"), QStringLiteral("Mahnung/Kontoauszug"));
     report.SetVariable(QStringLiteral("ReportBeschreibung"), QStringLiteral("Mahnung/Kontoauszug"));
-    const QString out = fDir.filePath(QString(folderAndName).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".pdf"));
+    const QString out =
+        fDir.filePath(QString(folderAndName).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".pdf"));
     report.ExportPdf(out);
     return out;
   }
@@ -142,19 +144,27 @@ TEST_F(TPendingTemplatesTest, DunningLetterPerOperatorWithItsSumsAndMissingSettl
   ASSERT_EQ(pages.size(), 2);
   const QString kinowelt = pages[0].simplified();
   const QString graz = pages[1].simplified();
-  const QStringList expected = {QStringLiteral("1. Mahnung"), QStringLiteral("Buchhaltung"), QStringLiteral("Alexanderplatz 1"),
-                                QStringLiteral("Die Brücke am Fluss"), QStringLiteral("Grüße aus Köln"),
-                                QStringLiteral("1.000,00"), QStringLiteral("Abrechnung fehlt"),
-                                QStringLiteral("Abrechnung angemahnt"), QStringLiteral("Summe offene Beträge 1.250,50 €"),
-                                QStringLiteral("Verzugszinsen 12,34 €"), QStringLiteral("Mahngebühr 5,00 €"),
-                                QStringLiteral("Zu zahlen 1.267,84 €"), QStringLiteral("08.03.2026"),
-                                QStringLiteral("Seite 1 von 1"), QStringLiteral("Mirandol Filmverleih GmbH")};
+  const QStringList expected = {QStringLiteral("1. Mahnung"),
+                                QStringLiteral("Buchhaltung"),
+                                QStringLiteral("Alexanderplatz 1"),
+                                QStringLiteral("Die Brücke am Fluss"),
+                                QStringLiteral("Grüße aus Köln"),
+                                QStringLiteral("1.000,00"),
+                                QStringLiteral("Abrechnung fehlt"),
+                                QStringLiteral("Abrechnung angemahnt"),
+                                QStringLiteral("Summe offene Beträge 1.250,50 €"),
+                                QStringLiteral("Verzugszinsen 12,34 €"),
+                                QStringLiteral("Mahngebühr 5,00 €"),
+                                QStringLiteral("Zu zahlen 1.267,84 €"),
+                                QStringLiteral("08.03.2026"),
+                                QStringLiteral("Seite 1 von 1"),
+                                QStringLiteral("Mirandol Filmverleih GmbH")};
   for (const QString& e : expected)
     EXPECT_TRUE(kinowelt.contains(e)) << "fehlt: " << e.toStdString() << "\n" << kinowelt.toStdString();
   EXPECT_FALSE(kinowelt.contains(QStringLiteral("Der Zauberer")));
   // each operator's letter counts its own pages
-  for (const QString& e : {QStringLiteral("Zahlungserinnerung"), QStringLiteral("ÖSTERREICH"), QStringLiteral("Zu zahlen 800,00 €"),
-                           QStringLiteral("Seite 1 von 1")})
+  for (const QString& e : {QStringLiteral("Zahlungserinnerung"), QStringLiteral("ÖSTERREICH"),
+                           QStringLiteral("Zu zahlen 800,00 €"), QStringLiteral("Seite 1 von 1")})
     EXPECT_TRUE(graz.contains(e)) << "fehlt: " << e.toStdString() << "\n" << graz.toStdString();
   for (int page = 1; page <= 2; ++page) {
     const QImage image = PdfPageImage(pdf, page);
@@ -184,11 +194,13 @@ TEST_F(TPendingTemplatesTest, AccountStatementShowsBalanceAndAgeOfTheOpenItems)
 
 TEST_F(TPendingTemplatesTest, MonthlyEvaluationSumsTheSettlements)
 {
-  ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_AbrechnungenBuH (EinsatzID integer, Besucher integer, Kasse numeric(19,2), "
-                                "FilmmieteNetto numeric(19,2), Rechnungsbetrag numeric(19,2), Zahlung numeric(19,2), "
-                                "Restbetrag numeric(19,2))"));
-  ExecSQLCommand(QStringLiteral("INSERT INTO tmp_AbrechnungenBuH VALUES (1, 1200, 9600.50, 4320.23, 5141.07, 5141.07, 0), "
-                                "(2, 310, 2480.00, 1116.00, 1328.04, 1000.00, 328.04)"));
+  ExecSQLCommand(
+      QStringLiteral("CREATE TEMP TABLE tmp_AbrechnungenBuH (EinsatzID integer, Besucher integer, Kasse numeric(19,2), "
+                     "FilmmieteNetto numeric(19,2), Rechnungsbetrag numeric(19,2), Zahlung numeric(19,2), "
+                     "Restbetrag numeric(19,2))"));
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO tmp_AbrechnungenBuH VALUES (1, 1200, 9600.50, 4320.23, 5141.07, 5141.07, 0), "
+                     "(2, 310, 2480.00, 1116.00, 1328.04, 1000.00, 328.04)"));
   TReportTable rows;
   Fill(rows, ReadSql(QStringLiteral("800024/Monatsauswertung")));
   TReport report = TReport::FromFile(Cached(QStringLiteral("800024/Monatsauswertung")));
@@ -198,7 +210,8 @@ TEST_F(TPendingTemplatesTest, MonthlyEvaluationSumsTheSettlements)
   const QString pdf = fDir.filePath(QStringLiteral("Monat.pdf"));
   report.ExportPdf(pdf);
   const QString text = PdfText(pdf).simplified();
-  for (const QString& e : {QStringLiteral("März 2026"), QStringLiteral("Gesamt: 2 Einsätze 1.510 12.080,50 5.436,23 6.469,11 6.141,07 328,04"),
+  for (const QString& e : {QStringLiteral("März 2026"),
+                           QStringLiteral("Gesamt: 2 Einsätze 1.510 12.080,50 5.436,23 6.469,11 6.141,07 328,04"),
                            QStringLiteral("Seite 1 von 1")})
     EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString() << "\n" << text.toStdString();
 }

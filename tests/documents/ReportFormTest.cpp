@@ -87,10 +87,11 @@ protected:
 
 TEST_F(TReportFormPdfTest, ListDefinitionOverAViewIsPrintedToPdfByTheExportRun)
 {
-  const int id = ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseReport, Report) "
-                                        "VALUES ('Ortsliste', 900200, 'SELECT OrtID, Ort FROM qryOrt WHERE OrtID > 0 "
-                                        "ORDER BY Ort', 1, convert_to(?, 'UTF8')) RETURNING RADOQueryID"),
-                         {QString::fromUtf8(kOrtsliste)});
+  const int id =
+      ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseReport, Report) "
+                             "VALUES ('Ortsliste', 900200, 'SELECT OrtID, Ort FROM qryOrt WHERE OrtID > 0 "
+                             "ORDER BY Ort', 1, convert_to(?, 'UTF8')) RETURNING RADOQueryID"),
+              {QString::fromUtf8(kOrtsliste)});
   QTemporaryDir target;
   QString path = target.filePath(QStringLiteral("Orte.xml"));
   TFormServicesRecorder recorder;
@@ -123,10 +124,11 @@ TEST_F(TReportFormPdfTest, ListDefinitionOverAViewIsPrintedToPdfByTheExportRun)
 
 TEST_F(TReportFormPdfTest, BrokenTemplateFailsTheRunAndLeavesNoPdf)
 {
-  const int id = ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseReport, Report) "
-                                        "VALUES ('Kaputt', 900200, 'SELECT Ort FROM qryOrt', 1, "
-                                        "convert_to('<Report><Band type=\"MasterData\" dataset=\"Query\" height=\"5\">"
-                                        "<Text>[Query.\"Ort\" +]</Text></Band></Report>', 'UTF8')) RETURNING RADOQueryID"));
+  const int id =
+      ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseReport, Report) "
+                             "VALUES ('Kaputt', 900200, 'SELECT Ort FROM qryOrt', 1, "
+                             "convert_to('<Report><Band type=\"MasterData\" dataset=\"Query\" height=\"5\">"
+                             "<Text>[Query.\"Ort\" +]</Text></Band></Report>', 'UTF8')) RETURNING RADOQueryID"));
   QTemporaryDir target;
   QString path = target.filePath(QStringLiteral("Kaputt.pdf"));
   TFormServicesRecorder recorder;
@@ -166,9 +168,10 @@ TEST_F(TReportFormPdfTest, FailuresAreShownReturnedAndLeaveNoFile)
   InstallShellFormServices();
   Session().SilentMode = true;
   TReportForm form;
-  EXPECT_FALSE(form.ExecuteReport(fDir.filePath(QStringLiteral("fehlt.xml")), fDir.filePath(QStringLiteral("still.pdf")),
-                                  QString(), QString()));
-  EXPECT_TRUE(Session().ZRLog().join(QLatin1Char('\n')).contains(form.LastError())) << Session().ZRLog().join(' ').toStdString();
+  EXPECT_FALSE(form.ExecuteReport(fDir.filePath(QStringLiteral("fehlt.xml")),
+                                  fDir.filePath(QStringLiteral("still.pdf")), QString(), QString()));
+  EXPECT_TRUE(Session().ZRLog().join(QLatin1Char('\n')).contains(form.LastError()))
+      << Session().ZRLog().join(' ').toStdString();
   EXPECT_TRUE(PdfFilesIn(fDir.path()).isEmpty());
 
   // the designer comes with the tools
@@ -212,7 +215,8 @@ TEST_F(TReportFormPdfTest, PdfFactorOfTheWorkstationScalesTheDrawing)
   auto place = [&](const char* setting, const QString& name) {
     ProgramSettings().setValue(QStringLiteral("Reports/PDF_factor"), QString::fromUtf8(setting));
     TReportForm form;
-    EXPECT_TRUE(form.ExecuteReport(in, fDir.filePath(name), QStringLiteral("Titel"), QString())) << form.LastError().toStdString();
+    EXPECT_TRUE(form.ExecuteReport(in, fDir.filePath(name), QStringLiteral("Titel"), QString()))
+        << form.LastError().toStdString();
     const QList<TPdfWord> words = WordsNamed(PdfWords(fDir.filePath(name)), QStringLiteral("Messpunkt"));
     return words.size() == 1 ? words.first() : TPdfWord{};
   };

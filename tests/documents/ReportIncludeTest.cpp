@@ -50,8 +50,9 @@ const char* const kKopf = R"(<Report name="Kopf"><Band type="ReportTitle" height
 TEST_F(TReportIncludeTest, IncludedObjectsStandMovedInTheIncludingBand)
 {
   Write(QStringLiteral("Vorlagen/Kopf.fr3"), kKopf);
-  Write(QStringLiteral("Vorlagen/Internal/Fuss.fr3"),
-        R"(<Report name="Fuss"><Band type="PageFooter" height="5"><Text width="40" height="4">Fuß</Text></Band></Report>)");
+  Write(
+      QStringLiteral("Vorlagen/Internal/Fuss.fr3"),
+      R"(<Report name="Fuss"><Band type="PageFooter" height="5"><Text width="40" height="4">Fuß</Text></Band></Report>)");
   const QString path = Write(QStringLiteral("42.fr3"), R"(<Report name="Brief">
   <Band type="MasterData" dataset="Query" height="40">
     <Include name="Kopf" left="10" top="3"/>
@@ -81,14 +82,16 @@ TEST_F(TReportIncludeTest, MissingCyclicAndFilelessIncludesAreRefusedByName)
   Write(QStringLiteral("Vorlagen/Selbst.fr3"),
         R"(<Report name="Selbst"><Band type="ReportTitle" height="5"><Include name="Selbst"/></Band></Report>)");
   Write(QStringLiteral("Vorlagen/Kaputt.fr3"), R"(<Report name="Kaputt"><Band type="Unbekannt" height="5"/></Report>)");
-  const QByteArray band = R"(<Report name="B"><Band type="ReportTitle" height="5"><Include name="%1"/></Band></Report>)";
+  const QByteArray band =
+      R"(<Report name="B"><Band type="ReportTitle" height="5"><Include name="%1"/></Band></Report>)";
   const struct
   {
     const char* Name;
     const char* Says;
-  } cases[] = {{"Fehlt", "Die eingebundene Vorlage \"Fehlt\" wurde nicht gefunden"},
-               {"Selbst", "bindet sich selbst ein"},
-               {"Kaputt", "Eingebundene Vorlage \"Kaputt\": Die Report-Vorlage ist fehlerhaft (Zeile 1): Unbekannte Bandart"}};
+  } cases[] = {
+      {"Fehlt", "Die eingebundene Vorlage \"Fehlt\" wurde nicht gefunden"},
+      {"Selbst", "bindet sich selbst ein"},
+      {"Kaputt", "Eingebundene Vorlage \"Kaputt\": Die Report-Vorlage ist fehlerhaft (Zeile 1): Unbekannte Bandart"}};
   for (const auto& c : cases) {
     const QString path = Write(QStringLiteral("b.fr3"), QString::fromUtf8(band).arg(QLatin1String(c.Name)).toUtf8());
     const QString message = Failure(path);

@@ -13,9 +13,9 @@
 #include "documents/printjobs/TBDruckenFormUnit.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "shell/TBDruckUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "shell/PDFViewerFormUnit.h"
+#include "shell/TBDruckUnit.h"
 #include "support/HoldingSession.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
@@ -43,7 +43,8 @@ protected:
   }
   int Rechnungsnummer(int einsatz)
   {
-    return ExecSQLInt(QStringLiteral("SELECT COALESCE(Rechnungsnummer, 0) FROM Einsatz WHERE EinsatzID = ?"), {einsatz});
+    return ExecSQLInt(QStringLiteral("SELECT COALESCE(Rechnungsnummer, 0) FROM Einsatz WHERE EinsatzID = ?"),
+                      {einsatz});
   }
   static QString Wo(const QList<int>& ids)
   {
@@ -59,10 +60,11 @@ TEST_F(TSonderdruckTest, AllFilteredEngagementsTakeAtMost350)
   EXPECT_EQ(SonderdruckAnzahlFehler(350), QString());
   EXPECT_EQ(SonderdruckAnzahlFehler(351), QStringLiteral("Zuviele Einsätze für diesen Vorgang (mehr als 350)"));
   const int erster = Engagement();
-  ExecSQLCommand(QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
-                                "TerminVon, TerminBis) SELECT 5000 + n, 1, 2026, FilmID, TheaterID, HausID, BetreiberID, "
-                                "TerminVon, TerminBis FROM Einsatz, generate_series(1, 350) n WHERE EinsatzID = ?"),
-                 {erster});
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
+                     "TerminVon, TerminBis) SELECT 5000 + n, 1, 2026, FilmID, TheaterID, HausID, BetreiberID, "
+                     "TerminVon, TerminBis FROM Einsatz, generate_series(1, 350) n WHERE EinsatzID = ?"),
+      {erster});
   const struct
   {
     const char* Bedingung;
@@ -78,8 +80,8 @@ TEST_F(TSonderdruckTest, AllFilteredEngagementsTakeAtMost350)
     ui.AnwendenRadioGroup->SetItemIndex(1);
     form.OKButtonClick();
     if (fall.Gefragt) {
-      EXPECT_EQ(recorder.Questions,
-                QStringList{QStringLiteral("Sonderdruck: Wollen Sie wirklich 350 Druckjobs vom Typ TB-Groß erzeugen?")});
+      EXPECT_EQ(recorder.Questions, QStringList{QStringLiteral(
+                                        "Sonderdruck: Wollen Sie wirklich 350 Druckjobs vom Typ TB-Groß erzeugen?")});
       EXPECT_TRUE(recorder.Messages.isEmpty());
     } else {
       EXPECT_TRUE(recorder.Questions.isEmpty());
@@ -99,7 +101,8 @@ TEST_F(TSonderdruckTest, QueuedSpecialPrintReusesTheUnprintedJob)
   // another recipient is another job, queued for good
   const int betreiber = SonderdruckJob(einsatz, 1, noxDruckart::TBgross, 2, true, neu);
   EXPECT_TRUE(neu);
-  EXPECT_EQ(Jobs(QStringLiteral("Temp = 0 AND Datum IS NULL AND TBVersandart = 2 AND TBDruckID = %1").arg(betreiber)), 1);
+  EXPECT_EQ(Jobs(QStringLiteral("Temp = 0 AND Datum IS NULL AND TBVersandart = 2 AND TBDruckID = %1").arg(betreiber)),
+            1);
   EXPECT_EQ(Jobs(), 2);
 }
 
@@ -111,7 +114,7 @@ TEST_F(TSonderdruckTest, ImmediatePrintDeletesOnlyItsOwnTemporaryJob)
   const int fremd = andere->Run(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, Temp, Drucktext) "
                                                "VALUES (?, 0, 0, 1, '') RETURNING TBDruckID"),
                                 {einsatz})
-                        .next()
+                            .next()
                         ? ExecSQLInt(QStringLiteral("SELECT max(TBDruckID) FROM TBDruck"))
                         : 0;
   ASSERT_GT(fremd, 0);
@@ -143,7 +146,8 @@ TEST_F(TSonderdruckTest, ImmediatePrintDeletesOnlyItsOwnTemporaryJob)
     EXPECT_EQ(form.Sonderdruck(einsatz, 0, noxDruckart::TBklein, 0, false), queued);
     EXPECT_TRUE(viewer.Shown());
   }
-  EXPECT_EQ(Jobs(QStringLiteral("TBDruckID = %1 AND Datum IS NULL AND Temp = 0 AND DokumentPDF IS NOT NULL").arg(queued)), 1);
+  EXPECT_EQ(
+      Jobs(QStringLiteral("TBDruckID = %1 AND Datum IS NULL AND Temp = 0 AND DokumentPDF IS NOT NULL").arg(queued)), 1);
 }
 
 TEST_F(TSonderdruckTest, InvoicesForASelectionSkipRunningEngagementsAfterAsking)
@@ -156,8 +160,9 @@ TEST_F(TSonderdruckTest, InvoicesForASelectionSkipRunningEngagementsAfterAsking)
   EXPECT_TRUE(CreateSonderdruckRechnungenTempTable(Wo({abgerechnet, laufend}), noxDruckart::Rechnung));
   ASSERT_EQ(recorder.Questions.size(), 1);
   EXPECT_EQ(recorder.Questions.first(),
-            QStringLiteral("Sonderdruck: Ihre Auswahl enthält:\r\n1 Einsätze die noch nicht gespielt haben.\r\n\r\n"
-                           "Für diese Einsätze werden keine Rechnungen erzeugt.\r\n\r\nSoll der Vorgang fortgesetzt werden?"));
+            QStringLiteral(
+                "Sonderdruck: Ihre Auswahl enthält:\r\n1 Einsätze die noch nicht gespielt haben.\r\n\r\n"
+                "Für diese Einsätze werden keine Rechnungen erzeugt.\r\n\r\nSoll der Vorgang fortgesetzt werden?"));
   EXPECT_GT(Rechnungsnummer(abgerechnet), 0);
   EXPECT_EQ(Rechnungsnummer(laufend), 0);
   EXPECT_EQ(Jobs(QStringLiteral("Art = 8 AND EinsatzID = %1").arg(abgerechnet)), 1);
@@ -209,10 +214,12 @@ TEST_F(TSonderdruckTest, NumberingIsOneTransactionAndCancellationsGetNewNumbers)
   const int erster = Abgerechnet();
   const int zweiter = Abgerechnet();
   // the second engagement's job cannot be queued: the whole selection keeps no number
-  ExecSQLCommand(QStringLiteral(
-      "CREATE FUNCTION pg_temp.fnNein() RETURNS trigger LANGUAGE plpgsql AS "
-      "$$BEGIN IF NEW.EinsatzID = %1 THEN RAISE EXCEPTION 'kein Druckjob'; END IF; RETURN NEW; END$$").arg(zweiter));
-  ExecSQLCommand(QStringLiteral("CREATE TRIGGER trNein BEFORE INSERT ON TBDruck FOR EACH ROW EXECUTE FUNCTION pg_temp.fnNein()"));
+  ExecSQLCommand(
+      QStringLiteral("CREATE FUNCTION pg_temp.fnNein() RETURNS trigger LANGUAGE plpgsql AS "
+                     "$$BEGIN IF NEW.EinsatzID = %1 THEN RAISE EXCEPTION 'kein Druckjob'; END IF; RETURN NEW; END$$")
+          .arg(zweiter));
+  ExecSQLCommand(
+      QStringLiteral("CREATE TRIGGER trNein BEFORE INSERT ON TBDruck FOR EACH ROW EXECUTE FUNCTION pg_temp.fnNein()"));
   {
     TFormServicesRecorder recorder;
     EXPECT_FALSE(CreateSonderdruckRechnungenTempTable(Wo({erster, zweiter}), noxDruckart::Rechnung));
@@ -233,7 +240,8 @@ TEST_F(TSonderdruckTest, NumberingIsOneTransactionAndCancellationsGetNewNumbers)
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET ReStatus = 2 WHERE EinsatzID = ?"), {erster});
   ASSERT_TRUE(CreateSonderdruckRechnungenTempTable(Wo({erster}), noxDruckart::Stornorechnung))
       << recorder.Messages.join(QLatin1Char('|')).toStdString() << recorder.Errors.join(QLatin1Char('|')).toStdString();
-  const int storno = ExecSQLInt(QStringLiteral("SELECT Rechnungsnummer FROM TBDruck WHERE EinsatzID = ? AND Art = 11"), {erster});
+  const int storno =
+      ExecSQLInt(QStringLiteral("SELECT Rechnungsnummer FROM TBDruck WHERE EinsatzID = ? AND Art = 11"), {erster});
   EXPECT_GT(storno, 0);
   EXPECT_NE(storno, 4711);
 }

@@ -7,10 +7,10 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/reports/TBFormUnit.h"
-#include "shell/TBDruckUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
+#include "shell/TBDruckUnit.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -48,18 +48,21 @@ protected:
   // The template file of a definition of folder 800010 as the cache holds it before a rendering.
   static QString CachedTemplate(const QString& name)
   {
-    const int id = ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ? AND RADOQueryName = ?"),
-                              {kDruckauftraege, name});
+    const int id =
+        ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ? AND RADOQueryName = ?"),
+                   {kDruckauftraege, name});
     EXPECT_GT(id, 0) << name.toStdString();
     TGRIMData::Instance().DownloadRADOQueryFiles(id);
-    return QDir(TGRIMData::CacheFolder(QStringLiteral("Fast"))).filePath(QString::number(id) + kReportTemplateExtension);
+    return QDir(TGRIMData::CacheFolder(QStringLiteral("Fast")))
+        .filePath(QString::number(id) + kReportTemplateExtension);
   }
 
   // A job of kind `art` for engagement `einsatz`, addressed to the cinema.
   static int NewJob(int einsatz, int art)
   {
-    return ExecSQLInt(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 0, ?) RETURNING TBDruckID"),
-                      {einsatz, art});
+    return ExecSQLInt(
+        QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 0, ?) RETURNING TBDruckID"),
+        {einsatz, art});
   }
 
   static int DemoJob(int einsatz, int art)
@@ -100,23 +103,27 @@ protected:
 
   static QString AddressOf(int job, const char* column)
   {
-    return ExecSQLString(QStringLiteral("SELECT %1 FROM qryTBDruck WHERE TBDruckID = ?").arg(QLatin1String(column)), {job});
+    return ExecSQLString(QStringLiteral("SELECT %1 FROM qryTBDruck WHERE TBDruckID = ?").arg(QLatin1String(column)),
+                         {job});
   }
 
   static bool HasLogo(int job)
   {
-    return ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck d LEFT JOIN Verleih v ON v.VerleihID = d.VerleihID "
-                                     "JOIN Verleih f ON f.VerleihID = COALESCE(d.FirmaID, (SELECT min(VerleihID) FROM Verleih "
-                                     "WHERE IsActiveFirma = 1)) WHERE d.TBDruckID = ? AND COALESCE(v.Logo, f.Logo) IS NOT NULL"),
-                      {job}) > 0;
+    return ExecSQLInt(QStringLiteral(
+                          "SELECT count(*) FROM TBDruck d LEFT JOIN Verleih v ON v.VerleihID = d.VerleihID "
+                          "JOIN Verleih f ON f.VerleihID = COALESCE(d.FirmaID, (SELECT min(VerleihID) FROM Verleih "
+                          "WHERE IsActiveFirma = 1)) WHERE d.TBDruckID = ? AND COALESCE(v.Logo, f.Logo) IS NOT NULL"),
+                      {job})
+           > 0;
   }
 
   // The company that issues the job: its own, else the active one.
   static QString Firma(int job)
   {
-    return ExecSQLString(QStringLiteral("SELECT VName FROM Verleih WHERE VerleihID = COALESCE((SELECT FirmaID FROM TBDruck "
-                                        "WHERE TBDruckID = ?), (SELECT min(VerleihID) FROM Verleih WHERE IsActiveFirma = 1))"),
-                         {job});
+    return ExecSQLString(
+        QStringLiteral("SELECT VName FROM Verleih WHERE VerleihID = COALESCE((SELECT FirmaID FROM TBDruck "
+                       "WHERE TBDruckID = ?), (SELECT min(VerleihID) FROM Verleih WHERE IsActiveFirma = 1))"),
+        {job});
   }
 
   QTemporaryDir fDir;
@@ -137,37 +144,73 @@ TEST_F(TStandardDocumentsTest, EveryDocumentRendersOverItsDemoJobWithTitleAddres
 {
   const QString reverse = QStringLiteral("Reverse Charge");
   const QList<TDocumentCase> cases = {
-      {"StandardTBGross", 4, 0, false, {QStringLiteral("Terminbestätigung"), QStringLiteral("unterschrieben zurück")}, {reverse}},
+      {"StandardTBGross",
+       4,
+       0,
+       false,
+       {QStringLiteral("Terminbestätigung"), QStringLiteral("unterschrieben zurück")},
+       {reverse}},
       {"StandardTB", 3, 1, true, {QStringLiteral("Terminbestätigung")}, {reverse, QStringLiteral("unterschrieben")}},
       {"StandardTB", 6, 3, false, {QStringLiteral("Terminänderung"), QStringLiteral("Änderung Ihres Termins")}, {}},
       {"StandardTB", 7, 4, false, {QStringLiteral("Stornierung des Termins"), QStringLiteral("storniert")}, {}},
       {"StandardTB", 6, 6, false, {QStringLiteral("Terminbestätigung zum Festpreis")}, {}},
       {"IntTBDe", 5, 1, true, {QStringLiteral("Terminbestätigung"), QStringLiteral("UID-Nr.")}, {}},
-      {"IntTB", 5, 1, true, {QStringLiteral("Booking Confirmation"), QStringLiteral("Kind regards"), QStringLiteral("Page 1 of 1")}, {}},
-      {"StandardRechnung", 4, 2, false,
-       {QStringLiteral("Abrechnungskorrektur"), QStringLiteral("5.210,40"), QStringLiteral("Die Aufschlüsselung des Mehrwertsteuerbetrags")},
+      {"IntTB",
+       5,
+       1,
+       true,
+       {QStringLiteral("Booking Confirmation"), QStringLiteral("Kind regards"), QStringLiteral("Page 1 of 1")},
+       {}},
+      {"StandardRechnung",
+       4,
+       2,
+       false,
+       {QStringLiteral("Abrechnungskorrektur"), QStringLiteral("5.210,40"),
+        QStringLiteral("Die Aufschlüsselung des Mehrwertsteuerbetrags")},
        // the Austrian company of this job has no bank account: the request to pay names none
        {reverse, QStringLiteral("Konto IBAN")}},
-      {"StandardRechnung", 4, 8, false,
-       {QStringLiteral("Rechnung"), QStringLiteral("Filmmiete"), QStringLiteral("5.210,40"), QStringLiteral("€ MwSt. zu 19% aus"),
-        QStringLiteral("Rechnungsbetrag"), QStringLiteral("Bitte überweisen Sie")},
+      {"StandardRechnung",
+       4,
+       8,
+       false,
+       {QStringLiteral("Rechnung"), QStringLiteral("Filmmiete"), QStringLiteral("5.210,40"),
+        QStringLiteral("€ MwSt. zu 19% aus"), QStringLiteral("Rechnungsbetrag"),
+        QStringLiteral("Bitte überweisen Sie")},
        {reverse, QStringLiteral("Gutschrift")}},
-      {"StandardRechnung", 8, 9, false,
+      {"StandardRechnung",
+       8,
+       9,
+       false,
        {QStringLiteral("Schätzrechnung"), QStringLiteral("4.180,25"), QStringLiteral("auf unser Konto IBAN DE")},
        {reverse}},
       // the cancellation invoice is a credit note: its lines and VAT totals negated
-      {"StandardRechnung", 2, 11, false,
+      {"StandardRechnung",
+       2,
+       11,
+       false,
        {QStringLiteral("Stornorechnung (Gutschrift)"), QStringLiteral("-3.120,00"), QStringLiteral("gutgeschrieben")},
        {reverse, QStringLiteral("Bitte überweisen Sie")}},
-      {"StandardVerzugszins", 1, 7, false, {QStringLiteral("Verzugszinsen"), QStringLiteral("18,40 €"), QStringLiteral("5 % p.a.")}, {QStringLiteral("-18,40")}},
+      {"StandardVerzugszins",
+       1,
+       7,
+       false,
+       {QStringLiteral("Verzugszinsen"), QStringLiteral("18,40 €"), QStringLiteral("5 % p.a.")},
+       {QStringLiteral("-18,40")}},
       // Vienna, an operator with a VAT id, invoiced without VAT from Germany: reverse charge
-      {"IntRechnungDe", 5, 8, false,
+      {"IntRechnungDe",
+       5,
+       8,
+       false,
        {QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers, Reverse Charge. Ihre USt-IdNr.:"),
         QStringLiteral("Ihre UID-Nr."), QStringLiteral("2.875,00")},
        {}},
-      {"IntRechnung", 5, 8, false,
+      {"IntRechnung",
+       5,
+       8,
+       false,
        {QStringLiteral("Invoice"), QStringLiteral("Rental Fee"), QStringLiteral("2,875.00"),
-        QStringLiteral("VAT due to the recipient, Reverse Charge. Your VAT No.:"), QStringLiteral("VAT amount breaks down as follows:")},
+        QStringLiteral("VAT due to the recipient, Reverse Charge. Your VAT No.:"),
+        QStringLiteral("VAT amount breaks down as follows:")},
        {QStringLiteral("Filmmiete")}},
   };
   for (const TDocumentCase& c : cases) {
@@ -238,10 +281,11 @@ TEST_F(TStandardDocumentsTest, SeveralJobsInOneRunEachGetTheirOwnLetter)
   const int wien = DemoJob(5, 8);
   const QString out = fDir.filePath(QStringLiteral("Lauf.pdf"));
   TTBForm host;
-  ASSERT_TRUE(host.ExecuteReport(CachedTemplate(QStringLiteral("StandardRechnung")), out,
-                                 QStringLiteral("SELECT * FROM qryTBDruck WHERE TBDruckID IN (%1, %2) ORDER BY TBDruckID")
-                                     .arg(deutsch)
-                                     .arg(wien)));
+  ASSERT_TRUE(
+      host.ExecuteReport(CachedTemplate(QStringLiteral("StandardRechnung")), out,
+                         QStringLiteral("SELECT * FROM qryTBDruck WHERE TBDruckID IN (%1, %2) ORDER BY TBDruckID")
+                             .arg(deutsch)
+                             .arg(wien)));
   const QStringList pages = PdfPages(out);
   ASSERT_EQ(pages.size(), 2);
   EXPECT_TRUE(pages[0].contains(AddressOf(deutsch, "AdresseEmpfaenger")));
@@ -261,11 +305,12 @@ TEST_F(TStandardDocumentsTest, CountryLookupFindsTheDeliveredTemplates)
     noxDruckart Art;
     int Land;
     const char* Name;
-  } cases[] = {{noxDruckart::TBgross, 1, "StandardTBGross"},    {noxDruckart::TBklein, 1, "StandardTB"},
-               {noxDruckart::Terminaenderung, 2, "IntTBDe"},    {noxDruckart::Storno, 4, "IntTB"},
-               {noxDruckart::Rechnung, 1, "StandardRechnung"},  {noxDruckart::Rechnung, 2, "IntRechnungDe"},
-               {noxDruckart::Schaetzrechnung, 4, "IntRechnung"}, {noxDruckart::Stornorechnung, 2, "StandardRechnung"},
-               {noxDruckart::Verzugszinsen, 2, "StandardVerzugszins"}};
+  } cases[] = {
+      {noxDruckart::TBgross, 1, "StandardTBGross"},          {noxDruckart::TBklein, 1, "StandardTB"},
+      {noxDruckart::Terminaenderung, 2, "IntTBDe"},          {noxDruckart::Storno, 4, "IntTB"},
+      {noxDruckart::Rechnung, 1, "StandardRechnung"},        {noxDruckart::Rechnung, 2, "IntRechnungDe"},
+      {noxDruckart::Schaetzrechnung, 4, "IntRechnung"},      {noxDruckart::Stornorechnung, 2, "StandardRechnung"},
+      {noxDruckart::Verzugszinsen, 2, "StandardVerzugszins"}};
   for (const auto& c : cases) {
     const int id = TGRIMData::Instance().GetRADOQueryIDAusDruckart(c.Art, c.Land);
     EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT RADOQueryName FROM RADOQuery WHERE RADOQueryID = ?"), {id}),

@@ -29,12 +29,13 @@ protected:
     const int haus = ExecSQLInt(QStringLiteral("SELECT min(HausID) FROM Haus WHERE TheaterID = ?"), {theater});
     const int betreiber = ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = ?"), {theater});
     const int id = ExecSQLInt(
-        QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, "
-                       "TerminBis, LMMwStID, Fracht) VALUES (?, 1, 2026, 1, ?, ?, ?, '2026-03-05', '2026-03-11', ?, 25) "
-                       "RETURNING EinsatzID"),
+        QStringLiteral(
+            "INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, "
+            "TerminBis, LMMwStID, Fracht) VALUES (?, 1, 2026, 1, ?, ?, ?, '2026-03-05', '2026-03-11', ?, 25) "
+            "RETURNING EinsatzID"),
         {900 + ++fNummer, theater, haus, betreiber, mwstID});
-    ExecSQLCommand(QStringLiteral("UPDATE EinsatzBerechnet SET Filmmiete = 1000, Nebenkosten = 100 WHERE EinsatzID = ?"),
-                   {id});
+    ExecSQLCommand(
+        QStringLiteral("UPDATE EinsatzBerechnet SET Filmmiete = 1000, Nebenkosten = 100 WHERE EinsatzID = ?"), {id});
     return id;
   }
   int Job(int einsatz, int art, int empfaenger = 0, bool gedruckt = false)
@@ -66,9 +67,10 @@ protected:
 TEST_F(TTBDruckTempTableTest, CancellationInvoiceShowsLinesAndVatNegatedAndOffsettingEntriesAsStored)
 {
   const int einsatz = Engagement(kTheaterBerlin, kMwSt19);
-  ExecSQLCommand(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, NettoBetrag, BruttoBetrag, MwStID, VerrechnungartID) "
-                                "VALUES (?, 50, 59.50, 5, 13)"),
-                 {einsatz});
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Verrechnung (EinsatzID, NettoBetrag, BruttoBetrag, MwStID, VerrechnungartID) "
+                     "VALUES (?, 50, 59.50, 5, 13)"),
+      {einsatz});
   // the invoice was printed, its cancellation waits: both are in one build
   const int rechnung = Job(einsatz, 8, 0, true);
   const int storno = Job(einsatz, 11);
@@ -85,7 +87,8 @@ TEST_F(TTBDruckTempTableTest, CancellationInvoiceShowsLinesAndVatNegatedAndOffse
       {bestaetigung, "1125.00", "213.75", "-50.00"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Sum(QStringLiteral("tmp_TBRechnungsposition"), QStringLiteral("NettoBetrag"), c.Job), c.Positionen) << c.Job;
+    EXPECT_EQ(Sum(QStringLiteral("tmp_TBRechnungsposition"), QStringLiteral("NettoBetrag"), c.Job), c.Positionen)
+        << c.Job;
     EXPECT_EQ(Sum(QStringLiteral("tmp_TBMwStSummen"), QStringLiteral("MwSt"), c.Job), c.MwSt) << c.Job;
     EXPECT_EQ(Sum(QStringLiteral("tmp_TBVerrechnung"), QStringLiteral("BruttoBetrag"), c.Job),
               QString::fromLatin1(c.Verrechnung).startsWith('-') ? QStringLiteral("-59.50") : QStringLiteral("59.50"));
@@ -138,11 +141,13 @@ TEST_F(TTBDruckTempTableTest, ReverseChargeOnlyForAnotherEuCountryWithRateZeroOn
               c.ReverseCharge ? 1 : 0)
         << c.Einsatz;
     EXPECT_EQ(Text(QStringLiteral("ReverseChargeText"), job),
-              c.ReverseCharge ? QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers, Reverse Charge. Ihre USt-IdNr.:")
-                                    + c.UStNr
-                              : QString());
+              c.ReverseCharge
+                  ? QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers, Reverse Charge. Ihre USt-IdNr.:")
+                        + c.UStNr
+                  : QString());
     EXPECT_EQ(Text(QStringLiteral("ReverseChargeTextEnglish"), job),
-              c.ReverseCharge ? QStringLiteral("VAT due to the recipient, Reverse Charge. Your VAT No.: ") + c.UStNr : QString());
+              c.ReverseCharge ? QStringLiteral("VAT due to the recipient, Reverse Charge. Your VAT No.: ") + c.UStNr
+                              : QString());
   }
 }
 
@@ -164,7 +169,8 @@ TEST_F(TTBDruckTempTableTest, CountryLineOnlyForAddressesAbroad)
   };
   for (const auto& c : cases) {
     Session().SetNoxKundennummer(c.Kunde);
-    TTempTableData::Instance().CreateTBDruckTempTable(QStringLiteral("WHERE TBDruckID IN (%1, %2)").arg(berlin).arg(wien));
+    TTempTableData::Instance().CreateTBDruckTempTable(
+        QStringLiteral("WHERE TBDruckID IN (%1, %2)").arg(berlin).arg(wien));
     EXPECT_EQ(Text(QStringLiteral("AdresseText"), berlin), c.Berlin) << c.Kunde;
     EXPECT_EQ(Text(QStringLiteral("AdresseText"), wien), c.Wien) << c.Kunde;
     EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT InAnderesEULand FROM tmp_TBDruck WHERE TBDruckID = ?"), {wien}),
@@ -180,19 +186,22 @@ TEST_F(TTBDruckTempTableTest, CinemaAndOperatorJobOfOneEngagementKeepTheirOwnAdd
   const int kino = Job(einsatz, 0, 0);
   const int betreiber = Job(einsatz, 0, 1);
   Build(einsatz);
-  EXPECT_EQ(Text(QStringLiteral("AdresseText"), kino), QStringLiteral("Kinowelt Alexanderplatz\nAlexanderplatz 1\n10178 Berlin\n"));
+  EXPECT_EQ(Text(QStringLiteral("AdresseText"), kino),
+            QStringLiteral("Kinowelt Alexanderplatz\nAlexanderplatz 1\n10178 Berlin\n"));
   EXPECT_EQ(Text(QStringLiteral("AdresseText"), betreiber),
             QStringLiteral("Kinowelt Berlin GmbH\nKurfürstendamm 21\n10719 Berlin\n"));
   // and each job has its own detail rows, not those of both
-  EXPECT_EQ(Sum(QStringLiteral("tmp_TBRechnungsposition"), QStringLiteral("NettoBetrag"), kino), QStringLiteral("1125.00"));
+  EXPECT_EQ(Sum(QStringLiteral("tmp_TBRechnungsposition"), QStringLiteral("NettoBetrag"), kino),
+            QStringLiteral("1125.00"));
   EXPECT_EQ(Sum(QStringLiteral("tmp_TBMwStSummen"), QStringLiteral("Netto"), betreiber), QStringLiteral("1125.00"));
 }
 
 TEST_F(TTBDruckTempTableTest, InTheNameOfNoteByFlagAndByDistributorForCustomer9)
 {
-  ExecSQLCommand(QStringLiteral("INSERT INTO Verleih (VerleihID, VName, VKurzname, VStrasse, VPlz, VOrt, UStNr, "
-                                "ImNamenUndAufRechnung) VALUES (32, 'Kommission GmbH', 'Kommission', 'Weg 1', '12345', "
-                                "'Bonn', 'DE32', 0), (47, 'Eigen GmbH', 'Eigen', 'Weg 2', '12345', 'Bonn', 'DE47', 1)"));
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Verleih (VerleihID, VName, VKurzname, VStrasse, VPlz, VOrt, UStNr, "
+                     "ImNamenUndAufRechnung) VALUES (32, 'Kommission GmbH', 'Kommission', 'Weg 1', '12345', "
+                     "'Bonn', 'DE32', 0), (47, 'Eigen GmbH', 'Eigen', 'Weg 2', '12345', 'Bonn', 'DE47', 1)"));
   ExecSQLCommand(QStringLiteral("UPDATE Verleih SET ImNamenUndAufRechnung = 1 WHERE VerleihID = 3"));
   QSettings settings = ProgramSettings();
   settings.setValue(QStringLiteral("Reports/ServicekommissionText"), QStringLiteral("Servicekommission für Partner"));
@@ -205,8 +214,8 @@ TEST_F(TTBDruckTempTableTest, InTheNameOfNoteByFlagAndByDistributorForCustomer9)
     return id;
   };
   const int nordlicht = job(3), partner = job(4), kommission = job(32), eigen = job(47);
-  const QString nordlichtText =
-      QStringLiteral("Im Namen und auf Rechnung von\nNordlicht Pictures GmbH\nSpitalerstraße 9, 20095 Hamburg\nUSt.ID: DE111222333");
+  const QString nordlichtText = QStringLiteral(
+      "Im Namen und auf Rechnung von\nNordlicht Pictures GmbH\nSpitalerstraße 9, 20095 Hamburg\nUSt.ID: DE111222333");
   const QString partnerText = QStringLiteral(
       "Im Namen und auf Rechnung von\nCinéma Partenaires SARL\nFriedrichstraße 100, 10117 Berlin\nUSt.ID: ");
   const struct
@@ -214,7 +223,8 @@ TEST_F(TTBDruckTempTableTest, InTheNameOfNoteByFlagAndByDistributorForCustomer9)
     int Kunde;
     QString Nordlicht, Partner, Kommission, Eigen;
   } cases[] = {
-      {0, nordlichtText, QString(), QString(), QStringLiteral("Im Namen und auf Rechnung von\nEigen GmbH\nWeg 2, 12345 Bonn\nUSt.ID: DE47")},
+      {0, nordlichtText, QString(), QString(),
+       QStringLiteral("Im Namen und auf Rechnung von\nEigen GmbH\nWeg 2, 12345 Bonn\nUSt.ID: DE47")},
       {9, nordlichtText, partnerText, QStringLiteral("Servicekommission für Partner"), QString()},
   };
   for (const auto& c : cases) {
@@ -226,17 +236,17 @@ TEST_F(TTBDruckTempTableTest, InTheNameOfNoteByFlagAndByDistributorForCustomer9)
     EXPECT_EQ(Text(QStringLiteral("ImNamenUndAufRechnungText"), eigen), c.Eigen) << c.Kunde;
   }
   EXPECT_EQ(Text(QStringLiteral("ImNamenUndAufRechnungTextEnglish"), kommission), QStringLiteral("Service commission"));
-  EXPECT_EQ(Text(QStringLiteral("ImNamenUndAufRechnungTextEnglish"), nordlicht),
-            QStringLiteral("In the name of and on the account of\nNordlicht Pictures GmbH\nSpitalerstraße 9, 20095 Hamburg\n"
-                           "VAT No.: DE111222333"));
+  EXPECT_EQ(
+      Text(QStringLiteral("ImNamenUndAufRechnungTextEnglish"), nordlicht),
+      QStringLiteral("In the name of and on the account of\nNordlicht Pictures GmbH\nSpitalerstraße 9, 20095 Hamburg\n"
+                     "VAT No.: DE111222333"));
 }
 
 TEST_F(TTBDruckTempTableTest, DistributorDataFallBackToTheCompanyAndEverySpellingIsOneFunction)
 {
   for (const char* name : {"procverleihdaten", "procVerleihdaten", "procVerleihDaten"}) {
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT Verleih, Firma FROM ") + QString::fromLatin1(name)
-                                  + QStringLiteral("(?, ?)"),
-                              {3, 1});
+    QSqlQuery query = OpenSQL(
+        QStringLiteral("SELECT Verleih, Firma FROM ") + QString::fromLatin1(name) + QStringLiteral("(?, ?)"), {3, 1});
     ASSERT_TRUE(query.next()) << name;
     EXPECT_EQ(query.value(0).toString(), QStringLiteral("Nordlicht Pictures GmbH"));
     EXPECT_EQ(query.value(1).toString(), QStringLiteral("Mirandol Filmverleih GmbH"));

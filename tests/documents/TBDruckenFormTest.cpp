@@ -85,8 +85,9 @@ TEST_F(TTBDruckenFormTest, OpensOnTheRunsWithTheirTextsAndTheJobsOfTheFirst)
   EXPECT_TRUE(ui.TBNummerRadioButton->isChecked());
   EXPECT_TRUE(ui.ExportLogMemo->isHidden());
   EXPECT_TRUE(ui.UngedrucktButton->isHidden());
-  EXPECT_EQ(Laeufe(form), (QStringList{QStringLiteral("|TB Gross|2|E-Mail"), QStringLiteral("Mi 01.04.26 10:00|Rechnung|2|E-Mail"),
-                                       QStringLiteral("Mi 01.04.26 09:00|Erinnerung|1|Brief")}));
+  EXPECT_EQ(Laeufe(form),
+            (QStringList{QStringLiteral("|TB Gross|2|E-Mail"), QStringLiteral("Mi 01.04.26 10:00|Rechnung|2|E-Mail"),
+                         QStringLiteral("Mi 01.04.26 09:00|Erinnerung|1|Brief")}));
   // the first run is current: the unprinted confirmations, in booking-number order
   ASSERT_EQ(form.JobIDs(), (QList<int>{fTB1, fTB2}));
   EXPECT_TRUE(ui.EMailButton->isEnabled());
@@ -154,8 +155,9 @@ TEST_F(TTBDruckenFormTest, AdministratorsMarkPrintedRunsUnprinted)
   // the unprinted run: asked, nothing changes
   recorder.Answers = {true};
   ui.UngedrucktButton->click();
-  EXPECT_EQ(recorder.Questions,
-            QStringList{QStringLiteral("ACHTUNG!!!: Wollen Sie wirklich die gewählten Druckjobs als Ungedruckt markieren?")});
+  EXPECT_EQ(
+      recorder.Questions,
+      QStringList{QStringLiteral("ACHTUNG!!!: Wollen Sie wirklich die gewählten Druckjobs als Ungedruckt markieren?")});
   EXPECT_TRUE(Gedruckt(fRechnung));
   // the invoice run, "no", then "yes"
   Waehle(form, 1);
@@ -248,8 +250,9 @@ TEST_F(TTBDruckenFormTest, PrintsTheUnprintedRunShowsItAndMarksItThenReshowsItFr
     form.Panel()->DruckenButton->click();
     ASSERT_TRUE(viewer.Shown());
   }
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT md5(DokumentPDF) FROM TBDruck WHERE TBDruckID = ?"), {fTB1}).toLatin1(),
-            gespeichert);
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT md5(DokumentPDF) FROM TBDruck WHERE TBDruckID = ?"), {fTB1}).toLatin1(),
+      gespeichert);
   EXPECT_TRUE(recorder.Questions.isEmpty());
   EXPECT_TRUE(recorder.Errors.isEmpty());
 }

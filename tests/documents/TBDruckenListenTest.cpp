@@ -3,8 +3,8 @@
 // kind and dispatch texts, the distributor placeholders, and "Als Ungedruckt markieren" (a dunning
 // letter keeps its PDF, only invoices set the invoice state back, an empty list changes nothing).
 
-#include "TBDruckenTestSupport.h"
 #include "documents/printjobs/TBDruckenListen.h"
+#include "TBDruckenTestSupport.h"
 
 #include <QtSql/QSqlField>
 #include <QtSql/QSqlQuery>
@@ -23,8 +23,8 @@ protected:
     std::set<QString> result;
     QSqlQuery query = OpenSQL(sql);
     while (query.next())
-      result.insert(query.value(QStringLiteral("Art")).toString() + QLatin1Char('/') +
-                    query.value(QStringLiteral("Gedruckt")).toString());
+      result.insert(query.value(QStringLiteral("Art")).toString() + QLatin1Char('/')
+                    + query.value(QStringLiteral("Gedruckt")).toString());
     return result;
   }
 };
@@ -57,11 +57,23 @@ TEST_F(TTBDruckenListenTest, FilterListsTheRunsOfTheCheckedKindsAndPrintState)
   } faelle[] = {
       {"invoices", mit([](TTBDruckFilter& f) { f.Rechnungen = true; }), {"8/1", "8/0", "9/1"}},
       {"credit notes", mit([](TTBDruckFilter& f) { f.Gutschriften = true; }), {"11/1"}},
-      {"invoices and dunning", mit([](TTBDruckFilter& f) { f.Rechnungen = f.Mahnungen = true; }), {"8/1", "8/0", "9/1", "10/1"}},
+      {"invoices and dunning",
+       mit([](TTBDruckFilter& f) { f.Rechnungen = f.Mahnungen = true; }),
+       {"8/1", "8/0", "9/1", "10/1"}},
       {"booking confirmations", mit([](TTBDruckFilter& f) { f.TB = true; }), {"0/1", "1/1"}},
       {"no box", TTBDruckFilter{}, {}},
-      {"unprinted", mit([](TTBDruckFilter& f) { f.Rechnungen = true; f.Druckjobs = TDruckjobsAuswahl::Ungedruckte; }), {"8/0"}},
-      {"printed", mit([](TTBDruckFilter& f) { f.Rechnungen = true; f.Druckjobs = TDruckjobsAuswahl::Gedruckte; }), {"8/1", "9/1"}},
+      {"unprinted",
+       mit([](TTBDruckFilter& f) {
+         f.Rechnungen = true;
+         f.Druckjobs = TDruckjobsAuswahl::Ungedruckte;
+       }),
+       {"8/0"}},
+      {"printed",
+       mit([](TTBDruckFilter& f) {
+         f.Rechnungen = true;
+         f.Druckjobs = TDruckjobsAuswahl::Gedruckte;
+       }),
+       {"8/1", "9/1"}},
       {"no current engagement",
        mit([](TTBDruckFilter& f) { f.Rechnungen = f.TB = f.Mahnungen = f.AktuellerEinsatz = true; }),
        {}},
@@ -111,8 +123,9 @@ TEST(TTBDruckenTexteTest, KindsAndDispatchKindsShowTheirTexts)
   {
     int Art, Kunde;
     const char* Text;
-  } arten[] = {{0, 1, "TB Gross"},  {5, 1, "???"},        {9, 1, "Schätzrechnung"},
-               {10, 1, "Mahnung"},  {10, 17, "Erinnerung"}, {11, 17, "Stornorechnung"}, {12, 1, "12"}};
+  } arten[] = {{0, 1, "TB Gross"}, {5, 1, "???"},          {9, 1, "Schätzrechnung"},
+               {10, 1, "Mahnung"}, {10, 17, "Erinnerung"}, {11, 17, "Stornorechnung"},
+               {12, 1, "12"}};
   for (const auto& a : arten)
     EXPECT_EQ(LaufArtText(a.Art, a.Kunde), QString::fromUtf8(a.Text)) << a.Art << " " << a.Kunde;
   EXPECT_EQ(LaufVersandartText(0, 3), QStringLiteral("eTransfer"));
@@ -124,8 +137,9 @@ TEST(TTBDruckenTexteTest, KindsAndDispatchKindsShowTheirTexts)
 TEST(TTBDruckenTexteTest, DistributorPlaceholdersReplaceTheLongNamesFirst)
 {
   QSqlRecord verleih;
-  const std::pair<const char*, const char*> felder[] = {{"Verleih", "Filmwelt GmbH"}, {"UStNr", "DE123"}, {"StNr", "27/1"},
-                                                        {"Bank", "Sparkasse"},        {"BLZ", "100"},     {"Konto", "42"}};
+  const std::pair<const char*, const char*> felder[] = {
+      {"Verleih", "Filmwelt GmbH"}, {"UStNr", "DE123"}, {"StNr", "27/1"},
+      {"Bank", "Sparkasse"},        {"BLZ", "100"},     {"Konto", "42"}};
   for (const auto& [name, wert] : felder) {
     QSqlField feld(QLatin1String(name), QMetaType(QMetaType::QString));
     feld.setValue(QString::fromUtf8(wert));
@@ -142,7 +156,8 @@ TEST_F(TTBDruckenListenTest, UnprintedMarkKeepsDunningPdfsAndResetsOnlyInvoices)
 {
   const int rechnungEinsatz = Engagement();
   const int tbEinsatz = Engagement();
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET ReStatus = 2 WHERE EinsatzID IN (?, ?)"), {rechnungEinsatz, tbEinsatz});
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET ReStatus = 2 WHERE EinsatzID IN (?, ?)"),
+                 {rechnungEinsatz, tbEinsatz});
   const QDateTime t(QDate(2026, 4, 1), QTime(10, 0, 0));
   const int rechnung = Job(rechnungEinsatz, 8, t);
   const int tb = Job(tbEinsatz, 0, t);

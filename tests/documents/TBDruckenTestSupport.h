@@ -22,21 +22,35 @@ protected:
   {
     const int haus = ExecSQLInt(QStringLiteral("SELECT min(HausID) FROM Haus WHERE TheaterID = ?"), {theater});
     const int betreiber = ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = ?"), {theater});
-    return ExecSQLInt(QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
-                                     "TerminVon, TerminBis) VALUES (?, 1, 2026, 1, ?, ?, ?, ?, ?) RETURNING EinsatzID"),
-                      {700 + ++fNummer, theater, haus, betreiber, von, von.addDays(6)});
+    return ExecSQLInt(
+        QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
+                       "TerminVon, TerminBis) VALUES (?, 1, 2026, 1, ?, ?, ?, ?, ?) RETURNING EinsatzID"),
+        {700 + ++fNummer, theater, haus, betreiber, von, von.addDays(6)});
   }
   // A job; printed at `datum` with a stored PDF when `datum` is valid.
   int Job(int einsatz, int art, const QDateTime& datum = {}, int versandart = 0, int empfaenger = 0)
   {
-    return ExecSQLInt(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Datum, DokumentPDF) "
-                                     "VALUES (?, ?, ?, ?, ?, CASE WHEN ? THEN '\\x25504446'::bytea END) RETURNING TBDruckID"),
-                      {einsatz, empfaenger, art, versandart, datum.isValid() ? QVariant(datum) : QVariant(QMetaType(QMetaType::QDateTime)),
-                       datum.isValid()});
+    return ExecSQLInt(
+        QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Datum, DokumentPDF) "
+                       "VALUES (?, ?, ?, ?, ?, CASE WHEN ? THEN '\\x25504446'::bytea END) RETURNING TBDruckID"),
+        {einsatz, empfaenger, art, versandart,
+         datum.isValid() ? QVariant(datum) : QVariant(QMetaType(QMetaType::QDateTime)), datum.isValid()});
   }
-  bool Gedruckt(int job) { return ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE TBDruckID = ? AND Datum IS NOT NULL"), {job}) == 1; }
-  bool HatPDF(int job) { return ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE TBDruckID = ? AND DokumentPDF IS NOT NULL"), {job}) == 1; }
-  int ReStatus(int einsatz) { return ExecSQLInt(QStringLiteral("SELECT ReStatus FROM Einsatz WHERE EinsatzID = ?"), {einsatz}); }
+  bool Gedruckt(int job)
+  {
+    return ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE TBDruckID = ? AND Datum IS NOT NULL"), {job})
+           == 1;
+  }
+  bool HatPDF(int job)
+  {
+    return ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE TBDruckID = ? AND DokumentPDF IS NOT NULL"),
+                      {job})
+           == 1;
+  }
+  int ReStatus(int einsatz)
+  {
+    return ExecSQLInt(QStringLiteral("SELECT ReStatus FROM Einsatz WHERE EinsatzID = ?"), {einsatz});
+  }
 
   int fNummer = 0;
 };

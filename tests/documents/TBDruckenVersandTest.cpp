@@ -35,7 +35,8 @@ QByteArray PdfBytes(int job)
     QPainter painter(&writer);
     painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     for (int line = 0; line < 40; ++line)
-      painter.drawText(40, 40 + line * 14, QStringLiteral("Rechnung %1 Zeile %2 ABCDEFGHIJKLMNOPQRSTUVWXYZ").arg(job).arg(line));
+      painter.drawText(40, 40 + line * 14,
+                       QStringLiteral("Rechnung %1 Zeile %2 ABCDEFGHIJKLMNOPQRSTUVWXYZ").arg(job).arg(line));
   }
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -56,18 +57,21 @@ protected:
 TEST_F(TTBDruckenVersandTest, TheEMailButtonSendsThePrintedRunAgainWithoutNewMarks)
 {
   Session().SilentMode = true;
-  TTestSmtpServer server({TTestSmtpServer::TMode::StartTLS, QStringLiteral("mirandol"), QStringLiteral("Kennwort1"), QString()});
+  TTestSmtpServer server(
+      {TTestSmtpServer::TMode::StartTLS, QStringLiteral("mirandol"), QStringLiteral("Kennwort1"), QString()});
   ProgramSettings().setValue(QStringLiteral("Mail/CAFile"), server.CertFile());
-  ExecSQLCommand(QStringLiteral("UPDATE Verleih SET SMTPServer = '127.0.0.1', UseSSL = 1, SSLPort = ?, SMTPUserName = ?, "
-                                "POPPassword = ?, AutoBCC = NULL WHERE VerleihID = 1"),
-                 {server.Port(), ScrambleText(QStringLiteral("mirandol"), noxScrambleKeyStored),
-                  ScrambleText(QStringLiteral("Kennwort1"), noxScrambleKeyStored)});
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Verleih SET SMTPServer = '127.0.0.1', UseSSL = 1, SSLPort = ?, SMTPUserName = ?, "
+                     "POPPassword = ?, AutoBCC = NULL WHERE VerleihID = 1"),
+      {server.Port(), ScrambleText(QStringLiteral("mirandol"), noxScrambleKeyStored),
+       ScrambleText(QStringLiteral("Kennwort1"), noxScrambleKeyStored)});
   MailRetryPause() = [](int) {};
   // invoices go to the operator's accounting contact
   const int kontakt = ExecSQLInt(QStringLiteral("SELECT min(KontaktID) FROM Kontakt WHERE KontaktID > 0"));
-  ExecSQLCommand(QStringLiteral("UPDATE Kontakt SET eMail = 'buchhaltung@kino.example', EMailCC = NULL, EMailBCC = NULL "
-                                "WHERE KontaktID = ?"),
-                 {kontakt});
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Kontakt SET eMail = 'buchhaltung@kino.example', EMailCC = NULL, EMailBCC = NULL "
+                     "WHERE KontaktID = ?"),
+      {kontakt});
   ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET BuHKontaktID = ? WHERE BetreiberID = (SELECT BetreiberID FROM "
                                 "Theater WHERE TheaterID = 2)"),
                  {kontakt});
@@ -75,7 +79,8 @@ TEST_F(TTBDruckenVersandTest, TheEMailButtonSendsThePrintedRunAgainWithoutNewMar
   const int einsatz = Engagement();
   const QList<int> jobs{Job(einsatz, 8, t, 2), Job(Engagement(), 8, t, 2)};
   for (int job : jobs)
-    ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET DokumentPDF = ?, VerleihID = 1 WHERE TBDruckID = ?"), {PdfBytes(job), job});
+    ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET DokumentPDF = ?, VerleihID = 1 WHERE TBDruckID = ?"),
+                   {PdfBytes(job), job});
 
   TFormServicesRecorder recorder;
   TTBDruckenFormV4 form;
@@ -94,11 +99,13 @@ TEST_F(TTBDruckenVersandTest, TheEMailButtonSendsThePrintedRunAgainWithoutNewMar
   EXPECT_EQ(to, QStringLiteral("buchhaltung@kino.example"));
   const QList<QJsonObject> mails = server.Messages(1);
   ASSERT_EQ(mails.size(), 1);
-  EXPECT_EQ(mails[0][QStringLiteral("headers")].toObject()[QStringLiteral("subject")].toString(), QStringLiteral("Rechnungen (PDF)"));
+  EXPECT_EQ(mails[0][QStringLiteral("headers")].toObject()[QStringLiteral("subject")].toString(),
+            QStringLiteral("Rechnungen (PDF)"));
   const QJsonArray anhang = mails[0][QStringLiteral("attachments")].toArray();
   ASSERT_EQ(anhang.size(), 1);
   EXPECT_EQ(PdfPages(anhang[0].toObject()[QStringLiteral("path")].toString()).size(), 2);
-  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE Datum = ?"), {t}), 2) << "a printed run keeps its time";
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE Datum = ?"), {t}), 2)
+      << "a printed run keeps its time";
   EXPECT_EQ(server.MessageCount(), 1);
   EXPECT_EQ(form.Panel()->ProgressBar->value(), 0);
 }

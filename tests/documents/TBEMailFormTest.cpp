@@ -40,8 +40,7 @@ int ShowAndAct(TTBEMailForm& form, const std::function<void()>& act)
 }
 
 class TTBEMailFormTest : public TDatabaseTest
-{
-};
+{};
 
 } // namespace
 
@@ -52,8 +51,8 @@ TEST_F(TTBEMailFormTest, SendingNeedsARecipientThatIsNotBlank)
     const char* to;
     bool enabled;
   };
-  const TFall faelle[] = {{"", false}, {" ", false}, {" \n\t", false}, {"kino@example.org", true},
-                          {"  ;kino@example.org", true}};
+  const TFall faelle[] = {
+      {"", false}, {" ", false}, {" \n\t", false}, {"kino@example.org", true}, {"  ;kino@example.org", true}};
   TTBEMailForm form;
   for (const TFall& fall : faelle) {
     SCOPED_TRACE(fall.to);
@@ -168,10 +167,10 @@ TEST_F(TTBEMailFormTest, MailTestModePutsTheTestMailboxFirstOnceAndMarksTheCapti
     QString to;
     QString erwartet;
   };
-  const TFall faelle[] = {{QStringLiteral("kino@example.org"), QStringLiteral("mailtest@localhost;kino@example.org")},
-                          {QStringLiteral("mailtest@localhost;kino@example.org"),
-                           QStringLiteral("mailtest@localhost;kino@example.org")},
-                          {QString(), QStringLiteral("mailtest@localhost;")}};
+  const TFall faelle[] = {
+      {QStringLiteral("kino@example.org"), QStringLiteral("mailtest@localhost;kino@example.org")},
+      {QStringLiteral("mailtest@localhost;kino@example.org"), QStringLiteral("mailtest@localhost;kino@example.org")},
+      {QString(), QStringLiteral("mailtest@localhost;")}};
   for (const TFall& fall : faelle) {
     SCOPED_TRACE(fall.to.toStdString());
     TTBEMailForm form;
@@ -202,9 +201,9 @@ TEST_F(TTBEMailFormTest, FilledDialogShowsTheMail)
   QImage picture;
   ShowAndAct(form, [&] {
     picture = form.grab().toImage();
-    for (const QWidget* feld : std::initializer_list<const QWidget*>{
-             form.VersenderLabel(), form.ToEdit(), form.CCEdit(), form.SubjectEdit(), form.BodyEdit(),
-             form.OKButton(), form.AbbruchButton()})
+    for (const QWidget* feld :
+         std::initializer_list<const QWidget*>{form.VersenderLabel(), form.ToEdit(), form.CCEdit(), form.SubjectEdit(),
+                                               form.BodyEdit(), form.OKButton(), form.AbbruchButton()})
       ExpectSeen(feld, picture);
     ExpectTextFits(form.SubjectEdit(), form.SubjectEdit()->text(), 6);
     ExpectTextFits(form.ToEdit(), form.ToEdit()->toPlainText(), 6);

@@ -73,9 +73,11 @@ TEST_F(TTBExportTest, WritesTheTreeSkipsExistingFilesAndLogsFailures)
 {
   ASSERT_TRUE(fZiel.isValid());
   const int einsatz = Engagement();
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET TBJahr = 2023, TBNr = 17, TBWoche = 2 WHERE EinsatzID = ?"), {einsatz});
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET TBJahr = 2023, TBNr = 17, TBWoche = 2 WHERE EinsatzID = ?"),
+                 {einsatz});
   const int betreiber = ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Einsatz WHERE EinsatzID = ?"), {einsatz});
-  ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET Betreiber = 'A.B: Kino / Süd' WHERE BetreiberID = ?"), {betreiber});
+  ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET Betreiber = 'A.B: Kino / Süd' WHERE BetreiberID = ?"),
+                 {betreiber});
   const QDateTime januar(QDate(2024, 1, 5), QTime(9, 30));
   const int rechnung = Job(einsatz, 8, januar);
   const int tb = Job(einsatz, 0, januar);
@@ -106,7 +108,8 @@ TEST_F(TTBExportTest, WritesTheTreeSkipsExistingFilesAndLogsFailures)
   EXPECT_EQ(Inhalt(QStringLiteral("2024/Mahnung-A_B_Kino__Süd_2024-03-02_%1_%2.pdf").arg(betreiber).arg(mahnung)),
             "%PDF " + QByteArray::number(mahnung));
   EXPECT_FALSE(QFile::exists(QDir(jahr).filePath(ExportTBDateiname(2023, 17, 2, 3, januar, fFehlt))));
-  EXPECT_EQ(export_.Log(), QStringList{QStringLiteral("Fehler beim Erzeugen von 17-2/23 Terminverschiebung: Das Dokument ist leer.")});
+  EXPECT_EQ(export_.Log(),
+            QStringList{QStringLiteral("Fehler beim Erzeugen von 17-2/23 Terminverschiebung: Das Dokument ist leer.")});
   EXPECT_EQ(fortschritt.first(), QStringLiteral("Exportiere TBs: 1/4"));
   EXPECT_EQ(fortschritt.last(), QStringLiteral("Exportiere Mahnungen: 1/1"));
   EXPECT_TRUE(QFile::exists(log));

@@ -43,8 +43,9 @@ protected:
     fEinsatz = ExecSQLInt(QStringLiteral(
         "INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis, "
         "LMMwStID, Fracht) VALUES (951, 1, 2026, 1, 2, 4, 1, '2026-03-05', '2026-03-11', 5, 25) RETURNING EinsatzID"));
-    ExecSQLCommand(QStringLiteral("UPDATE EinsatzBerechnet SET Filmmiete = 1234.5, Nebenkosten = 100 WHERE EinsatzID = ?"),
-                   {fEinsatz});
+    ExecSQLCommand(
+        QStringLiteral("UPDATE EinsatzBerechnet SET Filmmiete = 1234.5, Nebenkosten = 100 WHERE EinsatzID = ?"),
+        {fEinsatz});
   }
   QString Vorlage(const QString& font = QStringLiteral("Arial"))
   {
@@ -85,10 +86,11 @@ TEST_F(TTBFormTest, JobsOfOneEngagementAreRenderedEachWithItsOwnAddressAndCompan
   const int betreiber = Job(1, 2);
   TTBForm host;
   const QString out = fFolder.filePath(QStringLiteral("Druck.xml"));
-  ASSERT_TRUE(host.ExecuteReport(Vorlage(), out,
-                                 QStringLiteral("SELECT * FROM qryTBDruck WHERE TBDruckID IN (%1, %2) ORDER BY TBEmpfaenger")
-                                     .arg(kino)
-                                     .arg(betreiber)))
+  ASSERT_TRUE(
+      host.ExecuteReport(Vorlage(), out,
+                         QStringLiteral("SELECT * FROM qryTBDruck WHERE TBDruckID IN (%1, %2) ORDER BY TBEmpfaenger")
+                             .arg(kino)
+                             .arg(betreiber)))
       << fRecorder.Messages.join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(fRecorder.Messages.isEmpty());
   // the output is always a PDF
@@ -110,14 +112,16 @@ TEST_F(TTBFormTest, JobsOfOneEngagementAreRenderedEachWithItsOwnAddressAndCompan
 
 TEST_F(TTBFormTest, DetailRefreshFollowsTheRowAndFallsBackToTheActiveCompany)
 {
-  ExecSQLCommand(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, NettoBetrag, BruttoBetrag, MwStID, VerrechnungartID) "
-                                "VALUES (?, 50, 59.50, 5, 13)"),
-                 {fEinsatz});
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Verrechnung (EinsatzID, NettoBetrag, BruttoBetrag, MwStID, VerrechnungartID) "
+                     "VALUES (?, 50, 59.50, 5, 13)"),
+      {fEinsatz});
   const int ohneFirma = Job(0, QVariant());
   const int austria = Job(1, 2);
   TTBForm host;
-  ASSERT_TRUE(host.ExecuteReport(Vorlage(), fFolder.filePath(QStringLiteral("x.pdf")),
-                                 QStringLiteral("SELECT * FROM qryTBDruck WHERE EinsatzID = %1 ORDER BY TBDruckID").arg(fEinsatz)));
+  ASSERT_TRUE(host.ExecuteReport(
+      Vorlage(), fFolder.filePath(QStringLiteral("x.pdf")),
+      QStringLiteral("SELECT * FROM qryTBDruck WHERE EinsatzID = %1 ORDER BY TBDruckID").arg(fEinsatz)));
   ASSERT_EQ(host.TBQuery.RowCount(), 2);
   const struct
   {
@@ -133,8 +137,9 @@ TEST_F(TTBFormTest, DetailRefreshFollowsTheRowAndFallsBackToTheActiveCompany)
     EXPECT_EQ(host.MwStSummenQuery.RowCount(), 1);
     ASSERT_EQ(host.VerrechnungQuery.RowCount(), 1);
     // amounts reach the template as exact decimal text
-    EXPECT_EQ(TnoxDezimal::FromVariant(host.VerrechnungQuery.Value(0, QStringLiteral("BruttoBetrag"))).AtStellen(2).ToText(),
-              QStringLiteral("-59.50"));
+    EXPECT_EQ(
+        TnoxDezimal::FromVariant(host.VerrechnungQuery.Value(0, QStringLiteral("BruttoBetrag"))).AtStellen(2).ToText(),
+        QStringLiteral("-59.50"));
   }
 }
 
@@ -177,7 +182,8 @@ TEST_F(TTBFormTest, FontWarningOncePerProgramRun)
   TTBForm::ResetFontWarning();
   fRecorder.Messages.clear();
   TTBForm host;
-  EXPECT_TRUE(host.ExecuteReport(Vorlage(QStringLiteral("times new roman")), fFolder.filePath(QStringLiteral("D.pdf")), sql));
+  EXPECT_TRUE(
+      host.ExecuteReport(Vorlage(QStringLiteral("times new roman")), fFolder.filePath(QStringLiteral("D.pdf")), sql));
   EXPECT_TRUE(fRecorder.Messages.isEmpty());
 }
 

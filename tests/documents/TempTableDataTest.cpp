@@ -68,7 +68,8 @@ TEST_F(TTempTableDataTest, ContactRoleTablesEqualTheContactsOwnBuilders)
 {
   const int betreiber = ExecSQLInt(QStringLiteral("SELECT min(BetreiberID) FROM Betreiber WHERE KontaktID > 0"));
   const int konzern = ExecSQLInt(QStringLiteral("SELECT KonzernID FROM Betreiber WHERE BetreiberID = ?"), {betreiber});
-  const int theater = ExecSQLInt(QStringLiteral("SELECT min(TheaterID) FROM Theater WHERE BetreiberID = ?"), {betreiber});
+  const int theater =
+      ExecSQLInt(QStringLiteral("SELECT min(TheaterID) FROM Theater WHERE BetreiberID = ?"), {betreiber});
   const struct
   {
     int Konzern, Betreiber, Theater;
@@ -155,12 +156,14 @@ TEST_F(TTempTableDataTest, ReklameTableHasOneColumnPerKindWithItsQuantity)
                                             "RETURNING ReklameartID"));
   const int film = ExecSQLInt(QStringLiteral("SELECT min(FilmID) FROM Film"));
   const int theater = ExecSQLInt(QStringLiteral("SELECT min(TheaterID) FROM Theater"));
-  const int versand = ExecSQLInt(QStringLiteral("INSERT INTO Reklameversand (FilmID, BetreiberID, TheaterID, Termin, Tage) "
-                                                "SELECT ?, BetreiberID, TheaterID, DATE '2026-03-12', 3 FROM Theater "
-                                                "WHERE TheaterID = ? RETURNING ReklameversandID"),
-                                 {film, theater});
-  ExecSQLCommand(QStringLiteral("INSERT INTO ReklameversandDetail (ReklameversandID, ReklameartID, Anzahl) VALUES (?, ?, 4)"),
-                 {versand, art});
+  const int versand =
+      ExecSQLInt(QStringLiteral("INSERT INTO Reklameversand (FilmID, BetreiberID, TheaterID, Termin, Tage) "
+                                "SELECT ?, BetreiberID, TheaterID, DATE '2026-03-12', 3 FROM Theater "
+                                "WHERE TheaterID = ? RETURNING ReklameversandID"),
+                 {film, theater});
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO ReklameversandDetail (ReklameversandID, ReklameartID, Anzahl) VALUES (?, ?, 4)"),
+      {versand, art});
   TTempTableData::Instance().CreateReklameTempTable(QStringLiteral("WHERE ReklameversandID = %1").arg(versand));
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT \"Plakat A1 (groß)\" FROM tmp_Reklameversand")), 4);
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_Reklameversand")), 1);
@@ -176,9 +179,10 @@ TEST_F(TTempTableDataTest, ReklameTableHasOneColumnPerKindWithItsQuantity)
 
 TEST_F(TTempTableDataTest, AdvertisingViewAddressesTheChosenRecipient)
 {
-  const int theater = ExecSQLInt(QStringLiteral("SELECT min(TheaterID) FROM Theater t JOIN Betreiber b USING (BetreiberID) "
-                                                "WHERE t.AdresseID IS NOT NULL AND b.AdresseID IS NOT NULL "
-                                                "AND t.AdresseID <> b.AdresseID"));
+  const int theater =
+      ExecSQLInt(QStringLiteral("SELECT min(TheaterID) FROM Theater t JOIN Betreiber b USING (BetreiberID) "
+                                "WHERE t.AdresseID IS NOT NULL AND b.AdresseID IS NOT NULL "
+                                "AND t.AdresseID <> b.AdresseID"));
   ASSERT_GT(theater, 0);
   const int film = ExecSQLInt(QStringLiteral("SELECT min(FilmID) FROM Film"));
   for (const int empfaenger : {0, 1}) {
@@ -197,8 +201,9 @@ TEST_F(TTempTableDataTest, AdvertisingViewAddressesTheChosenRecipient)
                             {versand}),
               expected)
         << empfaenger;
-    EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT Gedruckt FROM qryReklameversand WHERE ReklameversandID = ?"), {versand}),
-              empfaenger);
+    EXPECT_EQ(
+        ExecSQLInt(QStringLiteral("SELECT Gedruckt FROM qryReklameversand WHERE ReklameversandID = ?"), {versand}),
+        empfaenger);
   }
 }
 

@@ -196,11 +196,11 @@ TEST_F(TDispoBuchTest, DoubleClickShowsDetailsAndCopiesTheBookingNumber)
   QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
   // row 4 (copy 4: Ku'damm), day 15 = the Friday of week 3
   form->BodyDoubleClick(25 + 20 * 15 + 5, 20 + 20 * 3 + 10);
-  const QString erwartet = QStringLiteral("Kopie: 4: Berlin Kinowelt am Ku'damm Saal 1\nTB: 3601-3-%1\nSpieldatum: %2 - %3\n"
-                                          "Notiz: ")
-                               .arg(Jahr)
-                               .arg(Woche3.toString(QStringLiteral("dd.MM.yyyy")),
-                                    Woche3.addDays(6).toString(QStringLiteral("dd.MM.yyyy")));
+  const QString erwartet =
+      QStringLiteral("Kopie: 4: Berlin Kinowelt am Ku'damm Saal 1\nTB: 3601-3-%1\nSpieldatum: %2 - %3\n"
+                     "Notiz: ")
+          .arg(Jahr)
+          .arg(Woche3.toString(QStringLiteral("dd.MM.yyyy")), Woche3.addDays(6).toString(QStringLiteral("dd.MM.yyyy")));
   EXPECT_EQ(form->Formular()->DetailMemo->toPlainText(), erwartet);
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("3601-3-%1").arg(Jahr));
 

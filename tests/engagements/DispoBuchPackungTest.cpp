@@ -73,8 +73,7 @@ struct TPackFall
 };
 
 class TDispoPackungFall : public ::testing::TestWithParam<TPackFall>
-{
-};
+{};
 
 TEST_P(TDispoPackungFall, PacksIntoTheExpectedCopyRows)
 {
@@ -91,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // weeks 1-2 and 4-5 of one version in one cinema travel on one print; another version in
         // that cinema needs its own
-        TPackFall{"Wochen 1-2 und 4-5", Buchung(1, 1, 1, 1, 1, 1, 2) + Buchung(2, 1, 1, 1, 1, 4, 5),
+        TPackFall{"Wochen 1-2 und 4-5",
+                  Buchung(1, 1, 1, 1, 1, 1, 2) + Buchung(2, 1, 1, 1, 1, 4, 5),
                   {{"1/1", "1/2", "2/1", "2/2"}}},
         TPackFall{"andere Fassung",
                   Buchung(1, 1, 1, 1, 1, 1, 2) + Buchung(2, 1, 1, 1, 1, 4, 5) + Buchung(3, 2, 1, 1, 1, 3, 3),
@@ -105,14 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {Mache({1, 1, 1, 1, 1, 1, 0, 6}), Mache({2, 1, 1, 1, 1, 2, 5, 12})},
                   {{"1/1"}, {"2/1"}}},
         // the same first day never shares a print, not even for a one-day show
-        TPackFall{"gleicher Beginn",
-                  {Mache({1, 1, 1, 1, 1, 1, 0, 0}), Mache({2, 1, 1, 1, 1, 2, 0, 0})},
-                  {{"1/1"}, {"2/1"}}},
+        TPackFall{
+            "gleicher Beginn", {Mache({1, 1, 1, 1, 1, 1, 0, 0}), Mache({2, 1, 1, 1, 1, 2, 0, 0})}, {{"1/1"}, {"2/1"}}},
         // the print moves to another town of the district in the third pass only
-        TPackFall{"Bezirk im dritten Durchgang", Buchung(1, 1, 1, 1, 1, 1, 2) + Buchung(2, 1, 1, 2, 2, 3, 4),
+        TPackFall{"Bezirk im dritten Durchgang",
+                  Buchung(1, 1, 1, 1, 1, 1, 2) + Buchung(2, 1, 1, 2, 2, 3, 4),
                   {{"1/1", "1/2", "2/1", "2/2"}}},
         // never across districts
-        TPackFall{"anderer Bezirk", Buchung(1, 1, 1, 1, 1, 1, 2) + Buchung(2, 1, 2, 2, 2, 3, 4),
+        TPackFall{"anderer Bezirk",
+                  Buchung(1, 1, 1, 1, 1, 1, 2) + Buchung(2, 1, 2, 2, 2, 3, 4),
                   {{"1/1", "1/2"}, {"2/1", "2/2"}}},
         // a booking that changes into another district's cinema is cut at the district
         TPackFall{"Theaterwechsel über Bezirke",

@@ -72,7 +72,8 @@ TEST(DispoBuchZeichnung, ThreeWeeksAtWidthTwenty)
 
 TEST(DispoBuchZeichnung, FontFollowsCellHeight)
 {
-  const struct {
+  const struct
+  {
     int Hoehe;
     int Punkte;
   } faelle[] = {{20, 8}, {8, 6}, {40, 12}, {24, 8}, {25, 9}};
@@ -114,7 +115,7 @@ TEST(DispoBuchZeichnung, BarsConnectorsAndRowColours)
   EXPECT_EQ(z.Body.pixelColor(25 + 20 * 10, y0), QColor(0xC0, 0xC0, 0xC0)); // connector
   EXPECT_EQ(z.Body.pixelColor(25 + 20 * 17, y0), FassungFarbe(1));
   EXPECT_EQ(z.Body.pixelColor(25 + 20 * 3, 40 + 18), QColor(0x00, 0x80, 0x00)); // district 2: 0x008000
-  EXPECT_EQ(z.Body.pixelColor(25 + 20 * 10, 60 + 18), FassungFarbe(1));          // version 17 -> index 1
+  EXPECT_EQ(z.Body.pixelColor(25 + 20 * 10, 60 + 18), FassungFarbe(1));         // version 17 -> index 1
   // the bar leaves two pixels above it and ends before the row's last pixel
   EXPECT_NE(z.Body.pixelColor(25 + 20 * 3, 20 + 1), FassungFarbe(1));
   // legends: versions by text without duplicates, district 2 with its colour
@@ -141,7 +142,7 @@ TEST(DispoBuchZeichnung, EntryUnderAPosition)
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->TBWoche, 2);
   EXPECT_EQ(zeile, 0);
-  EXPECT_EQ(DispoEinsatzAn(dll, p, 25 + 20 * 10, 25), nullptr); // between the bars
+  EXPECT_EQ(DispoEinsatzAn(dll, p, 25 + 20 * 10, 25), nullptr);         // between the bars
   EXPECT_EQ(DispoEinsatzAn(dll, p, 25 + 20 * 3, 20 + 20 + 5), nullptr); // below the last row
 }
 

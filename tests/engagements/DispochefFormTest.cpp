@@ -195,16 +195,16 @@ TEST_F(TDispochefTest, AGuaranteeAloneChangesOnlyTheGuaranteeOfTheTickedRowsAndI
   EXPECT_EQ(Wert(QStringLiteral("TerminVon"), A), QStringLiteral("2026-01-08"));
 
   const QStringList erwartet{QStringLiteral("Garantie geändert von 100,00€ auf 1250,50€ bei TB: 100-1/26"),
-                             QStringLiteral("Garantie geändert von 100,00€ auf 1250,50€ bei TB: 102-1/26"),
-                             QString(), QStringLiteral("Unberücksichtigte Prolongationen:")};
+                             QStringLiteral("Garantie geändert von 100,00€ auf 1250,50€ bei TB: 102-1/26"), QString(),
+                             QStringLiteral("Unberücksichtigte Prolongationen:")};
   EXPECT_EQ(form->Ergebnis(), erwartet);
   ASSERT_EQ(Protokolle(), 1);
   const int id = form->Protokoll().ProtokollID();
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Protokoll FROM Protokoll WHERE ProtokollID = ?"), {id}),
             form->Ergebnis().join(QStringLiteral("\r\n")));
-  EXPECT_TRUE(ExecSQLString(QStringLiteral("SELECT Titel FROM Protokoll WHERE ProtokollTyp = 6 AND ProtokollID = ?"),
-                            {id})
-                  .startsWith(QStringLiteral("Massenänderungen von ")));
+  EXPECT_TRUE(
+      ExecSQLString(QStringLiteral("SELECT Titel FROM Protokoll WHERE ProtokollTyp = 6 AND ProtokollID = ?"), {id})
+          .startsWith(QStringLiteral("Massenänderungen von ")));
   EXPECT_EQ(form->NewSQLWhere(), QStringLiteral(" WHERE EinsatzID in (%1,%2)").arg(A).arg(C));
 
   // "Schließen" hands the changed rows back to the opener

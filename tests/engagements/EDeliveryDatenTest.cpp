@@ -69,7 +69,8 @@ protected:
   }
   static int Depot(const char* name)
   {
-    return ExecSQLInt(QStringLiteral("SELECT FilmlagerID FROM Filmlager WHERE Filmlager = ?"), {QString::fromUtf8(name)});
+    return ExecSQLInt(QStringLiteral("SELECT FilmlagerID FROM Filmlager WHERE Filmlager = ?"),
+                      {QString::fromUtf8(name)});
   }
 
   TFormServicesRecorder fServices;

@@ -193,7 +193,8 @@ TEST_F(TEinsatzAktionenTest, ProlongationShowsTheNewWeekUnlessTheFilterIsKept)
     ASSERT_TRUE(dialog.Shown());
     EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QLatin1Char('/')).toStdString();
     ASSERT_EQ(ExecSQL(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = ? AND TBWoche = 2 AND TBJahr = ?"),
-                      {tbNr, Protokoll.Zeile.TBJahr}), neu);
+                      {tbNr, Protokoll.Zeile.TBJahr}),
+              neu);
     const QStringList erwartet =
         beibehalten ? QStringList{QStringLiteral("Resync"), QStringLiteral("FocusGrid")}
                     : QStringList{QStringLiteral("LeaveSavedFilter"), QStringLiteral("ShowBooking %1").arg(neu),
@@ -325,7 +326,9 @@ TEST_F(TEinsatzAktionenTest, UndoCancelOfAFlatPriceWritesTheSettlementBookingAnd
   Recorder->Questions.clear();
   QStringList Versandlisten;
   noxReportServices().CreateVersandlisteTempTable = [&](int, const QString& where) {
-    Versandlisten << where + (Session().InTransaction() ? QStringLiteral(" in Transaktion") : QStringLiteral(" nach Commit"));
+    Versandlisten << where
+                         + (Session().InTransaction() ? QStringLiteral(" in Transaktion")
+                                                      : QStringLiteral(" nach Commit"));
     return 0;
   };
   noxReportServices().ExecRADO = [](const TRADOAuftrag& auftrag) { return auftrag.Filepath; };
@@ -483,7 +486,8 @@ TEST_F(TEinsatzAktionenTest, RecalculationOnlyReadsTheConditionAndRefusesATextTh
     Recorder->Answers = {true};
     Aktionen->NeuBerechnenAction->trigger();
   }
-  EXPECT_TRUE((Recorder->Messages + Recorder->Errors).isEmpty()) << Recorder->Errors.join(QLatin1Char('/')).toStdString();
+  EXPECT_TRUE((Recorder->Messages + Recorder->Errors).isEmpty())
+      << Recorder->Errors.join(QLatin1Char('/')).toStdString();
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE SW = '2000-01-06' AND EinsatzID IN (?, ?)"),
                   {erste, andere}),
             1);
@@ -534,19 +538,20 @@ TEST_F(TEinsatzAktionenTest, TheAdministratorsEntriesFollowTheRole)
     const char* Name;
     bool ZRAdmin;
     bool Admin;
-    const char* Sichtbar; // LizBearbeiten, LizStempelLoeschen, NeuBerechnen, Watchdog, LizBearbeitenAlle, BuHUebertragen
+    const char*
+        Sichtbar; // LizBearbeiten, LizStempelLoeschen, NeuBerechnen, Watchdog, LizBearbeitenAlle, BuHUebertragen
   };
-  for (const TRolle& rolle : {TRolle{"administrator", true, true, "111111"}, TRolle{"ZRAdmin only", true, false, "000000"},
-                              TRolle{"clerk", false, false, "000011"}}) {
+  for (const TRolle& rolle : {TRolle{"administrator", true, true, "111111"},
+                              TRolle{"ZRAdmin only", true, false, "000000"}, TRolle{"clerk", false, false, "000011"}}) {
     SCOPED_TRACE(rolle.Name);
     Session().SetUserIsAdmin(rolle.Admin);
     Session().SetUserIsZRAdmin(rolle.ZRAdmin);
     TEinsatzAktionen aktionen(Fenster.get(), Session(), Protokoll.Kontext());
     aktionen.RechteAnwenden();
     QString sichtbar;
-    for (TnoxAction* action : {aktionen.LizBearbeitenAction, aktionen.LizStempelLoeschenAction,
-                               aktionen.NeuBerechnenAction, aktionen.WatchdogAction, aktionen.LizBearbeitenAlleAction,
-                               aktionen.BuHUebertragenAction}) {
+    for (TnoxAction* action :
+         {aktionen.LizBearbeitenAction, aktionen.LizStempelLoeschenAction, aktionen.NeuBerechnenAction,
+          aktionen.WatchdogAction, aktionen.LizBearbeitenAlleAction, aktionen.BuHUebertragenAction}) {
       sichtbar += action->isVisible() ? QLatin1Char('1') : QLatin1Char('0');
       EXPECT_EQ(action->isVisible(), action->isEnabled()) << action->objectName().toStdString();
     }

@@ -133,10 +133,9 @@ TEST_F(TEinsatzDatenFormTest, PrintedFlatPriceLocksItsAmounts)
   EXPECT_EQ(form->TitelLabel()->text(), QStringLiteral("Bearbeitung: 1-1/31"));
   EXPECT_TRUE(form->Druck().FestpreisGedruckt);
   EXPECT_TRUE(ui->GedrucktLabel->isVisible());
-  for (QWidget* gesperrt : std::initializer_list<QWidget*>{ui->XFilmComboBox, ui->XOrtComboBox, ui->XTheaterComboBox,
-                                                           ui->XTerminVonComboBox, ui->XTerminBisEdit, ui->XLMSatzEdit,
-                                                           ui->XLMMwStComboBox, ui->XSPIOEdit, ui->XReklameEdit,
-                                                           ui->XFrachtEdit})
+  for (QWidget* gesperrt : std::initializer_list<QWidget*>{
+           ui->XFilmComboBox, ui->XOrtComboBox, ui->XTheaterComboBox, ui->XTerminVonComboBox, ui->XTerminBisEdit,
+           ui->XLMSatzEdit, ui->XLMMwStComboBox, ui->XSPIOEdit, ui->XReklameEdit, ui->XFrachtEdit})
     EXPECT_FALSE(gesperrt->isEnabled()) << gesperrt->objectName().toStdString();
   EXPECT_TRUE(ui->XLMGarantieEdit->isEnabled());
   EXPECT_TRUE(ui->XHausComboBox->isEnabled());
@@ -169,10 +168,12 @@ TEST_F(TEinsatzDatenFormTest, ProlongationOpensTheNextWeek)
   EXPECT_EQ(ui->XInVersandlisteCheckBox->text(), QStringLiteral("Prolongation In Versandliste anzeigen"));
   // "..." offers the cinemas of the operator: a second cinema of the same operator in the town
   const int adresse = ExecSQL(QStringLiteral("SELECT AdresseID FROM Theater WHERE TheaterID = ?"), {TheaterID});
-  const int zweites = Insert(QStringLiteral("INSERT INTO Theater (Theater, BetreiberID, AdresseID) VALUES ('Atrium', ?, ?) "
-                                            "RETURNING TheaterID"),
-                             {BetreiberID, adresse});
-  const int saal = Insert(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, 'Studio') RETURNING HausID"), {zweites});
+  const int zweites =
+      Insert(QStringLiteral("INSERT INTO Theater (Theater, BetreiberID, AdresseID) VALUES ('Atrium', ?, ?) "
+                            "RETURNING TheaterID"),
+             {BetreiberID, adresse});
+  const int saal =
+      Insert(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, 'Studio') RETURNING HausID"), {zweites});
   ASSERT_TRUE(ui->TheaterWechselnButton->isVisible());
   {
     TModalDriver wechsel([zweites](TEinsatzTheaterWechselForm* dialog) {
@@ -188,7 +189,8 @@ TEST_F(TEinsatzDatenFormTest, ProlongationOpensTheNextWeek)
   EXPECT_EQ(ui->XHausComboBox->ItemKey(), saal);
   form->OKButton()->click();
   EXPECT_FALSE(form->isVisible()) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
-  QSqlQuery row = OpenSQL(QStringLiteral("SELECT TBWoche, TheaterID, HausID FROM Einsatz WHERE EinsatzID = ?"), {form->ID()});
+  QSqlQuery row =
+      OpenSQL(QStringLiteral("SELECT TBWoche, TheaterID, HausID FROM Einsatz WHERE EinsatzID = ?"), {form->ID()});
   ASSERT_TRUE(row.next());
   EXPECT_EQ(row.value(0).toInt(), 2);
   EXPECT_EQ(row.value(1).toInt(), zweites);
@@ -218,7 +220,8 @@ TEST_F(TEinsatzDatenFormTest, CloningAProlongationStartsFromWeekOne)
   Recorder->Answers = {true}; // the screen is booked in that week already
   form->OKButton()->click();
   EXPECT_FALSE(form->isVisible()) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
-  QSqlQuery row = OpenSQL(QStringLiteral("SELECT TBNr, TBWoche, LMSatz FROM Einsatz WHERE EinsatzID = ?"), {form->ID()});
+  QSqlQuery row =
+      OpenSQL(QStringLiteral("SELECT TBNr, TBWoche, LMSatz FROM Einsatz WHERE EinsatzID = ?"), {form->ID()});
   ASSERT_TRUE(row.next());
   EXPECT_EQ(row.value(0).toInt(), 2);
   EXPECT_EQ(row.value(1).toInt(), 1);

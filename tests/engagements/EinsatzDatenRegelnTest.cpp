@@ -98,8 +98,8 @@ TEST(EinsatzDatenRegeln, LockingMatrix)
   } const cases[] = {
       {"nicht gedruckt", zustand(false, false, false, false), 1, 0, false, TSperrFokus::Abbrechen},
       {"gedruckt, offen", zustand(true, false, false, false), 1, spFilm | spOrt, false, TSperrFokus::Theater},
-      {"abgerechnet, nicht gedruckt", zustand(false, false, false, false), 4,
-       spFilm | spTheater | termine | betraege, false, TSperrFokus::Haus},
+      {"abgerechnet, nicht gedruckt", zustand(false, false, false, false), 4, spFilm | spTheater | termine | betraege,
+       false, TSperrFokus::Haus},
       {"gedruckt und abgerechnet", zustand(true, false, false, false), 4,
        spFilm | spOrt | spTheater | termine | betraege, false, TSperrFokus::Haus},
       {"Rechnung gedruckt", zustand(true, true, false, false), 4, spFilm | spOrt | spTheater | betraege, true,
@@ -151,8 +151,11 @@ TEST(EinsatzDatenRegeln, Customer7ChargesByMinimumPlayingTime)
     int Modus;
     std::optional<double> Reklame, Spio;
   } const cases[] = {
-      {"0", bmNeuaufnahme, 0.0, 0.75},    {"7", bmNeuaufnahme, 5.0, 0.75}, {"8", bmKlonung, 7.5, 0.75},
-      {"14", bmBearbeitung, std::nullopt, 0.75}, {"x", bmNeuaufnahme, std::nullopt, std::nullopt},
+      {"0", bmNeuaufnahme, 0.0, 0.75},
+      {"7", bmNeuaufnahme, 5.0, 0.75},
+      {"8", bmKlonung, 7.5, 0.75},
+      {"14", bmBearbeitung, std::nullopt, 0.75},
+      {"x", bmNeuaufnahme, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
     const TAbgaben a = Kunde7Abgaben(QString::fromLatin1(c.Tage), c.Modus);

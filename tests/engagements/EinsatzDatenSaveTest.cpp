@@ -41,8 +41,8 @@ TEST_F(TEinsatzDatenTest, NewEngagementWritesRowSeriesAndConfirmation)
   EXPECT_EQ(Count(QStringLiteral("SELECT FassungID FROM EinsatzSerie WHERE TBNr = 1 AND TBJahr = ?"), {kJahr}), 3);
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Notiz FROM EinsatzSerie WHERE TBNr = 1 AND TBJahr = ?"), {kJahr}),
             QStringLiteral("Kopie vom Lager Nord"));
-  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 0 AND Datum IS NULL"), {id}),
-            1);
+  EXPECT_EQ(
+      Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 0 AND Datum IS NULL"), {id}), 1);
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Buchung WHERE EinsatzID = ?"), {id}), 0);
 
   // the next booking of the year takes the next number
@@ -93,7 +93,8 @@ TEST_F(TEinsatzDatenTest, ProlongationAndCloneTakeTheirNumbers)
   ASSERT_GT(folge, 0) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
   EXPECT_EQ(Zeile(folge).value("tbnr").toInt(), 1);
   EXPECT_EQ(Zeile(folge).value("tbwoche").toInt(), 5);
-  EXPECT_EQ(Count(QStringLiteral("SELECT EDeliveryOverride FROM EinsatzSerie WHERE TBNr = 1 AND TBJahr = ?"), {kJahr}), 1);
+  EXPECT_EQ(Count(QStringLiteral("SELECT EDeliveryOverride FROM EinsatzSerie WHERE TBNr = 1 AND TBJahr = ?"), {kJahr}),
+            1);
 
   TEinsatzEingabe klon = Als(Neu(kDonnerstag.addDays(14)), bmKlonung, woche1);
   klon.HausID = Haus2ID;
@@ -132,14 +133,14 @@ TEST_F(TEinsatzDatenTest, DueDatesFollowNewDatesAndCinema)
                                           "Zahlungsziel, TBFormularKlein) VALUES ('Lichtspiele', ?, ?, 20, 45, 0) "
                                           "RETURNING TheaterID"),
                            {BetreiberID, adresse});
-  const int haus3 = Insert(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, 'Studio') RETURNING HausID"),
-                           {kino2});
+  const int haus3 =
+      Insert(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, 'Studio') RETURNING HausID"), {kino2});
   const struct
   {
     const char* Name;
     std::function<void(TEinsatzEingabe&)> Aendern;
-    int Ende;                     // days after the start
-    int Abrechnung, Zahlung;      // days after the end; -1: kept as set
+    int Ende;                // days after the start
+    int Abrechnung, Zahlung; // days after the end; -1: kept as set
   } faelle[] = {
       {"nur die Notiz", [](TEinsatzEingabe& e) { e.Notiz = QStringLiteral("anders"); }, 6, -1, -1},
       {"neues Ende", [](TEinsatzEingabe&) {}, 3, 10, 30},
@@ -273,8 +274,8 @@ TEST_F(TEinsatzDatenTest, OverlapContainingTheNewPeriodIsFound)
   Recorder->Questions.clear();
   EXPECT_EQ(Speichern(innen), 0);
   ASSERT_EQ(Recorder->Questions.size(), 1);
-  EXPECT_TRUE(Recorder->Questions[0].startsWith(
-      QStringLiteral("Achtung: Für dieses Haus wurde in diesem Zeitraum bereits ein Termin erfasst\n\nDie Brücke am Fluss\n1-1/31\n")))
+  EXPECT_TRUE(Recorder->Questions[0].startsWith(QStringLiteral(
+      "Achtung: Für dieses Haus wurde in diesem Zeitraum bereits ein Termin erfasst\n\nDie Brücke am Fluss\n1-1/31\n")))
       << Recorder->Questions[0].toStdString();
   EXPECT_EQ(Stand(), vorher);
 
@@ -311,8 +312,8 @@ TEST_F(TEinsatzDatenTest, CopiesWarningCountsOtherEngagementsOnly)
   const QString vorher = Stand();
   EXPECT_EQ(Speichern(zweiter), 0);
   ASSERT_EQ(Recorder->Questions.size(), 2);
-  EXPECT_TRUE(Recorder->Questions[1].startsWith(
-      QStringLiteral("Achtung: Anzahl der vorhandenen Kopien in dieser Spielwoche für gewählte Fassung überschritten.")));
+  EXPECT_TRUE(Recorder->Questions[1].startsWith(QStringLiteral(
+      "Achtung: Anzahl der vorhandenen Kopien in dieser Spielwoche für gewählte Fassung überschritten.")));
   EXPECT_EQ(Stand(), vorher);
 
   // another version of the film has no copies recorded: no warning
@@ -369,7 +370,8 @@ TEST_F(TEinsatzDatenTest, FlatPriceTransitions)
   EXPECT_TRUE(Zeile(id).value("belegdatum").isNull());
 
   // 30 % → flat price: every waiting job goes, a new booking with its snapshot and a flat-price document come
-  ASSERT_EQ(Speichern(Als(festpreis, bmBearbeitung, id)), id) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
+  ASSERT_EQ(Speichern(Als(festpreis, bmBearbeitung, id)), id)
+      << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
   EXPECT_EQ(jobs(), QStringLiteral("6"));
   EXPECT_EQ(rows("Buchung"), 1);
   EXPECT_EQ(rows("DispoDiff"), 1);
@@ -430,7 +432,8 @@ TEST_F(TEinsatzDatenTest, DateChangeNoticeForAPrintedConfirmation)
   Recorder->Answers = {true};
   ASSERT_EQ(Speichern(e), id);
   EXPECT_EQ(Recorder->Questions.value(0), QStringLiteral("Achtung: Soll der Kunde eine Terminänderung erhalten?"));
-  QSqlQuery job = OpenSQL(QStringLiteral("SELECT Art, Drucktext FROM TBDruck WHERE EinsatzID = ? AND Datum IS NULL"), {id});
+  QSqlQuery job =
+      OpenSQL(QStringLiteral("SELECT Art, Drucktext FROM TBDruck WHERE EinsatzID = ? AND Datum IS NULL"), {id});
   ASSERT_TRUE(job.next());
   EXPECT_EQ(job.value(0).toInt(), 3);
   EXPECT_EQ(job.value(1).toString(), QStringLiteral("06.03.2031-12.03.2031"));
@@ -445,7 +448,8 @@ TEST_F(TEinsatzDatenTest, ClosingAProlongedWeekIsNotedAfterTheCommit)
   e.Abgeschlossen = true;
   Recorder->Messages.clear();
   ASSERT_EQ(Speichern(e), id);
-  EXPECT_EQ(Recorder->Messages.value(0), QStringLiteral("Einsatz ist bereits prolongiert und kann nicht abgeschlossen werden"));
+  EXPECT_EQ(Recorder->Messages.value(0),
+            QStringLiteral("Einsatz ist bereits prolongiert und kann nicht abgeschlossen werden"));
   EXPECT_EQ(Zeile(id).value("abgeschlossen").toInt(), 0);
 }
 
@@ -494,8 +498,9 @@ TEST_F(TEinsatzDatenTest, FailedAutomaticProlongationKeepsTheEngagement)
   noxGlobals->SetAutoProlongation(true);
   noxGlobals->AutoProlongationApproved = true;
   // the third week cannot be written
-  ExecSQLCommand(QStringLiteral("CREATE FUNCTION test_woche3() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                "IF NEW.TBWoche = 3 THEN RAISE EXCEPTION 'Woche 3 gestört'; END IF; RETURN NEW; END $$"));
+  ExecSQLCommand(
+      QStringLiteral("CREATE FUNCTION test_woche3() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                     "IF NEW.TBWoche = 3 THEN RAISE EXCEPTION 'Woche 3 gestört'; END IF; RETURN NEW; END $$"));
   ExecSQLCommand(QStringLiteral("CREATE TRIGGER test_woche3 BEFORE INSERT ON Einsatz FOR EACH ROW EXECUTE FUNCTION "
                                 "test_woche3()"));
   TEinsatzEingabe e = Neu(kDonnerstag);

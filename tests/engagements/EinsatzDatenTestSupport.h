@@ -40,10 +40,12 @@ protected:
     TheaterID = Insert(QStringLiteral("INSERT INTO Theater (Theater, BetreiberID, AdresseID, Abrechnungsziel, "
                                       "TBFormularKlein) VALUES ('Central', ?, ?, 10, 0) RETURNING TheaterID"),
                        {BetreiberID, adresse});
-    HausID = Insert(QStringLiteral("INSERT INTO Haus (TheaterID, Haus, Sitze) VALUES (?, 'Saal 1', 200) RETURNING HausID"),
-                    {TheaterID});
-    Haus2ID = Insert(QStringLiteral("INSERT INTO Haus (TheaterID, Haus, Sitze) VALUES (?, 'Saal 2', 80) RETURNING HausID"),
-                     {TheaterID});
+    HausID =
+        Insert(QStringLiteral("INSERT INTO Haus (TheaterID, Haus, Sitze) VALUES (?, 'Saal 1', 200) RETURNING HausID"),
+               {TheaterID});
+    Haus2ID =
+        Insert(QStringLiteral("INSERT INTO Haus (TheaterID, Haus, Sitze) VALUES (?, 'Saal 2', 80) RETURNING HausID"),
+               {TheaterID});
     FilmID = Insert(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID, LizenzBis, DefaultLMSatz, "
                                    "LMGarantie) VALUES ('Die Brücke am Fluss', 'Brücke', 4711, 1, '2099-12-31', 0.45, "
                                    "150) RETURNING FilmID"));

@@ -7,9 +7,9 @@
 #include "engagements/EinsatzFilterUnit.h"
 #include "engagements/FassungSelectionFrameUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
+#include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
-#include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "support/ExpectThrow.h"
@@ -146,8 +146,8 @@ protected:
     OrtFlensburg = ExecSQL(QStringLiteral("SELECT OrtID FROM qryTheater WHERE TheaterID = ?"), {Kino.TheaterID});
     BezirkSued = Insert(QStringLiteral("INSERT INTO Bezirk (Bezirk, Kurzname, VerleihlandID) VALUES ('Süd', 'S', 1) "
                                        "RETURNING BezirkID"));
-    OrtPassau = Insert(QStringLiteral("INSERT INTO Ort (Ort, BezirkID) VALUES ('Passau', ?) RETURNING OrtID"),
-                       {BezirkSued});
+    OrtPassau =
+        Insert(QStringLiteral("INSERT INTO Ort (Ort, BezirkID) VALUES ('Passau', ?) RETURNING OrtID"), {BezirkSued});
     BezirkTirol = Insert(QStringLiteral("INSERT INTO Bezirk (Bezirk, Kurzname, VerleihlandID) VALUES ('Tirol', 'T', "
                                         "2) RETURNING BezirkID"));
     OrtInnsbruck = Insert(QStringLiteral("INSERT INTO Ort (Ort, BezirkID) VALUES ('Innsbruck', ?) RETURNING OrtID"),
@@ -171,8 +171,8 @@ protected:
   // The fixture's engagements the clause finds (the database holds others too).
   int Anzahl(const QString& where) const
   {
-    return ExecSQL(QStringLiteral("SELECT count(*) FROM qryEinsatz") + where + QStringLiteral(" AND qryEinsatz.FilmID = ")
-                   + QString::number(FilmID));
+    return ExecSQL(QStringLiteral("SELECT count(*) FROM qryEinsatz") + where
+                   + QStringLiteral(" AND qryEinsatz.FilmID = ") + QString::number(FilmID));
   }
   static QList<int> Ids(const QString& sql)
   {
@@ -238,7 +238,7 @@ TEST_F(TEinsatzFilterTest, ClauseFindsTheRowsItDescribes)
   werte.TBJahr = 2024;
   EXPECT_EQ(Anzahl(EinsatzFilterSQLWhere(werte)), 1);
   TEinsatzFilterWerte termin;
-  termin.TerminVon = QDate(2024, 11, 7); // starts on or after
+  termin.TerminVon = QDate(2024, 11, 7);  // starts on or after
   termin.TerminBis = QDate(2024, 11, 13); // ends on or before (the first week ends on the 13th)
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT min(EinsatzID) FROM qryEinsatz") + EinsatzFilterSQLWhere(termin)
                     + QStringLiteral(" AND FilmID = ") + QString::number(FilmID)),

@@ -8,8 +8,7 @@
 namespace {
 
 class TEinsatzHistorieTest : public TEinsatzRecordTest
-{
-};
+{};
 
 TEST_F(TEinsatzHistorieTest, VersionsComeInWriteOrderWhateverTheirTimeStamps)
 {
@@ -40,8 +39,7 @@ TEST_F(TEinsatzHistorieTest, VersionsComeInWriteOrderWhateverTheirTimeStamps)
     seiten.ZeigeEinsatz(einsatz, false);
     const QString text = seiten.HistoryText();
     // the creation is the insert's row
-    EXPECT_TRUE(text.section(QStringLiteral("\r\n"), 0, 0).endsWith(QStringLiteral("/anlage)")))
-        << text.toStdString();
+    EXPECT_TRUE(text.section(QStringLiteral("\r\n"), 0, 0).endsWith(QStringLiteral("/anlage)"))) << text.toStdString();
     // newest first, each change against the version written before it
     const qsizetype drei = text.indexOf(QStringLiteral("notiz: drei (zwei)"));
     const qsizetype zwei = text.indexOf(QStringLiteral("notiz: zwei (eins)"));

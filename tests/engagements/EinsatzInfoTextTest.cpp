@@ -58,7 +58,8 @@ TEST_F(TEinsatzInfoTextTest, OnlyNotesOfTheRowsOwnCategoriesCount)
   const TKino kino = NewKino(1);
   const int id = NewEinsatz(kino, 300, 1, 2026, QDate(2026, 1, 1));
   const int andere = NewEinsatz(kino, 301, 1, 2026, QDate(2026, 1, 1));
-  const int serie = ExecSQL(QStringLiteral("SELECT EinsatzSerieID FROM EinsatzSerie WHERE TBNr = 301 AND TBJahr = 2026"));
+  const int serie =
+      ExecSQL(QStringLiteral("SELECT EinsatzSerieID FROM EinsatzSerie WHERE TBNr = 301 AND TBJahr = 2026"));
   const auto kategorie = [](const char* name, int gruppe, const char* notiz, int zuordnung) {
     const QVariant text = notiz ? QVariant(QString::fromUtf8(notiz)) : QVariant(QMetaType::fromType<QString>());
     const int k = Insert(QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID, Notiz) VALUES (?, ?, ?) "

@@ -71,8 +71,8 @@ TEST(EinsatzSeitenRegeln, CinemaWeekPutsDaysUnderTheirWeekdayAndTotalsThem)
   EXPECT_TRUE(TheaterWoche({}).Gesamt.isEmpty());
 
   // Thursday 3.12.2026 and Saturday 5.12.2026
-  const TWochenLabels woche = TheaterWoche({{QDate(2026, 12, 3), 120, QStringLiteral("960.50"), 4},
-                                            {QDate(2026, 12, 5), 80, QStringLiteral("640.25"), 3}});
+  const TWochenLabels woche = TheaterWoche(
+      {{QDate(2026, 12, 3), 120, QStringLiteral("960.50"), 4}, {QDate(2026, 12, 5), 80, QStringLiteral("640.25"), 3}});
   EXPECT_TRUE(woche.Tage[3].startsWith(QStringLiteral("<p align=\"center\"><b>Donnerstag</b></p>")));
   EXPECT_TRUE(woche.Tage[3].contains(QStringLiteral(">120<")));
   EXPECT_TRUE(woche.Tage[5].contains(QStringLiteral(">80<")));
@@ -105,9 +105,9 @@ TEST(EinsatzSeitenRegeln, CountryBlockLegacyStatusInfoAndVPF)
     int Land;
     TLaenderBlock Block;
   };
-  for (const TFall& fall : {TFall{0, TLaenderBlock::Deutschland}, TFall{1, TLaenderBlock::Deutschland},
-                            TFall{2, TLaenderBlock::Oesterreich}, TFall{3, TLaenderBlock::Abzuege},
-                            TFall{17, TLaenderBlock::Abzuege}})
+  for (const TFall& fall :
+       {TFall{0, TLaenderBlock::Deutschland}, TFall{1, TLaenderBlock::Deutschland},
+        TFall{2, TLaenderBlock::Oesterreich}, TFall{3, TLaenderBlock::Abzuege}, TFall{17, TLaenderBlock::Abzuege}})
     EXPECT_EQ(LaenderBlock(fall.Land), fall.Block) << fall.Land;
   for (int status : {0, 1, 3})
     EXPECT_FALSE(VerleihAbrechnungSichtbar(status)) << status;
@@ -134,8 +134,9 @@ TEST(KategorieAenderung, NoChangeAndAddOneRemoveAnother)
 
   const TKategorieAenderung wechsel =
       KategorieAenderung({{10, QStringLiteral("A"), true, false}, {11, QStringLiteral("B"), false, true}});
-  EXPECT_EQ(wechsel.DeleteSQL,
-            QStringLiteral("DELETE FROM KategorieZuordnung WHERE ZuordnungID=:ZuordnungID   AND KategorieID IN (11,10,0)"));
+  EXPECT_EQ(
+      wechsel.DeleteSQL,
+      QStringLiteral("DELETE FROM KategorieZuordnung WHERE ZuordnungID=:ZuordnungID   AND KategorieID IN (11,10,0)"));
   EXPECT_TRUE(wechsel.InsertSQL.endsWith(QStringLiteral("WHERE KategorieID IN (10,0)")));
   EXPECT_EQ(wechsel.HintString, QStringLiteral("Anwählen: A\r\nAbwählen: B"));
 }

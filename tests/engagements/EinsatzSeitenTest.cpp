@@ -42,8 +42,9 @@ protected:
 
   static int NewKategorie(const QString& name, int gruppe)
   {
-    return Insert(QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES (?, ?) RETURNING KategorieID"),
-                  {name, gruppe});
+    return Insert(
+        QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES (?, ?) RETURNING KategorieID"),
+        {name, gruppe});
   }
   static void Zuordnen(int kategorie, int zuordnung)
   {
@@ -52,10 +53,11 @@ protected:
   }
   static QString Kategorien(int zuordnung, int gruppe)
   {
-    return ExecSQLString(QStringLiteral("SELECT string_agg(k.Kategorie, ',' ORDER BY k.Kategorie) FROM KategorieZuordnung z "
-                                        "JOIN Kategorie k ON k.KategorieID = z.KategorieID "
-                                        "WHERE z.ZuordnungID = ? AND k.KategorienGruppeID = ?"),
-                         {zuordnung, gruppe});
+    return ExecSQLString(
+        QStringLiteral("SELECT string_agg(k.Kategorie, ',' ORDER BY k.Kategorie) FROM KategorieZuordnung z "
+                       "JOIN Kategorie k ON k.KategorieID = z.KategorieID "
+                       "WHERE z.ZuordnungID = ? AND k.KategorienGruppeID = ?"),
+        {zuordnung, gruppe});
   }
 
   TKino Kino;
@@ -70,20 +72,23 @@ protected:
 
 TEST_F(TEinsatzSeitenTest, NotesOfEveryLevelAndTheWatchdogOnlyForAdministrators)
 {
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Notiz = 'Erste<br/>Zeile', Versandnotiz = 'Kurier' WHERE EinsatzID = ?"),
-                 {Erster});
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Einsatz SET Notiz = 'Erste<br/>Zeile', Versandnotiz = 'Kurier' WHERE EinsatzID = ?"),
+      {Erster});
   ExecSQLCommand(QStringLiteral("INSERT INTO Watchdog (EinsatzID, Meldung) VALUES (?, 'Garantie fehlt')"), {Erster});
   for (bool admin : {false, true}) {
     Session().SetUserIsAdmin(admin);
     TEinsatzSeiten seiten(nullptr, Session());
     seiten.ZeigeEinsatz(Erster, true);
     const QString lang = LabelText(seiten.NotizPage(), "NotizLangLabel");
-    EXPECT_TRUE(lang.contains(QStringLiteral("pre-wrap\"><b>Notiz:</b><br/>Erste\nZeile<br/><br/>"))) << lang.toStdString();
+    EXPECT_TRUE(lang.contains(QStringLiteral("pre-wrap\"><b>Notiz:</b><br/>Erste\nZeile<br/><br/>")))
+        << lang.toStdString();
     EXPECT_LT(lang.indexOf(QStringLiteral("<b>Versand:</b>")), lang.indexOf(QStringLiteral("<b>Seriennotiz:</b>")));
     EXPECT_TRUE(lang.contains(QStringLiteral("Seriennotiz\nzwei")));
     EXPECT_EQ(lang.contains(QStringLiteral("<b>Watchdog:</b><br/>Garantie fehlt")), admin) << admin;
-    EXPECT_TRUE(LabelText(seiten.DetailPage(), "NotizKurzLabel")
-                    .contains(QStringLiteral("<b>Notiz:</b><br/>Erste\nZeile<br/><b>Versand:</b><br/>Kurier<br/></div>")));
+    EXPECT_TRUE(
+        LabelText(seiten.DetailPage(), "NotizKurzLabel")
+            .contains(QStringLiteral("<b>Notiz:</b><br/>Erste\nZeile<br/><b>Versand:</b><br/>Kurier<br/></div>")));
   }
   EXPECT_TRUE(Recorder.Errors.isEmpty()) << Recorder.Errors.join(QLatin1Char('\n')).toStdString();
 }
@@ -107,11 +112,13 @@ TEST_F(TEinsatzSeitenTest, DetailDataOnlyWhenAskedForAndEmptyForNoRow)
 
 TEST_F(TEinsatzSeitenTest, DocumentListNeverShowsDunningLettersAndListsNewestFirst)
 {
-  const int gedruckt = Insert(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, Datum) VALUES (?, 0, 2, "
-                                             "'2026-01-05 10:00') RETURNING TBDruckID"),
-                              {Erster});
-  const int offen = Insert(
-      QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 3) RETURNING TBDruckID"), {Erster});
+  const int gedruckt =
+      Insert(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, Datum) VALUES (?, 0, 2, "
+                            "'2026-01-05 10:00') RETURNING TBDruckID"),
+             {Erster});
+  const int offen =
+      Insert(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 3) RETURNING TBDruckID"),
+             {Erster});
   // a dunning letter holds an operator's key that equals the engagement's id: printed and not
   for (const char* datum : {"NULL", "'2026-01-06'"})
     ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, Datum) VALUES (?, 0, 10, %1)")
@@ -151,12 +158,14 @@ TEST_F(TEinsatzSeitenTest, BatchMasterStatementAddsUpTheDaysOfItsBatch)
   const int master = Insert(QStringLiteral("INSERT INTO Abrechnung (EinsatzID, IstStapelMaster) VALUES (?, 1) "
                                            "RETURNING AbrechnungID"),
                             {Erster});
-  ExecSQLCommand(QStringLiteral("UPDATE Abrechnung SET StapelmasterID = AbrechnungID WHERE AbrechnungID = ?"), {master});
-  const int glied = Insert(QStringLiteral("INSERT INTO Abrechnung (StapelmasterID) VALUES (?) RETURNING AbrechnungID"),
-                           {master});
+  ExecSQLCommand(QStringLiteral("UPDATE Abrechnung SET StapelmasterID = AbrechnungID WHERE AbrechnungID = ?"),
+                 {master});
+  const int glied =
+      Insert(QStringLiteral("INSERT INTO Abrechnung (StapelmasterID) VALUES (?) RETURNING AbrechnungID"), {master});
   const int fremd = Insert(QStringLiteral("INSERT INTO Abrechnung DEFAULT VALUES RETURNING AbrechnungID"));
-  const QString tag = QStringLiteral("INSERT INTO Tagesinformation (AbrechnungID, Datum, Besucher, Kasse, Vorstellungen) "
-                                     "VALUES (?, ?, ?, ?, ?)");
+  const QString tag =
+      QStringLiteral("INSERT INTO Tagesinformation (AbrechnungID, Datum, Besucher, Kasse, Vorstellungen) "
+                     "VALUES (?, ?, ?, ?, ?)");
   ExecSQLCommand(tag, {master, QDate(2026, 1, 1), 10, QStringLiteral("80.00"), 2});
   ExecSQLCommand(tag, {glied, QDate(2026, 1, 1), 5, QStringLiteral("40.50"), 1});
   ExecSQLCommand(tag, {glied, QDate(2026, 1, 2), 7, QStringLiteral("56.00"), 2});

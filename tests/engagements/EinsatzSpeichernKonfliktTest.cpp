@@ -74,8 +74,7 @@ TEST_F(TEinsatzKonfliktTest, AChangeMadeMeanwhileRefusesTheSaveAndStays)
          ASSERT_EQ(Speichern(e), id);
        },
        "Notiz", "von nebenan", false},
-      {"Massenänderung", [this](int id) { Massenaenderung(id, QStringLiteral("333")); }, "LMGarantie", "333.00",
-       false},
+      {"Massenänderung", [this](int id) { Massenaenderung(id, QStringLiteral("333")); }, "LMGarantie", "333.00", false},
       {"Abschluss der Woche",
        [](int id) { ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Abgeschlossen = 1 WHERE EinsatzID = ?"), {id}); },
        "Abgeschlossen", "1", false},
@@ -110,7 +109,8 @@ TEST_F(TEinsatzKonfliktTest, AChangeMadeMeanwhileRefusesTheSaveAndStays)
     } else {
       EXPECT_TRUE(meldung.startsWith(QStringLiteral("Der Einsatz wurde in der Zwischenzeit von ") + Login()))
           << meldung.toStdString();
-      EXPECT_TRUE(meldung.contains(QStringLiteral(" am ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))))
+      EXPECT_TRUE(
+          meldung.contains(QStringLiteral(" am ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))))
           << meldung.toStdString();
       EXPECT_EQ(Wert(fall.Spalte, id), QString::fromUtf8(fall.Wert));
     }

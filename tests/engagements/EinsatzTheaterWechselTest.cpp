@@ -34,7 +34,8 @@ protected:
   {
     TDatabaseTest::SetUp();
     fKonzern = ExecSQLInt(QStringLiteral("INSERT INTO Konzern (Konzern) VALUES ('Ring-Konzern') RETURNING KonzernID"));
-    const int fremd = ExecSQLInt(QStringLiteral("INSERT INTO Konzern (Konzern) VALUES ('Fremdkonzern') RETURNING KonzernID"));
+    const int fremd =
+        ExecSQLInt(QStringLiteral("INSERT INTO Konzern (Konzern) VALUES ('Fremdkonzern') RETURNING KonzernID"));
     fNord = Betreiber("Ring Nord", fKonzern);
     fSued = Betreiber("Ring Süd", fKonzern);
     fFremd = Betreiber("Fremdbetrieb", fremd);
@@ -53,8 +54,9 @@ protected:
 
   static int Betreiber(const char* name, int konzern)
   {
-    return ExecSQLInt(QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID) VALUES (?, ?) RETURNING BetreiberID"),
-                      {QString::fromUtf8(name), konzern});
+    return ExecSQLInt(
+        QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID) VALUES (?, ?) RETURNING BetreiberID"),
+        {QString::fromUtf8(name), konzern});
   }
   // A cinema in a demo town (1 Berlin, 2 Hamburg, 3 München, 4 Köln).
   void Kino(const char* name, int betreiber, int konzern, int ort, int ring)
@@ -99,10 +101,14 @@ TEST_F(TEinsatzTheaterWechselTest, OperatorOrChainAndCircuitPerCustomer)
     QStringList Zeilen;
   } faelle[] = {
       {"Betreiber", 0, 0, {"Berlin/Apollo/", "Köln/Lichtburg/", "Köln/Zentral/40"}},
-      {"Betreiber und Ring", 0, 40,
+      {"Betreiber und Ring",
+       0,
+       40,
        {"Berlin/Apollo/", "Köln/Lichtburg/", "Hamburg/Capitol/40", "Köln/Zentral/40", "München/Roxy/40"}},
       {"Konzern", 7, 0, {"Berlin/Apollo/", "Hamburg/Capitol/40", "Köln/Lichtburg/", "Köln/Zentral/40"}},
-      {"Konzern und Ring", 7, 40,
+      {"Konzern und Ring",
+       7,
+       40,
        {"Berlin/Apollo/", "Köln/Lichtburg/", "Hamburg/Capitol/40", "Köln/Zentral/40", "München/Roxy/40"}},
       {"anderer Ring", 0, 41, {"Berlin/Apollo/", "Köln/Lichtburg/", "Köln/Zentral/40", "Berlin/Atlantis/41"}},
   };
@@ -189,8 +195,9 @@ TEST_F(TEinsatzTheaterWechselTest, TheDemoSeriesMayMoveWithinItsOperatorAndCircu
     summe += gesehen;
     EXPECT_GE(gesehen, breite);
     const QFontMetrics metrics(form.Grid()->font());
-    EXPECT_LE(QFontMetrics(kopf->font()).horizontalAdvance(kopf->model()->headerData(spalte, Qt::Horizontal).toString()),
-              gesehen - 4);
+    EXPECT_LE(
+        QFontMetrics(kopf->font()).horizontalAdvance(kopf->model()->headerData(spalte, Qt::Horizontal).toString()),
+        gesehen - 4);
     for (int row = 0; row < form.Grid()->rowCount(); ++row)
       EXPECT_LE(metrics.horizontalAdvance(form.Grid()->item(row, spalte)->text()), gesehen - 4);
   }

@@ -53,12 +53,13 @@ TEST(EinsatzlisteSQLWhere, ChoicesInTheirOrder)
   a.NurErsteSpielwoche = true;
   a.ErlaubteVerleihIDs = QStringLiteral("3,8");
   a.Fassung = QStringLiteral(" 1=1  AND FassungTypID = 2");
-  EXPECT_EQ(EinsatzlisteSQLWhere(a),
-            QStringLiteral(" WHERE (Spielwoche >= DATE '2030-05-02' AND Spielwoche <= DATE '2030-05-09' )  AND FirmaID "
-                           "= 1 AND VerleihID = 3 AND FilmID = 7 AND BezirkID = 4 AND BearbeiterID = 5 AND VerleihlandID "
-                           "= 1 AND KonzernID = 2 AND VPFFirmaID = 6 AND EinsatzID IN  (SELECT EinsatzID FROM "
-                           "qryEdelivery_Einsatz WHERE qryEdelivery_Einsatz.FilmlagerID = 9) AND TBWoche = 1  AND "
-                           "VerleihID IN(3,8) AND  1=1  AND FassungTypID = 2"));
+  EXPECT_EQ(
+      EinsatzlisteSQLWhere(a),
+      QStringLiteral(" WHERE (Spielwoche >= DATE '2030-05-02' AND Spielwoche <= DATE '2030-05-09' )  AND FirmaID "
+                     "= 1 AND VerleihID = 3 AND FilmID = 7 AND BezirkID = 4 AND BearbeiterID = 5 AND VerleihlandID "
+                     "= 1 AND KonzernID = 2 AND VPFFirmaID = 6 AND EinsatzID IN  (SELECT EinsatzID FROM "
+                     "qryEdelivery_Einsatz WHERE qryEdelivery_Einsatz.FilmlagerID = 9) AND TBWoche = 1  AND "
+                     "VerleihID IN(3,8) AND  1=1  AND FassungTypID = 2"));
   // "all films" is 0: it restricts nothing, as the other "all" choices and a hidden chain
   TEinsatzlisteAuswahl alle;
   alle.Spielwoche = D;
@@ -70,8 +71,8 @@ TEST(EinsatzlisteSQLWhere, ChoicesInTheirOrder)
   EXPECT_TRUE(EinsatzlisteSQLWhere(alle).contains(
       QStringLiteral(" AND EinsatzID NOT IN  (SELECT EinsatzID FROM qryEdelivery_Einsatz)")));
   alle.EDelivery = TEinsatzlisteAuswahl::kNurEDelivery;
-  EXPECT_TRUE(
-      EinsatzlisteSQLWhere(alle).contains(QStringLiteral(" AND EinsatzID IN  (SELECT EinsatzID FROM qryEdelivery_Einsatz)")));
+  EXPECT_TRUE(EinsatzlisteSQLWhere(alle).contains(
+      QStringLiteral(" AND EinsatzID IN  (SELECT EinsatzID FROM qryEdelivery_Einsatz)")));
 }
 
 TEST(EinsatzlisteUntertitel, WeeksDistributorAndVersions)
@@ -91,11 +92,11 @@ TEST(EinsatzlisteStart, ThursdayAndFridayOpenOnThisWeekOtherDaysOnTheNext)
     int Offset;
     QDate Woche;
   } faelle[] = {
-      {QDate(2030, 5, 1), 1, D},                   // Wednesday: the week starting tomorrow
-      {QDate(2030, 5, 2), 0, D},                   // Thursday
-      {QDate(2030, 5, 3), 0, D},                   // Friday
-      {QDate(2030, 5, 4), 1, QDate(2030, 5, 9)},   // Saturday
-      {QDate(2030, 5, 6), 1, QDate(2030, 5, 9)},   // Monday
+      {QDate(2030, 5, 1), 1, D},                 // Wednesday: the week starting tomorrow
+      {QDate(2030, 5, 2), 0, D},                 // Thursday
+      {QDate(2030, 5, 3), 0, D},                 // Friday
+      {QDate(2030, 5, 4), 1, QDate(2030, 5, 9)}, // Saturday
+      {QDate(2030, 5, 6), 1, QDate(2030, 5, 9)}, // Monday
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.Heute.toString(Qt::ISODate).toStdString());
@@ -203,8 +204,8 @@ TEST_F(Einsatzliste, DialogOpensOnTheWeekOfTheServerDateWithItsDefaults)
   EXPECT_FALSE(ui.NurErsteSpielwocheCheckBox->isChecked());
   EXPECT_EQ(ui.VerleihlandComboBox->ItemKey(), 1);
   EXPECT_FALSE(ui.KonzernIDComboBox->isHidden());
-  for (TnoxComboBox* combo : {ui.BezirkComboBox, ui.KonzernIDComboBox, ui.BearbeiterComboBox, ui.VPFFirmaComboBox,
-                              ui.EDeliveryComboBox}) {
+  for (TnoxComboBox* combo :
+       {ui.BezirkComboBox, ui.KonzernIDComboBox, ui.BearbeiterComboBox, ui.VPFFirmaComboBox, ui.EDeliveryComboBox}) {
     SCOPED_TRACE(combo->objectName().toStdString());
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(combo->currentText(), QStringLiteral("<keine Auswahl>"));

@@ -53,8 +53,8 @@ TEST_F(TKDMDatenSperreTest, NewKeyMovesBehindTheKeyAnotherDialogSavedMeanwhile)
   }
   // refused, the dialog open on the next free week; nothing of it was saved
   ASSERT_EQ(recorder.Errors.size(), 1);
-  EXPECT_TRUE(recorder.Errors.first().contains(
-      QStringLiteral("Der neue Schlüssel beginnt nun mit der Spielwoche 05.02.2026")))
+  EXPECT_TRUE(
+      recorder.Errors.first().contains(QStringLiteral("Der neue Schlüssel beginnt nun mit der Spielwoche 05.02.2026")))
       << recorder.Errors.first().toStdString();
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->Spielwoche(), Woche(6));

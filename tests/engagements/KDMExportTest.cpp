@@ -23,8 +23,9 @@ protected:
   {
     TKDMTest::SetUp();
     Aktuell = AktuellerSpielwochenbeginn(1).date();
-    PDFLager = Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager, Versandart, Digital) VALUES ('KDM Papier', 0, 1) "
-                                     "RETURNING FilmlagerID"));
+    PDFLager =
+        Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager, Versandart, Digital) VALUES ('KDM Papier', 0, 1) "
+                              "RETURNING FilmlagerID"));
     MailLager = Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager, Versandart, EMail, Digital) VALUES "
                                       "('KDM Post', 1, 'kdm@post.example', 1) RETURNING FilmlagerID"));
     ZweitesMailLager = Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager, Versandart, EMail, Digital) VALUES "
@@ -47,13 +48,15 @@ protected:
   void BuchungAb(int tbNr, const QDate& von, int wochen, int film, int fassung)
   {
     const int jahr = von.year();
-    Insert(QStringLiteral("INSERT INTO EinsatzSerie (TBNr, TBJahr, FassungID) VALUES (?, ?, ?) RETURNING EinsatzSerieID"),
-           {tbNr, jahr, fassung});
+    Insert(
+        QStringLiteral("INSERT INTO EinsatzSerie (TBNr, TBJahr, FassungID) VALUES (?, ?, ?) RETURNING EinsatzSerieID"),
+        {tbNr, jahr, fassung});
     for (int w = 0; w < wochen; ++w)
-      Insert(QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
-                            "TerminVon, TerminBis, LMSatz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0.5) RETURNING EinsatzID"),
-             {tbNr, w + 1, jahr, film, Kino.TheaterID, Kino.HausID, Kino.BetreiberID, von.addDays(7 * w),
-              von.addDays(7 * w + 6)});
+      Insert(
+          QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
+                         "TerminVon, TerminBis, LMSatz) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0.5) RETURNING EinsatzID"),
+          {tbNr, w + 1, jahr, film, Kino.TheaterID, Kino.HausID, Kino.BetreiberID, von.addDays(7 * w),
+           von.addDays(7 * w + 6)});
   }
   int SchluesselAb(int tbNr, const QDate& woche, int wochen, int art)
   {
@@ -70,7 +73,8 @@ protected:
   void Anzeigen(const QDate& woche)
   {
     // this test's bookings only, not the demo film's of the current week
-    KDMEinsatzTabelleErzeugen(KDMSpielwocheSQLWhere(woche) + QStringLiteral(" AND qryEinsatz.TBNr BETWEEN 9000 AND 9999"));
+    KDMEinsatzTabelleErzeugen(KDMSpielwocheSQLWhere(woche)
+                              + QStringLiteral(" AND qryEinsatz.TBNr BETWEEN 9000 AND 9999"));
     UpdateKDMStatus(woche);
   }
   std::unique_ptr<TKDMDruckenFormV2> Dialog(const QDate& woche)
@@ -88,7 +92,8 @@ protected:
   }
   static int Gestempelt()
   {
-    return ExecSQL(QStringLiteral("SELECT count(*) FROM KDM WHERE Druckdatum IS NOT NULL AND TBNr BETWEEN 9000 AND 9999"));
+    return ExecSQL(
+        QStringLiteral("SELECT count(*) FROM KDM WHERE Druckdatum IS NOT NULL AND TBNr BETWEEN 9000 AND 9999"));
   }
 
   TFormServicesRecorder fRecorder;
@@ -102,9 +107,12 @@ protected:
 
 TEST_F(TKDMExportTest, ExportTableDropsKeysWithoutPlayDaysAndFallsBackToTheFilmsCpl)
 {
-  const int eigene = Insert(QStringLiteral("INSERT INTO Fassung (Fassung, FassungTypID) VALUES ('eigene', 2) RETURNING FassungID"));
-  const int leere = Insert(QStringLiteral("INSERT INTO Fassung (Fassung, FassungTypID) VALUES ('leer', 2) RETURNING FassungID"));
-  const int ohne = Insert(QStringLiteral("INSERT INTO Fassung (Fassung, FassungTypID) VALUES ('ohne', 2) RETURNING FassungID"));
+  const int eigene =
+      Insert(QStringLiteral("INSERT INTO Fassung (Fassung, FassungTypID) VALUES ('eigene', 2) RETURNING FassungID"));
+  const int leere =
+      Insert(QStringLiteral("INSERT INTO Fassung (Fassung, FassungTypID) VALUES ('leer', 2) RETURNING FassungID"));
+  const int ohne =
+      Insert(QStringLiteral("INSERT INTO Fassung (Fassung, FassungTypID) VALUES ('ohne', 2) RETURNING FassungID"));
   const int film = Film(QStringLiteral("CPL-Film"), MailLager, QStringLiteral("urn:film"));
   OpenSQL(QStringLiteral("INSERT INTO FilmFassung (FilmID, FassungID, Anzahl, CPL_UUID) VALUES (?, ?, 1, 'urn:eigen'), "
                          "(?, ?, 1, ''), (?, ?, 1, NULL)"),

@@ -2,6 +2,7 @@
 
 #include "KDMTestSupport.h"
 
+#include "EngagementShots.h"
 #include "engagements/KDMDatenUnit.h"
 #include "engagements/KDMFilterFormUnit.h"
 #include "engagements/KDMFormUnit.h"
@@ -12,7 +13,6 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/forms/noxAction.h"
 #include "shell/TBNrSelectionFrameUnit.h"
-#include "EngagementShots.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
 
@@ -217,8 +217,7 @@ TEST_F(TKDMFormTest, PreviousWeekAfterFilterMovesTheWeekAfterSearchDoesNothing)
 // ---- the key period dialog -------------------------------------------------------------------
 
 class TKDMDatenFormTest : public TKDMDatenDialogTest
-{
-};
+{};
 
 TEST_F(TKDMDatenFormTest, NewKeyProposesTheWeekAfterTheLastKeyOrTheWholeRun)
 {
@@ -367,9 +366,8 @@ TEST_F(TKDMFormTest, DatabaseFailureInTheLoopKeepsEarlierKeysAndClosesTheProgres
   Buchung(1701, 1, 2, Kino);
   Buchung(1702, 1, 2, Kino);
   Buchung(1703, 1, 2, Kino);
-  OpenSQL(QStringLiteral(
-      "CREATE FUNCTION fnKDMTestFehler() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-      "IF NEW.TBNr = 1702 THEN RAISE EXCEPTION 'Schlüssel abgelehnt'; END IF; RETURN NEW; END $$"));
+  OpenSQL(QStringLiteral("CREATE FUNCTION fnKDMTestFehler() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                         "IF NEW.TBNr = 1702 THEN RAISE EXCEPTION 'Schlüssel abgelehnt'; END IF; RETURN NEW; END $$"));
   OpenSQL(QStringLiteral("CREATE TRIGGER KDMTestFehler BEFORE INSERT ON KDM FOR EACH ROW EXECUTE FUNCTION "
                          "fnKDMTestFehler()"));
   Filtern(1);
@@ -400,7 +398,8 @@ TEST_F(TKDMFormTest, FillingAllGapsAsksAndWritesKeysWithoutExport)
   };
   fForm->LueckenActionExecute();
   EXPECT_TRUE(frage.contains(QStringLiteral("Alle Lücken bis zur laufenden Spielwoche (")));
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT Spielwoche, Drucken FROM KDM WHERE TBNr = 1801 ORDER BY Spielwoche"));
+  QSqlQuery query =
+      OpenSQL(QStringLiteral("SELECT Spielwoche, Drucken FROM KDM WHERE TBNr = 1801 ORDER BY Spielwoche"));
   ASSERT_TRUE(query.next());
   ASSERT_TRUE(query.next());
   EXPECT_EQ(query.value(0).toDate(), Woche(2));

@@ -23,8 +23,7 @@ TEST_F(TKDMTest, CoverageMatrixGivesGreenYellowRed)
   Buchung(105, 1, 6, Kino); // whole run, exported for this cinema
   Schluessel(105, 1, 6, 0, 1, Kino.TheaterID);
   Anzeigen(3);
-  for (const TFall& fall : {TFall{101, 0, 0}, TFall{102, 1, 1}, TFall{103, 2, 0}, TFall{104, 2, 0},
-                            TFall{105, 0, 1}}) {
+  for (const TFall& fall : {TFall{101, 0, 0}, TFall{102, 1, 1}, TFall{103, 2, 0}, TFall{104, 2, 0}, TFall{105, 0, 1}}) {
     SCOPED_TRACE(fall.TBNr);
     EXPECT_EQ(Wert(fall.TBNr, QStringLiteral("Status")).toInt(), fall.Status);
     EXPECT_EQ(Wert(fall.TBNr, QStringLiteral("Drucken")).toInt(), fall.Drucken);
@@ -120,7 +119,8 @@ TEST_F(TKDMTest, WeekConditionFourListsOnlyFourthWeeks)
 
 TEST(KDMAnzeige, DisplayTexts)
 {
-  EXPECT_EQ(KDMZeitraumAnzeige(QDate(2026, 1, 1), QDate(2026, 1, 14), 2), QStringLiteral("Do 01.01 - Mi 14.01.2026 (2 Wo.)"));
+  EXPECT_EQ(KDMZeitraumAnzeige(QDate(2026, 1, 1), QDate(2026, 1, 14), 2),
+            QStringLiteral("Do 01.01 - Mi 14.01.2026 (2 Wo.)"));
   EXPECT_EQ(KDMZeitraumAnzeige(QDate(2026, 1, 1), QDate(2026, 1, 1), 1), QStringLiteral("Do 01.01"));
   EXPECT_EQ(KDMSpielwochenAnzeige(0), QStringLiteral("Kein KDM"));
   EXPECT_EQ(KDMSpielwochenAnzeige(1), QStringLiteral("KDM 1 Woche"));
@@ -232,7 +232,8 @@ TEST_F(TKDMTest, TwoSessionsApplyingOnePresetCreateOneKey)
 TEST_F(TKDMTest, AConditionThatWritesBuildsNoTableAndChangesNothing)
 {
   Buchung(101, 1, 6, Kino);
-  const QString notiz = ExecSQLString(QStringLiteral("SELECT COALESCE(Notiz, '') FROM Einsatz WHERE TBNr = 101 LIMIT 1"));
+  const QString notiz =
+      ExecSQLString(QStringLiteral("SELECT COALESCE(Notiz, '') FROM Einsatz WHERE TBNr = 101 LIMIT 1"));
   for (const char* bedingung : {" qryEinsatz.TBNr = 101; UPDATE Einsatz SET Notiz = 'x'",
                                 " qryEinsatz.TBNr = 101 --\r; COMMIT; UPDATE Einsatz SET Notiz = 'x'"}) {
     SCOPED_TRACE(bedingung);

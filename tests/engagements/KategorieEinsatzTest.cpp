@@ -1,6 +1,6 @@
+#include "EngagementShots.h"
 #include "engagements/KategorieEinsatzDatenUnit.h"
 #include "engagements/KategorieEinsatzZuordnenDatenUnit.h"
-#include "EngagementShots.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
@@ -83,16 +83,18 @@ TEST_F(TKategorieEinsatzTest, OkWritesTheChangeAndKeepsItForRepeatingWithoutDupl
   form.OKButtonClick();
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_EQ(form.HintString, QStringLiteral("Anwählen: A-Kategorie\r\nAbwählen: B-Kategorie"));
-  EXPECT_EQ(Anzahl(QStringLiteral("SELECT count(*) FROM KategorieZuordnung WHERE ZuordnungID = 702 AND KategorieID = ?"),
-                   {A}),
-            1);
+  EXPECT_EQ(
+      Anzahl(QStringLiteral("SELECT count(*) FROM KategorieZuordnung WHERE ZuordnungID = 702 AND KategorieID = ?"),
+             {A}),
+      1);
   // 701 already carries A: the repeat removes B and leaves one A
   TKategorieZuordnungDatenForm::RunForRecord(form.DeleteSQL, 701);
   TKategorieZuordnungDatenForm::RunForRecord(form.InsertSQL, 701);
   EXPECT_EQ(Anzahl(QStringLiteral("SELECT count(*) FROM KategorieZuordnung WHERE ZuordnungID = 701")), 1);
-  EXPECT_EQ(Anzahl(QStringLiteral("SELECT count(*) FROM KategorieZuordnung WHERE ZuordnungID = 701 AND KategorieID = ?"),
-                   {A}),
-            1);
+  EXPECT_EQ(
+      Anzahl(QStringLiteral("SELECT count(*) FROM KategorieZuordnung WHERE ZuordnungID = 701 AND KategorieID = ?"),
+             {A}),
+      1);
 }
 
 TEST_F(TKategorieEinsatzTest, NewCategoryGetsTheKeyItsInsertReturnedAndKeepsOtherTicks)
@@ -110,8 +112,9 @@ TEST_F(TKategorieEinsatzTest, NewCategoryGetsTheKeyItsInsertReturnedAndKeepsOthe
     });
     form.NeuaufnahmeButtonClick();
   }
-  const int neu = ExecSQL(QStringLiteral("SELECT KategorieID FROM Kategorie WHERE Kategorie = 'C-Neu' AND "
-                                         "KategorienGruppeID = 6 AND Notiz = ' Notiz C ' AND Boxofficenotiz = 'Box C'"));
+  const int neu =
+      ExecSQL(QStringLiteral("SELECT KategorieID FROM Kategorie WHERE Kategorie = 'C-Neu' AND "
+                             "KategorienGruppeID = 6 AND Notiz = ' Notiz C ' AND Boxofficenotiz = 'Box C'"));
   ASSERT_GT(neu, 0);
   QTreeWidgetItem* c = Zeile(form, QStringLiteral("C-Neu"));
   ASSERT_NE(c, nullptr);
@@ -187,8 +190,8 @@ TEST_F(TKategorieEinsatzTest, CategoryOfFilm433CannotBeRemovedForCustomer22)
     Recorder.Answers.push_back(true);
     form.EntfernenButtonClick();
     const bool geschuetzt = kunde == 22;
-    EXPECT_EQ(Recorder.Messages, geschuetzt ? QStringList{QStringLiteral("Diese Kategorie kann nicht gelöscht werden.")}
-                                            : QStringList{})
+    EXPECT_EQ(Recorder.Messages,
+              geschuetzt ? QStringList{QStringLiteral("Diese Kategorie kann nicht gelöscht werden.")} : QStringList{})
         << kunde;
     EXPECT_EQ(Anzahl(QStringLiteral("SELECT count(*) FROM Kategorie WHERE KategorieID = 2001")), geschuetzt ? 1 : 0);
   }

@@ -32,8 +32,9 @@ protected:
   {
     // all keys first: loading a definition runs statements of its own on the session
     QList<int> delivered;
-    QSqlQuery rows = OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID BETWEEN 800000 AND 899999 "
-                                            "ORDER BY RADOQueryID"));
+    QSqlQuery rows =
+        OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID BETWEEN 800000 AND 899999 "
+                               "ORDER BY RADOQueryID"));
     while (rows.next())
       delivered << rows.value(0).toInt();
     QList<int> ids;
@@ -53,9 +54,11 @@ protected:
       TGRIMQuery definition;
       definition.LoadFromDB(id);
       QString sql = definition.SQL;
-      sql.replace(QRegularExpression(QStringLiteral("\\[filter\\.[^\\]]*\\]"), QRegularExpression::CaseInsensitiveOption),
-                  QStringLiteral("NULL"));
-      sql.replace(QRegularExpression(QStringLiteral("\\[filter\\]"), QRegularExpression::CaseInsensitiveOption), QString());
+      sql.replace(
+          QRegularExpression(QStringLiteral("\\[filter\\.[^\\]]*\\]"), QRegularExpression::CaseInsensitiveOption),
+          QStringLiteral("NULL"));
+      sql.replace(QRegularExpression(QStringLiteral("\\[filter\\]"), QRegularExpression::CaseInsensitiveOption),
+                  QString());
       SCOPED_TRACE(sql.toStdString());
       EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("PREPARE rado_probe AS ") + sql));
       EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE rado_probe")));

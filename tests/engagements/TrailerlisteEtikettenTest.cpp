@@ -30,21 +30,23 @@ protected:
     noxFormServices().ShowMessage = [this](const QString& text) { Meldungen.append(text); };
     noxReportServices().ExecRADO = [this](const TRADOAuftrag& auftrag) {
       Auftraege.push_back(auftrag);
-      Gelistet.append(ExecSQLString(
-          QStringLiteral("SELECT string_agg(TBAnzeige || ':' || AnzahlTrailer, ',' ORDER BY TBNr) FROM tmp_Trailerliste")));
+      Gelistet.append(ExecSQLString(QStringLiteral(
+          "SELECT string_agg(TBAnzeige || ':' || AnzahlTrailer, ',' ORDER BY TBNr) FROM tmp_Trailerliste")));
       if (Fehlschlag)
         throw ENoxError(QStringLiteral("Vorlage fehlerhaft"));
       return QStringLiteral("/tmp/Trailerliste.pdf");
     };
-    Lager = Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('Trailerlager Nord') RETURNING FilmlagerID"));
+    Lager =
+        Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('Trailerlager Nord') RETURNING FilmlagerID"));
     ExecSQLCommand(QStringLiteral("UPDATE Film SET FilmlagerID = ? WHERE FilmID = ?"), {Lager, FilmID});
     const TKino kino = NewKino(1);
     // 500: two trailers, none reported; 501: reported; 502: cancelled; 503: no trailers
     const int trailer[][2] = {{2, 0}, {1, 1}, {3, 0}, {0, 0}};
     for (int i = 0; i < 4; ++i) {
       Einsatz[i] = NewEinsatz(kino, 500 + i, 1, 2026, QDate(2026, 1, 8));
-      ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET AnzahlTrailer = ?, AnzahlTrailerGemeldet = ? WHERE EinsatzID = ?"),
-                     {trailer[i][0], trailer[i][1], Einsatz[i]});
+      ExecSQLCommand(
+          QStringLiteral("UPDATE Einsatz SET AnzahlTrailer = ?, AnzahlTrailerGemeldet = ? WHERE EinsatzID = ?"),
+          {trailer[i][0], trailer[i][1], Einsatz[i]});
     }
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET TBStatus = 0, Stornodatum = '2026-01-02' WHERE EinsatzID = ?"),
                    {Einsatz[2]});
@@ -150,7 +152,8 @@ TEST_F(TTrailerlisteTest, NothingIsStampedWithoutTheOptionOrAfterAFailedRunOrWit
   EXPECT_EQ(Gemeldet(), QStringLiteral("500:0,501:1,502:0,503:0"));
 
   Meldungen.clear();
-  ExecSQLCommand(QStringLiteral("DELETE FROM RADOQuery WHERE RADOFolderID = 800026 AND RADOQueryName = 'Trailerliste'"));
+  ExecSQLCommand(
+      QStringLiteral("DELETE FROM RADOQuery WHERE RADOFolderID = 800026 AND RADOQueryName = 'Trailerliste'"));
   EXPECT_FALSE(fehler->Report());
   EXPECT_EQ(Meldungen, QStringList{QStringLiteral("Vorlage nicht gefunden")});
   EXPECT_EQ(Auftraege.size(), 2u);
@@ -188,9 +191,9 @@ protected:
   static int Betreiber(const QString& name, const QString& zusatz, const QString& strasse, const QString& plz, int ort,
                        const QString& eMail)
   {
-    const QVariant adresse = ExecSQLInt(
-        QStringLiteral("INSERT INTO Adresse (Strasse, PLZ, OrtID) VALUES (?, ?, ?) RETURNING AdresseID"),
-        {strasse, plz, ort});
+    const QVariant adresse =
+        ExecSQLInt(QStringLiteral("INSERT INTO Adresse (Strasse, PLZ, OrtID) VALUES (?, ?, ?) RETURNING AdresseID"),
+                   {strasse, plz, ort});
     QVariant kontakt;
     if (!eMail.isNull())
       kontakt = ExecSQLInt(QStringLiteral("INSERT INTO Kontakt (Kontakt, eMail) VALUES (?, ?) RETURNING KontaktID"),
@@ -238,7 +241,9 @@ TEST_F(TEtikettenTest, TheLabelFileIsWindows1252WithCrLfAfterEveryLineAndFourCol
   const QByteArray ort = Ort.toLatin1();
   // "ü" 0xFC, "€" 0x80, "ä" 0xE4
   QByteArray erwartet = "Name\tAnschriftzusatz\tStrasse\tOrt\r\n";
-  QList<QByteArray> zeilen{"Kino S\xFC" "d \x80 GmbH\tz. Hd. Frau B\xE4r\tHafen 1\t20095 " + ort + "\r\n",
+  QList<QByteArray> zeilen{"Kino S\xFC"
+                           "d \x80 GmbH\tz. Hd. Frau B\xE4r\tHafen 1\t20095 "
+                               + ort + "\r\n",
                            "Leerkino\t\t\t " + ort + "\r\n", "Blankkino\t\tWeg 2\t20095 " + ort + "\r\n"};
   for (const QByteArray& zeile : zeilen)
     EXPECT_TRUE(bytes.contains(zeile)) << zeile.toStdString();

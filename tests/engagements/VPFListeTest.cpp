@@ -10,8 +10,8 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "support/TFormServicesRecorder.h"
 
-#include "ui_VPFListeFilterForm.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "ui_VPFListeFilterForm.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -45,8 +45,9 @@ protected:
   }
   int Vorlage(const QString& name)
   {
-    return Insert(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES (?, 800006) RETURNING RADOQueryID"),
-                  {name});
+    return Insert(
+        QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES (?, 800006) RETURNING RADOQueryID"),
+        {name});
   }
   std::unique_ptr<TVPFListeFilterForm> Dialog()
   {
@@ -121,7 +122,8 @@ TEST_F(TVPFListeTest, EachCompanyGetsItsOwnOrTheDefaultTemplateAndItsRowsAreStam
   EXPECT_EQ(ReadPathSetting(QStringLiteral("VPFExport")), Ordner.path());
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_showcode FROM tmp_vpfexport WHERE booking_no = 9001")),
             QStringLiteral("OmU,Sneak"));
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT COALESCE(string_showcode, 'leer') FROM tmp_vpfexport WHERE booking_no = 9002")),
+  EXPECT_EQ(ExecSQLString(
+                QStringLiteral("SELECT COALESCE(string_showcode, 'leer') FROM tmp_vpfexport WHERE booking_no = 9002")),
             QStringLiteral("leer"));
   EXPECT_EQ(VPFDatum(alpha[0]).toDateTime(), dialog->TimeStamp());
   EXPECT_EQ(VPFDatum(beta[0]).toDateTime(), dialog->TimeStamp());
@@ -220,8 +222,9 @@ TEST_F(TVPFListeTest, CompanyWithAddressIsNotExportedWhileMailIsUnavailableAndAF
   EXPECT_TRUE(VPFDatum(alpha[0]).isNull());
   EXPECT_FALSE(VPFDatum(beta[0]).isNull());
   const QString log = LogText(*dialog);
-  EXPECT_TRUE(log.contains(QStringLiteral("VPF Alpha: Der E-Mail-Versand ist noch nicht verfügbar.\nExport abgebrochen\n"
-                                          "Kein Zeitstempel gesetzt")));
+  EXPECT_TRUE(
+      log.contains(QStringLiteral("VPF Alpha: Der E-Mail-Versand ist noch nicht verfügbar.\nExport abgebrochen\n"
+                                  "Kein Zeitstempel gesetzt")));
 
   noxReportServices().ExecRADO = [](const TRADOAuftrag&) -> QString { throw ENoxError(QStringLiteral("kaputt")); };
   OpenSQL(QStringLiteral("UPDATE Einsatz SET VPFDatum = NULL"));

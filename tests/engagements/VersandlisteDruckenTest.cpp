@@ -38,37 +38,43 @@ const std::vector<TWhereFall>& WhereFaelle()
 {
   static const std::vector<TWhereFall> faelle = {
       {"Versandliste ohne Wahl", Auswahl(0), " WHERE Spielwoche = DATE '2026-01-01'  AND (InVersandlisteAnzeigen = 1)"},
-      {"Versandliste mit allem", Auswahl(0, [](TVersandlisteAuswahl& a) {
-         a.VerleihID = 3;
-         a.VerleihlandID = 4;
-         a.Prolongationen = true;
-         a.FilmlagerID = 5;
-         a.FassungTypID = 2;
-         a.BasisFassungID = 6;
-         a.EDelivery = 7;
-         a.Analog = a.Digital = a.Disk = false;
-         a.Ergaenzungsliste = true;
-       }),
+      {"Versandliste mit allem",
+       Auswahl(0,
+               [](TVersandlisteAuswahl& a) {
+                 a.VerleihID = 3;
+                 a.VerleihlandID = 4;
+                 a.Prolongationen = true;
+                 a.FilmlagerID = 5;
+                 a.FassungTypID = 2;
+                 a.BasisFassungID = 6;
+                 a.EDelivery = 7;
+                 a.Analog = a.Digital = a.Disk = false;
+                 a.Ergaenzungsliste = true;
+               }),
        " WHERE Spielwoche = DATE '2026-01-01'  AND VerleihID = 3 AND VerleihlandID = 4 AND ((TBWoche = 1 AND "
        "InVersandlisteAnzeigen = 1) OR (TBWoche > 1)) AND FilmlagerID = 5 AND FassungTypID = 2 AND BasisFassungID = 6 "
        "AND EinsatzID IN (SELECT EinsatzID FROM qryEdelivery_Einsatz WHERE qryEdelivery_Einsatz.FilmlagerID = 7) AND "
        "FassungTypID <> 1  AND FassungTypID <> 2  AND FassungTypID <> 3  AND InVersandliste = 0 "},
-      {"Depotliste ohne Typen, Filmlager 0", Auswahl(0, [](TVersandlisteAuswahl& a) {
-         a.FilmlagerID = 0;
-         a.Digital = false;
-         a.OhneTypen = true;
-         a.EDelivery = -2;
-       }),
+      {"Depotliste ohne Typen, Filmlager 0",
+       Auswahl(0,
+               [](TVersandlisteAuswahl& a) {
+                 a.FilmlagerID = 0;
+                 a.Digital = false;
+                 a.OhneTypen = true;
+                 a.EDelivery = -2;
+               }),
        " WHERE Spielwoche = DATE '2026-01-01'  AND (InVersandlisteAnzeigen = 1) AND FilmlagerID = 0 AND EinsatzID NOT IN "
        "(SELECT EinsatzID FROM qryEdelivery_Einsatz)"},
       {"Nur E-Delivery", Auswahl(0, [](TVersandlisteAuswahl& a) { a.EDelivery = -3; }),
        " WHERE Spielwoche = DATE '2026-01-01'  AND (InVersandlisteAnzeigen = 1) AND EinsatzID IN (SELECT EinsatzID FROM "
        "qryEdelivery_Einsatz)"},
-      {"Rücklaufliste ignoriert Prolongation und Typen", Auswahl(1, [](TVersandlisteAuswahl& a) {
-         a.Prolongationen = true;
-         a.Analog = false;
-         a.Ergaenzungsliste = true;
-       }),
+      {"Rücklaufliste ignoriert Prolongation und Typen",
+       Auswahl(1,
+               [](TVersandlisteAuswahl& a) {
+                 a.Prolongationen = true;
+                 a.Analog = false;
+                 a.Ergaenzungsliste = true;
+               }),
        " WHERE Spielwoche = DATE '2026-01-01'  AND InRuecklaufliste = 0 "},
       {"Keine Spielwoche", Auswahl(1, [](TVersandlisteAuswahl& a) { a.Spielwoche = QDate(); }), " WHERE 1=0 "},
   };
@@ -113,8 +119,9 @@ protected:
   }
   int Vorlage(int ordner, const QString& name)
   {
-    return Insert(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES (?, ?) RETURNING RADOQueryID"),
-                  {name, ordner});
+    return Insert(
+        QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES (?, ?) RETURNING RADOQueryID"),
+        {name, ordner});
   }
   void BeideLagerPerMail()
   {
@@ -132,9 +139,9 @@ TEST_F(TVersandlisteDruckenTest, EveryConditionRunsOnBothViews)
 {
   for (const TWhereFall& fall : WhereFaelle())
     for (const char* view : {"qryVersandliste", "qryRuecklaufliste"})
-      EXPECT_GE(ExecSQL(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(view))
-                        + QString::fromUtf8(fall.Where)),
-                0)
+      EXPECT_GE(
+          ExecSQL(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(view)) + QString::fromUtf8(fall.Where)),
+          0)
           << fall.Name << " " << view;
 }
 
@@ -142,8 +149,9 @@ TEST_F(TVersandlisteDruckenTest, DepotListShowsOnlyDepotsWithRowsAndHowEachRecei
 {
   Buchung(9001, 1, 1, FilmID, Digital);
   Buchung(9002, 1, 1, ZweiterFilm, Digital);
-  const int leer = Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager, Versandart, EMail) VALUES ('Lager Leer', 1, "
-                                         "'leer@lager.example') RETURNING FilmlagerID"));
+  const int leer =
+      Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager, Versandart, EMail) VALUES ('Lager Leer', 1, "
+                            "'leer@lager.example') RETURNING FilmlagerID"));
   static_cast<void>(leer);
   auto dialog = Dialog(0);
   TnoxComboBox* combo = dialog->Controls().FilmlagerComboBox;
@@ -200,8 +208,8 @@ TEST_F(TVersandlisteDruckenTest, FailingRunKeepsItsRowsUnstampedAndSavesTheJobLo
   dialog->Drucken(false);
   ASSERT_EQ(Auftraege.size(), 1);
   EXPECT_EQ(Gestempelt(QStringLiteral("InVersandliste"), papier), 0);
-  EXPECT_TRUE(Meldungen.Messages.contains(QStringLiteral(
-      "Der Versandlistendruck konnte nicht durchgeführt werden. Bitte schauen Sie im Protokoll nach.")));
+  EXPECT_TRUE(Meldungen.Messages.contains(
+      QStringLiteral("Der Versandlistendruck konnte nicht durchgeführt werden. Bitte schauen Sie im Protokoll nach.")));
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Protokoll WHERE ProtokollTyp = 7 AND Fehlerlevel = 200 AND "
                                    "Titel = 'Druck der Versandliste für Filmlager Lager Papier'")),
             1);
@@ -236,10 +244,10 @@ TEST_F(TVersandlisteDruckenTest, AllDepotsRunIsRefusedWhileADepotGetsAPdf)
   auto dialog = Dialog(0);
   dialog->Drucken(false);
   EXPECT_TRUE(Auftraege.isEmpty());
-  EXPECT_EQ(Meldungen.Messages,
-            QStringList{QStringLiteral("Für einige Filmlager ist kein E-Mail verfügbar, die Versandliste muss für diese "
-                                       "ausgedruckt werden.\r\nAlle Filmlager für diese Spielwoche müssen daher einzeln "
-                                       "gedruckt/versendet werden.")});
+  EXPECT_EQ(Meldungen.Messages, QStringList{QStringLiteral(
+                                    "Für einige Filmlager ist kein E-Mail verfügbar, die Versandliste muss für diese "
+                                    "ausgedruckt werden.\r\nAlle Filmlager für diese Spielwoche müssen daher einzeln "
+                                    "gedruckt/versendet werden.")});
   EXPECT_EQ(Gestempelt(QStringLiteral("InVersandliste"), ids), 0);
 }
 

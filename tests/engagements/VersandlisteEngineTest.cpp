@@ -58,7 +58,8 @@ TEST_F(TVersandlisteEngineTest, DeliveredDefinitionRendersTheDepotsListAndTheRun
   OpenSQL(QStringLiteral("UPDATE Film SET DigitallagerID = ? WHERE FilmID = ?"), {lager, FilmID});
   const QDate woche(2026, 1, 1);
   const int id = NewEinsatz(kino, 9001, 1, 2026, woche);
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET InVersandlisteAnzeigen = 1, Versandnotiz = 'Kurier' WHERE EinsatzID = ?"), {id});
+  OpenSQL(QStringLiteral("UPDATE Einsatz SET InVersandlisteAnzeigen = 1, Versandnotiz = 'Kurier' WHERE EinsatzID = ?"),
+          {id});
   OpenSQL(QStringLiteral("UPDATE EinsatzSerie SET FassungID = ? WHERE TBNr = 9001"), {fassung});
 
   TVersandlisteFilterDialogV4 dialog;

@@ -24,7 +24,8 @@ TEST_F(TVersandlisteTempTableTest, DispatchModeTakesTheVersionsCompositionIdElse
 {
   Buchung(9001, 1, 1, FilmID, Digital);
   Buchung(9002, 1, 1, ZweiterFilm, Digital);
-  OpenSQL(QStringLiteral("UPDATE Film SET Default_CPL_UUID = 'film-default' WHERE FilmID IN (?, ?)"), {FilmID, ZweiterFilm});
+  OpenSQL(QStringLiteral("UPDATE Film SET Default_CPL_UUID = 'film-default' WHERE FilmID IN (?, ?)"),
+          {FilmID, ZweiterFilm});
   OpenSQL(QStringLiteral("INSERT INTO FilmFassung (FilmID, FassungID, CPL_UUID) VALUES (?, ?, 'eigene-cpl')"),
           {FilmID, Digital});
 
@@ -44,8 +45,9 @@ TEST_F(TVersandlisteTempTableTest, EDeliveryDepotsJoinTheNoteAndANullNoteStaysNu
 {
   const int kurier = Buchung(9001, 1, 1, FilmID, Digital).first();
   Buchung(9002, 1, 1, ZweiterFilm, Digital);
-  const int dx = Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager, FilmlagerKuerzel) VALUES ('Datenexpress', 'DX') "
-                                       "RETURNING FilmlagerID"));
+  const int dx =
+      Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager, FilmlagerKuerzel) VALUES ('Datenexpress', 'DX') "
+                            "RETURNING FilmlagerID"));
   OpenSQL(QStringLiteral("INSERT INTO EDelivery (Modus, ExtID, FilmlagerID) VALUES (1, ?, ?)"), {Kino.TheaterID, dx});
   // a note at the column's limit must still take the depots
   OpenSQL(QStringLiteral("UPDATE Einsatz SET Versandnotiz = 'Kurier' WHERE EinsatzID = ?"), {kurier});
@@ -57,7 +59,8 @@ TEST_F(TVersandlisteTempTableTest, EDeliveryDepotsJoinTheNoteAndANullNoteStaysNu
   }
   OpenSQL(QStringLiteral("UPDATE Einsatz SET Versandnotiz = repeat('x', 255) WHERE EinsatzID = ?"), {kurier});
   EXPECT_EQ(Bauen(0), 2);
-  EXPECT_EQ(Wert(9001, QStringLiteral("Versandnotiz")).toString(), QString(255, QLatin1Char('x')) + QStringLiteral("  E-Delivery: DX"));
+  EXPECT_EQ(Wert(9001, QStringLiteral("Versandnotiz")).toString(),
+            QString(255, QLatin1Char('x')) + QStringLiteral("  E-Delivery: DX"));
 }
 
 TEST_F(TVersandlisteTempTableTest, ReturnListLeavesOutTheProlongedEngagementsAndAnEmptySelectionGivesAnEmptyTable)

@@ -25,9 +25,10 @@ protected:
     Kino = NewKino(Land);
     PDFLager = Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager, Versandart, Analog, Digital, Disk) VALUES "
                                      "('Lager Papier', 0, 1, 1, 1) RETURNING FilmlagerID"));
-    MailLager = Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager, Versandart, EMail, EMailCC, Analog, Digital, "
-                                      "Disk) VALUES ('Lager Post', 1, ' post@lager.example ', 'cc@lager.example', 1, 1, 1) "
-                                      "RETURNING FilmlagerID"));
+    MailLager =
+        Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager, Versandart, EMail, EMailCC, Analog, Digital, "
+                              "Disk) VALUES ('Lager Post', 1, ' post@lager.example ', 'cc@lager.example', 1, 1, 1) "
+                              "RETURNING FilmlagerID"));
     Digital = Insert(QStringLiteral("INSERT INTO Fassung (Fassung, FassungText, FassungTypID) VALUES "
                                     "('Digital DE', 'DD', 2) RETURNING FassungID"));
     Analog = Insert(QStringLiteral("INSERT INTO Fassung (Fassung, FassungText, FassungTypID) VALUES "
@@ -47,8 +48,8 @@ protected:
     services.ExecRADO = [this](const TRADOAuftrag& auftrag) {
       Auftraege << auftrag;
       Listen << Zeilen();
-      if (FehlerLager > 0 && ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Versandliste WHERE FilmlagerID = ?"),
-                                     {FehlerLager}) > 0)
+      if (FehlerLager > 0
+          && ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Versandliste WHERE FilmlagerID = ?"), {FehlerLager}) > 0)
         throw ENoxError(QStringLiteral("Vorlage fehlerhaft"));
       return QStringLiteral("/tmp/Versandliste.pdf");
     };
@@ -62,15 +63,16 @@ protected:
   // A booking of `wochen` weeks from play week `ab` of `film` in `fassung`; the engagement ids.
   QList<int> Buchung(int tbNr, int ab, int wochen, int film, int fassung)
   {
-    Insert(QStringLiteral("INSERT INTO EinsatzSerie (TBNr, TBJahr, FassungID) VALUES (?, 2026, ?) RETURNING EinsatzSerieID"),
+    Insert(QStringLiteral(
+               "INSERT INTO EinsatzSerie (TBNr, TBJahr, FassungID) VALUES (?, 2026, ?) RETURNING EinsatzSerieID"),
            {tbNr, fassung});
     QList<int> ids;
     for (int w = 0; w < wochen; ++w)
-      ids << Insert(QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
-                                   "TerminVon, TerminBis, LMSatz, InVersandlisteAnzeigen) VALUES "
-                                   "(?, ?, 2026, ?, ?, ?, ?, ?, ?, 0.5, 1) RETURNING EinsatzID"),
-                    {tbNr, w + 1, film, Kino.TheaterID, Kino.HausID, Kino.BetreiberID, Woche(ab + w),
-                     Woche(ab + w).addDays(6)});
+      ids << Insert(
+          QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
+                         "TerminVon, TerminBis, LMSatz, InVersandlisteAnzeigen) VALUES "
+                         "(?, ?, 2026, ?, ?, ?, ?, ?, ?, 0.5, 1) RETURNING EinsatzID"),
+          {tbNr, w + 1, film, Kino.TheaterID, Kino.HausID, Kino.BetreiberID, Woche(ab + w), Woche(ab + w).addDays(6)});
     return ids;
   }
 

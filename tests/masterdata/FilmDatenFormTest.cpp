@@ -10,8 +10,8 @@
 #include "masterdata/FilmDialoge.h"
 #include "masterdata/FilmLeihmietsatzUnit.h"
 #include "masterdata/FilmVPFDatenUnit.h"
-#include "masterdata/LizenzDatenUnit.h"
 #include "masterdata/FilmWerte.h"
+#include "masterdata/LizenzDatenUnit.h"
 #include "masterdata/MasterdataShots.h"
 #include "masterdata/ReferenzEditorTestSupport.h"
 #include "support/ModalDriver.h"
@@ -21,12 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
-#include <QtTest/QTest>
 
 namespace {
 
@@ -81,9 +81,9 @@ TEST(FilmWerteTest, ShortTitlesMoveTheLeadingArticle)
     const char* Titel;
     const char* Kurztitel;
   } cases[] = {
-      {"Der Pate", "Pate, Der"},     {"Die Vögel", "Vögel, Die"},       {"Das Boot", "Boot, Das"},
-      {"Ein Mann", "Mann, Ein"},     {"Eine Frau", "Frau, Eine"},       {"Einer", "Einer"},
-      {"der Pate", "der Pate"},      {"Derrick", "Derrick"},            {"Das", "Das"},
+      {"Der Pate", "Pate, Der"}, {"Die Vögel", "Vögel, Die"}, {"Das Boot", "Boot, Das"},
+      {"Ein Mann", "Mann, Ein"}, {"Eine Frau", "Frau, Eine"}, {"Einer", "Einer"},
+      {"der Pate", "der Pate"},  {"Derrick", "Derrick"},      {"Das", "Das"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(FilmWerte::KurztitelAusTitel(QString::fromUtf8(c.Titel)), QString::fromUtf8(c.Kurztitel)) << c.Titel;
@@ -158,14 +158,15 @@ TEST_F(TFilmDatenFormTest, NewFilmWithVersionsAndItems)
   SetCell(form.ReklameGrid(), QStringLiteral("Flyer"), 2, QStringLiteral("O'Neills Entwurf"));
   form.OKButtonClick();
   ASSERT_EQ(form.result(), QDialog::Accepted) << fServices.Messages.join(QLatin1Char('|')).toStdString()
-                                               << fServices.Errors.join(QLatin1Char('|')).toStdString();
+                                              << fServices.Errors.join(QLatin1Char('|')).toStdString();
   const int id = form.ID();
   ASSERT_EQ(id, FilmID(2001));
-  EXPECT_EQ(Row(QStringLiteral("Film"),
-                QStringLiteral("Titel, Kurztitel, VerleihID, DefaultLMSatz, LMSatzID, Trailerdauer, FSK, TrailerFSK, FBW, "
-                               "Bildformat, Bundesstart, LizenzBis, Aktiv, Boxoffice, EDelivery, Laenge, FilmlagerID"),
-                id),
-            QStringLiteral("Der Pate|Pate, Der|3|0.475000|0|95|3|6|bw|Flat|2024-03-15|2034-03-15|1|1|1|0|0"));
+  EXPECT_EQ(
+      Row(QStringLiteral("Film"),
+          QStringLiteral("Titel, Kurztitel, VerleihID, DefaultLMSatz, LMSatzID, Trailerdauer, FSK, TrailerFSK, FBW, "
+                         "Bildformat, Bundesstart, LizenzBis, Aktiv, Boxoffice, EDelivery, Laenge, FilmlagerID"),
+          id),
+      QStringLiteral("Der Pate|Pate, Der|3|0.475000|0|95|3|6|bw|Flat|2024-03-15|2034-03-15|1|1|1|0|0"));
   const int d2d = ExecSQLInt(QStringLiteral("SELECT FassungID FROM Fassung WHERE Fassung = 'Digital 2D deutsch'"));
   const int d3d = ExecSQLInt(QStringLiteral("SELECT FassungID FROM Fassung WHERE Fassung = 'Digital 3D deutsch'"));
   EXPECT_EQ(Kinder(id), QStringLiteral("%1:3:null|%2:0:77:urn:uuid:1#4:12:O'Neills Entwurf").arg(d2d).arg(d3d))
@@ -223,7 +224,8 @@ TEST_F(TFilmDatenFormTest, BadInputWritesNothing)
   } cases[] = {
       {"Film-Nr vergeben", [](TFilmDatenForm& f) { Set(f, QStringLiteral("FilmNrEdit"), QStringLiteral("1002")); },
        "Film-Nr: Die Nummer 1002 hat bereits der Film „Sommer am Fluss“."},
-      {"LM-Satz über 100 %", [](TFilmDatenForm& f) { f.xDefaultLMSatzComboBox()->setEditText(QStringLiteral("100,5")); },
+      {"LM-Satz über 100 %",
+       [](TFilmDatenForm& f) { f.xDefaultLMSatzComboBox()->setEditText(QStringLiteral("100,5")); },
        "LM Satz: 100,5 % ist mehr als 100 %."},
       {"Anzahl 12a",
        [](TFilmDatenForm& f) { SetCell(f.ReklameGrid(), QStringLiteral("Plakat A1"), 1, QStringLiteral("12a")); },
@@ -252,7 +254,8 @@ TEST_F(TFilmDatenFormTest, BadInputWritesNothing)
     EXPECT_TRUE(form.isVisible());
     ASSERT_EQ(fServices.Messages.size(), 1);
     EXPECT_TRUE(fServices.Messages.first().startsWith(QStringLiteral("Fehler beim Überprüfen!")));
-    EXPECT_TRUE(fServices.Messages.first().contains(QString::fromUtf8(c.Meldung))) << fServices.Messages.first().toStdString();
+    EXPECT_TRUE(fServices.Messages.first().contains(QString::fromUtf8(c.Meldung)))
+        << fServices.Messages.first().toStdString();
     EXPECT_EQ(Rows(QStringLiteral("Film")), filme);
     EXPECT_EQ(Rows(QStringLiteral("FilmFassung")), fassungen);
     EXPECT_EQ(Rows(QStringLiteral("FilmReklameDetail")), reklame);
@@ -342,10 +345,8 @@ TEST_F(TFilmDatenFormTest, NumberCellsTakeDigitsOnly)
     const char* Getippt;
     const char* Ergebnis;
   } cases[] = {
-      {2, "Aushangfotos", 1, "1a2", "12"},
-      {2, "Aushangfotos", 2, "1a2", "1a2"},
-      {1, "Digital 2D OmU", 1, "x7", "7"},
-      {1, "Digital 2D OmU", 2, "4-2", "42"},
+      {2, "Aushangfotos", 1, "1a2", "12"},      {2, "Aushangfotos", 2, "1a2", "1a2"},
+      {1, "Digital 2D OmU", 1, "x7", "7"},      {1, "Digital 2D OmU", 2, "4-2", "42"},
       {1, "Digital 2D OmU", 3, "ab-1", "ab-1"},
   };
   for (const auto& c : cases) {

@@ -754,7 +754,8 @@ TEST_F(TFilmFormTest, PrintsTheListOrTheCurrentFilmThroughTheFilmReports)
 {
   const auto reset = qScopeGuard([] { ResetReportServices(); });
   // the installation delivers "Filmliste" in the film folder; a list of another folder stays out
-  ExecSQLCommand(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Kontakte je Film', 800039)"));
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Kontakte je Film', 800039)"));
   TFilmForm& form = Open();
   Select(5);
   {

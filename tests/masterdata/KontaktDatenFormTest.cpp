@@ -29,10 +29,7 @@ protected:
     fNetz = TKontaktNetz::Anlegen();
   }
 
-  std::string Meldungen() const
-  {
-    return (fServices.Messages + fServices.Errors).join(QLatin1Char('|')).toStdString();
-  }
+  std::string Meldungen() const { return (fServices.Messages + fServices.Errors).join(QLatin1Char('|')).toStdString(); }
 
   TKontaktNetz fNetz;
   TFormServicesRecorder fServices;
@@ -126,10 +123,10 @@ struct TRollenCase
 {
   const char* Name;
   noxKonzernFormDisplayMode Modus;
-  bool Neu;            // a new contact N, else the contact X
-  QStringList Vorher;  // statements giving X roles before the dialog opens
-  TEingaben Boxen;     // boxes set in the dialog
-  QString Danach;      // the network after OK
+  bool Neu;           // a new contact N, else the contact X
+  QStringList Vorher; // statements giving X roles before the dialog opens
+  TEingaben Boxen;    // boxes set in the dialog
+  QString Danach;     // the network after OK
 };
 
 void PrintTo(const TRollenCase& c, std::ostream* out)
@@ -138,7 +135,12 @@ void PrintTo(const TRollenCase& c, std::ostream* out)
 }
 
 const TRollenCase kRollenCases[] = {
-    {"BetreiberNeuOhneRolle", kfdmBetreiber, true, {}, {}, "Konzern KO,N [N] | Betreiber O,O,0,0,0 | Theater TO,TO | Kein Konzern 0"},
+    {"BetreiberNeuOhneRolle",
+     kfdmBetreiber,
+     true,
+     {},
+     {},
+     "Konzern KO,N [N] | Betreiber O,O,0,0,0 | Theater TO,TO | Kein Konzern 0"},
     {"BetreiberNeuBuchhaltungMarketing",
      kfdmBetreiber,
      true,
@@ -169,7 +171,12 @@ const TRollenCase kRollenCases[] = {
      {"UPDATE Betreiber SET KontaktID = %X, MarketingKontaktID = %X WHERE BetreiberID = %B"},
      {},
      "Konzern KO,0 [] | Betreiber X,O,0,0,X | Theater TO,TO | Kein Konzern 0"},
-    {"TheaterNeuOhneRolle", kfdmTheater, true, {}, {}, "Konzern KO,N [N] | Betreiber O,O,0,0,0 | Theater TO,TO | Kein Konzern 0"},
+    {"TheaterNeuOhneRolle",
+     kfdmTheater,
+     true,
+     {},
+     {},
+     "Konzern KO,N [N] | Betreiber O,O,0,0,0 | Theater TO,TO | Kein Konzern 0"},
     {"TheaterNeuDisposition",
      kfdmTheater,
      true,
@@ -182,7 +189,12 @@ const TRollenCase kRollenCases[] = {
      {"UPDATE Theater SET DispoKontaktID = %X WHERE TheaterID = %T"},
      {{"xTheaterbueroCheckBox", true}, {"xDispositionCheckBox", false}},
      "Konzern KO,0 [] | Betreiber O,O,0,0,0 | Theater X,0 | Kein Konzern 0"},
-    {"KonzernNeuOhneRolle", kfdmKonzern, true, {}, {}, "Konzern KO,N [N] | Betreiber O,O,0,0,0 | Theater TO,TO | Kein Konzern 0"},
+    {"KonzernNeuOhneRolle",
+     kfdmKonzern,
+     true,
+     {},
+     {},
+     "Konzern KO,N [N] | Betreiber O,O,0,0,0 | Theater TO,TO | Kein Konzern 0"},
     {"KonzernNeuBuero",
      kfdmKonzern,
      true,
@@ -257,7 +269,8 @@ TEST_F(TKontaktDatenFormTest, OpenerShowsItModallyAndReadsTheKeyBack)
   });
   ASSERT_TRUE(form.ShowMe(id, bmNeuaufnahme, QString(), fNetz.Theater)) << Meldungen();
   EXPECT_GT(id, fNetz.X);
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Kontakt FROM Kontakt WHERE KontaktID = ?"), {id}), QStringLiteral("Dora Dispo"));
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Kontakt FROM Kontakt WHERE KontaktID = ?"), {id}),
+            QStringLiteral("Dora Dispo"));
   EXPECT_EQ(fNetz.Zustand(id), QStringLiteral("Konzern KO,0 [] | Betreiber O,O,0,0,0 | Theater TO,N | Kein Konzern 0"));
 }
 
@@ -265,7 +278,8 @@ TEST_F(TKontaktDatenFormTest, OpenerShowsItModallyAndReadsTheKeyBack)
 // chain's office is not also its general contact.
 TEST_F(TKontaktDatenFormTest, ShowsRolesOfTheLevelAndLocksAnOfficeHeld)
 {
-  ExecSQLCommand(fNetz.Sql(QStringLiteral("UPDATE Betreiber SET KontaktID = %X, SocialKontaktID = %X WHERE BetreiberID = %B")));
+  ExecSQLCommand(
+      fNetz.Sql(QStringLiteral("UPDATE Betreiber SET KontaktID = %X, SocialKontaktID = %X WHERE BetreiberID = %B")));
   ExecSQLCommand(fNetz.Sql(QStringLiteral("UPDATE Konzern SET SonstigerKontaktID = %X WHERE KonzernID = %K")));
   TKontaktDatenFormV2 form;
   form.SetDisplayMode(kfdmBetreiber);
@@ -354,7 +368,8 @@ TEST_F(TKontaktDatenFormTest, FailingRoleWriteRollsTheNewContactBack)
   }
   form.OKButtonClick();
   EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(fServices.Errors, QStringList{QStringLiteral("Datenbankfehler: \n\nDer Datensatz ist nicht mehr vorhanden.")});
+  EXPECT_EQ(fServices.Errors,
+            QStringList{QStringLiteral("Datenbankfehler: \n\nDer Datensatz ist nicht mehr vorhanden.")});
   EXPECT_EQ(Rows(QStringLiteral("Kontakt")), vorher);
   EXPECT_FALSE(Session().InTransaction());
 }
@@ -364,7 +379,8 @@ TEST_F(TKontaktDatenFormTest, FailingRoleWriteRollsTheNewContactBack)
 TEST_F(TKontaktDatenFormTest, TwoSessionsEditingOneOperatorKeepEachOthersChanges)
 {
   const int y = TKontaktNetz::NeuerKontakt(QStringLiteral("Yvonne"));
-  ExecSQLCommand(fNetz.Sql(QStringLiteral("UPDATE Betreiber SET BuHKontaktID = %X, DispoExternKontaktID = %X WHERE BetreiberID = %B")));
+  ExecSQLCommand(fNetz.Sql(
+      QStringLiteral("UPDATE Betreiber SET BuHKontaktID = %X, DispoExternKontaktID = %X WHERE BetreiberID = %B")));
   const std::unique_ptr<TnoxGlobals> zweite = NewSession();
 
   TKontaktDatenFormV2 hier;
@@ -383,7 +399,8 @@ TEST_F(TKontaktDatenFormTest, TwoSessionsEditingOneOperatorKeepEachOthersChanges
     dort.OKButtonClick();
     ASSERT_EQ(dort.result(), QDialog::Accepted) << Meldungen();
   }
-  EXPECT_EQ(fNetz.Name(ExecSQLInt(fNetz.Sql(QStringLiteral("SELECT MarketingKontaktID FROM Betreiber WHERE BetreiberID = %B")))),
+  EXPECT_EQ(fNetz.Name(ExecSQLInt(
+                fNetz.Sql(QStringLiteral("SELECT MarketingKontaktID FROM Betreiber WHERE BetreiberID = %B")))),
             QString::number(y));
 
   // this dialog still shows X as external booking; clearing that and accounting leaves Yvonne's
@@ -391,7 +408,8 @@ TEST_F(TKontaktDatenFormTest, TwoSessionsEditingOneOperatorKeepEachOthersChanges
   hier.OKButtonClick();
   ASSERT_EQ(hier.result(), QDialog::Accepted) << Meldungen();
   const QString yy = QString::number(y);
-  EXPECT_EQ(fNetz.Zustand(), QStringLiteral("Konzern KO,0 [] | Betreiber O,0,%1,0,%1 | Theater TO,TO | Kein Konzern 0").arg(yy));
+  EXPECT_EQ(fNetz.Zustand(),
+            QStringLiteral("Konzern KO,0 [] | Betreiber O,0,%1,0,%1 | Theater TO,TO | Kein Konzern 0").arg(yy));
 }
 
 // The contact was deleted while the dialog was open: the save is refused with the notice of the
@@ -431,8 +449,9 @@ TEST_F(TKontaktDatenFormTest, RoleEditorInOperatorModeShowsWhole)
   KeepScreenshot(picture, QStringLiteral("KontaktDatenFormV2-Betreiber.png"));
   EXPECT_TRUE(Control<QCheckBox>(form, QStringLiteral("xMarketingCheckBox"))->isChecked());
   for (const QWidget* part : form.findChildren<QWidget*>()) {
-    if (!part->isVisible() || !(qobject_cast<const QCheckBox*>(part) || qobject_cast<const QLabel*>(part)
-                                || qobject_cast<const QGroupBox*>(part) || qobject_cast<const TnoxEdit*>(part)))
+    if (!part->isVisible()
+        || !(qobject_cast<const QCheckBox*>(part) || qobject_cast<const QLabel*>(part)
+             || qobject_cast<const QGroupBox*>(part) || qobject_cast<const TnoxEdit*>(part)))
       continue;
     if (const auto* label = qobject_cast<const QLabel*>(part); label && label->text().isEmpty())
       continue;

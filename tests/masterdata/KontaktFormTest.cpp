@@ -449,10 +449,12 @@ TEST_F(TKontaktFormTest, MailAddressesOfTheListAreDistinctTrimmedAndJoined)
 TEST_F(TKontaktFormTest, PrintsTheListOrTheCurrentContactThroughTheContactReports)
 {
   // the installation delivers "Kontaktliste" in the contact folder; a list of another folder stays out
-  ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOFolderID = ? AND RADOQueryName = 'Kontaktliste'"),
+  ASSERT_EQ(ExecSQLInt(QStringLiteral(
+                           "SELECT count(*) FROM RADOQuery WHERE RADOFolderID = ? AND RADOQueryName = 'Kontaktliste'"),
                        {KontaktReportFolderID}),
             1);
-  ExecSQLCommand(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Filme eines Kontakts', 800018)"));
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID) VALUES ('Filme eines Kontakts', 800018)"));
   TKontaktForm& form = Open();
   Select(5);
   {
@@ -510,8 +512,9 @@ TEST_F(TKontaktFormTest, BrowserPicture)
 // it, so both read the same addresses, none of them blank.
 TEST_F(TKontaktFormTest, MailAddressesOfAConditionEndingInACommentKeepTheBlankTest)
 {
-  ExecSQLCommand(QStringLiteral("UPDATE Kontakt SET EMail = '   ' WHERE KontaktID = (SELECT min(KontaktID) FROM Kontakt "
-                                "WHERE KontaktID > 0)"));
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Kontakt SET EMail = '   ' WHERE KontaktID = (SELECT min(KontaktID) FROM Kontakt "
+                     "WHERE KontaktID > 0)"));
   const QString ohne = KontaktEMailAdressen(QStringLiteral(" WHERE KontaktID > 0 "));
   EXPECT_FALSE(ohne.isEmpty());
   EXPECT_EQ(KontaktEMailAdressen(QStringLiteral(" WHERE KontaktID > 0 -- alle Kontakte")), ohne);

@@ -51,8 +51,8 @@ protected:
 
 QString Kontaktzeile(int id)
 {
-  return Row(QStringLiteral("Kontakt"), QStringLiteral("Kontakt, Tel, Mobiltelefon, Fax, eMail, EMailCC, EMailBCC, Notiz"),
-             id);
+  return Row(QStringLiteral("Kontakt"),
+             QStringLiteral("Kontakt, Tel, Mobiltelefon, Fax, eMail, EMailCC, EMailBCC, Notiz"), id);
 }
 
 } // namespace
@@ -118,7 +118,8 @@ TEST_F(TKontaktFramesTest, BlockRefusesWhatItCannotLoadOrWrite)
   }
   block.KontaktID = fNetz.X;
   ExecSQLCommand(QStringLiteral("DELETE FROM Kontakt WHERE KontaktID = ?"), {fNetz.X});
-  ExpectThrowsWithMessage<ENoxError>([&] { block.DoUpdate(); }, QStringLiteral("Der Kontakt ist nicht mehr vorhanden."));
+  ExpectThrowsWithMessage<ENoxError>([&] { block.DoUpdate(); },
+                                     QStringLiteral("Der Kontakt ist nicht mehr vorhanden."));
   const int vorher = Rows(QStringLiteral("Kontakt"));
   block.NotizMemo()->setPlainText(QString(256, QLatin1Char('n')));
   ExpectThrowsWithMessage<ENoxError>([&] { block.DoInsert(); }, QStringLiteral("Notiz: höchstens 255 Zeichen"));
@@ -233,7 +234,8 @@ TEST_F(TKontaktPanelTest, CallButtonShowsTheNumbersModally)
   panel.AnrufenButton()->click();
   EXPECT_TRUE(list.Shown());
   EXPECT_TRUE(modal);
-  EXPECT_EQ(numbers, (QStringList{QStringLiteral("030 1234-5"), QStringLiteral("030 1234-0"), QStringLiteral("0170 9876543")}));
+  EXPECT_EQ(numbers,
+            (QStringList{QStringLiteral("030 1234-5"), QStringLiteral("030 1234-0"), QStringLiteral("0170 9876543")}));
   EXPECT_EQ(caption, QStringLiteral("Telefonliste Tom Telefon"));
 }
 
@@ -248,8 +250,10 @@ protected:
   {
     TKontaktFramesTest::SetUp();
     // X is office and booking contact of the cinema and accountant of its operator
-    ExecSQLCommand(fNetz.Sql(QStringLiteral("UPDATE Theater SET KontaktID = %X, DispoKontaktID = %X WHERE TheaterID = %T")));
-    ExecSQLCommand(fNetz.Sql(QStringLiteral("UPDATE Betreiber SET BuHKontaktID = %X, MarketingKontaktID = %X WHERE BetreiberID = %B")));
+    ExecSQLCommand(
+        fNetz.Sql(QStringLiteral("UPDATE Theater SET KontaktID = %X, DispoKontaktID = %X WHERE TheaterID = %T")));
+    ExecSQLCommand(fNetz.Sql(
+        QStringLiteral("UPDATE Betreiber SET BuHKontaktID = %X, MarketingKontaktID = %X WHERE BetreiberID = %B")));
   }
 
   static QStringList GridRows(const TKontaktBearbeitenNeuDialog& dialog)
@@ -285,7 +289,8 @@ TEST_F(TKontaktBearbeitenNeuTest, LinksAndButtonsAnswerAndRememberTheContact)
     TnoxAntwort Antwort;
     int Merk;
   } cases[] = {
-      {"Link Bearbeiten", [](auto& d) { Q_EMIT d.FrageLabel()->linkActivated(QStringLiteral("Bearbeiten")); }, TnoxAntwort::Ja, -1},
+      {"Link Bearbeiten", [](auto& d) { Q_EMIT d.FrageLabel()->linkActivated(QStringLiteral("Bearbeiten")); },
+       TnoxAntwort::Ja, -1},
       {"Link Bearbeiten gemerkt",
        [](auto& d) {
          d.NichtMehrAnzeigenCheckBox()->setChecked(true);
@@ -418,4 +423,3 @@ TEST_F(TKontaktFramesTest, SharedContactQuestionOverDemoDataShowsWhole)
   }
   EXPECT_TRUE(dialog.BearbeitenButton()->hasFocus());
 }
-

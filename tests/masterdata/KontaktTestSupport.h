@@ -37,7 +37,8 @@ struct TKontaktNetz
     netz.TO = NeuerKontakt(QStringLiteral("Kinobüro"));
     netz.X = NeuerKontakt(QStringLiteral("Xaver Test"));
     netz.Konzern = ExecSQLInt(
-        QStringLiteral("INSERT INTO Konzern (Konzern, KontaktID) VALUES ('Testkonzern', ?) RETURNING KonzernID"), {netz.KO});
+        QStringLiteral("INSERT INTO Konzern (Konzern, KontaktID) VALUES ('Testkonzern', ?) RETURNING KonzernID"),
+        {netz.KO});
     const QString betreiber = QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID, KontaktID, BuHKontaktID) "
                                              "VALUES (?, ?, ?, ?) RETURNING BetreiberID");
     netz.Betreiber = ExecSQLInt(betreiber, {QStringLiteral("Testbetreiber"), netz.Konzern, netz.O, netz.O});
@@ -78,8 +79,10 @@ struct TKontaktNetz
           names << Name(query.value(i).toInt(), neu);
       return names.join(QLatin1Char(','));
     };
-    return QStringLiteral("Konzern ") + row(Sql(QStringLiteral("SELECT KontaktID, SonstigerKontaktID FROM Konzern WHERE KonzernID = %K")))
-           + QStringLiteral(" [") + row(Sql(QStringLiteral("SELECT KontaktID FROM KonzernKontakt WHERE KonzernID = %K ORDER BY KontaktID")))
+    return QStringLiteral("Konzern ")
+           + row(Sql(QStringLiteral("SELECT KontaktID, SonstigerKontaktID FROM Konzern WHERE KonzernID = %K")))
+           + QStringLiteral(" [")
+           + row(Sql(QStringLiteral("SELECT KontaktID FROM KonzernKontakt WHERE KonzernID = %K ORDER BY KontaktID")))
            + QStringLiteral("] | Betreiber ")
            + row(Sql(QStringLiteral("SELECT KontaktID, BuHKontaktID, DispoExternKontaktID, SocialKontaktID, "
                                     "MarketingKontaktID FROM Betreiber WHERE BetreiberID = %B")))
@@ -91,5 +94,8 @@ struct TKontaktNetz
   }
 
   // The state of the fixture as made.
-  static QString Anfang() { return QStringLiteral("Konzern KO,0 [] | Betreiber O,O,0,0,0 | Theater TO,TO | Kein Konzern 0"); }
+  static QString Anfang()
+  {
+    return QStringLiteral("Konzern KO,0 [] | Betreiber O,O,0,0,0 | Theater TO,TO | Kein Konzern 0");
+  }
 };

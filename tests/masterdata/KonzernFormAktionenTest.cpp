@@ -23,7 +23,8 @@ protected:
   void SetUp() override
   {
     TDatabaseTest::SetUp();
-    fBetreiber = Insert(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Testbetreiber') RETURNING BetreiberID"));
+    fBetreiber =
+        Insert(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Testbetreiber') RETURNING BetreiberID"));
     fTheater = Insert(QStringLiteral("INSERT INTO Theater (Theater, BetreiberID) VALUES ('Testkino', %1) RETURNING "
                                      "TheaterID")
                           .arg(fBetreiber));
@@ -141,7 +142,8 @@ TEST_F(TKonzernFormAktionenTest, CopyTakesTheScreensNamesOnly)
   fServices.Answers = {true};
   fForm->KlonenActionExecute();
   QSqlQuery query = Session().Run(
-      QStringLiteral("SELECT string_agg(Haus, '|' ORDER BY Haus), sum(Sitze), sum(F35mm) FROM Haus WHERE TheaterID = ?"),
+      QStringLiteral(
+          "SELECT string_agg(Haus, '|' ORDER BY Haus), sum(Sitze), sum(F35mm) FROM Haus WHERE TheaterID = ?"),
       {kopie});
   ASSERT_TRUE(query.next());
   EXPECT_EQ(query.value(0).toString(), QStringLiteral("Saal 'Zwei'|Saal 1|Studio"));

@@ -49,8 +49,7 @@ const TComposeCase kComposeCases[] = {
 };
 
 class TComposeListFiltersTest : public testing::TestWithParam<TComposeCase>
-{
-};
+{};
 
 // Moves the state to the case's level so that the restriction flag is set or not as the user would.
 TKonzernFormState StateFor(const TComposeCase& c)

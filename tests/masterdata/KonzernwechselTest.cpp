@@ -49,8 +49,7 @@ protected:
 
   // The chain of the operator and of each of its cinemas, as the copy `table` of `session` holds
   // them now, without syncing first.
-  static QString KopieKonzerne(const TnoxGlobals& session, const QString& table, const QString& key,
-                               const QString& ids)
+  static QString KopieKonzerne(const TnoxGlobals& session, const QString& table, const QString& key, const QString& ids)
   {
     QSqlQuery query = session.VirtualTableContainer->RunVirtual(
         QStringLiteral("SELECT KonzernID FROM %1 WHERE %2 IN (%3) ORDER BY %2").arg(table, key, ids));
@@ -77,8 +76,9 @@ protected:
 // hands back the chain's key.
 TEST_F(TKonzernwechselTest, OperatorMovesWithCinemasScreensAndHistory)
 {
-  const QString haeuserVorher = TWechselNetz::Zeilen(
-      QStringLiteral("SELECT HausChangeUID FROM Haus WHERE HausID IN (%1) ORDER BY HausID").arg(fNetz.Liste(fNetz.Haeuser)));
+  const QString haeuserVorher =
+      TWechselNetz::Zeilen(QStringLiteral("SELECT HausChangeUID FROM Haus WHERE HausID IN (%1) ORDER BY HausID")
+                               .arg(fNetz.Liste(fNetz.Haeuser)));
   const QDate heute = GetServerDate();
   fServices.Answers = {true};
   QDate gezeigt;
@@ -101,9 +101,11 @@ TEST_F(TKonzernwechselTest, OperatorMovesWithCinemasScreensAndHistory)
   EXPECT_EQ(titel, QStringLiteral("Bearb.: Konzernwechsel (Wechselbetrieb GmbH)"));
   EXPECT_EQ(fServices.Questions, QStringList{kFrage});
 
-  EXPECT_EQ(fNetz.Lage(), QStringLiteral("Betreiber %1 | Theater %2,%1,-; %2,%1,-").arg(fNetz.KonzernNeu).arg(fNetz.Betreiber));
-  const QString haeuserNachher = TWechselNetz::Zeilen(
-      QStringLiteral("SELECT HausChangeUID FROM Haus WHERE HausID IN (%1) ORDER BY HausID").arg(fNetz.Liste(fNetz.Haeuser)));
+  EXPECT_EQ(fNetz.Lage(),
+            QStringLiteral("Betreiber %1 | Theater %2,%1,-; %2,%1,-").arg(fNetz.KonzernNeu).arg(fNetz.Betreiber));
+  const QString haeuserNachher =
+      TWechselNetz::Zeilen(QStringLiteral("SELECT HausChangeUID FROM Haus WHERE HausID IN (%1) ORDER BY HausID")
+                               .arg(fNetz.Liste(fNetz.Haeuser)));
   const QStringList vorher = haeuserVorher.split(QStringLiteral("; "));
   const QStringList nachher = haeuserNachher.split(QStringLiteral("; "));
   ASSERT_EQ(nachher.size(), vorher.size());

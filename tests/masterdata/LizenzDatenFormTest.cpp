@@ -70,10 +70,7 @@ protected:
   {
     StammdatenServices().Einsatz = [](const QString& script) { return std::make_unique<TTestEinsatz>(script); };
   }
-  QString Column(const QString& column) const
-  {
-    return Row(QStringLiteral("Film"), column, fFilmID);
-  }
+  QString Column(const QString& column) const { return Row(QStringLiteral("Film"), column, fFilmID); }
   static QStringList Offered(const TLizenzDatenForm& form)
   {
     QStringList items;
@@ -180,9 +177,11 @@ TEST_F(TLizenzDatenFormTest, WithoutSettlementObject)
 TEST_F(TLizenzDatenFormTest, DeductionListHoldsWhatIsChecked)
 {
   ExecSQLCommand(QStringLiteral("UPDATE Film SET LizVerrechnungart = '3,5,1' WHERE FilmID = ?"), {fFilmID});
-  const QStringList offered = ExecSQLString(QStringLiteral(
-      "SELECT string_agg(Verrechnungart, ',' ORDER BY VerrechnungartID) FROM Verrechnungart WHERE InLiz > 0"))
-                                  .split(QLatin1Char(','));
+  const QStringList offered =
+      ExecSQLString(
+          QStringLiteral(
+              "SELECT string_agg(Verrechnungart, ',' ORDER BY VerrechnungartID) FROM Verrechnungart WHERE InLiz > 0"))
+          .split(QLatin1Char(','));
   TLizenzDatenForm form;
   Open(form, fFilmID, bmBearbeitung);
   ASSERT_EQ(form.AbzuegeListView()->topLevelItemCount(), offered.size());

@@ -346,7 +346,8 @@ TEST_F(TRegelTest, CountryRenamedOntoAnotherNameIsRefusedAndBothStay)
   form.OKButtonClick();
   EXPECT_TRUE(form.isVisible());
   ASSERT_EQ(fServices.Errors.size(), 1);
-  EXPECT_TRUE(fServices.Errors.first().startsWith(QStringLiteral("Datenbankfehler: "))) << fServices.Errors.first().toStdString();
+  EXPECT_TRUE(fServices.Errors.first().startsWith(QStringLiteral("Datenbankfehler: ")))
+      << fServices.Errors.first().toStdString();
   EXPECT_EQ(Row(QStringLiteral("Land"), QStringLiteral("Land"), italien), QStringLiteral("Italien"));
   EXPECT_EQ(Row(QStringLiteral("Land"), QStringLiteral("Land"), usa), QStringLiteral("USA"));
 }

@@ -43,8 +43,9 @@ struct TWechselNetz
                      {QString::fromUtf8(name), netz.Betreiber});
       netz.Theater.push_back(theater);
       for (const char* haus : {"Saal 1", "Saal 2"})
-        netz.Haeuser.push_back(ExecSQLInt(
-            QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, ?) RETURNING HausID"), {theater, QString::fromUtf8(haus)}));
+        netz.Haeuser.push_back(
+            ExecSQLInt(QStringLiteral("INSERT INTO Haus (TheaterID, Haus) VALUES (?, ?) RETURNING HausID"),
+                       {theater, QString::fromUtf8(haus)}));
     }
     netz.Film = ExecSQLInt(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID) VALUES "
                                           "('Der lange Wechsel', 'Wechsel', 93001, 1) RETURNING FilmID"));
@@ -54,12 +55,12 @@ struct TWechselNetz
   // An engagement week of the first cinema's first screen, booked with the cinema's present operator.
   int Einsatz(const QDate& terminVon)
   {
-    return ExecSQLInt(QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, "
-                                     "BetreiberID, TerminVon, TerminBis, LMSatz) "
-                                     "SELECT ?, 1, ?, ?, t.TheaterID, ?, t.BetreiberID, ?, ?, 0.5 "
-                                     "FROM Theater t WHERE t.TheaterID = ? RETURNING EinsatzID"),
-                      {++fTBNr, terminVon.year(), Film, Haeuser.front(), terminVon, terminVon.addDays(6),
-                       Theater.front()});
+    return ExecSQLInt(
+        QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, "
+                       "BetreiberID, TerminVon, TerminBis, LMSatz) "
+                       "SELECT ?, 1, ?, ?, t.TheaterID, ?, t.BetreiberID, ?, ?, 0.5 "
+                       "FROM Theater t WHERE t.TheaterID = ? RETURNING EinsatzID"),
+        {++fTBNr, terminVon.year(), Film, Haeuser.front(), terminVon, terminVon.addDays(6), Theater.front()});
   }
 
   // A print job of the engagement as the print window leaves it: 8 invoice, 11 cancellation
@@ -107,8 +108,10 @@ struct TWechselNetz
   {
     return Lage()
            + QStringLiteral(" | Nummern %1 / %2 / %3 | Historie %4")
-                 .arg(Zeilen(QStringLiteral("SELECT BetreiberChangeUID FROM Betreiber WHERE BetreiberID = %1").arg(Betreiber)),
-                      Zeilen(QStringLiteral("SELECT TheaterChangeUID FROM Theater WHERE TheaterID IN (%1) ORDER BY TheaterID")
+                 .arg(Zeilen(QStringLiteral("SELECT BetreiberChangeUID FROM Betreiber WHERE BetreiberID = %1")
+                                 .arg(Betreiber)),
+                      Zeilen(QStringLiteral(
+                                 "SELECT TheaterChangeUID FROM Theater WHERE TheaterID IN (%1) ORDER BY TheaterID")
                                  .arg(Liste(Theater))),
                       Zeilen(QStringLiteral("SELECT HausChangeUID FROM Haus WHERE HausID IN (%1) ORDER BY HausID")
                                  .arg(Liste(Haeuser))),

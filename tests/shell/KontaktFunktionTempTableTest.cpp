@@ -55,17 +55,21 @@ protected:
     Konzern = Neu(QStringLiteral("INSERT INTO Konzern (Konzern, KontaktID, SonstigerKontaktID) VALUES "
                                  "('Lichtspielring', ?, ?) RETURNING KonzernID"),
                   {Id("Konzernbüro Ring"), Id("Gerda Allgemein")});
-    ExecSQLCommand(QStringLiteral("UPDATE Konzern SET SonstigerKontaktID = ? WHERE KonzernID = ?"), {Id("Abel"), Konzern});
-    Betreiber1 = Neu(QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID, KontaktID, BuHKontaktID, "
-                                    "DispoExternKontaktID) VALUES ('Ring Nord GmbH', ?, ?, ?, ?) RETURNING BetreiberID"),
-                     {Konzern, Id("Otto Eins"), Id("Abel"), Id("Abel")});
+    ExecSQLCommand(QStringLiteral("UPDATE Konzern SET SonstigerKontaktID = ? WHERE KonzernID = ?"),
+                   {Id("Abel"), Konzern});
+    Betreiber1 =
+        Neu(QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID, KontaktID, BuHKontaktID, "
+                           "DispoExternKontaktID) VALUES ('Ring Nord GmbH', ?, ?, ?, ?) RETURNING BetreiberID"),
+            {Konzern, Id("Otto Eins"), Id("Abel"), Id("Abel")});
     Betreiber2 = Neu(QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID, KontaktID, BuHKontaktID, "
                                     "MarketingKontaktID, SocialKontaktID) VALUES ('Ring Süd GmbH', ?, ?, ?, ?, ?) "
                                     "RETURNING BetreiberID"),
                      {Konzern, Id("Olga Zwei"), Id("Abel"), Id("Mia Marketing"), Id("Sam Social")});
-    const int adresse = Neu(QStringLiteral("INSERT INTO Adresse (Strasse, OrtID) VALUES ('Markt 1', 3) RETURNING AdresseID"), {});
-    const QString kino = QStringLiteral("INSERT INTO Theater (Theater, BetreiberID, KontaktID, DispoKontaktID, AdresseID) "
-                                        "VALUES (?, ?, ?, ?, ?) RETURNING TheaterID");
+    const int adresse =
+        Neu(QStringLiteral("INSERT INTO Adresse (Strasse, OrtID) VALUES ('Markt 1', 3) RETURNING AdresseID"), {});
+    const QString kino =
+        QStringLiteral("INSERT INTO Theater (Theater, BetreiberID, KontaktID, DispoKontaktID, AdresseID) "
+                       "VALUES (?, ?, ?, ?, ?) RETURNING TheaterID");
     Theater1 = Neu(kino, {QStringLiteral("Capitol"), Betreiber1, Id("Theo Eins"), Id("Dora Dispo"), adresse});
     Neu(kino, {QStringLiteral("Capitol"), Betreiber1, Id("Tina Zwei"), Id("Dora Dispo"), adresse});
     Theater3 = Neu(kino, {QStringLiteral("Studio"), Betreiber2, Id("Tina Zwei"), Id("Tina Zwei"), adresse});
@@ -111,12 +115,13 @@ TEST_F(TKontaktFunktionTest, OperatorListsChainOperatorAndCinemaRoles)
                          QStringLiteral("Tina Zwei|70|Theaterbüro"), QStringLiteral("Dora Dispo|80|Theaterdispo")}));
 
   CreateKontaktFunktionTempTable(-1, Betreiber2, kfdmBetreiber, -1);
-  EXPECT_EQ(Rows(QStringLiteral("tmp_tempKontaktFunktionBetreiber"), kSpalten),
-            (QStringList{QStringLiteral("Konzernbüro Ring|10|Konzernbüro"),
-                         QStringLiteral("Abel|20|Konzern (Allgemein), Buchhaltung"),
-                         QStringLiteral("Gerda Allgemein|20|Konzern (Allgemein)"),
-                         QStringLiteral("Olga Zwei|30|Betreiberbüro"), QStringLiteral("Mia Marketing|50|Marketing"),
-                         QStringLiteral("Sam Social|60|Social"), QStringLiteral("Tina Zwei|70|Theaterbüro, Theaterdispo")}));
+  EXPECT_EQ(
+      Rows(QStringLiteral("tmp_tempKontaktFunktionBetreiber"), kSpalten),
+      (QStringList{QStringLiteral("Konzernbüro Ring|10|Konzernbüro"),
+                   QStringLiteral("Abel|20|Konzern (Allgemein), Buchhaltung"),
+                   QStringLiteral("Gerda Allgemein|20|Konzern (Allgemein)"),
+                   QStringLiteral("Olga Zwei|30|Betreiberbüro"), QStringLiteral("Mia Marketing|50|Marketing"),
+                   QStringLiteral("Sam Social|60|Social"), QStringLiteral("Tina Zwei|70|Theaterbüro, Theaterdispo")}));
 }
 
 // Called with the cinema alone, the table also lists the contacts of its operator and chain, without
@@ -149,8 +154,10 @@ TEST_F(TKontaktFunktionTest, TableHasTheContactColumnsAndIsBuiltAgainOnEachCall)
 
 TEST_F(TKontaktFunktionTest, ChainWithoutContactsGivesAnEmptyTable)
 {
-  const int leer = Neu(QStringLiteral("INSERT INTO Konzern (Konzern) VALUES ('Ohne Kontakte') RETURNING KonzernID"), {});
-  Neu(QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID) VALUES ('Leer GmbH', ?) RETURNING BetreiberID"), {leer});
+  const int leer =
+      Neu(QStringLiteral("INSERT INTO Konzern (Konzern) VALUES ('Ohne Kontakte') RETURNING KonzernID"), {});
+  Neu(QStringLiteral("INSERT INTO Betreiber (Betreiber, KonzernID) VALUES ('Leer GmbH', ?) RETURNING BetreiberID"),
+      {leer});
   CreateKontaktFunktionTempTable(leer, -1, kfdmKonzern, -1);
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_tempKontaktFunktionKonzern")), 0);
   EXPECT_EQ(OpenSQL(QStringLiteral("SELECT * FROM tmp_tempKontaktFunktionKonzern")).record().count(), 11);
@@ -184,7 +191,8 @@ TEST_F(TKontaktFunktionTest, WhereUsedListGroupsByRecordName)
        {QStringLiteral("Lichtspielring|Konzern (Allgemein)"), QStringLiteral("Ring Nord GmbH|Buchhaltung, Dispo (Ext)"),
         QStringLiteral("Ring Süd GmbH|Buchhaltung")}},
       {"Dora Dispo", {QStringLiteral("Capitol/München|Theaterdispo")}},
-      {"Tina Zwei", {QStringLiteral("Capitol/München|Theaterbüro"), QStringLiteral("Studio/München|Theaterbüro, Theaterdispo")}},
+      {"Tina Zwei",
+       {QStringLiteral("Capitol/München|Theaterbüro"), QStringLiteral("Studio/München|Theaterbüro, Theaterdispo")}},
       {"Sam Social", {QStringLiteral("Ring Süd GmbH|Social Media")}},
       {"Konzernbüro Ring", {QStringLiteral("Lichtspielring|Konzernbüro")}},
   };
@@ -208,7 +216,8 @@ TEST_F(TKontaktFunktionTest, WhereUsedListTakesOnlySessionTableNames)
     ExpectThrowsWithMessage<ENoxDatabaseError>(
         [&] { CreateKontaktFunktionWoBinIchTempTable(Id("Abel"), QString::fromUtf8(name)); },
         testing::HasSubstr(
-            QString(QStringLiteral("Ungültiger Name für die Tabelle der Kontaktverwendung: ") + QString::fromUtf8(name)).toStdString()));
+            QString(QStringLiteral("Ungültiger Name für die Tabelle der Kontaktverwendung: ") + QString::fromUtf8(name))
+                .toStdString()));
   }
 }
 

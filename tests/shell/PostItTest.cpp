@@ -327,11 +327,19 @@ TEST_F(TPostItTest, EngagementKeysAgreeWithTheEngagementViewForEveryEngagement)
   for (const std::vector<QVariant>& row : rows) {
     const int id = row[0].toInt();
     fList->SetEinsatzIDWithResync(id, 0);
-    const std::vector<int> shown = {fList->FilmID(), fList->FassungID(), fList->BezirkID(), fList->OrtID(),
-                                    fList->TheaterID(), fList->HausID(), fList->BetreiberID(),
-                                    fList->KonzernKontaktID(), fList->TheaterKontaktID(),
-                                    fList->BetreiberKontaktID(), fList->BuHKontaktID(),
-                                    fList->MarketingKontaktID(), fList->TheaterDispoKontaktID()};
+    const std::vector<int> shown = {fList->FilmID(),
+                                    fList->FassungID(),
+                                    fList->BezirkID(),
+                                    fList->OrtID(),
+                                    fList->TheaterID(),
+                                    fList->HausID(),
+                                    fList->BetreiberID(),
+                                    fList->KonzernKontaktID(),
+                                    fList->TheaterKontaktID(),
+                                    fList->BetreiberKontaktID(),
+                                    fList->BuHKontaktID(),
+                                    fList->MarketingKontaktID(),
+                                    fList->TheaterDispoKontaktID()};
     std::vector<int> expected;
     for (int column = 1; column <= 13; ++column)
       expected.push_back(row[size_t(column)].toInt());
@@ -522,7 +530,8 @@ TEST_F(TPostItTest, TemplateSetWhileHiddenShowsTheLatestOnceShown)
   EXPECT_EQ(shownFirst.ShownPlainText(), QStringLiteral("Neu\n10002"));
   // set while shown: on the screen at once, before anyone asks the panel for its text
   shownFirst.SetHTMLTemplate(QStringLiteral("<b>Dritte</b>"));
-  EXPECT_TRUE(shownFirst.findChild<QLabel*>(QStringLiteral("InfoHTMLDBText"))->text().contains(QStringLiteral("Dritte")));
+  EXPECT_TRUE(
+      shownFirst.findChild<QLabel*>(QStringLiteral("InfoHTMLDBText"))->text().contains(QStringLiteral("Dritte")));
   EXPECT_EQ(shownFirst.ShownPlainText(), QStringLiteral("Dritte"));
 }
 

@@ -273,9 +273,10 @@ TEST_F(TQueryExecutorFormTest, NothingARunLeavesInItsSessionOutlivesIt)
                                            "AND pg_try_advisory_lock(4713)")),
               QStringLiteral("true"));
     // pg_locks is the whole server's: other tests' databases may hold advisory locks of their own
-    EXPECT_EQ(value(andere, QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
-                                           "AND pid <> pg_backend_pid() AND objid IN (4711, 4712, 4713) "
-                                           "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())")),
+    EXPECT_EQ(value(andere,
+                    QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                   "AND pid <> pg_backend_pid() AND objid IN (4711, 4712, 4713) "
+                                   "AND database = (SELECT oid FROM pg_database WHERE datname = current_database())")),
               QStringLiteral("0"));
     andere.Run(QStringLiteral("SELECT pg_advisory_unlock_all()"));
     Run(*form, QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE name = 'qe_plan'"));
@@ -286,10 +287,11 @@ TEST_F(TQueryExecutorFormTest, NothingARunLeavesInItsSessionOutlivesIt)
   }
 
   // the settings the program's session made reach the run's session
-  const QString settings = QStringLiteral("SELECT current_setting('DateStyle') || '|' || "
-                                          "current_setting('mirandol.client') || '|' || "
-                                          "current_setting('application_name') || '|' || current_setting('search_path') "
-                                          "|| '|' || current_user AS s");
+  const QString settings =
+      QStringLiteral("SELECT current_setting('DateStyle') || '|' || "
+                     "current_setting('mirandol.client') || '|' || "
+                     "current_setting('application_name') || '|' || current_setting('search_path') "
+                     "|| '|' || current_user AS s");
   for (const bool admin : {false, true}) {
     member.SetUserIsAdmin(admin);
     Run(*form, settings);

@@ -84,7 +84,8 @@ TVorlagenNamen VorlagenNamen(noxDruckart art, int land, int kunde)
     if (kunde == 7) {
       if (art == A::Abrechnungskorrektur)
         return {QStringLiteral("StandardAbrechnung"), {}, {}};
-      return {art == A::Rechnung ? QStringLiteral("StandardRechnung") : QStringLiteral("StandardSchätzrechnung"), {}, {}};
+      return {
+          art == A::Rechnung ? QStringLiteral("StandardRechnung") : QStringLiteral("StandardSchätzrechnung"), {}, {}};
     }
     const bool ausgenommen = kunde == 16 && art != A::Rechnung;
     TVorlagenNamen namen{QStringLiteral("StandardRechnung"), {}, {}};
@@ -96,7 +97,8 @@ TVorlagenNamen VorlagenNamen(noxDruckart art, int land, int kunde)
   }
   case A::Verzugszinsen: return {QStringLiteral("StandardVerzugszins"), {}, {}};
   // cancellation invoices take the country name only above 2
-  case A::Stornorechnung: return {QStringLiteral("StandardRechnung"), land > 2 ? QStringLiteral("IntRechnung") : QString(), {}};
+  case A::Stornorechnung:
+    return {QStringLiteral("StandardRechnung"), land > 2 ? QStringLiteral("IntRechnung") : QString(), {}};
   case A::TBklein:
   case A::Terminaenderung:
   case A::Storno:
@@ -196,8 +198,8 @@ bool TGRIMData::ExecRADO(int aRADOQueryID, const QString& aTitle, const QString&
     // The caller's condition already says what to print for a context definition; only the
     // definition's own flexible filter can fill the markers of a free statement.
     const bool flexi = IsFreeStatementContext(query.ContextID()) && query.UseFilter && !query.FilterXML.isEmpty();
-    const bool byHand = !IsFreeStatementContext(query.ContextID()) && aSQLWhere.trimmed().isEmpty()
-                        && aSQLSelect.trimmed().isEmpty();
+    const bool byHand =
+        !IsFreeStatementContext(query.ContextID()) && aSQLWhere.trimmed().isEmpty() && aSQLSelect.trimmed().isEmpty();
     if ((flexi || byHand) && !query.DoFilter()) {
       fLastErrorMessage = query.ErrorMessage;
       fLastErrorShown = query.ErrorShown;
@@ -238,7 +240,8 @@ bool TGRIMData::ExecRADO(int aRADOQueryID, const QString& aTitle, const QString&
   else if (result && query.UseFileDialog && query.UseCopyFile)
     result = DoFileCopy(query); // the user named the file in this run: it is written there also undelivered
   if (!result && query.ErrorMessage.isEmpty())
-    query.ErrorMessage = query.Log.isEmpty() ? QStringLiteral("Die Vorlage konnte nicht ausgeführt werden.") : query.Log.last();
+    query.ErrorMessage =
+        query.Log.isEmpty() ? QStringLiteral("Die Vorlage konnte nicht ausgeführt werden.") : query.Log.last();
   fLastErrorMessage = result ? QString() : query.ErrorMessage;
   fLastErrorShown = !result && query.ErrorShown;
   return result;
@@ -287,8 +290,9 @@ bool TGRIMData::ExecuteAndOpen(TGRIMQuery& query)
 
 namespace {
 
-const QStringList kOutputExtensions = {QStringLiteral(".pdf"), QStringLiteral(".xlsx"), QStringLiteral(".xml"),
-                                       QStringLiteral(".xsd"), QStringLiteral(".json"), QStringLiteral(".api.log.json")};
+const QStringList kOutputExtensions = {QStringLiteral(".pdf"),  QStringLiteral(".xlsx"),
+                                       QStringLiteral(".xml"),  QStringLiteral(".xsd"),
+                                       QStringLiteral(".json"), QStringLiteral(".api.log.json")};
 
 QString WithExtension(const QString& path, const QString& extension)
 {
@@ -350,8 +354,8 @@ void TGRIMData::OpenResults(const TGRIMQuery& query)
 {
   const TnoxReportServices& services = noxReportServices();
   const QString base = query.UseCopyFile ? query.Path : query.fTempPath;
-  for (const QString& extension : {QStringLiteral(".pdf"), QStringLiteral(".xlsx"), QStringLiteral(".xml"),
-                                   QStringLiteral(".json")}) {
+  for (const QString& extension :
+       {QStringLiteral(".pdf"), QStringLiteral(".xlsx"), QStringLiteral(".xml"), QStringLiteral(".json")}) {
     const QString file = WithExtension(base, extension);
     if (!QFileInfo::exists(file))
       continue;
@@ -414,8 +418,8 @@ void TGRIMData::DownloadInternalReportTemplatesDoIt(int aRadoFolderID)
 {
   const QDir folder(CacheFolder(aRadoFolderID == kVorlagenOrdner ? QStringLiteral("Fast/Vorlagen")
                                                                  : QStringLiteral("Fast/Vorlagen/Internal")));
-  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT RADOQueryName, Report FROM RADOQuery WHERE RADOFolderID = ?"),
-                           {aRadoFolderID});
+  QSqlQuery rows =
+      OpenSQL(QStringLiteral("SELECT RADOQueryName, Report FROM RADOQuery WHERE RADOFolderID = ?"), {aRadoFolderID});
   while (rows.next())
     WriteCacheFile(folder.filePath(CleanFilename(CleanNameValue(rows.value(0).toString())) + kReportTemplateExtension),
                    rows.value(1).toByteArray());
@@ -425,8 +429,9 @@ bool TGRIMData::ExecSQLBatch(const QString& sql, int aRadoQueryID)
 {
   try {
     const QString script =
-        sql.isEmpty() ? ExecSQLString(QStringLiteral("SELECT SQLBatch FROM RADOQuery WHERE RADOQueryID = ?"), {aRadoQueryID})
-                      : sql;
+        sql.isEmpty()
+            ? ExecSQLString(QStringLiteral("SELECT SQLBatch FROM RADOQuery WHERE RADOQueryID = ?"), {aRadoQueryID})
+            : sql;
     TSQLScriptData runner;
     (::SQLScriptData != nullptr ? *::SQLScriptData : runner).ExecSQLBatchDirect(script);
     return true;

@@ -161,7 +161,7 @@ QString TGRIMQuery::ChooseTargetPath()
 {
   const QString fresh = NewTempSubfolder();
   const QFileInfo caller(Path);
-  QString name = !TargetFilename().isEmpty()   ? TargetFilename()
+  QString name = !TargetFilename().isEmpty()    ? TargetFilename()
                  : !caller.fileName().isEmpty() ? caller.fileName()
                                                 : QFileInfo(NewTempFileName()).fileName();
   QString dir;
@@ -193,7 +193,8 @@ QString TGRIMQuery::ChooseTargetPath()
   // a subfolder there, never a place outside.
   const qsizetype placeholder = configuredDir.indexOf(QLatin1Char('{'));
   const QString fixed = TGRIMData::CleanFilename(
-      placeholder < 0 ? configuredDir : configuredDir.left(configuredDir.lastIndexOf(QLatin1Char('/'), placeholder) + 1));
+      placeholder < 0 ? configuredDir
+                      : configuredDir.left(configuredDir.lastIndexOf(QLatin1Char('/'), placeholder) + 1));
   if (!fixed.isEmpty() && !LiesIn(dir, fixed))
     throw ENoxError(QStringLiteral("Das Ziel ") + QDir::toNativeSeparators(dir + name)
                     + QStringLiteral(" liegt außerhalb des Ordners ") + QDir::toNativeSeparators(fixed)
@@ -202,7 +203,9 @@ QString TGRIMQuery::ChooseTargetPath()
   if (!UseFileDialog)
     return dir + name;
   const auto& dialog = TGRIMData::Instance().Steps.SaveDialog;
-  const QString extension = UseReport ? QStringLiteral(".pdf") : UseXLSX ? QStringLiteral(".xlsx") : QStringLiteral(".xml");
+  const QString extension = UseReport ? QStringLiteral(".pdf")
+                            : UseXLSX ? QStringLiteral(".xlsx")
+                                      : QStringLiteral(".xml");
   const int filter = UseReport ? 1 : UseXLSX ? 3 : 2;
   const QString chosen =
       dialog ? dialog(dir, WithExtension(name, extension),
@@ -245,8 +248,8 @@ bool TGRIMQuery::ProduceOutputs()
     // print-job and dunning templates render straight to the target
     const bool direct = FolderID == kDruckauftragOrdner || FolderID == kMahnungOrdner;
     const auto& renderer = FolderID == kMahnungOrdner ? steps.ExecuteMahnung : steps.ExecuteTB;
-    const QString reportTemplate = QDir(TGRIMData::CacheFolder(QStringLiteral("Fast")))
-                                       .filePath(QString::number(ID) + kReportTemplateExtension);
+    const QString reportTemplate =
+        QDir(TGRIMData::CacheFolder(QStringLiteral("Fast"))).filePath(QString::number(ID) + kReportTemplateExtension);
     TWrite write;
     if (direct && renderer)
       write = [&](const QString&) { renderer(ID, Path, DownloadTemplateFiles); };
@@ -255,7 +258,8 @@ bool TGRIMQuery::ProduceOutputs()
     bool written = OutputStep(true, QStringLiteral(".pdf"), QStringLiteral("Die PDF-Ausgabe"), write);
     const QString pdf = direct ? Path : fTempPath;
     if (written && !QFileInfo::exists(pdf)) {
-      ErrorMessage = QStringLiteral("Die PDF-Datei ") + QDir::toNativeSeparators(pdf) + QStringLiteral(" wurde nicht erstellt.");
+      ErrorMessage =
+          QStringLiteral("Die PDF-Datei ") + QDir::toNativeSeparators(pdf) + QStringLiteral(" wurde nicht erstellt.");
       AddLog(ErrorMessage, kErrorLevel);
       written = false;
     }
@@ -320,7 +324,8 @@ bool TGRIMQuery::DoExport(bool aWithErrorDialog, bool aWithExplicitFilecopy)
       if (!confirmed) {
         rows.Close();
         AddLog(QStringLiteral("Fehler bei der Vorschau: ")
-                   + (module.Steps.ExecutePreview ? ErrorMessage : QStringLiteral("Die Datenvorschau ist noch nicht verfügbar.")),
+                   + (module.Steps.ExecutePreview ? ErrorMessage
+                                                  : QStringLiteral("Die Datenvorschau ist noch nicht verfügbar.")),
                kErrorLevel);
         return false;
       }

@@ -56,9 +56,8 @@ void MergeFlexiWhere(TGRIMStatement& statement, TFilterForm& dialog)
       if (!part->isEmpty())
         statement.SQL += QLatin1Char(' ') + *part;
   }
-  statement.SQL = ReplaceFilterParams(statement.SQL, [&dialog](const QString& name) {
-    return dialog.GetParamByName(name);
-  });
+  statement.SQL =
+      ReplaceFilterParams(statement.SQL, [&dialog](const QString& name) { return dialog.GetParamByName(name); });
 }
 
 } // namespace
@@ -94,11 +93,11 @@ const TGRIMFilterDialog* TGRIMFilterDialogs::Find(const QString& contextName) co
 const QStringList& TGRIMFilterDialogs::KnownContexts()
 {
   static const QStringList names = {
-      QStringLiteral("Einsatz"),         QStringLiteral("Betreiber"),       QStringLiteral("Theater"),
-      QStringLiteral("Buchhaltung"),     QStringLiteral("Film"),            QStringLiteral("Lizenzabrechnung"),
-      QStringLiteral("Versandliste"),    QStringLiteral("Rücklaufliste"),   QStringLiteral("Zahlungseingang"),
-      QStringLiteral("Zahlung"),         QStringLiteral("Ort"),             QStringLiteral("Boxoffice"),
-      QStringLiteral("Reklameversand"),  QStringLiteral("Kontakt")};
+      QStringLiteral("Einsatz"),        QStringLiteral("Betreiber"),     QStringLiteral("Theater"),
+      QStringLiteral("Buchhaltung"),    QStringLiteral("Film"),          QStringLiteral("Lizenzabrechnung"),
+      QStringLiteral("Versandliste"),   QStringLiteral("Rücklaufliste"), QStringLiteral("Zahlungseingang"),
+      QStringLiteral("Zahlung"),        QStringLiteral("Ort"),           QStringLiteral("Boxoffice"),
+      QStringLiteral("Reklameversand"), QStringLiteral("Kontakt")};
   return names;
 }
 
@@ -110,12 +109,10 @@ bool TGRIMFilterDialogs::IsDispatchList(const QString& contextName)
 void RegisterMasterdataFilterDialogs(TGRIMFilterDialogs& registry)
 {
   // Operators and cinemas share the network dialog, each with the clause of its own list.
-  registry.Register(QStringLiteral("Betreiber"), GRIMFilterDialogOf<TKonzernFilterForm>([](TKonzernFilterForm& d) {
-                      return d.SQLWhereBetreiber();
-                    }));
-  registry.Register(QStringLiteral("Theater"), GRIMFilterDialogOf<TKonzernFilterForm>([](TKonzernFilterForm& d) {
-                      return d.SQLWhereTheater();
-                    }));
+  registry.Register(QStringLiteral("Betreiber"), GRIMFilterDialogOf<TKonzernFilterForm>(
+                                                     [](TKonzernFilterForm& d) { return d.SQLWhereBetreiber(); }));
+  registry.Register(QStringLiteral("Theater"),
+                    GRIMFilterDialogOf<TKonzernFilterForm>([](TKonzernFilterForm& d) { return d.SQLWhereTheater(); }));
   registry.Register(QStringLiteral("Film"), GRIMFilterDialogOf<TFilmFilterForm2>());
   registry.Register(QStringLiteral("Ort"), GRIMFilterDialogOf<TOrtFilterForm>());
   registry.Register(QStringLiteral("Kontakt"), GRIMFilterDialogOf<TKontaktFilterForm>());
@@ -216,7 +213,8 @@ bool TGRIMFilterStep::DoFilter(const TGRIMFilterDefinition& definition, TGRIMSta
     if (!entry) {
       if (TGRIMFilterDialogs::KnownContexts().contains(definition.ContextName)) {
         noxFormServices().ShowMessage(
-            QStringLiteral("Der Filterdialog für den Kontext \"%1\" ist noch nicht verfügbar.").arg(definition.ContextName));
+            QStringLiteral("Der Filterdialog für den Kontext \"%1\" ist noch nicht verfügbar.")
+                .arg(definition.ContextName));
         return false;
       }
       FreeDialog();
@@ -248,8 +246,8 @@ bool TGRIMQuery::DoFilter()
 {
   TGRIMStatement statement{SQL, {}, {}, {}, {}};
   statement.Split();
-  const TGRIMFilterDefinition definition{ID,      ContextID(), ContextName(), UseFilter,
-                                         FilterXML, UseXLSX,   UseXlSXTemplate, XlSXTemplateNeedsActivation};
+  const TGRIMFilterDefinition definition{ID,        ContextID(), ContextName(),   UseFilter,
+                                         FilterXML, UseXLSX,     UseXlSXTemplate, XlSXTemplateNeedsActivation};
   bool done = false;
   try {
     done = TGRIMFilterStep::Instance().DoFilter(definition, statement);
@@ -281,8 +279,8 @@ void MarkProlongiert(const QString& where)
   if (condition.isEmpty())
     throw ENoxError(QStringLiteral("Die Prolongationen können ohne Auswahl der Einsätze nicht markiert werden."));
   // The condition is the user's: it is only read, and the rows it found are written by key.
-  const QString keys = KeyArray(
-      ReadOnlyKeys(QStringLiteral("SELECT EinsatzID FROM qryEinsatz WHERE ") + BracketedCondition(condition)));
+  const QString keys =
+      KeyArray(ReadOnlyKeys(QStringLiteral("SELECT EinsatzID FROM qryEinsatz WHERE ") + BracketedCondition(condition)));
   TTransactionScope transaction;
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Prolongiert = 0 WHERE EinsatzID = ANY(?::integer[])"), {keys});
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Prolongiert = 1 WHERE EinsatzID = ANY(?::integer[]) "

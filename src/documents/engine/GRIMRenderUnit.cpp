@@ -98,14 +98,15 @@ bool TGRIMData::DownloadTBDruckDokument(int aTBDruckID, const QString& aFilename
   aErrortext.clear();
   // the current table's PDF wins, the archive's is the fallback; either document of either table
   // makes the job qualify
-  QSqlQuery row = OpenSQL(QStringLiteral(
-                              "SELECT t.TBDruckID, t.Kompression, t.Dokument, COALESCE(t.DokumentPDF, a.DokumentPDF) AS DokumentPDF "
-                              "FROM TBDruck t "
-                              "LEFT JOIN archiv.TBDruck a ON a.TBDruckID = t.TBDruckID "
-                              "WHERE (t.DokumentPDF IS NOT NULL OR a.DokumentPDF IS NOT NULL "
-                              "OR t.Dokument IS NOT NULL OR a.Dokument IS NOT NULL) "
-                              "AND t.TBDruckID = ?"),
-                          {aTBDruckID});
+  QSqlQuery row = OpenSQL(
+      QStringLiteral(
+          "SELECT t.TBDruckID, t.Kompression, t.Dokument, COALESCE(t.DokumentPDF, a.DokumentPDF) AS DokumentPDF "
+          "FROM TBDruck t "
+          "LEFT JOIN archiv.TBDruck a ON a.TBDruckID = t.TBDruckID "
+          "WHERE (t.DokumentPDF IS NOT NULL OR a.DokumentPDF IS NOT NULL "
+          "OR t.Dokument IS NOT NULL OR a.Dokument IS NOT NULL) "
+          "AND t.TBDruckID = ?"),
+      {aTBDruckID});
   if (!row.next()) {
     aErrortext = QStringLiteral(
         "Das Dokument wurde noch nicht gedruckt bzw. gespeichert und kann daher nicht angezeigt werden.");

@@ -146,8 +146,7 @@ private:
 QString FillIn(const QString& value, const QString& name, const TLiteralScanner& scanner)
 {
   switch (scanner.State()) {
-  case TLiteralScanner::Code:
-    return QuotedStr(value);
+  case TLiteralScanner::Code: return QuotedStr(value);
   case TLiteralScanner::Literal: {
     QString inner = value;
     inner.remove(QChar(0));
@@ -168,8 +167,7 @@ QString FillIn(const QString& value, const QString& name, const TLiteralScanner&
     QString inner = value;
     return inner.remove(QChar(0));
   }
-  default:
-    return QString(); // comments keep their placeholders
+  default: return QString(); // comments keep their placeholders
   }
 }
 
@@ -256,9 +254,8 @@ QString ReplaceFilterParams(const QString& sql, const std::function<QString(cons
   while (pos < sql.size()) {
     const TLiteralScanner::TState state = scanner.State();
     QString name;
-    const qsizetype length = state == TLiteralScanner::LineComment || state == TLiteralScanner::BlockComment
-                                 ? 0
-                                 : ParamAt(sql, pos, name);
+    const qsizetype length =
+        state == TLiteralScanner::LineComment || state == TLiteralScanner::BlockComment ? 0 : ParamAt(sql, pos, name);
     const QString value = length > 0 ? values.value(name.toLower()) : QString();
     if (length > 0 && !value.isEmpty()) {
       result += FillIn(value, name, scanner);

@@ -104,8 +104,7 @@ bool IsNumber(const QVariant& value, double& number)
 }
 
 // Computes the variables over the rows that `next` delivers one after the other.
-void Compute(std::vector<TXMLVar>& vars, const QSqlRecord& columns,
-             const std::function<bool(QSqlRecord& row)>& next)
+void Compute(std::vector<TXMLVar>& vars, const QSqlRecord& columns, const std::function<bool(QSqlRecord& row)>& next)
 {
   std::vector<int> index;
   std::vector<TColumnKind> kinds;
@@ -235,7 +234,7 @@ QString TGRIMVarList::FormatVarValue(const QVariant& value, const QString& types
     if (IsNumber(value, number))
       return FloatText(number);
   } else if (isDateTime) {
-    const QDateTime dateTime = type == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), value.toTime())
+    const QDateTime dateTime = type == QMetaType::QTime   ? QDateTime(QDate(1899, 12, 30), value.toTime())
                                : type == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
                                                           : value.toDateTime();
     if (typestring == QLatin1String("date"))

@@ -46,7 +46,8 @@ QString AdresseText(const QSqlRecord& row)
     text += Text(row, "Anschriftzusatz") + QLatin1Char('\n');
   text += Text(row, "AdresseStrasse") + QLatin1Char('\n') + Text(row, "AdressePLZ") + QLatin1Char(' ')
           + Text(row, "AdresseOrt") + QLatin1Char('\n');
-  const QString inland = noxGlobals->noxKundennummer() == kKundeOesterreich ? QStringLiteral("AT") : QStringLiteral("DE");
+  const QString inland =
+      noxGlobals->noxKundennummer() == kKundeOesterreich ? QStringLiteral("AT") : QStringLiteral("DE");
   if (Text(row, "AdresseLandKuerzel").compare(inland, Qt::CaseInsensitive) != 0)
     text += Text(row, "AdresseLand");
   return text;
@@ -54,8 +55,9 @@ QString AdresseText(const QSqlRecord& row)
 
 QString MwStSummenText(const QList<TMwStZeile>& zeilen, const QString& ustNr, bool english)
 {
-  QString text = english ? QStringLiteral("VAT amount breaks down as follows:\n")
-                         : QStringLiteral("Die Aufschlüsselung des Mehrwertsteuerbetrags für die Rechnung lautet wie folgt:\n");
+  QString text =
+      english ? QStringLiteral("VAT amount breaks down as follows:\n")
+              : QStringLiteral("Die Aufschlüsselung des Mehrwertsteuerbetrags für die Rechnung lautet wie folgt:\n");
   for (const TMwStZeile& zeile : zeilen)
     text += Betrag(zeile.MwSt) + (english ? QStringLiteral("€ VAT of ") : QStringLiteral("€ MwSt. zu "))
             + TnoxValueText::FormatNumber(QStringLiteral("0.##"), zeile.Satz)
@@ -69,7 +71,8 @@ QString MwStSummenText(const QList<TMwStZeile>& zeilen, const QString& ustNr, bo
 
 QString ImNamenText(const QSqlRecord& row, bool english)
 {
-  return (english ? QStringLiteral("In the name of and on the account of\n") : QStringLiteral("Im Namen und auf Rechnung von\n"))
+  return (english ? QStringLiteral("In the name of and on the account of\n")
+                  : QStringLiteral("Im Namen und auf Rechnung von\n"))
          + Text(row, "VerleihName") + QLatin1Char('\n') + Text(row, "VerleihStrasse") + QStringLiteral(", ")
          + Text(row, "VerleihPLZ") + QLatin1Char(' ') + Text(row, "VerleihOrt") + QLatin1Char('\n')
          + (english ? QStringLiteral("VAT No.: ") : QStringLiteral("USt.ID: ")) + Text(row, "VerleihUStNr");
@@ -134,16 +137,20 @@ void WriteTexts()
                        "ImNamenUndAufRechnungTextEnglish = ? WHERE TBDruckID = ?"),
         {AdresseText(job), MwStSummenText(mwst.value(tbDruckID), ustNr, false),
          MwStSummenText(mwst.value(tbDruckID), ustNr, true),
-         NichtNull(reverseCharge ? QStringLiteral("Steuerschuldnerschaft des Leistungsempfängers, Reverse Charge. Ihre USt-IdNr.:") + ustNr
+         NichtNull(reverseCharge ? QStringLiteral(
+                                       "Steuerschuldnerschaft des Leistungsempfängers, Reverse Charge. Ihre USt-IdNr.:")
+                                       + ustNr
                                  : QString()),
-         NichtNull(reverseCharge ? QStringLiteral("VAT due to the recipient, Reverse Charge. Your VAT No.: ") + ustNr : QString()),
+         NichtNull(reverseCharge ? QStringLiteral("VAT due to the recipient, Reverse Charge. Your VAT No.: ") + ustNr
+                                 : QString()),
          NichtNull(imNamen.first), NichtNull(imNamen.second), tbDruckID});
   }
 }
 
 // Detail rows read the job's engagement only for kinds that carry one (a dunning letter holds the
 // operator's key in EinsatzID).
-const char* const kDruckMitEinsatz = "SELECT TBDruckID, EinsatzID, Art FROM pg_temp.tmp_TBDruck WHERE NOT fnIstMahnungsart(Art::smallint)";
+const char* const kDruckMitEinsatz =
+    "SELECT TBDruckID, EinsatzID, Art FROM pg_temp.tmp_TBDruck WHERE NOT fnIstMahnungsart(Art::smallint)";
 
 } // namespace
 
@@ -151,13 +158,14 @@ void TTempTableData::CreateTBDruckTempTable(const QString& aSQLWhere)
 {
   BuildTempTable(
       QStringLiteral("#TBDruck"),
-      QStringLiteral("SELECT d.*, CAST('' AS varchar(800)) AS AdresseText, CAST('' AS varchar(800)) AS MwStSummenText, "
-                     "CAST('' AS varchar(800)) AS MwStSummenTextEnglish, CAST('' AS varchar(800)) AS ImNamenUndAufRechnungText, "
-                     "CAST('' AS varchar(800)) AS ImNamenUndAufRechnungTextEnglish, CAST('' AS varchar(800)) AS ReverseChargeText, "
-                     "CAST('' AS varchar(800)) AS ReverseChargeTextEnglish, CAST(0.0 AS numeric(9,4)) AS MwStSatzMin, "
-                     "CAST(0.0 AS numeric(9,4)) AS MwStSatzMax, CAST(? AS integer) AS LandVonID, "
-                     "d.AdresseLandID AS LandZielID, d.AdresseEULand AS LandZielEULand, 0 AS InAnderesEULand, "
-                     "0 AS ReverseCharge FROM (SELECT * FROM qryTBDruck")
+      QStringLiteral(
+          "SELECT d.*, CAST('' AS varchar(800)) AS AdresseText, CAST('' AS varchar(800)) AS MwStSummenText, "
+          "CAST('' AS varchar(800)) AS MwStSummenTextEnglish, CAST('' AS varchar(800)) AS ImNamenUndAufRechnungText, "
+          "CAST('' AS varchar(800)) AS ImNamenUndAufRechnungTextEnglish, CAST('' AS varchar(800)) AS ReverseChargeText, "
+          "CAST('' AS varchar(800)) AS ReverseChargeTextEnglish, CAST(0.0 AS numeric(9,4)) AS MwStSatzMin, "
+          "CAST(0.0 AS numeric(9,4)) AS MwStSatzMax, CAST(? AS integer) AS LandVonID, "
+          "d.AdresseLandID AS LandZielID, d.AdresseEULand AS LandZielEULand, 0 AS InAnderesEULand, "
+          "0 AS ReverseCharge FROM (SELECT * FROM qryTBDruck")
           + BracketedWhere(aSQLWhere) + QStringLiteral(") d ORDER BY d.TBJahr, d.TBNr, d.TBWoche, d.TBDruckID"),
       {noxGlobals->noxKundennummer() == kKundeOesterreich ? kLandOesterreich : 1});
 
@@ -167,7 +175,8 @@ void TTempTableData::CreateTBDruckTempTable(const QString& aSQLWhere)
                                 "(CASE WHEN d.Art = ? THEN -s.Netto ELSE s.Netto END)::numeric(18,2) AS Netto, "
                                 "(CASE WHEN d.Art = ? THEN -s.MwSt ELSE s.MwSt END)::numeric(18,2) AS MwSt, s.MwStSatz "
                                 "FROM qryTBMwStSummen s JOIN (")
-                     + druck + QStringLiteral(") d ON d.EinsatzID = s.EinsatzID ORDER BY d.EinsatzID, d.TBDruckID, s.MwStSatz"),
+                     + druck
+                     + QStringLiteral(") d ON d.EinsatzID = s.EinsatzID ORDER BY d.EinsatzID, d.TBDruckID, s.MwStSatz"),
                  {kStornoRechnung, kStornoRechnung});
   ExecSQLCommand(QStringLiteral(
       "UPDATE pg_temp.tmp_TBDruck d SET "
@@ -175,26 +184,31 @@ void TTempTableData::CreateTBDruckTempTable(const QString& aSQLWhere)
       "MwStSatzMax = COALESCE((SELECT max(s.MwStSatz) FROM pg_temp.tmp_TBMwStSummen s WHERE s.TBDruckID = d.TBDruckID), 0.0)"));
 
   // offsetting entries are shown negated on every document except a cancellation invoice
-  BuildTempTable(QStringLiteral("#TBVerrechnung"),
-                 QStringLiteral("SELECT d.TBDruckID, v.VerrechnungID, v.EinsatzID, v.Verrechnungart, v.MwStID, "
-                                "(CASE WHEN d.Art <> ? THEN -v.NettoBetrag ELSE v.NettoBetrag END)::numeric(18,2) AS NettoBetrag, "
-                                "v.MwStSatz, (CASE WHEN d.Art <> ? THEN -v.MwSt ELSE v.MwSt END)::numeric(18,2) AS MwSt, "
-                                "v.MwStSatzAnzeige, "
-                                "(CASE WHEN d.Art <> ? THEN -v.BruttoBetrag ELSE v.BruttoBetrag END)::numeric(18,2) AS BruttoBetrag, "
-                                "d.Art FROM qryVerrechnung v JOIN (")
-                     + druck + QStringLiteral(") d ON d.EinsatzID = v.EinsatzID ORDER BY v.EinsatzID, d.TBDruckID, v.Verrechnungart"),
-                 {kStornoRechnung, kStornoRechnung, kStornoRechnung});
+  BuildTempTable(
+      QStringLiteral("#TBVerrechnung"),
+      QStringLiteral(
+          "SELECT d.TBDruckID, v.VerrechnungID, v.EinsatzID, v.Verrechnungart, v.MwStID, "
+          "(CASE WHEN d.Art <> ? THEN -v.NettoBetrag ELSE v.NettoBetrag END)::numeric(18,2) AS NettoBetrag, "
+          "v.MwStSatz, (CASE WHEN d.Art <> ? THEN -v.MwSt ELSE v.MwSt END)::numeric(18,2) AS MwSt, "
+          "v.MwStSatzAnzeige, "
+          "(CASE WHEN d.Art <> ? THEN -v.BruttoBetrag ELSE v.BruttoBetrag END)::numeric(18,2) AS BruttoBetrag, "
+          "d.Art FROM qryVerrechnung v JOIN (")
+          + druck
+          + QStringLiteral(") d ON d.EinsatzID = v.EinsatzID ORDER BY v.EinsatzID, d.TBDruckID, v.Verrechnungart"),
+      {kStornoRechnung, kStornoRechnung, kStornoRechnung});
 
-  BuildTempTable(QStringLiteral("#TBRechnungsposition"),
-                 QStringLiteral("SELECT d.TBDruckID, r.UNIONID, r.VerrechnungID, r.EinsatzID, r.Rechnungsposition, "
-                                "(CASE r.Rechnungsposition WHEN 'Filmmiete' THEN 'Rental Fee' WHEN 'Nebenkosten' THEN 'Extra Cost' "
-                                "WHEN 'Fracht' THEN 'Freight' ELSE r.Rechnungsposition END)::citext AS RechnungspositionEnglish, "
-                                "r.MwStID, (CASE WHEN d.Art = ? THEN -r.NettoBetrag ELSE r.NettoBetrag END)::numeric(18,2) AS NettoBetrag, "
-                                "r.MwStSatz, (CASE WHEN d.Art = ? THEN -r.MwSt ELSE r.MwSt END)::numeric(18,2) AS MwSt, "
-                                "(CASE WHEN d.Art = ? THEN -r.BruttoBetrag ELSE r.BruttoBetrag END)::numeric(18,2) AS BruttoBetrag, "
-                                "d.Art FROM qryRechnungsposition r JOIN (")
-                     + druck + QStringLiteral(") d ON d.EinsatzID = r.EinsatzID ORDER BY r.EinsatzID, d.TBDruckID, r.UNIONID"),
-                 {kStornoRechnung, kStornoRechnung, kStornoRechnung});
+  BuildTempTable(
+      QStringLiteral("#TBRechnungsposition"),
+      QStringLiteral(
+          "SELECT d.TBDruckID, r.UNIONID, r.VerrechnungID, r.EinsatzID, r.Rechnungsposition, "
+          "(CASE r.Rechnungsposition WHEN 'Filmmiete' THEN 'Rental Fee' WHEN 'Nebenkosten' THEN 'Extra Cost' "
+          "WHEN 'Fracht' THEN 'Freight' ELSE r.Rechnungsposition END)::citext AS RechnungspositionEnglish, "
+          "r.MwStID, (CASE WHEN d.Art = ? THEN -r.NettoBetrag ELSE r.NettoBetrag END)::numeric(18,2) AS NettoBetrag, "
+          "r.MwStSatz, (CASE WHEN d.Art = ? THEN -r.MwSt ELSE r.MwSt END)::numeric(18,2) AS MwSt, "
+          "(CASE WHEN d.Art = ? THEN -r.BruttoBetrag ELSE r.BruttoBetrag END)::numeric(18,2) AS BruttoBetrag, "
+          "d.Art FROM qryRechnungsposition r JOIN (")
+          + druck + QStringLiteral(") d ON d.EinsatzID = r.EinsatzID ORDER BY r.EinsatzID, d.TBDruckID, r.UNIONID"),
+      {kStornoRechnung, kStornoRechnung, kStornoRechnung});
 
   // reverse charge: a recipient in another EU country whose document carries only VAT rate 0
   ExecSQLCommand(QStringLiteral(

@@ -67,10 +67,10 @@ void TTempTableData::CreateRechnungTempTable(const QString& aSQLWhere)
 void TTempTableData::CreateReklameTempTable(const QString& aSQLWhere)
 {
   // One column per kind of material, named as the kind; the names are quoted by the server.
-  QSqlQuery kinds = OpenSQL(QStringLiteral(
-      "SELECT string_agg(format(', COALESCE((SELECT d.Anzahl FROM ReklameversandDetail d "
-      "WHERE d.ReklameversandID = v.ReklameversandID AND d.ReklameartID = %s), 0) AS %I', "
-      "ReklameartID, Reklameart), '' ORDER BY Reklameart, ReklameartID) FROM Reklameart"));
+  QSqlQuery kinds =
+      OpenSQL(QStringLiteral("SELECT string_agg(format(', COALESCE((SELECT d.Anzahl FROM ReklameversandDetail d "
+                             "WHERE d.ReklameversandID = v.ReklameversandID AND d.ReklameartID = %s), 0) AS %I', "
+                             "ReklameartID, Reklameart), '' ORDER BY Reklameart, ReklameartID) FROM Reklameart"));
   const QString columns = kinds.next() ? kinds.value(0).toString() : QString();
   BuildTempTable(QStringLiteral("#Reklameversand"), QStringLiteral("SELECT v.*") + columns
                                                         + QStringLiteral(" FROM (SELECT * FROM qryReklameversand")

@@ -14,13 +14,13 @@ int TTempTableData::CreateVersandlisteTempTable(int aModus, const QString& aSQLW
                                   "CAST('' AS varchar(255)) AS APIResponseText, CAST('' AS text) AS APIResponseContent "
                                   "FROM (SELECT * FROM qryVersandliste")
                        + where + QStringLiteral(") v"));
-    ExecSQLCommand(QStringLiteral("UPDATE tmp_Versandliste x SET CPL_UUID = COALESCE(ff.CPL_UUID, '') FROM FilmFassung ff "
-                                  "WHERE ff.FilmID = x.FilmID AND ff.FassungID = x.FassungID"));
+    ExecSQLCommand(
+        QStringLiteral("UPDATE tmp_Versandliste x SET CPL_UUID = COALESCE(ff.CPL_UUID, '') FROM FilmFassung ff "
+                       "WHERE ff.FilmID = x.FilmID AND ff.FassungID = x.FassungID"));
     ExecSQLCommand(QStringLiteral("UPDATE tmp_Versandliste x SET CPL_UUID = f.Default_CPL_UUID FROM Film f "
                                   "WHERE f.FilmID = x.FilmID AND x.CPL_UUID = '' AND f.Default_CPL_UUID IS NOT NULL"));
   } else {
-    BuildTempTable(QStringLiteral("#Versandliste"),
-                   QStringLiteral("SELECT * FROM qryRuecklaufliste") + where);
+    BuildTempTable(QStringLiteral("#Versandliste"), QStringLiteral("SELECT * FROM qryRuecklaufliste") + where);
     ExecSQLCommand(QStringLiteral("UPDATE tmp_Versandliste SET Prolongiert = 0"));
     ExecSQLCommand(QStringLiteral("UPDATE tmp_Versandliste SET Prolongiert = 1 "
                                   "WHERE fnProlongiert(TBNr, TBWoche, TBJahr) > 0"));

@@ -44,9 +44,9 @@ QString NeueTempPdf()
 
 QString DruckartName(int art)
 {
-  static const char* const namen[] = {"TBgross",   "TBklein",       "Abrechnungskorrektur", "Terminaenderung",
-                                      "Storno",    "Unbelegt5",     "Festpreis",            "Verzugszinsen",
-                                      "Rechnung",  "Schaetzrechnung", "Mahnung",            "Stornorechnung"};
+  static const char* const namen[] = {
+      "TBgross",       "TBklein",  "Abrechnungskorrektur", "Terminaenderung", "Storno",        "Unbelegt5", "Festpreis",
+      "Verzugszinsen", "Rechnung", "Schaetzrechnung",      "Mahnung",         "Stornorechnung"};
   return art >= 0 && art < int(std::size(namen)) ? QString::fromLatin1(namen[art]) : QString::number(art);
 }
 
@@ -71,8 +71,8 @@ TDokumentVersandForm::TDokumentVersandForm(QWidget* parent)
   fUi->PDFView->setPageMode(QPdfView::PageMode::MultiPage);
   fUi->PDFView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
   fUi->DokumentListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  for (QRadioButton* radio : {fUi->AlleRadio, fUi->TBsRadio, fUi->RechnungenRadio, fUi->TerminaenderungenRadio,
-                              fUi->StornosRadio})
+  for (QRadioButton* radio :
+       {fUi->AlleRadio, fUi->TBsRadio, fUi->RechnungenRadio, fUi->TerminaenderungenRadio, fUi->StornosRadio})
     connect(radio, &QRadioButton::toggled, this, [this](bool an) {
       if (an)
         FilterRadioGroupClick();
@@ -183,16 +183,11 @@ bool TDokumentVersandForm::LadeDokumente()
 bool TDokumentVersandForm::PassesFilter(int art, TFilter filter)
 {
   switch (filter) {
-  case FilterTBs:
-    return art == 0 || art == 1 || art == 6;
-  case FilterRechnungen:
-    return art == 8 || art == 9 || art == 11;
-  case FilterTerminaenderungen:
-    return art == 3;
-  case FilterStornos:
-    return art == 4;
-  case FilterAlle:
-    break;
+  case FilterTBs: return art == 0 || art == 1 || art == 6;
+  case FilterRechnungen: return art == 8 || art == 9 || art == 11;
+  case FilterTerminaenderungen: return art == 3;
+  case FilterStornos: return art == 4;
+  case FilterAlle: break;
   }
   return true;
 }
@@ -208,7 +203,8 @@ void TDokumentVersandForm::FillList()
     const TDokumentData& dokument = FDokumentList[i];
     if (!PassesFilter(dokument.Art, filter))
       continue;
-    auto* zeile = new QTreeWidgetItem(liste, {dokument.ID, DruckartName(dokument.Art), dokument.Name, dokument.Druckdatum});
+    auto* zeile =
+        new QTreeWidgetItem(liste, {dokument.ID, DruckartName(dokument.Art), dokument.Name, dokument.Druckdatum});
     zeile->setData(0, Qt::UserRole, int(i));
     zeile->setFlags(zeile->flags() | Qt::ItemIsUserCheckable);
     zeile->setCheckState(0, Qt::Unchecked);

@@ -50,21 +50,19 @@ QString DruckjobSpalten(int art, bool isSonderdruck, const std::function<int()>&
                      "qryAdresse.Strasse AS AdresseStrasse, qryAdresse.Ort AS AdresseOrt, "
                      "Kontakt.eMail AS EMail, Kontakt.EMailCC AS EMAilCC, Kontakt.EMailBCC, ");
   if (isSonderdruck || IstBuchungsdokument(art))
-    return gemeinsam
-           + QStringLiteral("qryTBDruck.TBAnzeige, qryTBDruck.TBJahr, qryTBDruck.TBNr, qryTBDruck.TBWoche, ")
+    return gemeinsam + QStringLiteral("qryTBDruck.TBAnzeige, qryTBDruck.TBJahr, qryTBDruck.TBNr, qryTBDruck.TBWoche, ")
            + dokumente
            + QStringLiteral("qryTBDruck.KontaktID, qryTBDruck.AdresseEmpfaenger, qryTBDruck.AdresseStrasse, "
                             "qryTBDruck.AdresseOrt, qryTBDruck.EMail, qryTBDruck.EMailCC AS EMAilCC, "
                             "qryTBDruck.EMailBCC, qryTBDruck.VerleihID, qryEMailSettings.EMailKontoID, "
                             "qryTBDruck.VerleihKurzname, qryTBDruck.VerleihlandID");
   if (art != int(noxDruckart::Mahnung))
-    return gemeinsam
-           + QStringLiteral("qryTBDruck.TBAnzeige, qryTBDruck.TBJahr, qryTBDruck.TBNr, qryTBDruck.TBWoche, ")
+    return gemeinsam + QStringLiteral("qryTBDruck.TBAnzeige, qryTBDruck.TBJahr, qryTBDruck.TBNr, qryTBDruck.TBWoche, ")
            + dokumente + betreiberAdresse
            + QStringLiteral("qryTBDruck.VerleihID, qryEMailSettings.EMailKontoID, qryTBDruck.VerleihKurzname, "
                             "qryTBDruck.VerleihlandID");
-  return gemeinsam
-         + QStringLiteral("''::citext AS TBAnzeige, 0 AS TBJahr, 0 AS TBNr, 0 AS TBWoche, ") + betreiberAdresse
+  return gemeinsam + QStringLiteral("''::citext AS TBAnzeige, 0 AS TBJahr, 0 AS TBNr, 0 AS TBWoche, ")
+         + betreiberAdresse
          + QStringLiteral("TBDruck.VerleihID, %1 AS EMailKontoID, ''::citext AS VerleihKurzname, "
                           "0 AS VerleihlandID")
                .arg(firma());
@@ -75,9 +73,8 @@ QString DruckjobJoins(int art, bool isSonderdruck)
   const QString tbDruck = QStringLiteral(" LEFT JOIN qryTBDruck ON TBDruck.TBDruckID = qryTBDruck.TBDruckID");
   const QString einstellungen =
       QStringLiteral(" LEFT JOIN qryEMailSettings ON qryTBDruck.VerleihID = qryEMailSettings.VerleihID");
-  const QString adresseKontakt =
-      QStringLiteral(" LEFT JOIN qryAdresse ON Betreiber.AdresseID = qryAdresse.AdresseID"
-                     " LEFT JOIN Kontakt ON Betreiber.BuHKontaktID = Kontakt.KontaktID");
+  const QString adresseKontakt = QStringLiteral(" LEFT JOIN qryAdresse ON Betreiber.AdresseID = qryAdresse.AdresseID"
+                                                " LEFT JOIN Kontakt ON Betreiber.BuHKontaktID = Kontakt.KontaktID");
   if (isSonderdruck || IstBuchungsdokument(art))
     return tbDruck + einstellungen;
   if (art != int(noxDruckart::Mahnung))
@@ -168,7 +165,8 @@ void CreateDruckjobTempTable(TnoxGlobals& globals, noxDruckart art, const QStrin
                              bool isSonderdruck, const QVariantList& params)
 {
   const int kind = int(art);
-  const QString select = QStringLiteral("SELECT ") + DruckjobSpalten(kind, isSonderdruck, [&globals] { return globals.ActiveFirmaID(); })
+  const QString select = QStringLiteral("SELECT ")
+                         + DruckjobSpalten(kind, isSonderdruck, [&globals] { return globals.ActiveFirmaID(); })
                          + QStringLiteral(" FROM TBDruck") + DruckjobJoins(kind, isSonderdruck);
   const QString name = TempTableName(kDruckjobTempTable);
   globals.Run(QStringLiteral("DROP TABLE IF EXISTS pg_temp.") + name);
@@ -209,10 +207,10 @@ QString EinzelnerJobWhere(int tbDruckID, QVariantList& params)
 QString DruckartText(int art)
 {
   static const QStringList namen = {
-      QStringLiteral("Termin (Gross)"), QStringLiteral("Termin"),         QStringLiteral("Abr.korr."),
-      QStringLiteral("Terminänderung"), QStringLiteral("Storno"),         QString(),
-      QStringLiteral("Festpreis"),      QStringLiteral("Verzugszins"),    QStringLiteral("Rechnung"),
-      QStringLiteral("Schätzrechnung"), QStringLiteral("Mahnung"),        QStringLiteral("Stornorechnung")};
+      QStringLiteral("Termin (Gross)"), QStringLiteral("Termin"),      QStringLiteral("Abr.korr."),
+      QStringLiteral("Terminänderung"), QStringLiteral("Storno"),      QString(),
+      QStringLiteral("Festpreis"),      QStringLiteral("Verzugszins"), QStringLiteral("Rechnung"),
+      QStringLiteral("Schätzrechnung"), QStringLiteral("Mahnung"),     QStringLiteral("Stornorechnung")};
   return art >= 0 && art < namen.size() && !namen[art].isEmpty() ? namen[art] : QStringLiteral("Art %1").arg(art);
 }
 
@@ -271,13 +269,13 @@ TDruckjobPipeline::TDruckjobPipeline(TnoxGlobals& globals, std::function<void(in
         TGRIMData::Instance().ExecuteTB(vorlage, datei, sql, download);
       }),
       fGlobals(globals), fProgress(std::move(progress))
-{
-}
+{}
 
 QList<TDruckjob> TDruckjobPipeline::Jobs(const QString& orderBy) const
 {
   static const QRegularExpression spalten(
-      QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_]*(\\s+(ASC|DESC))?(\\s*,\\s*[A-Za-z_][A-Za-z0-9_]*(\\s+(ASC|DESC))?)*\\s*$"),
+      QStringLiteral(
+          "^\\s*[A-Za-z_][A-Za-z0-9_]*(\\s+(ASC|DESC))?(\\s*,\\s*[A-Za-z_][A-Za-z0-9_]*(\\s+(ASC|DESC))?)*\\s*$"),
       QRegularExpression::CaseInsensitiveOption);
   if (!orderBy.isEmpty() && !spalten.match(orderBy).hasMatch())
     throw ENoxError(QStringLiteral("Ungültige Sortierung der Druckaufträge: ") + orderBy);
@@ -409,10 +407,11 @@ bool TDruckjobPipeline::SpeichereDokumente(const QList<TDruckjob>& gerendert, QS
         return false;
       }
       // a job another workstation printed meanwhile keeps its document of record
-      QSqlQuery update = fGlobals.Run(QStringLiteral("UPDATE TBDruck SET DokumentDatum = localtimestamp, Dokument = '', "
-                                                     "DokumentPDF = ?, DokumentXML = NULL, Kompression = 0 "
-                                                     "WHERE TBDruckID = ? AND Datum IS NULL"),
-                                      {datei.readAll(), job.TBDruckID});
+      QSqlQuery update =
+          fGlobals.Run(QStringLiteral("UPDATE TBDruck SET DokumentDatum = localtimestamp, Dokument = '', "
+                                      "DokumentPDF = ?, DokumentXML = NULL, Kompression = 0 "
+                                      "WHERE TBDruckID = ? AND Datum IS NULL"),
+                       {datei.readAll(), job.TBDruckID});
       gespeichert += update.numRowsAffected();
       ids << job.TBDruckID;
     }
@@ -450,7 +449,8 @@ bool TDruckjobPipeline::CreateDocument(const TDruckjob& job, bool downloadTempla
     QDir().mkpath(DokumentOrdner());
     QElapsedTimer dauer;
     dauer.start();
-    Render(vorlage, datei, QStringLiteral("SELECT * FROM qryTBDruck WHERE TBDruckID = ") + QString::number(job.TBDruckID),
+    Render(vorlage, datei,
+           QStringLiteral("SELECT * FROM qryTBDruck WHERE TBDruckID = ") + QString::number(job.TBDruckID),
            downloadTemplate);
     if (fGlobals.MailTest() && MailTestLog)
       MailTestLog(QStringLiteral("CreateDocument: ") + QString::number(dauer.elapsed()));

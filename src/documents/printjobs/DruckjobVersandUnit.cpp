@@ -67,21 +67,14 @@ TVersandArtDaten VersandArtDaten(int art, int kundennummer, const QString& betre
   case 1:
     return {QStringLiteral("TB"),
             kundennummer == 4 ? QStringLiteral("Terminbestätigung") : QStringLiteral("Terminbestätigungen"), false};
-  case 2:
-    return {QStringLiteral("KORR"), QStringLiteral("Abrechnungskorrekturen"), true};
-  case 3:
-    return {QStringLiteral("A"), QStringLiteral("Terminänderungen"), false};
-  case 4:
-    return {QStringLiteral("STO"), QStringLiteral("Stornierungen"), false};
-  case 6:
-    return {QStringLiteral("FIX"), QStringLiteral("Terminbestätigung/Rechnungen"), false};
-  case 7:
-    return {QStringLiteral("V"), QStringLiteral("Verzugszinsen"), true};
+  case 2: return {QStringLiteral("KORR"), QStringLiteral("Abrechnungskorrekturen"), true};
+  case 3: return {QStringLiteral("A"), QStringLiteral("Terminänderungen"), false};
+  case 4: return {QStringLiteral("STO"), QStringLiteral("Stornierungen"), false};
+  case 6: return {QStringLiteral("FIX"), QStringLiteral("Terminbestätigung/Rechnungen"), false};
+  case 7: return {QStringLiteral("V"), QStringLiteral("Verzugszinsen"), true};
   case 8:
-  case 9:
-    return {QStringLiteral("R"), QStringLiteral("Rechnungen"), true};
-  case 11:
-    return {QStringLiteral("STR"), QStringLiteral("Stornorechnungen"), true};
+  case 9: return {QStringLiteral("R"), QStringLiteral("Rechnungen"), true};
+  case 11: return {QStringLiteral("STR"), QStringLiteral("Stornorechnungen"), true};
   case 10: {
     const QString name = kundennummer == 17 ? QStringLiteral("Erinnerung") : QStringLiteral("Mahnung");
     QString betreff = QStringLiteral("Kontoauszug/Mahnung");
@@ -93,8 +86,7 @@ TVersandArtDaten VersandArtDaten(int art, int kundennummer, const QString& betre
       betreff = QStringLiteral("Kontoauszug/Mahnung: ") + betreiber;
     return {name, betreff, true};
   }
-  default:
-    return {};
+  default: return {};
   }
 }
 
@@ -249,8 +241,9 @@ bool TDruckjobVersand::VersendeJobs(const TDruckjobVersandAuftrag& auftrag, cons
         const QString datei = TDruckjobPipeline::PdfFile(jobs[i].TBDruckID);
         if (!Loesche(gruppe.Anhang))
           return false;
-        if (ExecSQLInt(QStringLiteral("SELECT count(TBDruckID) FROM TBDruck WHERE DokumentPDF IS NULL AND TBDruckID = ?"),
-                       {jobs[i].TBDruckID})
+        if (ExecSQLInt(
+                QStringLiteral("SELECT count(TBDruckID) FROM TBDruck WHERE DokumentPDF IS NULL AND TBDruckID = ?"),
+                {jobs[i].TBDruckID})
             > 0) {
           Fehler(QStringLiteral("Fehler beim Versand: ") + gruppe.Anhang
                  + QStringLiteral(" wurde in der Datenbank nicht korrekt gespeichert."));
@@ -261,7 +254,8 @@ bool TDruckjobVersand::VersendeJobs(const TDruckjobVersandAuftrag& auftrag, cons
           return false;
         }
         if (!QFile::copy(datei, gruppe.Anhang)) {
-          Fehler(QStringLiteral("Fehler beim Versand: ") + gruppe.Anhang + QStringLiteral(" konnte nicht erstellt werden."));
+          Fehler(QStringLiteral("Fehler beim Versand: ") + gruppe.Anhang
+                 + QStringLiteral(" konnte nicht erstellt werden."));
           return false;
         }
       } else {
@@ -343,7 +337,8 @@ bool TDruckjobVersand::SendeGruppe(const TDruckjobVersandAuftrag& auftrag, TGrup
   const int kunde = fGlobals.noxKundennummer();
   const bool mahnung = auftrag.Art == int(noxDruckart::Mahnung);
   if (kunde == 16 && gruppe.International) {
-    const QString name = gruppe.VerleihlandID > 2 ? QStringLiteral("ÜbertragungAGBsIntl") : QStringLiteral("ÜbertragungAGBs");
+    const QString name =
+        gruppe.VerleihlandID > 2 ? QStringLiteral("ÜbertragungAGBsIntl") : QStringLiteral("ÜbertragungAGBs");
     const QString temp = NewTempFileName();
     const QString agb = AGBsDatei(name, temp.left(temp.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".pdf"));
     if (!agb.isEmpty() && !TPDFData::Instance().AppendPDF(gruppe.Anhang, agb))
@@ -387,8 +382,7 @@ bool TDruckjobVersand::SendeGruppe(const TDruckjobVersandAuftrag& auftrag, TGrup
 }
 
 bool TDruckjobVersand::SendDocumentMail(int verleihID, QString to, QString cc, QString bcc, QString subject,
-                                        QString body, const QString& pdfFile, const QString& xmlFile,
-                                        bool buchhaltung)
+                                        QString body, const QString& pdfFile, const QString& xmlFile, bool buchhaltung)
 {
   QString anhang = pdfFile;
   if (!xmlFile.trimmed().isEmpty())
@@ -398,9 +392,10 @@ bool TDruckjobVersand::SendDocumentMail(int verleihID, QString to, QString cc, Q
     anhang += QLatin1Char(';') + agb;
 
   QSqlQuery einstellungen =
-      verleihID < 1 ? fGlobals.Run(QStringLiteral("SELECT EMailKonto, EMailSignature FROM qryEMailSettings ORDER BY VerleihID"))
-                    : fGlobals.Run(QStringLiteral("SELECT EMailKonto, EMailSignature FROM qryEMailSettings WHERE VerleihID = ?"),
-                                   {verleihID});
+      verleihID < 1
+          ? fGlobals.Run(QStringLiteral("SELECT EMailKonto, EMailSignature FROM qryEMailSettings ORDER BY VerleihID"))
+          : fGlobals.Run(QStringLiteral("SELECT EMailKonto, EMailSignature FROM qryEMailSettings WHERE VerleihID = ?"),
+                         {verleihID});
   QString konto;
   if (einstellungen.next()) {
     konto = einstellungen.value(0).toString();

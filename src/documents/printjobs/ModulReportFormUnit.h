@@ -38,4 +38,3 @@ class TModulReportForm : public TnoxBasisReportForm
 public:
   explicit TModulReportForm(QWidget* parent = nullptr);
 };
-

@@ -63,15 +63,16 @@ void TSonderdruckForm::FormShow()
   fEinsaetze.clear();
   const QString where = fCondition.trimmed().isEmpty() ? QStringLiteral(" WHERE EinsatzID = %1").arg(fAktEinsatzID)
                                                        : BracketedWhere(fCondition);
-  QSqlQuery liste = noxGlobals->Run(QStringLiteral("SELECT EinsatzID, TBStatus, TBAnzeige FROM qryEinsatz") + where +
-                                    QStringLiteral(" ORDER BY TBJahr, TBNr, TBWoche, EinsatzID"));
+  QSqlQuery liste = noxGlobals->Run(QStringLiteral("SELECT EinsatzID, TBStatus, TBAnzeige FROM qryEinsatz") + where
+                                    + QStringLiteral(" ORDER BY TBJahr, TBNr, TBWoche, EinsatzID"));
   while (liste.next())
     fEinsaetze.append({liste.value(0).toInt(), liste.value(1).toInt(), liste.value(2).toString()});
   liste.finish();
   // The cinema's recipient setting; "both" (2) takes the last choice, the operator.
-  const int empfaenger = ExecSQLInt(QStringLiteral("SELECT t.TBEmpfaenger FROM Einsatz e JOIN Theater t ON t.TheaterID = "
-                                                   "e.TheaterID WHERE e.EinsatzID = ?"),
-                                    {fAktEinsatzID});
+  const int empfaenger =
+      ExecSQLInt(QStringLiteral("SELECT t.TBEmpfaenger FROM Einsatz e JOIN Theater t ON t.TheaterID = "
+                                "e.TheaterID WHERE e.EinsatzID = ?"),
+                 {fAktEinsatzID});
   fUi->EmpfaengerRadioGroup->SetItemIndex(empfaenger >= 1 ? 1 : 0);
   Aktualisieren();
 }
@@ -120,10 +121,11 @@ void TSonderdruckForm::OKButtonClick()
         noxFormServices().ShowMessage(SonderdruckAnzahlFehler(fEinsaetze.size()));
         return;
       }
-      const QString frage = alle ? QStringLiteral("Wollen Sie wirklich %1 Druckjobs vom Typ %2 erzeugen?")
-                                       .arg(fEinsaetze.size())
-                                       .arg(ArtCaption())
-                                 : QStringLiteral("Wollen Sie wirklich einen Druckjob vom Typ %1 erzeugen?").arg(ArtCaption());
+      const QString frage =
+          alle ? QStringLiteral("Wollen Sie wirklich %1 Druckjobs vom Typ %2 erzeugen?")
+                     .arg(fEinsaetze.size())
+                     .arg(ArtCaption())
+               : QStringLiteral("Wollen Sie wirklich einen Druckjob vom Typ %1 erzeugen?").arg(ArtCaption());
       if (!noxFormServices().AskYesNo(frage, QStringLiteral("Sonderdruck")))
         return;
       if (IstRechnungspfad(art)) {
@@ -133,8 +135,8 @@ void TSonderdruckForm::OKButtonClick()
             ids << QString::number(einsatz.EinsatzID);
         else
           ids << QString::number(fAktEinsatzID);
-        CreateSonderdruckRechnungenTempTable(QStringLiteral(" WHERE EinsatzID IN(") + ids.join(QLatin1Char(',')) +
-                                                 QLatin1Char(')'),
+        CreateSonderdruckRechnungenTempTable(QStringLiteral(" WHERE EinsatzID IN(") + ids.join(QLatin1Char(','))
+                                                 + QLatin1Char(')'),
                                              static_cast<noxDruckart>(art));
       } else {
         AlleEinsaetze(art, empfaenger, spool);
@@ -156,12 +158,14 @@ void TSonderdruckForm::AlleEinsaetze(int art, int empfaenger, bool spool)
   TTBDruckenFormV4* druck = TTBDruckenFormV4::Instance();
   for (const TSonderdruckEinsatz& einsatz : std::as_const(fEinsaetze)) {
     int kind = art;
-    if (einsatz.TBStatus == 0 && art != static_cast<int>(noxDruckart::Storno) &&
-        noxFormServices().AskYesNo(einsatz.TBAnzeige + QStringLiteral(" wurde storniert. Soll ein Storno statt eines ") +
-                                       ArtCaption() + QStringLiteral(" erzeugt werden?"),
-                                   QStringLiteral("Sonderdruck")))
+    if (einsatz.TBStatus == 0 && art != static_cast<int>(noxDruckart::Storno)
+        && noxFormServices().AskYesNo(einsatz.TBAnzeige
+                                          + QStringLiteral(" wurde storniert. Soll ein Storno statt eines ")
+                                          + ArtCaption() + QStringLiteral(" erzeugt werden?"),
+                                      QStringLiteral("Sonderdruck")))
       kind = static_cast<int>(noxDruckart::Storno);
-    druck->Sonderdruck(einsatz.EinsatzID, empfaenger, static_cast<noxDruckart>(kind), Versandart(einsatz.EinsatzID), spool);
+    druck->Sonderdruck(einsatz.EinsatzID, empfaenger, static_cast<noxDruckart>(kind), Versandart(einsatz.EinsatzID),
+                       spool);
   }
 }
 

@@ -38,20 +38,25 @@ QString Pruefen(noxDruckart art, QString& text, bool& entfernt)
   const QString nochNichtGespielt = QStringLiteral(" WHERE TerminBis::date > localtimestamp::date");
   if (art == noxDruckart::Rechnung) {
     if (Anzahl(QStringLiteral(" WHERE ReStatus = 3")) > 0)
-      return QStringLiteral("Die Auswahl enthält Einsätze mit ungedrucktem Stonorechnungen\r\nBitte drucken Sie diese zuerst aus");
+      return QStringLiteral(
+          "Die Auswahl enthält Einsätze mit ungedrucktem Stonorechnungen\r\nBitte drucken Sie diese zuerst aus");
     if (Anzahl(QStringLiteral(" WHERE ReStatus = 2")) > 0)
       return QStringLiteral("Die Auswahl enthält Einsätze mit bereits gedruckten Rechnungen\r\nDiese müssen per "
                             "Stornorechnung storniert und anschließend ausgedruckt werden.");
-    entfernt |= Entfernen(QStringLiteral(" WHERE ReStatus = 1"), " Einsätze für die bereits ungedruckte Rechungen vorliegen.", text);
+    entfernt |= Entfernen(QStringLiteral(" WHERE ReStatus = 1"),
+                          " Einsätze für die bereits ungedruckte Rechungen vorliegen.", text);
     entfernt |= Entfernen(nochNichtGespielt, " Einsätze die noch nicht gespielt haben.", text);
-    entfernt |= Entfernen(QStringLiteral(" WHERE TBStatus IN(0,1,2,3)"), " Einsätze die noch nicht abgerechnet sind.", text);
+    entfernt |=
+        Entfernen(QStringLiteral(" WHERE TBStatus IN(0,1,2,3)"), " Einsätze die noch nicht abgerechnet sind.", text);
     return QString();
   }
   if (Anzahl(QStringLiteral(" WHERE ReStatus = 1")) > 0)
-    return QStringLiteral("Die Auswahl enthält Einsätze mit ungedruckten Rechnungen\r\nDiese müssen gedruckt oder gelöscht werden.");
+    return QStringLiteral(
+        "Die Auswahl enthält Einsätze mit ungedruckten Rechnungen\r\nDiese müssen gedruckt oder gelöscht werden.");
   entfernt |= Entfernen(nochNichtGespielt, " Einsätze die noch nicht gespielt haben.", text);
   entfernt |= Entfernen(QStringLiteral(" WHERE ReStatus = 0"), " Einsätze für die keine Rechnungen vorliegen.", text);
-  entfernt |= Entfernen(QStringLiteral(" WHERE ReStatus = 3"), " Einsätze für die ungedruckte Stornorechnungen vorliegen.", text);
+  entfernt |= Entfernen(QStringLiteral(" WHERE ReStatus = 3"),
+                        " Einsätze für die ungedruckte Stornorechnungen vorliegen.", text);
   return QString();
 }
 
@@ -97,7 +102,8 @@ bool Nummerieren(noxDruckart art, const QDate& heute, QString& ablehnung)
 
 QString SonderdruckAnzahlFehler(int anzahl)
 {
-  return anzahl > kSonderdruckMaxEinsaetze ? QStringLiteral("Zuviele Einsätze für diesen Vorgang (mehr als 350)") : QString();
+  return anzahl > kSonderdruckMaxEinsaetze ? QStringLiteral("Zuviele Einsätze für diesen Vorgang (mehr als 350)")
+                                           : QString();
 }
 
 int SonderdruckJob(int einsatzID, int tbEmpfaenger, noxDruckart art, int tbVersandart, bool spool, bool& neu)
@@ -105,8 +111,9 @@ int SonderdruckJob(int einsatzID, int tbEmpfaenger, noxDruckart art, int tbVersa
   neu = false;
   // A temporary job of another session's immediate print is not this session's to reuse.
   const int vorhanden = ExecSQLInt(
-      QStringLiteral("SELECT COALESCE(min(TBDruckID), 0) FROM TBDruck WHERE Datum IS NULL AND Temp = 0 AND EinsatzID = ? "
-                     "AND TBEmpfaenger = ? AND Art = ?"),
+      QStringLiteral(
+          "SELECT COALESCE(min(TBDruckID), 0) FROM TBDruck WHERE Datum IS NULL AND Temp = 0 AND EinsatzID = ? "
+          "AND TBEmpfaenger = ? AND Art = ?"),
       {einsatzID, tbEmpfaenger, static_cast<int>(art)});
   if (vorhanden > 0)
     return vorhanden;
@@ -142,8 +149,8 @@ bool CreateSonderdruckRechnungenTempTable(const QString& aSqlwhere, noxDruckart 
     heute = GetServerDate();
     BuildTempTable(QStringLiteral("#Sonderdruck"),
                    QStringLiteral("SELECT EinsatzID, VerleihID, TBJahr, TBNr, TBWoche, ReStatus, Rechnungsnummer, "
-                                  "TBStatusNeu AS TBStatus, TerminBis, TBAnzeige FROM qryEinsatz") +
-                       BracketedWhere(aSqlwhere));
+                                  "TBStatusNeu AS TBStatus, TerminBis, TBAnzeige FROM qryEinsatz")
+                       + BracketedWhere(aSqlwhere));
     ablehnung = Pruefen(aArt, text, entfernt);
   } catch (const std::exception& error) {
     noxFormServices().ShowDatabaseError(QString(), error);
@@ -153,13 +160,16 @@ bool CreateSonderdruckRechnungenTempTable(const QString& aSqlwhere, noxDruckart 
     noxFormServices().ShowMessage(ablehnung);
     return false;
   }
-  if (entfernt &&
-      !noxFormServices().AskYesNo(text + QStringLiteral("\r\nFür diese Einsätze werden keine Rechnungen erzeugt.\r\n\r\n"
-                                                        "Soll der Vorgang fortgesetzt werden?"),
-                                  QStringLiteral("Sonderdruck")))
+  if (entfernt
+      && !noxFormServices().AskYesNo(
+          text
+              + QStringLiteral("\r\nFür diese Einsätze werden keine Rechnungen erzeugt.\r\n\r\n"
+                               "Soll der Vorgang fortgesetzt werden?"),
+          QStringLiteral("Sonderdruck")))
     return false;
   if (Anzahl(QString()) == 0) {
-    noxFormServices().ShowMessage(QStringLiteral("Keine Einsätze für den Sonderdruck gefunden. Vorgang wird abgebrochen."));
+    noxFormServices().ShowMessage(
+        QStringLiteral("Keine Einsätze für den Sonderdruck gefunden. Vorgang wird abgebrochen."));
     return false;
   }
   try {

@@ -80,7 +80,8 @@ void StellePlatz(QTableView* view, int zeilen)
 {
   view->verticalHeader()->hide();
   view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
-  view->setMinimumHeight(view->horizontalHeader()->sizeHint().height() + zeilen * view->verticalHeader()->defaultSectionSize() + 4);
+  view->setMinimumHeight(view->horizontalHeader()->sizeHint().height()
+                         + zeilen * view->verticalHeader()->defaultSectionSize() + 4);
   view->horizontalHeader()->setStretchLastSection(true);
 }
 
@@ -174,7 +175,8 @@ void TTBDruckenFormV4::Verbinden()
   connect(ui.ZwischenablageButton, &QPushButton::clicked, this, &TTBDruckenFormV4::ZwischenablageButtonClick);
   connect(ui.DruckjobsListeGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this] { DruckjobsListeAfterScroll(); });
-  for (QRadioButton* sortierung : {ui.TBNummerRadioButton, ui.TerminRadioButton, ui.TitelRadioButton, ui.EmpfaengerRadioButton})
+  for (QRadioButton* sortierung :
+       {ui.TBNummerRadioButton, ui.TerminRadioButton, ui.TitelRadioButton, ui.EmpfaengerRadioButton})
     connect(sortierung, &QRadioButton::clicked, this, [this] { DruckjobsListeAfterScroll(); });
   // "Stornierungen" leaves the lists open, as it always did.
   for (QAbstractButton* box : std::initializer_list<QAbstractButton*>{
@@ -310,8 +312,9 @@ void TTBDruckenFormV4::DruckjobsListeAfterScroll()
   const THourglass hourglass;
   QVariantList params;
   const int einsatz = fUi->AktuellerEinsatzCheckBox->isChecked() ? qMax(AktEinsatzID, 0) : 0;
-  const QString sql = TBDruckJobsSQL(lauf.Art, lauf.TBVersandart, lauf.Gedruckt() ? QVariant(lauf.Druckdatum) : QVariant(),
-                                     einsatz, TBDruckJobOrderBy(lauf.Art, lauf.TBVersandart, Sortierung()), params);
+  const QString sql =
+      TBDruckJobsSQL(lauf.Art, lauf.TBVersandart, lauf.Gedruckt() ? QVariant(lauf.Druckdatum) : QVariant(), einsatz,
+                     TBDruckJobOrderBy(lauf.Art, lauf.TBVersandart, Sortierung()), params);
   // "Für aktuellen Einsatz gedruckt" without a current engagement lists nothing.
   if (fUi->AktuellerEinsatzCheckBox->isChecked() && AktEinsatzID <= 0)
     return;
@@ -369,8 +372,9 @@ void TTBDruckenFormV4::UngedrucktButtonClick()
 {
   if (!noxGlobals->UserIsAdmin())
     return;
-  if (!noxFormServices().AskYesNo(QStringLiteral("Wollen Sie wirklich die gewählten Druckjobs als Ungedruckt markieren?"),
-                                  QStringLiteral("ACHTUNG!!!")))
+  if (!noxFormServices().AskYesNo(
+          QStringLiteral("Wollen Sie wirklich die gewählten Druckjobs als Ungedruckt markieren?"),
+          QStringLiteral("ACHTUNG!!!")))
     return;
   const TDruckLauf lauf = AktuellerLauf();
   const QList<int> ids = lauf.Gueltig && lauf.Gedruckt() ? JobIDs() : QList<int>();
@@ -408,9 +412,10 @@ void TTBDruckenFormV4::DruckeJobs(const QString& where, const QVariantList& para
     }
     pipeline.ShowPreview(jobs);
     if (fUi->DruckMarkierenCheckBox->isChecked() && !lauf.Gedruckt()) {
-      if (lauf.TBVersandart != 0 &&
-          !noxFormServices().AskYesNo(
-              QStringLiteral("Druckjobs sind für den elektronischen Versand vorgesehen?\nTrotzdem als 'Gedruckt' kennzeichnen?"),
+      if (lauf.TBVersandart != 0
+          && !noxFormServices().AskYesNo(
+              QStringLiteral(
+                  "Druckjobs sind für den elektronischen Versand vorgesehen?\nTrotzdem als 'Gedruckt' kennzeichnen?"),
               windowTitle())) {
         fUi->ProgressBar->setValue(0);
         return;
@@ -418,7 +423,8 @@ void TTBDruckenFormV4::DruckeJobs(const QString& where, const QVariantList& para
       int markiert = 0;
       if (!pipeline.MarkAsPrinted(jobs, markiert, fehler))
         noxFormServices().ShowMessage(fehler);
-      else if (const QString abweichung = TDruckjobPipeline::AbweichungText(jobs.size(), markiert); !abweichung.isEmpty())
+      else if (const QString abweichung = TDruckjobPipeline::AbweichungText(jobs.size(), markiert);
+               !abweichung.isEmpty())
         noxFormServices().ShowMessage(abweichung);
     }
   } catch (const std::exception& error) {
@@ -436,7 +442,8 @@ void TTBDruckenFormV4::DruckenButtonClick()
   QVariantList params;
   const QString where = lauf.Gedruckt() ? GedruckterLaufWhere(lauf.Art, lauf.TBVersandart, lauf.Druckdatum, params)
                                         : UngedruckterLaufWhere(lauf.Art, lauf.TBVersandart, params);
-  DruckeJobs(where, params, QStringLiteral("AdresseEmpfaenger"), true, QStringLiteral("Fehler beim Erstellen des PDF - 1"));
+  DruckeJobs(where, params, QStringLiteral("AdresseEmpfaenger"), true,
+             QStringLiteral("Fehler beim Erstellen des PDF - 1"));
 }
 
 void TTBDruckenFormV4::EinzelnenDruckenButtonClick()
@@ -486,7 +493,8 @@ void TTBDruckenFormV4::Exportieren(const QString& zielordner)
 {
   Ui::TBDruckenPanel& ui = *fUi;
   if (!QDir().mkpath(zielordner)) {
-    noxFormServices().ShowMessage(QStringLiteral("Der Ordner %1 konnte nicht angelegt werden.").arg(QDir::toNativeSeparators(zielordner)));
+    noxFormServices().ShowMessage(
+        QStringLiteral("Der Ordner %1 konnte nicht angelegt werden.").arg(QDir::toNativeSeparators(zielordner)));
     return;
   }
   WritePathSetting(QStringLiteral("PDFExport"), zielordner);
@@ -557,7 +565,8 @@ bool TTBDruckenFormV4::eventFilter(QObject* watched, QEvent* event)
   return TZRDatenBasisForm::eventFilter(watched, event);
 }
 
-int TTBDruckenFormV4::Sonderdruck(int aEinsatzID, int aTBEmpfaenger, noxDruckart aDruckArt, int aTBVersandart, bool aSpool)
+int TTBDruckenFormV4::Sonderdruck(int aEinsatzID, int aTBEmpfaenger, noxDruckart aDruckArt, int aTBVersandart,
+                                  bool aSpool)
 {
   bool neu = false;
   const int job = SonderdruckJob(aEinsatzID, aTBEmpfaenger, aDruckArt, aTBVersandart, aSpool, neu);

@@ -19,8 +19,8 @@ constexpr int kMahnung = 10;
 QString ArtenListe(const TTBDruckFilter& f)
 {
   const std::pair<bool, const char*> boxen[] = {
-      {f.TB, "0,1,6,"},          {f.Storno, "4,"},      {f.Termin, "3,"},     {f.Abrechnungskorrektur, "2,"},
-      {f.Verzugszins, "7,"},     {f.Rechnungen, "8,9,"}, {f.Mahnungen, "10,"}, {f.Gutschriften, "11,"}};
+      {f.TB, "0,1,6,"},      {f.Storno, "4,"},       {f.Termin, "3,"},     {f.Abrechnungskorrektur, "2,"},
+      {f.Verzugszins, "7,"}, {f.Rechnungen, "8,9,"}, {f.Mahnungen, "10,"}, {f.Gutschriften, "11,"}};
   QString arten;
   for (const auto& [checked, kinds] : boxen)
     if (checked)
@@ -67,21 +67,18 @@ QString TBDruckJobOrderBy(int art, int versandart, TTBDruckSortierung sortierung
   if (art == kMahnung)
     return QStringLiteral(" ORDER BY Kurztitel");
   switch (sortierung) {
-  case TTBDruckSortierung::Titel:
-    return QStringLiteral(" ORDER BY Kurztitel ASC, FilmNr, TBJahr, TBNr, TBWoche");
-  case TTBDruckSortierung::Termin:
-    return QStringLiteral(" ORDER BY TerminVon DESC");
+  case TTBDruckSortierung::Titel: return QStringLiteral(" ORDER BY Kurztitel ASC, FilmNr, TBJahr, TBNr, TBWoche");
+  case TTBDruckSortierung::Termin: return QStringLiteral(" ORDER BY TerminVon DESC");
   case TTBDruckSortierung::Empfaenger:
     return versandart == 0 ? QStringLiteral(" ORDER BY AdresseEmpfaenger")
                            : QStringLiteral(" ORDER BY EMail, KontaktID, TBJahr, TBNr, TBWoche");
-  case TTBDruckSortierung::TBNummer:
-    break;
+  case TTBDruckSortierung::TBNummer: break;
   }
   return QStringLiteral(" ORDER BY TBJahr ASC, TBNr ASC, TBWoche ASC");
 }
 
-QString TBDruckJobsSQL(int art, int versandart, const QVariant& druckdatum, int aktEinsatzID,
-                       const QString& orderBy, QVariantList& params)
+QString TBDruckJobsSQL(int art, int versandart, const QVariant& druckdatum, int aktEinsatzID, const QString& orderBy,
+                       QVariantList& params)
 {
   QString sql;
   if (druckdatum.isNull() || !druckdatum.toDateTime().isValid()) {
@@ -101,9 +98,9 @@ QString TBDruckJobsSQL(int art, int versandart, const QVariant& druckdatum, int 
 
 QString LaufArtText(int art, int kundennummer)
 {
-  static const char* const texte[] = {"TB Gross",    "TB Klein",       "Abrechnungskorr.", "Terminänderung",
-                                      "Storno",      "???",            "Festpreis",        "Verzugszins",
-                                      "Rechnung",    "Schätzrechnung", "Mahnung",          "Stornorechnung"};
+  static const char* const texte[] = {
+      "TB Gross",  "TB Klein",    "Abrechnungskorr.", "Terminänderung", "Storno",  "???",
+      "Festpreis", "Verzugszins", "Rechnung",         "Schätzrechnung", "Mahnung", "Stornorechnung"};
   if (art == kMahnung && kundennummer == 17)
     return QStringLiteral("Erinnerung");
   if (art < 0 || art > 11)
@@ -115,16 +112,11 @@ QString LaufVersandartText(int art, int versandart)
 {
   const bool buchung = art == 0 || art == 1 || art == 3 || art == 4 || art == 6;
   switch (versandart) {
-  case 0:
-    return QStringLiteral("Brief");
-  case 1:
-    return QStringLiteral("FAX");
-  case 2:
-    return QStringLiteral("E-Mail");
-  case 3:
-    return buchung ? QStringLiteral("eTransfer") : QStringLiteral("E-Mail/eTransfer");
-  default:
-    return QString();
+  case 0: return QStringLiteral("Brief");
+  case 1: return QStringLiteral("FAX");
+  case 2: return QStringLiteral("E-Mail");
+  case 3: return buchung ? QStringLiteral("eTransfer") : QStringLiteral("E-Mail/eTransfer");
+  default: return QString();
   }
 }
 
@@ -133,8 +125,8 @@ QString VerleihText(const QString& text, const QSqlRecord& verleih)
   if (text.isEmpty())
     return QString();
   const std::pair<const char*, const char*> platzhalter[] = {
-      {"%VerleihName", "Verleih"},  {"%VerleihUStNr", "UStNr"}, {"%VerleihStNr", "StNr"}, {"%VerleihBank", "Bank"},
-      {"%VerleihBLZ", "BLZ"},       {"%VerleihKonto", "Konto"}, {"%Verleih", "Verleih"}};
+      {"%VerleihName", "Verleih"}, {"%VerleihUStNr", "UStNr"}, {"%VerleihStNr", "StNr"}, {"%VerleihBank", "Bank"},
+      {"%VerleihBLZ", "BLZ"},      {"%VerleihKonto", "Konto"}, {"%Verleih", "Verleih"}};
   QString result = text;
   for (const auto& [name, feld] : platzhalter) {
     const int index = verleih.indexOf(QLatin1String(feld));
@@ -155,10 +147,11 @@ bool AlsUngedrucktMarkieren(const QList<int>& tbDruckIDs, QString& fehler)
                                    "DokumentPDF = CASE WHEN Art = 10 THEN DokumentPDF END "
                                    "WHERE TBDruckID = ANY (?::integer[])"),
                     ids);
-    noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET ReStatus = 1 FROM TBDruck "
-                                   "WHERE TBDruck.EinsatzID = Einsatz.EinsatzID AND TBDruck.TBDruckID = ANY (?::integer[]) "
-                                   "AND TBDruck.Art IN (8, 9)"),
-                    ids);
+    noxGlobals->Run(
+        QStringLiteral("UPDATE Einsatz SET ReStatus = 1 FROM TBDruck "
+                       "WHERE TBDruck.EinsatzID = Einsatz.EinsatzID AND TBDruck.TBDruckID = ANY (?::integer[]) "
+                       "AND TBDruck.Art IN (8, 9)"),
+        ids);
     scope.Commit();
   } catch (const std::exception& error) {
     fehler = ShowDatabaseError(error, false);

@@ -40,8 +40,8 @@ enum class TTBDruckSortierung { TBNummer, Termin, Titel, Empfaenger };
 QString TBDruckJobOrderBy(int art, int versandart, TTBDruckSortierung sortierung);
 // The job list of a run (printed when `druckdatum` is valid), with its parameters appended to
 // `params`; `aktEinsatzID` > 0 keeps the current engagement's jobs only.
-QString TBDruckJobsSQL(int art, int versandart, const QVariant& druckdatum, int aktEinsatzID,
-                       const QString& orderBy, QVariantList& params);
+QString TBDruckJobsSQL(int art, int versandart, const QVariant& druckdatum, int aktEinsatzID, const QString& orderBy,
+                       QVariantList& params);
 
 // Texts of the run list (the kind as the run list names it; the pipeline has its own names for
 // its messages).

@@ -14,7 +14,8 @@
 #include <QtGui/QShowEvent>
 
 TTBEMailForm::TTBEMailForm(QWidget* parent)
-    : QDialog(parent), OpenFile([](const QString& path) { OpenDocument(path); }), ui(std::make_unique<Ui::TBEMailForm>())
+    : QDialog(parent), OpenFile([](const QString& path) { OpenDocument(path); }),
+      ui(std::make_unique<Ui::TBEMailForm>())
 {
   ui->setupUi(this);
   setObjectName(QStringLiteral("TBEMailForm"));
@@ -50,30 +51,99 @@ QStringList TTBEMailForm::AnhangDateien() const
   return files;
 }
 
-QString TTBEMailForm::To() const { return ui->ToEdit->toPlainText(); }
-void TTBEMailForm::SetTo(const QString& text) { ui->ToEdit->setPlainText(text); }
-QString TTBEMailForm::CC() const { return ui->CCEdit->toPlainText(); }
-void TTBEMailForm::SetCC(const QString& text) { ui->CCEdit->setPlainText(text); }
-QString TTBEMailForm::BCC() const { return ui->BCCEdit->toPlainText(); }
-void TTBEMailForm::SetBCC(const QString& text) { ui->BCCEdit->setPlainText(text); }
-QString TTBEMailForm::Subject() const { return ui->SubjectEdit->text(); }
-void TTBEMailForm::SetSubject(const QString& text) { ui->SubjectEdit->setText(text); }
-QString TTBEMailForm::Body() const { return ui->BodyEdit->toPlainText(); }
-void TTBEMailForm::SetBody(const QString& text) { ui->BodyEdit->setPlainText(text); }
-void TTBEMailForm::SetVersender(const QString& html) { ui->VersenderLabel->setText(html); }
+QString TTBEMailForm::To() const
+{
+  return ui->ToEdit->toPlainText();
+}
+void TTBEMailForm::SetTo(const QString& text)
+{
+  ui->ToEdit->setPlainText(text);
+}
+QString TTBEMailForm::CC() const
+{
+  return ui->CCEdit->toPlainText();
+}
+void TTBEMailForm::SetCC(const QString& text)
+{
+  ui->CCEdit->setPlainText(text);
+}
+QString TTBEMailForm::BCC() const
+{
+  return ui->BCCEdit->toPlainText();
+}
+void TTBEMailForm::SetBCC(const QString& text)
+{
+  ui->BCCEdit->setPlainText(text);
+}
+QString TTBEMailForm::Subject() const
+{
+  return ui->SubjectEdit->text();
+}
+void TTBEMailForm::SetSubject(const QString& text)
+{
+  ui->SubjectEdit->setText(text);
+}
+QString TTBEMailForm::Body() const
+{
+  return ui->BodyEdit->toPlainText();
+}
+void TTBEMailForm::SetBody(const QString& text)
+{
+  ui->BodyEdit->setPlainText(text);
+}
+void TTBEMailForm::SetVersender(const QString& html)
+{
+  ui->VersenderLabel->setText(html);
+}
 
-QLabel* TTBEMailForm::VersenderLabel() const { return ui->VersenderLabel; }
-QPlainTextEdit* TTBEMailForm::ToEdit() const { return ui->ToEdit; }
-QPlainTextEdit* TTBEMailForm::CCEdit() const { return ui->CCEdit; }
-QPlainTextEdit* TTBEMailForm::BCCEdit() const { return ui->BCCEdit; }
-QLineEdit* TTBEMailForm::SubjectEdit() const { return ui->SubjectEdit; }
-QPlainTextEdit* TTBEMailForm::BodyEdit() const { return ui->BodyEdit; }
-QPlainTextEdit* TTBEMailForm::AnhangMemo() const { return ui->AnhangMemo; }
-QPushButton* TTBEMailForm::OKButton() const { return ui->OKButton; }
-QPushButton* TTBEMailForm::YesToAllButton() const { return ui->YesToAllButton; }
-QPushButton* TTBEMailForm::NoToAllButton() const { return ui->NoToAllButton; }
-QPushButton* TTBEMailForm::AbbruchButton() const { return ui->AbbruchButton; }
-QPushButton* TTBEMailForm::AnhangButton() const { return ui->AnhangButton; }
+QLabel* TTBEMailForm::VersenderLabel() const
+{
+  return ui->VersenderLabel;
+}
+QPlainTextEdit* TTBEMailForm::ToEdit() const
+{
+  return ui->ToEdit;
+}
+QPlainTextEdit* TTBEMailForm::CCEdit() const
+{
+  return ui->CCEdit;
+}
+QPlainTextEdit* TTBEMailForm::BCCEdit() const
+{
+  return ui->BCCEdit;
+}
+QLineEdit* TTBEMailForm::SubjectEdit() const
+{
+  return ui->SubjectEdit;
+}
+QPlainTextEdit* TTBEMailForm::BodyEdit() const
+{
+  return ui->BodyEdit;
+}
+QPlainTextEdit* TTBEMailForm::AnhangMemo() const
+{
+  return ui->AnhangMemo;
+}
+QPushButton* TTBEMailForm::OKButton() const
+{
+  return ui->OKButton;
+}
+QPushButton* TTBEMailForm::YesToAllButton() const
+{
+  return ui->YesToAllButton;
+}
+QPushButton* TTBEMailForm::NoToAllButton() const
+{
+  return ui->NoToAllButton;
+}
+QPushButton* TTBEMailForm::AbbruchButton() const
+{
+  return ui->AbbruchButton;
+}
+QPushButton* TTBEMailForm::AnhangButton() const
+{
+  return ui->AnhangButton;
+}
 
 void TTBEMailForm::ToEditChange()
 {
@@ -136,5 +206,6 @@ void TTBEMailForm::AnhangButtonClick()
     OpenFile(copy);
   }
   if (!failed.isEmpty())
-    noxFormServices().ShowMessage(QStringLiteral("Der Anhang konnte nicht geöffnet werden:\n") + failed.join(QLatin1Char('\n')));
+    noxFormServices().ShowMessage(QStringLiteral("Der Anhang konnte nicht geöffnet werden:\n")
+                                  + failed.join(QLatin1Char('\n')));
 }

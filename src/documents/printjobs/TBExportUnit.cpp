@@ -54,7 +54,8 @@ const char* const kMahnungSQL =
 void OrdnerAnlegen(const QString& ordner)
 {
   if (!QDir().mkpath(ordner))
-    throw ENoxError(QStringLiteral("Der Ordner %1 konnte nicht angelegt werden.").arg(QDir::toNativeSeparators(ordner)));
+    throw ENoxError(
+        QStringLiteral("Der Ordner %1 konnte nicht angelegt werden.").arg(QDir::toNativeSeparators(ordner)));
 }
 
 } // namespace
@@ -112,8 +113,8 @@ QString TTBExport::Run(const QString& zielordner, const QString& kurzname)
   OrdnerAnlegen(basis);
   Export(QString::fromLatin1(kTBSQL), false, basis);
   Export(QString::fromLatin1(kMahnungSQL), true, basis);
-  const QString logDatei =
-      QDir(basis).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".log"));
+  const QString logDatei = QDir(basis).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
+                                                + QStringLiteral(".log"));
   QSaveFile datei(logDatei);
   if (datei.open(QIODevice::WriteOnly | QIODevice::Text)) {
     QTextStream out(&datei);
@@ -164,8 +165,8 @@ void TTBExport::Export(const QString& sql, bool mahnungen, const QString& basis)
       ++fGeschrieben;
       continue;
     }
-    fLog << QStringLiteral("Fehler beim Erzeugen von ") + z.TBAnzeige + QLatin1Char(' ') + ExportArtName(z.Art) +
-                QStringLiteral(": ") + grund;
+    fLog << QStringLiteral("Fehler beim Erzeugen von ") + z.TBAnzeige + QLatin1Char(' ') + ExportArtName(z.Art)
+                + QStringLiteral(": ") + grund;
     QFile::remove(datei);
   }
 }

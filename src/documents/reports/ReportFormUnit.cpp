@@ -18,8 +18,7 @@ namespace {
 class TWaitCursor
 {
 public:
-  TWaitCursor()
-      : fShown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+  TWaitCursor() : fShown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
   {
     if (fShown)
       QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -45,8 +45,10 @@ void Fill(TReportTable& table, const QString& sql, const QVariantList& params = 
 
 QString FontWarning(const QString& font)
 {
-  const QString support = ProgramSettings().value(QStringLiteral("Reports/Supportadresse"),
-                                                  QStringLiteral("support@mirandol.example")).toString();
+  const QString support =
+      ProgramSettings()
+          .value(QStringLiteral("Reports/Supportadresse"), QStringLiteral("support@mirandol.example"))
+          .toString();
   return QStringLiteral("Sie verwenden in dieser Druckvorlage die Schriftart \"") + font
          + QStringLiteral("\", die möglichwerweise nicht auf allen Zielrechnern vorhanden ist.\n"
                           "Wir empfehlen, ausschließlich websichere Schriftarten in PDF Dateien zu verwenden, \n"
@@ -73,8 +75,9 @@ void TTBForm::ResetFontWarning()
 
 void TTBForm::OpenTBQuery(const QString& orderBy)
 {
-  Fill(TBQuery, QStringLiteral("SELECT * FROM pg_temp.tmp_TBDruck ")
-                    + (orderBy.trimmed().isEmpty() ? QStringLiteral("ORDER BY TBJahr, TBNr, TBWoche, TBDruckID") : orderBy));
+  Fill(TBQuery,
+       QStringLiteral("SELECT * FROM pg_temp.tmp_TBDruck ")
+           + (orderBy.trimmed().isEmpty() ? QStringLiteral("ORDER BY TBJahr, TBNr, TBWoche, TBDruckID") : orderBy));
   fFirmaID = -1;
   if (TBQuery.RowCount() > 0)
     TBQueryAfterScroll(0);
@@ -84,17 +87,20 @@ void TTBForm::TBQueryAfterScroll(int row)
 {
   const QVariant firma = TBQuery.Value(row, QStringLiteral("FirmaID"));
   // the active company read from the table itself, as the session's company cache holds it
-  const int firmaID = firma.isNull() ? ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1"))
-                                     : firma.toInt();
+  const int firmaID = firma.isNull()
+                          ? ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1"))
+                          : firma.toInt();
   const int tbDruckID = TBQuery.Value(row, QStringLiteral("TBDruckID")).toInt();
   Fill(procVerleihDaten, QStringLiteral("SELECT * FROM procVerleihdaten(?, ?)"),
        {TBQuery.Value(row, QStringLiteral("VerleihID")).toInt(), firmaID});
   Fill(MwStSummenQuery,
-       QStringLiteral("SELECT Netto, MwSt, MwStSatz FROM pg_temp.tmp_TBMwStSummen WHERE TBDruckID = ? ORDER BY MwStSatz"),
+       QStringLiteral(
+           "SELECT Netto, MwSt, MwStSatz FROM pg_temp.tmp_TBMwStSummen WHERE TBDruckID = ? ORDER BY MwStSatz"),
        {tbDruckID});
   Fill(VerrechnungQuery,
-       QStringLiteral("SELECT VerrechnungID, Verrechnungart, MwStID, NettoBetrag, MwStSatz, MwSt, MwStSatzAnzeige, "
-                      "BruttoBetrag FROM pg_temp.tmp_TBVerrechnung WHERE TBDruckID = ? ORDER BY Verrechnungart, VerrechnungID"),
+       QStringLiteral(
+           "SELECT VerrechnungID, Verrechnungart, MwStID, NettoBetrag, MwStSatz, MwSt, MwStSatzAnzeige, "
+           "BruttoBetrag FROM pg_temp.tmp_TBVerrechnung WHERE TBDruckID = ? ORDER BY Verrechnungart, VerrechnungID"),
        {tbDruckID});
   Fill(RechnungspositionQuery,
        QStringLiteral("SELECT UNIONID, VerrechnungID, EinsatzID, Rechnungsposition, RechnungspositionEnglish, MwStID, "
@@ -105,13 +111,14 @@ void TTBForm::TBQueryAfterScroll(int row)
   if (firmaID == fFirmaID)
     return;
   Fill(FirmaQuery,
-       QStringLiteral("SELECT v.VerleihID AS FirmaID, v.VName AS Firma, v.VNameZusatz AS FirmaZusatz, "
-                      "v.VKurzname AS FirmaKurzname, v.VStrasse AS Strasse, v.VPlz AS PLZ, "
-                      "CASE WHEN v.VOrtID > 0 THEN o.Ort ELSE v.VOrt END AS Ort, l.VerleihlandID, l.Verleihland, "
-                      "v.VTel AS Tel, v.VFax AS Fax, v.VBank AS Bank, v.VKonto AS Konto, v.VBLZ AS BLZ, v.VIBAN AS IBAN, "
-                      "v.VBIC AS BIC, v.FFANr AS VLC, v.StNr, v.UStNr, v.VerzugszinsSatz, v.Logo "
-                      "FROM Verleih v LEFT JOIN Ort o ON o.OrtID = v.VOrtID LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID "
-                      "LEFT JOIN Verleihland l ON l.VerleihlandID = b.VerleihlandID WHERE v.VerleihID = ?"),
+       QStringLiteral(
+           "SELECT v.VerleihID AS FirmaID, v.VName AS Firma, v.VNameZusatz AS FirmaZusatz, "
+           "v.VKurzname AS FirmaKurzname, v.VStrasse AS Strasse, v.VPlz AS PLZ, "
+           "CASE WHEN v.VOrtID > 0 THEN o.Ort ELSE v.VOrt END AS Ort, l.VerleihlandID, l.Verleihland, "
+           "v.VTel AS Tel, v.VFax AS Fax, v.VBank AS Bank, v.VKonto AS Konto, v.VBLZ AS BLZ, v.VIBAN AS IBAN, "
+           "v.VBIC AS BIC, v.FFANr AS VLC, v.StNr, v.UStNr, v.VerzugszinsSatz, v.Logo "
+           "FROM Verleih v LEFT JOIN Ort o ON o.OrtID = v.VOrtID LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID "
+           "LEFT JOIN Verleihland l ON l.VerleihlandID = b.VerleihlandID WHERE v.VerleihID = ?"),
        {firmaID});
   fFirmaID = firmaID;
 }
@@ -178,7 +185,8 @@ bool TTBForm::DesignReport(const QString& InFilename, const QString& aSQL)
     AddDatasets(report);
     // TODO(report designer, tools issue): open the designer over these datasets, restricted for
     // users who are not administrators (TReportForm::DesignerRestricted), and save the template back
-    return TReportForm().DesignReport(InFilename, QFileInfo(InFilename).dir().filePath(QStringLiteral("Vorlagen/Internal")));
+    return TReportForm().DesignReport(InFilename,
+                                      QFileInfo(InFilename).dir().filePath(QStringLiteral("Vorlagen/Internal")));
   } catch (const std::exception& e) {
     noxFormServices().ShowMessage(ErrorText(e));
     return false;

@@ -107,10 +107,10 @@ QSqlQuery TnoxVirtualTableContainer::RunVirtual(const QString& sql) const
 }
 
 std::optional<std::vector<qint64>> TnoxVirtualTableContainer::KeysByID(const QString& table, const QStringList& columns,
-                                                                      qint64 id)
+                                                                       qint64 id)
 {
-  const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                      + table + QStringLiteral(" WHERE ID = ?");
+  const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table
+                      + QStringLiteral(" WHERE ID = ?");
   std::unique_ptr<TnoxSqliteStatement>& statement = fKeyStatements[sql];
   if (!statement)
     statement = std::make_unique<TnoxSqliteStatement>(SqliteHandle(Memory()), sql);

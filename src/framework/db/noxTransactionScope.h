@@ -60,8 +60,7 @@ private:
 inline bool IsConcurrencyConflict(const ENoxError& error)
 {
   const auto* database = dynamic_cast<const ENoxDatabaseError*>(&error);
-  return database
-         && (database->SqlState() == QLatin1String("40P01") || database->SqlState() == QLatin1String("40001"));
+  return database && (database->SqlState() == QLatin1String("40P01") || database->SqlState() == QLatin1String("40001"));
 }
 
 // The message of a transaction that lost to another workstation twice; nothing of it was kept.

@@ -1,6 +1,5 @@
 #include "framework/display/noxDisplayBasisForm.h"
 
-
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/controls/TPopupMenuForm.h"

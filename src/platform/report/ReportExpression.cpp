@@ -164,15 +164,11 @@ TReportValue TReportValue::FromVariant(const QVariant& value)
   case QMetaType::LongLong:
   case QMetaType::UInt:
   case QMetaType::Short:
-  case QMetaType::UShort:
-    return OfNumber(TReportNumber::FromInteger(value.toLongLong()));
-  case QMetaType::ULongLong:
-    return OfNumber(TReportNumber{static_cast<__int128>(value.toULongLong()), 0});
+  case QMetaType::UShort: return OfNumber(TReportNumber::FromInteger(value.toLongLong()));
+  case QMetaType::ULongLong: return OfNumber(TReportNumber{static_cast<__int128>(value.toULongLong()), 0});
   case QMetaType::Double:
-  case QMetaType::Float:
-    return OfNumber(TReportNumber::FromDouble(value.toDouble()));
-  case QMetaType::Bool:
-    return OfBool(value.toBool());
+  case QMetaType::Float: return OfNumber(TReportNumber::FromDouble(value.toDouble()));
+  case QMetaType::Bool: return OfBool(value.toBool());
   case QMetaType::QDate:
     v.Kind = Type::Date;
     v.Moment = value.toDate().startOfDay();
@@ -185,8 +181,7 @@ TReportValue TReportValue::FromVariant(const QVariant& value)
     v.Kind = Type::Bytes;
     v.Bytes = value.toByteArray();
     return v;
-  default:
-    return OfText(value.toString());
+  default: return OfText(value.toString());
   }
 }
 
@@ -204,16 +199,13 @@ std::optional<TReportNumber> TReportValue::AsNumber() const
 bool TReportValue::AsBool() const
 {
   switch (Kind) {
-  case Type::Null:
-    return false;
-  case Type::Bool:
-    return Flag;
-  case Type::Number:
-    return Number.Value != 0;
+  case Type::Null: return false;
+  case Type::Bool: return Flag;
+  case Type::Number: return Number.Value != 0;
   case Type::Text:
-    return !Text.isEmpty() && Text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0 && Text != QLatin1String("0");
-  default:
-    return true;
+    return !Text.isEmpty() && Text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0
+           && Text != QLatin1String("0");
+  default: return true;
   }
 }
 
@@ -221,8 +213,7 @@ QString TReportValue::Display(bool english) const
 {
   switch (Kind) {
   case Type::Null:
-  case Type::Bytes:
-    return {};
+  case Type::Bytes: return {};
   case Type::Number: {
     const bool negative = Number.Value < 0;
     QString digits = DigitsOf(negative ? -Number.Value : Number.Value);
@@ -232,14 +223,10 @@ QString TReportValue::Display(bool english) const
     }
     return negative ? QString(QLatin1Char('-') + digits) : digits;
   }
-  case Type::Text:
-    return Text;
-  case Type::Bool:
-    return Flag ? QStringLiteral("True") : QStringLiteral("False");
-  case Type::Date:
-    return FormatReportDate(Moment, QStringLiteral("dd.mm.yyyy"), english);
-  case Type::DateTime:
-    return FormatReportDate(Moment, QStringLiteral("dd.mm.yyyy hh:nn"), english);
+  case Type::Text: return Text;
+  case Type::Bool: return Flag ? QStringLiteral("True") : QStringLiteral("False");
+  case Type::Date: return FormatReportDate(Moment, QStringLiteral("dd.mm.yyyy"), english);
+  case Type::DateTime: return FormatReportDate(Moment, QStringLiteral("dd.mm.yyyy hh:nn"), english);
   }
   return {};
 }
@@ -299,7 +286,8 @@ QString FormatReportNumber(const TReportNumber& number, const QString& format, b
 QString FormatReportDate(const QDateTime& moment, const QString& format, bool english)
 {
   // the Pascal-style letters of the templates: d, m (n for minutes), y, h, n, s
-  const QLocale locale = english ? QLocale(QLocale::English, QLocale::UnitedKingdom) : QLocale(QLocale::German, QLocale::Germany);
+  const QLocale locale =
+      english ? QLocale(QLocale::English, QLocale::UnitedKingdom) : QLocale(QLocale::German, QLocale::Germany);
   const QDate date = moment.date();
   const QTime time = moment.time();
   QString out;
@@ -310,12 +298,12 @@ QString FormatReportDate(const QDateTime& moment, const QString& format, bool en
       ++n;
     auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
     if (c == u'd') {
-      out += n == 1 ? QString::number(date.day())
+      out += n == 1   ? QString::number(date.day())
              : n == 2 ? two(date.day())
              : n == 3 ? locale.dayName(date.dayOfWeek(), QLocale::ShortFormat)
                       : locale.dayName(date.dayOfWeek(), QLocale::LongFormat);
     } else if (c == u'm') {
-      out += n == 1 ? QString::number(date.month())
+      out += n == 1   ? QString::number(date.month())
              : n == 2 ? two(date.month())
              : n == 3 ? locale.monthName(date.month(), QLocale::ShortFormat)
                       : locale.monthName(date.month(), QLocale::LongFormat);

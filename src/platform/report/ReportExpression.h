@@ -41,9 +41,27 @@ struct TReportValue
   QByteArray Bytes;
 
   static TReportValue FromVariant(const QVariant& value);
-  static TReportValue OfNumber(const TReportNumber& n) { TReportValue v; v.Kind = Type::Number; v.Number = n; return v; }
-  static TReportValue OfText(const QString& s) { TReportValue v; v.Kind = Type::Text; v.Text = s; return v; }
-  static TReportValue OfBool(bool b) { TReportValue v; v.Kind = Type::Bool; v.Flag = b; return v; }
+  static TReportValue OfNumber(const TReportNumber& n)
+  {
+    TReportValue v;
+    v.Kind = Type::Number;
+    v.Number = n;
+    return v;
+  }
+  static TReportValue OfText(const QString& s)
+  {
+    TReportValue v;
+    v.Kind = Type::Text;
+    v.Text = s;
+    return v;
+  }
+  static TReportValue OfBool(bool b)
+  {
+    TReportValue v;
+    v.Kind = Type::Bool;
+    v.Flag = b;
+    return v;
+  }
   bool IsNull() const { return Kind == Type::Null; }
   // The number this value reads as (a numeric text too); nullopt for anything else.
   std::optional<TReportNumber> AsNumber() const;

@@ -102,7 +102,7 @@ private:
   {
     TNode left = ParseSum();
     for (const QString& op : {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("="),
-                             QStringLiteral("<"), QStringLiteral(">")}) {
+                              QStringLiteral("<"), QStringLiteral(">")}) {
       if (Accept(op))
         return Make(TReportExprNode::Kind::Binary, op, {left, ParseSum()});
     }
@@ -244,10 +244,9 @@ private:
       const char* Name;
       int Min, Max;
     };
-    static const TArity known[] = {{"IIF", 3, 3},          {"SUM", 1, 1},           {"COUNT", 0, 1},
-                                   {"MIN", 1, 1},          {"MAX", 1, 1},           {"FORMATFLOAT", 2, 2},
-                                   {"FORMATDATETIME", 2, 2}, {"TRIM", 1, 1},        {"UPPERCASE", 1, 1},
-                                   {"ISNULL", 1, 1}};
+    static const TArity known[] = {{"IIF", 3, 3},       {"SUM", 1, 1},         {"COUNT", 0, 1},          {"MIN", 1, 1},
+                                   {"MAX", 1, 1},       {"FORMATFLOAT", 2, 2}, {"FORMATDATETIME", 2, 2}, {"TRIM", 1, 1},
+                                   {"UPPERCASE", 1, 1}, {"ISNULL", 1, 1}};
     for (const TArity& f : known) {
       if (name == QLatin1String(f.Name)) {
         const int n = static_cast<int>(args.size());
@@ -307,7 +306,8 @@ TReportValue EvaluateBinary(const TReportExprNode* node, const TReportScope& sco
     const auto na = a.AsNumber();
     const auto nb = b.AsNumber();
     if (!na || !nb)
-      throw EReportError(QStringLiteral("Mit \"%1\" und \"%2\" kann nicht gerechnet werden.").arg(a.Display(false), b.Display(false)));
+      throw EReportError(
+          QStringLiteral("Mit \"%1\" und \"%2\" kann nicht gerechnet werden.").arg(a.Display(false), b.Display(false)));
     return NumericOperation(op, *na, *nb);
   }
   const int c = CompareValues(a, b);
@@ -365,12 +365,9 @@ TReportValue TReportExpression::Evaluate(const TReportScope& scope) const
 TReportValue TReportExpression::Evaluate(const TReportExprNode* node, const TReportScope& scope)
 {
   switch (node->NodeKind) {
-  case TReportExprNode::Kind::Literal:
-    return node->Literal;
-  case TReportExprNode::Kind::Field:
-    return scope.Field(node->Name, node->Field);
-  case TReportExprNode::Kind::Variable:
-    return scope.Variable(node->Name);
+  case TReportExprNode::Kind::Literal: return node->Literal;
+  case TReportExprNode::Kind::Field: return scope.Field(node->Name, node->Field);
+  case TReportExprNode::Kind::Variable: return scope.Variable(node->Name);
   case TReportExprNode::Kind::Unary: {
     const TReportValue v = Evaluate(node->Args[0].get(), scope);
     if (node->Name == QLatin1String("NOT"))
@@ -382,10 +379,8 @@ TReportValue TReportExpression::Evaluate(const TReportExprNode* node, const TRep
       throw EReportError(QStringLiteral("\"%1\" ist keine Zahl.").arg(v.Display(false)));
     return TReportValue::OfNumber(TReportNumber{} - *n);
   }
-  case TReportExprNode::Kind::Binary:
-    return EvaluateBinary(node, scope);
-  case TReportExprNode::Kind::Call:
-    return EvaluateCall(node, scope);
+  case TReportExprNode::Kind::Binary: return EvaluateBinary(node, scope);
+  case TReportExprNode::Kind::Call: return EvaluateCall(node, scope);
   }
   return {};
 }

@@ -49,36 +49,23 @@ int ReportTextFlags(const TReportObject& object)
 {
   int flags = 0;
   switch (object.HAlign) {
-  case TReportHAlign::Left:
-    flags |= Qt::AlignLeft;
-    break;
-  case TReportHAlign::Center:
-    flags |= Qt::AlignHCenter;
-    break;
-  case TReportHAlign::Right:
-    flags |= Qt::AlignRight;
-    break;
-  case TReportHAlign::Justify:
-    flags |= Qt::AlignJustify;
-    break;
+  case TReportHAlign::Left: flags |= Qt::AlignLeft; break;
+  case TReportHAlign::Center: flags |= Qt::AlignHCenter; break;
+  case TReportHAlign::Right: flags |= Qt::AlignRight; break;
+  case TReportHAlign::Justify: flags |= Qt::AlignJustify; break;
   }
   switch (object.VAlign) {
-  case TReportVAlign::Top:
-    flags |= Qt::AlignTop;
-    break;
-  case TReportVAlign::Center:
-    flags |= Qt::AlignVCenter;
-    break;
-  case TReportVAlign::Bottom:
-    flags |= Qt::AlignBottom;
-    break;
+  case TReportVAlign::Top: flags |= Qt::AlignTop; break;
+  case TReportVAlign::Center: flags |= Qt::AlignVCenter; break;
+  case TReportVAlign::Bottom: flags |= Qt::AlignBottom; break;
   }
   if (object.WordWrap)
     flags |= Qt::TextWordWrap;
   return flags;
 }
 
-TReportLayouter::TReportLayouter(const TReportTemplate& aTemplate, const QHash<QString, const TReportDataset*>& datasets,
+TReportLayouter::TReportLayouter(const TReportTemplate& aTemplate,
+                                 const QHash<QString, const TReportDataset*>& datasets,
                                  const QHash<QString, QVariant>& variables,
                                  const std::function<void(const QString&, int)>& onMasterRow, QList<int> sectionPages,
                                  QHash<QByteArray, QImage>& images)
@@ -151,7 +138,8 @@ TReportValue TReportLayouter::Aggregate(TReportAggregate kind, const TReportExpr
     const auto number = value.AsNumber();
     if (kind == TReportAggregate::Sum) {
       if (!number)
-        throw EReportError(QStringLiteral("\"%1\" ist keine Zahl und kann nicht summiert werden.").arg(value.Display(false)));
+        throw EReportError(
+            QStringLiteral("\"%1\" ist keine Zahl und kann nicht summiert werden.").arg(value.Display(false)));
       result = TReportValue::OfNumber(result.IsNull() ? *number : result.Number + *number);
       continue;
     }
@@ -418,7 +406,8 @@ void TReportLayouter::PlaceMasterRow(const TReportBand& master, const QList<cons
       }
     }
     if (detailFooter && !details.isEmpty())
-      needed += Measure(*detailFooter, TScope{details.first()->Dataset, 0, Dataset(details.first()->Dataset)->RowCount()});
+      needed +=
+          Measure(*detailFooter, TScope{details.first()->Dataset, 0, Dataset(details.first()->Dataset)->RowCount()});
     const double fresh = fBodyBottom - fTopMargin;
     if (fY + needed > fBodyBottom && needed <= fresh)
       NewPage();

@@ -12,8 +12,9 @@ class TReportLayouter : public TReportScope
 {
 public:
   TReportLayouter(const TReportTemplate& aTemplate, const QHash<QString, const TReportDataset*>& datasets,
-                  const QHash<QString, QVariant>& variables, const std::function<void(const QString&, int)>& onMasterRow,
-                  QList<int> sectionPages, QHash<QByteArray, QImage>& images);
+                  const QHash<QString, QVariant>& variables,
+                  const std::function<void(const QString&, int)>& onMasterRow, QList<int> sectionPages,
+                  QHash<QByteArray, QImage>& images);
   QList<TReportPage> Run();
 
   TReportValue Field(const QString& dataset, const QString& field) const override;
@@ -49,7 +50,8 @@ private:
   QString GroupKey(const TReportBand& header) const;
   void RunMaster(const TReportBand& master);
   void PlaceGroupHeader(const TReportBand& header, const TReportBand& master, bool innermost);
-  void PlaceMasterRow(const TReportBand& master, const QList<const TReportBand*>& details, const TReportBand* detailFooter);
+  void PlaceMasterRow(const TReportBand& master, const QList<const TReportBand*>& details,
+                      const TReportBand* detailFooter);
 
   const TReportTemplate& fTemplate;
   QHash<QString, const TReportDataset*> fDatasets; // keys in lower case

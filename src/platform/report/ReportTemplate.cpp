@@ -13,13 +13,17 @@ struct TBandName
   TReportBandKind Kind;
 };
 
-constexpr TBandName kBandNames[] = {
-    {"ReportTitle", TReportBandKind::ReportTitle},   {"PageHeader", TReportBandKind::PageHeader},
-    {"MasterData", TReportBandKind::MasterData},     {"DetailData", TReportBandKind::DetailData},
-    {"DetailFooter", TReportBandKind::DetailFooter}, {"GroupHeader", TReportBandKind::GroupHeader},
-    {"GroupFooter", TReportBandKind::GroupFooter},   {"MasterFooter", TReportBandKind::MasterFooter},
-    {"Summary", TReportBandKind::Summary},           {"PageFooter", TReportBandKind::PageFooter},
-    {"Overlay", TReportBandKind::Overlay}};
+constexpr TBandName kBandNames[] = {{"ReportTitle", TReportBandKind::ReportTitle},
+                                    {"PageHeader", TReportBandKind::PageHeader},
+                                    {"MasterData", TReportBandKind::MasterData},
+                                    {"DetailData", TReportBandKind::DetailData},
+                                    {"DetailFooter", TReportBandKind::DetailFooter},
+                                    {"GroupHeader", TReportBandKind::GroupHeader},
+                                    {"GroupFooter", TReportBandKind::GroupFooter},
+                                    {"MasterFooter", TReportBandKind::MasterFooter},
+                                    {"Summary", TReportBandKind::Summary},
+                                    {"PageFooter", TReportBandKind::PageFooter},
+                                    {"Overlay", TReportBandKind::Overlay}};
 
 // Shared bands (letterhead, footer) are included from the template cache: beside the including
 // file in its folders "Vorlagen" and "Vorlagen/Internal", or beside it, with the including file's
@@ -34,8 +38,7 @@ class TReader
 public:
   explicit TReader(const QByteArray& xml, const QString& file = {}, int depth = 0)
       : fXml(xml), fFile(file), fDepth(depth)
-  {
-  }
+  {}
 
   TReportTemplate Read()
   {
@@ -60,7 +63,8 @@ public:
 private:
   [[noreturn]] void Fail(const QString& what) const
   {
-    throw EReportError(QStringLiteral("Die Report-Vorlage ist fehlerhaft (Zeile %1): %2.").arg(fXml.lineNumber()).arg(what));
+    throw EReportError(
+        QStringLiteral("Die Report-Vorlage ist fehlerhaft (Zeile %1): %2.").arg(fXml.lineNumber()).arg(what));
   }
 
   bool NextElement()
@@ -171,8 +175,8 @@ private:
   TReportBand ReadBand()
   {
     TReportBand band;
-    CheckAttributes({"type", "height", "dataset", "condition", "visible", "keepTogether", "startNewPage", "resetPageNumbers",
-                     "onFirstPage", "onLastPage"});
+    CheckAttributes({"type", "height", "dataset", "condition", "visible", "keepTogether", "startNewPage",
+                     "resetPageNumbers", "onFirstPage", "onLastPage"});
     const QString type = Text(QLatin1String("type"));
     bool known = false;
     for (const TBandName& name : kBandNames) {
@@ -192,7 +196,8 @@ private:
     band.ResetPageNumbers = Flag(QLatin1String("resetPageNumbers"), false);
     band.OnFirstPage = Flag(QLatin1String("onFirstPage"), true);
     band.OnLastPage = Flag(QLatin1String("onLastPage"), true);
-    if ((band.Kind == TReportBandKind::MasterData || band.Kind == TReportBandKind::DetailData) && band.Dataset.isEmpty())
+    if ((band.Kind == TReportBandKind::MasterData || band.Kind == TReportBandKind::DetailData)
+        && band.Dataset.isEmpty())
       Fail(QStringLiteral("Das Datenband \"%1\" nennt keine Datenmenge").arg(type));
     if (band.Kind == TReportBandKind::GroupHeader && band.Condition.trimmed().isEmpty())
       Fail(QStringLiteral("Der Gruppenkopf nennt keine Bedingung"));
@@ -264,9 +269,9 @@ private:
       object.Kind = TReportObjectKind::Image;
     else
       Fail(QStringLiteral("Unbekanntes Objekt \"%1\"").arg(element));
-    CheckAttributes({"name", "left", "top", "width", "height", "visible", "format", "lang", "font", "size", "bold",
-                     "italic", "underline", "color", "fill", "align", "valign", "wordwrap", "stretch", "frame",
-                     "lineWidth", "keepAspect", "field"});
+    CheckAttributes({"name",   "left",     "top",     "width",  "height",    "visible",    "format", "lang",
+                     "font",   "size",     "bold",    "italic", "underline", "color",      "fill",   "align",
+                     "valign", "wordwrap", "stretch", "frame",  "lineWidth", "keepAspect", "field"});
     object.Name = Text(QLatin1String("name"));
     object.Left = Number(QLatin1String("left"), 0);
     object.Top = Number(QLatin1String("top"), 0);
@@ -288,7 +293,8 @@ private:
     object.WordWrap = Flag(QLatin1String("wordwrap"), true);
     object.Stretch = Flag(QLatin1String("stretch"), false);
     object.Frame = Text(QLatin1String("frame")).toLower();
-    object.LineWidth = Number(QLatin1String("lineWidth"), object.Kind == TReportObjectKind::Rect ? 0.2 : object.LineWidth);
+    object.LineWidth =
+        Number(QLatin1String("lineWidth"), object.Kind == TReportObjectKind::Rect ? 0.2 : object.LineWidth);
     object.KeepAspect = Flag(QLatin1String("keepAspect"), true);
     object.Field = Text(QLatin1String("field"));
     object.CompiledField = Expression(object.Field);
@@ -341,9 +347,11 @@ TReportTemplate LoadTemplate(const QString& path, int depth)
 {
   QFile file(path);
   if (!file.exists())
-    throw EReportError(QStringLiteral("Die Report-Vorlage %1 wurde nicht gefunden.").arg(QDir::toNativeSeparators(path)));
+    throw EReportError(
+        QStringLiteral("Die Report-Vorlage %1 wurde nicht gefunden.").arg(QDir::toNativeSeparators(path)));
   if (!file.open(QIODevice::ReadOnly))
-    throw EReportError(QStringLiteral("Die Report-Vorlage %1 kann nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
+    throw EReportError(
+        QStringLiteral("Die Report-Vorlage %1 kann nicht gelesen werden.").arg(QDir::toNativeSeparators(path)));
   return TReader(file.readAll(), path, depth).Read();
 }
 

@@ -333,9 +333,9 @@ TEST(SQLScanner, CommentsEndAtEitherLineEndAsOnTheServer)
     qsizetype End;
   };
   const TCase cases[] = {
-      {"a -- x\nb", 2, 6},  {"a -- x\rb", 2, 6},   {"a -- x\r\nb", 2, 6}, {"a -- x", 2, 6},
-      {"/* /* */ */ b", 0, 11}, {"'it''s' b", 0, 7}, {"E'\\'' b", 1, 5},    {"$t$ ; $t$ b", 0, 9},
-      {"a$t$ b", 1, -1},     {"$1 b", 0, -1},       {"\"a\"\"b\" c", 0, 6}, {"a b", 0, -1},
+      {"a -- x\nb", 2, 6},      {"a -- x\rb", 2, 6}, {"a -- x\r\nb", 2, 6},  {"a -- x", 2, 6},
+      {"/* /* */ */ b", 0, 11}, {"'it''s' b", 0, 7}, {"E'\\'' b", 1, 5},     {"$t$ ; $t$ b", 0, 9},
+      {"a$t$ b", 1, -1},        {"$1 b", 0, -1},     {"\"a\"\"b\" c", 0, 6}, {"a b", 0, -1},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(SQLSkipQuoted(QString::fromUtf8(c.Sql), c.Pos), c.End) << c.Sql;

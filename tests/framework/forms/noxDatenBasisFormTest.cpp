@@ -160,11 +160,11 @@ TEST(TnoxDatenBasisFormText, PercentAndFloatDisplayAndStore)
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), QStringLiteral("99999999999999.99")),
             QStringLiteral("99999999999999,99"));
   // The shown text reads back as the value: no group separators, which the edits refuse.
-  EXPECT_DOUBLE_EQ(
-      TnoxDatenBasisForm::EditStoreValue(noxFloat, TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), 1234.5),
-                                         QMetaType(QMetaType::Double))
-          .toDouble(),
-      1234.5);
+  EXPECT_DOUBLE_EQ(TnoxDatenBasisForm::EditStoreValue(noxFloat,
+                                                      TnoxDatenBasisForm::EditDisplayText(noxFloat, QString(), 1234.5),
+                                                      QMetaType(QMetaType::Double))
+                       .toDouble(),
+                   1234.5);
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxPercent, QString(), QStringLiteral("0.123450")),
             QStringLiteral("12,35"));
   EXPECT_EQ(TnoxDatenBasisForm::EditDisplayText(noxPercent, QStringLiteral("0,00"), QVariant()),

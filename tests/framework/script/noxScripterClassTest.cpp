@@ -203,8 +203,9 @@ TEST(TnoxScripterClass, BuildersRegisteredOneByOneKeepTheEarlierOnes)
   TnoxScriptServices second;
   second.LizTempTable = [&](int, int, int, int, int, int, int) { seen << QStringLiteral("Liz"); };
   TnoxScripterClass::SetTempTableBuilders(second);
-  TnoxScripterClass host(QStringLiteral("procedure Run; begin CreateAbrechnungenBuHTempTable('tmp_a', 3, 1, 0, 2024, 2); "
-                                        "CreateLizAgenturTempTable(1, 2, 3, 2024, 5, 2, 1); end;"));
+  TnoxScripterClass host(
+      QStringLiteral("procedure Run; begin CreateAbrechnungenBuHTempTable('tmp_a', 3, 1, 0, 2024, 2); "
+                     "CreateLizAgenturTempTable(1, 2, 3, 2024, 5, 2, 1); end;"));
   host.PascalScripter().Run(QStringLiteral("Run"));
   ResetScriptServices();
   EXPECT_EQ(seen, (QStringList{QStringLiteral("tmp_a"), QStringLiteral("Liz")}));

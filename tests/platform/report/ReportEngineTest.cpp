@@ -3,8 +3,8 @@
 // sums per group and in total, "Seite x von y"), master and detail rows through the master-row
 // callback, the PDF factor, fonts, the page image and a failed export that leaves no file.
 
-#include "platform/report/Report.h"
 #include "platform/report/PdfProbe.h"
+#include "platform/report/Report.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,9 @@
 
 namespace {
 
-QByteArray Template(const QString& bands, const QString& page = QStringLiteral(R"(<Page size="A4" left="15" top="15" right="15" bottom="15"/>)"))
+QByteArray
+Template(const QString& bands,
+         const QString& page = QStringLiteral(R"(<Page size="A4" left="15" top="15" right="15" bottom="15"/>)"))
 {
   return (QStringLiteral("<Report name=\"Test\">") + page + bands + QStringLiteral("</Report>")).toUtf8();
 }
@@ -53,16 +55,16 @@ TEST(ReportEngine, DisplayFormatsRoundHalfAwayFromZeroInGermanAndEnglish)
   } cases[] = {
       {QStringLiteral("1234567.5"), "#,##0.00", false, "1.234.567,50"},
       {QStringLiteral("1234567.5"), "#,##0.00", true, "1,234,567.50"},
-      {QStringLiteral("2.675"), "#,##0.00", false, "2,68"},    // the decimal, not the double 2.67499…
-      {QStringLiteral("-2.675"), "#,##0.00", false, "-2,68"},  // away from zero
-      {QStringLiteral("-0.004"), "#,##0.00", false, "0,00"},   // no "-0,00"
+      {QStringLiteral("2.675"), "#,##0.00", false, "2,68"},   // the decimal, not the double 2.67499…
+      {QStringLiteral("-2.675"), "#,##0.00", false, "-2,68"}, // away from zero
+      {QStringLiteral("-0.004"), "#,##0.00", false, "0,00"},  // no "-0,00"
       {2.5, "0", false, "3"},
       {QStringLiteral("0.19"), "0 %", false, "19 %"},
       {QStringLiteral("1234.5"), "#,##0.00 €", false, "1.234,50 €"},
       {QStringLiteral("12"), "0.0#", false, "12,0"},
       {QStringLiteral("12.345"), "0.0#", false, "12,35"},
       {qlonglong(1234), "", false, "1234"},
-      {QStringLiteral("1234.50"), "", false, "1234.50"},  // text without format stays as it came
+      {QStringLiteral("1234.50"), "", false, "1234.50"}, // text without format stays as it came
       {QDate(2026, 3, 5), "dd.mm.yyyy", false, "05.03.2026"},
       {QDate(2026, 3, 5), "d. mmmm yyyy", false, "5. März 2026"},
       {QDate(2026, 3, 5), "d mmmm yyyy", true, "5 March 2026"},
@@ -80,12 +82,9 @@ TEST(ReportEngine, DisplayFormatsRoundHalfAwayFromZeroInGermanAndEnglish)
 TEST(ReportEngine, ExpressionsComputeExactlyCompareAndConcatenate)
 {
   TValues scope;
-  scope.Vars = {{QStringLiteral("a"), 0.1},
-                {QStringLiteral("b"), 0.2},
-                {QStringLiteral("n"), qlonglong(3)},
-                {QStringLiteral("Name"), QStringLiteral("Kino Süd")},
-                {QStringLiteral("leer"), QVariant()},
-                {QStringLiteral("Datum"), QDate(2026, 1, 31)}};
+  scope.Vars = {{QStringLiteral("a"), 0.1},           {QStringLiteral("b"), 0.2},
+                {QStringLiteral("n"), qlonglong(3)},  {QStringLiteral("Name"), QStringLiteral("Kino Süd")},
+                {QStringLiteral("leer"), QVariant()}, {QStringLiteral("Datum"), QDate(2026, 1, 31)}};
   const struct
   {
     const char* Text;
@@ -112,7 +111,8 @@ TEST(ReportEngine, ExpressionsComputeExactlyCompareAndConcatenate)
     EXPECT_EQ(Eval(QString::fromUtf8(c.Text), scope), QString::fromUtf8(c.Shown)) << c.Text;
 
   // faults of an expression are refused when it is read, before anything is drawn
-  for (const char* broken : {"[1 +]", "[IIF(1, 2)]", "[Unbekannt(1)]", "[(1 + 2]", "['offen]", "[Query.]", "[a", "[1 2]"})
+  for (const char* broken :
+       {"[1 +]", "[IIF(1, 2)]", "[Unbekannt(1)]", "[(1 + 2]", "['offen]", "[Query.]", "[a", "[1 2]"})
     EXPECT_THROW(TReportTextTemplate::Parse(QString::fromUtf8(broken)), EReportError) << broken;
   // and a value that cannot be computed fails when evaluated
   EXPECT_THROW(Eval(QStringLiteral("[n / 0]"), scope), EReportError);
@@ -154,8 +154,7 @@ TReportTable Amounts(int rows, int perGroup)
   TReportTable table({QStringLiteral("Ort"), QStringLiteral("Theater"), QStringLiteral("Betrag")});
   for (int i = 0; i < rows; ++i)
     table.AppendRow({QStringLiteral("Ort %1").arg(i / perGroup, 3, 10, QLatin1Char('0')),
-                     QStringLiteral("Theater%1").arg(i, 4, 10, QLatin1Char('0')),
-                     QStringLiteral("%1.05").arg(i % 97)});
+                     QStringLiteral("Theater%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("%1.05").arg(i % 97)});
   return table;
 }
 
@@ -198,7 +197,8 @@ TEST(ReportEngine, LongGroupedListRepeatsItsHeaderKeepsGroupsTogetherAndSums)
   std::map<QString, int> headerPage, firstRowPage;
   for (int p = 0; p < pages.size(); ++p) {
     const QString page = pages[p].simplified();
-    EXPECT_TRUE(page.contains(QStringLiteral("Theaterliste")) && page.contains(QStringLiteral("Kopfzeile Theaterliste")))
+    EXPECT_TRUE(page.contains(QStringLiteral("Theaterliste"))
+                && page.contains(QStringLiteral("Kopfzeile Theaterliste")))
         << "page " << p + 1;
     EXPECT_TRUE(page.contains(QStringLiteral("Seite %1 von %2").arg(p + 1).arg(pages.size()))) << "page " << p + 1;
     static const QRegularExpression group(QStringLiteral("Gruppe (Ort \\d+)"));
@@ -224,7 +224,8 @@ TEST(ReportEngine, LongGroupedListRepeatsItsHeaderKeepsGroupsTogetherAndSums)
   }
   const QString text = pages.join(QLatin1Char('\n')).simplified();
   auto shown = [](qint64 c) -> QString {
-    return QLocale(QLocale::German).toString(c / 100) + QStringLiteral(",") + QStringLiteral("%1").arg(c % 100, 2, 10, QLatin1Char('0'));
+    return QLocale(QLocale::German).toString(c / 100) + QStringLiteral(",")
+           + QStringLiteral("%1").arg(c % 100, 2, 10, QLatin1Char('0'));
   };
   for (const auto& [ort, sum] : cents)
     EXPECT_TRUE(text.contains(QStringLiteral("%3 Zeilen Summe %1: %2").arg(ort, shown(sum)).arg(counts[ort])))
@@ -254,8 +255,8 @@ TEST(ReportEngine, TwoPageListCountsItsPagesInTheFooter)
 // says "Seite 1 von 2", not "Seite 2 von 3".
 TEST(ReportEngine, GroupThatResetsPageNumbersCountsItsOwnPages)
 {
-  TReportTable query = Amounts(40, 5);  // "Ort 000" 5 rows ...
-  for (int i = 0; i < 55; ++i)          // ... and a group long enough for two pages
+  TReportTable query = Amounts(40, 5); // "Ort 000" 5 rows ...
+  for (int i = 0; i < 55; ++i)         // ... and a group long enough for two pages
     query.AppendRow({QStringLiteral("Ort 999"), QStringLiteral("Lang%1").arg(i), QStringLiteral("1.00")});
   const QString bands = QStringLiteral(R"(
   <Band type="GroupHeader" height="7" condition="Query.&quot;Ort&quot;" startNewPage="true" resetPageNumbers="true">
@@ -273,7 +274,7 @@ TEST(ReportEngine, GroupThatResetsPageNumbersCountsItsOwnPages)
   const QString pdf = dir.filePath(QStringLiteral("briefe.pdf"));
   report.ExportPdf(pdf);
   const QStringList pages = PdfPages(pdf);
-  ASSERT_EQ(pages.size(), 8 + 2);  // eight one-page letters, one of two pages
+  ASSERT_EQ(pages.size(), 8 + 2); // eight one-page letters, one of two pages
   for (int p = 0; p < 8; ++p) {
     EXPECT_TRUE(pages[p].contains(QStringLiteral("Brief an Ort 00%1").arg(p))) << p;
     EXPECT_TRUE(pages[p].contains(QStringLiteral("Seite 1 von 1"))) << p;
@@ -338,8 +339,9 @@ TEST(ReportEngine, DetailRowsFollowTheMasterRowCallbackWithTheirOwnSums)
   const QString pdf = dir.filePath(QStringLiteral("rechnungen.pdf"));
   report.ExportPdf(pdf);
   // two layout passes, each row once per pass
-  EXPECT_EQ(calls, (QStringList{QStringLiteral("Rechnung0"), QStringLiteral("Rechnung1"), QStringLiteral("Rechnung2"),
-                                QStringLiteral("Rechnung0"), QStringLiteral("Rechnung1"), QStringLiteral("Rechnung2")}));
+  EXPECT_EQ(calls,
+            (QStringList{QStringLiteral("Rechnung0"), QStringLiteral("Rechnung1"), QStringLiteral("Rechnung2"),
+                         QStringLiteral("Rechnung0"), QStringLiteral("Rechnung1"), QStringLiteral("Rechnung2")}));
   KeepShot(PdfPageImage(pdf, 1, 72), QStringLiteral("repengine-rechnungen"));
   QStringList lines;
   for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
@@ -357,7 +359,9 @@ TPdfWord PlacedWord(double scale, const QString& font = QStringLiteral("Arial"))
   TReport report = TReport::FromXml(Template(QStringLiteral(R"(
     <Band type="ReportTitle" height="20">
       <Text left="40" top="30" width="60" height="8" size="12" font="%1" frame="all">Messpunkt</Text>
-    </Band>)").arg(font), QStringLiteral(R"(<Page left="10" top="10" right="10" bottom="10"/>)")));
+    </Band>)")
+                                                 .arg(font),
+                                             QStringLiteral(R"(<Page left="10" top="10" right="10" bottom="10"/>)")));
   report.SetScale(scale);
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("mass.pdf"));
@@ -386,7 +390,8 @@ TEST(ReportEngine, WindowsFontNamesDrawWithTheMetricCompatibleLiberationFontsEmb
   {
     const char* Template;
     const char* Installed;
-  } cases[] = {{"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"}};
+  } cases[] = {
+      {"Arial", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"}};
   for (const auto& c : cases)
     EXPECT_EQ(ReportFontFamily(QString::fromUtf8(c.Template)), QString::fromUtf8(c.Installed));
 
