@@ -2,6 +2,9 @@
 -- neither superuser nor owner of the database nor product administrator, so that the login dialog
 -- can be tried with it. Roles belong to the whole server: the login is created only when missing.
 -- Members of mirandol_passwort must give their password on the private servers of scripts/pgserver.
+-- The login "jxxerqmqfvhvxylpw" (password "demo2026") is such a user restricted to the partner
+-- distributor 8: on the demo installation (customer number 0) the program lets that login see and
+-- book only that distributor's films.
 DO $$
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'mirandol_passwort') THEN
@@ -15,6 +18,15 @@ BEGIN
   END IF;
   IF NOT pg_has_role('demo', 'mirandol_passwort', 'MEMBER') THEN
     GRANT mirandol_passwort TO demo;
+  END IF;
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'jxxerqmqfvhvxylpw') THEN
+    CREATE ROLE jxxerqmqfvhvxylpw LOGIN PASSWORD 'demo2026';
+  END IF;
+  IF NOT pg_has_role('jxxerqmqfvhvxylpw', 'zrrole', 'MEMBER') THEN
+    GRANT zrrole TO jxxerqmqfvhvxylpw;
+  END IF;
+  IF NOT pg_has_role('jxxerqmqfvhvxylpw', 'mirandol_passwort', 'MEMBER') THEN
+    GRANT mirandol_passwort TO jxxerqmqfvhvxylpw;
   END IF;
 END
 $$;

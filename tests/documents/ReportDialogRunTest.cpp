@@ -108,8 +108,8 @@ protected:
 TEST_F(TReportDialogRunTest, FlexibleFilterOfADemoListNarrowsItsRows)
 {
   const QString gewaehlt = ExecSQLString(QStringLiteral("SELECT Ort FROM qryOrt WHERE OrtID > 0 ORDER BY Ort LIMIT 1"));
-  const QString anderer =
-      ExecSQLString(QStringLiteral("SELECT Ort FROM qryOrt WHERE OrtID > 0 AND Ort <> ? ORDER BY Ort DESC LIMIT 1"), {gewaehlt});
+  const QString anderer = ExecSQLString(
+      QStringLiteral("SELECT Ort FROM qryOrt WHERE OrtID > 0 AND Ort <> ? ORDER BY Ort DESC LIMIT 1"), {gewaehlt});
   ASSERT_FALSE(anderer.isEmpty());
   Answer = Choose(QStringLiteral("Ort"), gewaehlt);
   TFormServicesRecorder recorder;
@@ -165,6 +165,38 @@ TEST_F(TReportDialogRunTest, ContextDefinitionAsksForItsFilterOnlyWithoutCallers
   EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
 }
 
+// The network window's print dialog for cinemas offers the user's own filter list beside the
+// delivered one: the filter list opens its flexible filter even with the network's selection, and
+// its PDF holds only the cinemas of the chosen town; the delivered list asks nothing.
+TEST_F(TReportDialogRunTest, CinemaPrintDialogOpensTheFilterOfAUsersList)
+{
+  const int folder = ModulReportFolderID(TModulReportAufrufer::Theater);
+  const QString auswahl = QStringLiteral(" WHERE TheaterID > 0");
+  const QString gewaehlt = ExecSQLString(QStringLiteral("SELECT Ort FROM qryTheater WHERE TheaterID > 0 AND Ort <> '' "
+                                                        "GROUP BY Ort ORDER BY count(*) DESC, Ort LIMIT 1"));
+  const QString drinnen = ExecSQLString(
+      QStringLiteral("SELECT Theater FROM qryTheater WHERE Ort = ? ORDER BY Theater LIMIT 1"), {gewaehlt});
+  const QString draussen = ExecSQLString(
+      QStringLiteral("SELECT Theater FROM qryTheater WHERE TheaterID > 0 AND Ort <> ? ORDER BY Theater LIMIT 1"),
+      {gewaehlt});
+  ASSERT_FALSE(drinnen.isEmpty() || draussen.isEmpty());
+  TFormServicesRecorder recorder;
+  Answer = Choose(QStringLiteral("Ort"), gewaehlt);
+  Print({QStringLiteral("Theater nach Filter")}, auswahl, folder);
+  EXPECT_EQ(Dialogs, QStringList{QStringLiteral("TFlexiFilterForm")});
+  ASSERT_EQ(Shown.size(), 1) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+  const QString text = PdfText(Shown.first());
+  EXPECT_TRUE(text.contains(drinnen)) << text.toStdString();
+  EXPECT_FALSE(text.contains(draussen)) << text.toStdString();
+
+  Dialogs.clear();
+  Shown.clear();
+  Print({QStringLiteral("Theaterliste")}, auswahl, folder);
+  EXPECT_TRUE(Dialogs.isEmpty());
+  EXPECT_EQ(Shown.size(), 1);
+  EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+}
+
 // An error the engine showed is not shown again; one it only logged is shown once with its text.
 TEST_F(TReportDialogRunTest, EngineErrorsReachTheUserOnceWithTheirText)
 {
@@ -192,9 +224,10 @@ TEST_F(TReportDialogRunTest, EngineErrorsReachTheUserOnceWithTheirText)
 // written there and shown; cancelling it ends the run without a message.
 TEST_F(TReportDialogRunTest, SaveDialogOfADefinitionWritesTheChosenFile)
 {
-  ExecSQLCommand(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, SQLSelect, SQLWhere, "
-                                "UseReport, Report, UseFileDialog) SELECT 'Mit Dialog', RADOFolderID, RADOContextID, "
-                                "SQLSelect, SQLWhere, 1, Report, 1 FROM RADOQuery WHERE RADOQueryName = 'Betreiber mit Bank'"));
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOContextID, SQLSelect, SQLWhere, "
+                     "UseReport, Report, UseFileDialog) SELECT 'Mit Dialog', RADOFolderID, RADOContextID, "
+                     "SQLSelect, SQLWhere, 1, Report, 1 FROM RADOQuery WHERE RADOQueryName = 'Betreiber mit Bank'"));
   QTemporaryDir ziel;
   const QString datei = ziel.filePath(QStringLiteral("gewaehlt.pdf"));
   QStringList filters;
@@ -248,9 +281,11 @@ TEST_F(TReportDialogRunTest, DemoVariablesCountAndNameTheFile)
   const int theater = ExecSQLInt(QStringLiteral("SELECT count(*)") + rows);
   ASSERT_GT(theater, 1);
   EXPECT_EQ(anzahl, QString::number(theater));
-  EXPECT_EQ(erstes, ExecSQLString(QStringLiteral("SELECT Theater") + rows + QStringLiteral("ORDER BY Ort, Theater LIMIT 1")));
+  EXPECT_EQ(erstes,
+            ExecSQLString(QStringLiteral("SELECT Theater") + rows + QStringLiteral("ORDER BY Ort, Theater LIMIT 1")));
   ASSERT_EQ(Shown.size(), 1);
-  const QString ort = ExecSQLString(QStringLiteral("SELECT Ort") + rows + QStringLiteral("ORDER BY Ort, Theater LIMIT 1"));
+  const QString ort =
+      ExecSQLString(QStringLiteral("SELECT Ort") + rows + QStringLiteral("ORDER BY Ort, Theater LIMIT 1"));
   EXPECT_EQ(QFileInfo(Shown.first()).fileName(), TGRIMData::CleanNameValue(ort) + QStringLiteral(".json"));
 }
 

@@ -57,17 +57,19 @@ QString WithoutFilterPlaceholders(QString sql)
 }
 
 class TSystemDefinitionsTest : public TDatabaseTest
-{
-};
+{};
 
 TEST_F(TSystemDefinitionsTest, EverySourceFolderIsInstalledWithItsMembers)
 {
   const QList<TSourceDefinition> sources = SourceDefinitions();
   ASSERT_FALSE(sources.isEmpty());
-  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOFolderID BETWEEN 800000 AND 899999")),
-            sources.size());
+  // a user's own definitions may stand beside the delivered ones in a system folder (the demo
+  // data has one); each delivered definition is there exactly once
   for (const TSourceDefinition& source : sources) {
     SCOPED_TRACE(source.Name.toStdString());
+    EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOFolderID = ? AND RADOQueryName = ?"),
+                         {source.Folder, source.Name}),
+              1);
     QSqlQuery row = OpenSQL(QStringLiteral("SELECT RADOGuid, RADOCreationGUID, SQLNoContext, SQLSelect, Vars, "
                                            "convert_from(Report, 'UTF8') FROM RADOQuery "
                                            "WHERE RADOFolderID = ? AND RADOQueryName = ?"),
@@ -75,7 +77,8 @@ TEST_F(TSystemDefinitionsTest, EverySourceFolderIsInstalledWithItsMembers)
     ASSERT_TRUE(row.next());
     EXPECT_EQ(row.value(0).toString().size(), 38);
     EXPECT_EQ(row.value(1).toString(), row.value(0).toString());
-    const std::pair<int, const char*> members[] = {{2, "SQL.txt"}, {3, "SQLSelect.txt"}, {4, "Vars.xml"}, {5, "Report.fr3"}};
+    const std::pair<int, const char*> members[] = {
+        {2, "SQL.txt"}, {3, "SQLSelect.txt"}, {4, "Vars.xml"}, {5, "Report.fr3"}};
     for (const auto& [column, member] : members) {
       const QByteArray file = FileBytes(QDir(source.Dir).filePath(QString::fromLatin1(member)));
       EXPECT_EQ(row.value(column).toString().trimmed(), QString::fromUtf8(file).trimmed()) << member;
@@ -85,8 +88,9 @@ TEST_F(TSystemDefinitionsTest, EverySourceFolderIsInstalledWithItsMembers)
 
 TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
 {
-  QSqlQuery ids = OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID BETWEEN 800000 AND 899999 "
-                                         "ORDER BY RADOQueryID"));
+  QSqlQuery ids =
+      OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID BETWEEN 800000 AND 899999 "
+                             "ORDER BY RADOQueryID"));
   QList<int> list;
   while (ids.next())
     list << ids.value(0).toInt();
@@ -104,8 +108,9 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
     if (definition.SQL.contains(QLatin1String("tmp_kdmexport"), Qt::CaseInsensitive))
       ExecSQLCommand(QStringLiteral("SELECT fnKDMExportTabelleAnlegen(NULL, false)"));
     const bool builtByEngagements =
-        std::any_of(std::begin(kEngagementTables), std::end(kEngagementTables),
-                    [&](const char* table) { return definition.SQL.contains(QLatin1String(table), Qt::CaseInsensitive); });
+        std::any_of(std::begin(kEngagementTables), std::end(kEngagementTables), [&](const char* table) {
+          return definition.SQL.contains(QLatin1String(table), Qt::CaseInsensitive);
+        });
     if (builtByEngagements) {
       ++elsewhere;
       continue;
@@ -114,12 +119,15 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
     if (definition.SQL.contains(QLatin1String("tmp_Versandliste"), Qt::CaseInsensitive))
       TTempTableData::Instance().CreateVersandlisteTempTable(definition.FolderID == 800001 ? 0 : 1,
                                                              QStringLiteral("WHERE 1=0"));
-    EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("PREPARE rado_probe AS ") + WithoutFilterPlaceholders(definition.SQL)));
+    EXPECT_NO_THROW(
+        ExecSQLCommand(QStringLiteral("PREPARE rado_probe AS ") + WithoutFilterPlaceholders(definition.SQL)));
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE rado_probe")));
     ++count;
   }
   EXPECT_EQ(elsewhere, 3);
-  EXPECT_EQ(count + elsewhere, SourceDefinitions().size());
+  // every definition of a system folder was probed, the delivered ones and a user's own beside them
+  EXPECT_EQ(count + elsewhere, list.size());
+  EXPECT_GE(list.size(), SourceDefinitions().size());
 }
 
 } // namespace

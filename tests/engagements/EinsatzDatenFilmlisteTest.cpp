@@ -18,15 +18,9 @@ protected:
   void SetUp() override
   {
     TEinsatzDatenTest::SetUp();
-    ExecSQLCommand(QStringLiteral("INSERT INTO Verleih (VerleihID, VName, VKurzname, IsVerleih) VALUES "
-                                  "(8, 'Achtfilm Verleih', 'Achtfilm', 1) ON CONFLICT (VerleihID) DO NOTHING"));
-    AchtFilmID = Insert(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID, Aktiv) VALUES "
-                                       "('Acht Tage Regen', 'Acht Tage', 4712, 8, 1) RETURNING FilmID"));
-    // the login the program restricts to distributor 8; roles belong to the whole server, so
-    // another test may have created it already
-    ExecSQLCommand(QStringLiteral("DO $$ BEGIN CREATE ROLE jxxerqmqfvhvxylpw LOGIN; EXCEPTION WHEN "
-                                  "duplicate_object OR unique_violation THEN NULL; END $$"));
-    ExecSQLCommand(QStringLiteral("GRANT zrrole TO jxxerqmqfvhvxylpw"));
+    // a film of the demo's partner distributor 8, to which the demo's restricted login is bound
+    AchtFilmID = ExecSQL(QStringLiteral("SELECT FilmID FROM Film WHERE VerleihID = 8 ORDER BY FilmNr LIMIT 1"));
+    ASSERT_GT(AchtFilmID, 0);
   }
 
   // The films the dialog offers in the mode, for the session in use.
@@ -65,10 +59,8 @@ TEST_F(TEinsatzFilmlisteTest, ARestrictedUserIsOfferedThePermittedDistributorsFi
   const QList<int> alle = Filme(bmNeuaufnahme);
   EXPECT_TRUE(alle.contains(FilmID) && alle.contains(AchtFilmID));
 
-  TnoxConnectionParams params = fDatabase->Params();
-  params.User = QStringLiteral("jxxerqmqfvhvxylpw");
   TnoxGlobals eingeschraenkt;
-  eingeschraenkt.Connect(params);
+  eingeschraenkt.Connect(fDatabase->RestrictedDemoParams());
   eingeschraenkt.SetNoxKundennummer(0);
   eingeschraenkt.SilentMode = true;
   TUseSession use(eingeschraenkt);

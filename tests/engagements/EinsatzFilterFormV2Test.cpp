@@ -84,15 +84,16 @@ protected:
                                   "(?, ?)"),
                    {KategorieX, FilmID, KategorieY, FilmID, KategorieX, Film2});
     Lager = Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('Digital Ost') RETURNING FilmlagerID"));
-    ExecSQLCommand(QStringLiteral("INSERT INTO EDelivery (Modus, ExtID, FilmlagerID) VALUES (0, ?, ?)"), {Film2, Lager});
+    ExecSQLCommand(QStringLiteral("INSERT INTO EDelivery (Modus, ExtID, FilmlagerID) VALUES (0, ?, ?)"),
+                   {Film2, Lager});
     ExecSQLCommand(QStringLiteral("UPDATE EinsatzBerechnet SET Bezahltdatum = '2030-05-20' WHERE EinsatzID IN (?, ?)"),
                    {A, B});
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Lizenzdatum = '2030-05-25' WHERE EinsatzID = ?"), {A});
     FoerderkopieNr = Insert(QStringLiteral("INSERT INTO Foerderkopie (Foerderkopie) VALUES ('Länderförderung') "
-                                         "RETURNING FoerderkopieID"));
+                                           "RETURNING FoerderkopieID"));
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET FoerderkopieID = ? WHERE EinsatzID = ?"), {FoerderkopieNr, C});
     BundeslandNr = Insert(QStringLiteral("INSERT INTO Bundesland (Bundesland) VALUES ('Schleswig-Holstein') "
-                                       "RETURNING BundeslandID"));
+                                         "RETURNING BundeslandID"));
     ExecSQLCommand(QStringLiteral("UPDATE Ort SET BundeslandID = ? WHERE OrtID = (SELECT OrtID FROM qryEinsatz "
                                   "WHERE EinsatzID = ?)"),
                    {BundeslandNr, A});
@@ -142,13 +143,20 @@ QStringList TopLevel(const QTreeWidget& tree)
 
 TEST_F(EinsatzFilterV2, TreeFromTheTableFirmaOnlyWithMoreThanOneOwnCompany)
 {
-  const QStringList gruppen = {QStringLiteral("Disposition"),           QStringLiteral("Film"),
-                               QStringLiteral("Ort"),                   QStringLiteral("Theater"),
-                               QStringLiteral("Buchhaltung"),           QStringLiteral("Rechnungen"),
-                               QStringLiteral("Zeitstempel"),           QStringLiteral("Status"),
-                               QStringLiteral("Einsatz - Kategorie"),   QStringLiteral("Einsatzserie - Kategorie"),
-                               QStringLiteral("Film - Kategorie"),      QStringLiteral("Theater-Kategorie"),
-                               QStringLiteral("Betreiber - Kategorie"), QStringLiteral("Ort - Kategorie")};
+  const QStringList gruppen = {QStringLiteral("Disposition"),
+                               QStringLiteral("Film"),
+                               QStringLiteral("Ort"),
+                               QStringLiteral("Theater"),
+                               QStringLiteral("Buchhaltung"),
+                               QStringLiteral("Rechnungen"),
+                               QStringLiteral("Zeitstempel"),
+                               QStringLiteral("Status"),
+                               QStringLiteral("Einsatz - Kategorie"),
+                               QStringLiteral("Einsatzserie - Kategorie"),
+                               QStringLiteral("Film - Kategorie"),
+                               QStringLiteral("Theater-Kategorie"),
+                               QStringLiteral("Betreiber - Kategorie"),
+                               QStringLiteral("Ort - Kategorie")};
   Session().FirmaCount = 1;
   TEinsatzFilterFormV2 eine;
   EXPECT_EQ(eine.windowTitle(), QStringLiteral("Einsatz - Filterung"));
@@ -213,14 +221,18 @@ TEST_F(EinsatzFilterV2, CriteriaFindTheirEngagements)
       {"e-Delivery Wahr", {{EDelivery, "=", "Wahr", QStringLiteral("1")}}, {B}},
       {"e-Delivery Falsch", {{EDelivery, "=", "Falsch", QStringLiteral("0")}}, {A, C}},
       {"e-Delivery Lager", {{EDeliveryLager, "=", "Digital Ost", QString::number(Lager)}}, {B}},
-      {"two Dispo (Ext.) contacts", {{DispoExternKontakt, "=", "Nord", k1}, {DispoExternKontakt, "=", "Süd", k2}}, {A, B}},
+      {"two Dispo (Ext.) contacts",
+       {{DispoExternKontakt, "=", "Nord", k1}, {DispoExternKontakt, "=", "Süd", k2}},
+       {A, B}},
       {"one Dispo (Ext.) contact", {{DispoExternKontakt, "=", "Süd", k2}}, {B}},
       {"Dispo (Ext.) contact ungleich", {{DispoExternKontakt, "<>", "Nord", k1}}, {B, C}},
       {"film category 1.) alone", {{FilmKategorie1, "=", "Arthouse", x}}, {A, B, C}},
-      {"film categories 1.) and 2.) both hold", {{FilmKategorie1, "=", "Arthouse", x}, {FilmKategorie1 + 1, "=", "Familie", y}},
+      {"film categories 1.) and 2.) both hold",
+       {{FilmKategorie1, "=", "Arthouse", x}, {FilmKategorie1 + 1, "=", "Familie", y}},
        {A, C}},
       {"paid in full also demands status 6, 7 or 8",
-       {{BezahltAm, "zw.", "01.05.2030 - 31.05.2030", QStringLiteral("01.05.2030 - 31.05.2030")}}, {A}},
+       {{BezahltAm, "zw.", "01.05.2030 - 31.05.2030", QStringLiteral("01.05.2030 - 31.05.2030")}},
+       {A}},
       {"Förderkopie on the umlaut column", {{Foerderkopie, "=", "Länder", QString::number(FoerderkopieNr)}}, {C}},
       {"Bundesland through the town", {{Bundesland, "=", "SH", QString::number(BundeslandNr)}}, {A}},
       {"VPF reported", {{VPFGemeldet, "=", "Wahr", QStringLiteral("1")}}, {B}},
@@ -244,7 +256,8 @@ TEST_F(EinsatzFilterV2, TextsInTheirShapeAndOrder)
   Choose({{EDelivery, "=", "Falsch", QStringLiteral("0")}});
   EXPECT_EQ(Form().GetSQLWhere(),
             QStringLiteral(" WHERE (1=1  AND EinsatzID NOT IN (SELECT EinsatzID FROM qryEDelivery_Einsatz) ) "));
-  Choose({{DispoExternKontakt, "=", "Nord", QStringLiteral("3")}, {DispoExternKontakt, "=", "Süd", QStringLiteral("5")}});
+  Choose(
+      {{DispoExternKontakt, "=", "Nord", QStringLiteral("3")}, {DispoExternKontakt, "=", "Süd", QStringLiteral("5")}});
   EXPECT_EQ(Form().GetSQLWhere(), QStringLiteral(" WHERE (1=1  AND BetreiberID IN ( SELECT DISTINCT BetreiberID FROM "
                                                  "Betreiber WHERE DispoExternKontaktID IN (3,5)) ) "));
   Choose({{BezahltAm, ">=", "01.05.2030", QStringLiteral("01.05.2030")}});
@@ -256,23 +269,19 @@ TEST_F(EinsatzFilterV2, TextsInTheirShapeAndOrder)
           {TBJahr, "=", "2030", QStringLiteral("2030")},
           {Spielwoche, ">=", "02.05.2030", QStringLiteral("02.05.2030")}});
   const QString where = Form().GetSQLWhere();
-  const qsizetype spielwoche = where.indexOf(QStringLiteral("Spielwoche")), jahr = where.indexOf(QStringLiteral("TBJahr"));
-  const qsizetype verleih = where.indexOf(QStringLiteral("VerleihID")), kategorie = where.indexOf(QStringLiteral("KategorieZuordnung"));
+  const qsizetype spielwoche = where.indexOf(QStringLiteral("Spielwoche")),
+                  jahr = where.indexOf(QStringLiteral("TBJahr"));
+  const qsizetype verleih = where.indexOf(QStringLiteral("VerleihID")),
+                  kategorie = where.indexOf(QStringLiteral("KategorieZuordnung"));
   EXPECT_TRUE(spielwoche > 0 && spielwoche < jahr && jahr < verleih && verleih < kategorie) << where.toStdString();
   EXPECT_EQ(Found(where), Ids({A, B, C}));
 }
 
 TEST_F(EinsatzFilterV2, RestrictedUserGetsThePermittedDistributorsOnly)
 {
-  // the login the program restricts to distributor 8; roles belong to the whole server, so another
-  // test may have created it already
-  ExecSQLCommand(QStringLiteral("DO $$ BEGIN CREATE ROLE jxxerqmqfvhvxylpw LOGIN; EXCEPTION WHEN duplicate_object "
-                                "OR unique_violation THEN NULL; END $$"));
-  ExecSQLCommand(QStringLiteral("GRANT zrrole TO jxxerqmqfvhvxylpw"));
-  TnoxConnectionParams params = fDatabase->Params();
-  params.User = QStringLiteral("jxxerqmqfvhvxylpw");
+  // the demo login the program restricts to distributor 8
   TnoxGlobals eingeschraenkt;
-  eingeschraenkt.Connect(params);
+  eingeschraenkt.Connect(fDatabase->RestrictedDemoParams());
   eingeschraenkt.SetNoxKundennummer(0);
   TVirtualTableData caches(eingeschraenkt);
   caches.SetConnection(&eingeschraenkt);

@@ -8,10 +8,10 @@
 #include "framework/db/noxFunctions.h"
 #include "support/ScreenCheck.h"
 #include "support/TestDatabase.h"
-#include "support/TestRoles.h"
 
 #include <gtest/gtest.h>
 
+#include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QGridLayout>
@@ -214,21 +214,12 @@ TEST_F(TVerleihFilmFrameTest, OneDistributorIsShownButReadsAsAll)
 // "<alle Verleihe>".
 TEST_F(TVerleihFilmFrameTest, RestrictedUserSeesOnlyPermittedDistributors)
 {
-  ExecSQLCommand(QStringLiteral("INSERT INTO Verleih (VerleihID, VName, VKurzname, IsVerleih) "
-                                "VALUES (8, 'Kleinverleih Köln', 'Kleinverleih', 1)"));
+  // distributor 8 of the demo data and its restricted demo login, with two more films
   ExecSQLCommand(QStringLiteral("UPDATE Film SET VerleihID = 8 WHERE FilmID IN (4, 9)"));
   LoadCaches();
-
-  const QString login = QStringLiteral("jxxerqmqfvhvxylpw");
-  TTestRoles::Admin(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_roles WHERE rolname = ?) THEN 'SELECT 1' "
-                                   "ELSE format('CREATE ROLE %I LOGIN', ?::text) END"),
-                    {login, login}, true);
-  TTestRoles::Admin(QStringLiteral("SELECT format('GRANT zrrole TO %I', ?::text)"), {login}, true);
   {
-    TnoxConnectionParams params = fDatabase->Params();
-    params.User = login;
     TnoxGlobals restricted;
-    restricted.Connect(params);
+    restricted.Connect(fDatabase->RestrictedDemoParams());
     ASSERT_TRUE(restricted.UserIsRestricted());
     restricted.VirtualTableContainer = Session().VirtualTableContainer;
     restricted.VTVerleih = Session().VTVerleih;
@@ -238,7 +229,7 @@ TEST_F(TVerleihFilmFrameTest, RestrictedUserSeesOnlyPermittedDistributors)
 
     TVerleihFilmFrame frame;
     frame.Initialize(false);
-    EXPECT_EQ(Entries(frame.VerleihIDComboBox()), QStringList(QStringLiteral("Kleinverleih Köln")));
+    EXPECT_EQ(Entries(frame.VerleihIDComboBox()), QStringList(QStringLiteral("Achtfilm Verleih GmbH")));
     EXPECT_EQ(frame.VerleihID(), 8);
     EXPECT_EQ(Entries(frame.FilmIDComboBox()),
               QStringList(QStringLiteral("<alle Filme>")) + FilmTitles(QStringLiteral("WHERE VerleihID = 8")));
@@ -247,7 +238,6 @@ TEST_F(TVerleihFilmFrameTest, RestrictedUserSeesOnlyPermittedDistributors)
               QStringList(QStringLiteral("<alle Filme>")) + FilmTitles(QStringLiteral("WHERE VerleihID = 8")));
     restricted.Disconnect();
   }
-  TTestRoles::Admin(QStringLiteral("SELECT format('DROP ROLE IF EXISTS %I', ?::text)"), {login}, true);
 }
 
 } // namespace

@@ -79,6 +79,14 @@ TnoxConnectionParams TTestDatabase::Params() const
   return params;
 }
 
+TnoxConnectionParams TTestDatabase::RestrictedDemoParams() const
+{
+  TnoxConnectionParams params = Params();
+  params.User = QStringLiteral("jxxerqmqfvhvxylpw");
+  params.Password = QStringLiteral("demo2026");
+  return params;
+}
+
 void TDatabaseTest::SetUp()
 {
   fDatabase = std::make_unique<TTestDatabase>();

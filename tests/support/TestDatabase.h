@@ -28,6 +28,8 @@ public:
 
   const QString& Name() const { return fName; }
   TnoxConnectionParams Params() const;
+  // The demo login that the demo installation (customer number 0) restricts to distributor 8.
+  TnoxConnectionParams RestrictedDemoParams() const;
   // Parameters for the maintenance database of the server, for tests that create databases.
   static TnoxConnectionParams AdminParams();
   // An open connection of that name to the maintenance database, made on first use.

@@ -367,10 +367,10 @@ TEST_F(TnoxGlobalsTransaction, InterestValuesComeCheckedFromCompanyOne)
 
 TEST_F(TnoxGlobalsTransaction, RestrictedUserSeesOnlyPermittedDistributors)
 {
-  ExecSQLCommand(
-      QStringLiteral("INSERT INTO Verleih (VerleihID, VName, VKurzname, IsVerleih) "
-                     "VALUES (8, 'Achtfilm Verleih', 'Achtfilm', 1), (42, 'Zweiundvierzig Verleih', 'Z42', 1)"));
-  for (const char* login : {"jxxerqmqfvhvxylpw", "nhmbqsqznhnidlul"}) {
+  ExecSQLCommand(QStringLiteral("INSERT INTO Verleih (VerleihID, VName, VKurzname, IsVerleih) "
+                                "VALUES (42, 'Zweiundvierzig Verleih', 'Z42', 1)"));
+  // distributor 8 and its login "jxxerqmqfvhvxylpw" come with the demo data
+  for (const char* login : {"nhmbqsqznhnidlul"}) {
     // roles belong to the whole server: another test may have created them already
     ExecSQLCommand(
         QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; EXCEPTION WHEN duplicate_object OR unique_violation "
@@ -396,7 +396,8 @@ TEST_F(TnoxGlobalsTransaction, RestrictedUserSeesOnlyPermittedDistributors)
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Login) + " / " + std::to_string(c.Kunde));
     TnoxGlobals session;
-    TnoxConnectionParams params = fDatabase->Params();
+    // the demo login's password; the trusted logins are not asked for it
+    TnoxConnectionParams params = fDatabase->RestrictedDemoParams();
     params.User = QString::fromLatin1(c.Login);
     session.Connect(params);
     session.SetNoxKundennummer(c.Kunde);
