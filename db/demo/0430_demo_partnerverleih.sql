@@ -6,6 +6,9 @@ INSERT INTO Verleih (VerleihID, VName, VNameZusatz, VKurzname, VStrasse, VPlz, V
                      InheritEMailSettings, InheritEMailSignature)
 VALUES (8, 'Achtfilm Verleih GmbH', 'Filmverleih', 'Achtfilm', 'Leopoldstraße 31', '80802', 3, 'München',
         '089 555-80', 14, 30, 0, 0, 0, 0, 1, 1, 1);
+-- the key is fixed, so the identity moves past it for the distributors entered later
+SELECT setval(pg_get_serial_sequence('verleih', 'verleihid'),
+              greatest(8, (SELECT max(VerleihID) FROM Verleih)), true);
 
 INSERT INTO Film (Titel, Kurztitel, FilmNr, Laenge, LandID, FSK, VerleihID, Bundesstart, DefaultLMSatz, LMGarantie,
                   FilmlagerID, DigitallagerID, KDMLagerID, ReklamelagerID, Aktiv)
