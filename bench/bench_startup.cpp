@@ -6,6 +6,7 @@
 #include "app/MainFormUnit.h"
 #include "app/ProgramBlockUnit.h"
 #include "framework/cache/VirtualTableDataModule.h"
+#include "framework/forms/noxFormServices.h"
 #include "framework/util/noxExit.h"
 
 #include <QtCore/QElapsedTimer>
@@ -20,6 +21,7 @@ namespace {
 void CachePreload(benchmark::State& state)
 {
   TBenchSession session;
+  InstallCoreWindowServices();
   for (auto _ : state) {
     TVirtualTableData caches(*noxGlobals);
     caches.SetConnection(noxGlobals);

@@ -1,9 +1,9 @@
 #include "app/InfoForm.h"
 
 #include "framework/cache/VirtualTableDataModule.h"
-#include "framework/cache/VirtualTableLogForm.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/VirtualTableLogForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 #include "platform/http/HttpGet.h"

@@ -4,6 +4,7 @@
 #include "app/PasswortFormUnit.h"
 #include "app/UpdateFormUnit.h"
 #include "framework/cache/VirtualTableDataModule.h"
+#include "framework/db/noxCustomerLibrary.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"

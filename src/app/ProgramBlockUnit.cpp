@@ -7,6 +7,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
 #include "shell/FormServicesUnit.h"
 #include "shell/PostItKindsUnit.h"
 #include "shell/SQLScriptDataUnit.h"
@@ -18,6 +19,8 @@ TProgramBlock::TProgramBlock(const TnoxCommandLine& commandLine)
   fProgram = std::make_unique<TMirandolProgram>();
   InstallProgramModules(*fProgram);
   fMainForm->SetProgram(fProgram.get());
+  // The framework's core shows its warnings and progress in the framework's windows.
+  InstallCoreWindowServices();
   // The framework's windows reach error translation, messages and the script editor through hooks.
   InstallShellFormServices();
   // the query engine and the report temp tables behind the print dialogs' seams

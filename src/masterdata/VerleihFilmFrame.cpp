@@ -1,5 +1,6 @@
 #include "masterdata/VerleihFilmFrame.h"
 
+#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxGlobalsUnit.h"
 
@@ -62,7 +63,7 @@ void TVerleihFilmFrame::Initialize(bool aShowNoSelection)
     setPalette(parentWidget()->palette());
   FirmaDirty = true;
   fFirmaCount = noxGlobals->FirmaCount;
-  fVerleihCount = noxGlobals->VerleihCount();
+  fVerleihCount = VerleihCount(*noxGlobals);
 
   FirmaIDComboBox()->SetShowNoSelection(aShowNoSelection);
 
@@ -84,7 +85,7 @@ void TVerleihFilmFrame::Initialize(bool aShowNoSelection)
   firma->SetListSQL(QStringLiteral("SELECT VerleihID ID, VName AS Bezeichnung   FROM VirtualVerleih WHERE IsFirma = 1  "
                                    "ORDER BY Sort COLLATE noxCOLLATION "));
   firma->FillList();
-  firma->SetItemKey(noxGlobals->ActiveFirmaID());
+  firma->SetItemKey(ActiveFirmaID(*noxGlobals));
 
   if (fFirmaCount == 1 || fIgnoreFirma) {
     fUi->FirmaLabel->setVisible(false);

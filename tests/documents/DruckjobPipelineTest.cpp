@@ -181,7 +181,7 @@ TEST_F(TDruckjobPipelineTest, RecipientColumnsFollowTheKindOfDocument)
             ExecSQLString(QStringLiteral("SELECT Betreiber FROM Betreiber WHERE BetreiberID = "
                                          "(SELECT EinsatzID FROM TBDruck WHERE TBDruckID = ?)"),
                           {mahnung}));
-  EXPECT_EQ(jobs[0].EMailKontoID, Session().ActiveFirmaID());
+  EXPECT_EQ(jobs[0].EMailKontoID, ActiveFirmaID(Session()));
   EXPECT_EQ(jobs[0].VerleihlandID, 0);
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM information_schema.columns "
                                       "WHERE table_name = 'tmp_tempdruckjob' AND column_name = 'dokumentpdf' "

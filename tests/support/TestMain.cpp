@@ -1,6 +1,8 @@
 // Entry of every test program: a widget application on the offscreen platform, German locale,
 // and settings and data folders of its own so that tests never touch the user's.
 
+#include "framework/forms/noxFormServices.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QLocale>
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
   QCoreApplication::setOrganizationName(QStringLiteral("Brasko"));
   QCoreApplication::setApplicationName(QStringLiteral("Mirandol"));
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  // as the program does at start: the core's warnings and progress in the framework's windows
+  InstallCoreWindowServices();
 
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -5,6 +5,7 @@
 #include "documents/printjobs/ModulReportFormUnit.h"
 #include "documents/reports/PDFDataUnit.h"
 #include "documents/reports/ReportFormUnit.h"
+#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxReportServices.h"
@@ -116,7 +117,7 @@ void InstallDocumentsServices()
     TGRIMData::Instance().ExecuteTB(id, path, QString(), download);
   };
   steps.ExecuteMahnung = [](int id, const QString& path, bool download) {
-    const int firma = noxGlobals != nullptr ? noxGlobals->ActiveFirmaID() : 0;
+    const int firma = noxGlobals != nullptr ? ActiveFirmaID(*noxGlobals) : 0;
     TGRIMData::Instance().ExecuteMahnung(id, path, QString(), firma, firma, download);
   };
 }

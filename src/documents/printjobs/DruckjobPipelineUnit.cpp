@@ -3,6 +3,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
 #include "documents/reports/PDFDataUnit.h"
+#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
@@ -166,7 +167,7 @@ void CreateDruckjobTempTable(TnoxGlobals& globals, noxDruckart art, const QStrin
 {
   const int kind = int(art);
   const QString select = QStringLiteral("SELECT ")
-                         + DruckjobSpalten(kind, isSonderdruck, [&globals] { return globals.ActiveFirmaID(); })
+                         + DruckjobSpalten(kind, isSonderdruck, [&globals] { return ActiveFirmaID(globals); })
                          + QStringLiteral(" FROM TBDruck") + DruckjobJoins(kind, isSonderdruck);
   const QString name = TempTableName(kDruckjobTempTable);
   globals.Run(QStringLiteral("DROP TABLE IF EXISTS pg_temp.") + name);

@@ -5,6 +5,7 @@
 #include "documents/printjobs/DruckjobVersandUnit.h"
 #include "documents/printjobs/SonderdruckUnit.h"
 #include "documents/printjobs/TBExportUnit.h"
+#include "framework/controls/noxWidgetFunctions.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"

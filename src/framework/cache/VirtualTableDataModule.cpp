@@ -1,11 +1,12 @@
 #include "framework/cache/VirtualTableDataModule.h"
 
-#include "framework/cache/VirtualTableProgressForm.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxTypes.h"
 
-#include <QtCore/QCoreApplication>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
 
 namespace {
 
@@ -128,21 +129,64 @@ qint64 TVirtualTableData::GetVirtualTableDataSize() const
   return size;
 }
 
-void TVirtualTableData::Preload(QProgressBar* progressBar)
+void TVirtualTableData::Preload(const TnoxProgress& progress)
 {
-  FContainer->GlobalSync(fSession.VTAdresse, QStringLiteral("MainForm Preload"), progressBar, true);
+  FContainer->GlobalSync(fSession.VTAdresse, QStringLiteral("MainForm Preload"), progress, true);
 }
 
 void TVirtualTableData::RunStartupPreload(bool silent)
 {
-  if (silent) {
+  const auto& withProgressWindow = noxCoreServices().WithProgressWindow;
+  if (silent || !withProgressWindow)
     Preload(nullptr);
-  } else {
-    TVirtualTableProgressForm progress;
-    progress.show();
-    QCoreApplication::processEvents();
-    Preload(progress.ProgressBar());
-    progress.hide();
-  }
+  else
+    withProgressWindow([this](const TnoxProgress& progress) { Preload(progress); });
   FillGlobals();
+}
+
+int VerleihCount(const TnoxGlobals& session)
+{
+  if (!session.VirtualTableContainer)
+    return 0;
+  return session.VirtualTableContainer->ExecVirtualSQL(
+      QStringLiteral("SELECT COUNT(*) FROM VirtualVerleih WHERE IsVerleih = 1"));
+}
+
+int ActiveFirmaID(const TnoxGlobals& session)
+{
+  return ExecSQLVirtualTable(QStringLiteral("SELECT VerleihID FROM VirtualVerleih WHERE IsActiveFirma = 1"),
+                             session.VTVerleih);
+}
+
+const QStringList& TVirtualTableData::AbzuegeFeldnamenList()
+{
+  if (FAbzuegeFeldnamenList.isEmpty())
+    FillAbzuegeFeldnamenList();
+  return FAbzuegeFeldnamenList;
+}
+
+const QStringList& TVirtualTableData::AbzuegeAnzeigenamenList()
+{
+  if (FAbzuegeFeldnamenList.isEmpty())
+    FillAbzuegeFeldnamenList();
+  return FAbzuegeAnzeigenamenList;
+}
+
+void TVirtualTableData::FillAbzuegeFeldnamenList()
+{
+  auto query = CreateVirtualQuery(
+      fSession.VTVerrechnungart,
+      QStringLiteral("SELECT VerrechnungArtID ID, Verrechnungart, Feldname FROM VirtualVerrechnungArt"),
+      QStringLiteral("noxGlobals.FillAbzuegeFeldnamenList"));
+  if (!query->exec())
+    throw ENoxError(QStringLiteral("Die Abzugsarten lassen sich nicht lesen: ") + query->lastError().text());
+  QStringList feldnamen;
+  QStringList anzeigenamen;
+  while (query->next()) {
+    const QString id = query->value(0).toString();
+    feldnamen.append(id + QLatin1Char('=') + query->value(2).toString());
+    anzeigenamen.append(id + QLatin1Char('=') + query->value(1).toString());
+  }
+  FAbzuegeFeldnamenList = feldnamen;
+  FAbzuegeAnzeigenamenList = anzeigenamen;
 }

@@ -3,12 +3,14 @@
 // start, stores them in the session, gives them the connection after the login and runs the
 // start-up preload.
 
+#include "framework/util/noxCoreServices.h"
+
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 
 #include <memory>
 #include <vector>
 
-class QProgressBar;
 class TnoxGlobals;
 class TnoxVirtualTable;
 class TnoxVirtualTableContainer;
@@ -29,11 +31,17 @@ public:
   void FillGlobals();
   // The estimated memory of all copies.
   qint64 GetVirtualTableDataSize() const;
-  // One forced sync that loads every followed copy; with a progress bar when one is given.
-  void Preload(QProgressBar* progressBar);
+  // One forced sync that loads every followed copy; it reports to the progress when one is given.
+  void Preload(const TnoxProgress& progress);
   // The start-up preload of the main window: silently without a window, otherwise with the progress
-  // window shown while it runs; then the company count.
+  // window of the window layer (noxCoreServices) shown while it runs; then the company count.
   void RunStartupPreload(bool silent);
+
+  // The deduction kinds, "ID=Feldname" and "ID=Verrechnungart", read together from the
+  // settlement-kind copy on first use.
+  const QStringList& AbzuegeFeldnamenList();
+  const QStringList& AbzuegeAnzeigenamenList();
+  void FillAbzuegeFeldnamenList();
 
   TnoxVirtualTableContainer* Container() const { return FContainer.get(); }
   const std::vector<std::unique_ptr<TnoxVirtualTable>>& VTList() const { return FVTList; }
@@ -42,4 +50,11 @@ private:
   TnoxGlobals& fSession;
   std::unique_ptr<TnoxVirtualTableContainer> FContainer; // declared first: outlives the copies
   std::vector<std::unique_ptr<TnoxVirtualTable>> FVTList;
+  QStringList FAbzuegeFeldnamenList;
+  QStringList FAbzuegeAnzeigenamenList;
 };
+
+// Read in the session's company copy (VirtualVerleih): the number of distributors and the key of the
+// active company.
+int VerleihCount(const TnoxGlobals& session);
+int ActiveFirmaID(const TnoxGlobals& session);

@@ -11,7 +11,6 @@
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
-#include <QtWidgets/QProgressBar>
 
 #include <algorithm>
 #include <atomic>
@@ -214,7 +213,7 @@ void TnoxVirtualTableContainer::SetLogVerbosity(int level)
 }
 
 bool TnoxVirtualTableContainer::GlobalSync(TnoxVirtualTable* caller, const QString& callerText,
-                                           QProgressBar* progressBar, bool forceReload)
+                                           const TnoxProgress& progress, bool forceReload)
 {
   const auto start = std::chrono::steady_clock::now();
   LogSyncLine(0, TSyncLine::Leer);
@@ -225,7 +224,7 @@ bool TnoxVirtualTableContainer::GlobalSync(TnoxVirtualTable* caller, const QStri
     if (forceReload || !FLastSyncTime || start > *FLastSyncTime + FSyncPeriod) {
       FLastSyncTime = start;
       ran = true;
-      lastFull = SyncChanges(ReadChanges(caller), progressBar);
+      lastFull = SyncChanges(ReadChanges(caller), progress);
     } else {
       Log(1, QStringLiteral("Nächste Syncperiode noch nicht aktiv."));
     }
@@ -304,12 +303,12 @@ void TnoxVirtualTableContainer::ParseChanges(QByteArrayView answer)
   fLastRows = std::move(rows);
 }
 
-bool TnoxVirtualTableContainer::SyncChanges(const std::vector<TChangeRow>& rows, QProgressBar* progressBar)
+bool TnoxVirtualTableContainer::SyncChanges(const std::vector<TChangeRow>& rows, const TnoxProgress& progress)
 {
-  if (progressBar) {
-    progressBar->setMaximum(int(rows.size()) - 1);
-    progressBar->setValue(0);
-  }
+  const int total = int(rows.size());
+  int done = 0;
+  if (progress)
+    progress(done, total);
   bool lastFull = false;
   for (const TChangeRow& row : rows) {
     try {
@@ -319,8 +318,8 @@ bool TnoxVirtualTableContainer::SyncChanges(const std::vector<TChangeRow>& rows,
       lastFull = false;
       Log(0, QStringLiteral("Fehler: ") + e.Message());
     }
-    if (progressBar)
-      progressBar->setValue(progressBar->value() + 1);
+    if (progress)
+      progress(++done, total);
   }
   return lastFull;
 }

@@ -4,6 +4,8 @@
 // rows, or everything. All copies live in one in-memory SQLite connection that the container owns.
 // It also keeps a log of every sync with selectable verbosity.
 
+#include "framework/util/noxCoreServices.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
 #include <QtCore/QDateTime>
@@ -20,7 +22,6 @@
 #include <optional>
 #include <vector>
 
-class QProgressBar;
 class QSqlDatabase;
 class QSqlQuery;
 class TnoxGlobals;
@@ -46,8 +47,9 @@ public:
   // The sync. The change query runs when forced or when the sync period has passed since the last
   // one; the caller is loaded whenever it never was. Errors are logged, never raised: a copy that
   // fails keeps its rows and is reloaded in full by the next sync, and the other copies go on.
-  // Returns true when the last copy loaded in the change loop was loaded in full.
-  bool GlobalSync(TnoxVirtualTable* caller, const QString& callerText, QProgressBar* progressBar, bool forceReload);
+  // Returns true when the last copy loaded in the change loop was loaded in full. The progress, when
+  // given, counts the change rows done.
+  bool GlobalSync(TnoxVirtualTable* caller, const QString& callerText, const TnoxProgress& progress, bool forceReload);
 
   // Runs the SQL over the copy named after FROM (with or without "Virtual") and returns the first value
   // of the first row; -1 when no copy is registered under that name. No sync first.
@@ -124,7 +126,7 @@ private:
   void StampLog(char16_t* time, qint64 now);
   const std::vector<TChangeRow>& ReadChanges(TnoxVirtualTable* caller);
   void ParseChanges(QByteArrayView answer);
-  bool SyncChanges(const std::vector<TChangeRow>& rows, QProgressBar* progressBar);
+  bool SyncChanges(const std::vector<TChangeRow>& rows, const TnoxProgress& progress);
   bool SyncOne(const TChangeRow& row);
   void LoadCaller(TnoxVirtualTable* caller);
   static qint64 ElapsedMs(std::chrono::steady_clock::time_point since);

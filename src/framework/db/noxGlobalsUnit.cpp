@@ -1,10 +1,9 @@
 #include "framework/db/noxGlobalsUnit.h"
 
-#include "framework/cache/noxVirtualTable.h"
-#include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxPgResult.h"
 #include "framework/db/noxSqlMonitor.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QSysInfo>
@@ -166,6 +165,14 @@ TnoxGlobals::TnoxGlobals()
   fExecQuery = std::make_unique<QSqlQuery>();
   KDMDialogMerker = TKDMDialogMerker();
   fValueQuery = std::make_unique<QSqlQuery>();
+  // The per-user folders are named after the database of the session in use.
+  SetSessionDatabaseNameRoutine([]() -> QString {
+    if (!noxGlobals)
+      return {};
+    if (noxGlobals->Connected())
+      return noxGlobals->Connection().databaseName();
+    return noxGlobals->Datenbankname();
+  });
 }
 
 TnoxGlobals::~TnoxGlobals()
@@ -536,52 +543,6 @@ QString TnoxGlobals::VerleihListSQL() const
   if (UserIsRestricted())
     sql += QStringLiteral(" AND VerleihID IN (") + GetPermittedVerleihIDs() + QLatin1Char(')');
   return sql + QStringLiteral(" ORDER BY Sort");
-}
-
-int TnoxGlobals::VerleihCount() const
-{
-  if (!VirtualTableContainer)
-    return 0;
-  return VirtualTableContainer->ExecVirtualSQL(
-      QStringLiteral("SELECT COUNT(*) FROM VirtualVerleih WHERE IsVerleih = 1"));
-}
-
-int TnoxGlobals::ActiveFirmaID() const
-{
-  return ExecSQLVirtualTable(QStringLiteral("SELECT VerleihID FROM VirtualVerleih WHERE IsActiveFirma = 1"), VTVerleih);
-}
-
-const QStringList& TnoxGlobals::AbzuegeFeldnamenList()
-{
-  if (FAbzuegeFeldnamenList.isEmpty())
-    FillAbzuegeFeldnamenList();
-  return FAbzuegeFeldnamenList;
-}
-
-const QStringList& TnoxGlobals::AbzuegeAnzeigenamenList()
-{
-  if (FAbzuegeFeldnamenList.isEmpty())
-    FillAbzuegeFeldnamenList();
-  return FAbzuegeAnzeigenamenList;
-}
-
-void TnoxGlobals::FillAbzuegeFeldnamenList()
-{
-  auto query = CreateVirtualQuery(
-      VTVerrechnungart,
-      QStringLiteral("SELECT VerrechnungArtID ID, Verrechnungart, Feldname FROM VirtualVerrechnungArt"),
-      QStringLiteral("noxGlobals.FillAbzuegeFeldnamenList"));
-  if (!query->exec())
-    throw ENoxError(QStringLiteral("Die Abzugsarten lassen sich nicht lesen: ") + query->lastError().text());
-  QStringList feldnamen;
-  QStringList anzeigenamen;
-  while (query->next()) {
-    const QString id = query->value(0).toString();
-    feldnamen.append(id + QLatin1Char('=') + query->value(2).toString());
-    anzeigenamen.append(id + QLatin1Char('=') + query->value(1).toString());
-  }
-  FAbzuegeFeldnamenList = feldnamen;
-  FAbzuegeAnzeigenamenList = anzeigenamen;
 }
 
 // Field 0 of the first row; an invalid value when there is no row.

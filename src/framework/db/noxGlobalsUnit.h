@@ -154,14 +154,6 @@ public:
   // ---- company SQL -------------------------------------------------------------------------
   QString FirmaVerleihListSQL() const { return FFirmaVerleihListSQL; }
   QString VerleihListSQL() const;
-  // Counted and read in the company copy (VirtualVerleih).
-  int VerleihCount() const;
-  int ActiveFirmaID() const;
-
-  // ---- deduction kinds: "ID=Feldname" and "ID=Verrechnungart", filled together on first use --------
-  const QStringList& AbzuegeFeldnamenList();
-  const QStringList& AbzuegeAnzeigenamenList();
-  void FillAbzuegeFeldnamenList();
 
   // ---- dates -------------------------------------------------------------------------------
   QDate Buchungsdatum() const { return FBuchungsdatum; }
@@ -281,8 +273,6 @@ private:
   QStringList fSQLLogStrings;
   QHash<QString, QString> fFocusDictionary;
   bool FAutoProlongation = false;
-  QStringList FAbzuegeFeldnamenList;
-  QStringList FAbzuegeAnzeigenamenList;
 };
 
 // The session of the process; the main window creates it before anything else.

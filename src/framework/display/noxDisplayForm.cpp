@@ -7,6 +7,7 @@
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxMainWindowServices.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 

@@ -11,6 +11,7 @@
 #include "framework/controls/TnoxOptionLabel.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/controls/TnoxSearchList.h"
+#include "framework/controls/noxControlScriptClasses.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormPosition.h"

@@ -1,6 +1,8 @@
 #include "framework/forms/noxFormServices.h"
 
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/VirtualTableProgressForm.h"
+#include "framework/util/noxCoreServices.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
@@ -107,6 +109,21 @@ TnoxFormServices& noxFormServices()
 void ResetFormServices()
 {
   noxFormServices() = FrameworkFormServices();
+}
+
+void InstallCoreWindowServices()
+{
+  TnoxCoreServices& core = noxCoreServices();
+  core.ShowWarning = [](const QString& text) {
+    QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Mirandol"), text);
+  };
+  core.WithProgressWindow = [](const std::function<void(const TnoxProgress&)>& work) {
+    TVirtualTableProgressForm window;
+    window.show();
+    QCoreApplication::processEvents();
+    work(window.Progress());
+    window.hide();
+  };
 }
 
 void RunOnFirstShow(bool& done, const std::function<void()>& prepare)

@@ -52,6 +52,11 @@ TnoxFormServices& noxFormServices();
 // Puts the framework's own message boxes back (tests use it to undo their replacements).
 void ResetFormServices();
 
+// Gives the framework's core (util, db, cache, script) its windows: the warning box and the progress
+// window of the master-data preload (noxCoreServices). The program and the test programs call it at
+// start.
+void InstallCoreWindowServices();
+
 // Runs a window's preparation once, at its first show: the lists a dialog fills from the database
 // wait until it is opened, and a database error is shown rather than escaping the show event.
 // `done` is the window's own flag; it is set before the preparation runs.

@@ -1,5 +1,10 @@
 #include "framework/forms/noxMainWindowServices.h"
 
+#include <QtCore/QHash>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QWidget>
+
 namespace {
 
 TnoxMainWindowServices DefaultServices()
@@ -30,4 +35,34 @@ TnoxMainWindowServices& noxMainWindowServices()
 void ResetMainWindowServices()
 {
   noxMainWindowServices() = DefaultServices();
+}
+
+void ShowMainToolbar(const QWidget* form)
+{
+  static const QString listToolBars[] = {QStringLiteral("EinsatzToolBar"),      QStringLiteral("FilmToolBar"),
+                                         QStringLiteral("OrtToolBar"),          QStringLiteral("KonzernToolBar"),
+                                         QStringLiteral("BoxofficeToolBar"),    QStringLiteral("StammdatenToolBar"),
+                                         QStringLiteral("QueryExecutorToolBar")};
+  static const QHash<QString, QString> toolBarOfForm = {
+      {QStringLiteral("EinsatzForm"), QStringLiteral("EinsatzToolBar")},
+      {QStringLiteral("FilmForm"), QStringLiteral("FilmToolBar")},
+      {QStringLiteral("OrtForm"), QStringLiteral("OrtToolBar")},
+      {QStringLiteral("KonzernForm"), QStringLiteral("KonzernToolBar")},
+      {QStringLiteral("BoxofficeForm"), QStringLiteral("BoxofficeToolBar")},
+      {QStringLiteral("StammdatenDisplayForm"), QStringLiteral("StammdatenToolBar")},
+      {QStringLiteral("QueryExecutorForm"), QStringLiteral("QueryExecutorToolBar")},
+      {QStringLiteral("KDMForm"), QStringLiteral("QueryExecutorToolBar")}};
+  const auto& toolBar = noxMainWindowServices().ToolBar;
+  for (const QString& name : listToolBars)
+    if (QToolBar* bar = toolBar(name))
+      bar->hide();
+  const auto found = toolBarOfForm.constFind(form ? form->objectName() : QString());
+  if (found == toolBarOfForm.constEnd())
+    return;
+  QToolBar* bar = toolBar(found.value());
+  if (!bar)
+    return;
+  if (auto* mainWindow = qobject_cast<QMainWindow*>(bar->parentWidget()))
+    mainWindow->addToolBar(Qt::TopToolBarArea, bar);
+  bar->show();
 }

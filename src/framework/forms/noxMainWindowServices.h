@@ -49,3 +49,7 @@ struct TnoxMainWindowServices
 TnoxMainWindowServices& noxMainWindowServices();
 // Puts the "no main window" answers back (when the main window goes, and in tests).
 void ResetMainWindowServices();
+
+// Hides the list windows' tool bars of the main window and shows the one of the form (chosen by
+// its object name) at the top; nothing while there is no main window.
+void ShowMainToolbar(const QWidget* form);

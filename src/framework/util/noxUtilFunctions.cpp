@@ -1,7 +1,5 @@
 #include "framework/util/noxUtilFunctions.h"
 
-#include "framework/db/noxGlobalsUnit.h"
-#include "framework/forms/noxMainWindowServices.h"
 #include "framework/util/Pipeexe.h"
 #include "platform/archive/cabfiles.h"
 
@@ -9,20 +7,13 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QLibrary>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
-#include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlField>
 #include <QtSql/QSqlRecord>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QMainWindow>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QToolBar>
-#include <QtWidgets/QWidget>
 
 #include <syslog.h>
 
@@ -35,16 +26,24 @@ QString WithTrailingSlash(const QString& path)
   return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
-QString SessionDatabaseName()
+std::function<QString()>& SessionDatabaseNameRoutine()
 {
-  if (!noxGlobals)
-    return {};
-  if (noxGlobals->Connected())
-    return noxGlobals->Connection().databaseName();
-  return noxGlobals->Datenbankname();
+  static std::function<QString()> routine;
+  return routine;
 }
 
 } // namespace
+
+void SetSessionDatabaseNameRoutine(std::function<QString()> routine)
+{
+  SessionDatabaseNameRoutine() = std::move(routine);
+}
+
+QString SessionDatabaseName()
+{
+  const auto& routine = SessionDatabaseNameRoutine();
+  return routine ? routine() : QString();
+}
 
 QSettings ProgramSettings()
 {
@@ -274,13 +273,6 @@ void WriteEventLog(const QString& source, const QString& message, TEventLogType 
   ::closelog();
 }
 
-bool IsMouseOverControl(const QWidget* control)
-{
-  if (!control)
-    return false;
-  return QRect(control->mapToGlobal(QPoint(0, 0)), control->size()).contains(QCursor::pos());
-}
-
 QString ScriptCommandLine(const QString& fileName, const QString& parameters, bool windowHost)
 {
   const QString extension = QFileInfo(fileName).suffix().toLower();
@@ -333,101 +325,6 @@ bool RunScriptFile(const QString& fileName, const QString& parameters, int& exit
   exitCode = pipeExe.Exitcode();
   output = pipeExe.Output();
   return exitCode == 0;
-}
-
-// ---- customer report library ------------------------------------------------------------------
-
-namespace {
-
-constexpr int kCustomerPluginNumber = 7;
-
-std::unique_ptr<QLibrary>& CustomerLibrary()
-{
-  static std::unique_ptr<QLibrary> library;
-  return library;
-}
-
-void ShowCustomerPluginMissing()
-{
-  const QString message =
-      QStringLiteral("noxZRCB5.DLL nicht gefunden. Wenden Sie sich bitte an Ihren Systemadministrator");
-  if (noxGlobals->SilentMode)
-    WriteEventLog(QStringLiteral("Mirandol"), message, TEventLogType::Error);
-  else
-    QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Mirandol"), message);
-}
-
-} // namespace
-
-bool LoadCustomerPlugin()
-{
-  UnloadCustomerPlugin();
-  if (noxGlobals->noxKundennummer() != kCustomerPluginNumber)
-    return true;
-  auto library = std::make_unique<QLibrary>(QStringLiteral("noxZRCB5"));
-  using TInit = void (*)(int, const char*, const char*, const char*, const char*, const char*);
-  const auto init = library->load() ? reinterpret_cast<TInit>(library->resolve("Init")) : nullptr;
-  if (!init) {
-    ShowCustomerPluginMissing();
-    return false;
-  }
-  const QSqlDatabase& connection = noxGlobals->Connection();
-  const QByteArray server = noxGlobals->Servername().toLocal8Bit();
-  const QByteArray database = SessionDatabaseName().toLocal8Bit();
-  const QByteArray login = connection.userName().toLocal8Bit();
-  const QByteArray password = connection.password().toLocal8Bit();
-  const QByteArray folder = GetUserDataFolder().toLocal8Bit();
-  init(0, server.constData(), database.constData(), login.constData(), password.constData(), folder.constData());
-  CustomerLibrary() = std::move(library);
-  return true;
-}
-
-void UnloadCustomerPlugin()
-{
-  std::unique_ptr<QLibrary> library = std::move(CustomerLibrary());
-  if (!library)
-    return;
-  using TExit = void (*)();
-  if (const auto exitRoutine = reinterpret_cast<TExit>(library->resolve("Exit")))
-    exitRoutine();
-  library->unload();
-}
-
-bool CustomerPluginLoaded()
-{
-  return CustomerLibrary() != nullptr;
-}
-
-// ---- main-window toolbars ---------------------------------------------------------------------
-
-void ShowMainToolbar(const QWidget* form)
-{
-  static const QString listToolBars[] = {QStringLiteral("EinsatzToolBar"),      QStringLiteral("FilmToolBar"),
-                                         QStringLiteral("OrtToolBar"),          QStringLiteral("KonzernToolBar"),
-                                         QStringLiteral("BoxofficeToolBar"),    QStringLiteral("StammdatenToolBar"),
-                                         QStringLiteral("QueryExecutorToolBar")};
-  static const QHash<QString, QString> toolBarOfForm = {
-      {QStringLiteral("EinsatzForm"), QStringLiteral("EinsatzToolBar")},
-      {QStringLiteral("FilmForm"), QStringLiteral("FilmToolBar")},
-      {QStringLiteral("OrtForm"), QStringLiteral("OrtToolBar")},
-      {QStringLiteral("KonzernForm"), QStringLiteral("KonzernToolBar")},
-      {QStringLiteral("BoxofficeForm"), QStringLiteral("BoxofficeToolBar")},
-      {QStringLiteral("StammdatenDisplayForm"), QStringLiteral("StammdatenToolBar")},
-      {QStringLiteral("QueryExecutorForm"), QStringLiteral("QueryExecutorToolBar")},
-      {QStringLiteral("KDMForm"), QStringLiteral("QueryExecutorToolBar")}};
-  const auto& toolBar = noxMainWindowServices().ToolBar;
-  for (const QString& name : listToolBars)
-    if (QToolBar* bar = toolBar(name))
-      bar->hide();
-  const auto found = toolBarOfForm.constFind(form ? form->objectName() : QString());
-  if (found == toolBarOfForm.constEnd())
-    return;
-  QToolBar* bar = toolBar(found.value());
-  if (!bar)
-    return;
-  if (auto* mainWindow = qobject_cast<QMainWindow*>(bar->parentWidget()))
-    mainWindow->addToolBar(Qt::TopToolBarArea, bar);
-  bar->show();
 }
 
 // ---- numbers ----------------------------------------------------------------------------------

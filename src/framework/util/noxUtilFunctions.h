@@ -2,6 +2,8 @@
 // Free routines of the framework beside the SQL helpers: folders, files, remembered paths, system
 // services, script files and the customer library; the shared conversions of numbers, dates and
 // texts; text scrambling. The per-user folders are named after the session's database.
+// No windows here: the routines that work on widgets are in controls/noxWidgetFunctions.h and
+// forms/noxMainWindowServices.h.
 
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
@@ -11,14 +13,19 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+#include <functional>
+
 class QSettings;
 class QSqlRecord;
-class QWidget;
 
 // The program's settings root; every group and value has one spelling.
 QSettings ProgramSettings();
 
 // ---- per-user folders and temp names ----------------------------------------------------------
+// The session's database name that the folders below are named after. The session (db/ stands
+// above this folder) sets the routine when it is made; without one the name is empty.
+void SetSessionDatabaseNameRoutine(std::function<QString()> routine);
+QString SessionDatabaseName();
 // The per-user data folder of the session's database (with a trailing "/"; not created here):
 // <application data>/Brasko/ZR/<database>/, a leading "zr" (any case) of the name dropped.
 QString GetUserDataFolder();
@@ -53,22 +60,11 @@ void WritePathSetting(const QString& name, const QString& value);
 enum class TEventLogType { Error, Warning, Information };
 // One message to the system log under the source's name; failures are ignored.
 void WriteEventLog(const QString& source, const QString& message, TEventLogType eventType);
-bool IsMouseOverControl(const QWidget* control);
 // The command line RunScriptFile runs for a script file with the given parameters.
 QString ScriptCommandLine(const QString& fileName, const QString& parameters, bool windowHost);
 // Runs a script file hidden and returns whether it ended with exit code 0; exitCode and output
 // describe the run (1 and the message when it could not run or timed out).
 bool RunScriptFile(const QString& fileName, const QString& parameters, int& exitCode, bool windowHost, QString& output);
-
-// ---- customer report library (one customer only) ----------------------------------------------
-bool LoadCustomerPlugin();
-void UnloadCustomerPlugin();
-bool CustomerPluginLoaded();
-
-// ---- main-window toolbars ---------------------------------------------------------------------
-// Hides the list windows' tool bars of the main window and shows the one of the form (chosen by
-// its object name) at the top; nothing while there is no main window.
-void ShowMainToolbar(const QWidget* form);
 
 // ---- numbers ----------------------------------------------------------------------------------
 // A number typed in German form ("1.234,56", "-12,5 EUR"); 0 when unreadable. Rounded with

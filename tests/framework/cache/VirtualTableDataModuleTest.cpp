@@ -2,10 +2,10 @@
 // preload, the session's reads over the copies, and the progress and log windows.
 
 #include "framework/cache/VirtualTableDataModule.h"
-#include "framework/cache/VirtualTableLogForm.h"
-#include "framework/cache/VirtualTableProgressForm.h"
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/forms/VirtualTableLogForm.h"
+#include "framework/forms/VirtualTableProgressForm.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QFile>
@@ -132,16 +132,16 @@ TEST_F(TVirtualTableDataModule, SessionReadsOverTheCompanyAndSettlementKindCopie
   fData->Preload(nullptr);
   QSqlQuery count = Session().Run(QStringLiteral("SELECT COUNT(*) FROM Verleih WHERE IsVerleih = 1"));
   ASSERT_TRUE(count.next());
-  EXPECT_EQ(Session().VerleihCount(), count.value(0).toInt());
-  EXPECT_GE(Session().VerleihCount(), 2);
-  EXPECT_EQ(Session().ActiveFirmaID(), 1);
+  EXPECT_EQ(VerleihCount(Session()), count.value(0).toInt());
+  EXPECT_GE(VerleihCount(Session()), 2);
+  EXPECT_EQ(ActiveFirmaID(Session()), 1);
 
-  const QStringList felder = Session().AbzuegeFeldnamenList();
-  const QStringList anzeige = Session().AbzuegeAnzeigenamenList();
+  const QStringList felder = fData->AbzuegeFeldnamenList();
+  const QStringList anzeige = fData->AbzuegeAnzeigenamenList();
   EXPECT_TRUE(felder.contains(QStringLiteral("3=Verzugszins")));
   EXPECT_TRUE(anzeige.contains(QStringLiteral("3=Verzugzins")));
   EXPECT_EQ(felder.size(), anzeige.size());
-  Session().AbzuegeFeldnamenList();
+  fData->AbzuegeFeldnamenList();
   EXPECT_EQ(LogCount(QStringLiteral("angefordert von: noxGlobals.FillAbzuegeFeldnamenList")), 1);
 }
 
@@ -194,7 +194,11 @@ TEST(TVirtualTableProgress, ShowsItsTextAndBar)
   EXPECT_EQ(form.windowTitle(), QStringLiteral("VirtualTableProgressForm"));
   EXPECT_EQ(form.findChild<QLabel*>()->text(),
             QStringLiteral("Mirandol lädt die für den Betrieb benötigten Daten. Bitte warten."));
-  EXPECT_NE(form.ProgressBar(), nullptr);
+  ASSERT_NE(form.ProgressBar(), nullptr);
+  // the core's progress moves the bar: done of total
+  form.Progress()(1, 4);
+  EXPECT_EQ(form.ProgressBar()->maximum(), 4);
+  EXPECT_EQ(form.ProgressBar()->value(), 1);
 }
 
 } // namespace

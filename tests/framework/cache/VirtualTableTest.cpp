@@ -8,10 +8,11 @@
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>
-#include <QtWidgets/QProgressBar>
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -246,12 +247,13 @@ TEST_F(TVirtualTable, RowOfATransactionOpenDuringAnEarlierSyncIsNotMissed)
   EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM VirtualVTProbe WHERE Name = 'spät'")), QStringLiteral("1"));
 }
 
-TEST_F(TVirtualTable, ProgressBarStepsOncePerChangeRow)
+TEST_F(TVirtualTable, ProgressStepsOncePerChangeRow)
 {
-  QProgressBar bar;
-  fContainer->GlobalSync(fProbe.get(), QStringLiteral("Preload"), &bar, true);
-  EXPECT_EQ(bar.maximum(), 1);
-  EXPECT_EQ(bar.value(), 1);
+  std::vector<std::pair<int, int>> steps;
+  fContainer->GlobalSync(
+      fProbe.get(), QStringLiteral("Preload"), [&steps](int done, int total) { steps.emplace_back(done, total); },
+      true);
+  EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
   EXPECT_TRUE(fZweit->Loaded());
 }
 

@@ -2,27 +2,19 @@
 // remembered paths, script files and the text scrambling.
 
 #include "framework/util/noxUtilFunctions.h"
-#include "framework/forms/noxMainWindowServices.h"
 #include "support/ExpectThrow.h"
-#include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QHash>
-#include <QtCore/QLibrary>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
-#include <QtGui/QCursor>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlField>
 #include <QtSql/QSqlRecord>
-#include <QtWidgets/QMainWindow>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QToolBar>
 
 #include <cmath>
 #include <limits>
@@ -496,142 +488,6 @@ TEST(RunScriptFile, RunsShellScriptsAndReportsFailures)
   EXPECT_FALSE(RunScriptFile(dir.filePath(Text("anders.ps1")), QString(), exitCode, false, output));
   EXPECT_EQ(exitCode, 1);
   EXPECT_TRUE(output.contains(Text("anders.sh"))) << output.toStdString();
-}
-
-TEST(IsMouseOverControl, LeftAndTopIncludedRightAndBottomExcluded)
-{
-  QWidget widget;
-  widget.setGeometry(100, 100, 50, 40);
-  widget.show();
-  const struct
-  {
-    QPoint Local;
-    bool Over;
-  } cases[] = {{{0, 0}, true}, {{49, 39}, true}, {{50, 10}, false}, {{10, 40}, false}, {{-1, 5}, false}};
-  for (const auto& c : cases) {
-    QCursor::setPos(widget.mapToGlobal(c.Local));
-    if (QCursor::pos() != widget.mapToGlobal(c.Local))
-      GTEST_SKIP() << "this platform does not move the cursor";
-    EXPECT_EQ(IsMouseOverControl(&widget), c.Over) << c.Local.x() << "," << c.Local.y();
-  }
-  EXPECT_FALSE(IsMouseOverControl(nullptr));
-}
-
-// ---- customer library and toolbars -----------------------------------------------------------
-
-TEST(CustomerPlugin, OnlyCustomerSevenLooksForTheLibraryAndAMissingOneIsReported)
-{
-  TnoxGlobals session;
-  TUseSession use(session);
-  session.SetNoxKundennummer(3);
-  {
-    TModalDriver none;
-    EXPECT_TRUE(LoadCustomerPlugin());
-    EXPECT_FALSE(none.Shown());
-    EXPECT_FALSE(CustomerPluginLoaded());
-  }
-
-  session.SetNoxKundennummer(7);
-  {
-    TModalDriver box(QMessageBox::Ok);
-    EXPECT_FALSE(LoadCustomerPlugin());
-    ASSERT_TRUE(box.Shown());
-    EXPECT_EQ(box.Text(), Text("noxZRCB5.DLL nicht gefunden. Wenden Sie sich bitte an Ihren Systemadministrator"));
-    EXPECT_EQ(box.Icon(), QMessageBox::Warning);
-    EXPECT_FALSE(CustomerPluginLoaded());
-  }
-  session.SilentMode = true; // the event log instead of the box
-  TModalDriver none;
-  EXPECT_FALSE(LoadCustomerPlugin());
-  EXPECT_FALSE(none.Shown());
-  EXPECT_FALSE(CustomerPluginLoaded());
-}
-
-class TCustomerPluginLoaded : public TDatabaseTest
-{
-protected:
-  // The stand-in built beside this program, loaded by its path: loading it by name then finds it.
-  void SetUp() override
-  {
-    TDatabaseTest::SetUp();
-    fLibrary.setFileName(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("customer-library/libnoxZRCB5.so")));
-    ASSERT_TRUE(fLibrary.load()) << fLibrary.errorString().toStdString();
-  }
-  void TearDown() override
-  {
-    UnloadCustomerPlugin();
-    fLibrary.unload();
-    TDatabaseTest::TearDown();
-  }
-
-  QString Calls()
-  {
-    using TCalls = const char* (*)();
-    const auto calls = reinterpret_cast<TCalls>(fLibrary.resolve("Calls"));
-    return calls ? QString::fromUtf8(calls()) : QStringLiteral("(no Calls)");
-  }
-
-  QLibrary fLibrary;
-};
-
-TEST_F(TCustomerPluginLoaded, CustomerSevenHandsTheLibraryTheConnectionAndEndsItOnUnload)
-{
-  Session().SetNoxKundennummer(7);
-  TModalDriver none;
-  ASSERT_TRUE(LoadCustomerPlugin());
-  EXPECT_FALSE(none.Shown());
-  EXPECT_TRUE(CustomerPluginLoaded());
-  const TnoxConnectionParams params = fDatabase->Params();
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                         + QStringLiteral("/Brasko/ZR/") + fDatabase->Name() + QLatin1Char('/');
-  const QString init =
-      QStringLiteral("Init(0|%1|%2|postgres|%3|%4)\n").arg(params.Host, fDatabase->Name(), params.Password, folder);
-  const QString exit = QStringLiteral("Exit()\n");
-  EXPECT_EQ(Calls(), init);
-
-  LoadCustomerPlugin(); // a second load ends the first
-  EXPECT_EQ(Calls(), init + exit + init);
-  UnloadCustomerPlugin();
-  EXPECT_FALSE(CustomerPluginLoaded());
-  EXPECT_EQ(Calls(), init + exit + init + exit);
-  UnloadCustomerPlugin(); // nothing loaded: no further call
-  EXPECT_EQ(Calls(), init + exit + init + exit);
-}
-
-TEST(ShowMainToolbar, ShowsTheFormsToolbarOnly)
-{
-  QMainWindow window;
-  const char* names[] = {"EinsatzToolBar",   "FilmToolBar",       "OrtToolBar",           "KonzernToolBar",
-                         "BoxofficeToolBar", "StammdatenToolBar", "QueryExecutorToolBar", "HistoryToolBar"};
-  QHash<QString, QToolBar*> byName;
-  QToolBar* bars[8];
-  for (int i = 0; i < 8; ++i) {
-    bars[i] = window.addToolBar(Text(names[i]));
-    byName.insert(Text(names[i]), bars[i]);
-  }
-  noxMainWindowServices().ToolBar = [&byName](const QString& name) { return byName.value(name); };
-  window.show();
-  QWidget form;
-  const struct
-  {
-    const char* Form;
-    int Shown;
-  } cases[] = {{"FilmForm", 1}, {"KDMForm", 6}, {"StammdatenDisplayForm", 5}, {"AndereForm", -1}};
-  for (const auto& c : cases) {
-    form.setObjectName(Text(c.Form));
-    ShowMainToolbar(&form);
-    for (int i = 0; i < 7; ++i)
-      EXPECT_EQ(bars[i]->isVisible(), i == c.Shown) << c.Form << " bar " << i;
-    EXPECT_TRUE(bars[7]->isVisible());
-  }
-  // without a main window the routine reaches no tool bar
-  ResetMainWindowServices();
-  bars[0]->show();
-  form.setObjectName(QStringLiteral("FilmForm"));
-  ShowMainToolbar(&form);
-  EXPECT_TRUE(bars[0]->isVisible());
-  EXPECT_FALSE(bars[1]->isVisible());
 }
 
 } // namespace

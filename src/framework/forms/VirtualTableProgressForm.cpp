@@ -1,4 +1,4 @@
-#include "framework/cache/VirtualTableProgressForm.h"
+#include "framework/forms/VirtualTableProgressForm.h"
 
 #include "ui_VirtualTableProgressForm.h"
 
@@ -13,4 +13,13 @@ TVirtualTableProgressForm::~TVirtualTableProgressForm() = default;
 QProgressBar* TVirtualTableProgressForm::ProgressBar() const
 {
   return fUi->ProgressBar;
+}
+
+TnoxProgress TVirtualTableProgressForm::Progress() const
+{
+  QProgressBar* bar = fUi->ProgressBar;
+  return [bar](int done, int total) {
+    bar->setMaximum(total);
+    bar->setValue(done);
+  };
 }

@@ -1,4 +1,4 @@
-#include "framework/cache/VirtualTableLogForm.h"
+#include "framework/forms/VirtualTableLogForm.h"
 
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/util/noxTypes.h"

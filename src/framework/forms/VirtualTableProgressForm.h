@@ -1,6 +1,8 @@
 #pragma once
 // The small window shown while the master-data copies load at start-up.
 
+#include "framework/util/noxCoreServices.h"
+
 #include <QtWidgets/QDialog>
 
 #include <memory>
@@ -19,6 +21,8 @@ public:
   ~TVirtualTableProgressForm() override;
 
   QProgressBar* ProgressBar() const;
+  // The bar as the progress display of the framework's core: `done` of `total` steps.
+  TnoxProgress Progress() const;
 
 private:
   std::unique_ptr<Ui::VirtualTableProgressForm> fUi;
