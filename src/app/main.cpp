@@ -1,5 +1,6 @@
 #include "app/MainFormUnit.h"
 #include "app/ProgramBlockUnit.h"
+#include "framework/forms/noxFormServices.h"
 #include "framework/util/noxCommandLine.h"
 #include "framework/util/noxExit.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
   QCoreApplication::setOrganizationName(QStringLiteral("Brasko"));
   QCoreApplication::setApplicationName(QStringLiteral("Mirandol"));
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  InstallWaitCursor();
 
   int code = 0;
   {

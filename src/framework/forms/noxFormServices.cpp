@@ -1,9 +1,12 @@
 #include "framework/forms/noxFormServices.h"
 
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxWaitCursor.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
+#include <QtCore/QThread>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
@@ -107,6 +110,30 @@ TnoxFormServices& noxFormServices()
 void ResetFormServices()
 {
   noxFormServices() = FrameworkFormServices();
+}
+
+namespace {
+
+// Only the thread of the user interface may touch the cursor; a session of another thread (a second
+// workstation in a test) shows nothing.
+bool OnGuiThread()
+{
+  const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+void InstallWaitCursor()
+{
+  noxWaitCursorHooks.Show = [] {
+    if (OnGuiThread())
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  };
+  noxWaitCursorHooks.Restore = [] {
+    if (OnGuiThread())
+      QGuiApplication::restoreOverrideCursor();
+  };
 }
 
 void RunOnFirstShow(bool& done, const std::function<void()>& prepare)

@@ -52,6 +52,10 @@ TnoxFormServices& noxFormServices();
 // Puts the framework's own message boxes back (tests use it to undo their replacements).
 void ResetFormServices();
 
+// Shows the wait cursor while a statement runs (the hooks of framework/db/noxWaitCursor.h), for
+// statements of the user interface's thread; the program installs it at start.
+void InstallWaitCursor();
+
 // Runs a window's preparation once, at its first show: the lists a dialog fills from the database
 // wait until it is opened, and a database error is shown rather than escaping the show event.
 // `done` is the window's own flag; it is set before the preparation runs.
