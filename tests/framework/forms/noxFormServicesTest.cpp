@@ -11,6 +11,7 @@
 
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
+#include <QtSql/QSqlQuery>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
@@ -141,8 +142,8 @@ TEST_F(TWaitCursorTest, InstalledCursorShowsTheHourglassWhileAStatementRuns)
   EXPECT_EQ(shapes, (QList<int>{Qt::WaitCursor, Qt::WaitCursor}));
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-  shapes.clear();
   std::unique_ptr<TnoxGlobals> other = NewSession();
+  shapes.clear();
   std::thread([&] { other->Run(QStringLiteral("SELECT 3")); }).join();
   EXPECT_EQ(shapes, QList<int>{-1});
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
