@@ -52,9 +52,10 @@ int BenchFilm()
   if (vorhanden > 0)
     return vorhanden;
   TTransactionScope transaktion;
-  QSqlQuery film = OpenSQL(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID) VALUES "
-                                          "('Dispobuch-Messfilm', 'Dispobuch-Messfilm', ?, 1) RETURNING FilmID"),
-                           {kFilmNr});
+  QSqlQuery film =
+      noxGlobals->Run(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID) VALUES "
+                                     "('Dispobuch-Messfilm', 'Dispobuch-Messfilm', ?, 1) RETURNING FilmID"),
+                      {kFilmNr});
   film.next();
   const int filmID = film.value(0).toInt();
   const int tb0 = ExecSQLInt(QStringLiteral("SELECT COALESCE(max(TBNr), 0) FROM Einsatz"));
@@ -126,7 +127,7 @@ void PlainFetch(benchmark::State& state)
       " ORDER BY Bezirk, FassungID, BearbeiterID, TBNr, TerminVon, Ort, Theater, Haus");
   int rows = 0;
   for (auto _ : state) {
-    QSqlQuery query = OpenSQL(sql, {buch.FilmID, buch.Start, buch.Ende});
+    QSqlQuery query = noxGlobals->Run(sql, {buch.FilmID, buch.Start, buch.Ende});
     rows = 0;
     while (query.next()) {
       const QSqlRecord record = query.record();

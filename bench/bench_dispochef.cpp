@@ -10,6 +10,7 @@
 
 #include "engagements/DispochefFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 
@@ -31,7 +32,7 @@ QString Condition()
 {
   static const QString condition = []() -> QString {
     QStringList ids;
-    QSqlQuery rows = OpenSQL(
+    QSqlQuery rows = noxGlobals->Run(
         QStringLiteral(
             "SELECT e.EinsatzID FROM Einsatz e "
             "JOIN Theater t ON t.TheaterID = e.TheaterID JOIN Adresse a ON a.AdresseID = t.AdresseID "
@@ -92,7 +93,7 @@ void BareUpdates(benchmark::State& state)
   };
   QList<TRow> ids;
   {
-    QSqlQuery rows = OpenSQL(
+    QSqlQuery rows = noxGlobals->Run(
         QStringLiteral("SELECT EinsatzID, EXISTS (SELECT 1 FROM TBDruck d WHERE d.EinsatzID = e.EinsatzID "
                        "AND d.Art <> 10 AND d.Datum IS NOT NULL), TBEmpfaenger, "
                        "to_char(TerminVon, 'DD.MM.YYYY') || '-' || to_char(TerminBis, 'DD.MM.YYYY') FROM Einsatz e ")

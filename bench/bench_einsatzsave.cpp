@@ -8,6 +8,7 @@
 
 #include "engagements/EinsatzSpeichernUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxDatenBasisForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "shell/SpielwocheUnit.h"
@@ -36,7 +37,7 @@ const char* const kWorkerArgument = "--einsatz-arbeitsplatz";
 // play week of the benchmark's year. Every warning is answered "Ja", as a clerk booking on would.
 TEinsatzEingabe Eingabe()
 {
-  QSqlQuery ort = OpenSQL(QStringLiteral(
+  QSqlQuery ort = noxGlobals->Run(QStringLiteral(
       "SELECT h.HausID, h.TheaterID, a.OrtID, COALESCE(b.VerleihlandID, 0), (SELECT min(FilmID) FROM Film) "
       "FROM Haus h JOIN Theater t ON t.TheaterID = h.TheaterID JOIN Adresse a ON a.AdresseID = t.AdresseID "
       "JOIN Ort o ON o.OrtID = a.OrtID LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID WHERE a.OrtID > 0 "

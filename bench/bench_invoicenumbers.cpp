@@ -9,6 +9,7 @@
 #include "BenchDatabase.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "shell/RechnungsnummerUnit.h"
 
 #include <QtCore/QDate>
@@ -45,7 +46,7 @@ public:
             "'2099-05-07', '2099-05-13' FROM generate_series(1, ?) g, "
             "(SELECT HausID, TheaterID FROM Haus ORDER BY HausID LIMIT 1) h JOIN Theater t ON t.TheaterID = h.TheaterID"),
         {kTBNr, kNumbers});
-    QSqlQuery keys = OpenSQL(
+    QSqlQuery keys = noxGlobals->Run(
         QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBJahr = 2099 AND TBNr > ? ORDER BY TBNr"), {kTBNr});
     while (keys.next())
       Keys.append(keys.value(0).toInt());

@@ -6,6 +6,7 @@
 #include "BenchDatabase.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/VerleihMailUnit.h"
 #include "support/TestSmtpServer.h"
@@ -106,8 +107,9 @@ void SendVerleihMailCalls(benchmark::State& state)
   TSetup& setup = Setup();
   ProgramSettings().setValue(QStringLiteral("Mail/CAFile"), setup.Server->CertFile());
   // the settings of company record 1 for the run, restored after it
-  QSqlQuery saved = OpenSQL(QStringLiteral("SELECT SMTPServer, UseSSL, SSLPort, SMTPUserName, POPPassword, AutoBCC "
-                                           "FROM Verleih WHERE VerleihID = 1"));
+  QSqlQuery saved =
+      noxGlobals->Run(QStringLiteral("SELECT SMTPServer, UseSSL, SSLPort, SMTPUserName, POPPassword, AutoBCC "
+                                     "FROM Verleih WHERE VerleihID = 1"));
   saved.next();
   const QVariantList old{saved.value(0), saved.value(1), saved.value(2),
                          saved.value(3), saved.value(4), saved.value(5)};

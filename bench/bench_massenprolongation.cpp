@@ -9,6 +9,7 @@
 
 #include "engagements/MassenprolongationUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxAction.h"
 
@@ -84,8 +85,8 @@ void BareInsertReturning(benchmark::State& state)
   TBenchWochen wochen;
   QList<int> nummern;
   {
-    QSqlQuery quellen = OpenSQL(QStringLiteral("SELECT TBNr FROM Einsatz WHERE EinsatzID IN ") + Eigene()
-                                + QStringLiteral(" ORDER BY TBNr"));
+    QSqlQuery quellen = noxGlobals->Run(QStringLiteral("SELECT TBNr FROM Einsatz WHERE EinsatzID IN ") + Eigene()
+                                        + QStringLiteral(" ORDER BY TBNr"));
     while (quellen.next())
       nummern.append(quellen.value(0).toInt());
   }
@@ -93,7 +94,7 @@ void BareInsertReturning(benchmark::State& state)
     const auto start = std::chrono::steady_clock::now();
     for (int tbNr : nummern) {
       TTransactionScope transaction;
-      QSqlQuery neu = OpenSQL(
+      QSqlQuery neu = noxGlobals->Run(
           QStringLiteral("INSERT INTO Einsatz (TBJahr, TBNr, TBWoche, TBStatus, FilmID, TheaterID, VorstellungsartID, "
                          "HausID, BetreiberID, TerminVon, TerminBis, LMSatz, LMGarantie, Reklame, Fracht, Erstellung, "
                          "Abrechnungstermin, Zahlungstermin, TBEmpfaenger) "

@@ -5,6 +5,7 @@
 #include "BenchDatabase.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/FilterSQL.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
@@ -114,7 +115,7 @@ const TFaelle& Faelle()
 QList<int> Lies(const QString& sql)
 {
   QList<int> ids;
-  QSqlQuery query = OpenSQL(sql);
+  QSqlQuery query = noxGlobals->Run(sql);
   while (query.next()) {
     ids << query.value(0).toInt();
     benchmark::DoNotOptimize(query.value(1).toString());

@@ -8,6 +8,7 @@
 
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "shell/PostItListUnit.h"
 
 #include <QtSql/QSqlQuery>
@@ -32,9 +33,10 @@ const QString& EinsatzSQL()
 QList<int> Engagements()
 {
   const int count = ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz"));
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE EinsatzID % ? = 0 ORDER BY EinsatzID "
-                                           "LIMIT ?"),
-                            {std::max(1, count / kCalls), kCalls});
+  QSqlQuery query =
+      noxGlobals->Run(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE EinsatzID % ? = 0 ORDER BY EinsatzID "
+                                     "LIMIT ?"),
+                      {std::max(1, count / kCalls), kCalls});
   QList<int> keys;
   while (query.next())
     keys.append(query.value(0).toInt());

@@ -11,6 +11,7 @@
 #include "engagements/VPFListeFilterDialog.h"
 #include "engagements/VersandlisteDruckenUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include <QtCore/QDate>
 #include <QtSql/QSqlQuery>
@@ -44,13 +45,13 @@ class TBenchVPF
 public:
   TBenchVPF()
   {
-    QSqlQuery neu =
-        OpenSQL(QStringLiteral(
-                    "INSERT INTO FilmVPF (FilmID, VPFFirmaID, VPFBookingSchemeID) "
-                    "SELECT DISTINCT e.FilmID, (SELECT min(VPFFirmaID) FROM VPFFirma WHERE VPFFirmaID > 0), 0 "
-                    "FROM Einsatz e WHERE e.SW = ? AND NOT EXISTS (SELECT 1 FROM FilmVPF v WHERE v.FilmID = e.FilmID) "
-                    "RETURNING FilmVPFID"),
-                {Woche()});
+    QSqlQuery neu = noxGlobals->Run(
+        QStringLiteral(
+            "INSERT INTO FilmVPF (FilmID, VPFFirmaID, VPFBookingSchemeID) "
+            "SELECT DISTINCT e.FilmID, (SELECT min(VPFFirmaID) FROM VPFFirma WHERE VPFFirmaID > 0), 0 "
+            "FROM Einsatz e WHERE e.SW = ? AND NOT EXISTS (SELECT 1 FROM FilmVPF v WHERE v.FilmID = e.FilmID) "
+            "RETURNING FilmVPFID"),
+        {Woche()});
     while (neu.next())
       fIDs << neu.value(0).toString();
     // the planner sees the company rows as a workstation's server would after its autovacuum
@@ -81,21 +82,22 @@ TVersandlisteAuswahl Auswahl()
 void PlainFetch(benchmark::State& state)
 {
   for (auto _ : state)
-    benchmark::DoNotOptimize(AlleLesen(OpenSQL(QStringLiteral("SELECT * FROM Einsatz WHERE SW = ?"), {Woche()})));
+    benchmark::DoNotOptimize(
+        AlleLesen(noxGlobals->Run(QStringLiteral("SELECT * FROM Einsatz WHERE SW = ?"), {Woche()})));
 }
 
 void DepotListe(benchmark::State& state)
 {
   const QString sql = FilmlagerListeSQL(0, VersandlisteSQLWhere(Auswahl()));
   for (auto _ : state)
-    benchmark::DoNotOptimize(AlleLesen(OpenSQL(sql)));
+    benchmark::DoNotOptimize(AlleLesen(noxGlobals->Run(sql)));
 }
 
 void VersandlisteZeilen(benchmark::State& state)
 {
   const QString sql = QStringLiteral("SELECT * FROM qryVersandliste") + VersandlisteSQLWhere(Auswahl());
   for (auto _ : state)
-    benchmark::DoNotOptimize(AlleLesen(OpenSQL(sql)));
+    benchmark::DoNotOptimize(AlleLesen(noxGlobals->Run(sql)));
 }
 
 void VPFExport(benchmark::State& state)
@@ -108,7 +110,7 @@ void VPFExport(benchmark::State& state)
   int zeilen = 0;
   for (auto _ : state) {
     zeilen = VPFExportTabelleAnlegen(stempel, where);
-    benchmark::DoNotOptimize(AlleLesen(OpenSQL(QStringLiteral("SELECT * FROM tmp_vpfexport"))));
+    benchmark::DoNotOptimize(AlleLesen(noxGlobals->Run(QStringLiteral("SELECT * FROM tmp_vpfexport"))));
   }
   state.counters["Zeilen"] = zeilen;
 }

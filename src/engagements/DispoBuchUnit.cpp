@@ -4,6 +4,7 @@
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -470,7 +471,7 @@ void TDispoBuchForm::AnzeigenTBNummer()
 void TDispoBuchForm::LoadDispoRows(const QString& sql, const QVariantList& params, bool buchung)
 {
   QList<Einsatz> el;
-  QSqlQuery query = OpenSQL(sql, params);
+  QSqlQuery query = noxGlobals->Run(sql, params);
   const TSpalten spalten(query.record());
   while (query.next())
     el.append(EinsatzAusZeile(query, spalten));

@@ -47,11 +47,11 @@ void TEDeliveryDatenForm::LoadList()
   QListWidget* list = fUi->FilmlagerListBox;
   list->clear();
   try {
-    QSqlQuery query =
-        OpenSQL(QStringLiteral("SELECT f.FilmlagerID, f.Filmlager, EXISTS (SELECT 1 FROM EDelivery e WHERE e.Modus = ? "
-                               "AND e.ExtID = ? AND e.FilmlagerID = f.FilmlagerID) AS Ausgewaehlt "
-                               "FROM Filmlager f WHERE f.FilmlagerID > 0 ORDER BY f.Filmlager"),
-                {Modus, ID});
+    QSqlQuery query = noxGlobals->Run(
+        QStringLiteral("SELECT f.FilmlagerID, f.Filmlager, EXISTS (SELECT 1 FROM EDelivery e WHERE e.Modus = ? "
+                       "AND e.ExtID = ? AND e.FilmlagerID = f.FilmlagerID) AS Ausgewaehlt "
+                       "FROM Filmlager f WHERE f.FilmlagerID > 0 ORDER BY f.Filmlager"),
+        {Modus, ID});
     while (query.next()) {
       auto* item = new QListWidgetItem(query.value(1).toString(), list);
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

@@ -478,9 +478,9 @@ void TEinsatzAktionen::StornoAufhebenExecute()
 
 bool TEinsatzAktionen::IstStorniert(int einsatzID, bool sperren)
 {
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT Stornodatum IS NOT NULL FROM Einsatz WHERE EinsatzID = ?")
-                                + (sperren ? QStringLiteral(" FOR UPDATE") : QString()),
-                            {einsatzID});
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT Stornodatum IS NOT NULL FROM Einsatz WHERE EinsatzID = ?")
+                                        + (sperren ? QStringLiteral(" FOR UPDATE") : QString()),
+                                    {einsatzID});
   return query.next() && query.value(0).toBool();
 }
 
@@ -495,7 +495,7 @@ bool TEinsatzAktionen::StornoAufhebenSchreiben(int einsatzID, QString& dcpOrderI
       return false;
     }
     QSqlQuery row =
-        OpenSQL(QStringLiteral("SELECT LMSatz = 0, DCPOrderID FROM Einsatz WHERE EinsatzID = ?"), {einsatzID});
+        noxGlobals->Run(QStringLiteral("SELECT LMSatz = 0, DCPOrderID FROM Einsatz WHERE EinsatzID = ?"), {einsatzID});
     row.next();
     const bool festpreis = row.value(0).toBool();
     dcpOrderID = row.value(1).toString();

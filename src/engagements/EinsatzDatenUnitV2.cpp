@@ -227,10 +227,11 @@ void TEinsatzDatenFormV2::LadeDruckZustand()
   if (Modus() != bmBearbeitung && Modus() != bmReadOnly)
     return;
   QList<TDruckJob> jobs;
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT TBDruckID, Art, CASE WHEN Datum IS NULL THEN 0 ELSE 1 END AS "
-                                           "Gedruckt FROM TBDruck WHERE EinsatzID = ? AND Art <> 10 ORDER BY TBDruckID "
-                                           "DESC"),
-                            {ID()});
+  QSqlQuery query =
+      noxGlobals->Run(QStringLiteral("SELECT TBDruckID, Art, CASE WHEN Datum IS NULL THEN 0 ELSE 1 END AS "
+                                     "Gedruckt FROM TBDruck WHERE EinsatzID = ? AND Art <> 10 ORDER BY TBDruckID "
+                                     "DESC"),
+                      {ID()});
   while (query.next())
     jobs.append({query.value(1).toInt(), query.value(2).toInt() == 1});
   fDruck = DruckZustand(Wert("ReStatus").toInt(), Wert("LMSatz").toDouble(), jobs);
@@ -418,9 +419,9 @@ void TEinsatzDatenFormV2::ModusKlonen()
       noxFormServices().ShowMessage(QStringLiteral("Sie kopieren eine Prolongation.\n\r\n\rWerte für Leihmiete, "
                                                    "Garantie, Nebenkosten u.Ä. werden auf Woche 1 initialisiert"));
       QSqlQuery woche1 =
-          OpenSQL(QStringLiteral("SELECT LMSatz*100, LMGarantie, Mindestspielzeit, Fracht, Reklame, SPIO, "
-                                 "VorstellungenTag FROM qryEinsatz WHERE EinsatzID = ?"),
-                  {erste});
+          noxGlobals->Run(QStringLiteral("SELECT LMSatz*100, LMGarantie, Mindestspielzeit, Fracht, Reklame, SPIO, "
+                                         "VorstellungenTag FROM qryEinsatz WHERE EinsatzID = ?"),
+                          {erste});
       if (woche1.next()) {
         SetzeBetrag(fUi->XLMSatzEdit, woche1.value(0).toDouble(), "0.0#");
         SetzeBetrag(fUi->XLMGarantieEdit, woche1.value(1).toDouble());
@@ -652,10 +653,10 @@ void TEinsatzDatenFormV2::FilmGewaehlt()
   }
   const int filmID = fUi->XFilmComboBox->ItemKey();
   QSqlQuery film =
-      OpenSQL(QStringLiteral("SELECT f.LMGarantie, f.DefaultLMSatz, f.ReklamePauschale, f.ProlongationWochen, "
-                             "COALESCE(v.UmsatzSteuerPflichtig, 0) FROM Film f LEFT JOIN Verleih v ON "
-                             "v.VerleihID = f.VerleihID WHERE f.FilmID = ?"),
-              {filmID});
+      noxGlobals->Run(QStringLiteral("SELECT f.LMGarantie, f.DefaultLMSatz, f.ReklamePauschale, f.ProlongationWochen, "
+                                     "COALESCE(v.UmsatzSteuerPflichtig, 0) FROM Film f LEFT JOIN Verleih v ON "
+                                     "v.VerleihID = f.VerleihID WHERE f.FilmID = ?"),
+                      {filmID});
   int wochen = -1;
   if (film.next()) {
     fUi->XLMMwStComboBox->SetItemKey(film.value(4).toInt() == 1 ? noxGlobals->MwStDefaultID : 0);
@@ -714,8 +715,8 @@ void TEinsatzDatenFormV2::TheaterGewaehlt()
 void TEinsatzDatenFormV2::TheaterWechselnClick()
 {
   try {
-    QSqlQuery theater = OpenSQL(QStringLiteral("SELECT KonzernID, AbspielringNr FROM Theater WHERE TheaterID = ?"),
-                                {Wert("TheaterID")});
+    QSqlQuery theater = noxGlobals->Run(
+        QStringLiteral("SELECT KonzernID, AbspielringNr FROM Theater WHERE TheaterID = ?"), {Wert("TheaterID")});
     const bool gefunden = theater.next();
     const std::optional<TTheaterWechselWahl> wahl =
         TheaterWechseln(this, gefunden ? theater.value(0).toInt() : 0, Wert("BetreiberID").toInt(),
@@ -853,10 +854,10 @@ void TEinsatzDatenFormV2::InfoPanels()
       (panels->*setter)(0);
   } else {
     QSqlQuery theater =
-        OpenSQL(QStringLiteral("SELECT t.BetreiberID, COALESCE(b.KontaktID, 0), COALESCE(t.KontaktID, 0), "
-                               "COALESCE(t.DispoKontaktID, 0) FROM Theater t LEFT JOIN Betreiber b ON "
-                               "b.BetreiberID = t.BetreiberID WHERE t.TheaterID = ?"),
-                {theaterID});
+        noxGlobals->Run(QStringLiteral("SELECT t.BetreiberID, COALESCE(b.KontaktID, 0), COALESCE(t.KontaktID, 0), "
+                                       "COALESCE(t.DispoKontaktID, 0) FROM Theater t LEFT JOIN Betreiber b ON "
+                                       "b.BetreiberID = t.BetreiberID WHERE t.TheaterID = ?"),
+                        {theaterID});
     if (theater.next()) {
       panels->SetTheaterID(theaterID);
       panels->SetBetreiberID(theater.value(0).toInt());

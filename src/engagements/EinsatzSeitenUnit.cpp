@@ -104,7 +104,7 @@ QList<TTagesinformation> Tagesinformationen(int abrechnungID, bool istStapelmast
           : QStringLiteral("SELECT Datum, Besucher, Kasse, Vorstellungen FROM Tagesinformation WHERE AbrechnungID = ? "
                            "ORDER BY Datum");
   QList<TTagesinformation> tage;
-  QSqlQuery query = OpenSQL(sql, {abrechnungID});
+  QSqlQuery query = noxGlobals->Run(sql, {abrechnungID});
   while (query.next())
     tage << TTagesinformation{query.value(0).toDate(), query.value(1), query.value(2), query.value(3)};
   return tage;
@@ -211,7 +211,7 @@ void TEinsatzSeiten::ZeigeEinsatz(int einsatzID, bool detailDaten)
     fZeile = QSqlRecord();
     fEinsatzID = 0;
     if (einsatzID > 0) {
-      QSqlQuery row = OpenSQL(QStringLiteral("SELECT * FROM qryEinsatz WHERE EinsatzID = ?"), {einsatzID});
+      QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT * FROM qryEinsatz WHERE EinsatzID = ?"), {einsatzID});
       if (row.next()) {
         fZeile = row.record();
         fEinsatzID = einsatzID;
@@ -238,9 +238,10 @@ void TEinsatzSeiten::FillProlongiert()
 {
   QVariant prolongiert;
   if (fEinsatzID > 0) {
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT fnProlongiert(TBNr, TBWoche, TBJahr) AS Prolongiert FROM Einsatz "
-                                             "WHERE EinsatzID = ?"),
-                              {fEinsatzID});
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("SELECT fnProlongiert(TBNr, TBWoche, TBJahr) AS Prolongiert FROM Einsatz "
+                                       "WHERE EinsatzID = ?"),
+                        {fEinsatzID});
     if (query.next())
       prolongiert = query.value(0);
   }
@@ -323,7 +324,7 @@ void TEinsatzSeiten::FillVerrechnungen()
           ? QStringLiteral(" SELECT * FROM qryVerrechnung  WHERE EinsatzID = ?   ORDER BY Datum   ")
           : QStringLiteral(" SELECT * FROM qryVerrechnung  WHERE EinsatzID = ?   AND BruttoBetrag <> 0.0 "
                            "  ORDER BY Datum   ");
-  QSqlQuery v = OpenSQL(sql, {fEinsatzID});
+  QSqlQuery v = noxGlobals->Run(sql, {fEinsatzID});
   while (v.next()) {
     const int row = verrechnung->rowCount();
     verrechnung->insertRow(row);
@@ -335,7 +336,8 @@ void TEinsatzSeiten::FillVerrechnungen()
     verrechnung->setItem(
         row, 4, Zelle(Zahlformat(QStringLiteral("0.00"), Negiert(v.value(QStringLiteral("BruttoBetrag")))), true));
   }
-  QSqlQuery z = OpenSQL(QStringLiteral("SELECT * FROM qryZahlung WHERE EinsatzID = ? ORDER BY Datum"), {fEinsatzID});
+  QSqlQuery z =
+      noxGlobals->Run(QStringLiteral("SELECT * FROM qryZahlung WHERE EinsatzID = ? ORDER BY Datum"), {fEinsatzID});
   while (z.next()) {
     const int row = zahlung->rowCount();
     zahlung->insertRow(row);
@@ -357,7 +359,7 @@ void TEinsatzSeiten::FillVPF()
   QString firma;
   QString scheme;
   if (fEinsatzID > 0) {
-    QSqlQuery vpf = OpenSQL(QStringLiteral("SELECT * FROM qryEinsatzVPF WHERE EinsatzID = ?"), {fEinsatzID});
+    QSqlQuery vpf = noxGlobals->Run(QStringLiteral("SELECT * FROM qryEinsatzVPF WHERE EinsatzID = ?"), {fEinsatzID});
     if (vpf.next()) {
       firma = vpf.value(QStringLiteral("VPFFirma")).toString();
       scheme = vpf.value(QStringLiteral("VPFBookingScheme")).toString();
@@ -375,7 +377,7 @@ void TEinsatzSeiten::FillNotizen()
   if (fEinsatzID <= 0)
     return;
   TEinsatzNotizQuellen q;
-  QSqlQuery notiz = OpenSQL(QStringLiteral("SELECT * FROM qryEinsatzNotiz WHERE EinsatzID = ?"), {fEinsatzID});
+  QSqlQuery notiz = noxGlobals->Run(QStringLiteral("SELECT * FROM qryEinsatzNotiz WHERE EinsatzID = ?"), {fEinsatzID});
   if (notiz.next()) {
     q.Notiz = notiz.value(QStringLiteral("Notiz")).toString();
     q.Ruecknotiz = notiz.value(QStringLiteral("Ruecknotiz")).toString();
@@ -387,7 +389,7 @@ void TEinsatzSeiten::FillNotizen()
   q.InfoText = Text(fZeile, "InfoText");
   q.Administrator = fGlobals.UserIsAdmin();
   if (q.Administrator) {
-    QSqlQuery watchdog = OpenSQL(
+    QSqlQuery watchdog = noxGlobals->Run(
         QStringLiteral("SELECT Meldung FROM Watchdog WHERE EinsatzID = ? ORDER BY WatchdogID LIMIT 1"), {fEinsatzID});
     if (watchdog.next())
       q.Watchdog = watchdog.value(0).toString();
@@ -414,11 +416,13 @@ void TEinsatzSeiten::FillKategorien()
     return;
   QString serie;
   QString einsatz;
-  QSqlQuery s = OpenSQL(QStringLiteral("SELECT Kategorie FROM qryEinsatzseriekategorie WHERE EinsatzserieID = ?"),
-                        {fZeile.value(QStringLiteral("EinsatzSerieID"))});
+  QSqlQuery s =
+      noxGlobals->Run(QStringLiteral("SELECT Kategorie FROM qryEinsatzseriekategorie WHERE EinsatzserieID = ?"),
+                      {fZeile.value(QStringLiteral("EinsatzSerieID"))});
   if (s.next())
     serie = s.value(0).toString();
-  QSqlQuery e = OpenSQL(QStringLiteral("SELECT Kategorie FROM qryEinsatzkategorie WHERE EinsatzID = ?"), {fEinsatzID});
+  QSqlQuery e =
+      noxGlobals->Run(QStringLiteral("SELECT Kategorie FROM qryEinsatzkategorie WHERE EinsatzID = ?"), {fEinsatzID});
   if (e.next())
     einsatz = e.value(0).toString();
   d->detailUi.KategorienLabel->setText(KategorienText(serie, einsatz));
@@ -449,11 +453,11 @@ void TEinsatzSeiten::FillBoxoffice()
   QSqlRecord boxoffice;
   if (fEinsatzID > 0) {
     QSqlQuery query =
-        OpenSQL(QStringLiteral("SELECT BesDo, BesFr, BesSa, BesSo, BesMo, BesDi, BesMi, KasseDo, KasseFr, "
-                               "KasseSa, KasseSo, KasseMo, KasseDi, KasseMi, FehlerDo, FehlerFr, FehlerSa, "
-                               "FehlerSo, FehlerMo, FehlerDi, FehlerMi, SummeBesucher, SummeKasse, "
-                               "BoxofficeStatus FROM qryBoxoffice WHERE EinsatzID = ?"),
-                {fEinsatzID});
+        noxGlobals->Run(QStringLiteral("SELECT BesDo, BesFr, BesSa, BesSo, BesMo, BesDi, BesMi, KasseDo, KasseFr, "
+                                       "KasseSa, KasseSo, KasseMo, KasseDi, KasseMi, FehlerDo, FehlerFr, FehlerSa, "
+                                       "FehlerSo, FehlerMo, FehlerDi, FehlerMi, SummeBesucher, SummeKasse, "
+                                       "BoxofficeStatus FROM qryBoxoffice WHERE EinsatzID = ?"),
+                        {fEinsatzID});
     if (query.next())
       boxoffice = query.record();
   }
@@ -490,15 +494,15 @@ void TEinsatzSeiten::DokumentListeAktualisieren()
   if (fEinsatzID <= 0)
     return;
   // dunning letters (kind 10) hold an operator's key in EinsatzID and are never listed here
-  QSqlQuery query =
-      OpenSQL(QStringLiteral(
-                  "SELECT 1 AS UNIONID, TBDruckID, Art, Datum, Belegdatum, ReTBAnzeige, TBEmpfaenger FROM qryTBDruck "
-                  "WHERE EinsatzID = ? AND Art <> 10 AND Datum IS NULL "
-                  "UNION "
-                  "SELECT 2 AS UNIONID, TBDruckID, Art, Datum, Belegdatum, ReTBAnzeige, TBEmpfaenger FROM qryTBDruck "
-                  "WHERE EinsatzID = ? AND Art <> 10 AND Datum IS NOT NULL "
-                  "ORDER BY TBDruckID DESC"),
-              {fEinsatzID, fEinsatzID});
+  QSqlQuery query = noxGlobals->Run(
+      QStringLiteral(
+          "SELECT 1 AS UNIONID, TBDruckID, Art, Datum, Belegdatum, ReTBAnzeige, TBEmpfaenger FROM qryTBDruck "
+          "WHERE EinsatzID = ? AND Art <> 10 AND Datum IS NULL "
+          "UNION "
+          "SELECT 2 AS UNIONID, TBDruckID, Art, Datum, Belegdatum, ReTBAnzeige, TBEmpfaenger FROM qryTBDruck "
+          "WHERE EinsatzID = ? AND Art <> 10 AND Datum IS NOT NULL "
+          "ORDER BY TBDruckID DESC"),
+      {fEinsatzID, fEinsatzID});
   QStyle* style = QApplication::style();
   const QIcon ungedruckt = style->standardIcon(QStyle::SP_FileIcon);
   const QIcon gedruckt = style->standardIcon(QStyle::SP_DialogApplyButton);
@@ -524,9 +528,10 @@ void TEinsatzSeiten::DokumentItemAktiviert(QListWidgetItem* item)
 void TEinsatzSeiten::DokumentOeffnen(int tbDruckID)
 {
   try {
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT CASE WHEN Datum IS NULL THEN 0 ELSE 1 END AS Result FROM TBDruck "
-                                             "WHERE TBDruckID = ?"),
-                              {tbDruckID});
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("SELECT CASE WHEN Datum IS NULL THEN 0 ELSE 1 END AS Result FROM TBDruck "
+                                       "WHERE TBDruckID = ?"),
+                        {tbDruckID});
     if (!query.next() || query.value(0).toInt() == 0) {
       noxFormServices().ShowMessage(QStringLiteral(
           "Das Dokument wurde noch nicht gedruckt bzw. gespeichert und kann daher nicht angezeigt werden."));
@@ -620,9 +625,9 @@ QString TEinsatzSeiten::HistoryText() const
     return QString();
   const QString s(60, QLatin1Char('*'));
   QString text = QStringLiteral("Erstellung: ");
-  QSqlQuery erstellung = OpenSQL(QStringLiteral("SELECT Zeitstempel, Computer, Benutzer FROM backup.einsatz "
-                                                "WHERE EinsatzID = ? ORDER BY HistorieID ASC LIMIT 1"),
-                                 {fEinsatzID});
+  QSqlQuery erstellung = noxGlobals->Run(QStringLiteral("SELECT Zeitstempel, Computer, Benutzer FROM backup.einsatz "
+                                                        "WHERE EinsatzID = ? ORDER BY HistorieID ASC LIMIT 1"),
+                                         {fEinsatzID});
   if (erstellung.next())
     text += FieldAsString(erstellung.value(0)) + QStringLiteral(" (") + erstellung.value(2).toString()
             + QLatin1Char('/') + erstellung.value(1).toString() + QLatin1Char(')');

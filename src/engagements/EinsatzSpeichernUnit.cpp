@@ -113,9 +113,9 @@ namespace {
 // The cinema's warnings; the cinema stays valid.
 void TheaterWarnungen(int theaterID)
 {
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT Geschlossen, Liefersperre, Vorkasse, COALESCE(Gesperrt, 0) "
-                                           "FROM qryTheater WHERE TheaterID = ?"),
-                            {theaterID});
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT Geschlossen, Liefersperre, Vorkasse, COALESCE(Gesperrt, 0) "
+                                                   "FROM qryTheater WHERE TheaterID = ?"),
+                                    {theaterID});
   if (!query.next())
     return;
   const char* const texte[] = {
@@ -129,9 +129,10 @@ void TheaterWarnungen(int theaterID)
 TDruckZustand LadeDruckZustand(int einsatzID, int reStatus, double lmSatz)
 {
   QList<TDruckJob> jobs;
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT Art, CASE WHEN Datum IS NULL THEN 0 ELSE 1 END AS Gedruckt "
-                                           "FROM TBDruck WHERE EinsatzID = ? AND Art <> 10 ORDER BY TBDruckID DESC"),
-                            {einsatzID});
+  QSqlQuery query =
+      noxGlobals->Run(QStringLiteral("SELECT Art, CASE WHEN Datum IS NULL THEN 0 ELSE 1 END AS Gedruckt "
+                                     "FROM TBDruck WHERE EinsatzID = ? AND Art <> 10 ORDER BY TBDruckID DESC"),
+                      {einsatzID});
   while (query.next())
     jobs.append({query.value(0).toInt(), query.value(1).toInt() == 1});
   return DruckZustand(reStatus, lmSatz, jobs);
@@ -223,11 +224,11 @@ QString Ueberschneidung(const QString& bedingung, const QVariantList& schluessel
 {
   QVariantList params = schluessel;
   params << bis << von;
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT EinsatzID, TBAnzeige, TerminAnzeige, Titel FROM qryEinsatz "
-                                           "WHERE %1 AND TerminVon <= ? AND TerminBis >= ? AND TBStatusNeu > 0 "
-                                           "ORDER BY TerminVon, EinsatzID LIMIT 1")
-                                .arg(bedingung),
-                            params);
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT EinsatzID, TBAnzeige, TerminAnzeige, Titel FROM qryEinsatz "
+                                                   "WHERE %1 AND TerminVon <= ? AND TerminBis >= ? AND TBStatusNeu > 0 "
+                                                   "ORDER BY TerminVon, EinsatzID LIMIT 1")
+                                        .arg(bedingung),
+                                    params);
   if (!query.next() || query.value(0).toInt() == 0)
     return QString();
   return QStringLiteral("\n\n") + query.value(3).toString() + QLatin1Char('\n') + query.value(1).toString()
@@ -416,9 +417,9 @@ int TEinsatzSpeichern::ZeileSchreiben(TWerte& w)
   QStringList marken;
   for (qsizetype i = 0; i < params.size(); ++i)
     marken << QStringLiteral("?");
-  QSqlQuery query = OpenSQL(QStringLiteral("INSERT INTO Einsatz (%1) VALUES (%2) RETURNING EinsatzID")
-                                .arg(namen.join(QStringLiteral(", ")), marken.join(QStringLiteral(", "))),
-                            params);
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("INSERT INTO Einsatz (%1) VALUES (%2) RETURNING EinsatzID")
+                                        .arg(namen.join(QStringLiteral(", ")), marken.join(QStringLiteral(", "))),
+                                    params);
   query.next();
   return query.value(0).toInt();
 }
@@ -687,9 +688,9 @@ bool Gleich(const QVariant& a, const QVariant& b)
 QString LetzteAenderung(int einsatzID)
 {
   try {
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT Zeitstempel, Benutzer, Computer FROM backup.einsatz "
-                                             "WHERE EinsatzID = ? ORDER BY HistorieID DESC LIMIT 1"),
-                              {einsatzID});
+    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT Zeitstempel, Benutzer, Computer FROM backup.einsatz "
+                                                     "WHERE EinsatzID = ? ORDER BY HistorieID DESC LIMIT 1"),
+                                      {einsatzID});
     if (!query.next())
       return QString();
     const QDateTime zeit = query.value(0).toDateTime();
@@ -759,15 +760,16 @@ void TEinsatzSpeichern::LadeQuelle(int einsatzID, TQuelle& q, bool sperren)
 {
   if (sperren) {
     QSqlQuery sperre =
-        OpenSQL(QStringLiteral("SELECT TBNr, TBJahr FROM Einsatz WHERE EinsatzID = ? FOR UPDATE"), {einsatzID});
+        noxGlobals->Run(QStringLiteral("SELECT TBNr, TBJahr FROM Einsatz WHERE EinsatzID = ? FOR UPDATE"), {einsatzID});
     if (sperre.next())
       ExecSQLCommand(QStringLiteral("SELECT 1 FROM EinsatzSerie WHERE TBNr = ? AND TBJahr = ? FOR UPDATE"),
                      {sperre.value(0), sperre.value(1)});
   }
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT e.*, %1 FROM Einsatz e LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr "
-                                           "AND s.TBJahr = e.TBJahr WHERE e.EinsatzID = ?")
-                                .arg(SerienSpalten()),
-                            {einsatzID});
+  QSqlQuery query =
+      noxGlobals->Run(QStringLiteral("SELECT e.*, %1 FROM Einsatz e LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr "
+                                     "AND s.TBJahr = e.TBJahr WHERE e.EinsatzID = ?")
+                          .arg(SerienSpalten()),
+                      {einsatzID});
   if (!query.next())
     throw ENoxError(QStringLiteral("Der Einsatz %1 wurde nicht gefunden.").arg(einsatzID));
   const QSqlRecord r = query.record();

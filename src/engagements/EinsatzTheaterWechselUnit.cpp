@@ -79,7 +79,7 @@ void TEinsatzTheaterWechselForm::LoadGrid()
   if (fAbfrage.SQL.isEmpty())
     return;
   try {
-    QSqlQuery query = OpenSQL(fAbfrage.SQL, fAbfrage.Parameter);
+    QSqlQuery query = noxGlobals->Run(fAbfrage.SQL, fAbfrage.Parameter);
     while (query.next()) {
       const int row = grid->rowCount();
       grid->insertRow(row);

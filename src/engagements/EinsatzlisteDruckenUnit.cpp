@@ -216,9 +216,10 @@ void TEinsatzlisteFilterFormV2::SpielwocheVorbelegen()
 void TEinsatzlisteFilterFormV2::VorlagenLaden()
 {
   fUi->FormularComboBox->clear();
-  QSqlQuery vorlagen = OpenSQL(QStringLiteral("SELECT RADOQueryID, RADOQueryName FROM RADOQuery WHERE RADOFolderID = ? "
-                                              "ORDER BY RADOQueryName"),
-                               {kEinsatzlistenOrdner});
+  QSqlQuery vorlagen =
+      noxGlobals->Run(QStringLiteral("SELECT RADOQueryID, RADOQueryName FROM RADOQuery WHERE RADOFolderID = ? "
+                                     "ORDER BY RADOQueryName"),
+                      {kEinsatzlistenOrdner});
   while (vorlagen.next())
     fUi->FormularComboBox->addItem(vorlagen.value(1).toString(), vorlagen.value(0).toInt());
   fUi->FormularComboBox->setCurrentIndex(fUi->FormularComboBox->count() > 0 ? 0 : -1);

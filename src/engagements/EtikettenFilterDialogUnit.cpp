@@ -1,6 +1,7 @@
 #include "engagements/EtikettenFilterDialogUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/TFilterStream.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -78,8 +79,8 @@ QString TEtikettenFilterForm::Bedingung() const
 QStringList TEtikettenFilterForm::EtikettenZeilen() const
 {
   QStringList zeilen{QStringLiteral("Name\tAnschriftzusatz\tStrasse\tOrt")};
-  QSqlQuery betreiber =
-      OpenSQL(QStringLiteral("SELECT Betreiber, Anschriftzusatz, Strasse, PLZ, Ort FROM qryBetreiber\n") + Bedingung());
+  QSqlQuery betreiber = noxGlobals->Run(
+      QStringLiteral("SELECT Betreiber, Anschriftzusatz, Strasse, PLZ, Ort FROM qryBetreiber\n") + Bedingung());
   while (betreiber.next())
     zeilen.append(Feld(betreiber, 0) + QLatin1Char('\t') + Feld(betreiber, 1) + QLatin1Char('\t') + Feld(betreiber, 2)
                   + QLatin1Char('\t') + Feld(betreiber, 3) + QLatin1Char(' ') + Feld(betreiber, 4));
@@ -132,9 +133,9 @@ int TEtikettenFilterForm::OhneEMail() const
 QString TEtikettenFilterForm::EMailListe() const
 {
   QStringList adressen;
-  QSqlQuery betreiber = OpenSQL(QStringLiteral("SELECT Betreiber || ' <' || TRIM(eMail) || '>' AS EMail "
-                                               "FROM qryBetreiber ")
-                                + EMailBedingung(QStringLiteral("<> ''")));
+  QSqlQuery betreiber = noxGlobals->Run(QStringLiteral("SELECT Betreiber || ' <' || TRIM(eMail) || '>' AS EMail "
+                                                       "FROM qryBetreiber ")
+                                        + EMailBedingung(QStringLiteral("<> ''")));
   while (betreiber.next())
     adressen.append(betreiber.value(0).toString());
   return adressen.join(QLatin1Char(','));

@@ -3,6 +3,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include "ui_FassungenDialogForm.h"
 
@@ -172,7 +173,7 @@ void TFassungenDialogForm::Filtern()
 {
   if (fPendingRow >= 0)
     WriteRow(fPendingRow);
-  QSqlQuery query = OpenSQL(kListSQL + FilterSQL() + kOrderSQL);
+  QSqlQuery query = noxGlobals->Run(kListSQL + FilterSQL() + kOrderSQL);
   const QSqlRecord record = query.record();
   const int id = record.indexOf(QStringLiteral("fassungid"));
   const int aktiv = record.indexOf(QStringLiteral("aktiv"));
@@ -223,7 +224,7 @@ void TFassungenDialogForm::WriteRow(int row)
 void TFassungenDialogForm::RefreshRow(int row)
 {
   const int fassungID = fUi->FassungGrid->item(row, SpalteAktiv)->data(IDRolle).toInt();
-  QSqlQuery query = OpenSQL(kRefreshSQL, {fassungID});
+  QSqlQuery query = noxGlobals->Run(kRefreshSQL, {fassungID});
   if (!query.next())
     return;
   const QSqlRecord record = query.record();

@@ -93,9 +93,9 @@ void TKDMDatenForm::NeuVorschlagen()
                                     "AND Stornodatum IS NULL"),
                      {TBNr, TBJahr});
   int art = 0;
-  if (KDMDialogMerker.Wochen > 0) {
-    wochen = KDMDialogMerker.Wochen;
-    art = KDMDialogMerker.Art;
+  if (const TKDMDialogMerker& merker = KDMDialogMerker.For(*noxGlobals); merker.Wochen > 0) {
+    wochen = merker.Wochen;
+    art = merker.Art;
   }
   fUi->WochenSpinEdit->setValue(std::max(1, wochen));
   fUi->ArtRadioGroup->SetItemIndex(art);
@@ -209,6 +209,7 @@ void TKDMDatenForm::AfterPost()
 {
   if (Modus() != bmNeuaufnahme)
     return;
-  KDMDialogMerker.Wochen = fUi->WochenSpinEdit->value();
-  KDMDialogMerker.Art = std::max(0, fUi->ArtRadioGroup->ItemIndex());
+  TKDMDialogMerker& merker = KDMDialogMerker.For(*noxGlobals);
+  merker.Wochen = fUi->WochenSpinEdit->value();
+  merker.Art = std::max(0, fUi->ArtRadioGroup->ItemIndex());
 }

@@ -5,6 +5,7 @@
 // play weeks; a key followed by another keeps its length. Kind 3 (manual dates) keeps its dates;
 // every other kind stores none (NULL).
 
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxDatenBasisForm.h"
 
 #include <QtCore/QDate>
@@ -12,8 +13,19 @@
 #include <memory>
 
 namespace Ui {
+// What the key period dialog remembers of the last new key and offers for the next one: its number
+// of weeks (0: no new key saved yet), whether keys are to be exported, and the validity kind. Every
+// new session starts it afresh.
+struct TKDMDialogMerker
+{
+  int Wochen = 0;
+  bool Exportieren = true;
+  int Art = 0;
+};
+inline TnoxSessionMemory<TKDMDialogMerker> KDMDialogMerker;
+
 class KDMDatenPanel;
-}
+} // namespace Ui
 
 class TKDMDatenForm : public TnoxDatenBasisForm
 {

@@ -1,6 +1,7 @@
 #include "engagements/KDMDruckenUnitV2.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/joblog/ProtokollClassUnit.h"
@@ -56,9 +57,9 @@ void TKDMDruckenFormV2::Vorbereiten()
   fDruckenEnabled = fSpielwoche == aktuell || fSpielwoche == aktuell.addDays(7);
   fUi->VorlageComboBox->clear();
   FDefaultFormularID = -1;
-  QSqlQuery vorlagen = OpenSQL(QStringLiteral("SELECT RADOQueryID, RADOQueryName FROM RADOQuery "
-                                              "WHERE RADOFolderID = ? ORDER BY RADOQueryName"),
-                               {kKDMOrdner});
+  QSqlQuery vorlagen = noxGlobals->Run(QStringLiteral("SELECT RADOQueryID, RADOQueryName FROM RADOQuery "
+                                                      "WHERE RADOFolderID = ? ORDER BY RADOQueryName"),
+                                       {kKDMOrdner});
   int standard = -1;
   while (vorlagen.next()) {
     const QString name = vorlagen.value(1).toString();
@@ -141,7 +142,7 @@ void TKDMDruckenFormV2::FilmlagerListeFuellen()
   const int gewaehlt = GewaehltesFilmlager();
   fUi->FilmlagerComboBox->clear();
   fUi->FilmlagerComboBox->addItem(QStringLiteral("<alle Filmlager>"), -1);
-  QSqlQuery lager = OpenSQL(
+  QSqlQuery lager = noxGlobals->Run(
       QStringLiteral(
           "SELECT FilmlagerID, CASE WHEN Versandart = 0 OR (Versandart <> 0 AND trim(COALESCE(EMail, '')) = '') "
           "THEN Filmlager || ' (PDF)' ELSE Filmlager || ' (E-Mail)' END FROM Filmlager "
@@ -222,9 +223,10 @@ void TKDMDruckenFormV2::Ausfuehren(bool vorschau)
     }
     std::vector<std::pair<int, QString>> lager;
     {
-      QSqlQuery query = OpenSQL(QStringLiteral("SELECT FilmlagerID, Filmlager FROM Filmlager WHERE FilmlagerID IN "
-                                               "(SELECT DISTINCT id_kdm_host FROM tmp_kdmexport ")
-                                + where + QStringLiteral(") ORDER BY Filmlager"));
+      QSqlQuery query =
+          noxGlobals->Run(QStringLiteral("SELECT FilmlagerID, Filmlager FROM Filmlager WHERE FilmlagerID IN "
+                                         "(SELECT DISTINCT id_kdm_host FROM tmp_kdmexport ")
+                          + where + QStringLiteral(") ORDER BY Filmlager"));
       while (query.next())
         lager.emplace_back(query.value(0).toInt(), query.value(1).toString());
     }
@@ -261,7 +263,7 @@ bool TKDMDruckenFormV2::ListeErstellen(int filmlagerID, const QString& filmlager
   TRADOAuftrag auftrag;
   auftrag.RADOQueryID = filmlagerID <= 0 ? FDefaultFormularID : vorlage;
   if (filmlagerID > 0) {
-    QSqlQuery versand = OpenSQL(
+    QSqlQuery versand = noxGlobals->Run(
         QStringLiteral("SELECT Versandart, EMail, EMailCC FROM Filmlager WHERE FilmlagerID = ?"), {filmlagerID});
     if (versand.next() && versand.value(0).toInt() != 0) {
       auftrag.EMailTo = versand.value(1).toString();

@@ -2,6 +2,7 @@
 
 #include "engagements/KDMStatusUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 
 #include <QtSql/QSqlQuery>
@@ -11,7 +12,7 @@ namespace {
 constexpr int kKDMSperrKlasse = 3013;
 TKDMVorgabeZeile KDMVorgabeZeileLesen(int einsatzID)
 {
-  QSqlQuery query = OpenSQL(
+  QSqlQuery query = noxGlobals->Run(
       QStringLiteral("SELECT TerminVon, TerminBis, SpielwocheBis, Status FROM tmp_kdmeinsatz WHERE EinsatzID = ?"),
       {einsatzID});
   TKDMVorgabeZeile zeile;
@@ -78,7 +79,7 @@ bool CreateKDMFromPreset(int einsatzID, const QDate& spielwoche, const TKDMVorga
   int tbJahr = 0;
   {
     QSqlQuery buchung =
-        OpenSQL(QStringLiteral("SELECT TBNr, TBJahr FROM tmp_kdmeinsatz WHERE EinsatzID = ?"), {einsatzID});
+        noxGlobals->Run(QStringLiteral("SELECT TBNr, TBJahr FROM tmp_kdmeinsatz WHERE EinsatzID = ?"), {einsatzID});
     if (!buchung.next())
       return false;
     tbNr = buchung.value(0).toInt();

@@ -8,6 +8,7 @@
 #include "engagements/KDMMultiDatenUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/VirtualTableProgressForm.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
 #include "framework/forms/noxFormServices.h"
@@ -58,7 +59,7 @@ public:
   void Laden(const QString& sql, const QVariantList& params = {})
   {
     std::vector<QSqlRecord> zeilen;
-    QSqlQuery query = OpenSQL(sql, params);
+    QSqlQuery query = noxGlobals->Run(sql, params);
     while (query.next())
       zeilen.push_back(query.record());
     beginResetModel();
@@ -752,7 +753,7 @@ bool TKDMForm::Suchen(const TTBNrEingabe& eingabe)
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool gefunden = false;
   const bool ok = Ausfuehren([&] {
-    QSqlQuery query = OpenSQL(sql, suche.Werte);
+    QSqlQuery query = noxGlobals->Run(sql, suche.Werte);
     if (!query.next())
       return;
     gefunden = true;
@@ -798,10 +799,10 @@ void TKDMForm::ChangeSpielwoche(int richtung)
   } else {
     QDate gefunden;
     if (!Ausfuehren([&] {
-          QSqlQuery query =
-              OpenSQL(QStringLiteral(
-                          "SELECT EinsatzID, Spielwoche FROM qryEinsatz WHERE TBNr = ? AND TBJahr = ? AND TBWoche = ?"),
-                      {Int(zeile, "TBNr"), Int(zeile, "TBJahr"), ziel});
+          QSqlQuery query = noxGlobals->Run(
+              QStringLiteral(
+                  "SELECT EinsatzID, Spielwoche FROM qryEinsatz WHERE TBNr = ? AND TBJahr = ? AND TBWoche = ?"),
+              {Int(zeile, "TBNr"), Int(zeile, "TBJahr"), ziel});
           if (query.next()) {
             waehlen = query.value(0).toInt();
             gefunden = query.value(1).toDate();

@@ -1,6 +1,7 @@
 #include "engagements/KDMStatusUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
@@ -214,11 +215,11 @@ QString KDMSortierung(int sortIndex)
 
 TKDMAnzahlen KDMAnzahlen(const QString& einsatzSQLWhere)
 {
-  QSqlQuery zeile =
-      OpenSQL(QStringLiteral(
-                  "SELECT count(*), count(*) FILTER (WHERE Status = 2), count(*) FILTER (WHERE Status = 1), "
-                  "count(*) FILTER (WHERE Status = 0), count(*) FILTER (WHERE Drucken = 1) FROM tmp_kdmeinsatz WHERE ")
-              + BracketedCondition(einsatzSQLWhere));
+  QSqlQuery zeile = noxGlobals->Run(
+      QStringLiteral(
+          "SELECT count(*), count(*) FILTER (WHERE Status = 2), count(*) FILTER (WHERE Status = 1), "
+          "count(*) FILTER (WHERE Status = 0), count(*) FILTER (WHERE Drucken = 1) FROM tmp_kdmeinsatz WHERE ")
+      + BracketedCondition(einsatzSQLWhere));
   TKDMAnzahlen anzahlen;
   if (zeile.next()) {
     anzahlen.Gesamt = zeile.value(0).toInt();

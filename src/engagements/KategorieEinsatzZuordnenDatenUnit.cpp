@@ -90,18 +90,18 @@ void TKategorieEinsatzZuordnenDatenForm::LoadList()
 {
   fUi->KategorieListView->clear();
   try {
-    QSqlQuery all =
-        OpenSQL(QStringLiteral(" SELECT KategorieID, Kategorie, Notiz, Versandnotiz, Boxofficenotiz FROM Kategorie "
-                               "WHERE KategorienGruppeID = ? ORDER BY Kategorie "),
-                {fKategorienGruppeID});
+    QSqlQuery all = noxGlobals->Run(
+        QStringLiteral(" SELECT KategorieID, Kategorie, Notiz, Versandnotiz, Boxofficenotiz FROM Kategorie "
+                       "WHERE KategorienGruppeID = ? ORDER BY Kategorie "),
+        {fKategorienGruppeID});
     while (all.next())
       NewRow(all.value(0).toInt(), all.value(1).toString(), all.value(2).toString(), all.value(3).toString(),
              all.value(4).toString());
     QSqlQuery assigned =
-        OpenSQL(QStringLiteral(" SELECT KategorieZuordnung.KategorieID FROM KategorieZuordnung "
-                               " JOIN Kategorie ON KategorieZuordnung.KategorieID = Kategorie.KategorieID "
-                               "WHERE Kategorie.KategorienGruppeID = ? AND ZuordnungID = ? "),
-                {fKategorienGruppeID, fZuordnungID});
+        noxGlobals->Run(QStringLiteral(" SELECT KategorieZuordnung.KategorieID FROM KategorieZuordnung "
+                                       " JOIN Kategorie ON KategorieZuordnung.KategorieID = Kategorie.KategorieID "
+                                       "WHERE Kategorie.KategorienGruppeID = ? AND ZuordnungID = ? "),
+                        {fKategorienGruppeID, fZuordnungID});
     while (assigned.next()) {
       if (QTreeWidgetItem* item = FindItem(assigned.value(0).toInt())) {
         item->setCheckState(SpalteAktiv, Qt::Checked);

@@ -4,6 +4,7 @@
 #include "engagements/EinsatzVokabularUnit.h"
 #include "engagements/MassenprolongationDatenUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "shell/PostItListUnit.h"
@@ -339,7 +340,7 @@ void TMassenprolongationForm::ListeAufbauen()
 
 void TMassenprolongationForm::ZeilenLesen()
 {
-  QSqlQuery query = OpenSQL(fListSQL);
+  QSqlQuery query = noxGlobals->Run(fListSQL);
   while (query.next()) {
     const QSqlRecord zeile = query.record();
     TEinsatz einsatz;
@@ -363,16 +364,16 @@ void TMassenprolongationForm::NaechsteWochenLesen()
     ids.append(QString::number(fEinsaetze[i].EinsatzID));
     zeileVon.insert(fEinsaetze[i].EinsatzID, i);
   }
-  QSqlQuery query =
-      OpenSQL(QStringLiteral(
-                  "SELECT s.EinsatzID AS QuelleID, n.LMSatz, n.LMGarantie, n.HausID, h.Haus, n.TerminVon, n.TerminBis "
-                  "FROM Einsatz s "
-                  "JOIN LATERAL (SELECT x.LMSatz, x.LMGarantie, x.HausID, x.TerminVon, x.TerminBis FROM Einsatz x "
-                  "WHERE x.TBNr = s.TBNr AND x.TBWoche = s.TBWoche + 1 AND x.TBJahr = s.TBJahr "
-                  "ORDER BY x.EinsatzID LIMIT 1) n ON true "
-                  "LEFT JOIN Haus h ON h.HausID = n.HausID "
-                  "WHERE s.EinsatzID = ANY (CAST(? AS integer[]))"),
-              {QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}'))});
+  QSqlQuery query = noxGlobals->Run(
+      QStringLiteral(
+          "SELECT s.EinsatzID AS QuelleID, n.LMSatz, n.LMGarantie, n.HausID, h.Haus, n.TerminVon, n.TerminBis "
+          "FROM Einsatz s "
+          "JOIN LATERAL (SELECT x.LMSatz, x.LMGarantie, x.HausID, x.TerminVon, x.TerminBis FROM Einsatz x "
+          "WHERE x.TBNr = s.TBNr AND x.TBWoche = s.TBWoche + 1 AND x.TBJahr = s.TBJahr "
+          "ORDER BY x.EinsatzID LIMIT 1) n ON true "
+          "LEFT JOIN Haus h ON h.HausID = n.HausID "
+          "WHERE s.EinsatzID = ANY (CAST(? AS integer[]))"),
+      {QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}'))});
   while (query.next()) {
     TEinsatz& e = fEinsaetze[zeileVon.value(query.value(0).toInt())];
     e.ProlongationStatus = engagements::psProlongiert;

@@ -1,6 +1,7 @@
 #include "engagements/ReklameartDatenUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 
 #include "ui_ReklameartDatenForm.h"
@@ -52,7 +53,8 @@ void TReklameartDatenForm::Laden()
   QTableWidget* grid = fUi->ReklameartGrid;
   grid->setRowCount(0);
   try {
-    QSqlQuery arten = OpenSQL(QStringLiteral("SELECT ReklameartID, Reklameart FROM Reklameart ORDER BY Reklameart"));
+    QSqlQuery arten =
+        noxGlobals->Run(QStringLiteral("SELECT ReklameartID, Reklameart FROM Reklameart ORDER BY Reklameart"));
     while (arten.next()) {
       const int row = grid->rowCount();
       grid->insertRow(row);
@@ -93,8 +95,8 @@ bool TReklameartDatenForm::Speichern(int row)
   fLaedt = true;
   try {
     if (id == 0) {
-      QSqlQuery neu =
-          OpenSQL(QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES (?) RETURNING ReklameartID"), {name});
+      QSqlQuery neu = noxGlobals->Run(
+          QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES (?) RETURNING ReklameartID"), {name});
       neu.next();
       item->setData(Qt::UserRole, neu.value(0).toInt());
       if (warLetzte)

@@ -193,7 +193,8 @@ void TReklameversandDatenForm::GridAufbauen()
 {
   QTableWidget* grid = fUi->StringGrid;
   grid->setRowCount(0);
-  QSqlQuery arten = OpenSQL(QStringLiteral("SELECT ReklameartID, Reklameart FROM Reklameart ORDER BY Reklameart"));
+  QSqlQuery arten =
+      noxGlobals->Run(QStringLiteral("SELECT ReklameartID, Reklameart FROM Reklameart ORDER BY Reklameart"));
   while (arten.next()) {
     const int row = grid->rowCount();
     grid->insertRow(row);
@@ -211,7 +212,7 @@ void TReklameversandDatenForm::GridAufbauen()
 void TReklameversandDatenForm::GridFuellen(const QString& sql, int id)
 {
   QHash<int, std::pair<QString, QString>> werte;
-  QSqlQuery query = OpenSQL(sql, {id});
+  QSqlQuery query = noxGlobals->Run(sql, {id});
   while (query.next())
     werte.insert(query.value(0).toInt(), {query.value(1).toString(), query.value(2).toString()});
   QTableWidget* grid = fUi->StringGrid;
@@ -224,7 +225,7 @@ void TReklameversandDatenForm::GridFuellen(const QString& sql, int id)
 
 void TReklameversandDatenForm::NeuAnzeigen()
 {
-  TnoxGlobals& g = *noxGlobals;
+  TReklameMerker& g = ReklameMerker.For(*noxGlobals);
   fUi->EmpfaengerSpeedButton->show();
   const bool verknuepft = EinsatzID >= 1;
   if (!verknuepft) {
@@ -309,9 +310,10 @@ void TReklameversandDatenForm::BearbeitungAnzeigen()
 
 void TReklameversandDatenForm::EinsatzLesen()
 {
-  QSqlQuery einsatz = OpenSQL(QStringLiteral("SELECT EinsatzID, TBStatusNeu, TBAnzeige, BetreiberID, TheaterID, OrtID, "
-                                             "FilmID, TerminVon, Spielwoche FROM qryEinsatz WHERE EinsatzID = ?"),
-                              {EinsatzID});
+  QSqlQuery einsatz =
+      noxGlobals->Run(QStringLiteral("SELECT EinsatzID, TBStatusNeu, TBAnzeige, BetreiberID, TheaterID, OrtID, "
+                                     "FilmID, TerminVon, Spielwoche FROM qryEinsatz WHERE EinsatzID = ?"),
+                      {EinsatzID});
   if (!einsatz.next())
     throw ENoxError(QStringLiteral("Einsatz ") + QString::number(EinsatzID) + QStringLiteral(" nicht vorhanden"));
   const QSqlRecord r = einsatz.record();
@@ -448,7 +450,7 @@ int TReklameversandDatenForm::GridZeile(const QString& reklameart) const
 
 void TReklameversandDatenForm::PinGeaendert(QToolButton* button, bool gedrueckt)
 {
-  TnoxGlobals& g = *noxGlobals;
+  TReklameMerker& g = ReklameMerker.For(*noxGlobals);
   auto merken = [gedrueckt](QWidget* control, int& wert, int aktuell) {
     control->setEnabled(!gedrueckt);
     wert = gedrueckt ? aktuell : -1;

@@ -6,6 +6,7 @@
 // The dispatch and its lines are written in the dialog's one save transaction; a printed dispatch
 // is shown but cannot be saved.
 
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxDatenBasisForm.h"
 
 #include <QtCore/QDate>
@@ -13,8 +14,21 @@
 #include <memory>
 
 namespace Ui {
+// What the advertising dispatch dialog remembers of the last entry for the next, for the session:
+// each value only while its field was marked to be kept (-1 or an invalid date: not kept).
+struct TReklameMerker
+{
+  int ReklameTage = -1;
+  QDate ReklameTermin;
+  int ReklameOrtID = -1;
+  int ReklameBetreiberID = -1;
+  int ReklameFilmID = -1;
+  int ReklameEmpfaenger = -1;
+};
+inline TnoxSessionMemory<TReklameMerker> ReklameMerker;
+
 class ReklameversandDatenPanel;
-}
+} // namespace Ui
 class QToolButton;
 
 class TReklameversandDatenForm : public TnoxDatenBasisForm

@@ -5,6 +5,7 @@
 #include "engagements/ReklameversandDatenUnit.h"
 #include "engagements/ReklameversandFilterFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/forms/noxAction.h"
@@ -206,11 +207,11 @@ void TReklameversandForm::ZeilenAnzeigen()
   if (!DetailActive() || ActiveItem <= 0)
     return;
   try {
-    QSqlQuery zeilen =
-        OpenSQL(QStringLiteral("SELECT d.Anzahl, d.Notiz, k.ReklameartID, k.Reklameart FROM ReklameversandDetail d "
-                               "JOIN Reklameart k ON k.ReklameartID = d.ReklameartID WHERE d.ReklameversandID = ? "
-                               "ORDER BY k.Reklameart"),
-                {ActiveItem});
+    QSqlQuery zeilen = noxGlobals->Run(
+        QStringLiteral("SELECT d.Anzahl, d.Notiz, k.ReklameartID, k.Reklameart FROM ReklameversandDetail d "
+                       "JOIN Reklameart k ON k.ReklameartID = d.ReklameartID WHERE d.ReklameversandID = ? "
+                       "ORDER BY k.Reklameart"),
+        {ActiveItem});
     while (zeilen.next()) {
       const int row = grid->rowCount();
       grid->insertRow(row);
@@ -296,7 +297,7 @@ bool TReklameversandForm::Suchen(const TTBNrEingabe& eingabe)
       + (suche.Rechnung ? QStringLiteral(" ORDER BY EinsatzID") : QStringLiteral(" ORDER BY TBWoche, EinsatzID"));
   int einsatzID = 0;
   try {
-    QSqlQuery query = OpenSQL(sql, suche.Werte);
+    QSqlQuery query = noxGlobals->Run(sql, suche.Werte);
     if (query.next())
       einsatzID = query.value(0).toInt();
   } catch (const std::exception& error) {

@@ -174,7 +174,7 @@ void TVPFListeFilterForm::Exportieren()
     {
       const int gewaehlt = Schluessel(fUi->VPFFirmaComboBox);
       // a template named exactly like the company (without regard to case) is its own
-      QSqlQuery query = OpenSQL(
+      QSqlQuery query = noxGlobals->Run(
           QStringLiteral("SELECT f.VPFFirmaID, f.VPFFirma, COALESCE(f.EMail, ''), COALESCE((SELECT min(r.RADOQueryID) "
                          "FROM RADOQuery r WHERE r.RADOFolderID = ? AND r.RADOQueryName = f.VPFFirma), 0) "
                          "FROM VPFFirma f ")
@@ -232,9 +232,9 @@ bool TVPFListeFilterForm::Sammeln(const QDate& woche)
 bool TVPFListeFilterForm::FFANummernPruefen()
 {
   QStringList funde;
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT string_cinema, COALESCE(code_ffa_cinema, 0), "
-                                           "COALESCE(code_ffa_screen, 0), string_screen FROM tmp_vpfexport "
-                                           "ORDER BY string_cinema, string_screen"));
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT string_cinema, COALESCE(code_ffa_cinema, 0), "
+                                                   "COALESCE(code_ffa_screen, 0), string_screen FROM tmp_vpfexport "
+                                                   "ORDER BY string_cinema, string_screen"));
   while (funde.size() < kMaxFunde && query.next()) {
     if (query.value(1).toInt() == 0)
       funde << query.value(0).toString() + QStringLiteral(": fehlende FFA-Nr für Theater");

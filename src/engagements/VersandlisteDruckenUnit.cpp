@@ -238,9 +238,10 @@ void TVersandlisteFilterDialogV4::Vorbereiten()
 
   fUi->FormularComboBox->clear();
   FDefaultFormularID = 0;
-  QSqlQuery vorlagen = OpenSQL(QStringLiteral("SELECT RADOQueryID, RADOQueryName FROM RADOQuery WHERE RADOFolderID = ? "
-                                              "ORDER BY RADOQueryName"),
-                               {versand ? 800001 : 800002});
+  QSqlQuery vorlagen =
+      noxGlobals->Run(QStringLiteral("SELECT RADOQueryID, RADOQueryName FROM RADOQuery WHERE RADOFolderID = ? "
+                                     "ORDER BY RADOQueryName"),
+                      {versand ? 800001 : 800002});
   while (vorlagen.next()) {
     const QString name = vorlagen.value(1).toString();
     fUi->FormularComboBox->addItem(name, vorlagen.value(0).toInt());
@@ -304,8 +305,8 @@ void TVersandlisteFilterDialogV4::FilmlagerGewaehlt()
     return;
   }
   QSqlQuery lager =
-      OpenSQL(QStringLiteral("SELECT Filmlager, Analog, Digital, Disk FROM Filmlager WHERE FilmlagerID = ?"),
-              {fUi->FilmlagerComboBox->currentData().toInt()});
+      noxGlobals->Run(QStringLiteral("SELECT Filmlager, Analog, Digital, Disk FROM Filmlager WHERE FilmlagerID = ?"),
+                      {fUi->FilmlagerComboBox->currentData().toInt()});
   if (!lager.next())
     return;
   fUi->AnalogCheckBox->setChecked(lager.value(1).toInt() == 1);
@@ -406,8 +407,8 @@ void TVersandlisteFilterDialogV4::Drucken(bool vorschau)
     std::vector<std::pair<int, QString>> lager;
     {
       QSqlQuery query =
-          OpenSQL(QStringLiteral("SELECT FilmlagerID, Filmlager FROM Filmlager WHERE FilmlagerID IN "
-                                 "(SELECT DISTINCT FilmlagerID FROM tmp_Versandliste) ORDER BY Filmlager"));
+          noxGlobals->Run(QStringLiteral("SELECT FilmlagerID, Filmlager FROM Filmlager WHERE FilmlagerID IN "
+                                         "(SELECT DISTINCT FilmlagerID FROM tmp_Versandliste) ORDER BY Filmlager"));
       while (query.next())
         lager.emplace_back(query.value(0).toInt(), query.value(1).toString());
     }
@@ -433,9 +434,10 @@ bool TVersandlisteFilterDialogV4::ListeErstellen(int filmlagerID, const QString&
     auftrag.RADOQueryID = FDefaultFormularID;
     fUi->FormularComboBox->setCurrentIndex(fUi->FormularComboBox->findData(FDefaultFormularID));
   } else {
-    QSqlQuery lager = OpenSQL(QStringLiteral("SELECT Versandart, EMail, EMailCC, Analog, Digital, Disk FROM Filmlager "
-                                             "WHERE FilmlagerID = ?"),
-                              {filmlagerID});
+    QSqlQuery lager =
+        noxGlobals->Run(QStringLiteral("SELECT Versandart, EMail, EMailCC, Analog, Digital, Disk FROM Filmlager "
+                                       "WHERE FilmlagerID = ?"),
+                        {filmlagerID});
     if (lager.next()) {
       if (lager.value(0).toInt() != 0) {
         auftrag.EMailTo = lager.value(1).toString().trimmed();

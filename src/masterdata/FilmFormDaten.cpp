@@ -1,6 +1,7 @@
 #include "masterdata/FilmFormDaten.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 
 #include <QtSql/QSqlQuery>
@@ -126,10 +127,11 @@ void FilmLoeschen(int filmID)
 
 std::optional<TLetzteLizenzabrechnung> LetzteLizenzabrechnung(int filmID)
 {
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT min(Titel) AS Titel, max(Lizenzdatum) AS Lizenzdatum, "
-                                           "to_char(max(Lizenzdatum), 'YYYY-MM-DD HH24:MI:SS.MS') AS Zeitstempel "
-                                           "FROM qryEinsatz WHERE FilmID = ?"),
-                            {filmID});
+  QSqlQuery query =
+      noxGlobals->Run(QStringLiteral("SELECT min(Titel) AS Titel, max(Lizenzdatum) AS Lizenzdatum, "
+                                     "to_char(max(Lizenzdatum), 'YYYY-MM-DD HH24:MI:SS.MS') AS Zeitstempel "
+                                     "FROM qryEinsatz WHERE FilmID = ?"),
+                      {filmID});
   if (!query.next() || query.value(1).isNull())
     return std::nullopt;
   return TLetzteLizenzabrechnung{query.value(0).toString(), query.value(1).toDateTime(), query.value(2).toString()};

@@ -369,17 +369,17 @@ void TFilmForm::FillFilmLists(int filmID)
   FillVPFGrid(filmID);
   if (filmID <= 0)
     return;
-  QSqlQuery staffel = OpenSQL(
+  QSqlQuery staffel = noxGlobals->Run(
       QStringLiteral("SELECT Woche, Leihmietsatz FROM FilmLeihmietsatz WHERE FilmID = ? ORDER BY Woche"), {filmID});
   while (staffel.next())
     LMStaffelListBox()->addItem(
         QStringLiteral("W%1: %2")
             .arg(staffel.value(0).toInt())
             .arg(TnoxValueText::FormatNumber(QStringLiteral("0.0#"), staffel.value(1).toDouble() * 100.0)));
-  QSqlQuery fassungen = OpenSQL(QStringLiteral("SELECT q.Fassung, f.Anzahl FROM FilmFassung f "
-                                               "JOIN qryFassung q ON q.FassungID = f.FassungID "
-                                               "WHERE f.FilmID = ? ORDER BY q.Fassung"),
-                                {filmID});
+  QSqlQuery fassungen = noxGlobals->Run(QStringLiteral("SELECT q.Fassung, f.Anzahl FROM FilmFassung f "
+                                                       "JOIN qryFassung q ON q.FassungID = f.FassungID "
+                                                       "WHERE f.FilmID = ? ORDER BY q.Fassung"),
+                                        {filmID});
   QTableWidget* grid = FassungenGrid();
   while (fassungen.next()) {
     const int zeile = grid->rowCount();
@@ -396,11 +396,11 @@ void TFilmForm::FillVPFGrid(int filmID)
   if (filmID <= 0)
     return;
   QSqlQuery query =
-      OpenSQL(QStringLiteral("SELECT fv.FilmVPFID, vf.VPFFirma, bs.VPFBookingScheme FROM FilmVPF fv "
-                             "JOIN VPFFirma vf ON vf.VPFFirmaID = fv.VPFFirmaID "
-                             "JOIN qryVPFBookingScheme bs ON bs.VPFBookingSchemeID = fv.VPFBookingSchemeID "
-                             "WHERE fv.FilmID = ? ORDER BY vf.VPFFirma"),
-              {filmID});
+      noxGlobals->Run(QStringLiteral("SELECT fv.FilmVPFID, vf.VPFFirma, bs.VPFBookingScheme FROM FilmVPF fv "
+                                     "JOIN VPFFirma vf ON vf.VPFFirmaID = fv.VPFFirmaID "
+                                     "JOIN qryVPFBookingScheme bs ON bs.VPFBookingSchemeID = fv.VPFBookingSchemeID "
+                                     "WHERE fv.FilmID = ? ORDER BY vf.VPFFirma"),
+                      {filmID});
   while (query.next()) {
     const int zeile = grid->rowCount();
     grid->insertRow(zeile);
@@ -505,7 +505,7 @@ void TFilmForm::Sonder2ActionExecute()
   const int distanz = AehnlichkeitsDistanz(eingabe);
   QStringList titel;
   try {
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT Titel FROM Film ORDER BY Titel ASC, FilmID"));
+    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT Titel FROM Film ORDER BY Titel ASC, FilmID"));
     while (query.next())
       titel << query.value(0).toString();
   } catch (const std::exception& error) {

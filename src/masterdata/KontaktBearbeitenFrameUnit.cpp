@@ -91,9 +91,10 @@ void TKontaktBearbeitenFrame::Load()
 {
   if (KontaktID <= 0)
     throw ENoxError(QStringLiteral("KontaktBearbeitenFrame: Laden des Kontakts 0 nicht möglich"));
-  QSqlQuery row = OpenSQL(QStringLiteral("SELECT Kontakt, Tel, Notiz, Fax, eMail, EMailCC, EMailBCC, Mobiltelefon "
-                                         "FROM Kontakt WHERE KontaktID = ?"),
-                          {KontaktID});
+  QSqlQuery row =
+      noxGlobals->Run(QStringLiteral("SELECT Kontakt, Tel, Notiz, Fax, eMail, EMailCC, EMailBCC, Mobiltelefon "
+                                     "FROM Kontakt WHERE KontaktID = ?"),
+                      {KontaktID});
   const bool found = row.next();
   const auto text = [&row, found](int column) { return found ? row.value(column).toString() : QString(); };
   fUi->KontaktEdit->setText(text(0));

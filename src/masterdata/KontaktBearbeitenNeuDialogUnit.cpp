@@ -86,7 +86,7 @@ TnoxAntwort TKontaktBearbeitenNeuDialog::Frage(int aKontaktID, QWidget* parent)
 void TKontaktBearbeitenNeuDialog::BearbeitenButtonClick()
 {
   if (noxGlobals)
-    noxGlobals->MerkBearbeitenKontaktID = fUi->NichtMehrAnzeigenCheckBox->isChecked() ? KontaktID : -1;
+    KontaktMerk().MerkBearbeitenKontaktID = fUi->NichtMehrAnzeigenCheckBox->isChecked() ? KontaktID : -1;
   done(ErgebnisBearbeiten);
 }
 
@@ -121,7 +121,7 @@ void TKontaktBearbeitenNeuDialog::LoadVerwendung()
   QTableWidget* grid = fUi->KontaktGrid;
   grid->setRowCount(0);
   CreateKontaktFunktionWoBinIchTempTable(KontaktID, KontaktWoBinIchFormTable);
-  QSqlQuery rows = OpenSQL(
+  QSqlQuery rows = noxGlobals->Run(
       QStringLiteral("SELECT Bezeichnung, Funktion FROM %1 ORDER BY Bezeichnung").arg(KontaktWoBinIchFormTable));
   while (rows.next()) {
     const int row = grid->rowCount();

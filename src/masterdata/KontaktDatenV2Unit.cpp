@@ -1,6 +1,7 @@
 #include "masterdata/KontaktDatenV2Unit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 #include "masterdata/KontaktDatenUnit.h"
@@ -200,9 +201,9 @@ void TKontaktDatenFormV2::LoadRollen(const TEbene& ebene)
                                   "FROM Konzern kz WHERE kz.KonzernID = ?"),
                    {kontaktID, kontaktID, fKonzernID})
         == 1);
-  QSqlQuery row = OpenSQL(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                              .arg(ebene.Columns(), QString::fromLatin1(ebene.Tabelle), ebene.KeyColumn()),
-                          {ID2()});
+  QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                      .arg(ebene.Columns(), QString::fromLatin1(ebene.Tabelle), ebene.KeyColumn()),
+                                  {ID2()});
   if (!row.next())
     return;
   for (int i = 0; i < int(ebene.Rollen.size()); ++i) {
@@ -275,7 +276,7 @@ void TKontaktDatenFormV2::WriteRecordRollen(const TEbene& ebene, int kontaktID)
   if (!changed)
     return;
   const QString tabelle = QString::fromLatin1(ebene.Tabelle);
-  QSqlQuery row = OpenSQL(
+  QSqlQuery row = noxGlobals->Run(
       QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? FOR UPDATE").arg(ebene.Columns(), tabelle, ebene.KeyColumn()),
       {ID2()});
   if (!row.next())

@@ -53,7 +53,7 @@ QString KontaktEMailSQL(const QString& aListBedingung)
 QString KontaktEMailAdressen(const QString& aListBedingung)
 {
   const QString bedingung = aListBedingung.trimmed().isEmpty() ? TKontaktForm::ListBedingung : aListBedingung;
-  QSqlQuery query = OpenSQL(KontaktEMailSQL(bedingung));
+  QSqlQuery query = noxGlobals->Run(KontaktEMailSQL(bedingung));
   QString adressen;
   while (query.next())
     adressen += query.value(0).toString() + QLatin1Char(';');
@@ -203,8 +203,8 @@ void TKontaktForm::FillFunktionGrid(int aKontaktID)
   QTableWidget* grid = FunktionGrid();
   grid->setRowCount(0);
   CreateKontaktFunktionWoBinIchTempTable(aKontaktID, KontaktFunktionTable);
-  QSqlQuery query =
-      OpenSQL(QStringLiteral("SELECT Bezeichnung, Funktion FROM %1 ORDER BY Bezeichnung").arg(KontaktFunktionTable));
+  QSqlQuery query = noxGlobals->Run(
+      QStringLiteral("SELECT Bezeichnung, Funktion FROM %1 ORDER BY Bezeichnung").arg(KontaktFunktionTable));
   while (query.next()) {
     const int row = grid->rowCount();
     grid->insertRow(row);
@@ -238,7 +238,7 @@ void TKontaktForm::Activated()
 
 void TKontaktForm::ShowCurrentKontakt()
 {
-  const int id = noxGlobals ? noxGlobals->CurrentKontaktID : 0;
+  const int id = noxGlobals ? KontaktMerk().CurrentKontaktID : 0;
   if (id <= 0 || ListModel().RowOfID(id) < 0)
     return;
   SelectListItem(id);
@@ -307,9 +307,9 @@ void TKontaktForm::LoeschenActionExecute()
     return;
   }
   // the memory goes only with the contact: a delete that failed leaves it to be assigned
-  if (noxGlobals && noxGlobals->MerkKontaktID == id) {
-    noxGlobals->MerkKontaktID = -1;
-    noxGlobals->MerkKontakt.clear();
+  if (noxGlobals && KontaktMerk().MerkKontaktID == id) {
+    KontaktMerk().MerkKontaktID = -1;
+    KontaktMerk().MerkKontakt.clear();
   }
   SyncKontakte(QStringLiteral("Löschen"));
   ActiveItem = -1;
@@ -326,8 +326,8 @@ void TKontaktForm::Sonder1ActionExecute()
   const int row = ListModel().RowOfID(ActiveItem);
   if (ActiveItem <= 0 || row < 0 || !noxGlobals)
     return;
-  noxGlobals->MerkKontaktID = ActiveItem;
-  noxGlobals->MerkKontakt = ListModel().Text(row, 0);
+  KontaktMerk().MerkKontaktID = ActiveItem;
+  KontaktMerk().MerkKontakt = ListModel().Text(row, 0);
   // the hourglass tells that something happened when the notice below is switched off
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QTimer::singleShot(500, [] { QApplication::restoreOverrideCursor(); });

@@ -45,7 +45,7 @@ bool KontaktIstGemeinsam(int aKontaktID)
 
 bool KontaktOhneFrageBearbeiten(int aKontaktID)
 {
-  return aKontaktID > 0 && noxGlobals && noxGlobals->MerkBearbeitenKontaktID == aKontaktID;
+  return aKontaktID > 0 && noxGlobals && KontaktMerk().MerkBearbeitenKontaktID == aKontaktID;
 }
 
 void KontaktLoeschen(int aKontaktID)

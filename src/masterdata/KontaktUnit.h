@@ -10,6 +10,8 @@
 //   roles back to the record's office (booking, accounting) or to none, and ends its place as a
 //   chain's general contact, in the same transaction as the delete.
 
+#include "framework/db/noxGlobalsUnit.h"
+
 #include <QtCore/QString>
 
 #include <optional>
@@ -28,8 +30,29 @@ int KontaktVerwendungAnzahl(int aKontaktID);
 // Used by more than one record: the chain, operator and cinema window asks before editing it.
 bool KontaktIstGemeinsam(int aKontaktID);
 
-// The contact the user chose to edit without being asked again (the session's
-// MerkBearbeitenKontaktID; 0 and -1 both mean none).
+// What the contact windows remember for the session: the contact the network window's contact
+// page stands on (which the contact browser selects when shown), the contact marked to be assigned
+// elsewhere ("<ohne Kontakt>" while none), the role last chosen per level (chain, operator, cinema;
+// 0 none), and the contact the user chose to edit without being asked again.
+struct TKontaktMerker
+{
+  int CurrentKontaktID = 0;
+  int MerkKontaktID = 0;
+  QString MerkKontakt = QStringLiteral("<ohne Kontakt>");
+  int KonzernKontaktMerkModus = 0;
+  int BetreiberKontaktMerkModus = 0;
+  int TheaterKontaktMerkModus = 0;
+  int MerkBearbeitenKontaktID = 0;
+};
+inline TnoxSessionMemory<TKontaktMerker> KontaktMerker;
+// The memory of the process's session.
+inline TKontaktMerker& KontaktMerk()
+{
+  return KontaktMerker.For(*noxGlobals);
+}
+
+// The contact the user chose to edit without being asked again (KontaktMerk().MerkBearbeitenKontaktID;
+// 0 and -1 both mean none).
 bool KontaktOhneFrageBearbeiten(int aKontaktID);
 
 // Deletes the contact after its secondary roles fell back, all in one transaction. Raises ENoxError

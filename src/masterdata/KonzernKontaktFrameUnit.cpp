@@ -12,6 +12,7 @@
 #include "shell/KontaktFunktionTempTableUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 
+#include "masterdata/KontaktUnit.h"
 #include "ui_KonzernKontaktFrame.h"
 
 #include <QtCore/QScopedValueRollback>
@@ -188,10 +189,10 @@ void TKonzernKontaktFrame::SetKontaktSeiteAktiv(bool aktiv)
 
 void TKonzernKontaktFrame::UpdateActions()
 {
-  const bool gemerkt = noxGlobals && noxGlobals->MerkKontaktID > 0;
+  const bool gemerkt = noxGlobals && KontaktMerk().MerkKontaktID > 0;
   fUi->MerkKontaktLabel->setVisible(gemerkt);
   if (noxGlobals)
-    fUi->MerkKontaktLabel->setText(noxGlobals->MerkKontakt);
+    fUi->MerkKontaktLabel->setText(KontaktMerk().MerkKontakt);
   const bool seite = EbeneMitKontakten() && fSeiteAktiv;
   fUi->NeuaufnahmeButton->setEnabled(seite);
   fUi->BearbeitenButton->setEnabled(seite);
@@ -236,9 +237,10 @@ void TKonzernKontaktFrame::FillRows()
     return;
   CreateKontaktFunktionTempTable(fEbene == kfdmKonzern ? fKonzernID : -1, fEbene == kfdmBetreiber ? fBetreiberID : -1,
                                  fEbene, fEbene == kfdmTheater ? fTheaterID : -1);
-  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT KontaktID, Kontakt, Funktion FROM %1%2 ORDER BY SortNr, Kontakt")
-                               .arg(KontaktFunktionTempTableName(fEbene),
-                                    fEbene == kfdmKonzern ? QStringLiteral(" WHERE KontaktID > 0") : QString()));
+  QSqlQuery rows =
+      noxGlobals->Run(QStringLiteral("SELECT KontaktID, Kontakt, Funktion FROM %1%2 ORDER BY SortNr, Kontakt")
+                          .arg(KontaktFunktionTempTableName(fEbene),
+                               fEbene == kfdmKonzern ? QStringLiteral(" WHERE KontaktID > 0") : QString()));
   while (rows.next()) {
     const int row = grid->rowCount();
     grid->insertRow(row);
@@ -279,7 +281,7 @@ void TKonzernKontaktFrame::RowChanged()
     ShowError(error);
   }
   if (noxGlobals)
-    noxGlobals->CurrentKontaktID = kontaktID;
+    KontaktMerk().CurrentKontaktID = kontaktID;
 }
 
 // ---- the box "Kontakt" ---------------------------------------------------------------------------
@@ -299,8 +301,8 @@ void TKonzernKontaktFrame::MerkenButtonClick()
     return;
   // a newly remembered contact is confirmed again before its first assignment
   TKontaktZuordnenDialog::WiederAnzeigen();
-  noxGlobals->MerkKontaktID = CurrentKontaktID();
-  noxGlobals->MerkKontakt = fUi->KontaktGrid->item(row, 0)->text();
+  KontaktMerk().MerkKontaktID = CurrentKontaktID();
+  KontaktMerk().MerkKontakt = fUi->KontaktGrid->item(row, 0)->text();
   UpdateActions();
   Q_EMIT ListeFokussieren();
 }
@@ -320,7 +322,7 @@ void TKonzernKontaktFrame::WiederholenButtonClick()
 
 void TKonzernKontaktFrame::Zuordnen()
 {
-  if (!EbeneMitKontakten() || DatensatzID() < 0 || !noxGlobals || noxGlobals->MerkKontaktID <= 0)
+  if (!EbeneMitKontakten() || DatensatzID() < 0 || !noxGlobals || KontaktMerk().MerkKontaktID <= 0)
     return;
   const int* modus = KontaktMerkModus(fEbene);
   if (!modus || *modus <= 0)
@@ -334,7 +336,7 @@ void TKonzernKontaktFrame::Zuordnen()
                                   + SupportMailAddress());
     return;
   }
-  const int kontaktID = noxGlobals->MerkKontaktID;
+  const int kontaktID = KontaktMerk().MerkKontaktID;
   try {
     KonzernKontaktZuordnen(*rolle, kontaktID, DatensatzID());
   } catch (const std::exception& error) {

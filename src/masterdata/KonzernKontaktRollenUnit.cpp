@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxTypes.h"
+#include "masterdata/KontaktUnit.h"
 
 #include <QtSql/QSqlQuery>
 
@@ -51,9 +52,9 @@ int* KontaktMerkModus(noxKonzernFormDisplayMode aEbene)
   if (!noxGlobals)
     return nullptr;
   switch (aEbene) {
-  case kfdmKonzern: return &noxGlobals->KonzernKontaktMerkModus;
-  case kfdmBetreiber: return &noxGlobals->BetreiberKontaktMerkModus;
-  case kfdmTheater: return &noxGlobals->TheaterKontaktMerkModus;
+  case kfdmKonzern: return &KontaktMerk().KonzernKontaktMerkModus;
+  case kfdmBetreiber: return &KontaktMerk().BetreiberKontaktMerkModus;
+  case kfdmTheater: return &KontaktMerk().TheaterKontaktMerkModus;
   default: return nullptr;
   }
 }
@@ -63,7 +64,8 @@ void KonzernKontaktZuordnen(const TKonzernKontaktRolle& aRolle, int aKontaktID, 
   TTransactionScope transaction;
   // The key share lock keeps another workstation from deleting the contact until this commit; a
   // contact deleted before is named here rather than by the server's key violation.
-  if (!OpenSQL(QStringLiteral("SELECT KontaktID FROM Kontakt WHERE KontaktID = ? FOR KEY SHARE"), {aKontaktID}).next())
+  if (!noxGlobals->Run(QStringLiteral("SELECT KontaktID FROM Kontakt WHERE KontaktID = ? FOR KEY SHARE"), {aKontaktID})
+           .next())
     throw ENoxError(KontaktNichtMehrVorhandenMeldung);
   // table and column come from the fixed role list, never from input
   const QSqlQuery update =

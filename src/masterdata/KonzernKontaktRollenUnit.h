@@ -1,12 +1,12 @@
 #pragma once
 // The roles in which the network window gives a remembered contact to a chain, operator or cinema:
 // per level the role's number, the caption of its menu item, the column it writes and the caption
-// of the repeat button. The last role chosen per level lives in the session
-// (KonzernKontaktMerkModus, BetreiberKontaktMerkModus, TheaterKontaktMerkModus; 0 = none), so it
-// carries over from one record of the level to the next.
+// of the repeat button. The last role chosen per level lives in the contact memory of the session
+// (KontaktMerk(): KonzernKontaktMerkModus, BetreiberKontaktMerkModus, TheaterKontaktMerkModus;
+// 0 = none), so it carries over from one record of the level to the next.
 //
 //   if (const TKonzernKontaktRolle* rolle = KonzernKontaktRolle(kfdmBetreiber, 2))
-//     KonzernKontaktZuordnen(*rolle, noxGlobals->MerkKontaktID, betreiberID); // BuHKontaktID
+//     KonzernKontaktZuordnen(*rolle, KontaktMerk().MerkKontaktID, betreiberID); // BuHKontaktID
 
 #include "framework/controls/noxControlTypes.h"
 

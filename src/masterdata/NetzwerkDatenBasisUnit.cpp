@@ -57,7 +57,7 @@ QSqlRecord TNetzwerkDatenBasisForm::ZeigeAdresseUndKontakt(const QString& adress
   fTeile.Kontakt->KontaktID = fGeladenerKontaktID;
   if (fGeladenerKontaktID > 0)
     fTeile.Kontakt->Load();
-  QSqlQuery row = OpenSQL(adresseSQL, {Record().value(QStringLiteral("AdresseID")).toInt()});
+  QSqlQuery row = noxGlobals->Run(adresseSQL, {Record().value(QStringLiteral("AdresseID")).toInt()});
   if (!row.next())
     return QSqlRecord();
   fTeile.Strasse->setText(row.value(QStringLiteral("Strasse")).toString());

@@ -352,8 +352,8 @@ void TStammdatenDisplayForm::ShowDetails(TPage& page, int id)
         percent.chop(1);
       fDetailValues.insert(QStringLiteral("verzugszinssatzanzeige"), percent);
       // the default account for payments and direct debits
-      QSqlQuery account =
-          OpenSQL(QStringLiteral("SELECT * FROM Verleihbank WHERE VerleihbankID = ?"), {value("zebankid").toInt()});
+      QSqlQuery account = noxGlobals->Run(QStringLiteral("SELECT * FROM Verleihbank WHERE VerleihbankID = ?"),
+                                          {value("zebankid").toInt()});
       if (account.next())
         for (const char* field : {"kontoname", "iban", "verleihbank", "kontoinhaber"})
           fDetailValues.insert(QStringLiteral("ze_") + QString::fromLatin1(field),
@@ -390,7 +390,7 @@ void TStammdatenDisplayForm::FillFibuBelegartGrid(int id)
   try {
     QString sql = CurrentPage().DetailSQL;
     sql.replace(QStringLiteral(":ID"), QStringLiteral("?"));
-    QSqlQuery query = OpenSQL(sql, {id});
+    QSqlQuery query = noxGlobals->Run(sql, {id});
     while (query.next()) {
       const int row = grid->rowCount();
       grid->insertRow(row);

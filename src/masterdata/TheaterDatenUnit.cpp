@@ -271,12 +271,12 @@ void TTheaterDatenForm::Anzeigen()
 void TTheaterDatenForm::AdresseLaden()
 {
   QSqlQuery adresse =
-      OpenSQL(QStringLiteral("SELECT Adresse.Strasse, Adresse.PLZ, Adresse.OrtID, Verleihland "
-                             "FROM Adresse INNER JOIN Ort ON Ort.OrtID = Adresse.OrtID "
-                             "INNER JOIN Bezirk ON Bezirk.BezirkID = Ort.BezirkID "
-                             "INNER JOIN Verleihland ON Bezirk.VerleihlandID = Verleihland.VerleihlandID "
-                             "WHERE AdresseID = ?"),
-              {Record().value(QStringLiteral("AdresseID"))});
+      noxGlobals->Run(QStringLiteral("SELECT Adresse.Strasse, Adresse.PLZ, Adresse.OrtID, Verleihland "
+                                     "FROM Adresse INNER JOIN Ort ON Ort.OrtID = Adresse.OrtID "
+                                     "INNER JOIN Bezirk ON Bezirk.BezirkID = Ort.BezirkID "
+                                     "INNER JOIN Verleihland ON Bezirk.VerleihlandID = Verleihland.VerleihlandID "
+                                     "WHERE AdresseID = ?"),
+                      {Record().value(QStringLiteral("AdresseID"))});
   if (!adresse.next())
     return;
   fUi->StrasseEdit->setText(adresse.value(0).toString());
@@ -307,7 +307,7 @@ void TTheaterDatenForm::HaeuserLaden()
 {
   const int gewaehlt = HausID();
   fUi->HausListBox->clear();
-  QSqlQuery haeuser = OpenSQL(
+  QSqlQuery haeuser = noxGlobals->Run(
       QStringLiteral("Select HausID ID, Haus Bezeichnung from qryHaus where TheaterID = ? order by bezeichnung"),
       {ID()});
   while (haeuser.next()) {

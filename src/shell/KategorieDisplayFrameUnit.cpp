@@ -1,6 +1,7 @@
 #include "shell/KategorieDisplayFrameUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 
 #include <QtCore/QStringList>
@@ -50,12 +51,12 @@ void TKategorieDisplayFrame::Refresh()
 {
   QStringList names;
   try {
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT Kategorie FROM Kategorie, KategorieZuordnung "
-                                             "WHERE KategorieZuordnung.KategorieID = Kategorie.KategorieID "
-                                             "AND Kategorie.KategoriengruppeID = ? "
-                                             "AND KategorieZuordnung.ZuordnungID = ? "
-                                             "ORDER BY Kategorie"),
-                              {fKategoriengruppeID, fZuordnungID});
+    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT Kategorie FROM Kategorie, KategorieZuordnung "
+                                                     "WHERE KategorieZuordnung.KategorieID = Kategorie.KategorieID "
+                                                     "AND Kategorie.KategoriengruppeID = ? "
+                                                     "AND KategorieZuordnung.ZuordnungID = ? "
+                                                     "ORDER BY Kategorie"),
+                                      {fKategoriengruppeID, fZuordnungID});
     while (query.next())
       names << query.value(0).toString();
   } catch (const std::exception& e) {

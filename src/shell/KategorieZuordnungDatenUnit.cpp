@@ -135,9 +135,10 @@ void TKategorieZuordnungDatenForm::LoadList()
 {
   fListBox->clear();
   try {
-    QSqlQuery all = OpenSQL(QStringLiteral(" SELECT KategorieID, Kategorie FROM Kategorie WHERE KategorienGruppeID = ? "
-                                           "ORDER BY Kategorie "),
-                            {fKategorienGruppeID});
+    QSqlQuery all =
+        noxGlobals->Run(QStringLiteral(" SELECT KategorieID, Kategorie FROM Kategorie WHERE KategorienGruppeID = ? "
+                                       "ORDER BY Kategorie "),
+                        {fKategorienGruppeID});
     while (all.next()) {
       auto* item = new QListWidgetItem(all.value(1).toString(), fListBox);
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -146,10 +147,10 @@ void TKategorieZuordnungDatenForm::LoadList()
       item->setData(MerkCheckedRole, false);
     }
     QSqlQuery assigned =
-        OpenSQL(QStringLiteral(" SELECT KategorieZuordnung.KategorieID FROM KategorieZuordnung "
-                               " JOIN Kategorie ON KategorieZuordnung.KategorieID = Kategorie.KategorieID "
-                               "WHERE Kategorie.KategorienGruppeID = ? AND ZuordnungID = ? "),
-                {fKategorienGruppeID, fZuordnungID});
+        noxGlobals->Run(QStringLiteral(" SELECT KategorieZuordnung.KategorieID FROM KategorieZuordnung "
+                                       " JOIN Kategorie ON KategorieZuordnung.KategorieID = Kategorie.KategorieID "
+                                       "WHERE Kategorie.KategorienGruppeID = ? AND ZuordnungID = ? "),
+                        {fKategorienGruppeID, fZuordnungID});
     while (assigned.next()) {
       if (QListWidgetItem* item = FindItem(assigned.value(0).toInt())) {
         item->setCheckState(Qt::Checked);

@@ -6,7 +6,7 @@
 // its own. Server errors propagate as ENoxDatabaseError.
 //
 //   CreateKontaktFunktionTempTable(-1, betreiberID, kfdmBetreiber, -1);
-//   OpenSQL("SELECT KontaktID, Kontakt, Funktion FROM tmp_tempKontaktFunktionBetreiber");
+//   noxGlobals->Run("SELECT KontaktID, Kontakt, Funktion FROM tmp_tempKontaktFunktionBetreiber");
 
 #include "framework/controls/noxControlTypes.h"
 

@@ -99,19 +99,20 @@ void TBoxofficePostIt::ForceResync()
     QSqlQuery theater = noxGlobals->Run(QString::fromLatin1(kTheaterStatistikSQL), {fFilmID, fTheaterID});
     if (theater.next()) {
       ShowTheater(true);
-      SetZahl(fUi->TheaterBesucherText, theater.value(2), kBesucherMask);
-      SetZahl(fUi->TheaterKasseText, theater.value(3), kKasseMask);
-      fUi->StandText->setText(PostItStandText(theater.value(1).toDateTime()));
-      QSqlQuery ort = noxGlobals->Run(QString::fromLatin1(kOrtStatistikSQL), {fFilmID, theater.value(0).toInt()});
+      SetZahl(fUi->TheaterBesucherText, theater.value(QStringLiteral("SummeBesucher")), kBesucherMask);
+      SetZahl(fUi->TheaterKasseText, theater.value(QStringLiteral("SummeKasse")), kKasseMask);
+      fUi->StandText->setText(PostItStandText(theater.value(QStringLiteral("Datum")).toDateTime()));
+      QSqlQuery ort = noxGlobals->Run(QString::fromLatin1(kOrtStatistikSQL),
+                                      {fFilmID, theater.value(QStringLiteral("OrtID")).toInt()});
       if (ort.next()) {
-        SetZahl(fUi->OrtBesucherText, ort.value(0), kBesucherMask);
-        SetZahl(fUi->OrtKasseText, ort.value(1), kKasseMask);
+        SetZahl(fUi->OrtBesucherText, ort.value(QStringLiteral("SummeBesucher")), kBesucherMask);
+        SetZahl(fUi->OrtKasseText, ort.value(QStringLiteral("SummeKasse")), kKasseMask);
       }
     }
     QSqlQuery einsatz = noxGlobals->Run(QString::fromLatin1(kEinsatzBoxofficeSQL), {fEinsatzID});
     if (einsatz.next()) {
-      SetZahl(fUi->EinsatzBesucherText, einsatz.value(0), kBesucherMask);
-      SetZahl(fUi->EinsatzKasseText, einsatz.value(1), kKasseMask);
+      SetZahl(fUi->EinsatzBesucherText, einsatz.value(QStringLiteral("SummeBesucher")), kBesucherMask);
+      SetZahl(fUi->EinsatzKasseText, einsatz.value(QStringLiteral("SummeKasse")), kKasseMask);
     }
   }
   SetDirty(false);
@@ -210,13 +211,15 @@ void TKopienPostIt::ForceResync()
   QString titel;
   QSqlQuery engagements = noxGlobals->Run(QString::fromLatin1(kUmlaufSQL), {fSpielwoche, fFilmID});
   while (engagements.next()) {
-    titel = engagements.value(1).toString();
-    umlauf[size_t(SpalteDerFassung(engagements.value(3).toInt()))] += engagements.value(0).toInt();
+    titel = engagements.value(QStringLiteral("Titel")).toString();
+    umlauf[size_t(SpalteDerFassung(engagements.value(QStringLiteral("FassungID")).toInt()))] +=
+        engagements.value(QStringLiteral("Anzahl")).toInt();
   }
   SetBold(SpalteDerFassung(fFassungID));
   QSqlQuery copies = noxGlobals->Run(QString::fromLatin1(kVorhandenSQL), {fFilmID});
   while (copies.next())
-    vorhanden[size_t(SpalteDerFassung(copies.value(0).toInt()))] += copies.value(1).toInt();
+    vorhanden[size_t(SpalteDerFassung(copies.value(QStringLiteral("FassungID")).toInt()))] +=
+        copies.value(QStringLiteral("Anzahl")).toInt();
   if (titel.isEmpty() && noxGlobals->VTFilm)
     titel = ExecSQLVirtualTableString(
         QStringLiteral("SELECT Titel FROM VirtualFilm WHERE FilmID = ") + QString::number(fFilmID), noxGlobals->VTFilm);
@@ -258,8 +261,8 @@ void TFilmlagerPostIt::ForceResync()
                           ? noxGlobals->Run(QString::fromLatin1(kFilmlagerSQL), {fModus, ID()})
                           : noxGlobals->Run(QString::fromLatin1(kFilmlagerEinsatzSQL), {ID(), ID()});
     if (query.next()) {
-      depots = query.value(0).toString();
-      override = query.value(1).toInt() != 0;
+      depots = query.value(QStringLiteral("eDelivery")).toString();
+      override = query.value(QStringLiteral("eDeliveryOverride")).toInt() != 0;
     }
   }
   fUi->eDeliveryText->setText(depots);

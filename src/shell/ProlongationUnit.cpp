@@ -27,13 +27,13 @@ struct TQuelle
 // closes or prolongs the same week meanwhile is waited for and its change is read here.
 TQuelle ReadQuelle(int einsatzID, bool sperren)
 {
-  QSqlQuery query =
-      OpenSQL(QStringLiteral(
-                  "SELECT EinsatzID, TBNr, TBWoche, TBJahr, Abgeschlossen, LMSatz, LMGarantie, LMMwStID, SPIO, Notiz, "
-                  "FilmID, TheaterID, VorstellungsartID, BetreiberID, HausID, TerminVon, TerminBis, "
-                  "Mindestspielzeit, VorstellungenTag, FoerderkopieID FROM Einsatz WHERE EinsatzID = ?")
-                  + (sperren ? QStringLiteral(" FOR UPDATE") : QString()),
-              {einsatzID});
+  QSqlQuery query = noxGlobals->Run(
+      QStringLiteral(
+          "SELECT EinsatzID, TBNr, TBWoche, TBJahr, Abgeschlossen, LMSatz, LMGarantie, LMMwStID, SPIO, Notiz, "
+          "FilmID, TheaterID, VorstellungsartID, BetreiberID, HausID, TerminVon, TerminBis, "
+          "Mindestspielzeit, VorstellungenTag, FoerderkopieID FROM Einsatz WHERE EinsatzID = ?")
+          + (sperren ? QStringLiteral(" FOR UPDATE") : QString()),
+      {einsatzID});
   if (!query.next())
     throw ENoxError(QStringLiteral("Der Einsatz %1 wurde nicht gefunden.").arg(einsatzID));
   return TQuelle{query.record()};
@@ -51,10 +51,10 @@ struct TKino
 
 TKino ReadKino(int theaterID)
 {
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT BetreiberID, TBEmpfaenger, COALESCE(Abrechnungsziel, 0), "
-                                           "COALESCE(Zahlungsziel, 0), COALESCE(TBFormularKlein, 0) "
-                                           "FROM Theater WHERE TheaterID = ?"),
-                            {theaterID});
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT BetreiberID, TBEmpfaenger, COALESCE(Abrechnungsziel, 0), "
+                                                   "COALESCE(Zahlungsziel, 0), COALESCE(TBFormularKlein, 0) "
+                                                   "FROM Theater WHERE TheaterID = ?"),
+                                    {theaterID});
   TKino kino;
   if (query.next()) {
     kino.BetreiberID = query.value(0).toInt();
@@ -89,7 +89,7 @@ int InsertWeek(const TQuelle& s, const TProlongation& p, int woche, const TKino&
   const int betreiberID = theaterID != s.Int("TheaterID") ? kino.BetreiberID : s.Int("BetreiberID");
   const QDate abrechnungstermin = p.TerminBis.addDays(Ziel(kino.Abrechnungsziel, "Abrechnungsziel", 14));
   const QDate zahlungstermin = p.TerminBis.addDays(Ziel(kino.Zahlungsziel, "Zahlungsziel", 30));
-  QSqlQuery query = OpenSQL(
+  QSqlQuery query = noxGlobals->Run(
       QStringLiteral(
           "INSERT INTO Einsatz (TBJahr, TBNr, TBWoche, TBStatus, FilmID, TheaterID, VorstellungsartID, HausID, "
           "BetreiberID, TerminVon, TerminBis, LMSatz, LMGarantie, LMMwStID, Spio, Reklame, Fracht, Notiz, Erstellung, "
@@ -187,7 +187,7 @@ double GetFilmLeihmietsatz(int filmID, int woche, double lmSatz)
 {
   if (lmSatz == 0)
     return lmSatz;
-  QSqlQuery query = OpenSQL(
+  QSqlQuery query = noxGlobals->Run(
       QStringLiteral(" SELECT FilmID, Woche, Leihmietsatz FROM FilmLeihmietsatz WHERE FilmID = ? ORDER BY Woche"),
       {filmID});
   double vorher = -1;

@@ -189,9 +189,9 @@ TFilterForm* TProtokollForm::CreateFilterForm()
 
 void TProtokollForm::FillListItem(TnoxListItem& item, const QSqlQuery& query)
 {
-  item.Data = query.value(0).toInt();
-  item.Caption = query.value(6).toString();
-  item.SubItems << FormatZeit(query.value(3));
+  item.Data = query.value(QStringLiteral("ID")).toInt();
+  item.Caption = query.value(QStringLiteral("ProtokollTypName")).toString();
+  item.SubItems << FormatZeit(query.value(QStringLiteral("Zeitstempel")));
 }
 
 void TProtokollForm::DetailChanged()

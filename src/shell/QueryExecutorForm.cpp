@@ -181,68 +181,6 @@ private:
   std::vector<TColumnKind> fKinds;
 };
 
-// The connection of one ad-hoc run. What a statement leaves in its session (advisory locks, prepared
-// statements, settings, temporary tables, a transaction left open) ends with the run, and the
-// program's own connection, on which other windows rely, never carries it: an advisory lock left
-// there blocked the invoice numbering of other workstations. It reaches the same database as the
-// same user with the settings the program's session has made (date style, client name, search
-// path ...); the program's temporary tables are not seen.
-class TAdHocConnection
-{
-public:
-  TAdHocConnection()
-  {
-    PGconn* session = noxGlobals ? noxGlobals->PgConnection() : nullptr;
-    if (!session)
-      throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
-    const QByteArray host = PQhost(session);
-    const QByteArray port = PQport(session);
-    const QByteArray database = PQdb(session);
-    const QByteArray user = PQuser(session);
-    const QByteArray password = PQpass(session);
-    const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", nullptr};
-    const char* values[] = {host.constData(),
-                            port.constData(),
-                            database.constData(),
-                            user.constData(),
-                            password.isEmpty() ? nullptr : password.constData(),
-                            "10",
-                            nullptr};
-    fConn = PQconnectdbParams(keys, values, 0);
-    if (PQstatus(fConn) != CONNECTION_OK) {
-      const QString text = QString::fromUtf8(PQerrorMessage(fConn)).trimmed();
-      PQfinish(fConn);
-      fConn = nullptr;
-      throw ENoxError(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden: ") + text);
-    }
-    // every setting the program's session made that a user may make, and the program's own
-    // variable, which the server lists nowhere
-    QSqlQuery settings = noxGlobals->Run(QStringLiteral(
-        "SELECT COALESCE(json_object_agg(name, wert), '{}')::text FROM ("
-        "SELECT name, current_setting(name) AS wert FROM pg_settings "
-        "WHERE source IN ('client', 'session') AND context = 'user' "
-        "UNION ALL SELECT 'mirandol.client', current_setting('mirandol.client', true)) s WHERE wert IS NOT NULL"));
-    const QByteArray json = settings.next() ? settings.value(0).toString().toUtf8() : QByteArray("{}");
-    const char* params[] = {json.constData()};
-    static const char* const kApply = "SELECT set_config(key, value, false) FROM json_each_text($1::json)";
-    TPgResultPtr applied(PQexecParams(fConn, kApply, 1, nullptr, params, nullptr, nullptr, 0));
-    if (PQresultStatus(applied.get()) != PGRES_TUPLES_OK) {
-      const QString text = QString::fromUtf8(PQresultErrorMessage(applied.get())).trimmed();
-      PQfinish(fConn);
-      fConn = nullptr;
-      throw ENoxError(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden: ") + text);
-    }
-  }
-  ~TAdHocConnection() { PQfinish(fConn); }
-  TAdHocConnection(const TAdHocConnection&) = delete;
-  TAdHocConnection& operator=(const TAdHocConnection&) = delete;
-
-  PGconn* Get() const { return fConn; }
-
-private:
-  PGconn* fConn = nullptr;
-};
-
 // Raises the server's message unless the result is a good one. A COPY that waits for data or
 // sends it is ended first, so that the connection stays usable.
 TPgResultPtr Checked(PGconn* conn, PGresult* raw, const QString& sql)
@@ -322,12 +260,21 @@ TPgResultPtr Describe(PGconn* conn, const QString& sql)
 
 // Runs `work` on a connection of its own as the user may: an administrator as it is, anyone else
 // in a read-only transaction.
+//
+// The connection is the run's own. What a statement leaves in its session (advisory locks, prepared
+// statements, settings, temporary tables, a transaction left open) ends with the run, and the
+// program's own connection, on which other windows rely, never carries it: an advisory lock left
+// there blocked the invoice numbering of other workstations. It reaches the same database as the
+// same user with the settings the program's session has made (date style, client name, search
+// path ...); the program's temporary tables are not seen.
 TPgResultPtr AsUserMay(bool admin, const std::function<TPgResultPtr(PGconn*)>& work)
 {
-  const TAdHocConnection connection;
+  if (!noxGlobals)
+    throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+  const TnoxGlobals::TOwnConnection connection = noxGlobals->OpenOwnConnection();
   if (!admin)
-    Checked(connection.Get(), PQexec(connection.Get(), "BEGIN READ ONLY"), QStringLiteral("BEGIN READ ONLY"));
-  return work(connection.Get());
+    Checked(connection.get(), PQexec(connection.get(), "BEGIN READ ONLY"), QStringLiteral("BEGIN READ ONLY"));
+  return work(connection.get());
 }
 
 bool IsAdmin()

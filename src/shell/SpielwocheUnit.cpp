@@ -16,28 +16,28 @@ bool IsDayZero(const QDateTime& datum)
   return !datum.isValid() || DateTimeToFloat(datum) == 0.0;
 }
 
-int QueryOffset(int jahr, int VerleihlandID)
+int QueryOffset(const TnoxGlobals& session, int jahr, int VerleihlandID)
 {
   const QString sql = QStringLiteral("select dbo.fnSpielwocheOffset(%1,%2) as result").arg(jahr).arg(VerleihlandID);
-  return ExecSQL(sql);
+  return ExecSQL(session, sql);
 }
 
 // The offset query may fail (missing function, lost connection); inside an open transaction it
 // then runs under a savepoint so that the caller's transaction stays usable.
-int TolerantOffset(int jahr, int VerleihlandID)
+int TolerantOffset(TnoxGlobals& session, int jahr, int VerleihlandID)
 {
-  if (!noxGlobals || !noxGlobals->Connected() || noxGlobals->TransactionFailed())
+  if (!session.Connected() || session.TransactionFailed())
     return 0;
-  if (!noxGlobals->InTransaction()) {
+  if (!session.InTransaction()) {
     try {
-      return QueryOffset(jahr, VerleihlandID);
+      return QueryOffset(session, jahr, VerleihlandID);
     } catch (const std::exception&) {
       return 0;
     }
   }
   try {
-    TTransactionScope savepoint;
-    const int offset = QueryOffset(jahr, VerleihlandID);
+    TTransactionScope savepoint(session);
+    const int offset = QueryOffset(session, jahr, VerleihlandID);
     savepoint.Commit();
     return offset;
   } catch (const std::exception&) {
@@ -45,23 +45,29 @@ int TolerantOffset(int jahr, int VerleihlandID)
   }
 }
 
-QDateTime ServerToday()
+QDateTime ServerToday(const TnoxGlobals& session)
 {
-  return GetServerDate().startOfDay();
+  return GetServerDate(session).startOfDay();
 }
 
 } // namespace
 
-int SpielwochenOffset(int VerleihlandID, const QDateTime& datum)
+int SpielwochenOffset(TnoxGlobals& session, int VerleihlandID, const QDateTime& datum)
 {
   if (IsHomeOrNoCountry(VerleihlandID))
     return 0;
   try {
-    const QDateTime tag = IsDayZero(datum) ? ServerToday() : datum;
-    return TolerantOffset(tag.date().year(), VerleihlandID);
+    const QDateTime tag = IsDayZero(datum) ? ServerToday(session) : datum;
+    return TolerantOffset(session, tag.date().year(), VerleihlandID);
   } catch (const std::exception&) {
     return 0;
   }
+}
+
+int SpielwochenOffset(int VerleihlandID, const QDateTime& datum)
+{
+  // without a session there is no offset to read, as when its query fails
+  return noxGlobals ? SpielwochenOffset(*noxGlobals, VerleihlandID, datum) : 0;
 }
 
 QDateTime SpielwochenbeginnMitOffset(const QDateTime& datum, int offset)
@@ -71,13 +77,23 @@ QDateTime SpielwochenbeginnMitOffset(const QDateTime& datum, int offset)
   return datum.addDays(-r);
 }
 
+QDateTime Spielwochenbeginn(TnoxGlobals& session, int VerleihlandID, const QDateTime& datum)
+{
+  const int offset = IsHomeOrNoCountry(VerleihlandID) ? 0 : SpielwochenOffset(session, VerleihlandID, datum);
+  return SpielwochenbeginnMitOffset(datum, offset);
+}
+
 QDateTime Spielwochenbeginn(int VerleihlandID, const QDateTime& datum)
 {
-  const int offset = IsHomeOrNoCountry(VerleihlandID) ? 0 : SpielwochenOffset(VerleihlandID, datum);
-  return SpielwochenbeginnMitOffset(datum, offset);
+  return noxGlobals ? Spielwochenbeginn(*noxGlobals, VerleihlandID, datum) : SpielwochenbeginnMitOffset(datum, 0);
+}
+
+QDateTime AktuellerSpielwochenbeginn(TnoxGlobals& session, int VerleihlandID)
+{
+  return Spielwochenbeginn(session, VerleihlandID, ServerToday(session));
 }
 
 QDateTime AktuellerSpielwochenbeginn(int VerleihlandID)
 {
-  return Spielwochenbeginn(VerleihlandID, ServerToday());
+  return Spielwochenbeginn(VerleihlandID, GetServerDate().startOfDay());
 }

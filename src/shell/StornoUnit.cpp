@@ -39,7 +39,7 @@ struct TStornoEinsatz
 
 bool ReadEinsatz(int einsatzID, TStornoEinsatz& e)
 {
-  QSqlQuery query = OpenSQL(
+  QSqlQuery query = noxGlobals->Run(
       QStringLiteral(" SELECT EInsatzID, TBNr, TBWoche, TBJahr, TBAnzeige, Kurztitel, "
                      "dbo.fnProlongiert(TBNr,TBWoche,TBJahr) Prolongiert, Ortanzeige, Terminanzeige, Festpreis, "
                      "Abgerechnet, TBStatusNeu, Zahlung, DCPOrderID FROM qryEinsatz WHERE EinsatzID = ?"),
@@ -85,7 +85,7 @@ enum class TStornoSchritt { Storniert, Abgelehnt, ZahlungGebucht };
 // settled the licence or booked a payment since the user was asked.
 TStornoSchritt CheckLocked(int einsatzID)
 {
-  QSqlQuery query = OpenSQL(
+  QSqlQuery query = noxGlobals->Run(
       QStringLiteral("SELECT Stornodatum IS NULL AND Lizenzdatum IS NULL FROM Einsatz WHERE EinsatzID = ? FOR UPDATE"),
       {einsatzID});
   if (!query.next() || !query.value(0).toBool())
@@ -188,10 +188,11 @@ struct TFilmlager
 
 TFilmlager ReadFilmlager(int einsatzID)
 {
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT Versandart, EMail, EMailCC, Filmlager, FilmlagerID FROM Filmlager "
-                                           "WHERE FilmlagerID = (SELECT FilmlagerID FROM tmp_Versandliste "
-                                           "WHERE EinsatzID = ? LIMIT 1)"),
-                            {einsatzID});
+  QSqlQuery query =
+      noxGlobals->Run(QStringLiteral("SELECT Versandart, EMail, EMailCC, Filmlager, FilmlagerID FROM Filmlager "
+                                     "WHERE FilmlagerID = (SELECT FilmlagerID FROM tmp_Versandliste "
+                                     "WHERE EinsatzID = ? LIMIT 1)"),
+                      {einsatzID});
   TFilmlager lager;
   if (query.next()) {
     lager.EMail = query.value(1).toString();

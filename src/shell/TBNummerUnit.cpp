@@ -1,5 +1,6 @@
 #include "shell/TBNummerUnit.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 
@@ -19,20 +20,13 @@ void CheckTransaction(const TnoxGlobals& session)
     throw ENoxError(QStringLiteral("Die Buchungsnummer kann nur innerhalb einer Transaktion vergeben werden."));
 }
 
-int ReadInt(const TnoxGlobals& session, const QString& sql, const QVariantList& params)
-{
-  QSqlQuery query = session.Run(sql, params);
-  query.next();
-  return query.value(0).toInt();
-}
-
 } // namespace
 
 int NaechsteTBNr(TnoxGlobals& session, int tbJahr)
 {
   CheckTransaction(session);
   session.Run(QStringLiteral("SELECT pg_advisory_xact_lock(?::integer, ?::integer)"), {LockKlasseJahr, tbJahr});
-  return ReadInt(session, QStringLiteral("SELECT COALESCE(MAX(TBNr), 0) + 1 FROM Einsatz WHERE TBJahr = ?"), {tbJahr});
+  return ExecSQL(session, QStringLiteral("SELECT COALESCE(MAX(TBNr), 0) + 1 FROM Einsatz WHERE TBJahr = ?"), {tbJahr});
 }
 
 int NaechsteTBWoche(TnoxGlobals& session, int tbNr, int tbJahr)
@@ -41,7 +35,7 @@ int NaechsteTBWoche(TnoxGlobals& session, int tbNr, int tbJahr)
   // one key per series; two series that share a hash only wait for each other
   session.Run(QStringLiteral("SELECT pg_advisory_xact_lock(?::integer, hashtext(?::text || '/' || ?::text))"),
               {LockKlasseSerie, tbJahr, tbNr});
-  return ReadInt(session,
+  return ExecSQL(session,
                  QStringLiteral("SELECT COALESCE(MAX(TBWoche), 0) + 1 FROM Einsatz WHERE TBNr = ? AND TBJahr = ?"),
                  {tbNr, tbJahr});
 }

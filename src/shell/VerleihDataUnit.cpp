@@ -142,7 +142,7 @@ QString TVerleihData::DownloadRaveReportTemplates4Quibrant(const QString& AFileN
   const QDir folder(Benutzer ? QDir(ReportPath()).filePath(QStringLiteral("Benutzer")) : ReportPath());
   QString result;
   try {
-    QSqlQuery query = OpenSQL(sql, params);
+    QSqlQuery query = noxGlobals->Run(sql, params);
     // Rows come newest first; an older row of a target already written is skipped. The database
     // compares names without regard to case, and so does this.
     QSet<QString> written;
@@ -201,7 +201,7 @@ void TVerleihData::FillComboBox(QComboBox* Combo, const QString& SQL)
   Combo->clear();
   Combo->addItem(QStringLiteral("<keine Auswahl>"), 0);
   if (!SQL.isEmpty()) {
-    QSqlQuery query = OpenSQL(SQL);
+    QSqlQuery query = noxGlobals->Run(SQL);
     const int text = query.record().indexOf(QStringLiteral("Bezeichnung"));
     const int id = query.record().indexOf(QStringLiteral("ID"));
     while (query.next())

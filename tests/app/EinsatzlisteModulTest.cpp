@@ -12,6 +12,7 @@
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"
@@ -62,7 +63,7 @@ TEST_F(TEinsatzlisteModulTest, EinsatzlistePrintsTheDemoWeekAsPDF)
   const QString text = PdfText(gezeigt.first());
   EXPECT_TRUE(text.contains(QStringLiteral("Einsatzliste")));
   EXPECT_TRUE(text.contains(QStringLiteral("Spielwoche ") + woche.toString(QStringLiteral("dd.MM.yyyy"))));
-  QSqlQuery zeilen = OpenSQL(QStringLiteral("SELECT TBAnzeige, Theater FROM qryEinsatzliste ") + where);
+  QSqlQuery zeilen = noxGlobals->Run(QStringLiteral("SELECT TBAnzeige, Theater FROM qryEinsatzliste ") + where);
   int anzahl = 0;
   while (zeilen.next()) {
     ++anzahl;
@@ -144,7 +145,7 @@ TEST_F(TEinsatzlisteModulTest, DefinitionsOfTheContextEinsatzFilterThroughTheCri
   EXPECT_NE(qobject_cast<TEinsatzFilterFormV2*>(step.KeptDialog()), nullptr);
   const auto ids = [](const QString& sql) {
     QStringList list;
-    QSqlQuery query = OpenSQL(sql);
+    QSqlQuery query = noxGlobals->Run(sql);
     while (query.next())
       list << query.value(0).toString();
     return list;

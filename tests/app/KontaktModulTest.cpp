@@ -18,6 +18,7 @@
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
+#include "masterdata/KontaktUnit.h"
 #include "ui_MainForm.h"
 
 #include <QtCore/QSettings>
@@ -40,7 +41,7 @@ TEST_F(TKontaktModulTest, OpensOnceRemembersAndDeletesAContact)
   ASSERT_TRUE(CloseStandingWindow());
   ASSERT_TRUE(Ui().KontaktButton->isEnabled());
   // the chain, operator and cinema window points at Paul Wagner
-  noxGlobals->CurrentKontaktID = 8;
+  KontaktMerk().CurrentKontaktID = 8;
   Ui().KontaktButton->click();
   ASSERT_EQ(Ui().MDIArea->subWindowList().size(), 1);
   auto* browser = qobject_cast<TKontaktForm*>(Ui().MDIArea->activeSubWindow()->widget());
@@ -64,8 +65,8 @@ TEST_F(TKontaktModulTest, OpensOnceRemembersAndDeletesAContact)
     browser->findChild<QPushButton*>(QStringLiteral("Sonder1Button"))->click();
     ASSERT_TRUE(notice.Shown());
   }
-  EXPECT_EQ(noxGlobals->MerkKontaktID, festival);
-  EXPECT_EQ(noxGlobals->MerkKontakt, QStringLiteral("Filmfest Regensburg"));
+  EXPECT_EQ(KontaktMerk().MerkKontaktID, festival);
+  EXPECT_EQ(KontaktMerk().MerkKontakt, QStringLiteral("Filmfest Regensburg"));
 
   // delete it, after the question
   {
@@ -75,15 +76,15 @@ TEST_F(TKontaktModulTest, OpensOnceRemembersAndDeletesAContact)
   }
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Kontakt WHERE KontaktID = ?"), {festival}), 0);
   EXPECT_EQ(browser->ListModel().RowOfID(festival), -1);
-  EXPECT_EQ(noxGlobals->MerkKontaktID, -1);
-  EXPECT_EQ(noxGlobals->MerkKontakt, QString());
+  EXPECT_EQ(KontaktMerk().MerkKontaktID, -1);
+  EXPECT_EQ(KontaktMerk().MerkKontakt, QString());
 
   // after the towns, a second "Kontakt" brings the same window back, on the contact the network
   // window points at now
   Program().Action(QStringLiteral("OrtModulAction"))->trigger();
   ASSERT_EQ(Ui().MDIArea->subWindowList().size(), 2);
   ASSERT_NE(Ui().MDIArea->activeSubWindow()->widget(), browser);
-  noxGlobals->CurrentKontaktID = 2;
+  KontaktMerk().CurrentKontaktID = 2;
   Program().Action(QStringLiteral("KontaktModulAction"))->trigger();
   EXPECT_EQ(Ui().MDIArea->subWindowList().size(), 2);
   EXPECT_EQ(Ui().MDIArea->activeSubWindow()->widget(), browser);

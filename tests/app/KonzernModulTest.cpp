@@ -19,6 +19,7 @@
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
+#include "masterdata/KontaktUnit.h"
 #include "ui_MainForm.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -90,7 +91,7 @@ TEST_F(TKonzernModulTest, BrowsesTheNetworkAndGivesARememberedContactARole)
   kinoKontakte->KontaktGrid()->setCurrentItem(wagner.front());
   const int wagnerID = ExecSQLInt(QStringLiteral("SELECT KontaktID FROM Kontakt WHERE Kontakt = 'Paul Wagner'"));
   kinoKontakte->MerkenButton()->click();
-  EXPECT_EQ(noxGlobals->MerkKontaktID, wagnerID);
+  EXPECT_EQ(KontaktMerk().MerkKontaktID, wagnerID);
 
   // "Hansa Kino Hamburg KG" gets him as its accountant
   browser->PageControl()->setCurrentIndex(kfdmBetreiber - 1);

@@ -5,6 +5,7 @@
 
 #include "StartedProgramTest.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "masterdata/KonzernFormUnit.h"
 
@@ -101,7 +102,7 @@ protected:
   static QList<int> SqlKeys(const QString& sql, const QVariantList& params = {})
   {
     QList<int> keys;
-    QSqlQuery query = OpenSQL(sql, params);
+    QSqlQuery query = noxGlobals->Run(sql, params);
     while (query.next())
       keys << query.value(0).toInt();
     std::sort(keys.begin(), keys.end());

@@ -5,6 +5,7 @@
 #include "SchemaFixture.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 #include "support/ExpectThrow.h"
 
@@ -70,7 +71,7 @@ TEST_F(TSchemaKeys, ProgramStatementsFindTheirColumns)
       "SELECT GRIMGUID FROM RADOQuery WHERE RADOFolderID = 800010",
   };
   for (const char* sql : statements)
-    EXPECT_NO_THROW(OpenSQL(QString::fromUtf8(sql))) << sql;
+    EXPECT_NO_THROW(noxGlobals->Run(QString::fromUtf8(sql))) << sql;
   ExecSQLCommand(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, RADOGuid)"
                                 " VALUES ('Vorlage', 800010, '{6F9619FF-8B86-D011-B42D-00C04FC964FF}')"));
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT GRIMGUID FROM RADOQuery WHERE RADOQueryName = 'Vorlage'")),
@@ -256,7 +257,8 @@ TEST_F(TSchemaKeys, HistoryRowsCarryKindUserAndComputer)
   ExecSQLCommand(QStringLiteral("UPDATE Ort SET Einwohner = 1200 WHERE OrtID = ?"), {ort}); // changes nothing
   ExecSQLCommand(QStringLiteral("DELETE FROM Ort WHERE OrtID = ?"), {ort});
 
-  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT * FROM backup.Ort WHERE OrtID = ? ORDER BY HistorieID"), {ort});
+  QSqlQuery rows =
+      noxGlobals->Run(QStringLiteral("SELECT * FROM backup.Ort WHERE OrtID = ? ORDER BY HistorieID"), {ort});
   const QSqlRecord record = rows.record();
   EXPECT_EQ(record.fieldName(0), QStringLiteral("zeitstempel"));
   EXPECT_EQ(record.fieldName(1), QStringLiteral("historieid"));
@@ -327,7 +329,7 @@ TEST_F(TSchemaKeys, FollowedTablesStampChangeNumbersAndLogDeletions)
 
 TEST_F(TSchemaKeys, InstallationCheckCountsTheTriggersOfAFreshInstallation)
 {
-  QSqlQuery check = OpenSQL(QStringLiteral("SELECT TriggerAnzahl, TriggerErwartet, OK FROM fnInstallCheck()"));
+  QSqlQuery check = noxGlobals->Run(QStringLiteral("SELECT TriggerAnzahl, TriggerErwartet, OK FROM fnInstallCheck()"));
   ASSERT_TRUE(check.next());
   EXPECT_EQ(check.value(0).toInt(), check.value(1).toInt()) << "fnInstallTriggerAnzahl must be the number of triggers";
   EXPECT_EQ(check.value(2).toInt(), 1);

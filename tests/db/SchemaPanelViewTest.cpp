@@ -5,6 +5,7 @@
 #include "SchemaFixture.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include <QtCore/QSet>
 #include <QtSql/QSqlQuery>
@@ -20,7 +21,7 @@ protected:
   // The view delivers at least these columns (names compared without case).
   static void ExpectColumns(const QString& view, const char* columns)
   {
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(view));
+    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(view));
     const QSqlRecord record = query.record();
     QSet<QString> present;
     for (int i = 0; i < record.count(); ++i)

@@ -7,6 +7,7 @@
 #include "documents/printjobs/DruckjobPipelineUnit.h"
 #include "documents/reports/TBFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "shell/PDFViewerFormUnit.h"
@@ -72,7 +73,8 @@ TEST_F(TDruckjobDruckTest, InvoiceRunIsRenderedStoredJoinedMarkedAndShownAgainFr
   for (const TDruckjob& job : jobs) {
     const QString file = TDruckjobPipeline::PdfFile(job.TBDruckID);
     pages += PdfPages(file).size();
-    QSqlQuery stored = OpenSQL(QStringLiteral("SELECT DokumentPDF FROM TBDruck WHERE TBDruckID = ?"), {job.TBDruckID});
+    QSqlQuery stored =
+        noxGlobals->Run(QStringLiteral("SELECT DokumentPDF FROM TBDruck WHERE TBDruckID = ?"), {job.TBDruckID});
     ASSERT_TRUE(stored.next());
     EXPECT_EQ(stored.value(0).toByteArray(), Read(file));
   }

@@ -6,6 +6,7 @@
 #include "documents/printjobs/DruckjobPipelineUnit.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "shell/TBDruckUnit.h"
@@ -141,7 +142,7 @@ TEST_F(TDruckjobPipelineTest, RecipientColumnsFollowTheKindOfDocument)
   CreateDruckjobTempTable(Session(), noxDruckart::TBklein, EinzelnerJobWhere(buchung, params), false, false, params);
   QList<TDruckjob> jobs = TDruckjobPipeline(Session()).Jobs(QString());
   ASSERT_EQ(jobs.size(), 1);
-  QSqlQuery view = OpenSQL(
+  QSqlQuery view = noxGlobals->Run(
       QStringLiteral("SELECT AdresseEmpfaenger, EMail, VerleihlandID FROM qryTBDruck WHERE TBDruckID = ?"), {buchung});
   ASSERT_TRUE(view.next());
   EXPECT_EQ(jobs[0].AdresseEmpfaenger, view.value(0).toString());
@@ -159,8 +160,8 @@ TEST_F(TDruckjobPipelineTest, RecipientColumnsFollowTheKindOfDocument)
   jobs = TDruckjobPipeline(Session()).Jobs(QString());
   ASSERT_EQ(jobs.size(), 1);
   QSqlQuery betreiber =
-      OpenSQL(QStringLiteral("SELECT b.Betreiber, b.BuHKontaktID FROM Einsatz e "
-                             "JOIN Betreiber b ON b.BetreiberID = e.BetreiberID WHERE e.EinsatzID = 4"));
+      noxGlobals->Run(QStringLiteral("SELECT b.Betreiber, b.BuHKontaktID FROM Einsatz e "
+                                     "JOIN Betreiber b ON b.BetreiberID = e.BetreiberID WHERE e.EinsatzID = 4"));
   ASSERT_TRUE(betreiber.next());
   EXPECT_EQ(jobs[0].AdresseEmpfaenger, betreiber.value(0).toString());
   EXPECT_EQ(jobs[0].KontaktID, betreiber.value(1).toInt());
@@ -201,7 +202,7 @@ TEST_F(TDruckjobPipelineTest, RunStoresEveryPdfAndMarksAllWithOneTimeToTheSecond
   EXPECT_EQ(calls, 4);
   EXPECT_EQ(Count(QStringLiteral("DokumentPDF IS NOT NULL AND Datum IS NULL AND Kompression = 0"), ids), 4);
   for (int id : ids) {
-    QSqlQuery row = OpenSQL(QStringLiteral("SELECT DokumentPDF FROM TBDruck WHERE TBDruckID = ?"), {id});
+    QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT DokumentPDF FROM TBDruck WHERE TBDruckID = ?"), {id});
     ASSERT_TRUE(row.next());
     EXPECT_EQ(row.value(0).toByteArray(), Read(TDruckjobPipeline::PdfFile(id)));
   }
@@ -242,7 +243,7 @@ TEST_F(TDruckjobPipelineTest, PrintedRunIsShownFromItsStoredPdfsWithoutRendering
   }
   QList<QByteArray> stored;
   for (int id : ids) {
-    QSqlQuery row = OpenSQL(QStringLiteral("SELECT DokumentPDF FROM TBDruck WHERE TBDruckID = ?"), {id});
+    QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT DokumentPDF FROM TBDruck WHERE TBDruckID = ?"), {id});
     ASSERT_TRUE(row.next());
     stored << row.value(0).toByteArray();
   }

@@ -376,7 +376,8 @@ TEST_P(TTargetPathTest, ChoosesFolderAndNameByTheRules)
   const TPathCase& c = GetParam();
   TGRIMRunGuard run;
   TGRIMExportRows& rows = Module().RADOExportQuery();
-  QSqlQuery first = OpenSQL(QStringLiteral("SELECT 'Köln' AS Ort, NULL::text AS Leer, DATE '2026-03-01' AS Tag"));
+  QSqlQuery first =
+      noxGlobals->Run(QStringLiteral("SELECT 'Köln' AS Ort, NULL::text AS Leer, DATE '2026-03-01' AS Tag"));
   rows.Fields = first.record();
   ASSERT_TRUE(first.next());
   rows.Rows << first.record();
@@ -445,7 +446,7 @@ TEST_F(TGRIMDataTest, HostileValuesStayInsideTheTargetFolder)
     SCOPED_TRACE(c.Name);
     TGRIMRunGuard run;
     TGRIMExportRows& rows = Module().RADOExportQuery();
-    QSqlQuery first = OpenSQL(QStringLiteral("SELECT CAST(? AS text) AS Wert"), {c.Value});
+    QSqlQuery first = noxGlobals->Run(QStringLiteral("SELECT CAST(? AS text) AS Wert"), {c.Value});
     rows.Fields = first.record();
     ASSERT_TRUE(first.next());
     rows.Rows << first.record();

@@ -5,6 +5,7 @@
 #include "documents/engine/GRIMFilterStep.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/FlexiFilterFormUnit.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterTreeItem.h"
@@ -96,7 +97,7 @@ protected:
   static QStringList Column(const QString& sql)
   {
     QStringList values;
-    QSqlQuery query = OpenSQL(sql);
+    QSqlQuery query = noxGlobals->Run(sql);
     while (query.next())
       values << query.value(0).toString();
     return values;
@@ -356,7 +357,7 @@ TEST_F(TGRIMFilterStepTest, MasterDataContextsRunTheirDialogOverTheirView)
   };
   for (const TCase& c : cases) {
     const QString context = QString::fromUtf8(c.Context);
-    QSqlQuery row = OpenSQL(
+    QSqlQuery row = noxGlobals->Run(
         QStringLiteral("SELECT RADOContextID, RADOTable FROM RADOContext WHERE RADOContextName = ?"), {context});
     ASSERT_TRUE(row.next()) << c.Context;
     Answer = Confirm([&c](TFilterForm& dialog) {

@@ -6,6 +6,7 @@
 
 #include "documents/engine/GRIMQueryUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/archive/cabfiles.h"
@@ -89,7 +90,7 @@ TEST_P(TLoadFromDBAssembly, BuildsAndSplitsTheStatement)
   EXPECT_EQ(query.Table, QStringLiteral("qryOrt"));
   EXPECT_EQ(query.FolderID, fFolder);
   // the assembled statement runs
-  EXPECT_NO_THROW(OpenSQL(query.SQL));
+  EXPECT_NO_THROW(noxGlobals->Run(query.SQL));
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, TLoadFromDBAssembly, ::testing::ValuesIn(kAssemblyCases),

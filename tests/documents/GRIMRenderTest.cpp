@@ -4,6 +4,7 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
@@ -136,8 +137,8 @@ TEST_F(TGRIMRenderTest, ExecuteTBRendersTheTemplatesOwnStatementOrTheCallersJob)
 TEST_F(TGRIMRenderTest, FolderDownloadWritesEveryTemplateOfThePrintJobFolder)
 {
   TGRIMData::Instance().DownloadRADOFolder(800010);
-  QSqlQuery ids =
-      OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800010 AND UseReport = 1"));
+  QSqlQuery ids = noxGlobals->Run(
+      QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800010 AND UseReport = 1"));
   int count = 0;
   while (ids.next()) {
     ++count;

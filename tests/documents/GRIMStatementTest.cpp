@@ -4,6 +4,7 @@
 
 #include "documents/engine/GRIMStatement.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 #include "support/TestDatabase.h"
 
@@ -17,7 +18,7 @@ protected:
   static QStringList Column(const QString& sql)
   {
     QStringList values;
-    QSqlQuery query = OpenSQL(sql);
+    QSqlQuery query = noxGlobals->Run(sql);
     while (query.next())
       values << query.value(0).toString();
     return values;
@@ -69,7 +70,7 @@ TEST_F(TGRIMStatementTest, MergeSQLJoinsTheCallersPartsAndKeepsTheStoredGroupBy)
     const QString merged =
         MergeSQL(c.Stored, QString::fromUtf8(c.Select), QString::fromUtf8(c.Where), QString::fromUtf8(c.OrderBy));
     EXPECT_EQ(merged.simplified(), QString::fromUtf8(c.Expected)) << c.Name;
-    EXPECT_NO_THROW(OpenSQL(merged)) << c.Name << ": " << merged.toStdString();
+    EXPECT_NO_THROW(noxGlobals->Run(merged)) << c.Name << ": " << merged.toStdString();
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "platform/report/Report.h"
@@ -62,7 +63,7 @@ VALUES
 // The rows of a statement into a dataset; numeric values as their exact text.
 void Fill(TReportTable& table, const QString& sql, const QVariantList& params = {})
 {
-  QSqlQuery query = OpenSQL(sql, params);
+  QSqlQuery query = noxGlobals->Run(sql, params);
   const QSqlRecord record = query.record();
   QStringList fields;
   for (int i = 0; i < record.count(); ++i)

@@ -61,7 +61,7 @@ protected:
   {
     TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
     rows.Close();
-    QSqlQuery query = OpenSQL(sql);
+    QSqlQuery query = noxGlobals->Run(sql);
     rows.Fields = query.record();
     while (query.next())
       rows.Rows.append(query.record());
@@ -108,7 +108,7 @@ TEST_F(TReportFormPdfTest, ListDefinitionOverAViewIsPrintedToPdfByTheExportRun)
 
   const QString text = PdfText(path).simplified();
   EXPECT_TRUE(text.contains(QStringLiteral("Ortsliste")) && text.contains(QStringLiteral("alle Orte mit Nummer")));
-  QSqlQuery orte = OpenSQL(QStringLiteral("SELECT Ort, OrtID FROM qryOrt WHERE OrtID > 0"));
+  QSqlQuery orte = noxGlobals->Run(QStringLiteral("SELECT Ort, OrtID FROM qryOrt WHERE OrtID > 0"));
   int rows = 0;
   while (orte.next()) {
     ++rows;

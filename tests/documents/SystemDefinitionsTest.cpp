@@ -8,6 +8,7 @@
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDir>
@@ -70,10 +71,10 @@ TEST_F(TSystemDefinitionsTest, EverySourceFolderIsInstalledWithItsMembers)
     EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOFolderID = ? AND RADOQueryName = ?"),
                          {source.Folder, source.Name}),
               1);
-    QSqlQuery row = OpenSQL(QStringLiteral("SELECT RADOGuid, RADOCreationGUID, SQLNoContext, SQLSelect, Vars, "
-                                           "convert_from(Report, 'UTF8') FROM RADOQuery "
-                                           "WHERE RADOFolderID = ? AND RADOQueryName = ?"),
-                            {source.Folder, source.Name});
+    QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT RADOGuid, RADOCreationGUID, SQLNoContext, SQLSelect, Vars, "
+                                                   "convert_from(Report, 'UTF8') FROM RADOQuery "
+                                                   "WHERE RADOFolderID = ? AND RADOQueryName = ?"),
+                                    {source.Folder, source.Name});
     ASSERT_TRUE(row.next());
     EXPECT_EQ(row.value(0).toString().size(), 38);
     EXPECT_EQ(row.value(1).toString(), row.value(0).toString());
@@ -89,8 +90,8 @@ TEST_F(TSystemDefinitionsTest, EverySourceFolderIsInstalledWithItsMembers)
 TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
 {
   QSqlQuery ids =
-      OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID BETWEEN 800000 AND 899999 "
-                             "ORDER BY RADOQueryID"));
+      noxGlobals->Run(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID BETWEEN 800000 AND 899999 "
+                                     "ORDER BY RADOQueryID"));
   QList<int> list;
   while (ids.next())
     list << ids.value(0).toInt();

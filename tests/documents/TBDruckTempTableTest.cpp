@@ -5,6 +5,7 @@
 
 #include "documents/engine/TempTableDataUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "support/TestDatabase.h"
 
@@ -102,9 +103,10 @@ TEST_F(TTBDruckTempTableTest, CancellationInvoiceShowsLinesAndVatNegatedAndOffse
             QStringLiteral("VAT amount breaks down as follows:\n213,75€ VAT of 19% from 1.125,00€\n\n"
                            "Your VAT No.: DE123456789\n"));
   // English line names; amounts stay exact numerics
-  QSqlQuery zeilen = OpenSQL(QStringLiteral("SELECT RechnungspositionEnglish, pg_typeof(NettoBetrag)::text "
-                                            "FROM tmp_TBRechnungsposition WHERE TBDruckID = ? ORDER BY UNIONID"),
-                             {rechnung});
+  QSqlQuery zeilen =
+      noxGlobals->Run(QStringLiteral("SELECT RechnungspositionEnglish, pg_typeof(NettoBetrag)::text "
+                                     "FROM tmp_TBRechnungsposition WHERE TBDruckID = ? ORDER BY UNIONID"),
+                      {rechnung});
   QStringList namen;
   while (zeilen.next()) {
     namen << zeilen.value(0).toString();
@@ -245,7 +247,7 @@ TEST_F(TTBDruckTempTableTest, InTheNameOfNoteByFlagAndByDistributorForCustomer9)
 TEST_F(TTBDruckTempTableTest, DistributorDataFallBackToTheCompanyAndEverySpellingIsOneFunction)
 {
   for (const char* name : {"procverleihdaten", "procVerleihdaten", "procVerleihDaten"}) {
-    QSqlQuery query = OpenSQL(
+    QSqlQuery query = noxGlobals->Run(
         QStringLiteral("SELECT Verleih, Firma FROM ") + QString::fromLatin1(name) + QStringLiteral("(?, ?)"), {3, 1});
     ASSERT_TRUE(query.next()) << name;
     EXPECT_EQ(query.value(0).toString(), QStringLiteral("Nordlicht Pictures GmbH"));

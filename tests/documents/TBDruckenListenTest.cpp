@@ -21,7 +21,7 @@ protected:
   std::set<QString> Laeufe(const QString& sql)
   {
     std::set<QString> result;
-    QSqlQuery query = OpenSQL(sql);
+    QSqlQuery query = noxGlobals->Run(sql);
     while (query.next())
       result.insert(query.value(QStringLiteral("Art")).toString() + QLatin1Char('/')
                     + query.value(QStringLiteral("Gedruckt")).toString());
@@ -99,7 +99,7 @@ TEST_F(TTBDruckenListenTest, JobListOfARunKeepsTheCurrentEngagementAndOrdersDunn
   Job(anderer, 0);
   const auto ids = [](const QString& sql, const QVariantList& params) {
     QList<int> result;
-    QSqlQuery query = OpenSQL(sql, params);
+    QSqlQuery query = noxGlobals->Run(sql, params);
     while (query.next())
       result << query.value(QStringLiteral("TBDruckID")).toInt();
     return result;

@@ -5,6 +5,7 @@
 
 #include "documents/engine/TempTableDataUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 #include "shell/KontaktFunktionTempTableUnit.h"
 #include "support/ExpectThrow.h"
@@ -18,7 +19,7 @@ namespace {
 // The rows of a query as one text, for comparing whole tables.
 QString Rows(const QString& sql)
 {
-  QSqlQuery query = OpenSQL(sql);
+  QSqlQuery query = noxGlobals->Run(sql);
   QString text;
   while (query.next()) {
     for (int i = 0; i < query.record().count(); ++i)
@@ -127,8 +128,8 @@ TEST_F(TRechnungTempTableTest, MarksCancelledInvoicesAndTakesTheCallersCondition
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT Storniert FROM tmp_Rechnung WHERE RechnungID = ?"), {fStorniert}), 1);
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_Rechnung WHERE Storniert = 1")), 1);
   // every column of the view comes along, Storniert last
-  QSqlQuery table = OpenSQL(QStringLiteral("SELECT * FROM tmp_Rechnung LIMIT 0"));
-  QSqlQuery view = OpenSQL(QStringLiteral("SELECT * FROM qryRechnung LIMIT 0"));
+  QSqlQuery table = noxGlobals->Run(QStringLiteral("SELECT * FROM tmp_Rechnung LIMIT 0"));
+  QSqlQuery view = noxGlobals->Run(QStringLiteral("SELECT * FROM qryRechnung LIMIT 0"));
   ASSERT_EQ(table.record().count(), view.record().count() + 1);
   EXPECT_EQ(table.record().fieldName(table.record().count() - 1), QStringLiteral("storniert"));
 

@@ -7,6 +7,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/reports/ReportFormUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
@@ -41,8 +42,8 @@ TEST_F(TTrailerlistePdfTest, TheDemoTrailersPrintPerDepotWithTitleAndSubtitle)
   EXPECT_TRUE(text.contains(QStringLiteral("Trailerliste"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Neue Filmkunst")));
   // 6502's trailer was reported: it is left out; the others are listed with their depot
-  QSqlQuery rows =
-      OpenSQL(QStringLiteral("SELECT TBAnzeige, Filmlager FROM tmp_Trailerliste WHERE TBNr BETWEEN 6501 AND 6505"));
+  QSqlQuery rows = noxGlobals->Run(
+      QStringLiteral("SELECT TBAnzeige, Filmlager FROM tmp_Trailerliste WHERE TBNr BETWEEN 6501 AND 6505"));
   int listed = 0;
   while (rows.next()) {
     ++listed;

@@ -11,6 +11,7 @@
 #include "engagements/EinsatzServices.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxReportServices.h"
 #include "shell/StornoUnit.h"
@@ -90,11 +91,12 @@ protected:
   // The row as the window's list holds it.
   static TEinsatzZeile Zeile(int einsatzID)
   {
-    QSqlQuery q = OpenSQL(QStringLiteral("SELECT EinsatzID, TBNr, TBWoche, TBJahr, FilmNr, TerminVon, TerminBis, "
-                                         "VerleihlandID, Festpreis, Abgeschlossen, DCPOrderID, TBStatusNeu, "
-                                         "Stornodatum IS NOT NULL, LizBearbeiten, Lizenzabgerechnet, Fibuexportiert "
-                                         "FROM qryEinsatz WHERE EinsatzID = ?"),
-                          {einsatzID});
+    QSqlQuery q =
+        noxGlobals->Run(QStringLiteral("SELECT EinsatzID, TBNr, TBWoche, TBJahr, FilmNr, TerminVon, TerminBis, "
+                                       "VerleihlandID, Festpreis, Abgeschlossen, DCPOrderID, TBStatusNeu, "
+                                       "Stornodatum IS NOT NULL, LizBearbeiten, Lizenzabgerechnet, Fibuexportiert "
+                                       "FROM qryEinsatz WHERE EinsatzID = ?"),
+                        {einsatzID});
     TEinsatzZeile z;
     if (!q.next())
       return z;
@@ -337,9 +339,10 @@ TEST_F(TEinsatzAktionenTest, UndoCancelOfAFlatPriceWritesTheSettlementBookingAnd
   Aktionen->StornoAufhebenAction->trigger();
   EXPECT_EQ(Recorder->Questions, QStringList{QStringLiteral("Storno aufheben: Wollen Sie die Stornierung aufheben")});
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE EinsatzID = ? AND Stornodatum IS NULL"), {id}), 1);
-  QSqlQuery buchung = OpenSQL(QStringLiteral("SELECT Besucher, Kasse, FFAausNetto, Belegdatum::date = current_date, "
-                                             "Schaetzrechnung, Freikarten FROM Buchung WHERE EinsatzID = ?"),
-                              {id});
+  QSqlQuery buchung =
+      noxGlobals->Run(QStringLiteral("SELECT Besucher, Kasse, FFAausNetto, Belegdatum::date = current_date, "
+                                     "Schaetzrechnung, Freikarten FROM Buchung WHERE EinsatzID = ?"),
+                      {id});
   ASSERT_TRUE(buchung.next());
   EXPECT_EQ(buchung.value(0).toInt(), 0);
   EXPECT_EQ(TnoxBetrag::FromVariant(buchung.value(1)), TnoxBetrag());

@@ -37,7 +37,8 @@ protected:
   {
     auto form = std::make_unique<TEinsatzDatenFormV2>();
     if (id > 0) {
-      QSqlQuery row = OpenSQL(QStringLiteral("SELECT TBNr, TBWoche, TBJahr FROM Einsatz WHERE EinsatzID = ?"), {id});
+      QSqlQuery row =
+          noxGlobals->Run(QStringLiteral("SELECT TBNr, TBWoche, TBJahr FROM Einsatz WHERE EinsatzID = ?"), {id});
       row.next();
       form->TBNr = row.value(0).toInt();
       form->TBWoche = row.value(1).toInt() + (modus == bmProlongation ? 1 : 0);
@@ -89,8 +90,8 @@ TEST_F(TEinsatzDatenFormTest, NewEngagementFromTheDialog)
   form->OKButton()->click();
   EXPECT_FALSE(form->isVisible()) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
   ASSERT_GT(form->ID(), 0);
-  QSqlQuery row = OpenSQL(QStringLiteral("SELECT TBWoche, TerminVon, HausID, LMSatz FROM Einsatz WHERE EinsatzID = ?"),
-                          {form->ID()});
+  QSqlQuery row = noxGlobals->Run(
+      QStringLiteral("SELECT TBWoche, TerminVon, HausID, LMSatz FROM Einsatz WHERE EinsatzID = ?"), {form->ID()});
   ASSERT_TRUE(row.next());
   EXPECT_EQ(row.value(0).toInt(), 1);
   EXPECT_EQ(row.value(1).toDate(), von);
@@ -189,8 +190,8 @@ TEST_F(TEinsatzDatenFormTest, ProlongationOpensTheNextWeek)
   EXPECT_EQ(ui->XHausComboBox->ItemKey(), saal);
   form->OKButton()->click();
   EXPECT_FALSE(form->isVisible()) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
-  QSqlQuery row =
-      OpenSQL(QStringLiteral("SELECT TBWoche, TheaterID, HausID FROM Einsatz WHERE EinsatzID = ?"), {form->ID()});
+  QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT TBWoche, TheaterID, HausID FROM Einsatz WHERE EinsatzID = ?"),
+                                  {form->ID()});
   ASSERT_TRUE(row.next());
   EXPECT_EQ(row.value(0).toInt(), 2);
   EXPECT_EQ(row.value(1).toInt(), zweites);
@@ -221,7 +222,7 @@ TEST_F(TEinsatzDatenFormTest, CloningAProlongationStartsFromWeekOne)
   form->OKButton()->click();
   EXPECT_FALSE(form->isVisible()) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
   QSqlQuery row =
-      OpenSQL(QStringLiteral("SELECT TBNr, TBWoche, LMSatz FROM Einsatz WHERE EinsatzID = ?"), {form->ID()});
+      noxGlobals->Run(QStringLiteral("SELECT TBNr, TBWoche, LMSatz FROM Einsatz WHERE EinsatzID = ?"), {form->ID()});
   ASSERT_TRUE(row.next());
   EXPECT_EQ(row.value(0).toInt(), 2);
   EXPECT_EQ(row.value(1).toInt(), 1);

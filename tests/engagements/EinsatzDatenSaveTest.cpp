@@ -19,7 +19,7 @@ namespace {
 
 QSqlRecord Zeile(int einsatzID)
 {
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT * FROM Einsatz WHERE EinsatzID = ?"), {einsatzID});
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT * FROM Einsatz WHERE EinsatzID = ?"), {einsatzID});
   query.next();
   return query.record();
 }
@@ -433,7 +433,7 @@ TEST_F(TEinsatzDatenTest, DateChangeNoticeForAPrintedConfirmation)
   ASSERT_EQ(Speichern(e), id);
   EXPECT_EQ(Recorder->Questions.value(0), QStringLiteral("Achtung: Soll der Kunde eine Terminänderung erhalten?"));
   QSqlQuery job =
-      OpenSQL(QStringLiteral("SELECT Art, Drucktext FROM TBDruck WHERE EinsatzID = ? AND Datum IS NULL"), {id});
+      noxGlobals->Run(QStringLiteral("SELECT Art, Drucktext FROM TBDruck WHERE EinsatzID = ? AND Datum IS NULL"), {id});
   ASSERT_TRUE(job.next());
   EXPECT_EQ(job.value(0).toInt(), 3);
   EXPECT_EQ(job.value(1).toString(), QStringLiteral("06.03.2031-12.03.2031"));

@@ -177,7 +177,7 @@ protected:
   static QList<int> Ids(const QString& sql)
   {
     QList<int> ids;
-    QSqlQuery query = OpenSQL(sql);
+    QSqlQuery query = noxGlobals->Run(sql);
     while (query.next())
       ids << query.value(0).toInt();
     std::sort(ids.begin(), ids.end());

@@ -36,7 +36,7 @@ protected:
 
   static int Insert(const QString& sql, const QVariantList& params = {})
   {
-    QSqlQuery query = OpenSQL(sql, params);
+    QSqlQuery query = noxGlobals->Run(sql, params);
     query.next();
     return query.value(0).toInt();
   }

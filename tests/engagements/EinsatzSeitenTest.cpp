@@ -210,9 +210,9 @@ TEST_F(TEinsatzSeitenTest, BoxOfficeViewHasTheColumnsOfTheDetailPage)
 {
   ExecSQLCommand(QStringLiteral("UPDATE Film SET Boxoffice = 1 WHERE FilmID = ?"), {FilmID});
   ExecSQLCommand(QStringLiteral("INSERT INTO Boxoffice (EinsatzID, BesFr, KasseFr) VALUES (?, 3, 24.00)"), {Erster});
-  QSqlQuery row = OpenSQL(QStringLiteral("SELECT BesFr, KasseFr, FehlerFr, BesSa, SummeBesucher, SummeKasse, "
-                                         "BoxofficeStatus FROM qryBoxoffice WHERE EinsatzID = ?"),
-                          {Erster});
+  QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT BesFr, KasseFr, FehlerFr, BesSa, SummeBesucher, SummeKasse, "
+                                                 "BoxofficeStatus FROM qryBoxoffice WHERE EinsatzID = ?"),
+                                  {Erster});
   ASSERT_TRUE(row.next());
   EXPECT_EQ(row.value(0).toInt(), 3);
   EXPECT_EQ(row.value(2).toString(), QString());

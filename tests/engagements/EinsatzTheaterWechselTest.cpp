@@ -169,9 +169,10 @@ TEST_F(TEinsatzTheaterWechselTest, OkGivesTheChosenCinemaWithItsTownAndOperator)
 // Donaulichtspiele Regensburg of another operator in the same circuit 12.
 TEST_F(TEinsatzTheaterWechselTest, TheDemoSeriesMayMoveWithinItsOperatorAndCircuit)
 {
-  QSqlQuery einsatz = OpenSQL(QStringLiteral("SELECT t.KonzernID, e.BetreiberID, t.AbspielringNr FROM Einsatz e "
-                                             "JOIN Theater t ON t.TheaterID = e.TheaterID "
-                                             "WHERE e.TBNr = 6201 AND e.TBWoche = 2"));
+  QSqlQuery einsatz =
+      noxGlobals->Run(QStringLiteral("SELECT t.KonzernID, e.BetreiberID, t.AbspielringNr FROM Einsatz e "
+                                     "JOIN Theater t ON t.TheaterID = e.TheaterID "
+                                     "WHERE e.TBNr = 6201 AND e.TBWoche = 2"));
   ASSERT_TRUE(einsatz.next());
   TEinsatzTheaterWechselForm form;
   form.SetEinsatz(einsatz.value(0).toInt(), einsatz.value(1).toInt(), einsatz.value(2).toInt());

@@ -146,8 +146,8 @@ protected:
   static QList<int> Gefunden(const QString& where)
   {
     QList<int> ids;
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT EinsatzID FROM qryEinsatzliste ") + where
-                              + QStringLiteral(" ORDER BY EinsatzID"));
+    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT EinsatzID FROM qryEinsatzliste ") + where
+                                      + QStringLiteral(" ORDER BY EinsatzID"));
     while (query.next())
       ids << query.value(0).toInt();
     return ids;

@@ -30,7 +30,7 @@ protected:
                                       "('KDM Post', 1, 'kdm@post.example', 1) RETURNING FilmlagerID"));
     ZweitesMailLager = Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager, Versandart, EMail, Digital) VALUES "
                                              "('KDM Zentrale', 1, 'kdm@zentrale.example', 1) RETURNING FilmlagerID"));
-    OpenSQL(QStringLiteral("UPDATE Film SET KDMLagerID = ? WHERE FilmID = ?"), {MailLager, FilmID});
+    noxGlobals->Run(QStringLiteral("UPDATE Film SET KDMLagerID = ? WHERE FilmID = ?"), {MailLager, FilmID});
     noxReportServices().ExecRADO = [this](const TRADOAuftrag& auftrag) {
       Auftraege.push_back(auftrag);
       if (!Fehlschlag.isEmpty() && auftrag.SQLWhere.contains(Fehlschlag))
@@ -86,8 +86,8 @@ protected:
   }
   static QVariant Export(int kdmID, const char* spalte)
   {
-    QSqlQuery query =
-        OpenSQL(QStringLiteral("SELECT %1 FROM tmp_kdmexport WHERE id_kdm = ?").arg(QLatin1String(spalte)), {kdmID});
+    QSqlQuery query = noxGlobals->Run(
+        QStringLiteral("SELECT %1 FROM tmp_kdmexport WHERE id_kdm = ?").arg(QLatin1String(spalte)), {kdmID});
     return query.next() ? query.value(0) : QVariant(QStringLiteral("<keine Zeile>"));
   }
   static int Gestempelt()
@@ -114,9 +114,10 @@ TEST_F(TKDMExportTest, ExportTableDropsKeysWithoutPlayDaysAndFallsBackToTheFilms
   const int ohne =
       Insert(QStringLiteral("INSERT INTO Fassung (Fassung, FassungTypID) VALUES ('ohne', 2) RETURNING FassungID"));
   const int film = Film(QStringLiteral("CPL-Film"), MailLager, QStringLiteral("urn:film"));
-  OpenSQL(QStringLiteral("INSERT INTO FilmFassung (FilmID, FassungID, Anzahl, CPL_UUID) VALUES (?, ?, 1, 'urn:eigen'), "
-                         "(?, ?, 1, ''), (?, ?, 1, NULL)"),
-          {film, eigene, film, leere, film, ohne});
+  noxGlobals->Run(
+      QStringLiteral("INSERT INTO FilmFassung (FilmID, FassungID, Anzahl, CPL_UUID) VALUES (?, ?, 1, 'urn:eigen'), "
+                     "(?, ?, 1, ''), (?, ?, 1, NULL)"),
+      {film, eigene, film, leere, film, ohne});
   BuchungAb(9001, Aktuell, 2, film, eigene);
   BuchungAb(9002, Aktuell, 1, film, leere);
   BuchungAb(9003, Aktuell, 1, film, ohne);

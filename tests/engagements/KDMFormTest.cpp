@@ -139,8 +139,8 @@ TEST_F(TKDMFormTest, SortOrdersApplyAfterChangingTheList)
                                           "RETURNING VorstellungsartID"));
   const int matinee = Insert(QStringLiteral("INSERT INTO Vorstellungsart (Vorstellungsart) VALUES ('Zzz-Matinee') "
                                             "RETURNING VorstellungsartID"));
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET VorstellungsartID = ? WHERE TBNr = 601"), {matinee});
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET VorstellungsartID = ? WHERE TBNr = 602"), {abend});
+  noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET VorstellungsartID = ? WHERE TBNr = 601"), {matinee});
+  noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET VorstellungsartID = ? WHERE TBNr = 602"), {abend});
   Filtern(1);
   EXPECT_EQ(fForm->EinsatzZeile(0).value(QStringLiteral("TBNr")).toInt(), 601);
   fForm->Controls().SortComboBox->setCurrentIndex(3);
@@ -152,10 +152,10 @@ TEST_F(TKDMFormTest, InvoiceSearchStaysWithinTheInvoiceYear)
 {
   Buchung(701, 1, 2, Kino);
   Buchung(702, 3, 2, Kino);
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 17, Belegdatum = DATE '2025-12-30' "
-                         "WHERE TBNr = 701 AND TBWoche = 2"));
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 17, Belegdatum = DATE '2026-02-02' "
-                         "WHERE TBNr = 702 AND TBWoche = 1"));
+  noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 17, Belegdatum = DATE '2025-12-30' "
+                                 "WHERE TBNr = 701 AND TBWoche = 2"));
+  noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 17, Belegdatum = DATE '2026-02-02' "
+                                 "WHERE TBNr = 702 AND TBWoche = 1"));
   struct TFall
   {
     int Jahr;
@@ -185,7 +185,7 @@ TEST_F(TKDMFormTest, InvoiceSearchStaysWithinTheInvoiceYear)
 TEST_F(TKDMFormTest, SearchWithoutDigitalVersionIsReported)
 {
   Buchung(801, 1, 2, Kino);
-  OpenSQL(QStringLiteral("UPDATE Fassung SET FassungTypID = 1"));
+  noxGlobals->Run(QStringLiteral("UPDATE Fassung SET FassungTypID = 1"));
   TTBNrEingabe eingabe;
   eingabe.TBNr = 801;
   eingabe.TBJahr = 2026;
@@ -264,8 +264,8 @@ TEST_F(TKDMDatenFormTest, SavedKeyHasNoManualDatesAndIsRememberedForTheNext)
   auto form = Zeigen(1301, bmNeuaufnahme);
   form->Controls().WochenSpinEdit->setValue(3);
   form->OKButtonClick();
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT Spielwoche, Wochen, Art, Drucken, DatumVon IS NULL, "
-                                           "DatumBis IS NULL FROM KDM WHERE TBNr = 1301"));
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT Spielwoche, Wochen, Art, Drucken, DatumVon IS NULL, "
+                                                   "DatumBis IS NULL FROM KDM WHERE TBNr = 1301"));
   ASSERT_TRUE(query.next());
   EXPECT_EQ(query.value(0).toDate(), Woche(1));
   EXPECT_EQ(query.value(1).toInt(), 3);
@@ -293,8 +293,8 @@ TEST_F(TKDMFormTest, CreateDeleteAndResetKeysRefreshTheRow)
   EXPECT_EQ(fForm->KDMAnzahl(), 1);
   // reset the export mark
   const int kdmID = fForm->KDMZeile(0).value(QStringLiteral("KDMID")).toInt();
-  OpenSQL(QStringLiteral("UPDATE KDM SET Druckdatum = localtimestamp, ExportTheaterID = ? WHERE KDMID = ?"),
-          {AnderesKino.TheaterID, kdmID});
+  noxGlobals->Run(QStringLiteral("UPDATE KDM SET Druckdatum = localtimestamp, ExportTheaterID = ? WHERE KDMID = ?"),
+                  {AnderesKino.TheaterID, kdmID});
   fRecorder.Answers = {true};
   fForm->NeuExportierenAction->trigger();
   EXPECT_EQ(fRecorder.Questions.value(0),
@@ -366,10 +366,11 @@ TEST_F(TKDMFormTest, DatabaseFailureInTheLoopKeepsEarlierKeysAndClosesTheProgres
   Buchung(1701, 1, 2, Kino);
   Buchung(1702, 1, 2, Kino);
   Buchung(1703, 1, 2, Kino);
-  OpenSQL(QStringLiteral("CREATE FUNCTION fnKDMTestFehler() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                         "IF NEW.TBNr = 1702 THEN RAISE EXCEPTION 'Schlüssel abgelehnt'; END IF; RETURN NEW; END $$"));
-  OpenSQL(QStringLiteral("CREATE TRIGGER KDMTestFehler BEFORE INSERT ON KDM FOR EACH ROW EXECUTE FUNCTION "
-                         "fnKDMTestFehler()"));
+  noxGlobals->Run(
+      QStringLiteral("CREATE FUNCTION fnKDMTestFehler() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                     "IF NEW.TBNr = 1702 THEN RAISE EXCEPTION 'Schlüssel abgelehnt'; END IF; RETURN NEW; END $$"));
+  noxGlobals->Run(QStringLiteral("CREATE TRIGGER KDMTestFehler BEFORE INSERT ON KDM FOR EACH ROW EXECUTE FUNCTION "
+                                 "fnKDMTestFehler()"));
   Filtern(1);
   fForm->MultiDatenForm();
   fForm->fAnwendenEnabled = true;
@@ -399,13 +400,25 @@ TEST_F(TKDMFormTest, FillingAllGapsAsksAndWritesKeysWithoutExport)
   fForm->LueckenActionExecute();
   EXPECT_TRUE(frage.contains(QStringLiteral("Alle Lücken bis zur laufenden Spielwoche (")));
   QSqlQuery query =
-      OpenSQL(QStringLiteral("SELECT Spielwoche, Drucken FROM KDM WHERE TBNr = 1801 ORDER BY Spielwoche"));
+      noxGlobals->Run(QStringLiteral("SELECT Spielwoche, Drucken FROM KDM WHERE TBNr = 1801 ORDER BY Spielwoche"));
   ASSERT_TRUE(query.next());
   ASSERT_TRUE(query.next());
   EXPECT_EQ(query.value(0).toDate(), Woche(2));
   EXPECT_EQ(query.value(1).toInt(), 0);
   EXPECT_EQ(Schluesselzahl(1802), 1);
   EXPECT_EQ(fForm->StatusFarbe(Zeile(1801)), kGruen);
+}
+
+// What the key dialog remembers lasts one session: a new session starts it afresh.
+TEST(KDMDialogMerkerTest, NewSessionResetsTheKeyDialogMemory)
+{
+  auto first = std::make_unique<TnoxGlobals>();
+  KDMDialogMerker.For(*first) = TKDMDialogMerker{6, false, 2};
+  EXPECT_EQ(KDMDialogMerker.For(*first).Wochen, 6);
+  TnoxGlobals session;
+  EXPECT_EQ(KDMDialogMerker.For(session).Wochen, 0);
+  EXPECT_TRUE(KDMDialogMerker.For(session).Exportieren);
+  EXPECT_EQ(KDMDialogMerker.For(session).Art, 0);
 }
 
 TEST(KDMLuecke, ReferenceIsTheThursdayOnOrBeforeTodayNotBeforeTheShownWeek)

@@ -111,7 +111,8 @@ TEST_F(TKDMTest, WeekConditionFourListsOnlyFourthWeeks)
   filter.StatusIndex = 3;
   const QString where = KDMEinsatzSQLWhere(filter);
   EXPECT_EQ(where, QStringLiteral(" 1=1  AND TBWoche = 4 AND Status = 2"));
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT TBNr FROM tmp_kdmeinsatz WHERE ") + where + KDMSortierung(0));
+  QSqlQuery query =
+      noxGlobals->Run(QStringLiteral("SELECT TBNr FROM tmp_kdmeinsatz WHERE ") + where + KDMSortierung(0));
   ASSERT_TRUE(query.next());
   EXPECT_EQ(query.value(0).toInt(), 501);
   EXPECT_FALSE(query.next());
@@ -197,7 +198,8 @@ TEST_F(TKDMTest, PresetCreatesOneKeyClippedToTheRun)
   vorgabe.Drucken = true;
   EXPECT_TRUE(CreateKDMFromPreset(ids.first(), Woche(1), vorgabe));
   EXPECT_FALSE(CreateKDMFromPreset(ids.first(), Woche(1), vorgabe)); // now green
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT Spielwoche, Wochen, Art, Drucken FROM KDM WHERE TBNr = 601"));
+  QSqlQuery query =
+      noxGlobals->Run(QStringLiteral("SELECT Spielwoche, Wochen, Art, Drucken FROM KDM WHERE TBNr = 601"));
   ASSERT_TRUE(query.next());
   EXPECT_EQ(query.value(0).toDate(), Woche(1));
   EXPECT_EQ(query.value(1).toInt(), 6);

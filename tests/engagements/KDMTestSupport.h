@@ -34,8 +34,8 @@ protected:
     for (int w = 0; w < wochen; ++w) {
       const int id = NewEinsatz(kino, tbNr, w + 1, 2026, Woche(ab + w));
       if (tage != 7)
-        OpenSQL(QStringLiteral("UPDATE Einsatz SET TerminBis = TerminVon + ?::integer WHERE EinsatzID = ?"),
-                {tage - 1, id});
+        noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET TerminBis = TerminVon + ?::integer WHERE EinsatzID = ?"),
+                        {tage - 1, id});
       ids.append(id);
     }
     return ids;
@@ -58,7 +58,8 @@ protected:
 
   static QVariant Wert(int tbNr, const QString& spalte)
   {
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT %1 FROM tmp_kdmeinsatz WHERE TBNr = ?").arg(spalte), {tbNr});
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("SELECT %1 FROM tmp_kdmeinsatz WHERE TBNr = ?").arg(spalte), {tbNr});
     return query.next() ? query.value(0) : QVariant();
   }
 
@@ -83,7 +84,7 @@ protected:
   }
   void TearDown() override
   {
-    KDMDialogMerker = TKDMDialogMerker();
+    KDMDialogMerker.For(*noxGlobals) = TKDMDialogMerker();
     TKDMTest::TearDown();
   }
 };

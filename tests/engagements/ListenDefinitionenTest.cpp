@@ -8,6 +8,7 @@
 #include "engagements/TrailerlisteDruckenUnit.h"
 #include "engagements/VPFListeFilterDialog.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxReportServices.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
@@ -33,8 +34,8 @@ protected:
     // all keys first: loading a definition runs statements of its own on the session
     QList<int> delivered;
     QSqlQuery rows =
-        OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID BETWEEN 800000 AND 899999 "
-                               "ORDER BY RADOQueryID"));
+        noxGlobals->Run(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID BETWEEN 800000 AND 899999 "
+                                       "ORDER BY RADOQueryID"));
     while (rows.next())
       delivered << rows.value(0).toInt();
     QList<int> ids;

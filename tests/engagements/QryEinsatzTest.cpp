@@ -172,8 +172,8 @@ protected:
   static QStringList ViewColumns()
   {
     QStringList columns;
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT column_name FROM information_schema.columns "
-                                             "WHERE table_name = 'qryeinsatz' ORDER BY ordinal_position"));
+    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                                     "WHERE table_name = 'qryeinsatz' ORDER BY ordinal_position"));
     while (query.next())
       columns << query.value(0).toString();
     return columns;
@@ -207,7 +207,7 @@ TEST_F(TQryEinsatzTest, ShortBookingNumberIsTheNormalisedOne)
   for (const TCase& c : cases) {
     const int id = NewEinsatz(kino, c.Nr, c.Woche, c.Jahr, QDate(c.Jahr, 3, 5));
     QSqlQuery query =
-        OpenSQL(QStringLiteral("SELECT TBAnzeigeKurz, TBAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {id});
+        noxGlobals->Run(QStringLiteral("SELECT TBAnzeigeKurz, TBAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {id});
     ASSERT_TRUE(query.next());
     const QString typed = QStringLiteral("%1-%2-%3").arg(c.Nr).arg(c.Woche).arg(c.Jahr);
     EXPECT_EQ(query.value(0).toString(), FormatTBNumber(typed)) << typed.toStdString();
@@ -239,10 +239,11 @@ TEST_F(TQryEinsatzTest, RowValuesOfACountryWithItsOwnPlayWeek)
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 31, Belegdatum = DATE '2026-01-05', "
                                 "LizBearbeiten = 1 WHERE EinsatzID = ?"),
                  {id});
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT Spielwoche, TerminanzeigeLang, TerminAnzeigeKurz, ReAnzeige, "
-                                           "Fibuexportiert, LizBearbeiten, Notiz1, Festpreis, Storniert, TBStatusNeu, "
-                                           "Bezirkkurzname, Einwohner FROM qryEinsatz WHERE EinsatzID = ?"),
-                            {id});
+  QSqlQuery query =
+      noxGlobals->Run(QStringLiteral("SELECT Spielwoche, TerminanzeigeLang, TerminAnzeigeKurz, ReAnzeige, "
+                                     "Fibuexportiert, LizBearbeiten, Notiz1, Festpreis, Storniert, TBStatusNeu, "
+                                     "Bezirkkurzname, Einwohner FROM qryEinsatz WHERE EinsatzID = ?"),
+                      {id});
   ASSERT_TRUE(query.next());
   // the key of the play week is the Thursday of its Monday-to-Sunday week
   EXPECT_EQ(query.value(0).toDate(), QDate(2025, 12, 11));
@@ -272,7 +273,8 @@ TEST_F(TQryEinsatzTest, PlayWeekConditionsUseTheStoredKeysIndex)
       QStringLiteral(" (Spielwoche = dbo.fnSpielwoche(localtimestamp, -1)::date + 7) "),
   };
   for (const QString& condition : conditions) {
-    QSqlQuery query = OpenSQL(QStringLiteral("EXPLAIN SELECT EinsatzID, TBAnzeige FROM qryEinsatz WHERE ") + condition);
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("EXPLAIN SELECT EinsatzID, TBAnzeige FROM qryEinsatz WHERE ") + condition);
     QString plan;
     while (query.next())
       plan += query.value(0).toString() + QLatin1Char('\n');
@@ -309,7 +311,7 @@ TEST_F(TQryEinsatzTest, FilterFieldsComeFromTheSeriesVersionTheCinemaAndTheFilm)
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Notiz = 'eigen', Versandnotiz = 'Kiste' WHERE EinsatzID = ?"),
                  {id});
 
-  QSqlQuery query = OpenSQL(
+  QSqlQuery query = noxGlobals->Run(
       QStringLiteral("SELECT concat_ws('|', FassungID, FassungText, FassungTypID, BasisFassungID, SprachFassungID, "
                      "Dimension, Seriennotiz, eDeliveryOverride, BearbeiterID, AbspielringNr, KDMLagerID, Notiz1, "
                      "Versandnotiz1) FROM qryEinsatz WHERE EinsatzID = ?"),

@@ -4,6 +4,7 @@
 // 2026), plus helpers that write dispatches directly and read them back.
 
 #include "EinsatzRecordTestSupport.h"
+#include "engagements/ReklameversandDatenUnit.h"
 #include "framework/forms/noxReportServices.h"
 #include "support/TFormServicesRecorder.h"
 
@@ -21,15 +22,10 @@ protected:
         Insert(QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES ('AA Testplakat') RETURNING ReklameartID"));
     Flyer =
         Insert(QStringLiteral("INSERT INTO Reklameart (Reklameart) VALUES ('AB Testflyer') RETURNING ReklameartID"));
-    OpenSQL(QStringLiteral("INSERT INTO FilmReklameDetail (FilmID, ReklameartID, Anzahl, Notiz) VALUES "
-                           "(?, ?, 20, 'Motiv A'), (?, ?, 500, NULL)"),
-            {FilmID, Plakat, FilmID, Flyer});
-    noxGlobals->ReklameTage = -1;
-    noxGlobals->ReklameTermin = QDate();
-    noxGlobals->ReklameOrtID = -1;
-    noxGlobals->ReklameBetreiberID = -1;
-    noxGlobals->ReklameFilmID = -1;
-    noxGlobals->ReklameEmpfaenger = -1;
+    noxGlobals->Run(QStringLiteral("INSERT INTO FilmReklameDetail (FilmID, ReklameartID, Anzahl, Notiz) VALUES "
+                                   "(?, ?, 20, 'Motiv A'), (?, ?, 500, NULL)"),
+                    {FilmID, Plakat, FilmID, Flyer});
+    ReklameMerker.For(*noxGlobals) = TReklameMerker();
   }
   void TearDown() override
   {
@@ -48,23 +44,25 @@ protected:
   }
   static void Zeile(int versandID, int artID, int anzahl, const QString& notiz = QString())
   {
-    OpenSQL(QStringLiteral("INSERT INTO ReklameversandDetail (ReklameversandID, ReklameartID, Anzahl, Notiz) "
-                           "VALUES (?, ?, ?, ?)"),
-            {versandID, artID, anzahl, notiz.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(notiz)});
+    noxGlobals->Run(
+        QStringLiteral("INSERT INTO ReklameversandDetail (ReklameversandID, ReklameartID, Anzahl, Notiz) "
+                       "VALUES (?, ?, ?, ?)"),
+        {versandID, artID, anzahl, notiz.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(notiz)});
   }
   static QSqlRecord Kopf(int versandID)
   {
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT * FROM Reklameversand WHERE ReklameversandID = ?"), {versandID});
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("SELECT * FROM Reklameversand WHERE ReklameversandID = ?"), {versandID});
     return query.next() ? query.record() : QSqlRecord();
   }
   // "kind:quantity:note" per line of the dispatch, by kind name.
   static QStringList Zeilen(int versandID)
   {
     QStringList zeilen;
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT k.Reklameart, d.Anzahl, COALESCE(d.Notiz, '') FROM "
-                                             "ReklameversandDetail d JOIN Reklameart k USING (ReklameartID) "
-                                             "WHERE d.ReklameversandID = ? ORDER BY k.Reklameart"),
-                              {versandID});
+    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT k.Reklameart, d.Anzahl, COALESCE(d.Notiz, '') FROM "
+                                                     "ReklameversandDetail d JOIN Reklameart k USING (ReklameartID) "
+                                                     "WHERE d.ReklameversandID = ? ORDER BY k.Reklameart"),
+                                      {versandID});
     while (query.next())
       zeilen << query.value(0).toString() + QLatin1Char(':') + query.value(1).toString() + QLatin1Char(':')
                     + query.value(2).toString();

@@ -168,11 +168,11 @@ TEST_F(TReklameversandDatenTest, QuantityThatIsNotAWholeNumberIsRefusedBeforeAny
 
 TEST_F(TReklameversandDatenTest, FailingLineLeavesNeitherHeadNorLines)
 {
-  OpenSQL(QStringLiteral("CREATE FUNCTION pg_temp.zeile_ablehnen() RETURNS trigger LANGUAGE plpgsql AS "
-                         "$$BEGIN IF NEW.Notiz = 'kaputt' THEN RAISE EXCEPTION 'Zeile abgelehnt'; END IF; "
-                         "RETURN NEW; END$$"));
-  OpenSQL(QStringLiteral("CREATE TRIGGER zeile_ablehnen BEFORE INSERT ON ReklameversandDetail FOR EACH ROW "
-                         "EXECUTE FUNCTION pg_temp.zeile_ablehnen()"));
+  noxGlobals->Run(QStringLiteral("CREATE FUNCTION pg_temp.zeile_ablehnen() RETURNS trigger LANGUAGE plpgsql AS "
+                                 "$$BEGIN IF NEW.Notiz = 'kaputt' THEN RAISE EXCEPTION 'Zeile abgelehnt'; END IF; "
+                                 "RETURN NEW; END$$"));
+  noxGlobals->Run(QStringLiteral("CREATE TRIGGER zeile_ablehnen BEFORE INSERT ON ReklameversandDetail FOR EACH ROW "
+                                 "EXECUTE FUNCTION pg_temp.zeile_ablehnen()"));
   auto form = Zeigen(bmNeuaufnahme, 0, EinsatzID);
   Setze(*form, QStringLiteral("AB Testflyer"), QStringLiteral("40"), QStringLiteral("kaputt"));
   form->OKButtonClick();
@@ -201,8 +201,8 @@ TEST_F(TReklameversandDatenTest, FilmDefaultsAreReplacedInTheirOwnTransactionAnd
   Setze(*form, QStringLiteral("AB Testflyer"), QStringLiteral("7"), kFeindlich);
   form->StandardButtonClick();
   form->CancelButtonClick();
-  QSqlQuery query =
-      OpenSQL(QStringLiteral("SELECT ReklameartID, Anzahl, Notiz FROM FilmReklameDetail WHERE FilmID = ?"), {FilmID});
+  QSqlQuery query = noxGlobals->Run(
+      QStringLiteral("SELECT ReklameartID, Anzahl, Notiz FROM FilmReklameDetail WHERE FilmID = ?"), {FilmID});
   ASSERT_TRUE(query.next());
   EXPECT_EQ(query.value(0).toInt(), Flyer);
   EXPECT_EQ(query.value(1).toInt(), 7);
@@ -229,7 +229,7 @@ TEST_F(TReklameversandDatenTest, PinnedValuesPresetTheNextFreeDispatchUntilRelea
     ui.EmpfaengerSpeedButton->setChecked(true);
     EXPECT_FALSE(ui.FilmIDComboBox->isEnabled());
   }
-  EXPECT_EQ(noxGlobals->ReklameFilmID, FilmID);
+  EXPECT_EQ(ReklameMerker.For(*noxGlobals).ReklameFilmID, FilmID);
   auto form = Zeigen(bmNeuaufnahme);
   Ui::ReklameversandDatenPanel& ui = form->Controls();
   EXPECT_EQ(ui.FilmIDComboBox->ItemKey(), FilmID);
@@ -242,7 +242,7 @@ TEST_F(TReklameversandDatenTest, PinnedValuesPresetTheNextFreeDispatchUntilRelea
   EXPECT_EQ(Zelle(*form, QStringLiteral("AA Testplakat"), 1), QStringLiteral("20"));
   ui.FilmSpeedButton->setChecked(false);
   EXPECT_TRUE(ui.FilmIDComboBox->isEnabled());
-  EXPECT_EQ(noxGlobals->ReklameFilmID, -1);
+  EXPECT_EQ(ReklameMerker.For(*noxGlobals).ReklameFilmID, -1);
 }
 
 TEST_F(TReklameversandDatenTest, TownNarrowsOperatorsAndCinemasAndTheCinemaChoosesItsOperator)

@@ -27,7 +27,7 @@ protected:
                                         "('Zweiter Testfilm', 'Zweiter', 99002, 1) RETURNING FilmID"));
     Lager =
         Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('Reklamelager Test') RETURNING FilmlagerID"));
-    OpenSQL(QStringLiteral("UPDATE Film SET ReklamelagerID = ? WHERE FilmID = ?"), {Lager, ZweiterFilm});
+    noxGlobals->Run(QStringLiteral("UPDATE Film SET ReklamelagerID = ? WHERE FilmID = ?"), {Lager, ZweiterFilm});
     StatusNr = Insert(QStringLiteral("INSERT INTO Status (Bezeichnung) VALUES ('Teststatus') RETURNING StatusID"));
     ProgrammNr = Insert(QStringLiteral("INSERT INTO Programm (Programm) VALUES ('Testprogramm') RETURNING ProgrammID"));
     Klasse =
@@ -36,12 +36,13 @@ protected:
     BearbeiterNr = Insert(QStringLiteral("INSERT INTO Bearbeiter (Bearbeiter, Aktiv) VALUES ('Test Bearbeiter', 1) "
                                          "RETURNING BearbeiterID"));
     Ortart = Insert(QStringLiteral("INSERT INTO Ortart (Ortart) VALUES ('Testgröße') RETURNING OrtartID"));
-    OpenSQL(QStringLiteral("UPDATE Theater SET StatusID = ?, ProgrammID = ?, KlassifizierungID = ?, BearbeiterID = ? "
-                           "WHERE TheaterID = ?"),
-            {StatusNr, ProgrammNr, Klasse, BearbeiterNr, Zweites.TheaterID});
+    noxGlobals->Run(
+        QStringLiteral("UPDATE Theater SET StatusID = ?, ProgrammID = ?, KlassifizierungID = ?, BearbeiterID = ? "
+                       "WHERE TheaterID = ?"),
+        {StatusNr, ProgrammNr, Klasse, BearbeiterNr, Zweites.TheaterID});
     ZweiterOrt = ExecSQL(QStringLiteral("SELECT OrtID FROM qryTheater WHERE TheaterID = ?"), {Zweites.TheaterID});
     ZweiterBezirk = ExecSQL(QStringLiteral("SELECT BezirkID FROM Ort WHERE OrtID = ?"), {ZweiterOrt});
-    OpenSQL(QStringLiteral("UPDATE Ort SET OrtartID = ? WHERE OrtID = ?"), {Ortart, ZweiterOrt});
+    noxGlobals->Run(QStringLiteral("UPDATE Ort SET OrtartID = ? WHERE OrtID = ?"), {Ortart, ZweiterOrt});
     A = Versand(0, Kino, QDate(2026, 1, 8), 0, true);
     B = Insert(QStringLiteral("INSERT INTO Reklameversand (EinsatzID, FilmID, BetreiberID, TheaterID, Termin, Tage) "
                               "VALUES (0, ?, ?, ?, DATE '2026-02-10', 0) RETURNING ReklameversandID"),
@@ -62,7 +63,7 @@ protected:
   QSet<int> Treffer(const QString& where) const
   {
     QSet<int> ids;
-    QSqlQuery query = OpenSQL(TReklameversandForm::ListSQL + where);
+    QSqlQuery query = noxGlobals->Run(TReklameversandForm::ListSQL + where);
     while (query.next())
       if (const int id = query.value(0).toInt(); id == A || id == B)
         ids << id;

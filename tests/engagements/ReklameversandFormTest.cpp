@@ -133,10 +133,10 @@ TEST_F(TReklameversandFormTest, BookingNumberFindsTheDispatchesOfTheEngagementAn
 TEST_F(TReklameversandFormTest, InvoiceNumberSearchStaysWithinTheInvoiceYear)
 {
   const int frueher = NewEinsatz(Kino, 511, 1, 2025, QDate(2025, 12, 4));
-  OpenSQL(
+  noxGlobals->Run(
       QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 98765, Belegdatum = DATE '2025-12-20' WHERE EinsatzID = ?"),
       {frueher});
-  OpenSQL(
+  noxGlobals->Run(
       QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 98765, Belegdatum = DATE '2026-01-20' WHERE EinsatzID = ?"),
       {EinsatzID});
   const int alt = Versand(frueher, Kino, QDate(2025, 12, 4), 5);
@@ -162,11 +162,11 @@ TEST_F(TReklameversandFormTest, DeletingRemovesHeadAndLinesTogetherAndARefusalKe
   Zeile(bleibt, Plakat, 5);
   const int geht = Versand(EinsatzID, Kino, QDate(2026, 1, 8), 2);
   Zeile(geht, Flyer, 9);
-  OpenSQL(QStringLiteral("CREATE FUNCTION pg_temp.kopf_behalten() RETURNS trigger LANGUAGE plpgsql AS "
-                         "$$BEGIN RAISE EXCEPTION 'Löschen abgelehnt'; END$$"));
-  OpenSQL(QStringLiteral("CREATE TRIGGER kopf_behalten BEFORE DELETE ON Reklameversand FOR EACH ROW "
-                         "WHEN (OLD.ReklameversandID = %1) EXECUTE FUNCTION pg_temp.kopf_behalten()")
-              .arg(bleibt));
+  noxGlobals->Run(QStringLiteral("CREATE FUNCTION pg_temp.kopf_behalten() RETURNS trigger LANGUAGE plpgsql AS "
+                                 "$$BEGIN RAISE EXCEPTION 'Löschen abgelehnt'; END$$"));
+  noxGlobals->Run(QStringLiteral("CREATE TRIGGER kopf_behalten BEFORE DELETE ON Reklameversand FOR EACH ROW "
+                                 "WHEN (OLD.ReklameversandID = %1) EXECUTE FUNCTION pg_temp.kopf_behalten()")
+                      .arg(bleibt));
   ASSERT_TRUE(SucheTB(501));
   fForm->SetParameter(bleibt);
   fForm->ListViewClick();
@@ -190,7 +190,7 @@ TEST_F(TReklameversandFormTest, PrintHandsTheListsConditionToTheModulePrintDialo
 {
   const QString feindlich = QStringLiteral("O'Brien \"Kino\"; DROP TABLE Film;-- 5 €");
   const int id = Versand(EinsatzID, Kino, QDate(2026, 1, 8), 7);
-  OpenSQL(QStringLiteral("UPDATE Reklameversand SET Notiz = ? WHERE ReklameversandID = ?"), {feindlich, id});
+  noxGlobals->Run(QStringLiteral("UPDATE Reklameversand SET Notiz = ? WHERE ReklameversandID = ?"), {feindlich, id});
   Zeile(id, Plakat, 20, feindlich);
   ASSERT_TRUE(SucheTB(501));
   EXPECT_EQ(fForm->Detail().NotizMemo->toPlainText(), feindlich);
@@ -241,14 +241,15 @@ protected:
   {
     TReklameTest::SetUp();
     // only the test's engagements need material
-    OpenSQL(QStringLiteral("UPDATE Einsatz SET HatReklame = 0"));
+    noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET HatReklame = 0"));
     Gemeldet = NewEinsatz(Kino, 521, 1, 2026, QDate(2026, 1, 8));
     Storniert = NewEinsatz(Kino, 522, 1, 2026, QDate(2026, 1, 8));
-    OpenSQL(QStringLiteral("UPDATE Einsatz SET HatReklame = 1 WHERE EinsatzID IN (?, ?, ?)"),
-            {EinsatzID, Gemeldet, Storniert});
-    OpenSQL(QStringLiteral("UPDATE Einsatz SET ReklameGemeldet = 1 WHERE EinsatzID = ?"), {Gemeldet});
-    OpenSQL(QStringLiteral("UPDATE Einsatz SET TBStatus = 0, Stornodatum = DATE '2026-01-02' WHERE EinsatzID = ?"),
-            {Storniert});
+    noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET HatReklame = 1 WHERE EinsatzID IN (?, ?, ?)"),
+                    {EinsatzID, Gemeldet, Storniert});
+    noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET ReklameGemeldet = 1 WHERE EinsatzID = ?"), {Gemeldet});
+    noxGlobals->Run(
+        QStringLiteral("UPDATE Einsatz SET TBStatus = 0, Stornodatum = DATE '2026-01-02' WHERE EinsatzID = ?"),
+        {Storniert});
     const int versand = Versand(EinsatzID, Kino, QDate(2026, 1, 8), 7);
     Zeile(versand, Plakat, 20);
     Vorlage = ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800026 "
@@ -256,7 +257,7 @@ protected:
     noxReportServices().ExecRADO = [this](const TRADOAuftrag& auftrag) {
       Laeufe.append(auftrag);
       QList<int> ids;
-      QSqlQuery query = OpenSQL(QStringLiteral("SELECT EinsatzID FROM tmp_Reklameliste ORDER BY EinsatzID"));
+      QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT EinsatzID FROM tmp_Reklameliste ORDER BY EinsatzID"));
       while (query.next())
         ids << query.value(0).toInt();
       Gelistet.append(ids);
@@ -268,8 +269,9 @@ protected:
   static QList<int> Gemeldete()
   {
     QList<int> ids;
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE ReklameGemeldet = 1 AND TBNr IN "
-                                             "(501, 521, 522) ORDER BY EinsatzID"));
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE ReklameGemeldet = 1 AND TBNr IN "
+                                       "(501, 521, 522) ORDER BY EinsatzID"));
     while (query.next())
       ids << query.value(0).toInt();
     return ids;
@@ -320,7 +322,8 @@ TEST_F(TReklamelisteTest, SupplementaryListTakesOnlyUnreportedEngagementsAndMark
 
 TEST_F(TReklamelisteTest, MissingTemplateRunsNothing)
 {
-  OpenSQL(QStringLiteral("UPDATE RADOQuery SET RADOQueryName = 'Reklameliste alt' WHERE RADOQueryID = ?"), {Vorlage});
+  noxGlobals->Run(QStringLiteral("UPDATE RADOQuery SET RADOQueryName = 'Reklameliste alt' WHERE RADOQueryID = ?"),
+                  {Vorlage});
   TReklamelisteFilterDialog dialog;
   dialog.Controls().MeldenCheckBox->setChecked(true);
   EXPECT_FALSE(dialog.ReportButtonClick());

@@ -104,7 +104,7 @@ TEST_F(TTrailerlisteTest, TheConditionFollowsTheChoicesAndRunsOnTheView)
     dialog->Controls().FilmlagerComboBox->SetItemKey(fall.Lager);
     dialog->Controls().ErgaenzungslisteCheckBox->setChecked(fall.Ergaenzung);
     EXPECT_EQ(dialog->SQLWhere(), fall.Erwartet);
-    EXPECT_NO_THROW(OpenSQL(QStringLiteral("SELECT count(*) FROM qryTrailerliste ") + dialog->SQLWhere()));
+    EXPECT_NO_THROW(noxGlobals->Run(QStringLiteral("SELECT count(*) FROM qryTrailerliste ") + dialog->SQLWhere()));
   }
   EXPECT_EQ(dialog->Controls().VerleihComboBox->ItemKey(), verleih);
   EXPECT_EQ(dialog->Untertitel(), dialog->Controls().VerleihComboBox->currentText());

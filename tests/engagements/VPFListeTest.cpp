@@ -29,12 +29,13 @@ protected:
     Alpha = Insert(QStringLiteral("INSERT INTO VPFFirma (VPFFirma, EMail) VALUES ('VPF Alpha', 'vpf@alpha.example') "
                                   "RETURNING VPFFirmaID"));
     Beta = Insert(QStringLiteral("INSERT INTO VPFFirma (VPFFirma) VALUES ('VPF Beta') RETURNING VPFFirmaID"));
-    OpenSQL(QStringLiteral("INSERT INTO FilmVPF (FilmID, VPFFirmaID, VPFBookingSchemeID) VALUES (?, ?, 0), (?, ?, 0)"),
-            {FilmID, Alpha, ZweiterFilm, Beta});
-    OpenSQL(QStringLiteral("UPDATE Theater SET FFANr = 123 WHERE TheaterID = ?"), {Kino.TheaterID});
-    OpenSQL(QStringLiteral("UPDATE Haus SET FFANr = 1 WHERE HausID = ?"), {Kino.HausID});
+    noxGlobals->Run(
+        QStringLiteral("INSERT INTO FilmVPF (FilmID, VPFFirmaID, VPFBookingSchemeID) VALUES (?, ?, 0), (?, ?, 0)"),
+        {FilmID, Alpha, ZweiterFilm, Beta});
+    noxGlobals->Run(QStringLiteral("UPDATE Theater SET FFANr = 123 WHERE TheaterID = ?"), {Kino.TheaterID});
+    noxGlobals->Run(QStringLiteral("UPDATE Haus SET FFANr = 1 WHERE HausID = ?"), {Kino.HausID});
     // the demo bookings report to nobody here
-    OpenSQL(QStringLiteral("DELETE FROM FilmVPF WHERE FilmID NOT IN (?, ?)"), {FilmID, ZweiterFilm});
+    noxGlobals->Run(QStringLiteral("DELETE FROM FilmVPF WHERE FilmID NOT IN (?, ?)"), {FilmID, ZweiterFilm});
     Standard = Vorlage(QStringLiteral("vpf"));
     noxReportServices().ExecRADO = [this](const TRADOAuftrag& auftrag) -> QString {
       Auftraege << auftrag;
@@ -66,8 +67,9 @@ protected:
   static QStringList Exportiert()
   {
     QStringList zeilen;
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT booking_no, booking_week, booking_cancelled FROM tmp_vpfexport "
-                                             "ORDER BY booking_no, booking_week"));
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("SELECT booking_no, booking_week, booking_cancelled FROM tmp_vpfexport "
+                                       "ORDER BY booking_no, booking_week"));
     while (query.next())
       zeilen << QStringLiteral("%1/%2%3").arg(query.value(0).toString(), query.value(1).toString(),
                                               query.value(2).toInt() ? QStringLiteral(" storniert") : QString());
@@ -75,7 +77,7 @@ protected:
   }
   static QVariant VPFDatum(int id)
   {
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT VPFDatum FROM Einsatz WHERE EinsatzID = ?"), {id});
+    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT VPFDatum FROM Einsatz WHERE EinsatzID = ?"), {id});
     return query.next() ? query.value(0) : QVariant();
   }
   QString LogText(const TVPFListeFilterForm& dialog) const
@@ -99,7 +101,7 @@ TEST_F(TVPFListeTest, EachCompanyGetsItsOwnOrTheDefaultTemplateAndItsRowsAreStam
   // two kinds of show share code 5: the row names both
   const int omu = Insert(QStringLiteral("INSERT INTO Vorstellungsart (Vorstellungsart, showcode) VALUES ('OmU', 5), "
                                         "('Sneak', 5) RETURNING VorstellungsartID"));
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET VorstellungsartID = ? WHERE EinsatzID = ?"), {omu, alpha[0]});
+  noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET VorstellungsartID = ? WHERE EinsatzID = ?"), {omu, alpha[0]});
   auto dialog = Dialog();
   EXPECT_TRUE(dialog->Controls().OKButton->isEnabled());
   const QDateTime vorher = ExecSQLDateTime(QStringLiteral("SELECT localtimestamp"));
@@ -147,7 +149,7 @@ TEST_F(TVPFListeTest, TwoWeeksTakeTheNextWeekAndASecondRunReportsOnlyNewBookings
   // one week again: the stamped booking is left out, a cancellation is reported and loses its stamp
   dialog->Controls().EineWocheRadioButton->setChecked(true);
   const QList<int> neu = Buchung(9003, 1, 1, FilmID, Digital);
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET Stornodatum = DATE '2025-12-30' WHERE EinsatzID = ?"), {alt[0]});
+  noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET Stornodatum = DATE '2025-12-30' WHERE EinsatzID = ?"), {alt[0]});
   dialog->Exportieren();
   EXPECT_EQ(Exportiert(), (QStringList{QStringLiteral("9001/1 storniert"), QStringLiteral("9003/1")}));
   EXPECT_TRUE(VPFDatum(alt[0]).isNull());
@@ -167,17 +169,18 @@ TEST_F(TVPFListeTest, RowsAreFilledByTitleWithoutRegardToCaseThenByBooking)
 {
   const int dritterFilm = Insert(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID) "
                                                 "VALUES ('Ärger', 'Ärger', 4713, 1) RETURNING FilmID"));
-  OpenSQL(QStringLiteral("INSERT INTO FilmVPF (FilmID, VPFFirmaID, VPFBookingSchemeID) VALUES (?, ?, 0)"),
-          {dritterFilm, Beta});
-  OpenSQL(QStringLiteral("UPDATE Film SET VerleihID = 1, Titel = CASE FilmID WHEN ? THEN 'ALPHA' ELSE 'alpha' END "
-                         "WHERE FilmID IN (?, ?)"),
-          {FilmID, FilmID, ZweiterFilm});
+  noxGlobals->Run(QStringLiteral("INSERT INTO FilmVPF (FilmID, VPFFirmaID, VPFBookingSchemeID) VALUES (?, ?, 0)"),
+                  {dritterFilm, Beta});
+  noxGlobals->Run(
+      QStringLiteral("UPDATE Film SET VerleihID = 1, Titel = CASE FilmID WHEN ? THEN 'ALPHA' ELSE 'alpha' END "
+                     "WHERE FilmID IN (?, ?)"),
+      {FilmID, FilmID, ZweiterFilm});
   Buchung(9001, 1, 1, dritterFilm, Digital);
   Buchung(9002, 1, 1, FilmID, Digital);
   Buchung(9003, 1, 1, ZweiterFilm, Digital);
   Dialog()->Exportieren();
   QStringList reihenfolge;
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT booking_no FROM tmp_vpfexport"));
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT booking_no FROM tmp_vpfexport"));
   while (query.next())
     reihenfolge << query.value(0).toString();
   EXPECT_EQ(reihenfolge, (QStringList{QStringLiteral("9002"), QStringLiteral("9003"), QStringLiteral("9001")}));
@@ -185,8 +188,8 @@ TEST_F(TVPFListeTest, RowsAreFilledByTitleWithoutRegardToCaseThenByBooking)
 
 TEST_F(TVPFListeTest, FilmBoardCheckStopsAtTwentyFindingsAndWritesNothing)
 {
-  OpenSQL(QStringLiteral("UPDATE Theater SET FFANr = 0 WHERE TheaterID = ?"), {Kino.TheaterID});
-  OpenSQL(QStringLiteral("UPDATE Haus SET FFANr = 0 WHERE HausID = ?"), {Kino.HausID});
+  noxGlobals->Run(QStringLiteral("UPDATE Theater SET FFANr = 0 WHERE TheaterID = ?"), {Kino.TheaterID});
+  noxGlobals->Run(QStringLiteral("UPDATE Haus SET FFANr = 0 WHERE HausID = ?"), {Kino.HausID});
   QList<int> ids;
   for (int i = 0; i < 11; ++i)
     ids += Buchung(9001 + i, 1, 1, FilmID, Digital);
@@ -204,8 +207,8 @@ TEST_F(TVPFListeTest, FilmBoardCheckStopsAtTwentyFindingsAndWritesNothing)
     EXPECT_TRUE(VPFDatum(id).isNull());
 
   // numbers present: the check passes and the export runs
-  OpenSQL(QStringLiteral("UPDATE Theater SET FFANr = 5 WHERE TheaterID = ?"), {Kino.TheaterID});
-  OpenSQL(QStringLiteral("UPDATE Haus SET FFANr = 2 WHERE HausID = ?"), {Kino.HausID});
+  noxGlobals->Run(QStringLiteral("UPDATE Theater SET FFANr = 5 WHERE TheaterID = ?"), {Kino.TheaterID});
+  noxGlobals->Run(QStringLiteral("UPDATE Haus SET FFANr = 2 WHERE HausID = ?"), {Kino.HausID});
   dialog->Exportieren();
   EXPECT_EQ(Auftraege.size(), 1);
 }
@@ -227,7 +230,7 @@ TEST_F(TVPFListeTest, CompanyWithAddressIsNotExportedWhileMailIsUnavailableAndAF
                                   "Kein Zeitstempel gesetzt")));
 
   noxReportServices().ExecRADO = [](const TRADOAuftrag&) -> QString { throw ENoxError(QStringLiteral("kaputt")); };
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET VPFDatum = NULL"));
+  noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET VPFDatum = NULL"));
   dialog->Exportieren();
   EXPECT_TRUE(VPFDatum(beta[0]).isNull());
   EXPECT_TRUE(LogText(*dialog).contains(QStringLiteral("VPF Beta: kaputt\nExport abgebrochen")));
@@ -238,7 +241,7 @@ TEST_F(TVPFListeTest, WithoutDefaultTemplateExportIsImpossibleAndNoRowsSayNoData
   auto dialog = Dialog();
   dialog->Exportieren();
   EXPECT_EQ(Meldungen.Messages, QStringList{QStringLiteral("Keine Daten gefunden")});
-  OpenSQL(QStringLiteral("DELETE FROM RADOQuery WHERE RADOQueryID = ?"), {Standard});
+  noxGlobals->Run(QStringLiteral("DELETE FROM RADOQuery WHERE RADOQueryID = ?"), {Standard});
   auto ohne = Dialog();
   EXPECT_FALSE(ohne->Controls().OKButton->isEnabled());
   EXPECT_EQ(Meldungen.Messages.last(), QStringLiteral("Standardvorlage nicht gefunden!"));

@@ -125,8 +125,9 @@ protected:
   }
   void BeideLagerPerMail()
   {
-    OpenSQL(QStringLiteral("UPDATE Filmlager SET Versandart = 1, EMail = 'papier@lager.example' WHERE FilmlagerID = ?"),
-            {PDFLager});
+    noxGlobals->Run(
+        QStringLiteral("UPDATE Filmlager SET Versandart = 1, EMail = 'papier@lager.example' WHERE FilmlagerID = ?"),
+        {PDFLager});
     noxReportServices().EMailVersandVerfuegbar = [] { return true; };
   }
 
@@ -161,7 +162,7 @@ TEST_F(TVersandlisteDruckenTest, DepotListShowsOnlyDepotsWithRowsAndHowEachRecei
   EXPECT_EQ(texte, (QStringList{QStringLiteral("<alle Filmlager>"), QStringLiteral("Lager Papier (PDF)"),
                                 QStringLiteral("Lager Post (E-Mail)")}));
   // e-mail as dispatch kind without an address: the depot gets a PDF
-  OpenSQL(QStringLiteral("UPDATE Filmlager SET EMail = NULL WHERE FilmlagerID = ?"), {MailLager});
+  noxGlobals->Run(QStringLiteral("UPDATE Filmlager SET EMail = NULL WHERE FilmlagerID = ?"), {MailLager});
   dialog->UpdateFilmlagerList();
   EXPECT_EQ(combo->itemText(2), QStringLiteral("Lager Post (PDF)"));
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Versandliste"));
@@ -270,7 +271,7 @@ TEST_F(TVersandlisteDruckenTest, DepotNamedTemplateWinsOnlyOverAllDepots)
   Lager(*dialog, MailLager);
   EXPECT_EQ(dialog->Controls().FormularComboBox->currentData().toInt(), eigene);
   dialog->Controls().FormularComboBox->setCurrentIndex(dialog->Controls().FormularComboBox->findData(andere));
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET InVersandliste = 0"));
+  noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET InVersandliste = 0"));
   dialog->Drucken(false);
   ASSERT_EQ(Auftraege.size(), 3);
   EXPECT_EQ(Auftraege[2].RADOQueryID, andere);

@@ -55,12 +55,13 @@ TEST_F(TVersandlisteEngineTest, DeliveredDefinitionRendersTheDepotsListAndTheRun
                                           "('Lager Papier', 0, 1, 1, 1) RETURNING FilmlagerID"));
   const int fassung = Insert(QStringLiteral("INSERT INTO Fassung (Fassung, FassungText, FassungTypID) VALUES "
                                             "('Digital DE', 'DD', 2) RETURNING FassungID"));
-  OpenSQL(QStringLiteral("UPDATE Film SET DigitallagerID = ? WHERE FilmID = ?"), {lager, FilmID});
+  noxGlobals->Run(QStringLiteral("UPDATE Film SET DigitallagerID = ? WHERE FilmID = ?"), {lager, FilmID});
   const QDate woche(2026, 1, 1);
   const int id = NewEinsatz(kino, 9001, 1, 2026, woche);
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET InVersandlisteAnzeigen = 1, Versandnotiz = 'Kurier' WHERE EinsatzID = ?"),
-          {id});
-  OpenSQL(QStringLiteral("UPDATE EinsatzSerie SET FassungID = ? WHERE TBNr = 9001"), {fassung});
+  noxGlobals->Run(
+      QStringLiteral("UPDATE Einsatz SET InVersandlisteAnzeigen = 1, Versandnotiz = 'Kurier' WHERE EinsatzID = ?"),
+      {id});
+  noxGlobals->Run(QStringLiteral("UPDATE EinsatzSerie SET FassungID = ? WHERE TBNr = 9001"), {fassung});
 
   TVersandlisteFilterDialogV4 dialog;
   dialog.Vorbereiten();

@@ -30,9 +30,9 @@ protected:
   {
     QStringList zeilen;
     QSqlQuery query =
-        OpenSQL(QStringLiteral("SELECT TBNr, TBWoche FROM (SELECT * FROM %1 %2) v WHERE TBNr BETWEEN 9000 "
-                               "AND 9999 ORDER BY TBNr, TBWoche")
-                    .arg(view, where));
+        noxGlobals->Run(QStringLiteral("SELECT TBNr, TBWoche FROM (SELECT * FROM %1 %2) v WHERE TBNr BETWEEN 9000 "
+                                       "AND 9999 ORDER BY TBNr, TBWoche")
+                            .arg(view, where));
     while (query.next())
       zeilen << query.value(0).toString() + QLatin1Char('/') + query.value(1).toString();
     return zeilen;

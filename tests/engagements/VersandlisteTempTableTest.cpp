@@ -13,7 +13,8 @@ class TVersandlisteTempTableTest : public TVersandlisteTest
 protected:
   static QVariant Wert(int tbNr, const QString& spalte)
   {
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT %1 FROM tmp_Versandliste WHERE TBNr = ?").arg(spalte), {tbNr});
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("SELECT %1 FROM tmp_Versandliste WHERE TBNr = ?").arg(spalte), {tbNr});
     return query.next() ? query.value(0) : QVariant();
   }
   static int Bauen(int modus) { return noxReportServices().CreateVersandlisteTempTable(modus, kUnsere); }
@@ -24,15 +25,15 @@ TEST_F(TVersandlisteTempTableTest, DispatchModeTakesTheVersionsCompositionIdElse
 {
   Buchung(9001, 1, 1, FilmID, Digital);
   Buchung(9002, 1, 1, ZweiterFilm, Digital);
-  OpenSQL(QStringLiteral("UPDATE Film SET Default_CPL_UUID = 'film-default' WHERE FilmID IN (?, ?)"),
-          {FilmID, ZweiterFilm});
-  OpenSQL(QStringLiteral("INSERT INTO FilmFassung (FilmID, FassungID, CPL_UUID) VALUES (?, ?, 'eigene-cpl')"),
-          {FilmID, Digital});
+  noxGlobals->Run(QStringLiteral("UPDATE Film SET Default_CPL_UUID = 'film-default' WHERE FilmID IN (?, ?)"),
+                  {FilmID, ZweiterFilm});
+  noxGlobals->Run(QStringLiteral("INSERT INTO FilmFassung (FilmID, FassungID, CPL_UUID) VALUES (?, ?, 'eigene-cpl')"),
+                  {FilmID, Digital});
 
   EXPECT_EQ(Bauen(0), 2);
   EXPECT_EQ(Wert(9001, QStringLiteral("CPL_UUID")).toString(), QStringLiteral("eigene-cpl"));
   EXPECT_EQ(Wert(9002, QStringLiteral("CPL_UUID")).toString(), QStringLiteral("film-default"));
-  const QSqlRecord spalten = OpenSQL(QStringLiteral("SELECT * FROM tmp_Versandliste")).record();
+  const QSqlRecord spalten = noxGlobals->Run(QStringLiteral("SELECT * FROM tmp_Versandliste")).record();
   for (const char* name : {"DCPOrderID", "APIRequestContent", "APIResponseCode", "APIResponseText",
                            "APIResponseContent", "Filmlager", "Terminanzeige", "TheaterHausFFANr"})
     EXPECT_GE(spalten.indexOf(QString::fromLatin1(name)), 0) << name;
@@ -48,16 +49,17 @@ TEST_F(TVersandlisteTempTableTest, EDeliveryDepotsJoinTheNoteAndANullNoteStaysNu
   const int dx =
       Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager, FilmlagerKuerzel) VALUES ('Datenexpress', 'DX') "
                             "RETURNING FilmlagerID"));
-  OpenSQL(QStringLiteral("INSERT INTO EDelivery (Modus, ExtID, FilmlagerID) VALUES (1, ?, ?)"), {Kino.TheaterID, dx});
+  noxGlobals->Run(QStringLiteral("INSERT INTO EDelivery (Modus, ExtID, FilmlagerID) VALUES (1, ?, ?)"),
+                  {Kino.TheaterID, dx});
   // a note at the column's limit must still take the depots
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET Versandnotiz = 'Kurier' WHERE EinsatzID = ?"), {kurier});
+  noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET Versandnotiz = 'Kurier' WHERE EinsatzID = ?"), {kurier});
 
   for (int modus : {0, 1}) {
     EXPECT_EQ(Bauen(modus), 2);
     EXPECT_EQ(Wert(9001, QStringLiteral("Versandnotiz")).toString(), QStringLiteral("Kurier  E-Delivery: DX"));
     EXPECT_TRUE(Wert(9002, QStringLiteral("Versandnotiz")).isNull());
   }
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET Versandnotiz = repeat('x', 255) WHERE EinsatzID = ?"), {kurier});
+  noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET Versandnotiz = repeat('x', 255) WHERE EinsatzID = ?"), {kurier});
   EXPECT_EQ(Bauen(0), 2);
   EXPECT_EQ(Wert(9001, QStringLiteral("Versandnotiz")).toString(),
             QString(255, QLatin1Char('x')) + QStringLiteral("  E-Delivery: DX"));
@@ -73,7 +75,8 @@ TEST_F(TVersandlisteTempTableTest, ReturnListLeavesOutTheProlongedEngagementsAnd
   EXPECT_EQ(noxReportServices().CreateVersandlisteTempTable(0, woche1), 2);
   // the view offers the flag itself, and a cancelled following week is no prolongation
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT Prolongiert FROM qryRuecklaufliste WHERE TBNr = 9001 AND TBWoche = 1")), 1);
-  OpenSQL(QStringLiteral("UPDATE Einsatz SET Stornodatum = DATE '2026-01-02' WHERE TBNr = 9001 AND TBWoche = 2"));
+  noxGlobals->Run(
+      QStringLiteral("UPDATE Einsatz SET Stornodatum = DATE '2026-01-02' WHERE TBNr = 9001 AND TBWoche = 2"));
   EXPECT_EQ(noxReportServices().CreateVersandlisteTempTable(1, woche1), 2);
 
   EXPECT_EQ(noxReportServices().CreateVersandlisteTempTable(1, QStringLiteral(" WHERE EinsatzID = -1")), 0);

@@ -33,13 +33,13 @@ protected:
                                     "('Digital DE', 'DD', 2) RETURNING FassungID"));
     Analog = Insert(QStringLiteral("INSERT INTO Fassung (Fassung, FassungText, FassungTypID) VALUES "
                                    "('35 mm DE', '35', 1) RETURNING FassungID"));
-    OpenSQL(QStringLiteral("UPDATE Film SET DigitallagerID = ?, FilmlagerID = ? WHERE FilmID = ?"),
-            {PDFLager, PDFLager, FilmID});
+    noxGlobals->Run(QStringLiteral("UPDATE Film SET DigitallagerID = ?, FilmlagerID = ? WHERE FilmID = ?"),
+                    {PDFLager, PDFLager, FilmID});
     ZweiterFilm = Insert(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID, DigitallagerID, "
                                         "FilmlagerID) VALUES ('Der Postweg', 'Post', 4712, 1, ?, ?) RETURNING FilmID"),
                          {MailLager, MailLager});
     // the tests choose their own templates
-    OpenSQL(QStringLiteral("DELETE FROM RADOQuery WHERE RADOFolderID IN (800001, 800002, 800006)"));
+    noxGlobals->Run(QStringLiteral("DELETE FROM RADOQuery WHERE RADOFolderID IN (800001, 800002, 800006)"));
     TTempTableData& module = TTempTableData::Instance();
     TnoxReportServices& services = noxReportServices();
     services.CreateVersandlisteTempTable = [&module](int modus, const QString& where) {
@@ -80,7 +80,8 @@ protected:
   static QStringList Zeilen()
   {
     QStringList zeilen;
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT TBNr, TBWoche FROM tmp_Versandliste ORDER BY TBNr, TBWoche"));
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("SELECT TBNr, TBWoche FROM tmp_Versandliste ORDER BY TBNr, TBWoche"));
     while (query.next())
       zeilen << query.value(0).toString() + QLatin1Char('/') + query.value(1).toString();
     return zeilen;

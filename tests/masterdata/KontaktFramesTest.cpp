@@ -304,13 +304,13 @@ TEST_F(TKontaktBearbeitenNeuTest, LinksAndButtonsAnswerAndRememberTheContact)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    Session().MerkBearbeitenKontaktID = 5;
+    KontaktMerk().MerkBearbeitenKontaktID = 5;
     TnoxAntwort antwort = TnoxAntwort::Abbrechen;
     TModalDriver driver([&](TKontaktBearbeitenNeuDialog* dialog) { c.Act(*dialog); });
     antwort = TKontaktBearbeitenNeuDialog::Frage(fNetz.X, nullptr);
     EXPECT_TRUE(driver.Shown());
     EXPECT_EQ(antwort, c.Antwort);
-    EXPECT_EQ(Session().MerkBearbeitenKontaktID, c.Merk == 0 ? fNetz.X : c.Merk);
+    EXPECT_EQ(KontaktMerk().MerkBearbeitenKontaktID, c.Merk == 0 ? fNetz.X : c.Merk);
   }
 }
 
@@ -320,7 +320,7 @@ TEST_F(TKontaktBearbeitenNeuTest, AsksOnlyForSharedContactsNotRemembered)
 {
   TModalDriver none;
   EXPECT_EQ(TKontaktBearbeitenNeuDialog::Frage(fNetz.KO, nullptr), TnoxAntwort::Ja);
-  Session().MerkBearbeitenKontaktID = fNetz.X;
+  KontaktMerk().MerkBearbeitenKontaktID = fNetz.X;
   EXPECT_EQ(TKontaktBearbeitenNeuDialog::Frage(fNetz.X, nullptr), TnoxAntwort::Ja);
   QApplication::processEvents();
   EXPECT_FALSE(none.Shown());

@@ -6,6 +6,7 @@
 // of the three records, naming the contacts.
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
@@ -72,7 +73,7 @@ struct TKontaktNetz
   QString Zustand(int neu = -1) const
   {
     const auto row = [&](const QString& sql) {
-      QSqlQuery query = OpenSQL(sql);
+      QSqlQuery query = noxGlobals->Run(sql);
       QStringList names;
       while (query.next())
         for (int i = 0; i < query.record().count(); ++i)

@@ -173,11 +173,11 @@ TEST_F(TKontaktUnitTest, SharedContactCountsEachRecordOnce)
 TEST_F(TKontaktUnitTest, RememberedContactIsEditedWithoutAskingAndNoneIsNone)
 {
   for (int merk : {0, -1}) {
-    Session().MerkBearbeitenKontaktID = merk;
+    KontaktMerk().MerkBearbeitenKontaktID = merk;
     EXPECT_FALSE(KontaktOhneFrageBearbeiten(merk));
     EXPECT_FALSE(KontaktOhneFrageBearbeiten(fNetz.X));
   }
-  Session().MerkBearbeitenKontaktID = fNetz.X;
+  KontaktMerk().MerkBearbeitenKontaktID = fNetz.X;
   EXPECT_TRUE(KontaktOhneFrageBearbeiten(fNetz.X));
   EXPECT_FALSE(KontaktOhneFrageBearbeiten(fNetz.O));
 }

@@ -7,6 +7,7 @@
 #include "MasterdataShots.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/FilterSQL.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
@@ -96,7 +97,7 @@ const QString kTheaterListe =
 TIDs Liste(const QString& select, const QString& where, const TIDs& fixture)
 {
   TIDs ids;
-  QSqlQuery query = OpenSQL(select + where + QStringLiteral(" ORDER BY Bezeichnung "));
+  QSqlQuery query = noxGlobals->Run(select + where + QStringLiteral(" ORDER BY Bezeichnung "));
   while (query.next())
     if (fixture.count(query.value(0).toInt()))
       ids.insert(query.value(0).toInt());

@@ -13,6 +13,7 @@
 #include "masterdata/KontaktBearbeitenNeuDialogUnit.h"
 #include "masterdata/KontaktDatenV2Unit.h"
 #include "masterdata/KontaktFrameUnit.h"
+#include "masterdata/KontaktUnit.h"
 #include "masterdata/KontaktZuordnenDialogUnit.h"
 #include "masterdata/KonzernKontaktFrameUnit.h"
 #include "masterdata/KonzernKontaktRollenUnit.h"
@@ -149,8 +150,8 @@ protected:
 
   void Merken(int kontaktID, const QString& name)
   {
-    Session().MerkKontaktID = kontaktID;
-    Session().MerkKontakt = name;
+    KontaktMerk().MerkKontaktID = kontaktID;
+    KontaktMerk().MerkKontakt = name;
     fFrame->UpdateActions();
   }
 
@@ -230,7 +231,7 @@ TEST_F(TKonzernKontaktFrameTest, ListsTheContactsOfEachLevelWithTheirRoles)
     const int erster = fFrame->KontaktGrid()->item(0, 0)->data(Qt::UserRole).toInt();
     EXPECT_EQ(fFrame->CurrentKontaktID(), erster);
     EXPECT_EQ(fFrame->KontaktFrame()->KontaktID(), erster);
-    EXPECT_EQ(Session().CurrentKontaktID, erster);
+    EXPECT_EQ(KontaktMerk().CurrentKontaktID, erster);
   }
   EXPECT_TRUE(fServices.Errors.isEmpty()) << fServices.Errors.join(QLatin1Char('|')).toStdString();
 }
@@ -245,7 +246,7 @@ TEST_F(TKonzernKontaktFrameTest, FollowsRowsAndRecordsAndFillsWhenThePageShows)
   EXPECT_EQ(fFrame->KontaktFrame()->KontaktID(), gruber);
   EXPECT_EQ(fFrame->KontaktFrame()->findChild<QLabel*>(QStringLiteral("KontaktDBText"))->text(),
             QStringLiteral("Martin Gruber"));
-  EXPECT_EQ(Session().CurrentKontaktID, gruber);
+  EXPECT_EQ(KontaktMerk().CurrentKontaktID, gruber);
 
   fFrame->SetRecord(kfdmBetreiber, 3, 5, -1);
   EXPECT_EQ(fFrame->CurrentKontaktID(), gruber);
@@ -288,9 +289,9 @@ TEST_F(TKonzernKontaktFrameTest, BoxFollowsLevelPageSelectionAndRememberedContac
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Fall);
-    Session().KonzernKontaktMerkModus = c.Ebene == kfdmKonzern ? c.Rolle : 0;
-    Session().BetreiberKontaktMerkModus = c.Ebene == kfdmBetreiber ? c.Rolle : 0;
-    Session().TheaterKontaktMerkModus = c.Ebene == kfdmTheater ? c.Rolle : 0;
+    KontaktMerk().KonzernKontaktMerkModus = c.Ebene == kfdmKonzern ? c.Rolle : 0;
+    KontaktMerk().BetreiberKontaktMerkModus = c.Ebene == kfdmBetreiber ? c.Rolle : 0;
+    KontaktMerk().TheaterKontaktMerkModus = c.Ebene == kfdmTheater ? c.Rolle : 0;
     Merken(c.Merk, QStringLiteral("Markus Huber"));
     fFrame->SetKontaktSeiteAktiv(c.Seite);
     fFrame->SetRecord(c.Ebene, c.Konzern, c.Betreiber, c.Theater);
@@ -372,8 +373,8 @@ TEST_F(TKonzernKontaktFrameTest, RememberedCinemaContactBecomesAccountantAndTheR
   Waehlen("Paul Wagner");
   EXPECT_FALSE(fFrame->MerkKontaktLabel()->isVisible());
   fFrame->MerkenButton()->click();
-  EXPECT_EQ(Session().MerkKontaktID, wagner);
-  EXPECT_EQ(Session().MerkKontakt, QStringLiteral("Paul Wagner"));
+  EXPECT_EQ(KontaktMerk().MerkKontaktID, wagner);
+  EXPECT_EQ(KontaktMerk().MerkKontakt, QStringLiteral("Paul Wagner"));
   EXPECT_TRUE(fFrame->MerkKontaktLabel()->isVisible());
   EXPECT_EQ(fFrame->MerkKontaktLabel()->text(), QStringLiteral("Paul Wagner"));
   EXPECT_EQ(fFokus, 1);
@@ -390,7 +391,7 @@ TEST_F(TKonzernKontaktFrameTest, RememberedCinemaContactBecomesAccountantAndTheR
     EXPECT_TRUE(bestaetigung.Shown());
   }
   EXPECT_EQ(Row(QStringLiteral("Betreiber"), kBetreiberRollen, 2), QStringLiteral("3|%1|0|0|0").arg(wagner));
-  EXPECT_EQ(Session().BetreiberKontaktMerkModus, 2);
+  EXPECT_EQ(KontaktMerk().BetreiberKontaktMerkModus, 2);
   EXPECT_EQ(fFrame->MerkModus(), 2);
   EXPECT_EQ(fFrame->WiederholenButton()->text(), QStringLiteral("als BuH"));
   EXPECT_EQ(fFokus, 2);
@@ -439,7 +440,7 @@ TEST_F(TKonzernKontaktFrameTest, RoleFromTheMenuOrTheLastOneAndUnknownRolesWrite
   EXPECT_EQ(Row(QStringLiteral("Theater"), kTheaterRollen, 7), vorher);
   EXPECT_EQ(fGeaendert, 0);
 
-  Session().TheaterKontaktMerkModus = 2;
+  KontaktMerk().TheaterKontaktMerkModus = 2;
   {
     TMenuDriver ohneWahl;
     fFrame->HinzufuegenButton()->click();
@@ -448,7 +449,7 @@ TEST_F(TKonzernKontaktFrameTest, RoleFromTheMenuOrTheLastOneAndUnknownRolesWrite
   EXPECT_EQ(Row(QStringLiteral("Theater"), kTheaterRollen, 7),
             QStringLiteral("%1|%2").arg(DemoKontakt("Paul Wagner")).arg(vogt));
 
-  Session().TheaterKontaktMerkModus = 7;
+  KontaktMerk().TheaterKontaktMerkModus = 7;
   fFrame->UpdateActions();
   EXPECT_EQ(fFrame->WiederholenButton()->text(), QStringLiteral("wie vorher"));
   const int geaendert = fGeaendert;
@@ -509,7 +510,7 @@ TEST_F(TKonzernKontaktFrameTest, DeleteTakesGeneralContactsOffTheChainButNeverIt
   const auto allgemein = [] {
     QStringList ids;
     QSqlQuery rows =
-        OpenSQL(QStringLiteral("SELECT KontaktID FROM KonzernKontakt WHERE KonzernID = 2 ORDER BY KontaktID"));
+        noxGlobals->Run(QStringLiteral("SELECT KontaktID FROM KonzernKontakt WHERE KonzernID = 2 ORDER BY KontaktID"));
     while (rows.next())
       ids.append(rows.value(0).toString());
     return ids.join(QLatin1Char(','));
@@ -624,7 +625,7 @@ TEST_F(TKonzernKontaktFrameTest, SharedContactIsEditedOnlyAfterTheQuestion)
   const int kontakte = Rows(QStringLiteral("Kontakt"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Fall);
-    Session().MerkBearbeitenKontaktID = c.Merk;
+    KontaktMerk().MerkBearbeitenKontaktID = c.Merk;
     Waehlen(c.Kontakt);
     const TEditorAufruf aufruf =
         Aufrufen(fFrame->BearbeitenButton(), c.Antwort, [](TKontaktDatenFormV2* form) { form->CancelButtonClick(); });
@@ -661,7 +662,7 @@ TEST_F(TKonzernKontaktFrameTest, EditorsSaveAndThePageFollows)
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT MarketingKontaktID FROM Betreiber WHERE BetreiberID = 5")), nina);
   EXPECT_TRUE(Zeilen().contains(QStringLiteral("Nina Neu|Marketing")));
   EXPECT_EQ(fFrame->CurrentKontaktID(), nina);
-  EXPECT_EQ(Session().CurrentKontaktID, nina);
+  EXPECT_EQ(KontaktMerk().CurrentKontaktID, nina);
   EXPECT_EQ(fFrame->KontaktFrame()->KontaktID(), nina);
   EXPECT_EQ(fGeaendert, 1);
   EXPECT_GE(fFokus, 1);
@@ -686,7 +687,7 @@ TEST_F(TKonzernKontaktFrameTest, EditorsSaveAndThePageFollows)
 TEST_F(TKonzernKontaktFrameTest, OperatorPageWithSeveralContactsShowsWhole)
 {
   Merken(DemoKontakt("Paul Wagner"), QStringLiteral("Paul Wagner"));
-  Session().BetreiberKontaktMerkModus = 2;
+  KontaktMerk().BetreiberKontaktMerkModus = 2;
   fFrame->SetRecord(kfdmBetreiber, 3, 5, -1);
   Waehlen("Julia Bauer");
   TPictures pictures;

@@ -6,6 +6,7 @@
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
@@ -89,7 +90,7 @@ class TNetzwerkViewTest : public TDatabaseTest
 TEST_F(TNetzwerkViewTest, ViewsAndCopiesDeliverTheColumnsTheNetworkWindowsRead)
 {
   for (const TSpalten& spalten : kViews)
-    ExpectSpalten(OpenSQL(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(QLatin1String(spalten.View))).record(),
+    ExpectSpalten(noxGlobals->Run(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(QLatin1String(spalten.View))).record(),
                   spalten);
   TVirtualTableData caches(Session());
   caches.SetConnection(&Session());

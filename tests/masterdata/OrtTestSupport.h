@@ -4,6 +4,7 @@
 
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -36,7 +37,7 @@ protected:
   static QSet<int> Ids(const QString& sql)
   {
     QSet<int> ids;
-    QSqlQuery query = OpenSQL(sql);
+    QSqlQuery query = noxGlobals->Run(sql);
     while (query.next())
       ids.insert(query.value(0).toInt());
     return ids;

@@ -468,9 +468,9 @@ protected:
   QStringList Jobs() const
   {
     QStringList jobs;
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT EinsatzID, Art, TBEmpfaenger, TBVersandart, Datum IS NULL "
-                                             "FROM TBDruck WHERE EinsatzID IN (?, ?, ?) ORDER BY TBDruckID"),
-                              {Einsatz[0], Einsatz[1], Einsatz[2]});
+    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT EinsatzID, Art, TBEmpfaenger, TBVersandart, Datum IS NULL "
+                                                     "FROM TBDruck WHERE EinsatzID IN (?, ?, ?) ORDER BY TBDruckID"),
+                                      {Einsatz[0], Einsatz[1], Einsatz[2]});
     while (query.next()) {
       const int woche = static_cast<int>(std::find(std::begin(Einsatz), std::end(Einsatz), query.value(0).toInt())
                                          - std::begin(Einsatz))

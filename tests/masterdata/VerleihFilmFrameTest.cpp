@@ -6,6 +6,7 @@
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "support/ScreenCheck.h"
 #include "support/TestDatabase.h"
 
@@ -72,8 +73,8 @@ protected:
   static QStringList FilmTitles(const QString& where)
   {
     QStringList titles;
-    QSqlQuery query = OpenSQL(QStringLiteral("SELECT Kurztitel FROM Film ") + where
-                              + QStringLiteral(" ORDER BY Kurztitel COLLATE noxCOLLATION, FilmID"));
+    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT Kurztitel FROM Film ") + where
+                                      + QStringLiteral(" ORDER BY Kurztitel COLLATE noxCOLLATION, FilmID"));
     while (query.next())
       titles.append(query.value(0).toString());
     return titles;

@@ -7,6 +7,7 @@
 // operator, the cinemas and the screens, and the number of history rows of operators and cinemas.
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QString>
@@ -74,7 +75,7 @@ struct TWechselNetz
 
   static QString Zeilen(const QString& sql)
   {
-    QSqlQuery query = OpenSQL(sql);
+    QSqlQuery query = noxGlobals->Run(sql);
     QStringList zeilen;
     while (query.next()) {
       QStringList werte;

@@ -46,9 +46,10 @@ TEST_F(TBuchung, FirstCallWritesSnapshotAndBooking)
   const int einsatzID = NewEinsatz(woche);
   ASSERT_TRUE(SaveBuchung(Werte(einsatzID, 100)));
   EXPECT_EQ(Snapshot(einsatzID), QString::number(HausID) + QStringLiteral("/4/0.500000/250.00"));
-  QSqlQuery row = OpenSQL(QStringLiteral("SELECT Besucher, Kasse, FFA, MwStEnthalten, Schaetzrechnung, Freikarten, "
-                                         "Belegdatum::date FROM Buchung WHERE EinsatzID = ?"),
-                          {einsatzID});
+  QSqlQuery row =
+      noxGlobals->Run(QStringLiteral("SELECT Besucher, Kasse, FFA, MwStEnthalten, Schaetzrechnung, Freikarten, "
+                                     "Belegdatum::date FROM Buchung WHERE EinsatzID = ?"),
+                      {einsatzID});
   ASSERT_TRUE(row.next());
   EXPECT_EQ(row.value(0).toInt(), 100);
   EXPECT_DOUBLE_EQ(row.value(1).toDouble(), 1234.5);
@@ -94,9 +95,10 @@ TEST_F(TBuchung, JsonIsStoredAsUtf8)
   TBuchungWerte w = Werte(einsatzID, 1);
   w.AbrechnungJson = QStringLiteral("{\"Ort\":\"Köln\",\"Straße\":\"Ü\"}");
   ASSERT_TRUE(SaveBuchung(w));
-  QSqlQuery row = OpenSQL(QStringLiteral("SELECT AbrechnungJson, convert_from(AbrechnungJson, 'UTF8') FROM Buchung "
-                                         "WHERE EinsatzID = ?"),
-                          {einsatzID});
+  QSqlQuery row =
+      noxGlobals->Run(QStringLiteral("SELECT AbrechnungJson, convert_from(AbrechnungJson, 'UTF8') FROM Buchung "
+                                     "WHERE EinsatzID = ?"),
+                      {einsatzID});
   ASSERT_TRUE(row.next());
   EXPECT_EQ(row.value(0).toByteArray(), w.AbrechnungJson.toUtf8());
   EXPECT_EQ(row.value(1).toString(), w.AbrechnungJson);

@@ -3,6 +3,7 @@
 // contact windows read them.
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 #include "shell/KontaktFunktionTempTableUnit.h"
 #include "support/ExpectThrow.h"
@@ -30,7 +31,7 @@ int Kontakt(const QString& name)
 QStringList Rows(const QString& table, const QString& columns)
 {
   QStringList rows;
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT %1 FROM %2").arg(columns, table));
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT %1 FROM %2").arg(columns, table));
   while (query.next()) {
     QStringList values;
     for (int i = 0; i < query.record().count(); ++i)
@@ -142,7 +143,7 @@ TEST_F(TKontaktFunktionTest, TableHasTheContactColumnsAndIsBuiltAgainOnEachCall)
 {
   CreateKontaktFunktionTempTable(-1, -1, kfdmTheater, Theater3);
   CreateKontaktFunktionTempTable(-1, -1, kfdmTheater, Theater3);
-  const QSqlRecord record = OpenSQL(QStringLiteral("SELECT * FROM tmp_tempKontaktFunktionTheater")).record();
+  const QSqlRecord record = noxGlobals->Run(QStringLiteral("SELECT * FROM tmp_tempKontaktFunktionTheater")).record();
   QStringList columns;
   for (int i = 0; i < record.count(); ++i)
     columns << record.fieldName(i);
@@ -160,7 +161,7 @@ TEST_F(TKontaktFunktionTest, ChainWithoutContactsGivesAnEmptyTable)
       {leer});
   CreateKontaktFunktionTempTable(leer, -1, kfdmKonzern, -1);
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_tempKontaktFunktionKonzern")), 0);
-  EXPECT_EQ(OpenSQL(QStringLiteral("SELECT * FROM tmp_tempKontaktFunktionKonzern")).record().count(), 11);
+  EXPECT_EQ(noxGlobals->Run(QStringLiteral("SELECT * FROM tmp_tempKontaktFunktionKonzern")).record().count(), 11);
 }
 
 TEST_F(TKontaktFunktionTest, ModesWithoutTableAreRefused)

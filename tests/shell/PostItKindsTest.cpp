@@ -7,6 +7,7 @@
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/MasterdataShots.h"
@@ -439,8 +440,8 @@ TEST_F(TPostItKindsTest, OpenItemsOfTheOperatorByAge)
   auto* op = Shown(TPostItSlot::OP);
   fList->SetBetreiberID(4);
   op->ForceResync();
-  QSqlQuery row = OpenSQL(QStringLiteral("SELECT OP0, OP1, OP30, OP120, OP0 + OP1 + OP30 + OP60 + OP90 + OP120"
-                                         " FROM OPStatistik WHERE BetreiberID = 4"));
+  QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT OP0, OP1, OP30, OP120, OP0 + OP1 + OP30 + OP60 + OP90 + OP120"
+                                                 " FROM OPStatistik WHERE BetreiberID = 4"));
   ASSERT_TRUE(row.next());
   EXPECT_EQ(Value(op, QStringLiteral("Nicht fällig:")), PostItZahl(row.value(0), QStringLiteral("#,##0.00")));
   EXPECT_EQ(Value(op, QStringLiteral("120 Tage:")), QStringLiteral("267,50"));

@@ -5,6 +5,7 @@
 
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/FormServicesUnit.h"
@@ -235,9 +236,9 @@ TEST_F(TPostItTest, OperatorKeyBindsItsPanelsAndContacts)
   for (int betreiber = 1; betreiber <= 5; ++betreiber) {
     SCOPED_TRACE(betreiber);
     fList->SetBetreiberID(betreiber);
-    QSqlQuery row = OpenSQL(QStringLiteral("SELECT KontaktID, BuHKontaktID, MarketingKontaktID FROM Betreiber "
-                                           "WHERE BetreiberID = ?"),
-                            {betreiber});
+    QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT KontaktID, BuHKontaktID, MarketingKontaktID FROM Betreiber "
+                                                   "WHERE BetreiberID = ?"),
+                                    {betreiber});
     ASSERT_TRUE(row.next());
     const std::pair<TPostItSlot, int> contacts[] = {{TPostItSlot::BetreiberKontakt, row.value(0).toInt()},
                                                     {TPostItSlot::BuHKontakt, row.value(1).toInt()},

@@ -103,10 +103,11 @@ TEST_F(TProlongEinsatzTest, OneWeekWithItsConfirmation)
                  {TheaterID});
   const int neu = ProlongEinsatz(Next(quelle, w, 0.45));
   ASSERT_GT(neu, quelle);
-  QSqlQuery row = OpenSQL(QStringLiteral("SELECT TBNr, TBWoche, TBJahr, TBStatus, LMSatz, TerminVon, TerminBis, "
-                                         "Abrechnungstermin, Zahlungstermin, TBEmpfaenger, BetreiberID, Notiz, "
-                                         "VorstellungenTag, Reklame, Erstellung FROM Einsatz WHERE EinsatzID = ?"),
-                          {neu});
+  QSqlQuery row =
+      noxGlobals->Run(QStringLiteral("SELECT TBNr, TBWoche, TBJahr, TBStatus, LMSatz, TerminVon, TerminBis, "
+                                     "Abrechnungstermin, Zahlungstermin, TBEmpfaenger, BetreiberID, Notiz, "
+                                     "VorstellungenTag, Reklame, Erstellung FROM Einsatz WHERE EinsatzID = ?"),
+                      {neu});
   ASSERT_TRUE(row.next());
   EXPECT_EQ(row.value(0).toInt(), 90001);
   EXPECT_EQ(row.value(1).toInt(), 2);
@@ -201,8 +202,9 @@ TEST_F(TProlongEinsatzTest, WeeksFollowTheScale)
   Scale({{1, 0.50}, {3, 0.40}});
   const int quelle = NewEinsatz(TEinsatzWoche());
   ASSERT_TRUE(ProlongEinsatzWeeks(quelle, 3));
-  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT TBWoche, LMSatz, TerminVon FROM Einsatz WHERE TBNr = 90001 AND "
-                                          "TBJahr = 2031 ORDER BY TBWoche"));
+  QSqlQuery rows =
+      noxGlobals->Run(QStringLiteral("SELECT TBWoche, LMSatz, TerminVon FROM Einsatz WHERE TBNr = 90001 AND "
+                                     "TBJahr = 2031 ORDER BY TBWoche"));
   const double rates[] = {0.5, 0.5, 0.4, 0.4};
   for (int woche = 1; woche <= 4; ++woche) {
     ASSERT_TRUE(rows.next());

@@ -19,9 +19,9 @@ TEST_F(TTBDruck, BothRecipientsGiveTwoOpenRowsCinemaFirst)
   const int einsatzID = NewEinsatz(TEinsatzWoche());
   ASSERT_TRUE(InsertTBDruck(einsatzID, 0, TBEmpfaengerBeide, noxDruckart::TBgross, QString()));
   QSqlQuery rows =
-      OpenSQL(QStringLiteral("SELECT TBEmpfaenger, Art, TBVersandart, VerrechnungID, Old, Datum, "
-                             "COALESCE(Drucktext, '') FROM TBDruck WHERE EinsatzID = ? ORDER BY TBDruckID"),
-              {einsatzID});
+      noxGlobals->Run(QStringLiteral("SELECT TBEmpfaenger, Art, TBVersandart, VerrechnungID, Old, Datum, "
+                                     "COALESCE(Drucktext, '') FROM TBDruck WHERE EinsatzID = ? ORDER BY TBDruckID"),
+                      {einsatzID});
   for (const int empfaenger : {0, 1}) {
     ASSERT_TRUE(rows.next());
     EXPECT_EQ(rows.value(0).toInt(), empfaenger);
@@ -44,9 +44,9 @@ TEST_F(TTBDruck, EachQueuedKindKeepsItsColumns)
   for (const noxDruckart art : kinds) {
     ExecSQLCommand(QStringLiteral("DELETE FROM TBDruck WHERE EinsatzID = ?"), {einsatzID});
     ASSERT_TRUE(InsertTBDruck(einsatzID, 17, TBEmpfaengerBetreiber, art, QStringLiteral("Zinsen für März")));
-    QSqlQuery row = OpenSQL(QStringLiteral("SELECT Art, TBEmpfaenger, VerrechnungID, Drucktext FROM TBDruck "
-                                           "WHERE EinsatzID = ?"),
-                            {einsatzID});
+    QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT Art, TBEmpfaenger, VerrechnungID, Drucktext FROM TBDruck "
+                                                   "WHERE EinsatzID = ?"),
+                                    {einsatzID});
     ASSERT_TRUE(row.next());
     EXPECT_EQ(row.value(0).toInt(), static_cast<int>(art));
     EXPECT_EQ(row.value(1).toInt(), 1);

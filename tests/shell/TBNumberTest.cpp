@@ -136,7 +136,7 @@ TEST_F(TTBNumberQueries, StatementsRunOnTheEngagementView)
   QStringList statements;
   TBQueriesFromVerwendungszweck(QStringLiteral("Ueberweisung 90001-1-31"), statements);
   ASSERT_EQ(statements.size(), 1);
-  QSqlQuery found = OpenSQL(statements[0]);
+  QSqlQuery found = noxGlobals->Run(statements[0]);
   ASSERT_TRUE(found.next());
   EXPECT_EQ(found.value(QStringLiteral("EinsatzID")).toInt(), einsatzID);
   EXPECT_EQ(found.value(QStringLiteral("TBAnzeige")).toString(), QStringLiteral("90001-1/31"));

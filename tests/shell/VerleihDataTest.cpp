@@ -327,7 +327,7 @@ TEST_F(TVerleihDataTest, CloneCopiesEveryOtherColumnOfATableWithQuotedNames)
 
   ASSERT_EQ(id, 2);
   QSqlQuery row =
-      OpenSQL(QStringLiteral("SELECT \"Name\", Betrag, Notiz, Doppelt FROM \"Meine Sätze\" WHERE \"Nr\" = 2"));
+      noxGlobals->Run(QStringLiteral("SELECT \"Name\", Betrag, Notiz, Doppelt FROM \"Meine Sätze\" WHERE \"Nr\" = 2"));
   ASSERT_TRUE(row.next());
   EXPECT_EQ(row.value(0).toString(), QStringLiteral("Kopie von Satz"));
   EXPECT_EQ(row.value(1).toString(), QStringLiteral("12.34"));

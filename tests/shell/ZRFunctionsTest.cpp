@@ -139,9 +139,9 @@ TEST_F(TZRFunctionsTest, CloneRecordCopiesTheRowUnderAUniqueName)
                              QStringLiteral("Klassifizierung"), 1);
   VerleihData = previous;
   EXPECT_NE(id, 1);
-  QSqlQuery row = OpenSQL(QStringLiteral("SELECT Klassifizierung, Kurzname FROM Klassifizierung WHERE "
-                                         "KlassifizierungID = ?"),
-                          {id});
+  QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT Klassifizierung, Kurzname FROM Klassifizierung WHERE "
+                                                 "KlassifizierungID = ?"),
+                                  {id});
   ASSERT_TRUE(row.next());
   EXPECT_EQ(row.value(0).toString(), QStringLiteral("Kopie von Erstaufführung"));
   EXPECT_EQ(row.value(1).toString(), QStringLiteral("EA"));

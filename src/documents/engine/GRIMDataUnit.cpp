@@ -387,7 +387,7 @@ int TGRIMData::GetRADOQueryIDAusDruckart(noxDruckart aArt, int aVerleihlandID)
 void TGRIMData::DownloadRADOQueryFiles(int aRadoQueryID)
 {
   DownloadInternalReportTemplates();
-  QSqlQuery row = OpenSQL(QStringLiteral("SELECT * FROM RADOQuery WHERE RADOQueryID = ?"), {aRadoQueryID});
+  QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT * FROM RADOQuery WHERE RADOQueryID = ?"), {aRadoQueryID});
   if (row.next())
     WriteDefinitionFiles(*this, row);
 }
@@ -397,12 +397,13 @@ void TGRIMData::DownloadRADOFolder(int aRadoFolderID)
   // the ids first: writing a definition's files runs further statements on the connection, which
   // would end a row-by-row read of the folder after its first definition
   QList<int> ids;
-  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ?"), {aRadoFolderID});
+  QSqlQuery rows =
+      noxGlobals->Run(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ?"), {aRadoFolderID});
   while (rows.next())
     ids << rows.value(0).toInt();
   DownloadInternalReportTemplates();
   for (const int id : ids) {
-    QSqlQuery row = OpenSQL(QStringLiteral("SELECT * FROM RADOQuery WHERE RADOQueryID = ?"), {id});
+    QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT * FROM RADOQuery WHERE RADOQueryID = ?"), {id});
     if (row.next())
       WriteDefinitionFiles(*this, row);
   }
@@ -418,8 +419,8 @@ void TGRIMData::DownloadInternalReportTemplatesDoIt(int aRadoFolderID)
 {
   const QDir folder(CacheFolder(aRadoFolderID == kVorlagenOrdner ? QStringLiteral("Fast/Vorlagen")
                                                                  : QStringLiteral("Fast/Vorlagen/Internal")));
-  QSqlQuery rows =
-      OpenSQL(QStringLiteral("SELECT RADOQueryName, Report FROM RADOQuery WHERE RADOFolderID = ?"), {aRadoFolderID});
+  QSqlQuery rows = noxGlobals->Run(QStringLiteral("SELECT RADOQueryName, Report FROM RADOQuery WHERE RADOFolderID = ?"),
+                                   {aRadoFolderID});
   while (rows.next())
     WriteCacheFile(folder.filePath(CleanFilename(CleanNameValue(rows.value(0).toString())) + kReportTemplateExtension),
                    rows.value(1).toByteArray());

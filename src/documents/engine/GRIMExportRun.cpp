@@ -110,7 +110,7 @@ void TGRIMQuery::OpenExportRows()
   // function. The rows are read whole before the transaction ends, so no dialog waits inside it.
   TTransactionScope scope;
   noxGlobals->Run(QStringLiteral("SET LOCAL transaction_read_only = on"));
-  QSqlQuery query = OpenSQL(SQL);
+  QSqlQuery query = noxGlobals->Run(SQL);
   rows.Fields = query.record();
   // Each row is a copy of the column list with its values set: the columns' names and types are
   // shared, not made anew for every row as QSqlQuery::record() does.

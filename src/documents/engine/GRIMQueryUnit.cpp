@@ -1,6 +1,7 @@
 #include "documents/engine/GRIMQueryUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/TFilterStream.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -139,7 +140,7 @@ void TGRIMQuery::LoadFromDB(int aId)
 {
   ID = aId;
   SQL.clear();
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT * FROM qryRADOQuery WHERE GRIMQueryID = ?"), {aId});
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT * FROM qryRADOQuery WHERE GRIMQueryID = ?"), {aId});
   if (query.next()) {
     const QSqlRecord row = query.record();
     fContextID = Number(row, "RADOContextID");

@@ -28,7 +28,7 @@ struct TGespeicherteVorlage
 // The stored statement of a template and its cache file, written first when asked to.
 TGespeicherteVorlage Vorlage(TGRIMData& module, int id, bool download)
 {
-  QSqlQuery row = OpenSQL(QStringLiteral("SELECT SQLNoContext FROM RADOQuery WHERE RADOQueryID = ?"), {id});
+  QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT SQLNoContext FROM RADOQuery WHERE RADOQueryID = ?"), {id});
   if (!row.next())
     throw ENoxError(QStringLiteral("Die Vorlage %1 ist nicht vorhanden.").arg(id));
   if (download)
@@ -98,7 +98,7 @@ bool TGRIMData::DownloadTBDruckDokument(int aTBDruckID, const QString& aFilename
   aErrortext.clear();
   // the current table's PDF wins, the archive's is the fallback; either document of either table
   // makes the job qualify
-  QSqlQuery row = OpenSQL(
+  QSqlQuery row = noxGlobals->Run(
       QStringLiteral(
           "SELECT t.TBDruckID, t.Kompression, t.Dokument, COALESCE(t.DokumentPDF, a.DokumentPDF) AS DokumentPDF "
           "FROM TBDruck t "

@@ -102,7 +102,7 @@ QPair<QString, QString> ImNamenTexte(const QSqlRecord& row)
 QHash<int, QList<TMwStZeile>> MwStZeilenJeDruck()
 {
   QHash<int, QList<TMwStZeile>> zeilen;
-  QSqlQuery query = OpenSQL(QStringLiteral(
+  QSqlQuery query = noxGlobals->Run(QStringLiteral(
       "SELECT TBDruckID, Netto, MwSt, MwStSatz FROM pg_temp.tmp_TBMwStSummen ORDER BY TBDruckID, MwStSatz"));
   while (query.next())
     zeilen[query.value(0).toInt()].append({TnoxDezimal::FromVariant(query.value(1)),
@@ -122,7 +122,7 @@ void WriteTexts()
   const QHash<int, QList<TMwStZeile>> mwst = MwStZeilenJeDruck();
   // read whole before writing back: the connection runs one statement at a time
   QList<QSqlRecord> jobs;
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT * FROM pg_temp.tmp_TBDruck"));
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT * FROM pg_temp.tmp_TBDruck"));
   while (query.next())
     jobs << query.record();
   query.finish();

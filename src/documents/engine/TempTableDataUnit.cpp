@@ -1,6 +1,7 @@
 #include "documents/engine/TempTableDataUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 #include "shell/KontaktFunktionTempTableUnit.h"
 
@@ -67,10 +68,10 @@ void TTempTableData::CreateRechnungTempTable(const QString& aSQLWhere)
 void TTempTableData::CreateReklameTempTable(const QString& aSQLWhere)
 {
   // One column per kind of material, named as the kind; the names are quoted by the server.
-  QSqlQuery kinds =
-      OpenSQL(QStringLiteral("SELECT string_agg(format(', COALESCE((SELECT d.Anzahl FROM ReklameversandDetail d "
-                             "WHERE d.ReklameversandID = v.ReklameversandID AND d.ReklameartID = %s), 0) AS %I', "
-                             "ReklameartID, Reklameart), '' ORDER BY Reklameart, ReklameartID) FROM Reklameart"));
+  QSqlQuery kinds = noxGlobals->Run(
+      QStringLiteral("SELECT string_agg(format(', COALESCE((SELECT d.Anzahl FROM ReklameversandDetail d "
+                     "WHERE d.ReklameversandID = v.ReklameversandID AND d.ReklameartID = %s), 0) AS %I', "
+                     "ReklameartID, Reklameart), '' ORDER BY Reklameart, ReklameartID) FROM Reklameart"));
   const QString columns = kinds.next() ? kinds.value(0).toString() : QString();
   BuildTempTable(QStringLiteral("#Reklameversand"), QStringLiteral("SELECT v.*") + columns
                                                         + QStringLiteral(" FROM (SELECT * FROM qryReklameversand")

@@ -8,7 +8,7 @@
 // rebuilds its table right before it reads it.
 //
 //   TTempTableData::Instance().CreateRechnungTempTable(QStringLiteral("WHERE Rechnungsjahr = 2024"));
-//   OpenSQL(QStringLiteral("SELECT * FROM tmp_Rechnung"));
+//   noxGlobals->Run(QStringLiteral("SELECT * FROM tmp_Rechnung"));
 
 #include "framework/controls/noxControlTypes.h"
 

@@ -6,6 +6,7 @@
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -133,30 +134,6 @@ TDruckjob LeseJob(const QSqlQuery& row)
   job.TBWoche = i("TBWoche");
   return job;
 }
-
-// Starts a transaction on the session and rolls it back unless committed.
-class TSitzungsTransaktion
-{
-public:
-  explicit TSitzungsTransaktion(TnoxGlobals& globals) : fGlobals(globals), fExtern(globals.StartTransaction()) {}
-  ~TSitzungsTransaktion()
-  {
-    if (!fFertig)
-      fGlobals.Rollback(fExtern);
-  }
-  TSitzungsTransaktion(const TSitzungsTransaktion&) = delete;
-  TSitzungsTransaktion& operator=(const TSitzungsTransaktion&) = delete;
-  void Commit()
-  {
-    fGlobals.Commit(fExtern);
-    fFertig = true;
-  }
-
-private:
-  TnoxGlobals& fGlobals;
-  bool fExtern;
-  bool fFertig = false;
-};
 
 } // namespace
 
@@ -398,7 +375,7 @@ bool TDruckjobPipeline::SpeichereDokumente(const QList<TDruckjob>& gerendert, QS
 {
   QList<int> ids;
   try {
-    TSitzungsTransaktion transaktion(fGlobals);
+    TTransactionScope transaktion(fGlobals);
     int gespeichert = 0;
     for (const TDruckjob& job : gerendert) {
       QFile datei(PdfFile(job.TBDruckID));
@@ -521,7 +498,7 @@ bool TDruckjobPipeline::SetPrintDate(const QList<int>& ids, const QDateTime& dat
   if (ids.isEmpty())
     return true;
   try {
-    TSitzungsTransaktion transaktion(fGlobals);
+    TTransactionScope transaktion(fGlobals);
     QSqlQuery update = fGlobals.Run(QStringLiteral("UPDATE TBDruck SET Datum = ? "
                                                    "WHERE TBDruckID = ANY(?::integer[]) AND Datum IS NULL"),
                                     {AufSekunde(datum), IdArray(ids)});

@@ -24,7 +24,7 @@ bool gFontWarningShown = false;
 // handed on as their exact decimal text, which the engine formats without binary rounding.
 void Fill(TReportTable& table, const QString& sql, const QVariantList& params = {})
 {
-  QSqlQuery query = OpenSQL(sql, params);
+  QSqlQuery query = noxGlobals->Run(sql, params);
   const QSqlRecord record = query.record();
   QStringList fields;
   for (int i = 0; i < record.count(); ++i)

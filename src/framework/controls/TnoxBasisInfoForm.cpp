@@ -1,6 +1,7 @@
 #include "framework/controls/TnoxBasisInfoForm.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
@@ -80,7 +81,7 @@ QString TnoxBasisInfoForm::ServerVersionText(const QString& productVersion, cons
 void TnoxBasisInfoForm::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
-  QSqlQuery query = OpenSQL(DBQueryText());
+  QSqlQuery query = noxGlobals->Run(DBQueryText());
   if (query.next())
     DBQueryAfterScroll(query.record());
 }

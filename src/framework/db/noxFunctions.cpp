@@ -3,12 +3,11 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxPgResult.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/db/noxWaitCursor.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSysInfo>
-#include <QtGui/QCursor>
-#include <QtGui/QGuiApplication>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlField>
@@ -29,37 +28,21 @@ namespace {
 constexpr int kTextOid = 25;
 constexpr qsizetype kMaxStringResult = 7990;
 
-// Shows the wait cursor while a statement runs, when there is a screen to show it on.
-class TSqlWaitCursor
-{
-public:
-  TSqlWaitCursor() : fActive(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-  {
-    if (fActive)
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~TSqlWaitCursor()
-  {
-    if (fActive)
-      QGuiApplication::restoreOverrideCursor();
-  }
-  TSqlWaitCursor(const TSqlWaitCursor&) = delete;
-  TSqlWaitCursor& operator=(const TSqlWaitCursor&) = delete;
-
-private:
-  bool fActive;
-};
-
+// The session a routine without one runs on: the process's.
 TnoxGlobals& Session()
 {
-  if (!noxGlobals || !noxGlobals->Connected())
+  if (!noxGlobals)
     throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
   return *noxGlobals;
 }
 
-QSqlQuery RunQuery(const QString& sql, const QVariantList& params)
+// The session given, when it has a connection.
+template <typename Session>
+Session& Connected(Session& session)
 {
-  return Session().Run(sql, params);
+  if (!session.Connected())
+    throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+  return session;
 }
 
 // A statement with values whose result the caller does not keep runs in one round trip, not as
@@ -79,10 +62,11 @@ struct TFirstValue
   int Type() const { return Value.metaType().id(); }
 };
 
-TFirstValue FirstValue(const QString& sql, const QVariantList& params, bool withTypeOid = false)
+TFirstValue FirstValue(const TnoxGlobals& globals, const QString& sql, const QVariantList& params,
+                       bool withTypeOid = false)
 {
-  TSqlWaitCursor cursor;
-  TnoxGlobals& session = Session();
+  TnoxWaitCursor cursor;
+  const TnoxGlobals& session = Connected(globals);
   if (RunsDirect(session, params)) {
     const TnoxPgResult direct(session, sql, params);
     TFirstValue result;
@@ -127,9 +111,9 @@ const QDate kDelphiEpoch(1899, 12, 30);
 
 // ---- one-value queries ---------------------------------------------------------------------
 
-int ExecSQL(const QString& sql, const QVariantList& params)
+int ExecSQL(const TnoxGlobals& session, const QString& sql, const QVariantList& params)
 {
-  const TFirstValue field = FirstValue(sql, params);
+  const TFirstValue field = FirstValue(session, sql, params);
   const int type = field.Type();
   if (field.HasRow && !IsIntegerType(type) && type != QMetaType::Bool && type != QMetaType::Double
       && type != QMetaType::Float)
@@ -145,14 +129,14 @@ int ExecSQL(const QString& sql, const QVariantList& params)
   return static_cast<int>(field.Value.toLongLong());
 }
 
-int ExecSQLInt(const QString& sql, const QVariantList& params)
+int ExecSQLInt(const TnoxGlobals& session, const QString& sql, const QVariantList& params)
 {
-  return ExecSQL(sql, params);
+  return ExecSQL(session, sql, params);
 }
 
-double ExecSQLFloat(const QString& sql, const QVariantList& params)
+double ExecSQLFloat(const TnoxGlobals& session, const QString& sql, const QVariantList& params)
 {
-  const TFirstValue field = FirstValue(sql, params);
+  const TFirstValue field = FirstValue(session, sql, params);
   const int type = field.Type();
   // PostgreSQL types integer arithmetic (sums, counts) as integers where the program expects a
   // number; they are read as their value.
@@ -169,9 +153,9 @@ double ExecSQLFloat(const QString& sql, const QVariantList& params)
   return field.Value.toDouble();
 }
 
-QDateTime ExecSQLDateTime(const QString& sql, const QVariantList& params)
+QDateTime ExecSQLDateTime(const TnoxGlobals& session, const QString& sql, const QVariantList& params)
 {
-  const TFirstValue field = FirstValue(sql, params);
+  const TFirstValue field = FirstValue(session, sql, params);
   const int type = field.Type();
   if (field.HasRow && type != QMetaType::QDate && type != QMetaType::QDateTime)
     throw ENoxError(QStringLiteral("Fehler: ExecSQLDateTime, Feldtyp nicht erlaubt"));
@@ -182,9 +166,9 @@ QDateTime ExecSQLDateTime(const QString& sql, const QVariantList& params)
   return field.Value.toDateTime();
 }
 
-QString ExecSQLString(const QString& sql, const QVariantList& params)
+QString ExecSQLString(const TnoxGlobals& session, const QString& sql, const QVariantList& params)
 {
-  const TFirstValue field = FirstValue(sql, params, true);
+  const TFirstValue field = FirstValue(session, sql, params, true);
   if (field.HasRow && field.Type() != QMetaType::QString)
     throw ENoxError(QStringLiteral("Fehler: noxfunctions.ExecSQLString, Feldtyp nicht erlaubt"));
   if (!field.HasRow || field.Value.isNull())
@@ -203,10 +187,10 @@ QString ExecSQLString(const QString& sql, const QVariantList& params)
 
 // ---- commands ------------------------------------------------------------------------------
 
-bool ExecSQLCommand(const QString& sql, const QVariantList& params)
+bool ExecSQLCommand(const TnoxGlobals& globals, const QString& sql, const QVariantList& params)
 {
-  TSqlWaitCursor cursor;
-  TnoxGlobals& session = Session();
+  TnoxWaitCursor cursor;
+  const TnoxGlobals& session = Connected(globals);
   if (RunsDirect(session, params)) {
     const TnoxPgResult direct(session, sql, params);
     return true;
@@ -215,25 +199,25 @@ bool ExecSQLCommand(const QString& sql, const QVariantList& params)
   return true;
 }
 
-bool ExecSQLStatement(const QString& sql, const QVariantList& params)
+bool ExecSQLStatement(const TnoxGlobals& session, const QString& sql, const QVariantList& params)
 {
-  return ExecSQLCommand(sql, params);
+  return ExecSQLCommand(session, sql, params);
 }
 
-bool TryExecSQLCommand(const QString& sql, const QVariantList& params)
+bool TryExecSQLCommand(TnoxGlobals& globals, const QString& sql, const QVariantList& params)
 {
-  TnoxGlobals& session = Session();
+  TnoxGlobals& session = Connected(globals);
   if (!session.InTransaction()) {
     try {
-      ExecSQLCommand(sql, params);
+      ExecSQLCommand(session, sql, params);
       return true;
     } catch (const ENoxError&) {
       return false;
     }
   }
   try {
-    TTransactionScope savepoint;
-    ExecSQLCommand(sql, params);
+    TTransactionScope savepoint(session);
+    ExecSQLCommand(session, sql, params);
     savepoint.Commit();
     return true;
   } catch (const ENoxError&) {
@@ -241,15 +225,9 @@ bool TryExecSQLCommand(const QString& sql, const QVariantList& params)
   }
 }
 
-QSqlQuery OpenSQL(const QString& sql, const QVariantList& params)
-{
-  TSqlWaitCursor cursor;
-  return RunQuery(sql, params);
-}
-
 QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QVariantList& params)
 {
-  TSqlWaitCursor cursor;
+  TnoxWaitCursor cursor;
   QVariantList row;
   if (RunsDirect(session, params)) {
     const TnoxPgResult direct(session, sql, params);
@@ -267,17 +245,17 @@ QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QV
 
 // ---- text a user typed or stored ----------------------------------------------------------
 
-std::vector<QVariantList> ReadOnlyRows(const QString& sql)
+std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& globals, const QString& sql)
 {
   // Read through the driver, a text of several statements would run them all, a COMMIT among them
   // ending the read-only transaction before the next statement writes.
   if (SplitSQLStatements(sql).size() > 1)
     throw ENoxError(kNurEineAnweisung);
-  TnoxGlobals& session = Session();
-  TSqlWaitCursor cursor;
+  TnoxGlobals& session = Connected(globals);
+  TnoxWaitCursor cursor;
   std::vector<QVariantList> rows;
   try {
-    TTransactionScope lesen(TTransactionScope::ReadOnly);
+    TTransactionScope lesen(session, TTransactionScope::ReadOnly);
     if (TnoxPgResult::CanRunNow(session)) {
       const TnoxPgResult result(session, sql, QVariantList{});
       rows.reserve(static_cast<size_t>(result.Rows()));
@@ -306,10 +284,10 @@ std::vector<QVariantList> ReadOnlyRows(const QString& sql)
   return rows;
 }
 
-QList<int> ReadOnlyKeys(const QString& sql)
+QList<int> ReadOnlyKeys(TnoxGlobals& session, const QString& sql)
 {
   QList<int> keys;
-  for (const QVariantList& row : ReadOnlyRows(sql))
+  for (const QVariantList& row : ReadOnlyRows(session, sql))
     if (!row.isEmpty() && !row.first().isNull())
       keys.append(row.first().toInt());
   std::sort(keys.begin(), keys.end());
@@ -328,11 +306,11 @@ QString KeyArray(const QList<int>& keys)
 
 // ---- keys and server date ------------------------------------------------------------------
 
-int GetIdentCurrent(const QString& tableName)
+int GetIdentCurrent(TnoxGlobals& globals, const QString& tableName)
 {
   if (tableName.isEmpty())
     return -1;
-  TnoxGlobals& session = Session();
+  TnoxGlobals& session = Connected(globals);
   // currval is this session's own last value: another workstation's insert cannot leak in.
   static const QString sql = QStringLiteral(
       "SELECT currval(pg_get_serial_sequence(c.oid::regclass::text, a.attname)) "
@@ -358,10 +336,10 @@ int GetIdentCurrent(const QString& tableName)
   return id;
 }
 
-QDateTime GetServerDateTime(bool withMilliseconds)
+QDateTime GetServerDateTime(const TnoxGlobals& session, bool withMilliseconds)
 {
-  TSqlWaitCursor cursor;
-  QSqlQuery query = RunQuery(QStringLiteral("SELECT localtimestamp Jetzt"), {});
+  TnoxWaitCursor cursor;
+  QSqlQuery query = Connected(session).Run(QStringLiteral("SELECT localtimestamp Jetzt"));
   if (!query.next())
     return QDateTime();
   QDateTime now = query.value(QStringLiteral("Jetzt")).toDateTime();
@@ -370,9 +348,76 @@ QDateTime GetServerDateTime(bool withMilliseconds)
   return now;
 }
 
+QDate GetServerDate(const TnoxGlobals& session)
+{
+  return GetServerDateTime(session, true).date();
+}
+
+// ---- the same on the process's session -----------------------------------------------------
+
+int ExecSQL(const QString& sql, const QVariantList& params)
+{
+  return ExecSQL(Session(), sql, params);
+}
+
+int ExecSQLInt(const QString& sql, const QVariantList& params)
+{
+  return ExecSQL(Session(), sql, params);
+}
+
+double ExecSQLFloat(const QString& sql, const QVariantList& params)
+{
+  return ExecSQLFloat(Session(), sql, params);
+}
+
+QDateTime ExecSQLDateTime(const QString& sql, const QVariantList& params)
+{
+  return ExecSQLDateTime(Session(), sql, params);
+}
+
+QString ExecSQLString(const QString& sql, const QVariantList& params)
+{
+  return ExecSQLString(Session(), sql, params);
+}
+
+bool ExecSQLCommand(const QString& sql, const QVariantList& params)
+{
+  return ExecSQLCommand(Session(), sql, params);
+}
+
+bool ExecSQLStatement(const QString& sql, const QVariantList& params)
+{
+  return ExecSQLCommand(Session(), sql, params);
+}
+
+bool TryExecSQLCommand(const QString& sql, const QVariantList& params)
+{
+  return TryExecSQLCommand(Session(), sql, params);
+}
+
+std::vector<QVariantList> ReadOnlyRows(const QString& sql)
+{
+  return ReadOnlyRows(Session(), sql);
+}
+
+QList<int> ReadOnlyKeys(const QString& sql)
+{
+  return ReadOnlyKeys(Session(), sql);
+}
+
+int GetIdentCurrent(const QString& tableName)
+{
+  return GetIdentCurrent(Session(), tableName);
+}
+
+QDateTime GetServerDateTime(bool withMilliseconds)
+{
+  return GetServerDateTime(Session(), withMilliseconds);
+}
+
 QDate GetServerDate()
 {
-  return GetServerDateTime(true).date();
+  return GetServerDate(Session());
 }
 
 // ---- SQL literals --------------------------------------------------------------------------
@@ -665,7 +710,7 @@ void FormatChangeHistory(const QString& sql, QString& text)
   const QString none = QStringLiteral("keine vorhanden\n\n");
   std::vector<QSqlRecord> rows;
   {
-    QSqlQuery query = OpenSQL(sql);
+    QSqlQuery query = Connected(Session()).Run(sql);
     while (query.next())
       rows.push_back(query.record());
   }

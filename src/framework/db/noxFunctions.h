@@ -3,9 +3,12 @@
 // keys, server date, SQL literals and SQL text surgery. Folders, files and conversions are in
 // framework/util/noxUtilFunctions.h.
 //
-// Every routine runs on the connection of the session object `noxGlobals` and therefore inside
-// whatever transaction its caller has open. User values reach SQL as bound parameters (the optional
-// `params`, positional "?" markers) or through `QuotedStr`, never pasted raw.
+// Every routine that reaches the database takes the session it runs on as its first argument and
+// runs inside whatever transaction its caller has open there; the form without it runs on the
+// process's session `noxGlobals` (see docs/database.md for which to use). A session without a
+// connection raises ENoxError. User values reach SQL as bound parameters (the optional `params`,
+// positional "?" markers) or through `QuotedStr`, never pasted raw. Queries of several rows are
+// the session's own `Run`.
 
 #include "framework/util/noxTypes.h"
 
@@ -24,6 +27,11 @@ class TnoxGlobals;
 // ---- one-value queries ---------------------------------------------------------------------
 // Each runs a SELECT and reads field 0 of the first row; no row or NULL gives 0, an invalid
 // date-time or the empty text.
+int ExecSQL(const TnoxGlobals& session, const QString& sql, const QVariantList& params = {});
+int ExecSQLInt(const TnoxGlobals& session, const QString& sql, const QVariantList& params = {});
+double ExecSQLFloat(const TnoxGlobals& session, const QString& sql, const QVariantList& params = {});
+QDateTime ExecSQLDateTime(const TnoxGlobals& session, const QString& sql, const QVariantList& params = {});
+QString ExecSQLString(const TnoxGlobals& session, const QString& sql, const QVariantList& params = {});
 int ExecSQL(const QString& sql, const QVariantList& params = {});
 int ExecSQLInt(const QString& sql, const QVariantList& params = {});
 double ExecSQLFloat(const QString& sql, const QVariantList& params = {});
@@ -31,16 +39,17 @@ QDateTime ExecSQLDateTime(const QString& sql, const QVariantList& params = {});
 QString ExecSQLString(const QString& sql, const QVariantList& params = {});
 
 // ---- commands ------------------------------------------------------------------------------
+bool ExecSQLCommand(const TnoxGlobals& session, const QString& sql, const QVariantList& params = {});
+bool ExecSQLStatement(const TnoxGlobals& session, const QString& sql, const QVariantList& params = {});
 bool ExecSQLCommand(const QString& sql, const QVariantList& params = {});
 bool ExecSQLStatement(const QString& sql, const QVariantList& params = {});
 // Runs a statement whose failure is tolerated: inside an open transaction it runs under a
 // savepoint, so a failure leaves the transaction usable. Returns false on failure.
+bool TryExecSQLCommand(TnoxGlobals& session, const QString& sql, const QVariantList& params = {});
 bool TryExecSQLCommand(const QString& sql, const QVariantList& params = {});
-// Runs a query and returns it positioned before its first row (forward only).
-QSqlQuery OpenSQL(const QString& sql, const QVariantList& params = {});
-// The values of the first row, typed as the driver types them; empty without a row. On the
-// session given, for the look-ups a window makes at every row change: with values, one round trip
-// while the connection is free, where the driver's bound statement takes three.
+// The values of the first row, typed as the driver types them; empty without a row. For the
+// look-ups a window makes at every row change: with values, one round trip while the connection
+// is free, where the driver's bound statement takes three.
 QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QVariantList& params);
 
 // ---- text a user typed or stored ----------------------------------------------------------
@@ -50,9 +59,11 @@ QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QV
 // one statement the server does not split. A text of more than one statement raises ENoxError with
 // kNurEineAnweisung, one that tries to write ENoxError with kNurLesen; nothing is changed then.
 // Whatever the caller writes afterwards it writes by the keys read here.
+std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& session, const QString& sql);
 std::vector<QVariantList> ReadOnlyRows(const QString& sql);
 // The whole numbers in field 0 of such a SELECT, ascending and without repeats: rows written by
 // them take their locks in one fixed order. Empty when nothing matches.
+QList<int> ReadOnlyKeys(TnoxGlobals& session, const QString& sql);
 QList<int> ReadOnlyKeys(const QString& sql);
 // "{1,2,3}": the keys as one array value, bound to "= ANY(?::integer[])"; an empty list matches no row.
 QString KeyArray(const QList<int>& keys);
@@ -64,8 +75,11 @@ inline const QString kNurLesen =
 // ---- keys and server date ------------------------------------------------------------------
 // The key this session last inserted into the table's identity column; raises when this session
 // inserted nothing there. An empty table name gives -1.
+int GetIdentCurrent(TnoxGlobals& session, const QString& tableName);
 int GetIdentCurrent(const QString& tableName);
+QDateTime GetServerDateTime(const TnoxGlobals& session, bool withMilliseconds = false);
 QDateTime GetServerDateTime(bool withMilliseconds = false);
+QDate GetServerDate(const TnoxGlobals& session);
 QDate GetServerDate();
 
 // ---- SQL literals --------------------------------------------------------------------------

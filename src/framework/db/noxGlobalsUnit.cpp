@@ -4,6 +4,7 @@
 #include "framework/db/noxPgResult.h"
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "framework/db/noxWaitCursor.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QSysInfo>
@@ -26,7 +27,6 @@
 #include <vector>
 
 TnoxGlobals* noxGlobals = nullptr;
-TKDMDialogMerker KDMDialogMerker;
 
 namespace {
 
@@ -74,6 +74,7 @@ constexpr TKnownCustomer kKnownCustomers[] = {
 const QString kTestInstanceName = QStringLiteral("mirandoltest");
 
 std::atomic<int> gConnectionCounter{0};
+std::atomic<quint64> gSessionCounter{0};
 
 PGconn* PgHandle(const QSqlDatabase& db)
 {
@@ -161,9 +162,9 @@ TnoxGlobals::TnoxGlobals()
         "WHEN IsFirma = 1  AND IsActiveFirma = 0 THEN '000000001'   ELSE VName   END Sort FROM Verleih  "
         "ORDER BY Sort"))
 {
+  fSerial = ++gSessionCounter;
   fDatabase = std::make_unique<QSqlDatabase>();
   fExecQuery = std::make_unique<QSqlQuery>();
-  KDMDialogMerker = TKDMDialogMerker();
   fValueQuery = std::make_unique<QSqlQuery>();
   // The per-user folders are named after the database of the session in use.
   SetSessionDatabaseNameRoutine([]() -> QString {
@@ -354,6 +355,7 @@ QSqlQuery TnoxGlobals::Run(const QString& sql, const QVariantList& params) const
 {
   if (fConnectionName.isEmpty())
     throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+  TnoxWaitCursor cursor;
   QSqlQuery query(Connection());
   query.setForwardOnly(true);
   Exec(query, sql, params);
@@ -364,6 +366,7 @@ QSqlQuery& TnoxGlobals::RunForValue(const QString& sql) const
 {
   if (fConnectionName.isEmpty())
     throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+  TnoxWaitCursor cursor;
   Exec(*fValueQuery, sql, {});
   return *fValueQuery;
 }
@@ -390,6 +393,54 @@ void TnoxGlobals::Exec(QSqlQuery& query, const QString& sql, const QVariantList&
       text = error.text().trimmed();
     throw ENoxDatabaseError(text, error.nativeErrorCode(), error.databaseText(), sql);
   }
+}
+
+void TnoxGlobals::TPgConnectionClose::operator()(pg_conn* connection) const
+{
+  PQfinish(connection);
+}
+
+TnoxGlobals::TOwnConnection TnoxGlobals::OpenOwnConnection() const
+{
+  PGconn* session = PgConnection();
+  if (!session)
+    throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+  const QByteArray host = PQhost(session);
+  const QByteArray port = PQport(session);
+  const QByteArray database = PQdb(session);
+  const QByteArray user = PQuser(session);
+  const QByteArray password = PQpass(session);
+  const char* keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", nullptr};
+  const char* values[] = {host.constData(),
+                          port.constData(),
+                          database.constData(),
+                          user.constData(),
+                          password.isEmpty() ? nullptr : password.constData(),
+                          "10",
+                          nullptr};
+  TOwnConnection own(PQconnectdbParams(keys, values, 0));
+  const auto failed = [](const QString& text) {
+    return ENoxError(QStringLiteral("Die Verbindung zur Datenbank konnte nicht hergestellt werden: ") + text);
+  };
+  if (PQstatus(own.get()) != CONNECTION_OK)
+    throw failed(QString::fromUtf8(PQerrorMessage(own.get())).trimmed());
+  // every setting this session made that a user may make, and the program's own variable, which
+  // the server lists nowhere
+  QSqlQuery settings = Run(QStringLiteral(
+      "SELECT COALESCE(json_object_agg(name, wert), '{}')::text FROM ("
+      "SELECT name, current_setting(name) AS wert FROM pg_settings "
+      "WHERE source IN ('client', 'session') AND context = 'user' "
+      "UNION ALL SELECT 'mirandol.client', current_setting('mirandol.client', true)) s WHERE wert IS NOT NULL"));
+  const QByteArray json = settings.next() ? settings.value(0).toString().toUtf8() : QByteArray("{}");
+  const char* params[] = {json.constData()};
+  static const char* const kApply = "SELECT set_config(key, value, false) FROM json_each_text($1::json)";
+  PGresult* applied = PQexecParams(own.get(), kApply, 1, nullptr, params, nullptr, nullptr, 0);
+  const bool ok = PQresultStatus(applied) == PGRES_TUPLES_OK;
+  const QString text = ok ? QString() : QString::fromUtf8(PQresultErrorMessage(applied)).trimmed();
+  PQclear(applied);
+  if (!ok)
+    throw failed(text);
+  return own;
 }
 
 // ---- transactions ------------------------------------------------------------------------

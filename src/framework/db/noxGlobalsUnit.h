@@ -64,7 +64,8 @@ public:
   // The shared command query; it follows the connection.
   QSqlQuery& ExecQuery();
   // Runs a statement on this session's connection and returns the query positioned before its
-  // first row (forward only). Values are bound to "?" markers. Raises ENoxDatabaseError.
+  // first row (forward only). Values are bound to "?" markers. Raises ENoxDatabaseError. The one
+  // way to read rows; the wait cursor shows while it runs.
   QSqlQuery Run(const QString& sql, const QVariantList& params = {}) const;
   // Runs a statement without parameters whose result is read at once, on a query the session keeps
   // for this: creating and dropping a query costs more than the rest of a one-value read on the
@@ -85,6 +86,20 @@ public:
   bool TransactionFailed() const;
   // The names under which the connection keeps the statements it is sent over and over.
   TnoxStatementCache& Statements() const { return fStatements; }
+  // A further connection of libpq's own to the same database as the same user, carrying every
+  // setting this session has made that a user may make (date style, search path, application
+  // name ...) and the client name `mirandol.client`; this session's temporary tables, locks and
+  // transaction it does not share. Closed when the pointer goes. Raises ENoxError when there is
+  // no connection or the new one fails.
+  struct TPgConnectionClose
+  {
+    void operator()(pg_conn* connection) const;
+  };
+  using TOwnConnection = std::unique_ptr<pg_conn, TPgConnectionClose>;
+  TOwnConnection OpenOwnConnection() const;
+  // A number that no other session of this process had: memory kept for one session (see
+  // TnoxSessionMemory) knows by it when a new session began.
+  quint64 Serial() const { return fSerial; }
 
   // ---- login values ------------------------------------------------------------------------
   QString Servername() const { return GetString(QStringLiteral("Servername")); }
@@ -186,7 +201,6 @@ public:
 
   // ---- remembered entries (read and written directly) ---------------------------------------
   QString LastInfo;
-  double MerkBetragstoleranz = 0;
   QString MainFormCaption;
   QString LastMailError;
   bool SQLMonitorWithSELECT = false;
@@ -194,22 +208,7 @@ public:
   int MwStHalbID = 0;
   int MwStDefaultID = 0;
   double MwStDefaultSatz = 0;
-  int MerkBankID = 0;
-  QString MerkBelegnummer;
-  int MerkBearbeitenKontaktID = 0;
   bool FormdatenSpeichern = true;
-  int ReklameTage = -1;
-  QDate ReklameTermin;
-  int ReklameOrtID = -1;
-  int ReklameBetreiberID = -1;
-  int ReklameFilmID = -1;
-  int ReklameEmpfaenger = -1;
-  int CurrentKontaktID = 0;
-  int MerkKontaktID = 0;
-  QString MerkKontakt = QStringLiteral("<ohne Kontakt>");
-  int KonzernKontaktMerkModus = 0;
-  int BetreiberKontaktMerkModus = 0;
-  int TheaterKontaktMerkModus = 0;
   bool EnterMenuChecked = false;
   bool InternePDFAnzeigeMenuChecked = false;
   bool ZRAPIServerStartMenuChecked = false;
@@ -254,6 +253,7 @@ private:
   QStringList fSavepoints;                // open nested levels, innermost last; "" = none set
   int fSavepointCounter = 0;
   mutable TnoxStatementCache fStatements;
+  quint64 fSerial;
 
   bool FUserIsAdmin = false;
   bool FUserIsZRAdmin = false;
@@ -278,13 +278,22 @@ private:
 // The session of the process; the main window creates it before anything else.
 extern TnoxGlobals* noxGlobals;
 
-// What the key period dialog remembers of the last new key and offers for the next one: its number
-// of weeks (0: no new key saved yet), whether keys are to be exported, and the validity kind. Every
-// new session starts it afresh.
-struct TKDMDialogMerker
+// Memory of an area that lasts as long as one session, kept by the area itself: For() gives it
+// afresh (a default T) whenever it is asked for with another session than the one it was kept for.
+template <typename T>
+class TnoxSessionMemory
 {
-  int Wochen = 0;
-  bool Exportieren = true;
-  int Art = 0;
+public:
+  T& For(const TnoxGlobals& session)
+  {
+    if (fSerial != session.Serial()) {
+      fValue = T();
+      fSerial = session.Serial();
+    }
+    return fValue;
+  }
+
+private:
+  T fValue{};
+  quint64 fSerial = 0;
 };
-extern TKDMDialogMerker KDMDialogMerker;

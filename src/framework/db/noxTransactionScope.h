@@ -1,6 +1,7 @@
 #pragma once
-// A transaction on the session connection for the lifetime of a block: the outermost scope begins
-// and ends the transaction, a nested one a savepoint. Leaving the block without Commit rolls back
+// A transaction on a session's connection for the lifetime of a block: the outermost scope begins
+// and ends the transaction, a nested one a savepoint. The scope runs on the session it is given;
+// the form without one on the process's session `noxGlobals`. Leaving the block without Commit rolls back
 // exactly this level, also when an error unwinds it.
 //
 // A read-only scope makes its own level read-only: the transaction it begins, or, inside a
@@ -13,22 +14,26 @@
 
 #include <QtSql/QSqlQuery>
 
+#include <utility>
+
 class TTransactionScope
 {
 public:
   enum TMode { ReadWrite, ReadOnly };
 
-  explicit TTransactionScope(TMode mode = ReadWrite) : fExternal(noxGlobals->StartTransaction())
+  explicit TTransactionScope(TnoxGlobals& session, TMode mode = ReadWrite)
+      : fSession(session), fExternal(session.StartTransaction())
   {
     if (mode != ReadOnly)
       return;
     try {
-      noxGlobals->Run(QStringLiteral("SET TRANSACTION READ ONLY"));
+      fSession.Run(QStringLiteral("SET TRANSACTION READ ONLY"));
     } catch (...) {
-      noxGlobals->Rollback(fExternal);
+      fSession.Rollback(fExternal);
       throw;
     }
   }
+  explicit TTransactionScope(TMode mode = ReadWrite) : TTransactionScope(*noxGlobals, mode) {}
   ~TTransactionScope() { Rollback(); }
   TTransactionScope(const TTransactionScope&) = delete;
   TTransactionScope& operator=(const TTransactionScope&) = delete;
@@ -39,7 +44,7 @@ public:
     if (fDone)
       return;
     fDone = true;
-    noxGlobals->Commit(fExternal);
+    fSession.Commit(fExternal);
   }
   // Never raises; a second call, or one after Commit, does nothing.
   void Rollback()
@@ -47,10 +52,11 @@ public:
     if (fDone)
       return;
     fDone = true;
-    noxGlobals->Rollback(fExternal);
+    fSession.Rollback(fExternal);
   }
 
 private:
+  TnoxGlobals& fSession;
   bool fExternal;
   bool fDone = false;
 };
@@ -78,12 +84,12 @@ inline QString ConcurrencyConflictText()
 // caller, whose transaction it ended. `work` must be free to run twice: no dialog, no mail, and
 // nothing kept from the first run but what it reads again.
 template <typename Work>
-bool RunTransactionRetryingOnce(Work&& work)
+bool RunTransactionRetryingOnce(TnoxGlobals& session, Work&& work)
 {
-  const bool outermost = !noxGlobals->InTransaction();
+  const bool outermost = !session.InTransaction();
   for (int attempt = 1;; ++attempt) {
     try {
-      TTransactionScope scope;
+      TTransactionScope scope(session);
       if (!work()) {
         scope.Rollback();
         return false;
@@ -97,4 +103,11 @@ bool RunTransactionRetryingOnce(Work&& work)
         throw ENoxError(ConcurrencyConflictText());
     }
   }
+}
+
+// The same on the process's session.
+template <typename Work>
+bool RunTransactionRetryingOnce(Work&& work)
+{
+  return RunTransactionRetryingOnce(*noxGlobals, std::forward<Work>(work));
 }

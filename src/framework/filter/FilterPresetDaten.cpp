@@ -33,10 +33,10 @@ int InTransaction(TWrite write)
 
 QList<TFilterPresetEintrag> ListFilterPresets(const QString& formName)
 {
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT FilterpresetID, Filterpreset, Oeffentlich FROM Filterpreset "
-                                           "WHERE Form = ? AND (Bearbeiter = ? OR Oeffentlich = 1) "
-                                           "ORDER BY FilterpresetID"),
-                            {formName, noxGlobals->Username()});
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT FilterpresetID, Filterpreset, Oeffentlich FROM Filterpreset "
+                                                   "WHERE Form = ? AND (Bearbeiter = ? OR Oeffentlich = 1) "
+                                                   "ORDER BY FilterpresetID"),
+                                    {formName, noxGlobals->Username()});
   QList<TFilterPresetEintrag> list;
   while (query.next())
     list.append({query.value(0).toInt(),
@@ -47,9 +47,9 @@ QList<TFilterPresetEintrag> ListFilterPresets(const QString& formName)
 
 TFilterPresetDaten ReadFilterPreset(int filterpresetID)
 {
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT Filterpreset, Beschreibung, Oeffentlich, Form, Data "
-                                           "FROM Filterpreset WHERE FilterpresetID = ?"),
-                            {filterpresetID});
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT Filterpreset, Beschreibung, Oeffentlich, Form, Data "
+                                                   "FROM Filterpreset WHERE FilterpresetID = ?"),
+                                    {filterpresetID});
   if (!query.next())
     throw ENoxError(QStringLiteral("Das Filterpreset %1 existiert nicht mehr.").arg(filterpresetID));
   TFilterPresetDaten daten;
@@ -69,7 +69,7 @@ int SaveFilterPreset(const TFilterPresetDaten& daten)
                                daten.Filterformname, noxGlobals->Username(), daten.Stream};
   return InTransaction([&]() {
     if (daten.FilterpresetID > 0) {
-      QSqlQuery query = OpenSQL(
+      QSqlQuery query = noxGlobals->Run(
           QStringLiteral("UPDATE Filterpreset SET Filterpreset = ?, Beschreibung = ?, Oeffentlich = ?, Form = ?, "
                          "Bearbeiter = ?, Data = ?, Bearbeitungsdatum = localtimestamp "
                          "WHERE FilterpresetID = ? RETURNING FilterpresetID"),
@@ -78,10 +78,11 @@ int SaveFilterPreset(const TFilterPresetDaten& daten)
         throw ENoxError(QStringLiteral("Das Filterpreset %1 existiert nicht mehr.").arg(daten.FilterpresetID));
       return query.value(0).toInt();
     }
-    QSqlQuery query = OpenSQL(QStringLiteral("INSERT INTO Filterpreset (Filterpreset, Beschreibung, Oeffentlich, Form, "
-                                             "Bearbeiter, Data, Bearbeitungsdatum) "
-                                             "VALUES (?, ?, ?, ?, ?, ?, localtimestamp) RETURNING FilterpresetID"),
-                              values);
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("INSERT INTO Filterpreset (Filterpreset, Beschreibung, Oeffentlich, Form, "
+                                       "Bearbeiter, Data, Bearbeitungsdatum) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, localtimestamp) RETURNING FilterpresetID"),
+                        values);
     query.next();
     return query.value(0).toInt();
   });

@@ -3,6 +3,7 @@
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/TFilterStream.h"
 #include "framework/forms/noxFormServices.h"
 
@@ -97,7 +98,7 @@ void TFilterKriterium::Reload()
     ReadRows(query);
     return;
   }
-  QSqlQuery query = OpenSQL(SQL);
+  QSqlQuery query = noxGlobals->Run(SQL);
   ReadRows(query);
 }
 

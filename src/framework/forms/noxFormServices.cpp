@@ -6,6 +6,8 @@
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
+#include <QtCore/QThread>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
@@ -111,6 +113,18 @@ void ResetFormServices()
   noxFormServices() = FrameworkFormServices();
 }
 
+namespace {
+
+// Only the thread of the user interface may touch the cursor; a session of another thread (a second
+// workstation in a test) shows nothing.
+bool OnGuiThread()
+{
+  const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
 void InstallCoreWindowServices()
 {
   TnoxCoreServices& core = noxCoreServices();
@@ -123,6 +137,14 @@ void InstallCoreWindowServices()
     QCoreApplication::processEvents();
     work(window.Progress());
     window.hide();
+  };
+  core.ShowWaitCursor = [] {
+    if (OnGuiThread())
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  };
+  core.RestoreWaitCursor = [] {
+    if (OnGuiThread())
+      QGuiApplication::restoreOverrideCursor();
   };
 }
 

@@ -52,9 +52,9 @@ TnoxFormServices& noxFormServices();
 // Puts the framework's own message boxes back (tests use it to undo their replacements).
 void ResetFormServices();
 
-// Gives the framework's core (util, db, cache, script) its windows: the warning box and the progress
-// window of the master-data preload (noxCoreServices). The program and the test programs call it at
-// start.
+// Gives the framework's core (util, db, cache, script) its windows: the warning box, the progress
+// window of the master-data preload and the wait cursor while a statement of the user interface's
+// thread runs (noxCoreServices). The program and the test programs call it at start.
 void InstallCoreWindowServices();
 
 // Runs a window's preparation once, at its first show: the lists a dialog fills from the database

@@ -2,6 +2,7 @@
 // quoting and binding, date literals and the text surgery on SELECT statements.
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
@@ -151,7 +152,7 @@ TEST_F(TnoxFunctionsSql, BoundValuesOfEveryKindRoundTrip)
     const QVariant expected = c.Expected.isValid() || c.Expected.metaType().isValid() ? c.Expected : c.Value;
     QVariant value;
     {
-      QSqlQuery read = OpenSQL(QStringLiteral("SELECT %1 FROM Werte WHERE Nr = ?").arg(column), {nr});
+      QSqlQuery read = noxGlobals->Run(QStringLiteral("SELECT %1 FROM Werte WHERE Nr = ?").arg(column), {nr});
       ASSERT_TRUE(read.next());
       value = read.value(0);
     }
@@ -194,7 +195,7 @@ TEST_F(TnoxFunctionsSql, BoundStatementsKeepMarkersErrorsAndOpenQueries)
   EXPECT_FALSE(Session().InTransaction());
 
   // a value read while another query still holds the connection
-  QSqlQuery rows = OpenSQL(QStringLiteral("SELECT g FROM generate_series(1, 5000) g WHERE g > ?"), {0});
+  QSqlQuery rows = noxGlobals->Run(QStringLiteral("SELECT g FROM generate_series(1, 5000) g WHERE g > ?"), {0});
   ASSERT_TRUE(rows.next());
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT ?::integer * 2"), {rows.value(0).toInt()}), 2);
 }
@@ -213,7 +214,7 @@ TEST_F(TnoxFunctionsSql, DateLiteralsReadBackOnTheServer)
 
 TEST_F(TnoxFunctionsSql, FieldNamesInOrder)
 {
-  QSqlQuery query = OpenSQL(QStringLiteral("SELECT 1 AS EinsatzID, 2 AS TBNr, 3 AS Betrag"));
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT 1 AS EinsatzID, 2 AS TBNr, 3 AS Betrag"));
   EXPECT_EQ(GetQueryFieldNames(query.record()), QStringLiteral("einsatzid,tbnr,betrag"));
 }
 

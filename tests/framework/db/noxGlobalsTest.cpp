@@ -14,6 +14,7 @@
 #include <QtSql/QSqlQuery>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -62,13 +63,28 @@ TEST(TnoxGlobalsStore, MetaConnectionIsKeptBesideTheConnection)
   QSqlDatabase::removeDatabase(QStringLiteral("meta-test"));
 }
 
-TEST(TnoxGlobalsValues, NewSessionResetsTheKeyDialogMemory)
+// An area's memory for one session lasts while it is asked for with that session, and starts
+// afresh for a new one, also one made after the first ended.
+TEST(TnoxGlobalsValues, SessionMemoryStartsAfreshForEveryNewSession)
 {
-  KDMDialogMerker = TKDMDialogMerker{6, false, 2};
-  TnoxGlobals session;
-  EXPECT_EQ(KDMDialogMerker.Wochen, 0);
-  EXPECT_TRUE(KDMDialogMerker.Exportieren);
-  EXPECT_EQ(KDMDialogMerker.Art, 0);
+  struct TMerker
+  {
+    int Wochen = 0;
+    bool Exportieren = true;
+  };
+  TnoxSessionMemory<TMerker> memory;
+  auto first = std::make_unique<TnoxGlobals>();
+  memory.For(*first) = TMerker{6, false};
+  EXPECT_EQ(memory.For(*first).Wochen, 6);
+  EXPECT_NE(first->Serial(), 0u);
+  TnoxGlobals second;
+  EXPECT_NE(second.Serial(), first->Serial());
+  EXPECT_EQ(memory.For(second).Wochen, 0);
+  EXPECT_TRUE(memory.For(second).Exportieren);
+  memory.For(second).Wochen = 3;
+  first.reset();
+  TnoxGlobals third;
+  EXPECT_EQ(memory.For(third).Wochen, 0);
 }
 
 TEST(TnoxGlobalsValues, ProgramVersionWithMinor)

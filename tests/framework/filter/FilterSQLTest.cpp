@@ -4,6 +4,7 @@
 
 #include "framework/filter/FilterSQL.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/FilterEingabe.h"
 #include "framework/filter/FilterTypes.h"
 #include "framework/filter/TFilterAuswahl.h"
@@ -84,7 +85,7 @@ protected:
 
   static QList<int> Ids(const QString& sql)
   {
-    QSqlQuery q = OpenSQL(sql);
+    QSqlQuery q = noxGlobals->Run(sql);
     QList<int> ids;
     while (q.next())
       ids << q.value(0).toInt();
@@ -281,7 +282,7 @@ protected:
     BuildKriteriumSQL(k, {&a});
     QString where = ComposeSQLWhere({&k});
     where.replace(QStringLiteral("localtimestamp"), QStringLiteral("TIMESTAMP '") + now + QLatin1Char('\''));
-    QSqlQuery q = OpenSQL(QStringLiteral("SELECT min(d), max(d), count(*) FROM tmp_d") + where);
+    QSqlQuery q = noxGlobals->Run(QStringLiteral("SELECT min(d), max(d), count(*) FROM tmp_d") + where);
     q.next();
     if (q.value(2).toInt() == 0)
       return QStringLiteral("-");

@@ -131,9 +131,9 @@ protected:
 
   static int InsertRow(const QString& name, const QVariant& satz, const QVariant& aktiv)
   {
-    QSqlQuery query = OpenSQL(QStringLiteral("INSERT INTO Testsatz (Name, Satz, Aktiv, FarbeID, Art, Extra) "
-                                             "VALUES (?, ?, ?, 2, 1, 'frei') RETURNING TestsatzID"),
-                              {name, satz, aktiv});
+    QSqlQuery query = noxGlobals->Run(QStringLiteral("INSERT INTO Testsatz (Name, Satz, Aktiv, FarbeID, Art, Extra) "
+                                                     "VALUES (?, ?, ?, 2, 1, 'frei') RETURNING TestsatzID"),
+                                      {name, satz, aktiv});
     query.next();
     return query.value(0).toInt();
   }

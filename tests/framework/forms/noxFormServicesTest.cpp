@@ -2,13 +2,22 @@
 // user clicks is the answer, and in silent mode no box opens and the default answer is taken.
 
 #include "framework/forms/noxFormServices.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxSqlMonitor.h"
+#include "framework/db/noxWaitCursor.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtSql/QSqlQuery>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
+
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -101,6 +110,42 @@ TEST(noxFormServices, DefaultTextQuestionGivesTheTypedTextOrNothing)
     EXPECT_EQ(offered, QStringLiteral("Alt"));
     EXPECT_EQ(answer, accept ? QStringLiteral("Neu") : QString());
   }
+}
+
+} // namespace
+
+namespace {
+
+class TWaitCursorTest : public TDatabaseTest
+{
+protected:
+  void TearDown() override
+  {
+    TnoxSqlMonitor::Uninstall();
+    TDatabaseTest::TearDown();
+  }
+};
+
+// The program's wait cursor is the hourglass while a statement runs and is gone after it; a session
+// of another thread leaves the cursor alone.
+TEST_F(TWaitCursorTest, InstalledCursorShowsTheHourglassWhileAStatementRuns)
+{
+  InstallCoreWindowServices();
+  QList<int> shapes; // the override cursor's shape at each statement, -1 for none
+  TnoxSqlMonitor::Install([&](const QString&, const QVariantList&) {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    shapes << (cursor ? int(cursor->shape()) : -1);
+  });
+  Session().Run(QStringLiteral("SELECT 1"));
+  ExecSQL(QStringLiteral("SELECT ?::int"), {2});
+  EXPECT_EQ(shapes, (QList<int>{Qt::WaitCursor, Qt::WaitCursor}));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+  std::unique_ptr<TnoxGlobals> other = NewSession();
+  shapes.clear();
+  std::thread([&] { other->Run(QStringLiteral("SELECT 3")); }).join();
+  EXPECT_EQ(shapes, QList<int>{-1});
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace
