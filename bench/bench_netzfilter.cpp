@@ -123,10 +123,14 @@ QList<int> Lies(const QString& sql)
   return ids;
 }
 
+// Each case is measured with the session warm, as a user's second look at the list finds it: the
+// check runs the measured statement once, untimed, right before the timed loop. A cold first run
+// pays for loading the catalog entries and statistics of the views' joins and for reading the
+// tables in; PostgreSQL keeps no plan of a statement sent unnamed, so every timed run still plans.
 void Run(benchmark::State& state, const QString& sql, const QString& vergleich)
 {
   QList<int> erwartet = Lies(vergleich);
-  QList<int> gefiltert = Lies(sql);
+  QList<int> gefiltert = Lies(sql); // the warm-up, last before the timed loop
   std::sort(erwartet.begin(), erwartet.end());
   std::sort(gefiltert.begin(), gefiltert.end());
   if (erwartet.isEmpty() || gefiltert != erwartet) {

@@ -296,6 +296,9 @@ TMainForm::TMainForm(const TnoxCommandLine& commandLine, QWidget* parent)
 
 TMainForm::~TMainForm()
 {
+  // The MDI area reports its last active window going away while the QWidget base deletes the
+  // children, when this object is no longer a TMainForm: it must not reach ShowToolBar then.
+  fUi->MDIArea->disconnect(this);
   ResetMainWindowServices();
   fPopupMenuForm.reset();
   if (noxGlobals == fSession.get())
