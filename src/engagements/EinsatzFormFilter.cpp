@@ -273,7 +273,9 @@ void TEinsatzForm::SucheActionExecute()
                     suche.Rechnungsjahr);
     return;
   }
-  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance(this);
+  TTBSuchenDialog* dialog = TBSuchenDialog();
+  if (!dialog)
+    return;
   dialog->SetMultiButtonVisible(true);
   const int result = dialog->exec();
   if (result == QDialog::Accepted || result == kTBSuchenAlle)

@@ -160,27 +160,6 @@ QVariant Anzeige(int role, const QString& text)
 
 // ---- the window ----------------------------------------------------------------------------
 
-namespace {
-QPointer<TKDMForm>& DasFenster()
-{
-  static QPointer<TKDMForm> fenster;
-  return fenster;
-}
-} // namespace
-
-TKDMForm* TKDMForm::Instance(QWidget* parent)
-{
-  QPointer<TKDMForm>& fenster = DasFenster();
-  if (!fenster)
-    fenster = new TKDMForm(parent);
-  return fenster;
-}
-
-TKDMForm* TKDMForm::Existing()
-{
-  return DasFenster();
-}
-
 TKDMForm::TKDMForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::make_unique<Ui::KDMForm>())
 {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -730,7 +709,9 @@ void TKDMForm::FilterAnwenden()
 
 void TKDMForm::SucheActionExecute()
 {
-  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance(this);
+  TTBSuchenDialog* dialog = TBSuchenDialog();
+  if (!dialog)
+    return;
   dialog->SetMultiButtonVisible(false);
   if (dialog->exec() != QDialog::Accepted)
     return;

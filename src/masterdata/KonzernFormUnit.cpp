@@ -58,12 +58,6 @@ QString LevelName(int level)
   return QString::fromLatin1(kLevelName[level - 1]);
 }
 
-QPointer<TKonzernForm>& TheBrowser()
-{
-  static QPointer<TKonzernForm> browser;
-  return browser;
-}
-
 void SetListColor(QListWidget* list, const QColor& color)
 {
   QPalette palette = list->palette();
@@ -137,14 +131,6 @@ TKonzernForm::TKonzernForm(QWidget* parent)
 }
 
 TKonzernForm::~TKonzernForm() = default;
-
-TKonzernForm* TKonzernForm::Instance(QWidget* parent)
-{
-  QPointer<TKonzernForm>& browser = TheBrowser();
-  if (!browser)
-    browser = new TKonzernForm(parent);
-  return browser;
-}
 
 // ---- building ------------------------------------------------------------------------------
 

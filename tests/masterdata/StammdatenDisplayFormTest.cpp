@@ -44,7 +44,9 @@ protected:
 
   TStammdatenDisplayForm& Open()
   {
-    fBrowser = ShowStammdatenDisplayForm();
+    // the program module keeps the one browser; here the test does
+    fBrowser = new TStammdatenDisplayForm();
+    fBrowser->show();
     return *fBrowser;
   }
 
@@ -80,7 +82,6 @@ TEST_F(TStammdatenDisplayFormTest, OpensOnTheCompaniesAndEveryPageShowsDemoRows)
 {
   TStammdatenDisplayForm& browser = Open();
   EXPECT_EQ(browser.windowTitle(), QStringLiteral("Sonstige Stammdaten"));
-  EXPECT_EQ(ShowStammdatenDisplayForm(), &browser); // one browser only
   EXPECT_EQ(browser.PageControl()->currentWidget(), browser.Page(QStringLiteral("Verleihe"))->TabSheet);
   EXPECT_EQ(browser.DetailValue(QStringLiteral("VName")), QStringLiteral("Mirandol Filmverleih GmbH"));
 
