@@ -514,8 +514,7 @@ void TKonzernForm::PageChanged(int index)
 {
   const int level = index + 1;
   KategorieWiederholenAction->SetEnabled(false);
-  KategorieDeleteSQL.clear();
-  KategorieInsertSQL.clear();
+  KategorieAenderung = TKategorieZuordnung();
   SondervorgaengeGroupBox->setVisible(level != kfdmHaus);
   fAlleHaeuserBox->setVisible(level == kfdmHaus);
   if (level <= kfdmHaus) {

@@ -82,14 +82,13 @@ TEST_F(TKategorieEinsatzTest, OkWritesTheChangeAndKeepsItForRepeatingWithoutDupl
   form.SetChecked(B, false);
   form.OKButtonClick();
   EXPECT_EQ(form.result(), QDialog::Accepted);
-  EXPECT_EQ(form.HintString, QStringLiteral("Anwählen: A-Kategorie\r\nAbwählen: B-Kategorie"));
+  EXPECT_EQ(form.Aenderung.HintString, QStringLiteral("Anwählen: A-Kategorie\r\nAbwählen: B-Kategorie"));
   EXPECT_EQ(
       Anzahl(QStringLiteral("SELECT count(*) FROM KategorieZuordnung WHERE ZuordnungID = 702 AND KategorieID = ?"),
              {A}),
       1);
   // 701 already carries A: the repeat removes B and leaves one A
-  TKategorieZuordnungDatenForm::RunForRecord(form.DeleteSQL, 701);
-  TKategorieZuordnungDatenForm::RunForRecord(form.InsertSQL, 701);
+  KategorieZuordnungSchreiben(form.Aenderung, 701);
   EXPECT_EQ(Anzahl(QStringLiteral("SELECT count(*) FROM KategorieZuordnung WHERE ZuordnungID = 701")), 1);
   EXPECT_EQ(
       Anzahl(QStringLiteral("SELECT count(*) FROM KategorieZuordnung WHERE ZuordnungID = 701 AND KategorieID = ?"),
