@@ -196,9 +196,7 @@ TKDMForm::TKDMForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::make_uniqu
     return frage.ShowModal() == noxModalResult::OK;
   };
   fControlsIgnoreChange = true;
-  const int sortierung = QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"))
-                             .value(QStringLiteral("Einstellungen/KDMSortIndex"), 0)
-                             .toInt();
+  const int sortierung = ProgramSettings().value(QStringLiteral("Einstellungen/KDMSortIndex"), 0).toInt();
   fUi->SortComboBox->setCurrentIndex(sortierung >= 0 && sortierung < 4 ? sortierung : 0);
   fUi->StatusComboBox->setCurrentIndex(0);
   fControlsIgnoreChange = false;
@@ -386,8 +384,7 @@ void TKDMForm::showEvent(QShowEvent* event)
 
 void TKDMForm::closeEvent(QCloseEvent* event)
 {
-  QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"))
-      .setValue(QStringLiteral("Einstellungen/KDMSortIndex"), fUi->SortComboBox->currentIndex());
+  ProgramSettings().setValue(QStringLiteral("Einstellungen/KDMSortIndex"), fUi->SortComboBox->currentIndex());
   TnoxBasisForm::closeEvent(event);
 }
 
@@ -1076,9 +1073,7 @@ void TKDMForm::DispoBuchActionExecute()
 
 void TKDMForm::HilfeActionExecute()
 {
-  const QString adresse = QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"))
-                              .value(QStringLiteral("Einstellungen/HandbuchURL"))
-                              .toString();
+  const QString adresse = ProgramSettings().value(QStringLiteral("Einstellungen/HandbuchURL")).toString();
   if (!adresse.isEmpty())
     OpenDocument(adresse);
 }

@@ -187,9 +187,7 @@ bool TVersandlisteFilterDialogV4::event(QEvent* event)
   if (event->type() == QEvent::EnterWhatsThisMode) {
     QWhatsThis::leaveWhatsThisMode();
     // the manual's address is configuration of the installation
-    const QString adresse = QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"))
-                                .value(QStringLiteral("Einstellungen/HandbuchURL"))
-                                .toString();
+    const QString adresse = ProgramSettings().value(QStringLiteral("Einstellungen/HandbuchURL")).toString();
     if (!adresse.isEmpty())
       OpenDocument(adresse);
     return true;
