@@ -14,6 +14,7 @@
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/filter/SQLWhereUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/TBSuchenUnit.h"
@@ -578,5 +579,5 @@ int TEinsatzForm::Startmodus()
   const int modus = value.toInt(&ok);
   if (value.isValid() && ok && modus >= 0 && modus <= 2)
     return modus;
-  return noxGlobals && noxGlobals->noxKundennummer() == 1 ? 0 : 1;
+  return noxGlobals && noxGlobals->noxKundennummer() == kKundeNordlicht ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "shell/SQLScriptDataUnit.h"
 
+#include "framework/util/noxKunden.h"
 #include "ui_KategorieEinsatzZuordnenDatenForm.h"
 
 #include <QtCore/QEvent>
@@ -21,7 +22,6 @@ constexpr int KategorieIDRole = Qt::UserRole;
 constexpr int MerkCheckedRole = Qt::UserRole + 1;
 // Customer 22 sets this engagement category itself on the engagements of one film.
 constexpr int GeschuetzteKategorieID = 2001;
-constexpr int GeschuetzterKunde = 22;
 
 } // namespace
 
@@ -190,7 +190,7 @@ void TKategorieEinsatzZuordnenDatenForm::EntfernenButtonClick()
     return;
   QTreeWidgetItem* item = rows.last();
   const int id = item->data(SpalteAktiv, KategorieIDRole).toInt();
-  if (noxGlobals->noxKundennummer() == GeschuetzterKunde && id == GeschuetzteKategorieID) {
+  if (noxGlobals->noxKundennummer() == kKundeDonaufilm && id == GeschuetzteKategorieID) {
     noxFormServices().ShowMessage(QStringLiteral("Diese Kategorie kann nicht gelöscht werden."));
     return;
   }

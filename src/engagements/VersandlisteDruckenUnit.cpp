@@ -13,6 +13,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/ShellFunctionsUnit.h"
 
+#include "framework/util/noxKunden.h"
 #include "ui_VersandlisteFilterDialogV4.h"
 
 #include <QtCore/QDir>
@@ -211,7 +212,7 @@ void TVersandlisteFilterDialogV4::Vorbereiten()
     for (TnoxComboBox* combo : {fUi->VerleihComboBox, fUi->FassungtypComboBox, fUi->BasisFassungComboBox,
                                 fUi->eDeliveryComboBox, fUi->VerleihlandComboBox})
       combo->setCurrentIndex(0);
-    if (Kundennummer() == 15)
+    if (Kundennummer() == kKundeHansekino)
       fUi->VerleihlandComboBox->SetItemKey(2);
   }
   const int land = fUi->VerleihlandComboBox->currentIndex() > 0 ? fUi->VerleihlandComboBox->currentData().toInt() : -1;
@@ -225,12 +226,12 @@ void TVersandlisteFilterDialogV4::Vorbereiten()
   if (ersteAnzeige)
     fUi->SpielwocheSelectionFrame->SetInitialDate(heute);
   if (versand) {
-    if (ersteAnzeige && Kundennummer() == 25)
+    if (ersteAnzeige && Kundennummer() == kKundeIsarfilm)
       fUi->ProlongationenCheckBox->setChecked(true);
     // on Thursday and Friday the lists of the running week are still being sent
     const int tag = heute.dayOfWeek();
     fUi->SpielwocheSelectionFrame->SetStartOffset(tag == Qt::Thursday || tag == Qt::Friday ? 0 : 1);
-  } else if (Kundennummer() == 1) {
+  } else if (Kundennummer() == kKundeNordlicht) {
     fUi->SpielwocheSelectionFrame->SetStartOffset(-1);
   }
 
@@ -257,7 +258,7 @@ void TVersandlisteFilterDialogV4::Vorbereiten()
   }
   if (fUi->FilmlagerComboBox->currentIndex() < 1)
     fUi->FilmlagerComboBox->setCurrentIndex(0);
-  if (Kundennummer() == 9)
+  if (Kundennummer() == kKundeElbufer)
     fUi->VerleihlandComboBox->setCurrentIndex(0);
   ResetContextDialog(TnoxMessageDialogContext::VersandListeGedruckt, 0);
 }

@@ -24,6 +24,7 @@
 #include "shell/PostItListUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 
+#include "framework/util/noxKunden.h"
 #include "ui_KonzernForm.h"
 
 #include <QtCore/QDate>
@@ -524,7 +525,7 @@ void TKonzernForm::PageChanged(int index)
     fInPageChange = false;
     SelectListEntry(fState.Active(level));
     KategoriengruppeID = level <= kfdmTheater ? level + 2 : 0;
-    const bool rz = noxGlobals && noxGlobals->noxKundennummer() == 7;
+    const bool rz = noxGlobals && noxGlobals->noxKundennummer() == kKundeRheinfilm;
     for (QLabel* label : {fUi->HausFMFlagLabel, fUi->HausTNFlagLabel})
       label->setVisible(rz);
   } else {

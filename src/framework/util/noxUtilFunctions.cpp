@@ -3,6 +3,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/util/Pipeexe.h"
+#include "framework/util/noxKunden.h"
 #include "platform/archive/cabfiles.h"
 
 #include <QtCore/QDir>
@@ -339,8 +340,6 @@ bool RunScriptFile(const QString& fileName, const QString& parameters, int& exit
 
 namespace {
 
-constexpr int kCustomerPluginNumber = 7;
-
 std::unique_ptr<QLibrary>& CustomerLibrary()
 {
   static std::unique_ptr<QLibrary> library;
@@ -362,7 +361,7 @@ void ShowCustomerPluginMissing()
 bool LoadCustomerPlugin()
 {
   UnloadCustomerPlugin();
-  if (noxGlobals->noxKundennummer() != kCustomerPluginNumber)
+  if (noxGlobals->noxKundennummer() != kKundeRheinfilm)
     return true;
   auto library = std::make_unique<QLibrary>(QStringLiteral("noxZRCB5"));
   using TInit = void (*)(int, const char*, const char*, const char*, const char*, const char*);
