@@ -3,12 +3,12 @@
 // film and play date, the key window's entry for one booking, the conditions of the two modes, the
 // defaults file, zoom, double-click details and the popup.
 
-#include "EngagementShots.h"
 #include "engagements/DispoBuchUnit.h"
 #include "engagements/DispoBuchZeichnungUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -129,7 +129,7 @@ TEST_F(TDispoBuchTest, ModuleEntryShowsTheFilmsCopyRows)
   EXPECT_EQ(form->Formular()->FassungLegendeGroupBox->findChildren<QLabel*>().size(), 4);
   EXPECT_TRUE(form->Formular()->BezirkLegendeGroupBox->findChildren<QLabel*>().isEmpty());
   form->show();
-  KeepEngagementShot(*form, QStringLiteral("dispo-modul.png"));
+  KeepScreenshot(*form, QStringLiteral("dispo-modul.png"));
 }
 
 TEST_F(TDispoBuchTest, OnlyEngagementsWhollyInsideTheWindow)
@@ -193,7 +193,7 @@ TEST_F(TDispoBuchTest, KeyWindowEntryShowsTheBookingAroundItsWeek)
   EXPECT_TRUE(form->Formular()->TBNrEdit->isEnabled());
   EXPECT_TRUE(form->Formular()->SpielwocheSelectionFrame->isEnabled());
   EXPECT_EQ(form->Formular()->FassungLegendeGroupBox->findChildren<QLabel*>().size(), 2);
-  KeepEngagementShot(*form, QStringLiteral("dispo-tbnummer.png"));
+  KeepScreenshot(*form, QStringLiteral("dispo-tbnummer.png"));
 
   // a booking that changes cinema: both cinemas' weeks, in two rows
   ShowDispoBuchFuerEinsatz(Woche3, QStringLiteral("3606,,%1").arg(Jahr));

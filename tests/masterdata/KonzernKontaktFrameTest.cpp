@@ -4,8 +4,8 @@
 // question before a shared contact is edited, and another workstation deleting the remembered
 // contact meanwhile.
 
-#include "MasterdataShots.h"
 #include "ReferenzEditorTestSupport.h"
+#include "support/Screenshots.h"
 
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxGlobalsUnit.h"

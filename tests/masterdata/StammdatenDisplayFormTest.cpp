@@ -3,13 +3,13 @@
 // through the page's editor and follow the list's selection rule.
 
 #include "masterdata/StammdatenDisplayForm.h"
-#include "MasterdataShots.h"
 #include "ReferenzEditorTestSupport.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxAction.h"
 #include "masterdata/StammdatenServices.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 

@@ -9,7 +9,6 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "masterdata/MasterdataShots.h"
 #include "shell/PostItDruckpostenUnit.h"
 #include "shell/PostItEinsatzUnit.h"
 #include "shell/PostItKindsUnit.h"
@@ -20,6 +19,7 @@
 #include "shell/SpielwocheUnit.h"
 #include "shell/UrlCatcher.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QSettings>

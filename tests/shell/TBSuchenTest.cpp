@@ -6,6 +6,7 @@
 #include "shell/TBSuchenUnit.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,6 @@
 #include <memory>
 
 namespace {
-
-void KeepShot(QWidget& widget, const QString& name)
-{
-  const QString folder = qEnvironmentVariable("MIRANDOL_SCREENSHOTS");
-  if (folder.isEmpty() || !QDir().mkpath(folder))
-    return;
-  widget.grab().toImage().save(QDir(folder).filePath(name));
-}
 
 struct TSuchFall
 {
@@ -240,7 +233,7 @@ TEST_F(TBSuchenDialogTest, SearchAndListShowWhatWasTyped)
   ExpectTextFits(dialog->Frame()->TBNrEdit(), QStringLiteral("123 45 24"), 6);
   for (const char* name : {"MultiButton", "OKButton", "AbbrechenButton"})
     ExpectSeen(dialog->findChild<QPushButton*>(QString::fromLatin1(name)), suche);
-  KeepShot(*dialog, QStringLiteral("engfilter-tbsuchen.png"));
+  KeepScreenshot(*dialog, QStringLiteral("engfilter-tbsuchen.png"));
   dialog->hide();
   TTBSuchenMultiForm* multi = dialog->MultiForm();
   multi->Memo()->setPlainText(QStringLiteral("123-45/24\n124-45/24\n125-46/24"));
@@ -249,7 +242,7 @@ TEST_F(TBSuchenDialogTest, SearchAndListShowWhatWasTyped)
   ExpectSeen(multi->Memo(), multi->grab().toImage());
   EXPECT_EQ(multi->Memo()->verticalScrollBar()->maximum(), 0) << "all three numbers in sight";
   EXPECT_EQ(multi->Zeilen().size(), 3);
-  KeepShot(*multi, QStringLiteral("engfilter-tbsuchen-multi.png"));
+  KeepScreenshot(*multi, QStringLiteral("engfilter-tbsuchen-multi.png"));
   multi->hide();
 }
 
