@@ -205,7 +205,7 @@ void TStammdatenDisplayForm::BuildPages()
        QStringLiteral("DELETE FROM Verleihbank WHERE VerleihbankID = :ID"), EditorOf<TVerleihbankDatenForm>());
   page(ui.KategorieTabSheet, ui.KategorieListBox, ui.KategorieListSearchFrame, nullptr,
        QStringLiteral("SELECT KategorieID ID, Kategorie AS Bezeichnung FROM Kategorie ORDER BY Kategorie"), QString(),
-       KategorieDeleteSQL, EditorOf<TKategorieDatenForm>());
+       QString(), EditorOf<TKategorieDatenForm>());
   page(ui.BankTabSheet, ui.BankListBox, ui.BankListSearchFrame, ui.BankDetailPanel,
        QStringLiteral("SELECT BankID ID, BLZ || ' ' || COALESCE(Bank, '') Bezeichnung FROM Bank ORDER BY BLZ"),
        QStringLiteral("SELECT * FROM Bank WHERE BankID = :ID"), QStringLiteral("DELETE FROM Bank WHERE BankID = :ID"),
