@@ -13,6 +13,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/filter/SQLWhereUnit.h"
+#include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
