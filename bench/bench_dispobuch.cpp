@@ -90,7 +90,7 @@ struct TDispoBuch
       std::fprintf(stderr, "%s%s\n", qPrintable(prefix), error.what());
     };
     const int filmID = BenchFilm();
-    Form.reset(TDispoBuchForm::Instance());
+    Form = std::make_unique<TDispoBuchForm>();
     Form->Defaults = {{QStringLiteral("DispoBuchBezirk"), QStringLiteral("0")},
                       {QStringLiteral("DispoBuchBearbeiter"), QStringLiteral("0")},
                       {QStringLiteral("DispoBuchFassung"), QStringLiteral("0")},

@@ -5,6 +5,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/VirtualTableLogForm.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "platform/http/HttpGet.h"
 #include "shell/VerleihDataUnit.h"
@@ -138,7 +139,7 @@ void TInfoForm::FillWindow()
   TableSizeLabel()->setText(QLocale().toString(bytes / 1024) + QStringLiteral(" kB"));
 
   const bool admin = VerleihData ? VerleihData->IsAdmin() : noxGlobals->UserIsAdmin();
-  fLoginQueryOpen = admin || noxGlobals->noxKundennummer() == 15;
+  fLoginQueryOpen = admin || noxGlobals->noxKundennummer() == kKundeHansekino;
   fLoginModel->clear();
   RefreshLoginQuery();
   WindowsVersionLabel()->setText(noxGlobals->WindowsVersion());

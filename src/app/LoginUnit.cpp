@@ -9,6 +9,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxExit.h"
+#include "framework/util/noxKunden.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/VerleihDataUnit.h"
@@ -28,7 +29,6 @@ const QString kWartung = QStringLiteral("Die Datenbank wird gerade gewartet. Bit
 // Number of the hosted server, shown in the caption of a hosted login.
 const QString kDatacenterNummer = QStringLiteral("1");
 constexpr int kProbeTimeoutMs = 10000;
-constexpr int kHauptkunde = 15; // the customer whose VAT defaults differ
 
 // The settings names of the login values below the settings root.
 const QStringList kSettingsNames = {QStringLiteral("server"), QStringLiteral("instance"), QStringLiteral("db"),
@@ -619,7 +619,8 @@ int TLogin::AfterConnect()
   // 30. VAT defaults
   session.MwStVollID = facts.MwStVollID();
   session.MwStHalbID = facts.MwStHalbID();
-  if (session.noxKundennummer() == kHauptkunde) {
+  // the customer whose VAT defaults differ
+  if (session.noxKundennummer() == kKundeHansekino) {
     session.MwStDefaultID = facts.MwStDefaultID();
     session.MwStDefaultSatz = 0.2;
   } else {

@@ -26,6 +26,7 @@
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/VerleihDataUnit.h"
 
+#include "framework/util/noxKunden.h"
 #include "ui_MainForm.h"
 
 #include <QtCore/QCoreApplication>
@@ -694,7 +695,7 @@ void TMainForm::ApplyMenuRules()
   ui.DB2XMLExportMenu->setVisible(true);
 
   // Customer 7 prints its own reports from the "Drucken" menu.
-  const bool quibrant = session.noxKundennummer() == 7;
+  const bool quibrant = session.noxKundennummer() == kKundeRheinfilm;
   QAction* weeklyBillings = fProgram ? fProgram->Action(QStringLiteral("WeeklyBillingsAction")) : nullptr;
   if (weeklyBillings)
     weeklyBillings->setVisible(quibrant);

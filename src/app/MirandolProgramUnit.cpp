@@ -303,6 +303,15 @@ QWidget* TMirandolProgram::ModuleWindow(const QString& window) const
   return fWindows.value(window).data();
 }
 
+QWidget* TMirandolProgram::Window(const QString& name)
+{
+  const auto window = fModuleWindows.constFind(name);
+  if (window == fModuleWindows.constEnd())
+    return nullptr;
+  const TModuleWindow entry = window.value();
+  return ShowModuleWindow(entry, name, false);
+}
+
 QWidget* TMirandolProgram::ParentWidget() const
 {
   if (fMdiArea)
@@ -327,12 +336,13 @@ QWidget* TMirandolProgram::ShowModuleWindow(const TModuleWindow& entry, const QS
 
   QPointer<QWidget> window = fWindows.value(key);
   if (!window) {
-    QWidget* made = entry.Factory(fMdiArea ? static_cast<QWidget*>(fMdiArea) : ParentWidget());
+    const bool placed = fMdiArea && entry.InWorkArea;
+    QWidget* made = entry.Factory(placed ? static_cast<QWidget*>(fMdiArea) : ParentWidget());
     if (!made)
       return nullptr;
     window = made;
     fWindows.insert(key, window);
-    if (fMdiArea) {
+    if (placed) {
       QMdiSubWindow* frame = fMdiArea->addSubWindow(made);
       frame->setAttribute(Qt::WA_DeleteOnClose);
       frame->setWindowIcon(Action(name) ? Action(name)->icon() : QIcon());

@@ -61,6 +61,9 @@ public:
     // Created by the start-up with the other windows that live for the whole session.
     bool CreatedAtStart = false;
     bool ShownAtStart = true;
+    // False for a window that stands on its own beside the work area (a modal dialog kept for
+    // the session, such as the booking-number search).
+    bool InWorkArea = true;
   };
 
   explicit TMirandolProgram(QObject* parent = nullptr);
@@ -91,6 +94,9 @@ public:
   bool Execute(const QString& name);
   // The module window of that singleton name while it exists.
   QWidget* ModuleWindow(const QString& window) const;
+  // The one window registered under the name, made on first use but not shown: the way other
+  // windows reach a window of a kind; nullptr for a name without a module window.
+  QWidget* Window(const QString& name);
   // Start-up: the registered windows that live for the whole session.
   void CreateStandingWindows();
 

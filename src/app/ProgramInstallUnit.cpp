@@ -75,7 +75,7 @@ void RegisterKonzernForm(TMirandolProgram& program, const QString& name, noxKonz
 {
   TMirandolProgram::TModuleWindow window;
   window.Window = QStringLiteral("KonzernForm");
-  window.Factory = [](QWidget* parent) -> QWidget* { return TKonzernForm::Instance(parent); };
+  window.Factory = [](QWidget* parent) -> QWidget* { return new TKonzernForm(parent); };
   window.BeforeShow = [&program, modus](QWidget* made) {
     if (auto* browser = qobject_cast<TKonzernForm*>(made)) {
       const TAktuellerEinsatz aktuell = AktuellerEinsatz(program);
@@ -159,7 +159,7 @@ void RegisterEinsatzForm(TMirandolProgram& program)
 void RegisterReklameversand(TMirandolProgram& program)
 {
   program.RegisterModuleWindow(QStringLiteral("ReklameversandModulAction"),
-                               [](QWidget* parent) -> QWidget* { return TReklameversandForm::Instance(parent); });
+                               [](QWidget* parent) -> QWidget* { return new TReklameversandForm(parent); });
   program.RegisterDialog(
       QStringLiteral("ReklamelisteDruckenAction"),
       [](QWidget* parent) {
@@ -231,20 +231,18 @@ void InstallProgramModules(TMirandolProgram& program)
                                [](QWidget* parent) -> QWidget* { return new TProtokollForm(parent); });
   program.RegisterModuleWindow(QStringLiteral("QueryExecutorModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TQueryExecutorForm(parent); });
-  // The browser keeps its one instance itself; the program module places it and brings it back.
   program.RegisterModuleWindow(QStringLiteral("StammdatenModulAction"),
-                               [](QWidget* parent) -> QWidget* { return TStammdatenDisplayForm::Instance(parent); });
+                               [](QWidget* parent) -> QWidget* { return new TStammdatenDisplayForm(parent); });
   // the depots that deliver a film or a cinema electronically, from the film and network browsers
   StammdatenServices().EDeliveryDaten = EDeliveryDatenBearbeiten;
-  // the key window keeps its one instance itself; the program module places it and brings it back
   program.RegisterModuleWindow(QStringLiteral("KDMAction"),
-                               [](QWidget* parent) -> QWidget* { return TKDMForm::Instance(parent); });
+                               [](QWidget* parent) -> QWidget* { return new TKDMForm(parent); });
   // The dispo book: the program module's action with the engagement window's film and play date
   // (DispoBuchServices().AktuellerFilm / AktuellesSpieldatum, set once that window exists), and
-  // the key window's entry, which places the same singleton without them.
+  // the key window's entry, which places the same window without them.
   TMirandolProgram::TModuleWindow dispoBuch;
   dispoBuch.Window = QStringLiteral("DispobuchmodulAction");
-  dispoBuch.Factory = [](QWidget* parent) -> QWidget* { return TDispoBuchForm::Instance(parent); };
+  dispoBuch.Factory = [](QWidget* parent) -> QWidget* { return new TDispoBuchForm(parent); };
   dispoBuch.BeforeShow = [](QWidget* made) {
     if (auto* form = qobject_cast<TDispoBuchForm*>(made))
       DispoBuchModulOeffnen(form);
@@ -253,9 +251,9 @@ void InstallProgramModules(TMirandolProgram& program)
   TMirandolProgram::TModuleWindow dispoBuchExtern = dispoBuch;
   dispoBuchExtern.BeforeShow = nullptr;
   program.RegisterModuleWindow(QStringLiteral("DispoBuchFenster"), dispoBuchExtern);
-  DispoBuchServices().FensterZeigen = [] {
-    if (MirandolProgram)
-      MirandolProgram->Execute(QStringLiteral("DispoBuchFenster"));
+  DispoBuchServices().FensterZeigen = [&program, fenster = dispoBuch.Window] {
+    program.Execute(QStringLiteral("DispoBuchFenster"));
+    return qobject_cast<TDispoBuchForm*>(program.ModuleWindow(fenster));
   };
   // query-engine definitions over the engagements filter through "Einsatz - Filterung"
   TGRIMFilterDialogs::Instance().Register(QStringLiteral("Einsatz"), GRIMFilterDialogOf<TEinsatzFilterFormV2>());
@@ -279,8 +277,16 @@ void InstallProgramModules(TMirandolProgram& program)
   };
   // the film browser's list of all versions
   StammdatenServices().FassungenDialog = [](QWidget* parent) { ShowFassungenDialog(parent); };
-  // the main window's "Suchen": the one booking-number search dialog; what it found is shown by
-  // the engagement window through TBSuchenServices().EinsatzAnzeigen
+  // the one booking-number search dialog, kept with its last entry beside the work area; the main
+  // window's "Suchen" shows it, and what it found is shown by the engagement window through
+  // TBSuchenServices().EinsatzAnzeigen
+  TMirandolProgram::TModuleWindow suchen;
+  suchen.Factory = [](QWidget* parent) -> QWidget* { return new TTBSuchenDialog(parent); };
+  suchen.InWorkArea = false;
+  program.RegisterModuleWindow(QStringLiteral("TBSuchenDialog"), suchen);
+  TBSuchenServices().Dialog = [&program] {
+    return qobject_cast<TTBSuchenDialog*>(program.Window(QStringLiteral("TBSuchenDialog")));
+  };
   program.RegisterDialog(QStringLiteral("SuchenMenu"), [](QWidget* parent) { TBSuchenAusfuehren(parent); });
   // the engagement window's "Drucken" (its current engagement, 0 for an empty list) and
   // "Sonderdruck" (its current engagement and the condition of its list)

@@ -2,6 +2,7 @@
 
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "platform/http/HttpGet.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "ui_VersionsInfoForm.h"
@@ -10,15 +11,6 @@
 #include <QtCore/QSettings>
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QApplication>
-
-namespace {
-
-QSettings Settings()
-{
-  return QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"));
-}
-
-} // namespace
 
 TVersionsInfoForm::TVersionsInfoForm(QWidget* parent) : QDialog(parent), fUi(std::make_unique<Ui::VersionsInfoForm>())
 {
@@ -30,7 +22,7 @@ TVersionsInfoForm::~TVersionsInfoForm() = default;
 
 QString TVersionsInfoForm::PageUrl()
 {
-  return Settings().value(QStringLiteral("Einstellungen/VersionsInfoURL")).toString().trimmed();
+  return ProgramSettings().value(QStringLiteral("Einstellungen/VersionsInfoURL")).toString().trimmed();
 }
 
 QString TVersionsInfoForm::ArticleHtml(const QString& page)
@@ -78,7 +70,7 @@ void TVersionsInfoForm::LoadPage()
 void TVersionsInfoForm::OKButtonClick()
 {
   if (NichtmehrCheckBox()->isChecked() && FOpenOK && noxGlobals)
-    Settings().setValue(QStringLiteral("lastinfoversion"), noxGlobals->Version());
+    ProgramSettings().setValue(QStringLiteral("lastinfoversion"), noxGlobals->Version());
   done(QDialog::Accepted);
 }
 

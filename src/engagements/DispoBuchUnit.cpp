@@ -51,12 +51,6 @@ const QStringList kModulAktionen = {
     QStringLiteral("DispobuchmodulAction"),
 };
 
-QPointer<TDispoBuchForm>& TheDispoBuch()
-{
-  static QPointer<TDispoBuchForm> form;
-  return form;
-}
-
 // The positions of the entry's columns, looked up once per query.
 struct TSpalten
 {
@@ -140,21 +134,6 @@ TDispoBuchForm::~TDispoBuchForm()
 {
   fUi->DispoScrollBox->SetImages(nullptr, nullptr);
   WriteDefaultsFile();
-  if (TheDispoBuch() == this)
-    TheDispoBuch() = nullptr;
-}
-
-TDispoBuchForm* TDispoBuchForm::Instance(QWidget* parent)
-{
-  QPointer<TDispoBuchForm>& form = TheDispoBuch();
-  if (!form)
-    form = new TDispoBuchForm(parent);
-  return form;
-}
-
-TDispoBuchForm* TDispoBuchForm::Current()
-{
-  return TheDispoBuch();
 }
 
 void TDispoBuchForm::PrepareLists()
@@ -659,20 +638,18 @@ const TDispoZeichnung* TDispoBuchForm::Zeichnung() const
 
 void ShowDispoBuchFuerEinsatz(const QDate& referenzSpielwoche, const QString& tbNrText)
 {
-  // inside the main window the program module creates, places and fronts the one dispo book
-  const bool platziert = static_cast<bool>(DispoBuchServices().FensterZeigen);
-  if (platziert)
-    DispoBuchServices().FensterZeigen();
-  TDispoBuchForm* form = TDispoBuchForm::Instance(noxMainWindowServices().MainForm());
+  // the program module creates, places and fronts the one dispo book
+  if (!DispoBuchServices().FensterZeigen) {
+    noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+    return;
+  }
+  TDispoBuchForm* form = DispoBuchServices().FensterZeigen();
+  if (!form)
+    return;
   form->SetExternalSpielwoche(referenzSpielwoche);
   form->SetExternalTBNr(tbNrText);
   form->SetFilterModus(dfmTBNummer);
   form->Button1Click();
-  if (!platziert) {
-    form->show();
-    form->raise();
-    form->activateWindow();
-  }
 }
 
 void DispoBuchModulOeffnen(TDispoBuchForm* form)

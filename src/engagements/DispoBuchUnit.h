@@ -9,8 +9,8 @@
 // without window and database; the drawing (TDispoBuchZeichnung, DispoBuchZeichnungUnit) paints
 // the rows into images that the window only blits.
 //
-// The window is a singleton: the program module opens it with the engagement window's current
-// film and play date, the key window with one booking (ShowDispoBuchFuerEinsatz).
+// The program module keeps the one window and opens it with the engagement window's current film
+// and play date, the key window with one booking (ShowDispoBuchFuerEinsatz).
 
 #include "framework/forms/noxBasisForm.h"
 
@@ -93,15 +93,17 @@ TDispoDefaults LoadDispoDefaults(const QString& fileName);
 bool SaveDispoDefaults(const QString& fileName, const TDispoDefaults& defaults);
 
 // What the dispo book needs from windows it cannot include: the engagement window's current film
-// and play date (set by src/app once the engagement window exists), and the placement of the
-// dispo book in the main window (the program module's singleton). Empty members: no engagement
-// window (film 0, no date), and the window opens on its own.
+// and play date (set by src/app once the engagement window exists), and the one dispo book that
+// the program module keeps in the main window. Empty members: no engagement window (film 0, no
+// date), and no dispo book to open (the user is told that the function is not yet available).
+class TDispoBuchForm;
+
 struct TDispoBuchServices
 {
   std::function<int()> AktuellerFilm;
   std::function<QDate()> AktuellesSpieldatum;
-  // Creates (when absent), places and shows the dispo book through the program module.
-  std::function<void()> FensterZeigen;
+  // Creates (when absent), places and shows the one dispo book and gives it.
+  std::function<TDispoBuchForm*()> FensterZeigen;
 };
 TDispoBuchServices& DispoBuchServices();
 
@@ -113,9 +115,6 @@ public:
   explicit TDispoBuchForm(QWidget* parent = nullptr);
   ~TDispoBuchForm() override;
 
-  // The one dispo book; made on first use. Current(): nullptr while there is none.
-  static TDispoBuchForm* Instance(QWidget* parent = nullptr);
-  static TDispoBuchForm* Current();
   // The per-user defaults file.
   static QString DefaultsFilename();
 
@@ -222,6 +221,6 @@ private:
 void DispoBuchModulOeffnen(TDispoBuchForm* form);
 
 // The key window's "Einsatz in Dispobuch": the booking given as TB-number text ("TBNr,,TBJahr")
-// around the reference play week, in mode "TB-Nummer"; the window is created when absent,
-// displays and comes to the front.
+// around the reference play week, in mode "TB-Nummer"; the one dispo book (through
+// DispoBuchServices().FensterZeigen) is created when absent, displays and comes to the front.
 void ShowDispoBuchFuerEinsatz(const QDate& referenzSpielwoche, const QString& tbNrText);

@@ -5,6 +5,7 @@
 // panel of three lines. The calculated fields of the list are pure functions here.
 
 #include "framework/util/noxBetrag.h"
+#include "framework/util/noxKunden.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QDate>
@@ -154,7 +155,10 @@ public:
   void SetMSTSichtbar(bool sichtbar) { fMSTSichtbar = sichtbar; }
   bool MSTSichtbar() const { return fMSTSichtbar; }
   // Whether the panel of the row shows the red marker.
-  bool MarkerSichtbar(const TEinsatzListenZeile& zeile) const { return fKundennummer == 7 && zeile.Zweifelhaft != 0; }
+  bool MarkerSichtbar(const TEinsatzListenZeile& zeile) const
+  {
+    return fKundennummer == kKundeRheinfilm && zeile.Zweifelhaft != 0;
+  }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -583,10 +583,9 @@ void TEinsatzSeiten::KategorieZuordnen(TKategorieArt art)
   dialog.SetKategorienGruppeID(serie ? 7 : 6);
   if (dialog.exec() != QDialog::Accepted)
     return;
-  fKategorieDeleteSQL = dialog.DeleteSQL;
-  fKategorieInsertSQL = dialog.InsertSQL;
+  fKategorieAenderung = dialog.Aenderung;
   fKategorieArt = art;
-  Q_EMIT WiederholenGeaendert(true, dialog.HintString);
+  Q_EMIT WiederholenGeaendert(true, dialog.Aenderung.HintString);
   Q_EMIT ListeAktualisieren();
 }
 
@@ -596,11 +595,8 @@ void TEinsatzSeiten::KategorieWiederholen()
     return;
   const int key = fKategorieArt == TKategorieArt::Serie ? Zahl(fZeile, "EinsatzSerieID") : fEinsatzID;
   try {
-    // both statements or neither
-    TTransactionScope transaction;
-    TKategorieZuordnungDatenForm::RunForRecord(fKategorieDeleteSQL, key);
-    TKategorieZuordnungDatenForm::RunForRecord(fKategorieInsertSQL, key);
-    transaction.Commit();
+    // both parts or neither
+    KategorieZuordnungSchreiben(fKategorieAenderung, key);
   } catch (const std::exception& error) {
     noxFormServices().ShowDatabaseError(QString(), error);
     return;

@@ -5,6 +5,8 @@
 // read that engagement in full. The window places the page widgets in its page control and
 // connects its "Kategorien" buttons to the category slots.
 
+#include "framework/display/noxDisplayServices.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtSql/QSqlRecord>
@@ -61,8 +63,7 @@ public:
 
   // The remembered category change: its kind, its two statements and the hint of "Wiederholen".
   TKategorieArt LetzteKategorieArt() const { return fKategorieArt; }
-  const QString& KategorieDeleteSQL() const { return fKategorieDeleteSQL; }
-  const QString& KategorieInsertSQL() const { return fKategorieInsertSQL; }
+  const TKategorieZuordnung& KategorieAenderung() const { return fKategorieAenderung; }
 
 public Q_SLOTS:
   // "Einsatz" / "Serie": the category dialog of the engagement (group 6) or its series (group 7);
@@ -105,6 +106,5 @@ private:
   QSqlRecord fZeile;
   int fEinsatzID = 0;
   TKategorieArt fKategorieArt = TKategorieArt::Keine;
-  QString fKategorieDeleteSQL;
-  QString fKategorieInsertSQL;
+  TKategorieZuordnung fKategorieAenderung;
 };

@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 
+#include "framework/util/noxKunden.h"
 #include "ui_EinsatzTheaterWechselForm.h"
 
 #include <QtGui/QShowEvent>
@@ -19,8 +20,6 @@ namespace {
 
 // The grid's columns; the three keys are kept with the row but not shown.
 enum TSpalte { kTheaterID, kOrtID, kBetreiberID, kOrt, kTheater, kAbspielringNr, kSpalten };
-
-constexpr int kKundeKonzern = 7; // this customer moves engagements within the chain, not the operator
 
 } // namespace
 
@@ -48,7 +47,8 @@ QTableWidget* TEinsatzTheaterWechselForm::Grid() const
 TTheaterWechselAbfrage TEinsatzTheaterWechselForm::Abfrage(int kundennummer, int konzernID, int betreiberID,
                                                            int abspielringNr)
 {
-  const bool konzern = kundennummer == kKundeKonzern;
+  // this customer moves engagements within the chain, not the operator
+  const bool konzern = kundennummer == kKundeRheinfilm;
   const QString spalten = QStringLiteral("SELECT DISTINCT TheaterID, OrtID, BetreiberID, Ort, Theater, AbspielringNr "
                                          "FROM qryTheater ");
   const QString netz = konzern ? QStringLiteral("KonzernID = ?") : QStringLiteral("BetreiberID = ?");

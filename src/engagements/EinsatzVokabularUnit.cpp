@@ -1,4 +1,5 @@
 #include "engagements/EinsatzVokabularUnit.h"
+#include "framework/util/noxKunden.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
@@ -58,8 +59,8 @@ QString TBStatusNeuLabel(const TTBStatusWerte& werte, int kundennummer)
 {
   if (werte.Schaetzrechnung == 1)
     return QStringLiteral("SR");
-  QString label =
-      kundennummer == 7 && werte.Archiv == 1 ? QStringLiteral("ARCHIV") : TBStatusNeuText(werte.TBStatusNeu);
+  QString label = kundennummer == kKundeRheinfilm && werte.Archiv == 1 ? QStringLiteral("ARCHIV")
+                                                                       : TBStatusNeuText(werte.TBStatusNeu);
   if (werte.Fibuexportiert > 0)
     label += QStringLiteral("-EXT");
   if (werte.LizBearbeiten)

@@ -162,27 +162,6 @@ QVariant Anzeige(int role, const QString& text)
 
 // ---- the window ----------------------------------------------------------------------------
 
-namespace {
-QPointer<TKDMForm>& DasFenster()
-{
-  static QPointer<TKDMForm> fenster;
-  return fenster;
-}
-} // namespace
-
-TKDMForm* TKDMForm::Instance(QWidget* parent)
-{
-  QPointer<TKDMForm>& fenster = DasFenster();
-  if (!fenster)
-    fenster = new TKDMForm(parent);
-  return fenster;
-}
-
-TKDMForm* TKDMForm::Existing()
-{
-  return DasFenster();
-}
-
 TKDMForm::TKDMForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::make_unique<Ui::KDMForm>())
 {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -219,9 +198,7 @@ TKDMForm::TKDMForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::make_uniqu
     return frage.ShowModal() == noxModalResult::OK;
   };
   fControlsIgnoreChange = true;
-  const int sortierung = QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"))
-                             .value(QStringLiteral("Einstellungen/KDMSortIndex"), 0)
-                             .toInt();
+  const int sortierung = ProgramSettings().value(QStringLiteral("Einstellungen/KDMSortIndex"), 0).toInt();
   fUi->SortComboBox->setCurrentIndex(sortierung >= 0 && sortierung < 4 ? sortierung : 0);
   fUi->StatusComboBox->setCurrentIndex(0);
   fControlsIgnoreChange = false;
@@ -409,8 +386,7 @@ void TKDMForm::showEvent(QShowEvent* event)
 
 void TKDMForm::closeEvent(QCloseEvent* event)
 {
-  QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"))
-      .setValue(QStringLiteral("Einstellungen/KDMSortIndex"), fUi->SortComboBox->currentIndex());
+  ProgramSettings().setValue(QStringLiteral("Einstellungen/KDMSortIndex"), fUi->SortComboBox->currentIndex());
   TnoxBasisForm::closeEvent(event);
 }
 
@@ -732,7 +708,9 @@ void TKDMForm::FilterAnwenden()
 
 void TKDMForm::SucheActionExecute()
 {
-  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance(this);
+  TTBSuchenDialog* dialog = TBSuchenDialog();
+  if (!dialog)
+    return;
   dialog->SetMultiButtonVisible(false);
   if (dialog->exec() != QDialog::Accepted)
     return;
@@ -1097,9 +1075,7 @@ void TKDMForm::DispoBuchActionExecute()
 
 void TKDMForm::HilfeActionExecute()
 {
-  const QString adresse = QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"))
-                              .value(QStringLiteral("Einstellungen/HandbuchURL"))
-                              .toString();
+  const QString adresse = ProgramSettings().value(QStringLiteral("Einstellungen/HandbuchURL")).toString();
   if (!adresse.isEmpty())
     OpenDocument(adresse);
 }

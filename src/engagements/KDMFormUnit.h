@@ -2,8 +2,8 @@
 // The key window: for the engagement rows of one play week (after a filter) or of one booking
 // (after a search) it shows whether the booking's keys cover this week and the whole run, whether
 // keys wait for export, and the booking's keys. From here keys are created, edited, deleted, reset,
-// created from a preset for one or all rows, and gaps filled. One window for the program, made by
-// the program module's "KDM".
+// created from a preset for one or all rows, and gaps filled. One window for the program, kept by
+// the program module and opened by its "KDM".
 
 #include "engagements/KDMStatusUnit.h"
 #include "framework/forms/noxBasisForm.h"
@@ -33,10 +33,6 @@ class TKDMForm : public TnoxBasisForm
 public:
   explicit TKDMForm(QWidget* parent = nullptr);
   ~TKDMForm() override;
-
-  // The one window: made when absent, kept until it closes.
-  static TKDMForm* Instance(QWidget* parent = nullptr);
-  static TKDMForm* Existing();
 
   // The question before all gaps are filled (HTML); true for "Ja". Tests replace it.
   std::function<bool(const QString& html)> LueckenFrage;

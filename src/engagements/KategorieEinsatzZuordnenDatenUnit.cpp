@@ -7,6 +7,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "shell/SQLScriptDataUnit.h"
 
+#include "framework/util/noxKunden.h"
 #include "ui_KategorieEinsatzZuordnenDatenForm.h"
 
 #include <QtCore/QEvent>
@@ -21,17 +22,15 @@ constexpr int KategorieIDRole = Qt::UserRole;
 constexpr int MerkCheckedRole = Qt::UserRole + 1;
 // Customer 22 sets this engagement category itself on the engagements of one film.
 constexpr int GeschuetzteKategorieID = 2001;
-constexpr int GeschuetzterKunde = 22;
 
 } // namespace
 
 TKategorieEinsatzZuordnenDatenForm::TKategorieEinsatzZuordnenDatenForm(QWidget* parent)
-    : TnoxBasisForm(parent), fUi(std::make_unique<Ui::KategorieEinsatzZuordnenDatenForm>())
+    : TKategorieZuordnungBasisForm(parent), fUi(std::make_unique<Ui::KategorieEinsatzZuordnenDatenForm>())
 {
   fUi->setupUi(this);
   setObjectName(QStringLiteral("KategorieEinsatzZuordnenDatenForm"));
   setWindowTitle(QStringLiteral("Einsatz Kategorien"));
-  setWindowFlag(Qt::WindowContextHelpButtonHint);
   QTreeWidget* list = fUi->KategorieListView;
   list->setColumnWidth(SpalteAktiv, 50);
   list->setColumnWidth(SpalteKategorie, 120);
@@ -55,18 +54,9 @@ QTreeWidget* TKategorieEinsatzZuordnenDatenForm::KategorieListView() const
   return fUi->KategorieListView;
 }
 
-bool TKategorieEinsatzZuordnenDatenForm::event(QEvent* event)
-{
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    KategorieHilfeAnzeigen();
-    return true;
-  }
-  return TnoxBasisForm::event(event);
-}
-
 void TKategorieEinsatzZuordnenDatenForm::showEvent(QShowEvent* event)
 {
-  TnoxBasisForm::showEvent(event);
+  TKategorieZuordnungBasisForm::showEvent(event);
   if (!event->spontaneous())
     LoadList();
 }
@@ -97,13 +87,8 @@ void TKategorieEinsatzZuordnenDatenForm::LoadList()
     while (all.next())
       NewRow(all.value(0).toInt(), all.value(1).toString(), all.value(2).toString(), all.value(3).toString(),
              all.value(4).toString());
-    QSqlQuery assigned =
-        noxGlobals->Run(QStringLiteral(" SELECT KategorieZuordnung.KategorieID FROM KategorieZuordnung "
-                                       " JOIN Kategorie ON KategorieZuordnung.KategorieID = Kategorie.KategorieID "
-                                       "WHERE Kategorie.KategorienGruppeID = ? AND ZuordnungID = ? "),
-                        {fKategorienGruppeID, fZuordnungID});
-    while (assigned.next()) {
-      if (QTreeWidgetItem* item = FindItem(assigned.value(0).toInt())) {
+    for (int kategorieID : ZugeordneteKategorien()) {
+      if (QTreeWidgetItem* item = FindItem(kategorieID)) {
         item->setCheckState(SpalteAktiv, Qt::Checked);
         item->setData(SpalteAktiv, MerkCheckedRole, true);
       }
@@ -158,19 +143,11 @@ void TKategorieEinsatzZuordnenDatenForm::OKButtonClick()
                               item->checkState(SpalteAktiv) == Qt::Checked,
                               item->data(SpalteAktiv, MerkCheckedRole).toBool()};
   }
-  const TKategorieAenderung aenderung = KategorieAenderung(zeilen);
-  DeleteSQL = aenderung.DeleteSQL;
-  InsertSQL = aenderung.InsertSQL;
-  DeleteString = aenderung.DeleteString;
-  InsertString = aenderung.InsertString;
-  HintString = aenderung.HintString;
-  // both statements or neither; a change that did not reach the database is neither reported as
-  // done nor offered for repeating
+  Aenderung = KategorieAenderung(zeilen);
+  // both parts or neither; a change that did not reach the database is neither reported as done
+  // nor offered for repeating
   try {
-    TTransactionScope transaction;
-    TKategorieZuordnungDatenForm::RunForRecord(DeleteSQL, fZuordnungID);
-    TKategorieZuordnungDatenForm::RunForRecord(InsertSQL, fZuordnungID);
-    transaction.Commit();
+    KategorieZuordnungSchreiben(Aenderung, fZuordnungID);
   } catch (const std::exception& e) {
     noxFormServices().ShowDatabaseError(QString(), e);
     return;
@@ -213,7 +190,7 @@ void TKategorieEinsatzZuordnenDatenForm::EntfernenButtonClick()
     return;
   QTreeWidgetItem* item = rows.last();
   const int id = item->data(SpalteAktiv, KategorieIDRole).toInt();
-  if (noxGlobals->noxKundennummer() == GeschuetzterKunde && id == GeschuetzteKategorieID) {
+  if (noxGlobals->noxKundennummer() == kKundeDonaufilm && id == GeschuetzteKategorieID) {
     noxFormServices().ShowMessage(QStringLiteral("Diese Kategorie kann nicht gelöscht werden."));
     return;
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Check list of the engagement or series categories ("Kategorien für Einsatz" / "Kategorien für
-// Einsatzserie") with their notes. OK writes the change for the record and keeps it as the two
-// statements of TKategorieAenderung, so that the engagement window can repeat it on another
+// Einsatzserie") with their notes. OK writes the change for the record and keeps it as the
+// categories of TKategorieAenderung, so that the engagement window can repeat it on another
 // record. The dialog also creates, edits and deletes categories.
 
 #include "framework/forms/noxBasisForm.h"
@@ -15,24 +15,13 @@ class KategorieEinsatzZuordnenDatenForm;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class TKategorieEinsatzZuordnenDatenForm : public TnoxBasisForm
+class TKategorieEinsatzZuordnenDatenForm : public TKategorieZuordnungBasisForm
 {
   Q_OBJECT
 
 public:
   explicit TKategorieEinsatzZuordnenDatenForm(QWidget* parent = nullptr);
   ~TKategorieEinsatzZuordnenDatenForm() override;
-
-  int KategorienGruppeID() const { return fKategorienGruppeID; }
-  void SetKategorienGruppeID(int id) { fKategorienGruppeID = id; }
-  int ZuordnungID() const { return fZuordnungID; }
-  void SetZuordnungID(int id) { fZuordnungID = id; }
-
-  QString DeleteSQL;
-  QString InsertSQL;
-  QString DeleteString;
-  QString InsertString;
-  QString HintString;
 
   QTreeWidget* KategorieListView() const;
   // Ticks or unticks the category; false when the list has no such category.
@@ -48,7 +37,6 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
-  bool event(QEvent* event) override;
 
 private:
   QTreeWidgetItem* NewRow(int id, const QString& name, const QString& notiz, const QString& versand,
@@ -58,6 +46,4 @@ private:
   void Entfernen(int kategorieID);
 
   std::unique_ptr<Ui::KategorieEinsatzZuordnenDatenForm> fUi;
-  int fKategorienGruppeID = 0;
-  int fZuordnungID = 0;
 };

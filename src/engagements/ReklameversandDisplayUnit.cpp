@@ -33,12 +33,6 @@ const QString TReklameversandForm::ListSQL =
 
 namespace {
 
-QPointer<TReklameversandForm>& DasFenster()
-{
-  static QPointer<TReklameversandForm> fenster;
-  return fenster;
-}
-
 QString Tag(const QVariant& value)
 {
   const QDate datum = value.toDate();
@@ -46,14 +40,6 @@ QString Tag(const QVariant& value)
 }
 
 } // namespace
-
-TReklameversandForm* TReklameversandForm::Instance(QWidget* parent)
-{
-  QPointer<TReklameversandForm>& fenster = DasFenster();
-  if (!fenster)
-    fenster = new TReklameversandForm(parent);
-  return fenster;
-}
 
 TReklameversandForm::TReklameversandForm(QWidget* parent)
     : TnoxDisplayForm(parent), fUi(std::make_unique<Ui::ReklameversandDetailPanel>())
@@ -280,7 +266,9 @@ void TReklameversandForm::LoeschenActionExecute()
 
 void TReklameversandForm::TBSucheActionExecute()
 {
-  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance(this);
+  TTBSuchenDialog* dialog = TBSuchenDialog();
+  if (!dialog)
+    return;
   dialog->SetMultiButtonVisible(false);
   if (dialog->exec() != QDialog::Accepted)
     return;

@@ -3,7 +3,8 @@
 // filter, a saved filter or the search by booking or invoice number fills it from qryReklameversand.
 // Dispatches are created, edited (until printed) and deleted here, printed through the module print
 // dialog of folder 800017 and marked as printed or not printed, always the whole selection of the
-// list. The kinds of material are kept from here as well. One window per session.
+// list. The kinds of material are kept from here as well. One window per session, kept by the
+// program module.
 
 #include "framework/display/noxDisplayForm.h"
 
@@ -20,7 +21,6 @@ class TReklameversandForm : public TnoxDisplayForm
   Q_OBJECT
 
 public:
-  static TReklameversandForm* Instance(QWidget* parent = nullptr);
   explicit TReklameversandForm(QWidget* parent = nullptr);
   ~TReklameversandForm() override;
 

@@ -10,6 +10,7 @@
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
+#include "framework/util/noxKunden.h"
 #include "ui_VPFListeFilterForm.h"
 
 #include <QtCore/QDir>
@@ -64,7 +65,7 @@ TVPFListeFilterForm::TVPFListeFilterForm(QWidget* parent)
         QStringLiteral("SELECT VerleihID AS ID, VName AS Bezeichnung FROM Verleih WHERE VerleihID > 0 "
                        "ORDER BY CASE WHEN VerleihID = 1 THEN 0 ELSE 1 END, VName COLLATE noxCOLLATION"));
   Liste(fUi->FilmComboBox, QStringLiteral("<keine Auswahl>"), FilmSQL(0));
-  const bool kunde15 = noxGlobals && noxGlobals->noxKundennummer() == 15;
+  const bool kunde15 = noxGlobals && noxGlobals->noxKundennummer() == kKundeHansekino;
   Liste(fUi->VerleihlandComboBox, kunde15 ? QStringLiteral("<keine Auswahl>") : QString(),
         QStringLiteral("SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung FROM qryVerleihland "
                        "WHERE AnzahlOrte > 0 ORDER BY Verleihland COLLATE noxCOLLATION"));
@@ -98,7 +99,7 @@ void TVPFListeFilterForm::Vorbereiten()
     combo->FillList();
     combo->setCurrentIndex(0);
   }
-  const bool kunde15 = noxGlobals && noxGlobals->noxKundennummer() == 15;
+  const bool kunde15 = noxGlobals && noxGlobals->noxKundennummer() == kKundeHansekino;
   fUi->VerleihlandComboBox->SetItemKey(kunde15 ? 2 : 1);
   if (fUi->VerleihlandComboBox->currentIndex() < 0)
     fUi->VerleihlandComboBox->setCurrentIndex(0);

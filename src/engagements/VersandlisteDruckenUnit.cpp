@@ -13,6 +13,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/ShellFunctionsUnit.h"
 
+#include "framework/util/noxKunden.h"
 #include "ui_VersandlisteFilterDialogV4.h"
 
 #include <QtCore/QDir>
@@ -187,9 +188,7 @@ bool TVersandlisteFilterDialogV4::event(QEvent* event)
   if (event->type() == QEvent::EnterWhatsThisMode) {
     QWhatsThis::leaveWhatsThisMode();
     // the manual's address is configuration of the installation
-    const QString adresse = QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"))
-                                .value(QStringLiteral("Einstellungen/HandbuchURL"))
-                                .toString();
+    const QString adresse = ProgramSettings().value(QStringLiteral("Einstellungen/HandbuchURL")).toString();
     if (!adresse.isEmpty())
       OpenDocument(adresse);
     return true;
@@ -213,7 +212,7 @@ void TVersandlisteFilterDialogV4::Vorbereiten()
     for (TnoxComboBox* combo : {fUi->VerleihComboBox, fUi->FassungtypComboBox, fUi->BasisFassungComboBox,
                                 fUi->eDeliveryComboBox, fUi->VerleihlandComboBox})
       combo->setCurrentIndex(0);
-    if (Kundennummer() == 15)
+    if (Kundennummer() == kKundeHansekino)
       fUi->VerleihlandComboBox->SetItemKey(2);
   }
   const int land = fUi->VerleihlandComboBox->currentIndex() > 0 ? fUi->VerleihlandComboBox->currentData().toInt() : -1;
@@ -227,12 +226,12 @@ void TVersandlisteFilterDialogV4::Vorbereiten()
   if (ersteAnzeige)
     fUi->SpielwocheSelectionFrame->SetInitialDate(heute);
   if (versand) {
-    if (ersteAnzeige && Kundennummer() == 25)
+    if (ersteAnzeige && Kundennummer() == kKundeIsarfilm)
       fUi->ProlongationenCheckBox->setChecked(true);
     // on Thursday and Friday the lists of the running week are still being sent
     const int tag = heute.dayOfWeek();
     fUi->SpielwocheSelectionFrame->SetStartOffset(tag == Qt::Thursday || tag == Qt::Friday ? 0 : 1);
-  } else if (Kundennummer() == 1) {
+  } else if (Kundennummer() == kKundeNordlicht) {
     fUi->SpielwocheSelectionFrame->SetStartOffset(-1);
   }
 
@@ -260,7 +259,7 @@ void TVersandlisteFilterDialogV4::Vorbereiten()
   }
   if (fUi->FilmlagerComboBox->currentIndex() < 1)
     fUi->FilmlagerComboBox->setCurrentIndex(0);
-  if (Kundennummer() == 9)
+  if (Kundennummer() == kKundeElbufer)
     fUi->VerleihlandComboBox->setCurrentIndex(0);
   ResetContextDialog(TnoxMessageDialogContext::VersandListeGedruckt, 0);
 }

@@ -12,6 +12,7 @@
 #include "masterdata/KontaktBearbeitenFrameUnit.h"
 #include "shell/KontaktFunktionTempTableUnit.h"
 
+#include "framework/util/noxKunden.h"
 #include "ui_BetreiberDatenForm.h"
 
 #include <QtGui/QShowEvent>
@@ -21,8 +22,6 @@ namespace {
 
 const QString kAnsprechpartner = QStringLiteral("Ansprechpartner Betreiber:");
 const QString kLandVorgabe = QStringLiteral("Deutschland");
-// The customer whose operators get their dunning letters by mail unless told otherwise.
-constexpr int kKundeMahnungPerMail = 25;
 
 const char* const kAdresseSQL =
     "SELECT Adresse.*, Verleihland FROM Adresse INNER JOIN Ort ON Ort.OrtID = Adresse.OrtID "
@@ -138,7 +137,8 @@ void TBetreiberDatenForm::FormShow()
     liste->DisplayField()->setCursorPosition(0);
   if (neu) {
     fUi->BankIDSearchList->SetItemKey(-1);
-    if (noxGlobals->noxKundennummer() == kKundeMahnungPerMail)
+    // this customer's operators get their dunning letters by mail unless told otherwise
+    if (noxGlobals->noxKundennummer() == kKundeIsarfilm)
       fUi->MahnungVersandartRadioGroup->SetValue(QStringLiteral("2"));
     fUi->BetreiberEdit->setFocus();
     return;

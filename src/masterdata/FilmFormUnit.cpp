@@ -20,6 +20,7 @@
 #include "masterdata/StammdatenServices.h"
 #include "shell/PostItListUnit.h"
 
+#include "framework/util/noxKunden.h"
 #include "ui_FilmForm.h"
 #include "ui_FilmSonstigesPage.h"
 
@@ -258,7 +259,7 @@ void TFilmForm::BuildMenus()
   if (auto* button = findChild<QPushButton*>(QStringLiteral("Sonder3Button")))
     button->setVisible(admin);
   // one installation lets its product administrators recalculate too
-  LizZurueckSetzenMenu->setVisible(admin || (noxGlobals && noxGlobals->noxKundennummer() == 17 && zrAdmin));
+  LizZurueckSetzenMenu->setVisible(admin || (noxGlobals && noxGlobals->noxKundennummer() == kKundeMainfilm && zrAdmin));
   AlleFassungenMenu->setVisible(admin);
   ScriptButton()->setVisible(zrAdmin);
 }

@@ -24,6 +24,7 @@
 #include "shell/PostItListUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 
+#include "framework/util/noxKunden.h"
 #include "ui_KonzernForm.h"
 
 #include <QtCore/QDate>
@@ -56,12 +57,6 @@ const char* const kFilterFile[] = {"Konzern.xml", "Betreiber.xml", "Theater.xml"
 QString LevelName(int level)
 {
   return QString::fromLatin1(kLevelName[level - 1]);
-}
-
-QPointer<TKonzernForm>& TheBrowser()
-{
-  static QPointer<TKonzernForm> browser;
-  return browser;
 }
 
 void SetListColor(QListWidget* list, const QColor& color)
@@ -137,14 +132,6 @@ TKonzernForm::TKonzernForm(QWidget* parent)
 }
 
 TKonzernForm::~TKonzernForm() = default;
-
-TKonzernForm* TKonzernForm::Instance(QWidget* parent)
-{
-  QPointer<TKonzernForm>& browser = TheBrowser();
-  if (!browser)
-    browser = new TKonzernForm(parent);
-  return browser;
-}
 
 // ---- building ------------------------------------------------------------------------------
 
@@ -528,8 +515,7 @@ void TKonzernForm::PageChanged(int index)
 {
   const int level = index + 1;
   KategorieWiederholenAction->SetEnabled(false);
-  KategorieDeleteSQL.clear();
-  KategorieInsertSQL.clear();
+  KategorieAenderung = TKategorieZuordnung();
   SondervorgaengeGroupBox->setVisible(level != kfdmHaus);
   fAlleHaeuserBox->setVisible(level == kfdmHaus);
   if (level <= kfdmHaus) {
@@ -539,7 +525,7 @@ void TKonzernForm::PageChanged(int index)
     fInPageChange = false;
     SelectListEntry(fState.Active(level));
     KategoriengruppeID = level <= kfdmTheater ? level + 2 : 0;
-    const bool rz = noxGlobals && noxGlobals->noxKundennummer() == 7;
+    const bool rz = noxGlobals && noxGlobals->noxKundennummer() == kKundeRheinfilm;
     for (QLabel* label : {fUi->HausFMFlagLabel, fUi->HausTNFlagLabel})
       label->setVisible(rz);
   } else {

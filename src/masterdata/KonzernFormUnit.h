@@ -7,7 +7,7 @@
 // class draws it and runs the record actions (new, edit, copy, delete, changes of chain and
 // operator, projection of all screens, print, e-delivery, account statement).
 //
-// A singleton: the program module opens it through Instance() and SetParameter().
+// One browser of a kind: the program module keeps it and opens it through SetParameter().
 
 #include "framework/controls/noxControlTypes.h"
 #include "framework/display/noxDisplayBasisForm.h"
@@ -41,9 +41,6 @@ class TKonzernForm : public TnoxDisplayBasisForm
 public:
   explicit TKonzernForm(QWidget* parent = nullptr);
   ~TKonzernForm() override;
-
-  // The one browser; made on first use.
-  static TKonzernForm* Instance(QWidget* parent = nullptr);
 
   // Opens level `modus` with the given active records (-1: none); filters and restrictions cleared.
   void SetParameter(quint8 modus, int konzernID, int betreiberID, int theaterID, int hausID);

@@ -44,12 +44,6 @@ namespace {
 
 const QString kNotAvailable = QStringLiteral("Diese Funktion ist noch nicht verfügbar.");
 
-QPointer<TStammdatenDisplayForm>& TheBrowser()
-{
-  static QPointer<TStammdatenDisplayForm> browser;
-  return browser;
-}
-
 // Opens an edit dialog of the framework modally and hands back whether it was saved.
 template <class TForm>
 TStammdatenDisplayForm::TEditor EditorOf()
@@ -211,7 +205,7 @@ void TStammdatenDisplayForm::BuildPages()
        QStringLiteral("DELETE FROM Verleihbank WHERE VerleihbankID = :ID"), EditorOf<TVerleihbankDatenForm>());
   page(ui.KategorieTabSheet, ui.KategorieListBox, ui.KategorieListSearchFrame, nullptr,
        QStringLiteral("SELECT KategorieID ID, Kategorie AS Bezeichnung FROM Kategorie ORDER BY Kategorie"), QString(),
-       KategorieDeleteSQL, EditorOf<TKategorieDatenForm>());
+       QString(), EditorOf<TKategorieDatenForm>());
   page(ui.BankTabSheet, ui.BankListBox, ui.BankListSearchFrame, ui.BankDetailPanel,
        QStringLiteral("SELECT BankID ID, BLZ || ' ' || COALESCE(Bank, '') Bezeichnung FROM Bank ORDER BY BLZ"),
        QStringLiteral("SELECT * FROM Bank WHERE BankID = :ID"), QStringLiteral("DELETE FROM Bank WHERE BankID = :ID"),
@@ -233,23 +227,6 @@ void TStammdatenDisplayForm::BuildPages()
     connect(list, &QListWidget::itemClicked, this, [this, &p] { ListBoxClick(p); });
     connect(list, &QListWidget::currentRowChanged, this, [this] { UpdateActions(); });
   }
-}
-
-TStammdatenDisplayForm* TStammdatenDisplayForm::Instance(QWidget* parent)
-{
-  QPointer<TStammdatenDisplayForm>& browser = TheBrowser();
-  if (!browser)
-    browser = new TStammdatenDisplayForm(parent);
-  return browser;
-}
-
-TStammdatenDisplayForm* ShowStammdatenDisplayForm(QWidget* parent)
-{
-  TStammdatenDisplayForm* browser = TStammdatenDisplayForm::Instance(parent);
-  browser->show();
-  browser->raise();
-  browser->activateWindow();
-  return browser;
 }
 
 QTabWidget* TStammdatenDisplayForm::PageControl() const

@@ -2,7 +2,7 @@
 // "Sonstige Stammdaten": the module window of the company records and the small reference tables.
 // One page per table, each with its list (and search frame) on the left and the selected row's
 // details on the right; new, edit and delete work on the active page through that table's editor.
-// The program module's action "Stammdaten" opens it through ShowStammdatenDisplayForm.
+// The program module keeps the one browser and opens it with its action "Stammdaten".
 
 #include "framework/display/noxDisplayBasisForm.h"
 #include "framework/forms/noxDatenBasisForm.h"
@@ -49,9 +49,6 @@ public:
   explicit TStammdatenDisplayForm(QWidget* parent = nullptr);
   ~TStammdatenDisplayForm() override;
 
-  // The one browser of the process, created on first use; it frees itself when closed.
-  static TStammdatenDisplayForm* Instance(QWidget* parent = nullptr);
-
   QTabWidget* PageControl() const;
   // The page with that caption ("Verleihe", "Banken" ...), or none.
   TPage* Page(const QString& caption);
@@ -90,7 +87,3 @@ private:
   QHash<QString, QVariant> fDetailValues; // lower-case field name -> value
   QAction* fHistoryAction = nullptr;
 };
-
-// Opens the browser as the program module's action "Stammdaten" does: shown and active, on the
-// page "Verleihe".
-TStammdatenDisplayForm* ShowStammdatenDisplayForm(QWidget* parent = nullptr);

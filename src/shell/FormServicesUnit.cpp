@@ -72,7 +72,7 @@ void InstallShellFormServices()
     dialog.SetKategorienGruppeID(gruppe);
     if (dialog.exec() != QDialog::Accepted)
       return std::nullopt;
-    return TKategorieZuordnung{dialog.DeleteSQL, dialog.InsertSQL, dialog.HintString};
+    return TKategorieZuordnung(dialog.Aenderung);
   };
   display.KategorieFrame = [](QWidget* parent) { return new TKategorieDisplayFrame(parent); };
 }

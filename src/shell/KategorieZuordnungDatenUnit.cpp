@@ -32,15 +32,6 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption
 
 } // namespace
 
-// Never empty, so IN () cannot occur. The ids are integers from the database, no user text.
-QString KategorieIDListe(const QList<int>& ids)
-{
-  QString list = QStringLiteral("(");
-  for (int id : ids)
-    list += QString::number(id) + QLatin1Char(',');
-  return list + QStringLiteral("0)");
-}
-
 TKategorieAenderung KategorieAenderung(const QList<TKategorieDaten>& zeilen)
 {
   QList<int> removed;
@@ -57,12 +48,8 @@ TKategorieAenderung KategorieAenderung(const QList<TKategorieDaten>& zeilen)
     }
   }
   TKategorieAenderung a;
-  // the added ones are deleted first as well, so the insert never meets an existing row
-  a.DeleteSQL = QStringLiteral("DELETE FROM KategorieZuordnung WHERE ZuordnungID=:ZuordnungID  ")
-                + QStringLiteral(" AND KategorieID IN ") + KategorieIDListe(removed + added);
-  a.InsertSQL = QStringLiteral(" INSERT INTO KategorieZuordnung(ZuordnungID,KategorieID,Typ)")
-                + QStringLiteral(" SELECT :ZuordnungID,KategorieID,0 FROM Kategorie WHERE KategorieID IN ")
-                + KategorieIDListe(added);
+  a.Abgewaehlt = removed;
+  a.Angewaehlt = added;
   a.DeleteString = removedNames.join(QStringLiteral(", "));
   a.InsertString = addedNames.join(QStringLiteral(", "));
   a.HintString = (a.InsertString.isEmpty() ? QString() : QStringLiteral("Anwählen: ") + a.InsertString)
@@ -81,11 +68,41 @@ void KategorieHilfeAnzeigen()
   QDesktopServices::openUrl(QUrl::fromUserInput(address));
 }
 
-TKategorieZuordnungDatenForm::TKategorieZuordnungDatenForm(QWidget* parent) : TnoxBasisForm(parent)
+// ---- the shared base ------------------------------------------------------------------------------
+
+TKategorieZuordnungBasisForm::TKategorieZuordnungBasisForm(QWidget* parent) : TnoxBasisForm(parent)
+{
+  setWindowFlag(Qt::WindowContextHelpButtonHint);
+}
+
+QList<int> TKategorieZuordnungBasisForm::ZugeordneteKategorien() const
+{
+  QList<int> ids;
+  QSqlQuery assigned =
+      OpenSQL(QStringLiteral(" SELECT KategorieZuordnung.KategorieID FROM KategorieZuordnung "
+                             " JOIN Kategorie ON KategorieZuordnung.KategorieID = Kategorie.KategorieID "
+                             "WHERE Kategorie.KategorienGruppeID = ? AND ZuordnungID = ? "),
+              {fKategorienGruppeID, fZuordnungID});
+  while (assigned.next())
+    ids << assigned.value(0).toInt();
+  return ids;
+}
+
+bool TKategorieZuordnungBasisForm::event(QEvent* event)
+{
+  if (event->type() == QEvent::EnterWhatsThisMode) {
+    KategorieHilfeAnzeigen();
+    return true;
+  }
+  return TnoxBasisForm::event(event);
+}
+
+// ---- "Kategorien bearbeiten" ----------------------------------------------------------------------
+
+TKategorieZuordnungDatenForm::TKategorieZuordnungDatenForm(QWidget* parent) : TKategorieZuordnungBasisForm(parent)
 {
   setObjectName(QStringLiteral("KategorieZuordnungDatenForm"));
   setWindowTitle(QStringLiteral("Kategorien bearbeiten"));
-  setWindowFlag(Qt::WindowContextHelpButtonHint);
   fListBox = new QListWidget(this);
   fListBox->setObjectName(QStringLiteral("KategorieListBox"));
   fListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -116,18 +133,9 @@ TKategorieZuordnungDatenForm::TKategorieZuordnungDatenForm(QWidget* parent) : Tn
   InitBasisForm();
 }
 
-bool TKategorieZuordnungDatenForm::event(QEvent* event)
-{
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    KategorieHilfeAnzeigen();
-    return true;
-  }
-  return TnoxBasisForm::event(event);
-}
-
 void TKategorieZuordnungDatenForm::showEvent(QShowEvent* event)
 {
-  TnoxBasisForm::showEvent(event);
+  TKategorieZuordnungBasisForm::showEvent(event);
   LoadList();
 }
 
@@ -146,13 +154,8 @@ void TKategorieZuordnungDatenForm::LoadList()
       item->setData(KategorieIDRole, all.value(0).toInt());
       item->setData(MerkCheckedRole, false);
     }
-    QSqlQuery assigned =
-        noxGlobals->Run(QStringLiteral(" SELECT KategorieZuordnung.KategorieID FROM KategorieZuordnung "
-                                       " JOIN Kategorie ON KategorieZuordnung.KategorieID = Kategorie.KategorieID "
-                                       "WHERE Kategorie.KategorienGruppeID = ? AND ZuordnungID = ? "),
-                        {fKategorienGruppeID, fZuordnungID});
-    while (assigned.next()) {
-      if (QListWidgetItem* item = FindItem(assigned.value(0).toInt())) {
+    for (int kategorieID : ZugeordneteKategorien()) {
+      if (QListWidgetItem* item = FindItem(kategorieID)) {
         item->setCheckState(Qt::Checked);
         item->setData(MerkCheckedRole, true);
       }
@@ -186,30 +189,13 @@ void TKategorieZuordnungDatenForm::BuildStatements()
     zeilen << TKategorieDaten{item->data(KategorieIDRole).toInt(), item->text(), item->checkState() == Qt::Checked,
                               item->data(MerkCheckedRole).toBool()};
   }
-  const TKategorieAenderung aenderung = KategorieAenderung(zeilen);
-  DeleteSQL = aenderung.DeleteSQL;
-  InsertSQL = aenderung.InsertSQL;
-  DeleteString = aenderung.DeleteString;
-  InsertString = aenderung.InsertString;
-  HintString = aenderung.HintString;
-}
-
-void TKategorieZuordnungDatenForm::RunForRecord(const QString& statement, int zuordnungID)
-{
-  if (statement.trimmed().isEmpty())
-    return;
-  QString sql = statement;
-  sql.replace(QStringLiteral(":ZuordnungID"), QStringLiteral("?"), Qt::CaseInsensitive);
-  noxGlobals->Run(sql, QVariantList(sql.count(QLatin1Char('?')), zuordnungID));
+  Aenderung = KategorieAenderung(zeilen);
 }
 
 bool TKategorieZuordnungDatenForm::WriteForRecord()
 {
   try {
-    TTransactionScope transaction;
-    RunForRecord(DeleteSQL, fZuordnungID);
-    RunForRecord(InsertSQL, fZuordnungID);
-    transaction.Commit();
+    KategorieZuordnungSchreiben(Aenderung, fZuordnungID);
     return true;
   } catch (const std::exception& e) {
     noxFormServices().ShowDatabaseError(QString(), e);
@@ -268,8 +254,9 @@ void TKategorieZuordnungDatenForm::EntfernenButtonClick()
   // the category and its assignments go together or not at all
   try {
     TTransactionScope transaction;
-    noxGlobals->Run(QStringLiteral("DELETE FROM KategorieZuordnung WHERE KategorieID IN ") + KategorieIDListe(ids));
-    noxGlobals->Run(QStringLiteral("DELETE FROM Kategorie WHERE KategorieID IN ") + KategorieIDListe(ids));
+    ExecSQLCommand(QStringLiteral("DELETE FROM KategorieZuordnung WHERE KategorieID = ANY(?::integer[])"),
+                   {KeyArray(ids)});
+    ExecSQLCommand(QStringLiteral("DELETE FROM Kategorie WHERE KategorieID = ANY(?::integer[])"), {KeyArray(ids)});
     transaction.Commit();
   } catch (const std::exception& e) {
     // shown once the transaction is rolled back, never while it holds the rows

@@ -1,9 +1,10 @@
 #pragma once
 // Assignment dialog "Kategorien bearbeiten": ticks the categories of one group that a record
-// carries. OK writes the change for that record and keeps it as two statements with the parameter
-// :ZuordnungID (delete the touched categories, insert the ticked ones), so a list window can
-// repeat the same change on other records. The dialog also creates, renames and deletes categories.
+// carries. OK writes the change for that record and keeps it as the categories unticked and newly
+// ticked, so a list window can repeat the same change on other records (KategorieZuordnungSchreiben).
+// The dialog also creates, renames and deletes categories.
 
+#include "framework/display/noxDisplayServices.h"
 #include "framework/forms/noxBasisForm.h"
 
 class QListWidget;
@@ -18,40 +19,51 @@ struct TKategorieDaten
   bool MerkChecked = false;
 };
 
-// The change a check list describes: two statements with the parameter :ZuordnungID (delete the
-// unticked and the newly ticked categories, insert the newly ticked ones), the names removed and
-// added, and the hint of a host's "Wiederholen" button.
-struct TKategorieAenderung
+// The change a check list describes: the categories unticked and newly ticked (what
+// KategorieZuordnungSchreiben writes), the names removed and added, and the hint of a host's
+// "Wiederholen" button.
+struct TKategorieAenderung : TKategorieZuordnung
 {
-  QString DeleteSQL;
-  QString InsertSQL;
   QString DeleteString;
   QString InsertString;
-  QString HintString;
 };
 TKategorieAenderung KategorieAenderung(const QList<TKategorieDaten>& zeilen);
-// "(" + each id followed by "," + "0)": never an empty list.
-QString KategorieIDListe(const QList<int>& ids);
 // The manual's page opened by the category dialogs' context help (Einstellungen/HandbuchURL).
 void KategorieHilfeAnzeigen();
 
-class TKategorieZuordnungDatenForm : public TnoxBasisForm
+// What the category check lists share: the category group and the record, the categories the
+// record carries, the change of the last OK and the manual behind the title bar's help button.
+class TKategorieZuordnungBasisForm : public TnoxBasisForm
 {
   Q_OBJECT
 
 public:
-  explicit TKategorieZuordnungDatenForm(QWidget* parent = nullptr);
+  explicit TKategorieZuordnungBasisForm(QWidget* parent = nullptr);
 
   int KategorienGruppeID() const { return fKategorienGruppeID; }
   void SetKategorienGruppeID(int id) { fKategorienGruppeID = id; }
   int ZuordnungID() const { return fZuordnungID; }
   void SetZuordnungID(int id) { fZuordnungID = id; }
 
-  QString DeleteSQL;
-  QString InsertSQL;
-  QString DeleteString;
-  QString InsertString;
-  QString HintString;
+  // The change of the last OK, written for the record.
+  TKategorieAenderung Aenderung;
+
+protected:
+  // The categories of the group that the record carries; raises when the database refuses.
+  QList<int> ZugeordneteKategorien() const;
+  // The title bar's help button opens the manual.
+  bool event(QEvent* event) override;
+
+  int fKategorienGruppeID = 0;
+  int fZuordnungID = 0;
+};
+
+class TKategorieZuordnungDatenForm : public TKategorieZuordnungBasisForm
+{
+  Q_OBJECT
+
+public:
+  explicit TKategorieZuordnungDatenForm(QWidget* parent = nullptr);
 
   QListWidget* KategorieListBox() const { return fListBox; }
   // Ticks or unticks the category in the list; false when the group has no such category.
@@ -64,13 +76,8 @@ public:
   void UmbenennenButtonClick();
   void EntfernenButtonClick();
 
-  // Runs one kept statement for the record `zuordnungID` (empty statements are skipped).
-  static void RunForRecord(const QString& statement, int zuordnungID);
-
 protected:
   void showEvent(QShowEvent* event) override;
-  // The title bar's help button opens the manual.
-  bool event(QEvent* event) override;
 
 private:
   void BuildStatements();
@@ -80,6 +87,4 @@ private:
   QListWidgetItem* FindItem(int kategorieID) const;
 
   QListWidget* fListBox = nullptr;
-  int fKategorienGruppeID = 0;
-  int fZuordnungID = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "shell/TelephonyUnit.h"
 #include "ui_TAPITelefonListForm.h"
 
@@ -14,11 +15,6 @@ namespace {
 
 const QString kVorwahlKey = QStringLiteral("TAPI/Vorwahl");
 
-QSettings Settings()
-{
-  return QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"));
-}
-
 } // namespace
 
 TTAPITelefonListForm::TTAPITelefonListForm(QWidget* parent)
@@ -26,7 +22,7 @@ TTAPITelefonListForm::TTAPITelefonListForm(QWidget* parent)
       fUi(std::make_unique<Ui::TAPITelefonListForm>())
 {
   fUi->setupUi(this);
-  VorwahlEdit()->setText(Settings().value(kVorwahlKey).toString());
+  VorwahlEdit()->setText(ProgramSettings().value(kVorwahlKey).toString());
   connect(WaehlenButton(), &QPushButton::clicked, this, &TTAPITelefonListForm::Waehlen);
   connect(ListBox(), &QListWidget::itemDoubleClicked, this, [this] { Waehlen(); });
   // Enter dials and Escape cancels wherever the focus is, before the focused control sees the key.
@@ -37,7 +33,7 @@ TTAPITelefonListForm::TTAPITelefonListForm(QWidget* parent)
 
 TTAPITelefonListForm::~TTAPITelefonListForm()
 {
-  Settings().setValue(kVorwahlKey, VorwahlEdit()->text().trimmed());
+  ProgramSettings().setValue(kVorwahlKey, VorwahlEdit()->text().trimmed());
 }
 
 bool TTAPITelefonListForm::ShowTelefonListe(const QStringList& numbers, const QString& kontakt, QWidget* parent)

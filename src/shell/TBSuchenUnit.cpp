@@ -10,13 +10,6 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
-namespace {
-
-QPointer<TTBSuchenDialog> suchenDialog;
-QPointer<TTBSuchenMultiForm> multiForm;
-
-} // namespace
-
 // ---- TTBSuchenMultiForm ---------------------------------------------------------------------------
 
 TTBSuchenMultiForm::TTBSuchenMultiForm(QWidget* parent)
@@ -26,18 +19,6 @@ TTBSuchenMultiForm::TTBSuchenMultiForm(QWidget* parent)
 }
 
 TTBSuchenMultiForm::~TTBSuchenMultiForm() = default;
-
-TTBSuchenMultiForm* TTBSuchenMultiForm::Instance(QWidget* parent)
-{
-  if (!multiForm)
-    multiForm = new TTBSuchenMultiForm(parent);
-  return multiForm;
-}
-
-void TTBSuchenMultiForm::FreeInstance()
-{
-  delete multiForm.data();
-}
 
 QPlainTextEdit* TTBSuchenMultiForm::Memo() const
 {
@@ -62,18 +43,6 @@ TTBSuchenDialog::TTBSuchenDialog(QWidget* parent) : QDialog(parent), fUi(std::ma
 
 TTBSuchenDialog::~TTBSuchenDialog() = default;
 
-TTBSuchenDialog* TTBSuchenDialog::Instance(QWidget* parent)
-{
-  if (!suchenDialog)
-    suchenDialog = new TTBSuchenDialog(parent);
-  return suchenDialog;
-}
-
-void TTBSuchenDialog::FreeInstance()
-{
-  delete suchenDialog.data();
-}
-
 TTBNrSelectionFrame* TTBSuchenDialog::Frame() const
 {
   return fUi->TBNrSelectionFrame;
@@ -86,7 +55,14 @@ void TTBSuchenDialog::SetMultiButtonVisible(bool visible)
 
 QStringList TTBSuchenDialog::MultiZeilen() const
 {
-  return multiForm ? multiForm->Zeilen() : QStringList();
+  return fMultiForm ? fMultiForm->Zeilen() : QStringList();
+}
+
+TTBSuchenMultiForm* TTBSuchenDialog::MultiForm()
+{
+  if (!fMultiForm)
+    fMultiForm = new TTBSuchenMultiForm(this);
+  return fMultiForm;
 }
 
 void TTBSuchenDialog::showEvent(QShowEvent* event)
@@ -120,7 +96,7 @@ void TTBSuchenDialog::AbbrechenButtonClick()
 
 void TTBSuchenDialog::MultiButtonClick()
 {
-  if (TTBSuchenMultiForm::Instance(this)->exec() == QDialog::Accepted) {
+  if (MultiForm()->exec() == QDialog::Accepted) {
     done(kTBSuchenAlle);
     return;
   }
@@ -135,9 +111,19 @@ TTBSuchenServices& TBSuchenServices()
   return services;
 }
 
+TTBSuchenDialog* TBSuchenDialog()
+{
+  TTBSuchenDialog* dialog = TBSuchenServices().Dialog ? TBSuchenServices().Dialog() : nullptr;
+  if (!dialog)
+    noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+  return dialog;
+}
+
 void TBSuchenAusfuehren(QWidget* parent)
 {
-  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance(parent);
+  TTBSuchenDialog* dialog = TBSuchenDialog();
+  if (!dialog)
+    return;
   dialog->SetMultiButtonVisible(true);
   const int result = dialog->exec();
   if (result != QDialog::Accepted && result != kTBSuchenAlle)

@@ -1,9 +1,9 @@
 #pragma once
 // "TB Nummer suchen": the modal search by booking number, engagement key or invoice number that
-// many windows share. One dialog is made on first use and kept for the session (the main window
-// makes it at start-up); a caller that offers the search for several numbers shows the button
-// "..." before showing the dialog and, on the result kTBSuchenAlle, reads the lines of the
-// multi-number form's memo.
+// many windows share. The program module keeps one dialog for the session, made on first use
+// (TBSuchenDialog()); a caller that offers the search for several numbers shows the button "..."
+// before showing the dialog and, on the result kTBSuchenAlle, reads the lines of the multi-number
+// form's memo.
 
 #include "shell/TBNrSelectionFrameUnit.h"
 
@@ -32,10 +32,6 @@ public:
   explicit TTBSuchenMultiForm(QWidget* parent = nullptr);
   ~TTBSuchenMultiForm() override;
 
-  // The one form, made on first use.
-  static TTBSuchenMultiForm* Instance(QWidget* parent = nullptr);
-  static void FreeInstance();
-
   QPlainTextEdit* Memo() const;
   // The memo's lines as typed.
   QStringList Zeilen() const;
@@ -52,10 +48,6 @@ public:
   explicit TTBSuchenDialog(QWidget* parent = nullptr);
   ~TTBSuchenDialog() override;
 
-  // The one dialog, made on first use (the main window asks at start-up) and kept.
-  static TTBSuchenDialog* Instance(QWidget* parent = nullptr);
-  static void FreeInstance();
-
   // The results, set by OK.
   int TBNr() const { return fErgebnis.TBNr; }
   int TBWoche() const { return fErgebnis.TBWoche; }
@@ -67,6 +59,8 @@ public:
   const QString& SQLWhere() const { return fSQLWhere; }
   // The multi-number form's lines after the result kTBSuchenAlle.
   QStringList MultiZeilen() const;
+  // The dialog's multi-number form, made on first use and kept with the dialog.
+  TTBSuchenMultiForm* MultiForm();
 
   // The button "..." for several numbers; hidden when the dialog is made.
   void SetMultiButtonVisible(bool visible);
@@ -87,17 +81,23 @@ private:
   std::unique_ptr<Ui::TBSuchenDialog> fUi;
   TTBNrEingabe fErgebnis;
   QString fSQLWhere;
+  QPointer<TTBSuchenMultiForm> fMultiForm;
 };
 
-// What the main window's "Suchen" does with a confirmed search: the engagement window shows the
-// booking (its search entry point). Filled by the install list once that window is there; empty,
-// the user is told that the function is not yet available.
+// The one dialog, and what the main window's "Suchen" does with a confirmed search: the engagement
+// window shows the booking (its search entry point). Filled by the install list; empty, the user
+// is told that the function is not yet available.
 struct TTBSuchenServices
 {
+  // The program's one dialog, made on first use and kept with its last entry.
+  std::function<TTBSuchenDialog*()> Dialog;
   // The dialog after it closed with OK (1) or kTBSuchenAlle (12).
   std::function<void(QWidget* parent, TTBSuchenDialog& dialog, int modalResult)> EinsatzAnzeigen;
 };
 TTBSuchenServices& TBSuchenServices();
+
+// The one dialog (TBSuchenServices().Dialog); nullptr, the user told, while there is none.
+TTBSuchenDialog* TBSuchenDialog();
 
 // The main window's "Suchen": shows the one dialog with its multi-number button and hands a
 // confirmed search to TBSuchenServices().EinsatzAnzeigen.

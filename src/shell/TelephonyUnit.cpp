@@ -2,6 +2,7 @@
 
 #include "framework/util/Pipeexe.h"
 #include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
@@ -48,10 +49,7 @@ QString TDesktopTelephony::TelUrl(const QString& number)
 
 void TDesktopTelephony::MakeCall(const QString& number, const QString& /*calledParty*/)
 {
-  const QString command = QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"))
-                              .value(QStringLiteral("TAPI/Waehlbefehl"))
-                              .toString()
-                              .trimmed();
+  const QString command = ProgramSettings().value(QStringLiteral("TAPI/Waehlbefehl")).toString().trimmed();
   if (command.isEmpty()) {
     if (!QDesktopServices::openUrl(QUrl(TelUrl(number))))
       throw ENoxError(QStringLiteral("Für Telefonnummern (tel:) ist auf diesem Rechner kein Programm eingerichtet. "

@@ -49,7 +49,7 @@ TEST_F(TDispoBuchModulTest, OpensOnTheEngagementWindowsFilmAndSharesItsWindowWit
   TFormServicesRecorder recorder;
 
   ASSERT_TRUE(Program().Execute(QStringLiteral("DispobuchmodulAction")));
-  TDispoBuchForm* dispo = TDispoBuchForm::Current();
+  auto* dispo = qobject_cast<TDispoBuchForm*>(Program().ModuleWindow(QStringLiteral("DispobuchmodulAction")));
   ASSERT_NE(dispo, nullptr);
   EXPECT_EQ(dispo->windowTitle(), QStringLiteral("DispoBuch"));
   EXPECT_EQ(dispo->FilmID(), 360);
@@ -60,7 +60,7 @@ TEST_F(TDispoBuchModulTest, OpensOnTheEngagementWindowsFilmAndSharesItsWindowWit
   const int jahr = ExecSQLInt(QStringLiteral("SELECT TBJahr FROM Einsatz WHERE FilmID = 360 AND TBNr = 3605 LIMIT 1"));
   ShowDispoBuchFuerEinsatz(woche3, QStringLiteral("3605,,%1").arg(jahr));
   ASSERT_EQ(Ui().MDIArea->subWindowList().size(), fenster);
-  EXPECT_EQ(TDispoBuchForm::Current(), dispo);
+  EXPECT_EQ(Program().ModuleWindow(QStringLiteral("DispobuchmodulAction")), dispo);
   EXPECT_EQ(dispo->FilterModus(), dfmTBNummer);
   ASSERT_EQ(dispo->Zeilen().size(), 1);
   EXPECT_EQ(dispo->Zeilen().first().size(), 3);

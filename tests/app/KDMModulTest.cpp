@@ -40,7 +40,7 @@ TEST_F(TKDMModulTest, KeyWindowOpensOnTheDemoFilmAndPreviewsTheKeyList)
   });
   ASSERT_TRUE(Program().Execute(QStringLiteral("KDMAction")));
   ASSERT_TRUE(QTest::qWaitFor([&filter] { return filter.Shown(); }, 10000));
-  TKDMForm* fenster = TKDMForm::Existing();
+  auto* fenster = qobject_cast<TKDMForm*>(Program().ModuleWindow(QStringLiteral("KDM")));
   ASSERT_NE(fenster, nullptr);
   ASSERT_EQ(fenster->fSpielwoche, woche);
   EXPECT_EQ(fenster->EinsatzAnzahl(), 4); // 3601, 3602, 3604, 3606: 3603 starts later, 3605 misses the week

@@ -23,12 +23,12 @@
 #include "masterdata/KonzernFormState.h"
 #include "masterdata/KonzernKontaktFrameUnit.h"
 #include "masterdata/KonzernwechselUnit.h"
-#include "masterdata/MasterdataShots.h"
 #include "masterdata/ReferenzEditorTestSupport.h"
 #include "masterdata/TheaterDatenUnit.h"
 #include "shell/PostItListUnit.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 
 #include <QtCore/QPointer>

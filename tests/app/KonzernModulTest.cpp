@@ -105,7 +105,7 @@ TEST_F(TKonzernModulTest, BrowsesTheNetworkAndGivesARememberedContactARole)
       EXPECT_STREQ(dialog->metaObject()->className(), "TKontaktZuordnenDialog");
       dialog->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
     });
-    TMenuWahl buchhaltung(QStringLiteral("Buchhaltung"));
+    TMenuDriver buchhaltung(QStringLiteral("Buchhaltung"));
     betreiberKontakte->HinzufuegenButton()->click();
     EXPECT_TRUE(buchhaltung.Chosen());
     EXPECT_TRUE(bestaetigung.Shown());

@@ -8,6 +8,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "masterdata/KonzernFormUnit.h"
+#include "support/MenuDriver.h"
 
 #include "ui_MainForm.h"
 
@@ -24,41 +25,6 @@
 #include <QtWidgets/QTabWidget>
 
 #include <algorithm>
-
-// Chooses the item of that caption in the next popup menu once it shows.
-class TMenuWahl
-{
-public:
-  explicit TMenuWahl(QString caption) : fCaption(std::move(caption)), fDeadline(5000)
-  {
-    QTimer::singleShot(0, &fContext, [this] { Act(); });
-  }
-  bool Chosen() const { return fChosen; }
-
-private:
-  void Act()
-  {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) {
-      if (!fDeadline.hasExpired())
-        QTimer::singleShot(10, &fContext, [this] { Act(); });
-      return;
-    }
-    for (QAction* item : menu->actions())
-      if (item->text() == fCaption) {
-        menu->setActiveAction(item);
-        QTest::keyClick(menu, Qt::Key_Return);
-        fChosen = true;
-        return;
-      }
-    QTest::keyClick(menu, Qt::Key_Escape);
-  }
-
-  QObject fContext;
-  QString fCaption;
-  QDeadlineTimer fDeadline;
-  bool fChosen = false;
-};
 
 class TKonzernModulTest : public TStartedProgramTest
 {

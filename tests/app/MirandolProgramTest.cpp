@@ -260,6 +260,11 @@ TEST_F(MirandolProgramTest, Ctrl8AndProtokollOpenTheirWindowsInTheMdiArea)
   ASSERT_EQ(Mdi()->subWindowList().size(), 2);
   EXPECT_NE(qobject_cast<TProtokollForm*>(Mdi()->activeSubWindow()->widget()), nullptr);
   EXPECT_FALSE(Ui().StammdatenToolBar->isVisibleTo(&Form()));
+  // A second open request shows the browser there is.
+  Act("StammdatenModulAction")->trigger();
+  EXPECT_EQ(Mdi()->subWindowList().size(), 2);
+  EXPECT_EQ(Mdi()->activeSubWindow()->widget(), browser);
+  Act("ProtokollModulAction")->trigger();
 
   // Closing a window lets the action make a new one.
   Mdi()->subWindowList().at(0)->close();
@@ -310,6 +315,41 @@ TEST_F(MirandolProgramTest, MinimisedWindowIsRestoredNotDuplicated)
   EXPECT_EQ(Mdi()->subWindowList().size(), 1);
   EXPECT_FALSE(frame->isMinimized());
   EXPECT_EQ(Mdi()->activeSubWindow(), frame);
+}
+
+// Other windows reach the one window of a kind through the registry: made once on first use and
+// not shown, then the same window for every request and for the action; a window that stands
+// beside the work area (a kept dialog) gets no frame in it.
+TEST_F(MirandolProgramTest, RegistryGivesTheOneWindowOfAKind)
+{
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(CloseStandingWindow());
+  EXPECT_EQ(Program().Window(QStringLiteral("GibtEsNicht")), nullptr);
+  int made = 0;
+  for (const bool inWorkArea : {true, false}) {
+    SCOPED_TRACE(inWorkArea);
+    TMirandolProgram::TModuleWindow entry;
+    entry.Factory = [&made](QWidget* parent) -> QWidget* {
+      ++made;
+      return new TStandInWindow(parent);
+    };
+    entry.InWorkArea = inWorkArea;
+    const QString name = inWorkArea ? QStringLiteral("FilmModulAction") : QStringLiteral("StandInDialog");
+    Program().RegisterModuleWindow(name, entry);
+    made = 0;
+    QPointer<QWidget> window = Program().Window(name);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(qobject_cast<QMdiSubWindow*>(window->parentWidget()) != nullptr, inWorkArea);
+    EXPECT_EQ(Program().Window(name), window.data());
+    Program().Execute(name);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Program().Window(name), window.data());
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(Mdi()->subWindowList().size(), inWorkArea ? 1 : 0);
+    delete window.data();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Mdi()->subWindowList().isEmpty(); }, 2000));
+  }
 }
 
 // Windows wider or taller than the work area (a browser's row of button boxes) open with their
@@ -741,6 +781,9 @@ TEST_F(MirandolProgramTest, SuchenShowsTheOneBookingNumberSearch)
     Ui().SuchenMenu->trigger();
     EXPECT_TRUE(driver.Shown());
   }
+  // the windows that offer the search reach the same dialog; it stands beside the work area
+  EXPECT_EQ(TBSuchenDialog(), first.data());
+  EXPECT_EQ(qobject_cast<QMdiSubWindow*>(first->parentWidget()), nullptr);
 }
 
 TEST_F(MirandolProgramTest, WebEntriesAndSupportMailUseTheirSettings)

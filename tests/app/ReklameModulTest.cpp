@@ -31,7 +31,7 @@ TEST_F(TReklameModulTest, ActionsOpenTheWindowTheListAndTheCurrentEngagementsDis
   const QString ordner = qEnvironmentVariable("MIRANDOL_SCREENSHOTS");
 
   ASSERT_TRUE(Program().Execute(QStringLiteral("ReklameversandModulAction")));
-  TReklameversandForm* fenster = TReklameversandForm::Instance();
+  auto* fenster = qobject_cast<TReklameversandForm*>(Program().ModuleWindow(QStringLiteral("Reklameversand")));
   ASSERT_NE(fenster, nullptr);
   EXPECT_EQ(fenster->windowTitle(), QStringLiteral("Reklameversand"));
   EXPECT_EQ(fenster->ListModel().ID(0), 0); // only the "no record" row

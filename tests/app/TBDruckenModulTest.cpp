@@ -12,7 +12,10 @@
 #include "framework/forms/noxAction.h"
 #include "support/ModalDriver.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,7 +45,9 @@ TEST_F(TTBDruckenModulTest, EngagementWindowOpensTheQueueAndTheSpecialPrint)
     ASSERT_TRUE(driver.Shown());
     EXPECT_EQ(gesehen, erwartet);
     EXPECT_EQ(titel, QStringLiteral("Drucken - Terminbestätigungen"));
-    EXPECT_EQ(TTBDruckenFormV4::Instance(), nullptr);
+    const QWidgetList alle = QApplication::allWidgets();
+    EXPECT_TRUE(std::none_of(alle.cbegin(), alle.cend(), [](QWidget* w) { return qobject_cast<TTBDruckenFormV4*>(w); }))
+        << "the print window goes when it is closed";
   };
   drucken(0);
   const int einsatz = ExecSQLInt(QStringLiteral("SELECT min(EinsatzID) FROM Einsatz"));

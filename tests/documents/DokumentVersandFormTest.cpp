@@ -7,9 +7,9 @@
 #include "documents/printjobs/DokumentVersandFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "masterdata/MasterdataShots.h"
 #include "platform/report/PdfProbe.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 

@@ -11,6 +11,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "shell/FormServicesUnit.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -108,7 +109,7 @@ TEST_F(TModuleListsTest, EveryModuleListPrintsTheDemoRowsWithTitleAndPageCount)
                  || text.contains(QStringLiteral("(ohne Zahlungseingang)")));
     const QImage page = PdfPageImage(pdf, 1);
     EXPECT_GT(InkShare(page), 0.002);
-    KeepShot(PdfPageImage(pdf, 1, 60), QStringLiteral("templates-list-") + name);
+    KeepScreenshot(PdfPageImage(pdf, 1, 60), QStringLiteral("templates-list-") + name + QStringLiteral(".png"));
   }
 }
 
@@ -140,7 +141,7 @@ TEST_F(TModuleListsTest, ListOfTwoPagesRepeatsItsHeaderAndCountsPages)
   }
   EXPECT_TRUE(pages[0].contains(QStringLiteral("Zählkontakt 001")));
   EXPECT_TRUE(pages[1].contains(QStringLiteral("Zählkontakt 070")));
-  KeepShot(PdfPageImage(pdf, 2, 60), QStringLiteral("templates-list-Kontaktliste-2"));
+  KeepScreenshot(PdfPageImage(pdf, 2, 60), QStringLiteral("templates-list-Kontaktliste-2.png"));
 }
 
 } // namespace

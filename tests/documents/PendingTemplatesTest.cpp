@@ -10,6 +10,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "platform/report/Report.h"
+#include "support/Screenshots.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDir>
@@ -173,7 +174,7 @@ TEST_F(TPendingTemplatesTest, DunningLetterPerOperatorWithItsSumsAndMissingSettl
     const double px = 50 / 25.4;
     EXPECT_GT(InkShare(image, QRect(qRound(145 * px), qRound(10 * px), qRound(50 * px), qRound(17 * px))), 0.01);
   }
-  KeepShot(PdfPageImage(pdf, 1, 60), QStringLiteral("templates-Mahnung"));
+  KeepScreenshot(PdfPageImage(pdf, 1, 60), QStringLiteral("templates-Mahnung.png"));
 }
 
 TEST_F(TPendingTemplatesTest, AccountStatementShowsBalanceAndAgeOfTheOpenItems)
@@ -190,7 +191,7 @@ TEST_F(TPendingTemplatesTest, AccountStatementShowsBalanceAndAgeOfTheOpenItems)
     EXPECT_TRUE(graz.contains(e)) << "fehlt: " << e.toStdString() << "\n" << graz.toStdString();
   EXPECT_TRUE(pages[0].simplified().contains(QStringLiteral("Saldo 1.250,50 €"))) << pages[0].toStdString();
   EXPECT_FALSE(pages[0].contains(QStringLiteral("Mahnung")));
-  KeepShot(PdfPageImage(pdf, 2, 60), QStringLiteral("templates-Kontoauszug"));
+  KeepScreenshot(PdfPageImage(pdf, 2, 60), QStringLiteral("templates-Kontoauszug.png"));
 }
 
 TEST_F(TPendingTemplatesTest, MonthlyEvaluationSumsTheSettlements)

@@ -11,6 +11,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "shell/FormServicesUnit.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -55,7 +56,7 @@ TEST_F(TReklamelisteDruckTest, DemoEngagementsPrintWithTheirMaterialAndOnlyUnrep
       EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString() << "\n" << text.toStdString();
     // the Berlin premiere's dispatch carries the film's default posters
     EXPECT_TRUE(text.contains(QStringLiteral("x Plakat A1"))) << text.toStdString();
-    KeepShot(PdfPageImage(path, 1, 60), QStringLiteral("reklame-reklameliste-pdf"));
+    KeepScreenshot(PdfPageImage(path, 1, 60), QStringLiteral("reklame-reklameliste-pdf.png"));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "shell/FormServicesUnit.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -119,7 +120,7 @@ TEST_F(TReportFormPdfTest, ListDefinitionOverAViewIsPrintedToPdfByTheExportRun)
   EXPECT_TRUE(text.contains(QStringLiteral("Seite 1 von ")));
   const QImage page = PdfPageImage(path, 1);
   EXPECT_GT(InkShare(page), 0.002); // a blank page has none
-  KeepShot(PdfPageImage(path, 1, 72), QStringLiteral("repengine-ortsliste"));
+  KeepScreenshot(PdfPageImage(path, 1, 72), QStringLiteral("repengine-ortsliste.png"));
 }
 
 TEST_F(TReportFormPdfTest, BrokenTemplateFailsTheRunAndLeavesNoPdf)

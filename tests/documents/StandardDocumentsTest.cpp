@@ -11,6 +11,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "shell/TBDruckUnit.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -98,7 +99,7 @@ protected:
         EXPECT_EQ(InkShare(image, LogoBox()) > 0.01, logo) << "Logo erwartet: " << logo;
       }
     }
-    KeepShot(PdfPageImage(pdf, 1, 60), QStringLiteral("templates-") + shot);
+    KeepScreenshot(PdfPageImage(pdf, 1, 60), QStringLiteral("templates-") + shot + QStringLiteral(".png"));
   }
 
   static QString AddressOf(int job, const char* column)

@@ -4,7 +4,6 @@
 // filter from its check boxes, "Als Ungedruckt markieren" for administrators only (nothing changes
 // on an unprinted run), the TBDruck/Begrenzen setting, the mouse wheel and the debug list.
 
-#include "DocumentShots.h"
 #include "TBDruckenTestSupport.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
@@ -12,6 +11,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/PDFViewerFormUnit.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 
 #include <QtPdf/QPdfDocument>
@@ -105,7 +105,7 @@ TEST_F(TTBDruckenFormTest, OpensOnTheRunsWithTheirTextsAndTheJobsOfTheFirst)
 
   for (QWidget* panel : {ui.DruckenPanel, ui.FilterPanel, ui.ExportPanel}) {
     ui.NavBar->setCurrentWidget(panel);
-    KeepDocumentShot(form, QStringLiteral("printqueue-%1.png").arg(panel->objectName()));
+    KeepScreenshot(form, QStringLiteral("printqueue-%1.png").arg(panel->objectName()));
   }
 }
 
@@ -300,7 +300,7 @@ TEST_F(TTBDruckenFormTest, SpecialPrintDialogPicture)
   TSonderdruckForm form;
   form.SetEinsatzQuery(fEinsatz, QString());
   form.show();
-  KeepDocumentShot(form, QStringLiteral("printqueue-sonderdruck.png"));
+  KeepScreenshot(form, QStringLiteral("printqueue-sonderdruck.png"));
   EXPECT_EQ(form.Einsaetze().size(), 1);
 }
 

@@ -2,8 +2,8 @@
 // attachment list read from a ";" text, opening copies of the attachments, and the mail-test mode.
 
 #include "documents/printjobs/TBEMailFormUnit.h"
-#include "masterdata/MasterdataShots.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 

@@ -11,6 +11,7 @@
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -53,7 +54,7 @@ TEST_F(TTrailerlistePdfTest, TheDemoTrailersPrintPerDepotWithTitleAndSubtitle)
   EXPECT_EQ(listed, 4);
   EXPECT_FALSE(text.contains(QStringLiteral("6502-1/")));
   EXPECT_TRUE(text.contains(QStringLiteral("Trailer gesamt")));
-  KeepShot(PdfPageImage(path, 1, 60), QStringLiteral("dispochef-pdf"));
+  KeepScreenshot(PdfPageImage(path, 1, 60), QStringLiteral("dispochef-pdf.png"));
 }
 
 } // namespace

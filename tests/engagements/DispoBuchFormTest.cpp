@@ -3,12 +3,12 @@
 // film and play date, the key window's entry for one booking, the conditions of the two modes, the
 // defaults file, zoom, double-click details and the popup.
 
-#include "EngagementShots.h"
 #include "engagements/DispoBuchUnit.h"
 #include "engagements/DispoBuchZeichnungUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -16,6 +16,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QLabel>
@@ -33,17 +34,30 @@ protected:
     TDatabaseTest::SetUp();
     fRecorder = std::make_unique<TFormServicesRecorder>();
     DispoBuchServices() = TDispoBuchServices();
+    // the one dispo book, which in the program the program module keeps
+    DispoBuchServices().FensterZeigen = [this] {
+      TDispoBuchForm* form = Fenster();
+      form->show();
+      return form;
+    };
     QFile::remove(TDispoBuchForm::DefaultsFilename());
     Woche3 = ExecSQLDateTime(QStringLiteral("SELECT fnSpielwoche(current_date::timestamp, 1)")).date();
     Jahr = ExecSQLInt(QStringLiteral("SELECT TBJahr FROM Einsatz WHERE TBNr = 3601 AND FilmID = 360 AND TBWoche = 1"));
   }
   void TearDown() override
   {
-    delete TDispoBuchForm::Current();
+    delete fForm.data();
     QFile::remove(TDispoBuchForm::DefaultsFilename());
     DispoBuchServices() = TDispoBuchServices();
     fRecorder.reset();
     TDatabaseTest::TearDown();
+  }
+
+  TDispoBuchForm* Fenster()
+  {
+    if (!fForm)
+      fForm = new TDispoBuchForm();
+    return fForm;
   }
 
   // The defaults file the window reads at creation.
@@ -67,7 +81,7 @@ protected:
   {
     DispoBuchServices().AktuellerFilm = [filmID] { return filmID; };
     DispoBuchServices().AktuellesSpieldatum = [this] { return Woche3.addDays(14); };
-    TDispoBuchForm* form = TDispoBuchForm::Instance();
+    TDispoBuchForm* form = Fenster();
     form->resize(1200, 560);
     DispoBuchModulOeffnen(form);
     return form;
@@ -86,6 +100,7 @@ protected:
   }
 
   std::unique_ptr<TFormServicesRecorder> fRecorder;
+  QPointer<TDispoBuchForm> fForm;
   QDate Woche3;
   int Jahr = 0;
 };
@@ -114,7 +129,7 @@ TEST_F(TDispoBuchTest, ModuleEntryShowsTheFilmsCopyRows)
   EXPECT_EQ(form->Formular()->FassungLegendeGroupBox->findChildren<QLabel*>().size(), 4);
   EXPECT_TRUE(form->Formular()->BezirkLegendeGroupBox->findChildren<QLabel*>().isEmpty());
   form->show();
-  KeepEngagementShot(*form, QStringLiteral("dispo-modul.png"));
+  KeepScreenshot(*form, QStringLiteral("dispo-modul.png"));
 }
 
 TEST_F(TDispoBuchTest, OnlyEngagementsWhollyInsideTheWindow)
@@ -164,7 +179,7 @@ TEST_F(TDispoBuchTest, KeyWindowEntryShowsTheBookingAroundItsWeek)
   defaults.insert(QStringLiteral("DispoBuchBezirk"), QStringLiteral("-1"));
   Defaults(defaults);
   ShowDispoBuchFuerEinsatz(Woche3, QStringLiteral("3601,,%1").arg(Jahr));
-  TDispoBuchForm* form = TDispoBuchForm::Current();
+  TDispoBuchForm* form = fForm.data();
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(fRecorder->Messages.isEmpty()) << fRecorder->Messages.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(form->FilterModus(), dfmTBNummer);
@@ -178,11 +193,11 @@ TEST_F(TDispoBuchTest, KeyWindowEntryShowsTheBookingAroundItsWeek)
   EXPECT_TRUE(form->Formular()->TBNrEdit->isEnabled());
   EXPECT_TRUE(form->Formular()->SpielwocheSelectionFrame->isEnabled());
   EXPECT_EQ(form->Formular()->FassungLegendeGroupBox->findChildren<QLabel*>().size(), 2);
-  KeepEngagementShot(*form, QStringLiteral("dispo-tbnummer.png"));
+  KeepScreenshot(*form, QStringLiteral("dispo-tbnummer.png"));
 
   // a booking that changes cinema: both cinemas' weeks, in two rows
   ShowDispoBuchFuerEinsatz(Woche3, QStringLiteral("3606,,%1").arg(Jahr));
-  EXPECT_EQ(TDispoBuchForm::Current(), form);
+  EXPECT_EQ(fForm.data(), form);
   EXPECT_EQ(Zeilen(form), (QList<QStringList>{{"3606/1", "3606/2"}, {"3606/3", "3606/4"}}));
   EXPECT_EQ(form->Formular()->WochenVorherSpinBox->value(), 2);
   EXPECT_EQ(form->Formular()->WochenNachherSpinBox->value(), 1);
@@ -260,7 +275,7 @@ TEST_F(TDispoBuchTest, DefaultsAreWrittenAtCloseAndReadAtCreation)
 
 TEST_F(TDispoBuchTest, ModesAndPopup)
 {
-  TDispoBuchForm* form = TDispoBuchForm::Instance();
+  TDispoBuchForm* form = Fenster();
   Ui::DispoBuchForm* ui = form->Formular();
   form->SetFilterModus(dfmTBNummer);
   EXPECT_FALSE(ui->FilterdetailsGroupBox->isEnabled());

@@ -2,12 +2,12 @@
 // bad input leave the database as it was.
 
 #include "EinsatzRecordTestSupport.h"
-#include "EngagementShots.h"
 #include "engagements/DispochefFormUnit.h"
 #include "engagements/EinsatzFilterungUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxFormServices.h"
 #include "support/HoldingSession.h"
+#include "support/Screenshots.h"
 
 #include "ui_DispochefForm.h"
 
@@ -407,7 +407,7 @@ TEST_F(TDispochefTest, TheResultFileIsUtf8AndTheWindowClosesWithoutHandingBack)
   };
   form->show();
   ASSERT_TRUE(form->Controls().SaveButton->isEnabled());
-  KeepEngagementShot(*form, QStringLiteral("dispochef-DispochefForm.png"));
+  KeepScreenshot(*form, QStringLiteral("dispochef-DispochefForm.png"));
   form->Controls().SaveButton->click();
 
   EXPECT_TRUE(vorschlag.startsWith(QStringLiteral("Massenänderungen")) && vorschlag.endsWith(QStringLiteral(".txt")));

@@ -11,6 +11,7 @@
 #include "framework/controls/TnoxRadioGroup.h"
 
 #include "support/ModalDriver.h"
+#include "support/Screenshots.h"
 #include "ui_EinsatzDatenFormV2.h"
 
 #include <QtCore/QDir>
@@ -20,14 +21,6 @@
 #include <QtWidgets/QTableWidget>
 
 namespace {
-
-// Pictures for a person to look at, written when MIRANDOL_SCREENSHOTS names a folder.
-void Bild(QWidget* widget, const QString& name)
-{
-  const QString folder = qEnvironmentVariable("MIRANDOL_SCREENSHOTS");
-  if (!folder.isEmpty() && QDir().mkpath(folder))
-    widget->grab().save(QDir(folder).filePath(name));
-}
 
 class TEinsatzDatenFormTest : public TEinsatzDatenTest
 {
@@ -85,7 +78,7 @@ TEST_F(TEinsatzDatenFormTest, NewEngagementFromTheDialog)
   EXPECT_EQ(ui->XTheaterComboBox->ItemKey(), TheaterID);
   EXPECT_EQ(ui->XHausComboBox->ItemKey(), HausID);
   EXPECT_EQ(ui->XHausComboBox->currentText(), QStringLiteral("Saal 1 (200 Pl.)"));
-  Bild(form.get(), QStringLiteral("engdialog-neu.png"));
+  KeepScreenshot(*form, QStringLiteral("engdialog-neu.png"));
 
   form->OKButton()->click();
   EXPECT_FALSE(form->isVisible()) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
@@ -143,7 +136,7 @@ TEST_F(TEinsatzDatenFormTest, PrintedFlatPriceLocksItsAmounts)
   EXPECT_EQ(ui->XLMSatzEdit->text(), QStringLiteral("0,0"));
   EXPECT_EQ(ui->XLMGarantieEdit->text(), QStringLiteral("150,00"));
   EXPECT_EQ(ui->XSeriennotizEdit->text(), QStringLiteral("Kopie vom Lager Nord"));
-  Bild(form.get(), QStringLiteral("engdialog-bearbeitung-festpreis.png"));
+  KeepScreenshot(*form, QStringLiteral("engdialog-bearbeitung-festpreis.png"));
 
   // the guarantee stays open: a new price is saved without touching the booking
   ui->XLMGarantieEdit->setText(QStringLiteral("180,00"));

@@ -3,7 +3,6 @@
 // and the two customer databases.
 
 #include "EinsatzRecordTestSupport.h"
-#include "EngagementShots.h"
 #include "engagements/EinsatzFilterUnit.h"
 #include "engagements/FassungSelectionFrameUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
@@ -15,6 +14,7 @@
 #include "support/ExpectThrow.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 
 #include "ui_EinsatzFilterForm.h"
 
@@ -488,7 +488,7 @@ TEST_F(TEinsatzFilterTest, TheTwoCustomerDatabasesAreSettings)
   EXPECT_TRUE(where.contains(form.Ergebnis().strSpielwoche.trimmed()));
   EXPECT_TRUE(where.contains(QStringLiteral(" AND qryEinsatz.VerleihID = 1 ")));
   EXPECT_NO_THROW(Anzahl(where));
-  KeepEngagementShot(form, QStringLiteral("engfilter-filter-verleih.png"));
+  KeepScreenshot(form, QStringLiteral("engfilter-filter-verleih.png"));
 }
 
 // The form as a user fills it: the play week and the chosen status stand in sight, whole, beside
@@ -508,7 +508,7 @@ TEST_F(TEinsatzFilterTest, FilledFormShowsItsValues)
   for (QPushButton* button : form.findChildren<QPushButton*>())
     if (button->isVisibleTo(&form))
       ExpectSeen(button, picture);
-  KeepEngagementShot(form, QStringLiteral("engfilter-filter.png"));
+  KeepScreenshot(form, QStringLiteral("engfilter-filter.png"));
 }
 
 } // namespace

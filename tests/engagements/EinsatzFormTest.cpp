@@ -2,7 +2,6 @@
 // filters, the sums beside the rows shown, the row change and the script's view of the row.
 
 #include "EinsatzRecordTestSupport.h"
-#include "EngagementShots.h"
 #include "engagements/EinsatzAktionenUnit.h"
 #include "engagements/EinsatzDatenUnitV2.h"
 #include "engagements/EinsatzFormUnit.h"
@@ -13,6 +12,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 
 #include "ui_EinsatzDatenFormV2.h"
@@ -132,7 +132,7 @@ TEST_F(EinsatzForm, StartModeOneShowsTheNewestBookingOnItsWeek)
   EXPECT_EQ(form.Liste().Zeile(form.CurrentRow()).TBWoche, 4);
   EXPECT_EQ(form.GetSQLWhere(), EinsatzBuchungBedingung(400, 2024));
   ExpectSumsDescribeList();
-  KeepEngagementShot(form, QStringLiteral("engform-liste.png"));
+  KeepScreenshot(form, QStringLiteral("engform-liste.png"));
 }
 
 TEST_F(EinsatzForm, StartModeZeroLoadsNothingAndHidesMstAndStartModeTwoGoesBackInTheHistory)
@@ -523,11 +523,11 @@ TEST_F(EinsatzForm, PagesFollowTheCurrentRowAndTheActionsItsState)
   EXPECT_EQ(form.AktuelleZeile().EinsatzID, B1);
   EXPECT_EQ(form.AktuelleZeile().TBAnzeige, QStringLiteral("200-1/24"));
   EXPECT_EQ(form.Button("NeuaufnahmeButton")->text(), form.Aktionen().NeuaufnahmeAction->text());
-  KeepEngagementShot(form, QStringLiteral("engform-liste-b.png"));
+  KeepScreenshot(form, QStringLiteral("engform-liste-b.png"));
   for (const char* page : {"DetailPage", "NotizPage", "DokumentPage", "BoxofficePage"}) {
     form.PageControl()->setCurrentWidget(form.Page(page));
     EXPECT_EQ(form.Seiten().EinsatzID(), B1);
-    KeepEngagementShot(form, QStringLiteral("engform-%1.png").arg(QString::fromLatin1(page).toLower()));
+    KeepScreenshot(form, QStringLiteral("engform-%1.png").arg(QString::fromLatin1(page).toLower()));
   }
   // the cancelled week offers the undo in the cancel button's place
   form.PageControl()->setCurrentWidget(form.Page("ListePage"));

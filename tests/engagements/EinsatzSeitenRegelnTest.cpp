@@ -126,17 +126,13 @@ TEST(KategorieAenderung, NoChangeAndAddOneRemoveAnother)
   const QList<TKategorieDaten> unveraendert = {{10, QStringLiteral("A"), false, false},
                                                {11, QStringLiteral("B"), true, true}};
   const TKategorieAenderung keine = KategorieAenderung(unveraendert);
-  EXPECT_EQ(keine.DeleteSQL,
-            QStringLiteral("DELETE FROM KategorieZuordnung WHERE ZuordnungID=:ZuordnungID   AND KategorieID IN (0)"));
-  EXPECT_EQ(keine.InsertSQL, QStringLiteral(" INSERT INTO KategorieZuordnung(ZuordnungID,KategorieID,Typ) SELECT "
-                                            ":ZuordnungID,KategorieID,0 FROM Kategorie WHERE KategorieID IN (0)"));
+  EXPECT_TRUE(keine.Abgewaehlt.isEmpty());
+  EXPECT_TRUE(keine.Angewaehlt.isEmpty());
   EXPECT_EQ(keine.HintString, QStringLiteral("\r\n"));
 
   const TKategorieAenderung wechsel =
       KategorieAenderung({{10, QStringLiteral("A"), true, false}, {11, QStringLiteral("B"), false, true}});
-  EXPECT_EQ(
-      wechsel.DeleteSQL,
-      QStringLiteral("DELETE FROM KategorieZuordnung WHERE ZuordnungID=:ZuordnungID   AND KategorieID IN (11,10,0)"));
-  EXPECT_TRUE(wechsel.InsertSQL.endsWith(QStringLiteral("WHERE KategorieID IN (10,0)")));
+  EXPECT_EQ(wechsel.Abgewaehlt, QList<int>{11});
+  EXPECT_EQ(wechsel.Angewaehlt, QList<int>{10});
   EXPECT_EQ(wechsel.HintString, QStringLiteral("Anwählen: A\r\nAbwählen: B"));
 }

@@ -1,5 +1,5 @@
 #include "EinsatzRecordTestSupport.h"
-#include "EngagementShots.h"
+#include "support/Screenshots.h"
 
 #include "engagements/EinsatzSeitenRegeln.h"
 #include "engagements/EinsatzSeitenUnit.h"
@@ -340,7 +340,7 @@ TEST_F(TEinsatzSeitenTest, PagesOfAFullEngagementForThePictures)
     page->resize(page->sizeHint().expandedTo(QSize(1000, 640)));
     page->show();
     QApplication::processEvents();
-    KeepEngagementShot(*page, QLatin1String(name));
+    KeepScreenshot(*page, QLatin1String(name));
     page->hide();
   }
 }

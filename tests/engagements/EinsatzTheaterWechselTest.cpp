@@ -7,9 +7,9 @@
 #include "engagements/EinsatzTheaterWechselUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "masterdata/MasterdataShots.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 

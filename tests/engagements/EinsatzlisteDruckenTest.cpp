@@ -3,12 +3,12 @@
 // query engine (the seam recorded) or saying that nothing was found.
 
 #include "EinsatzRecordTestSupport.h"
-#include "EngagementShots.h"
 #include "engagements/EinsatzlisteDruckenUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/forms/noxReportServices.h"
 #include "masterdata/VerleihFilmFrame.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 
 #include "ui_EinsatzlisteFilterFormV2.h"
@@ -217,7 +217,7 @@ TEST_F(Einsatzliste, DialogOpensOnTheWeekOfTheServerDateWithItsDefaults)
   // the templates of folder 800004, the first chosen
   ASSERT_GT(ui.FormularComboBox->count(), 0);
   EXPECT_EQ(ui.FormularComboBox->currentText(), QStringLiteral("Einsatzliste"));
-  KeepEngagementShot(form, QStringLiteral("crit-einsatzliste-filter.png"));
+  KeepScreenshot(form, QStringLiteral("crit-einsatzliste-filter.png"));
 }
 
 TEST_F(Einsatzliste, LeavingAChangedCountryReloadsItsDistrictsAndThePlayWeekCountry)

@@ -2,11 +2,11 @@
 // versions with its filter and the active flag the user types.
 
 #include "EinsatzRecordTestSupport.h"
-#include "EngagementShots.h"
 #include "engagements/FassungSelectionFrameUnit.h"
 #include "engagements/FassungenDialogUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "support/Screenshots.h"
 
 #include <QtWidgets/QTableWidget>
 
@@ -116,7 +116,7 @@ TEST_F(TFassungTest, FrameCascadesAndBuildsItsCondition)
   host.resize(320, 120);
   host.show();
   frame->resize(300, 110);
-  KeepEngagementShot(host, QStringLiteral("engrecord-fassungsframe.png"));
+  KeepScreenshot(host, QStringLiteral("engrecord-fassungsframe.png"));
 }
 
 class TFassungenDialogTest : public TFassungTest
@@ -157,7 +157,7 @@ TEST_F(TFassungenDialogTest, ListsEveryVersionInItsOrder)
   EXPECT_FALSE(dialog.FassungGrid()->item(row, 1)->flags() & Qt::ItemIsEditable);
   EXPECT_EQ(dialog.BasisFassungComboBox()->itemText(0), QStringLiteral("<alle Fassungen>"));
   EXPECT_EQ(dialog.SpracheComboBox()->itemText(0), QStringLiteral("<Alle Sprachen>"));
-  KeepEngagementShot(dialog, QStringLiteral("engrecord-fassungendialog.png"));
+  KeepScreenshot(dialog, QStringLiteral("engrecord-fassungendialog.png"));
 }
 
 TEST_F(TFassungenDialogTest, FiltersNarrowTheList)

@@ -2,7 +2,6 @@
 
 #include "KDMTestSupport.h"
 
-#include "EngagementShots.h"
 #include "engagements/KDMDatenUnit.h"
 #include "engagements/KDMFilterFormUnit.h"
 #include "engagements/KDMFormUnit.h"
@@ -14,6 +13,7 @@
 #include "framework/forms/noxAction.h"
 #include "shell/TBNrSelectionFrameUnit.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 
 #include "ui_KDMDatenForm.h"
@@ -444,15 +444,15 @@ TEST_F(TKDMFormTest, Screenshots)
   fForm->resize(1280, 640);
   fForm->show();
   QCoreApplication::processEvents();
-  KeepEngagementShot(*fForm, QStringLiteral("kdm-schluesselverwaltung.png"));
+  KeepScreenshot(*fForm, QStringLiteral("kdm-schluesselverwaltung.png"));
   TKDMFilterForm* filter = fForm->FilterForm();
   filter->show();
-  KeepEngagementShot(*filter, QStringLiteral("kdm-einsatz-filtern.png"));
+  KeepScreenshot(*filter, QStringLiteral("kdm-einsatz-filtern.png"));
   filter->hide();
   TKDMMultiDatenForm* vorgabe = fForm->MultiDatenForm();
   vorgabe->SetSpielwoche(Woche(3));
   vorgabe->show();
-  KeepEngagementShot(*vorgabe, QStringLiteral("kdm-schluessel-erzeugen.png"));
+  KeepScreenshot(*vorgabe, QStringLiteral("kdm-schluessel-erzeugen.png"));
   vorgabe->hide();
   TKDMDatenForm daten;
   daten.TBNr = 1904;
@@ -460,7 +460,7 @@ TEST_F(TKDMFormTest, Screenshots)
   daten.PrepareShow(0, bmNeuaufnahme, QString(), 0);
   daten.show();
   QCoreApplication::processEvents();
-  KeepEngagementShot(daten, QStringLiteral("kdm-daten.png"));
+  KeepScreenshot(daten, QStringLiteral("kdm-daten.png"));
   EXPECT_FALSE(daten.Controls().SpielwocheLabel->text().isEmpty());
 }
 

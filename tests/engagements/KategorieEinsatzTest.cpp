@@ -1,10 +1,10 @@
-#include "EngagementShots.h"
 #include "engagements/KategorieEinsatzDatenUnit.h"
 #include "engagements/KategorieEinsatzZuordnenDatenUnit.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -71,7 +71,7 @@ TEST_F(TKategorieEinsatzTest, ListShowsNotesAndTicksTheRecordsCategories)
   EXPECT_EQ(a->text(2), QStringLiteral("Notiz A"));
   EXPECT_EQ(a->checkState(0), Qt::Unchecked);
   EXPECT_EQ(Zeile(form, QStringLiteral("B-Kategorie"))->checkState(0), Qt::Checked);
-  KeepEngagementShot(form, QStringLiteral("engpages-kategorien-einsatz.png"));
+  KeepScreenshot(form, QStringLiteral("engpages-kategorien-einsatz.png"));
 }
 
 TEST_F(TKategorieEinsatzTest, OkWritesTheChangeAndKeepsItForRepeatingWithoutDuplicates)
@@ -82,14 +82,13 @@ TEST_F(TKategorieEinsatzTest, OkWritesTheChangeAndKeepsItForRepeatingWithoutDupl
   form.SetChecked(B, false);
   form.OKButtonClick();
   EXPECT_EQ(form.result(), QDialog::Accepted);
-  EXPECT_EQ(form.HintString, QStringLiteral("Anwählen: A-Kategorie\r\nAbwählen: B-Kategorie"));
+  EXPECT_EQ(form.Aenderung.HintString, QStringLiteral("Anwählen: A-Kategorie\r\nAbwählen: B-Kategorie"));
   EXPECT_EQ(
       Anzahl(QStringLiteral("SELECT count(*) FROM KategorieZuordnung WHERE ZuordnungID = 702 AND KategorieID = ?"),
              {A}),
       1);
   // 701 already carries A: the repeat removes B and leaves one A
-  TKategorieZuordnungDatenForm::RunForRecord(form.DeleteSQL, 701);
-  TKategorieZuordnungDatenForm::RunForRecord(form.InsertSQL, 701);
+  KategorieZuordnungSchreiben(form.Aenderung, 701);
   EXPECT_EQ(Anzahl(QStringLiteral("SELECT count(*) FROM KategorieZuordnung WHERE ZuordnungID = 701")), 1);
   EXPECT_EQ(
       Anzahl(QStringLiteral("SELECT count(*) FROM KategorieZuordnung WHERE ZuordnungID = 701 AND KategorieID = ?"),
@@ -107,7 +106,7 @@ TEST_F(TKategorieEinsatzTest, NewCategoryGetsTheKeyItsInsertReturnedAndKeepsOthe
       dialog->KategorieEdit()->setText(QStringLiteral("C-Neu"));
       dialog->NotizEdit()->setText(QStringLiteral(" Notiz C "));
       dialog->BoxofficenotizEdit()->setText(QStringLiteral("Box C"));
-      KeepEngagementShot(*dialog, QStringLiteral("engpages-kategorie-daten.png"));
+      KeepScreenshot(*dialog, QStringLiteral("engpages-kategorie-daten.png"));
       dialog->OKButtonClick();
     });
     form.NeuaufnahmeButtonClick();

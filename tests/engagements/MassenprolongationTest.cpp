@@ -3,7 +3,6 @@
 // while another workstation prolongs the same rows.
 
 #include "EinsatzRecordTestSupport.h"
-#include "EngagementShots.h"
 #include "engagements/MassenprolongationDatenUnit.h"
 #include "engagements/MassenprolongationUnit.h"
 #include "framework/controls/TnoxComboBox.h"
@@ -12,6 +11,7 @@
 #include "shell/ProlongationUnit.h"
 #include "support/HoldingSession.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 
 #include <QtCore/QCoreApplication>
@@ -229,7 +229,7 @@ TEST_F(TMassenprolongationTest, StatusTransitionsAndTheirActions)
   // a successful run: 1 -> 2 after the list is read again
   Planen(*form, offen);
   form->resize(1000, form->sizeHint().height());
-  KeepEngagementShot(*form, QStringLiteral("massprol-form.png"));
+  KeepScreenshot(*form, QStringLiteral("massprol-form.png"));
   form->Ausfuehren();
   EXPECT_EQ(form->Einsatz(Zeile(*form, offen)).ProlongationStatus, psProlongiert);
   EXPECT_EQ(Wochen(91001), 1);
@@ -315,7 +315,7 @@ TEST_F(TMassenprolongationTest, RowDialogRatesAndAnotherOperatorsCinema)
         kino->SetItemKey(eingabe.TheaterID);
         kino->OnExitChange(kino);
       }
-      KeepEngagementShot(*dialog, QStringLiteral("massprol-dialog.png"));
+      KeepScreenshot(*dialog, QStringLiteral("massprol-dialog.png"));
       dialog->OKButtonClick();
       if (dialog->isVisible())
         dialog->CancelButtonClick();

@@ -3,12 +3,12 @@
 
 #include "ReklameTestSupport.h"
 
-#include "EngagementShots.h"
 #include "engagements/ReklameartDatenUnit.h"
 #include "engagements/ReklameversandDatenUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxMemo.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "support/Screenshots.h"
 
 #include "ui_ReklameartDatenForm.h"
 #include "ui_ReklameversandDatenForm.h"
@@ -310,14 +310,14 @@ TEST_F(TReklameversandDatenTest, Screenshots)
   Zeile(id, Plakat, 20, QStringLiteral("Motiv A"));
   auto form = Zeigen(bmBearbeitung, id);
   QCoreApplication::processEvents();
-  KeepEngagementShot(*form, QStringLiteral("reklame-reklameversand-dialog.png"));
+  KeepScreenshot(*form, QStringLiteral("reklame-reklameversand-dialog.png"));
   auto frei = Zeigen(bmNeuaufnahme);
   QCoreApplication::processEvents();
-  KeepEngagementShot(*frei, QStringLiteral("reklame-reklameversand-neu.png"));
+  KeepScreenshot(*frei, QStringLiteral("reklame-reklameversand-neu.png"));
   TReklameartDatenForm arten;
   arten.show();
   QCoreApplication::processEvents();
-  KeepEngagementShot(arten, QStringLiteral("reklame-reklame.png"));
+  KeepScreenshot(arten, QStringLiteral("reklame-reklame.png"));
   EXPECT_GT(arten.Controls().ReklameartGrid->rowCount(), 2);
 }
 

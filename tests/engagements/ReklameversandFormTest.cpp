@@ -4,7 +4,6 @@
 
 #include "ReklameTestSupport.h"
 
-#include "EngagementShots.h"
 #include "engagements/ReklamelisteFilterDialogUnit.h"
 #include "engagements/ReklameversandDatenUnit.h"
 #include "engagements/ReklameversandDisplayUnit.h"
@@ -14,6 +13,7 @@
 #include "framework/forms/noxAction.h"
 #include "shell/TBNrSelectionFrameUnit.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshots.h"
 #include "ui_ReklameversandDatenForm.h"
 
 #include "ui_ReklamelisteFilterDialog.h"
@@ -340,11 +340,11 @@ TEST_F(TReklameversandFormTest, Screenshots)
   ASSERT_TRUE(SucheTB(501));
   fForm->resize(1100, 640);
   QCoreApplication::processEvents();
-  KeepEngagementShot(*fForm, QStringLiteral("reklame-reklameversand-fenster.png"));
+  KeepScreenshot(*fForm, QStringLiteral("reklame-reklameversand-fenster.png"));
   TReklamelisteFilterDialog liste;
   liste.show();
   QCoreApplication::processEvents();
-  KeepEngagementShot(liste, QStringLiteral("reklame-reklameliste.png"));
+  KeepScreenshot(liste, QStringLiteral("reklame-reklameliste.png"));
   EXPECT_EQ(Liste(), QList<int>{id});
 }
 

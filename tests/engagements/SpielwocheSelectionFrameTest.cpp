@@ -3,10 +3,10 @@
 // menu's rebuilds, and conditions that find the engagements of the chosen week.
 
 #include "EinsatzRecordTestSupport.h"
-#include "EngagementShots.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "shell/SpielwocheUnit.h"
+#include "support/Screenshots.h"
 
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
@@ -236,7 +236,7 @@ TEST_F(TSpielwocheFrameTest, ShotInAHost)
   Type(*named, QStringLiteral("näch"));
   host.resize(300, 70);
   host.show();
-  KeepEngagementShot(host, QStringLiteral("engrecord-spielwoche.png"));
+  KeepScreenshot(host, QStringLiteral("engrecord-spielwoche.png"));
   EXPECT_EQ(frame->height(), 22);
 }
 

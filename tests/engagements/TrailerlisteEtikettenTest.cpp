@@ -2,13 +2,13 @@
 // reported trailers only after a successful run) and the label export of operator addresses.
 
 #include "EinsatzRecordTestSupport.h"
-#include "EngagementShots.h"
 #include "engagements/EtikettenFilterDialogUnit.h"
 #include "engagements/TrailerlisteDruckenUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "support/Screenshots.h"
 
 #include "ui_EtikettenFilterForm.h"
 #include "ui_TrailerlisteFilterDialog.h"
@@ -115,7 +115,7 @@ TEST_F(TTrailerlisteTest, TheConditionFollowsTheChoicesAndRunsOnTheView)
 TEST_F(TTrailerlisteTest, ASuccessfulRunStampsTheListedTrailersAndTheSupplementaryListThenLeavesThemOut)
 {
   auto dialog = Dialog(true, true);
-  KeepEngagementShot(*dialog, QStringLiteral("dispochef-Trailerliste.png"));
+  KeepScreenshot(*dialog, QStringLiteral("dispochef-Trailerliste.png"));
   EXPECT_TRUE(dialog->Report());
   ASSERT_EQ(Auftraege.size(), 1u);
   const TRADOAuftrag& auftrag = Auftraege.front();
@@ -231,7 +231,7 @@ TEST_F(TEtikettenTest, TheLabelFileIsWindows1252WithCrLfAfterEveryLineAndFourCol
     return ziel;
   };
   form->show();
-  KeepEngagementShot(*form, QStringLiteral("dispochef-Etiketten exportieren.png"));
+  KeepScreenshot(*form, QStringLiteral("dispochef-Etiketten exportieren.png"));
   form->Controls().ExportButton->click();
 
   EXPECT_EQ(start, QDir::homePath());

@@ -3,8 +3,8 @@
 // them, the contact block's caption with the office's roles, the country of the town, bad input, a
 // failing write, a change of chain meanwhile, the chain list's editor and a picture.
 
-#include "MasterdataShots.h"
 #include "NetzwerkEditorTestSupport.h"
+#include "support/Screenshots.h"
 
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxMemo.h"

@@ -12,10 +12,10 @@
 #include "masterdata/FilmVPFDatenUnit.h"
 #include "masterdata/FilmWerte.h"
 #include "masterdata/LizenzDatenUnit.h"
-#include "masterdata/MasterdataShots.h"
 #include "masterdata/ReferenzEditorTestSupport.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 

@@ -2,7 +2,6 @@
 // e-delivery depot restricts through table EDelivery after the generic clause, and a restricted
 // user's companies close the clause and the company and title lists.
 
-#include "MasterdataShots.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/filter/TFilterAuswahl.h"
@@ -10,6 +9,7 @@
 #include "framework/filter/TFilterTreeItem.h"
 #include "masterdata/FilmFilterFormUnit.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,6 @@
 // booking the film), the undo of the last licence run, the settlement actions that later areas
 // provide, the administrator rules, and its pictures.
 
-#include "MasterdataShots.h"
 #include "OrtTestSupport.h"
 #include "ReferenzEditorTestSupport.h"
 #include "framework/controls/TnoxDBLabel.h"
@@ -25,8 +24,10 @@
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
 #include "support/HoldingSession.h"
+#include "support/ListWindowTest.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QPointer>
@@ -122,7 +123,7 @@ TEST(FilmTitelTest, TheTypedDistanceAndTheMessages)
 
 // ---- the browser ---------------------------------------------------------------------------------
 
-class TFilmFormTest : public TOrtTest
+class TFilmFormTest : public TOrtTest, protected TListWindowTest<TFilmForm>
 {
 protected:
   void SetUp() override
@@ -139,18 +140,6 @@ protected:
     TOrtTest::TearDown();
   }
 
-  TFilmForm& Open()
-  {
-    fForm = new TFilmForm;
-    fForm->show();
-    QApplication::processEvents();
-    return *fForm;
-  }
-  void Select(int id) const
-  {
-    fForm->SelectListItem(id);
-    fForm->ListViewClick();
-  }
   // Only the given films in the list, read from the database.
   void Only(const QList<int>& ids) const
   {
@@ -167,13 +156,6 @@ protected:
       texts << fForm->ListModel().Text(row, column);
     return texts;
   }
-  QString Selected() const
-  {
-    const QModelIndex current = fForm->ListView->currentIndex();
-    return current.isValid() && fForm->ListView->selectionModel()->isRowSelected(current.row())
-               ? fForm->ListModel().Text(current.row(), 1)
-               : QStringLiteral("<nichts>");
-  }
   static int NewFilm(const QString& titel, const QString& kurztitel, int nr, int aktiv = 1)
   {
     return ExecSQL(
@@ -189,8 +171,6 @@ protected:
                    {tbNr, filmID, lizenzdatum});
   }
   static int Count(const QString& sql, const QVariantList& params = {}) { return ExecSQL(sql, params); }
-
-  QPointer<TFilmForm> fForm;
 };
 
 TEST_F(TFilmFormTest, ListOverCacheAndDatabaseAndColumnSorting)
@@ -231,7 +211,7 @@ TEST_F(TFilmFormTest, ListOverCacheAndDatabaseAndColumnSorting)
   EXPECT_EQ(Column(0), QStringList({"9", "10", "100"}));
   Q_EMIT form.ListView->header()->sectionClicked(1);
   EXPECT_EQ(Column(1), QStringList({"Zz Beta", "Zz Alpha", "Zz Gamma"}));
-  EXPECT_EQ(Selected(), QStringLiteral("Zz Gamma"));
+  EXPECT_EQ(Selected(1), QStringLiteral("Zz Gamma"));
 }
 
 TEST_F(TFilmFormTest, DetailPagesShowTheFilm)
@@ -355,7 +335,7 @@ TEST_F(TFilmFormTest, DeleteTakesTheStatisticsAlongAndARefusedDeleteKeepsThem)
   EXPECT_EQ(statistik(zweiter), 0);
   EXPECT_EQ(statistik(erster), 2);
   EXPECT_EQ(Column(1), QStringList({"Zz Erster", "Zz Gebucht"}));
-  EXPECT_EQ(Selected(), QStringLiteral("Zz Gebucht"));
+  EXPECT_EQ(Selected(1), QStringLiteral("Zz Gebucht"));
   EXPECT_EQ(form.PageControl1->currentWidget(), form.DetailPage);
   // the cache knows at once
   form.ListQuerySQLWhere.clear();

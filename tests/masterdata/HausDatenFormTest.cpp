@@ -2,8 +2,8 @@
 // checked on OK, empty numbers stored as zero, the cinema kept fixed when the cinema editor opens
 // it, the second cancel button, and a picture.
 
-#include "MasterdataShots.h"
 #include "NetzwerkEditorTestSupport.h"
+#include "support/Screenshots.h"
 
 #include "framework/controls/TnoxComboBox.h"
 #include "masterdata/HausDatenUnit.h"

@@ -3,8 +3,8 @@
 // workstation changing the same record meanwhile, a failing role write and a picture of it.
 
 #include "KontaktTestSupport.h"
-#include "MasterdataShots.h"
 #include "ReferenzEditorTestSupport.h"
+#include "support/Screenshots.h"
 
 #include "masterdata/KontaktDatenUnit.h"
 #include "masterdata/KontaktDatenV2Unit.h"

@@ -2,13 +2,13 @@
 // flags either way return the contacts that hold the roles, an operator category without operators
 // matches nothing, and a typed mail address with an apostrophe reaches the condition quoted.
 
-#include "MasterdataShots.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "masterdata/KontaktFilterUnit.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>

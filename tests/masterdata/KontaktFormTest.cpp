@@ -5,8 +5,8 @@
 // printing through the contact reports, and its picture.
 
 #include "KontaktTestSupport.h"
-#include "MasterdataShots.h"
 #include "ReferenzEditorTestSupport.h"
+#include "support/Screenshots.h"
 
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxControlLook.h"
@@ -25,6 +25,7 @@
 #include "masterdata/KontaktUnit.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "support/HoldingSession.h"
+#include "support/ListWindowTest.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"
@@ -48,7 +49,7 @@
 
 namespace {
 
-class TKontaktFormTest : public TDatabaseTest
+class TKontaktFormTest : public TDatabaseTest, protected TListWindowTest<TKontaktForm>
 {
 protected:
   void SetUp() override
@@ -74,14 +75,6 @@ protected:
   // The small network of the role tests beside the demo contacts.
   void Netz() { fNetz = TKontaktNetz::Anlegen(); }
 
-  TKontaktForm& Open()
-  {
-    fForm = new TKontaktForm;
-    fForm->show();
-    QApplication::processEvents();
-    return *fForm;
-  }
-
   // The rows as "name <address>", in list order.
   QStringList Rows() const
   {
@@ -90,18 +83,6 @@ protected:
     for (int row = 0; row < model.rowCount(); ++row)
       rows << model.Text(row, 0) + QStringLiteral(" <") + model.Text(row, 1) + QLatin1Char('>');
     return rows;
-  }
-  QString Selected() const
-  {
-    const QModelIndex current = fForm->ListView->currentIndex();
-    return current.isValid() && fForm->ListView->selectionModel()->isRowSelected(current.row())
-               ? fForm->ListModel().Text(current.row(), 0)
-               : QStringLiteral("<nichts>");
-  }
-  void Select(int id) const
-  {
-    fForm->SelectListItem(id);
-    fForm->ListViewClick();
   }
   // The where-used grid as "record: roles" lines.
   QStringList Verwendung() const
@@ -135,7 +116,6 @@ protected:
   std::unique_ptr<TVirtualTableData> fCaches;
   std::unique_ptr<TFormServicesRecorder> Recorder;
   TKontaktNetz fNetz;
-  QPointer<TKontaktForm> fForm;
 };
 
 } // namespace

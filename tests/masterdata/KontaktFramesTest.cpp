@@ -3,8 +3,8 @@
 // assignment, offscreen against the test database.
 
 #include "KontaktTestSupport.h"
-#include "MasterdataShots.h"
 #include "ReferenzEditorTestSupport.h"
+#include "support/Screenshots.h"
 
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxMemo.h"

@@ -2,8 +2,8 @@
 // save, the office's name following the chain's, the shared address row, a failing write taking
 // everything back, another workstation's edit meanwhile, and the related records' editors.
 
-#include "MasterdataShots.h"
 #include "NetzwerkEditorTestSupport.h"
+#include "support/Screenshots.h"
 
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxMemo.h"

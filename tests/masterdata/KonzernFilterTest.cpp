@@ -4,7 +4,6 @@
 
 #include "masterdata/KonzernFilterUnit.h"
 
-#include "MasterdataShots.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
@@ -13,6 +12,7 @@
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>

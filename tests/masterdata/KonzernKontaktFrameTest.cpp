@@ -4,8 +4,8 @@
 // question before a shared contact is edited, and another workstation deleting the remembered
 // contact meanwhile.
 
-#include "MasterdataShots.h"
 #include "ReferenzEditorTestSupport.h"
+#include "support/Screenshots.h"
 
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxGlobalsUnit.h"
@@ -20,6 +20,7 @@
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "support/HoldingSession.h"
+#include "support/MenuDriver.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"
@@ -50,55 +51,6 @@ int DemoKontakt(const char* name)
 {
   return ExecSQLInt(QStringLiteral("SELECT KontaktID FROM Kontakt WHERE Kontakt = ?"), {QString::fromUtf8(name)});
 }
-
-// Acts on the next popup menu once it shows: chooses the item of that caption, or closes the menu
-// without a choice for an empty caption. Records whether a menu showed and which.
-class TMenuDriver
-{
-public:
-  explicit TMenuDriver(QString caption = QString()) : fCaption(std::move(caption))
-  {
-    fDeadline = QDeadlineTimer(5000);
-    QTimer::singleShot(0, &fContext, [this] { Act(); });
-  }
-
-  bool Shown() const { return fShown; }
-  const QString& Menu() const { return fMenu; }
-  const QStringList& Items() const { return fItems; }
-
-private:
-  void Act()
-  {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) {
-      if (!fDeadline.hasExpired())
-        QTimer::singleShot(10, &fContext, [this] { Act(); });
-      return;
-    }
-    fShown = true;
-    fMenu = menu->objectName();
-    QAction* chosen = nullptr;
-    for (QAction* item : menu->actions()) {
-      fItems.append(item->text());
-      if (item->text() == fCaption)
-        chosen = item;
-    }
-    if (!chosen) {
-      EXPECT_TRUE(fCaption.isEmpty()) << "the menu has no item " << fCaption.toStdString();
-      QTest::keyClick(menu, Qt::Key_Escape);
-      return;
-    }
-    menu->setActiveAction(chosen);
-    QTest::keyClick(menu, Qt::Key_Return);
-  }
-
-  QObject fContext;
-  QString fCaption;
-  QDeadlineTimer fDeadline;
-  bool fShown = false;
-  QString fMenu;
-  QStringList fItems;
-};
 
 class TKonzernKontaktFrameTest : public TDatabaseTest
 {

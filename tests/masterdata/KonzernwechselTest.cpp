@@ -4,7 +4,6 @@
 
 #include "masterdata/KonzernwechselUnit.h"
 
-#include "MasterdataShots.h"
 #include "ReferenzEditorTestSupport.h"
 #include "WechselTestSupport.h"
 #include "framework/cache/VirtualTableDataModule.h"
@@ -15,6 +14,7 @@
 #include "framework/db/noxFunctions.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 

@@ -8,11 +8,11 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/FilmVPFDatenUnit.h"
 #include "masterdata/LizenzDatenUnit.h"
-#include "masterdata/MasterdataShots.h"
 #include "masterdata/ReferenzEditorTestSupport.h"
 #include "masterdata/StammdatenServices.h"
 #include "shell/ScriptCodeEditor.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 

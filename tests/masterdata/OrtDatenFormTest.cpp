@@ -1,11 +1,11 @@
 // The town editor: the district list for towns with and without booked engagements, a new and an
 // edited town read back, and bad input refused with a German message and nothing written.
 
-#include "MasterdataShots.h"
 #include "OrtTestSupport.h"
 #include "ReferenzEditorTestSupport.h"
 #include "masterdata/OrtDatenUnit.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 
 #include <QtWidgets/QPushButton>
 

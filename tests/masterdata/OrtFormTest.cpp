@@ -2,7 +2,6 @@
 // database, sorting by column, new, edit and delete with the list's selection rule, the refused
 // delete, the info panels, the change history for product administrators, and its picture.
 
-#include "MasterdataShots.h"
 #include "OrtTestSupport.h"
 #include "ReferenzEditorTestSupport.h"
 #include "framework/controls/TnoxControlLook.h"
@@ -16,8 +15,10 @@
 #include "shell/KategorieDisplayFrameUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
+#include "support/ListWindowTest.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
@@ -31,7 +32,7 @@
 
 namespace {
 
-class TOrtFormTest : public TOrtTest
+class TOrtFormTest : public TOrtTest, protected TListWindowTest<TOrtForm>
 {
 protected:
   void SetUp() override
@@ -48,14 +49,6 @@ protected:
     TOrtTest::TearDown();
   }
 
-  TOrtForm& Open()
-  {
-    fForm = new TOrtForm;
-    fForm->show();
-    QApplication::processEvents();
-    return *fForm;
-  }
-
   // The rows as "town (state or country)", in list order.
   QStringList Rows() const
   {
@@ -65,25 +58,11 @@ protected:
       rows << model.Text(row, 0) + QStringLiteral(" (") + model.Text(row, 1) + QLatin1Char(')');
     return rows;
   }
-  QString Selected() const
-  {
-    const QModelIndex current = fForm->ListView->currentIndex();
-    return current.isValid() && fForm->ListView->selectionModel()->isRowSelected(current.row())
-               ? fForm->ListModel().Text(current.row(), 0)
-               : QStringLiteral("<nichts>");
-  }
-  void Select(int id) const
-  {
-    fForm->SelectListItem(id);
-    fForm->ListViewClick();
-  }
   static int NewTown(const QString& name, int bezirk, int bundesland)
   {
     return ExecSQL(QStringLiteral("INSERT INTO Ort (Ort, BezirkID, BundeslandID) VALUES (?, ?, ?) RETURNING OrtID"),
                    {name, bezirk, bundesland});
   }
-
-  QPointer<TOrtForm> fForm;
 };
 
 TEST_F(TOrtFormTest, RowsShowTheStateInCountries0And1AndTheCountryElsewhere)

@@ -3,13 +3,13 @@
 // through the page's editor and follow the list's selection rule.
 
 #include "masterdata/StammdatenDisplayForm.h"
-#include "MasterdataShots.h"
 #include "ReferenzEditorTestSupport.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxAction.h"
 #include "masterdata/StammdatenServices.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -44,7 +44,9 @@ protected:
 
   TStammdatenDisplayForm& Open()
   {
-    fBrowser = ShowStammdatenDisplayForm();
+    // the program module keeps the one browser; here the test does
+    fBrowser = new TStammdatenDisplayForm();
+    fBrowser->show();
     return *fBrowser;
   }
 
@@ -80,7 +82,6 @@ TEST_F(TStammdatenDisplayFormTest, OpensOnTheCompaniesAndEveryPageShowsDemoRows)
 {
   TStammdatenDisplayForm& browser = Open();
   EXPECT_EQ(browser.windowTitle(), QStringLiteral("Sonstige Stammdaten"));
-  EXPECT_EQ(ShowStammdatenDisplayForm(), &browser); // one browser only
   EXPECT_EQ(browser.PageControl()->currentWidget(), browser.Page(QStringLiteral("Verleihe"))->TabSheet);
   EXPECT_EQ(browser.DetailValue(QStringLiteral("VName")), QStringLiteral("Mirandol Filmverleih GmbH"));
 

@@ -3,8 +3,8 @@
 // save that leaves nothing behind, an edited cinema's shared address and limited town list, the
 // adapted booking confirmations after a change of recipient, and pictures of it.
 
-#include "MasterdataShots.h"
 #include "TheaterTestSupport.h"
+#include "support/Screenshots.h"
 
 #include "framework/controls/TnoxCheckBox.h"
 #include "framework/controls/TnoxRadioGroup.h"

@@ -2,12 +2,12 @@
 // window as the print and settlement dialogs will embed it.
 
 #include "masterdata/VerleihFilmFrame.h"
-#include "MasterdataShots.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -73,13 +73,6 @@ protected:
         names << form.KategorieListBox()->item(row)->text();
     return names;
   }
-  QString Ids(std::initializer_list<int> ids) const
-  {
-    QString list = QStringLiteral("(");
-    for (int id : ids)
-      list += QString::number(id) + QLatin1Char(',');
-    return list + QStringLiteral("0)");
-  }
 
   TFormServicesRecorder fServices;
   int Alpha = 0;
@@ -111,16 +104,11 @@ TEST_F(TKategorieZuordnungTest, TickAndUntickWriteTheChangeAndKeepItForRepeating
   ASSERT_EQ(form.result(), QDialog::Accepted) << fServices.Errors.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(Carried(501), QStringLiteral("Alpha,Kette"));
   EXPECT_EQ(Carried(502), QStringLiteral("Beta,Gamma"));
-  EXPECT_EQ(form.DeleteSQL,
-            QStringLiteral("DELETE FROM KategorieZuordnung WHERE ZuordnungID=:ZuordnungID   AND KategorieID IN ")
-                + Ids({Beta, Alpha}));
-  EXPECT_EQ(form.InsertSQL,
-            QStringLiteral(" INSERT INTO KategorieZuordnung(ZuordnungID,KategorieID,Typ) SELECT :ZuordnungID,"
-                           "KategorieID,0 FROM Kategorie WHERE KategorieID IN ")
-                + Ids({Alpha}));
-  EXPECT_EQ(form.InsertString, QStringLiteral("Alpha"));
-  EXPECT_EQ(form.DeleteString, QStringLiteral("Beta"));
-  EXPECT_EQ(form.HintString, QStringLiteral("Anwählen: Alpha\r\nAbwählen: Beta"));
+  EXPECT_EQ(form.Aenderung.Abgewaehlt, QList<int>{Beta});
+  EXPECT_EQ(form.Aenderung.Angewaehlt, QList<int>{Alpha});
+  EXPECT_EQ(form.Aenderung.InsertString, QStringLiteral("Alpha"));
+  EXPECT_EQ(form.Aenderung.DeleteString, QStringLiteral("Beta"));
+  EXPECT_EQ(form.Aenderung.HintString, QStringLiteral("Anwählen: Alpha\r\nAbwählen: Beta"));
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT Typ FROM KategorieZuordnung WHERE ZuordnungID = 501 AND KategorieID = ?"),
                     {Alpha}),
             0);
@@ -132,9 +120,9 @@ TEST_F(TKategorieZuordnungTest, OKWithoutChangeChangesNothing)
   Open(form, 501);
   form.OKButtonClick();
   ASSERT_EQ(form.result(), QDialog::Accepted);
-  EXPECT_TRUE(form.DeleteSQL.endsWith(QStringLiteral(" IN (0)")));
-  EXPECT_TRUE(form.InsertSQL.endsWith(QStringLiteral(" IN (0)")));
-  EXPECT_EQ(form.HintString, QStringLiteral("\r\n"));
+  EXPECT_TRUE(form.Aenderung.Abgewaehlt.isEmpty());
+  EXPECT_TRUE(form.Aenderung.Angewaehlt.isEmpty());
+  EXPECT_EQ(form.Aenderung.HintString, QStringLiteral("\r\n"));
   EXPECT_EQ(Carried(501), QStringLiteral("Beta,Kette"));
 }
 

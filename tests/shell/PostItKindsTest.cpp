@@ -10,7 +10,6 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "masterdata/MasterdataShots.h"
 #include "shell/PostItDruckpostenUnit.h"
 #include "shell/PostItEinsatzUnit.h"
 #include "shell/PostItKindsUnit.h"
@@ -21,6 +20,7 @@
 #include "shell/SpielwocheUnit.h"
 #include "shell/UrlCatcher.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QSettings>

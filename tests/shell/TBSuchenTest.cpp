@@ -6,6 +6,7 @@
 #include "shell/TBSuchenUnit.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 
-namespace {
+#include <memory>
 
-void KeepShot(QWidget& widget, const QString& name)
-{
-  const QString folder = qEnvironmentVariable("MIRANDOL_SCREENSHOTS");
-  if (folder.isEmpty() || !QDir().mkpath(folder))
-    return;
-  widget.grab().toImage().save(QDir(folder).filePath(name));
-}
+namespace {
 
 struct TSuchFall
 {
@@ -99,18 +94,28 @@ T* Child(QWidget* dialog, const char* name)
 class TBSuchenDialogTest : public ::testing::Test
 {
 protected:
+  // the one dialog, which in the program the program module keeps
+  void SetUp() override
+  {
+    TBSuchenServices().Dialog = [this] {
+      if (!fDialog)
+        fDialog = std::make_unique<TTBSuchenDialog>();
+      return fDialog.get();
+    };
+  }
   void TearDown() override
   {
-    TTBSuchenDialog::FreeInstance();
-    TTBSuchenMultiForm::FreeInstance();
     TBSuchenServices() = TTBSuchenServices();
+    fDialog.reset();
   }
+
+  std::unique_ptr<TTBSuchenDialog> fDialog;
 };
 
 TEST_F(TBSuchenDialogTest, MadeOnceAndOkSetsTheResults)
 {
-  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance();
-  EXPECT_EQ(TTBSuchenDialog::Instance(), dialog);
+  TTBSuchenDialog* dialog = TBSuchenDialog();
+  EXPECT_EQ(TBSuchenDialog(), dialog);
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("TB Nummer suchen"));
   EXPECT_TRUE(Child<QPushButton>(dialog, "MultiButton")->isHidden());
   EXPECT_EQ(Child<QLabel>(dialog, "TBNrLabel")->text(), QStringLiteral("TB-Nr:"));
@@ -141,7 +146,7 @@ TEST_F(TBSuchenDialogTest, MadeOnceAndOkSetsTheResults)
 
 TEST_F(TBSuchenDialogTest, SeveralNumbersCloseWithResultAllAndCancelReturnsToTheEdit)
 {
-  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance();
+  TTBSuchenDialog* dialog = TBSuchenDialog();
   dialog->SetMultiButtonVisible(true);
   dialog->Frame()->TBNrEdit()->setText(QStringLiteral("77"));
   TModalDriver driver([](TTBSuchenDialog* shown) {
@@ -165,7 +170,17 @@ TEST_F(TBSuchenDialogTest, SeveralNumbersCloseWithResultAllAndCancelReturnsToThe
   });
   EXPECT_EQ(dialog->exec(), kTBSuchenAlle);
   EXPECT_EQ(dialog->MultiZeilen(), QStringList({QStringLiteral("123-45/24"), QStringLiteral("124-45/24")}));
-  EXPECT_EQ(TTBSuchenMultiForm::Instance(), TTBSuchenMultiForm::Instance()); // kept
+  EXPECT_EQ(dialog->MultiForm(), dialog->MultiForm()); // kept
+}
+
+// Without the program module there is no dialog to show: the user is told, nothing opens.
+TEST_F(TBSuchenDialogTest, WithoutTheProgramsDialogTheSearchSaysSo)
+{
+  TBSuchenServices().Dialog = nullptr;
+  TFormServicesRecorder recorder;
+  EXPECT_EQ(TBSuchenDialog(), nullptr);
+  TBSuchenAusfuehren(nullptr);
+  EXPECT_EQ(recorder.Messages, QStringList(2, QStringLiteral("Diese Funktion ist noch nicht verfügbar.")));
 }
 
 TEST_F(TBSuchenDialogTest, MainWindowSearchHandsTheResultToTheEngagementWindow)
@@ -188,12 +203,12 @@ TEST_F(TBSuchenDialogTest, MainWindowSearchHandsTheResultToTheEngagementWindow)
     gezeigt = dialog.EinsatzID();
     ergebnis = modalResult;
   };
-  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance();
+  TTBSuchenDialog* dialog = TBSuchenDialog();
   {
     TModalDriver driver([](TTBSuchenDialog* shown) { shown->OKButtonClick(); });
     TBSuchenAusfuehren(&main);
   }
-  EXPECT_EQ(TTBSuchenDialog::Instance(), dialog); // the same dialog, with the last entry
+  EXPECT_EQ(TBSuchenDialog(), dialog); // the same dialog, with the last entry
   EXPECT_EQ(gezeigt, 5120);
   EXPECT_EQ(ergebnis, int(QDialog::Accepted));
   gezeigt = -1;
@@ -208,7 +223,7 @@ TEST_F(TBSuchenDialogTest, MainWindowSearchHandsTheResultToTheEngagementWindow)
 // the list of several; the list shows its three numbers without scrolling.
 TEST_F(TBSuchenDialogTest, SearchAndListShowWhatWasTyped)
 {
-  TTBSuchenDialog* dialog = TTBSuchenDialog::Instance();
+  TTBSuchenDialog* dialog = TBSuchenDialog();
   dialog->SetMultiButtonVisible(true);
   dialog->Frame()->TBNrEdit()->setText(QStringLiteral("123 45 24"));
   dialog->show();
@@ -218,16 +233,16 @@ TEST_F(TBSuchenDialogTest, SearchAndListShowWhatWasTyped)
   ExpectTextFits(dialog->Frame()->TBNrEdit(), QStringLiteral("123 45 24"), 6);
   for (const char* name : {"MultiButton", "OKButton", "AbbrechenButton"})
     ExpectSeen(dialog->findChild<QPushButton*>(QString::fromLatin1(name)), suche);
-  KeepShot(*dialog, QStringLiteral("engfilter-tbsuchen.png"));
+  KeepScreenshot(*dialog, QStringLiteral("engfilter-tbsuchen.png"));
   dialog->hide();
-  TTBSuchenMultiForm* multi = TTBSuchenMultiForm::Instance();
+  TTBSuchenMultiForm* multi = dialog->MultiForm();
   multi->Memo()->setPlainText(QStringLiteral("123-45/24\n124-45/24\n125-46/24"));
   multi->show();
   QApplication::processEvents();
   ExpectSeen(multi->Memo(), multi->grab().toImage());
   EXPECT_EQ(multi->Memo()->verticalScrollBar()->maximum(), 0) << "all three numbers in sight";
   EXPECT_EQ(multi->Zeilen().size(), 3);
-  KeepShot(*multi, QStringLiteral("engfilter-tbsuchen-multi.png"));
+  KeepScreenshot(*multi, QStringLiteral("engfilter-tbsuchen-multi.png"));
   multi->hide();
 }
 

@@ -6,6 +6,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/DatabaseErrorUnit.h"
@@ -81,13 +82,13 @@ TVorlagenNamen VorlagenNamen(noxDruckart art, int land, int kunde)
   case A::Abrechnungskorrektur:
   case A::Rechnung:
   case A::Schaetzrechnung: {
-    if (kunde == 7) {
+    if (kunde == kKundeRheinfilm) {
       if (art == A::Abrechnungskorrektur)
         return {QStringLiteral("StandardAbrechnung"), {}, {}};
       return {
           art == A::Rechnung ? QStringLiteral("StandardRechnung") : QStringLiteral("StandardSchätzrechnung"), {}, {}};
     }
-    const bool ausgenommen = kunde == 16 && art != A::Rechnung;
+    const bool ausgenommen = kunde == kKundeLichtspiel && art != A::Rechnung;
     TVorlagenNamen namen{QStringLiteral("StandardRechnung"), {}, {}};
     if (!ausgenommen && land >= 2)
       namen.Land = QStringLiteral("IntRechnung");

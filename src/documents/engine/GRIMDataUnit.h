@@ -6,7 +6,7 @@
 // the first run's rows.
 //
 // The output writers (report, workbook, XML, JSON), the data preview, the delivery and the
-// print-job renderers are registered by the issues that build them; a step whose writer is not
+// print-job renderers are registered by the areas that provide them; a step whose writer is not
 // registered fails with a log line saying it is not yet available.
 
 #include "documents/engine/GRIMVars.h"
@@ -40,7 +40,7 @@ struct TGRIMExportRows
   }
 };
 
-// Steps registered by later issues; each may raise ENoxError with its reason.
+// Steps that other areas register; each may raise ENoxError with its reason.
 struct TGRIMSteps
 {
   std::function<void(const QString& infile, const QString& outfile, const QString& title, const QString& subtitle)>
@@ -62,8 +62,8 @@ struct TGRIMSteps
                      int verleihID)>
       MahnungReport;
   // The eTransfer writer: writes the booking file of the engagements `where` selects (a complete
-  // " WHERE ..." clause on the engagements) to `xmlFile`; true when it did. Set by the statements
-  // issue; until then print runs go out without booking file.
+  // " WHERE ..." clause on the engagements) to `xmlFile`; true when it did. Set by the eTransfer
+  // statements; while it is empty, print runs go out without booking file.
   std::function<bool(const QString& where, const QString& xmlFile)> CreateETransfer;
   // Delivery after a successful export: e-mail, FTP upload, REST transfer.
   std::function<bool(TGRIMQuery& query)> SendEMail;

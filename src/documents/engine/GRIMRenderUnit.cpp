@@ -5,6 +5,7 @@
 #include "documents/reports/TBFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/DatabaseErrorUnit.h"
@@ -15,9 +16,6 @@
 #include <QtSql/QSqlQuery>
 
 namespace {
-
-// The customer whose old report system stored documents that are no PDF.
-constexpr int kKundeAltesReporting = 7;
 
 struct TGespeicherteVorlage
 {
@@ -115,7 +113,8 @@ bool TGRIMData::DownloadTBDruckDokument(int aTBDruckID, const QString& aFilename
   QFile::remove(aFilename);
   const QVariant pdf = row.value(QStringLiteral("DokumentPDF"));
   const int kunde = noxGlobals != nullptr ? noxGlobals->noxKundennummer() : 0;
-  if (pdf.isNull() && !row.value(QStringLiteral("Dokument")).isNull() && kunde == kKundeAltesReporting) {
+  // this customer's old report system stored documents that are no PDF
+  if (pdf.isNull() && !row.value(QStringLiteral("Dokument")).isNull() && kunde == kKundeRheinfilm) {
     aErrortext = QStringLiteral("Dieses Dokument wurde mit dem alten Reportingsystem erstellt.\n"
                                 "Es wurde nicht als PDF gespeichert und ist daher nicht dokumentenecht.\n"
                                 "Sie können mittels Sonderdruck ein neues PDF erzeugen");

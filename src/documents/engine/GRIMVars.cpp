@@ -1,6 +1,7 @@
 #include "documents/engine/GRIMVars.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/util/noxMetaTypes.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QDateTime>
@@ -17,18 +18,9 @@ enum class TColumnKind { Integer, Float, DateTime, Other };
 
 TColumnKind KindOf(const QSqlField& field)
 {
+  if (IsIntegerType(field.metaType().id()))
+    return TColumnKind::Integer;
   switch (field.metaType().id()) {
-  case QMetaType::Short:
-  case QMetaType::UShort:
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::Long:
-  case QMetaType::ULong:
-  case QMetaType::LongLong:
-  case QMetaType::ULongLong:
-  case QMetaType::Char:
-  case QMetaType::SChar:
-  case QMetaType::UChar: return TColumnKind::Integer;
   case QMetaType::Float:
   case QMetaType::Double: return TColumnKind::Float;
   case QMetaType::QDate:

@@ -7,6 +7,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxBetrag.h"
+#include "framework/util/noxKunden.h"
 #include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QHash>
@@ -20,8 +21,6 @@ namespace {
 
 // A cancellation invoice shows its VAT totals and lines as a credit.
 constexpr int kStornoRechnung = 11;
-constexpr int kKundeServicekommission = 9;
-constexpr int kKundeOesterreich = 15;
 constexpr int kLandOesterreich = 2;
 
 struct TMwStZeile
@@ -46,8 +45,8 @@ QString AdresseText(const QSqlRecord& row)
     text += Text(row, "Anschriftzusatz") + QLatin1Char('\n');
   text += Text(row, "AdresseStrasse") + QLatin1Char('\n') + Text(row, "AdressePLZ") + QLatin1Char(' ')
           + Text(row, "AdresseOrt") + QLatin1Char('\n');
-  const QString inland =
-      noxGlobals->noxKundennummer() == kKundeOesterreich ? QStringLiteral("AT") : QStringLiteral("DE");
+  // this customer is at home in Austria
+  const QString inland = noxGlobals->noxKundennummer() == kKundeHansekino ? QStringLiteral("AT") : QStringLiteral("DE");
   if (Text(row, "AdresseLandKuerzel").compare(inland, Qt::CaseInsensitive) != 0)
     text += Text(row, "AdresseLand");
   return text;
@@ -83,7 +82,7 @@ QString ImNamenText(const QSqlRecord& row, bool english)
 QPair<QString, QString> ImNamenTexte(const QSqlRecord& row)
 {
   const bool imNamen = row.value(QStringLiteral("ImNamenUndAufRechnung")).toInt() == 1;
-  if (noxGlobals->noxKundennummer() == kKundeServicekommission) {
+  if (noxGlobals->noxKundennummer() == kKundeElbufer) {
     const int verleih = row.value(QStringLiteral("VerleihID")).toInt();
     if (verleih == 32 || verleih == 82 || verleih == 84) {
       const QSettings settings = ProgramSettings();
@@ -167,7 +166,7 @@ void TTempTableData::CreateTBDruckTempTable(const QString& aSQLWhere)
           "d.AdresseLandID AS LandZielID, d.AdresseEULand AS LandZielEULand, 0 AS InAnderesEULand, "
           "0 AS ReverseCharge FROM (SELECT * FROM qryTBDruck")
           + BracketedWhere(aSQLWhere) + QStringLiteral(") d ORDER BY d.TBJahr, d.TBNr, d.TBWoche, d.TBDruckID"),
-      {noxGlobals->noxKundennummer() == kKundeOesterreich ? kLandOesterreich : 1});
+      {noxGlobals->noxKundennummer() == kKundeHansekino ? kLandOesterreich : 1});
 
   const QString druck = QString::fromLatin1(kDruckMitEinsatz);
   BuildTempTable(QStringLiteral("#TBMwStSummen"),

@@ -7,6 +7,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/TBDruckUnit.h"
@@ -66,7 +67,9 @@ TVersandArtDaten VersandArtDaten(int art, int kundennummer, const QString& betre
   case 0:
   case 1:
     return {QStringLiteral("TB"),
-            kundennummer == 4 ? QStringLiteral("Terminbestätigung") : QStringLiteral("Terminbestätigungen"), false};
+            kundennummer == kKundeKinoweltSued ? QStringLiteral("Terminbestätigung")
+                                               : QStringLiteral("Terminbestätigungen"),
+            false};
   case 2: return {QStringLiteral("KORR"), QStringLiteral("Abrechnungskorrekturen"), true};
   case 3: return {QStringLiteral("A"), QStringLiteral("Terminänderungen"), false};
   case 4: return {QStringLiteral("STO"), QStringLiteral("Stornierungen"), false};
@@ -76,13 +79,13 @@ TVersandArtDaten VersandArtDaten(int art, int kundennummer, const QString& betre
   case 9: return {QStringLiteral("R"), QStringLiteral("Rechnungen"), true};
   case 11: return {QStringLiteral("STR"), QStringLiteral("Stornorechnungen"), true};
   case 10: {
-    const QString name = kundennummer == 17 ? QStringLiteral("Erinnerung") : QStringLiteral("Mahnung");
+    const QString name = kundennummer == kKundeMainfilm ? QStringLiteral("Erinnerung") : QStringLiteral("Mahnung");
     QString betreff = QStringLiteral("Kontoauszug/Mahnung");
-    if (kundennummer == 4)
+    if (kundennummer == kKundeKinoweltSued)
       betreff = QStringLiteral("Kontoauszug");
-    else if (kundennummer == 17)
+    else if (kundennummer == kKundeMainfilm)
       betreff = QStringLiteral("Erinnerung");
-    else if (kundennummer == 25)
+    else if (kundennummer == kKundeIsarfilm)
       betreff = QStringLiteral("Kontoauszug/Mahnung: ") + betreiber;
     return {name, betreff, true};
   }
@@ -105,7 +108,8 @@ QString VersandKontaktSeite()
 
 QString VersandMahnungDateiname(int kundennummer)
 {
-  const QString vorgabe = kundennummer == 9 ? QStringLiteral("Kontoauszug.pdf") : QStringLiteral("Mahnung.pdf");
+  const QString vorgabe =
+      kundennummer == kKundeElbufer ? QStringLiteral("Kontoauszug.pdf") : QStringLiteral("Mahnung.pdf");
   return ProgramSettings()
       .value(QStringLiteral("EMailVersand/MahnungDatei%1").arg(kundennummer), vorgabe)
       .toString()
@@ -207,7 +211,7 @@ bool TDruckjobVersand::SendTempTableJobs(const TDruckjobVersandAuftrag& auftrag)
 QString TDruckjobVersand::Kopf() const
 {
   const QString liste = kTrennlinie + QStringLiteral("\r\nEnthaltene TBs:\r\n\r\n");
-  if (fGlobals.noxKundennummer() != 25)
+  if (fGlobals.noxKundennummer() != kKundeIsarfilm)
     return liste;
   return QStringLiteral("Liebe KinobetreiberInnen, liebe DisponentInnen,\r\n\r\nanbei erhalten Sie Ihre "
                         "Buchungsinformation.\r\n\r\nBitte antworten Sie nicht auf diese E-Mail, dieses Postfach "
@@ -285,7 +289,7 @@ bool TDruckjobVersand::NimmJob(TGruppe& gruppe, const TDruckjob& job)
   const int kunde = fGlobals.noxKundennummer();
   const bool mahnung = job.Art == int(noxDruckart::Mahnung);
   QString betreiber;
-  if (mahnung && kunde == 25)
+  if (mahnung && kunde == kKundeIsarfilm)
     betreiber = ExecSQLString(QStringLiteral("SELECT Betreiber FROM Betreiber WHERE BetreiberID = ?"), {job.EinsatzID});
   const TVersandArtDaten daten = VersandArtDaten(job.Art, kunde, betreiber);
   gruppe.Betreff = daten.Betreff;
@@ -307,7 +311,7 @@ bool TDruckjobVersand::NimmJob(TGruppe& gruppe, const TDruckjob& job)
     }
   }
   QString datei = AnhangName(name, EMailZeitstempel);
-  if (mahnung && (kunde == 9 || kunde == 16))
+  if (mahnung && (kunde == kKundeElbufer || kunde == kKundeLichtspiel))
     datei = VersandMahnungDateiname(kunde);
   gruppe.Anhang = GetUserTempFolder() + datei;
   QDir().mkpath(GetUserTempFolder());
@@ -336,7 +340,7 @@ bool TDruckjobVersand::SendeGruppe(const TDruckjobVersandAuftrag& auftrag, TGrup
 {
   const int kunde = fGlobals.noxKundennummer();
   const bool mahnung = auftrag.Art == int(noxDruckart::Mahnung);
-  if (kunde == 16 && gruppe.International) {
+  if (kunde == kKundeLichtspiel && gruppe.International) {
     const QString name =
         gruppe.VerleihlandID > 2 ? QStringLiteral("ÜbertragungAGBsIntl") : QStringLiteral("ÜbertragungAGBs");
     const QString temp = NewTempFileName();
@@ -359,7 +363,7 @@ bool TDruckjobVersand::SendeGruppe(const TDruckjobVersandAuftrag& auftrag, TGrup
   }
   QString body = mahnung ? QString() : gruppe.Body + QStringLiteral("\r\n") + kTrennlinie;
   QString betreff = gruppe.Betreff;
-  if (kunde != 4 && kunde != 25)
+  if (kunde != kKundeKinoweltSued && kunde != kKundeIsarfilm)
     betreff += mitXml ? QStringLiteral(" (PDF/XML)") : QStringLiteral(" (PDF)");
   const bool gesendet = SendDocumentMail(gruppe.VerleihID, gruppe.To, gruppe.CC, gruppe.BCC, betreff, body,
                                          gruppe.Anhang, mitXml ? gruppe.Xml : QString(), gruppe.Buchhaltung);

@@ -109,12 +109,8 @@ void TSonderdruckForm::OKButtonClick()
   const int empfaenger = fUi->EmpfaengerRadioGroup->ItemIndex() == 1 ? TBEmpfaengerBetreiber : TBEmpfaengerTheater;
   const bool spool = fUi->HinzufuegenCheckBox->isEnabled() && fUi->HinzufuegenCheckBox->isChecked();
   const bool alle = fUi->AnwendenRadioGroup->ItemIndex() == 1;
-  std::unique_ptr<TTBDruckenFormV4> eigenes;
-  TTBDruckenFormV4* druck = TTBDruckenFormV4::Instance();
-  if (!druck) {
-    eigenes = std::make_unique<TTBDruckenFormV4>(this);
-    druck = eigenes.get();
-  }
+  // the print window made for this run hosts the progress of the special print
+  auto druck = std::make_unique<TTBDruckenFormV4>(this);
   try {
     if (fUi->AnwendenRadioGroup->isEnabled() && (alle || IstRechnungspfad(art))) {
       if (alle && !SonderdruckAnzahlFehler(fEinsaetze.size()).isEmpty()) {
@@ -139,7 +135,7 @@ void TSonderdruckForm::OKButtonClick()
                                                  + QLatin1Char(')'),
                                              static_cast<noxDruckart>(art));
       } else {
-        AlleEinsaetze(art, empfaenger, spool);
+        AlleEinsaetze(*druck, art, empfaenger, spool);
       }
     } else {
       druck->Sonderdruck(fAktEinsatzID, empfaenger, static_cast<noxDruckart>(art), Versandart(fAktEinsatzID), spool);
@@ -147,15 +143,14 @@ void TSonderdruckForm::OKButtonClick()
   } catch (const std::exception& error) {
     noxFormServices().ShowDatabaseError(QString(), error);
   }
-  eigenes.reset();
+  druck.reset();
   QCoreApplication::processEvents();
   fUi->HinzufuegenCheckBox->setChecked(false);
   Aktualisieren();
 }
 
-void TSonderdruckForm::AlleEinsaetze(int art, int empfaenger, bool spool)
+void TSonderdruckForm::AlleEinsaetze(TTBDruckenFormV4& druck, int art, int empfaenger, bool spool)
 {
-  TTBDruckenFormV4* druck = TTBDruckenFormV4::Instance();
   for (const TSonderdruckEinsatz& einsatz : std::as_const(fEinsaetze)) {
     int kind = art;
     if (einsatz.TBStatus == 0 && art != static_cast<int>(noxDruckart::Storno)
@@ -164,8 +159,8 @@ void TSonderdruckForm::AlleEinsaetze(int art, int empfaenger, bool spool)
                                           + ArtCaption() + QStringLiteral(" erzeugt werden?"),
                                       QStringLiteral("Sonderdruck")))
       kind = static_cast<int>(noxDruckart::Storno);
-    druck->Sonderdruck(einsatz.EinsatzID, empfaenger, static_cast<noxDruckart>(kind), Versandart(einsatz.EinsatzID),
-                       spool);
+    druck.Sonderdruck(einsatz.EinsatzID, empfaenger, static_cast<noxDruckart>(kind), Versandart(einsatz.EinsatzID),
+                      spool);
   }
 }
 

@@ -23,6 +23,8 @@ struct TSonderdruckEinsatz
   QString TBAnzeige;
 };
 
+class TTBDruckenFormV4;
+
 class TSonderdruckForm : public QDialog
 {
   Q_OBJECT
@@ -49,7 +51,7 @@ private:
   int Art() const;
   QString ArtCaption() const;
   int Versandart(int einsatzID) const;
-  void AlleEinsaetze(int art, int empfaenger, bool spool);
+  void AlleEinsaetze(TTBDruckenFormV4& druck, int art, int empfaenger, bool spool);
 
   std::unique_ptr<Ui::SonderdruckForm> fUi;
   int fAktEinsatzID = 0;

@@ -37,8 +37,6 @@
 
 namespace {
 
-TTBDruckenFormV4* gInstance = nullptr;
-
 constexpr int kArtRole = Qt::UserRole + 1;
 constexpr int kVersandartRole = Qt::UserRole + 2;
 constexpr int kDruckdatumRole = Qt::UserRole + 3;
@@ -140,13 +138,10 @@ TTBDruckenFormV4::TTBDruckenFormV4(QWidget* parent)
   fListeSQL = TBDruckListeStartSQL();
   setMinimumSize(1240, 600);
   Verbinden();
-  gInstance = this;
 }
 
 TTBDruckenFormV4::~TTBDruckenFormV4()
 {
-  if (gInstance == this)
-    gInstance = nullptr;
   // The debug list outlives the window only when it grew; a failed save loses nothing else.
   if (LeerTBList.size() > LeerTBListCount && QDir().mkpath(QFileInfo(LeerTBListFileName).absolutePath())) {
     QFile datei(LeerTBListFileName);
@@ -156,11 +151,6 @@ TTBDruckenFormV4::~TTBDruckenFormV4()
         out << zeile << '\n';
     }
   }
-}
-
-TTBDruckenFormV4* TTBDruckenFormV4::Instance()
-{
-  return gInstance;
 }
 
 void TTBDruckenFormV4::Verbinden()
@@ -605,12 +595,7 @@ int TTBDruckenFormV4::Sonderdruck(int aEinsatzID, int aTBEmpfaenger, noxDruckart
 
 void ShowTBDruckenForm(int aktEinsatzID, QWidget* parent)
 {
-  std::unique_ptr<TTBDruckenFormV4> eigenes;
-  TTBDruckenFormV4* form = TTBDruckenFormV4::Instance();
-  if (!form) {
-    eigenes = std::make_unique<TTBDruckenFormV4>(parent);
-    form = eigenes.get();
-  }
-  form->AktEinsatzID = aktEinsatzID;
-  form->exec();
+  TTBDruckenFormV4 form(parent);
+  form.AktEinsatzID = aktEinsatzID;
+  form.exec();
 }

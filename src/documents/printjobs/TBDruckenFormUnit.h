@@ -43,10 +43,6 @@ public:
   explicit TTBDruckenFormV4(QWidget* parent = nullptr);
   ~TTBDruckenFormV4() override;
 
-  // The one instance while it exists (the engagement window's print action and the special print
-  // share it).
-  static TTBDruckenFormV4* Instance();
-
   int AktEinsatzID = 0;
   QString FilterSQL;
   // Failed renderings, kept in the user data folder for the support.

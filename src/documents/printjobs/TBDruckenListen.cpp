@@ -2,6 +2,7 @@
 
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/util/noxKunden.h"
 #include "shell/DatabaseErrorUnit.h"
 
 #include <QtCore/QDateTime>
@@ -101,7 +102,7 @@ QString LaufArtText(int art, int kundennummer)
   static const char* const texte[] = {
       "TB Gross",  "TB Klein",    "Abrechnungskorr.", "Terminänderung", "Storno",  "???",
       "Festpreis", "Verzugszins", "Rechnung",         "Schätzrechnung", "Mahnung", "Stornorechnung"};
-  if (art == kMahnung && kundennummer == 17)
+  if (art == kMahnung && kundennummer == kKundeMainfilm)
     return QStringLiteral("Erinnerung");
   if (art < 0 || art > 11)
     return QString::number(art);

@@ -183,8 +183,9 @@ bool TTBForm::DesignReport(const QString& InFilename, const QString& aSQL)
     OpenTBQuery(QString());
     TReport report = TReport::FromFile(InFilename);
     AddDatasets(report);
-    // TODO(report designer, tools issue): open the designer over these datasets, restricted for
-    // users who are not administrators (TReportForm::DesignerRestricted), and save the template back
+    // The report form's designer works over these datasets, restricted for users who are not
+    // administrators (TReportForm::DesignerRestricted), and saves the template back; while there
+    // is no designer the report form says that it is not available.
     return TReportForm().DesignReport(InFilename,
                                       QFileInfo(InFilename).dir().filePath(QStringLiteral("Vorlagen/Internal")));
   } catch (const std::exception& e) {

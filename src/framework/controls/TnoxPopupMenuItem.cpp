@@ -1,4 +1,5 @@
 #include "framework/controls/TnoxPopupMenuItem.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSettings>
@@ -23,7 +24,7 @@ TnoxPopupMenuItem::TnoxPopupMenuItem(int offset, QWidget* parent) : QWidget(pare
 
 int TnoxPopupMenuItem::ReadPopupMenuOffset()
 {
-  const QSettings settings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"));
+  const QSettings settings = ProgramSettings();
   const QVariant stored = settings.value(QStringLiteral("Einstellungen/PopupMenuOffset"));
   if (!stored.isValid())
     return 3;

@@ -2,6 +2,7 @@
 
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxCoreServices.h"
+#include "framework/util/noxKunden.h"
 #include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QByteArray>
@@ -11,8 +12,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kCustomerPluginNumber = 7;
 
 std::unique_ptr<QLibrary>& CustomerLibrary()
 {
@@ -36,7 +35,7 @@ void ShowCustomerPluginMissing()
 bool LoadCustomerPlugin()
 {
   UnloadCustomerPlugin();
-  if (noxGlobals->noxKundennummer() != kCustomerPluginNumber)
+  if (noxGlobals->noxKundennummer() != kKundeRheinfilm)
     return true;
   auto library = std::make_unique<QLibrary>(QStringLiteral("noxZRCB5"));
   using TInit = void (*)(int, const char*, const char*, const char*, const char*, const char*);

@@ -7,7 +7,6 @@
 #include "framework/controls/TnoxPopupMenu.h"
 #include "framework/controls/TnoxPopupMenuItem.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
@@ -327,8 +326,7 @@ void TnoxDisplayBasisForm::KategorieBearbeitenActionExecute()
   }
   const std::optional<TKategorieZuordnung> result = dialog(ID, KategoriengruppeID, this);
   if (result) {
-    KategorieDeleteSQL = result->DeleteSQL;
-    KategorieInsertSQL = result->InsertSQL;
+    KategorieAenderung = *result;
     if (KategorieWiederholenButton)
       KategorieWiederholenButton->setToolTip(result->HintString);
     KategorieWiederholenAction->SetEnabled(true);
@@ -340,15 +338,7 @@ void TnoxDisplayBasisForm::KategorieWiederholenActionExecute()
 {
   // Both statements or neither: a failing insert must not leave the record without its categories.
   try {
-    TTransactionScope transaction;
-    for (const QString& statement : {KategorieDeleteSQL, KategorieInsertSQL}) {
-      if (statement.trimmed().isEmpty())
-        continue;
-      QString sql = statement;
-      sql.replace(QStringLiteral(":ZuordnungID"), QStringLiteral("?"), Qt::CaseInsensitive);
-      noxGlobals->Run(sql, QVariantList(sql.count(QLatin1Char('?')), ID));
-    }
-    transaction.Commit();
+    KategorieZuordnungSchreiben(KategorieAenderung, ID);
   } catch (const std::exception& e) {
     ShowDatabaseError(e);
   }

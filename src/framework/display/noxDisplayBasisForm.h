@@ -62,8 +62,8 @@ public:
   // ---- categories ---------------------------------------------------------------------------
   int KategoriengruppeID = 0;
   int ID = 0;
-  QString KategorieDeleteSQL;
-  QString KategorieInsertSQL;
+  // The last confirmed category change, which "Wiederholen" writes for the current record.
+  TKategorieZuordnung KategorieAenderung;
   QPointer<QWidget> ActiveKategorieDisplayFrame;
   // Puts a new category frame at the top of `host` and makes it the active one (nothing without
   // a factory or host).

@@ -3,6 +3,7 @@
 // one-line category frame. The shell installs both at start; until then category editing says
 // that it is not yet available and no frame is shown.
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <functional>
@@ -10,14 +11,20 @@
 
 class QWidget;
 
-// What the category assignment dialog hands back after OK: the statements of the confirmed change
-// (each with the parameter :ZuordnungID) and the two-line summary.
+// What the category assignment dialog hands back after OK: the confirmed change as the ids of the
+// categories unticked and newly ticked, and the two-line summary. A list window repeats it on
+// another record through KategorieZuordnungSchreiben.
 struct TKategorieZuordnung
 {
-  QString DeleteSQL;
-  QString InsertSQL;
+  QList<int> Abgewaehlt;
+  QList<int> Angewaehlt;
   QString HintString;
 };
+
+// Writes the change for the record `zuordnungID`, both parts or neither: the unticked and the
+// newly ticked categories are removed (so the insert never meets an existing row), the newly
+// ticked ones added. Raises when the database refuses.
+void KategorieZuordnungSchreiben(const TKategorieZuordnung& aenderung, int zuordnungID);
 
 struct TnoxDisplayServices
 {

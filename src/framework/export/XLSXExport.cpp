@@ -3,6 +3,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/export/XLSXSettings.h"
+#include "framework/util/noxMetaTypes.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QDateTime>
@@ -22,13 +23,9 @@ enum class TColumnKind { Text, Integer, Float, Date, DateTime };
 
 TColumnKind KindOf(const QSqlField& field)
 {
+  if (IsIntegerType(field.metaType().id()))
+    return TColumnKind::Integer;
   switch (field.metaType().id()) {
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::LongLong:
-  case QMetaType::ULongLong:
-  case QMetaType::Short:
-  case QMetaType::UShort: return TColumnKind::Integer;
   case QMetaType::Double:
   case QMetaType::Float: return TColumnKind::Float;
   case QMetaType::QDate: return TColumnKind::Date;

@@ -35,9 +35,7 @@ TListSearchFrame::TListSearchFrame(QWidget* parent)
   connect(fTimer, &QTimer::timeout, this, [this] { TimerTick(); });
   connect(fUi->HelpButton, &QToolButton::clicked, this, [] {
     // The manual's address is configuration of the installation.
-    const QString url = QSettings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"))
-                            .value(QStringLiteral("Einstellungen/HandbuchURL"))
-                            .toString();
+    const QString url = ProgramSettings().value(QStringLiteral("Einstellungen/HandbuchURL")).toString();
     if (!url.isEmpty())
       QDesktopServices::openUrl(QUrl(url));
   });

@@ -1,6 +1,7 @@
 #include "framework/forms/noxFormPosition.h"
 
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QSettings>
 #include <QtGui/QGuiApplication>
@@ -49,7 +50,7 @@ void WritePair(const QString& formName, const char* firstSuffix, int first, cons
 {
   if (!SavingPositions())
     return;
-  QSettings settings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"));
+  QSettings settings = ProgramSettings();
   settings.setValue(Key(formName, firstSuffix), first);
   settings.setValue(Key(formName, secondSuffix), second);
 }
@@ -60,7 +61,7 @@ void LoadFormPosition(const QString& formName, int& left, int& top)
 {
   left = -1;
   top = -1;
-  const QSettings settings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"));
+  const QSettings settings = ProgramSettings();
   const QSize screen = ScreenSize();
   if (settings.contains(Key(formName, "_Left")))
     left = Reachable(ReadInt(settings, Key(formName, "_Left")), screen.width());
@@ -75,7 +76,7 @@ void SaveFormPosition(const QString& formName, int left, int top)
 
 void LoadFormSize(const QString& formName, int& width, int& height)
 {
-  const QSettings settings(QStringLiteral("Brasko"), QStringLiteral("Mirandol"));
+  const QSettings settings = ProgramSettings();
   width = ReadInt(settings, Key(formName, "_Width"));
   height = ReadInt(settings, Key(formName, "_Height"));
 }

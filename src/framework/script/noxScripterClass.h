@@ -41,7 +41,7 @@ public:
 
   bool Handled = false;
 
-  // Registers the report temp-table builders behind the script functions; each issue that builds
+  // Registers the report temp-table builders behind the script functions; each area that builds
   // one passes it here, and members left empty keep what was registered before.
   static void SetTempTableBuilders(const TnoxScriptServices& builders);
 

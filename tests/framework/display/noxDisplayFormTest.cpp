@@ -269,17 +269,11 @@ TEST_F(TDisplayFormTest, CategoryAssignmentIsRepeatedOnSeveralRows)
       QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES ('rot', 2) RETURNING KategorieID"));
   const int alt = ExecSQLInt(
       QStringLiteral("INSERT INTO Kategorie (Kategorie, KategorienGruppeID) VALUES ('alt', 2) RETURNING KategorieID"));
-  const QString deleteSql =
-      QStringLiteral("DELETE FROM KategorieZuordnung WHERE ZuordnungID = :ZuordnungID AND KategorieID IN "
-                     "(SELECT KategorieID FROM Kategorie WHERE KategorienGruppeID = 2)");
-  QString insertSql = QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) "
-                                     "SELECT %1, :ZuordnungID")
-                          .arg(rot);
   noxDisplayServices().KategorieDialog = [&](int id, int gruppe, QWidget*) -> std::optional<TKategorieZuordnung> {
     EXPECT_EQ(gruppe, 2);
     ExecSQLCommand(QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) VALUES (?, ?)"),
                    {rot, id});
-    return TKategorieZuordnung{deleteSql, insertSql, QStringLiteral("rot\n")};
+    return TKategorieZuordnung{{alt}, {rot}, QStringLiteral("rot\n")};
   };
   const QList<int> ids{Form->ListModel().ID(0), Form->ListModel().ID(1), Form->ListModel().ID(2)};
   Form->SelectListItem(ids[0]);
@@ -303,8 +297,11 @@ TEST_F(TDisplayFormTest, CategoryAssignmentIsRepeatedOnSeveralRows)
     EXPECT_EQ(categories(id), QStringLiteral("rot")) << id;
 
   // a failing insert leaves the record's categories as they were
-  Form->KategorieInsertSQL =
-      QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID) SELECT -1, :ZuordnungID");
+  ExecSQLCommand(QStringLiteral("CREATE FUNCTION test_verweigert() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$$ BEGIN RAISE EXCEPTION 'verweigert'; END $$"));
+  ExecSQLCommand(QStringLiteral("CREATE TRIGGER verweigert BEFORE INSERT ON KategorieZuordnung FOR EACH ROW "
+                                "WHEN (NEW.ZuordnungID = %1) EXECUTE FUNCTION test_verweigert()")
+                     .arg(ids[1]));
   Form->SelectListItem(ids[1]);
   Form->KategorieWiederholenAction->trigger();
   EXPECT_EQ(Messages.size(), 1);

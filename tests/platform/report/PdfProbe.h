@@ -96,11 +96,3 @@ inline double InkShare(const QImage& image, QRect area = {})
         ++ink;
   return static_cast<double>(ink) / (static_cast<double>(area.width()) * area.height());
 }
-
-// Kept for the developer's eye: /work/briefs/shots/<name>.png when that folder exists.
-inline void KeepShot(const QImage& image, const QString& name)
-{
-  const QDir shots(QStringLiteral("/work/briefs/shots"));
-  if (shots.exists())
-    image.save(shots.filePath(name + QStringLiteral(".png")));
-}

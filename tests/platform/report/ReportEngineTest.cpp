@@ -5,6 +5,7 @@
 
 #include "platform/report/PdfProbe.h"
 #include "platform/report/Report.h"
+#include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +232,7 @@ TEST(ReportEngine, LongGroupedListRepeatsItsHeaderKeepsGroupsTogetherAndSums)
     EXPECT_TRUE(text.contains(QStringLiteral("%3 Zeilen Summe %1: %2").arg(ort, shown(sum)).arg(counts[ort])))
         << ort.toStdString() << " " << shown(sum).toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("Gesamt: ") + shown(total))) << shown(total).toStdString();
-  KeepShot(PdfPageImage(pdf, 2, 60), QStringLiteral("repengine-liste-seite2"));
+  KeepScreenshot(PdfPageImage(pdf, 2, 60), QStringLiteral("repengine-liste-seite2.png"));
 }
 
 TEST(ReportEngine, TwoPageListCountsItsPagesInTheFooter)
@@ -342,7 +343,7 @@ TEST(ReportEngine, DetailRowsFollowTheMasterRowCallbackWithTheirOwnSums)
   EXPECT_EQ(calls,
             (QStringList{QStringLiteral("Rechnung0"), QStringLiteral("Rechnung1"), QStringLiteral("Rechnung2"),
                          QStringLiteral("Rechnung0"), QStringLiteral("Rechnung1"), QStringLiteral("Rechnung2")}));
-  KeepShot(PdfPageImage(pdf, 1, 72), QStringLiteral("repengine-rechnungen"));
+  KeepScreenshot(PdfPageImage(pdf, 1, 72), QStringLiteral("repengine-rechnungen.png"));
   QStringList lines;
   for (const QString& line : PdfText(pdf).split(QLatin1Char('\n')))
     if (!line.trimmed().isEmpty())
@@ -454,7 +455,7 @@ TEST(ReportEngine, PageImageAndPdfShowTextLinesAndTheLogoOfAField)
   ASSERT_EQ(report.PageCount(), 1);
   const QImage page = report.RenderPage(0, 72);
   EXPECT_EQ(page.size(), QSize(595, 842));
-  KeepShot(page, QStringLiteral("repengine-logo-vorschau"));
+  KeepScreenshot(page, QStringLiteral("repengine-logo-vorschau.png"));
   // logo box: 15 + 130 mm from the left, 15 mm from the top; the logo's blue fills most of it
   const double px = 72 / 25.4;
   const QRect logoBox(qRound(150 * px), qRound(20 * px), qRound(40 * px), qRound(15 * px));
@@ -466,7 +467,7 @@ TEST(ReportEngine, PageImageAndPdfShowTextLinesAndTheLogoOfAField)
   report.ExportPdf(pdf);
   const QImage printed = PdfPageImage(pdf, 1, 72);
   EXPECT_GT(InkShare(printed, logoBox), 0.5);
-  KeepShot(printed, QStringLiteral("repengine-logo-pdf"));
+  KeepScreenshot(printed, QStringLiteral("repengine-logo-pdf.png"));
   const QString text = PdfText(pdf);
   EXPECT_TRUE(text.contains(QStringLiteral("verloren geht."))) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("unsichtbar")));

@@ -1,0 +1,23 @@
+#pragma once
+// What kind of value a database column or a variant holds, by its Qt type id.
+
+#include <QtCore/QMetaType>
+
+// Whole numbers of every width, signed or not (characters counted as numbers).
+inline bool IsIntegerType(int typeId)
+{
+  switch (typeId) {
+  case QMetaType::Char:
+  case QMetaType::SChar:
+  case QMetaType::UChar:
+  case QMetaType::Short:
+  case QMetaType::UShort:
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::Long:
+  case QMetaType::ULong:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong: return true;
+  default: return false;
+  }
+}
