@@ -12,7 +12,6 @@
 
 #include <memory>
 
-namespace Ui {
 // What the key period dialog remembers of the last new key and offers for the next one: its number
 // of weeks (0: no new key saved yet), whether keys are to be exported, and the validity kind. Every
 // new session starts it afresh.
@@ -24,6 +23,7 @@ struct TKDMDialogMerker
 };
 inline TnoxSessionMemory<TKDMDialogMerker> KDMDialogMerker;
 
+namespace Ui {
 class KDMDatenPanel;
 } // namespace Ui
 

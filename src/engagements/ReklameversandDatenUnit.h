@@ -13,7 +13,6 @@
 
 #include <memory>
 
-namespace Ui {
 // What the advertising dispatch dialog remembers of the last entry for the next, for the session:
 // each value only while its field was marked to be kept (-1 or an invalid date: not kept).
 struct TReklameMerker
@@ -27,6 +26,7 @@ struct TReklameMerker
 };
 inline TnoxSessionMemory<TReklameMerker> ReklameMerker;
 
+namespace Ui {
 class ReklameversandDatenPanel;
 } // namespace Ui
 class QToolButton;
