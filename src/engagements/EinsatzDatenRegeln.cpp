@@ -1,6 +1,6 @@
 #include "engagements/EinsatzDatenRegeln.h"
 
-#include "framework/forms/noxDatenBasisForm.h"
+#include "framework/forms/noxBearbeitungsModus.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/ProlongationUnit.h"
@@ -41,11 +41,11 @@ QDate GetippterTermin(const QString& text, const QDate& heute)
   }
 }
 
-TDruckZustand DruckZustand(int reStatus, double lmSatz, const QList<TDruckJob>& jobsNeuesteZuerst)
+TDruckZustand DruckZustand(int reStatus, const TnoxSatz& lmSatz, const QList<TDruckJob>& jobsNeuesteZuerst)
 {
   TDruckZustand zustand;
   zustand.ReStatus = reStatus;
-  zustand.Festpreis = lmSatz == 0;
+  zustand.Festpreis = lmSatz == TnoxSatz();
   if (reStatus != 0) {
     zustand.Gedruckt = true;
     zustand.RechnungGedruckt = true;
@@ -118,35 +118,43 @@ TAbgaben Kunde7Abgaben(const QString& mindestspielzeit, int modus)
   if (!ok)
     return abgaben;
   if (modus == bmNeuaufnahme || modus == bmKlonung)
-    abgaben.Reklame = tage <= 0 ? 0.0 : tage > 7 ? 7.5 : 5.0;
-  abgaben.Spio = 0.75;
+    abgaben.Reklame = TnoxBetrag::FromCents(tage <= 0 ? 0 : tage > 7 ? 750 : 500);
+  abgaben.Spio = TnoxBetrag::FromCents(75);
   return abgaben;
 }
 
-std::optional<double> DeutscheZahl(const QString& text)
+std::optional<TnoxDezimal> DeutscheZahl(const QString& text)
 {
   const QString t = text.trimmed();
   if (t.isEmpty())
     return std::nullopt;
+  // the locale decides what counts as a German number (group points only where they belong); the
+  // value is then read from the digits themselves, never through a double
   bool ok = false;
-  const double wert = QLocale(QLocale::German, QLocale::Germany).toDouble(t, &ok);
-  if (ok)
-    return wert;
-  return std::nullopt;
+  QLocale(QLocale::German, QLocale::Germany).toDouble(t, &ok);
+  if (!ok)
+    return std::nullopt;
+  QString punkt = t;
+  punkt.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+  try {
+    return TnoxDezimal::FromText(punkt);
+  } catch (const ENoxError&) {
+    return std::nullopt;
+  }
 }
 
-QString ZahlText(double value, const QString& format)
+QString ZahlText(const TnoxDezimal& value, const QString& format)
 {
   const QLocale deutsch(QLocale::German, QLocale::Germany);
   if (format == QLatin1String("0.0#")) {
-    QString text = deutsch.toString(value, 'f', 2);
+    QString text = value.AtStellen(2).ToLocaleText(deutsch);
     if (text.endsWith(QLatin1Char('0')))
       text.chop(1);
     return text;
   }
   if (format == QLatin1String("0.0"))
-    return deutsch.toString(value, 'f', 1);
-  return deutsch.toString(value, 'f', 2);
+    return value.AtStellen(1).ToLocaleText(deutsch);
+  return value.AtStellen(2).ToLocaleText(deutsch);
 }
 
 } // namespace EinsatzDaten

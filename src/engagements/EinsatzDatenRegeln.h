@@ -3,6 +3,8 @@
 // of a typed start, the printed state of a row and what it locks, the automatic-prolongation
 // notice and the customer rules for advertising and SPIO. The dialog applies what these return.
 
+#include "framework/util/noxBetrag.h"
+
 #include <QtCore/QDate>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -44,7 +46,7 @@ struct TDruckJob
 
 // From the invoice state, the rate and the row's jobs, newest first. A newest job that is a
 // cancellation leaves nothing printed; otherwise the newest confirmation (kind 0, 1 or 6) decides.
-TDruckZustand DruckZustand(int reStatus, double lmSatz, const QList<TDruckJob>& jobsNeuesteZuerst);
+TDruckZustand DruckZustand(int reStatus, const TnoxSatz& lmSatz, const QList<TDruckJob>& jobsNeuesteZuerst);
 
 // Controls that the printed state may lock in edit mode.
 enum TSperrControl : unsigned {
@@ -85,14 +87,15 @@ int AutoProlongationAnzahl(int modus, int tbWoche, int mindestspielzeit, const Q
 // nothing when the text is no integer.
 struct TAbgaben
 {
-  std::optional<double> Reklame;
-  std::optional<double> Spio;
+  std::optional<TnoxBetrag> Reklame;
+  std::optional<TnoxBetrag> Spio;
 };
 TAbgaben Kunde7Abgaben(const QString& mindestspielzeit, int modus);
 
-// A German number ("1.234,5", "100,5"); nullopt when the text is none.
-std::optional<double> DeutscheZahl(const QString& text);
-// A number as the dialog shows it: `format` "0.00" gives two decimals, "0.0#" one or two.
-QString ZahlText(double value, const QString& format);
+// A German number ("1.234,5", "100,5"), exactly as typed; nullopt when the text is none.
+std::optional<TnoxDezimal> DeutscheZahl(const QString& text);
+// A number as the dialog shows it: `format` "0.00" gives two decimals, "0.0#" one or two, "0.0"
+// one; rounded half away from zero.
+QString ZahlText(const TnoxDezimal& value, const QString& format);
 
 } // namespace EinsatzDaten

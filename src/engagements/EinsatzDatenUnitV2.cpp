@@ -29,6 +29,13 @@ namespace {
 
 const QString kDatum = QStringLiteral("dd.MM.yyyy");
 
+// The amount in the first column of the first row; 0 without a row.
+TnoxBetrag Betrag(const QString& sql, const QVariantList& params)
+{
+  QSqlQuery query = OpenSQL(sql, params);
+  return query.next() ? TnoxBetrag::FromVariant(query.value(0)) : TnoxBetrag();
+}
+
 QString Wochentag(const QDate& datum)
 {
   return datum.isValid() ? QLocale(QLocale::German, QLocale::Germany).toString(datum, QStringLiteral("ddd"))
@@ -234,7 +241,7 @@ void TEinsatzDatenFormV2::LadeDruckZustand()
                       {ID()});
   while (query.next())
     jobs.append({query.value(1).toInt(), query.value(2).toInt() == 1});
-  fDruck = DruckZustand(Wert("ReStatus").toInt(), Wert("LMSatz").toDouble(), jobs);
+  fDruck = DruckZustand(Wert("ReStatus").toInt(), TnoxSatz::FromVariant(Wert("LMSatz")), jobs);
 }
 
 void TEinsatzDatenFormV2::FilmUndLandListen()
@@ -287,9 +294,14 @@ void TEinsatzDatenFormV2::FilmUndLandListen()
   InfoPanels();
 }
 
-void TEinsatzDatenFormV2::SetzeBetrag(TnoxEdit* edit, double wert, const char* format)
+void TEinsatzDatenFormV2::SetzeBetrag(TnoxEdit* edit, const TnoxBetrag& wert)
 {
-  edit->setText(ZahlText(wert, QString::fromLatin1(format)));
+  edit->setText(ZahlText(wert.ToDezimal(), QStringLiteral("0.00")));
+}
+
+void TEinsatzDatenFormV2::SetzeSatz(TnoxEdit* edit, const TnoxSatz& satz)
+{
+  edit->setText(ZahlText(satz.ToDezimal().Shifted(2), QStringLiteral("0.0#")));
 }
 
 void TEinsatzDatenFormV2::TerminAnzeigen(const QDate& von, const QDate& bis)
@@ -338,10 +350,10 @@ void TEinsatzDatenFormV2::ModusNeu()
 void TEinsatzDatenFormV2::ModusProlongation()
 {
   TitelLabel()->setText(QStringLiteral("Prolongation: ") + Wert("TBAnzeige").toString());
-  SetzeBetrag(fUi->XLMGarantieEdit, 0);
-  SetzeBetrag(fUi->XReklameEdit, 0);
-  SetzeBetrag(fUi->XFrachtEdit, 0);
-  SetzeBetrag(fUi->XSPIOEdit, Wert("Spio").toDouble());
+  SetzeBetrag(fUi->XLMGarantieEdit, TnoxBetrag());
+  SetzeBetrag(fUi->XReklameEdit, TnoxBetrag());
+  SetzeBetrag(fUi->XFrachtEdit, TnoxBetrag());
+  SetzeBetrag(fUi->XSPIOEdit, TnoxBetrag::FromVariant(Wert("Spio")));
   fUi->XNotizEdit->clear();
   fUi->XVersandnotizEdit->clear();
   fUi->XRuecknotizEdit->clear();
@@ -364,9 +376,8 @@ void TEinsatzDatenFormV2::ModusProlongation()
   fUi->XVorfuehrungGesperrtCheckBox->setChecked(Wert("VorfuehrungGesperrt").toInt() == 1);
   fUi->XHatReklameCheckBox->setChecked(false);
   Freigaben();
-  SetzeBetrag(fUi->XLMSatzEdit,
-              GetFilmLeihmietsatz(Wert("FilmID").toInt(), Wert("TBWoche").toInt() + 1, Wert("LMSatz").toDouble()) * 100,
-              "0.0#");
+  SetzeSatz(fUi->XLMSatzEdit, GetFilmLeihmietsatz(Wert("FilmID").toInt(), Wert("TBWoche").toInt() + 1,
+                                                  TnoxSatz::FromVariant(Wert("LMSatz"))));
   fUi->XEDeliveryCheckBox->setEnabled(false);
   fUi->XEDeliveryCheckBox->setChecked(eDeliveryOverride);
   fUi->XInVersandlisteCheckBox->setText(QStringLiteral("Prolongation In Versandliste anzeigen"));
@@ -379,11 +390,11 @@ void TEinsatzDatenFormV2::ModusProlongation()
 // The stored terms of the engagement in their controls (clone and edit start from them).
 void TEinsatzDatenFormV2::ZeigeKonditionen()
 {
-  SetzeBetrag(fUi->XLMSatzEdit, Wert("LMSatz").toDouble() * 100, "0.0#");
-  SetzeBetrag(fUi->XLMGarantieEdit, Wert("LMGarantie").toDouble());
-  SetzeBetrag(fUi->XReklameEdit, Wert("Reklame").toDouble());
-  SetzeBetrag(fUi->XFrachtEdit, Wert("Fracht").toDouble());
-  SetzeBetrag(fUi->XSPIOEdit, Wert("Spio").toDouble());
+  SetzeSatz(fUi->XLMSatzEdit, TnoxSatz::FromVariant(Wert("LMSatz")));
+  SetzeBetrag(fUi->XLMGarantieEdit, TnoxBetrag::FromVariant(Wert("LMGarantie")));
+  SetzeBetrag(fUi->XReklameEdit, TnoxBetrag::FromVariant(Wert("Reklame")));
+  SetzeBetrag(fUi->XFrachtEdit, TnoxBetrag::FromVariant(Wert("Fracht")));
+  SetzeBetrag(fUi->XSPIOEdit, TnoxBetrag::FromVariant(Wert("Spio")));
   fUi->XSpieltageEdit->setText(Wert("Mindestspielzeit").toString());
   fUi->XVorstellungenEdit->setText(Wert("VorstellungenTag").toString());
   fUi->XAnzahlTrailerEdit->setText(Wert("AnzahlTrailer").toString());
@@ -419,16 +430,16 @@ void TEinsatzDatenFormV2::ModusKlonen()
       noxFormServices().ShowMessage(QStringLiteral("Sie kopieren eine Prolongation.\n\r\n\rWerte für Leihmiete, "
                                                    "Garantie, Nebenkosten u.Ä. werden auf Woche 1 initialisiert"));
       QSqlQuery woche1 =
-          noxGlobals->Run(QStringLiteral("SELECT LMSatz*100, LMGarantie, Mindestspielzeit, Fracht, Reklame, SPIO, "
+          noxGlobals->Run(QStringLiteral("SELECT LMSatz, LMGarantie, Mindestspielzeit, Fracht, Reklame, SPIO, "
                                          "VorstellungenTag FROM qryEinsatz WHERE EinsatzID = ?"),
                           {erste});
       if (woche1.next()) {
-        SetzeBetrag(fUi->XLMSatzEdit, woche1.value(0).toDouble(), "0.0#");
-        SetzeBetrag(fUi->XLMGarantieEdit, woche1.value(1).toDouble());
+        SetzeSatz(fUi->XLMSatzEdit, TnoxSatz::FromVariant(woche1.value(0)));
+        SetzeBetrag(fUi->XLMGarantieEdit, TnoxBetrag::FromVariant(woche1.value(1)));
         fUi->XSpieltageEdit->setText(woche1.value(2).toString());
-        SetzeBetrag(fUi->XFrachtEdit, woche1.value(3).toDouble());
-        SetzeBetrag(fUi->XReklameEdit, woche1.value(4).toDouble());
-        SetzeBetrag(fUi->XSPIOEdit, woche1.value(5).toDouble());
+        SetzeBetrag(fUi->XFrachtEdit, TnoxBetrag::FromVariant(woche1.value(3)));
+        SetzeBetrag(fUi->XReklameEdit, TnoxBetrag::FromVariant(woche1.value(4)));
+        SetzeBetrag(fUi->XSPIOEdit, TnoxBetrag::FromVariant(woche1.value(5)));
         fUi->XVorstellungenEdit->setText(woche1.value(6).toString());
       }
     }
@@ -616,12 +627,12 @@ void TEinsatzDatenFormV2::LandGewaehlt()
   }
   const int filmID = fUi->XFilmComboBox->ItemKey();
   if (Kunde() == 16 && (Modus() == bmNeuaufnahme || Modus() == bmKlonung) && filmID > 0) {
-    const double pauschale = fLand == 4 ? 50
-                             : fLand == 9 || fLand == 13
-                                 ? 30
-                                 : ExecSQLFloat(QStringLiteral("SELECT COALESCE(ReklamePauschale, "
-                                                               "0) FROM Film WHERE FilmID = ?"),
-                                                {filmID});
+    const TnoxBetrag pauschale = fLand == 4 ? TnoxBetrag::FromCents(5000)
+                                 : fLand == 9 || fLand == 13
+                                     ? TnoxBetrag::FromCents(3000)
+                                     : Betrag(QStringLiteral("SELECT COALESCE(ReklamePauschale, "
+                                                             "0) FROM Film WHERE FilmID = ?"),
+                                              {filmID});
     SetzeBetrag(fUi->XReklameEdit, pauschale);
   }
 }
@@ -660,10 +671,11 @@ void TEinsatzDatenFormV2::FilmGewaehlt()
   int wochen = -1;
   if (film.next()) {
     fUi->XLMMwStComboBox->SetItemKey(film.value(4).toInt() == 1 ? noxGlobals->MwStDefaultID : 0);
-    SetzeBetrag(fUi->XLMSatzEdit, film.value(1).toDouble() * 100, "0.0#");
-    SetzeBetrag(fUi->XLMGarantieEdit, film.value(0).toDouble());
-    if (film.value(2).toDouble() > 0) {
-      FReklameDefault = film.value(2).toDouble();
+    SetzeSatz(fUi->XLMSatzEdit, TnoxSatz::FromVariant(film.value(1)));
+    SetzeBetrag(fUi->XLMGarantieEdit, TnoxBetrag::FromVariant(film.value(0)));
+    const TnoxBetrag reklame = TnoxBetrag::FromVariant(film.value(2));
+    if (reklame > TnoxBetrag()) {
+      FReklameDefault = reklame;
       SetzeBetrag(fUi->XReklameEdit, FReklameDefault);
     }
     wochen = film.value(3).toInt();
@@ -687,20 +699,20 @@ void TEinsatzDatenFormV2::TheaterGewaehlt()
                  {id, theaterID})
              > 0;
     };
-    double garantie = 0;
+    TnoxBetrag garantie;
     if (!kategorie(1002)) {
-      garantie = ExecSQLFloat(QStringLiteral("SELECT Garantie FROM Theater WHERE TheaterID = ?"), {theaterID});
-      if (garantie <= 0)
-        garantie = ExecSQLFloat(QStringLiteral("SELECT COALESCE(LMGarantie, 0) FROM Film WHERE FilmID = ?"),
-                                {fUi->XFilmComboBox->ItemKey()});
+      garantie = Betrag(QStringLiteral("SELECT Garantie FROM Theater WHERE TheaterID = ?"), {theaterID});
+      if (garantie <= TnoxBetrag())
+        garantie = Betrag(QStringLiteral("SELECT COALESCE(LMGarantie, 0) FROM Film WHERE FilmID = ?"),
+                          {fUi->XFilmComboBox->ItemKey()});
     }
     SetzeBetrag(fUi->XLMGarantieEdit, garantie);
     if (kategorie(1001))
-      SetzeBetrag(fUi->XReklameEdit, 0);
+      SetzeBetrag(fUi->XReklameEdit, TnoxBetrag());
     else if (Modus() == bmNeuaufnahme)
       SetzeBetrag(fUi->XReklameEdit, FReklameDefault);
     if (kategorie(1003))
-      SetzeBetrag(fUi->XSPIOEdit, 0);
+      SetzeBetrag(fUi->XSPIOEdit, TnoxBetrag());
     else if (Modus() == bmNeuaufnahme)
       SetzeBetrag(fUi->XSPIOEdit, FSPIODefault);
   }

@@ -37,10 +37,10 @@ public:
   int TBJahr = 0;
   bool eDeliveryOverride = false;
 
-  double FGarantieDefault = 100;
-  double FReklameDefault = 0;
-  double FSPIODefault = 0.75;
-  double FFrachtDefault = 0;
+  TnoxBetrag FGarantieDefault = TnoxBetrag::FromCents(10000);
+  TnoxBetrag FReklameDefault;
+  TnoxBetrag FSPIODefault = TnoxBetrag::FromCents(75);
+  TnoxBetrag FFrachtDefault;
 
   Ui::EinsatzDatenPanel* Panel() const { return fUi.get(); }
   const EinsatzDaten::TDruckZustand& Druck() const { return fDruck; }
@@ -87,7 +87,9 @@ private:
   void SpioRegel(int tage, bool landBeachten);
   void Kunde7Regel();
   void InfoPanels();
-  void SetzeBetrag(TnoxEdit* edit, double wert, const char* format = "0.00");
+  // Amounts with two decimals, rates in percent with one or two.
+  void SetzeBetrag(TnoxEdit* edit, const TnoxBetrag& wert);
+  void SetzeSatz(TnoxEdit* edit, const TnoxSatz& satz);
   void TerminAnzeigen(const QDate& von, const QDate& bis);
   QDate TerminVon() const;
   QDate TerminBis() const;

@@ -3,7 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
-#include "framework/forms/noxDatenBasisForm.h"
+#include "framework/forms/noxBearbeitungsModus.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMessageDialogUnit.h"
 #include "framework/util/noxTypes.h"
@@ -51,6 +51,21 @@ QDate Datum(const QString& text)
   return QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
 }
 
+// A German number typed into an edit as an amount or a rate (its value × 10^power), rounded half
+// away from zero to its places; nullopt when the text is no number or does not fit.
+template <class T>
+std::optional<T> Exakt(const QString& text, int power = 0)
+{
+  const std::optional<TnoxDezimal> wert = DeutscheZahl(text);
+  if (!wert)
+    return std::nullopt;
+  try {
+    return T::FromDezimal(wert->Shifted(power));
+  } catch (const ENoxError&) {
+    return std::nullopt;
+  }
+}
+
 // A strict integer as the edits hold it; the text of the conversion error otherwise.
 std::optional<int> Ganzzahl(const QString& text)
 {
@@ -68,7 +83,7 @@ struct TEinsatzSpeichern::TQuelle
   int TBNr = 0, TBWoche = 0, TBJahr = 0;
   int TheaterID = 0, BetreiberID = 0, TBEmpfaenger = 0, FassungID = 0;
   QDate TerminVon, TerminBis;
-  double LMSatz = 0;
+  TnoxSatz LMSatz;
   QString Seriennotiz, DCPOrderID;
   bool EDeliveryOverride = false;
   TDruckZustand Druck;
@@ -79,7 +94,8 @@ struct TEinsatzSpeichern::TWerte
 {
   QDate Von, Bis, Spielwoche;
   int Land = 0;
-  double LMSatz = 0, Garantie = 0, Reklame = 0, Spio = 0, Fracht = 0;
+  TnoxSatz LMSatz;
+  TnoxBetrag Garantie, Reklame, Spio, Fracht;
   int Mindestspielzeit = 0, VorstellungenTag = 0, AnzahlTrailer = 0;
   TQuelle Quelle;
   TEinsatzStand Geladen; // edit: what the row must still hold when it is written
@@ -126,7 +142,7 @@ void TheaterWarnungen(int theaterID)
       noxFormServices().ShowMessage(QString::fromUtf8(texte[i]));
 }
 
-TDruckZustand LadeDruckZustand(int einsatzID, int reStatus, double lmSatz)
+TDruckZustand LadeDruckZustand(int einsatzID, int reStatus, const TnoxSatz& lmSatz)
 {
   QList<TDruckJob> jobs;
   QSqlQuery query =
@@ -166,7 +182,7 @@ bool TEinsatzSpeichern::Pruefen(TWerte& w)
   const struct
   {
     const QString& Text;
-    double& Wert;
+    TnoxBetrag& Wert;
     const char* Meldung;
     TEinsatzFeld Feld;
   } betraege[] = {{e.LMGarantie, w.Garantie, "Keine gültige Garantie", TEinsatzFeld::Garantie},
@@ -174,10 +190,10 @@ bool TEinsatzSpeichern::Pruefen(TWerte& w)
                   {e.Spio, w.Spio, "Keine gültige SPIO", TEinsatzFeld::Spio},
                   {e.Fracht, w.Fracht, "Keine gültige Fracht", TEinsatzFeld::Fracht}};
   for (const auto& betrag : betraege) {
-    const std::optional<double> wert = DeutscheZahl(betrag.Text);
+    const std::optional<TnoxBetrag> wert = Exakt<TnoxBetrag>(betrag.Text);
     if (!wert)
       return Refuse(QString::fromUtf8(betrag.Meldung), betrag.Feld);
-    betrag.Wert = RoundDecimals(2, *wert);
+    betrag.Wert = *wert;
   }
   w.Von = Datum(e.TerminVon);
   w.Bis = Datum(e.TerminBis);
@@ -204,15 +220,15 @@ bool TEinsatzSpeichern::Pruefen(TWerte& w)
       return Refuse(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(zahl.Text.trimmed()), zahl.Feld);
     zahl.Wert = *wert;
   }
-  const std::optional<double> prozent = DeutscheZahl(e.LMSatz);
-  if (!prozent)
+  const std::optional<TnoxSatz> satz = Exakt<TnoxSatz>(e.LMSatz, -2); // typed in percent
+  if (!satz)
     return Refuse(QStringLiteral("Keine gültige Leihmiete"), TEinsatzFeld::LMSatz);
-  w.LMSatz = RoundDecimals(6, *prozent / 100);
+  w.LMSatz = *satz;
   w.Land = ExecSQL(QStringLiteral("SELECT qryOrt.VerleihlandID Result FROM qryTheater INNER JOIN qryOrt "
                                   "ON qryTheater.OrtID = qryOrt.OrtID WHERE TheaterID = ?"),
                    {e.TheaterID});
   w.Spielwoche = ExecSQLDateTime(QStringLiteral("SELECT dbo.fnSpielwoche(?, ?) Spielwoche"), {w.Von, w.Land}).date();
-  if (w.LMSatz > 1)
+  if (w.LMSatz > TnoxSatz::FromMillionths(1000000))
     return Refuse(QStringLiteral("Leihmiete größer als 100"), TEinsatzFeld::LMSatz);
   return true;
 }
@@ -318,16 +334,6 @@ bool TEinsatzSpeichern::Rueckfragen(TWerte& w)
 
 namespace {
 
-QVariant Zahl2(double wert)
-{
-  return QString::number(RoundDecimals(2, wert), 'f', 2);
-}
-
-QVariant Zahl6(double wert)
-{
-  return QString::number(RoundDecimals(6, wert), 'f', 6);
-}
-
 QVariant TextOderNull(const QString& text)
 {
   return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
@@ -361,12 +367,12 @@ int TEinsatzSpeichern::ZeileSchreiben(TWerte& w)
                                                         {"BetreiberID", betreiberID},
                                                         {"TerminVon", w.Von},
                                                         {"TerminBis", w.Bis},
-                                                        {"LMSatz", Zahl6(w.LMSatz)},
-                                                        {"LMGarantie", Zahl2(w.Garantie)},
+                                                        {"LMSatz", w.LMSatz.ToVariant()},
+                                                        {"LMGarantie", w.Garantie.ToVariant()},
                                                         {"LMMwStID", e.MwStID},
-                                                        {"Spio", Zahl2(w.Spio)},
-                                                        {"Reklame", Zahl2(w.Reklame)},
-                                                        {"Fracht", Zahl2(w.Fracht)},
+                                                        {"Spio", w.Spio.ToVariant()},
+                                                        {"Reklame", w.Reklame.ToVariant()},
+                                                        {"Fracht", w.Fracht.ToVariant()},
                                                         {"Notiz", TextOderNull(e.Notiz.trimmed())},
                                                         {"VorstellungenTag", w.VorstellungenTag},
                                                         {"Mindestspielzeit", w.Mindestspielzeit},
@@ -413,7 +419,8 @@ int TEinsatzSpeichern::ZeileSchreiben(TWerte& w)
         {"TBStatus", 3},
         {"Erstellung", QDate::currentDate()},
         {"TBEmpfaenger", w.Empfaenger},
-        {"Belegdatum", w.LMSatz == 0 ? QVariant(QDate::currentDate()) : QVariant(QMetaType::fromType<QDate>())}});
+        {"Belegdatum",
+         w.LMSatz == TnoxSatz() ? QVariant(QDate::currentDate()) : QVariant(QMetaType::fromType<QDate>())}});
   QStringList marken;
   for (qsizetype i = 0; i < params.size(); ++i)
     marken << QStringLiteral("?");
@@ -473,7 +480,7 @@ void TEinsatzSpeichern::Druckjobs(TWerte& w, TNachCommit& nachher)
   const int id = fEinsatzID;
   const noxDruckart art = static_cast<noxDruckart>(w.Druckart);
   if (NeueZeile(e.Modus)) {
-    if (w.LMSatz == 0)
+    if (w.LMSatz == TnoxSatz())
       FestpreisBuchung(id, true);
     ExecSQLCommand(QStringLiteral(" DELETE FROM TBDruck  WHERE  Datum IS NULL AND  (Art = 0 OR Art = 1 OR Art = 6) "
                                   "AND EinsatzID = ?"),
@@ -492,7 +499,7 @@ void TEinsatzSpeichern::Druckjobs(TWerte& w, TNachCommit& nachher)
     FestpreisBuchung(id, false);
     neueBestaetigung = true;
   }
-  if (w.TheaterGewechselt && w.LMSatz != 0)
+  if (w.TheaterGewechselt && w.LMSatz != TnoxSatz())
     ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Art = ? WHERE Datum IS NULL AND Art IN (0,1) AND EinsatzID = ?"),
                    {w.Druckart, id});
   // the date-change notice and a re-issued confirmation may fail without undoing the edit
@@ -573,7 +580,7 @@ void TEinsatzSpeichern::Schreiben(TWerte& w, TNachCommit& nachher)
   }
   const int klein =
       ExecSQL(QStringLiteral(" SELECT TBFormularKlein AS Result FROM Theater WHERE TheaterID = ?"), {e.TheaterID});
-  w.Druckart = w.LMSatz == 0 ? int(noxDruckart::Festpreis) : klein == 0 ? 0 : 1;
+  w.Druckart = w.LMSatz == TnoxSatz() ? int(noxDruckart::Festpreis) : klein == 0 ? 0 : 1;
   w.Empfaenger = NeueZeile(e.Modus) ? ExecSQL(QStringLiteral(" SELECT TBEmpfaenger AS Result FROM qryTheater WHERE "
                                                              "TheaterID = ?"),
                                               {e.TheaterID})
@@ -676,8 +683,13 @@ bool Gleich(const QVariant& a, const QVariant& b)
 {
   if (a.isNull() || b.isNull())
     return a.isNull() == b.isNull();
-  if (IstZahl(a) || IstZahl(b))
-    return RoundDecimals(6, a.toDouble()) == RoundDecimals(6, b.toDouble());
+  if (IstZahl(a) || IstZahl(b)) {
+    try {
+      return TnoxDezimal::FromVariant(a).AtStellen(6).Wert == TnoxDezimal::FromVariant(b).AtStellen(6).Wert;
+    } catch (const ENoxError&) {
+      return false; // a text that is no number differs from every number
+    }
+  }
   if (a.typeId() == QMetaType::QDate || b.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QDateTime
       || b.typeId() == QMetaType::QDateTime)
     return a.toDate() == b.toDate();
@@ -784,7 +796,7 @@ void TEinsatzSpeichern::LadeQuelle(int einsatzID, TQuelle& q, bool sperren)
   q.FassungID = zahl("FassungID");
   q.TerminVon = r.value(QStringLiteral("TerminVon")).toDate();
   q.TerminBis = r.value(QStringLiteral("TerminBis")).toDate();
-  q.LMSatz = r.value(QStringLiteral("LMSatz")).toDouble();
+  q.LMSatz = TnoxSatz::FromVariant(r.value(QStringLiteral("LMSatz")));
   q.Seriennotiz = r.value(QStringLiteral("Seriennotiz")).toString();
   q.DCPOrderID = r.value(QStringLiteral("DCPOrderID")).toString();
   q.EDeliveryOverride = zahl("SerieEDelivery") != 0;
@@ -811,8 +823,9 @@ bool TEinsatzSpeichern::Speichern()
     const bool alt = w.Quelle.Vorhanden;
     w.TheaterGewechselt = alt && fEingabe.TheaterID != w.Quelle.TheaterID;
     w.TermineGewechselt = alt && (w.Von != w.Quelle.TerminVon || w.Bis != w.Quelle.TerminBis);
-    w.ZuFestpreis = fEingabe.Modus == bmBearbeitung && w.Quelle.LMSatz > 0 && w.LMSatz == 0;
-    w.VomFestpreis = fEingabe.Modus == bmBearbeitung && w.Quelle.LMSatz == 0 && w.LMSatz > 0;
+    const TnoxSatz festpreis;
+    w.ZuFestpreis = fEingabe.Modus == bmBearbeitung && w.Quelle.LMSatz > festpreis && w.LMSatz == festpreis;
+    w.VomFestpreis = fEingabe.Modus == bmBearbeitung && w.Quelle.LMSatz == festpreis && w.LMSatz > festpreis;
     if (!Warnungen(w) || !Rueckfragen(w))
       return false;
     Schreiben(w, nachher);

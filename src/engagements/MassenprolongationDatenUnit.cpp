@@ -64,10 +64,10 @@ void TMassenprolongationDatenForm::showEvent(QShowEvent* event)
     return;
   TitelLabel()->setText(QStringLiteral("Leihmietdaten bearbeiten"));
   const QSqlRecord& row = Record();
-  const double satz =
+  const TnoxSatz satz =
       GetFilmLeihmietsatz(row.value(QStringLiteral("FilmID")).toInt(), row.value(QStringLiteral("TBWoche")).toInt() + 1,
-                          row.value(QStringLiteral("Leihmiete")).toDouble());
-  fUi->LeihmieteEdit->setText(Zahl(satz * 100, 1));
+                          TnoxSatz::FromVariant(row.value(QStringLiteral("Leihmiete"))));
+  fUi->LeihmieteEdit->setText(Zahl(satz.ToDouble() * 100, 1));
   fUi->GarantieEdit->setText(Zahl(0, 2));
   try {
     ListenLaden();

@@ -421,9 +421,8 @@ void TMassenprolongationForm::ProlongationActionExecute()
   const QSqlRecord& z = fZeilen[size_t(row)];
   TEinsatz& e = fEinsaetze[size_t(row)];
   e.ProlongationStatus = engagements::psVorgesehen;
-  const double satz = GetFilmLeihmietsatz(FeldInt(z, "FilmID"), FeldInt(z, "TBWoche") + 1,
-                                          TnoxSatz::FromVariant(z.value(QStringLiteral("LMSatz"))).ToDouble());
-  e.LeihmieteNeu = TnoxSatz::FromDouble(satz);
+  e.LeihmieteNeu = GetFilmLeihmietsatz(FeldInt(z, "FilmID"), FeldInt(z, "TBWoche") + 1,
+                                       TnoxSatz::FromVariant(z.value(QStringLiteral("LMSatz"))));
   // a fixed price carries its price over; a share of the box office starts without a guarantee
   e.GarantieNeu =
       e.LeihmieteNeu == TnoxSatz() ? TnoxBetrag::FromVariant(z.value(QStringLiteral("LMGarantie"))) : TnoxBetrag();
@@ -530,8 +529,8 @@ void TMassenprolongationForm::Ausfuehren()
     p.TheaterID = e.TheaterNeuID;
     p.HausID = e.HausNeuID;
     p.VorstellungsartID = e.VorstellungsartNeuID;
-    p.LMSatz = e.LeihmieteNeu.ToDouble();
-    p.LMGarantie = e.GarantieNeu.ToDouble();
+    p.LMSatz = e.LeihmieteNeu;
+    p.LMGarantie = e.GarantieNeu;
     p.TerminVon = e.TerminVonNeu;
     p.TerminBis = e.TerminBisNeu;
     p.Notiz = e.Notiz;

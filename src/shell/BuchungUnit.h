@@ -2,6 +2,8 @@
 // The settlement booking of an engagement: the newest row of Buchung counts. The first booking of
 // an engagement also takes the snapshot of its planning values into DispoDiff, once.
 
+#include "framework/util/noxBetrag.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 
@@ -11,14 +13,14 @@ struct TBuchungWerte
   int Besucher = 0;
   bool FFAausNetto = false;
   QDateTime Belegdatum;
-  double Kasse = 0;
-  double FFA = 0;
-  double MwStEnthalten = 0;
-  double VgnSt = 0;
-  double AKM = 0;
-  double Investschilling = 0;
-  double Theaterabgaben = 0;
-  double Theaterzuschlag = 0;
+  TnoxBetrag Kasse;
+  TnoxBetrag FFA;
+  TnoxBetrag MwStEnthalten;
+  TnoxBetrag VgnSt;
+  TnoxBetrag AKM;
+  TnoxBetrag Investschilling;
+  TnoxBetrag Theaterabgaben;
+  TnoxBetrag Theaterzuschlag;
   int AbrechnungFehlerID = 0;
   bool Schaetzrechnung = false;
   int Freikarten = 0;

@@ -76,9 +76,9 @@ int Ziel(int tage, const char* column, int fallback)
                      .arg(fallback));
 }
 
-noxDruckart Druckart(double lmSatz, const TKino& kino)
+noxDruckart Druckart(const TnoxSatz& lmSatz, const TKino& kino)
 {
-  if (lmSatz == 0)
+  if (lmSatz == TnoxSatz())
     return noxDruckart::Festpreis;
   return kino.FormularKlein ? noxDruckart::TBklein : noxDruckart::TBgross;
 }
@@ -106,8 +106,8 @@ int InsertWeek(const TQuelle& s, const TProlongation& p, int woche, const TKino&
        betreiberID,
        p.TerminVon,
        p.TerminBis,
-       p.LMSatz,
-       p.LMGarantie,
+       p.LMSatz.ToVariant(),
+       p.LMGarantie.ToVariant(),
        s.Value("LMMwStID"),
        s.Value("SPIO"),
        p.Notiz,
@@ -131,7 +131,7 @@ void FestpreisBuchung(int neu)
   TBuchungWerte werte;
   werte.EinsatzID = neu;
   werte.Belegdatum = heute.startOfDay();
-  werte.MwStEnthalten = 1.0;
+  werte.MwStEnthalten = TnoxBetrag::FromCents(100);
   SaveBuchung(werte);
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Belegdatum = ? WHERE EinsatzID = ?"), {heute, neu});
 }
@@ -155,7 +155,7 @@ int ProlongInTransaction(const TProlongation& p)
   const TQuelle s = ReadQuelle(p.EinsatzID, true);
   if (s.Int("Abgeschlossen") != 0)
     return 0;
-  if (p.LMSatz > 1)
+  if (p.LMSatz > TnoxSatz::FromMillionths(1000000))
     throw ENoxError(QStringLiteral("Leihmiete größer als 100"));
   // Under the series lock every week another workstation committed is seen. The new week carries
   // the dates of the week after the source, so only the last week of a series is prolonged here:
@@ -165,7 +165,7 @@ int ProlongInTransaction(const TProlongation& p)
     return 0;
   const TKino kino = ReadKino(p.TheaterID);
   const int neu = InsertWeek(s, p, woche, kino);
-  if (p.LMSatz == 0)
+  if (p.LMSatz == TnoxSatz())
     FestpreisBuchung(neu);
   QueueBestaetigung(neu, kino.TBEmpfaenger, Druckart(p.LMSatz, kino));
   return neu;
@@ -183,21 +183,21 @@ void ReportFailure(const std::exception& error)
 
 } // namespace
 
-double GetFilmLeihmietsatz(int filmID, int woche, double lmSatz)
+TnoxSatz GetFilmLeihmietsatz(int filmID, int woche, const TnoxSatz& lmSatz)
 {
-  if (lmSatz == 0)
+  if (lmSatz == TnoxSatz())
     return lmSatz;
   QSqlQuery query = noxGlobals->Run(
       QStringLiteral(" SELECT FilmID, Woche, Leihmietsatz FROM FilmLeihmietsatz WHERE FilmID = ? ORDER BY Woche"),
       {filmID});
-  double vorher = -1;
+  TnoxSatz vorher = TnoxSatz::FromMillionths(-1000000);
   bool erste = true;
   while (query.next()) {
     const int zeileWoche = query.value(1).toInt();
-    const double satz = query.value(2).toDouble();
+    const TnoxSatz satz = TnoxSatz::FromVariant(query.value(2));
     if (zeileWoche >= woche) {
       // a scale row after the week stands for the week before it: take the previous row
-      const double gilt = zeileWoche > woche && !erste ? vorher : satz;
+      const TnoxSatz gilt = zeileWoche > woche && !erste ? vorher : satz;
       return gilt < lmSatz ? gilt : lmSatz;
     }
     vorher = satz;
@@ -236,8 +236,8 @@ bool ProlongWeeksInTransaction(int einsatzID, int wochen)
   p.Notiz = s.Value("Notiz").toString();
   p.TerminVon = s.Value("TerminVon").toDate();
   p.TerminBis = s.Value("TerminBis").toDate();
-  p.LMSatz = s.Value("LMSatz").toDouble();
-  p.LMGarantie = p.LMSatz > 0 ? 0 : s.Value("LMGarantie").toDouble();
+  p.LMSatz = TnoxSatz::FromVariant(s.Value("LMSatz"));
+  p.LMGarantie = p.LMSatz > TnoxSatz() ? TnoxBetrag() : TnoxBetrag::FromVariant(s.Value("LMGarantie"));
   const int filmID = s.Int("FilmID");
   int woche = s.Int("TBWoche");
   for (int i = 0; i < wochen; ++i) {

@@ -4,7 +4,8 @@
 // due dates, a booking-confirmation job and, at a fixed price, an empty settlement booking; the
 // week and all its dependent rows are written in one transaction.
 
-#include "framework/forms/noxDatenBasisForm.h"
+#include "framework/forms/noxBearbeitungsModus.h"
+#include "framework/util/noxBetrag.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QString>
@@ -12,15 +13,15 @@
 // The rental rate of run week `woche` from the film's rate scale: the scale row of that week, or
 // of the nearest week before it, when it is lower than the rate so far; otherwise the rate so far.
 // A rate of 0 (fixed price) stays 0.
-double GetFilmLeihmietsatz(int filmID, int woche, double lmSatz);
+TnoxSatz GetFilmLeihmietsatz(int filmID, int woche, const TnoxSatz& lmSatz);
 
 struct TProlongation
 {
   int EinsatzID = 0; // the week to prolong
   int TheaterID = 0;
   int HausID = 0;
-  double LMSatz = 0; // fraction; 0 is a fixed price, LMGarantie then is that price
-  double LMGarantie = 0;
+  TnoxSatz LMSatz; // fraction; 0 is a fixed price, LMGarantie then is that price
+  TnoxBetrag LMGarantie;
   QDate TerminVon;
   QDate TerminBis;
   QString Notiz;
@@ -43,7 +44,7 @@ int ProlongEinsatz(const TProlongation& prolongation);
 bool ProlongEinsatzWeeks(int einsatzID, int wochen);
 
 // The edit modes that may add automatic weeks are those of the edit dialogs (bmNeuaufnahme,
-// bmProlongation, bmKlonung), so that a dialog can include both.
+// bmProlongation, bmKlonung).
 
 // The number of weeks to add for a minimum playing time of whole weeks (in days), or -1 for none:
 // only for an engagement of exactly one play week (TerminBis 6 days after TerminVon); a new or

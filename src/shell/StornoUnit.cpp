@@ -5,13 +5,12 @@
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/util/noxBetrag.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/TBDruckUnit.h"
 
 #include <QtSql/QSqlQuery>
-
-#include <cmath>
 
 namespace {
 
@@ -33,7 +32,7 @@ struct TStornoEinsatz
   bool Festpreis = false;
   bool Abgerechnet = false;
   int TBStatusNeu = 0;
-  double Zahlung = 0;
+  TnoxBetrag Zahlung;
   QString DCPOrderID;
 };
 
@@ -54,15 +53,14 @@ bool ReadEinsatz(int einsatzID, TStornoEinsatz& e)
   e.Festpreis = query.value(9).toInt() != 0;
   e.Abgerechnet = query.value(10).toInt() != 0;
   e.TBStatusNeu = query.value(11).toInt();
-  e.Zahlung = query.value(12).toDouble();
+  e.Zahlung = TnoxBetrag::FromVariant(query.value(12));
   e.DCPOrderID = query.value(13).toString();
   return true;
 }
 
-bool HasDirectPayment(int einsatzID, double zahlung)
+bool HasDirectPayment(int einsatzID, const TnoxBetrag& zahlung)
 {
-  // the paid amount counts to the cent
-  return std::abs(zahlung) >= 0.005
+  return zahlung != TnoxBetrag()
          && ExecSQL(QStringLiteral(
                         "SELECT COUNT(zahlungid) result FROM Zahlung WHERE ZahlungseingangID = 0 AND EinsatzID = ?"),
                     {einsatzID})
@@ -90,8 +88,10 @@ TStornoSchritt CheckLocked(int einsatzID)
       {einsatzID});
   if (!query.next() || !query.value(0).toBool())
     return TStornoSchritt::Abgelehnt;
-  const double zahlung = ExecSQLFloat(
-      QStringLiteral("SELECT COALESCE(SUM(BruttoBetrag), 0) FROM Zahlung WHERE EinsatzID = ?"), {einsatzID});
+  QSqlQuery summe =
+      OpenSQL(QStringLiteral("SELECT COALESCE(SUM(BruttoBetrag), 0) FROM Zahlung WHERE EinsatzID = ?"), {einsatzID});
+  summe.next();
+  const TnoxBetrag zahlung = TnoxBetrag::FromVariant(summe.value(0));
   return HasDirectPayment(einsatzID, zahlung) ? TStornoSchritt::ZahlungGebucht : TStornoSchritt::Storniert;
 }
 

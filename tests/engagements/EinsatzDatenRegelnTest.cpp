@@ -53,24 +53,24 @@ TEST(EinsatzDatenRegeln, PrintedStateFromJobsAndInvoiceState)
   {
     const char* Name;
     int ReStatus;
-    double LMSatz;
+    qint64 LMSatzMillionstel;
     QList<TDruckJob> Jobs;
     bool Gedruckt, Rechnung, Festpreis;
   } const cases[] = {
-      {"keine Jobs", 0, 0.5, {}, false, false, false},
-      {"Bestätigung gedruckt", 0, 0.5, {{0, true}}, true, false, false},
-      {"neueste wartet", 0, 0.5, {{1, false}, {0, true}}, false, false, false},
-      {"Storno zuletzt", 0, 0.5, {{4, true}, {0, true}}, false, false, false},
-      {"Terminänderung zählt nicht", 0, 0.5, {{3, false}, {0, true}}, true, false, false},
+      {"keine Jobs", 0, 500000, {}, false, false, false},
+      {"Bestätigung gedruckt", 0, 500000, {{0, true}}, true, false, false},
+      {"neueste wartet", 0, 500000, {{1, false}, {0, true}}, false, false, false},
+      {"Storno zuletzt", 0, 500000, {{4, true}, {0, true}}, false, false, false},
+      {"Terminänderung zählt nicht", 0, 500000, {{3, false}, {0, true}}, true, false, false},
       {"Festpreis gedruckt", 0, 0, {{6, true}}, true, false, true},
-      {"Rechnung", 2, 0.5, {}, true, true, false},
+      {"Rechnung", 2, 500000, {}, true, true, false},
   };
   for (const auto& c : cases) {
-    const TDruckZustand z = DruckZustand(c.ReStatus, c.LMSatz, c.Jobs);
+    const TDruckZustand z = DruckZustand(c.ReStatus, TnoxSatz::FromMillionths(c.LMSatzMillionstel), c.Jobs);
     EXPECT_EQ(z.Gedruckt, c.Gedruckt) << c.Name;
     EXPECT_EQ(z.RechnungGedruckt, c.Rechnung) << c.Name;
     EXPECT_EQ(z.FestpreisGedruckt, c.Festpreis) << c.Name;
-    EXPECT_EQ(z.Festpreis, c.LMSatz == 0) << c.Name;
+    EXPECT_EQ(z.Festpreis, c.LMSatzMillionstel == 0) << c.Name;
   }
 }
 
@@ -149,32 +149,48 @@ TEST(EinsatzDatenRegeln, Customer7ChargesByMinimumPlayingTime)
   {
     const char* Tage;
     int Modus;
-    std::optional<double> Reklame, Spio;
+    std::optional<qint64> ReklameCent, SpioCent;
   } const cases[] = {
-      {"0", bmNeuaufnahme, 0.0, 0.75},
-      {"7", bmNeuaufnahme, 5.0, 0.75},
-      {"8", bmKlonung, 7.5, 0.75},
-      {"14", bmBearbeitung, std::nullopt, 0.75},
+      {"0", bmNeuaufnahme, 0, 75},
+      {"7", bmNeuaufnahme, 500, 75},
+      {"8", bmKlonung, 750, 75},
+      {"14", bmBearbeitung, std::nullopt, 75},
       {"x", bmNeuaufnahme, std::nullopt, std::nullopt},
+  };
+  const auto cent = [](const std::optional<TnoxBetrag>& betrag) {
+    return betrag ? std::optional<qint64>(betrag->Cents()) : std::nullopt;
   };
   for (const auto& c : cases) {
     const TAbgaben a = Kunde7Abgaben(QString::fromLatin1(c.Tage), c.Modus);
-    EXPECT_EQ(a.Reklame.value_or(-1), c.Reklame.value_or(-1)) << c.Tage;
-    EXPECT_EQ(a.Spio.value_or(-1), c.Spio.value_or(-1)) << c.Tage;
+    EXPECT_EQ(cent(a.Reklame), c.ReklameCent) << c.Tage;
+    EXPECT_EQ(cent(a.Spio), c.SpioCent) << c.Tage;
   }
 }
 
 TEST(EinsatzDatenRegeln, GermanNumbers)
 {
-  EXPECT_EQ(DeutscheZahl(QStringLiteral("100,5")).value_or(-1), 100.5);
-  EXPECT_EQ(DeutscheZahl(QStringLiteral(" 1.234,56 ")).value_or(-1), 1234.56);
-  EXPECT_EQ(DeutscheZahl(QStringLiteral("0")).value_or(-1), 0.0);
+  const auto text = [](const char* zahl) {
+    const std::optional<TnoxDezimal> wert = DeutscheZahl(QString::fromUtf8(zahl));
+    return wert ? wert->ToText() : QStringLiteral("keine");
+  };
+  EXPECT_EQ(text("100,5"), QStringLiteral("100.5"));
+  EXPECT_EQ(text(" 1.234,56 "), QStringLiteral("1234.56"));
+  EXPECT_EQ(text("0"), QStringLiteral("0"));
+  EXPECT_EQ(text("-0,005"), QStringLiteral("-0.005"));
+  // digits a double does not hold: read as typed
+  EXPECT_EQ(text("12.345.678.901.234,565"), QStringLiteral("12345678901234.565"));
   EXPECT_FALSE(DeutscheZahl(QStringLiteral("zehn")).has_value());
   EXPECT_FALSE(DeutscheZahl(QString()).has_value());
-  EXPECT_EQ(ZahlText(45, QStringLiteral("0.0#")), QStringLiteral("45,0"));
-  EXPECT_EQ(ZahlText(42.5, QStringLiteral("0.0#")), QStringLiteral("42,5"));
-  EXPECT_EQ(ZahlText(42.75, QStringLiteral("0.0#")), QStringLiteral("42,75"));
-  EXPECT_EQ(ZahlText(0.75, QStringLiteral("0.00")), QStringLiteral("0,75"));
+  const auto zahl = [](const char* wert) { return TnoxDezimal::FromText(QString::fromLatin1(wert)); };
+  EXPECT_EQ(ZahlText(zahl("45"), QStringLiteral("0.0#")), QStringLiteral("45,0"));
+  EXPECT_EQ(ZahlText(zahl("42.5"), QStringLiteral("0.0#")), QStringLiteral("42,5"));
+  EXPECT_EQ(ZahlText(zahl("42.75"), QStringLiteral("0.0#")), QStringLiteral("42,75"));
+  EXPECT_EQ(ZahlText(zahl("0.75"), QStringLiteral("0.00")), QStringLiteral("0,75"));
+  EXPECT_EQ(ZahlText(zahl("1234.5"), QStringLiteral("0.00")), QStringLiteral("1.234,50"));
+  // a half at the last place shown rounds away from zero, also where a double lies below it
+  EXPECT_EQ(ZahlText(zahl("1.005"), QStringLiteral("0.00")), QStringLiteral("1,01"));
+  EXPECT_EQ(ZahlText(zahl("-1.005"), QStringLiteral("0.00")), QStringLiteral("-1,01"));
+  EXPECT_EQ(ZahlText(zahl("12.345"), QStringLiteral("0.0")), QStringLiteral("12,3"));
 }
 
 } // namespace

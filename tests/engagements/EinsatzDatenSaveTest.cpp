@@ -264,6 +264,38 @@ TEST_F(TEinsatzDatenTest, LimitsAreAccepted)
   }
 }
 
+// Typed amounts and rates reach the row exactly, rounded half away from zero: halves that a double
+// holds just below (the rate 37.12345 % and a guarantee with 13 digits before the comma) round up.
+TEST_F(TEinsatzDatenTest, TypedAmountsAndRatesAreStoredExactly)
+{
+  const struct
+  {
+    const char *Satz, *Garantie, *Reklame, *Spio, *Fracht;
+    const char* Gespeichert; // LMSatz/LMGarantie/Reklame/Spio/Fracht as the columns read
+  } cases[] = {
+      {"37,12345", "4.453.987.492.852,225", "1,005", "0,285", "0,1", "0.371235/4453987492852.23/1.01/0.29/0.10"},
+      {"42,66665", "150", "0,005", "0,004", "1.234,5", "0.426667/150.00/0.01/0.00/1234.50"},
+      {"12,5", "0,1", "0,2", "0,3", "0", "0.125000/0.10/0.20/0.30/0.00"},
+  };
+  int woche = 0;
+  for (const auto& c : cases) {
+    TEinsatzEingabe e = Neu(kDonnerstag.addDays(7 * woche++));
+    e.LMSatz = QString::fromUtf8(c.Satz);
+    e.LMGarantie = QString::fromUtf8(c.Garantie);
+    e.Reklame = QString::fromUtf8(c.Reklame);
+    e.Spio = QString::fromUtf8(c.Spio);
+    e.Fracht = QString::fromUtf8(c.Fracht);
+    const int id = Speichern(e);
+    ASSERT_GT(id, 0) << c.Satz << " "
+                     << (Recorder->Messages + Recorder->Errors).join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT concat_ws('/', LMSatz, LMGarantie, Reklame, Spio, Fracht) "
+                                           "FROM Einsatz WHERE EinsatzID = ?"),
+                            {id}),
+              QString::fromLatin1(c.Gespeichert))
+        << c.Satz;
+  }
+}
+
 TEST_F(TEinsatzDatenTest, OverlapContainingTheNewPeriodIsFound)
 {
   // an existing Thursday-to-Wednesday week on the screen; the new run Friday to Tuesday lies inside it

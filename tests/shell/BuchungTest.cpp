@@ -17,9 +17,9 @@ protected:
     w.EinsatzID = einsatzID;
     w.Besucher = besucher;
     w.Belegdatum = QDateTime(QDate(2031, 3, 20), QTime(0, 0));
-    w.Kasse = 1234.5;
-    w.FFA = 12.34;
-    w.MwStEnthalten = 0.07;
+    w.Kasse = TnoxBetrag::FromCents(123450);
+    w.FFA = TnoxBetrag::FromCents(1234);
+    w.MwStEnthalten = TnoxBetrag::FromCents(7);
     w.AbrechnungFehlerID = 0;
     w.Schaetzrechnung = true;
     w.Freikarten = 3;

@@ -9,6 +9,11 @@
 
 namespace {
 
+TnoxSatz Satz(const char* text)
+{
+  return TnoxSatz::FromText(QString::fromLatin1(text));
+}
+
 TEST(Prolongation, AutoProlongationWeeks)
 {
   const QDate thursday(2031, 3, 6);
@@ -50,7 +55,8 @@ protected:
       ExecSQLCommand(QStringLiteral("INSERT INTO FilmLeihmietsatz (FilmID, Woche, Leihmietsatz) VALUES (?, ?, ?)"),
                      {FilmID, woche, satz});
   }
-  TProlongation Next(int einsatzID, const TEinsatzWoche& w, double satz = 0.5, double garantie = 0) const
+  TProlongation Next(int einsatzID, const TEinsatzWoche& w, const TnoxSatz& satz = Satz("0.5"),
+                     const TnoxBetrag& garantie = TnoxBetrag()) const
   {
     TProlongation p;
     p.EinsatzID = einsatzID;
@@ -79,20 +85,21 @@ protected:
 TEST_F(TProlongEinsatzTest, RateScale)
 {
   Scale({{1, 0.50}, {3, 0.40}, {5, 0.35}});
-  const std::pair<int, double> cases[] = {{1, 0.50}, {2, 0.50}, {3, 0.40}, {4, 0.40}, {5, 0.35}, {6, 0.50}};
+  const std::pair<int, const char*> cases[] = {{1, "0.50"}, {2, "0.50"}, {3, "0.40"},
+                                               {4, "0.40"}, {5, "0.35"}, {6, "0.50"}};
   for (const auto& [woche, satz] : cases)
-    EXPECT_DOUBLE_EQ(GetFilmLeihmietsatz(FilmID, woche, 0.50), satz) << woche;
+    EXPECT_EQ(GetFilmLeihmietsatz(FilmID, woche, Satz("0.50")), Satz(satz)) << woche;
   // a scale row is taken only when it is lower than the rate so far; a fixed price stays one
-  EXPECT_DOUBLE_EQ(GetFilmLeihmietsatz(FilmID, 3, 0.30), 0.30);
-  EXPECT_DOUBLE_EQ(GetFilmLeihmietsatz(FilmID, 3, 0), 0);
-  EXPECT_DOUBLE_EQ(GetFilmLeihmietsatz(FilmID + 1000, 3, 0.45), 0.45);
+  EXPECT_EQ(GetFilmLeihmietsatz(FilmID, 3, Satz("0.30")), Satz("0.30"));
+  EXPECT_EQ(GetFilmLeihmietsatz(FilmID, 3, TnoxSatz()), TnoxSatz());
+  EXPECT_EQ(GetFilmLeihmietsatz(FilmID + 1000, 3, Satz("0.45")), Satz("0.45"));
 }
 
 TEST_F(TProlongEinsatzTest, RequestedWeekBeforeTheFirstScaleRowTakesTheFirstRow)
 {
   Scale({{3, 0.40}, {5, 0.35}});
-  EXPECT_DOUBLE_EQ(GetFilmLeihmietsatz(FilmID, 1, 0.50), 0.40);
-  EXPECT_DOUBLE_EQ(GetFilmLeihmietsatz(FilmID, 2, 0.35), 0.35);
+  EXPECT_EQ(GetFilmLeihmietsatz(FilmID, 1, Satz("0.50")), Satz("0.40"));
+  EXPECT_EQ(GetFilmLeihmietsatz(FilmID, 2, Satz("0.35")), Satz("0.35"));
 }
 
 TEST_F(TProlongEinsatzTest, OneWeekWithItsConfirmation)
@@ -101,7 +108,7 @@ TEST_F(TProlongEinsatzTest, OneWeekWithItsConfirmation)
   const int quelle = NewEinsatz(w);
   ExecSQLCommand(QStringLiteral("UPDATE Theater SET TBEmpfaenger = 1, TBFormularKlein = 1 WHERE TheaterID = ?"),
                  {TheaterID});
-  const int neu = ProlongEinsatz(Next(quelle, w, 0.45));
+  const int neu = ProlongEinsatz(Next(quelle, w, Satz("0.45")));
   ASSERT_GT(neu, quelle);
   QSqlQuery row =
       noxGlobals->Run(QStringLiteral("SELECT TBNr, TBWoche, TBJahr, TBStatus, LMSatz, TerminVon, TerminBis, "
@@ -151,7 +158,7 @@ TEST_F(TProlongEinsatzTest, FixedPriceWeekGetsEmptyBookingDocumentDateAndFixedPr
   TEinsatzWoche w;
   w.LMSatz = 0;
   w.LMGarantie = 300;
-  const int neu = ProlongEinsatz(Next(NewEinsatz(w), w, 0, 300));
+  const int neu = ProlongEinsatz(Next(NewEinsatz(w), w, TnoxSatz(), TnoxBetrag::FromCents(30000)));
   ASSERT_GT(neu, 0);
   EXPECT_EQ(ExecSQLFloat(QStringLiteral("SELECT MwStEnthalten FROM Buchung WHERE EinsatzID = ?"), {neu}), 1.0);
   EXPECT_EQ(
@@ -167,7 +174,7 @@ TEST_F(TProlongEinsatzTest, RefusalsCreateNothing)
 {
   TEinsatzWoche w;
   const int quelle = NewEinsatz(w);
-  TProlongation tooHigh = Next(quelle, w, 1.2);
+  TProlongation tooHigh = Next(quelle, w, Satz("1.2"));
   EXPECT_EQ(ProlongEinsatz(tooHigh), 0);
   EXPECT_TRUE(LogContains(QStringLiteral("Leihmiete größer als 100")));
 
@@ -189,7 +196,7 @@ TEST_F(TProlongEinsatzTest, FailingPrintJobLeavesNoWeekBookingOrSnapshot)
   w.LMSatz = 0;
   const int quelle = NewEinsatz(w);
   BreakInserts(QStringLiteral("TBDruck"));
-  EXPECT_EQ(ProlongEinsatz(Next(quelle, w, 0, 100)), 0);
+  EXPECT_EQ(ProlongEinsatz(Next(quelle, w, TnoxSatz(), TnoxBetrag::FromCents(10000))), 0);
   EXPECT_TRUE(LogContains(QStringLiteral("Fehler beim Erzeugen des Druckjobs")));
   EXPECT_EQ(Weeks(), 1);
   EXPECT_EQ(Rows("Buchung"), 0);

@@ -146,7 +146,7 @@ TEST_F(TTBNummerTest, ShellProlongationWaitsForASaveThatHoldsTheSeries)
   p.EinsatzID = quelle;
   p.TheaterID = TheaterID;
   p.HausID = HausID;
-  p.LMSatz = 0.5;
+  p.LMSatz = TnoxSatz::FromMillionths(500000);
   p.TerminVon = w.TerminVon.addDays(7);
   p.TerminBis = w.TerminVon.addDays(13);
   {

@@ -8,6 +8,7 @@
 
 #include "framework/controls/noxControlTypes.h"
 #include "framework/forms/noxBasisForm.h"
+#include "framework/forms/noxBearbeitungsModus.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
@@ -21,15 +22,6 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QWidget;
-
-enum noxBearbeitungsModus {
-  bmNone = 0,
-  bmNeuaufnahme = 1,
-  bmBearbeitung = 2,
-  bmProlongation = 3,
-  bmReadOnly = 4,
-  bmKlonung = 5
-};
 
 class TnoxDatenBasisForm : public TnoxBasisForm
 {
