@@ -32,7 +32,7 @@ const QString kDatum = QStringLiteral("dd.MM.yyyy");
 // The amount in the first column of the first row; 0 without a row.
 TnoxBetrag Betrag(const QString& sql, const QVariantList& params)
 {
-  QSqlQuery query = OpenSQL(sql, params);
+  QSqlQuery query = noxGlobals->Run(sql, params);
   return query.next() ? TnoxBetrag::FromVariant(query.value(0)) : TnoxBetrag();
 }
 

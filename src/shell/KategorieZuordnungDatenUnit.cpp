@@ -79,10 +79,10 @@ QList<int> TKategorieZuordnungBasisForm::ZugeordneteKategorien() const
 {
   QList<int> ids;
   QSqlQuery assigned =
-      OpenSQL(QStringLiteral(" SELECT KategorieZuordnung.KategorieID FROM KategorieZuordnung "
-                             " JOIN Kategorie ON KategorieZuordnung.KategorieID = Kategorie.KategorieID "
-                             "WHERE Kategorie.KategorienGruppeID = ? AND ZuordnungID = ? "),
-              {fKategorienGruppeID, fZuordnungID});
+      noxGlobals->Run(QStringLiteral(" SELECT KategorieZuordnung.KategorieID FROM KategorieZuordnung "
+                                     " JOIN Kategorie ON KategorieZuordnung.KategorieID = Kategorie.KategorieID "
+                                     "WHERE Kategorie.KategorienGruppeID = ? AND ZuordnungID = ? "),
+                      {fKategorienGruppeID, fZuordnungID});
   while (assigned.next())
     ids << assigned.value(0).toInt();
   return ids;

@@ -88,8 +88,8 @@ TStornoSchritt CheckLocked(int einsatzID)
       {einsatzID});
   if (!query.next() || !query.value(0).toBool())
     return TStornoSchritt::Abgelehnt;
-  QSqlQuery summe =
-      OpenSQL(QStringLiteral("SELECT COALESCE(SUM(BruttoBetrag), 0) FROM Zahlung WHERE EinsatzID = ?"), {einsatzID});
+  QSqlQuery summe = noxGlobals->Run(
+      QStringLiteral("SELECT COALESCE(SUM(BruttoBetrag), 0) FROM Zahlung WHERE EinsatzID = ?"), {einsatzID});
   summe.next();
   const TnoxBetrag zahlung = TnoxBetrag::FromVariant(summe.value(0));
   return HasDirectPayment(einsatzID, zahlung) ? TStornoSchritt::ZahlungGebucht : TStornoSchritt::Storniert;

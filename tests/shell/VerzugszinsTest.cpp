@@ -22,10 +22,10 @@ protected:
   static QStringList Server(const QDate& due, const QDate& paid, const QString& amount, const QString& rate)
   {
     QSqlQuery query =
-        OpenSQL(QStringLiteral("SELECT round(x, 2)::text, round(x, 12)::text FROM (SELECT CASE WHEN d > 0 "
-                               "THEN (?::numeric * ?::numeric * d)::numeric(60, 20) / 365 ELSE 0 END AS x "
-                               "FROM (SELECT ?::date - ?::date AS d) AS t) AS z"),
-                {amount, rate, paid, due});
+        noxGlobals->Run(QStringLiteral("SELECT round(x, 2)::text, round(x, 12)::text FROM (SELECT CASE WHEN d > 0 "
+                                       "THEN (?::numeric * ?::numeric * d)::numeric(60, 20) / 365 ELSE 0 END AS x "
+                                       "FROM (SELECT ?::date - ?::date AS d) AS t) AS z"),
+                        {amount, rate, paid, due});
     query.next();
     return {query.value(0).toString(), query.value(1).toString()};
   }
