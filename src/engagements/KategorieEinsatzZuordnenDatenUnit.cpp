@@ -5,6 +5,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "shell/SQLScriptDataUnit.h"
 
 #include "ui_KategorieEinsatzZuordnenDatenForm.h"
@@ -89,7 +90,7 @@ QTreeWidgetItem* TKategorieEinsatzZuordnenDatenForm::NewRow(int id, const QStrin
 void TKategorieEinsatzZuordnenDatenForm::LoadList()
 {
   fUi->KategorieListView->clear();
-  try {
+  RunStep([&] {
     QSqlQuery all =
         OpenSQL(QStringLiteral(" SELECT KategorieID, Kategorie, Notiz, Versandnotiz, Boxofficenotiz FROM Kategorie "
                                "WHERE KategorienGruppeID = ? ORDER BY Kategorie "),
@@ -108,9 +109,7 @@ void TKategorieEinsatzZuordnenDatenForm::LoadList()
         item->setData(SpalteAktiv, MerkCheckedRole, true);
       }
     }
-  } catch (const std::exception& e) {
-    noxFormServices().ShowDatabaseError(QString(), e);
-  }
+  });
 }
 
 QTreeWidgetItem* TKategorieEinsatzZuordnenDatenForm::FindItem(int kategorieID) const
@@ -166,15 +165,13 @@ void TKategorieEinsatzZuordnenDatenForm::OKButtonClick()
   HintString = aenderung.HintString;
   // both statements or neither; a change that did not reach the database is neither reported as
   // done nor offered for repeating
-  try {
-    TTransactionScope transaction;
-    TKategorieZuordnungDatenForm::RunForRecord(DeleteSQL, fZuordnungID);
-    TKategorieZuordnungDatenForm::RunForRecord(InsertSQL, fZuordnungID);
-    transaction.Commit();
-  } catch (const std::exception& e) {
-    noxFormServices().ShowDatabaseError(QString(), e);
+  if (!RunStep([&] {
+        TTransactionScope transaction;
+        TKategorieZuordnungDatenForm::RunForRecord(DeleteSQL, fZuordnungID);
+        TKategorieZuordnungDatenForm::RunForRecord(InsertSQL, fZuordnungID);
+        transaction.Commit();
+      }))
     return;
-  }
   accept();
 }
 
@@ -220,13 +217,9 @@ void TKategorieEinsatzZuordnenDatenForm::EntfernenButtonClick()
   if (!noxFormServices().AskYesNo(QStringLiteral("Ausgewählte Kategorien löschen"),
                                   QStringLiteral("Kategorie bearbeiten")))
     return;
-  try {
-    Entfernen(id);
-  } catch (const std::exception& e) {
-    // the script rolled back whole: the category and its assignments are all still there
-    noxFormServices().ShowDatabaseError(QString(), e);
+  // the script rolled back whole: the category and its assignments are all still there
+  if (!RunStep([&] { Entfernen(id); }))
     return;
-  }
   delete item;
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 
 #include "ui_ReklameartDatenForm.h"
 
@@ -51,7 +52,7 @@ void TReklameartDatenForm::Laden()
   fLaedt = true;
   QTableWidget* grid = fUi->ReklameartGrid;
   grid->setRowCount(0);
-  try {
+  RunStep([&] {
     QSqlQuery arten = OpenSQL(QStringLiteral("SELECT ReklameartID, Reklameart FROM Reklameart ORDER BY Reklameart"));
     while (arten.next()) {
       const int row = grid->rowCount();
@@ -61,9 +62,7 @@ void TReklameartDatenForm::Laden()
       item->setData(kGespeichert, arten.value(1).toString());
       grid->setItem(row, 0, item);
     }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
   NeueZeile();
   fLaedt = false;
 }
@@ -120,12 +119,8 @@ bool TReklameartDatenForm::Loeschen(int row)
   const int id = item ? item->data(Qt::UserRole).toInt() : 0;
   if (id <= 0)
     return false;
-  try {
-    ExecSQLCommand(QStringLiteral("DELETE FROM Reklameart WHERE ReklameartID = ?"), {id});
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (!RunStep([&] { ExecSQLCommand(QStringLiteral("DELETE FROM Reklameart WHERE ReklameartID = ?"), {id}); }))
     return false;
-  }
   fLaedt = true;
   fUi->ReklameartGrid->removeRow(row);
   fLaedt = false;

@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/KategorieDatenUnit.h"
 
@@ -134,7 +135,7 @@ void TKategorieZuordnungDatenForm::showEvent(QShowEvent* event)
 void TKategorieZuordnungDatenForm::LoadList()
 {
   fListBox->clear();
-  try {
+  RunStep([&] {
     QSqlQuery all = OpenSQL(QStringLiteral(" SELECT KategorieID, Kategorie FROM Kategorie WHERE KategorienGruppeID = ? "
                                            "ORDER BY Kategorie "),
                             {fKategorienGruppeID});
@@ -156,9 +157,7 @@ void TKategorieZuordnungDatenForm::LoadList()
         item->setData(MerkCheckedRole, true);
       }
     }
-  } catch (const std::exception& e) {
-    noxFormServices().ShowDatabaseError(QString(), e);
-  }
+  });
 }
 
 QListWidgetItem* TKategorieZuordnungDatenForm::FindItem(int kategorieID) const
@@ -204,16 +203,12 @@ void TKategorieZuordnungDatenForm::RunForRecord(const QString& statement, int zu
 
 bool TKategorieZuordnungDatenForm::WriteForRecord()
 {
-  try {
+  return RunStep([&] {
     TTransactionScope transaction;
     RunForRecord(DeleteSQL, fZuordnungID);
     RunForRecord(InsertSQL, fZuordnungID);
     transaction.Commit();
-    return true;
-  } catch (const std::exception& e) {
-    noxFormServices().ShowDatabaseError(QString(), e);
-    return false;
-  }
+  });
 }
 
 void TKategorieZuordnungDatenForm::OKButtonClick()
@@ -265,14 +260,12 @@ void TKategorieZuordnungDatenForm::EntfernenButtonClick()
                                   QStringLiteral("Kategorie bearbeiten")))
     return;
   // the category and its assignments go together or not at all
-  try {
+  // shown once the transaction is rolled back, never while it holds the rows
+  RunStep([&] {
     TTransactionScope transaction;
     noxGlobals->Run(QStringLiteral("DELETE FROM KategorieZuordnung WHERE KategorieID IN ") + KategorieIDListe(ids));
     noxGlobals->Run(QStringLiteral("DELETE FROM Kategorie WHERE KategorieID IN ") + KategorieIDListe(ids));
     transaction.Commit();
-  } catch (const std::exception& e) {
-    // shown once the transaction is rolled back, never while it holds the rows
-    noxFormServices().ShowDatabaseError(QString(), e);
-  }
+  });
   LoadList();
 }

@@ -11,6 +11,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtSql/QSqlQuery>
@@ -187,11 +188,6 @@ QSqlQuery TnoxDisplayBasisForm::RunListQuery(const QString& sql, bool virtualQue
   return noxGlobals->Run(sql);
 }
 
-void TnoxDisplayBasisForm::ShowDatabaseError(const std::exception& error) const
-{
-  noxFormServices().ShowDatabaseError(QString(), error);
-}
-
 void TnoxDisplayBasisForm::FillListControl(QListWidget* listBox, const QString& sql, bool highlight)
 {
   if (!listBox)
@@ -199,7 +195,7 @@ void TnoxDisplayBasisForm::FillListControl(QListWidget* listBox, const QString& 
   const int remembered = GetSelectedID(listBox);
   SetBaseColor(listBox, highlight ? TnoxControlLook::FilteredBackground() : QColor(Qt::white));
   listBox->clear();
-  try {
+  const bool filled = RunStep([&] {
     QSqlQuery query = RunListQuery(sql, fListBoxQueryVirtual);
     int top = 0;
     while (query.next()) {
@@ -212,10 +208,9 @@ void TnoxDisplayBasisForm::FillListControl(QListWidget* listBox, const QString& 
       else
         listBox->addItem(item);
     }
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
+  });
+  if (!filled)
     return;
-  }
   if (listBox->count() == 0)
     return;
   if (remembered < 0) {
@@ -339,7 +334,7 @@ void TnoxDisplayBasisForm::KategorieBearbeitenActionExecute()
 void TnoxDisplayBasisForm::KategorieWiederholenActionExecute()
 {
   // Both statements or neither: a failing insert must not leave the record without its categories.
-  try {
+  RunStep([&] {
     TTransactionScope transaction;
     for (const QString& statement : {KategorieDeleteSQL, KategorieInsertSQL}) {
       if (statement.trimmed().isEmpty())
@@ -349,9 +344,7 @@ void TnoxDisplayBasisForm::KategorieWiederholenActionExecute()
       noxGlobals->Run(sql, QVariantList(sql.count(QLatin1Char('?')), ID));
     }
     transaction.Commit();
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
-  }
+  });
   RefreshKategorieFrame();
 }
 

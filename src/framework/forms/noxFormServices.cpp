@@ -1,6 +1,7 @@
 #include "framework/forms/noxFormServices.h"
 
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
@@ -114,9 +115,5 @@ void RunOnFirstShow(bool& done, const std::function<void()>& prepare)
   if (done)
     return;
   done = true;
-  try {
-    prepare();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep(prepare);
 }
