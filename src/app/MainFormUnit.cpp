@@ -17,6 +17,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxExit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -232,17 +233,6 @@ void WriteSetting(const QString& key, const QVariant& value)
     throw ENoxError(QStringLiteral("Die Einstellung %1 konnte nicht gespeichert werden.").arg(key));
 }
 
-// Runs a menu handler; a failure reaches the user as the error display shows it.
-template <class F>
-void Guarded(F handler)
-{
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
-}
-
 } // namespace
 
 bool RegionalSettingsOk(const QLocale& locale)
@@ -344,7 +334,7 @@ void TMainForm::SetupMenus()
   const auto withPanels = [this](void (TPostItList::*operation)()) {
     return [this, operation] {
       if (fPostItList)
-        Guarded([&] { (fPostItList.get()->*operation)(); });
+        RunStep([&] { (fPostItList.get()->*operation)(); });
     };
   };
   connect(fUi->KonfigurierenMenu, &QAction::triggered, this, withPanels(&TPostItList::SetupFormShow));
@@ -769,7 +759,8 @@ void TMainForm::BenutzerReportsMenuClick(const QAction* sender)
     ui.ShowMessage(kNochNichtVerfuegbar);
     return;
   }
-  try {
+  // a report run the user ended has said why already
+  RunStep([&] {
     VerleihData->DownloadRaveReportTemplates4Quibrant(name + QStringLiteral(".rav"), true, false);
     const QString datei = QDir(QDir(VerleihData->ReportPath()).filePath(QStringLiteral("Benutzer")))
                               .filePath(name + QStringLiteral(".rav"));
@@ -790,13 +781,7 @@ void TMainForm::BenutzerReportsMenuClick(const QAction* sender)
     auftrag.DownloadTemplateFiles = true;
     auftrag.Open = true;
     engine.ExecRADO(auftrag);
-  } catch (const EReportRunEnded&) {
-    // the user has seen why already
-  } catch (const ENoxDatabaseError& error) {
-    ui.ShowDatabaseError(QString(), error);
-  } catch (const ENoxError& error) {
-    ui.ShowMessage(error.Message());
-  }
+  });
 }
 
 void TMainForm::ReadSettings()
@@ -900,7 +885,7 @@ void TMainForm::MenuBeendenClick()
 void TMainForm::PasswortAendernMenuClick()
 {
   // A changed password ends the program: it logs in anew with the new one.
-  Guarded([this] {
+  RunStep([this] {
     if (PasswortAendern(*VerleihData))
       close();
   });
@@ -908,7 +893,7 @@ void TMainForm::PasswortAendernMenuClick()
 
 void TMainForm::NeuenBenutzeranlegenMenuClick()
 {
-  Guarded([this] { NeuenBenutzerAnlegen(this); });
+  RunStep([this] { NeuenBenutzerAnlegen(this); });
 }
 
 void TMainForm::KonfigurationMenuAboutToShow()
@@ -918,19 +903,19 @@ void TMainForm::KonfigurationMenuAboutToShow()
 
 void TMainForm::AutoProlongationMenuClick()
 {
-  Guarded([this] { fSession->SetAutoProlongation(fUi->AutoProlongationMenu->isChecked()); });
+  RunStep([this] { fSession->SetAutoProlongation(fUi->AutoProlongationMenu->isChecked()); });
 }
 
 void TMainForm::EnterMenuClick()
 {
   fSession->EnterMenuChecked = fUi->EnterMenu->isChecked();
-  Guarded([this] { WriteSetting(QStringLiteral("Einstellungen/Enter"), fSession->EnterMenuChecked); });
+  RunStep([this] { WriteSetting(QStringLiteral("Einstellungen/Enter"), fSession->EnterMenuChecked); });
 }
 
 void TMainForm::InternePDFAnzeigeMenuClick()
 {
   fSession->InternePDFAnzeigeMenuChecked = fUi->InternePDFAnzeigeMenu->isChecked();
-  Guarded([this] {
+  RunStep([this] {
     WriteSetting(QStringLiteral("Einstellungen/InternalPDFViewer"), fSession->InternePDFAnzeigeMenuChecked);
   });
 }
@@ -989,7 +974,7 @@ void TMainForm::SQLMonitorActionClick()
 
 void TMainForm::ProgrammInfoMenuClick()
 {
-  Guarded([this] {
+  RunStep([this] {
     TInfoForm form(fCaches, this);
     form.exec();
   });
@@ -997,7 +982,7 @@ void TMainForm::ProgrammInfoMenuClick()
 
 void TMainForm::Wasistneu1Click()
 {
-  Guarded([this] {
+  RunStep([this] {
     TVersionsInfoForm form(this);
     form.exec();
   });
@@ -1009,7 +994,7 @@ void TMainForm::AlleSkripteAnzeigenMenuClick()
     ShowMessageOrLog(QStringLiteral("Für diese Anzeige sind Administrationsberechtigungen auf der Datenbank nötig."));
     return;
   }
-  Guarded([this] {
+  RunStep([this] {
     if (!fScriptViewerForm)
       fScriptViewerForm = std::make_unique<TScriptViewerForm>(this);
     fScriptViewerForm->exec();
@@ -1024,7 +1009,7 @@ void TMainForm::DB2XMLExportMenuClick()
                      + SupportMailAddress());
     return;
   }
-  Guarded([this] {
+  RunStep([this] {
     if (!fProgram || !fProgram->Execute(QStringLiteral("DB2XMLExportMenu")))
       ShowMessageOrLog(kNochNichtVerfuegbar);
   });
@@ -1032,7 +1017,7 @@ void TMainForm::DB2XMLExportMenuClick()
 
 void TMainForm::SuchenMenuClick()
 {
-  Guarded([this] {
+  RunStep([this] {
     if (!fProgram || !fProgram->Execute(QStringLiteral("SuchenMenu")))
       ShowMessageOrLog(kNochNichtVerfuegbar);
   });

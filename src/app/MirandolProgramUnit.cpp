@@ -4,6 +4,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/Pipeexe.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -108,17 +109,6 @@ const QStringList kOwnHandlers = {QStringLiteral("PostItToggleAction"), QStringL
 
 const QString kScriptFilesNotRun = QStringLiteral("Die Skriptdatei \"%1\" kann unter Linux nicht ausgeführt werden.");
 
-// Runs an action's effect; a failure reaches the user as the error display shows it.
-template <class F>
-void Guarded(F handler)
-{
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
-}
-
 // Sets a flag for the lifetime of the scope, so that an error ending the action clears it too.
 class TFlagScope
 {
@@ -209,11 +199,11 @@ void TMirandolProgram::ConnectAction(const QString& name)
 {
   TnoxAction* action = Action(name);
   if (name == QLatin1String("PostItToggleAction"))
-    connect(action, &QAction::triggered, this, [this] { Guarded([this] { PostItToggleActionExecute(); }); });
+    connect(action, &QAction::triggered, this, [this] { RunStep([this] { PostItToggleActionExecute(); }); });
   else if (name == QLatin1String("DispochefAction"))
-    connect(action, &QAction::triggered, this, [this] { Guarded([this] { DispochefActionExecute(); }); });
+    connect(action, &QAction::triggered, this, [this] { RunStep([this] { DispochefActionExecute(); }); });
   else if (!kOwnHandlers.contains(name))
-    connect(action, &QAction::triggered, this, [this, name] { Guarded([this, &name] { Execute(name); }); });
+    connect(action, &QAction::triggered, this, [this, name] { RunStep([this, &name] { Execute(name); }); });
 }
 
 void TMirandolProgram::UpdateAvailability(const QString& name)
@@ -396,7 +386,7 @@ void TMirandolProgram::CreateStandingWindows()
   for (auto entry = fModuleWindows.cbegin(); entry != fModuleWindows.cend(); ++entry)
     if (entry.value().CreatedAtStart) {
       const TModuleWindow window = entry.value();
-      Guarded([&] { ShowModuleWindow(window, entry.key(), window.ShownAtStart); });
+      RunStep([&] { ShowModuleWindow(window, entry.key(), window.ShownAtStart); });
     }
 }
 

@@ -26,6 +26,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "masterdata/FilmFormUnit.h"
 #include "masterdata/KontaktFormUnit.h"
 #include "masterdata/KonzernFormUnit.h"
@@ -169,12 +170,11 @@ void RegisterReklameversand(TMirandolProgram& program)
       true);
   EinsatzServices().Reklame = [](int einsatzID, QWidget* parent) {
     int id = 0;
-    try {
-      id = ExecSQL(QStringLiteral("SELECT min(ReklameversandID) FROM Reklameversand WHERE EinsatzID = ?"), {einsatzID});
-    } catch (const std::exception& error) {
-      noxFormServices().ShowDatabaseError(QString(), error);
+    if (!RunStep([&] {
+          id = ExecSQL(QStringLiteral("SELECT min(ReklameversandID) FROM Reklameversand WHERE EinsatzID = ?"),
+                       {einsatzID});
+        }))
       return;
-    }
     TReklameversandDatenForm dialog(parent);
     dialog.EinsatzID = einsatzID;
     dialog.ShowMe(id, id > 0 ? bmBearbeitung : bmNeuaufnahme, QString(), -1);

@@ -2,8 +2,8 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/SilentModeServices.h"
 #include "shell/VerleihMailUnit.h"
@@ -56,12 +56,8 @@ bool TSilentModeData::BoxofficeImport(const QString& aFilename, const QString& a
 
   Log(QStringLiteral("Starte Import"));
   TSilentImportResult result;
-  try {
-    result = import(target);
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error, true);
+  if (!RunStep([&] { result = import(target); }))
     return false;
-  }
   if (result.Loaded && result.Imported)
     Log(QStringLiteral("Datei enthielt Daten für ") + QString::number(result.Einsaetze) + QStringLiteral(" Einsätze"));
   fImportSucceeded = result.Loaded && result.Imported;
@@ -77,16 +73,15 @@ bool TSilentModeData::SendMail(const QString& aDir)
   // Without the database there is no company to send as.
   if (!session.Connected())
     return false;
-  try {
+  bool gesendet = false;
+  RunStep([&] {
     const int verleihID = ExecSQL(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1"));
     QString attachments;
     if (!aDir.isEmpty())
       ListFolderFiles(aDir, QStringLiteral("*.*"), false, attachments, true);
-    return SendVerleihMail(verleihID, mailto, QString(), QString(),
-                           QStringLiteral("Mirandol ") + session.GetString(QStringLiteral("silent_command")),
-                           session.ZRLog().join(QLatin1Char('\n')), attachments, false);
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error, true);
-    return false;
-  }
+    gesendet = SendVerleihMail(verleihID, mailto, QString(), QString(),
+                               QStringLiteral("Mirandol ") + session.GetString(QStringLiteral("silent_command")),
+                               session.ZRLog().join(QLatin1Char('\n')), attachments, false);
+  });
+  return gesendet;
 }

@@ -7,6 +7,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/PostItListUnit.h"
 #include "shell/TBNumberUnit.h"
@@ -153,14 +154,12 @@ void TDispoBuchForm::PrepareLists()
         QStringLiteral("select FassungID ID, Fassung Bezeichnung from qryFassung order by Bezeichnung"), false);
   liste(fUi->BearbeiterComboBox,
         QStringLiteral("select BearbeiterID ID, Bearbeiter Bezeichnung from Bearbeiter order by Bezeichnung"), true);
-  try {
+  RunStep([&] {
     for (TnoxComboBox* box : {fUi->FilmComboBox, fUi->BezirkComboBox, fUi->FassungComboBox, fUi->BearbeiterComboBox})
       box->FillList();
     fUi->FassungComboBox->insertItem(0, QStringLiteral("<ohne Auswahl>"), 0);
     fUi->FassungComboBox->setCurrentIndex(-1);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 void TDispoBuchForm::ConnectControls()
@@ -393,14 +392,12 @@ void TDispoBuchForm::Button1Click()
 {
   const QScopedValueRollback<bool> anzeige(fInAnzeige, true);
   ClearDisplay();
-  try {
+  RunStep([&] {
     if (FFilterModus == dfmFilterung)
       AnzeigenFilterung();
     else
       AnzeigenTBNummer();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
   fFrischInitialisiert = true;
 }
 

@@ -7,6 +7,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/SpielwocheUnit.h"
@@ -358,16 +359,15 @@ void TDispochefForm::ListeFuellen()
     return;
   }
   std::vector<QVariantList> zeilen;
-  try {
-    zeilen = ReadOnlyRows(
-        QStringLiteral("SELECT EinsatzID, TBAnzeige, Kurztitel, TerminAnzeige, LMSatz, LMGarantie, Ort, Theater, Haus "
-                       "FROM qryEinsatz ")
-        + CombineWhere(SQLWhere, QStringLiteral(" WHERE TBStatusNeu = 1 OR TBStatusNeu = 2"))
-        + QStringLiteral(" ORDER BY FilmID, TerminVon, LMSatz, BezirkID, Ort, Theater"));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (!RunStep([&] {
+        zeilen = ReadOnlyRows(
+            QStringLiteral(
+                "SELECT EinsatzID, TBAnzeige, Kurztitel, TerminAnzeige, LMSatz, LMGarantie, Ort, Theater, Haus "
+                "FROM qryEinsatz ")
+            + CombineWhere(SQLWhere, QStringLiteral(" WHERE TBStatusNeu = 1 OR TBStatusNeu = 2"))
+            + QStringLiteral(" ORDER BY FilmID, TerminVon, LMSatz, BezirkID, Ort, Theater"));
+      }))
     return;
-  }
   for (const QVariantList& r : zeilen) {
     TKandidat kandidat;
     kandidat.EinsatzID = r.at(0).toInt();

@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 
 #include "ui_EDeliveryDatenForm.h"
 
@@ -46,7 +47,7 @@ void TEDeliveryDatenForm::LoadList()
 {
   QListWidget* list = fUi->FilmlagerListBox;
   list->clear();
-  try {
+  RunStep([&] {
     QSqlQuery query = noxGlobals->Run(
         QStringLiteral("SELECT f.FilmlagerID, f.Filmlager, EXISTS (SELECT 1 FROM EDelivery e WHERE e.Modus = ? "
                        "AND e.ExtID = ? AND e.FilmlagerID = f.FilmlagerID) AS Ausgewaehlt "
@@ -58,9 +59,7 @@ void TEDeliveryDatenForm::LoadList()
       item->setData(kFilmlagerIDRole, query.value(0).toInt());
       item->setCheckState(query.value(2).toBool() ? Qt::Checked : Qt::Unchecked);
     }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 bool TEDeliveryDatenForm::SetChecked(int filmlagerID, bool checked)
@@ -99,13 +98,9 @@ void TEDeliveryDatenForm::Speichern(const QList<int>& depots) const
 
 void TEDeliveryDatenForm::OKButtonClick()
 {
-  try {
-    Speichern(Ausgewaehlt());
-  } catch (const std::exception& error) {
-    // the transaction is rolled back by now; the ticks stay for another try or "Abbrechen"
-    noxFormServices().ShowDatabaseError(QString(), error);
+  // the transaction is rolled back by now; the ticks stay for another try or "Abbrechen"
+  if (!RunStep([&] { Speichern(Ausgewaehlt()); }))
     return;
-  }
   accept();
 }
 

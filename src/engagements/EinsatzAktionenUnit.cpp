@@ -10,6 +10,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "shell/BuchungUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/StornoUnit.h"
@@ -378,7 +379,7 @@ void TEinsatzAktionen::ProlongationExecute()
   const TEinsatzZeile zeile = Zeile();
   if (zeile.EinsatzID <= 0)
     return;
-  try {
+  RunStep([&] {
     if (ProlongationErlaubt(zeile)) {
       int id = zeile.EinsatzID;
       const bool ok = Dialog(bmProlongation, zeile, zeile.TBWoche + 1, id);
@@ -390,9 +391,7 @@ void TEinsatzAktionen::ProlongationExecute()
         Rufe(fKontext.Resync);
       }
     }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
   Rufe(fKontext.FocusGrid);
   AutoSuche();
 }
@@ -451,13 +450,11 @@ void TEinsatzAktionen::StornoAufhebenExecute()
   if (zeile.EinsatzID <= 0)
     return;
   // the shortcut reaches the action whatever the buttons show: only a cancelled row is restored
-  try {
-    if (!IstStorniert(zeile.EinsatzID, false)) {
-      Meldung(kNichtStorniert);
-      return;
-    }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  bool storniert = false;
+  if (!RunStep([&] { storniert = IstStorniert(zeile.EinsatzID, false); }))
+    return;
+  if (!storniert) {
+    Meldung(kNichtStorniert);
     return;
   }
   if (!noxFormServices().AskYesNo(QStringLiteral("Wollen Sie die Stornierung aufheben"),
@@ -487,12 +484,13 @@ bool TEinsatzAktionen::IstStorniert(int einsatzID, bool sperren)
 // The settlement booking of a flat price and the cleared cancellation date go together or not at all.
 bool TEinsatzAktionen::StornoAufhebenSchreiben(int einsatzID, QString& dcpOrderID)
 {
-  try {
+  bool geschrieben = false;
+  RunStep([&] {
     TTransactionScope transaction;
     if (!IstStorniert(einsatzID, true)) {
       transaction.Rollback();
       Meldung(kNichtStorniert);
-      return false;
+      return;
     }
     QSqlQuery row =
         noxGlobals->Run(QStringLiteral("SELECT LMSatz = 0, DCPOrderID FROM Einsatz WHERE EinsatzID = ?"), {einsatzID});
@@ -508,25 +506,19 @@ bool TEinsatzAktionen::StornoAufhebenSchreiben(int einsatzID, QString& dcpOrderI
     }
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Stornodatum = NULL WHERE EinsatzID = ?"), {einsatzID});
     transaction.Commit();
-    return true;
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-    return false;
-  }
+    geschrieben = true;
+  });
+  return geschrieben;
 }
 
 // ---- the administrators' entries -----------------------------------------------------------------
 
 bool TEinsatzAktionen::Ausfuehren(const QString& sql, const QVariantList& params)
 {
-  try {
+  return RunStep([&] {
     TSanduhr sanduhr;
     ExecSQLCommand(sql, params);
-    return true;
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-    return false;
-  }
+  });
 }
 
 void TEinsatzAktionen::LizBearbeitenExecute()
@@ -581,37 +573,33 @@ void TEinsatzAktionen::NeuBerechnenExecute()
     Meldung(refused);
     return;
   }
-  try {
-    TSanduhr sanduhr;
-    const QList<int> ids = ReadOnlyKeys(QStringLiteral("SELECT EinsatzID FROM qryEinsatz ") + condition);
-    if (!ids.isEmpty()) {
-      TTransactionScope transaction;
-      const QVariantList keys{KeyArray(ids)};
-      ExecSQLCommand(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE EinsatzID = ANY(?::integer[]) "
-                                    "ORDER BY EinsatzID FOR UPDATE"),
-                     keys);
-      ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET SW = SW WHERE EinsatzID = ANY(?::integer[])"), keys);
-      transaction.Commit();
-    }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (!RunStep([&] {
+        TSanduhr sanduhr;
+        const QList<int> ids = ReadOnlyKeys(QStringLiteral("SELECT EinsatzID FROM qryEinsatz ") + condition);
+        if (!ids.isEmpty()) {
+          TTransactionScope transaction;
+          const QVariantList keys{KeyArray(ids)};
+          ExecSQLCommand(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE EinsatzID = ANY(?::integer[]) "
+                                        "ORDER BY EinsatzID FOR UPDATE"),
+                         keys);
+          ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET SW = SW WHERE EinsatzID = ANY(?::integer[])"), keys);
+          transaction.Commit();
+        }
+      }))
     return;
-  }
   Rufe(fKontext.RefreshList);
 }
 
 void TEinsatzAktionen::WatchdogExecute()
 {
   int anzahl = 0;
-  try {
-    TSanduhr sanduhr;
-    // procWatchdog finishes its findings before it returns: no pause is needed before counting
-    ExecSQL(QStringLiteral("SELECT dbo.procWatchdog()"));
-    anzahl = ExecSQL(QStringLiteral("SELECT count(*) FROM Watchdog WHERE Acknowledged = 0"));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (!RunStep([&] {
+        TSanduhr sanduhr;
+        // procWatchdog finishes its findings before it returns: no pause is needed before counting
+        ExecSQL(QStringLiteral("SELECT dbo.procWatchdog()"));
+        anzahl = ExecSQL(QStringLiteral("SELECT count(*) FROM Watchdog WHERE Acknowledged = 0"));
+      }))
     return;
-  }
   Meldung(QStringLiteral("Watchdog ausgeführt.\nAnzahl der gefundenen Fehler: ") + QString::number(anzahl));
   if (anzahl > 0)
     Rufe(fKontext.FilterWatchdog);

@@ -12,6 +12,7 @@
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/StammdatenServices.h"
@@ -207,7 +208,7 @@ void TEinsatzSeiten::ZeigeEinsatz(int einsatzID, bool detailDaten)
     d->dokumentUi.DokumentHinweisLabel->setText(DokumentHinweisText(QDate::currentDate()));
     d->hinweisGesetzt = true;
   }
-  try {
+  RunStep([&] {
     fZeile = QSqlRecord();
     fEinsatzID = 0;
     if (einsatzID > 0) {
@@ -229,9 +230,7 @@ void TEinsatzSeiten::ZeigeEinsatz(int einsatzID, bool detailDaten)
     FillTheaterAbrechnung();
     FillVerleihAbrechnung();
     FillBoxoffice();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 void TEinsatzSeiten::FillProlongiert()
@@ -472,11 +471,7 @@ void TEinsatzSeiten::FillBoxoffice()
 
 void TEinsatzSeiten::BoxofficeRefresh()
 {
-  try {
-    FillBoxoffice();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { FillBoxoffice(); });
 }
 
 void TEinsatzSeiten::InBoxofficeOeffnen()
@@ -527,18 +522,17 @@ void TEinsatzSeiten::DokumentItemAktiviert(QListWidgetItem* item)
 
 void TEinsatzSeiten::DokumentOeffnen(int tbDruckID)
 {
-  try {
-    QSqlQuery query =
-        noxGlobals->Run(QStringLiteral("SELECT CASE WHEN Datum IS NULL THEN 0 ELSE 1 END AS Result FROM TBDruck "
-                                       "WHERE TBDruckID = ?"),
-                        {tbDruckID});
-    if (!query.next() || query.value(0).toInt() == 0) {
-      noxFormServices().ShowMessage(QStringLiteral(
-          "Das Dokument wurde noch nicht gedruckt bzw. gespeichert und kann daher nicht angezeigt werden."));
-      return;
-    }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  bool gedruckt = false;
+  if (!RunStep([&] {
+        QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT CASE WHEN Datum IS NULL THEN 0 ELSE 1 END AS Result "
+                                                         "FROM TBDruck WHERE TBDruckID = ?"),
+                                          {tbDruckID});
+        gedruckt = query.next() && query.value(0).toInt() != 0;
+      }))
+    return;
+  if (!gedruckt) {
+    noxFormServices().ShowMessage(QStringLiteral(
+        "Das Dokument wurde noch nicht gedruckt bzw. gespeichert und kann daher nicht angezeigt werden."));
     return;
   }
   const auto& download = noxReportServices().DownloadTBDruckDokument;
@@ -594,13 +588,9 @@ void TEinsatzSeiten::KategorieWiederholen()
   if (fKategorieArt == TKategorieArt::Keine || fEinsatzID <= 0)
     return;
   const int key = fKategorieArt == TKategorieArt::Serie ? Zahl(fZeile, "EinsatzSerieID") : fEinsatzID;
-  try {
-    // both parts or neither
-    KategorieZuordnungSchreiben(fKategorieAenderung, key);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  // both parts or neither
+  if (!RunStep([&] { KategorieZuordnungSchreiben(fKategorieAenderung, key); }))
     return;
-  }
   Q_EMIT ListeAktualisieren();
 }
 
@@ -650,12 +640,8 @@ void TEinsatzSeiten::HistoryAnzeigen()
     return;
   }
   QString text;
-  try {
-    text = HistoryText();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (!RunStep([&] { text = HistoryText(); }))
     return;
-  }
   const QFileInfo temp(NewTempFileName());
   const QString datei = temp.dir().filePath(temp.completeBaseName() + QStringLiteral(".txt"));
   QDir().mkpath(temp.absolutePath());

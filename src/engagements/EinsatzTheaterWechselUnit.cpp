@@ -3,6 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 
 #include "framework/util/noxKunden.h"
 #include "ui_EinsatzTheaterWechselForm.h"
@@ -78,7 +79,7 @@ void TEinsatzTheaterWechselForm::LoadGrid()
   grid->setRowCount(0);
   if (fAbfrage.SQL.isEmpty())
     return;
-  try {
+  RunStep([&] {
     QSqlQuery query = noxGlobals->Run(fAbfrage.SQL, fAbfrage.Parameter);
     while (query.next()) {
       const int row = grid->rowCount();
@@ -95,9 +96,7 @@ void TEinsatzTheaterWechselForm::LoadGrid()
         grid->setItem(row, spalte, item);
       }
     }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
   FitColumns();
   if (grid->rowCount() > 0)
     grid->setCurrentCell(0, kOrt);

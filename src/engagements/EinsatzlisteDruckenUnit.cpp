@@ -9,6 +9,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/VerleihFilmFrame.h"
@@ -228,7 +229,7 @@ void TEinsatzlisteFilterFormV2::VorlagenLaden()
 void TEinsatzlisteFilterFormV2::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
-  try {
+  RunStep([&] {
     TVerleihFilmFrame* frame = fUi->VerleihFilmFrame;
     frame->Initialize(true);
     if (MehrereFirmen() && frame->FirmaIDComboBox()->count() > 0) {
@@ -237,9 +238,7 @@ void TEinsatzlisteFilterFormV2::showEvent(QShowEvent* event)
     }
     VorlagenLaden();
     frame->SetFocus();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 void TEinsatzlisteFilterFormV2::VerleihlandComboBoxChange()
@@ -302,12 +301,9 @@ QString TEinsatzlisteFilterFormV2::Untertitel() const
 bool TEinsatzlisteFilterFormV2::OKButtonClick()
 {
   const TPanelsVerborgen panels;
-  try {
-    return Drucken();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-    return false;
-  }
+  bool gedruckt = false;
+  RunStep([&] { gedruckt = Drucken(); });
+  return gedruckt;
 }
 
 bool TEinsatzlisteFilterFormV2::Drucken()
@@ -337,14 +333,7 @@ bool TEinsatzlisteFilterFormV2::Drucken()
   auftrag.Open = true;
   auftrag.DownloadTemplateFiles = true;
   auftrag.ReportForm = noxReportForm::None;
-  try {
-    noxReportServices().ExecRADO(auftrag);
-  } catch (const EReportRunEnded&) {
-    return false; // the user has seen why already
-  } catch (const ENoxError& error) {
-    noxFormServices().ShowMessage(error.Message());
-    return false;
-  }
+  noxReportServices().ExecRADO(auftrag);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/TFilterStream.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 
 #include "ui_EtikettenFilterForm.h"
@@ -97,7 +98,7 @@ QByteArray TEtikettenFilterForm::EtikettenDatei(const QStringList& zeilen)
 
 void TEtikettenFilterForm::Export()
 {
-  try {
+  RunStep([&] {
     const QByteArray datei = EtikettenDatei(EtikettenZeilen());
     QSettings settings = ProgramSettings();
     QString start = settings.value(kExport2Word).toString();
@@ -112,9 +113,7 @@ void TEtikettenFilterForm::Export()
       return;
     }
     settings.setValue(kExport2Word, ziel);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 // The choice's condition with the e-mail test added in brackets; a missing address (NULL) counts
@@ -143,7 +142,7 @@ QString TEtikettenFilterForm::EMailListe() const
 
 void TEtikettenFilterForm::EMailExport()
 {
-  try {
+  RunStep([&] {
     if (const int ohne = OhneEMail(); ohne > 0)
       noxFormServices().ShowMessage(QStringLiteral("ACHTUNG!\n\n") + QString::number(ohne)
                                     + QStringLiteral(" Betreibern wurde keine E-Mail Adresse zugeordnet"));
@@ -152,7 +151,5 @@ void TEtikettenFilterForm::EMailExport()
     clipboard->clear();
     clipboard->setText(liste);
     noxFormServices().ShowMessage(QStringLiteral("Daten wurden in die Zwischenablage kopiert"));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }

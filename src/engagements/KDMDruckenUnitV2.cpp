@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/joblog/ProtokollClassUnit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -163,7 +164,7 @@ void TKDMDruckenFormV2::OptionGeaendert()
 {
   if (!fVorbereitet)
     return;
-  try {
+  RunStep([&] {
     const int anzahl = ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_kdmexport ") + GetKDMExportWhere(-1));
     if (anzahl == 0) {
       noxFormServices().ShowMessage(QStringLiteral("Es sind keine Daten für diese Auswahl vorhanden."));
@@ -173,9 +174,7 @@ void TKDMDruckenFormV2::OptionGeaendert()
                                 + QStringLiteral(" Datensätze für diese Auswahl vorhanden."));
     }
     FilmlagerListeFuellen();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 void TKDMDruckenFormV2::Ausfuehren(bool vorschau)
@@ -186,7 +185,7 @@ void TKDMDruckenFormV2::Ausfuehren(bool vorschau)
     noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
     return;
   }
-  try {
+  RunStep([&] {
     const int filmlager = GewaehltesFilmlager();
     const QString where = GetKDMExportWhere(filmlager);
     if (ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_kdmexport ") + where) == 0) {
@@ -252,9 +251,7 @@ void TKDMDruckenFormV2::Ausfuehren(bool vorschau)
     if (filmlager < 0)
       fUi->FilmlagerComboBox->setCurrentIndex(0);
     fUi->StatusLabel->clear();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 bool TKDMDruckenFormV2::ListeErstellen(int filmlagerID, const QString& filmlager, int vorlage)

@@ -7,12 +7,13 @@
 #include "engagements/KDMFilterFormUnit.h"
 #include "engagements/KDMMultiDatenUnit.h"
 #include "framework/db/noxFunctions.h"
-#include "framework/forms/VirtualTableProgressForm.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/VirtualTableProgressForm.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/SpielwocheUnit.h"
@@ -514,7 +515,7 @@ void TKDMForm::RequeryEinsatzList()
       fUi->EinsatzGrid->setCurrentIndex(fEinsatzModell->index(0, 2));
     fUi->EinsatzGrid->setFocus();
   }
-  Ausfuehren([this] { ShowAnzahlen(); });
+  RunStep([this] { ShowAnzahlen(); });
 }
 
 void TKDMForm::ShowAnzahlen()
@@ -529,17 +530,6 @@ void TKDMForm::ShowAnzahlen()
                          + QString::number(fAnzahlen.Rot));
   fUi->GelbLabel->setText(QStringLiteral("Fehlende Schlüssel in der Zukunft: ") + QString::number(fAnzahlen.Gelb));
   fUi->DruckenLabel->setText(QStringLiteral("Noch nicht exportiert: ") + QString::number(fAnzahlen.NichtExportiert));
-}
-
-bool TKDMForm::Ausfuehren(const std::function<void()>& schritt)
-{
-  try {
-    schritt();
-    return true;
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-    return false;
-  }
 }
 
 // ---- rows ----------------------------------------------------------------------------------
@@ -617,7 +607,7 @@ void TKDMForm::EinsatzAfterScroll()
   fTBNr = zeile.isEmpty()
               ? QString()
               : QString::number(Int(zeile, "TBNr")) + QStringLiteral(",,") + QString::number(Int(zeile, "TBJahr"));
-  Ausfuehren([this] { KDMListeOeffnen(); });
+  RunStep([this] { KDMListeOeffnen(); });
   DetailsAnzeigen();
   UpdateActions();
 }
@@ -653,7 +643,7 @@ void TKDMForm::DetailsAnzeigen()
 
 void TKDMForm::ZeileAktualisieren(int einsatzID)
 {
-  Ausfuehren([this, einsatzID] {
+  RunStep([this, einsatzID] {
     UpdateKDMStatus(fSpielwoche, einsatzID);
     fEinsatzModell->Laden(QStringLiteral("SELECT * FROM tmp_kdmeinsatz WHERE ") + EinsatzSQLWhere()
                           + KDMSortierung(fUi->SortComboBox->currentIndex()));
@@ -697,7 +687,7 @@ void TKDMForm::FilterAnwenden()
   fSpielwoche = filter->Spielwoche();
   fSpielwocheSQLWhere = KDMSpielwocheSQLWhere(fSpielwoche);
   fSQLWhere = filter->SQLWhere();
-  Ausfuehren([this] {
+  RunStep([this] {
     LoadEinsatzTable(false, false);
     ShowAnzahlen();
   });
@@ -730,7 +720,7 @@ bool TKDMForm::Suchen(const TTBNrEingabe& eingabe)
   const QString fehlt = suche.Fehlt + QStringLiteral(" oder keine digitale Fassung");
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool gefunden = false;
-  const bool ok = Ausfuehren([&] {
+  const bool ok = RunStep([&] {
     QSqlQuery query = noxGlobals->Run(sql, suche.Werte);
     if (!query.next())
       return;
@@ -754,7 +744,7 @@ bool TKDMForm::Suchen(const TTBNrEingabe& eingabe)
        {fUi->VorwocheCheckBox, fUi->GanzeWocheCheckBox, fUi->TheaterwechselCheckBox, fUi->LueckenCheckBox})
     box->setChecked(false);
   fControlsIgnoreChange = false;
-  Ausfuehren([this] {
+  RunStep([this] {
     LoadEinsatzTable(false, false);
     ShowAnzahlen();
   });
@@ -776,7 +766,7 @@ void TKDMForm::ChangeSpielwoche(int richtung)
     fSpielwoche = fSpielwoche.addDays(7 * richtung);
   } else {
     QDate gefunden;
-    if (!Ausfuehren([&] {
+    if (!RunStep([&] {
           QSqlQuery query = noxGlobals->Run(
               QStringLiteral(
                   "SELECT EinsatzID, Spielwoche FROM qryEinsatz WHERE TBNr = ? AND TBJahr = ? AND TBWoche = ?"),
@@ -792,7 +782,7 @@ void TKDMForm::ChangeSpielwoche(int richtung)
     fSpielwoche = fFilterModus == 1 ? gefunden : fSpielwoche.addDays(7 * richtung);
   }
   fSpielwocheSQLWhere = KDMSpielwocheSQLWhere(fSpielwoche);
-  Ausfuehren([this] {
+  RunStep([this] {
     LoadEinsatzTable(false, false);
     ShowAnzahlen();
   });
@@ -845,7 +835,7 @@ void TKDMForm::LoeschenActionExecute()
   const int kdmID = Int(KDMZeile(KDMAnzahl() - 1), "KDMID");
   if (!noxFormServices().AskYesNo(QStringLiteral("Letzten Schlüssel löschen?"), QStringLiteral("Achtung")))
     return;
-  if (Ausfuehren([kdmID] { ExecSQLCommand(QStringLiteral("DELETE FROM KDM WHERE KDMID = ?"), {kdmID}); }))
+  if (RunStep([kdmID] { ExecSQLCommand(QStringLiteral("DELETE FROM KDM WHERE KDMID = ?"), {kdmID}); }))
     ZeileAktualisieren(Int(zeile, "EinsatzID"));
 }
 
@@ -859,7 +849,7 @@ void TKDMForm::NeuExportierenActionExecute()
   if (!noxFormServices().AskYesNo(QStringLiteral("Export zurücksetzen für den Schlüssel ") + QString::number(kdmID),
                                   QStringLiteral("Schlüssel bearbeiten")))
     return;
-  if (Ausfuehren([kdmID] {
+  if (RunStep([kdmID] {
         ExecSQLCommand(QStringLiteral("UPDATE KDM SET Druckdatum = NULL, ExportDatum = NULL, ExportEinsatzID = 0, "
                                       "ExportTheaterID = 0 WHERE KDMID = ?"),
                        {kdmID});
@@ -910,7 +900,7 @@ void TKDMForm::AnwendenActionExecute()
     return;
   const TKDMVorgabe vorgabe = VorgabeLesen(*fMultiDatenForm, fSpielwoche, Int(zeile, "Theaterwechsel"));
   const int einsatzID = Int(zeile, "EinsatzID");
-  if (Ausfuehren([&] { CreateKDMFromPreset(einsatzID, fSpielwoche, vorgabe); }))
+  if (RunStep([&] { CreateKDMFromPreset(einsatzID, fSpielwoche, vorgabe); }))
     ZeileAktualisieren(einsatzID);
 }
 
@@ -949,14 +939,14 @@ void TKDMForm::SchleifeAusfuehren(const QString& text, const std::function<void(
     // keys written before the failure stay: each was committed on its own
     abschliessen();
     noxFormServices().ShowDatabaseError(QString(), error);
-    Ausfuehren([this] {
+    RunStep([this] {
       LoadEinsatzTable(true, false);
       ShowAnzahlen();
     });
     return;
   }
   abschliessen();
-  Ausfuehren([this] {
+  RunStep([this] {
     LoadEinsatzTable(true, false);
     ShowAnzahlen();
   });
@@ -1012,7 +1002,7 @@ void TKDMForm::LueckeActionExecute()
   if (zeile.isEmpty() || Int(zeile, "KeineVorherigeSpielwoche") != 1)
     return;
   const int einsatzID = Int(zeile, "EinsatzID");
-  Ausfuehren([&] {
+  RunStep([&] {
     CreateKDMFromPreset(einsatzID, fSpielwoche, LueckenVorgabe(KDMLueckeBezugsdatum(GetServerDate(), fSpielwoche)));
     LoadEinsatzTable(true, false);
   });
@@ -1061,7 +1051,7 @@ void TKDMForm::ExportActionExecute()
   TKDMDruckenFormV2 export_(this);
   export_.fSpielwoche = fSpielwoche;
   export_.exec();
-  Ausfuehren([this] {
+  RunStep([this] {
     LoadEinsatzTable(false, true);
     ShowAnzahlen();
   });

@@ -125,7 +125,6 @@ private:
   void DetailsAnzeigen();
   void ZeileAktualisieren(int einsatzID);
   bool WochenEditPruefen(QLineEdit* edit);
-  bool Ausfuehren(const std::function<void()>& schritt);
   // Runs the preset or gap loop over all rows with the progress window.
   void SchleifeAusfuehren(const QString& text, const std::function<void(const QSqlRecord&)>& schritt);
   QString SpielwocheText() const;

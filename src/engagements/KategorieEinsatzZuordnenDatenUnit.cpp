@@ -5,6 +5,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "shell/SQLScriptDataUnit.h"
 
 #include "framework/util/noxKunden.h"
@@ -79,7 +80,7 @@ QTreeWidgetItem* TKategorieEinsatzZuordnenDatenForm::NewRow(int id, const QStrin
 void TKategorieEinsatzZuordnenDatenForm::LoadList()
 {
   fUi->KategorieListView->clear();
-  try {
+  RunStep([&] {
     QSqlQuery all = noxGlobals->Run(
         QStringLiteral(" SELECT KategorieID, Kategorie, Notiz, Versandnotiz, Boxofficenotiz FROM Kategorie "
                        "WHERE KategorienGruppeID = ? ORDER BY Kategorie "),
@@ -93,9 +94,7 @@ void TKategorieEinsatzZuordnenDatenForm::LoadList()
         item->setData(SpalteAktiv, MerkCheckedRole, true);
       }
     }
-  } catch (const std::exception& e) {
-    noxFormServices().ShowDatabaseError(QString(), e);
-  }
+  });
 }
 
 QTreeWidgetItem* TKategorieEinsatzZuordnenDatenForm::FindItem(int kategorieID) const
@@ -146,12 +145,8 @@ void TKategorieEinsatzZuordnenDatenForm::OKButtonClick()
   Aenderung = KategorieAenderung(zeilen);
   // both parts or neither; a change that did not reach the database is neither reported as done
   // nor offered for repeating
-  try {
-    KategorieZuordnungSchreiben(Aenderung, fZuordnungID);
-  } catch (const std::exception& e) {
-    noxFormServices().ShowDatabaseError(QString(), e);
+  if (!RunStep([&] { KategorieZuordnungSchreiben(Aenderung, fZuordnungID); }))
     return;
-  }
   accept();
 }
 
@@ -197,13 +192,9 @@ void TKategorieEinsatzZuordnenDatenForm::EntfernenButtonClick()
   if (!noxFormServices().AskYesNo(QStringLiteral("Ausgewählte Kategorien löschen"),
                                   QStringLiteral("Kategorie bearbeiten")))
     return;
-  try {
-    Entfernen(id);
-  } catch (const std::exception& e) {
-    // the script rolled back whole: the category and its assignments are all still there
-    noxFormServices().ShowDatabaseError(QString(), e);
+  // the script rolled back whole: the category and its assignments are all still there
+  if (!RunStep([&] { Entfernen(id); }))
     return;
-  }
   delete item;
 }
 

@@ -4,6 +4,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/ProlongationUnit.h"
 
@@ -69,11 +70,7 @@ void TMassenprolongationDatenForm::showEvent(QShowEvent* event)
                           TnoxSatz::FromVariant(row.value(QStringLiteral("Leihmiete"))));
   fUi->LeihmieteEdit->setText(Zahl(satz.ToDouble() * 100, 1));
   fUi->GarantieEdit->setText(Zahl(0, 2));
-  try {
-    ListenLaden();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { ListenLaden(); });
 }
 
 void TMassenprolongationDatenForm::ListenLaden()
@@ -112,7 +109,7 @@ void TMassenprolongationDatenForm::TheaterVerlassen()
   if (theaterID <= 0 || theaterID == fTheaterID)
     return;
   fTheaterID = theaterID;
-  try {
+  RunStep([&] {
     if (ExecSQL(QStringLiteral("SELECT (CAST(Geschlossen AS integer) + CAST(Liefersperre AS integer)) AS Result "
                                "FROM Theater WHERE TheaterID = ?"),
                 {theaterID})
@@ -123,9 +120,7 @@ void TMassenprolongationDatenForm::TheaterVerlassen()
     if (fUi->HausIDComboBox->ListCount() > 0)
       fUi->HausIDComboBox->SelectItem(0);
     fHausID = fUi->HausIDComboBox->ItemKey();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 void TMassenprolongationDatenForm::HausVerlassen()
@@ -134,13 +129,11 @@ void TMassenprolongationDatenForm::HausVerlassen()
   if (hausID <= 0 || hausID == fHausID)
     return;
   fHausID = hausID;
-  try {
+  RunStep([&] {
     if (ExecSQL(QStringLiteral("SELECT CAST(Geschlossen AS integer) AS Result FROM Haus WHERE HausID = ?"), {hausID})
         != 0)
       noxFormServices().ShowMessage(QStringLiteral("ACHTUNG!!!\nDieses Haus ist geschlossen."));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 // Only the values are taken; the window plans the row with them.

@@ -7,6 +7,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ProlongationUnit.h"
 
@@ -244,12 +245,8 @@ TMassenprolongationForm::TMassenprolongationForm(QWidget* parent)
       {SperrungAufhebenAction, &TMassenprolongationForm::SperrungAufhebenActionExecute}};
   for (const auto& [action, execute] : ausfuehrung)
     connect(action, &QAction::triggered, this, [this, execute] {
-      try {
-        (this->*execute)();
-      } catch (const std::exception& error) {
-        // the row keeps its status; what the database said is shown
-        noxFormServices().ShowDatabaseError(QString(), error);
-      }
+      // the row keeps its status; what the database said is shown
+      RunStep([&] { (this->*execute)(); });
       Aktualisieren();
       FocusGrid();
     });
@@ -325,11 +322,7 @@ void TMassenprolongationForm::ListeAufbauen()
   fModel->NeuBeenden();
   // shown once the grid knows its rows again: the message box lets it paint
   if (fehler) {
-    try {
-      std::rethrow_exception(fehler);
-    } catch (const std::exception& error) {
-      noxFormServices().ShowDatabaseError(QString(), error);
-    }
+    RunStep([&] { std::rethrow_exception(fehler); });
   }
   if (!fEinsaetze.empty())
     SetCurrentRow(0);
@@ -390,11 +383,7 @@ void TMassenprolongationForm::CurrentChanged(const QModelIndex& current)
 {
   if (current.isValid() && fCheck4Abgeschlossen) {
     const int row = current.row();
-    try {
-      IstAbgeschlossen(row);
-    } catch (const std::exception& error) {
-      noxFormServices().ShowDatabaseError(QString(), error);
-    }
+    RunStep([&] { IstAbgeschlossen(row); });
     if (TPostItList* panels = TPostItList::Current())
       panels->SetEinsatzIDWithResync(fEinsaetze[size_t(row)].EinsatzID, 0);
   }

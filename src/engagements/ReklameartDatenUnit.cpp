@@ -3,6 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 
 #include "ui_ReklameartDatenForm.h"
 
@@ -52,7 +53,7 @@ void TReklameartDatenForm::Laden()
   fLaedt = true;
   QTableWidget* grid = fUi->ReklameartGrid;
   grid->setRowCount(0);
-  try {
+  RunStep([&] {
     QSqlQuery arten =
         noxGlobals->Run(QStringLiteral("SELECT ReklameartID, Reklameart FROM Reklameart ORDER BY Reklameart"));
     while (arten.next()) {
@@ -63,9 +64,7 @@ void TReklameartDatenForm::Laden()
       item->setData(kGespeichert, arten.value(1).toString());
       grid->setItem(row, 0, item);
     }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
   NeueZeile();
   fLaedt = false;
 }
@@ -122,12 +121,8 @@ bool TReklameartDatenForm::Loeschen(int row)
   const int id = item ? item->data(Qt::UserRole).toInt() : 0;
   if (id <= 0)
     return false;
-  try {
-    ExecSQLCommand(QStringLiteral("DELETE FROM Reklameart WHERE ReklameartID = ?"), {id});
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (!RunStep([&] { ExecSQLCommand(QStringLiteral("DELETE FROM Reklameart WHERE ReklameartID = ?"), {id}); }))
     return false;
-  }
   fLaedt = true;
   fUi->ReklameartGrid->removeRow(row);
   fLaedt = false;

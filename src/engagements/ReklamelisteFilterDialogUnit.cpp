@@ -5,6 +5,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 
 #include "ui_ReklamelisteFilterDialog.h"
@@ -12,16 +13,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
-
-namespace {
-
-QString Grund(const std::exception& error)
-{
-  const auto* nox = dynamic_cast<const ENoxError*>(&error);
-  return nox ? nox->Message() : QString::fromLocal8Bit(error.what());
-}
-
-} // namespace
 
 TReklamelisteFilterDialog::TReklamelisteFilterDialog(QWidget* parent)
     : TnoxBasisForm(parent), fUi(std::make_unique<Ui::ReklamelisteFilterDialog>())
@@ -36,11 +27,7 @@ TReklamelisteFilterDialog::TReklamelisteFilterDialog(QWidget* parent)
   if (sql.isEmpty())
     sql = QStringLiteral("SELECT VerleihID AS ID, VKurzname AS Bezeichnung FROM Verleih ORDER BY VKurzname");
   verleih->SetListSQL(sql);
-  try {
-    verleih->FillList();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { verleih->FillList(); });
   verleih->SelectItem(0);
   connect(fUi->ReportButton, &QPushButton::clicked, this, [this] { ReportButtonClick(); });
   connect(fUi->SchliessenButton, &QPushButton::clicked, this, [this] { done(2); });
@@ -70,39 +57,36 @@ bool TReklamelisteFilterDialog::ReportButtonClick()
   QString untertitel = noxGlobals ? noxGlobals->Verleihkurzname() : QString();
   if (fUi->VerleihComboBox->currentIndex() > 0)
     untertitel = fUi->VerleihComboBox->currentText();
-  try {
+  int vorlage = 0;
+  const bool gelistet = RunStep([&] {
     ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_Reklameliste"));
     ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_Reklameliste AS SELECT * FROM qryReklameliste ") + SQLWhere());
-    const int vorlage = ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800026 "
-                                               "AND RADOQueryName LIKE 'Reklameliste' ORDER BY RADOQueryID LIMIT 1"));
-    if (vorlage <= 0) {
-      noxFormServices().ShowMessage(QStringLiteral("Vorlage nicht gefunden"));
-      return false;
-    }
-    TRADOAuftrag auftrag;
-    auftrag.RADOQueryID = vorlage;
-    auftrag.Title = QStringLiteral("Reklameliste");
-    auftrag.Subtitle = untertitel;
-    auftrag.ReportForm = noxReportForm::None;
-    auftrag.Open = true;
-    auftrag.DownloadTemplateFiles = true;
-    try {
-      noxReportServices().ExecRADO(auftrag);
-    } catch (const EReportRunEnded&) {
-      return false; // the user has seen why already; nothing is marked
-    } catch (const std::exception& error) {
-      // nothing is marked for a list that was not made
-      noxFormServices().ShowMessage(QStringLiteral("Die Reklameliste wurde nicht erstellt: ") + Grund(error));
-      return false;
-    }
-    if (fUi->MeldenCheckBox->isChecked())
-      ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET ReklameGemeldet = 1 WHERE EinsatzID IN "
-                                    "(SELECT EinsatzID FROM tmp_Reklameliste)"));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+    vorlage = ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800026 "
+                                     "AND RADOQueryName LIKE 'Reklameliste' ORDER BY RADOQueryID LIMIT 1"));
+  });
+  if (!gelistet)
+    return false;
+  if (vorlage <= 0) {
+    noxFormServices().ShowMessage(QStringLiteral("Vorlage nicht gefunden"));
     return false;
   }
-  return true;
+  TRADOAuftrag auftrag;
+  auftrag.RADOQueryID = vorlage;
+  auftrag.Title = QStringLiteral("Reklameliste");
+  auftrag.Subtitle = untertitel;
+  auftrag.ReportForm = noxReportForm::None;
+  auftrag.Open = true;
+  auftrag.DownloadTemplateFiles = true;
+  // nothing is marked for a list that was not made
+  if (!RunStep([&] { noxReportServices().ExecRADO(auftrag); },
+               QStringLiteral("Die Reklameliste wurde nicht erstellt: ")))
+    return false;
+  if (!fUi->MeldenCheckBox->isChecked())
+    return true;
+  return RunStep([] {
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET ReklameGemeldet = 1 WHERE EinsatzID IN "
+                                  "(SELECT EinsatzID FROM tmp_Reklameliste)"));
+  });
 }
 
 void TReklamelisteFilterDialog::keyPressEvent(QKeyEvent* event)

@@ -8,6 +8,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "shell/PostItListUnit.h"
 
 #include "ui_ReklameversandDatenForm.h"
@@ -165,11 +166,7 @@ void TReklameversandDatenForm::showEvent(QShowEvent* event)
     ControlsIgnoreChange = false;
     return;
   }
-  try {
-    Anzeigen();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { Anzeigen(); });
   // the free and linked layouts show other controls: place them before the first paint
   ContentPanel()->layout()->activate();
   ControlsIgnoreChange = false;
@@ -551,7 +548,7 @@ void TReklameversandDatenForm::StandardButtonClick()
     noxFormServices().ShowMessage(fehler);
     return;
   }
-  try {
+  RunStep([&] {
     // the film's defaults are replaced whole, apart from the dialog's own save
     TTransactionScope transaction;
     ExecSQLCommand(QStringLiteral("DELETE FROM FilmReklameDetail WHERE FilmID = ?"), {film});
@@ -561,7 +558,5 @@ void TReklameversandDatenForm::StandardButtonClick()
                                       "VALUES (?, ?, ?, ?)"),
                        {film, zeile.ReklameartID, zeile.Anzahl, zeile.Notiz});
     transaction.Commit();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }

@@ -11,6 +11,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "shell/PostItListUnit.h"
 #include "shell/TBNrSelectionFrameUnit.h"
 #include "shell/TBSuchenUnit.h"
@@ -192,7 +193,7 @@ void TReklameversandForm::ZeilenAnzeigen()
   grid->setRowCount(0);
   if (!DetailActive() || ActiveItem <= 0)
     return;
-  try {
+  RunStep([&] {
     QSqlQuery zeilen = noxGlobals->Run(
         QStringLiteral("SELECT d.Anzahl, d.Notiz, k.ReklameartID, k.Reklameart FROM ReklameversandDetail d "
                        "JOIN Reklameart k ON k.ReklameartID = d.ReklameartID WHERE d.ReklameversandID = ? "
@@ -209,9 +210,7 @@ void TReklameversandForm::ZeilenAnzeigen()
       grid->setItem(row, 1, new QTableWidgetItem(zeilen.value(0).toString()));
       grid->setItem(row, 2, new QTableWidgetItem(zeilen.value(1).toString()));
     }
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-  }
+  });
 }
 
 // ---- actions -------------------------------------------------------------------------------------
@@ -249,16 +248,14 @@ void TReklameversandForm::LoeschenActionExecute()
   if (!noxFormServices().AskYesNo(QStringLiteral("Wollen Sie den Reklameversand wirklich löschen"),
                                   QStringLiteral("Löschen")))
     return;
-  try {
-    // the lines go only together with their dispatch
-    TTransactionScope transaction;
-    ExecSQLCommand(QStringLiteral("DELETE FROM ReklameversandDetail WHERE ReklameversandID = ?"), {id});
-    ExecSQLCommand(QStringLiteral("DELETE FROM Reklameversand WHERE ReklameversandID = ?"), {id});
-    transaction.Commit();
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
+  if (!RunStep([&] {
+        // the lines go only together with their dispatch
+        TTransactionScope transaction;
+        ExecSQLCommand(QStringLiteral("DELETE FROM ReklameversandDetail WHERE ReklameversandID = ?"), {id});
+        ExecSQLCommand(QStringLiteral("DELETE FROM Reklameversand WHERE ReklameversandID = ?"), {id});
+        transaction.Commit();
+      }))
     return;
-  }
   ActiveItem = -1;
   if (TryRefreshList())
     SelectRow(0);
@@ -284,14 +281,12 @@ bool TReklameversandForm::Suchen(const TTBNrEingabe& eingabe)
       QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE ") + suche.Bedingung
       + (suche.Rechnung ? QStringLiteral(" ORDER BY EinsatzID") : QStringLiteral(" ORDER BY TBWoche, EinsatzID"));
   int einsatzID = 0;
-  try {
-    QSqlQuery query = noxGlobals->Run(sql, suche.Werte);
-    if (query.next())
-      einsatzID = query.value(0).toInt();
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
+  if (!RunStep([&] {
+        QSqlQuery query = noxGlobals->Run(sql, suche.Werte);
+        if (query.next())
+          einsatzID = query.value(0).toInt();
+      }))
     return false;
-  }
   if (einsatzID <= 0) {
     noxFormServices().ShowMessage(suche.Fehlt);
     return false;
@@ -329,15 +324,13 @@ bool TReklameversandForm::Markieren(bool gedruckt)
     return false;
   const QString auswahl = QStringLiteral(" WHERE ReklameversandID IN (SELECT ReklameversandID FROM qryReklameversand ")
                           + where + QStringLiteral(")");
-  try {
-    if (gedruckt)
-      ExecSQLCommand(QStringLiteral("UPDATE Reklameversand SET Druckdatum = ?") + auswahl, {QDate::currentDate()});
-    else
-      ExecSQLCommand(QStringLiteral("UPDATE Reklameversand SET Druckdatum = NULL") + auswahl);
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
+  if (!RunStep([&] {
+        if (gedruckt)
+          ExecSQLCommand(QStringLiteral("UPDATE Reklameversand SET Druckdatum = ?") + auswahl, {QDate::currentDate()});
+        else
+          ExecSQLCommand(QStringLiteral("UPDATE Reklameversand SET Druckdatum = NULL") + auswahl);
+      }))
     return false;
-  }
   RefreshDetail();
   return true;
 }

@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 
 #include "ui_TrailerlisteFilterDialog.h"
@@ -26,12 +27,6 @@ void Vorbereiten(TnoxComboBox* combo, const QString& sql)
   combo->SetListSQL(sql);
   combo->FillList();
   combo->SelectItem(0);
-}
-
-QString FehlerText(const std::exception& error)
-{
-  const auto* nox = dynamic_cast<const ENoxError*>(&error);
-  return nox ? nox->Message() : QString::fromLocal8Bit(error.what());
 }
 
 } // namespace
@@ -88,45 +83,41 @@ void TTrailerlisteFilterDialog::TabelleErzeugen()
 
 bool TTrailerlisteFilterDialog::Report()
 {
-  try {
+  int vorlage = 0;
+  const bool gelistet = RunStep([&] {
     TabelleErzeugen();
-    const int vorlage = ExecSQL(QStringLiteral("SELECT RADOQueryID Result FROM RADOQuery WHERE RADOFolderID = ? "
-                                               "AND RADOQueryName LIKE 'Trailerliste'"),
-                                {kListenOrdner});
-    if (vorlage <= 0) {
-      noxFormServices().ShowMessage(QStringLiteral("Vorlage nicht gefunden"));
-      return false;
-    }
-    if (!noxReportServices().ExecRADO) {
-      noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
-      return false;
-    }
-    TRADOAuftrag auftrag;
-    auftrag.RADOQueryID = vorlage;
-    auftrag.Title = QStringLiteral("Trailerliste");
-    auftrag.Subtitle = Untertitel();
-    auftrag.ReportForm = noxReportForm::None;
-    auftrag.Open = true;
-    auftrag.DownloadTemplateFiles = true;
-    noxReportServices().ExecRADO(auftrag);
-  } catch (const EReportRunEnded&) {
-    return false; // the user has seen why already; nothing is stamped
-  } catch (const std::exception& error) {
-    noxFormServices().ShowMessage(FehlerText(error));
+    vorlage = ExecSQL(QStringLiteral("SELECT RADOQueryID Result FROM RADOQuery WHERE RADOFolderID = ? "
+                                     "AND RADOQueryName LIKE 'Trailerliste'"),
+                      {kListenOrdner});
+  });
+  if (!gelistet)
+    return false;
+  if (vorlage <= 0) {
+    noxFormServices().ShowMessage(QStringLiteral("Vorlage nicht gefunden"));
     return false;
   }
+  if (!noxReportServices().ExecRADO) {
+    noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+    return false;
+  }
+  TRADOAuftrag auftrag;
+  auftrag.RADOQueryID = vorlage;
+  auftrag.Title = QStringLiteral("Trailerliste");
+  auftrag.Subtitle = Untertitel();
+  auftrag.ReportForm = noxReportForm::None;
+  auftrag.Open = true;
+  auftrag.DownloadTemplateFiles = true;
+  // nothing is stamped for a list that was not made
+  if (!RunStep([&] { noxReportServices().ExecRADO(auftrag); }))
+    return false;
   if (!fUi->MeldenCheckBox->isChecked())
     return true;
-  try {
+  return RunStep([] {
     // Stamped with the number the list showed: trailers added since then stay on the next
     // supplementary list.
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz e SET AnzahlTrailerGemeldet = t.AnzahlTrailer "
                                   "FROM tmp_Trailerliste t WHERE t.EinsatzID = e.EinsatzID"));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-    return false;
-  }
-  return true;
+  });
 }
 
 void TTrailerlisteFilterDialog::keyPressEvent(QKeyEvent* event)

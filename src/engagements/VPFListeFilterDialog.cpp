@@ -7,6 +7,7 @@
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
@@ -154,7 +155,7 @@ void TVPFListeFilterForm::Exportieren()
   const QString ordner = OrdnerWaehlen ? OrdnerWaehlen(ReadPathSetting(QStringLiteral("VPFExport"))) : QString();
   if (ordner.isEmpty())
     return;
-  try {
+  RunStep([&] {
     WritePathSetting(QStringLiteral("VPFExport"), ordner);
     // the server's clock names the run, so two workstations never disagree about it
     fTimeStamp = GetServerDateTime(true);
@@ -192,9 +193,7 @@ void TVPFListeFilterForm::Exportieren()
     if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate) || log.write(fUi->Memo->toPlainText().toUtf8()) < 0)
       noxFormServices().ShowMessage(QStringLiteral("Die Datei ") + QDir::toNativeSeparators(log.fileName())
                                     + QStringLiteral(" konnte nicht geschrieben werden."));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 int VPFExportTabelleAnlegen(const QDateTime& timeStamp, const QString& where)

@@ -8,6 +8,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMessageDialogUnit.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/joblog/ProtokollClassUnit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -148,11 +149,7 @@ TVersandlisteFilterDialogV4::TVersandlisteFilterDialogV4(QWidget* parent)
     return [this, handler] {
       if (!fVorbereitet)
         return;
-      try {
-        handler();
-      } catch (const std::exception& error) {
-        noxFormServices().ShowDatabaseError(QString(), error);
-      }
+      RunStep([&] { handler(); });
     };
   };
   connect(fUi->VerleihComboBox, &QComboBox::activated, this, geschuetzt([this] { UpdateFilmlagerList(); }));
@@ -366,7 +363,7 @@ void TVersandlisteFilterDialogV4::Drucken(bool vorschau)
     noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
     return;
   }
-  try {
+  RunStep([&] {
     const bool alle = AlleFilmlager();
     if (CreateTempTable(alle ? -1 : fUi->FilmlagerComboBox->currentData().toInt()) == 0) {
       noxFormServices().ShowMessage(kKeineDaten);
@@ -384,13 +381,7 @@ void TVersandlisteFilterDialogV4::Drucken(bool vorschau)
       auftrag.Open = true;
       auftrag.DownloadTemplateFiles = true;
       auftrag.ReportForm = noxReportForm::VersandlisteVorschau;
-      try {
-        engine.ExecRADO(auftrag);
-      } catch (const EReportRunEnded&) {
-        // the user has seen why already
-      } catch (const std::exception& error) {
-        noxFormServices().ShowMessage(FehlerText(error));
-      }
+      engine.ExecRADO(auftrag);
       return;
     }
     if (alle
@@ -415,9 +406,7 @@ void TVersandlisteFilterDialogV4::Drucken(bool vorschau)
       ListeErstellen(id, name, alle);
     if (alle)
       fUi->FilmlagerComboBox->setCurrentIndex(0);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
   fUi->StatusBar->clear();
 }
 

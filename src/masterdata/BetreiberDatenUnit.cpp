@@ -9,6 +9,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "masterdata/KontaktBearbeitenFrameUnit.h"
 #include "shell/KontaktFunktionTempTableUnit.h"
 
@@ -117,11 +118,7 @@ void TBetreiberDatenForm::showEvent(QShowEvent* event)
   TNetzwerkDatenBasisForm::showEvent(event);
   if (event->spontaneous())
     return;
-  try {
-    FormShow();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { FormShow(); });
   InitFocusControl();
 }
 
@@ -153,12 +150,10 @@ void TBetreiberDatenForm::FormShow()
 
 void TBetreiberDatenForm::OrtExitChange()
 {
-  try {
+  RunStep([&] {
     fUi->LandLabel->setText(ExecSQLString(QStringLiteral("SELECT Verleihland FROM qryOrt WHERE OrtID = ?"),
                                           {fUi->OrtIDComboBox->ItemKey()}));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 void TBetreiberDatenForm::Pruefen(QStringList& fehler)

@@ -4,6 +4,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "masterdata/DatenFormFactory.h"
 #include "masterdata/NetzwechselUnit.h"
 
@@ -60,13 +61,11 @@ void TBetreiberwechselForm::showEvent(QShowEvent* event)
   if (event->spontaneous())
     return;
   InitFocusControl();
-  try {
+  RunStep([&] {
     const QDate heute = GetServerDate();
     fUi->DateTimePicker->setMaximumDate(heute);
     fUi->DateTimePicker->setDate(heute);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 int TBetreiberwechselForm::RechnungenCount(int theaterID, const QDate& datum, bool sperren)
@@ -127,7 +126,8 @@ void TBetreiberwechselForm::OKButtonWithQuestion()
     return;
   }
   fDatum = fUi->DateTimePicker->date();
-  try {
+  bool geprueft = false;
+  const bool gelaufen = RunStep([&] {
     if (!ValidateControls()) {
       ShowMessage(QStringLiteral("Fehler beim Überprüfen!\n\n") + ErrorText());
       return;
@@ -135,10 +135,10 @@ void TBetreiberwechselForm::OKButtonWithQuestion()
     if (!DatumGueltig(fDatum))
       return;
     FRechnungenCount = RechnungenCount(ID(), fDatum, false);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+    geprueft = true;
+  });
+  if (!gelaufen || !geprueft)
     return;
-  }
   if (FRechnungenCount > 0) {
     ZeigeVerweigerung(TVerweigerung::Rechnungen);
     reject();

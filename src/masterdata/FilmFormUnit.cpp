@@ -14,6 +14,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "masterdata/FilmDialoge.h"
 #include "masterdata/FilmFilterFormUnit.h"
 #include "masterdata/FilmFormDaten.h"
@@ -352,11 +353,7 @@ void TFilmForm::DetailChanged()
   font.setStrikeOut(!row.isEmpty() && row.value(QStringLiteral("Aktiv")).toInt() == 0);
   TitelLabel()->setFont(font);
   const int filmID = DetailActive() ? ActiveItem : -1;
-  try {
-    FillFilmLists(filmID);
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-  }
+  RunStep([&] { FillFilmLists(filmID); });
   if (filmID > 0)
     if (TPostItList* panels = TPostItList::Current())
       panels->SetFilmIDWithResync(filmID);
@@ -505,14 +502,12 @@ void TFilmForm::Sonder2ActionExecute()
     return;
   const int distanz = AehnlichkeitsDistanz(eingabe);
   QStringList titel;
-  try {
-    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT Titel FROM Film ORDER BY Titel ASC, FilmID"));
-    while (query.next())
-      titel << query.value(0).toString();
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
+  if (!RunStep([&] {
+        QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT Titel FROM Film ORDER BY Titel ASC, FilmID"));
+        while (query.next())
+          titel << query.value(0).toString();
+      }))
     return;
-  }
   const QStringList zeilen = AehnlicheFilmtitel(titel, distanz);
   const QString meldung = AehnlicheFilmtitelMeldung(zeilen, distanz);
   if (!zeilen.isEmpty())
@@ -529,7 +524,8 @@ void TFilmForm::Sonder3ActionExecute()
   if (!Verfuegbar(neuBerechnen, QStringLiteral("Letzte Lizenzabrechnung rückgängig")))
     return;
   const int filmID = ActiveItem;
-  try {
+  bool rueckgaengig = false;
+  const bool gelaufen = RunStep([&] {
     const std::optional<TLetzteLizenzabrechnung> letzte = LetzteLizenzabrechnung(filmID);
     if (!letzte) {
       noxFormServices().ShowMessage(QStringLiteral("Bislang keine Lizenzabrechnung vorhanden."));
@@ -541,10 +537,10 @@ void TFilmForm::Sonder3ActionExecute()
             QStringLiteral("Lizenzabrechnung rückggängig")))
       return;
     LizenzabrechnungRueckgaengig(filmID, *letzte, neuBerechnen);
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
+    rueckgaengig = true;
+  });
+  if (!gelaufen || !rueckgaengig)
     return;
-  }
   noxFormServices().ShowMessage(QStringLiteral("Die letzte Lizenzabrechnung wurde rückgängig gemacht."));
   RefreshDetail();
 }
@@ -577,14 +573,12 @@ void TFilmForm::LizNeuDruckenButtonClick()
   if (!Verfuegbar(dialog, QStringLiteral("Neu drucken")))
     return;
   int abgerechnet = 0;
-  try {
-    abgerechnet =
-        ExecSQL(QStringLiteral("SELECT count(EinsatzID) FROM Einsatz WHERE Lizenzdatum IS NOT NULL AND FilmID = ?"),
-                {ActiveItem});
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
+  if (!RunStep([&] {
+        abgerechnet =
+            ExecSQL(QStringLiteral("SELECT count(EinsatzID) FROM Einsatz WHERE Lizenzdatum IS NOT NULL AND FilmID = ?"),
+                    {ActiveItem});
+      }))
     return;
-  }
   dialog(abgerechnet > 0 ? ActiveItem : -1, this);
 }
 
@@ -619,11 +613,7 @@ void TFilmForm::VPFBearbeitenButtonClick()
 
 void TFilmForm::ReloadVPFGrid()
 {
-  try {
-    FillVPFGrid(ActiveItem);
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-  }
+  RunStep([&] { FillVPFGrid(ActiveItem); });
 }
 
 void TFilmForm::VPFLoeschenButtonClick()
@@ -631,12 +621,10 @@ void TFilmForm::VPFLoeschenButtonClick()
   const int zeile = VPFGrid()->currentRow();
   if (ActiveItem > 0 && zeile >= 0
       && noxFormServices().AskYesNo(QStringLiteral("Datensatz löschen?"), QStringLiteral("Löschen"))) {
-    try {
+    RunStep([&] {
       ExecSQLCommand(QStringLiteral("DELETE FROM FilmVPF WHERE FilmVPFID = ?"),
                      {VPFGrid()->item(zeile, 0)->data(Qt::UserRole).toInt()});
-    } catch (const std::exception& error) {
-      ShowDatabaseError(error);
-    }
+    });
     ReloadVPFGrid();
   }
   ShowSonstiges();

@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "masterdata/FilmWerte.h"
 #include "masterdata/MusterDelegate.h"
@@ -196,7 +197,7 @@ void TFilmLeihmietsatzForm::FormShow()
     ShowMessage(QStringLiteral("Interner Fehler: FilmID fehlt"));
     return;
   }
-  try {
+  RunStep([&] {
     QSqlQuery film = noxGlobals->Run(QStringLiteral("SELECT Titel, DefaultLMSatz FROM Film WHERE FilmID = ?"), {FID});
     if (film.next()) {
       Film = film.value(0).toString();
@@ -213,9 +214,7 @@ void TFilmLeihmietsatzForm::FormShow()
       fUi->Grid->insertRow(row);
       SetRow(row, rows.value(0).toString(), FilmWerte::ProzentText(rows.value(1)), false);
     }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
   fUi->Grid->setCurrentCell(fUi->Grid->rowCount() > 1 ? 1 : 0, 0);
 }
 
@@ -352,12 +351,8 @@ void TFilmLeihmietsatzForm::OKActionExecute()
   const auto rows = ReadRows();
   if (!rows)
     return;
-  try {
-    WriteRows(*rows);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (!RunStep([&] { WriteRows(*rows); }))
     return;
-  }
   fGridWochen.clear();
   for (const TZeile& row : *rows)
     fGridWochen.append(QString::number(row.Woche));

@@ -1,5 +1,7 @@
 #include "masterdata/KontaktBearbeitenNeuDialogUnit.h"
 
+#include "framework/forms/noxRunStep.h"
+
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "masterdata/KontaktUnit.h"
@@ -109,11 +111,7 @@ void TKontaktBearbeitenNeuDialog::showEvent(QShowEvent* event)
   if (event->spontaneous())
     return;
   fUi->BearbeitenButton->setFocus();
-  try {
-    LoadVerwendung();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { LoadVerwendung(); });
 }
 
 void TKontaktBearbeitenNeuDialog::LoadVerwendung()

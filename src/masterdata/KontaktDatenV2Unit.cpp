@@ -3,6 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "masterdata/KontaktDatenUnit.h"
 #include "masterdata/KontaktUnit.h"
@@ -125,11 +126,7 @@ void TKontaktDatenFormV2::showEvent(QShowEvent* event)
   TnoxDatenBasisForm::showEvent(event);
   if (event->spontaneous())
     return;
-  try {
-    FormShow();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { FormShow(); });
 }
 
 void TKontaktDatenFormV2::FormShow()

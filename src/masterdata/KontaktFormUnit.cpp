@@ -9,6 +9,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMessageDialogUnit.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "masterdata/KontaktDatenUnit.h"
 #include "masterdata/KontaktFilterUnit.h"
 #include "masterdata/KontaktFrameUnit.h"
@@ -177,11 +178,7 @@ void TKontaktForm::DetailChanged()
   const QSqlRecord& row = DetailRecord();
   for (TnoxDBLabel* label : findChildren<TnoxDBLabel*>())
     label->SetFieldValue(row.isEmpty() ? QVariant() : row.value(label->DataField()));
-  try {
-    ShowKontakt(ActiveItem > 0 && DetailActive() ? ActiveItem : 0);
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-  }
+  RunStep([&] { ShowKontakt(ActiveItem > 0 && DetailActive() ? ActiveItem : 0); });
 }
 
 void TKontaktForm::ShowKontakt(int aKontaktID)
@@ -285,13 +282,11 @@ void TKontaktForm::LoeschenActionExecute()
   const int row = ListModel().RowOfID(id);
   if (id <= 0 || row < 0)
     return;
-  try {
-    if (KontaktHauptkontaktAnzahl(id) > 0) {
-      noxFormServices().ShowMessage(KontaktHauptkontaktMeldung);
-      return;
-    }
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
+  bool hauptkontakt = false;
+  if (!RunStep([&] { hauptkontakt = KontaktHauptkontaktAnzahl(id) > 0; }))
+    return;
+  if (hauptkontakt) {
+    noxFormServices().ShowMessage(KontaktHauptkontaktMeldung);
     return;
   }
   if (RefuseMultiDelete())
@@ -300,12 +295,8 @@ void TKontaktForm::LoeschenActionExecute()
           QStringLiteral("Wollen Sie den Kontakt '%1' wirklich löschen?").arg(ListModel().Text(row, 0)),
           QStringLiteral("Löschen")))
     return;
-  try {
-    KontaktLoeschen(id);
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
+  if (!RunStep([&] { KontaktLoeschen(id); }))
     return;
-  }
   // the memory goes only with the contact: a delete that failed leaves it to be assigned
   if (noxGlobals && KontaktMerk().MerkKontaktID == id) {
     KontaktMerk().MerkKontaktID = -1;
@@ -343,12 +334,8 @@ void TKontaktForm::DruckenButtonClick()
 void TKontaktForm::EMailDruckenButtonClick()
 {
   QString adressen;
-  try {
-    adressen = KontaktEMailAdressen(ListQuerySQLWhere);
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
+  if (!RunStep([&] { adressen = KontaktEMailAdressen(ListQuerySQLWhere); }))
     return;
-  }
   QGuiApplication::clipboard()->setText(adressen);
   noxFormServices().ShowMessage(QStringLiteral("E-Mail Adressen wurden in die Zwischenablage kopiert."));
 }

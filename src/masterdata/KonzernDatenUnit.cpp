@@ -4,6 +4,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxMemo.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "masterdata/KontaktBearbeitenFrameUnit.h"
 
 #include "ui_KonzernDatenForm.h"
@@ -36,11 +37,7 @@ void TKonzernDatenForm::showEvent(QShowEvent* event)
   TNetzwerkDatenBasisForm::showEvent(event);
   if (event->spontaneous())
     return;
-  try {
-    FormShow();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { FormShow(); });
 }
 
 void TKonzernDatenForm::FormShow()

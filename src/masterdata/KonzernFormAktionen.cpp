@@ -12,6 +12,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "masterdata/KonzernFilterUnit.h"
 #include "masterdata/StammdatenServices.h"
 #include "shell/KontaktFunktionTempTableUnit.h"
@@ -65,11 +66,7 @@ void TKonzernForm::NeuaufnahmeActionExecute()
     AddHistoryEntry(level);
   }
   fState.SelectKey(level, id);
-  try {
-    fState.FollowParents(level, [this](int l, int k) { return ParentOf(QSqlRecord(), l, k); });
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-  }
+  RunStep([&] { fState.FollowParents(level, [this](int l, int k) { return ParentOf(QSqlRecord(), l, k); }); });
   SelectAndShow(level, id);
   UpdateFilterMenus();
   ListBox(level)->setFocus();
@@ -81,15 +78,13 @@ void TKonzernForm::BearbeitenActionExecute()
   int id = level >= kfdmKonzern && level <= kfdmHaus ? fState.Active(level) : -1;
   if (id <= 0 || !HasSelectedEntry(level))
     return;
-  try {
-    // the editors label the office contact with its roles
-    if (level <= kfdmTheater)
-      CreateKontaktFunktionTempTable(level == kfdmKonzern ? id : -1, level == kfdmBetreiber ? id : -1,
-                                     static_cast<noxKonzernFormDisplayMode>(level), level == kfdmTheater ? id : -1);
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
+  if (!RunStep([&] {
+        // the editors label the office contact with its roles
+        if (level <= kfdmTheater)
+          CreateKontaktFunktionTempTable(level == kfdmKonzern ? id : -1, level == kfdmBetreiber ? id : -1,
+                                         static_cast<noxKonzernFormDisplayMode>(level), level == kfdmTheater ? id : -1);
+      }))
     return;
-  }
   if (!ShowEditor(level, id, bmBearbeitung, QString(), -1, this))
     return;
   SyncLevel(level, QStringLiteral("Bearbeiten"), true);
@@ -108,17 +103,16 @@ void TKonzernForm::KlonenActionExecute()
   if (noxFormServices().AskYesNo(QStringLiteral("Möchten Sie, dass auch alle Häuser des Theaters kopiert werden?"),
                                  QStringLiteral("Achtung!"))) {
     // all screens or none; the names travel as bound values
-    try {
-      TTransactionScope transaction;
-      noxGlobals->Run(QStringLiteral("INSERT INTO Haus (Haus, TheaterID) SELECT Haus, ? FROM Haus WHERE TheaterID = ? "
-                                     "ORDER BY HausID"),
-                      {id, quelle});
-      transaction.Commit();
-    } catch (const std::exception& error) {
-      noxFormServices().ShowMessage(QStringLiteral("Ein unerwartetes Problem ist beim Schreiben in die Datenbank "
-                                                   "aufgetreten.\nDas Kopieren der Häuser wird abgebrochen.\nGrund:\n")
-                                    + QString::fromUtf8(error.what()));
-    }
+    RunStep(
+        [&] {
+          TTransactionScope transaction;
+          noxGlobals->Run(QStringLiteral("INSERT INTO Haus (Haus, TheaterID) SELECT Haus, ? FROM Haus "
+                                         "WHERE TheaterID = ? ORDER BY HausID"),
+                          {id, quelle});
+          transaction.Commit();
+        },
+        QStringLiteral("Ein unerwartetes Problem ist beim Schreiben in die Datenbank aufgetreten.\nDas Kopieren der "
+                       "Häuser wird abgebrochen.\nGrund:\n"));
   }
   SyncLevel(kfdmTheater, QStringLiteral("Neuaufnahme"), true);
   fState.SelectKey(kfdmTheater, id);
@@ -137,7 +131,7 @@ void TKonzernForm::LoeschenActionExecute()
                                   QStringLiteral("Löschen")))
     return;
   int betreiber = -1;
-  try {
+  const bool geloescht = RunStep([&] {
     if (level == kfdmTheater) {
       QSqlQuery owner = noxGlobals->Run(QStringLiteral("SELECT BetreiberID FROM Theater WHERE TheaterID = ?"), {id});
       const int owning = owner.next() ? owner.value(0).toInt() : -1;
@@ -156,11 +150,10 @@ void TKonzernForm::LoeschenActionExecute()
     if (betreiber > 0)
       noxGlobals->Run(QStringLiteral("DELETE FROM Betreiber WHERE BetreiberID = ?"), {betreiber});
     transaction.Commit();
-  } catch (const std::exception& error) {
-    // refused: the record stays and stays chosen
-    ShowDatabaseError(error);
+  });
+  // refused: the record stays and stays chosen
+  if (!geloescht)
     return;
-  }
   SyncLevel(level == kfdmTheater && betreiber > 0 ? kfdmBetreiber : level, QStringLiteral("Löschen"), true);
   fState.SelectKey(level, -1);
   SelectAndShow(level, -1);
@@ -173,19 +166,19 @@ void TKonzernForm::BetreiberwechselActionExecute()
 {
   if (fState.DisplayMode() != kfdmTheater || !HasSelectedEntry(kfdmTheater))
     return;
-  try {
-    QSqlQuery open = noxGlobals->Run(
-        QStringLiteral("SELECT COUNT(*) FROM qryTBDruck where art = 11 and datum is null and betreiberid = ?"),
-        {ActiveBetreiber()});
-    if (open.next() && open.value(0).toInt() > 0) {
-      noxFormServices().ShowWarning(QStringLiteral("Für den bisherigen Betreiber existieren noch ungedruckte "
-                                                   "Stornorechnungen. Bitte drucken Sie diese noch vor dem "
-                                                   "Betreiberwechsel aus!"),
-                                    QStringLiteral("Betreiberwechsel nicht möglich!"));
-      return;
-    }
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
+  bool stornosOffen = false;
+  if (!RunStep([&] {
+        QSqlQuery open = noxGlobals->Run(
+            QStringLiteral("SELECT COUNT(*) FROM qryTBDruck where art = 11 and datum is null and betreiberid = ?"),
+            {ActiveBetreiber()});
+        stornosOffen = open.next() && open.value(0).toInt() > 0;
+      }))
+    return;
+  if (stornosOffen) {
+    noxFormServices().ShowWarning(QStringLiteral("Für den bisherigen Betreiber existieren noch ungedruckte "
+                                                 "Stornorechnungen. Bitte drucken Sie diese noch vor dem "
+                                                 "Betreiberwechsel aus!"),
+                                  QStringLiteral("Betreiberwechsel nicht möglich!"));
     return;
   }
   int id = ActiveTheater();
@@ -213,13 +206,11 @@ void TKonzernForm::AlleHaeuserSetzen(int art)
     return;
   const int f35mm = art == 1 ? 0 : 1;
   const int digital = art == 2 ? 0 : 1;
-  try {
-    noxGlobals->Run(QStringLiteral("UPDATE Haus SET F35mm = ?, Digital = ? WHERE TheaterID = ?"),
-                    {f35mm, digital, theater});
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
+  if (!RunStep([&] {
+        noxGlobals->Run(QStringLiteral("UPDATE Haus SET F35mm = ?, Digital = ? WHERE TheaterID = ?"),
+                        {f35mm, digital, theater});
+      }))
     return;
-  }
   SyncLevel(kfdmHaus, QStringLiteral("AlleHaeuser"), true);
   FillDetail(kfdmHaus);
 }
@@ -279,7 +270,7 @@ void TKonzernForm::DruckenAktuellenActionExecute()
   const int level = fState.DisplayMode();
   if (level < kfdmKonzern || level > kfdmTheater)
     return;
-  try {
+  RunStep([&] {
     QSqlQuery query = noxGlobals->Run(QStringLiteral(" SELECT RADOQueryID, RADOQueryName FROM RADOQuery  WHERE "
                                                      "RADOFolderID = ? AND RADOQueryName LIKE 'Detail'"),
                                       {kReportFolder[level - 1]});
@@ -299,9 +290,7 @@ void TKonzernForm::DruckenAktuellenActionExecute()
           QStringLiteral(" WHERE %1ID = %2").arg(QString::fromLatin1(kTable[level - 1])).arg(fState.Active(level));
     auftrag.Open = true;
     exec(auftrag);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowMessage(QString::fromUtf8(error.what()));
-  }
+  });
 }
 
 // ---- filters and history ------------------------------------------------------------------
@@ -463,7 +452,7 @@ void TKonzernForm::FillKonto()
     return;
   view->clear();
   double saldo = 0;
-  try {
+  RunStep([&] {
     QSqlQuery query = noxGlobals->Run(
         QStringLiteral("SELECT * from qryKontostand Where BetreiberID = ? order by Datum"), {ActiveBetreiber()});
     while (query.next()) {
@@ -492,9 +481,7 @@ void TKonzernForm::FillKonto()
           item->setBackground(c, color);
       saldo += betrag;
     }
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-  }
+  });
   fUi->SaldoLabel->setText(QStringLiteral("Saldo: ") + Money(saldo));
 }
 
@@ -524,7 +511,7 @@ void TKonzernForm::FillEinsaetze(bool top)
   // a count below 1 shows nothing (a negative LIMIT is an error)
   if (!ok || anzahl < 1)
     return;
-  try {
+  RunStep([&] {
     QSqlQuery query = noxGlobals->Run(
         QStringLiteral("SELECT EinsatzID, TBAnzeige, Titel, TerminAnzeige, Besucher, Rechnungsbetrag from qryEinsatz "
                        "Where TheaterID = ?")
@@ -538,9 +525,7 @@ void TKonzernForm::FillEinsaetze(bool top)
       item->setData(0, Qt::UserRole, query.value(0).toInt());
       item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
     }
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-  }
+  });
 }
 
 void TKonzernForm::EinsatzListViewDoubleClick(bool top)
@@ -564,7 +549,7 @@ void TKonzernForm::FillMahnungen()
   list->clear();
   if (ActiveBetreiber() < 0)
     return;
-  try {
+  RunStep([&] {
     QSqlQuery query =
         noxGlobals->Run(QStringLiteral("SELECT TBDruckID, Datum FROM TBDruck WHERE EinsatzID = ? AND Art = "
                                        "10 AND Datum IS NOT NULL ORDER BY Datum DESC"),
@@ -576,9 +561,7 @@ void TKonzernForm::FillMahnungen()
       item->setData(Qt::UserRole, query.value(0).toInt());
       list->addItem(item);
     }
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-  }
+  });
 }
 
 void TKonzernForm::MahnungOeffnen()
@@ -605,14 +588,12 @@ void TKonzernForm::EMailClick(int kontaktID)
 {
   if (kontaktID <= 0)
     return;
-  try {
+  RunStep([&] {
     QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT * FROM qryKontakt WHERE KontaktID = ?"), {kontaktID});
     if (query.next())
       OpenMailTo(query.value(QStringLiteral("eMail")).toString(), query.value(QStringLiteral("eMailCC")).toString(),
                  query.value(QStringLiteral("eMailBCC")).toString(), QString());
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-  }
+  });
 }
 
 void TKonzernForm::WebSiteClick()

@@ -11,6 +11,7 @@
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "masterdata/BetreiberDatenUnit.h"
 #include "masterdata/BetreiberwechselUnit.h"
 #include "masterdata/HausDatenUnit.h"
@@ -460,7 +461,7 @@ void TKonzernForm::FillLevelList(int level)
       !fState.UsesDatabase(level) && noxGlobals && noxGlobals->VTKonzern && noxGlobals->VTKonzern->Container();
   const QSignalBlocker blocker(list);
   list->clear();
-  try {
+  RunStep([&] {
     QSqlQuery query = RunListQuery(fState.ListSQL(level, virtualQuery), virtualQuery);
     int top = 0;
     while (query.next()) {
@@ -472,9 +473,7 @@ void TKonzernForm::FillLevelList(int level)
       else
         list->addItem(item);
     }
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-  }
+  });
   if (list->count() == 0)
     list->addItem(TKonzernFormState::EmptyListText(level));
   if (level <= kfdmTheater)
@@ -555,16 +554,14 @@ void TKonzernForm::ListBoxClick(int level)
   const QList<QListWidgetItem*> selected = list->selectedItems();
   const QVariant key = selected.isEmpty() ? QVariant() : selected.first()->data(Qt::UserRole);
   fState.SelectKey(level, key.isValid() ? key.toInt() : -1);
-  try {
+  RunStep([&] {
     FillDetail(level);
     // The parents' pages are hidden while this level is shown; each reads its details when it is.
     const QSqlRecord& row = fDetail.at(std::size_t(level));
     if (fState.FollowParents(level, [this, &row](int l, int k) { return ParentOf(row, l, k); }))
       for (int parent = level - 1; parent >= kfdmKonzern; --parent)
         fDetail.at(std::size_t(parent)) = QSqlRecord();
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-  }
+  });
   ShowBreadcrumb();
   if (TPostItList* panels = TPostItList::Current()) {
     if (level == kfdmBetreiber) {
@@ -897,11 +894,7 @@ void TKonzernForm::showEvent(QShowEvent* event)
 void TKonzernForm::closeEvent(QCloseEvent* event)
 {
   for (const auto& manager : fFilterManager) {
-    try {
-      manager->Save();
-    } catch (const std::exception& error) {
-      ShowDatabaseError(error);
-    }
+    RunStep([&] { manager->Save(); });
   }
   delete fFilterForm;
   TnoxDisplayBasisForm::closeEvent(event);

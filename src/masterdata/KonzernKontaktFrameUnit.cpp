@@ -4,6 +4,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "masterdata/KontaktBearbeitenNeuDialogUnit.h"
 #include "masterdata/KontaktDatenV2Unit.h"
 #include "masterdata/KontaktFrameUnit.h"
@@ -20,15 +21,6 @@
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMenu>
-
-namespace {
-
-void ShowError(const std::exception& error)
-{
-  noxFormServices().ShowDatabaseError(QString(), error);
-}
-
-} // namespace
 
 TKonzernKontaktFrame::TKonzernKontaktFrame(QWidget* parent)
     : QFrame(parent), fUi(std::make_unique<Ui::KonzernKontaktFrame>())
@@ -49,11 +41,7 @@ TKonzernKontaktFrame::TKonzernKontaktFrame(QWidget* parent)
     if (!fFuellen && row != previous)
       RowChanged();
   });
-  try {
-    fUi->KontaktFrame->Init();
-  } catch (const std::exception& error) {
-    ShowError(error);
-  }
+  RunStep([&] { fUi->KontaktFrame->Init(); });
   UpdateActions();
 }
 
@@ -219,13 +207,11 @@ void TKonzernKontaktFrame::showEvent(QShowEvent* event)
 // does not hold it.
 void TKonzernKontaktFrame::Fill(int kontaktID)
 {
-  try {
+  RunStep([&] {
     FillRows();
     fGefuellt = true;
     SelectKontakt(kontaktID);
-  } catch (const std::exception& error) {
-    ShowError(error);
-  }
+  });
 }
 
 void TKonzernKontaktFrame::FillRows()
@@ -273,13 +259,11 @@ void TKonzernKontaktFrame::RowChanged()
     fUi->KontaktFrame->Close();
     return;
   }
-  try {
+  RunStep([&] {
     if (noxGlobals && noxGlobals->VTKontakt)
       noxGlobals->VTKontakt->Sync(CacheCaller(), false);
     fUi->KontaktFrame->Open(kontaktID);
-  } catch (const std::exception& error) {
-    ShowError(error);
-  }
+  });
   if (noxGlobals)
     KontaktMerk().CurrentKontaktID = kontaktID;
 }
@@ -337,12 +321,8 @@ void TKonzernKontaktFrame::Zuordnen()
     return;
   }
   const int kontaktID = KontaktMerk().MerkKontaktID;
-  try {
-    KonzernKontaktZuordnen(*rolle, kontaktID, DatensatzID());
-  } catch (const std::exception& error) {
-    ShowError(error);
+  if (!RunStep([&] { KonzernKontaktZuordnen(*rolle, kontaktID, DatensatzID()); }))
     return;
-  }
   NachAenderung(kontaktID);
   Q_EMIT ListeFokussieren();
 }
@@ -366,7 +346,8 @@ void TKonzernKontaktFrame::Bearbeiten(int kontaktID)
     return;
   int id = kontaktID;
   noxBearbeitungsModus modus = id > 0 ? bmBearbeitung : bmNeuaufnahme;
-  try {
+  bool gespeichert = false;
+  const bool gelaufen = RunStep([&] {
     if (id > 0) {
       const TnoxAntwort antwort = TKontaktBearbeitenNeuDialog::Frage(id, this);
       if (antwort == TnoxAntwort::Abbrechen)
@@ -385,10 +366,10 @@ void TKonzernKontaktFrame::Bearbeiten(int kontaktID)
       noxGlobals->VTKontakt->Sync(
           CacheCaller() + (modus == bmNeuaufnahme ? QStringLiteral(".Neuaufnahme") : QStringLiteral(".Bearbeiten")),
           true);
-  } catch (const std::exception& error) {
-    ShowError(error);
+    gespeichert = true;
+  });
+  if (!gelaufen || !gespeichert)
     return;
-  }
   Q_EMIT ListeFokussieren();
   NachAenderung(id);
 }
@@ -398,12 +379,8 @@ void TKonzernKontaktFrame::LoeschenButtonClick()
   const int kontaktID = CurrentKontaktID();
   if (fEbene != kfdmKonzern || fKonzernID < 0 || kontaktID <= 0)
     return;
-  try {
-    KonzernKontaktEntfernen(fKonzernID, kontaktID);
-  } catch (const std::exception& error) {
-    ShowError(error);
+  if (!RunStep([&] { KonzernKontaktEntfernen(fKonzernID, kontaktID); }))
     return;
-  }
   NachAenderung(kontaktID);
   fUi->KontaktGrid->setFocus();
 }

@@ -4,6 +4,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "masterdata/DatenFormFactory.h"
 #include "masterdata/NetzwechselUnit.h"
 
@@ -49,11 +50,7 @@ void TKonzernwechselForm::showEvent(QShowEvent* event)
   if (event->spontaneous())
     return;
   InitFocusControl();
-  try {
-    fUi->DateTimePicker->setDate(GetServerDate());
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { fUi->DateTimePicker->setDate(GetServerDate()); });
 }
 
 void TKonzernwechselForm::OKButtonWithQuestion()
@@ -77,11 +74,7 @@ void TKonzernwechselForm::OKButtonWithQuestion()
     return;
   // the frame has rolled the transaction back by now
   const std::exception_ptr fehler = std::exchange(fFehler, nullptr);
-  try {
-    std::rethrow_exception(fehler);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { std::rethrow_exception(fehler); });
   reject();
 }
 

@@ -9,6 +9,7 @@
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "masterdata/OrtDatenUnit.h"
 #include "masterdata/OrtFilterFormUnit.h"
 #include "shell/PostItListUnit.h"
@@ -211,12 +212,10 @@ void TOrtForm::HistoryMenuClick()
   if (!noxGlobals || !noxGlobals->UserIsZRAdmin() || ActiveItem <= 0 || !DetailActive())
     return;
   QString history;
-  try {
-    FormatChangeHistory(ChangeHistorySQL(QStringLiteral("ort"), QStringLiteral("OrtID"), ActiveItem), history);
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
+  if (!RunStep([&] {
+        FormatChangeHistory(ChangeHistorySQL(QStringLiteral("ort"), QStringLiteral("OrtID"), ActiveItem), history);
+      }))
     return;
-  }
   QGuiApplication::clipboard()->setText(QString(27, QLatin1Char('-')) + QStringLiteral("\r\nTabelle Ort:\r\n\r\n")
                                         + history);
   noxFormServices().ShowMessage(QStringLiteral("Daten wurden in die Zwischenablage kopiert"));

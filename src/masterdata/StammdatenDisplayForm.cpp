@@ -17,6 +17,7 @@
 #include "framework/filter/TListSearchFrame.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/StammdatenServices.h"
@@ -302,12 +303,10 @@ void TStammdatenDisplayForm::ShowDetails(TPage& page, int id)
   if (!page.DetailPanel)
     return;
   if (id >= 0) {
-    try {
+    RunStep([&] {
       DetailSQL = page.DetailSQL;
       OpenDetail(id);
-    } catch (const std::exception& e) {
-      ShowDatabaseError(e);
-    }
+    });
     const QSqlRecord& record = DetailRecord();
     for (int i = 0; i < record.count(); ++i)
       fDetailValues.insert(record.fieldName(i).toLower(), Shown(record.value(i)));
@@ -364,7 +363,7 @@ void TStammdatenDisplayForm::FillFibuBelegartGrid(int id)
   grid->setRowCount(0);
   if (id < 0)
     return;
-  try {
+  RunStep([&] {
     QString sql = CurrentPage().DetailSQL;
     sql.replace(QStringLiteral(":ID"), QStringLiteral("?"));
     QSqlQuery query = noxGlobals->Run(sql, {id});
@@ -382,9 +381,7 @@ void TStammdatenDisplayForm::FillFibuBelegartGrid(int id)
         grid->setItem(row, column, item);
       }
     }
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
-  }
+  });
   if (grid->rowCount() > 0)
     grid->setCurrentCell(0, 0);
 }
@@ -480,7 +477,7 @@ void TStammdatenDisplayForm::LoeschenActionExecute()
       } catch (const ENoxDatabaseError& e) {
         // a row that others still refer to stays; any other refusal leaves the list as it was
         if (e.SqlState() != QStringLiteral("23503")) {
-          ShowDatabaseError(e);
+          noxFormServices().ShowDatabaseError(QString(), e);
           return;
         }
         noxFormServices().ShowMessage(
@@ -519,12 +516,8 @@ void TStammdatenDisplayForm::HistoryMenuClick()
   if (id < 0)
     return;
   QString history;
-  try {
-    FormatChangeHistory(ChangeHistorySQL(table, key, id), history);
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
+  if (!RunStep([&] { FormatChangeHistory(ChangeHistorySQL(table, key, id), history); }))
     return;
-  }
   const QString text =
       QString(27, QLatin1Char('-')) + QStringLiteral("\r\nTabelle ") + table + QStringLiteral(":\r\n\r\n") + history;
   QGuiApplication::clipboard()->setText(text);

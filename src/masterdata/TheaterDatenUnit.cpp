@@ -10,6 +10,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/DatenFormFactory.h"
@@ -255,13 +256,11 @@ void TTheaterDatenForm::Anzeigen()
       edit->clear();
     fUi->OrtIDComboBox->SetItemKey(-1);
   } else {
-    try {
+    RunStep([&] {
       AdresseLaden();
       KontaktLaden();
       HaeuserLaden();
-    } catch (const std::exception& error) {
-      noxFormServices().ShowDatabaseError(QString(), error);
-    }
+    });
   }
   TBEmpfaengerMerker = fUi->TBEmpfaengerRadioGroup->ItemIndex();
   BetreiberGewaehlt();
@@ -326,12 +325,10 @@ int TTheaterDatenForm::HausID() const
 
 void TTheaterDatenForm::LandAnzeigen()
 {
-  try {
+  RunStep([&] {
     fUi->LandLabel->setText(ExecSQLString(QStringLiteral("select Verleihland FROM qryOrt where OrtID = ?"),
                                           {fUi->OrtIDComboBox->ItemKey()}));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 void TTheaterDatenForm::BetreiberGewaehlt()
@@ -543,11 +540,7 @@ void TTheaterDatenForm::HausNeuMehrereButtonClick()
   if (!noxFormServices().AskYesNo(QStringLiteral("Es werden %1 neue Häuser eingefügt").arg(anzahl),
                                   QStringLiteral("Achtung")))
     return;
-  try {
-    HaeuserAnlegen(ID(), dialog.Name(), anzahl);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { HaeuserAnlegen(ID(), dialog.Name(), anzahl); });
   HaeuserLaden();
 }
 

@@ -5,6 +5,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "platform/mail/SmtpClient.h"
 #include "shell/VerleihMailUnit.h"
@@ -413,13 +414,11 @@ void TVerleihDatenForm::LoadLogo()
 
 void TVerleihDatenForm::WriteLogo(const QByteArray& png)
 {
-  try {
-    ExecSQLCommand(QStringLiteral("UPDATE Verleih SET Logo = ? WHERE VerleihID = ?"),
-                   {png.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(png), ID()});
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (!RunStep([&] {
+        ExecSQLCommand(QStringLiteral("UPDATE Verleih SET Logo = ? WHERE VerleihID = ?"),
+                       {png.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(png), ID()});
+      }))
     return;
-  }
   LoadLogo();
 }
 

@@ -222,7 +222,7 @@ QString ShowDatabaseError(const QString& errorText, bool show)
   return text;
 }
 
-QString ShowDatabaseError(const std::exception& error, bool show)
+QString DatabaseErrorText(const std::exception& error)
 {
   QString text;
   if (const auto* database = dynamic_cast<const ENoxDatabaseError*>(&error)) {
@@ -234,6 +234,12 @@ QString ShowDatabaseError(const std::exception& error, bool show)
   } else {
     text = TranslateDatabaseError(QString::fromLocal8Bit(error.what()));
   }
+  return text;
+}
+
+QString ShowDatabaseError(const std::exception& error, bool show)
+{
+  const QString text = DatabaseErrorText(error);
   if (show)
     ShowErrorOrLog(text);
   return text;

@@ -18,6 +18,11 @@ QString TableDisplayName(const QString& tableName);
 // text alone decides. Unrecognised errors come back unchanged.
 QString TranslateDatabaseError(const QString& errorText, const QString& sqlState = QString());
 
+// The translated text of a raised error, as the user reads it; a database error is recognised by
+// its SQLSTATE. Routines that collect a reason for their caller use it; a window shows a failure
+// through the form services (RunStep), whose installed error display shows this text.
+QString DatabaseErrorText(const std::exception& error);
+
 // Translates the error text and, with `show`, shows it in the error box (in silent mode it goes to
 // the start-up log instead). Returns the translated text.
 QString ShowDatabaseError(const QString& errorText, bool show = true);

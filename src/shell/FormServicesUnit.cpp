@@ -27,8 +27,7 @@ void InstallShellFormServices()
   TnoxFormServices& services = noxFormServices();
   services.ShowMessage = [](const QString& text) { ShowMessageOrLog(text); };
   services.ShowDatabaseError = [](const QString& prefix, const std::exception& error) {
-    const QString text = ShowDatabaseError(error, false);
-    ShowErrorOrLog(prefix + text);
+    ShowErrorOrLog(prefix + DatabaseErrorText(error));
   };
   // the framework's boxes ask; silent mode answers here, in the start-up log
   const TnoxFormServices boxes = FrameworkFormServices();

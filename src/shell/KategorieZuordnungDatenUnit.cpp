@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/KategorieDatenUnit.h"
 
@@ -142,7 +143,7 @@ void TKategorieZuordnungDatenForm::showEvent(QShowEvent* event)
 void TKategorieZuordnungDatenForm::LoadList()
 {
   fListBox->clear();
-  try {
+  RunStep([&] {
     QSqlQuery all =
         noxGlobals->Run(QStringLiteral(" SELECT KategorieID, Kategorie FROM Kategorie WHERE KategorienGruppeID = ? "
                                        "ORDER BY Kategorie "),
@@ -160,9 +161,7 @@ void TKategorieZuordnungDatenForm::LoadList()
         item->setData(MerkCheckedRole, true);
       }
     }
-  } catch (const std::exception& e) {
-    noxFormServices().ShowDatabaseError(QString(), e);
-  }
+  });
 }
 
 QListWidgetItem* TKategorieZuordnungDatenForm::FindItem(int kategorieID) const
@@ -194,13 +193,7 @@ void TKategorieZuordnungDatenForm::BuildStatements()
 
 bool TKategorieZuordnungDatenForm::WriteForRecord()
 {
-  try {
-    KategorieZuordnungSchreiben(Aenderung, fZuordnungID);
-    return true;
-  } catch (const std::exception& e) {
-    noxFormServices().ShowDatabaseError(QString(), e);
-    return false;
-  }
+  return RunStep([&] { KategorieZuordnungSchreiben(Aenderung, fZuordnungID); });
 }
 
 void TKategorieZuordnungDatenForm::OKButtonClick()
@@ -252,15 +245,13 @@ void TKategorieZuordnungDatenForm::EntfernenButtonClick()
                                   QStringLiteral("Kategorie bearbeiten")))
     return;
   // the category and its assignments go together or not at all
-  try {
+  // shown once the transaction is rolled back, never while it holds the rows
+  RunStep([&] {
     TTransactionScope transaction;
     ExecSQLCommand(QStringLiteral("DELETE FROM KategorieZuordnung WHERE KategorieID = ANY(?::integer[])"),
                    {KeyArray(ids)});
     ExecSQLCommand(QStringLiteral("DELETE FROM Kategorie WHERE KategorieID = ANY(?::integer[])"), {KeyArray(ids)});
     transaction.Commit();
-  } catch (const std::exception& e) {
-    // shown once the transaction is rolled back, never while it holds the rows
-    noxFormServices().ShowDatabaseError(QString(), e);
-  }
+  });
   LoadList();
 }

@@ -6,6 +6,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ShellFunctionsUnit.h"
@@ -206,11 +207,7 @@ void PostItTimerTick()
     auto* panel = qobject_cast<TPostIt*>(window);
     if (!panel || panel->PostItName().isEmpty())
       continue;
-    try {
-      panel->Resync();
-    } catch (const std::exception& error) {
-      noxFormServices().ShowDatabaseError(QString(), error);
-    }
+    RunStep([&] { panel->Resync(); });
   }
   timer->start();
 }

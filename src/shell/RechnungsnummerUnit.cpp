@@ -72,7 +72,7 @@ TSetResult SetRechnung(noxDruckart art, int einsatzID, int rechnungsnummer, cons
     if (e.SqlState() == QLatin1String("23505")
         && e.ServerText().contains(QLatin1String("uq__tbdruck__einsatzid"), Qt::CaseInsensitive))
       return TSetResult::Offen;
-    druckFehler = ShowDatabaseError(e, false); // shown by the caller once the transaction is closed
+    druckFehler = DatabaseErrorText(e); // shown by the caller once the transaction is closed
     return TSetResult::DruckjobFehler;
   }
   if (result == static_cast<int>(TPruefung::Offen))

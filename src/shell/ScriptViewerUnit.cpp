@@ -2,6 +2,7 @@
 
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "shell/ScriptCodeEditor.h"
 
 #include <QtGui/QShowEvent>
@@ -47,7 +48,7 @@ void TScriptViewerForm::AddScript(const QString& title, const QString& script)
 void TScriptViewerForm::LoadScripts()
 {
   fMemo->clear();
-  try {
+  RunStep([&] {
     QSqlQuery scripts =
         noxGlobals->Run(QStringLiteral("SELECT Script, Form, Erstellung FROM Script ORDER BY Form, ScriptID DESC"));
     QString previous;
@@ -67,7 +68,5 @@ void TScriptViewerForm::LoadScripts()
       if (!script.isEmpty())
         AddScript(films.value(0).toString(), script);
     }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }

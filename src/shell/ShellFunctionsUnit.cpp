@@ -2,10 +2,10 @@
 
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
+#include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxMessageDialogUnit.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "shell/DatabaseErrorUnit.h"
 #include "shell/PDFViewerFormUnit.h"
 
 #include <QtCore/QDir>
@@ -89,7 +89,7 @@ void ShowPDF(const QString& fileName)
     viewer.ShowModal();
   } catch (const std::exception& error) {
     cursor.Restore();
-    ShowDatabaseError(error, true);
+    noxFormServices().ShowDatabaseError(QString(), error);
   }
 }
 

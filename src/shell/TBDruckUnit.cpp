@@ -3,6 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/forms/noxFormServices.h"
 #include "shell/DatabaseErrorUnit.h"
 
 #include <QtCore/QList>
@@ -58,7 +59,10 @@ TTBDruckResult InsertRows(int einsatzID, int verrechnungID, int tbEmpfaenger, no
       else
         InsertRow(einsatzID, verrechnungID, empfaenger, art, drucktext);
     } catch (const ENoxError& e) {
-      return {false, ShowDatabaseError(e, !noxGlobals->InTransaction())};
+      // inside the caller's transaction the caller shows the reason once it has closed
+      if (!noxGlobals->InTransaction())
+        noxFormServices().ShowDatabaseError(QString(), e);
+      return {false, DatabaseErrorText(e)};
     }
   }
   return {};

@@ -5,6 +5,7 @@
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/FilmmieteUnit.h"
@@ -141,7 +142,7 @@ QString TVerleihData::DownloadRaveReportTemplates4Quibrant(const QString& AFileN
 
   const QDir folder(Benutzer ? QDir(ReportPath()).filePath(QStringLiteral("Benutzer")) : ReportPath());
   QString result;
-  try {
+  RunStep([&] {
     QSqlQuery query = noxGlobals->Run(sql, params);
     // Rows come newest first; an older row of a target already written is skipped. The database
     // compares names without regard to case, and so does this.
@@ -176,9 +177,7 @@ QString TVerleihData::DownloadRaveReportTemplates4Quibrant(const QString& AFileN
       if (!AFileName.isEmpty() && result.isEmpty())
         result = target;
     }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
   return result;
 }
 

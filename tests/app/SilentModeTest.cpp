@@ -8,8 +8,10 @@
 #include "app/ProgramBlockUnit.h"
 #include "app/SilentModeUnit.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
 #include "framework/util/noxExit.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/FormServicesUnit.h"
 #include "shell/SilentModeServices.h"
 #include "shell/VerleihDataUnit.h"
 #include "shell/VerleihMailUnit.h"
@@ -105,9 +107,12 @@ protected:
     TDatabaseTest::SetUp();
     Session().SilentMode = true;
     Session().ZRLog().clear();
+    // as at program start: failures reach the start-up log through the shell's error display
+    InstallShellFormServices();
   }
   void TearDown() override
   {
+    ResetFormServices();
     SilentModeServices() = {};
     TDatabaseTest::TearDown();
   }

@@ -305,8 +305,8 @@ TEST_F(TReklamelisteTest, SupplementaryListTakesOnlyUnreportedEngagementsAndMark
   dialog.Controls().MeldenCheckBox->setChecked(true);
   Fehlschlagen = true;
   EXPECT_FALSE(dialog.ReportButtonClick());
-  EXPECT_EQ(fRecorder.Messages.value(0),
-            QStringLiteral("Die Reklameliste wurde nicht erstellt: Drucker nicht erreichbar"));
+  EXPECT_EQ(fRecorder.Errors,
+            QStringList{QStringLiteral("Die Reklameliste wurde nicht erstellt: Drucker nicht erreichbar")});
   EXPECT_EQ(Gemeldete(), QList<int>{Gemeldet});
   // the successful run stamps exactly its rows
   Fehlschlagen = false;

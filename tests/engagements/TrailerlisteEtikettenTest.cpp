@@ -28,6 +28,10 @@ protected:
   {
     TEinsatzRecordTest::SetUp();
     noxFormServices().ShowMessage = [this](const QString& text) { Meldungen.append(text); };
+    noxFormServices().ShowDatabaseError = [this](const QString& prefix, const std::exception& error) {
+      const auto* nox = dynamic_cast<const ENoxError*>(&error);
+      Fehler.append(prefix + (nox ? nox->Message() : QString::fromLocal8Bit(error.what())));
+    };
     noxReportServices().ExecRADO = [this](const TRADOAuftrag& auftrag) {
       Auftraege.push_back(auftrag);
       Gelistet.append(ExecSQLString(QStringLiteral(
@@ -80,6 +84,7 @@ protected:
   std::vector<TRADOAuftrag> Auftraege;
   QStringList Gelistet;
   QStringList Meldungen;
+  QStringList Fehler;
 };
 
 TEST_F(TTrailerlisteTest, TheConditionFollowsTheChoicesAndRunsOnTheView)
@@ -148,7 +153,8 @@ TEST_F(TTrailerlisteTest, NothingIsStampedWithoutTheOptionOrAfterAFailedRunOrWit
   Fehlschlag = true;
   auto fehler = Dialog(true, true);
   EXPECT_FALSE(fehler->Report());
-  EXPECT_EQ(Meldungen, QStringList{QStringLiteral("Vorlage fehlerhaft")});
+  EXPECT_EQ(Fehler, QStringList{QStringLiteral("Vorlage fehlerhaft")});
+  EXPECT_TRUE(Meldungen.isEmpty());
   EXPECT_EQ(Gemeldet(), QStringLiteral("500:0,501:1,502:0,503:0"));
 
   Meldungen.clear();

@@ -3,7 +3,11 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "shell/DatabaseErrorUnit.h"
+#include "shell/FormServicesUnit.h"
 #include "support/ExpectThrow.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
@@ -72,6 +76,41 @@ TEST_F(DatabaseErrorTest, ViolationsBecomeTheGermanTexts)
     SCOPED_TRACE(c.Sql);
     EXPECT_EQ(Translated(QString::fromLatin1(c.Sql)), c.Expected);
   }
+}
+
+// The windows' failure route with the shell's error display installed: a refused write reaches the
+// user once, translated, after the caller's prefix; a report run the user ended adds nothing.
+TEST_F(DatabaseErrorTest, TheRouteShowsTheTranslatedFailureOnceAfterItsPrefix)
+{
+  InstallShellFormServices();
+  struct TReset
+  {
+    ~TReset() { ResetFormServices(); }
+  } reset;
+  const auto duplicate = [] {
+    ExecSQLCommand(QStringLiteral("INSERT INTO fehlertest.Film VALUES (2, 'der rabe (1963)', 1963)"));
+  };
+  const QString shown =
+      QStringLiteral("Speichern: Sie können diesen Datensatz vom Typ Film nicht anlegen, weil es \"der rabe (1963), "
+                     "1963\" bereits gibt.");
+
+  Session().SilentMode = true;
+  Session().ZRLog().clear();
+  {
+    TModalDriver none;
+    EXPECT_FALSE(RunStep(duplicate, QStringLiteral("Speichern: ")));
+    EXPECT_FALSE(RunStep([] { throw EReportRunEnded(QStringLiteral("Abgebrochen")); }));
+    EXPECT_TRUE(RunStep([] { ExecSQLCommand(QStringLiteral("DELETE FROM fehlertest.Film WHERE FilmID = 2")); }));
+    EXPECT_FALSE(none.Shown());
+  }
+  EXPECT_EQ(Session().ZRLog(), QStringList{shown});
+
+  Session().SilentMode = false;
+  TModalDriver box(QMessageBox::Ok);
+  EXPECT_FALSE(RunStep(duplicate, QStringLiteral("Speichern: ")));
+  EXPECT_TRUE(box.Shown());
+  EXPECT_EQ(box.Text(), shown);
+  EXPECT_EQ(box.Icon(), QMessageBox::Critical);
 }
 
 TEST_F(DatabaseErrorTest, OtherErrorsKeepTheServersText)

@@ -2,6 +2,8 @@
 // caller's transaction that rolls back only to its own savepoint.
 
 #include "EinsatzTestData.h"
+#include "framework/forms/noxFormServices.h"
+#include "shell/FormServicesUnit.h"
 #include "shell/TBDruckUnit.h"
 
 #include <QtSql/QSqlQuery>
@@ -11,6 +13,17 @@ namespace {
 class TTBDruck : public TEinsatzTest
 {
 protected:
+  // as at program start: a failure shown outside a transaction reaches the start-up log
+  void SetUp() override
+  {
+    TEinsatzTest::SetUp();
+    InstallShellFormServices();
+  }
+  void TearDown() override
+  {
+    ResetFormServices();
+    TEinsatzTest::TearDown();
+  }
   int JobCount() const { return Count(QStringLiteral("SELECT count(*) FROM TBDruck")); }
 };
 

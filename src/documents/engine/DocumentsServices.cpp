@@ -105,7 +105,7 @@ void InstallDocumentsServices()
     try {
       return TGRIMData::Instance().DownloadTBDruckDokument(id, target, reason);
     } catch (const std::exception& error) {
-      reason = ShowDatabaseError(error, false);
+      reason = DatabaseErrorText(error);
       return false;
     }
   };

@@ -6,6 +6,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -190,7 +191,8 @@ bool TGRIMData::ExecRADO(int aRADOQueryID, const QString& aTitle, const QString&
   try {
     query.LoadFromDB(aRADOQueryID);
   } catch (const std::exception& error) {
-    fLastErrorMessage = ShowDatabaseError(error, true);
+    fLastErrorMessage = DatabaseErrorText(error);
+    noxFormServices().ShowDatabaseError(QString(), error);
     return false;
   }
   query.ReportForm = aReportForm;
@@ -270,7 +272,7 @@ bool TGRIMData::ExecuteAndOpen(TGRIMQuery& query)
       else
         ok = false;
     } catch (const std::exception& error) {
-      query.ErrorMessage = ShowDatabaseError(error, false);
+      query.ErrorMessage = DatabaseErrorText(error);
       query.AddLog(name + QStringLiteral(": ") + query.ErrorMessage, 200);
       ok = false;
     }
@@ -429,18 +431,14 @@ void TGRIMData::DownloadInternalReportTemplatesDoIt(int aRadoFolderID)
 
 bool TGRIMData::ExecSQLBatch(const QString& sql, int aRadoQueryID)
 {
-  try {
+  return RunStep([&] {
     const QString script =
         sql.isEmpty()
             ? ExecSQLString(QStringLiteral("SELECT SQLBatch FROM RADOQuery WHERE RADOQueryID = ?"), {aRadoQueryID})
             : sql;
     TSQLScriptData runner;
     (::SQLScriptData != nullptr ? *::SQLScriptData : runner).ExecSQLBatchDirect(script);
-    return true;
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error, true);
-    return false;
-  }
+  });
 }
 
 QString TGRIMData::CleanFilename(const QString& Filename)

@@ -55,7 +55,7 @@ QString ExportErrorText(const std::exception& error)
   if (const auto* db = dynamic_cast<const ENoxDatabaseError*>(&error); db != nullptr && db->SqlState() == "25006")
     return QStringLiteral("Die Abfrage der Vorlage versucht, Daten zu ändern. Abfragen dürfen nur lesen; "
                           "es wurde nichts geändert.");
-  return ShowDatabaseError(error, false);
+  return DatabaseErrorText(error);
 }
 
 } // namespace

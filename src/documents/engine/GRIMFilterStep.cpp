@@ -252,7 +252,8 @@ bool TGRIMQuery::DoFilter()
   try {
     done = TGRIMFilterStep::Instance().DoFilter(definition, statement);
   } catch (const std::exception& error) {
-    ErrorMessage = ShowDatabaseError(error, true);
+    ErrorMessage = DatabaseErrorText(error);
+    noxFormServices().ShowDatabaseError(QString(), error);
     ErrorShown = true;
     return false;
   }

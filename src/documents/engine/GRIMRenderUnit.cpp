@@ -130,7 +130,7 @@ bool TGRIMData::DownloadTBDruckDokument(int aTBDruckID, const QString& aFilename
     QDir().mkpath(QFileInfo(datei).absolutePath());
     SaveBlobToFile(pdf.toByteArray(), datei, false);
   } catch (const std::exception& error) {
-    aErrortext = ShowDatabaseError(error, false);
+    aErrortext = DatabaseErrorText(error);
     return false;
   }
   return true;

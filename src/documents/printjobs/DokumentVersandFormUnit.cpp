@@ -5,6 +5,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/ShellFunctionsUnit.h"
@@ -294,13 +295,13 @@ void TDokumentVersandForm::SendenButtonClick()
 
 void ShowDokumentVersandForm(const QString& einsatzSQLWhere, QWidget* parent)
 {
-  try {
-    if (ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryEinsatz WHERE ") + Bedingung(einsatzSQLWhere)) == 0) {
-      noxFormServices().ShowMessage(QStringLiteral("Die Filterung des Einsatzmoduls enthält keine Einsätze."));
-      return;
-    }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  int einsaetze = 0;
+  if (!RunStep([&] {
+        einsaetze = ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryEinsatz WHERE ") + Bedingung(einsatzSQLWhere));
+      }))
+    return;
+  if (einsaetze == 0) {
+    noxFormServices().ShowMessage(QStringLiteral("Die Filterung des Einsatzmoduls enthält keine Einsätze."));
     return;
   }
   TDokumentVersandForm dialog(parent);

@@ -8,6 +8,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/DatabaseErrorUnit.h"
@@ -364,7 +365,7 @@ bool TDruckjobPipeline::ErstelleUndSpeichere(const QList<TDruckjob>& jobs, bool 
       Fortschritt(int(i + 1), int(jobs.size()));
     }
   } catch (const std::exception& error) {
-    fehler = ShowDatabaseError(error, false);
+    fehler = DatabaseErrorText(error);
     return false;
   }
   // every PDF is on disk: now they go into the jobs, all or none
@@ -409,7 +410,7 @@ bool TDruckjobPipeline::SpeichereDokumente(const QList<TDruckjob>& gerendert, QS
     transaktion.Commit();
     return true;
   } catch (const std::exception& error) {
-    fehler = ShowDatabaseError(error, false);
+    fehler = DatabaseErrorText(error);
     return false;
   }
 }
@@ -439,7 +440,7 @@ bool TDruckjobPipeline::CreateDocument(const TDruckjob& job, bool downloadTempla
     }
     return true;
   } catch (const std::exception& error) {
-    fehler = ShowDatabaseError(error, false);
+    fehler = DatabaseErrorText(error);
     return false;
   }
 }
@@ -455,12 +456,8 @@ QString TDruckjobPipeline::PreviewFile(const QList<TDruckjob>& jobs)
   for (const TDruckjob& job : jobs)
     namen << QString::number(job.TBDruckID);
   // one join of all files: appending one by one would copy the growing preview for every job
-  try {
-    TPDFData::Instance().MergePDFs(preview, DokumentOrdner(), namen.join(QLatin1Char(',')));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowMessage(ShowDatabaseError(error, false));
+  if (!RunStep([&] { TPDFData::Instance().MergePDFs(preview, DokumentOrdner(), namen.join(QLatin1Char(','))); }))
     return QString();
-  }
   Fortschritt(int(jobs.size()), int(jobs.size()));
   return preview;
 }
@@ -486,7 +483,7 @@ bool TDruckjobPipeline::MarkAsPrinted(const QList<TDruckjob>& jobs, int& marked,
     Freigeben();
     return ok;
   } catch (const std::exception& error) {
-    fehler = ShowDatabaseError(error, false);
+    fehler = DatabaseErrorText(error);
     return false;
   }
 }
@@ -506,7 +503,7 @@ bool TDruckjobPipeline::SetPrintDate(const QList<int>& ids, const QDateTime& dat
     transaktion.Commit();
     marked = count;
   } catch (const std::exception& error) {
-    fehler = ShowDatabaseError(error, false);
+    fehler = DatabaseErrorText(error);
     return false;
   }
   fehler = AbweichungText(int(ids.size()), marked);

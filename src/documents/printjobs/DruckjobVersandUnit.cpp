@@ -7,6 +7,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -165,13 +166,13 @@ void TDruckjobVersand::SpeichereMailTestLog() const
 
 bool TDruckjobVersand::SendJobsByMail(const TDruckjobVersandAuftrag& auftrag)
 {
-  try {
-    CreateDruckjobTempTable(fGlobals, noxDruckart(auftrag.Art), auftrag.SqlWhere, auftrag.Begrenzen, false,
-                            auftrag.Params);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QStringLiteral("Fehler beim Versand: "), error);
+  if (!RunStep(
+          [&] {
+            CreateDruckjobTempTable(fGlobals, noxDruckart(auftrag.Art), auftrag.SqlWhere, auftrag.Begrenzen, false,
+                                    auftrag.Params);
+          },
+          QStringLiteral("Fehler beim Versand: ")))
     return false;
-  }
   return SendTempTableJobs(auftrag);
 }
 

@@ -5,6 +5,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "shell/RechnungsnummerUnit.h"
 
 #include <QtCore/QDate>
@@ -117,21 +118,21 @@ int SonderdruckJob(int einsatzID, int tbEmpfaenger, noxDruckart art, int tbVersa
       {einsatzID, tbEmpfaenger, static_cast<int>(art)});
   if (vorhanden > 0)
     return vorhanden;
-  try {
+  int id = 0;
+  RunStep([&] {
     TTransactionScope scope;
     QSqlQuery eingefuegt = noxGlobals->Run(
         QStringLiteral("INSERT INTO TBDruck (Datum, EinsatzID, TBEmpfaenger, Art, TBVersandart, Drucktext, Temp) "
                        "VALUES (NULL, ?, ?, ?, ?, '', ?) RETURNING TBDruckID"),
         {einsatzID, tbEmpfaenger, static_cast<int>(art), tbVersandart, spool ? 0 : 1});
-    const int id = eingefuegt.next() ? eingefuegt.value(0).toInt() : 0;
+    const int eingefuegtID = eingefuegt.next() ? eingefuegt.value(0).toInt() : 0;
     eingefuegt.finish();
     scope.Commit();
+    // the key counts only once it is committed
+    id = eingefuegtID;
     neu = id > 0;
-    return id;
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-    return 0;
-  }
+  });
+  return id;
 }
 
 void SonderdruckJobLoeschen(int tbDruckID)
@@ -145,17 +146,15 @@ bool CreateSonderdruckRechnungenTempTable(const QString& aSqlwhere, noxDruckart 
   QDate heute;
   QString ablehnung;
   bool entfernt = false;
-  try {
-    heute = GetServerDate();
-    BuildTempTable(QStringLiteral("#Sonderdruck"),
-                   QStringLiteral("SELECT EinsatzID, VerleihID, TBJahr, TBNr, TBWoche, ReStatus, Rechnungsnummer, "
-                                  "TBStatusNeu AS TBStatus, TerminBis, TBAnzeige FROM qryEinsatz")
-                       + BracketedWhere(aSqlwhere));
-    ablehnung = Pruefen(aArt, text, entfernt);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (!RunStep([&] {
+        heute = GetServerDate();
+        BuildTempTable(QStringLiteral("#Sonderdruck"),
+                       QStringLiteral("SELECT EinsatzID, VerleihID, TBJahr, TBNr, TBWoche, ReStatus, Rechnungsnummer, "
+                                      "TBStatusNeu AS TBStatus, TerminBis, TBAnzeige FROM qryEinsatz")
+                           + BracketedWhere(aSqlwhere));
+        ablehnung = Pruefen(aArt, text, entfernt);
+      }))
     return false;
-  }
   if (!ablehnung.isEmpty()) {
     noxFormServices().ShowMessage(ablehnung);
     return false;
@@ -172,14 +171,12 @@ bool CreateSonderdruckRechnungenTempTable(const QString& aSqlwhere, noxDruckart 
         QStringLiteral("Keine Einsätze für den Sonderdruck gefunden. Vorgang wird abgebrochen."));
     return false;
   }
-  try {
-    // a run that lost to another workstation's is run once more from the start
-    if (!RunTransactionRetryingOnce([&] { return Nummerieren(aArt, heute, ablehnung); })) {
-      noxFormServices().ShowMessage(ablehnung);
-      return false;
-    }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  bool nummeriert = false;
+  // a run that lost to another workstation's is run once more from the start
+  if (!RunStep([&] { nummeriert = RunTransactionRetryingOnce([&] { return Nummerieren(aArt, heute, ablehnung); }); }))
+    return false;
+  if (!nummeriert) {
+    noxFormServices().ShowMessage(ablehnung);
     return false;
   }
   return true;

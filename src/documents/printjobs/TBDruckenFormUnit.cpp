@@ -9,6 +9,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/TBDruckUnit.h"
@@ -371,7 +372,7 @@ void TTBDruckenFormV4::UngedrucktButtonClick()
   const QList<int> ids = lauf.Gueltig && lauf.Gedruckt() ? JobIDs() : QList<int>();
   QString fehler;
   if (!AlsUngedrucktMarkieren(ids, fehler))
-    ShowDatabaseError(fehler);
+    noxFormServices().ShowDatabaseError(QString(), ENoxError(fehler));
   OpenDruckjobsListe();
 }
 
@@ -575,15 +576,11 @@ int TTBDruckenFormV4::Sonderdruck(int aEinsatzID, int aTBEmpfaenger, noxDruckart
     if (erstellt)
       pipeline.ShowPreview(jobs);
   } catch (const std::exception& error) {
-    fehler = ShowDatabaseError(error, false);
+    fehler = DatabaseErrorText(error);
   }
   // The temporary job goes whatever happened; a job that was queued before stays with its PDF.
   if (neu) {
-    try {
-      SonderdruckJobLoeschen(job);
-    } catch (const std::exception& error) {
-      noxFormServices().ShowDatabaseError(QString(), error);
-    }
+    RunStep([&] { SonderdruckJobLoeschen(job); });
   }
   if (!erstellt) {
     if (!fehler.isEmpty())

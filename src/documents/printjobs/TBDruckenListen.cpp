@@ -155,7 +155,7 @@ bool AlsUngedrucktMarkieren(const QList<int>& tbDruckIDs, QString& fehler)
         ids);
     scope.Commit();
   } catch (const std::exception& error) {
-    fehler = ShowDatabaseError(error, false);
+    fehler = DatabaseErrorText(error);
     return false;
   }
   return true;

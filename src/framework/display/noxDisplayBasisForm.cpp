@@ -10,6 +10,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtSql/QSqlQuery>
@@ -186,11 +187,6 @@ QSqlQuery TnoxDisplayBasisForm::RunListQuery(const QString& sql, bool virtualQue
   return noxGlobals->Run(sql);
 }
 
-void TnoxDisplayBasisForm::ShowDatabaseError(const std::exception& error) const
-{
-  noxFormServices().ShowDatabaseError(QString(), error);
-}
-
 void TnoxDisplayBasisForm::FillListControl(QListWidget* listBox, const QString& sql, bool highlight)
 {
   if (!listBox)
@@ -198,7 +194,7 @@ void TnoxDisplayBasisForm::FillListControl(QListWidget* listBox, const QString& 
   const int remembered = GetSelectedID(listBox);
   SetBaseColor(listBox, highlight ? TnoxControlLook::FilteredBackground() : QColor(Qt::white));
   listBox->clear();
-  try {
+  const bool filled = RunStep([&] {
     QSqlQuery query = RunListQuery(sql, fListBoxQueryVirtual);
     int top = 0;
     while (query.next()) {
@@ -211,10 +207,9 @@ void TnoxDisplayBasisForm::FillListControl(QListWidget* listBox, const QString& 
       else
         listBox->addItem(item);
     }
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
+  });
+  if (!filled)
     return;
-  }
   if (listBox->count() == 0)
     return;
   if (remembered < 0) {
@@ -337,11 +332,7 @@ void TnoxDisplayBasisForm::KategorieBearbeitenActionExecute()
 void TnoxDisplayBasisForm::KategorieWiederholenActionExecute()
 {
   // Both statements or neither: a failing insert must not leave the record without its categories.
-  try {
-    KategorieZuordnungSchreiben(KategorieAenderung, ID);
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
-  }
+  RunStep([&] { KategorieZuordnungSchreiben(KategorieAenderung, ID); });
   RefreshKategorieFrame();
 }
 

@@ -102,7 +102,6 @@ protected:
   // Runs the statement on the in-memory copy when `virtualQuery`, otherwise on the database.
   QSqlQuery RunListQuery(const QString& sql, bool virtualQuery) const;
   void SetListBoxQueryVirtual(bool value) { fListBoxQueryVirtual = value; }
-  void ShowDatabaseError(const std::exception& error) const;
   void RefreshKategorieFrame() const;
   // The navigation popup over this window with this window as caller, created on first use with the
   // lines of its tile `tile` bound to the window's actions by caption; the chain browser also tells

@@ -8,6 +8,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
@@ -189,13 +190,7 @@ QSqlQuery TnoxDisplayForm::OpenListQuery()
 
 bool TnoxDisplayForm::TryRefreshList()
 {
-  try {
-    RefreshList();
-    return true;
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
-    return false;
-  }
+  return RunStep([this] { RefreshList(); });
 }
 
 void TnoxDisplayForm::RefreshList()
@@ -424,11 +419,7 @@ void TnoxDisplayForm::MoveInHistory(bool forward)
   }
   EndSavedFilterUse();
   SetCaption(entry->ExtID() < 0 ? QString() : entry->Caption());
-  try {
-    ApplyWhere(WhereOf(*entry), entry->fId);
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
-  }
+  RunStep([&] { ApplyWhere(WhereOf(*entry), entry->fId); });
   UpdateHistoryActions();
 }
 
@@ -460,11 +451,7 @@ void TnoxDisplayForm::FilterLadenMenuClick(int slot)
     return;
   saved.SetCurrentIndex(slot - 1);
   SetCaption(filter->Caption());
-  try {
-    ApplyWhere(WhereOf(*filter), filter->fId);
-  } catch (const std::exception& e) {
-    ShowDatabaseError(e);
-  }
+  RunStep([&] { ApplyWhere(WhereOf(*filter), filter->fId); });
 }
 
 void TnoxDisplayForm::FilterSpeichernMenuClick(int slot)
@@ -624,12 +611,8 @@ bool TnoxDisplayForm::DeleteActiveRecord(const QString& question, int textColumn
     return false;
   if (!noxFormServices().AskYesNo(question.arg(ListModel().Text(row, textColumn)), QStringLiteral("Löschen")))
     return false;
-  try {
-    remove(id);
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
+  if (!RunStep([&] { remove(id); }))
     return false;
-  }
   ActiveItem = -1;
   if (TryRefreshList())
     SelectRow(row);

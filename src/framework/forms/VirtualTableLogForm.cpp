@@ -1,6 +1,7 @@
 #include "framework/forms/VirtualTableLogForm.h"
 
 #include "framework/cache/noxVirtualTableContainer.h"
+#include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 
 #include "ui_VirtualTableLogForm.h"
@@ -8,7 +9,6 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QSaveFile>
 #include <QtWidgets/QFileDialog>
-#include <QtWidgets/QMessageBox>
 
 TVirtualTableLogForm::TVirtualTableLogForm(QWidget* parent)
     : QDialog(parent), fUi(std::make_unique<Ui::VirtualTableLogForm>())
@@ -58,7 +58,7 @@ void TVirtualTableLogForm::SaveClicked()
   try {
     SaveLog(fileName);
   } catch (const ENoxError& e) {
-    QMessageBox::warning(this, windowTitle(), e.Message());
+    noxFormServices().ShowWarning(e.Message(), windowTitle());
   }
 }
 

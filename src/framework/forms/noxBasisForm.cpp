@@ -16,6 +16,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormPosition.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/script/noxScriptObjects.h"
 #include "framework/script/noxScripterClass.h"
 #include "framework/util/noxTypes.h"
@@ -252,11 +253,7 @@ QString TnoxBasisForm::ScriptTemplate() const
 void TnoxBasisForm::LoadScript()
 {
   QString source;
-  try {
-    source = NewestStoredScript();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { source = NewestStoredScript(); });
   if (source.trimmed().isEmpty())
     source = ScriptTemplate();
   PascalScripter().SetSource(source);
@@ -270,16 +267,14 @@ bool TnoxBasisForm::SaveScript()
   } catch (const EScriptError&) {
     return false; // the editor has shown the compile status
   }
-  try {
-    if (NewestStoredScript().trimmed() == engine.Source().trimmed())
-      return true;
-    noxGlobals->Run(QStringLiteral("INSERT INTO Script (Form, Script) VALUES (?, ?)"),
-                    {QVariant(ScriptName().toUpper()), QVariant(engine.Source())});
-    return true;
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QStringLiteral("Das Script wurde nicht gespeichert.\n\n"), error);
-    return false;
-  }
+  return RunStep(
+      [&] {
+        if (NewestStoredScript().trimmed() == engine.Source().trimmed())
+          return;
+        noxGlobals->Run(QStringLiteral("INSERT INTO Script (Form, Script) VALUES (?, ?)"),
+                        {QVariant(ScriptName().toUpper()), QVariant(engine.Source())});
+      },
+      QStringLiteral("Das Script wurde nicht gespeichert.\n\n"));
 }
 
 void TnoxBasisForm::ScriptActionExecute()

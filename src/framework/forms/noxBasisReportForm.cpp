@@ -5,6 +5,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -107,11 +108,7 @@ void TnoxBasisReportForm::FillVorlagen()
 void TnoxBasisReportForm::showEvent(QShowEvent* event)
 {
   TnoxBasisForm::showEvent(event);
-  try {
-    FillVorlagen();
-  } catch (const std::exception& e) {
-    noxFormServices().ShowDatabaseError(QString(), e);
-  }
+  RunStep([&] { FillVorlagen(); });
   ExecuteScriptRoutine(QStringLiteral("onShow"));
   ScriptButton()->setEnabled(noxGlobals->UserIsAdmin());
   AktuellButton->setVisible(!FSQLWhereCurrent.isEmpty());

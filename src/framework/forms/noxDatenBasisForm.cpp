@@ -8,6 +8,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/script/noxScriptObjects.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -160,13 +161,6 @@ QString BindNamed(const QString& sql, const QSqlRecord& values, const QSqlRecord
     i = end - 1;
   }
   return result;
-}
-
-QString ErrorMessage(const std::exception& error)
-{
-  if (const auto* nox = dynamic_cast<const ENoxError*>(&error))
-    return nox->Message();
-  return QString::fromLocal8Bit(error.what());
 }
 
 } // namespace
@@ -778,12 +772,8 @@ TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::Save()
   const TSaveResult result = SaveInTransaction();
   if (result != TSaveResult::CloseOK)
     return result;
-  try {
-    AfterPost();
-  } catch (const std::exception& error) {
-    ShowMessage(QStringLiteral("Datenbankfehler: ") + ErrorMessage(error));
+  if (!RunStep([this] { AfterPost(); }, QStringLiteral("Datenbankfehler: ")))
     return TSaveResult::StayOpen;
-  }
   return TSaveResult::CloseOK;
 }
 

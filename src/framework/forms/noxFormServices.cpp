@@ -2,6 +2,7 @@
 
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/VirtualTableProgressForm.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxCoreServices.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -153,9 +154,5 @@ void RunOnFirstShow(bool& done, const std::function<void()>& prepare)
   if (done)
     return;
   done = true;
-  try {
-    prepare();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep(prepare);
 }

@@ -6,7 +6,10 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/db/noxWaitCursor.h"
+#include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "support/ModalDriver.h"
+#include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
 #include <QtGui/QCursor>
@@ -17,6 +20,7 @@
 #include <QtWidgets/QMessageBox>
 
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -109,6 +113,60 @@ TEST(noxFormServices, DefaultTextQuestionGivesTheTypedTextOrNothing)
     EXPECT_TRUE(driver.Shown());
     EXPECT_EQ(offered, QStringLiteral("Alt"));
     EXPECT_EQ(answer, accept ? QStringLiteral("Neu") : QString());
+  }
+}
+
+// The one failure route of the windows: a failing step is shown once through the error display
+// with the caller's prefix, a report run the user ended shows nothing more, and only a step that
+// ran through counts as done.
+TEST(noxFormServices, RunStepShowsAFailureOnceAndAnEndedReportRunNotAtAll)
+{
+  struct TCase
+  {
+    const char* Name;
+    std::function<void()> Step;
+    QString Prefix;
+    bool Done;
+    QStringList Errors;
+  };
+  int runs = 0;
+  const TCase cases[] = {
+      {"ran through", [&] { ++runs; }, QStringLiteral("Speichern: "), true, {}},
+      {"database error",
+       [&] {
+         ++runs;
+         throw ENoxDatabaseError(QStringLiteral("doppelter Schlüssel"), QStringLiteral("23505"),
+                                 QStringLiteral("ERROR: duplicate key"), QStringLiteral("INSERT ..."));
+       },
+       QStringLiteral("Speichern: "),
+       false,
+       {QStringLiteral("Speichern: doppelter Schlüssel")}},
+      {"other failure",
+       [&] {
+         ++runs;
+         throw std::runtime_error("Platte voll");
+       },
+       QString(),
+       false,
+       {QStringLiteral("Platte voll")}},
+      {"report run ended by the user",
+       [&] {
+         ++runs;
+         throw EReportRunEnded(QStringLiteral("Abgebrochen"));
+       },
+       QStringLiteral("Speichern: "),
+       false,
+       {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFormServicesRecorder recorder;
+    runs = 0;
+    EXPECT_EQ(RunStep(c.Step, c.Prefix), c.Done);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(recorder.Errors, c.Errors);
+    EXPECT_TRUE(recorder.Messages.isEmpty());
+    EXPECT_TRUE(recorder.Warnings.isEmpty());
   }
 }
 
