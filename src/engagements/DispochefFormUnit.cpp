@@ -1,5 +1,6 @@
 #include "engagements/DispochefFormUnit.h"
 
+#include "engagements/EinsatzDatenRegeln.h"
 #include "engagements/EinsatzFilterungUnit.h"
 #include "engagements/EinsatzFormUnit.h"
 
@@ -19,7 +20,6 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
-#include <QtCore/QLocale>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
@@ -41,23 +41,6 @@ const QDate kLetzterTermin(2034, 2, 25);
 QString Zeitstempel()
 {
   return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-}
-
-// A number typed in German form, exactly: "1.234,5" is 1234.5; nullopt when the text is none.
-std::optional<TnoxDezimal> DeutscheDezimalzahl(const QString& text)
-{
-  const QString t = text.trimmed();
-  bool ok = false;
-  QLocale(QLocale::German, QLocale::Germany).toDouble(t, &ok);
-  if (!ok)
-    return std::nullopt;
-  QString punkt = t;
-  punkt.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-  try {
-    return TnoxDezimal::FromText(punkt);
-  } catch (const ENoxError&) {
-    return std::nullopt;
-  }
 }
 
 // "0.0" / "0.00" with a decimal comma and no group separators, as the messages show numbers.
@@ -430,7 +413,7 @@ bool TDispochefForm::EingabePruefen(TEingabe& eingabe) const
   const QString satzText = fUi->LMComboBox->currentText().trimmed();
   if (!satzText.isEmpty()) {
     // A text without a number reads as 0, like a typed 0.
-    const TnoxDezimal prozent = DeutscheDezimalzahl(satzText).value_or(TnoxDezimal());
+    const TnoxDezimal prozent = EinsatzDaten::DeutscheZahl(satzText).value_or(TnoxDezimal());
     const TnoxSatz satz = TnoxSatz::FromDezimal(prozent.Shifted(-2));
     if (satz == TnoxSatz()) {
       noxFormServices().ShowMessage(QStringLiteral("Festpreise können nicht massengeändert werden!"));
@@ -460,7 +443,7 @@ bool TDispochefForm::EingabePruefen(TEingabe& eingabe) const
   if (!garantieText.isEmpty()) {
     // Unlike the rate, a guarantee that is no number is refused: read as 0 it would wipe the
     // guarantee of every ticked engagement.
-    const std::optional<TnoxDezimal> garantie = DeutscheDezimalzahl(garantieText);
+    const std::optional<TnoxDezimal> garantie = EinsatzDaten::DeutscheZahl(garantieText);
     if (!garantie) {
       noxFormServices().ShowMessage(QStringLiteral("Ungültige Garantie!"));
       return false;

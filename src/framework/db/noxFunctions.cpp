@@ -4,6 +4,7 @@
 #include "framework/db/noxPgResult.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/db/noxWaitCursor.h"
+#include "framework/util/noxMetaTypes.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
@@ -88,21 +89,6 @@ TFirstValue FirstValue(const TnoxGlobals& globals, const QString& sql, const QVa
   if (withTypeOid)
     result.TypeOid = query.record().field(0).typeID();
   return result;
-}
-
-bool IsIntegerType(int typeId)
-{
-  switch (typeId) {
-  case QMetaType::Short:
-  case QMetaType::UShort:
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::Long:
-  case QMetaType::ULong:
-  case QMetaType::LongLong:
-  case QMetaType::ULongLong: return true;
-  default: return false;
-  }
 }
 
 const QDate kDelphiEpoch(1899, 12, 30);
