@@ -186,7 +186,6 @@ void VPFExport(benchmark::State& state)
   int zeilen = VPFExportTabelleAnlegen(stempel, where);
   for (auto _ : state)
     zeilen = VPFExportTabelleAnlegen(stempel, where);
-    benchmark::DoNotOptimize(AlleLesen(noxGlobals->Run(QStringLiteral("SELECT * FROM tmp_vpfexport"))));
   state.counters["Zeilen"] = zeilen;
 }
 

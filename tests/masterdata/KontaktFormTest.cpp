@@ -258,15 +258,15 @@ TEST_F(TKontaktFormTest, DeletingTheRememberedContactClearsTheMemory)
   ExecSQLCommand(fNetz.Sql(QStringLiteral("UPDATE Konzern SET SonstigerKontaktID = %X WHERE KonzernID = %K")));
   const int zweiter = TKontaktNetz::NeuerKontakt(QStringLiteral("Xenia Zweit"));
   TKontaktForm& form = Open();
-  Session().MerkKontaktID = fNetz.X;
-  Session().MerkKontakt = QStringLiteral("Xaver Test");
+  KontaktMerker.For(Session()).MerkKontaktID = fNetz.X;
+  KontaktMerker.For(Session()).MerkKontakt = QStringLiteral("Xaver Test");
 
   Select(zweiter);
   Recorder->Answers = {true};
   form.LoeschenAction->trigger();
   EXPECT_FALSE(Exists(zweiter));
-  EXPECT_EQ(Session().MerkKontaktID, fNetz.X);
-  EXPECT_EQ(Session().MerkKontakt, QStringLiteral("Xaver Test"));
+  EXPECT_EQ(KontaktMerker.For(Session()).MerkKontaktID, fNetz.X);
+  EXPECT_EQ(KontaktMerker.For(Session()).MerkKontakt, QStringLiteral("Xaver Test"));
 
   Select(fNetz.X);
   const int row = form.ListModel().RowOfID(fNetz.X);
@@ -274,8 +274,8 @@ TEST_F(TKontaktFormTest, DeletingTheRememberedContactClearsTheMemory)
   Recorder->Answers = {true};
   form.LoeschenAction->trigger();
   EXPECT_FALSE(Exists(fNetz.X));
-  EXPECT_EQ(Session().MerkKontaktID, -1);
-  EXPECT_EQ(Session().MerkKontakt, QString());
+  EXPECT_EQ(KontaktMerker.For(Session()).MerkKontaktID, -1);
+  EXPECT_EQ(KontaktMerker.For(Session()).MerkKontakt, QString());
   EXPECT_EQ(fNetz.Zustand(), TKontaktNetz::Anfang());
   EXPECT_EQ(form.ActiveItem, next);
   EXPECT_EQ(form.ListModel().RowOfID(fNetz.X), -1);
@@ -292,7 +292,7 @@ TEST_F(TKontaktFormTest, DeleteMeetingAnotherSessionsAssignmentLeavesNoDanglingK
   ExecSQLCommand(fNetz.Sql(QStringLiteral("UPDATE Theater SET DispoKontaktID = %X WHERE TheaterID = %T")));
   TKontaktForm& form = Open();
   Select(fNetz.X);
-  Session().MerkKontaktID = fNetz.X;
+  KontaktMerker.For(Session()).MerkKontaktID = fNetz.X;
   const TnoxConnectionParams params = fDatabase->Params();
   const int x = fNetz.X;
   const int betreiber = fNetz.Betreiber;
@@ -308,7 +308,7 @@ TEST_F(TKontaktFormTest, DeleteMeetingAnotherSessionsAssignmentLeavesNoDanglingK
   EXPECT_TRUE(Exists(x));
   EXPECT_EQ(fNetz.Zustand(), QStringLiteral("Konzern KO,0 [] | Betreiber O,X,0,0,0 | Theater TO,X | Kein Konzern 0"));
   EXPECT_EQ(DanglingKeys(), 0);
-  EXPECT_EQ(Session().MerkKontaktID, x);
+  EXPECT_EQ(KontaktMerker.For(Session()).MerkKontaktID, x);
   EXPECT_EQ(form.ActiveItem, x);
   EXPECT_GE(form.ListModel().RowOfID(x), 0);
   EXPECT_FALSE(Session().InTransaction());
@@ -347,8 +347,8 @@ TEST_F(TKontaktFormTest, RememberKeepsTheContactInTheSession)
   EXPECT_TRUE(notice.contains(QStringLiteral("Sie können den ausgewählten Kontakt jetzt beliebig oft als Konzern, "
                                              "Betreiber- oder Theaterkontakt zuordnen.")))
       << notice.toStdString();
-  EXPECT_EQ(Session().MerkKontaktID, 5);
-  EXPECT_EQ(Session().MerkKontakt, QStringLiteral("Eva Schmid"));
+  EXPECT_EQ(KontaktMerker.For(Session()).MerkKontaktID, 5);
+  EXPECT_EQ(KontaktMerker.For(Session()).MerkKontakt, QStringLiteral("Eva Schmid"));
 
   form.ListQuerySQLWhere = QStringLiteral(" WHERE KontaktID < 0");
   form.RefreshList();
@@ -360,7 +360,7 @@ TEST_F(TKontaktFormTest, RememberKeepsTheContactInTheSession)
 TEST_F(TKontaktFormTest, ActivationShowsTheContactTheNetworkWindowPointsAt)
 {
   TKontaktForm& form = Open();
-  Session().CurrentKontaktID = 8;
+  KontaktMerker.For(Session()).CurrentKontaktID = 8;
   QEvent activate(QEvent::WindowActivate);
   QApplication::sendEvent(&form, &activate);
   EXPECT_EQ(form.ActiveItem, 8);
