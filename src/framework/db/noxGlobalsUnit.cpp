@@ -3,8 +3,8 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxPgResult.h"
 #include "framework/db/noxSqlMonitor.h"
-#include "framework/util/noxUtilFunctions.h"
 #include "framework/db/noxWaitCursor.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QSysInfo>
