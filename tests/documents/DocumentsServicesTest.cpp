@@ -164,10 +164,11 @@ TEST_F(TDocumentsServicesTest, NetworkBrowsersCurrentRecordRunsItsDetailDefiniti
   ASSERT_EQ(Runs.size(), 1);
   EXPECT_EQ(Runs.first().RADOQueryID, detail);
   EXPECT_EQ(Runs.first().SQLWhere, QStringLiteral(" WHERE TheaterID = %1").arg(theater));
-  // the definition has no template: the report form says which file it missed
-  ASSERT_EQ(recorder.Messages.size(), 1);
-  EXPECT_TRUE(recorder.Messages.first().endsWith(QStringLiteral("/RADO/Fast/%1.xml wurde nicht gefunden.").arg(detail)))
-      << recorder.Messages.first().toStdString();
+  // the definition has no template: the error route says once which file it missed
+  EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(recorder.Errors.size(), 1);
+  EXPECT_TRUE(recorder.Errors.first().endsWith(QStringLiteral("/RADO/Fast/%1.xml wurde nicht gefunden.").arg(detail)))
+      << recorder.Errors.first().toStdString();
 }
 
 TEST_F(TDocumentsServicesTest, DefinitionRunByHandCopiesItsOutputToTheTarget)
