@@ -6,27 +6,22 @@
 -- distributor 8: on the demo installation (customer number 0) the program lets that login see and
 -- book only that distributor's films.
 DO $$
+DECLARE
+  vLogin text;
 BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'mirandol_passwort') THEN
     CREATE ROLE mirandol_passwort NOLOGIN;
   END IF;
-  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'demo') THEN
-    CREATE ROLE demo LOGIN PASSWORD 'demo2026';
-  END IF;
-  IF NOT pg_has_role('demo', 'zrrole', 'MEMBER') THEN
-    GRANT zrrole TO demo;
-  END IF;
-  IF NOT pg_has_role('demo', 'mirandol_passwort', 'MEMBER') THEN
-    GRANT mirandol_passwort TO demo;
-  END IF;
-  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'jxxerqmqfvhvxylpw') THEN
-    CREATE ROLE jxxerqmqfvhvxylpw LOGIN PASSWORD 'demo2026';
-  END IF;
-  IF NOT pg_has_role('jxxerqmqfvhvxylpw', 'zrrole', 'MEMBER') THEN
-    GRANT zrrole TO jxxerqmqfvhvxylpw;
-  END IF;
-  IF NOT pg_has_role('jxxerqmqfvhvxylpw', 'mirandol_passwort', 'MEMBER') THEN
-    GRANT mirandol_passwort TO jxxerqmqfvhvxylpw;
-  END IF;
+  FOREACH vLogin IN ARRAY ARRAY['demo', 'jxxerqmqfvhvxylpw'] LOOP
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = vLogin) THEN
+      EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', vLogin, 'demo2026');
+    END IF;
+    IF NOT pg_has_role(vLogin, 'zrrole', 'MEMBER') THEN
+      EXECUTE format('GRANT zrrole TO %I', vLogin);
+    END IF;
+    IF NOT pg_has_role(vLogin, 'mirandol_passwort', 'MEMBER') THEN
+      EXECUTE format('GRANT mirandol_passwort TO %I', vLogin);
+    END IF;
+  END LOOP;
 END
 $$;

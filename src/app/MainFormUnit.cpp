@@ -664,7 +664,7 @@ void TMainForm::RunStartup()
     if (QApplication::overrideCursor())
       QApplication::restoreOverrideCursor();
     if (session.SilentMode) {
-      LogMessage(ShowDatabaseError(error, false));
+      LogMessage(DatabaseErrorText(error));
       EndSilentRun(1, false);
     } else {
       noxFormServices().ShowDatabaseError(QString(), error);

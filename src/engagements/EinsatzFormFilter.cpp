@@ -515,23 +515,25 @@ void TEinsatzForm::UpdateHistoryActions()
 
 void TEinsatzForm::HistoryPreviousExecute()
 {
-  if (!fFilter->CanPrevious()) {
-    UpdateHistoryActions();
-    return;
-  }
-  LeaveSavedFilter(false);
-  fFilter->HistoryFilters().Previous();
-  ShowHistoryEntry();
+  HistoryStep(false);
 }
 
 void TEinsatzForm::HistoryNextExecute()
 {
-  if (!fFilter->CanNext()) {
+  HistoryStep(true);
+}
+
+void TEinsatzForm::HistoryStep(bool forward)
+{
+  if (!(forward ? fFilter->CanNext() : fFilter->CanPrevious())) {
     UpdateHistoryActions();
     return;
   }
-  LeaveSavedFilter(true);
-  fFilter->HistoryFilters().Next();
+  LeaveSavedFilter(forward);
+  if (forward)
+    fFilter->HistoryFilters().Next();
+  else
+    fFilter->HistoryFilters().Previous();
   ShowHistoryEntry();
 }
 

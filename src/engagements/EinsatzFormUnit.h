@@ -115,6 +115,8 @@ public:
   void FilterLaden(int slot);
   void HistoryPreviousExecute();
   void HistoryNextExecute();
+  // One step back or forward in the filter history; at its end only the buttons are set.
+  void HistoryStep(bool forward);
   // "Letzten Filter anwenden": "LastSQL" and "LastID" of this database.
   void LetztenFilterAnwenden();
   // "Bei Programmstart": 0, 1 or 2, stored as Einstellungen/Programmstart/Einsatzfilter.

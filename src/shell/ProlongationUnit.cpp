@@ -144,7 +144,7 @@ void QueueBestaetigung(int neu, int empfaenger, noxDruckart art)
   try {
     QueueTBDruck(neu, 0, empfaenger, art, QString());
   } catch (const std::exception& e) {
-    throw ENoxError(QStringLiteral("Fehler beim Erzeugen des Druckjobs\n\n") + ShowDatabaseError(e, false));
+    throw ENoxError(QStringLiteral("Fehler beim Erzeugen des Druckjobs\n\n") + DatabaseErrorText(e));
   }
 }
 
@@ -176,7 +176,7 @@ int ProlongInTransaction(const TProlongation& p)
 void ReportFailure(const std::exception& error)
 {
   if (noxGlobals->InTransaction())
-    LogMessage(ShowDatabaseError(error, false));
+    LogMessage(DatabaseErrorText(error));
   else
     ShowDatabaseError(error);
 }

@@ -230,7 +230,7 @@ void SendVersandliste(const TnoxReportServices& engine, int einsatzID)
     engine.ExecRADO(auftrag);
   } catch (const std::exception& error) {
     ShowMessageOrLog(QStringLiteral("Die Storno-Versandliste konnte nicht an das Filmlager ") + lager.Name
-                     + QStringLiteral(" übermittelt werden.\r\n") + ShowDatabaseError(error, false));
+                     + QStringLiteral(" übermittelt werden.\r\n") + DatabaseErrorText(error));
   }
 }
 
