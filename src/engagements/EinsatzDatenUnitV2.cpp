@@ -9,6 +9,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxKunden.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ProlongationUnit.h"
 #include "shell/SpielwocheUnit.h"
@@ -194,7 +195,7 @@ void TEinsatzDatenFormV2::FormShowEinsatz()
   fGeladen = Modus() == bmBearbeitung ? TEinsatzSpeichern::Stand(Record()) : TEinsatzStand();
   FillCombo(fUi->XVPFBookingSchemeComboBox,
             QStringLiteral("SELECT VPFBookingSchemeID ID, VPFBookingScheme Bezeichnung FROM qryVPFBookingScheme"));
-  const bool ohneAlte = Kunde() == 7 && (Modus() == bmNeuaufnahme || Modus() == bmKlonung);
+  const bool ohneAlte = Kunde() == kKundeRheinfilm && (Modus() == bmNeuaufnahme || Modus() == bmKlonung);
   FillCombo(
       fUi->XFassungComboBox,
       QStringLiteral("SELECT FassungID ID, Fassung AS Bezeichnung FROM Fassung %1 ORDER BY FassungSortierung, "
@@ -208,7 +209,7 @@ void TEinsatzDatenFormV2::FormShowEinsatz()
   ExecuteScriptRoutine(QStringLiteral("onInit"));
   fUi->TheaterWechselnButton->setVisible(false);
   FillMwStComboBox(fUi->XLMMwStComboBox);
-  fUi->XVorfuehrungGesperrtCheckBox->setVisible(Kunde() == 1);
+  fUi->XVorfuehrungGesperrtCheckBox->setVisible(Kunde() == kKundeNordlicht);
   LadeDruckZustand();
   FilmUndLandListen();
   switch (Modus()) {
@@ -265,7 +266,7 @@ void TEinsatzDatenFormV2::FilmUndLandListen()
                 .arg(neu ? QStringLiteral("WHERE AnzahlOrte > 0") : QString()));
   if (neu) {
     fUi->XFilmComboBox->setCurrentIndex(-1);
-    fLand = Kunde() == 15 ? 2 : 1;
+    fLand = Kunde() == kKundeHansekino ? 2 : 1;
     fUi->XVerleihlandComboBox->SetItemKey(fLand);
     FillOrtList(fLand);
     fUi->XOrtComboBox->setCurrentIndex(-1);
@@ -335,7 +336,7 @@ void TEinsatzDatenFormV2::ModusNeu()
     notiz->clear();
   fUi->XSpieltageEdit->setText(QStringLiteral("7"));
   SetzeBetrag(fUi->XReklameEdit, FReklameDefault);
-  if (Kunde() == 7)
+  if (Kunde() == kKundeRheinfilm)
     Kunde7Regel();
   fUi->XVorstellungenEdit->setText(QStringLiteral("3"));
   fUi->XLMSatzEdit->clear();
@@ -415,7 +416,7 @@ void TEinsatzDatenFormV2::ModusKlonen()
   fUi->XAbgeschlossenRadioGroup->SetItemIndex(0);
   fUi->XVPFBookingSchemeComboBox->SetItemKey(Wert("VPFBookingSchemeID").toInt());
   ZeigeKonditionen();
-  if (Kunde() != 7 && Wert("TBWoche").toInt() > 1) {
+  if (Kunde() != kKundeRheinfilm && Wert("TBWoche").toInt() > 1) {
     const int erste =
         ExecSQL(QStringLiteral("SELECT COALESCE(EinsatzID,0) FROM Einsatz WHERE TBWoche = 1 AND TBJahr = ? "
                                "AND TBNr = ?"),
@@ -586,7 +587,7 @@ void TEinsatzDatenFormV2::FillFassungList(int filmID, int fassungID)
 {
   const bool einschraenken =
       ExecSQL(QStringLiteral("SELECT FassungenEinschraenken FROM Film WHERE FilmID = ?"), {filmID}) != 0;
-  const bool ohneAlte = Kunde() == 7 && (Modus() == bmNeuaufnahme || Modus() == bmKlonung);
+  const bool ohneAlte = Kunde() == kKundeRheinfilm && (Modus() == bmNeuaufnahme || Modus() == bmKlonung);
   QString bedingung;
   bool mitDrei = true;
   if (einschraenken) {
@@ -626,7 +627,7 @@ void TEinsatzDatenFormV2::LandGewaehlt()
     fUi->XLMMwStComboBox->setCurrentIndex(-1);
   }
   const int filmID = fUi->XFilmComboBox->ItemKey();
-  if (Kunde() == 16 && (Modus() == bmNeuaufnahme || Modus() == bmKlonung) && filmID > 0) {
+  if (Kunde() == kKundeLichtspiel && (Modus() == bmNeuaufnahme || Modus() == bmKlonung) && filmID > 0) {
     const TnoxBetrag pauschale = fLand == 4 ? TnoxBetrag::FromCents(5000)
                                  : fLand == 9 || fLand == 13
                                      ? TnoxBetrag::FromCents(3000)
@@ -752,9 +753,9 @@ void TEinsatzDatenFormV2::TheaterWechselnClick()
 
 void TEinsatzDatenFormV2::SpioRegel(int tage, bool landBeachten)
 {
-  if (Kunde() == 1) {
+  if (Kunde() == kKundeNordlicht) {
     SetzeBetrag(fUi->XSPIOEdit, FSPIODefault);
-  } else if (Kunde() == 7) {
+  } else if (Kunde() == kKundeRheinfilm) {
     Kunde7Regel();
   } else if (tage < 2 || (landBeachten && fLand > 1)) {
     fUi->XSPIOEdit->setText(QStringLiteral("0,00"));
@@ -810,7 +811,7 @@ void TEinsatzDatenFormV2::TerminBisGetippt()
   }
   fUi->XSpieltageEdit->setText(QString::number(tage));
   fUi->TerminBisTagLabel->setText(Wochentag(bis));
-  if (Kunde() == 1 || Kunde() == 7)
+  if (Kunde() == kKundeNordlicht || Kunde() == kKundeRheinfilm)
     SpioRegel(tage, false);
   else if (tage > 1)
     SetzeBetrag(fUi->XSPIOEdit, FSPIODefault);
@@ -821,7 +822,7 @@ void TEinsatzDatenFormV2::TerminBisGetippt()
 
 void TEinsatzDatenFormV2::Kunde7Regel()
 {
-  if (Kunde() != 7)
+  if (Kunde() != kKundeRheinfilm)
     return;
   const TAbgaben abgaben = Kunde7Abgaben(fUi->XSpieltageEdit->text(), Modus());
   if (abgaben.Reklame)

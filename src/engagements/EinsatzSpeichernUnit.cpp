@@ -6,6 +6,7 @@
 #include "framework/forms/noxBearbeitungsModus.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMessageDialogUnit.h"
+#include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/BuchungUnit.h"
@@ -290,7 +291,7 @@ bool TEinsatzSpeichern::Warnungen(const TWerte& w)
       return false;
     }
   }
-  if (noxGlobals->noxKundennummer() != 1) {
+  if (noxGlobals->noxKundennummer() != kKundeNordlicht) {
     const int kopien = ExecSQL(QStringLiteral("SELECT COALESCE(Anzahl,0) Result FROM FilmFassung WHERE FassungID = ? "
                                               "AND FilmID = ?"),
                                {e.FassungID, e.FilmID});
@@ -586,7 +587,7 @@ void TEinsatzSpeichern::Schreiben(TWerte& w, TNachCommit& nachher)
                                               {e.TheaterID})
                                     : w.Quelle.TBEmpfaenger;
   fEinsatzID = ZeileSchreiben(w);
-  if (noxGlobals->noxKundennummer() == 7 && NeueZeile(e.Modus)
+  if (noxGlobals->noxKundennummer() == kKundeRheinfilm && NeueZeile(e.Modus)
       && ExecSQL(QStringLiteral("SELECT Count(EinsatzID) Result FROM Einsatz WHERE TBNr = ? AND TBWoche = ? AND "
                                 "TBJahr = ?"),
                  {w.TBNr, w.TBWoche, w.TBJahr})
@@ -597,7 +598,7 @@ void TEinsatzSpeichern::Schreiben(TWerte& w, TNachCommit& nachher)
     Festpreiswechsel(w);
   SerienWerte(w, nachher);
   Druckjobs(w, nachher);
-  if (noxGlobals->noxKundennummer() == 22 && e.FilmID == 433 && NeueZeile(e.Modus))
+  if (noxGlobals->noxKundennummer() == kKundeDonaufilm && e.FilmID == 433 && NeueZeile(e.Modus))
     TryExecSQLCommand(QStringLiteral("INSERT INTO KategorieZuordnung (KategorieID, ZuordnungID, Typ) SELECT 2001, ?, 0 "
                                      "WHERE NOT EXISTS (SELECT 1 FROM KategorieZuordnung WHERE KategorieID = 2001 "
                                      "AND ZuordnungID = ?)"),

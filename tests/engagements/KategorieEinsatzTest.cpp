@@ -3,6 +3,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxKunden.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
@@ -180,7 +181,7 @@ TEST_F(TKategorieEinsatzTest, CategoryOfFilm433CannotBeRemovedForCustomer22)
   ExecSQLCommand(QStringLiteral("INSERT INTO Kategorie (KategorieID, Kategorie, KategorienGruppeID) VALUES "
                                 "(2001, 'automatisch', 6) ON CONFLICT (KategorieID) DO NOTHING"));
   Zuordnen(2001, 702);
-  for (int kunde : {22, 1}) {
+  for (int kunde : {kKundeDonaufilm, kKundeNordlicht}) {
     Session().SetNoxKundennummer(kunde);
     TKategorieEinsatzZuordnenDatenForm form;
     Open(form, 702);
@@ -188,7 +189,7 @@ TEST_F(TKategorieEinsatzTest, CategoryOfFilm433CannotBeRemovedForCustomer22)
     Recorder.Messages.clear();
     Recorder.Answers.push_back(true);
     form.EntfernenButtonClick();
-    const bool geschuetzt = kunde == 22;
+    const bool geschuetzt = kunde == kKundeDonaufilm;
     EXPECT_EQ(Recorder.Messages,
               geschuetzt ? QStringList{QStringLiteral("Diese Kategorie kann nicht gelöscht werden.")} : QStringList{})
         << kunde;
