@@ -15,6 +15,7 @@
 #include "framework/filter/SQLWhereUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -57,41 +58,43 @@ bool TEinsatzForm::DatensaetzeFiltern(const TEinsatzKriterien& k)
 
 bool TEinsatzForm::Filtern(const TEinsatzKriterien& k)
 {
-  try {
-    if (k.TBNr >= 1) {
-      const int jahr = k.TBJahr == 0 ? QDate::currentDate().year() : k.TBJahr;
-      QString sql = QStringLiteral(" SELECT EinsatzID FROM  qryEINSATZ WHERE  TBNr = ? AND ");
-      QVariantList params{k.TBNr};
-      if (k.TBWoche > 0) {
-        sql += QStringLiteral(" TBWoche = ? AND ");
-        params.append(k.TBWoche);
-      }
-      sql += QStringLiteral(" TBJahr = ? ORDER BY TBWoche LIMIT 1");
-      params.append(jahr);
-      const int id = Lookup(sql, params);
-      if (id <= 0) {
-        Message(QStringLiteral("%1-%2/%3 nicht vorhanden").arg(k.TBNr).arg(k.TBWoche).arg(jahr));
-        return false;
-      }
-      return BuchungOeffnen(id, k.TBNr, jahr);
+  bool gefunden = false;
+  RunStep([&] { gefunden = KriterienAnwenden(k); });
+  return gefunden;
+}
+
+bool TEinsatzForm::KriterienAnwenden(const TEinsatzKriterien& k)
+{
+  if (k.TBNr >= 1) {
+    const int jahr = k.TBJahr == 0 ? QDate::currentDate().year() : k.TBJahr;
+    QString sql = QStringLiteral(" SELECT EinsatzID FROM  qryEINSATZ WHERE  TBNr = ? AND ");
+    QVariantList params{k.TBNr};
+    if (k.TBWoche > 0) {
+      sql += QStringLiteral(" TBWoche = ? AND ");
+      params.append(k.TBWoche);
     }
-    // the new condition is taken only together with the rows it finds: none leave the list as it was
-    const QString condition = EinsatzKriterienBedingung(k);
-    const QString listSQL = fBaseSelect + condition + fSortierung;
-    // a play-week text comes from a caller's code, but runs read-only like any text from elsewhere
-    const int rows = ListeOeffnen(listSQL, condition, true, !k.Spielwoche.isEmpty());
-    if (rows == 0)
-      Message(kKeineEinsaetze);
-    if (rows <= 0)
+    sql += QStringLiteral(" TBJahr = ? ORDER BY TBWoche LIMIT 1");
+    params.append(jahr);
+    const int id = Lookup(sql, params);
+    if (id <= 0) {
+      Message(QStringLiteral("%1-%2/%3 nicht vorhanden").arg(k.TBNr).arg(k.TBWoche).arg(jahr));
       return false;
-    Positionieren(0);
-    AddToHistory(listSQL, EinsatzID(), false);
-    SummenAnzeigen();
-    return true;
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-    return false;
+    }
+    return BuchungOeffnen(id, k.TBNr, jahr);
   }
+  // the new condition is taken only together with the rows it finds: none leave the list as it was
+  const QString condition = EinsatzKriterienBedingung(k);
+  const QString listSQL = fBaseSelect + condition + fSortierung;
+  // a play-week text comes from a caller's code, but runs read-only like any text from elsewhere
+  const int rows = ListeOeffnen(listSQL, condition, true, !k.Spielwoche.isEmpty());
+  if (rows == 0)
+    Message(kKeineEinsaetze);
+  if (rows <= 0)
+    return false;
+  Positionieren(0);
+  AddToHistory(listSQL, EinsatzID(), false);
+  SummenAnzeigen();
+  return true;
 }
 
 // All weeks of one booking, on the given engagement.
@@ -173,58 +176,64 @@ QString TEinsatzForm::SettingsKey(const QString& name)
   return (database.isEmpty() ? QStringLiteral("Datenbank") : database) + QLatin1Char('/') + name;
 }
 
+std::optional<TEinsatzForm::TSuchBedingung> TEinsatzForm::SuchBedingung(int tbNr, int tbWoche, int tbJahr,
+                                                                        int einsatzID, int rechnungsnummer,
+                                                                        int rechnungsjahr) const
+{
+  TSuchBedingung suche;
+  if (tbNr > 0) {
+    const int jahr = tbJahr == 0 ? QDate::currentDate().year() : tbJahr;
+    QString sql = QStringLiteral(" SELECT EinsatzID FROM  Einsatz WHERE  TBNr = ? AND ");
+    QVariantList params{tbNr};
+    if (tbWoche > 0) {
+      sql += QStringLiteral(" TBWoche = ? AND ");
+      params.append(tbWoche);
+    }
+    sql += QStringLiteral(" TBJahr = ? ORDER BY TBWoche LIMIT 1");
+    params.append(jahr);
+    suche.RowID = Lookup(sql, params);
+    if (suche.RowID <= 0) {
+      Message(QStringLiteral("%1-%2/%3 nicht vorhanden").arg(tbNr).arg(tbWoche).arg(jahr));
+      return std::nullopt;
+    }
+    suche.Condition = QStringLiteral(" WHERE EinsatzID > 0 AND TBNR = %1 AND TBJAHR = %2").arg(tbNr).arg(jahr);
+    suche.Order = QStringLiteral(" ORDER BY TBWOCHE ASC");
+  } else if (rechnungsnummer > 0) {
+    const QString ids =
+        ExecSQLString(QStringLiteral("SELECT string_agg(DISTINCT EinsatzID::text, ',') FROM qryRechnung "
+                                     "WHERE Rechnungsnummer = ? AND Rechnungsjahr = ?"),
+                      {rechnungsnummer, rechnungsjahr});
+    suche.Condition = EinsatzIDListeBedingung(ids);
+    if (suche.Condition.isEmpty()) {
+      Message(QStringLiteral("Rechnungsnummer ") + QString::number(rechnungsnummer)
+              + (rechnungsjahr > 0 ? QStringLiteral("/") + QString::number(rechnungsjahr) : QString())
+              + QStringLiteral(" nicht vorhanden"));
+      return std::nullopt;
+    }
+    suche.Order = QStringLiteral(" ORDER BY Rechnungsnummer ASC");
+  } else if (einsatzID > 0) {
+    suche.RowID = Lookup(QStringLiteral(" SELECT EinsatzID FROM  Einsatz WHERE  EinsatzID = ?"), {einsatzID});
+    if (suche.RowID <= 0) {
+      Message(QStringLiteral("EinsatzID %1 nicht vorhanden").arg(einsatzID));
+      return std::nullopt;
+    }
+    suche.Condition = QStringLiteral(" WHERE EinsatzID = %1").arg(einsatzID);
+    suche.Order = QStringLiteral(" ORDER BY EinsatzID ASC");
+  }
+  return suche;
+}
+
 bool TEinsatzForm::SucheAnwenden(int tbNr, int tbWoche, int tbJahr, int einsatzID, int rechnungsnummer,
                                  int rechnungsjahr)
 {
   LeaveSavedFilter();
-  QString condition;
-  QString order;
-  int rowID = 0;
-  try {
-    if (tbNr > 0) {
-      const int jahr = tbJahr == 0 ? QDate::currentDate().year() : tbJahr;
-      QString sql = QStringLiteral(" SELECT EinsatzID FROM  Einsatz WHERE  TBNr = ? AND ");
-      QVariantList params{tbNr};
-      if (tbWoche > 0) {
-        sql += QStringLiteral(" TBWoche = ? AND ");
-        params.append(tbWoche);
-      }
-      sql += QStringLiteral(" TBJahr = ? ORDER BY TBWoche LIMIT 1");
-      params.append(jahr);
-      rowID = Lookup(sql, params);
-      if (rowID <= 0) {
-        Message(QStringLiteral("%1-%2/%3 nicht vorhanden").arg(tbNr).arg(tbWoche).arg(jahr));
-        return false;
-      }
-      condition = QStringLiteral(" WHERE EinsatzID > 0 AND TBNR = %1 AND TBJAHR = %2").arg(tbNr).arg(jahr);
-      order = QStringLiteral(" ORDER BY TBWOCHE ASC");
-    } else if (rechnungsnummer > 0) {
-      const QString ids =
-          ExecSQLString(QStringLiteral("SELECT string_agg(DISTINCT EinsatzID::text, ',') FROM qryRechnung "
-                                       "WHERE Rechnungsnummer = ? AND Rechnungsjahr = ?"),
-                        {rechnungsnummer, rechnungsjahr});
-      condition = EinsatzIDListeBedingung(ids);
-      if (condition.isEmpty()) {
-        Message(QStringLiteral("Rechnungsnummer ") + QString::number(rechnungsnummer)
-                + (rechnungsjahr > 0 ? QStringLiteral("/") + QString::number(rechnungsjahr) : QString())
-                + QStringLiteral(" nicht vorhanden"));
-        return false;
-      }
-      order = QStringLiteral(" ORDER BY Rechnungsnummer ASC");
-    } else if (einsatzID > 0) {
-      rowID = Lookup(QStringLiteral(" SELECT EinsatzID FROM  Einsatz WHERE  EinsatzID = ?"), {einsatzID});
-      if (rowID <= 0) {
-        Message(QStringLiteral("EinsatzID %1 nicht vorhanden").arg(einsatzID));
-        return false;
-      }
-      condition = QStringLiteral(" WHERE EinsatzID = %1").arg(einsatzID);
-      order = QStringLiteral(" ORDER BY EinsatzID ASC");
-    }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  std::optional<TSuchBedingung> suche;
+  if (!RunStep([&] { suche = SuchBedingung(tbNr, tbWoche, tbJahr, einsatzID, rechnungsnummer, rechnungsjahr); })
+      || !suche)
     return false;
-  }
-  const QString listSQL = fBaseSelect + condition + order;
+  const QString& condition = suche->Condition;
+  const int rowID = suche->RowID;
+  const QString listSQL = fBaseSelect + condition + suche->Order;
   if (ListeOeffnen(listSQL, condition) < 0)
     return false;
   Positionieren(rowID);
@@ -240,12 +249,8 @@ bool TEinsatzForm::SucheMehrereAnwenden(const QStringList& zeilen)
   QString condition;
   const QStringList nummern = EinsatzNummernListe(zeilen);
   if (!nummern.isEmpty()) {
-    try {
-      condition = EinsatzIDListeBedingung(ExecSQLString(EinsatzNummernSQL(nummern)));
-    } catch (const std::exception& error) {
-      noxFormServices().ShowDatabaseError(QString(), error);
+    if (!RunStep([&] { condition = EinsatzIDListeBedingung(ExecSQLString(EinsatzNummernSQL(nummern))); }))
       return false;
-    }
     // no match is no list: nothing changes
     if (condition.isEmpty()) {
       Message(kKeineEinsaetze);
@@ -354,16 +359,15 @@ TEinsatzFilterFormV2& TEinsatzForm::ExtFilterForm()
 void TEinsatzForm::ExtFilterButtonClick()
 {
   QString where;
-  try {
-    TEinsatzFilterFormV2& dialog = ExtFilterForm();
-    const bool ok = ExtFilterDialogZeigen ? ExtFilterDialogZeigen(dialog) : dialog.exec() == QDialog::Accepted;
-    if (!ok)
-      return;
-    where = dialog.GetSQLWhere();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  bool ok = false;
+  if (!RunStep([&] {
+        TEinsatzFilterFormV2& dialog = ExtFilterForm();
+        ok = ExtFilterDialogZeigen ? ExtFilterDialogZeigen(dialog) : dialog.exec() == QDialog::Accepted;
+        if (ok)
+          where = dialog.GetSQLWhere();
+      })
+      || !ok)
     return;
-  }
   FilterDialogAnwenden(where);
   QApplication::restoreOverrideCursor();
 }
@@ -392,12 +396,8 @@ bool TEinsatzForm::ZwischenablageFiltern(const QString& text)
   QString condition;
   const QStringList nummern = EinsatzNummernListe(text.split(QRegularExpression(QStringLiteral("[\r\n]+"))));
   if (!nummern.isEmpty()) {
-    try {
-      condition = EinsatzIDListeBedingung(ExecSQLString(EinsatzNummernSQL(nummern)));
-    } catch (const std::exception& error) {
-      noxFormServices().ShowDatabaseError(QString(), error);
+    if (!RunStep([&] { condition = EinsatzIDListeBedingung(ExecSQLString(EinsatzNummernSQL(nummern))); }))
       return false;
-    }
     if (condition.isEmpty()) {
       Message(kKeineEinsaetze);
       return false;

@@ -21,6 +21,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/script/TScriptEngine.h"
@@ -119,12 +120,8 @@ TEinsatzForm::TEinsatzForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::ma
   fSortierung = kEinsatzSortTermin;
   BuildMenus();
   fFilter = std::make_unique<TFormFilterManager>(this);
-  try {
-    fFilter->Load(QStringLiteral("einsatz.xml"));
-  } catch (const std::exception& error) {
-    // a damaged file: the store starts empty and the next save replaces it
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  // a damaged file: the store starts empty and the next save replaces it
+  RunStep([this] { fFilter->Load(QStringLiteral("einsatz.xml")); });
   for (int i = 0; i < 10; ++i) {
     TMenuFilter* slot = fFilter->MenuFilters().Items(i);
     slot->SetLadenMenuItem(fLadenMenu.at(size_t(i)));
@@ -616,16 +613,14 @@ void TEinsatzForm::Reklame()
   const int einsatzID = EinsatzID();
   if (einsatzID <= 0)
     return;
-  try {
-    const int dispatches =
-        Lookup(QStringLiteral("SELECT count(*) FROM Reklameversand WHERE EinsatzID = ?"), {einsatzID});
-    if (dispatches > 1) {
-      Message(QStringLiteral("Für diesen Einsatz sind mehrere Reklameversände angelegt. Bitte bearbeiten Sie diese "
-                             "im Reklamemodul."));
-      return;
-    }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  int dispatches = 0;
+  if (!RunStep([&] {
+        dispatches = Lookup(QStringLiteral("SELECT count(*) FROM Reklameversand WHERE EinsatzID = ?"), {einsatzID});
+      }))
+    return;
+  if (dispatches > 1) {
+    Message(QStringLiteral("Für diesen Einsatz sind mehrere Reklameversände angelegt. Bitte bearbeiten Sie diese "
+                           "im Reklamemodul."));
     return;
   }
   EinsatzServiceAufruf(EinsatzServices().Reklame, einsatzID, static_cast<QWidget*>(this));
@@ -775,11 +770,7 @@ void TEinsatzForm::RowChanged()
   } catch (const std::exception& error) {
     Message(QString::fromUtf8(error.what()));
   }
-  try {
-    fAktionen->Aktualisieren();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([this] { fAktionen->Aktualisieren(); });
   if (!fOeffnet)
     if (TMenuFilter* current = fFilter->HistoryFilters().Current())
       current->fId = einsatzID;
@@ -805,16 +796,14 @@ void TEinsatzForm::ReRead()
   const int id = EinsatzID();
   if (id <= 0)
     return;
-  try {
-    TTransactionScope lesen(TTransactionScope::ReadOnly);
-    QSqlQuery query = noxGlobals->Run(fBaseSelect + QStringLiteral(" WHERE EinsatzID = ?"), {id});
-    if (query.next())
-      fModel->Update(query);
-    lesen.Commit();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (!RunStep([&] {
+        TTransactionScope lesen(TTransactionScope::ReadOnly);
+        QSqlQuery query = noxGlobals->Run(fBaseSelect + QStringLiteral(" WHERE EinsatzID = ?"), {id});
+        if (query.next())
+          fModel->Update(query);
+        lesen.Commit();
+      }))
     return;
-  }
   RowChanged();
   SummenAnzeigen();
 }
@@ -896,11 +885,7 @@ void TEinsatzForm::showEvent(QShowEvent* event)
 
 void TEinsatzForm::closeEvent(QCloseEvent* event)
 {
-  try {
-    fFilter->Save();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([this] { fFilter->Save(); });
   TnoxBasisForm::closeEvent(event);
 }
 

@@ -211,7 +211,21 @@ private:
   void ApplyRights();
   void FirstShow();
   void NeuesteBuchungOeffnen();
+  // The criteria's list through the failure route; false when it found nothing or failed.
   bool Filtern(const TEinsatzKriterien& kriterien);
+  // The criteria's list itself: a failure is raised.
+  bool KriterienAnwenden(const TEinsatzKriterien& kriterien);
+  // What a search by booking, invoice or engagement number lists; all empty without a number.
+  struct TSuchBedingung
+  {
+    QString Condition;
+    QString Order;
+    int RowID = 0;
+  };
+  // The search's condition, order and row to stand on; nullopt (with the message) when nothing has
+  // the number. A failure is raised.
+  std::optional<TSuchBedingung> SuchBedingung(int tbNr, int tbWoche, int tbJahr, int einsatzID, int rechnungsnummer,
+                                              int rechnungsjahr) const;
   bool BuchungOeffnen(int einsatzID, int tbNr, int tbJahr);
   // Activation: the info panels follow the current engagement, the main window shows this
   // window's tool bar and the favourites its saved filters.

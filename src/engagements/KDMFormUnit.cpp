@@ -498,11 +498,10 @@ void TKDMForm::RequeryEinsatzList()
     return;
   if (fListeOffen) {
     const int einsatzID = AktuelleEinsatzID();
-    try {
-      fEinsatzModell->Laden(QStringLiteral("SELECT * FROM tmp_kdmeinsatz WHERE ") + EinsatzSQLWhere()
-                            + KDMSortierung(fUi->SortComboBox->currentIndex()));
-    } catch (const std::exception& error) {
-      noxFormServices().ShowDatabaseError(QString(), error);
+    if (!RunStep([this] {
+          fEinsatzModell->Laden(QStringLiteral("SELECT * FROM tmp_kdmeinsatz WHERE ") + EinsatzSQLWhere()
+                                + KDMSortierung(fUi->SortComboBox->currentIndex()));
+        })) {
       fControlsIgnoreChange = true;
       fUi->WocheEdit->clear();
       fUi->WocheAnzahlEdit->clear();
