@@ -8,6 +8,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxExit.h"
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -21,6 +22,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtNetwork/QTcpSocket>
 #include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
 #include <QtWidgets/QApplication>
 
 namespace {
@@ -76,17 +78,19 @@ public:
       QSqlQuery query = noxGlobals->Run(QStringLiteral(
           "SELECT d.Kundennummer, "
           "(SELECT (r.rolsuper OR pg_has_role(session_user, pd.datdba, 'MEMBER'))::int "
-          "FROM pg_roles r, pg_database pd WHERE r.rolname = session_user AND pd.datname = current_database()), "
-          "COALESCE((SELECT pg_has_role(session_user, oid, 'MEMBER')::int FROM pg_roles WHERE rolname = 'zradmin'), 0), "
+          "FROM pg_roles r, pg_database pd WHERE r.rolname = session_user AND pd.datname = current_database()) "
+          "AS IstAdmin, "
+          "COALESCE((SELECT pg_has_role(session_user, oid, 'MEMBER')::int FROM pg_roles WHERE rolname = 'zradmin'), 0) "
+          "AS IstZRAdmin, "
           "d.Wartung, d.DBVersion, d.ZRVersion, "
-          "i.TriggerAnzahl, i.TriggerErwartet, i.OK, l.Locale::text, l.CollationVorhanden, l.OK, "
-          "dbo.getdbname()::text, "
-          "(SELECT COALESCE(MwStID, 0) FROM MwSt WHERE MwStKuerzel = 'FC' LIMIT 1), "
-          "(SELECT COALESCE(MwStID, 0) FROM MwSt WHERE MwStKuerzel = 'HC' LIMIT 1), "
-          "(SELECT MwStID FROM MwSt WHERE MwStKuerzel = 'FC' LIMIT 1), "
-          "g.groupname::text "
+          "i.TriggerAnzahl, i.TriggerErwartet, i.OK AS InstallOK, l.Locale::text AS Locale, l.CollationVorhanden, "
+          "l.OK AS LocaleOK, dbo.getdbname()::text AS DBName, "
+          "(SELECT COALESCE(MwStID, 0) FROM MwSt WHERE MwStKuerzel = 'FC' LIMIT 1) AS MwStVollID, "
+          "(SELECT COALESCE(MwStID, 0) FROM MwSt WHERE MwStKuerzel = 'HC' LIMIT 1) AS MwStHalbID, "
+          "(SELECT MwStID FROM MwSt WHERE MwStKuerzel = 'FC' LIMIT 1) AS MwStDefaultID, "
+          "g.groupname::text AS Rolle "
           "FROM (SELECT 1) eins "
-          "LEFT JOIN LATERAL (SELECT Kundennummer, Wartung, DBVersion::text, ZRVersion::text "
+          "LEFT JOIN LATERAL (SELECT Kundennummer, Wartung, DBVersion::text AS DBVersion, ZRVersion::text AS ZRVersion "
           "FROM DB LIMIT 1) d ON true "
           "LEFT JOIN LATERAL (SELECT TriggerAnzahl, TriggerErwartet, OK FROM fnInstallCheck()) i ON true "
           "LEFT JOIN LATERAL (SELECT Locale, CollationVorhanden, OK FROM fnLocaleCheck()) l ON true "
@@ -94,30 +98,29 @@ public:
           "ORDER BY g.groupname"));
       while (query.next()) {
         if (fRow.isEmpty())
-          for (int i = 0; i < kRoleColumn; ++i)
-            fRow.append(query.value(i));
-        if (!query.isNull(kRoleColumn))
-          fRoles.append(query.value(kRoleColumn).toString());
+          fRow = query.record();
+        if (!query.isNull(QStringLiteral("Rolle")))
+          fRoles.append(query.value(QStringLiteral("Rolle")).toString());
       }
     } catch (const ENoxDatabaseError&) {
-      fRow.clear();
+      fRow = QSqlRecord();
       fRoles.clear();
     }
   }
 
   int Kundennummer() const
   {
-    return Read() ? fRow.at(0).toInt() : ExecSQL(QStringLiteral("SELECT Kundennummer FROM DB"));
+    return Read() ? Wert("Kundennummer").toInt() : ExecSQL(QStringLiteral("SELECT Kundennummer FROM DB"));
   }
-  bool IsAdmin() const { return Read() ? fRow.at(1).toInt() != 0 : fData.IsAdmin(); }
-  bool IsZRAdmin() const { return Read() ? fRow.at(2).toInt() != 0 : fData.IsZRAdmin(); }
-  int Wartung() const { return Read() ? fRow.at(3).toInt() : ExecSQL(QStringLiteral("SELECT Wartung FROM DB")); }
+  bool IsAdmin() const { return Read() ? Wert("IstAdmin").toInt() != 0 : fData.IsAdmin(); }
+  bool IsZRAdmin() const { return Read() ? Wert("IstZRAdmin").toInt() != 0 : fData.IsZRAdmin(); }
+  int Wartung() const { return Read() ? Wert("Wartung").toInt() : ExecSQL(QStringLiteral("SELECT Wartung FROM DB")); }
 
   // DBVersion and ZRVersion of the database's row; empty without a row.
   QPair<QString, QString> Versions() const
   {
     if (Read())
-      return {fRow.at(4).toString(), fRow.at(5).toString()};
+      return {Wert("DBVersion").toString(), Wert("ZRVersion").toString()};
     QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT DBVersion::text, ZRVersion::text FROM DB"));
     return row.next() ? QPair<QString, QString>{row.value(0).toString(), row.value(1).toString()}
                       : QPair<QString, QString>{};
@@ -126,20 +129,20 @@ public:
   TCheck InstallCheck() const
   {
     if (Read())
-      return {fRow.at(8).toInt() == 1, fRow.at(6).toString(), fRow.at(7).toString()};
+      return {Wert("InstallOK").toInt() == 1, Wert("TriggerAnzahl").toString(), Wert("TriggerErwartet").toString()};
     return Check(QStringLiteral("SELECT TriggerAnzahl, TriggerErwartet, OK FROM fnInstallCheck()"));
   }
 
   TCheck LocaleCheck() const
   {
     if (Read())
-      return {fRow.at(11).toInt() == 1, fRow.at(9).toString(), fRow.at(10).toString()};
+      return {Wert("LocaleOK").toInt() == 1, Wert("Locale").toString(), Wert("CollationVorhanden").toString()};
     return Check(QStringLiteral("SELECT Locale::text, CollationVorhanden, OK FROM fnLocaleCheck()"));
   }
 
   QString DBName() const
   {
-    return Read() ? fRow.at(12).toString() : ExecSQLString(QStringLiteral("SELECT dbo.getdbname()"));
+    return Read() ? Wert("DBName").toString() : ExecSQLString(QStringLiteral("SELECT dbo.getdbname()"));
   }
 
   QStringList Roles() const
@@ -156,23 +159,25 @@ public:
   // The VAT kinds "FC" and "HC" (0 when missing), and "FC" as the main customer's default.
   int MwStVollID() const
   {
-    return Read() ? fRow.at(13).toInt()
+    return Read() ? Wert("MwStVollID").toInt()
                   : ExecSQL(QStringLiteral("SELECT COALESCE(MwStID, 0) FROM MwSt WHERE MwStKuerzel = 'FC'"));
   }
   int MwStHalbID() const
   {
-    return Read() ? fRow.at(14).toInt()
+    return Read() ? Wert("MwStHalbID").toInt()
                   : ExecSQL(QStringLiteral("SELECT COALESCE(MwStID, 0) FROM MwSt WHERE MwStKuerzel = 'HC'"));
   }
   int MwStDefaultID() const
   {
-    return Read() ? fRow.at(15).toInt() : ExecSQL(QStringLiteral("SELECT MwStID FROM MwSt WHERE MwStKuerzel = 'FC'"));
+    return Read() ? Wert("MwStDefaultID").toInt()
+                  : ExecSQL(QStringLiteral("SELECT MwStID FROM MwSt WHERE MwStKuerzel = 'FC'"));
   }
 
 private:
-  static constexpr int kRoleColumn = 16;
-
   bool Read() const { return !fRow.isEmpty(); }
+  // A value of the one statement's row, by its column name (the field names are matched without
+  // regard to case, as the server folds them to lower case).
+  QVariant Wert(const char* spalte) const { return fRow.value(QString::fromLatin1(spalte)); }
 
   static TCheck Check(const QString& sql)
   {
@@ -182,7 +187,7 @@ private:
   }
 
   const TVerleihData& fData;
-  QVariantList fRow;
+  QSqlRecord fRow;
   QStringList fRoles;
 };
 
@@ -496,13 +501,12 @@ int TLogin::Connect()
     return LoginWiederholen;
   }
 
-  try {
-    return AfterConnect();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  int ergebnis = LoginAbbruch;
+  if (!RunStep([&] { ergebnis = AfterConnect(); })) {
     session.Disconnect();
     return LoginAbbruch;
   }
+  return ergebnis;
 }
 
 int TLogin::AfterConnect()

@@ -211,7 +211,8 @@ void TReklameversandDatenForm::GridFuellen(const QString& sql, int id)
   QHash<int, std::pair<QString, QString>> werte;
   QSqlQuery query = noxGlobals->Run(sql, {id});
   while (query.next())
-    werte.insert(query.value(0).toInt(), {query.value(1).toString(), query.value(2).toString()});
+    werte.insert(query.value(QStringLiteral("ReklameartID")).toInt(),
+                 {query.value(QStringLiteral("Anzahl")).toString(), query.value(QStringLiteral("Notiz")).toString()});
   QTableWidget* grid = fUi->StringGrid;
   for (int row = 0; row < grid->rowCount(); ++row) {
     const auto wert = werte.value(grid->item(row, kArt)->data(Qt::UserRole).toInt());

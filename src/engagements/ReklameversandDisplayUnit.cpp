@@ -142,9 +142,11 @@ TFilterForm* TReklameversandForm::CreateFilterForm()
 
 void TReklameversandForm::FillListItem(TnoxListItem& item, const QSqlQuery& query)
 {
-  item.Data = query.value(0).toInt();
-  item.Caption = query.value(1).toString();
-  item.SubItems << query.value(2).toString() << query.value(3).toString();
+  // the list statement is the display's (ListSQL): its columns are taken by name
+  item.Data = query.value(QStringLiteral("ID")).toInt();
+  item.Caption = query.value(QStringLiteral("Kurztitel")).toString();
+  item.SubItems << query.value(QStringLiteral("Betreiber")).toString()
+                << query.value(QStringLiteral("Theater")).toString();
 }
 
 bool TReklameversandForm::Gedruckt() const
