@@ -1,21 +1,36 @@
 #include "framework/controls/TnoxComboBox.h"
 
-#include "framework/cache/noxVirtualTable.h"
 #include "framework/controls/TnoxControlLook.h"
-#include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QStandardItemModel>
-#include <QtSql/QSqlError>
-#include <QtSql/QSqlQuery>
-#include <QtSql/QSqlRecord>
 #include <QtWidgets/QLineEdit>
 
 namespace {
 
-const QString noSelectionText = QStringLiteral("<keine Auswahl>");
-const QString noValidChoice = QStringLiteral("keine gültige Auswahl");
+// Equal neighbours are told apart by number: the first of a run gets "(1)" once the second shows
+// up. An empty text ends a run.
+void NumberEqualNeighbours(std::vector<TnoxListSource::TEntry>& rows)
+{
+  int counter = 1;
+  QString previous;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    QString& text = rows[i].Text;
+    if (text.isEmpty()) {
+      counter = 1;
+      previous.clear();
+    } else if (text.toLower() == previous) {
+      ++counter;
+      text += QLatin1Char('(') + QString::number(counter) + QLatin1Char(')');
+      if (counter == 2)
+        rows[i - 1].Text += QStringLiteral("(1)");
+    } else {
+      counter = 1;
+      previous = text.toLower();
+    }
+  }
+}
 
 } // namespace
 
@@ -37,19 +52,19 @@ TnoxComboBox::TnoxComboBox(QWidget* parent) : QComboBox(parent), TnoxScriptable(
 
 void TnoxComboBox::ResetProperties()
 {
-  fShowID0 = true;
+  // Column names, connection and the no-selection entry go back to those of a new box; the
+  // statement, the copy and whether the no-selection entry shows stay.
+  TnoxListSource fresh;
+  fresh.SetSQL(fSource.SQL());
+  fresh.SetVirtualTable(fSource.VirtualTable());
+  fresh.SetShowNoSelection(fSource.ShowNoSelection());
+  fSource = fresh;
   fValid = false;
   fItemKey = -1;
   fInitialItemKey = -1;
   fErrorText.clear();
-  fListConnection = nullptr;
   fKeyType = ktInt;
-  fIDName = QStringLiteral("ID");
-  fDescriptionName = QStringLiteral("Bezeichnung");
-  fCacheSQL.clear();
   fEntryText.clear();
-  fNoSelectionID = 0;
-  fNoSelectionDisplayString = noSelectionText;
   setEditText(QString());
   TnoxControlLook::ApplyValidity(this, true);
 }
@@ -68,10 +83,7 @@ void TnoxComboBox::ProcessItem()
   if (fKeyType != ktInt)
     throw ENoxError(QStringLiteral("String-Key in noxComboBox!"));
   const int index = currentIndex();
-  if (index > 0 || (index == 0 && !fShowNoSelection))
-    fItemKey = itemData(index).toInt();
-  else
-    fItemKey = -1;
+  fItemKey = fSource.IsNoChoice(index) ? -1 : itemData(index).toInt();
   TnoxControlLook::ApplyValidity(this, true);
 }
 
@@ -112,49 +124,29 @@ void TnoxComboBox::SelectItem(int index)
 
 int TnoxComboBox::ListCount() const
 {
-  const bool hasNoSelection = fShowNoSelection && fShowID0 && count() > 0;
-  return count() - (hasNoSelection ? 1 : 0);
+  return fSource.ChoiceCount(count());
 }
 
 // ---- filling -----------------------------------------------------------------------------------
 
 void TnoxComboBox::FillList()
 {
-  if (fListSQL.isEmpty() && !fVirtualTable)
+  if (!fSource.HasStatement())
     return;
-  TnoxGlobals* session = fListConnection ? fListConnection : noxGlobals;
-  if (session && session->Connected()) {
-    if (fVirtualTable)
-      FillFromCache();
-    else
-      FillFromDatabase();
+  if (fSource.Connected()) {
+    // A failing statement on the master-data copy leaves the list empty; one on the database
+    // keeps it.
+    if (fSource.VirtualTable())
+      ClearList();
+    std::vector<TnoxListSource::TEntry> rows = fSource.Read(*this);
+    NumberEqualNeighbours(rows);
+    fValid = false;
+    fItemKey = -1;
+    fErrorText.clear();
+    clear();
+    AssignEntries(fSource.Arrange(std::move(rows)));
   }
-  AfterFill();
-}
-
-void TnoxComboBox::FillFromDatabase()
-{
-  TnoxGlobals* session = fListConnection ? fListConnection : noxGlobals;
-  QSqlQuery query = session->Run(fListSQL);
-  FillFromRows(query);
-}
-
-void TnoxComboBox::FillFromCache()
-{
-  const QString owner = window() != this ? window()->objectName() : QString();
-  ClearList();
-  fCacheSQL = fListSQL;
-  std::unique_ptr<QSqlQuery> query =
-      CreateVirtualQuery(fVirtualTable, fListSQL, owner + QLatin1Char('.') + objectName());
-  if (!query->exec())
-    throw ENoxError(QStringLiteral("Fehler in der Abfrage über ") + fVirtualTable->objectName() + QStringLiteral(": ")
-                    + query->lastError().text() + QLatin1Char('\n') + fListSQL);
-  FillFromRows(*query);
-}
-
-void TnoxComboBox::AfterFill()
-{
-  if (fShowNoSelection && fShowID0)
+  if (fSource.HasNoSelectionEntry())
     setCurrentIndex(0);
   if (fInitialItemKey != -1) {
     SetItemKey(fInitialItemKey);
@@ -162,57 +154,12 @@ void TnoxComboBox::AfterFill()
   }
 }
 
-void TnoxComboBox::FillFromRows(QSqlQuery& query)
-{
-  const QSqlRecord record = query.record();
-  const int idColumn = record.indexOf(fIDName);
-  const int textColumn = record.indexOf(fDescriptionName);
-  if (idColumn < 0 || textColumn < 0)
-    throw ENoxError(
-        QStringLiteral("Die Liste von %1 braucht die Spalten %2 und %3.").arg(objectName(), fIDName, fDescriptionName));
-  fValid = false;
-  fItemKey = -1;
-  fErrorText.clear();
-  clear();
-
-  std::vector<TEntry> entries;
-  const bool withNoSelection = fShowNoSelection && fShowID0;
-  if (withNoSelection)
-    entries.push_back({fNoSelectionDisplayString, fNoSelectionID});
-  int counter = 1;
-  QString previous;
-  while (query.next()) {
-    TEntry entry{query.value(textColumn).toString(), query.value(idColumn).toInt()};
-    bool numbered = false;
-    if (entry.Text.isEmpty()) {
-      counter = 1;
-      previous.clear();
-    } else if (entry.Text.toLower() == previous) {
-      ++counter;
-      entry.Text += QLatin1Char('(') + QString::number(counter) + QLatin1Char(')');
-      numbered = counter == 2;
-    } else {
-      counter = 1;
-      previous = entry.Text.toLower();
-    }
-    if (entry.Key != 0)
-      entries.push_back(entry);
-    else if (fShowID0)
-      entries.insert(entries.begin() + (fShowNoSelection ? 1 : 0), entry);
-    // Equal neighbours are told apart by number: the first of a run gets "(1)" once the second
-    // shows up.
-    if (numbered && entries.size() > 1)
-      entries[entries.size() - 2].Text += QStringLiteral("(1)");
-  }
-  AssignEntries(entries);
-}
-
-void TnoxComboBox::AssignEntries(const std::vector<TEntry>& entries)
+void TnoxComboBox::AssignEntries(const std::vector<TnoxListSource::TEntry>& entries)
 {
   // One insertion for the whole list: adding thousands of rows one by one costs a model update each.
   QList<QStandardItem*> items;
   items.reserve(static_cast<qsizetype>(entries.size()));
-  for (const TEntry& entry : entries) {
+  for (const TnoxListSource::TEntry& entry : entries) {
     auto* item = new QStandardItem(entry.Text);
     item->setData(entry.Key, Qt::UserRole);
     items.append(item);
@@ -229,7 +176,7 @@ void TnoxComboBox::FillListKeepKey()
 {
   const int key = fInitialItemKey != -1 ? fInitialItemKey : ItemKey();
   FillList();
-  if (!(fShowNoSelection && key == -1))
+  if (!(fSource.ShowNoSelection() && key == -1))
     SetItemKey(key);
 }
 
@@ -237,8 +184,8 @@ void TnoxComboBox::ClearList()
 {
   clear();
   fItemKey = -1;
-  if (fShowNoSelection && fShowID0)
-    addItem(fNoSelectionDisplayString, fNoSelectionID);
+  if (fSource.HasNoSelectionEntry())
+    addItem(fSource.NoSelectionText(), fSource.NoSelectionID());
   setCurrentIndex(0);
 }
 
@@ -246,16 +193,7 @@ void TnoxComboBox::ClearList()
 
 bool TnoxComboBox::Validate(bool highlight)
 {
-  bool valid = true;
-  const int index = currentIndex();
-  if ((fShowNoSelection && index == 0) || index < 0) {
-    if (fMandatory) {
-      valid = false;
-      fErrorText = noValidChoice;
-    } else {
-      fErrorText.clear();
-    }
-  }
+  const bool valid = fSource.ValidateChoice(currentIndex(), fMandatory, fErrorText);
   fValid = TnoxControlLook::FinishValidation(this, this, valid, fErrorText, OnValidate, highlight);
   return fValid;
 }

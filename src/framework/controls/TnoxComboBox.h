@@ -5,13 +5,11 @@
 // the box; with `ShowNew` F3 and F4 open the related record's dialog through `OnNew` / `OnEdit`.
 
 #include "framework/controls/TnoxFocusTracker.h"
+#include "framework/controls/TnoxListSource.h"
 #include "framework/controls/TnoxScriptable.h"
 #include "framework/controls/noxControlTypes.h"
 
 #include <QtWidgets/QComboBox>
-
-class TnoxGlobals;
-class TnoxVirtualTable;
 
 class TnoxComboBox : public QComboBox, public TnoxScriptable
 {
@@ -28,17 +26,17 @@ public:
   explicit TnoxComboBox(QWidget* parent = nullptr);
 
   // ---- source --------------------------------------------------------------------------------
-  const QString& ListSQL() const { return fListSQL; }
-  void SetListSQL(const QString& sql) { fListSQL = sql; }
-  TnoxVirtualTable* VirtualTable() const { return fVirtualTable; }
-  void SetVirtualTable(TnoxVirtualTable* table) { fVirtualTable = table; }
-  const QString& IDName() const { return fIDName; }
-  void SetIDName(const QString& name) { fIDName = name; }
-  const QString& DescriptionName() const { return fDescriptionName; }
-  void SetDescriptionName(const QString& name) { fDescriptionName = name; }
+  const QString& ListSQL() const { return fSource.SQL(); }
+  void SetListSQL(const QString& sql) { fSource.SetSQL(sql); }
+  TnoxVirtualTable* VirtualTable() const { return fSource.VirtualTable(); }
+  void SetVirtualTable(TnoxVirtualTable* table) { fSource.SetVirtualTable(table); }
+  const QString& IDName() const { return fSource.IDName(); }
+  void SetIDName(const QString& name) { fSource.SetIDName(name); }
+  const QString& DescriptionName() const { return fSource.DescriptionName(); }
+  void SetDescriptionName(const QString& name) { fSource.SetDescriptionName(name); }
   // The session whose connection runs `ListSQL`; none means the process session.
-  TnoxGlobals* ListConnection() const { return fListConnection; }
-  void SetListConnection(TnoxGlobals* session) { fListConnection = session; }
+  TnoxGlobals* ListConnection() const { return fSource.Connection(); }
+  void SetListConnection(TnoxGlobals* session) { fSource.SetConnection(session); }
 
   // ---- choice --------------------------------------------------------------------------------
   // Reading recomputes the key from the selection; writing selects the first entry with that
@@ -53,14 +51,14 @@ public:
   void SetItemKeyString(const QString& value);
 
   // ---- no-selection entry ----------------------------------------------------------------------
-  bool ShowNoSelection() const { return fShowNoSelection; }
-  void SetShowNoSelection(bool value) { fShowNoSelection = value; }
-  const QString& NoSelectionDisplayString() const { return fNoSelectionDisplayString; }
-  void SetNoSelectionDisplayString(const QString& text) { fNoSelectionDisplayString = text; }
-  int NoSelectionID() const { return fNoSelectionID; }
-  void SetNoSelectionID(int id) { fNoSelectionID = id; }
-  bool ShowID0() const { return fShowID0; }
-  void SetShowID0(bool value) { fShowID0 = value; }
+  bool ShowNoSelection() const { return fSource.ShowNoSelection(); }
+  void SetShowNoSelection(bool value) { fSource.SetShowNoSelection(value); }
+  const QString& NoSelectionDisplayString() const { return fSource.NoSelectionText(); }
+  void SetNoSelectionDisplayString(const QString& text) { fSource.SetNoSelectionText(text); }
+  int NoSelectionID() const { return fSource.NoSelectionID(); }
+  void SetNoSelectionID(int id) { fSource.SetNoSelectionID(id); }
+  bool ShowID0() const { return fSource.ShowID0(); }
+  void SetShowID0(bool value) { fSource.SetShowID0(value); }
 
   // ---- behaviour -----------------------------------------------------------------------------
   bool Mandatory() const { return fMandatory; }
@@ -108,35 +106,17 @@ protected:
   void focusOutEvent(QFocusEvent* event) override;
 
 private:
-  struct TEntry
-  {
-    QString Text;
-    int Key;
-  };
   int NewFormValue() const { return fNewForm; }
   void SetNewFormValue(int value) { fNewForm = static_cast<noxDatenForm>(value); }
-  void FillFromDatabase();
-  void FillFromCache();
-  void FillFromRows(class QSqlQuery& query);
-  void AssignEntries(const std::vector<TEntry>& entries);
-  void AfterFill();
+  void AssignEntries(const std::vector<TnoxListSource::TEntry>& entries);
   void CompleteText();
   void ResetProperties();
   void OnUserEdited(const QString& text);
 
-  QString fListSQL;
-  QString fCacheSQL;
-  TnoxVirtualTable* fVirtualTable = nullptr;
-  TnoxGlobals* fListConnection = nullptr;
-  QString fIDName;
-  QString fDescriptionName;
+  TnoxListSource fSource;
   int fItemKey = -1;
   int fInitialItemKey = -1;
   noxKeyType fKeyType = ktInt;
-  bool fShowNoSelection = false;
-  QString fNoSelectionDisplayString;
-  int fNoSelectionID = 0;
-  bool fShowID0 = true;
   bool fMandatory = false;
   bool fShowNew = false;
   noxDatenForm fNewForm = dfNone;

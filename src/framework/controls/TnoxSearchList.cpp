@@ -2,12 +2,9 @@
 
 #include "framework/controls/TnoxControlLook.h"
 #include "framework/controls/TnoxEdit.h"
-#include "framework/db/noxGlobalsUnit.h"
 
 #include <QtCore/QStringListModel>
 #include <QtGui/QKeyEvent>
-#include <QtSql/QSqlQuery>
-#include <QtSql/QSqlRecord>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
@@ -18,7 +15,6 @@
 namespace {
 
 const QString defaultSeparator = QStringLiteral(" ¦ ");
-const QString noValidChoice = QStringLiteral("keine gültige Auswahl");
 constexpr int fieldLeft[3] = {0, 83, 166};
 constexpr int rowHeight = 17;
 
@@ -182,7 +178,7 @@ void TnoxSearchList::SetReadOnly(bool value)
 
 void TnoxSearchList::SetShowNoSelection(bool value)
 {
-  fShowNoSelection = value;
+  fSource.SetShowNoSelection(value);
   if (value)
     fMandatory = false;
 }
@@ -191,7 +187,7 @@ void TnoxSearchList::SetMandatory(bool value)
 {
   fMandatory = value;
   if (value)
-    fShowNoSelection = false;
+    fSource.SetShowNoSelection(false);
 }
 
 void TnoxSearchList::SetShowNew(bool value)
@@ -247,8 +243,8 @@ void TnoxSearchList::SelectItem(int index)
 void TnoxSearchList::UpdateFromSelection()
 {
   const int index = ItemIndex();
-  if (index > 0 || (index == 0 && !fShowNoSelection)) {
-    const TEntry& entry = fEntries.at(static_cast<size_t>(index));
+  if (!fSource.IsNoChoice(index)) {
+    const TnoxListSource::TEntry& entry = fEntries.at(static_cast<size_t>(index));
     fItemKey = entry.Key;
     fDisplayField->setText(entry.Text);
     fDisplayField->setToolTip(entry.Text);
@@ -285,8 +281,7 @@ QString TnoxSearchList::ItemValue()
 
 int TnoxSearchList::ItemCount() const
 {
-  const int count = static_cast<int>(fEntries.size());
-  return fShowNoSelection && count > 0 ? count - 1 : count;
+  return fSource.ChoiceCount(static_cast<int>(fEntries.size()));
 }
 
 // ---- filling -----------------------------------------------------------------------------------
@@ -296,23 +291,20 @@ void TnoxSearchList::ResetForFill()
   fValid = false;
   fItemKey = 0;
   fErrorText.clear();
-  std::vector<TEntry> entries;
-  if (fShowNoSelection)
-    entries.push_back({QStringLiteral("<keine Auswahl>"), 0});
-  SetEntries(std::move(entries));
+  SetEntries(fSource.Arrange({}));
   SelectItem(0);
   fPreviousButton->setEnabled(false);
   fNextButton->setEnabled(false);
   fHitPosition = 0;
-  fSource.clear();
+  fSearchItems.clear();
   fHits.clear();
 }
 
-void TnoxSearchList::SetEntries(std::vector<TEntry> entries)
+void TnoxSearchList::SetEntries(std::vector<TnoxListSource::TEntry> entries)
 {
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(entries.size()));
-  for (const TEntry& entry : entries)
+  for (const TnoxListSource::TEntry& entry : entries)
     texts.append(entry.Text);
   fEntries = std::move(entries);
   const QSignalBlocker blocker(fList->selectionModel());
@@ -320,50 +312,22 @@ void TnoxSearchList::SetEntries(std::vector<TEntry> entries)
   fList->selectionModel()->clear();
 }
 
-void TnoxSearchList::AppendRows(const std::vector<TEntry>& rows)
-{
-  std::vector<TEntry> entries = fEntries;
-  entries.reserve(entries.size() + rows.size());
-  const size_t top = fShowNoSelection ? 1 : 0;
-  std::vector<TEntry> keyZero;
-  std::vector<TEntry> others;
-  for (const TEntry& row : rows)
-    (row.Key == 0 ? keyZero : others).push_back(row);
-  // Rows with key 0 ("none" records) stand at the top, directly below the no-selection entry;
-  // each one is inserted there in turn, so the last one read ends up first.
-  for (const TEntry& row : keyZero)
-    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(top), row);
-  entries.insert(entries.end(), others.begin(), others.end());
-  SetEntries(std::move(entries));
-}
-
 void TnoxSearchList::FinishFill()
 {
-  fSource.clear();
-  fSource.reserve(static_cast<qsizetype>(fEntries.size()));
-  for (const TEntry& entry : fEntries)
-    fSource.append(TSearchItem{entry.Text.toUpper(), entry.Key});
+  fSearchItems.clear();
+  fSearchItems.reserve(static_cast<qsizetype>(fEntries.size()));
+  for (const TnoxListSource::TEntry& entry : fEntries)
+    fSearchItems.append(TSearchItem{entry.Text.toUpper(), entry.Key});
   Search();
 }
 
 void TnoxSearchList::FillList()
 {
   ResetForFill();
-  if (fListSQL.isEmpty())
+  if (!fSource.HasStatement())
     return;
-  TnoxGlobals* session = fListConnection ? fListConnection : noxGlobals;
-  if (session && session->Connected()) {
-    QSqlQuery query = session->Run(fListSQL);
-    const QSqlRecord record = query.record();
-    const int idColumn = record.indexOf(QStringLiteral("ID"));
-    const int textColumn = record.indexOf(QStringLiteral("Bezeichnung"));
-    if (idColumn < 0 || textColumn < 0)
-      throw ENoxError(QStringLiteral("Die Liste von %1 braucht die Spalten ID und Bezeichnung.").arg(objectName()));
-    std::vector<TEntry> rows;
-    while (query.next())
-      rows.push_back({query.value(textColumn).toString(), query.value(idColumn).toInt()});
-    AppendRows(rows);
-  }
+  if (fSource.Connected())
+    SetEntries(fSource.Arrange(fSource.Read(*this)));
   FinishFill();
 }
 
@@ -377,10 +341,8 @@ void TnoxSearchList::RefreshList()
 void TnoxSearchList::CopyItemsFrom(const TnoxSearchList& other)
 {
   ResetForFill();
-  std::vector<TEntry> rows;
-  const size_t first = other.fShowNoSelection && !other.fEntries.empty() ? 1 : 0;
-  rows.assign(other.fEntries.begin() + static_cast<std::ptrdiff_t>(first), other.fEntries.end());
-  AppendRows(rows);
+  const size_t first = other.fSource.HasNoSelectionEntry() && !other.fEntries.empty() ? 1 : 0;
+  SetEntries(fSource.Arrange({other.fEntries.begin() + static_cast<std::ptrdiff_t>(first), other.fEntries.end()}));
   FinishFill();
 }
 
@@ -396,7 +358,7 @@ void TnoxSearchList::Search()
   const QString percent = QStringLiteral("%");
   const QString pattern = fSearchFields[0]->text() + percent + fSearchSeparator + fSearchFields[1]->text() + percent
                           + fSearchSeparator + fSearchFields[2]->text() + percent;
-  MatchSearchPattern(pattern, fHits, fSource, fHitPosition);
+  MatchSearchPattern(pattern, fHits, fSearchItems, fHitPosition);
   ShowCurrentHit();
 }
 
@@ -404,7 +366,7 @@ void TnoxSearchList::ShowCurrentHit()
 {
   if (fHits.isEmpty()) {
     SetItemKey(-1);
-    fPositionLabel->setText(QString::number(fSource.size()));
+    fPositionLabel->setText(QString::number(fSearchItems.size()));
     return;
   }
   SetItemKey(fHits.at(fHitPosition).toInt());
@@ -431,23 +393,15 @@ void TnoxSearchList::NextHit()
 
 bool TnoxSearchList::Validate(bool highlight)
 {
-  bool valid = true;
   if (isHidden()) {
     fValid = true;
     return true;
   }
-  const int index = ItemIndex();
-  if (fSearching) {
-    valid = false;
-    fErrorText = noValidChoice;
-  } else if ((fShowNoSelection && index == 0) || index < 0) {
-    if (fMandatory) {
-      valid = false;
-      fErrorText = noValidChoice;
-    } else {
-      fErrorText.clear();
-    }
-  }
+  bool valid = false;
+  if (fSearching) // an open search is no choice yet
+    fErrorText = TnoxListSource::InvalidChoiceText();
+  else
+    valid = fSource.ValidateChoice(ItemIndex(), fMandatory, fErrorText);
   fValid = TnoxControlLook::FinishValidation(this, fList, valid, fErrorText, OnValidate, highlight);
   return fValid;
 }

@@ -5,6 +5,7 @@
 // The chosen row's key is `ItemKey`; validation, colours and the related-record dialog (F3 new,
 // F4 edit, through `OnNew` / `OnEdit`) work as in the combo box.
 
+#include "framework/controls/TnoxListSource.h"
 #include "framework/controls/TnoxScriptable.h"
 #include "framework/controls/noxControlTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -21,7 +22,6 @@ class QListView;
 class QPushButton;
 class QStringListModel;
 class TnoxEdit;
-class TnoxGlobals;
 
 class TnoxSearchList : public QWidget, public TnoxScriptable
 {
@@ -38,10 +38,10 @@ public:
   explicit TnoxSearchList(QWidget* parent = nullptr);
 
   // ---- source --------------------------------------------------------------------------------
-  const QString& ListSQL() const { return fListSQL; }
-  void SetListSQL(const QString& sql) { fListSQL = sql; }
-  TnoxGlobals* ListConnection() const { return fListConnection; }
-  void SetListConnection(TnoxGlobals* session) { fListConnection = session; }
+  const QString& ListSQL() const { return fSource.SQL(); }
+  void SetListSQL(const QString& sql) { fSource.SetSQL(sql); }
+  TnoxGlobals* ListConnection() const { return fSource.Connection(); }
+  void SetListConnection(TnoxGlobals* session) { fSource.SetConnection(session); }
 
   // ---- choice --------------------------------------------------------------------------------
   int ItemKey();
@@ -60,7 +60,7 @@ public:
   void SetSearching(bool value);
   bool ReadOnly() const { return fReadOnly; }
   void SetReadOnly(bool value);
-  bool ShowNoSelection() const { return fShowNoSelection; }
+  bool ShowNoSelection() const { return fSource.ShowNoSelection(); }
   void SetShowNoSelection(bool value);
   bool Mandatory() const { return fMandatory; }
   void SetMandatory(bool value);
@@ -109,11 +109,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  struct TEntry
-  {
-    QString Text;
-    int Key;
-  };
   int NewFormValue() const { return fNewForm; }
   void SetNewFormValue(int value) { fNewForm = static_cast<noxDatenForm>(value); }
   void CreateChildren();
@@ -122,22 +117,19 @@ private:
   void ApplyLayout();
   void ApplyHeaders();
   void ResetForFill();
-  void AppendRows(const std::vector<TEntry>& rows);
   void FinishFill();
-  void SetEntries(std::vector<TEntry> entries);
+  void SetEntries(std::vector<TnoxListSource::TEntry> entries);
   void UpdateFromSelection();
   void ShowCurrentHit();
   void Search();
   bool HandleSearchKey(QWidget* source, QKeyEvent* event);
   void SetDefaultButtons(bool focused);
 
-  QString fListSQL;
-  TnoxGlobals* fListConnection = nullptr;
+  TnoxListSource fSource;
   QStringList fHeaders;
   QString fSearchSeparator;
   bool fSearching = false;
   bool fReadOnly = false;
-  bool fShowNoSelection = false;
   bool fMandatory = false;
   bool fShowNew = false;
   noxDatenForm fNewForm = dfNone;
@@ -146,8 +138,8 @@ private:
   QString fErrorText;
   int fItemKey = -1;
 
-  std::vector<TEntry> fEntries;
-  QList<TSearchItem> fSource;
+  std::vector<TnoxListSource::TEntry> fEntries;
+  QList<TSearchItem> fSearchItems;
   QVariantList fHits;
   int fHitPosition = 0;
   int fSearchStartIndex = -1;
