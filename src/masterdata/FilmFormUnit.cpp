@@ -325,9 +325,10 @@ TnoxDBLabel* TFilmForm::TitelLabel() const
 
 void TFilmForm::FillListItem(TnoxListItem& item, const QSqlQuery& query)
 {
-  item.Data = query.value(0).toInt();
-  item.Caption = query.value(1).toString();
-  item.SubItems << query.value(2).toString();
+  // the list statement is built elsewhere (from the database or the session's copy): read by name
+  item.Data = query.value(QStringLiteral("ID")).toInt();
+  item.Caption = query.value(QStringLiteral("FilmNr")).toString();
+  item.SubItems << query.value(QStringLiteral("Titel")).toString();
 }
 
 TFilterForm* TFilmForm::CreateFilterForm()

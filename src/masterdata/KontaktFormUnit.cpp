@@ -155,9 +155,10 @@ void TKontaktForm::BuildButtons()
 
 void TKontaktForm::FillListItem(TnoxListItem& item, const QSqlQuery& query)
 {
-  item.Data = query.value(0).toInt();
-  item.Caption = query.value(1).toString();
-  item.SubItems << query.value(2).toString();
+  // the list statement is built elsewhere (from the database or the session's copy): read by name
+  item.Data = query.value(QStringLiteral("ID")).toInt();
+  item.Caption = query.value(QStringLiteral("Kontakt")).toString();
+  item.SubItems << query.value(QStringLiteral("Email")).toString();
 }
 
 TFilterForm* TKontaktForm::CreateFilterForm()

@@ -465,8 +465,9 @@ void TKonzernForm::FillLevelList(int level)
     QSqlQuery query = RunListQuery(fState.ListSQL(level, virtualQuery), virtualQuery);
     int top = 0;
     while (query.next()) {
-      const int id = query.value(0).toInt();
-      auto* item = new QListWidgetItem(query.value(1).toString());
+      // the level's statement comes from the form's state: read by name
+      const int id = query.value(QStringLiteral("ID")).toInt();
+      auto* item = new QListWidgetItem(query.value(QStringLiteral("Bezeichnung")).toString());
       item->setData(Qt::UserRole, id);
       if (id == 0)
         list->insertItem(top++, item);

@@ -1,6 +1,7 @@
 #include "shell/BuchungUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 #include <QtCore/QByteArray>
 
@@ -30,12 +31,14 @@ QVariantList Values(const TBuchungWerte& w)
           json};
 }
 
-void TakeSnapshot(int einsatzID)
+void TakeSnapshot(TnoxGlobals& session, int einsatzID)
 {
-  if (ExecSQL(QStringLiteral(" SELECT COUNT(EinsatzID) AS Result FROM DispoDiff WHERE EinsatzID = ?"), {einsatzID})
+  if (ExecSQL(session, QStringLiteral(" SELECT COUNT(EinsatzID) AS Result FROM DispoDiff WHERE EinsatzID = ?"),
+              {einsatzID})
       != 0)
     return;
-  ExecSQLCommand(QStringLiteral("INSERT INTO DispoDiff (EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie) "
+  ExecSQLCommand(session,
+                 QStringLiteral("INSERT INTO DispoDiff (EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie) "
                                 "SELECT EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie FROM Einsatz "
                                 "WHERE EinsatzID = ?"),
                  {einsatzID});
@@ -43,13 +46,15 @@ void TakeSnapshot(int einsatzID)
 
 } // namespace
 
-bool SaveBuchung(const TBuchungWerte& werte)
+bool SaveBuchung(TnoxGlobals& session, const TBuchungWerte& werte)
 {
   const int count =
-      ExecSQL(QStringLiteral(" SELECT COUNT(BuchungID) AS Result FROM Buchung WHERE EinsatzID = ?"), {werte.EinsatzID});
+      ExecSQL(session, QStringLiteral(" SELECT COUNT(BuchungID) AS Result FROM Buchung WHERE EinsatzID = ?"),
+              {werte.EinsatzID});
   if (count < 1) {
-    TakeSnapshot(werte.EinsatzID);
+    TakeSnapshot(session, werte.EinsatzID);
     ExecSQLCommand(
+        session,
         QStringLiteral(" INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse, FFA, FFAausNetto, MwStEnthalten, "
                        "VgnSt, AKM, Investschilling, Theaterabgaben, Theaterzuschlag, AbrechnungFehlerID, "
                        "Schaetzrechnung, Freikarten, AbrechnungJson) "
@@ -57,14 +62,20 @@ bool SaveBuchung(const TBuchungWerte& werte)
         Values(werte));
     return true;
   }
-  const int buchungID =
-      ExecSQL(QStringLiteral(" SELECT MAX(BuchungID) AS Result FROM Buchung WHERE EinsatzID = ?"), {werte.EinsatzID});
+  const int buchungID = ExecSQL(
+      session, QStringLiteral(" SELECT MAX(BuchungID) AS Result FROM Buchung WHERE EinsatzID = ?"), {werte.EinsatzID});
   QVariantList params = Values(werte);
   params.append(buchungID);
-  ExecSQLCommand(QStringLiteral(" UPDATE Buchung SET EinsatzID = ?, Belegdatum = ?, Besucher = ?, Kasse = ?, FFA = ?, "
+  ExecSQLCommand(session,
+                 QStringLiteral(" UPDATE Buchung SET EinsatzID = ?, Belegdatum = ?, Besucher = ?, Kasse = ?, FFA = ?, "
                                 "FFAausNetto = ?, MwStEnthalten = ?, VgnSt = ?, AKM = ?, Investschilling = ?, "
                                 "Theaterabgaben = ?, Theaterzuschlag = ?, AbrechnungFehlerID = ?, Schaetzrechnung = ?, "
                                 "Freikarten = ?, AbrechnungJson = ? WHERE BuchungID = ?"),
                  params);
   return true;
+}
+
+bool SaveBuchung(const TBuchungWerte& werte)
+{
+  return SaveBuchung(*noxGlobals, werte);
 }

@@ -7,6 +7,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 
+class TnoxGlobals;
+
 struct TBuchungWerte
 {
   int EinsatzID = 0;
@@ -30,4 +32,5 @@ struct TBuchungWerte
 // Inserts the engagement's first booking (with the snapshot, unless one exists already) or
 // overwrites its newest booking. Database errors are raised; callers that need the snapshot and
 // the booking together hold a transaction. Returns true.
+bool SaveBuchung(TnoxGlobals& session, const TBuchungWerte& werte);
 bool SaveBuchung(const TBuchungWerte& werte);

@@ -1,6 +1,7 @@
 #include "shell/KontaktFunktionTempTableUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 
 QString KontaktFunktionTempTableName(noxKonzernFormDisplayMode aDisplayMode)
 {
@@ -20,15 +21,26 @@ QString SessionTempTableName(const QString& aTablename)
   return name;
 }
 
+void CreateKontaktFunktionTempTable(const TnoxGlobals& session, int aKonzernID, int aBetreiberID,
+                                    noxKonzernFormDisplayMode aDisplayMode, int aTheaterID)
+{
+  ExecSQLCommand(session, QStringLiteral("SELECT CreateKontaktFunktionTempTable(?, ?, ?, ?)"),
+                 {aKonzernID, aBetreiberID, static_cast<int>(aDisplayMode), aTheaterID});
+}
+
 void CreateKontaktFunktionTempTable(int aKonzernID, int aBetreiberID, noxKonzernFormDisplayMode aDisplayMode,
                                     int aTheaterID)
 {
-  ExecSQLCommand(QStringLiteral("SELECT CreateKontaktFunktionTempTable(?, ?, ?, ?)"),
-                 {aKonzernID, aBetreiberID, static_cast<int>(aDisplayMode), aTheaterID});
+  CreateKontaktFunktionTempTable(*noxGlobals, aKonzernID, aBetreiberID, aDisplayMode, aTheaterID);
+}
+
+void CreateKontaktFunktionWoBinIchTempTable(const TnoxGlobals& session, int aKontaktID, const QString& aTablename)
+{
+  ExecSQLCommand(session, QStringLiteral("SELECT CreateKontaktFunktionWoBinIchTempTable(?, ?)"),
+                 {aKontaktID, SessionTempTableName(aTablename)});
 }
 
 void CreateKontaktFunktionWoBinIchTempTable(int aKontaktID, const QString& aTablename)
 {
-  ExecSQLCommand(QStringLiteral("SELECT CreateKontaktFunktionWoBinIchTempTable(?, ?)"),
-                 {aKontaktID, SessionTempTableName(aTablename)});
+  CreateKontaktFunktionWoBinIchTempTable(*noxGlobals, aKontaktID, aTablename);
 }

@@ -12,6 +12,8 @@
 
 #include <QtCore/QString>
 
+class TnoxGlobals;
+
 // The tables the windows name "#tempKontaktFunktion" and "#KontaktWoBinIchForm".
 inline const QString KontaktFunktionTable = QStringLiteral("tmp_tempKontaktFunktion");
 inline const QString KontaktWoBinIchFormTable = QStringLiteral("tmp_KontaktWoBinIchForm");
@@ -27,10 +29,13 @@ QString SessionTempTableName(const QString& aTablename);
 // KontaktID, Kontakt, Tel, Mobiltelefon, eMail, eMailCC, eMailBCC, Notiz, Fax, SortNr (its smallest
 // role number) and Funktion (its role labels joined by ", "). Pass the key of the level and -1 for
 // the others; the operator's and the cinema's chain are looked up. Other modes raise.
+void CreateKontaktFunktionTempTable(const TnoxGlobals& session, int aKonzernID, int aBetreiberID,
+                                    noxKonzernFormDisplayMode aDisplayMode, int aTheaterID);
 void CreateKontaktFunktionTempTable(int aKonzernID, int aBetreiberID, noxKonzernFormDisplayMode aDisplayMode,
                                     int aTheaterID);
 
 // One row per record name the contact is used at (Bezeichnung: the chain, the operator, or the
 // cinema and its town joined by "/") with the roles it holds there (Funktion), into the session
 // table `aTablename` ("#KontaktWoBinIchForm" or "tmp_KontaktWoBinIchForm" alike).
+void CreateKontaktFunktionWoBinIchTempTable(const TnoxGlobals& session, int aKontaktID, const QString& aTablename);
 void CreateKontaktFunktionWoBinIchTempTable(int aKontaktID, const QString& aTablename);

@@ -3,6 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/forms/noxFormServices.h"
 #include "shell/BuchungUnit.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
@@ -25,9 +26,9 @@ struct TQuelle
 // The source week from the table itself: the joins of qryEinsatz cost more than the whole insert.
 // With `sperren` the row stays locked to the end of the transaction, so that a workstation that
 // closes or prolongs the same week meanwhile is waited for and its change is read here.
-TQuelle ReadQuelle(int einsatzID, bool sperren)
+TQuelle ReadQuelle(TnoxGlobals& session, int einsatzID, bool sperren)
 {
-  QSqlQuery query = noxGlobals->Run(
+  QSqlQuery query = session.Run(
       QStringLiteral(
           "SELECT EinsatzID, TBNr, TBWoche, TBJahr, Abgeschlossen, LMSatz, LMGarantie, LMMwStID, SPIO, Notiz, "
           "FilmID, TheaterID, VorstellungsartID, BetreiberID, HausID, TerminVon, TerminBis, "
@@ -49,12 +50,12 @@ struct TKino
   bool FormularKlein = false;
 };
 
-TKino ReadKino(int theaterID)
+TKino ReadKino(TnoxGlobals& session, int theaterID)
 {
-  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT BetreiberID, TBEmpfaenger, COALESCE(Abrechnungsziel, 0), "
-                                                   "COALESCE(Zahlungsziel, 0), COALESCE(TBFormularKlein, 0) "
-                                                   "FROM Theater WHERE TheaterID = ?"),
-                                    {theaterID});
+  QSqlQuery query = session.Run(QStringLiteral("SELECT BetreiberID, TBEmpfaenger, COALESCE(Abrechnungsziel, 0), "
+                                               "COALESCE(Zahlungsziel, 0), COALESCE(TBFormularKlein, 0) "
+                                               "FROM Theater WHERE TheaterID = ?"),
+                                {theaterID});
   TKino kino;
   if (query.next()) {
     kino.BetreiberID = query.value(0).toInt();
@@ -67,13 +68,13 @@ TKino ReadKino(int theaterID)
 }
 
 // The cinema's day count, or that of company record 1 when the cinema has none.
-int Ziel(int tage, const char* column, int fallback)
+int Ziel(const TnoxGlobals& session, int tage, const char* column, int fallback)
 {
   if (tage != 0)
     return tage;
-  return ExecSQL(QStringLiteral("SELECT COALESCE(%1, %2) FROM Verleih WHERE VerleihID = 1")
-                     .arg(QString::fromLatin1(column))
-                     .arg(fallback));
+  return ExecSQL(session, QStringLiteral("SELECT COALESCE(%1, %2) FROM Verleih WHERE VerleihID = 1")
+                              .arg(QString::fromLatin1(column))
+                              .arg(fallback));
 }
 
 noxDruckart Druckart(const TnoxSatz& lmSatz, const TKino& kino)
@@ -83,13 +84,13 @@ noxDruckart Druckart(const TnoxSatz& lmSatz, const TKino& kino)
   return kino.FormularKlein ? noxDruckart::TBklein : noxDruckart::TBgross;
 }
 
-int InsertWeek(const TQuelle& s, const TProlongation& p, int woche, const TKino& kino)
+int InsertWeek(TnoxGlobals& session, const TQuelle& s, const TProlongation& p, int woche, const TKino& kino)
 {
   const int theaterID = p.TheaterID;
   const int betreiberID = theaterID != s.Int("TheaterID") ? kino.BetreiberID : s.Int("BetreiberID");
-  const QDate abrechnungstermin = p.TerminBis.addDays(Ziel(kino.Abrechnungsziel, "Abrechnungsziel", 14));
-  const QDate zahlungstermin = p.TerminBis.addDays(Ziel(kino.Zahlungsziel, "Zahlungsziel", 30));
-  QSqlQuery query = noxGlobals->Run(
+  const QDate abrechnungstermin = p.TerminBis.addDays(Ziel(session, kino.Abrechnungsziel, "Abrechnungsziel", 14));
+  const QDate zahlungstermin = p.TerminBis.addDays(Ziel(session, kino.Zahlungsziel, "Zahlungsziel", 30));
+  QSqlQuery query = session.Run(
       QStringLiteral(
           "INSERT INTO Einsatz (TBJahr, TBNr, TBWoche, TBStatus, FilmID, TheaterID, VorstellungsartID, HausID, "
           "BetreiberID, TerminVon, TerminBis, LMSatz, LMGarantie, LMMwStID, Spio, Reklame, Fracht, Notiz, Erstellung, "
@@ -125,24 +126,25 @@ int InsertWeek(const TQuelle& s, const TProlongation& p, int woche, const TKino&
 }
 
 // The empty settlement of a fixed-price week and its document date.
-void FestpreisBuchung(int neu)
+void FestpreisBuchung(TnoxGlobals& session, int neu)
 {
-  const QDate heute = GetServerDate();
+  const QDate heute = GetServerDate(session);
   TBuchungWerte werte;
   werte.EinsatzID = neu;
   werte.Belegdatum = heute.startOfDay();
   werte.MwStEnthalten = TnoxBetrag::FromCents(100);
-  SaveBuchung(werte);
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Belegdatum = ? WHERE EinsatzID = ?"), {heute, neu});
+  SaveBuchung(session, werte);
+  ExecSQLCommand(session, QStringLiteral("UPDATE Einsatz SET Belegdatum = ? WHERE EinsatzID = ?"), {heute, neu});
 }
 
-void QueueBestaetigung(int neu, int empfaenger, noxDruckart art)
+void QueueBestaetigung(TnoxGlobals& session, int neu, int empfaenger, noxDruckart art)
 {
-  ExecSQLCommand(QStringLiteral(" DELETE FROM TBDruck WHERE Datum IS NULL AND (Art = 0 OR Art = 1 OR Art = 6) "
+  ExecSQLCommand(session,
+                 QStringLiteral(" DELETE FROM TBDruck WHERE Datum IS NULL AND (Art = 0 OR Art = 1 OR Art = 6) "
                                 "AND EinsatzID = ?"),
                  {neu});
   try {
-    QueueTBDruck(neu, 0, empfaenger, art, QString());
+    QueueTBDruck(session, neu, 0, empfaenger, art, QString());
   } catch (const std::exception& e) {
     throw ENoxError(QStringLiteral("Fehler beim Erzeugen des Druckjobs\n\n") + DatabaseErrorText(e));
   }
@@ -150,9 +152,9 @@ void QueueBestaetigung(int neu, int empfaenger, noxDruckart art)
 
 // One week inside the caller's transaction: the new key, or 0 when the week may not be created
 // (closed run, a later week exists). Failures are raised with the user's text.
-int ProlongInTransaction(const TProlongation& p)
+int ProlongInTransaction(TnoxGlobals& session, const TProlongation& p)
 {
-  const TQuelle s = ReadQuelle(p.EinsatzID, true);
+  const TQuelle s = ReadQuelle(session, p.EinsatzID, true);
   if (s.Int("Abgeschlossen") != 0)
     return 0;
   if (p.LMSatz > TnoxSatz::FromMillionths(1000000))
@@ -160,34 +162,34 @@ int ProlongInTransaction(const TProlongation& p)
   // Under the series lock every week another workstation committed is seen. The new week carries
   // the dates of the week after the source, so only the last week of a series is prolonged here:
   // when the next week, or any later one, exists, nothing is created.
-  const int woche = NaechsteTBWoche(*noxGlobals, s.Int("TBNr"), s.Int("TBJahr"));
+  const int woche = NaechsteTBWoche(session, s.Int("TBNr"), s.Int("TBJahr"));
   if (woche != s.Int("TBWoche") + 1)
     return 0;
-  const TKino kino = ReadKino(p.TheaterID);
-  const int neu = InsertWeek(s, p, woche, kino);
+  const TKino kino = ReadKino(session, p.TheaterID);
+  const int neu = InsertWeek(session, s, p, woche, kino);
   if (p.LMSatz == TnoxSatz())
-    FestpreisBuchung(neu);
-  QueueBestaetigung(neu, kino.TBEmpfaenger, Druckart(p.LMSatz, kino));
+    FestpreisBuchung(session, neu);
+  QueueBestaetigung(session, neu, kino.TBEmpfaenger, Druckart(p.LMSatz, kino));
   return neu;
 }
 
 // Shows a failure once no transaction is open any more; inside a caller's transaction it only
 // goes to the log, since no dialog may wait while locks are held.
-void ReportFailure(const std::exception& error)
+void ReportFailure(const TnoxGlobals& session, const std::exception& error)
 {
-  if (noxGlobals->InTransaction())
+  if (session.InTransaction())
     LogMessage(DatabaseErrorText(error));
   else
-    ShowDatabaseError(error);
+    noxFormServices().ShowDatabaseError(QString(), error);
 }
 
 } // namespace
 
-TnoxSatz GetFilmLeihmietsatz(int filmID, int woche, const TnoxSatz& lmSatz)
+TnoxSatz GetFilmLeihmietsatz(TnoxGlobals& session, int filmID, int woche, const TnoxSatz& lmSatz)
 {
   if (lmSatz == TnoxSatz())
     return lmSatz;
-  QSqlQuery query = noxGlobals->Run(
+  QSqlQuery query = session.Run(
       QStringLiteral(" SELECT FilmID, Woche, Leihmietsatz FROM FilmLeihmietsatz WHERE FilmID = ? ORDER BY Woche"),
       {filmID});
   TnoxSatz vorher = TnoxSatz::FromMillionths(-1000000);
@@ -206,28 +208,38 @@ TnoxSatz GetFilmLeihmietsatz(int filmID, int woche, const TnoxSatz& lmSatz)
   return lmSatz;
 }
 
-int ProlongEinsatz(const TProlongation& prolongation)
+TnoxSatz GetFilmLeihmietsatz(int filmID, int woche, const TnoxSatz& lmSatz)
+{
+  return GetFilmLeihmietsatz(*noxGlobals, filmID, woche, lmSatz);
+}
+
+int ProlongEinsatz(TnoxGlobals& session, const TProlongation& prolongation)
 {
   try {
-    TTransactionScope transaction;
-    const int neu = ProlongInTransaction(prolongation);
+    TTransactionScope transaction(session);
+    const int neu = ProlongInTransaction(session, prolongation);
     if (neu == 0)
       return 0;
     transaction.Commit();
     return neu;
   } catch (const std::exception& e) {
-    ReportFailure(e);
+    ReportFailure(session, e);
     return 0;
   }
+}
+
+int ProlongEinsatz(const TProlongation& prolongation)
+{
+  return ProlongEinsatz(*noxGlobals, prolongation);
 }
 
 namespace {
 
 // All weeks in the open transaction, each under its own savepoint; false at the first week that
 // yields no row.
-bool ProlongWeeksInTransaction(int einsatzID, int wochen)
+bool ProlongWeeksInTransaction(TnoxGlobals& session, int einsatzID, int wochen)
 {
-  const TQuelle s = ReadQuelle(einsatzID, false);
+  const TQuelle s = ReadQuelle(session, einsatzID, false);
   TProlongation p;
   p.EinsatzID = einsatzID;
   p.TheaterID = s.Int("TheaterID");
@@ -241,10 +253,10 @@ bool ProlongWeeksInTransaction(int einsatzID, int wochen)
   const int filmID = s.Int("FilmID");
   int woche = s.Int("TBWoche");
   for (int i = 0; i < wochen; ++i) {
-    p.LMSatz = GetFilmLeihmietsatz(filmID, ++woche, p.LMSatz);
+    p.LMSatz = GetFilmLeihmietsatz(session, filmID, ++woche, p.LMSatz);
     ShiftTerminOneWeek(p.TerminVon, p.TerminBis);
-    TTransactionScope week;
-    const int neu = ProlongInTransaction(p);
+    TTransactionScope week(session);
+    const int neu = ProlongInTransaction(session, p);
     if (neu == 0)
       return false;
     week.Commit();
@@ -255,20 +267,25 @@ bool ProlongWeeksInTransaction(int einsatzID, int wochen)
 
 } // namespace
 
-bool ProlongEinsatzWeeks(int einsatzID, int wochen)
+bool ProlongEinsatzWeeks(TnoxGlobals& session, int einsatzID, int wochen)
 {
   if (wochen <= 0)
     return true;
   try {
-    TTransactionScope transaction;
-    if (!ProlongWeeksInTransaction(einsatzID, wochen))
+    TTransactionScope transaction(session);
+    if (!ProlongWeeksInTransaction(session, einsatzID, wochen))
       return false;
     transaction.Commit();
     return true;
   } catch (const std::exception& e) {
-    ReportFailure(e);
+    ReportFailure(session, e);
     return false;
   }
+}
+
+bool ProlongEinsatzWeeks(int einsatzID, int wochen)
+{
+  return ProlongEinsatzWeeks(*noxGlobals, einsatzID, wochen);
 }
 
 int GetAutoProlongationWeeks(int wochen, int mindestspielzeit, int modus, const QDate& terminVon,
@@ -291,10 +308,16 @@ void ShiftTerminOneWeek(QDate& terminVon, QDate& terminBis)
   terminBis = terminBis.addDays(7);
 }
 
-bool ExistsProlongation(int tbNr, int tbWoche, int tbJahr)
+bool ExistsProlongation(const TnoxGlobals& session, int tbNr, int tbWoche, int tbJahr)
 {
-  return ExecSQL(QStringLiteral(" SELECT Count(EinsatzID) Result FROM Einsatz WHERE TBNr = ? AND TBWoche = ? AND "
+  return ExecSQL(session,
+                 QStringLiteral(" SELECT Count(EinsatzID) Result FROM Einsatz WHERE TBNr = ? AND TBWoche = ? AND "
                                 "TBJahr = ? AND Stornodatum IS NULL "),
                  {tbNr, tbWoche + 1, tbJahr})
          > 0;
+}
+
+bool ExistsProlongation(int tbNr, int tbWoche, int tbJahr)
+{
+  return ExistsProlongation(*noxGlobals, tbNr, tbWoche, tbJahr);
 }

@@ -10,9 +10,12 @@
 #include <QtCore/QDate>
 #include <QtCore/QString>
 
+class TnoxGlobals;
+
 // The rental rate of run week `woche` from the film's rate scale: the scale row of that week, or
 // of the nearest week before it, when it is lower than the rate so far; otherwise the rate so far.
 // A rate of 0 (fixed price) stays 0.
+TnoxSatz GetFilmLeihmietsatz(TnoxGlobals& session, int filmID, int woche, const TnoxSatz& lmSatz);
 TnoxSatz GetFilmLeihmietsatz(int filmID, int woche, const TnoxSatz& lmSatz);
 
 struct TProlongation
@@ -33,14 +36,17 @@ struct TProlongation
 // Creates the next week of the engagement's booking, numbered by the booking-number service under
 // the series lock that every path creating a week takes; the new EinsatzID, or 0 when nothing was
 // created: the run is closed or a later week exists (silently), the rate is above 100 % or a step
-// failed (with a message once the transaction is rolled back). The source week is locked before it
-// is checked, so that a week another workstation closes or prolongs meanwhile is waited for and
-// then skipped silently.
+// failed (shown through the form services' error display once the transaction is rolled back;
+// inside a caller's transaction only logged). The source week is locked before it is checked, so
+// that a week another workstation closes or prolongs meanwhile is waited for and then skipped
+// silently.
+int ProlongEinsatz(TnoxGlobals& session, const TProlongation& prolongation);
 int ProlongEinsatz(const TProlongation& prolongation);
 
 // Prolongs the engagement by `wochen` weeks, each from the week before, with the weekly rate of
 // the film's scale and the dates moved by a week. One transaction: when any week cannot be
 // created, none of them remains. True when all weeks were created (also for none).
+bool ProlongEinsatzWeeks(TnoxGlobals& session, int einsatzID, int wochen);
 bool ProlongEinsatzWeeks(int einsatzID, int wochen);
 
 // The edit modes that may add automatic weeks are those of the edit dialogs (bmNeuaufnahme,
@@ -56,4 +62,5 @@ int GetAutoProlongationWeeks(int wochen, int mindestspielzeit, int modus, const 
 void ShiftTerminOneWeek(QDate& terminVon, QDate& terminBis);
 
 // True when a not cancelled row of the next week of the booking exists.
+bool ExistsProlongation(const TnoxGlobals& session, int tbNr, int tbWoche, int tbJahr);
 bool ExistsProlongation(int tbNr, int tbWoche, int tbJahr);

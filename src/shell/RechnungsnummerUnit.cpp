@@ -12,33 +12,33 @@
 
 namespace {
 
-bool ProVerleih()
+bool ProVerleih(const TnoxGlobals& session)
 {
-  return noxGlobals->RechnungsnummerModus() == noxRechnungsnummerModus::Verleih;
+  return session.RechnungsnummerModus() == noxRechnungsnummerModus::Verleih;
 }
 
 // The distributor part of the range: NULL when the range is the whole year.
-QVariant RangeVerleih(int verleihID)
+QVariant RangeVerleih(const TnoxGlobals& session, int verleihID)
 {
-  return ProVerleih() ? QVariant(verleihID) : QVariant(QMetaType::fromType<int>());
+  return ProVerleih(session) ? QVariant(verleihID) : QVariant(QMetaType::fromType<int>());
 }
 
 enum class TPruefung { Frei = 0, Vergeben = 1, Offen = 2 };
 
 // One call: an engagement with an invoice job not yet printed takes no number; otherwise the
 // range is locked and the number checked against the documents of other engagements.
-TPruefung LockAndCheck(int einsatzID, int rechnungsnummer, const QDate& belegdatum)
+TPruefung LockAndCheck(const TnoxGlobals& session, int einsatzID, int rechnungsnummer, const QDate& belegdatum)
 {
-  const int result = ExecSQL(QStringLiteral("SELECT fnRechnungsnummerPruefen(?, ?, ?, ?, false)"),
-                             {einsatzID, rechnungsnummer, belegdatum, ProVerleih()});
+  const int result = ExecSQL(session, QStringLiteral("SELECT fnRechnungsnummerPruefen(?, ?, ?, ?, false)"),
+                             {einsatzID, rechnungsnummer, belegdatum, ProVerleih(session)});
   if (result == static_cast<int>(TPruefung::Offen))
     return TPruefung::Offen;
   return result == static_cast<int>(TPruefung::Vergeben) ? TPruefung::Vergeben : TPruefung::Frei;
 }
 
-void UpdateEinsatz(int einsatzID, int rechnungsnummer, const QDate& belegdatum)
+void UpdateEinsatz(const TnoxGlobals& session, int einsatzID, int rechnungsnummer, const QDate& belegdatum)
 {
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Belegdatum = ?, Rechnungsnummer = ? WHERE EinsatzID = ?"),
+  ExecSQLCommand(session, QStringLiteral("UPDATE Einsatz SET Belegdatum = ?, Rechnungsnummer = ? WHERE EinsatzID = ?"),
                  {belegdatum, rechnungsnummer, einsatzID});
 }
 
@@ -57,13 +57,13 @@ TSetResult FromPruefung(TPruefung pruefung)
 // An invoice carries the number from the engagement: check, number and job are one call on the
 // server, which writes the engagement once. It needs no transaction of its own. A database error
 // of that call is the job's failure and leaves its translated message in `druckFehler`.
-TSetResult SetRechnung(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
-                       QString& druckFehler)
+TSetResult SetRechnung(const TnoxGlobals& session, noxDruckart art, int einsatzID, int rechnungsnummer,
+                       const QDate& belegdatum, QString& druckFehler)
 {
   int result = 0;
   try {
-    result = ExecSQL(QStringLiteral("SELECT fnRechnungSpeichern(?, ?, ?, ?, ?)"),
-                     {einsatzID, rechnungsnummer, belegdatum, ProVerleih(), static_cast<int>(art)});
+    result = ExecSQL(session, QStringLiteral("SELECT fnRechnungSpeichern(?, ?, ?, ?, ?)"),
+                     {einsatzID, rechnungsnummer, belegdatum, ProVerleih(session), static_cast<int>(art)});
   } catch (const ENoxDatabaseError& e) {
     // a conflict with another workstation ends the caller's transaction, which may run again
     if (IsConcurrencyConflict(e))
@@ -88,28 +88,28 @@ bool NummerVorDemBeleg(noxDruckart art)
 
 // A cancellation invoice takes the number of the invoice it cancels, so the engagement gets the new
 // number after the job is queued. A failed print job leaves its translated message in `druckFehler`.
-TSetResult SetNachDemBeleg(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
-                           QString& druckFehler)
+TSetResult SetNachDemBeleg(TnoxGlobals& session, noxDruckart art, int einsatzID, int rechnungsnummer,
+                           const QDate& belegdatum, QString& druckFehler)
 {
-  const TSetResult pruefung = FromPruefung(LockAndCheck(einsatzID, rechnungsnummer, belegdatum));
+  const TSetResult pruefung = FromPruefung(LockAndCheck(session, einsatzID, rechnungsnummer, belegdatum));
   if (pruefung != TSetResult::Gespeichert)
     return pruefung;
   // the scope around this rolls back on failure: the job needs no savepoint of its own
-  const TTBDruckResult druck = InsertTBDruckInScope(einsatzID, 0, TBEmpfaengerBetreiber, art, QString());
+  const TTBDruckResult druck = InsertTBDruckInScope(session, einsatzID, 0, TBEmpfaengerBetreiber, art, QString());
   if (!druck) {
     druckFehler = druck.Error;
     return TSetResult::DruckjobFehler;
   }
-  UpdateEinsatz(einsatzID, rechnungsnummer, belegdatum);
+  UpdateEinsatz(session, einsatzID, rechnungsnummer, belegdatum);
   return TSetResult::Gespeichert;
 }
 
-TSetResult SetInTransaction(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
-                            QString& druckFehler)
+TSetResult SetInTransaction(TnoxGlobals& session, noxDruckart art, int einsatzID, int rechnungsnummer,
+                            const QDate& belegdatum, QString& druckFehler)
 {
   if (NummerVorDemBeleg(art))
-    return SetRechnung(art, einsatzID, rechnungsnummer, belegdatum, druckFehler);
-  return SetNachDemBeleg(art, einsatzID, rechnungsnummer, belegdatum, druckFehler);
+    return SetRechnung(session, art, einsatzID, rechnungsnummer, belegdatum, druckFehler);
+  return SetNachDemBeleg(session, art, einsatzID, rechnungsnummer, belegdatum, druckFehler);
 }
 
 // The range is the year of the document date: without one there is none.
@@ -121,35 +121,48 @@ void CheckBelegdatum(const QDate& belegdatum)
 
 } // namespace
 
-void LockRechnungsnummerRanges(const QList<int>& verleihIDs, const QDate& belegdatum)
+void LockRechnungsnummerRanges(const TnoxGlobals& session, const QList<int>& verleihIDs, const QDate& belegdatum)
 {
   CheckBelegdatum(belegdatum);
   QStringList ids;
   for (const int id : verleihIDs)
     ids.append(QString::number(id));
-  ExecSQLCommand(QStringLiteral("SELECT fnRechnungsnummernSperren(?, ?::integer[], ?)"),
-                 {belegdatum, QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')), ProVerleih()});
+  ExecSQLCommand(
+      session, QStringLiteral("SELECT fnRechnungsnummernSperren(?, ?::integer[], ?)"),
+      {belegdatum, QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')), ProVerleih(session)});
+}
+
+void LockRechnungsnummerRanges(const QList<int>& verleihIDs, const QDate& belegdatum)
+{
+  LockRechnungsnummerRanges(*noxGlobals, verleihIDs, belegdatum);
+}
+
+int GetNextRechnungsnummer(const TnoxGlobals& session, int verleihID, const QDate& belegdatum)
+{
+  CheckBelegdatum(belegdatum);
+  return ExecSQL(session, QStringLiteral("SELECT fnNextRechnungsnummer(?, ?)"),
+                 {belegdatum, RangeVerleih(session, verleihID)});
 }
 
 int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum)
 {
-  CheckBelegdatum(belegdatum);
-  return ExecSQL(QStringLiteral("SELECT fnNextRechnungsnummer(?, ?)"), {belegdatum, RangeVerleih(verleihID)});
+  return GetNextRechnungsnummer(*noxGlobals, verleihID, belegdatum);
 }
 
-bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum, QString* refusal)
+bool SetRechnungsnummer(TnoxGlobals& session, noxDruckart art, int einsatzID, int rechnungsnummer,
+                        const QDate& belegdatum, QString* refusal)
 {
   if (refusal)
     refusal->clear();
   CheckBelegdatum(belegdatum);
   TSetResult result;
   QString druckFehler;
-  if (NummerVorDemBeleg(art) && !noxGlobals->InTransaction()) {
+  if (NummerVorDemBeleg(art) && !session.InTransaction()) {
     // one statement is its own transaction: it stores all or nothing
-    result = SetRechnung(art, einsatzID, rechnungsnummer, belegdatum, druckFehler);
+    result = SetRechnung(session, art, einsatzID, rechnungsnummer, belegdatum, druckFehler);
   } else {
-    TTransactionScope transaction;
-    result = SetInTransaction(art, einsatzID, rechnungsnummer, belegdatum, druckFehler);
+    TTransactionScope transaction(session);
+    result = SetInTransaction(session, art, einsatzID, rechnungsnummer, belegdatum, druckFehler);
     if (result == TSetResult::Gespeichert)
       transaction.Commit();
     else
@@ -168,11 +181,16 @@ bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, con
   if (refusal)
     *refusal = text;
   // shown only once the transaction is closed: a caller's open transaction leaves it to the caller
-  if (noxGlobals->InTransaction())
+  if (session.InTransaction())
     return false;
   if (result == TSetResult::Vergeben)
     ShowMessageOrLog(text);
   else
     ShowErrorOrLog(text);
   return false;
+}
+
+bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum, QString* refusal)
+{
+  return SetRechnungsnummer(*noxGlobals, art, einsatzID, rechnungsnummer, belegdatum, refusal);
 }

@@ -9,16 +9,19 @@
 #include <QtCore/QList>
 
 class QDate;
+class TnoxGlobals;
 
 // The next free number of the range of the document date (and of the distributor record in the
 // mode per distributor): the highest number among the invoice documents that no cancellation
 // invoice cancels, plus the smallest step that reaches a number no document of the range carries.
+int GetNextRechnungsnummer(const TnoxGlobals& session, int verleihID, const QDate& belegdatum);
 int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum);
 
 // Takes, in the caller's transaction, the locks of the ranges of the document date for all the
 // distributor records at once (one range in the mode per year), in the one order every run keeps:
 // a run that numbers invoices of several ranges calls it before its first number, so that two runs
 // never wait for each other's ranges.
+void LockRechnungsnummerRanges(const TnoxGlobals& session, const QList<int>& verleihIDs, const QDate& belegdatum);
 void LockRechnungsnummerRanges(const QList<int>& verleihIDs, const QDate& belegdatum);
 
 // Gives the engagement the number and document date and queues the document of the kind (8
@@ -32,5 +35,7 @@ void LockRechnungsnummerRanges(const QList<int>& verleihIDs, const QDate& belegd
 // failed) and is empty otherwise. The routine shows that message itself only when it held the
 // transaction; inside a caller's transaction it shows nothing, and the caller shows `refusal`
 // after its rollback.
+bool SetRechnungsnummer(TnoxGlobals& session, noxDruckart art, int einsatzID, int rechnungsnummer,
+                        const QDate& belegdatum, QString* refusal = nullptr);
 bool SetRechnungsnummer(noxDruckart art, int einsatzID, int rechnungsnummer, const QDate& belegdatum,
                         QString* refusal = nullptr);

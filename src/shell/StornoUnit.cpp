@@ -5,6 +5,7 @@
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
@@ -36,9 +37,9 @@ struct TStornoEinsatz
   QString DCPOrderID;
 };
 
-bool ReadEinsatz(int einsatzID, TStornoEinsatz& e)
+bool ReadEinsatz(TnoxGlobals& session, int einsatzID, TStornoEinsatz& e)
 {
-  QSqlQuery query = noxGlobals->Run(
+  QSqlQuery query = session.Run(
       QStringLiteral(" SELECT EInsatzID, TBNr, TBWoche, TBJahr, TBAnzeige, Kurztitel, "
                      "dbo.fnProlongiert(TBNr,TBWoche,TBJahr) Prolongiert, Ortanzeige, Terminanzeige, Festpreis, "
                      "Abgerechnet, TBStatusNeu, Zahlung, DCPOrderID FROM qryEinsatz WHERE EinsatzID = ?"),
@@ -58,10 +59,11 @@ bool ReadEinsatz(int einsatzID, TStornoEinsatz& e)
   return true;
 }
 
-bool HasDirectPayment(int einsatzID, const TnoxBetrag& zahlung)
+bool HasDirectPayment(const TnoxGlobals& session, int einsatzID, const TnoxBetrag& zahlung)
 {
   return zahlung != TnoxBetrag()
-         && ExecSQL(QStringLiteral(
+         && ExecSQL(session,
+                    QStringLiteral(
                         "SELECT COUNT(zahlungid) result FROM Zahlung WHERE ZahlungseingangID = 0 AND EinsatzID = ?"),
                     {einsatzID})
                 > 0;
@@ -81,87 +83,88 @@ enum class TStornoSchritt { Storniert, Abgelehnt, ZahlungGebucht };
 
 // Under the row lock the refusals are checked again: another workstation may have cancelled,
 // settled the licence or booked a payment since the user was asked.
-TStornoSchritt CheckLocked(int einsatzID)
+TStornoSchritt CheckLocked(TnoxGlobals& session, int einsatzID)
 {
-  QSqlQuery query = noxGlobals->Run(
+  QSqlQuery query = session.Run(
       QStringLiteral("SELECT Stornodatum IS NULL AND Lizenzdatum IS NULL FROM Einsatz WHERE EinsatzID = ? FOR UPDATE"),
       {einsatzID});
   if (!query.next() || !query.value(0).toBool())
     return TStornoSchritt::Abgelehnt;
-  QSqlQuery summe = noxGlobals->Run(
+  QSqlQuery summe = session.Run(
       QStringLiteral("SELECT COALESCE(SUM(BruttoBetrag), 0) FROM Zahlung WHERE EinsatzID = ?"), {einsatzID});
   summe.next();
   const TnoxBetrag zahlung = TnoxBetrag::FromVariant(summe.value(0));
-  return HasDirectPayment(einsatzID, zahlung) ? TStornoSchritt::ZahlungGebucht : TStornoSchritt::Storniert;
+  return HasDirectPayment(session, einsatzID, zahlung) ? TStornoSchritt::ZahlungGebucht : TStornoSchritt::Storniert;
 }
 
-void ClearBuchung(int einsatzID, bool festpreis)
+void ClearBuchung(const TnoxGlobals& session, int einsatzID, bool festpreis)
 {
   if (festpreis)
-    ExecSQLCommand(QStringLiteral(" UPDATE Buchung SET Besucher = 0, Kasse = 0.0, FFA = 0.0, FFAausNetto = 0, "
+    ExecSQLCommand(session,
+                   QStringLiteral(" UPDATE Buchung SET Besucher = 0, Kasse = 0.0, FFA = 0.0, FFAausNetto = 0, "
                                   "MwStEnthalten = 0.0, VgnSt = 0.0, AKM = 0.0, Investschilling = 0.0, "
                                   "Theaterabgaben = 0.0, Theaterzuschlag = 0.0, AbrechnungFehlerID = 0, "
                                   "Schaetzrechnung = 0, Freikarten = 0, AbrechnungJson = NULL WHERE EinsatzID = ?"),
                    {einsatzID});
   else
-    ExecSQLCommand(QStringLiteral("DELETE FROM Buchung WHERE EinsatzID = ?"), {einsatzID});
+    ExecSQLCommand(session, QStringLiteral("DELETE FROM Buchung WHERE EinsatzID = ?"), {einsatzID});
 }
 
-TStornoSchritt RunStorno(int einsatzID, const TStornoEinsatz& e, bool still, bool meldung)
+TStornoSchritt RunStorno(TnoxGlobals& session, int einsatzID, const TStornoEinsatz& e, bool still, bool meldung)
 {
-  const TStornoSchritt check = CheckLocked(einsatzID);
+  const TStornoSchritt check = CheckLocked(session, einsatzID);
   if (check != TStornoSchritt::Storniert)
     return check;
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET TBStatus = 0, Stornodatum = ? WHERE EinsatzID = ?"),
-                 {GetServerDate(), einsatzID});
-  ExecSQLCommand(QStringLiteral(" DELETE FROM DispoDiff WHERE EinsatzID = ?"), {einsatzID});
-  ClearBuchung(einsatzID, e.Festpreis);
-  ExecSQLCommand(QStringLiteral("DELETE FROM Zahlung WHERE ZahlungseingangID > 0 AND EinsatzID = ?"), {einsatzID});
-  ExecSQLCommand(QStringLiteral("DELETE FROM Verrechnung WHERE EinsatzID = ?"), {einsatzID});
+  ExecSQLCommand(session, QStringLiteral("UPDATE Einsatz SET TBStatus = 0, Stornodatum = ? WHERE EinsatzID = ?"),
+                 {GetServerDate(session), einsatzID});
+  ExecSQLCommand(session, QStringLiteral(" DELETE FROM DispoDiff WHERE EinsatzID = ?"), {einsatzID});
+  ClearBuchung(session, einsatzID, e.Festpreis);
+  ExecSQLCommand(session, QStringLiteral("DELETE FROM Zahlung WHERE ZahlungseingangID > 0 AND EinsatzID = ?"),
+                 {einsatzID});
+  ExecSQLCommand(session, QStringLiteral("DELETE FROM Verrechnung WHERE EinsatzID = ?"), {einsatzID});
   if (still) {
     // dunning letters carry an operator key in EinsatzID: they are no jobs of this engagement
-    ExecSQLCommand(QStringLiteral("DELETE FROM TBDruck WHERE EinsatzID = ? AND Datum IS NULL AND Art <> 10"),
+    ExecSQLCommand(session, QStringLiteral("DELETE FROM TBDruck WHERE EinsatzID = ? AND Datum IS NULL AND Art <> 10"),
                    {einsatzID});
   } else if (meldung) {
     const int empfaenger =
-        ExecSQL(QStringLiteral("SELECT TBEmpfaenger Result FROM qryEinsatz WHERE EinsatzID = ?"), {einsatzID});
-    QueueTBDruck(einsatzID, 0, empfaenger, noxDruckart::Storno, QString());
+        ExecSQL(session, QStringLiteral("SELECT TBEmpfaenger Result FROM qryEinsatz WHERE EinsatzID = ?"), {einsatzID});
+    QueueTBDruck(session, einsatzID, 0, empfaenger, noxDruckart::Storno, QString());
   }
   return TStornoSchritt::Storniert;
 }
 
-// The transaction; false after a refusal under the lock or a failure, reported once it is closed.
-bool CommitStorno(int einsatzID, const TStornoEinsatz& e, bool still, bool meldung)
+// The transaction; false after a refusal under the lock or a failure, either reported once it is
+// closed (a failure through the windows' failure route).
+bool CommitStorno(TnoxGlobals& session, int einsatzID, const TStornoEinsatz& e, bool still, bool meldung)
 {
-  try {
-    TTransactionScope transaction;
-    const TStornoSchritt schritt = RunStorno(einsatzID, e, still, meldung);
-    if (schritt == TStornoSchritt::Storniert) {
+  TStornoSchritt schritt = TStornoSchritt::Abgelehnt;
+  const bool ran = RunStep([&] {
+    TTransactionScope transaction(session);
+    schritt = RunStorno(session, einsatzID, e, still, meldung);
+    if (schritt == TStornoSchritt::Storniert)
       transaction.Commit();
-      return true;
-    }
-    transaction.Rollback();
-    if (schritt == TStornoSchritt::ZahlungGebucht)
-      ShowMessageOrLog(kZahlungGebucht);
+  });
+  if (!ran)
     return false;
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-    return false;
-  }
+  if (schritt == TStornoSchritt::ZahlungGebucht)
+    ShowMessageOrLog(kZahlungGebucht);
+  return schritt == TStornoSchritt::Storniert;
 }
 
 } // namespace
 
-bool StornoEinsatz(int einsatzID)
+bool StornoEinsatz(TnoxGlobals& session, int einsatzID)
 {
   TStornoEinsatz e;
-  if (!ReadEinsatz(einsatzID, e) || e.TBStatusNeu == 0 || e.TBStatusNeu == 8)
+  if (!ReadEinsatz(session, einsatzID, e) || e.TBStatusNeu == 0 || e.TBStatusNeu == 8)
     return false;
-  if (HasDirectPayment(einsatzID, e.Zahlung)) {
+  if (HasDirectPayment(session, einsatzID, e.Zahlung)) {
     ShowMessageOrLog(kZahlungGebucht);
     return false;
   }
   const int gedruckt = ExecSQL(
+      session,
       QStringLiteral(
           " SELECT COUNT(EinsatzID) AS Anzahl FROM TBDruck WHERE EinsatzID = ? AND Datum IS NOT NULL AND Art <> 10"),
       {einsatzID});
@@ -170,11 +173,17 @@ bool StornoEinsatz(int einsatzID)
   if (!Frage(ConfirmationText(e)))
     return false;
   const bool meldung = !still && Frage(QStringLiteral("Soll das Theater eine Stornomeldung erhalten?"));
-  if (!CommitStorno(einsatzID, e, still, meldung))
+  if (!CommitStorno(session, einsatzID, e, still, meldung))
     return false;
+  // committed: the program's session, on which the query engine works, sees the cancellation
   if (!e.DCPOrderID.isEmpty())
     SendVersandlisteToFilmlager(einsatzID);
   return true;
+}
+
+bool StornoEinsatz(int einsatzID)
+{
+  return StornoEinsatz(*noxGlobals, einsatzID);
 }
 
 namespace {
@@ -244,9 +253,5 @@ void SendVersandlisteToFilmlager(int einsatzID)
                                     "der Versand über die Abfrage-Vorlagen ist nicht eingerichtet."));
     return;
   }
-  try {
-    SendVersandliste(engine, einsatzID);
-  } catch (const std::exception& error) {
-    ShowDatabaseError(error);
-  }
+  RunStep([&] { SendVersandliste(engine, einsatzID); });
 }

@@ -25,9 +25,11 @@ QList<int> Recipients(int tbEmpfaenger)
 
 // One row; the dispatch kind is the cinema's at this moment, read by the insert itself (two key
 // look-ups rather than a join: the insert is planned each time it runs).
-void InsertRow(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art, const QString& drucktext)
+void InsertRow(TnoxGlobals& session, int einsatzID, int verrechnungID, int empfaenger, noxDruckart art,
+               const QString& drucktext)
 {
   ExecSQLCommand(
+      session,
       QStringLiteral("INSERT INTO TBDruck (EinsatzID, VerrechnungID, TBEmpfaenger, Art, TBVersandart, "
                      "Drucktext, Old) VALUES (?, ?, ?, ?, COALESCE((SELECT TBVersandart FROM Theater WHERE TheaterID = "
                      "(SELECT TheaterID FROM Einsatz WHERE EinsatzID = ?)), 0), ?, 0)"),
@@ -35,32 +37,33 @@ void InsertRow(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art
 }
 
 // One row under a savepoint when the caller holds a transaction.
-void InsertGuarded(int einsatzID, int verrechnungID, int empfaenger, noxDruckart art, const QString& drucktext)
+void InsertGuarded(TnoxGlobals& session, int einsatzID, int verrechnungID, int empfaenger, noxDruckart art,
+                   const QString& drucktext)
 {
-  if (!noxGlobals->InTransaction()) {
-    InsertRow(einsatzID, verrechnungID, empfaenger, art, drucktext);
+  if (!session.InTransaction()) {
+    InsertRow(session, einsatzID, verrechnungID, empfaenger, art, drucktext);
     return;
   }
-  TTransactionScope savepoint;
-  InsertRow(einsatzID, verrechnungID, empfaenger, art, drucktext);
+  TTransactionScope savepoint(session);
+  InsertRow(session, einsatzID, verrechnungID, empfaenger, art, drucktext);
   savepoint.Commit();
 }
 
 // The rows of all recipients; the first failing one ends the run with its translated message.
-TTBDruckResult InsertRows(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art, const QString& drucktext,
-                          bool guarded)
+TTBDruckResult InsertRows(TnoxGlobals& session, int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
+                          const QString& drucktext, bool guarded)
 {
   if (!IsQueuedKind(art))
     return {};
   for (const int empfaenger : Recipients(tbEmpfaenger)) {
     try {
       if (guarded)
-        InsertGuarded(einsatzID, verrechnungID, empfaenger, art, drucktext);
+        InsertGuarded(session, einsatzID, verrechnungID, empfaenger, art, drucktext);
       else
-        InsertRow(einsatzID, verrechnungID, empfaenger, art, drucktext);
+        InsertRow(session, einsatzID, verrechnungID, empfaenger, art, drucktext);
     } catch (const ENoxError& e) {
       // inside the caller's transaction the caller shows the reason once it has closed
-      if (!noxGlobals->InTransaction())
+      if (!session.InTransaction())
         noxFormServices().ShowDatabaseError(QString(), e);
       return {false, DatabaseErrorText(e)};
     }
@@ -70,22 +73,40 @@ TTBDruckResult InsertRows(int einsatzID, int verrechnungID, int tbEmpfaenger, no
 
 } // namespace
 
-void QueueTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art, const QString& drucktext)
+void QueueTBDruck(TnoxGlobals& session, int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
+                  const QString& drucktext)
 {
   if (!IsQueuedKind(art))
     return;
   for (const int empfaenger : Recipients(tbEmpfaenger))
-    InsertGuarded(einsatzID, verrechnungID, empfaenger, art, drucktext);
+    InsertGuarded(session, einsatzID, verrechnungID, empfaenger, art, drucktext);
+}
+
+void QueueTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art, const QString& drucktext)
+{
+  QueueTBDruck(*noxGlobals, einsatzID, verrechnungID, tbEmpfaenger, art, drucktext);
+}
+
+TTBDruckResult InsertTBDruck(TnoxGlobals& session, int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
+                             const QString& drucktext)
+{
+  return InsertRows(session, einsatzID, verrechnungID, tbEmpfaenger, art, drucktext, true);
 }
 
 TTBDruckResult InsertTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
                              const QString& drucktext)
 {
-  return InsertRows(einsatzID, verrechnungID, tbEmpfaenger, art, drucktext, true);
+  return InsertTBDruck(*noxGlobals, einsatzID, verrechnungID, tbEmpfaenger, art, drucktext);
+}
+
+TTBDruckResult InsertTBDruckInScope(TnoxGlobals& session, int einsatzID, int verrechnungID, int tbEmpfaenger,
+                                    noxDruckart art, const QString& drucktext)
+{
+  return InsertRows(session, einsatzID, verrechnungID, tbEmpfaenger, art, drucktext, false);
 }
 
 TTBDruckResult InsertTBDruckInScope(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
                                     const QString& drucktext)
 {
-  return InsertRows(einsatzID, verrechnungID, tbEmpfaenger, art, drucktext, false);
+  return InsertTBDruckInScope(*noxGlobals, einsatzID, verrechnungID, tbEmpfaenger, art, drucktext);
 }

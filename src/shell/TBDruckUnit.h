@@ -5,6 +5,8 @@
 
 #include <QtCore/QString>
 
+class TnoxGlobals;
+
 // Document kinds, the values of TBDruck.Art.
 enum class noxDruckart {
   TBgross = 0,              // booking confirmation, full form
@@ -42,14 +44,20 @@ struct [[nodiscard]] TTBDruckResult
 // On a database error the result fails with the translated message, which is also shown when no
 // transaction is open; while one is, no dialog may appear, so the caller rolls back and then shows
 // the result's message.
+TTBDruckResult InsertTBDruck(TnoxGlobals& session, int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
+                             const QString& drucktext);
 TTBDruckResult InsertTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
                              const QString& drucktext);
 
 // The same for a caller whose transaction scope rolls back when the result fails: the rows go in
 // without savepoints of their own.
+TTBDruckResult InsertTBDruckInScope(TnoxGlobals& session, int einsatzID, int verrechnungID, int tbEmpfaenger,
+                                    noxDruckart art, const QString& drucktext);
 TTBDruckResult InsertTBDruckInScope(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
                                     const QString& drucktext);
 
 // The same queuing for routines that hold their own transaction and roll it back whole: the
 // database error is raised instead of shown.
+void QueueTBDruck(TnoxGlobals& session, int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art,
+                  const QString& drucktext);
 void QueueTBDruck(int einsatzID, int verrechnungID, int tbEmpfaenger, noxDruckart art, const QString& drucktext);

@@ -98,7 +98,8 @@ public:
   // Writes the templates of table Files below ReportPath() (Benutzer: ReportPath()/Benutzer), the
   // newest row per target, read-only; a "\" in a stored name becomes a sub-folder. A given name is
   // compared whole, never as a pattern. Returns the local path of the named template, or "" when no
-  // name was given or no row has it. Errors are shown (ShowDatabaseError); files written stay.
+  // name was given or no row has it. Errors are shown through the failure route (RunStep); files
+  // written stay.
   QString DownloadRaveReportTemplates4Quibrant(const QString& AFileName, bool Benutzer, bool Overwrite) const;
 
   // ---- SQL monitor -------------------------------------------------------------------------

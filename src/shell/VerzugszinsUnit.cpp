@@ -6,10 +6,14 @@
 
 #include <QtCore/QDate>
 
+TnoxDezimal CalcVerzugszins(const TnoxGlobals& session, const QDate& due, const QDate& paid, const TnoxBetrag& amount)
+{
+  return CalcVerzugszins(due, paid, amount, session.Verzugszinssatz());
+}
+
 TnoxDezimal CalcVerzugszins(const QDate& due, const QDate& paid, const TnoxBetrag& amount)
 {
-  // the session reads the numeric(18,6) column as a double; its shortest decimal is the stored rate
-  return CalcVerzugszins(due, paid, amount, TnoxSatz::FromDouble(noxGlobals->Verzugszinssatz()));
+  return CalcVerzugszins(*noxGlobals, due, paid, amount);
 }
 
 TnoxDezimal CalcVerzugszins(const QDate& due, const QDate& paid, const TnoxBetrag& amount, const TnoxSatz& ratePerYear)

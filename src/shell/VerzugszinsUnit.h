@@ -4,6 +4,7 @@
 #include "framework/util/noxBetrag.h"
 
 class QDate;
+class TnoxGlobals;
 
 // Interest for paying `amount` on `paid` when it was due on `due`, at the rate per year of company
 // record 1: rate × amount × days late ÷ 365. Paid on or before the due date, or without both
@@ -15,6 +16,7 @@ class QDate;
 // an amount (greater than the minimum interest, greater than 0) decides as the exact value would,
 // because a quotient by 365 of a number with 8 decimals that is not itself such an amount lies more
 // than 10^-11 away from it.
+TnoxDezimal CalcVerzugszins(const TnoxGlobals& session, const QDate& due, const QDate& paid, const TnoxBetrag& amount);
 TnoxDezimal CalcVerzugszins(const QDate& due, const QDate& paid, const TnoxBetrag& amount);
 // The same at the given rate per year (a fraction: 0.08 is 8 %). Every year counts 365 days.
 TnoxDezimal CalcVerzugszins(const QDate& due, const QDate& paid, const TnoxBetrag& amount, const TnoxSatz& ratePerYear);

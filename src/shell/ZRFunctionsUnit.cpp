@@ -46,17 +46,17 @@ QString DateToPeriodText(bool longText, const QDateTime& value)
                   : date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-bool CheckBuchungszeitraum(int year, int month, int quarter, int half, int kind)
+bool CheckBuchungszeitraum(const TnoxGlobals& session, int year, int month, int quarter, int half, int kind)
 {
   const QDate periodEnd = PeriodEndDate(year, month, quarter, half);
   QDate earliestOpen;
   if (kind == 1) {
-    earliestOpen = noxGlobals->MinBuchungsdatum();
+    earliestOpen = session.MinBuchungsdatum();
   } else if (kind == 2) {
-    earliestOpen = noxGlobals->MinBuchungsdatumZahlung();
+    earliestOpen = session.MinBuchungsdatumZahlung();
   } else {
-    const QDate bookings = noxGlobals->MinBuchungsdatum();
-    const QDate payments = noxGlobals->MinBuchungsdatumZahlung();
+    const QDate bookings = session.MinBuchungsdatum();
+    const QDate payments = session.MinBuchungsdatumZahlung();
     // an unset date closes nothing, so it never wins over a set one
     earliestOpen = !bookings.isValid() ? payments : !payments.isValid() ? bookings : std::min(bookings, payments);
   }
@@ -67,14 +67,30 @@ bool CheckBuchungszeitraum(int year, int month, int quarter, int half, int kind)
   return false;
 }
 
+bool CheckBuchungszeitraum(int year, int month, int quarter, int half, int kind)
+{
+  return CheckBuchungszeitraum(*noxGlobals, year, month, quarter, half, kind);
+}
+
+int GetVerleihCount(const TnoxGlobals& session)
+{
+  return ExecSQLInt(session, QStringLiteral("SELECT Count(*) FROM Verleih"));
+}
+
 int GetVerleihCount()
 {
-  return ExecSQLInt(QStringLiteral("SELECT Count(*) FROM Verleih"));
+  return GetVerleihCount(*noxGlobals);
+}
+
+int GetZEBankID(const TnoxGlobals& session, int verleihID)
+{
+  return ExecSQLInt(session, QStringLiteral("SELECT COALESCE(ZEBankID, 0) FROM Verleih WHERE VerleihID = ?"),
+                    {verleihID});
 }
 
 int GetZEBankID(int verleihID)
 {
-  return ExecSQLInt(QStringLiteral("SELECT COALESCE(ZEBankID, 0) FROM Verleih WHERE VerleihID = ?"), {verleihID});
+  return GetZEBankID(*noxGlobals, verleihID);
 }
 
 int CloneRecord(const QString& tableName, const QString& keyColumn, const QString& nameColumn, int id)

@@ -7,6 +7,8 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+class TnoxGlobals;
+
 // The last day of a month at midnight stands for the whole month: "Januar 2024" (long) or "01.2024";
 // any other value is a day: "30. Januar 2024" (long) or "30.01.2024". Month names are German.
 QString DateToPeriodText(bool longText, const QDateTime& value);
@@ -15,11 +17,14 @@ QString DateToPeriodText(bool longText, const QDateTime& value);
 // else raises "Invalid input parameters.") ends before the earliest open posting date: kind 1 the
 // one of bookings, kind 2 the one of payments, any other kind the earlier of both. Otherwise the
 // warning that results may still change goes to ShowMessageOrLog and the result is false.
+bool CheckBuchungszeitraum(const TnoxGlobals& session, int year, int month, int quarter, int half, int kind);
 bool CheckBuchungszeitraum(int year, int month, int quarter, int half, int kind);
 
 // Number of company records (own companies and distributors alike).
+int GetVerleihCount(const TnoxGlobals& session);
 int GetVerleihCount();
 // The account that receives the payments of the company record; 0 when it has none.
+int GetZEBankID(const TnoxGlobals& session, int verleihID);
 int GetZEBankID(int verleihID);
 
 // Copies one row under the name "Kopie von <name>" through the data module's row clone; returns the

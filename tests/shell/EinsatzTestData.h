@@ -1,10 +1,12 @@
 #pragma once
 // A small booking world for the tests of the shared engagement routines: a distributor's film, a
 // cinema of its own operator with one screen, and engagement weeks of one booking number. The
-// session runs in silent mode, so messages land in its start-up log instead of a dialog.
+// session runs in silent mode, so messages land in its start-up log instead of a dialog; what goes
+// through the form services (questions, the windows' failure route) is recorded in `Services`.
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDate>
@@ -102,6 +104,18 @@ protected:
     return false;
   }
 
+  // Whether an error shown through the form services contains the text.
+  bool ErrorShown(const QString& text) const
+  {
+    for (const QString& error : Services.Errors)
+      if (error.contains(text))
+        return true;
+    return false;
+  }
+
+  // Built before SetUp and gone after TearDown, so that a fixture deriving from this one may still
+  // replace single services in its own SetUp.
+  TFormServicesRecorder Services;
   int BetreiberID = 0;
   int TheaterID = 0;
   int HausID = 0;

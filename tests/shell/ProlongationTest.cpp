@@ -3,6 +3,7 @@
 // a week cannot be created.
 
 #include "EinsatzTestData.h"
+#include "framework/db/noxTransactionScope.h"
 #include "shell/ProlongationUnit.h"
 
 #include <QtSql/QSqlQuery>
@@ -176,7 +177,7 @@ TEST_F(TProlongEinsatzTest, RefusalsCreateNothing)
   const int quelle = NewEinsatz(w);
   TProlongation tooHigh = Next(quelle, w, Satz("1.2"));
   EXPECT_EQ(ProlongEinsatz(tooHigh), 0);
-  EXPECT_TRUE(LogContains(QStringLiteral("Leihmiete größer als 100")));
+  EXPECT_EQ(Services.Errors, QStringList{QStringLiteral("Leihmiete größer als 100")});
 
   w.TBWoche = 2;
   w.TerminVon = w.TerminVon.addDays(7);
@@ -186,6 +187,7 @@ TEST_F(TProlongEinsatzTest, RefusalsCreateNothing)
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Abgeschlossen = 1 WHERE EinsatzID = ?"), {quelle});
   EXPECT_EQ(ProlongEinsatz(Next(quelle, TEinsatzWoche())), 0); // closed run: silently
   EXPECT_EQ(noxGlobals->ZRLog().size(), logged);
+  EXPECT_EQ(Services.Errors.size(), 1);
   EXPECT_EQ(Weeks(), 2);
   EXPECT_FALSE(noxGlobals->InTransaction());
 }
@@ -197,11 +199,25 @@ TEST_F(TProlongEinsatzTest, FailingPrintJobLeavesNoWeekBookingOrSnapshot)
   const int quelle = NewEinsatz(w);
   BreakInserts(QStringLiteral("TBDruck"));
   EXPECT_EQ(ProlongEinsatz(Next(quelle, w, TnoxSatz(), TnoxBetrag::FromCents(10000))), 0);
-  EXPECT_TRUE(LogContains(QStringLiteral("Fehler beim Erzeugen des Druckjobs")));
+  ASSERT_EQ(Services.Errors.size(), 1);
+  EXPECT_TRUE(Services.Errors[0].startsWith(QStringLiteral("Fehler beim Erzeugen des Druckjobs\n\n")));
+  EXPECT_TRUE(ErrorShown(QStringLiteral("Schritt gestört")));
   EXPECT_EQ(Weeks(), 1);
   EXPECT_EQ(Rows("Buchung"), 0);
   EXPECT_EQ(Rows("DispoDiff"), 0);
   EXPECT_FALSE(noxGlobals->InTransaction());
+}
+
+TEST_F(TProlongEinsatzTest, FailureInsideTheCallersTransactionIsOnlyLogged)
+{
+  TEinsatzWoche w;
+  const int quelle = NewEinsatz(w);
+  TTransactionScope caller;
+  // no dialog may wait while the caller's locks are held
+  EXPECT_EQ(ProlongEinsatz(Next(quelle, w, Satz("1.2"))), 0);
+  EXPECT_TRUE(Services.Errors.isEmpty());
+  EXPECT_TRUE(LogContains(QStringLiteral("Leihmiete größer als 100")));
+  EXPECT_TRUE(noxGlobals->InTransaction());
 }
 
 TEST_F(TProlongEinsatzTest, WeeksFollowTheScale)
@@ -251,19 +267,17 @@ TEST_F(TProlongEinsatzTest, TwoSessionsCannotCreateTheSameWeek)
   noxGlobals->StartTransaction();
   const int ours = ProlongEinsatz(Next(quelle, w));
   ASSERT_GT(ours, 0);
-  {
-    // the other workstation does not see the uncommitted week yet and tries the same one: the
-    // series lock of the booking numbers makes it wait for us and, here, give up after a short while
-    TUseSession use(*other);
-    ExecSQLCommand(QStringLiteral("SET lock_timeout = '300ms'"));
-    EXPECT_EQ(ProlongEinsatz(Next(quelle, w)), 0);
-    EXPECT_FALSE(other->InTransaction());
-  }
+  // the other workstation does not see the uncommitted week yet and tries the same one on its own
+  // session: the series lock of the booking numbers makes it wait for us and, here, give up after a
+  // short while, with the lock's error shown
+  ExecSQLCommand(*other, QStringLiteral("SET lock_timeout = '300ms'"));
+  EXPECT_EQ(ProlongEinsatz(*other, Next(quelle, w)), 0);
+  EXPECT_FALSE(other->InTransaction());
+  EXPECT_EQ(Services.Errors.size(), 1);
+  EXPECT_TRUE(noxGlobals->InTransaction()); // ours stayed untouched
   noxGlobals->Commit(false);
-  {
-    TUseSession use(*other);
-    EXPECT_EQ(ProlongEinsatz(Next(quelle, w)), 0); // now it sees the week
-  }
+  EXPECT_EQ(ProlongEinsatz(*other, Next(quelle, w)), 0); // now it sees the week
+  EXPECT_EQ(Services.Errors.size(), 1);                  // and gives up silently
   EXPECT_EQ(Weeks(), 2);
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE TBNr = 90001 AND TBJahr = 2031 AND TBWoche = 2")),
             1);

@@ -5,7 +5,6 @@
 #include "EinsatzTestData.h"
 #include "framework/forms/noxReportServices.h"
 #include "shell/StornoUnit.h"
-#include "support/TFormServicesRecorder.h"
 
 #include <QtSql/QSqlQuery>
 
@@ -99,8 +98,6 @@ protected:
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET DCPOrderID = 'ORD-17' WHERE EinsatzID = ?"), {order.EinsatzID});
     return order;
   }
-
-  TFormServicesRecorder Services; // the questions asked and their answers
 };
 
 TEST_F(TStorno, RefusedByStatusWithoutAnyQuestion)
@@ -307,8 +304,42 @@ TEST_F(TStorno, NothingIsMailedWhenTheCommitFails)
   EXPECT_EQ(rado.Lists, 0);
   EXPECT_TRUE(rado.Runs.isEmpty());
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 4"), {einsatzID}), 0);
-  EXPECT_TRUE(LogContains(QStringLiteral("Abschluss verweigert")));
+  // shown once, through the windows' failure route
+  EXPECT_TRUE(ErrorShown(QStringLiteral("Abschluss verweigert")));
+  EXPECT_EQ(Services.Errors.size(), 1);
+  EXPECT_FALSE(LogContains(QStringLiteral("Abschluss verweigert")));
   EXPECT_FALSE(noxGlobals->InTransaction());
+}
+
+TEST_F(TStorno, FailedDepotRunIsShownThroughTheFailureRoute)
+{
+  TFakeQueryEngine rado;
+  const TDepotOrder order = DepotOrder(QStringLiteral("Lager West"), true);
+  rado.FilmlagerID = order.FilmlagerID;
+  // the engine cannot build the dispatch list at all
+  noxReportServices().CreateVersandlisteTempTable = [](int, const QString&) -> int {
+    throw ENoxError(QStringLiteral("Die Versandliste ist gesperrt."));
+  };
+  Services.Answers = {true, false};
+  ASSERT_TRUE(StornoEinsatz(order.EinsatzID));
+  EXPECT_TRUE(Cancelled(order.EinsatzID));
+  EXPECT_TRUE(rado.Runs.isEmpty());
+  EXPECT_EQ(Services.Errors, QStringList{QStringLiteral("Die Versandliste ist gesperrt.")});
+}
+
+TEST_F(TStorno, RunsOnTheSessionItIsGiven)
+{
+  const int einsatzID = NewEinsatz(TEinsatzWoche());
+  std::unique_ptr<TnoxGlobals> other = NewSession();
+  other->SilentMode = true;
+  // the program's session holds a transaction of its own, which is rolled back: a cancellation
+  // written there would go with it
+  noxGlobals->StartTransaction();
+  Services.Answers = {true};
+  ASSERT_TRUE(StornoEinsatz(*other, einsatzID));
+  EXPECT_FALSE(other->InTransaction());
+  noxGlobals->Rollback(false);
+  EXPECT_TRUE(Cancelled(einsatzID));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "EinsatzTestData.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/VerzugszinsUnit.h"
 
@@ -10,6 +11,7 @@
 
 #include <QtCore/QDate>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -95,6 +97,28 @@ TEST_F(TVerzugszins, RateComesFromCompanyRecordOne)
   EXPECT_EQ(CalcVerzugszins(QDate(2024, 3, 1), QDate(2024, 3, 2), TnoxBetrag::FromCents(36500)).AtStellen(12).ToText(),
             QStringLiteral("0.087125000000")); // all six places of the stored rate
   EXPECT_EQ(CalcVerzugszins(QDate(2024, 3, 1), QDate(2024, 3, 1), amount).ToText(), QStringLiteral("0"));
+}
+
+// Rates with more places than a double keeps in its shortest form are read as stored and agree
+// with numeric; the session form reads the rate of the session it is given, here one whose own
+// transaction has changed it and not yet committed.
+TEST_F(TVerzugszins, RateIsReadExactlyOnTheGivenSession)
+{
+  std::unique_ptr<TnoxGlobals> other = NewSession();
+  const TnoxSatz before = noxGlobals->Verzugszinssatz();
+  TTransactionScope pending(*other);
+  for (const char* rate : {"0.0812", "0.05125", "0.087125"}) {
+    SCOPED_TRACE(rate);
+    ExecSQLCommand(*other, QStringLiteral("UPDATE Verleih SET VerzugszinsSatz = ?::numeric WHERE VerleihID = 1"),
+                   {QString::fromLatin1(rate)});
+    const TnoxDezimal interest =
+        CalcVerzugszins(*other, QDate(2023, 12, 20), QDate(2024, 2, 29), TnoxBetrag::FromText(u"25000"));
+    const QStringList server =
+        Server(QDate(2023, 12, 20), QDate(2024, 2, 29), QStringLiteral("25000"), QString::fromLatin1(rate));
+    EXPECT_EQ(TnoxBetrag::FromDezimal(interest).ToText(), server.value(0));
+    EXPECT_EQ(interest.AtStellen(12).ToText(), server.value(1));
+  }
+  EXPECT_EQ(noxGlobals->Verzugszinssatz(), before); // the program's session sees nothing of it
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "framework/db/noxPgResult.h"
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/db/noxWaitCursor.h"
+#include "framework/util/noxKunden.h"
 #include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QSettings>
@@ -551,15 +552,15 @@ void TnoxGlobals::SetNoxKundennummer(int number)
 
 noxRechnungsnummerModus TnoxGlobals::RechnungsnummerModus() const
 {
-  return FnoxKundennummer == 15 ? noxRechnungsnummerModus::Verleih : noxRechnungsnummerModus::Jahr;
+  return FnoxKundennummer == kKundeHansekino ? noxRechnungsnummerModus::Verleih : noxRechnungsnummerModus::Jahr;
 }
 
 QString TnoxGlobals::GetPermittedVerleihIDs() const
 {
   const QString login = Username().toLower();
-  if (FnoxKundennummer == 0 && login == QLatin1String("jxxerqmqfvhvxylpw"))
+  if (FnoxKundennummer == kKundeDemo && login == QLatin1String("jxxerqmqfvhvxylpw"))
     return QStringLiteral("8");
-  if (FnoxKundennummer == 17 && login == QLatin1String("nhmbqsqznhnidlul"))
+  if (FnoxKundennummer == kKundeMainfilm && login == QLatin1String("nhmbqsqznhnidlul"))
     return QStringLiteral("42");
   return QString();
 }
@@ -613,20 +614,35 @@ QDate TnoxGlobals::MinBuchungsdatumZahlung() const
   return ReadValue(QStringLiteral("SELECT MinBuchungsdatumZahlung FROM DB")).toDate();
 }
 
+namespace {
+
+const QString kFirmendatensatz = QStringLiteral(" FROM Verleih WHERE VerleihID = 1");
+
+ENoxError FirmendatensatzFehlt(const QString& column)
+{
+  return ENoxError(
+      QStringLiteral("Der Firmendatensatz mit der VerleihID 1 fehlt; %1 lässt sich nicht lesen.").arg(column));
+}
+
+} // namespace
+
 double TnoxGlobals::CompanyValue(const QString& column) const
 {
-  const QString from = QStringLiteral(" FROM Verleih WHERE VerleihID = 1");
-  const double value = ExecSQLFloat(QStringLiteral("SELECT ") + column + from);
+  const double value = ExecSQLFloat(*this, QStringLiteral("SELECT ") + column + kFirmendatensatz);
   // 0 is a valid value as well as the answer for a missing row: only then is the row looked for
-  if (value == 0 && ExecSQL(QStringLiteral("SELECT count(*)") + from) == 0)
-    throw ENoxError(
-        QStringLiteral("Der Firmendatensatz mit der VerleihID 1 fehlt; %1 lässt sich nicht lesen.").arg(column));
+  if (value == 0 && ExecSQL(*this, QStringLiteral("SELECT count(*)") + kFirmendatensatz) == 0)
+    throw FirmendatensatzFehlt(column);
   return value;
 }
 
-double TnoxGlobals::Verzugszinssatz() const
+TnoxSatz TnoxGlobals::Verzugszinssatz() const
 {
-  return CompanyValue(QStringLiteral("Verzugszinssatz"));
+  // the numeric's own text is the stored rate; a double would only come near it
+  const QVariantList row =
+      ExecSQLRow(*this, QStringLiteral("SELECT Verzugszinssatz::numeric::text") + kFirmendatensatz, {});
+  if (row.isEmpty())
+    throw FirmendatensatzFehlt(QStringLiteral("Verzugszinssatz"));
+  return TnoxSatz::FromVariant(row.value(0));
 }
 
 double TnoxGlobals::VerzugszinsAb() const

@@ -3,6 +3,7 @@
 // the login values, the user's flags and roles, remembered entries and the process-wide transactions.
 
 #include "framework/db/noxStatementCache.h"
+#include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QDateTime>
@@ -182,9 +183,11 @@ public:
   bool AutoBuchungsdatum = false;
 
   // ---- interest (company record 1) ---------------------------------------------------------
-  // Read afresh on every call; a column of another type raises the float read's type message, a
-  // missing company record 1 raises too (a rate of 0 would silently charge no interest).
-  double Verzugszinssatz() const;
+  // Read afresh on every call; a missing company record 1 raises (a rate of 0 would silently
+  // charge no interest). The rate is read exactly as stored, never through a double; a rate column
+  // that is no number raises the server's cast error, the minimum a column of another type the
+  // float read's type message.
+  TnoxSatz Verzugszinssatz() const;
   double VerzugszinsAb() const;
 
   // ---- options -----------------------------------------------------------------------------

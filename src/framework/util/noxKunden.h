@@ -3,6 +3,8 @@
 // database (table DB, the session's noxKundennummer), named after the customer table's short names.
 // A rule that depends on the customer compares with these names, never with a bare number.
 
+// The number of a database without a customer of its own: the demo database.
+constexpr int kKundeDemo = 0;
 constexpr int kKundeNordlicht = 1;
 constexpr int kKundeKinoweltSued = 4;
 constexpr int kKundeRheinfilm = 7;

@@ -360,10 +360,16 @@ TEST_F(TnoxGlobalsTransaction, PostingLimitsComeFromDB)
 TEST_F(TnoxGlobalsTransaction, InterestValuesComeCheckedFromCompanyOne)
 {
   ExecSQLCommand(QStringLiteral("UPDATE Verleih SET VerzugszinsSatz = 0.08, VerzugszinsAb = 2.19 WHERE VerleihID = 1"));
-  EXPECT_DOUBLE_EQ(Session().Verzugszinssatz(), 0.08);
+  EXPECT_EQ(Session().Verzugszinssatz(), TnoxSatz::FromMillionths(80000));
   EXPECT_DOUBLE_EQ(Session().VerzugszinsAb(), 2.19);
+  // every stored place of the rate, as the numeric holds it
+  for (const char* satz : {"0.0812", "0.05125", "0.087125", "0.999999"}) {
+    ExecSQLCommand(QStringLiteral("UPDATE Verleih SET VerzugszinsSatz = ?::numeric WHERE VerleihID = 1"),
+                   {QString::fromLatin1(satz)});
+    EXPECT_EQ(Session().Verzugszinssatz(), TnoxSatz::FromText(QString::fromLatin1(satz))) << satz;
+  }
   ExecSQLCommand(QStringLiteral("UPDATE Verleih SET VerzugszinsSatz = 0, VerzugszinsAb = 0 WHERE VerleihID = 1"));
-  EXPECT_EQ(Session().Verzugszinssatz(), 0.0);
+  EXPECT_EQ(Session().Verzugszinssatz(), TnoxSatz());
 
   // a column that is no number is refused with the float read's message
   ExecSQLCommand(QStringLiteral("ALTER TABLE Verleih RENAME COLUMN VerzugszinsAb TO VerzugszinsAbAlt"));
