@@ -19,6 +19,8 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
+
 namespace {
 
 using engagements::psAbgeschlossen;
@@ -60,12 +62,12 @@ protected:
     return ExecSQL(QStringLiteral("SELECT count(*) FROM %1 WHERE EinsatzID = ?").arg(QLatin1String(table)),
                    {einsatzID});
   }
-  static bool LogContains(const QString& text)
+  // A row's failure reaches the user through the failure route, once per failing row.
+  bool FehlerGezeigt(const QString& text) const
   {
-    for (const QString& line : noxGlobals->ZRLog())
-      if (line.contains(text))
-        return true;
-    return false;
+    return std::count_if(Recorder.Errors.cbegin(), Recorder.Errors.cend(),
+                         [&](const QString& error) { return error.contains(text); })
+           == 1;
   }
   static QString Label(const TMassenprolongationForm& form, const char* name)
   {
@@ -347,7 +349,7 @@ TEST_F(TMassenprolongationTest, RowDialogRatesAndAnotherOperatorsCinema)
   form->Ausfuehren();
   EXPECT_EQ(ExecSQLFloat(QStringLiteral("SELECT LMSatz FROM Einsatz WHERE EinsatzID = ?"), {Neu(91001)}), 1.0);
   EXPECT_EQ(Wochen(91002), 0);
-  EXPECT_TRUE(LogContains(QStringLiteral("Leihmiete größer als 100")));
+  EXPECT_TRUE(FehlerGezeigt(QStringLiteral("Leihmiete größer als 100")));
   const int neu = Neu(91003);
   ASSERT_GT(neu, 0);
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT BetreiberID FROM Einsatz WHERE EinsatzID = ?"), {neu}), betreiber);
@@ -371,7 +373,7 @@ TEST_F(TMassenprolongationTest, FailingJobInsertCostsOnlyItsOwnRow)
   for (int id : {erste, kaputt, dritte})
     Planen(*form, id);
   form->Ausfuehren();
-  EXPECT_TRUE(LogContains(QStringLiteral("Fehler beim Erzeugen des Druckjobs")));
+  EXPECT_TRUE(FehlerGezeigt(QStringLiteral("Fehler beim Erzeugen des Druckjobs")));
   EXPECT_EQ(Wochen(91002), 0);
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Buchung b JOIN Einsatz e ON e.EinsatzID = b.EinsatzID "
                                    "WHERE e.TBNr = 91002 AND e.TBWoche = 2")),
