@@ -423,8 +423,9 @@ void TDispoBuchForm::AnzeigenFilterung()
     panels->SetFilmID(FFilmID);
   QString sql = kSpalten + QStringLiteral("WHERE FilmID = ?\n AND TerminVon >= ?\n AND TerminBis < ?\n");
   QVariantList params{FFilmID, start, ende};
+  // A list with nothing selected gives -1 and "<ohne Auswahl>" gives 0: neither narrows the rows.
   const auto bedingung = [&](const char* spalte, int key) {
-    if (key == 0)
+    if (key <= 0)
       return;
     sql += QStringLiteral(" AND %1 = ?\n").arg(QLatin1String(spalte));
     params.append(key);

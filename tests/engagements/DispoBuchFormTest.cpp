@@ -149,10 +149,17 @@ TEST_F(TDispoBuchTest, OnlyEngagementsWhollyInsideTheWindow)
 
 TEST_F(TDispoBuchTest, ListConditions)
 {
-  // nothing selected in the district list (no defaults file): key -1 finds nothing
+  // nothing selected in the district, version and editor lists (no defaults file, key -1): no
+  // condition, the film's rows of the weeks shown as with every list on "<ohne Auswahl>"
   TDispoBuchForm* form = AusModul();
-  EXPECT_EQ(fRecorder->Messages, QStringList{QStringLiteral("Keine Einsätze gefunden")});
-  EXPECT_TRUE(form->Zeilen().isEmpty());
+  EXPECT_TRUE(fRecorder->Messages.isEmpty()) << fRecorder->Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(form->Formular()->BezirkComboBox->ItemKey(), -1);
+  const QList<QStringList> ohneAuswahl = Zeilen(form);
+  EXPECT_FALSE(ohneAuswahl.isEmpty());
+  delete form;
+  Defaults(AlleBezirke(1, 2)); // the weeks a window without defaults shows
+  form = AusModul();
+  EXPECT_EQ(Zeilen(form), ohneAuswahl);
   delete form;
 
   // district Nord, version 0 (no condition): the two Hansa bookings only
