@@ -283,6 +283,8 @@ TMainForm::TMainForm(const TnoxCommandLine& commandLine, QWidget* parent)
 
   SetupMenus();
   InstallMainWindowServices();
+  // The size and place it was closed with, maximised or not.
+  RestoreGeometry();
 }
 
 TMainForm::~TMainForm()
@@ -809,14 +811,6 @@ void TMainForm::ReadSettings()
   }
   session.InternePDFAnzeigeMenuChecked = fUi->InternePDFAnzeigeMenu->isChecked();
 
-  const auto geometryValue = [&](const char* key) {
-    bool ok = false;
-    const int number = value(key).toInt(&ok);
-    return ok ? number : -1;
-  };
-  RestoreGeometry(geometryValue("Forms/Main_Left"), geometryValue("Forms/Main_Top"), geometryValue("Forms/Main_Width"),
-                  geometryValue("Forms/Main_Height"));
-
   fUi->ControlBar->setVisible(fUi->Symbolleisteeingeblendet1->isChecked());
   if (session.IsTestDB()) {
     // Maroon marks the test database.
@@ -824,19 +818,20 @@ void TMainForm::ReadSettings()
   }
 }
 
-void TMainForm::RestoreGeometry(int left, int top, int width, int height)
+namespace {
+const QString kMainGeometryKey = QStringLiteral("Forms/Main_Geometry");
+}
+
+void TMainForm::RestoreGeometry()
 {
-  if (left == -1 || top == -1 || width <= 0 || height <= 0)
+  // Qt moves a stored geometry whose screen is gone onto one that is there.
+  if (restoreGeometry(ProgramSettings().value(kMainGeometryKey).toByteArray()))
     return;
-  const QRect stored(left, top, width, height);
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    if (screen->geometry().contains(stored)) {
-      setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-      move(left, top);
-      resize(width, height);
-      return;
-    }
-  }
+  // The first start takes the whole screen, also where the window system does not maximise.
+  const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (where)
+    setGeometry(where->availableGeometry());
+  setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -867,10 +862,7 @@ void TMainForm::FormClose()
   settings.setValue(QStringLiteral("Einstellungen/AutoBuchungsdatum"), session.AutoBuchungsdatum);
   settings.setValue(QStringLiteral("Einstellungen/SymbolleisteEingeblendet"),
                     fUi->Symbolleisteeingeblendet1->isChecked());
-  settings.setValue(QStringLiteral("Forms/Main_Left"), x());
-  settings.setValue(QStringLiteral("Forms/Main_Top"), y());
-  settings.setValue(QStringLiteral("Forms/Main_Width"), width());
-  settings.setValue(QStringLiteral("Forms/Main_Height"), height());
+  settings.setValue(kMainGeometryKey, saveGeometry());
   settings.sync();
   fSessionRunning = false;
 }

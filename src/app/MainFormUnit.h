@@ -86,7 +86,8 @@ private:
   bool CheckRegionalSettings();
   bool RunLogin();
   void ReadSettings();
-  void RestoreGeometry(int left, int top, int width, int height);
+  // The geometry stored at the last close; without one the screen's available area, maximised.
+  void RestoreGeometry();
   void FormClose();
 
   void MenuBeendenClick();

@@ -18,6 +18,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
+#include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeySequence>
@@ -26,6 +27,8 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
 
@@ -273,6 +276,20 @@ bool TMirandolProgram::IsRegistered(const QString& name) const
   return fModuleWindows.contains(name) || fDialogs.contains(name);
 }
 
+QStringList TMirandolProgram::ModuleWindowNames() const
+{
+  QStringList names = fModuleWindows.keys();
+  names.sort();
+  return names;
+}
+
+QStringList TMirandolProgram::DialogNames() const
+{
+  QStringList names = fDialogs.keys();
+  names.sort();
+  return names;
+}
+
 bool TMirandolProgram::Execute(const QString& name)
 {
   if (const auto window = fModuleWindows.constFind(name); window != fModuleWindows.constEnd()) {
@@ -334,6 +351,7 @@ QWidget* TMirandolProgram::ShowModuleWindow(const TModuleWindow& entry, const QS
     fWindows.insert(key, window);
     if (placed) {
       QMdiSubWindow* frame = fMdiArea->addSubWindow(made);
+      ScrollWhenLargerThan(frame, fMdiArea->viewport()->size());
       frame->setAttribute(Qt::WA_DeleteOnClose);
       frame->setWindowIcon(Action(name) ? Action(name)->icon() : QIcon());
       // A window that ends itself (a dialog's done, its own deletion) takes its frame along.
@@ -363,12 +381,43 @@ QWidget* TMirandolProgram::ShowModuleWindow(const TModuleWindow& entry, const QS
   return window;
 }
 
+// A window that needs more room than the work area offers would be cut at its right or bottom edge,
+// its buttons there out of reach: its content moves into a scroll area, where it keeps the size it
+// needs and the window fits the area.
+void TMirandolProgram::ScrollWhenLargerThan(QMdiSubWindow* frame, const QSize& room)
+{
+  QWidget* window = frame->widget();
+  QLayout* layout = window ? window->layout() : nullptr;
+  if (!layout || window->findChild<QScrollArea*>(kScrollAreaName, Qt::FindDirectChildrenOnly))
+    return;
+  const QSize needed = frame->minimumSizeHint();
+  if (needed.width() <= room.width() && needed.height() <= room.height())
+    return;
+  auto* scroll = new QScrollArea(window);
+  scroll->setObjectName(kScrollAreaName);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("ScrollContent"));
+  content->setMinimumSize(window->minimumSize());
+  window->setMinimumSize(0, 0);
+  scroll->setWidget(content);
+  // shown first, so that the widgets that move along show as they did
+  if (window->isVisible())
+    scroll->show();
+  content->setLayout(layout); // takes the layout along with the widgets it places
+  auto* outer = new QVBoxLayout(window);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
+}
+
 // The work area places a new window after the last one, also where a wide window then reaches past
 // its left or right edge out of the user's reach: such a window is made to fit, as far as its
 // minimum size allows, and its corner kept inside the area.
 void TMirandolProgram::KeepInsideArea(QMdiSubWindow* frame) const
 {
   const QSize room = fMdiArea->viewport()->size();
+  ScrollWhenLargerThan(frame, room);
   frame->resize(frame->size().boundedTo(room).expandedTo(frame->minimumSizeHint()));
   const int x = std::clamp(frame->x(), 0, std::max(0, room.width() - frame->width()));
   const int y = std::clamp(frame->y(), 0, std::max(0, room.height() - frame->height()));
@@ -396,6 +445,15 @@ bool TMirandolProgram::eventFilter(QObject* watched, QEvent* event)
 {
   if (event->type() == QEvent::Shortcut && ResolveAmbiguousShortcut(watched, event))
     return true;
+  // A module window whose content grew after it was placed (its list filled, a page shown) would
+  // be squeezed by its frame: the frame follows, within the work area.
+  if (event->type() == QEvent::LayoutRequest && fMdiArea && watched->isWidgetType())
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(static_cast<QWidget*>(watched)->parentWidget());
+        frame && frame->mdiArea() == fMdiArea && frame->widget() == watched)
+      QTimer::singleShot(0, frame, [this, frame] {
+        if (fMdiArea && frame->isVisible())
+          KeepInsideArea(frame);
+      });
   return QObject::eventFilter(watched, event);
 }
 

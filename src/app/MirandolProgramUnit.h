@@ -22,6 +22,10 @@
 
 #include <functional>
 
+// The object name of the scroll area that holds a module window's content where the work area is too
+// small for it.
+inline const QString kScrollAreaName = QStringLiteral("ModuleScrollArea");
+
 // The text shown on every entry whose function is not built yet.
 inline const QString kNochNichtVerfuegbar = QStringLiteral("Diese Funktion ist noch nicht verfügbar.");
 
@@ -90,6 +94,10 @@ public:
   // while it shows and shown again afterwards, also when it fails.
   void RegisterDialog(const QString& name, const TDialogRun& run, bool hidePanels = false);
   bool IsRegistered(const QString& name) const;
+  // The names registered as module windows and as dialogs, each list sorted: what a walk over every
+  // window of the program opens, also one registered later.
+  QStringList ModuleWindowNames() const;
+  QStringList DialogNames() const;
   // Runs what is registered under the name (the action's effect); false when nothing is.
   bool Execute(const QString& name);
   // The module window of that singleton name while it exists.
@@ -147,6 +155,7 @@ private:
   QWidget* ShowModuleWindow(const TModuleWindow& entry, const QString& name, bool show);
   void RunDialog(const TDialog& dialog);
   void KeepInsideArea(QMdiSubWindow* frame) const;
+  static void ScrollWhenLargerThan(QMdiSubWindow* frame, const QSize& room);
   void PostItToggleActionExecute();
   QWidget* ParentWidget() const;
   bool ResolveAmbiguousShortcut(QObject* receiver, QEvent* event);

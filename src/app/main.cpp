@@ -24,8 +24,9 @@ int main(int argc, char* argv[])
   {
     TProgramBlock program;
     // The start-up sequence runs once the window has painted; it ends the loop on failure, and
-    // closing the window ends it after the shutdown.
-    program.MainForm().showMaximized();
+    // closing the window ends it after the shutdown. The window opens as it was closed (the first
+    // time maximised).
+    program.MainForm().show();
     code = QApplication::exec();
   }
   noxExit(code);

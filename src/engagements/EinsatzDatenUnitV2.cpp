@@ -63,7 +63,8 @@ TEinsatzDatenFormV2::TEinsatzDatenFormV2(QWidget* parent)
   setObjectName(QStringLiteral("EinsatzDatenFormV2"));
   setWindowTitle(QStringLiteral("Einsatz"));
   fUi->setupUi(ContentPanel());
-  setMinimumSize(980, 680);
+  // opens at this size at least; the layout's own minimum keeps every field at its height
+  resize(980, 680);
   QuerySQL =
       QStringLiteral("SELECT e.*, q.TBAnzeige, q.TBStatusNeu, q.Abgerechnet, q.OrtID, q.VerleihlandID, %1 "
                      "FROM Einsatz e JOIN qryEinsatz q ON q.EinsatzID = e.EinsatzID "

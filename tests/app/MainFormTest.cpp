@@ -104,7 +104,7 @@ protected:
     fBlock.reset();
     fBlock = std::make_unique<TProgramBlock>(TnoxCommandLine(arguments));
     Form().SetRegionalLocale(locale);
-    Form().showMaximized();
+    Form().show(); // as the program shows it: the size and place it was closed with
     return QTest::qWaitFor([this] { return Form().StartupFinished(); }, 60000);
   }
 
@@ -625,10 +625,7 @@ TEST_F(MainFormTest, ShutdownWritesTheSettingsAndTheNextStartReadsThemBack)
     EXPECT_TRUE(settings.value(QStringLiteral("Einstellungen/Enter")).toBool());
     EXPECT_TRUE(settings.value(QStringLiteral("Einstellungen/InternalPDFViewer")).toBool());
     EXPECT_FALSE(settings.value(QStringLiteral("Einstellungen/SymbolleisteEingeblendet"), true).toBool());
-    EXPECT_EQ(settings.value(QStringLiteral("Forms/Main_Left")).toInt(), 30);
-    EXPECT_EQ(settings.value(QStringLiteral("Forms/Main_Top")).toInt(), 20);
-    EXPECT_EQ(settings.value(QStringLiteral("Forms/Main_Width")).toInt(), 760);
-    EXPECT_EQ(settings.value(QStringLiteral("Forms/Main_Height")).toInt(), 480);
+    EXPECT_FALSE(settings.value(QStringLiteral("Forms/Main_Geometry")).toByteArray().isEmpty());
   }
 
   ASSERT_TRUE(Start(Line()));
@@ -644,16 +641,36 @@ TEST_F(MainFormTest, ShutdownWritesTheSettingsAndTheNextStartReadsThemBack)
   EXPECT_EQ(Form().size(), QSize(760, 480));
 }
 
-TEST_F(MainFormTest, StoredGeometryOffEveryScreenKeepsTheWindowMaximized)
+TEST_F(MainFormTest, FirstStartTakesTheScreensAvailableArea)
 {
-  QSettings settings = ProgramSettings();
-  settings.setValue(QStringLiteral("Forms/Main_Left"), 100000);
-  settings.setValue(QStringLiteral("Forms/Main_Top"), 10);
-  settings.setValue(QStringLiteral("Forms/Main_Width"), 640);
-  settings.setValue(QStringLiteral("Forms/Main_Height"), 480);
-  settings.sync();
   ASSERT_TRUE(Start(Line()));
   EXPECT_TRUE(Form().isMaximized());
+  EXPECT_EQ(Form().geometry(), Form().screen()->availableGeometry());
+}
+
+TEST_F(MainFormTest, MaximisedAtCloseOpensMaximisedAgain)
+{
+  ASSERT_TRUE(Start(Line()));
+  Form().showNormal();
+  Form().setGeometry(40, 30, 700, 500);
+  Form().showMaximized();
+  Form().close();
+  ASSERT_TRUE(Start(Line()));
+  EXPECT_TRUE(Form().isMaximized());
+  Form().showNormal();
+  EXPECT_EQ(Form().geometry(), QRect(40, 30, 700, 500));
+}
+
+TEST_F(MainFormTest, StoredGeometryOffEveryScreenIsMovedOntoTheScreen)
+{
+  {
+    QWidget gone;
+    gone.setGeometry(100000, 10, 640, 480);
+    ProgramSettings().setValue(QStringLiteral("Forms/Main_Geometry"), gone.saveGeometry());
+  }
+  ASSERT_TRUE(Start(Line()));
+  EXPECT_TRUE(Form().screen()->availableGeometry().intersects(Form().frameGeometry()));
+  EXPECT_EQ(Form().size(), QSize(640, 480));
 }
 
 TEST_F(MainFormTest, AutoProlongationFollowsTheSessionBothWays)
@@ -682,7 +699,7 @@ TEST_F(MainFormTest, ResettingWindowPositionsRemovesThemAndCloses)
   const QSettings settings = ProgramSettings();
   EXPECT_FALSE(settings.contains(QStringLiteral("Forms/EinsatzForm/Left")));
   // The shutdown that follows stores the main window again.
-  EXPECT_TRUE(settings.contains(QStringLiteral("Forms/Main_Width")));
+  EXPECT_TRUE(settings.contains(QStringLiteral("Forms/Main_Geometry")));
 }
 
 TEST_F(MainFormTest, WindowArrangementsUseTheScreen)

@@ -185,7 +185,8 @@ TnoxDatenBasisForm::~TnoxDatenBasisForm() = default;
 
 void TnoxDatenBasisForm::BuildFrame()
 {
-  setMinimumSize(438, 313);
+  // No fixed minimum size: the layout's own minimum keeps every field at its height, also where a
+  // dialog opens at a size below what its content needs.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   auto* layout = new QVBoxLayout(this);
   auto* titleRow = new QHBoxLayout;

@@ -1,0 +1,492 @@
+// A walk through every window of the program as a user makes it from the main window, on the demo
+// data of the test database, once as the login "demo" and once as the server's administrator: every
+// module window and dialog that the program module registers (a window registered later is walked
+// too), and the edit dialogs that "Neuaufnahme" and "Bearbeiten" open on a list's first row. Each
+// window must open without a Qt warning or a message, fit a main window of 1280x800 (or scroll),
+// show no label or edit lower than its font's line, show the demo rows in its list and leave no
+// transaction open, neither in the session nor on the server.
+
+#include "StartedProgramTest.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxAction.h"
+#include "framework/forms/noxBasisMsgDialogForm.h"
+#include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QMutex>
+#include <QtCore/QTimer>
+#include <QtGui/QFontMetrics>
+#include <QtSql/QSqlQuery>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTabWidget>
+
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace {
+
+// The size of the main window the walk runs in: the smallest screen the program is used on.
+constexpr QSize kHauptfenster(1280, 800);
+
+// The registered windows whose list stays empty on the demo data, with the reason. An entry goes
+// once the demo data gives its window rows (then "Bearbeiten" is walked there too).
+const std::map<QString, QString> kOhneDemoZeilen = {
+    // an input window for SQL statements: its result table fills only after a statement ran
+    {QStringLiteral("QueryExecutorModulAction"), QStringLiteral("Abfragefenster")},
+    // the demo data has no job-log rows yet
+    {QStringLiteral("ProtokollModulAction"), QStringLiteral("keine Protokolle in den Demodaten")},
+    // the demo data has no advertising-material dispatches yet
+    {QStringLiteral("ReklameversandModulAction"), QStringLiteral("kein Reklameversand in den Demodaten")},
+};
+
+// The messages a step shows by design, by the login's kind (true: administrator).
+const std::set<std::tuple<bool, QString, QString>> kErwarteteMeldungen = {
+    // the mass change is for members of ZRDispochef and administrators only; its entry says so
+    {false, QStringLiteral("DispochefAction"),
+     QStringLiteral("Sie haben nicht die erforderliche Berechtigung, dieses Modul aufzurufen")},
+};
+
+// Qt's warnings and critical messages while the handler is installed.
+QStringList gMeldungen;
+QMutex gMeldungenSperre;
+QtMessageHandler gVorher = nullptr;
+
+void Sammeln(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+  // the offscreen platform's notes on window-system functions it lacks say nothing of the program
+  const bool plattform = text.startsWith(QStringLiteral("This plugin does not support"));
+  if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && !plattform) {
+    const QMutexLocker lock(&gMeldungenSperre);
+    gMeldungen.append(text);
+  }
+  if (gVorher)
+    gVorher(type, context, text);
+}
+
+QString Ohne(QString text)
+{
+  return text.remove(QLatin1Char('&'));
+}
+
+class TFensterRundgangTest : public TStartedProgramTest
+{
+protected:
+  void SetUp() override
+  {
+    TStartedProgramTest::SetUp();
+    gMeldungen.clear();
+    gVorher = qInstallMessageHandler(Sammeln);
+    fWaechter.setInterval(10);
+    QObject::connect(&fWaechter, &QTimer::timeout, [this] { Wachen(); });
+    fWaechter.start();
+  }
+  void TearDown() override
+  {
+    fWaechter.stop();
+    qInstallMessageHandler(gVorher);
+    gVorher = nullptr;
+    TStartedProgramTest::TearDown();
+  }
+
+  // The program as scripts/run starts it, logged in as `user`, with its main window at the walk's
+  // size.
+  bool StartAs(const QString& user, const QString& password)
+  {
+    QStringList line{QStringLiteral("mirandol"), user + QLatin1Char('@') + fDatabase->Name(),
+                     QStringLiteral("-s:") + TTestDatabase::AdminParams().Host};
+    line << (password.isEmpty() ? QStringLiteral("-w") : QStringLiteral("-pwd:") + password);
+    fBlock = std::make_unique<TProgramBlock>(TnoxCommandLine(line));
+    Form().showMaximized();
+    if (!QTest::qWaitFor([this] { return Form().StartupFinished(); }, 60000) || !Form().SessionRunning())
+      return false;
+    Form().showNormal();
+    Form().setGeometry(QRect(QPoint(0, 0), kHauptfenster));
+    QApplication::processEvents();
+    Ergebnis(QStringLiteral("Start"));
+    return true;
+  }
+
+  // ---- the modal windows ------------------------------------------------------------------------
+
+  // Every modal window that shows goes to the current handler; without one it is a failure.
+  void Wachen()
+  {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible() || fBehandelt.contains(modal))
+      return;
+    fBehandelt.append(modal);
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      if (!kErwarteteMeldungen.count({fAdministrator, fSchritt, box->text()}))
+        fFunde.append(fSchritt + QStringLiteral(": Meldung \"") + box->text() + QLatin1Char('"'));
+      QAbstractButton* answer = box->escapeButton() ? box->escapeButton() : box->defaultButton();
+      if (answer)
+        answer->click();
+      else
+        box->done(QMessageBox::Cancel);
+      return;
+    }
+    if (auto* frage = qobject_cast<TnoxBasisMsgDialogForm*>(modal)) {
+      fFunde.append(fSchritt + QStringLiteral(": Meldung \"") + frage->HTMLabel->text() + QLatin1Char('"'));
+      frage->CancelButton->click();
+      return;
+    }
+    ++fModaleGezeigt;
+    const QString name = QString::fromLatin1(modal->metaObject()->className());
+    if (fModal)
+      fModal(modal, name);
+    else
+      fFunde.append(fSchritt + QStringLiteral(": unerwartetes Fenster ") + name);
+    if (modal->isVisible())
+      Schliessen(modal);
+  }
+
+  // Closes a modal window as the user cancels it: "Abbrechen" where it has one.
+  void Schliessen(QWidget* window)
+  {
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+      if (button->isVisible() && button->isEnabled()
+          && (button->objectName() == QStringLiteral("CancelButton")
+              || Ohne(button->text()) == QStringLiteral("Abbrechen"))
+          && button->window() == window) {
+        button->click();
+        break;
+      }
+    QApplication::processEvents();
+    if (window->isVisible()) {
+      if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->done(QDialog::Rejected);
+      else
+        window->close();
+    }
+  }
+
+  // ---- the checks ---------------------------------------------------------------------------------
+
+  void Fund(const QString& what) { fFunde.append(fSchritt + QStringLiteral(": ") + what); }
+
+  // Labels and edits not lower than their font's line, in every page of the window's tabs.
+  void PruefeHoehen(QWidget* window)
+  {
+    PruefeSichtbareHoehen(window);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+      if (!tabs->isVisibleTo(window))
+        continue;
+      const int vorher = tabs->currentIndex();
+      for (int page = 0; page < tabs->count(); ++page) {
+        if (page == vorher || !tabs->isTabEnabled(page) || !tabs->isTabVisible(page))
+          continue;
+        tabs->setCurrentIndex(page);
+        QApplication::processEvents();
+        PruefeSichtbareHoehen(tabs->widget(page));
+      }
+      tabs->setCurrentIndex(vorher);
+      QApplication::processEvents();
+    }
+  }
+
+  void PruefeSichtbareHoehen(QWidget* area)
+  {
+    QWidget* window = area->window();
+    for (QWidget* widget : area->findChildren<QWidget*>()) {
+      if (!widget->isVisibleTo(window))
+        continue;
+      bool pruefen = qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget)
+                     || qobject_cast<QAbstractSpinBox*>(widget);
+      if (auto* label = qobject_cast<QLabel*>(widget))
+        pruefen = !label->text().trimmed().isEmpty();
+      if (qobject_cast<QLineEdit*>(widget) && qobject_cast<QAbstractSpinBox*>(widget->parentWidget()))
+        pruefen = false; // the spin box's own edit is checked with the box
+      if (qobject_cast<QLineEdit*>(widget) && qobject_cast<QComboBox*>(widget->parentWidget()))
+        pruefen = false;
+      if (!pruefen)
+        continue;
+      const int zeile = QFontMetrics(widget->font()).height();
+      const QString schluessel = fSchritt + QString::fromStdString(WidgetName(widget));
+      if (widget->height() < zeile && !fNiedrig.contains(schluessel))
+        Fund(QStringLiteral("%1 ist %2 px hoch, die Zeile braucht %3 px")
+                 .arg(QString::fromStdString(WidgetName(widget)))
+                 .arg(widget->height())
+                 .arg(zeile));
+      if (widget->height() < zeile)
+        fNiedrig.insert(schluessel);
+    }
+  }
+
+  // The module window inside the work area, its content not below the size it needs (or in a
+  // scroll area).
+  void PruefeImArbeitsbereich(QWidget* window)
+  {
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!frame) {
+      PruefeGroesse(window);
+      return;
+    }
+    const QRect area(QPoint(0, 0), Ui().MDIArea->viewport()->size());
+    if (!area.contains(frame->geometry()))
+      Fund(QStringLiteral("ragt aus dem Arbeitsbereich %1x%2: Rahmen bei %3,%4 %5x%6")
+               .arg(area.width())
+               .arg(area.height())
+               .arg(frame->x())
+               .arg(frame->y())
+               .arg(frame->width())
+               .arg(frame->height()));
+    const QSize braucht = window->minimumSizeHint();
+    if (window->width() < braucht.width() || window->height() < braucht.height())
+      Fund(QStringLiteral("zusammengedrückt: %1x%2 statt %3x%4")
+               .arg(window->width())
+               .arg(window->height())
+               .arg(braucht.width())
+               .arg(braucht.height()));
+  }
+
+  // A window of its own: within the main window's size and not below what its layout needs.
+  void PruefeGroesse(QWidget* window)
+  {
+    const QSize size = window->size();
+    if (size.width() > kHauptfenster.width() || size.height() > kHauptfenster.height())
+      Fund(QStringLiteral("größer als das Hauptfenster: %1x%2").arg(size.width()).arg(size.height()));
+    const QSize braucht = window->minimumSizeHint();
+    if (window->layout() && (size.width() < braucht.width() || size.height() < braucht.height()))
+      Fund(QStringLiteral("zusammengedrückt: %1x%2 statt %3x%4")
+               .arg(size.width())
+               .arg(size.height())
+               .arg(braucht.width())
+               .arg(braucht.height()));
+  }
+
+  void PruefeFenster(QWidget* window, const QString& bild)
+  {
+    QApplication::processEvents();
+    PruefeImArbeitsbereich(window);
+    PruefeHoehen(window);
+    KeepScreenshot(window->parentWidget() && qobject_cast<QMdiSubWindow*>(window->parentWidget()) ? Form() : *window,
+                   QStringLiteral("rundgang-%1-%2.png").arg(fLogin, bild));
+  }
+
+  // What a step left behind: Qt warnings, an open transaction in the session or on the server.
+  void Ergebnis(const QString& schritt)
+  {
+    QApplication::processEvents();
+    {
+      const QMutexLocker lock(&gMeldungenSperre);
+      for (const QString& meldung : std::as_const(gMeldungen))
+        fFunde.append(schritt + QStringLiteral(": Qt-Warnung \"") + meldung + QLatin1Char('"'));
+      gMeldungen.clear();
+    }
+    if (noxGlobals && noxGlobals->InTransaction())
+      fFunde.append(schritt + QStringLiteral(": die Sitzung steht in einer Transaktion"));
+    QSqlQuery query(TTestDatabase::AdminConnection(QStringLiteral("rundgang")));
+    query.prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = ? AND state LIKE "
+                                 "'idle in transaction%'"));
+    query.addBindValue(fDatabase->Name());
+    if (query.exec() && query.next() && query.value(0).toInt() > 0)
+      fFunde.append(
+          schritt
+          + QStringLiteral(": %1 Verbindung(en) 'idle in transaction' auf dem Server").arg(query.value(0).toInt()));
+  }
+
+  // ---- the walk -----------------------------------------------------------------------------------
+
+  // The list of the window: the one named ListView, else the largest item view it shows.
+  static QAbstractItemView* Liste(QWidget* window)
+  {
+    if (auto* list = window->findChild<QAbstractItemView*>(QStringLiteral("ListView"));
+        list && list->isVisibleTo(window))
+      return list;
+    QAbstractItemView* best = nullptr;
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>())
+      if (view->isVisibleTo(window) && view->model()
+          && (!best || view->width() * view->height() > best->width() * best->height()))
+        best = view;
+    return best;
+  }
+
+  // A click on the row, in its first column that shows.
+  static void Klicken(QAbstractItemView* list, int row)
+  {
+    for (int column = 0; column < list->model()->columnCount(); ++column) {
+      const QModelIndex index = list->model()->index(row, column);
+      list->scrollTo(index);
+      const QRect rect = list->visualRect(index);
+      if (rect.isEmpty())
+        continue;
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+      QApplication::processEvents();
+      return;
+    }
+  }
+
+  // "Neuaufnahme" and "Bearbeiten" on the list's first row: the edit dialog checked and cancelled.
+  void Bearbeiten(QWidget* window, const QString& name)
+  {
+    for (const char* aktion : {"NeuaufnahmeAction", "BearbeitenAction"}) {
+      auto* action = window->findChild<QAction*>(QString::fromLatin1(aktion));
+      if (!action)
+        continue;
+      // the first row that can be edited: a list may begin with a row for "none"
+      QAbstractItemView* list = Liste(window);
+      for (int row = 0; list && row < std::min(3, list->model()->rowCount()); ++row) {
+        Klicken(list, row);
+        if (action->isEnabled())
+          break;
+      }
+      if (!action->isEnabled()) {
+        fGesehen.append(QStringLiteral("%1/%2 -> nicht möglich").arg(name, Ohne(action->text())));
+        continue;
+      }
+      fSchritt = name + QLatin1Char('/') + Ohne(action->text());
+      const int vorher = fModaleGezeigt;
+      fModal = [this, name, aktion](QWidget* dialog, const QString& klasse) {
+        fGesehen.append(QStringLiteral("%1 -> %2").arg(fSchritt, klasse));
+        PruefeFenster(dialog, name + QLatin1Char('-') + QString::fromLatin1(aktion) + QLatin1Char('-') + klasse);
+        fModal = nullptr;
+      };
+      action->trigger();
+      QApplication::processEvents();
+      fModal = nullptr;
+      if (fModaleGezeigt == vorher)
+        fGesehen.append(QStringLiteral("%1 -> kein Dialog").arg(fSchritt));
+      Ergebnis(fSchritt);
+    }
+  }
+
+  void ModulFenster(const QString& name)
+  {
+    fSchritt = name;
+    TnoxAction* action = Program().Action(name);
+    if (action && (!action->isEnabled() || !action->isVisible())) {
+      fNichtAngeboten.append(name);
+      return;
+    }
+    // a window that asks for its criteria when it opens gets the ones it proposes
+    fModal = [this, name](QWidget* dialog, const QString& klasse) {
+      fGesehen.append(QStringLiteral("%1 -> %2").arg(name, klasse));
+      PruefeFenster(dialog, name + QStringLiteral("-beim-Oeffnen"));
+      for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->isVisible() && button->isEnabled()
+            && (button->objectName() == QStringLiteral("OKButton") || Ohne(button->text()) == QStringLiteral("OK"))) {
+          button->click();
+          break;
+        }
+    };
+    if (action)
+      action->trigger();
+    else
+      Program().Execute(name);
+    QApplication::processEvents();
+    fModal = nullptr;
+    QPointer<QWidget> window = Program().Window(name);
+    if (!window) {
+      Fund(QStringLiteral("kein Fenster"));
+      return;
+    }
+    fGesehen.append(name + QStringLiteral(" -> ") + QString::fromLatin1(window->metaObject()->className()));
+    PruefeFenster(window, name);
+    if (QAbstractItemView* list = Liste(window); !list)
+      fGesehen.append(name + QStringLiteral(" zeigt keine Liste"));
+    else if (!kOhneDemoZeilen.contains(name)) {
+      // a list window says so in a row of its own when nothing is there
+      const int rows = list->model()->rowCount();
+      if (rows == 0
+          || (rows == 1
+              && list->model()->index(0, 0).data().toString() == QStringLiteral("Kein Datensatz in dieser Auswahl")))
+        Fund(QStringLiteral("die Liste %1 zeigt keine Zeile").arg(QString::fromStdString(WidgetName(list))));
+    }
+    Ergebnis(name);
+    Bearbeiten(window, name);
+    fSchritt = name + QStringLiteral("/schliessen");
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()) ? window->parentWidget() : window.data();
+    frame->close();
+    QApplication::processEvents();
+    Ergebnis(fSchritt);
+  }
+
+  void Dialog(const QString& name)
+  {
+    fSchritt = name;
+    TnoxAction* action = Program().Action(name);
+    if (action && (!action->isEnabled() || !action->isVisible())) {
+      fNichtAngeboten.append(name);
+      return;
+    }
+    // the engagement window's dialogs act on its current engagement
+    if (!Program().ModuleWindow(QStringLiteral("Einsatz")))
+      Program().Execute(QStringLiteral("EinsatzModulAction"));
+    const int vorher = fModaleGezeigt;
+    fModal = [this, name](QWidget* dialog, const QString& klasse) {
+      fGesehen.append(QStringLiteral("%1 -> %2").arg(name, klasse));
+      PruefeFenster(dialog, name);
+      fModal = nullptr;
+    };
+    if (action)
+      action->trigger();
+    else
+      Program().Execute(name);
+    QApplication::processEvents();
+    fModal = nullptr;
+    if (fModaleGezeigt == vorher)
+      fGesehen.append(name + QStringLiteral(" -> kein Dialog"));
+    Ergebnis(name);
+  }
+
+  // Walks every registered window and reports what it found in one failure per finding.
+  void Rundgang(const QString& login)
+  {
+    fLogin = login;
+    QElapsedTimer dauer;
+    dauer.start();
+    for (const QString& name : Program().DialogNames())
+      Dialog(name);
+    for (const QString& name : Program().ModuleWindowNames())
+      ModulFenster(name);
+    fModal = nullptr;
+    for (const QString& fund : std::as_const(fFunde))
+      ADD_FAILURE() << login.toStdString() << " " << fund.toStdString();
+    std::cout << "[ Rundgang " << login.toStdString() << " ] " << dauer.elapsed() << " ms\n";
+    for (const QString& gesehen : std::as_const(fGesehen))
+      std::cout << "  " << gesehen.toStdString() << "\n";
+    for (const QString& name : std::as_const(fNichtAngeboten))
+      std::cout << "  nicht angeboten: " << name.toStdString() << "\n";
+  }
+
+  QTimer fWaechter;
+  QList<QPointer<QWidget>> fBehandelt;
+  std::function<void(QWidget*, const QString&)> fModal;
+  int fModaleGezeigt = 0;
+  QString fLogin;
+  bool fAdministrator = false;
+  QString fSchritt;
+  QStringList fFunde;
+  QStringList fGesehen;
+  QStringList fNichtAngeboten;
+  QSet<QString> fNiedrig;
+};
+
+TEST_F(TFensterRundgangTest, AlsDemo)
+{
+  ASSERT_TRUE(StartAs(QStringLiteral("demo"), fDatabase->RestrictedDemoParams().Password));
+  Rundgang(QStringLiteral("demo"));
+}
+
+TEST_F(TFensterRundgangTest, AlsAdministrator)
+{
+  ASSERT_TRUE(StartAs(QStringLiteral("postgres"), QString()));
+  fAdministrator = true;
+  Rundgang(QStringLiteral("admin"));
+}
+
+} // namespace
