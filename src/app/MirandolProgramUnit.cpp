@@ -381,9 +381,27 @@ QWidget* TMirandolProgram::ShowModuleWindow(const TModuleWindow& entry, const QS
   return window;
 }
 
+namespace {
+
+// A window just shown keeps at least its minimum size; one whose content grew while it stands gets
+// the room it now needs, as far as the area has it. Its corner stays inside the area.
+void FitIntoArea(QMdiSubWindow& frame, const QSize& room, bool grown)
+{
+  if (grown)
+    frame.resize(frame.size().expandedTo(frame.minimumSizeHint()).boundedTo(room));
+  else
+    frame.resize(frame.size().boundedTo(room).expandedTo(frame.minimumSizeHint()));
+  const int x = std::clamp(frame.x(), 0, std::max(0, room.width() - frame.width()));
+  const int y = std::clamp(frame.y(), 0, std::max(0, room.height() - frame.height()));
+  frame.move(x, y);
+}
+
+} // namespace
+
 // A window that needs more room than the work area offers would be cut at its right or bottom edge,
 // its buttons there out of reach: its content moves into a scroll area, where it keeps the size it
-// needs and the window fits the area.
+// needs and the window fits the area. Done while the window is placed, before it first shows, so
+// that the widgets that move along show as they would have.
 void TMirandolProgram::ScrollWhenLargerThan(QMdiSubWindow* frame, const QSize& room)
 {
   QWidget* window = frame->widget();
@@ -402,9 +420,6 @@ void TMirandolProgram::ScrollWhenLargerThan(QMdiSubWindow* frame, const QSize& r
   content->setMinimumSize(window->minimumSize());
   window->setMinimumSize(0, 0);
   scroll->setWidget(content);
-  // shown first, so that the widgets that move along show as they did
-  if (window->isVisible())
-    scroll->show();
   content->setLayout(layout); // takes the layout along with the widgets it places
   auto* outer = new QVBoxLayout(window);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -416,12 +431,7 @@ void TMirandolProgram::ScrollWhenLargerThan(QMdiSubWindow* frame, const QSize& r
 // minimum size allows, and its corner kept inside the area.
 void TMirandolProgram::KeepInsideArea(QMdiSubWindow* frame) const
 {
-  const QSize room = fMdiArea->viewport()->size();
-  ScrollWhenLargerThan(frame, room);
-  frame->resize(frame->size().boundedTo(room).expandedTo(frame->minimumSizeHint()));
-  const int x = std::clamp(frame->x(), 0, std::max(0, room.width() - frame->width()));
-  const int y = std::clamp(frame->y(), 0, std::max(0, room.height() - frame->height()));
-  frame->move(x, y);
+  FitIntoArea(*frame, fMdiArea->viewport()->size(), false);
 }
 
 void TMirandolProgram::RunDialog(const TDialog& dialog)
@@ -452,7 +462,7 @@ bool TMirandolProgram::eventFilter(QObject* watched, QEvent* event)
         frame && frame->mdiArea() == fMdiArea && frame->widget() == watched)
       QTimer::singleShot(0, frame, [this, frame] {
         if (fMdiArea && frame->isVisible())
-          KeepInsideArea(frame);
+          FitIntoArea(*frame, fMdiArea->viewport()->size(), true);
       });
   return QObject::eventFilter(watched, event);
 }

@@ -539,7 +539,8 @@ TEST_F(TKonzernPanelTest, EachPageTheContactsAndThePanelsAsTheScreenShowsThem)
 {
   ASSERT_TRUE(Start());
   Form().showNormal();
-  Form().resize(1680, 1000);
+  // wide enough for the browser's whole button row, so that its content needs no scrolling
+  Form().resize(1920, 1000);
   TPostItList* panels = PanelsAn();
   ASSERT_NE(panels, nullptr);
   TKonzernForm* browser = Oeffnen();

@@ -645,32 +645,31 @@ TEST_F(MainFormTest, FirstStartTakesTheScreensAvailableArea)
 {
   ASSERT_TRUE(Start(Line()));
   EXPECT_TRUE(Form().isMaximized());
-  EXPECT_EQ(Form().geometry(), Form().screen()->availableGeometry());
+  EXPECT_EQ(Form().frameGeometry(), Form().screen()->availableGeometry());
 }
 
 TEST_F(MainFormTest, MaximisedAtCloseOpensMaximisedAgain)
 {
   ASSERT_TRUE(Start(Line()));
   Form().showNormal();
-  Form().setGeometry(40, 30, 700, 500);
+  Form().setGeometry(40, 30, 760, 500);
   Form().showMaximized();
   Form().close();
   ASSERT_TRUE(Start(Line()));
   EXPECT_TRUE(Form().isMaximized());
-  Form().showNormal();
-  EXPECT_EQ(Form().geometry(), QRect(40, 30, 700, 500));
+  EXPECT_EQ(Form().normalGeometry(), QRect(40, 30, 760, 500));
 }
 
 TEST_F(MainFormTest, StoredGeometryOffEveryScreenIsMovedOntoTheScreen)
 {
   {
     QWidget gone;
-    gone.setGeometry(100000, 10, 640, 480);
+    gone.setGeometry(100000, 10, 760, 480);
     ProgramSettings().setValue(QStringLiteral("Forms/Main_Geometry"), gone.saveGeometry());
   }
   ASSERT_TRUE(Start(Line()));
   EXPECT_TRUE(Form().screen()->availableGeometry().intersects(Form().frameGeometry()));
-  EXPECT_EQ(Form().size(), QSize(640, 480));
+  EXPECT_EQ(Form().size(), QSize(760, 480));
 }
 
 TEST_F(MainFormTest, AutoProlongationFollowsTheSessionBothWays)

@@ -34,12 +34,15 @@
 #include <QtGui/QPainter>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 
@@ -382,6 +385,39 @@ TEST_F(MirandolProgramTest, WideWindowsOpenInsideTheWorkArea)
   ASSERT_EQ(frames.size(), 2);
   EXPECT_LE(frames.at(0)->geometry().right(), room.width() - 1) << "fitted to the area";
   EXPECT_EQ(frames.at(1)->x(), 0) << "wider than the area by its minimum: the left edge stays in reach";
+}
+
+// A window whose layout needs more room than the work area gives (a browser's button row, a tall
+// form) fits the area and scrolls: the button at its far corner is reached by scrolling, and the
+// window stays the frame's widget, so that the windows that look for their frame still find it.
+TEST_F(MirandolProgramTest, WindowLargerThanTheWorkAreaScrollsInsideIt)
+{
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(CloseStandingWindow());
+  const QSize room = Mdi()->viewport()->size();
+  QPointer<QPushButton> button;
+  Program().RegisterModuleWindow(QStringLiteral("FilmModulAction"), [room, &button](QWidget* parent) -> QWidget* {
+    auto* window = new TStandInWindow(parent);
+    auto* layout = new QGridLayout(window);
+    auto* inhalt = new QWidget(window);
+    inhalt->setMinimumSize(room.width() + 300, room.height() + 200);
+    layout->addWidget(inhalt, 0, 0);
+    button = new QPushButton(QStringLiteral("e-Delivery"), window);
+    layout->addWidget(button, 1, 1);
+    return window;
+  });
+  Act("FilmModulAction")->trigger();
+  QMdiSubWindow* frame = Mdi()->activeSubWindow();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(frame->geometry()));
+  EXPECT_EQ(frame->widget()->objectName(), QStringLiteral("StandInForm"));
+  auto* scroll = frame->widget()->findChild<QScrollArea*>(kScrollAreaName);
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->isVisible());
+  scroll->ensureWidgetVisible(button);
+  const QRect shown(button->mapTo(Mdi()->viewport(), QPoint(0, 0)), button->size());
+  EXPECT_TRUE(QRect(QPoint(0, 0), room).contains(shown)) << shown.x() << "," << shown.y();
 }
 
 TEST_F(MirandolProgramTest, ReentrancyGuardHoldsDuringCreationAndClearsAfterAnError)
