@@ -189,6 +189,8 @@ void TnoxDatenBasisForm::BuildFrame()
   // dialog opens at a size below what its content needs.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   auto* layout = new QVBoxLayout(this);
+  // never narrower than this, so that the fields of a small dialog keep room for their text
+  layout->addStrut(438);
   auto* titleRow = new QHBoxLayout;
   fTitelLabel = new QLabel(this);
   fTitelLabel->setObjectName(QStringLiteral("TitelLabel"));
