@@ -193,6 +193,23 @@ private:
 
 } // namespace
 
+QString LoginRefusalText(const QString& sqlState, const QString& serverText, const QString& database)
+{
+  QString text;
+  if (sqlState == QLatin1String("28P01"))
+    text = QStringLiteral("Die Anmeldung wurde abgelehnt: Das Kennwort ist falsch oder abgelaufen.");
+  else if (sqlState == QLatin1String("28000"))
+    text = QStringLiteral("Die Anmeldung wurde abgelehnt: Den Benutzer gibt es auf dem Server nicht, oder er darf "
+                          "sich an dieser Datenbank nicht anmelden.");
+  else if (sqlState == QLatin1String("3D000"))
+    text = QStringLiteral("Die Datenbank „%1“ gibt es auf dem Server nicht. Bitte prüfen Sie den Namen der "
+                          "Datenbank in der Anmeldung.")
+               .arg(database);
+  if (text.isEmpty())
+    return QStringLiteral("Fehler: ") + sqlState + QLatin1Char(' ') + serverText;
+  return text + QStringLiteral(" (") + sqlState + QLatin1Char(')');
+}
+
 TServerAddress ServerAddress(const QString& server)
 {
   TServerAddress address;
@@ -494,7 +511,7 @@ int TLogin::Connect()
                        + error.SqlState() + QLatin1Char(')'));
       return LoginAbbruch;
     }
-    ShowMessageOrLog(QStringLiteral("Fehler: ") + error.SqlState() + QLatin1Char(' ') + error.ServerText());
+    ShowMessageOrLog(LoginRefusalText(error.SqlState(), error.ServerText(), params.Database));
     return osLogin ? LoginAbbruch : LoginWiederholen;
   } catch (const std::exception& error) {
     noxFormServices().ShowDatabaseError(QString(), error);

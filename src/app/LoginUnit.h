@@ -23,6 +23,11 @@ struct TServerAddress
 };
 TServerAddress ServerAddress(const QString& server);
 
+// Why the server refused a login, in the user's words, with the state for the support. The server
+// gives a wrong and an expired password the same state and text on purpose (only its own log tells
+// them apart), so one message names both. A state without a text of its own keeps the server's text.
+QString LoginRefusalText(const QString& sqlState, const QString& serverText, const QString& database);
+
 class TLogin
 {
 public:

@@ -97,7 +97,7 @@ bool PasswortAendern(TVerleihData& data)
                                                    "Mirandol erneut."));
       return true;
     } catch (const ENoxDatabaseError& error) {
-      ShowMessageOrLog(QStringLiteral("Fehler: ") + error.SqlState() + QLatin1Char(' ') + error.ServerText());
+      ShowMessageOrLog(LoginRefusalText(error.SqlState(), error.ServerText(), session.Connection().databaseName()));
     } catch (const std::exception& error) {
       noxFormServices().ShowDatabaseError(QString(), error);
       return false;

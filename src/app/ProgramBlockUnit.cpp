@@ -8,6 +8,7 @@
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "shell/FormServicesUnit.h"
 #include "shell/PostItKindsUnit.h"
 #include "shell/SQLScriptDataUnit.h"
@@ -15,6 +16,8 @@
 
 TProgramBlock::TProgramBlock(const TnoxCommandLine& commandLine)
 {
+  // Qt's own dialogs (files, colours, printing) speak German like the rest of the program.
+  InstallQtTranslations();
   fMainForm = std::make_unique<TMainForm>(commandLine);
   fProgram = std::make_unique<TMirandolProgram>();
   InstallProgramModules(*fProgram);

@@ -18,6 +18,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtSql/QSqlError>
@@ -305,7 +306,8 @@ TDispochefForm::TDispochefForm(QWidget* parent) : QDialog(parent), fUi(std::make
   connect(fUi->TerminEdit, &QLineEdit::textChanged, this, [this] { AktionenAktualisieren(); });
   connect(fUi->ProgressBar, &QProgressBar::valueChanged, this, [this] { AktionenAktualisieren(); });
   SaveFileName = [this](const QString& vorschlag) {
-    return QFileDialog::getSaveFileName(this, QStringLiteral("Erg. speich..."), vorschlag,
+    return QFileDialog::getSaveFileName(this, QStringLiteral("Erg. speich..."),
+                                        QDir(FileDialogFolder()).filePath(vorschlag),
                                         QStringLiteral("Textdateien (*.txt)"));
   };
   AktionenAktualisieren();

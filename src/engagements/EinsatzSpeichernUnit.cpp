@@ -199,9 +199,9 @@ bool TEinsatzSpeichern::Pruefen(TWerte& w)
   w.Von = Datum(e.TerminVon);
   w.Bis = Datum(e.TerminBis);
   if (!w.Von.isValid())
-    return Refuse(QStringLiteral("Ungültiges Datum"), TEinsatzFeld::TerminVon);
+    return Refuse(InvalidDateText(QStringLiteral("Termin von")), TEinsatzFeld::TerminVon);
   if (!w.Bis.isValid())
-    return Refuse(QStringLiteral("Ungültiges Datum"), TEinsatzFeld::TerminBis);
+    return Refuse(InvalidDateText(QStringLiteral("Termin bis")), TEinsatzFeld::TerminBis);
   if (w.Bis < w.Von)
     return Refuse(QStringLiteral("Der Endtermin darf nicht vor dem Starttermin liegen"), TEinsatzFeld::TerminVon);
   const QDate wochenbeginn = Spielwochenbeginn(e.VerleihlandID, w.Von.startOfDay()).date();

@@ -103,7 +103,7 @@ void TEtikettenFilterForm::Export()
     QSettings settings = ProgramSettings();
     QString start = settings.value(kExport2Word).toString();
     if (start.isEmpty())
-      start = QDir::homePath();
+      start = FileDialogFolder();
     const QString ziel = SaveFileName(start);
     if (ziel.isEmpty())
       return;

@@ -74,7 +74,7 @@ TVPFListeFilterForm::TVPFListeFilterForm(QWidget* parent)
         QStringLiteral("SELECT VPFFirmaID AS ID, VPFFirma AS Bezeichnung FROM VPFFirma WHERE VPFFirmaID > 0 "
                        "ORDER BY VPFFirma COLLATE noxCOLLATION"));
   OrdnerWaehlen = [this](const QString& start) {
-    return QFileDialog::getExistingDirectory(this, QStringLiteral("Ordner wählen"), start);
+    return QFileDialog::getExistingDirectory(this, QStringLiteral("Ordner wählen"), FileDialogFolder(start));
   };
   connect(fUi->VerleihComboBox, &QComboBox::activated, this, [this] { FilmListeFuellen(); });
   connect(fUi->VerleihlandComboBox, &QComboBox::activated, this,

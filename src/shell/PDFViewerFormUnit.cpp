@@ -2,6 +2,7 @@
 
 #include "framework/forms/noxFormPosition.h"
 #include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "ui_PDFViewerForm.h"
 
 #include <QtCore/QFile>
@@ -73,7 +74,8 @@ void TPDFViewerForm::done(int result)
 
 void TPDFViewerForm::SpeichernUnterMenuClick()
 {
-  QFileDialog dialog(this, QStringLiteral("Speichern unter"), QString(), QStringLiteral("PDF Dateien (*.pdf)"));
+  QFileDialog dialog(this, QStringLiteral("Speichern unter"), FileDialogFolder(),
+                     QStringLiteral("PDF Dateien (*.pdf)"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(QStringLiteral("pdf"));
   dialog.selectFile(QFileInfo(fFilename).fileName());

@@ -66,27 +66,63 @@ void AddMailField(QUrlQuery& query, const QString& name, const QString& value)
 
 // ---- documents -------------------------------------------------------------------------------
 
+namespace {
+
+bool IsPdf(const QString& fileName)
+{
+  return QFileInfo(fileName).suffix().toLower() == QLatin1String("pdf");
+}
+
+// The program's own viewer, modally; raises when the file cannot be read as a PDF.
+void ShowInViewer(const QString& fileName, TWaitCursor& cursor)
+{
+  TPDFViewerForm viewer(MainWindow());
+  viewer.SetFilename(fileName);
+  viewer.LoadDocument();
+  cursor.Restore();
+  viewer.ShowModal();
+}
+
+} // namespace
+
 void OpenDocument(const QString& pathOrAddress)
 {
-  QDesktopServices::openUrl(QUrl::fromUserInput(pathOrAddress, QDir::currentPath(), QUrl::AssumeLocalFile));
+  const QUrl url = QUrl::fromUserInput(pathOrAddress, QDir::currentPath(), QUrl::AssumeLocalFile);
+  if (QDesktopServices::openUrl(url))
+    return;
+  // No program of the desktop takes it: a PDF goes to the program's own viewer, and where that
+  // cannot show it either, the user learns where the file is, so that nothing seems to have
+  // happened for nothing.
+  if (!url.isLocalFile()) {
+    ShowMessageOrLog(QStringLiteral("Auf diesem Computer ist kein Programm eingerichtet, das die Adresse %1 öffnet.")
+                         .arg(url.toDisplayString()));
+    return;
+  }
+  const QString fileName = url.toLocalFile();
+  if (IsPdf(fileName) && !Silent()) {
+    TWaitCursor cursor;
+    try {
+      ShowInViewer(fileName, cursor);
+      return;
+    } catch (const std::exception&) {
+      // the message below names the file
+    }
+  }
+  ShowMessageOrLog(NoProgramForFileText(fileName));
 }
 
 void ShowPDF(const QString& fileName)
 {
   TWaitCursor cursor;
-  const bool pdf = QFileInfo(fileName).suffix().toLower() == QLatin1String("pdf");
   // A modal viewer would stop an unattended run: silent mode leaves the file to the desktop.
   const bool internal = noxGlobals && noxGlobals->InternePDFAnzeigeMenuChecked && !Silent();
-  if (!pdf || !internal) {
+  if (!IsPdf(fileName) || !internal) {
+    cursor.Restore();
     OpenDocument(fileName);
     return;
   }
   try {
-    TPDFViewerForm viewer(MainWindow());
-    viewer.SetFilename(fileName);
-    viewer.LoadDocument();
-    cursor.Restore();
-    viewer.ShowModal();
+    ShowInViewer(fileName, cursor);
   } catch (const std::exception& error) {
     cursor.Restore();
     noxFormServices().ShowDatabaseError(QString(), error);

@@ -12,7 +12,9 @@ class QUrl;
 enum class TnoxMessageDialogContext;
 
 // ---- documents -------------------------------------------------------------------------------
-// Hands a file path or web address to the desktop, which chooses the program. Not checked.
+// Hands a file path or web address to the desktop, which chooses the program. When the desktop has
+// no program for it, a PDF opens in the program's own viewer (outside silent mode); otherwise the
+// user is told that nothing could open it and, for a file, where the file lies.
 void OpenDocument(const QString& pathOrAddress);
 // A PDF in the internal viewer while that option is on; every other file, and every file while the
 // option is off, goes to the desktop as in OpenDocument.

@@ -13,6 +13,7 @@
 #include "ui_PasswortForm.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDate>
 #include <QtCore/QSettings>
 #include <QtSql/QSqlQuery>
 
@@ -136,7 +137,8 @@ TEST_F(LoginTest, DialogAsksAgainAfterAWrongPasswordAndLogsInWithTheRightOne)
       });
   ASSERT_TRUE(LoginLoop(*fData, Line(fRole)));
   ASSERT_EQ(modals.Shown().size(), 3);
-  EXPECT_TRUE(modals.Shown().at(1).startsWith(QStringLiteral("Meldung: Fehler: 28P01 ")))
+  EXPECT_EQ(modals.Shown().at(1),
+            QStringLiteral("Meldung: Die Anmeldung wurde abgelehnt: Das Kennwort ist falsch oder abgelaufen. (28P01)"))
       << modals.Shown().at(1).toStdString();
   EXPECT_EQ(Session().Connection().userName(), fRole);
 }
@@ -173,7 +175,7 @@ struct TErrorCase
 {
   const char* Name;
   bool OsLogin;
-  enum { WrongPassword, UnknownDatabase, NoServer, MissingTable } Fault;
+  enum { WrongPassword, ExpiredPassword, UnknownRole, UnknownDatabase, NoServer, MissingTable } Fault;
   int Result;
   const char* Message;
 };
@@ -198,14 +200,23 @@ TEST_P(LoginErrorTest, JudgesTheServersStateNotItsLanguage)
     socket = QStringLiteral("/nonexistent/socket");
   if (c.Fault == TErrorCase::MissingTable)
     Admin(QStringLiteral("ALTER TABLE DB RENAME TO db_weg"));
-  // The password role: typed wrong in the dialog, or not given at all with -w.
-  const QString user = c.Fault == TErrorCase::WrongPassword ? fRole : QStringLiteral("postgres");
+  // the right password of a role whose login ran out yesterday
+  if (c.Fault == TErrorCase::ExpiredPassword)
+    Admin(QStringLiteral("ALTER ROLE %1 VALID UNTIL '%2'")
+              .arg(fRole, QDate::currentDate().addDays(-1).toString(Qt::ISODate)));
+  // The password role: typed wrong in the dialog, or not given at all with -w; a role the server
+  // does not know (it trusts every other role, so the password does not matter).
+  QString user = QStringLiteral("postgres");
+  if (c.Fault == TErrorCase::WrongPassword || c.Fault == TErrorCase::ExpiredPassword)
+    user = fRole;
+  else if (c.Fault == TErrorCase::UnknownRole)
+    user = QStringLiteral("niemand_") + fRole;
   QStringList arguments{QStringLiteral("mirandol"), user + QLatin1Char('@') + database, QStringLiteral("-s:") + socket};
   if (c.OsLogin)
     arguments << QStringLiteral("-w");
   TModalSequence modals;
   if (!c.OsLogin)
-    modals.Then(TypePassword(QStringLiteral("Falsch123")));
+    modals.Then(TypePassword(c.Fault == TErrorCase::ExpiredPassword ? kRichtig : QStringLiteral("Falsch123")));
   if (c.Fault != TErrorCase::MissingTable)
     modals.ThenOk();
   TLogin login(*fData, TnoxCommandLine(arguments));
@@ -219,14 +230,21 @@ TEST_P(LoginErrorTest, JudgesTheServersStateNotItsLanguage)
 INSTANTIATE_TEST_SUITE_P(
     Table, LoginErrorTest,
     ::testing::Values(
+        // the server's refusals in German, with the state for the support
         TErrorCase{"WrongPasswordRetries", false, TErrorCase::WrongPassword, LoginWiederholen,
-                   "Meldung: Fehler: 28P01 "},
+                   "Meldung: Die Anmeldung wurde abgelehnt: Das Kennwort ist falsch oder abgelaufen. (28P01)"},
         TErrorCase{"MissingPasswordOfOsLoginEnds", true, TErrorCase::WrongPassword, LoginAbbruch,
-                   "Meldung: Fehler: 28P01 "},
+                   "Meldung: Die Anmeldung wurde abgelehnt: Das Kennwort ist falsch oder abgelaufen. (28P01)"},
+        TErrorCase{"ExpiredPasswordRetries", false, TErrorCase::ExpiredPassword, LoginWiederholen,
+                   "Meldung: Die Anmeldung wurde abgelehnt: Das Kennwort ist falsch oder abgelaufen. (28P01)"},
+        TErrorCase{"UnknownRoleRetries", false, TErrorCase::UnknownRole, LoginWiederholen,
+                   "Meldung: Die Anmeldung wurde abgelehnt: Den Benutzer gibt es auf dem Server nicht, oder er darf "
+                   "sich an dieser Datenbank nicht anmelden. (28000)"},
         TErrorCase{"UnknownDatabaseRetries", false, TErrorCase::UnknownDatabase, LoginWiederholen,
-                   "Meldung: Fehler: 3D000 "},
+                   "Meldung: Die Datenbank „gibt_es_nicht_"},
         TErrorCase{"UnknownDatabaseOfOsLoginEnds", true, TErrorCase::UnknownDatabase, LoginAbbruch,
-                   "Meldung: Fehler: 3D000 "},
+                   "“ gibt es auf dem Server nicht. Bitte prüfen Sie den Namen der Datenbank in der Anmeldung. "
+                   "(3D000)"},
         TErrorCase{"NoServerEnds", false, TErrorCase::NoServer, LoginAbbruch,
                    "Meldung: Der PostgreSQL Server ist nicht erreichbar.\r\nBitte überprüfen Sie die Firewall "
                    "Einstellungen oder den Eintrag \"Server\" in der Anmeldung/Erweitert.\r\n(Fehler: 08001)"},

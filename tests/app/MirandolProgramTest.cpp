@@ -153,6 +153,12 @@ protected:
 
 // ---- the action table --------------------------------------------------------------------------
 
+TEST_F(MirandolProgramTest, QtsOwnDialogsSpeakGermanFromTheStart)
+{
+  fBlock = std::make_unique<TProgramBlock>(TnoxCommandLine({QStringLiteral("mirandol")}));
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Speichern unter"));
+}
+
 TEST_F(MirandolProgramTest, EveryActionIsConnectedRegisteredOrDisabledWithTheNotice)
 {
   ASSERT_TRUE(Start());

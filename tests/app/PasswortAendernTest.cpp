@@ -131,8 +131,8 @@ TEST_F(PasswortAendernTest, WrongOldPasswordShowsTheDialogAgainAndChangesNothing
   });
   EXPECT_FALSE(PasswortAendern(fData));
   ASSERT_EQ(modals.Shown().size(), 3);
-  EXPECT_TRUE(modals.Shown().at(1).startsWith(QStringLiteral("Meldung: Fehler: 28P01 ")))
-      << modals.Shown().at(1).toStdString();
+  EXPECT_EQ(modals.Shown().at(1),
+            QStringLiteral("Meldung: Die Anmeldung wurde abgelehnt: Das Kennwort ist falsch oder abgelaufen. (28P01)"));
   EXPECT_EQ(modals.Shown().at(2), QStringLiteral("TPasswortAendernForm: Passwort ändern"));
   EXPECT_EQ(LoginState(QStringLiteral("Anders123")), QString());
   EXPECT_EQ(LoginState(QStringLiteral("Neues1234")), QStringLiteral("28P01"));

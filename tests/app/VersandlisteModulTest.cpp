@@ -13,6 +13,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxReportServices.h"
+#include "shell/PDFViewerFormUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
 
@@ -120,7 +121,10 @@ TEST_F(TVersandlisteModulTest, VPFExportWritesTheCompanyWithoutMailAndItsLog)
   TModalDriver vpf([&](TVPFListeFilterForm* dialog) {
     dialog->OrdnerWaehlen = [&ziel](const QString&) { return ziel.path(); };
     DemoWoche(dialog);
+    // the test machine's desktop has no program for PDFs: the export's PDF shows in the own viewer
+    TModalDriver viewer([](TPDFViewerForm* pdf) { pdf->SchliessenMenu->trigger(); });
     dialog->Exportieren();
+    EXPECT_TRUE(viewer.Shown());
     ordner = dialog->FolderName();
     protokoll = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo"))->toPlainText();
     Bild(dialog, "versand-vpfliste.png");

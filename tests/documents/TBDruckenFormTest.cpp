@@ -78,7 +78,8 @@ TEST_F(TTBDruckenFormTest, OpensOnTheRunsWithTheirTextsAndTheJobsOfTheFirst)
   form.show();
   Ui::TBDruckenPanel& ui = *form.Panel();
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Drucken - Terminbestätigungen"));
-  EXPECT_EQ(form.TitelLabel()->text(), QStringLiteral("Nur lesen: Drucken - Terminbestätigungen"));
+  // the title line says that this user may work here
+  EXPECT_EQ(form.TitelLabel()->text(), QStringLiteral("Bearb.: Drucken - Terminbestätigungen"));
   EXPECT_EQ(ui.NavBar->currentWidget(), ui.DruckenPanel);
   EXPECT_EQ(form.AktEinsatzID, 0);
   EXPECT_TRUE(ui.DruckMarkierenCheckBox->isChecked());

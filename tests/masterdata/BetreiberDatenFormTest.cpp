@@ -215,13 +215,10 @@ TEST_F(TBetreiberDatenFormTest, BadInputIsRefusedAndWritesNothing)
       {"ohne Name", {{"BetreiberEdit", ""}}, 1, "Betreiber: Eingabe erforderlich\n"},
       {"ohne Ort", {{"OrtIDComboBox", -1}}, 1, "OrtID: keine gültige Auswahl\n"},
       {"ohne Konzern", {}, -1, "KonzernID: keine gültige Auswahl\n"},
-      {"Kundennummer keine Zahl", {{"KundennummerEdit", "12a"}}, 1, "Kundennummer: 12a ist keine gültige Ganzzahl\n"},
+      {"Kundennummer keine Zahl", {{"KundennummerEdit", "12a"}}, 1, "Kundennr.: 12a ist keine gültige Ganzzahl\n"},
       {"Kundennummer negativ", {{"KundennummerEdit", "-5"}}, 1, "Kundennummer: keine negative Zahl"},
-      {"FFA-Nr keine Zahl",
-       {{"BetreiberNrEdit", "99999999999"}},
-       1,
-       "BetreiberNr: 9999999999 ist keine gültige Ganzzahl\n"},
-      {"Skonto keine Zahl", {{"SkontoProzentEdit", "2%"}}, 1, "SkontoProzent: 2% ist keine gültige Fließkommazahl\n"},
+      {"FFA-Nr keine Zahl", {{"BetreiberNrEdit", "99999999999"}}, 1, "FFA-Nr: 9999999999 ist keine gültige Ganzzahl\n"},
+      {"Skonto keine Zahl", {{"SkontoProzentEdit", "2%"}}, 1, "Skonto: 2% ist keine gültige Fließkommazahl\n"},
       {"OP-Notiz zu lang", {{"OPNotizMemo", QString(256, QLatin1Char('o'))}}, 1, "OPNotiz: höchstens 255 Zeichen"},
   };
   const QString vorher = Bestand();

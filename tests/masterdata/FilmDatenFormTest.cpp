@@ -235,7 +235,11 @@ TEST_F(TFilmDatenFormTest, BadInputWritesNothing)
          SetCell(f.FassungenGrid(), QStringLiteral("Digital 2D deutsch"), 2, QStringLiteral("7,5"));
        },
        "Fassungen: External Release Code „7,5“ bei „Digital 2D deutsch“ ist keine ganze Zahl."},
-      {"ohne Verleih", [](TFilmDatenForm& f) { f.VerleihIDComboBox()->SetItemKey(-1); }, "VerleihID: "},
+      // the fields are named as their labels name them
+      {"ohne Verleih", [](TFilmDatenForm& f) { f.VerleihIDComboBox()->SetItemKey(-1); }, "\n\nVerleih: "},
+      {"Lizenz bis 31.02.",
+       [](TFilmDatenForm& f) { Set(f, QStringLiteral("LizenzBisEdit"), QStringLiteral("31.02.2025")); },
+       "\n\nLizenz bis: 31.02.2025 ist kein gültiges Datum"},
   };
   const int filme = Rows(QStringLiteral("Film"));
   const int fassungen = Rows(QStringLiteral("FilmFassung"));

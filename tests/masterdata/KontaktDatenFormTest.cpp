@@ -81,7 +81,7 @@ TEST_F(TKontaktDatenFormTest, BadInputIsRefusedAndWritesNothing)
     TEingaben Eingaben;
     QString Meldung;
   } cases[] = {
-      {"ohne Name", {{"KontaktEdit", ""}, {"TelMemo", "030 1"}}, QStringLiteral("Kontakt: Eingabe erforderlich\n")},
+      {"ohne Name", {{"KontaktEdit", ""}, {"TelMemo", "030 1"}}, QStringLiteral("Name: Eingabe erforderlich\n")},
       {"Telefon zu lang",
        {{"KontaktEdit", "Lang"}, {"TelMemo", QString(201, QLatin1Char('1'))}},
        QStringLiteral("Telefon: höchstens 200 Zeichen\n")},

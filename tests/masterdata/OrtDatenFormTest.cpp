@@ -115,7 +115,7 @@ TEST_F(TOrtDatenFormTest, BadInputIsRefusedWithAGermanMessageAndNothingIsWritten
     const char* Meldung;
   };
   const TCase cases[] = {
-      {"ohne Bezirk", bmNeuaufnahme, {{"OrtEdit", "Potsdam"}}, "BezirkID: keine gültige Auswahl"},
+      {"ohne Bezirk", bmNeuaufnahme, {{"OrtEdit", "Potsdam"}}, "Bezirk: keine gültige Auswahl"},
       {"Einwohner keine Zahl",
        bmNeuaufnahme,
        {{"OrtEdit", "Potsdam"}, {"BezirkIDComboBox", 4}, {"EinwohnerEdit", "180 Tsd."}},
@@ -129,7 +129,7 @@ TEST_F(TOrtDatenFormTest, BadInputIsRefusedWithAGermanMessageAndNothingIsWritten
        {{"EinwohnerEdit", "9999999999"}},
        "Einwohner: 9999999999 ist keine gültige Ganzzahl"},
       {"Einwohner negativ", bmBearbeitung, {{"EinwohnerEdit", "-5"}}, "Die Einwohnerzahl darf nicht negativ sein."},
-      {"Bezirk entfernt", bmBearbeitung, {{"BezirkIDComboBox", -1}}, "BezirkID: keine gültige Auswahl"},
+      {"Bezirk entfernt", bmBearbeitung, {{"BezirkIDComboBox", -1}}, "Bezirk: keine gültige Auswahl"},
       {"Notiz zu lang",
        bmBearbeitung,
        {{"NotizMemo", QString(256, QLatin1Char('x'))}},

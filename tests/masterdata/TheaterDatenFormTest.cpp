@@ -266,7 +266,7 @@ TEST_F(TTheaterTest, ZoneAndTownAreCheckedBeforeAnythingIsWritten)
       {"Zone 12", {{"ZoneEdit", "12"}}, "Zone: Zone muss zwischen 0 und 6 liegen"},
       {"Zone leer", {{"ZoneEdit", ""}}, "Zone: Eingabe erforderlich"},
       {"ohne Ort", {{"OrtIDComboBox", -1}}, "OrtID: keine gültige Auswahl"},
-      {"FFA-Nr keine Zahl", {{"FFANrEdit", "12a"}}, "FFANr: 12a ist keine gültige Ganzzahl"},
+      {"FFA-Nr keine Zahl", {{"FFANrEdit", "12a"}}, "FFA-Nr: 12a ist keine gültige Ganzzahl"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

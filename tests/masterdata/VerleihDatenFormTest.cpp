@@ -173,8 +173,9 @@ TEST_F(TVerleihDatenFormTest, NewRecordTakesTheMainCompanysTermsAndInherits)
   form.OKButtonClick();
   EXPECT_EQ(form.result(), 0);
   ASSERT_FALSE(fServices.Messages.isEmpty());
-  for (const char* field : {"VName:", "VNameZusatz:", "VKurzname:", "VStrasse:", "VPlz:", "VOrtID:", "FFANr:"})
-    EXPECT_TRUE(fServices.Messages.last().contains(QString::fromLatin1(field))) << field;
+  // named by their labels
+  for (const char* field : {"Verleihname:", "Zusatz:", "Kurzbez.:", "Straße:", "PLZ / Ort:", "VOrtID:", "VLC:"})
+    EXPECT_TRUE(fServices.Messages.last().contains(QString::fromUtf8(field))) << field;
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Verleih")), before);
 
   FillMandatory(form, QStringLiteral("Rheinfilm"));

@@ -350,6 +350,63 @@ TEST_F(ShowPDFTest, OtherFilesAndSwitchedOffViewerGoToTheDesktop)
   EXPECT_EQ(desktop.Opened.at(1).toLocalFile(), pdf);
 }
 
+// A desktop with no program to show files: nothing on the search path that could launch one.
+class TNoDesktopProgram
+{
+public:
+  TNoDesktopProgram() : fPath(qgetenv("PATH")), fBrowser(qgetenv("BROWSER"))
+  {
+    qputenv("PATH", fEmpty.path().toLocal8Bit());
+    qunsetenv("BROWSER");
+  }
+  ~TNoDesktopProgram()
+  {
+    qputenv("PATH", fPath);
+    if (!fBrowser.isEmpty())
+      qputenv("BROWSER", fBrowser);
+  }
+
+private:
+  QTemporaryDir fEmpty;
+  QByteArray fPath;
+  QByteArray fBrowser;
+};
+
+// With the viewer option off and no program on the desktop, a PDF still shows, in the program's own
+// viewer; any other file, and a PDF the viewer cannot read, is named with the place where it lies.
+TEST_F(ShowPDFTest, WithoutADesktopProgramThePdfShowsInTheViewerAndOtherFilesAreNamed)
+{
+  const TNoDesktopProgram noProgram;
+  fSession.InternePDFAnzeigeMenuChecked = false;
+  fSession.SilentMode = false;
+  const QString pdf = WritePdf(QStringLiteral("Vorschau.pdf"), 2);
+  ASSERT_FALSE(QDesktopServices::openUrl(QUrl::fromLocalFile(pdf))) << "the desktop opened the file itself";
+
+  int pages = 0;
+  TModalDriver viewer([&pages](TPDFViewerForm* form) {
+    pages = form->Document()->pageCount();
+    form->SchliessenMenu->trigger();
+  });
+  ShowPDF(pdf);
+  ASSERT_TRUE(viewer.Shown());
+  EXPECT_EQ(pages, 2);
+
+  const QString sheet = fFolder.filePath(QStringLiteral("Liste.xlsx"));
+  const QString broken = fFolder.filePath(QStringLiteral("kaputt.pdf"));
+  QFile file(broken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("kein PDF");
+  file.close();
+  for (const QString& path : {sheet, broken}) {
+    TModalDriver box(QMessageBox::Ok);
+    ShowPDF(path);
+    ASSERT_TRUE(box.Shown()) << path.toStdString();
+    EXPECT_EQ(box.Text(), QStringLiteral("Auf diesem Computer ist kein Programm eingerichtet, das diese Datei "
+                                         "anzeigt.\r\nDie Datei liegt hier:\r\n")
+                              + QDir::toNativeSeparators(path));
+  }
+}
+
 TEST_F(ShowPDFTest, UnreadableFileShowsAnError)
 {
   const QString broken = fFolder.filePath(QStringLiteral("kaputt.pdf"));

@@ -10,6 +10,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 
@@ -51,7 +52,7 @@ QString SaveDialog(const QString& folder, const QString& proposal, const QString
 {
   if (noxGlobals != nullptr && noxGlobals->SilentMode)
     return QString(); // no dialog opens in silent mode: the run ends as not done
-  QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Speichern unter"), folder);
+  QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Speichern unter"), FileDialogFolder(folder));
   dialog.setObjectName(QStringLiteral("RADOSaveDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);

@@ -86,7 +86,7 @@ TDokumentVersandForm::TDokumentVersandForm(QWidget* parent)
   connect(fUi->SelectNoneButton, &QPushButton::clicked, this, &TDokumentVersandForm::SelectNoneButtonClick);
   connect(fUi->SendenButton, &QPushButton::clicked, this, &TDokumentVersandForm::SendenButtonClick);
   SaveFileName = [this] {
-    QFileDialog dialog(this, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
+    QFileDialog dialog(this, QString(), FileDialogFolder(), QStringLiteral("PDF (*.pdf)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     // the question about an existing file is the dialog's own, with its answers

@@ -121,7 +121,6 @@ TTBDruckenFormV4::TTBDruckenFormV4(QWidget* parent)
   CancelButton()->hide();
   ResetButton()->hide();
   FocusControlSpeedButton()->hide();
-  TitelLabel()->setText(QStringLiteral("Nur lesen: Drucken - Terminbestätigungen"));
   LeerTBListFileName = DruckDebugDatei();
   fUi->EMailButton->setVisible(true);
   fUi->DruckMarkierenCheckBox->setEnabled(true);
@@ -219,6 +218,11 @@ void TTBDruckenFormV4::FormShow()
   fUi->UngedrucktButton->setEnabled(admin);
   if (noxGlobals->MailTest())
     setWindowTitle(QStringLiteral("Drucken - MAILTEST"));
+  // The title line says what the user may do here: work off the queue, or only look at it.
+  const bool mayPrint =
+      ExecSQL(QStringLiteral("SELECT CASE WHEN has_table_privilege('tbdruck', 'UPDATE') THEN 1 ELSE 0 END")) == 1;
+  TitelLabel()->setText(TitlePrefix(mayPrint ? bmBearbeitung : bmReadOnly)
+                        + QStringLiteral("Drucken - Terminbestätigungen"));
 }
 
 QString TTBDruckenFormV4::VerleihFeldText(const QString& feld) const
@@ -472,8 +476,8 @@ void TTBDruckenFormV4::EMailButtonClick()
 void TTBDruckenFormV4::AllePDFButtonClick()
 {
   const QString vorher = ReadPathSetting(QStringLiteral("PDFExport"));
-  const QString vorschlag = QDir(vorher.isEmpty() ? QDir::homePath() : vorher)
-                                .filePath(QStringLiteral("Ordner wählen (Dateiname wird ignoriert)"));
+  const QString vorschlag =
+      QDir(FileDialogFolder(vorher)).filePath(QStringLiteral("Ordner wählen (Dateiname wird ignoriert)"));
   const QString datei = QFileDialog::getSaveFileName(this, QStringLiteral("Gedruckte Dokumente als PDF exportieren"),
                                                      vorschlag, QStringLiteral("PDF (*.pdf)"));
   if (datei.isEmpty())

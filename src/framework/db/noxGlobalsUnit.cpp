@@ -88,6 +88,23 @@ PGconn* PgHandle(const QSqlDatabase& db)
   return *static_cast<PGconn* const*>(handle.constData());
 }
 
+// The server's notices (RAISE NOTICE, "... does not exist, skipping") go to the SQL log; libpq's
+// default would print them on the terminal.
+void ForwardNotice(void* /*unused*/, const PGresult* notice)
+{
+  const char* severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+  const char* text = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+  TnoxSqlMonitor::ServerNotice(QString::fromUtf8(severity ? severity : "NOTICE"),
+                               text ? QString::fromUtf8(text)
+                                    : QString::fromUtf8(PQresultErrorMessage(notice)).trimmed());
+}
+
+void RouteNotices(PGconn* connection)
+{
+  if (connection)
+    PQsetNoticeReceiver(connection, &ForwardNotice, nullptr);
+}
+
 // Why a connection failed, as the server said it. libpq has no call for the SQLSTATE of a failed
 // connection, but with verbose errors it writes the state into the message ("FATAL:  28P01: ...");
 // the severity word before it is in the server's language, the state is not. When no server
@@ -281,6 +298,7 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
   }
   fConnectionName = name;
   *fDatabase = QSqlDatabase::database(name, false);
+  RouteNotices(PgHandle(*fDatabase));
   fSavepoints.clear();
   *fExecQuery = QSqlQuery(Connection());
   // Not forward only: the driver then reads the whole result at once, so that the connection is
@@ -425,6 +443,7 @@ TnoxGlobals::TOwnConnection TnoxGlobals::OpenOwnConnection() const
   };
   if (PQstatus(own.get()) != CONNECTION_OK)
     throw failed(QString::fromUtf8(PQerrorMessage(own.get())).trimmed());
+  RouteNotices(own.get());
   // every setting this session made that a user may make, and the program's own variable, which
   // the server lists nowhere
   QSqlQuery settings = Run(QStringLiteral(

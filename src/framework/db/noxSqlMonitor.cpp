@@ -7,6 +7,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
 
+Q_LOGGING_CATEGORY(noxSqlLog, "mirandol.sql", QtWarningMsg)
+
 namespace {
 
 TnoxSqlMonitor::THandler& Handler()
@@ -229,6 +231,14 @@ void TnoxSqlMonitor::Monitor(const QString& sql, const QVariantList& params)
   if (!withSelect && sql.left(6).compare(QLatin1String("select"), Qt::CaseInsensitive) == 0)
     return;
   sink(FormatTracedStatement(sql, params));
+}
+
+void TnoxSqlMonitor::ServerNotice(const QString& severity, const QString& text)
+{
+  const QString line = QStringLiteral("-- ") + severity + QStringLiteral(": ") + text;
+  qCInfo(noxSqlLog).noquote() << line;
+  if (const TSink& sink = Sink())
+    sink(line);
 }
 
 QString FormatTracedStatement(const QString& text, const QVariantList& params)

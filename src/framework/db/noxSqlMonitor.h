@@ -4,10 +4,15 @@
 // copies' reads straight through libpq) passes the hook with its text and bound values. While the
 // monitor is off the hook is a null pointer and costs the statement path one test.
 
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
 #include <functional>
+
+// The program's SQL log category "mirandol.sql": off below warnings unless the logging rules turn it
+// on (QT_LOGGING_RULES="mirandol.sql.info=true").
+Q_DECLARE_LOGGING_CATEGORY(noxSqlLog)
 
 // Called with each statement before it is sent; nullptr while nobody traces.
 using TnoxSqlTraceHook = void (*)(const QString& sql, const QVariantList& params);
@@ -29,6 +34,9 @@ public:
   // Adds an empty line; then, unless the session's SQLMonitorWithSELECT is off and the statement
   // begins with "select" (any case), the statement formatted by FormatTracedStatement.
   static void Monitor(const QString& sql, const QVariantList& params);
+  // What the server said beside a statement (NOTICE, WARNING, INFO): to the SQL log category and,
+  // while the monitor has a sink, to the monitor; never to the terminal.
+  static void ServerNotice(const QString& severity, const QString& text);
 };
 
 // One executable statement from a traced one. The text may carry its parameters as lines after the

@@ -3,6 +3,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 
+#include "framework/util/noxUtilFunctions.h"
 #include "ui_FilterSQLWhereForm.h"
 
 #include <QtCore/QFile>
@@ -50,7 +51,7 @@ void TSQLWhereForm::LoadFromFile(const QString& fileName)
 
 void TSQLWhereForm::SpeichernButtonClick()
 {
-  QFileDialog dialog(this, QString(), QString(), QStringLiteral("*.sql (*.sql)"));
+  QFileDialog dialog(this, QString(), FileDialogFolder(), QStringLiteral("*.sql (*.sql)"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(QStringLiteral("sql"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -64,7 +65,7 @@ void TSQLWhereForm::SpeichernButtonClick()
 
 void TSQLWhereForm::LadenButtonClick()
 {
-  QFileDialog dialog(this, QString(), QString(), QStringLiteral("SQL-Dateien (*.sql)"));
+  QFileDialog dialog(this, QString(), FileDialogFolder(), QStringLiteral("SQL-Dateien (*.sql)"));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(QStringLiteral("sql"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

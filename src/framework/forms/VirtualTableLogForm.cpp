@@ -4,9 +4,11 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 
+#include "framework/util/noxUtilFunctions.h"
 #include "ui_VirtualTableLogForm.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QSaveFile>
 #include <QtWidgets/QFileDialog>
 
@@ -50,9 +52,10 @@ void TVirtualTableLogForm::SaveLog(const QString& fileName) const
 
 void TVirtualTableLogForm::SaveClicked()
 {
-  const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Log speichern"),
-                                                        ProposedFileName(QDateTime::currentDateTime()),
-                                                        QStringLiteral("Log-Dateien (*.log)"));
+  const QString fileName =
+      QFileDialog::getSaveFileName(this, QStringLiteral("Log speichern"),
+                                   QDir(FileDialogFolder()).filePath(ProposedFileName(QDateTime::currentDateTime())),
+                                   QStringLiteral("Log-Dateien (*.log)"));
   if (fileName.isEmpty())
     return;
   try {

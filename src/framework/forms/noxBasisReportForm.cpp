@@ -6,6 +6,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -33,8 +34,8 @@ void OpenOutput(const QString& path)
 {
   if (noxReportServices().OpenFile)
     noxReportServices().OpenFile(path);
-  else
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    noxFormServices().ShowMessage(NoProgramForFileText(path));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/controls/TnoxSearchList.h"
+#include "framework/controls/noxFieldLabel.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
@@ -20,6 +21,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
 #include <QtGui/QAction>
+#include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtSql/QSqlField>
@@ -73,6 +75,18 @@ const char* KindWord(const QWidget* control)
   if (qobject_cast<const TnoxRadioGroup*>(control))
     return "RadioGroup";
   return nullptr;
+}
+
+// The name of a bound control in messages: its label as the user sees it, else the field name of
+// the control (its name without the kind word, "LizenzBis" for "LizenzBisEdit").
+QString ShownFieldName(const QWidget* control)
+{
+  const QString name = control->objectName();
+  const char* kind = KindWord(control);
+  const qsizetype at = kind ? name.indexOf(QString::fromLatin1(kind)) : -1;
+  const QString field = at > 0 ? name.left(at) : name;
+  const QString label = FieldLabel(control, field);
+  return label.isEmpty() ? field : label;
 }
 
 QString MemoText(QWidget* control)
@@ -183,6 +197,14 @@ TnoxDatenBasisForm::TnoxDatenBasisForm(QWidget* parent) : TnoxBasisForm(parent)
 
 TnoxDatenBasisForm::~TnoxDatenBasisForm() = default;
 
+// The focus pin's picture: the desktop theme's pin, else the framework's own, so that no font has
+// to carry a pin sign. Outside any namespace, as the resource's initialiser is declared there.
+static QIcon PinIcon()
+{
+  Q_INIT_RESOURCE(noxFramework);
+  return QIcon::fromTheme(QStringLiteral("pin"), QIcon(QStringLiteral(":/framework/pin.png")));
+}
+
 void TnoxDatenBasisForm::BuildFrame()
 {
   // No fixed minimum size: the layout's own minimum keeps every field at its height, also where a
@@ -201,7 +223,8 @@ void TnoxDatenBasisForm::BuildFrame()
   fFocusControlSpeedButton = new QToolButton(this);
   fFocusControlSpeedButton->setObjectName(QStringLiteral("FocusControlSpeedButton"));
   fFocusControlSpeedButton->setCheckable(true);
-  fFocusControlSpeedButton->setText(QStringLiteral("📌"));
+  fFocusControlSpeedButton->setIcon(PinIcon());
+  fFocusControlSpeedButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
   fFocusControlSpeedButton->setToolTip(QStringLiteral("Fokus merken"));
   fFocusControlSpeedButton->hide();
   connect(fFocusControlSpeedButton, &QToolButton::toggled, this, [this](bool pressed) { FocusPinToggled(pressed); });
@@ -411,23 +434,38 @@ void TnoxDatenBasisForm::FormShow()
   FocusFirstControl();
 }
 
-void TnoxDatenBasisForm::ApplyCaptions()
+namespace {
+
+struct TModeTexts
 {
-  struct TModeTexts
-  {
-    const char* Prefix;
-    const char* Suffix;
-  };
+  const char* Prefix;
+  const char* Suffix;
+};
+
+const TModeTexts& ModeTexts(noxBearbeitungsModus mode)
+{
   static const TModeTexts texts[] = {
       {"Nur lesen: ", " nur anzeigen"}, {"Neu: ", " neu aufnehmen"},      {"Bearb.: ", " bearbeiten"},
       {"Prol.: ", " verlängern"},       {"Nur lesen: ", " nur anzeigen"}, {"Klonen: ", " klonen"},
   };
+  return texts[mode >= bmNone && mode <= bmKlonung ? mode : bmNone];
+}
+
+} // namespace
+
+QString TnoxDatenBasisForm::TitlePrefix(noxBearbeitungsModus mode)
+{
+  return QString::fromUtf8(ModeTexts(mode).Prefix);
+}
+
+void TnoxDatenBasisForm::ApplyCaptions()
+{
   if (FCaptionBase.isEmpty())
     FCaptionBase = windowTitle();
   QString title = FCaptionBase;
   if (!FContext.isEmpty())
     title += QStringLiteral(" (") + FContext + QLatin1Char(')');
-  const TModeTexts& mode = texts[FModus >= bmNone && FModus <= bmKlonung ? FModus : bmNone];
+  const TModeTexts& mode = ModeTexts(FModus);
   setWindowTitle(FCaptionBase + QString::fromUtf8(mode.Suffix));
   fTitelLabel->setText(QString::fromUtf8(mode.Prefix) + title);
   fResetButton->setVisible(FModus == bmNeuaufnahme);
@@ -647,13 +685,24 @@ void TnoxDatenBasisForm::LoadControl(QWidget* control, const QString& field)
 void TnoxDatenBasisForm::StoreControl(QWidget* control, const QString& field)
 {
   const QMetaType fieldType = fEditRecord.field(field).metaType();
+  // A date that cannot be read is named by its field, which gets the focus to be corrected.
+  const auto value = [&](noxDataType type, const QString& text) {
+    try {
+      return EditStoreValue(type, text, fieldType);
+    } catch (const ENoxError&) {
+      if (fieldType.id() != QMetaType::QDate && fieldType.id() != QMetaType::QDateTime)
+        throw;
+      control->setFocus();
+      throw ENoxError(InvalidDateText(ShownFieldName(control)));
+    }
+  };
   if (auto* edit = qobject_cast<TnoxEdit*>(control)) {
-    fEditRecord.setValue(field, EditStoreValue(edit->DataType(), edit->text(), fieldType));
+    fEditRecord.setValue(field, value(edit->DataType(), edit->text()));
   } else if (IsMemo(control)) {
     fEditRecord.setValue(field, MemoText(control));
   } else if (auto* box = qobject_cast<TnoxComboBox*>(control)) {
     if (IsSimpleCombo(box))
-      fEditRecord.setValue(field, EditStoreValue(noxNone, box->currentText(), fieldType));
+      fEditRecord.setValue(field, value(noxNone, box->currentText()));
     else if (box->IsValid())
       fEditRecord.setValue(field, box->ItemKey());
   } else if (auto* list = qobject_cast<TnoxSearchList*>(control)) {
@@ -667,7 +716,7 @@ void TnoxDatenBasisForm::StoreControl(QWidget* control, const QString& field)
     if (IsBooleanField(fEditRecord, field))
       fEditRecord.setValue(field, group->Value() == QLatin1String("1"));
     else
-      fEditRecord.setValue(field, EditStoreValue(noxNone, group->Value(), fieldType));
+      fEditRecord.setValue(field, value(noxNone, group->Value()));
   }
 }
 
@@ -719,9 +768,7 @@ bool TnoxDatenBasisForm::ValidateControls()
     if (ok)
       continue;
     valid = false;
-    const QString name = control->objectName();
-    const qsizetype at = name.indexOf(QString::fromLatin1(KindWord(control)));
-    FErrorText += (at > 0 ? name.left(at) : name) + QStringLiteral(": ") + error + QLatin1Char('\n');
+    FErrorText += ShownFieldName(control) + QStringLiteral(": ") + error + QLatin1Char('\n');
     control->setFocus();
   }
   return valid;

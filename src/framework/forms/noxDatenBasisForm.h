@@ -71,6 +71,9 @@ public:
   // Sets mode, id, context and second id, shows the dialog modally; true when it closed with OK,
   // then extID holds the record's id (the new one after a new, prolongation or clone save).
   virtual bool ShowMe(int& extID, noxBearbeitungsModus extModus, const QString& extContext, int id2);
+  // The title line's word for a mode ("Neu: ", "Bearb.: ", "Nur lesen: " ...), for windows that
+  // choose their mode by the user's rights.
+  static QString TitlePrefix(noxBearbeitungsModus mode);
   // The part of ShowMe before showing, for callers that show the dialog themselves.
   void PrepareShow(int extID, noxBearbeitungsModus extModus, const QString& extContext, int id2);
   // Saves and closes: with OK after a save, with Cancel when the record read again refuses the save

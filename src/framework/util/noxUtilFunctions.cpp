@@ -3,21 +3,26 @@
 #include "framework/util/Pipeexe.h"
 #include "platform/archive/cabfiles.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTranslator>
 #include <QtSql/QSqlField>
 #include <QtSql/QSqlRecord>
 
 #include <syslog.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -248,6 +253,28 @@ QString ReadPathSetting(const QString& name)
   return ProgramSettings().value(PathSettingKey(name)).toString();
 }
 
+QString FileDialogFolder(const QString& configured)
+{
+  if (!configured.trimmed().isEmpty()) {
+    const QFileInfo info(configured);
+    if (info.isDir())
+      return info.absoluteFilePath();
+    if (info.dir().exists() && !info.isRelative())
+      return info.absolutePath();
+  }
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir())
+    return documents;
+  return QDir::homePath();
+}
+
+QString NoProgramForFileText(const QString& fileName)
+{
+  return QStringLiteral("Auf diesem Computer ist kein Programm eingerichtet, das diese Datei anzeigt.\r\n"
+                        "Die Datei liegt hier:\r\n")
+         + QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+}
+
 void WritePathSetting(const QString& name, const QString& value)
 {
   QSettings settings = ProgramSettings();
@@ -258,6 +285,23 @@ void WritePathSetting(const QString& name, const QString& value)
 }
 
 // ---- system -----------------------------------------------------------------------------------
+
+bool InstallQtTranslations()
+{
+  QCoreApplication* application = QCoreApplication::instance();
+  if (!application)
+    return false;
+  // Once per application: a second translator with the same texts would only be searched in vain.
+  if (application->findChild<QTranslator*>(QStringLiteral("noxQtTranslations")))
+    return true;
+  auto translator = std::make_unique<QTranslator>(application);
+  translator->setObjectName(QStringLiteral("noxQtTranslations"));
+  if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
+  QCoreApplication::installTranslator(translator.release());
+  return true;
+}
 
 void WriteEventLog(const QString& source, const QString& message, TEventLogType eventType)
 {
@@ -464,6 +508,13 @@ QDate ParseDateInput(const QString& text, const QDate& defaultDate)
   if (!date.isValid())
     throw ENoxError(QStringLiteral("Ungültiges Datum"));
   return date;
+}
+
+QString InvalidDateText(const QString& fieldLabel)
+{
+  if (fieldLabel.isEmpty())
+    return QStringLiteral("Ungültiges Datum");
+  return QStringLiteral("Ungültiges Datum im Feld „%1“").arg(fieldLabel);
 }
 
 int IsoDayOfWeek(const QDate& date)

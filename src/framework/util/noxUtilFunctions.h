@@ -55,8 +55,16 @@ bool SaveBlobToFile(const QByteArray& blob, const QString& fileName, bool packed
 QString ReadPathSetting(const QString& name);
 // An empty value forgets only this name.
 void WritePathSetting(const QString& name, const QString& value);
+// The folder a file dialog opens in: `configured` (a folder, or the folder of a file) when it exists,
+// else the user's documents folder, else the home folder; never the program's working folder.
+QString FileDialogFolder(const QString& configured = QString());
+// The message for a file that no program of the desktop opens: where the file lies.
+QString NoProgramForFileText(const QString& fileName);
 
 // ---- system -----------------------------------------------------------------------------------
+// Loads Qt's German texts (the file dialogs', colour and print dialogs' captions and buttons) from
+// Qt's translations folder into the application; false when they are not installed.
+bool InstallQtTranslations();
 enum class TEventLogType { Error, Warning, Information };
 // One message to the system log under the source's name; failures are ignored.
 void WriteEventLog(const QString& source, const QString& message, TEventLogType eventType);
@@ -84,6 +92,8 @@ void NormalizeNumberText(bool decimals, const QString& text, const QString& deci
 // ---- dates ------------------------------------------------------------------------------------
 // A typed date in a short form ("1505", "150524", "7", "7.4"); raises "Ungültiges Datum".
 QDate ParseDateInput(const QString& text, const QDate& defaultDate);
+// The message for a date that cannot be read, naming the field by the label the user sees.
+QString InvalidDateText(const QString& fieldLabel);
 int IsoDayOfWeek(const QDate& date);
 int IsoWeekOf(const QDate& date);
 int QuarterOf(const QDate& date);

@@ -1,15 +1,25 @@
 // The SQL monitor: the trace formatter for both forms of traced statements, the monitor's rule for
-// SELECT statements, and the trace hook on every statement path of the session.
+// SELECT statements, the trace hook on every statement path of the session, and where the server's
+// notices go.
 
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxPgResult.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QTemporaryFile>
 #include <QtSql/QSqlQuery>
+
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -135,6 +145,54 @@ TEST_F(TnoxSqlMonitorTest, TracesEveryStatementPathOnce)
       {QStringLiteral("ROLLBACK"), {}},
   };
   EXPECT_EQ(traced, expected);
+}
+
+// What the process writes to its standard error while `run` runs.
+QString StandardError(const std::function<void()>& run)
+{
+  QTemporaryFile capture;
+  EXPECT_TRUE(capture.open());
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  dup2(capture.handle(), STDERR_FILENO);
+  run();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  capture.seek(0);
+  return QString::fromUtf8(capture.readAll());
+}
+
+QStringList* gLogged = nullptr;
+
+void RecordLog(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+  if (gLogged && qstrcmp(context.category, "mirandol.sql") == 0)
+    gLogged->append(message);
+}
+
+// A server's notice is no error and no business of the terminal: it goes to the SQL log category and
+// to the monitor, from the session's connection and from a connection of its own alike.
+TEST_F(TnoxSqlMonitorTest, ServerNoticesGoToTheSqlLogNotToTheTerminal)
+{
+  const QString terminal = StandardError([this] {
+    ExecSQLCommand(QStringLiteral("DO $$ BEGIN RAISE NOTICE 'Hinweis %', 41; END $$"));
+    const TnoxGlobals::TOwnConnection own = Session().OpenOwnConnection();
+    PQclear(PQexec(own.get(), "DO $$ BEGIN RAISE NOTICE 'Hinweis %', 42; END $$"));
+  });
+  EXPECT_FALSE(terminal.contains(QStringLiteral("Hinweis"))) << terminal.toStdString();
+  EXPECT_TRUE(fLines.contains(QStringLiteral("-- NOTICE: Hinweis 41"))) << fLines.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(fLines.contains(QStringLiteral("-- NOTICE: Hinweis 42"))) << fLines.join(QLatin1Char('|')).toStdString();
+
+  QStringList logged;
+  gLogged = &logged;
+  QLoggingCategory::setFilterRules(QStringLiteral("mirandol.sql.info=true"));
+  const QtMessageHandler previous = qInstallMessageHandler(RecordLog);
+  ExecSQLCommand(QStringLiteral("DO $$ BEGIN RAISE NOTICE 'Hinweis %', 43; END $$"));
+  qInstallMessageHandler(previous);
+  QLoggingCategory::setFilterRules(QString());
+  gLogged = nullptr;
+  EXPECT_EQ(logged, QStringList{QStringLiteral("-- NOTICE: Hinweis 43")});
 }
 
 // A handler that itself runs SQL is not called again for it.

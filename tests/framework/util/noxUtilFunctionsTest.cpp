@@ -5,6 +5,7 @@
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -12,6 +13,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTranslator>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlField>
 #include <QtSql/QSqlRecord>
@@ -447,6 +449,42 @@ TEST(PathSettings, EmptyValueForgetsOnlyThatName)
   EXPECT_EQ(ReadPathSetting(Text("Import")), QString());
   EXPECT_EQ(ReadPathSetting(Text("Export")), Text("/daten/export"));
   EXPECT_EQ(ReadPathSetting(Text("Nie")), QString());
+}
+
+// A file dialog opens in the configured folder when there is one, else in the user's documents
+// folder: never in the folder the program happens to run in.
+TEST(FileDialogFolder, ConfiguredFolderElseDocumentsNeverTheWorkingFolder)
+{
+  QTemporaryDir dir;
+  const QString configured = dir.filePath(Text("Export"));
+  const QString documents = dir.filePath(Text("Dokumente"));
+  const QString program = dir.filePath(Text("Programm"));
+  for (const QString& folder : {configured, documents, program})
+    ASSERT_TRUE(QDir().mkpath(folder));
+  const QString userDirs = qEnvironmentVariable("XDG_CONFIG_HOME") + Text("/user-dirs.dirs");
+  WriteFile(userDirs, "XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(program);
+
+  EXPECT_EQ(FileDialogFolder(configured), configured);
+  EXPECT_EQ(FileDialogFolder(configured + Text("/Liste.pdf")), configured);
+  for (const QString& other : {QString(), Text("  "), dir.filePath(Text("fehlt/ganz")), Text("relativ.pdf")})
+    EXPECT_EQ(FileDialogFolder(other), documents) << other.toStdString();
+  ASSERT_TRUE(QDir(documents).removeRecursively());
+  EXPECT_EQ(FileDialogFolder(), QDir::homePath());
+
+  QDir::setCurrent(before);
+  QFile::remove(userDirs);
+}
+
+// Qt's own dialogs take their texts from Qt's German translation.
+TEST(InstallQtTranslations, QtsOwnTextsAreGerman)
+{
+  ASSERT_TRUE(InstallQtTranslations());
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), Text("Speichern unter"));
+  // a second call adds no second translator
+  EXPECT_TRUE(InstallQtTranslations());
+  EXPECT_EQ(QCoreApplication::instance()->findChildren<QTranslator*>().size(), 1);
 }
 
 // ---- scripts ---------------------------------------------------------------------------------
