@@ -34,6 +34,12 @@ QDate GetippterTermin(const QString& text, const QDate& heute)
   punkte.replace(QLatin1Char(','), QLatin1Char('.'));
   if (punkte.isEmpty())
     return QDate();
+  // a text with points is a day, a month and maybe a year: "32.13.2012" is no 20 December
+  if (punkte.contains(QLatin1Char('.'))) {
+    QDate datum;
+    TryStrToDate(punkte, datum);
+    return datum;
+  }
   try {
     return ParseDateInput(punkte, heute);
   } catch (const ENoxError&) {

@@ -1,5 +1,6 @@
 #include "engagements/EinsatzDatenUnitV2.h"
 
+#include "engagements/EinsatzEingabePruefung.h"
 #include "engagements/EinsatzTheaterWechselUnit.h"
 #include "engagements/KriterienFilterUnit.h"
 
@@ -123,14 +124,11 @@ void TEinsatzDatenFormV2::ListenVorbereiten()
 
 void TEinsatzDatenFormV2::Verbinden()
 {
-  const auto gewaehlt = [this](TnoxComboBox* box, void (TEinsatzDatenFormV2::*handler)()) {
-    connect(box, QOverload<int>::of(&QComboBox::activated), this, [this, handler] { (this->*handler)(); });
-  };
-  gewaehlt(fUi->XVerleihlandComboBox, &TEinsatzDatenFormV2::LandGewaehlt);
-  gewaehlt(fUi->XOrtComboBox, &TEinsatzDatenFormV2::OrtGewaehlt);
-  gewaehlt(fUi->XFilmComboBox, &TEinsatzDatenFormV2::FilmGewaehlt);
-  gewaehlt(fUi->XTheaterComboBox, &TEinsatzDatenFormV2::TheaterGewaehlt);
-  gewaehlt(fUi->XFassungComboBox, &TEinsatzDatenFormV2::FassungGewaehlt);
+  Gewaehlt(fUi->XVerleihlandComboBox, &TEinsatzDatenFormV2::LandGewaehlt);
+  Gewaehlt(fUi->XOrtComboBox, &TEinsatzDatenFormV2::OrtGewaehlt);
+  Gewaehlt(fUi->XFilmComboBox, &TEinsatzDatenFormV2::FilmGewaehlt);
+  Gewaehlt(fUi->XTheaterComboBox, &TEinsatzDatenFormV2::TheaterGewaehlt);
+  Gewaehlt(fUi->XFassungComboBox, &TEinsatzDatenFormV2::FassungGewaehlt);
   connect(fUi->XHausComboBox, QOverload<int>::of(&QComboBox::activated), this, [this] { InfoPanels(); });
   connect(fUi->XTerminVonComboBox, QOverload<int>::of(&QComboBox::activated), this,
           [this](int index) { TerminVonGewaehlt(index); });
@@ -156,7 +154,40 @@ void TEinsatzDatenFormV2::Verbinden()
   // the dialog's own save replaces the base's
   disconnect(OKButton(), &QPushButton::clicked, this, nullptr);
   connect(OKButton(), &QPushButton::clicked, this, [this] { OKClick(); });
+  // "Abbrechen" says what it does: it leaves without the question of Escape and the close button
+  disconnect(CancelButton(), &QPushButton::clicked, this, nullptr);
+  connect(CancelButton(), &QPushButton::clicked, this, [this] {
+    fOhneRueckfrage = true;
+    reject();
+    fOhneRueckfrage = false;
+  });
   connect(fUi->TheaterWechselnButton, &QPushButton::clicked, this, [this] { TheaterWechselnClick(); });
+}
+
+void TEinsatzDatenFormV2::Gewaehlt(TnoxComboBox* box, void (TEinsatzDatenFormV2::*regel)())
+{
+  // Picking from the list applies the choice at once; a typed name is completed when the box is
+  // left and applied then. Leaving right after a pick applies nothing more: the rule ran for that
+  // entry. Any other change of the entry (a typed name found, a list refilled) forgets the pick.
+  connect(box, &QComboBox::currentIndexChanged, this, [this, box] { fAngewendet.remove(box); });
+  connect(box, QOverload<int>::of(&QComboBox::activated), this, [this, box, regel] {
+    (this->*regel)();
+    fAngewendet.insert(box, box->ItemKey());
+  });
+  box->OnExitChange = [this, box, regel](QObject*) {
+    const bool gepflueckt = fAngewendet.contains(box) && fAngewendet.value(box) == box->ItemKey();
+    fAngewendet.remove(box);
+    if (!gepflueckt)
+      (this->*regel)();
+  };
+}
+
+void TEinsatzDatenFormV2::reject()
+{
+  if (!fOhneRueckfrage && isVisible() && Eingabe() != fAngezeigt
+      && !noxFormServices().AskYesNo(QStringLiteral("Änderungen verwerfen?"), QStringLiteral("Schließen")))
+    return;
+  TZRDatenBasisForm::reject();
 }
 
 void TEinsatzDatenFormV2::keyPressEvent(QKeyEvent* event)
@@ -179,12 +210,14 @@ void TEinsatzDatenFormV2::showEvent(QShowEvent* event)
   TZRDatenBasisForm::showEvent(event);
   if (event->spontaneous())
     return;
+  fAngewendet.clear();
   try {
     FormShowEinsatz();
   } catch (const std::exception& error) {
     ControlsIgnoreChange = false;
     noxFormServices().ShowDatabaseError(QString(), error);
   }
+  fAngezeigt = Eingabe();
 }
 
 void TEinsatzDatenFormV2::FormShowEinsatz()
@@ -784,7 +817,7 @@ void TEinsatzDatenFormV2::TerminVonGetippt()
   if (fUi->XTerminVonComboBox->findText(text) >= 0)
     return;
   const QDate von = GetippterTermin(text, GetServerDate());
-  if (!von.isValid())
+  if (text.trimmed().isEmpty() || TerminUngueltig(fUi->XTerminVonComboBox, QStringLiteral("Termin"), text, von))
     return;
   const QDate bis = EndeZumStart(von, SpielwochenOffset(fLand, von.startOfDay()));
   TerminAnzeigen(von, bis);
@@ -799,10 +832,14 @@ void TEinsatzDatenFormV2::TerminBisGetippt()
   if (ControlsIgnoreChange)
     return;
   const QDate von = TerminVon();
-  const QDate bis = GetippterTermin(fUi->XTerminBisEdit->text(), von.isValid() ? von : GetServerDate());
-  if (!bis.isValid())
+  const QString text = fUi->XTerminBisEdit->text();
+  const QDate bis = GetippterTermin(text, von.isValid() ? von : GetServerDate());
+  if (text.trimmed().isEmpty() || TerminUngueltig(fUi->XTerminBisEdit, QStringLiteral("Termin bis"), text, bis))
     return;
   fUi->XTerminBisEdit->setText(bis.toString(kDatum));
+  // the end is measured against a start that can be read; an impossible start was said already
+  if (!EinsatzEingabe::DatumFehler(QString(), fUi->XTerminVonComboBox->currentText(), von).isEmpty())
+    return;
   const int tage = int(von.daysTo(bis)) + 1;
   if (tage < 1 || tage > 7) {
     noxFormServices().ShowMessage(tage < 1 ? QStringLiteral("Der Endtermin liegt vor dem Starttermin. Bitte ändern.")
@@ -819,6 +856,21 @@ void TEinsatzDatenFormV2::TerminBisGetippt()
   else
     fUi->XSPIOEdit->setText(QStringLiteral("0,00"));
   UpdateAutoProlongation();
+}
+
+bool TEinsatzDatenFormV2::TerminUngueltig(QWidget* feld, const QString& name, const QString& text, const QDate& datum)
+{
+  const QString fehler = EinsatzEingabe::DatumFehler(name, text, datum);
+  if (fehler.isEmpty())
+    return false;
+  // the message box takes the focus: that leaving of the field is no new entry to check
+  if (!fMeldet) {
+    fMeldet = true;
+    noxFormServices().ShowMessage(fehler);
+    feld->setFocus(Qt::OtherFocusReason);
+    fMeldet = false;
+  }
+  return true;
 }
 
 void TEinsatzDatenFormV2::Kunde7Regel()

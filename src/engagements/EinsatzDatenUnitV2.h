@@ -15,6 +15,8 @@
 #include "engagements/EinsatzSpeichernUnit.h"
 #include "shell/ZRDatenBasisForm.h"
 
+#include <QtCore/QHash>
+
 #include <memory>
 
 namespace Ui {
@@ -63,12 +65,21 @@ public:
   void UpdateAutoProlongation();
   void TheaterWechselnClick();
 
+  // Escape and the window's close button ask before what was entered is thrown away; "Abbrechen"
+  // closes without asking.
+  void reject() override;
+
 protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void Verbinden();
+  // Runs the rule of a pick box once per choice, whether the entry was picked from the list or typed
+  // and the box left.
+  void Gewaehlt(TnoxComboBox* box, void (TEinsatzDatenFormV2::*regel)());
+  // A typed date that cannot be read: the message naming the field; the text stays for correction.
+  bool TerminUngueltig(QWidget* feld, const QString& name, const QString& text, const QDate& datum);
   void ListenVorbereiten();
   void FormShowEinsatz();
   void LadeDruckZustand();
@@ -102,4 +113,10 @@ private:
   TEinsatzStand fGeladen;
   bool ControlsIgnoreChange = false;
   int fLand = 1;
+  // The entry of each pick box whose rule ran when it was picked, until the box is left or changes.
+  QHash<const TnoxComboBox*, int> fAngewendet;
+  // What the controls held when the dialog was shown: leaving with other entries asks first.
+  TEinsatzEingabe fAngezeigt;
+  bool fOhneRueckfrage = false;
+  bool fMeldet = false;
 };

@@ -1,5 +1,6 @@
 #include "engagements/EinsatzFilterUnit.h"
 
+#include "engagements/EinsatzEingabePruefung.h"
 #include "engagements/FassungSelectionFrameUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
@@ -7,6 +8,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
@@ -15,6 +17,8 @@
 #include <QtCore/QSettings>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
+
+#include <utility>
 
 namespace {
 
@@ -118,27 +122,34 @@ void Schluessel(QString& where, const char* spalte, int key, bool mitNull)
     where += QStringLiteral(" AND qryEinsatz.") + QLatin1String(spalte) + QStringLiteral(" = ") + QString::number(key);
 }
 
-std::optional<int> Ganzzahl(const TnoxEdit* edit, const QString& feld)
+// A week or year number as typed; empty text is no condition.
+std::optional<int> Ganzzahl(const TnoxEdit* edit)
 {
   const QString text = edit->text().trimmed();
   if (text.isEmpty())
     return std::nullopt;
-  bool ok = false;
-  const int value = text.toInt(&ok);
-  if (!ok)
-    throw ENoxError(QStringLiteral("\"%1\" ist keine gültige Zahl für %2.").arg(text, feld));
-  return value;
+  return text.toInt();
 }
 
-QDate Datum(const TnoxEdit* edit, const QString& feld)
+QDate Datum(const TnoxEdit* edit)
 {
   const QString text = edit->text().trimmed();
   QDate date;
-  if (text.isEmpty())
-    return date;
-  if (!TryStrToDate(text, date) || !date.isValid())
-    throw ENoxError(QStringLiteral("\"%1\" ist kein gültiges Datum für %2.").arg(text, feld));
+  if (!text.isEmpty())
+    TryStrToDate(text, date);
   return date;
+}
+
+QString DatumFehler(const TnoxEdit* edit, const QString& feld)
+{
+  const QString text = edit->text().trimmed();
+  return text.isEmpty() ? QString() : EinsatzEingabe::DatumFehler(feld, text, Datum(edit));
+}
+
+QString NummerFehler(const TnoxEdit* edit, const QString& feld, QString (*pruefung)(const QString&, const QString&))
+{
+  const QString text = edit->text().trimmed();
+  return text.isEmpty() ? QString() : pruefung(feld, text);
 }
 
 void Prepare(TnoxComboBox* combo, TnoxVirtualTable* cache, const QString& sql)
@@ -437,8 +448,30 @@ void TEinsatzFilterForm::FillAllKeepKey()
   fCascading = false;
 }
 
+TEinsatzFilterFehler TEinsatzFilterForm::Fehler() const
+{
+  const Ui::EinsatzFilterForm& ui = *fUi;
+  const std::pair<QWidget*, QString> pruefungen[] = {
+      {ui.TBWocheEdit, NummerFehler(ui.TBWocheEdit, QStringLiteral("TB-Woche"), &EinsatzEingabe::WocheFehler)},
+      {ui.TBJahrEdit, NummerFehler(ui.TBJahrEdit, QStringLiteral("TB-Jahr"), &EinsatzEingabe::JahrFehler)},
+      {ui.SpielwocheSelectionFrame->SpielwocheComboBox(), ui.SpielwocheSelectionFrame->Fehler()},
+      {ui.TerminVonEdit, DatumFehler(ui.TerminVonEdit, QStringLiteral("Termin"))},
+      {ui.TerminBisEdit, DatumFehler(ui.TerminBisEdit, QStringLiteral("Termin bis"))},
+  };
+  for (const auto& [feld, meldung] : pruefungen)
+    if (!meldung.isEmpty())
+      return {feld, meldung};
+  return {};
+}
+
 void TEinsatzFilterForm::OKButtonClick()
 {
+  // a field that no calendar has keeps the dialog open on it, with what was typed
+  if (const TEinsatzFilterFehler fehler = Fehler(); fehler.Feld) {
+    noxFormServices().ShowMessage(fehler.Meldung);
+    fehler.Feld->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   done(QDialog::Accepted);
 }
 
@@ -526,10 +559,12 @@ TEinsatzFilterWerte TEinsatzFilterForm::Werte()
 {
   Ui::EinsatzFilterForm& ui = *fUi;
   TEinsatzFilterWerte werte;
-  werte.TBWoche = Ganzzahl(ui.TBWocheEdit, QStringLiteral("TB-Woche"));
-  werte.TBJahr = Ganzzahl(ui.TBJahrEdit, QStringLiteral("TB-Jahr"));
-  werte.TerminVon = Datum(ui.TerminVonEdit, QStringLiteral("Termin"));
-  werte.TerminBis = Datum(ui.TerminBisEdit, QStringLiteral("Termin bis"));
+  if (const TEinsatzFilterFehler fehler = Fehler(); fehler.Feld)
+    throw ENoxError(fehler.Meldung);
+  werte.TBWoche = Ganzzahl(ui.TBWocheEdit);
+  werte.TBJahr = Ganzzahl(ui.TBJahrEdit);
+  werte.TerminVon = Datum(ui.TerminVonEdit);
+  werte.TerminBis = Datum(ui.TerminBisEdit);
   werte.TBStatusAuswahl = ui.TBStatusComboBox->currentIndex();
   TnoxComboBox* spielwoche = ui.SpielwocheSelectionFrame->SpielwocheComboBox();
   if (spielwoche->currentText() != spielwoche->NoSelectionDisplayString())

@@ -103,6 +103,13 @@ struct TEinsatzFilterDatenbanken
 };
 TEinsatzFilterDatenbanken EinsatzFilterDatenbanken();
 
+// The first field of the filter that cannot be read, with its German message; no field when all can.
+struct TEinsatzFilterFehler
+{
+  QWidget* Feld = nullptr;
+  QString Meldung;
+};
+
 class TEinsatzFilterForm : public QDialog
 {
   Q_OBJECT
@@ -118,6 +125,7 @@ public:
   // The fields read into values (raises like SQLWhere).
   TEinsatzFilterWerte Werte();
   const TEinsatzFilterErgebnis& Ergebnis() const { return fErgebnis; }
+  TEinsatzFilterFehler Fehler() const;
 
   // The buttons' handlers.
   void OKButtonClick();

@@ -70,10 +70,15 @@ const std::pair<const char*, int> kStatusConstants[] = {{"tbsStorniert", tbsStor
 const char* const kSortCaptions[3] = {"TB Nummer", "Titel, Ort, Theater", "Termin, Titel, Bezirk, Ort, Theater"};
 const char* const kStartCaptions[3] = {"Keinen Einsatz laden", "Neuesten Einsatz laden", "Letzte Filterung anwenden"};
 
+// The side costs of a row as its panel shows them (SPIO + freight + advertising), so that the sum
+// below the list adds up what the rows show; the settled side costs of the view are another figure.
+const QString kNebenkostenDerZeile = QStringLiteral("(SPIO + Fracht + Reklame)");
+
 // The aggregates of the sums statement (SummenAnzeigen), over all rows of a list, as its last columns.
 const QString kSummenUeberAlle =
     QStringLiteral("COUNT(EinsatzID) OVER (), SUM(Besucher) OVER (), SUM(Kasse) OVER (), SUM(Filmmiete) OVER (), "
-                   "SUM(Nebenkosten) OVER (), SUM(Zahlung) OVER (), SUM(Restbetrag) OVER ()");
+                   "SUM%1 OVER (), SUM(Zahlung) OVER (), SUM(Restbetrag) OVER ()")
+        .arg(kNebenkostenDerZeile);
 
 bool IsRowVar(const QString& lower)
 {
@@ -720,8 +725,9 @@ void TEinsatzForm::SummenAnzeigen()
     return;
   }
   const QString sql = QStringLiteral(" SELECT COUNT(EinsatzID) AS Anzahl,  SUM(Besucher) AS Besucher, SUM(Kasse) AS "
-                                     "Kasse,  SUM(Filmmiete) AS Filmmiete, SUM(Nebenkosten) Nebenkosten,  "
+                                     "Kasse,  SUM(Filmmiete) AS Filmmiete, SUM%1 Nebenkosten,  "
                                      "SUM(Zahlung) Zahlung, SUM(Restbetrag) AS Restbetrag  FROM qryEinsatz ")
+                          .arg(kNebenkostenDerZeile)
                       + fCondition;
   try {
     std::optional<TTransactionScope> lesen;

@@ -43,6 +43,7 @@ struct TEinsatzStand
 {
   QVariantList Werte;
   bool Geladen() const { return !Werte.isEmpty(); }
+  friend bool operator==(const TEinsatzStand&, const TEinsatzStand&) = default;
 };
 
 // What the dialog holds when OK is pressed: keys of the combos (-1 when nothing valid is chosen)
@@ -75,6 +76,7 @@ struct TEinsatzEingabe
   // Edit: the row as the dialog loaded it. The save writes only while the row still holds it;
   // without it the save compares with the row as it first reads it itself.
   TEinsatzStand Geladen;
+  friend bool operator==(const TEinsatzEingabe&, const TEinsatzEingabe&) = default;
 };
 
 class TEinsatzSpeichern

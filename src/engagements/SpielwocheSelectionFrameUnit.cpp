@@ -1,8 +1,10 @@
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 
+#include "engagements/EinsatzEingabePruefung.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 #include "shell/SpielwocheUnit.h"
 
@@ -41,11 +43,32 @@ QString Name(int index)
   return QString::fromUtf8(benannteWochen[index].Name);
 }
 
-bool ReadDate(const QString& text, QDate& date)
+QDate CalendarDate(const QString& text)
 {
   const QString trimmed = text.trimmed();
-  date = QDate::fromString(trimmed, QStringLiteral("dd.MM.yyyy"));
-  return date.isValid() || TryStrToDate(trimmed, date);
+  QDate date = QDate::fromString(trimmed, QStringLiteral("dd.MM.yyyy"));
+  if (!date.isValid())
+    TryStrToDate(trimmed, date);
+  return date;
+}
+
+// A date of the years the program plans; invalid otherwise.
+bool ReadDate(const QString& text, QDate& date)
+{
+  date = CalendarDate(text);
+  if (!EinsatzEingabe::DatumFehler(QString(), text, date).isEmpty())
+    date = QDate();
+  return date.isValid();
+}
+
+// The first named week the text begins, -1 when none does.
+int NamedWeekBegun(const QString& text)
+{
+  const QString lower = text.toLower();
+  for (int i = 0; i < static_cast<int>(std::size(benannteWochen)); ++i)
+    if (Name(i).left(lower.size()).toLower() == lower)
+      return i;
+  return -1;
 }
 
 // The day of the weekday on or before the date (Monday = 1).
@@ -215,18 +238,18 @@ void TSpielwocheSelectionFrame::SpielwocheComboBoxExitChange(QObject*)
   const bool isDate = ReadDate(text, date);
   if (isDate) {
     fSpielwoche = date;
+  } else if (const int i = NamedWeekBegun(text); i >= 0) {
+    fSpielwoche = Heute().addDays(benannteWochen[i].Tage);
+    const QSignalBlocker blocker(combo);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(Name(i));
+    combo->lineEdit()->setCursorPosition(0); // the name's beginning tells the weeks apart
   } else {
+    // neither a date nor a named week: said at once, and the text stays for correction
     fSpielwoche = Heute();
-    const QString lower = text.toLower();
-    for (int i = 0; i < static_cast<int>(std::size(benannteWochen)); ++i) {
-      if (Name(i).left(lower.size()).toLower() != lower)
-        continue;
-      fSpielwoche = Heute().addDays(benannteWochen[i].Tage);
-      const QSignalBlocker blocker(combo);
-      combo->setCurrentIndex(-1);
-      combo->setEditText(Name(i));
-      combo->lineEdit()->setCursorPosition(0); // the name's beginning tells the weeks apart
-      break;
+    if (const QString fehler = Fehler(); !fehler.isEmpty()) {
+      noxFormServices().ShowMessage(fehler);
+      combo->setFocus(Qt::OtherFocusReason);
     }
   }
   const int offset = ComboOffset();
@@ -264,6 +287,15 @@ void TSpielwocheSelectionFrame::MehrVorwaertsMenuClick()
     FIndex = fUi->SpielwocheComboBox->currentIndex();
   FPlusWeeks += 10;
   BuildList(-1);
+}
+
+QString TSpielwocheSelectionFrame::Fehler() const
+{
+  const QString text = fUi->SpielwocheComboBox->currentText().trimmed();
+  QDate date;
+  if (NothingChosen() || NamedWeekBegun(text) >= 0 || ReadDate(text, date))
+    return QString();
+  return EinsatzEingabe::DatumFehler(QStringLiteral("Spielwoche"), text, CalendarDate(text));
 }
 
 QDate TSpielwocheSelectionFrame::CurrentDate() const

@@ -44,6 +44,9 @@ public:
 
   // The typed or chosen date without time; invalid when nothing or no date is chosen.
   QDate CurrentDate() const;
+  // The German message for a text that is neither a date of the planned years nor the beginning of
+  // a named week; empty when the text can be read or nothing is chosen.
+  QString Fehler() const;
   // The Thursday of the Monday-to-Sunday week of the chosen play week; invalid when nothing is chosen.
   QDate NormDate() const;
   // The named week, or NormDate as "dd.mm.yyyy"; empty when nothing is chosen.

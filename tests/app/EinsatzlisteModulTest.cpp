@@ -8,6 +8,7 @@
 #include "engagements/EinsatzFilterFormUnit.h"
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzListeUnit.h"
+#include "engagements/EinsatzSummenTestSupport.h"
 #include "engagements/EinsatzlisteDruckenUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
@@ -19,11 +20,13 @@
 #include "framework/forms/noxReportServices.h"
 #include "platform/report/PdfProbe.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtSql/QSqlQuery>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -155,6 +158,48 @@ TEST_F(TEinsatzlisteModulTest, DefinitionsOfTheContextEinsatzFilterThroughTheCri
                          "NOT IN (SELECT EinsatzID FROM qryEDelivery_Einsatz) ORDER BY EinsatzID"));
   ASSERT_FALSE(erwartet.isEmpty());
   EXPECT_EQ(ids(statement.SQL), erwartet) << statement.SQL.toStdString();
+}
+
+// The sums below the engagement list add up what its rows show, whichever way the list was opened:
+// all demo engagements, one booking whose sums come along with its rows, and the sums read again by
+// the check box.
+TEST_F(TEinsatzlisteModulTest, FooterSumsAreTheSumsOfTheRowsShown)
+{
+  ASSERT_TRUE(Start());
+  auto* fenster = qobject_cast<TEinsatzForm*>(StandingWindow());
+  ASSERT_NE(fenster, nullptr);
+  TFormServicesRecorder recorder;
+  const auto erwarteSummen = [&](const char* wie) {
+    ASSERT_GT(fenster->Liste().Count(), 0) << wie;
+    EXPECT_EQ(fenster->SummenTexte(), EinsatzSummenDerZeilen(fenster->Liste()))
+        << wie << ": " << fenster->GetSQLWhere().toStdString();
+  };
+  ASSERT_TRUE(fenster->FilterAusSQLWhere(QStringLiteral(" WHERE EinsatzID > 0 "), 0,
+                                         QStringLiteral(" ORDER BY TBJahr, TBNr, TBWoche")));
+  // the demo has side costs on its rows: a sum of zeros would prove nothing
+  TnoxBetrag nebenkosten;
+  int buchung = 0, jahr = 0;
+  for (int i = 0; i < fenster->Liste().Count(); ++i)
+    if (const TEinsatzListenZeile& z = fenster->Liste().Zeile(i); z.Nebenkosten != TnoxBetrag()) {
+      nebenkosten += z.Nebenkosten;
+      buchung = z.TBNr;
+      jahr = z.TBJahr;
+    }
+  ASSERT_NE(nebenkosten, TnoxBetrag());
+  erwarteSummen("alle Einsätze");
+  KeepScreenshot(*fenster, QStringLiteral("einsatzliste-summen.png"));
+
+  fenster->SummenCheckBox()->click();
+  EXPECT_EQ(fenster->SummenTexte().join(QString()), QString());
+  fenster->SummenCheckBox()->click();
+  erwarteSummen("Summen neu gelesen");
+
+  TEinsatzKriterien kriterien;
+  kriterien.TBNr = buchung;
+  kriterien.TBJahr = jahr;
+  ASSERT_TRUE(fenster->DatensaetzeFiltern(kriterien));
+  erwarteSummen("eine Buchung");
+  EXPECT_TRUE(recorder.Errors.isEmpty()) << recorder.Errors.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -15,8 +15,11 @@
 #include "ui_EinsatzDatenFormV2.h"
 
 #include <QtCore/QDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 
@@ -49,7 +52,161 @@ protected:
     box->setCurrentIndex(index);
     Q_EMIT box->activated(index);
   }
+
+  // Opened as the user meets it: the active window, keys go to the focused control.
+  std::unique_ptr<TEinsatzDatenFormV2> OeffnenAktiv(noxBearbeitungsModus modus)
+  {
+    auto form = Oeffnen(modus);
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    return form;
+  }
+
+  // The user clicks into the control, types over its text and leaves it with Tab.
+  static void Tippe(QWidget* feld, const QString& text)
+  {
+    feld->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    if (auto* box = qobject_cast<QComboBox*>(feld))
+      box->lineEdit()->selectAll();
+    else if (auto* edit = qobject_cast<QLineEdit*>(feld))
+      edit->selectAll();
+    for (const QChar zeichen : text) {
+      // the test library knows keys for ASCII only; an umlaut comes as its key with its text
+      if (zeichen.unicode() < 0x80)
+        QTest::keyClick(feld, char(zeichen.unicode()));
+      else
+        QTest::sendKeyEvent(QTest::Click, feld, Qt::Key(zeichen.toUpper().unicode()), QString(zeichen), Qt::NoModifier);
+    }
+    QTest::keyClick(feld, Qt::Key_Tab);
+  }
 };
+
+// A new user types film and town instead of picking them: the film's rate and guarantee are taken
+// and the town's cinemas listed as a pick does, and the booking carries both terms.
+TEST_F(TEinsatzDatenFormTest, TypedFilmAndTownActLikePickedOnes)
+{
+  auto form = OeffnenAktiv(bmNeuaufnahme);
+  Ui::EinsatzDatenPanel* ui = form->Panel();
+  Tippe(ui->XFilmComboBox, QStringLiteral("Brücke"));
+  EXPECT_EQ(ui->XFilmComboBox->ItemKey(), FilmID);
+  EXPECT_EQ(ui->XLMSatzEdit->text(), QStringLiteral("45,0"));
+  EXPECT_EQ(ui->XLMGarantieEdit->text(), QStringLiteral("150,00"));
+  Tippe(ui->XOrtComboBox, QStringLiteral("Würzburg"));
+  EXPECT_EQ(ui->XOrtComboBox->ItemKey(), OrtID);
+  EXPECT_EQ(ui->XTheaterComboBox->ItemKey(), TheaterID);
+  EXPECT_EQ(ui->XHausComboBox->ItemKey(), HausID);
+  KeepScreenshot(*form, QStringLiteral("engdialog-getippt.png"));
+
+  form->OKButton()->click();
+  EXPECT_FALSE(form->isVisible()) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
+  ASSERT_GT(form->ID(), 0);
+  QSqlQuery row = noxGlobals->Run(
+      QStringLiteral("SELECT LMSatz, LMGarantie, TheaterID FROM Einsatz WHERE EinsatzID = ?"), {form->ID()});
+  ASSERT_TRUE(row.next());
+  EXPECT_EQ(TnoxSatz::FromVariant(row.value(0)), TnoxSatz::FromMillionths(450000));
+  EXPECT_EQ(TnoxBetrag::FromVariant(row.value(1)), TnoxBetrag::FromCents(15000));
+  EXPECT_EQ(row.value(2).toInt(), TheaterID);
+}
+
+// A pick applies once: leaving the box afterwards does not apply it again (outside a new booking
+// the film stays, and says so once).
+TEST_F(TEinsatzDatenFormTest, LeavingAfterAPickAppliesNothingMore)
+{
+  const int id = Speichern(Neu(kDonnerstag));
+  ASSERT_GT(id, 0);
+  const int anderer = ExecSQL(QStringLiteral("SELECT FilmID FROM qryFilm WHERE Aktiv = 1 AND FilmID <> ? ORDER BY "
+                                             "FilmID LIMIT 1"),
+                              {FilmID});
+  ASSERT_GT(anderer, 0);
+  auto form = Oeffnen(bmBearbeitung, id);
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  Ui::EinsatzDatenPanel* ui = form->Panel();
+  ASSERT_TRUE(ui->XFilmComboBox->isEnabled());
+  Recorder->Messages.clear();
+  ui->XFilmComboBox->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+  Waehle(ui->XFilmComboBox, anderer);
+  QTest::keyClick(ui->XFilmComboBox, Qt::Key_Tab);
+  EXPECT_EQ(Recorder->Messages, QStringList{QStringLiteral("Der Film darf nur in einer Neuaufnahme geändert werden")});
+}
+
+// Dates that no calendar has are said at once, naming the field; the text stays for correction.
+TEST_F(TEinsatzDatenFormTest, ImpossibleDatesAreSaidAndKept)
+{
+  struct TFall
+  {
+    bool Ende;
+    const char* Text;
+    const char* Meldung; // empty: taken
+  };
+  const TFall faelle[] = {
+      {false, "32.13.2026", "\"32.13.2026\" ist kein gültiges Datum für Termin."},
+      {false, "31.02.2026", "\"31.02.2026\" ist kein gültiges Datum für Termin."},
+      {false, "01.01.2150",
+       "\"01.01.2150\" ist kein gültiges Datum für Termin: das Jahr muss zwischen 1900 und 2100 liegen."},
+      {false, "05.03.2026", ""},
+      {true, "31.02.2026", "\"31.02.2026\" ist kein gültiges Datum für Termin bis."},
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Text);
+    Recorder->Messages.clear();
+    auto form = OeffnenAktiv(bmNeuaufnahme);
+    Ui::EinsatzDatenPanel* ui = form->Panel();
+    QWidget* feld = fall.Ende ? static_cast<QWidget*>(ui->XTerminBisEdit) : ui->XTerminVonComboBox;
+    const QString vorher = ui->XTerminBisEdit->text();
+    Tippe(feld, QString::fromLatin1(fall.Text));
+    const QString text = fall.Ende ? ui->XTerminBisEdit->text() : ui->XTerminVonComboBox->currentText();
+    const QString meldung = QString::fromUtf8(fall.Meldung);
+    if (meldung.isEmpty()) {
+      EXPECT_TRUE(Recorder->Messages.isEmpty()) << Recorder->Messages.join(QLatin1Char('|')).toStdString();
+      EXPECT_EQ(ui->XTerminBisEdit->text(), QStringLiteral("11.03.2026"));
+      continue;
+    }
+    EXPECT_EQ(Recorder->Messages, QStringList{meldung});
+    EXPECT_EQ(text, QString::fromLatin1(fall.Text));
+    if (!fall.Ende) {
+      EXPECT_EQ(ui->XTerminBisEdit->text(), vorher);
+    }
+    EXPECT_TRUE(feld->hasFocus());
+  }
+}
+
+// Escape and the close button ask before typed entries are lost: "Nein" keeps the dialog with its
+// entries, "Ja" leaves without writing. Untouched, or left with "Abbrechen", it closes at once.
+TEST_F(TEinsatzDatenFormTest, LeavingWithTypedEntriesAsksFirst)
+{
+  const QString vorher = Stand();
+  {
+    auto form = OeffnenAktiv(bmNeuaufnahme);
+    QTest::keyClick(form->Panel()->XNotizEdit, Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(Recorder->Questions.isEmpty());
+  }
+  auto form = OeffnenAktiv(bmNeuaufnahme);
+  Ui::EinsatzDatenPanel* ui = form->Panel();
+  Tippe(ui->XFilmComboBox, QStringLiteral("Brücke"));
+  Tippe(ui->XNotizEdit, QStringLiteral("bitte zurückrufen"));
+  Recorder->Answers = {false};
+  QTest::keyClick(ui->XNotizEdit, Qt::Key_Escape);
+  EXPECT_EQ(Recorder->Questions, QStringList{QStringLiteral("Schließen: Änderungen verwerfen?")});
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(ui->XNotizEdit->text(), QStringLiteral("bitte zurückrufen"));
+  EXPECT_EQ(ui->XFilmComboBox->ItemKey(), FilmID);
+
+  Recorder->Answers = {true};
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(Recorder->Questions.size(), 2);
+  EXPECT_EQ(Stand(), vorher);
+
+  auto abbrechen = OeffnenAktiv(bmNeuaufnahme);
+  Tippe(abbrechen->Panel()->XNotizEdit, QStringLiteral("weg damit"));
+  abbrechen->CancelButton()->click();
+  EXPECT_FALSE(abbrechen->isVisible());
+  EXPECT_EQ(Recorder->Questions.size(), 2);
+}
 
 TEST_F(TEinsatzDatenFormTest, NewEngagementFromTheDialog)
 {

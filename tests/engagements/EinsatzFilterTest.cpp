@@ -15,6 +15,7 @@
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
+#include "support/TFormServicesRecorder.h"
 
 #include "ui_EinsatzFilterForm.h"
 
@@ -301,6 +302,75 @@ TEST_F(TEinsatzFilterTest, FieldsReadIntoTheClauseAndBadTextIsRefusedInGerman)
   // the failed reading changed nothing
   EXPECT_EQ(form.Ergebnis().TBWoche, 45);
   EXPECT_EQ(ui.TerminBisEdit->text(), QStringLiteral("31.02.2024"));
+}
+
+// What no calendar has is refused at OK with a message naming the field by its label: the dialog
+// stays open on that field with the text as typed. Good values close the dialog.
+TEST_F(TEinsatzFilterTest, ImpossibleWeeksAndDatesAreRefusedAtOk)
+{
+  struct TFall
+  {
+    const char* Feld;
+    const char* Text;
+    const char* Meldung; // empty: accepted
+  };
+  const TFall faelle[] = {
+      {"TBWocheEdit", "0", "\"0\" ist keine gültige Woche für TB-Woche: erlaubt sind 1 bis 53."},
+      {"TBWocheEdit", "54", "\"54\" ist keine gültige Woche für TB-Woche: erlaubt sind 1 bis 53."},
+      {"TBWocheEdit", "99", "\"99\" ist keine gültige Woche für TB-Woche: erlaubt sind 1 bis 53."},
+      {"TBWocheEdit", "x1", "\"x1\" ist keine gültige Zahl für TB-Woche."},
+      {"TBWocheEdit", "53", ""},
+      {"TBWocheEdit", "1", ""},
+      {"TBJahrEdit", "24", "\"24\" ist kein gültiges Jahr für TB-Jahr: erlaubt sind 1900 bis 2100."},
+      {"TBJahrEdit", "20240", "\"20240\" ist kein gültiges Jahr für TB-Jahr: erlaubt sind 1900 bis 2100."},
+      {"TBJahrEdit", "2024", ""},
+      {"TerminVonEdit", "32.13.2026", "\"32.13.2026\" ist kein gültiges Datum für Termin."},
+      {"TerminVonEdit", "31.02.2026", "\"31.02.2026\" ist kein gültiges Datum für Termin."},
+      {"TerminVonEdit", "01.01.1850",
+       "\"01.01.1850\" ist kein gültiges Datum für Termin: das Jahr muss zwischen 1900 und 2100 liegen."},
+      {"TerminVonEdit", "28.02.2026", ""},
+      {"TerminBisEdit", "29.02.2026", "\"29.02.2026\" ist kein gültiges Datum für Termin bis."},
+      {"TerminBisEdit", "29.02.2028", ""},
+  };
+  TFormServicesRecorder recorder;
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(std::string(fall.Feld) + " " + fall.Text);
+    TEinsatzFilterForm form;
+    auto* feld = form.findChild<TnoxEdit*>(QString::fromLatin1(fall.Feld));
+    ASSERT_NE(feld, nullptr);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    feld->setText(QString::fromLatin1(fall.Text));
+    recorder.Messages.clear();
+    form.Controls().OKButton->click();
+    const QString meldung = QString::fromUtf8(fall.Meldung);
+    if (meldung.isEmpty()) {
+      EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+      EXPECT_EQ(form.result(), QDialog::Accepted);
+      EXPECT_FALSE(form.isVisible());
+      continue;
+    }
+    EXPECT_EQ(recorder.Messages, QStringList{meldung});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(feld->text(), QString::fromLatin1(fall.Text));
+    EXPECT_EQ(QApplication::focusWidget(), feld);
+  }
+}
+
+// A play week typed into the filter's picker that is no date is refused in the same way.
+TEST_F(TEinsatzFilterTest, AnImpossiblePlayWeekKeepsTheDialogOpen)
+{
+  TFormServicesRecorder recorder;
+  TEinsatzFilterForm form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  TnoxComboBox* woche = form.Controls().SpielwocheSelectionFrame->SpielwocheComboBox();
+  woche->setCurrentIndex(-1);
+  woche->setEditText(QStringLiteral("32.13.2026"));
+  form.Controls().OKButton->click();
+  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("\"32.13.2026\" ist kein gültiges Datum für Spielwoche.")});
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(woche->currentText(), QStringLiteral("32.13.2026"));
 }
 
 TEST_F(TEinsatzFilterTest, CountryDistrictTownAndChainCascade)

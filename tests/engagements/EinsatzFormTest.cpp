@@ -2,6 +2,7 @@
 // filters, the sums beside the rows shown, the row change and the script's view of the row.
 
 #include "EinsatzRecordTestSupport.h"
+#include "EinsatzSummenTestSupport.h"
 #include "engagements/EinsatzAktionenUnit.h"
 #include "engagements/EinsatzDatenUnitV2.h"
 #include "engagements/EinsatzFormUnit.h"
@@ -91,15 +92,7 @@ protected:
       EXPECT_EQ(sums.join(QString()), QString());
       return;
     }
-    EXPECT_EQ(sums.at(0), EinsatzAnzahlText(fForm->Liste().Count()));
-    qint64 besucher = 0;
-    TnoxBetrag kasse;
-    for (int i = 0; i < fForm->Liste().Count(); ++i) {
-      besucher += fForm->Liste().Zeile(i).Besucher;
-      kasse += fForm->Liste().Zeile(i).Kasse;
-    }
-    EXPECT_EQ(sums.at(1), EinsatzAnzahlText(besucher));
-    EXPECT_EQ(sums.at(2), EinsatzBetragText(kasse));
+    EXPECT_EQ(sums, EinsatzSummenDerZeilen(fForm->Liste()));
   }
 
   std::unique_ptr<TFormServicesRecorder> fRecorder;
@@ -268,6 +261,8 @@ TEST_F(EinsatzForm, ABookingBringsItsSumsAlongOnlyForItsOpening)
   form.SummenCheckBox()->click();
   EXPECT_EQ(form.SummenTexte().at(0), QStringLiteral("2"));
   EXPECT_EQ(form.SummenTexte().at(5), QStringLiteral("101,00"));
+  // the rows read again show the payment too
+  ASSERT_TRUE(form.DatensaetzeFiltern(buchung));
   ExpectSumsDescribeList();
 }
 

@@ -7,6 +7,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "shell/SpielwocheUnit.h"
 #include "support/Screenshots.h"
+#include "support/TFormServicesRecorder.h"
 
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
@@ -146,12 +147,45 @@ TEST_F(TSpielwocheFrameTest, TypedBeginningsChooseNamedWeeks)
     EXPECT_EQ(frame.SQLWhere(),
               QStringLiteral(" (Spielwoche = dbo.fnSpielwoche(localtimestamp, -1)::date + %1) ").arg(c.Tage));
   }
-  // no name begins so: today's week, the text stays
-  TSpielwocheSelectionFrame frame;
-  frame.SetInitialDate(QDate(2025, 12, 8));
-  Type(frame, QStringLiteral("Ostern"));
-  EXPECT_EQ(frame.SpielwocheComboBox()->currentText(), QStringLiteral("Ostern"));
-  EXPECT_EQ(frame.NormDate(), Schluessel(heute));
+}
+
+// Neither a date of the planned years nor a named week: the user is told at once, naming the field,
+// and the text stays for correction (the week behind it is today's, as before).
+TEST_F(TSpielwocheFrameTest, ImpossibleDatesAreSaidAndKept)
+{
+  const QDate heute = GetServerDate();
+  struct TCase
+  {
+    const char* Typed;
+    const char* Meldung; // empty: read
+  };
+  const TCase cases[] = {
+      {"32.13.2026", "\"32.13.2026\" ist kein gültiges Datum für Spielwoche."},
+      {"31.02.2026", "\"31.02.2026\" ist kein gültiges Datum für Spielwoche."},
+      {"01.01.1850",
+       "\"01.01.1850\" ist kein gültiges Datum für Spielwoche: das Jahr muss zwischen 1900 und 2100 liegen."},
+      {"Ostern", "\"Ostern\" ist kein gültiges Datum für Spielwoche."},
+      {"28.02.2026", ""},
+      {"nä", ""},
+  };
+  TFormServicesRecorder recorder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    recorder.Messages.clear();
+    TSpielwocheSelectionFrame frame;
+    frame.SetInitialDate(QDate(2025, 12, 8));
+    Type(frame, QString::fromUtf8(c.Typed));
+    const QString meldung = QString::fromUtf8(c.Meldung);
+    if (meldung.isEmpty()) {
+      EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+      EXPECT_TRUE(frame.Fehler().isEmpty());
+      continue;
+    }
+    EXPECT_EQ(recorder.Messages, QStringList{meldung});
+    EXPECT_EQ(frame.Fehler(), meldung);
+    EXPECT_EQ(frame.SpielwocheComboBox()->currentText(), QString::fromUtf8(c.Typed));
+    EXPECT_EQ(frame.NormDate(), Schluessel(heute));
+  }
 }
 
 TEST_F(TSpielwocheFrameTest, ConditionsFindTheEngagementsOfACountryWithFridayWeeks)
