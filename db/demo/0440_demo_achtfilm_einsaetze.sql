@@ -1,0 +1,60 @@
+-- Bookings of the partner distributor 8 (Achtfilm Verleih GmbH), so that its restricted demo login
+-- "jxxerqmqfvhvxylpw" finds its own engagements, documents and keys in the windows it may use:
+--   8101  "Acht Tage Regen", Alpenlicht München, Kino 2, 2D, the two play weeks before this one
+--         (settled, confirmations printed)
+--   8102  "Acht Tage Regen", Rheinkino, Saal B, 2D, the play week before this one (confirmed)
+--   8103  "Die Brücke am Inn", Donaulichtspiele Regensburg, 3D, the two play weeks before this one
+--         (its confirmation still waits to be printed)
+-- The bookings lie before this play week, so that the lists, panels and dispatch lists of this and
+-- next week stay as the earlier files make them.
+
+WITH woche AS (
+  SELECT fnSpielwoche(current_date::timestamp, 1)::date AS diese
+),
+plan (TBNr, TBWoche, FilmNr, TheaterID, HausID, BetreiberID, Wochen, LMSatz) AS (
+  VALUES (8101, 1, 1801, 4, 9, 3, 2, 0.45), (8101, 2, 1801, 4, 9, 3, 1, 0.40),
+         (8102, 1, 1801, 5, 12, 4, 1, 0.45),
+         (8103, 1, 1802, 7, 15, 3, 2, 0.40), (8103, 2, 1802, 7, 15, 3, 1, 0.40)
+)
+INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
+                     Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, Spio, Reklame, Fracht,
+                     TBEmpfaenger, VorstellungenTag, Erstellung)
+SELECT p.TBNr, p.TBWoche, extract(year FROM w.diese - 7 * p.Wochen)::integer, f.FilmID, p.TheaterID, p.HausID,
+       p.BetreiberID, w.diese - 7 * p.Wochen, w.diese - 7 * p.Wochen + 6, w.diese - 7 * p.Wochen + 13,
+       w.diese - 7 * p.Wochen + 27, p.LMSatz, 0, 5, 0, 15, 20, 0, 4, w.diese - 35
+FROM plan p
+CROSS JOIN woche w
+JOIN Film f ON f.FilmNr = p.FilmNr AND f.VerleihID = 8
+ORDER BY p.TBNr, p.TBWoche;
+
+UPDATE EinsatzSerie s
+SET FassungID = CASE s.TBNr WHEN 8103 THEN 2 ELSE 1 END,
+    Notiz = CASE s.TBNr WHEN 8101 THEN 'Vorpremiere mit Regisseurin am ersten Abend' END
+WHERE s.TBNr BETWEEN 8101 AND 8103
+  AND s.TBJahr = (SELECT e.TBJahr FROM Einsatz e WHERE e.TBNr = s.TBNr AND e.TBWoche = 1
+                    AND e.FilmID IN (SELECT FilmID FROM Film WHERE VerleihID = 8));
+
+-- Booking confirmations: printed for 8101 and 8102, waiting for 8103.
+INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Datum)
+SELECT e.EinsatzID, 0, 0, 2, CASE WHEN e.TBNr <> 8103 THEN e.Erstellung + time '10:15' END
+FROM Einsatz e
+WHERE e.TBNr BETWEEN 8101 AND 8103 AND e.FilmID IN (SELECT FilmID FROM Film WHERE VerleihID = 8)
+ORDER BY e.EinsatzID;
+
+-- 8101 is settled for both weeks.
+INSERT INTO DispoDiff (EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie)
+SELECT EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie
+FROM Einsatz WHERE TBNr = 8101 AND FilmID IN (SELECT FilmID FROM Film WHERE VerleihID = 8);
+INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse)
+SELECT e.EinsatzID, e.TerminBis + 3, v.Besucher, v.Kasse
+FROM Einsatz e
+JOIN (VALUES (1, 690, 6555.00), (2, 410, 3895.00)) AS v (TBWoche, Besucher, Kasse) ON v.TBWoche = e.TBWoche
+WHERE e.TBNr = 8101 AND e.FilmID IN (SELECT FilmID FROM Film WHERE VerleihID = 8);
+
+-- Keys: "Acht Tage Regen" in München over both weeks, exported; none yet for Rheinkino.
+INSERT INTO KDM (TBNr, TBJahr, Spielwoche, Wochen, Art, Drucken, Druckdatum, ExportDatum, ExportEinsatzID,
+                 ExportTheaterID)
+SELECT e.TBNr, e.TBJahr, e.TerminVon, 2, 0, 1, e.Erstellung + time '11:00', e.Erstellung + time '11:00', e.EinsatzID,
+       e.TheaterID
+FROM Einsatz e
+WHERE e.TBNr = 8101 AND e.TBWoche = 1 AND e.FilmID IN (SELECT FilmID FROM Film WHERE VerleihID = 8);
