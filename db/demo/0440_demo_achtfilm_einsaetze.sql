@@ -1,12 +1,12 @@
 -- Bookings of the partner distributor 8 (Achtfilm Verleih GmbH), so that its restricted demo login
 -- "jxxerqmqfvhvxylpw" finds its own engagements, documents and keys in the windows it may use:
---   8101  "Acht Tage Regen", Alpenlicht München, Kino 2, 2D, the two play weeks before this one
---         (settled, confirmations printed)
---   8102  "Acht Tage Regen", Rheinkino, Saal B, 2D, the play week before this one (confirmed)
+--   8101  "Acht Tage Regen", Alpenlicht München, Kino 2, 2D, the two play weeks before this one,
+--         with a key over both weeks
+--   8102  "Acht Tage Regen", Rheinkino, Saal B, 2D, the play week before this one
 --   8103  "Die Brücke am Inn", Donaulichtspiele Regensburg, 3D, the two play weeks before this one
---         (its confirmation still waits to be printed)
--- The bookings lie before this play week, so that the lists, panels and dispatch lists of this and
--- next week stay as the earlier files make them.
+-- Their confirmations are printed and none is settled yet. The bookings lie before this play week,
+-- so that the lists, panels and dispatch lists of this and next week, the print queue and the
+-- settlement runs stay as the earlier files make them.
 
 WITH woche AS (
   SELECT fnSpielwoche(current_date::timestamp, 1)::date AS diese
@@ -34,22 +34,12 @@ WHERE s.TBNr BETWEEN 8101 AND 8103
   AND s.TBJahr = (SELECT e.TBJahr FROM Einsatz e WHERE e.TBNr = s.TBNr AND e.TBWoche = 1
                     AND e.FilmID IN (SELECT FilmID FROM Film WHERE VerleihID = 8));
 
--- Booking confirmations: printed for 8101 and 8102, waiting for 8103.
+-- the booking confirmations, printed the day the bookings were made
 INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Datum)
-SELECT e.EinsatzID, 0, 0, 2, CASE WHEN e.TBNr <> 8103 THEN e.Erstellung + time '10:15' END
+SELECT e.EinsatzID, 0, 0, 2, e.Erstellung + time '10:15'
 FROM Einsatz e
 WHERE e.TBNr BETWEEN 8101 AND 8103 AND e.FilmID IN (SELECT FilmID FROM Film WHERE VerleihID = 8)
 ORDER BY e.EinsatzID;
-
--- 8101 is settled for both weeks.
-INSERT INTO DispoDiff (EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie)
-SELECT EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie
-FROM Einsatz WHERE TBNr = 8101 AND FilmID IN (SELECT FilmID FROM Film WHERE VerleihID = 8);
-INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse)
-SELECT e.EinsatzID, e.TerminBis + 3, v.Besucher, v.Kasse
-FROM Einsatz e
-JOIN (VALUES (1, 690, 6555.00), (2, 410, 3895.00)) AS v (TBWoche, Besucher, Kasse) ON v.TBWoche = e.TBWoche
-WHERE e.TBNr = 8101 AND e.FilmID IN (SELECT FilmID FROM Film WHERE VerleihID = 8);
 
 -- Keys: "Acht Tage Regen" in München over both weeks, exported; none yet for Rheinkino.
 INSERT INTO KDM (TBNr, TBJahr, Spielwoche, Wochen, Art, Drucken, Druckdatum, ExportDatum, ExportEinsatzID,
