@@ -2,8 +2,9 @@
 -- "jxxerqmqfvhvxylpw" finds its own engagements, documents and keys in the windows it may use:
 --   8101  "Acht Tage Regen", Alpenlicht München, Kino 2, 2D, the two play weeks before this one,
 --         with a key over both weeks
---   8102  "Acht Tage Regen", Rheinkino, Saal B, 2D, the play week before this one
---   8103  "Die Brücke am Inn", Donaulichtspiele Regensburg, 3D, the two play weeks before this one
+--   8102  "Acht Tage Regen", Kinoleipzig Passage, Passage 1, 2D, the play week before this one
+--   8103  "Die Brücke am Inn", Kino am Spreeufer, Saal Ufer, 3D, the two play weeks before this one
+-- The towns Köln and Regensburg keep without live bookings.
 -- Their confirmations are printed and none is settled yet. The bookings lie before this play week,
 -- so that the lists, panels and dispatch lists of this and next week, the print queue and the
 -- settlement runs stay as the earlier files make them.
@@ -13,8 +14,8 @@ WITH woche AS (
 ),
 plan (TBNr, TBWoche, FilmNr, TheaterID, HausID, BetreiberID, Wochen, LMSatz) AS (
   VALUES (8101, 1, 1801, 4, 9, 3, 2, 0.45), (8101, 2, 1801, 4, 9, 3, 1, 0.40),
-         (8102, 1, 1801, 5, 12, 4, 1, 0.45),
-         (8103, 1, 1802, 7, 15, 3, 2, 0.40), (8103, 2, 1802, 7, 15, 3, 1, 0.40)
+         (8102, 1, 1801, 6, 13, 4, 1, 0.45),
+         (8103, 1, 1802, 12, 22, 1, 2, 0.40), (8103, 2, 1802, 12, 22, 1, 1, 0.40)
 )
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, Spio, Reklame, Fracht,
@@ -41,7 +42,7 @@ FROM Einsatz e
 WHERE e.TBNr BETWEEN 8101 AND 8103 AND e.FilmID IN (SELECT FilmID FROM Film WHERE VerleihID = 8)
 ORDER BY e.EinsatzID;
 
--- Keys: "Acht Tage Regen" in München over both weeks, exported; none yet for Rheinkino.
+-- Keys: "Acht Tage Regen" in München over both weeks, exported; none yet for Leipzig.
 INSERT INTO KDM (TBNr, TBJahr, Spielwoche, Wochen, Art, Drucken, Druckdatum, ExportDatum, ExportEinsatzID,
                  ExportTheaterID)
 SELECT e.TBNr, e.TBJahr, e.TerminVon, 2, 0, 1, e.Erstellung + time '11:00', e.Erstellung + time '11:00', e.EinsatzID,
