@@ -47,6 +47,10 @@ TMassenprolongationDatenForm::TMassenprolongationDatenForm(QWidget* parent)
   fUi->VorstellungsartIDComboBox->SetListSQL(
       QStringLiteral("SELECT VorstellungsartID AS ID, Vorstellungsart AS Bezeichnung FROM qryVorstellungsart "
                      "WHERE VorstellungsartID = (SELECT MIN(VorstellungsartID) FROM qryVorstellungsart)"));
+  // the planned week is written with these keys: a list left without choice (a cinema without
+  // screens, text that matches no entry) keeps the dialog open instead of planning key -1
+  for (TnoxComboBox* box : {fUi->TheaterIDComboBox, fUi->HausIDComboBox, fUi->VorstellungsartIDComboBox})
+    box->SetMandatory(true);
   fUi->TheaterIDComboBox->OnExitChange = [this](QObject*) { TheaterVerlassen(); };
   fUi->HausIDComboBox->OnExitChange = [this](QObject*) { HausVerlassen(); };
   connect(fUi->TheaterIDComboBox, &QComboBox::activated, this, [this] {

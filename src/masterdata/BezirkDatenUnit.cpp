@@ -71,6 +71,9 @@ void TBezirkDatenForm::showEvent(QShowEvent* event)
 
 void TBezirkDatenForm::BeforePost()
 {
+  // a depot list left without choice is the "none" depot, never a key that does not exist
+  if (EditRecord().value(QStringLiteral("FilmlagerID")).toInt() < 0)
+    EditRecord().setValue(QStringLiteral("FilmlagerID"), 0);
   if (!fLandGesperrt)
     return;
   // the save enables every control again; the country stays locked and keeps its value

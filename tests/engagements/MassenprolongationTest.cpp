@@ -358,6 +358,37 @@ TEST_F(TMassenprolongationTest, RowDialogRatesAndAnotherOperatorsCinema)
   EXPECT_EQ(form->Einsatz(Zeile(*form, zuHoch)).ProlongationStatus, psOffen);
 }
 
+// A cinema without screens leaves the screen list without choice (key -1): the dialog stays open
+// and names the list, and nothing is planned with a screen that does not exist.
+TEST_F(TMassenprolongationTest, RowDialogWithoutScreenPlansNothing)
+{
+  const int einsatz = Woche(91001);
+  const int ohneSaal =
+      Insert(QStringLiteral("INSERT INTO Theater (Theater, BetreiberID, AdresseID) SELECT 'Kino ohne Saal', "
+                            "BetreiberID, AdresseID FROM Theater WHERE TheaterID = ? RETURNING TheaterID"),
+             {Kino.TheaterID});
+  auto form = Oeffnen();
+  form->SetCurrentRow(Zeile(*form, einsatz));
+  int hausKey = 0;
+  bool offen = false;
+  TModalDriver driver([&](TMassenprolongationDatenForm* dialog) {
+    auto* kino = dialog->findChild<TnoxComboBox*>(QStringLiteral("TheaterIDComboBox"));
+    kino->SetItemKey(ohneSaal);
+    kino->OnExitChange(kino);
+    hausKey = dialog->findChild<TnoxComboBox*>(QStringLiteral("HausIDComboBox"))->ItemKey();
+    dialog->OKButtonClick();
+    offen = dialog->isVisible();
+    if (offen)
+      dialog->CancelButtonClick();
+  });
+  form->BearbeitenAction->trigger();
+  EXPECT_EQ(hausKey, -1);
+  EXPECT_TRUE(offen);
+  EXPECT_TRUE(Recorder.Messages.join(QLatin1Char('\n')).contains(QStringLiteral("keine gültige Auswahl")))
+      << Recorder.Messages.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(form->Einsatz(Zeile(*form, einsatz)).ProlongationStatus, psOffen);
+}
+
 TEST_F(TMassenprolongationTest, FailingJobInsertCostsOnlyItsOwnRow)
 {
   const int erste = Woche(91001, 0, 100);

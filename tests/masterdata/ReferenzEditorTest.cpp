@@ -244,6 +244,28 @@ TEST_P(TReferenzEditorTest, SmallestSizeShowsEverythingWhole)
 
 INSTANTIATE_TEST_SUITE_P(Editors, TReferenzEditorTest, ::testing::ValuesIn(kEditors), CaseName);
 
+// A depot list the user empties (its key then is -1) saves the district with the "none" depot,
+// new or edited, instead of failing on a depot that does not exist.
+TEST_F(TDatabaseTest, BezirkWithEmptiedDepotListRefersToTheNoneDepot)
+{
+  TFormServicesRecorder services;
+  TBezirkDatenForm form;
+  Open(form, -1, bmNeuaufnahme);
+  Set(form, {{"BezirkEdit", "Ostfriesland"}, {"KurznameEdit", "OFR"}, {"VerleihlandIDComboBox", 1}});
+  Control<TnoxComboBox>(form, QStringLiteral("FilmlagerIDComboBox"))->setCurrentIndex(-1);
+  form.OKButtonClick();
+  ASSERT_EQ(form.result(), QDialog::Accepted) << services.Errors.join(QLatin1Char('|')).toStdString();
+  const int id = form.ID();
+  EXPECT_EQ(Row(QStringLiteral("Bezirk"), QStringLiteral("Bezirk, FilmlagerID"), id), QStringLiteral("Ostfriesland|0"));
+
+  ExecSQLCommand(QStringLiteral("UPDATE Bezirk SET FilmlagerID = 2 WHERE BezirkID = ?"), {id});
+  Open(form, id, bmBearbeitung);
+  Control<TnoxComboBox>(form, QStringLiteral("FilmlagerIDComboBox"))->setCurrentIndex(-1);
+  form.OKButtonClick();
+  ASSERT_EQ(form.result(), QDialog::Accepted) << services.Errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Row(QStringLiteral("Bezirk"), QStringLiteral("Bezirk, FilmlagerID"), id), QStringLiteral("Ostfriesland|0"));
+}
+
 // ---- mandatory fields ----------------------------------------------------------------------------
 
 namespace {

@@ -30,6 +30,8 @@ protected:
     noxFormServices().ShowDatabaseError = [this](const QString&, const std::exception& e) {
       Messages << QString::fromUtf8(e.what());
     };
+    // the cases count this login's entries: the demo log's own entries of it are left out
+    Session().Run(QStringLiteral("DELETE FROM Protokoll WHERE Benutzer = ?"), {Session().Username()});
     Log(noxProtokollTyp::tptKDMExport, QStringLiteral("KDM heute"), noxFehlerlevelWarnung,
         QStringLiteral("localtimestamp"));
     Log(noxProtokollTyp::tptDispochef, QStringLiteral("Dispo gestern"), noxFehlerlevelInfo,
