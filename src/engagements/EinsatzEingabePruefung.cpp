@@ -1,5 +1,7 @@
 #include "engagements/EinsatzEingabePruefung.h"
 
+#include "framework/util/noxUtilFunctions.h"
+
 namespace EinsatzEingabe {
 
 namespace {
@@ -15,13 +17,12 @@ bool Zahl(const QString& text, int& wert)
 
 QString DatumFehler(const QString& feld, const QString& text, const QDate& datum)
 {
+  // the framework's wording, with what was typed
+  const QString ungueltig = InvalidDateText(feld) + QStringLiteral(": „%1“").arg(text.trimmed());
   if (!datum.isValid())
-    return QStringLiteral("\"%1\" ist kein gültiges Datum für %2.").arg(text.trimmed(), feld);
+    return ungueltig;
   if (datum.year() < ErstesJahr || datum.year() > LetztesJahr)
-    return QStringLiteral("\"%1\" ist kein gültiges Datum für %2: das Jahr muss zwischen %3 und %4 liegen.")
-        .arg(text.trimmed(), feld)
-        .arg(ErstesJahr)
-        .arg(LetztesJahr);
+    return ungueltig + QStringLiteral(" (das Jahr muss zwischen %1 und %2 liegen)").arg(ErstesJahr).arg(LetztesJahr);
   return QString();
 }
 

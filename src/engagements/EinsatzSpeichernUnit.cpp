@@ -282,10 +282,10 @@ bool TEinsatzSpeichern::Warnungen(const TWerte& w)
     if (bundesstart.isValid() && w.Von < bundesstart
         && !Frage(QStringLiteral("Termin liegt vor Bundesstart! Trotzdem weiter?")))
       return false;
-    // a film without a licence end counts as expired
+    // a film without a licence end has none to run past: warning of its expiry would be false
     const QDate lizenzBis =
         ExecSQLDateTime(QStringLiteral(" SELECT LizenzBis FROM Film WHERE FilmID = ?"), {e.FilmID}).date();
-    if ((!lizenzBis.isValid() || w.Bis > lizenzBis)
+    if (lizenzBis.isValid() && w.Bis > lizenzBis
         && ShowContextDialog(TnoxMessageDialogContext::TerminLizenz, e.FilmID) == 2) {
       ResetContextDialog(TnoxMessageDialogContext::TerminLizenz, e.FilmID);
       return false;

@@ -47,10 +47,6 @@ constexpr QSize kHauptfenster(1280, 800);
 const std::map<QString, QString> kOhneDemoZeilen = {
     // an input window for SQL statements: its result table fills only after a statement ran
     {QStringLiteral("QueryExecutorModulAction"), QStringLiteral("Abfragefenster")},
-    // the demo data has no job-log rows yet
-    {QStringLiteral("ProtokollModulAction"), QStringLiteral("keine Protokolle in den Demodaten")},
-    // the demo data has no advertising-material dispatches yet
-    {QStringLiteral("ReklameversandModulAction"), QStringLiteral("kein Reklameversand in den Demodaten")},
 };
 
 // The messages a step shows by design, by the login's kind (true: administrator).
@@ -315,6 +311,15 @@ protected:
     return best;
   }
 
+  // No row, or only the row a list window shows when nothing is there.
+  static bool Leer(QAbstractItemView* list)
+  {
+    const int rows = list->model()->rowCount();
+    return rows == 0
+           || (rows == 1
+               && list->model()->index(0, 0).data().toString() == QStringLiteral("Kein Datensatz in dieser Auswahl"));
+  }
+
   // A click on the row, in its first column that shows.
   static void Klicken(QAbstractItemView* list, int row)
   {
@@ -364,14 +369,32 @@ protected:
     }
   }
 
-  void ModulFenster(const QString& name)
+  // Whether the main window offers the entry to this login; one it does not offer is noted.
+  bool Angeboten(const QString& name)
   {
-    fSchritt = name;
     TnoxAction* action = Program().Action(name);
     if (action && (!action->isEnabled() || !action->isVisible())) {
       fNichtAngeboten.append(name);
-      return;
+      return false;
     }
+    return true;
+  }
+
+  // Opens the entry as the user does: through its action where the main window has one.
+  void Oeffnen(const QString& name)
+  {
+    if (TnoxAction* action = Program().Action(name))
+      action->trigger();
+    else
+      Program().Execute(name);
+    QApplication::processEvents();
+  }
+
+  void ModulFenster(const QString& name)
+  {
+    fSchritt = name;
+    if (!Angeboten(name))
+      return;
     // a window that asks for its criteria when it opens gets the ones it proposes
     fModal = [this, name](QWidget* dialog, const QString& klasse) {
       fGesehen.append(QStringLiteral("%1 -> %2").arg(name, klasse));
@@ -383,11 +406,7 @@ protected:
           break;
         }
     };
-    if (action)
-      action->trigger();
-    else
-      Program().Execute(name);
-    QApplication::processEvents();
+    Oeffnen(name);
     fModal = nullptr;
     QPointer<QWidget> window = Program().Window(name);
     if (!window) {
@@ -399,11 +418,15 @@ protected:
     if (QAbstractItemView* list = Liste(window); !list)
       fGesehen.append(name + QStringLiteral(" zeigt keine Liste"));
     else if (!kOhneDemoZeilen.contains(name)) {
-      // a list window says so in a row of its own when nothing is there
-      const int rows = list->model()->rowCount();
-      if (rows == 0
-          || (rows == 1
-              && list->model()->index(0, 0).data().toString() == QStringLiteral("Kein Datensatz in dieser Auswahl")))
+      // a list window that opens empty until the user chooses shows its rows after "Ausw. aufheben"
+      if (Leer(list))
+        if (auto* aufheben = window->findChild<QAction*>(QStringLiteral("AuswahlAufhebenAction"));
+            aufheben && aufheben->isEnabled()) {
+          fGesehen.append(name + QStringLiteral(" -> Ausw. aufheben"));
+          aufheben->trigger();
+          QApplication::processEvents();
+        }
+      if (Leer(list))
         Fund(QStringLiteral("die Liste %1 zeigt keine Zeile").arg(QString::fromStdString(WidgetName(list))));
     }
     Ergebnis(name);
@@ -418,11 +441,8 @@ protected:
   void Dialog(const QString& name)
   {
     fSchritt = name;
-    TnoxAction* action = Program().Action(name);
-    if (action && (!action->isEnabled() || !action->isVisible())) {
-      fNichtAngeboten.append(name);
+    if (!Angeboten(name))
       return;
-    }
     // the engagement window's dialogs act on its current engagement
     if (!Program().ModuleWindow(QStringLiteral("Einsatz")))
       Program().Execute(QStringLiteral("EinsatzModulAction"));
@@ -432,11 +452,7 @@ protected:
       PruefeFenster(dialog, name);
       fModal = nullptr;
     };
-    if (action)
-      action->trigger();
-    else
-      Program().Execute(name);
-    QApplication::processEvents();
+    Oeffnen(name);
     fModal = nullptr;
     if (fModaleGezeigt == vorher)
       fGesehen.append(name + QStringLiteral(" -> kein Dialog"));

@@ -142,12 +142,12 @@ TEST_F(TEinsatzDatenFormTest, ImpossibleDatesAreSaidAndKept)
     const char* Meldung; // empty: taken
   };
   const TFall faelle[] = {
-      {false, "32.13.2026", "\"32.13.2026\" ist kein gültiges Datum für Termin."},
-      {false, "31.02.2026", "\"31.02.2026\" ist kein gültiges Datum für Termin."},
+      {false, "32.13.2026", "Ungültiges Datum im Feld „Termin“: „32.13.2026“"},
+      {false, "31.02.2026", "Ungültiges Datum im Feld „Termin“: „31.02.2026“"},
       {false, "01.01.2150",
-       "\"01.01.2150\" ist kein gültiges Datum für Termin: das Jahr muss zwischen 1900 und 2100 liegen."},
+       "Ungültiges Datum im Feld „Termin“: „01.01.2150“ (das Jahr muss zwischen 1900 und 2100 liegen)"},
       {false, "05.03.2026", ""},
-      {true, "31.02.2026", "\"31.02.2026\" ist kein gültiges Datum für Termin bis."},
+      {true, "31.02.2026", "Ungültiges Datum im Feld „Termin bis“: „31.02.2026“"},
   };
   for (const TFall& fall : faelle) {
     SCOPED_TRACE(fall.Text);

@@ -7,9 +7,12 @@
 #include "framework/db/noxTransactionScope.h"
 #include "shell/RechnungsnummerUnit.h"
 #include "shell/TBNummerUnit.h"
+#include "support/ModalDriver.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
 
 #include <chrono>
 #include <functional>
@@ -377,6 +380,29 @@ TEST_F(TEinsatzDatenTest, ReleaseDateWarningAndCloneWithUnchangedDates)
   klon.HausID = Haus2ID;
   EXPECT_GT(Speichern(klon), 0);
   EXPECT_TRUE(Recorder->Questions.isEmpty()) << Recorder->Questions.join(QStringLiteral(" / ")).toStdString();
+}
+
+// The licence warning speaks of a licence end the play week runs past: a film without one is not
+// warned about, and "Nein" to a real warning writes nothing.
+TEST_F(TEinsatzDatenTest, LicenceWarningOnlyForALicenceEndThePlayWeekRunsPast)
+{
+  // the warning is a dialog of its own, which a silent run only logs
+  noxGlobals->SilentMode = false;
+  ExecSQLCommand(QStringLiteral("UPDATE Film SET LizenzBis = ? WHERE FilmID = ?"), {kDonnerstag.addDays(3), FilmID});
+  const QString vorher = Stand();
+  {
+    TModalDriver nein([](QWidget* dialog) {
+      QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
+    });
+    EXPECT_EQ(Speichern(Neu(kDonnerstag)), 0);
+    EXPECT_TRUE(nein.Shown());
+  }
+  EXPECT_EQ(Stand(), vorher);
+
+  ExecSQLCommand(QStringLiteral("UPDATE Film SET LizenzBis = NULL WHERE FilmID = ?"), {FilmID});
+  TModalDriver keiner;
+  EXPECT_GT(Speichern(Neu(kDonnerstag)), 0);
+  EXPECT_FALSE(keiner.Shown());
 }
 
 // Switching between a percentage and a fixed price replaces the booking and the waiting documents.

@@ -298,7 +298,7 @@ TEST_F(TEinsatzFilterTest, FieldsReadIntoTheClauseAndBadTextIsRefusedInGerman)
 
   ui.TerminBisEdit->setText(QStringLiteral("31.02.2024"));
   ExpectThrowsWithMessage<ENoxError>([&] { form.SQLWhere(); },
-                                     QStringLiteral("\"31.02.2024\" ist kein gültiges Datum für Termin bis."));
+                                     QStringLiteral("Ungültiges Datum im Feld „Termin bis“: „31.02.2024“"));
   // the failed reading changed nothing
   EXPECT_EQ(form.Ergebnis().TBWoche, 45);
   EXPECT_EQ(ui.TerminBisEdit->text(), QStringLiteral("31.02.2024"));
@@ -324,12 +324,12 @@ TEST_F(TEinsatzFilterTest, ImpossibleWeeksAndDatesAreRefusedAtOk)
       {"TBJahrEdit", "24", "\"24\" ist kein gültiges Jahr für TB-Jahr: erlaubt sind 1900 bis 2100."},
       {"TBJahrEdit", "20240", "\"20240\" ist kein gültiges Jahr für TB-Jahr: erlaubt sind 1900 bis 2100."},
       {"TBJahrEdit", "2024", ""},
-      {"TerminVonEdit", "32.13.2026", "\"32.13.2026\" ist kein gültiges Datum für Termin."},
-      {"TerminVonEdit", "31.02.2026", "\"31.02.2026\" ist kein gültiges Datum für Termin."},
+      {"TerminVonEdit", "32.13.2026", "Ungültiges Datum im Feld „Termin“: „32.13.2026“"},
+      {"TerminVonEdit", "31.02.2026", "Ungültiges Datum im Feld „Termin“: „31.02.2026“"},
       {"TerminVonEdit", "01.01.1850",
-       "\"01.01.1850\" ist kein gültiges Datum für Termin: das Jahr muss zwischen 1900 und 2100 liegen."},
+       "Ungültiges Datum im Feld „Termin“: „01.01.1850“ (das Jahr muss zwischen 1900 und 2100 liegen)"},
       {"TerminVonEdit", "28.02.2026", ""},
-      {"TerminBisEdit", "29.02.2026", "\"29.02.2026\" ist kein gültiges Datum für Termin bis."},
+      {"TerminBisEdit", "29.02.2026", "Ungültiges Datum im Feld „Termin bis“: „29.02.2026“"},
       {"TerminBisEdit", "29.02.2028", ""},
   };
   TFormServicesRecorder recorder;
@@ -368,7 +368,7 @@ TEST_F(TEinsatzFilterTest, AnImpossiblePlayWeekKeepsTheDialogOpen)
   woche->setCurrentIndex(-1);
   woche->setEditText(QStringLiteral("32.13.2026"));
   form.Controls().OKButton->click();
-  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("\"32.13.2026\" ist kein gültiges Datum für Spielwoche.")});
+  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Ungültiges Datum im Feld „Spielwoche“: „32.13.2026“")});
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(woche->currentText(), QStringLiteral("32.13.2026"));
 }

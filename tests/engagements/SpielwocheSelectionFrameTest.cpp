@@ -160,11 +160,11 @@ TEST_F(TSpielwocheFrameTest, ImpossibleDatesAreSaidAndKept)
     const char* Meldung; // empty: read
   };
   const TCase cases[] = {
-      {"32.13.2026", "\"32.13.2026\" ist kein gültiges Datum für Spielwoche."},
-      {"31.02.2026", "\"31.02.2026\" ist kein gültiges Datum für Spielwoche."},
+      {"32.13.2026", "Ungültiges Datum im Feld „Spielwoche“: „32.13.2026“"},
+      {"31.02.2026", "Ungültiges Datum im Feld „Spielwoche“: „31.02.2026“"},
       {"01.01.1850",
-       "\"01.01.1850\" ist kein gültiges Datum für Spielwoche: das Jahr muss zwischen 1900 und 2100 liegen."},
-      {"Ostern", "\"Ostern\" ist kein gültiges Datum für Spielwoche."},
+       "Ungültiges Datum im Feld „Spielwoche“: „01.01.1850“ (das Jahr muss zwischen 1900 und 2100 liegen)"},
+      {"Ostern", "Ungültiges Datum im Feld „Spielwoche“: „Ostern“"},
       {"28.02.2026", ""},
       {"nä", ""},
   };
