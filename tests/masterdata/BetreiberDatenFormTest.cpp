@@ -214,7 +214,7 @@ TEST_F(TBetreiberDatenFormTest, BadInputIsRefusedAndWritesNothing)
   } cases[] = {
       {"ohne Name", {{"BetreiberEdit", ""}}, 1, "Betreiber: Eingabe erforderlich\n"},
       {"ohne Ort", {{"OrtIDComboBox", -1}}, 1, "OrtID: keine gültige Auswahl\n"},
-      {"ohne Konzern", {}, -1, "KonzernID: keine gültige Auswahl\n"},
+      {"ohne Konzern", {}, -1, "Konzern: keine gültige Auswahl\n"},
       {"Kundennummer keine Zahl", {{"KundennummerEdit", "12a"}}, 1, "Kundennr.: 12a ist keine gültige Ganzzahl\n"},
       {"Kundennummer negativ", {{"KundennummerEdit", "-5"}}, 1, "Kundennummer: keine negative Zahl"},
       {"FFA-Nr keine Zahl", {{"BetreiberNrEdit", "99999999999"}}, 1, "FFA-Nr: 9999999999 ist keine gültige Ganzzahl\n"},
