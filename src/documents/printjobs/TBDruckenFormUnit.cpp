@@ -218,11 +218,9 @@ void TTBDruckenFormV4::FormShow()
   fUi->UngedrucktButton->setEnabled(admin);
   if (noxGlobals->MailTest())
     setWindowTitle(QStringLiteral("Drucken - MAILTEST"));
-  // The title line says what the user may do here: work off the queue, or only look at it.
-  const bool mayPrint =
-      ExecSQL(QStringLiteral("SELECT CASE WHEN has_table_privilege('tbdruck', 'UPDATE') THEN 1 ELSE 0 END")) == 1;
-  TitelLabel()->setText(TitlePrefix(mayPrint ? bmBearbeitung : bmReadOnly)
-                        + QStringLiteral("Drucken - Terminbestätigungen"));
+  // The title line says what the user does here: opening the window already marks the queue, so
+  // whoever sees it works the queue off.
+  TitelLabel()->setText(TitlePrefix(bmBearbeitung) + QStringLiteral("Drucken - Terminbestätigungen"));
 }
 
 QString TTBDruckenFormV4::VerleihFeldText(const QString& feld) const
