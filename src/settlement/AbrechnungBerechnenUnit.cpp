@@ -1,0 +1,69 @@
+#include "settlement/AbrechnungBerechnenUnit.h"
+
+namespace {
+
+bool IstDeutschland(int verleihlandID)
+{
+  return verleihlandID == 0 || verleihlandID == 1;
+}
+
+// The deductions the cinema subtracts from its takings, all but the levy.
+TnoxBetrag AbzuegeOhneFFA(const TAbrechnungEingabe& e)
+{
+  return e.MwStEnthalten + e.VgnSt + e.AKM + e.Investschilling + e.Theaterabgaben;
+}
+
+TnoxBetrag RZBerechnen(const TAbrechnungEingabe& e, const TAbrechnungErgebnis& r)
+{
+  if (e.RZProzentHaus == TnoxSatz())
+    return e.RZHaus;
+  TnoxBetrag basis = r.Filmmiete;
+  if (e.RZBerechnungArt == 1) {
+    basis = r.TheaterNetto;
+    if (e.VerleihlandID == 1 && e.FFAausNetto)
+      basis -= e.FFA;
+  }
+  const TnoxBetrag rz = basis * e.RZProzentHaus;
+  return e.RZHaus > TnoxBetrag() && rz > e.RZHaus ? e.RZHaus : rz;
+}
+
+} // namespace
+
+void LaenderfremdeAbzuegeNullen(TAbrechnungEingabe& e)
+{
+  if (IstDeutschland(e.VerleihlandID)) {
+    e.VgnSt = e.AKM = e.Investschilling = e.Theaterabgaben = TnoxBetrag();
+  } else if (e.VerleihlandID == 2) {
+    e.MwStEnthalten = e.FFA = e.Theaterabgaben = TnoxBetrag();
+    e.FFAausNetto = false;
+  } else {
+    e.MwStEnthalten = e.FFA = e.VgnSt = e.AKM = e.Investschilling = TnoxBetrag();
+    e.FFAausNetto = false;
+  }
+}
+
+TAbrechnungErgebnis Berechnen(const TAbrechnungEingabe& eingabe)
+{
+  TAbrechnungEingabe e = eingabe;
+  LaenderfremdeAbzuegeNullen(e);
+  TAbrechnungErgebnis r;
+  const TnoxBetrag ohneFFA = e.Kasse - AbzuegeOhneFFA(e) + e.Theaterzuschlag;
+  r.TheaterNetto = e.FFAausNetto ? ohneFFA : ohneFFA - e.FFA;
+  // The levy is always deducted from the basis of the rent, whatever the cinema net shows.
+  r.BasisFilmmiete = ohneFFA - e.FFA;
+  // The guarantee is the floor: compared with the rate's share, never with the basis. Comparing
+  // with the share rounded to cents decides as the exact share would, as the guarantee is whole
+  // cents.
+  const TnoxBetrag anteil = r.BasisFilmmiete * e.Leihmiete;
+  r.Filmmiete = e.Garantie > anteil ? e.Garantie : anteil;
+  r.Nebenkosten = e.Reklame + e.Fracht + e.SPIO;
+  r.Netto = r.Filmmiete + r.Nebenkosten;
+  r.MwSt = r.Netto * e.LMMwStSatz;
+  r.Brutto = r.Netto + r.MwSt;
+  r.Verrechnung = e.Verrechnung + e.NeueVerrechnung + e.RZ + e.RZ2 + e.IKZ;
+  r.Rechnungsbetrag = r.Brutto - r.Verrechnung;
+  r.SkontoBerechnet = (r.Rechnungsbetrag - e.Verzugszins + e.Skonto) * e.Skontoprozent;
+  r.Restbetrag = r.Rechnungsbetrag - e.Zahlung;
+  r.RZBerechnet = RZBerechnen(e, r);
+  return r;
+}
