@@ -1,0 +1,69 @@
+#pragma once
+// Saving a settlement: the booking, the engagement's settlement columns, the print job of a
+// settlement error, the invoice action the user chose and the new surcharge and deduction items, in
+// the caller's one transaction. The settlement dialog asks all its questions before; this routine
+// asks nothing, so that it can hold the engagement's row lock from its first statement to the
+// commit.
+
+#include "framework/util/noxBetrag.h"
+#include "shell/BuchungUnit.h"
+
+#include <QtCore/QString>
+
+class TnoxGlobals;
+
+// What the user chose for the invoice in the dialog's radio groups.
+enum class TRechnungAktion {
+  Keine,
+  Rechnung,             // queue an invoice (state 0 → 1)
+  Schaetzrechnung,      // queue an estimate invoice (0 → 1)
+  RechnungLoeschen,     // delete the unprinted invoice job (1 → 0)
+  Stornorechnung,       // queue a cancellation invoice (2 → 3)
+  BearbeitungFreigeben, // turn the printed invoice job back into an unprinted one (2 → 1)
+};
+
+struct TAbrechnungSpeicherWerte
+{
+  // The booking; its Belegdatum is the document date of the dialog's date frame.
+  TBuchungWerte Buchung;
+  // The engagement's settlement columns.
+  TnoxSatz Leihmiete;
+  TnoxBetrag Garantie;
+  TnoxBetrag SPIO;
+  TnoxBetrag Reklame;
+  TnoxBetrag Fracht;
+  bool Zweifelhaft = false;
+  int LMMwStID = 0;
+  int HausID = 0;
+  int VorstellungenTag = 0;
+  int Mahnstufe = 0;
+  QString AbrechnungNotiz;
+  int Rechnungsnummer = 0;
+  TRechnungAktion Aktion = TRechnungAktion::Keine;
+  // What the dialog showed at opening: the invoice state and its job, the settlement error. The
+  // save compares them with the row it locks and refuses when another workstation changed them.
+  int ReStatusBeimOeffnen = 0;
+  int ReTBDruckIDBeimOeffnen = 0;
+  int AbrechnungFehlerIDBeimOeffnen = 0;
+  // The new surcharge or deduction typed in the dialog (signed gross amount; 0 for none).
+  TnoxBetrag NeueVerrechnung;
+  int NeueVerrechnungMwStID = 0;
+  int NeueVerrechnungartID = 0;
+  // The gross items taken over from the cinema's statement (0 for none) and the second RZ's rate.
+  TnoxBetrag RZ;
+  TnoxBetrag RZ2;
+  TnoxSatz RZ2Prozent;
+  TnoxBetrag IKZ;
+};
+
+// What the user is told after the commit (empty for nothing).
+struct TAbrechnungSpeicherErgebnis
+{
+  QString Hinweis;
+};
+
+// Saves in the caller's transaction. A refusal (the invoice state changed meanwhile, the invoice
+// number belongs to another engagement, the invoice job could not be queued) raises ENoxError with
+// the German message for the user; the caller rolls back whole and keeps the dialog open. Database
+// errors are raised as well.
+TAbrechnungSpeicherErgebnis AbrechnungSpeichern(TnoxGlobals& session, const TAbrechnungSpeicherWerte& werte);
