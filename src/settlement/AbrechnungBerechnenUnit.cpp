@@ -1,5 +1,9 @@
 #include "settlement/AbrechnungBerechnenUnit.h"
 
+#include "framework/util/noxUtilFunctions.h"
+
+#include <QtCore/QDate>
+
 namespace {
 
 bool IstDeutschland(int verleihlandID)
@@ -66,4 +70,30 @@ TAbrechnungErgebnis Berechnen(const TAbrechnungEingabe& eingabe)
   r.Restbetrag = r.Rechnungsbetrag - e.Zahlung;
   r.RZBerechnet = RZBerechnen(e, r);
   return r;
+}
+
+TnoxBetrag FFAVorschlag(const TAbrechnungEingabe& eingabe)
+{
+  TAbrechnungEingabe e = eingabe;
+  LaenderfremdeAbzuegeNullen(e);
+  const TnoxBetrag basis = e.FFAausNetto ? e.Kasse - AbzuegeOhneFFA(e) + e.Theaterzuschlag : e.Kasse;
+  return basis * e.FFAProzent;
+}
+
+TnoxSatz KinoMwStSatz(const QDate& terminVon)
+{
+  const bool gesenkt = terminVon >= QDate(2020, 7, 1) && terminVon <= QDate(2020, 12, 31);
+  return TnoxSatz::FromMillionths(gesenkt ? 50000 : 70000);
+}
+
+TnoxBetrag MwStEnthaltenVorschlag(const TnoxBetrag& kasse, const TnoxSatz& satz)
+{
+  // Eight places more than cents decide the rounding as the exact quotient would: a quotient with
+  // a denominator below 10^7 that is no exact half lies further than 10^-8 from it.
+  constexpr int kStellen = 10;
+  const __int128 nenner = 1000000 + satz.Millionths();
+  __int128 zaehler = static_cast<__int128>(kasse.Cents()) * satz.Millionths();
+  for (int i = 2; i < kStellen; ++i)
+    zaehler *= 10;
+  return TnoxBetrag::FromDezimal(RoundDecimals(2, TnoxDezimal{zaehler / nenner, kStellen}));
 }

@@ -10,6 +10,8 @@
 
 #include "framework/util/noxBetrag.h"
 
+class QDate;
+
 // The inputs as the dialog holds them.
 struct TAbrechnungEingabe
 {
@@ -80,3 +82,12 @@ void LaenderfremdeAbzuegeNullen(TAbrechnungEingabe& eingabe);
 // The computation; the country's unused deductions are ignored as LaenderfremdeAbzuegeNullen
 // would set them.
 TAbrechnungErgebnis Berechnen(const TAbrechnungEingabe& eingabe);
+
+// The dialog's proposals for the German deductions when the takings are confirmed.
+// The levy: FFAProzent × the cinema net before the levy with "FFA aus Netto", else × the takings.
+TnoxBetrag FFAVorschlag(const TAbrechnungEingabe& eingabe);
+// The VAT rate of cinema tickets in the engagement's first week: 5 % from 1.7.2020 to 31.12.2020,
+// 7 % otherwise.
+TnoxSatz KinoMwStSatz(const QDate& terminVon);
+// The VAT contained in the takings at that rate, takings × rate / (1 + rate), rounded to cents.
+TnoxBetrag MwStEnthaltenVorschlag(const TnoxBetrag& kasse, const TnoxSatz& satz);
