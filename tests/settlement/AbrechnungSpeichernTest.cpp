@@ -334,6 +334,14 @@ TEST_F(TAbrechnungSpeichern, SettlementErrorJobsOfBothRecipientsFollowTheError)
   Speichern(w);
   EXPECT_EQ(texte(), QStringLiteral("0:Kasse unleserlich | 1:Kasse unleserlich"));
 
+  w = Werte();
+  w.Buchung.AbrechnungFehlerID = 0;
+  Speichern(w);
+  EXPECT_EQ(texte(), QString());
+
+  w = Werte();
+  w.Buchung.AbrechnungFehlerID = FehlerB;
+  Speichern(w);
   // the cinema's notice went out; the operator's did not
   Drucken(Count(QStringLiteral("SELECT TBDruckID FROM TBDruck WHERE EinsatzID = ? AND Art = 2 AND TBEmpfaenger = 0"),
                 {EinsatzID}));
