@@ -3,8 +3,6 @@
 -- surcharge items, unprinted invoice jobs (engagements 1, 4 and 5) and printed ones (6201 week 1),
 -- and the cinema statements of booking 6201, whose weeks are settled. Added here, all for
 -- "Die Reise zum Mond" and before this play week, so that the lists of this and next week stay:
---   6601  Kino Limmat, Zürich, a third distribution country (Schweiz, cinema taxes instead of the
---         German and Austrian deductions): week 1 settled, week 2 not yet
 --   6602  Annenkino Graz, Austria: week 1 settled with VgnSt, AKM and Investschilling and two
 --         surcharge items, week 2 not yet
 --   6603  Kinowelt Alexanderplatz, Germany, not yet settled, with the cinema's imported statement
@@ -12,41 +10,14 @@
 --         cinema differs (its advertising) and offers the takeover
 -- Only the inputs are written; the settlement's amounts follow from them in the database.
 
-INSERT INTO Verleihland (Verleihland, Kuerzel, ImmerMitRechnung, EULand, SpielwochenOffsetDefault)
-VALUES ('Schweiz', 'CH', 1, 0, 0);
-INSERT INTO Bezirk (Bezirk, Kurzname, FilmlagerID, VerleihlandID)
-SELECT 'Schweiz', 'CH', 3, VerleihlandID FROM Verleihland WHERE Kuerzel = 'CH';
-INSERT INTO Ort (Ort, BezirkID, BundeslandID, StatusID, OrtartID, Einwohner, lfdNr)
-SELECT 'Zürich', BezirkID, 0, 1, 1, 421000, 10 FROM Bezirk WHERE Kurzname = 'CH';
-INSERT INTO Adresse (Strasse, PLZ, OrtID, Land)
-SELECT 'Limmatquai 92', '8001', OrtID, 'Schweiz' FROM Ort WHERE Ort = 'Zürich';
-INSERT INTO Betreiber (Betreiber, KonzernID, KontaktID, BuHKontaktID, MarketingKontaktID, AdresseID, BetreiberNr,
-                       Kundennummer, StatusID, BankID, UStNr, MahnungVersandart, Einzugsermaechtigung)
-SELECT 'Limmat Kino AG', 0, 0, 0, 0, AdresseID, (SELECT max(BetreiberNr) + 1 FROM Betreiber),
-       (SELECT max(Kundennummer) + 1 FROM Betreiber), 1, 0, 'CHE-123.456.789', 2, 0
-FROM Adresse WHERE Strasse = 'Limmatquai 92';
-INSERT INTO Theater (Theater, BetreiberID, KontaktID, DispoKontaktID, AdresseID, TheaterNr, KlassifizierungID,
-                     StatusID, ProgrammID, BearbeiterID, EDINr, FFANr, Zone, Abrechnungsziel, Zahlungsziel,
-                     TBEmpfaenger, TBVersandart, TBFormularKlein, Garantie)
-SELECT 'Kino Limmat', b.BetreiberID, 0, 0, b.AdresseID, (SELECT max(TheaterNr) + 1 FROM Theater), 3, 1, 2, 1,
-       (SELECT max(EDINr) + 1 FROM Theater), 0, 1, 14, 30, 1, 2, 0, 0
-FROM Betreiber b WHERE b.Betreiber = 'Limmat Kino AG';
-INSERT INTO Haus (TheaterID, Haus, Sitze, FFANr, Digital, DreiD, RZ, RZProzent)
-SELECT TheaterID, 'Saal Limmat', 160, 1, 1, 0, 0, 0 FROM Theater WHERE Theater = 'Kino Limmat';
-
--- The weeks: Zürich and Graz two and one play weeks before this one (Austria's week starts on a
--- Friday), the Berlin week the play week before this one. Zürich is invoiced without VAT.
+-- The weeks: Graz two and one play weeks before this one (Austria's week starts on a Friday), the
+-- Berlin week the play week before this one.
 WITH woche AS (
   SELECT fnSpielwoche(current_date::timestamp, 1)::date AS diese
 ),
 plan (TBNr, TBWoche, TheaterID, HausID, BetreiberID, Wochen, Versatz, LMSatz, LMGarantie, LMMwStID, Reklame,
       Fracht) AS (
-  SELECT 6601, 1, h.TheaterID, h.HausID, t.BetreiberID, 2, 0, 0.45, 150.00, 0, 0.00, 35.00
-  FROM Haus h JOIN Theater t ON t.TheaterID = h.TheaterID WHERE h.Haus = 'Saal Limmat'
-  UNION ALL
-  SELECT 6601, 2, h.TheaterID, h.HausID, t.BetreiberID, 1, 0, 0.40, 150.00, 0, 0.00, 0.00
-  FROM Haus h JOIN Theater t ON t.TheaterID = h.TheaterID WHERE h.Haus = 'Saal Limmat'
-  UNION ALL SELECT 6602, 1, 9, 18, 5, 2, 1, 0.45, 0.00, 6, 20.00, 25.00
+  VALUES (6602, 1, 9, 18, 5, 2, 1, 0.45, 0.00, 6, 20.00, 25.00)
   UNION ALL SELECT 6602, 2, 9, 18, 5, 1, 1, 0.40, 0.00, 6, 0.00, 0.00
   UNION ALL SELECT 6603, 1, 2, 4, 1, 1, 0, 0.475, 0.00, 5, 15.00, 20.00
 )
@@ -61,29 +32,28 @@ FROM plan p CROSS JOIN woche w
 ORDER BY p.TBNr, p.TBWoche;
 
 UPDATE EinsatzSerie s SET FassungID = 1
-WHERE s.TBNr BETWEEN 6601 AND 6603
+WHERE s.TBNr BETWEEN 6602 AND 6603
   AND s.TBJahr = (SELECT e.TBJahr FROM Einsatz e WHERE e.TBNr = s.TBNr AND e.TBWoche = 1 AND e.FilmID = 11);
 
 -- the booking confirmations, printed the day the bookings were made
 INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Datum)
 SELECT e.EinsatzID, 1, 0, 2, e.Erstellung + time '10:30'
-FROM Einsatz e WHERE e.TBNr BETWEEN 6601 AND 6603 AND e.FilmID = 11
+FROM Einsatz e WHERE e.TBNr BETWEEN 6602 AND 6603 AND e.FilmID = 11
 ORDER BY e.EinsatzID;
 
--- The first weeks of Zürich and Graz are settled.
+-- The first week in Graz is settled.
 INSERT INTO DispoDiff (EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie)
 SELECT EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie
-FROM Einsatz WHERE TBNr IN (6601, 6602) AND TBWoche = 1 AND FilmID = 11;
+FROM Einsatz WHERE TBNr = 6602 AND TBWoche = 1 AND FilmID = 11;
 INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse, VgnSt, AKM, Investschilling, Theaterabgaben,
                      Freikarten)
 SELECT e.EinsatzID, e.TerminBis + 3, v.Besucher, v.Kasse, v.VgnSt, v.AKM, v.Investschilling, v.Theaterabgaben,
        v.Freikarten
 FROM Einsatz e
-JOIN (VALUES (6601, 312, 4836.00, 0.00, 0.00, 0.00, 402.50, 4),
-             (6602, 455, 4322.50, 392.95, 64.84, 43.23, 0.00, 6))
+JOIN (VALUES (6602, 455, 4322.50, 392.95, 64.84, 43.23, 0.00, 6))
   AS v (TBNr, Besucher, Kasse, VgnSt, AKM, Investschilling, Theaterabgaben, Freikarten) ON v.TBNr = e.TBNr
 WHERE e.TBWoche = 1 AND e.FilmID = 11;
-UPDATE Einsatz SET Belegdatum = TerminBis + 3 WHERE TBNr IN (6601, 6602) AND TBWoche = 1 AND FilmID = 11;
+UPDATE Einsatz SET Belegdatum = TerminBis + 3 WHERE TBNr = 6602 AND TBWoche = 1 AND FilmID = 11;
 
 -- Graz: the cinema's RZ as a deduction and a 3D surcharge the distributor charges (gross, 20 %).
 INSERT INTO Verrechnung (EinsatzID, Belegdatum, NettoBetrag, BruttoBetrag, MwStID, VerrechnungartID)
