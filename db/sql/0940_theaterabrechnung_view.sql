@@ -4,7 +4,17 @@
 -- Rates are fractions as stored (0.19 is 19 %). The side costs NK are SPIO, advertising and
 -- freight, as on the distributor's own settlement, so that the two can be compared side by side;
 -- the trailer charge is shown only. Zw.Smme (Netto) is film rent + NK, Brutto is Netto + the
--- statement's VAT amount. Stands after the play-week functions, which it uses.
+-- statement's VAT amount.
+
+-- The play week of a statement's first day in its cinema's country. The view reads it through
+-- this function, so that the play-week routines can be replaced without dropping the view.
+CREATE FUNCTION fnAbrechnungSpielwoche(aTerminVon date, aVerleihlandID integer) RETURNS date
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN dbo.fnSpielwoche(aTerminVon::timestamp, aVerleihlandID)::date;
+END
+$$;
+
 CREATE VIEW qryTheaterAbrechnung AS
 SELECT
   a.*,
@@ -16,7 +26,7 @@ SELECT
   (to_char(a.TerminVon, 'DD.MM.') || ' - ' || to_char(a.TerminBis, 'DD.MM.YY'))::citext AS TerminAnzeigeKurz,
   -- the engagement's play week once it is assigned, else the week of the first day in the
   -- cinema's country
-  COALESCE(e.SW, dbo.fnSpielwoche(a.TerminVon, COALESCE(b.VerleihlandID, 0))::date) AS Spielwoche,
+  COALESCE(e.SW, fnAbrechnungSpielwoche(a.TerminVon, COALESCE(b.VerleihlandID, 0))) AS Spielwoche,
   ad.OrtID,
   (COALESCE(a.SPIO, 0) + COALESCE(a.Reklame, 0) + COALESCE(a.Fracht, 0))::numeric(18,2) AS Nebenkosten,
   (COALESCE(a.Filmmiete, 0) + COALESCE(a.SPIO, 0) + COALESCE(a.Reklame, 0) + COALESCE(a.Fracht, 0))::numeric(18,2)

@@ -17,6 +17,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/StammdatenServices.h"
 #include "shell/ShellFunctionsUnit.h"
+#include "shell/TheaterAbrechnungAnzeige.h"
 
 #include "ui_EinsatzBoxofficeSeite.h"
 #include "ui_EinsatzDetailSeite.h"
@@ -429,16 +430,30 @@ void TEinsatzSeiten::FillKategorien()
 
 void TEinsatzSeiten::FillTheaterAbrechnung()
 {
-  // The imported statements are read through qryTheaterAbrechnung, which the settlement dialog
-  // brings; until then the block says so and shows only the weekday headings.
-  const TWochenLabels labels = LeereTheaterWoche();
+  // the engagement's imported statement (an engagement carries at most one) and its days
+  QSqlRecord abrechnung;
+  if (fEinsatzID > 0) {
+    QSqlQuery query = noxGlobals->Run(
+        QStringLiteral("SELECT * FROM qryTheaterAbrechnung WHERE EinsatzID = ? ORDER BY AbrechnungID LIMIT 1"),
+        {fEinsatzID});
+    if (query.next())
+      abrechnung = query.record();
+  }
   Ui::EinsatzBoxofficeSeite& ui = d->boxofficeUi;
+  for (const QString& feld : TheaterAbrechnungFelder())
+    if (auto* label = d->boxofficeUi.TheaterAbrechnungGroupBox->findChild<QLabel*>(QLatin1Char('T') + feld
+                                                                                   + QStringLiteral("WertLabel")))
+      label->setText(TheaterAbrechnungText(abrechnung, feld));
+  const TWochenLabels labels =
+      abrechnung.isEmpty()
+          ? LeereTheaterWoche()
+          : TheaterWoche(Tagesinformationen(abrechnung.value(QStringLiteral("AbrechnungID")).toInt(),
+                                            abrechnung.value(QStringLiteral("IstStapelMaster")).toInt() != 0));
   QLabel* const tage[] = {ui.TheaterMoLabel, ui.TheaterDiLabel, ui.TheaterMiLabel, ui.TheaterDoLabel,
                           ui.TheaterFrLabel, ui.TheaterSaLabel, ui.TheaterSoLabel};
   for (size_t i = 0; i < labels.Tage.size(); ++i)
     tage[i]->setText(labels.Tage[i]);
   ui.TheaterGesamtLabel->setText(labels.Gesamt);
-  ui.TheaterAbrechnungHinweisLabel->setVisible(true);
 }
 
 void TEinsatzSeiten::FillVerleihAbrechnung()

@@ -185,7 +185,7 @@ TEST_F(TEinsatzSeitenTest, BatchMasterStatementAddsUpTheDaysOfItsBatch)
   EXPECT_EQ(Tagesinformationen(master, false)[0].Besucher.toInt(), 10);
 }
 
-TEST_F(TEinsatzSeitenTest, CinemaBlockWaitsForTheStatementViewAndBoxOfficeWeekIsShown)
+TEST_F(TEinsatzSeitenTest, WithoutAStatementTheCinemaBlockShowsHeadingsOnlyAndBoxOfficeWeekIsShown)
 {
   ExecSQLCommand(QStringLiteral("UPDATE Film SET Boxoffice = 1 WHERE FilmID = ?"), {FilmID});
   ExecSQLCommand(QStringLiteral("INSERT INTO Boxoffice (EinsatzID, BesDo, KasseDo, BesMo, KasseMo, FehlerMo) "
@@ -194,16 +194,85 @@ TEST_F(TEinsatzSeitenTest, CinemaBlockWaitsForTheStatementViewAndBoxOfficeWeekIs
   TEinsatzSeiten seiten(nullptr, Session());
   seiten.ZeigeEinsatz(Erster, true);
   QWidget* page = seiten.BoxofficePage();
-  EXPECT_EQ(LabelText(page, "TheaterAbrechnungHinweisLabel"),
-            QStringLiteral("Die Abrechnung des Theaters ist noch nicht verfügbar."));
+  EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("TheaterAbrechnungHinweisLabel")), nullptr);
   EXPECT_EQ(LabelText(page, "TheaterMoLabel"), QStringLiteral("<p align=\"center\"><b>Montag</b></p>"));
   EXPECT_TRUE(LabelText(page, "TheaterGesamtLabel").isEmpty());
+  EXPECT_TRUE(LabelText(page, "TLMSatzWertLabel").isEmpty());
+  EXPECT_TRUE(LabelText(page, "TKasseWertLabel").isEmpty());
   EXPECT_TRUE(LabelText(page, "BoxofficeDoLabel").contains(QStringLiteral(">40<")));
   EXPECT_TRUE(LabelText(page, "BoxofficeMoLabel").contains(QStringLiteral("12X")));
   EXPECT_EQ(LabelText(page, "SummeBesucherDBLabel"), QStringLiteral("52"));
   EXPECT_EQ(LabelText(page, "SummeKasseDBLabel"), QStringLiteral("416,50"));
   // the legacy status 0 of a new engagement hides the distributor's figures
   EXPECT_TRUE(page->findChild<QWidget*>(QStringLiteral("VerleihZahlenPanel"))->isHidden());
+}
+
+TEST_F(TEinsatzSeitenTest, TheEngagementsImportedStatementIsShownWithItsDays)
+{
+  const int abrechnung = Insert(
+      QStringLiteral("INSERT INTO Abrechnung (EinsatzID, FilmID, TB, TerminVon, TerminBis, LMSatz, MwStSatz, Garantie, "
+                     "SPIO, Reklame, Fracht, Trailer, Besucher, Kasse, MwStEnthalten, FFA, TheaterNetto, Filmmiete, "
+                     "MwSt, Rechnungsbetrag, RZ, RZ2, RZ2P, IKZ, Freikarten, Rechnungsnummer) "
+                     "VALUES (?, ?, '100-1/26', '2026-01-01', '2026-01-07', 0.5, 0.07, 100, 2.5, 10, 7.5, 1, 260, "
+                     "2210.40, 144.60, 61.97, 2003.83, 1001.92, 71.53, 1093.45, 8, 0, 0, 0, 3, 'K-2026-17') "
+                     "RETURNING AbrechnungID"),
+      {Erster, FilmID});
+  const QString tag =
+      QStringLiteral("INSERT INTO Tagesinformation (AbrechnungID, Datum, Besucher, Kasse, Vorstellungen) "
+                     "VALUES (?, ?, ?, ?, ?)");
+  // Thursday and the Monday after
+  ExecSQLCommand(tag, {abrechnung, QDate(2026, 1, 1), 160, QStringLiteral("1360.40"), 4});
+  ExecSQLCommand(tag, {abrechnung, QDate(2026, 1, 5), 100, QStringLiteral("850.00"), 3});
+
+  TEinsatzSeiten seiten(nullptr, Session());
+  seiten.ZeigeEinsatz(Erster, true);
+  QWidget* page = seiten.BoxofficePage();
+  const std::pair<const char*, const char*> erwartet[] = {
+      {"TTBWertLabel", "100-1/26"},
+      {"TRechnungsnummerWertLabel", "K-2026-17"},
+      {"TTerminAnzeigeKurzWertLabel", "01.01. - 07.01.26"},
+      {"TLMSatzWertLabel", "50,00%"},
+      {"TGarantieWertLabel", "100,00"},
+      {"TTrailerWertLabel", "1,00"},
+      {"TBesucherWertLabel", "260"},
+      {"TKasseWertLabel", "2.210,40"},
+      {"TMwStEnthaltenWertLabel", "144,60"},
+      {"TTheaterNettoWertLabel", "2.003,83"},
+      {"TNebenkostenWertLabel", "20,00"},
+      {"TNettoWertLabel", "1.021,92"},
+      {"TMwStSatzWertLabel", "7,0%"},
+      {"TMwStWertLabel", "71,53"},
+      {"TBruttoWertLabel", "1.093,45"},
+      {"TRechnungsbetragWertLabel", "1.093,45"},
+      {"TRZWertLabel", "8,00"},
+      {"TRZ2PWertLabel", "0,0 %"},
+      {"TFreikartenWertLabel", "3"},
+  };
+  for (const auto& [label, text] : erwartet)
+    EXPECT_EQ(LabelText(page, label), QString::fromUtf8(text)) << label;
+  EXPECT_EQ(LabelText(page, "TTitelAnzeigeWertLabel"),
+            ExecSQLString(QStringLiteral("SELECT Titel FROM Film WHERE FilmID = ?"), {FilmID}));
+  EXPECT_TRUE(LabelText(page, "TheaterDoLabel").contains(QStringLiteral(">160<")))
+      << LabelText(page, "TheaterDoLabel").toStdString();
+  EXPECT_TRUE(LabelText(page, "TheaterMoLabel").contains(QStringLiteral(">100<")))
+      << LabelText(page, "TheaterMoLabel").toStdString();
+  EXPECT_EQ(LabelText(page, "TheaterDiLabel"), QStringLiteral("<p align=\"center\"><b>Dienstag</b></p>"));
+  EXPECT_EQ(LabelText(page, "TheaterGesamtLabel"),
+            QStringLiteral("<p align=\"center\"><b>Gesamt</b></p><p align=\"right\"><b>260</b></p>"
+                           "<p align=\"right\"><b>2210,40</b></p><p align=\"right\"><b>7</b></p>"));
+  page->resize(page->sizeHint().expandedTo(QSize(1000, 640)));
+  page->show();
+  QApplication::processEvents();
+  KeepScreenshot(*page, QStringLiteral("EinsatzSeitenTheaterAbrechnung.png"));
+  page->hide();
+
+  // the next engagement has none: nothing of the first remains
+  seiten.ZeigeEinsatz(Zweiter, true);
+  EXPECT_TRUE(LabelText(page, "TKasseWertLabel").isEmpty());
+  EXPECT_TRUE(LabelText(page, "TTBWertLabel").isEmpty());
+  EXPECT_TRUE(LabelText(page, "TheaterGesamtLabel").isEmpty());
+  EXPECT_EQ(LabelText(page, "TheaterDoLabel"), QStringLiteral("<p align=\"center\"><b>Donnerstag</b></p>"));
+  EXPECT_TRUE(Recorder.Errors.isEmpty()) << Recorder.Errors.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TEinsatzSeitenTest, BoxOfficeViewHasTheColumnsOfTheDetailPage)

@@ -1,15 +1,17 @@
 #include "settlement/TheaterAbrechnungBox.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "platform/script/TScriptEngine.h"
 #include "support/Screenshots.h"
 #include "support/TestDatabase.h"
 
+#include <QtSql/QSqlQuery>
 #include <QtTest/QSignalSpy>
-
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+
 #include <functional>
 
 namespace {
@@ -118,7 +120,8 @@ TEST_F(TTheaterAbrechnungBoxTest, TheStatementIsShownInTheFormsOfTheSettlement)
   for (const auto& [feld, text] : erwartet)
     EXPECT_EQ(Text(box, feld), QString::fromUtf8(text)) << feld;
   // a screen that is not in the master data is named by the statement's cinema number
-  EXPECT_TRUE(Text(box, "TheaterAnzeige").startsWith(QStringLiteral("FFA-Nr."))) << Text(box, "TheaterAnzeige").toStdString();
+  EXPECT_TRUE(Text(box, "TheaterAnzeige").startsWith(QStringLiteral("FFA-Nr.")))
+      << Text(box, "TheaterAnzeige").toStdString();
   box.resize(1100, box.sizeHint().height());
   KeepScreenshot(box, QStringLiteral("TheaterAbrechnungBox.png"));
 
@@ -268,4 +271,31 @@ TEST_F(TTheaterAbrechnungBoxTest, TheButtonOffersOneTakeoverOnlyWhileNothingForb
   // loading the box again offers it again
   box.Laden(kEinsatz);
   EXPECT_TRUE(box.UebernehmenButton()->isEnabled());
+}
+
+TEST_F(TTheaterAbrechnungBoxTest, TheDemoEngagementWithAStatementShowsItsBoxAndItsDifferences)
+{
+  QSqlQuery e = noxGlobals->Run(
+      QStringLiteral("SELECT e.EinsatzID, e.HausID, e.LMSatz, e.LMGarantie, e.Spio, e.Reklame, e.Fracht, m.MwStSatz "
+                     "FROM Einsatz e JOIN MwSt m ON m.MwStID = e.LMMwStID WHERE e.TBNr = 6603 AND e.TBWoche = 1"));
+  ASSERT_TRUE(e.next());
+  TTheaterAbrechnungVergleich v;
+  v.HausID = e.value(1).toInt();
+  v.Leihmiete = TnoxSatz::FromVariant(e.value(2));
+  v.Garantie = TnoxBetrag::FromVariant(e.value(3));
+  v.SPIO = TnoxBetrag::FromVariant(e.value(4));
+  v.Reklame = TnoxBetrag::FromVariant(e.value(5));
+  v.Fracht = TnoxBetrag::FromVariant(e.value(6));
+  v.LMMwStSatz = TnoxSatz::FromVariant(e.value(7));
+  TTheaterAbrechnungBox box;
+  box.Laden(e.value(0).toInt());
+  ASSERT_TRUE(box.HatAbrechnung());
+  box.SetUebernahmeSperren(
+      ExecSQLInt(QStringLiteral("SELECT Abgerechnet FROM qryEinsatz WHERE EinsatzID = ?"), {e.value(0)}) != 0, false,
+      false);
+  box.Hervorheben(v);
+  // the cinema charged other advertising and an RZ the screen's terms do not give
+  EXPECT_EQ(Hervorgehoben(box), (QStringList{QStringLiteral("Reklame"), QStringLiteral("RZ")}));
+  EXPECT_TRUE(box.UebernehmenButton()->isEnabled());
+  EXPECT_EQ(box.UebernahmeWerte().RZ.Cents(), 1428);
 }
