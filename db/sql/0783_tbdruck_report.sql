@@ -49,10 +49,9 @@ $$;
 -- A licence settlement adds no lines: it divides what was invoiced between distributor and
 -- licensor and is reported to the licensor, not invoiced to the cinema.
 CREATE VIEW qryRechnungsposition AS
-SELECT p.UNIONID, 0 AS VerrechnungID, e.EinsatzID, p.Rechnungsposition::citext AS Rechnungsposition,
-       COALESCE(m.MwStID, 0) AS MwStID, p.NettoBetrag::numeric(18,2) AS NettoBetrag,
-       COALESCE(m.MwStSatz, 0)::numeric(18,6) AS MwStSatz, p.MwSt::numeric(18,2) AS MwSt,
-       (p.NettoBetrag + p.MwSt)::numeric(18,2) AS BruttoBetrag
+SELECT p.UNIONID, p.VerrechnungID, e.EinsatzID, p.Rechnungsposition, p.MwStID,
+       p.NettoBetrag::numeric(18,2) AS NettoBetrag, p.MwStSatz::numeric(18,6) AS MwStSatz,
+       p.MwSt::numeric(18,2) AS MwSt, (p.NettoBetrag + p.MwSt)::numeric(18,2) AS BruttoBetrag
 FROM Einsatz e
 JOIN EinsatzBerechnet eb ON eb.EinsatzID = e.EinsatzID
 LEFT JOIN MwSt m ON m.MwStID = e.LMMwStID
@@ -63,20 +62,18 @@ CROSS JOIN LATERAL (
   SELECT round(eb.Filmmiete * COALESCE(m.MwStSatz, 0), 2) AS BisFilmmiete,
          round((eb.Filmmiete + eb.Nebenkosten - f.Fracht) * COALESCE(m.MwStSatz, 0), 2) AS BisNebenkosten,
          round((eb.Filmmiete + eb.Nebenkosten) * COALESCE(m.MwStSatz, 0), 2) AS BisFracht) s
-CROSS JOIN LATERAL (VALUES (1, 'Filmmiete', eb.Filmmiete, s.BisFilmmiete),
-                           (2, 'Nebenkosten', eb.Nebenkosten - f.Fracht, s.BisNebenkosten - s.BisFilmmiete),
-                           (3, 'Fracht', f.Fracht, s.BisFracht - s.BisNebenkosten))
-  AS p (UNIONID, Rechnungsposition, NettoBetrag, MwSt)
-WHERE p.NettoBetrag <> 0
-UNION ALL
-SELECT 3 + i.Nummer, i.VerrechnungID, e.EinsatzID, i.Verrechnungart::citext, i.MwStID,
-       (i.MwSt - i.BruttoBetrag)::numeric(18,2), i.MwStSatz, (-i.MwSt)::numeric(18,2),
-       (-i.BruttoBetrag)::numeric(18,2)
-FROM Einsatz e
+-- per engagement, so that a document's lines are computed for its own engagement only
 CROSS JOIN LATERAL (
-  SELECT v.VerrechnungID, v.Verrechnungart, v.MwStID, v.MwStSatz, v.MwSt, v.BruttoBetrag,
-         row_number() OVER (ORDER BY v.VerrechnungID)::integer AS Nummer
-  FROM qryVerrechnung v WHERE v.EinsatzID = e.EinsatzID AND v.BruttoBetrag <> 0) i;
+  SELECT z.UNIONID, 0 AS VerrechnungID, z.Rechnungsposition::citext AS Rechnungsposition,
+         COALESCE(m.MwStID, 0) AS MwStID, z.NettoBetrag, COALESCE(m.MwStSatz, 0) AS MwStSatz, z.MwSt
+  FROM (VALUES (1, 'Filmmiete', eb.Filmmiete, s.BisFilmmiete),
+               (2, 'Nebenkosten', eb.Nebenkosten - f.Fracht, s.BisNebenkosten - s.BisFilmmiete),
+               (3, 'Fracht', f.Fracht, s.BisFracht - s.BisNebenkosten)) AS z (UNIONID, Rechnungsposition, NettoBetrag, MwSt)
+  WHERE z.NettoBetrag <> 0
+  UNION ALL
+  SELECT (3 + row_number() OVER (ORDER BY v.VerrechnungID))::integer, v.VerrechnungID, v.Verrechnungart::citext,
+         v.MwStID, v.MwSt - v.BruttoBetrag, v.MwStSatz, -v.MwSt
+  FROM qryVerrechnung v WHERE v.EinsatzID = e.EinsatzID AND v.BruttoBetrag <> 0) p;
 
 -- The VAT totals of an engagement's invoice lines, one row per rate: sums of the lines, so that
 -- net plus VAT over all rates is the invoice amount. MwStSatz is in percent here (19.0000), as the
