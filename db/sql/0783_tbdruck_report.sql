@@ -34,8 +34,8 @@ $$;
 -- chosen: rate 0), then one line per settlement item (4, 5, ... in the order they were entered),
 -- each at its own rate and with its VerrechnungID; VerrechnungID is 0 on the other lines. Rates are
 -- fractions as in qryVerrechnung. Lines without an amount are left out.
--- The lines add up to the invoice amount of EinsatzBerechnet to the cent, because each one takes
--- its figures from there or from the item itself:
+-- The lines add up to the invoice amount of EinsatzBerechnet to the cent, because they take its
+-- film rent and side costs, the items as stored, and the rule by which it computes its VAT:
 --   * The VAT of the film rent is computed once on the net total (film rent + side costs), as the
 --     settlement computes EinsatzBerechnet.MwSt. The film-rent lines share that one amount: each
 --     line's VAT is the rounded VAT of the running net total less that of the lines before it, so
