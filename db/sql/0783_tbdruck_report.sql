@@ -29,28 +29,55 @@ LANGUAGE sql STABLE AS $$
   WHERE f.VerleihID = aFirmaID
 $$;
 
--- The invoice lines of an engagement: film rent and extra costs of its settlement and the freight,
--- each at the engagement's film-rent VAT rate (none chosen: rate 0). UNIONID orders the lines;
--- VerrechnungID is 0 for lines that are no offsetting entry. Rates are fractions as in qryVerrechnung.
--- TODO(settlement issue, film rent and invoicing): Filmmiete and Nebenkosten of EinsatzBerechnet stay
--- NULL until the settlement computes them, and the lines of a licence settlement and the offsetting
--- entries that invoices carry as lines come with that issue; until then the view shows what exists.
+-- The invoice lines of an engagement, in this order (UNIONID): the film rent (1), the side costs
+-- SPIO and advertising (2) and the freight (3), all at the engagement's film-rent VAT rate (none
+-- chosen: rate 0), then one line per settlement item (4, 5, ... in the order they were entered),
+-- each at its own rate and with its VerrechnungID; VerrechnungID is 0 on the other lines. Rates are
+-- fractions as in qryVerrechnung. Lines without an amount are left out.
+-- The lines add up to the invoice amount of EinsatzBerechnet to the cent, because they take its
+-- film rent and side costs, the items as stored, and the rule by which it computes its VAT:
+--   * The VAT of the film rent is computed once on the net total (film rent + side costs), as the
+--     settlement computes EinsatzBerechnet.MwSt. The film-rent lines share that one amount: each
+--     line's VAT is the rounded VAT of the running net total less that of the lines before it, so
+--     the last line's running total is the net total. Rounding every line on its own could drift
+--     a cent from it.
+--   * An item is stored as a signed gross amount that the cinema keeps (the invoice amount is
+--     gross less items), so its line shows the gross negated; its VAT is the VAT contained in the
+--     gross, rounded as qryVerrechnung rounds it, and its net is gross less that VAT.
+-- Side costs in EinsatzBerechnet include the freight, which has its own line; before the first
+-- settlement nothing of the film rent is invoiced (EinsatzBerechnet holds 0) and so no freight.
+-- A licence settlement adds no lines: it divides what was invoiced between distributor and
+-- licensor and is reported to the licensor, not invoiced to the cinema.
 CREATE VIEW qryRechnungsposition AS
-SELECT p.UNIONID, 0 AS VerrechnungID, e.EinsatzID, p.Rechnungsposition::citext AS Rechnungsposition,
-       COALESCE(m.MwStID, 0) AS MwStID, p.NettoBetrag::numeric(18,2) AS NettoBetrag,
-       COALESCE(m.MwStSatz, 0)::numeric(18,6) AS MwStSatz,
-       round(p.NettoBetrag * COALESCE(m.MwStSatz, 0), 2)::numeric(18,2) AS MwSt,
-       (p.NettoBetrag + round(p.NettoBetrag * COALESCE(m.MwStSatz, 0), 2))::numeric(18,2) AS BruttoBetrag
+SELECT p.UNIONID, p.VerrechnungID, e.EinsatzID, p.Rechnungsposition, p.MwStID,
+       p.NettoBetrag::numeric(18,2) AS NettoBetrag, p.MwStSatz::numeric(18,6) AS MwStSatz,
+       p.MwSt::numeric(18,2) AS MwSt, (p.NettoBetrag + p.MwSt)::numeric(18,2) AS BruttoBetrag
 FROM Einsatz e
-LEFT JOIN EinsatzBerechnet eb ON eb.EinsatzID = e.EinsatzID
+JOIN EinsatzBerechnet eb ON eb.EinsatzID = e.EinsatzID
 LEFT JOIN MwSt m ON m.MwStID = e.LMMwStID
-CROSS JOIN LATERAL (VALUES (1, 'Filmmiete', eb.Filmmiete),
-                           (2, 'Nebenkosten', eb.Nebenkosten),
-                           (3, 'Fracht', e.Fracht)) AS p (UNIONID, Rechnungsposition, NettoBetrag)
-WHERE p.NettoBetrag <> 0;
+CROSS JOIN LATERAL (
+  SELECT CASE WHEN EXISTS (SELECT 1 FROM Buchung bu WHERE bu.EinsatzID = e.EinsatzID) THEN e.Fracht ELSE 0 END
+           AS Fracht) f
+CROSS JOIN LATERAL (
+  SELECT round(eb.Filmmiete * COALESCE(m.MwStSatz, 0), 2) AS BisFilmmiete,
+         round((eb.Filmmiete + eb.Nebenkosten - f.Fracht) * COALESCE(m.MwStSatz, 0), 2) AS BisNebenkosten,
+         round((eb.Filmmiete + eb.Nebenkosten) * COALESCE(m.MwStSatz, 0), 2) AS BisFracht) s
+-- per engagement, so that a document's lines are computed for its own engagement only
+CROSS JOIN LATERAL (
+  SELECT z.UNIONID, 0 AS VerrechnungID, z.Rechnungsposition::citext AS Rechnungsposition,
+         COALESCE(m.MwStID, 0) AS MwStID, z.NettoBetrag, COALESCE(m.MwStSatz, 0) AS MwStSatz, z.MwSt
+  FROM (VALUES (1, 'Filmmiete', eb.Filmmiete, s.BisFilmmiete),
+               (2, 'Nebenkosten', eb.Nebenkosten - f.Fracht, s.BisNebenkosten - s.BisFilmmiete),
+               (3, 'Fracht', f.Fracht, s.BisFracht - s.BisNebenkosten)) AS z (UNIONID, Rechnungsposition, NettoBetrag, MwSt)
+  WHERE z.NettoBetrag <> 0
+  UNION ALL
+  SELECT (3 + row_number() OVER (ORDER BY v.VerrechnungID))::integer, v.VerrechnungID, v.Verrechnungart::citext,
+         v.MwStID, v.MwSt - v.BruttoBetrag, v.MwStSatz, -v.MwSt
+  FROM qryVerrechnung v WHERE v.EinsatzID = e.EinsatzID AND v.BruttoBetrag <> 0) p;
 
--- The VAT totals of an engagement's invoice lines, one row per rate. MwStSatz is in percent here
--- (19.0000), as the documents print it in their VAT breakdown.
+-- The VAT totals of an engagement's invoice lines, one row per rate: sums of the lines, so that
+-- net plus VAT over all rates is the invoice amount. MwStSatz is in percent here (19.0000), as the
+-- documents print it in their VAT breakdown.
 CREATE VIEW qryTBMwStSummen AS
 SELECT r.EinsatzID, sum(r.NettoBetrag)::numeric(18,2) AS Netto, sum(r.MwSt)::numeric(18,2) AS MwSt,
        (r.MwStSatz * 100)::numeric(9,4) AS MwStSatz

@@ -24,7 +24,8 @@ constexpr int kMwSt19 = 5;
 class TTBDruckTempTableTest : public TDatabaseTest
 {
 protected:
-  // A settled engagement: film rent 1000, extra costs 100 and freight 25 at the rate `mwstID`.
+  // A settled engagement: half of 2000 takings is a film rent of 1000, advertising 75 and freight 25
+  // are its side costs, all at the rate `mwstID`.
   int Engagement(int theater, int mwstID)
   {
     const int haus = ExecSQLInt(QStringLiteral("SELECT min(HausID) FROM Haus WHERE TheaterID = ?"), {theater});
@@ -32,11 +33,10 @@ protected:
     const int id = ExecSQLInt(
         QStringLiteral(
             "INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, "
-            "TerminBis, LMMwStID, Fracht) VALUES (?, 1, 2026, 1, ?, ?, ?, '2026-03-05', '2026-03-11', ?, 25) "
-            "RETURNING EinsatzID"),
+            "TerminBis, LMMwStID, LMSatz, Reklame, Fracht) "
+            "VALUES (?, 1, 2026, 1, ?, ?, ?, '2026-03-05', '2026-03-11', ?, 0.5, 75, 25) RETURNING EinsatzID"),
         {900 + ++fNummer, theater, haus, betreiber, mwstID});
-    ExecSQLCommand(
-        QStringLiteral("UPDATE EinsatzBerechnet SET Filmmiete = 1000, Nebenkosten = 100 WHERE EinsatzID = ?"), {id});
+    ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Kasse) VALUES (?, 2000)"), {id});
     return id;
   }
   int Job(int einsatz, int art, int empfaenger = 0, bool gedruckt = false)
@@ -83,9 +83,9 @@ TEST_F(TTBDruckTempTableTest, CancellationInvoiceShowsLinesAndVatNegatedAndOffse
     int Job;
     const char *Positionen, *MwSt, *Verrechnung;
   } cases[] = {
-      {rechnung, "1125.00", "213.75", "-50.00"},
-      {storno, "-1125.00", "-213.75", "50.00"},
-      {bestaetigung, "1125.00", "213.75", "-50.00"},
+      {rechnung, "1050.00", "199.50", "-50.00"},
+      {storno, "-1050.00", "-199.50", "50.00"},
+      {bestaetigung, "1050.00", "199.50", "-50.00"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Sum(QStringLiteral("tmp_TBRechnungsposition"), QStringLiteral("NettoBetrag"), c.Job), c.Positionen)
@@ -98,9 +98,9 @@ TEST_F(TTBDruckTempTableTest, CancellationInvoiceShowsLinesAndVatNegatedAndOffse
   // the breakdown of each job speaks of its own signs, in German and English
   EXPECT_EQ(Text(QStringLiteral("MwStSummenText"), storno),
             QStringLiteral("Die Aufschlüsselung des Mehrwertsteuerbetrags für die Rechnung lautet wie folgt:\n"
-                           "-213,75€ MwSt. zu 19% aus -1.125,00€\n\nIhre USt-IdNr.: DE123456789\n"));
+                           "-199,50€ MwSt. zu 19% aus -1.050,00€\n\nIhre USt-IdNr.: DE123456789\n"));
   EXPECT_EQ(Text(QStringLiteral("MwStSummenTextEnglish"), rechnung),
-            QStringLiteral("VAT amount breaks down as follows:\n213,75€ VAT of 19% from 1.125,00€\n\n"
+            QStringLiteral("VAT amount breaks down as follows:\n199,50€ VAT of 19% from 1.050,00€\n\n"
                            "Your VAT No.: DE123456789\n"));
   // English line names; amounts stay exact numerics
   QSqlQuery zeilen =
@@ -112,7 +112,8 @@ TEST_F(TTBDruckTempTableTest, CancellationInvoiceShowsLinesAndVatNegatedAndOffse
     namen << zeilen.value(0).toString();
     EXPECT_EQ(zeilen.value(1).toString(), QStringLiteral("numeric"));
   }
-  EXPECT_EQ(namen, (QStringList{"Rental Fee", "Extra Cost", "Freight"}));
+  // the offsetting entry is a line of its own under its kind's name
+  EXPECT_EQ(namen, (QStringList{"Rental Fee", "Extra Cost", "Freight", "Diverses"}));
 }
 
 TEST_F(TTBDruckTempTableTest, ReverseChargeOnlyForAnotherEuCountryWithRateZeroOnly)
@@ -120,9 +121,8 @@ TEST_F(TTBDruckTempTableTest, ReverseChargeOnlyForAnotherEuCountryWithRateZeroOn
   const int ohneMwSt = Engagement(kTheaterWien, kOhneMwSt);
   const int mitMwSt = Engagement(kTheaterWien, kMwSt19);
   const int ohneZeilen = Engagement(kTheaterWien, kOhneMwSt);
-  ExecSQLCommand(QStringLiteral("UPDATE EinsatzBerechnet SET Filmmiete = NULL, Nebenkosten = NULL WHERE EinsatzID = ?"),
-                 {ohneZeilen});
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Fracht = 0 WHERE EinsatzID = ?"), {ohneZeilen});
+  // not settled: nothing invoiced yet
+  ExecSQLCommand(QStringLiteral("DELETE FROM Buchung WHERE EinsatzID = ?"), {ohneZeilen});
   const int inland = Engagement(kTheaterBerlin, kOhneMwSt);
   const struct
   {
@@ -194,8 +194,8 @@ TEST_F(TTBDruckTempTableTest, CinemaAndOperatorJobOfOneEngagementKeepTheirOwnAdd
             QStringLiteral("Kinowelt Berlin GmbH\nKurfürstendamm 21\n10719 Berlin\n"));
   // and each job has its own detail rows, not those of both
   EXPECT_EQ(Sum(QStringLiteral("tmp_TBRechnungsposition"), QStringLiteral("NettoBetrag"), kino),
-            QStringLiteral("1125.00"));
-  EXPECT_EQ(Sum(QStringLiteral("tmp_TBMwStSummen"), QStringLiteral("Netto"), betreiber), QStringLiteral("1125.00"));
+            QStringLiteral("1100.00"));
+  EXPECT_EQ(Sum(QStringLiteral("tmp_TBMwStSummen"), QStringLiteral("Netto"), betreiber), QStringLiteral("1100.00"));
 }
 
 TEST_F(TTBDruckTempTableTest, InTheNameOfNoteByFlagAndByDistributorForCustomer9)

@@ -40,12 +40,12 @@ protected:
     TDatabaseTest::SetUp();
     ASSERT_TRUE(fFolder.isValid());
     TTBForm::ResetFontWarning();
+    // settled at a flat price of 1234.50 with advertising 75 and freight 25
     fEinsatz = ExecSQLInt(QStringLiteral(
         "INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis, "
-        "LMMwStID, Fracht) VALUES (951, 1, 2026, 1, 2, 4, 1, '2026-03-05', '2026-03-11', 5, 25) RETURNING EinsatzID"));
-    ExecSQLCommand(
-        QStringLiteral("UPDATE EinsatzBerechnet SET Filmmiete = 1234.5, Nebenkosten = 100 WHERE EinsatzID = ?"),
-        {fEinsatz});
+        "LMMwStID, LMGarantie, Reklame, Fracht) "
+        "VALUES (951, 1, 2026, 1, 2, 4, 1, '2026-03-05', '2026-03-11', 5, 1234.5, 75, 25) RETURNING EinsatzID"));
+    ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID) VALUES (?)"), {fEinsatz});
   }
   QString Vorlage(const QString& font = QStringLiteral("Arial"))
   {
@@ -133,7 +133,8 @@ TEST_F(TTBFormTest, DetailRefreshFollowsTheRowAndFallsBackToTheActiveCompany)
     EXPECT_EQ(host.TBQuery.Value(c.Row, QStringLiteral("TBDruckID")).toInt(), c.Job);
     EXPECT_EQ(host.FirmaQuery.Value(0, QStringLiteral("Firma")).toString(), QString::fromUtf8(c.Firma));
     EXPECT_EQ(host.procVerleihDaten.Value(0, QStringLiteral("Firma")).toString(), QString::fromUtf8(c.Firma));
-    EXPECT_EQ(host.RechnungspositionQuery.RowCount(), 3);
+    // film rent, side costs, freight and the offsetting entry
+    EXPECT_EQ(host.RechnungspositionQuery.RowCount(), 4);
     EXPECT_EQ(host.MwStSummenQuery.RowCount(), 1);
     ASSERT_EQ(host.VerrechnungQuery.RowCount(), 1);
     // amounts reach the template as exact decimal text
