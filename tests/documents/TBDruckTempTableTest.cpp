@@ -35,8 +35,9 @@ protected:
             "TerminBis, LMMwStID, Fracht) VALUES (?, 1, 2026, 1, ?, ?, ?, '2026-03-05', '2026-03-11', ?, 25) "
             "RETURNING EinsatzID"),
         {900 + ++fNummer, theater, haus, betreiber, mwstID});
-    ExecSQLCommand(
-        QStringLiteral("UPDATE EinsatzBerechnet SET Filmmiete = 1000, Nebenkosten = 100 WHERE EinsatzID = ?"), {id});
+    // half of takings 2000; side costs are SPIO 75 and the freight
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LMSatz = 0.5, Spio = 75 WHERE EinsatzID = ?"), {id});
+    ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Kasse) VALUES (?, 2000)"), {id});
     return id;
   }
   int Job(int einsatz, int art, int empfaenger = 0, bool gedruckt = false)
@@ -120,8 +121,8 @@ TEST_F(TTBDruckTempTableTest, ReverseChargeOnlyForAnotherEuCountryWithRateZeroOn
   const int ohneMwSt = Engagement(kTheaterWien, kOhneMwSt);
   const int mitMwSt = Engagement(kTheaterWien, kMwSt19);
   const int ohneZeilen = Engagement(kTheaterWien, kOhneMwSt);
-  ExecSQLCommand(QStringLiteral("UPDATE EinsatzBerechnet SET Filmmiete = NULL, Nebenkosten = NULL WHERE EinsatzID = ?"),
-                 {ohneZeilen});
+  // not settled: no film rent and no side costs
+  ExecSQLCommand(QStringLiteral("DELETE FROM Buchung WHERE EinsatzID = ?"), {ohneZeilen});
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Fracht = 0 WHERE EinsatzID = ?"), {ohneZeilen});
   const int inland = Engagement(kTheaterBerlin, kOhneMwSt);
   const struct

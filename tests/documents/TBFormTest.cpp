@@ -43,9 +43,9 @@ protected:
     fEinsatz = ExecSQLInt(QStringLiteral(
         "INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis, "
         "LMMwStID, Fracht) VALUES (951, 1, 2026, 1, 2, 4, 1, '2026-03-05', '2026-03-11', 5, 25) RETURNING EinsatzID"));
-    ExecSQLCommand(
-        QStringLiteral("UPDATE EinsatzBerechnet SET Filmmiete = 1234.5, Nebenkosten = 100 WHERE EinsatzID = ?"),
-        {fEinsatz});
+    // film rent 1234.50 (half of the takings), side costs 100 (SPIO 75 and the freight)
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LMSatz = 0.5, Spio = 75 WHERE EinsatzID = ?"), {fEinsatz});
+    ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Kasse) VALUES (?, 2469)"), {fEinsatz});
   }
   QString Vorlage(const QString& font = QStringLiteral("Arial"))
   {
