@@ -9,16 +9,17 @@ WHERE VerleihID = 1;
 
 UPDATE Einsatz SET LMMwStID = 0 WHERE EinsatzID = 5;
 
+INSERT INTO Verrechnung (EinsatzID, Belegdatum, NettoBetrag, BruttoBetrag, MwStID, VerrechnungartID) VALUES
+  (4, '2026-02-02', 120.00, 142.80, 5, 13),
+  (1, '2026-03-02', -18.40, -18.40, 0, 3);  -- interest on arrears is stored negative
+
 -- TODO(settlement issue, film rent and invoicing): these amounts stand in for the settlement's own
--- computation until that work fills EinsatzBerechnet.
+-- computation until the demo engagements carry settlements of their own; written after the items,
+-- whose triggers recompute the derived rows.
 UPDATE EinsatzBerechnet b SET Filmmiete = v.Filmmiete, Nebenkosten = v.Nebenkosten
 FROM (VALUES (1, 7449.73, 0.00), (2, 3120.00, 45.00), (4, 5210.40, 80.00), (5, 2875.00, 0.00), (8, 4180.25, 30.00))
   AS v (EinsatzID, Filmmiete, Nebenkosten)
 WHERE b.EinsatzID = v.EinsatzID;
-
-INSERT INTO Verrechnung (EinsatzID, Belegdatum, NettoBetrag, BruttoBetrag, MwStID, VerrechnungartID) VALUES
-  (4, '2026-02-02', 120.00, 142.80, 5, 13),
-  (1, '2026-03-02', -18.40, -18.40, 0, 3);  -- interest on arrears is stored negative
 
 -- the second week of booking 1 gets a cancellation invoice (a credit note)
 UPDATE Einsatz SET Rechnungsnummer = 2, Belegdatum = '2026-01-27' WHERE EinsatzID = 2;

@@ -37,7 +37,8 @@ $$;
 -- two-digit year), which the number lists of the engagement window match against.
 -- The settlement amounts come from EinsatzBerechnet (fnEinsatzBerechnen keeps them); the settlement
 -- dialog's values follow the list columns at the end. TBStatusNeu: cancelled 0 and licence-settled
--- 8 first; not settled: 2 for a flat price, 3 when the settlement is overdue (Abrechnungstermin
+-- 8 first; a flat price 2 (every flat price gets its booking when it is saved, so a booking does
+-- not tell whether it was settled); not settled: 3 when the settlement is overdue (Abrechnungstermin
 -- before today), else 1; settled: 7 overpaid (Restbetrag < 0), 6 paid (Restbetrag = 0), 5 open
 -- and due (Zahlungstermin before today), else 4 open. The states that depend on today are decided
 -- here from localtimestamp and never stored. FilmmieteVerrechnung is the items' sum that the film
@@ -68,8 +69,8 @@ SELECT
   CASE
     WHEN e.Stornodatum IS NOT NULL THEN 0
     WHEN e.Lizenzdatum IS NOT NULL THEN 8
-    WHEN bu.BuchungID IS NULL THEN
-      CASE WHEN e.LMSatz = 0 THEN 2 WHEN e.Abrechnungstermin < localtimestamp::date THEN 3 ELSE 1 END
+    WHEN e.LMSatz = 0 THEN 2
+    WHEN bu.BuchungID IS NULL THEN CASE WHEN e.Abrechnungstermin < localtimestamp::date THEN 3 ELSE 1 END
     WHEN eb.Restbetrag < 0 THEN 7
     WHEN eb.Restbetrag = 0 THEN 6
     WHEN e.Zahlungstermin < localtimestamp::date THEN 5

@@ -48,8 +48,9 @@ protected:
   int Einsatz(int tbNr, const QString& satz)
   {
     const int id = NewEinsatz(Kino, tbNr, 1, 2026, kVon);
+    // the settlement is not yet due: an overdue one (state 3) leaves the list of the mass change
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LMSatz = ?, LMGarantie = 100, TerminBis = TerminVon + 4, "
-                                  "Zahlungstermin = TerminVon + 30, Abrechnungstermin = TerminVon + 10 "
+                                  "Zahlungstermin = TerminVon + 30, Abrechnungstermin = current_date + 10 "
                                   "WHERE EinsatzID = ?"),
                    {satz, id});
     return id;
@@ -254,7 +255,8 @@ TEST_F(TDispochefTest, ADateChangeKeepsLengthAndDueDatesAndNoticesOnlyPrintedCon
     EXPECT_EQ(Wert(QStringLiteral("TerminVon"), id), QStringLiteral("2026-01-15"));
     EXPECT_EQ(Wert(QStringLiteral("TerminBis"), id), QStringLiteral("2026-01-19"));
     EXPECT_EQ(Wert(QStringLiteral("Zahlungstermin"), id), QStringLiteral("2026-02-14"));
-    EXPECT_EQ(Wert(QStringLiteral("Abrechnungstermin"), id), QStringLiteral("2026-01-25"));
+    EXPECT_EQ(Wert(QStringLiteral("Abrechnungstermin"), id),
+              ExecSQLString(QStringLiteral("SELECT (current_date + 17)::text")));
   }
   EXPECT_EQ(Wert(QStringLiteral("TerminVon"), C), QStringLiteral("2026-01-08"));
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(Art::text, ',' ORDER BY TBDruckID) FROM TBDruck "

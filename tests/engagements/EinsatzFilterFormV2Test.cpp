@@ -86,9 +86,10 @@ protected:
     Lager = Insert(QStringLiteral("INSERT INTO Filmlager (Filmlager) VALUES ('Digital Ost') RETURNING FilmlagerID"));
     ExecSQLCommand(QStringLiteral("INSERT INTO EDelivery (Modus, ExtID, FilmlagerID) VALUES (0, ?, ?)"),
                    {Film2, Lager});
+    // the licence date recomputes the derived row, so the payment day is set after it
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Lizenzdatum = '2030-05-25' WHERE EinsatzID = ?"), {A});
     ExecSQLCommand(QStringLiteral("UPDATE EinsatzBerechnet SET Bezahltdatum = '2030-05-20' WHERE EinsatzID IN (?, ?)"),
                    {A, B});
-    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Lizenzdatum = '2030-05-25' WHERE EinsatzID = ?"), {A});
     FoerderkopieNr = Insert(QStringLiteral("INSERT INTO Foerderkopie (Foerderkopie) VALUES ('Länderförderung') "
                                            "RETURNING FoerderkopieID"));
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET FoerderkopieID = ? WHERE EinsatzID = ?"), {FoerderkopieNr, C});

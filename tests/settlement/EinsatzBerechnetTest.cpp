@@ -181,7 +181,8 @@ TEST_F(TEinsatzBerechnetTest, StatesOfTheEngagementList)
       {"offen und fällig", "0.5", "-10", "-1", true, "100", false, false, 5},
       {"bezahlt", "0.5", "-10", "-1", true, "500", false, false, 6},
       {"überzahlt", "0.5", "-10", "-1", true, "500.01", false, false, 7},
-      {"Festpreis abgerechnet und bezahlt", "0", "-10", "-1", true, "0", false, false, 6},
+      // the flat-price booking is written with the engagement: a flat price stays 2
+      {"Festpreis mit Buchung, Zahlungstermin vorbei", "0", "-10", "-1", true, "0", false, false, 2},
   };
   int nr = 96100;
   for (const TFall& f : faelle) {
@@ -195,7 +196,6 @@ TEST_F(TEinsatzBerechnetTest, StatesOfTheEngagementList)
                     f.Zahlungstermin ? QVariant(QString::fromLatin1(f.Zahlungstermin)) : QVariant(), f.Storniert,
                     f.Lizenz, id});
     if (f.Abgerechnet) {
-      // a flat price of 0 is fully paid by nothing
       ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Kasse) VALUES (?, 1000)"), {id});
       ExecSQLCommand(QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag) VALUES (?, ?)"),
                      {id, QString::fromLatin1(f.Zahlung)});
