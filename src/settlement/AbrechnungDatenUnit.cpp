@@ -1,5 +1,8 @@
 #include "settlement/AbrechnungDatenUnit.h"
 
+#include "settlement/MultiAbrechnungFormUnit.h"
+#include "settlement/TheaterAbrechnungBox.h"
+
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
@@ -12,6 +15,7 @@
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
+#include "platform/script/TScriptEngine.h"
 #include "shell/PostItDruckpostenUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/RechnungsnummerUnit.h"
@@ -26,6 +30,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 
 #include <limits>
 
@@ -104,6 +109,13 @@ TAbrechnungDatenFormV2::TAbrechnungDatenFormV2(QWidget* parent)
     box->SetSkipListAutoFill(true);
   fUi->TheaterVerleihRadioGroup->SetItemIndex(0);
   fUi->TheaterAbrechnungContainer->hide();
+  auto* statement = new QVBoxLayout(fUi->TheaterAbrechnungContainer);
+  statement->setContentsMargins(0, 0, 0, 0);
+  fTheaterAbrechnung = new TTheaterAbrechnungBox(fUi->TheaterAbrechnungContainer);
+  statement->addWidget(fTheaterAbrechnung);
+  fTheaterAbrechnung->AbrechnungQueryVeroeffentlichen(PascalScripter());
+  connect(fTheaterAbrechnung, &TTheaterAbrechnungBox::Uebernommen, this,
+          [this](const TTheaterAbrechnungUebernahme& werte) { TheaterAbrechnungUebernehmen(werte); });
   fUi->TheaterabgabenAnzeige->setText(QStringLiteral("0,00"));
   const struct
   {
@@ -132,8 +144,9 @@ TAbrechnungDatenFormV2::TAbrechnungDatenFormV2(QWidget* parent)
                  {"ZweifelhaftCheckBox", fUi->ZweifelhaftCheckBox}};
   for (const auto& objekt : objekte)
     AddScriptObject(QString::fromLatin1(objekt.Name), objekt.Control);
-  AddUserProperty(QStringLiteral("FFAprozent"));
-  AddUserProperty(QStringLiteral("Mindestkartenpreis"));
+  // a script may change both defaults; they are read back exact after every event
+  PascalScripter().AddVariable(QStringLiteral("FFAprozent"), &fSkriptFFAProzent);
+  PascalScripter().AddVariable(QStringLiteral("Mindestkartenpreis"), &fSkriptMindestkartenpreis);
   AddUserProperty(QStringLiteral("Fibugebucht"));
   Verbinden();
   InitBasisForm();
@@ -220,6 +233,7 @@ void TAbrechnungDatenFormV2::Verbinden()
   connect(fUi->NeuButton, &QPushButton::clicked, this, [this] { NeuButtonClick(); });
   connect(fUi->SchaetzButton, &QPushButton::clicked, this, [this] { SchaetzButtonClick(); });
   connect(fUi->RechnungslisteButton, &QPushButton::clicked, this, [this] { RechnungslisteButtonClick(); });
+  connect(fUi->MultiAbrechnungButton, &QPushButton::clicked, this, [this] { MultiAbrechnungButtonClick(); });
   connect(fUi->RechnungRadioGroup, &TnoxRadioGroup::ItemIndexChanged, this, [this] { RechnungAuswahlGeaendert(); });
   connect(fUi->StornorechnungRadioGroup, &TnoxRadioGroup::ItemIndexChanged, this,
           [this] { StornorechnungAuswahlGeaendert(); });
@@ -257,10 +271,6 @@ void TAbrechnungDatenFormV2::keyPressEvent(QKeyEvent* event)
 
 TScriptValue TAbrechnungDatenFormV2::GetUserVar(const QString& name)
 {
-  if (name == QLatin1String("ffaprozent"))
-    return TScriptValue(FFAProzent.ToDouble());
-  if (name == QLatin1String("mindestkartenpreis"))
-    return TScriptValue(Mindestkartenpreis.ToDouble());
   if (name == QLatin1String("fibugebucht"))
     return TScriptValue(!Feld("Fibudatum").isNull() && Feld("Fibudatum").isValid());
   if (name == QLatin1String("bearbeitungsmodus"))
@@ -270,15 +280,23 @@ TScriptValue TAbrechnungDatenFormV2::GetUserVar(const QString& name)
 
 void TAbrechnungDatenFormV2::SetUserVar(const QString& name, const TScriptValue& value)
 {
-  if (name == QLatin1String("ffaprozent")) {
-    FFAProzent = TnoxSatz::FromDouble(value.ToDouble());
-    return;
-  }
-  if (name == QLatin1String("mindestkartenpreis")) {
-    Mindestkartenpreis = TnoxBetrag::FromDouble(value.ToDouble());
-    return;
-  }
   TZRDatenBasisForm::SetUserVar(name, value);
+}
+
+bool TAbrechnungDatenFormV2::SkriptEreignis(const QString& routine)
+{
+  fSkriptFFAProzent = FFAProzent.ToDouble();
+  fSkriptMindestkartenpreis = Mindestkartenpreis.ToDouble();
+  const bool ok = ExecuteScriptRoutine(routine);
+  try {
+    if (fSkriptFFAProzent != FFAProzent.ToDouble())
+      FFAProzent = TnoxSatz::FromDouble(fSkriptFFAProzent);
+    if (fSkriptMindestkartenpreis != Mindestkartenpreis.ToDouble())
+      Mindestkartenpreis = TnoxBetrag::FromDouble(fSkriptMindestkartenpreis);
+  } catch (const ENoxError& error) {
+    noxFormServices().ShowMessage(error.Message());
+  }
+  return ok;
 }
 
 // ---- opening -------------------------------------------------------------------------------------
@@ -359,6 +377,9 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
                 .arg(ausgenommen));
   fUi->NeueVerrechnungartIDComboBox->FillList();
   fUi->ZweifelhaftCheckBox->setVisible(true);
+  fTheaterAbrechnung->Laden(ID());
+  fTheaterAbrechnung->setVisible(fTheaterAbrechnung->HatAbrechnung());
+  fUi->TheaterAbrechnungContainer->setVisible(fTheaterAbrechnung->HatAbrechnung());
   // 6
   fUi->FibuLabel->setText(QStringLiteral("nicht gebucht"));
   fUi->FibuLabel->setStyleSheet(QStringLiteral("color: green"));
@@ -379,7 +400,7 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
         == 0);
   }
   // 8
-  ExecuteScriptRoutine(QStringLiteral("onInit"));
+  SkriptEreignis(QStringLiteral("onInit"));
   // 9
   FuelleMwStBoxen();
   fUi->LMMwStIDComboBox->SetItemKey(Feld("LMMwStID").toInt());
@@ -398,7 +419,8 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
   setWindowTitle(QStringLiteral("Abrechnung ")
                  + (fNeu ? QStringLiteral("neu eingeben ") : QStringLiteral("bearbeiten ")));
   // 14
-  ExecuteScriptRoutine(QStringLiteral("onShow"));
+  TheaterAbrechnungHervorheben();
+  SkriptEreignis(QStringLiteral("onShow"));
   Berechnen();
   // 15
   if (kunde7) {
@@ -417,6 +439,11 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
   // 17
   RechnungZustandZeigen();
   SperrenNachZustand();
+  fTheaterAbrechnung->SetUebernahmeSperren(Feld("Abgerechnet").toInt() != 0, extern_, fReStatus == 2 || fReStatus == 3);
+  fMultiAbrechnungInUse = false;
+  if (fMultiAbrechnung)
+    fMultiAbrechnung->InitGrid();
+  adjustSize();
   fStandBeimOeffnen = Stand();
   ControlsIgnoreChange = false;
   InitFocusControl();
@@ -923,7 +950,7 @@ bool TAbrechnungDatenFormV2::FragenVorDemSpeichern()
                            QStringLiteral("ACHTUNG!!!")))
     return false;
   // 2
-  if (!ExecuteScriptRoutine(QStringLiteral("onOK")))
+  if (!SkriptEreignis(QStringLiteral("onOK")))
     return false;
   // 3
   if (Feld("Fibuexportiert").toInt() != 0 && fErgebnis.Filmmiete != FeldBetrag("Filmmiete")) {
@@ -1021,4 +1048,82 @@ void TAbrechnungDatenFormV2::AfterPost()
 {
   if (!fHinweis.isEmpty())
     noxFormServices().ShowMessage(fHinweis);
+}
+
+// ---- the cinema's statement and the partial settlements --------------------------------------------
+
+void TAbrechnungDatenFormV2::TheaterAbrechnungHervorheben()
+{
+  if (!fTheaterAbrechnung->HatAbrechnung())
+    return;
+  TTheaterAbrechnungVergleich v;
+  v.HausID = fUi->HausIDComboBox->ItemKey();
+  v.Leihmiete = fEingabe.Leihmiete;
+  v.Garantie = fEingabe.Garantie;
+  v.SPIO = fEingabe.SPIO;
+  v.Reklame = fEingabe.Reklame;
+  v.Fracht = fEingabe.Fracht;
+  v.RZBerechnet = fErgebnis.RZBerechnet;
+  v.LMMwStSatz = fEingabe.LMMwStSatz;
+  fTheaterAbrechnung->Hervorheben(v);
+}
+
+void TAbrechnungDatenFormV2::TheaterAbrechnungUebernehmen(const TTheaterAbrechnungUebernahme& werte)
+{
+  fRZAutomatik = false;
+  if (werte.HausID > 0)
+    fUi->HausIDComboBox->SetItemKey(werte.HausID);
+  fUi->LMMwStIDComboBox->SetItemKey(werte.MwStID);
+  fUi->MwStIDComboBox->SetItemKey(werte.MwStID);
+  fUi->KasseEdit->setText(EditText(werte.Kasse));
+  fUi->BesucherEdit->setText(QString::number(werte.Besucher));
+  fUi->SPIOEdit->setText(EditText(werte.SPIO));
+  fUi->FFAEdit->setText(EditText(werte.FFA));
+  fUi->ReklameEdit->setText(EditText(werte.Reklame));
+  fUi->FreikartenEdit->setText(QString::number(werte.Freikarten));
+  fUi->MwStEnthaltenEdit->setText(EditText(werte.MwStEnthalten));
+  fEingabe.RZ = werte.RZ;
+  fEingabe.RZ2 = werte.RZ2;
+  fRZ2Prozent = werte.RZ2Prozent;
+  fEingabe.IKZ = werte.IKZ;
+  Berechnen();
+}
+
+void TAbrechnungDatenFormV2::MultiAbrechnungButtonClick()
+{
+  if (!fMultiAbrechnung) {
+    fMultiAbrechnung = std::make_unique<TMultiAbrechnungForm>(this);
+    fMultiAbrechnungInUse = false;
+    fMultiAbrechnung->InitGrid();
+  }
+  TMultiAbrechnungForm& grid = *fMultiAbrechnung;
+  if (!fMultiAbrechnungInUse) {
+    if (!fAbrechnungJson.isEmpty())
+      grid.SetJsonString(fAbrechnungJson);
+    else
+      grid.Init(fUi->BesucherEdit->text(), fUi->KasseEdit->text(), fUi->MwStEnthaltenEdit->text(), fUi->FFAEdit->text(),
+                fUi->SPIOEdit->text(), fUi->ReklameEdit->text(), fUi->RZBerechnetAnzeige->text(), QString());
+  }
+  if (grid.exec() == QDialog::Accepted) {
+    fMultiAbrechnungInUse = true;
+    fUi->BesucherEdit->setText(grid.BesucherString());
+    fUi->KasseEdit->setText(grid.KasseString());
+    fUi->MwStEnthaltenEdit->setText(grid.MwStString());
+    fUi->FFAEdit->setText(grid.FFAString());
+    fUi->SPIOEdit->setText(grid.SPIOString());
+    fUi->ReklameEdit->setText(grid.ReklameString());
+    const std::optional<TnoxDezimal> rz = DeutscheZahl(grid.RZString());
+    if (fErgebnis.Verrechnung != TnoxBetrag()) {
+      noxFormServices().ShowMessage(
+          QStringLiteral("Für diesen Einsatz wurden  bereits Abzüge/Zuschläge erfasst. Der Wert "
+                         "für RZ wird nicht verarbeitet und muss ggf. manuell erfasst werden."));
+    } else if (rz && !rz->IsNegative() && rz->Wert != 0) {
+      fUi->NeueVerrechnungartIDComboBox->SetItemKey(5);
+      fUi->NettoCheckBox->setChecked(true);
+      fUi->NeueVerrechnungEdit->setText(grid.RZString());
+    }
+    fAbrechnungJson = grid.JsonString();
+    Berechnen();
+  }
+  fUi->BesucherEdit->setFocus();
 }

@@ -25,6 +25,9 @@ class AbrechnungDatenPanel;
 }
 class TnoxEdit;
 class QWidget;
+class TMultiAbrechnungForm;
+class TTheaterAbrechnungBox;
+struct TTheaterAbrechnungUebernahme;
 
 class TAbrechnungDatenFormV2 : public TZRDatenBasisForm
 {
@@ -67,6 +70,12 @@ public:
   void NeuButtonClick();
   void SchaetzButtonClick();
   void RechnungslisteButtonClick();
+  // "..." of the partial settlements: the grid, and its sums into the edits after confirming.
+  void MultiAbrechnungButtonClick();
+  // The cinema's statement below the inputs (hidden without one), and its takeover.
+  TTheaterAbrechnungBox* TheaterAbrechnung() const { return fTheaterAbrechnung; }
+  TMultiAbrechnungForm* MultiAbrechnung() const { return fMultiAbrechnung.get(); }
+  void TheaterAbrechnungUebernehmen(const TTheaterAbrechnungUebernahme& werte);
   // OK: the questions, then the save in one transaction.
   void OKClick();
 
@@ -102,7 +111,16 @@ private:
   QStringList Stand() const;
   bool FragenVorDemSpeichern();
 
+  void TheaterAbrechnungHervorheben();
+  // Runs a script event with the two defaults as the script's variables.
+  bool SkriptEreignis(const QString& routine);
+
   std::unique_ptr<Ui::AbrechnungDatenPanel> fUi;
+  TTheaterAbrechnungBox* fTheaterAbrechnung = nullptr;
+  std::unique_ptr<TMultiAbrechnungForm> fMultiAbrechnung;
+  bool fMultiAbrechnungInUse = false;
+  double fSkriptFFAProzent = 0.03;
+  double fSkriptMindestkartenpreis = 2.5;
   TAbrechnungEingabe fEingabe;
   TAbrechnungErgebnis fErgebnis;
   QHash<int, TnoxSatz> fMwStSaetze;

@@ -118,7 +118,8 @@ TEST_F(TTheaterAbrechnungBoxTest, TheStatementIsShownInTheFormsOfTheSettlement)
   for (const auto& [feld, text] : erwartet)
     EXPECT_EQ(Text(box, feld), QString::fromUtf8(text)) << feld;
   // a screen that is not in the master data is named by the statement's cinema number
-  EXPECT_TRUE(Text(box, "TheaterAnzeige").startsWith(QStringLiteral("FFA-Nr."))) << Text(box, "TheaterAnzeige").toStdString();
+  EXPECT_TRUE(Text(box, "TheaterAnzeige").startsWith(QStringLiteral("FFA-Nr.")))
+      << Text(box, "TheaterAnzeige").toStdString();
   box.resize(1100, box.sizeHint().height());
   KeepScreenshot(box, QStringLiteral("TheaterAbrechnungBox.png"));
 
