@@ -51,14 +51,16 @@ CREATE INDEX IX_TBDruck_Rechnungsjahr_Verleih
   ON TBDruck ((extract(year FROM Belegdatum)::integer), VerleihID, Rechnungsnummer) WHERE Art IN (8, 9, 11);
 
 -- True when an invoice document of the range carries the number (cancelled ones included);
--- with aOhneEinsatzID, documents of that engagement do not count. The checks below are written in
--- PL/pgSQL, which keeps their plans for the session: a number calls them once or more each.
+-- with aOhneEinsatzID, documents of that engagement do not count. Number 0 is no number of its own
+-- (the document shows the booking number instead), so any number of documents may carry it. The
+-- checks below are written in PL/pgSQL, which keeps their plans for the session: a number calls
+-- them once or more each.
 CREATE FUNCTION fnRechnungsnummerVergeben(aBelegdatum date, aVerleihID integer, aNummer integer,
                                           aOhneEinsatzID integer DEFAULT NULL)
 RETURNS boolean
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
-  RETURN EXISTS (
+  RETURN aNummer <> 0 AND EXISTS (
     SELECT 1 FROM TBDruck t
     WHERE t.Rechnungsnummer = aNummer AND fnIstRechnungsart(t.Art)
       AND extract(year FROM t.Belegdatum)::integer = extract(year FROM aBelegdatum)::integer

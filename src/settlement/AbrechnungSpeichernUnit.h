@@ -7,7 +7,9 @@
 
 #include "framework/util/noxBetrag.h"
 #include "shell/BuchungUnit.h"
+#include "shell/TBDruckUnit.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QString>
 
 class TnoxGlobals;
@@ -61,6 +63,16 @@ struct TAbrechnungSpeicherErgebnis
 {
   QString Hinweis;
 };
+
+// Queues the engagement's invoice document of the kind (8 invoice, 9 estimate invoice, 11
+// cancellation invoice) for the operator under the number and document date, in the caller's
+// transaction and under the lock of the number's range. An invoice or estimate invoice gives the
+// engagement the number first, a cancellation invoice after it was queued. False, with nothing
+// written, while an invoice document of the engagement waits unprinted in the queue. A number
+// that another engagement's invoice document carries and a job that cannot be queued raise
+// ENoxError with the German message.
+bool RechnungsDruckjobErzeugen(TnoxGlobals& session, int einsatzID, noxDruckart art, int rechnungsnummer,
+                               const QDate& belegdatum);
 
 // Saves in the caller's transaction. A refusal (the invoice state changed meanwhile, the invoice
 // number belongs to another engagement, the invoice job could not be queued) raises ENoxError with

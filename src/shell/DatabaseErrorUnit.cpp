@@ -158,8 +158,36 @@ QString ForeignKeyText(const QString& errorText)
          + TableDisplayName(match.captured(1)) + QStringLiteral(" darauf beziehen. Löschen Sie diese bitte zuerst!");
 }
 
+// Unique keys that guard a rule rather than a name: the generic text would name a record kind and a
+// key value that tell the user nothing, so these say what stands in the way.
+struct TRuleKey
+{
+  const char* Name; // as the server reports it, in lower case
+  const char* Text;
+};
+const TRuleKey RuleKeys[] = {
+    {"uq__tbdruck__einsatzid",
+     "Für diesen Einsatz steht bereits eine ungedruckte Rechnung, Schätzrechnung oder Stornorechnung in den "
+     "Druckjobs. Ein Einsatz kann nur einen ungedruckten Rechnungsbeleg haben."},
+};
+
+QString RuleKeyText(const QString& primaryLine)
+{
+  for (const TRuleKey& key : RuleKeys) {
+    const QRegularExpression name(QStringLiteral("(?<![A-Za-z0-9_])") + QString::fromLatin1(key.Name)
+                                      + QStringLiteral("(?![A-Za-z0-9_])"),
+                                  QRegularExpression::CaseInsensitiveOption);
+    if (name.match(primaryLine).hasMatch())
+      return QString::fromUtf8(key.Text);
+  }
+  return QString();
+}
+
 QString UniqueKeyText(const QString& errorText)
 {
+  const QString rule = RuleKeyText(PrimaryLine(errorText));
+  if (!rule.isEmpty())
+    return rule;
   const QRegularExpressionMatch name = UniqueKeyName().match(PrimaryLine(errorText));
   if (!name.hasMatch())
     return QString();

@@ -119,6 +119,23 @@ void CheckBelegdatum(const QDate& belegdatum)
     throw ENoxError(QStringLiteral("Für die Rechnungsnummer fehlt ein gültiges Belegdatum."));
 }
 
+QString VergebenText(int rechnungsnummer, const QDate& belegdatum)
+{
+  return QStringLiteral("Die Rechnungsnummer %1 ist im Jahr %2 bereits vergeben.")
+      .arg(rechnungsnummer)
+      .arg(belegdatum.year());
+}
+
+// The distributor record whose range the engagement's numbers fall in, as the server routines
+// read it (0 for a film without one).
+int EinsatzVerleih(const TnoxGlobals& session, int einsatzID)
+{
+  return ExecSQL(session,
+                 QStringLiteral("SELECT f.VerleihID FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID "
+                                "WHERE e.EinsatzID = ?"),
+                 {einsatzID});
+}
+
 } // namespace
 
 void LockRechnungsnummerRanges(const TnoxGlobals& session, const QList<int>& verleihIDs, const QDate& belegdatum)
@@ -135,6 +152,22 @@ void LockRechnungsnummerRanges(const TnoxGlobals& session, const QList<int>& ver
 void LockRechnungsnummerRanges(const QList<int>& verleihIDs, const QDate& belegdatum)
 {
   LockRechnungsnummerRanges(*noxGlobals, verleihIDs, belegdatum);
+}
+
+void LockRechnungsnummerRange(const TnoxGlobals& session, int einsatzID, const QDate& belegdatum)
+{
+  LockRechnungsnummerRanges(session, {EinsatzVerleih(session, einsatzID)}, belegdatum);
+}
+
+void CheckRechnungsnummerFrei(const TnoxGlobals& session, int einsatzID, int rechnungsnummer, const QDate& belegdatum)
+{
+  CheckBelegdatum(belegdatum);
+  const int verleihID = EinsatzVerleih(session, einsatzID);
+  LockRechnungsnummerRanges(session, {verleihID}, belegdatum);
+  if (ExecSQL(session, QStringLiteral("SELECT CASE WHEN fnRechnungsnummerVergeben(?, ?, ?, ?) THEN 1 ELSE 0 END"),
+              {belegdatum, RangeVerleih(session, verleihID), rechnungsnummer, einsatzID})
+      != 0)
+    throw ENoxError(VergebenText(rechnungsnummer, belegdatum));
 }
 
 int GetNextRechnungsnummer(const TnoxGlobals& session, int verleihID, const QDate& belegdatum)
@@ -173,11 +206,7 @@ bool SetRechnungsnummer(TnoxGlobals& session, noxDruckart art, int einsatzID, in
   // an invoice job still waiting to be printed keeps its number: refused without a word
   if (result == TSetResult::Offen)
     return false;
-  const QString text = result == TSetResult::Vergeben
-                           ? QStringLiteral("Die Rechnungsnummer %1 ist im Jahr %2 bereits vergeben.")
-                                 .arg(rechnungsnummer)
-                                 .arg(belegdatum.year())
-                           : druckFehler;
+  const QString text = result == TSetResult::Vergeben ? VergebenText(rechnungsnummer, belegdatum) : druckFehler;
   if (refusal)
     *refusal = text;
   // shown only once the transaction is closed: a caller's open transaction leaves it to the caller

@@ -24,6 +24,17 @@ int GetNextRechnungsnummer(int verleihID, const QDate& belegdatum);
 void LockRechnungsnummerRanges(const TnoxGlobals& session, const QList<int>& verleihIDs, const QDate& belegdatum);
 void LockRechnungsnummerRanges(const QList<int>& verleihIDs, const QDate& belegdatum);
 
+// Takes, in the caller's transaction, the lock of the range that the engagement's invoice number
+// of the document date falls in. A routine that then locks the engagement's row takes this lock
+// first: the numbering routines lock ranges before engagements, and one order keeps two
+// workstations from waiting for each other.
+void LockRechnungsnummerRange(const TnoxGlobals& session, int einsatzID, const QDate& belegdatum);
+
+// In the caller's transaction, under the lock of the range: raises ENoxError with the refusal
+// text when an invoice document of another engagement in the range of the document date carries
+// the number. Number 0 stands for the booking number and is never taken.
+void CheckRechnungsnummerFrei(const TnoxGlobals& session, int einsatzID, int rechnungsnummer, const QDate& belegdatum);
+
 // Gives the engagement the number and document date and queues the document of the kind (8
 // invoice, 9 estimate invoice, 11 cancellation invoice) for the operator; an invoice gets its
 // number before the job is queued, a cancellation invoice after. All of it in one transaction.

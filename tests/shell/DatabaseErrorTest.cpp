@@ -179,6 +179,12 @@ TEST(DatabaseErrorText, GermanServerTexts)
        "23505",
        QStringLiteral("Sie können diesen Datensatz vom Typ Film nicht anlegen, weil es \"Der Rabe (1963), 1963\" "
                       "bereits gibt.")},
+      // a key that guards a rule says what stands in the way, not which value repeats
+      {"FEHLER:  doppelter Schlüsselwert verletzt Unique-Constraint »uq__tbdruck__einsatzid«\nDETAIL:  Schlüssel "
+       "»(einsatzid)=(7)« existiert bereits.",
+       "23505",
+       QStringLiteral("Für diesen Einsatz steht bereits eine ungedruckte Rechnung, Schätzrechnung oder Stornorechnung "
+                      "in den Druckjobs. Ein Einsatz kann nur einen ungedruckten Rechnungsbeleg haben.")},
   };
   for (const TCase& c : cases) {
     const QString text = QString::fromUtf8(c.Text);

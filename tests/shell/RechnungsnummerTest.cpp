@@ -212,6 +212,44 @@ TEST_F(TRechnungsnummer, NumberOfAnotherEngagementIsRefused)
   EXPECT_TRUE(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, 5, QDate(2032, 1, 2))); // another year
 }
 
+// The check of a number an engagement is given in a caller's transaction: only documents of other
+// engagements in the same range count, and number 0 (the booking number serves) is never taken.
+TEST_F(TRechnungsnummer, CheckOfANumberCountsOtherEngagementsOfTheRange)
+{
+  const int nord =
+      Insert(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, IsVerleih) VALUES ('Filmverleih Nord', "
+                            "'Nord', 1) RETURNING VerleihID"));
+  const int zweiter = SecondEinsatz();
+  Document(8, 5, kBeleg, nord, zweiter);
+  Document(8, 0, kBeleg, 1, zweiter);
+  Document(8, 6, kBeleg, 1, EinsatzID);
+  const struct
+  {
+    const char* Name;
+    int Kundennummer; // 15 numbers per distributor record
+    int Nummer;
+    QDate Beleg;
+    bool Vergeben;
+  } cases[] = {
+      {"another engagement's number", 0, 5, kBeleg, true},    {"another year", 0, 5, QDate(2032, 1, 3), false},
+      {"the engagement's own document", 0, 6, kBeleg, false}, {"no number of its own", 0, 0, kBeleg, false},
+      {"another distributor's range", 15, 5, kBeleg, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    noxGlobals->SetNoxKundennummer(c.Kundennummer);
+    noxGlobals->StartTransaction();
+    if (c.Vergeben)
+      ExpectThrowsWithMessage<ENoxError>([&] { CheckRechnungsnummerFrei(*noxGlobals, EinsatzID, c.Nummer, c.Beleg); },
+                                         QStringLiteral("Die Rechnungsnummer 5 ist im Jahr 2031 bereits vergeben."));
+    else
+      EXPECT_NO_THROW(CheckRechnungsnummerFrei(*noxGlobals, EinsatzID, c.Nummer, c.Beleg));
+    noxGlobals->Rollback(false);
+  }
+  noxGlobals->SetNoxKundennummer(0);
+  EXPECT_TRUE(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, 0, kBeleg));
+}
+
 TEST_F(TRechnungsnummer, RefusalTextIsShownAfterTheOwnTransactionAndLeftToTheCallersOne)
 {
   Document(8, 5, kBeleg, 1, SecondEinsatz());
