@@ -26,12 +26,14 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QShowEvent>
 #include <QtSql/QSqlQuery>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -117,6 +119,29 @@ TAbrechnungDatenFormV2::TAbrechnungDatenFormV2(QWidget* parent)
   connect(fTheaterAbrechnung, &TTheaterAbrechnungBox::Uebernommen, this,
           [this](const TTheaterAbrechnungUebernahme& werte) { TheaterAbrechnungUebernehmen(werte); });
   fUi->TheaterabgabenAnzeige->setText(QStringLiteral("0,00"));
+  // the country panels' labels are as wide as the box's own, so that all inputs stand in one column
+  const QList<QLabel*> beschriftungen{fUi->BesucherLabel,
+                                      fUi->KasseLabel,
+                                      fUi->TheaterzuschlagLabel,
+                                      fUi->AbrechnungFehlerLabel,
+                                      fUi->MahnstufeLabel,
+                                      fUi->AbrechnungNotizLabel,
+                                      fUi->FibuTitelLabel,
+                                      fUi->MwStEnthaltenLabel,
+                                      fUi->FFALabel,
+                                      fUi->VgnStLabel,
+                                      fUi->AKMLabel,
+                                      fUi->InvestschillingLabel,
+                                      fUi->TheaterabgabenLabel,
+                                      fUi->NettoEingabeLabel};
+  int breite = 0;
+  for (QLabel* beschriftung : beschriftungen)
+    breite = std::max(breite, beschriftung->sizeHint().width());
+  for (QLabel* beschriftung : beschriftungen)
+    beschriftung->setMinimumWidth(breite);
+  // the date picker shows a whole date with its year
+  for (QAbstractSpinBox* datum : fUi->DatumFrame->findChildren<QAbstractSpinBox*>())
+    datum->setMinimumWidth(datum->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 40);
   const struct
   {
     const char* Name;
@@ -341,6 +366,8 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
   const bool kunde7 = Kunde() == kKundeRheinfilm;
   fUi->NettoCheckBox->setChecked(kunde7);
   fRZAutomatik = kunde7;
+  fUi->AbrechnungNotizLabel->setVisible(!kunde7);
+  fUi->AbrechnungNotizEdit->setVisible(!kunde7);
   // 3
   OpenEinsatz(ID());
   fNeu = ExecSQL(QStringLiteral("SELECT COUNT(BuchungID) AS Result FROM qryBuchung WHERE EinsatzID = ?"), {ID()}) == 0;
@@ -508,6 +535,8 @@ void TAbrechnungDatenFormV2::WerteUebernehmen()
   fReStatus = Feld("ReStatus").toInt();
   fReTBDruckID = Feld("ReTBDruckID").toInt();
   fStoredRechnungsnummer = Feld("Rechnungsnummer").toInt();
+  if (!Feld("Freikarten").isValid())
+    fUi->FreikartenEdit->setText(QStringLiteral("0"));
   if (fNeu) {
     fAbrechnungJson.clear();
     const bool deutschland = e.VerleihlandID == 0 || e.VerleihlandID == 1;
@@ -519,6 +548,8 @@ void TAbrechnungDatenFormV2::WerteUebernehmen()
         {ID()});
     fAbrechnungJson = json.next() ? QString::fromUtf8(json.value(0).toByteArray()) : QString();
   }
+  // a settlement not yet entered has no stored flag: the rule above decides, never "unknown"
+  fUi->FFAausNettoCheckBox->setTristate(false);
   fUi->FFAausNettoCheckBox->setChecked(e.FFAausNetto);
 }
 
@@ -699,7 +730,6 @@ void TAbrechnungDatenFormV2::RechnungZustandZeigen()
     fUi->RechnungRadioGroup->SetItemIndex(immer == 1 ? 1 : 0);
     fUi->RechnungRadioGroup->show();
     fUi->SchaetzButton->setEnabled(true);
-    fUi->RechnungsbetragTitelLabel->hide();
     return;
   }
   case 1:

@@ -1,7 +1,9 @@
 // The settlement from the engagement window in the started program: "Abrechnung" opens the
-// settlement dialog on the row's engagement instead of saying that the function is not available,
-// and a cancelled dialog neither reads the row again nor warns.
+// settlement dialog on the row's engagement instead of saying that the function is not available;
+// a cancelled dialog neither reads the row again nor warns, a saved settlement of a licence-settled
+// engagement is read again and warned about.
 
+#include "ModalSequence.h"
 #include "StartedProgramTest.h"
 #include "engagements/EinsatzAktionenUnit.h"
 #include "framework/db/noxFunctions.h"
@@ -12,6 +14,7 @@
 
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -82,6 +85,24 @@ TEST_F(TAbrechnungModulTest, TheEngagementWindowOpensTheSettlementOnItsRow)
   EXPECT_EQ(titel, QStringLiteral("Abrechnungsdaten: 98765-1/31"));
   // cancelled: nothing read again, no licence warning
   EXPECT_TRUE(aufrufe.isEmpty());
+
+  TModalSequence folge;
+  folge
+      .Then([](TAbrechnungDatenFormV2* form) {
+        form->findChild<QLineEdit*>(QStringLiteral("BesucherEdit"))->setText(QStringLiteral("100"));
+        form->findChild<QLineEdit*>(QStringLiteral("KasseEdit"))->setText(QStringLiteral("1070,00"));
+        form->OKClick();
+      })
+      .ThenOk();
+  aktionen.AbrechnungAction->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&folge] { return folge.Done(); }, 5000));
+  ASSERT_EQ(folge.Shown().size(), 2) << folge.Shown().join(QStringLiteral(" / ")).toStdString();
+  EXPECT_TRUE(folge.Shown().at(1).startsWith(QStringLiteral("Meldung: Achtung!"))) << folge.Shown().at(1).toStdString();
+  EXPECT_TRUE(folge.Shown().at(1).contains(QStringLiteral("bereits Lizenzabgerechnet wurde")));
+  EXPECT_EQ(aufrufe, QStringList{QStringLiteral("ReRead")});
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT Besucher || '/' || Kasse FROM Buchung WHERE EinsatzID = ?"), {einsatz}),
+      QStringLiteral("100/1070.00"));
 }
 
 } // namespace

@@ -9,10 +9,13 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "support/HoldingSession.h"
+#include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 
 namespace {
 
@@ -337,6 +340,89 @@ TEST_F(TAbrechnungDatenFormTest, AChangeAnotherWorkstationSavedMeanwhileRefusesT
                                                          "Anwender geändert. Bitte versuchen Sie es noch einmal.")))
       << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
   EXPECT_EQ(Zaehlung(), vorher);
+}
+
+// The whole way through the save: a new settlement with its invoice (0 → 1), the invoice deleted
+// again (1 → 0), and a number another engagement's invoice carries, which is refused with the
+// dialog open and nothing written.
+TEST_F(TAbrechnungDatenFormTest, ASettlementIsSavedWithItsInvoiceAndARefusedNumberWritesNothing)
+{
+  const int id = Einsatz(1);
+  auto form = Oeffnen(id);
+  Tippen(form->Panel()->BesucherEdit, QStringLiteral("100"));
+  Tippen(form->Panel()->KasseEdit, QStringLiteral("1070"));
+  form->Panel()->RechnungRadioGroup->SetItemIndex(1);
+  form->Panel()->NeuButton->click();
+  const QString nummer = form->Panel()->RechnungsnummerEdit->text();
+  form->OKClick();
+  ASSERT_EQ(form->result(), QDialog::Accepted) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString()
+                                               << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT concat_ws('/', Besucher, Kasse, MwStEnthalten, FFA, FFAausNetto) "
+                                         "FROM Buchung WHERE EinsatzID = ?"),
+                          {id}),
+            QStringLiteral("100/1070.00/70.00/32.10/1"));
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT concat_ws('/', ReStatus, Rechnungsnummer) FROM Einsatz WHERE EinsatzID "
+                                   "= ?"),
+                    {id}),
+      QStringLiteral("1/") + nummer);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 8"), {id}), 1);
+
+  // another engagement with the same number is refused and keeps its dialog
+  const int andere = Einsatz(1);
+  auto zweites = Oeffnen(andere);
+  Tippen(zweites->Panel()->BesucherEdit, QStringLiteral("50"));
+  Tippen(zweites->Panel()->KasseEdit, QStringLiteral("500"));
+  zweites->Panel()->RechnungRadioGroup->SetItemIndex(1);
+  zweites->Panel()->RechnungsnummerEdit->setText(nummer);
+  const QString vorher = Zaehlung();
+  Recorder->Messages.clear();
+  zweites->OKClick();
+  EXPECT_TRUE(zweites->isVisible());
+  EXPECT_EQ(Recorder->Messages.size(), 1);
+  EXPECT_EQ(Zaehlung(), vorher);
+  zweites->CancelButtonClick();
+
+  // the unprinted invoice deleted again: no question about the date, the job goes
+  form = Oeffnen(id);
+  EXPECT_EQ(form->ReStatus(), 1);
+  form->Panel()->RechnungLoeschenRadioGroup->SetItemIndex(1);
+  Recorder->Questions.clear();
+  form->OKClick();
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_TRUE(Recorder->Questions.isEmpty()) << Recorder->Questions.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT ReStatus FROM Einsatz WHERE EinsatzID = ?"), {id}), 0);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ?"), {id}), 0);
+}
+
+// Each country's layout as a person sees it: every shown input and every figure gets the room it
+// asks for, and the computed amounts fit their labels.
+TEST_F(TAbrechnungDatenFormTest, TheThreeCountryLayoutsShowEveryInputUncut)
+{
+  const char* const namen[] = {"", "settlement-dialog-de.png", "settlement-dialog-at.png", "settlement-dialog-ch.png"};
+  for (int land : {1, 2, 3}) {
+    SCOPED_TRACE(land);
+    const int id = Einsatz(land);
+    Buchung(id, 1234, QStringLiteral("9999999.99"), QStringLiteral("30"), QStringLiteral("70"));
+    auto form = Oeffnen(id);
+    QApplication::processEvents();
+    const QImage bild = form->grab().toImage();
+    KeepScreenshot(bild, QString::fromLatin1(namen[land]));
+    // every label's and every input's text fits its width
+    for (QLabel* beschriftung : form->ContentPanel()->findChildren<QLabel*>())
+      if (beschriftung->isVisible() && !beschriftung->wordWrap() && beschriftung->textFormat() != Qt::RichText)
+        ExpectTextFits(beschriftung, beschriftung->text(), 0);
+    for (QLineEdit* feld : form->ContentPanel()->findChildren<QLineEdit*>())
+      if (feld->isVisible())
+        ExpectTextFits(feld, feld->text(), 8);
+    for (QAbstractButton* knopf : form->ContentPanel()->findChildren<QAbstractButton*>())
+      if (knopf->isVisible() && !knopf->text().isEmpty() && !qobject_cast<QRadioButton*>(knopf))
+        ExpectTextFits(knopf, QString(knopf->text()).remove(QLatin1Char('&')), 8);
+    ExpectTextFits(form->Panel()->HausIDComboBox, form->Panel()->HausIDComboBox->currentText(), 24);
+    ExpectSeen(form->Panel()->BruttoWertLabel, bild);
+    EXPECT_EQ(form->Panel()->KasseEdit->text(), QStringLiteral("9999999,99"));
+    form->CancelButtonClick();
+  }
 }
 
 } // namespace
