@@ -47,6 +47,7 @@ CREATE TABLE DispoDiff (
 -- join them instead of computing them per row.
 CREATE TABLE EinsatzBerechnet (
   EinsatzID       integer PRIMARY KEY,
+  TheaterNetto    numeric(18,2),
   Filmmiete       numeric(18,2),
   Nebenkosten     numeric(18,2),
   SummeNetto      numeric(18,2),
@@ -56,6 +57,7 @@ CREATE TABLE EinsatzBerechnet (
   Zahlung         numeric(18,2),
   Rechnungsbetrag numeric(18,2),
   Verzugzins      numeric(18,2),
+  Skonto          numeric(18,2),
   Restbetrag      numeric(18,2),
   Bezahltdatum    timestamp(3),
   TBStatusNeu     smallint,

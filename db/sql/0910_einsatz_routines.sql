@@ -35,11 +35,14 @@ $$;
 -- Spielwoche is the stored play-week key SW, so a condition on it is a condition on an indexed
 -- column. TBAnzeigeKurz is exactly the normalised booking number of the program (number, week,
 -- two-digit year), which the number lists of the engagement window match against.
--- TODO(settlement): TBStatusNeu distinguishes here cancelled (0), licence-settled (8), fixed price
--- (2), booked without settlement (1) and settled (4). The states 3 (settlement missing), 5, 6 and 7
--- (open, paid, overpaid) follow the film-rent computation and are added by the settlement work
--- together with the amounts of EinsatzBerechnet, which stay NULL until then; TheaterNetto,
--- FilmmieteVerrechnung and Skontoberechnet are NULL until that work defines them.
+-- The settlement amounts come from EinsatzBerechnet (fnEinsatzBerechnen keeps them); the settlement
+-- dialog's values follow the list columns at the end. TBStatusNeu: cancelled 0 and licence-settled
+-- 8 first; not settled: 2 for a flat price, 3 when the settlement is overdue (Abrechnungstermin
+-- before today), else 1; settled: 7 overpaid (Restbetrag < 0), 6 paid (Restbetrag = 0), 5 open
+-- and due (Zahlungstermin before today), else 4 open. The states that depend on today are decided
+-- here from localtimestamp and never stored. FilmmieteVerrechnung is the items' sum that the film
+-- rent's invoice offsets; Skontoberechnet is the discount the operator's rate gives on the invoice
+-- amount without interest and before the discount already booked, as the settlement computes it.
 CREATE VIEW qryEinsatz AS
 SELECT
   -- the list of the engagement window
@@ -54,7 +57,7 @@ SELECT
   (e.Lizenzdatum IS NOT NULL)::integer AS Lizenzabgerechnet,
   COALESCE(bu.Besucher, 0) AS Besucher, COALESCE(bu.Kasse, 0)::numeric(18,2) AS Kasse,
   COALESCE(eb.Filmmiete, 0)::numeric(18,2) AS Filmmiete,
-  bu.FFA, bu.MwStEnthalten, NULL::numeric(18,2) AS TheaterNetto, bu.Belegdatum AS BuchungsDatum,
+  bu.FFA, bu.MwStEnthalten, eb.TheaterNetto, bu.Belegdatum AS BuchungsDatum,
   eb.Nebenkosten, eb.SummeNetto, eb.MwSt, eb.SummeBrutto, eb.Verrechnung,
   COALESCE(eb.Rechnungsbetrag, 0)::numeric(18,2) AS Rechnungsbetrag,
   COALESCE((SELECT sum(z.BruttoBetrag) FROM Zahlung z WHERE z.EinsatzID = e.EinsatzID), 0)::numeric(18,2) AS Zahlung,
@@ -65,8 +68,11 @@ SELECT
   CASE
     WHEN e.Stornodatum IS NOT NULL THEN 0
     WHEN e.Lizenzdatum IS NOT NULL THEN 8
-    WHEN e.LMSatz = 0 THEN 2
-    WHEN bu.BuchungID IS NULL THEN 1
+    WHEN bu.BuchungID IS NULL THEN
+      CASE WHEN e.LMSatz = 0 THEN 2 WHEN e.Abrechnungstermin < localtimestamp::date THEN 3 ELSE 1 END
+    WHEN eb.Restbetrag < 0 THEN 7
+    WHEN eb.Restbetrag = 0 THEN 6
+    WHEN e.Zahlungstermin < localtimestamp::date THEN 5
     ELSE 4
   END AS TBStatusNeu,
   be.Betreiber, t.KonzernID, kz.Konzern, f.Laenge AS Laenge2,
@@ -76,7 +82,7 @@ SELECT
   e.AnzahlTrailer, bu.VgnSt, bu.AKM, bu.Investschilling, b.VerleihlandID, vl.Verleihland, e.Zweifelhaft,
   t.DispoKontaktID, t.KontaktID AS TheaterKontaktID, COALESCE(be.KontaktID, 0) AS BetreiberKontaktID,
   b.BezirkID, e.SW AS Spielwoche, COALESCE(bu.Schaetzrechnung, 0) AS Schaetzrechnung, f.VerleihID,
-  NULL::numeric(18,2) AS FilmmieteVerrechnung, eb.Rechnungsbetrag AS FilmmieteRechnungsbetrag, eb.Verzugzins,
+  eb.Verrechnung AS FilmmieteVerrechnung, eb.Rechnungsbetrag AS FilmmieteRechnungsbetrag, eb.Verzugzins,
   bu.Theaterabgaben, e.AbrechnungNotiz, e.Ruecknotiz,
   -- the notes of the engagement's categories, then those of its series' categories: what the
   -- notes pages show under "Info"
@@ -96,7 +102,8 @@ SELECT
   e.FibuExportID AS Fibuexportiert, COALESCE(s.EDeliveryOverride, 0) AS eDeliveryOverride, e.LizBearbeiten,
   s.EinsatzSerieID, e.ReStatus,
   (to_char(e.TerminVon, 'DD.MM.') || ' - ' || to_char(e.TerminBis, 'DD.MM.YY'))::citext AS TerminAnzeigeKurz,
-  NULL::numeric(18,2) AS Skontoberechnet,
+  round((COALESCE(eb.Rechnungsbetrag, 0) - COALESCE(eb.Verzugzins, 0) + COALESCE(eb.Skonto, 0))
+        * COALESCE(be.Skontoprozent, 0), 2)::numeric(18,2) AS Skontoberechnet,
   e.Versandnotiz AS Versandnotiz1, e.Notiz AS Notiz1, v.ZEBankID, e.Abgeschlossen, e.DCPOrderID,
   -- the rest of the record and the edit dialog
   (e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2))::citext AS TBAnzeigeKurz,
@@ -114,7 +121,15 @@ SELECT
   e.FoerderkopieID AS FörderkopieID,
   -- the contacts of the engagement's chain and operator, which the info panels follow
   COALESCE(kz.KontaktID, 0) AS KonzernKontaktID, COALESCE(be.BuHKontaktID, 0) AS BuHKontaktID,
-  COALESCE(be.MarketingKontaktID, 0) AS MarketingKontaktID
+  COALESCE(be.MarketingKontaktID, 0) AS MarketingKontaktID,
+  -- the settlement dialog: the rental terms under its names, the screen's RZ terms, the booking's
+  -- further inputs, discount and interest, the journal date
+  e.LMSatz AS Leihmiete, e.LMGarantie AS Garantie,
+  h.RZ AS RZHaus, h.RZProzent AS RZProzentHaus, h.RZBerechnungArt,
+  COALESCE(bu.FFAausNetto, 0) AS FFAausNetto, COALESCE(bu.Freikarten, 0) AS Freikarten,
+  COALESCE(be.Skontoprozent, 0)::numeric(18,6) AS Skontoprozent, COALESCE(eb.Skonto, 0)::numeric(18,2) AS Skonto,
+  eb.Verzugzins AS Verzugszins,
+  (SELECT min(fi.Fibudatum) FROM Fibu fi WHERE fi.EinsatzID = e.EinsatzID AND fi.GruppeID = 1) AS Fibudatum
 FROM Einsatz e
 JOIN Film f ON f.FilmID = e.FilmID
 JOIN Theater t ON t.TheaterID = e.TheaterID
@@ -133,7 +148,8 @@ LEFT JOIN Fassung fa ON fa.FassungID = s.FassungID
 LEFT JOIN EinsatzBerechnet eb ON eb.EinsatzID = e.EinsatzID
 LEFT JOIN LATERAL (
   SELECT b2.BuchungID, b2.AbrechnungFehlerID, b2.Schaetzrechnung, b2.Besucher, b2.Kasse, b2.FFA, b2.MwStEnthalten,
-         b2.Belegdatum, b2.VgnSt, b2.AKM, b2.Investschilling, b2.Theaterabgaben, b2.Theaterzuschlag
+         b2.Belegdatum, b2.VgnSt, b2.AKM, b2.Investschilling, b2.Theaterabgaben, b2.Theaterzuschlag, b2.FFAausNetto,
+         b2.Freikarten
   FROM Buchung b2 WHERE b2.EinsatzID = e.EinsatzID
   ORDER BY b2.BuchungID DESC LIMIT 1) bu ON true
 LEFT JOIN AbrechnungFehler af ON af.AbrechnungFehlerID = bu.AbrechnungFehlerID;

@@ -1,6 +1,7 @@
 #include "settlement/AbrechnungBerechnenUnit.h"
 
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/FilmmieteUnit.h"
 
 #include <QtCore/QDate>
 
@@ -55,11 +56,7 @@ TAbrechnungErgebnis Berechnen(const TAbrechnungEingabe& eingabe)
   r.TheaterNetto = e.FFAausNetto ? ohneFFA : ohneFFA - e.FFA;
   // The levy is always deducted from the basis of the rent, whatever the cinema net shows.
   r.BasisFilmmiete = ohneFFA - e.FFA;
-  // The guarantee is the floor: compared with the rate's share, never with the basis. Comparing
-  // with the share rounded to cents decides as the exact share would, as the guarantee is whole
-  // cents.
-  const TnoxBetrag anteil = r.BasisFilmmiete * e.Leihmiete;
-  r.Filmmiete = e.Garantie > anteil ? e.Garantie : anteil;
+  r.Filmmiete = FilmmieteAusBasis(r.BasisFilmmiete, e.Leihmiete, e.Garantie);
   r.Nebenkosten = e.Reklame + e.Fracht + e.SPIO;
   r.Netto = r.Filmmiete + r.Nebenkosten;
   r.MwSt = r.Netto * e.LMMwStSatz;
@@ -70,6 +67,13 @@ TAbrechnungErgebnis Berechnen(const TAbrechnungEingabe& eingabe)
   r.Restbetrag = r.Rechnungsbetrag - e.Zahlung;
   r.RZBerechnet = RZBerechnen(e, r);
   return r;
+}
+
+TnoxBetrag VerrechnungBrutto(const TnoxBetrag& betrag, bool istNetto, const TnoxSatz& mwStSatz, bool verleih)
+{
+  // The gross item is rounded to cents as the database rounds a net item it stores.
+  const TnoxBetrag brutto = istNetto ? betrag * TnoxSatz::FromMillionths(1000000 + mwStSatz.Millionths()) : betrag;
+  return verleih ? -brutto : brutto;
 }
 
 TnoxBetrag FFAVorschlag(const TAbrechnungEingabe& eingabe)

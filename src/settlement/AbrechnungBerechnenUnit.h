@@ -83,6 +83,11 @@ void LaenderfremdeAbzuegeNullen(TAbrechnungEingabe& eingabe);
 // would set them.
 TAbrechnungErgebnis Berechnen(const TAbrechnungEingabe& eingabe);
 
+// The signed gross amount of a surcharge or deduction typed in the dialog: a net amount gets the VAT
+// of its rate (a fraction) and is rounded to cents; an item for the distributor ("Verleih") has
+// its sign reversed, one for the cinema ("Theater") keeps it.
+TnoxBetrag VerrechnungBrutto(const TnoxBetrag& betrag, bool istNetto, const TnoxSatz& mwStSatz, bool verleih);
+
 // The dialog's proposals for the German deductions when the takings are confirmed.
 // The levy: FFAProzent × the cinema net before the levy with "FFA aus Netto", else × the takings.
 TnoxBetrag FFAVorschlag(const TAbrechnungEingabe& eingabe);

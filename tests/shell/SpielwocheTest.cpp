@@ -128,7 +128,8 @@ TEST_F(SpielwocheDatabaseTest, DayZeroAsksForTheCurrentYear)
 
 TEST_F(SpielwocheDatabaseTest, FailingFunctionGivesThursdayAndKeepsTheTransaction)
 {
-  ExecSQLCommand(QStringLiteral("DROP FUNCTION dbo.fnSpielwoche(timestamp, integer);"
+  // the views that read the play week go with it: this database copy is the test's own
+  ExecSQLCommand(QStringLiteral("DROP FUNCTION dbo.fnSpielwoche(timestamp, integer) CASCADE;"
                                 "DROP FUNCTION dbo.fnSpielwocheOffset(integer, integer)"));
   EXPECT_EQ(SpielwochenOffset(20, Day("18.01.2023")), 0);
   EXPECT_EQ(Spielwochenbeginn(20, Day("18.01.2023")), Day("12.01.2023"));
