@@ -652,12 +652,9 @@ void TAbrechnungDatenFormV2::NeueVerrechnungGeaendert()
   if (!IstZahl(fUi->NeueVerrechnungEdit)) {
     fEingabe.NeueVerrechnung = TnoxBetrag();
   } else {
-    TnoxBetrag betrag = Betrag(fUi->NeueVerrechnungEdit);
-    if (fUi->NettoCheckBox->isChecked())
-      betrag = betrag + betrag * MwStSatz(fUi->MwStIDComboBox->ItemKey());
-    if (fUi->TheaterVerleihRadioGroup->ItemIndex() == 1)
-      betrag = -betrag;
-    fEingabe.NeueVerrechnung = betrag;
+    fEingabe.NeueVerrechnung =
+        VerrechnungBrutto(Betrag(fUi->NeueVerrechnungEdit), fUi->NettoCheckBox->isChecked(),
+                          MwStSatz(fUi->MwStIDComboBox->ItemKey()), fUi->TheaterVerleihRadioGroup->ItemIndex() == 1);
   }
   // the RZ proposal writes the amount itself: no second run
   const bool automatik = fRZAutomatik;
