@@ -33,12 +33,14 @@
 #include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"
 #include "masterdata/StammdatenServices.h"
+#include "settlement/AbrechnungDatenUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
 #include "shell/ProtokollForm.h"
 #include "shell/QueryExecutorForm.h"
 #include "shell/TBSuchenUnit.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QToolButton>
 
 namespace {
@@ -293,6 +295,15 @@ void InstallProgramModules(TMirandolProgram& program)
   EinsatzServices().Drucken = [](int aktEinsatzID, QWidget* parent) { ShowTBDruckenForm(aktEinsatzID, parent); };
   EinsatzServices().Sonderdruck = [](int einsatzID, const QString& condition, QWidget* parent) {
     ShowSonderdruckForm(einsatzID, condition, parent);
+  };
+  // the engagement window's settlement: the dialog on its current engagement; after OK the window
+  // reads the row again and warns for a licence-settled one
+  EinsatzServices().Abrechnung = [](int einsatzID, QWidget* parent) {
+    TAbrechnungDatenFormV2 form(parent);
+    int id = einsatzID;
+    const bool ok = form.ShowMe(id, bmBearbeitung, QString(), -1);
+    QApplication::processEvents();
+    return ok;
   };
   // the engagement window's "Dokumente zusammenfassen...": the documents of its list's condition
   EinsatzServices().DokumenteZusammenfassen = [](const QString& condition, QWidget* parent) {

@@ -626,11 +626,13 @@ void TEinsatzAktionen::Verbinden()
 }
 
 // After a confirmed dialog of another area the row is read again.
-void TEinsatzAktionen::NachDialog(bool ok, bool autoSuche)
+void TEinsatzAktionen::NachDialog(bool ok, bool autoSuche, bool lizenzWarnung)
 {
   if (ok) {
     TSanduhr sanduhr;
     Rufe(fKontext.ReRead);
+    if (lizenzWarnung && Zeile().Lizenzabgerechnet != 0)
+      LizenzabrechnungWarnung();
   }
   Rufe(fKontext.FocusGrid);
   if (autoSuche)
@@ -644,13 +646,13 @@ void TEinsatzAktionen::VerbindenAbrechnung()
     connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] { handler(Zeile()); });
   };
   bei(AbrechnungAction, [this, &s](const TEinsatzZeile& z) {
-    NachDialog(EinsatzServiceAufruf(s.Abrechnung, z.EinsatzID, fOwner), true);
+    NachDialog(EinsatzServiceAufruf(s.Abrechnung, z.EinsatzID, fOwner), true, true);
   });
   bei(VerrechnungNeuAction, [this, &s](const TEinsatzZeile& z) {
-    NachDialog(EinsatzServiceAufruf(s.VerrechnungNeu, z.EinsatzID, fOwner), true);
+    NachDialog(EinsatzServiceAufruf(s.VerrechnungNeu, z.EinsatzID, fOwner), true, true);
   });
   bei(VerrechnungBearbeitenAction, [this, &s](const TEinsatzZeile& z) {
-    NachDialog(EinsatzServiceAufruf(s.VerrechnungBearbeiten, Zahlen().VerrechnungID, z.EinsatzID, fOwner), true);
+    NachDialog(EinsatzServiceAufruf(s.VerrechnungBearbeiten, Zahlen().VerrechnungID, z.EinsatzID, fOwner), true, true);
   });
   bei(VerzugszinsAction, [this, &s](const TEinsatzZeile& z) {
     NachDialog(EinsatzServiceAufruf(s.Verzugszins, z.EinsatzID, fOwner), true);

@@ -222,7 +222,9 @@ private:
   static bool IstStorniert(int einsatzID, bool sperren);
   bool StornoAufhebenSchreiben(int einsatzID, QString& dcpOrderID);
   bool Ausfuehren(const QString& sql, const QVariantList& params);
-  void NachDialog(bool ok, bool autoSuche);
+  // After a dialog: re-read when confirmed; `lizenzWarnung` warns when the row read again is
+  // licence-settled.
+  void NachDialog(bool ok, bool autoSuche, bool lizenzWarnung = false);
   void Mail(const QString& adresse, const TEinsatzZeile& zeile);
 
   QWidget* fOwner;

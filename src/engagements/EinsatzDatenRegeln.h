@@ -92,10 +92,8 @@ struct TAbgaben
 };
 TAbgaben Kunde7Abgaben(const QString& mindestspielzeit, int modus);
 
-// A German number ("1.234,5", "100,5"), exactly as typed; nullopt when the text is none.
-std::optional<TnoxDezimal> DeutscheZahl(const QString& text);
-// A number as the dialog shows it: `format` "0.00" gives two decimals, "0.0#" one or two, "0.0"
-// one; rounded half away from zero.
-QString ZahlText(const TnoxDezimal& value, const QString& format);
+// German numbers as the edits hold them (framework/util/noxBetrag.h).
+using ::DeutscheZahl;
+using ::ZahlText;
 
 } // namespace EinsatzDaten

@@ -156,6 +156,17 @@ QString SupportMailAddress()
       .trimmed();
 }
 
+void LizenzabrechnungWarnung()
+{
+  noxFormServices().ShowMessage(
+      QStringLiteral(
+          "Achtung!\r\n\r\nSie haben Daten für einen Einsatz geändert, der bereits Lizenzabgerechnet wurde.\r\n"
+          "Die von Ihnen vorgenommenen Änderungen haben keine Auswirkung auf die bereits erfolgte "
+          "Lizenzabrechnung! \r\nWenn Sie die Lizenzabrechnung für diesen Einsatz nachträglich korrigieren "
+          "wollen, bitte eine E-Mail an ")
+      + SupportMailAddress() + QStringLiteral(" schreiben."));
+}
+
 // ---- folders ---------------------------------------------------------------------------------
 
 bool EnsureLocalFolders()

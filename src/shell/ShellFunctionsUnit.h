@@ -26,6 +26,9 @@ void OpenMailTo(const QString& recipient, const QString& cc, const QString& bcc,
 // The support team's mail address: the setting Einstellungen/SupportEMail, "support@brasko.de"
 // while it is not set.
 QString SupportMailAddress();
+// Tells the user that a change to a licence-settled engagement leaves its licence settlement as it
+// was, and whom to write to for a correction. Shown by every window after such a change.
+void LizenzabrechnungWarnung();
 
 // ---- folders ---------------------------------------------------------------------------------
 // Empties the temp folder and creates the working folders below the user's data and temp folders.

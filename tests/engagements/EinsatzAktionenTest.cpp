@@ -634,6 +634,40 @@ TEST_F(TEinsatzAktionenTest, ActionsOfLaterAreasSayTheyAreNotAvailableUntilSet)
   EXPECT_EQ(gerufen, Protokoll.Zeile.EinsatzID);
   EXPECT_EQ(Protokoll.Aufrufe, (QStringList{QStringLiteral("ReRead"), QStringLiteral("FocusGrid")}));
 
+  // the window warns after a confirmed settlement or surcharge of a licence-settled engagement, read
+  // again after the dialog; a cancelled dialog or a payment never warns
+  const int liz = Woche(1201, 1, QStringLiteral("Lizenzdatum, LizBearbeiten"), {kDonnerstag.startOfDay(), 1});
+  const QString warnung =
+      QStringLiteral("Achtung!\r\n\r\nSie haben Daten für einen Einsatz geändert, der bereits "
+                     "Lizenzabgerechnet wurde.\r\nDie von Ihnen vorgenommenen Änderungen haben "
+                     "keine Auswirkung auf die bereits erfolgte Lizenzabrechnung! \r\nWenn Sie die "
+                     "Lizenzabrechnung für diesen Einsatz nachträglich korrigieren wollen, bitte eine "
+                     "E-Mail an support@brasko.de schreiben.");
+  bool bestaetigt = true;
+  EinsatzServices().Abrechnung = [&](int, QWidget*) { return bestaetigt; };
+  EinsatzServices().VerrechnungNeu = [&](int, QWidget*) { return bestaetigt; };
+  EinsatzServices().ZahlungNeu = [&](int, int, bool, const QDate&, QWidget*) { return bestaetigt; };
+  const struct
+  {
+    int EinsatzID;
+    TnoxAction* Action;
+    bool Bestaetigt;
+    bool Warnung;
+  } faelle[] = {{liz, Aktionen->AbrechnungAction, true, true},
+                {liz, Aktionen->AbrechnungAction, false, false},
+                {liz, Aktionen->VerrechnungNeuAction, true, true},
+                {liz, Aktionen->ZahlungNeuAction, true, false},
+                {Protokoll.Zeile.EinsatzID, Aktionen->AbrechnungAction, true, false}};
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.Action->objectName().toStdString());
+    Aktuell(fall.EinsatzID);
+    Aktionen->Aktualisieren();
+    bestaetigt = fall.Bestaetigt;
+    Recorder->Messages.clear();
+    fall.Action->trigger();
+    EXPECT_EQ(Recorder->Messages, fall.Warnung ? QStringList{warnung} : QStringList());
+  }
+
   // the eTransfer export needs a filter before it asks its area
   Recorder->Messages.clear();
   Aktionen->ETransferExportierenAction->trigger();

@@ -332,3 +332,39 @@ TnoxSatz TnoxSatz::operator-() const
     RaiseOverflow();
   return FromMillionths(-fMillionths);
 }
+
+std::optional<TnoxDezimal> DeutscheZahl(const QString& text)
+{
+  const QString t = text.trimmed();
+  if (t.isEmpty())
+    return std::nullopt;
+  // the locale decides what counts as a German number (group points only where they belong); the
+  // value is then read from the digits themselves, never through a double
+  bool ok = false;
+  QLocale(QLocale::German, QLocale::Germany).toDouble(t, &ok);
+  if (!ok)
+    return std::nullopt;
+  QString punkt = t;
+  punkt.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+  try {
+    return TnoxDezimal::FromText(punkt);
+  } catch (const ENoxError&) {
+    return std::nullopt;
+  }
+}
+
+QString ZahlText(const TnoxDezimal& value, const QString& format)
+{
+  const QLocale deutsch(QLocale::German, QLocale::Germany);
+  if (format == QLatin1String("0.0#")) {
+    QString text = value.AtStellen(2).ToLocaleText(deutsch);
+    if (text.endsWith(QLatin1Char('0')))
+      text.chop(1);
+    return text;
+  }
+  if (format == QLatin1String("0.0"))
+    return value.AtStellen(1).ToLocaleText(deutsch);
+  if (format == QLatin1String("0"))
+    return value.AtStellen(0).ToLocaleText(deutsch);
+  return value.AtStellen(2).ToLocaleText(deutsch);
+}

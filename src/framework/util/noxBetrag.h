@@ -10,6 +10,7 @@
 #include <QtCore/QVariant>
 
 #include <compare>
+#include <optional>
 
 class QLocale;
 
@@ -112,3 +113,9 @@ inline TnoxBetrag operator*(qint64 factor, const TnoxBetrag& amount)
 {
   return amount * factor;
 }
+
+// A German number ("1.234,5", "100,5"), exactly as typed; nullopt when the text is none.
+std::optional<TnoxDezimal> DeutscheZahl(const QString& text);
+// A number as the dialogs show it: `format` "0.00" gives two decimals, "0.0#" one or two, "0.0"
+// one, each with the group separator; "0" none; rounded half away from zero.
+QString ZahlText(const TnoxDezimal& value, const QString& format);

@@ -1,0 +1,1156 @@
+#include "settlement/AbrechnungDatenUnit.h"
+
+#include "settlement/MultiAbrechnungFormUnit.h"
+#include "settlement/TheaterAbrechnungBox.h"
+
+#include "framework/cache/noxVirtualTable.h"
+#include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxEdit.h"
+#include "framework/controls/TnoxRadioGroup.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/filter/TDatumFrameV2.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
+#include "framework/util/noxKunden.h"
+#include "framework/util/noxTypes.h"
+#include "platform/script/TScriptEngine.h"
+#include "shell/PostItDruckpostenUnit.h"
+#include "shell/PostItListUnit.h"
+#include "shell/RechnungsnummerUnit.h"
+#include "shell/ShellFunctionsUnit.h"
+
+#include "ui_AbrechnungDatenForm.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QShowEvent>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The customer whose item-kind list keeps kind 15 and whose dialog always proposes the computed RZ
+// as the new item.
+constexpr int kKundeRZAutomatik = kKundeMainfilm;
+
+const QString kRechnungsnummernReport = QStringLiteral("{915DEA2E-18D2-4BB5-81CF-4EFC7287A58C}");
+
+int Kunde()
+{
+  return noxGlobals->noxKundennummer();
+}
+
+// What an edit holds as an amount; 0 when it holds no number.
+TnoxBetrag Betrag(const QLineEdit* edit)
+{
+  const std::optional<TnoxDezimal> wert = DeutscheZahl(edit->text());
+  if (!wert)
+    return {};
+  try {
+    return TnoxBetrag::FromDezimal(*wert);
+  } catch (const ENoxError&) {
+    return {};
+  }
+}
+
+int Ganzzahl(const QLineEdit* edit)
+{
+  const std::optional<TnoxDezimal> wert = DeutscheZahl(edit->text());
+  if (!wert)
+    return 0;
+  // the fraction is cut off, as an integer edit reads a typed "12,7"
+  __int128 ganz = wert->Wert;
+  for (int i = 0; i < wert->Stellen; ++i)
+    ganz /= 10;
+  return ganz > std::numeric_limits<int>::max() || ganz < std::numeric_limits<int>::min() ? 0 : int(ganz);
+}
+
+// An amount as an edit takes it back: two decimals, no group separators.
+QString EditText(const TnoxBetrag& betrag)
+{
+  QLocale locale(QLocale::German, QLocale::Germany);
+  locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+  return betrag.ToDezimal().ToLocaleText(locale);
+}
+
+// An amount as the labels show it ("#,##0.00").
+QString Anzeige(const TnoxBetrag& betrag)
+{
+  return ZahlText(betrag.ToDezimal(), QStringLiteral("0.00"));
+}
+
+bool IstZahl(const QLineEdit* edit)
+{
+  return DeutscheZahl(edit->text()).has_value();
+}
+
+} // namespace
+
+TAbrechnungDatenFormV2::TAbrechnungDatenFormV2(QWidget* parent)
+    : TZRDatenBasisForm(parent), fUi(std::make_unique<Ui::AbrechnungDatenPanel>())
+{
+  setObjectName(QStringLiteral("AbrechnungDatenFormV2"));
+  setWindowTitle(QStringLiteral("Abrechnung Datenform"));
+  fUi->setupUi(ContentPanel());
+  // The engagement's row with its settlement as the view derives it; the rate and the guarantee
+  // under the names the dialog's edits bind to. Inside the save the engagement's row is locked.
+  QuerySQL = QStringLiteral("SELECT q.*, q.LMSatz AS Leihmiete, q.LMGarantie AS Garantie FROM Einsatz "
+                            "JOIN qryEinsatz q ON q.EinsatzID = Einsatz.EinsatzID WHERE Einsatz.EinsatzID = :ID");
+  SetTablename(QStringLiteral("Einsatz"));
+  for (TnoxComboBox* box : {fUi->HausIDComboBox, fUi->LMMwStIDComboBox, fUi->AbrechnungFehlerIDComboBox,
+                            fUi->NeueVerrechnungartIDComboBox, fUi->MwStIDComboBox})
+    box->SetSkipListAutoFill(true);
+  fUi->TheaterVerleihRadioGroup->SetItemIndex(0);
+  fUi->TheaterAbrechnungContainer->hide();
+  auto* statement = new QVBoxLayout(fUi->TheaterAbrechnungContainer);
+  statement->setContentsMargins(0, 0, 0, 0);
+  fTheaterAbrechnung = new TTheaterAbrechnungBox(fUi->TheaterAbrechnungContainer);
+  statement->addWidget(fTheaterAbrechnung);
+  fTheaterAbrechnung->AbrechnungQueryVeroeffentlichen(PascalScripter());
+  connect(fTheaterAbrechnung, &TTheaterAbrechnungBox::Uebernommen, this,
+          [this](const TTheaterAbrechnungUebernahme& werte) { TheaterAbrechnungUebernehmen(werte); });
+  fUi->TheaterabgabenAnzeige->setText(QStringLiteral("0,00"));
+  // the country panels' labels are as wide as the box's own, so that all inputs stand in one column
+  const QList<QLabel*> beschriftungen{fUi->BesucherLabel,
+                                      fUi->KasseLabel,
+                                      fUi->TheaterzuschlagLabel,
+                                      fUi->AbrechnungFehlerLabel,
+                                      fUi->MahnstufeLabel,
+                                      fUi->AbrechnungNotizLabel,
+                                      fUi->FibuTitelLabel,
+                                      fUi->MwStEnthaltenLabel,
+                                      fUi->FFALabel,
+                                      fUi->VgnStLabel,
+                                      fUi->AKMLabel,
+                                      fUi->InvestschillingLabel,
+                                      fUi->TheaterabgabenLabel,
+                                      fUi->NettoEingabeLabel};
+  int breite = 0;
+  for (QLabel* beschriftung : beschriftungen)
+    breite = std::max(breite, beschriftung->sizeHint().width());
+  for (QLabel* beschriftung : beschriftungen)
+    beschriftung->setMinimumWidth(breite);
+  // the date picker shows a whole date with its year
+  for (QAbstractSpinBox* datum : fUi->DatumFrame->findChildren<QAbstractSpinBox*>())
+    datum->setMinimumWidth(datum->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 40);
+  const struct
+  {
+    const char* Name;
+    QObject* Control;
+  } objekte[] = {{"HausComboBox", fUi->HausIDComboBox},
+                 {"LMSatzEdit", fUi->LeihmieteEdit},
+                 {"LMGarantieEdit", fUi->GarantieEdit},
+                 {"SPIOEdit", fUi->SPIOEdit},
+                 {"ReklameEdit", fUi->ReklameEdit},
+                 {"FrachtEdit", fUi->FrachtEdit},
+                 {"LMMwStComboBox", fUi->LMMwStIDComboBox},
+                 {"BesucherEdit", fUi->BesucherEdit},
+                 {"KasseEdit", fUi->KasseEdit},
+                 {"MwStEdit", fUi->MwStEnthaltenEdit},
+                 {"FFAEdit", fUi->FFAEdit},
+                 {"FFAausNettoCheckBox", fUi->FFAausNettoCheckBox},
+                 {"VgnStEdit", fUi->VgnStEdit},
+                 {"AKMEdit", fUi->AKMEdit},
+                 {"InvestschillingEdit", fUi->InvestschillingEdit},
+                 {"TheaterzuschlagEdit", fUi->TheaterzuschlagEdit},
+                 {"VerrechnungEdit", fUi->NeueVerrechnungEdit},
+                 {"VerrechnungartComboBox", fUi->NeueVerrechnungartIDComboBox},
+                 {"VerrechnungMwStComboBox", fUi->MwStIDComboBox},
+                 {"NettoCheckBox", fUi->NettoCheckBox},
+                 {"ZweifelhaftCheckBox", fUi->ZweifelhaftCheckBox}};
+  for (const auto& objekt : objekte)
+    AddScriptObject(QString::fromLatin1(objekt.Name), objekt.Control);
+  // a script may change both defaults; they are read back exact after every event
+  PascalScripter().AddVariable(QStringLiteral("FFAprozent"), &fSkriptFFAProzent);
+  PascalScripter().AddVariable(QStringLiteral("Mindestkartenpreis"), &fSkriptMindestkartenpreis);
+  AddUserProperty(QStringLiteral("Fibugebucht"));
+  Verbinden();
+  InitBasisForm();
+  if (ScriptButton())
+    ScriptButton()->setVisible(true);
+}
+
+TAbrechnungDatenFormV2::~TAbrechnungDatenFormV2() = default;
+
+// ---- wiring ----------------------------------------------------------------------------------------
+
+void TAbrechnungDatenFormV2::VerbindeEingabe(TnoxEdit* edit, TnoxBetrag TAbrechnungEingabe::*feld)
+{
+  connect(edit, &QLineEdit::textChanged, this, [this, edit, feld] {
+    if (ControlsIgnoreChange)
+      return;
+    fEingabe.*feld = Betrag(edit);
+    Berechnen();
+  });
+}
+
+void TAbrechnungDatenFormV2::Verbinden()
+{
+  VerbindeEingabe(fUi->KasseEdit, &TAbrechnungEingabe::Kasse);
+  VerbindeEingabe(fUi->GarantieEdit, &TAbrechnungEingabe::Garantie);
+  VerbindeEingabe(fUi->SPIOEdit, &TAbrechnungEingabe::SPIO);
+  VerbindeEingabe(fUi->ReklameEdit, &TAbrechnungEingabe::Reklame);
+  VerbindeEingabe(fUi->FrachtEdit, &TAbrechnungEingabe::Fracht);
+  // an unreadable VAT contained counts 0, as every other edit does
+  VerbindeEingabe(fUi->MwStEnthaltenEdit, &TAbrechnungEingabe::MwStEnthalten);
+  VerbindeEingabe(fUi->FFAEdit, &TAbrechnungEingabe::FFA);
+  VerbindeEingabe(fUi->VgnStEdit, &TAbrechnungEingabe::VgnSt);
+  VerbindeEingabe(fUi->AKMEdit, &TAbrechnungEingabe::AKM);
+  VerbindeEingabe(fUi->InvestschillingEdit, &TAbrechnungEingabe::Investschilling);
+  VerbindeEingabe(fUi->TheaterzuschlagEdit, &TAbrechnungEingabe::Theaterzuschlag);
+  connect(fUi->BesucherEdit, &QLineEdit::textChanged, this, [this] {
+    if (ControlsIgnoreChange)
+      return;
+    fEingabe.Besucher = Ganzzahl(fUi->BesucherEdit);
+    Berechnen();
+  });
+  connect(fUi->LeihmieteEdit, &QLineEdit::textChanged, this, [this] {
+    if (ControlsIgnoreChange)
+      return;
+    const std::optional<TnoxDezimal> prozent = DeutscheZahl(fUi->LeihmieteEdit->text());
+    try {
+      fEingabe.Leihmiete = prozent ? TnoxSatz::FromDezimal(prozent->Shifted(-2)) : TnoxSatz();
+    } catch (const ENoxError&) {
+      fEingabe.Leihmiete = TnoxSatz();
+    }
+    Berechnen();
+  });
+  connect(fUi->XNettoEdit, &QLineEdit::textChanged, this, [this] { NettoGeaendert(); });
+  connect(fUi->FFAausNettoCheckBox, &QCheckBox::toggled, this, [this](bool checked) {
+    if (ControlsIgnoreChange)
+      return;
+    fEingabe.FFAausNetto = checked;
+    Berechnen();
+  });
+  connect(fUi->LMMwStIDComboBox, &QComboBox::currentIndexChanged, this, [this] {
+    if (ControlsIgnoreChange)
+      return;
+    fEingabe.LMMwStSatz = MwStSatz(fUi->LMMwStIDComboBox->ItemKey());
+    Berechnen();
+  });
+  connect(fUi->KasseEdit, &QLineEdit::editingFinished, this, [this] {
+    if (!ControlsIgnoreChange && fUi->KasseEdit->isModified()) {
+      fUi->KasseEdit->setModified(false);
+      KasseBestaetigt();
+    }
+  });
+  connect(fUi->NeueVerrechnungEdit, &QLineEdit::textEdited, this, [this] { fRZAutomatik = false; });
+  connect(fUi->NeueVerrechnungEdit, &QLineEdit::textChanged, this, [this] { NeueVerrechnungGeaendert(); });
+  connect(fUi->NettoCheckBox, &QCheckBox::toggled, this, [this] { NeueVerrechnungGeaendert(); });
+  connect(fUi->TheaterVerleihRadioGroup, &TnoxRadioGroup::ItemIndexChanged, this,
+          [this] { NeueVerrechnungGeaendert(); });
+  connect(fUi->MwStIDComboBox, &QComboBox::currentIndexChanged, this, [this] { NeueVerrechnungGeaendert(); });
+  connect(fUi->NeueVerrechnungartIDComboBox, QOverload<int>::of(&QComboBox::activated), this,
+          [this] { VerrechnungartGewaehlt(); });
+  connect(fUi->HausIDComboBox, QOverload<int>::of(&QComboBox::activated), this, [this] {
+    if (TPostItList* panels = TPostItList::Current())
+      panels->SetHausID(fUi->HausIDComboBox->ItemKey());
+  });
+  connect(fUi->NeuButton, &QPushButton::clicked, this, [this] { NeuButtonClick(); });
+  connect(fUi->SchaetzButton, &QPushButton::clicked, this, [this] { SchaetzButtonClick(); });
+  connect(fUi->RechnungslisteButton, &QPushButton::clicked, this, [this] { RechnungslisteButtonClick(); });
+  connect(fUi->MultiAbrechnungButton, &QPushButton::clicked, this, [this] { MultiAbrechnungButtonClick(); });
+  connect(fUi->RechnungRadioGroup, &TnoxRadioGroup::ItemIndexChanged, this, [this] { RechnungAuswahlGeaendert(); });
+  connect(fUi->StornorechnungRadioGroup, &TnoxRadioGroup::ItemIndexChanged, this,
+          [this] { StornorechnungAuswahlGeaendert(); });
+  // the dialog's own OK asks its questions before the base's save
+  disconnect(OKButton(), &QPushButton::clicked, this, nullptr);
+  connect(OKButton(), &QPushButton::clicked, this, [this] { OKClick(); });
+}
+
+void TAbrechnungDatenFormV2::keyPressEvent(QKeyEvent* event)
+{
+  QWidget* ziel = nullptr;
+  switch (event->key()) {
+  case Qt::Key_F4: ziel = fUi->LeihmieteEdit; break;
+  case Qt::Key_F6: ziel = fUi->BesucherEdit; break;
+  case Qt::Key_F7: ziel = fUi->NeueVerrechnungEdit; break;
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    if (focusWidget() == OKButton()) {
+      OKClick();
+      event->accept();
+      return;
+    }
+    break;
+  default: break;
+  }
+  if (ziel) {
+    ziel->setFocus();
+    event->accept();
+    return;
+  }
+  TZRDatenBasisForm::keyPressEvent(event);
+}
+
+// ---- script --------------------------------------------------------------------------------------
+
+TScriptValue TAbrechnungDatenFormV2::GetUserVar(const QString& name)
+{
+  if (name == QLatin1String("fibugebucht"))
+    return TScriptValue(!Feld("Fibudatum").isNull() && Feld("Fibudatum").isValid());
+  if (name == QLatin1String("bearbeitungsmodus"))
+    return TScriptValue(int(fNeu ? bmNeuaufnahme : bmBearbeitung));
+  return TZRDatenBasisForm::GetUserVar(name);
+}
+
+void TAbrechnungDatenFormV2::SetUserVar(const QString& name, const TScriptValue& value)
+{
+  TZRDatenBasisForm::SetUserVar(name, value);
+}
+
+bool TAbrechnungDatenFormV2::SkriptEreignis(const QString& routine)
+{
+  fSkriptFFAProzent = FFAProzent.ToDouble();
+  fSkriptMindestkartenpreis = Mindestkartenpreis.ToDouble();
+  const bool ok = ExecuteScriptRoutine(routine);
+  try {
+    if (fSkriptFFAProzent != FFAProzent.ToDouble())
+      FFAProzent = TnoxSatz::FromDouble(fSkriptFFAProzent);
+    if (fSkriptMindestkartenpreis != Mindestkartenpreis.ToDouble())
+      Mindestkartenpreis = TnoxBetrag::FromDouble(fSkriptMindestkartenpreis);
+  } catch (const ENoxError& error) {
+    noxFormServices().ShowMessage(error.Message());
+  }
+  return ok;
+}
+
+// ---- opening -------------------------------------------------------------------------------------
+
+QVariant TAbrechnungDatenFormV2::Feld(const char* name) const
+{
+  return Record().value(QString::fromLatin1(name));
+}
+
+TnoxBetrag TAbrechnungDatenFormV2::FeldBetrag(const char* name) const
+{
+  const QVariant wert = Feld(name);
+  return wert.isValid() ? TnoxBetrag::FromVariant(wert) : TnoxBetrag();
+}
+
+TnoxSatz TAbrechnungDatenFormV2::MwStSatz(int mwStID) const
+{
+  return fMwStSaetze.value(mwStID);
+}
+
+void TAbrechnungDatenFormV2::showEvent(QShowEvent* event)
+{
+  ControlsIgnoreChange = true;
+  TZRDatenBasisForm::showEvent(event);
+  if (event->spontaneous())
+    return;
+  try {
+    FormShowAbrechnung();
+  } catch (const std::exception& error) {
+    ControlsIgnoreChange = false;
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
+}
+
+void TAbrechnungDatenFormV2::FormShowAbrechnung()
+{
+  ControlsIgnoreChange = true;
+  fAblehnung.clear();
+  fHinweis.clear();
+  // 2
+  fRZAutomatik = false;
+  const bool kunde7 = Kunde() == kKundeRheinfilm;
+  fUi->NettoCheckBox->setChecked(kunde7);
+  fRZAutomatik = kunde7;
+  fUi->AbrechnungNotizLabel->setVisible(!kunde7);
+  fUi->AbrechnungNotizEdit->setVisible(!kunde7);
+  // 3
+  OpenEinsatz(ID());
+  fNeu = ExecSQL(QStringLiteral("SELECT COUNT(BuchungID) AS Result FROM qryBuchung WHERE EinsatzID = ?"), {ID()}) == 0;
+  // 4
+  if (Kunde() == kKundeRZAutomatik)
+    fRZAutomatik = true;
+  fEingabe = TAbrechnungEingabe();
+  fEingabe.VerleihlandID = Feld("VerleihlandID").toInt();
+  fVerleihID = Feld("VerleihID").toInt();
+  fTerminVon = Feld("TerminVon").toDate();
+  // 5: the screens of the cinema, the settlement errors, the item kinds
+  const int theaterID = Feld("TheaterID").toInt();
+  fUi->HausIDComboBox->SetListSQL(
+      QStringLiteral(" SELECT HausID AS ID, Haus || ' (' || CAST(COALESCE(Sitze,0) AS VARCHAR(4)) || ' Pl.)' AS "
+                     "Bezeichnung FROM Haus  WHERE TheaterID = %1 ORDER BY Haus")
+          .arg(theaterID));
+  fUi->HausIDComboBox->FillList();
+  fUi->HausIDComboBox->SetItemKey(Feld("HausID").toInt());
+  fUi->AbrechnungFehlerIDComboBox->SetShowID0(true);
+  fUi->AbrechnungFehlerIDComboBox->SetListSQL(
+      QStringLiteral("SELECT AbrechnungFehlerID AS ID, AbrechnungFehler AS Bezeichnung FROM AbrechnungFehler"));
+  fUi->AbrechnungFehlerIDComboBox->FillList();
+  fAbrechnungFehlerID = Feld("AbrechnungFehlerID").toInt();
+  fUi->AbrechnungFehlerIDComboBox->SetItemKey(fAbrechnungFehlerID);
+  fUi->NeueVerrechnungartIDComboBox->SetVirtualTable(noxGlobals->VTVerrechnungart);
+  const QString ausgenommen = Kunde() == kKundeRZAutomatik ? QStringLiteral("3,10") : QStringLiteral("3,10,15");
+  fUi->NeueVerrechnungartIDComboBox->SetListSQL(
+      noxGlobals->VTVerrechnungart
+          ? QStringLiteral(" SELECT VerrechnungartID AS ID, VerrechnungArt AS Bezeichnung FROM VirtualVerrechnungArt "
+                           "WHERE Verrechnungartid NOT IN(%1) ORDER BY VerrechnungArt")
+                .arg(ausgenommen)
+          : QStringLiteral(" SELECT VerrechnungartID AS ID, VerrechnungArt AS Bezeichnung FROM Verrechnungart "
+                           "WHERE Verrechnungartid NOT IN(%1) ORDER BY VerrechnungArt")
+                .arg(ausgenommen));
+  fUi->NeueVerrechnungartIDComboBox->FillList();
+  fUi->ZweifelhaftCheckBox->setVisible(true);
+  fTheaterAbrechnung->Laden(ID());
+  fTheaterAbrechnung->setVisible(fTheaterAbrechnung->HatAbrechnung());
+  fUi->TheaterAbrechnungContainer->setVisible(fTheaterAbrechnung->HatAbrechnung());
+  // 6
+  fUi->FibuLabel->setText(QStringLiteral("nicht gebucht"));
+  fUi->FibuLabel->setStyleSheet(QStringLiteral("color: green"));
+  fUi->DatumFrame->SetBelegdatumGesperrt(false);
+  LandPanelZeigen();
+  // 7
+  const QDate belegdatum = Feld("Belegdatum").toDate();
+  fUi->DatumFrame->Init(fNeu ? bmNeuaufnahme : bmBearbeitung, belegdatum, palette().color(QPalette::Window), false);
+  if (!belegdatum.isValid()) {
+    fUi->DatumFrame->SetBelegdatum(GetServerDate());
+    fMerkBelegdatum = fUi->DatumFrame->Belegdatum();
+  } else {
+    fUi->DatumFrame->SetBelegdatum(belegdatum);
+    fMerkBelegdatum = belegdatum;
+    // the film rent is journalled already: its VAT stays
+    fUi->LMMwStIDComboBox->setEnabled(
+        ExecSQL(QStringLiteral("SELECT Count(EinsatzID) Result FROM Fibu WHERE GruppeID = 1 AND EinsatzID = ?"), {ID()})
+        == 0);
+  }
+  // 8
+  SkriptEreignis(QStringLiteral("onInit"));
+  // 9
+  FuelleMwStBoxen();
+  fUi->LMMwStIDComboBox->SetItemKey(Feld("LMMwStID").toInt());
+  fUi->MwStIDComboBox->SetItemKey(Feld("LMMwStID").toInt());
+  fUi->NeueVerrechnungartIDComboBox->SetItemKey(5);
+  fUi->TheaterVerleihRadioGroup->SetItemIndex(0);
+  // 10, 11
+  WerteUebernehmen();
+  // 12
+  Berechnen();
+  fUi->TheaterabgabenAnzeige->setText(EditText(fEingabe.Theaterabgaben));
+  fUi->XNettoEdit->setText(EditText(fErgebnis.TheaterNetto));
+  // 13
+  fTBAnzeige = Feld("TBAnzeige").toString();
+  TitelLabel()->setText(QStringLiteral("Abrechnungsdaten: ") + fTBAnzeige);
+  setWindowTitle(QStringLiteral("Abrechnung ")
+                 + (fNeu ? QStringLiteral("neu eingeben ") : QStringLiteral("bearbeiten ")));
+  // 14
+  TheaterAbrechnungHervorheben();
+  SkriptEreignis(QStringLiteral("onShow"));
+  Berechnen();
+  // 15
+  if (kunde7) {
+    Kunde7Anordnen();
+    if (Feld("Abgerechnet").toInt() == 0)
+      fUi->DatumFrame->SetBelegdatum(Feld("TerminBis").toDate());
+  }
+  fUi->BesucherEdit->setFocus();
+  // 16
+  const bool extern_ = Feld("Fibuexportiert").toInt() != 0;
+  if (extern_) {
+    fUi->FibuLabel->setText(QStringLiteral("extern gebucht"));
+    fUi->FibuLabel->setStyleSheet(QStringLiteral("color: red"));
+    fUi->DatumFrame->SetBelegdatumGesperrt(true);
+  }
+  // 17
+  RechnungZustandZeigen();
+  SperrenNachZustand();
+  fTheaterAbrechnung->SetUebernahmeSperren(Feld("Abgerechnet").toInt() != 0, extern_, fReStatus == 2 || fReStatus == 3);
+  fMultiAbrechnungInUse = false;
+  if (fMultiAbrechnung)
+    fMultiAbrechnung->InitGrid();
+  adjustSize();
+  fStandBeimOeffnen = Stand();
+  ControlsIgnoreChange = false;
+  InitFocusControl();
+}
+
+void TAbrechnungDatenFormV2::FuelleMwStBoxen()
+{
+  fMwStSaetze.clear();
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT MwStID, MwStSatz FROM MwSt ORDER BY MwStSatz"));
+  for (TnoxComboBox* box : {fUi->LMMwStIDComboBox, fUi->MwStIDComboBox})
+    box->clear();
+  while (query.next()) {
+    const int id = query.value(0).toInt();
+    const TnoxSatz satz = TnoxSatz::FromVariant(query.value(1));
+    fMwStSaetze.insert(id, satz);
+    const QString text = ZahlText(satz.ToDezimal().Shifted(2), QStringLiteral("0.0"));
+    for (TnoxComboBox* box : {fUi->LMMwStIDComboBox, fUi->MwStIDComboBox})
+      box->addItem(text, id);
+  }
+}
+
+void TAbrechnungDatenFormV2::LandPanelZeigen()
+{
+  const int land = fEingabe.VerleihlandID;
+  fUi->DeutschlandPanel->setVisible(land == 0 || land == 1);
+  fUi->OesterreichPanel->setVisible(land == 2);
+  fUi->AuslandPanel->setVisible(land != 0 && land != 1 && land != 2);
+}
+
+void TAbrechnungDatenFormV2::WerteUebernehmen()
+{
+  TAbrechnungEingabe& e = fEingabe;
+  e.Leihmiete = TnoxSatz::FromVariant(Feld("Leihmiete"));
+  e.Garantie = FeldBetrag("Garantie");
+  e.Besucher = Feld("Besucher").toInt();
+  e.Kasse = FeldBetrag("Kasse");
+  e.MwStEnthalten = FeldBetrag("MwStEnthalten");
+  e.FFA = FeldBetrag("FFA");
+  e.FFAausNetto = Feld("FFAausNetto").toInt() != 0;
+  e.VgnSt = FeldBetrag("VgnSt");
+  e.AKM = FeldBetrag("AKM");
+  e.Investschilling = FeldBetrag("Investschilling");
+  e.Theaterabgaben = FeldBetrag("Theaterabgaben");
+  e.Theaterzuschlag = FeldBetrag("Theaterzuschlag");
+  e.SPIO = FeldBetrag("Spio");
+  e.Reklame = FeldBetrag("Reklame");
+  e.Fracht = FeldBetrag("Fracht");
+  e.LMMwStSatz = MwStSatz(fUi->LMMwStIDComboBox->ItemKey());
+  e.Verrechnung = FeldBetrag("Verrechnung");
+  e.Zahlung = FeldBetrag("Zahlung");
+  e.RZHaus = FeldBetrag("RZHaus");
+  e.RZProzentHaus = TnoxSatz::FromVariant(Feld("RZProzentHaus"));
+  e.RZBerechnungArt = Feld("RZBerechnungArt").toInt();
+  e.Skonto = FeldBetrag("Skonto");
+  e.Skontoprozent = TnoxSatz::FromVariant(Feld("Skontoprozent"));
+  e.Verzugszins = FeldBetrag("Verzugszins");
+  if (!Feld("Verzugszins").isValid())
+    e.Verzugszins = FeldBetrag("Verzugzins");
+  e.FFAProzent = FFAProzent;
+  // a flat-price engagement keeps its rate 0
+  fUi->LeihmieteEdit->setEnabled(e.Leihmiete != TnoxSatz());
+  fReStatus = Feld("ReStatus").toInt();
+  fReTBDruckID = Feld("ReTBDruckID").toInt();
+  fStoredRechnungsnummer = Feld("Rechnungsnummer").toInt();
+  if (!Feld("Freikarten").isValid())
+    fUi->FreikartenEdit->setText(QStringLiteral("0"));
+  if (fNeu) {
+    fAbrechnungJson.clear();
+    const bool deutschland = e.VerleihlandID == 0 || e.VerleihlandID == 1;
+    e.FFAausNetto = deutschland && Kunde() != kKundeRheinfilm;
+  } else {
+    QSqlQuery json = noxGlobals->Run(
+        QStringLiteral("SELECT COALESCE(AbrechnungJson,'') AbrechnungJson FROM Buchung WHERE EinsatzID = ? "
+                       "ORDER BY BuchungID DESC LIMIT 1"),
+        {ID()});
+    fAbrechnungJson = json.next() ? QString::fromUtf8(json.value(0).toByteArray()) : QString();
+  }
+  // a settlement not yet entered has no stored flag: the rule above decides, never "unknown"
+  fUi->FFAausNettoCheckBox->setTristate(false);
+  fUi->FFAausNettoCheckBox->setChecked(e.FFAausNetto);
+}
+
+void TAbrechnungDatenFormV2::Kunde7Anordnen()
+{
+  setTabOrder(fUi->AbrechnungGroupBox, fUi->RechnungsnummerGroupBox);
+  setTabOrder(fUi->RechnungsnummerGroupBox, fUi->HausGroupBox);
+}
+
+// ---- computation ---------------------------------------------------------------------------------
+
+void TAbrechnungDatenFormV2::Berechnen()
+{
+  LaenderfremdeAbzuegeNullen(fEingabe);
+  fEingabe.FFAProzent = FFAProzent;
+  fErgebnis = ::Berechnen(fEingabe);
+  const TAbrechnungErgebnis& r = fErgebnis;
+  fUi->TheaterNettoWertLabel->setText(Anzeige(r.TheaterNetto));
+  fUi->FFAausNettoWertLabel->setText(fEingabe.FFAausNetto ? Anzeige(fEingabe.FFA) : QStringLiteral("-,--"));
+  fUi->BasisFilmmieteWertLabel->setText(Anzeige(r.BasisFilmmiete));
+  fUi->FilmmieteWertLabel->setText(Anzeige(r.Filmmiete));
+  fUi->NebenkostenWertLabel->setText(Anzeige(r.Nebenkosten));
+  fUi->NettoWertLabel->setText(Anzeige(r.Netto));
+  fUi->MwStWertLabel->setText(Anzeige(r.MwSt));
+  fUi->BruttoWertLabel->setText(Anzeige(r.Brutto));
+  fUi->VerrechnungWertLabel->setText(Anzeige(-r.Verrechnung));
+  fUi->RechnungsbetragWertLabel->setText(Anzeige(r.Rechnungsbetrag));
+  fUi->ZahlungWertLabel->setText(Anzeige(fEingabe.Zahlung));
+  fUi->RestbetragWertLabel->setText(Anzeige(r.Restbetrag));
+  fUi->RZBerechnetAnzeige->setText(Anzeige(r.RZBerechnet));
+  fUi->SkontoBerechnetAnzeige->setText(Anzeige(r.SkontoBerechnet));
+  if (fNeu && fRZAutomatik) {
+    const bool vorher = ControlsIgnoreChange;
+    ControlsIgnoreChange = true;
+    fUi->NeueVerrechnungEdit->setText(Anzeige(r.RZBerechnet));
+    ControlsIgnoreChange = vorher;
+    NeueVerrechnungGeaendert();
+  }
+  if (fEingabe.VerleihlandID == 1) {
+    const TnoxSatz prozent = FFAProzent;
+    const TnoxBetrag ffa = fEingabe.FFAausNetto ? r.TheaterNetto * prozent : fEingabe.Kasse * prozent;
+    fUi->FFAHinweisLabel->setText(ZahlText(ffa.ToDezimal(), QStringLiteral("0.00")));
+    HinweiseDeutschland();
+  }
+  if (TPostItList* panels = TPostItList::Current()) {
+    if (auto* info = dynamic_cast<TBuchungInfoPostIt*>(panels->Slot(TPostItSlot::BuchungInfo))) {
+      info->SetValues(fEingabe.Besucher, r.Filmmiete, fEingabe.Kasse);
+      info->ForceResync();
+    }
+  }
+}
+
+void TAbrechnungDatenFormV2::HinweiseDeutschland()
+{
+  const TnoxSatz satz = KinoMwStSatz(fTerminVon);
+  const TnoxBetrag mwst = MwStEnthaltenVorschlag(fEingabe.Kasse, satz);
+  fUi->MwStHinweisLabel->setText(ZahlText(mwst.ToDezimal(), QStringLiteral("0.00")) + QStringLiteral(" (")
+                                 + ZahlText(satz.ToDezimal().Shifted(2), QStringLiteral("0")) + QStringLiteral("%)"));
+}
+
+void TAbrechnungDatenFormV2::KasseBestaetigt()
+{
+  if (ControlsIgnoreChange)
+    return;
+  const int besucher = Ganzzahl(fUi->BesucherEdit);
+  const TnoxBetrag kasse = Betrag(fUi->KasseEdit);
+  // takings below admissions × minimum price: only a warning
+  if (besucher > 0 && Mindestkartenpreis * qint64(besucher) > kasse)
+    noxFormServices().ShowMessage(QStringLiteral("Achtung! Eintrittspreis unter ") + EditText(Mindestkartenpreis));
+  for (TnoxEdit* edit : {fUi->FFAEdit, fUi->MwStEnthaltenEdit, fUi->VgnStEdit, fUi->AKMEdit, fUi->InvestschillingEdit,
+                         fUi->TheaterzuschlagEdit})
+    if (!IstZahl(edit))
+      edit->setText(QStringLiteral("0,00"));
+  if (fEingabe.VerleihlandID != 0 && fEingabe.VerleihlandID != 1)
+    return;
+  fEingabe.FFAProzent = FFAProzent;
+  const TnoxBetrag ffa = FFAVorschlag(fEingabe);
+  fUi->FFAHinweisLabel->setText(ZahlText(ffa.ToDezimal(), QStringLiteral("0.00")));
+  if (Betrag(fUi->FFAEdit) == TnoxBetrag())
+    fUi->FFAEdit->setText(EditText(ffa));
+  const TnoxBetrag mwst = MwStEnthaltenVorschlag(fEingabe.Kasse, KinoMwStSatz(fTerminVon));
+  HinweiseDeutschland();
+  if (Betrag(fUi->MwStEnthaltenEdit) == TnoxBetrag())
+    fUi->MwStEnthaltenEdit->setText(EditText(mwst));
+}
+
+void TAbrechnungDatenFormV2::NettoGeaendert()
+{
+  if (ControlsIgnoreChange)
+    return;
+  fEingabe.Theaterabgaben = IstZahl(fUi->XNettoEdit) ? fEingabe.Kasse - Betrag(fUi->XNettoEdit) : TnoxBetrag();
+  fUi->TheaterabgabenAnzeige->setText(EditText(fEingabe.Theaterabgaben));
+  Berechnen();
+}
+
+void TAbrechnungDatenFormV2::NeueVerrechnungGeaendert()
+{
+  if (ControlsIgnoreChange)
+    return;
+  if (!IstZahl(fUi->NeueVerrechnungEdit)) {
+    fEingabe.NeueVerrechnung = TnoxBetrag();
+  } else {
+    fEingabe.NeueVerrechnung =
+        VerrechnungBrutto(Betrag(fUi->NeueVerrechnungEdit), fUi->NettoCheckBox->isChecked(),
+                          MwStSatz(fUi->MwStIDComboBox->ItemKey()), fUi->TheaterVerleihRadioGroup->ItemIndex() == 1);
+  }
+  // the RZ proposal writes the amount itself: no second run
+  const bool automatik = fRZAutomatik;
+  fRZAutomatik = false;
+  Berechnen();
+  fRZAutomatik = automatik;
+}
+
+void TAbrechnungDatenFormV2::VerrechnungartGewaehlt()
+{
+  const int art = fUi->NeueVerrechnungartIDComboBox->ItemKey();
+  if (art <= 0)
+    fUi->MwStIDComboBox->SetItemKey(noxGlobals->MwStVollID);
+  else
+    ApplyVerrechnungartMwSt(fUi->NeueVerrechnungartIDComboBox, fUi->MwStIDComboBox, fUi->TheaterVerleihRadioGroup,
+                            fUi->LMMwStIDComboBox->ItemKey());
+  // a distributor not liable to VAT charges none on its items while the film rent has none
+  const QString sql = QStringLiteral("SELECT UmsatzSteuerPflichtig FROM %1 WHERE VerleihID = %2")
+                          .arg(noxGlobals->VTVerleih ? QStringLiteral("VirtualVerleih") : QStringLiteral("Verleih"))
+                          .arg(fVerleihID);
+  const int pflichtig = noxGlobals->VTVerleih ? ExecSQLVirtualTable(sql, noxGlobals->VTVerleih) : ExecSQL(sql);
+  if (pflichtig == 0 && fUi->LMMwStIDComboBox->currentIndex() < 0)
+    fUi->MwStIDComboBox->setCurrentIndex(-1);
+  NeueVerrechnungGeaendert();
+}
+
+// ---- invoice -------------------------------------------------------------------------------------
+
+bool TAbrechnungDatenFormV2::RechnungDrucken() const
+{
+  return !fUi->RechnungRadioGroup->isHidden() && fUi->RechnungRadioGroup->ItemIndex() == 1;
+}
+
+bool TAbrechnungDatenFormV2::SchaetzrechnungDrucken() const
+{
+  return !fUi->RechnungRadioGroup->isHidden() && fUi->RechnungRadioGroup->ItemIndex() == 2;
+}
+
+bool TAbrechnungDatenFormV2::StornorechnungDrucken() const
+{
+  return !fUi->StornorechnungRadioGroup->isHidden() && fUi->StornorechnungRadioGroup->ItemIndex() == 1;
+}
+
+bool TAbrechnungDatenFormV2::RechnungBearbeitungFreigeben() const
+{
+  return !fUi->StornorechnungRadioGroup->isHidden() && fUi->StornorechnungRadioGroup->ItemIndex() == 2;
+}
+
+bool TAbrechnungDatenFormV2::RechnungLoeschen() const
+{
+  return !fUi->RechnungLoeschenRadioGroup->isHidden() && fUi->RechnungLoeschenRadioGroup->ItemIndex() == 1;
+}
+
+void TAbrechnungDatenFormV2::RechnungZustandZeigen()
+{
+  for (QWidget* gruppe :
+       {static_cast<QWidget*>(fUi->RechnungRadioGroup), static_cast<QWidget*>(fUi->StornorechnungRadioGroup),
+        static_cast<QWidget*>(fUi->RechnungLoeschenRadioGroup), static_cast<QWidget*>(fUi->RechnungHTMLLabel)})
+    gruppe->hide();
+  fUi->StornorechnungRadioGroup->SetItemIndex(0);
+  fUi->RechnungLoeschenRadioGroup->SetItemIndex(0);
+  const QString re = Feld("ReTBAnzeige").toString();
+  switch (fReStatus) {
+  case 0: {
+    const QString sql =
+        QStringLiteral("SELECT ImmerMitRechnung FROM %1 WHERE VerleihlandID = %2")
+            .arg(noxGlobals->VTVerleihland ? QStringLiteral("VirtualVerleihland") : QStringLiteral("Verleihland"))
+            .arg(fEingabe.VerleihlandID);
+    const int immer = noxGlobals->VTVerleihland ? ExecSQLVirtualTable(sql, noxGlobals->VTVerleihland) : ExecSQL(sql);
+    fUi->RechnungRadioGroup->SetItemIndex(immer == 1 ? 1 : 0);
+    fUi->RechnungRadioGroup->show();
+    fUi->SchaetzButton->setEnabled(true);
+    return;
+  }
+  case 1:
+    fUi->RechnungHTMLLabel->setText(QStringLiteral("Für diesen Einsatz befindet sich eine ungedruckte Rechnung mit der "
+                                                   "Rechnungsnummer <B>%1</B> in den Druckjobs")
+                                        .arg(re.toHtmlEscaped()));
+    fUi->RechnungLoeschenRadioGroup->show();
+    break;
+  case 2:
+    fUi->RechnungHTMLLabel->setText(
+        QStringLiteral("Für diesen Einsatz wurde eine Rechnung mit der Rechnungsnummer <B>%1</B> gedruckt")
+            .arg(re.toHtmlEscaped()));
+    fUi->StornorechnungRadioGroup->show();
+    fUi->DatumFrame->SetBelegdatumGesperrt(true);
+    break;
+  case 3:
+    fUi->RechnungHTMLLabel->setText(QStringLiteral("Für diesen Einsatz befindet sich eine ungedruckte Stornorechnung "
+                                                   "mit der Rechnungsnummer <B>%1</B>  in den Druckjobs")
+                                        .arg(re.toHtmlEscaped()));
+    fUi->DatumFrame->SetBelegdatumGesperrt(false);
+    break;
+  default: break;
+  }
+  fUi->RechnungRadioGroup->SetItemIndex(-1);
+  fUi->SchaetzButton->setEnabled(false);
+  fUi->RechnungHTMLLabel->show();
+}
+
+// What the invoice state and an external journal leave open to change.
+void TAbrechnungDatenFormV2::SperrenNachZustand()
+{
+  const bool extern_ = Feld("Fibuexportiert").toInt() != 0;
+  const bool gedruckt = fReStatus == 2 || fReStatus == 3;
+  const bool festpreis = fEingabe.Leihmiete == TnoxSatz();
+  const QList<QWidget*> miete{fUi->LeihmieteEdit,
+                              fUi->GarantieEdit,
+                              fUi->SPIOEdit,
+                              fUi->ReklameEdit,
+                              fUi->FrachtEdit,
+                              fUi->LMMwStIDComboBox,
+                              fUi->NeueVerrechnungEdit,
+                              fUi->NettoCheckBox,
+                              fUi->TheaterVerleihRadioGroup,
+                              fUi->NeueVerrechnungartIDComboBox,
+                              fUi->MwStIDComboBox};
+  if (extern_ || gedruckt)
+    for (QWidget* control : miete)
+      control->setEnabled(false);
+  if (extern_) {
+    fUi->RechnungsnummerEdit->setEnabled(false);
+    fUi->NeuButton->setEnabled(false);
+    for (TnoxRadioGroup* gruppe :
+         {fUi->RechnungRadioGroup, fUi->StornorechnungRadioGroup, fUi->RechnungLoeschenRadioGroup})
+      gruppe->setEnabled(false);
+  }
+  if (gedruckt) {
+    for (QWidget* control :
+         QList<QWidget*>{fUi->KasseEdit, fUi->MwStEnthaltenEdit, fUi->FFAEdit, fUi->TheaterzuschlagEdit,
+                         fUi->XNettoEdit, fUi->VgnStEdit, fUi->AKMEdit, fUi->InvestschillingEdit})
+      control->setEnabled(festpreis);
+    fUi->FFAausNettoCheckBox->setEnabled(false);
+  }
+  if (fReStatus == 2 && !extern_) {
+    fUi->RechnungsnummerEdit->setEnabled(false);
+    fUi->NeuButton->setEnabled(false);
+  }
+}
+
+void TAbrechnungDatenFormV2::NeuButtonClick()
+{
+  const int nummer = GetNextRechnungsnummer(fVerleihID, fUi->DatumFrame->Belegdatum());
+  fUi->RechnungsnummerEdit->setText(QString::number(nummer));
+  if (fReStatus == 0 && !fUi->RechnungRadioGroup->isHidden() && fUi->RechnungRadioGroup->ItemIndex() == 0)
+    fUi->RechnungRadioGroup->SetItemIndex(1);
+}
+
+void TAbrechnungDatenFormV2::RechnungAuswahlGeaendert()
+{
+  if (ControlsIgnoreChange || fUi->RechnungRadioGroup->ItemIndex() != 1)
+    return;
+  fUi->DatumFrame->SetBelegdatum(GetServerDate());
+}
+
+void TAbrechnungDatenFormV2::StornorechnungAuswahlGeaendert()
+{
+  if (ControlsIgnoreChange)
+    return;
+  const bool storno = fUi->StornorechnungRadioGroup->ItemIndex() == 1;
+  if (storno) {
+    fUi->RechnungsnummerEdit->setText(QStringLiteral("0"));
+    fUi->DatumFrame->SetBelegdatumGesperrt(false);
+    fUi->DatumFrame->SetBelegdatum(GetServerDate());
+  } else {
+    fUi->RechnungsnummerEdit->setText(QString::number(fStoredRechnungsnummer));
+    fUi->DatumFrame->SetBelegdatum(fMerkBelegdatum);
+    fUi->DatumFrame->SetBelegdatumGesperrt(true);
+  }
+  fUi->RechnungsnummerEdit->setEnabled(storno);
+  fUi->NeuButton->setEnabled(storno);
+}
+
+void TAbrechnungDatenFormV2::SchaetzButtonClick()
+{
+  RunStep([this] {
+    if (ExecSQL(QStringLiteral("SELECT Count(EinsatzID) From Boxoffice WHERE EinsatzID = ?"), {ID()}) == 0) {
+      noxFormServices().ShowMessage(QStringLiteral("Bislang in Boxoffice  nicht gemeldet"));
+      return;
+    }
+    QSqlQuery query = noxGlobals->Run(
+        QStringLiteral("SELECT SummeBesucher, SummeKasse FROM qryBoxoffice WHERE EinsatzID = ?"), {ID()});
+    if (!query.next())
+      return;
+    fUi->BesucherEdit->setText(QString::number(query.value(0).toInt()));
+    // the takings keep their cents
+    fUi->KasseEdit->setText(EditText(TnoxBetrag::FromVariant(query.value(1))));
+    fUi->RechnungRadioGroup->SetItemIndex(1);
+  });
+}
+
+void TAbrechnungDatenFormV2::RechnungslisteButtonClick()
+{
+  RunStep([this] {
+    const int id = ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE GRIMGUID = ? ORDER BY RADOQueryID "
+                                          "LIMIT 1"),
+                           {kRechnungsnummernReport});
+    if (id <= 0) {
+      noxFormServices().ShowMessage(
+          QStringLiteral("Der Report zur Überprüfung der Rechnungsnummern wurde nicht gefunden\n")
+          + QStringLiteral("Bitte wenden Sie sich an ") + SupportMailAddress());
+      return;
+    }
+    if (!noxReportServices().ExecRADO) {
+      noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+      return;
+    }
+    TRADOAuftrag auftrag;
+    auftrag.RADOQueryID = id;
+    auftrag.FilterDialog = true;
+    auftrag.DownloadTemplateFiles = true;
+    auftrag.Open = true;
+    try {
+      noxReportServices().ExecRADO(auftrag);
+    } catch (const EReportRunEnded&) {
+      // the user has seen why
+    }
+  });
+}
+
+// ---- OK and the save -----------------------------------------------------------------------------
+
+QStringList TAbrechnungDatenFormV2::Stand() const
+{
+  QStringList stand;
+  for (const QLineEdit* edit : {static_cast<const QLineEdit*>(fUi->BesucherEdit),
+                                static_cast<const QLineEdit*>(fUi->KasseEdit),
+                                static_cast<const QLineEdit*>(fUi->MwStEnthaltenEdit),
+                                static_cast<const QLineEdit*>(fUi->FFAEdit),
+                                static_cast<const QLineEdit*>(fUi->VgnStEdit),
+                                static_cast<const QLineEdit*>(fUi->AKMEdit),
+                                static_cast<const QLineEdit*>(fUi->InvestschillingEdit),
+                                static_cast<const QLineEdit*>(fUi->XNettoEdit),
+                                static_cast<const QLineEdit*>(fUi->TheaterzuschlagEdit),
+                                static_cast<const QLineEdit*>(fUi->LeihmieteEdit),
+                                static_cast<const QLineEdit*>(fUi->GarantieEdit),
+                                static_cast<const QLineEdit*>(fUi->SPIOEdit),
+                                static_cast<const QLineEdit*>(fUi->ReklameEdit),
+                                static_cast<const QLineEdit*>(fUi->FrachtEdit),
+                                static_cast<const QLineEdit*>(fUi->VorstellungenTagEdit),
+                                static_cast<const QLineEdit*>(fUi->MahnstufeEdit),
+                                static_cast<const QLineEdit*>(fUi->AbrechnungNotizEdit),
+                                static_cast<const QLineEdit*>(fUi->RechnungsnummerEdit),
+                                static_cast<const QLineEdit*>(fUi->FreikartenEdit),
+                                static_cast<const QLineEdit*>(fUi->NeueVerrechnungEdit)})
+    stand << edit->text();
+  for (TnoxComboBox* box : {fUi->HausIDComboBox, fUi->LMMwStIDComboBox, fUi->AbrechnungFehlerIDComboBox})
+    stand << QString::number(box->currentIndex() < 0 ? -1 : box->ItemKey());
+  stand << QString::number(fUi->ZweifelhaftCheckBox->isChecked())
+        << QString::number(fUi->FFAausNettoCheckBox->isChecked());
+  return stand;
+}
+
+TAbrechnungSpeicherWerte TAbrechnungDatenFormV2::SpeicherWerte()
+{
+  TAbrechnungSpeicherWerte w;
+  const TAbrechnungEingabe& e = fEingabe;
+  TBuchungWerte& b = w.Buchung;
+  b.EinsatzID = ID();
+  b.Besucher = Ganzzahl(fUi->BesucherEdit);
+  b.FFAausNetto = e.FFAausNetto;
+  b.Belegdatum = fUi->DatumFrame->Belegdatum().startOfDay();
+  b.Kasse = e.Kasse;
+  b.FFA = e.FFA;
+  b.MwStEnthalten = e.MwStEnthalten;
+  b.VgnSt = e.VgnSt;
+  b.AKM = e.AKM;
+  b.Investschilling = e.Investschilling;
+  b.Theaterabgaben = e.Theaterabgaben;
+  b.Theaterzuschlag = e.Theaterzuschlag;
+  b.AbrechnungFehlerID =
+      fUi->AbrechnungFehlerIDComboBox->currentIndex() < 0 ? 0 : fUi->AbrechnungFehlerIDComboBox->ItemKey();
+  b.Schaetzrechnung = SchaetzrechnungDrucken();
+  b.Freikarten = Ganzzahl(fUi->FreikartenEdit);
+  b.AbrechnungJson = fAbrechnungJson;
+  w.Leihmiete = e.Leihmiete;
+  w.Garantie = e.Garantie;
+  w.SPIO = e.SPIO;
+  w.Reklame = e.Reklame;
+  w.Fracht = e.Fracht;
+  w.Zweifelhaft = fUi->ZweifelhaftCheckBox->isChecked();
+  w.LMMwStID = fUi->LMMwStIDComboBox->currentIndex() < 0 ? 0 : fUi->LMMwStIDComboBox->ItemKey();
+  w.HausID = fUi->HausIDComboBox->ItemKey();
+  w.VorstellungenTag = Ganzzahl(fUi->VorstellungenTagEdit);
+  w.Mahnstufe = Ganzzahl(fUi->MahnstufeEdit);
+  w.AbrechnungNotiz = fUi->AbrechnungNotizEdit->text();
+  w.Rechnungsnummer = Ganzzahl(fUi->RechnungsnummerEdit);
+  if (RechnungBearbeitungFreigeben())
+    w.Aktion = TRechnungAktion::BearbeitungFreigeben;
+  else if (RechnungDrucken())
+    w.Aktion = TRechnungAktion::Rechnung;
+  else if (RechnungLoeschen())
+    w.Aktion = TRechnungAktion::RechnungLoeschen;
+  else if (SchaetzrechnungDrucken())
+    w.Aktion = TRechnungAktion::Schaetzrechnung;
+  else if (StornorechnungDrucken())
+    w.Aktion = TRechnungAktion::Stornorechnung;
+  w.ReStatusBeimOeffnen = fReStatus;
+  w.ReTBDruckIDBeimOeffnen = fReTBDruckID;
+  w.AbrechnungFehlerIDBeimOeffnen = fAbrechnungFehlerID;
+  w.NeueVerrechnung = e.NeueVerrechnung;
+  w.NeueVerrechnungMwStID = fUi->MwStIDComboBox->currentIndex() < 0 ? 0 : fUi->MwStIDComboBox->ItemKey();
+  w.NeueVerrechnungartID =
+      fUi->NeueVerrechnungartIDComboBox->currentIndex() < 0 ? 0 : fUi->NeueVerrechnungartIDComboBox->ItemKey();
+  w.RZ = e.RZ;
+  w.RZ2 = e.RZ2;
+  w.RZ2Prozent = fRZ2Prozent;
+  w.IKZ = e.IKZ;
+  return w;
+}
+
+bool TAbrechnungDatenFormV2::FragenVorDemSpeichern()
+{
+  TnoxFormServices& dialoge = noxFormServices();
+  // 1
+  if (ExecSQL(QStringLiteral("SELECT count(LastschriftDruckdatum) Result FROM qryEinsatz WHERE EinsatzID = ?"), {ID()})
+          > 0
+      && !dialoge.AskYesNo(QStringLiteral("Für diesen Einsatz wurde bereits eine Lastschrift erzeugt. Wollen Sie die "
+                                          "Änderungen wirklich übernehmen?"),
+                           QStringLiteral("ACHTUNG!!!")))
+    return false;
+  // 2
+  if (!SkriptEreignis(QStringLiteral("onOK")))
+    return false;
+  // 3
+  if (Feld("Fibuexportiert").toInt() != 0 && fErgebnis.Filmmiete != FeldBetrag("Filmmiete")) {
+    dialoge.ShowMessage(
+        QStringLiteral("Die Abrechnungsdaten für diesen Einsatz wurden in eine externe Fibu übertragen. "
+                       "Eine Änderung der Filmmiete ist nicht mehr möglich."));
+    return false;
+  }
+  // 4
+  if (Ganzzahl(fUi->BesucherEdit) == 0 && fEingabe.Kasse == TnoxBetrag()
+      && !dialoge.AskYesNo(QStringLiteral("Kasse und Besucher gleich 0\nAbrechnung trotzdem speichern?"),
+                           QStringLiteral("Abrechnung speichern")))
+    return false;
+  // 5
+  const bool rechnung = RechnungDrucken() || SchaetzrechnungDrucken() || StornorechnungDrucken();
+  if (rechnung && Ganzzahl(fUi->RechnungsnummerEdit) == 0
+      && !dialoge.AskYesNo(
+          QStringLiteral("Rechnung mit Rechnungsnummer 0 erzeugen? Dann wird automatisch die TB-Nr für "
+                         "die Rechnung verwendet."),
+          QStringLiteral("Rechnung erzeugen")))
+    return false;
+  // 6
+  if (fReStatus == 0 && !fUi->RechnungRadioGroup->isHidden() && fUi->RechnungRadioGroup->ItemIndex() == 0
+      && Ganzzahl(fUi->RechnungsnummerEdit) > 0
+      && dialoge.AskYesNo(
+          QStringLiteral("Sie haben eine Rechnungsnummer eingegeben.\nSoll eine Rechnung erzeugt werden?"),
+          QStringLiteral("Rechnung erzeugen")))
+    fUi->RechnungRadioGroup->SetItemIndex(1);
+  // 7
+  if (RechnungBearbeitungFreigeben()
+      && !dialoge.AskYesNo(
+          QStringLiteral(
+              "Diese Rechnung ist bereits ausgedruckt. Eine Bearbeitung ist laut den Richtlinien der GoBD nur "
+              "zulässig, wenn Sie die Rechnung noch im Zugriff haben, diese also noch nicht zugestellt ist "
+              "oder sich in der Zustellung befindet. Ist das jedoch der Fall, dann müssen Sie diese Rechnung "
+              "stornieren und eine neue Rechnung erstellen, um sich korrekt zu verhalten. \r\n\r\nWollen Sie "
+              "diese Rechnung dennoch zur Bearbeitung freigeben?"),
+          QStringLiteral("Rechnung bearbeiten"))) {
+    fUi->StornorechnungRadioGroup->SetItemIndex(0);
+    return false;
+  }
+  // 8
+  if (fEingabe.NeueVerrechnung != TnoxBetrag() && fUi->NeueVerrechnungartIDComboBox->ItemKey() == 5
+      && MwStSatz(fUi->MwStIDComboBox->ItemKey()) != MwStSatz(fUi->LMMwStIDComboBox->ItemKey())
+      && !dialoge.AskYesNo(QStringLiteral("Unterschiedlicher MwSt.-Satz bei Filmmiete und RZ.\nAbrechnung trotzdem "
+                                          "speichern?"),
+                           QStringLiteral("Abrechnung speichern")))
+    return false;
+  return true;
+}
+
+void TAbrechnungDatenFormV2::OKClick()
+{
+  fAblehnung.clear();
+  fHinweis.clear();
+  if (!FragenVorDemSpeichern())
+    return;
+  // 9: an unchanged settlement whose document date alone may have moved
+  const bool rechnungsaktion = RechnungDrucken() || SchaetzrechnungDrucken() || StornorechnungDrucken()
+                               || RechnungLoeschen() || RechnungBearbeitungFreigeben();
+  if (!fNeu && !rechnungsaktion && Stand() == fStandBeimOeffnen && fUi->DatumFrame->Belegdatum() == fMerkBelegdatum
+      && !noxFormServices().AskYesNo(QStringLiteral("Es wurde nur das Buchungsdatum geändert.\r\nWollen Sie diesen "
+                                                    "Datensatz wirklich mit dem neuen Buchungsdatum abspeichern?"),
+                                     QStringLiteral("Achtung!"))) {
+    reject();
+    return;
+  }
+  ControlsIgnoreChange = true;
+  OKButtonClick();
+  ControlsIgnoreChange = false;
+  if (result() == QDialog::Accepted && !isVisible())
+    return;
+  // still open: the base's save re-enabled the bound controls, the state decides again
+  SperrenNachZustand();
+  if (!fAblehnung.isEmpty())
+    noxFormServices().ShowMessage(fAblehnung);
+}
+
+bool TAbrechnungDatenFormV2::Post()
+{
+  const TAbrechnungSpeicherWerte werte = SpeicherWerte();
+  try {
+    fHinweis = AbrechnungSpeichern(*noxGlobals, werte).Hinweis;
+  } catch (const ENoxDatabaseError&) {
+    throw;
+  } catch (const ENoxError& ablehnung) {
+    // a refusal: the base rolls back, the message follows once the transaction has ended
+    fAblehnung = ablehnung.Message();
+    return false;
+  }
+  return true;
+}
+
+void TAbrechnungDatenFormV2::AfterPost()
+{
+  if (!fHinweis.isEmpty())
+    noxFormServices().ShowMessage(fHinweis);
+}
+
+// ---- the cinema's statement and the partial settlements --------------------------------------------
+
+void TAbrechnungDatenFormV2::TheaterAbrechnungHervorheben()
+{
+  if (!fTheaterAbrechnung->HatAbrechnung())
+    return;
+  TTheaterAbrechnungVergleich v;
+  v.HausID = fUi->HausIDComboBox->ItemKey();
+  v.Leihmiete = fEingabe.Leihmiete;
+  v.Garantie = fEingabe.Garantie;
+  v.SPIO = fEingabe.SPIO;
+  v.Reklame = fEingabe.Reklame;
+  v.Fracht = fEingabe.Fracht;
+  v.RZBerechnet = fErgebnis.RZBerechnet;
+  v.LMMwStSatz = fEingabe.LMMwStSatz;
+  fTheaterAbrechnung->Hervorheben(v);
+}
+
+void TAbrechnungDatenFormV2::TheaterAbrechnungUebernehmen(const TTheaterAbrechnungUebernahme& werte)
+{
+  fRZAutomatik = false;
+  if (werte.HausID > 0)
+    fUi->HausIDComboBox->SetItemKey(werte.HausID);
+  fUi->LMMwStIDComboBox->SetItemKey(werte.MwStID);
+  fUi->MwStIDComboBox->SetItemKey(werte.MwStID);
+  fUi->KasseEdit->setText(EditText(werte.Kasse));
+  fUi->BesucherEdit->setText(QString::number(werte.Besucher));
+  fUi->SPIOEdit->setText(EditText(werte.SPIO));
+  fUi->FFAEdit->setText(EditText(werte.FFA));
+  fUi->ReklameEdit->setText(EditText(werte.Reklame));
+  fUi->FreikartenEdit->setText(QString::number(werte.Freikarten));
+  fUi->MwStEnthaltenEdit->setText(EditText(werte.MwStEnthalten));
+  fEingabe.RZ = werte.RZ;
+  fEingabe.RZ2 = werte.RZ2;
+  fRZ2Prozent = werte.RZ2Prozent;
+  fEingabe.IKZ = werte.IKZ;
+  Berechnen();
+}
+
+void TAbrechnungDatenFormV2::MultiAbrechnungButtonClick()
+{
+  if (!fMultiAbrechnung) {
+    fMultiAbrechnung = std::make_unique<TMultiAbrechnungForm>(this);
+    fMultiAbrechnungInUse = false;
+    fMultiAbrechnung->InitGrid();
+  }
+  TMultiAbrechnungForm& grid = *fMultiAbrechnung;
+  if (!fMultiAbrechnungInUse) {
+    if (!fAbrechnungJson.isEmpty())
+      grid.SetJsonString(fAbrechnungJson);
+    else
+      grid.Init(fUi->BesucherEdit->text(), fUi->KasseEdit->text(), fUi->MwStEnthaltenEdit->text(), fUi->FFAEdit->text(),
+                fUi->SPIOEdit->text(), fUi->ReklameEdit->text(), fUi->RZBerechnetAnzeige->text(), QString());
+  }
+  if (grid.exec() == QDialog::Accepted) {
+    fMultiAbrechnungInUse = true;
+    fUi->BesucherEdit->setText(grid.BesucherString());
+    fUi->KasseEdit->setText(grid.KasseString());
+    fUi->MwStEnthaltenEdit->setText(grid.MwStString());
+    fUi->FFAEdit->setText(grid.FFAString());
+    fUi->SPIOEdit->setText(grid.SPIOString());
+    fUi->ReklameEdit->setText(grid.ReklameString());
+    const std::optional<TnoxDezimal> rz = DeutscheZahl(grid.RZString());
+    if (fErgebnis.Verrechnung != TnoxBetrag()) {
+      noxFormServices().ShowMessage(
+          QStringLiteral("Für diesen Einsatz wurden  bereits Abzüge/Zuschläge erfasst. Der Wert "
+                         "für RZ wird nicht verarbeitet und muss ggf. manuell erfasst werden."));
+    } else if (rz && !rz->IsNegative() && rz->Wert != 0) {
+      fUi->NeueVerrechnungartIDComboBox->SetItemKey(5);
+      fUi->NettoCheckBox->setChecked(true);
+      fUi->NeueVerrechnungEdit->setText(grid.RZString());
+    }
+    fAbrechnungJson = grid.JsonString();
+    Berechnen();
+  }
+  fUi->BesucherEdit->setFocus();
+}

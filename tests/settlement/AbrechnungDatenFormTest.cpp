@@ -1,0 +1,428 @@
+// The settlement dialog offscreen on the real server: what it opens with in new and edit mode and
+// in each country, what it computes and proposes while the user types, the invoice state it shows,
+// and that every stop before the save leaves the database as it was.
+
+#include "AbrechnungDatenTestSupport.h"
+
+#include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxEdit.h"
+#include "framework/controls/TnoxRadioGroup.h"
+#include "framework/filter/TDatumFrameV2.h"
+#include "support/HoldingSession.h"
+#include "support/ScreenCheck.h"
+#include "support/Screenshots.h"
+
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+namespace {
+
+class TAbrechnungDatenFormTest : public TAbrechnungDatenTest
+{};
+
+TEST_F(TAbrechnungDatenFormTest, OpensANewSettlementOrEditsTheExistingOne)
+{
+  const int neu = Einsatz(1);
+  auto form = Oeffnen(neu);
+  EXPECT_TRUE(form->NeueAbrechnung());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Abrechnung neu eingeben "));
+  EXPECT_TRUE(form->TitelLabel()->text().startsWith(QStringLiteral("Abrechnungsdaten: ")));
+  // a new German settlement takes the levy from the cinema net
+  EXPECT_TRUE(form->Panel()->FFAausNettoCheckBox->isChecked());
+  EXPECT_EQ(form->Panel()->LeihmieteEdit->text(), QStringLiteral("45,00"));
+  EXPECT_TRUE(form->Panel()->BesucherEdit->hasFocus() || QApplication::focusWidget() == nullptr);
+  form->CancelButtonClick();
+
+  const int alt = Einsatz(1);
+  Buchung(alt, 300, QStringLiteral("2140.00"), QStringLiteral("30.00"), QStringLiteral("140.00"), 0);
+  form = Oeffnen(alt);
+  EXPECT_FALSE(form->NeueAbrechnung());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Abrechnung bearbeiten "));
+  EXPECT_EQ(form->Panel()->BesucherEdit->text(), QStringLiteral("300"));
+  EXPECT_EQ(form->Panel()->KasseEdit->text(), QStringLiteral("2140,00"));
+  EXPECT_FALSE(form->Panel()->FFAausNettoCheckBox->isChecked());
+  // basis 2140 − 140 − 30 = 1970 at 45 %
+  EXPECT_EQ(form->Panel()->BasisFilmmieteWertLabel->text(), QStringLiteral("1.970,00"));
+  EXPECT_EQ(form->Panel()->FilmmieteWertLabel->text(), QStringLiteral("886,50"));
+  form->CancelButtonClick();
+}
+
+TEST_F(TAbrechnungDatenFormTest, TheCountryChoosesOnePanelAndTheDeductionsThatCount)
+{
+  struct TFall
+  {
+    int Land;
+    bool Deutschland, Oesterreich, Ausland;
+    const char* Basis; // takings 1070 with VAT 70 and levy 30 stored
+  } faelle[] = {
+      {1, true, false, false, "970,00"}, {2, false, true, false, "1.070,00"}, {3, false, false, true, "1.070,00"}};
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Land);
+    const int id = Einsatz(fall.Land);
+    Buchung(id, 100, QStringLiteral("1070"), QStringLiteral("30"), QStringLiteral("70"));
+    auto form = Oeffnen(id);
+    EXPECT_EQ(form->Panel()->DeutschlandPanel->isVisibleTo(form.get()), fall.Deutschland);
+    EXPECT_EQ(form->Panel()->OesterreichPanel->isVisibleTo(form.get()), fall.Oesterreich);
+    EXPECT_EQ(form->Panel()->AuslandPanel->isVisibleTo(form.get()), fall.Ausland);
+    // Austria and the others ignore the German levy and VAT contained even when stored
+    EXPECT_EQ(form->Panel()->BasisFilmmieteWertLabel->text(), QString::fromUtf8(fall.Basis));
+    if (fall.Ausland) {
+      EXPECT_EQ(form->Panel()->XNettoEdit->text(), QStringLiteral("1070,00"));
+      // a net typed for the other country makes the difference its taxes
+      Tippen(form->Panel()->XNettoEdit, QStringLiteral("1000"));
+      EXPECT_EQ(form->Panel()->TheaterabgabenAnzeige->text(), QStringLiteral("70,00"));
+      EXPECT_EQ(form->Panel()->BasisFilmmieteWertLabel->text(), QStringLiteral("1.000,00"));
+    }
+    form->CancelButtonClick();
+  }
+}
+
+TEST_F(TAbrechnungDatenFormTest, GermanyWithAndWithoutLevyFromTheNet)
+{
+  const int id = Einsatz(1);
+  Buchung(id, 100, QStringLiteral("1070"), QStringLiteral("30"), QStringLiteral("70"), 0);
+  auto form = Oeffnen(id);
+  auto* p = form->Panel();
+  EXPECT_EQ(p->TheaterNettoWertLabel->text(), QStringLiteral("970,00"));
+  EXPECT_EQ(p->FFAausNettoWertLabel->text(), QStringLiteral("-,--"));
+  EXPECT_EQ(p->BasisFilmmieteWertLabel->text(), QStringLiteral("970,00"));
+  p->FFAausNettoCheckBox->setChecked(true);
+  EXPECT_EQ(p->TheaterNettoWertLabel->text(), QStringLiteral("1.000,00"));
+  EXPECT_EQ(p->FFAausNettoWertLabel->text(), QStringLiteral("30,00"));
+  EXPECT_EQ(p->BasisFilmmieteWertLabel->text(), QStringLiteral("970,00"));
+  form->CancelButtonClick();
+}
+
+TEST_F(TAbrechnungDatenFormTest, AFlatPriceOpensWithTheRateLockedAndTheGuaranteeAsRent)
+{
+  const int id = Einsatz(1, QStringLiteral("0"), QStringLiteral("500"));
+  Buchung(id, 100, QStringLiteral("3000"));
+  auto form = Oeffnen(id);
+  EXPECT_FALSE(form->Panel()->LeihmieteEdit->isEnabled());
+  EXPECT_TRUE(form->Panel()->GarantieEdit->isEnabled());
+  EXPECT_EQ(form->Panel()->FilmmieteWertLabel->text(), QStringLiteral("500,00"));
+  form->CancelButtonClick();
+}
+
+TEST_F(TAbrechnungDatenFormTest, TypedInputsComputeExactlyAndAnUnreadableEditCountsZero)
+{
+  const int id = Einsatz(1, QStringLiteral("0.40"), QStringLiteral("400"), QDate(2031, 3, 6), 5);
+  auto form = Oeffnen(id);
+  auto* p = form->Panel();
+  p->FFAausNettoCheckBox->setChecked(false);
+  Tippen(p->MwStEnthaltenEdit, QStringLiteral("0"));
+  Tippen(p->FFAEdit, QStringLiteral("0"));
+  Tippen(p->KasseEdit, QStringLiteral("1000"));
+  Tippen(p->MwStEnthaltenEdit, QStringLiteral("0"));
+  Tippen(p->FFAEdit, QStringLiteral("0"));
+  // rate result 400 equals the guarantee: the rate result counts
+  EXPECT_EQ(p->FilmmieteWertLabel->text(), QStringLiteral("400,00"));
+  Tippen(p->GarantieEdit, QStringLiteral("500"));
+  EXPECT_EQ(p->FilmmieteWertLabel->text(), QStringLiteral("500,00"));
+  // side costs 0,75 SPIO; VAT of 19 % from the rate of the chosen key: (500 + 0,75) × 0,19 = 95,14
+  EXPECT_EQ(p->MwStWertLabel->text(), QStringLiteral("95,14"));
+  // an unreadable VAT contained counts 0 instead of failing
+  p->MwStEnthaltenEdit->setText(QStringLiteral("7,0,0"));
+  EXPECT_EQ(form->Eingabe().MwStEnthalten, TnoxBetrag());
+  EXPECT_EQ(p->BasisFilmmieteWertLabel->text(), QStringLiteral("1.000,00"));
+  // a new deduction on the distributor's side, net at 19 %: 10 → −11,90 reverses to the invoice
+  p->NeueVerrechnungartIDComboBox->SetItemKey(13);
+  p->MwStIDComboBox->SetItemKey(5);
+  p->NettoCheckBox->setChecked(true);
+  p->TheaterVerleihRadioGroup->SetItemIndex(1);
+  Tippen(p->NeueVerrechnungEdit, QStringLiteral("10"));
+  EXPECT_EQ(form->Eingabe().NeueVerrechnung, TnoxBetrag::FromCents(-1190));
+  EXPECT_EQ(p->VerrechnungWertLabel->text(), QStringLiteral("11,90"));
+  form->CancelButtonClick();
+}
+
+TEST_F(TAbrechnungDatenFormTest, TakingsConfirmedWarnOnLowTicketPricesAndProposeTheGermanDeductions)
+{
+  struct TFall
+  {
+    const char* Besucher;
+    const char* Kasse;
+    bool Warnung;
+  } faelle[] = {{"100", "200", true}, {"100", "250", false}, {"0", "200", false}};
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Besucher);
+    Recorder->Messages.clear();
+    auto form = Oeffnen(Einsatz(1));
+    Tippen(form->Panel()->BesucherEdit, QString::fromUtf8(fall.Besucher));
+    Tippen(form->Panel()->KasseEdit, QString::fromUtf8(fall.Kasse));
+    EXPECT_EQ(Recorder->Messages.contains(QStringLiteral("Achtung! Eintrittspreis unter 2,50")), fall.Warnung)
+        << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
+    form->CancelButtonClick();
+  }
+
+  // 1070 with VAT 7 %: 70 contained; the levy 3 % of the net before the VAT proposal is taken
+  auto form = Oeffnen(Einsatz(1));
+  Tippen(form->Panel()->BesucherEdit, QStringLiteral("100"));
+  Tippen(form->Panel()->KasseEdit, QStringLiteral("1070"));
+  EXPECT_EQ(form->Panel()->MwStEnthaltenEdit->text(), QStringLiteral("70,00"));
+  EXPECT_EQ(form->Panel()->FFAEdit->text(), QStringLiteral("32,10"));
+  EXPECT_EQ(form->Panel()->MwStHinweisLabel->text(), QStringLiteral("70,00 (7%)"));
+  // an amount the user typed stays
+  Tippen(form->Panel()->FFAEdit, QStringLiteral("25"));
+  Tippen(form->Panel()->KasseEdit, QStringLiteral("2140"));
+  EXPECT_EQ(form->Panel()->FFAEdit->text(), QStringLiteral("25"));
+  form->CancelButtonClick();
+}
+
+TEST_F(TAbrechnungDatenFormTest, TheVATHintFollowsTheCinemaRateOfTheFirstWeek)
+{
+  const struct
+  {
+    QDate Von;
+    const char* Rate;
+  } faelle[] = {{QDate(2020, 11, 15), "(5%)"}, {QDate(2021, 1, 1), "(7%)"}, {QDate(2020, 6, 30), "(7%)"}};
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.Von.toString().toStdString());
+    auto form = Oeffnen(Einsatz(1, QStringLiteral("0.45"), QStringLiteral("150"), fall.Von));
+    Tippen(form->Panel()->KasseEdit, QStringLiteral("1000"));
+    EXPECT_TRUE(form->Panel()->MwStHinweisLabel->text().endsWith(QString::fromUtf8(fall.Rate)))
+        << form->Panel()->MwStHinweisLabel->text().toStdString();
+    form->CancelButtonClick();
+  }
+}
+
+TEST_F(TAbrechnungDatenFormTest, TheInvoiceStateShowsOneGroupAndItsText)
+{
+  struct TFall
+  {
+    int Art; // 0 for no job
+    bool Gedruckt;
+    int ReStatus;
+    const char* Gruppe;
+    const char* Text;
+  } faelle[] = {
+      {0, false, 0, "RechnungRadioGroup", ""},
+      {8, false, 1, "RechnungLoeschenRadioGroup", "ungedruckte Rechnung mit der Rechnungsnummer <B>"},
+      {8, true, 2, "StornorechnungRadioGroup", "wurde eine Rechnung mit der Rechnungsnummer <B>"},
+      {11, false, 3, "", "ungedruckte Stornorechnung mit der Rechnungsnummer <B>"},
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.ReStatus);
+    const int id = Einsatz(1);
+    Buchung(id, 100, QStringLiteral("1000"));
+    if (fall.Art == 11)
+      ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, Datum) VALUES (?, 1, 8, "
+                                    "'2031-03-14')"),
+                     {id});
+    if (fall.Art > 0)
+      ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, Datum) VALUES (?, 1, ?, ?)"),
+                     {id, fall.Art, fall.Gedruckt ? QVariant(QDateTime(QDate(2031, 3, 14), QTime())) : QVariant()});
+    ASSERT_EQ(ExecSQL(QStringLiteral("SELECT ReStatus FROM Einsatz WHERE EinsatzID = ?"), {id}), fall.ReStatus);
+    auto form = Oeffnen(id);
+    auto* p = form->Panel();
+    EXPECT_EQ(form->ReStatus(), fall.ReStatus);
+    for (QWidget* gruppe :
+         {static_cast<QWidget*>(p->RechnungRadioGroup), static_cast<QWidget*>(p->StornorechnungRadioGroup),
+          static_cast<QWidget*>(p->RechnungLoeschenRadioGroup)})
+      EXPECT_EQ(gruppe->isVisibleTo(form.get()), gruppe->objectName() == QString::fromUtf8(fall.Gruppe))
+          << gruppe->objectName().toStdString();
+    EXPECT_EQ(p->RechnungHTMLLabel->isVisibleTo(form.get()), fall.ReStatus != 0);
+    EXPECT_TRUE(p->RechnungHTMLLabel->text().contains(QString::fromUtf8(fall.Text)));
+    EXPECT_EQ(p->SchaetzButton->isEnabled(), fall.ReStatus == 0);
+    // a printed invoice keeps its number; the cancellation makes it free again
+    EXPECT_EQ(p->NeuButton->isEnabled(), fall.ReStatus != 2);
+    const bool gesperrt = fall.ReStatus == 2 || fall.ReStatus == 3;
+    EXPECT_EQ(p->KasseEdit->isEnabled(), !gesperrt);
+    EXPECT_EQ(p->GarantieEdit->isEnabled(), !gesperrt);
+    if (fall.ReStatus == 2) {
+      p->StornorechnungRadioGroup->SetItemIndex(1);
+      EXPECT_TRUE(form->StornorechnungDrucken());
+      EXPECT_EQ(p->RechnungsnummerEdit->text(), QStringLiteral("0"));
+      EXPECT_TRUE(p->NeuButton->isEnabled());
+    }
+    form->CancelButtonClick();
+  }
+}
+
+// Each stop before the save: the answer No (or the refusal) leaves every table as it was and the
+// dialog open.
+TEST_F(TAbrechnungDatenFormTest, EveryQuestionAnsweredNoLeavesTheDatabaseUntouched)
+{
+  struct TFall
+  {
+    const char* Name;
+    std::function<void(TAbrechnungDatenFormV2&, int id)> Vorbereiten;
+    const char* Frage;
+  };
+  const std::vector<TFall> faelle = {
+      {"Lastschrift",
+       [](TAbrechnungDatenFormV2& f, int id) {
+         ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LastschriftDruckdatum = '2031-03-20' WHERE EinsatzID = ?"),
+                        {id});
+         Tippen(f.Panel()->BesucherEdit, QStringLiteral("10"));
+       },
+       "ACHTUNG!!!: Für diesen Einsatz wurde bereits eine Lastschrift erzeugt."},
+      {"Null", [](TAbrechnungDatenFormV2&, int) {}, "Abrechnung speichern: Kasse und Besucher gleich 0"},
+      {"Rechnungsnummer 0",
+       [](TAbrechnungDatenFormV2& f, int) {
+         Tippen(f.Panel()->BesucherEdit, QStringLiteral("10"));
+         f.Panel()->RechnungRadioGroup->SetItemIndex(1);
+       },
+       "Rechnung erzeugen: Rechnung mit Rechnungsnummer 0 erzeugen?"},
+      {"RZ-Satz",
+       [](TAbrechnungDatenFormV2& f, int) {
+         Tippen(f.Panel()->BesucherEdit, QStringLiteral("10"));
+         f.Panel()->NeueVerrechnungartIDComboBox->SetItemKey(5);
+         f.Panel()->MwStIDComboBox->SetItemKey(5);
+         Tippen(f.Panel()->NeueVerrechnungEdit, QStringLiteral("20"));
+       },
+       "Abrechnung speichern: Unterschiedlicher MwSt.-Satz bei Filmmiete und RZ."},
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Name);
+    const int id = Einsatz(1);
+    auto form = Oeffnen(id);
+    fall.Vorbereiten(*form, id);
+    const QString vorher = Zaehlung();
+    Recorder->Questions.clear();
+    Recorder->Answers.clear();
+    form->OKClick();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_FALSE(Recorder->Questions.isEmpty());
+    EXPECT_TRUE(Recorder->Questions.last().startsWith(QString::fromUtf8(fall.Frage)))
+        << Recorder->Questions.last().toStdString();
+    EXPECT_EQ(Zaehlung(), vorher);
+    form->CancelButtonClick();
+  }
+
+  // releasing a printed invoice for editing: No resets the choice
+  const int id = Einsatz(1);
+  Buchung(id, 100, QStringLiteral("1000"));
+  ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, Datum) VALUES (?, 1, 8, "
+                                "'2031-03-14')"),
+                 {id});
+  auto form = Oeffnen(id);
+  form->Panel()->StornorechnungRadioGroup->SetItemIndex(2);
+  const QString vorher = Zaehlung();
+  form->OKClick();
+  EXPECT_TRUE(Recorder->Questions.last().startsWith(QStringLiteral("Rechnung bearbeiten: Diese Rechnung ist bereits")));
+  EXPECT_EQ(form->Panel()->StornorechnungRadioGroup->ItemIndex(), 0);
+  EXPECT_EQ(Zaehlung(), vorher);
+  form->CancelButtonClick();
+}
+
+TEST_F(TAbrechnungDatenFormTest, AnUnchangedSettlementAsksAboutTheDateAndNoClosesWithoutWriting)
+{
+  const int id = Einsatz(1);
+  Buchung(id, 100, QStringLiteral("1000"));
+  auto form = Oeffnen(id);
+  const QString vorher = Zaehlung();
+  form->OKClick();
+  ASSERT_EQ(Recorder->Questions.size(), 1);
+  EXPECT_EQ(Recorder->Questions.first(),
+            QStringLiteral("Achtung!: Es wurde nur das Buchungsdatum geändert.\r\nWollen Sie diesen Datensatz wirklich "
+                           "mit dem neuen Buchungsdatum abspeichern?"));
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(form->result(), QDialog::Rejected);
+  EXPECT_EQ(Zaehlung(), vorher);
+}
+
+TEST_F(TAbrechnungDatenFormTest, AChangeAnotherWorkstationSavedMeanwhileRefusesTheSave)
+{
+  const int id = Einsatz(1);
+  Buchung(id, 100, QStringLiteral("1000"));
+  auto form = Oeffnen(id);
+  Tippen(form->Panel()->BesucherEdit, QStringLiteral("120"));
+  {
+    std::unique_ptr<TnoxGlobals> andere = NewSession();
+    andere->Run(QStringLiteral("UPDATE Einsatz SET LMGarantie = 999 WHERE EinsatzID = ?"), {id});
+  }
+  const QString vorher = Zaehlung();
+  form->OKClick();
+  EXPECT_TRUE(Recorder->Messages.contains(QStringLiteral("Der Datensatz wurde in der Zwischenzeit von einem anderen "
+                                                         "Anwender geändert. Bitte versuchen Sie es noch einmal.")))
+      << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(Zaehlung(), vorher);
+}
+
+// The whole way through the save: a new settlement with its invoice (0 → 1), the invoice deleted
+// again (1 → 0), and a number another engagement's invoice carries, which is refused with the
+// dialog open and nothing written.
+TEST_F(TAbrechnungDatenFormTest, ASettlementIsSavedWithItsInvoiceAndARefusedNumberWritesNothing)
+{
+  const int id = Einsatz(1);
+  auto form = Oeffnen(id);
+  Tippen(form->Panel()->BesucherEdit, QStringLiteral("100"));
+  Tippen(form->Panel()->KasseEdit, QStringLiteral("1070"));
+  form->Panel()->RechnungRadioGroup->SetItemIndex(1);
+  form->Panel()->NeuButton->click();
+  const QString nummer = form->Panel()->RechnungsnummerEdit->text();
+  form->OKClick();
+  ASSERT_EQ(form->result(), QDialog::Accepted) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString()
+                                               << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT concat_ws('/', Besucher, Kasse, MwStEnthalten, FFA, FFAausNetto) "
+                                         "FROM Buchung WHERE EinsatzID = ?"),
+                          {id}),
+            QStringLiteral("100/1070.00/70.00/32.10/1"));
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT concat_ws('/', ReStatus, Rechnungsnummer) FROM Einsatz WHERE EinsatzID "
+                                   "= ?"),
+                    {id}),
+      QStringLiteral("1/") + nummer);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 8"), {id}), 1);
+
+  // another engagement with the same number is refused and keeps its dialog
+  const int andere = Einsatz(1);
+  auto zweites = Oeffnen(andere);
+  Tippen(zweites->Panel()->BesucherEdit, QStringLiteral("50"));
+  Tippen(zweites->Panel()->KasseEdit, QStringLiteral("500"));
+  zweites->Panel()->RechnungRadioGroup->SetItemIndex(1);
+  zweites->Panel()->RechnungsnummerEdit->setText(nummer);
+  const QString vorher = Zaehlung();
+  Recorder->Messages.clear();
+  zweites->OKClick();
+  EXPECT_TRUE(zweites->isVisible());
+  EXPECT_EQ(Recorder->Messages.size(), 1);
+  EXPECT_EQ(Zaehlung(), vorher);
+  zweites->CancelButtonClick();
+
+  // the unprinted invoice deleted again: no question about the date, the job goes
+  form = Oeffnen(id);
+  EXPECT_EQ(form->ReStatus(), 1);
+  form->Panel()->RechnungLoeschenRadioGroup->SetItemIndex(1);
+  Recorder->Questions.clear();
+  form->OKClick();
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_TRUE(Recorder->Questions.isEmpty()) << Recorder->Questions.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT ReStatus FROM Einsatz WHERE EinsatzID = ?"), {id}), 0);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ?"), {id}), 0);
+}
+
+// Each country's layout as a person sees it: every shown input and every figure gets the room it
+// asks for, and the computed amounts fit their labels.
+TEST_F(TAbrechnungDatenFormTest, TheThreeCountryLayoutsShowEveryInputUncut)
+{
+  const char* const namen[] = {"", "settlement-dialog-de.png", "settlement-dialog-at.png", "settlement-dialog-ch.png"};
+  for (int land : {1, 2, 3}) {
+    SCOPED_TRACE(land);
+    const int id = Einsatz(land);
+    Buchung(id, 1234, QStringLiteral("9999999.99"), QStringLiteral("30"), QStringLiteral("70"));
+    auto form = Oeffnen(id);
+    QApplication::processEvents();
+    const QImage bild = form->grab().toImage();
+    KeepScreenshot(bild, QString::fromLatin1(namen[land]));
+    // every label's and every input's text fits its width
+    for (QLabel* beschriftung : form->ContentPanel()->findChildren<QLabel*>())
+      if (beschriftung->isVisible() && !beschriftung->wordWrap() && beschriftung->textFormat() != Qt::RichText)
+        ExpectTextFits(beschriftung, beschriftung->text(), 0);
+    for (QLineEdit* feld : form->ContentPanel()->findChildren<QLineEdit*>())
+      if (feld->isVisible())
+        ExpectTextFits(feld, feld->text(), 8);
+    for (QAbstractButton* knopf : form->ContentPanel()->findChildren<QAbstractButton*>())
+      if (knopf->isVisible() && !knopf->text().isEmpty() && !qobject_cast<QRadioButton*>(knopf))
+        ExpectTextFits(knopf, QString(knopf->text()).remove(QLatin1Char('&')), 8);
+    ExpectTextFits(form->Panel()->HausIDComboBox, form->Panel()->HausIDComboBox->currentText(), 24);
+    ExpectSeen(form->Panel()->BruttoWertLabel, bild);
+    EXPECT_EQ(form->Panel()->KasseEdit->text(), QStringLiteral("9999999,99"));
+    form->CancelButtonClick();
+  }
+}
+
+} // namespace
