@@ -129,7 +129,7 @@ TEST_F(TOrtFilterFormTest, EveryCriterionSelectsItsTowns)
   // criteria together narrow each other; nothing chosen lists every town
   TOrtFilterForm form;
   EXPECT_EQ(form.GetSQLWhere(), QStringLiteral(" WHERE (1=1 )"));
-  EXPECT_EQ(Towns(form).size(), 10);
+  EXPECT_EQ(Towns(form).size(), 11);
   Choose(form, 40004, QStringLiteral("="), QStringLiteral("3"));
   Choose(form, 40005, QStringLiteral("="), QStringLiteral("2"));
   Choose(form, 40007, QStringLiteral("<="), QStringLiteral("200000"));
