@@ -39,14 +39,15 @@ TEST_F(TOrtDatenFormTest, BookedTownsKeepToTheDistrictsOfTheirCountry)
     noxBearbeitungsModus Modus;
     QSet<int> Bezirke;
   };
-  // Wien and Berlin have live engagements; Köln only a cancelled one, Regensburg none.
+  // Wien, Berlin and Zürich have live engagements; Köln only a cancelled one, Regensburg none.
   const TCase cases[] = {
       {"Wien, gebucht", 7, bmBearbeitung, {5, 6}},
       {"Berlin, gebucht", 1, bmBearbeitung, {1, 2, 3, 4}},
-      {"Köln, nur storniert", 4, bmBearbeitung, {1, 2, 3, 4, 5, 6}},
-      {"Regensburg, ohne Einsatz", 6, bmBearbeitung, {1, 2, 3, 4, 5, 6}},
+      {"Zürich, gebucht", 10, bmBearbeitung, {7}},
+      {"Köln, nur storniert", 4, bmBearbeitung, {1, 2, 3, 4, 5, 6, 7}},
+      {"Regensburg, ohne Einsatz", 6, bmBearbeitung, {1, 2, 3, 4, 5, 6, 7}},
       {"Wien, nur anzeigen", 7, bmReadOnly, {5, 6}},
-      {"neuer Ort", -1, bmNeuaufnahme, {1, 2, 3, 4, 5, 6}},
+      {"neuer Ort", -1, bmNeuaufnahme, {1, 2, 3, 4, 5, 6, 7}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -105,17 +105,19 @@ TEST_F(TOrtFilterFormTest, EveryCriterionSelectsItsTowns)
   const TCase cases[] = {
       {40001, "=", QStringLiteral("3"), {3}},
       {40012, "=", QStringLiteral("2"), {7, 8, 9}},
-      {40012, "<>", QStringLiteral("1"), {0, 7, 8, 9}},
+      {40012, "<>", QStringLiteral("1"), {0, 7, 8, 9, 10}},
+      {40012, "=", QStringLiteral("3"), {10}},
       {40002, "=", QStringLiteral("3"), {3, 6}},
       {40003, "=", QStringLiteral("6"), {8, 9}},
-      // the depot is the district's: Süd has Filmlager Süd, both Austrian districts the Vienna depot
-      {40004, "=", QStringLiteral("2"), {3, 6}},
+      // the depot is the district's: Süd and Schweiz have Filmlager Süd, both Austrian districts the
+      // Vienna depot
+      {40004, "=", QStringLiteral("2"), {3, 6, 10}},
       {40004, "=", QStringLiteral("3"), {7, 8, 9}},
       {40005, "=", QStringLiteral("2"), {6, 8, 9}},
-      {40006, "=", QStringLiteral("1"), {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {40006, "=", QStringLiteral("1"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
       {40007, ">=", QStringLiteral("1.500.000"), {1, 2, 3, 7}},
       {40008, "=", QString::number(kategorie), {2, 8}},
-      {40011, "<>", QString::number(kategorie), {0, 1, 3, 4, 5, 6, 7, 9}},
+      {40011, "<>", QString::number(kategorie), {0, 1, 3, 4, 5, 6, 7, 9, 10}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.Gid) + " " + c.Op + " " + c.Value.toStdString());
@@ -127,7 +129,7 @@ TEST_F(TOrtFilterFormTest, EveryCriterionSelectsItsTowns)
   // criteria together narrow each other; nothing chosen lists every town
   TOrtFilterForm form;
   EXPECT_EQ(form.GetSQLWhere(), QStringLiteral(" WHERE (1=1 )"));
-  EXPECT_EQ(Towns(form).size(), 10);
+  EXPECT_EQ(Towns(form).size(), 11);
   Choose(form, 40004, QStringLiteral("="), QStringLiteral("3"));
   Choose(form, 40005, QStringLiteral("="), QStringLiteral("2"));
   Choose(form, 40007, QStringLiteral("<="), QStringLiteral("200000"));

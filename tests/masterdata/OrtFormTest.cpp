@@ -74,7 +74,7 @@ TEST_F(TOrtFormTest, RowsShowTheStateInCountries0And1AndTheCountryElsewhere)
   const QStringList expected = {
       "(kein Ort) ((keine Angabe))", "Berlin (Berlin)",   "Graz (Österreich)", "Hamburg (Hamburg)",
       "Köln (Nordrhein-Westfalen)",  "Leipzig (Sachsen)", "München (Bayern)",  "Regensburg (Bayern)",
-      "Salzburg (Österreich)",       "Wien (Österreich)", "Zell (Bayern)"};
+      "Salzburg (Österreich)",       "Wien (Österreich)", "Zell (Bayern)",     "Zürich (Schweiz)"};
   // unfiltered from the town cache, filtered from qryOrt: the same rows
   EXPECT_TRUE(form.ListQueryIsVirtual());
   EXPECT_EQ(Rows(), expected);
@@ -90,10 +90,10 @@ TEST_F(TOrtFormTest, ColumnClickSortsByStateOrTownAndKeepsTheSelection)
 {
   TOrtForm& form = Open();
   Select(7);
-  const QStringList byState = {"(kein Ort)", "München", "Regensburg", "Berlin", "Hamburg",
-                               "Köln",       "Graz",    "Salzburg",   "Wien",   "Leipzig"};
-  const QStringList byTown = {"(kein Ort)", "Berlin",  "Graz",       "Hamburg",  "Köln",
-                              "Leipzig",    "München", "Regensburg", "Salzburg", "Wien"};
+  const QStringList byState = {"(kein Ort)", "München",  "Regensburg", "Berlin",  "Hamburg", "Köln",
+                               "Graz",       "Salzburg", "Wien",       "Leipzig", "Zürich"};
+  const QStringList byTown = {"(kein Ort)", "Berlin",     "Graz",     "Hamburg", "Köln",  "Leipzig",
+                              "München",    "Regensburg", "Salzburg", "Wien",    "Zürich"};
   for (const bool database : {false, true}) {
     SCOPED_TRACE(database ? "Datenbank" : "Cache");
     form.ListQuerySQLWhere = database ? QStringLiteral(" WHERE (1=1 )") : QString();
@@ -135,7 +135,7 @@ TEST_F(TOrtFormTest, DeleteSelectsTheRowNowAtThatPlaceAndARefusedDeleteKeepsTheR
     int Zeilen;
   };
   const TCase cases[] = {
-      {"die letzte Zeile", zwickau, "Wien", rows - 1},
+      {"die letzte Zeile", zwickau, "Zürich", rows - 1},
       {"eine Zeile in der Mitte", jena, "Köln", rows - 2},
   };
   for (const TCase& c : cases) {

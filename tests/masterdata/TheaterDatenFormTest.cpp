@@ -375,7 +375,7 @@ TEST_F(TTheaterTest, TownListOfABookedCinemaKeepsToItsCountry)
       namen << box->itemText(i);
     return namen.join(QLatin1Char(','));
   };
-  const QString alle = QStringLiteral("Berlin,Graz,Hamburg,Köln,Leipzig,München,Regensburg,Salzburg,Wien");
+  const QString alle = QStringLiteral("Berlin,Graz,Hamburg,Köln,Leipzig,München,Regensburg,Salzburg,Wien,Zürich");
   struct TCase
   {
     const char* Name;
@@ -386,6 +386,7 @@ TEST_F(TTheaterTest, TownListOfABookedCinemaKeepsToItsCountry)
   const TCase cases[] = {
       {"Wien, gebucht", 8, bmBearbeitung, QStringLiteral("Graz,Salzburg,Wien")},
       {"München, gebucht", 4, bmBearbeitung, QStringLiteral("Berlin,Hamburg,Köln,Leipzig,München,Regensburg")},
+      {"Zürich, gebucht", 13, bmBearbeitung, QStringLiteral("Zürich")},
       {"Köln, nur storniert", 5, bmBearbeitung, alle},
       {"Regensburg, ohne Einsatz", 7, bmBearbeitung, alle},
       {"neu", -1, bmNeuaufnahme, alle},
