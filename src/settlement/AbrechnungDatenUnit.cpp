@@ -62,6 +62,19 @@ TnoxBetrag Betrag(const QLineEdit* edit)
   }
 }
 
+// What a percent edit holds as a fraction; 0 when it holds no number.
+TnoxSatz Prozentsatz(const QLineEdit* edit)
+{
+  const std::optional<TnoxDezimal> prozent = DeutscheZahl(edit->text());
+  if (!prozent)
+    return {};
+  try {
+    return TnoxSatz::FromDezimal(prozent->Shifted(-2));
+  } catch (const ENoxError&) {
+    return {};
+  }
+}
+
 int Ganzzahl(const QLineEdit* edit)
 {
   const std::optional<TnoxDezimal> wert = DeutscheZahl(edit->text());
@@ -216,12 +229,7 @@ void TAbrechnungDatenFormV2::Verbinden()
   connect(fUi->LeihmieteEdit, &QLineEdit::textChanged, this, [this] {
     if (ControlsIgnoreChange)
       return;
-    const std::optional<TnoxDezimal> prozent = DeutscheZahl(fUi->LeihmieteEdit->text());
-    try {
-      fEingabe.Leihmiete = prozent ? TnoxSatz::FromDezimal(prozent->Shifted(-2)) : TnoxSatz();
-    } catch (const ENoxError&) {
-      fEingabe.Leihmiete = TnoxSatz();
-    }
+    fEingabe.Leihmiete = Prozentsatz(fUi->LeihmieteEdit);
     Berechnen();
   });
   connect(fUi->XNettoEdit, &QLineEdit::textChanged, this, [this] { NettoGeaendert(); });

@@ -75,16 +75,11 @@ TGesperrt Sperren(const TnoxGlobals& session, int einsatzID)
   return g;
 }
 
-bool HaengtAmRechnungsstand(TRechnungAktion aktion)
-{
-  return aktion != TRechnungAktion::Keine;
-}
-
 // What the dialog showed must still hold where the chosen action builds on it; another
 // workstation's print run, deletion or invoice in between would otherwise be overwritten.
 void StandPruefen(const TGesperrt& g, const TAbrechnungSpeicherWerte& werte)
 {
-  if (HaengtAmRechnungsstand(werte.Aktion)
+  if (werte.Aktion != TRechnungAktion::Keine
       && (g.ReStatus != werte.ReStatusBeimOeffnen || g.ReTBDruckID != werte.ReTBDruckIDBeimOeffnen))
     throw ENoxError(kRechnungGeaendert);
   if (g.AbrechnungFehlerID != werte.AbrechnungFehlerIDBeimOeffnen)
