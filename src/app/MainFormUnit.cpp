@@ -15,6 +15,7 @@
 #include "framework/db/noxSqlMonitor.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
@@ -349,11 +350,9 @@ void TMainForm::SetupMenus()
   connect(fUi->SuchenMenu, &QAction::triggered, this, &TMainForm::SuchenMenuClick);
   connect(fUi->MailSupportMenu, &QAction::triggered, this, &TMainForm::MailSupportMenuClick);
   connect(fUi->MirandolHomeMenu, &QAction::triggered, this,
-          [this] { OpenWebPage(QStringLiteral("Einstellungen/HomeURL")); });
-  connect(fUi->MirandolHandbuchMenu, &QAction::triggered, this,
-          [this] { OpenWebPage(QStringLiteral("Einstellungen/HandbuchURL")); });
-  connect(fUi->HelpButton, &QToolButton::clicked, this,
-          [this] { OpenWebPage(QStringLiteral("Einstellungen/HandbuchURL")); });
+          [] { EinstellungsAdresseOeffnen(QStringLiteral("Einstellungen/HomeURL")); });
+  connect(fUi->MirandolHandbuchMenu, &QAction::triggered, this, [] { HandbuchOeffnen(); });
+  connect(fUi->HelpButton, &QToolButton::clicked, this, [] { HandbuchOeffnen(); });
   // Only the tool bar of the active list window shows.
   connect(fUi->MDIArea, &QMdiArea::subWindowActivated, this,
           [this](QMdiSubWindow* window) { ShowToolBar(window ? window->widget() : nullptr); });
@@ -1020,11 +1019,4 @@ void TMainForm::MailSupportMenuClick()
   const QString address = SupportMailAddress();
   if (!address.isEmpty())
     OpenMailTo(address, QString(), QString(), QString());
-}
-
-void TMainForm::OpenWebPage(const QString& settingKey)
-{
-  const QString address = ProgramSettings().value(settingKey).toString();
-  if (!address.isEmpty())
-    QDesktopServices::openUrl(QUrl::fromUserInput(address));
 }

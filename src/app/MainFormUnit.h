@@ -113,8 +113,6 @@ public:
   // A user report of the "Drucken" menu (customer 7): run as the query-engine definition of the
   // report's name, when the user may print user reports.
   void BenutzerReportsMenuClick(const QAction* sender);
-  // Opens the web page of the setting (Einstellungen/HomeURL, Einstellungen/HandbuchURL).
-  void OpenWebPage(const QString& settingKey);
 
 private:
   void BindProgramActions();

@@ -12,6 +12,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -1064,9 +1065,7 @@ void TKDMForm::DispoBuchActionExecute()
 
 void TKDMForm::HilfeActionExecute()
 {
-  const QString adresse = ProgramSettings().value(QStringLiteral("Einstellungen/HandbuchURL")).toString();
-  if (!adresse.isEmpty())
-    OpenDocument(adresse);
+  HandbuchOeffnen();
 }
 
 // ---- enabling ------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxMessageDialogUnit.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
@@ -21,7 +22,6 @@
 #include <QtCore/QEvent>
 #include <QtCore/QSettings>
 #include <QtSql/QSqlQuery>
-#include <QtWidgets/QWhatsThis>
 
 #include <utility>
 #include <vector>
@@ -118,7 +118,7 @@ TVersandlisteFilterDialogV4::TVersandlisteFilterDialogV4(QWidget* parent)
     : QDialog(parent), fUi(std::make_unique<Ui::VersandlisteFilterDialogV4>())
 {
   fUi->setupUi(this);
-  setWindowFlag(Qt::WindowContextHelpButtonHint);
+  HandbuchHilfeknopf(this);
   Liste(fUi->VerleihComboBox, QStringLiteral("<keine Auswahl>"),
         QStringLiteral("SELECT VerleihID AS ID, VName AS Bezeichnung FROM Verleih WHERE VerleihID > 0 "
                        "ORDER BY CASE WHEN VerleihID = 1 THEN 0 ELSE 1 END, VName COLLATE noxCOLLATION"));
@@ -178,19 +178,6 @@ void TVersandlisteFilterDialogV4::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
   RunOnFirstShow(fVorbereitet, [this] { Vorbereiten(); });
-}
-
-bool TVersandlisteFilterDialogV4::event(QEvent* event)
-{
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    QWhatsThis::leaveWhatsThisMode();
-    // the manual's address is configuration of the installation
-    const QString adresse = ProgramSettings().value(QStringLiteral("Einstellungen/HandbuchURL")).toString();
-    if (!adresse.isEmpty())
-      OpenDocument(adresse);
-    return true;
-  }
-  return QDialog::event(event);
 }
 
 void TVersandlisteFilterDialogV4::Vorbereiten()

@@ -3,6 +3,7 @@
 #include "framework/cache/noxVirtualTable.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxHandbuch.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/StammdatenServices.h"
@@ -12,7 +13,6 @@
 
 #include <QtCore/QSettings>
 #include <QtCore/QUrl>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QShowEvent>
 #include <QtSql/QSqlError>
@@ -56,7 +56,7 @@ TLizenzDatenForm::TLizenzDatenForm(QWidget* parent)
   connect(OKButton(), &QPushButton::clicked, this, [this] { OKButtonClick(); });
   connect(fUi->SyntaxCheckButton, &QPushButton::clicked, this, [this] { SyntaxCheckButtonClick(); });
   connect(fUi->RumpfButton, &QPushButton::clicked, this, [this] { RumpfButtonClick(); });
-  connect(fUi->HilfeButton, &QPushButton::clicked, this, [this] { HilfeButtonClick(); });
+  connect(fUi->HilfeButton, &QPushButton::clicked, this, [] { HandbuchOeffnen(); });
   connect(fUi->ScriptMemo, &QPlainTextEdit::textChanged, this, [this] { ScriptChanged(); });
   for (QListWidget* list : {fUi->KonstantenListBox, fUi->VariablenListBox})
     connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { InsertName(item); });
@@ -230,14 +230,4 @@ void TLizenzDatenForm::OKButtonClick()
       CompileScript(false); // an invalid script is stored all the same; the settlement meets it
   }
   TnoxDatenBasisForm::OKButtonClick();
-}
-
-void TLizenzDatenForm::HilfeButtonClick()
-{
-  const QString address = ProgramSettings().value(QStringLiteral("Einstellungen/HandbuchURL")).toString();
-  if (address.isEmpty()) {
-    ShowMessage(QStringLiteral("Für diesen Eintrag ist keine Adresse eingestellt."));
-    return;
-  }
-  QDesktopServices::openUrl(QUrl::fromUserInput(address));
 }

@@ -31,8 +31,6 @@ public:
   void SyntaxCheckButtonClick();
   // Inserts the empty entry routine at the cursor.
   void RumpfButtonClick();
-  // Opens the online manual (setting Einstellungen/HandbuchURL).
-  void HilfeButtonClick();
 
   QTabWidget* PageControl() const;
   TScriptCodeEditor* ScriptMemo() const;

@@ -7,6 +7,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "framework/forms/noxHandbuch.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/TDatumFrameV2.h"
@@ -114,6 +115,7 @@ TAbrechnungDatenFormV2::TAbrechnungDatenFormV2(QWidget* parent)
   setObjectName(QStringLiteral("AbrechnungDatenFormV2"));
   setWindowTitle(QStringLiteral("Abrechnung Datenform"));
   fUi->setupUi(ContentPanel());
+  HandbuchHilfeknopf(this);
   // The engagement's row with its settlement as the view derives it; the rate and the guarantee
   // under the names the dialog's edits bind to. Inside the save the engagement's row is locked.
   QuerySQL = QStringLiteral("SELECT q.*, q.LMSatz AS Leihmiete, q.LMGarantie AS Garantie FROM Einsatz "

@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/KategorieDatenUnit.h"
@@ -11,7 +12,6 @@
 #include <QtCore/QEvent>
 #include <QtCore/QSettings>
 #include <QtCore/QUrl>
-#include <QtGui/QDesktopServices>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QListWidget>
@@ -59,21 +59,11 @@ TKategorieAenderung KategorieAenderung(const QList<TKategorieDaten>& zeilen)
   return a;
 }
 
-void KategorieHilfeAnzeigen()
-{
-  const QString address = ProgramSettings().value(QStringLiteral("Einstellungen/HandbuchURL")).toString();
-  if (address.isEmpty()) {
-    noxFormServices().ShowMessage(QStringLiteral("Für diesen Eintrag ist keine Adresse eingestellt."));
-    return;
-  }
-  QDesktopServices::openUrl(QUrl::fromUserInput(address));
-}
-
 // ---- the shared base ------------------------------------------------------------------------------
 
 TKategorieZuordnungBasisForm::TKategorieZuordnungBasisForm(QWidget* parent) : TnoxBasisForm(parent)
 {
-  setWindowFlag(Qt::WindowContextHelpButtonHint);
+  HandbuchHilfeknopf(this);
 }
 
 QList<int> TKategorieZuordnungBasisForm::ZugeordneteKategorien() const
@@ -87,15 +77,6 @@ QList<int> TKategorieZuordnungBasisForm::ZugeordneteKategorien() const
   while (assigned.next())
     ids << assigned.value(0).toInt();
   return ids;
-}
-
-bool TKategorieZuordnungBasisForm::event(QEvent* event)
-{
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    KategorieHilfeAnzeigen();
-    return true;
-  }
-  return TnoxBasisForm::event(event);
 }
 
 // ---- "Kategorien bearbeiten" ----------------------------------------------------------------------

@@ -28,8 +28,6 @@ struct TKategorieAenderung : TKategorieZuordnung
   QString InsertString;
 };
 TKategorieAenderung KategorieAenderung(const QList<TKategorieDaten>& zeilen);
-// The manual's page opened by the category dialogs' context help (Einstellungen/HandbuchURL).
-void KategorieHilfeAnzeigen();
 
 // What the category check lists share: the category group and the record, the categories the
 // record carries, the change of the last OK and the manual behind the title bar's help button.
@@ -51,8 +49,6 @@ public:
 protected:
   // The categories of the group that the record carries; raises when the database refuses.
   QList<int> ZugeordneteKategorien() const;
-  // The title bar's help button opens the manual.
-  bool event(QEvent* event) override;
 
   int fKategorienGruppeID = 0;
   int fZuordnungID = 0;

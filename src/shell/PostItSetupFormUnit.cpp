@@ -1,5 +1,6 @@
 #include "shell/PostItSetupFormUnit.h"
 
+#include "framework/forms/noxHandbuch.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
@@ -8,7 +9,6 @@
 
 #include <QtCore/QSettings>
 #include <QtCore/QUrl>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -37,10 +37,11 @@ const std::array<QColor, 10>& TPostItSetupForm::PresetColors()
 
 TPostItSetupForm::TPostItSetupForm(TPostItList& list, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                         | Qt::WindowContextHelpButtonHint | Qt::WindowStaysOnTopHint),
+                         | Qt::WindowStaysOnTopHint),
       fUi(std::make_unique<Ui::PostItSetupForm>()), fList(list)
 {
   fUi->setupUi(this);
+  HandbuchHilfeknopf(this);
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
   setFont(QFont(QStringLiteral("Verdana"), font().pointSize()));
@@ -56,7 +57,7 @@ TPostItSetupForm::TPostItSetupForm(TPostItList& list, QWidget* owner)
   connect(fUi->ColorPanel, &QPushButton::clicked, this, [this] { ColorPanelClick(); });
   connect(fUi->LadenButton, &QPushButton::clicked, this, [this] { LadenButtonClick(); });
   connect(fUi->SpeichernButton, &QPushButton::clicked, this, [this] { SpeichernButtonClick(); });
-  connect(fUi->HelpButton, &QToolButton::clicked, this, [this] { HelpClick(); });
+  connect(fUi->HelpButton, &QToolButton::clicked, this, [] { HandbuchOeffnen(); });
   ShowColor(palette().color(QPalette::Window));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     adjustSize();
@@ -70,16 +71,6 @@ void TPostItSetupForm::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
   FormShow();
-}
-
-bool TPostItSetupForm::event(QEvent* event)
-{
-  // The title bar's help button, where the window manager offers one.
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    HelpClick();
-    return true;
-  }
-  return QDialog::event(event);
 }
 
 void TPostItSetupForm::FormShow()
@@ -156,11 +147,4 @@ void TPostItSetupForm::LadenButtonClick()
 void TPostItSetupForm::SpeichernButtonClick()
 {
   fList.SaveToRegistry();
-}
-
-void TPostItSetupForm::HelpClick()
-{
-  const QString url = ProgramSettings().value(QStringLiteral("Einstellungen/HandbuchURL")).toString();
-  if (!url.isEmpty())
-    QDesktopServices::openUrl(QUrl(url));
 }

@@ -42,12 +42,9 @@ public:
   void PickColorPanelClick(int preset);
   void LadenButtonClick();
   void SpeichernButtonClick();
-  // Opens Einstellungen/HandbuchURL.
-  void HelpClick();
 
 protected:
   void showEvent(QShowEvent* event) override;
-  bool event(QEvent* event) override;
 
 private:
   void ShowColor(const QColor& color);

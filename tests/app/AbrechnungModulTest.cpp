@@ -1,17 +1,24 @@
 // The settlement from the engagement window in the started program: "Abrechnung" opens the
 // settlement dialog on the row's engagement instead of saying that the function is not available;
 // a cancelled dialog neither reads the row again nor warns, a saved settlement of a licence-settled
-// engagement is read again and warned about.
+// engagement is read again and warned about. A settlement with an invoice queues the invoice job,
+// the row shows the new invoice state, and the queued job prints as the invoice.
 
 #include "ModalSequence.h"
 #include "StartedProgramTest.h"
+#include "documents/printjobs/DruckjobPipelineUnit.h"
 #include "engagements/EinsatzAktionenUnit.h"
+#include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
+#include "platform/report/PdfProbe.h"
 #include "settlement/AbrechnungDatenUnit.h"
+#include "shell/TBDruckUnit.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshots.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -23,7 +30,9 @@ class TAbrechnungModulTest : public TStartedProgramTest
 {
 protected:
   // A licence-settled engagement of a cinema of its own, built here.
-  static int LizenzabgerechneterEinsatz()
+  static int LizenzabgerechneterEinsatz() { return PruefEinsatz(true); }
+
+  static int PruefEinsatz(bool lizenzabgerechnet)
   {
     const auto insert = [](const QString& sql, const QVariantList& params = {}) {
       QSqlQuery query = noxGlobals->Run(sql, params);
@@ -49,8 +58,10 @@ protected:
     return insert(QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
                                  "TerminVon, TerminBis, LMSatz, LMGarantie, LMMwStID, Lizenzdatum, LizBearbeiten) "
                                  "VALUES (98765, 1, 2031, ?, ?, ?, ?, '2031-03-06', '2031-03-12', 0.45, 150, 1, "
-                                 "'2031-06-01', 1) RETURNING EinsatzID"),
-                  {film, theater, haus, betreiber});
+                                 "?, ?) RETURNING EinsatzID"),
+                  {film, theater, haus, betreiber,
+                   lizenzabgerechnet ? QVariant(QDate(2031, 6, 1)) : QVariant(QMetaType(QMetaType::QDate)),
+                   lizenzabgerechnet ? 1 : 0});
   }
 };
 
@@ -103,6 +114,61 @@ TEST_F(TAbrechnungModulTest, TheEngagementWindowOpensTheSettlementOnItsRow)
   EXPECT_EQ(
       ExecSQLString(QStringLiteral("SELECT Besucher || '/' || Kasse FROM Buchung WHERE EinsatzID = ?"), {einsatz}),
       QStringLiteral("100/1070.00"));
+}
+
+TEST_F(TAbrechnungModulTest, ASettlementWithInvoiceQueuesTheInvoiceAndTheRowShowsItsState)
+{
+  ASSERT_TRUE(Start());
+  const int einsatz = PruefEinsatz(false);
+  const auto status = [einsatz] {
+    return ExecSQL(QStringLiteral("SELECT TBStatusNeu FROM qryEinsatz WHERE EinsatzID = ?"), {einsatz});
+  };
+  const int vorher = status();
+  QWidget fenster;
+  TEinsatzZeile zeile;
+  zeile.EinsatzID = einsatz;
+  zeile.TBStatusNeu = vorher;
+  TEinsatzFensterKontext kontext;
+  kontext.AktuelleZeile = [&] { return zeile; };
+  kontext.ReRead = [&] { zeile.TBStatusNeu = status(); };
+  TEinsatzAktionen aktionen(&fenster, *noxGlobals, kontext);
+  aktionen.Aktualisieren();
+
+  QString nummer;
+  TModalDriver driver([&](TAbrechnungDatenFormV2* form) {
+    form->findChild<QLineEdit*>(QStringLiteral("BesucherEdit"))->setText(QStringLiteral("100"));
+    form->findChild<QLineEdit*>(QStringLiteral("KasseEdit"))->setText(QStringLiteral("1070,00"));
+    form->findChild<TnoxRadioGroup*>(QStringLiteral("RechnungRadioGroup"))->SetItemIndex(1);
+    form->findChild<QPushButton*>(QStringLiteral("NeuButton"))->click();
+    nummer = form->findChild<QLineEdit*>(QStringLiteral("RechnungsnummerEdit"))->text();
+    form->OKClick();
+  });
+  aktionen.AbrechnungAction->trigger();
+  ASSERT_TRUE(driver.Shown());
+  ASSERT_FALSE(nummer.isEmpty());
+  // the queued invoice: one unprinted job of kind 8 under the number; the row reads its new state
+  const int job =
+      ExecSQL(QStringLiteral("SELECT max(TBDruckID) FROM TBDruck WHERE EinsatzID = ? AND Art = 8 AND Datum IS NULL"),
+              {einsatz});
+  ASSERT_GT(job, 0);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT ReStatus FROM Einsatz WHERE EinsatzID = ?"), {einsatz}), 1);
+  EXPECT_NE(zeile.TBStatusNeu, vorher);
+  EXPECT_EQ(zeile.TBStatusNeu, status());
+
+  // printed, the job is the invoice of that number with the settled amount
+  QVariantList params;
+  CreateDruckjobTempTable(*noxGlobals, noxDruckart::Rechnung, EinzelnerJobWhere(job, params), false, false, params);
+  TDruckjobPipeline pipeline(*noxGlobals);
+  const QList<TDruckjob> jobs = pipeline.Jobs(QString());
+  ASSERT_EQ(jobs.size(), 1);
+  QString fehler;
+  ASSERT_TRUE(pipeline.CreateDocument(jobs.first(), true, fehler)) << fehler.toStdString();
+  const QString pdf = TDruckjobPipeline::PdfFile(job);
+  KeepScreenshot(PdfPageImage(pdf, 1, 90), QStringLiteral("abrechnung-rechnung.png"));
+  const QString text = PdfText(pdf);
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Rechnungs-Nr\\.\\s+%1\\s").arg(nummer))))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("für den Termin 98765-1/31"))) << text.toStdString();
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 #include "support/TestRoles.h"
+#include "support/UrlCatcher.h"
 
 #include "ui_MainForm.h"
 
@@ -75,26 +76,6 @@ public:
     setObjectName(QStringLiteral("StandInForm"));
     resize(300, 200);
   }
-};
-
-// Receives the addresses the desktop would open.
-class TUrlCatcher : public QObject
-{
-  Q_OBJECT
-public:
-  TUrlCatcher()
-  {
-    for (const char* scheme : {"http", "https", "mailto"})
-      QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
-  }
-  ~TUrlCatcher() override
-  {
-    for (const char* scheme : {"http", "https", "mailto"})
-      QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-  }
-  QList<QUrl> Opened;
-public Q_SLOTS:
-  void Open(const QUrl& url) { Opened.append(url); }
 };
 
 // The program block over a test database, started as scripts/run starts it.
@@ -830,7 +811,7 @@ TEST_F(MirandolProgramTest, SuchenShowsTheOneBookingNumberSearch)
 
 TEST_F(MirandolProgramTest, WebEntriesAndSupportMailUseTheirSettings)
 {
-  TUrlCatcher urls;
+  TUrlCatcher urls(QStringList{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto")});
   ASSERT_TRUE(Start());
   // No addresses set: the web entries and the help button say so; support mail has its default.
   for (QAction* entry : {Ui().MirandolHomeMenu, Ui().MirandolHandbuchMenu}) {
@@ -888,5 +869,3 @@ TEST_F(MirandolProgramTest, MainWindowPictureWithMenuOpenAndModuleWindowActive)
 }
 
 } // namespace
-
-#include "MirandolProgramTest.moc"

@@ -16,7 +16,7 @@
 #include "masterdata/KontaktUnit.h"
 #include "masterdata/KontaktZuordnenDialogUnit.h"
 #include "shell/TAPITelefonListForm.h"
-#include "shell/UrlCatcher.h"
+#include "support/UrlCatcher.h"
 #include "support/ExpectThrow.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"

@@ -19,7 +19,7 @@
 #include "shell/PostItEinsatzUnit.h"
 #include "shell/PostItKindsUnit.h"
 #include "shell/PostItListUnit.h"
-#include "shell/UrlCatcher.h"
+#include "support/UrlCatcher.h"
 #include "support/HoldingSession.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"

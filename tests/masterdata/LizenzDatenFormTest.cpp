@@ -1,7 +1,7 @@
 // The licensor dialog and the VPF dialog on the demo data: film 1021 ("Der Pate von St. Pauli") is
 // settled by a script and counts the deduction kinds 1 and 5; kind 3 never counts (InLiz 0).
 
-#include "../shell/UrlCatcher.h"
+#include "support/UrlCatcher.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"

@@ -15,7 +15,9 @@
 #include "shell/RechnungsnummerUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshots.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -175,6 +177,8 @@ TEST_F(TAbrechnungDatenAktionenTest, TheStatementIsShownAndItsTakeoverReachesThe
   TTheaterAbrechnungBox* box = form->TheaterAbrechnung();
   ASSERT_TRUE(box->HatAbrechnung());
   EXPECT_TRUE(form->Panel()->TheaterAbrechnungContainer->isVisibleTo(form.get()));
+  QCoreApplication::processEvents(); // the shown box's layout request
+  KeepScreenshot(*form, QStringLiteral("AbrechnungMitTheaterabrechnung.png"));
   EXPECT_TRUE(box->UebernehmenButton()->isEnabled());
   box->UebernehmenButton()->click();
   EXPECT_FALSE(box->UebernehmenButton()->isEnabled());

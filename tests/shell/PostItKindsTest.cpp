@@ -18,7 +18,7 @@
 #include "shell/PostItStammdatenUnit.h"
 #include "shell/PostItTextUnit.h"
 #include "shell/SpielwocheUnit.h"
-#include "shell/UrlCatcher.h"
+#include "support/UrlCatcher.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
 #include "support/TestDatabase.h"

@@ -13,7 +13,7 @@
 #include "shell/PostItSetupFormUnit.h"
 #include "shell/PostItUnit.h"
 #include "shell/TAPITelefonListForm.h"
-#include "shell/UrlCatcher.h"
+#include "support/UrlCatcher.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"

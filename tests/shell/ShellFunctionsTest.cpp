@@ -8,7 +8,7 @@
 #include "shell/FormServicesUnit.h"
 #include "shell/PDFViewerFormUnit.h"
 #include "shell/ShellFunctionsUnit.h"
-#include "shell/UrlCatcher.h"
+#include "support/UrlCatcher.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 

@@ -3,7 +3,7 @@
 // desktop, a configured dial command).
 
 #include "shell/TAPITelefonListForm.h"
-#include "UrlCatcher.h"
+#include "support/UrlCatcher.h"
 #include "shell/TelephonyUnit.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"

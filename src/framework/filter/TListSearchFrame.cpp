@@ -1,5 +1,6 @@
 #include "framework/filter/TListSearchFrame.h"
 
+#include "framework/forms/noxHandbuch.h"
 #include "framework/util/noxUtilFunctions.h"
 
 #include "ui_FilterListSearchFrame.h"
@@ -8,7 +9,6 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QAction>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QTreeWidget>
@@ -33,12 +33,7 @@ TListSearchFrame::TListSearchFrame(QWidget* parent)
   connect(NextSearchAction, &QAction::triggered, this, [this] { NextHit(); });
   connect(fUi->SucheEdit, &QLineEdit::textChanged, this, [this] { SearchTextChanged(); });
   connect(fTimer, &QTimer::timeout, this, [this] { TimerTick(); });
-  connect(fUi->HelpButton, &QToolButton::clicked, this, [] {
-    // The manual's address is configuration of the installation.
-    const QString url = ProgramSettings().value(QStringLiteral("Einstellungen/HandbuchURL")).toString();
-    if (!url.isEmpty())
-      QDesktopServices::openUrl(QUrl(url));
-  });
+  connect(fUi->HelpButton, &QToolButton::clicked, this, [] { HandbuchOeffnen(); });
   fUi->SucheEdit->installEventFilter(this);
 }
 
