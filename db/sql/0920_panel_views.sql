@@ -175,7 +175,9 @@ SELECT e.EinsatzID, e.FilmID, e.FilmNr, e.Titel, e.Kurztitel, e.TBNr, e.TBWoche,
        e.BetreiberKontaktID, e.TheaterKontaktID, e.DispoKontaktID,
        e.VerleihlandID, vl.Verleihland, vl.Kuerzel AS VerleihlandKuerzel,
        (fnProlongiert(e.TBNr, e.TBWoche, e.TBJahr) > 0)::integer AS Prolongiert, e.Abgeschlossen,
-       e.FassungID, fa.FassungText, t.BearbeiterID, e.VerleihID, e.FirmaID
+       e.FassungID, fa.FassungText, t.BearbeiterID, e.VerleihID, e.FirmaID,
+       -- the box-office criteria filter by the kind of show
+       e.VorstellungsartID
 FROM qryEinsatz e
 JOIN Film f ON f.FilmID = e.FilmID AND f.Boxoffice = 1
 JOIN Theater t ON t.TheaterID = e.TheaterID

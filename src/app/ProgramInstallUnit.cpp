@@ -34,6 +34,8 @@
 #include "masterdata/StammdatenDisplayForm.h"
 #include "masterdata/StammdatenServices.h"
 #include "settlement/AbrechnungDatenUnit.h"
+#include "settlement/BoxofficeFilterFormV2Unit.h"
+#include "settlement/FFADruckenUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
 #include "shell/ProtokollForm.h"
@@ -215,6 +217,14 @@ void RegisterVersandlisten(TMirandolProgram& program)
     TGRIMFilterDialogs::Instance().Register(kontext, GRIMFilterDialogOf<TVersandlisteFilterFormV3>());
 }
 
+// The box-office reports: query-engine definitions of the context "Boxoffice" filter through the
+// box-office criteria; "FFA-Meldung" prints the film-board report, the info panels hidden meanwhile.
+void RegisterBoxofficeBerichte(TMirandolProgram& program)
+{
+  TGRIMFilterDialogs::Instance().Register(QStringLiteral("Boxoffice"), GRIMFilterDialogOf<TBoxofficeFilterFormV2>());
+  program.RegisterDialog(QStringLiteral("FFAMeldungAction"), ShowFFAFilterForm, true);
+}
+
 } // namespace
 
 void InstallProgramModules(TMirandolProgram& program)
@@ -309,4 +319,5 @@ void InstallProgramModules(TMirandolProgram& program)
   EinsatzServices().DokumenteZusammenfassen = [](const QString& condition, QWidget* parent) {
     ShowDokumentVersandForm(condition, parent);
   };
+  RegisterBoxofficeBerichte(program);
 }

@@ -52,7 +52,8 @@ struct TListCase
 
 TEST_F(TModuleListsTest, EveryModuleListPrintsTheDemoRowsWithTitleAndPageCount)
 {
-  // the demo data has no journal lines, and its advertising dispatches are replaced: two of each
+  // the demo's journal lines and advertising dispatches are replaced: two of each
+  ExecSQLCommand(QStringLiteral("DELETE FROM Fibu"));
   ExecSQLCommand(QStringLiteral(
       "INSERT INTO Fibu (EinsatzID, LaufNr, Belegdatum, Buchungsperiode, GruppeID, BelegartID, BelegID, Konto, Gegenkonto, "
       "NettoBetrag, MwSt, BruttoBetrag, Notiz) VALUES "

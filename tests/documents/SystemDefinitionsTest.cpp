@@ -2,8 +2,8 @@
 // RADOQuery row of its system folder with its members, and every delivered statement is prepared
 // against the fresh installation (its session tables built first by their own builders), so a
 // schema change that breaks a definition fails here. The statements that read a table a print
-// dialog of the engagements builds (trailer, advertising and VPF lists) are prepared by the
-// engagements' tests, which can call those builders.
+// dialog of the engagements or of the settlement builds (trailer, advertising and VPF lists, the
+// film-board report) are prepared by those areas' tests, which can call the builders.
 
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
@@ -95,8 +95,9 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
   QList<int> list;
   while (ids.next())
     list << ids.value(0).toInt();
-  // the tables the engagements' print dialogs build; their readers are prepared there
-  const char* const kEngagementTables[] = {"tmp_Reklameliste", "tmp_Trailerliste", "tmp_vpfexport"};
+  // the tables the print dialogs of the engagements and the settlement build; their readers are
+  // prepared there
+  const char* const kTablesBuiltElsewhere[] = {"tmp_Reklameliste", "tmp_Trailerliste", "tmp_vpfexport", "tmp_FFA"};
   int count = 0;
   int elsewhere = 0;
   for (const int id : list) {
@@ -109,7 +110,7 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
     if (definition.SQL.contains(QLatin1String("tmp_kdmexport"), Qt::CaseInsensitive))
       ExecSQLCommand(QStringLiteral("SELECT fnKDMExportTabelleAnlegen(NULL, false)"));
     const bool builtByEngagements =
-        std::any_of(std::begin(kEngagementTables), std::end(kEngagementTables), [&](const char* table) {
+        std::any_of(std::begin(kTablesBuiltElsewhere), std::end(kTablesBuiltElsewhere), [&](const char* table) {
           return definition.SQL.contains(QLatin1String(table), Qt::CaseInsensitive);
         });
     if (builtByEngagements) {
@@ -125,7 +126,7 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE rado_probe")));
     ++count;
   }
-  EXPECT_EQ(elsewhere, 3);
+  EXPECT_EQ(elsewhere, 4);
   // every definition of a system folder was probed, the delivered ones and a user's own beside them
   EXPECT_EQ(count + elsewhere, list.size());
   EXPECT_GE(list.size(), SourceDefinitions().size());

@@ -1,0 +1,35 @@
+-- Demo journal of admissions (group 5, the count in BruttoBetrag) and takings (group 6) for the
+-- film-board report "FFA-Meldung": every live engagement of a cinema in Germany (or without a
+-- country) that started since the first day of last month has its week posted in the month it
+-- started, so that the report of this month and of last month lists real figures. The 3D weeks
+-- ("Digital 3D deutsch", bookings 3602 and 6402) sell dearer tickets. Takings carry 7 % VAT.
+WITH wochen AS (
+  SELECT e.EinsatzID, e.BetreiberID, e.TerminVon, least(e.TerminBis + 3, current_date) AS Gebucht,
+         40 + (e.EinsatzID * 37) % 260 AS Besucher,
+         CASE WHEN f.Dimension = 3 THEN 12.50 ELSE 8.50 + (e.EinsatzID % 4) * 0.50 END AS Preis
+  FROM Einsatz e
+  JOIN Theater t ON t.TheaterID = e.TheaterID
+  JOIN Adresse a ON a.AdresseID = t.AdresseID
+  JOIN Ort o ON o.OrtID = a.OrtID
+  JOIN Bezirk b ON b.BezirkID = o.BezirkID
+  LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr
+  LEFT JOIN Fassung f ON f.FassungID = s.FassungID
+  WHERE b.VerleihlandID IN (0, 1) AND e.Stornodatum IS NULL AND e.TBStatus > 0
+    AND e.TerminVon >= date_trunc('month', current_date) - interval '1 month' AND e.TerminVon <= current_date
+),
+zeilen AS (
+  SELECT w.EinsatzID, w.BetreiberID, w.TerminVon, w.Gebucht, 5 AS GruppeID, w.Besucher::numeric(18,2) AS Brutto,
+         w.Besucher::numeric(18,2) AS Netto, 0 AS MwStID
+  FROM wochen w
+  UNION ALL
+  SELECT w.EinsatzID, w.BetreiberID, w.TerminVon, w.Gebucht, 6, (w.Besucher * w.Preis)::numeric(18,2),
+         round(w.Besucher * w.Preis / 1.07, 2), 1
+  FROM wochen w
+)
+INSERT INTO Fibu (EinsatzID, BetreiberID, Fibudatum, Belegdatum, Buchungsdatum, Buchungsperiode, GruppeID,
+                  NettoBetrag, MwSt, BruttoBetrag, MwStID, FibuBearbeiter, Bearbeiter, Notiz)
+SELECT z.EinsatzID, z.BetreiberID, z.Gebucht, z.Gebucht, z.Gebucht, to_char(z.TerminVon, 'YYYYMM')::integer,
+       z.GruppeID, z.Netto, z.Brutto - z.Netto, z.Brutto, z.MwStID, 'Demo', 'Demo',
+       CASE z.GruppeID WHEN 5 THEN 'Besucher der Woche' ELSE 'Kasse der Woche' END
+FROM zeilen z
+ORDER BY z.EinsatzID, z.GruppeID;
