@@ -34,10 +34,12 @@
 #include "masterdata/StammdatenDisplayForm.h"
 #include "masterdata/StammdatenServices.h"
 #include "settlement/AbrechnungDatenUnit.h"
+#include "settlement/BoxofficeImportFormUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
 #include "shell/ProtokollForm.h"
 #include "shell/QueryExecutorForm.h"
+#include "shell/SilentModeServices.h"
 #include "shell/TBSuchenUnit.h"
 
 #include <QtWidgets/QApplication>
@@ -215,10 +217,17 @@ void RegisterVersandlisten(TMirandolProgram& program)
     TGRIMFilterDialogs::Instance().Register(kontext, GRIMFilterDialogOf<TVersandlisteFilterFormV3>());
 }
 
+// The unattended box-office run imports its file through the settlement area's import.
+void InstallBoxofficeImport()
+{
+  SilentModeServices().BoxofficeImport = BoxofficeImportStill;
+}
+
 } // namespace
 
 void InstallProgramModules(TMirandolProgram& program)
 {
+  InstallBoxofficeImport();
   RegisterVersandlisten(program);
   program.RegisterModuleWindow(QStringLiteral("KontaktModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TKontaktForm(parent); });

@@ -373,7 +373,12 @@ bool RunScriptFile(const QString& fileName, const QString& parameters, int& exit
 
 // ---- numbers ----------------------------------------------------------------------------------
 
-double TextToFloat(const QString& text, int decimals)
+namespace {
+
+// What TextToFloat reads of a text: blanks removed at both ends; digits, the decimal comma and a
+// leading "-" taken, "." skipped as a thousands separator, the rest from the first other character
+// on left out. An empty text reads as "0".
+QString GermanNumberPrefix(const QString& text)
 {
   QString subject = text.trimmed();
   if (subject.isEmpty())
@@ -386,6 +391,20 @@ double TextToFloat(const QString& text, int decimals)
     else if (c != QLatin1Char('.'))
       break;
   }
+  return copied;
+}
+
+} // namespace
+
+TnoxBetrag TextToBetrag(const QString& text)
+{
+  const std::optional<TnoxDezimal> value = DeutscheZahl(GermanNumberPrefix(text));
+  return value ? TnoxBetrag::FromDezimal(*value) : TnoxBetrag();
+}
+
+double TextToFloat(const QString& text, int decimals)
+{
+  const QString copied = GermanNumberPrefix(text);
   bool ok = false;
   QLocale german(QLocale::German, QLocale::Germany);
   german.setNumberOptions(QLocale::RejectGroupSeparator);
