@@ -213,7 +213,7 @@ bool LoadTextLines(const QString& fileName, QStringList& lines)
 
 void BoxofficeImportSperren()
 {
-  noxGlobals->Run(QStringLiteral("SELECT pg_advisory_xact_lock(?::integer, 0)"), {kSperrKlasseBoxoffice});
+  ExecSQLString(QStringLiteral("SELECT pg_advisory_xact_lock(?::integer, 0)::text"), {kSperrKlasseBoxoffice});
 }
 
 // ---- TBoxofficeImport --------------------------------------------------------------------------

@@ -347,22 +347,24 @@ TEST_F(BoxofficeImportTest, StartenPicksImportsAndShowsTheResult)
   WritePathSetting(QStringLiteral("EDIImport"), anderer.path());
   QString startOrdner;
   QString ergebnis;
-  TModalSequence fenster;
-  fenster
-      .Then([&](QFileDialog* dialog) {
-        startOrdner = dialog->directory().absolutePath();
-        dialog->selectFile(file);
-        dialog->accept();
-      })
-      .Then([&](TBoxofficeImportResultForm* form) {
-        ergebnis = form->Text();
-        form->Controls().OKButton->click();
-      });
-  EXPECT_TRUE(BoxofficeImportStarten(nullptr));
-  EXPECT_EQ(startOrdner, QDir(anderer.path()).absolutePath());
-  EXPECT_TRUE(ergebnis.startsWith(QStringLiteral("Datei enthielt Daten für 2 Einsätze"))) << ergebnis.toStdString();
-  EXPECT_EQ(Zeile(einsatz).at(3), QStringLiteral("10|100.50||S"));
-  EXPECT_EQ(ReadPathSetting(QStringLiteral("EDIImport")), QDir(fFolder.path()).absolutePath());
+  {
+    TModalSequence fenster;
+    fenster
+        .Then([&](QFileDialog* dialog) {
+          startOrdner = dialog->directory().absolutePath();
+          dialog->selectFile(file);
+          static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, which takes the chosen file
+        })
+        .Then([&](TBoxofficeImportResultForm* form) {
+          ergebnis = form->Text();
+          form->Controls().OKButton->click();
+        });
+    EXPECT_TRUE(BoxofficeImportStarten(nullptr));
+    EXPECT_EQ(startOrdner, QDir(anderer.path()).absolutePath());
+    EXPECT_TRUE(ergebnis.startsWith(QStringLiteral("Datei enthielt Daten für 2 Einsätze"))) << ergebnis.toStdString();
+    EXPECT_EQ(Zeile(einsatz).at(3), QStringLiteral("10|100.50||S"));
+    EXPECT_EQ(ReadPathSetting(QStringLiteral("EDIImport")), QDir(fFolder.path()).absolutePath());
+  }
 
   const QString leer = fFolder.filePath(QStringLiteral("leer.txt"));
   QFile(leer).open(QIODevice::WriteOnly);
@@ -370,7 +372,7 @@ TEST_F(BoxofficeImportTest, StartenPicksImportsAndShowsTheResult)
   fehler
       .Then([&](QFileDialog* dialog) {
         dialog->selectFile(leer);
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, which takes the chosen file
       })
       .ThenOk();
   EXPECT_FALSE(BoxofficeImportStarten(nullptr));

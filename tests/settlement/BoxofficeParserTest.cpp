@@ -147,7 +147,7 @@ TEST(BoxofficeParserTest, InvalidDataLines)
       {"MonthThirteen", Zeile("0000000001", "13032024", "05032024", "00001", {tag})},
       {"ThirtiethOfFebruary", Zeile("0000000001", "02302024", "02282024", "00001", {tag})},
       {"BlankAdmissionsInThePeriod", Zeile("0000000001", "05032024", "05032024", "00001", {"1,00| |      | "})},
-      {"LineEndsBeforeTheAdmissions", Zeile("0000000001", "05032024", "05032024", "00001", {tag}).left(140)},
+      {"LineEndsBeforeTheAdmissions", Zeile("0000000001", "05032024", "05032024", "00001", {tag}).left(133)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
