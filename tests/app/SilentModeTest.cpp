@@ -515,12 +515,12 @@ TEST_F(SilentRunTest, ProgramRunImportsMailsItsLogAndEndsWithTheCode)
   ASSERT_FALSE(folder.isEmpty());
   const QString logFile = QDir(folder).filePath(QStringLiteral("log.txt"));
   const QString log = ReadText(logFile);
-  for (const QString& line :
-       {QStringLiteral("\nmailto: dispo@kino.example;chef@kino.example\n"),
-        QStringLiteral("\nfilename: ") + source + QLatin1Char('\n'),
-        QStringLiteral("\nH6 MIRANDOL DEMO BOXOFFICE 20261210\n"),
-        QStringLiteral("\nUngültige Zeile: D60000000000 kaputt\n"),
-        QStringLiteral("\nDatei enthielt Daten für 5 Einsätze\n"), QStringLiteral("\nProgramm wird beendet\n")})
+  for (const QString& line : QStringList{QStringLiteral("\nmailto: dispo@kino.example;chef@kino.example\n"),
+                                         QStringLiteral("\nfilename: ") + source + QLatin1Char('\n'),
+                                         QStringLiteral("\nH6 MIRANDOL DEMO BOXOFFICE 20261210\n"),
+                                         QStringLiteral("\nUngültige Zeile: D60000000000 kaputt\n"),
+                                         QStringLiteral("\nDatei enthielt Daten für 5 Einsätze\n"),
+                                         QStringLiteral("\nProgramm wird beendet\n")})
     EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
   EXPECT_FALSE(log.contains(QStringLiteral("noch nicht verfügbar")));
 
