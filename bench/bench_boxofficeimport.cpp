@@ -155,8 +155,13 @@ void BoxofficeImportRun(benchmark::State& state)
     ReportTime(state, start);
     const int zeilen = ExecSQL(QStringLiteral("SELECT count(*) FROM Boxoffice WHERE EinsatzID IN ") + Eigene());
     state.counters["Einsaetze"] = zeilen;
-    if (!ok || zeilen != daten.Einsaetze.size())
-      state.SkipWithError("Der Import hat nicht jeden Einsatz geschrieben");
+    if (!ok || zeilen != daten.Einsaetze.size()) {
+      const QString text = QStringLiteral("Der Import hat nicht jeden Einsatz geschrieben (") + QString::number(zeilen)
+                           + QStringLiteral(" von ") + QString::number(daten.Einsaetze.size()) + QStringLiteral("): ")
+                           + noxGlobals->ZRLog().join(QLatin1Char(' ')).right(300);
+      const std::string meldung = text.toStdString();
+      state.SkipWithError(meldung.c_str());
+    }
   }
   Aufraeumen();
 }

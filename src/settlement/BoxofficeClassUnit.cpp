@@ -90,7 +90,11 @@ bool SchreibeLog(const QString& fileName, const QStringList& lines)
   QString text = lines.join(kCrLf);
   if (!lines.isEmpty())
     text += kCrLf;
-  file.write(TFilterStream::ToWindows1252(text));
+  // Latin-1 and Windows-1252 agree on every character but those of 0x80 to 0x9F
+  const bool latin1 = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+    return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
+  });
+  file.write(latin1 ? text.toLatin1() : TFilterStream::ToWindows1252(text));
   return file.commit();
 }
 
@@ -384,25 +388,34 @@ void TBoxofficeImport::FilmeZuordnen(bool& fehler)
     releases.append(zeile.FilmReleaseNr());
     versionen.append(zeile.FilmVersionNr());
   }
+  // (each query is read to its end and gone before the next one runs: a query still open on the
+  // connection would take the next one's rows with it)
   QMap<int, QList<TFilm>> nachRelease;
-  QSqlQuery query = noxGlobals->Run(
-      QStringLiteral(
-          "SELECT DISTINCT ff.EDINr, f.FilmID, f.Kurztitel, COALESCE(f.EDINr, 0), COALESCE(f.EDINrAnalog, 0) "
-          "FROM FilmFassung ff JOIN Film f ON f.FilmID = ff.FilmID WHERE ff.EDINr = ANY(?::integer[]) "
-          "ORDER BY ff.EDINr, f.FilmID"),
-      {KeyArray(releases)});
-  while (query.next())
-    nachRelease[query.value(0).toInt()].append(
-        {query.value(1).toInt(), query.value(2).toString(), query.value(3).toInt(), query.value(4).toInt()});
+  {
+    QSqlQuery query = noxGlobals->Run(
+        QStringLiteral("SELECT DISTINCT ff.EDINr, f.FilmID, f.Kurztitel, COALESCE(f.EDINr, 0), "
+                       "COALESCE(f.EDINrAnalog, 0) FROM FilmFassung ff JOIN Film f ON f.FilmID = ff.FilmID "
+                       "WHERE ff.EDINr = ANY(?::integer[]) ORDER BY ff.EDINr, f.FilmID"),
+        {KeyArray(releases)});
+    while (query.next())
+      nachRelease[query.value(0).toInt()].append(
+          {query.value(1).toInt(), query.value(2).toString(), query.value(3).toInt(), query.value(4).toInt()});
+  }
   QList<TFilm> nachVersion;
-  query = noxGlobals->Run(
-      QStringLiteral("SELECT FilmID, Kurztitel, COALESCE(EDINr, 0), COALESCE(EDINrAnalog, 0) FROM Film "
-                     "WHERE EDINr = ANY(?::integer[]) OR EDINrAnalog = ANY(?::integer[]) ORDER BY FilmID"),
-      {KeyArray(versionen), KeyArray(versionen)});
-  while (query.next())
-    nachVersion.append(
-        {query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt(), query.value(3).toInt()});
+  {
+    QSqlQuery query = noxGlobals->Run(
+        QStringLiteral("SELECT FilmID, Kurztitel, COALESCE(EDINr, 0), COALESCE(EDINrAnalog, 0) FROM Film "
+                       "WHERE EDINr = ANY(?::integer[]) OR EDINrAnalog = ANY(?::integer[]) ORDER BY FilmID"),
+        {KeyArray(versionen), KeyArray(versionen)});
+    while (query.next())
+      nachVersion.append(
+          {query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt(), query.value(3).toInt()});
+  }
 
+  // the records of each pair of numbers, in order
+  QHash<QPair<int, int>, QList<size_t>> paare;
+  for (size_t i = 0; i < zeilen.size(); ++i)
+    paare[{zeilen[i].FilmReleaseNr(), zeilen[i].FilmVersionNr()}].append(i);
   for (size_t i = 0; i < zeilen.size(); ++i) {
     TEDIZeile& zeile = zeilen[i];
     if (zeile.fProcessed)
@@ -463,10 +476,9 @@ void TBoxofficeImport::FilmeZuordnen(bool& fehler)
       fehler = true;
     }
     // later records of the same pair take the result over
-    for (size_t j = i + 1; j < zeilen.size(); ++j) {
+    for (const size_t j : paare.value({release, version})) {
       TEDIZeile& spaeter = zeilen[j];
-      if (spaeter.fFilmID != 0 || spaeter.fProcessed || spaeter.FilmReleaseNr() != release
-          || spaeter.FilmVersionNr() != version)
+      if (j <= i || spaeter.fFilmID != 0 || spaeter.fProcessed)
         continue;
       spaeter.fFilmID = zeile.fFilmID;
       spaeter.fKurztitel = zeile.fKurztitel;
@@ -510,6 +522,10 @@ void TBoxofficeImport::TheaterZuordnen(bool& fehler)
                     QStringLiteral("Theater: ") + QString::number(nummer) + QLatin1Char(' ') + query.value(5).toString()
                         + QLatin1Char('/') + query.value(3).toString() + QLatin1Char('/') + query.value(2).toString()});
   }
+  // the records of each cinema number, in order
+  QHash<int, QList<size_t>> kinos;
+  for (size_t i = 0; i < zeilen.size(); ++i)
+    kinos[zeilen[i].TheaterNr()].append(i);
   for (size_t i = 0; i < zeilen.size(); ++i) {
     TEDIZeile& zeile = zeilen[i];
     if (zeile.fFilmID <= 0 || zeile.fProcessed)
@@ -527,9 +543,9 @@ void TBoxofficeImport::TheaterZuordnen(bool& fehler)
       FehlerMelden(notiz);
       fehler = true;
     }
-    for (size_t j = i; j < zeilen.size(); ++j) {
+    for (const size_t j : kinos.value(nummer)) {
       TEDIZeile& andere = zeilen[j];
-      if (j != i && (andere.fProcessed || andere.TheaterNr() != nummer))
+      if (j < i || (j != i && andere.fProcessed))
         continue;
       andere.fTheaterID = theaterID;
       andere.fVerleihlandID = landID;
@@ -565,41 +581,73 @@ QString DatumText(const QDate& date)
   return date.toString(Qt::ISODate);
 }
 
-// The UPDATE of the weekday columns from the collected day rows: per engagement and weekday that
-// is still empty (admissions and takings NULL), the sum of the day rows with figures, with the
-// stamp of the run and the flag of the last of them; without such rows only the flag of the last
-// row that carries a flag alone. A weekday filled earlier or by hand stays as it is.
-QString WochentageUpdate()
+// Per engagement and weekday what the day rows of the run come to (table tmp_boxoffice_summe):
+// W whether a row with figures is among them, N and K the sums of those rows, F the flag of the
+// last of them, or without such rows the flag of the last row that carries a flag alone.
+QString WochentageSumme()
 {
-  QStringList pivot;
-  QStringList sets;
-  QStringList leer;
+  // the flag of the last row: the highest sequence number, written with leading zeros in front
+  // of the flag, wins the text maximum
+  const auto letzterFehler = [](int d, const char* art) {
+    return QStringLiteral("max((lpad(d.Folge::text, 10, '0') || d.Fehler) COLLATE \"C\") FILTER (WHERE "
+                          "d.Wochentag = %1 AND d.Art = '%2')")
+        .arg(d)
+        .arg(QLatin1String(art));
+  };
+  QStringList spalten;
   for (int d = 1; d <= 7; ++d) {
     const QString w = kWochentage.at(d - 1);
-    const QString filter = QStringLiteral(" FILTER (WHERE Wochentag = %1)").arg(d);
-    pivot << QStringLiteral("bool_or(hatWert)") + filter + QStringLiteral(" AS W") + w
-          << QStringLiteral("max(n)") + filter + QStringLiteral(" AS N") + w
-          << QStringLiteral("max(k)") + filter + QStringLiteral(" AS K") + w
-          << QStringLiteral("max(f)") + filter + QStringLiteral(" AS F") + w;
+    const QString wert = QStringLiteral(" FILTER (WHERE d.Wochentag = %1 AND d.Art = 'V')").arg(d);
+    spalten << QStringLiteral("bool_or(d.Art = 'V') FILTER (WHERE d.Wochentag = %1) AS W").arg(d) + w
+            << QStringLiteral("sum(d.Besucher)") + wert + QStringLiteral(" AS N") + w
+            << QStringLiteral("sum(d.Kasse)") + wert + QStringLiteral(" AS K") + w
+            << QStringLiteral("substr(COALESCE(") + letzterFehler(d, "V") + QStringLiteral(", ") + letzterFehler(d, "F")
+                   + QStringLiteral("), 11) AS F") + w;
+  }
+  return QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_summe ON COMMIT DROP AS SELECT s.EinsatzID, ")
+         + spalten.join(QStringLiteral(", "))
+         + QStringLiteral(" FROM tmp_boxoffice_tag d JOIN tmp_boxoffice_einsatz s ON s.Schluessel = d.Schluessel "
+                          "GROUP BY s.EinsatzID");
+}
+
+// The weekdays of existing rows that are still empty (admissions and takings NULL): the figures
+// with the run's stamp where the run has figures for them, else the flag. A weekday filled earlier
+// or by hand stays as it is; rows the statement would not change are left alone.
+QString WochentageUpdate()
+{
+  QStringList sets;
+  QStringList aendern;
+  for (const QString& w : kWochentage) {
     const QString frei = QStringLiteral("b.Bes%1 IS NULL AND b.Kasse%1 IS NULL").arg(w);
     const QString wert = QStringLiteral("p.W%1 AND ").arg(w) + frei;
     sets << QStringLiteral("Bes%1 = CASE WHEN %2 THEN p.N%1 ELSE b.Bes%1 END").arg(w, wert)
          << QStringLiteral("Kasse%1 = CASE WHEN %2 THEN p.K%1 ELSE b.Kasse%1 END").arg(w, wert)
          << QStringLiteral("Fehler%1 = CASE WHEN p.F%1 IS NOT NULL AND %2 THEN p.F%1 ELSE b.Fehler%1 END").arg(w, frei)
          << QStringLiteral("Zeitstempel%1 = CASE WHEN %2 THEN ?::timestamp ELSE b.Zeitstempel%1 END").arg(w, wert);
-    leer << QStringLiteral("(p.F%1 IS NOT NULL AND %2)").arg(w, frei);
+    aendern << QStringLiteral("(p.F%1 IS NOT NULL AND %2 AND (p.W%1 OR b.Fehler%1::text <> p.F%1))").arg(w, frei);
   }
-  return QStringLiteral(
-             "WITH a AS (SELECT s.EinsatzID, d.Wochentag, bool_or(d.Art = 'V') AS hatWert, "
-             "sum(d.Besucher) FILTER (WHERE d.Art = 'V') AS n, sum(d.Kasse) FILTER (WHERE d.Art = 'V') AS k, "
-             "COALESCE((array_agg(d.Fehler ORDER BY d.Folge DESC) FILTER (WHERE d.Art = 'V'))[1], "
-             "(array_agg(d.Fehler ORDER BY d.Folge DESC) FILTER (WHERE d.Art = 'F'))[1]) AS f "
-             "FROM tmp_boxoffice_tag d JOIN tmp_boxoffice_einsatz s ON s.Schluessel = d.Schluessel "
-             "GROUP BY s.EinsatzID, d.Wochentag), "
-             "p AS (SELECT EinsatzID, ")
-         + pivot.join(QStringLiteral(", ")) + QStringLiteral(" FROM a GROUP BY EinsatzID) UPDATE Boxoffice b SET ")
-         + sets.join(QStringLiteral(", ")) + QStringLiteral(" FROM p WHERE b.EinsatzID = p.EinsatzID AND (")
-         + leer.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+  return QStringLiteral("UPDATE Boxoffice b SET ") + sets.join(QStringLiteral(", "))
+         + QStringLiteral(" FROM tmp_boxoffice_summe p WHERE b.EinsatzID = p.EinsatzID AND (")
+         + aendern.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// The rows of the engagements that have none yet, written as the update would fill empty rows.
+QString WochentageEinfuegen()
+{
+  QStringList spalten{QStringLiteral("EinsatzID")};
+  QStringList werte{QStringLiteral("m.EinsatzID")};
+  for (const QString& w : kWochentage) {
+    spalten << QStringLiteral("Bes") + w << QStringLiteral("Kasse") + w << QStringLiteral("Fehler") + w
+            << QStringLiteral("Zeitstempel") + w;
+    werte << QStringLiteral("CASE WHEN p.W%1 THEN p.N%1 END").arg(w)
+          << QStringLiteral("CASE WHEN p.W%1 THEN p.K%1 END").arg(w) << QStringLiteral("COALESCE(p.F%1, '')").arg(w)
+          << QStringLiteral("CASE WHEN p.W%1 THEN ?::timestamp END").arg(w);
+  }
+  return QStringLiteral("INSERT INTO Boxoffice (") + spalten.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
+         + werte.join(QStringLiteral(", "))
+         + QStringLiteral(" FROM (SELECT DISTINCT EinsatzID FROM tmp_boxoffice_einsatz) m "
+                          "LEFT JOIN tmp_boxoffice_summe p ON p.EinsatzID = m.EinsatzID ORDER BY m.EinsatzID "
+                          "ON CONFLICT (EinsatzID) DO NOTHING");
 }
 
 } // namespace
@@ -725,7 +773,7 @@ void TBoxofficeImport::Schreiben(int& anzahl)
       }
     }
     noxGlobals->Run(QStringLiteral("DROP TABLE IF EXISTS tmp_boxoffice_schluessel, tmp_boxoffice_tag, "
-                                   "tmp_boxoffice_einsatz"));
+                                   "tmp_boxoffice_einsatz, tmp_boxoffice_summe"));
     noxGlobals->Run(QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_schluessel (Schluessel integer PRIMARY KEY, "
                                    "FilmID integer, TheaterID integer, Spielwoche date, ReleaseNr integer, "
                                    "Analog boolean) ON COMMIT DROP"));
@@ -744,7 +792,11 @@ void TBoxofficeImport::Schreiben(int& anzahl)
     noxGlobals->Run(QStringLiteral("ANALYZE tmp_boxoffice_tag"));
     // Per key the engagement of that film, cinema and play week: first one of the release, then
     // one of the version type (analogue or not), then any; the highest booking number first.
-    // Cancelled engagements never match.
+    // Cancelled engagements never match. For many keys one pass over the engagements beats a
+    // look-up per key, which the planner would choose, misjudging how few rows each key finds.
+    const bool viele = schluessel.size() > 1000;
+    if (viele)
+      noxGlobals->Run(QStringLiteral("SET LOCAL enable_nestloop = off"));
     noxGlobals->Run(
         QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_einsatz ON COMMIT DROP AS "
                        "SELECT DISTINCT ON (k.Schluessel) k.Schluessel, e.EinsatzID FROM tmp_boxoffice_schluessel k "
@@ -755,6 +807,8 @@ void TBoxofficeImport::Schreiben(int& anzahl)
                        "LEFT JOIN FilmFassung ff ON ff.FilmID = e.FilmID AND ff.FassungID = s.FassungID "
                        "ORDER BY k.Schluessel, CASE WHEN k.ReleaseNr > 0 AND ff.EDINr = k.ReleaseNr THEN 0 "
                        "WHEN (fa.FassungTypID = 1) = k.Analog THEN 1 ELSE 2 END, e.TBNr DESC, e.EinsatzID DESC"));
+    if (viele)
+      noxGlobals->Run(QStringLiteral("SET LOCAL enable_nestloop TO DEFAULT"));
     std::map<int, std::pair<int, QString>> gefunden;
     QSqlQuery q = noxGlobals->Run(QStringLiteral(
         "SELECT m.Schluessel, m.EinsatzID, e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2) "
@@ -792,12 +846,15 @@ void TBoxofficeImport::Schreiben(int& anzahl)
       notiz += einsatzNotizen;
     }
 
-    noxGlobals->Run(QStringLiteral("INSERT INTO Boxoffice (EinsatzID) SELECT DISTINCT EinsatzID FROM "
-                                   "tmp_boxoffice_einsatz ORDER BY EinsatzID ON CONFLICT DO NOTHING"));
+    // Existing rows are updated, missing ones written with their figures at once. A row another
+    // workstation adds in between is met by the second update.
+    noxGlobals->Run(WochentageSumme());
     QVariantList stempelWerte;
     const QString iso = zeitstempel.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     for (int d = 0; d < 7; ++d)
       stempelWerte.append(iso);
+    noxGlobals->Run(WochentageUpdate(), stempelWerte);
+    noxGlobals->Run(WochentageEinfuegen(), stempelWerte);
     noxGlobals->Run(WochentageUpdate(), stempelWerte);
     noxGlobals->Run(QStringLiteral("UPDATE BoxofficeImportLauf SET Anzahl = ? WHERE BoxofficeImportLaufID = ?"),
                     {gezaehlt, laufID});

@@ -53,12 +53,12 @@ protected:
 
   // An engagement of film 1 in version 1 from `von` for a week, in Saal 1 of the Kinowelt am
   // Ku'damm unless another screen is given.
-  int Einsatz(int tbnr, const QDate& von, int theater = 1, int haus = 1, int betreiber = 1)
+  int Einsatz(int tbnr, const QDate& von, int theater = 1, int haus = 1, int betreiber = 1, int film = 1)
   {
     QSqlQuery query = Session().Run(
         QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, "
-                       "TerminBis, LMSatz) VALUES (?, 1, 2030, 1, ?, ?, ?, ?, ?, 0.5) RETURNING EinsatzID"),
-        {tbnr, theater, haus, betreiber, von, von.addDays(6)});
+                       "TerminBis, LMSatz) VALUES (?, 1, 2030, ?, ?, ?, ?, ?, ?, 0.5) RETURNING EinsatzID"),
+        {tbnr, film, theater, haus, betreiber, von, von.addDays(6)});
     query.next();
     ExecSQLCommand(QStringLiteral("UPDATE EinsatzSerie SET FassungID = 1 WHERE TBNr = ? AND TBJahr = 2030"), {tbnr});
     return query.value(0).toInt();
@@ -198,6 +198,21 @@ TEST_F(BoxofficeImportTest, TwoReleasesAreSummedAndAReimportChangesNothing)
   EXPECT_EQ(anzahl, 2);
   EXPECT_EQ(Zeile(einsatz), erwartet);
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(DISTINCT Zeitstempel) FROM BoxofficeImportLauf")), 2);
+}
+
+// Films by their version numbers (standard variant) and cinemas, each looked up once for all its
+// records: every record finds its own.
+TEST_F(BoxofficeImportTest, EveryFilmAndCinemaOfTheFileIsFound)
+{
+  const int leuchten = Einsatz(9001, QDate(2030, 5, 2));
+  const int sommer = Einsatz(9002, QDate(2030, 5, 2), 3, 6, 2, 2);
+  int anzahl = 0;
+  ASSERT_TRUE(Importieren(Kopie("boxoffice_zwei_filme.txt"), anzahl));
+  EXPECT_EQ(anzahl, 2);
+  EXPECT_EQ(Zeile(leuchten), Erwartet({{QStringLiteral("Do"), QStringLiteral("1|10.00||S")},
+                                       {QStringLiteral("Fr"), QStringLiteral("2|20.00||S")}}));
+  EXPECT_EQ(Zeile(sommer), Erwartet({{QStringLiteral("Do"), QStringLiteral("3|30.00||S")},
+                                     {QStringLiteral("Fr"), QStringLiteral("4|40.00||S")}}));
 }
 
 // Two runs whose clock reads the same second (here: an earlier run stamped later than the clock):
@@ -419,7 +434,7 @@ TEST_F(BoxofficeImportTest, FailingStatementWritesNothing)
   const int einsatz = Einsatz(9001, QDate(2030, 5, 2));
   ExecSQLCommand(QStringLiteral("CREATE FUNCTION test_verweigern() RETURNS trigger LANGUAGE plpgsql AS "
                                 "$$ BEGIN RAISE EXCEPTION 'Samstag gesperrt'; END $$"));
-  ExecSQLCommand(QStringLiteral("CREATE TRIGGER trg_test_verweigern BEFORE UPDATE ON Boxoffice FOR EACH ROW "
+  ExecSQLCommand(QStringLiteral("CREATE TRIGGER trg_test_verweigern BEFORE INSERT OR UPDATE ON Boxoffice FOR EACH ROW "
                                 "WHEN (NEW.BesSa IS NOT NULL) EXECUTE FUNCTION test_verweigern()"));
   int anzahl = -1;
   TBoxofficeImport import;

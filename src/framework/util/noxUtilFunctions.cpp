@@ -22,6 +22,7 @@
 #include <syslog.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -398,8 +399,43 @@ QString GermanNumberPrefix(const QString& text)
 
 TnoxBetrag TextToBetrag(const QString& text)
 {
-  const std::optional<TnoxDezimal> value = DeutscheZahl(GermanNumberPrefix(text));
-  return value ? TnoxBetrag::FromDezimal(*value) : TnoxBetrag();
+  // What is read is a sign, digits and at most one comma: read straight into cents, the third
+  // decimal rounding half away from zero (imports read this for every value of a file).
+  const QString copied = GermanNumberPrefix(text);
+  const bool negativ = copied.startsWith(QLatin1Char('-'));
+  qint64 cents = 0;
+  int nachkomma = -1; // decimals read after the comma; -1 before it
+  bool ziffer = false;
+  bool aufrunden = false;
+  for (qsizetype i = negativ ? 1 : 0; i < copied.size(); ++i) {
+    const QChar c = copied.at(i);
+    if (c == QLatin1Char(',')) {
+      if (nachkomma >= 0)
+        return TnoxBetrag(); // a second comma: no number
+      nachkomma = 0;
+      continue;
+    }
+    ziffer = true;
+    const int wert = c.digitValue();
+    if (nachkomma < 0) {
+      if (cents > (std::numeric_limits<qint64>::max() / 10 - 9) / 100)
+        return TnoxBetrag();
+      cents = cents * 10 + wert;
+    } else if (nachkomma < 2) {
+      cents = cents * 10 + wert;
+      ++nachkomma;
+    } else if (nachkomma == 2) {
+      aufrunden = wert >= 5;
+      ++nachkomma;
+    }
+  }
+  if (!ziffer)
+    return TnoxBetrag();
+  for (int stelle = std::max(nachkomma, 0); stelle < 2; ++stelle)
+    cents *= 10;
+  if (aufrunden)
+    ++cents;
+  return TnoxBetrag::FromCents(negativ ? -cents : cents);
 }
 
 double TextToFloat(const QString& text, int decimals)
