@@ -368,7 +368,8 @@ TEST_F(BoxofficeImportTest, StartenPicksImportsAndShowsTheResult)
         .Then([&](QFileDialog* dialog) {
           startOrdner = dialog->directory().absolutePath();
           dialog->selectFile(file);
-          static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, which takes the chosen file
+          // without the file-system model's check, which may not have seen the new file yet
+          static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
         })
         .Then([&](TBoxofficeImportResultForm* form) {
           ergebnis = form->Text();
@@ -387,7 +388,8 @@ TEST_F(BoxofficeImportTest, StartenPicksImportsAndShowsTheResult)
   fehler
       .Then([&](QFileDialog* dialog) {
         dialog->selectFile(leer);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, which takes the chosen file
+        // without the file-system model's check, which may not have seen the new file yet
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
       })
       .ThenOk();
   EXPECT_FALSE(BoxofficeImportStarten(nullptr));
