@@ -35,11 +35,13 @@
 #include "masterdata/StammdatenServices.h"
 #include "settlement/AbrechnungDatenUnit.h"
 #include "settlement/BoxofficeFilterFormV2Unit.h"
+#include "settlement/BoxofficeImportFormUnit.h"
 #include "settlement/FFADruckenUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
 #include "shell/ProtokollForm.h"
 #include "shell/QueryExecutorForm.h"
+#include "shell/SilentModeServices.h"
 #include "shell/TBSuchenUnit.h"
 
 #include <QtWidgets/QApplication>
@@ -225,10 +227,17 @@ void RegisterBoxofficeBerichte(TMirandolProgram& program)
   program.RegisterDialog(QStringLiteral("FFAMeldungAction"), ShowFFAFilterForm, true);
 }
 
+// The unattended box-office run imports its file through the settlement area's import.
+void InstallBoxofficeImport()
+{
+  SilentModeServices().BoxofficeImport = BoxofficeImportStill;
+}
+
 } // namespace
 
 void InstallProgramModules(TMirandolProgram& program)
 {
+  InstallBoxofficeImport();
   RegisterVersandlisten(program);
   program.RegisterModuleWindow(QStringLiteral("KontaktModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TKontaktForm(parent); });

@@ -442,7 +442,8 @@ TEST_F(MainFormTest, SilentSwitchAndMailAddressInEitherSpelling)
     EXPECT_EQ(log.at(2), QStringLiteral("BoxofficeImport"));
     EXPECT_EQ(log.at(3), QStringLiteral("mailto: x"));
     EXPECT_TRUE(log.contains(QStringLiteral("filename: kasse.csv")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Der Boxoffice-Import ist noch nicht verfügbar.")));
+    // the program's import is there; the file is not
+    EXPECT_TRUE(log.contains(QStringLiteral("File not found: kasse.csv")));
     // No window of the interactive session was made.
     EXPECT_EQ(Form().PopupMenuForm(), nullptr);
   }

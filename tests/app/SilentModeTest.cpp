@@ -7,10 +7,13 @@
 #include "app/MainFormUnit.h"
 #include "app/ProgramBlockUnit.h"
 #include "app/SilentModeUnit.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxExit.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "settlement/BoxofficeClassUnit.h"
+#include "settlement/BoxofficeImportFormUnit.h"
 #include "shell/FormServicesUnit.h"
 #include "shell/SilentModeServices.h"
 #include "shell/VerleihDataUnit.h"
@@ -371,18 +374,19 @@ TEST_P(SilentRunEndTest, ExitCodeTellsWhetherImportAndMailSucceeded)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SilentRunEndTest,
-    ::testing::Values(TRunCase{"WithoutMailtoNothingIsSent", false, TRunCase::File, TRunCase::Imports, 0,
-                               "Datei enthielt Daten für 3 Einsätze", "-"},
-                      TRunCase{"WithoutFilenameOnlyTheLogIsAttached", true, TRunCase::NoFile, TRunCase::Imports, 2,
-                               "Missing Parameter: filename", "log.txt"},
-                      TRunCase{"UndeletableSourceIsImportedAnyway", true, TRunCase::Undeletable, TRunCase::Imports, 0,
-                               "Could not delete file %1", "log.txt;version"},
-                      TRunCase{"FileNotRead", true, TRunCase::File, TRunCase::NotRead, 2, "Starte Import",
-                               "kasse.csv;log.txt"},
-                      TRunCase{"FileReadButNotWritten", true, TRunCase::File, TRunCase::NotWritten, 2, "Starte Import",
-                               "kasse.csv;log.txt"},
-                      TRunCase{"NoImportInstalled", true, TRunCase::File, TRunCase::NoImport, 2,
-                               "Der Boxoffice-Import ist noch nicht verfügbar.", "log.txt"}),
+    ::testing::Values(
+        TRunCase{"WithoutMailtoNothingIsSent", false, TRunCase::File, TRunCase::Imports, 0,
+                 "Datei enthielt Daten für 3 Einsätze", "-"},
+        TRunCase{"WithoutFilenameOnlyTheLogIsAttached", true, TRunCase::NoFile, TRunCase::Imports, 2,
+                 "Missing Parameter: filename", "log.txt"},
+        TRunCase{"UndeletableSourceIsImportedAnyway", true, TRunCase::Undeletable, TRunCase::Imports, 0,
+                 "Could not delete file %1", "log.txt;version"},
+        TRunCase{"FileNotRead", true, TRunCase::File, TRunCase::NotRead, 2, "Starte Import", "kasse.csv;log.txt"},
+        TRunCase{"FileReadButNotWritten", true, TRunCase::File, TRunCase::NotWritten, 2, "Starte Import",
+                 "kasse.csv;log.txt"},
+        // the program's own import: the file holds no data record, its log files stand beside it
+        TRunCase{"ProgramsOwnImport", true, TRunCase::File, TRunCase::NoImport, 0,
+                 "Datei enthielt Daten für 0 Einsätze", "kasse.csv;kasse_log1.txt;kasse_log2.txt;log.txt"}),
     [](const ::testing::TestParamInfo<TRunCase>& caseInfo) { return std::string(caseInfo.param.Name); });
 
 TEST_F(SilentRunTest, FailedMailIsLoggedIntoTheSavedLog)
@@ -431,41 +435,98 @@ TEST_F(SilentRunTest, LoginFailureMailsTheLogWithoutAttachmentsAndEndsWithOne)
   EXPECT_TRUE(ReadText(LogFile()).contains(QStringLiteral("\nProgramm wird beendet\n")));
 }
 
-// The built program itself, as a scheduler starts it, with no display: its exit code, log.txt in
-// its working folder and the mail with log.txt attached. The program has no box-office import
-// yet, so the file stays where it is and the run ends with 2.
-TEST_F(SilentRunTest, ProgramRunMailsItsLogAndEndsWithTheCode)
+// The demo's box-office file with an invalid line added, under the name the scheduler gives it.
+QString DemoDatei(const QTemporaryDir& folder, const QString& name)
 {
-  QTemporaryDir home;
-  QSettings config(home.filePath(QStringLiteral("config/Brasko/Mirandol.conf")), QSettings::IniFormat);
-  config.setValue(QStringLiteral("Mail/CAFile"), fServer->CertFile());
-  config.sync();
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    environment.remove(QString::fromLatin1(name));
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-  QProcess program;
-  program.setProcessEnvironment(environment);
-  program.start(QStringLiteral(MIRANDOL_PROGRAM),
-                Line({QStringLiteral("-mailto"), QStringLiteral("dispo@kino.example;chef@kino.example"),
-                      QStringLiteral("-filename"), Source()})
-                    .mid(1));
+  const QString path = folder.filePath(name);
+  QByteArray data = ReadBytes(QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/demo/boxoffice_beispiel.txt"));
+  data += "D60000000000 kaputt\r\n";
+  WriteBytes(path, data);
+  return path;
+}
+
+// What the demo file brings, per engagement of its three bookings: the admissions of the seven
+// weekdays (Thursday first), NULL as "-".
+QStringList DemoBesucher(TnoxGlobals& session)
+{
+  QSqlQuery query = session.Run(QStringLiteral(
+      "SELECT e.TBNr, e.TBWoche, concat_ws(' ', COALESCE(b.BesDo::text, '-'), COALESCE(b.BesFr::text, '-'), "
+      "COALESCE(b.BesSa::text, '-'), COALESCE(b.BesSo::text, '-'), COALESCE(b.BesMo::text, '-'), "
+      "COALESCE(b.BesDi::text, '-'), COALESCE(b.BesMi::text, '-')) FROM Einsatz e JOIN Boxoffice b ON b.EinsatzID = "
+      "e.EinsatzID WHERE e.TBJahr = 2026 AND e.TBNr BETWEEN 7501 AND 7503 ORDER BY e.TBNr, e.TBWoche"));
+  QStringList rows;
+  while (query.next())
+    rows.append(query.value(0).toString() + QLatin1Char('-') + query.value(1).toString() + QLatin1Char(' ')
+                + query.value(2).toString());
+  return rows;
+}
+
+const QStringList kDemoBesucher{QStringLiteral("7501-1 142 195 301 252 72 66 80"),
+                                QStringLiteral("7502-1 0 - 145 160 - 40 35"), QStringLiteral("7503-1 - - - - 45 42 44"),
+                                QStringLiteral("7503-2 110 125 180 155 - - -")};
+
+// A program started as the scheduler starts it, with no display, on this test's database.
+class TProgramRun
+{
+public:
+  TProgramRun(const QStringList& line, const QString& caFile)
+  {
+    QSettings config(fHome.filePath(QStringLiteral("config/Brasko/Mirandol.conf")), QSettings::IniFormat);
+    config.setValue(QStringLiteral("Mail/CAFile"), caFile);
+    config.sync();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), fHome.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), fHome.filePath(QStringLiteral("config")));
+    fProgram.setProcessEnvironment(environment);
+    fProgram.start(QStringLiteral(MIRANDOL_PROGRAM), line.mid(1));
+  }
+  QProcess& Program() { return fProgram; }
+  // The folder of the run below the program's data folder.
+  QString Folder()
+  {
+    const QDir runs(fHome.filePath(QStringLiteral("data/Brasko/ZR/Service/boxofficeimport")));
+    const QStringList folders = runs.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return folders.size() == 1 ? runs.filePath(folders.at(0)) : QString();
+  }
+
+private:
+  QTemporaryDir fHome;
+  QProcess fProgram;
+};
+
+// The built program itself, as a scheduler starts it, with no display, on the demo's box-office
+// file: the figures are stored, the invalid line is logged, the log and the file with its two log
+// files are mailed, and the run ends with 0.
+TEST_F(SilentRunTest, ProgramRunImportsMailsItsLogAndEndsWithTheCode)
+{
+  const QString source = DemoDatei(fFiles, QStringLiteral("boxoffice.txt"));
+  TProgramRun run(Line({QStringLiteral("-mailto"), QStringLiteral("dispo@kino.example;chef@kino.example"),
+                        QStringLiteral("-filename"), source}),
+                  fServer->CertFile());
+  QProcess& program = run.Program();
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 2) << program.readAllStandardError().toStdString();
-  EXPECT_TRUE(QFileInfo::exists(Source()));
+  EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(source));
 
-  const QDir runs(home.filePath(QStringLiteral("data/Brasko/ZR/Service/boxofficeimport")));
-  const QStringList folders = runs.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-  ASSERT_EQ(folders.size(), 1);
-  const QString logFile = QDir(runs.filePath(folders.at(0))).filePath(QStringLiteral("log.txt"));
+  const QString folder = run.Folder();
+  ASSERT_FALSE(folder.isEmpty());
+  const QString logFile = QDir(folder).filePath(QStringLiteral("log.txt"));
   const QString log = ReadText(logFile);
   for (const QString& line : QStringList{QStringLiteral("\nmailto: dispo@kino.example;chef@kino.example\n"),
-                                         QStringLiteral("\nfilename: ") + Source() + QLatin1Char('\n'),
-                                         QStringLiteral("\nDer Boxoffice-Import ist noch nicht verfügbar.\n"),
+                                         QStringLiteral("\nfilename: ") + source + QLatin1Char('\n'),
+                                         QStringLiteral("\nH6 MIRANDOL DEMO BOXOFFICE 20261210\n"),
+                                         QStringLiteral("\nUngültige Zeile: D60000000000 kaputt\n"),
+                                         QStringLiteral("\nDatei enthielt Daten für 5 Einsätze\n"),
                                          QStringLiteral("\nProgramm wird beendet\n")})
     EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("noch nicht verfügbar")));
+
+  TnoxGlobals session;
+  session.Connect(fDatabase->Params());
+  EXPECT_EQ(DemoBesucher(session), kDemoBesucher);
 
   const QList<QJsonObject> mails = fServer->Messages(1);
   ASSERT_EQ(mails.size(), 1);
@@ -474,10 +535,51 @@ TEST_F(SilentRunTest, ProgramRunMailsItsLogAndEndsWithTheCode)
             QJsonArray({QStringLiteral("dispo@kino.example"), QStringLiteral("chef@kino.example")}));
   EXPECT_EQ(mails[0][QStringLiteral("headers")].toObject()[QStringLiteral("subject")].toString(),
             QStringLiteral("Mirandol boxofficeimport"));
-  const QJsonArray attachments = mails[0][QStringLiteral("attachments")].toArray();
-  ASSERT_EQ(attachments.size(), 1);
-  EXPECT_EQ(attachments[0].toObject()[QStringLiteral("filename")].toString(), QStringLiteral("log.txt"));
-  EXPECT_EQ(ReadText(attachments[0].toObject()[QStringLiteral("path")].toString()), log);
+  EXPECT_EQ(AttachmentNames(mails[0]),
+            (QStringList{QStringLiteral("boxoffice.txt"), QStringLiteral("boxoffice_log1.txt"),
+                         QStringLiteral("boxoffice_log2.txt"), QStringLiteral("log.txt")}));
+  EXPECT_TRUE(ReadText(QDir(folder).filePath(QStringLiteral("boxoffice_log1.txt")))
+                  .contains(QStringLiteral("Theater 5999 nicht gefunden.")));
+}
+
+// The program imports the demo file while this session imports the same file: the program's run
+// waits for this one's writing step, then finds every weekday filled and adds nothing.
+TEST_F(SilentRunTest, ProgramAndSessionImportingTheSameFileAtOnceStoreTheFiguresOnce)
+{
+  TnoxGlobals session;
+  session.Connect(fDatabase->Params());
+  session.SilentMode = true;
+  TUseSession use(session);
+  const bool aussen = session.StartTransaction();
+  BoxofficeImportSperren();
+
+  TProgramRun run(Line({QStringLiteral("-filename"), DemoDatei(fFiles, QStringLiteral("programm.txt"))}),
+                  fServer->CertFile());
+  // The program's writing step waits for this session's lock.
+  TnoxGlobals beobachter;
+  beobachter.Connect(fDatabase->Params());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QSqlQuery wartend = beobachter.Run(QStringLiteral(
+            "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock' "
+            "AND wait_event = 'advisory'"));
+        return wartend.next() && wartend.value(0).toInt() > 0;
+      },
+      60000));
+
+  const TSilentImportResult result = BoxofficeImportStill(DemoDatei(fFiles, QStringLiteral("sitzung.txt")));
+  EXPECT_TRUE(result.Imported);
+  EXPECT_EQ(result.Einsaetze, 5);
+  session.Commit(aussen);
+
+  ASSERT_TRUE(run.Program().waitForFinished(60000));
+  EXPECT_EQ(run.Program().exitCode(), 0) << run.Program().readAllStandardError().toStdString();
+  EXPECT_EQ(DemoBesucher(beobachter), kDemoBesucher);
+  QSqlQuery laeufe =
+      beobachter.Run(QStringLiteral("SELECT count(DISTINCT Zeitstempel), count(*) FROM BoxofficeImportLauf"));
+  ASSERT_TRUE(laeufe.next());
+  EXPECT_EQ(laeufe.value(0).toInt(), 2);
+  EXPECT_EQ(laeufe.value(1).toInt(), 2);
 }
 
 } // namespace

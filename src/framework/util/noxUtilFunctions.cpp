@@ -22,6 +22,7 @@
 #include <syslog.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -373,7 +374,12 @@ bool RunScriptFile(const QString& fileName, const QString& parameters, int& exit
 
 // ---- numbers ----------------------------------------------------------------------------------
 
-double TextToFloat(const QString& text, int decimals)
+namespace {
+
+// What TextToFloat reads of a text: blanks removed at both ends; digits, the decimal comma and a
+// leading "-" taken, "." skipped as a thousands separator, the rest from the first other character
+// on left out. An empty text reads as "0".
+QString GermanNumberPrefix(const QString& text)
 {
   QString subject = text.trimmed();
   if (subject.isEmpty())
@@ -386,6 +392,55 @@ double TextToFloat(const QString& text, int decimals)
     else if (c != QLatin1Char('.'))
       break;
   }
+  return copied;
+}
+
+} // namespace
+
+TnoxBetrag TextToBetrag(const QString& text)
+{
+  // What is read is a sign, digits and at most one comma: read straight into cents, the third
+  // decimal rounding half away from zero (imports read this for every value of a file).
+  const QString copied = GermanNumberPrefix(text);
+  const bool negativ = copied.startsWith(QLatin1Char('-'));
+  qint64 cents = 0;
+  int nachkomma = -1; // decimals read after the comma; -1 before it
+  bool ziffer = false;
+  bool aufrunden = false;
+  for (qsizetype i = negativ ? 1 : 0; i < copied.size(); ++i) {
+    const QChar c = copied.at(i);
+    if (c == QLatin1Char(',')) {
+      if (nachkomma >= 0)
+        return TnoxBetrag(); // a second comma: no number
+      nachkomma = 0;
+      continue;
+    }
+    ziffer = true;
+    const int wert = c.digitValue();
+    if (nachkomma < 0) {
+      if (cents > (std::numeric_limits<qint64>::max() / 10 - 9) / 100)
+        return TnoxBetrag();
+      cents = cents * 10 + wert;
+    } else if (nachkomma < 2) {
+      cents = cents * 10 + wert;
+      ++nachkomma;
+    } else if (nachkomma == 2) {
+      aufrunden = wert >= 5;
+      ++nachkomma;
+    }
+  }
+  if (!ziffer)
+    return TnoxBetrag();
+  for (int stelle = std::max(nachkomma, 0); stelle < 2; ++stelle)
+    cents *= 10;
+  if (aufrunden)
+    ++cents;
+  return TnoxBetrag::FromCents(negativ ? -cents : cents);
+}
+
+double TextToFloat(const QString& text, int decimals)
+{
+  const QString copied = GermanNumberPrefix(text);
   bool ok = false;
   QLocale german(QLocale::German, QLocale::Germany);
   german.setNumberOptions(QLocale::RejectGroupSeparator);

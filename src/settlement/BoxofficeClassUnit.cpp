@@ -1,0 +1,867 @@
+#include "settlement/BoxofficeClassUnit.h"
+
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxPgCopy.h"
+#include "framework/db/noxTransactionScope.h"
+#include "framework/filter/TFilterStream.h"
+#include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "settlement/BoxofficeImportFormUnit.h"
+#include "shell/ShellFunctionsUnit.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QMap>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStringDecoder>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QStringList kWochentage{QStringLiteral("Mo"), QStringLiteral("Di"), QStringLiteral("Mi"), QStringLiteral("Do"),
+                              QStringLiteral("Fr"), QStringLiteral("Sa"), QStringLiteral("So")};
+// First key of the advisory lock of the writing step (see TBNummerUnit for the other classes).
+constexpr int kSperrKlasseBoxoffice = 5116;
+
+[[noreturn]] void Ungueltig()
+{
+  throw ENoxError(QStringLiteral("Ungültiger Wert"));
+}
+
+// A whole number of a field: blanks removed at both ends; anything else than an optional sign and
+// digits is invalid.
+int GanzeZahl(const QString& field)
+{
+  bool ok = false;
+  const int value = field.trimmed().toInt(&ok);
+  if (!ok)
+    Ungueltig();
+  return value;
+}
+
+// A number field of the record: blanks and leading zeros removed; empty or all zeros is invalid.
+int Nummer(const QString& field)
+{
+  QString text = field.trimmed();
+  while (text.startsWith(QLatin1Char('0')))
+    text.remove(0, 1);
+  if (text.isEmpty())
+    Ungueltig();
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  if (!ok || value <= 0)
+    Ungueltig();
+  return value;
+}
+
+// MMDDYYYY from the 1-based position.
+QDate Datum(const QString& line, int position)
+{
+  const int monat = GanzeZahl(line.mid(position - 1, 2));
+  const int tag = GanzeZahl(line.mid(position + 1, 2));
+  const int jahr = GanzeZahl(line.mid(position + 3, 4));
+  const QDate date(jahr, monat, tag);
+  if (!date.isValid())
+    Ungueltig();
+  return date;
+}
+
+QString Wochentag(const QDate& date)
+{
+  return kWochentage.at(date.dayOfWeek() - 1);
+}
+
+// The lines as the Windows programs of the cinemas' side read them: Windows-1252, CR LF.
+bool SchreibeLog(const QString& fileName, const QStringList& lines)
+{
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    return false;
+  QString text = lines.join(kCrLf);
+  if (!lines.isEmpty())
+    text += kCrLf;
+  // Latin-1 and Windows-1252 agree on every character but those of 0x80 to 0x9F
+  const bool latin1 = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+    return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
+  });
+  file.write(latin1 ? text.toLatin1() : TFilterStream::ToWindows1252(text));
+  return file.commit();
+}
+
+bool Silent()
+{
+  return noxGlobals && noxGlobals->SilentMode;
+}
+
+} // namespace
+
+// ---- TEDITag -----------------------------------------------------------------------------------
+
+void TEDITag::SetTag(const QDate& tag)
+{
+  fTag = tag;
+  TagFieldName = Wochentag(tag);
+  BesucherFieldName = QStringLiteral("Bes") + TagFieldName;
+  KasseFieldName = QStringLiteral("Kasse") + TagFieldName;
+  FehlerFieldName = QStringLiteral("Fehler") + TagFieldName;
+  ZeitstempelFieldName = QStringLiteral("Zeitstempel") + TagFieldName;
+}
+
+// ---- TEDIZeile ---------------------------------------------------------------------------------
+
+TEDIZeile::TEDIZeile(bool isSix) : IsSix(isSix) {}
+
+void TEDIZeile::SetString(const QString& line)
+{
+  FString = line;
+  EdiTag = {};
+  Typ = line.left(1);
+  fTheaterNr = fFilmVersionNr = fFilmReleaseNr = 0;
+  if (Typ != QLatin1String("D"))
+    return;
+  FEndtag = Datum(line, 27);
+  FStarttag = Datum(line, 35);
+  for (int i = 0; i < 7; ++i)
+    EdiTag[static_cast<size_t>(i)].SetTag(FEndtag.addDays(-i));
+  StarttagString = FStarttag.toString(QStringLiteral("dd.MM.yyyy"));
+  EndtagString = FEndtag.toString(QStringLiteral("dd.MM.yyyy"));
+  AnzahlTage = static_cast<int>(FStarttag.daysTo(FEndtag)) + 1;
+  // seven day groups: a longer period would lose its first days
+  if (AnzahlTage > 7)
+    Ungueltig();
+  const int kasseStart = IsSix ? 56 : 55;
+  const int besucherStart = IsSix ? 133 : 132;
+  KasseString = line.mid(kasseStart - 1, 77);
+  BesucherString = line.mid(besucherStart - 1, 49);
+  for (int k = 0; k < AnzahlTage; ++k) {
+    TEDITag& tag = EdiTag[static_cast<size_t>(k)];
+    tag.Besucher = GanzeZahl(BesucherString.mid(7 * k, 6));
+    tag.BesucherFehlerString = BesucherString.mid(7 * k + 6, 1);
+    tag.Kasse = TextToBetrag(KasseString.mid(11 * k, 10));
+    tag.KasseFehlerString = KasseString.mid(11 * k + 10, 1);
+  }
+  fTheaterNr = Nummer(line.mid(2, 10));
+  fFilmVersionNr = Nummer(line.mid(42, IsSix ? 6 : 5));
+  fFilmReleaseNr = IsSix ? Nummer(line.mid(48, 7)) : 0;
+}
+
+void TEDIZeile::CheckData() const
+{
+  if (Typ != QLatin1String("D"))
+    throw ENoxError(QStringLiteral("Allgemeiner Fehler"));
+}
+
+int TEDIZeile::TheaterNr() const
+{
+  CheckData();
+  return fTheaterNr;
+}
+
+int TEDIZeile::FilmVersionNr() const
+{
+  CheckData();
+  return fFilmVersionNr;
+}
+
+int TEDIZeile::FilmReleaseNr() const
+{
+  CheckData();
+  return fFilmReleaseNr;
+}
+
+int CompareEDIZeilen(const TEDIZeile& a, const TEDIZeile& b)
+{
+  if (a.FilmVersionNr() != b.FilmVersionNr())
+    return a.FilmVersionNr() < b.FilmVersionNr() ? -1 : 1;
+  if (a.TheaterNr() != b.TheaterNr())
+    return a.TheaterNr() < b.TheaterNr() ? -1 : 1;
+  return 0;
+}
+
+// ---- loading -----------------------------------------------------------------------------------
+
+bool LoadTextLines(const QString& fileName, QStringList& lines)
+{
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray data = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return false;
+  QString text;
+  if (data.startsWith("\xEF\xBB\xBF") || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+    const auto encoding = QStringConverter::encodingForData(data);
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8), QStringDecoder::Flag::ConvertInitialBom);
+    text = decoder.decode(data);
+    if (text.startsWith(QChar(0xFEFF)))
+      text.remove(0, 1);
+  } else {
+    text = TFilterStream::FromWindows1252(data);
+  }
+  text.replace(kCrLf, QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  if (text.endsWith(QLatin1Char('\n')))
+    text.chop(1);
+  lines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+  return true;
+}
+
+void BoxofficeImportSperren()
+{
+  ExecSQLString(QStringLiteral("SELECT pg_advisory_xact_lock(?::integer, 0)::text"), {kSperrKlasseBoxoffice});
+}
+
+// ---- TBoxofficeImport --------------------------------------------------------------------------
+
+TBoxofficeImport::TBoxofficeImport()
+{
+  if (!Silent()) {
+    fForm = std::make_unique<TBoxofficeImportForm>(QApplication::activeWindow());
+    fForm->show();
+  }
+  Weiterimportieren = [](const QString& logfile1) { return BoxofficeImportWeiter(logfile1); };
+}
+
+TBoxofficeImport::~TBoxofficeImport() = default;
+
+void TBoxofficeImport::Fortschritt(const QString& text)
+{
+  if (!fForm)
+    return;
+  fForm->SetSchritt(text);
+  QApplication::processEvents();
+}
+
+bool TBoxofficeImport::Load()
+{
+  Fortschritt(QStringLiteral("Lade Datei..."));
+  QStringList lines;
+  if (!LoadTextLines(FFileName, lines) || lines.isEmpty())
+    return false;
+  StringList = lines;
+  if (Silent())
+    noxGlobals->ZRLog().append(lines.first());
+  const QFileInfo info(FFileName);
+  fFilePath = info.absolutePath() + QLatin1Char('/');
+  FFileName = info.fileName();
+  FIsSix = lines.first().mid(1, 1) == QLatin1String("6");
+  EDIZeilen.IsSix = FIsSix;
+  return true;
+}
+
+void TBoxofficeImport::FehlerMelden(const QString& zeile)
+{
+  fRentrakInfoStrings.append(zeile);
+  fFehlerLog.Add(zeile);
+}
+
+bool TBoxofficeImport::Import(QDate& lpSpielwoche, int& lpAnzahl, int& lpAnzahlModifiziert, int& lpDuration)
+{
+  fZeitstempel = GetServerDateTime(*noxGlobals, false);
+  const QString titelStempel = fZeitstempel.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString stempelZeile =
+      QStringLiteral("Importzeitstempel: ") + fZeitstempel.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+  fFehlerLog =
+      TProtokoll(noxProtokollTyp::tptBoxofficeImportFehler, QStringLiteral("Boxoffice-Importfehler von Datei ")
+                                                                + FFileName + QStringLiteral(" am ") + titelStempel);
+  for (const QString& line : QStringList{QStringLiteral("Fehler beim Boxoffice-Import"),
+                                         QStringLiteral("Datei: ") + FFileName, stempelZeile, QString()})
+    fFehlerLog.Add(line);
+  fImportLog = TProtokoll(noxProtokollTyp::tptBoxofficeImport, QStringLiteral("Boxoffice-Import von Datei ") + FFileName
+                                                                   + QStringLiteral(" am ") + titelStempel);
+  for (const QString& line :
+       QStringList{QStringLiteral("Boxoffice-Import"), QStringLiteral("Datei: ") + FFileName, stempelZeile, QString()})
+    fImportLog.Add(line);
+  fRentrakInfoStrings = {QStringLiteral("Datei: ") + FFileName, QString()};
+  fLog2.clear();
+  lpSpielwoche = QDate();
+  lpAnzahl = lpAnzahlModifiziert = lpDuration = 0;
+  const QString basis = QFileInfo(FFileName).completeBaseName();
+  Logfile1 = fFilePath + basis + QStringLiteral("_log1.txt");
+  Logfile2 = fFilePath + basis + QStringLiteral("_log2.txt");
+  Fortschritt(QStringLiteral("Starte Import..."));
+
+  // First pass, from the last line to the first: data lines that cannot be read are reported and
+  // left out, as are lines of every other type.
+  std::vector<TEDIZeile> zeilen;
+  for (qsizetype i = StringList.size() - 1; i >= 0; --i) {
+    TEDIZeile zeile(FIsSix);
+    try {
+      zeile.SetString(StringList.at(i));
+    } catch (const ENoxError&) {
+      ShowMessageOrLog(QStringLiteral("Ungültige Zeile: ") + StringList.at(i));
+      StringList.removeAt(i);
+      continue;
+    }
+    if (zeile.Typ != QLatin1String("D")) {
+      StringList.removeAt(i);
+      continue;
+    }
+    zeilen.push_back(zeile);
+  }
+  std::reverse(zeilen.begin(), zeilen.end());
+  std::stable_sort(zeilen.begin(), zeilen.end(),
+                   [](const TEDIZeile& a, const TEDIZeile& b) { return CompareEDIZeilen(a, b) < 0; });
+  Fortschritt(QStringLiteral("Starte Import..."));
+  EDIZeilen.Clear();
+  for (const TEDIZeile& zeile : zeilen)
+    EDIZeilen.Add(zeile);
+
+  bool fehler = false;
+  FilmeZuordnen(fehler);
+  TheaterZuordnen(fehler);
+
+  SchreibeLog(Logfile1, fRentrakInfoStrings);
+  fFehlerLog.SaveToDB();
+  if (fehler && !Silent() && Weiterimportieren && !Weiterimportieren(Logfile1))
+    return false;
+
+  QElapsedTimer dauer;
+  dauer.start();
+  int anzahl = 0;
+  bool geschrieben = true;
+  try {
+    const QDateTime start = fZeitstempel;
+    Schreiben(anzahl);
+    if (fZeitstempel != start) {
+      // another run had taken this second: the import log names the stamp the figures carry
+      fImportLog.SetTitel(QStringLiteral("Boxoffice-Import von Datei ") + FFileName + QStringLiteral(" am ")
+                          + fZeitstempel.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+      QStringList lines = fImportLog.Lines();
+      lines[2] = QStringLiteral("Importzeitstempel: ") + fZeitstempel.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+      fImportLog.SetText(lines.join(kCrLf));
+    }
+  } catch (const ENoxError& e) {
+    geschrieben = false;
+    const QString meldung = QString::fromUtf8(e.what());
+    fLog2.append(QStringLiteral("Exception: ") + meldung);
+    fImportLog.Add(QStringLiteral("Exception: ") + meldung);
+    ShowErrorOrLog(QStringLiteral("Die Boxoffice-Daten konnten nicht gespeichert werden; es wurde nichts "
+                                  "gespeichert.\n")
+                   + meldung);
+  }
+  lpDuration = static_cast<int>(dauer.elapsed() / 1000);
+
+  Fortschritt(QStringLiteral("Speichere Log-Files"));
+  for (TEDIZeile& zeile : EDIZeilen.Items()) {
+    const QStringList block = QStringList{QString(69, QLatin1Char('-')), zeile.String()} + zeile.fLogStrings;
+    fLog2 += block;
+    for (const QString& line : block)
+      fImportLog.Add(line);
+  }
+  try {
+    fImportLog.SaveToDB();
+  } catch (const ENoxError& e) {
+    // the connection may be the one that failed; the file beside the box-office file still tells
+    fLog2.append(QStringLiteral("Exception: ") + QString::fromUtf8(e.what()));
+  }
+  SchreibeLog(Logfile2, fLog2);
+  Fortschritt(QStringLiteral("Lade Ergebnisse..."));
+  lpAnzahl = anzahl;
+  return geschrieben;
+}
+
+void TBoxofficeImport::FilmeZuordnen(bool& fehler)
+{
+  Fortschritt(QStringLiteral("Sortiere Titel..."));
+  std::vector<TEDIZeile>& zeilen = EDIZeilen.Items();
+  // The films of all release numbers and version numbers, read once each.
+  struct TFilm
+  {
+    int FilmID;
+    QString Kurztitel;
+    int EDINr;
+    int EDINrAnalog;
+  };
+  QList<int> releases;
+  QList<int> versionen;
+  for (const TEDIZeile& zeile : zeilen) {
+    releases.append(zeile.FilmReleaseNr());
+    versionen.append(zeile.FilmVersionNr());
+  }
+  // (each query is read to its end and gone before the next one runs: a query still open on the
+  // connection would take the next one's rows with it)
+  QMap<int, QList<TFilm>> nachRelease;
+  {
+    QSqlQuery query = noxGlobals->Run(
+        QStringLiteral("SELECT DISTINCT ff.EDINr, f.FilmID, f.Kurztitel, COALESCE(f.EDINr, 0), "
+                       "COALESCE(f.EDINrAnalog, 0) FROM FilmFassung ff JOIN Film f ON f.FilmID = ff.FilmID "
+                       "WHERE ff.EDINr = ANY(?::integer[]) ORDER BY ff.EDINr, f.FilmID"),
+        {KeyArray(releases)});
+    while (query.next())
+      nachRelease[query.value(0).toInt()].append(
+          {query.value(1).toInt(), query.value(2).toString(), query.value(3).toInt(), query.value(4).toInt()});
+  }
+  QList<TFilm> nachVersion;
+  {
+    QSqlQuery query = noxGlobals->Run(
+        QStringLiteral("SELECT FilmID, Kurztitel, COALESCE(EDINr, 0), COALESCE(EDINrAnalog, 0) FROM Film "
+                       "WHERE EDINr = ANY(?::integer[]) OR EDINrAnalog = ANY(?::integer[]) ORDER BY FilmID"),
+        {KeyArray(versionen), KeyArray(versionen)});
+    while (query.next())
+      nachVersion.append(
+          {query.value(0).toInt(), query.value(1).toString(), query.value(2).toInt(), query.value(3).toInt()});
+  }
+
+  // the records of each pair of numbers, in order
+  QHash<QPair<int, int>, QList<size_t>> paare;
+  for (size_t i = 0; i < zeilen.size(); ++i)
+    paare[{zeilen[i].FilmReleaseNr(), zeilen[i].FilmVersionNr()}].append(i);
+  for (size_t i = 0; i < zeilen.size(); ++i) {
+    TEDIZeile& zeile = zeilen[i];
+    if (zeile.fProcessed)
+      continue;
+    const int release = zeile.FilmReleaseNr();
+    const int version = zeile.FilmVersionNr();
+    const QList<TFilm> treffer = nachRelease.value(release);
+    if (treffer.size() > 1) {
+      const QString liste = ExecSQLString(
+          QStringLiteral("SELECT string_agg('(' || FilmNr::text || ') ' || Kurztitel, ', ' ORDER BY Kurztitel) "
+                         "FROM Film WHERE FilmID IN (SELECT FilmID FROM FilmFassung WHERE EDINr = ?)"),
+          {release});
+      for (const QString& line : QStringList{QStringLiteral("External Release Code: ") + QString::number(release)
+                                                 + QStringLiteral(" ist bei mehreren Filmen eingetragen:"),
+                                             liste.trimmed()}) {
+        zeile.fLogStrings.append(line);
+        FehlerMelden(line);
+      }
+      fehler = true;
+    } else if (treffer.size() == 1) {
+      const TFilm& film = treffer.first();
+      zeile.fFilmID = film.FilmID;
+      zeile.fKurztitel = film.Kurztitel;
+      if (film.EDINr != version) {
+        if (film.EDINrAnalog == version)
+          zeile.IsAnalog = true;
+        else
+          zeile.VersionsCodeUnknown = true;
+      }
+    } else {
+      zeile.ReleaseCodeUnknown = true;
+      const auto film = std::find_if(nachVersion.cbegin(), nachVersion.cend(), [version](const TFilm& f) {
+        return f.EDINr == version || f.EDINrAnalog == version;
+      });
+      if (film == nachVersion.cend()) {
+        zeile.VersionsCodeUnknown = true;
+      } else {
+        zeile.fFilmID = film->FilmID;
+        zeile.fKurztitel = film->Kurztitel;
+        zeile.IsAnalog = film->EDINr != version && film->EDINrAnalog == version;
+      }
+    }
+    if (zeile.fFilmID > 0) {
+      const QString art = zeile.VersionsCodeUnknown ? QStringLiteral("(unbekannt)")
+                          : zeile.IsAnalog          ? QStringLiteral("(analog)")
+                                                    : QStringLiteral("(digital)");
+      zeile.fLogStrings.append(QStringLiteral("Kurztitel: ") + zeile.fKurztitel);
+      zeile.fLogStrings.append(QStringLiteral("Versionscode ") + art + QLatin1Char(':') + QString::number(version)
+                               + QLatin1Char('\t') + QStringLiteral("External Releasecode:") + QString::number(release)
+                               + QLatin1Char(' ')
+                               + (zeile.ReleaseCodeUnknown ? QStringLiteral("(Unbekannt)") : QString()));
+    } else {
+      const QString line = QStringLiteral("Versioncode: ") + QString::number(version)
+                           + QStringLiteral(" nicht gefunden. Releasecode: ") + QString::number(release)
+                           + QStringLiteral(" nicht gefunden");
+      zeile.fLogStrings.append(line);
+      FehlerMelden(line);
+      fehler = true;
+    }
+    // later records of the same pair take the result over
+    for (const size_t j : paare.value({release, version})) {
+      TEDIZeile& spaeter = zeilen[j];
+      if (j <= i || spaeter.fFilmID != 0 || spaeter.fProcessed)
+        continue;
+      spaeter.fFilmID = zeile.fFilmID;
+      spaeter.fKurztitel = zeile.fKurztitel;
+      spaeter.IsAnalog = zeile.IsAnalog;
+      spaeter.VersionsCodeUnknown = zeile.VersionsCodeUnknown;
+      spaeter.ReleaseCodeUnknown = zeile.ReleaseCodeUnknown;
+      spaeter.fLogStrings = zeile.fLogStrings;
+      spaeter.fProcessed = true;
+    }
+  }
+}
+
+void TBoxofficeImport::TheaterZuordnen(bool& fehler)
+{
+  std::vector<TEDIZeile>& zeilen = EDIZeilen.Items();
+  for (TEDIZeile& zeile : zeilen)
+    zeile.fProcessed = false;
+  Fortschritt(QStringLiteral("Sortiere Titel..."));
+  struct TTheater
+  {
+    int TheaterID;
+    int VerleihlandID;
+    QString Notiz;
+  };
+  QList<int> nummern;
+  for (const TEDIZeile& zeile : zeilen)
+    if (zeile.fFilmID > 0)
+      nummern.append(zeile.TheaterNr());
+  QHash<int, TTheater> theater;
+  QSqlQuery query = noxGlobals->Run(
+      QStringLiteral("SELECT t.EDINr, t.TheaterID, t.Theater, o.Ort, v.VerleihlandID, v.Verleihland FROM Theater t "
+                     "JOIN Adresse a ON a.AdresseID = t.AdresseID JOIN Ort o ON o.OrtID = a.OrtID "
+                     "JOIN Bezirk b ON b.BezirkID = o.BezirkID JOIN Verleihland v ON v.VerleihlandID = b.VerleihlandID "
+                     "WHERE t.EDINr = ANY(?::integer[]) ORDER BY t.TheaterID DESC"),
+      {KeyArray(nummern)});
+  while (query.next()) {
+    const int nummer = query.value(0).toInt();
+    // ordered from the highest key down: the first row of a number is the one kept
+    theater.insert(nummer,
+                   {query.value(1).toInt(), query.value(4).toInt(),
+                    QStringLiteral("Theater: ") + QString::number(nummer) + QLatin1Char(' ') + query.value(5).toString()
+                        + QLatin1Char('/') + query.value(3).toString() + QLatin1Char('/') + query.value(2).toString()});
+  }
+  // the records of each cinema number, in order
+  QHash<int, QList<size_t>> kinos;
+  for (size_t i = 0; i < zeilen.size(); ++i)
+    kinos[zeilen[i].TheaterNr()].append(i);
+  for (size_t i = 0; i < zeilen.size(); ++i) {
+    TEDIZeile& zeile = zeilen[i];
+    if (zeile.fFilmID <= 0 || zeile.fProcessed)
+      continue;
+    const int nummer = zeile.TheaterNr();
+    QString notiz;
+    int theaterID = 0;
+    int landID = 0;
+    if (const auto found = theater.constFind(nummer); found != theater.cend()) {
+      theaterID = found->TheaterID;
+      landID = found->VerleihlandID;
+      notiz = found->Notiz;
+    } else {
+      notiz = QStringLiteral("Theater ") + QString::number(nummer) + QStringLiteral(" nicht gefunden.");
+      FehlerMelden(notiz);
+      fehler = true;
+    }
+    for (const size_t j : kinos.value(nummer)) {
+      TEDIZeile& andere = zeilen[j];
+      if (j < i || (j != i && andere.fProcessed))
+        continue;
+      andere.fTheaterID = theaterID;
+      andere.fVerleihlandID = landID;
+      andere.fLogStrings.append(notiz);
+      andere.fProcessed = true;
+    }
+  }
+}
+
+namespace {
+
+// What a day of a record writes (the per-day table of the import).
+enum class TArt { Nichts, Wert, NurFehler };
+
+TArt ArtDesTages(const TEDITag& tag)
+{
+  const QString flag = tag.BesucherFehlerString.trimmed();
+  if (tag.Besucher > 0 || (tag.Besucher == 0 && flag == QLatin1String("Y")))
+    return TArt::Wert;
+  static const QStringList kOhneEintrag{QStringLiteral("Y"), QStringLiteral("V"), QStringLiteral("P"),
+                                        QStringLiteral("T"), QStringLiteral("U"), QStringLiteral("E")};
+  if (tag.Besucher == 0 && !tag.BesucherFehlerString.isEmpty() && !kOhneEintrag.contains(flag))
+    return TArt::NurFehler;
+  return TArt::Nichts;
+}
+
+// What an engagement is looked up by: film, cinema, play-week key, release number (0 when the
+// release is unknown) and whether the record is analogue.
+using TSchluessel = std::tuple<int, int, QDate, int, bool>;
+
+QString DatumText(const QDate& date)
+{
+  return date.toString(Qt::ISODate);
+}
+
+// Per engagement and weekday what the day rows of the run come to (table tmp_boxoffice_summe):
+// W whether a row with figures is among them, N and K the sums of those rows, F the flag of the
+// last of them, or without such rows the flag of the last row that carries a flag alone.
+QString WochentageSumme()
+{
+  // the flag of the last row: the highest sequence number, written with leading zeros in front
+  // of the flag, wins the text maximum
+  const auto letzterFehler = [](int d, const char* art) {
+    return QStringLiteral("max((lpad(d.Folge::text, 10, '0') || d.Fehler) COLLATE \"C\") FILTER (WHERE "
+                          "d.Wochentag = %1 AND d.Art = '%2')")
+        .arg(d)
+        .arg(QLatin1String(art));
+  };
+  QStringList spalten;
+  for (int d = 1; d <= 7; ++d) {
+    const QString w = kWochentage.at(d - 1);
+    const QString wert = QStringLiteral(" FILTER (WHERE d.Wochentag = %1 AND d.Art = 'V')").arg(d);
+    spalten << QStringLiteral("bool_or(d.Art = 'V') FILTER (WHERE d.Wochentag = %1) AS W").arg(d) + w
+            << QStringLiteral("sum(d.Besucher)") + wert + QStringLiteral(" AS N") + w
+            << QStringLiteral("sum(d.Kasse)") + wert + QStringLiteral(" AS K") + w
+            << QStringLiteral("substr(COALESCE(") + letzterFehler(d, "V") + QStringLiteral(", ") + letzterFehler(d, "F")
+                   + QStringLiteral("), 11) AS F") + w;
+  }
+  return QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_summe ON COMMIT DROP AS SELECT s.EinsatzID, ")
+         + spalten.join(QStringLiteral(", "))
+         + QStringLiteral(" FROM tmp_boxoffice_tag d JOIN tmp_boxoffice_einsatz s ON s.Schluessel = d.Schluessel "
+                          "GROUP BY s.EinsatzID");
+}
+
+// The weekdays of existing rows that are still empty (admissions and takings NULL): the figures
+// with the run's stamp where the run has figures for them, else the flag. A weekday filled earlier
+// or by hand stays as it is; rows the statement would not change are left alone.
+QString WochentageUpdate()
+{
+  QStringList sets;
+  QStringList aendern;
+  for (const QString& w : kWochentage) {
+    const QString frei = QStringLiteral("b.Bes%1 IS NULL AND b.Kasse%1 IS NULL").arg(w);
+    const QString wert = QStringLiteral("p.W%1 AND ").arg(w) + frei;
+    sets << QStringLiteral("Bes%1 = CASE WHEN %2 THEN p.N%1 ELSE b.Bes%1 END").arg(w, wert)
+         << QStringLiteral("Kasse%1 = CASE WHEN %2 THEN p.K%1 ELSE b.Kasse%1 END").arg(w, wert)
+         << QStringLiteral("Fehler%1 = CASE WHEN p.F%1 IS NOT NULL AND %2 THEN p.F%1 ELSE b.Fehler%1 END").arg(w, frei)
+         << QStringLiteral("Zeitstempel%1 = CASE WHEN %2 THEN ?::timestamp ELSE b.Zeitstempel%1 END").arg(w, wert);
+    aendern << QStringLiteral("(p.F%1 IS NOT NULL AND %2 AND (p.W%1 OR b.Fehler%1::text <> p.F%1))").arg(w, frei);
+  }
+  return QStringLiteral("UPDATE Boxoffice b SET ") + sets.join(QStringLiteral(", "))
+         + QStringLiteral(" FROM tmp_boxoffice_summe p WHERE b.EinsatzID = p.EinsatzID AND (")
+         + aendern.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+// The rows of the engagements that have none yet, written as the update would fill empty rows.
+QString WochentageEinfuegen()
+{
+  QStringList spalten{QStringLiteral("EinsatzID")};
+  QStringList werte{QStringLiteral("m.EinsatzID")};
+  for (const QString& w : kWochentage) {
+    spalten << QStringLiteral("Bes") + w << QStringLiteral("Kasse") + w << QStringLiteral("Fehler") + w
+            << QStringLiteral("Zeitstempel") + w;
+    werte << QStringLiteral("CASE WHEN p.W%1 THEN p.N%1 END").arg(w)
+          << QStringLiteral("CASE WHEN p.W%1 THEN p.K%1 END").arg(w) << QStringLiteral("COALESCE(p.F%1, '')").arg(w)
+          << QStringLiteral("CASE WHEN p.W%1 THEN ?::timestamp END").arg(w);
+  }
+  return QStringLiteral("INSERT INTO Boxoffice (") + spalten.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
+         + werte.join(QStringLiteral(", "))
+         + QStringLiteral(" FROM (SELECT DISTINCT EinsatzID FROM tmp_boxoffice_einsatz) m "
+                          "LEFT JOIN tmp_boxoffice_summe p ON p.EinsatzID = m.EinsatzID ORDER BY m.EinsatzID "
+                          "ON CONFLICT (EinsatzID) DO NOTHING");
+}
+
+} // namespace
+
+void TBoxofficeImport::Schreiben(int& anzahl)
+{
+  std::vector<TEDIZeile>& zeilen = EDIZeilen.Items();
+  std::vector<size_t> schreiben;
+  const int n = static_cast<int>(zeilen.size());
+  for (int i = 0; i < n; ++i) {
+    Fortschritt(QStringLiteral("Zeile ") + QString::number(i + 1) + QStringLiteral(" von ") + QString::number(n));
+    TEDIZeile& zeile = zeilen[static_cast<size_t>(i)];
+    if (zeile.fFilmID <= 0 || zeile.fTheaterID <= 0)
+      continue;
+    zeile.fLogStrings.append(QStringLiteral("Zeitraum:") + Wochentag(zeile.FStarttag) + QLatin1Char(' ')
+                             + zeile.FStarttag.toString(QStringLiteral("dd.MM")) + QStringLiteral(" - ")
+                             + Wochentag(zeile.FEndtag) + QLatin1Char(' ')
+                             + zeile.FEndtag.toString(QStringLiteral("dd.MM.yyyy")));
+    schreiben.push_back(static_cast<size_t>(i));
+  }
+  // The notes of the matching are added only once the figures are stored.
+  std::vector<QStringList> notizen;
+  int gezaehlt = 0;
+
+  RunTransactionRetryingOnce([&] {
+    notizen.assign(zeilen.size(), QStringList());
+    gezaehlt = 0;
+    BoxofficeImportSperren();
+    // Later than every earlier run, so that "stamped by this run" means this run alone.
+    // (each query below is read to its end before the next statement: the COPY needs the
+    // connection to itself)
+    int laufID = 0;
+    QDateTime zeitstempel;
+    {
+      QSqlQuery stempel = noxGlobals->Run(
+          QStringLiteral("INSERT INTO BoxofficeImportLauf (Zeitstempel, Datei, Computer) "
+                         "SELECT greatest(?::timestamp, (SELECT max(Zeitstempel) + interval '1 second' FROM "
+                         "BoxofficeImportLauf)), ?, ? RETURNING BoxofficeImportLaufID, Zeitstempel"),
+          {fZeitstempel.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), FFileName.left(255),
+           noxGlobals->Computername().left(128)});
+      while (stempel.next()) {
+        laufID = stempel.value(0).toInt();
+        zeitstempel = stempel.value(1).toDateTime();
+      }
+    }
+
+    // The play-week offsets of the countries for the years of the records' start days.
+    std::set<std::pair<int, int>> jahreLaender;
+    for (size_t i : schreiben)
+      jahreLaender.insert({zeilen[i].FStarttag.year(), zeilen[i].fVerleihlandID});
+    std::map<std::pair<int, int>, int> versatz;
+    {
+      QList<int> jahre, laender;
+      for (const auto& [jahr, land] : jahreLaender) {
+        jahre.append(jahr);
+        laender.append(land);
+      }
+      QSqlQuery q = noxGlobals->Run(QStringLiteral("SELECT j, l, fnSpielwocheOffset(j, l) FROM "
+                                                   "unnest(?::integer[], ?::integer[]) AS x(j, l)"),
+                                    {KeyArray(jahre), KeyArray(laender)});
+      while (q.next())
+        versatz[{q.value(0).toInt(), q.value(1).toInt()}] = q.value(2).toInt();
+    }
+    // The day of every record's day on which its engagement is looked up: the first day of the
+    // period, and every later day on which a play week of the country starts.
+    std::map<size_t, std::array<QDate, 7>> suchtage;
+    std::set<std::pair<QDate, int>> suchtagLaender;
+    for (size_t i : schreiben) {
+      TEDIZeile& zeile = zeilen[i];
+      zeile.fSpielwocheOffset = versatz[{zeile.FStarttag.year(), zeile.fVerleihlandID}];
+      const int off = zeile.fSpielwocheOffset;
+      std::array<QDate, 7>& tage = suchtage[i];
+      QDate suchtag;
+      for (int k = zeile.AnzahlTage - 1; k >= 0; --k) {
+        const QDate tag = zeile.EdiTag[static_cast<size_t>(k)].fTag;
+        if (k == zeile.AnzahlTage - 1 || (off >= -1 && off <= 1 && tag.dayOfWeek() == 4 + off))
+          suchtag = tag;
+        tage[static_cast<size_t>(k)] = suchtag;
+        suchtagLaender.insert({suchtag, zeile.fVerleihlandID});
+      }
+    }
+    std::map<std::pair<QDate, int>, QDate> spielwochen;
+    {
+      QStringList tage;
+      QList<int> laender;
+      for (const auto& [tag, land] : suchtagLaender) {
+        tage.append(DatumText(tag));
+        laender.append(land);
+      }
+      QSqlQuery q = noxGlobals->Run(
+          QStringLiteral("SELECT d, l, fnSpielwoche(d, l)::date FROM "
+                         "unnest(?::date[], ?::integer[]) AS x(d, l)"),
+          {QString(QLatin1Char('{') + tage.join(QLatin1Char(',')) + QLatin1Char('}')), KeyArray(laender)});
+      while (q.next())
+        spielwochen[{q.value(0).toDate(), q.value(1).toInt()}] = q.value(2).toDate();
+    }
+
+    // The day rows, each under the number of the key it is looked up by.
+    std::map<TSchluessel, int> schluessel;
+    QByteArray schluesselDaten;
+    QByteArray tagDaten;
+    int folge = 0;
+    for (size_t i : schreiben) {
+      TEDIZeile& zeile = zeilen[i];
+      const int release = zeile.ReleaseCodeUnknown ? 0 : zeile.FilmReleaseNr();
+      for (int k = zeile.AnzahlTage - 1; k >= 0; --k) {
+        TEDITag& tag = zeile.EdiTag[static_cast<size_t>(k)];
+        tag.fSpielwoche = spielwochen[{suchtage[i][static_cast<size_t>(k)], zeile.fVerleihlandID}];
+        const TSchluessel key{zeile.fFilmID, zeile.fTheaterID, tag.fSpielwoche, release, zeile.IsAnalog};
+        auto [it, neu] = schluessel.emplace(key, static_cast<int>(schluessel.size()) + 1);
+        if (neu)
+          schluesselDaten += QByteArray::number(it->second) + '\t' + QByteArray::number(zeile.fFilmID) + '\t'
+                             + QByteArray::number(zeile.fTheaterID) + '\t' + DatumText(tag.fSpielwoche).toLatin1()
+                             + '\t' + QByteArray::number(release) + '\t' + (zeile.IsAnalog ? "t" : "f") + '\n';
+        ++folge;
+        const TArt art = ArtDesTages(tag);
+        if (art == TArt::Nichts)
+          continue;
+        tagDaten += QByteArray::number(it->second) + '\t' + QByteArray::number(folge) + '\t'
+                    + QByteArray::number(tag.fTag.dayOfWeek()) + '\t' + (art == TArt::Wert ? "V" : "F") + '\t'
+                    + QByteArray::number(tag.Besucher) + '\t' + tag.Kasse.ToText().toLatin1() + '\t'
+                    + CopyText(tag.BesucherFehlerString.trimmed()) + '\n';
+      }
+    }
+    noxGlobals->Run(QStringLiteral("DROP TABLE IF EXISTS tmp_boxoffice_schluessel, tmp_boxoffice_tag, "
+                                   "tmp_boxoffice_einsatz, tmp_boxoffice_summe"));
+    noxGlobals->Run(QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_schluessel (Schluessel integer PRIMARY KEY, "
+                                   "FilmID integer, TheaterID integer, Spielwoche date, ReleaseNr integer, "
+                                   "Analog boolean) ON COMMIT DROP"));
+    noxGlobals->Run(QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_tag (Schluessel integer, Folge integer, "
+                                   "Wochentag smallint, Art \"char\", Besucher integer, Kasse numeric(18,2), "
+                                   "Fehler text) ON COMMIT DROP"));
+    CopyFromStdin(*noxGlobals,
+                  QStringLiteral("COPY tmp_boxoffice_schluessel (Schluessel, FilmID, TheaterID, Spielwoche, ReleaseNr, "
+                                 "Analog) FROM STDIN"),
+                  schluesselDaten);
+    CopyFromStdin(*noxGlobals,
+                  QStringLiteral("COPY tmp_boxoffice_tag (Schluessel, Folge, Wochentag, Art, Besucher, Kasse, Fehler) "
+                                 "FROM STDIN"),
+                  tagDaten);
+    noxGlobals->Run(QStringLiteral("ANALYZE tmp_boxoffice_schluessel"));
+    noxGlobals->Run(QStringLiteral("ANALYZE tmp_boxoffice_tag"));
+    // Per key the engagement of that film, cinema and play week: first one of the release, then
+    // one of the version type (analogue or not), then any; the highest booking number first.
+    // Cancelled engagements never match. For many keys one pass over the engagements beats a
+    // look-up per key, which the planner would choose, misjudging how few rows each key finds.
+    const bool viele = schluessel.size() > 1000;
+    if (viele)
+      noxGlobals->Run(QStringLiteral("SET LOCAL enable_nestloop = off"));
+    noxGlobals->Run(
+        QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_einsatz ON COMMIT DROP AS "
+                       "SELECT DISTINCT ON (k.Schluessel) k.Schluessel, e.EinsatzID FROM tmp_boxoffice_schluessel k "
+                       "JOIN Einsatz e ON e.FilmID = k.FilmID AND e.TheaterID = k.TheaterID AND e.SW = k.Spielwoche "
+                       "AND e.Stornodatum IS NULL "
+                       "LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr "
+                       "LEFT JOIN Fassung fa ON fa.FassungID = s.FassungID "
+                       "LEFT JOIN FilmFassung ff ON ff.FilmID = e.FilmID AND ff.FassungID = s.FassungID "
+                       "ORDER BY k.Schluessel, CASE WHEN k.ReleaseNr > 0 AND ff.EDINr = k.ReleaseNr THEN 0 "
+                       "WHEN (fa.FassungTypID = 1) = k.Analog THEN 1 ELSE 2 END, e.TBNr DESC, e.EinsatzID DESC"));
+    if (viele)
+      noxGlobals->Run(QStringLiteral("SET LOCAL enable_nestloop TO DEFAULT"));
+    std::map<int, std::pair<int, QString>> gefunden;
+    QSqlQuery q = noxGlobals->Run(QStringLiteral(
+        "SELECT m.Schluessel, m.EinsatzID, e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2) "
+        "|| '/' || COALESCE(fa.Fassung, '') || '/' || to_char(e.TerminVon, 'DD.MM.') || ' - ' "
+        "|| to_char(e.TerminBis, 'DD.MM.YY') FROM tmp_boxoffice_einsatz m JOIN Einsatz e ON e.EinsatzID = m.EinsatzID "
+        "LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr "
+        "LEFT JOIN Fassung fa ON fa.FassungID = s.FassungID"));
+    while (q.next())
+      gefunden[q.value(0).toInt()] = {q.value(1).toInt(), q.value(2).toString()};
+
+    // The notes and the count, record by record as the days were looked up.
+    for (size_t i : schreiben) {
+      TEDIZeile& zeile = zeilen[i];
+      const int release = zeile.ReleaseCodeUnknown ? 0 : zeile.FilmReleaseNr();
+      QStringList& notiz = notizen[i];
+      QStringList einsatzNotizen;
+      int vorher = 0;
+      for (int k = zeile.AnzahlTage - 1; k >= 0; --k) {
+        TEDITag& tag = zeile.EdiTag[static_cast<size_t>(k)];
+        const int key =
+            schluessel[TSchluessel{zeile.fFilmID, zeile.fTheaterID, tag.fSpielwoche, release, zeile.IsAnalog}];
+        const auto match = gefunden.find(key);
+        tag.EinsatzID = match == gefunden.end() ? 0 : match->second.first;
+        const bool suchtag = suchtage[i][static_cast<size_t>(k)] == tag.fTag;
+        if (suchtag && tag.EinsatzID == 0)
+          notiz.append(QStringLiteral("Spielwoche ") + tag.fSpielwoche.toString(QStringLiteral("dd.MM.yyyy"))
+                       + QStringLiteral(": Kein passender Einsatz gefunden."));
+        if (tag.EinsatzID > 0 && tag.EinsatzID != vorher) {
+          ++gezaehlt;
+          einsatzNotizen.append(QStringLiteral("Spielwoche ") + tag.fSpielwoche.toString(QStringLiteral("dd.MM.yyyy"))
+                                + QStringLiteral(": ") + match->second.second);
+          vorher = tag.EinsatzID;
+        }
+      }
+      notiz += einsatzNotizen;
+    }
+
+    // Existing rows are updated, missing ones written with their figures at once. A row another
+    // workstation adds in between is met by the second update.
+    noxGlobals->Run(WochentageSumme());
+    QVariantList stempelWerte;
+    const QString iso = zeitstempel.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    for (int d = 0; d < 7; ++d)
+      stempelWerte.append(iso);
+    noxGlobals->Run(WochentageUpdate(), stempelWerte);
+    noxGlobals->Run(WochentageEinfuegen(), stempelWerte);
+    noxGlobals->Run(WochentageUpdate(), stempelWerte);
+    noxGlobals->Run(QStringLiteral("UPDATE BoxofficeImportLauf SET Anzahl = ? WHERE BoxofficeImportLaufID = ?"),
+                    {gezaehlt, laufID});
+    fZeitstempel = zeitstempel;
+    return true;
+  });
+  for (size_t i = 0; i < zeilen.size(); ++i)
+    zeilen[i].fLogStrings += notizen[i];
+  anzahl = gezaehlt;
+}
