@@ -3,26 +3,33 @@
 #include "app/MirandolProgramUnit.h"
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/printjobs/DokumentVersandFormUnit.h"
+#include "documents/printjobs/ModulReportFormUnit.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
 #include "engagements/DispoBuchUnit.h"
 #include "engagements/DispochefFormUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
+#include "engagements/EinsatzDatenUnitV2.h"
 #include "engagements/EinsatzFilterFormUnit.h"
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzServices.h"
+#include "engagements/EinsatzVokabularUnit.h"
 #include "engagements/EinsatzlisteDruckenUnit.h"
 #include "engagements/EtikettenFilterDialogUnit.h"
 #include "engagements/FassungenDialogUnit.h"
 #include "engagements/KDMFormUnit.h"
+#include "engagements/MassenprolongationUnit.h"
 #include "engagements/ReklamelisteFilterDialogUnit.h"
 #include "engagements/ReklameversandDatenUnit.h"
 #include "engagements/ReklameversandDisplayUnit.h"
 #include "engagements/ReklameversandFilterFormUnit.h"
+#include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "engagements/TrailerlisteDruckenUnit.h"
 #include "engagements/VPFListeFilterDialog.h"
 #include "engagements/VersandlisteDruckenUnit.h"
 #include "engagements/VersandlisteFilterFormUnit.h"
+#include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
@@ -34,6 +41,8 @@
 #include "masterdata/StammdatenDisplayForm.h"
 #include "masterdata/StammdatenServices.h"
 #include "settlement/AbrechnungDatenUnit.h"
+#include "settlement/BoxofficeFormUnit.h"
+#include "settlement/BoxofficeServices.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
 #include "shell/ProtokollForm.h"
@@ -215,6 +224,60 @@ void RegisterVersandlisten(TMirandolProgram& program)
     TGRIMFilterDialogs::Instance().Register(kontext, GRIMFilterDialogOf<TVersandlisteFilterFormV3>());
 }
 
+// The box-office window: the program module's "Boxoffice" and the engagement window's "In Boxoffice
+// öffnen" (the window filtered to that engagement). What it opens of the engagement and print
+// areas (the prolongation dialog, the mass prolongation, the module print dialog over folder
+// 800014, the play-week picker of its filter, the version colours) reaches it through its
+// services.
+void RegisterBoxoffice(TMirandolProgram& program)
+{
+  TMirandolProgram::TModuleWindow window;
+  window.Window = QStringLiteral("Boxoffice");
+  window.Factory = [](QWidget* parent) -> QWidget* { return new TBoxofficeForm(parent); };
+  program.RegisterModuleWindow(QStringLiteral("BoxofficeModuleAction"), window);
+  EinsatzServices().InBoxofficeOeffnen = [&program](int einsatzID) {
+    program.Execute(QStringLiteral("BoxofficeModuleAction"));
+    if (auto* boxoffice = qobject_cast<TBoxofficeForm*>(program.ModuleWindow(QStringLiteral("Boxoffice"))))
+      boxoffice->FilterausEinsatz(einsatzID);
+  };
+  TBoxofficeServices& services = BoxofficeServices();
+  services.Prolongation = [](int einsatzID, int tbNr, int tbWoche, int tbJahr, QWidget* parent) {
+    TEinsatzDatenFormV2 form(parent);
+    form.TBNr = tbNr;
+    form.TBWoche = tbWoche;
+    form.TBJahr = tbJahr;
+    form.eDeliveryOverride = ExecSQLInt(QStringLiteral("SELECT EDeliveryOverride AS Result FROM EinsatzSerie "
+                                                       "WHERE TBNr = ? AND TBJahr = ?"),
+                                        {tbNr, tbJahr})
+                             != 0;
+    int id = einsatzID;
+    const bool ok = form.ShowMe(id, bmProlongation, QString(), -1);
+    QApplication::processEvents();
+    return ok;
+  };
+  services.Massenprolongation = MassenprolongationOeffnen;
+  services.Drucken = [](const QString& where, const QString& beschreibung, QWidget* parent) {
+    TModulReportForm dialog(parent);
+    dialog.RADOFolderID = ModulReportFolderID(TModulReportAufrufer::Boxoffice);
+    dialog.SetSQLWhere(where);
+    dialog.BeschreibungEdit->setText(beschreibung);
+    dialog.exec();
+  };
+  services.SpielwocheWahl = [](QWidget* parent) {
+    auto* frame = new TSpielwocheSelectionFrame(parent);
+    TBoxofficeSpielwocheWahl wahl;
+    wahl.Widget = frame;
+    wahl.SetLandID = [frame](int land) { frame->SetLandID(land); };
+    wahl.SetStartOffset = [frame](int offset) { frame->SetStartOffset(offset); };
+    wahl.SQLWhere = [frame] { return frame->SQLWhere(); };
+    wahl.Text = [frame] { return frame->Text(); };
+    wahl.Fehler = [frame] { return frame->Fehler(); };
+    wahl.FocusWidget = [frame]() -> QWidget* { return frame->SpielwocheComboBox(); };
+    return wahl;
+  };
+  services.FassungFarbe = FassungFarbe;
+}
+
 } // namespace
 
 void InstallProgramModules(TMirandolProgram& program)
@@ -309,4 +372,5 @@ void InstallProgramModules(TMirandolProgram& program)
   EinsatzServices().DokumenteZusammenfassen = [](const QString& condition, QWidget* parent) {
     ShowDokumentVersandForm(condition, parent);
   };
+  RegisterBoxoffice(program);
 }
