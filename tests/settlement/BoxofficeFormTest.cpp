@@ -225,6 +225,7 @@ TEST_F(TBoxofficeFormTest, AFridayWeekRunsFridayToThursdayAndEachColumnKeepsItsW
   Filtern(form, [](TBoxofficeFilterForm& dialog) { Land(dialog, 1); });
   EXPECT_EQ(form.SpielwocheOffset, 0);
   EXPECT_EQ(form.TagKoepfe().first(), QStringLiteral("Donnerstag"));
+  QCoreApplication::processEvents();
   KeepScreenshot(form, QStringLiteral("boxoffice-fenster.png"));
 
   Filtern(form, [](TBoxofficeFilterForm& dialog) { Land(dialog, 2); });
@@ -239,6 +240,7 @@ TEST_F(TBoxofficeFormTest, AFridayWeekRunsFridayToThursdayAndEachColumnKeepsItsW
   EXPECT_EQ(BoxofficeTagText(zeile, BoxofficeSpaltenTag(6, form.SpielwocheOffset), false), QStringLiteral("5"));
   EXPECT_EQ(BoxofficeTagText(zeile, BoxofficeSpaltenTag(0, form.SpielwocheOffset), true), QStringLiteral("190,00"));
   EXPECT_EQ(BoxofficeTagText(zeile, BoxofficeSpaltenTag(1, form.SpielwocheOffset), true), QStringLiteral("E"));
+  QCoreApplication::processEvents();
   KeepScreenshot(form, QStringLiteral("boxoffice-fenster-freitag.png"));
 
   // with the sums off the columns stay as they are
