@@ -279,11 +279,12 @@ void TBoxofficeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->drawText(QRect(r.left() + 310, unten, 90, halbe), Qt::AlignRight | Qt::AlignVCenter,
                     mitZahlen ? Betrag(z.value(QStringLiteral("SummeKasse"))) : QString());
   // the marker of a prolonged or closed row
+  painter->setFont(option.font);
   if (const QString marker = BoxofficeMarkerText(z); !marker.isEmpty()) {
     painter->setPen(Zahl(z, "Abgeschlossen") != 0 ? QColor(Qt::red) : QColor(0, 128, 0));
-    painter->drawText(QRect(r.left() + 408, r.top(), fPanelLeft - 412, r.height()), Qt::AlignCenter, marker);
+    const QRect feld(r.left() + 406, r.top(), fPanelLeft - r.left() - 412, r.height());
+    painter->drawText(feld, Qt::AlignCenter, painter->fontMetrics().elidedText(marker, Qt::ElideRight, feld.width()));
   }
-  painter->setFont(option.font);
   // the day cells in the columns of the play week; each keeps the figures of its weekday
   for (int spalte = 0; spalte < 7; ++spalte) {
     const int tag = BoxofficeSpaltenTag(spalte, fOffset);

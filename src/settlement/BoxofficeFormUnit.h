@@ -115,7 +115,7 @@ public:
 private:
   bool fKunde7 = false;
   int fOffset = 0;
-  int fPanelLeft = 520;
+  int fPanelLeft = 500;
 };
 
 class TBoxofficeForm : public TnoxBasisForm

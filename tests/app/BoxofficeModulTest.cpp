@@ -5,6 +5,7 @@
 // öffnen" lists its engagement there.
 
 #include "StartedProgramTest.h"
+#include "documents/printjobs/ModulReportFormUnit.h"
 #include "engagements/EinsatzDatenUnitV2.h"
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzSeitenUnit.h"
@@ -151,6 +152,17 @@ TEST_F(TBoxofficeModulTest, FilterDayEntrySavedFilterHistoryProlongationAndTheCl
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT TBWoche FROM Einsatz WHERE EinsatzID = ?"), {neu}), 4);
   EXPECT_EQ(BoxofficeMarkerText(fenster->AktuelleZeile()), QStringLiteral("Prolongiert"));
   EXPECT_FALSE(fenster->ProlongationAction->isEnabled());
+
+  // "Drucken": the module print dialog over the box-office templates, the list's condition and the
+  // play week as its description
+  TModalDriver drucken([&](TModulReportForm* dialog) {
+    EXPECT_EQ(dialog->RADOFolderID, 800014);
+    EXPECT_EQ(dialog->SQLWhere(), fenster->fSQLWhere);
+    EXPECT_EQ(dialog->BeschreibungEdit->text(), LetzteWoche().toString(QStringLiteral("dd.MM.yyyy")));
+    dialog->reject();
+  });
+  fenster->DruckenAction->trigger();
+  EXPECT_TRUE(drucken.Shown());
   fenster->close();
 }
 
