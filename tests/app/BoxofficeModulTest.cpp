@@ -9,6 +9,7 @@
 #include "engagements/EinsatzDatenUnitV2.h"
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzSeitenUnit.h"
+#include "engagements/MassenprolongationUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
@@ -163,6 +164,23 @@ TEST_F(TBoxofficeModulTest, FilterDayEntrySavedFilterHistoryProlongationAndTheCl
   });
   fenster->DruckenAction->trigger();
   EXPECT_TRUE(drucken.Shown());
+
+  // "Massen-Prol.": the listed engagements that are live and not closed, nothing else
+  int offen = 0;
+  for (int row = 0; row < fenster->Liste().Count(); ++row) {
+    const QSqlRecord zeile = fenster->Liste().Zeile(row);
+    offen += zeile.value(QStringLiteral("Abgeschlossen")).toInt() == 0
+             && zeile.value(QStringLiteral("TBStatusNeu")).toInt() > 0;
+  }
+  ASSERT_GT(offen, 0);
+  TModalDriver massen([&](TMassenprolongationForm* dialog) {
+    EXPECT_EQ(dialog->Count(), offen);
+    for (int row = 0; row < dialog->Count(); ++row)
+      EXPECT_GE(fenster->Liste().RowOfID(dialog->Einsatz(row).EinsatzID), 0);
+    dialog->reject();
+  });
+  fenster->MassenProlAction->trigger();
+  EXPECT_TRUE(massen.Shown());
   fenster->close();
 }
 
