@@ -234,6 +234,20 @@ void RegisterBoxoffice(TMirandolProgram& program)
   TMirandolProgram::TModuleWindow window;
   window.Window = QStringLiteral("Boxoffice");
   window.Factory = [](QWidget* parent) -> QWidget* { return new TBoxofficeForm(parent); };
+  // while the window is open the engagement window's "Filterung wie Boxoffice" lists its rows
+  window.BeforeShow = [&program](QWidget* made) {
+    auto* einsatz = qobject_cast<TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz")));
+    if (!einsatz)
+      return;
+    einsatz->BoxofficeFilter =
+        [fenster = QPointer<TBoxofficeForm>(qobject_cast<TBoxofficeForm*>(made))](QString& where, int& einsatzID) {
+          if (!fenster)
+            return false;
+          where = fenster->fSQLWhere;
+          einsatzID = fenster->EinsatzID();
+          return true;
+        };
+  };
   program.RegisterModuleWindow(QStringLiteral("BoxofficeModuleAction"), window);
   EinsatzServices().InBoxofficeOeffnen = [&program](int einsatzID) {
     program.Execute(QStringLiteral("BoxofficeModuleAction"));

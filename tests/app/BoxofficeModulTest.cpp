@@ -8,6 +8,7 @@
 #include "documents/printjobs/ModulReportFormUnit.h"
 #include "engagements/EinsatzDatenUnitV2.h"
 #include "engagements/EinsatzFormUnit.h"
+#include "engagements/EinsatzListeUnit.h"
 #include "engagements/EinsatzSeitenUnit.h"
 #include "engagements/MassenprolongationUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
@@ -202,4 +203,18 @@ TEST_F(TBoxofficeModulTest, InBoxofficeOeffnenListsTheEngagementOfTheEngagementW
   EXPECT_EQ(fenster->EinsatzID(), id);
   EXPECT_TRUE(fenster->BearbeitungAction->isEnabled());
   EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('/')).toStdString();
+
+  // and back: "Filterung wie Boxoffice" lists the box-office window's rows in the engagement window
+  Filtern(*fenster);
+  const int aktuell = ID(8103);
+  fenster->SetCurrentRow(fenster->Liste().RowOfID(aktuell));
+  auto* wie = einsatz->Seiten().BoxofficePage()->findChild<QPushButton*>(QStringLiteral("FilterungWieBoxofficeButton"));
+  ASSERT_NE(wie, nullptr);
+  wie->click();
+  EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('/')).toStdString();
+  EXPECT_EQ(einsatz->GetSQLWhere(), fenster->fSQLWhere);
+  // the engagement window lists every film of the condition, those followed at the box office among them
+  for (int row = 0; row < fenster->Liste().Count(); ++row)
+    EXPECT_GE(einsatz->Liste().RowOfID(fenster->Liste().Zeile(row).value(QStringLiteral("EinsatzID")).toInt()), 0);
+  EXPECT_EQ(einsatz->EinsatzID(), aktuell);
 }
