@@ -9,10 +9,12 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
+#include "framework/util/noxKunden.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "settlement/BoxofficeDatenFormUnit.h"
 #include "settlement/BoxofficeFilterUnit.h"
 #include "settlement/BoxofficeFormUnit.h"
+#include "shell/TBNrSelectionFrameUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
@@ -398,4 +400,21 @@ TEST_F(TBoxofficeFormTest, MassProlongationGetsTheListedEngagementsAsAConditionO
   EXPECT_EQ(
       ExecSQL(QStringLiteral("SELECT count(*) FROM qryEinsatz ") + bedingung + QStringLiteral(" AND TBWoche = 1")), 1);
   EXPECT_EQ(ordnung, QStringLiteral(" ORDER BY Ort, Theater, Titel"));
+}
+
+TEST_F(TBoxofficeFormTest, ACompleteBookingNumberOfCustomer7ListsThatWeekOnly)
+{
+  Session().SetNoxKundennummer(kKundeRheinfilm);
+  TBoxofficeForm form;
+  Filtern(form, [](TBoxofficeFilterForm& dialog) {
+    dialog.Controls().TBNrSelectionFrame->TBNrEdit()->setText(QStringLiteral("9201,2,2031"));
+  });
+  EXPECT_EQ(form.fSQLWhere, QStringLiteral(" WHERE EinsatzID = ") + QString::number(fBerlin2));
+  EXPECT_EQ(IDs(form), QList<int>{fBerlin2});
+  // a number that names no week lists nothing
+  Filtern(form, [](TBoxofficeFilterForm& dialog) {
+    dialog.Controls().TBNrSelectionFrame->TBNrEdit()->setText(QStringLiteral("9201,5,2031"));
+  });
+  EXPECT_EQ(form.fSQLWhere, QStringLiteral(" WHERE EinsatzID = 0"));
+  EXPECT_TRUE(IDs(form).isEmpty());
 }
