@@ -188,3 +188,23 @@ TEST_F(TBoxofficeDatenFormTest, SavingWritesTheFiguresAndLeavesFlagsAndStampsOfT
                           {neu}),
             QStringLiteral("7|63.00|"));
 }
+
+TEST_F(TBoxofficeDatenFormTest, FiguresChangedMeanwhileOnAnotherWorkstationAreNotOverwritten)
+{
+  TFormServicesRecorder recorder;
+  const int einsatz = Einsatz(9106, 1, Berlin, QDate(2031, 3, 6), QDate(2031, 3, 12));
+  ExecSQLCommand(QStringLiteral("INSERT INTO Boxoffice (EinsatzID, BesDo, KasseDo) VALUES (?, 50, 450)"), {einsatz});
+  std::unique_ptr<TnoxGlobals> andere = NewSession();
+  TBoxofficeDatenForm form;
+  form.fEinsatzID = einsatz;
+  TModalDriver driver([&](TBoxofficeDatenForm* dialog) {
+    // the import of another workstation corrects Thursday while the dialog is open
+    ExecSQLCommand(*andere, QStringLiteral("UPDATE Boxoffice SET BesDo = 55 WHERE EinsatzID = ?"), {einsatz});
+    dialog->BesEdit(0)->setText(QStringLiteral("60"));
+    dialog->OKButtonClick();
+  });
+  int id = einsatz;
+  EXPECT_FALSE(form.ShowMe(id, bmBearbeitung, QString(), -1));
+  EXPECT_FALSE(recorder.Messages.isEmpty());
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT BesDo FROM Boxoffice WHERE EinsatzID = ?"), {einsatz}), 55);
+}
