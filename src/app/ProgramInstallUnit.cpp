@@ -3,26 +3,33 @@
 #include "app/MirandolProgramUnit.h"
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/printjobs/DokumentVersandFormUnit.h"
+#include "documents/printjobs/ModulReportFormUnit.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
 #include "engagements/DispoBuchUnit.h"
 #include "engagements/DispochefFormUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
+#include "engagements/EinsatzDatenUnitV2.h"
 #include "engagements/EinsatzFilterFormUnit.h"
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/EinsatzServices.h"
+#include "engagements/EinsatzVokabularUnit.h"
 #include "engagements/EinsatzlisteDruckenUnit.h"
 #include "engagements/EtikettenFilterDialogUnit.h"
 #include "engagements/FassungenDialogUnit.h"
 #include "engagements/KDMFormUnit.h"
+#include "engagements/MassenprolongationUnit.h"
 #include "engagements/ReklamelisteFilterDialogUnit.h"
 #include "engagements/ReklameversandDatenUnit.h"
 #include "engagements/ReklameversandDisplayUnit.h"
 #include "engagements/ReklameversandFilterFormUnit.h"
+#include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "engagements/TrailerlisteDruckenUnit.h"
 #include "engagements/VPFListeFilterDialog.h"
 #include "engagements/VersandlisteDruckenUnit.h"
 #include "engagements/VersandlisteFilterFormUnit.h"
+#include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
@@ -35,7 +42,9 @@
 #include "masterdata/StammdatenServices.h"
 #include "settlement/AbrechnungDatenUnit.h"
 #include "settlement/BoxofficeFilterFormV2Unit.h"
+#include "settlement/BoxofficeFormUnit.h"
 #include "settlement/BoxofficeImportFormUnit.h"
+#include "settlement/BoxofficeServices.h"
 #include "settlement/FFADruckenUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
@@ -233,6 +242,74 @@ void InstallBoxofficeImport()
   SilentModeServices().BoxofficeImport = BoxofficeImportStill;
 }
 
+// The box-office window: the program module's "Boxoffice" and the engagement window's "In Boxoffice
+// öffnen" (the window filtered to that engagement). What it opens of the engagement and print
+// areas (the prolongation dialog, the mass prolongation, the module print dialog over folder
+// 800014, the play-week picker of its filter, the version colours) reaches it through its
+// services.
+void RegisterBoxoffice(TMirandolProgram& program)
+{
+  TMirandolProgram::TModuleWindow window;
+  window.Window = QStringLiteral("Boxoffice");
+  window.Factory = [](QWidget* parent) -> QWidget* { return new TBoxofficeForm(parent); };
+  // while the window is open the engagement window's "Filterung wie Boxoffice" lists its rows
+  window.BeforeShow = [&program](QWidget* made) {
+    auto* einsatz = qobject_cast<TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz")));
+    if (!einsatz)
+      return;
+    einsatz->BoxofficeFilter =
+        [fenster = QPointer<TBoxofficeForm>(qobject_cast<TBoxofficeForm*>(made))](QString& where, int& einsatzID) {
+          if (!fenster)
+            return false;
+          where = fenster->fSQLWhere;
+          einsatzID = fenster->EinsatzID();
+          return true;
+        };
+  };
+  program.RegisterModuleWindow(QStringLiteral("BoxofficeModuleAction"), window);
+  EinsatzServices().InBoxofficeOeffnen = [&program](int einsatzID) {
+    program.Execute(QStringLiteral("BoxofficeModuleAction"));
+    if (auto* boxoffice = qobject_cast<TBoxofficeForm*>(program.ModuleWindow(QStringLiteral("Boxoffice"))))
+      boxoffice->FilterausEinsatz(einsatzID);
+  };
+  TBoxofficeServices& services = BoxofficeServices();
+  services.Prolongation = [](int einsatzID, int tbNr, int tbWoche, int tbJahr, QWidget* parent) {
+    TEinsatzDatenFormV2 form(parent);
+    form.TBNr = tbNr;
+    form.TBWoche = tbWoche;
+    form.TBJahr = tbJahr;
+    form.eDeliveryOverride = ExecSQLInt(QStringLiteral("SELECT EDeliveryOverride AS Result FROM EinsatzSerie "
+                                                       "WHERE TBNr = ? AND TBJahr = ?"),
+                                        {tbNr, tbJahr})
+                             != 0;
+    int id = einsatzID;
+    const bool ok = form.ShowMe(id, bmProlongation, QString(), -1);
+    QApplication::processEvents();
+    return ok;
+  };
+  services.Massenprolongation = MassenprolongationOeffnen;
+  services.Drucken = [](const QString& where, const QString& beschreibung, QWidget* parent) {
+    TModulReportForm dialog(parent);
+    dialog.RADOFolderID = ModulReportFolderID(TModulReportAufrufer::Boxoffice);
+    dialog.SetSQLWhere(where);
+    dialog.BeschreibungEdit->setText(beschreibung);
+    dialog.exec();
+  };
+  services.SpielwocheWahl = [](QWidget* parent) {
+    auto* frame = new TSpielwocheSelectionFrame(parent);
+    TBoxofficeSpielwocheWahl wahl;
+    wahl.Widget = frame;
+    wahl.SetLandID = [frame](int land) { frame->SetLandID(land); };
+    wahl.SetStartOffset = [frame](int offset) { frame->SetStartOffset(offset); };
+    wahl.SQLWhere = [frame] { return frame->SQLWhere(); };
+    wahl.Text = [frame] { return frame->Text(); };
+    wahl.Fehler = [frame] { return frame->Fehler(); };
+    wahl.FocusWidget = [frame]() -> QWidget* { return frame->SpielwocheComboBox(); };
+    return wahl;
+  };
+  services.FassungFarbe = FassungFarbe;
+}
+
 } // namespace
 
 void InstallProgramModules(TMirandolProgram& program)
@@ -329,4 +406,5 @@ void InstallProgramModules(TMirandolProgram& program)
     ShowDokumentVersandForm(condition, parent);
   };
   RegisterBoxofficeBerichte(program);
+  RegisterBoxoffice(program);
 }

@@ -47,6 +47,8 @@ constexpr QSize kHauptfenster(1280, 800);
 const std::map<QString, QString> kOhneDemoZeilen = {
     // an input window for SQL statements: its result table fills only after a statement ran
     {QStringLiteral("QueryExecutorModulAction"), QStringLiteral("Abfragefenster")},
+    // the box-office window lists nothing until its first filter (the row actions wait for it)
+    {QStringLiteral("BoxofficeModuleAction"), QStringLiteral("Boxoffice")},
 };
 
 // The messages a step shows by design, by the login's kind (true: administrator).
