@@ -150,8 +150,11 @@ TEST_F(TETransferModulTest, TheMailWindowSendsThroughTheProgramsMailDialog)
                                   "ORDER BY EinsatzID LIMIT 1"),
                    {betreiber, spielwoche, spielwoche.addDays(6)});
     KeepScreenshot(*form, QStringLiteral("etransfer-mail.png"));
-    form->EMailButton()->click();
-    form->SchliessenButton()->click();
+    // clicked once this action returned, so that the mail dialog is the next window of the sequence
+    QTimer::singleShot(0, form, [form] {
+      form->EMailButton()->click();
+      form->SchliessenButton()->click();
+    });
   });
   folge.Then([&](TTBEMailForm* dialog) {
     an = dialog->To();
