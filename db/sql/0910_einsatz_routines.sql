@@ -130,7 +130,11 @@ SELECT
   COALESCE(bu.FFAausNetto, 0) AS FFAausNetto, COALESCE(bu.Freikarten, 0) AS Freikarten,
   COALESCE(be.Skontoprozent, 0)::numeric(18,6) AS Skontoprozent, COALESCE(eb.Skonto, 0)::numeric(18,2) AS Skonto,
   eb.Verzugzins AS Verzugszins,
-  (SELECT min(fi.Fibudatum) FROM Fibu fi WHERE fi.EinsatzID = e.EinsatzID AND fi.GruppeID = 1) AS Fibudatum
+  (SELECT min(fi.Fibudatum) FROM Fibu fi WHERE fi.EinsatzID = e.EinsatzID AND fi.GruppeID = 1) AS Fibudatum,
+  -- the film-board numbers the booking file names: the operator's number, the cinema's, the
+  -- screen's two digits and the licence number of the film's distributor
+  COALESCE(be.BetreiberNr, 0) AS BetreiberFFANr, t.FFANr AS TheaterFFANr, h.FFANr AS HausFFANr,
+  COALESCE(v.FFANr, 0) AS VerleihFFANr
 FROM Einsatz e
 JOIN Film f ON f.FilmID = e.FilmID
 JOIN Theater t ON t.TheaterID = e.TheaterID

@@ -1,11 +1,13 @@
 #include "app/ProgramInstallUnit.h"
 
 #include "app/MirandolProgramUnit.h"
+#include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/printjobs/DokumentVersandFormUnit.h"
 #include "documents/printjobs/ModulReportFormUnit.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
+#include "documents/printjobs/TBEMailFormUnit.h"
 #include "engagements/DispoBuchUnit.h"
 #include "engagements/DispochefFormUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
@@ -31,6 +33,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxRunStep.h"
@@ -45,6 +48,8 @@
 #include "settlement/BoxofficeFormUnit.h"
 #include "settlement/BoxofficeImportFormUnit.h"
 #include "settlement/BoxofficeServices.h"
+#include "settlement/ETransferExportUnit.h"
+#include "settlement/ETransferMailFormUnit.h"
 #include "settlement/FFADruckenUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
@@ -54,6 +59,8 @@
 #include "shell/TBSuchenUnit.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QToolButton>
 
 namespace {
@@ -310,11 +317,72 @@ void RegisterBoxoffice(TMirandolProgram& program)
   services.FassungFarbe = FassungFarbe;
 }
 
+// The booking file: the writer of print runs that go by eTransfer, the engagement window's export of
+// its condition to a file the user chooses, and its mail of booking files to the external dispatch
+// offices with the play-week picker and the mail dialog.
+void RegisterETransfer()
+{
+  TGRIMData::Instance().Steps.CreateETransfer = [](const QString& where, const QString& xmlFile) {
+    QString liste;
+    return CreateETransfer(*noxGlobals, where, xmlFile, liste);
+  };
+  EinsatzServices().ETransferExport = [](const QString& condition, QWidget* parent) {
+    QFileDialog dialog(parent, QStringLiteral("Im eTransfer Format exportieren"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("XML - Files (*.xml)"));
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return;
+    const QString datei = dialog.selectedFiles().constFirst();
+    RunStep([&] {
+      QString liste;
+      CreateETransfer(*noxGlobals, condition, datei, liste);
+    });
+  };
+  EinsatzServices().ETransferMail = [](QWidget* parent) {
+    TeTransferMailForm form(parent);
+    form.exec();
+  };
+  ETransferMailServices().Spielwoche = [](QWidget* host, bool dieseWoche) -> std::function<QDate()> {
+    auto* picker = new TSpielwocheSelectionFrame(host);
+    host->layout()->addWidget(picker);
+    picker->SetLandID(1);
+    picker->SetStartOffset(dieseWoche ? 0 : 1);
+    TnoxComboBox* combo = picker->SpielwocheComboBox();
+    combo->setEditText(dieseWoche ? QStringLiteral("diese Spielwoche") : QStringLiteral("nächste Spielwoche"));
+    picker->SpielwocheComboBoxExitChange(combo);
+    return [picker] { return picker->NormDate(); };
+  };
+  ETransferMailServices().EMailDialog = [](TeTransferMail& mail, QWidget* parent) {
+    TTBEMailForm dialog(parent);
+    dialog.SetVersender(mail.Versender);
+    dialog.SetTo(mail.To);
+    dialog.SetCC(mail.CC);
+    dialog.SetBCC(mail.BCC);
+    dialog.SetSubject(mail.Subject);
+    dialog.SetBody(mail.Body);
+    dialog.SetAnhang(mail.Anhang);
+    const int antwort = dialog.exec();
+    mail.To = dialog.To();
+    mail.CC = dialog.CC();
+    mail.BCC = dialog.BCC();
+    mail.Subject = dialog.Subject();
+    mail.Body = dialog.Body();
+    switch (antwort) {
+    case mrEMailOK: return TeTransferMailAntwort::Senden;
+    case mrEMailOKFuerAlle: return TeTransferMailAntwort::AlleSenden;
+    case mrEMailAbbrechenFuerAlle: return TeTransferMailAntwort::AlleAbbrechen;
+    default: return TeTransferMailAntwort::Abbruch;
+    }
+  };
+}
+
 } // namespace
 
 void InstallProgramModules(TMirandolProgram& program)
 {
   InstallBoxofficeImport();
+  RegisterETransfer();
   RegisterVersandlisten(program);
   program.RegisterModuleWindow(QStringLiteral("KontaktModulAction"),
                                [](QWidget* parent) -> QWidget* { return new TKontaktForm(parent); });

@@ -355,7 +355,8 @@ TEST_F(TDruckjobVersandTest, AnETransferRunWithoutBookingFileGoesAsPdfAndWithOne
   for (int id : ersteIds)
     Empfaenger(id, 7, QStringLiteral("a@kino.example"));
   ASSERT_TRUE(SendPrepared(auftrag));
-  EXPECT_TRUE(fVersand->Protokoll.contains(QStringLiteral("Die eTransfer-Datei ist noch nicht verfügbar.")));
+  // a run without the booking-file writer goes as PDF alone and says nothing about it
+  EXPECT_FALSE(fVersand->Protokoll.join(QLatin1Char('\n')).contains(QStringLiteral("eTransfer")));
 
   QString where;
   TGRIMData::Instance().Steps.CreateETransfer = [&where](const QString& clause, const QString& datei) {

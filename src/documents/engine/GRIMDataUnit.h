@@ -62,8 +62,9 @@ struct TGRIMSteps
                      int verleihID)>
       MahnungReport;
   // The eTransfer writer: writes the booking file of the engagements `where` selects (a complete
-  // " WHERE ..." clause on the engagements) to `xmlFile`; true when it did. Set by the eTransfer
-  // statements; while it is empty, print runs go out without booking file.
+  // " WHERE ..." clause on the engagements) to `xmlFile`; true when it did (false when they give no
+  // booking). The program sets the settlement area's writer at start; while it is empty, print runs
+  // go out without booking file.
   std::function<bool(const QString& where, const QString& xmlFile)> CreateETransfer;
   // Delivery after a successful export: e-mail, FTP upload, REST transfer.
   std::function<bool(TGRIMQuery& query)> SendEMail;

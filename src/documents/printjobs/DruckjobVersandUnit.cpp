@@ -351,17 +351,12 @@ bool TDruckjobVersand::SendeGruppe(const TDruckjobVersandAuftrag& auftrag, TGrup
   }
   gruppe.Xml = gruppe.Anhang.left(gruppe.Anhang.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".xml");
   bool mitXml = false;
-  if (auftrag.Versandart == 3) {
-    const auto& eTransfer = TGRIMData::Instance().Steps.CreateETransfer;
-    if (!eTransfer) {
-      if (!Protokoll.contains(QStringLiteral("Die eTransfer-Datei ist noch nicht verfügbar.")))
-        Protokoll << QStringLiteral("Die eTransfer-Datei ist noch nicht verfügbar.");
-    } else {
-      mitXml = eTransfer(QStringLiteral(" WHERE EinsatzID IN(SELECT EinsatzID FROM TBDruck WHERE TBDruckID IN(")
-                             + IdListe(gruppe.Ids) + QStringLiteral(")) "),
-                         gruppe.Xml);
-    }
-  }
+  // the booking file of the group's engagements goes beside the PDF; a group whose engagements
+  // give none goes as PDF alone
+  if (const auto& eTransfer = TGRIMData::Instance().Steps.CreateETransfer; auftrag.Versandart == 3 && eTransfer)
+    mitXml = eTransfer(QStringLiteral(" WHERE EinsatzID IN(SELECT EinsatzID FROM TBDruck WHERE TBDruckID IN(")
+                           + IdListe(gruppe.Ids) + QStringLiteral(")) "),
+                       gruppe.Xml);
   QString body = mahnung ? QString() : gruppe.Body + QStringLiteral("\r\n") + kTrennlinie;
   QString betreff = gruppe.Betreff;
   if (kunde != kKundeKinoweltSued && kunde != kKundeIsarfilm)

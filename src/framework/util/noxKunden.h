@@ -13,4 +13,5 @@ constexpr int kKundeHansekino = 15;
 constexpr int kKundeLichtspiel = 16;
 constexpr int kKundeMainfilm = 17;
 constexpr int kKundeDonaufilm = 22;
+constexpr int kKundeSpreefilm = 24;
 constexpr int kKundeIsarfilm = 25;

@@ -1,0 +1,230 @@
+// The booking file in the started program, from end to end: the engagement window's "Im eTransfer
+// Format exportieren" writes the file of its condition where the save dialog says (and asks before it
+// replaces one), "Im eTransfer Format mailen" opens the mail window whose mail goes through the
+// program's mail dialog to a real mail server, and a print run by eTransfer attaches the booking
+// file of its engagements beside the PDF.
+
+#include "ModalSequence.h"
+#include "StartedProgramTest.h"
+#include "documents/engine/TempTableDataUnit.h"
+#include "documents/printjobs/DruckjobPipelineUnit.h"
+#include "documents/printjobs/DruckjobVersandUnit.h"
+#include "documents/printjobs/TBEMailFormUnit.h"
+#include "engagements/EinsatzAktionenUnit.h"
+#include "engagements/SpielwocheSelectionFrameUnit.h"
+#include "framework/controls/TnoxComboBox.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxAction.h"
+#include "settlement/ETransferMailFormUnit.h"
+#include "shell/TBDruckUnit.h"
+#include "shell/VerleihMailUnit.h"
+#include "support/Screenshots.h"
+#include "support/TestSmtpServer.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+QByteArray Read(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QByteArray kDeklaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BOOKINGS>\r\n";
+
+class TETransferModulTest : public TStartedProgramTest
+{
+protected:
+  // The demo's companies send through a local server.
+  void MailServer()
+  {
+    fServer = std::make_unique<TTestSmtpServer>(TTestSmtpServer::TOptions{
+        TTestSmtpServer::TMode::StartTLS, QStringLiteral("mirandol"), QStringLiteral("Kennwort1"), QString()});
+    ProgramSettings().setValue(QStringLiteral("Mail/CAFile"), fServer->CertFile());
+    ExecSQLCommand(QStringLiteral("UPDATE Verleih SET SMTPServer = '127.0.0.1', UseSSL = 1, SSLPort = ?, "
+                                  "SMTPUserName = ?, POPPassword = ?, AutoBCC = NULL"),
+                   {fServer->Port(), ScrambleText(QStringLiteral("mirandol"), noxScrambleKeyStored),
+                    ScrambleText(QStringLiteral("Kennwort1"), noxScrambleKeyStored)});
+    MailRetryPause() = [](int) {};
+  }
+
+  std::unique_ptr<TTestSmtpServer> fServer;
+};
+
+TEST_F(TETransferModulTest, TheEngagementWindowExportsItsConditionToTheChosenFile)
+{
+  ASSERT_TRUE(Start());
+  QWidget fenster;
+  QString bedingung;
+  TEinsatzFensterKontext kontext;
+  kontext.AktuelleZeile = [] { return TEinsatzZeile(); };
+  kontext.CurrentCondition = [&] { return bedingung; };
+  TEinsatzAktionen aktionen(&fenster, *noxGlobals, kontext);
+
+  {
+    TModalDriver keine(QMessageBox::Ok);
+    aktionen.ETransferExportierenAction->trigger();
+    EXPECT_EQ(keine.Text(), QStringLiteral("Keine Filterauswahl vorhanden"));
+  }
+
+  const int einsatz = ExecSQLInt(QStringLiteral("SELECT min(EinsatzID) FROM Einsatz WHERE Stornodatum IS NULL"));
+  bedingung = QStringLiteral(" WHERE EinsatzID = %1").arg(einsatz);
+  const QString tb = ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {einsatz});
+  QTemporaryDir ordner;
+  const QString datei = ordner.filePath(QStringLiteral("buchungen.xml"));
+  QStringList filter;
+  {
+    TModalSequence folge;
+    folge.Then([&](QFileDialog* dialog) {
+      filter = dialog->nameFilters();
+      // typed without extension: the dialog adds ".xml"
+      dialog->selectFile(ordner.filePath(QStringLiteral("buchungen")));
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    aktionen.ETransferExportierenAction->trigger();
+    EXPECT_TRUE(folge.Done());
+  }
+  EXPECT_EQ(filter, QStringList{QStringLiteral("XML - Files (*.xml)")});
+  const QByteArray xml = Read(datei);
+  EXPECT_TRUE(xml.startsWith(kDeklaration));
+  EXPECT_TRUE(xml.contains(QByteArray("<TB>" + tb.toLatin1() + "</TB>")));
+  EXPECT_TRUE(xml.endsWith("</BOOKINGS>"));
+
+  // the file is there: replaced only after the user said yes
+  QFile::resize(datei, 10);
+  {
+    TModalSequence folge;
+    folge
+        .Then([&](QFileDialog* dialog) {
+          dialog->selectFile(datei);
+          QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        })
+        .Then([](QMessageBox* frage) { frage->button(QMessageBox::Yes)->click(); });
+    aktionen.ETransferExportierenAction->trigger();
+    EXPECT_TRUE(folge.Done()) << folge.Shown().join(u'|').toStdString();
+  }
+  EXPECT_EQ(Read(datei).size(), xml.size());
+}
+
+TEST_F(TETransferModulTest, TheMailWindowSendsThroughTheProgramsMailDialog)
+{
+  ASSERT_TRUE(Start());
+  MailServer();
+  QWidget fenster;
+  TEinsatzFensterKontext kontext;
+  kontext.AktuelleZeile = [] { return TEinsatzZeile(); };
+  kontext.CurrentCondition = [] { return QString(); };
+  TEinsatzAktionen aktionen(&fenster, *noxGlobals, kontext);
+
+  ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET DispoExternKontaktID = 0"));
+  const int kontakt = ExecSQLInt(QStringLiteral("INSERT INTO Kontakt (Kontakt, eMail) VALUES ('Dispo Nord', "
+                                                "'nord@dispo.example') RETURNING KontaktID"));
+  const int betreiber = ExecSQLInt(
+      QStringLiteral(
+          "INSERT INTO Betreiber (Betreiber, DispoExternKontaktID) VALUES ('Nordkino', ?) RETURNING BetreiberID"),
+      {kontakt});
+  QString woche;
+  QString wochenText;
+  QStringList kontakte;
+  QString an, betreff, anhang;
+  TModalSequence folge;
+  folge.Then([&](TeTransferMailForm* form) {
+    wochenText = form->findChild<TSpielwocheSelectionFrame*>()->SpielwocheComboBox()->currentText();
+    const QDate spielwoche = form->Spielwoche();
+    woche = spielwoche.toString(QStringLiteral("dd.MM.yyyy"));
+    for (int i = 0; i < form->KontaktComboBox()->count(); ++i)
+      kontakte << form->KontaktComboBox()->itemText(i);
+    // an engagement of the office's operator in the week the window offers, at the demo's first cinema
+    ExecSQLCommand(QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
+                                  "TerminVon, TerminBis, LMSatz, TBEmpfaenger) "
+                                  "SELECT 9701, 1, 2099, FilmID, TheaterID, HausID, ?, ?, ?, 0.5, 1 FROM Einsatz "
+                                  "ORDER BY EinsatzID LIMIT 1"),
+                   {betreiber, spielwoche, spielwoche.addDays(6)});
+    KeepScreenshot(*form, QStringLiteral("etransfer-mail.png"));
+    // clicked once this action returned, so that the mail dialog is the next window of the sequence
+    QTimer::singleShot(0, form, [form] {
+      form->EMailButton()->click();
+      form->SchliessenButton()->click();
+    });
+  });
+  folge.Then([&](TTBEMailForm* dialog) {
+    an = dialog->To();
+    betreff = dialog->Subject();
+    anhang = dialog->Anhang();
+    KeepScreenshot(*dialog, QStringLiteral("etransfer-mail-dialog.png"));
+    dialog->OKButton()->click();
+  });
+  aktionen.ETransferMailenAction->trigger();
+  EXPECT_TRUE(folge.Done()) << folge.Shown().join(u'|').toStdString();
+
+  EXPECT_EQ(wochenText, QStringLiteral("nächste Spielwoche"));
+  EXPECT_EQ(kontakte,
+            (QStringList{QStringLiteral("<alle Kontakte>"), QStringLiteral("Dispo Nord | nord@dispo.example")}));
+  EXPECT_EQ(an, QStringLiteral("nord@dispo.example"));
+  EXPECT_EQ(betreff, QStringLiteral("eTransfer Datei für Spielwoche ") + woche);
+  const QList<QJsonObject> mails = fServer->Messages(1);
+  ASSERT_EQ(mails.size(), 1);
+  EXPECT_EQ(mails[0][QStringLiteral("headers")].toObject()[QStringLiteral("subject")].toString(), betreff);
+  const QJsonArray anhaenge = mails[0][QStringLiteral("attachments")].toArray();
+  ASSERT_EQ(anhaenge.size(), 1);
+  const QByteArray xml = Read(anhaenge[0].toObject()[QStringLiteral("path")].toString());
+  EXPECT_EQ(xml, Read(anhang));
+  EXPECT_TRUE(xml.contains("<TB>9701-1/99</TB>"));
+}
+
+// A print run by eTransfer: the group's mail carries the PDF and the booking file of its jobs'
+// engagements.
+TEST_F(TETransferModulTest, APrintRunByETransferAttachesTheBookingFile)
+{
+  ASSERT_TRUE(Start());
+  MailServer();
+  const int einsatz = ExecSQLInt(QStringLiteral("SELECT min(EinsatzID) FROM Einsatz WHERE Stornodatum IS NULL"));
+  const QString tb = ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {einsatz});
+  const int job =
+      ExecSQLInt(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, VerleihID) "
+                                "VALUES (?, 0, 1, 3, 1) RETURNING TBDruckID"),
+                 {einsatz});
+  TDruckjobVersand versand(*noxGlobals, nullptr);
+  versand.Pipeline().Render = [](int, const QString& datei, const QString&, bool) {
+    QPdfWriter writer(datei);
+    QPainter painter(&writer);
+    painter.drawText(100, 100, QStringLiteral("Terminbestätigung"));
+  };
+  versand.ShowDialog = [](TTBEMailForm&) { return int(mrEMailOKFuerAlle); };
+  TDruckjobVersandAuftrag auftrag;
+  auftrag.Art = 1;
+  auftrag.Versandart = 3;
+  auftrag.SqlWhere = UngedruckterLaufWhere(1, 3, auftrag.Params);
+  CreateDruckjobTempTable(*noxGlobals, noxDruckart(auftrag.Art), auftrag.SqlWhere, false, false, auftrag.Params);
+  ExecSQLCommand(QStringLiteral("UPDATE ") + TempTableName(kDruckjobTempTable)
+                     + QStringLiteral(" SET EMail = 'kino@example.org', EMailCC = NULL, EMailBCC = NULL, "
+                                      "EMailKontoID = 1 WHERE TBDruckID = ?"),
+                 {job});
+  ExecSQLCommand(QStringLiteral("DELETE FROM ") + TempTableName(kDruckjobTempTable)
+                     + QStringLiteral(" WHERE TBDruckID <> ?"),
+                 {job});
+  ASSERT_TRUE(versand.SendTempTableJobs(auftrag)) << versand.Protokoll.join(u'\n').toStdString();
+
+  const QList<QJsonObject> mails = fServer->Messages(1);
+  ASSERT_EQ(mails.size(), 1);
+  EXPECT_TRUE(mails[0][QStringLiteral("headers")].toObject()[QStringLiteral("subject")].toString().endsWith(
+      QStringLiteral("(PDF/XML)")));
+  QByteArray xml;
+  for (const QJsonValue& anhang : mails[0][QStringLiteral("attachments")].toArray())
+    if (anhang.toObject()[QStringLiteral("filename")].toString().endsWith(QStringLiteral(".xml")))
+      xml = Read(anhang.toObject()[QStringLiteral("path")].toString());
+  EXPECT_TRUE(xml.startsWith(kDeklaration));
+  EXPECT_TRUE(xml.contains(QByteArray("<TB>" + tb.toLatin1() + "</TB>")));
+  EXPECT_TRUE(xml.contains("<CABR>1</CABR>"));
+}
+
+} // namespace
