@@ -898,10 +898,8 @@ void TEinsatzForm::closeEvent(QCloseEvent* event)
 void TEinsatzForm::wheelEvent(QWheelEvent* event)
 {
   const int row = CurrentRow();
-  if (event->angleDelta().y() < 0 && row + 1 < fModel->Count())
-    SetCurrentRow(row + 1);
-  else if (event->angleDelta().y() > 0 && row > 0)
-    SetCurrentRow(row - 1);
+  if (const int ziel = RadZeile(event, row, fModel->Count()); ziel != row)
+    SetCurrentRow(ziel);
   event->accept();
 }
 

@@ -7,6 +7,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
@@ -216,14 +217,7 @@ void TEinsatzlisteFilterFormV2::SpielwocheVorbelegen()
 
 void TEinsatzlisteFilterFormV2::VorlagenLaden()
 {
-  fUi->FormularComboBox->clear();
-  QSqlQuery vorlagen =
-      noxGlobals->Run(QStringLiteral("SELECT RADOQueryID, RADOQueryName FROM RADOQuery WHERE RADOFolderID = ? "
-                                     "ORDER BY RADOQueryName"),
-                      {kEinsatzlistenOrdner});
-  while (vorlagen.next())
-    fUi->FormularComboBox->addItem(vorlagen.value(1).toString(), vorlagen.value(0).toInt());
-  fUi->FormularComboBox->setCurrentIndex(fUi->FormularComboBox->count() > 0 ? 0 : -1);
+  VorlagenListeFuellen(fUi->FormularComboBox, kEinsatzlistenOrdner);
 }
 
 void TEinsatzlisteFilterFormV2::showEvent(QShowEvent* event)

@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
@@ -58,15 +59,11 @@ void TKDMDruckenFormV2::Vorbereiten()
   fDruckenEnabled = fSpielwoche == aktuell || fSpielwoche == aktuell.addDays(7);
   fUi->VorlageComboBox->clear();
   FDefaultFormularID = -1;
-  QSqlQuery vorlagen = noxGlobals->Run(QStringLiteral("SELECT RADOQueryID, RADOQueryName FROM RADOQuery "
-                                                      "WHERE RADOFolderID = ? ORDER BY RADOQueryName"),
-                                       {kKDMOrdner});
   int standard = -1;
-  while (vorlagen.next()) {
-    const QString name = vorlagen.value(1).toString();
-    fUi->VorlageComboBox->addItem(name, vorlagen.value(0).toInt());
-    if (name.toLower() == QLatin1String("kdm") || name.toLower() == QLatin1String("standard")) {
-      FDefaultFormularID = vorlagen.value(0).toInt();
+  for (const TRADOVorlage& vorlage : RADOVorlagen(kKDMOrdner)) {
+    fUi->VorlageComboBox->addItem(vorlage.Name, vorlage.ID);
+    if (vorlage.Name.toLower() == QLatin1String("kdm") || vorlage.Name.toLower() == QLatin1String("standard")) {
+      FDefaultFormularID = vorlage.ID;
       standard = fUi->VorlageComboBox->count() - 1;
     }
   }

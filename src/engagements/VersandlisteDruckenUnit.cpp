@@ -5,6 +5,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
+#include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxMessageDialogUnit.h"
@@ -221,17 +222,12 @@ void TVersandlisteFilterDialogV4::Vorbereiten()
 
   fUi->FormularComboBox->clear();
   FDefaultFormularID = 0;
-  QSqlQuery vorlagen =
-      noxGlobals->Run(QStringLiteral("SELECT RADOQueryID, RADOQueryName FROM RADOQuery WHERE RADOFolderID = ? "
-                                     "ORDER BY RADOQueryName"),
-                      {versand ? 800001 : 800002});
-  while (vorlagen.next()) {
-    const QString name = vorlagen.value(1).toString();
-    fUi->FormularComboBox->addItem(name, vorlagen.value(0).toInt());
-    const QString klein = name.toLower();
+  for (const TRADOVorlage& vorlage : RADOVorlagen(versand ? 800001 : 800002)) {
+    fUi->FormularComboBox->addItem(vorlage.Name, vorlage.ID);
+    const QString klein = vorlage.Name.toLower();
     if (klein == QLatin1String("versandliste") || klein == QStringLiteral("rücklaufliste")
         || klein == QLatin1String("standard"))
-      FDefaultFormularID = vorlagen.value(0).toInt();
+      FDefaultFormularID = vorlage.ID;
   }
   fUi->FormularComboBox->setCurrentIndex(fUi->FormularComboBox->findData(FDefaultFormularID));
 

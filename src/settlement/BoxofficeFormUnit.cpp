@@ -2,6 +2,7 @@
 
 #include "settlement/BoxofficeDatenFormUnit.h"
 #include "settlement/BoxofficeFilterUnit.h"
+#include "settlement/BoxofficeImportFormUnit.h"
 #include "settlement/BoxofficeServices.h"
 
 #include "framework/controls/TPopupMenuForm.h"
@@ -559,10 +560,8 @@ bool TBoxofficeForm::event(QEvent* event)
 void TBoxofficeForm::wheelEvent(QWheelEvent* event)
 {
   const int row = CurrentRow();
-  if (event->angleDelta().y() < 0 && row + 1 < fModel->Count())
-    SetCurrentRow(row + 1);
-  else if (event->angleDelta().y() > 0 && row > 0)
-    SetCurrentRow(row - 1);
+  if (const int ziel = RadZeile(event, row, fModel->Count()); ziel != row)
+    SetCurrentRow(ziel);
   event->accept();
 }
 
@@ -1087,5 +1086,11 @@ void TBoxofficeForm::DruckenActionExecute()
 
 void TBoxofficeForm::ImportStarten()
 {
-  Meldung(QStringLiteral("Der Boxoffice-Import ist noch nicht verfügbar."));
+  if (!BoxofficeImportStarten(this))
+    return;
+  // the imported figures show with the next filter; until then the list and its sums stay empty
+  fModel->Clear();
+  for (QLabel* summe : {fUi->SummeBesucherLabel, fUi->SummeKasseLabel, fUi->AnzahlLabel, fUi->ErfasstLabel})
+    summe->clear();
+  UpdateActions();
 }

@@ -3,7 +3,9 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
@@ -215,6 +217,7 @@ TFFAFilterFormV2::TFFAFilterFormV2(QWidget* parent)
       fUi(std::make_unique<Ui::FFAFilterForm>())
 {
   fUi->setupUi(this);
+  HandbuchHilfeknopf(this);
   fUi->VerleihFilmFrame->SetIgnoreFirma(true);
   PeriodenVorbelegen();
   connect(fUi->ReportButton, &QPushButton::clicked, this, [this] { ReportButtonClick(); });
@@ -242,14 +245,7 @@ void TFFAFilterFormV2::PeriodenVorbelegen()
 
 void TFFAFilterFormV2::VorlagenLaden()
 {
-  fUi->FormularComboBox->clear();
-  QSqlQuery vorlagen =
-      noxGlobals->Run(QStringLiteral("SELECT RADOQueryID, RADOQueryName FROM RADOQuery WHERE RADOFolderID = ? "
-                                     "ORDER BY RADOQueryName"),
-                      {kFFAOrdner});
-  while (vorlagen.next())
-    fUi->FormularComboBox->addItem(vorlagen.value(1).toString(), vorlagen.value(0).toInt());
-  fUi->FormularComboBox->setCurrentIndex(fUi->FormularComboBox->count() > 0 ? 0 : -1);
+  VorlagenListeFuellen(fUi->FormularComboBox, kFFAOrdner);
 }
 
 void TFFAFilterFormV2::showEvent(QShowEvent* event)

@@ -28,6 +28,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+#include <algorithm>
+
 class TBoxofficeModulTest : public TStartedProgramTest
 {
 protected:
@@ -119,8 +121,14 @@ TEST_F(TBoxofficeModulTest, FilterDayEntrySavedFilterHistoryProlongationAndTheCl
   recorder.TextAnswers.push_back(QStringLiteral("Letzte Woche"));
   fenster->MenuAction(QStringLiteral("FilterSpeichern1Menu"))->trigger();
   EXPECT_EQ(fenster->windowTitle(), QStringLiteral("Boxoffice - Letzte Woche"));
+  // film 2 plays that week in both screens of the Hansa Lichtspiele (series 6201 and 7502)
+  const auto sortiert = [](QList<int> liste) {
+    std::sort(liste.begin(), liste.end());
+    return liste;
+  };
+  const QList<int> film2 = sortiert({ID(6201), ID(7502)});
   Filtern(*fenster, [](TBoxofficeFilterForm* dialog) { dialog->Combo("FilmComboBox")->SetItemKey(2); });
-  EXPECT_EQ(IDs(*fenster), QList<int>{ID(6201)});
+  EXPECT_EQ(sortiert(IDs(*fenster)), film2);
   EXPECT_EQ(fenster->windowTitle(), QStringLiteral("Boxoffice"));
   Form().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
@@ -134,7 +142,7 @@ TEST_F(TBoxofficeModulTest, FilterDayEntrySavedFilterHistoryProlongationAndTheCl
   EXPECT_EQ(IDs(*fenster), ids);
   ASSERT_TRUE(fenster->HistoryNextAction->isEnabled());
   fenster->HistoryNextAction->trigger();
-  EXPECT_EQ(IDs(*fenster), QList<int>{ID(6201)});
+  EXPECT_EQ(sortiert(IDs(*fenster)), film2);
   // the main window's box-office tool bar carries the history buttons
   EXPECT_NE(Ui().BoxofficeToolBar->findChildren<QToolButton*>().size(), 0);
 

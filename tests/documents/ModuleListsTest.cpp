@@ -98,7 +98,8 @@ TEST_F(TModuleListsTest, EveryModuleListPrintsTheDemoRowsWithTitleAndPageCount)
     const QString pdf = Print(c.Folder, name, QString::fromLatin1(c.Where));
     const QString text = PdfText(pdf).simplified();
     QStringList expected = c.Expected;
-    expected << QStringLiteral("Seite 1 von 1");
+    // the page count the footer states is the number of pages printed
+    expected << QStringLiteral("Seite 1 von %1").arg(PdfPages(pdf).size());
     if (c.Folder != 800007)
       expected << name;
     // the film list of the film browser predates these lists and prints no subtitle

@@ -5,6 +5,7 @@
 
 #include "BoxofficeTestSupport.h"
 
+#include "app/ModalSequence.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/filter/FormFilterManagerUnit.h"
@@ -14,6 +15,7 @@
 #include "settlement/BoxofficeDatenFormUnit.h"
 #include "settlement/BoxofficeFilterUnit.h"
 #include "settlement/BoxofficeFormUnit.h"
+#include "settlement/BoxofficeImportFormUnit.h"
 #include "shell/TBNrSelectionFrameUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
@@ -21,10 +23,13 @@
 
 #include "ui_BoxofficeFilterForm.h"
 #include "ui_BoxofficeForm.h"
+#include "ui_BoxofficeImportResultForm.h"
 
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlField>
 #include <QtTest/QTest>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QListView>
 
 #include <gtest/gtest.h>
@@ -339,6 +344,42 @@ TEST_F(TBoxofficeFormTest, FiguresByHandRefreshTheRowAndTheSums)
   EXPECT_EQ(wochen->item(0, 2)->text(), QStringLiteral("1.100")); // Thursday to Sunday
   EXPECT_EQ(wochen->item(1, 1)->text(), QString());
   EXPECT_EQ(form.Text("BesucherGesamtLabel"), QStringLiteral("1.118"));
+}
+
+// "Starten" runs the import on the chosen file; after it the list and its sums stay empty until the
+// next filter shows the imported figures.
+TEST_F(TBoxofficeFormTest, AnImportFromTheWindowEmptiesTheListUntilTheNextFilter)
+{
+  TFormServicesRecorder recorder;
+  TBoxofficeForm form;
+  form.show();
+  Filtern(form);
+  ASSERT_EQ(IDs(form), QList<int>{fBerlin});
+  QTemporaryDir ordner;
+  const QString datei = ordner.filePath(QStringLiteral("kopfzeilen.txt"));
+  {
+    QFile file(datei);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("H6 Kopfzeile ohne Daten\r\n");
+  }
+  QString ergebnis;
+  TModalSequence fenster;
+  fenster
+      .Then([&](QFileDialog* dialog) {
+        dialog->selectFile(datei);
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+      })
+      .Then([&](TBoxofficeImportResultForm* result) {
+        ergebnis = result->Text();
+        result->Controls().OKButton->click();
+      });
+  form.StartenAction->trigger();
+  ASSERT_TRUE(fenster.Done());
+  EXPECT_TRUE(ergebnis.startsWith(QStringLiteral("Datei enthielt Daten für 0 Einsätze"))) << ergebnis.toStdString();
+  EXPECT_TRUE(IDs(form).isEmpty());
+  EXPECT_EQ(form.Text("SummeBesucherLabel"), QString());
+  Filtern(form);
+  EXPECT_EQ(IDs(form), QList<int>{fBerlin});
 }
 
 TEST_F(TBoxofficeFormTest, ASavedFilterComesBackWithCtrl1AndTheHistoryStepsBack)

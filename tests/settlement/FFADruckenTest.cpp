@@ -288,6 +288,8 @@ TEST_F(TFFADialogTest, OpensOnTheServersMonthAndPrintsTheTableThroughTheChosenTe
   Zeitraum(2024, 102);
   Ui().VerleihFilmFrame->SetVerleihID(1);
   KeepScreenshot(*Form, QStringLiteral("ffa-filter.png"));
+  // the title bar's help button opens the manual
+  EXPECT_TRUE(Form->windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
   Ui().ReportButton->click();
   ASSERT_EQ(Auftraege.size(), 1u) << Recorder->Errors.join(QLatin1Char('|')).toStdString();
   const TRADOAuftrag& a = Auftraege.front();

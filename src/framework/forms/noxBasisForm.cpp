@@ -23,6 +23,7 @@
 #include "platform/script/TScriptEngine.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtGui/QWheelEvent>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QPushButton>
 
@@ -303,4 +304,13 @@ void TnoxBasisForm::SetAdminActionPermissions()
   for (TnoxAction* action : actions)
     if (action->Scriptable())
       action->SetPermitted(true);
+}
+
+int TnoxBasisForm::RadZeile(const QWheelEvent* event, int row, int count)
+{
+  if (event->angleDelta().y() < 0 && row + 1 < count)
+    return row + 1;
+  if (event->angleDelta().y() > 0 && row > 0)
+    return row - 1;
+  return row;
 }

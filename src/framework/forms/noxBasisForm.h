@@ -17,6 +17,7 @@
 #include <memory>
 
 class QPushButton;
+class QWheelEvent;
 class TScriptEngine;
 class TnoxAction;
 class TnoxScripterClass;
@@ -66,6 +67,9 @@ public:
   int FFormWidth = -1;
 
 protected:
+  // The row a list window moves to under the mouse wheel: one down when the wheel turns towards the
+  // user, one up otherwise, never beyond the ends.
+  static int RadZeile(const QWheelEvent* event, int row, int count);
   void InitBasisForm();
   // Script properties that derived windows publish with AddUserProperty; the base knows "ok" and
   // "handled". Names arrive in lower case. Unknown names show a message and fail the run.

@@ -14,6 +14,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtSql/QSqlQuery>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -90,17 +91,33 @@ TnoxBasisReportForm::TnoxBasisReportForm(QWidget* parent) : TnoxBasisForm(parent
   AddUserProperty(QStringLiteral("reportfile"));
 }
 
+QList<TRADOVorlage> RADOVorlagen(int radoFolderID)
+{
+  QList<TRADOVorlage> vorlagen;
+  QSqlQuery query = noxGlobals->Run(
+      QStringLiteral("SELECT RADOQueryID, RADOQueryName FROM RADOQuery WHERE RADOFolderID = ? ORDER BY RADOQueryName"),
+      {radoFolderID});
+  while (query.next())
+    vorlagen.append({query.value(0).toInt(), query.value(1).toString()});
+  return vorlagen;
+}
+
+void VorlagenListeFuellen(QComboBox* box, int radoFolderID)
+{
+  box->clear();
+  for (const TRADOVorlage& vorlage : RADOVorlagen(radoFolderID))
+    box->addItem(vorlage.Name, vorlage.ID);
+  box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+}
+
 TnoxBasisReportForm::~TnoxBasisReportForm() = default;
 
 void TnoxBasisReportForm::FillVorlagen()
 {
   VorlageListBox->clear();
-  QSqlQuery query = noxGlobals->Run(
-      QStringLiteral("SELECT RADOQueryID, RADOQueryName FROM RADOQuery WHERE RADOFolderID = ? ORDER BY RADOQueryName"),
-      {RADOFolderID});
-  while (query.next()) {
-    auto* item = new QListWidgetItem(query.value(1).toString(), VorlageListBox);
-    item->setData(Qt::UserRole, query.value(0).toInt());
+  for (const TRADOVorlage& vorlage : RADOVorlagen(RADOFolderID)) {
+    auto* item = new QListWidgetItem(vorlage.Name, VorlageListBox);
+    item->setData(Qt::UserRole, vorlage.ID);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }

@@ -6,13 +6,28 @@
 
 #include "framework/forms/noxBasisForm.h"
 
+#include <QtCore/QList>
+
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class TnoxAction;
 class TnoxEdit;
+
+// One stored definition of a query-engine folder as the template lists show it.
+struct TRADOVorlage
+{
+  int ID = 0;
+  QString Name;
+};
+// The definitions of the folder, by name.
+QList<TRADOVorlage> RADOVorlagen(int radoFolderID);
+// Fills a template list with the folder's definitions (name shown, key as item data), the first one
+// chosen.
+void VorlagenListeFuellen(QComboBox* box, int radoFolderID);
 
 class TnoxBasisReportForm : public TnoxBasisForm
 {
