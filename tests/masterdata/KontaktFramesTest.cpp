@@ -16,12 +16,12 @@
 #include "masterdata/KontaktUnit.h"
 #include "masterdata/KontaktZuordnenDialogUnit.h"
 #include "shell/TAPITelefonListForm.h"
-#include "support/UrlCatcher.h"
 #include "support/ExpectThrow.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/UrlCatcher.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtGui/QClipboard>

@@ -19,10 +19,10 @@
 #include "shell/PostItEinsatzUnit.h"
 #include "shell/PostItKindsUnit.h"
 #include "shell/PostItListUnit.h"
-#include "support/UrlCatcher.h"
 #include "support/HoldingSession.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/UrlCatcher.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>

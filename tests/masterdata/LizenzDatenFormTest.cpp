@@ -1,7 +1,6 @@
 // The licensor dialog and the VPF dialog on the demo data: film 1021 ("Der Pate von St. Pauli") is
 // settled by a script and counts the deduction kinds 1 and 5; kind 3 never counts (InLiz 0).
 
-#include "support/UrlCatcher.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
@@ -15,6 +14,7 @@
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/UrlCatcher.h"
 
 #include <gtest/gtest.h>
 

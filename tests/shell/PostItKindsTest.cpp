@@ -18,10 +18,10 @@
 #include "shell/PostItStammdatenUnit.h"
 #include "shell/PostItTextUnit.h"
 #include "shell/SpielwocheUnit.h"
-#include "support/UrlCatcher.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
 #include "support/TestDatabase.h"
+#include "support/UrlCatcher.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>

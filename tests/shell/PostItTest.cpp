@@ -13,11 +13,11 @@
 #include "shell/PostItSetupFormUnit.h"
 #include "shell/PostItUnit.h"
 #include "shell/TAPITelefonListForm.h"
-#include "support/UrlCatcher.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/UrlCatcher.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>

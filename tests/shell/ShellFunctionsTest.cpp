@@ -8,9 +8,9 @@
 #include "shell/FormServicesUnit.h"
 #include "shell/PDFViewerFormUnit.h"
 #include "shell/ShellFunctionsUnit.h"
-#include "support/UrlCatcher.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
+#include "support/UrlCatcher.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -3,11 +3,11 @@
 // desktop, a configured dial command).
 
 #include "shell/TAPITelefonListForm.h"
-#include "support/UrlCatcher.h"
 #include "shell/TelephonyUnit.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"
+#include "support/UrlCatcher.h"
 
 #include <gtest/gtest.h>
 
