@@ -2,7 +2,7 @@
 -- and three bookings in the play week from Thursday 3 December 2026 whose figures the sample file
 -- db/demo/boxoffice_beispiel.txt (six-digit variant) brings. Import it from the box-office
 -- window's "Starten": "Das Leuchten der Stadt" in the Kinowelt am Ku'damm comes in two releases
--- that are summed, "Sommer am Fluss" in the Hansa Lichtspiele carries flags, and "Die letzte
+-- that are summed, "Sommer am Fluss" in the Elbe-Kino Altona carries flags, and "Die letzte
 -- Vorstellung" in the Alpenlicht München reports Monday to Sunday across two play weeks. One record names
 -- a cinema number that no cinema carries, so the import asks whether to go on.
 
@@ -13,7 +13,7 @@ UPDATE Film SET EDINrAnalog = 30000 + FilmID WHERE FilmID IN (1, 2, 3);
 UPDATE FilmFassung SET EDINr = 100000 + FilmID * 100 + FassungID WHERE FilmID IN (1, 2, 3) AND FassungID IN (1, 3);
 
 -- Booking 7501: "Das Leuchten der Stadt", Kinowelt am Ku'damm, Saal 1.
--- Booking 7502: "Sommer am Fluss", Hansa Lichtspiele, Studio (the Großer Saal plays it in series 6201).
+-- Booking 7502: "Sommer am Fluss", Elbe-Kino Altona, Elbsaal.
 -- Booking 7503: "Die letzte Vorstellung", Alpenlicht München, Kino 1, two weeks from 26 November.
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, TBEmpfaenger, VorstellungenTag,
@@ -21,7 +21,7 @@ INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, Betreiber
 SELECT v.TBNr, v.TBWoche, 2026, v.FilmID, v.TheaterID, v.HausID, v.BetreiberID, v.Von, v.Von + 6, v.Von + 13,
        v.Von + 27, 0.45, 0, 5, 0, 4, DATE '2026-11-02'
 FROM (VALUES (7501, 1, 1, 1, 1, 1, DATE '2026-12-03'),
-             (7502, 1, 2, 3, 7, 2, DATE '2026-12-03'),
+             (7502, 1, 2, 11, 21, 2, DATE '2026-12-03'),
              (7503, 1, 3, 4, 8, 3, DATE '2026-11-26'),
              (7503, 2, 3, 4, 8, 3, DATE '2026-12-03'))
      AS v (TBNr, TBWoche, FilmID, TheaterID, HausID, BetreiberID, Von)

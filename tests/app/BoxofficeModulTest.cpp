@@ -121,7 +121,7 @@ TEST_F(TBoxofficeModulTest, FilterDayEntrySavedFilterHistoryProlongationAndTheCl
   recorder.TextAnswers.push_back(QStringLiteral("Letzte Woche"));
   fenster->MenuAction(QStringLiteral("FilterSpeichern1Menu"))->trigger();
   EXPECT_EQ(fenster->windowTitle(), QStringLiteral("Boxoffice - Letzte Woche"));
-  // film 2 plays that week in both screens of the Hansa Lichtspiele (series 6201 and 7502)
+  // film 2 plays that week in two Hamburg cinemas (series 6201 and 7502)
   const auto sortiert = [](QList<int> liste) {
     std::sort(liste.begin(), liste.end());
     return liste;

@@ -203,13 +203,15 @@ TEST_F(TKonzernKontaktFrameTest, FollowsRowsAndRecordsAndFillsWhenThePageShows)
   fFrame->SetRecord(kfdmBetreiber, 3, 5, -1);
   EXPECT_EQ(fFrame->CurrentKontaktID(), gruber);
   fFrame->SetRecord(kfdmBetreiber, 0, 2, -1);
+  // operator 2 has its bookings handled by the demo's external dispatch office
   EXPECT_EQ(Zeilen(), (QStringList{QStringLiteral("Sabine Vogt|Betreiberbüro, Buchhaltung, Theaterbüro, Theaterdispo"),
+                                   QStringLiteral("Kinodispo Nord|Externe Dispo"),
                                    QStringLiteral("Büro: Elbe-Kino Altona|Theaterbüro, Theaterdispo")}));
   EXPECT_EQ(fFrame->CurrentKontaktID(), DemoKontakt("Sabine Vogt"));
 
   fFrame->SetKontaktSeiteAktiv(false);
   fFrame->SetRecord(kfdmBetreiber, 3, 5, -1);
-  EXPECT_EQ(Zeilen().size(), 2);
+  EXPECT_EQ(Zeilen().size(), 3);
   fFrame->SetKontaktSeiteAktiv(true);
   EXPECT_EQ(Zeilen().size(), 4);
 }
@@ -342,7 +344,10 @@ TEST_F(TKonzernKontaktFrameTest, RememberedCinemaContactBecomesAccountantAndTheR
     Hinzufuegen("Buchhaltung");
     EXPECT_TRUE(bestaetigung.Shown());
   }
-  EXPECT_EQ(Row(QStringLiteral("Betreiber"), kBetreiberRollen, 2), QStringLiteral("3|%1|0|0|0").arg(wagner));
+  // operators 2 and 4 keep the demo's external dispatch office
+  const int dispoExtern = DemoKontakt("Kinodispo Nord");
+  EXPECT_EQ(Row(QStringLiteral("Betreiber"), kBetreiberRollen, 2),
+            QStringLiteral("3|%1|0|0|%2").arg(wagner).arg(dispoExtern));
   EXPECT_EQ(KontaktMerk().BetreiberKontaktMerkModus, 2);
   EXPECT_EQ(fFrame->MerkModus(), 2);
   EXPECT_EQ(fFrame->WiederholenButton()->text(), QStringLiteral("als BuH"));
@@ -358,7 +363,8 @@ TEST_F(TKonzernKontaktFrameTest, RememberedCinemaContactBecomesAccountantAndTheR
     EXPECT_FALSE(keinMenu.Shown());
     EXPECT_FALSE(keineBestaetigung.Shown());
   }
-  EXPECT_EQ(Row(QStringLiteral("Betreiber"), kBetreiberRollen, 4), QStringLiteral("6|%1|7|0|0").arg(wagner));
+  EXPECT_EQ(Row(QStringLiteral("Betreiber"), kBetreiberRollen, 4),
+            QStringLiteral("6|%1|7|0|%2").arg(wagner).arg(dispoExtern));
   EXPECT_EQ(fFrame->CurrentKontaktID(), wagner);
 
   // remembering again asks again; cancelled, nothing is written
