@@ -442,7 +442,9 @@ void TDispoBuchForm::AnzeigenTBNummer()
 {
   TTBSearch suche;
   ParseTBSearchText(fUi->TBNrEdit->text().trimmed(), suche);
-  LoadDispoRows(kSpalten + QStringLiteral("WHERE TBNr = ? AND TBJahr = ?"), {suche.TBNr, suche.TBJahr}, true);
+  // in date order, as the film's rows come: the weeks of a row follow one another
+  LoadDispoRows(kSpalten + QStringLiteral("WHERE TBNr = ? AND TBJahr = ? ORDER BY TerminVon, Ort, Theater, Haus"),
+                {suche.TBNr, suche.TBJahr}, true);
 }
 
 void TDispoBuchForm::LoadDispoRows(const QString& sql, const QVariantList& params, bool buchung)
