@@ -134,7 +134,9 @@ SELECT
   -- the film-board numbers the booking file names: the operator's number, the cinema's, the
   -- screen's two digits and the licence number of the film's distributor
   COALESCE(be.BetreiberNr, 0) AS BetreiberFFANr, t.FFANr AS TheaterFFANr, h.FFANr AS HausFFANr,
-  COALESCE(v.FFANr, 0) AS VerleihFFANr
+  COALESCE(v.FFANr, 0) AS VerleihFFANr,
+  -- the six-digit number of cinema and screen that the cinemas' statements name
+  (t.FFANr * 100 + h.FFANr) AS TheaterHausFFANr
 FROM Einsatz e
 JOIN Film f ON f.FilmID = e.FilmID
 JOIN Theater t ON t.TheaterID = e.TheaterID
