@@ -37,3 +37,12 @@ CREATE TABLE Protokoll (
 );
 CREATE INDEX IX_Protokoll_Benutzer ON Protokoll (Benutzer, Zeitstempel);
 CREATE INDEX IX_Protokoll_Zeitstempel ON Protokoll (Zeitstempel);
+-- Job logs of imports run to megabytes; lz4 packs them several times faster than the default, so
+-- that writing the log does not outlast the import. A server built without lz4 keeps the default.
+DO $$
+BEGIN
+  ALTER TABLE Protokoll ALTER COLUMN Protokoll SET COMPRESSION lz4;
+EXCEPTION WHEN feature_not_supported OR invalid_parameter_value THEN
+  NULL;
+END
+$$;

@@ -40,7 +40,7 @@ constexpr int kSperrKlasseBoxoffice = 5116;
 
 // A whole number of a field: blanks removed at both ends; anything else than an optional sign and
 // digits is invalid.
-int GanzeZahl(const QString& field)
+int GanzeZahl(QStringView field)
 {
   bool ok = false;
   const int value = field.trimmed().toInt(&ok);
@@ -50,11 +50,11 @@ int GanzeZahl(const QString& field)
 }
 
 // A number field of the record: blanks and leading zeros removed; empty or all zeros is invalid.
-int Nummer(const QString& field)
+int Nummer(QStringView field)
 {
-  QString text = field.trimmed();
+  QStringView text = field.trimmed();
   while (text.startsWith(QLatin1Char('0')))
-    text.remove(0, 1);
+    text = text.mid(1);
   if (text.isEmpty())
     Ungueltig();
   bool ok = false;
@@ -65,7 +65,7 @@ int Nummer(const QString& field)
 }
 
 // MMDDYYYY from the 1-based position.
-QDate Datum(const QString& line, int position)
+QDate Datum(QStringView line, int position)
 {
   const int monat = GanzeZahl(line.mid(position - 1, 2));
   const int tag = GanzeZahl(line.mid(position + 1, 2));
@@ -109,12 +109,27 @@ bool Silent()
 
 void TEDITag::SetTag(const QDate& tag)
 {
+  // The names are made once per weekday and shared: an import sets seven days of every record.
+  struct TNamen
+  {
+    QString Tag, Besucher, Kasse, Fehler, Zeitstempel;
+  };
+  static const std::array<TNamen, 7> kNamen = [] {
+    std::array<TNamen, 7> namen;
+    for (size_t d = 0; d < namen.size(); ++d) {
+      const QString& w = kWochentage.at(static_cast<qsizetype>(d));
+      namen[d] = {w, QStringLiteral("Bes") + w, QStringLiteral("Kasse") + w, QStringLiteral("Fehler") + w,
+                  QStringLiteral("Zeitstempel") + w};
+    }
+    return namen;
+  }();
   fTag = tag;
-  TagFieldName = Wochentag(tag);
-  BesucherFieldName = QStringLiteral("Bes") + TagFieldName;
-  KasseFieldName = QStringLiteral("Kasse") + TagFieldName;
-  FehlerFieldName = QStringLiteral("Fehler") + TagFieldName;
-  ZeitstempelFieldName = QStringLiteral("Zeitstempel") + TagFieldName;
+  const TNamen& namen = kNamen[static_cast<size_t>(tag.dayOfWeek() - 1)];
+  TagFieldName = namen.Tag;
+  BesucherFieldName = namen.Besucher;
+  KasseFieldName = namen.Kasse;
+  FehlerFieldName = namen.Fehler;
+  ZeitstempelFieldName = namen.Zeitstempel;
 }
 
 // ---- TEDIZeile ---------------------------------------------------------------------------------
@@ -143,16 +158,18 @@ void TEDIZeile::SetString(const QString& line)
   const int besucherStart = IsSix ? 133 : 132;
   KasseString = line.mid(kasseStart - 1, 77);
   BesucherString = line.mid(besucherStart - 1, 49);
+  const QStringView besucher(BesucherString);
   for (int k = 0; k < AnzahlTage; ++k) {
     TEDITag& tag = EdiTag[static_cast<size_t>(k)];
-    tag.Besucher = GanzeZahl(BesucherString.mid(7 * k, 6));
+    tag.Besucher = GanzeZahl(besucher.mid(7 * k, 6));
     tag.BesucherFehlerString = BesucherString.mid(7 * k + 6, 1);
     tag.Kasse = TextToBetrag(KasseString.mid(11 * k, 10));
     tag.KasseFehlerString = KasseString.mid(11 * k + 10, 1);
   }
-  fTheaterNr = Nummer(line.mid(2, 10));
-  fFilmVersionNr = Nummer(line.mid(42, IsSix ? 6 : 5));
-  fFilmReleaseNr = IsSix ? Nummer(line.mid(48, 7)) : 0;
+  const QStringView zeile(line);
+  fTheaterNr = Nummer(zeile.mid(2, 10));
+  fFilmVersionNr = Nummer(zeile.mid(42, IsSix ? 6 : 5));
+  fFilmReleaseNr = IsSix ? Nummer(zeile.mid(48, 7)) : 0;
 }
 
 void TEDIZeile::CheckData() const
@@ -293,6 +310,7 @@ bool TBoxofficeImport::Import(QDate& lpSpielwoche, int& lpAnzahl, int& lpAnzahlM
   // First pass, from the last line to the first: data lines that cannot be read are reported and
   // left out, as are lines of every other type.
   std::vector<TEDIZeile> zeilen;
+  zeilen.reserve(static_cast<size_t>(StringList.size()));
   for (qsizetype i = StringList.size() - 1; i >= 0; --i) {
     TEDIZeile zeile(FIsSix);
     try {
@@ -306,15 +324,13 @@ bool TBoxofficeImport::Import(QDate& lpSpielwoche, int& lpAnzahl, int& lpAnzahlM
       StringList.removeAt(i);
       continue;
     }
-    zeilen.push_back(zeile);
+    zeilen.push_back(std::move(zeile));
   }
   std::reverse(zeilen.begin(), zeilen.end());
   std::stable_sort(zeilen.begin(), zeilen.end(),
                    [](const TEDIZeile& a, const TEDIZeile& b) { return CompareEDIZeilen(a, b) < 0; });
   Fortschritt(QStringLiteral("Starte Import..."));
-  EDIZeilen.Clear();
-  for (const TEDIZeile& zeile : zeilen)
-    EDIZeilen.Add(zeile);
+  EDIZeilen.Items() = std::move(zeilen);
 
   bool fehler = false;
   FilmeZuordnen(fehler);
@@ -583,32 +599,72 @@ QString DatumText(const QDate& date)
 
 // Per engagement and weekday what the day rows of the run come to (table tmp_boxoffice_summe):
 // W whether a row with figures is among them, N and K the sums of those rows, F the flag of the
-// last of them, or without such rows the flag of the last row that carries a flag alone.
-QString WochentageSumme()
+// last of them, or without such rows the flag of the last row that carries a flag alone. Summed
+// here, where the rows are at hand, rather than sent to the server one by one to be grouped.
+class TWochentageSumme
 {
-  // the flag of the last row: the highest sequence number, written with leading zeros in front
-  // of the flag, wins the text maximum
-  const auto letzterFehler = [](int d, const char* art) {
-    return QStringLiteral("max((lpad(d.Folge::text, 10, '0') || d.Fehler) COLLATE \"C\") FILTER (WHERE "
-                          "d.Wochentag = %1 AND d.Art = '%2')")
-        .arg(d)
-        .arg(QLatin1String(art));
-  };
-  QStringList spalten;
-  for (int d = 1; d <= 7; ++d) {
-    const QString w = kWochentage.at(d - 1);
-    const QString wert = QStringLiteral(" FILTER (WHERE d.Wochentag = %1 AND d.Art = 'V')").arg(d);
-    spalten << QStringLiteral("bool_or(d.Art = 'V') FILTER (WHERE d.Wochentag = %1) AS W").arg(d) + w
-            << QStringLiteral("sum(d.Besucher)") + wert + QStringLiteral(" AS N") + w
-            << QStringLiteral("sum(d.Kasse)") + wert + QStringLiteral(" AS K") + w
-            << QStringLiteral("substr(COALESCE(") + letzterFehler(d, "V") + QStringLiteral(", ") + letzterFehler(d, "F")
-                   + QStringLiteral("), 11) AS F") + w;
+public:
+  void Add(int einsatzID, const TEDITag& tag, TArt art)
+  {
+    TTag& t = fSummen[einsatzID][static_cast<size_t>(tag.fTag.dayOfWeek() - 1)];
+    t.Belegt = true;
+    const QString flag = tag.BesucherFehlerString.trimmed();
+    if (art == TArt::NurFehler) {
+      t.LetzterFehler = flag;
+      return;
+    }
+    t.Wert = true;
+    t.Besucher += tag.Besucher;
+    t.Kasse = t.Kasse + tag.Kasse;
+    t.LetzterWertFehler = flag;
   }
-  return QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_summe ON COMMIT DROP AS SELECT s.EinsatzID, ")
-         + spalten.join(QStringLiteral(", "))
-         + QStringLiteral(" FROM tmp_boxoffice_tag d JOIN tmp_boxoffice_einsatz s ON s.Schluessel = d.Schluessel "
-                          "GROUP BY s.EinsatzID");
-}
+
+  static QString CreateTable()
+  {
+    QStringList spalten{QStringLiteral("EinsatzID integer PRIMARY KEY")};
+    for (const QString& w : kWochentage)
+      spalten << QStringLiteral("W") + w + QStringLiteral(" boolean")
+              << QStringLiteral("N") + w + QStringLiteral(" bigint")
+              << QStringLiteral("K") + w + QStringLiteral(" numeric(18,2)")
+              << QStringLiteral("F") + w + QStringLiteral(" text");
+    return QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_summe (") + spalten.join(QStringLiteral(", "))
+           + QStringLiteral(") ON COMMIT DROP");
+  }
+
+  // The rows in COPY's text format, columns as CreateTable names them.
+  QByteArray CopyDaten() const
+  {
+    QByteArray daten;
+    for (const auto& [einsatzID, tage] : fSummen) {
+      daten += QByteArray::number(einsatzID);
+      for (const TTag& t : tage) {
+        if (!t.Belegt) {
+          daten += "\t\\N\t\\N\t\\N\t\\N";
+          continue;
+        }
+        if (t.Wert)
+          daten += "\tt\t" + QByteArray::number(t.Besucher) + '\t' + t.Kasse.ToText().toLatin1() + '\t'
+                   + CopyText(t.LetzterWertFehler);
+        else
+          daten += "\tf\t\\N\t\\N\t" + CopyText(t.LetzterFehler);
+      }
+      daten += '\n';
+    }
+    return daten;
+  }
+
+private:
+  struct TTag
+  {
+    bool Belegt = false; // a row with figures or a flag fell on the weekday
+    bool Wert = false;   // one with figures
+    qint64 Besucher = 0;
+    TnoxBetrag Kasse;
+    QString LetzterWertFehler;
+    QString LetzterFehler;
+  };
+  std::map<int, std::array<TTag, 7>> fSummen;
+};
 
 // The weekdays of existing rows that are still empty (admissions and takings NULL): the figures
 // with the run's stamp where the run has figures for them, else the flag. A weekday filled earlier
@@ -748,8 +804,6 @@ void TBoxofficeImport::Schreiben(int& anzahl)
     // The day rows, each under the number of the key it is looked up by.
     std::map<TSchluessel, int> schluessel;
     QByteArray schluesselDaten;
-    QByteArray tagDaten;
-    int folge = 0;
     for (size_t i : schreiben) {
       TEDIZeile& zeile = zeilen[i];
       const int release = zeile.ReleaseCodeUnknown ? 0 : zeile.FilmReleaseNr();
@@ -762,44 +816,31 @@ void TBoxofficeImport::Schreiben(int& anzahl)
           schluesselDaten += QByteArray::number(it->second) + '\t' + QByteArray::number(zeile.fFilmID) + '\t'
                              + QByteArray::number(zeile.fTheaterID) + '\t' + DatumText(tag.fSpielwoche).toLatin1()
                              + '\t' + QByteArray::number(release) + '\t' + (zeile.IsAnalog ? "t" : "f") + '\n';
-        ++folge;
-        const TArt art = ArtDesTages(tag);
-        if (art == TArt::Nichts)
-          continue;
-        tagDaten += QByteArray::number(it->second) + '\t' + QByteArray::number(folge) + '\t'
-                    + QByteArray::number(tag.fTag.dayOfWeek()) + '\t' + (art == TArt::Wert ? "V" : "F") + '\t'
-                    + QByteArray::number(tag.Besucher) + '\t' + tag.Kasse.ToText().toLatin1() + '\t'
-                    + CopyText(tag.BesucherFehlerString.trimmed()) + '\n';
       }
     }
-    noxGlobals->Run(QStringLiteral("DROP TABLE IF EXISTS tmp_boxoffice_schluessel, tmp_boxoffice_tag, "
-                                   "tmp_boxoffice_einsatz, tmp_boxoffice_summe"));
+    noxGlobals->Run(
+        QStringLiteral("DROP TABLE IF EXISTS tmp_boxoffice_schluessel, tmp_boxoffice_einsatz, tmp_boxoffice_summe"));
     noxGlobals->Run(QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_schluessel (Schluessel integer PRIMARY KEY, "
                                    "FilmID integer, TheaterID integer, Spielwoche date, ReleaseNr integer, "
                                    "Analog boolean) ON COMMIT DROP"));
-    noxGlobals->Run(QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_tag (Schluessel integer, Folge integer, "
-                                   "Wochentag smallint, Art \"char\", Besucher integer, Kasse numeric(18,2), "
-                                   "Fehler text) ON COMMIT DROP"));
     CopyFromStdin(*noxGlobals,
                   QStringLiteral("COPY tmp_boxoffice_schluessel (Schluessel, FilmID, TheaterID, Spielwoche, ReleaseNr, "
                                  "Analog) FROM STDIN"),
                   schluesselDaten);
-    CopyFromStdin(*noxGlobals,
-                  QStringLiteral("COPY tmp_boxoffice_tag (Schluessel, Folge, Wochentag, Art, Besucher, Kasse, Fehler) "
-                                 "FROM STDIN"),
-                  tagDaten);
     noxGlobals->Run(QStringLiteral("ANALYZE tmp_boxoffice_schluessel"));
-    noxGlobals->Run(QStringLiteral("ANALYZE tmp_boxoffice_tag"));
     // Per key the engagement of that film, cinema and play week: first one of the release, then
     // one of the version type (analogue or not), then any; the highest booking number first.
-    // Cancelled engagements never match. For many keys one pass over the engagements beats a
+    // Cancelled engagements never match. Each comes with the text the notes name it by. For many keys one pass over the engagements beats a
     // look-up per key, which the planner would choose, misjudging how few rows each key finds.
     const bool viele = schluessel.size() > 1000;
     if (viele)
       noxGlobals->Run(QStringLiteral("SET LOCAL enable_nestloop = off"));
     noxGlobals->Run(
         QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_einsatz ON COMMIT DROP AS "
-                       "SELECT DISTINCT ON (k.Schluessel) k.Schluessel, e.EinsatzID FROM tmp_boxoffice_schluessel k "
+                       "SELECT DISTINCT ON (k.Schluessel) k.Schluessel, e.EinsatzID, "
+                       "e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2) || '/' "
+                       "|| COALESCE(fa.Fassung, '') || '/' || to_char(e.TerminVon, 'DD.MM.') || ' - ' "
+                       "|| to_char(e.TerminBis, 'DD.MM.YY') AS Text FROM tmp_boxoffice_schluessel k "
                        "JOIN Einsatz e ON e.FilmID = k.FilmID AND e.TheaterID = k.TheaterID AND e.SW = k.Spielwoche "
                        "AND e.Stornodatum IS NULL "
                        "LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr "
@@ -810,16 +851,12 @@ void TBoxofficeImport::Schreiben(int& anzahl)
     if (viele)
       noxGlobals->Run(QStringLiteral("SET LOCAL enable_nestloop TO DEFAULT"));
     std::map<int, std::pair<int, QString>> gefunden;
-    QSqlQuery q = noxGlobals->Run(QStringLiteral(
-        "SELECT m.Schluessel, m.EinsatzID, e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2) "
-        "|| '/' || COALESCE(fa.Fassung, '') || '/' || to_char(e.TerminVon, 'DD.MM.') || ' - ' "
-        "|| to_char(e.TerminBis, 'DD.MM.YY') FROM tmp_boxoffice_einsatz m JOIN Einsatz e ON e.EinsatzID = m.EinsatzID "
-        "LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr "
-        "LEFT JOIN Fassung fa ON fa.FassungID = s.FassungID"));
+    QSqlQuery q = noxGlobals->Run(QStringLiteral("SELECT Schluessel, EinsatzID, Text FROM tmp_boxoffice_einsatz"));
     while (q.next())
       gefunden[q.value(0).toInt()] = {q.value(1).toInt(), q.value(2).toString()};
 
-    // The notes and the count, record by record as the days were looked up.
+    // The notes, the count and the weekday sums, record by record as the days were looked up.
+    TWochentageSumme summe;
     for (size_t i : schreiben) {
       TEDIZeile& zeile = zeilen[i];
       const int release = zeile.ReleaseCodeUnknown ? 0 : zeile.FilmReleaseNr();
@@ -832,6 +869,8 @@ void TBoxofficeImport::Schreiben(int& anzahl)
             schluessel[TSchluessel{zeile.fFilmID, zeile.fTheaterID, tag.fSpielwoche, release, zeile.IsAnalog}];
         const auto match = gefunden.find(key);
         tag.EinsatzID = match == gefunden.end() ? 0 : match->second.first;
+        if (const TArt art = ArtDesTages(tag); tag.EinsatzID > 0 && art != TArt::Nichts)
+          summe.Add(tag.EinsatzID, tag, art);
         const bool suchtag = suchtage[i][static_cast<size_t>(k)] == tag.fTag;
         if (suchtag && tag.EinsatzID == 0)
           notiz.append(QStringLiteral("Spielwoche ") + tag.fSpielwoche.toString(QStringLiteral("dd.MM.yyyy"))
@@ -848,7 +887,8 @@ void TBoxofficeImport::Schreiben(int& anzahl)
 
     // Existing rows are updated, missing ones written with their figures at once. A row another
     // workstation adds in between is met by the second update.
-    noxGlobals->Run(WochentageSumme());
+    noxGlobals->Run(TWochentageSumme::CreateTable());
+    CopyFromStdin(*noxGlobals, QStringLiteral("COPY tmp_boxoffice_summe FROM STDIN"), summe.CopyDaten());
     QVariantList stempelWerte;
     const QString iso = zeitstempel.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     for (int d = 0; d < 7; ++d)

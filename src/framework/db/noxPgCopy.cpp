@@ -6,6 +6,8 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+
 namespace {
 
 [[noreturn]] void Raise(PGconn* conn, PGresult* result, const QString& sql)
@@ -76,17 +78,24 @@ void CopyFromStdin(const TnoxGlobals& session, const QString& copyStatement, con
 QByteArray CopyText(const QString& text)
 {
   QByteArray utf8 = text.toUtf8();
-  if (!utf8.contains('\\') && !utf8.contains('\t') && !utf8.contains('\n') && !utf8.contains('\r'))
+  // sized once: a job log of an import runs to megabytes with two escapes on every line
+  const auto besonders = [](char c) { return c == '\\' || c == '\t' || c == '\n' || c == '\r'; };
+  const qsizetype escapes = std::count_if(utf8.cbegin(), utf8.cend(), besonders);
+  if (escapes == 0)
     return utf8;
-  QByteArray escaped;
-  escaped.reserve(utf8.size() + 8);
+  QByteArray escaped(utf8.size() + escapes, Qt::Uninitialized);
+  char* out = escaped.data();
   for (const char c : utf8) {
+    if (!besonders(c)) {
+      *out++ = c;
+      continue;
+    }
+    *out++ = '\\';
     switch (c) {
-    case '\\': escaped += "\\\\"; break;
-    case '\t': escaped += "\\t"; break;
-    case '\n': escaped += "\\n"; break;
-    case '\r': escaped += "\\r"; break;
-    default: escaped += c;
+    case '\t': *out++ = 't'; break;
+    case '\n': *out++ = 'n'; break;
+    case '\r': *out++ = 'r'; break;
+    default: *out++ = '\\';
     }
   }
   return escaped;

@@ -1,6 +1,8 @@
 #include "framework/joblog/ProtokollClassUnit.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxPgCopy.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QVariant>
@@ -53,23 +55,24 @@ void TProtokoll::SetFehlergrund(const QString& grund)
 
 void TProtokoll::SaveToDB()
 {
-  // The key comes back from the insert itself, so a row another workstation inserts at the same
-  // moment can never be mistaken for this entry's.
-  const QVariantList values{static_cast<int>(fProtokollTyp), fTitel, fLines.join(kCrLf), fMeldung,
-                            static_cast<int>(fFehlerlevel)};
+  const QString text = fLines.join(kCrLf);
   if (fProtokollID == 0) {
-    QSqlQuery query =
-        noxGlobals->Run(QStringLiteral("INSERT INTO Protokoll (ProtokollTyp, Titel, Protokoll, Meldung, Fehlerlevel) "
-                                       "VALUES (?, ?, ?, ?, ?) RETURNING ProtokollID"),
-                        values);
-    if (!query.next())
-      throw ENoxError(QStringLiteral("Der Protokolleintrag wurde nicht angelegt."));
-    fProtokollID = query.value(0).toInt();
+    // The key is drawn first, so a row another workstation inserts at the same moment can never be
+    // mistaken for this entry's. The row goes by COPY: the log of an import runs to megabytes,
+    // which COPY takes as it is, where a statement would carry it as an escaped literal.
+    const int id = ExecSQL(QStringLiteral("SELECT nextval(pg_get_serial_sequence('protokoll', 'protokollid'))"));
+    const QByteArray row = QByteArray::number(id) + '\t' + QByteArray::number(static_cast<int>(fProtokollTyp)) + '\t'
+                           + CopyText(fTitel) + '\t' + CopyText(text) + '\t' + CopyText(fMeldung) + '\t'
+                           + QByteArray::number(static_cast<int>(fFehlerlevel)) + '\n';
+    CopyFromStdin(*noxGlobals,
+                  QStringLiteral("COPY Protokoll (ProtokollID, ProtokollTyp, Titel, Protokoll, Meldung, Fehlerlevel) "
+                                 "FROM STDIN"),
+                  row);
+    fProtokollID = id;
     return;
   }
-  QVariantList params = values;
-  params.append(fProtokollID);
-  noxGlobals->Run(QStringLiteral("UPDATE Protokoll SET ProtokollTyp = ?, Titel = ?, Protokoll = ?, Meldung = ?, "
-                                 "Fehlerlevel = ? WHERE ProtokollID = ?"),
-                  params);
+  noxGlobals->Run(
+      QStringLiteral("UPDATE Protokoll SET ProtokollTyp = ?, Titel = ?, Protokoll = ?, Meldung = ?, "
+                     "Fehlerlevel = ? WHERE ProtokollID = ?"),
+      {static_cast<int>(fProtokollTyp), fTitel, text, fMeldung, static_cast<int>(fFehlerlevel), fProtokollID});
 }
