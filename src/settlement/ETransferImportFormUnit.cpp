@@ -116,6 +116,8 @@ TeTransferImportForm::TeTransferImportForm(QWidget* parent)
 {
   setObjectName(QStringLiteral("eTransferImportForm"));
   setWindowTitle(QStringLiteral("eTransfer - Import"));
+  // the window reads no record, in whichever way it is shown
+  SetModus(bmNone);
   fUi->setupUi(ContentPanel());
   ImportButton()->setText(QStringLiteral("&Import"));
   ImportButton()->setDefault(true);
