@@ -524,6 +524,22 @@ TEST_F(ETransferImportTest, TheImportFindsTheFilmAndTheCinemaEachWayTheyAreGiven
   }
 }
 
+TEST_F(ETransferImportTest, AnUnreadableHeaderTimeBecomesMidnight)
+{
+  const QString datei = fOrdner.filePath(QStringLiteral("zeit.xml"));
+  QFile file(datei);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("<X><head><edate>20250117</edate><etime>8:15</etime><sender>Zeit</sender></head></X>");
+  file.close();
+  const TeTransferImportErgebnis ergebnis = Importieren(datei);
+  ASSERT_EQ(ergebnis.Status, TeTransferImportErgebnis::TStatus::Importiert);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT ETIME FROM eTransferDatei WHERE SENDER = 'Zeit'")),
+            QStringLiteral("000000"));
+  EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT DateiZeitstempel FROM eTransferDatei WHERE SENDER = 'Zeit'")),
+            QDateTime(QDate(2025, 1, 17), QTime(0, 0)));
+  EXPECT_TRUE(Protokoll.contains(QStringLiteral("Beginne Import der Datei: Zeit*20250117*000000")));
+}
+
 TEST_F(ETransferImportTest, AnEngagementKeepsItsOneStatement)
 {
   ASSERT_EQ(Importieren(Kopie("etransfer_import_standard.xml")).Status, TeTransferImportErgebnis::TStatus::Importiert);
