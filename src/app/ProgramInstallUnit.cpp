@@ -49,6 +49,7 @@
 #include "settlement/BoxofficeImportFormUnit.h"
 #include "settlement/BoxofficeServices.h"
 #include "settlement/ETransferExportUnit.h"
+#include "settlement/ETransferImportFormUnit.h"
 #include "settlement/ETransferMailFormUnit.h"
 #include "settlement/FFADruckenUnit.h"
 #include "shell/PostItListUnit.h"
@@ -339,6 +340,7 @@ void RegisterETransfer()
       CreateETransfer(*noxGlobals, condition, datei, liste);
     });
   };
+  EinsatzServices().ETransferImport = [](QWidget* parent) { ETransferImportStarten(parent); };
   EinsatzServices().ETransferMail = [](QWidget* parent) {
     TeTransferMailForm form(parent);
     form.exec();
