@@ -129,8 +129,10 @@ LEFT JOIN Status s ON s.StatusID = t.StatusID
 LEFT JOIN Programm p ON p.ProgrammID = t.ProgrammID
 LEFT JOIN VPFFirma vf ON vf.VPFFirmaID = t.VPFFirmaID;
 
+-- TheaterHausFFANr: the six-digit number of cinema and screen that the cinemas' statements name.
 CREATE VIEW qryHaus AS
-SELECT h.*, t.KonzernID, t.BetreiberID, t.KlassifizierungID, t.FFANr AS TheaterFFANr, vf.VPFFirma
+SELECT h.*, t.KonzernID, t.BetreiberID, t.KlassifizierungID, t.FFANr AS TheaterFFANr, vf.VPFFirma,
+       (t.FFANr * 100 + h.FFANr) AS TheaterHausFFANr
 FROM Haus h
 LEFT JOIN Theater t ON t.TheaterID = h.TheaterID
 LEFT JOIN VPFFirma vf ON vf.VPFFirmaID = h.VPFFirmaID;
