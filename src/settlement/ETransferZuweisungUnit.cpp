@@ -39,7 +39,8 @@ int Schreiben(TnoxGlobals& session, const QString& sql, const QVariantList& para
     return ExecSQLInt(session, sql, params);
   } catch (const ENoxDatabaseError& error) {
     if (error.SqlState() == QLatin1String("23505")
-        && error.ServerText().contains(QLatin1String("uq__abrechnung__einsatzid"), Qt::CaseInsensitive))
+        && QString(error.ServerText() + error.Message())
+               .contains(QLatin1String("uq__abrechnung__einsatzid"), Qt::CaseInsensitive))
       throw ENoxError(kEinsatzBelegt);
     throw;
   }
