@@ -35,3 +35,47 @@ TeTransferZuweisenErgebnis ETransferZuweisen(TnoxGlobals& session, int abrechnun
 // "Entfernen": on a batch master dissolves the batch and returns the first former member; on any
 // other statement clears its assignment and returns 0. Errors are shown to the user.
 int ETransferEntfernen(TnoxGlobals& session, int abrechnungID, QWidget* parent);
+
+// ---- the steps without dialogs, for the routines above and for whoever assigns statements ----
+
+// The film a statement names: by its film number, else by its release number (of the film, also
+// the analog one, else of one of its versions). 0 when none is found.
+int ETransferFilmSuchen(TnoxGlobals& session, int filmNr, int ediNr);
+
+// The cinema's four-digit film-board number at the start of a statement's FNO; 0 when those four
+// characters are no number.
+int ETransferTheaterFFANr(const QString& fno);
+
+struct TeTransferHaus
+{
+  int TheaterID = 0;
+  int HausID = 0;
+};
+// The cinema and screen a statement names by its six-digit film-board number `hausFFANr` (the
+// cinema's four digits, the screen's two); when no screen carries it, the cinema whose number is
+// the first four characters of `fno`, without a screen. Both 0 when none is found.
+TeTransferHaus ETransferHausSuchen(TnoxGlobals& session, const QString& fno, int hausFFANr);
+
+// The lock that puts the assignments to one engagement in a row; taken inside the caller's
+// transaction and held until it ends. Everything that gives a statement an engagement takes it
+// before it looks whether the engagement already carries one.
+void ETransferEinsatzSperren(TnoxGlobals& session, int einsatzID);
+
+// The statement assigned to the engagement (a single statement or a batch master); 0 when none.
+int ETransferAbrechnungDesEinsatzes(TnoxGlobals& session, int einsatzID);
+
+// Whether the two statements can form a batch: the same rental rate and VAT rate, and start and
+// end in the same play weeks.
+bool ETransferStapelMoeglich(TnoxGlobals& session, int abrechnungID, int andereAbrechnungID);
+
+// Assigns the free statement to the engagement in a transaction of its own (a savepoint inside the
+// caller's), under the engagement's lock. Returns 0 when it did; when the engagement already
+// carries a statement it changes nothing and returns that statement. Raises when the statement is
+// no longer free.
+int ETransferZuordnen(TnoxGlobals& session, int abrechnungID, int einsatzID);
+
+// Adds the free statement to the batch of the engagement's statement in one transaction: that
+// statement's master, or a new master that then carries the engagement and has both statements as
+// members. The master's figures become the totals of its members. Returns the master; raises
+// when the engagement no longer carries a statement that can form a batch with this one.
+int ETransferStapelMachen(TnoxGlobals& session, int abrechnungID, int einsatzID);
