@@ -7,6 +7,8 @@
 
 #include <QtGui/QAction>
 
+class QAbstractButton;
+
 class TnoxAction : public QAction, public TnoxScriptable
 {
   Q_OBJECT
@@ -29,3 +31,7 @@ private:
   bool fPermitted = true;
   bool fEnabledMem = true;
 };
+
+// A window's button for an action: a click triggers the action, and the button is enabled, shown,
+// captioned and hinted as the action is, now and after every change of the action.
+void BindButtonToAction(QAbstractButton* button, QAction* action);
