@@ -9,7 +9,12 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/filter/TFilterAuswahl.h"
+#include "framework/filter/TFilterKriterium.h"
+#include "framework/filter/TFilterTreeItem.h"
 #include "framework/forms/noxAction.h"
+#include "framework/util/noxBetrag.h"
+#include "settlement/ETransferFilterFormUnit.h"
 #include "settlement/ETransferFormUnit.h"
 #include "settlement/ETransferServices.h"
 #include "settlement/TheaterabrechnungDatenFormUnit.h"
@@ -32,6 +37,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -191,7 +197,9 @@ TEST_F(TETransferFormTest, TheBookingNumberSearchFindsInactiveStatementsButNever
   TTBSuchenDialog* dialog = new TTBSuchenDialog(&form);
   TBSuchenServices().Dialog = [dialog] { return dialog; };
   TModalDriver suche([](TTBSuchenDialog* shown) {
-    EXPECT_TRUE(shown->Controls().MultiButton->isVisibleTo(shown));
+    auto* mehrere = shown->findChild<QPushButton*>(QStringLiteral("MultiButton"));
+    ASSERT_NE(mehrere, nullptr);
+    EXPECT_TRUE(mehrere->isVisibleTo(shown));
     shown->Frame()->TBNrEdit()->setText(QStringLiteral("1234-2-31"));
     shown->OKButtonClick();
   });
@@ -413,7 +421,8 @@ TEST_F(TETransferFormTest, TheEditDialogOffersTheCinemasOfTheTownAndWritesOnlyFi
   std::unique_ptr<TnoxGlobals> andere = NewSession();
   TModalDriver dialog([&](TTheaterabrechnungDatenForm* shown) {
     Ui::TheaterabrechnungDatenPanel& ui = shown->Controls();
-    EXPECT_EQ(shown->windowTitle(), QStringLiteral("Theaterabrechnung"));
+    // the edit dialog base adds the mode to the caption
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("Theaterabrechnung bearbeiten"));
     // the statement's film, town, cinema and screen are chosen
     EXPECT_EQ(ui.FilmIDComboBox->ItemKey(), filmID);
     EXPECT_EQ(ui.OrtComboBox->ItemKey(), ortA);
@@ -560,7 +569,7 @@ TEST_F(TETransferFormTest, TheDemoDatabasesTestButtonsPrepareSampleStatements)
   EXPECT_EQ(zeile.value(3).toInt(), filmID);
   EXPECT_EQ(zeile.value(4).toInt(), theaterID);
   EXPECT_EQ(zeile.value(5).toInt(), hausID);
-  EXPECT_EQ(zeile.value(6).toString(), QStringLiteral("0.350000"));
+  EXPECT_TRUE(TnoxSatz::FromVariant(zeile.value(6)) == TnoxSatz::FromVariant(QStringLiteral("0.35")));
   EXPECT_EQ(form.AktuelleZeile().value(QStringLiteral("TB")).toString(), QStringLiteral("11-2/31"));
 
   // cinema and screen taken away under a random film-board number, the cinema's number cleared
@@ -584,4 +593,64 @@ TEST_F(TETransferFormTest, TheDemoDatabasesTestButtonsPrepareSampleStatements)
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT FilmID FROM Abrechnung WHERE AbrechnungID = ?"), {a}), 0);
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT EDINr FROM Film WHERE FilmID = ?"), {filmID}), 666);
   EXPECT_TRUE(recorder.Errors.isEmpty()) << recorder.Errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(TETransferFormTest, TheFilterChoosesFilesByHeaderOrNameAndTheImportDate)
+{
+  const int datei = Datei(QStringLiteral("kino_0505.xml"), kImport);
+  const int andere = Datei(QStringLiteral("kino_0428.xml"), kImport.addDays(-7));
+  // files of the first format version are not offered
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO eTransferDatei (Importquelle, SENDER, Version) VALUES ('alt.xml', 'ALT', 1)"));
+  const int a = Abrechnung(datei, {10});
+  Abrechnung(andere, {11});
+
+  TeTransferFilterForm dialog;
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("e-Transfer"));
+  struct TKriterium
+  {
+    int GID;
+    const char* Caption;
+    const char* Feld;
+    TFilterArt Art;
+  };
+  const TKriterium erwartet[] = {{150001, "Header", "eTransferDateiID", TFilterArt::IDListe},
+                                 {150002, "Datei", "eTransferDateiID", TFilterArt::IDListe},
+                                 {150003, "Import", "Importzeitstempel", TFilterArt::KalenderDatum}};
+  ASSERT_EQ(dialog.Kriterien().size(), 3);
+  for (const TKriterium& k : erwartet) {
+    TFilterTreeItem* node = dialog.FindKriteriumNode(k.GID);
+    ASSERT_NE(node, nullptr) << k.GID;
+    EXPECT_EQ(node->Kriterium()->Bezeichnung, QString::fromLatin1(k.Caption));
+    EXPECT_EQ(node->Kriterium()->Feldname, QString::fromLatin1(k.Feld));
+    EXPECT_EQ(node->Kriterium()->ftType, k.Art);
+  }
+  // the lists: newest import first, the header as sender and file time stamp
+  const auto liste = [](const QString& sql) {
+    QStringList texte;
+    QSqlQuery query = noxGlobals->Run(sql);
+    while (query.next())
+      texte << query.value(QStringLiteral("Bezeichnung")).toString();
+    return texte;
+  };
+  const QStringList header = liste(dialog.FindKriteriumNode(150001)->Kriterium()->SQL);
+  EXPECT_EQ(header.value(0), QStringLiteral("KINOKASSE 2031-05-04 23:05:09"));
+  const QStringList dateien = liste(dialog.FindKriteriumNode(150002)->Kriterium()->SQL);
+  EXPECT_EQ(dateien.mid(0, 2), (QStringList{QStringLiteral("kino_0505.xml"), QStringLiteral("kino_0428.xml")}));
+  EXPECT_FALSE(dateien.contains(QStringLiteral("alt.xml")));
+
+  // a chosen file gives the statements of that file
+  TFilterTreeItem* node = dialog.FindKriteriumNode(150002);
+  TFilterAuswahl auswahl;
+  auswahl.OperatorToken = QStringLiteral("=");
+  auswahl.Text = QStringLiteral("kino_0505.xml");
+  auswahl.Value = QString::number(datei);
+  auswahl.Feldname = node->Kriterium()->Feldname;
+  dialog.AddAuswahl(node, auswahl);
+  QList<int> ids;
+  QSqlQuery query = Session().Run(QStringLiteral("SELECT AbrechnungID FROM qryTheaterAbrechnung ")
+                                  + dialog.GetSQLWhere() + QStringLiteral(" AND Aktiv = 1 AND StapelmasterID = 0 "));
+  while (query.next())
+    ids << query.value(0).toInt();
+  EXPECT_EQ(ids, QList<int>{a});
 }
