@@ -11,6 +11,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxAction.h"
+#include "framework/forms/noxActionButton.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
@@ -32,6 +33,7 @@
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
 
 #include <algorithm>
 #include <optional>
@@ -230,6 +232,9 @@ TeTransferForm::TeTransferForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std
   for (TnoxAction* action : {ZweiAbrechnungenAction, TheaterEntfernenAction, FilmEntfernenAction})
     action->setVisible(demo);
   fUi->TestdatenGroupBox->setVisible(demo);
+  // the column of buttons scrolls when the work area is low, never sideways
+  fUi->AktionenScrollArea->setFixedWidth(fUi->AktionenPanel->sizeHint().width()
+                                         + fUi->AktionenScrollArea->verticalScrollBar()->sizeHint().width());
   InitBasisForm();
   UpdateActions();
 }

@@ -14,6 +14,7 @@
 #include "engagements/EinsatzFormUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"

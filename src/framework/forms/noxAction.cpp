@@ -2,8 +2,6 @@
 
 #include "framework/db/noxGlobalsUnit.h"
 
-#include <QtWidgets/QAbstractButton>
-
 TnoxAction::TnoxAction(QObject* parent) : QAction(parent), TnoxScriptable(this) {}
 
 TnoxAction::TnoxAction(const QString& text, QObject* parent) : QAction(text, parent), TnoxScriptable(this) {}
@@ -22,17 +20,4 @@ void TnoxAction::SetPermitted(bool value)
     return;
   fPermitted = value;
   QAction::setEnabled(fPermitted && fEnabledMem);
-}
-
-void BindButtonToAction(QAbstractButton* button, QAction* action)
-{
-  const auto follow = [button, action] {
-    button->setEnabled(action->isEnabled());
-    button->setVisible(action->isVisible());
-    button->setText(action->text());
-    button->setToolTip(action->toolTip());
-  };
-  QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
-  QObject::connect(action, &QAction::changed, button, follow);
-  follow();
 }

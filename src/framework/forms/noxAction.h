@@ -7,8 +7,6 @@
 
 #include <QtGui/QAction>
 
-class QAbstractButton;
-
 class TnoxAction : public QAction, public TnoxScriptable
 {
   Q_OBJECT
@@ -31,7 +29,3 @@ private:
   bool fPermitted = true;
   bool fEnabledMem = true;
 };
-
-// A window's button for an action: a click triggers the action, and the button is enabled, shown,
-// captioned and hinted as the action is, now and after every change of the action.
-void BindButtonToAction(QAbstractButton* button, QAction* action);
