@@ -244,7 +244,7 @@ class TETransferFensterTest : public TStartedProgramTest
 protected:
   TeTransferForm* Fenster()
   {
-    return qobject_cast<TeTransferForm*>(Program().ModuleWindow(QStringLiteral("eTransferModulAction")));
+    return qobject_cast<TeTransferForm*>(Program().ModuleWindow(QStringLiteral("eTransfer")));
   }
   // The search of the window's "TB" for one booking number.
   void Suchen(TeTransferForm& fenster, const QString& nummer)
