@@ -1,7 +1,7 @@
 -- Demo data of the eTransfer window: one statement file of the data service "CINEDATA" as the
 -- import leaves it, with the file's own bytes, for two bookings of "Stille Wasser" that lie five
 -- to seven play weeks back, so that the lists of this and next week stay as they are:
---   6711  Rheinkino Köln, Saal A, weeks 1 and 2
+--   6711  Alpenlicht München, Kino 2, weeks 1 and 2
 --   6712  Kinoleipzig Passage, Passage 1, week 1
 -- The file's statements, in file order:
 --   1  6711-1, assigned to its engagement
@@ -17,7 +17,7 @@ WITH woche AS (
   SELECT fnSpielwoche(current_date::timestamp, 1)::date AS diese
 ),
 plan (TBNr, TBWoche, TheaterID, HausID, BetreiberID, Wochen, LMSatz) AS (
-  VALUES (6711, 1, 5, 11, 4, 6, 0.45), (6711, 2, 5, 11, 4, 5, 0.40), (6712, 1, 6, 13, 4, 7, 0.45)
+  VALUES (6711, 1, 4, 9, 3, 6, 0.45), (6711, 2, 4, 9, 3, 5, 0.40), (6712, 1, 6, 13, 4, 7, 0.45)
 )
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, Spio, Reklame, Fracht,
@@ -33,14 +33,14 @@ ORDER BY p.TBNr, p.TBWoche;
 -- 19 % VAT on the film rent.
 CREATE TEMP TABLE tmp_demo_etransfer AS
 WITH stueck (Nr, TBNr, TBWoche, TBText, FNO, VonTag, BisTag, Besucher, Kasse, Freikarten, Rechnung) AS (
-  VALUES (1, 6711, 1, NULL, '000511', 0, 6, 905, 9502.50, 12, 'RK-4711'),
-         (2, 6711, 1, NULL, '000511', 0, 6, 905, 9502.50, 12, 'RK-4711-K'),
-         (3, 6711, 2, '6711-2', '000511', 0, 6, 640, 6720.00, 8, 'RK-4730'),
+  VALUES (1, 6711, 1, NULL, '000409', 0, 6, 905, 9502.50, 12, 'AM-4711'),
+         (2, 6711, 1, NULL, '000409', 0, 6, 905, 9502.50, 12, 'AM-4711-K'),
+         (3, 6711, 2, '6711-2', '000409', 0, 6, 640, 6720.00, 8, 'AM-4730'),
          (4, 6712, 1, NULL, '000613', 0, 3, 410, 4100.00, 5, 'KLP-88'),
          (5, 6712, 1, NULL, '000613', 4, 6, 190, 1805.00, 2, 'KLP-89'),
-         (6, 6711, 2, NULL, '999901', 0, 6, 655, 6877.50, 9, 'RK-4731')
+         (6, 6711, 2, NULL, '999901', 0, 6, 655, 6877.50, 9, 'AM-4731')
 )
-SELECT s.Nr, e.EinsatzID, e.FilmID, f.FilmNr, e.TheaterID, e.HausID, e.TBNr, e.TBWoche, e.TBJahr,
+SELECT s.Nr, e.EinsatzID, e.FilmID, f.FilmNr, 1000 + e.BetreiberID AS BetreiberNr, e.TheaterID, e.HausID, e.TBNr, e.TBWoche, e.TBJahr,
        COALESCE(s.TBText, e.TBNr || '-' || e.TBWoche || '/' || right(e.TBJahr::text, 2))::text AS TB, s.FNO,
        e.TerminVon + s.VonTag AS TerminVon, e.TerminVon + s.BisTag AS TerminBis, e.LMSatz, s.Besucher, s.Kasse,
        s.Freikarten, s.Rechnung, round(s.Kasse * 19 / 119, 2) AS MwStEnthalten,
@@ -64,7 +64,7 @@ UPDATE tmp_demo_etransfer t SET RawXML =
   '<ABR>' || E'\n' ||
   '<TB>' || t.TB || '</TB>' || E'\n' ||
   '<PIC>' || t.FilmNr || '</PIC>' || E'\n' ||
-  '<INH>1004</INH>' || E'\n' ||
+  '<INH>' || t.BetreiberNr || '</INH>' || E'\n' ||
   '<FNO>DE00' || t.FNO || '</FNO>' || E'\n' ||
   '<STNOB>215/5731/0815</STNOB>' || E'\n' ||
   '<UIDV>DE987654321</UIDV>' || E'\n' ||
@@ -103,7 +103,7 @@ INSERT INTO Abrechnung (eTransferDateiID, xmlindex, rawxml, EinsatzID, Potentiel
                         Rechnungsbetrag, MwStEnthalten, Rechnungsnummer, ImportNotiz)
 SELECT d.eTransferDateiID, t.Nr, t.RawXML, CASE WHEN t.Nr = 1 THEN t.EinsatzID ELSE 0 END, t.EinsatzID, t.FilmID,
        CASE WHEN t.Nr = 6 THEN 0 ELSE t.TheaterID END, CASE WHEN t.Nr = 6 THEN 0 ELSE t.HausID END, t.TB, t.TBNr,
-       t.TBWoche, t.TBJahr, t.FilmNr, 0, 1004, t.FNO, t.FNO::integer, '215/5731/0815', 'DE987654321', t.TerminVon,
+       t.TBWoche, t.TBJahr, t.FilmNr, 0, t.BetreiberNr, t.FNO, t.FNO::integer, '215/5731/0815', 'DE987654321', t.TerminVon,
        t.TerminBis, t.LMSatz, 0.03, 0.19, 0, 0, 0, 0, 0, 0, t.Besucher, t.Kasse, t.Freikarten, t.FFA, t.TheaterNetto,
        t.Filmmiete, 0, 0, 0, t.MwSt, t.Filmmiete + t.MwSt, t.MwStEnthalten, t.Rechnung,
        CASE WHEN t.Nr = 3 THEN 'TB-Nr wurde nicht erkannt' || E'\r\n' ELSE '' END
