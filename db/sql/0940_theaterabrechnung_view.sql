@@ -33,9 +33,10 @@ SELECT
     AS Netto,
   (COALESCE(a.Filmmiete, 0) + COALESCE(a.SPIO, 0) + COALESCE(a.Reklame, 0) + COALESCE(a.Fracht, 0)
    + COALESCE(a.MwSt, 0))::numeric(18,2) AS Brutto,
-  -- another statement already carries the engagement this one is assigned or proposed to
+  -- another statement already carries the engagement this one is assigned or proposed to; a
+  -- batch member's own master is no other statement
   (EXISTS (SELECT 1 FROM Abrechnung x
-           WHERE x.AbrechnungID <> a.AbrechnungID AND x.EinsatzID > 0
+           WHERE x.AbrechnungID <> a.AbrechnungID AND x.AbrechnungID <> a.StapelmasterID AND x.EinsatzID > 0
              AND x.EinsatzID = CASE WHEN a.EinsatzID > 0 THEN a.EinsatzID ELSE a.PotentielleEinsatzID END))::integer
     AS BereitsZugewiesen,
   d.Sender, d.ImportZeitstempel, d.DateiZeitstempel, d.Importquelle

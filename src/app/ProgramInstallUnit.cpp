@@ -49,8 +49,10 @@
 #include "settlement/BoxofficeImportFormUnit.h"
 #include "settlement/BoxofficeServices.h"
 #include "settlement/ETransferExportUnit.h"
+#include "settlement/ETransferFormUnit.h"
 #include "settlement/ETransferImportFormUnit.h"
 #include "settlement/ETransferMailFormUnit.h"
+#include "settlement/ETransferServices.h"
 #include "settlement/FFADruckenUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
@@ -62,6 +64,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
 namespace {
@@ -379,6 +382,41 @@ void RegisterETransfer()
   };
 }
 
+// The eTransfer window: the program module's "e-Transfer". What it needs of the engagement window
+// (opened through its action, its filter for a statement, its current engagement and condition,
+// the statement on its box-office page) reaches it through its services.
+void RegisterETransferModul(TMirandolProgram& program)
+{
+  program.RegisterModuleWindow(QStringLiteral("eTransferModulAction"),
+                               [](QWidget* parent) -> QWidget* { return new TeTransferForm(parent); });
+  const auto einsatz = [&program] {
+    return qobject_cast<TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz")));
+  };
+  TeTransferServices& services = ETransferServices();
+  services.EinsatzFenster = [&program, einsatz](bool oeffnen) -> QWidget* {
+    if (oeffnen)
+      program.Execute(QStringLiteral("EinsatzModulAction"));
+    return einsatz();
+  };
+  services.FilterAusETransferModul = [einsatz](int einsatzID, int filmID, int theaterID, const QDate& spielwoche) {
+    TEinsatzForm* fenster = einsatz();
+    return fenster && fenster->FilterAusETransferModul(einsatzID, filmID, theaterID, spielwoche);
+  };
+  services.EinsatzID = [einsatz] {
+    TEinsatzForm* fenster = einsatz();
+    return fenster ? fenster->EinsatzID() : 0;
+  };
+  services.EinsatzSQLWhere = [einsatz] {
+    TEinsatzForm* fenster = einsatz();
+    return fenster ? fenster->GetSQLWhere() : QString();
+  };
+  services.AbrechnungAktualisieren = [einsatz] {
+    TEinsatzForm* fenster = einsatz();
+    if (fenster && fenster->PageControl()->currentWidget() == fenster->Page("BoxofficePage"))
+      fenster->ReRead();
+  };
+}
+
 } // namespace
 
 void InstallProgramModules(TMirandolProgram& program)
@@ -477,4 +515,5 @@ void InstallProgramModules(TMirandolProgram& program)
   };
   RegisterBoxofficeBerichte(program);
   RegisterBoxoffice(program);
+  RegisterETransferModul(program);
 }

@@ -195,35 +195,6 @@ bool BoxofficeSortierung(int index, QString& orderBy, QString& panelText)
 
 // ---- the list ------------------------------------------------------------------------------------
 
-void TBoxofficeListModel::Fill(std::vector<QSqlRecord> zeilen)
-{
-  beginResetModel();
-  fZeilen = std::move(zeilen);
-  endResetModel();
-}
-
-void TBoxofficeListModel::Update(const QSqlRecord& zeile)
-{
-  const int row = RowOfID(zeile.value(QStringLiteral("EinsatzID")).toInt());
-  if (row < 0)
-    return;
-  fZeilen.at(size_t(row)) = zeile;
-  Q_EMIT dataChanged(index(row), index(row));
-}
-
-int TBoxofficeListModel::RowOfID(int einsatzID) const
-{
-  for (int row = 0; row < Count(); ++row)
-    if (Zahl(fZeilen.at(size_t(row)), "EinsatzID") == einsatzID)
-      return row;
-  return -1;
-}
-
-int TBoxofficeListModel::rowCount(const QModelIndex& parent) const
-{
-  return parent.isValid() ? 0 : Count();
-}
-
 QVariant TBoxofficeListModel::data(const QModelIndex& index, int role) const
 {
   if (!index.isValid() || index.row() >= Count())

@@ -10,9 +10,9 @@
 // condition is empty and the row actions are disabled. The window never edits a list row: changes
 // run through dialogs or statements, after which the row is read again.
 
+#include "framework/display/noxRecordListModel.h"
 #include "framework/forms/noxBasisForm.h"
 
-#include <QtCore/QAbstractListModel>
 #include <QtCore/QDate>
 #include <QtCore/QPointer>
 #include <QtSql/QSqlRecord>
@@ -73,25 +73,14 @@ QString BoxofficeFilterBedingung(const TBoxofficeFilterWerte& werte);
 // "Allgemeiner Fehler") for any other index.
 bool BoxofficeSortierung(int index, QString& orderBy, QString& panelText);
 
-// The rows of the list, read once from the list SQL.
-class TBoxofficeListModel : public QAbstractListModel
+// The rows of the list, read once from the list SQL, by engagement.
+class TBoxofficeListModel : public TnoxRecordListModel
 {
   Q_OBJECT
 
 public:
-  using QAbstractListModel::QAbstractListModel;
-  void Fill(std::vector<QSqlRecord> zeilen);
-  void Clear() { Fill({}); }
-  // Replaces the row of the engagement by `zeile`.
-  void Update(const QSqlRecord& zeile);
-  int Count() const { return int(fZeilen.size()); }
-  const QSqlRecord& Zeile(int row) const { return fZeilen.at(size_t(row)); }
-  int RowOfID(int einsatzID) const;
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  explicit TBoxofficeListModel(QObject* parent = nullptr) : TnoxRecordListModel(QStringLiteral("EinsatzID"), parent) {}
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-private:
-  std::vector<QSqlRecord> fZeilen;
 };
 
 // Paints a row: the version-colour bar, the label, the week's sums, the marker and the seven day

@@ -11,14 +11,19 @@
 #include "documents/printjobs/DruckjobVersandUnit.h"
 #include "documents/printjobs/TBEMailFormUnit.h"
 #include "engagements/EinsatzAktionenUnit.h"
+#include "engagements/EinsatzFormUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
+#include "settlement/ETransferFormUnit.h"
 #include "settlement/ETransferMailFormUnit.h"
 #include "shell/TBDruckUnit.h"
+#include "shell/TBSuchenUnit.h"
 #include "shell/VerleihMailUnit.h"
+#include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TestSmtpServer.h"
 
@@ -29,6 +34,9 @@
 #include <QtGui/QPdfWriter>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -225,6 +233,96 @@ TEST_F(TETransferModulTest, APrintRunByETransferAttachesTheBookingFile)
   EXPECT_TRUE(xml.startsWith(kDeklaration));
   EXPECT_TRUE(xml.contains(QByteArray("<TB>" + tb.toLatin1() + "</TB>")));
   EXPECT_TRUE(xml.contains("<CABR>1</CABR>"));
+}
+
+// The statement window in the program on the demo's statement file: the module button opens the one
+// window, a booking-number search lists the demo's batch master without its members, its batch
+// view shows them, and "Einsatz anzeigen" on a proposed statement lists its engagement in the
+// engagement window and allows the assignment.
+class TETransferFensterTest : public TStartedProgramTest
+{
+protected:
+  TeTransferForm* Fenster()
+  {
+    return qobject_cast<TeTransferForm*>(Program().ModuleWindow(QStringLiteral("eTransfer")));
+  }
+  // The search of the window's "TB" for one booking number.
+  void Suchen(TeTransferForm& fenster, const QString& nummer)
+  {
+    TModalDriver suche([&nummer](TTBSuchenDialog* dialog) {
+      dialog->Frame()->TBNrEdit()->setText(nummer);
+      dialog->OKButtonClick();
+    });
+    fenster.TBAction->trigger();
+    ASSERT_TRUE(suche.Shown());
+  }
+  static QString TB(int tbNr, int tbWoche)
+  {
+    return QStringLiteral("%1-%2-%3")
+        .arg(tbNr)
+        .arg(tbWoche)
+        .arg(ExecSQLInt(QStringLiteral("SELECT TBJahr FROM Einsatz WHERE TBNr = ? AND TBWoche = ?"), {tbNr, tbWoche}));
+  }
+  static QStringList Spalte(const TeTransferForm& fenster, const char* feld)
+  {
+    QStringList werte;
+    for (int row = 0; row < fenster.Liste().Count(); ++row)
+      werte << fenster.Liste().Zeile(row).value(QLatin1String(feld)).toString();
+    return werte;
+  }
+};
+
+TEST_F(TETransferFensterTest, TheModuleButtonOpensTheOneWindowOnTheDemosStatementFile)
+{
+  ASSERT_TRUE(Start());
+  Ui().eTransferButton->click();
+  QPointer<TeTransferForm> fenster = Fenster();
+  ASSERT_NE(fenster, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Ui().MDIArea->activeSubWindow() == fenster->parentWidget(); }, 5000));
+  EXPECT_EQ(fenster->windowTitle(), QStringLiteral("e-Transfer"));
+  EXPECT_EQ(fenster->Liste().Count(), 0);
+  // a second click brings the same window to the front
+  Ui().eTransferButton->click();
+  EXPECT_EQ(Fenster(), fenster.data());
+  int fensterAnzahl = 0;
+  for (QMdiSubWindow* sub : Ui().MDIArea->subWindowList())
+    fensterAnzahl += qobject_cast<TeTransferForm*>(sub->widget()) ? 1 : 0;
+  EXPECT_EQ(fensterAnzahl, 1);
+
+  // the batch of 6712-1: its master alone, with the totals of its two halves
+  Suchen(*fenster, TB(6712, 1));
+  ASSERT_EQ(fenster->Liste().Count(), 1);
+  const QSqlRecord master = fenster->AktuelleZeile();
+  EXPECT_EQ(master.value(QStringLiteral("IstStapelMaster")).toInt(), 1);
+  EXPECT_EQ(master.value(QStringLiteral("Besucher")).toInt(), 600);
+  EXPECT_EQ(ETransferPanelText(master, QStringLiteral("Kasse")), QStringLiteral("5.905,00"));
+  EXPECT_EQ(master.value(QStringLiteral("EinsatzID")).toInt(),
+            ExecSQLInt(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = 6712 AND TBWoche = 1")));
+  EXPECT_FALSE(fenster->StatusText(2).isEmpty());
+  fenster->StapelAction->trigger();
+  EXPECT_EQ(Spalte(*fenster, "Besucher"),
+            (QStringList{QStringLiteral("600"), QStringLiteral("410"), QStringLiteral("190")}));
+  QCoreApplication::processEvents();
+  KeepScreenshot(*fenster, QStringLiteral("etransfer-demo-stapel.png"));
+  fenster->StapelAction->trigger();
+  EXPECT_EQ(fenster->windowTitle(), QStringLiteral("eTransfer"));
+
+  // 6711-2: the statement found by content proposes its engagement; the engagement window lists it
+  Suchen(*fenster, TB(6711, 2));
+  ASSERT_EQ(fenster->Liste().Count(), 2);
+  const int einsatz = ExecSQLInt(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = 6711 AND TBWoche = 2"));
+  const int row = Spalte(*fenster, "TB").indexOf(QStringLiteral("6711-2"));
+  ASSERT_GE(row, 0);
+  fenster->SetCurrentRow(row);
+  EXPECT_EQ(fenster->AktuelleZeile().value(QStringLiteral("PotentielleEinsatzID")).toInt(), einsatz);
+  EXPECT_FALSE(fenster->ZuweisenAction->isEnabled());
+  fenster->EinsatzAnzeigenAction->trigger();
+  auto* einsatzFenster = qobject_cast<TEinsatzForm*>(StandingWindow());
+  ASSERT_NE(einsatzFenster, nullptr);
+  EXPECT_EQ(einsatzFenster->EinsatzID(), einsatz);
+  EXPECT_TRUE(fenster->ZuweisenAction->isEnabled());
+  QCoreApplication::processEvents();
+  KeepScreenshot(Form(), QStringLiteral("etransfer-demo-einsatz.png"));
 }
 
 } // namespace

@@ -49,6 +49,8 @@ const std::map<QString, QString> kOhneDemoZeilen = {
     {QStringLiteral("QueryExecutorModulAction"), QStringLiteral("Abfragefenster")},
     // the box-office window lists nothing until its first filter (the row actions wait for it)
     {QStringLiteral("BoxofficeModuleAction"), QStringLiteral("Boxoffice")},
+    // the statement window lists nothing until a filter, a search or an import
+    {QStringLiteral("eTransferModulAction"), QStringLiteral("e-Transfer")},
 };
 
 // The messages a step shows by design, by the login's kind (true: administrator).
