@@ -18,8 +18,12 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
+#include "settlement/AbrechnungDatenUnit.h"
 #include "settlement/ETransferFormUnit.h"
+#include "settlement/ETransferImportFormUnit.h"
 #include "settlement/ETransferMailFormUnit.h"
+#include "settlement/ETransferZuweisenDatenUnit.h"
+#include "settlement/TheaterAbrechnungBox.h"
 #include "shell/TBDruckUnit.h"
 #include "shell/TBSuchenUnit.h"
 #include "shell/VerleihMailUnit.h"
@@ -27,9 +31,12 @@
 #include "support/Screenshots.h"
 #include "support/TestSmtpServer.h"
 
+#include <algorithm>
+
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <QtWidgets/QComboBox>
@@ -323,6 +330,85 @@ TEST_F(TETransferFensterTest, TheModuleButtonOpensTheOneWindowOnTheDemosStatemen
   EXPECT_TRUE(fenster->ZuweisenAction->isEnabled());
   QCoreApplication::processEvents();
   KeepScreenshot(Form(), QStringLiteral("etransfer-demo-einsatz.png"));
+}
+
+// From the import to the settlement: the window imports the demo's statement file and lists that
+// import; the statement the import found by film, cinema and period shows its engagement, which
+// already carries the statement found by booking number; "Zuweisen" offers the batch, and the
+// settlement dialog of the engagement then shows the batch master with the totals of both.
+TEST_F(TETransferFensterTest, AnImportedStatementJoinsABatchThatTheSettlementDialogShows)
+{
+  ASSERT_TRUE(Start());
+  Ui().eTransferButton->click();
+  QPointer<TeTransferForm> fenster = Fenster();
+  ASSERT_NE(fenster, nullptr);
+
+  QTemporaryDir ordner;
+  const QString datei = ordner.filePath(QStringLiteral("etransfer_beispiel.xml"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/demo/etransfer_beispiel.xml"), datei));
+  {
+    TModalSequence import;
+    import
+        .Then([&datei](TeTransferImportForm* form) {
+          QTimer::singleShot(0, form, [&datei, form] {
+            form->ImportDatei(datei);
+    form->CancelButton()->click();
+  });
+})
+        // the file has statements that the user settles by hand
+        .ThenOk();
+fenster->ImportAction->trigger();
+ASSERT_TRUE(import.Done()) << import.Shown().join(u'|').toStdString();
+} // namespace
+// that import's statements that were stored, by booking number
+const QStringList tbs = Spalte(*fenster, "TB");
+EXPECT_EQ(tbs.size(), 4) << tbs.join(u' ').toStdString();
+const QStringList nummern = Spalte(*fenster, "TBNr");
+EXPECT_TRUE(std::is_sorted(nummern.cbegin(), nummern.cend(),
+                           [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); }));
+
+const int wien =
+    ExecSQL(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = 4 AND TBWoche = 1 AND TBJahr = 2026"));
+const int row = tbs.indexOf(QStringLiteral("4711/1/26"));
+ASSERT_GE(row, 0);
+fenster->SetCurrentRow(row);
+const int vorgeschlagen = fenster->AktuelleZeile().value(QStringLiteral("AbrechnungID")).toInt();
+EXPECT_EQ(fenster->AktuelleZeile().value(QStringLiteral("PotentielleEinsatzID")).toInt(), wien);
+fenster->EinsatzAnzeigenAction->trigger();
+auto* einsatzFenster = qobject_cast<TEinsatzForm*>(StandingWindow());
+ASSERT_NE(einsatzFenster, nullptr);
+EXPECT_EQ(einsatzFenster->EinsatzID(), wien);
+ASSERT_TRUE(fenster->ZuweisenAction->isEnabled());
+
+QString okText;
+{
+  TModalDriver zuweisen([&](TeTransferZuweisenDatenForm* dialog) {
+    okText = dialog->OKButton()->text();
+    QCoreApplication::processEvents();
+    KeepScreenshot(*dialog, QStringLiteral("etransfer-zuweisen-stapel.png"));
+    dialog->OKButtonClick();
+  });
+  fenster->ZuweisenAction->trigger();
+  ASSERT_TRUE(zuweisen.Shown());
+}
+EXPECT_EQ(okText, QStringLiteral("OK, Stapel machen"));
+const QSqlRecord master = fenster->AktuelleZeile();
+const int masterID = master.value(QStringLiteral("AbrechnungID")).toInt();
+EXPECT_EQ(master.value(QStringLiteral("IstStapelMaster")).toInt(), 1);
+EXPECT_EQ(master.value(QStringLiteral("EinsatzID")).toInt(), wien);
+EXPECT_EQ(master.value(QStringLiteral("Besucher")).toInt(),
+          ExecSQL(QStringLiteral("SELECT sum(Besucher) FROM Abrechnung WHERE StapelmasterID = ?"), {masterID}));
+EXPECT_EQ(ExecSQL(QStringLiteral("SELECT StapelmasterID FROM Abrechnung WHERE AbrechnungID = ?"), {vorgeschlagen}),
+          masterID);
+
+int gezeigt = 0;
+TModalDriver abrechnung([&](TAbrechnungDatenFormV2* form) {
+  gezeigt = form->TheaterAbrechnung()->AbrechnungID();
+  form->CancelButtonClick();
+});
+einsatzFenster->Aktionen().AbrechnungAction->trigger();
+ASSERT_TRUE(abrechnung.Shown());
+EXPECT_EQ(gezeigt, masterID);
 }
 
 } // namespace
