@@ -22,10 +22,12 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -353,11 +355,25 @@ TEST_F(BoxofficeImportTest, ResultWindowTellsCountFolderAndDuration)
 // "Starten" of the box-office window: the file dialog opens in the remembered folder, the chosen
 // file is imported and the result shown; the folder of the file is remembered. A file that
 // cannot be read is said so, and nothing runs.
+// Chooses `file` in the open dialog as a user types it: selectFile alone leaves the name field as
+// it is while that field has the focus and the dialog's file-system model has not yet listed the
+// file, which on a loaded machine can take longer than the test.
+void Waehlen(QFileDialog* dialog, const QString& file)
+{
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  name->setText(file);
+  EXPECT_EQ(dialog->selectedFiles().value(0), QFileInfo(file).absoluteFilePath());
+  static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+}
+
 TEST_F(BoxofficeImportTest, StartenPicksImportsAndShowsTheResult)
 {
   Session().SilentMode = false;
   const int einsatz = Einsatz(9001, QDate(2030, 5, 2));
   const QString file = Kopie("boxoffice_zwei_fassungen.txt");
+  const QString leer = fFolder.filePath(QStringLiteral("leer.txt"));
+  QFile(leer).open(QIODevice::WriteOnly);
   QTemporaryDir anderer;
   WritePathSetting(QStringLiteral("EDIImport"), anderer.path());
   QString startOrdner;
@@ -367,9 +383,7 @@ TEST_F(BoxofficeImportTest, StartenPicksImportsAndShowsTheResult)
     fenster
         .Then([&](QFileDialog* dialog) {
           startOrdner = dialog->directory().absolutePath();
-          dialog->selectFile(file);
-          // without the file-system model's check, which may not have seen the new file yet
-          static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+          Waehlen(dialog, file);
         })
         .Then([&](TBoxofficeImportResultForm* form) {
           ergebnis = form->Text();
@@ -382,16 +396,8 @@ TEST_F(BoxofficeImportTest, StartenPicksImportsAndShowsTheResult)
     EXPECT_EQ(ReadPathSetting(QStringLiteral("EDIImport")), QDir(fFolder.path()).absolutePath());
   }
 
-  const QString leer = fFolder.filePath(QStringLiteral("leer.txt"));
-  QFile(leer).open(QIODevice::WriteOnly);
   TModalSequence fehler;
-  fehler
-      .Then([&](QFileDialog* dialog) {
-        dialog->selectFile(leer);
-        // without the file-system model's check, which may not have seen the new file yet
-        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-      })
-      .ThenOk();
+  fehler.Then([&](QFileDialog* dialog) { Waehlen(dialog, leer); }).ThenOk();
   EXPECT_FALSE(BoxofficeImportStarten(nullptr));
   EXPECT_TRUE(fehler.Shown().contains(QStringLiteral("Meldung: Fehler beim Laden der Datei")))
       << fehler.Shown().join(QLatin1Char('\n')).toStdString();
