@@ -51,6 +51,8 @@
 #include "settlement/ETransferExportUnit.h"
 #include "settlement/ETransferMailFormUnit.h"
 #include "settlement/FFADruckenUnit.h"
+#include "settlement/LizenzabrechnungDienste.h"
+#include "settlement/LizenzabrechnungFilterFormUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
 #include "shell/ProtokollForm.h"
@@ -241,6 +243,16 @@ void RegisterBoxofficeBerichte(TMirandolProgram& program)
 {
   TGRIMFilterDialogs::Instance().Register(QStringLiteral("Boxoffice"), GRIMFilterDialogOf<TBoxofficeFilterFormV2>());
   program.RegisterDialog(QStringLiteral("FFAMeldungAction"), ShowFFAFilterForm, true);
+}
+
+// The licence settlement: the film browser's licence dialogs, the undo's recalculation and the
+// licensor dialog's script check; query-engine definitions over licence settlements filter through
+// "Lizenzabrechnung".
+void RegisterLizenzabrechnung()
+{
+  InstallLizenzabrechnungDienste(StammdatenServices());
+  TGRIMFilterDialogs::Instance().Register(QStringLiteral("Lizenzabrechnung"),
+                                          GRIMFilterDialogOf<TLizenzabrechnungFilterFormV2>());
 }
 
 // The unattended box-office run imports its file through the settlement area's import.
@@ -475,4 +487,5 @@ void InstallProgramModules(TMirandolProgram& program)
   };
   RegisterBoxofficeBerichte(program);
   RegisterBoxoffice(program);
+  RegisterLizenzabrechnung();
 }
