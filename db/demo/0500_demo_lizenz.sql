@@ -31,7 +31,12 @@ SELECT p.TBNr, p.TBWoche, extract(year FROM w.donnerstag - 7 * p.Zurueck)::integ
 FROM plan p CROSS JOIN woche w
 ORDER BY p.TBNr, p.TBWoche;
 
--- settled three days after each week, paid in full a week later
+-- settled three days after each week, paid in full a week later; the planning values kept at the
+-- settlement as the settlement keeps them
+INSERT INTO DispoDiff (EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie)
+SELECT EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie
+FROM Einsatz WHERE FilmID = (SELECT FilmID FROM Film WHERE FilmNr = 1031)
+ORDER BY EinsatzID;
 INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse, MwStEnthalten)
 SELECT e.EinsatzID, e.TerminBis + 3, v.Besucher, v.Kasse, round(v.Kasse * 7 / 107, 2)
 FROM Einsatz e

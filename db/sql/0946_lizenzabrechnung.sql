@@ -69,3 +69,8 @@ BEGIN
   FROM frueher fr, Einsatz e
   WHERE e.EinsatzID = l.EinsatzID AND e.FilmID = p_FilmID AND date_trunc('second', l.Zeitstempel) = v_stempel;
 END $$;
+
+-- The query engine's context "Lizenzabrechnung" reads its rows under this name; its criteria filter
+-- (company, film, licence and paid dates, distributor, country) names columns of the view above.
+CREATE VIEW qryLizenzabrechnung AS
+SELECT * FROM qryLizenzabrechnungV2;
