@@ -5,6 +5,7 @@
 #include "StartedProgramTest.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/display/noxDisplayListModel.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxReportServices.h"
 #include "masterdata/FilmFormUnit.h"
@@ -16,6 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtSql/QSqlQuery>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 
@@ -32,12 +34,20 @@ TEST_F(TLizenzModulTest, AusfuehrenSettlesTheDemoFilmAndPrintsTheLicensorsShares
   noxReportServices().ShowPDF = [&gezeigt](const QString& datei) { gezeigt << datei; };
   const int film = ExecSQL(QStringLiteral("SELECT FilmID FROM Film WHERE FilmNr = 1031"));
   ASSERT_GT(film, 0) << "the demo has a film with licence terms";
+  // the browser alone in the work area, as the user opens it
+  ASSERT_TRUE(CloseStandingWindow());
+  Form().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
   ASSERT_TRUE(Program().Execute(QStringLiteral("FilmModulAction")));
   auto* browser = qobject_cast<TFilmForm*>(Program().ModuleWindow(QStringLiteral("Film")));
   ASSERT_NE(browser, nullptr);
+  browser->ListQuerySQLWhere = QStringLiteral(" WHERE FilmID IN (%1)").arg(film);
+  browser->RefreshList();
   browser->SelectListItem(film);
   browser->ListViewClick();
-  ASSERT_EQ(browser->ActiveItem, film);
+  // the licence actions follow the film's details
+  ASSERT_TRUE(QTest::qWaitFor(
+      [browser, film] { return browser->ActiveItem == film && browser->LizAusfuehrenAction->isEnabled(); }, 5000));
   QDateTime stempel;
   TModalDriver dialog([&](TLizenzabrechnungFilterForm* form) {
     form->findChild<QCheckBox*>(QStringLiteral("MarkierenCheckBox"))->setChecked(false);
@@ -45,7 +55,7 @@ TEST_F(TLizenzModulTest, AusfuehrenSettlesTheDemoFilmAndPrintsTheLicensorsShares
     stempel = form->fZeitstempel;
     form->findChild<QPushButton*>(QStringLiteral("SchliessenButton"))->click();
   });
-  browser->LizAusfuehrenAction->trigger();
+  browser->LizAusfuehrenActionExecute();
   ASSERT_TRUE(dialog.Shown());
   ASSERT_EQ(gezeigt.size(), 1) << recorder.Errors.join(QLatin1Char('\n')).toStdString()
                                << recorder.Messages.join(QLatin1Char('\n')).toStdString();
