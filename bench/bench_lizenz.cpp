@@ -65,9 +65,8 @@ int BenchFilm()
                    {id});
     ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegartID, NettoBetrag, BruttoBetrag, "
                                   "MwStID, Buchungsperiode) SELECT e.EinsatzID, z.Gruppe, z.Art, z.Netto, z.Brutto, "
-                                  "z.MwSt, %1"
-                                  "03 FROM (")
-                       .arg(kJahr)
+                                  "z.MwSt, %1 FROM (")
+                       .arg(kJahr * 100 + 3)
                    + einsaetze
                    + QStringLiteral(") e CROSS JOIN (VALUES (1, 0, 500.00, 595.00, 5), (2, 0, 20.00, 21.40, 1), "
                                     "(3, 5, -40.00, -47.60, 5), (3, 16, -10.00, -11.90, 5), (5, 0, 100, 100, 0), "

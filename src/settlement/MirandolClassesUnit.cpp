@@ -504,6 +504,9 @@ void TLizenzabrechnung::Ausfuehren(bool& gefunden)
   if (!fNeuberechnen && fFirmaID > 0)
     parameter << fFirmaID;
   ExecSQLCommand(fSession, SelectionSQL(fNeuberechnen, fFirmaID), parameter);
+  // the planner knows nothing of a new temporary table: without its figures it joins thousands of
+  // engagements as if they were a handful
+  ExecSQLCommand(fSession, QStringLiteral("ANALYZE tmp_LizExecute"));
   Fortschritt(1, 10);
   const int anzahl = ExecSQL(fSession, QStringLiteral("SELECT count(*) FROM tmp_LizExecute"));
   if (anzahl == 0) {
