@@ -136,7 +136,15 @@ SELECT
   COALESCE(be.BetreiberNr, 0) AS BetreiberFFANr, t.FFANr AS TheaterFFANr, h.FFANr AS HausFFANr,
   COALESCE(v.FFANr, 0) AS VerleihFFANr,
   -- the six-digit number of cinema and screen that the cinemas' statements name
-  (t.FFANr * 100 + h.FFANr) AS TheaterHausFFANr
+  (t.FFANr * 100 + h.FFANr) AS TheaterHausFFANr,
+  -- 1 while nothing but interest on arrears is open: the remainder is positive and not larger than
+  -- the interest items (whatever sign they are booked with); the licence run takes such weeks along
+  (CASE WHEN eb.Restbetrag > 0 AND COALESCE(eb.Verzugzins, 0) <> 0 AND eb.Restbetrag <= abs(eb.Verzugzins)
+        THEN 1 ELSE 0 END) AS NurVerzugszins,
+  -- the order of the engagement's company in licence runs: the active (main) company first, then
+  -- the others by short name
+  (SELECT (CASE WHEN fi.IsActiveFirma = 1 THEN '0' ELSE '1' END) || fi.VKurzname
+   FROM Verleih fi WHERE fi.VerleihID = e.FirmaID)::citext AS FirmaReihenfolge
 FROM Einsatz e
 JOIN Film f ON f.FilmID = e.FilmID
 JOIN Theater t ON t.TheaterID = e.TheaterID

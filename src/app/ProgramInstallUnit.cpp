@@ -54,6 +54,8 @@
 #include "settlement/ETransferMailFormUnit.h"
 #include "settlement/ETransferServices.h"
 #include "settlement/FFADruckenUnit.h"
+#include "settlement/LizenzabrechnungDienste.h"
+#include "settlement/LizenzabrechnungFilterFormUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
 #include "shell/ProtokollForm.h"
@@ -245,6 +247,16 @@ void RegisterBoxofficeBerichte(TMirandolProgram& program)
 {
   TGRIMFilterDialogs::Instance().Register(QStringLiteral("Boxoffice"), GRIMFilterDialogOf<TBoxofficeFilterFormV2>());
   program.RegisterDialog(QStringLiteral("FFAMeldungAction"), ShowFFAFilterForm, true);
+}
+
+// The licence settlement: the film browser's licence dialogs, the undo's recalculation and the
+// licensor dialog's script check; query-engine definitions over licence settlements filter through
+// "Lizenzabrechnung".
+void RegisterLizenzabrechnung()
+{
+  InstallLizenzabrechnungDienste(StammdatenServices());
+  TGRIMFilterDialogs::Instance().Register(QStringLiteral("Lizenzabrechnung"),
+                                          GRIMFilterDialogOf<TLizenzabrechnungFilterFormV2>());
 }
 
 // The unattended box-office run imports its file through the settlement area's import.
@@ -516,4 +528,5 @@ void InstallProgramModules(TMirandolProgram& program)
   RegisterBoxofficeBerichte(program);
   RegisterBoxoffice(program);
   RegisterETransferModul(program);
+  RegisterLizenzabrechnung();
 }

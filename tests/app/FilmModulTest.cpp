@@ -1,7 +1,7 @@
 // The films from end to end in the started program over the demo data: "Filme" (Ctrl+2) opens the
 // film browser with its tool bar in the main window; a film is created with a version, given a
 // rate scale, licensor terms and two VPF rows, the list is filtered and the film deleted with its
-// box-office statistics, as a user does it; the licence run whose area is not yet built says so,
+// box-office statistics, as a user does it; the licence run opens its dialog on the film,
 // and the info panels follow the film.
 
 #include "StartedProgramTest.h"
@@ -23,6 +23,7 @@
 #include "masterdata/FilmLeihmietsatzUnit.h"
 #include "masterdata/FilmVPFDatenUnit.h"
 #include "masterdata/LizenzDatenUnit.h"
+#include "settlement/LizenzabrechnungDruckenUnit.h"
 #include "shell/PostItListUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
@@ -159,11 +160,15 @@ TEST_F(TFilmModulTest, CtrlTwoOpensTheBrowserFilterAndDelete)
   ASSERT_NE(panels, nullptr);
   EXPECT_EQ(panels->FilmID(), film);
 
-  // the licence run's area is not there yet: it says so
+  // the licence run's dialog opens on the film and its company
   {
-    TModalDriver box(QMessageBox::Ok);
+    TModalDriver run([film](TLizenzabrechnungFilterForm* dialog) {
+      EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Lizenzabrechnung"));
+      EXPECT_EQ(dialog->FilmID, film);
+      dialog->reject();
+    });
     Button(browser->LizAusfuehrenAction)->click();
-    EXPECT_EQ(box.Text(), QStringLiteral("Ausführen ist noch nicht verfügbar."));
+    ASSERT_TRUE(run.Shown());
   }
 
   // delete from the tool bar, after the question

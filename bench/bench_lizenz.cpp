@@ -1,0 +1,202 @@
+// The licence settlement on a film with 20,000 paid engagements and 200,000 journal rows:
+// - a fast-lane run (a trial run, so that every repetition settles the same engagements: selection,
+//   stamps, rows, sums, shared total, percentage and to-date values in one transaction) against one
+//   GROUP BY of the same journal rows by engagement, at most three times its time;
+// - the rule pass of 2,000 engagements (one settlement object per engagement, the rules and the
+//   write-back) against as many bare prepared updates of the same rows, at most three times.
+// Both write in a transaction that is rolled back, so that repetitions find the same data. The
+// film and its engagements are made once per database, in a year no other benchmark uses.
+
+#include "BenchDatabase.h"
+
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
+#include "settlement/MirandolClassesUnit.h"
+
+#include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr int kEinsaetze = 20000;
+constexpr int kZeilenJeEinsatz = 10;
+constexpr int kRegelZeilen = 2000;
+constexpr int kJahr = 2097;
+
+int BenchFilm()
+{
+  static const int film = [] {
+    int id = ExecSQL(QStringLiteral("SELECT FilmID FROM Film WHERE FilmNr = 970097"));
+    if (id > 0)
+      return id;
+    TTransactionScope transaction;
+    id = ExecSQL(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID, ProzentLizenzgeber, "
+                                "LizVerrechnungart) VALUES ('Bench Lizenz', 'Bench Lizenz', 970097, 1, 0.3, '5') "
+                                "RETURNING FilmID"));
+    ExecSQLCommand(
+        QStringLiteral(
+            "INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, "
+            "TerminBis, LMSatz) SELECT 500000 + g / 4, g % 4 + 1, %1, CAST(? AS integer), h.TheaterID, h.HausID, "
+            "t.BetreiberID, DATE '%1-03-05', DATE '%1-03-11', 0.5 FROM generate_series(0, %2) g, "
+            "(SELECT h.HausID, h.TheaterID FROM Haus h ORDER BY h.HausID LIMIT 1) h JOIN Theater t ON "
+            "t.TheaterID = h.TheaterID")
+            .arg(kJahr)
+            .arg(kEinsaetze - 1),
+        {id});
+    const QString einsaetze = QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE FilmID = %1").arg(id);
+    // the engagements are made paid directly: their derived rows are written here, not one by one by
+    // the triggers
+    ExecSQLCommand(QStringLiteral("SET LOCAL session_replication_role = replica"));
+    ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse) SELECT EinsatzID, "
+                                  "DATE '%1-03-14', 100, 1000 FROM Einsatz WHERE FilmID = ?")
+                       .arg(kJahr),
+                   {id});
+    ExecSQLCommand(QStringLiteral("INSERT INTO EinsatzBerechnet (EinsatzID, TheaterNetto, Filmmiete, Nebenkosten, "
+                                  "SummeNetto, MwSt, SummeBrutto, Verrechnung, Zahlung, Rechnungsbetrag, Verzugzins, "
+                                  "Skonto, Restbetrag, Bezahltdatum) SELECT EinsatzID, 1000, 500, 0, 500, 0, 500, 0, "
+                                  "500, 500, 0, 0, 0, DATE '%1-03-20' FROM Einsatz WHERE FilmID = ? ON CONFLICT "
+                                  "(EinsatzID) DO UPDATE SET Restbetrag = 0, Bezahltdatum = EXCLUDED.Bezahltdatum, "
+                                  "Rechnungsbetrag = 500")
+                       .arg(kJahr),
+                   {id});
+    ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegartID, NettoBetrag, BruttoBetrag, "
+                                  "MwStID, Buchungsperiode) SELECT e.EinsatzID, z.Gruppe, z.Art, z.Netto, z.Brutto, "
+                                  "z.MwSt, %1 FROM (")
+                       .arg(kJahr * 100 + 3)
+                   + einsaetze
+                   + QStringLiteral(") e CROSS JOIN (VALUES (1, 0, 500.00, 595.00, 5), (2, 0, 20.00, 21.40, 1), "
+                                    "(3, 5, -40.00, -47.60, 5), (3, 16, -10.00, -11.90, 5), (5, 0, 100, 100, 0), "
+                                    "(6, 0, 934.58, 1000.00, 1), (1, 0, 12.00, 14.28, 5), (3, 15, -3.00, -3.57, 5), "
+                                    "(2, 0, 5.00, 5.35, 1), (6, 0, 9.35, 10.00, 1)) AS z (Gruppe, Art, Netto, "
+                                    "Brutto, MwSt)"));
+    transaction.Commit();
+    ExecSQLCommand(QStringLiteral("ANALYZE Einsatz"));
+    ExecSQLCommand(QStringLiteral("ANALYZE Fibu"));
+    ExecSQLCommand(QStringLiteral("ANALYZE EinsatzBerechnet"));
+    ExecSQLCommand(QStringLiteral("ANALYZE Buchung"));
+    return id;
+  }();
+  return film;
+}
+
+const QDateTime kStempel(QDate(kJahr, 4, 2), QTime(10, 0));
+
+void Zeit(benchmark::State& state, std::chrono::steady_clock::time_point start)
+{
+  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+void FastLaneLauf(benchmark::State& state)
+{
+  const int film = BenchFilm();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    TTransactionScope transaction;
+    settlement::TLizenzabrechnung lauf(*noxGlobals, 0, film, QDateTime(QDate(kJahr, 3, 31), QTime(0, 0)), kStempel,
+                                       QStringLiteral("Bench"), false, false);
+    lauf.FehlerAnzeigen = false;
+    if (!lauf.Execute() || lauf.Anzahl() != kEinsaetze || !lauf.FastLane())
+      state.SkipWithError("Der Lauf hat nicht alle Einsätze abgerechnet.");
+    Zeit(state, start);
+    transaction.Rollback();
+  }
+}
+
+void JournalGruppiert(benchmark::State& state)
+{
+  const int film = BenchFilm();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    QSqlQuery query = noxGlobals->Run(
+        QStringLiteral("SELECT f.EinsatzID, sum(f.NettoBetrag) FILTER (WHERE f.GruppeID = 1), sum(f.BruttoBetrag) "
+                       "FILTER (WHERE f.GruppeID = 1), sum(f.NettoBetrag) FILTER (WHERE f.GruppeID = 3 AND "
+                       "f.BelegartID = 5), sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID = 6) FROM Fibu f WHERE "
+                       "f.EinsatzID IN (SELECT EinsatzID FROM Einsatz WHERE FilmID = ?) GROUP BY f.EinsatzID"),
+        {film});
+    int zeilen = 0;
+    while (query.next())
+      ++zeilen;
+    if (zeilen != kEinsaetze)
+      state.SkipWithError("Nicht jeder Einsatz hat Journalzeilen.");
+    Zeit(state, start);
+  }
+}
+
+// The rows of the rule pass as the run reads them: a settled run of the film must exist.
+const std::vector<QSqlRecord>& RegelZeilen()
+{
+  static const std::vector<QSqlRecord> zeilen = [] {
+    const int film = BenchFilm();
+    if (ExecSQL(QStringLiteral("SELECT count(*) FROM Lizenzabrechnung l JOIN Einsatz e USING (EinsatzID) WHERE "
+                               "e.FilmID = ?"),
+                {film})
+        == 0) {
+      settlement::TLizenzabrechnung lauf(*noxGlobals, 0, film, QDateTime(QDate(kJahr, 3, 31), QTime(0, 0)), kStempel,
+                                         QStringLiteral("Bench"), false, false);
+      lauf.FehlerAnzeigen = false;
+      lauf.Execute();
+    }
+    std::vector<QSqlRecord> rows;
+    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT v.* FROM qryLizenzabrechnungV2 v WHERE v.FilmID = ? "
+                                                     "ORDER BY v.TBJahr, v.TBNr, v.TBWoche LIMIT %1")
+                                          .arg(kRegelZeilen),
+                                      {film});
+    while (query.next()) {
+      QSqlRecord row = query.record();
+      // terms that take the split through the guarantee branches
+      row.setValue(QStringLiteral("GarantieVerleih"), QStringLiteral("300.00"));
+      row.setValue(QStringLiteral("GarantieLizenzgeber"), QStringLiteral("150.00"));
+      rows.push_back(row);
+    }
+    return rows;
+  }();
+  return zeilen;
+}
+
+void RegelDurchgang(benchmark::State& state)
+{
+  const std::vector<QSqlRecord>& zeilen = RegelZeilen();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    TTransactionScope transaction;
+    settlement::TLizenzLaufSummen summen;
+    for (size_t i = 0; i < zeilen.size(); ++i) {
+      settlement::TEinsatz einsatz(zeilen[i], QString(), i == 0, summen);
+      einsatz.Lizenzabrechnen();
+      einsatz.LizenzabrechnungToDB(*noxGlobals);
+    }
+    Zeit(state, start);
+    transaction.Rollback();
+  }
+}
+
+void BlosseUpdates(benchmark::State& state)
+{
+  const std::vector<QSqlRecord>& zeilen = RegelZeilen();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    TTransactionScope transaction;
+    for (const QSqlRecord& zeile : zeilen)
+      ExecSQLCommand(QStringLiteral("UPDATE Lizenzabrechnung SET AnteilLizenzgeber = ? WHERE EinsatzID = ?"),
+                     {QStringLiteral("1.00"), zeile.value(0)});
+    Zeit(state, start);
+    transaction.Rollback();
+  }
+}
+
+} // namespace
+
+BENCHMARK(JournalGruppiert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
+BENCHMARK(FastLaneLauf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
+BENCHMARK(BlosseUpdates)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
+BENCHMARK(RegelDurchgang)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
+
+int main(int argc, char** argv)
+{
+  return RunBenchmarks(
+      argc, argv, {{"FastLaneLauf", "JournalGruppiert", 3.0, true}, {"RegelDurchgang", "BlosseUpdates", 3.0, true}});
+}
