@@ -1,8 +1,9 @@
 -- Demo data of the eTransfer window: one statement file of the data service "CINEDATA" as the
--- import leaves it, with the file's own bytes, for two bookings of "Stille Wasser" that lie five
--- to seven play weeks back, so that the lists of this and next week stay as they are:
---   6711  Alpenlicht München, Kino 2, weeks 1 and 2
---   6712  Kinoleipzig Passage, Passage 1, week 1
+-- import leaves it, with the file's own bytes, for two bookings of "Stille Wasser" that lie in
+-- past play weeks, so that the lists of this and next week stay as they are:
+--   6711  Alpenlicht München, Kino 2, weeks 1 and 2, five and six weeks back
+--   6712  Kinoleipzig Passage, Passage 1, week 1, last week: its settlement is not yet due, so the
+--         operator's open items stay as the demo shows them
 -- The file's statements, in file order:
 --   1  6711-1, assigned to its engagement
 --   2  6711-1 again (the cinema's corrected invoice): unassigned, proposing the engagement that
@@ -17,7 +18,7 @@ WITH woche AS (
   SELECT fnSpielwoche(current_date::timestamp, 1)::date AS diese
 ),
 plan (TBNr, TBWoche, TheaterID, HausID, BetreiberID, Wochen, LMSatz) AS (
-  VALUES (6711, 1, 4, 9, 3, 6, 0.45), (6711, 2, 4, 9, 3, 5, 0.40), (6712, 1, 6, 13, 4, 7, 0.45)
+  VALUES (6711, 1, 4, 9, 3, 6, 0.45), (6711, 2, 4, 9, 3, 5, 0.40), (6712, 1, 6, 13, 4, 1, 0.45)
 )
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, Spio, Reklame, Fracht,
