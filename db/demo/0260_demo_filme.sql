@@ -13,8 +13,8 @@ INSERT INTO Film (Titel, Kurztitel, Originaltitel, FilmNr, Laenge, LandID, FSK, 
 VALUES ('Der Pate von St. Pauli', 'Pate von St. Pauli, Der', 'The Godfather of St. Pauli', 1021, 124, 1, 4, 'bw', 3,
         DATE '2026-03-05', DATE '2036-03-05', 0.50, 1, 3, 3, 4, 1, 1, 1, 45, 95, 3, 'Scope', '5.1', 0.55, 300, 25,
         '1,5',
-        E'procedure Lizenzabrechnung;\nbegin\n  LizenzgeberAnteil := Filmmiete * 0.55;\n' ||
-        E'  if LizenzgeberAnteil < 300 then\n    LizenzgeberAnteil := 300;\nend;');
+        E'procedure Lizenzabrechnung;\nbegin\n  AnteilLizenzgeber := Filmmiete * 0.55;\n' ||
+        E'  if AnteilLizenzgeber < 300 then\n    AnteilLizenzgeber := 300;\nend;');
 
 -- An inactive film: no longer offered for new engagements.
 INSERT INTO Film (Titel, Kurztitel, FilmNr, Laenge, LandID, FSK, VerleihID, Bundesstart, LizenzBis, DefaultLMSatz,
