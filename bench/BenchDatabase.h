@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,3 +62,12 @@ int RunBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios);
 enum class TBenchSessionKind { Connected, OwnConnection };
 int RunWidgetBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios,
                         TBenchSessionKind session = TBenchSessionKind::Connected);
+
+// Gives the iteration the wall-clock time since `start` as its manual time; the seconds, for the
+// counters per unit that cases add.
+inline double ReportIterationTime(benchmark::State& state, std::chrono::steady_clock::time_point start)
+{
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.SetIterationTime(seconds);
+  return seconds;
+}

@@ -139,11 +139,6 @@ TBenchDaten& Daten()
   return daten;
 }
 
-void ReportTime(benchmark::State& state, std::chrono::steady_clock::time_point start)
-{
-  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-}
-
 void BoxofficeImportRun(benchmark::State& state)
 {
   TBenchDaten& daten = Daten();
@@ -152,7 +147,7 @@ void BoxofficeImportRun(benchmark::State& state)
     Aufraeumen();
     const auto start = std::chrono::steady_clock::now();
     const bool ok = Importieren(daten.Datei);
-    ReportTime(state, start);
+    ReportIterationTime(state, start);
     const int zeilen = ExecSQL(QStringLiteral("SELECT count(*) FROM Boxoffice WHERE EinsatzID IN ") + Eigene());
     state.counters["Einsaetze"] = zeilen;
     if (!ok || zeilen != daten.Einsaetze.size()) {
@@ -184,7 +179,7 @@ void CopyBaseline(benchmark::State& state)
                   QStringLiteral("COPY bench_boxoffice_kopie (") + daten.Spalten + QStringLiteral(") FROM STDIN"),
                   daten.ErgebnisZeilen);
     transaction.Commit();
-    ReportTime(state, start);
+    ReportIterationTime(state, start);
   }
   ExecSQLCommand(QStringLiteral("DROP TABLE bench_boxoffice_kopie"));
 }

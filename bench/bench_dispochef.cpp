@@ -53,8 +53,7 @@ const QDate kStart(2031, 5, 8); // a Thursday
 
 void ReportTime(benchmark::State& state, std::chrono::steady_clock::time_point start)
 {
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  state.SetIterationTime(seconds);
+  const double seconds = ReportIterationTime(state, start);
   state.counters["us_pro_Einsatz"] = seconds * 1e6 / kRows;
 }
 

@@ -107,8 +107,7 @@ private:
 
 void ReportTime(benchmark::State& state, std::chrono::steady_clock::time_point start)
 {
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  state.SetIterationTime(seconds);
+  const double seconds = ReportIterationTime(state, start);
   state.counters["us_pro_Einsatz"] = seconds * 1e6 / kSaves;
 }
 

@@ -26,11 +26,6 @@ QString Bedingung()
       .arg(kEinsaetze);
 }
 
-void ReportTime(benchmark::State& state, std::chrono::steady_clock::time_point start)
-{
-  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-}
-
 void CopyToStdout(benchmark::State& state)
 {
   const QByteArray info = QStringLiteral("host='%1' port=%2 dbname='%3' user=postgres")
@@ -66,7 +61,7 @@ void CopyToStdout(benchmark::State& state)
     }
     while (PGresult* rest = PQgetResult(conn.get()))
       PQclear(rest);
-    ReportTime(state, start);
+    ReportIterationTime(state, start);
   }
   benchmark::DoNotOptimize(bytes);
 }
@@ -80,7 +75,7 @@ void BookingFile(benchmark::State& state)
     QString liste;
     if (!CreateETransfer(*noxGlobals, Bedingung(), datei, liste))
       state.SkipWithError("keine Buchungsdatei");
-    ReportTime(state, start);
+    ReportIterationTime(state, start);
   }
   state.counters["Bytes"] = double(QFile(datei).size());
 }

@@ -103,11 +103,6 @@ TBenchDaten& Daten()
   return daten;
 }
 
-void ReportTime(benchmark::State& state, std::chrono::steady_clock::time_point start)
-{
-  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-}
-
 void ETransferImportRun(benchmark::State& state)
 {
   TBenchDaten& daten = Daten();
@@ -116,7 +111,7 @@ void ETransferImportRun(benchmark::State& state)
     const auto start = std::chrono::steady_clock::now();
     TeTransferImport import(*noxGlobals, {});
     const TeTransferImportErgebnis ergebnis = import.Importieren(daten.Datei);
-    ReportTime(state, start);
+    ReportIterationTime(state, start);
     const int zugewiesen = ExecSQL(QStringLiteral("SELECT count(*) FROM Abrechnung a JOIN eTransferDatei d USING "
                                                   "(eTransferDateiID) WHERE d.SENDER = 'BENCH' AND a.EinsatzID > 0"));
     state.counters["Abrechnungen"] = zugewiesen;
@@ -207,7 +202,7 @@ void InsertBaseline(benchmark::State& state)
                     TnoxBetrag::FromCents(900 + karte * 100).ToText(), TnoxBetrag().ToText()});
       scope.Commit();
     }
-    ReportTime(state, start);
+    ReportIterationTime(state, start);
   }
   Aufraeumen();
 }

@@ -70,8 +70,7 @@ private:
 // The time of the numbers alone, without setting up and removing the engagements.
 void ReportTime(benchmark::State& state, std::chrono::steady_clock::time_point start)
 {
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  state.SetIterationTime(seconds);
+  const double seconds = ReportIterationTime(state, start);
   state.counters["us_pro_Nummer"] = seconds * 1e6 / kNumbers;
 }
 

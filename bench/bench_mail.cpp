@@ -51,8 +51,7 @@ TSetup& Setup()
 
 void ReportTime(benchmark::State& state, std::chrono::steady_clock::time_point start)
 {
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  state.SetIterationTime(seconds);
+  const double seconds = ReportIterationTime(state, start);
   state.counters["ms_pro_Mail"] = seconds * 1e3 / kMails;
 }
 
