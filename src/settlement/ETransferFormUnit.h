@@ -61,7 +61,9 @@ class TeTransferDelegate : public QStyledItemDelegate
 
 public:
   static constexpr int PanelHoehe = 196;
-  static constexpr int PanelBreite = 940;
+  // the narrowest panel whose four figure columns still show amounts in the millions; the list
+  // scrolls sideways only below it, and a wider list stretches the panel
+  static constexpr int PanelBreite = 860;
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
