@@ -6,6 +6,7 @@
 
 #include "ui_TheaterabrechnungDatenForm.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtGui/QShowEvent>
 
 namespace {
@@ -94,44 +95,35 @@ void TTheaterabrechnungDatenForm::showEvent(QShowEvent* event)
 void TTheaterabrechnungDatenForm::Anzeigen()
 {
   const QSqlRecord& zeile = Record();
-  ControlsIgnoreChange = true;
-  try {
-    Fuellen(fUi->FilmIDComboBox, kFilmSQL, zeile.value(QStringLiteral("FilmID")).toInt());
-    const int ortID = zeile.value(QStringLiteral("OrtID")).toInt();
-    Fuellen(fUi->OrtComboBox, kOrtSQL, ortID);
-    const int theaterID = zeile.value(QStringLiteral("TheaterID")).toInt();
-    Fuellen(fUi->TheaterIDComboBox, kTheaterSQL.arg(ortID), theaterID);
-    Fuellen(fUi->HausIDComboBox, kHausSQL.arg(theaterID), zeile.value(QStringLiteral("HausID")).toInt());
-  } catch (...) {
-    ControlsIgnoreChange = false;
-    throw;
-  }
-  ControlsIgnoreChange = false;
+  const QScopedValueRollback<bool> ignorieren(ControlsIgnoreChange, true);
+  Fuellen(fUi->FilmIDComboBox, kFilmSQL, zeile.value(QStringLiteral("FilmID")).toInt());
+  const int ortID = zeile.value(QStringLiteral("OrtID")).toInt();
+  Fuellen(fUi->OrtComboBox, kOrtSQL, ortID);
+  const int theaterID = zeile.value(QStringLiteral("TheaterID")).toInt();
+  Fuellen(fUi->TheaterIDComboBox, kTheaterSQL.arg(ortID), theaterID);
+  Fuellen(fUi->HausIDComboBox, kHausSQL.arg(theaterID), zeile.value(QStringLiteral("HausID")).toInt());
 }
 
 void TTheaterabrechnungDatenForm::TheaterFuellen(int ortID)
 {
-  ControlsIgnoreChange = true;
+  const QScopedValueRollback<bool> ignorieren(ControlsIgnoreChange, true);
   RunStep([&] {
     Fuellen(fUi->TheaterIDComboBox, kTheaterSQL.arg(ortID), -1);
     Fuellen(fUi->HausIDComboBox, kHausSQL.arg(fUi->TheaterIDComboBox->ItemKey()), -1);
   });
-  ControlsIgnoreChange = false;
 }
 
 void TTheaterabrechnungDatenForm::HausFuellen(int theaterID)
 {
-  ControlsIgnoreChange = true;
+  const QScopedValueRollback<bool> ignorieren(ControlsIgnoreChange, true);
   RunStep([&] { Fuellen(fUi->HausIDComboBox, kHausSQL.arg(theaterID), -1); });
-  ControlsIgnoreChange = false;
 }
 
 void TTheaterabrechnungDatenForm::OrtGeaendert()
 {
-  ControlsIgnoreChange = true;
+  const QScopedValueRollback<bool> ignorieren(ControlsIgnoreChange, true);
   fUi->TheaterIDComboBox->ClearList();
   fUi->HausIDComboBox->ClearList();
-  ControlsIgnoreChange = false;
 }
 
 void TTheaterabrechnungDatenForm::OrtVerlassen()
