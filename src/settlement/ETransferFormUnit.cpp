@@ -434,21 +434,16 @@ void TeTransferForm::RowChanged()
 
 void TeTransferForm::StatusAnzeigen()
 {
-  fUi->StatusPanel2->clear();
-  fUi->StatusPanel4->clear();
-  const int dateiID = Zahl(AktuelleZeile(), "eTransferDateiID");
-  if (dateiID <= 0)
-    return;
-  RunStep([&] {
-    QSqlQuery query = noxGlobals->Run(
-        QStringLiteral("SELECT Sender,DateiZeitstempel,ImportQuelle FROM eTransferDatei WHERE eTransferDateiID = ?"),
-        {dateiID});
-    if (!query.next())
-      return;
-    fUi->StatusPanel2->setText(query.value(0).toString() + QLatin1Char(' ')
-                               + query.value(1).toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
-    fUi->StatusPanel4->setText(query.value(2).toString());
-  });
+  // the statement's row carries its file's sender, time stamp and source (qryTheaterAbrechnung):
+  // a move, one per wheel notch, needs no query of its own
+  const QSqlRecord zeile = AktuelleZeile();
+  const bool mitDatei = Zahl(zeile, "eTransferDateiID") > 0;
+  fUi->StatusPanel2->setText(mitDatei ? zeile.value(QStringLiteral("Sender")).toString() + QLatin1Char(' ')
+                                            + zeile.value(QStringLiteral("DateiZeitstempel"))
+                                                  .toDateTime()
+                                                  .toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
+                                      : QString());
+  fUi->StatusPanel4->setText(mitDatei ? zeile.value(QStringLiteral("Importquelle")).toString() : QString());
 }
 
 // ---- searching -----------------------------------------------------------------------------------
