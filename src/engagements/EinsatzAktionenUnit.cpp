@@ -14,6 +14,7 @@
 #include "shell/BuchungUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/StornoUnit.h"
+#include "shell/VerzugszinsUnit.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -648,27 +649,29 @@ void TEinsatzAktionen::VerbindenAbrechnung()
   bei(AbrechnungAction, [this, &s](const TEinsatzZeile& z) {
     NachDialog(EinsatzServiceAufruf(s.Abrechnung, z.EinsatzID, fOwner), true, true);
   });
-  bei(VerrechnungNeuAction, [this, &s](const TEinsatzZeile& z) {
-    NachDialog(EinsatzServiceAufruf(s.VerrechnungNeu, z.EinsatzID, fOwner), true, true);
+  const auto verrechnung = [this, &s](TVerrechnungAufruf aufruf) {
+    return EinsatzServiceAufruf(s.Verrechnung, aufruf, fOwner) > 0;
+  };
+  bei(VerrechnungNeuAction,
+      [this, verrechnung](const TEinsatzZeile& z) { NachDialog(verrechnung({.EinsatzID = z.EinsatzID}), true, true); });
+  bei(VerrechnungBearbeitenAction, [this, verrechnung](const TEinsatzZeile& z) {
+    NachDialog(verrechnung({.EinsatzID = z.EinsatzID, .ID = Zahlen().VerrechnungID}), true, true);
   });
-  bei(VerrechnungBearbeitenAction, [this, &s](const TEinsatzZeile& z) {
-    NachDialog(EinsatzServiceAufruf(s.VerrechnungBearbeiten, Zahlen().VerrechnungID, z.EinsatzID, fOwner), true, true);
+  bei(VerzugszinsAction, [this, verrechnung](const TEinsatzZeile& z) {
+    NachDialog(verrechnung({.EinsatzID = z.EinsatzID, .InitModus = 2}), true);
   });
-  bei(VerzugszinsAction, [this, &s](const TEinsatzZeile& z) {
-    NachDialog(EinsatzServiceAufruf(s.Verzugszins, z.EinsatzID, fOwner), true);
+  bei(AusbuchenAction, [this, verrechnung](const TEinsatzZeile& z) {
+    NachDialog(verrechnung({.EinsatzID = z.EinsatzID, .InitModus = 3, .Betrag = z.Restbetrag}), true);
   });
-  bei(AusbuchenAction, [this, &s](const TEinsatzZeile& z) {
-    NachDialog(EinsatzServiceAufruf(s.Ausbuchen, z.EinsatzID, z.Restbetrag, fOwner), true);
-  });
-  bei(ZahlungNeuAction, [this, &s](const TEinsatzZeile& z) {
-    NachDialog(EinsatzServiceAufruf(s.ZahlungNeu, z.EinsatzID, z.ZEBankID, false, z.ZahlungsTermin, fOwner), true);
-  });
-  bei(AusgleichAction, [this, &s](const TEinsatzZeile& z) {
-    NachDialog(EinsatzServiceAufruf(s.ZahlungNeu, z.EinsatzID, z.ZEBankID, true, z.ZahlungsTermin, fOwner), true);
-  });
+  bei(ZahlungNeuAction, [this](const TEinsatzZeile& z) { ZahlungNeu(z, false); });
+  bei(AusgleichAction, [this](const TEinsatzZeile& z) { ZahlungNeu(z, true); });
   bei(ZahlungBearbeitenAction, [this, &s](const TEinsatzZeile& z) {
-    NachDialog(EinsatzServiceAufruf(s.ZahlungBearbeiten, Zahlen().ZahlungID, z.EinsatzID, z.TBStatus == 8, fOwner),
-               false);
+    const TZahlungAufruf aufruf{.EinsatzID = z.EinsatzID, .ID = Zahlen().ZahlungID, .ReadOnly = z.TBStatus == 8};
+    if (EinsatzServiceAufruf(s.Zahlung, aufruf, fOwner).ZahlungID > 0) {
+      TSanduhr sanduhr;
+      Rufe(fKontext.ReRead);
+    }
+    Rufe(fKontext.Resync);
   });
   bei(ZEbearbeitenAction, [this, &s](const TEinsatzZeile& z) {
     if (!s.ZEBearbeiten)
@@ -682,6 +685,47 @@ void TEinsatzAktionen::VerbindenAbrechnung()
     s.ZEKomplett(z.EinsatzID, z.TBJahr, z.TBWoche, z.TBNr, fOwner);
     Rufe(fKontext.ReRead);
   });
+}
+
+// A new payment, or one that settles the remainder; a payment later than the engagement's due
+// date is offered interest on arrears first.
+void TEinsatzAktionen::ZahlungNeu(const TEinsatzZeile& zeile, bool ausgleich)
+{
+  const TZahlungAufruf aufruf{.EinsatzID = zeile.EinsatzID, .ZEBankID = zeile.ZEBankID, .Ausgleich = ausgleich};
+  const TZahlungErgebnis zahlung = EinsatzServiceAufruf(EinsatzServices().Zahlung, aufruf, fOwner);
+  QCoreApplication::processEvents();
+  if (zahlung.ZahlungID > 0) {
+    if (zahlung.Belegdatum.isValid() && zeile.ZahlungsTermin.isValid() && zahlung.Belegdatum > zeile.ZahlungsTermin)
+      VerzugszinsAnbieten(zeile.EinsatzID, zeile.ZahlungsTermin, zahlung);
+    TSanduhr sanduhr;
+    Rufe(fKontext.ReRead);
+  }
+  Rufe(fKontext.Resync);
+  Rufe(fKontext.FocusGrid);
+  AutoSuche();
+}
+
+// The interest of a late payment is shown only above the session's minimum; confirmed, the
+// surcharge dialog enters it as interest on arrears dated as the payment, and the payment points
+// at the saved surcharge. A cancelled surcharge leaves the payment as it is.
+void TEinsatzAktionen::VerzugszinsAnbieten(int einsatzID, const QDate& zahlungsTermin, const TZahlungErgebnis& zahlung)
+{
+  TEinsatzServices& s = EinsatzServices();
+  const TnoxDezimal zins = CalcVerzugszins(fGlobals, zahlungsTermin, zahlung.Belegdatum, zahlung.BruttoBetrag);
+  const TnoxDezimal ab = TnoxDezimal::FromDouble(fGlobals.VerzugszinsAb());
+  if (zins.AtStellen(12).Wert <= ab.AtStellen(12).Wert)
+    return;
+  if (!EinsatzServiceAufruf(s.Verzugszins, zins, fGlobals.Verzugszinssatz(), fOwner))
+    return;
+  const TVerrechnungAufruf aufruf{.EinsatzID = einsatzID,
+                                  .InitModus = 2,
+                                  .Betrag = -TnoxBetrag::FromDezimal(zins),
+                                  .Belegdatum = zahlung.Belegdatum};
+  const int verrechnungID = EinsatzServiceAufruf(s.Verrechnung, aufruf, fOwner);
+  QCoreApplication::processEvents();
+  if (verrechnungID > 0)
+    ExecSQLCommand(QStringLiteral("UPDATE Zahlung SET VerrechnungID = ? WHERE ZahlungID = ?"),
+                   {verrechnungID, zahlung.ZahlungID});
 }
 
 void TEinsatzAktionen::VerbindenSpaeter()

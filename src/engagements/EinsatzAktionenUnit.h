@@ -22,6 +22,7 @@
 class QWidget;
 class TnoxAction;
 class TnoxGlobals;
+struct TZahlungErgebnis;
 
 // The fields of the current list row that the actions and their enabling read (qryEinsatz).
 struct TEinsatzZeile
@@ -226,6 +227,8 @@ private:
   // licence-settled.
   void NachDialog(bool ok, bool autoSuche, bool lizenzWarnung = false);
   void Mail(const QString& adresse, const TEinsatzZeile& zeile);
+  void ZahlungNeu(const TEinsatzZeile& zeile, bool ausgleich);
+  void VerzugszinsAnbieten(int einsatzID, const QDate& zahlungsTermin, const TZahlungErgebnis& zahlung);
 
   QWidget* fOwner;
   TnoxGlobals& fGlobals;

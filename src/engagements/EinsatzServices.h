@@ -7,7 +7,7 @@
 // noch nicht verfügbar." and changes nothing.
 //
 // Members that return bool answer whether the user confirmed (OK), after which the window reads
-// the row again.
+// the row again; the surcharge and payment dialogs answer with the saved row (0: cancelled).
 
 #include "framework/util/noxBetrag.h"
 
@@ -19,21 +19,55 @@
 
 class QWidget;
 
+// What the surcharge dialog opens for.
+struct TVerrechnungAufruf
+{
+  int EinsatzID = 0;
+  // The surcharge to edit; 0 for a new one.
+  int ID = 0;
+  // 0 an ordinary surcharge or deduction; 2 interest on arrears (kind 3, gross, no VAT); 3 the
+  // write-off of the rest amount (kind 10, no VAT, the engagement's document date).
+  int InitModus = 0;
+  // The preset amount of interest and write-off (the dialog shows its absolute value), and the
+  // preset document date of the interest on a late payment (none: the dialog's own).
+  TnoxBetrag Betrag{};
+  QDate Belegdatum{};
+};
+
+// What the payment dialog opens for.
+struct TZahlungAufruf
+{
+  int EinsatzID = 0;
+  // The payment to edit; 0 for a new one.
+  int ID = 0;
+  // The bank-account preset of a new payment.
+  int ZEBankID = 0;
+  // Initial mode 1: the new payment settles the engagement's remainder.
+  bool Ausgleich = false;
+  // The payment is only shown (the engagement's licence settlement has closed it).
+  bool ReadOnly = false;
+};
+
+// A saved payment; ZahlungID 0 when the dialog was cancelled.
+struct TZahlungErgebnis
+{
+  int ZahlungID = 0;
+  QDate Belegdatum{};
+  TnoxBetrag BruttoBetrag{};
+};
+
 struct TEinsatzServices
 {
   // The settlement dialog of the engagement, mode edit.
   std::function<bool(int einsatzID, QWidget* parent)> Abrechnung;
-  // The surcharge dialog: a new surcharge or deduction, an existing one, interest on arrears, and
-  // the write-off of the rest amount.
-  std::function<bool(int einsatzID, QWidget* parent)> VerrechnungNeu;
-  std::function<bool(int verrechnungID, int einsatzID, QWidget* parent)> VerrechnungBearbeiten;
-  std::function<bool(int einsatzID, QWidget* parent)> Verzugszins;
-  std::function<bool(int einsatzID, TnoxBetrag restbetrag, QWidget* parent)> Ausbuchen;
-  // The payment dialog for a new payment (`ausgleich`: it settles the remainder), with the offer of
-  // interest when the payment is later than `zahlungsTermin`.
-  std::function<bool(int einsatzID, int zeBankID, bool ausgleich, const QDate& zahlungsTermin, QWidget* parent)>
-      ZahlungNeu;
-  std::function<bool(int zahlungID, int einsatzID, bool readOnly, QWidget* parent)> ZahlungBearbeiten;
+  // The surcharge and deduction dialog (table Verrechnung), modal: the saved row's ID, 0 when
+  // cancelled.
+  std::function<int(const TVerrechnungAufruf& aufruf, QWidget* parent)> Verrechnung;
+  // The payment dialog (table Zahlung), modal: the saved payment, ZahlungID 0 when cancelled.
+  std::function<TZahlungErgebnis(const TZahlungAufruf& aufruf, QWidget* parent)> Zahlung;
+  // The interest window of a late payment, modal: shows the interest and the rate per year; true
+  // when the user confirms it.
+  std::function<bool(const TnoxDezimal& verzugszins, const TnoxSatz& satz, QWidget* parent)> Verzugszins;
   // The payment-receipt module on the receipts that paid the engagement, and a new receipt for it.
   std::function<void(int einsatzID, QWidget* parent)> ZEBearbeiten;
   std::function<void(int einsatzID, int tbJahr, int tbWoche, int tbNr, QWidget* parent)> ZEKomplett;

@@ -645,8 +645,10 @@ TEST_F(TEinsatzAktionenTest, ActionsOfLaterAreasSayTheyAreNotAvailableUntilSet)
                      "E-Mail an support@brasko.de schreiben.");
   bool bestaetigt = true;
   EinsatzServices().Abrechnung = [&](int, QWidget*) { return bestaetigt; };
-  EinsatzServices().VerrechnungNeu = [&](int, QWidget*) { return bestaetigt; };
-  EinsatzServices().ZahlungNeu = [&](int, int, bool, const QDate&, QWidget*) { return bestaetigt; };
+  EinsatzServices().Verrechnung = [&](const TVerrechnungAufruf&, QWidget*) { return bestaetigt ? 1 : 0; };
+  EinsatzServices().Zahlung = [&](const TZahlungAufruf&, QWidget*) {
+    return TZahlungErgebnis{.ZahlungID = bestaetigt ? 1 : 0};
+  };
   const struct
   {
     int EinsatzID;
@@ -656,6 +658,8 @@ TEST_F(TEinsatzAktionenTest, ActionsOfLaterAreasSayTheyAreNotAvailableUntilSet)
   } faelle[] = {{liz, Aktionen->AbrechnungAction, true, true},
                 {liz, Aktionen->AbrechnungAction, false, false},
                 {liz, Aktionen->VerrechnungNeuAction, true, true},
+                {liz, Aktionen->VerrechnungBearbeitenAction, true, true},
+                {liz, Aktionen->VerzugszinsAction, true, false},
                 {liz, Aktionen->ZahlungNeuAction, true, false},
                 {Protokoll.Zeile.EinsatzID, Aktionen->AbrechnungAction, true, false}};
   for (const auto& fall : faelle) {
@@ -672,6 +676,129 @@ TEST_F(TEinsatzAktionenTest, ActionsOfLaterAreasSayTheyAreNotAvailableUntilSet)
   Recorder->Messages.clear();
   Aktionen->ETransferExportierenAction->trigger();
   EXPECT_EQ(Recorder->Messages, QStringList{QStringLiteral("Keine Filterauswahl vorhanden")});
+}
+
+// A payment later than the due date offers interest above the session's minimum; the confirmed
+// offer enters interest on arrears dated as the payment and links the payment to it, a cancelled
+// surcharge leaves the payment unlinked. The dialogs are recording stand-ins; the payment they
+// "save" is a real row.
+TEST_F(TEinsatzAktionenTest, ALatePaymentOffersInterestAboveTheMinimum)
+{
+  ExecSQLCommand(QStringLiteral("UPDATE Verleih SET VerzugszinsSatz = 0.08, VerzugszinsAb = 10 WHERE VerleihID = 1"));
+  const QDate termin(2026, 1, 1);
+  const int einsatzID = Woche(1300, 1);
+  Aktuell(einsatzID);
+  Protokoll.Zeile.ZahlungsTermin = termin;
+  Protokoll.Zeile.ZEBankID = 3;
+
+  struct TFall
+  {
+    const char* Name;
+    QDate Belegdatum;
+    const char* Brutto;
+    bool ZinsBestaetigt;
+    int VerrechnungID;       // what the surcharge dialog saves; 0: cancelled
+    const char* ZinsGezeigt; // the interest shown, rounded to cents; empty: no interest window
+    int VerrechnungGespeichert;
+  } faelle[] = {
+      {"on the due date", termin, "10000", true, 77, "", 0},
+      {"late, interest 6,58 not above 10", termin.addDays(30), "1000", true, 77, "", 0},
+      {"late, window cancelled", termin.addDays(30), "10000", false, 77, "65.75", 0},
+      {"late, surcharge saved", termin.addDays(30), "10000", true, 77, "65.75", 77},
+      {"late, surcharge cancelled", termin.addDays(30), "10000", true, 0, "65.75", 0},
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Name);
+    QList<TZahlungAufruf> zahlungen;
+    QList<TVerrechnungAufruf> verrechnungen;
+    QStringList gezeigt;
+    int zahlungID = 0;
+    EinsatzServices().Zahlung = [&](const TZahlungAufruf& aufruf, QWidget*) {
+      zahlungen << aufruf;
+      zahlungID = Insert(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag) VALUES (?, ?, ?) "
+                                        "RETURNING ZahlungID"),
+                         {aufruf.EinsatzID, fall.Belegdatum, QString::fromLatin1(fall.Brutto)});
+      return TZahlungErgebnis{zahlungID, fall.Belegdatum, TnoxBetrag::FromText(QString::fromLatin1(fall.Brutto))};
+    };
+    EinsatzServices().Verzugszins = [&](const TnoxDezimal& zins, const TnoxSatz& satz, QWidget*) {
+      gezeigt << TnoxBetrag::FromDezimal(zins).ToText();
+      EXPECT_EQ(satz, TnoxSatz::FromText(u"0.08"));
+      return fall.ZinsBestaetigt;
+    };
+    EinsatzServices().Verrechnung = [&](const TVerrechnungAufruf& aufruf, QWidget*) {
+      verrechnungen << aufruf;
+      return fall.VerrechnungID;
+    };
+    Protokoll.Aufrufe.clear();
+    Aktionen->AusgleichAction->trigger();
+
+    ASSERT_EQ(zahlungen.size(), 1);
+    EXPECT_EQ(zahlungen[0].EinsatzID, einsatzID);
+    EXPECT_EQ(zahlungen[0].ZEBankID, 3);
+    EXPECT_TRUE(zahlungen[0].Ausgleich);
+    EXPECT_EQ(gezeigt, *fall.ZinsGezeigt ? QStringList{QString::fromLatin1(fall.ZinsGezeigt)} : QStringList());
+    if (*fall.ZinsGezeigt && fall.ZinsBestaetigt) {
+      ASSERT_EQ(verrechnungen.size(), 1);
+      EXPECT_EQ(verrechnungen[0].EinsatzID, einsatzID);
+      EXPECT_EQ(verrechnungen[0].InitModus, 2);
+      EXPECT_EQ(verrechnungen[0].Betrag, -TnoxBetrag::FromText(u"65.75"));
+      EXPECT_EQ(verrechnungen[0].Belegdatum, fall.Belegdatum);
+    } else {
+      EXPECT_TRUE(verrechnungen.isEmpty());
+    }
+    EXPECT_EQ(ExecSQL(QStringLiteral("SELECT VerrechnungID FROM Zahlung WHERE ZahlungID = ?"), {zahlungID}),
+              fall.VerrechnungGespeichert);
+    EXPECT_EQ(Protokoll.Aufrufe,
+              (QStringList{QStringLiteral("ReRead"), QStringLiteral("Resync"), QStringLiteral("FocusGrid")}));
+  }
+}
+
+// The surcharge dialog opens for the mode of each action: a new surcharge, the current one,
+// interest on arrears from nothing and the write-off of the rest amount; editing a payment of an
+// engagement closed by its licence settlement (legacy status 8) opens it read-only.
+TEST_F(TEinsatzAktionenTest, SurchargeAndPaymentDialogsOpenInTheActionsMode)
+{
+  Aktuell(Woche(1310, 1));
+  Protokoll.Zeile.Restbetrag = TnoxBetrag::FromText(u"123.45");
+  Protokoll.Zahlen.VerrechnungID = 41;
+  Protokoll.Zahlen.ZahlungID = 42;
+  QList<TVerrechnungAufruf> verrechnungen;
+  EinsatzServices().Verrechnung = [&](const TVerrechnungAufruf& aufruf, QWidget*) {
+    verrechnungen << aufruf;
+    return 0;
+  };
+  for (TnoxAction* action : {Aktionen->VerrechnungNeuAction, Aktionen->VerrechnungBearbeitenAction,
+                             Aktionen->VerzugszinsAction, Aktionen->AusbuchenAction})
+    action->trigger();
+  ASSERT_EQ(verrechnungen.size(), 4);
+  const int einsatzID = Protokoll.Zeile.EinsatzID;
+  const struct
+  {
+    int ID;
+    int InitModus;
+    TnoxBetrag Betrag;
+  } erwartet[] = {{0, 0, {}}, {41, 0, {}}, {0, 2, {}}, {0, 3, TnoxBetrag::FromText(u"123.45")}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(verrechnungen[i].EinsatzID, einsatzID);
+    EXPECT_EQ(verrechnungen[i].ID, erwartet[i].ID);
+    EXPECT_EQ(verrechnungen[i].InitModus, erwartet[i].InitModus);
+    EXPECT_EQ(verrechnungen[i].Betrag, erwartet[i].Betrag);
+  }
+
+  QList<TZahlungAufruf> zahlungen;
+  EinsatzServices().Zahlung = [&](const TZahlungAufruf& aufruf, QWidget*) {
+    zahlungen << aufruf;
+    return TZahlungErgebnis{};
+  };
+  for (int status : {4, 8}) {
+    Protokoll.Zeile.TBStatus = status;
+    Aktionen->ZahlungBearbeitenAction->trigger();
+  }
+  ASSERT_EQ(zahlungen.size(), 2);
+  EXPECT_EQ(zahlungen[0].ID, 42);
+  EXPECT_FALSE(zahlungen[0].ReadOnly);
+  EXPECT_TRUE(zahlungen[1].ReadOnly);
 }
 
 } // namespace
