@@ -766,6 +766,12 @@ void TEinsatzAktionen::VerbindenSpaeter()
           [this, &s] { EinsatzServiceAufruf(s.SummeFestlegen, fOwner); });
 }
 
+void TEinsatzAktionen::ProtokollWiederEinblenden()
+{
+  if (ProtokollEinblendenAction->isChecked() && EinsatzServices().ProtokollEinblenden)
+    EinsatzServices().ProtokollEinblenden(true, fOwner);
+}
+
 void TEinsatzAktionen::Mail(const QString& adresse, const TEinsatzZeile& zeile)
 {
   if (!adresse.trimmed().isEmpty())

@@ -147,6 +147,10 @@ public:
   // "Diesen Einsatz ins BuH Modul übertragen" stay visible to users outside ZRAdmin.
   void RechteAnwenden();
 
+  // Shows the payment protocol again while "&Protokoll einblenden" is checked (the window calls it
+  // when it is activated).
+  void ProtokollWiederEinblenden();
+
   // The row's actions.
   TnoxAction* NeuaufnahmeAction = nullptr;
   TnoxAction* ProlongationAction = nullptr;

@@ -870,6 +870,7 @@ void TEinsatzForm::Activated()
     panels->SetEinsatzIDWithResync(EinsatzID(), 0);
   ShowMainToolbar(this);
   fFilter->FillFavoriten();
+  fAktionen->ProtokollWiederEinblenden();
 }
 
 bool TEinsatzForm::event(QEvent* event)

@@ -801,4 +801,23 @@ TEST_F(TEinsatzAktionenTest, SurchargeAndPaymentDialogsOpenInTheActionsMode)
   EXPECT_TRUE(zahlungen[1].ReadOnly);
 }
 
+// The protocol entry shows and hides the protocol window and enables its two other entries; the
+// window shows the protocol again when it is activated while the entry is checked.
+TEST_F(TEinsatzAktionenTest, TheProtocolEntryShowsThePaymentProtocolAgainOnActivation)
+{
+  QList<bool> aufrufe;
+  EinsatzServices().ProtokollEinblenden = [&](bool einblenden, QWidget*) { aufrufe << einblenden; };
+  Aktionen->ProtokollWiederEinblenden();
+  EXPECT_TRUE(aufrufe.isEmpty());
+  Aktionen->ProtokollEinblendenAction->trigger();
+  EXPECT_TRUE(Aktionen->ProtokollEinblendenAction->isChecked());
+  EXPECT_TRUE(Aktionen->ProtokollZuruecksetzenAction->isEnabled());
+  EXPECT_TRUE(Aktionen->SummeFestlegenAction->isEnabled());
+  Aktionen->ProtokollWiederEinblenden();
+  Aktionen->ProtokollEinblendenAction->trigger();
+  EXPECT_FALSE(Aktionen->ProtokollZuruecksetzenAction->isEnabled());
+  Aktionen->ProtokollWiederEinblenden();
+  EXPECT_EQ(aufrufe, (QList<bool>{true, true, false}));
+}
+
 } // namespace
