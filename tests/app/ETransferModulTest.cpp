@@ -29,7 +29,7 @@
 #include "shell/VerleihMailUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
-#include "support/TestSmtpServer.h"
+#include "support/TestCompanyMail.h"
 
 #include <algorithm>
 
@@ -62,14 +62,8 @@ protected:
   // The demo's companies send through a local server.
   void MailServer()
   {
-    fServer = std::make_unique<TTestSmtpServer>(TTestSmtpServer::TOptions{
-        TTestSmtpServer::TMode::StartTLS, QStringLiteral("mirandol"), QStringLiteral("Kennwort1"), QString()});
-    ProgramSettings().setValue(QStringLiteral("Mail/CAFile"), fServer->CertFile());
-    ExecSQLCommand(QStringLiteral("UPDATE Verleih SET SMTPServer = '127.0.0.1', UseSSL = 1, SSLPort = ?, "
-                                  "SMTPUserName = ?, POPPassword = ?, AutoBCC = NULL"),
-                   {fServer->Port(), ScrambleText(QStringLiteral("mirandol"), noxScrambleKeyStored),
-                    ScrambleText(QStringLiteral("Kennwort1"), noxScrambleKeyStored)});
-    MailRetryPause() = [](int) {};
+    fServer = std::make_unique<TTestSmtpServer>(CompanyMailServerOptions());
+    PointCompaniesAtMailServer(*fServer, QStringLiteral(", AutoBCC = NULL"));
   }
 
   std::unique_ptr<TTestSmtpServer> fServer;

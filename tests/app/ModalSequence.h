@@ -1,7 +1,8 @@
 #pragma once
 // Acts on a run of modal windows in the order they show: each new modal window gets the next action.
 // Shown() lists what showed: a message box as "Meldung: <text>", any other window as
-// "<class>: <title>". A modal window without an action left is a test failure and is closed.
+// "<class>: <title>". A modal window without an action left is a test failure and is closed, and
+// so is one that stays open 20 s after its action (a test fails instead of hanging).
 
 #include "support/ModalDriver.h"
 
@@ -58,9 +59,15 @@ private:
   void Poll()
   {
     QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal == fLast && modal->isVisible() && fActed.hasExpired()) {
+      ADD_FAILURE() << "the " << modal->metaObject()->className() << " stayed open after its action";
+      Close(modal);
+      return;
+    }
     if (!modal || modal == fLast || !modal->isVisible())
       return;
     fLast = modal;
+    fActed = QDeadlineTimer(20000);
     if (auto* box = qobject_cast<QMessageBox*>(modal))
       fShown.append(QStringLiteral("Meldung: ") + box->text());
     else
@@ -78,6 +85,7 @@ private:
 
   QTimer fTimer;
   QPointer<QWidget> fLast;
+  QDeadlineTimer fActed;
   std::deque<std::function<void(QWidget*)>> fActions;
   QStringList fShown;
 };

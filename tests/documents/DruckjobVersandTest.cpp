@@ -17,8 +17,8 @@
 #include "shell/TBDruckUnit.h"
 #include "shell/VerleihMailUnit.h"
 #include "support/TFormServicesRecorder.h"
+#include "support/TestCompanyMail.h"
 #include "support/TestDatabase.h"
-#include "support/TestSmtpServer.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -76,15 +76,9 @@ protected:
   {
     TDatabaseTest::SetUp();
     Session().SilentMode = true;
-    fServer = std::make_unique<TTestSmtpServer>(TTestSmtpServer::TOptions{
-        TTestSmtpServer::TMode::StartTLS, QStringLiteral("mirandol"), QStringLiteral("Kennwort1"), QString()});
-    ProgramSettings().setValue(QStringLiteral("Mail/CAFile"), fServer->CertFile());
-    ExecSQLCommand(QStringLiteral("UPDATE Verleih SET SMTPServer = '127.0.0.1', UseSSL = 1, SSLPort = ?, "
-                                  "SMTPUserName = ?, POPPassword = ?, AutoBCC = NULL, "
-                                  "EMailSignature = 'Mit freundlichen Grüßen' WHERE VerleihID = 1"),
-                   {fServer->Port(), ScrambleText(QStringLiteral("mirandol"), noxScrambleKeyStored),
-                    ScrambleText(QStringLiteral("Kennwort1"), noxScrambleKeyStored)});
-    MailRetryPause() = [](int) {};
+    fServer = std::make_unique<TTestSmtpServer>(CompanyMailServerOptions());
+    PointCompaniesAtMailServer(*fServer, QStringLiteral(", AutoBCC = NULL, EMailSignature = 'Mit freundlichen Grüßen'"),
+                               QStringLiteral("WHERE VerleihID = 1"));
     fVersand = std::make_unique<TDruckjobVersand>(Session(), nullptr);
     fVersand->Pipeline().Render = [this](int, const QString& datei, const QString& sql, bool) {
       ++fRendered;

@@ -10,7 +10,7 @@
 #include "shell/VerleihMailUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
-#include "support/TestSmtpServer.h"
+#include "support/TestCompanyMail.h"
 
 #include "ui_TBDruckenFormV4.h"
 
@@ -57,15 +57,8 @@ protected:
 TEST_F(TTBDruckenVersandTest, TheEMailButtonSendsThePrintedRunAgainWithoutNewMarks)
 {
   Session().SilentMode = true;
-  TTestSmtpServer server(
-      {TTestSmtpServer::TMode::StartTLS, QStringLiteral("mirandol"), QStringLiteral("Kennwort1"), QString()});
-  ProgramSettings().setValue(QStringLiteral("Mail/CAFile"), server.CertFile());
-  ExecSQLCommand(
-      QStringLiteral("UPDATE Verleih SET SMTPServer = '127.0.0.1', UseSSL = 1, SSLPort = ?, SMTPUserName = ?, "
-                     "POPPassword = ?, AutoBCC = NULL WHERE VerleihID = 1"),
-      {server.Port(), ScrambleText(QStringLiteral("mirandol"), noxScrambleKeyStored),
-       ScrambleText(QStringLiteral("Kennwort1"), noxScrambleKeyStored)});
-  MailRetryPause() = [](int) {};
+  TTestSmtpServer server(CompanyMailServerOptions());
+  PointCompaniesAtMailServer(server, QStringLiteral(", AutoBCC = NULL"), QStringLiteral("WHERE VerleihID = 1"));
   // invoices go to the operator's accounting contact
   const int kontakt = ExecSQLInt(QStringLiteral("SELECT min(KontaktID) FROM Kontakt WHERE KontaktID > 0"));
   ExecSQLCommand(

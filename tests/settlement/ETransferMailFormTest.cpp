@@ -11,8 +11,8 @@
 #include "settlement/ETransferMailFormUnit.h"
 #include "shell/VerleihMailUnit.h"
 #include "support/TFormServicesRecorder.h"
+#include "support/TestCompanyMail.h"
 #include "support/TestDatabase.h"
-#include "support/TestSmtpServer.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -42,15 +42,9 @@ protected:
   {
     TDatabaseTest::SetUp();
     Session().SilentMode = true;
-    fServer = std::make_unique<TTestSmtpServer>(TTestSmtpServer::TOptions{
-        TTestSmtpServer::TMode::StartTLS, QStringLiteral("mirandol"), QStringLiteral("Kennwort1"), QString()});
-    ProgramSettings().setValue(QStringLiteral("Mail/CAFile"), fServer->CertFile());
-    ExecSQLCommand(QStringLiteral("UPDATE Verleih SET SMTPServer = '127.0.0.1', UseSSL = 1, SSLPort = ?, "
-                                  "SMTPUserName = ?, POPPassword = ?, AutoBCC = NULL, "
-                                  "EMailSignature = 'Mit freundlichen Grüßen'"),
-                   {fServer->Port(), ScrambleText(QStringLiteral("mirandol"), noxScrambleKeyStored),
-                    ScrambleText(QStringLiteral("Kennwort1"), noxScrambleKeyStored)});
-    MailRetryPause() = [](int) {};
+    fServer = std::make_unique<TTestSmtpServer>(CompanyMailServerOptions());
+    PointCompaniesAtMailServer(*fServer,
+                               QStringLiteral(", AutoBCC = NULL, EMailSignature = 'Mit freundlichen Grüßen'"));
     fCaches = std::make_unique<TVirtualTableData>(Session());
     fCaches->SetConnection(&Session());
     fCaches->Preload(nullptr);

@@ -6,8 +6,8 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/mail/SmtpClient.h"
 #include "shell/VerleihMailUnit.h"
+#include "support/TestCompanyMail.h"
 #include "support/TestDatabase.h"
-#include "support/TestSmtpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -77,15 +77,9 @@ protected:
   {
     TDatabaseTest::SetUp();
     Session().SilentMode = true;
-    fServer = std::make_unique<TTestSmtpServer>(
-        TTestSmtpServer::TOptions{TTestSmtpServer::TMode::StartTLS, QStringLiteral("mirandol"),
-                                  QStringLiteral("Kennwort1"), QStringLiteral("weg@example.org")});
-    ProgramSettings().setValue(QStringLiteral("Mail/CAFile"), fServer->CertFile());
-    ExecSQLCommand(QStringLiteral("UPDATE Verleih SET SMTPServer = '127.0.0.1', UseSSL = 1, SSLPort = ?, "
-                                  "SMTPUserName = ?, POPPassword = ?, AutoBCC = 'auto@mirandol.example' "
-                                  "WHERE VerleihID = 1"),
-                   {fServer->Port(), ScrambleText(QStringLiteral("mirandol"), noxScrambleKeyStored),
-                    ScrambleText(QStringLiteral("Kennwort1"), noxScrambleKeyStored)});
+    fServer = std::make_unique<TTestSmtpServer>(CompanyMailServerOptions(QStringLiteral("weg@example.org")));
+    PointCompaniesAtMailServer(*fServer, QStringLiteral(", AutoBCC = 'auto@mirandol.example'"),
+                               QStringLiteral("WHERE VerleihID = 1"));
     MailRetryPause() = [this](int milliseconds) { fPauses.append(milliseconds); };
   }
   void TearDown() override
