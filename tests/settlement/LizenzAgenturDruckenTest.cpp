@@ -10,6 +10,7 @@
 #include "framework/script/noxScriptServices.h"
 #include "framework/util/noxKunden.h"
 #include "masterdata/VerleihFilmFrame.h"
+#include "platform/report/Report.h"
 #include "settlement/LizenzAgenturDruckenFormUnit.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
@@ -17,7 +18,10 @@
 
 #include "ui_LizenzAgenturDruckenForm.h"
 
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
 #include <QtWidgets/QPushButton>
 
 #include <array>
@@ -469,6 +473,37 @@ TEST_F(TLizAgenturDialogTest, TheDeliveredTemplateReadsTheSumsTableUnderTheDialo
   a.FilmID = 11;
   a.ErlaubteVerleihe = QStringLiteral("1,8");
   EXPECT_EQ(gelesen(LizAgenturWhere(a)), QStringLiteral("Zz Adler 25.0000 3 12.50"));
+
+  // the delivered report lays both films out with the dialog's title and subtitle
+  TReportTable zeilen;
+  QSqlQuery query = noxGlobals->Run(vorlage);
+  QStringList felder;
+  for (int i = 0; i < query.record().count(); ++i)
+    felder << query.record().fieldName(i);
+  zeilen.SetFields(felder);
+  while (query.next()) {
+    QVariantList werte;
+    for (int i = 0; i < felder.size(); ++i)
+      werte << query.value(i);
+    zeilen.AppendRow(werte);
+  }
+  TReport bericht = TReport::FromXml(
+      ExecSQLString(QStringLiteral("SELECT convert_from(Report, 'UTF8') FROM RADOQuery WHERE RADOQueryID = ?"),
+                    {Geliefert})
+          .toUtf8());
+  bericht.AddDataset(QStringLiteral("Query"), &zeilen);
+  bericht.SetVariable(QStringLiteral("ReportTitel"), QStringLiteral("Lizenzabrechnung"));
+  bericht.SetVariable(QStringLiteral("ReportBeschreibung"), QStringLiteral("Quartal 2/2021 / Deutschland"));
+  QTemporaryDir ordner;
+  const QString pdf = ordner.filePath(QStringLiteral("liz.pdf"));
+  bericht.ExportPdf(pdf);
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  ASSERT_TRUE(pdftotext.waitForFinished(20000));
+  const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  for (const char* teil : {"Lizenzabrechnung", "Quartal 2/2021 / Deutschland", "Zz Adler", "Zz Biber",
+                           "Film-Nr. 1011, Lizenzgeber 25 %", "Gesamt: 2 Filme", "12,50", "16,50"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(teil))) << teil << "\n" << text.toStdString();
 }
 
 } // namespace
