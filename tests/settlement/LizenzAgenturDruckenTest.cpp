@@ -443,7 +443,7 @@ TEST_F(TLizAgenturDialogTest, TheDeliveredTemplateReadsTheSumsTableUnderTheDialo
                                    "int, Titel varchar(255), ProzentLizenzgeber numeric(19,4)");
   for (const char* x : {"Anzahl", "Besucher"})
     for (const char* teil : {"Gesamt", "", "Periode", "Bisher"})
-      spalten += QStringLiteral(", %1%2 int").arg(QLatin1String(x), QLatin1String(teil));
+      spalten += QStringLiteral(", %1%2 int DEFAULT 0").arg(QLatin1String(x), QLatin1String(teil));
   for (const char* x :
        {"VerleihNetto", "AnteilLizenzgeber", "AnteilVerleih", "AgenturNetto", "AgenturMwSt", "AgenturBrutto"})
     for (const char* teil : {"Gesamt", "", "Periode", "Bisher"})
@@ -497,6 +497,7 @@ TEST_F(TLizAgenturDialogTest, TheDeliveredTemplateReadsTheSumsTableUnderTheDialo
   QTemporaryDir ordner;
   const QString pdf = ordner.filePath(QStringLiteral("liz.pdf"));
   bericht.ExportPdf(pdf);
+  KeepScreenshot(bericht.RenderPage(0), QStringLiteral("lizenz-agentur-bericht.png"));
   QProcess pdftotext;
   pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
   ASSERT_TRUE(pdftotext.waitForFinished(20000));
