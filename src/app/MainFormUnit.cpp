@@ -113,7 +113,8 @@ const QStringList kBuiltEntries = {
 
 // The entries whose window or dialog joins through the program module's registry, under the
 // entry's own name.
-const QStringList kRegisteredEntries = {QStringLiteral("DB2XMLExportMenu"), QStringLiteral("SuchenMenu")};
+const QStringList kRegisteredEntries = {QStringLiteral("DB2XMLExportMenu"), QStringLiteral("SuchenMenu"),
+                                        QStringLiteral("QuibrantAbschluesseMenu")};
 
 // The program module's actions in the "Modul" and "Drucken" menus, in their order ("" a separator).
 const char* const kModulMenuActions[] = {"EinsatzModulAction",
@@ -348,6 +349,12 @@ void TMainForm::SetupMenus()
   connect(fUi->AlleSkripteAnzeigenMenu, &QAction::triggered, this, &TMainForm::AlleSkripteAnzeigenMenuClick);
   connect(fUi->DB2XMLExportMenu, &QAction::triggered, this, &TMainForm::DB2XMLExportMenuClick);
   connect(fUi->SuchenMenu, &QAction::triggered, this, &TMainForm::SuchenMenuClick);
+  connect(fUi->QuibrantAbschluesseMenu, &QAction::triggered, this, [this] {
+    RunStep([this] {
+      if (!fProgram || !fProgram->Execute(QStringLiteral("QuibrantAbschluesseMenu")))
+        ShowMessageOrLog(kNochNichtVerfuegbar);
+    });
+  });
   connect(fUi->MailSupportMenu, &QAction::triggered, this, &TMainForm::MailSupportMenuClick);
   connect(fUi->MirandolHomeMenu, &QAction::triggered, this,
           [] { EinstellungsAdresseOeffnen(QStringLiteral("Einstellungen/HomeURL")); });

@@ -54,8 +54,10 @@
 #include "settlement/ETransferMailFormUnit.h"
 #include "settlement/ETransferServices.h"
 #include "settlement/FFADruckenUnit.h"
+#include "settlement/LizenzAgenturDruckenFormUnit.h"
 #include "settlement/LizenzabrechnungDienste.h"
 #include "settlement/LizenzabrechnungFilterFormUnit.h"
+#include "settlement/QuibrantAbschlussDruckenUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
 #include "shell/ProtokollForm.h"
@@ -260,6 +262,14 @@ void RegisterLizenzabrechnung()
 }
 
 // The unattended box-office run imports its file through the settlement area's import.
+// "Lizenz/Agentur" prints the licence and agency report; customer 7's menu entry "Quibrant -
+// Abschlüsse (ab Jahr 2018)" its closing reports.
+void RegisterLizAgentur(TMirandolProgram& program)
+{
+  program.RegisterDialog(QStringLiteral("LizAgenturAction"), ShowLizDorvasseForm);
+  program.RegisterDialog(QStringLiteral("QuibrantAbschluesseMenu"), ShowQuibrantAbschlussReportForm);
+}
+
 void InstallBoxofficeImport()
 {
   SilentModeServices().BoxofficeImport = BoxofficeImportStill;
@@ -529,4 +539,5 @@ void InstallProgramModules(TMirandolProgram& program)
   RegisterBoxoffice(program);
   RegisterETransferModul(program);
   RegisterLizenzabrechnung();
+  RegisterLizAgentur(program);
 }

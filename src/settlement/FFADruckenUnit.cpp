@@ -205,6 +205,17 @@ QStringList FFATabelleAnweisungen(const TFFAPeriode& periode, int verleihID, int
   return anweisungen;
 }
 
+void ZeitraumListenFuellen(QComboBox* monat, QComboBox* jahr)
+{
+  const QDate heute = GetServerDate();
+  for (const auto& [text, id] : FFAPeriodenEintraege())
+    monat->addItem(text, id);
+  monat->setCurrentIndex(monat->findData(heute.month()));
+  for (int j = heute.year(); j >= heute.year() - 8; --j)
+    jahr->addItem(Zahl(j), j);
+  jahr->setCurrentIndex(0);
+}
+
 QString FFAUntertitel(const TFFAPeriode& periode, const QString& verleih)
 {
   return verleih.isEmpty() ? periode.Text : periode.Text + QStringLiteral(", ") + verleih;
@@ -234,13 +245,7 @@ TFFAFilterFormV2::~TFFAFilterFormV2() = default;
 
 void TFFAFilterFormV2::PeriodenVorbelegen()
 {
-  const QDate heute = GetServerDate();
-  for (const auto& [text, id] : FFAPeriodenEintraege())
-    fUi->MonatComboBox->addItem(text, id);
-  fUi->MonatComboBox->setCurrentIndex(fUi->MonatComboBox->findData(heute.month()));
-  for (int jahr = heute.year(); jahr >= heute.year() - 8; --jahr)
-    fUi->JahrComboBox->addItem(Zahl(jahr), jahr);
-  fUi->JahrComboBox->setCurrentIndex(0);
+  ZeitraumListenFuellen(fUi->MonatComboBox, fUi->JahrComboBox);
 }
 
 void TFFAFilterFormV2::VorlagenLaden()

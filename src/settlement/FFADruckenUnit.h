@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class QComboBox;
 namespace Ui {
 class FFAFilterForm;
 }
@@ -56,6 +57,9 @@ TFFAPeriode FFAPeriode(int jahr, int eintragID);
 // The statements that build tmp_FFA for the period, one after the other; distributor and film 0
 // restrict nothing.
 QStringList FFATabelleAnweisungen(const TFFAPeriode& periode, int verleihID, int filmID);
+// Fills a period list with these entries and a year list with the server's year and the eight
+// before it, newest first; the server's month and year are chosen.
+void ZeitraumListenFuellen(QComboBox* monat, QComboBox* jahr);
 // The period text, and ", " and the distributor when one is chosen.
 QString FFAUntertitel(const TFFAPeriode& periode, const QString& verleih);
 

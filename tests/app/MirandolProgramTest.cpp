@@ -9,6 +9,8 @@
 #include "framework/util/noxExit.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/StammdatenDisplayForm.h"
+#include "settlement/LizenzAgenturDruckenFormUnit.h"
+#include "settlement/QuibrantAbschlussDruckenUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ProtokollForm.h"
 #include "shell/QueryExecutorForm.h"
@@ -807,6 +809,39 @@ TEST_F(MirandolProgramTest, SuchenShowsTheOneBookingNumberSearch)
   // the windows that offer the search reach the same dialog; it stands beside the work area
   EXPECT_EQ(TBSuchenDialog(), first.data());
   EXPECT_EQ(qobject_cast<QMdiSubWindow*>(first->parentWidget()), nullptr);
+}
+
+// "Lizenz/Agentur" and customer 7's "Quibrant - Abschlüsse (ab Jahr 2018)" each show their dialog
+// modally and free it afterwards.
+TEST_F(MirandolProgramTest, LicenceAndClosingReportsOpenFromTheirEntries)
+{
+  ASSERT_TRUE(Start());
+  noxGlobals->SetNoxKundennummer(7);
+  Form().ApplyMenuRules();
+  ASSERT_TRUE(Ui().QuibrantAbschluesseMenu->isVisible());
+  EXPECT_TRUE(Ui().QuibrantAbschluesseMenu->isEnabled());
+  EXPECT_TRUE(Act("LizAgenturAction")->isEnabled());
+  QPointer<QWidget> liz, abschluss;
+  {
+    TModalDriver driver([&liz](TLizDorvasseForm* dialog) {
+      liz = dialog;
+      EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Lizenz-& Agenturabrechnung"));
+      dialog->reject();
+    });
+    Act("LizAgenturAction")->trigger();
+    EXPECT_TRUE(driver.Shown());
+  }
+  {
+    TModalDriver driver([&abschluss](TQuibrantAbschlussReportForm* dialog) {
+      abschluss = dialog;
+      EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Abschlüsse"));
+      dialog->reject();
+    });
+    Ui().QuibrantAbschluesseMenu->trigger();
+    EXPECT_TRUE(driver.Shown());
+  }
+  EXPECT_TRUE(liz.isNull());
+  EXPECT_TRUE(abschluss.isNull());
 }
 
 TEST_F(MirandolProgramTest, WebEntriesAndSupportMailUseTheirSettings)
