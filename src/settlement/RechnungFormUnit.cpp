@@ -268,11 +268,14 @@ TRechnungForm::TRechnungForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::
 
   // the session's distributors from the cache; no choice at start
   TnoxComboBox* verleih = fUi->VerleihIDComboBox;
-  if (noxGlobals) {
+  if (noxGlobals && noxGlobals->VTVerleih) {
     QString sql = noxGlobals->VerleihListSQL();
     sql.replace(QStringLiteral(" FROM Verleih "), QStringLiteral(" FROM VirtualVerleih "), Qt::CaseInsensitive);
     verleih->SetListSQL(sql + QStringLiteral(" COLLATE noxCOLLATION "));
     verleih->SetVirtualTable(noxGlobals->VTVerleih);
+  } else if (noxGlobals) {
+    // before the caches are loaded the server's table serves
+    verleih->SetListSQL(noxGlobals->VerleihListSQL());
   }
   verleih->SetShowNoSelection(true);
   RunStep([verleih] { verleih->FillList(); });

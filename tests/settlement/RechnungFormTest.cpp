@@ -35,6 +35,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <QtGui/QWheelEvent>
@@ -114,11 +115,8 @@ protected:
     };
     // the stored document of a job, as the documents area writes it
     noxReportServices().DownloadTBDruckDokument = [](int id, const QString& datei, QString& grund) {
-      const QByteArray pdf = noxGlobals
-                                 ->ReadValue(QStringLiteral("SELECT DokumentPDF FROM TBDruck WHERE "
-                                                            "TBDruckID = %1")
-                                                 .arg(id))
-                                 .toByteArray();
+      QSqlQuery job = noxGlobals->Run(QStringLiteral("SELECT DokumentPDF FROM TBDruck WHERE TBDruckID = ?"), {id});
+      const QByteArray pdf = job.next() ? job.value(0).toByteArray() : QByteArray();
       if (pdf.isEmpty()) {
         grund = kNichtGedruckt;
         return false;
@@ -158,8 +156,10 @@ protected:
     int TheaterID = 2;
   };
   // An engagement of its own with one invoice job; the job's key.
-  static int Rechnung(const TRechnung& r)
+  static int Rechnung(int nummer, const QDate& datum, bool gedruckt = false, const QString& dokument = QString(),
+                      int art = 8, int theaterID = 2)
   {
+    const TRechnung r{nummer, datum, gedruckt, dokument, art, theaterID};
     static int tbNr = 9100;
     ++tbNr;
     const int einsatz = ExecSQLInt(
@@ -253,13 +253,13 @@ TEST(RechnungSucheTest, AForeignPlaceShowsItsCountryCode)
 TEST_F(TRechnungFormTest, TheNumberAndDateSearchesListTheirInvoices)
 {
   const int jahr = QDate::currentDate().year();
-  const int a4700 = Rechnung({4700, QDate(2031, 2, 1)});
-  const int a4711 = Rechnung({4711, QDate(2031, 4, 3)});
-  const int a4712 = Rechnung({4712, QDate(2031, 4, 6)});
-  const int b4711 = Rechnung({4711, QDate(2032, 4, 5)});
-  const int heuer3 = Rechnung({4800, QDate(jahr, 4, 3)});
-  const int heuer5 = Rechnung({4801, QDate(jahr, 4, 5)});
-  const int heuer6 = Rechnung({4802, QDate(jahr, 4, 6)});
+  const int a4700 = Rechnung(4700, QDate(2031, 2, 1));
+  const int a4711 = Rechnung(4711, QDate(2031, 4, 3));
+  const int a4712 = Rechnung(4712, QDate(2031, 4, 6));
+  const int b4711 = Rechnung(4711, QDate(2032, 4, 5));
+  const int heuer3 = Rechnung(4800, QDate(jahr, 4, 3));
+  const int heuer5 = Rechnung(4801, QDate(jahr, 4, 5));
+  const int heuer6 = Rechnung(4802, QDate(jahr, 4, 6));
   const QSet<int> hier{a4700, a4711, a4712, b4711, heuer3, heuer5, heuer6};
   TRechnungForm& form = Open();
   const struct
@@ -270,7 +270,7 @@ TEST_F(TRechnungFormTest, TheNumberAndDateSearchesListTheirInvoices)
   } faelle[] = {
       {true, "4711/2031", {a4711}},        {true, "4700-4711", {b4711, a4711, a4700}},
       {true, "4700 - 4711/2032", {b4711}}, {false, "3.4-5.4", {heuer5, heuer3}},
-      {false, "3.4.31", {a4711}},          {false, "3.4.2031 - 5.4.2032", {b4711, a4711}},
+      {false, "3.4.31", {a4711}},          {false, "3.4.2031 - 5.4.2032", {b4711, a4712, a4711}},
   };
   for (const auto& fall : faelle) {
     SCOPED_TRACE(fall.Text);
@@ -392,7 +392,7 @@ TEST_F(TRechnungFormTest, EditingGoesToTheEngagementsNewInvoiceAndWarnsForALicen
   } faelle[] = {{true, true, true}, {true, false, false}, {false, true, false}};
   for (const auto& fall : faelle) {
     SCOPED_TRACE(testing::Message() << fall.Gespeichert << fall.Lizenzabgerechnet);
-    const int alt = Rechnung({4900, QDate::currentDate(), true, QStringLiteral("Rechnung 4900")});
+    const int alt = Rechnung(4900, QDate::currentDate(), true, QStringLiteral("Rechnung 4900"));
     const int einsatz = ExecSQLInt(QStringLiteral("SELECT EinsatzID FROM TBDruck WHERE TBDruckID = ?"), {alt});
     if (fall.Lizenzabgerechnet)
       ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Lizenzdatum = localtimestamp WHERE EinsatzID = ?"), {einsatz});
@@ -429,8 +429,8 @@ TEST_F(TRechnungFormTest, EditingGoesToTheEngagementsNewInvoiceAndWarnsForALicen
 
 TEST_F(TRechnungFormTest, TheBookingNumberSearchListsTheViewAndAListWithoutMatchIsEmpty)
 {
-  const int a = Rechnung({4950, QDate(2031, 3, 1)});
-  const int b = Rechnung({4951, QDate(2031, 3, 2)});
+  const int a = Rechnung(4950, QDate(2031, 3, 1));
+  const int b = Rechnung(4951, QDate(2031, 3, 2));
   const QString tbA = ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryRechnung WHERE RechnungID = ?"), {a});
   const QString tbB = ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryRechnung WHERE RechnungID = ?"), {b});
   TRechnungForm& form = Open();
@@ -469,8 +469,8 @@ TEST_F(TRechnungFormTest, TheFilterChoosesByTheOperatorsCountryNotTheCinemas)
                                                 "RETURNING AdresseID"),
                                  {zuerich});
   ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET AdresseID = ? WHERE BetreiberID = ?"), {adresse, betreiber});
-  const int deutschesKino = Rechnung({4960, QDate(2031, 5, 1), false, QString(), 8, 2});
-  const int schweizerKino = Rechnung({4961, QDate(2031, 5, 2), false, QString(), 8, 13});
+  const int deutschesKino = Rechnung(4960, QDate(2031, 5, 1), false, QString(), 8, 2);
+  const int schweizerKino = Rechnung(4961, QDate(2031, 5, 2), false, QString(), 8, 13);
 
   TRechnungForm& form = Open();
   form.FilterDialogZeigen = [&](TRechnungFilterForm& dialog) {
@@ -492,7 +492,8 @@ TEST_F(TRechnungFormTest, TheFilterChoosesByTheOperatorsCountryNotTheCinemas)
   };
   form.Controls().VerleihIDComboBox->SetItemKey(1);
   form.FilterAction->trigger();
-  EXPECT_EQ(form.Controls().VerleihIDComboBox->ItemKey(), 0);
+  EXPECT_LE(form.Controls().VerleihIDComboBox->ItemKey(), 0);
+  EXPECT_EQ(form.Controls().VerleihIDComboBox->currentIndex(), 0);
   EXPECT_EQ(form.JahrAuswahl(), 0);
   QList<int> ids = IDs(form);
   EXPECT_TRUE(ids.contains(deutschesKino));
@@ -532,10 +533,10 @@ TEST_F(TRechnungFormTest, TheFilterChoosesByTheOperatorsCountryNotTheCinemas)
 
 TEST_F(TRechnungFormTest, ThePreviewShowsTheStoredDocumentOrAStampedDraft)
 {
-  const int mitDokument = Rechnung({4970, QDate(2031, 6, 3), true, QStringLiteral("Gespeicherte 4970")});
-  const int ohneDokument = Rechnung({4971, QDate(2031, 6, 2), true});
-  const int entwurf = Rechnung({4972, QDate(2031, 6, 1)});
-  const int schaetzung = Rechnung({4973, QDate(2031, 5, 31), false, QString(), 9});
+  const int mitDokument = Rechnung(4970, QDate(2031, 6, 3), true, QStringLiteral("Gespeicherte 4970"));
+  const int ohneDokument = Rechnung(4971, QDate(2031, 6, 2), true);
+  const int entwurf = Rechnung(4972, QDate(2031, 6, 1));
+  const int schaetzung = Rechnung(4973, QDate(2031, 5, 31), false, QString(), 9);
   TRechnungForm& form = Open();
   ASSERT_TRUE(form.RechnungsnummerSuchen(QStringLiteral("4970-4973/2031")));
   EXPECT_EQ(fGerendert, 0) << "a refresh renders no draft";
@@ -587,10 +588,10 @@ TEST_F(TRechnungFormTest, ThePreviewShowsTheStoredDocumentOrAStampedDraft)
 
 TEST_F(TRechnungFormTest, TheExportJoinsThePrintedInvoicesInListOrderAndNamesTheMissingDocument)
 {
-  Rechnung({4980, QDate(2031, 7, 1), true, QStringLiteral("Rechnung 4980")});
-  Rechnung({4981, QDate(2031, 7, 3), true, QStringLiteral("Rechnung 4981")});
-  Rechnung({4982, QDate(2031, 7, 2), true});
-  Rechnung({4983, QDate(2031, 7, 4)});
+  Rechnung(4980, QDate(2031, 7, 1), true, QStringLiteral("Rechnung 4980"));
+  Rechnung(4981, QDate(2031, 7, 3), true, QStringLiteral("Rechnung 4981"));
+  Rechnung(4982, QDate(2031, 7, 2), true);
+  Rechnung(4983, QDate(2031, 7, 4));
   TRechnungForm& form = Open();
   ASSERT_TRUE(form.RechnungsnummerSuchen(QStringLiteral("4980-4983/2031")));
   QTemporaryDir ordner;
@@ -654,10 +655,9 @@ TEST_F(TRechnungFormTest, TheRegisterAsItShows)
   // the first printed invoice with its document, previewed
   for (int row = 0; row < form.Liste().Count(); ++row)
     if (form.Liste().Zeile(row).value(QStringLiteral("Gedruckt")).toInt() != 0
-        && !noxGlobals
-                ->ReadValue(
-                    QStringLiteral("SELECT DokumentPDF FROM TBDruck WHERE TBDruckID = %1").arg(form.Liste().Key(row)))
-                .isNull()) {
+        && ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE TBDruckID = ? AND DokumentPDF IS NOT NULL"),
+                      {form.Liste().Key(row)})
+               > 0) {
       form.SetCurrentRow(row);
       break;
     }
