@@ -48,14 +48,15 @@ void Anlegen()
         >= kRechnungen)
       return true;
     TTransactionScope transaction;
-    ExecSQLCommand(QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
-                                  "TerminVon, TerminBis, LMSatz, Rechnungsnummer, Belegdatum) SELECT 600000 + g, 1, %1, "
-                                  "(SELECT min(FilmID) FROM Film), h.TheaterID, h.HausID, t.BetreiberID, "
-                                  "DATE '%1-01-05' + g % 300, DATE '%1-01-11' + g % 300, 0.45, g + 1, "
-                                  "DATE '%1-01-14' + g % 300 FROM generate_series(0, %2) g, (SELECT HausID, TheaterID "
-                                  "FROM Haus ORDER BY HausID LIMIT 1) h JOIN Theater t ON t.TheaterID = h.TheaterID")
-                       .arg(kJahr)
-                       .arg(kRechnungen - 1));
+    ExecSQLCommand(
+        QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, "
+                       "TerminVon, TerminBis, LMSatz, Rechnungsnummer, Belegdatum) SELECT 600000 + g, 1, %1, "
+                       "(SELECT min(FilmID) FROM Film), h.TheaterID, h.HausID, t.BetreiberID, "
+                       "DATE '%1-01-05' + g % 300, DATE '%1-01-11' + g % 300, 0.45, g + 1, "
+                       "DATE '%1-01-14' + g % 300 FROM generate_series(0, %2) g, (SELECT HausID, TheaterID "
+                       "FROM Haus ORDER BY HausID LIMIT 1) h JOIN Theater t ON t.TheaterID = h.TheaterID")
+            .arg(kJahr)
+            .arg(kRechnungen - 1));
     // the jobs are written as the invoice numbering leaves them, without the triggers row by row
     ExecSQLCommand(QStringLiteral("SET LOCAL session_replication_role = replica"));
     ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Datum, VerleihID, "

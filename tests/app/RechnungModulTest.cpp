@@ -18,6 +18,7 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtPdf/QPdfDocument>
+#include <QtSql/QSqlQuery>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QPushButton>
 
@@ -119,8 +120,7 @@ TEST_F(TRechnungModulTest, TheExportListsThePrintedInvoicesOfTheListInItsOrder)
     if (z.value(QStringLiteral("Gedruckt")).toInt() == 0)
       continue;
     const int id = z.value(QStringLiteral("RechnungID")).toInt();
-    if (ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE TBDruckID = ? AND DokumentPDF IS NOT NULL"),
-                   {id})
+    if (ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE TBDruckID = ? AND DokumentPDF IS NOT NULL"), {id})
         > 0)
       erwartet << QStringLiteral("Nr. %1/%2")
                       .arg(z.value(QStringLiteral("Rechnungsnummer")).toInt())

@@ -41,6 +41,7 @@
 #include <QtGui/QWheelEvent>
 #include <QtPdf/QPdfDocument>
 #include <QtSql/QSqlQuery>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QPlainTextEdit>
@@ -663,7 +664,8 @@ TEST_F(TRechnungFormTest, TheRegisterAsItShows)
     }
   form.Vorschau();
   EXPECT_TRUE(form.VorschauAktiv());
-  QApplication::processEvents();
+  // the viewer draws its pages after the event loop ran
+  QTest::qWait(400);
   // ten panels of 360 x 60 fit the list
   EXPECT_EQ(form.Grid()->sizeHintForRow(0), TRechnungDelegate::PanelHoehe);
   KeepScreenshot(form, QStringLiteral("rechnungen.png"));
