@@ -2,7 +2,8 @@
 -- and the two before, each week invoiced under the year's next invoice number. Printed invoices
 -- keep their document as PDF, as a print run leaves them; the Zurich invoice of last year is
 -- cancelled by a printed cancellation invoice; the newest invoice of this year (Leipzig) is not
--- printed yet, so the register renders its draft. Graz, Vienna and Zurich show their country code.
+-- printed yet, so the register renders its draft; the printed ones are paid. Graz, Vienna and Zurich
+-- show their country code.
 -- The dates follow the day of installation; every week lies at least three days back, so that the
 -- lists of this and next week stay as they are.
 
@@ -55,6 +56,14 @@ BEGIN
               '', 'Besucher ' || r.Besucher || ', Kasse ' || replace(to_char(r.Kasse, 'FM99990.00'), '.', ',') || ' EUR'])
             END)
     RETURNING TBDruckID INTO v_job;
+    -- a printed invoice has been paid ten days after its date (or yesterday), so that no demo
+    -- operator gets an open item from it
+    IF r.Gedruckt THEN
+      INSERT INTO Zahlung (EinsatzID, Belegdatum, Datum, BruttoBetrag, Notiz)
+      SELECT v_einsatz, least(r.Belegdatum + 10, current_date - 1), least(r.Belegdatum + 10, current_date - 1),
+             b.Rechnungsbetrag, 'Überweisung'
+      FROM EinsatzBerechnet b WHERE b.EinsatzID = v_einsatz;
+    END IF;
     IF r.Storno IS NOT NULL THEN
       -- the cancellation invoice has a number of its own and names the invoice it cancels
       v_nummer := fnNextRechnungsnummer(r.Storno, NULL);
