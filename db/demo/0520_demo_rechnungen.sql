@@ -2,7 +2,8 @@
 -- and the two before, each week invoiced under the year's next invoice number. Printed invoices
 -- keep their document as PDF, as a print run leaves them; the Zurich invoice of last year is
 -- cancelled by a printed cancellation invoice; the newest invoice of this year (Leipzig) is not
--- printed yet, so the register renders its draft; the printed ones are paid. Graz, Vienna and Zurich
+-- printed yet, so the register renders its draft (it goes by letter: the unprinted run by e-mail
+-- stays as the print tests know it); the printed ones are paid. Graz, Vienna and Zurich
 -- show their country code.
 -- The dates follow the day of installation; every week lies at least three days back, so that the
 -- lists of this and next week stay as they are.
@@ -47,7 +48,7 @@ BEGIN
     FROM Theater WHERE TheaterID = r.TheaterID;
     -- the job takes number and document date from the engagement
     INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Drucktext, Datum, DokumentDatum, DokumentPDF)
-    VALUES (v_einsatz, 1, 8, 2, 'Rechnung',
+    VALUES (v_einsatz, 1, 8, CASE WHEN r.Gedruckt THEN 2 ELSE 0 END, 'Rechnung',
             CASE WHEN r.Gedruckt THEN r.Belegdatum + time '11:20' END,
             CASE WHEN r.Gedruckt THEN r.Belegdatum + time '11:20' END,
             CASE WHEN r.Gedruckt THEN pg_temp.demo_brief(ARRAY[

@@ -37,7 +37,7 @@ QByteArray StampPage(const TPDFStamp& stamp, const QSizeF& pagePoints)
     QPdfWriter writer(&buffer);
     writer.setCreator(QStringLiteral("Mirandol"));
     writer.setResolution(72); // painter units are points
-    writer.setPageSize(QPageSize(pagePoints, QPageSize::Point));
+    writer.setPageSize(QPageSize(pagePoints, QPageSize::Point, QString(), QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
     // "Courier New" where it is installed, else the system's monospace font
