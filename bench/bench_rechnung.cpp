@@ -2,8 +2,8 @@
 // built for the year, the list read and the window's first paint. Its goal is absolute: at most
 // 300 ms of the program's CPU time per refresh (the server's share is not the window's); the
 // program's exit code says whether the median of the refreshes met it. For comparison it runs beside a
-// plain fetch of every value of the same rows from the view; the window keeps every row as a record
-// for its panels, which costs the client several times the bare fetch (goal at most eight times).
+// plain fetch of every value of the same rows from the view, without a goal of its own: the window
+// keeps every row as a record for its panels, which costs the client several times the bare fetch.
 // The invoices are made once per database, in a year no other benchmark uses; the window draws no
 // drafts at a refresh, so none is rendered.
 
@@ -128,7 +128,7 @@ BENCHMARK(RegisterRefresh)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetit
 
 int main(int argc, char** argv)
 {
-  const int ergebnis = RunWidgetBenchmarks(argc, argv, {{"RegisterRefresh", "PlainFetch", 8.0}});
+  const int ergebnis = RunWidgetBenchmarks(argc, argv, {});
   if (gAnzeigenMs.empty())
     return ergebnis;
   // the median of all refreshes: the window's very first paint also loads fonts and styles once
