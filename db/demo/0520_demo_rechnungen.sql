@@ -1,12 +1,12 @@
--- Demo data of the invoice register: "Nachtzug nach Paris" settled in seven cinemas over this year
--- and the two before, each week invoiced under the year's next invoice number. Printed invoices
--- keep their document as PDF, as a print run leaves them; the Zurich invoice of last year is
--- cancelled by a printed cancellation invoice; the newest invoice of this year (Leipzig) is not
--- printed yet, so the register renders its draft (it goes by letter: the unprinted run by e-mail
--- stays as the print tests know it); the printed ones are paid. Graz, Vienna and Zurich
--- show their country code.
--- The dates follow the day of installation; every week lies at least three days back, so that the
--- lists of this and next week stay as they are.
+-- Demo data of the invoice register: "Nachtzug nach Paris" settled in seven cinemas (none in
+-- Cologne, whose only engagement stays cancelled) over this year and the two before, each week
+-- invoiced under the year's next invoice number. Printed invoices keep their document as PDF, as a
+-- print run leaves them; the Zurich invoice of last year is cancelled by a printed cancellation
+-- invoice; the newest invoice of this year (Leipzig) is not printed yet, so the register renders
+-- its draft (it goes by letter: the unprinted run by e-mail stays as the print tests know it). All
+-- weeks are paid, so that no operator gets an open item from them. Graz, Vienna and Zurich show
+-- their country code. The dates follow the day of installation; every week lies at least three days
+-- back, so that the lists of this and next week stay as they are.
 
 DO $$
 DECLARE
@@ -21,7 +21,7 @@ BEGIN
   FOR r IN
     SELECT * FROM (VALUES
       (1, 9, 18, 5, make_date(y - 2, 3, 12), 412, 4326.00, true, NULL::date),
-      (2, 5, 11, 4, make_date(y - 2, 9, 18), 298, 3129.00, true, NULL::date),
+      (2, 12, 22, 1, make_date(y - 2, 9, 18), 298, 3129.00, true, NULL::date),
       (3, 13, 23, 6, make_date(y - 1, 5, 7), 366, 5124.00, true, make_date(y - 1, 5, 21)),
       (4, 3, 6, 2, make_date(y - 1, 11, 26), 501, 5260.50, true, NULL::date),
       (5, 11, 21, 2, greatest(erster, current_date - 30), 287, 3013.50, true, NULL::date),
@@ -57,14 +57,12 @@ BEGIN
               '', 'Besucher ' || r.Besucher || ', Kasse ' || replace(to_char(r.Kasse, 'FM99990.00'), '.', ',') || ' EUR'])
             END)
     RETURNING TBDruckID INTO v_job;
-    -- a printed invoice has been paid ten days after its date (or yesterday), so that no demo
-    -- operator gets an open item from it
-    IF r.Gedruckt THEN
-      INSERT INTO Zahlung (EinsatzID, Belegdatum, Datum, BruttoBetrag, Notiz)
-      SELECT v_einsatz, least(r.Belegdatum + 10, current_date - 1), least(r.Belegdatum + 10, current_date - 1),
-             b.Rechnungsbetrag, 'Überweisung'
-      FROM EinsatzBerechnet b WHERE b.EinsatzID = v_einsatz;
-    END IF;
+    -- paid ten days after the document date (or yesterday; the Leipzig week ahead of its invoice),
+    -- so that no demo operator gets an open item from these weeks
+    INSERT INTO Zahlung (EinsatzID, Belegdatum, Datum, BruttoBetrag, Notiz)
+    SELECT v_einsatz, least(r.Belegdatum + 10, current_date - 1), least(r.Belegdatum + 10, current_date - 1),
+           b.Rechnungsbetrag, 'Überweisung'
+    FROM EinsatzBerechnet b WHERE b.EinsatzID = v_einsatz;
     IF r.Storno IS NOT NULL THEN
       -- the cancellation invoice has a number of its own and names the invoice it cancels
       v_nummer := fnNextRechnungsnummer(r.Storno, NULL);

@@ -418,8 +418,8 @@ void TRechnungForm::showEvent(QShowEvent* event)
     return;
   fShown = true;
   if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-    if (FFormLeft < 0 && FFormTop < 0)
-      frame->move(10, 10);
+    // at its remembered place, else at 10/10
+    frame->move(FFormLeft >= 0 && FFormTop >= 0 ? QPoint(FFormLeft, FFormTop) : QPoint(10, 10));
     // invoices printed elsewhere appear as printed when the user comes back to the window
     connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] {
       if (!fListSQL.isEmpty() && !fControlsIgnoreChange)

@@ -565,6 +565,8 @@ TEST_F(TRechnungFormTest, ThePreviewShowsTheStoredDocumentOrAStampedDraft)
   ASSERT_EQ(seiten.size(), 1);
   EXPECT_TRUE(seiten[0].contains(QStringLiteral("Entwurf")));
   EXPECT_TRUE(seiten[0].contains(QStringLiteral("Rechnung 4972")));
+  QTest::qWait(400);
+  KeepScreenshot(form, QStringLiteral("rechnungen-entwurf.png"));
   Gehe(form, mitDokument);
   Gehe(form, entwurf);
   form.Vorschau();
@@ -622,9 +624,13 @@ TEST_F(TRechnungFormTest, TheExportJoinsThePrintedInvoicesInListOrderAndNamesThe
     startOrdner = start;
     return QDir(GetUserTempFolder()).filePath(QStringLiteral("kopie.pdf"));
   };
+  WritePathSetting(QStringLiteral("AndererExport"), ordner.path());
   form.PDFExportAction->trigger();
   EXPECT_EQ(startOrdner, QDir(ordner.path()).absolutePath());
   EXPECT_EQ(ReadPathSetting(TRechnungForm::kPfadExport), QString());
+  // forgetting the folder forgets that value only
+  EXPECT_EQ(ReadPathSetting(QStringLiteral("AndererExport")), ordner.path());
+  WritePathSetting(QStringLiteral("AndererExport"), QString());
   QFile::remove(QDir(GetUserTempFolder()).filePath(QStringLiteral("kopie.pdf")));
 }
 
