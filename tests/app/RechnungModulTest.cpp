@@ -105,6 +105,16 @@ TEST_F(TRechnungModulTest, RechnungenFindsPreviewsAndPrintsAnInvoice)
   auto* einsaetze = qobject_cast<TEinsatzForm*>(Program().ModuleWindow(QStringLiteral("Einsatz")));
   ASSERT_NE(einsaetze, nullptr);
   EXPECT_EQ(einsaetze->EinsatzID(), einsatz);
+
+  // printed elsewhere meanwhile: back in the register, the invoice shows as printed
+  ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE TBDruckID = ?"), {entwurf});
+  auto* rahmen = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+  ASSERT_NE(rahmen, nullptr);
+  EXPECT_NE(Ui().MDIArea->activeSubWindow(), rahmen);
+  Ui().MDIArea->setActiveSubWindow(rahmen);
+  QApplication::processEvents();
+  EXPECT_EQ(form->RechnungID(), entwurf);
+  EXPECT_EQ(form->AktuelleZeile().value(QStringLiteral("Gedruckt")).toInt(), 1);
 }
 
 TEST_F(TRechnungModulTest, TheExportListsThePrintedInvoicesOfTheListInItsOrder)

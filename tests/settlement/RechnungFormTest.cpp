@@ -23,6 +23,7 @@
 #include "settlement/RechnungFormUnit.h"
 #include "settlement/RechnungServices.h"
 #include "shell/ShellFunctionsUnit.h"
+#include "shell/TBNrSelectionFrameUnit.h"
 #include "shell/TBSuchenUnit.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
@@ -455,6 +456,35 @@ TEST_F(TRechnungFormTest, TheBookingNumberSearchListsTheViewAndAListWithoutMatch
   ASSERT_TRUE(form.TBSucheAnwenden(dialog, kTBSuchenAlle));
   form.Controls().SortierungComboBox->setCurrentIndex(1);
   EXPECT_EQ(IDs(form), (QList<int>{b, a}));
+
+  // one number: a booking, an invoice number of a year, or one that does not exist
+  const int aEinsatz = ExecSQLInt(QStringLiteral("SELECT EinsatzID FROM TBDruck WHERE TBDruckID = ?"), {a});
+  const int tbNr = ExecSQLInt(QStringLiteral("SELECT TBNr FROM Einsatz WHERE EinsatzID = ?"), {aEinsatz});
+  const struct
+  {
+    QString Eingabe;
+    bool Gefunden;
+    QList<int> Liste;
+    QString Meldung;
+  } einzeln[] = {
+      {QStringLiteral("%1 1 2031").arg(tbNr), true, {a}, QString()},
+      {QStringLiteral("RE 4951/2031"), true, {b}, QString()},
+      {QStringLiteral("ID %1").arg(aEinsatz), true, {a}, QString()},
+      {QStringLiteral("99999 1 2031"), false, {a}, QStringLiteral("99999-1/2031 nicht vorhanden")},
+      {QStringLiteral("RE 99999/2031"), false, {a}, QStringLiteral("Rechnungsnummer 99999 nicht vorhanden")},
+  };
+  for (const auto& fall : einzeln) {
+    SCOPED_TRACE(fall.Eingabe.toStdString());
+    meldungen.Messages.clear();
+    dialog.Frame()->TBNrEdit()->setText(fall.Eingabe);
+    dialog.OKButtonClick();
+    EXPECT_EQ(form.TBSucheAnwenden(dialog, QDialog::Accepted), fall.Gefunden);
+    EXPECT_EQ(IDs(form), fall.Liste);
+    EXPECT_EQ(meldungen.Messages.join(u'|'), fall.Meldung);
+    if (fall.Gefunden) {
+      EXPECT_EQ(form.RechnungID(), fall.Liste.front());
+    }
+  }
 }
 
 TEST_F(TRechnungFormTest, TheFilterChoosesByTheOperatorsCountryNotTheCinemas)
