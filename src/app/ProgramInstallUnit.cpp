@@ -3,11 +3,13 @@
 #include "app/MirandolProgramUnit.h"
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMFilterStep.h"
+#include "documents/engine/TempTableDataUnit.h"
 #include "documents/printjobs/DokumentVersandFormUnit.h"
 #include "documents/printjobs/ModulReportFormUnit.h"
 #include "documents/printjobs/SonderdruckFormUnit.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
 #include "documents/printjobs/TBEMailFormUnit.h"
+#include "documents/reports/PDFDataUnit.h"
 #include "engagements/DispoBuchUnit.h"
 #include "engagements/DispochefFormUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
@@ -58,6 +60,8 @@
 #include "settlement/LizenzabrechnungDienste.h"
 #include "settlement/LizenzabrechnungFilterFormUnit.h"
 #include "settlement/QuibrantAbschlussDruckenUnit.h"
+#include "settlement/RechnungFormUnit.h"
+#include "settlement/RechnungServices.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
 #include "shell/ProtokollForm.h"
@@ -439,6 +443,38 @@ void RegisterETransferModul(TMirandolProgram& program)
   };
 }
 
+// The invoice register: the program module's "Rechnungen". What it reaches of the documents area
+// (the session table of its list, the template and renderer of a draft, the joining of the
+// exported invoices, the print-job window) and of the engagement window (opened through its action,
+// its filter for an invoice) goes through its services.
+void RegisterRechnungModul(TMirandolProgram& program)
+{
+  program.RegisterModuleWindow(QStringLiteral("RechnungModulAction"),
+                               [](QWidget* parent) -> QWidget* { return new TRechnungForm(parent); });
+  TRechnungServices& services = RechnungServices();
+  services.TempTabelleErstellen = [](const QString& where) {
+    TTempTableData::Instance().CreateRechnungTempTable(where);
+  };
+  services.Vorlage = [](int art, int verleihlandID) {
+    return TGRIMData::Instance().GetRADOQueryIDAusDruckart(static_cast<noxDruckart>(art), verleihlandID);
+  };
+  services.Rendern = [](int vorlageID, const QString& datei, const QString& sql) {
+    TGRIMData::Instance().ExecuteTB(vorlageID, datei, sql, true);
+  };
+  services.PDFsZusammenfuegen = [](const QString& ziel, const QStringList& dateien) {
+    TPDFData::Instance().MergePDFs(ziel, QString(), dateien.join(QLatin1Char(',')));
+  };
+  services.Drucken = [](int einsatzID, QWidget* parent) { ShowTBDruckenForm(einsatzID, parent); };
+  services.EinsatzAnzeigen = [&program](int einsatzID) {
+    program.Execute(QStringLiteral("EinsatzModulAction"));
+    auto* fenster = qobject_cast<TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz")));
+    if (!fenster || !fenster->FilterAusRechnungModul(einsatzID))
+      return false;
+    program.Execute(QStringLiteral("EinsatzModulAction"));
+    return true;
+  };
+}
+
 } // namespace
 
 void InstallProgramModules(TMirandolProgram& program)
@@ -540,4 +576,5 @@ void InstallProgramModules(TMirandolProgram& program)
   RegisterETransferModul(program);
   RegisterLizenzabrechnung();
   RegisterLizAgentur(program);
+  RegisterRechnungModul(program);
 }

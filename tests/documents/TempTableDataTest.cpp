@@ -108,6 +108,10 @@ protected:
   {
     TTempTableDataTest::SetUp();
     fRechnungen = ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryRechnung"));
+    // the demo data cancels invoices of its own
+    fSchonStorniert =
+        ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryRechnung r WHERE EXISTS (SELECT 1 FROM "
+                                  "TBDruck s WHERE s.Art = 11 AND s.StornierteTBDruckID = r.RechnungID)"));
     fStorniert = ExecSQLInt(QStringLiteral("SELECT min(RechnungID) FROM qryRechnung"));
     ASSERT_GT(fStorniert, 0);
     // a cancellation invoice that refers to the first invoice
@@ -117,6 +121,7 @@ protected:
   }
 
   int fRechnungen = 0;
+  int fSchonStorniert = 0;
   int fStorniert = 0;
 };
 
@@ -126,7 +131,7 @@ TEST_F(TRechnungTempTableTest, MarksCancelledInvoicesAndTakesTheCallersCondition
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_Rechnung")),
             ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryRechnung")));
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT Storniert FROM tmp_Rechnung WHERE RechnungID = ?"), {fStorniert}), 1);
-  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_Rechnung WHERE Storniert = 1")), 1);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_Rechnung WHERE Storniert = 1")), fSchonStorniert + 1);
   // every column of the view comes along, Storniert last
   QSqlQuery table = noxGlobals->Run(QStringLiteral("SELECT * FROM tmp_Rechnung LIMIT 0"));
   QSqlQuery view = noxGlobals->Run(QStringLiteral("SELECT * FROM qryRechnung LIMIT 0"));

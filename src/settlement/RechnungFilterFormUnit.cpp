@@ -1,0 +1,85 @@
+#include "settlement/RechnungFilterFormUnit.h"
+
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/filter/TFilterTreeItem.h"
+
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+using namespace RechnungFilterID;
+using A = TFilterArt;
+using G = TnoxGlobals;
+
+// In tree order, all under the root.
+struct TKriterium
+{
+  const char* Caption;
+  int GID;
+  TFilterArt Typ;
+  const char* Feld;
+  QString ListSQL;
+  TnoxVirtualTable* G::*Cache = nullptr;
+};
+
+const QString kSortiert = QStringLiteral(" COLLATE noxCOLLATION ");
+
+QString FilmListe()
+{
+  // a restricted user's permitted distributors are whole numbers of the session, never typed text
+  const QString erlaubt = noxGlobals ? noxGlobals->GetPermittedVerleihIDs() : QString();
+  return QStringLiteral("SELECT FilmID ID,Titel Bezeichnung FROM VirtualFilm ")
+         + (erlaubt.isEmpty() ? QString() : QStringLiteral("WHERE VerleihID IN(") + erlaubt + QStringLiteral(") "))
+         + QStringLiteral("ORDER BY Bezeichnung") + kSortiert;
+}
+
+std::vector<TKriterium> RechnungKriterien()
+{
+  return {
+      {"Verleih", Verleih, A::IDListe, "VerleihID",
+       QStringLiteral("SELECT VerleihID ID,VKurzname Bezeichnung FROM VirtualVerleih WHERE IsVerleih = 1 "
+                      "ORDER BY Bezeichnung")
+           + kSortiert,
+       &G::VTVerleih},
+      {"Rechnungsdatum", Rechnungsdatum, A::KalenderDatum, "Rechnungsdatum", QString()},
+      {"Rechnungsnummer", Rechnungsnummer, A::Ganzzahl, "Rechnungsnummer", QString()},
+      {"Rechnungsjahr", Rechnungsjahr, A::Ganzzahl, "Rechnungsjahr", QString()},
+      {"Titel", Titel, A::IDListe, "FilmID", FilmListe(), &G::VTFilm},
+      {"Konzern", Konzern, A::IDListe, "KonzernID",
+       QStringLiteral("SELECT KonzernID ID,Konzern Bezeichnung FROM VirtualKonzern ORDER BY Bezeichnung") + kSortiert,
+       &G::VTKonzern},
+      {"Betreiber", Betreiber, A::IDListe, "BetreiberID",
+       QStringLiteral("SELECT BetreiberID ID,Betreiber Bezeichnung FROM VirtualBetreiber ORDER BY Bezeichnung")
+           + kSortiert,
+       &G::VTBetreiber},
+      {"Theater", Theater, A::IDListe, "TheaterID",
+       QStringLiteral("SELECT TheaterID ID,TheaterMitOrt Bezeichnung FROM VirtualTheater ORDER BY Bezeichnung")
+           + kSortiert,
+       &G::VTTheater},
+      {"Kundennummer", Kundennummer, A::IDListe, "Kundennummer",
+       QStringLiteral("SELECT DISTINCT COALESCE(Kundennummer,0) ID, CAST(COALESCE(Kundennummer,0) AS VARCHAR(255)) "
+                      "Bezeichnung  FROM VirtualBetreiber ORDER BY ID"),
+       &G::VTBetreiber},
+      {"Land (Betreiber)", LandBetreiber, A::IDListe, "LandID",
+       QStringLiteral("SELECT VerleihlandID ID,Verleihland Bezeichnung FROM VirtualVerleihland ORDER BY Bezeichnung")
+           + kSortiert,
+       &G::VTVerleihland},
+      {"Land (Theater)", LandTheater, A::IDListe, "VerleihlandID",
+       QStringLiteral("SELECT VerleihlandID ID,Verleihland Bezeichnung FROM VirtualVerleihland ORDER BY Bezeichnung")
+           + kSortiert,
+       &G::VTVerleihland},
+  };
+}
+
+} // namespace
+
+TRechnungFilterForm::TRechnungFilterForm(QWidget* parent) : TFilterForm(parent, QStringLiteral("RechnungFilterForm"))
+{
+  setWindowTitle(QStringLiteral("Rechnungen"));
+  TFilterTreeItem* root = NewRoot();
+  for (const TKriterium& k : RechnungKriterien())
+    AddKriterium(root, QString::fromUtf8(k.Caption), k.GID, QString::fromLatin1(k.Feld), k.ListSQL, k.Typ, false,
+                 noxGlobals && k.Cache ? noxGlobals->*k.Cache : nullptr);
+  TreeView()->expandAll();
+  TreeView()->setCurrentItem(root);
+}

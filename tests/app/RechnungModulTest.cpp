@@ -1,0 +1,156 @@
+// The invoice register in the started program, on the demo data: the program module's "Rechnungen"
+// opens one window in the work area; it finds a printed invoice by its number and shows the stored
+// document, renders the draft of an unprinted one through the program's template and renderer with
+// "Entwurf" on page 1, opens the print-job window on the invoice's engagement, lists the engagement
+// in the engagement window, and exports the printed invoices of the year as one file.
+
+#include "StartedProgramTest.h"
+#include "documents/printjobs/TBDruckenFormUnit.h"
+#include "engagements/EinsatzFormUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxAction.h"
+#include "platform/report/PdfProbe.h"
+#include "settlement/RechnungFormUnit.h"
+#include "support/ModalDriver.h"
+#include "support/Screenshots.h"
+#include "support/TFormServicesRecorder.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtPdf/QPdfDocument>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+class TRechnungModulTest : public TStartedProgramTest
+{
+protected:
+  TRechnungForm* Register()
+  {
+    if (!Program().Execute(QStringLiteral("RechnungModulAction")))
+      return nullptr;
+    QApplication::processEvents();
+    return qobject_cast<TRechnungForm*>(Program().Window(QStringLiteral("RechnungModulAction")));
+  }
+};
+
+TEST_F(TRechnungModulTest, RechnungenFindsPreviewsAndPrintsAnInvoice)
+{
+  ASSERT_TRUE(Start());
+  TRechnungForm* form = Register();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Rechnungen"));
+  EXPECT_NE(qobject_cast<QMdiSubWindow*>(form->parentWidget()), nullptr);
+  EXPECT_EQ(Register(), form) << "one window for the program";
+  const int jahr = QDate::currentDate().year();
+  EXPECT_EQ(form->JahrAuswahl(), 3);
+  ASSERT_GT(form->Liste().Count(), 0);
+
+  // a printed invoice of this year with its stored document, found by number
+  QSqlQuery gedruckt = noxGlobals->Run(
+      QStringLiteral("SELECT r.RechnungID, r.Rechnungsnummer FROM qryRechnung r JOIN TBDruck t ON t.TBDruckID = "
+                     "r.RechnungID WHERE r.Gedruckt = 1 AND t.DokumentPDF IS NOT NULL AND r.Rechnungsjahr = ? "
+                     "ORDER BY r.RechnungID LIMIT 1"),
+      {jahr});
+  ASSERT_TRUE(gedruckt.next());
+  const int rechnung = gedruckt.value(0).toInt();
+  const int nummer = gedruckt.value(1).toInt();
+  ASSERT_TRUE(form->RechnungsnummerSuchen(QStringLiteral("%1/%2").arg(nummer).arg(jahr)));
+  ASSERT_EQ(form->RechnungID(), rechnung);
+  form->Vorschau();
+  EXPECT_TRUE(form->VorschauAktiv());
+  EXPECT_TRUE(PdfText(TRechnungForm::VorschauDatei(rechnung))
+                  .contains(QStringLiteral("Rechnung Nr. %1/%2").arg(nummer).arg(jahr)));
+
+  // an unprinted invoice: the draft of the program's own template, stamped
+  QSqlQuery offen = noxGlobals->Run(QStringLiteral("SELECT RechnungID, Rechnungsnummer, EinsatzID FROM qryRechnung "
+                                                   "WHERE Gedruckt = 0 AND Art = 8 AND Rechnungsjahr = ? ORDER BY "
+                                                   "RechnungID DESC LIMIT 1"),
+                                    {jahr});
+  ASSERT_TRUE(offen.next());
+  const int entwurf = offen.value(0).toInt();
+  const int entwurfNummer = offen.value(1).toInt();
+  const int einsatz = offen.value(2).toInt();
+  form->JahrWaehlen(3);
+  form->SetCurrentRow(form->Liste().RowOfID(entwurf));
+  ASSERT_EQ(form->RechnungID(), entwurf);
+  {
+    TFormServicesRecorder meldungen;
+    form->Vorschau();
+    EXPECT_TRUE(meldungen.Messages.isEmpty()) << meldungen.Messages.join(u'|').toStdString();
+    EXPECT_TRUE(meldungen.Errors.isEmpty()) << meldungen.Errors.join(u'|').toStdString();
+  }
+  ASSERT_TRUE(form->VorschauAktiv());
+  const QStringList seiten = PdfPages(TRechnungForm::VorschauDatei(entwurf));
+  ASSERT_FALSE(seiten.isEmpty());
+  EXPECT_TRUE(seiten[0].contains(QStringLiteral("Entwurf")));
+  EXPECT_TRUE(seiten[0].contains(QString::number(entwurfNummer)));
+  KeepScreenshot(Form(), QStringLiteral("rechnungen-programm.png"));
+
+  // "Drucken": the print-job window on the invoice's engagement
+  int gesehen = -1;
+  TModalDriver druck([&](TTBDruckenFormV4* fenster) {
+    gesehen = fenster->AktEinsatzID;
+    fenster->findChild<QPushButton*>(QStringLiteral("SchliessenButton"))->click();
+  });
+  form->DruckenAction->trigger();
+  ASSERT_TRUE(druck.Shown());
+  EXPECT_EQ(gesehen, einsatz);
+  EXPECT_EQ(form->RechnungID(), entwurf);
+
+  // "Einsatz anzeigen": the engagement window lists the invoice's engagement
+  form->EinsatzAnzeigenAction->trigger();
+  auto* einsaetze = qobject_cast<TEinsatzForm*>(Program().ModuleWindow(QStringLiteral("Einsatz")));
+  ASSERT_NE(einsaetze, nullptr);
+  EXPECT_EQ(einsaetze->EinsatzID(), einsatz);
+
+  // printed elsewhere meanwhile: back in the register, the invoice shows as printed
+  ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE TBDruckID = ?"), {entwurf});
+  auto* rahmen = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+  ASSERT_NE(rahmen, nullptr);
+  EXPECT_NE(Ui().MDIArea->activeSubWindow(), rahmen);
+  Ui().MDIArea->setActiveSubWindow(rahmen);
+  QApplication::processEvents();
+  EXPECT_EQ(form->RechnungID(), entwurf);
+  EXPECT_EQ(form->AktuelleZeile().value(QStringLiteral("Gedruckt")).toInt(), 1);
+}
+
+TEST_F(TRechnungModulTest, TheExportListsThePrintedInvoicesOfTheListInItsOrder)
+{
+  ASSERT_TRUE(Start());
+  TRechnungForm* form = Register();
+  ASSERT_NE(form, nullptr);
+  form->JahrWaehlen(0);
+  QStringList erwartet;
+  QStringList gruende;
+  for (int row = 0; row < form->Liste().Count(); ++row) {
+    const QSqlRecord& z = form->Liste().Zeile(row);
+    if (z.value(QStringLiteral("Gedruckt")).toInt() == 0)
+      continue;
+    const int id = z.value(QStringLiteral("RechnungID")).toInt();
+    if (ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE TBDruckID = ? AND DokumentPDF IS NOT NULL"), {id})
+        > 0)
+      erwartet << QStringLiteral("Nr. %1/%2")
+                      .arg(z.value(QStringLiteral("Rechnungsnummer")).toInt())
+                      .arg(z.value(QStringLiteral("Rechnungsjahr")).toInt());
+    else
+      gruende << QStringLiteral(
+          "Das Dokument wurde noch nicht gedruckt bzw. gespeichert und kann daher nicht angezeigt werden.");
+  }
+  ASSERT_GE(erwartet.size(), 3);
+  QTemporaryDir ordner;
+  const QString ziel = ordner.filePath(QStringLiteral("alle.pdf"));
+  form->SpeicherDialog = [&](const QString&) { return ziel; };
+  form->DateiOeffnen = [](const QString&) {};
+  TFormServicesRecorder meldungen;
+  form->PDFExportAction->trigger();
+  EXPECT_EQ(meldungen.Messages, gruende);
+  const QStringList seiten = PdfPages(ziel);
+  ASSERT_EQ(seiten.size(), erwartet.size());
+  for (int i = 0; i < seiten.size(); ++i)
+    EXPECT_TRUE(seiten[i].contains(erwartet[i])) << i << ": " << seiten[i].toStdString();
+}
+
+} // namespace
