@@ -289,10 +289,9 @@ TBoxofficeForm::TBoxofficeForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std
   fModel = new TBoxofficeListModel(this);
   fDelegate = new TBoxofficeDelegate(this);
   fDelegate->SetKunde7(noxGlobals && noxGlobals->noxKundennummer() == kKundeRheinfilm);
-  fUi->BoxofficeGrid->setModel(fModel);
+  fListe = new TnoxRecordListCursor(*fUi->BoxofficeGrid, *fModel, this);
   fUi->BoxofficeGrid->setItemDelegate(fDelegate);
   fUi->BoxofficeGrid->setMinimumHeight(7 * TBoxofficeDelegate::ZeilenHoehe + 4);
-  fUi->BoxofficeGrid->viewport()->installEventFilter(this);
   connect(fUi->BoxofficeGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
     if (!fOeffnet)
       RowChanged();
@@ -436,29 +435,6 @@ QAction* TBoxofficeForm::MenuAction(const QString& objectName) const
   return findChild<QAction*>(objectName);
 }
 
-QListView* TBoxofficeForm::Grid() const
-{
-  return fUi->BoxofficeGrid;
-}
-
-int TBoxofficeForm::CurrentRow() const
-{
-  const QModelIndex current = fUi->BoxofficeGrid->currentIndex();
-  return current.isValid() ? current.row() : -1;
-}
-
-void TBoxofficeForm::SetCurrentRow(int row)
-{
-  if (row >= 0 && row < fModel->Count())
-    fUi->BoxofficeGrid->setCurrentIndex(fModel->index(row));
-}
-
-QSqlRecord TBoxofficeForm::AktuelleZeile() const
-{
-  const int row = CurrentRow();
-  return row >= 0 && row < fModel->Count() ? fModel->Zeile(row) : QSqlRecord();
-}
-
 int TBoxofficeForm::EinsatzID() const
 {
   return Zahl(AktuelleZeile(), "EinsatzID");
@@ -530,19 +506,7 @@ bool TBoxofficeForm::event(QEvent* event)
 
 void TBoxofficeForm::wheelEvent(QWheelEvent* event)
 {
-  const int row = CurrentRow();
-  if (const int ziel = RadZeile(event, row, fModel->Count()); ziel != row)
-    SetCurrentRow(ziel);
-  event->accept();
-}
-
-bool TBoxofficeForm::eventFilter(QObject* watched, QEvent* event)
-{
-  if (watched == fUi->BoxofficeGrid->viewport() && event->type() == QEvent::Wheel) {
-    wheelEvent(static_cast<QWheelEvent*>(event));
-    return true;
-  }
-  return TnoxBasisForm::eventFilter(watched, event);
+  fListe->Rad(event);
 }
 
 void TBoxofficeForm::contextMenuEvent(QContextMenuEvent* event)
@@ -575,9 +539,8 @@ bool TBoxofficeForm::ListeOeffnen(const QString& sql, int einsatzID)
 
 void TBoxofficeForm::Positionieren(int einsatzID)
 {
-  const int row = fModel->RowOfID(einsatzID);
   fOeffnet = true;
-  SetCurrentRow(row >= 0 ? row : 0);
+  fListe->GeheZu(einsatzID);
   fOeffnet = false;
   RowChanged();
 }

@@ -10,6 +10,7 @@
 // condition is empty and the row actions are disabled. The window never edits a list row: changes
 // run through dialogs or statements, after which the row is read again.
 
+#include "framework/display/noxRecordListCursor.h"
 #include "framework/display/noxRecordListModel.h"
 #include "framework/forms/noxBasisForm.h"
 
@@ -169,10 +170,10 @@ public:
   // ---- reading -----------------------------------------------------------------------------
   TBoxofficeListModel& Liste() const { return *fModel; }
   TBoxofficeDelegate& Delegate() const { return *fDelegate; }
-  QListView* Grid() const;
-  int CurrentRow() const;
-  void SetCurrentRow(int row);
-  QSqlRecord AktuelleZeile() const;
+  QListView* Grid() const { return fListe->View(); }
+  int CurrentRow() const { return fListe->CurrentRow(); }
+  void SetCurrentRow(int row) { fListe->SetCurrentRow(row); }
+  QSqlRecord AktuelleZeile() const { return fListe->Zeile(); }
   int EinsatzID() const;
   // The day header's texts in column order.
   QStringList TagKoepfe() const;
@@ -188,7 +189,6 @@ protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -215,6 +215,7 @@ private:
 
   std::unique_ptr<Ui::BoxofficeForm> fUi;
   TBoxofficeListModel* fModel = nullptr;
+  TnoxRecordListCursor* fListe = nullptr;
   TBoxofficeDelegate* fDelegate = nullptr;
   std::unique_ptr<TFormFilterManager> fFilter;
   std::unique_ptr<TnoxMainToolBarBinding> fToolBar;

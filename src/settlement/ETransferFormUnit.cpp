@@ -216,9 +216,8 @@ TeTransferForm::TeTransferForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std
   setWindowTitle(kCaption);
   ScriptButton()->hide();
   fModel = new TnoxRecordListModel(QStringLiteral("AbrechnungID"), this);
-  fUi->AbrechnungGrid->setModel(fModel);
+  fListe = new TnoxRecordListCursor(*fUi->AbrechnungGrid, *fModel, this);
   fUi->AbrechnungGrid->setItemDelegate(new TeTransferDelegate(this));
-  fUi->AbrechnungGrid->viewport()->installEventFilter(this);
   connect(fUi->AbrechnungGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
     if (!fOeffnet)
       RowChanged();
@@ -281,29 +280,6 @@ void TeTransferForm::BuildActions()
       &TeTransferForm::FilmEntfernenActionExecute);
 }
 
-QListView* TeTransferForm::Grid() const
-{
-  return fUi->AbrechnungGrid;
-}
-
-int TeTransferForm::CurrentRow() const
-{
-  const QModelIndex current = fUi->AbrechnungGrid->currentIndex();
-  return current.isValid() ? current.row() : -1;
-}
-
-void TeTransferForm::SetCurrentRow(int row)
-{
-  if (row >= 0 && row < fModel->Count())
-    fUi->AbrechnungGrid->setCurrentIndex(fModel->index(row));
-}
-
-QSqlRecord TeTransferForm::AktuelleZeile() const
-{
-  const int row = CurrentRow();
-  return row >= 0 && row < fModel->Count() ? fModel->Zeile(row) : QSqlRecord();
-}
-
 int TeTransferForm::AbrechnungID() const
 {
   return Zahl(AktuelleZeile(), "AbrechnungID");
@@ -352,19 +328,7 @@ void TeTransferForm::showEvent(QShowEvent* event)
 
 void TeTransferForm::wheelEvent(QWheelEvent* event)
 {
-  const int row = CurrentRow();
-  if (const int ziel = RadZeile(event, row, fModel->Count()); ziel != row)
-    SetCurrentRow(ziel);
-  event->accept();
-}
-
-bool TeTransferForm::eventFilter(QObject* watched, QEvent* event)
-{
-  if (watched == fUi->AbrechnungGrid->viewport() && event->type() == QEvent::Wheel) {
-    wheelEvent(static_cast<QWheelEvent*>(event));
-    return true;
-  }
-  return TnoxBasisForm::eventFilter(watched, event);
+  fListe->Rad(event);
 }
 
 // ---- the list ------------------------------------------------------------------------------------
@@ -388,12 +352,9 @@ bool TeTransferForm::ListeNeuLesen(int abrechnungID)
 
 void TeTransferForm::Positionieren(int abrechnungID)
 {
-  const int row = fModel->RowOfID(abrechnungID);
   fOeffnet = true;
-  SetCurrentRow(row >= 0 ? row : 0);
+  fListe->GeheZu(abrechnungID);
   fOeffnet = false;
-  if (const int aktuell = CurrentRow(); aktuell >= 0)
-    fUi->AbrechnungGrid->scrollTo(fModel->index(aktuell));
   RowChanged();
 }
 

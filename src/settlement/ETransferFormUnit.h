@@ -12,6 +12,7 @@
 // master. The window never edits a list row: changes run through dialogs or statements, after
 // which the rows are read again.
 
+#include "framework/display/noxRecordListCursor.h"
 #include "framework/display/noxRecordListModel.h"
 #include "framework/forms/noxBasisForm.h"
 
@@ -144,10 +145,10 @@ public:
 
   // ---- reading -----------------------------------------------------------------------------
   TnoxRecordListModel& Liste() const { return *fModel; }
-  QListView* Grid() const;
-  int CurrentRow() const;
-  void SetCurrentRow(int row);
-  QSqlRecord AktuelleZeile() const;
+  QListView* Grid() const { return fListe->View(); }
+  int CurrentRow() const { return fListe->CurrentRow(); }
+  void SetCurrentRow(int row) { fListe->SetCurrentRow(row); }
+  QSqlRecord AktuelleZeile() const { return fListe->Zeile(); }
   int AbrechnungID() const;
   // The text of the status bar's panel 1 to 4.
   QString StatusText(int panel) const;
@@ -158,7 +159,6 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -179,6 +179,7 @@ private:
 
   std::unique_ptr<Ui::ETransferForm> fUi;
   TnoxRecordListModel* fModel = nullptr;
+  TnoxRecordListCursor* fListe = nullptr;
   QPointer<TeTransferFilterForm> fFilterForm;
   QPointer<TTheaterabrechnungDatenForm> fDatenForm;
   QPointer<QWidget> fBeobachtetesEinsatzFenster;

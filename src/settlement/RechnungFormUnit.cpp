@@ -245,9 +245,8 @@ TRechnungForm::TRechnungForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::
   fQuelle = kSQL;
 
   fModel = new TnoxRecordListModel(QStringLiteral("RechnungID"), this);
-  fUi->ControlGrid->setModel(fModel);
+  fListe = new TnoxRecordListCursor(*fUi->ControlGrid, *fModel, this);
   fUi->ControlGrid->setItemDelegate(new TRechnungDelegate(this));
-  fUi->ControlGrid->viewport()->installEventFilter(this);
   // ten panels and the scroll bar
   fUi->ControlGrid->setFixedWidth(TRechnungDelegate::PanelBreite + 2 * fUi->ControlGrid->frameWidth()
                                   + fUi->ControlGrid->verticalScrollBar()->sizeHint().width() + 4);
@@ -348,29 +347,6 @@ void TRechnungForm::ConnectControls()
   connect(fUi->ControlGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { RowChanged(); });
 }
 
-QListView* TRechnungForm::Grid() const
-{
-  return fUi->ControlGrid;
-}
-
-int TRechnungForm::CurrentRow() const
-{
-  const QModelIndex current = fUi->ControlGrid->currentIndex();
-  return current.isValid() ? current.row() : -1;
-}
-
-void TRechnungForm::SetCurrentRow(int row)
-{
-  if (row >= 0 && row < fModel->Count())
-    fUi->ControlGrid->setCurrentIndex(fModel->index(row));
-}
-
-QSqlRecord TRechnungForm::AktuelleZeile() const
-{
-  const int row = CurrentRow();
-  return row >= 0 && row < fModel->Count() ? fModel->Zeile(row) : QSqlRecord();
-}
-
 int TRechnungForm::RechnungID() const
 {
   return Zahl(AktuelleZeile(), "RechnungID");
@@ -438,19 +414,7 @@ void TRechnungForm::showEvent(QShowEvent* event)
 
 void TRechnungForm::wheelEvent(QWheelEvent* event)
 {
-  const int row = CurrentRow();
-  if (const int ziel = RadZeile(event, row, fModel->Count()); ziel != row)
-    SetCurrentRow(ziel);
-  event->accept();
-}
-
-bool TRechnungForm::eventFilter(QObject* watched, QEvent* event)
-{
-  if (watched == fUi->ControlGrid->viewport() && event->type() == QEvent::Wheel) {
-    wheelEvent(static_cast<QWheelEvent*>(event));
-    return true;
-  }
-  return TnoxBasisForm::eventFilter(watched, event);
+  fListe->Rad(event);
 }
 
 // ---- the list ------------------------------------------------------------------------------------
@@ -528,10 +492,7 @@ bool TRechnungForm::ListeOeffnen(const QString& quelle, int rechnungID)
 
 void TRechnungForm::Positionieren(int rechnungID)
 {
-  const int row = fModel->RowOfID(rechnungID);
-  SetCurrentRow(row >= 0 ? row : 0);
-  if (const int aktuell = CurrentRow(); aktuell >= 0)
-    fUi->ControlGrid->scrollTo(fModel->index(aktuell));
+  fListe->GeheZu(rechnungID);
 }
 
 void TRechnungForm::RowChanged()

@@ -10,6 +10,7 @@
 // A draft is rendered when the preview needs it (once per refresh and invoice), not for every
 // unprinted invoice at every refresh: the user sees the same, and a refresh of a year stays fast.
 
+#include "framework/display/noxRecordListCursor.h"
 #include "framework/display/noxRecordListModel.h"
 #include "framework/forms/noxBasisForm.h"
 
@@ -158,10 +159,10 @@ public:
 
   // ---- reading -----------------------------------------------------------------------------
   TnoxRecordListModel& Liste() const { return *fModel; }
-  QListView* Grid() const;
-  int CurrentRow() const;
-  void SetCurrentRow(int row);
-  QSqlRecord AktuelleZeile() const;
+  QListView* Grid() const { return fListe->View(); }
+  int CurrentRow() const { return fListe->CurrentRow(); }
+  void SetCurrentRow(int row) { fListe->SetCurrentRow(row); }
+  QSqlRecord AktuelleZeile() const { return fListe->Zeile(); }
   int RechnungID() const;
   // The captions of the year buttons and which button is down (0 "Alle", 1 to 3 the years), the
   // month down (0 none).
@@ -174,7 +175,6 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -197,6 +197,7 @@ private:
 
   std::unique_ptr<Ui::RechnungForm> fUi;
   TnoxRecordListModel* fModel = nullptr;
+  TnoxRecordListCursor* fListe = nullptr;
   QPdfDocument* fPDFDokument = nullptr;
   QTimer* fTimer = nullptr;
   QButtonGroup* fJahrGruppe = nullptr;

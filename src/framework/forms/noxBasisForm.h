@@ -58,6 +58,9 @@ public:
   TnoxAction* ScriptAction() const { return fScriptAction; }
   QPushButton* ScriptButton() const { return fScriptButton; }
   const QString& FormCaption() const { return FFormCaption; }
+  // The row a list window moves to under the mouse wheel: one down when the wheel turns towards the
+  // user, one up otherwise, never beyond the ends.
+  static int RadZeile(const QWheelEvent* event, int row, int count);
 
   bool scriptOK = true;
   bool scriptHandled = false;
@@ -67,9 +70,6 @@ public:
   int FFormWidth = -1;
 
 protected:
-  // The row a list window moves to under the mouse wheel: one down when the wheel turns towards the
-  // user, one up otherwise, never beyond the ends.
-  static int RadZeile(const QWheelEvent* event, int row, int count);
   void InitBasisForm();
   // Script properties that derived windows publish with AddUserProperty; the base knows "ok" and
   // "handled". Names arrive in lower case. Unknown names show a message and fail the run.
