@@ -2,6 +2,7 @@
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
+#include "documents/outputs/JsonDataUnit.h"
 #include "documents/printjobs/ModulReportFormUnit.h"
 #include "documents/reports/PDFDataUnit.h"
 #include "documents/reports/ReportFormUnit.h"
@@ -75,6 +76,7 @@ void InstallDocumentsServices()
   TGRIMData::Instance();
   TTempTableData::Instance();
   InstallReportForm();
+  InstallJsonData();
   TnoxReportServices& services = noxReportServices();
   services.ExecRADO = RunForCaller;
   services.LastError = [] { return TGRIMData::Instance().LastErrorMessage(); };
