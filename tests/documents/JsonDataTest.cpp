@@ -231,7 +231,8 @@ TEST_F(TJsonDataTest, AFailingWriteFailsTheRunWithItsReasonAndDeliversNothing)
   EXPECT_FALSE(Run(id, path, true, &log));
   EXPECT_THAT(Module().LastErrorMessage().toStdString(),
               testing::HasSubstr("Die JSON-Datei /dev/full konnte nicht geschrieben werden"));
-  EXPECT_THAT(log.Lines().join(QLatin1Char('\n')).toStdString(), testing::HasSubstr("Der JSON-Export"));
+  EXPECT_THAT(log.Lines().join(QLatin1Char('\n')).toStdString(),
+              testing::HasSubstr("Fehler beim JSON-Export: Die JSON-Datei"));
   EXPECT_EQ(log.Fehlerlevel(), 200);
   EXPECT_FALSE(QFileInfo::exists(fDir.filePath(QStringLiteral("ziel.json"))));
 }

@@ -216,7 +216,7 @@ QString TGRIMQuery::ChooseTargetPath()
   return chosen;
 }
 
-bool TGRIMQuery::OutputStep(bool wanted, const QString& extension, const QString& name,
+bool TGRIMQuery::OutputStep(bool wanted, const QString& extension, const QString& name, const QString& fehler,
                             const std::function<void(const QString& file)>& write)
 {
   if (!wanted)
@@ -231,7 +231,7 @@ bool TGRIMQuery::OutputStep(bool wanted, const QString& extension, const QString
     write(fTempPath);
   } catch (const std::exception& error) {
     ErrorMessage = ExportErrorText(error);
-    AddLog(QStringLiteral("Fehler: ") + name + QStringLiteral(": ") + ErrorMessage, kErrorLevel);
+    AddLog(fehler + ErrorMessage, kErrorLevel);
     return false;
   }
   return true;
@@ -255,7 +255,8 @@ bool TGRIMQuery::ProduceOutputs()
       write = [&](const QString&) { renderer(ID, Path, DownloadTemplateFiles); };
     else if (!direct && steps.ExecuteReport)
       write = [&](const QString& file) { steps.ExecuteReport(reportTemplate, file, Title, Subtitle); };
-    bool written = OutputStep(true, QStringLiteral(".pdf"), QStringLiteral("Die PDF-Ausgabe"), write);
+    bool written = OutputStep(true, QStringLiteral(".pdf"), QStringLiteral("Die PDF-Ausgabe"),
+                              QStringLiteral("Fehler: Die PDF-Ausgabe: "), write);
     const QString pdf = direct ? Path : fTempPath;
     if (written && !QFileInfo::exists(pdf)) {
       ErrorMessage =
@@ -272,20 +273,26 @@ bool TGRIMQuery::ProduceOutputs()
     TWrite write;
     if (steps.ExportXLSX)
       write = [&](const QString& file) { steps.ExportXLSX(XlSX, file, workbook); };
-    ok = OutputStep(true, QStringLiteral(".xlsx"), QStringLiteral("Der XLSX-Export"), write) && ok;
+    ok = OutputStep(true, QStringLiteral(".xlsx"), QStringLiteral("Der XLSX-Export"),
+                    QStringLiteral("Fehler beim XLSX-Export: "), write)
+         && ok;
   }
   if (UseXML) {
     TWrite write;
     if (steps.ExportXML)
       write = [&](const QString& file) { steps.ExportXML(XMLTemplate, file, Rows, Row, GenerateXSD); };
-    ok = OutputStep(true, QStringLiteral(".xml"), QStringLiteral("Der XML-Export"), write) && ok;
+    ok = OutputStep(true, QStringLiteral(".xml"), QStringLiteral("Der XML-Export"),
+                    QStringLiteral("Fehler beim XML-Export: "), write)
+         && ok;
   }
   // the REST transfer reads the JSON file, so it is written for UseAPI too
   if (UseJson || UseAPI) {
     TWrite write;
     if (steps.ExportJson)
       write = [&](const QString& file) { steps.ExportJson(file, UseJsonTemplate ? JsonTemplate : QString()); };
-    ok = OutputStep(true, QStringLiteral(".json"), QStringLiteral("Der JSON-Export"), write) && ok;
+    ok = OutputStep(true, QStringLiteral(".json"), QStringLiteral("Der JSON-Export"),
+                    QStringLiteral("Fehler beim JSON-Export: "), write)
+         && ok;
   }
   return ok;
 }

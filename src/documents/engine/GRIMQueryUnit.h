@@ -157,7 +157,9 @@ private:
   bool RunScript();
   void OpenExportRows();
   bool ProduceOutputs();
-  bool OutputStep(bool wanted, const QString& extension, const QString& name,
+  // One output of the run: `name` says in the log that its writer is not yet available,
+  // `fehler` introduces the writer's error there.
+  bool OutputStep(bool wanted, const QString& extension, const QString& name, const QString& fehler,
                   const std::function<void(const QString& file)>& write);
   void Reset();
   void AssembleStatement();
