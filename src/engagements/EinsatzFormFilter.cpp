@@ -280,13 +280,7 @@ void TEinsatzForm::SucheActionExecute()
                     suche.Rechnungsjahr);
     return;
   }
-  TTBSuchenDialog* dialog = TBSuchenDialog();
-  if (!dialog)
-    return;
-  dialog->SetMultiButtonVisible(true);
-  const int result = dialog->exec();
-  if (result == QDialog::Accepted || result == kTBSuchenAlle)
-    SucheAusDialog(*dialog, result);
+  TBSucheMitMehrerenNummern([this](TTBSuchenDialog& dialog, int result) { SucheAusDialog(dialog, result); });
 }
 
 void TEinsatzForm::SucheAusDialog(const TTBSuchenDialog& dialog, int modalResult)

@@ -437,13 +437,7 @@ void TeTransferForm::FilterAnwenden(const QString& dialogWhere)
 
 void TeTransferForm::TBActionExecute()
 {
-  TTBSuchenDialog* dialog = TBSuchenDialog();
-  if (!dialog)
-    return;
-  dialog->SetMultiButtonVisible(true);
-  const int result = dialog->exec();
-  if (result == QDialog::Accepted || result == kTBSuchenAlle)
-    TBSucheAnwenden(*dialog, result);
+  TBSucheMitMehrerenNummern([this](TTBSuchenDialog& dialog, int result) { TBSucheAnwenden(dialog, result); });
   fUi->AbrechnungGrid->setFocus();
 }
 

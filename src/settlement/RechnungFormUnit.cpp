@@ -574,13 +574,7 @@ void TRechnungForm::FilterAnwenden(const QString& where)
 
 void TRechnungForm::TBSucheActionExecute()
 {
-  TTBSuchenDialog* dialog = TBSuchenDialog();
-  if (!dialog)
-    return;
-  dialog->SetMultiButtonVisible(true);
-  const int result = dialog->exec();
-  if (result == QDialog::Accepted || result == kTBSuchenAlle)
-    TBSucheAnwenden(*dialog, result);
+  TBSucheMitMehrerenNummern([this](TTBSuchenDialog& dialog, int result) { TBSucheAnwenden(dialog, result); });
   fUi->ControlGrid->setFocus();
 }
 

@@ -119,18 +119,24 @@ TTBSuchenDialog* TBSuchenDialog()
   return dialog;
 }
 
-void TBSuchenAusfuehren(QWidget* parent)
+void TBSucheMitMehrerenNummern(const std::function<void(TTBSuchenDialog& dialog, int modalResult)>& anwenden)
 {
   TTBSuchenDialog* dialog = TBSuchenDialog();
   if (!dialog)
     return;
   dialog->SetMultiButtonVisible(true);
   const int result = dialog->exec();
-  if (result != QDialog::Accepted && result != kTBSuchenAlle)
-    return;
-  if (!TBSuchenServices().EinsatzAnzeigen) {
-    noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
-    return;
-  }
-  TBSuchenServices().EinsatzAnzeigen(parent, *dialog, result);
+  if (result == QDialog::Accepted || result == kTBSuchenAlle)
+    anwenden(*dialog, result);
+}
+
+void TBSuchenAusfuehren(QWidget* parent)
+{
+  TBSucheMitMehrerenNummern([parent](TTBSuchenDialog& dialog, int result) {
+    if (!TBSuchenServices().EinsatzAnzeigen) {
+      noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+      return;
+    }
+    TBSuchenServices().EinsatzAnzeigen(parent, dialog, result);
+  });
 }

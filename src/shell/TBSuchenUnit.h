@@ -99,6 +99,10 @@ TTBSuchenServices& TBSuchenServices();
 // The one dialog (TBSuchenServices().Dialog); nullptr, the user told, while there is none.
 TTBSuchenDialog* TBSuchenDialog();
 
+// Shows the one dialog with its button for several numbers; after OK or the several-numbers answer
+// `anwenden` gets the dialog and its result.
+void TBSucheMitMehrerenNummern(const std::function<void(TTBSuchenDialog& dialog, int modalResult)>& anwenden);
+
 // The main window's "Suchen": shows the one dialog with its multi-number button and hands a
 // confirmed search to TBSuchenServices().EinsatzAnzeigen.
 void TBSuchenAusfuehren(QWidget* parent);
