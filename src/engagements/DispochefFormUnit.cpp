@@ -65,12 +65,6 @@ QString Datum(const QDate& datum)
   return datum.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString Grund(const std::exception& error)
-{
-  const auto* nox = dynamic_cast<const ENoxError*>(&error);
-  return nox ? nox->Message() : QString::fromLocal8Bit(error.what());
-}
-
 // A due date keeps its distance from TerminBis; none stays none.
 QVariant Verschoben(const QVariant& termin, qint64 tage)
 {
@@ -140,7 +134,7 @@ public:
         fehler = Schreiben(einsatzID, tbAnzeige, eingabe, ergebnis);
     } catch (const std::exception& error) {
       fehler = QStringLiteral("ERROR: Einsatz konnte nicht gelesen werden bei TB: ") + tbAnzeige
-               + QStringLiteral(" Grund: ") + Grund(error);
+               + QStringLiteral(" Grund: ") + ExceptionText(error);
     }
     if (fehler.isEmpty()) {
       zeile.Commit();
@@ -239,7 +233,7 @@ private:
       if (eingabe.Termin && fAlt.Gedruckt)
         Exec(fDruckeLoeschen, {einsatzID});
     } catch (const std::exception& error) {
-      const QString grund = QStringLiteral(" Grund: ") + Grund(error);
+      const QString grund = QStringLiteral(" Grund: ") + ExceptionText(error);
       if (eingabe.LMSatz)
         return QStringLiteral("ERROR: LMSatz konnte nicht geändert werden") + beiTB + grund;
       if (eingabe.Termin)

@@ -21,11 +21,6 @@ namespace {
 constexpr int kKDMOrdner = 800009;
 const QString kKeineDaten = QStringLiteral("Es wurden keine Daten für die Auswahl gefunden.");
 
-QString FehlerText(const std::exception& error)
-{
-  const auto* nox = dynamic_cast<const ENoxError*>(&error);
-  return nox ? nox->Message() : QString::fromLocal8Bit(error.what());
-}
 } // namespace
 
 TKDMDruckenFormV2::TKDMDruckenFormV2(QWidget* parent) : QDialog(parent), fUi(std::make_unique<Ui::KDMDruckenFormV2>())
@@ -285,10 +280,10 @@ bool TKDMDruckenFormV2::ListeErstellen(int filmlagerID, const QString& filmlager
   } catch (const std::exception& error) {
     // this depot's keys stay unmarked; the other depots are still processed
     ok = false;
-    protokoll.SetFehlergrund(FehlerText(error));
+    protokoll.SetFehlergrund(ExceptionText(error));
     protokoll.RaiseFehlerlevel(noxFehlerlevelFehler);
     noxFormServices().ShowMessage(QStringLiteral("Die KDM - Liste für ") + filmlager
-                                  + QStringLiteral(" wurde nicht erstellt: ") + FehlerText(error));
+                                  + QStringLiteral(" wurde nicht erstellt: ") + ExceptionText(error));
   }
   if (ok)
     ExecSQLCommand(QStringLiteral("UPDATE tmp_kdmexport SET update_timestamp = 1 ") + where);

@@ -29,12 +29,6 @@ constexpr int kVPFOrdner = 800006;
 // A row lacking both numbers counts twice; the list ends with the row that reaches this.
 constexpr int kMaxFunde = 20;
 
-QString FehlerText(const std::exception& error)
-{
-  const auto* nox = dynamic_cast<const ENoxError*>(&error);
-  return nox ? nox->Message() : QString::fromLocal8Bit(error.what());
-}
-
 void Liste(TnoxComboBox* combo, const QString& keinText, const QString& sql)
 {
   combo->SetShowNoSelection(!keinText.isEmpty());
@@ -277,7 +271,7 @@ void TVPFListeFilterForm::FirmaExportieren(int firmaID, const QString& firma, co
       Log(QDir::toNativeSeparators(engine.ExecRADO(auftrag)));
       ok = true;
     } catch (const std::exception& error) {
-      Log(firma + QStringLiteral(": ") + FehlerText(error));
+      Log(firma + QStringLiteral(": ") + ExceptionText(error));
     }
   }
   Log(ok ? QStringLiteral("Datei exportiert") : QStringLiteral("Export abgebrochen"));

@@ -37,12 +37,6 @@ const QString kBasisFassungSQL =
     QStringLiteral("SELECT BasisFassungID AS ID, BasisFassung AS Bezeichnung FROM qryFassung %1 "
                    "GROUP BY BasisFassungID, BasisFassung ORDER BY min(FassungSortierung), BasisFassung");
 
-QString FehlerText(const std::exception& error)
-{
-  const auto* nox = dynamic_cast<const ENoxError*>(&error);
-  return nox ? nox->Message() : QString::fromLocal8Bit(error.what());
-}
-
 void Liste(TnoxComboBox* combo, const QString& keinText, const QString& sql, int keinID = 0)
 {
   combo->SetShowNoSelection(!keinText.isEmpty());
@@ -455,7 +449,7 @@ bool TVersandlisteFilterDialogV4::ListeErstellen(int filmlagerID, const QString&
     engine.ExecRADO(auftrag);
   } catch (const std::exception& error) {
     // this depot's engagements stay unstamped; the next depot still runs
-    protokoll.SetFehlergrund(FehlerText(error));
+    protokoll.SetFehlergrund(ExceptionText(error));
     protokoll.RaiseFehlerlevel(noxFehlerlevelFehler);
     protokoll.SaveToDB();
     noxFormServices().ShowMessage(

@@ -695,11 +695,6 @@ QString WertExakt(const TeTransferKnoten& eltern, const QString& name)
   return knoten ? knoten->Text : QString();
 }
 
-QString FehlerText(const std::exception& error)
-{
-  return DatabaseErrorText(error);
-}
-
 } // namespace
 
 struct TeTransferImport::TLauf
@@ -790,7 +785,7 @@ TeTransferImportErgebnis TeTransferImport::Importieren(const QString& fileName)
     MeldungenSpeichern(lauf);
     ergebnis.Status = TeTransferImportErgebnis::TStatus::Importiert;
   } catch (const std::exception& error) {
-    const QString zeile = QStringLiteral("Kritischer Fehler: ") + FehlerText(error);
+    const QString zeile = QStringLiteral("Kritischer Fehler: ") + DatabaseErrorText(error);
     ergebnis.Fehler << zeile;
     ergebnis.Status = TeTransferImportErgebnis::TStatus::Fehler;
     if (fehlerGeschrieben)
@@ -870,7 +865,7 @@ bool TeTransferImport::Kopf(TLauf& lauf, const TeTransferKnoten& head)
     dateiID = insert.value(0).toInt();
     scope.Commit();
   } catch (const std::exception& error) {
-    const QString text = FehlerText(error);
+    const QString text = DatabaseErrorText(error);
     ergebnis.Abbruchgrund = text;
     Log(lauf, text);
     Log(lauf, QStringLiteral("Vorgang abgebrochen"));
@@ -1195,7 +1190,8 @@ void TeTransferImport::Speichern(TLauf& lauf, const TeTransferKnoten& abr, TeTra
     scope.Commit();
     lauf.Ergebnis.AbrechnungIDs << abrechnungID;
   } catch (const std::exception& error) {
-    lauf.Ergebnis.Fehler << QStringLiteral("Fehler beim Import von TB ") + tb + QLatin1Char('\n') + FehlerText(error);
+    lauf.Ergebnis.Fehler << QStringLiteral("Fehler beim Import von TB ") + tb + QLatin1Char('\n')
+                                + DatabaseErrorText(error);
   }
 }
 

@@ -217,10 +217,8 @@ bool TnoxBasisForm::ExecuteScriptRoutine(const QString& routineName)
     ShowMessage(QStringLiteral("Fehler beim Verarbeiten der Scriptroutine ") + routineName
                 + QStringLiteral(" in Formular ") + objectName() + QStringLiteral(":\n") + error.Message());
   } catch (const std::exception& error) {
-    const auto* nox = dynamic_cast<const ENoxError*>(&error);
     ShowMessage(QStringLiteral("Fehler beim Verarbeiten der Scriptroutine ") + routineName
-                + QStringLiteral(" in Formular ") + objectName() + QStringLiteral(":\n")
-                + (nox ? nox->Message() : QString::fromLocal8Bit(error.what())));
+                + QStringLiteral(" in Formular ") + objectName() + QStringLiteral(":\n") + ExceptionText(error));
   }
   return scriptOK;
 }

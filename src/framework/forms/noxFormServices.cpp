@@ -21,13 +21,6 @@ bool Silent()
   return noxGlobals && noxGlobals->SilentMode;
 }
 
-QString ErrorText(const std::exception& error)
-{
-  if (const auto* nox = dynamic_cast<const ENoxError*>(&error))
-    return nox->Message();
-  return QString::fromLocal8Bit(error.what());
-}
-
 // Without the shell's start-up log, silent mode writes to the system log.
 void LogSilent(const QString& text, TEventLogType type)
 {
@@ -53,9 +46,9 @@ TnoxFormServices FrameworkFormServices()
   };
   services.ShowDatabaseError = [](const QString& prefix, const std::exception& error) {
     if (Silent())
-      LogSilent(prefix + ErrorText(error), TEventLogType::Error);
+      LogSilent(prefix + ExceptionText(error), TEventLogType::Error);
     else
-      QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Fehler"), prefix + ErrorText(error));
+      QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Fehler"), prefix + ExceptionText(error));
   };
   services.AskYesNo = [](const QString& text, const QString& title) {
     if (Silent()) {

@@ -67,3 +67,10 @@ bool IsFloat(const QString& text)
   german.toDouble(text.trimmed(), &ok);
   return ok;
 }
+
+QString ExceptionText(const std::exception& error)
+{
+  if (const auto* nox = dynamic_cast<const ENoxError*>(&error))
+    return nox->Message();
+  return QString::fromLocal8Bit(error.what());
+}

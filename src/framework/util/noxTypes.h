@@ -35,6 +35,9 @@ private:
   QString fSql;
 };
 
+// The text of any raised error: an ENoxError's message, otherwise what() in the local encoding.
+QString ExceptionText(const std::exception& error);
+
 // ---- type checks of typed input (German regional format) -----------------------------------
 class QDate;
 
