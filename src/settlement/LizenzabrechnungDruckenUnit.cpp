@@ -29,12 +29,14 @@ TLizenzAnzeige LizenzAnzeige(QLabel* status, QProgressBar* fortschritt)
   TLizenzAnzeige anzeige;
   anzeige.Status = [status](const QString& text) {
     status->setText(text);
-    QCoreApplication::processEvents();
+    // the run's transaction is open: no click may start another action meanwhile
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
   anzeige.Fortschritt = [fortschritt](int position, int maximum) {
     fortschritt->setMaximum(maximum);
     fortschritt->setValue(position);
-    QCoreApplication::processEvents();
+    // the run's transaction is open: no click may start another action meanwhile
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   };
   return anzeige;
 }

@@ -104,13 +104,12 @@ QString TLizenzDruckWiederholenFormV2::SQLWhere() const
     const QDate tag = item ? item->data(Qt::UserRole).toDate() : QDate();
     if (!tag.isValid())
       return QString();
-    where = QStringLiteral(" WHERE Lizenzdatum IS NOT NULL AND CAST(Lizenzdatum AS date) = '%1'")
-                .arg(tag.toString(Qt::ISODate));
+    where = QStringLiteral(" WHERE Lizenzdatum IS NOT NULL AND CAST(Lizenzdatum AS date) = ") + SQLDate(tag);
   } else {
     const QString spalte =
         fUi->LizenzmonatRadioButton->isChecked() ? QStringLiteral("Lizenzdatum") : QStringLiteral("Bezahltdatum");
-    where = QStringLiteral(" WHERE Lizenzdatum IS NOT NULL AND date_trunc('month', %1) = '%2'")
-                .arg(spalte, GewaehlterMonat().toString(Qt::ISODate));
+    where = QStringLiteral(" WHERE Lizenzdatum IS NOT NULL AND date_trunc('month', %1) = %2")
+                .arg(spalte, SQLDate(GewaehlterMonat()));
   }
   const TVerleihFilmFrame* frame = fUi->VerleihFilmFrame;
   const auto und = [&where](const char* spalte, int wert) {

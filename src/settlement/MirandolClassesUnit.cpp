@@ -466,8 +466,7 @@ bool TLizenzabrechnung::Execute()
     Ausfuehren(gefunden);
     transaction.Commit();
   } catch (const std::exception& error) {
-    const auto* nox = dynamic_cast<const ENoxError*>(&error);
-    fFehler = nox ? nox->Message() : QString::fromLocal8Bit(error.what());
+    fFehler = ExceptionText(error);
     fAnzahl = 0;
     Status(QStringLiteral("Liz.abr. Fehler"));
     Fortschritt(0, 10);
@@ -689,9 +688,13 @@ TLizenzNeuberechnung LizenzabrechnungenNeuBerechnen(TnoxGlobals& session, int fi
     TLizenzabrechnung abrechnung(session, 0, filmID, lauf.Bezahltdatum, lauf.Lizenzdatum, grund, true, true);
     abrechnung.Anzeige = anzeige;
     abrechnung.FehlerAnzeigen = fehlerAnzeigen;
-    if (!abrechnung.Execute() && !abrechnung.Fehler().isEmpty())
+    // each run's to-date values are the sums of the runs before it: after a failed run the later
+    // ones keep their figures rather than being settled on top of the old ones
+    if (!abrechnung.Execute() && !abrechnung.Fehler().isEmpty()) {
       ergebnis.Fehler << lauf.Lizenzdatum.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QStringLiteral(": ")
                              + abrechnung.Fehler();
+      break;
+    }
   }
   return ergebnis;
 }

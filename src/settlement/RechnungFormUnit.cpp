@@ -25,6 +25,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QPainter>
@@ -800,8 +801,11 @@ void TRechnungForm::PDFExportActionExecute()
       const bool temp =
           mitSchraegstrich(gewaehlt).compare(mitSchraegstrich(GetUserTempFolder()), Qt::CaseInsensitive) == 0;
       WritePathSetting(kPfadExport, temp ? QString() : gewaehlt);
-      QFile::remove(datei);
-      if (!QFile::copy(gesamt, datei))
+      // the chosen file is replaced only by a complete copy
+      QFile zusammen(gesamt);
+      QSaveFile ziel(datei);
+      if (!zusammen.open(QIODevice::ReadOnly) || !ziel.open(QIODevice::WriteOnly) || ziel.write(zusammen.readAll()) < 0
+          || !ziel.commit())
         noxFormServices().ShowMessage(
             QStringLiteral("Die Datei %1 kann nicht geschrieben werden.").arg(QDir::toNativeSeparators(datei)));
       else if (DateiOeffnen)
