@@ -1,0 +1,136 @@
+#include "platform/archive/ZipArchive.h"
+
+#include <zip.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+QString Native(const QString& path)
+{
+  return QDir::toNativeSeparators(path);
+}
+
+QString ArchiveError(zip* archive)
+{
+  return QString::fromUtf8(zip_strerror(archive));
+}
+
+QString OpenError(int code)
+{
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  const QString text = QString::fromUtf8(zip_error_strerror(&error));
+  zip_error_fini(&error);
+  return text;
+}
+
+} // namespace
+
+// ---- reading --------------------------------------------------------------------------------
+
+TZipReader::TZipReader(const QString& path) : fPath(path)
+{
+  int code = 0;
+  fArchive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!fArchive)
+    throw EZipError(QStringLiteral("Das ZIP-Archiv ") + Native(path) + QStringLiteral(" kann nicht gelesen werden: ")
+                    + OpenError(code));
+}
+
+TZipReader::~TZipReader()
+{
+  if (fArchive)
+    zip_discard(fArchive);
+}
+
+QStringList TZipReader::Names() const
+{
+  QStringList names;
+  const zip_int64_t count = zip_get_num_entries(fArchive, 0);
+  for (zip_int64_t i = 0; i < count; ++i)
+    if (const char* name = zip_get_name(fArchive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS))
+      names << QString::fromUtf8(name);
+  return names;
+}
+
+bool TZipReader::Contains(const QString& name) const
+{
+  return zip_name_locate(fArchive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS) >= 0;
+}
+
+QByteArray TZipReader::Read(const QString& name) const
+{
+  const QByteArray utf8 = name.toUtf8();
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  auto fail = [&](const QString& reason) {
+    return EZipError(QStringLiteral("Der Eintrag ") + name + QStringLiteral(" des ZIP-Archivs ") + Native(fPath)
+                     + QStringLiteral(" kann nicht gelesen werden: ") + reason);
+  };
+  if (zip_stat(fArchive, utf8.constData(), ZIP_FL_ENC_GUESS, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+    throw fail(ArchiveError(fArchive));
+  zip_file_t* file = zip_fopen(fArchive, utf8.constData(), ZIP_FL_ENC_GUESS);
+  if (!file)
+    throw fail(ArchiveError(fArchive));
+  QByteArray data(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
+  const zip_int64_t read = zip_fread(file, data.data(), stat.size);
+  const QString reason = read < 0 ? QString::fromUtf8(zip_error_strerror(zip_file_get_error(file))) : QString();
+  zip_fclose(file);
+  if (read < 0)
+    throw fail(reason);
+  if (static_cast<zip_uint64_t>(read) != stat.size)
+    throw fail(QStringLiteral("unvollständig"));
+  return data;
+}
+
+// ---- writing --------------------------------------------------------------------------------
+
+TZipWriter::TZipWriter(const QString& path) : fPath(path)
+{
+  int code = 0;
+  fArchive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (!fArchive)
+    throw EZipError(QStringLiteral("Das ZIP-Archiv ") + Native(path) + QStringLiteral(" kann nicht angelegt werden: ")
+                    + OpenError(code));
+}
+
+TZipWriter::~TZipWriter()
+{
+  if (fArchive)
+    zip_discard(fArchive); // not committed: the path stays as it was
+}
+
+void TZipWriter::Add(const QString& name, const QByteArray& data)
+{
+  // libzip reads the source only when the archive is written; it owns (and frees) this copy.
+  void* copy = std::malloc(static_cast<size_t>(data.size()) + 1);
+  if (!copy)
+    throw std::bad_alloc();
+  std::memcpy(copy, data.constData(), static_cast<size_t>(data.size()));
+  zip_source_t* source = zip_source_buffer(fArchive, copy, static_cast<zip_uint64_t>(data.size()), 1);
+  if (!source) {
+    std::free(copy);
+    throw EZipError(QStringLiteral("Der Eintrag ") + name + QStringLiteral(" kann nicht angelegt werden: ")
+                    + ArchiveError(fArchive));
+  }
+  const zip_int64_t index = zip_file_add(fArchive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    throw EZipError(QStringLiteral("Der Eintrag ") + name + QStringLiteral(" kann nicht angelegt werden: ")
+                    + ArchiveError(fArchive));
+  }
+  zip_set_file_compression(fArchive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+}
+
+void TZipWriter::Commit()
+{
+  if (zip_close(fArchive) != 0)
+    throw EZipError(QStringLiteral("Das ZIP-Archiv ") + Native(fPath)
+                    + QStringLiteral(" kann nicht geschrieben werden: ") + ArchiveError(fArchive));
+  fArchive = nullptr;
+}

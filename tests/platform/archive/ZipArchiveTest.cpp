@@ -1,0 +1,86 @@
+// ZIP archives: a round trip of several entries, an abandoned archive leaves the path as it was,
+// and a damaged archive or missing entry gives a German error naming it.
+
+#include "platform/archive/ZipArchive.h"
+#include "support/ExpectThrow.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+namespace {
+
+class TZip : public ::testing::Test
+{
+protected:
+  void SetUp() override { ASSERT_TRUE(fRoot.isValid()); }
+  QString Path(const QString& name) const { return QDir(fRoot.path()).filePath(name); }
+
+  QTemporaryDir fRoot;
+};
+
+TEST_F(TZip, EntriesComeBackByteForByteInArchiveOrder)
+{
+  const QByteArray big(200000, 'x');
+  TZipWriter writer(Path(QStringLiteral("a.zip")));
+  writer.Add(QStringLiteral("xl/workbook.xml"), QByteArrayLiteral("<workbook/>"));
+  writer.Add(QStringLiteral("Verleih ä.xml"), big);
+  writer.Add(QStringLiteral("leer"), QByteArray());
+  writer.Commit();
+
+  TZipReader reader(Path(QStringLiteral("a.zip")));
+  EXPECT_EQ(reader.Names(),
+            (QStringList{QStringLiteral("xl/workbook.xml"), QStringLiteral("Verleih ä.xml"), QStringLiteral("leer")}));
+  EXPECT_EQ(reader.Read(QStringLiteral("xl/workbook.xml")), QByteArrayLiteral("<workbook/>"));
+  EXPECT_EQ(reader.Read(QStringLiteral("Verleih ä.xml")), big);
+  EXPECT_TRUE(reader.Read(QStringLiteral("leer")).isEmpty());
+  EXPECT_TRUE(reader.Contains(QStringLiteral("leer")));
+  EXPECT_FALSE(reader.Contains(QStringLiteral("fehlt")));
+  EXPECT_LT(QFile(Path(QStringLiteral("a.zip"))).size(), 2000) << "entries are compressed";
+}
+
+TEST_F(TZip, AnArchiveNotCommittedLeavesTheOldFile)
+{
+  QFile old(Path(QStringLiteral("b.zip")));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("alt");
+  old.close();
+  {
+    TZipWriter writer(Path(QStringLiteral("b.zip")));
+    writer.Add(QStringLiteral("x"), QByteArrayLiteral("neu"));
+  }
+  ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+  EXPECT_EQ(old.readAll(), QByteArrayLiteral("alt"));
+}
+
+TEST_F(TZip, DamagedArchivesAndMissingEntriesAreNamed)
+{
+  QFile junk(Path(QStringLiteral("kaputt.xlsx")));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("kein Archiv");
+  junk.close();
+  ExpectThrowsWithMessage<EZipError>([&] { TZipReader reader(junk.fileName()); },
+                                     testing::HasSubstr("kaputt.xlsx kann nicht gelesen werden"));
+
+  TZipWriter writer(Path(QStringLiteral("c.zip")));
+  writer.Add(QStringLiteral("da"), QByteArrayLiteral("1"));
+  writer.Commit();
+  TZipReader reader(Path(QStringLiteral("c.zip")));
+  ExpectThrowsWithMessage<EZipError>([&] { reader.Read(QStringLiteral("fehlt")); },
+                                     testing::HasSubstr("Der Eintrag fehlt des ZIP-Archivs"));
+}
+
+TEST_F(TZip, AFolderThatDoesNotExistCannotTakeAnArchive)
+{
+  ExpectThrowsWithMessage<EZipError>(
+      [&] {
+        TZipWriter writer(Path(QStringLiteral("fehlt/d.zip")));
+        writer.Add(QStringLiteral("x"), QByteArrayLiteral("1"));
+        writer.Commit();
+      },
+      testing::HasSubstr("d.zip kann nicht"));
+}
+
+} // namespace
