@@ -3,6 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "shell/LizenzSperreUnit.h"
 
 #include <QtSql/QSqlQuery>
 
@@ -145,6 +146,7 @@ void LizenzabrechnungRueckgaengig(int filmID, const TLetzteLizenzabrechnung& lau
       QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE Lizenzdatum = CAST(? AS timestamp(3)) AND FilmID = ?");
   const QVariantList parameter = {lauf.Zeitstempel, filmID};
   TTransactionScope transaction;
+  LockLizenzlaufFilm(*noxGlobals, filmID);
   ExecSQLCommand(QStringLiteral("UPDATE Fibu SET Lizenzstempel = NULL WHERE EinsatzID IN (%1)").arg(einsaetze),
                  parameter);
   ExecSQLCommand(QStringLiteral("DELETE FROM Lizenzabrechnung WHERE EinsatzID IN (%1)").arg(einsaetze), parameter);

@@ -6,6 +6,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/LizenzSperreUnit.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
@@ -17,9 +18,6 @@ namespace settlement {
 namespace {
 
 const TnoxSatz kEins = TnoxSatz::FromMillionths(1000000);
-
-// The key space of the run's advisory lock (the film is the second key).
-constexpr int kLizenzLock = 5105;
 
 int Flag(int value)
 {
@@ -485,7 +483,7 @@ void TLizenzabrechnung::Ausfuehren(bool& gefunden)
 {
   // One run of a film at a time: the second workstation waits here and then selects only what the
   // first one left.
-  ExecSQLStatement(fSession, QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kLizenzLock, fFilmID});
+  LockLizenzlaufFilm(fSession, fFilmID);
   ExecSQLCommand(fSession,
                  QStringLiteral("UPDATE Einsatz SET LizBearbeiten = 0 WHERE LizBearbeiten = 1 AND FilmID = ?"),
                  {fFilmID});

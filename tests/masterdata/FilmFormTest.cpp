@@ -21,6 +21,7 @@
 #include "masterdata/StammdatenServices.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/KategorieDisplayFrameUnit.h"
+#include "shell/LizenzSperreUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
 #include "support/HoldingSession.h"
@@ -490,6 +491,29 @@ TEST_F(TLizenzRueckgaengigTest, AFailingRecalculationRollsEverythingBack)
   EXPECT_EQ(Zustand(), Anfang);
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LizBearbeiten = 1")), 0);
   EXPECT_FALSE(Session().InTransaction());
+}
+
+// A licence run of the film on another workstation holds the film's lock and then marks the film's
+// engagements: the undo waits for the whole run instead of marking rows first and then waiting for
+// the lock (the two would deadlock).
+TEST_F(TLizenzRueckgaengigTest, WaitsForARunOfTheFilmBeforeTouchingItsRows)
+{
+  StammdatenServices().LizenzabrechnungenNeuBerechnen = [](int filmID, const QString&, const QDateTime&) {
+    LockLizenzlaufFilm(*noxGlobals, filmID); // as the real run does first
+  };
+  THoldingSession lauf(
+      fDatabase->Params(), [this](TnoxGlobals& session) { LockLizenzlaufFilm(session, Film); },
+      [this](TnoxGlobals& session) {
+        session.Run(QStringLiteral("UPDATE Einsatz SET LizBearbeiten = 0 WHERE FilmID = ?"), {Film});
+      });
+  TFilmForm& form = OpenOnFilm();
+  Recorder->Answers = {true};
+  form.Sonder3Action->trigger();
+  lauf.Join();
+  EXPECT_TRUE(lauf.Waited());
+  EXPECT_TRUE(lauf.AfterWaitError().isEmpty()) << lauf.AfterWaitError().toStdString();
+  EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Recorder->Messages, QStringList({"Die letzte Lizenzabrechnung wurde rückgängig gemacht."}));
 }
 
 TEST_F(TLizenzRueckgaengigTest, AFilmWithoutRunsOnlySaysSo)
