@@ -134,12 +134,14 @@ protected:
 TEST_F(TXMLDataTest, PlainExportWritesEveryKindInEnUsFormEscapedWithByteOrderMarkAndCrLf)
 {
   const int id = Definition(
-      QStringLiteral("SELECT n, 'A & B <c> \"d\" ''e''' AS Text, 12.5::numeric(18,2) AS Betrag, 1::float8 / 3 AS "
-                     "drittel, 0.475::numeric(18,6) AS satz, -0.0000001::float8 AS fast_null, 42::numeric(10,0) AS "
-                     "ganz, 9007199254740993::bigint AS gross, DATE '2024-01-31' AS tag, TIME '14:05:00' AS zeit, "
-                     "TIMESTAMP '2024-01-31 14:05' AS moment, n = 1 AS erste, NULL::text AS leer, NULL::integer AS "
-                     "nichts, ''::text AS leertext, '  mitte  '::text AS rand, E'a\\x01b' AS steuer, 'Grüße' AS umlaut "
-                     "FROM (VALUES (1), (2)) v(n) ORDER BY n"),
+      QStringLiteral(
+          "SELECT n, 'A & B <c> \"d\" ''e''' AS Text, 12.5::numeric(18,2) AS Betrag, 1::float8 / 3 AS "
+          "drittel, 0.475::numeric(18,6) AS satz, -0.0000001::float8 AS fast_null, 42::numeric(10,0) AS "
+          "ganz, 9007199254740993::bigint AS gross, DATE '2024-01-31' AS tag, TIME '14:05:00' AS zeit, "
+          "TIMESTAMP '2024-01-31 14:05' AS moment, TIMESTAMP '2024-01-31 14:05:00.123' AS genau, n = 1 AS erste, "
+          "NULL::text AS leer, NULL::integer AS "
+          "nichts, ''::text AS leertext, '  mitte  '::text AS rand, E'a\\x01b' AS steuer, 'Grüße' AS umlaut "
+          "FROM (VALUES (1), (2)) v(n) ORDER BY n"),
       QStringLiteral("XMLRootname = 'Einsaetze', XMLRowname = 'Einsatz'"));
   TFormServicesRecorder recorder;
   QString path;
@@ -156,6 +158,7 @@ TEST_F(TXMLDataTest, PlainExportWritesEveryKindInEnUsFormEscapedWithByteOrderMar
                                      "  <tag>2024-01-31</tag>\r\n"
                                      "  <zeit>14:05:00</zeit>\r\n"
                                      "  <moment>2024-01-31T14:05:00</moment>\r\n"
+                                     "  <genau>2024-01-31T14:05:00</genau>\r\n"
                                      "  <erste>%2</erste>\r\n"
                                      "  <leer/>\r\n"
                                      "  <nichts/>\r\n"

@@ -158,14 +158,11 @@ QDateTime MomentOf(const QVariant& value, const QString& field, const QString& w
   switch (value.metaType().id()) {
   case QMetaType::QDateTime: moment = value.toDateTime(); break;
   case QMetaType::QDate: moment = value.toDate().startOfDay(); break;
-  case QMetaType::QTime: moment = QDateTime(QDate(1899, 12, 30), value.toTime()); break;
   default: {
     const QString text = value.toString().trimmed();
     moment = QDateTime::fromString(text, Qt::ISODate);
     if (!moment.isValid())
       moment = QDate::fromString(text, Qt::ISODate).startOfDay();
-    if (!moment.isValid() && QTime::fromString(text, Qt::ISODate).isValid())
-      moment = QDateTime(QDate(1899, 12, 30), QTime::fromString(text, Qt::ISODate));
   }
   }
   if (!moment.isValid())
@@ -194,7 +191,13 @@ QString TemplateValueText(const QVariant& value, TXmlKind kind, const QString& f
   case TXmlKind::Float: return FixedText(NumberOf(value, field, QStringLiteral("keine Zahl")), 1, 6);
   case TXmlKind::Currency: return FixedText(NumberOf(value, field, QStringLiteral("keine Zahl")), 2, 4);
   case TXmlKind::Date: return DateText(MomentOf(value, field, QStringLiteral("kein Datum")).date());
-  case TXmlKind::Time: return TimeText(MomentOf(value, field, QStringLiteral("keine Uhrzeit")).time());
+  case TXmlKind::Time: {
+    // a time of day stands alone; a moment gives its time
+    QTime time = value.metaType().id() == QMetaType::QTime ? value.toTime() : QTime();
+    if (!time.isValid() && value.metaType().id() == QMetaType::QString)
+      time = QTime::fromString(value.toString().trimmed(), Qt::ISODate);
+    return TimeText(time.isValid() ? time : MomentOf(value, field, QStringLiteral("keine Uhrzeit")).time());
+  }
   case TXmlKind::DateTime: return DateTimeText(MomentOf(value, field, QStringLiteral("kein Zeitpunkt")));
   case TXmlKind::Boolean:
   case TXmlKind::Other: break;
