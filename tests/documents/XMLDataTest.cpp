@@ -14,6 +14,7 @@
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "support/ExpectThrow.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -261,6 +262,7 @@ protected:
         const auto* info = window->findChild<QLabel*>(QStringLiteral("InfoLabel"));
         Shown << (info ? info->text() : QString()) + QStringLiteral(" 0..")
                      + QString::number(window->ProgressBar()->maximum());
+        KeepScreenshot(*window, QStringLiteral("xml-export-progress.png"));
       }
     return false;
   }
@@ -360,6 +362,8 @@ TEST_F(TXMLDataTest, TheTemplateShapesTheDocumentAndItsCellsTakeValuesByTheirRul
           <c name="h" field="Notiz" type="date"/></cells></k></rows></header></template>)",
        "<Root><K><a>13</a><b>4711.00</b><c>4711.0</c><d>2024-01-31</d><e>2024-01-31T14:05:00</e><f>14:05:00</f>"
        "<g>2024-01-31T14:05:00</g><h/></K></Root>"},
+      {"a template with its own declaration after a line break",
+       "\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template name=\"Root\"/>\n", "<Root/>"},
       {"the schema attributes of the template are copied onto the root",
        R"(<template name="Root" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
           xsi:noNamespaceSchemaLocation="root.xsd"/>)",

@@ -680,7 +680,8 @@ void TXMLData::ExportXMLFromTemplate(const QString& Template, const QString& Out
   const TGRIMExportRows& rows = module.RADOExportQuery();
   if (!rows.Active)
     throw ENoxError(QStringLiteral("Die Exportabfrage ist nicht geöffnet; die XML-Datei wurde nicht geschrieben."));
-  const TTemplateNode templ = ParseTemplate(Template);
+  // a stored template may start with a line break before its XML declaration
+  const TTemplateNode templ = ParseTemplate(Template.trimmed());
   if (templ.Has(QStringLiteral("type"))) {
     const QString type = templ.Attr(QStringLiteral("type"));
     // any other special output is unknown here: writing nothing would let the run report success
