@@ -245,7 +245,10 @@ TEST_F(TMaccsbox7Test, RowsThatCannotBeReadFailBeforeTheArchiveIsWritten)
       {BookingsSql({{"3", 2024, 1, 1}})
            .replace(QStringLiteral("DATE '2024-03-13' AS end_play_date"),
                     QStringLiteral("NULL::date AS end_play_date")),
-       "Der Wert \"\" der Spalte \"end_play_date\" ist kein Datum"},
+       "Die Spalte \"end_play_date\" ist in einer Zeile leer"},
+      {BookingsSql({{"3", 2024, 1, 1}})
+           .replace(QStringLiteral("v.nr AS booking_no"), QStringLiteral("NULL::integer AS booking_no")),
+       "Die Spalte \"booking_no\" ist in einer Zeile leer"},
       {BookingsSql({{"3", 2024, 1, 1}, {"4", 2024, 2, 1}, {"3", 2024, 3, 1}}),
        "nicht nach dem Verleihercode sortiert: 3 kommt getrennt ein zweites Mal vor"},
   };

@@ -17,6 +17,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QXmlStreamWriter>
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -70,10 +71,14 @@ public:
 
   QString Text(int column) const { return fRow.value(column).toString(); }
 
-  // A whole number; NULL reads as 0. Text must hold a whole number, a fraction is refused.
-  qint64 Integer(int column) const
+  // A whole number; text must hold one, a fraction is refused. NULL reads as 0 for the codes a
+  // cinema may lack, but the distributor, booking year and number say where a booking goes: there
+  // NULL is refused.
+  qint64 Integer(int column, bool required = false) const
   {
     const QVariant value = fRow.value(column);
+    if (value.isNull() && required)
+      Missing(column);
     if (value.isNull())
       return 0;
     bool ok = false;
@@ -82,7 +87,7 @@ public:
     case QMetaType::Double:
     case QMetaType::Float: {
       const double real = value.toDouble();
-      ok = real == static_cast<double>(static_cast<qint64>(real));
+      ok = std::abs(real) < 9e18 && real == std::trunc(real);
       number = static_cast<qint64>(real);
       break;
     }
@@ -101,11 +106,13 @@ public:
   {
     const QVariant value = fRow.value(column);
     QDate date;
+    if (value.isNull())
+      Missing(column);
     if (value.metaType().id() == QMetaType::QDate)
       date = value.toDate();
     else if (value.metaType().id() == QMetaType::QDateTime)
       date = value.toDateTime().date();
-    else if (!value.isNull())
+    else
       date = QDate::fromString(value.toString().trimmed().left(10), Qt::ISODate);
     if (!date.isValid())
       Refuse(column, QStringLiteral("kein Datum"));
@@ -116,11 +123,13 @@ public:
   {
     const QVariant value = fRow.value(column);
     QDateTime moment;
+    if (value.isNull())
+      Missing(column);
     if (value.metaType().id() == QMetaType::QDateTime)
       moment = value.toDateTime();
     else if (value.metaType().id() == QMetaType::QDate)
       moment = value.toDate().startOfDay();
-    else if (!value.isNull())
+    else
       moment = QDateTime::fromString(value.toString().trimmed(), Qt::ISODate);
     if (!moment.isValid())
       Refuse(column, QStringLiteral("kein Zeitpunkt"));
@@ -139,6 +148,12 @@ public:
   }
 
 private:
+  [[noreturn]] void Missing(int column) const
+  {
+    throw ENoxError(QStringLiteral("Die Spalte \"%1\" ist in einer Zeile leer; die maccsbox7-Buchungsdateien wurden "
+                                   "nicht vollständig geschrieben.")
+                        .arg(fRow.fieldName(column)));
+  }
   [[noreturn]] void Refuse(int column, const QString& what) const
   {
     throw ENoxError(QStringLiteral("Der Wert \"%1\" der Spalte \"%2\" ist %3; die maccsbox7-Buchungsdateien wurden "
@@ -187,8 +202,8 @@ public:
   // opens a contract of its own here.
   void Add(const TRow& row, const TColumns& c)
   {
-    const qint64 year = row.Integer(c.Year);
-    const qint64 number = row.Integer(c.Number);
+    const qint64 year = row.Integer(c.Year, true);
+    const qint64 number = row.Integer(c.Number, true);
     if (!fContract || fContract->first != year || fContract->second != number) {
       if (fContract)
         fXml.writeEndElement();
@@ -281,7 +296,7 @@ void TXMLData::ExportMaccsbox7(const QString& OutFilename)
   };
   for (const QSqlRecord& record : rows.Rows) {
     const TRow row(record);
-    const qint64 code = row.Integer(columns.Distributor);
+    const qint64 code = row.Integer(columns.Distributor, true);
     if (!file || file->Code() != code) {
       if (file)
         save();
