@@ -3,6 +3,7 @@
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
 #include "documents/outputs/JsonDataUnit.h"
+#include "documents/outputs/XMLDataUnit.h"
 #include "documents/printjobs/ModulReportFormUnit.h"
 #include "documents/reports/PDFDataUnit.h"
 #include "documents/reports/ReportFormUnit.h"
@@ -77,6 +78,7 @@ void InstallDocumentsServices()
   TTempTableData::Instance();
   InstallReportForm();
   InstallJsonData();
+  InstallXMLData();
   TnoxReportServices& services = noxReportServices();
   services.ExecRADO = RunForCaller;
   services.LastError = [] { return TGRIMData::Instance().LastErrorMessage(); };
