@@ -1,6 +1,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/engine/GRIMQueryUnit.h"
+#include "documents/engine/GRIMRESTUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
 #include "documents/outputs/JsonDataUnit.h"
 #include "documents/printjobs/ModulReportFormUnit.h"
@@ -77,6 +78,7 @@ void InstallDocumentsServices()
   TTempTableData::Instance();
   InstallReportForm();
   InstallJsonData();
+  InstallGRIMREST();
   TnoxReportServices& services = noxReportServices();
   services.ExecRADO = RunForCaller;
   services.LastError = [] { return TGRIMData::Instance().LastErrorMessage(); };
