@@ -2,6 +2,7 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMQueryUnit.h"
+#include "framework/db/noxWaitCursor.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/joblog/ProtokollClassUnit.h"
 #include "framework/util/noxTypes.h"
@@ -407,6 +408,8 @@ bool SendToAPI(TGRIMQuery& query)
         return fail(query.fAPIOK);
       }
     }
+    // the requests block the window while they run
+    const TnoxWaitCursor wait;
     for (const QByteArray& element : elements) {
       QByteArray entry = "{\"request\":" + element;
       if (element.startsWith('{')) {
