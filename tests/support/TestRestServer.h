@@ -30,8 +30,7 @@ public:
     TReply(int status, const QByteArray& body, const QByteArray& contentType = "application/json",
            const QByteArray& reason = QByteArray())
         : Status(status), Body(body), ContentType(contentType), Reason(reason)
-    {
-    }
+    {}
     int Status;
     QByteArray Body;
     QByteArray ContentType;
