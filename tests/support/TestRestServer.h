@@ -34,7 +34,8 @@ public:
     int Status;
     QByteArray Body;
     QByteArray ContentType;
-    QByteArray Reason; // empty: the standard phrase of the status
+    QByteArray Reason;   // empty: the standard phrase of the status
+    QByteArray Location; // a Location header when set, for redirects
   };
   struct TRequest
   {
@@ -66,6 +67,8 @@ public:
                           {QStringLiteral("content_type"), QString::fromUtf8(reply.ContentType)}};
         if (!reply.Reason.isEmpty())
           entry.insert(QStringLiteral("reason"), QString::fromUtf8(reply.Reason));
+        if (!reply.Location.isEmpty())
+          entry.insert(QStringLiteral("location"), QString::fromUtf8(reply.Location));
         list.append(entry);
       }
       table.insert(it.key(), list);

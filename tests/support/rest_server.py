@@ -5,7 +5,7 @@ Usage: rest_server.py REPLIES RECORD
 
 REPLIES is a JSON file: an object mapping a path to a list of replies, each an object with
 "status" (default 200), "reason" (default: the standard phrase), "body" (text, default empty) and
-"content_type" (default "application/json"). The requests to a path take its replies in turn; the
+"content_type" (default "application/json") and "location" (a Location header, for redirects). The requests to a path take its replies in turn; the
 last one repeats. A path without replies answers 404.
 
 Every request is appended to RECORD as one JSON line before it is answered: "method", "path",
@@ -54,6 +54,8 @@ def main():
             self.send_response(reply.get("status", 200), reply.get("reason"))
             self.send_header("Content-Type", reply.get("content_type", "application/json"))
             self.send_header("Content-Length", str(len(data)))
+            if "location" in reply:
+                self.send_header("Location", reply["location"])
             self.end_headers()
             self.wfile.write(data)
 

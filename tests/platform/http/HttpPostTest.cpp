@@ -14,9 +14,11 @@ namespace {
 
 TEST(HttpSend, PostsTheBodyAsGivenAndReturnsErrorRepliesWithTheirStatusLine)
 {
+  TTestRestServer::TReply redirect(302, "", "text/plain");
+  redirect.Location = "/ok";
   TTestRestServer server({{QStringLiteral("/ok"), {{201, R"({"id":7})"}}},
                           {QStringLiteral("/kaputt"), {{500, "Fehler", "text/plain", "Etwas ging schief"}}},
-                          {QStringLiteral("/weiter"), {{302, "", "text/plain"}}}});
+                          {QStringLiteral("/weiter"), {redirect}}});
   const QByteArray body = "{\"b\":12.50,\"a\":\"Grüße\"}";
   const THttpReply ok = HttpSend(THttpMethod::Post, server.Url() + QStringLiteral("/ok"),
                                  {{"Content-Type", "application/json"}, {"access-token", "t=1"}}, body);
@@ -42,7 +44,7 @@ TEST(HttpSend, PostsTheBodyAsGivenAndReturnsErrorRepliesWithTheirStatusLine)
   EXPECT_EQ(requests.at(0).Header(QStringLiteral("access-token")), QStringLiteral("t=1"));
   EXPECT_EQ(requests.at(0).Header(QStringLiteral("Content-Type")), QStringLiteral("application/json"));
   EXPECT_TRUE(requests.at(0).Header(QStringLiteral("Expect")).isEmpty());
-  EXPECT_EQ(requests.at(2).Path, QStringLiteral("/weiter"));
+  EXPECT_EQ(requests.at(2).Path, QStringLiteral("/weiter")); // and not followed to "/ok"
 }
 
 TEST(HttpSend, RefusesHeadersThatSplitTheRequestAndReportsAFailedConnect)
