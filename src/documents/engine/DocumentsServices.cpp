@@ -1,6 +1,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/engine/GRIMQueryUnit.h"
+#include "documents/engine/GRIMRESTUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
 #include "documents/outputs/JsonDataUnit.h"
 #include "documents/outputs/XMLDataUnit.h"
@@ -79,6 +80,7 @@ void InstallDocumentsServices()
   InstallReportForm();
   InstallJsonData();
   InstallXMLData();
+  InstallGRIMREST();
   TnoxReportServices& services = noxReportServices();
   services.ExecRADO = RunForCaller;
   services.LastError = [] { return TGRIMData::Instance().LastErrorMessage(); };

@@ -1,46 +1,17 @@
 #include "platform/http/HttpGet.h"
 
+#include "platform/http/CurlEasy.h"
+
 #include <QtCore/QElapsedTimer>
 
-#include <curl/curl.h>
-
-#include <memory>
-#include <mutex>
-
-namespace {
-
-void GlobalInit()
-{
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct TCurlDeleter
-{
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using TCurl = std::unique_ptr<CURL, TCurlDeleter>;
-
-size_t AppendBody(char* data, size_t size, size_t count, void* target)
-{
-  static_cast<QByteArray*>(target)->append(data, qsizetype(size * count));
-  return size * count;
-}
-
-QString ErrorText(CURLcode code, const char* detail)
-{
-  return QString::fromUtf8(detail && *detail ? detail : curl_easy_strerror(code));
-}
-
-} // namespace
+using namespace CurlEasy;
 
 THttpGetResult HttpGet(const QString& url, int timeoutMs)
 {
-  GlobalInit();
   THttpGetResult result;
-  TCurl curl(curl_easy_init());
+  TCurl curl = NewHandle();
   if (!curl) {
-    result.Error = QStringLiteral("libcurl konnte nicht gestartet werden.");
+    result.Error = StartFailedText();
     return result;
   }
   char detail[CURL_ERROR_SIZE] = {};
@@ -71,11 +42,10 @@ THttpGetResult HttpGet(const QString& url, int timeoutMs)
 
 TTcpConnectResult TcpConnectTime(const QString& host, int port, int timeoutMs)
 {
-  GlobalInit();
   TTcpConnectResult result;
-  TCurl curl(curl_easy_init());
+  TCurl curl = NewHandle();
   if (!curl) {
-    result.Error = QStringLiteral("libcurl konnte nicht gestartet werden.");
+    result.Error = StartFailedText();
     return result;
   }
   char detail[CURL_ERROR_SIZE] = {};
