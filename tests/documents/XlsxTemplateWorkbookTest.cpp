@@ -531,6 +531,24 @@ TEST_F(TXlsxTemplateWorkbookTest, FailuresLeaveTheOutFileAlone)
          model.Sheets[0].Name = QStringLiteral("Kino/Ort");
        },
        "Der Blattname \"Kino/Ort\" ist in einer Arbeitsmappe nicht zulässig"},
+      {"name with a blank", excel,
+       [&](TWorkbookModel& model) {
+         writeData(model);
+         model.DefinedNames = {{QStringLiteral("Kino Liste"), QStringLiteral("'Daten'!$A$1"), 0, false}};
+       },
+       "Der Name \"Kino Liste\" ist in einer Arbeitsmappe nicht zulässig"},
+      {"name that is a cell reference", excel,
+       [&](TWorkbookModel& model) {
+         writeData(model);
+         model.DefinedNames = {{QStringLiteral("ab12"), QStringLiteral("'Daten'!$A$1"), -1, false}};
+       },
+       "Der Name \"ab12\" ist in einer Arbeitsmappe nicht zulässig"},
+      {"text longer than a cell holds", excel,
+       [&](TWorkbookModel& model) {
+         writeData(model);
+         model.Sheets[0].Cell(3, 2) = Text(QString(32768, QLatin1Char('x')));
+       },
+       "Der Text der Zelle B3 ist 32768 Zeichen lang"},
       {"out folder missing", excel, writeData, "kann nicht geschrieben werden", QStringLiteral("fehlt/out.xlsx")},
   };
   for (const TCase& c : cases) {

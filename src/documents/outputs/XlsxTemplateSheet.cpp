@@ -206,6 +206,7 @@ private:
   void MergeColumns();
   int BaseFormat(int row, const TTemplateRow* templateRow, int column, const int* templateCell) const;
   void WriteCell(int row, int column, int format, const TSheetValue* value);
+  int CellFormat(int column, int base, const TSheetCellFormat& format);
   const QString& Letters(int column);
   QString Name(const char* localName) const { return fPrefix + QLatin1String(localName); }
 
@@ -216,6 +217,14 @@ private:
   TXlsxTemplateStyles& fStyles;
   std::vector<TColumnRange> fColumns;
   std::vector<QString> fLetters;
+  // The last derived format of each column: a data block repeats its columns' formats row by row.
+  struct TLastFormat
+  {
+    int Base = -1;
+    TSheetCellFormat Format;
+    int Result = 0;
+  };
+  std::vector<TLastFormat> fLastFormats;
 };
 
 const QString& TSheetWriter::Letters(int column)
@@ -328,6 +337,21 @@ int TSheetWriter::BaseFormat(int, const TTemplateRow* templateRow, int column, c
   return 0;
 }
 
+int TSheetWriter::CellFormat(int column, int base, const TSheetCellFormat& format)
+{
+  if (format.IsEmpty())
+    return fStyles.CellFormat(base, format);
+  if (fLastFormats.size() <= static_cast<size_t>(column))
+    fLastFormats.resize(static_cast<size_t>(column) + 1);
+  TLastFormat& last = fLastFormats[static_cast<size_t>(column)];
+  if (last.Base != base || !(last.Format == format)) {
+    last.Base = base;
+    last.Format = format;
+    last.Result = fStyles.CellFormat(base, format);
+  }
+  return last.Result;
+}
+
 void TSheetWriter::WriteCell(int row, int column, int format, const TSheetValue* value)
 {
   fWriter.writeStartElement(Name("c"));
@@ -341,6 +365,12 @@ void TSheetWriter::WriteCell(int row, int column, int format, const TSheetValue*
       fWriter.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
       fWriter.writeTextElement(Name("v"), *flag ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (const QString* text = std::get_if<QString>(value); text && !text->isEmpty()) {
+      // a spreadsheet program refuses the whole file for a longer cell; cutting it would lose data
+      if (text->size() > 32767)
+        throw ENoxError(QStringLiteral("Der Text der Zelle %1%2 ist %3 Zeichen lang; eine Zelle fasst höchstens 32767.")
+                            .arg(Letters(column))
+                            .arg(row)
+                            .arg(text->size()));
       // inline: the template's shared strings stay exactly as its other sheets use them
       fWriter.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
       fWriter.writeStartElement(Name("is"));
@@ -406,7 +436,7 @@ void TSheetWriter::WriteSheetData()
       const TSheetCell* cell = (m != modelCells.end() && m->first == column) ? &m->second : nullptr;
       const int base = BaseFormat(row, source, column, templateCell);
       if (cell)
-        WriteCell(row, column, fStyles.CellFormat(base, cell->Format), &cell->Value);
+        WriteCell(row, column, CellFormat(column, base, cell->Format), &cell->Value);
       else
         WriteCell(row, column, base, nullptr); // cleared: the value goes, the format stays
       if (templateCell)
@@ -464,7 +494,6 @@ QByteArray WriteXlsxTemplateSheet(const QByteArray& templatePart, const QString&
   out.reserve(part.size() + 64 * static_cast<qsizetype>(sheet.Rows.size()) * 8);
   QXmlStreamWriter writer(&out);
   writer.writeStartDocument(QStringLiteral("1.0"), true);
-  out.append("\r\n");
 
   QXmlStreamReader reader(part);
   reader.setNamespaceProcessing(false);

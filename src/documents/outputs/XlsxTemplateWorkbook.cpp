@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 
 #include <map>
 #include <memory>
@@ -241,6 +242,29 @@ TXmlNode NewElement(const TXmlNode& parent, const QString& localName,
   return node;
 }
 
+// A defined name a spreadsheet program accepts: a letter, "_" or "\" first, then letters, digits,
+// "_" and "."; never a cell reference (A1, XFD1048576, R1C1) and never "R" or "C". The built-in
+// names ("_xlnm.Print_Titles") pass.
+void CheckDefinedName(const QString& name)
+{
+  static const QRegularExpression form(QStringLiteral(R"(^[\p{L}_\\][\p{L}\p{N}_.\\]{0,254}$)"));
+  static const QRegularExpression a1(QStringLiteral(R"(^([A-Za-z]{1,3})([0-9]{1,7})$)"));
+  static const QRegularExpression r1c1(QStringLiteral(R"(^([Rr][0-9]*)?([Cc][0-9]*)?$)"));
+  bool ok = form.match(name).hasMatch() && !r1c1.match(name).hasMatch();
+  if (const QRegularExpressionMatch reference = a1.match(name); ok && reference.hasMatch()) {
+    int column = 0;
+    for (const QChar c : reference.captured(1).toUpper())
+      column = column * 26 + (c.unicode() - u'A' + 1);
+    const int row = reference.captured(2).toInt();
+    ok = column > 16384 || row < 1 || row > 1048576;
+  }
+  if (!ok)
+    throw ENoxError(
+        QStringLiteral("Der Name \"%1\" ist in einer Arbeitsmappe nicht zulässig: er beginnt mit einem "
+                       "Buchstaben oder _, enthält nur Buchstaben, Ziffern, _ und . und ist kein Zellbezug.")
+            .arg(name));
+}
+
 // The model's names in the workbook's list: a template name of the same text and scope gets the
 // model's range, every other template name stays.
 void MergeDefinedNames(TXmlNode& workbook, const TWorkbookModel& model, const std::vector<int>& workbookIndex)
@@ -253,6 +277,7 @@ void MergeDefinedNames(TXmlNode& workbook, const TWorkbookModel& model, const st
   for (const TSheetDefinedName& name : model.DefinedNames) {
     if (name.Name.isEmpty() || name.Range.isEmpty())
       throw ENoxError(QStringLiteral("Ein Name der Arbeitsmappe hat keinen Text oder keinen Bereich."));
+    CheckDefinedName(name.Name);
     if (name.LocalSheet >= static_cast<int>(model.Sheets.size()))
       throw ENoxError(
           QStringLiteral("Der Name \"%1\" gehört zu einem Blatt, das die Arbeitsmappe nicht hat.").arg(name.Name));

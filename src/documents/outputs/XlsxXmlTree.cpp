@@ -194,7 +194,6 @@ QByteArray WriteXmlPart(const TXmlNode& root)
   QByteArray data;
   QXmlStreamWriter writer(&data);
   writer.writeStartDocument(QStringLiteral("1.0"), true);
-  data.append("\r\n");
   WriteXmlNode(writer, root);
   writer.writeEndDocument();
   return data;
