@@ -376,6 +376,9 @@ TEST_F(TXlsxTemplateWorkbookTest, OpenpyxlTemplateKeepsChartsheetNameAndFonts)
   data.Cell(2, 2) = Text(QStringLiteral("  Köln\n"), big);
   data.Cell(2, 3) = Number(12.5);
   data.Cell(3, 3) = {true, {}};
+  // a control character XML cannot carry is written escaped as spreadsheet files do, not raw
+  data.Cell(4, 1) = Text(QStringLiteral("Zeile\x01"
+                                        "Ende"));
   SaveXlsxFromTemplate(model, templ, out);
 
   const auto before = ReadParts(templ);
@@ -404,6 +407,8 @@ TEST_F(TXlsxTemplateWorkbookTest, OpenpyxlTemplateKeepsChartsheetNameAndFonts)
   EXPECT_EQ(ort[QStringLiteral("valign")], QStringLiteral("center"));
   EXPECT_EQ(DumpedCell(dump, 1, QStringLiteral("C2"))[QStringLiteral("fmt")], QStringLiteral("#,##0.00 €"));
   EXPECT_EQ(DumpedCell(dump, 1, QStringLiteral("C3"))[QStringLiteral("v")], true);
+  EXPECT_EQ(DumpedCell(dump, 1, QStringLiteral("A4"))[QStringLiteral("v")].toString(),
+            QStringLiteral("Zeile_x0001_Ende"));
   // not written: cleared, the formula D2 too, but its alignment stays
   EXPECT_EQ(DumpedCell(dump, 1, QStringLiteral("A3"))[QStringLiteral("v")], QJsonValue());
   EXPECT_EQ(DumpedCell(dump, 1, QStringLiteral("D2"))[QStringLiteral("v")], QJsonValue());
