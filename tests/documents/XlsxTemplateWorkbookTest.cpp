@@ -416,6 +416,61 @@ TEST_F(TXlsxTemplateWorkbookTest, OpenpyxlTemplateKeepsChartsheetNameAndFonts)
   EXPECT_EQ(DumpedCell(dump, 1, QStringLiteral("A1"))[QStringLiteral("fill")], QStringLiteral("FFFF00"));
 }
 
+// Parts written with a prefix for the spreadsheet namespace (as some generators do) are written
+// back with that prefix: new rows, cells, formats, sheets and names use it too.
+TEST_F(TXlsxTemplateWorkbookTest, PrefixedPartsKeepTheirPrefix)
+{
+  const QRegularExpression element(QStringLiteral("<(/?)([A-Za-z]+)([ />])"));
+  auto prefixed = [&](const char* part) {
+    QString text = QString::fromUtf8(part);
+    text.replace(QStringLiteral("xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\""),
+                 QStringLiteral("xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\""));
+    return text.replace(element, QStringLiteral("<\\1x:\\2\\3")).toUtf8();
+  };
+  auto parts = ExcelParts();
+  for (auto& [name, data] : parts) {
+    if (name == u"xl/worksheets/sheet1.xml")
+      data = prefixed(kDataSheet);
+    else if (name == u"xl/styles.xml")
+      data = prefixed(kStyles);
+    else if (name == u"xl/workbook.xml")
+      data = prefixed(kWorkbook);
+  }
+  ASSERT_TRUE(
+      parts[5].second.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<x:worksheet"));
+  const QString templ = Path(QStringLiteral("prefixed.xlsx"));
+  WriteParts(templ, parts);
+  const QString out = Path(QStringLiteral("out.xlsx"));
+  SaveXlsxFromTemplate(ExcelModel(), templ, out);
+
+  const auto after = ReadParts(out);
+  const QByteArray sheet = after.at(QStringLiteral("xl/worksheets/sheet1.xml"));
+  EXPECT_TRUE(
+      sheet.contains("<x:row r=\"5\" ht=\"24\" customHeight=\"1\"><x:c r=\"C5\" s=\"7\"><x:f>SUM(C2:C4)</x:f></x:c>"));
+  EXPECT_FALSE(QString::fromUtf8(sheet).contains(QRegularExpression(QStringLiteral("<[a-zA-Z]+[ />]"))));
+  EXPECT_FALSE(QString::fromUtf8(after.at(QStringLiteral("xl/styles.xml")))
+                   .contains(QRegularExpression(QStringLiteral("<[a-zA-Z]+[ />]"))));
+  EXPECT_TRUE(
+      after.at(QStringLiteral("xl/workbook.xml")).contains("<x:calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/>"));
+
+  const QJsonObject dump = DumpXlsx(out);
+  ASSERT_FALSE(dump.isEmpty());
+  EXPECT_EQ(dump[QStringLiteral("sheets")][2][QStringLiteral("name")], QStringLiteral("Anhang"));
+  EXPECT_EQ(DumpedCell(dump, 1, QStringLiteral("A3"))[QStringLiteral("fill")], QStringLiteral("DDEBF7"));
+  EXPECT_EQ(DumpedCell(dump, 1, QStringLiteral("A3"))[QStringLiteral("font")], QStringLiteral("Arial"));
+  EXPECT_TRUE(DumpedCell(dump, 1, QStringLiteral("C5"))[QStringLiteral("bold")].toBool());
+  EXPECT_TRUE(NameEntry(dump, QStringLiteral("tblFlexcell"), 1)[QStringLiteral("hidden")].toBool());
+}
+
+// Widths in characters are stored as a spreadsheet program stores them: 8.43 characters, the
+// default column, is 9.140625 in the file.
+TEST(XlsxColumnWidthTest, StoresThePaddedWidthOfTheDefaultFont)
+{
+  const std::pair<double, double> cases[] = {{8.43, 9.140625}, {20, 20.7109375}, {1, 1.7109375}, {0.5, 0.85546875}};
+  for (const auto& [characters, stored] : cases)
+    EXPECT_EQ(XlsxColumnWidth(characters), stored) << characters;
+}
+
 // The formats the merger adds: one per distinct start format and change, however many cells use
 // it; a number format code the template has, or a built-in one, is not added again.
 TEST_F(TXlsxTemplateWorkbookTest, DerivedFormatsAreAddedOnce)
