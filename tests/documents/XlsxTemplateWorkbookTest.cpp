@@ -608,7 +608,13 @@ TEST_F(TXlsxTemplateWorkbookTest, FailuresLeaveTheOutFileAlone)
          writeData(model);
          model.Sheets[0].Cell(3, 2) = Text(QString(32768, QLatin1Char('x')));
        },
-       "Der Text der Zelle B3 ist 32768 Zeichen lang"},
+       "Der Text der Zelle B3 (Blatt \"Daten\") ist 32768 Zeichen lang"},
+      {"cell beyond the last column", excel,
+       [&](TWorkbookModel& model) {
+         writeData(model);
+         model.Sheets[0].Cell(2, 16385) = Number(1);
+       },
+       "Die Zelle in Zeile 2, Spalte 16385 des Blatts \"Daten\" liegt außerhalb eines Tabellenblatts"},
       {"out folder missing", excel, writeData, "kann nicht geschrieben werden", QStringLiteral("fehlt/out.xlsx")},
   };
   for (const TCase& c : cases) {

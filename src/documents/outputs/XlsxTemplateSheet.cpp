@@ -365,12 +365,6 @@ void TSheetWriter::WriteCell(int row, int column, int format, const TSheetValue*
       fWriter.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
       fWriter.writeTextElement(Name("v"), *flag ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (const QString* text = std::get_if<QString>(value); text && !text->isEmpty()) {
-      // a spreadsheet program refuses the whole file for a longer cell; cutting it would lose data
-      if (text->size() > 32767)
-        throw ENoxError(QStringLiteral("Der Text der Zelle %1%2 ist %3 Zeichen lang; eine Zelle fasst höchstens 32767.")
-                            .arg(Letters(column))
-                            .arg(row)
-                            .arg(text->size()));
       // inline: the template's shared strings stay exactly as its other sheets use them
       fWriter.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
       fWriter.writeStartElement(Name("is"));
@@ -396,15 +390,12 @@ void TSheetWriter::WriteSheetData()
   for (const auto& entry : fSheet.Rows)
     rows.insert(entry.first);
   for (const auto& entry : fSheet.RowHeights)
-    if (entry.first > 0)
-      rows.insert(entry.first);
+    rows.insert(entry.first);
 
   static const std::map<int, int> noTemplateCells;
   static const std::map<int, TSheetCell> noModelCells;
   fWriter.writeStartElement(Name("sheetData"));
   for (const int row : rows) {
-    if (row < 1 || row > 1048576)
-      throw ENoxError(QStringLiteral("Die Zeile %1 liegt außerhalb eines Tabellenblatts.").arg(row));
     const auto templateRow = fScan.Rows.find(row);
     const TTemplateRow* source = templateRow != fScan.Rows.end() ? &templateRow->second : nullptr;
     const auto modelRow = fSheet.Rows.find(row);
@@ -430,8 +421,6 @@ void TSheetWriter::WriteSheetData()
       const int column = m == modelCells.end()      ? t->first
                          : t == templateCells.end() ? m->first
                                                     : std::min(t->first, m->first);
-      if (column < 1 || column > 16384)
-        throw ENoxError(QStringLiteral("Die Spalte %1 liegt außerhalb eines Tabellenblatts.").arg(column));
       const int* templateCell = (t != templateCells.end() && t->first == column) ? &t->second : nullptr;
       const TSheetCell* cell = (m != modelCells.end() && m->first == column) ? &m->second : nullptr;
       const int base = BaseFormat(row, source, column, templateCell);
@@ -470,6 +459,30 @@ void TSheetWriter::WriteHeaderFooter(TXmlNode node)
 }
 
 } // namespace
+
+void CheckXlsxSheetCells(const TSheet& sheet)
+{
+  const auto where = [&](int row, int column) {
+    return QStringLiteral("in Zeile %2, Spalte %3 des Blatts \"%1\"").arg(sheet.Name).arg(row).arg(column);
+  };
+  for (const auto& [row, cells] : sheet.Rows)
+    for (const auto& [column, cell] : cells) {
+      if (row < 1 || row > 1048576 || column < 1 || column > 16384)
+        throw ENoxError(QStringLiteral("Die Zelle %1 liegt außerhalb eines Tabellenblatts (höchstens 1048576 Zeilen "
+                                       "und 16384 Spalten).")
+                            .arg(where(row, column)));
+      if (const QString* text = std::get_if<QString>(&cell.Value); text && text->size() > 32767)
+        throw ENoxError(QStringLiteral("Der Text der Zelle %1%2 (Blatt \"%3\") ist %4 Zeichen lang; eine Zelle fasst "
+                                       "höchstens 32767.")
+                            .arg(SheetColumnLetters(column))
+                            .arg(row)
+                            .arg(sheet.Name)
+                            .arg(text->size()));
+    }
+  for (const auto& entry : sheet.RowHeights)
+    if (entry.first < 1 || entry.first > 1048576)
+      throw ENoxError(QStringLiteral("Die Zeile %1 liegt außerhalb eines Tabellenblatts.").arg(entry.first));
+}
 
 double XlsxColumnWidth(double characters)
 {

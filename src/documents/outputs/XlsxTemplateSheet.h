@@ -11,7 +11,12 @@
 
 class TXlsxTemplateStyles;
 
-// `part` is the template's worksheet, empty for a sheet the model adds. Raises ENoxError (German,
+// Raises ENoxError (German) for what a spreadsheet program would refuse the whole file for: a
+// row or column outside a sheet, a text longer than a cell holds. Cutting would lose data.
+void CheckXlsxSheetCells(const TSheet& sheet);
+
+// `part` is the template's worksheet, empty for a sheet the model adds; the caller has checked the
+// sheet's cells (CheckXlsxSheetCells). Raises ENoxError (German,
 // naming `partName`) when the part is no well-formed worksheet.
 QByteArray WriteXlsxTemplateSheet(const QByteArray& part, const QString& partName, const TSheet& sheet,
                                   TXlsxTemplateStyles& styles);

@@ -265,6 +265,26 @@ void CheckDefinedName(const QString& name)
             .arg(name));
 }
 
+// What the model asks that no workbook can hold is refused before the template is touched, so
+// that the message names the layout's fault and not the template.
+void CheckModel(const TWorkbookModel& model)
+{
+  for (const TSheet& sheet : model.Sheets) {
+    if (!sheet.FromTemplate)
+      CheckNewSheetName(sheet.Name);
+    if (!sheet.Untouched)
+      CheckXlsxSheetCells(sheet);
+  }
+  for (const TSheetDefinedName& name : model.DefinedNames) {
+    if (name.Name.isEmpty() || name.Range.isEmpty())
+      throw ENoxError(QStringLiteral("Ein Name der Arbeitsmappe hat keinen Text oder keinen Bereich."));
+    CheckDefinedName(name.Name);
+    if (name.LocalSheet >= static_cast<int>(model.Sheets.size()))
+      throw ENoxError(
+          QStringLiteral("Der Name \"%1\" gehört zu einem Blatt, das die Arbeitsmappe nicht hat.").arg(name.Name));
+  }
+}
+
 // The model's names in the workbook's list: a template name of the same text and scope gets the
 // model's range, every other template name stays.
 void MergeDefinedNames(TXmlNode& workbook, const TWorkbookModel& model, const std::vector<int>& workbookIndex)
@@ -275,12 +295,6 @@ void MergeDefinedNames(TXmlNode& workbook, const TWorkbookModel& model, const st
   if (!names)
     names = &workbook.InsertChild(QStringLiteral("definedNames"), kAfterDefinedNames);
   for (const TSheetDefinedName& name : model.DefinedNames) {
-    if (name.Name.isEmpty() || name.Range.isEmpty())
-      throw ENoxError(QStringLiteral("Ein Name der Arbeitsmappe hat keinen Text oder keinen Bereich."));
-    CheckDefinedName(name.Name);
-    if (name.LocalSheet >= static_cast<int>(model.Sheets.size()))
-      throw ENoxError(
-          QStringLiteral("Der Name \"%1\" gehört zu einem Blatt, das die Arbeitsmappe nicht hat.").arg(name.Name));
     const QString scope = name.LocalSheet < 0 ? QString() : QString::number(workbookIndex[name.LocalSheet]);
     TXmlNode* entry = nullptr;
     for (TXmlNode* existing : names->Elements(u"definedName"))
@@ -319,6 +333,7 @@ QStringList XlsxTemplateSheetNames(const QString& templatefile)
 
 void SaveXlsxFromTemplate(const TWorkbookModel& model, const QString& templatefile, const QString& outfile)
 {
+  CheckModel(model);
   TTemplatePackage package = OpenTemplate(templatefile);
 
   // Which template sheet each model sheet writes, and where in the workbook it stands: the
@@ -341,7 +356,6 @@ void SaveXlsxFromTemplate(const TWorkbookModel& model, const QString& templatefi
                             .arg(Native(templatefile), sheet.Name));
       workbookIndex[i] = index;
     } else {
-      CheckNewSheetName(sheet.Name);
       if (sheetNames.contains(sheet.Name.toLower()))
         throw ENoxError(QStringLiteral("Die Arbeitsmappe enthält bereits ein Blatt \"%1\".").arg(sheet.Name));
       sheetNames.insert(sheet.Name.toLower());
