@@ -11,6 +11,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -342,6 +343,17 @@ void SaveXlsxFromTemplate(const TWorkbookModel& model, const QString& templatefi
   std::set<QString> sheetNames;
   for (const TTemplateSheet& sheet : package.Sheets)
     sheetNames.insert(sheet.Name.toLower());
+  // the model's dates are day numbers counted from 1900: in a workbook counting from 1904 they
+  // would show four years and a day late
+  if (const TXmlNode* properties = package.Workbook.Child(u"workbookPr")) {
+    const QString date1904 = properties->Attribute(QStringLiteral("date1904"));
+    const bool writes =
+        std::any_of(model.Sheets.begin(), model.Sheets.end(), [](const TSheet& sheet) { return !sheet.Untouched; });
+    if (writes && (date1904 == u"1" || date1904 == u"true"))
+      throw ENoxError(QStringLiteral("Die Vorlage %1 zählt Datumswerte ab 1904. Bitte in der Vorlage die Option "
+                                     "\"1904-Datumswerte verwenden\" ausschalten und sie neu speichern.")
+                          .arg(Native(templatefile)));
+  }
   int added = 0;
   for (size_t i = 0; i < model.Sheets.size(); ++i) {
     const TSheet& sheet = model.Sheets[i];
