@@ -222,6 +222,7 @@ public:
     added.Name = QStringLiteral("Anhang");
     added.Cell(1, 1) = Text(QStringLiteral("Nachtrag"));
     added.Cell(2, 27) = Number(27);
+    added.PageFooter = QStringLiteral("&RSeite &P");
     model.Sheets.push_back(added);
 
     model.DefinedNames = {
@@ -273,6 +274,11 @@ TEST_F(TXlsxTemplateWorkbookTest, ExcelTemplateKeepsWhatTheModelDoesNotWrite)
   EXPECT_FALSE(after.at(QStringLiteral("[Content_Types].xml")).contains("calcChain"));
   EXPECT_TRUE(after.at(QStringLiteral("xl/workbook.xml")).contains("fullCalcOnLoad=\"1\""));
   EXPECT_TRUE(after.at(QStringLiteral("[Content_Types].xml")).contains("/xl/worksheets/sheet3.xml"));
+  // a sheet without page header and footer gets them where the schema puts them
+  EXPECT_TRUE(after.at(QStringLiteral("xl/worksheets/sheet3.xml"))
+                  .contains("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+                            "footer=\"0.3\"/><headerFooter><oddFooter>&amp;RSeite &amp;P</oddFooter></headerFooter>"
+                            "</worksheet>"));
 
   const QJsonObject dump = DumpXlsx(out);
   ASSERT_FALSE(dump.isEmpty());
