@@ -613,6 +613,12 @@ TEST_F(TXlsxTemplateWorkbookTest, FailuresLeaveTheOutFileAlone)
          model.DefinedNames = {{QStringLiteral("ab12"), QStringLiteral("'Daten'!$A$1"), -1, false}};
        },
        "Der Name \"ab12\" ist in einer Arbeitsmappe nicht zulässig"},
+      {"print titles without their sheet", excel,
+       [&](TWorkbookModel& model) {
+         writeData(model);
+         model.DefinedNames = {{QStringLiteral("_xlnm.Print_Titles"), QStringLiteral("'Daten'!$1:$1"), -1, false}};
+       },
+       "Der Name \"_xlnm.Print_Titles\" muss zu einem Blatt gehören"},
       {"text longer than a cell holds", excel,
        [&](TWorkbookModel& model) {
          writeData(model);

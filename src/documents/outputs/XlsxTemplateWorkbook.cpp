@@ -280,6 +280,10 @@ void CheckModel(const TWorkbookModel& model)
     if (name.Name.isEmpty() || name.Range.isEmpty())
       throw ENoxError(QStringLiteral("Ein Name der Arbeitsmappe hat keinen Text oder keinen Bereich."));
     CheckDefinedName(name.Name);
+    // print titles and the other built-in names always belong to one sheet
+    if (name.Name.startsWith(QStringLiteral("_xlnm."), Qt::CaseInsensitive) && name.LocalSheet < 0)
+      throw ENoxError(
+          QStringLiteral("Der Name \"%1\" muss zu einem Blatt gehören; die Angabe des Blatts fehlt.").arg(name.Name));
     if (name.LocalSheet >= static_cast<int>(model.Sheets.size()))
       throw ENoxError(
           QStringLiteral("Der Name \"%1\" gehört zu einem Blatt, das die Arbeitsmappe nicht hat.").arg(name.Name));
