@@ -579,6 +579,22 @@ TEST_F(TXlsxTemplateWorkbookTest, FailuresLeaveTheOutFileAlone)
        replacePart(QStringLiteral("xl/workbook.xml"),
                    QByteArray(kWorkbook).replace("<workbookPr ", "<workbookPr date1904=\"1\" ")),
        writeData, "zählt Datumswerte ab 1904"},
+      {"damaged part that is only copied",
+       [](TXlsxTemplateWorkbookTest& test) {
+         // the archive's directory is sound, the theme's compressed bytes are not: found only
+         // while the out file is being written
+         const QString path = test.MakeExcelTemplate();
+         QByteArray bytes = FileBytes(path);
+         const qsizetype header = bytes.indexOf("xl/theme/theme1.xml") - 30;
+         const int nameLength = static_cast<uchar>(bytes[header + 26]) | static_cast<uchar>(bytes[header + 27]) << 8;
+         const int extraLength = static_cast<uchar>(bytes[header + 28]) | static_cast<uchar>(bytes[header + 29]) << 8;
+         const qsizetype data = header + 30 + nameLength + extraLength;
+         for (qsizetype i = data + 20; i < data + 60; ++i)
+           bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+         WriteFile(path, bytes);
+         return path;
+       },
+       writeData, "kann nicht gelesen werden: Der Eintrag xl/theme/theme1.xml"},
       {"missing sheet", excel,
        [](TWorkbookModel& model) { model.Sheets = {TemplateSheet(QStringLiteral("Einsätze"), false)}; },
        "enthält kein Tabellenblatt \"Einsätze\""},

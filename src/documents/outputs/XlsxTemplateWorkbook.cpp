@@ -488,7 +488,18 @@ void SaveXlsxFromTemplate(const TWorkbookModel& model, const QString& templatefi
       if (name.endsWith(QLatin1Char('/')) || name == package.CalcChainPart)
         continue;
       const auto content = replaced.find(name);
-      writer.Add(name, content != replaced.end() ? content->second : package.Zip->Read(name));
+      if (content != replaced.end()) {
+        writer.Add(name, content->second);
+        continue;
+      }
+      QByteArray data;
+      try {
+        data = package.Zip->Read(name);
+      } catch (const EZipError& error) {
+        throw ENoxError(
+            QStringLiteral("Die Vorlage %1 kann nicht gelesen werden: %2").arg(Native(templatefile), error.Message()));
+      }
+      writer.Add(name, data);
     }
     for (const auto& [name, content] : newParts)
       writer.Add(name, content);
