@@ -166,7 +166,7 @@ TSheetCell Number(double value, TSheetCellFormat format = {})
 
 class TXlsxTemplateWorkbookTest : public testing::Test
 {
-public:
+public: // the failure table's lambdas make their templates through it
   void SetUp() override { ASSERT_TRUE(fDir.isValid()); }
 
   QString Path(const QString& name) const { return fDir.filePath(name); }
