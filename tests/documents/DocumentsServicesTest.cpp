@@ -208,8 +208,8 @@ TEST_F(TDocumentsServicesTest, DispatchListBuilderIsTheModulesAndDefinitionSQLIs
     EXPECT_EQ(noxReportServices().CreateVersandlisteTempTable(modus, QStringLiteral(" WHERE EinsatzID = -1")), 0);
     EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Versandliste")), 0);
   }
-  // no mail step is registered in the tree yet
-  EXPECT_FALSE(noxReportServices().EMailVersandVerfuegbar());
+  // the mail step is registered with the module
+  EXPECT_TRUE(noxReportServices().EMailVersandVerfuegbar());
   const int id =
       ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOQueryName = 'Betreiber mit Bank'"));
   EXPECT_EQ(noxReportServices().DefinitionSQL(id),

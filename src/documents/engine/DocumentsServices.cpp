@@ -1,4 +1,5 @@
 #include "documents/engine/GRIMDataUnit.h"
+#include "documents/engine/GRIMDelivery.h"
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
@@ -77,6 +78,7 @@ void InstallDocumentsServices()
   TTempTableData::Instance();
   InstallReportForm();
   InstallJsonData();
+  InstallGRIMDelivery();
   TnoxReportServices& services = noxReportServices();
   services.ExecRADO = RunForCaller;
   services.LastError = [] { return TGRIMData::Instance().LastErrorMessage(); };
@@ -90,7 +92,7 @@ void InstallDocumentsServices()
   services.CreateVersandlisteTempTable = [](int mode, const QString& where) {
     return TTempTableData::Instance().CreateVersandlisteTempTable(mode, where);
   };
-  // an e-mail leaves the engine only once its mail step is registered
+  // an e-mail leaves the engine through its registered mail step
   services.EMailVersandVerfuegbar = [] { return static_cast<bool>(TGRIMData::Instance().Steps.SendEMail); };
   services.AppendPDF = [](const QString& target, const QString& source) {
     return TPDFData::Instance().AppendPDF(target, source);
