@@ -282,11 +282,13 @@ TEST_F(TGRIMDeliveryTest, TheUploadLandsTheOutputsInTheFolderByteForByte)
   EXPECT_TRUE(Meldungen.Messages.isEmpty());
 }
 
-TEST_F(TGRIMDeliveryTest, AFailedLoginOrAMissingFolderIsNamedAndNothingIsUploaded)
+TEST_F(TGRIMDeliveryTest, AFailedLoginFolderOrUploadIsNamedAndNothingIsUploaded)
 {
   TTestFtpServer ftp(QString::fromLatin1(kFtpUser), QString::fromLatin1(kFtpPassword));
   ASSERT_TRUE(QDir(ftp.Folder()).mkpath(QStringLiteral("Ablage")));
-  const int id = Definition(QStringLiteral("UseJson = 1"));
+  // a folder where the file should go: the server refuses to store it
+  ASSERT_TRUE(QDir(ftp.Folder()).mkpath(QStringLiteral("Voll/Liste.json")));
+  const int id = Definition(QStringLiteral("UseJson = 1, TargetDir = ?"), {Ziel(QStringLiteral("Liste.json"))});
   const struct
   {
     const char* Password;
@@ -296,6 +298,7 @@ TEST_F(TGRIMDeliveryTest, AFailedLoginOrAMissingFolderIsNamedAndNothingIsUploade
   } faelle[] = {
       {"falsch", "Ablage", "FTP Verbindung fehlgeschlagen: ", "Benutzername oder Passwort ist falsch"},
       {kFtpPassword, "Fehlt", "FTP Verzeichnis fehlgeschlagen: ", "Das Verzeichnis gibt es auf dem Server nicht"},
+      {kFtpPassword, "Voll", "FTP Upload fehlgeschlagen: ", "Der Server hat die Datei nicht angenommen"},
   };
   for (const auto& fall : faelle) {
     SetFtp(id, ftp, QString::fromLatin1(fall.Password), QString::fromLatin1(fall.Dir));
@@ -309,8 +312,8 @@ TEST_F(TGRIMDeliveryTest, AFailedLoginOrAMissingFolderIsNamedAndNothingIsUploade
     EXPECT_TRUE(Meldungen.Messages[0].contains(QString::fromLatin1(fall.Grund))) << Meldungen.Messages[0].toStdString();
     EXPECT_TRUE(log.Lines().contains(QStringLiteral("Der FTP-Upload: ") + Meldungen.Messages[0]));
     EXPECT_TRUE(Module().LastErrorShown());
-    EXPECT_TRUE(Files(QDir(ftp.Folder()).filePath(QStringLiteral("Ablage"))).isEmpty());
-    EXPECT_TRUE(Files(ftp.Folder()).isEmpty());
+    for (const char* ordner : {".", "Ablage", "Voll"})
+      EXPECT_TRUE(Files(QDir(ftp.Folder()).filePath(QString::fromLatin1(ordner))).isEmpty()) << ordner;
     EXPECT_TRUE(Geoeffnet.isEmpty());
   }
 }
