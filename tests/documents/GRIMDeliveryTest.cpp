@@ -14,11 +14,13 @@
 #include "framework/joblog/ProtokollClassUnit.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "support/ModalDriver.h"
+#include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestCompanyMail.h"
 #include "support/TestDatabase.h"
 #include "support/TestFtpServer.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -153,6 +155,8 @@ TEST_F(TGRIMDeliveryTest, TheMailCarriesTheOutputsTheSignatureAndTheRestProtocol
     EXPECT_EQ(dialog->To(), QStringLiteral("lager@example.org"));
     EXPECT_EQ(dialog->Subject(), QStringLiteral("Liste 7"));
     dialog->SetCC(QStringLiteral("chef@example.org"));
+    QCoreApplication::processEvents();
+    KeepScreenshot(*dialog, QStringLiteral("GRIMDelivery-EMail.png"));
     dialog->OKButtonClick();
   });
   QString path;
