@@ -262,9 +262,7 @@ void TVPFListeFilterForm::FirmaExportieren(int firmaID, const QString& firma, co
   auftrag.Open = true;
   auftrag.DownloadTemplateFiles = true;
   bool ok = false;
-  if (!eMail.isEmpty() && !(engine.EMailVersandVerfuegbar && engine.EMailVersandVerfuegbar())) {
-    Log(firma + QStringLiteral(": Der E-Mail-Versand ist noch nicht verfügbar."));
-  } else if (!engine.ExecRADO) {
+  if (!engine.ExecRADO) {
     Log(firma + QStringLiteral(": Der Export ist noch nicht verfügbar."));
   } else {
     try {

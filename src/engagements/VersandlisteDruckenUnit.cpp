@@ -426,13 +426,6 @@ bool TVersandlisteFilterDialogV4::ListeErstellen(int filmlagerID, const QString&
   if (auftrag.EMailTo.isEmpty())
     auftrag.EMailCC.clear();
   const TnoxReportServices& engine = noxReportServices();
-  if (!auftrag.EMailTo.isEmpty() && !(engine.EMailVersandVerfuegbar && engine.EMailVersandVerfuegbar())) {
-    noxFormServices().ShowMessage(
-        QStringLiteral("Der E-Mail-Versand ist noch nicht verfügbar: die %1 für das Filmlager "
-                       "%2 wurde nicht erstellt und nicht als gedruckt gekennzeichnet.")
-            .arg(Titel(), name));
-    return false;
-  }
   TProtokoll protokoll(noxProtokollTyp::tptVersandliste,
                        QStringLiteral("Druck der Versandliste für Filmlager ") + name);
   // no template: the engine refuses with its own message

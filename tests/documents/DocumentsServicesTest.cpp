@@ -1,8 +1,8 @@
 // The query engine behind the program's seams: with the documents services installed, the report
 // dialog lists the demo definitions of its folder and runs one through the engine into the report
-// form; the cancellation's depot list reaches the engine with the depot's definition and its
-// recipients; the start-up download writes the internal templates; the dispatch-list builder is
-// the temp-table module's.
+// form; the cancellation's depot list reaches the engine with the depot's definition and, by mail,
+// its recipients; the start-up download writes the internal templates; the dispatch-list builder
+// is the temp-table module's.
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/db/noxFunctions.h"
@@ -14,11 +14,14 @@
 #include "shell/StornoUnit.h"
 #include "support/ExpectThrow.h"
 #include "support/TFormServicesRecorder.h"
+#include "support/TestCompanyMail.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QListWidget>
 
@@ -135,7 +138,10 @@ TEST_F(TDocumentsServicesTest, CancellationDepotListReachesTheEngineWithTheDepot
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
   };
-  // silent: the depot messages go to the start-up log instead of a box
+  TTestSmtpServer server(CompanyMailServerOptions());
+  PointCompaniesAtMailServer(server, QStringLiteral(", AutoBCC = NULL"));
+  // silent: the depot messages go to the start-up log instead of a box, and the mail goes without
+  // dialog
   Session().SilentMode = true;
   SendVersandlisteToFilmlager(einsatz);
   const QString log = Session().ZRLog().join(QLatin1Char('\n'));
@@ -146,8 +152,17 @@ TEST_F(TDocumentsServicesTest, CancellationDepotListReachesTheEngineWithTheDepot
   EXPECT_EQ(Runs.first().EMailTo, QStringLiteral("nord@example.org"));
   EXPECT_TRUE(Runs.first().Open);
   EXPECT_FALSE(json.isEmpty());
-  // the export ran; sending mail comes with the outputs
-  EXPECT_TRUE(log.contains(QStringLiteral("Der E-Mail-Versand ist noch nicht verfügbar."))) << log.toStdString();
+  // the export ran, and its output reached the depot's addresses at the mail server
+  EXPECT_TRUE(log.isEmpty()) << log.toStdString();
+  const QList<QJsonObject> mails = server.Messages(1);
+  ASSERT_EQ(mails.size(), 1);
+  QStringList empfaenger;
+  for (const QJsonValue& value : mails[0][QStringLiteral("rcpt_tos")].toArray())
+    empfaenger << value.toString();
+  EXPECT_EQ(empfaenger, (QStringList{QStringLiteral("nord@example.org"), QStringLiteral("kopie@example.org")}));
+  const QJsonArray anhang = mails[0][QStringLiteral("attachments")].toArray();
+  ASSERT_EQ(anhang.size(), 1);
+  EXPECT_EQ(anhang[0].toObject()[QStringLiteral("filename")].toString(), QFileInfo(json).fileName());
 }
 
 TEST_F(TDocumentsServicesTest, NetworkBrowsersCurrentRecordRunsItsDetailDefinition)
@@ -208,8 +223,8 @@ TEST_F(TDocumentsServicesTest, DispatchListBuilderIsTheModulesAndDefinitionSQLIs
     EXPECT_EQ(noxReportServices().CreateVersandlisteTempTable(modus, QStringLiteral(" WHERE EinsatzID = -1")), 0);
     EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Versandliste")), 0);
   }
-  // no mail step is registered in the tree yet
-  EXPECT_FALSE(noxReportServices().EMailVersandVerfuegbar());
+  // the mail step is registered with the module
+  EXPECT_TRUE(noxReportServices().EMailVersandVerfuegbar());
   const int id =
       ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOQueryName = 'Betreiber mit Bank'"));
   EXPECT_EQ(noxReportServices().DefinitionSQL(id),

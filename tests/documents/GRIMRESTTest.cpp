@@ -466,11 +466,9 @@ TEST_F(TGRIMRESTTest, ADefinitionWithUseAPIRunsEndToEndThroughExecRADO)
                                 QString(), QString(), QString(), true, true, QString(), noxReportForm::None, &log))
       << Module().LastErrorMessage().toStdString();
 
-  // the outputs reached the target folder: the JSON file and the protocol beside it
-  const QByteArray json = FileBytes(fDir.filePath(QStringLiteral("buchungen.json")));
-  QList<QByteArray> elements;
-  ASSERT_TRUE(GRIMRESTJson::ArrayElements(json, elements)) << json.toStdString();
-  ASSERT_EQ(elements.size(), engagements);
+  // Without UseJson the JSON file is written for the transfer only: the protocol reaches the target
+  // folder, the JSON file does not.
+  EXPECT_FALSE(QFileInfo::exists(fDir.filePath(QStringLiteral("buchungen.json"))));
   const auto tokens = server.Requests(kToken);
   ASSERT_EQ(tokens.size(), 1);
   EXPECT_EQ(tokens.at(0).Header(QStringLiteral("Authorization")),
@@ -478,7 +476,7 @@ TEST_F(TGRIMRESTTest, ADefinitionWithUseAPIRunsEndToEndThroughExecRADO)
   const auto posts = server.Requests(kBookings);
   ASSERT_EQ(posts.size(), engagements);
   for (int i = 0; i < engagements; ++i)
-    EXPECT_EQ(posts.at(i).Body, elements.at(i));
+    EXPECT_TRUE(posts.at(i).Body.contains("\"title\":")) << posts.at(i).Body.toStdString();
   EXPECT_TRUE(posts.at(0).Body.startsWith("{\"booking_id_internal\":"));
   const QByteArray protocol = FileBytes(fDir.filePath(QStringLiteral("buchungen.api.log.json")));
   EXPECT_TRUE(protocol.startsWith("\xEF\xBB\xBF{"));

@@ -264,17 +264,19 @@ TEST_F(TMaccsbox7Test, ATemplateOfTypeMaccsbox7WithATrailingBlankWritesTheArchiv
 {
   const int folder = ExecSQL(QStringLiteral("INSERT INTO RADOFolder (RADOParentFolderID, RADOFolderName) "
                                             "VALUES (0, 'Test') RETURNING RADOFolderID"));
-  const int id = ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseXML, "
-                                        "UseXMLTemplate, XMLTemplate) VALUES ('VPF', ?, ?, 1, 1, "
-                                        "'<template type=\"maccsbox7 \"/>') RETURNING RADOQueryID"),
-                         {folder, BookingsSql({{"3", 2024, 1, 1}, {"4", 2024, 1, 1}})});
+  // with a target: the archive is the run's only output and must reach it
+  const int id =
+      ExecSQL(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseXML, "
+                             "UseXMLTemplate, XMLTemplate, TargetDir) VALUES ('VPF', ?, ?, 1, 1, "
+                             "'<template type=\"maccsbox7 \"/>', ?) RETURNING RADOQueryID"),
+              {folder, BookingsSql({{"3", 2024, 1, 1}, {"4", 2024, 1, 1}}), Path(QStringLiteral("ziel.xml"))});
   TFormServicesRecorder recorder;
   QString path;
   ASSERT_TRUE(Module().ExecRADO(id, QStringLiteral("VPF"), QString(), QString(), QString(), QString(), path, QString(),
-                                QString(), QString(), false, true, QString(), noxReportForm::None, nullptr))
+                                QString(), QString(), true, true, QString(), noxReportForm::None, nullptr))
       << Module().LastErrorMessage().toStdString();
-  const QFileInfo target(path);
-  const TZipReader archive(target.dir().filePath(target.completeBaseName() + QStringLiteral(".zip")));
+  EXPECT_EQ(path, Path(QStringLiteral("ziel.xml")));
+  const TZipReader archive(Path(QStringLiteral("ziel.zip")));
   EXPECT_EQ(archive.Names(), (QStringList{QStringLiteral("booking_3_20240307094117.xml"),
                                           QStringLiteral("booking_4_20240307094117.xml")}));
 }

@@ -41,7 +41,6 @@ protected:
       Auftraege << auftrag;
       return auftrag.Filepath + QStringLiteral(".pdf");
     };
-    noxReportServices().EMailVersandVerfuegbar = [] { return true; };
     ASSERT_TRUE(Ordner.isValid());
   }
   int Vorlage(const QString& name)
@@ -213,27 +212,16 @@ TEST_F(TVPFListeTest, FilmBoardCheckStopsAtTwentyFindingsAndWritesNothing)
   EXPECT_EQ(Auftraege.size(), 1);
 }
 
-TEST_F(TVPFListeTest, CompanyWithAddressIsNotExportedWhileMailIsUnavailableAndAFailedRunIsNotStamped)
+TEST_F(TVPFListeTest, AFailedRunIsLoggedAndNotStamped)
 {
-  noxReportServices().EMailVersandVerfuegbar = nullptr;
-  const QList<int> alpha = Buchung(9001, 1, 1, FilmID, Digital);
+  Buchung(9001, 1, 1, FilmID, Digital);
   const QList<int> beta = Buchung(9002, 1, 1, ZweiterFilm, Digital);
   auto dialog = Dialog();
-  dialog->Exportieren();
-  ASSERT_EQ(Auftraege.size(), 1);
-  EXPECT_TRUE(Auftraege[0].EMailTo.isEmpty());
-  EXPECT_TRUE(VPFDatum(alpha[0]).isNull());
-  EXPECT_FALSE(VPFDatum(beta[0]).isNull());
-  const QString log = LogText(*dialog);
-  EXPECT_TRUE(
-      log.contains(QStringLiteral("VPF Alpha: Der E-Mail-Versand ist noch nicht verfügbar.\nExport abgebrochen\n"
-                                  "Kein Zeitstempel gesetzt")));
-
   noxReportServices().ExecRADO = [](const TRADOAuftrag&) -> QString { throw ENoxError(QStringLiteral("kaputt")); };
-  noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET VPFDatum = NULL"));
   dialog->Exportieren();
   EXPECT_TRUE(VPFDatum(beta[0]).isNull());
-  EXPECT_TRUE(LogText(*dialog).contains(QStringLiteral("VPF Beta: kaputt\nExport abgebrochen")));
+  EXPECT_TRUE(
+      LogText(*dialog).contains(QStringLiteral("VPF Beta: kaputt\nExport abgebrochen\nKein Zeitstempel gesetzt")));
 }
 
 TEST_F(TVPFListeTest, WithoutDefaultTemplateExportIsImpossibleAndNoRowsSayNoData)

@@ -128,7 +128,6 @@ protected:
     noxGlobals->Run(
         QStringLiteral("UPDATE Filmlager SET Versandart = 1, EMail = 'papier@lager.example' WHERE FilmlagerID = ?"),
         {PDFLager});
-    noxReportServices().EMailVersandVerfuegbar = [] { return true; };
   }
 
   TFormServicesRecorder Meldungen;
@@ -217,20 +216,14 @@ TEST_F(TVersandlisteDruckenTest, FailingRunKeepsItsRowsUnstampedAndSavesTheJobLo
   EXPECT_TRUE(dialog->Controls().StatusBar->text().isEmpty());
 }
 
-TEST_F(TVersandlisteDruckenTest, EMailDepotIsRefusedUntilMailIsAvailableThenGetsItsAddresses)
+TEST_F(TVersandlisteDruckenTest, EMailDepotGetsItsAddressesAndItsRowsStamped)
 {
   const QList<int> post = Buchung(9002, 1, 1, ZweiterFilm, Digital);
   Vorlage(800001, QStringLiteral("Versandliste"));
   auto dialog = Dialog(0);
   Lager(*dialog, MailLager);
   dialog->Drucken(false);
-  EXPECT_TRUE(Auftraege.isEmpty());
-  EXPECT_EQ(Gestempelt(QStringLiteral("InVersandliste"), post), 0);
-  ASSERT_EQ(Meldungen.Messages.size(), 1);
-  EXPECT_TRUE(Meldungen.Messages[0].startsWith(QStringLiteral("Der E-Mail-Versand ist noch nicht verfügbar")));
-
-  noxReportServices().EMailVersandVerfuegbar = [] { return true; };
-  dialog->Drucken(false);
+  EXPECT_TRUE(Meldungen.Messages.isEmpty()) << Meldungen.Messages.join(' ').toStdString();
   ASSERT_EQ(Auftraege.size(), 1);
   EXPECT_EQ(Auftraege[0].EMailTo, QStringLiteral("post@lager.example"));
   EXPECT_EQ(Auftraege[0].EMailCC, QStringLiteral("cc@lager.example"));
@@ -241,7 +234,6 @@ TEST_F(TVersandlisteDruckenTest, AllDepotsRunIsRefusedWhileADepotGetsAPdf)
 {
   const QList<int> ids = Buchung(9001, 1, 1, FilmID, Digital) + Buchung(9002, 1, 1, ZweiterFilm, Digital);
   Vorlage(800001, QStringLiteral("Versandliste"));
-  noxReportServices().EMailVersandVerfuegbar = [] { return true; };
   auto dialog = Dialog(0);
   dialog->Drucken(false);
   EXPECT_TRUE(Auftraege.isEmpty());

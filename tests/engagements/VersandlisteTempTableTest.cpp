@@ -40,6 +40,16 @@ TEST_F(TVersandlisteTempTableTest, DispatchModeTakesTheVersionsCompositionIdElse
   EXPECT_EQ(Wert(9001, QStringLiteral("APIResponseCode")).toInt(), 0);
   EXPECT_EQ(Wert(9001, QStringLiteral("FilmlagerID")).toInt(), PDFLager);
   EXPECT_EQ(Wert(9002, QStringLiteral("FilmlagerID")).toInt(), MailLager);
+
+  // a default composition id as long as the film may hold it, and answers of the order interface
+  // longer than 255 characters, fit their columns
+  noxGlobals->Run(QStringLiteral("UPDATE Film SET Default_CPL_UUID = repeat('c', 4096) WHERE FilmID = ?"),
+                  {ZweiterFilm});
+  EXPECT_EQ(Bauen(0), 2);
+  EXPECT_EQ(Wert(9002, QStringLiteral("CPL_UUID")).toString(), QString(4096, QLatin1Char('c')));
+  noxGlobals->Run(QStringLiteral("UPDATE tmp_Versandliste SET DCPOrderID = repeat('d', 1000), "
+                                 "APIResponseText = repeat('t', 1000)"));
+  EXPECT_EQ(Wert(9001, QStringLiteral("length(DCPOrderID) + length(APIResponseText)")).toInt(), 2000);
 }
 
 TEST_F(TVersandlisteTempTableTest, EDeliveryDepotsJoinTheNoteAndANullNoteStaysNull)
@@ -81,6 +91,11 @@ TEST_F(TVersandlisteTempTableTest, ReturnListLeavesOutTheProlongedEngagementsAnd
 
   EXPECT_EQ(noxReportServices().CreateVersandlisteTempTable(1, QStringLiteral(" WHERE EinsatzID = -1")), 0);
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Versandliste")), 0);
+
+  // a build that fails leaves the list of the run before as it was
+  EXPECT_EQ(Bauen(0), 2);
+  EXPECT_ANY_THROW(noxReportServices().CreateVersandlisteTempTable(0, QStringLiteral(" WHERE Unbekannt = 1")));
+  EXPECT_EQ(Zeilen(), (QStringList{QStringLiteral("9001/1"), QStringLiteral("9002/1")}));
 }
 
 } // namespace

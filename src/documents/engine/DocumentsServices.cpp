@@ -1,4 +1,5 @@
 #include "documents/engine/GRIMDataUnit.h"
+#include "documents/engine/GRIMDelivery.h"
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/GRIMRESTUnit.h"
@@ -81,6 +82,7 @@ void InstallDocumentsServices()
   InstallJsonData();
   InstallXMLData();
   InstallGRIMREST();
+  InstallGRIMDelivery();
   TnoxReportServices& services = noxReportServices();
   services.ExecRADO = RunForCaller;
   services.LastError = [] { return TGRIMData::Instance().LastErrorMessage(); };
@@ -94,7 +96,7 @@ void InstallDocumentsServices()
   services.CreateVersandlisteTempTable = [](int mode, const QString& where) {
     return TTempTableData::Instance().CreateVersandlisteTempTable(mode, where);
   };
-  // an e-mail leaves the engine only once its mail step is registered
+  // an e-mail leaves the engine through its registered mail step
   services.EMailVersandVerfuegbar = [] { return static_cast<bool>(TGRIMData::Instance().Steps.SendEMail); };
   services.AppendPDF = [](const QString& target, const QString& source) {
     return TPDFData::Instance().AppendPDF(target, source);

@@ -21,6 +21,8 @@
 #include <QtCore/QSaveFile>
 #include <QtSql/QSqlQuery>
 
+#include <vector>
+
 namespace {
 
 constexpr int kDruckauftragOrdner = 800010;
@@ -252,25 +254,29 @@ bool TGRIMData::ExecRADO(int aRADOQueryID, const QString& aTitle, const QString&
 
 bool TGRIMData::ExecuteAndOpen(TGRIMQuery& query)
 {
-  // The overwrite question comes before anything leaves: "Nein" ends the run with nothing sent.
-  if (!ConfirmOverwrite(query))
+  // The questions about the target come before anything leaves: "Nein" ends the run with nothing
+  // sent.
+  if (!ConfirmTarget(query))
     return false;
-  // Each delivery step runs and is logged; the run succeeds only when every one did.
+  // Each delivery step runs and is logged; the run succeeds only when every one did. The outputs
+  // open only when nothing was sent.
   bool ok = true;
   bool sent = false;
   auto step = [&](bool wanted, const std::function<bool(TGRIMQuery&)>& registered, const QString& name) {
     if (!wanted)
       return;
+    sent = true;
     if (!registered) {
-      query.AddLog(name + QStringLiteral(" ist noch nicht verfügbar."), 200);
+      query.ErrorMessage = name + QStringLiteral(" ist noch nicht verfügbar.");
+      query.AddLog(query.ErrorMessage, 200);
       ok = false;
       return;
     }
     try {
-      if (registered(query))
-        sent = true;
-      else
+      if (!registered(query)) {
+        query.AddLog(name + QStringLiteral(": ") + query.ErrorMessage, 200);
         ok = false;
+      }
     } catch (const std::exception& error) {
       query.ErrorMessage = DatabaseErrorText(error);
       query.AddLog(name + QStringLiteral(": ") + query.ErrorMessage, 200);
@@ -282,22 +288,19 @@ bool TGRIMData::ExecuteAndOpen(TGRIMQuery& query)
     step(!query.EMailTo.trimmed().isEmpty(), Steps.SendEMail, QStringLiteral("Der E-Mail-Versand"));
     step(query.UseFTP, Steps.UploadFTP, QStringLiteral("Der FTP-Upload"));
   }
-  if (!DoFileCopy(query, true))
-    ok = false;
-  if (!sent && ok)
+  if (!DoFileCopy(query, true)) {
+    noxFormServices().ShowMessage(QStringLiteral("Fehler beim Erzeugen der Datei: ")
+                                  + QDir::toNativeSeparators(query.Path)
+                                  + QStringLiteral("\r\nIst die Datei noch in einem anderen Programm geöffnet?"));
+    query.ErrorShown = true;
+    return false;
+  }
+  if (ok && !sent)
     OpenResults(query);
-  if (!ok && query.ErrorMessage.isEmpty())
-    query.ErrorMessage = query.Log.isEmpty() ? QString() : query.Log.last();
   return ok;
 }
 
-namespace {
-
-const QStringList kOutputExtensions = {QStringLiteral(".pdf"),  QStringLiteral(".xlsx"),
-                                       QStringLiteral(".xml"),  QStringLiteral(".xsd"),
-                                       QStringLiteral(".json"), QStringLiteral(".api.log.json")};
-
-QString WithExtension(const QString& path, const QString& extension)
+QString GRIMOutputFile(const QString& path, const QString& extension)
 {
   const QFileInfo info(path);
   const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
@@ -305,26 +308,98 @@ QString WithExtension(const QString& path, const QString& extension)
   return dir + base + extension;
 }
 
-} // namespace
+namespace {
 
-bool TGRIMData::ConfirmOverwrite(TGRIMQuery& query)
+// The outputs a run copies to its target, in the order they are copied.
+std::vector<QString> CopiedOutputs(const TGRIMQuery& query)
 {
-  if (!query.UseCopyFile || query.fTempPath.isEmpty() || !query.WarnOverwrite)
-    return true;
-  for (const QString& extension : kOutputExtensions) {
-    const QString to = WithExtension(query.Path, extension);
-    if (!QFileInfo::exists(WithExtension(query.fTempPath, extension)) || !QFileInfo::exists(to))
-      continue;
-    if (!noxFormServices().AskYesNo(QStringLiteral("Die Datei ") + QDir::toNativeSeparators(to)
-                                        + QStringLiteral(" existiert bereits. Überschreiben?"),
-                                    QStringLiteral("Datei überschreiben"))) {
-      query.ErrorMessage = QStringLiteral("Die Datei ") + QDir::toNativeSeparators(to)
-                           + QStringLiteral(" wurde nicht überschrieben; die Ausgabe wurde nicht abgelegt.");
-      query.ErrorShown = true;
-      query.AddLog(query.ErrorMessage, 200);
+  std::vector<QString> extensions;
+  if (query.UseReport)
+    extensions.emplace_back(QStringLiteral(".pdf"));
+  if (query.UseXML) {
+    extensions.emplace_back(QStringLiteral(".xml"));
+    if (query.GenerateXSD)
+      extensions.emplace_back(QStringLiteral(".xsd"));
+    // A booking-file template writes its files only into this archive beside the XML: without it
+    // such a run would reach its target with nothing.
+    extensions.emplace_back(QStringLiteral(".zip"));
+  }
+  if (query.UseXLSX)
+    extensions.emplace_back(QStringLiteral(".xlsx"));
+  if (query.UseJson)
+    extensions.emplace_back(QStringLiteral(".json"));
+  if (query.UseAPI)
+    extensions.emplace_back(QStringLiteral(".api.log.json"));
+  return extensions;
+}
+
+// Replaces `to` by a copy of `from` only once the copy is complete: a failed copy leaves the old
+// target as it was and no half file.
+bool CopyReplacing(const QString& from, const QString& to, QString& reason)
+{
+  QFile in(from);
+  if (!in.open(QIODevice::ReadOnly)) {
+    reason = in.errorString();
+    return false;
+  }
+  QSaveFile out(to);
+  if (!out.open(QIODevice::WriteOnly)) {
+    reason = out.errorString();
+    return false;
+  }
+  while (!in.atEnd()) {
+    const QByteArray chunk = in.read(1 << 20);
+    if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
+      reason = in.errorString();
+      out.cancelWriting();
+      return false;
+    }
+    if (out.write(chunk) != chunk.size()) {
+      reason = out.errorString();
+      out.cancelWriting();
       return false;
     }
   }
+  if (!out.commit()) {
+    reason = out.errorString();
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool TGRIMData::ConfirmTarget(TGRIMQuery& query)
+{
+  if (!query.UseCopyFile || query.fTempPath.isEmpty())
+    return true;
+  auto refused = [&](const QString& message) {
+    query.ErrorMessage = message;
+    query.ErrorShown = true;
+    query.AddLog(query.ErrorMessage, 200);
+    return false;
+  };
+  const QString folder = QFileInfo(query.Path).absolutePath();
+  if (!QFileInfo(folder).isDir()) {
+    if (!noxFormServices().AskYesNo(QStringLiteral("Das Verzeichnis ") + QDir::toNativeSeparators(folder)
+                                        + QStringLiteral(" exisistiert nicht. Wollen Sie es anlegen?"),
+                                    QStringLiteral("Verzeichnis anlegen")))
+      return refused(QStringLiteral("Das Verzeichnis ") + QDir::toNativeSeparators(folder)
+                     + QStringLiteral(" wurde nicht angelegt; die Ausgabe wurde nicht abgelegt."));
+    if (!QDir().mkpath(folder)) {
+      noxFormServices().ShowMessage(QStringLiteral("Das Verzeichnis ") + QDir::toNativeSeparators(folder)
+                                    + QStringLiteral(" konnte nicht angelegt werden."));
+      return refused(QStringLiteral("Das Verzeichnis ") + QDir::toNativeSeparators(folder)
+                     + QStringLiteral(" konnte nicht angelegt werden."));
+    }
+  }
+  if (query.WarnOverwrite && FileExistsAnyExt(query.Path)
+      && !noxFormServices().AskYesNo(
+          QStringLiteral("Die Datei ") + QDir::toNativeSeparators(query.Path)
+              + QStringLiteral(" exisistiert bereits. Wollen Sie diese Datei überschreiben?"),
+          QStringLiteral("Datei überschreiben")))
+    return refused(QStringLiteral("Die Datei ") + QDir::toNativeSeparators(query.Path)
+                   + QStringLiteral(" wurde nicht überschrieben; die Ausgabe wurde nicht abgelegt."));
   return true;
 }
 
@@ -332,20 +407,25 @@ bool TGRIMData::DoFileCopy(TGRIMQuery& query, bool confirmed)
 {
   if (!query.UseCopyFile || query.fTempPath.isEmpty())
     return true;
-  if (!confirmed && !ConfirmOverwrite(query))
+  if (!confirmed && !ConfirmTarget(query))
     return false;
-  for (const QString& extension : kOutputExtensions) {
-    const QString from = WithExtension(query.fTempPath, extension);
+  // the outputs were written where the target is: nothing to copy (compared by path: two files
+  // that do not exist would count as the same file for QFileInfo)
+  auto pdf = [](const QString& path) {
+    return QDir::cleanPath(QFileInfo(GRIMOutputFile(path, QStringLiteral(".pdf"))).absoluteFilePath());
+  };
+  if (pdf(query.fTempPath) == pdf(query.Path))
+    return true;
+  for (const QString& extension : CopiedOutputs(query)) {
+    const QString from = GRIMOutputFile(query.fTempPath, extension);
     if (!QFileInfo::exists(from))
       continue;
-    const QString to = WithExtension(query.Path, extension);
-    if (QFileInfo::exists(to))
-      QFile::remove(to);
-    QDir().mkpath(QFileInfo(to).absolutePath());
-    if (!QFile::copy(from, to)) {
+    const QString to = GRIMOutputFile(query.Path, extension);
+    QString reason;
+    if (!CopyReplacing(from, to, reason)) {
       query.ErrorMessage = QStringLiteral("Die Datei ") + QDir::toNativeSeparators(from)
                            + QStringLiteral(" konnte nicht nach ") + QDir::toNativeSeparators(to)
-                           + QStringLiteral(" kopiert werden.");
+                           + QStringLiteral(" kopiert werden: ") + reason;
       query.AddLog(QStringLiteral("Fehler beim Dateikopieren: ") + query.ErrorMessage, 200);
       return false;
     }
@@ -356,19 +436,28 @@ bool TGRIMData::DoFileCopy(TGRIMQuery& query, bool confirmed)
 void TGRIMData::OpenResults(const TGRIMQuery& query)
 {
   const TnoxReportServices& services = noxReportServices();
-  const QString base = query.UseCopyFile ? query.Path : query.fTempPath;
-  for (const QString& extension :
-       {QStringLiteral(".pdf"), QStringLiteral(".xlsx"), QStringLiteral(".xml"), QStringLiteral(".json")}) {
-    const QString file = WithExtension(base, extension);
-    if (!QFileInfo::exists(file))
-      continue;
-    if (extension == QLatin1String(".xml") && !query.XMLOpen)
-      continue;
-    if (extension == QLatin1String(".pdf") && services.ShowPDF)
+  const bool versandliste = query.ReportForm == noxReportForm::Versandliste;
+  const QString base = !versandliste && query.UseCopyFile ? query.Path : query.fTempPath;
+  auto open = [&](bool wanted, const QString& file) {
+    if (!wanted || !QFileInfo::exists(file))
+      return;
+    if (file.endsWith(QLatin1String(".pdf")) && services.ShowPDF)
       services.ShowPDF(file);
     else if (services.OpenFile)
       services.OpenFile(file);
+  };
+  open(query.UseReport, GRIMOutputFile(base, QStringLiteral(".pdf")));
+  QString workbook = GRIMOutputFile(base, QStringLiteral(".xlsx"));
+  if (versandliste && query.UseXLSX && QFileInfo::exists(workbook)) {
+    const QString copy = GRIMOutputFile(NewTempFileName(), QStringLiteral(".xlsx"));
+    QString reason;
+    if (CopyReplacing(workbook, copy, reason))
+      workbook = copy;
   }
+  open(query.UseXLSX, workbook);
+  open(query.UseXML && query.XMLOpen, GRIMOutputFile(base, QStringLiteral(".xml")));
+  open(query.UseJson, GRIMOutputFile(base, QStringLiteral(".json")));
+  open(query.UseAPI, GRIMOutputFile(query.fTempPath, QStringLiteral(".api.log.json")));
 }
 
 int TGRIMData::GetRADOQueryIDAusDruckart(noxDruckart aArt, int aVerleihlandID)

@@ -136,13 +136,21 @@ public:
   // it can neither choose nor leave the folder.
   static QString CleanNameValue(const QString& value);
 
-  // Asks, when the definition warns before overwriting, for every output whose target file exists
-  // already. False when the user answered "Nein": the run then ends as not done (ErrorMessage set,
-  // ErrorShown), before anything is sent, copied or opened.
-  bool ConfirmOverwrite(TGRIMQuery& query);
+  // The questions before the outputs are copied to their target: whether to create the target's
+  // missing folder, and, when the definition warns before overwriting, whether to replace the
+  // target (a file of its name with any extension counts). False when the user answered "Nein"
+  // (or the folder could not be made): the run then ends as not done (ErrorMessage set,
+  // ErrorShown), before anything is sent, copied or opened. True at once when nothing is copied.
+  bool ConfirmTarget(TGRIMQuery& query);
   // Copies the run's outputs from its temporary folder to its target path (asking first, unless
-  // `confirmed`, see ConfirmOverwrite). False when the copy failed or the user refused.
+  // `confirmed`, see ConfirmTarget): the PDF, XML, schema, workbook, JSON and REST protocol the
+  // definition asks for, in this order, each replacing the target only by a complete copy. The first
+  // failing copy stops the later ones. False when a copy failed or the user refused.
   bool DoFileCopy(TGRIMQuery& query, bool confirmed = false);
+  // Opens the outputs the definition asks for (the XML only with XMLOpen): from the target when
+  // they were copied there, else from the temporary folder, the REST protocol always from there.
+  // For the dispatch lists everything opens from the temporary folder, the workbook as a copy of its
+  // own, so that the next depot's run can write its file while this one is still open.
   void OpenResults(const TGRIMQuery& query);
 
   // The run state the writers read.
@@ -162,6 +170,10 @@ private:
   QString fLastErrorMessage;
   bool fLastErrorShown = false;
 };
+
+// The output of a run with `extension` (".pdf", ".api.log.json" ...) beside `path`: the path's
+// extension replaced.
+QString GRIMOutputFile(const QString& path, const QString& extension);
 
 // Marks one run of the module: refuses a second while it lives, and clears the run state when it
 // begins and ends.

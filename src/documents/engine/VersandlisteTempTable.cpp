@@ -1,17 +1,22 @@
 #include "documents/engine/TempTableDataUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxTransactionScope.h"
 
 int TTempTableData::CreateVersandlisteTempTable(int aModus, const QString& aSQLWhere)
 {
   const QString where = BracketedWhere(aSQLWhere);
+  // One transaction: a step that fails leaves no half-built list behind for the templates to read,
+  // and the list of an earlier run stays as it was.
+  TTransactionScope scope;
   if (aModus == 0) {
-    // The transfer columns are filled later by the depot's order interface. The composition id is
-    // text without limit, as the film's default one is.
+    // The transfer columns are filled later by the depot's order interface. Every text column is
+    // text without limit: the composition id is as long as the film's default one may be (4096
+    // characters), and the order interface writes what the depot answers.
     BuildTempTable(QStringLiteral("#Versandliste"),
-                   QStringLiteral("SELECT v.*, CAST('' AS citext) AS CPL_UUID, CAST('' AS varchar(255)) AS DCPOrderID, "
-                                  "CAST('' AS text) AS APIRequestContent, 0 AS APIResponseCode, "
-                                  "CAST('' AS varchar(255)) AS APIResponseText, CAST('' AS text) AS APIResponseContent "
+                   QStringLiteral("SELECT v.*, CAST('' AS citext) AS CPL_UUID, CAST('' AS citext) AS DCPOrderID, "
+                                  "CAST('' AS citext) AS APIRequestContent, 0 AS APIResponseCode, "
+                                  "CAST('' AS citext) AS APIResponseText, CAST('' AS citext) AS APIResponseContent "
                                   "FROM (SELECT * FROM qryVersandliste")
                        + where + QStringLiteral(") v"));
     ExecSQLCommand(
@@ -33,5 +38,7 @@ int TTempTableData::CreateVersandlisteTempTable(int aModus, const QString& aSQLW
   // a NULL note stays NULL, as the lists have always shown it
   ExecSQLCommand(QStringLiteral("UPDATE tmp_Versandliste SET Versandnotiz = ltrim(Versandnotiz || '  E-Delivery: ' "
                                 "|| eDeliveryKuerzel) WHERE eDeliveryKuerzel > ''"));
-  return ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Versandliste"));
+  const int rows = ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Versandliste"));
+  scope.Commit();
+  return rows;
 }

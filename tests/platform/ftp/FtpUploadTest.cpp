@@ -1,0 +1,82 @@
+// The FTP session against a real pyftpdlib server on 127.0.0.1: names that a URL would take apart
+// arrive as they are written, a second upload replaces the first, nested folders relative and
+// absolute, and the reasons of a closed port and of an unreadable local file (after which the
+// session still uploads).
+
+#include "platform/ftp/FtpUpload.h"
+#include "support/TestFtpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
+
+namespace {
+
+QByteArray Read(const QString& path)
+{
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+  return path;
+}
+
+TEST(FtpUpload, NamesArriveAsWrittenAndASecondUploadReplacesTheFirst)
+{
+  TTestFtpServer server(QStringLiteral("lager"), QStringLiteral("geheim"));
+  ASSERT_TRUE(QDir(server.Folder()).mkpath(QStringLiteral("a b/c#d")));
+  QTemporaryDir lokal;
+  // binary content: no line ends are converted
+  const QByteArray inhalt("Zeile 1\r\nZeile 2\n\0\xff", 19);
+  const QString datei = Write(lokal, QStringLiteral("quelle.bin"), inhalt);
+  const QString neu = Write(lokal, QStringLiteral("neu.bin"), "neu");
+
+  for (const QString& dir : {QStringLiteral("a b/c#d"), QStringLiteral("/a b/c#d/")}) {
+    TFtpUpload ftp(QStringLiteral("127.0.0.1"), server.Port(), QStringLiteral("lager"), QStringLiteral("geheim"));
+    ASSERT_TRUE(ftp.Connect()) << ftp.Error().toStdString();
+    ASSERT_TRUE(ftp.ChangeDir(dir)) << dir.toStdString() << ": " << ftp.Error().toStdString();
+    for (const QString& name : {QStringLiteral("Liste 50% #1?.bin"), QStringLiteral("Übersicht;2.bin")})
+      ASSERT_TRUE(ftp.Upload(datei, name)) << name.toStdString() << ": " << ftp.Error().toStdString();
+    ASSERT_TRUE(ftp.Upload(neu, QStringLiteral("Übersicht;2.bin"))) << ftp.Error().toStdString();
+    ftp.Disconnect();
+    const QDir ziel(QDir(server.Folder()).filePath(QStringLiteral("a b/c#d")));
+    EXPECT_EQ(Read(ziel.filePath(QStringLiteral("Liste 50% #1?.bin"))), inhalt) << dir.toStdString();
+    EXPECT_EQ(Read(ziel.filePath(QStringLiteral("Übersicht;2.bin"))), QByteArray("neu")) << dir.toStdString();
+    EXPECT_EQ(QDir(server.Folder()).entryList(QDir::Files), QStringList()) << dir.toStdString();
+  }
+}
+
+TEST(FtpUpload, AClosedPortAndAnUnreadableFileSayWhy)
+{
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  const quint16 closed = probe.serverPort();
+  probe.close();
+  TFtpUpload nobody(QStringLiteral("127.0.0.1"), closed, QStringLiteral("lager"), QStringLiteral("geheim"));
+  EXPECT_FALSE(nobody.Connect());
+  EXPECT_TRUE(nobody.Error().startsWith(QStringLiteral("Der Server 127.0.0.1 ist nicht erreichbar")))
+      << nobody.Error().toStdString();
+
+  TTestFtpServer server(QStringLiteral("lager"), QStringLiteral("geheim"));
+  QTemporaryDir lokal;
+  TFtpUpload ftp(QStringLiteral("127.0.0.1"), server.Port(), QStringLiteral("lager"), QStringLiteral("geheim"));
+  ASSERT_TRUE(ftp.Connect()) << ftp.Error().toStdString();
+  EXPECT_FALSE(ftp.Upload(lokal.filePath(QStringLiteral("fehlt.pdf")), QStringLiteral("fehlt.pdf")));
+  EXPECT_TRUE(ftp.Error().contains(QStringLiteral("kann nicht gelesen werden"))) << ftp.Error().toStdString();
+  EXPECT_FALSE(QFile::exists(QDir(server.Folder()).filePath(QStringLiteral("fehlt.pdf"))));
+  // the session goes on
+  EXPECT_TRUE(ftp.Upload(Write(lokal, QStringLiteral("da.pdf"), "%PDF"), QStringLiteral("da.pdf")));
+  EXPECT_TRUE(ftp.Error().isEmpty());
+  EXPECT_EQ(Read(QDir(server.Folder()).filePath(QStringLiteral("da.pdf"))), QByteArray("%PDF"));
+}
+
+} // namespace
