@@ -2,6 +2,7 @@
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
+#include "documents/outputs/FlexcellDataUnit.h"
 #include "documents/outputs/JsonDataUnit.h"
 #include "documents/printjobs/ModulReportFormUnit.h"
 #include "documents/reports/PDFDataUnit.h"
@@ -77,6 +78,7 @@ void InstallDocumentsServices()
   TTempTableData::Instance();
   InstallReportForm();
   InstallJsonData();
+  InstallFlexcellData();
   TnoxReportServices& services = noxReportServices();
   services.ExecRADO = RunForCaller;
   services.LastError = [] { return TGRIMData::Instance().LastErrorMessage(); };
