@@ -594,7 +594,9 @@ private:
   // writing
   TSheet& Sheet() { return fModel.Sheets[fSheet]; }
   QString FieldText(int field, const QSqlRecord* record) const;
-  void StartSheet(const QString& name);
+  // Makes the current sheet the one being written, named `name` unless it keeps its own (a sheet
+  // of the template is found by its name).
+  void StartSheet(const std::optional<QString>& name);
   void WriteSection(const TSectionSpec& section, bool skipNonRepeating, const QSqlRecord* record);
   void WriteCell(std::map<int, TSheetCell>& cells, const TCellSpec& spec, int row, const QSqlRecord* record);
   void EndBlock(const QSqlRecord* lastRecord);
@@ -781,9 +783,10 @@ QString UniqueSheetName(const TWorkbookModel& model, const QString& wanted, int 
   return name;
 }
 
-void TFlexcellRun::StartSheet(const QString& name)
+void TFlexcellRun::StartSheet(const std::optional<QString>& name)
 {
-  Sheet().Name = UniqueSheetName(fModel, name, fSheet);
+  if (name)
+    Sheet().Name = UniqueSheetName(fModel, *name, fSheet);
   Sheet().Untouched = false;
   fRowCounter = 0;
   fPrintFirst = fPrintLast = 0;
@@ -1103,7 +1106,7 @@ void TFlexcellRun::Run(const TLayoutElement& workbook, const QString& outfilenam
       throw ENoxError(QStringLiteral("Die Vorlage %1 hat kein Arbeitsblatt \"%2\".")
                           .arg(QDir::toNativeSeparators(fTemplate), sheetName));
     fModel.ActiveFromTemplate = true;
-    StartSheet(fModel.Sheets[fSheet].Name);
+    StartSheet(std::nullopt);
   } else {
     fModel.Sheets.emplace_back();
     fSheet = 0;
