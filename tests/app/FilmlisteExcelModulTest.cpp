@@ -18,8 +18,7 @@
 namespace {
 
 class TFilmlisteExcelModulTest : public TStartedProgramTest
-{
-};
+{};
 
 TEST_F(TFilmlisteExcelModulTest, DruckenWritesTheBrowsersFilmsAsWorkbookAndOpensIt)
 {
