@@ -701,6 +701,26 @@ TEST_F(TFlexcellDataTest, TheExampleCinemaListWritesASheetPerDistributorWithBloc
   EXPECT_EQ(visitors.count(QLatin1Char(',')), blocks - 1) << visitors.toStdString();
 }
 
+TEST_F(TFlexcellDataTest, TheExampleFilmListUsesTheDefaultLayout)
+{
+  const int id = ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800030 "
+                                           "AND RADOQueryName = 'Filmliste'"));
+  ASSERT_GT(id, 0);
+  const int films = ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryFilm"));
+  TFormServicesRecorder recorder;
+  QString path;
+  ASSERT_TRUE(Run(id, path, false)) << Module().LastErrorMessage().toStdString();
+  const QJsonObject dump = DumpXlsx(XlsxBeside(path));
+  EXPECT_EQ(SheetNames(dump), QStringList({"Filme"}));
+  // FilmID left out, Titel first with its count below, then Kurztitel
+  EXPECT_EQ(Value(dump, 0, QStringLiteral("A1")), QStringLiteral("Titel"));
+  EXPECT_EQ(Value(dump, 0, QStringLiteral("B1")), QStringLiteral("Kurztitel"));
+  EXPECT_TRUE(DumpedCell(dump, 0, QStringLiteral("C1")).isEmpty());
+  EXPECT_EQ(Value(dump, 0, QStringLiteral("A%1").arg(films + 2)), QStringLiteral("=ROWS(A2:A%1)").arg(films + 1));
+  EXPECT_EQ(Name(dump, QStringLiteral("Filme"), 0).value(QStringLiteral("range")).toString(),
+            QStringLiteral("'Filme'!$A$1:$B$%1").arg(films + 1));
+}
+
 TEST_F(TFlexcellDataTest, TheFilmBrowsersSpreadsheetListWritesAWorkbookOfTheChosenFilms)
 {
   const int id = ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800018 "
