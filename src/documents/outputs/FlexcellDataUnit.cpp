@@ -22,6 +22,7 @@
 #include <QtSql/QSqlField>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -448,7 +449,7 @@ int ShownLength(double value, const TNumberShape& shape)
 }
 
 // Widths in characters of the default font (the width of "0" in Calibri 11), times 1.1, with the
-// cell's margin. Texts are measured once per font; without a GUI each character counts as one.
+// cell's margin. Each character is measured once per font; without a GUI each counts as one.
 class TWidthEstimator
 {
 public:
@@ -468,14 +469,10 @@ public:
     if (!fGui)
       return Finish(static_cast<double>(text.size()) * Scale(bold, size));
     TFontCache& font = Font(bold, size);
-    auto found = font.Widths.constFind(text);
-    if (found != font.Widths.constEnd())
-      return *found;
-    if (font.Widths.size() > 20000)
-      font.Widths.clear();
-    const double width = Finish(font.Metrics.horizontalAdvance(text) / fZero);
-    font.Widths.insert(text, width);
-    return width;
+    double advance = 0;
+    for (const QChar c : text)
+      advance += font.Advance(c);
+    return Finish(advance / fZero);
   }
 
   // A number: digits are as wide as "0".
@@ -489,10 +486,32 @@ public:
 private:
   struct TFontCache
   {
-    explicit TFontCache(const QFont& font) : Metrics(font), Zero(Metrics.horizontalAdvance(QLatin1Char('0'))) {}
+    explicit TFontCache(const QFont& font) : Metrics(font), Zero(Metrics.horizontalAdvance(QLatin1Char('0')))
+    {
+      Latin.fill(-1);
+    }
+    // Each character is measured once; a text is as wide as its characters (kerning left aside).
+    double Advance(QChar c)
+    {
+      const char16_t code = c.unicode();
+      if (code < Latin.size()) {
+        double& width = Latin[code];
+        if (width < 0)
+          width = Metrics.horizontalAdvance(c);
+        return width;
+      }
+      const auto found = Other.constFind(code);
+      if (found != Other.constEnd())
+        return *found;
+      // half of a character beyond the basic plane: together as wide as a digit
+      const double width = c.isSurrogate() ? Zero / 2 : Metrics.horizontalAdvance(c);
+      Other.insert(code, width);
+      return width;
+    }
     QFontMetricsF Metrics;
     double Zero;
-    QHash<QString, double> Widths;
+    std::array<double, 256> Latin;
+    QHash<char16_t, double> Other;
   };
 
   static QFont MakeFont(bool bold, double size)
@@ -508,15 +527,21 @@ private:
   TFontCache& Font(bool bold, double size)
   {
     const auto key = std::make_pair(bold, size);
+    if (fLast != nullptr && fLastKey == key)
+      return *fLast;
     auto found = fFonts.find(key);
     if (found == fFonts.end())
       found = fFonts.emplace(key, std::make_unique<TFontCache>(MakeFont(bold, size))).first;
-    return *found->second;
+    fLastKey = key;
+    fLast = found->second.get();
+    return *fLast;
   }
 
   bool fGui = false;
   double fZero = 0;
   std::map<std::pair<bool, double>, std::unique_ptr<TFontCache>> fFonts;
+  std::pair<bool, double> fLastKey;
+  TFontCache* fLast = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
