@@ -102,9 +102,10 @@ TEST_F(TDocumentsServicesTest, FilmFolderListsTheDeliveredFilmListAndRunsItWithT
   TnoxBasisReportForm form;
   form.RADOFolderID = 800018;
   form.FillVorlagen();
-  ASSERT_EQ(form.VorlageListBox->count(), 1);
+  ASSERT_EQ(form.VorlageListBox->count(), 2);
   QListWidgetItem* liste = form.VorlageListBox->item(0);
   EXPECT_EQ(liste->text(), QStringLiteral("Filmliste"));
+  EXPECT_EQ(form.VorlageListBox->item(1)->text(), QStringLiteral("Filmliste Excel"));
   liste->setCheckState(Qt::Checked);
   form.SetSQLWhere(QStringLiteral(" WHERE Aktiv = 1"));
   form.DruckenActionExecute();

@@ -790,7 +790,7 @@ TEST_F(TFilmFormTest, PrintsTheListOrTheCurrentFilmThroughTheFilmReports)
     ASSERT_TRUE(driver.Shown());
   }
   EXPECT_EQ(FilmReportFolderID, 800018);
-  EXPECT_EQ(vorlagen, QStringList({"Filmliste"}));
+  EXPECT_EQ(vorlagen, QStringList({"Filmliste", "Filmliste Excel"}));
   EXPECT_EQ(runs, QStringList({"Filmliste| WHERE FilmID IN (5,8)", "Filmliste| WHERE FilmID = 8"}));
 }
 

@@ -4,6 +4,7 @@
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/GRIMRESTUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
+#include "documents/outputs/FlexcellDataUnit.h"
 #include "documents/outputs/JsonDataUnit.h"
 #include "documents/outputs/XMLDataUnit.h"
 #include "documents/printjobs/ModulReportFormUnit.h"
@@ -83,6 +84,7 @@ void InstallDocumentsServices()
   InstallXMLData();
   InstallGRIMREST();
   InstallGRIMDelivery();
+  InstallFlexcellData();
   TnoxReportServices& services = noxReportServices();
   services.ExecRADO = RunForCaller;
   services.LastError = [] { return TGRIMData::Instance().LastErrorMessage(); };

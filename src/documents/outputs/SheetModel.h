@@ -87,6 +87,8 @@ struct TWorkbookModel
   // every other name of the template stays.
   std::vector<TSheetDefinedName> DefinedNames;
   int ActiveSheet = 0; // index into Sheets
+  // Started from a template: the sheet the template shows first stays so, ActiveSheet is not used.
+  bool ActiveFromTemplate = false;
 
   int SheetIndex(const QString& name) const
   {
