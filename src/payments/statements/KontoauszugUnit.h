@@ -91,6 +91,7 @@ public:
   QString ImportFormat; // "MT940" or "CAMT.053"
   int EntryCountIn = 0;
   int EntryCountOut = 0;
+  int SaveToUmsatz(class TnoxGlobals& session); // the same on a session of its own (a second workstation)
 
 private:
   TProtokoll fLog;
