@@ -6,6 +6,7 @@
 
 #include "documents/outputs/XlsxTemplateWorkbook.h"
 #include "documents/engine/GRIMDataUnit.h"
+#include "documents/outputs/FlexcellDataUnit.h"
 #include "documents/outputs/XlsxTemplateSheet.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
@@ -688,7 +689,9 @@ protected:
   QTemporaryDir fDir;
 };
 
-TEST_F(TXlsxTemplateDemoTest, ExampleDefinitionHandsItsTemplateWorkbookToTheRun)
+// The example definition through the whole run: the layout interpreter fills the template's sheet
+// "Daten" and the merger writes it into a copy of the installed workbook.
+TEST_F(TXlsxTemplateDemoTest, TheExampleDefinitionFillsItsTemplateWorkbookThroughTheRun)
 {
   ASSERT_TRUE(fDir.isValid());
   const QString folder = QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rado/800030/Einsatzliste Vorlage");
@@ -702,40 +705,54 @@ TEST_F(TXlsxTemplateDemoTest, ExampleDefinitionHandsItsTemplateWorkbookToTheRun)
       ExecSQLString(QStringLiteral("SELECT encode(XLSXTemplate, 'hex') FROM RADOQuery WHERE RADOQueryID = ?"), {id})
           .toLatin1(),
       installed.toHex());
+  const int rows = ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryEinsatz"));
+  ASSERT_GT(rows, 2);
 
   TGRIMData& module = TGRIMData::Instance();
-  QString templateFile;
+  InstallFlexcellData();
+  const auto writer = module.Steps.ExportXLSX;
   QByteArray handed;
-  int rows = -1;
   QString written;
   module.Steps.ExportXLSX = [&](const QString& layout, const QString& outfile, const QString& templatefile) {
-    EXPECT_TRUE(layout.contains(QStringLiteral("<name>Daten</name>")));
-    templateFile = templatefile;
     handed = FileBytes(templatefile);
-    rows = static_cast<int>(module.RADOExportQuery().Rows.size());
-    TWorkbookModel model;
-    model.Sheets = {TemplateSheet(QStringLiteral("Deckblatt"), true), TemplateSheet(QStringLiteral("Daten"), false)};
-    model.Sheets[1].Cell(2, 1) = Text(QStringLiteral("24000123"));
-    model.Sheets[1].Cell(2, 6) = Number(12.5);
-    SaveXlsxFromTemplate(model, templatefile, outfile);
+    writer(layout, outfile, templatefile);
     written = outfile;
   };
   QString path = fDir.filePath(QStringLiteral("Einsaetze"));
   ASSERT_TRUE(module.ExecRADO(id, QStringLiteral("Einsätze"), QString(), QString(), QString(), QString(), path,
                               QString(), QString(), QString(), false, true, QString(), noxReportForm::None, nullptr))
       << module.LastErrorMessage().toStdString();
-  EXPECT_GE(rows, 0);
-  EXPECT_EQ(handed, installed) << templateFile.toStdString();
+  EXPECT_EQ(handed, installed);
 
-  // the run's own output; delivering it to `path` is the delivery step's
   const QJsonObject dump = DumpXlsx(written);
   ASSERT_FALSE(dump.isEmpty());
+  const QJsonArray sheets = dump[QStringLiteral("sheets")].toArray();
+  ASSERT_EQ(sheets.size(), 2);
+  // the cover sheet stays as the template has it
+  EXPECT_EQ(sheets[0][QStringLiteral("name")], QStringLiteral("Deckblatt"));
   EXPECT_EQ(DumpedCell(dump, 0, QStringLiteral("A1"))[QStringLiteral("v")],
             QStringLiteral("Einsätze der Beispielkinos"));
   EXPECT_EQ(DumpedCell(dump, 0, QStringLiteral("B3"))[QStringLiteral("v")], QStringLiteral("=COUNTA(Daten!B:B)-1"));
+  // header, one row per engagement, footer: each cell starts from the template cell's format
+  EXPECT_EQ(sheets[1][QStringLiteral("max_row")].toInt(), rows + 2);
+  const QJsonObject header = DumpedCell(dump, 1, QStringLiteral("A1"));
+  EXPECT_EQ(header[QStringLiteral("v")], QStringLiteral("Buchung"));
+  EXPECT_EQ(header[QStringLiteral("fill")], QStringLiteral("1F4E79"));
+  EXPECT_TRUE(header[QStringLiteral("bold")].toBool());
   const QJsonObject amount = DumpedCell(dump, 1, QStringLiteral("F2"));
-  EXPECT_EQ(amount[QStringLiteral("v")].toDouble(), 12.5);
-  EXPECT_EQ(amount[QStringLiteral("font")], QStringLiteral("Arial")); // the column's format of the template
+  EXPECT_EQ(amount[QStringLiteral("font")], QStringLiteral("Arial")); // the template column's font
+  EXPECT_EQ(amount[QStringLiteral("fmt")], QStringLiteral("#,##0.00\\ \"€\""));
+  EXPECT_EQ(DumpedCell(dump, 1, QStringLiteral("A3"))[QStringLiteral("fill")], QStringLiteral("DDEBF7"));
+  EXPECT_TRUE(DumpedCell(dump, 1, QStringLiteral("A2"))[QStringLiteral("fill")].isNull());
+  const QString last = QString::number(rows + 1);
+  EXPECT_EQ(DumpedCell(dump, 1, QStringLiteral("F") + QString::number(rows + 2))[QStringLiteral("v")].toString(),
+            QStringLiteral("=SUM(F2:F%1)").arg(last));
+  QStringList names;
+  for (const QJsonValue& name : dump[QStringLiteral("names")].toArray())
+    names << name[QStringLiteral("name")].toString() + QLatin1Char('=') + name[QStringLiteral("range")].toString();
+  EXPECT_TRUE(names.contains(QStringLiteral("Einsaetze='Daten'!$A$2:$F$") + last)) << names.join(u' ').toStdString();
+  EXPECT_TRUE(names.contains(QStringLiteral("Summe='Daten'!$F$") + QString::number(rows + 2)))
+      << names.join(u' ').toStdString();
 }
 
 } // namespace
