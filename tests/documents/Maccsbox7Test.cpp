@@ -260,6 +260,24 @@ TEST_F(TMaccsbox7Test, RowsThatCannotBeReadFailBeforeTheArchiveIsWritten)
   }
 }
 
+// A control character from the database cannot go into XML: the file stays well-formed for the
+// cinema's reader.
+TEST_F(TMaccsbox7Test, AControlCharacterInADatabaseTextLeavesTheFileWellFormed)
+{
+  OpenRows(BookingsSql({{"3", 2024, 1, 1}})
+               .replace(QStringLiteral("'EDI-' || v.nr"), QStringLiteral("'EDI' || chr(11) || v.nr")));
+  Export();
+  const TZipReader archive(Path(QStringLiteral("vpf.zip")));
+  ASSERT_EQ(archive.Names().size(), 1);
+  QXmlStreamReader reader(archive.Read(archive.Names().first()));
+  QString title;
+  while (!reader.atEnd())
+    if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("code_external_title"))
+      title = reader.readElementText();
+  EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+  EXPECT_EQ(title, QStringLiteral("EDI1"));
+}
+
 TEST_F(TMaccsbox7Test, ATemplateOfTypeMaccsbox7WithATrailingBlankWritesTheArchiveThroughTheRun)
 {
   const int folder = ExecSQL(QStringLiteral("INSERT INTO RADOFolder (RADOParentFolderID, RADOFolderName) "

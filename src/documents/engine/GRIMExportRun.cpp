@@ -29,14 +29,6 @@ constexpr int kErrorLevel = 200;
 constexpr int kDruckauftragOrdner = 800010;
 constexpr int kMahnungOrdner = 800011;
 
-QString WithExtension(const QString& path, const QString& extension)
-{
-  const QFileInfo info(path);
-  const QString dir = path.left(path.size() - info.fileName().size());
-  const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
-  return dir + base + extension;
-}
-
 QString WithTrailingSeparator(const QString& folder)
 {
   return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -208,7 +200,7 @@ QString TGRIMQuery::ChooseTargetPath()
                                       : QStringLiteral(".xml");
   const int filter = UseReport ? 1 : UseXLSX ? 3 : 2;
   const QString chosen =
-      dialog ? dialog(dir, WithExtension(name, extension),
+      dialog ? dialog(dir, GRIMOutputFile(name, extension),
                       QStringLiteral("PDF (*.pdf);;XML (*.xml);;Excel (*.xlsx);;Alle Dateien (*)"), filter)
              : QString();
   if (!chosen.isEmpty())
@@ -221,7 +213,7 @@ bool TGRIMQuery::OutputStep(bool wanted, const QString& extension, const QString
 {
   if (!wanted)
     return true;
-  fTempPath = WithExtension(fTempPath, extension);
+  fTempPath = GRIMOutputFile(fTempPath, extension);
   if (!write) {
     ErrorMessage = name + QStringLiteral(" ist noch nicht verfügbar.");
     AddLog(ErrorMessage, kErrorLevel);
@@ -244,7 +236,7 @@ bool TGRIMQuery::ProduceOutputs()
   bool ok = true;
 
   if (UseReport) {
-    Path = WithExtension(Path, QStringLiteral(".pdf"));
+    Path = GRIMOutputFile(Path, QStringLiteral(".pdf"));
     // print-job and dunning templates render straight to the target
     const bool direct = FolderID == kDruckauftragOrdner || FolderID == kMahnungOrdner;
     const auto& renderer = FolderID == kMahnungOrdner ? steps.ExecuteMahnung : steps.ExecuteTB;

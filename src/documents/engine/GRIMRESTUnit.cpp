@@ -107,13 +107,6 @@ bool IsSuccess(long status)
   return status >= 200 && status <= 299;
 }
 
-QString WithExtension(const QString& path, const QString& extension)
-{
-  const QFileInfo info(path);
-  const QString base = info.completeBaseName().isEmpty() ? info.fileName() : info.completeBaseName();
-  return path.left(path.size() - info.fileName().size()) + base + extension;
-}
-
 QByteArray ReadOutput(const QString& path)
 {
   QFile file(path);
@@ -274,9 +267,11 @@ bool TGRIMRESTClass::GetToken(QString& aResponse)
     return false;
   }
   const QByteArray credentials = (fUsername.trimmed() + QLatin1Char(':') + fPassword.trimmed()).toUtf8();
-  const THttpReply reply =
-      HttpSend(THttpMethod::Post, Url(fTokenResourceIdentifier),
-               {{"Accept", "application/json"}, {"Authorization", "Basic " + credentials.toBase64()}}, QByteArray());
+  const THttpReply reply = HttpSend(THttpMethod::Post, Url(fTokenResourceIdentifier),
+                                    {{"Accept", "application/json"},
+                                     {"Content-Type", "application/json"},
+                                     {"Authorization", "Basic " + credentials.toBase64()}},
+                                    QByteArray());
   if (!reply.Ok) {
     aResponse = reply.Error;
     return false;
@@ -373,7 +368,7 @@ bool SendToAPI(TGRIMQuery& query)
   query.fAPIOK = QStringLiteral("Übertragung erfolgreich");
   query.APITokenResourceIdentifier = kAPITokenResource;
   TGRIMRESTClass rest(query.APIEndpoint, query.APIUsername, query.APIPassword, kAPITokenResource);
-  const QString protocolFile = WithExtension(query.fTempPath, QStringLiteral(".api.log.json"));
+  const QString protocolFile = GRIMOutputFile(query.fTempPath, QStringLiteral(".api.log.json"));
   auto fail = [&](const QString& message) {
     query.ErrorMessage = message;
     query.ErrorShown = true;
@@ -385,7 +380,7 @@ bool SendToAPI(TGRIMQuery& query)
   int transferred = 0;
   int failed = 0;
   try {
-    const QString jsonFile = WithExtension(query.fTempPath, QStringLiteral(".json"));
+    const QString jsonFile = GRIMOutputFile(query.fTempPath, QStringLiteral(".json"));
     QList<QByteArray> elements;
     if (!GRIMRESTJson::ArrayElements(ReadOutput(jsonFile), elements)) {
       // only a damaged file gets here: the JSON writer always writes an array

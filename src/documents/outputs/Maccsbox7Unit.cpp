@@ -192,7 +192,7 @@ public:
     fXml.writeTextElement(QStringLiteral("file_creation_date"), DateDigits(stamp.date()));
     fXml.writeTextElement(QStringLiteral("file_creation_time"), stamp.time().toString(QStringLiteral("HHmm")));
     fXml.writeStartElement(QStringLiteral("booking_distributor"));
-    fXml.writeTextElement(QStringLiteral("code_external_distributor"), codeText);
+    fXml.writeTextElement(QStringLiteral("code_external_distributor"), XMLCharacters(codeText));
   }
 
   qint64 Code() const { return fCode; }
@@ -249,7 +249,7 @@ private:
   {
     fXml.writeStartElement(name);
     if (!text.isEmpty())
-      fXml.writeCharacters(text);
+      fXml.writeCharacters(XMLCharacters(text));
     fXml.writeEndElement();
   }
 

@@ -497,8 +497,7 @@ QString CellText(const QString& value)
   QString text = value;
   if (text.contains(QLatin1Char('&')))
     text.replace(breaks, QStringLiteral(" "));
-  text.removeIf([](QChar c) { return c.unicode() < 32 && c != u'\t' && c != u'\n' && c != u'\r'; });
-  return text;
+  return XMLCharacters(text);
 }
 
 // Writes the document in the template's shape, in document order: the root, the header from the
@@ -707,4 +706,11 @@ void InstallXMLData()
     else
       xml.ExportXML(outfile, rowsName, rowName, generateXSD);
   };
+}
+
+QString XMLCharacters(const QString& text)
+{
+  QString result = text;
+  result.removeIf([](QChar c) { return c.unicode() < 32 && c != u'\t' && c != u'\n' && c != u'\r'; });
+  return result;
 }

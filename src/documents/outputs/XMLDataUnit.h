@@ -60,5 +60,9 @@ public:
 // cannot be created or a write or the final flush is refused (a full disk).
 void WriteXMLFile(const QString& path, const QByteArray& bytes);
 
+// The text without the control characters that XML 1.0 cannot carry (tab, CR and LF stay): a stray
+// one from the database would make the whole file ill-formed for its reader.
+QString XMLCharacters(const QString& text);
+
 // Registers the writer as the export run's XML step; called once by the documents area's install.
 void InstallXMLData();
