@@ -500,7 +500,11 @@ void TnoxDisplayForm::showEvent(QShowEvent* event)
     return;
   fShown = true;
   TryRefreshList();
-  SelectListItem(ActiveItem);
+  // A caller may have named the record to show before the first show: its detail is not open yet,
+  // so the click below must not take it for the record already shown.
+  const int wanted = ActiveItem;
+  ActiveItem = -1;
+  SelectListItem(wanted);
   ListViewClick();
 }
 

@@ -152,6 +152,19 @@ TEST_F(TDisplayFormTest, UnfilteredReadsTheCopyFilteredReadsTheDatabase)
   EXPECT_FALSE(LightBlue());
 }
 
+// A window opened on a given record (another window's "show this one") shows that record's detail.
+TEST_F(TDisplayFormTest, ARecordNamedBeforeTheFirstShowHasItsDetailOpen)
+{
+  const int bonn = ExecSQLInt(QStringLiteral("SELECT DProbeID FROM DProbe WHERE Name = 'Bonn'"));
+  TProbeDisplayForm form;
+  form.SetVirtualTable(fCopy.get());
+  form.ActiveItem = bonn;
+  form.show();
+  EXPECT_EQ(form.ActiveItem, bonn);
+  ASSERT_TRUE(form.DetailActive());
+  EXPECT_EQ(form.DetailRecord().value(QStringLiteral("Name")).toString(), QStringLiteral("Bonn"));
+}
+
 TEST_F(TDisplayFormTest, EmptyResultShowsThePlaceholderAndClosesTheDetail)
 {
   ASSERT_TRUE(Form->DetailActive());
