@@ -91,9 +91,11 @@ public:
   QString ImportFormat; // "MT940" or "CAMT.053"
   int EntryCountIn = 0;
   int EntryCountOut = 0;
+  bool ArchivAblegen(); // ZIP: moves the archive read into "importiert"; call once SaveToUmsatz succeeded
 
 private:
   TProtokoll fLog;
+  QString fAbzulegendesArchiv; // the archive ImportCAMT053Archive read, until ArchivAblegen moves it
 };
 
 // The program's one import module: keeps the last run's import object until the next run.
