@@ -9,6 +9,14 @@
 //     -DMIRANDOL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address"
 //   cmake --build build/fuzz --target camt_fuzz
 //   build/fuzz/tests/fuzz/camt_fuzz -max_total_time=600 -rss_limit_mb=4096 <corpus folder>
+// clang 14 (Debian bookworm) cannot compile qpdf's headers, so the platform library does not build
+// with it. There, only the reader and the archive code are instrumented and linked against the
+// libraries of the ordinary build (whose own copies of those two files are then left out):
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address -DQT_NO_KEYWORDS -DQT_NO_CAST_FROM_BYTEARRAY \
+//     -DQT_USE_QSTRINGBUILDER -Isrc $(pkg-config --cflags Qt6Core) tests/fuzz/camt_fuzz.cpp \
+//     src/payments/statements/KontoauszugCAMT053.cpp src/platform/archive/ZipArchive.cpp \
+//     <the LINK_LIBRARIES of payments_tests in build/ci/build.ninja, without gtest and testsupport> \
+//     -o camt_fuzz
 
 #include "framework/util/noxTypes.h"
 #include "payments/statements/KontoauszugUnit.h"

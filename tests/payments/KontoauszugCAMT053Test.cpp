@@ -497,6 +497,14 @@ TEST_F(TCamt053, FilesThatAreNoStatementDocumentAreRefused)
   ExpectRefused("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj", HasSubstr("Die Datei ist kein gültiges XML (Zeile 1"));
   ExpectRefused(QByteArray(kMinimal).replace("</Document>", ""), HasSubstr("Die Datei ist kein gültiges XML"));
   ExpectRefused(" \n", testing::EndsWith("auszug.xml\" ist leer."));
+  {
+    // sparse: takes no room on the disk
+    QFile gross(Path(QStringLiteral("gross.xml")));
+    ASSERT_TRUE(gross.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(gross.resize(100LL * 1024 * 1024 + 1));
+  }
+  ExpectThrowsWithMessage<ENoxError>([&] { fKonto.ImportCAMT053File(Path(QStringLiteral("gross.xml"))); },
+                                     testing::EndsWith("gross.xml\" ist größer als 100 MB und wird nicht importiert."));
   // nesting that would only serve to exhaust the reader
   const QByteArray tief =
       "<MsgId>M1</MsgId>" + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);

@@ -135,16 +135,30 @@ TCamtDokument CamtLaden(const QByteArray& bytes)
 
 QByteArray CamtDateiLesen(const QString& path)
 {
+  const auto zuGross = [&] {
+    return ENoxError(QStringLiteral("Die Datei \"%1\" ist größer als %2 MB und wird nicht importiert.")
+                         .arg(QDir::toNativeSeparators(path))
+                         .arg(kCamtMaxDateigroesse / (1024 * 1024)));
+  };
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     throw ENoxError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
                         .arg(QDir::toNativeSeparators(path), file.errorString()));
-  // at most one byte beyond the limit: a file that grows while it is read is refused as well
-  QByteArray bytes = file.read(kCamtMaxDateigroesse + 1);
-  if (bytes.size() > kCamtMaxDateigroesse)
-    throw ENoxError(QStringLiteral("Die Datei \"%1\" ist größer als %2 MB und wird nicht importiert.")
-                        .arg(QDir::toNativeSeparators(path))
-                        .arg(kCamtMaxDateigroesse / (1024 * 1024)));
+  if (file.size() > kCamtMaxDateigroesse)
+    throw zuGross();
+  // read in pieces and counted: a file that grows meanwhile is refused as well
+  QByteArray bytes;
+  bytes.reserve(qsizetype(file.size()));
+  char stueck[64 * 1024];
+  qint64 gelesen = 0;
+  while ((gelesen = file.read(stueck, sizeof stueck)) > 0) {
+    bytes.append(stueck, qsizetype(gelesen));
+    if (bytes.size() > kCamtMaxDateigroesse)
+      throw zuGross();
+  }
+  if (gelesen < 0)
+    throw ENoxError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
   if (bytes.trimmed().isEmpty())
     throw ENoxError(QStringLiteral("Die Datei \"%1\" ist leer.").arg(QDir::toNativeSeparators(path)));
   return bytes;
