@@ -510,6 +510,11 @@ TEST_F(TCamt053, FilesThatAreNoStatementDocumentAreRefused)
       "<MsgId>M1</MsgId>" + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);
   ExpectRefused(QByteArray(kMinimal).replace("<MsgId>M1</MsgId>", tief),
                 HasSubstr("tiefer als 64 Ebenen verschachtelt"));
+  // and a flood of empty elements that would take gigabytes once read
+  const QByteArray flut = "<MsgId>M1</MsgId>" + QByteArray("<a/>").repeated(1000000);
+  ExpectRefused(
+      QByteArray(kMinimal).replace("<MsgId>M1</MsgId>", flut),
+      testing::Eq(std::string("Die Datei enthält mehr als 1.000.000 XML-Elemente und wird nicht importiert.")));
 }
 
 // A statement comes from outside: the reader neither expands entities nor fetches anything a

@@ -15,6 +15,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QXmlStreamReader>
@@ -28,6 +29,9 @@ namespace {
 constexpr qint64 kCamtMaxDateigroesse = 100LL * 1024 * 1024;
 // Real statements nest about a dozen levels; far deeper nesting only serves to exhaust the stack.
 constexpr int kCamtMaxTiefe = 64;
+// A statement of a busy month has some ten thousand elements; the bound keeps a file of empty
+// elements from taking gigabytes once read.
+constexpr qsizetype kCamtMaxElemente = 1000000;
 constexpr qsizetype kZipMaxEintraege = 1000;
 constexpr quint64 kZipMaxEntpackt = 200ULL * 1024 * 1024;
 
@@ -85,6 +89,7 @@ TCamtDokument CamtLaden(const QByteArray& bytes)
   reader.setEntityExpansionLimit(0);
   TCamtDokument dokument;
   std::vector<TCamtKnoten*> offen;
+  qsizetype elemente = 0;
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
     case QXmlStreamReader::DTD:
@@ -103,6 +108,9 @@ TCamtDokument CamtLaden(const QByteArray& bytes)
         throw ENoxError(QStringLiteral("Die Datei ist tiefer als %1 Ebenen verschachtelt%2 und wird nicht importiert.")
                             .arg(kCamtMaxTiefe)
                             .arg(TCamtStelle(reader)));
+      if (++elemente > kCamtMaxElemente)
+        throw ENoxError(QStringLiteral("Die Datei enthält mehr als %1 XML-Elemente und wird nicht importiert.")
+                            .arg(QLocale().toString(kCamtMaxElemente)));
       TCamtKnoten* knoten = nullptr;
       if (offen.empty()) {
         knoten = &dokument.Wurzel;
@@ -111,7 +119,8 @@ TCamtDokument CamtLaden(const QByteArray& bytes)
         knoten = &offen.back()->Kinder.back();
       }
       knoten->Name = reader.name().toString();
-      knoten->QualifiedName = reader.qualifiedName().toString();
+      // without a prefix both names share one text
+      knoten->QualifiedName = reader.prefix().isEmpty() ? knoten->Name : reader.qualifiedName().toString();
       knoten->Attribute = reader.attributes();
       offen.push_back(knoten);
       break;
