@@ -660,17 +660,28 @@ TEST_F(TCamt053Archiv, AnArchiveAlreadyInTheDoneFolderIsNotReplaced)
 
 TEST_F(TCamt053Archiv, AFailingMemberLeavesTheArchiveWhereItIs)
 {
-  const QString archiv = Path(QStringLiteral("auszuege.zip"));
-  WriteTestZip(archiv, {{QStringLiteral("a.xml"), Auszug(QStringLiteral("2024-03-04"), QStringLiteral("DE1"))},
-                        {QStringLiteral("beleg.pdf"), QByteArrayLiteral("%PDF-1.4\n")},
-                        {QStringLiteral("c.xml"), Auszug(QStringLiteral("2024-03-05"), QStringLiteral("DE2"))}});
-  ExpectThrowsWithMessage<ENoxError>([&] { fKonto.ImportCAMT053Archive(archiv); },
-                                     HasSubstr("Die Datei ist kein gültiges XML"));
-  EXPECT_EQ(fKonto.Log().Titel(), QStringLiteral("Umsatzimport von CAMT.053-Datei beleg.pdf"));
-  EXPECT_EQ(fKonto.Statements.size(), 1u) << "the members after the failing one are not read";
-  EXPECT_TRUE(fKonto.ArchivAblegen());
-  EXPECT_TRUE(QFileInfo::exists(archiv));
-  EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("importiert"))));
+  TTestCamt falschesDatum;
+  falschesDatum.Stmt[0].Ntry[0].BookgDt = QStringLiteral("2024-02-30");
+  const std::pair<TTestZipEntry, const char*> cases[] = {
+      {{QStringLiteral("beleg.pdf"), QByteArrayLiteral("%PDF-1.4\n")}, "Die Datei ist kein gültiges XML"},
+      // entries are numbered within their file, not across the archive
+      {{QStringLiteral("b.xml"), falschesDatum.Xml()}, "Ungültiges Buchungsdatum \"2024-02-30\" in Datensatz 1."},
+  };
+  for (const auto& [schlecht, fehler] : cases) {
+    SCOPED_TRACE(fehler);
+    const QString archiv = Path(QStringLiteral("auszuege.zip"));
+    WriteTestZip(archiv, {{QStringLiteral("a.xml"), Auszug(QStringLiteral("2024-03-04"), QStringLiteral("DE1"))},
+                          schlecht,
+                          {QStringLiteral("c.xml"), Auszug(QStringLiteral("2024-03-05"), QStringLiteral("DE2"))}});
+    TKontoauszug konto;
+    ExpectThrowsWithMessage<ENoxError>([&] { konto.ImportCAMT053Archive(archiv); }, HasSubstr(fehler));
+    EXPECT_EQ(konto.Log().Titel(), "Umsatzimport von CAMT.053-Datei " + schlecht.Name);
+    EXPECT_EQ(konto.Statements.size(), 1u + (schlecht.Name == QLatin1String("b.xml")))
+        << "the members after the failing one are not read";
+    EXPECT_TRUE(konto.ArchivAblegen());
+    EXPECT_TRUE(QFileInfo::exists(archiv));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("importiert"))));
+  }
 }
 
 // Hostile archives are refused whole before a byte is unpacked: nothing appears outside the unpack

@@ -225,19 +225,22 @@ TnoxBetrag CamtBetrag(const QString& text, int datensatz)
 class TCamtLeser
 {
 public:
-  TCamtLeser(TKontoauszug& kontoauszug, const TCamtDokument& dokument) : k(kontoauszug), d(dokument) {}
+  TCamtLeser(TKontoauszug& kontoauszug, const TCamtDokument& dokument)
+      : k(kontoauszug), d(dokument), fVorDerDatei(kontoauszug.EntryCountIn)
+  {}
 
   void CheckCAMT053Document();
   void ParseCAMT053Entries();
 
 private:
-  // Reads one Ntry; false when it was skipped.
-  bool LeseEintrag(const TCamtKnoten& ntry, TStatement& statement);
+  void LeseEintrag(const TCamtKnoten& ntry, TStatement& statement);
   void LogAndSkipEntry(const QString& message);
   QString SchemaReferenz() const;
 
   TKontoauszug& k;
   const TCamtDokument& d;
+  // entries counted before this file: messages number the entries within the file
+  const int fVorDerDatei;
 };
 
 QString TCamtLeser::SchemaReferenz() const
@@ -307,23 +310,23 @@ void TCamtLeser::ParseCAMT053Entries()
   }
 }
 
-bool TCamtLeser::LeseEintrag(const TCamtKnoten& ntry, TStatement& statement)
+void TCamtLeser::LeseEintrag(const TCamtKnoten& ntry, TStatement& statement)
 {
-  const int nummer = ++k.EntryCountIn;
+  const int nummer = ++k.EntryCountIn - fVorDerDatei;
   const TCamtKnoten* amt = ntry.Kind(u"Amt");
   if (!amt) {
     LogAndSkipEntry(QStringLiteral("Datensatz ohne Betrag (<Amt> Element). Datensatz wird übersprungen."));
-    return false;
+    return;
   }
   const TCamtKnoten* buchung = ntry.Pfad({u"BookgDt", u"Dt"});
   if (!buchung) {
     LogAndSkipEntry(QStringLiteral("Datensatz ohne Buchungsdatum (<BookgDt> Element). Datensatz wird übersprungen."));
-    return false;
+    return;
   }
   const TCamtKnoten* valuta = ntry.Pfad({u"ValDt", u"Dt"});
   if (!valuta) {
     LogAndSkipEntry(QStringLiteral("Datensatz ohne Valutadatum (<ValDt> Element). Datensatz wird übersprungen."));
-    return false;
+    return;
   }
   const int vorzeichen = ntry.Wert({u"CdtDbtInd"}).toUpper() == QLatin1String("DBIT") ? -1 : 1;
 
@@ -336,7 +339,7 @@ bool TCamtLeser::LeseEintrag(const TCamtKnoten& ntry, TStatement& statement)
     entry->AccountIBAN = parteien->Wert({lastschrift ? u"CdtrAcct" : u"DbtrAcct", u"Id", u"IBAN"});
     if (entry->AccountHolder.isEmpty() && entry->AccountIBAN.isEmpty()) {
       LogAndSkipEntry(QStringLiteral("Datensatz ohne Kontoinhaber oder IBAN. Datensatz wird übersprungen."));
-      return false;
+      return;
     }
   }
 
@@ -355,7 +358,6 @@ bool TCamtLeser::LeseEintrag(const TCamtKnoten& ntry, TStatement& statement)
   entry->FCheckSumBasis =
       buchung->Text + valuta->Text + amt->Text + entry->AccountHolder + entry->AccountIBAN + CamtMarkup(rmtInf);
   statement.Entries.push_back(std::move(entry));
-  return true;
 }
 
 void TCamtLeser::LogAndSkipEntry(const QString& message)
