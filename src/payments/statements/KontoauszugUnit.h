@@ -92,9 +92,11 @@ public:
   int EntryCountIn = 0;
   int EntryCountOut = 0;
   int SaveToUmsatz(class TnoxGlobals& session); // the same on a session of its own (a second workstation)
+  bool ArchivAblegen(); // ZIP: moves the archive read into "importiert"; call once SaveToUmsatz succeeded
 
 private:
   TProtokoll fLog;
+  QString fAbzulegendesArchiv; // the archive ImportCAMT053Archive read, until ArchivAblegen moves it
 };
 
 // The program's one import module: keeps the last run's import object until the next run.

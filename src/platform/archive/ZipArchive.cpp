@@ -63,6 +63,40 @@ bool TZipReader::Contains(const QString& name) const
   return zip_name_locate(fArchive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS) >= 0;
 }
 
+QList<TZipEntryInfo> TZipReader::Entries() const
+{
+  QList<TZipEntryInfo> entries;
+  const zip_int64_t count = zip_get_num_entries(fArchive, 0);
+  entries.reserve(static_cast<qsizetype>(count));
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(fArchive, index, ZIP_FL_ENC_GUESS, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+      throw EZipError(QStringLiteral("Der Eintrag Nr. %1 des ZIP-Archivs ").arg(i + 1) + Native(fPath)
+                      + QStringLiteral(" kann nicht gelesen werden: ") + ArchiveError(fArchive));
+    TZipEntryInfo entry;
+    entry.Name = QString::fromUtf8(stat.name);
+    entry.Size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+    entry.Encrypted = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE;
+    entry.Directory = entry.Name.endsWith(QLatin1Char('/'));
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(fArchive, index, 0, &system, &attributes) == 0) {
+      if (system == ZIP_OPSYS_UNIX) {
+        // the high half holds the Unix mode bits
+        const zip_uint32_t type = (attributes >> 16) & 0170000;
+        entry.SymLink = type == 0120000;
+        entry.Directory = entry.Directory || type == 0040000;
+      } else if (system == ZIP_OPSYS_DOS) {
+        entry.Directory = entry.Directory || (attributes & 0x10) != 0;
+      }
+    }
+    entries << entry;
+  }
+  return entries;
+}
+
 QByteArray TZipReader::Read(const QString& name) const
 {
   const QByteArray utf8 = name.toUtf8();

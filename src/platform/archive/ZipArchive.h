@@ -4,6 +4,7 @@
 // with a German text that names the archive and libzip's reason.
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -22,6 +23,17 @@ private:
   QString fMessage;
 };
 
+// What the archive's directory says of one entry, before a byte of it is unpacked: enough to refuse
+// an archive whose entries would leave their folder, fill the disk or need a password.
+struct TZipEntryInfo
+{
+  QString Name;
+  quint64 Size = 0;       // uncompressed, as the archive declares it
+  bool Directory = false; // a folder entry: its name ends with "/" or its attributes say so
+  bool SymLink = false;   // a symbolic link (Unix attributes)
+  bool Encrypted = false;
+};
+
 // An archive opened for reading. The file stays open while the object lives.
 class TZipReader
 {
@@ -34,6 +46,8 @@ public:
   // The entry names in archive order.
   QStringList Names() const;
   bool Contains(const QString& name) const;
+  // Every entry in archive order, with what its directory record declares.
+  QList<TZipEntryInfo> Entries() const;
   // The uncompressed bytes of an entry; raises EZipError when it is missing or damaged.
   QByteArray Read(const QString& name) const;
 

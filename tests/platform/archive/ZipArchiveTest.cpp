@@ -3,6 +3,7 @@
 
 #include "platform/archive/ZipArchive.h"
 #include "support/ExpectThrow.h"
+#include "support/TestZipBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,39 @@ TEST_F(TZip, DamagedArchivesAndMissingEntriesAreNamed)
   TZipReader reader(Path(QStringLiteral("c.zip")));
   ExpectThrowsWithMessage<EZipError>([&] { reader.Read(QStringLiteral("fehlt")); },
                                      testing::HasSubstr("Der Eintrag fehlt des ZIP-Archivs"));
+}
+
+// The directory records tell folders, links and encrypted entries apart before anything is read, so
+// that an importer can refuse an archive whole instead of stopping half-way through unpacking it.
+TEST_F(TZip, EntriesDescribeFoldersLinksEncryptionAndSizes)
+{
+  using Kind = TTestZipEntry::Kind;
+  WriteTestZip(Path(QStringLiteral("e.zip")),
+               {{QStringLiteral("ordner/"), {}, Kind::Folder},
+                {QStringLiteral("ordner/a.xml"), QByteArray(70000, 'a'), Kind::File},
+                {QStringLiteral("link"), QByteArrayLiteral("/etc/passwd"), Kind::SymLink},
+                {QStringLiteral("geheim.xml"), QByteArrayLiteral("<x/>"), Kind::File, true}});
+
+  const QList<TZipEntryInfo> entries = TZipReader(Path(QStringLiteral("e.zip"))).Entries();
+  ASSERT_EQ(entries.size(), 4);
+  struct Expected
+  {
+    const char* name;
+    quint64 size;
+    bool folder, link, encrypted;
+  };
+  const Expected expected[] = {{"ordner/", 0, true, false, false},
+                               {"ordner/a.xml", 70000, false, false, false},
+                               {"link", 11, false, true, false},
+                               {"geheim.xml", 4, false, false, true}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(entries[i].Name, QString::fromUtf8(expected[i].name));
+    EXPECT_EQ(entries[i].Size, expected[i].size);
+    EXPECT_EQ(entries[i].Directory, expected[i].folder);
+    EXPECT_EQ(entries[i].SymLink, expected[i].link);
+    EXPECT_EQ(entries[i].Encrypted, expected[i].encrypted);
+  }
 }
 
 TEST_F(TZip, AFolderThatDoesNotExistCannotTakeAnArchive)
