@@ -1,0 +1,149 @@
+// One import run as the bank statement window starts it: a refused file ends the run with the
+// processing error, saves no job log and writes no line; the job log is shown, or in silent mode
+// written to the start-up log.
+
+#include "payments/statements/KontoauszugUnit.h"
+
+#include "framework/db/noxFunctions.h"
+#include "framework/filter/TFilterStream.h"
+#include "framework/joblog/ProtokollMessageDialog.h"
+#include "support/ModalDriver.h"
+#include "support/TestDatabase.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString Statement(const QString& account, const QStringList& body)
+{
+  QStringList lines{QStringLiteral(":20:STARTUMS"), QStringLiteral(":25:") + account, QStringLiteral(":28C:1/1"),
+                    QStringLiteral(":60F:C230101EUR1000,00")};
+  lines += body;
+  lines += QStringLiteral(":62F:C230102EUR1050,00");
+  lines += QStringLiteral("-");
+  return lines.join(kCrLf) + kCrLf;
+}
+
+class KontoauszugImportTest : public TDatabaseTest
+{
+protected:
+  QString Write(const QString& name, const QByteArray& bytes)
+  {
+    const QString path = fFolder.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    return path;
+  }
+
+  int Count(const QString& table) { return ExecSQL(Session(), QStringLiteral("SELECT count(*) FROM ") + table); }
+
+  // Two statements of different accounts: the file is refused whole.
+  QString TwoAccountFile()
+  {
+    const QStringList entry{QStringLiteral(":61:2301020102C50,00NTRF"), QStringLiteral(":86:166?20RE 1?32MUSTER")};
+    return Write(QStringLiteral("zwei.sta"), (Statement(QStringLiteral("12345678/1234567890"), entry)
+                                              + Statement(QStringLiteral("12345678/9999999999"), entry))
+                                                 .toUtf8());
+  }
+
+  QTemporaryDir fFolder;
+};
+
+TEST_F(KontoauszugImportTest, RefusedFileEndsTheRunWithTheProcessingErrorAndSavesNothing)
+{
+  const QStringList entry{QStringLiteral(":61:2301020102C50,00NTRF"), QStringLiteral(":86:166?20Straße")};
+  const QString whole = Statement(QStringLiteral("12345678/1234567890"), entry);
+  struct TCase
+  {
+    const char* name;
+    QString path;
+    std::string reason;
+  };
+  const TCase cases[] = {
+      {"two accounts", TwoAccountFile(), "Kontoauszug enthält Daten zu mehreren Banken"},
+      {"cut off", Write(QStringLiteral("kurz.sta"), whole.left(whole.indexOf(QStringLiteral(":62F:"))).toUtf8()),
+       "ist unvollständig: auf den Umsatz in Zeile 5 folgt kein Schlusssaldo"},
+      {"invalid booking day",
+       Write(QStringLiteral("datum.sta"),
+             QString(whole).replace(QStringLiteral("0102C"), QStringLiteral("0230C")).toUtf8()),
+       "Zeile 5 der MT940-Datei enthält ein ungültiges Buchungsdatum 0230"},
+      {"wrong charset",
+       Write(QStringLiteral("zeichen.sta"), QByteArray("\xEF\xBB\xBF") + TFilterStream::ToWindows1252(whole)),
+       "als UTF-8 gekennzeichnet"},
+      {"1 MB details",
+       Write(QStringLiteral("lang.sta"),
+             Statement(QStringLiteral("12345678/1234567890"),
+                       {entry[0], QStringLiteral(":86:166?20") + QString(1 << 20, QLatin1Char('x'))})
+                 .toUtf8()),
+       "Zeile 6 der MT940-Datei ist länger als 100.000 Zeichen."},
+      {"no file", fFolder.filePath(QStringLiteral("fehlt.sta")),
+       "Datei nicht gefunden: " + fFolder.filePath(QStringLiteral("fehlt.sta")).toStdString()},
+  };
+  const int protokolle = Count(QStringLiteral("Protokoll"));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TKontoauszug auszug;
+    EXPECT_EQ(auszug.ImportFromFile(c.path), 0);
+    const std::string meldung = auszug.Log().Meldung().toStdString();
+    EXPECT_THAT(meldung, StartsWith("Fehler beim Verarbeiten der Datei: "));
+    EXPECT_THAT(meldung, HasSubstr(c.reason));
+    EXPECT_THAT(auszug.Log().Meldung().trimmed().toStdString(), EndsWith(" - Import nicht möglich."));
+    EXPECT_EQ(auszug.Log().Fehlerlevel(), noxFehlerlevelFehler);
+    EXPECT_EQ(auszug.Log().ProtokollID(), 0);
+    EXPECT_TRUE(auszug.Statements.empty());
+    EXPECT_FALSE(Session().InTransaction());
+  }
+  EXPECT_EQ(Count(QStringLiteral("Protokoll")), protokolle);
+  EXPECT_EQ(Count(QStringLiteral("Umsatz")), 0);
+}
+
+TEST_F(KontoauszugImportTest, ImportShowsTheJobLogAndKeepsTheRunUntilTheNext)
+{
+  QString titel;
+  QString meldung;
+  TModalDriver driver([&](TProtokollMessageDialog* dialog) {
+    titel = dialog->TitelLabel->text();
+    meldung = dialog->MeldungLabel->text();
+    dialog->OKButton->click();
+  });
+  TKontoauszugImportData& module = TKontoauszugImportData::Instance();
+  EXPECT_EQ(module.ImportKontoauszug(TwoAccountFile()), 0);
+  EXPECT_TRUE(driver.Shown());
+  EXPECT_EQ(titel, QStringLiteral("Umsatzimport von MT940-Datei zwei.sta"));
+  EXPECT_THAT(meldung.toStdString(), StartsWith("Fehler beim Verarbeiten der Datei: Kontoauszug enthält Daten zu "
+                                                "mehreren Banken - Import nicht möglich."));
+  const TKontoauszug* first = module.LetzterImport();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Log().Titel(), titel);
+
+  // in silent mode no dialog opens: the job log goes to the start-up log
+  Session().SilentMode = true;
+  TModalDriver none;
+  EXPECT_EQ(module.ImportKontoauszug(fFolder.filePath(QStringLiteral("fehlt.sta"))), 0);
+  Session().SilentMode = false;
+  EXPECT_FALSE(none.Shown());
+  const QStringList& startLog = Session().ZRLog();
+  EXPECT_TRUE(std::any_of(startLog.cbegin(), startLog.cend(), [](const QString& line) {
+    return line.contains(QStringLiteral("Fehler beim Verarbeiten der Datei: Datei nicht gefunden: "))
+           && line.contains(QStringLiteral("fehlt.sta"));
+  })) << startLog.join(QLatin1Char('\n')).toStdString();
+  ASSERT_NE(module.LetzterImport(), nullptr);
+  EXPECT_THAT(module.LetzterImport()->Log().Meldung().toStdString(), HasSubstr("Datei nicht gefunden"));
+}
+
+} // namespace
