@@ -104,6 +104,7 @@ TEST_F(KontoauszugImportTest, RefusedFileEndsTheRunWithTheProcessingErrorAndSave
     EXPECT_THAT(meldung, HasSubstr(c.reason));
     EXPECT_THAT(auszug.Log().Meldung().trimmed().toStdString(), EndsWith(" - Import nicht möglich."));
     EXPECT_EQ(auszug.Log().Fehlerlevel(), noxFehlerlevelFehler);
+    EXPECT_THAT(auszug.Log().Text().toStdString(), HasSubstr(c.reason)); // the lines the user may open
     EXPECT_EQ(auszug.Log().ProtokollID(), 0);
     EXPECT_TRUE(auszug.Statements.empty());
     EXPECT_FALSE(Session().InTransaction());

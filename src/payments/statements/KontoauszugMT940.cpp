@@ -23,6 +23,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringDecoder>
+#include <QtCore/QVarLengthArray>
 
 #include <cstdlib>
 
@@ -87,7 +88,8 @@ QByteArray ReadFileBytes(const QString& path)
     throw ENoxError(QStringLiteral("Die Datei %1 ist größer als 100 MiB und wird nicht als Kontoauszug "
                                    "importiert.")
                         .arg(path));
-  QByteArray bytes = file.read(kMaxFileBytes + 1);
+  // read by what is there: a read of the limit would take 100 MiB of memory for every file
+  QByteArray bytes = file.readAll();
   if (bytes.size() > kMaxFileBytes)
     throw ENoxError(QStringLiteral("Die Datei %1 ist größer als 100 MiB und wird nicht als Kontoauszug "
                                    "importiert.")
@@ -276,14 +278,15 @@ void ReadEntryLine(const QString& line, int lineNumber, TEntry& entry)
 }
 
 // The sub-fields of a structured :86: line: the separator is the character after the transaction
-// code, each sub-field runs from its separator and two-digit number to the next one.
+// code, each sub-field runs from its separator and two-digit number to the next one. The texts are
+// views into the line.
 struct TSubField
 {
   int Number;
-  QString Text;
+  QStringView Text;
 };
 
-bool ReadSubFields(const QString& line, QList<TSubField>& fields)
+bool ReadSubFields(QStringView line, QVarLengthArray<TSubField, 16>& fields)
 {
   if (line.size() < 8 || !IsDigit(line[4]) || !IsDigit(line[5]) || !IsDigit(line[6]))
     return false;
@@ -297,7 +300,7 @@ bool ReadSubFields(const QString& line, QList<TSubField>& fields)
   while (at < line.size() && !isMarker(at))
     ++at;
   while (at < line.size()) {
-    const int number = Digits(QStringView(line).mid(at + 1, 2));
+    const int number = Digits(line.mid(at + 1, 2));
     qsizetype end = at + 3;
     while (end < line.size() && !isMarker(end))
       ++end;
@@ -321,28 +324,32 @@ QString BreakBeforeSvwz(QString text)
 
 void ReadDetailsLine(const QString& line, TEntry& entry)
 {
-  QList<TSubField> fields;
+  QVarLengthArray<TSubField, 16> fields;
   if (!ReadSubFields(line, fields)) {
     entry.FInfo = BreakBeforeSvwz(line.mid(4).trimmed());
     return;
   }
-  QStringList purpose;
-  QStringList furtherPurpose;
-  QString holder;
-  for (const TSubField& field : fields) {
+  QString purpose;
+  purpose.reserve(line.size());
+  auto addPurpose = [&](QStringView text) {
+    if (!purpose.isEmpty())
+      purpose += QLatin1Char(' ');
+    purpose += text;
+  };
+  for (const TSubField& field : fields)
     if (field.Number >= 20 && field.Number <= 29)
-      purpose.append(field.Text);
-    else if (field.Number >= 60 && field.Number <= 63)
-      furtherPurpose.append(field.Text);
+      addPurpose(field.Text);
+  for (const TSubField& field : fields) {
+    if (field.Number >= 60 && field.Number <= 63)
+      addPurpose(field.Text);
     else if (field.Number == 30)
-      entry.AccountBIC = field.Text;
+      entry.AccountBIC = field.Text.toString();
     else if (field.Number == 31)
-      entry.AccountIBAN = field.Text;
+      entry.AccountIBAN = field.Text.toString();
     else if (field.Number >= 32 && field.Number <= 39)
-      holder += field.Text;
+      entry.AccountHolder += field.Text;
   }
-  entry.FInfo = BreakBeforeSvwz((purpose + furtherPurpose).join(QLatin1Char(' ')));
-  entry.AccountHolder = holder;
+  entry.FInfo = BreakBeforeSvwz(std::move(purpose));
 }
 
 // Reads the logical lines into one statement; raises ENoxError with a German text naming the file

@@ -41,7 +41,9 @@ int TKontoauszug::ImportFromFile(const QString& aFilepath)
     transaction.Commit();
     return written;
   } catch (const std::exception& error) {
-    fLog.SetMeldung(QStringLiteral("Fehler beim Verarbeiten der Datei: ") + DatabaseErrorText(error)
+    const QString text = DatabaseErrorText(error);
+    fLog.Add(text, true);
+    fLog.SetMeldung(QStringLiteral("Fehler beim Verarbeiten der Datei: ") + text
                     + QStringLiteral(" - Import nicht möglich."));
     fLog.RaiseFehlerlevel(noxFehlerlevelFehler);
     return 0;
