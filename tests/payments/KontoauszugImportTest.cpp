@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLabel>
@@ -48,6 +49,12 @@ protected:
     EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
     return path;
+  }
+
+  QString Folder(const QString& name)
+  {
+    EXPECT_TRUE(QDir(fFolder.path()).mkdir(name));
+    return fFolder.filePath(name);
   }
 
   int Count(const QString& table) { return ExecSQL(Session(), QStringLiteral("SELECT count(*) FROM ") + table); }
@@ -91,6 +98,7 @@ TEST_F(KontoauszugImportTest, RefusedFileEndsTheRunWithTheProcessingErrorAndSave
                        {entry[0], QStringLiteral(":86:166?20") + QString(1 << 20, QLatin1Char('x'))})
                  .toUtf8()),
        "Zeile 6 der MT940-Datei ist länger als 100.000 Zeichen."},
+      {"a folder", Folder(QStringLiteral("ordner.sta")), "kann nicht gelesen werden"},
       {"no file", fFolder.filePath(QStringLiteral("fehlt.sta")),
        "Datei nicht gefunden: " + fFolder.filePath(QStringLiteral("fehlt.sta")).toStdString()},
   };
