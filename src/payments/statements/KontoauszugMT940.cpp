@@ -423,7 +423,10 @@ bool TKontoauszug::ImportMT940File(const QString& path)
 {
   ImportFormat = QStringLiteral("MT940");
   Log().SetTitel(QStringLiteral("Umsatzimport von MT940-Datei ") + QFileInfo(path).fileName());
-  TLogicalLines logical = JoinLines(DecodeFile(ReadFileBytes(path)));
+  // the file's bytes are let go before the lines are built: a file near the limit takes its size
+  // several times over in memory as it is
+  const QString text = DecodeFile(ReadFileBytes(path));
+  TLogicalLines logical = JoinLines(text);
   fFileStringList = logical.Lines;
   if (!HoldsOneAccount(fFileStringList)) {
     Log().Add(QStringLiteral("Kontoauszug enthält Daten zu mehreren Banken"));
