@@ -369,6 +369,7 @@ int TKontoauszug::SaveToUmsatz(TnoxGlobals& session)
     return 0;
   }
 
+  UmsatzGeschrieben = true;
   Protokollieren(fLog, ergebnis);
   for (std::size_t s = 0; s < Statements.size(); ++s) {
     TStatement& statement = *Statements[s];

@@ -1,12 +1,57 @@
 #include "payments/statements/KontoauszugUnit.h"
 
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
+#include "framework/joblog/ProtokollMessageDialog.h"
 #include "framework/util/noxTypes.h"
+#include "shell/DatabaseErrorUnit.h"
+#include "shell/ShellFunctionsUnit.h"
+
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QApplication>
 
 TKontoauszug::TKontoauszug() : fLog(noxProtokollTyp::tptKontoauszugImport, QString()) {}
 
-int TKontoauszug::ImportFromFile(const QString&)
+int TKontoauszug::ImportFromFile(const QString& aFilepath)
 {
-  throw ENoxError(QStringLiteral("Der Import von Kontoauszügen ist noch nicht verfügbar."));
+  try {
+    const QFileInfo file(aFilepath);
+    // a file that is not there is a failure, not an import of nothing
+    if (!file.exists())
+      throw ENoxError(QStringLiteral("Datei nicht gefunden: ") + aFilepath);
+    const QString extension = file.suffix().toLower();
+    if (extension == QLatin1String("zip"))
+      ImportCAMT053Archive(aFilepath);
+    else if (extension == QLatin1String("xml"))
+      ImportCAMT053File(aFilepath);
+    else if (!ImportMT940File(aFilepath))
+      // a file of two accounts is refused whole: nothing of it may reach Umsatz as if it were read
+      throw ENoxError(QStringLiteral("Kontoauszug enthält Daten zu mehreren Banken"));
+
+    Zeitstempel = GetServerDateTime(true);
+    // The rows and the job log that tells of them are kept together or not at all; inside a
+    // caller's transaction this is a savepoint and the caller decides.
+    TTransactionScope transaction;
+    const int written = SaveToUmsatz();
+    if (noxGlobals->TransactionFailed())
+      throw ENoxError(QStringLiteral("Die Umsätze konnten nicht in die Datenbank geschrieben werden."));
+    fLog.SetMeldung(QString::number(written) + QStringLiteral(" Datensätze importiert."));
+    fLog.SaveToDB();
+    transaction.Commit();
+    // An archive leaves only once its statements are in: after a failed write the user can import
+    // it again from where it lies. A failed move adds its warning to the saved log.
+    if (extension == QLatin1String("zip") && UmsatzGeschrieben && !ArchivAblegen())
+      fLog.SaveToDB();
+    return written;
+  } catch (const std::exception& error) {
+    const QString text = DatabaseErrorText(error);
+    fLog.Add(text, true);
+    fLog.SetMeldung(QStringLiteral("Fehler beim Verarbeiten der Datei: ") + text
+                    + QStringLiteral(" - Import nicht möglich."));
+    fLog.RaiseFehlerlevel(noxFehlerlevelFehler);
+    return 0;
+  }
 }
 
 TKontoauszugImportData& TKontoauszugImportData::Instance()
@@ -15,7 +60,20 @@ TKontoauszugImportData& TKontoauszugImportData::Instance()
   return module;
 }
 
-int TKontoauszugImportData::ImportKontoauszug(const QString&)
+int TKontoauszugImportData::ImportKontoauszug(const QString& aFilepath)
 {
-  throw ENoxError(QStringLiteral("Der Import von Kontoauszügen ist noch nicht verfügbar."));
+  fKontoauszug.reset();
+  fKontoauszug = std::make_unique<TKontoauszug>();
+  const int written = fKontoauszug->ImportFromFile(aFilepath);
+  const TProtokoll& log = fKontoauszug->Log();
+  if (noxGlobals && noxGlobals->SilentMode) {
+    LogMessage(log.Titel() + QStringLiteral(": ") + log.Meldung());
+    for (const QString& line : log.Lines())
+      LogMessage(line);
+    return written;
+  }
+  TProtokollMessageDialog dialog(QApplication::activeWindow());
+  dialog.fLog = &log;
+  dialog.exec();
+  return written;
 }

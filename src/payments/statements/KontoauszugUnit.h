@@ -92,7 +92,8 @@ public:
   int EntryCountIn = 0;
   int EntryCountOut = 0;
   int SaveToUmsatz(class TnoxGlobals& session); // the same on a session of its own (a second workstation)
-  bool ArchivAblegen(); // ZIP: moves the archive read into "importiert"; call once SaveToUmsatz succeeded
+  bool ArchivAblegen();           // ZIP: moves the archive read into "importiert"; call once SaveToUmsatz succeeded
+  bool UmsatzGeschrieben = false; // set by SaveToUmsatz once its rows are written (none may be new)
 
 private:
   TProtokoll fLog;

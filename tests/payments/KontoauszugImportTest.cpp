@@ -1,0 +1,212 @@
+// One import run as the bank statement window starts it: a refused file ends the run with the
+// processing error, saves no job log and writes no line; the job log is shown, or in silent mode
+// written to the start-up log.
+
+#include "payments/statements/KontoauszugUnit.h"
+
+#include "framework/db/noxFunctions.h"
+#include "framework/filter/TFilterStream.h"
+#include "framework/joblog/ProtokollMessageDialog.h"
+#include "platform/archive/ZipArchive.h"
+#include "support/ModalDriver.h"
+#include "support/TestDatabase.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+using testing::EndsWith;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString Statement(const QString& account, const QStringList& body)
+{
+  QStringList lines{QStringLiteral(":20:STARTUMS"), QStringLiteral(":25:") + account, QStringLiteral(":28C:1/1"),
+                    QStringLiteral(":60F:C230101EUR1000,00")};
+  lines += body;
+  lines += QStringLiteral(":62F:C230102EUR1050,00");
+  lines += QStringLiteral("-");
+  return lines.join(kCrLf) + kCrLf;
+}
+
+class KontoauszugImportTest : public TDatabaseTest
+{
+protected:
+  QString Write(const QString& name, const QByteArray& bytes)
+  {
+    const QString path = fFolder.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    return path;
+  }
+
+  QString Folder(const QString& name)
+  {
+    EXPECT_TRUE(QDir(fFolder.path()).mkdir(name));
+    return fFolder.filePath(name);
+  }
+
+  int Count(const QString& table) { return ExecSQL(Session(), QStringLiteral("SELECT count(*) FROM ") + table); }
+
+  // Two statements of different accounts: the file is refused whole.
+  QString TwoAccountFile()
+  {
+    const QStringList entry{QStringLiteral(":61:2301020102C50,00NTRF"), QStringLiteral(":86:166?20RE 1?32MUSTER")};
+    return Write(QStringLiteral("zwei.sta"), (Statement(QStringLiteral("12345678/1234567890"), entry)
+                                              + Statement(QStringLiteral("12345678/9999999999"), entry))
+                                                 .toUtf8());
+  }
+
+  QTemporaryDir fFolder;
+};
+
+TEST_F(KontoauszugImportTest, RefusedFileEndsTheRunWithTheProcessingErrorAndSavesNothing)
+{
+  const QStringList entry{QStringLiteral(":61:2301020102C50,00NTRF"), QStringLiteral(":86:166?20Straße")};
+  const QString whole = Statement(QStringLiteral("12345678/1234567890"), entry);
+  struct TCase
+  {
+    const char* name;
+    QString path;
+    std::string reason;
+  };
+  const TCase cases[] = {
+      {"two accounts", TwoAccountFile(), "Kontoauszug enthält Daten zu mehreren Banken"},
+      {"cut off", Write(QStringLiteral("kurz.sta"), whole.left(whole.indexOf(QStringLiteral(":62F:"))).toUtf8()),
+       "ist unvollständig: auf den Umsatz in Zeile 5 folgt kein Schlusssaldo"},
+      {"invalid booking day",
+       Write(QStringLiteral("datum.sta"),
+             QString(whole).replace(QStringLiteral("0102C"), QStringLiteral("0230C")).toUtf8()),
+       "Zeile 5 der MT940-Datei enthält ein ungültiges Buchungsdatum 0230"},
+      {"wrong charset",
+       Write(QStringLiteral("zeichen.sta"), QByteArray("\xEF\xBB\xBF") + TFilterStream::ToWindows1252(whole)),
+       "als UTF-8 gekennzeichnet"},
+      {"1 MB details",
+       Write(QStringLiteral("lang.sta"),
+             Statement(QStringLiteral("12345678/1234567890"),
+                       {entry[0], QStringLiteral(":86:166?20") + QString(1 << 20, QLatin1Char('x'))})
+                 .toUtf8()),
+       "Zeile 6 der MT940-Datei ist länger als 100.000 Zeichen."},
+      {"a folder", Folder(QStringLiteral("ordner.sta")), "kann nicht gelesen werden"},
+      {"no file", fFolder.filePath(QStringLiteral("fehlt.sta")),
+       "Datei nicht gefunden: " + fFolder.filePath(QStringLiteral("fehlt.sta")).toStdString()},
+  };
+  const int protokolle = Count(QStringLiteral("Protokoll"));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TKontoauszug auszug;
+    EXPECT_EQ(auszug.ImportFromFile(c.path), 0);
+    const std::string meldung = auszug.Log().Meldung().toStdString();
+    EXPECT_THAT(meldung, StartsWith("Fehler beim Verarbeiten der Datei: "));
+    EXPECT_THAT(meldung, HasSubstr(c.reason));
+    EXPECT_THAT(auszug.Log().Meldung().trimmed().toStdString(), EndsWith(" - Import nicht möglich."));
+    EXPECT_EQ(auszug.Log().Fehlerlevel(), noxFehlerlevelFehler);
+    EXPECT_THAT(auszug.Log().Text().toStdString(), HasSubstr(c.reason)); // the lines the user may open
+    EXPECT_EQ(auszug.Log().ProtokollID(), 0);
+    EXPECT_TRUE(auszug.Statements.empty());
+    EXPECT_FALSE(Session().InTransaction());
+  }
+  EXPECT_EQ(Count(QStringLiteral("Protokoll")), protokolle);
+  EXPECT_EQ(Count(QStringLiteral("Umsatz")), 0);
+}
+
+TEST_F(KontoauszugImportTest, ImportShowsTheJobLogAndKeepsTheRunUntilTheNext)
+{
+  QString titel;
+  QString meldung;
+  TModalDriver driver([&](TProtokollMessageDialog* dialog) {
+    titel = dialog->TitelLabel->text();
+    meldung = dialog->MeldungLabel->text();
+    dialog->OKButton->click();
+  });
+  TKontoauszugImportData& module = TKontoauszugImportData::Instance();
+  EXPECT_EQ(module.ImportKontoauszug(TwoAccountFile()), 0);
+  EXPECT_TRUE(driver.Shown());
+  EXPECT_EQ(titel, QStringLiteral("Umsatzimport von MT940-Datei zwei.sta"));
+  EXPECT_THAT(meldung.toStdString(), StartsWith("Fehler beim Verarbeiten der Datei: Kontoauszug enthält Daten zu "
+                                                "mehreren Banken - Import nicht möglich."));
+  const TKontoauszug* first = module.LetzterImport();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Log().Titel(), titel);
+
+  // in silent mode no dialog opens: the job log goes to the start-up log
+  Session().SilentMode = true;
+  TModalDriver none;
+  EXPECT_EQ(module.ImportKontoauszug(fFolder.filePath(QStringLiteral("fehlt.sta"))), 0);
+  Session().SilentMode = false;
+  EXPECT_FALSE(none.Shown());
+  const QStringList& startLog = Session().ZRLog();
+  EXPECT_TRUE(std::any_of(startLog.cbegin(), startLog.cend(), [](const QString& line) {
+    return line.contains(QStringLiteral("Fehler beim Verarbeiten der Datei: Datei nicht gefunden: "))
+           && line.contains(QStringLiteral("fehlt.sta"));
+  })) << startLog.join(QLatin1Char('\n')).toStdString();
+  ASSERT_NE(module.LetzterImport(), nullptr);
+  EXPECT_THAT(module.LetzterImport()->Log().Meldung().toStdString(), HasSubstr("Datei nicht gefunden"));
+}
+
+// A CAMT.053 statement of the first demo account with one credit on the given day.
+QByteArray Camt(const QString& msgId, const QString& tag)
+{
+  return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02"
+          xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
+          xsi:schemaLocation="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02 camt.053.001.02.xsd">
+ <BkToCstmrStmt>
+  <GrpHdr><MsgId>%1</MsgId></GrpHdr>
+  <Stmt><Id>1</Id><Acct><Id><IBAN>DE75512108001245126199</IBAN></Id><Svcr><FinInstnId><Nm>Bank</Nm></FinInstnId></Svcr></Acct>
+   <Ntry><Amt Ccy="EUR">125.40</Amt><CdtDbtInd>CRDT</CdtDbtInd><BookgDt><Dt>%2</Dt></BookgDt><ValDt><Dt>%2</Dt></ValDt>
+    <NtryDtls><TxDtls><RltdPties><Dbtr><Nm>Kino Passage</Nm></Dbtr><DbtrAcct><Id><IBAN>DE02120300000000202051</IBAN></Id></DbtrAcct></RltdPties>
+     <RmtInf><Ustrd>RE 4711</Ustrd></RmtInf></TxDtls></NtryDtls></Ntry>
+  </Stmt>
+ </BkToCstmrStmt>
+</Document>
+)")
+      .arg(msgId, tag)
+      .toUtf8();
+}
+
+// An archive of two statements: its lines are written with the run's time stamp and job log, and
+// only then does the archive move to "importiert"; the same archive again writes nothing new.
+TEST_F(KontoauszugImportTest, AnArchiveIsWrittenLoggedAndThenPutAway)
+{
+  const QString archiv = fFolder.filePath(QStringLiteral("auszuege.zip"));
+  auto packen = [&] {
+    TZipWriter zip(archiv);
+    zip.Add(QStringLiteral("eins.xml"), Camt(QStringLiteral("M1"), QStringLiteral("2031-03-03")));
+    zip.Add(QStringLiteral("zwei.xml"), Camt(QStringLiteral("M2"), QStringLiteral("2031-03-04")));
+    zip.Commit();
+  };
+  packen();
+  TKontoauszug run;
+  EXPECT_EQ(run.ImportFromFile(archiv), 2) << run.Log().Meldung().toStdString();
+  EXPECT_EQ(run.Log().Meldung(), QStringLiteral("2 Datensätze importiert."));
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Umsatz WHERE Zeitstempel = ? AND Betrag = 125.40 "
+                                      "AND VerleihbankID = 1 AND Verwendungszweck = 'RE 4711'"),
+                       {run.Zeitstempel}),
+            2);
+  EXPECT_EQ(
+      ExecSQLInt(QStringLiteral("SELECT count(*) FROM Protokoll WHERE ProtokollID = ?"), {run.Log().ProtokollID()}), 1);
+  EXPECT_FALSE(QFileInfo::exists(archiv));
+  EXPECT_TRUE(QFileInfo::exists(fFolder.filePath(QStringLiteral("importiert/auszuege.zip"))));
+
+  // the same statements again: both days are in, nothing is written, the archive still goes
+  packen();
+  TKontoauszug again;
+  EXPECT_EQ(again.ImportFromFile(archiv), 0);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Umsatz WHERE Zeitstempel = ?"), {again.Zeitstempel}), 0);
+}
+
+} // namespace
