@@ -4,6 +4,7 @@
 // the run says so and marks nothing.
 
 #include "StartedProgramTest.h"
+#include "documents/printjobs/TBEMailFormUnit.h"
 #include "engagements/KDMDruckenUnitV2.h"
 #include "engagements/KDMFilterFormUnit.h"
 #include "engagements/KDMFormUnit.h"
@@ -14,6 +15,7 @@
 #include "framework/forms/noxReportServices.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
+#include "support/TestCompanyMail.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -27,6 +29,8 @@ class TKDMModulTest : public TStartedProgramTest
 TEST_F(TKDMModulTest, KeyWindowOpensOnTheDemoFilmAndPreviewsTheKeyList)
 {
   ASSERT_TRUE(Start());
+  TTestSmtpServer server(CompanyMailServerOptions());
+  PointCompaniesAtMailServer(server, QStringLiteral(", AutoBCC = NULL"));
   TFormServicesRecorder recorder;
   QStringList gezeigt;
   noxReportServices().ShowPDF = [&gezeigt](const QString& datei) { gezeigt << datei; };
@@ -50,6 +54,7 @@ TEST_F(TKDMModulTest, KeyWindowOpensOnTheDemoFilmAndPreviewsTheKeyList)
 
   QStringList lager;
   int zeilen = 0;
+  bool mailGezeigt = false;
   TModalDriver export_([&](TKDMDruckenFormV2* dialog) {
     auto* depots = dialog->findChild<QComboBox*>(QStringLiteral("FilmlagerComboBox"));
     for (int i = 0; i < depots->count(); ++i)
@@ -58,8 +63,12 @@ TEST_F(TKDMModulTest, KeyWindowOpensOnTheDemoFilmAndPreviewsTheKeyList)
     depots->setCurrentIndex(1);
     if (const QString ordner = qEnvironmentVariable("MIRANDOL_SCREENSHOTS"); !ordner.isEmpty())
       dialog->grab().save(QDir(ordner).filePath(QStringLiteral("kdm-export.png")));
-    for (const char* button : {"VorschauButton", "DruckenButton", "SchliessenButton"})
-      dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    dialog->findChild<QPushButton*>(QStringLiteral("VorschauButton"))->click();
+    // the user sees the depot's mail before it goes
+    TModalDriver mail([](TTBEMailForm* form) { form->OKButtonClick(); });
+    dialog->findChild<QPushButton*>(QStringLiteral("DruckenButton"))->click();
+    mailGezeigt = mail.Shown();
+    dialog->findChild<QPushButton*>(QStringLiteral("SchliessenButton"))->click();
   });
   fenster->ExportAction->trigger();
   ASSERT_TRUE(export_.Shown());
@@ -73,10 +82,13 @@ TEST_F(TKDMModulTest, KeyWindowOpensOnTheDemoFilmAndPreviewsTheKeyList)
   // kept for a person to look at, with MIRANDOL_SCREENSHOTS naming a folder
   if (const QString ordner = qEnvironmentVariable("MIRANDOL_SCREENSHOTS"); !ordner.isEmpty())
     QFile::copy(gezeigt.first(), QDir(ordner).filePath(QStringLiteral("kdm-liste.pdf")));
-  // the list could not be mailed: the run says so and no key is marked
-  ASSERT_FALSE(recorder.Messages.isEmpty());
-  EXPECT_TRUE(recorder.Messages.last().contains(QStringLiteral("E-Mail-Versand ist noch nicht verfügbar")))
-      << recorder.Messages.join(QLatin1Char('\n')).toStdString();
+  // the list went to the depot by mail; the user did not have its key marked as exported
+  EXPECT_TRUE(mailGezeigt);
+  EXPECT_EQ(server.Messages(1).size(), 1);
+  EXPECT_TRUE(recorder.Errors.isEmpty()) << recorder.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(recorder.Questions.contains(
+      QStringLiteral("KDM - Export: Sollen die KDMs als exportiert gekennzeichnet werden?")))
+      << recorder.Questions.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM KDM WHERE TBNr = 3604 AND Druckdatum IS NOT NULL")), 0);
   fenster->close();
 }

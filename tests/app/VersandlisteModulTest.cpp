@@ -6,6 +6,7 @@
 
 #include "StartedProgramTest.h"
 #include "documents/engine/GRIMFilterStep.h"
+#include "documents/printjobs/TBEMailFormUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "engagements/VPFListeFilterDialog.h"
 #include "engagements/VersandlisteDruckenUnit.h"
@@ -13,9 +14,9 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxReportServices.h"
-#include "shell/PDFViewerFormUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
+#include "support/TestCompanyMail.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -60,6 +61,8 @@ class TVersandlisteModulTest : public TStartedProgramTest
 TEST_F(TVersandlisteModulTest, DispatchAndReturnListsOfTheDemoWeek)
 {
   ASSERT_TRUE(Start());
+  TTestSmtpServer server(CompanyMailServerOptions());
+  PointCompaniesAtMailServer(server, QStringLiteral(", AutoBCC = NULL"));
   // the query engine's dispatch-list definitions filter with the dispatch-list criteria
   for (const QString& kontext : {QStringLiteral("Versandliste"), QStringLiteral("Rücklaufliste")}) {
     const TGRIMFilterDialog* eintrag = TGRIMFilterDialogs::Instance().Find(kontext);
@@ -72,6 +75,7 @@ TEST_F(TVersandlisteModulTest, DispatchAndReturnListsOfTheDemoWeek)
   noxReportServices().ShowPDF = [&gezeigt](const QString& datei) { gezeigt << datei; };
   noxReportServices().OpenFile = [&gezeigt](const QString& datei) { gezeigt << datei; };
 
+  bool mailGezeigt = false;
   QStringList lager;
   TModalDriver versand([&](TVersandlisteFilterDialogV4* dialog) {
     DemoWoche(dialog);
@@ -84,7 +88,10 @@ TEST_F(TVersandlisteModulTest, DispatchAndReturnListsOfTheDemoWeek)
     dialog->Drucken(false);
     depots->setCurrentIndex(depots->findText(QStringLiteral("Filmlager Nord (E-Mail)")));
     Q_EMIT depots->activated(depots->currentIndex());
+    // the user sees the e-mail depot's mail before it goes
+    TModalDriver mail([](TTBEMailForm* form) { form->OKButtonClick(); });
     dialog->Drucken(false);
+    mailGezeigt = mail.Shown();
     dialog->reject();
   });
   ASSERT_TRUE(Program().Execute(QStringLiteral("VersandlisteDruckenAction")));
@@ -95,9 +102,10 @@ TEST_F(TVersandlisteModulTest, DispatchAndReturnListsOfTheDemoWeek)
   if (const QString ordner = qEnvironmentVariable("MIRANDOL_SCREENSHOTS"); !ordner.isEmpty())
     QFile::copy(gezeigt.first(), QDir(ordner).filePath(QStringLiteral("versand-versandliste.pdf")));
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT InVersandliste FROM Einsatz WHERE TBNr = 4102")), 1);
-  // the e-mail depot: refused, nothing stamped
-  EXPECT_TRUE(recorder.Messages.last().startsWith(QStringLiteral("Der E-Mail-Versand ist noch nicht verfügbar")));
-  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT InVersandliste FROM Einsatz WHERE TBNr = 4101")), 0);
+  // the e-mail depot gets its list by mail, and its engagements are stamped
+  EXPECT_TRUE(mailGezeigt);
+  EXPECT_EQ(server.Messages(1).size(), 1);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT InVersandliste FROM Einsatz WHERE TBNr = 4101")), 1);
 
   QString titel;
   TModalDriver ruecklauf([&](TVersandlisteFilterDialogV4* dialog) {
@@ -110,21 +118,27 @@ TEST_F(TVersandlisteModulTest, DispatchAndReturnListsOfTheDemoWeek)
   EXPECT_EQ(titel, QStringLiteral("Rücklaufliste"));
 }
 
-TEST_F(TVersandlisteModulTest, VPFExportWritesTheCompanyWithoutMailAndItsLog)
+TEST_F(TVersandlisteModulTest, VPFExportWritesEachCompanysFileMailsItAndLogs)
 {
   ASSERT_TRUE(Start());
+  TTestSmtpServer server(CompanyMailServerOptions());
+  PointCompaniesAtMailServer(server, QStringLiteral(", AutoBCC = NULL"));
   TFormServicesRecorder recorder;
   QTemporaryDir ziel;
   ASSERT_TRUE(ziel.isValid());
   QString ordner;
   QString protokoll;
+  bool mailGezeigt = false;
+  // a file that was not mailed is opened for the user
+  QStringList geoeffnet;
+  noxReportServices().ShowPDF = [&geoeffnet](const QString& datei) { geoeffnet << datei; };
+  noxReportServices().OpenFile = [&geoeffnet](const QString& datei) { geoeffnet << datei; };
   TModalDriver vpf([&](TVPFListeFilterForm* dialog) {
     dialog->OrdnerWaehlen = [&ziel](const QString&) { return ziel.path(); };
     DemoWoche(dialog);
-    // the test machine's desktop has no program for PDFs: the export's PDF shows in the own viewer
-    TModalDriver viewer([](TPDFViewerForm* pdf) { pdf->SchliessenMenu->trigger(); });
+    TModalDriver mail([](TTBEMailForm* form) { form->OKButtonClick(); });
     dialog->Exportieren();
-    EXPECT_TRUE(viewer.Shown());
+    mailGezeigt = mail.Shown();
     ordner = dialog->FolderName();
     protokoll = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo"))->toPlainText();
     Bild(dialog, "versand-vpfliste.png");
@@ -133,9 +147,11 @@ TEST_F(TVersandlisteModulTest, VPFExportWritesTheCompanyWithoutMailAndItsLog)
   ASSERT_TRUE(Program().Execute(QStringLiteral("VPFListeAction")));
   ASSERT_TRUE(vpf.Shown());
   EXPECT_TRUE(protokoll.contains(QStringLiteral("Datei exportiert"))) << protokoll.toStdString();
-  EXPECT_TRUE(
-      protokoll.contains(QStringLiteral("Digital Cinema Partner: Der E-Mail-Versand ist noch nicht verfügbar.")))
-      << protokoll.toStdString();
+  // the company with an address gets its file by mail
+  EXPECT_TRUE(mailGezeigt);
+  EXPECT_EQ(server.Messages(1).size(), 1);
+  EXPECT_FALSE(protokoll.contains(QStringLiteral("abgebrochen"))) << protokoll.toStdString();
+  EXPECT_EQ(geoeffnet.size(), 1) << geoeffnet.join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(QFile::exists(QDir(ordner).filePath(QStringLiteral("VPF Nord Abrechnung.pdf"))))
       << QDir(ordner).entryList().join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(QFile::exists(QDir(ordner).filePath(QStringLiteral("Log.txt"))));

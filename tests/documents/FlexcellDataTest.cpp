@@ -5,6 +5,7 @@
 // partial file), and end to end through the export run: bad layouts fail the run and write nothing,
 // the delivered definitions produce their workbooks.
 
+#include "OutputWriterTest.h"
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/outputs/FlexcellDataUnit.h"
 #include "documents/outputs/XlsxNewWorkbook.h"
@@ -80,39 +81,13 @@ QString Row(const QString& cells, const QString& attributes = QString())
   return QStringLiteral("<row%1><cells>%2</cells></row>").arg(attributes, cells);
 }
 
-class TFlexcellDataTest : public TDatabaseTest
+class TFlexcellDataTest : public TOutputWriterTest
 {
 protected:
   void SetUp() override
   {
-    TDatabaseTest::SetUp();
+    TOutputWriterTest::SetUp();
     InstallFlexcellData();
-    ASSERT_TRUE(fDir.isValid());
-  }
-  void TearDown() override
-  {
-    Module().RADOExportQuery().Close();
-    Module().Steps = TGRIMSteps();
-    ResetReportServices();
-    DeleteFolderTree(GetUserDataFolder());
-    TDatabaseTest::TearDown();
-  }
-
-  static TGRIMData& Module() { return TGRIMData::Instance(); }
-
-  static void OpenRows(const QString& sql)
-  {
-    TGRIMExportRows& rows = Module().RADOExportQuery();
-    rows.Close();
-    QSqlQuery query = noxGlobals->Run(sql);
-    rows.Fields = query.record();
-    while (query.next()) {
-      QSqlRecord row = rows.Fields;
-      for (int i = 0; i < rows.Fields.count(); ++i)
-        row.setValue(i, query.value(i));
-      rows.Rows.append(row);
-    }
-    rows.Active = true;
   }
 
   // The workbook the writer makes of the open rows with `layout`, as openpyxl reads it.
@@ -142,8 +117,6 @@ protected:
     return Module().ExecRADO(id, QStringLiteral("Titel"), QString(), QString(), QString(), QString(), path, QString(),
                              QString(), QString(), open, true, QString(), noxReportForm::None, log);
   }
-
-  QTemporaryDir fDir;
 };
 
 TEST_F(TFlexcellDataTest, FooterFormulasCoverTheBlockAndColumnsBeyondZHaveTwoLetters)

@@ -4,6 +4,7 @@
 // export run: a failing write fails the run and delivers nothing, and the delivered example
 // definition writes its objects as its template says.
 
+#include "OutputWriterTest.h"
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/outputs/JsonDataUnit.h"
 #include "framework/db/noxFunctions.h"
@@ -40,40 +41,13 @@ QString JsonBeside(const QString& path)
   return info.dir().filePath(info.completeBaseName() + QStringLiteral(".json"));
 }
 
-class TJsonDataTest : public TDatabaseTest
+class TJsonDataTest : public TOutputWriterTest
 {
 protected:
   void SetUp() override
   {
-    TDatabaseTest::SetUp();
+    TOutputWriterTest::SetUp();
     InstallJsonData();
-    ASSERT_TRUE(fDir.isValid());
-  }
-  void TearDown() override
-  {
-    Module().RADOExportQuery().Close();
-    Module().Steps = TGRIMSteps();
-    ResetReportServices();
-    DeleteFolderTree(GetUserDataFolder());
-    TDatabaseTest::TearDown();
-  }
-
-  static TGRIMData& Module() { return TGRIMData::Instance(); }
-
-  // The export rows of `sql`, as the run reads them.
-  static void OpenRows(const QString& sql)
-  {
-    TGRIMExportRows& rows = Module().RADOExportQuery();
-    rows.Close();
-    QSqlQuery query = noxGlobals->Run(sql);
-    rows.Fields = query.record();
-    while (query.next()) {
-      QSqlRecord row = rows.Fields;
-      for (int i = 0; i < rows.Fields.count(); ++i)
-        row.setValue(i, query.value(i));
-      rows.Rows.append(row);
-    }
-    rows.Active = true;
   }
 
   // The file the writer makes of the open rows with `jsonTemplate`.
@@ -104,8 +78,6 @@ protected:
     return Module().ExecRADO(id, QStringLiteral("Titel"), QString(), QString(), QString(), QString(), path, QString(),
                              QString(), QString(), open, true, QString(), noxReportForm::None, log);
   }
-
-  QTemporaryDir fDir;
 };
 
 TEST_F(TJsonDataTest, WithoutTemplateEveryColumnIsAMemberInColumnOrderWrittenByItsKind)

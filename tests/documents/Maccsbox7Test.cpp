@@ -4,6 +4,7 @@
 // rows that fail before the archive is written, and end to end through the export run: a template
 // whose type carries a trailing blank, and the delivered example over the demo bookings.
 
+#include "OutputWriterTest.h"
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/outputs/XMLDataUnit.h"
 #include "framework/db/noxFunctions.h"
@@ -88,47 +89,21 @@ QList<QPair<QString, QStringList>> Contracts(const QByteArray& xml)
   return contracts;
 }
 
-class TMaccsbox7Test : public TDatabaseTest
+class TMaccsbox7Test : public TOutputWriterTest
 {
 protected:
   void SetUp() override
   {
-    TDatabaseTest::SetUp();
+    TOutputWriterTest::SetUp();
     InstallXMLData();
-    ASSERT_TRUE(fDir.isValid());
   }
   void TearDown() override
   {
     ProgramSettings().remove(kMaccsbox7SchemaHostKey);
-    Module().RADOExportQuery().Close();
-    Module().Steps = TGRIMSteps();
-    ResetReportServices();
-    DeleteFolderTree(GetUserDataFolder());
-    TDatabaseTest::TearDown();
+    TOutputWriterTest::TearDown();
   }
-
-  static TGRIMData& Module() { return TGRIMData::Instance(); }
-
-  static void OpenRows(const QString& sql)
-  {
-    TGRIMExportRows& rows = Module().RADOExportQuery();
-    rows.Close();
-    QSqlQuery query = noxGlobals->Run(sql);
-    rows.Fields = query.record();
-    while (query.next()) {
-      QSqlRecord row = rows.Fields;
-      for (int i = 0; i < rows.Fields.count(); ++i)
-        row.setValue(i, query.value(i));
-      rows.Rows.append(row);
-    }
-    rows.Active = true;
-  }
-
-  QString Path(const QString& name) const { return fDir.filePath(name); }
 
   void Export() { TXMLData().ExportMaccsbox7(Path(QStringLiteral("vpf.xml"))); }
-
-  QTemporaryDir fDir;
 };
 
 TEST_F(TMaccsbox7Test, OneDistributorGivesOneFileWithCodesStatusAndRatesAsTheCinemasReadThem)

@@ -4,6 +4,7 @@
 // and end to end through the export run: a failing write or a bad template fails the run and
 // delivers nothing, and the delivered example definition writes one element per engagement.
 
+#include "OutputWriterTest.h"
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/outputs/XMLDataUnit.h"
 #include "framework/db/noxFunctions.h"
@@ -58,41 +59,13 @@ QString Compact(const QByteArray& bytes)
   return result;
 }
 
-class TXMLDataTest : public TDatabaseTest
+class TXMLDataTest : public TOutputWriterTest
 {
 protected:
   void SetUp() override
   {
-    TDatabaseTest::SetUp();
+    TOutputWriterTest::SetUp();
     InstallXMLData();
-    ASSERT_TRUE(fDir.isValid());
-  }
-  void TearDown() override
-  {
-    Module().RADOExportQuery().Close();
-    Module().VarList().Clear();
-    Module().Steps = TGRIMSteps();
-    ResetReportServices();
-    DeleteFolderTree(GetUserDataFolder());
-    TDatabaseTest::TearDown();
-  }
-
-  static TGRIMData& Module() { return TGRIMData::Instance(); }
-
-  // The export rows of `sql`, as the run reads them.
-  static void OpenRows(const QString& sql)
-  {
-    TGRIMExportRows& rows = Module().RADOExportQuery();
-    rows.Close();
-    QSqlQuery query = noxGlobals->Run(sql);
-    rows.Fields = query.record();
-    while (query.next()) {
-      QSqlRecord row = rows.Fields;
-      for (int i = 0; i < rows.Fields.count(); ++i)
-        row.setValue(i, query.value(i));
-      rows.Rows.append(row);
-    }
-    rows.Active = true;
   }
 
   QString OutFile() const { return fDir.filePath(QStringLiteral("aus.xml")); }
@@ -128,8 +101,6 @@ protected:
     return Module().ExecRADO(id, QStringLiteral("Titel"), QString(), QString(), QString(), QString(), path, QString(),
                              QString(), QString(), open, true, QString(), noxReportForm::None, log);
   }
-
-  QTemporaryDir fDir;
 };
 
 TEST_F(TXMLDataTest, PlainExportWritesEveryKindInEnUsFormEscapedWithByteOrderMarkAndCrLf)
