@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxWaitCursor.h"
 #include "framework/forms/VirtualTableProgressForm.h"
+#include "framework/util/noxMetaTypes.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
@@ -48,19 +49,10 @@ enum class TXmlKind { Boolean, Integer, Float, Currency, Date, Time, DateTime, O
 // number; other numbers (rates with six decimals, computed numerics, floats) are floating point.
 TXmlKind KindOfField(const QSqlField& field)
 {
+  if (IsIntegerType(field.metaType().id()))
+    return TXmlKind::Integer;
   switch (field.metaType().id()) {
   case QMetaType::Bool: return TXmlKind::Boolean;
-  case QMetaType::Char:
-  case QMetaType::SChar:
-  case QMetaType::UChar:
-  case QMetaType::Short:
-  case QMetaType::UShort:
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::Long:
-  case QMetaType::ULong:
-  case QMetaType::LongLong:
-  case QMetaType::ULongLong: return TXmlKind::Integer;
   case QMetaType::Float:
   case QMetaType::Double:
     if (field.typeID() == kNumericOid && field.precision() == 0)

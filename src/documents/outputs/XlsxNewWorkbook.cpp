@@ -1,5 +1,6 @@
 #include "documents/outputs/XlsxNewWorkbook.h"
 
+#include "framework/export/LxwWorkbook.h"
 #include "framework/util/noxTypes.h"
 #include "platform/archive/ZipArchive.h"
 
@@ -40,36 +41,14 @@ QString CellText(int row, int column)
   return SheetColumnLetters(column) + QString::number(row);
 }
 
-// Closes (and so writes) the workbook also when an error leaves early; the temporary file is then
-// removed by its owner.
-class TBook
+// A new workbook that streams: rows go out in order, so each sheet goes to its temporary file
+// instead of a cell tree.
+lxw_workbook* NewStreamingWorkbook(const QByteArray& path)
 {
-public:
-  explicit TBook(const QByteArray& path)
-  {
-    lxw_workbook_options options{};
-    // rows go out in order, so each sheet streams to its temporary file instead of a cell tree
-    options.constant_memory = LXW_TRUE;
-    fBook = workbook_new_opt(path.constData(), &options);
-  }
-  ~TBook()
-  {
-    if (fBook != nullptr)
-      workbook_close(fBook);
-  }
-  TBook(const TBook&) = delete;
-  TBook& operator=(const TBook&) = delete;
-  lxw_workbook* Get() const { return fBook; }
-  lxw_error Close()
-  {
-    lxw_workbook* book = fBook;
-    fBook = nullptr;
-    return workbook_close(book);
-  }
-
-private:
-  lxw_workbook* fBook = nullptr;
-};
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  return workbook_new_opt(path.constData(), &options);
+}
 
 // The workbook's cell formats: one per distinct TSheetCellFormat. Each column remembers the last
 // formats it used, so most cells find theirs with one comparison.
@@ -271,7 +250,7 @@ void PatchLongNames(const QString& path, const TLongNames& longNames, const QStr
 
 void WriteBook(const TWorkbookModel& model, const QString& path, const QString& outfile)
 {
-  TBook book(QFile::encodeName(path));
+  TLxwWorkbook book(NewStreamingWorkbook(QFile::encodeName(path)));
   if (book.Get() == nullptr)
     Refuse(outfile, QStringLiteral("Die Datei ließ sich nicht anlegen."));
   TFormats formats(book.Get());

@@ -2,6 +2,7 @@
 
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/export/LxwWorkbook.h"
 #include "framework/export/XLSXSettings.h"
 #include "framework/util/noxMetaTypes.h"
 #include "framework/util/noxTypes.h"
@@ -53,30 +54,6 @@ QString ColumnLetters(int column)
     letters.prepend(QChar(u'A' + (c - 1) % 26));
   return letters;
 }
-
-// Closes the workbook also when an error leaves the export early.
-class TWorkbook
-{
-public:
-  explicit TWorkbook(const QString& fileName) : fBook(workbook_new(Utf8(fileName).constData())) {}
-  ~TWorkbook()
-  {
-    if (fBook)
-      workbook_close(fBook);
-  }
-  TWorkbook(const TWorkbook&) = delete;
-  TWorkbook& operator=(const TWorkbook&) = delete;
-  lxw_workbook* Get() const { return fBook; }
-  lxw_error Close()
-  {
-    lxw_workbook* book = fBook;
-    fBook = nullptr;
-    return workbook_close(book);
-  }
-
-private:
-  lxw_workbook* fBook;
-};
 
 // One export run: the formats of the workbook and the state of the worksheet being written.
 class TWriter
@@ -241,7 +218,7 @@ void TXLSXExport::Write(const QString& sql, const TXLSXSettings& settings, const
   // the statement comes from a definition or a user: it may read, never write
   TTransactionScope readOnly(TTransactionScope::ReadOnly);
   QSqlQuery query = noxGlobals->Run(sql);
-  TWorkbook book(fileName);
+  TLxwWorkbook book(workbook_new(Utf8(fileName).constData()));
   if (!book.Get())
     throw ENoxError(QStringLiteral("Die Datei \"%1\" konnte nicht angelegt werden.").arg(fileName));
   TWriter writer(book.Get(), settings, query.record());
