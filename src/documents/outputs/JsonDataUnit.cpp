@@ -1,5 +1,7 @@
 #include "documents/outputs/JsonDataUnit.h"
 
+#include "documents/outputs/OutputFile.h"
+
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/db/noxWaitCursor.h"
 #include "framework/util/noxTypes.h"
@@ -314,16 +316,14 @@ QByteArray MemberValue(const QVariant& value, const TJsonMember& member)
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
-  // A plain file, not a save file: the target is the run's own fresh temporary file, and a save
-  // file would replace a device or link there rather than write through it.
-  QFile file(path);
-  const bool written =
-      file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
-  const QString reason = file.errorString();
-  file.close();
-  if (!written || file.error() != QFileDevice::NoError)
+  try {
+    TOutputFile file(path);
+    file.Write(bytes);
+    file.Close();
+  } catch (const ENoxError& error) {
     throw ENoxError(QStringLiteral("Die JSON-Datei %1 konnte nicht geschrieben werden: %2")
-                        .arg(QDir::toNativeSeparators(path), written ? file.errorString() : reason));
+                        .arg(QDir::toNativeSeparators(path), error.Message()));
+  }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "documents/outputs/XMLDataUnit.h"
 
+#include "documents/outputs/OutputFile.h"
+
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxWaitCursor.h"
@@ -213,41 +215,6 @@ void CheckElementName(const QString& name)
 }
 
 // ---- files -------------------------------------------------------------------------------------
-
-// Writes the bytes in pieces through one open file and reports the first refusal: a full disk
-// shows at a write or at the final flush, and either must fail the export. A plain file, not a save
-// file: the target is the run's own fresh temporary file.
-class TOutputFile
-{
-public:
-  explicit TOutputFile(const QString& path) : fFile(path)
-  {
-    if (!fFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      Fail();
-  }
-  void Write(const QByteArray& bytes)
-  {
-    if (fFile.write(bytes) != bytes.size())
-      Fail();
-  }
-  void Close()
-  {
-    if (!fFile.flush())
-      Fail();
-    fFile.close();
-    if (fFile.error() != QFileDevice::NoError)
-      Fail();
-  }
-
-private:
-  [[noreturn]] void Fail()
-  {
-    const QString reason = fFile.errorString();
-    fFile.close();
-    throw ENoxError(reason);
-  }
-  QFile fFile;
-};
 
 // The progress window of a long plain export; none in silent mode or without a widget application.
 class TExportProgress
