@@ -45,6 +45,7 @@
 #include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"
 #include "masterdata/StammdatenServices.h"
+#include "payments/statements/KontoauszugServices.h"
 #include "settlement/AbrechnungDatenUnit.h"
 #include "settlement/BoxofficeFilterFormV2Unit.h"
 #include "settlement/BoxofficeFormUnit.h"
@@ -477,8 +478,17 @@ void RegisterRechnungModul(TMirandolProgram& program)
 
 } // namespace
 
+// The bank-statement window's locked days, built by the report temp-table module.
+void InstallKontoauszug()
+{
+  KontoauszugServices().TempTabelleErstellen = [](const QString& tableName, const QDate& von, const QDate& bis) {
+    TTempTableData::Instance().CreateKontoauszugTempTable(tableName, von, bis);
+  };
+}
+
 void InstallProgramModules(TMirandolProgram& program)
 {
+  InstallKontoauszug();
   InstallBoxofficeImport();
   RegisterETransfer();
   RegisterVersandlisten(program);

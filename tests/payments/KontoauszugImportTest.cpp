@@ -44,6 +44,13 @@ QString Statement(const QString& account, const QStringList& body)
 class KontoauszugImportTest : public TDatabaseTest
 {
 protected:
+  void SetUp() override
+  {
+    TDatabaseTest::SetUp();
+    // the cases count every line: the demo's statement lines go
+    ExecSQLCommand(QStringLiteral("DELETE FROM Umsatz"));
+  }
+
   QString Write(const QString& name, const QByteArray& bytes)
   {
     const QString path = fFolder.filePath(name);

@@ -33,6 +33,8 @@ protected:
   void SetUp() override
   {
     TDatabaseTest::SetUp();
+    // the writer's cases count every line: the demo's statement lines go
+    ExecSQLCommand(QStringLiteral("DELETE FROM Umsatz"));
     Hausbank = Konto(QStringLiteral("Hausbank"), QStringLiteral("12345678"), QStringLiteral("12 345 678"));
     Zweitbank = Konto(QStringLiteral("Zweitbank"), QStringLiteral("87654321"), QStringLiteral("4711"));
   }

@@ -56,6 +56,17 @@ void TTempTableData::CreateKontaktFunktionWoBinIchTempTable(int aKontaktID, cons
   ::CreateKontaktFunktionWoBinIchTempTable(aKontaktID, TempTableName(aTablename));
 }
 
+void TTempTableData::CreateKontoauszugTempTable(const QString& aTableName, const QDate& aVon, const QDate& aBis)
+{
+  // dates written by the program, never typed text; CREATE TABLE AS takes no parameters
+  const auto datum = [](const QDate& tag) {
+    return tag.isValid() ? QStringLiteral("DATE '") + tag.toString(Qt::ISODate) + QLatin1Char('\'')
+                         : QStringLiteral("NULL::date");
+  };
+  BuildTempTable(aTableName, QStringLiteral("SELECT Belegdatum FROM fnKontoauszugSperrtage(") + datum(aVon)
+                                 + QStringLiteral(", ") + datum(aBis) + QStringLiteral(")"));
+}
+
 void TTempTableData::CreateRechnungTempTable(const QString& aSQLWhere)
 {
   BuildTempTable(QStringLiteral("#Rechnung"),

@@ -12,6 +12,7 @@
 
 #include "framework/controls/noxControlTypes.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
@@ -55,4 +56,8 @@ public:
   // (aModus otherwise: qryRuecklaufliste without the prolonged engagements), for the caller's
   // WHERE clause; the e-delivery depots are added to the dispatch note. Returns the row count.
   int CreateVersandlisteTempTable(int aModus, const QString& aSQLWhere);
+  // The locked days of the bank-statement window (one column Belegdatum) into `aTableName`
+  // ("#Umsatz"): the days within [aVon, aBis] of payments entered without a receipt and of receipts
+  // not made from a statement line (fnKontoauszugSperrtage). An invalid date gives no days.
+  void CreateKontoauszugTempTable(const QString& aTableName, const QDate& aVon, const QDate& aBis);
 };

@@ -93,11 +93,11 @@ QTreeWidget* TFilterForm::TreeView() const
   return fUi->TreeView;
 }
 
-TFilterTreeItem* TFilterForm::NewRoot()
+TFilterTreeItem* TFilterForm::NewRoot(const QString& caption)
 {
   ControlsIgnoreChange = true;
   fUi->TreeView->clear();
-  auto* root = new TFilterTreeItem(QStringLiteral("Filter"));
+  auto* root = new TFilterTreeItem(caption);
   fUi->TreeView->addTopLevelItem(root);
   ControlsIgnoreChange = false;
   return root;

@@ -33,8 +33,8 @@ public:
 
   // ---- building the criteria tree ----------------------------------------------------------
   QTreeWidget* TreeView() const;
-  // Clears the tree and adds the root node "Filter".
-  TFilterTreeItem* NewRoot();
+  // Clears the tree and adds the root node ("Filter" unless the dialog names its own).
+  TFilterTreeItem* NewRoot(const QString& caption = QStringLiteral("Filter"));
   TFilterTreeItem* AddGruppe(QTreeWidgetItem* parent, const QString& caption);
   // Adds the criterion as a child node captioned `caption` (also its Bezeichnung).
   TFilterTreeItem* AddKriterium(QTreeWidgetItem* parent, const QString& caption,

@@ -34,23 +34,6 @@ public:
   using ENoxError::ENoxError;
 };
 
-// The digits of an account number or bank code without blanks and leading zeros, as the lookup
-// compares them; a null text when anything but digits and blanks is left, or nothing at all.
-QString Ziffernfolge(const QString& text)
-{
-  QString ziffern = text;
-  ziffern.remove(QLatin1Char(' '));
-  if (ziffern.isEmpty())
-    return {};
-  for (const QChar c : ziffern)
-    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-      return {};
-  qsizetype fuehrend = 0;
-  while (fuehrend < ziffern.size() && ziffern.at(fuehrend) == QLatin1Char('0'))
-    ++fuehrend;
-  return ziffern.mid(fuehrend); // not null even when empty: "000" is the number 0
-}
-
 struct TEigenesKonto
 {
   int VerleihbankID = 0; // 0: not found
@@ -337,6 +320,21 @@ void Protokollieren(TProtokoll& log, const TErgebnis& ergebnis)
 }
 
 } // namespace
+
+QString Ziffernfolge(const QString& text)
+{
+  QString ziffern = text;
+  ziffern.remove(QLatin1Char(' '));
+  if (ziffern.isEmpty())
+    return {};
+  for (const QChar c : ziffern)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+      return {};
+  qsizetype fuehrend = 0;
+  while (fuehrend < ziffern.size() && ziffern.at(fuehrend) == QLatin1Char('0'))
+    ++fuehrend;
+  return ziffern.mid(fuehrend); // not null even when empty: "000" is the number 0
+}
 
 int TKontoauszug::SaveToUmsatz()
 {

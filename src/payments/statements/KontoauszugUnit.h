@@ -17,6 +17,11 @@
 #include <memory>
 #include <vector>
 
+// The digits of an account number or bank code without blanks and leading zeros, as lookups
+// compare them ("0012345678" and "12 345 678" alike, ten digits without an integer type); a null
+// text when anything but digits and blanks is left, or nothing at all.
+QString Ziffernfolge(const QString& text);
+
 // One line of a statement. Dates without time; an invalid QDate is "no date".
 class TEntry
 {

@@ -147,9 +147,3 @@ BENCHMARK(CopyBaseline)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
-
-int main(int argc, char** argv)
-{
-  // the time lies on the server: wall-clock times are compared
-  return RunWidgetBenchmarks(argc, argv, {{"SaveToUmsatzRun", "CopyBaseline", 3.0, true}});
-}

@@ -1,0 +1,347 @@
+#include "payments/statements/KontoauszugFormUnit.h"
+
+#include "payments/statements/KontoauszugFilterFormUnit.h"
+#include "payments/statements/KontoauszugServices.h"
+#include "payments/statements/KontoauszugUnit.h"
+#include "payments/statements/KontoauszugZEUnit.h"
+
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
+#include "framework/forms/noxAction.h"
+#include "framework/forms/noxActionButton.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxHandbuch.h"
+#include "framework/forms/noxRunStep.h"
+#include "framework/util/noxBetrag.h"
+#include "framework/util/noxUtilFunctions.h"
+
+#include "ui_KontoauszugForm.h"
+
+#include <QtCore/QFileInfo>
+#include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QListView>
+
+namespace {
+
+QString DatumText(const QSqlRecord& zeile, const char* feld)
+{
+  return zeile.value(QLatin1String(feld)).toDate().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString Text(const QSqlRecord& zeile, const char* feld)
+{
+  return zeile.value(QLatin1String(feld)).toString();
+}
+
+bool Gesperrt(const QSqlRecord& zeile)
+{
+  return zeile.value(QStringLiteral("Gesperrt")).toInt() == 1;
+}
+
+int ZahlungseingangID(const QSqlRecord& zeile)
+{
+  return zeile.value(QStringLiteral("ZahlungseingangID")).toInt();
+}
+
+// A literal of a time stamp the program holds, with its milliseconds, as Umsatz.Zeitstempel stores it.
+QString ZeitstempelLiteral(const QDateTime& zeit)
+{
+  return QStringLiteral("TIMESTAMP '") + zeit.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString KontoauszugStatus(const QSqlRecord& zeile)
+{
+  if (ZahlungseingangID(zeile) >= 1)
+    return QStringLiteral("✓");
+  return Gesperrt(zeile) ? QStringLiteral("✗") : QString();
+}
+
+// ---- the panel ------------------------------------------------------------------------------------
+
+QSize TKontoauszugDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+  const QFontMetrics fm(option.font);
+  return {600, 3 * (fm.height() + 2) + 14};
+}
+
+void TKontoauszugDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+  const auto* model = qobject_cast<const TnoxRecordListModel*>(index.model());
+  if (!model || index.row() >= model->Count())
+    return;
+  const QSqlRecord& z = model->Zeile(index.row());
+  painter->save();
+  const QPalette& pal = option.palette;
+  const QRect r = option.rect.adjusted(2, 2, -2, -2);
+  const bool selected = option.state & QStyle::State_Selected;
+  painter->fillRect(r, selected ? pal.color(QPalette::Highlight).lighter(175) : pal.color(QPalette::Base));
+  painter->setPen(selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid));
+  painter->drawRect(r.adjusted(0, 0, -1, -1));
+
+  const QColor farbe = Gesperrt(z) ? QColor(128, 128, 128) : QColor(Qt::black);
+  painter->setPen(farbe);
+  const QFontMetrics fm(option.font);
+  const int zh = fm.height() + 2;
+  const QRect innen = r.adjusted(8, 5, -8, -5);
+  QFont fett = option.font;
+  fett.setBold(true);
+
+  // booking and value date, the status, the amount
+  QRect zeile(innen.left(), innen.top(), innen.width(), zh);
+  const QString daten =
+      QStringLiteral("Buchung %1    Valuta %2").arg(DatumText(z, "Buchungsdatum"), DatumText(z, "ValutaDatum"));
+  painter->drawText(zeile, Qt::AlignLeft | Qt::AlignVCenter, daten);
+  painter->setFont(fett);
+  painter->drawText(zeile.adjusted(fm.horizontalAdvance(daten) + 24, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    KontoauszugStatus(z));
+  const QString betrag =
+      ZahlText(TnoxBetrag::FromVariant(z.value(QStringLiteral("Betrag"))).ToDezimal(), QStringLiteral("0.00"));
+  painter->drawText(zeile, Qt::AlignRight | Qt::AlignVCenter, betrag);
+  painter->setFont(option.font);
+
+  // the purpose on one line
+  zeile.translate(0, zh);
+  painter->drawText(zeile, Qt::AlignLeft | Qt::AlignVCenter,
+                    fm.elidedText(Text(z, "Verwendungszweck").simplified(), Qt::ElideRight, zeile.width()));
+
+  // who paid, from which bank and account
+  zeile.translate(0, zh);
+  QStringList teile{Text(z, "Kontoinhaber"), Text(z, "Bankkennung"), Text(z, "Kontonummer")};
+  teile.removeAll(QString());
+  const QString wer = teile.join(QStringLiteral("   ·   "));
+  painter->drawText(zeile, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(wer, Qt::ElideRight, zeile.width()));
+  painter->restore();
+}
+
+// ---- the window -----------------------------------------------------------------------------------
+
+const QString TKontoauszugForm::kCaption = QStringLiteral("Kontoauszug");
+// #Umsatz of the window is the session table tmp_Umsatz
+const QString TKontoauszugForm::kListSQL =
+    QStringLiteral(" select  Umsatz.*, case when tmp_umsatz.belegdatum IS NULL then  0  else  1  end as gesperrt  "
+                   "from umsatz LEFT JOIN tmp_Umsatz ON umsatz.ValutaDatum = tmp_umsatz.Belegdatum ");
+const QString TKontoauszugForm::kPfad = QStringLiteral("KontoImport");
+const QString TKontoauszugForm::kDateiFilter =
+    QStringLiteral("MT940 (*.txt *.sta);;Camt053 (.xml) (*.xml);;Camt053 (in zip-Archiv) (*.zip);;Alle Dateien (*)");
+const QString TKontoauszugForm::kUebernommen =
+    QStringLiteral("Der Umsatz wurde inzwischen an einem anderen Arbeitsplatz übernommen.");
+const QString TKontoauszugForm::kZahlungenVorhanden =
+    QStringLiteral("Der Zahlungseingang konnte nicht gelöscht werden, da bereits Zahlungen davon abgezogen wurden.");
+
+TKontoauszugForm::TKontoauszugForm(QWidget* parent)
+    : TnoxBasisForm(parent), fUi(std::make_unique<Ui::KontoauszugForm>())
+{
+  setObjectName(QStringLiteral("KontoauszugForm"));
+  fUi->setupUi(this);
+  setWindowTitle(kCaption);
+  ScriptButton()->hide();
+  HandbuchHilfeknopf(this);
+
+  fModel = new TnoxRecordListModel(QStringLiteral("UmsatzID"), this);
+  fListe = new TnoxRecordListCursor(*fUi->ControlGrid, *fModel, this);
+  fUi->ControlGrid->setItemDelegate(new TKontoauszugDelegate(this));
+  connect(fUi->ControlGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateActions(); });
+  connect(fUi->HilfeButton, &QPushButton::clicked, this, [] { HandbuchOeffnen(); });
+  connect(fUi->SchliessenButton, &QPushButton::clicked, this, &QDialog::reject);
+  BuildActions();
+  InitBasisForm();
+  UpdateActions();
+}
+
+TKontoauszugForm::~TKontoauszugForm() = default;
+
+void TKontoauszugForm::BuildActions()
+{
+  const auto neu = [this](TnoxAction*& action, const char* name, const char* caption, QAbstractButton* button,
+                          void (TKontoauszugForm::*ausfuehren)()) {
+    action = new TnoxAction(QString::fromUtf8(caption), this);
+    action->setObjectName(QString::fromLatin1(name));
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, ausfuehren] {
+      (this->*ausfuehren)();
+      UpdateActions();
+    });
+    BindButtonToAction(button, action);
+  };
+  neu(ImportAction, "ImportAction", "&Import", fUi->ImportButton, &TKontoauszugForm::ImportButtonClick);
+  neu(FilterAction, "FilterAction", "&Filter", fUi->FilterButton, &TKontoauszugForm::FilterButtonClick);
+  neu(AllZEsAction, "AllZEsAction", "Alle ZEs erzeugen", fUi->AllZEsButton, &TKontoauszugForm::AllZEsActionExecute);
+  neu(ZEAction, "ZEAction", "Einzelnen ZE erzeugen (F5)", fUi->ZEButton, &TKontoauszugForm::ZEActionExecute);
+  ZEAction->setShortcut(Qt::Key_F5);
+  ZEAction->setShortcutContext(Qt::WindowShortcut);
+}
+
+void TKontoauszugForm::UpdateActions()
+{
+  const bool zeilen = fModel->Count() > 0;
+  const QSqlRecord zeile = AktuelleZeile();
+  const bool mitZE = !zeile.isEmpty() && ZahlungseingangID(zeile) >= 1;
+  ZEAction->setText(mitZE ? QStringLiteral("Einzelnen ZE löschen (F5)") : QStringLiteral("Einzelnen ZE erzeugen (F5)"));
+  ZEAction->SetEnabled(zeilen && !zeile.isEmpty() && !Gesperrt(zeile));
+  AllZEsAction->SetEnabled(zeilen);
+}
+
+bool TKontoauszugForm::OpenUmsatzList(const QString& where)
+{
+  fSQLWhere = where;
+  fModel->Clear();
+  const TKontoauszugServices& services = KontoauszugServices();
+  if (!services.TempTabelleErstellen) {
+    KontoauszugFunktionNichtVerfuegbar();
+    UpdateActions();
+    return false;
+  }
+  const bool ok = RunStep([&] {
+    QSqlQuery spanne = noxGlobals->Run(
+        QStringLiteral("select MIN(ValutaDatum) MinDatum,MAX(ValutaDatum) MaxDatum from umsatz ") + where);
+    spanne.next();
+    services.TempTabelleErstellen(QStringLiteral("#Umsatz"), spanne.value(0).toDate(), spanne.value(1).toDate());
+    fModel->Open(*noxGlobals, kListSQL + where + QStringLiteral(" order by ValutaDatum,Umsatzid"));
+  });
+  SetCurrentRow(0);
+  UpdateActions();
+  return ok;
+}
+
+void TKontoauszugForm::NeuLesen(int umsatzID)
+{
+  if (OpenUmsatzList(fSQLWhere))
+    fListe->GeheZu(umsatzID);
+  UpdateActions();
+}
+
+void TKontoauszugForm::ImportButtonClick()
+{
+  const QString ordner = ReadPathSetting(kPfad);
+  const QString datei =
+      DateiDialog ? DateiDialog(ordner) : QFileDialog::getOpenFileName(this, QString(), ordner, kDateiFilter, nullptr);
+  if (datei.isEmpty())
+    return;
+  if (noxGlobals->IsDatabase(QStringLiteral("zrdemo"))) {
+    // the demo shows the same lines again: its sample receipts are taken back, in one go
+    fModel->Clear();
+    if (RunStep([] {
+          TTransactionScope transaktion(*noxGlobals);
+          DemoZahlungenZuruecksetzen(*noxGlobals);
+          transaktion.Commit();
+        }))
+      OpenUmsatzList(QStringLiteral(" WHERE 1=1"));
+    return;
+  }
+  WritePathSetting(kPfad, QFileInfo(datei).absolutePath());
+  ImportDatei(datei);
+}
+
+void TKontoauszugForm::ImportDatei(const QString& datei)
+{
+  fModel->Clear();
+  fSQLWhere.clear();
+  UpdateActions();
+  TKontoauszugImportData& import = TKontoauszugImportData::Instance();
+  if (import.ImportKontoauszug(datei) <= 0 || !import.LetzterImport())
+    return;
+  // the lines of this run, not the newest of the table, which may be another workstation's
+  OpenUmsatzList(QStringLiteral(" WHERE Zeitstempel = ") + ZeitstempelLiteral(import.LetzterImport()->Zeitstempel));
+}
+
+TKontoauszugFilterForm& TKontoauszugForm::FilterForm()
+{
+  if (!fFilterForm)
+    fFilterForm = new TKontoauszugFilterForm(this);
+  return *fFilterForm;
+}
+
+void TKontoauszugForm::FilterButtonClick()
+{
+  TKontoauszugFilterForm& dialog = FilterForm();
+  const bool ok = FilterDialogZeigen ? FilterDialogZeigen(dialog) : dialog.exec() == QDialog::Accepted;
+  if (ok)
+    OpenUmsatzList(dialog.GetSQLWhere());
+  fUi->ControlGrid->setFocus();
+}
+
+void TKontoauszugForm::ZEActionExecute()
+{
+  const QSqlRecord zeile = AktuelleZeile();
+  if (zeile.isEmpty() || Gesperrt(zeile))
+    return;
+  if (ZahlungseingangID(zeile) >= 1)
+    ZELoeschen(zeile);
+  else
+    ZEErzeugen(zeile);
+}
+
+void TKontoauszugForm::ZEErzeugen(const QSqlRecord& zeile)
+{
+  const TUmsatzZeile umsatz = UmsatzZeile(zeile);
+  bool uebernommen = false;
+  RunStep([&] {
+    TTransactionScope transaktion(*noxGlobals);
+    uebernommen = ZEAusUmsatz(*noxGlobals, umsatz) == 0;
+    if (!uebernommen)
+      transaktion.Commit();
+  });
+  if (uebernommen)
+    noxFormServices().ShowMessage(kUebernommen);
+  NeuLesen(umsatz.UmsatzID);
+}
+
+void TKontoauszugForm::ZELoeschen(const QSqlRecord& zeile)
+{
+  const int umsatzID = zeile.value(QStringLiteral("UmsatzID")).toInt();
+  bool geloescht = true;
+  const bool ok = RunStep([&] {
+    TTransactionScope transaktion(*noxGlobals);
+    geloescht = ::ZELoeschen(*noxGlobals, umsatzID, ZahlungseingangID(zeile));
+    transaktion.Commit();
+  });
+  if (ok && !geloescht)
+    noxFormServices().ShowMessage(kZahlungenVorhanden);
+  NeuLesen(umsatzID);
+}
+
+void TKontoauszugForm::AllZEsActionExecute()
+{
+  // the list's order; each line is locked and looked at again before its receipt is made
+  std::vector<TUmsatzZeile> offen;
+  for (int row = 0; row < fModel->Count(); ++row) {
+    const QSqlRecord& zeile = fModel->Zeile(row);
+    if (ZahlungseingangID(zeile) == 0 && !Gesperrt(zeile))
+      offen.push_back(UmsatzZeile(zeile));
+  }
+  int uebernommen = 0;
+  fUi->ControlGrid->setUpdatesEnabled(false);
+  const bool ok = RunStep([&] {
+    uebernommen = 0;
+    TTransactionScope transaktion(*noxGlobals);
+    for (const TUmsatzZeile& umsatz : offen)
+      if (ZEAusUmsatz(*noxGlobals, umsatz) == 0)
+        ++uebernommen;
+    transaktion.Commit();
+  });
+  fUi->ControlGrid->setUpdatesEnabled(true);
+  if (ok && uebernommen > 0)
+    noxFormServices().ShowMessage(
+        uebernommen == 1
+            ? QStringLiteral("1 Umsatz wurde inzwischen an einem anderen Arbeitsplatz übernommen und übersprungen.")
+            : QStringLiteral("%1 Umsätze wurden inzwischen an einem anderen Arbeitsplatz übernommen und übersprungen.")
+                  .arg(uebernommen));
+  NeuLesen(0);
+  fUi->ControlGrid->setFocus();
+}
+
+void TKontoauszugForm::wheelEvent(QWheelEvent* event)
+{
+  fListe->Rad(event);
+}
+
+void KontoauszugZeigen(QWidget* parent)
+{
+  TKontoauszugForm dialog(parent);
+  dialog.exec();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Payment receipts made from bank-statement lines, and taken back. A line carries the receipt made
+// from it in Umsatz.ZahlungseingangID (0: none); every routine here runs inside the caller's
+// transaction and locks the line (or the receipt) before it looks, so two workstations working on
+// the same line make one receipt between them.
+
+#include "framework/util/noxBetrag.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QString>
+
+class QSqlRecord;
+class TnoxGlobals;
+
+// What a receipt takes from its line.
+struct TUmsatzZeile
+{
+  int UmsatzID = 0;
+  int VerleihbankID = 0;
+  QDate ValutaDatum;
+  TnoxBetrag Betrag;
+  QString Verwendungszweck;
+  QString Kontonummer; // the counterparty's IBAN, or its old account number
+  QString Bankkennung; // its BIC, or its bank code
+};
+TUmsatzZeile UmsatzZeile(const QSqlRecord& zeile);
+
+// The operator who paid: looked up in qryBetreiber by the old account number and bank code when
+// the line's account begins with two digits, otherwise by IBAN. 0 when no operator or more than
+// one matches, and for an account or bank code that is not a number.
+int ZahlerSuchen(TnoxGlobals& session, const QString& kontonummer, const QString& bankkennung);
+
+// Makes the receipt of the line and links the line to it: payer, bank account, value date as
+// document date, amount (also as remainder, sign as the line has it) and purpose. Locks the line
+// first; returns the new receipt's key, or 0 when the line has a receipt already (or no longer
+// exists) and nothing was written.
+int ZEAusUmsatz(TnoxGlobals& session, const TUmsatzZeile& zeile);
+
+// Takes the receipt of the line back: the line is unlinked and the receipt deleted. False, with
+// nothing changed, when payments have been taken from the receipt; checked with the receipt
+// locked, so no payment can be added meanwhile.
+bool ZELoeschen(TnoxGlobals& session, int umsatzID, int zahlungseingangID);
+
+// The demo database's reset of its sample payments: every line unlinked, every payment of a
+// receipt and every receipt deleted.
+void DemoZahlungenZuruecksetzen(TnoxGlobals& session);
