@@ -19,7 +19,7 @@
 
 namespace {
 
-// A receipt of 500,00 of which a payment of 200,00 went to one engagement.
+// A receipt of 5000,00 of which a payment of 200,00 went to one engagement.
 class TZahlungDatenFormV2Test : public TEinsatzTest
 {
 protected:
@@ -28,7 +28,7 @@ protected:
     TEinsatzTest::SetUp();
     EinsatzID = NewEinsatz({});
     ZahlungseingangID = Insert(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, Betrag, Belegdatum) "
-                                              "VALUES (?, 500, '2025-03-20') RETURNING ZahlungseingangID"),
+                                              "VALUES (?, 5000, '2025-03-20') RETURNING ZahlungseingangID"),
                                {BetreiberID});
     ZahlungID = Insert(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, ZahlungseingangID) "
                                       "VALUES (?, '2025-03-20', 200, ?) RETURNING ZahlungID"),
@@ -72,7 +72,7 @@ protected:
 
 TEST_F(TZahlungDatenFormV2Test, ShowsThePaymentWithItsJournalState)
 {
-  ASSERT_EQ(Restbetrag(), QStringLiteral("300.00"));
+  ASSERT_EQ(Restbetrag(), QStringLiteral("4800.00"));
   auto form = Oeffnen();
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Zahlung bearbeiten"));
   EXPECT_EQ(form->BetragEdit()->text(), QStringLiteral("200,00"));
@@ -102,7 +102,7 @@ TEST_F(TZahlungDatenFormV2Test, ShowsThePaymentWithItsJournalState)
   gebucht->OKButton()->click();
   EXPECT_EQ(gebucht->result(), QDialog::Accepted);
   EXPECT_EQ(Zahlungsbetrag(), QStringLiteral("0.00"));
-  EXPECT_EQ(Restbetrag(), QStringLiteral("500.00"));
+  EXPECT_EQ(Restbetrag(), QStringLiteral("5000.00"));
 }
 
 TEST_F(TZahlungDatenFormV2Test, DeleteRemovesThePaymentAndItsProtocolRowButNeverABookedOne)
@@ -128,7 +128,7 @@ TEST_F(TZahlungDatenFormV2Test, DeleteRemovesThePaymentAndItsProtocolRowButNever
   EXPECT_TRUE(frei->LoeschenClicked());
   EXPECT_EQ(frei->result(), QDialog::Accepted);
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Zahlung WHERE ZahlungID = ?"), {ZahlungID}), 0);
-  EXPECT_EQ(Restbetrag(), QStringLiteral("500.00"));
+  EXPECT_EQ(Restbetrag(), QStringLiteral("5000.00"));
 }
 
 TEST_F(TZahlungDatenFormV2Test, TheAmountIsCappedAtTheReceiptsRemainderPlusItsOwn)
@@ -140,8 +140,8 @@ TEST_F(TZahlungDatenFormV2Test, TheAmountIsCappedAtTheReceiptsRemainderPlusItsOw
     const char* Erwartet;
     bool Meldung;
   } faelle[] = {
-      {"above", "600", "500,00", true},
-      {"exactly", "500", "500", false},
+      {"above", "6000", "5000,00", true},
+      {"exactly", "5000", "5000", false},
       {"below", "120,50", "120,50", false},
       {"unreadable counts 0", "", "", false},
   };
@@ -155,17 +155,17 @@ TEST_F(TZahlungDatenFormV2Test, TheAmountIsCappedAtTheReceiptsRemainderPlusItsOw
   }
   Services.Messages.clear();
   // typed and confirmed without leaving the box: cut back at OK, nothing saved yet
-  form->BetragEdit()->setText(QStringLiteral("700"));
+  form->BetragEdit()->setText(QStringLiteral("7000"));
   form->OKButton()->click();
   EXPECT_EQ(Services.Messages, QStringList{TZahlungDatenFormV2::kBetragAngepasst});
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(Zahlungsbetrag(), QStringLiteral("200.00"));
-  form->BetragEdit()->setText(QStringLiteral("450"));
+  form->BetragEdit()->setText(QStringLiteral("4500"));
   form->OKButton()->click();
   EXPECT_EQ(form->result(), QDialog::Accepted);
-  EXPECT_EQ(form->BruttoBetrag(), TnoxBetrag::FromCents(45000));
-  EXPECT_EQ(Zahlungsbetrag(), QStringLiteral("450.00"));
-  EXPECT_EQ(Restbetrag(), QStringLiteral("50.00"));
+  EXPECT_EQ(form->BruttoBetrag(), TnoxBetrag::FromCents(450000));
+  EXPECT_EQ(Zahlungsbetrag(), QStringLiteral("4500.00"));
+  EXPECT_EQ(Restbetrag(), QStringLiteral("500.00"));
 }
 
 TEST_F(TZahlungDatenFormV2Test, AusgleichProposesWhatTheEngagementNeedsWithinTheReceipt)
@@ -175,7 +175,7 @@ TEST_F(TZahlungDatenFormV2Test, AusgleichProposesWhatTheEngagementNeedsWithinThe
     const char* Rest; // the engagement's remainder with this payment counted
     const char* Erwartet;
     bool Meldung;
-  } faelle[] = {{"120", "320,00", false}, {"400", "500,00", true}, {"-200", "0,00", false}};
+  } faelle[] = {{"4900", "5000,00", true}, {"-200", "0,00", false}, {"1120", "1320,00", false}};
   for (const auto& f : faelle) {
     ExecSQLCommand(QStringLiteral("UPDATE EinsatzBerechnet SET Restbetrag = ?::numeric WHERE EinsatzID = ?"),
                    {QString::fromLatin1(f.Rest), EinsatzID});
@@ -184,9 +184,17 @@ TEST_F(TZahlungDatenFormV2Test, AusgleichProposesWhatTheEngagementNeedsWithinThe
     form->AusgleichButton()->click();
     EXPECT_EQ(form->BetragEdit()->text(), QString::fromLatin1(f.Erwartet)) << f.Rest;
     EXPECT_EQ(Services.Messages.size(), f.Meldung ? 1 : 0) << f.Rest;
-    form->CancelButtonClick();
+    EXPECT_EQ(form->focusWidget(), form->OKButton()) << f.Rest;
+    if (&f != &faelle[2]) {
+      form->CancelButtonClick();
+      EXPECT_EQ(Zahlungsbetrag(), QStringLiteral("200.00"));
+      continue;
+    }
+    // an amount of four digits is saved as proposed
+    form->OKButton()->click();
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(Zahlungsbetrag(), QStringLiteral("1320.00"));
   }
-  EXPECT_EQ(Zahlungsbetrag(), QStringLiteral("200.00"));
 }
 
 TEST_F(TZahlungDatenFormV2Test, TheScriptRunsItsRoutinesAndMayRefuseOK)

@@ -139,7 +139,8 @@ TnoxBetrag TZahlungDatenFormV2::GespeicherterBetrag() const
 
 void TZahlungDatenFormV2::BetragSetzen(const TnoxBetrag& betrag)
 {
-  fUi->BruttoBetragEdit->setText(TnoxValueText::FormatNumber(QStringLiteral("#,##0.00"), betrag.ToDezimal()));
+  // without group separators: the amount box reads back only what it could take as typed
+  fUi->BruttoBetragEdit->setText(TnoxValueText::FormatNumber(QStringLiteral("0.00"), betrag.ToDezimal()));
 }
 
 bool TZahlungDatenFormV2::BetragPruefen()
