@@ -35,10 +35,10 @@ protected:
                        {EinsatzID, ZahlungseingangID});
   }
 
-  std::unique_ptr<TZahlungDatenFormV2> Oeffnen()
+  std::unique_ptr<TZahlungDatenFormV2> Oeffnen(noxBearbeitungsModus modus = bmBearbeitung)
   {
     auto form = std::make_unique<TZahlungDatenFormV2>();
-    form->PrepareShow(ZahlungID, bmBearbeitung, QString(), -1);
+    form->PrepareShow(ZahlungID, modus, QString(), -1);
     form->setAttribute(Qt::WA_DontShowOnScreen);
     form->show();
     QApplication::processEvents();
@@ -87,6 +87,11 @@ TEST_F(TZahlungDatenFormV2Test, ShowsThePaymentWithItsJournalState)
   EXPECT_EQ(form->AusgleichButton()->text(), QStringLiteral("Aus&gleich"));
   KeepScreenshot(*form, QStringLiteral("ZahlungDatenFormV2.png"));
   form->CancelButtonClick();
+
+  auto lesen = Oeffnen(bmReadOnly);
+  EXPECT_FALSE(lesen->LoeschenButton()->isEnabled());
+  EXPECT_FALSE(lesen->AusgleichButton()->isEnabled());
+  lesen->CancelButtonClick();
 
   Buchen();
   auto gebucht = Oeffnen();

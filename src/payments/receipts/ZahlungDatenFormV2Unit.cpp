@@ -125,6 +125,7 @@ void TZahlungDatenFormV2::showEvent(QShowEvent* event)
   fUi->FibuLabel->setStyleSheet(fGebucht ? QStringLiteral("color: rgb(255, 0, 0);")
                                          : QStringLiteral("color: rgb(0, 128, 0);"));
   fUi->LoeschenButton->setEnabled(!fGebucht && Modus() == bmBearbeitung);
+  fUi->AusgleichButton->setEnabled(Modus() != bmReadOnly);
   fUi->BruttoBetragEdit->setFocus();
   fUi->BruttoBetragEdit->selectAll();
   ExecuteScriptRoutine(QStringLiteral("onShow"));
