@@ -169,8 +169,8 @@ TEST_F(TStammdatenDisplayFormTest, CompanyDetailsAndScreenshots)
 TEST_F(TStammdatenDisplayFormTest, AccountListsItsCompaniesOwnCompaniesFirst)
 {
   ExecSQLCommand(QStringLiteral("UPDATE Verleih SET ZEBankID = 1 WHERE VerleihID IN (3, 4)"));
-  // an account known by its IBAN only
-  ExecSQLCommand(QStringLiteral("UPDATE Verleihbank SET Kontonummer = NULL WHERE VerleihbankID = 1"));
+  // accounts known by their IBAN only
+  ExecSQLCommand(QStringLiteral("UPDATE Verleihbank SET Kontonummer = NULL"));
   TStammdatenDisplayForm& browser = Open();
   const TStammdatenDisplayForm::TPage& page = Show(QStringLiteral("Verleihkonto"));
   Click(page, 0);
