@@ -244,14 +244,7 @@ void TeTransferForm::BuildActions()
 {
   const auto neu = [this](TnoxAction*& action, const char* name, const char* caption, QAbstractButton* button,
                           void (TeTransferForm::*ausfuehren)()) {
-    action = new TnoxAction(QString::fromUtf8(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
-    addAction(action);
-    connect(action, &QAction::triggered, this, [this, ausfuehren] {
-      (this->*ausfuehren)();
-      UpdateActions();
-    });
-    BindButtonToAction(button, action);
+    action = ButtonAction(this, name, caption, button, ausfuehren, &TeTransferForm::UpdateActions);
   };
   Ui::ETransferForm& ui = *fUi;
   neu(FilterAction, "FilterAction", "Filter", ui.FilterButton, &TeTransferForm::FilterActionExecute);

@@ -307,14 +307,7 @@ void TRechnungForm::BuildActions()
 {
   const auto neu = [this](TnoxAction*& action, const char* name, const char* caption, QAbstractButton* button,
                           void (TRechnungForm::*ausfuehren)()) {
-    action = new TnoxAction(QString::fromUtf8(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
-    addAction(action);
-    connect(action, &QAction::triggered, this, [this, ausfuehren] {
-      (this->*ausfuehren)();
-      UpdateActions();
-    });
-    BindButtonToAction(button, action);
+    action = ButtonAction(this, name, caption, button, ausfuehren, &TRechnungForm::UpdateActions);
   };
   Ui::RechnungForm& ui = *fUi;
   neu(TBSucheAction, "TBSucheAction", "TB Suche", ui.TBSucheButton, &TRechnungForm::TBSucheActionExecute);

@@ -159,14 +159,7 @@ void TKontoauszugForm::BuildActions()
 {
   const auto neu = [this](TnoxAction*& action, const char* name, const char* caption, QAbstractButton* button,
                           void (TKontoauszugForm::*ausfuehren)()) {
-    action = new TnoxAction(QString::fromUtf8(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
-    addAction(action);
-    connect(action, &QAction::triggered, this, [this, ausfuehren] {
-      (this->*ausfuehren)();
-      UpdateActions();
-    });
-    BindButtonToAction(button, action);
+    action = ButtonAction(this, name, caption, button, ausfuehren, &TKontoauszugForm::UpdateActions);
   };
   neu(ImportAction, "ImportAction", "&Import", fUi->ImportButton, &TKontoauszugForm::ImportButtonClick);
   neu(FilterAction, "FilterAction", "&Filter", fUi->FilterButton, &TKontoauszugForm::FilterButtonClick);
