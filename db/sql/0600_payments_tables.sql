@@ -159,7 +159,8 @@ CREATE TABLE Fibu (
   BetreiberID       integer,
   EinsatzID         integer NOT NULL,
   Fibudatum         timestamp(3) DEFAULT localtimestamp,
-  Exportdatum       timestamp(3),
+  -- the export stamp under the name the journal's filter and lists read: one value, never two
+  Exportdatum       timestamp(3) GENERATED ALWAYS AS (Exportstempel) STORED,
   Exportstempel     timestamp(3),
   Lizenzstempel     timestamp(3),
   Belegdatum        date,
