@@ -1,7 +1,7 @@
 // The receipt form's open-item lists: an operator with 2,000 open items loaded as the form loads
 // them (records, order) together with the amount search over the whole filled database, against
 // the bare SELECTs of the same rows with every value read (at most 1.5 times). The amount search
-// runs over all operators and leans on the index on EinsatzBerechnet.Restbetrag.
+// runs over all operators and takes its keys from the index on EinsatzBerechnet.Restbetrag.
 
 #include "BenchDatabase.h"
 
@@ -41,9 +41,9 @@ int Betreiber()
     ExecSQLCommand(
         QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, "
                        "TerminBis, LMSatz, LMGarantie, VorstellungenTag, Zahlungstermin) "
-                       "SELECT 990000 + i / 50, i % 50 + 1, 2025, ?, ?, ?, ?, DATE '2025-01-02' + i, "
+                       "SELECT n.TBNr + 1 + i / 50, i % 50 + 1, 2025, ?, ?, ?, ?, DATE '2025-01-02' + i, "
                        "DATE '2025-01-08' + i, 0.5, 100 + i % 500, 4, current_date - 30 "
-                       "FROM generate_series(0, 1999) i"),
+                       "FROM generate_series(0, 1999) i, (SELECT COALESCE(max(TBNr), 0) AS TBNr FROM Einsatz) n"),
         {film, theater, haus, betreiber});
     ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Besucher, Kasse) "
                                   "SELECT EinsatzID, 10, 0 FROM Einsatz WHERE BetreiberID = ?"),
@@ -73,7 +73,9 @@ void ZEListeBare(benchmark::State& state)
   int rows = 0;
   for (auto _ : state) {
     QSqlQuery betrag =
-        noxGlobals->Run(kSpalten + QStringLiteral("WHERE qryEinsatz.Restbetrag >= ? AND qryEinsatz.Restbetrag <= ?"),
+        noxGlobals->Run(kSpalten
+                            + QStringLiteral("WHERE qryEinsatz.EinsatzID = ANY (ARRAY(SELECT b.EinsatzID FROM "
+                                             "EinsatzBerechnet b WHERE b.Restbetrag >= ? AND b.Restbetrag <= ?))"),
                         {(kRest - kToleranz).ToVariant(), (kRest + kToleranz).ToVariant()});
     rows = ReadAll(betrag);
     QSqlQuery liste = noxGlobals->Run(

@@ -210,7 +210,17 @@ TEST_F(TZahlungseingangDatenTest, ChangingTheOperatorReturnsAllocatedItems)
   EXPECT_EQ(form->Liste().Finden(b)->dieseZahlung, B(0));
   EXPECT_EQ(form->Restbetrag(), B(20000));
   EXPECT_FALSE(form->ZuweisungZuBuchen());
-  form->CancelButtonClick();
+
+  // with nothing to post the new receipt saves
+  form->VerleihbankIDComboBox()->SetItemKey(BankID);
+  form->OKClick();
+  EXPECT_TRUE(Services.Messages.isEmpty()) << Services.Messages.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(form->isVisible());
+  ASSERT_GT(form->ZahlungseingangID(), 0);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Betrag || '/' || Restbetrag || '/' || BetreiberID FROM "
+                                         "Zahlungseingang WHERE ZahlungseingangID = ?"),
+                          {form->ZahlungseingangID()}),
+            QStringLiteral("200.00/200.00/") + QString::number(Eigener.BetreiberID));
 }
 
 TEST_F(TZahlungseingangDatenTest, AReceiptWithoutOperatorOffersTheOperatorsOfItsItems)

@@ -147,6 +147,9 @@ TZahlungseingangDatenForm::TZahlungseingangDatenForm(QWidget* parent)
 
   QTreeWidget* view = fUi->OPListView;
   view->header()->setSectionsClickable(true);
+  const int breiten[] = {80, 44, 150, 150, 150, 82, 82, 70, 70, 82, 40};
+  for (int spalte = 0; spalte < int(std::size(breiten)); ++spalte)
+    view->setColumnWidth(spalte, breiten[spalte]);
   view->header()->setSortIndicatorShown(true);
   view->installEventFilter(this);
   connect(view->header(), &QHeaderView::sectionClicked, this, [this](int spalte) { SpalteGeklickt(spalte); });
@@ -207,6 +210,7 @@ TZahlungseingangDatenForm::~TZahlungseingangDatenForm() = default;
 QAction* TZahlungseingangDatenForm::NeueAktion(const QString& text, const QKeySequence& key, QToolButton* button)
 {
   auto* action = new QAction(text, this);
+  action->setIconText(text); // the buttons show the whole caption, dots included
   action->setShortcut(key);
   action->setShortcutContext(Qt::WindowShortcut);
   addAction(action);
@@ -316,7 +320,10 @@ std::vector<t_OP*> TZahlungseingangDatenForm::Auszubuchen() const
 
 int TZahlungseingangDatenForm::ZahlungseingangID() const
 {
-  return Modus() == bmBearbeitung || NewID() > 0 ? ID() : 0;
+  // inside the save the inserted key is known before the dialog takes it over
+  if (NewID() > 0)
+    return NewID();
+  return Modus() == bmBearbeitung ? ID() : 0;
 }
 
 int TZahlungseingangDatenForm::VerleihbankID() const

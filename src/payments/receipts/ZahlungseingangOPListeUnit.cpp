@@ -27,11 +27,14 @@ const QString kAltSQL =
                      "FROM qryEinsatz JOIN Zahlung ON qryEinsatz.EinsatzID = Zahlung.EinsatzID "
                      "WHERE Zahlung.ZahlungseingangID = ? ORDER BY Zahlung.ZahlungID");
 
-// The amount search runs over all operators; EinsatzBerechnet's index on the remainder serves it.
+// The amount search runs over all operators. The engagement view joins more tables than the
+// planner reorders, so a condition on its remainder would read every engagement first: the keys
+// come from EinsatzBerechnet's index on the remainder, and the view is read by key.
 const QString kBetragSQL =
     kSpalten
     + QStringLiteral("qryEinsatz.Zahlung AS Bruttobetrag, 0 AS ZahlungID, CAST(NULL AS timestamp) AS Zahlungsdatum "
-                     "FROM qryEinsatz WHERE qryEinsatz.Restbetrag >= ? AND qryEinsatz.Restbetrag <= ?");
+                     "FROM qryEinsatz WHERE qryEinsatz.EinsatzID = ANY (ARRAY(SELECT b.EinsatzID FROM "
+                     "EinsatzBerechnet b WHERE b.Restbetrag >= ? AND b.Restbetrag <= ?))");
 
 const QString kOPSQL =
     kSpalten
