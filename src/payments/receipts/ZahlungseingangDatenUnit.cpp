@@ -147,7 +147,7 @@ TZahlungseingangDatenForm::TZahlungseingangDatenForm(QWidget* parent)
 
   QTreeWidget* view = fUi->OPListView;
   view->header()->setSectionsClickable(true);
-  const int breiten[] = {80, 44, 150, 150, 150, 82, 82, 70, 70, 82, 40};
+  const int breiten[] = {80, 44, 168, 150, 150, 82, 82, 70, 70, 82, 40};
   for (int spalte = 0; spalte < int(std::size(breiten)); ++spalte)
     view->setColumnWidth(spalte, breiten[spalte]);
   view->header()->setSortIndicatorShown(true);

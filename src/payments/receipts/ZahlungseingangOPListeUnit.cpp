@@ -41,41 +41,118 @@ const QString kOPSQL =
     + QStringLiteral("qryEinsatz.Zahlung AS Bruttobetrag, 0 AS ZahlungID, CAST(NULL AS timestamp) AS Zahlungsdatum "
                      "FROM qryEinsatz WHERE qryEinsatz.TBStatusNeu = ANY (?::integer[]) ");
 
-TnoxBetrag Betrag(const QSqlRecord& row, const char* name)
+// One row of a search, read by column positions resolved once per statement: a list of a few
+// thousand items must cost little beyond reading it.
+class TZeile
 {
-  return TnoxBetrag::FromVariant(row.value(QLatin1String(name)));
-}
+public:
+  enum TSpalte {
+    VerleihID,
+    EinsatzID,
+    TheaterID,
+    FilmID,
+    HausID,
+    OrtID,
+    TBNr,
+    TBWoche,
+    TBJahr,
+    TBAnzeige,
+    TerminAnzeige,
+    TerminVon,
+    TerminBis,
+    ZahlungsTermin,
+    Zahlungsdatum,
+    Theater,
+    Ort,
+    Titel,
+    Rechnungsbetrag,
+    Verzugzins,
+    Restbetrag,
+    TBStatusNeu,
+    Bruttobetrag,
+    ZahlungID,
+    Anzahl
+  };
 
-void Stammdaten(t_OP& op, const QSqlRecord& row)
+  explicit TZeile(const QSqlQuery& query) : fQuery(query)
+  {
+    static const char* const namen[Anzahl] = {
+        "VerleihID",     "EinsatzID",   "TheaterID",    "FilmID",          "HausID",
+        "OrtID",         "TBNr",        "TBWoche",      "TBJahr",          "TBAnzeige",
+        "TerminAnzeige", "TerminVon",   "TerminBis",    "ZahlungsTermin",  "Zahlungsdatum",
+        "Theater",       "Ort",         "Titel",        "Rechnungsbetrag", "Verzugzins",
+        "Restbetrag",    "TBStatusNeu", "Bruttobetrag", "ZahlungID"};
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < Anzahl; ++i)
+      fIndex[i] = record.indexOf(QLatin1String(namen[i]));
+  }
+
+  QVariant Wert(TSpalte spalte) const { return fIndex[spalte] >= 0 ? fQuery.value(fIndex[spalte]) : QVariant(); }
+  int Int(TSpalte spalte) const { return Wert(spalte).toInt(); }
+  // A date column as a time of day 0:00; in UTC, because a local time would ask the time-zone
+  // rules for every row of a long list, and only the date counts.
+  QDateTime Zeitpunkt(TSpalte spalte) const
+  {
+    const QVariant wert = Wert(spalte);
+    if (wert.isNull())
+      return QDateTime();
+    if (wert.metaType().id() == QMetaType::QDate)
+      return QDateTime(wert.toDate(), QTime(0, 0), Qt::UTC);
+    return wert.toDateTime();
+  }
+  TnoxBetrag Betrag(TSpalte spalte) const { return TnoxBetrag::FromVariant(Wert(spalte)); }
+
+private:
+  const QSqlQuery& fQuery;
+  int fIndex[Anzahl];
+};
+
+void Stammdaten(t_OP& op, const TZeile& row)
 {
-  op.VerleihID = row.value(QStringLiteral("VerleihID")).toInt();
-  op.EinsatzID = row.value(QStringLiteral("EinsatzID")).toInt();
-  op.TheaterID = row.value(QStringLiteral("TheaterID")).toInt();
-  op.FilmID = row.value(QStringLiteral("FilmID")).toInt();
-  op.HausID = row.value(QStringLiteral("HausID")).toInt();
-  op.OrtID = row.value(QStringLiteral("OrtID")).toInt();
-  op.TBNr = row.value(QStringLiteral("TBNr")).toInt();
-  op.TBWoche = row.value(QStringLiteral("TBWoche")).toInt();
-  op.TBJahr = row.value(QStringLiteral("TBJahr")).toInt();
-  op.TBAnzeige = row.value(QStringLiteral("TBAnzeige")).toString();
-  op.TerminAnzeige = row.value(QStringLiteral("TerminAnzeige")).toString();
-  op.TerminVon = row.value(QStringLiteral("TerminVon")).toDateTime();
-  op.TerminBis = row.value(QStringLiteral("TerminBis")).toDateTime();
-  op.Zahlungstermin = row.value(QStringLiteral("ZahlungsTermin")).toDateTime();
-  op.Zahlungsdatum = row.value(QStringLiteral("Zahlungsdatum")).toDateTime();
-  op.Theater = row.value(QStringLiteral("Theater")).toString();
-  op.Ort = row.value(QStringLiteral("Ort")).toString();
-  op.Titel = row.value(QStringLiteral("Titel")).toString();
+  op.VerleihID = row.Int(TZeile::VerleihID);
+  op.EinsatzID = row.Int(TZeile::EinsatzID);
+  op.TheaterID = row.Int(TZeile::TheaterID);
+  op.FilmID = row.Int(TZeile::FilmID);
+  op.HausID = row.Int(TZeile::HausID);
+  op.OrtID = row.Int(TZeile::OrtID);
+  op.TBNr = row.Int(TZeile::TBNr);
+  op.TBWoche = row.Int(TZeile::TBWoche);
+  op.TBJahr = row.Int(TZeile::TBJahr);
+  op.TBAnzeige = row.Wert(TZeile::TBAnzeige).toString();
+  op.TerminAnzeige = row.Wert(TZeile::TerminAnzeige).toString();
+  op.TerminVon = row.Zeitpunkt(TZeile::TerminVon);
+  op.TerminBis = row.Zeitpunkt(TZeile::TerminBis);
+  op.Zahlungstermin = row.Zeitpunkt(TZeile::ZahlungsTermin);
+  op.Zahlungsdatum = row.Zeitpunkt(TZeile::Zahlungsdatum);
+  op.Theater = row.Wert(TZeile::Theater).toString();
+  op.Ort = row.Wert(TZeile::Ort).toString();
+  op.Titel = row.Wert(TZeile::Titel).toString();
   // The view's invoice amount counts the interest charged so far, because interest items are
   // negative offsets; the item keeps the interest apart (Verzugszinsbetrag), so that its remainder
   // is the engagement's and a complete allocation pays neither more nor less.
-  op.Rechnungsbetrag = Betrag(row, "Rechnungsbetrag") + Betrag(row, "Verzugzins");
-  op.TBStatus = row.value(QStringLiteral("TBStatusNeu")).toInt();
+  op.Rechnungsbetrag = row.Betrag(TZeile::Rechnungsbetrag) + row.Betrag(TZeile::Verzugzins);
+  op.TBStatus = row.Int(TZeile::TBStatusNeu);
   op.auszubuchen = false;
   op.selektiert = false;
   op.ZweckFound = false;
   op.BetragFound = false;
   op.VZneu = TnoxBetrag();
+}
+
+// An open item from a search row: nothing of it is this receipt's yet.
+std::unique_ptr<t_OP> AusSuchzeile(const TZeile& row, bool ohneKleineZinsen)
+{
+  auto op = std::make_unique<t_OP>();
+  Stammdaten(*op, row);
+  op->andereZahlung = row.Betrag(TZeile::Bruttobetrag);
+  op->Verzugszinsbetrag = -row.Betrag(TZeile::Verzugzins);
+  if (ohneKleineZinsen && op->Verzugszinsbetrag < TnoxBetrag::FromCents(500))
+    op->Verzugszinsbetrag = TnoxBetrag();
+  op->dieseZahlung = TnoxBetrag();
+  op->alteZahlung = TnoxBetrag();
+  op->ZahlungID = 0;
+  op->alt = false;
+  return op;
 }
 
 int Vergleich(qint64 a, qint64 b)
@@ -187,56 +264,41 @@ int CompareOP(const t_OP& a, const t_OP& b, TZESpalte spalte)
 
 TZahlungseingangOPListe::TZahlungseingangOPListe(TnoxGlobals& session) : fSession(session) {}
 
-bool TZahlungseingangOPListe::Enthalten(int einsatzID, std::initializer_list<const TListe*> listen) const
-{
-  for (const TListe* liste : listen)
-    for (const auto& op : *liste)
-      if (op->EinsatzID == einsatzID)
-        return true;
-  return false;
-}
-
-std::unique_ptr<t_OP> TZahlungseingangOPListe::AusSuchzeile(const QSqlRecord& row) const
-{
-  auto op = std::make_unique<t_OP>();
-  Stammdaten(*op, row);
-  op->andereZahlung = Betrag(row, "Bruttobetrag");
-  op->Verzugszinsbetrag = -Betrag(row, "Verzugzins");
-  // this customer charges interest below 5,00 never
-  if (fSession.noxKundennummer() == kKundeRheinfilm && op->Verzugszinsbetrag < TnoxBetrag::FromCents(500))
-    op->Verzugszinsbetrag = TnoxBetrag();
-  op->dieseZahlung = TnoxBetrag();
-  op->alteZahlung = TnoxBetrag();
-  op->ZahlungID = 0;
-  op->alt = false;
-  return op;
-}
-
 void TZahlungseingangOPListe::LoadOPList(const TZELadeParameter& p)
 {
   fOPList.clear();
   fVZOPs.clear();
+  // this customer never charges interest below 5,00
+  const bool ohneKleineZinsen = fSession.noxKundennummer() == kKundeRheinfilm;
+  // an engagement is in one list only: the first that finds it keeps it
+  QSet<int> vorhanden;
+  for (const auto& op : fAktuellList)
+    vorhanden.insert(op->EinsatzID);
 
   if (p.ZahlungseingangID > 0) {
     fAltList.clear();
     QSqlQuery query = fSession.Run(kAltSQL, {p.ZahlungseingangID});
+    const TZeile row(query);
     while (query.next()) {
-      const QSqlRecord row = query.record();
-      if (Enthalten(row.value(QStringLiteral("EinsatzID")).toInt(), {&fAktuellList, &fAltList}))
+      if (vorhanden.contains(row.Int(TZeile::EinsatzID)))
         continue;
       auto op = std::make_unique<t_OP>();
       Stammdaten(*op, row);
-      const TnoxBetrag brutto = Betrag(row, "Bruttobetrag");
-      const TnoxBetrag verzugzins = Betrag(row, "Verzugzins");
+      const TnoxBetrag brutto = row.Betrag(TZeile::Bruttobetrag);
+      const TnoxBetrag verzugzins = row.Betrag(TZeile::Verzugzins);
       op->Verzugszinsbetrag = -verzugzins;
       op->alteZahlung = brutto;
       op->dieseZahlung = brutto;
       // what others paid: the engagement's payments but this receipt's
-      op->andereZahlung = op->Rechnungsbetrag - verzugzins - Betrag(row, "Restbetrag") - brutto;
+      op->andereZahlung = op->Rechnungsbetrag - verzugzins - row.Betrag(TZeile::Restbetrag) - brutto;
       op->alt = true;
-      op->ZahlungID = row.value(QStringLiteral("ZahlungID")).toInt();
+      op->ZahlungID = row.Int(TZeile::ZahlungID);
+      vorhanden.insert(op->EinsatzID);
       fAltList.push_back(std::move(op));
     }
+  } else {
+    for (const auto& op : fAltList)
+      vorhanden.insert(op->EinsatzID);
   }
 
   fZweckList.clear();
@@ -248,12 +310,13 @@ void TZahlungseingangOPListe::LoadOPList(const TZELadeParameter& p)
       statements.clear();
     for (const QString& sql : statements) {
       QSqlQuery query = fSession.Run(sql);
+      const TZeile row(query);
       while (query.next()) {
-        const QSqlRecord row = query.record();
-        if (Enthalten(row.value(QStringLiteral("EinsatzID")).toInt(), {&fAktuellList, &fAltList, &fZweckList}))
+        if (vorhanden.contains(row.Int(TZeile::EinsatzID)))
           continue;
-        auto op = AusSuchzeile(row);
+        auto op = AusSuchzeile(row, ohneKleineZinsen);
         op->ZweckFound = true;
+        vorhanden.insert(op->EinsatzID);
         fZweckList.push_back(std::move(op));
       }
     }
@@ -263,12 +326,13 @@ void TZahlungseingangOPListe::LoadOPList(const TZELadeParameter& p)
   if (p.GespeicherterRestbetrag > TnoxBetrag()) {
     QSqlQuery query = fSession.Run(kBetragSQL, {(p.GespeicherterRestbetrag - p.Betragstoleranz).ToVariant(),
                                                 (p.GespeicherterRestbetrag + p.Betragstoleranz).ToVariant()});
+    const TZeile row(query);
     while (query.next()) {
-      const QSqlRecord row = query.record();
-      if (Enthalten(row.value(QStringLiteral("EinsatzID")).toInt(), {&fAktuellList, &fAltList, &fZweckList}))
+      if (vorhanden.contains(row.Int(TZeile::EinsatzID)))
         continue;
-      auto op = AusSuchzeile(row);
+      auto op = AusSuchzeile(row, ohneKleineZinsen);
       op->BetragFound = true;
+      vorhanden.insert(op->EinsatzID);
       fBetragList.push_back(std::move(op));
     }
   }
@@ -286,12 +350,13 @@ void TZahlungseingangOPListe::LoadOPList(const TZELadeParameter& p)
     params.append(p.ZahlungseingangID);
   }
   QSqlQuery query = fSession.Run(sql, params);
+  const TZeile row(query);
   while (query.next()) {
-    const QSqlRecord row = query.record();
-    if (Enthalten(row.value(QStringLiteral("EinsatzID")).toInt(),
-                  {&fAktuellList, &fAltList, &fZweckList, &fBetragList, &fOPList}))
+    const int einsatzID = row.Int(TZeile::EinsatzID);
+    if (vorhanden.contains(einsatzID))
       continue;
-    fOPList.push_back(AusSuchzeile(row));
+    vorhanden.insert(einsatzID);
+    fOPList.push_back(AusSuchzeile(row, ohneKleineZinsen));
   }
   Sortieren();
 }

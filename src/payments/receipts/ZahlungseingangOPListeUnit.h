@@ -24,7 +24,6 @@
 #include <vector>
 
 class TnoxGlobals;
-class QSqlRecord;
 
 // What the receipt windows remember for the program run: the amount tolerance of the last posted
 // receipt, the pinned bank (0: none) and the pinned document number.
@@ -161,9 +160,6 @@ public:
                           bool mvz, const TnoxBetrag& restbetragBox, const TnoxBetrag& betragBox);
 
 private:
-  std::unique_ptr<t_OP> AusSuchzeile(const QSqlRecord& row) const;
-  bool Enthalten(int einsatzID, std::initializer_list<const TListe*> listen) const;
-
   TnoxGlobals& fSession;
   TListe fAltList;
   TListe fAktuellList;
