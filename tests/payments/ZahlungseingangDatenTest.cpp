@@ -192,9 +192,12 @@ TEST_F(TZahlungseingangDatenTest, ChangingTheOperatorReturnsAllocatedItems)
   const int b = Posten(Eigener, 2101, 1, 2026, "50.00");
   auto form = NeuerEingang(Eigener, B(20000));
   form->MarkiereAlleAction()->trigger();
+  EXPECT_EQ(Zeile(*form, a)->text(0), QStringLiteral("A"));
+  EXPECT_EQ(Zeile(*form, a)->background(0).color(), QColor(128, 0, 0));
   ASSERT_TRUE(form->KomplettOVZAction()->isEnabled());
   form->KomplettOVZAction()->trigger();
   ASSERT_EQ(form->AktuellList().size(), 2u);
+  EXPECT_EQ(Zeile(*form, a)->text(0), QStringLiteral("2100-1/26")); // the refill shows the number again
   EXPECT_EQ(form->Restbetrag(), B(5000));
   EXPECT_EQ(Zeile(*form, a)->text(9), QStringLiteral("100,00"));
 

@@ -623,7 +623,7 @@ void TZahlungseingangDatenForm::ZeileSchreiben(int row, const t_OP& op)
   QTreeWidgetItem* item = fUi->OPListView->topLevelItem(row);
   item->setData(0, kEinsatzRolle, op.EinsatzID);
   const QStringList texte{
-      op.selektiert ? QStringLiteral("A") : op.TBAnzeige,
+      op.TBAnzeige,
       ZEStatusText(op.TBStatus),
       op.TerminAnzeige,
       op.Titel,
@@ -808,31 +808,62 @@ void TZahlungseingangDatenForm::BetragVerlassen()
 void TZahlungseingangDatenForm::MarkiereEinzeln()
 {
   const QSet<int> hervorgehoben = Hervorgehoben();
+  QSet<int> geaendert;
   for (t_OP* op : Ansicht())
-    if (hervorgehoben.contains(op->EinsatzID))
+    if (hervorgehoben.contains(op->EinsatzID)) {
       op->selektiert = true;
-  AnsichtFuellen();
+      geaendert.insert(op->EinsatzID);
+    }
+  MarkierungZeigen(geaendert);
 }
 
 void TZahlungseingangDatenForm::MarkiereAlle()
 {
-  for (t_OP* op : Ansicht())
+  QSet<int> geaendert;
+  for (t_OP* op : Ansicht()) {
     op->selektiert = true;
-  AnsichtFuellen();
+    geaendert.insert(op->EinsatzID);
+  }
+  MarkierungZeigen(geaendert);
 }
 
 void TZahlungseingangDatenForm::MarkiereKeinen()
 {
-  for (t_OP* op : Ansicht())
+  QSet<int> geaendert;
+  for (t_OP* op : Ansicht()) {
     op->selektiert = false;
-  AnsichtFuellen();
+    geaendert.insert(op->EinsatzID);
+  }
+  MarkierungZeigen(geaendert);
 }
 
 void TZahlungseingangDatenForm::MarkiereInvertiert()
 {
-  for (t_OP* op : Ansicht())
+  QSet<int> geaendert;
+  for (t_OP* op : Ansicht()) {
     op->selektiert = !op->selektiert;
-  AnsichtFuellen();
+    geaendert.insert(op->EinsatzID);
+  }
+  MarkierungZeigen(geaendert);
+}
+
+void TZahlungseingangDatenForm::MarkierungZeigen(const QSet<int>& geaendert)
+{
+  // the rows stay where they are: a marked row shows "A" instead of its booking number until the
+  // view is filled again
+  const std::vector<t_OP*> rows = Ansicht();
+  QTreeWidget* view = fUi->OPListView;
+  ControlsIgnoreChange = true;
+  for (int i = 0; i < view->topLevelItemCount() && i < int(rows.size()); ++i) {
+    const t_OP& op = *rows[std::size_t(i)];
+    const QString text = view->topLevelItem(i)->text(0);
+    ZeileSchreiben(i, op);
+    view->topLevelItem(i)->setText(
+        0, geaendert.contains(op.EinsatzID) ? (op.selektiert ? QStringLiteral("A") : QString()) : text);
+  }
+  ControlsIgnoreChange = false;
+  RestbetragAktualisieren();
+  SummenAktualisieren();
 }
 
 void TZahlungseingangDatenForm::AusbuchenUmschalten()

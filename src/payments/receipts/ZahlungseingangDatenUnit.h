@@ -159,6 +159,7 @@ private:
   void Fokussieren();
   void AnsichtFuellen();
   void ZeileSchreiben(int row, const t_OP& op);
+  void MarkierungZeigen(const QSet<int>& geaendert);
   void RestbetragAktualisieren();
   void SummenAktualisieren();
   QSet<int> Hervorgehoben() const;
