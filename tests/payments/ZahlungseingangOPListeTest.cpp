@@ -98,6 +98,9 @@ TEST_F(TZahlungseingangOPListeTest, EachSearchFillsItsOwnListAndAnEngagementAppe
   ASSERT_EQ(ansicht.size(), 6u);
   EXPECT_EQ(ansicht.front()->EinsatzID, bezahlt);
   EXPECT_EQ(ansicht.back()->EinsatzID, offen);
+  // a distributor filters only the operator's list
+  EXPECT_EQ(fListe->Ansicht(1).size(), 6u);
+  EXPECT_EQ(fListe->Ansicht(999).size(), 5u);
 }
 
 TEST_F(TZahlungseingangOPListeTest, AmountSearchByStoredRemainderAndTolerance)
