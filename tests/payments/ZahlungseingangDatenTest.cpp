@@ -214,8 +214,10 @@ TEST_F(TZahlungseingangDatenTest, ChangingTheOperatorReturnsAllocatedItems)
   EXPECT_EQ(form->Restbetrag(), B(20000));
   EXPECT_FALSE(form->ZuweisungZuBuchen());
 
-  // with nothing to post the new receipt saves
+  // with nothing to post the new receipt saves, and its tolerance is kept for the next one
+  EXPECT_EQ(form->ZahlungseingangartIDComboBox()->ItemKey(), 1);
   form->VerleihbankIDComboBox()->SetItemKey(BankID);
+  form->BetragstoleranzEdit()->setText(QStringLiteral("1,5"));
   form->OKClick();
   EXPECT_TRUE(Services.Messages.isEmpty()) << Services.Messages.join(QLatin1Char('\n')).toStdString();
   EXPECT_FALSE(form->isVisible());
@@ -224,6 +226,10 @@ TEST_F(TZahlungseingangDatenTest, ChangingTheOperatorReturnsAllocatedItems)
                                          "Zahlungseingang WHERE ZahlungseingangID = ?"),
                           {form->ZahlungseingangID()}),
             QStringLiteral("200.00/200.00/") + QString::number(Eigener.BetreiberID));
+  EXPECT_EQ(ZahlungseingangMerk().MerkBetragstoleranz, B(150));
+  auto naechste = Oeffnen(0, bmNeuaufnahme);
+  EXPECT_EQ(naechste->BetragstoleranzEdit()->text(), QStringLiteral("1,50"));
+  naechste->CancelButtonClick();
 }
 
 TEST_F(TZahlungseingangDatenTest, AReceiptWithoutOperatorOffersTheOperatorsOfItsItems)
