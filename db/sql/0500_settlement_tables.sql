@@ -64,6 +64,8 @@ CREATE TABLE EinsatzBerechnet (
   OPStatus        integer,
   CONSTRAINT FK_EinsatzBerechnet_Einsatz FOREIGN KEY (EinsatzID) REFERENCES Einsatz (EinsatzID) ON DELETE CASCADE
 );
+-- The receipt form looks for open items whose remainder matches a receipt, over all operators.
+CREATE INDEX IX_EinsatzBerechnet_Restbetrag ON EinsatzBerechnet (Restbetrag);
 
 -- Daily box-office figures of an engagement, Thursday to Wednesday. NULL = not reported.
 CREATE TABLE Boxoffice (

@@ -1,0 +1,198 @@
+#pragma once
+// "Zahlungseingang": edits one payment receipt and allocates it to open items. The lists and their
+// rules are TZahlungseingangOPListe's; the allocation itself runs through "Zahlungen zuweisen" and
+// the interest list after every run. Opened modally, in edit mode with the receipt's key, or in new
+// mode with a booking number handed over as text (number, week and year), which is then marked and
+// allocated at once:
+//
+//   TZahlungseingangDatenForm form(parent);
+//   form.SetTBNr(QStringLiteral("1234/12/2024"));
+//   int id = 0;
+//   form.ShowMe(id, bmNeuaufnahme, QString(), -1);
+//
+// The posting of the allocation reads AltList, AktuellList, Auszubuchen and the receipt's values
+// below inside the save transaction. Until it is connected, OK refuses whenever an allocation
+// would have to be posted, so that no receipt is saved without its payments.
+
+#include "framework/forms/noxDatenBasisForm.h"
+#include "framework/util/noxBetrag.h"
+#include "payments/receipts/ZahlungseingangOPListeUnit.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QSet>
+#include <QtGui/QColor>
+#include <QtGui/QKeySequence>
+
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class ZahlungseingangDatenPanel;
+}
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+class TDatumFrameV2;
+class TnoxComboBox;
+class TnoxEdit;
+class TnoxMemo;
+
+class TZahlungseingangDatenForm : public TnoxDatenBasisForm
+{
+  Q_OBJECT
+
+public:
+  static const QString kRestsummeReichtNicht;
+  static const QString kBetragZurueckgesetzt;
+  static const QString kNochNichtVerfuegbar;
+
+  explicit TZahlungseingangDatenForm(QWidget* parent = nullptr);
+  ~TZahlungseingangDatenForm() override;
+
+  // ---- what the posting reads -----------------------------------------------------------------
+  const TZahlungseingangOPListe::TListe& AltList() const { return fListe.AltList(); }
+  const TZahlungseingangOPListe::TListe& AktuellList() const { return fListe.AktuellList(); }
+  // The items to write off, in view order.
+  std::vector<t_OP*> Auszubuchen() const;
+  // The receipt's key: the stored one in edit mode, the new one after the insert.
+  int ZahlungseingangID() const;
+  int VerleihbankID() const;
+  QString Verwendungszweck() const;
+  // The document date of the payments (the date frame's) and the one the receipt had on opening.
+  QDate Belegdatum() const;
+  const QDate& MerkBelegdatum() const { return fMerkBelegdatum; }
+  // The amount tolerance as typed (0 when unreadable).
+  TnoxBetrag Betragstoleranz() const;
+  // Whether saving would have to post payments, interest or write-offs.
+  bool ZuweisungZuBuchen() const;
+
+  // ---- properties -------------------------------------------------------------------------------
+  int BetreiberID() const;
+  void SetBetreiberID(int id);
+  int VerleihID() const;
+  TnoxBetrag Betrag() const;
+  void SetBetrag(const TnoxBetrag& betrag);
+  // The booking number handed over: written as text; read as its parts.
+  void SetTBNr(const QString& text) { fTBNr = text; }
+  int TBNr() const;
+  int TBWoche() const;
+  int TBJahr() const;
+  // Whether any row is marked.
+  bool Selektiert() const;
+  const TnoxBetrag& Restbetrag() const { return fRestbetrag; }
+  const TnoxBetrag& OVZSumme() const { return fOVZSumme; }
+  const TnoxBetrag& MVZSumme() const { return fMVZSumme; }
+  TZahlungseingangOPListe& Liste() { return fListe; }
+  const QString& AnzeigeFilter() const { return fAnzeigeFilter; }
+
+  // ---- actions ----------------------------------------------------------------------------------
+  void LoadOPList();
+  void OPsAusgleichen(noxZuweisungsmodus modus);
+  void MarkiereEinzeln();
+  void MarkiereAlle();
+  void MarkiereKeinen();
+  void MarkiereInvertiert();
+  void AusbuchenUmschalten();
+  void RueckueberweisenClick();
+  void OriginalClick();
+  void BetreiberGeaendert();
+  void BetragVerlassen();
+  void AnzeigeFilterGewaehlt(int index);
+  void SpalteGeklickt(int spalte);
+  // OK: refused while an allocation would have to be posted, else the framework's save.
+  void OKClick();
+  // Enables the actions as the marks and the remainder allow.
+  void AktionenAktualisieren();
+
+  QAction* KomplettOVZAction() const { return fKomplettOVZAction; }
+  QAction* KomplettMVZAction() const { return fKomplettMVZAction; }
+  QAction* IndividuellAction() const { return fIndividuellAction; }
+  QAction* AlteZuerstAction() const { return fAlteZuerstAction; }
+  QAction* AusbuchenAction() const { return fAusbuchenAction; }
+  QAction* MarkiereEinzelnAction() const { return fMarkiereEinzelnAction; }
+  QAction* MarkiereAlleAction() const { return fMarkiereAlleAction; }
+  QAction* MarkiereKeinenAction() const { return fMarkiereKeinenAction; }
+  QAction* MarkiereInvertiertAction() const { return fMarkiereInvertiertAction; }
+
+  QTreeWidget* OPListView() const;
+  TnoxComboBox* BetreiberIDComboBox() const;
+  TnoxComboBox* VerleihbankIDComboBox() const;
+  TnoxComboBox* VerleihIDComboBox() const;
+  TnoxComboBox* ZahlungseingangartIDComboBox() const;
+  TnoxEdit* BetragEdit() const;
+  TnoxEdit* RestbetragEdit() const;
+  TnoxEdit* BelegnummerEdit() const;
+  TnoxMemo* VerwendungszweckMemo() const;
+  QLineEdit* BetragstoleranzEdit() const;
+  QComboBox* AnzeigeFilterComboBox() const;
+  QCheckBox* DirektCheckBox() const;
+  QCheckBox* VZCheckBox() const;
+  QToolButton* BankSpeedButton() const;
+  QToolButton* BelegnummerSpeedButton() const;
+  QPushButton* RueckueberweisenButton() const;
+  QPushButton* OriginalButton() const;
+  QPushButton* VerwendungszweckReButton() const;
+  QPushButton* BetragSucheButton() const;
+  QLabel* OriginalLabel() const;
+  QLabel* ImportiertLabel() const;
+  QLabel* MarkSummeLabel() const;
+  TDatumFrameV2* DatumFrame() const;
+
+  // The background of a row as the list shows it; invalid for the default.
+  static QColor Zeilenfarbe(const t_OP& op);
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void BeforePost() override;
+  void AfterPost() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QAction* NeueAktion(const QString& text, const QKeySequence& key, QToolButton* button);
+  void Oeffnen();
+  void NeuMitTBNr();
+  void Fokussieren();
+  void AnsichtFuellen();
+  void ZeileSchreiben(int row, const t_OP& op);
+  void MarkierungZeigen(const QSet<int>& geaendert);
+  void RestbetragAktualisieren();
+  void SummenAktualisieren();
+  QSet<int> Hervorgehoben() const;
+  std::vector<t_OP*> Ansicht() const;
+  TnoxBetrag GespeicherterBetrag() const;
+  TnoxBetrag GespeicherterRestbetrag() const;
+  void BetragAnzeigen(QLineEdit* edit, const TnoxBetrag& betrag);
+  void BankPin(bool gedrueckt);
+  void BelegnummerPin(bool gedrueckt);
+
+  std::unique_ptr<Ui::ZahlungseingangDatenPanel> fUi;
+  TZahlungseingangOPListe fListe;
+  bool ControlsIgnoreChange = false;
+  TnoxBetrag fRestbetrag;
+  TnoxBetrag fOVZSumme;
+  TnoxBetrag fMVZSumme;
+  TnoxBetrag FOriginalUmsatzBetrag;
+  QString fAnzeigeFilter = kZEAnzeigeFilterStart;
+  int LastSelected = 0;
+  QString fTBNr;
+  int FBetreiberID = 0;
+  int FVerleihID = 0;
+  int FZEBankID = 0;
+  QDate fMerkBelegdatum;
+  bool fGeoeffnet = false;
+
+  QAction* fKomplettOVZAction = nullptr;
+  QAction* fKomplettMVZAction = nullptr;
+  QAction* fIndividuellAction = nullptr;
+  QAction* fAlteZuerstAction = nullptr;
+  QAction* fAusbuchenAction = nullptr;
+  QAction* fMarkiereEinzelnAction = nullptr;
+  QAction* fMarkiereAlleAction = nullptr;
+  QAction* fMarkiereKeinenAction = nullptr;
+  QAction* fMarkiereInvertiertAction = nullptr;
+};

@@ -1,0 +1,427 @@
+// "Zahlungseingang", the receipt edit form: opening in new mode with a booking number (marked and
+// allocated at once), the shortage of a complete allocation with interest, the operator change
+// that returns allocated items, the operator takeover, write-off, order, pins, the statement
+// amount, and OK, which saves a receipt only while no allocation waits for the posting.
+
+#include "payments/receipts/ZahlungseingangDatenUnit.h"
+
+#include "ZahlungseingangOPListeFixture.h"
+#include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxEdit.h"
+#include "framework/controls/TnoxMemo.h"
+#include "payments/receipts/VerzugszinsListeUnit.h"
+#include "payments/receipts/ZEBetreiberUebernehmenUnit.h"
+#include "payments/receipts/ZahlungZuweisenUnit.h"
+#include "support/ModalDriver.h"
+#include "support/Screenshots.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+
+#include <string>
+
+namespace {
+
+class TZahlungseingangDatenTest : public TZahlungseingangFixture
+{
+protected:
+  void SetUp() override
+  {
+    TZahlungseingangFixture::SetUp();
+    ZahlungseingangMerk() = TZahlungseingangMerk();
+    BankID = Insert(QStringLiteral("INSERT INTO Verleihbank (Verleihbank) VALUES ('Sparkasse Würzburg') "
+                                   "RETURNING VerleihbankID"));
+  }
+
+  void TearDown() override
+  {
+    ZahlungseingangMerk() = TZahlungseingangMerk();
+    TZahlungseingangFixture::TearDown();
+  }
+
+  static std::unique_ptr<TZahlungseingangDatenForm> Oeffnen(int id, noxBearbeitungsModus modus,
+                                                            const QString& tb = QString())
+  {
+    auto form = std::make_unique<TZahlungseingangDatenForm>();
+    form->SetTBNr(tb);
+    form->PrepareShow(id, modus, QString(), -1);
+    form->setAttribute(Qt::WA_DontShowOnScreen);
+    form->show();
+    QApplication::processEvents();
+    return form;
+  }
+
+  // A new receipt of the operator with the amount typed.
+  std::unique_ptr<TZahlungseingangDatenForm> NeuerEingang(const TZEBetreiber& b, const TnoxBetrag& betrag)
+  {
+    auto form = Oeffnen(0, bmNeuaufnahme);
+    form->SetBetreiberID(b.BetreiberID);
+    form->BetreiberGeaendert();
+    form->SetBetrag(betrag);
+    form->BetragVerlassen();
+    return form;
+  }
+
+  static QTreeWidgetItem* Zeile(TZahlungseingangDatenForm& form, int einsatzID)
+  {
+    QTreeWidget* view = form.OPListView();
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+      if (view->topLevelItem(i)->data(0, Qt::UserRole + 1).toInt() == einsatzID)
+        return view->topLevelItem(i);
+    return nullptr;
+  }
+
+  static void Hervorheben(TZahlungseingangDatenForm& form, const QList<int>& ids)
+  {
+    form.OPListView()->clearSelection();
+    for (int id : ids)
+      if (QTreeWidgetItem* item = Zeile(form, id))
+        item->setSelected(true);
+  }
+
+  static int Eingaenge() { return ExecSQL(QStringLiteral("SELECT count(*) FROM Zahlungseingang")); }
+
+  int BankID = 0;
+};
+
+TnoxBetrag B(qint64 cents)
+{
+  return TnoxBetrag::FromCents(cents);
+}
+
+} // namespace
+
+TEST_F(TZahlungseingangDatenTest, NewModeWithABookingNumberMarksAndAllocatesItAtOnce)
+{
+  Zinssatz("0.08"); // 150,00 thirty days late: 0,99 interest
+  const int gesucht = Posten(Eigener, 1234, 12, 2024, "150.00");
+  const int andereWoche = Posten(Eigener, 1234, 11, 2024, "70.00");
+  const int eingaenge = Eingaenge();
+
+  bool zinsGezeigt = false;
+  TModalDriver zinsen([&](TVerzugszinsListeForm* liste) {
+    zinsGezeigt = true;
+    EXPECT_EQ(liste->OPList().size(), 1u);
+    liste->OKButtonClick();
+  });
+  auto form = Oeffnen(0, bmNeuaufnahme, QStringLiteral("1234/12/2024"));
+  EXPECT_TRUE(zinsGezeigt);
+  EXPECT_EQ(form->TBNr(), 1234);
+  EXPECT_EQ(form->TBWoche(), 12);
+  EXPECT_EQ(form->TBJahr(), 2024);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Zahlungseingang neu aufnehmen"));
+  EXPECT_EQ(form->BetreiberID(), Eigener.BetreiberID);
+  EXPECT_EQ(form->Betrag(), B(15000));
+  EXPECT_EQ(form->RestbetragEdit()->text(), QStringLiteral("0,00"));
+  ASSERT_EQ(form->AktuellList().size(), 1u);
+  const t_OP& op = *form->AktuellList().front();
+  EXPECT_EQ(op.EinsatzID, gesucht);
+  EXPECT_TRUE(op.selektiert);
+  EXPECT_EQ(op.dieseZahlung, B(15000));
+  EXPECT_GT(op.VZneu, B(0));
+  EXPECT_TRUE(form->Selektiert());
+  ASSERT_NE(Zeile(*form, andereWoche), nullptr);
+  EXPECT_EQ(form->Liste().Finden(andereWoche)->dieseZahlung, B(0));
+  EXPECT_EQ(TZahlungseingangDatenForm::Zeilenfarbe(op), QColor(128, 0, 0));
+
+  // the posting is not connected: OK refuses and writes nothing
+  form->OKClick();
+  EXPECT_TRUE(Services.Messages.contains(TZahlungseingangDatenForm::kNochNichtVerfuegbar));
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Eingaenge(), eingaenge);
+  EXPECT_TRUE(form->ZuweisungZuBuchen());
+  form->CancelButtonClick();
+}
+
+TEST_F(TZahlungseingangDatenTest, CompleteAllocationWithInterestNeedsTheInterestToo)
+{
+  const int posten = Posten(Eigener, 2000, 1, 2026, "100.00", "2.50");
+  const struct
+  {
+    std::string Fall;
+    qint64 Betrag;
+    bool MitZins;
+    bool DialogErwartet;
+    qint64 Zugewiesen;
+  } faelle[] = {
+      {"interest ticked, receipt short of it: dialog", 10000, true, true, 0},
+      {"interest ticked, receipt covers it: direct", 10250, true, false, 10250},
+      {"interest not ticked: direct without it", 10000, false, false, 10000},
+  };
+  for (const auto& f : faelle) {
+    Services.Messages.clear();
+    auto form = NeuerEingang(Eigener, B(f.Betrag));
+    form->VZCheckBox()->setChecked(f.MitZins);
+    Hervorheben(*form, {posten});
+    QApplication::processEvents();
+    bool gezeigt = false;
+    {
+      TModalDriver dialog([&](TZahlungZuweisenForm* zuweisen) {
+        gezeigt = true;
+        zuweisen->AbbrechenButton()->click();
+      });
+      form->KomplettMVZAction()->trigger();
+    }
+    EXPECT_EQ(gezeigt, f.DialogErwartet) << f.Fall;
+    EXPECT_EQ(Services.Messages.contains(TZahlungseingangDatenForm::kRestsummeReichtNicht), f.DialogErwartet) << f.Fall;
+    EXPECT_EQ(form->Liste().Finden(posten)->dieseZahlung, B(f.Zugewiesen)) << f.Fall;
+    form->CancelButtonClick();
+  }
+  // "komplett" needs the marked sum without interest to fit the remainder
+  auto form = NeuerEingang(Eigener, B(9999));
+  Hervorheben(*form, {posten});
+  QApplication::processEvents();
+  EXPECT_FALSE(form->KomplettOVZAction()->isEnabled());
+  EXPECT_TRUE(form->KomplettMVZAction()->isEnabled());
+  form->SetBetrag(B(10000));
+  form->BetragVerlassen();
+  EXPECT_TRUE(form->KomplettOVZAction()->isEnabled());
+  form->CancelButtonClick();
+}
+
+TEST_F(TZahlungseingangDatenTest, ChangingTheOperatorReturnsAllocatedItems)
+{
+  const int a = Posten(Eigener, 2100, 1, 2026, "100.00");
+  const int b = Posten(Eigener, 2101, 1, 2026, "50.00");
+  auto form = NeuerEingang(Eigener, B(20000));
+  form->MarkiereAlleAction()->trigger();
+  EXPECT_EQ(Zeile(*form, a)->text(0), QStringLiteral("A"));
+  EXPECT_EQ(Zeile(*form, a)->background(0).color(), QColor(128, 0, 0));
+  ASSERT_TRUE(form->KomplettOVZAction()->isEnabled());
+  form->KomplettOVZAction()->trigger();
+  ASSERT_EQ(form->AktuellList().size(), 2u);
+  EXPECT_EQ(Zeile(*form, a)->text(0), QStringLiteral("2100-1/26")); // the refill shows the number again
+  EXPECT_EQ(form->Restbetrag(), B(5000));
+  EXPECT_EQ(Zeile(*form, a)->text(9), QStringLiteral("100,00"));
+
+  form->SetBetreiberID(Anderer.BetreiberID);
+  form->BetreiberGeaendert();
+  EXPECT_TRUE(form->AktuellList().empty());
+  EXPECT_EQ(Zeile(*form, a), nullptr);
+  form->SetBetreiberID(Eigener.BetreiberID);
+  form->BetreiberGeaendert();
+  ASSERT_NE(Zeile(*form, a), nullptr);
+  ASSERT_NE(Zeile(*form, b), nullptr);
+  EXPECT_EQ(form->Liste().Finden(a)->dieseZahlung, B(0));
+  EXPECT_EQ(form->Liste().Finden(b)->dieseZahlung, B(0));
+  EXPECT_EQ(form->Restbetrag(), B(20000));
+  EXPECT_FALSE(form->ZuweisungZuBuchen());
+
+  // with nothing to post the new receipt saves, and its tolerance is kept for the next one
+  EXPECT_EQ(form->ZahlungseingangartIDComboBox()->ItemKey(), 1);
+  form->VerleihbankIDComboBox()->SetItemKey(BankID);
+  form->BetragstoleranzEdit()->setText(QStringLiteral("1,5"));
+  form->OKClick();
+  EXPECT_TRUE(Services.Messages.isEmpty()) << Services.Messages.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(form->isVisible());
+  ASSERT_GT(form->ZahlungseingangID(), 0);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Betrag || '/' || Restbetrag || '/' || BetreiberID FROM "
+                                         "Zahlungseingang WHERE ZahlungseingangID = ?"),
+                          {form->ZahlungseingangID()}),
+            QStringLiteral("200.00/200.00/") + QString::number(Eigener.BetreiberID));
+  EXPECT_EQ(ZahlungseingangMerk().MerkBetragstoleranz, B(150));
+  auto naechste = Oeffnen(0, bmNeuaufnahme);
+  EXPECT_EQ(naechste->BetragstoleranzEdit()->text(), QStringLiteral("1,50"));
+  naechste->CancelButtonClick();
+}
+
+TEST_F(TZahlungseingangDatenTest, AReceiptWithoutOperatorOffersTheOperatorsOfItsItems)
+{
+  const int imZweck = Posten(Anderer, 2200, 3, 2026, "80.00");
+  auto form = Oeffnen(0, bmNeuaufnahme);
+  EXPECT_LE(form->BetreiberID(), 0);
+  form->VerwendungszweckMemo()->setPlainText(QStringLiteral("Rechnung TB 2200-3-26"));
+  form->VerwendungszweckReButton()->click();
+  ASSERT_NE(Zeile(*form, imZweck), nullptr);
+  EXPECT_EQ(Zeile(*form, imZweck)->background(0).color(), QColor(217, 217, 240));
+  form->SetBetrag(B(8000));
+  form->BetragVerlassen();
+  Hervorheben(*form, {imZweck});
+  QApplication::processEvents();
+  TModalDriver uebernehmen([](TZEBetreiberUebernehmenFormV2* dialog) {
+    ASSERT_EQ(dialog->BetreiberListView()->topLevelItemCount(), 1);
+    dialog->BetreiberListView()->setCurrentItem(dialog->BetreiberListView()->topLevelItem(0));
+    dialog->OKButton()->click();
+  });
+  form->KomplettOVZAction()->trigger();
+  EXPECT_TRUE(uebernehmen.Shown());
+  EXPECT_EQ(form->BetreiberID(), Anderer.BetreiberID);
+  ASSERT_EQ(form->AktuellList().size(), 1u);
+  EXPECT_EQ(form->AktuellList().front()->dieseZahlung, B(8000));
+  form->CancelButtonClick();
+}
+
+TEST_F(TZahlungseingangDatenTest, EditModeShowsEarlierPaymentsAndSavesAReceiptWithoutAllocation)
+{
+  const int bezahlt = Posten(Eigener, 2300, 1, 2026, "300.00");
+  const int gleicherRest = Posten(Anderer, 2301, 1, 2026, "260.00");
+  const int imZweck = Posten(Anderer, 2302, 1, 2026, "20.00");
+  const int offen = Posten(Eigener, 2303, 1, 2026, "45.00");
+  const int ze = Zahlungseingang(Eigener, "300.00", "260.00", QStringLiteral("2302-1-26"));
+  Zahlung(bezahlt, ze, "40.00");
+  ExecSQLCommand(QStringLiteral("UPDATE Zahlungseingang SET VerleihbankID = ? WHERE ZahlungseingangID = ?"),
+                 {BankID, ze});
+
+  auto form = Oeffnen(ze, bmBearbeitung);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Zahlungseingang bearbeiten"));
+  EXPECT_EQ(form->ZahlungseingangID(), ze);
+  ASSERT_EQ(form->AltList().size(), 1u);
+  EXPECT_FALSE(form->BetreiberIDComboBox()->isEnabled());
+  EXPECT_EQ(form->RestbetragEdit()->text(), QStringLiteral("260,00"));
+  const struct
+  {
+    int ID;
+    QColor Farbe;
+  } zeilen[] = {{bezahlt, QColor(240, 185, 185)},
+                {imZweck, QColor(217, 217, 240)},
+                {gleicherRest, QColor(240, 240, 217)},
+                {offen, QColor()}};
+  for (int i = 0; i < 4; ++i) {
+    QTreeWidgetItem* item = form->OPListView()->topLevelItem(i);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->data(0, Qt::UserRole + 1).toInt(), zeilen[i].ID) << i;
+    if (zeilen[i].Farbe.isValid())
+      EXPECT_EQ(item->background(3).color(), zeilen[i].Farbe) << i;
+    else
+      EXPECT_EQ(item->background(3).style(), Qt::NoBrush) << i;
+  }
+  EXPECT_EQ(form->OPListView()->topLevelItem(0)->text(1), QStringLiteral("OP"));
+  EXPECT_EQ(form->OPListView()->topLevelItem(0)->text(9), QStringLiteral("40,00"));
+
+  // a changed earlier payment waits for the posting
+  form->AltList().front()->dieseZahlung = B(0);
+  form->OKClick();
+  EXPECT_TRUE(Services.Messages.contains(TZahlungseingangDatenForm::kNochNichtVerfuegbar));
+  form->AltList().front()->dieseZahlung = B(4000);
+
+  form->BelegnummerEdit()->setText(QStringLiteral("KA 17/3"));
+  form->OKClick();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Belegnummer FROM Zahlungseingang WHERE ZahlungseingangID = ?"), {ze}),
+            QStringLiteral("KA 17/3"));
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT sum(BruttoBetrag)::text FROM Zahlung WHERE ZahlungseingangID = ?"), {ze}),
+      QStringLiteral("40.00"));
+}
+
+TEST_F(TZahlungseingangDatenTest, WriteOffToggleOrderAndAmountCheck)
+{
+  const int klein = Posten(Eigener, 2400, 1, 2026, "30.00");
+  const int gross = Posten(Eigener, 2401, 1, 2026, "90.00");
+  auto form = NeuerEingang(Eigener, B(5000));
+
+  Hervorheben(*form, {gross});
+  QApplication::processEvents();
+  ASSERT_TRUE(form->AusbuchenAction()->isEnabled());
+  Services.Answers = {true};
+  form->AusbuchenAction()->trigger();
+  ASSERT_EQ(Services.Questions.size(), 1);
+  EXPECT_EQ(Services.Questions.front(), QStringLiteral("Achtung!: Der Restbetrag (90,00) des ausgewählten Einsatzes "
+                                                       "wird ausgebucht. Wollen Sie das wirklich?"));
+  EXPECT_EQ(Zeile(*form, gross)->text(10), QStringLiteral("ja"));
+  ASSERT_EQ(form->Auszubuchen().size(), 1u);
+  EXPECT_TRUE(form->ZuweisungZuBuchen());
+  Hervorheben(*form, {gross});
+  form->AusbuchenAction()->trigger(); // clearing asks nothing
+  EXPECT_EQ(Services.Questions.size(), 1);
+  EXPECT_TRUE(form->Auszubuchen().empty());
+
+  // "Rech.betrag" sorts by invoice amount, the second click reverses
+  form->SpalteGeklickt(5);
+  EXPECT_EQ(form->OPListView()->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), klein);
+  form->SpalteGeklickt(5);
+  EXPECT_EQ(form->OPListView()->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), gross);
+
+  // an amount below what is allocated goes back to the stored one
+  form->MarkiereKeinenAction()->trigger();
+  Hervorheben(*form, {klein});
+  form->KomplettOVZAction()->trigger();
+  ASSERT_EQ(form->Liste().Finden(klein)->dieseZahlung, B(3000));
+  form->SetBetrag(B(2000));
+  form->BetragVerlassen();
+  EXPECT_TRUE(Services.Messages.contains(TZahlungseingangDatenForm::kBetragZurueckgesetzt));
+  EXPECT_EQ(form->Betrag(), B(0)); // a new receipt has no stored amount
+  form->CancelButtonClick();
+}
+
+TEST_F(TZahlungseingangDatenTest, PinsKeepBankAndDocumentNumberForTheNextReceipts)
+{
+  {
+    auto form = Oeffnen(0, bmNeuaufnahme);
+    form->VerleihbankIDComboBox()->SetItemKey(BankID);
+    form->BelegnummerEdit()->setText(QStringLiteral(" KA 5 "));
+    form->BankSpeedButton()->setChecked(true);
+    form->BelegnummerSpeedButton()->setChecked(true);
+    EXPECT_FALSE(form->VerleihbankIDComboBox()->isEnabled());
+    EXPECT_FALSE(form->BelegnummerEdit()->isEnabled());
+    form->CancelButtonClick();
+  }
+  EXPECT_EQ(ZahlungseingangMerk().MerkBankID, BankID);
+  EXPECT_EQ(ZahlungseingangMerk().MerkBelegnummer, QStringLiteral("KA 5"));
+  {
+    auto form = Oeffnen(0, bmNeuaufnahme);
+    EXPECT_TRUE(form->BankSpeedButton()->isChecked());
+    EXPECT_EQ(form->VerleihbankIDComboBox()->ItemKey(), BankID);
+    EXPECT_FALSE(form->VerleihbankIDComboBox()->isEnabled());
+    EXPECT_EQ(form->BelegnummerEdit()->text(), QStringLiteral("KA 5"));
+    form->BankSpeedButton()->setChecked(false);
+    EXPECT_TRUE(form->VerleihbankIDComboBox()->isEnabled());
+    form->CancelButtonClick();
+  }
+  EXPECT_EQ(ZahlungseingangMerk().MerkBankID, 0);
+}
+
+TEST_F(TZahlungseingangDatenTest, ImportedReceiptRefundAndStatementAmount)
+{
+  const int posten = Posten(Eigener, 2500, 1, 2026, "300.00");
+  const int ze = Zahlungseingang(Eigener, "400.00", "250.00");
+  Zahlung(posten, ze, "150.00");
+  ExecSQLCommand(QStringLiteral("INSERT INTO Umsatz (Zeitstempel, ZahlungseingangID, Betrag) "
+                                "VALUES (localtimestamp, ?, 500)"),
+                 {ze});
+  auto form = Oeffnen(ze, bmBearbeitung);
+  EXPECT_TRUE(form->ImportiertLabel()->isVisible());
+  EXPECT_FALSE(form->BetragEdit()->isEnabled());
+  EXPECT_TRUE(form->OriginalLabel()->isVisible());
+  EXPECT_EQ(form->OriginalLabel()->text(), QStringLiteral("Original: 500,00"));
+  EXPECT_TRUE(form->OriginalButton()->isVisible());
+  EXPECT_TRUE(form->RueckueberweisenButton()->isEnabled());
+
+  form->RueckueberweisenButton()->click();
+  EXPECT_EQ(form->Betrag(), B(15000));
+  EXPECT_EQ(form->RestbetragEdit()->text(), QStringLiteral("0,00"));
+  EXPECT_FALSE(form->RueckueberweisenButton()->isEnabled());
+  form->OriginalButton()->click();
+  EXPECT_EQ(form->Betrag(), B(50000));
+  EXPECT_EQ(form->RestbetragEdit()->text(), QStringLiteral("100,00"));
+  EXPECT_FALSE(form->OriginalButton()->isVisible());
+  EXPECT_TRUE(form->RueckueberweisenButton()->isEnabled());
+  form->CancelButtonClick();
+}
+
+TEST_F(TZahlungseingangDatenTest, ScreenshotWithAllocatedAndFoundItems)
+{
+  const int bezahlt = Posten(Eigener, 2600, 1, 2026, "300.00", "3.20");
+  Posten(Anderer, 2601, 2, 2026, "180.00");
+  Posten(Anderer, 2602, 1, 2026, "75.00");
+  const int offen = Posten(Eigener, 2603, 4, 2026, "120.00", "1.10", QDate(2026, 2, 5));
+  Posten(Eigener, 2604, 5, 2026, "64.40");
+  const int ze = Zahlungseingang(Eigener, "480.00", "180.00", QStringLiteral("Rechnung 2602-1-26 Kino Nord"));
+  Zahlung(bezahlt, ze, "300.00");
+  auto form = Oeffnen(ze, bmBearbeitung);
+  form->resize(1100, 700);
+  Hervorheben(*form, {offen});
+  form->KomplettOVZAction()->trigger();
+  ASSERT_EQ(form->AktuellList().size(), 1u);
+  form->OPListView()->clearSelection();
+  QApplication::processEvents();
+  KeepScreenshot(*form, QStringLiteral("ZahlungseingangDatenForm.png"));
+  form->CancelButtonClick();
+}
