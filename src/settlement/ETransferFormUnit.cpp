@@ -121,17 +121,12 @@ QString ETransferPanelText(const QSqlRecord& zeile, const QString& feld)
 
 void TeTransferDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-  const auto* model = qobject_cast<const TnoxRecordListModel*>(index.model());
-  if (!model || index.row() >= model->Count())
+  QRect r;
+  const QSqlRecord* zeile = PanelBeginnen(*painter, option, index, r);
+  if (!zeile)
     return;
-  const QSqlRecord& z = model->Zeile(index.row());
-  painter->save();
+  const QSqlRecord& z = *zeile;
   const QPalette& pal = option.palette;
-  const QRect r = option.rect.adjusted(2, 2, -2, -2);
-  const bool selected = option.state & QStyle::State_Selected;
-  painter->fillRect(r, selected ? pal.color(QPalette::Highlight).lighter(175) : pal.color(QPalette::Base));
-  painter->setPen(selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid));
-  painter->drawRect(r.adjusted(0, 0, -1, -1));
 
   const QFontMetrics fm(option.font);
   const int zh = fm.height() + 1;

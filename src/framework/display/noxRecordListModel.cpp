@@ -2,7 +2,9 @@
 
 #include "framework/db/noxGlobalsUnit.h"
 
+#include <QtGui/QPainter>
 #include <QtSql/QSqlQuery>
+#include <QtWidgets/QStyleOptionViewItem>
 
 TnoxRecordListModel::TnoxRecordListModel(const QString& keyField, QObject* parent)
     : QAbstractListModel(parent), fKeyField(keyField)
@@ -56,4 +58,20 @@ QVariant TnoxRecordListModel::data(const QModelIndex& index, int role) const
   if (!index.isValid() || index.row() >= Count() || role != Qt::DisplayRole)
     return {};
   return Key(index.row());
+}
+
+const QSqlRecord* PanelBeginnen(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                QRect& panel)
+{
+  const auto* model = qobject_cast<const TnoxRecordListModel*>(index.model());
+  if (!model || index.row() >= model->Count())
+    return nullptr;
+  painter.save();
+  const QPalette& pal = option.palette;
+  panel = option.rect.adjusted(2, 2, -2, -2);
+  const bool selected = option.state & QStyle::State_Selected;
+  painter.fillRect(panel, selected ? pal.color(QPalette::Highlight).lighter(175) : pal.color(QPalette::Base));
+  painter.setPen(selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid));
+  painter.drawRect(panel.adjusted(0, 0, -1, -1));
+  return &model->Zeile(index.row());
 }

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class QPainter;
+class QStyleOptionViewItem;
 class TnoxGlobals;
 
 class TnoxRecordListModel : public QAbstractListModel
@@ -37,3 +39,11 @@ private:
   QString fKeyField;
   std::vector<QSqlRecord> fZeilen;
 };
+
+// The start of a panel's painting: the record of row `index` of a TnoxRecordListModel, its panel's
+// rectangle in `panel`, and the panel's frame painted (the background, the highlight lightened
+// when the row is selected, and the border). Saves the painter's state first, which the caller
+// restores once it has painted the panel's content; nullptr, and nothing painted or saved, for a
+// row the model does not hold.
+const QSqlRecord* PanelBeginnen(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                QRect& panel);

@@ -71,17 +71,11 @@ QSize TKontoauszugDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 
 void TKontoauszugDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-  const auto* model = qobject_cast<const TnoxRecordListModel*>(index.model());
-  if (!model || index.row() >= model->Count())
+  QRect r;
+  const QSqlRecord* datensatz = PanelBeginnen(*painter, option, index, r);
+  if (!datensatz)
     return;
-  const QSqlRecord& z = model->Zeile(index.row());
-  painter->save();
-  const QPalette& pal = option.palette;
-  const QRect r = option.rect.adjusted(2, 2, -2, -2);
-  const bool selected = option.state & QStyle::State_Selected;
-  painter->fillRect(r, selected ? pal.color(QPalette::Highlight).lighter(175) : pal.color(QPalette::Base));
-  painter->setPen(selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Mid));
-  painter->drawRect(r.adjusted(0, 0, -1, -1));
+  const QSqlRecord& z = *datensatz;
 
   const QColor farbe = Gesperrt(z) ? QColor(128, 128, 128) : QColor(Qt::black);
   painter->setPen(farbe);
