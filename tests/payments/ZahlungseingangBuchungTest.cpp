@@ -483,6 +483,16 @@ TEST_F(TZahlungseingangBuchungTest, BadInputIsRefusedBeforeAnythingIsWritten)
        "Der Zahlungseingang hat kein gültiges Belegdatum; es wurde nichts gebucht.", true},
       {"amount not filled in", [](TZahlungseingangBuchung&, t_OP& op) { op.dieseZahlung = t_OP::kNichtGesetzt; },
        "TB-Nr 1-9/26: Der Zahlungsbetrag ist nicht gesetzt; es wurde nichts gebucht.", true},
+      // a payment another workstation deleted meanwhile ends the posting
+      {"earlier payment gone",
+       [](TZahlungseingangBuchung& b, t_OP& op) {
+         op.ZahlungID = 999999;
+         op.alteZahlung = Euro("10");
+         b.AltList = {&op};
+       },
+       "Die Zahlung von TB-Nr 1-9/26 (Nr. 999999) ist nicht mehr vorhanden. Bitte öffnen Sie den Zahlungseingang "
+       "neu.",
+       true},
   };
   for (const TFall& fall : faelle) {
     SCOPED_TRACE(fall.Name);
