@@ -430,7 +430,7 @@ TEST_F(TZahlungseingangBuchungTest, DatabaseKeepsTheReceiptsRestAndRefusesOverAl
     buchung.AktuellList = {c.get()};
     const QString vorher = Stand();
     if (fall.Abgelehnt) {
-      ExpectThrowsWithMessage<ENoxError>([&] { Speichern(buchung); }, HasSubstr(kUebersteigt.toStdString()));
+      ExpectThrowsWithMessage<ENoxError>([&] { Speichern(buchung); }, kUebersteigt);
       EXPECT_EQ(Stand(), vorher);
       continue;
     }

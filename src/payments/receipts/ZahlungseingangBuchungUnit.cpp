@@ -16,6 +16,8 @@ constexpr int kVerrechnungartVerzugszins = 3;
 constexpr int kVerrechnungartAusbuchung = 10;
 // The journal's group of payments: a payment it holds is never deleted.
 constexpr int kFibuGruppeZahlung = 4;
+// The SQLSTATE the database's check of a receipt's payments raises (check_violation).
+constexpr const char* kSummenVerletzt = "23514";
 
 QString Bezeichnung(const t_OP& op)
 {
@@ -59,7 +61,14 @@ TZahlungseingangBuchung::TErgebnis TZahlungseingangBuchung::Buchen(TnoxGlobals& 
   AlteZahlungen(session, ergebnis);
   NeueZahlungen(session, ergebnis);
   Ausbuchen(session, ergebnis);
-  session.Run(QStringLiteral("SET CONSTRAINTS %1 IMMEDIATE").arg(pruefung));
+  try {
+    session.Run(QStringLiteral("SET CONSTRAINTS %1 IMMEDIATE").arg(pruefung));
+  } catch (const ENoxDatabaseError& e) {
+    // the check's own words, without the server's decoration
+    if (e.SqlState() == QLatin1String(kSummenVerletzt))
+      throw ENoxError(QStringLiteral("Die Zahlungen übersteigen den Betrag des Zahlungseingangs."));
+    throw;
+  }
   return ergebnis;
 }
 
