@@ -61,7 +61,7 @@ CREATE TABLE Zahlung (
   Datum             timestamp(3) NOT NULL DEFAULT localtimestamp,
   BruttoBetrag      numeric(18,2) NOT NULL DEFAULT 0,
   VerleihbankID     integer NOT NULL DEFAULT 0,
-  Notiz             citext CHECK (length(Notiz) <= 255),
+  Notiz             citext CHECK (length(Notiz) <= 512), -- a receipt's whole reference text
   ZahlungseingangID integer NOT NULL DEFAULT 0,
   VerrechnungID     integer NOT NULL DEFAULT 0,
   CONSTRAINT FK_Zahlung_Verleihbank FOREIGN KEY (VerleihbankID) REFERENCES Verleihbank (VerleihbankID),

@@ -77,13 +77,19 @@ CREATE TRIGGER trg_zahlung_restbetrag_update
 AFTER UPDATE ON Zahlung REFERENCING OLD TABLE AS alt NEW TABLE AS neu
 FOR EACH STATEMENT EXECUTE FUNCTION trg_zahlung_restbetrag_update();
 
--- A receipt's change time, and its rest whenever its amount is written.
+-- A receipt's change time, and its rest, which belongs to the database: for a live receipt its amount
+-- less what its payments assign, for a cancelled one 0. A value written by anyone else is replaced,
+-- so that a window's figure, taken while it allocated, can never be stored.
 CREATE FUNCTION trg_zahlungseingang_stamp() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
   NEW.Bearbeitungsdatum := localtimestamp;
-  IF NEW.ZahlungseingangID > 0 AND (TG_OP = 'INSERT' OR NEW.Betrag IS DISTINCT FROM OLD.Betrag) THEN
-    NEW.Restbetrag := NEW.Betrag - fnZahlungseingangZugeordnet(NEW.ZahlungseingangID);
+  IF NEW.ZahlungseingangID > 0 THEN
+    IF NEW.Stornodatum IS NOT NULL THEN
+      NEW.Restbetrag := 0;
+    ELSE
+      NEW.Restbetrag := NEW.Betrag - fnZahlungseingangZugeordnet(NEW.ZahlungseingangID);
+    END IF;
   END IF;
   RETURN NEW;
 END $$;
@@ -91,6 +97,36 @@ END $$;
 CREATE TRIGGER trg_zahlungseingang_stamp
 BEFORE INSERT OR UPDATE ON Zahlungseingang
 FOR EACH ROW EXECUTE FUNCTION trg_zahlungseingang_stamp();
+
+-- The payments of a live receipt never assign more than it holds, nor take back more than they
+-- assigned: their sum lies between 0 and the amount (a negative receipt's payments are negative).
+-- Checked at the end of every statement; a posting that moves amounts between the payments of a
+-- receipt defers the check to its own end (SET CONSTRAINTS), so that it may write them in any
+-- order. The sum is taken here, not from the rest kept above: that is written by the statement
+-- triggers, which run after this one.
+CREATE FUNCTION trg_zahlung_zahlungseingang_summe() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_ids integer[];
+BEGIN
+  IF TG_OP IN ('INSERT', 'UPDATE') THEN
+    v_ids := array_append(v_ids, NEW.ZahlungseingangID);
+  END IF;
+  IF TG_OP IN ('UPDATE', 'DELETE') THEN
+    v_ids := array_append(v_ids, OLD.ZahlungseingangID);
+  END IF;
+  IF EXISTS (SELECT 1 FROM Zahlungseingang e
+             WHERE e.ZahlungseingangID = ANY (v_ids) AND e.ZahlungseingangID > 0 AND e.Stornodatum IS NULL
+               AND NOT (fnZahlungseingangZugeordnet(e.ZahlungseingangID) BETWEEN SYMMETRIC 0 AND e.Betrag)) THEN
+    RAISE EXCEPTION 'Die Zahlungen übersteigen den Betrag des Zahlungseingangs.' USING ERRCODE = '23514';
+  END IF;
+  RETURN NULL;
+END $$;
+
+CREATE CONSTRAINT TRIGGER trg_zahlung_zahlungseingang_summe
+AFTER INSERT OR UPDATE OF BruttoBetrag, ZahlungseingangID OR DELETE ON Zahlung
+DEFERRABLE INITIALLY IMMEDIATE
+FOR EACH ROW EXECUTE FUNCTION trg_zahlung_zahlungseingang_summe();
 
 -- TODO(accounting): the journal lines of Fibu (groups 1 to 6) are written by procEinsatz2BuH,
 -- which the accounting work provides together with the triggers on Buchung, Verrechnung and

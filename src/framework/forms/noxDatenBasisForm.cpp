@@ -891,12 +891,18 @@ TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveInTransactionDeferred()
       }
       FID = fNewID;
     }
+    PostDetails();
     transaction.Commit();
   } catch (const std::exception&) {
     ReportCurrentError(QStringLiteral("Datenbankfehler: \n\n"));
     return TSaveResult::StayOpen;
   }
   return TSaveResult::CloseOK;
+}
+
+QString TnoxDatenBasisForm::ConflictText()
+{
+  return QString::fromUtf8(kConflictText);
 }
 
 void TnoxDatenBasisForm::OKButtonClick()

@@ -74,6 +74,9 @@ public:
   // The title line's word for a mode ("Neu: ", "Bearb.: ", "Nur lesen: " ...), for windows that
   // choose their mode by the user's rights.
   static QString TitlePrefix(noxBearbeitungsModus mode);
+  // The message of a save refused because another user changed the record meanwhile, for the
+  // dialogs that check further rows of their own in the same way.
+  static QString ConflictText();
   // The part of ShowMe before showing, for callers that show the dialog themselves.
   void PrepareShow(int extID, noxBearbeitungsModus extModus, const QString& extContext, int id2);
   // Saves and closes: with OK after a save, with Cancel when the record read again refuses the save
@@ -105,6 +108,12 @@ protected:
   // written: sets the row's values that derive from others. An error raised here rolls the save
   // back.
   virtual void BeforePost() {}
+  // Inside the save's transaction, after Post wrote the record (ID() holds a new record's key) and
+  // before the commit: writes the rows that belong to the record, so that the record and they are
+  // stored together or not at all. An error raised here rolls the record back too; the dialog
+  // stays open and shows the error once the transaction has ended. Does nothing by default.
+  virtual void PostDetails() {}
+  // After a successful commit: what follows the stored record (remembering, refreshing, messages).
   virtual void AfterPost() {}
   virtual void DoNewForm(QObject* sender, noxDatenForm newForm, int& id, bool newFlag, const QString& newFormCaption,
                          int& formReturnVal);

@@ -69,6 +69,9 @@ public:
   }
 
   std::function<void()> BeforePost;
+  // What the save runs inside its transaction after the record, and after the commit.
+  std::function<void()> Details;
+  std::function<void()> After;
 
   TnoxEdit* NameEdit;
   TnoxEdit* SatzEdit;
@@ -86,6 +89,16 @@ protected:
     if (BeforePost)
       BeforePost();
     return posted;
+  }
+  void PostDetails() override
+  {
+    if (Details)
+      Details();
+  }
+  void AfterPost() override
+  {
+    if (After)
+      After();
   }
 
 private:
@@ -452,6 +465,67 @@ TEST_F(TDatenBasisFormTest, RefusedStatementRollsBackAndKeepsDialogOpen)
   EXPECT_FALSE(Session().InTransaction());
   ASSERT_EQ(fServices.Errors.size(), 1);
   EXPECT_TRUE(fServices.Errors.first().startsWith(QStringLiteral("Datenbankfehler: \n\n")));
+}
+
+// The rows that belong to a record are written in the record's transaction: a failure among them
+// takes the record back too and keeps the dialog open, and OK again stores both exactly once.
+TEST_F(TDatenBasisFormTest, FailedDetailsRollBackTheRecordAndOKAgainStoresBothOnce)
+{
+  ExecSQLCommand(QStringLiteral("CREATE TABLE Testdetail (TestsatzID integer NOT NULL, Text citext)"));
+  std::unique_ptr<TnoxGlobals> other = NewSession();
+  const auto details = [&other](int id) {
+    return ExecSQL(*other, QStringLiteral("SELECT count(*) FROM Testdetail WHERE TestsatzID = ?"), {id});
+  };
+  bool shownInTransaction = false;
+  const auto record = noxFormServices().ShowDatabaseError;
+  noxFormServices().ShowDatabaseError = [&](const QString& prefix, const std::exception& error) {
+    shownInTransaction = Session().InTransaction();
+    record(prefix, error);
+  };
+  for (const noxBearbeitungsModus mode : {bmNeuaufnahme, bmBearbeitung}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    fServices.Errors.clear();
+    const int id = mode == bmBearbeitung ? InsertRow(QStringLiteral("Alt"), 0.1, 1) : -1;
+    const int rowsBefore = Rows();
+    TTestDatenForm form;
+    form.Open(id, mode);
+    form.NameEdit->setText(QStringLiteral("Neu"));
+    bool fail = true;
+    int afterPosts = 0;
+    int committedDetails = -1;
+    form.Details = [&] {
+      ASSERT_GT(form.ID(), 0); // a new record's key is known to its details
+      ExecSQLCommand(QStringLiteral("INSERT INTO Testdetail (TestsatzID, Text) VALUES (?, 'eins')"), {form.ID()});
+      if (fail)
+        throw ENoxError(QStringLiteral("Detail abgelehnt"));
+    };
+    form.After = [&] {
+      ++afterPosts;
+      committedDetails = details(form.ID());
+    };
+
+    form.OKButtonClick();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(fServices.Errors, QStringList{QStringLiteral("Datenbankfehler: \n\nDetail abgelehnt")});
+    EXPECT_FALSE(shownInTransaction);
+    EXPECT_FALSE(Session().InTransaction());
+    EXPECT_EQ(afterPosts, 0);
+    EXPECT_EQ(form.ID(), id);
+    EXPECT_EQ(Rows(), rowsBefore);
+    EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Testdetail")), 0);
+    if (mode == bmBearbeitung) {
+      EXPECT_EQ(Value(QStringLiteral("Name"), id), QStringLiteral("Alt"));
+    }
+
+    fail = false;
+    form.OKButtonClick();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(afterPosts, 1);
+    EXPECT_EQ(committedDetails, 1); // AfterPost runs once the record and its rows are committed
+    EXPECT_EQ(Value(QStringLiteral("Name"), form.ID()), QStringLiteral("Neu"));
+    EXPECT_EQ(Rows(), mode == bmNeuaufnahme ? rowsBefore + 1 : rowsBefore);
+    ExecSQLCommand(QStringLiteral("DELETE FROM Testdetail"));
+  }
 }
 
 TEST_F(TDatenBasisFormTest, ReadOnlyDisablesAndWritesNothing)

@@ -1,0 +1,211 @@
+#include "payments/receipts/ZahlungseingangBuchungUnit.h"
+
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxDatenBasisForm.h"
+#include "framework/util/noxTypes.h"
+#include "payments/receipts/OPUnit.h"
+#include "shell/TBDruckUnit.h"
+
+#include <QtCore/QList>
+#include <QtSql/QSqlQuery>
+
+namespace {
+
+constexpr int kVerrechnungartVerzugszins = 3;
+constexpr int kVerrechnungartAusbuchung = 10;
+// The journal's group of payments: a payment it holds is never deleted.
+constexpr int kFibuGruppeZahlung = 4;
+// The SQLSTATE the database's check of a receipt's payments raises (check_violation).
+constexpr const char* kSummenVerletzt = "23514";
+
+QString Bezeichnung(const t_OP& op)
+{
+  return op.TBAnzeige.isEmpty() ? QStringLiteral("Einsatz %1").arg(op.EinsatzID)
+                                : QStringLiteral("TB-Nr ") + op.TBAnzeige;
+}
+
+bool Gesetzt(const TnoxBetrag& betrag)
+{
+  return betrag != t_OP::kNichtGesetzt;
+}
+
+// What an amount column holds, read from its text so that no cent is lost on the way.
+TnoxBetrag Betrag(const QVariant& value)
+{
+  return TnoxBetrag::FromVariant(value);
+}
+
+// A statement that must change exactly the one row of its key; a row gone meanwhile ends the posting.
+void EineZeile(TnoxGlobals& session, const QString& sql, const QVariantList& params, const t_OP& op)
+{
+  QSqlQuery query = session.Run(sql, params);
+  if (query.numRowsAffected() != 1)
+    throw ENoxError(QStringLiteral("Die Zahlung von %1 (Nr. %2) ist nicht mehr vorhanden. Bitte öffnen Sie den "
+                                   "Zahlungseingang neu.")
+                        .arg(Bezeichnung(op))
+                        .arg(op.ZahlungID));
+}
+
+} // namespace
+
+TZahlungseingangBuchung::TErgebnis TZahlungseingangBuchung::Buchen(TnoxGlobals& session) const
+{
+  PruefeEingaben(session);
+  SperreEinsaetze(session);
+  // Amounts may move between the receipt's payments in list order, passing through more than the
+  // receipt holds on the way; the database checks the receipt's sum once all are written.
+  const QString pruefung = QString::fromLatin1(kSummenPruefung);
+  session.Run(QStringLiteral("SET CONSTRAINTS %1 DEFERRED").arg(pruefung));
+  TErgebnis ergebnis;
+  AlteZahlungen(session, ergebnis);
+  NeueZahlungen(session, ergebnis);
+  Ausbuchen(session, ergebnis);
+  try {
+    session.Run(QStringLiteral("SET CONSTRAINTS %1 IMMEDIATE").arg(pruefung));
+  } catch (const ENoxDatabaseError& e) {
+    // the check's own words, without the server's decoration
+    if (e.SqlState() == QLatin1String(kSummenVerletzt))
+      throw ENoxError(QStringLiteral("Die Zahlungen übersteigen den Betrag des Zahlungseingangs."));
+    throw;
+  }
+  return ergebnis;
+}
+
+// The derived amounts of every engagement this posting writes to are locked first, in ascending
+// order as every posting takes them. Another workstation's posting on one of them is waited for,
+// and what follows reads its committed payments: the remainders computed by the database's
+// triggers and the write-offs count both postings.
+void TZahlungseingangBuchung::SperreEinsaetze(TnoxGlobals& session) const
+{
+  QList<int> einsaetze;
+  for (const t_OP* op : AltList) {
+    if (op->ZahlungID > 0)
+      einsaetze.append(op->EinsatzID);
+  }
+  for (const t_OP* op : AktuellList) {
+    if (op->dieseZahlung != TnoxBetrag())
+      einsaetze.append(op->EinsatzID);
+  }
+  for (const t_OP* op : Ausbuchungen) {
+    if (op->auszubuchen)
+      einsaetze.append(op->EinsatzID);
+  }
+  if (einsaetze.isEmpty())
+    return;
+  session.Run(QStringLiteral("SELECT EinsatzID FROM EinsatzBerechnet WHERE EinsatzID = ANY(?::integer[]) "
+                             "ORDER BY EinsatzID FOR UPDATE"),
+              {KeyArray(einsaetze)});
+}
+
+void TZahlungseingangBuchung::PruefeEingaben(const TnoxGlobals& session) const
+{
+  // Each statement would otherwise commit on its own, and a failure would leave half a posting.
+  if (!session.InTransaction())
+    throw ENoxError(QStringLiteral("Ein Zahlungseingang wird nur innerhalb einer Transaktion gebucht."));
+  if (ZahlungseingangID <= 0)
+    throw ENoxError(QStringLiteral("Der Zahlungseingang ist nicht gespeichert; es kann nichts gebucht werden."));
+  if (!Belegdatum.isValid())
+    throw ENoxError(QStringLiteral("Der Zahlungseingang hat kein gültiges Belegdatum; es wurde nichts gebucht."));
+  const auto betragFehlt = [](const t_OP& op, const QString& was) {
+    return ENoxError(QStringLiteral("%1: %2 ist nicht gesetzt; es wurde nichts gebucht.").arg(Bezeichnung(op), was));
+  };
+  for (const t_OP* op : AltList) {
+    if (op->ZahlungID > 0 && (!Gesetzt(op->dieseZahlung) || !Gesetzt(op->alteZahlung)))
+      throw betragFehlt(*op, QStringLiteral("Der Zahlungsbetrag"));
+  }
+  for (const t_OP* op : AktuellList) {
+    if (!Gesetzt(op->dieseZahlung))
+      throw betragFehlt(*op, QStringLiteral("Der Zahlungsbetrag"));
+    if (op->dieseZahlung != TnoxBetrag() && op->EinsatzID <= 0)
+      throw ENoxError(
+          QStringLiteral("%1: Der Posten gehört zu keinem Einsatz; es wurde nichts gebucht.").arg(Bezeichnung(*op)));
+  }
+}
+
+void TZahlungseingangBuchung::AlteZahlungen(TnoxGlobals& session, TErgebnis& ergebnis) const
+{
+  for (const t_OP* op : AltList) {
+    if (op->ZahlungID <= 0 || (op->dieseZahlung == op->alteZahlung && Belegdatum == MerkBelegdatum))
+      continue;
+    const bool imJournal =
+        ExecSQL(session, QStringLiteral("SELECT count(*) FROM Fibu WHERE GruppeID = ? AND BelegID = ?"),
+                {kFibuGruppeZahlung, op->ZahlungID})
+        != 0;
+    if (op->dieseZahlung == TnoxBetrag() && !imJournal) {
+      EineZeile(session, QStringLiteral("DELETE FROM Zahlung WHERE ZahlungID = ? AND ZahlungseingangID = ?"),
+                {op->ZahlungID, ZahlungseingangID}, *op);
+      ++ergebnis.Geloescht;
+      continue;
+    }
+    // a journalled payment taken back stays, with amount 0, for the journal to reverse
+    EineZeile(session,
+              QStringLiteral("UPDATE Zahlung SET Belegdatum = ?, BruttoBetrag = ?, VerleihbankID = ? "
+                             "WHERE ZahlungID = ? AND ZahlungseingangID = ?"),
+              {Belegdatum, op->dieseZahlung.ToVariant(), VerleihbankID, op->ZahlungID, ZahlungseingangID}, *op);
+    ++ergebnis.Geaendert;
+  }
+}
+
+void TZahlungseingangBuchung::NeueZahlungen(TnoxGlobals& session, TErgebnis& ergebnis) const
+{
+  for (const t_OP* op : AktuellList) {
+    if (op->dieseZahlung == TnoxBetrag())
+      continue;
+    // The interest row comes first, so that the payment is written with its key: no other
+    // workstation's row can come between them.
+    int verrechnungID = 0;
+    if (op->VZneu > TnoxBetrag()) {
+      QSqlQuery zins = session.Run(
+          QStringLiteral("INSERT INTO Verrechnung (EinsatzID, Belegdatum, BruttoBetrag, VerrechnungartID, MwStID) "
+                         "VALUES (?, ?, ?, ?, 0) RETURNING VerrechnungID"),
+          {op->EinsatzID, Belegdatum, (-op->VZneu).ToVariant(), kVerrechnungartVerzugszins});
+      if (!zins.next())
+        throw ENoxError(QStringLiteral("Datenbankfehler bei GetIdentity"));
+      verrechnungID = zins.value(0).toInt();
+      ++ergebnis.Zinsen;
+      const TTBDruckResult notiz = InsertTBDruck(session, op->EinsatzID, verrechnungID, TBEmpfaengerBetreiber,
+                                                 noxDruckart::Verzugszinsen, QString());
+      if (!notiz)
+        ergebnis.Druckfehler.append(Bezeichnung(*op) + QStringLiteral(": ") + notiz.Error);
+    }
+    session.Run(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID, Notiz, "
+                               "ZahlungseingangID, VerrechnungID) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {op->EinsatzID, Belegdatum, op->dieseZahlung.ToVariant(), VerleihbankID, Verwendungszweck,
+                 ZahlungseingangID, verrechnungID});
+    ++ergebnis.Neu;
+  }
+}
+
+void TZahlungseingangBuchung::Ausbuchen(TnoxGlobals& session, TErgebnis& ergebnis) const
+{
+  for (const t_OP* op : Ausbuchungen) {
+    if (!op->auszubuchen || op->EinsatzID <= 0)
+      continue;
+    // The engagement's remainder after this posting, read under the lock taken at the start,
+    // counts every interest row and payment once; writing it off leaves exactly 0.00 open.
+    const TnoxBetrag rest =
+        Betrag(ExecSQLRow(session, QStringLiteral("SELECT Restbetrag::text FROM EinsatzBerechnet WHERE EinsatzID = ?"),
+                          {op->EinsatzID})
+                   .value(0));
+    if (rest == TnoxBetrag())
+      continue;
+    session.Run(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, Belegdatum, BruttoBetrag, MwStID, "
+                               "VerrechnungartID) VALUES (?, ?, ?, 0, ?)"),
+                {op->EinsatzID, Belegdatum, rest.ToVariant(), kVerrechnungartAusbuchung});
+    ++ergebnis.Ausgebucht;
+  }
+}
+
+void TZahlungseingangBuchung::PruefeUnveraendert(TnoxGlobals& session, int zahlungseingangID,
+                                                 TnoxBetrag geladenerBetrag, TnoxBetrag geladenerRestbetrag)
+{
+  const QVariantList zeile = ExecSQLRow(session,
+                                        QStringLiteral("SELECT Betrag::text, Restbetrag::text FROM Zahlungseingang "
+                                                       "WHERE ZahlungseingangID = ? FOR UPDATE"),
+                                        {zahlungseingangID});
+  if (zeile.isEmpty())
+    throw ENoxError(QStringLiteral("Der Datensatz ist nicht mehr vorhanden."));
+  if (Betrag(zeile.value(0)) != geladenerBetrag || Betrag(zeile.value(1)) != geladenerRestbetrag)
+    throw ENoxError(TnoxDatenBasisForm::ConflictText());
+}

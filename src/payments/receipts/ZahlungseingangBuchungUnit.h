@@ -1,0 +1,80 @@
+#pragma once
+// Posting a receipt's allocation: what the receipt edit form and the manual allocation dialog hold
+// in memory (the open items of t_OP) becomes payments, interest on arrears with their notices and
+// write-offs. The posting runs inside the transaction in which its caller writes the receipt row,
+// so that the receipt and everything posted from it are stored together or not at all: a failure
+// leaves nothing behind, and saving again posts the same lists exactly once.
+//
+//   TZahlungseingangBuchung buchung;        // in the form's PostDetails, inside the save
+//   buchung.ZahlungseingangID = ID(); ...   // fill the receipt and the lists
+//   fBuchungsergebnis = buchung.Buchen(*noxGlobals);
+//   // AfterPost (after the commit): show fBuchungsergebnis.Druckfehler, when there are any
+
+#include "framework/util/noxBetrag.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <vector>
+
+class TnoxGlobals;
+class t_OP;
+
+class TZahlungseingangBuchung
+{
+public:
+  // ---- the receipt -------------------------------------------------------------------------
+  int ZahlungseingangID = 0; // the stored receipt (a new one's key once its row is written)
+  int VerleihbankID = 0;     // its bank account
+  QString Verwendungszweck;  // its reference text, the note of every new payment
+  QDate Belegdatum;          // the document date now in the date frame
+  QDate MerkBelegdatum;      // the document date as the receipt was opened
+
+  // ---- the allocation (the caller owns the records) ----------------------------------------
+  // The receipt's payments as it was opened, in list order; those with ZahlungID > 0 whose amount
+  // or date changed are updated, or deleted when set to 0 (unless the journal holds them).
+  std::vector<const t_OP*> AltList;
+  // The new allocations, in list order; each with an amount gets a payment, and its new interest
+  // (VZneu > 0) an interest row and a notice.
+  std::vector<const t_OP*> AktuellList;
+  // The rows of the list view, in view order; those marked `auszubuchen` are written off.
+  std::vector<const t_OP*> Ausbuchungen;
+
+  struct TErgebnis
+  {
+    int Geaendert = 0;  // earlier payments updated
+    int Geloescht = 0;  // earlier payments deleted
+    int Neu = 0;        // new payments
+    int Zinsen = 0;     // interest rows
+    int Ausgebucht = 0; // write-offs
+    // Interest notices that could not be queued ("<TB-Nr>: <reason>"): the posting stands without
+    // them; the caller shows them after the commit.
+    QStringList Druckfehler;
+  };
+
+  // Writes the allocation on the session, inside the transaction the caller holds open; it never
+  // commits. Bad input raises ENoxError with a German message before anything is written; a failing
+  // statement raises, and the caller rolls back its whole transaction. Ends with the database's
+  // check that the receipt's payments stay within its amount, so an over-allocation raises here
+  // ("Die Zahlungen übersteigen den Betrag des Zahlungseingangs."). Waits for another
+  // workstation's posting on the same engagements to end.
+  TErgebnis Buchen(TnoxGlobals& session) const;
+
+  // In edit mode, inside the save's transaction and before the receipt row is written: locks the
+  // receipt row and raises ENoxError with the framework's conflict message when its amount or its
+  // rest is no longer what the form loaded. Every change of the receipt's payments rewrites its
+  // rest, so a posting from another workstation since the form was opened is caught here.
+  static void PruefeUnveraendert(TnoxGlobals& session, int zahlungseingangID, TnoxBetrag geladenerBetrag,
+                                 TnoxBetrag geladenerRestbetrag);
+
+  // The name of the database's check of a receipt's payments, for SET CONSTRAINTS.
+  static constexpr const char* kSummenPruefung = "trg_zahlung_zahlungseingang_summe";
+
+private:
+  void PruefeEingaben(const TnoxGlobals& session) const;
+  void SperreEinsaetze(TnoxGlobals& session) const;
+  void AlteZahlungen(TnoxGlobals& session, TErgebnis& ergebnis) const;
+  void NeueZahlungen(TnoxGlobals& session, TErgebnis& ergebnis) const;
+  void Ausbuchen(TnoxGlobals& session, TErgebnis& ergebnis) const;
+};
