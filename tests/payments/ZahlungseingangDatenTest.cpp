@@ -131,13 +131,23 @@ TEST_F(TZahlungseingangDatenTest, NewModeWithABookingNumberMarksAndAllocatesItAt
   EXPECT_EQ(form->Liste().Finden(andereWoche)->dieseZahlung, B(0));
   EXPECT_EQ(TZahlungseingangDatenForm::Zeilenfarbe(op), QColor(128, 0, 0));
 
-  // the posting is not connected: OK refuses and writes nothing
-  form->OKClick();
-  EXPECT_TRUE(Services.Messages.contains(TZahlungseingangDatenForm::kNochNichtVerfuegbar));
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(Eingaenge(), eingaenge);
+  // OK stores the receipt with its payment, the interest row the payment points at and its notice
+  const TnoxBetrag zins = op.VZneu;
   EXPECT_TRUE(form->ZuweisungZuBuchen());
-  form->CancelButtonClick();
+  form->OKClick();
+  EXPECT_FALSE(form->isVisible());
+  ASSERT_EQ(Eingaenge(), eingaenge + 1);
+  const int ze = ExecSQL(QStringLiteral("SELECT max(ZahlungseingangID) FROM Zahlungseingang"));
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT string_agg(z.BruttoBetrag::text || ' ' || v.BruttoBetrag::text, ',') "
+                                   "FROM Zahlung z JOIN Verrechnung v ON v.VerrechnungID = z.VerrechnungID "
+                                   "WHERE z.ZahlungseingangID = ? AND z.EinsatzID = ? AND v.VerrechnungartID = 3"),
+                    {ze, gesucht}),
+      QStringLiteral("150.00 ") + (-zins).ToText());
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 7"), {gesucht}), 1);
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT Restbetrag::text FROM Zahlungseingang WHERE ZahlungseingangID = ?"), {ze}),
+      QStringLiteral("0.00"));
 }
 
 TEST_F(TZahlungseingangDatenTest, CompleteAllocationWithInterestNeedsTheInterestToo)
@@ -294,12 +304,6 @@ TEST_F(TZahlungseingangDatenTest, EditModeShowsEarlierPaymentsAndSavesAReceiptWi
   }
   EXPECT_EQ(form->OPListView()->topLevelItem(0)->text(1), QStringLiteral("OP"));
   EXPECT_EQ(form->OPListView()->topLevelItem(0)->text(9), QStringLiteral("40,00"));
-
-  // a changed earlier payment waits for the posting
-  form->AltList().front()->dieseZahlung = B(0);
-  form->OKClick();
-  EXPECT_TRUE(Services.Messages.contains(TZahlungseingangDatenForm::kNochNichtVerfuegbar));
-  form->AltList().front()->dieseZahlung = B(4000);
 
   form->BelegnummerEdit()->setText(QStringLiteral("KA 17/3"));
   form->OKClick();

@@ -15,6 +15,7 @@
 #include "payments/receipts/VerzugszinsListeUnit.h"
 #include "payments/receipts/ZEBetreiberUebernehmenUnit.h"
 #include "payments/receipts/ZahlungZuweisenUnit.h"
+#include "payments/receipts/ZahlungseingangBuchungUnit.h"
 #include "payments/receipts/ZuweisungUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ZRFunctionsUnit.h"
@@ -42,8 +43,9 @@ const QString TZahlungseingangDatenForm::kRestsummeReichtNicht =
 const QString TZahlungseingangDatenForm::kBetragZurueckgesetzt =
     QStringLiteral("Summe der abgeleiteten Zahlungen ist größer als der eingegebene Betrag.\r\n"
                    "Betrag wird zurückgesetzt.");
-const QString TZahlungseingangDatenForm::kNochNichtVerfuegbar =
-    QStringLiteral("Diese Funktion ist noch nicht verfügbar.");
+const QString TZahlungseingangDatenForm::kMitteilungenFehlen =
+    QStringLiteral("Die Zahlungen sind gebucht, aber diese Verzugszinsmitteilungen konnten nicht in die Druckliste "
+                   "übernommen werden:\n");
 
 namespace {
 
@@ -928,23 +930,44 @@ void TZahlungseingangDatenForm::BelegnummerPin(bool gedrueckt)
 
 void TZahlungseingangDatenForm::OKClick()
 {
-  if (ZuweisungZuBuchen()) {
-    ShowMessage(kNochNichtVerfuegbar);
-    return;
-  }
   OKButtonClick();
 }
 
 void TZahlungseingangDatenForm::BeforePost()
 {
+  // another workstation's posting since the form was opened changed the receipt's rest: this
+  // allocation was made on old figures and is not stored
+  if (Modus() == bmBearbeitung)
+    TZahlungseingangBuchung::PruefeUnveraendert(*noxGlobals, ID(), GespeicherterBetrag(), GespeicherterRestbetrag());
   EditRecord().setValue(QStringLiteral("Belegdatum"), Belegdatum());
   EditRecord().setValue(QStringLiteral("ZahlungseingangArtID"), fUi->ZahlungseingangartIDComboBox->ItemKey());
   FBetreiberID = EditRecord().value(QStringLiteral("BetreiberID")).toInt();
 }
 
+void TZahlungseingangDatenForm::PostDetails()
+{
+  // the allocation is stored with the receipt row or not at all
+  TZahlungseingangBuchung buchung;
+  buchung.ZahlungseingangID = ZahlungseingangID();
+  buchung.VerleihbankID = VerleihbankID();
+  buchung.Verwendungszweck = Verwendungszweck();
+  buchung.Belegdatum = Belegdatum();
+  buchung.MerkBelegdatum = MerkBelegdatum();
+  for (const auto& op : AltList())
+    buchung.AltList.push_back(op.get());
+  for (const auto& op : AktuellList())
+    buchung.AktuellList.push_back(op.get());
+  for (const t_OP* op : Auszubuchen())
+    buchung.Ausbuchungen.push_back(op);
+  fDruckfehler = buchung.Buchen(*noxGlobals).Druckfehler;
+}
+
 void TZahlungseingangDatenForm::AfterPost()
 {
   ZahlungseingangMerk().MerkBetragstoleranz = Betragstoleranz();
+  // the payments stand; only their interest notices are missing from the print list
+  if (!fDruckfehler.isEmpty())
+    ShowMessage(kMitteilungenFehlen + fDruckfehler.join(QStringLiteral("\n")));
 }
 
 bool TZahlungseingangDatenForm::eventFilter(QObject* watched, QEvent* event)

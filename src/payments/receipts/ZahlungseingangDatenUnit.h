@@ -10,9 +10,10 @@
 //   int id = 0;
 //   form.ShowMe(id, bmNeuaufnahme, QString(), -1);
 //
-// The posting of the allocation reads AltList, AktuellList, Auszubuchen and the receipt's values
-// below inside the save transaction. Until it is connected, OK refuses whenever an allocation
-// would have to be posted, so that no receipt is saved without its payments.
+// The allocation is posted inside the save's transaction (PostDetails), from AltList, AktuellList,
+// Auszubuchen and the receipt's values below, so the receipt and its payments are stored together
+// or not at all; in edit mode a posting by another workstation since the form opened refuses the
+// save with the framework's conflict message.
 
 #include "framework/forms/noxDatenBasisForm.h"
 #include "framework/util/noxBetrag.h"
@@ -20,6 +21,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QSet>
+#include <QtCore/QStringList>
 #include <QtGui/QColor>
 #include <QtGui/QKeySequence>
 
@@ -49,7 +51,7 @@ class TZahlungseingangDatenForm : public TnoxDatenBasisForm
 public:
   static const QString kRestsummeReichtNicht;
   static const QString kBetragZurueckgesetzt;
-  static const QString kNochNichtVerfuegbar;
+  static const QString kMitteilungenFehlen;
 
   explicit TZahlungseingangDatenForm(QWidget* parent = nullptr);
   ~TZahlungseingangDatenForm() override;
@@ -149,6 +151,7 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void BeforePost() override;
+  void PostDetails() override;
   void AfterPost() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -184,6 +187,8 @@ private:
   int FVerleihID = 0;
   int FZEBankID = 0;
   QDate fMerkBelegdatum;
+  // the interest notices the last posting could not queue, shown after its commit
+  QStringList fDruckfehler;
   bool fGeoeffnet = false;
 
   QAction* fKomplettOVZAction = nullptr;
