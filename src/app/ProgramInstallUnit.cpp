@@ -45,6 +45,7 @@
 #include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"
 #include "masterdata/StammdatenServices.h"
+#include "payments/receipts/ZahlungseingangDatenUnit.h"
 #include "payments/statements/KontoauszugServices.h"
 #include "settlement/AbrechnungDatenUnit.h"
 #include "settlement/BoxofficeFilterFormV2Unit.h"
@@ -486,9 +487,26 @@ void InstallKontoauszug()
   };
 }
 
+// The engagement window's "Ausgleich": a new receipt for the engagement's booking number, allocated
+// at once, then the receipt module on the engagement.
+void InstallZahlungseingangNeu(TMirandolProgram& program)
+{
+  program.PaymentCallbacks().NeuerZahlungseingang = [](QWidget* parent, const QString& tbNummer) {
+    TZahlungseingangDatenForm form(parent);
+    form.SetTBNr(tbNummer);
+    int id = 0;
+    return form.ShowMe(id, bmNeuaufnahme, QString(), -1);
+  };
+  EinsatzServices().ZEKomplett = [&program](int einsatzID, int tbJahr, int tbWoche, int tbNr, QWidget*) {
+    program.ExternalZEKomplettActionExecute(nullptr, einsatzID, QString::number(tbNr), QString::number(tbWoche),
+                                            QString::number(tbJahr));
+  };
+}
+
 void InstallProgramModules(TMirandolProgram& program)
 {
   InstallKontoauszug();
+  InstallZahlungseingangNeu(program);
   InstallBoxofficeImport();
   RegisterETransfer();
   RegisterVersandlisten(program);
