@@ -7,9 +7,9 @@
 --         overdue (status OP): week 1 is open in full, so that paying it now brings interest above
 --         the company's minimum; week 2 is part paid by a manual payment, its remainder small
 --         enough that its interest stays below the minimum
---   6802  Rheinkino (operator 4), week 1 settled three play weeks back and not yet due
+--   6802  Kinowelt am Ku'damm (operator 1), week 1 settled three play weeks back and not yet due
 -- No receipt is allocated yet: each one's rest is its amount. Alpenlicht's receipt pays both weeks
--- exactly; Rheinkino's pays its week with 50,00 left over.
+-- exactly; Kinowelt's pays its week with 50,00 left over.
 -- Only the inputs are written; invoice amounts and remainders follow from them in the database.
 
 WITH woche AS (
@@ -18,7 +18,7 @@ WITH woche AS (
 plan (TBNr, TBWoche, TheaterID, HausID, BetreiberID, Wochen, Besucher, Kasse) AS (
   VALUES (6801, 1, 4, 9, 3, 18, 1124, 11240.00)
   UNION ALL SELECT 6801, 2, 4, 9, 3, 17, 687, 6870.00
-  UNION ALL SELECT 6802, 1, 5, 12, 4, 3, 402, 4020.00
+  UNION ALL SELECT 6802, 1, 1, 2, 1, 3, 402, 4020.00
 )
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, Spio, Reklame, Fracht,
@@ -70,10 +70,10 @@ FROM (
           FROM Einsatz e WHERE e.TBNr = 6801 AND e.FilmID = 19) AS Zweck,
          'KA 231/1' AS Belegnummer
   UNION ALL
-  SELECT 4, 2,
+  SELECT 1, 2,
          (SELECT b.Restbetrag + 50.00 FROM Einsatz e JOIN EinsatzBerechnet b ON b.EinsatzID = e.EinsatzID
           WHERE e.TBNr = 6802 AND e.TBWoche = 1 AND e.FilmID = 19),
-         (SELECT 'Filmmiete ' || e.TBNr || '-' || e.TBWoche || '-' || right(e.TBJahr::text, 2) || ' Rheinkino Koeln'
+         (SELECT 'Filmmiete ' || e.TBNr || '-' || e.TBWoche || '-' || right(e.TBJahr::text, 2) || ' Kinowelt Berlin'
           FROM Einsatz e WHERE e.TBNr = 6802 AND e.TBWoche = 1 AND e.FilmID = 19),
          'KA 231/2'
 ) r
