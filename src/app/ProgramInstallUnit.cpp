@@ -13,6 +13,7 @@
 #include "engagements/DispoBuchUnit.h"
 #include "engagements/DispochefFormUnit.h"
 #include "engagements/EDeliveryDatenUnit.h"
+#include "engagements/EinsatzAktionenUnit.h"
 #include "engagements/EinsatzDatenUnitV2.h"
 #include "engagements/EinsatzFilterFormUnit.h"
 #include "engagements/EinsatzFormUnit.h"
@@ -36,6 +37,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxRunStep.h"
@@ -45,6 +47,7 @@
 #include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"
 #include "masterdata/StammdatenServices.h"
+#include "payments/receipts/ZahlungenEingabeListeUnit.h"
 #include "payments/receipts/ZahlungseingangDatenUnit.h"
 #include "payments/statements/KontoauszugServices.h"
 #include "settlement/AbrechnungDatenUnit.h"
@@ -477,6 +480,34 @@ void RegisterRechnungModul(TMirandolProgram& program)
   };
 }
 
+// The payment protocol of the engagement window's menu: the one protocol window of the program,
+// shown, emptied and given its expected total from there. Closing the window unchecks the menu's
+// "&Protokoll einblenden" and disables the two entries that need a protocol, as unchecking by hand
+// would.
+void RegisterZahlungsprotokoll()
+{
+  EinsatzServices().ProtokollEinblenden = ZahlungsprotokollEinblenden;
+  EinsatzServices().ProtokollZuruecksetzen = ZahlungsprotokollZuruecksetzen;
+  EinsatzServices().SummeFestlegen = ZahlungsprotokollSummeFestlegen;
+  const auto aktionen = []() -> TEinsatzAktionen* {
+    auto* einsatz = MirandolProgram
+                        ? qobject_cast<TEinsatzForm*>(MirandolProgram->ModuleWindow(QStringLiteral("Einsatz")))
+                        : nullptr;
+    return einsatz ? &einsatz->Aktionen() : nullptr;
+  };
+  noxMainWindowServices().ProtokollEinblendenChecked = [aktionen] {
+    const TEinsatzAktionen* a = aktionen();
+    return a && a->ProtokollEinblendenAction->isChecked();
+  };
+  noxMainWindowServices().SetProtokollEinblendenChecked = [aktionen](bool checked) {
+    if (TEinsatzAktionen* a = aktionen()) {
+      a->ProtokollEinblendenAction->setChecked(checked);
+      a->ProtokollZuruecksetzenAction->SetEnabled(checked);
+      a->SummeFestlegenAction->SetEnabled(checked);
+    }
+  };
+}
+
 } // namespace
 
 // The bank-statement window's locked days, built by the report temp-table module.
@@ -605,4 +636,5 @@ void InstallProgramModules(TMirandolProgram& program)
   RegisterLizenzabrechnung();
   RegisterLizAgentur(program);
   RegisterRechnungModul(program);
+  RegisterZahlungsprotokoll();
 }
