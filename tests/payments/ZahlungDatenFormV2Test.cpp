@@ -3,6 +3,7 @@
 // and the script routines.
 
 #include "payments/receipts/ZahlungDatenFormV2Unit.h"
+#include "payments/receipts/ZahlungenEingabeListeUnit.h"
 
 #include "framework/controls/TnoxEdit.h"
 #include "framework/filter/TDatumFrameV2.h"
@@ -14,6 +15,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
 
 #include <string>
 
@@ -112,24 +114,27 @@ TEST_F(TZahlungDatenFormV2Test, ShowsThePaymentWithItsJournalState)
 
 TEST_F(TZahlungDatenFormV2Test, DeleteRemovesThePaymentAndItsProtocolRowButNeverABookedOne)
 {
-  int entfernt = 0;
+  // the payment-entry protocol lists the payment
+  ZahlungsprotokollEinblenden(true, nullptr);
+  ASSERT_TRUE(ZahlungsprotokollAdd(ZahlungID));
+  const auto protokollText = [] { return ZahlungenEingabeListeForm()->Grid()->item(0, 0)->text(); };
+  const QString gelistet = protokollText();
   auto form = Oeffnen();
-  form->ZahlungAusProtokollEntfernen = [&](int id) { entfernt = id; };
   // booked by the journal after the dialog opened: the deletion is still refused
   Buchen();
   form->LoeschenButton()->click();
   EXPECT_EQ(Services.Messages, QStringList{TZahlungDatenFormV2::kGebuchtNichtLoeschen});
   EXPECT_EQ(Zahlungsbetrag(), QStringLiteral("200.00"));
   EXPECT_FALSE(form->LoeschenButton()->isEnabled());
-  EXPECT_EQ(entfernt, 0);
+  EXPECT_EQ(protokollText(), gelistet);
   EXPECT_TRUE(form->isVisible());
   form->CancelButtonClick();
 
   ExecSQLCommand(QStringLiteral("DELETE FROM Fibu"));
   auto frei = Oeffnen();
-  frei->ZahlungAusProtokollEntfernen = [&](int id) { entfernt = id; };
   frei->LoeschenButton()->click();
-  EXPECT_EQ(entfernt, ZahlungID);
+  EXPECT_EQ(protokollText(), QStringLiteral("#gelöscht#"));
+  ZahlungenEingabeListeForm()->close(); // the protocol ends with its window
   EXPECT_TRUE(frei->LoeschenClicked());
   EXPECT_EQ(frei->result(), QDialog::Accepted);
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Zahlung WHERE ZahlungID = ?"), {ZahlungID}), 0);

@@ -10,6 +10,7 @@
 #include "framework/forms/noxRunStep.h"
 #include "framework/script/noxScriptObjects.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "payments/receipts/ZahlungenEingabeListeUnit.h"
 #include "platform/script/TScriptEngine.h"
 
 #include "ui_ZahlungDatenFormV2.h"
@@ -206,8 +207,8 @@ void TZahlungDatenFormV2::LoeschenButtonClick()
     noxFormServices().ShowMessage(kGebuchtNichtLoeschen);
     return;
   }
-  if (ZahlungAusProtokollEntfernen)
-    ZahlungAusProtokollEntfernen(zahlungID);
+  // the payment-entry protocol, when one is kept, shows the payment as deleted
+  ZahlungsprotokollDelete(zahlungID);
   FLoeschenClicked = true;
   accept();
 }

@@ -7,7 +7,6 @@
 // settlement figures as "EinsatzQuery" and "AbrechnungQuery".
 //
 //   TZahlungDatenFormV2 form(parent);
-//   form.ZahlungAusProtokollEntfernen = ...; // optional, see below
 //   int id = zahlungID;
 //   if (form.ShowMe(id, bmBearbeitung, QString(), -1)) ... saved, or deleted (LoeschenClicked)
 
@@ -41,11 +40,6 @@ public:
 
   explicit TZahlungDatenFormV2(QWidget* parent = nullptr);
   ~TZahlungDatenFormV2() override;
-
-  // Called with the payment's id after "Löschen" deleted it, so that the opener removes the
-  // payment's row from the payment-entry protocol when that window is open. Set by the opener;
-  // nothing is called while it is empty.
-  std::function<void(int zahlungID)> ZahlungAusProtokollEntfernen;
 
   // The engagement: in new mode the one the caller sets, otherwise the payment's.
   int EinsatzID() const { return fEinsatzID; }
