@@ -18,6 +18,10 @@
 CREATE FUNCTION fnEinsatzBerechnenMenge(p_EinsatzIDs integer[]) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
+  -- The rows are locked before they are computed, in a statement of their own: a writer that waited
+  -- for another workstation's change of the same engagement then computes from what that one
+  -- committed, not from the state before it, and no payment or item drops out of the sums.
+  PERFORM 1 FROM EinsatzBerechnet WHERE EinsatzID = ANY (p_EinsatzIDs) ORDER BY EinsatzID FOR UPDATE;
   INSERT INTO EinsatzBerechnet (EinsatzID, TheaterNetto, Filmmiete, Nebenkosten, SummeNetto, MwSt, SummeBrutto,
                                 Verrechnung, Zahlung, Rechnungsbetrag, Verzugzins, Skonto, Restbetrag, Bezahltdatum)
   SELECT r.EinsatzID, r.TheaterNetto, r.Filmmiete, r.Nebenkosten, r.Netto, r.MwSt, r.Netto + r.MwSt,

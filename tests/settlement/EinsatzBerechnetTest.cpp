@@ -4,6 +4,7 @@
 
 #include "engagements/EinsatzRecordTestSupport.h"
 #include "framework/db/noxFunctions.h"
+#include "support/HoldingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,26 @@ TEST_F(TEinsatzBerechnetTest, PaidOnTheDayThePaymentsFirstCoveredTheInvoice)
               QString::fromLatin1(z.Erwartet))
         << z.Tag << " " << z.Betrag;
   }
+}
+
+// Two workstations paying one engagement at once: the later one waits for the earlier one's row and
+// computes from what it committed, so both payments stand in the remainder.
+TEST_F(TEinsatzBerechnetTest, TwoWorkstationsPayingOneEngagementBothCount)
+{
+  const int id = NewEinsatz(NewKino(1), 96004, 1, 2026, QDate(2026, 3, 5));
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LMMwStID = 5 WHERE EinsatzID = ?"), {id});
+  ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Kasse) VALUES (?, 200)"), {id}); // 119.00
+  THoldingSession andere(fDatabase->Params(), [id](TnoxGlobals& session) {
+    session.Run(
+        QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag) VALUES (?, '2026-03-10', 50)"), {id});
+  });
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag) VALUES (?, '2026-03-11', 20)"), {id});
+  andere.Join();
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT concat_ws(' ', Zahlung, Restbetrag) FROM EinsatzBerechnet "
+                                         "WHERE EinsatzID = ?"),
+                          {id}),
+            QStringLiteral("70.00 49.00"));
 }
 
 // The state of an engagement: cancelled and licence-settled first; then by its settlement, the
