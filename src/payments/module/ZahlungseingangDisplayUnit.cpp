@@ -321,23 +321,24 @@ void TZahlungseingangDisplayForm::BuildDetail()
 
   QTableWidget* grid = fUi->ZahlungGrid;
   grid->setColumnCount(zsAnzahl);
-  grid->setHorizontalHeaderLabels({QStringLiteral("TB / Rechnung"), QStringLiteral("Film / Ort"),
+  grid->setHorizontalHeaderLabels({QStringLiteral("TB / Re."), QStringLiteral("Film / Ort"),
                                    QStringLiteral("Termin / Status"), QStringLiteral("Zahlung"),
                                    QStringLiteral("bisher / Rest"), QStringLiteral("Verzugszins"),
                                    QStringLiteral("Notiz")});
   grid->verticalHeader()->setVisible(false);
   grid->verticalHeader()->setDefaultSectionSize(kZahlungZeilenHoehe);
   grid->horizontalHeader()->setStretchLastSection(true);
-  grid->setColumnWidth(zsTB, 95);
-  grid->setColumnWidth(zsFilm, 190);
-  grid->setColumnWidth(zsTermin, 110);
-  grid->setColumnWidth(zsZahlung, 90);
-  grid->setColumnWidth(zsBisher, 90);
-  grid->setColumnWidth(zsVerzugszins, 80);
+  grid->setColumnWidth(zsTB, 78);
+  grid->setColumnWidth(zsFilm, 165);
+  grid->setColumnWidth(zsTermin, 112);
+  grid->setColumnWidth(zsZahlung, 78);
+  grid->setColumnWidth(zsBisher, 78);
+  grid->setColumnWidth(zsVerzugszins, 78);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->setWordWrap(true);
+  // each payment two lines, cut where a column is too narrow
+  grid->setWordWrap(false);
   grid->installEventFilter(this);
   connect(grid, &QTableWidget::currentCellChanged, this, [this] { ZahlungWechsel(); });
 
@@ -536,14 +537,17 @@ void TZahlungseingangDisplayForm::DetailChanged()
   fUi->ZahlungseingangArtLabel->setText(text("ZahlungseingangArt"));
   fUi->BelegnummerLabel->setText(text("Belegnummer"));
   fUi->VerwendungszweckLabel->setText(text("Verwendungszweck"));
-  fUi->KontoinhaberLabel->setText(wert("UmsatzID").toInt() > 0 ? text("Kontoinhaber") : QString());
+  // the payer as the statement line names it, and the operator's own bank
   QStringList konto;
   for (const char* feld : {"UmsatzKontonummer", "UmsatzBankkennung"})
     if (!text(feld).isEmpty())
       konto << text(feld);
-  fUi->UmsatzKontoLabel->setText(konto.join(QStringLiteral(" / ")));
-  fUi->BankAnzeigeLabel->setText(text("BankAnzeige"));
-  fUi->IBANLabel->setText(text("IBAN"));
+  QString auftraggeber = wert("UmsatzID").toInt() > 0 ? text("Kontoinhaber") : QString();
+  if (!konto.isEmpty())
+    auftraggeber += QStringLiteral(" (") + konto.join(QStringLiteral(" / ")) + QLatin1Char(')');
+  fUi->KontoinhaberLabel->setText(auftraggeber);
+  fUi->BankAnzeigeLabel->setText(
+      text("IBAN").isEmpty() ? text("BankAnzeige") : text("BankAnzeige") + QStringLiteral(", IBAN ") + text("IBAN"));
   fUi->IDLabel->setText(aktiv ? QString::number(wert("ZahlungseingangID").toInt()) : QString());
 
   // a receipt made from a statement line whose amount was changed later shows the line's amount
@@ -579,12 +583,16 @@ void TZahlungseingangDisplayForm::ZahlungenOeffnen()
   QTableWidget* grid = fUi->ZahlungGrid;
   const QSignalBlocker stumm(grid);
   RunStep([&] {
-    const TnoxDezimal minimum = TnoxDezimal::FromDouble(noxGlobals->VerzugszinsAb());
+    // all rows first: the interest reads the session's rate, which would end the open result
     QSqlQuery query = noxGlobals->Run(kZahlungSQL, {ActiveItem});
     while (query.next()) {
       TZahlungZeile zeile;
       zeile.Daten = query.record();
-      const auto wert = [&](const char* feld) { return query.value(QString::fromLatin1(feld)); };
+      fZahlungen.push_back(std::move(zeile));
+    }
+    const TnoxDezimal minimum = TnoxDezimal::FromDouble(noxGlobals->VerzugszinsAb());
+    for (TZahlungZeile& zeile : fZahlungen) {
+      const auto wert = [&](const char* feld) { return zeile.Daten.value(QString::fromLatin1(feld)); };
       zeile.Status =
           ZahlungStatusText(wert("EinsatzID").toInt(), wert("TBStatusNeu").toInt(), wert("Schaetzrechnung").toInt());
       const TnoxBetrag brutto = TnoxBetrag::FromVariant(wert("Bruttobetrag"));
@@ -598,7 +606,6 @@ void TZahlungseingangDisplayForm::ZahlungenOeffnen()
         zeile.ZahlungenBisher = Betrag(wert("ZahlungenBisher"), "#,##0.00");
         zeile.RestbetragBisher = Betrag(wert("RestbetragBisher"), "#,##0.00");
       }
-      fZahlungen.push_back(std::move(zeile));
     }
   });
   grid->setRowCount(static_cast<int>(fZahlungen.size()));
@@ -759,6 +766,12 @@ void TZahlungseingangDisplayForm::QuadPopupMenuPopup()
                        {QStringLiteral("Neuaufnahme"), NeuaufnahmeAction},
                        {QStringLiteral("Bearbeiten"), BearbeitenAction},
                        {QStringLiteral("Stornieren"), StornierenAction}});
+}
+
+void TZahlungseingangDisplayForm::showEvent(QShowEvent* event)
+{
+  TnoxDisplayForm::showEvent(event);
+  ListView->setFocus();
 }
 
 void TZahlungseingangDisplayForm::contextMenuEvent(QContextMenuEvent* event)

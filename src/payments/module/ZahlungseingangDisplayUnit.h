@@ -138,6 +138,8 @@ protected:
   TFilterForm* CreateFilterForm() override;
   void DetailChanged() override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // The framework fills the list on the first show; the list takes the focus.
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
