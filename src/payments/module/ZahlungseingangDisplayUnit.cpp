@@ -328,12 +328,12 @@ void TZahlungseingangDisplayForm::BuildDetail()
   grid->verticalHeader()->setVisible(false);
   grid->verticalHeader()->setDefaultSectionSize(kZahlungZeilenHoehe);
   grid->horizontalHeader()->setStretchLastSection(true);
-  grid->setColumnWidth(zsTB, 78);
-  grid->setColumnWidth(zsFilm, 165);
-  grid->setColumnWidth(zsTermin, 112);
+  grid->setColumnWidth(zsTB, 72);
+  grid->setColumnWidth(zsFilm, 150);
+  grid->setColumnWidth(zsTermin, 110);
   grid->setColumnWidth(zsZahlung, 78);
-  grid->setColumnWidth(zsBisher, 78);
-  grid->setColumnWidth(zsVerzugszins, 78);
+  grid->setColumnWidth(zsBisher, 88);
+  grid->setColumnWidth(zsVerzugszins, 85);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
