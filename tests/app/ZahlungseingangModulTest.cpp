@@ -49,14 +49,11 @@ protected:
     QApplication::processEvents();
     return qobject_cast<TZahlungseingangDisplayForm*>(Program().ModuleWindow(QStringLiteral("Zahlungseingang")));
   }
-  static int Hansa()
+  // The demo's receipt of the first booking's invoice.
+  static int Kinowelt()
   {
-    return ExecSQLInt(QStringLiteral("SELECT ZahlungseingangID FROM Zahlungseingang WHERE Belegnummer = "
-                                     "'HK-2026-118'"));
-  }
-  static int Einsatz(int tbNr, int tbWoche)
-  {
-    return ExecSQLInt(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = ? AND TBWoche = ?"), {tbNr, tbWoche});
+    return ExecSQLInt(QStringLiteral("SELECT min(ZahlungseingangID) FROM Zahlung WHERE EinsatzID = 1 AND "
+                                     "ZahlungseingangID > 0"));
   }
   static int Zeile(const TZahlungseingangDisplayForm& form, int einsatzID)
   {
@@ -97,14 +94,14 @@ TEST_F(TZahlungseingangModulTest, TheModuleOpensOneWindowWithTheOpenReceiptsAndT
   EXPECT_EQ(gelistet, offen);
   EXPECT_EQ(form->ActiveItem, form->ListModel().ID(0));
 
-  const int hansa = Hansa();
-  ASSERT_GT(hansa, 0);
-  form->SelectListItem(hansa);
+  const int kinowelt = Kinowelt();
+  ASSERT_GT(kinowelt, 0);
+  form->SelectListItem(kinowelt);
   form->ListViewClick();
-  EXPECT_EQ(form->Zahlungen().size(), 2u);
-  const int spaet = Zeile(*form, Einsatz(6301, 2));
-  ASSERT_GE(spaet, 0);
-  form->ZahlungGrid()->setCurrentCell(spaet, 0);
+  ASSERT_EQ(form->ActiveItem, kinowelt);
+  const int zeile = Zeile(*form, 1);
+  ASSERT_GE(zeile, 0);
+  form->ZahlungGrid()->setCurrentCell(zeile, 0);
   QApplication::processEvents();
   KeepScreenshot(Form(), QStringLiteral("zahlungseingang-modul.png"));
   EXPECT_TRUE(meldungen.Errors.isEmpty()) << meldungen.Errors.join(u'|').toStdString();
@@ -114,7 +111,7 @@ TEST_F(TZahlungseingangModulTest, TheModuleOpensOneWindowWithTheOpenReceiptsAndT
   QApplication::processEvents();
   auto* einsatz = qobject_cast<TEinsatzForm*>(Program().ModuleWindow(QStringLiteral("Einsatz")));
   ASSERT_NE(einsatz, nullptr);
-  EXPECT_EQ(einsatz->EinsatzID(), Einsatz(6301, 2));
+  EXPECT_EQ(einsatz->EinsatzID(), 1);
   EXPECT_EQ(einsatz->PageControl()->currentWidget(), einsatz->Page("DetailPage"));
   EXPECT_EQ(Ui().MDIArea->activeSubWindow(), einsatz->parentWidget());
   EXPECT_TRUE(meldungen.Messages.isEmpty()) << meldungen.Messages.join(u'|').toStdString();
@@ -124,7 +121,7 @@ TEST_F(TZahlungseingangModulTest, ZEBearbeitenOfTheEngagementWindowShowsItsRecei
 {
   ASSERT_TRUE(Start());
   TFormServicesRecorder meldungen;
-  const int einsatzID = Einsatz(6301, 2);
+  const int einsatzID = 1;
   auto* einsatz = qobject_cast<TEinsatzForm*>(StandingWindow());
   ASSERT_NE(einsatz, nullptr);
   ASSERT_TRUE(einsatz->FilterAusSQLWhere(QStringLiteral(" WHERE EinsatzID = %1").arg(einsatzID), einsatzID, QString()));
@@ -138,7 +135,7 @@ TEST_F(TZahlungseingangModulTest, ZEBearbeitenOfTheEngagementWindowShowsItsRecei
   EXPECT_EQ(Ui().MDIArea->activeSubWindow(), form->parentWidget());
   EXPECT_EQ(form->AktEinsatzID, einsatzID);
   ASSERT_EQ(form->ListModel().rowCount(), 1);
-  EXPECT_EQ(form->ActiveItem, Hansa());
+  EXPECT_EQ(form->ActiveItem, Kinowelt());
   const int row = form->AktuelleZahlung();
   ASSERT_GE(row, 0);
   EXPECT_EQ(form->Zahlungen()[static_cast<size_t>(row)].ID("EinsatzID"), einsatzID);
@@ -158,13 +155,13 @@ TEST_F(TZahlungseingangModulTest, DefinitionsOfTheReceiptAndPaymentContextsFilte
     int BetreiberGID;
     QString Erwartet;
   };
-  // the Hansa operator's receipts, and the payments of that operator's engagements
+  // the Kinowelt operator's receipts, and the payments of that operator's engagements
   const TFall faelle[] = {
       {"Zahlungseingang", 9, "ZahlungseingangID", ZahlungseingangFilterID::Betreiber,
-       QStringLiteral("SELECT ZahlungseingangID FROM Zahlungseingang WHERE BetreiberID = 2")},
+       QStringLiteral("SELECT ZahlungseingangID FROM Zahlungseingang WHERE BetreiberID = 1")},
       {"Zahlung", 10, "ZahlungID", ZahlungFilterID::Betreiber,
        QStringLiteral("SELECT z.ZahlungID FROM Zahlung z JOIN Einsatz e ON e.EinsatzID = z.EinsatzID WHERE "
-                      "e.BetreiberID = 2")},
+                      "e.BetreiberID = 1")},
   };
   for (const TFall& f : faelle) {
     SCOPED_TRACE(f.Kontext);
@@ -181,8 +178,8 @@ TEST_F(TZahlungseingangModulTest, DefinitionsOfTheReceiptAndPaymentContextsFilte
         return false;
       TFilterAuswahl auswahl;
       auswahl.OperatorToken = QStringLiteral("=");
-      auswahl.Text = QStringLiteral("Hansa Kino Hamburg KG");
-      auswahl.Value = QStringLiteral("2");
+      auswahl.Text = QStringLiteral("Kinowelt Berlin GmbH");
+      auswahl.Value = QStringLiteral("1");
       auswahl.Feldname = node->Kriterium()->Feldname;
       dialog.AddAuswahl(node, auswahl);
       dialog.TreeView()->expandAll();

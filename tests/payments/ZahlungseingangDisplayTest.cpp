@@ -292,18 +292,18 @@ TEST_F(ZahlungseingangDisplayTest, PaymentListShowsInterestAndWhatTheEngagementH
             QLocale(QLocale::German).toString(TnoxBetrag::FromText(rest1).ToDouble(), 'f', 2));
   EXPECT_EQ(Zahlung(1)->Status, QStringLiteral("OP"));
 
-  // the demo's Hansa transfer: the late week has its interest record
-  const int hansa = Int(QStringLiteral("SELECT ZahlungseingangID FROM Zahlungseingang WHERE Belegnummer = "
-                                       "'HK-2026-118'"));
-  form.AlleOffenenAction->trigger();
+  // a late week whose payment made an interest record: the record's amount, negated
+  const int hansa = NeuerZE(2, 1, heute, QStringLiteral("4000.00"));
+  const int zahlung = NeueZahlung(Einsatz(6301, 2), hansa, QStringLiteral("3309.39"), heute);
+  const int zins =
+      ExecSQL(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, Belegdatum, NettoBetrag, BruttoBetrag, "
+                             "VerrechnungartID) VALUES (?, ?, -319.15, -319.15, 3) RETURNING VerrechnungID"),
+              {Einsatz(6301, 2), heute});
+  ExecSQLCommand(QStringLiteral("UPDATE Zahlung SET VerrechnungID = ? WHERE ZahlungID = ?"), {zins, zahlung});
+  form.AlleHeutigenAction->trigger();
   Waehlen(hansa);
-  const int zins = Int(QStringLiteral("SELECT -v.BruttoBetrag * 100 FROM Zahlung z JOIN Verrechnung v ON "
-                                      "v.VerrechnungID = z.VerrechnungID WHERE z.ZahlungseingangID = ?"),
-                       {hansa});
-  ASSERT_GT(zins, 0);
   ASSERT_NE(Zahlung(Einsatz(6301, 2)), nullptr);
-  EXPECT_EQ(Zahlung(Einsatz(6301, 2))->Verzugszins,
-            QLocale(QLocale::German).toString(zins / 100.0, 'f', 2).remove(QLatin1Char('.')));
+  EXPECT_EQ(Zahlung(Einsatz(6301, 2))->Verzugszins, QStringLiteral("319,15"));
   form.resize(1180, 700);
   QApplication::processEvents();
   KeepScreenshot(form, QStringLiteral("zahlungseingang-zahlungen.png"));
@@ -330,9 +330,8 @@ TEST_F(ZahlungseingangDisplayTest, DetailShowsTheBankLinesOriginalAmountAndTheCa
   EXPECT_EQ(form.Detail().OriginalLabel->text(), QStringLiteral("1.800,00"));
   EXPECT_EQ(form.Detail().BetragLabel->text(), QStringLiteral("1.750,00"));
 
-  const int storniert = Int(QStringLiteral("SELECT ZahlungseingangID FROM Zahlungseingang WHERE Stornodatum IS NOT "
-                                           "NULL ORDER BY 1 LIMIT 1"));
-  ASSERT_GT(storniert, 0);
+  const int storniert = NeuerZE(5, 2, QDate::currentDate().addDays(-4), QStringLiteral("2099.60"));
+  Stornieren(storniert);
   form.AlleOffenenAction->trigger();
   Waehlen(storniert);
   EXPECT_FALSE(form.StornoImage()->isHidden());
