@@ -329,8 +329,8 @@ void TZahlungseingangDisplayForm::BuildDetail()
   grid->verticalHeader()->setDefaultSectionSize(kZahlungZeilenHoehe);
   grid->horizontalHeader()->setStretchLastSection(true);
   grid->setColumnWidth(zsTB, 72);
-  grid->setColumnWidth(zsFilm, 150);
-  grid->setColumnWidth(zsTermin, 110);
+  grid->setColumnWidth(zsFilm, 140);
+  grid->setColumnWidth(zsTermin, 120);
   grid->setColumnWidth(zsZahlung, 78);
   grid->setColumnWidth(zsBisher, 88);
   grid->setColumnWidth(zsVerzugszins, 85);
