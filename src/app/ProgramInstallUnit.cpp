@@ -47,6 +47,10 @@
 #include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"
 #include "masterdata/StammdatenServices.h"
+#include "payments/module/ZahlungFilterFormUnit.h"
+#include "payments/module/ZahlungseingangDisplayUnit.h"
+#include "payments/module/ZahlungseingangFilterFormUnit.h"
+#include "payments/module/ZahlungseingangServices.h"
 #include "payments/receipts/ZahlungenEingabeListeUnit.h"
 #include "payments/receipts/ZahlungseingangDatenUnit.h"
 #include "payments/statements/KontoauszugServices.h"
@@ -508,6 +512,49 @@ void RegisterZahlungsprotokoll()
   };
 }
 
+// The receipt module: the program module's "Zahlungseingang", the engagement window's "Z.E.
+// bearbeiten" on the receipts that paid its engagement, the engagement window showing a payment's
+// booking ("TB anzeigen"), and the criteria forms of the query engine's contexts "Zahlungseingang"
+// and "Zahlung".
+void RegisterZahlungseingangModul(TMirandolProgram& program)
+{
+  TMirandolProgram::TModuleWindow window;
+  window.Window = QStringLiteral("Zahlungseingang");
+  window.Factory = [](QWidget* parent) -> QWidget* { return new TZahlungseingangDisplayForm(parent); };
+  program.RegisterModuleWindow(QStringLiteral("ZahlungseingangModulAction"), window);
+  program.PaymentCallbacks().ShowEinsatz = [](QWidget* fenster, int einsatzID) {
+    if (auto* form = qobject_cast<TZahlungseingangDisplayForm*>(fenster))
+      form->ShowEinsatzV2(einsatzID);
+  };
+  EinsatzServices().ZEBearbeiten = [&program](int einsatzID, QWidget*) {
+    program.ExternalZEbearbeitenActionExecute(nullptr, einsatzID);
+  };
+  ZahlungseingangServices().EinsatzAnzeigen = [&program](int tbNr, int tbWoche, int tbJahr, QWidget*) {
+    program.Execute(QStringLiteral("EinsatzModulAction"));
+    auto* einsatz = qobject_cast<TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz")));
+    if (!einsatz)
+      return;
+    if (TPostItList* panels = TPostItList::Current())
+      panels->ShowAll();
+    // the payment protocol, where there is one, is shown and its menu entry ticked
+    if (ZahlungenEingabeListeForm()) {
+      ZahlungsprotokollEinblenden(true, einsatz);
+      einsatz->Aktionen().ProtokollEinblendenAction->setChecked(true);
+    }
+    TEinsatzKriterien kriterien;
+    kriterien.TBNr = tbNr;
+    kriterien.TBWoche = tbWoche;
+    kriterien.TBJahr = tbJahr;
+    if (!einsatz->DatensaetzeFiltern(kriterien))
+      return;
+    program.Execute(QStringLiteral("EinsatzModulAction"));
+    einsatz->PageControl()->setCurrentWidget(einsatz->Page("DetailPage"));
+  };
+  TGRIMFilterDialogs::Instance().Register(QStringLiteral("Zahlungseingang"),
+                                          GRIMFilterDialogOf<TZahlungseingangFilterForm>());
+  TGRIMFilterDialogs::Instance().Register(QStringLiteral("Zahlung"), GRIMFilterDialogOf<TZahlungFilterForm>());
+}
+
 } // namespace
 
 // The bank-statement window's locked days, built by the report temp-table module.
@@ -637,4 +684,5 @@ void InstallProgramModules(TMirandolProgram& program)
   RegisterLizAgentur(program);
   RegisterRechnungModul(program);
   RegisterZahlungsprotokoll();
+  RegisterZahlungseingangModul(program);
 }

@@ -233,11 +233,11 @@ TEST_F(MainFormTest, EntriesWithoutTheirFunctionAreDisabledWithTheNotice)
   EXPECT_EQ(Ui().KonfigurationMenu->title(), QStringLiteral("Konfiguration"));
   EXPECT_EQ(Ui().PoestliMenu->title(), QStringLiteral("Pöstli"));
 
-  for (QAction* waiting : {Act("ZahlungseingangModulAction"), Act("MahnungDruckenAction"), Ui().DB2XMLExportMenu}) {
+  for (QAction* waiting : {Act("MahnungDruckenAction"), Ui().DB2XMLExportMenu}) {
     EXPECT_FALSE(waiting->isEnabled()) << waiting->objectName().toStdString();
     EXPECT_EQ(waiting->toolTip(), kNochNichtVerfuegbar) << waiting->objectName().toStdString();
   }
-  EXPECT_FALSE(Ui().ZahlungseingangButton->isEnabled());
+  EXPECT_TRUE(Ui().ZahlungseingangButton->isEnabled());
   EXPECT_TRUE(Ui().EinsatzButton->isEnabled());
   for (QAction* built : {Ui().ProgrammInfoMenu, Ui().Wasistneu1, Ui().KonfigurierenMenu, Act("PostItToggleAction")})
     EXPECT_TRUE(built->isEnabled()) << built->objectName().toStdString();

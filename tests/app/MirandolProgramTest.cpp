@@ -187,8 +187,7 @@ TEST_F(MirandolProgramTest, EveryActionIsConnectedRegisteredOrDisabledWithTheNot
   EXPECT_EQ(Ui().StammdatenButton->text(), QStringLiteral("Stm"));
   EXPECT_TRUE(Ui().EinsatzButton->isEnabled());
   EXPECT_TRUE(Ui().ReklameversandButton->isEnabled());
-  EXPECT_FALSE(Ui().ZahlungseingangButton->isEnabled());
-  EXPECT_EQ(Ui().ZahlungseingangButton->toolTip(), kNochNichtVerfuegbar);
+  EXPECT_TRUE(Ui().ZahlungseingangButton->isEnabled());
   EXPECT_EQ(Ui().KDMButton->text(), QStringLiteral("KDM"));
 }
 

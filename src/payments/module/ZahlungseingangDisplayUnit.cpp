@@ -1,0 +1,781 @@
+#include "payments/module/ZahlungseingangDisplayUnit.h"
+
+#include "framework/controls/TnoxValueText.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/display/noxDisplayListModel.h"
+#include "framework/forms/noxAction.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
+#include "payments/module/ZahlungseingangFilterFormUnit.h"
+#include "payments/module/ZahlungseingangServices.h"
+#include "payments/statements/KontoauszugFormUnit.h"
+#include "shell/PostItListUnit.h"
+#include "shell/TBSuchenUnit.h"
+#include "shell/VerzugszinsUnit.h"
+
+#include "ui_ZahlungseingangDetailPanel.h"
+#include "ui_ZahlungseingangSummenPanel.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QContextMenuEvent>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeView>
+
+#include <algorithm>
+
+const QString TZahlungseingangDisplayForm::kListSQL =
+    QStringLiteral("SELECT ZahlungseingangID ID, Stornodatum,Belegdatum, Bank, Betreiber, Betrag, Restbetrag FROM "
+                   "qryZahlungseingangListe");
+const QString TZahlungseingangDisplayForm::kWhereStart =
+    QStringLiteral(" WHERE ZahlungseingangID > 0 AND ZahlungseingangartID > 0 AND Restbetrag <> 0.0 ");
+const QString TZahlungseingangDisplayForm::kWhereOffen =
+    QStringLiteral(" WHERE ZahlungseingangID > 0 AND ZahlungseingangartID > 0 AND (Restbetrag <> 0.0 OR Stornodatum "
+                   "is not null)");
+// "today" compares the day of the last change with today's date, as the session's clock sees it
+const QString TZahlungseingangDisplayForm::kWhereHeute =
+    QStringLiteral(" WHERE ZahlungseingangID > 0 AND ZahlungseingangartID > 0  AND Bearbeitungsdatum::date = "
+                   "localtimestamp::date");
+const QString TZahlungseingangDisplayForm::kOrderBy =
+    QStringLiteral(" ORDER BY Belegdatum DESC, Bank, Betreiber, Betrag");
+const QString TZahlungseingangDisplayForm::kOrderByVirtual =
+    QStringLiteral(" ORDER BY Belegdatum DESC, Bank, Betreiber COLLATE noxCOLLATION, Betrag");
+
+// The payments of receipt ? with their engagement's figures: what the engagement had received and
+// what was open before this payment, and the amount of the interest record the payment made.
+const QString TZahlungseingangDisplayForm::kZahlungSQL = QStringLiteral(
+    "SELECT Zahlung.ZahlungID, Zahlung.ZahlungseingangID, Zahlung.Belegdatum, Zahlung.BruttoBetrag AS Bruttobetrag, "
+    "Zahlung.Notiz, Zahlung.VerrechnungID, Zahlung.EinsatzID, e.TBAnzeige, e.ReAnzeige, e.ReTBAnzeige, e.Restbetrag, "
+    "e.TBStatusNeu, e.FilmID, e.FassungID, e.BezirkID, e.OrtID, e.TheaterID, e.HausID, e.TheaterKontaktID, "
+    "e.DispoKontaktID, e.Spielwoche, e.Betreiber, e.BetreiberID, e.BetreiberKontaktID, e.Zahlungstermin, e.Titel, "
+    "e.TerminAnzeigeKurz, e.OrtAnzeige, e.TBNr, e.TBWoche, e.TBJahr, e.Schaetzrechnung, e.FilmmieteRechnungsbetrag, "
+    "e.Verzugzins, e.Rechnungsbetrag, e.Zahlung - Zahlung.BruttoBetrag AS ZahlungenBisher, "
+    "e.Restbetrag + Zahlung.BruttoBetrag AS RestbetragBisher, "
+    "COALESCE(Verrechnung.BruttoBetrag, 0.0) AS ZahlungVerzugszins "
+    "FROM Zahlung LEFT JOIN qryEinsatz e ON e.EinsatzID = Zahlung.EinsatzID "
+    "LEFT JOIN Verrechnung ON Verrechnung.VerrechnungID = Zahlung.VerrechnungID "
+    "WHERE Zahlung.ZahlungseingangID = ? ORDER BY TBJahr DESC,TBNr DESC,TBWoche");
+
+namespace {
+
+// The list after an import, for one refresh: the open receipts of statement lines imported today.
+const QString kImportSQL = QStringLiteral(
+    "SELECT qryZahlungseingangListe.ZahlungseingangID ID, qryZahlungseingangListe.Stornodatum,"
+    "qryZahlungseingangListe.Belegdatum, qryZahlungseingangListe.Bank, qryZahlungseingangListe.Betreiber, "
+    "qryZahlungseingangListe.Betrag, qryZahlungseingangListe.Restbetrag, Zeitstempel FROM qryZahlungseingangListe"
+    " INNER JOIN Umsatz on qryZahlungseingangListe.ZahlungseingangID = Umsatz.ZahlungseingangID ");
+const QString kImportWhere =
+    QStringLiteral(" WHERE qryZahlungseingangListe.ZahlungseingangID > 0 AND Restbetrag <> 0.0 AND "
+                   "Zeitstempel::date = localtimestamp::date ");
+// The same receipts over the list's own statement, which has no column of the statement lines: the
+// condition that stays for the next refreshes (a sort, a return from the history).
+const QString kImportWhereDanach = QStringLiteral(
+    " WHERE qryZahlungseingangListe.ZahlungseingangID > 0 AND Restbetrag <> 0.0 AND "
+    "qryZahlungseingangListe.ZahlungseingangID IN (SELECT ZahlungseingangID FROM Umsatz WHERE Zeitstempel::date = "
+    "localtimestamp::date) ");
+const QString kImportOrderBy =
+    QStringLiteral(" ORDER BY qryZahlungseingangListe.Belegdatum DESC, qryZahlungseingangListe.Bank, "
+                   "qryZahlungseingangListe.Betreiber, qryZahlungseingangListe.Betrag");
+
+// The orders of a click on the column headers: database, in-memory copy.
+const std::pair<const char*, const char*> kSortierung[] = {
+    {" ORDER BY Belegdatum, Bank, Betreiber, Betrag",
+     " ORDER BY Belegdatum, Bank, Betreiber COLLATE noxCOLLATION, Betrag"},
+    {" ORDER BY Betreiber, Belegdatum, Bank, Betrag",
+     " ORDER BY Betreiber COLLATE noxCOLLATION, Belegdatum, Bank, Betrag"},
+    {" ORDER BY Betrag, Belegdatum, Bank, Betreiber", " ORDER BY Betrag, Belegdatum, Bank, Betreiber"},
+    {" ORDER BY Bank, Betreiber,Betrag, Belegdatum",
+     " ORDER BY Bank, Betreiber COLLATE noxCOLLATION,Betrag, Belegdatum"},
+};
+
+// The payment grid: each payment a panel of two lines, a grid row per 45 pixels of height.
+constexpr int kZahlungZeilenHoehe = 45;
+enum ZahlungSpalte { zsTB, zsFilm, zsTermin, zsZahlung, zsBisher, zsVerzugszins, zsNotiz, zsAnzahl };
+
+QString Betrag(const QVariant& wert, const char* maske)
+{
+  return TnoxValueText::FormatNumber(QString::fromLatin1(maske), TnoxDezimal::FromVariant(wert));
+}
+
+QString Datum(const QVariant& wert)
+{
+  return wert.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString ZweiZeilen(const QString& oben, const QString& unten)
+{
+  return unten.isEmpty() ? oben : oben + QLatin1Char('\n') + unten;
+}
+
+// The amount column of the list is right-aligned.
+class TRechtsDelegate : public QStyledItemDelegate
+{
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+  {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+  }
+};
+
+} // namespace
+
+// ---- texts of the payment list --------------------------------------------------------------------
+
+QString ZahlungStatusText(int einsatzID, int tbStatusNeu, int schaetzrechnung)
+{
+  if (einsatzID == 0)
+    return QString();
+  if (schaetzrechnung == 1)
+    return QStringLiteral("SR");
+  static const char* const texte[] = {"STO", "TB", "FIX", "ABR-F", "ABG", "OP", "BEZ", "ÜBZ", "LIZ"};
+  if (tbStatusNeu < 0 || tbStatusNeu > 8)
+    return QStringLiteral("FEHLER!");
+  return QString::fromUtf8(texte[tbStatusNeu]);
+}
+
+QString ZahlungVerzugszinsText(int verrechnungID, const TnoxBetrag& verrechnungBetrag, const TnoxDezimal& zins,
+                               const TnoxDezimal& minimum)
+{
+  if (verrechnungID != 0)
+    return TnoxValueText::FormatNumber(QStringLiteral("0.00"), (-verrechnungBetrag).ToDezimal());
+  // compared at the interest's own 12 decimals, never after rounding to cents
+  const auto wert = [](const TnoxDezimal& d) { return d.AtStellen(12).Wert; };
+  if (wert(zins) > 0 && wert(zins) > wert(minimum))
+    return QStringLiteral("(") + TnoxValueText::FormatNumber(QStringLiteral("0.00"), zins) + QStringLiteral(")");
+  if (wert(zins) > 0)
+    return QStringLiteral("zu gering");
+  return QStringLiteral("nicht fällig");
+}
+
+int TZahlungZeile::ID(const char* feld) const
+{
+  return Daten.value(QString::fromLatin1(feld)).toInt();
+}
+
+// ---- the window ---------------------------------------------------------------------------------
+
+TZahlungseingangDisplayForm::TZahlungseingangDisplayForm(QWidget* parent)
+    : TnoxDisplayForm(parent), fUi(std::make_unique<Ui::ZahlungseingangDetailPanel>()),
+      fSummen(std::make_unique<Ui::ZahlungseingangSummenPanel>())
+{
+  Q_INIT_RESOURCE(ZahlungseingangModul);
+  setObjectName(QStringLiteral("ZahlungseingangDisplayForm"));
+  setWindowTitle(QStringLiteral("Zahlungseingänge"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  DisplayLabel->setText(QStringLiteral("Zahlungseingänge"));
+  resize(sizeHint());
+  ListDBQuerySQL = kListSQL;
+  ListVirtualQuerySQL = kListSQL;
+  ListQuerySQLWhere = kWhereStart;
+  ListDBQuerySQLOrderBy = kOrderBy;
+  ListVirtualQuerySQLOrderBy = kOrderBy;
+  DetailSQL = QStringLiteral("SELECT * FROM qryZahlungseingang\nwhere ZahlungseingangID=:ID");
+
+  BuildActions();
+  BuildList();
+  BuildDetail();
+  SetListColor(false);
+  InitFilterMenus(QStringLiteral("ZE.xml"));
+  InitBasisForm();
+  AktionenAnpassen();
+}
+
+TZahlungseingangDisplayForm::~TZahlungseingangDisplayForm() = default;
+
+TnoxAction* TZahlungseingangDisplayForm::NeueAktion(const char* name, const QString& caption)
+{
+  auto* action = new TnoxAction(caption, this);
+  action->setObjectName(QString::fromLatin1(name));
+  action->SetScriptName(QString::fromLatin1(name));
+  action->SetScriptable(true);
+  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(action);
+  return action;
+}
+
+void TZahlungseingangDisplayForm::BuildActions()
+{
+  TBSucheAction = NeueAktion("TBSucheAction", QStringLiteral("TB-Nr"));
+  // F2 searches by booking number here; the list's own search keeps its field
+  SucheAction->setShortcut(QKeySequence());
+  TBSucheAction->setShortcut(Qt::Key_F2);
+  AlleOffenenAction = NeueAktion("AlleOffenenAction", QStringLiteral("Alle offenen"));
+  AlleHeutigenAction = NeueAktion("AlleHeutigenAction", QStringLiteral("Alle heutigen"));
+  StornierenAction = NeueAktion("StornierenAction", QStringLiteral("Stornieren"));
+  StornoAufhebenAction = NeueAktion("StornoAufhebenAction", QStringLiteral("Storno aufh."));
+  AusbuchenAction = NeueAktion("AusbuchenAction", QStringLiteral("Ausbuchen..."));
+  ZahlungNeuTBAction = NeueAktion("ZahlungNeuTBAction", QStringLiteral("Neu aus TB-Nr."));
+  ZahlungNeuOPAction = NeueAktion("ZahlungNeuOPAction", QStringLiteral("Neu aus OP Liste"));
+  AssistentAction = NeueAktion("AssistentAction", QStringLiteral("Assistent..."));
+  ZahlungBearbeitenAction = NeueAktion("ZahlungBearbeitenAction", QStringLiteral("Bearbeiten"));
+  ZahlungLoeschenAction = NeueAktion("ZahlungLoeschenAction", QStringLiteral("Löschen"));
+  VerzugszinsAction = NeueAktion("VerzugszinsAction", QStringLiteral("Verzugszins"));
+  TBAnzeigenAction = NeueAktion("TBAnzeigenAction", QStringLiteral("TB anzeigen"));
+  EinsatzAusgleichenAction = NeueAktion("EinsatzAusgleichenAction", QStringLiteral("Einsatz ausgl."));
+  DruckenAction = NeueAktion("DruckenAction", QStringLiteral("Drucken"));
+  BetrKontoauszugAction = NeueAktion("BetrKontoauszugAction", QStringLiteral("Betr. Kontoauszug"));
+  ImportierenAction = NeueAktion("ImportierenAction", QStringLiteral("importieren"));
+
+  connect(TBSucheAction, &QAction::triggered, this, [this] { TBSucheActionExecute(); });
+  connect(AlleOffenenAction, &QAction::triggered, this, [this] { AlleOffenenActionExecute(); });
+  connect(AlleHeutigenAction, &QAction::triggered, this, [this] { AlleHeutigenActionExecute(); });
+  connect(ImportierenAction, &QAction::triggered, this, [this] { ImportierenActionExecute(); });
+  connect(TBAnzeigenAction, &QAction::triggered, this, [this] { TBAnzeigenActionExecute(); });
+  connect(DruckenAction, &QAction::triggered, this, [this] { DruckenActionExecute(); });
+  connect(BetrKontoauszugAction, &QAction::triggered, this, [this] { BetrKontoauszugActionExecute(); });
+  connect(VerzugszinsAction, &QAction::triggered, this, [this] { VerzugszinsActionExecute(); });
+  for (TnoxAction* action : {NeuaufnahmeAction, BearbeitenAction, LoeschenAction, StornierenAction,
+                             StornoAufhebenAction, AusbuchenAction, ZahlungNeuTBAction, ZahlungNeuOPAction,
+                             AssistentAction, ZahlungBearbeitenAction, ZahlungLoeschenAction, EinsatzAusgleichenAction})
+    connect(action, &QAction::triggered, this, [this] { NichtVerfuegbar(); });
+  // the framework enables edit and delete for every active row; the rules of a receipt follow
+  for (TnoxAction* action : {BearbeitenAction, LoeschenAction})
+    connect(action, &QAction::changed, this, [this] { AktionenAnpassen(); });
+
+  // receipts are not copied, and there are no special actions
+  for (TnoxAction* action : {KlonenAction, Sonder1Action, Sonder2Action, Sonder3Action})
+    action->setVisible(false);
+  for (QMenu* menu : MainMenu->findChildren<QMenu*>())
+    if (menu->title() == QStringLiteral("Sondervorgänge"))
+      menu->menuAction()->setVisible(false);
+
+  // the search box takes the booking-number search and the quick selections, the receipt box the
+  // cancelling, restoring and writing off; their buttons follow their actions like the framework's
+  const auto dazu = [this](QGroupBox* box, const QList<TnoxAction*>& actions, int position) {
+    QGroupBox* neu = NewButtonBox("", QString(), actions);
+    auto* ziel = qobject_cast<QHBoxLayout*>(box->layout());
+    for (QPushButton* button : neu->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+      button->setParent(box);
+      ziel->insertWidget(position < 0 ? ziel->count() : position++, button);
+    }
+    delete neu;
+  };
+  dazu(SucheGroupBox, {TBSucheAction, AlleOffenenAction, AlleHeutigenAction}, -1);
+  StammdatenGroupBox->setTitle(QStringLiteral("Zahlungseingang"));
+  if (auto* klonen = StammdatenGroupBox->findChild<QPushButton*>(QStringLiteral("KlonenButton")))
+    klonen->setVisible(false);
+  dazu(StammdatenGroupBox, {StornierenAction, StornoAufhebenAction}, 2);
+  dazu(StammdatenGroupBox, {AusbuchenAction}, 5);
+}
+
+void TZahlungseingangDisplayForm::BuildList()
+{
+  ListModel().SetColumns(
+      {QStringLiteral("Belegdatum"), QStringLiteral("Betreiber"), QStringLiteral("Betrag"), QStringLiteral("Bank")});
+  ListView->header()->resizeSection(0, 85);
+  ListView->header()->resizeSection(1, 170);
+  ListView->header()->resizeSection(2, 85);
+  ListView->setItemDelegateForColumn(2, new TRechtsDelegate(ListView));
+  ListView->header()->setSectionsClickable(true);
+  connect(ListView->header(), &QHeaderView::sectionClicked, this, [this](int column) { ListViewColumnClick(column); });
+  // the navigation popup stands in for the list's context menu
+  disconnect(ListView, &QTreeView::customContextMenuRequested, nullptr, nullptr);
+  connect(ListView, &QTreeView::customContextMenuRequested, this, [this] { QuadPopupMenuPopup(); });
+
+  // the counters below the list
+  auto* summen = new QWidget(this);
+  fSummen->setupUi(summen);
+  for (QVBoxLayout* spalte : findChildren<QVBoxLayout*>())
+    if (spalte->indexOf(ListView) >= 0) {
+      spalte->addWidget(summen);
+      break;
+    }
+}
+
+void TZahlungseingangDisplayForm::BuildDetail()
+{
+  fUi->setupUi(AddScrollingDetail());
+  QFont fett = fUi->BetreiberLabel->font();
+  fett.setBold(true);
+  for (QLabel* label : {fUi->BetreiberLabel, fUi->BetragLabel, fUi->RestbetragLabel})
+    label->setFont(fett);
+
+  QGroupBox* zahlungen = NewButtonBox("ZahlungenGroupBox", QStringLiteral("Zahlungen"),
+                                      {ZahlungNeuTBAction, ZahlungNeuOPAction, AssistentAction, ZahlungBearbeitenAction,
+                                       ZahlungLoeschenAction, VerzugszinsAction});
+  fUi->ZahlungenKnopfLayout->addWidget(zahlungen);
+  fUi->ZahlungenKnopfLayout->addStretch();
+  QGroupBox* schnell = NewButtonBox("SchnellzugriffGroupBox", QStringLiteral("Schnellzugriff"),
+                                    {TBAnzeigenAction, EinsatzAusgleichenAction});
+  if (auto* ausgleich = schnell->findChild<QPushButton*>(QStringLiteral("EinsatzAusgleichenButton")))
+    ausgleich->setVisible(false);
+  QGroupBox* drucken =
+      NewButtonBox("DruckenGroupBox", QStringLiteral("Drucken"), {DruckenAction, BetrKontoauszugAction});
+  QGroupBox* auszug = NewButtonBox("KontoauszugGroupBox", QStringLiteral("Kontoauszug"), {ImportierenAction});
+  for (QGroupBox* box : {schnell, drucken, auszug})
+    fUi->WeitereKnopfLayout->addWidget(box);
+  fUi->WeitereKnopfLayout->addStretch();
+
+  QTableWidget* grid = fUi->ZahlungGrid;
+  grid->setColumnCount(zsAnzahl);
+  grid->setHorizontalHeaderLabels({QStringLiteral("TB / Re."), QStringLiteral("Film / Ort"),
+                                   QStringLiteral("Termin / Status"), QStringLiteral("Zahlung"),
+                                   QStringLiteral("bisher / Rest"), QStringLiteral("Verzugszins"),
+                                   QStringLiteral("Notiz")});
+  grid->verticalHeader()->setVisible(false);
+  grid->verticalHeader()->setDefaultSectionSize(kZahlungZeilenHoehe);
+  grid->horizontalHeader()->setStretchLastSection(true);
+  grid->setColumnWidth(zsTB, 72);
+  grid->setColumnWidth(zsFilm, 140);
+  grid->setColumnWidth(zsTermin, 120);
+  grid->setColumnWidth(zsZahlung, 78);
+  grid->setColumnWidth(zsBisher, 88);
+  grid->setColumnWidth(zsVerzugszins, 85);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  // each payment two lines, cut where a column is too narrow
+  grid->setWordWrap(false);
+  grid->installEventFilter(this);
+  connect(grid, &QTableWidget::currentCellChanged, this, [this] { ZahlungWechsel(); });
+
+  fStornoImage = new QLabel(Panel);
+  fStornoImage->setObjectName(QStringLiteral("StornoImage"));
+  fStornoImage->setPixmap(QPixmap(QStringLiteral(":/payments/storniert.png")));
+  fStornoImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+  fStornoImage->adjustSize();
+  fStornoImage->setVisible(false);
+  Panel->installEventFilter(this);
+  StempelPlatzieren();
+}
+
+QTableWidget* TZahlungseingangDisplayForm::ZahlungGrid() const
+{
+  return fUi->ZahlungGrid;
+}
+
+int TZahlungseingangDisplayForm::AktuelleZahlung() const
+{
+  const int row = fUi->ZahlungGrid->currentRow();
+  return row >= 0 && row < static_cast<int>(fZahlungen.size()) ? row : -1;
+}
+
+bool TZahlungseingangDisplayForm::Storniert() const
+{
+  return DetailActive() && !DetailRecord().isEmpty() && !DetailRecord().value(QStringLiteral("Stornodatum")).isNull();
+}
+
+// ---- list ---------------------------------------------------------------------------------------
+
+void TZahlungseingangDisplayForm::RefreshList()
+{
+  ZahlungseingangAnzahl = 0;
+  ZahlungseingangGesamtbetrag = {};
+  ZahlungseingangRestbetrag = {};
+  try {
+    TnoxDisplayForm::RefreshList();
+  } catch (...) {
+    SummenAnzeigen();
+    throw;
+  }
+  SummenAnzeigen();
+  AktionenAnpassen();
+}
+
+void TZahlungseingangDisplayForm::FillListItem(TnoxListItem& item, const QSqlQuery& query)
+{
+  item.Data = query.value(QStringLiteral("ID")).toInt();
+  item.Caption = Datum(query.value(QStringLiteral("Belegdatum")));
+  item.SubItems << query.value(QStringLiteral("Betreiber")).toString()
+                << Betrag(query.value(QStringLiteral("Betrag")), "0.00")
+                << query.value(QStringLiteral("Bank")).toString();
+  ++ZahlungseingangAnzahl;
+  // a cancelled receipt is listed but has no money in it any more
+  if (query.value(QStringLiteral("Stornodatum")).isNull()) {
+    ZahlungseingangGesamtbetrag += TnoxBetrag::FromVariant(query.value(QStringLiteral("Betrag")));
+    ZahlungseingangRestbetrag += TnoxBetrag::FromVariant(query.value(QStringLiteral("Restbetrag")));
+  }
+}
+
+void TZahlungseingangDisplayForm::SummenAnzeigen()
+{
+  fSummen->AnzahlLabel->setText(QString::number(ZahlungseingangAnzahl) + QStringLiteral(" Datensätze"));
+  fSummen->BetragSummeLabel->setText(
+      TnoxValueText::FormatNumber(QStringLiteral("#,##0.00"), ZahlungseingangGesamtbetrag.ToDezimal()));
+  fSummen->RestbetragSummeLabel->setText(
+      TnoxValueText::FormatNumber(QStringLiteral("#,##0.00"), ZahlungseingangRestbetrag.ToDezimal()));
+}
+
+TFilterForm* TZahlungseingangDisplayForm::CreateFilterForm()
+{
+  return new TZahlungseingangFilterForm(this);
+}
+
+void TZahlungseingangDisplayForm::FilterAuswahlActionExecute()
+{
+  AktEinsatzID = 0;
+  ZahlungenSchliessen();
+  TnoxDisplayForm::FilterAuswahlActionExecute();
+}
+
+void TZahlungseingangDisplayForm::ListViewColumnClick(int column)
+{
+  if (column < 0 || column >= static_cast<int>(std::size(kSortierung)))
+    return;
+  SortList(QString::fromLatin1(kSortierung[column].first), QString::fromLatin1(kSortierung[column].second));
+  ListView->setFocus();
+}
+
+void TZahlungseingangDisplayForm::Auswahl(const QString& where)
+{
+  EndSavedFilterUse();
+  ListQuerySQLWhere = where;
+  ListDBQuerySQLOrderBy = kOrderBy;
+  ListVirtualQuerySQLOrderBy = kOrderByVirtual;
+  SetListColor(false);
+  ActiveItem = -1;
+  if (TryRefreshList())
+    SelectRow(0);
+}
+
+void TZahlungseingangDisplayForm::AlleOffenenActionExecute()
+{
+  Auswahl(kWhereOffen);
+}
+
+void TZahlungseingangDisplayForm::AlleHeutigenActionExecute()
+{
+  Auswahl(kWhereHeute);
+}
+
+void TZahlungseingangDisplayForm::ShowEinsatzV2(int einsatzID)
+{
+  AktEinsatzID = einsatzID;
+  EndSavedFilterUse();
+  // receipt 0 only gathers the manual payments of all engagements: it is no receipt of this one
+  ListQuerySQLWhere = QStringLiteral(" WHERE ZahlungseingangID IN  (SELECT ZahlungseingangID FROM Zahlung   WHERE "
+                                     "EinsatzID = %1  ) AND ZahlungseingangID > 0")
+                          .arg(einsatzID);
+  SetListColor(true);
+  ActiveItem = -1;
+  if (!TryRefreshList())
+    return;
+  SelectRow(0);
+  if (einsatzID > 0 && AktuelleZahlung() >= 0)
+    fUi->ZahlungGrid->setFocus();
+}
+
+void TZahlungseingangDisplayForm::TBSucheActionExecute()
+{
+  TTBSuchenDialog* dialog = TBSuchenDialog();
+  if (!dialog)
+    return;
+  dialog->SetMultiButtonVisible(false);
+  if (dialog->exec() != QDialog::Accepted)
+    return;
+  TBSuchen(dialog->TBNr(), dialog->TBWoche(), dialog->TBJahr());
+}
+
+bool TZahlungseingangDisplayForm::TBSuchen(int tbNr, int tbWoche, int tbJahr)
+{
+  if (tbWoche == 0)
+    tbWoche = 1;
+  if (tbJahr == 0)
+    tbJahr = QDate::currentDate().year();
+  int einsatzID = 0;
+  if (!RunStep([&] {
+        einsatzID = ExecSQLInt(QStringLiteral("Select EinsatzID Result FROM einsatz WHERE TBNr = ? AND TBWoche = ? "
+                                              "AND TBJahr = ?"),
+                               {tbNr, tbWoche, tbJahr});
+      }))
+    return false;
+  if (einsatzID <= 0) {
+    noxFormServices().ShowMessage(QStringLiteral("%1-%2/%3 nicht vorhanden").arg(tbNr).arg(tbWoche).arg(tbJahr));
+    return false;
+  }
+  ShowEinsatzV2(einsatzID);
+  return true;
+}
+
+void TZahlungseingangDisplayForm::ImportierenActionExecute()
+{
+  if (KontoauszugDialog)
+    KontoauszugDialog(this);
+  else
+    KontoauszugZeigen(this);
+  EndSavedFilterUse();
+  const QString basis = ListDBQuerySQL;
+  ListDBQuerySQL = kImportSQL;
+  ListQuerySQLWhere = kImportWhere;
+  ListDBQuerySQLOrderBy = kImportOrderBy;
+  ListVirtualQuerySQLOrderBy = kImportOrderBy;
+  SetListColor(true);
+  ActiveItem = -1;
+  const bool gelesen = TryRefreshList();
+  ListDBQuerySQL = basis;
+  ListQuerySQLWhere = kImportWhereDanach;
+  if (gelesen)
+    SelectRow(0);
+}
+
+// ---- detail and payments ------------------------------------------------------------------------
+
+void TZahlungseingangDisplayForm::DetailChanged()
+{
+  const QSqlRecord& r = DetailRecord();
+  const bool aktiv = DetailActive() && !r.isEmpty();
+  const auto wert = [&](const char* feld) { return aktiv ? r.value(QString::fromLatin1(feld)) : QVariant(); };
+  const auto text = [&](const char* feld) { return wert(feld).toString(); };
+  fUi->BetreiberLabel->setText(text("Betreiber"));
+  fUi->BelegdatumLabel->setText(Datum(wert("Belegdatum")));
+  fUi->BetragLabel->setText(aktiv ? Betrag(wert("Betrag"), "#,##0.00") : QString());
+  fUi->RestbetragLabel->setText(aktiv ? Betrag(wert("Restbetrag"), "#,##0.00") : QString());
+  fUi->VerleihbankLabel->setText(text("Verleihbank"));
+  fUi->ZahlungseingangArtLabel->setText(text("ZahlungseingangArt"));
+  fUi->BelegnummerLabel->setText(text("Belegnummer"));
+  fUi->VerwendungszweckLabel->setText(text("Verwendungszweck"));
+  // the payer as the statement line names it, and the operator's own bank
+  QStringList konto;
+  for (const char* feld : {"UmsatzKontonummer", "UmsatzBankkennung"})
+    if (!text(feld).isEmpty())
+      konto << text(feld);
+  QString auftraggeber = wert("UmsatzID").toInt() > 0 ? text("Kontoinhaber") : QString();
+  if (!konto.isEmpty())
+    auftraggeber += QStringLiteral(" (") + konto.join(QStringLiteral(" / ")) + QLatin1Char(')');
+  fUi->KontoinhaberLabel->setText(auftraggeber);
+  fUi->BankAnzeigeLabel->setText(
+      text("IBAN").isEmpty() ? text("BankAnzeige") : text("BankAnzeige") + QStringLiteral(", IBAN ") + text("IBAN"));
+  fUi->IDLabel->setText(aktiv ? QString::number(wert("ZahlungseingangID").toInt()) : QString());
+
+  // a receipt made from a statement line whose amount was changed later shows the line's amount
+  QString original;
+  if (const int umsatzID = wert("UmsatzID").toInt(); umsatzID >= 1)
+    RunStep([&] {
+      QSqlQuery zeile = noxGlobals->Run(QStringLiteral("SELECT Betrag FROM Umsatz where UmsatzID=?"), {umsatzID});
+      if (zeile.next() && TnoxBetrag::FromVariant(zeile.value(0)) != TnoxBetrag::FromVariant(wert("Betrag")))
+        original = Betrag(zeile.value(0), "#,##0.00");
+    });
+  fUi->OriginalLabel->setText(original);
+  for (QWidget* teil : std::initializer_list<QWidget*>{fUi->OriginalCaptionLabel, fUi->OriginalFrame})
+    teil->setVisible(!original.isEmpty());
+
+  ZahlungenOeffnen();
+  fStornoImage->setVisible(Storniert());
+  StempelPlatzieren();
+  InfoPanelsSetzen();
+  AktionenAnpassen();
+}
+
+void TZahlungseingangDisplayForm::ZahlungenSchliessen()
+{
+  fZahlungen.clear();
+  fUi->ZahlungGrid->setRowCount(0);
+}
+
+void TZahlungseingangDisplayForm::ZahlungenOeffnen()
+{
+  ZahlungenSchliessen();
+  if (!DetailActive() || ActiveItem <= 0)
+    return;
+  QTableWidget* grid = fUi->ZahlungGrid;
+  const QSignalBlocker stumm(grid);
+  RunStep([&] {
+    // all rows first: the interest reads the session's rate, which would end the open result
+    QSqlQuery query = noxGlobals->Run(kZahlungSQL, {ActiveItem});
+    while (query.next()) {
+      TZahlungZeile zeile;
+      zeile.Daten = query.record();
+      fZahlungen.push_back(std::move(zeile));
+    }
+    const TnoxDezimal minimum = TnoxDezimal::FromDouble(noxGlobals->VerzugszinsAb());
+    for (TZahlungZeile& zeile : fZahlungen) {
+      const auto wert = [&](const char* feld) { return zeile.Daten.value(QString::fromLatin1(feld)); };
+      zeile.Status =
+          ZahlungStatusText(wert("EinsatzID").toInt(), wert("TBStatusNeu").toInt(), wert("Schaetzrechnung").toInt());
+      const TnoxBetrag brutto = TnoxBetrag::FromVariant(wert("Bruttobetrag"));
+      const int verrechnungID = wert("VerrechnungID").toInt();
+      const TnoxDezimal zins = verrechnungID != 0 ? TnoxDezimal{}
+                                                  : CalcVerzugszins(*noxGlobals, wert("Zahlungstermin").toDate(),
+                                                                    wert("Belegdatum").toDate(), brutto);
+      zeile.Verzugszins =
+          ZahlungVerzugszinsText(verrechnungID, TnoxBetrag::FromVariant(wert("ZahlungVerzugszins")), zins, minimum);
+      if (TnoxBetrag::FromVariant(wert("ZahlungenBisher")) != TnoxBetrag()) {
+        zeile.ZahlungenBisher = Betrag(wert("ZahlungenBisher"), "#,##0.00");
+        zeile.RestbetragBisher = Betrag(wert("RestbetragBisher"), "#,##0.00");
+      }
+    }
+  });
+  grid->setRowCount(static_cast<int>(fZahlungen.size()));
+  int gesucht = fZahlungen.empty() ? -1 : 0;
+  for (int row = 0; row < static_cast<int>(fZahlungen.size()); ++row) {
+    const TZahlungZeile& z = fZahlungen[static_cast<size_t>(row)];
+    const auto wert = [&](const char* feld) { return z.Daten.value(QString::fromLatin1(feld)); };
+    const QString rechnung = wert("ReAnzeige").toString();
+    const QString zellen[zsAnzahl] = {
+        ZweiZeilen(wert("TBAnzeige").toString(), rechnung.isEmpty() ? QString() : QStringLiteral("Re ") + rechnung),
+        ZweiZeilen(wert("Titel").toString(), wert("OrtAnzeige").toString()),
+        ZweiZeilen(wert("TerminAnzeigeKurz").toString(), z.Status),
+        ZweiZeilen(Betrag(wert("Bruttobetrag"), "#,##0.00"), Datum(wert("Belegdatum"))),
+        ZweiZeilen(z.ZahlungenBisher, z.RestbetragBisher),
+        z.Verzugszins,
+        wert("Notiz").toString()};
+    for (int spalte = 0; spalte < zsAnzahl; ++spalte) {
+      auto* item = new QTableWidgetItem(zellen[spalte]);
+      if (spalte == zsZahlung || spalte == zsBisher || spalte == zsVerzugszins)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      grid->setItem(row, spalte, item);
+    }
+    if (AktEinsatzID > 0 && z.ID("EinsatzID") == AktEinsatzID && gesucht == 0)
+      gesucht = row;
+  }
+  if (gesucht >= 0)
+    grid->setCurrentCell(gesucht, 0);
+}
+
+void TZahlungseingangDisplayForm::ZahlungWechsel()
+{
+  InfoPanelsSetzen();
+}
+
+void TZahlungseingangDisplayForm::InfoPanelsSetzen()
+{
+  TPostItList* panels = TPostItList::Current();
+  if (!panels || !DetailActive() || DetailRecord().isEmpty())
+    return;
+  const int row = AktuelleZahlung();
+  const int einsatzID = row >= 0 ? fZahlungen[static_cast<size_t>(row)].ID("EinsatzID") : 0;
+  panels->SetEinsatzIDWithResync(einsatzID, DetailRecord().value(QStringLiteral("BetreiberID")).toInt());
+}
+
+void TZahlungseingangDisplayForm::AktionenAnpassen()
+{
+  if (fAnpassen || !ZahlungNeuTBAction)
+    return;
+  fAnpassen = true;
+  const bool aktiv = ActiveItem > 0 && DetailActive() && !DetailRecord().isEmpty();
+  const bool storniert = Storniert();
+  if (storniert)
+    BearbeitenAction->SetEnabled(false);
+  StornierenAction->SetEnabled(aktiv && !storniert);
+  LoeschenAction->SetEnabled(aktiv && storniert);
+  StornoAufhebenAction->SetEnabled(aktiv && storniert);
+  const bool betreiber = aktiv && !DetailRecord().value(QStringLiteral("BetreiberID")).isNull();
+  AusbuchenAction->SetEnabled(betreiber);
+  ZahlungNeuOPAction->SetEnabled(betreiber);
+  ZahlungNeuTBAction->SetEnabled(aktiv);
+  AssistentAction->SetEnabled(aktiv);
+  EinsatzAusgleichenAction->SetEnabled(aktiv);
+  const bool zahlungen = aktiv && !fZahlungen.empty() && !storniert;
+  for (TnoxAction* action : {ZahlungBearbeitenAction, ZahlungLoeschenAction, TBAnzeigenAction})
+    action->SetEnabled(zahlungen);
+  // the dunning functions wait for their dialogs: until then disabled, with the notice
+  const TZahlungseingangServices& s = ZahlungseingangServices();
+  VerzugszinsAction->SetEnabled(zahlungen && s.Verzugszins);
+  VerzugszinsAction->setToolTip(s.Verzugszins ? QString() : kZENichtVerfuegbar);
+  BetrKontoauszugAction->SetEnabled(betreiber && s.BetreiberKontoauszug);
+  BetrKontoauszugAction->setToolTip(s.BetreiberKontoauszug ? QString() : kZENichtVerfuegbar);
+  fAnpassen = false;
+}
+
+void TZahlungseingangDisplayForm::StempelPlatzieren()
+{
+  fStornoImage->move(std::max(0, Panel->width() - fStornoImage->width() - 16), 8);
+  fStornoImage->raise();
+}
+
+bool TZahlungseingangDisplayForm::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::Resize) {
+    if (watched == Panel) {
+      StempelPlatzieren();
+    } else if (watched == fUi->ZahlungGrid) {
+      // the grid shows as many payments as 45 pixels of its height hold, filling its height
+      const int hoehe = fUi->ZahlungGrid->viewport()->height();
+      const int zeilen = std::max(1, hoehe / kZahlungZeilenHoehe);
+      fUi->ZahlungGrid->verticalHeader()->setDefaultSectionSize(std::max(kZahlungZeilenHoehe, hoehe / zeilen));
+    }
+  }
+  return TnoxDisplayForm::eventFilter(watched, event);
+}
+
+// ---- actions ------------------------------------------------------------------------------------
+
+void TZahlungseingangDisplayForm::NichtVerfuegbar()
+{
+  noxFormServices().ShowMessage(kZENichtVerfuegbar);
+}
+
+void TZahlungseingangDisplayForm::TBAnzeigenActionExecute()
+{
+  const int row = AktuelleZahlung();
+  if (row < 0)
+    return;
+  const auto& anzeigen = ZahlungseingangServices().EinsatzAnzeigen;
+  if (!anzeigen) {
+    NichtVerfuegbar();
+    return;
+  }
+  const TZahlungZeile& z = fZahlungen[static_cast<size_t>(row)];
+  anzeigen(z.ID("TBNr"), z.ID("TBWoche"), z.ID("TBJahr"), this);
+}
+
+void TZahlungseingangDisplayForm::DruckenActionExecute()
+{
+  ModulDrucken(800016, ListQuerySQLWhere, QString(), this);
+}
+
+void TZahlungseingangDisplayForm::BetrKontoauszugActionExecute()
+{
+  const auto& kontoauszug = ZahlungseingangServices().BetreiberKontoauszug;
+  if (!kontoauszug) {
+    NichtVerfuegbar();
+    return;
+  }
+  if (!DetailActive() || DetailRecord().isEmpty())
+    return;
+  TPostItList* panels = TPostItList::Current();
+  if (panels)
+    panels->HideAll();
+  kontoauszug(DetailRecord().value(QStringLiteral("BetreiberID")).toInt(), this);
+  if (panels)
+    panels->ShowAll();
+}
+
+void TZahlungseingangDisplayForm::VerzugszinsActionExecute()
+{
+  const auto& verzugszins = ZahlungseingangServices().Verzugszins;
+  if (!verzugszins) {
+    NichtVerfuegbar();
+    return;
+  }
+  const int row = AktuelleZahlung();
+  if (row < 0)
+    return;
+  verzugszins(fZahlungen[static_cast<size_t>(row)].ID("ZahlungID"), this);
+  RefreshDetail();
+}
+
+void TZahlungseingangDisplayForm::QuadPopupMenuPopup()
+{
+  ShowNavigationPopup(QStringLiteral("ZahlungseingangPopupMenu"),
+                      {{QStringLiteral("Filter-Auswahl"), FilterAuswahlAction},
+                       {QStringLiteral("TB-Nr"), TBSucheAction},
+                       {QStringLiteral("Neuaufnahme"), NeuaufnahmeAction},
+                       {QStringLiteral("Bearbeiten"), BearbeitenAction},
+                       {QStringLiteral("Stornieren"), StornierenAction}});
+}
+
+void TZahlungseingangDisplayForm::showEvent(QShowEvent* event)
+{
+  TnoxDisplayForm::showEvent(event);
+  ListView->setFocus();
+}
+
+void TZahlungseingangDisplayForm::contextMenuEvent(QContextMenuEvent* event)
+{
+  QuadPopupMenuPopup();
+  event->accept();
+}

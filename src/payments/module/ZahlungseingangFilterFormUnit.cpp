@@ -1,0 +1,48 @@
+#include "payments/module/ZahlungseingangFilterFormUnit.h"
+
+#include "framework/filter/TFilterTreeItem.h"
+
+#include <QtWidgets/QTreeWidget>
+
+namespace {
+
+using namespace ZahlungseingangFilterID;
+
+// In tree order.
+const std::initializer_list<TZahlungKriterium> kKriterien = {
+    {Konzern, "Konzern", "KonzernID", TFilterArt::IDListe,
+     "SELECT KonzernID ID,Konzern Bezeichnung FROM Konzern order by Konzern asc"},
+    {Betreiber, "Betreiber", "BetreiberID", TFilterArt::IDListe,
+     "SELECT BetreiberID ID,Betreiber Bezeichnung FROM Betreiber Order by Betreiber asc"},
+    {Kontoinhaber, "Kontoinhaber", "Kontoinhaber", TFilterArt::Text,
+     "SELECT DISTINCT Kontoinhaber Bezeichnung FROM qryZahlungseingang ORDER BY Kontoinhaber"},
+    {Verleihbank, "Verleihbank", "VerleihbankID", TFilterArt::IDListe,
+     "SELECT VerleihbankID ID,Verleihbank Bezeichnung FROM Verleihbank"},
+    {Belegdatum, "Belegdatum", "Belegdatum", TFilterArt::KalenderDatum, nullptr},
+    {Belegnummer, "Belegnummer", "Belegnummer", TFilterArt::Text,
+     "SELECT DISTINCT Belegnummer Bezeichnung FROM Zahlungseingang ORDER BY Belegnummer"},
+    {Betrag, "Betrag", "Betrag", TFilterArt::Dezimal, nullptr},
+    {Restbetrag, "Restbetrag", "Restbetrag", TFilterArt::Dezimal, nullptr},
+    {Stornodatum, "Stornodatum", "Stornodatum", TFilterArt::KalenderDatum, nullptr},
+    {Bearbeitungsdatum, "Bearbeitungsdatum", "Bearbeitungsdatum", TFilterArt::KalenderDatum, nullptr},
+    {Zahlungseingangart, "Zahlungseingangart", "ZahlungseingangArtID", TFilterArt::IDListe,
+     "SELECT ZahlungseingangArtID ID,Zahlungseingangart Bezeichnung FROM Zahlungseingangart"},
+};
+
+} // namespace
+
+void ZahlungKriterienAufbauen(TFilterForm& form, std::initializer_list<TZahlungKriterium> kriterien)
+{
+  TFilterTreeItem* root = form.NewRoot(QStringLiteral("Filter"));
+  for (const TZahlungKriterium& k : kriterien)
+    form.AddKriterium(root, QString::fromUtf8(k.Caption), k.GID, QString::fromLatin1(k.Feld),
+                      k.SQL ? QString::fromUtf8(k.SQL) : QString(), k.Art);
+  form.TreeView()->setCurrentItem(root);
+}
+
+TZahlungseingangFilterForm::TZahlungseingangFilterForm(QWidget* parent)
+    : TFilterForm(parent, QStringLiteral("ZahlungseingangFilterForm"))
+{
+  setWindowTitle(QStringLiteral("ZahlungseingangFilterForm"));
+  ZahlungKriterienAufbauen(*this, kKriterien);
+}

@@ -1,0 +1,7 @@
+#include "payments/module/ZahlungseingangServices.h"
+
+TZahlungseingangServices& ZahlungseingangServices()
+{
+  static TZahlungseingangServices services;
+  return services;
+}

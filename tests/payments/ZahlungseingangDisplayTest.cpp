@@ -1,0 +1,585 @@
+// The receipt module over the demo receipts and receipts of its own: the selections and their
+// counters, the sorting, the detail with the bank line's original amount and the stamp, the payment
+// list's texts and interest, the booking-number search, the list after an import, the enabling of
+// the receipt and payment actions, and the functions that are not built yet.
+
+#include "payments/module/ZahlungseingangDisplayUnit.h"
+#include "payments/module/ZahlungseingangServices.h"
+
+#include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/display/noxDisplayListModel.h"
+#include "framework/forms/noxAction.h"
+#include "framework/forms/noxReportServices.h"
+#include "shell/TBNrSelectionFrameUnit.h"
+#include "shell/TBSuchenUnit.h"
+#include "support/ModalDriver.h"
+#include "support/Screenshots.h"
+#include "support/TFormServicesRecorder.h"
+#include "support/TestDatabase.h"
+
+#include "ui_ZahlungseingangDetailPanel.h"
+#include "ui_ZahlungseingangSummenPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeView>
+
+namespace {
+
+class ZahlungseingangDisplayTest : public TDatabaseTest
+{
+protected:
+  void TearDown() override
+  {
+    fForm.reset();
+    ZahlungseingangServices() = {};
+    TBSuchenServices() = {};
+    ResetReportServices();
+    TDatabaseTest::TearDown();
+  }
+
+  int Int(const QString& sql, const QVariantList& params = {}) { return ExecSQLInt(sql, params); }
+  int Einsatz(int tbNr, int tbWoche)
+  {
+    return Int(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = ? AND TBWoche = ?"), {tbNr, tbWoche});
+  }
+  // A receipt of the operator on the own account, today's change.
+  int NeuerZE(int betreiberID, int bankID, const QDate& beleg, const QString& betrag, int art = 1)
+  {
+    return ExecSQL(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegdatum, Betrag, "
+                                  "ZahlungseingangArtID) VALUES (?, ?, ?, ?, ?) RETURNING ZahlungseingangID"),
+                   {betreiberID, bankID, beleg, betrag, art});
+  }
+  int NeueZahlung(int einsatzID, int zeID, const QString& betrag, const QDate& beleg)
+  {
+    return ExecSQL(QStringLiteral("INSERT INTO Zahlung (EinsatzID, ZahlungseingangID, BruttoBetrag, Belegdatum, "
+                                  "VerleihbankID) VALUES (?, ?, ?, ?, 1) RETURNING ZahlungID"),
+                   {einsatzID, zeID, betrag, beleg});
+  }
+  void Stornieren(int zeID)
+  {
+    ExecSQLCommand(QStringLiteral("DELETE FROM Zahlung WHERE ZahlungseingangID = ?"), {zeID});
+    ExecSQLCommand(QStringLiteral("UPDATE Zahlungseingang SET Stornodatum = localtimestamp, Restbetrag = 0 WHERE "
+                                  "ZahlungseingangID = ?"),
+                   {zeID});
+  }
+  int Anzahl(const char* tabelle) { return Int(QStringLiteral("SELECT count(*) FROM %1").arg(tabelle)); }
+
+  // The window, shown, as the program module opens it.
+  TZahlungseingangDisplayForm& Fenster()
+  {
+    fForm = std::make_unique<TZahlungseingangDisplayForm>();
+    fForm->show();
+    QApplication::processEvents();
+    return *fForm;
+  }
+  QList<int> IDs() const
+  {
+    QList<int> ids;
+    for (int row = 0; row < fForm->ListModel().rowCount(); ++row)
+      ids << fForm->ListModel().ID(row);
+    return ids;
+  }
+  void Waehlen(int id)
+  {
+    fForm->SelectListItem(id);
+    fForm->ListViewClick();
+    ASSERT_EQ(fForm->ActiveItem, id);
+  }
+  // The payment of the engagement in the payment list, by its status text and interest.
+  const TZahlungZeile* Zahlung(int einsatzID) const
+  {
+    for (const TZahlungZeile& z : fForm->Zahlungen())
+      if (z.ID("EinsatzID") == einsatzID)
+        return &z;
+    return nullptr;
+  }
+
+  std::unique_ptr<TZahlungseingangDisplayForm> fForm;
+};
+
+// ---- selections and counters ---------------------------------------------------------------------
+
+TEST_F(ZahlungseingangDisplayTest, EachSelectionListsItsReceiptsAndCountsCancelledOnesInNoSum)
+{
+  const QDate heute = QDate::currentDate();
+  const int offen = NeuerZE(2, 1, heute.addDays(-3), QStringLiteral("1000.00"));
+  const int bezahlt = NeuerZE(4, 1, heute.addDays(-20), QStringLiteral("267.50"));
+  NeueZahlung(Einsatz(5, 1), bezahlt, QStringLiteral("267.50"), heute.addDays(-20));
+  // edited yesterday: the stamp trigger is held for the back-dating
+  ExecSQLCommand(QStringLiteral("ALTER TABLE Zahlungseingang DISABLE TRIGGER trg_zahlungseingang_stamp"));
+  ExecSQLCommand(QStringLiteral("UPDATE Zahlungseingang SET Bearbeitungsdatum = localtimestamp - interval '1 day' "
+                                "WHERE ZahlungseingangID = ?"),
+                 {bezahlt});
+  ExecSQLCommand(QStringLiteral("ALTER TABLE Zahlungseingang ENABLE TRIGGER trg_zahlungseingang_stamp"));
+  const int storniert = NeuerZE(5, 2, heute.addDays(-2), QStringLiteral("750.00"));
+  Stornieren(storniert);
+  const int ausgebucht = NeuerZE(1, 1, heute.addDays(-40), QStringLiteral("0.01"), 0);
+
+  TZahlungseingangDisplayForm& form = Fenster();
+  struct TFall
+  {
+    const char* Auswahl;
+    TnoxAction* Aktion;
+    QList<int> Gelistet;
+    QList<int> NichtGelistet;
+  };
+  const TFall faelle[] = {
+      {"beim Öffnen", nullptr, {offen}, {bezahlt, storniert, ausgebucht}},
+      {"Alle offenen", form.AlleOffenenAction, {offen, storniert}, {bezahlt, ausgebucht}},
+      {"Alle heutigen", form.AlleHeutigenAction, {offen, storniert}, {bezahlt, ausgebucht}},
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Auswahl);
+    if (fall.Aktion)
+      fall.Aktion->trigger();
+    const QList<int> ids = IDs();
+    for (int id : fall.Gelistet)
+      EXPECT_TRUE(ids.contains(id)) << id;
+    for (int id : fall.NichtGelistet)
+      EXPECT_FALSE(ids.contains(id)) << id;
+    EXPECT_EQ(form.ActiveItem, ids.value(0)) << "the first row is active";
+
+    // the counters: every row, the money of those not cancelled
+    QSqlQuery summen = Session().Run(
+        QStringLiteral("SELECT count(*), COALESCE(sum(Betrag) FILTER (WHERE Stornodatum IS NULL), 0)::text, "
+                       "COALESCE(sum(Restbetrag) FILTER (WHERE Stornodatum IS NULL), 0)::text FROM "
+                       "qryZahlungseingangListe WHERE ZahlungseingangID = ANY (string_to_array(?, ',')::int[])"),
+        {[&] {
+          QStringList texte;
+          for (int id : ids)
+            texte << QString::number(id);
+          return texte.join(QLatin1Char(','));
+        }()});
+    ASSERT_TRUE(summen.next());
+    EXPECT_EQ(form.ZahlungseingangAnzahl, summen.value(0).toInt());
+    EXPECT_EQ(form.ZahlungseingangGesamtbetrag, TnoxBetrag::FromVariant(summen.value(1)));
+    EXPECT_EQ(form.ZahlungseingangRestbetrag, TnoxBetrag::FromVariant(summen.value(2)));
+    EXPECT_EQ(form.Summen().AnzahlLabel->text(), QStringLiteral("%1 Datensätze").arg(ids.size()));
+  }
+  // the cancelled receipt of 750,00 is listed, its amount in no sum
+  form.AlleOffenenAction->trigger();
+  const TnoxBetrag ohne = form.ZahlungseingangGesamtbetrag;
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Zahlungseingang SET Stornodatum = NULL, Restbetrag = Betrag WHERE ZahlungseingangID = ?"),
+      {storniert});
+  form.AlleOffenenAction->trigger();
+  EXPECT_EQ(form.ZahlungseingangGesamtbetrag - ohne, TnoxBetrag::FromCents(75000));
+  EXPECT_EQ(form.Summen().BetragSummeLabel->text(),
+            QLocale(QLocale::German).toString(form.ZahlungseingangGesamtbetrag.ToDouble(), 'f', 2));
+}
+
+TEST_F(ZahlungseingangDisplayTest, AColumnClickSortsByThatColumnThenTheOthersAndKeepsTheReceipt)
+{
+  const QDate tag = QDate::currentDate().addDays(-7);
+  // one day, both accounts, two operators, two amounts: every tie-breaker is needed
+  const int wienRhein = NeuerZE(4, 2, tag, QStringLiteral("10.00"));
+  const int berlinRhein = NeuerZE(4, 1, tag, QStringLiteral("20.00"));
+  const int berlinHansa = NeuerZE(2, 1, tag, QStringLiteral("30.00"));
+  const int berlinHansaKlein = NeuerZE(2, 1, tag, QStringLiteral("5.00"));
+  TZahlungseingangDisplayForm& form = Fenster();
+  form.AlleOffenenAction->trigger();
+  Waehlen(berlinRhein);
+
+  form.ListViewColumnClick(0);
+  EXPECT_EQ(form.ListDBQuerySQLOrderBy, QStringLiteral(" ORDER BY Belegdatum, Bank, Betreiber, Betrag"));
+  QList<int> reihe;
+  for (int id : IDs())
+    if (QList<int>{wienRhein, berlinRhein, berlinHansa, berlinHansaKlein}.contains(id))
+      reihe << id;
+  EXPECT_EQ(reihe, (QList<int>{berlinHansaKlein, berlinHansa, berlinRhein, wienRhein}));
+  EXPECT_EQ(form.ActiveItem, berlinRhein);
+  const QModelIndex aktuell = form.ListView->selectionModel()->currentIndex();
+  EXPECT_EQ(form.ListModel().ID(aktuell.row()), berlinRhein);
+  // the dates rise over the whole list
+  for (int row = 1; row < form.ListModel().rowCount(); ++row)
+    EXPECT_LE(QDate::fromString(form.ListModel().Text(row - 1, 0), QStringLiteral("dd.MM.yyyy")),
+              QDate::fromString(form.ListModel().Text(row, 0), QStringLiteral("dd.MM.yyyy")));
+
+  form.ListViewColumnClick(1);
+  reihe.clear();
+  for (int id : IDs())
+    if (QList<int>{wienRhein, berlinRhein, berlinHansa, berlinHansaKlein}.contains(id))
+      reihe << id;
+  EXPECT_EQ(reihe, (QList<int>{berlinHansaKlein, berlinHansa, berlinRhein, wienRhein}));
+  EXPECT_EQ(form.ActiveItem, berlinRhein);
+}
+
+// ---- detail and payment list ---------------------------------------------------------------------
+
+TEST(ZahlungseingangTexteTest, StatusTextsOfThePaymentList)
+{
+  struct TFall
+  {
+    int EinsatzID, Status, Schaetzrechnung;
+    const char* Text;
+  };
+  const TFall faelle[] = {
+      {0, 5, 0, ""},        {7, 0, 0, "STO"},      {7, 1, 0, "TB"},  {7, 2, 0, "FIX"}, {7, 3, 0, "ABR-F"},
+      {7, 4, 0, "ABG"},     {7, 5, 0, "OP"},       {7, 6, 0, "BEZ"}, {7, 7, 0, "ÜBZ"}, {7, 8, 0, "LIZ"},
+      {7, 9, 0, "FEHLER!"}, {7, -1, 0, "FEHLER!"}, {7, 5, 1, "SR"},  {7, 9, 1, "SR"},
+  };
+  for (const TFall& f : faelle)
+    EXPECT_EQ(ZahlungStatusText(f.EinsatzID, f.Status, f.Schaetzrechnung), QString::fromUtf8(f.Text))
+        << f.EinsatzID << " " << f.Status << " " << f.Schaetzrechnung;
+}
+
+TEST(ZahlungseingangTexteTest, InterestColumnOfAPayment)
+{
+  const auto d = [](const char* text) { return TnoxDezimal::FromText(QString::fromLatin1(text)); };
+  struct TFall
+  {
+    int VerrechnungID;
+    qint64 VerrechnungCents;
+    const char* Zins;
+    const char* Text;
+  };
+  const TFall faelle[] = {
+      {12, -31915, "0", "319,15"},           // the interest record, negated
+      {12, 0, "80", "0,00"},                 // a record wins over the computed interest
+      {0, 0, "50.004", "(50,00)"},           // just above the minimum, shown unrounded in the test
+      {0, 0, "50", "zu gering"},             // not above it
+      {0, 0, "0.000000000001", "zu gering"}, // anything above 0
+      {0, 0, "0", "nicht fällig"},           // paid on time
+      {0, 0, "1234.567", "(1234,57)"},
+  };
+  for (const TFall& f : faelle)
+    EXPECT_EQ(ZahlungVerzugszinsText(f.VerrechnungID, TnoxBetrag::FromCents(f.VerrechnungCents), d(f.Zins), d("50")),
+              QString::fromUtf8(f.Text))
+        << f.Zins;
+}
+
+TEST_F(ZahlungseingangDisplayTest, PaymentListShowsInterestAndWhatTheEngagementHadBefore)
+{
+  const QDate heute = QDate::currentDate();
+  // 6107-1 was due five days ago: paid three days after, its interest is far below the minimum;
+  // 6108-1 is not due yet and had no payment; engagement 1 had 4.500,00 from the demo's receipt
+  const int spaet = Einsatz(6107, 1);
+  const QDate termin =
+      ExecSQLDateTime(QStringLiteral("SELECT Zahlungstermin FROM Einsatz WHERE EinsatzID = ?"), {spaet}).date();
+  const int ze = NeuerZE(4, 1, heute, QStringLiteral("3000.00"));
+  NeueZahlung(spaet, ze, QStringLiteral("100.00"), termin.addDays(3));
+  const int frueh = Einsatz(6108, 1);
+  NeueZahlung(frueh, ze, QStringLiteral("100.00"), heute);
+  NeueZahlung(1, ze, QStringLiteral("300.00"), heute);
+  const QString rest1 = ExecSQLString(QStringLiteral("SELECT (Restbetrag + 300)::text FROM EinsatzBerechnet WHERE "
+                                                     "EinsatzID = 1"));
+
+  TZahlungseingangDisplayForm& form = Fenster();
+  form.AlleHeutigenAction->trigger();
+  Waehlen(ze);
+  ASSERT_EQ(form.Zahlungen().size(), 3u);
+  EXPECT_EQ(form.ZahlungGrid()->rowCount(), 3);
+  ASSERT_NE(Zahlung(spaet), nullptr);
+  EXPECT_EQ(Zahlung(spaet)->Verzugszins, QStringLiteral("zu gering"));
+  ASSERT_NE(Zahlung(frueh), nullptr);
+  EXPECT_EQ(Zahlung(frueh)->Verzugszins, QStringLiteral("nicht fällig"));
+  EXPECT_EQ(Zahlung(frueh)->ZahlungenBisher, QString()) << "its first payment";
+  EXPECT_EQ(Zahlung(frueh)->RestbetragBisher, QString());
+  ASSERT_NE(Zahlung(1), nullptr);
+  EXPECT_EQ(Zahlung(1)->ZahlungenBisher, QStringLiteral("4.500,00"));
+  EXPECT_EQ(Zahlung(1)->RestbetragBisher,
+            QLocale(QLocale::German).toString(TnoxBetrag::FromText(rest1).ToDouble(), 'f', 2));
+  EXPECT_EQ(Zahlung(1)->Status, QStringLiteral("OP"));
+
+  // a late week whose payment made an interest record: the record's amount, negated
+  const int hansa = NeuerZE(2, 1, heute, QStringLiteral("4000.00"));
+  const int zahlung = NeueZahlung(Einsatz(6301, 2), hansa, QStringLiteral("3309.39"), heute);
+  const int zins =
+      ExecSQL(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, Belegdatum, NettoBetrag, BruttoBetrag, "
+                             "VerrechnungartID) VALUES (?, ?, -319.15, -319.15, 3) RETURNING VerrechnungID"),
+              {Einsatz(6301, 2), heute});
+  ExecSQLCommand(QStringLiteral("UPDATE Zahlung SET VerrechnungID = ? WHERE ZahlungID = ?"), {zins, zahlung});
+  form.AlleHeutigenAction->trigger();
+  Waehlen(hansa);
+  ASSERT_NE(Zahlung(Einsatz(6301, 2)), nullptr);
+  EXPECT_EQ(Zahlung(Einsatz(6301, 2))->Verzugszins, QStringLiteral("319,15"));
+  form.resize(1180, 700);
+  QApplication::processEvents();
+  KeepScreenshot(form, QStringLiteral("zahlungseingang-zahlungen.png"));
+}
+
+TEST_F(ZahlungseingangDisplayTest, DetailShowsTheBankLinesOriginalAmountAndTheCancelledStamp)
+{
+  // the demo's Alpenlicht receipt came from a statement line of 1.800,00
+  const int auszug = Int(QStringLiteral("SELECT ZahlungseingangID FROM Umsatz WHERE Kontonummer = "
+                                        "'DE27701500000000012345'"));
+  ASSERT_GT(auszug, 0);
+  TZahlungseingangDisplayForm& form = Fenster();
+  Waehlen(auszug);
+  EXPECT_FALSE(form.Detail().OriginalLabel->isVisibleTo(&form));
+  EXPECT_FALSE(form.Detail().OriginalCaptionLabel->isVisibleTo(&form));
+  EXPECT_FALSE(form.Detail().OriginalFrame->isVisibleTo(&form));
+  EXPECT_TRUE(form.StornoImage()->isHidden());
+
+  ExecSQLCommand(QStringLiteral("UPDATE Zahlungseingang SET Betrag = 1750 WHERE ZahlungseingangID = ?"), {auszug});
+  form.RefreshDetail();
+  EXPECT_TRUE(form.Detail().OriginalLabel->isVisibleTo(&form));
+  EXPECT_TRUE(form.Detail().OriginalCaptionLabel->isVisibleTo(&form));
+  EXPECT_EQ(form.Detail().OriginalCaptionLabel->text(), QStringLiteral("Original:"));
+  EXPECT_EQ(form.Detail().OriginalLabel->text(), QStringLiteral("1.800,00"));
+  EXPECT_EQ(form.Detail().BetragLabel->text(), QStringLiteral("1.750,00"));
+
+  const int storniert = NeuerZE(5, 2, QDate::currentDate().addDays(-4), QStringLiteral("2099.60"));
+  Stornieren(storniert);
+  form.AlleOffenenAction->trigger();
+  Waehlen(storniert);
+  EXPECT_FALSE(form.StornoImage()->isHidden());
+  EXPECT_FALSE(form.StornoImage()->pixmap().isNull());
+  KeepScreenshot(form, QStringLiteral("zahlungseingang-storniert.png"));
+  Waehlen(auszug);
+  EXPECT_TRUE(form.StornoImage()->isHidden());
+}
+
+// ---- enabling ------------------------------------------------------------------------------------
+
+TEST_F(ZahlungseingangDisplayTest, ActionsFollowTheReceiptsStateAndItsPayments)
+{
+  const QDate heute = QDate::currentDate();
+  const int mitZahlung = NeuerZE(4, 1, heute, QStringLiteral("500.00"));
+  NeueZahlung(Einsatz(6107, 1), mitZahlung, QStringLiteral("200.00"), heute);
+  const int ohneZahlung = NeuerZE(4, 1, heute, QStringLiteral("400.00"));
+  const int storniert = NeuerZE(4, 1, heute, QStringLiteral("300.00"));
+  NeueZahlung(Einsatz(6107, 1), storniert, QStringLiteral("100.00"), heute);
+  ExecSQLCommand(QStringLiteral("UPDATE Zahlungseingang SET Stornodatum = localtimestamp WHERE ZahlungseingangID = ?"),
+                 {storniert});
+  TZahlungseingangDisplayForm& form = Fenster();
+  form.AlleHeutigenAction->trigger();
+
+  struct TFall
+  {
+    const char* Name;
+    int ID;
+    bool Bearbeiten, Stornieren, StornoAufheben, Loeschen, Zahlungsaktionen;
+  };
+  const TFall faelle[] = {
+      {"mit Zahlung", mitZahlung, true, true, false, false, true},
+      {"ohne Zahlung", ohneZahlung, true, true, false, false, false},
+      // a cancelled receipt whose payment was left over is still not worked on
+      {"storniert", storniert, false, false, true, true, false},
+  };
+  for (const TFall& f : faelle) {
+    SCOPED_TRACE(f.Name);
+    Waehlen(f.ID);
+    EXPECT_EQ(form.BearbeitenAction->isEnabled(), f.Bearbeiten);
+    EXPECT_EQ(form.StornierenAction->isEnabled(), f.Stornieren);
+    EXPECT_EQ(form.StornoAufhebenAction->isEnabled(), f.StornoAufheben);
+    EXPECT_EQ(form.LoeschenAction->isEnabled(), f.Loeschen);
+    for (TnoxAction* a : {form.ZahlungBearbeitenAction, form.ZahlungLoeschenAction, form.TBAnzeigenAction})
+      EXPECT_EQ(a->isEnabled(), f.Zahlungsaktionen) << a->objectName().toStdString();
+    for (TnoxAction* a : {form.AusbuchenAction, form.ZahlungNeuOPAction, form.AssistentAction, form.NeuaufnahmeAction})
+      EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    // the dunning functions wait for their dialogs
+    for (TnoxAction* a : {form.VerzugszinsAction, form.BetrKontoauszugAction}) {
+      EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+      EXPECT_EQ(a->toolTip(), kZENichtVerfuegbar);
+    }
+    // the buttons follow their actions
+    auto* knopf = form.findChild<QGroupBox*>(QStringLiteral("ZahlungenGroupBox"))
+                      ->findChild<QPushButton*>(QStringLiteral("ZahlungBearbeitenButton"));
+    ASSERT_NE(knopf, nullptr);
+    EXPECT_EQ(knopf->isEnabled(), f.Zahlungsaktionen);
+  }
+  // an empty selection leaves nothing to work on
+  form.ShowEinsatzV2(999999);
+  EXPECT_LE(form.ActiveItem, 0);
+  for (TnoxAction* a : {form.BearbeitenAction, form.StornierenAction, form.AssistentAction, form.TBAnzeigenAction})
+    EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(ZahlungseingangDisplayTest, FunctionsStillToBeBuiltSayNoAndChangeNothing)
+{
+  const int ze = NeuerZE(4, 1, QDate::currentDate(), QStringLiteral("500.00"));
+  NeueZahlung(Einsatz(6107, 1), ze, QStringLiteral("200.00"), QDate::currentDate());
+  TZahlungseingangDisplayForm& form = Fenster();
+  form.AlleHeutigenAction->trigger();
+  Waehlen(ze);
+  const int eingaenge = Anzahl("Zahlungseingang");
+  const int zahlungen = Anzahl("Zahlung");
+  for (TnoxAction* a : {form.NeuaufnahmeAction, form.BearbeitenAction, form.StornierenAction, form.AusbuchenAction,
+                        form.ZahlungNeuTBAction, form.ZahlungNeuOPAction, form.AssistentAction,
+                        form.ZahlungBearbeitenAction, form.ZahlungLoeschenAction, form.EinsatzAusgleichenAction}) {
+    SCOPED_TRACE(a->objectName().toStdString());
+    ASSERT_TRUE(a->isEnabled());
+    TFormServicesRecorder meldungen;
+    a->trigger();
+    EXPECT_EQ(meldungen.Messages, QStringList{kZENichtVerfuegbar});
+  }
+  EXPECT_EQ(Anzahl("Zahlungseingang"), eingaenge);
+  EXPECT_EQ(Anzahl("Zahlung"), zahlungen);
+  EXPECT_EQ(Int(QStringLiteral("SELECT count(*) FROM Zahlungseingang WHERE ZahlungseingangID = ? AND Stornodatum IS "
+                               "NULL AND Restbetrag = 300"),
+                {ze}),
+            1);
+}
+
+// ---- searches, the engagement and the import ----------------------------------------------------
+
+TEST_F(ZahlungseingangDisplayTest, ShowEinsatzListsTheEngagementsReceiptsAndLocatesItsPayment)
+{
+  const QDate heute = QDate::currentDate();
+  // 6106-1 has a manual payment (receipt 0) in the demo; two receipts paid it, one of them also 6107-1
+  const int einsatz = Einsatz(6106, 1);
+  const int andere = Einsatz(6107, 1);
+  const int erster = NeuerZE(4, 1, heute.addDays(-2), QStringLiteral("900.00"));
+  NeueZahlung(andere, erster, QStringLiteral("400.00"), heute.addDays(-2));
+  NeueZahlung(einsatz, erster, QStringLiteral("500.00"), heute.addDays(-2));
+  const int zweiter = NeuerZE(4, 1, heute.addDays(-1), QStringLiteral("100.00"));
+  NeueZahlung(einsatz, zweiter, QStringLiteral("100.00"), heute.addDays(-1));
+  ASSERT_GT(
+      Int(QStringLiteral("SELECT count(*) FROM Zahlung WHERE EinsatzID = ? AND ZahlungseingangID = 0"), {einsatz}), 0);
+
+  TZahlungseingangDisplayForm& form = Fenster();
+  form.ShowEinsatzV2(einsatz);
+  QList<int> ids = IDs();
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (QList<int>{erster, zweiter})) << "no row for the manual payments' receipt 0";
+  EXPECT_EQ(form.ActiveItem, IDs().first());
+  Waehlen(erster);
+  const int row = form.AktuelleZahlung();
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(form.Zahlungen()[static_cast<size_t>(row)].ID("EinsatzID"), einsatz);
+  EXPECT_EQ(form.ZahlungGrid()->currentRow(), row);
+
+  // the filter forgets the engagement
+  TModalDriver filter([](QDialog* dialog) { dialog->reject(); });
+  form.FilterAuswahlAction->trigger();
+  EXPECT_TRUE(filter.Shown());
+  EXPECT_EQ(form.AktEinsatzID, 0);
+}
+
+TEST_F(ZahlungseingangDisplayTest, BookingNumberSearchTakesWeekOneOfThisYearWhenLeftOpen)
+{
+  const int jahr = QDate::currentDate().year();
+  QSqlQuery query = Session().Run(QStringLiteral("SELECT TBNr, EinsatzID FROM Einsatz WHERE TBWoche = 1 AND TBJahr = ? "
+                                                 "AND TBNr IN (SELECT TBNr FROM Einsatz WHERE TBWoche = 2 AND TBJahr = "
+                                                 "?) ORDER BY TBNr LIMIT 1"),
+                                  {jahr, jahr});
+  ASSERT_TRUE(query.next()) << "the demo has a booking of several weeks this year";
+  const int tbNr = query.value(0).toInt();
+  const int woche1 = query.value(1).toInt();
+  const int ze = NeuerZE(2, 1, QDate::currentDate(), QStringLiteral("100.00"));
+  NeueZahlung(woche1, ze, QStringLiteral("100.00"), QDate::currentDate());
+  QList<int> erwartet;
+  for (QSqlQuery z = Session().Run(QStringLiteral("SELECT DISTINCT ZahlungseingangID FROM Zahlung WHERE EinsatzID = ? "
+                                                  "AND ZahlungseingangID > 0"),
+                                   {woche1});
+       z.next();)
+    erwartet << z.value(0).toInt();
+  std::sort(erwartet.begin(), erwartet.end());
+  ASSERT_TRUE(erwartet.contains(ze));
+  const auto gelistet = [this] {
+    QList<int> ids = IDs();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+
+  TZahlungseingangDisplayForm& form = Fenster();
+  ASSERT_TRUE(form.TBSuchen(tbNr, 0, 0));
+  EXPECT_EQ(form.AktEinsatzID, woche1);
+  EXPECT_EQ(gelistet(), erwartet);
+
+  // F2: the shared booking-number dialog, its button for several numbers hidden
+  TTBSuchenDialog dialog;
+  TBSuchenServices().Dialog = [&dialog] { return &dialog; };
+  dialog.SetMultiButtonVisible(true);
+  form.AlleOffenenAction->trigger();
+  bool mehrereVersteckt = false;
+  TModalDriver eingabe([&](TTBSuchenDialog* d) {
+    mehrereVersteckt = d->findChild<QPushButton*>(QStringLiteral("MultiButton"))->isHidden();
+    d->Frame()->TBNrEdit()->setText(QString::number(tbNr));
+    d->OKButtonClick();
+  });
+  form.TBSucheAction->trigger();
+  ASSERT_TRUE(eingabe.Shown());
+  EXPECT_TRUE(mehrereVersteckt);
+  EXPECT_EQ(form.AktEinsatzID, woche1);
+  EXPECT_EQ(gelistet(), erwartet);
+
+  // a booking that does not exist: said, and the list stays
+  TFormServicesRecorder meldungen;
+  EXPECT_FALSE(form.TBSuchen(99999, 3, 2020));
+  EXPECT_EQ(meldungen.Messages, QStringList{QStringLiteral("99999-3/2020 nicht vorhanden")});
+  EXPECT_EQ(gelistet(), erwartet);
+}
+
+TEST_F(ZahlungseingangDisplayTest, AfterAnImportTheOpenReceiptsOfTodaysLinesStayListedAcrossSorting)
+{
+  const QDate heute = QDate::currentDate();
+  // what an import of today leaves: one line with an open receipt, one whose receipt is used up
+  const auto zeile = [&](const QString& betrag) {
+    const int ze = NeuerZE(2, 1, heute, betrag);
+    ExecSQLCommand(QStringLiteral("INSERT INTO Umsatz (Zeitstempel, VerleihbankID, Buchungsdatum, ValutaDatum, Betrag, "
+                                  "ZahlungseingangID, Kontoinhaber) VALUES (localtimestamp, 1, ?, ?, ?, ?, 'Hansa')"),
+                   {heute, heute, betrag, ze});
+    return ze;
+  };
+  int gezeigt = 0;
+  int offen = 0;
+  int verbraucht = 0;
+  TZahlungseingangDisplayForm& form = Fenster();
+  form.KontoauszugDialog = [&](QWidget* parent) {
+    EXPECT_EQ(parent, &form);
+    ++gezeigt;
+    offen = zeile(QStringLiteral("640.00"));
+    verbraucht = zeile(QStringLiteral("100.00"));
+    NeueZahlung(Einsatz(6201, 1), verbraucht, QStringLiteral("100.00"), heute);
+  };
+  TFormServicesRecorder meldungen;
+  form.ImportierenAction->trigger();
+  EXPECT_EQ(gezeigt, 1);
+  EXPECT_EQ(IDs(), QList<int>{offen}) << "the demo's lines were imported before today";
+  EXPECT_EQ(form.ActiveItem, offen);
+  EXPECT_EQ(form.ListDBQuerySQL, TZahlungseingangDisplayForm::kListSQL);
+  form.ListViewColumnClick(2);
+  EXPECT_EQ(IDs(), QList<int>{offen});
+  form.RefreshList();
+  EXPECT_EQ(IDs(), QList<int>{offen});
+  EXPECT_TRUE(meldungen.Errors.isEmpty()) << meldungen.Errors.join(u'|').toStdString();
+}
+
+TEST_F(ZahlungseingangDisplayTest, TBAnzeigenAndDruckenPassTheirCallersWhatTheyShow)
+{
+  const int ze = NeuerZE(4, 1, QDate::currentDate(), QStringLiteral("500.00"));
+  NeueZahlung(Einsatz(6107, 1), ze, QStringLiteral("200.00"), QDate::currentDate());
+  TZahlungseingangDisplayForm& form = Fenster();
+  form.AlleHeutigenAction->trigger();
+  Waehlen(ze);
+
+  {
+    TFormServicesRecorder meldungen;
+    form.TBAnzeigenAction->trigger();
+    EXPECT_EQ(meldungen.Messages, QStringList{kZENichtVerfuegbar});
+  }
+  QList<int> gezeigt;
+  ZahlungseingangServices().EinsatzAnzeigen = [&](int nr, int woche, int jahr, QWidget*) {
+    gezeigt = {nr, woche, jahr};
+  };
+  form.TBAnzeigenAction->trigger();
+  const QList<int> erwartet{6107, 1,
+                            Int(QStringLiteral("SELECT TBJahr FROM Einsatz WHERE EinsatzID = ?"), {Einsatz(6107, 1)})};
+  EXPECT_EQ(gezeigt, erwartet);
+
+  int ordner = 0;
+  QString where;
+  noxReportServices().ExecRADO = [](const TRADOAuftrag&) { return QString(); };
+  noxReportServices().ModulDrucken = [&](int folder, const QString& listWhere, const QString&, QWidget*) {
+    ordner = folder;
+    where = listWhere;
+  };
+  form.DruckenAction->trigger();
+  EXPECT_EQ(ordner, 800016);
+  EXPECT_EQ(where, TZahlungseingangDisplayForm::kWhereHeute);
+}
+
+} // namespace
