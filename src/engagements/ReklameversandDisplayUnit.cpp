@@ -83,16 +83,6 @@ TReklameversandForm::TReklameversandForm(QWidget* parent)
 
 TReklameversandForm::~TReklameversandForm() = default;
 
-TnoxAction* TReklameversandForm::NeueAktion(const char* name, const QString& caption)
-{
-  auto* action = new TnoxAction(caption, this);
-  action->setObjectName(QString::fromLatin1(name));
-  action->SetScriptName(QString::fromLatin1(name));
-  action->SetScriptable(true);
-  addAction(action);
-  return action;
-}
-
 void TReklameversandForm::BuildButtons()
 {
   TBSucheAction = NeueAktion("TBSucheAction", QStringLiteral("TB-Nr"));

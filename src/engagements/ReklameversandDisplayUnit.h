@@ -58,7 +58,6 @@ private:
   void BuildButtons();
   void ZeilenAnzeigen();
   bool Gedruckt() const;
-  TnoxAction* NeueAktion(const char* name, const QString& caption);
 
   std::unique_ptr<Ui::ReklameversandDetailPanel> fUi;
   bool fAktualisiert = false;

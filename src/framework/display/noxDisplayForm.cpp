@@ -622,3 +622,14 @@ bool TnoxDisplayForm::DeleteActiveRecord(const QString& question, int textColumn
     SelectRow(row);
   return true;
 }
+
+TnoxAction* TnoxDisplayForm::NeueAktion(const char* name, const QString& caption)
+{
+  auto* action = new TnoxAction(caption, this);
+  action->setObjectName(QString::fromLatin1(name));
+  action->SetScriptName(QString::fromLatin1(name));
+  action->SetScriptable(true);
+  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(action);
+  return action;
+}

@@ -93,6 +93,9 @@ public:
   QMenu* FilterMenu = nullptr;
 
 protected:
+  // An action of the window that its script reaches by `name`: captioned, added to the window, its
+  // shortcut working while the focus is inside the window (module windows share the work area).
+  TnoxAction* NeueAktion(const char* name, const QString& caption);
   // Fills one row from the current row of the list query: Data = its id, caption and sub-items.
   virtual void FillListItem(TnoxListItem& item, const QSqlQuery& query) = 0;
   // The window's filter dialog, or none.

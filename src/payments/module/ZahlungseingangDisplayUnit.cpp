@@ -195,17 +195,6 @@ TZahlungseingangDisplayForm::TZahlungseingangDisplayForm(QWidget* parent)
 
 TZahlungseingangDisplayForm::~TZahlungseingangDisplayForm() = default;
 
-TnoxAction* TZahlungseingangDisplayForm::NeueAktion(const char* name, const QString& caption)
-{
-  auto* action = new TnoxAction(caption, this);
-  action->setObjectName(QString::fromLatin1(name));
-  action->SetScriptName(QString::fromLatin1(name));
-  action->SetScriptable(true);
-  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  addAction(action);
-  return action;
-}
-
 void TZahlungseingangDisplayForm::BuildActions()
 {
   TBSucheAction = NeueAktion("TBSucheAction", QStringLiteral("TB-Nr"));

@@ -146,7 +146,6 @@ private:
   void BuildActions();
   void BuildList();
   void BuildDetail();
-  TnoxAction* NeueAktion(const char* name, const QString& caption);
   // A quick selection: its condition and order, the standard colour, the first row active.
   void Auswahl(const QString& where);
   void ZahlungenOeffnen();
