@@ -9,9 +9,11 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxMemo.h"
+#include "framework/db/noxTransactionScope.h"
 #include "payments/receipts/VerzugszinsListeUnit.h"
 #include "payments/receipts/ZEBetreiberUebernehmenUnit.h"
 #include "payments/receipts/ZahlungZuweisenUnit.h"
+#include "payments/statements/KontoauszugZEUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 
@@ -266,6 +268,64 @@ TEST_F(TZahlungseingangDatenTest, AReceiptWithoutOperatorOffersTheOperatorsOfIts
   ASSERT_EQ(form->AktuellList().size(), 1u);
   EXPECT_EQ(form->AktuellList().front()->dieseZahlung, B(8000));
   form->CancelButtonClick();
+}
+
+// A receipt made from a bank-statement line: the line's purpose finds the item, the allocation is
+// posted with the receipt, and the receipt opened again is re-allocated and posted once more.
+TEST_F(TZahlungseingangDatenTest, AReceiptFromABankLineIsEditedReallocatedAndPosted)
+{
+  const int posten = Posten(Eigener, 2600, 3, 2026, "120.00");
+  ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET IBAN = 'DE12500105170648489890' WHERE BetreiberID = ?"),
+                 {Eigener.BetreiberID});
+  const int umsatz =
+      Insert(QStringLiteral("INSERT INTO Umsatz (Zeitstempel, VerleihbankID, Buchungsdatum, ValutaDatum, Betrag, "
+                            "Verwendungszweck, Kontoinhaber, Kontonummer) VALUES (localtimestamp, ?, current_date, "
+                            "current_date, 120.00, 'Filmmiete TB 2600-3-26', 'Eigener', 'DE12500105170648489890') "
+                            "RETURNING UmsatzID"),
+             {BankID});
+  int ze = 0;
+  {
+    TTransactionScope transaktion(Session());
+    QSqlQuery zeile = Session().Run(QStringLiteral("SELECT * FROM Umsatz WHERE UmsatzID = ?"), {umsatz});
+    ASSERT_TRUE(zeile.next());
+    ze = ZEAusUmsatz(Session(), UmsatzZeile(zeile.record()));
+    transaktion.Commit();
+  }
+  ASSERT_GT(ze, 0);
+  const auto gebucht = [&] {
+    return ExecSQLString(
+        QStringLiteral("SELECT concat_ws(' ', (SELECT string_agg(BruttoBetrag::text, ',') FROM Zahlung "
+                       "WHERE ZahlungseingangID = e.ZahlungseingangID AND EinsatzID = ?), "
+                       "e.Restbetrag) FROM Zahlungseingang e WHERE e.ZahlungseingangID = ?"),
+        {posten, ze});
+  };
+
+  {
+    auto form = Oeffnen(ze, bmBearbeitung);
+    EXPECT_EQ(form->BetreiberID(), Eigener.BetreiberID);
+    const t_OP* gefunden = form->Liste().Finden(posten);
+    ASSERT_NE(gefunden, nullptr);
+    EXPECT_TRUE(gefunden->ZweckFound);
+    Hervorheben(*form, {posten});
+    form->MarkiereEinzeln();
+    TModalDriver keinZins; // the rate is 0: no interest list
+    form->OPsAusgleichen(noxZuweisungsmodus::zmKomplettOVZ);
+    form->OKClick();
+    EXPECT_FALSE(form->isVisible());
+  }
+  EXPECT_EQ(gebucht(), QStringLiteral("120.00 0.00"));
+
+  // opened again: the earlier payment is lowered to 100,00 and the rest stays on the receipt
+  {
+    auto form = Oeffnen(ze, bmBearbeitung);
+    ASSERT_EQ(form->AltList().size(), 1u);
+    EXPECT_EQ(form->AltList().front()->alteZahlung, B(12000));
+    form->AltList().front()->dieseZahlung = B(10000);
+    form->OKClick();
+    EXPECT_FALSE(form->isVisible());
+  }
+  EXPECT_EQ(gebucht(), QStringLiteral("100.00 20.00"));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT ZahlungseingangID FROM Umsatz WHERE UmsatzID = ?"), {umsatz}), ze);
 }
 
 TEST_F(TZahlungseingangDatenTest, EditModeShowsEarlierPaymentsAndSavesAReceiptWithoutAllocation)
