@@ -1,6 +1,7 @@
 #include "framework/filter/FilterFormUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/FilterEingabe.h"
 #include "framework/filter/FilterPresetDaten.h"
 #include "framework/filter/FilterPresetDatenFormUnit.h"
@@ -100,6 +101,18 @@ TFilterTreeItem* TFilterForm::NewRoot(const QString& caption)
   auto* root = new TFilterTreeItem(caption);
   fUi->TreeView->addTopLevelItem(root);
   ControlsIgnoreChange = false;
+  return root;
+}
+
+TFilterTreeItem* TFilterForm::KriterienAufbauen(const QString& rootCaption,
+                                                std::initializer_list<TFilterKriteriumDef> kriterien)
+{
+  TFilterTreeItem* root = NewRoot(rootCaption);
+  for (const TFilterKriteriumDef& k : kriterien)
+    AddKriterium(root, QString::fromUtf8(k.Caption), k.GID, QString::fromLatin1(k.Feld),
+                 k.SQL ? QString::fromUtf8(k.SQL) : QString(), k.Art, k.EinWert,
+                 noxGlobals && k.Cache ? noxGlobals->*k.Cache : nullptr);
+  TreeView()->setCurrentItem(root);
   return root;
 }
 

@@ -10,6 +10,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QDialog>
 
+#include <initializer_list>
 #include <memory>
 
 namespace Ui {
@@ -19,9 +20,24 @@ class QListWidgetItem;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TFilterAuswahl;
+class TnoxGlobals;
 class TFilterTreeItem;
 struct TFilterEingabe;
 struct TFilterPresetDaten;
+
+// One criterion as a dialog declares it in a table: id, caption (UTF-8), field, kind, the SQL of
+// its value list (none for dates and numbers), the master-data cache that list reads, and whether
+// it takes one value only.
+struct TFilterKriteriumDef
+{
+  int GID;
+  const char* Caption;
+  const char* Feld;
+  TFilterArt Art;
+  const char* SQL = nullptr;
+  TnoxVirtualTable* TnoxGlobals::*Cache = nullptr;
+  bool EinWert = false;
+};
 
 class TFilterForm : public QDialog
 {
@@ -44,6 +60,9 @@ public:
   TFilterTreeItem* AddKriterium(QTreeWidgetItem* parent, const QString& caption, int gid, const QString& feldname,
                                 const QString& sql, TFilterArt typ, bool singleData = false,
                                 TnoxVirtualTable* virtualTable = nullptr);
+  // The criteria of the table, in its order, under a new root captioned `rootCaption`, which becomes
+  // the current node; returns the root.
+  TFilterTreeItem* KriterienAufbauen(const QString& rootCaption, std::initializer_list<TFilterKriteriumDef> kriterien);
   // The category criteria "1.)" … "<anzahl>.)" of one category group, ids from `ersteGID` on, each
   // offering the categories of `kategorienGruppe` for the record key `feldname`.
   void AddKategorieKriterien(QTreeWidgetItem* parent, int ersteGID, int anzahl, const QString& feldname,

@@ -8,82 +8,76 @@
 namespace {
 
 using namespace FibuFilterID;
-using A = TFilterArt;
 using G = TnoxGlobals;
 
-// In tree order, all under the root.
-struct TKriterium
-{
-  const char* Caption;
-  int GID;
-  A Typ;
-  const char* Feld;
-  const char* ListSQL;
-  TnoxVirtualTable* G::*Cache = nullptr;
-  bool EinWert = false;
-};
+// Only where there is more than one company, and then first.
+const TFilterKriteriumDef kFirma = {
+    Firma,
+    "Firma",
+    "FirmaID",
+    TFilterArt::IDListe,
+    "SELECT VerleihID ID,VName Bezeichnung FROM VirtualVerleih WHERE IsFirma = 1 ORDER BY Sort COLLATE noxCOLLATION ",
+    &G::VTVerleih};
 
-const TKriterium kKriterien[] = {
-    {"Firma", Firma, A::IDListe, "FirmaID",
-     "SELECT VerleihID ID,VName Bezeichnung FROM VirtualVerleih WHERE IsFirma = 1 ORDER BY Sort COLLATE noxCOLLATION ",
-     &G::VTVerleih},
-    {"Konto", Konto, A::Ganzzahl, "Konto", ""},
-    {"Buchungsdatum", Buchungsdatum, A::KalenderDatum, "Buchungsdatum", ""},
-    {"Buchungsperiode", Buchungsperiode, A::IDListe, "Buchungsperiode",
+// In tree order after it, all under the root.
+const std::initializer_list<TFilterKriteriumDef> kKriterien = {
+    {Konto, "Konto", "Konto", TFilterArt::Ganzzahl, nullptr},
+    {Buchungsdatum, "Buchungsdatum", "Buchungsdatum", TFilterArt::KalenderDatum, nullptr},
+    {Buchungsperiode, "Buchungsperiode", "Buchungsperiode", TFilterArt::IDListe,
      "SELECT DISTINCT Buchungsperiode ID, CAST(Buchungsperiode AS Varchar(10)) Bezeichnung FROM Fibu ORDER BY "
      "Buchungsperiode"},
-    {"Bearbeitungsdatum", Bearbeitungsdatum, A::KalenderDatum, "Fibudatum", ""},
-    {"Lizenzdatum", Lizenzdatum, A::KalenderDatum, "Lizenzdatum", ""},
-    {"Lizenzdatum (Einsatz)", LizenzdatumEinsatz, A::KalenderDatum, "EinsatzLizenzdatum", ""},
-    {"Lizenzdatum (BuH)", LizenzdatumBuH, A::KalenderDatum, "FibuLizenzdatum", ""},
-    {"Exportdatum", Exportdatum, A::Zeitstempel, "Exportdatum",
+    {Bearbeitungsdatum, "Bearbeitungsdatum", "Fibudatum", TFilterArt::KalenderDatum, nullptr},
+    {Lizenzdatum, "Lizenzdatum", "Lizenzdatum", TFilterArt::KalenderDatum, nullptr},
+    {LizenzdatumEinsatz, "Lizenzdatum (Einsatz)", "EinsatzLizenzdatum", TFilterArt::KalenderDatum, nullptr},
+    {LizenzdatumBuH, "Lizenzdatum (BuH)", "FibuLizenzdatum", TFilterArt::KalenderDatum, nullptr},
+    {Exportdatum, "Exportdatum", "Exportdatum", TFilterArt::Zeitstempel,
      "SELECT DISTINCT Exportdatum Bezeichnung FROM Fibu WHERE Exportdatum IS NOT NULL ORDER BY Exportdatum DESC",
      nullptr, true},
-    {"Titel", Titel, A::IDListe, "FilmID", "SELECT FilmID ID,Titel Bezeichnung FROM VirtualFilm ORDER BY Bezeichnung",
-     &G::VTFilm},
-    {"Kurztitel", Kurztitel, A::IDListe, "FilmID",
+    {Titel, "Titel", "FilmID", TFilterArt::IDListe,
+     "SELECT FilmID ID,Titel Bezeichnung FROM VirtualFilm ORDER BY Bezeichnung", &G::VTFilm},
+    {Kurztitel, "Kurztitel", "FilmID", TFilterArt::IDListe,
      "SELECT FilmID ID,Kurztitel Bezeichnung FROM VirtualFilm ORDER BY Bezeichnung", &G::VTFilm},
-    {"Spielwoche (Donnerstag)", Spielwoche, A::SpielwochenDatum, "Spielwoche", ""},
-    {"TerminVon", TerminVon, A::KalenderDatum, "TerminVon", ""},
-    {"Fassung", Fassung, A::IDListe, "BasisfassungID",
+    {Spielwoche, "Spielwoche (Donnerstag)", "Spielwoche", TFilterArt::SpielwochenDatum, nullptr},
+    {TerminVon, "TerminVon", "TerminVon", TFilterArt::KalenderDatum, nullptr},
+    {Fassung, "Fassung", "BasisfassungID", TFilterArt::IDListe,
      "SELECT DISTINCT BasisFassungID AS ID, BasisFassung AS Bezeichnung FROM VirtualFassung  ORDER BY Bezeichnung "
      "COLLATE noxCOLLATION ",
      &G::VTFassung},
-    {"Dimension", Dimension, A::IDListe, "Dimension",
+    {Dimension, "Dimension", "Dimension", TFilterArt::IDListe,
      " SELECT       2 ID, CAST('2D' as varchar) AS Bezeichnung UNION SELECT 3 ID, CAST('3D' as varchar) AS "
      "Bezeichnung"},
-    {"Sprachfassung", Sprachfassung, A::IDListe, "SprachfassungID",
+    {Sprachfassung, "Sprachfassung", "SprachfassungID", TFilterArt::IDListe,
      "SELECT DISTINCT SprachFassungID AS ID, SprachFassung AS Bezeichnung FROM VirtualFassung  ORDER BY Bezeichnung "
      "COLLATE noxCOLLATION ",
      &G::VTFassung},
-    {"Vorstellungsart", Vorstellungsart, A::IDListe, "VorstellungsartID",
+    {Vorstellungsart, "Vorstellungsart", "VorstellungsartID", TFilterArt::IDListe,
      "SELECT VorstellungsartID ID,Vorstellungsart Bezeichnung FROM VirtualVorstellungsart ORDER BY Bezeichnung "
      "COLLATE noxCOLLATION ",
      &G::VTVorstellungsart},
-    {"Konzern", Konzern, A::IDListe, "KonzernID",
+    {Konzern, "Konzern", "KonzernID", TFilterArt::IDListe,
      "SELECT KonzernID ID,Konzern Bezeichnung FROM VirtualKonzern  ORDER BY Bezeichnung COLLATE noxCOLLATION ",
      &G::VTKonzern},
-    {"Betreiber", Betreiber, A::IDListe, "BetreiberID",
+    {Betreiber, "Betreiber", "BetreiberID", TFilterArt::IDListe,
      "SELECT BetreiberID ID,Betreiber Bezeichnung FROM VirtualBetreiber  ORDER BY Bezeichnung COLLATE noxCOLLATION ",
      &G::VTBetreiber},
-    {"Kostenstelle1", Kostenstelle1, A::Ganzzahl, "Kostenstelle1",
+    {Kostenstelle1, "Kostenstelle1", "Kostenstelle1", TFilterArt::Ganzzahl,
      "SELECT DISTINCT Kostenstelle1 Result FROM Fibu ORDER BY Kostenstelle1"},
-    {"Kostenstelle2", Kostenstelle2, A::Ganzzahl, "Kostenstelle2",
+    {Kostenstelle2, "Kostenstelle2", "Kostenstelle2", TFilterArt::Ganzzahl,
      "SELECT DISTINCT Kostenstelle2 Result FROM Fibu ORDER BY Kostenstelle2"},
-    {"Verleihland", Verleihland, A::IDListe, "VerleihlandID",
+    {Verleihland, "Verleihland", "VerleihlandID", TFilterArt::IDListe,
      "SELECT VerleihlandID ID,Verleihland Bezeichnung FROM VirtualVerleihland  ORDER BY Bezeichnung COLLATE "
      "noxCOLLATION ",
      &G::VTVerleihland},
-    {"Gruppe", Gruppe, A::IDListe, "GruppeID",
+    {Gruppe, "Gruppe", "GruppeID", TFilterArt::IDListe,
      " select 1 ID, 'Filmmiete' Bezeichnung  union select 2 ID, 'Nebenerlöse' Bezeichnung  union select 3 ID, "
      "'Zuschläge/Abzüge' Bezeichnung  union select 4 ID, 'Zahlungen' Bezeichnung  union select 5 ID, 'Besucher' "
      "Bezeichnung  union select 6 ID, 'Kasse' Bezeichnung "},
-    {"Belegart", Belegart, A::IDListe, "BelegartNr",
+    {Belegart, "Belegart", "BelegartNr", TFilterArt::IDListe,
      " select 100 ID, 'Filmmiete' Bezeichnung  union select 200 ID, 'Nebenerlöse' Bezeichnung  union select "
      "300+VerrechnungartID ID, Verrechnungart Bezeichnung FROM Verrechnungart  union select 400+VerleihbankID ID, "
      "Verleihbank Bezeichnung FROM Verleihbank  union select 500 ID, 'Besucher' Bezeichnung FROM Verleihbank  union "
      "select 600 ID, 'Kasse' Bezeichnung FROM Verleihbank  ORDER BY Bezeichnung "},
-    {"MwSt-Satz", MwStSatz, A::IDListe, "MwStID",
+    {MwStSatz, "MwSt-Satz", "MwStID", TFilterArt::IDListe,
      "SELECT MwStID ID,MwStSatzAnzeige Bezeichnung FROM MwSt ORDER BY MwStSatz"},
 };
 
@@ -92,14 +86,11 @@ const TKriterium kKriterien[] = {
 TFibuFilterForm::TFibuFilterForm(QWidget* parent) : TFilterForm(parent, QStringLiteral("FibuFilterForm"))
 {
   setWindowTitle(QStringLiteral("BuH-Filter"));
-  TFilterTreeItem* root = NewRoot();
-  // one company needs no choice of company
-  const bool firmen = noxGlobals && noxGlobals->FirmaCount > 1;
-  for (const TKriterium& k : kKriterien) {
-    if (k.GID == Firma && !firmen)
-      continue;
-    AddKriterium(root, QString::fromUtf8(k.Caption), k.GID, QString::fromLatin1(k.Feld), QString::fromUtf8(k.ListSQL),
-                 k.Typ, k.EinWert, noxGlobals && k.Cache ? noxGlobals->*k.Cache : nullptr);
+  TFilterTreeItem* root = KriterienAufbauen(QStringLiteral("Filter"), kKriterien);
+  if (noxGlobals && noxGlobals->FirmaCount > 1) {
+    AddKriterium(root, QString::fromUtf8(kFirma.Caption), kFirma.GID, QString::fromLatin1(kFirma.Feld),
+                 QString::fromUtf8(kFirma.SQL), kFirma.Art, false, noxGlobals->VTVerleih);
+    root->insertChild(0, root->takeChild(root->childCount() - 1));
   }
   TreeView()->expandAll();
   TreeView()->setCurrentItem(root);

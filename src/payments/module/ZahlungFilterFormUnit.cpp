@@ -13,7 +13,7 @@ using namespace ZahlungFilterID;
 
 // In tree order. The bank code and the account number pick an own bank account too: all three
 // criteria restrict VerleihbankID.
-const std::initializer_list<TZahlungKriterium> kKriterien = {
+const std::initializer_list<TFilterKriteriumDef> kKriterien = {
     {Konzern, "Konzern", "KonzernID", TFilterArt::IDListe, "SELECT KonzernID ID,Konzern Bezeichnung FROM Konzern"},
     {Betreiber, "Betreiber", "BetreiberID", TFilterArt::IDListe,
      "SELECT BetreiberID ID,Betreiber Bezeichnung FROM Betreiber"},
@@ -55,7 +55,7 @@ QString ComposeZahlungWhere(const QMap<int, QString>& bedingungen)
 TZahlungFilterForm::TZahlungFilterForm(QWidget* parent) : TFilterForm(parent, QStringLiteral("ZahlungFilterForm"))
 {
   setWindowTitle(QStringLiteral("Zahlungen filtern"));
-  ZahlungKriterienAufbauen(*this, kKriterien);
+  KriterienAufbauen(QStringLiteral("Filter"), kKriterien);
 }
 
 QString TZahlungFilterForm::GetSQLWhere()

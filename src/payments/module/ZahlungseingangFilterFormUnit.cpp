@@ -9,7 +9,7 @@ namespace {
 using namespace ZahlungseingangFilterID;
 
 // In tree order.
-const std::initializer_list<TZahlungKriterium> kKriterien = {
+const std::initializer_list<TFilterKriteriumDef> kKriterien = {
     {Konzern, "Konzern", "KonzernID", TFilterArt::IDListe,
      "SELECT KonzernID ID,Konzern Bezeichnung FROM Konzern order by Konzern asc"},
     {Betreiber, "Betreiber", "BetreiberID", TFilterArt::IDListe,
@@ -31,18 +31,9 @@ const std::initializer_list<TZahlungKriterium> kKriterien = {
 
 } // namespace
 
-void ZahlungKriterienAufbauen(TFilterForm& form, std::initializer_list<TZahlungKriterium> kriterien)
-{
-  TFilterTreeItem* root = form.NewRoot(QStringLiteral("Filter"));
-  for (const TZahlungKriterium& k : kriterien)
-    form.AddKriterium(root, QString::fromUtf8(k.Caption), k.GID, QString::fromLatin1(k.Feld),
-                      k.SQL ? QString::fromUtf8(k.SQL) : QString(), k.Art);
-  form.TreeView()->setCurrentItem(root);
-}
-
 TZahlungseingangFilterForm::TZahlungseingangFilterForm(QWidget* parent)
     : TFilterForm(parent, QStringLiteral("ZahlungseingangFilterForm"))
 {
   setWindowTitle(QStringLiteral("ZahlungseingangFilterForm"));
-  ZahlungKriterienAufbauen(*this, kKriterien);
+  KriterienAufbauen(QStringLiteral("Filter"), kKriterien);
 }

@@ -21,20 +21,6 @@ constexpr int Bearbeitungsdatum = 70009;
 constexpr int Zahlungseingangart = 70011;
 } // namespace ZahlungseingangFilterID
 
-// One criterion of the payment filters as their dialogs declare it: id, caption, field, kind and the
-// SQL of its value list (none for dates and numbers).
-struct TZahlungKriterium
-{
-  int GID;
-  const char* Caption;
-  const char* Feld;
-  TFilterArt Art;
-  const char* SQL;
-};
-
-// The criteria in this order under the root "Filter", which becomes the current node.
-void ZahlungKriterienAufbauen(TFilterForm& form, std::initializer_list<TZahlungKriterium> kriterien);
-
 class TZahlungseingangFilterForm : public TFilterForm
 {
   Q_OBJECT
