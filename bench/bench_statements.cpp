@@ -6,6 +6,6 @@
 int main(int argc, char** argv)
 {
   // the writer's time lies on the server: its wall-clock times are compared
-  return RunWidgetBenchmarks(argc, argv,
-                             {{"MT940Reader", "ReadLinesBaseline", 5.0}, {"SaveToUmsatzRun", "CopyBaseline", 3.0, true}});
+  return RunWidgetBenchmarks(
+      argc, argv, {{"MT940Reader", "ReadLinesBaseline", 5.0}, {"SaveToUmsatzRun", "CopyBaseline", 3.0, true}});
 }
