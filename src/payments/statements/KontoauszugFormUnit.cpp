@@ -5,6 +5,7 @@
 #include "payments/statements/KontoauszugUnit.h"
 #include "payments/statements/KontoauszugZEUnit.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxAction.h"
@@ -294,22 +295,30 @@ void TKontoauszugForm::ZELoeschen(const QSqlRecord& zeile)
 
 void TKontoauszugForm::AllZEsActionExecute()
 {
-  // the list's order; each line is locked and looked at again before its receipt is made
+  // the list's order; each line is looked at again under its lock before its receipt is made
   std::vector<TUmsatzZeile> offen;
+  QList<int> schluessel;
   for (int row = 0; row < fModel->Count(); ++row) {
     const QSqlRecord& zeile = fModel->Zeile(row);
-    if (ZahlungseingangID(zeile) == 0 && !Gesperrt(zeile))
+    if (ZahlungseingangID(zeile) == 0 && !Gesperrt(zeile)) {
       offen.push_back(UmsatzZeile(zeile));
+      schluessel.append(offen.back().UmsatzID);
+    }
   }
   int uebernommen = 0;
   fUi->ControlGrid->setUpdatesEnabled(false);
   const bool ok = RunStep([&] {
-    uebernommen = 0;
-    TTransactionScope transaktion(*noxGlobals);
-    for (const TUmsatzZeile& umsatz : offen)
-      if (ZEAusUmsatz(*noxGlobals, umsatz) == 0)
-        ++uebernommen;
-    transaktion.Commit();
+    RunTransactionRetryingOnce(*noxGlobals, [&] {
+      uebernommen = 0;
+      // every line locked first, in ascending key, so two workstations' runs never cross
+      noxGlobals->Run(QStringLiteral("SELECT UmsatzID FROM Umsatz WHERE UmsatzID = ANY(?::integer[]) "
+                                     "ORDER BY UmsatzID FOR UPDATE"),
+                      {KeyArray(schluessel)});
+      for (const TUmsatzZeile& umsatz : offen)
+        if (ZEAusUmsatz(*noxGlobals, umsatz) == 0)
+          ++uebernommen;
+      return true;
+    });
   });
   fUi->ControlGrid->setUpdatesEnabled(true);
   if (ok && uebernommen > 0)
