@@ -5,6 +5,7 @@
 
 #include "payments/module/ZahlungseingangDisplayUnit.h"
 #include "payments/module/ZahlungseingangServices.h"
+#include "payments/receipts/ZahlungDatenFormV2Unit.h"
 
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
@@ -408,7 +409,7 @@ TEST_F(ZahlungseingangDisplayTest, FunctionsStillToBeBuiltSayNoAndChangeNothing)
   const int zahlungen = Anzahl("Zahlung");
   for (TnoxAction* a : {form.NeuaufnahmeAction, form.BearbeitenAction, form.StornierenAction, form.AusbuchenAction,
                         form.ZahlungNeuTBAction, form.ZahlungNeuOPAction, form.AssistentAction,
-                        form.ZahlungBearbeitenAction, form.ZahlungLoeschenAction, form.EinsatzAusgleichenAction}) {
+                        form.ZahlungLoeschenAction, form.EinsatzAusgleichenAction}) {
     SCOPED_TRACE(a->objectName().toStdString());
     ASSERT_TRUE(a->isEnabled());
     TFormServicesRecorder meldungen;
@@ -421,6 +422,41 @@ TEST_F(ZahlungseingangDisplayTest, FunctionsStillToBeBuiltSayNoAndChangeNothing)
                                "NULL AND Restbetrag = 300"),
                 {ze}),
             1);
+}
+
+// "Bearbeiten" of a payment opens the payment dialog on it; what it saved shows at once, in the
+// receipt's rest and at the same payment.
+TEST_F(ZahlungseingangDisplayTest, EditingAPaymentShowsTheSavedAmountAtThatPayment)
+{
+  const int ze = NeuerZE(4, 1, QDate::currentDate(), QStringLiteral("500.00"));
+  const int einsatz = Einsatz(6107, 1);
+  NeueZahlung(Einsatz(6106, 1), ze, QStringLiteral("100.00"), QDate::currentDate());
+  NeueZahlung(einsatz, ze, QStringLiteral("200.00"), QDate::currentDate());
+  TZahlungseingangDisplayForm& form = Fenster();
+  form.AlleHeutigenAction->trigger();
+  Waehlen(ze);
+  int row = -1;
+  for (size_t i = 0; i < form.Zahlungen().size(); ++i)
+    if (form.Zahlungen()[i].ID("EinsatzID") == einsatz)
+      row = static_cast<int>(i);
+  ASSERT_GE(row, 0);
+  form.ZahlungGrid()->setCurrentCell(row, 0);
+
+  TModalDriver dialog([](TZahlungDatenFormV2* zahlung) {
+    zahlung->BetragEdit()->setText(QStringLiteral("250,00"));
+    zahlung->OKButton()->click();
+  });
+  form.ZahlungBearbeitenAction->trigger();
+  ASSERT_TRUE(dialog.Shown());
+  EXPECT_EQ(Int(QStringLiteral("SELECT count(*) FROM Zahlung WHERE ZahlungseingangID = ? AND EinsatzID = ? "
+                               "AND BruttoBetrag = 250"),
+                {ze, einsatz}),
+            1);
+  EXPECT_EQ(TnoxBetrag::FromVariant(form.DetailRecord().value(QStringLiteral("Restbetrag"))),
+            TnoxBetrag::FromCents(15000));
+  const int aktuell = form.AktuelleZahlung();
+  ASSERT_GE(aktuell, 0);
+  EXPECT_EQ(form.Zahlungen()[static_cast<size_t>(aktuell)].ID("EinsatzID"), einsatz);
 }
 
 // ---- searches, the engagement and the import ----------------------------------------------------

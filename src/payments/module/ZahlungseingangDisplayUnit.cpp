@@ -10,6 +10,7 @@
 #include "framework/forms/noxRunStep.h"
 #include "payments/module/ZahlungseingangFilterFormUnit.h"
 #include "payments/module/ZahlungseingangServices.h"
+#include "payments/receipts/ZahlungDatenFormV2Unit.h"
 #include "payments/statements/KontoauszugFormUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/TBSuchenUnit.h"
@@ -226,9 +227,10 @@ void TZahlungseingangDisplayForm::BuildActions()
   connect(DruckenAction, &QAction::triggered, this, [this] { DruckenActionExecute(); });
   connect(BetrKontoauszugAction, &QAction::triggered, this, [this] { BetrKontoauszugActionExecute(); });
   connect(VerzugszinsAction, &QAction::triggered, this, [this] { VerzugszinsActionExecute(); });
-  for (TnoxAction* action : {NeuaufnahmeAction, BearbeitenAction, LoeschenAction, StornierenAction,
-                             StornoAufhebenAction, AusbuchenAction, ZahlungNeuTBAction, ZahlungNeuOPAction,
-                             AssistentAction, ZahlungBearbeitenAction, ZahlungLoeschenAction, EinsatzAusgleichenAction})
+  connect(ZahlungBearbeitenAction, &QAction::triggered, this, [this] { ZahlungBearbeitenActionExecute(); });
+  for (TnoxAction* action :
+       {NeuaufnahmeAction, BearbeitenAction, LoeschenAction, StornierenAction, StornoAufhebenAction, AusbuchenAction,
+        ZahlungNeuTBAction, ZahlungNeuOPAction, AssistentAction, ZahlungLoeschenAction, EinsatzAusgleichenAction})
     connect(action, &QAction::triggered, this, [this] { NichtVerfuegbar(); });
   // the framework enables edit and delete for every active row; the rules of a receipt follow
   for (TnoxAction* action : {BearbeitenAction, LoeschenAction})
@@ -691,6 +693,23 @@ bool TZahlungseingangDisplayForm::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ---- actions ------------------------------------------------------------------------------------
+
+void TZahlungseingangDisplayForm::ZahlungBearbeitenActionExecute()
+{
+  const int row = AktuelleZahlung();
+  if (row < 0)
+    return;
+  const TZahlungZeile& zahlung = fZahlungen[static_cast<size_t>(row)];
+  const int einsatzID = zahlung.ID("EinsatzID");
+  int zahlungID = zahlung.ID("ZahlungID");
+  TZahlungDatenFormV2 dialog(this);
+  if (!dialog.ShowMe(zahlungID, bmBearbeitung, QString(), -1))
+    return;
+  // the receipt's rest and its payments as they are now, at the payment of the same engagement
+  AktEinsatzID = einsatzID;
+  RefreshDetail();
+  fUi->ZahlungGrid->setFocus();
+}
 
 void TZahlungseingangDisplayForm::NichtVerfuegbar()
 {

@@ -113,6 +113,8 @@ public:
   void DruckenActionExecute();
   void BetrKontoauszugActionExecute();
   void VerzugszinsActionExecute();
+  // "Bearbeiten" of the payment box: the payment dialog on the current payment.
+  void ZahlungBearbeitenActionExecute();
   // The receipt and payment functions still to be built: they say so and change nothing.
   void NichtVerfuegbar();
   // Opens the navigation popup for this window.
