@@ -10,6 +10,7 @@
 #include "framework/forms/noxRunStep.h"
 #include "payments/module/ZahlungseingangFilterFormUnit.h"
 #include "payments/module/ZahlungseingangServices.h"
+#include "payments/receipts/ZEManuellUnit.h"
 #include "payments/receipts/ZahlungDatenFormV2Unit.h"
 #include "payments/statements/KontoauszugFormUnit.h"
 #include "shell/PostItListUnit.h"
@@ -218,6 +219,8 @@ void TZahlungseingangDisplayForm::BuildActions()
   DruckenAction = NeueAktion("DruckenAction", QStringLiteral("Drucken"));
   BetrKontoauszugAction = NeueAktion("BetrKontoauszugAction", QStringLiteral("Betr. Kontoauszug"));
   ImportierenAction = NeueAktion("ImportierenAction", QStringLiteral("importieren"));
+  ManuellAction = NeueAktion("ManuellAction", QStringLiteral("manuell..."));
+  ManuellAction->setVisible(false);
 
   connect(TBSucheAction, &QAction::triggered, this, [this] { TBSucheActionExecute(); });
   connect(AlleOffenenAction, &QAction::triggered, this, [this] { AlleOffenenActionExecute(); });
@@ -228,6 +231,7 @@ void TZahlungseingangDisplayForm::BuildActions()
   connect(BetrKontoauszugAction, &QAction::triggered, this, [this] { BetrKontoauszugActionExecute(); });
   connect(VerzugszinsAction, &QAction::triggered, this, [this] { VerzugszinsActionExecute(); });
   connect(ZahlungBearbeitenAction, &QAction::triggered, this, [this] { ZahlungBearbeitenActionExecute(); });
+  connect(ManuellAction, &QAction::triggered, this, [this] { ManuellActionExecute(); });
   for (TnoxAction* action :
        {NeuaufnahmeAction, BearbeitenAction, LoeschenAction, StornierenAction, StornoAufhebenAction, AusbuchenAction,
         ZahlungNeuTBAction, ZahlungNeuOPAction, AssistentAction, ZahlungLoeschenAction, EinsatzAusgleichenAction})
@@ -260,6 +264,7 @@ void TZahlungseingangDisplayForm::BuildActions()
     klonen->setVisible(false);
   dazu(StammdatenGroupBox, {StornierenAction, StornoAufhebenAction}, 2);
   dazu(StammdatenGroupBox, {AusbuchenAction}, 5);
+  dazu(StammdatenGroupBox, {ManuellAction}, -1);
 }
 
 void TZahlungseingangDisplayForm::BuildList()
@@ -651,6 +656,7 @@ void TZahlungseingangDisplayForm::AktionenAnpassen()
   if (storniert)
     BearbeitenAction->SetEnabled(false);
   StornierenAction->SetEnabled(aktiv && !storniert);
+  ManuellAction->SetEnabled(aktiv && !storniert);
   LoeschenAction->SetEnabled(aktiv && storniert);
   StornoAufhebenAction->SetEnabled(aktiv && storniert);
   const bool betreiber = aktiv && !DetailRecord().value(QStringLiteral("BetreiberID")).isNull();
@@ -709,6 +715,16 @@ void TZahlungseingangDisplayForm::ZahlungBearbeitenActionExecute()
   AktEinsatzID = einsatzID;
   RefreshDetail();
   fUi->ZahlungGrid->setFocus();
+}
+
+void TZahlungseingangDisplayForm::ManuellActionExecute()
+{
+  int id = ActiveItem;
+  if (id <= 0)
+    return;
+  TZEManuellForm dialog(this);
+  if (dialog.ShowMe(id, bmBearbeitung, QString(), -1))
+    RefreshDetail();
 }
 
 void TZahlungseingangDisplayForm::NichtVerfuegbar()

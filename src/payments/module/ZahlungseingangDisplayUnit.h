@@ -89,6 +89,8 @@ public:
   TnoxAction* DruckenAction = nullptr;
   TnoxAction* BetrKontoauszugAction = nullptr;
   TnoxAction* ImportierenAction = nullptr;
+  // "manuell...": the manual allocation of the receipt; hidden unless a form script shows it
+  TnoxAction* ManuellAction = nullptr;
 
   // Counters reset, the list read, the counters shown.
   void RefreshList() override;
@@ -123,6 +125,7 @@ public:
   const std::vector<TZahlungZeile>& Zahlungen() const { return fZahlungen; }
   // The current row of the payment list, -1 without one.
   int AktuelleZahlung() const;
+  void ManuellActionExecute();
   QTableWidget* ZahlungGrid() const;
   QLabel* StornoImage() const { return fStornoImage; }
   Ui::ZahlungseingangDetailPanel& Detail() const { return *fUi; }

@@ -5,6 +5,7 @@
 #include "framework/forms/noxDatenBasisForm.h"
 #include "framework/util/noxTypes.h"
 #include "payments/receipts/OPUnit.h"
+#include "payments/receipts/ZahlungseingangOPListeUnit.h"
 #include "shell/TBDruckUnit.h"
 
 #include <QtCore/QList>
@@ -48,6 +49,19 @@ void EineZeile(TnoxGlobals& session, const QString& sql, const QVariantList& par
 }
 
 } // namespace
+
+void TZahlungseingangBuchung::ListenUebernehmen(const TZahlungseingangOPListe& liste, int verleihID)
+{
+  AltList.clear();
+  AktuellList.clear();
+  Ausbuchungen.clear();
+  for (const auto& op : liste.AltList())
+    AltList.push_back(op.get());
+  for (const auto& op : liste.AktuellList())
+    AktuellList.push_back(op.get());
+  for (const t_OP* op : liste.Auszubuchen(verleihID))
+    Ausbuchungen.push_back(op);
+}
 
 TZahlungseingangBuchung::TErgebnis TZahlungseingangBuchung::Buchen(TnoxGlobals& session) const
 {

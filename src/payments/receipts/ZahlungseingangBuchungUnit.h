@@ -20,6 +20,7 @@
 
 class TnoxGlobals;
 class t_OP;
+class TZahlungseingangOPListe;
 
 class TZahlungseingangBuchung
 {
@@ -40,6 +41,10 @@ public:
   std::vector<const t_OP*> AktuellList;
   // The rows of the list view, in view order; those marked `auszubuchen` are written off.
   std::vector<const t_OP*> Ausbuchungen;
+
+  // Takes the three lists from a receipt window's open items (the write-offs among the rows of
+  // the distributor `verleihID`, all when <= 0).
+  void ListenUebernehmen(const TZahlungseingangOPListe& liste, int verleihID);
 
   struct TErgebnis
   {

@@ -8,16 +8,12 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/TDatumFrameV2.h"
-#include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "payments/receipts/VerzugszinsListeUnit.h"
 #include "payments/receipts/ZEBetreiberUebernehmenUnit.h"
-#include "payments/receipts/ZahlungZuweisenUnit.h"
+#include "payments/receipts/ZEZuweisenUnit.h"
 #include "payments/receipts/ZahlungseingangBuchungUnit.h"
-#include "payments/receipts/ZuweisungUnit.h"
-#include "shell/PostItListUnit.h"
 #include "shell/ZRFunctionsUnit.h"
 
 #include "ui_ZahlungseingangDatenForm.h"
@@ -121,18 +117,18 @@ TZahlungseingangDatenForm::TZahlungseingangDatenForm(QWidget* parent)
   OKButton()->setText(QStringLiteral("&OK, Schließen"));
   fUi->OKNeuButton->hide();
 
-  fKomplettOVZAction = NeueAktion(QStringLiteral("komplett...(F5)"), Qt::Key_F5, fUi->KomplettOVZButton);
-  fIndividuellAction = NeueAktion(QStringLiteral("individuell... (F7)"), Qt::Key_F7, fUi->IndividuellButton);
-  fAlteZuerstAction = NeueAktion(QStringLiteral("Alte zuerst... (F6)"), Qt::Key_F6, fUi->AlteZuerstButton);
-  fKomplettMVZAction = NeueAktion(QStringLiteral("komplett MVZ...(F4)"), Qt::Key_F4, fUi->KomplettMVZButton);
-  fAusbuchenAction = NeueAktion(QStringLiteral("einzelnen OP (F9)"), Qt::Key_F9, fUi->AusbuchenButton);
+  fKomplettOVZAction = ZEAktion(this, QStringLiteral("komplett...(F5)"), Qt::Key_F5, fUi->KomplettOVZButton);
+  fIndividuellAction = ZEAktion(this, QStringLiteral("individuell... (F7)"), Qt::Key_F7, fUi->IndividuellButton);
+  fAlteZuerstAction = ZEAktion(this, QStringLiteral("Alte zuerst... (F6)"), Qt::Key_F6, fUi->AlteZuerstButton);
+  fKomplettMVZAction = ZEAktion(this, QStringLiteral("komplett MVZ...(F4)"), Qt::Key_F4, fUi->KomplettMVZButton);
+  fAusbuchenAction = ZEAktion(this, QStringLiteral("einzelnen OP (F9)"), Qt::Key_F9, fUi->AusbuchenButton);
   fMarkiereEinzelnAction =
-      NeueAktion(QStringLiteral("markierte (Strg+M)"), Qt::CTRL | Qt::Key_M, fUi->MarkiereEinzelnButton);
-  fMarkiereAlleAction = NeueAktion(QStringLiteral("alle (Strg+A)"), Qt::CTRL | Qt::Key_A, fUi->MarkiereAlleButton);
+      ZEAktion(this, QStringLiteral("markierte (Strg+M)"), Qt::CTRL | Qt::Key_M, fUi->MarkiereEinzelnButton);
+  fMarkiereAlleAction = ZEAktion(this, QStringLiteral("alle (Strg+A)"), Qt::CTRL | Qt::Key_A, fUi->MarkiereAlleButton);
   fMarkiereKeinenAction =
-      NeueAktion(QStringLiteral("keinen (Strg+K)"), Qt::CTRL | Qt::Key_K, fUi->MarkiereKeinenButton);
+      ZEAktion(this, QStringLiteral("keinen (Strg+K)"), Qt::CTRL | Qt::Key_K, fUi->MarkiereKeinenButton);
   fMarkiereInvertiertAction =
-      NeueAktion(QStringLiteral("invertiert"), Qt::CTRL | Qt::Key_I, fUi->MarkiereInvertiertButton);
+      ZEAktion(this, QStringLiteral("invertiert"), Qt::CTRL | Qt::Key_I, fUi->MarkiereInvertiertButton);
   // the mode-2 button and the marking group stay hidden; their keys work
   fUi->KomplettMVZButton->hide();
   fUi->MarkierenGroupBox->hide();
@@ -160,12 +156,7 @@ TZahlungseingangDatenForm::TZahlungseingangDatenForm(QWidget* parent)
       return;
     if (QTreeWidgetItem* item = fUi->OPListView->currentItem()) {
       LastSelected = item->data(0, kEinsatzRolle).toInt();
-      if (TPostItList* panels = TPostItList::Current()) {
-        panels->SetEinsatzID(LastSelected);
-        panels->SetBetreiberID(BetreiberID());
-        if (const t_OP* op = fListe.Finden(LastSelected))
-          panels->SetFilmID(op->FilmID);
-      }
+      InfoPanelsZeigen(fListe.Finden(LastSelected), LastSelected, BetreiberID());
     }
     SummenAktualisieren();
   });
@@ -208,17 +199,6 @@ TZahlungseingangDatenForm::TZahlungseingangDatenForm(QWidget* parent)
 }
 
 TZahlungseingangDatenForm::~TZahlungseingangDatenForm() = default;
-
-QAction* TZahlungseingangDatenForm::NeueAktion(const QString& text, const QKeySequence& key, QToolButton* button)
-{
-  auto* action = new QAction(text, this);
-  action->setIconText(text); // the buttons show the whole caption, dots included
-  action->setShortcut(key);
-  action->setShortcutContext(Qt::WindowShortcut);
-  addAction(action);
-  button->setDefaultAction(action);
-  return action;
-}
 
 // ---- accessors ------------------------------------------------------------------------------------
 
@@ -624,19 +604,8 @@ void TZahlungseingangDatenForm::ZeileSchreiben(int row, const t_OP& op)
 {
   QTreeWidgetItem* item = fUi->OPListView->topLevelItem(row);
   item->setData(0, kEinsatzRolle, op.EinsatzID);
-  const QStringList texte{
-      op.TBAnzeige,
-      ZEStatusText(op.TBStatus),
-      op.TerminAnzeige,
-      op.Titel,
-      op.Theater + QLatin1Char('/') + op.Ort,
-      Zahl(op.Rechnungsbetrag),
-      Zahl(op.Restbetrag()),
-      Zahl(op.Verzugszinsbetrag),
-      Zahl(op.VZneu),
-      Zahl(op.dieseZahlung),
-      op.auszubuchen ? QStringLiteral("ja") : QString(),
-  };
+  const QStringList texte = ZEZeilenTexte(op);
+
   const QColor farbe = Zeilenfarbe(op);
   for (int spalte = 0; spalte < texte.size(); ++spalte) {
     item->setText(spalte, texte[spalte]);
@@ -731,53 +700,21 @@ void TZahlungseingangDatenForm::OPsAusgleichen(noxZuweisungsmodus modus)
   if (bedarf.Fehlbetrag)
     ShowMessage(kRestsummeReichtNicht);
 
-  std::vector<std::unique_ptr<t_OP>> clones;
+  std::vector<int> beteiligte;
   for (const t_OP* op : bedarf.Beteiligte)
-    clones.push_back(op->Clone());
-  if (modus == noxZuweisungsmodus::zmAlteZuerst)
-    std::stable_sort(clones.begin(), clones.end(),
-                     [](const auto& a, const auto& b) { return CompareOP(*a, *b, TZESpalte::Termin) < 0; });
-  std::vector<t_OP*> zeiger;
-  for (const auto& clone : clones)
-    zeiger.push_back(clone.get());
-
-  const bool komplett = modus == noxZuweisungsmodus::zmKomplettOVZ || modus == noxZuweisungsmodus::zmKomplettMVZ;
-  bool zugewiesen = false;
-  if (komplett && !bedarf.Fehlbetrag && fUi->DirektCheckBox->isChecked()) {
-    TZuweisung zuweisung;
-    zuweisung.SetOPList(zeiger);
-    zuweisung.SetBetrag(bedarf.Verfuegbar);
-    zuweisung.SetZuweisungsmodus(modus);
-    zuweisung.SetMVZ(fUi->VZCheckBox->isChecked());
-    zuweisung.Zuweisen();
-    zugewiesen = true;
-  } else {
-    TZahlungZuweisenForm dialog(this);
-    dialog.SetOPList(zeiger);
-    dialog.SetBetrag(bedarf.Verfuegbar);
-    dialog.SetZuweisungsmodus(modus);
-    dialog.SetMVZ(fUi->VZCheckBox->isChecked());
-    zugewiesen = dialog.exec() == QDialog::Accepted;
-  }
-
-  if (zugewiesen) {
-    RunStep([&] { VerzugszinsenAnbieten(*noxGlobals, zeiger, Belegdatum(), this); });
-    fListe.VZOPs().clear();
-    for (const t_OP* clone : zeiger) {
-      if (t_OP* op = fListe.Finden(clone->EinsatzID)) {
-        op->CopyFrom(*clone);
-        if (op->VZneu != TnoxBetrag())
-          fListe.VZOPs().push_back(op);
-      }
-    }
-    fListe.ZugewieseneUebernehmen();
+    beteiligte.push_back(op->EinsatzID);
+  TZEZuweisungsLauf lauf;
+  lauf.Modus = modus;
+  lauf.Direkt = fUi->DirektCheckBox->isChecked();
+  lauf.MVZ = fUi->VZCheckBox->isChecked();
+  lauf.Belegdatum = Belegdatum();
+  if (OPsZuweisen(fListe, bedarf, lauf, this))
     AnsichtFuellen();
-  }
 
   if (BetreiberID() <= 0) {
     TZEBetreiberUebernehmenFormV2 uebernehmen(this);
-    for (const t_OP* clone : zeiger)
-      uebernehmen.AddEinsatzID(clone->EinsatzID);
+    for (int einsatzID : beteiligte)
+      uebernehmen.AddEinsatzID(einsatzID);
     if (uebernehmen.exec() == QDialog::Accepted && uebernehmen.SelectedBetreiberID() > 0) {
       ControlsIgnoreChange = true;
       SetBetreiberID(uebernehmen.SelectedBetreiberID());
@@ -876,13 +813,8 @@ void TZahlungseingangDatenForm::AusbuchenUmschalten()
   t_OP* op = fListe.Finden(*hervorgehoben.begin());
   if (!op)
     return;
-  if (!op->auszubuchen) {
-    const QString frage = QStringLiteral("Der Restbetrag (") + Zahl(op->Restbetrag() + op->Verzugszinsbetrag)
-                          + QStringLiteral(") des ausgewählten Einsatzes wird ausgebucht. Wollen Sie das wirklich?");
-    if (!noxFormServices().AskYesNo(frage, QStringLiteral("Achtung!")))
-      return;
-  }
-  op->auszubuchen = !op->auszubuchen;
+  if (!AusbuchungUmschalten(*op))
+    return;
   AnsichtFuellen();
 }
 
@@ -953,12 +885,7 @@ void TZahlungseingangDatenForm::PostDetails()
   buchung.Verwendungszweck = Verwendungszweck();
   buchung.Belegdatum = Belegdatum();
   buchung.MerkBelegdatum = MerkBelegdatum();
-  for (const auto& op : AltList())
-    buchung.AltList.push_back(op.get());
-  for (const auto& op : AktuellList())
-    buchung.AktuellList.push_back(op.get());
-  for (const t_OP* op : Auszubuchen())
-    buchung.Ausbuchungen.push_back(op);
+  buchung.ListenUebernehmen(fListe, VerleihID());
   fDruckfehler = buchung.Buchen(*noxGlobals).Druckfehler;
 }
 

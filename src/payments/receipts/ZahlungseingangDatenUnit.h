@@ -156,7 +156,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  QAction* NeueAktion(const QString& text, const QKeySequence& key, QToolButton* button);
   void Oeffnen();
   void NeuMitTBNr();
   void Fokussieren();

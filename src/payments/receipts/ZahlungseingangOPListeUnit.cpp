@@ -1,5 +1,6 @@
 #include "payments/receipts/ZahlungseingangOPListeUnit.h"
 
+#include "framework/controls/TnoxValueText.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxKunden.h"
 #include "shell/TBNumberUnit.h"
@@ -36,10 +37,17 @@ const QString kBetragSQL =
                      "FROM qryEinsatz WHERE qryEinsatz.EinsatzID = ANY (ARRAY(SELECT b.EinsatzID FROM "
                      "EinsatzBerechnet b WHERE b.Restbetrag >= ? AND b.Restbetrag <= ?))");
 
-const QString kOPSQL =
+// The same with the time the payment was entered as its date.
+const QString kAltErfassungSQL = QString(kAltSQL).replace(QStringLiteral("Zahlung.Belegdatum AS Zahlungsdatum"),
+                                                          QStringLiteral("Zahlung.Datum AS Zahlungsdatum"));
+
+// An open item's columns; the searches add their conditions.
+const QString kOPVonSQL =
     kSpalten
     + QStringLiteral("qryEinsatz.Zahlung AS Bruttobetrag, 0 AS ZahlungID, CAST(NULL AS timestamp) AS Zahlungsdatum "
-                     "FROM qryEinsatz WHERE qryEinsatz.TBStatusNeu = ANY (?::integer[]) ");
+                     "FROM qryEinsatz ");
+
+const QString kOPSQL = kOPVonSQL + QStringLiteral("WHERE qryEinsatz.TBStatusNeu = ANY (?::integer[]) ");
 
 // One row of a search, read by column positions resolved once per statement: a list of a few
 // thousand items must cost little beyond reading it.
@@ -262,6 +270,26 @@ int CompareOP(const t_OP& a, const t_OP& b, TZESpalte spalte)
   }
 }
 
+QStringList ZEZeilenTexte(const t_OP& op)
+{
+  const auto zahl = [](const TnoxBetrag& betrag) {
+    return TnoxValueText::FormatNumber(QStringLiteral("0.00"), betrag.ToDezimal());
+  };
+  return {
+      op.TBAnzeige,
+      ZEStatusText(op.TBStatus),
+      op.TerminAnzeige,
+      op.Titel,
+      op.Theater + QLatin1Char('/') + op.Ort,
+      zahl(op.Rechnungsbetrag),
+      zahl(op.Restbetrag()),
+      zahl(op.Verzugszinsbetrag),
+      zahl(op.VZneu),
+      zahl(op.dieseZahlung),
+      op.auszubuchen ? QStringLiteral("ja") : QString(),
+  };
+}
+
 TZahlungseingangOPListe::TZahlungseingangOPListe(TnoxGlobals& session) : fSession(session) {}
 
 void TZahlungseingangOPListe::LoadOPList(const TZELadeParameter& p)
@@ -277,25 +305,7 @@ void TZahlungseingangOPListe::LoadOPList(const TZELadeParameter& p)
 
   if (p.ZahlungseingangID > 0) {
     fAltList.clear();
-    QSqlQuery query = fSession.Run(kAltSQL, {p.ZahlungseingangID});
-    const TZeile row(query);
-    while (query.next()) {
-      if (vorhanden.contains(row.Int(TZeile::EinsatzID)))
-        continue;
-      auto op = std::make_unique<t_OP>();
-      Stammdaten(*op, row);
-      const TnoxBetrag brutto = row.Betrag(TZeile::Bruttobetrag);
-      const TnoxBetrag verzugzins = row.Betrag(TZeile::Verzugzins);
-      op->Verzugszinsbetrag = -verzugzins;
-      op->alteZahlung = brutto;
-      op->dieseZahlung = brutto;
-      // what others paid: the engagement's payments but this receipt's
-      op->andereZahlung = op->Rechnungsbetrag - verzugzins - row.Betrag(TZeile::Restbetrag) - brutto;
-      op->alt = true;
-      op->ZahlungID = row.Int(TZeile::ZahlungID);
-      vorhanden.insert(op->EinsatzID);
-      fAltList.push_back(std::move(op));
-    }
+    AltListLaden(p.ZahlungseingangID, TZEZahlungsdatum::Belegdatum, vorhanden);
   } else {
     for (const auto& op : fAltList)
       vorhanden.insert(op->EinsatzID);
@@ -349,6 +359,82 @@ void TZahlungseingangOPListe::LoadOPList(const TZELadeParameter& p)
                           "AND z.ZahlungseingangID = ?)");
     params.append(p.ZahlungseingangID);
   }
+  QSqlQuery query = fSession.Run(sql, params);
+  const TZeile row(query);
+  while (query.next()) {
+    const int einsatzID = row.Int(TZeile::EinsatzID);
+    if (vorhanden.contains(einsatzID))
+      continue;
+    vorhanden.insert(einsatzID);
+    fOPList.push_back(AusSuchzeile(row, ohneKleineZinsen));
+  }
+  Sortieren();
+}
+
+void TZahlungseingangOPListe::AltListLaden(int zahlungseingangID, TZEZahlungsdatum datum, QSet<int>& vorhanden)
+{
+  QSqlQuery query =
+      fSession.Run(datum == TZEZahlungsdatum::Belegdatum ? kAltSQL : kAltErfassungSQL, {zahlungseingangID});
+  const TZeile row(query);
+  while (query.next()) {
+    if (vorhanden.contains(row.Int(TZeile::EinsatzID)))
+      continue;
+    auto op = std::make_unique<t_OP>();
+    Stammdaten(*op, row);
+    const TnoxBetrag brutto = row.Betrag(TZeile::Bruttobetrag);
+    const TnoxBetrag verzugzins = row.Betrag(TZeile::Verzugzins);
+    op->Verzugszinsbetrag = -verzugzins;
+    op->alteZahlung = brutto;
+    op->dieseZahlung = brutto;
+    // what others paid: the engagement's payments but this receipt's
+    op->andereZahlung = op->Rechnungsbetrag - verzugzins - row.Betrag(TZeile::Restbetrag) - brutto;
+    op->alt = true;
+    op->ZahlungID = row.Int(TZeile::ZahlungID);
+    vorhanden.insert(op->EinsatzID);
+    fAltList.push_back(std::move(op));
+  }
+}
+
+void TZahlungseingangOPListe::LoadAltList(int zahlungseingangID, TZEZahlungsdatum datum)
+{
+  fAltList.clear();
+  QSet<int> vorhanden;
+  for (const auto& op : fAktuellList)
+    vorhanden.insert(op->EinsatzID);
+  AltListLaden(zahlungseingangID, datum, vorhanden);
+}
+
+void TZahlungseingangOPListe::SucheOPs(const TZEManuellSuche& suche)
+{
+  fOPList.clear();
+  fVZOPs.clear();
+  const QString tbText = suche.TBText.trimmed();
+  if (suche.BetreiberID <= 0 && tbText.isEmpty())
+    return;
+  const TZETBTeile teile = ZETBTeileLesen(tbText, suche.AktuellesJahr);
+  // The operator's items of the status set, or the items of the booking number; only the booking
+  // number's branch leaves out what this receipt paid already (the operator's are left out below).
+  QString sql = kOPVonSQL
+                + QStringLiteral("WHERE (qryEinsatz.BetreiberID = ? AND qryEinsatz.TBStatusNeu = ANY (?::integer[])) "
+                                 "OR (qryEinsatz.TBNr = ? AND qryEinsatz.TBJahr = ?");
+  QVariantList params{suche.BetreiberID, QVariant(QString(QLatin1Char('{') + suche.Statusliste + QLatin1Char('}'))),
+                      teile.TBNr, teile.TBJahr};
+  if (teile.TBWoche > 0) {
+    sql += QStringLiteral(" AND qryEinsatz.TBWoche = ?");
+    params.append(teile.TBWoche);
+  }
+  if (suche.ZahlungseingangID > 0) {
+    sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM Zahlung z WHERE z.EinsatzID = qryEinsatz.EinsatzID "
+                          "AND z.ZahlungseingangID = ?)");
+    params.append(suche.ZahlungseingangID);
+  }
+  sql += QLatin1Char(')');
+
+  QSet<int> vorhanden;
+  for (const TListe* liste : {&fAltList, &fAktuellList})
+    for (const auto& op : *liste)
+      vorhanden.insert(op->EinsatzID);
+  const bool ohneKleineZinsen = fSession.noxKundennummer() == kKundeRheinfilm;
   QSqlQuery query = fSession.Run(sql, params);
   const TZeile row(query);
   while (query.next()) {

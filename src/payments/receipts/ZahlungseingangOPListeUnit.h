@@ -19,6 +19,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <memory>
 #include <vector>
@@ -78,6 +79,9 @@ enum class TZESpalte {
 // The order of two items by a column's key: negative, 0 or positive.
 int CompareOP(const t_OP& a, const t_OP& b, TZESpalte spalte);
 
+// The texts of an item's row, one per column in view order.
+QStringList ZEZeilenTexte(const t_OP& op);
+
 struct TZELadeParameter
 {
   int ZahlungseingangID = 0; // 0 for a new receipt: no earlier payments
@@ -86,6 +90,21 @@ struct TZELadeParameter
   TnoxBetrag Betragstoleranz;
   QString AnzeigeFilter = kZEAnzeigeFilterStart;
   int BetreiberID = -1; // the operator box's key, -1 when none is chosen
+};
+
+// Which date of a receipt's payments the records carry as their payment date: the document date
+// the payment was booked with, or when it was entered.
+enum class TZEZahlungsdatum { Belegdatum, Erfassung };
+
+// The open-item search of the manual allocation: the operator's items of the status set, or the
+// items of one booking number typed as text ("1234", "1234-12", "1234-12-26").
+struct TZEManuellSuche
+{
+  int BetreiberID = -1; // -1 when none is chosen
+  QString TBText;
+  QString Statusliste = kZEAnzeigeFilterStart;
+  int ZahlungseingangID = 0;
+  int AktuellesJahr = 0;
 };
 
 // Which allocation actions the marks allow.
@@ -116,6 +135,12 @@ public:
 
   // Reloads every list but AktuellList from the database; errors propagate.
   void LoadOPList(const TZELadeParameter& parameter);
+  // Reloads AltList alone: what the receipt paid.
+  void LoadAltList(int zahlungseingangID, TZEZahlungsdatum datum = TZEZahlungsdatum::Belegdatum);
+  // Replaces OPList by the items `suche` finds that are in neither AltList nor AktuellList; nothing
+  // is searched (and OPList stays empty) without an operator and without a booking number. A typed
+  // week is compared exactly; without one every week of the number and year is found.
+  void SucheOPs(const TZEManuellSuche& suche);
   // Drops what was allocated since opening (a change of the operator).
   void AktuellVerwerfen() { fAktuellList.clear(); }
 
@@ -160,6 +185,8 @@ public:
                           bool mvz, const TnoxBetrag& restbetragBox, const TnoxBetrag& betragBox);
 
 private:
+  void AltListLaden(int zahlungseingangID, TZEZahlungsdatum datum, QSet<int>& vorhanden);
+
   TnoxGlobals& fSession;
   TListe fAltList;
   TListe fAktuellList;

@@ -1,0 +1,96 @@
+#include "payments/receipts/ZEZuweisenUnit.h"
+
+#include "framework/controls/TnoxValueText.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
+#include "payments/receipts/VerzugszinsListeUnit.h"
+#include "payments/receipts/ZahlungZuweisenUnit.h"
+#include "payments/receipts/ZuweisungUnit.h"
+#include "shell/PostItListUnit.h"
+
+#include <QtGui/QAction>
+#include <QtWidgets/QToolButton>
+
+#include <algorithm>
+
+bool OPsZuweisen(TZahlungseingangOPListe& liste, const TZEBedarf& bedarf, const TZEZuweisungsLauf& lauf,
+                 QWidget* parent)
+{
+  std::vector<std::unique_ptr<t_OP>> clones;
+  for (const t_OP* op : bedarf.Beteiligte)
+    clones.push_back(op->Clone());
+  if (lauf.Modus == noxZuweisungsmodus::zmAlteZuerst)
+    std::stable_sort(clones.begin(), clones.end(),
+                     [](const auto& a, const auto& b) { return CompareOP(*a, *b, TZESpalte::Termin) < 0; });
+  std::vector<t_OP*> zeiger;
+  for (const auto& clone : clones)
+    zeiger.push_back(clone.get());
+
+  const bool komplett =
+      lauf.Modus == noxZuweisungsmodus::zmKomplettOVZ || lauf.Modus == noxZuweisungsmodus::zmKomplettMVZ;
+  if (komplett && !bedarf.Fehlbetrag && lauf.Direkt) {
+    TZuweisung zuweisung;
+    zuweisung.SetOPList(zeiger);
+    zuweisung.SetBetrag(bedarf.Verfuegbar);
+    zuweisung.SetZuweisungsmodus(lauf.Modus);
+    zuweisung.SetMVZ(lauf.MVZ);
+    zuweisung.Zuweisen();
+  } else {
+    TZahlungZuweisenForm dialog(parent);
+    dialog.SetOPList(zeiger);
+    dialog.SetBetrag(bedarf.Verfuegbar);
+    dialog.SetZuweisungsmodus(lauf.Modus);
+    dialog.SetMVZ(lauf.MVZ);
+    if (dialog.exec() != QDialog::Accepted)
+      return false;
+  }
+
+  RunStep([&] { VerzugszinsenAnbieten(*noxGlobals, zeiger, lauf.Belegdatum, parent); });
+  liste.VZOPs().clear();
+  for (const t_OP* clone : zeiger) {
+    if (t_OP* op = liste.Finden(clone->EinsatzID)) {
+      op->CopyFrom(*clone);
+      if (op->VZneu != TnoxBetrag())
+        liste.VZOPs().push_back(op);
+    }
+  }
+  liste.ZugewieseneUebernehmen();
+  return true;
+}
+
+bool AusbuchungUmschalten(t_OP& op)
+{
+  if (!op.auszubuchen) {
+    const QString frage =
+        QStringLiteral("Der Restbetrag (")
+        + TnoxValueText::FormatNumber(QStringLiteral("0.00"), (op.Restbetrag() + op.Verzugszinsbetrag).ToDezimal())
+        + QStringLiteral(") des ausgewählten Einsatzes wird ausgebucht. Wollen Sie das wirklich?");
+    if (!noxFormServices().AskYesNo(frage, QStringLiteral("Achtung!")))
+      return false;
+  }
+  op.auszubuchen = !op.auszubuchen;
+  return true;
+}
+
+void InfoPanelsZeigen(const t_OP* op, int einsatzID, int betreiberID)
+{
+  TPostItList* panels = TPostItList::Current();
+  if (!panels)
+    return;
+  panels->SetEinsatzID(einsatzID);
+  panels->SetBetreiberID(betreiberID);
+  if (op)
+    panels->SetFilmID(op->FilmID);
+}
+
+QAction* ZEAktion(QWidget* form, const QString& text, const QKeySequence& key, QToolButton* button)
+{
+  auto* action = new QAction(text, form);
+  action->setIconText(text); // the buttons show the whole caption, dots included
+  action->setShortcut(key);
+  action->setShortcutContext(Qt::WindowShortcut);
+  form->addAction(action);
+  button->setDefaultAction(action);
+  return action;
+}
