@@ -5,6 +5,7 @@
 
 #include "payments/module/ZahlungseingangDisplayUnit.h"
 #include "payments/module/ZahlungseingangServices.h"
+#include "payments/receipts/ZEManuellUnit.h"
 #include "payments/receipts/ZahlungDatenFormV2Unit.h"
 
 #include "framework/controls/TnoxEdit.h"
@@ -619,3 +620,31 @@ TEST_F(ZahlungseingangDisplayTest, TBAnzeigenAndDruckenPassTheirCallersWhatTheyS
 }
 
 } // namespace
+
+TEST_F(ZahlungseingangDisplayTest, HiddenManualAllocationPostsOnTheReceiptAndReloadsItsDetail)
+{
+  const int ze = NeuerZE(4, 1, QDate::currentDate(), QStringLiteral("100000.00"));
+  const int einsatz = Einsatz(6107, 1);
+  const int jahr = Int(QStringLiteral("SELECT TBJahr FROM Einsatz WHERE EinsatzID = ?"), {einsatz});
+  TZahlungseingangDisplayForm& form = Fenster();
+  form.AlleHeutigenAction->trigger();
+  Waehlen(ze);
+  // the button waits for a form script to show it
+  EXPECT_FALSE(form.ManuellButton->isVisible());
+  ASSERT_TRUE(form.ManuellButton->isEnabled());
+
+  TModalDriver dialog([&](TZEManuellForm* manuell) {
+    manuell->TBNrEdit()->setText(QStringLiteral("6107-1-%1").arg(jahr));
+    manuell->Suchen();
+    ASSERT_EQ(manuell->OPListView()->topLevelItemCount(), 1);
+    manuell->OPListView()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    manuell->KomplettMVZAction()->trigger(); // the amount covers it: allocated at once
+    manuell->OKButtonClick();
+  });
+  form.ManuellButton->click();
+  ASSERT_TRUE(dialog.Shown());
+  EXPECT_EQ(
+      Int(QStringLiteral("SELECT count(*) FROM Zahlung WHERE ZahlungseingangID = ? AND EinsatzID = ?"), {ze, einsatz}),
+      1);
+  EXPECT_NE(Zahlung(einsatz), nullptr);
+}

@@ -219,8 +219,6 @@ void TZahlungseingangDisplayForm::BuildActions()
   DruckenAction = NeueAktion("DruckenAction", QStringLiteral("Drucken"));
   BetrKontoauszugAction = NeueAktion("BetrKontoauszugAction", QStringLiteral("Betr. Kontoauszug"));
   ImportierenAction = NeueAktion("ImportierenAction", QStringLiteral("importieren"));
-  ManuellAction = NeueAktion("ManuellAction", QStringLiteral("manuell..."));
-  ManuellAction->setVisible(false);
 
   connect(TBSucheAction, &QAction::triggered, this, [this] { TBSucheActionExecute(); });
   connect(AlleOffenenAction, &QAction::triggered, this, [this] { AlleOffenenActionExecute(); });
@@ -231,7 +229,6 @@ void TZahlungseingangDisplayForm::BuildActions()
   connect(BetrKontoauszugAction, &QAction::triggered, this, [this] { BetrKontoauszugActionExecute(); });
   connect(VerzugszinsAction, &QAction::triggered, this, [this] { VerzugszinsActionExecute(); });
   connect(ZahlungBearbeitenAction, &QAction::triggered, this, [this] { ZahlungBearbeitenActionExecute(); });
-  connect(ManuellAction, &QAction::triggered, this, [this] { ManuellActionExecute(); });
   for (TnoxAction* action :
        {NeuaufnahmeAction, BearbeitenAction, LoeschenAction, StornierenAction, StornoAufhebenAction, AusbuchenAction,
         ZahlungNeuTBAction, ZahlungNeuOPAction, AssistentAction, ZahlungLoeschenAction, EinsatzAusgleichenAction})
@@ -264,7 +261,11 @@ void TZahlungseingangDisplayForm::BuildActions()
     klonen->setVisible(false);
   dazu(StammdatenGroupBox, {StornierenAction, StornoAufhebenAction}, 2);
   dazu(StammdatenGroupBox, {AusbuchenAction}, 5);
-  dazu(StammdatenGroupBox, {ManuellAction}, -1);
+  ManuellButton = new QPushButton(QStringLiteral("manuell..."), StammdatenGroupBox);
+  ManuellButton->setObjectName(QStringLiteral("ManuellButton"));
+  ManuellButton->hide();
+  StammdatenGroupBox->layout()->addWidget(ManuellButton);
+  connect(ManuellButton, &QPushButton::clicked, this, [this] { ManuellActionExecute(); });
 }
 
 void TZahlungseingangDisplayForm::BuildList()
@@ -656,7 +657,7 @@ void TZahlungseingangDisplayForm::AktionenAnpassen()
   if (storniert)
     BearbeitenAction->SetEnabled(false);
   StornierenAction->SetEnabled(aktiv && !storniert);
-  ManuellAction->SetEnabled(aktiv && !storniert);
+  ManuellButton->setEnabled(aktiv && !storniert);
   LoeschenAction->SetEnabled(aktiv && storniert);
   StornoAufhebenAction->SetEnabled(aktiv && storniert);
   const bool betreiber = aktiv && !DetailRecord().value(QStringLiteral("BetreiberID")).isNull();

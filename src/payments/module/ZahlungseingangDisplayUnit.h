@@ -90,7 +90,7 @@ public:
   TnoxAction* BetrKontoauszugAction = nullptr;
   TnoxAction* ImportierenAction = nullptr;
   // "manuell...": the manual allocation of the receipt; hidden unless a form script shows it
-  TnoxAction* ManuellAction = nullptr;
+  QPushButton* ManuellButton = nullptr;
 
   // Counters reset, the list read, the counters shown.
   void RefreshList() override;
