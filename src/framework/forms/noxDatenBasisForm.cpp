@@ -869,34 +869,49 @@ TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveInTransaction()
 
 TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveInTransactionDeferred()
 {
-  try {
-    // the dialog's own transaction: a savepoint when the caller already has one open
-    TTransactionScope transaction;
-    if (FModus != bmNeuaufnahme) {
-      const TTransferResult compared = Transfer(TTransferStep::Compare);
-      if (compared == TTransferResult::Conflict || compared == TTransferResult::Unchanged)
-        return TSaveResult::CloseCancel;
-      if (compared != TTransferResult::Done)
-        return TSaveResult::CloseCancel;
-    }
-    if (!Post())
-      return TSaveResult::StayOpen;
-    const bool inserts = FModus == bmNeuaufnahme || FModus == bmProlongation || FModus == bmKlonung;
-    if (inserts && !FTablename.isEmpty()) {
-      // never commit a new row whose key is unknown
-      if (fNewID <= 0) {
-        transaction.Rollback();
-        ReportMessage(QStringLiteral("Datenbankfehler bei GetIdentity"));
-        return TSaveResult::StayOpen;
+  // A save that lost a deadlock or a serialization failure to another workstation is rolled back
+  // whole and runs once more; inside a caller's transaction nothing can be run again.
+  const bool outermost = !noxGlobals->InTransaction();
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return SaveOnce();
+    } catch (const ENoxError& error) {
+      if (outermost && attempt == 1 && IsConcurrencyConflict(error)) {
+        fDeferredReports.clear();
+        continue;
       }
-      FID = fNewID;
+      ReportCurrentError(QStringLiteral("Datenbankfehler: \n\n"));
+      return TSaveResult::StayOpen;
+    } catch (const std::exception&) {
+      ReportCurrentError(QStringLiteral("Datenbankfehler: \n\n"));
+      return TSaveResult::StayOpen;
     }
-    PostDetails();
-    transaction.Commit();
-  } catch (const std::exception&) {
-    ReportCurrentError(QStringLiteral("Datenbankfehler: \n\n"));
-    return TSaveResult::StayOpen;
   }
+}
+
+TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveOnce()
+{
+  // the dialog's own transaction: a savepoint when the caller already has one open
+  TTransactionScope transaction;
+  if (FModus != bmNeuaufnahme) {
+    const TTransferResult compared = Transfer(TTransferStep::Compare);
+    if (compared != TTransferResult::Done)
+      return TSaveResult::CloseCancel;
+  }
+  if (!Post())
+    return TSaveResult::StayOpen;
+  const bool inserts = FModus == bmNeuaufnahme || FModus == bmProlongation || FModus == bmKlonung;
+  if (inserts && !FTablename.isEmpty()) {
+    // never commit a new row whose key is unknown
+    if (fNewID <= 0) {
+      transaction.Rollback();
+      ReportMessage(QStringLiteral("Datenbankfehler bei GetIdentity"));
+      return TSaveResult::StayOpen;
+    }
+    FID = fNewID;
+  }
+  PostDetails();
+  transaction.Commit();
   return TSaveResult::CloseOK;
 }
 

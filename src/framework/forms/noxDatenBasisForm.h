@@ -149,6 +149,7 @@ private:
   TSaveResult Save();
   TSaveResult SaveInTransaction();
   TSaveResult SaveInTransactionDeferred();
+  TSaveResult SaveOnce();
   void Report(std::function<void()> show);
   void ReportMessage(const QString& text);
   void ReportCurrentError(const QString& prefix);

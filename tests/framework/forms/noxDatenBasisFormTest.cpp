@@ -528,6 +528,41 @@ TEST_F(TDatenBasisFormTest, FailedDetailsRollBackTheRecordAndOKAgainStoresBothOn
   }
 }
 
+TEST_F(TDatenBasisFormTest, ASaveThatLosesADeadlockRunsOnceMoreAndASecondLossSavesNothing)
+{
+  ExecSQLCommand(QStringLiteral("CREATE TABLE Testdetail (TestsatzID integer NOT NULL, Text citext)"));
+  const struct
+  {
+    const char* Fall;
+    int Verluste; // how many attempts lose to another workstation
+    bool Gespeichert;
+  } faelle[] = {{"one deadlock: the second attempt stores record and details once", 1, true},
+                {"two deadlocks: nothing is stored, the user is told", 2, false}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.Fall);
+    fServices.Errors.clear();
+    const int rowsBefore = Rows();
+    TTestDatenForm form;
+    form.Open(-1, bmNeuaufnahme);
+    form.NameEdit->setText(QStringLiteral("Neu"));
+    int versuche = 0;
+    form.Details = [&] {
+      ExecSQLCommand(QStringLiteral("INSERT INTO Testdetail (TestsatzID, Text) VALUES (?, 'eins')"), {form.ID()});
+      if (++versuche <= f.Verluste)
+        throw ENoxDatabaseError(QStringLiteral("deadlock detected"), QStringLiteral("40P01"),
+                                QStringLiteral("deadlock detected"), QString());
+    };
+    form.OKButtonClick();
+    EXPECT_EQ(versuche, 2);
+    EXPECT_FALSE(Session().InTransaction());
+    EXPECT_EQ(form.result() == QDialog::Accepted, f.Gespeichert);
+    EXPECT_EQ(Rows(), f.Gespeichert ? rowsBefore + 1 : rowsBefore);
+    EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Testdetail")), f.Gespeichert ? 1 : 0);
+    EXPECT_EQ(fServices.Errors.size(), f.Gespeichert ? 0 : 1);
+    ExecSQLCommand(QStringLiteral("DELETE FROM Testdetail"));
+  }
+}
+
 TEST_F(TDatenBasisFormTest, ReadOnlyDisablesAndWritesNothing)
 {
   const int id = InsertRow(QStringLiteral("Alt"), 0.1, 1);
