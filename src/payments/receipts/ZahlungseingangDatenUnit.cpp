@@ -16,6 +16,7 @@
 #include "payments/receipts/ZEBetreiberUebernehmenUnit.h"
 #include "payments/receipts/ZahlungZuweisenUnit.h"
 #include "payments/receipts/ZahlungseingangBuchungUnit.h"
+#include "payments/receipts/ZahlungseingangPinsUnit.h"
 #include "payments/receipts/ZuweisungUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ZRFunctionsUnit.h"
@@ -914,16 +915,14 @@ void TZahlungseingangDatenForm::BankPin(bool gedrueckt)
 {
   if (ControlsIgnoreChange)
     return;
-  ZahlungseingangMerk().MerkBankID = gedrueckt ? VerleihbankID() : 0;
-  fUi->VerleihbankIDComboBox->setEnabled(!gedrueckt);
+  ZEBankPin(gedrueckt, *fUi->VerleihbankIDComboBox);
 }
 
 void TZahlungseingangDatenForm::BelegnummerPin(bool gedrueckt)
 {
   if (ControlsIgnoreChange)
     return;
-  ZahlungseingangMerk().MerkBelegnummer = gedrueckt ? fUi->BelegnummerEdit->text().trimmed() : QString();
-  fUi->BelegnummerEdit->setEnabled(!gedrueckt);
+  ZEBelegnummerPin(gedrueckt, *fUi->BelegnummerEdit);
 }
 
 // ---- saving ---------------------------------------------------------------------------------------
