@@ -35,6 +35,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
 #include <memory>
@@ -140,16 +141,19 @@ TEST_F(ZahlungseingangNeuTest, AnInvoiceOfThreeEngagementsIsPickedFromTheListAnd
     EXPECT_TRUE(d->DatumFrame()->BelegdatumGesperrt());
     EXPECT_EQ(d->Belegdatum, belegdatum);
     d->Frame()->TBNrEdit()->setText(QStringLiteral("RE ") + SammelRechnung());
+    KeepScreenshot(*d, QStringLiteral("tb-nummer-zuweisen.png"));
     liste = std::make_unique<TModalDriver>([&](TOffenePostenListeForm* l) {
       QTreeWidget* grid = l->OPGrid();
       gesehen << l->windowTitle() << QString::number(grid->topLevelItemCount());
       EXPECT_FALSE(l->DatumFrame()->isVisibleTo(l)) << "mode 2 hides the date";
       EXPECT_TRUE(l->OKButton()->isEnabled());
+      KeepScreenshot(*l, QStringLiteral("offene-posten-rechnung.png"));
       for (int i = 0; i < grid->topLevelItemCount(); ++i)
         if (grid->topLevelItem(i)->text(TOffenePostenListeForm::sEinsatzID).toInt() == gewaehlt)
           grid->setCurrentItem(grid->topLevelItem(i));
       frage = std::make_unique<TModalDriver>([&](TZEBetreiberUebernehmenForm* f) {
         gesehen << f->BetreiberLabel()->text();
+        KeepScreenshot(*f, QStringLiteral("betreiber-uebernehmen.png"));
         EXPECT_TRUE(f->StammdatenCheckBox()->isChecked());
         EXPECT_TRUE(f->OKFuerAlleButton()->isHidden()) << "one engagement: nothing to answer for all";
         f->OKButton()->click();
@@ -334,6 +338,51 @@ TEST_F(ZahlungseingangNeuTest, QuickEntryStoresTheWholeAmountAsRemainder)
   EXPECT_EQ(zeile.value(2).toInt(), 3);
 }
 
+// The pinned document date, bank and document number come back locked in the next quick entry;
+// a released pin forgets its value.
+TEST_F(ZahlungseingangNeuTest, QuickEntryPinsKeepDateBankAndDocumentNumberForTheNextReceipts)
+{
+  const QDate datum = QDate::currentDate().addDays(-6);
+  {
+    TZahlungseingangDatenNeuaufnahmeForm erste;
+    int id = 0;
+    TModalDriver pinnen([&](TZahlungseingangDatenNeuaufnahmeForm* f) {
+      EXPECT_FALSE(f->DatumSpeedButton()->isChecked());
+      EXPECT_TRUE(f->VerleihbankIDComboBox()->isEnabled());
+      f->DateTimePicker()->setDate(datum);
+      f->DatumSpeedButton()->setChecked(true);
+      f->VerleihbankIDComboBox()->SetItemKey(2);
+      f->BankSpeedButton()->setChecked(true);
+      f->BelegnummerEdit()->setText(QStringLiteral("KA 5"));
+      f->BelegnummerSpeedButton()->setChecked(true);
+      f->reject();
+    });
+    erste.ShowMe(id, bmNeuaufnahme, QString(), -1);
+  }
+  EXPECT_EQ(noxGlobals->Belegdatum(), datum);
+  EXPECT_EQ(ZahlungseingangMerk().MerkBankID, 2);
+  EXPECT_EQ(ZahlungseingangMerk().MerkBelegnummer, QStringLiteral("KA 5"));
+
+  TZahlungseingangDatenNeuaufnahmeForm zweite;
+  int id = 0;
+  TModalDriver pruefen([&](TZahlungseingangDatenNeuaufnahmeForm* f) {
+    EXPECT_EQ(f->DateTimePicker()->date(), datum);
+    EXPECT_FALSE(f->DateTimePicker()->isEnabled());
+    EXPECT_TRUE(f->DatumSpeedButton()->isChecked());
+    EXPECT_EQ(f->VerleihbankIDComboBox()->ItemKey(), 2);
+    EXPECT_FALSE(f->VerleihbankIDComboBox()->isEnabled());
+    EXPECT_EQ(f->BelegnummerEdit()->text(), QStringLiteral("KA 5"));
+    EXPECT_FALSE(f->BelegnummerEdit()->isEnabled());
+    for (QToolButton* pin : {f->DatumSpeedButton(), f->BankSpeedButton(), f->BelegnummerSpeedButton()})
+      pin->setChecked(false);
+    f->reject();
+  });
+  zweite.ShowMe(id, bmNeuaufnahme, QString(), -1);
+  EXPECT_FALSE(noxGlobals->Belegdatum().isValid());
+  EXPECT_EQ(ZahlungseingangMerk().MerkBankID, 0);
+  EXPECT_TRUE(ZahlungseingangMerk().MerkBelegnummer.isEmpty());
+}
+
 // ---- "Neu aus OP Liste", assistant, "Einsatz ausgl.", "Bearbeiten" ------------------------------------
 
 TEST_F(ZahlungseingangNeuTest, FromTheOperatorsOpenItemsThePickedOneIsPaidWithoutTakeover)
@@ -369,6 +418,7 @@ TEST_F(ZahlungseingangNeuTest, TheAssistantListsOneRowPerExistingBookingNoneTick
   assistent.show();
   QApplication::processEvents();
   EXPECT_EQ(assistent.windowTitle(), QStringLiteral("Zahlungseingangs Assistent"));
+  KeepScreenshot(assistent, QStringLiteral("zahlungseingangs-assistent.png"));
   QTreeWidget* liste = assistent.EinsatzListView();
   ASSERT_EQ(liste->topLevelItemCount(), 2);
   QStringList zeilen;

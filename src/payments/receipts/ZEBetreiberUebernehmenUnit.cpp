@@ -23,6 +23,8 @@ TZEBetreiberUebernehmenForm::TZEBetreiberUebernehmenForm(QWidget* parent)
   ScriptButton()->hide();
   fUi->BetreiberListView->hide();
   fUi->OKFuerAlleButton->hide();
+  // the question alone: as high as its lines need
+  resize(width(), sizeHint().height());
   connect(fUi->OKButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(fUi->OKFuerAlleButton, &QPushButton::clicked, this, [this] { done(kZEOKFuerAlle); });
   connect(fUi->AbbrechenButton, &QPushButton::clicked, this, &QDialog::reject);
