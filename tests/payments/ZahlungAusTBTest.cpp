@@ -250,6 +250,16 @@ TEST_F(ZahlungAusTBTest, TakesTheOperatorOverWithItsBankDataAfterAskingOutsideAn
   // the receipt has its operator now: no second question
   EXPECT_FALSE(BetreiberFuerZEermitteln(ze, einsatz, lauf));
   EXPECT_EQ(gefragt, 1);
+
+  // inside a caller's transaction the question is refused rather than asked, and nothing changes
+  const int offen = ZEAusUmsatz(QStringLiteral("X"), QStringLiteral("DE89370400440532013000"), QString());
+  const bool aussen = noxGlobals->StartTransaction();
+  EXPECT_FALSE(BetreiberFuerZEermitteln(offen, einsatz, lauf));
+  noxGlobals->Rollback(aussen);
+  EXPECT_EQ(gefragt, 1);
+  EXPECT_EQ(fServices.Messages,
+            QStringList{QStringLiteral("Fehler: Die Übernahme des Betreibers wird vor der Transaktion erfragt.")});
+  fServices.Messages.clear();
   EXPECT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QStringLiteral(" / ")).toStdString();
 }
 

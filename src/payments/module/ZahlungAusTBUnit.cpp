@@ -155,6 +155,9 @@ TBetreiberUebernahme BetreiberUebernahmeFragen(TnoxGlobals& session, int zahlung
   if (lauf.FuerAlle) {
     stammdaten = lauf.StammdatenFuerAlle;
   } else {
+    // a question inside an open transaction would hold its locks while the user reads it
+    if (session.InTransaction())
+      throw ENoxError(QStringLiteral("Die Übernahme des Betreibers wird vor der Transaktion erfragt."));
     const QString betreiber =
         ExecSQLString(session, QStringLiteral("SELECT Betreiber FROM Betreiber WHERE BetreiberID = ?"), {betreiberID});
     const QString kontoinhaber = ze.value(1).toString();

@@ -86,8 +86,10 @@ struct TBetreiberUebernahme
   bool Stammdaten = false;
 };
 
-// Reads the receipt and the engagement's operator and asks the question, outside any transaction;
-// BetreiberID stays 0 when the receipt has an operator, the engagement none, or the user declined.
+// Reads the receipt and the engagement's operator and asks the question, outside any transaction
+// (inside one it raises ENoxError rather than ask; an answer "OK für Alle" of the run needs no
+// question); BetreiberID stays 0 when the receipt has an operator, the engagement none, or the user
+// declined.
 TBetreiberUebernahme BetreiberUebernahmeFragen(TnoxGlobals& session, int zahlungseingangID, int einsatzID,
                                                TBetreiberUebernahmeLauf& lauf, QWidget* parent);
 // Writes the decision in its transaction (own or a savepoint in the caller's): the receipt's
