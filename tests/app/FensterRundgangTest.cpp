@@ -58,15 +58,6 @@ const std::set<std::tuple<bool, QString, QString>> kErwarteteMeldungen = {
     // the mass change is for members of ZRDispochef and administrators only; its entry says so
     {false, QStringLiteral("DispochefAction"),
      QStringLiteral("Sie haben nicht die erforderliche Berechtigung, dieses Modul aufzurufen")},
-    // the receipt module's new and edit dialogs come with the receipt edit form
-    {false, QStringLiteral("ZahlungseingangModulAction/Neuaufnahme"),
-     QStringLiteral("Diese Funktion ist noch nicht verfügbar.")},
-    {false, QStringLiteral("ZahlungseingangModulAction/Bearbeiten"),
-     QStringLiteral("Diese Funktion ist noch nicht verfügbar.")},
-    {true, QStringLiteral("ZahlungseingangModulAction/Neuaufnahme"),
-     QStringLiteral("Diese Funktion ist noch nicht verfügbar.")},
-    {true, QStringLiteral("ZahlungseingangModulAction/Bearbeiten"),
-     QStringLiteral("Diese Funktion ist noch nicht verfügbar.")},
 };
 
 // Qt's warnings and critical messages while the handler is installed.

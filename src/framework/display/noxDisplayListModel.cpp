@@ -50,6 +50,17 @@ void TnoxDisplayListModel::EndFill()
   endResetModel();
 }
 
+void TnoxDisplayListModel::SetItem(int row, const TnoxListItem& item)
+{
+  if (row < 0 || row >= rowCount())
+    return;
+  std::vector<int> ids;
+  std::vector<QString> cells;
+  Append(ids, cells, item);
+  std::move(cells.begin(), cells.end(), fCells.begin() + static_cast<std::ptrdiff_t>(row) * fWidth);
+  Q_EMIT dataChanged(index(row, 0), index(row, fWidth - 1));
+}
+
 void TnoxDisplayListModel::Clear()
 {
   BeginFill();

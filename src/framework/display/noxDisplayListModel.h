@@ -31,6 +31,8 @@ public:
   void AddItem(const TnoxListItem& item);
   void EndFill();
   void Clear();
+  // Gives the row new texts, its id kept: a record that changed in place keeps its place in the list.
+  void SetItem(int row, const TnoxListItem& item);
 
   int ID(int row) const { return fIDs[static_cast<size_t>(row)]; }
   QString Text(int row, int column) const;

@@ -229,9 +229,14 @@ void TZahlungseingangDisplayForm::BuildActions()
   connect(BetrKontoauszugAction, &QAction::triggered, this, [this] { BetrKontoauszugActionExecute(); });
   connect(VerzugszinsAction, &QAction::triggered, this, [this] { VerzugszinsActionExecute(); });
   connect(ZahlungBearbeitenAction, &QAction::triggered, this, [this] { ZahlungBearbeitenActionExecute(); });
+  connect(NeuaufnahmeAction, &QAction::triggered, this, [this] { NeuaufnahmeActionExecute(); });
+  connect(BearbeitenAction, &QAction::triggered, this, [this] { BearbeitenActionExecute(); });
+  connect(ZahlungNeuTBAction, &QAction::triggered, this, [this] { ZahlungNeuTBActionExecute(); });
+  connect(ZahlungNeuOPAction, &QAction::triggered, this, [this] { ZahlungNeuOPActionExecute(); });
+  connect(AssistentAction, &QAction::triggered, this, [this] { AssistentActionExecute(); });
+  connect(EinsatzAusgleichenAction, &QAction::triggered, this, [this] { EinsatzAusgleichenActionExecute(); });
   for (TnoxAction* action :
-       {NeuaufnahmeAction, BearbeitenAction, LoeschenAction, StornierenAction, StornoAufhebenAction, AusbuchenAction,
-        ZahlungNeuTBAction, ZahlungNeuOPAction, AssistentAction, ZahlungLoeschenAction, EinsatzAusgleichenAction})
+       {LoeschenAction, StornierenAction, StornoAufhebenAction, AusbuchenAction, ZahlungLoeschenAction})
     connect(action, &QAction::triggered, this, [this] { NichtVerfuegbar(); });
   // the framework enables edit and delete for every active row; the rules of a receipt follow
   for (TnoxAction* action : {BearbeitenAction, LoeschenAction})

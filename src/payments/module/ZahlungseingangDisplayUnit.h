@@ -119,6 +119,21 @@ public:
   void ZahlungBearbeitenActionExecute();
   // The receipt and payment functions still to be built: they say so and change nothing.
   void NichtVerfuegbar();
+
+  // ---- receipts and payments made here (ZahlungseingangNeuUnit.cpp) ------------------------------
+  // "Neuaufnahme": the quick entry; the new receipt among today's, then its payment when the
+  // reference text named an engagement.
+  void NeuaufnahmeActionExecute();
+  // "Bearbeiten" of the receipt box: the receipt edit form on the active receipt.
+  void BearbeitenActionExecute();
+  // "Neu aus TB-Nr.": a payment for the engagement of a booking or invoice number.
+  void ZahlungNeuTBActionExecute();
+  // "Neu aus OP Liste": a payment for one of the operator's open items.
+  void ZahlungNeuOPActionExecute();
+  // "Assistent...": payments for the booking numbers of the reference text.
+  void AssistentActionExecute();
+  // "Einsatz ausgl.": a new receipt that settles one engagement's open amount.
+  void EinsatzAusgleichenActionExecute();
   // Opens the navigation popup for this window.
   void QuadPopupMenuPopup();
 
@@ -161,6 +176,12 @@ private:
   // The enabling rules of the receipt and payment actions, after the framework's own.
   void AktionenAnpassen();
   void StempelPlatzieren();
+  // After a payment or a takeover: the detail and payments read again, the engagement's payment
+  // located, the receipt's row showing its new values.
+  void NachZahlung(int einsatzID);
+  // Asks before paying an engagement that is cancelled, paid, overpaid or licence-settled; true to
+  // pay.
+  bool ZahlungTrotzStatus(int tbStatusNeu);
 
   std::unique_ptr<Ui::ZahlungseingangDetailPanel> fUi;
   std::unique_ptr<Ui::ZahlungseingangSummenPanel> fSummen;

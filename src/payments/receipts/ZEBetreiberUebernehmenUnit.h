@@ -1,7 +1,15 @@
 #pragma once
-// "Betreiber übernehmen": after an allocation of a receipt without operator, the user picks the
-// operator of one of the allocated engagements for the receipt. The caller adds the engagements,
-// shows the dialog and reads SelectedBetreiberID after OK:
+// "Betreiber übernehmen": the two questions that give a receipt without operator the operator of an
+// engagement it paid.
+//
+// TZEBetreiberUebernehmenForm asks about the one operator its caller found, with the check box for
+// completing the operator's bank data from the statement line; "OK für Alle" (shown only when the
+// caller has more engagements to come) closes with kZEOKFuerAlle, so the caller answers the rest
+// of its run the same way.
+//
+// TZEBetreiberUebernehmenFormV2, after an allocation, lets the user pick one of the operators of
+// the allocated engagements. The caller adds the engagements, shows the dialog and reads
+// SelectedBetreiberID after OK:
 //
 //   TZEBetreiberUebernehmenFormV2 form(parent);
 //   for (int id : allocated) form.AddEinsatzID(id);
@@ -14,26 +22,52 @@
 #include <memory>
 
 namespace Ui {
-class ZEBetreiberUebernehmenFormV2;
+class ZEBetreiberUebernehmenForm;
 }
+class QCheckBox;
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 
-class TZEBetreiberUebernehmenFormV2 : public TnoxBasisForm
+// The result of "OK für Alle".
+constexpr int kZEOKFuerAlle = 12;
+
+class TZEBetreiberUebernehmenForm : public TnoxBasisForm
+{
+  Q_OBJECT
+
+public:
+  explicit TZEBetreiberUebernehmenForm(QWidget* parent = nullptr);
+  ~TZEBetreiberUebernehmenForm() override;
+
+  QLabel* FrageLabel() const;
+  QLabel* BetreiberLabel() const;
+  QLabel* KontoinhaberLabel() const;
+  QCheckBox* StammdatenCheckBox() const;
+  QPushButton* OKButton() const;
+  QPushButton* OKFuerAlleButton() const;
+  QPushButton* AbbrechenButton() const;
+  void SetOKFuerAlleVisible(bool visible);
+
+protected:
+  QTreeWidget* Liste() const;
+
+private:
+  std::unique_ptr<Ui::ZEBetreiberUebernehmenForm> fUi;
+};
+
+class TZEBetreiberUebernehmenFormV2 : public TZEBetreiberUebernehmenForm
 {
   Q_OBJECT
 
 public:
   explicit TZEBetreiberUebernehmenFormV2(QWidget* parent = nullptr);
-  ~TZEBetreiberUebernehmenFormV2() override;
 
   void AddEinsatzID(int einsatzID);
   // The operator of the selected row; 0 when none is selected.
   int SelectedBetreiberID() const;
 
-  QTreeWidget* BetreiberListView() const;
-  QPushButton* OKButton() const;
-  QPushButton* AbbrechenButton() const;
+  QTreeWidget* BetreiberListView() const { return Liste(); }
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -41,6 +75,5 @@ protected:
 private:
   void ListeFuellen();
 
-  std::unique_ptr<Ui::ZEBetreiberUebernehmenFormV2> fUi;
   QList<int> FEinsatzIDList;
 };

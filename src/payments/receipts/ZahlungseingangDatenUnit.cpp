@@ -14,6 +14,7 @@
 #include "payments/receipts/ZEBetreiberUebernehmenUnit.h"
 #include "payments/receipts/ZEZuweisenUnit.h"
 #include "payments/receipts/ZahlungseingangBuchungUnit.h"
+#include "payments/receipts/ZahlungseingangPinsUnit.h"
 #include "shell/ZRFunctionsUnit.h"
 
 #include "ui_ZahlungseingangDatenForm.h"
@@ -846,16 +847,14 @@ void TZahlungseingangDatenForm::BankPin(bool gedrueckt)
 {
   if (ControlsIgnoreChange)
     return;
-  ZahlungseingangMerk().MerkBankID = gedrueckt ? VerleihbankID() : 0;
-  fUi->VerleihbankIDComboBox->setEnabled(!gedrueckt);
+  ZEBankPin(gedrueckt, *fUi->VerleihbankIDComboBox);
 }
 
 void TZahlungseingangDatenForm::BelegnummerPin(bool gedrueckt)
 {
   if (ControlsIgnoreChange)
     return;
-  ZahlungseingangMerk().MerkBelegnummer = gedrueckt ? fUi->BelegnummerEdit->text().trimmed() : QString();
-  fUi->BelegnummerEdit->setEnabled(!gedrueckt);
+  ZEBelegnummerPin(gedrueckt, *fUi->BelegnummerEdit);
 }
 
 // ---- saving ---------------------------------------------------------------------------------------

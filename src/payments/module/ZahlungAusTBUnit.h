@@ -1,0 +1,103 @@
+#pragma once
+// Payments and operators taken from a receipt for one engagement, as the receipt module and its
+// assistant make them:
+//
+// - ZahlungAusTBerzeugen writes one payment of the receipt's remainder (at most the engagement's
+//   open amount) to the engagement, dated with the document date the user chose. The receipt row
+//   is locked before its remainder is read, so two workstations on one receipt never both pay out
+//   the same remainder: the later one finds nothing left and is told so.
+// - BetreiberFuerZEermitteln offers the engagement's operator for a receipt without one and, when
+//   the user agrees, completes the operator's bank data from the receipt's bank statement line.
+//   The question is asked before any transaction begins; the writing is one short transaction.
+//
+// Both run in their own transaction, or as a savepoint inside the caller's when one is open; they
+// never pass an error on: what they started is rolled back and "Fehler: " + the reason shown.
+
+#include "framework/util/noxBetrag.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QString>
+
+#include <functional>
+
+class QWidget;
+class TnoxGlobals;
+
+// The message when the receipt's remainder was used up (by another workstation, or before).
+inline const QString kKeinRestbetragMehr = QStringLiteral("Der Zahlungseingang hat keinen Restbetrag mehr.");
+
+// The payment's amount: the receipt's remainder, or the engagement's when that is open (above 0)
+// and smaller.
+TnoxBetrag ZahlungsbetragAusTB(const TnoxBetrag& zeRestbetrag, const TnoxBetrag& einsatzRestbetrag);
+
+// Writes the payment on the session inside its transaction (own, or a savepoint in the caller's)
+// and returns the new ZahlungID. Raises ENoxError (nothing written) when the receipt or the
+// engagement is not there or the receipt has no remainder left (kKeinRestbetragMehr).
+int ZahlungAusTBSchreiben(TnoxGlobals& session, int zahlungseingangID, int einsatzID, const QDate& buchungsdatum);
+
+// The window's operation on the process's session: the new ZahlungID, or 0 after a failure. The
+// failure's text ("Fehler: …", or kKeinRestbetragMehr) goes to `fehler` when the caller gives one
+// (a caller holding a transaction shows it after its end), otherwise it is shown.
+int ZahlungAusTBerzeugen(int zahlungseingangID, int einsatzID, const QDate& buchungsdatum, QString* fehler = nullptr);
+
+// ---- operator takeover --------------------------------------------------------------------------
+
+// The bank data of an operator, and what a receipt's statement line says about the payer.
+struct TBetreiberKonto
+{
+  QString Kontoinhaber;
+  QString IBAN;
+  QString Kontonummer;
+  int BankID = 0;
+};
+struct TUmsatzKonto
+{
+  QString ZEKontoinhaber; // the receipt's, "in Importdatei nicht definiert" when the line names none
+  QString Kontoinhaber;
+  QString Kontonummer;
+  QString Bankkennung;
+};
+
+// The operator's bank data completed from the statement line: what the operator has stays; the
+// account holder, IBAN, account number and bank (looked up by bank code through `bankZuBLZ`, 0
+// when no bank has it) fill what is missing.
+TBetreiberKonto BetreiberKontoErgaenzen(const QString& betreiber, const TBetreiberKonto& konto,
+                                        const TUmsatzKonto& zeile,
+                                        const std::function<int(const QString& blz)>& bankZuBLZ);
+
+// The answer to "Betreiber übernehmen" within one run (a single action, or the assistant's walk
+// over its engagements): "OK für Alle" answers the questions still to come the same way.
+struct TBetreiberUebernahmeLauf
+{
+  // More engagements follow in this run: the question offers "OK für Alle".
+  bool WeitereFolgen = false;
+  bool FuerAlle = false;
+  bool StammdatenFuerAlle = true;
+  // Stand-in for the question window (tests); empty, TZEBetreiberUebernehmenForm is shown. Returns
+  // the window's result (QDialog::Accepted, Rejected or kZEOKFuerAlle) and the check box.
+  std::function<int(const QString& betreiber, const QString& kontoinhaber, bool weitere, bool& stammdaten)> Frage;
+};
+
+// What the question decided, to be written by BetreiberUebernehmen.
+struct TBetreiberUebernahme
+{
+  int ZahlungseingangID = 0;
+  int BetreiberID = 0; // 0: nothing to take over
+  bool Stammdaten = false;
+};
+
+// Reads the receipt and the engagement's operator and asks the question, outside any transaction
+// (inside one it raises ENoxError rather than ask; an answer "OK für Alle" of the run needs no
+// question); BetreiberID stays 0 when the receipt has an operator, the engagement none, or the user
+// declined.
+TBetreiberUebernahme BetreiberUebernahmeFragen(TnoxGlobals& session, int zahlungseingangID, int einsatzID,
+                                               TBetreiberUebernahmeLauf& lauf, QWidget* parent);
+// Writes the decision in its transaction (own or a savepoint in the caller's): the receipt's
+// operator, unless another workstation gave it one meanwhile, and, when asked, the operator's bank
+// data. Raises ENoxError; nothing is kept then.
+void BetreiberUebernehmen(TnoxGlobals& session, const TBetreiberUebernahme& uebernahme);
+
+// Both on the process's session, the failure shown as "Fehler: " + its text. True when an operator
+// was taken over.
+bool BetreiberFuerZEermitteln(int zahlungseingangID, int einsatzID, TBetreiberUebernahmeLauf& lauf,
+                              QWidget* parent = nullptr);

@@ -1,0 +1,65 @@
+#include "payments/receipts/TBSuchenZEUnit.h"
+
+#include "framework/controls/TnoxEdit.h"
+#include "framework/filter/TDatumFrameV2.h"
+
+#include "ui_TBSuchenZEDialog.h"
+
+#include <QtGui/QShowEvent>
+#include <QtWidgets/QPushButton>
+
+TTBSuchenZEDialog::TTBSuchenZEDialog(QWidget* parent) : QDialog(parent), fUi(std::make_unique<Ui::TBSuchenZEDialog>())
+{
+  fUi->setupUi(this);
+  connect(fUi->OKButton, &QPushButton::clicked, this, &TTBSuchenZEDialog::OKButtonClick);
+  connect(fUi->AbbrechenButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TTBSuchenZEDialog::~TTBSuchenZEDialog() = default;
+
+TTBNrSelectionFrame* TTBSuchenZEDialog::Frame() const
+{
+  return fUi->TBNrSelectionFrame;
+}
+
+TDatumFrameV2* TTBSuchenZEDialog::DatumFrame() const
+{
+  return fUi->DatumFrame;
+}
+
+void TTBSuchenZEDialog::SetTBNrText(const QString& text)
+{
+  fUi->TBNrSelectionFrame->TBNrEdit()->setText(text);
+}
+
+QDate TTBSuchenZEDialog::Buchungsdatum() const
+{
+  return fUi->DatumFrame->Belegdatum();
+}
+
+void TTBSuchenZEDialog::showEvent(QShowEvent* event)
+{
+  QDialog::showEvent(event);
+  if (event->spontaneous())
+    return;
+  fUi->DatumFrame->Init(TDatumFrameV2::ModusNeuaufnahme, Belegdatum, palette().color(QPalette::Window), true);
+  fUi->DatumFrame->SetBelegdatum(Belegdatum);
+  fUi->DatumFrame->SetBelegdatumGesperrt(true);
+  TnoxEdit* edit = fUi->TBNrSelectionFrame->TBNrEdit();
+  edit->setFocus(Qt::OtherFocusReason);
+  edit->selectAll();
+}
+
+void TTBSuchenZEDialog::OKButtonClick()
+{
+  QString display;
+  fUi->TBNrSelectionFrame->Calculate(display);
+  const TTBNrEingabe& eingabe = fUi->TBNrSelectionFrame->Eingabe();
+  TBNr = eingabe.TBNr;
+  TBWoche = eingabe.TBWoche;
+  TBJahr = eingabe.TBJahr;
+  ReNr = eingabe.ReNr;
+  ReJahr = eingabe.ReJahr;
+  SQLWhere = TBNrSQLWhere(eingabe);
+  done(QDialog::Accepted);
+}
