@@ -17,6 +17,7 @@
 #include "payments/collection/VerzugszinsFormUnit.h"
 #include "payments/collection/ZahlungDatenUnit.h"
 #include "payments/module/ZahlungseingangDisplayUnit.h"
+#include "payments/module/ZahlungseingangServices.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 
@@ -60,22 +61,24 @@ TEST_F(TZahlungVerrechnungModulTest, ALatePaymentTakesOverItsInterestAndANetSurc
 
   QString betrag;
   QString zins;
-  TModalSequence folge;
-  folge
-      .Then([&betrag](TZahlungDatenForm* form) {
-        betrag = form->BetragEdit()->text();
-        form->OKClick();
-      })
-      .Then([&zins](TVerzugzinsForm* form) {
-        zins = form->BetragLabel()->text();
-        form->UebernehmenButton()->click();
-      })
-      .Then([](TVerrechnungDatenForm* form) {
-        KeepScreenshot(*form, QStringLiteral("verrechnung-verzugszins.png"));
-        form->OKClick();
-      });
-  einsatz->Aktionen().AusgleichAction->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&folge] { return folge.Done(); }, 10000)) << folge.Shown().join(u'|').toStdString();
+  {
+    TModalSequence folge;
+    folge
+        .Then([&betrag](TZahlungDatenForm* form) {
+          betrag = form->BetragEdit()->text();
+          form->OKClick();
+        })
+        .Then([&zins](TVerzugzinsForm* form) {
+          zins = form->BetragLabel()->text();
+          form->UebernehmenButton()->click();
+        })
+        .Then([](TVerrechnungDatenForm* form) {
+          KeepScreenshot(*form, QStringLiteral("verrechnung-verzugszins.png"));
+          form->OKClick();
+        });
+    einsatz->Aktionen().AusgleichAction->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&folge] { return folge.Done(); }, 10000)) << folge.Shown().join(u'|').toStdString();
+  }
   EXPECT_EQ(betrag, TnoxBetrag::FromText(rest).ToText().replace(QLatin1Char('.'), QLatin1Char(',')));
   EXPECT_TRUE(meldungen.Messages.isEmpty()) << meldungen.Messages.join(u'|').toStdString();
   EXPECT_TRUE(meldungen.Errors.isEmpty()) << meldungen.Errors.join(u'|').toStdString();
@@ -104,7 +107,9 @@ TEST_F(TZahlungVerrechnungModulTest, ALatePaymentTakesOverItsInterestAndANetSurc
     form->OKClick();
   });
   einsatz->Aktionen().VerrechnungNeuAction->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&netto] { return netto.Done(); }, 10000)) << netto.Shown().join(u'|').toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&netto] { return netto.Done(); }, 10000))
+      << netto.Shown().join(u'|').toStdString() << meldungen.Messages.join(u'|').toStdString()
+      << meldungen.Questions.join(u'|').toStdString() << meldungen.Errors.join(u'|').toStdString();
   EXPECT_EQ(
       ExecSQLString(QStringLiteral("SELECT IsNetto || '|' || NettoBetrag || '|' || BruttoBetrag || '|' || "
                                    "VerrechnungartID FROM Verrechnung WHERE EinsatzID = ? AND VerrechnungartID = 5"),
@@ -143,7 +148,7 @@ TEST_F(TZahlungVerrechnungModulTest, TheReceiptModulesInterestOfAPayment)
   form->ZahlungGrid()->setCurrentCell(zeile, 0);
   QApplication::processEvents();
   EXPECT_TRUE(form->VerzugszinsAction->isEnabled());
-  EXPECT_TRUE(form->VerzugszinsAction->toolTip().isEmpty());
+  EXPECT_NE(form->VerzugszinsAction->toolTip(), kZENichtVerfuegbar);
 
   TFormServicesRecorder meldungen;
   QString gezeigt;

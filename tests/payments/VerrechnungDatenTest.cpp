@@ -10,6 +10,7 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "shell/EinsatzTestData.h"
+#include "support/HoldingSession.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 
@@ -470,4 +471,24 @@ TEST(TVerzugzinsFormTest, ShowsInterestAndRateAndAnswers)
     });
     EXPECT_EQ(VerzugszinsUebernehmen(TnoxDezimal::FromText(u"12"), TnoxSatz::FromText(u"0.08"), nullptr), uebernehmen);
   }
+}
+
+// A second workstation changes the row's amount while the dialog is open: the save waits for its
+// lock, finds the change and writes nothing over it.
+TEST_F(TVerrechnungDatenTest, AnAmountChangedMeanwhileIsNotOverwritten)
+{
+  const int id = Insert(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, Belegdatum, BruttoBetrag, MwStID, "
+                                       "VerrechnungartID) VALUES (?, '2025-03-13', 30, 5, 13) RETURNING VerrechnungID"),
+                        {EinsatzID});
+  auto form = Bearbeiten(id);
+  form->BetragEdit()->setText(QStringLiteral("45"));
+  THoldingSession andere(fDatabase->Params(), [id](TnoxGlobals& session) {
+    ExecSQLCommand(session, QStringLiteral("UPDATE Verrechnung SET BruttoBetrag = 33 WHERE VerrechnungID = ?"), {id});
+  });
+  form->OKButton()->click();
+  andere.Join();
+  EXPECT_TRUE(andere.Waited());
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(ErrorShown(TVerrechnungDatenForm::ConflictText()));
+  EXPECT_EQ(Zeile(id), QStringLiteral("0|0.00|33.00|5|13|2025-03-13"));
 }

@@ -13,6 +13,7 @@
 #include "framework/util/noxTypes.h"
 #include "shell/EinsatzTestData.h"
 #include "support/ExpectThrow.h"
+#include "support/HoldingSession.h"
 #include "support/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -336,4 +337,24 @@ TEST_F(TZahlungDatenTest, ARefusedSaveKeepsTheLocks)
   EXPECT_EQ(Spalte(QStringLiteral("BruttoBetrag"), ZahlungID), QStringLiteral("300.00"));
   EXPECT_FALSE(form->VerleihbankComboBox()->isEnabled());
   EXPECT_TRUE(form->DatumFrame()->BelegdatumGesperrt());
+}
+
+// A second workstation moves the payment's date while the dialog is open: the save waits for its
+// lock, finds the change and writes nothing over it.
+TEST_F(TZahlungDatenTest, ADateMovedMeanwhileIsNotOverwritten)
+{
+  auto form = Bearbeiten(ZahlungID);
+  form->BetragEdit()->setText(QStringLiteral("310"));
+  const int zahlungID = ZahlungID;
+  THoldingSession andere(fDatabase->Params(), [zahlungID](TnoxGlobals& session) {
+    ExecSQLCommand(session, QStringLiteral("UPDATE Zahlung SET Belegdatum = DATE '2025-03-25' WHERE ZahlungID = ?"),
+                   {zahlungID});
+  });
+  form->OKButton()->click();
+  andere.Join();
+  EXPECT_TRUE(andere.Waited());
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(ErrorShown(TZahlungDatenForm::ConflictText()));
+  EXPECT_EQ(Spalte(QStringLiteral("BruttoBetrag || ' ' || Belegdatum"), ZahlungID),
+            QStringLiteral("300.00 2025-03-25"));
 }
