@@ -47,6 +47,9 @@
 #include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"
 #include "masterdata/StammdatenServices.h"
+#include "payments/collection/VerrechnungDatenUnit.h"
+#include "payments/collection/VerzugszinsFormUnit.h"
+#include "payments/collection/ZahlungDatenUnit.h"
 #include "payments/module/ZahlungFilterFormUnit.h"
 #include "payments/module/ZahlungseingangDisplayUnit.h"
 #include "payments/module/ZahlungseingangFilterFormUnit.h"
@@ -555,6 +558,35 @@ void RegisterZahlungseingangModul(TMirandolProgram& program)
   TGRIMFilterDialogs::Instance().Register(QStringLiteral("Zahlung"), GRIMFilterDialogOf<TZahlungFilterForm>());
 }
 
+// The payment and surcharge dialogs of an engagement and the interest window: the engagement
+// window's payment, surcharge and interest actions, and the receipt module's "Verzugszins".
+void RegisterZahlungVerrechnung()
+{
+  EinsatzServices().Zahlung = [](const TZahlungAufruf& a, QWidget* parent) {
+    const TZahlungGespeichert z = ZahlungBearbeiten({.EinsatzID = a.EinsatzID,
+                                                     .ID = a.ID,
+                                                     .ZEBankID = a.ZEBankID,
+                                                     .Ausgleich = a.Ausgleich,
+                                                     .NurLesen = a.ReadOnly},
+                                                    parent);
+    QApplication::processEvents();
+    return TZahlungErgebnis{z.ZahlungID, z.Belegdatum, z.BruttoBetrag};
+  };
+  EinsatzServices().Verrechnung = [](const TVerrechnungAufruf& a, QWidget* parent) {
+    const int id = VerrechnungBearbeiten({.EinsatzID = a.EinsatzID,
+                                          .ID = a.ID,
+                                          .Modus = static_cast<TVerrechnungModus>(a.InitModus),
+                                          .Betrag = a.Betrag,
+                                          .Belegdatum = a.Belegdatum,
+                                          .ZahlungID = a.ZahlungID},
+                                         parent);
+    QApplication::processEvents();
+    return id;
+  };
+  EinsatzServices().Verzugszins = VerzugszinsUebernehmen;
+  ZahlungseingangServices().Verzugszins = [](int zahlungID, QWidget* parent) { ZahlungVerzugszins(zahlungID, parent); };
+}
+
 } // namespace
 
 // The bank-statement window's locked days, built by the report temp-table module.
@@ -685,4 +717,5 @@ void InstallProgramModules(TMirandolProgram& program)
   RegisterRechnungModul(program);
   RegisterZahlungsprotokoll();
   RegisterZahlungseingangModul(program);
+  RegisterZahlungVerrechnung();
 }

@@ -706,8 +706,8 @@ void TEinsatzAktionen::ZahlungNeu(const TEinsatzZeile& zeile, bool ausgleich)
 }
 
 // The interest of a late payment is shown only above the session's minimum; confirmed, the
-// surcharge dialog enters it as interest on arrears dated as the payment, and the payment points
-// at the saved surcharge. A cancelled surcharge leaves the payment as it is.
+// surcharge dialog enters it as interest on arrears dated as the payment and points the payment at
+// the saved surcharge in the same transaction. A cancelled surcharge leaves the payment as it is.
 void TEinsatzAktionen::VerzugszinsAnbieten(int einsatzID, const QDate& zahlungsTermin, const TZahlungErgebnis& zahlung)
 {
   TEinsatzServices& s = EinsatzServices();
@@ -720,12 +720,10 @@ void TEinsatzAktionen::VerzugszinsAnbieten(int einsatzID, const QDate& zahlungsT
   const TVerrechnungAufruf aufruf{.EinsatzID = einsatzID,
                                   .InitModus = 2,
                                   .Betrag = -TnoxBetrag::FromDezimal(zins),
-                                  .Belegdatum = zahlung.Belegdatum};
-  const int verrechnungID = EinsatzServiceAufruf(s.Verrechnung, aufruf, fOwner);
+                                  .Belegdatum = zahlung.Belegdatum,
+                                  .ZahlungID = zahlung.ZahlungID};
+  EinsatzServiceAufruf(s.Verrechnung, aufruf, fOwner);
   QCoreApplication::processEvents();
-  if (verrechnungID > 0)
-    ExecSQLCommand(QStringLiteral("UPDATE Zahlung SET VerrechnungID = ? WHERE ZahlungID = ?"),
-                   {verrechnungID, zahlung.ZahlungID});
 }
 
 void TEinsatzAktionen::VerbindenSpaeter()

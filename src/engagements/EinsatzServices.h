@@ -32,6 +32,9 @@ struct TVerrechnungAufruf
   // preset document date of the interest on a late payment (none: the dialog's own).
   TnoxBetrag Betrag{};
   QDate Belegdatum{};
+  // The late payment whose interest a new interest row is: the dialog points the payment at the
+  // row in the transaction that saves it (0: none).
+  int ZahlungID = 0;
 };
 
 // What the payment dialog opens for.

@@ -679,9 +679,9 @@ TEST_F(TEinsatzAktionenTest, ActionsOfLaterAreasSayTheyAreNotAvailableUntilSet)
 }
 
 // A payment later than the due date offers interest above the session's minimum; the confirmed
-// offer enters interest on arrears dated as the payment and links the payment to it, a cancelled
-// surcharge leaves the payment unlinked. The dialogs are recording stand-ins; the payment they
-// "save" is a real row.
+// offer enters interest on arrears dated as the payment and hands the payment to the surcharge
+// dialog, which links it in its own save; the window itself writes no link. The dialogs are
+// recording stand-ins; the payment they "save" is a real row.
 TEST_F(TEinsatzAktionenTest, ALatePaymentOffersInterestAboveTheMinimum)
 {
   ExecSQLCommand(QStringLiteral("UPDATE Verleih SET VerzugszinsSatz = 0.08, VerzugszinsAb = 10 WHERE VerleihID = 1"));
@@ -697,14 +697,14 @@ TEST_F(TEinsatzAktionenTest, ALatePaymentOffersInterestAboveTheMinimum)
     QDate Belegdatum;
     const char* Brutto;
     bool ZinsBestaetigt;
-    int VerrechnungID;       // what the surcharge dialog saves; 0: cancelled
-    const char* ZinsGezeigt; // the interest shown, rounded to cents; empty: no interest window
-    int VerrechnungGespeichert;
+    int VerrechnungID;          // what the surcharge dialog saves; 0: cancelled
+    const char* ZinsGezeigt;    // the interest shown, rounded to cents; empty: no interest window
+    int VerrechnungGespeichert; // the payment's link after the window: never written by the window
   } faelle[] = {
       {"on the due date", termin, "10000", true, 77, "", 0},
       {"late, interest 6,58 not above 10", termin.addDays(30), "1000", true, 77, "", 0},
       {"late, window cancelled", termin.addDays(30), "10000", false, 77, "65.75", 0},
-      {"late, surcharge saved", termin.addDays(30), "10000", true, 77, "65.75", 77},
+      {"late, surcharge saved", termin.addDays(30), "10000", true, 77, "65.75", 0},
       {"late, surcharge cancelled", termin.addDays(30), "10000", true, 0, "65.75", 0},
   };
   for (const TFall& fall : faelle) {
@@ -743,6 +743,7 @@ TEST_F(TEinsatzAktionenTest, ALatePaymentOffersInterestAboveTheMinimum)
       EXPECT_EQ(verrechnungen[0].InitModus, 2);
       EXPECT_EQ(verrechnungen[0].Betrag, -TnoxBetrag::FromText(u"65.75"));
       EXPECT_EQ(verrechnungen[0].Belegdatum, fall.Belegdatum);
+      EXPECT_EQ(verrechnungen[0].ZahlungID, zahlungID);
     } else {
       EXPECT_TRUE(verrechnungen.isEmpty());
     }
