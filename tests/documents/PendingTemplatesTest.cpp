@@ -27,8 +27,9 @@ const QString kPending = QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rad
 QString Quelle(const QString& folderAndName)
 {
   const QDir pending(kPending);
-  return pending.exists(folderAndName) ? pending.filePath(folderAndName)
-                                       : QDir(QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rado")).filePath(folderAndName);
+  return pending.exists(folderAndName)
+             ? pending.filePath(folderAndName)
+             : QDir(QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rado")).filePath(folderAndName);
 }
 
 // The dunning table's columns in their order; types as the dunning run makes them.

@@ -98,9 +98,9 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
     list << ids.value(0).toInt();
   // the tables the print dialogs of the engagements and the settlement build; their readers are
   // prepared there
-  const char* const kTablesBuiltElsewhere[] = {"tmp_Reklameliste", "tmp_Trailerliste",    "tmp_vpfexport",
-                                               "tmp_FFA",          "tmp_LizSumme",        "tmp_OffenePostenBuH",
-                                               "tmp_AbrechnungenBuH"};
+  const char* const kTablesBuiltElsewhere[] = {
+      "tmp_Reklameliste", "tmp_Trailerliste",    "tmp_vpfexport",      "tmp_FFA",
+      "tmp_LizSumme",     "tmp_OffenePostenBuH", "tmp_AbrechnungenBuH"};
   int count = 0;
   int elsewhere = 0;
   for (const int id : list) {

@@ -25,9 +25,9 @@ TEST(TAbrechnungenBuHPeriodeTest, MonthBoxEntriesMapToMonthsQuartersHalfYearsAnd
     int Index, Monat, Quartal, Halbjahr, LetzterMonat;
     const char* Text;
   };
-  const TFall faelle[] = {{0, 1, 0, 0, 1, "Monat 1/2024"},          {11, 12, 0, 0, 12, "Monat 12/2024"},
-                          {12, 0, 1, 0, 3, "Quartal 1/2024"},       {15, 0, 4, 0, 12, "Quartal 4/2024"},
-                          {16, 0, 0, 1, 6, "1. Halbjahr /2024"},    {17, 0, 0, 2, 12, "2. Halbjahr /2024"},
+  const TFall faelle[] = {{0, 1, 0, 0, 1, "Monat 1/2024"},       {11, 12, 0, 0, 12, "Monat 12/2024"},
+                          {12, 0, 1, 0, 3, "Quartal 1/2024"},    {15, 0, 4, 0, 12, "Quartal 4/2024"},
+                          {16, 0, 0, 1, 6, "1. Halbjahr /2024"}, {17, 0, 0, 2, 12, "2. Halbjahr /2024"},
                           {18, 0, 0, 0, 12, "Jahr 2024"}};
   for (const TFall& f : faelle) {
     SCOPED_TRACE(f.Index);
@@ -46,6 +46,8 @@ protected:
   void SetUp() override
   {
     TAbrechnungenBuHFixture::SetUp();
+    // the closing warning goes to the log, not to a message box
+    Session().SilentMode = true;
     fCaches = std::make_unique<TVirtualTableData>(Session());
     fCaches->SetConnection(&Session());
     fCaches->Preload(nullptr);
@@ -165,9 +167,9 @@ TEST_F(TAbrechnungenBuHFormTest, FilterModeOnlyCollectsTheSettings)
   Ui(form).BruttoRadioGroup->SetItemIndex(2);
   Ui(form).OhneZahlungenCheckBox->setChecked(true);
   Ui(form).VerleihFilmFrame->SetFirmaID(1);
-  ASSERT_GT(Ui(form).BetreiberIDComboBox->count(), 1);
-  Ui(form).BetreiberIDComboBox->setCurrentIndex(1);
+  Ui(form).BetreiberIDComboBox->setCurrentIndex(Ui(form).BetreiberIDComboBox->findData(5));
   const int betreiber = Ui(form).BetreiberIDComboBox->currentData().toInt();
+  ASSERT_EQ(betreiber, 5);
   Ui(form).Drucken->click();
   EXPECT_EQ(form->result(), int(QDialog::Accepted));
   EXPECT_EQ(form->Jahr, Y);
@@ -206,8 +208,11 @@ TEST_F(TAbrechnungenBuHFormTest, PrintBuildsOnceUntilASettingChangesAndWarnsForA
   EXPECT_EQ(a.SQLWhere, QStringLiteral(" WHERE 1=1  AND AbrechnungBisher = 0 "));
   EXPECT_TRUE(a.Open && a.DownloadTemplateFiles && a.Filepath.endsWith(QStringLiteral(".pdf")));
   // the period after the server's month is never closed: the warning, and the print all the same
-  EXPECT_TRUE(Recorder->Messages.contains(QStringLiteral(
-      "ACHTUNG! Buchungszeitraum ist nicht abgeschlossen. Ergebnisse können sich durch zukünftige Eingaben ändern.")));
+  EXPECT_TRUE(
+      noxGlobals->ZRLog()
+          .join(QLatin1Char('\n'))
+          .contains(QStringLiteral(
+              "ACHTUNG! Buchungszeitraum ist nicht abgeschlossen. Ergebnisse können sich durch zukünftige Eingaben ändern.")));
   EXPECT_EQ(Wert(QStringLiteral("SELECT count(*) FROM tmp_AbrechnungenBuH WHERE EinsatzID = ?"), {Einsatz}), 1);
   EXPECT_FALSE(form->Dirty);
   EXPECT_TRUE(Ui(form).Drucken->isEnabled());
@@ -238,8 +243,8 @@ TEST_F(TAbrechnungenBuHFormTest, PrintBuildsOnceUntilASettingChangesAndWarnsForA
   Ui(form).AbrechnungenRadioGroup->SetItemIndex(0);
   Ui(form).MonatComboBox->setCurrentIndex(11);
   form->DruckenClick();
-  EXPECT_EQ(Auftraege.back().Subtitle,
-            QStringLiteral("Alle Abrechnungen bis zum ") + QLocale(QLocale::German).toString(QDate(Y, 12, 31), "MMM yyyy"));
+  EXPECT_EQ(Auftraege.back().Subtitle, QStringLiteral("Alle Abrechnungen bis zum ")
+                                           + QLocale(QLocale::German).toString(QDate(Y, 12, 31), "MMM yyyy"));
 }
 
 TEST_F(TAbrechnungenBuHFormTest, WithoutTemplateTheTableIsBuiltAndTheUserTold)

@@ -36,14 +36,14 @@ protected:
   // The engagement's row of the table as column → text (numbers as the server writes them).
   QMap<QString, QString> Zeile(int einsatzID, const QString& tabelle = QStringLiteral("tmp_AbrechnungenBuH"))
   {
-    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT * FROM ") + tabelle + QStringLiteral(" WHERE EinsatzID = ?"),
-                                      {einsatzID});
+    // every value as the server writes it, so that 119.00 stays 119.00
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("SELECT j.key, j.value FROM ") + tabelle
+                            + QStringLiteral(" t, json_each_text(row_to_json(t)) j WHERE t.EinsatzID = ?"),
+                        {einsatzID});
     QMap<QString, QString> row;
-    if (!query.next())
-      return row;
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-      row.insert(record.fieldName(i).toLower(), query.value(i).toString());
+    while (query.next())
+      row.insert(query.value(0).toString().toLower(), query.value(1).toString());
     return row;
   }
   bool Enthalten(int einsatzID, const QString& tabelle = QStringLiteral("tmp_AbrechnungenBuH"))
@@ -64,14 +64,19 @@ TEST(TAbrechnungenBuHZeitraumTest, EveryKindOfPeriodHasItsSpanPreviousPeriodAndL
     int Monat, Quartal, Halbjahr, Von, Bis, Vorperiode;
     QDate Stichtag;
   };
-  const TFall faelle[] = {
-      {1, 0, 0, 202401, 202401, 202312, QDate(2024, 1, 31)}, {2, 0, 0, 202402, 202402, 202401, QDate(2024, 2, 29)},
-      {12, 0, 0, 202412, 202412, 202411, QDate(2024, 12, 31)}, {0, 1, 0, 202401, 202403, 202312, QDate(2024, 3, 31)},
-      {0, 2, 0, 202404, 202406, 202403, QDate(2024, 6, 30)}, {0, 3, 0, 202407, 202409, 202406, QDate(2024, 9, 30)},
-      {0, 4, 0, 202410, 202412, 202409, QDate(2024, 12, 31)}, {0, 0, 1, 202401, 202406, 202312, QDate(2024, 6, 30)},
-      {0, 0, 2, 202407, 202412, 202406, QDate(2024, 12, 31)}, {0, 0, 0, 202401, 202412, 202312, QDate(2024, 12, 31)},
-      // the month wins over quarter and half-year, the quarter over the half-year
-      {3, 4, 2, 202403, 202403, 202402, QDate(2024, 3, 31)}, {0, 2, 2, 202404, 202406, 202403, QDate(2024, 6, 30)}};
+  const TFall faelle[] = {{1, 0, 0, 202401, 202401, 202312, QDate(2024, 1, 31)},
+                          {2, 0, 0, 202402, 202402, 202401, QDate(2024, 2, 29)},
+                          {12, 0, 0, 202412, 202412, 202411, QDate(2024, 12, 31)},
+                          {0, 1, 0, 202401, 202403, 202312, QDate(2024, 3, 31)},
+                          {0, 2, 0, 202404, 202406, 202403, QDate(2024, 6, 30)},
+                          {0, 3, 0, 202407, 202409, 202406, QDate(2024, 9, 30)},
+                          {0, 4, 0, 202410, 202412, 202409, QDate(2024, 12, 31)},
+                          {0, 0, 1, 202401, 202406, 202312, QDate(2024, 6, 30)},
+                          {0, 0, 2, 202407, 202412, 202406, QDate(2024, 12, 31)},
+                          {0, 0, 0, 202401, 202412, 202312, QDate(2024, 12, 31)},
+                          // the month wins over quarter and half-year, the quarter over the half-year
+                          {3, 4, 2, 202403, 202403, 202402, QDate(2024, 3, 31)},
+                          {0, 2, 2, 202404, 202406, 202403, QDate(2024, 6, 30)}};
   for (const TFall& f : faelle) {
     SCOPED_TRACE(testing::Message() << f.Monat << "/" << f.Quartal << "/" << f.Halbjahr);
     const TAbrechnungenBuHZeitraum z = AbrechnungenBuHZeitraum(f.Monat, f.Quartal, f.Halbjahr, 2024);
@@ -95,7 +100,8 @@ TEST_F(TAbrechnungenBuHTest, ABadCallFailsBeforeAnyStatementAndKeepsTheLastTable
   Bauen({.Monat = 1});
   ExecSQLCommand(QStringLiteral("UPDATE tmp_AbrechnungenBuH SET Info = 'letzter Bau'"));
   const auto bauen = [&](int monat, int quartal, int halbjahr, int modus, int rechenmodus, const QString& tabelle) {
-    CreateAbrechnungenBuHTempTable(tabelle, -1, monat, quartal, halbjahr, Y, Von, Bis, modus, rechenmodus, false, false);
+    CreateAbrechnungenBuHTempTable(tabelle, -1, monat, quartal, halbjahr, Y, Von, Bis, modus, rechenmodus, false,
+                                   false);
   };
   const QString standard = QStringLiteral("#AbrechnungenBuH");
   ExpectThrowsWithMessage<ENoxError>([&] { bauen(0, 5, 0, 2, 1, standard); },
@@ -125,62 +131,70 @@ TEST_F(TAbrechnungenBuHTest, ValuesAndDerivedAmountsOfOneSettlement)
   EXPECT_EQ(Bis, Periode(2));
   const QMap<QString, QString> r = Zeile(e);
   ASSERT_FALSE(r.isEmpty());
-  const std::pair<const char*, const char*> erwartet[] = {
-      {"periode", nullptr}, // checked below
-      {"inperiode", "1"},
-      {"besucher", "50"},
-      {"kasse", "400.00"},
-      {"filmmietenetto", "100.00"},
-      {"filmmietebrutto", "119.00"},
-      {"nebenkostennetto", "10.00"},
-      {"nebenkostenbrutto", "11.90"},
-      {"netto", "110.00"},
-      {"bruttonorm", "130.90"},
-      {"brutto2", "130.90"},
-      {"brutto", "130.90"},
-      {"cent", "0.00"},
-      {"rznetto", "-20.00"},
-      {"rzbrutto", "-23.80"},
-      {"freikartennetto", "-2.00"},
-      {"freikartenbrutto", "-2.14"},
-      {"verleihnetto", "80.00"},
-      {"verzugszins", "-5.00"},
-      {"verrechnungnetto", "-27.00"},
-      {"verrechnungbrutto", "-30.94"},
-      // the net interest comes off both
-      {"sonstigeverrechnungnetto", "-2.00"},
-      {"sonstigeverrechnungbrutto", "-2.14"},
-      {"rechnungsbetragnorm", "99.96"},
-      {"rechnungsbetrag", "99.96"},
-      {"zahlung", "100.00"},
-      {"restbetragnorm", "-0.04"},
-      {"restbetrag", "-0.04"},
-      {"mwst19", "17.10"},
-      {"mwst7", "-0.14"},
-      {"mwst5", "0.00"},
-      {"mwstid", "5"},
-      {"mwstsatz", "0.1900"},
-      {"betreiberid", "5"},
-      {"firmaid", "1"},
-      {"abrechnungbisher", "0"},
-      {"kassediff", "0.00"}, // mode 1 has no previous state
-      {"kassebisher", "0.00"}};
+  const std::pair<const char*, const char*> erwartet[] = {{"periode", nullptr}, // checked below
+                                                          {"inperiode", "1"},
+                                                          {"besucher", "50"},
+                                                          {"kasse", "400.00"},
+                                                          {"filmmietenetto", "100.00"},
+                                                          {"filmmietebrutto", "119.00"},
+                                                          {"nebenkostennetto", "10.00"},
+                                                          {"nebenkostenbrutto", "11.90"},
+                                                          {"netto", "110.00"},
+                                                          {"bruttonorm", "130.90"},
+                                                          {"brutto2", "130.90"},
+                                                          {"brutto", "130.90"},
+                                                          {"cent", "0.00"},
+                                                          {"rznetto", "-20.00"},
+                                                          {"rzbrutto", "-23.80"},
+                                                          {"freikartennetto", "-2.00"},
+                                                          {"freikartenbrutto", "-2.14"},
+                                                          {"verleihnetto", "80.00"},
+                                                          {"verzugszins", "-5.00"},
+                                                          {"verrechnungnetto", "-27.00"},
+                                                          {"verrechnungbrutto", "-30.94"},
+                                                          // the net interest comes off both
+                                                          {"sonstigeverrechnungnetto", "-2.00"},
+                                                          {"sonstigeverrechnungbrutto", "-2.14"},
+                                                          {"rechnungsbetragnorm", "99.96"},
+                                                          {"rechnungsbetrag", "99.96"},
+                                                          {"zahlung", "100.00"},
+                                                          {"restbetragnorm", "-0.04"},
+                                                          {"restbetrag", "-0.04"},
+                                                          {"mwst19", "17.10"},
+                                                          {"mwst7", "-0.14"},
+                                                          {"mwst5", "0.00"},
+                                                          {"mwstid", "5"},
+                                                          {"mwstsatz", "0.1900"},
+                                                          {"betreiberid", "5"},
+                                                          {"firmaid", "1"},
+                                                          {"abrechnungbisher", "0"},
+                                                          {"kassediff", "0.00"}, // mode 1 has no previous state
+                                                          {"kassebisher", "0.00"}};
   for (const auto& [spalte, wert] : erwartet) {
     if (!wert)
       continue;
     EXPECT_EQ(r.value(QLatin1String(spalte)), QLatin1String(wert)) << spalte;
   }
-  EXPECT_EQ(r.value(QStringLiteral("periodetext")), QStringLiteral("%1/02").arg(Y));
-  EXPECT_EQ(r.value(QStringLiteral("periode")).toInt(), Periode(2));
+  // the payment of month 2 does not count as activity here: the row's period is its last settlement's
+  EXPECT_EQ(r.value(QStringLiteral("periodetext")), QStringLiteral("%1/01").arg(Y));
+  EXPECT_EQ(r.value(QStringLiteral("periode")).toInt(), Periode(1));
   EXPECT_EQ(QDate::fromString(r.value(QStringLiteral("belegdatum")).left(10), Qt::ISODate), QDate(Y, 1, 1));
   // the column set and order the report templates rely on
   QSqlQuery leer = noxGlobals->Run(QStringLiteral("SELECT * FROM tmp_AbrechnungenBuH LIMIT 0"));
   const QSqlRecord record = leer.record();
   ASSERT_EQ(record.count(), 143);
-  const std::pair<int, const char*> spalten[] = {{0, "einsatzid"},       {21, "verleihlandkuerzel"}, {37, "besucher"},
-                                                 {60, "opstatus"},       {68, "mwstid"},             {76, "restbetragnorm"},
-                                                 {77, "besucherdiff"},   {105, "restbetragnormdiff"}, {106, "abgerechnetbisher"},
-                                                 {130, "mwstidbisher"},  {139, "info"},              {142, "irgendwasbisher"}};
+  const std::pair<int, const char*> spalten[] = {{0, "einsatzid"},
+                                                 {21, "verleihlandkuerzel"},
+                                                 {37, "besucher"},
+                                                 {60, "opstatus"},
+                                                 {68, "mwstid"},
+                                                 {76, "restbetragnorm"},
+                                                 {77, "besucherdiff"},
+                                                 {105, "restbetragnormdiff"},
+                                                 {106, "abgerechnetbisher"},
+                                                 {130, "mwstidbisher"},
+                                                 {139, "info"},
+                                                 {142, "irgendwasbisher"}};
   for (const auto& [index, name] : spalten)
     EXPECT_EQ(record.fieldName(index).toLower(), QLatin1String(name)) << index;
 }
@@ -233,8 +247,8 @@ TEST_F(TAbrechnungenBuHTest, OpenAmountsLandInTheColumnOfTheirAge)
     const char* Spalte;
     int Status;
   };
-  const TFall faelle[] = {{0, "op0", 0},    {-5, "op0", 0},    {1, "op1", 1},     {29, "op1", 1},
-                          {30, "op30", 30}, {59, "op30", 30}, {60, "op60", 60},  {90, "op90", 90},
+  const TFall faelle[] = {{0, "op0", 0},     {-5, "op0", 0},      {1, "op1", 1},      {29, "op1", 1},
+                          {30, "op30", 30},  {59, "op30", 30},    {60, "op60", 60},   {90, "op90", 90},
                           {119, "op90", 90}, {120, "op120", 120}, {400, "op120", 120}};
   QList<int> einsaetze;
   for (const TFall& f : faelle) {
@@ -250,8 +264,8 @@ TEST_F(TAbrechnungenBuHTest, OpenAmountsLandInTheColumnOfTheirAge)
     EXPECT_EQ(r.value(QStringLiteral("optage")).toInt(), f.TageVorher);
     EXPECT_EQ(r.value(QStringLiteral("opstatus")).toInt(), f.Status);
     for (const char* spalte : {"op0", "op1", "op30", "op60", "op90", "op120"})
-      EXPECT_EQ(r.value(QLatin1String(spalte)), qstrcmp(spalte, f.Spalte) == 0 ? QStringLiteral("11.90")
-                                                                                  : QStringLiteral("0.00"))
+      EXPECT_EQ(r.value(QLatin1String(spalte)),
+                qstrcmp(spalte, f.Spalte) == 0 ? QStringLiteral("11.90") : QStringLiteral("0.00"))
           << spalte;
   }
 }
@@ -382,9 +396,9 @@ TEST_F(TAbrechnungenBuHTest, Mode3SumsWholeFilmsActiveAnywhereInTheSpan)
   EXPECT_FALSE(Enthalten(anderer));
   EXPECT_EQ(Zeile(aktiv).value(QStringLiteral("inperiode")), QStringLiteral("1"));
   QSqlQuery summe = noxGlobals->Run(
-      QStringLiteral("SELECT FirmaID, Firma, InPeriode, Anzahl, AnzahlGesamt, AnzahlPeriode, AnzahlBisher, KasseGesamt, "
-                     "Kasse, KassePeriode, KasseBisher, FilmmieteNettoGesamt, FilmmieteNetto FROM "
-                     "tmp_AbrechnungenBuHSumme WHERE FilmID = ?"),
+      QStringLiteral("SELECT FirmaID, Firma, InPeriode, Anzahl, AnzahlGesamt, AnzahlPeriode, AnzahlBisher, "
+                     "KasseGesamt::text, Kasse::text, KassePeriode::text, KasseBisher::text, "
+                     "FilmmieteNettoGesamt::text, FilmmieteNetto::text FROM tmp_AbrechnungenBuHSumme WHERE FilmID = ?"),
       {FilmA});
   ASSERT_TRUE(summe.next());
   EXPECT_EQ(summe.value(0).toInt(), 0);

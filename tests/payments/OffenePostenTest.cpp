@@ -70,6 +70,8 @@ protected:
   void SetUp() override
   {
     TAbrechnungenBuHFixture::SetUp();
+    // the closing warning goes to the log, not to a message box
+    Session().SilentMode = true;
     fCaches = std::make_unique<TVirtualTableData>(Session());
     fCaches->SetConnection(&Session());
     fCaches->Preload(nullptr);
@@ -100,6 +102,7 @@ protected:
   std::unique_ptr<TVirtualTableData> fCaches;
   std::unique_ptr<TFormServicesRecorder> Recorder;
   std::vector<TRADOAuftrag> Auftraege;
+  int fAlleBetreiber = 0;
 };
 
 TEST_F(TOffenePostenTest, TheConditionsKeepWhatTheirTextsSay)
@@ -116,7 +119,8 @@ TEST_F(TOffenePostenTest, TheConditionsKeepWhatTheirTextsSay)
                  + QStringLiteral(" AND UnionID = 2")),
             0);
   EXPECT_EQ(Wert(QStringLiteral("SELECT count(*) FROM qryOffenePosten")
-                 + OffenePostenWhere({.Zeitraum = 0, .OhneZahlungseingang = true}) + QStringLiteral(" AND UnionID = 2")),
+                 + OffenePostenWhere({.Zeitraum = 0, .OhneZahlungseingang = true})
+                 + QStringLiteral(" AND UnionID = 2")),
             0);
   // older than 90 days for one operator: that operator's items of that age only
   const int betreiber = Wert(QStringLiteral("SELECT BetreiberID FROM qryOffenePosten WHERE OP <> 0 AND UnionID = 1 "
@@ -136,15 +140,17 @@ TEST_F(TOffenePostenTest, CollectionListDialogPrintsItsConditionWithTitleAndPeri
   dialog.show();
   QCoreApplication::processEvents();
   Ui::OffenePostenFilterDialog& ui = dialog.Controls();
+  fAlleBetreiber = ui.BetreiberComboBox->count();
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Offene Posten - Filter"));
   EXPECT_EQ(ui.AuswahlRadioGroup->ItemIndex(), 0);
   EXPECT_EQ(ui.ZeitraumRadioGroup->ItemIndex(), 1);
   EXPECT_GT(ui.FormularComboBox->count(), 0);
   KeepScreenshot(dialog, QStringLiteral("offene-posten-filter.png"));
   // a chain narrows the operators to its own
-  ASSERT_GT(ui.KonzernComboBox->count(), 1);
-  ui.KonzernComboBox->setCurrentIndex(1);
+  ui.KonzernComboBox->setCurrentIndex(ui.KonzernComboBox->findData(1));
   const int konzern = ui.KonzernComboBox->currentData().toInt();
+  ASSERT_EQ(konzern, 1);
+  EXPECT_LT(ui.BetreiberComboBox->count(), fAlleBetreiber);
   for (int i = 1; i < ui.BetreiberComboBox->count(); ++i)
     EXPECT_EQ(Wert(QStringLiteral("SELECT KonzernID FROM Betreiber WHERE BetreiberID = ?"),
                    {ui.BetreiberComboBox->itemData(i).toInt()}),
@@ -198,10 +204,10 @@ TEST_F(TOffenePostenTest, BookkeepingListBuildsOnlyWhenDirtyAndDueByTheMonthsEnd
   EXPECT_EQ(Auftraege[0].SQLWhere, QStringLiteral(" WHERE Restbetrag <> 0.0  AND  Zahlungstermin  <= DATE '")
                                        + QDate(Y, 3, 1).addDays(-1).toString(Qt::ISODate) + QLatin1Char('\''));
   // the payment month is not closed: warned, printed all the same
-  EXPECT_EQ(Recorder->Messages.size(), 1);
+  EXPECT_TRUE(noxGlobals->ZRLog().join(QLatin1Char('\n')).contains(QStringLiteral("ACHTUNG! Buchungszeitraum")));
   // mode 1 with the remaining amount by age at the end of February
   QSqlQuery row = noxGlobals->Run(
-      QStringLiteral("SELECT Restbetrag, OP30 FROM tmp_OffenePostenBuH WHERE EinsatzID = ?"), {offen});
+      QStringLiteral("SELECT Restbetrag::text, OP30::text FROM tmp_OffenePostenBuH WHERE EinsatzID = ?"), {offen});
   ASSERT_TRUE(row.next());
   EXPECT_EQ(row.value(0).toString(), QStringLiteral("119.00"));
   EXPECT_EQ(row.value(1).toString(), QStringLiteral("119.00"));

@@ -99,7 +99,8 @@ TAbrechnungenBuHForm::TAbrechnungenBuHForm(QWidget* parent)
 
   connect(ui.Drucken, &QPushButton::clicked, this, [this] { DruckenClick(); });
   connect(ui.CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ui.AbrechnungenRadioGroup, &TnoxRadioGroup::ItemIndexChanged, this, [this] { AbrechnungenRadioGroupClick(); });
+  connect(ui.AbrechnungenRadioGroup, &TnoxRadioGroup::ItemIndexChanged, this,
+          [this] { AbrechnungenRadioGroupClick(); });
   const auto veraltet = [this] { Dirty = true; };
   connect(ui.JahrComboBox, &QComboBox::currentIndexChanged, this, veraltet);
   connect(ui.MonatComboBox, &QComboBox::currentIndexChanged, this, veraltet);
@@ -120,8 +121,7 @@ void TAbrechnungenBuHForm::BetreiberFuellen()
 {
   const int konzern = BuHGewaehlt(fUi->KonzernIDComboBox);
   RunStep([&] {
-    BuHListeNeuFuellen(fUi->BetreiberIDComboBox,
-                       konzern > 0 ? kBetreiberVonKonzernSQL.arg(konzern) : kBetreiberSQL);
+    BuHListeNeuFuellen(fUi->BetreiberIDComboBox, konzern > 0 ? kBetreiberVonKonzernSQL.arg(konzern) : kBetreiberSQL);
   });
 }
 

@@ -154,13 +154,15 @@ QString Typ(const QString& wert)
 }
 
 // The statement that builds the settlement table.
-QString Anweisung(const QString& tabelle, int aFirmaID, const TAbrechnungenBuHZeitraum& z, int aModus,
-                  int aRechenmodus, bool aMitZahlungen, bool aDiff)
+QString Anweisung(const QString& tabelle, int aFirmaID, const TAbrechnungenBuHZeitraum& z, int aModus, int aRechenmodus,
+                  bool aMitZahlungen, bool aDiff)
 {
   const QString P = Zahl(z.Bis);
   // mode 1 has no previous state: no line is taken for it
-  const QString bisV = aModus == 1 ? QStringLiteral("false") : QStringLiteral("f.Buchungsperiode <= ") + Zahl(z.Vorperiode);
-  const QString G = aMitZahlungen ? QStringLiteral("f.GruppeID IN (1,2,3,4,5,6)") : QStringLiteral("f.GruppeID IN (1,2,3,5,6)");
+  const QString bisV =
+      aModus == 1 ? QStringLiteral("false") : QStringLiteral("f.Buchungsperiode <= ") + Zahl(z.Vorperiode);
+  const QString G =
+      aMitZahlungen ? QStringLiteral("f.GruppeID IN (1,2,3,4,5,6)") : QStringLiteral("f.GruppeID IN (1,2,3,5,6)");
   const QString C = QStringLiteral("f.Buchungsperiode >= ") + Zahl(z.Von);
   const bool differenzen = aModus == 3 || (aModus == 2 && aDiff);
 
@@ -184,22 +186,25 @@ QString Anweisung(const QString& tabelle, int aFirmaID, const TAbrechnungenBuHZe
     << QStringLiteral("(max(ARRAY[f.FibuID, f.BetreiberID]) FILTER (WHERE ") + bisV
            + QStringLiteral("))[2] AS BetreiberIDBisher");
   for (const TBasiswert& w : kBasiswerte) {
-    const QString summe = QStringLiteral("COALESCE(sum(f.") + QLatin1String(w.Spalte) + QStringLiteral(") FILTER (WHERE ");
+    const QString summe =
+        QStringLiteral("COALESCE(sum(f.") + QLatin1String(w.Spalte) + QStringLiteral(") FILTER (WHERE ");
     a << summe + QLatin1String(w.Bedingung) + QStringLiteral("), 0) AS p_") + QLatin1String(w.Name);
     a << summe + bisV + QStringLiteral(" AND ") + QLatin1String(w.Bedingung) + QStringLiteral("), 0) AS v_")
              + QLatin1String(w.Name);
   }
-  QString von = QStringLiteral("FROM Fibu f JOIN Einsatz e ON e.EinsatzID = f.EinsatzID WHERE f.Buchungsperiode <= ") + P;
+  QString von =
+      QStringLiteral("FROM Fibu f JOIN Einsatz e ON e.EinsatzID = f.EinsatzID WHERE f.Buchungsperiode <= ") + P;
   if (aFirmaID > 0)
     von += QStringLiteral(" AND e.FirmaID = ") + Zahl(aFirmaID);
-  const QString imZeitraum = QStringLiteral(" FROM Fibu f WHERE ") + C + QStringLiteral(" AND f.Buchungsperiode <= ") + P
-                             + QStringLiteral(" AND ") + G;
+  const QString imZeitraum = QStringLiteral(" FROM Fibu f WHERE ") + C + QStringLiteral(" AND f.Buchungsperiode <= ")
+                             + P + QStringLiteral(" AND ") + G;
   // only the engagements (mode 2) or films (mode 3) active in the span are summed at all
   if (aModus == 2)
     von += QStringLiteral(" AND f.EinsatzID IN (SELECT f.EinsatzID") + imZeitraum + QLatin1Char(')');
   if (aModus == 3)
-    von += QStringLiteral(" AND e.FilmID IN (SELECT ea.FilmID FROM Einsatz ea WHERE ea.EinsatzID IN (SELECT f.EinsatzID")
-           + imZeitraum + QStringLiteral("))");
+    von +=
+        QStringLiteral(" AND e.FilmID IN (SELECT ea.FilmID FROM Einsatz ea WHERE ea.EinsatzID IN (SELECT f.EinsatzID")
+        + imZeitraum + QStringLiteral("))");
   const QString agg = QStringLiteral("SELECT ") + a.join(QStringLiteral(", ")) + QLatin1Char(' ') + von
                       + QStringLiteral(" GROUP BY f.EinsatzID, e.FilmID, e.Zahlungstermin HAVING max(CASE WHEN ") + G
                       + QStringLiteral(" THEN 1 ELSE 0 END) = 1");
@@ -221,7 +226,7 @@ QString Anweisung(const QString& tabelle, int aFirmaID, const TAbrechnungenBuHZe
   QStringList d{QStringLiteral("c.*")};
   for (const QString& s : {QStringLiteral("p_"), QStringLiteral("v_")}) {
     const QString q = s == QLatin1String("p_") ? s : QStringLiteral("b_");
-    const auto w = [&](const char* name) { return q + QLatin1String(name); };
+    const auto w = [&](const char* name) -> QString { return q + QLatin1String(name); };
     const QString satz = s + QStringLiteral("MwStSatz");
     c << w("FilmmieteNetto") + QStringLiteral(" + ") + w("NebenkostenNetto") + QStringLiteral(" AS ") + s + "Netto"
       << w("FilmmieteBrutto") + QStringLiteral(" + ") + w("NebenkostenBrutto") + QStringLiteral(" AS ") + s
@@ -267,8 +272,8 @@ QString Anweisung(const QString& tabelle, int aFirmaID, const TAbrechnungenBuHZe
                                  QStringLiteral("Brutto"),
                                  QStringLiteral("Rechnungsbetrag"),
                                  QStringLiteral("Restbetrag")};
-  const auto jetzt = [&](const QString& wert) { return QStringLiteral("d.p_") + wert; };
-  const auto vorher = [&](const QString& wert) {
+  const auto jetzt = [&](const QString& wert) -> QString { return QStringLiteral("d.p_") + wert; };
+  const auto vorher = [&](const QString& wert) -> QString {
     return (abgeleitet.contains(wert) ? QStringLiteral("d.v_") : QStringLiteral("d.b_")) + wert;
   };
   // a value as the table shows it: with differences asked for, its change since the previous period
@@ -277,7 +282,7 @@ QString Anweisung(const QString& tabelle, int aFirmaID, const TAbrechnungenBuHZe
       return QLatin1Char('(') + jetzt(wert) + QStringLiteral(" - ") + vorher(wert) + QLatin1Char(')');
     return jetzt(wert);
   };
-  const auto wertSpalte = [&](const QString& wert) {
+  const auto wertSpalte = [&](const QString& wert) -> QString {
     return QStringLiteral("CAST(") + wertAusdruck(wert) + QStringLiteral(" AS ") + Typ(wert) + QStringLiteral(") AS ")
            + wert;
   };

@@ -38,8 +38,8 @@ QString OffenePostenBuHWhere(const TOffenePostenBuHAuswahl& a)
   if (!a.ErlaubteVerleihe.isEmpty())
     where += QStringLiteral(" AND VerleihID IN(") + a.ErlaubteVerleihe + QLatin1Char(')');
   if (a.NurFaellige)
-    where += QStringLiteral(" AND  Zahlungstermin  <= DATE '")
-             + BuHMonatsende(a.Jahr, a.Monat).toString(Qt::ISODate) + QLatin1Char('\'');
+    where += QStringLiteral(" AND  Zahlungstermin  <= DATE '") + BuHMonatsende(a.Jahr, a.Monat).toString(Qt::ISODate)
+             + QLatin1Char('\'');
   return where;
 }
 

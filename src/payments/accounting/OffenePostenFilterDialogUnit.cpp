@@ -25,8 +25,8 @@ const QString kBezirkSQL = QStringLiteral(
 const QString kBearbeiterSQL = QStringLiteral(
     "SELECT BearbeiterID AS ID, Bearbeiter AS Bezeichnung FROM VirtualBearbeiter  ORDER BY Bearbeiter COLLATE "
     "noxCOLLATION ,BearbeiterID");
-const char* const kZeitraumTexte[] = {"Alle",           "Alle Fälligen",  "älter als 30 Tage",
-                                      "älter als 60 Tage", "älter als 90 Tage", "älter als 120 Tage"};
+const char* const kZeitraumTexte[] = {
+    "Alle", "Alle Fälligen", "älter als 30 Tage", "älter als 60 Tage", "älter als 90 Tage", "älter als 120 Tage"};
 
 } // namespace
 
@@ -35,9 +35,7 @@ QString OffenePostenWhere(const TOffenePostenAuswahl& a)
   QString where = QStringLiteral(" WHERE 1=1 ");
   where += a.Auswahl == 1 ? QStringLiteral(" AND (TBStatus IN(3,1))") : QStringLiteral(" AND OP<>0.0 ");
   switch (a.Zeitraum) {
-  case 1:
-    where += a.Auswahl == 1 ? QStringLiteral(" AND TBStatus =  3") : QStringLiteral(" AND OPStatus >= 1 ");
-    break;
+  case 1: where += a.Auswahl == 1 ? QStringLiteral(" AND TBStatus =  3") : QStringLiteral(" AND OPStatus >= 1 "); break;
   case 2: where += QStringLiteral(" AND OPStatus >= 30 "); break;
   case 3: where += QStringLiteral(" AND OPStatus >= 60 "); break;
   case 4: where += QStringLiteral(" AND OPStatus >= 90 "); break;
@@ -108,7 +106,8 @@ void TOffenePostenFilterDialog::BetreiberFuellen()
   const int konzern = BuHGewaehlt(fUi->KonzernComboBox);
   QString sql = kBetreiberSQL;
   if (konzern > 0)
-    sql += QStringLiteral(" WHERE KonzernID = ") + QString::number(konzern) + QStringLiteral(" ORDER BY Bezeichnung,ID");
+    sql +=
+        QStringLiteral(" WHERE KonzernID = ") + QString::number(konzern) + QStringLiteral(" ORDER BY Bezeichnung,ID");
   else
     sql += QStringLiteral(" ORDER BY Bezeichnung");
   RunStep([&] { BuHListeNeuFuellen(fUi->BetreiberComboBox, sql); });
@@ -161,8 +160,7 @@ TOffenePostenAuswahl TOffenePostenFilterDialog::Auswahl() const
 bool TOffenePostenFilterDialog::ReportButtonClick()
 {
   const TOffenePostenAuswahl a = Auswahl();
-  const QString verleih =
-      a.VerleihID > 0 ? fUi->VerleihFilmFrame->VerleihIDComboBox()->currentText() : QString();
+  const QString verleih = a.VerleihID > 0 ? fUi->VerleihFilmFrame->VerleihIDComboBox()->currentText() : QString();
   const int vorlage = fUi->FormularComboBox->currentIndex() < 0 ? 0 : fUi->FormularComboBox->currentData().toInt();
   bool gedruckt = false;
   RunStep([&] {
