@@ -4,10 +4,14 @@
 // the differences, the film sums of mode 3, and a bad call that fails before touching anything.
 
 #include "payments/accounting/AbrechnungenBuHTempTable.h"
+#include "platform/report/PdfProbe.h"
+#include "platform/report/Report.h"
 #include "support/ExpectThrow.h"
+#include "support/Screenshots.h"
 
 #include "AbrechnungenBuHFixture.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlRecord>
 
 namespace {
@@ -424,6 +428,70 @@ TEST_F(TAbrechnungenBuHTest, Mode3SumsWholeFilmsActiveAnywhereInTheSpan)
                                 "AND Firma = (SELECT VName FROM Verleih WHERE VerleihID = 1)"),
                  {FilmA}),
             1);
+}
+
+// The delivered definitions of the bookkeeping folders read the tables the builder makes: each
+// statement prepares once they are built, and the monthly evaluation renders over the demo journal.
+TEST_F(TAbrechnungenBuHTest, TheDeliveredDefinitionsReadTheBuiltTables)
+{
+  const int jahr = Wert(QStringLiteral("SELECT max(Buchungsperiode) / 100 FROM Fibu"));
+  ASSERT_GT(jahr, 0) << "the demo has journal lines";
+  int von = 0;
+  int bis = 0;
+  CreateAbrechnungenBuHTempTable(QStringLiteral("#AbrechnungenBuH"), -1, 0, 0, 0, jahr, von, bis, 2, 1, false, false);
+  CreateAbrechnungenBuHTempTable(QStringLiteral("#OffenePostenBuH"), -1, 12, 0, 0, jahr, von, bis, 1, 4, true, false);
+  QSqlQuery definitionen = noxGlobals->Run(
+      QStringLiteral("SELECT RADOFolderID, RADOQueryName, SQLNoContext, convert_from(Report, 'UTF8') FROM RADOQuery "
+                     "WHERE RADOFolderID IN (800003, 800008, 800012, 800024) ORDER BY RADOFolderID"));
+  struct TDefinition
+  {
+    int Ordner;
+    QString Name, SQL;
+    QByteArray Report;
+  };
+  QList<TDefinition> liste;
+  while (definitionen.next())
+    liste.append({definitionen.value(0).toInt(), definitionen.value(1).toString(), definitionen.value(2).toString(),
+                  definitionen.value(3).toString().toUtf8()});
+  QList<int> ordner;
+  QByteArray monatsauswertung;
+  for (const TDefinition& d : liste) {
+    SCOPED_TRACE(d.Name.toStdString());
+    ordner << d.Ordner;
+    EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("PREPARE rado_probe AS ") + d.SQL));
+    EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE rado_probe")));
+    if (d.Ordner == 800024)
+      monatsauswertung = d.Report;
+  }
+  EXPECT_EQ(ordner, (QList<int>{800003, 800008, 800012, 800024}));
+  ASSERT_FALSE(monatsauswertung.isEmpty());
+
+  TReportTable zeilen;
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT EinsatzID, Besucher, Kasse::text, FilmmieteNetto::text, "
+                                                   "Rechnungsbetrag::text, Zahlung::text, Restbetrag::text FROM "
+                                                   "tmp_AbrechnungenBuH ORDER BY EinsatzID"));
+  zeilen.SetFields({QStringLiteral("EinsatzID"), QStringLiteral("Besucher"), QStringLiteral("Kasse"),
+                    QStringLiteral("FilmmieteNetto"), QStringLiteral("Rechnungsbetrag"), QStringLiteral("Zahlung"),
+                    QStringLiteral("Restbetrag")});
+  while (query.next()) {
+    QVariantList werte;
+    for (int i = 0; i < 7; ++i)
+      werte << (i < 2 ? query.value(i) : QVariant(query.value(i).toString().toDouble()));
+    zeilen.AppendRow(werte);
+  }
+  const int einsaetze = Wert(QStringLiteral("SELECT count(*) FROM tmp_AbrechnungenBuH"));
+  ASSERT_GT(einsaetze, 0);
+  TReport report = TReport::FromXml(monatsauswertung);
+  report.AddDataset(QStringLiteral("Query"), &zeilen);
+  report.SetVariable(QStringLiteral("ReportTitel"), QStringLiteral("Monatsauswertung"));
+  report.SetVariable(QStringLiteral("ReportBeschreibung"), QStringLiteral("Jahr %1").arg(jahr));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pdf = dir.filePath(QStringLiteral("Monatsauswertung.pdf"));
+  report.ExportPdf(pdf);
+  const QString text = PdfText(pdf).simplified();
+  EXPECT_TRUE(text.contains(QStringLiteral("Gesamt: %1 Einsätze").arg(einsaetze))) << text.toStdString();
+  KeepScreenshot(PdfPageImage(pdf, 1, 60), QStringLiteral("monatsauswertung-demo.png"));
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
+#include <QtWidgets/QLabel>
+
+#include <algorithm>
 
 void BuHListeVorbereiten(TnoxComboBox* liste, TnoxVirtualTable* cache, const QString& sql)
 {
@@ -32,6 +35,17 @@ void BuHListeNeuFuellen(TnoxComboBox* liste, const QString& sql)
     if (index > 0)
       liste->setCurrentIndex(index);
   }
+}
+
+void BuHBeschriftungenAusrichten(QWidget* frame, const QList<QLabel*>& eigene)
+{
+  QList<QLabel*> alle = frame->findChildren<QLabel*>();
+  alle << eigene;
+  int breite = 0;
+  for (const QLabel* beschriftung : alle)
+    breite = std::max(breite, beschriftung->sizeHint().width());
+  for (QLabel* beschriftung : alle)
+    beschriftung->setMinimumWidth(breite);
 }
 
 int BuHGewaehlt(TnoxComboBox* liste)

@@ -4,8 +4,11 @@
 // of the query engine into a temporary PDF that is opened.
 
 #include <QtCore/QDate>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
+class QLabel;
+class QWidget;
 class TnoxComboBox;
 class TnoxVirtualTable;
 
@@ -16,6 +19,10 @@ void BuHListeVorbereiten(TnoxComboBox* liste, TnoxVirtualTable* cache, const QSt
 void BuHListeNeuFuellen(TnoxComboBox* liste, const QString& sql);
 // The chosen key, 0 for "<keine Auswahl>" or an empty list.
 int BuHGewaehlt(TnoxComboBox* liste);
+
+// Gives the captions of the selector frame and the dialog's own fields one width, so that they form
+// one column.
+void BuHBeschriftungenAusrichten(QWidget* frame, const QList<QLabel*>& eigene);
 
 // "Januar" ... "Dezember".
 QString BuHMonatsname(int monat);

@@ -81,6 +81,8 @@ TAbrechnungenBuHForm::TAbrechnungenBuHForm(QWidget* parent)
   fUi->setupUi(this);
   HandbuchHilfeknopf(this);
   Ui::AbrechnungenBuHForm& ui = *fUi;
+  BuHBeschriftungenAusrichten(ui.VerleihFilmFrame, {ui.KonzernLabel, ui.BetreiberLabel, ui.VerleihlandLabel,
+                                                    ui.ZeitraumLabel, ui.FormularLabel});
   const QDate heute = GetServerDate();
   fServerMonat = heute.month();
   RunStep([&] {

@@ -56,6 +56,8 @@ TOffenePostenBuHForm::TOffenePostenBuHForm(QWidget* parent)
   fUi->setupUi(this);
   HandbuchHilfeknopf(this);
   Ui::OffenePostenBuHForm& ui = *fUi;
+  BuHBeschriftungenAusrichten(ui.VerleihFilmFrame,
+                              {ui.KonzernLabel, ui.BetreiberLabel, ui.StandLabel, ui.FormularLabel});
   const QDate heute = GetServerDate();
   for (int j = heute.year(); j >= heute.year() - 4; --j)
     ui.JahrComboBox->addItem(QString::number(j), j);

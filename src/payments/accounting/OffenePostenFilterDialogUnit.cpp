@@ -85,6 +85,8 @@ TOffenePostenFilterDialog::TOffenePostenFilterDialog(QWidget* parent)
   fUi->setupUi(this);
   HandbuchHilfeknopf(this);
   Ui::OffenePostenFilterDialog& ui = *fUi;
+  BuHBeschriftungenAusrichten(
+      ui.VerleihFilmFrame, {ui.KonzernLabel, ui.BetreiberLabel, ui.BezirkLabel, ui.BearbeiterLabel, ui.FormularLabel});
   ui.AuswahlRadioGroup->SetItemIndex(0);
   ui.ZeitraumRadioGroup->SetItemIndex(1);
   RunStep([&] {
