@@ -224,7 +224,13 @@ TEST_F(TOffenePostenTest, BookkeepingListBuildsOnlyWhenDirtyAndDueByTheMonthsEnd
   ui.MonatComboBox->setCurrentIndex(2);
   dialog.DruckenClick();
   EXPECT_EQ(markiert(), 0);
-  EXPECT_EQ(Auftraege.size(), 4u);
+  // another company: built anew, restricted to it
+  ExecSQLCommand(QStringLiteral("UPDATE tmp_OffenePostenBuH SET Info = 'Markierung'"));
+  ui.VerleihFilmFrame->SetFirmaID(1);
+  dialog.DruckenClick();
+  EXPECT_EQ(markiert(), 0);
+  EXPECT_EQ(Wert(QStringLiteral("SELECT count(*) FROM tmp_OffenePostenBuH WHERE FirmaID <> 1")), 0);
+  EXPECT_EQ(Auftraege.size(), 5u);
 }
 
 } // namespace

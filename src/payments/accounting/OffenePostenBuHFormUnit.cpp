@@ -78,6 +78,8 @@ TOffenePostenBuHForm::TOffenePostenBuHForm(QWidget* parent)
   connect(ui.JahrComboBox, &QComboBox::currentIndexChanged, this, veraltet);
   connect(ui.MonatComboBox, &QComboBox::currentIndexChanged, this, veraltet);
   connect(ui.BruttoRadioGroup, &TnoxRadioGroup::ItemIndexChanged, this, veraltet);
+  // the table holds one company's engagements: another company needs it anew however it was chosen
+  connect(ui.VerleihFilmFrame->FirmaIDComboBox(), &QComboBox::currentIndexChanged, this, veraltet);
 }
 
 TOffenePostenBuHForm::~TOffenePostenBuHForm() = default;
