@@ -41,12 +41,18 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/script/noxScriptServices.h"
+#include "framework/script/noxScripterClass.h"
 #include "masterdata/FilmFormUnit.h"
 #include "masterdata/KontaktFormUnit.h"
 #include "masterdata/KonzernFormUnit.h"
 #include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"
 #include "masterdata/StammdatenServices.h"
+#include "payments/accounting/AbrechnungenBuHFormUnit.h"
+#include "payments/accounting/AbrechnungenBuHTempTable.h"
+#include "payments/accounting/OffenePostenBuHFormUnit.h"
+#include "payments/accounting/OffenePostenFilterDialogUnit.h"
 #include "payments/collection/VerrechnungDatenUnit.h"
 #include "payments/collection/VerzugszinsFormUnit.h"
 #include "payments/collection/ZahlungDatenUnit.h"
@@ -613,8 +619,36 @@ void InstallZahlungseingangNeu(TMirandolProgram& program)
   };
 }
 
+// The bookkeeping lists: the collection list, the open items and settlements from the journal, and
+// the settlement builder behind the script functions (payments count when their group is asked for).
+static void RegisterBuchhaltungslisten(TMirandolProgram& program)
+{
+  program.RegisterDialog(QStringLiteral("OffenePostenDruckenAction"), [](QWidget* parent) {
+    TOffenePostenFilterDialog dialog(parent);
+    dialog.exec();
+  });
+  program.RegisterDialog(
+      QStringLiteral("OffenePostenBuHAction"),
+      [](QWidget* parent) {
+        TOffenePostenBuHForm dialog(parent);
+        dialog.exec();
+      },
+      true);
+  program.RegisterDialog(QStringLiteral("AbrechnungenBuHAction"), ShowAbrechnungenBuHForm);
+  TnoxScriptServices builders;
+  builders.AbrechnungenBuH = [](const QString& table, int firma, int monat, int quartal, int halbjahr, int jahr,
+                                int modus, int rechenmodus, const QList<int>& gruppen, bool diff) {
+    int von = 0;
+    int bis = 0;
+    CreateAbrechnungenBuHTempTable(table, firma, monat, quartal, halbjahr, jahr, von, bis, modus, rechenmodus,
+                                   gruppen.contains(4), diff);
+  };
+  TnoxScripterClass::SetTempTableBuilders(builders);
+}
+
 void InstallProgramModules(TMirandolProgram& program)
 {
+  RegisterBuchhaltungslisten(program);
   InstallKontoauszug();
   InstallZahlungseingangNeu(program);
   InstallBoxofficeImport();

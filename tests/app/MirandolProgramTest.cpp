@@ -3,12 +3,17 @@
 #include "app/MainFormUnit.h"
 #include "app/MirandolProgramUnit.h"
 #include "app/ProgramBlockUnit.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxMainWindowServices.h"
+#include "framework/script/noxScripterClass.h"
 #include "framework/util/noxExit.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/StammdatenDisplayForm.h"
+#include "payments/accounting/AbrechnungenBuHFormUnit.h"
+#include "payments/accounting/OffenePostenBuHFormUnit.h"
+#include "payments/accounting/OffenePostenFilterDialogUnit.h"
 #include "settlement/LizenzAgenturDruckenFormUnit.h"
 #include "settlement/QuibrantAbschlussDruckenUnit.h"
 #include "shell/PostItListUnit.h"
@@ -841,6 +846,36 @@ TEST_F(MirandolProgramTest, LicenceAndClosingReportsOpenFromTheirEntries)
   }
   EXPECT_TRUE(liz.isNull());
   EXPECT_TRUE(abschluss.isNull());
+}
+
+// The bookkeeping lists open from their entries; the settlement dialog is the one shared instance,
+// in print mode; the script function builds the settlement table with the program's builder.
+TEST_F(MirandolProgramTest, BookkeepingListsOpenFromTheirEntriesAndTheScriptBuilds)
+{
+  ASSERT_TRUE(Start());
+  const std::pair<const char*, const char*> dialoge[] = {{"OffenePostenDruckenAction", "Offene Posten - Filter"},
+                                                         {"OffenePostenBuHAction", "Offene Posten (Buchhaltungsmodul)"},
+                                                         {"AbrechnungenBuHAction", "Abrechnungen (Buchhaltungsmodul)"}};
+  for (const auto& [aktion, titel] : dialoge) {
+    SCOPED_TRACE(aktion);
+    ASSERT_TRUE(Act(aktion)->isEnabled());
+    TModalDriver driver([titel = QString::fromUtf8(titel)](QDialog* dialog) {
+      EXPECT_EQ(dialog->windowTitle(), titel);
+      dialog->reject();
+    });
+    Act(aktion)->trigger();
+    EXPECT_TRUE(driver.Shown());
+  }
+  TAbrechnungenBuHForm* geteilt = AbrechnungenBuHFormInstanz();
+  EXPECT_TRUE(geteilt->DruckModus);
+  AbrechnungenBuHFormFreigeben();
+
+  TnoxScripterClass host(
+      QStringLiteral("procedure Run; begin CreateAbrechnungenBuHTempTable('tmp_SkriptBuH', 0, 0, 0, 2026, 1); end;"));
+  host.PascalScripter().Run(QStringLiteral("Run"));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_SkriptBuH")),
+            ExecSQL(QStringLiteral("SELECT count(DISTINCT EinsatzID) FROM Fibu WHERE Buchungsperiode <= 202612 AND "
+                                   "GruppeID <> 4")));
 }
 
 TEST_F(MirandolProgramTest, WebEntriesAndSupportMailUseTheirSettings)

@@ -23,6 +23,15 @@ namespace {
 
 const QString kPending = QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rado-pending");
 
+// A template that has left the waiting folder once its table is built is read where it is installed.
+QString Quelle(const QString& folderAndName)
+{
+  const QDir pending(kPending);
+  return pending.exists(folderAndName)
+             ? pending.filePath(folderAndName)
+             : QDir(QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rado")).filePath(folderAndName);
+}
+
 // The dunning table's columns in their order; types as the dunning run makes them.
 const char* const kMahnungTabelle = R"(CREATE TEMP TABLE tmp_mahnung (
   UnionID integer, Heute date, ZahlungenBeruecksichtigtBis date, EinsatzID integer, TBAnzeige text, ReTBAnzeige text,
@@ -101,7 +110,7 @@ protected:
         QDir(TGRIMData::CacheFolder(QStringLiteral("Fast")))
             .filePath(QString(folderAndName).replace(QLatin1Char('/'), QLatin1Char('-')) + kReportTemplateExtension);
     QFile::remove(target);
-    EXPECT_TRUE(QFile::copy(QDir(kPending).filePath(folderAndName + QStringLiteral("/Report.fr3")), target));
+    EXPECT_TRUE(QFile::copy(QDir(Quelle(folderAndName)).filePath(QStringLiteral("Report.fr3")), target));
     return target;
   }
 
@@ -129,7 +138,7 @@ protected:
 
   static QString ReadSql(const QString& folderAndName)
   {
-    QFile file(QDir(kPending).filePath(folderAndName + QStringLiteral("/SQL.txt")));
+    QFile file(QDir(Quelle(folderAndName)).filePath(QStringLiteral("SQL.txt")));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return QString::fromUtf8(file.readAll()).trimmed();
   }

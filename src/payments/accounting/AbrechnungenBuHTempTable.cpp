@@ -1,0 +1,486 @@
+#include "payments/accounting/AbrechnungenBuHTempTable.h"
+
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxTypes.h"
+#include "shell/KontaktFunktionTempTableUnit.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtCore/QStringList>
+
+namespace {
+
+QString Zahl(int value)
+{
+  return QString::number(value);
+}
+
+// The session table of a caller's name; names come from scripts too, so only plain identifiers
+// pass, short enough for the film sums table's suffix.
+QString SitzungsTabelle(const QString& aTablename)
+{
+  static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,47}$"));
+  const QString name = SessionTempTableName(aTablename);
+  if (aTablename.trimmed() == QLatin1String("#") || !identifier.match(name).hasMatch())
+    throw ENoxError(QStringLiteral("Der Tabellenname \"") + aTablename
+                    + QStringLiteral("\" ist nicht zulässig: erlaubt sind Buchstaben, Ziffern und \"_\"."));
+  return name;
+}
+
+void TabelleLoeschen(const QString& name)
+{
+  // pg_temp: a permanent table of the same name is never the one dropped
+  ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS pg_temp.") + name);
+}
+
+// A journal sum: its column and the lines it takes.
+struct TBasiswert
+{
+  const char* Name;
+  const char* Spalte;
+  const char* Bedingung;
+};
+
+// The values summed from the journal lines, each up to the span's end and up to the previous
+// period's end. Groups: 1 film rent, 2 side revenues, 3 surcharges (document type 5 RZ, 12 free
+// tickets, 3 interest), 4 payments, 5 admissions, 6 takings; VAT 7 = 5 %, 1 = 7 %, 4 = 16 %, 5 = 19 %.
+const TBasiswert kBasiswerte[] = {
+    {"Besucher", "BruttoBetrag", "f.GruppeID = 5"},
+    {"Kasse", "BruttoBetrag", "f.GruppeID = 6"},
+    {"FilmmieteNetto", "NettoBetrag", "f.GruppeID = 1"},
+    {"FilmmieteBrutto", "BruttoBetrag", "f.GruppeID = 1"},
+    {"NebenkostenNetto", "NettoBetrag", "f.GruppeID = 2"},
+    {"NebenkostenBrutto", "BruttoBetrag", "f.GruppeID = 2"},
+    {"RZNetto", "NettoBetrag", "f.GruppeID = 3 AND f.BelegartID = 5"},
+    {"RZBrutto", "BruttoBetrag", "f.GruppeID = 3 AND f.BelegartID = 5"},
+    {"FreikartenNetto", "NettoBetrag", "f.GruppeID = 3 AND f.BelegartID = 12"},
+    {"FreikartenBrutto", "BruttoBetrag", "f.GruppeID = 3 AND f.BelegartID = 12"},
+    {"Verzugszins", "NettoBetrag", "f.GruppeID = 3 AND f.BelegartID = 3"},
+    {"VerrechnungNetto", "NettoBetrag", "f.GruppeID = 3"},
+    {"VerrechnungBrutto", "BruttoBetrag", "f.GruppeID = 3"},
+    {"MwSt5", "MwSt", "f.GruppeID IN (1,2,3) AND f.MwStID = 7"},
+    {"MwSt7", "MwSt", "f.GruppeID IN (1,2,3) AND f.MwStID = 1"},
+    {"MwSt16", "MwSt", "f.GruppeID IN (1,2,3) AND f.MwStID = 4"},
+    {"MwSt19", "MwSt", "f.GruppeID IN (1,2,3) AND f.MwStID = 5"},
+    {"Zahlung", "BruttoBetrag", "f.GruppeID = 4"},
+};
+
+// The thirty values of a settlement row in the order of its columns.
+const char* const kWerte[] = {"Besucher",
+                              "Kasse",
+                              "FilmmieteNetto",
+                              "FilmmieteBrutto",
+                              "NebenkostenNetto",
+                              "NebenkostenBrutto",
+                              "Netto",
+                              "Brutto",
+                              "Brutto2",
+                              "BruttoNorm",
+                              "Cent",
+                              "RZNetto",
+                              "RZBrutto",
+                              "FreikartenNetto",
+                              "FreikartenBrutto",
+                              "VerleihNetto",
+                              "Verzugszins",
+                              "SonstigeVerrechnungNetto",
+                              "SonstigeVerrechnungBrutto",
+                              "VerrechnungNetto",
+                              "VerrechnungBrutto",
+                              "Rechnungsbetrag",
+                              "RechnungsbetragNorm",
+                              "MwSt5",
+                              "MwSt7",
+                              "MwSt16",
+                              "MwSt19",
+                              "Zahlung",
+                              "Restbetrag",
+                              "RestbetragNorm"};
+
+// The previous period's columns, in their order (which differs a little from the current ones).
+const char* const kBisherWerte[] = {"Besucher",
+                                    "Kasse",
+                                    "FilmmieteNetto",
+                                    "FilmmieteBrutto",
+                                    "NebenkostenNetto",
+                                    "NebenkostenBrutto",
+                                    "Netto",
+                                    "BruttoNorm",
+                                    "Brutto",
+                                    "Brutto2",
+                                    "Cent",
+                                    "RZNetto",
+                                    "RZBrutto",
+                                    "FreikartenNetto",
+                                    "FreikartenBrutto",
+                                    "VerleihNetto",
+                                    "Verzugszins",
+                                    "SonstigeVerrechnungNetto",
+                                    "SonstigeVerrechnungBrutto",
+                                    "VerrechnungNetto",
+                                    "VerrechnungBrutto",
+                                    "Rechnungsbetrag",
+                                    "RechnungsbetragNorm",
+                                    "MwStIDBisher",
+                                    "MwStSatzBisher",
+                                    "MwSt5",
+                                    "MwSt7",
+                                    "MwSt16",
+                                    "MwSt19",
+                                    "Zahlung",
+                                    "Restbetrag",
+                                    "RestbetragNorm"};
+
+// The values that the film sums table adds up, in its column order.
+const char* const kFilmSummen[] = {"Kasse",
+                                   "FilmmieteNetto",
+                                   "FilmmieteBrutto",
+                                   "NebenkostenNetto",
+                                   "NebenkostenBrutto",
+                                   "RZNetto",
+                                   "RZBrutto",
+                                   "MwSt5",
+                                   "MwSt7",
+                                   "MwSt16",
+                                   "MwSt19",
+                                   "SonstigeVerrechnungNetto",
+                                   "SonstigeVerrechnungBrutto",
+                                   "Rechnungsbetrag"};
+
+QString Typ(const QString& wert)
+{
+  return wert == QLatin1String("Besucher") ? QStringLiteral("integer") : QStringLiteral("numeric(19,2)");
+}
+
+// The statement that builds the settlement table.
+QString Anweisung(const QString& tabelle, int aFirmaID, const TAbrechnungenBuHZeitraum& z, int aModus, int aRechenmodus,
+                  bool aMitZahlungen, bool aDiff)
+{
+  const QString P = Zahl(z.Bis);
+  // mode 1 has no previous state: no line is taken for it
+  const QString bisV =
+      aModus == 1 ? QStringLiteral("false") : QStringLiteral("f.Buchungsperiode <= ") + Zahl(z.Vorperiode);
+  const QString G =
+      aMitZahlungen ? QStringLiteral("f.GruppeID IN (1,2,3,4,5,6)") : QStringLiteral("f.GruppeID IN (1,2,3,5,6)");
+  const QString C = QStringLiteral("f.Buchungsperiode >= ") + Zahl(z.Von);
+  const bool differenzen = aModus == 3 || (aModus == 2 && aDiff);
+
+  // one pass over the journal lines up to the span's end, per engagement
+  QStringList a;
+  a << QStringLiteral("f.EinsatzID") << QStringLiteral("e.FilmID") << QStringLiteral("e.Zahlungstermin")
+    << QStringLiteral("max(f.Buchungsperiode) FILTER (WHERE ") + G + QStringLiteral(") AS Periode")
+    << QStringLiteral("COALESCE(max(f.Buchungsperiode) FILTER (WHERE ") + G + QStringLiteral(" AND ") + bisV
+           + QStringLiteral("), 0) AS PeriodeBisher")
+    << QStringLiteral("max(CASE WHEN ") + G + QStringLiteral(" AND ") + C
+           + QStringLiteral(" THEN 1 ELSE 0 END) AS ImZeitraum")
+    << QStringLiteral("max(CASE WHEN ") + bisV
+           + QStringLiteral(" AND f.GruppeID IN (1,2,3,5,6) THEN 1 ELSE 0 END) AS AbrechnungBisher")
+    << QStringLiteral("max(CASE WHEN ") + bisV + QStringLiteral(" THEN 1 ELSE 0 END) AS IrgendwasBisher")
+    // the latest line is the one with the highest key: the maximum of [key, value] carries its value
+    << QStringLiteral("(max(ARRAY[f.FibuID, f.MwStID]) FILTER (WHERE f.GruppeID IN (1,2)))[2] AS MwStID")
+    << QStringLiteral("(max(ARRAY[f.FibuID, f.MwStID]) FILTER (WHERE f.GruppeID IN (1,2) AND ") + bisV
+           + QStringLiteral("))[2] AS MwStIDBisher")
+    << QStringLiteral("(max(ARRAY[f.FibuID, f.Belegdatum - DATE '1900-01-01']) FILTER (WHERE f.GruppeID = 1))[2] "
+                      "AS Belegtag")
+    << QStringLiteral("(max(ARRAY[f.FibuID, f.BetreiberID]) FILTER (WHERE ") + bisV
+           + QStringLiteral("))[2] AS BetreiberIDBisher");
+  for (const TBasiswert& w : kBasiswerte) {
+    const QString summe =
+        QStringLiteral("COALESCE(sum(f.") + QLatin1String(w.Spalte) + QStringLiteral(") FILTER (WHERE ");
+    a << summe + QLatin1String(w.Bedingung) + QStringLiteral("), 0) AS p_") + QLatin1String(w.Name);
+    a << summe + bisV + QStringLiteral(" AND ") + QLatin1String(w.Bedingung) + QStringLiteral("), 0) AS v_")
+             + QLatin1String(w.Name);
+  }
+  QString von =
+      QStringLiteral("FROM Fibu f JOIN Einsatz e ON e.EinsatzID = f.EinsatzID WHERE f.Buchungsperiode <= ") + P;
+  if (aFirmaID > 0)
+    von += QStringLiteral(" AND e.FirmaID = ") + Zahl(aFirmaID);
+  const QString imZeitraum = QStringLiteral(" FROM Fibu f WHERE ") + C + QStringLiteral(" AND f.Buchungsperiode <= ")
+                             + P + QStringLiteral(" AND ") + G;
+  // only the engagements (mode 2) or films (mode 3) active in the span are summed at all
+  if (aModus == 2)
+    von += QStringLiteral(" AND f.EinsatzID IN (SELECT f.EinsatzID") + imZeitraum + QLatin1Char(')');
+  if (aModus == 3)
+    von +=
+        QStringLiteral(" AND e.FilmID IN (SELECT ea.FilmID FROM Einsatz ea WHERE ea.EinsatzID IN (SELECT f.EinsatzID")
+        + imZeitraum + QStringLiteral("))");
+  const QString agg = QStringLiteral("SELECT ") + a.join(QStringLiteral(", ")) + QLatin1Char(' ') + von
+                      + QStringLiteral(" GROUP BY f.EinsatzID, e.FilmID, e.Zahlungstermin HAVING max(CASE WHEN ") + G
+                      + QStringLiteral(" THEN 1 ELSE 0 END) = 1");
+
+  // the rates, and the previous values only where the engagement was settled before
+  QStringList b{QStringLiteral("a.*"), QStringLiteral("COALESCE(m.MwStSatz, 0) AS p_MwStSatz"),
+                QStringLiteral("COALESCE(mb.MwStSatz, 0) AS v_MwStSatz"),
+                QStringLiteral("CASE WHEN a.Zahlungstermin IS NULL THEN 0 ELSE DATE '")
+                    + z.Stichtag.toString(Qt::ISODate) + QStringLiteral("' - a.Zahlungstermin END AS OPTage")};
+  for (const TBasiswert& w : kBasiswerte)
+    b << QStringLiteral("CASE WHEN a.AbrechnungBisher = 1 THEN a.v_") + QLatin1String(w.Name)
+             + QStringLiteral(" ELSE 0 END AS b_") + QLatin1String(w.Name);
+  const QString bSql = QStringLiteral("SELECT ") + b.join(QStringLiteral(", "))
+                       + QStringLiteral(" FROM a LEFT JOIN MwSt m ON m.MwStID = a.MwStID "
+                                        "LEFT JOIN MwSt mb ON mb.MwStID = a.MwStIDBisher");
+
+  // the derived values of both states; "b_" names the previous state's sums
+  QStringList c{QStringLiteral("b.*")};
+  QStringList d{QStringLiteral("c.*")};
+  for (const QString& s : {QStringLiteral("p_"), QStringLiteral("v_")}) {
+    const QString q = s == QLatin1String("p_") ? s : QStringLiteral("b_");
+    const auto w = [&](const char* name) -> QString { return q + QLatin1String(name); };
+    const QString satz = s + QStringLiteral("MwStSatz");
+    c << w("FilmmieteNetto") + QStringLiteral(" + ") + w("NebenkostenNetto") + QStringLiteral(" AS ") + s + "Netto"
+      << w("FilmmieteBrutto") + QStringLiteral(" + ") + w("NebenkostenBrutto") + QStringLiteral(" AS ") + s
+             + "BruttoNorm"
+      // stored with two decimals before the cent difference is taken from it
+      << QStringLiteral("CAST((") + w("FilmmieteNetto") + QStringLiteral(" + ") + w("NebenkostenNetto")
+             + QStringLiteral(") * (1.0 + ") + satz + QStringLiteral(") AS numeric(19,2)) AS ") + s + "Brutto2"
+      << w("FilmmieteNetto") + QStringLiteral(" + ") + w("RZNetto") + QStringLiteral(" AS ") + s + "VerleihNetto"
+      << w("VerrechnungNetto") + QStringLiteral(" - ") + w("RZNetto") + QStringLiteral(" - ") + w("Verzugszins")
+             + QStringLiteral(" AS ") + s + "SonstigeVerrechnungNetto"
+      << w("VerrechnungBrutto") + QStringLiteral(" - ") + w("RZBrutto") + QStringLiteral(" - ") + w("Verzugszins")
+             + QStringLiteral(" AS ") + s + "SonstigeVerrechnungBrutto"
+      << w("FilmmieteBrutto") + QStringLiteral(" + ") + w("NebenkostenBrutto") + QStringLiteral(" + ")
+             + w("VerrechnungBrutto") + QStringLiteral(" AS ") + s + "RechnungsbetragNorm"
+      << w("FilmmieteBrutto") + QStringLiteral(" + ") + w("NebenkostenBrutto") + QStringLiteral(" + ")
+             + w("VerrechnungBrutto") + QStringLiteral(" - ") + w("Zahlung") + QStringLiteral(" AS ") + s
+             + "RestbetragNorm";
+    const QString cent = QStringLiteral("(") + s + "Brutto2 - " + s + "BruttoNorm)";
+    QString brutto = s + "BruttoNorm";
+    QString rechnung = s + "RechnungsbetragNorm";
+    QString rest = s + "RestbetragNorm";
+    if (aRechenmodus == 2)
+      brutto += QStringLiteral(" + ") + cent;
+    if (aRechenmodus == 2 || aRechenmodus == 3) {
+      rechnung += QStringLiteral(" + ") + cent;
+      rest += QStringLiteral(" + ") + cent;
+    }
+    if (aRechenmodus == 4)
+      rest = QStringLiteral("CASE WHEN abs(") + rest + QStringLiteral(") <= 0.02 THEN 0 ELSE ") + rest
+             + QStringLiteral(" END");
+    d << cent + QStringLiteral(" AS ") + s + "Cent" << brutto + QStringLiteral(" AS ") + s + "Brutto"
+      << rechnung + QStringLiteral(" AS ") + s + "Rechnungsbetrag" << rest + QStringLiteral(" AS ") + s + "Restbetrag";
+  }
+  const QSet<QString> abgeleitet{QStringLiteral("Netto"),
+                                 QStringLiteral("BruttoNorm"),
+                                 QStringLiteral("Brutto2"),
+                                 QStringLiteral("VerleihNetto"),
+                                 QStringLiteral("SonstigeVerrechnungNetto"),
+                                 QStringLiteral("SonstigeVerrechnungBrutto"),
+                                 QStringLiteral("RechnungsbetragNorm"),
+                                 QStringLiteral("RestbetragNorm"),
+                                 QStringLiteral("Cent"),
+                                 QStringLiteral("Brutto"),
+                                 QStringLiteral("Rechnungsbetrag"),
+                                 QStringLiteral("Restbetrag")};
+  const auto jetzt = [&](const QString& wert) -> QString { return QStringLiteral("d.p_") + wert; };
+  const auto vorher = [&](const QString& wert) -> QString {
+    return (abgeleitet.contains(wert) ? QStringLiteral("d.v_") : QStringLiteral("d.b_")) + wert;
+  };
+  // a value as the table shows it: with differences asked for, its change since the previous period
+  const auto wertAusdruck = [&](const QString& wert) -> QString {
+    if (differenzen && wert != QLatin1String("Cent"))
+      return QLatin1Char('(') + jetzt(wert) + QStringLiteral(" - ") + vorher(wert) + QLatin1Char(')');
+    return jetzt(wert);
+  };
+  const auto wertSpalte = [&](const QString& wert) -> QString {
+    return QStringLiteral("CAST(") + wertAusdruck(wert) + QStringLiteral(" AS ") + Typ(wert) + QStringLiteral(") AS ")
+           + wert;
+  };
+  const QString restbetrag = wertAusdruck(QStringLiteral("Restbetrag"));
+
+  QStringList s;
+  s << QStringLiteral("d.EinsatzID") << QStringLiteral("CAST(d.Periode AS integer) AS Periode")
+    << (aModus == 3 ? QStringLiteral("CAST(d.ImZeitraum AS integer)") : QStringLiteral("1")) + " AS InPeriode"
+    << QStringLiteral("CAST((d.Periode / 100)::text || '/' || lpad((d.Periode % 100)::text, 2, '0') AS "
+                      "varchar(255)) AS PeriodeText")
+    << QStringLiteral("q.Buchungsdatum") << QStringLiteral("q.TBJahr") << QStringLiteral("q.TBNr")
+    << QStringLiteral("q.TBWoche") << QStringLiteral("q.TBAnzeige") << QStringLiteral("q.ReAnzeige")
+    << QStringLiteral("q.Zahlungstermin") << QStringLiteral("q.FirmaID") << QStringLiteral("q.VerleihID")
+    << QStringLiteral("q.VerleihFFANr AS VLC") << QStringLiteral("q.VKurzname AS Verleih") << QStringLiteral("q.FilmID")
+    << QStringLiteral("q.Titel") << QStringLiteral("q.Kurztitel") << QStringLiteral("q.FilmNr")
+    << QStringLiteral("q.VerleihlandID") << QStringLiteral("q.Verleihland")
+    << QStringLiteral("vl.Kuerzel AS VerleihlandKuerzel") << QStringLiteral("q.OrtAnzeige")
+    << QStringLiteral("q.Spielwoche") << QStringLiteral("q.TerminVon") << QStringLiteral("q.TerminBis")
+    << QStringLiteral("q.TerminAnzeigeKurz") << QStringLiteral("COALESCE(q.BetreiberID, 0) AS BetreiberID")
+    << QStringLiteral("CAST(COALESCE(be.Betreiber, '') AS varchar(255)) AS Betreiber")
+    << QStringLiteral("COALESCE(be.Kundennummer, 0) AS Kundennummer")
+    << QStringLiteral("CASE WHEN d.IrgendwasBisher = 1 THEN COALESCE(d.BetreiberIDBisher, 0) ELSE 0 END AS "
+                      "BetreiberIDBisher")
+    << QStringLiteral("CAST(CASE WHEN d.IrgendwasBisher = 1 THEN COALESCE(bb.Betreiber, '') ELSE '' END AS "
+                      "varchar(255)) AS BetreiberBisher")
+    << QStringLiteral("CASE WHEN d.IrgendwasBisher = 1 THEN COALESCE(bb.Kundennummer, 0) ELSE 0 END AS "
+                      "KundennummerBisher")
+    << QStringLiteral("COALESCE(be.KonzernID, 0) AS KonzernID")
+    << QStringLiteral("CAST(COALESCE(be.Konzern, '') AS varchar(255)) AS Konzern")
+    << QStringLiteral("CAST(DATE '1900-01-01' + d.Belegtag AS timestamp(3)) AS Belegdatum")
+    << QStringLiteral("0 AS Abgerechnet");
+  for (const char* wert : kWerte) {
+    const QString name = QLatin1String(wert);
+    if (name == QLatin1String("MwSt5")) {
+      // the open amount by age, in the column of its class (mode 1 only)
+      const QString status = QStringLiteral("CASE WHEN d.OPTage <= 0 THEN 0 WHEN d.OPTage < 30 THEN 1 WHEN d.OPTage < "
+                                            "60 THEN 30 WHEN d.OPTage < 90 THEN 60 WHEN d.OPTage < 120 THEN 90 ELSE "
+                                            "120 END");
+      s << (aModus == 1 ? status : QStringLiteral("0")) + QStringLiteral(" AS OPStatus")
+        << (aModus == 1 ? QStringLiteral("d.OPTage") : QStringLiteral("0")) + QStringLiteral(" AS OPTage");
+      for (int klasse : {0, 1, 30, 60, 90, 120}) {
+        QString op = QStringLiteral("0");
+        if (aModus == 1)
+          op = QStringLiteral("CASE WHEN ") + status + QStringLiteral(" = ") + Zahl(klasse) + QStringLiteral(" THEN ")
+               + restbetrag + QStringLiteral(" ELSE 0 END");
+        s << QStringLiteral("CAST(") + op + QStringLiteral(" AS numeric(19,2)) AS OP") + Zahl(klasse);
+      }
+      s << QStringLiteral("COALESCE(d.MwStID, 0) AS MwStID")
+        << QStringLiteral("CAST(d.p_MwStSatz AS numeric(9,4)) AS MwStSatz");
+    }
+    s << wertSpalte(name);
+  }
+  for (const char* wert : kWerte) {
+    const QString name = QLatin1String(wert);
+    if (name == QLatin1String("Cent"))
+      continue;
+    const QString x = aModus == 1 ? QStringLiteral("0") : jetzt(name) + QStringLiteral(" - ") + vorher(name);
+    s << QStringLiteral("CAST(") + x + QStringLiteral(" AS ") + Typ(name) + QStringLiteral(") AS ") + name + "Diff";
+  }
+  s << QStringLiteral("0 AS AbgerechnetBisher");
+  for (const char* wert : kBisherWerte) {
+    const QString name = QLatin1String(wert);
+    if (name == QLatin1String("MwStIDBisher"))
+      s << QStringLiteral("CASE WHEN d.IrgendwasBisher = 1 THEN COALESCE(d.MwStIDBisher, 0) ELSE 0 END AS "
+                          "MwStIDBisher");
+    else if (name == QLatin1String("MwStSatzBisher"))
+      s << QStringLiteral("CAST(CASE WHEN d.IrgendwasBisher = 1 THEN d.v_MwStSatz ELSE 0 END AS numeric(9,4)) AS "
+                          "MwStSatzBisher");
+    else
+      s << QStringLiteral("CAST(") + vorher(name) + QStringLiteral(" AS ") + Typ(name) + QStringLiteral(") AS ") + name
+               + "Bisher";
+  }
+  s << QStringLiteral("CAST('' AS varchar(255)) AS Info")
+    << QStringLiteral("CAST(d.PeriodeBisher AS integer) AS PeriodeBisher")
+    << QStringLiteral("CAST(d.AbrechnungBisher AS integer) AS AbrechnungBisher")
+    << QStringLiteral("CAST(d.IrgendwasBisher AS integer) AS IrgendwasBisher");
+
+  return QStringLiteral("CREATE TEMP TABLE ") + tabelle + QStringLiteral(" AS WITH a AS (") + agg
+         + QStringLiteral("), b AS (") + bSql + QStringLiteral("), c AS (SELECT ") + c.join(QStringLiteral(", "))
+         + QStringLiteral(" FROM b), d AS (SELECT ") + d.join(QStringLiteral(", ")) + QStringLiteral(" FROM c) SELECT ")
+         + s.join(QStringLiteral(", "))
+         + QStringLiteral(" FROM d JOIN qryEinsatz q ON q.EinsatzID = d.EinsatzID "
+                          "LEFT JOIN Verleihland vl ON vl.VerleihlandID = q.VerleihlandID "
+                          "LEFT JOIN qryBetreiber be ON be.BetreiberID = q.BetreiberID "
+                          "LEFT JOIN qryBetreiber bb ON bb.BetreiberID = d.BetreiberIDBisher");
+}
+
+// Runs `build` in a transaction of its own (a savepoint inside the caller's).
+template <class F>
+void InTransaktion(F&& build)
+{
+  const bool aussen = noxGlobals->StartTransaction();
+  try {
+    build();
+    noxGlobals->Commit(aussen);
+  } catch (...) {
+    noxGlobals->Rollback(aussen);
+    throw;
+  }
+}
+
+void SummenAufbauen(int aFirmaID, const QString& quelle)
+{
+  const QString summe = quelle + QStringLiteral("Summe");
+  TabelleLoeschen(summe);
+  QStringList s;
+  s << Zahl(aFirmaID) + QStringLiteral(" AS FirmaID")
+    << (aFirmaID == 0 ? QStringLiteral("CAST('<ohne Auswahl>' AS varchar(255))")
+                      : QStringLiteral("CAST(COALESCE((SELECT VName FROM Verleih WHERE VerleihID = ") + Zahl(aFirmaID)
+                            + QStringLiteral("), '') AS varchar(255))"))
+           + QStringLiteral(" AS Firma")
+    << QStringLiteral("CAST('' AS varchar(255)) AS PeriodeText")
+    << QStringLiteral("CAST(max(InPeriode) AS integer) AS InPeriode") << QStringLiteral("VerleihID")
+    << QStringLiteral("Verleih") << QStringLiteral("FilmID") << QStringLiteral("FilmNr") << QStringLiteral("Titel")
+    << QStringLiteral("CAST(count(*) FILTER (WHERE InPeriode = 1) AS integer) AS Anzahl")
+    << QStringLiteral("CAST(count(*) AS integer) AS AnzahlGesamt")
+    << QStringLiteral("CAST(count(*) FILTER (WHERE InPeriode = 1) AS integer) AS AnzahlPeriode")
+    << QStringLiteral("CAST(count(*) FILTER (WHERE InPeriode = 0) AS integer) AS AnzahlBisher")
+    << QStringLiteral("CAST(COALESCE(sum(Besucher), 0) AS integer) AS Besucher")
+    << QStringLiteral("CAST(COALESCE(sum(Besucher), 0) + COALESCE(sum(BesucherBisher), 0) AS integer) AS "
+                      "BesucherGesamt")
+    << QStringLiteral("CAST(COALESCE(sum(Besucher), 0) AS integer) AS BesucherPeriode")
+    << QStringLiteral("CAST(COALESCE(sum(BesucherBisher), 0) AS integer) AS BesucherBisher");
+  for (const char* wert : kFilmSummen) {
+    const QString x = QLatin1String(wert);
+    const QString periode = QStringLiteral("COALESCE(sum(") + x + QStringLiteral("), 0)");
+    const QString bisher = QStringLiteral("COALESCE(sum(") + x + QStringLiteral("Bisher), 0)");
+    s << QStringLiteral("CAST(") + periode + QStringLiteral(" + ") + bisher + QStringLiteral(" AS numeric(19,2)) AS ")
+             + x + "Gesamt"
+      << QStringLiteral("CAST(") + periode + QStringLiteral(" AS numeric(19,2)) AS ") + x
+      << QStringLiteral("CAST(") + periode + QStringLiteral(" AS numeric(19,2)) AS ") + x + "Periode"
+      << QStringLiteral("CAST(") + bisher + QStringLiteral(" AS numeric(19,2)) AS ") + x + "Bisher";
+  }
+  ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE ") + summe + QStringLiteral(" AS SELECT ")
+                 + s.join(QStringLiteral(", ")) + QStringLiteral(" FROM pg_temp.") + quelle
+                 + QStringLiteral(" GROUP BY VerleihID, Verleih, FilmID, FilmNr, Titel"));
+  // the film sums cover every engagement of their films; the table keeps those active in the span
+  ExecSQLCommand(QStringLiteral("DELETE FROM pg_temp.") + quelle + QStringLiteral(" WHERE InPeriode = 0"));
+}
+
+} // namespace
+
+TAbrechnungenBuHZeitraum AbrechnungenBuHZeitraum(int aMonat, int aQuartal, int aHalbjahr, int aJahr)
+{
+  if (aJahr < 1901 || aJahr > 2999)
+    throw ENoxError(QStringLiteral("Das Jahr %1 ist kein gültiges Buchungsjahr.").arg(aJahr));
+  int erster = 1;
+  int letzter = 12;
+  if (aMonat != 0) {
+    if (aMonat < 1 || aMonat > 12)
+      throw ENoxError(QStringLiteral("Der Monat %1 ist ungültig (erlaubt: 1 bis 12).").arg(aMonat));
+    erster = letzter = aMonat;
+  } else if (aQuartal != 0) {
+    if (aQuartal < 1 || aQuartal > 4)
+      throw ENoxError(QStringLiteral("Das Quartal %1 ist ungültig (erlaubt: 1 bis 4).").arg(aQuartal));
+    erster = 3 * aQuartal - 2;
+    letzter = 3 * aQuartal;
+  } else if (aHalbjahr != 0) {
+    if (aHalbjahr < 1 || aHalbjahr > 2)
+      throw ENoxError(QStringLiteral("Das Halbjahr %1 ist ungültig (erlaubt: 1 oder 2).").arg(aHalbjahr));
+    erster = 6 * aHalbjahr - 5;
+    letzter = 6 * aHalbjahr;
+  }
+  TAbrechnungenBuHZeitraum z;
+  z.Von = 100 * aJahr + erster;
+  z.Bis = 100 * aJahr + letzter;
+  z.Vorperiode = erster == 1 ? 100 * (aJahr - 1) + 12 : z.Von - 1;
+  const QDate ersterTag(aJahr, letzter, 1);
+  z.Stichtag = ersterTag.addDays(ersterTag.daysInMonth() - 1);
+  return z;
+}
+
+void CreateAbrechnungenBuHTempTable(const QString& aTablename, int aFirmaID, int aMonat, int aQuartal, int aHalbjahr,
+                                    int aJahr, int& aPeriodeVon, int& aPeriodeBis, int aModus, int aRechenmodus,
+                                    bool aMitZahlungen, bool aDiff)
+{
+  // everything is checked before the first statement: a bad call leaves the last tables as they are
+  if (aModus < 1 || aModus > 3)
+    throw ENoxError(QStringLiteral("Der Auswahlmodus %1 ist ungültig (erlaubt: 1 bis 3).").arg(aModus));
+  if (aRechenmodus < 1 || aRechenmodus > 4)
+    throw ENoxError(QStringLiteral("Die Brutto-Berechnung %1 ist ungültig (erlaubt: 1 bis 4).").arg(aRechenmodus));
+  const QString tabelle = SitzungsTabelle(aTablename);
+  const TAbrechnungenBuHZeitraum z = AbrechnungenBuHZeitraum(aMonat, aQuartal, aHalbjahr, aJahr);
+  const QString anweisung = Anweisung(tabelle, aFirmaID, z, aModus, aRechenmodus, aMitZahlungen, aDiff);
+  InTransaktion([&] {
+    TabelleLoeschen(tabelle);
+    TabelleLoeschen(tabelle + QStringLiteral("Summe"));
+    TabelleLoeschen(tabelle + QStringLiteral("FilmSummen"));
+    ExecSQLCommand(anweisung);
+    if (aModus == 3)
+      SummenAufbauen(aFirmaID, tabelle);
+  });
+  aPeriodeVon = z.Von;
+  aPeriodeBis = z.Bis;
+}
+
+void CreateAbrechnungenBuHSummenTempTable(int aFirmaID, const QString& SourceTablename)
+{
+  const QString quelle = SitzungsTabelle(SourceTablename);
+  InTransaktion([&] { SummenAufbauen(aFirmaID, quelle); });
+}

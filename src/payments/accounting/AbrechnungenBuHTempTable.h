@@ -1,0 +1,54 @@
+#pragma once
+// The settlement tables for bookkeeping: per engagement what the accounting journal (Fibu) holds up
+// to the end of a month, quarter, half-year or year, and up to the end of the period before, with
+// the differences, the open amounts by age and, in mode 3, a table of sums per film. Report
+// templates, the open-item list for bookkeeping, the settlement report dialog, the journal window
+// and the script functions read them.
+//
+// The figures come from one aggregating pass over the journal lines up to the period end, which
+// yields the values at the end of the span and at the end of the previous period side by side; the
+// derived values follow in the same statement. The build runs in a transaction of its own (a
+// savepoint inside the caller's), so a failure leaves the tables of the last good build.
+//
+//   int von = 0, bis = 0;
+//   CreateAbrechnungenBuHTempTable("#AbrechnungenBuH", -1, 0, 1, 0, 2024, von, bis, 2, 1, false, true);
+//   // tmp_AbrechnungenBuH holds the engagements with journal lines in the first quarter of 2024
+
+#include <QtCore/QDate>
+#include <QtCore/QString>
+
+// The span of a build: the periods (yyyymm) it covers, the last one before it, and the last
+// calendar day of its last month.
+struct TAbrechnungenBuHZeitraum
+{
+  int Von = 0;
+  int Bis = 0;
+  int Vorperiode = 0;
+  QDate Stichtag;
+};
+
+// The span of a month (1-12), else a quarter (1-4), else a half-year (1-2) of the year; all three
+// 0 mean the whole year. Raises ENoxError for anything else.
+TAbrechnungenBuHZeitraum AbrechnungenBuHZeitraum(int aMonat, int aQuartal, int aHalbjahr, int aJahr);
+
+// Builds the settlement table `aTablename` ("#AbrechnungenBuH" becomes tmp_AbrechnungenBuH) and, in
+// mode 3, its film sums table (name + "Summe").
+//   aFirmaID      > 0 restricts to the company's engagements
+//   aModus        1 all settlements up to the period end with the open amounts by age; 2 those with
+//                 journal lines in the span, with the state at the end of the previous period; 3 as
+//                 2 for every engagement of the films active in the span, with film sums
+//   aRechenmodus  1 gross as journalled; 2 from the net sum; 3 as 1 with the cent differences
+//                 corrected in the invoice and remaining amounts; 4 as 1 with remaining amounts of at
+//                 most 0.02 shown as paid
+//   aMitZahlungen payment lines count as activity in the span
+//   aDiff         mode 2: the values become their differences to the previous period (mode 3
+//                 always, mode 1 never)
+// aPeriodeVon and aPeriodeBis receive the first and last period of the span. Invalid arguments
+// raise ENoxError before any statement runs; server errors propagate as ENoxDatabaseError.
+void CreateAbrechnungenBuHTempTable(const QString& aTablename, int aFirmaID, int aMonat, int aQuartal, int aHalbjahr,
+                                    int aJahr, int& aPeriodeVon, int& aPeriodeBis, int aModus, int aRechenmodus,
+                                    bool aMitZahlungen, bool aDiff);
+
+// The film sums of a settlement table (one row per film, its name + "Summe"); then the table keeps
+// only the engagements active in the span. Called by the builder in mode 3.
+void CreateAbrechnungenBuHSummenTempTable(int aFirmaID, const QString& SourceTablename);

@@ -1,0 +1,497 @@
+// The settlement tables for bookkeeping over journal lines seeded per case: the span and previous
+// period of every kind of period, the engagements each mode selects, the values and their
+// derivations (gross from net, cent differences, remaining amounts by age), the previous state and
+// the differences, the film sums of mode 3, and a bad call that fails before touching anything.
+
+#include "payments/accounting/AbrechnungenBuHTempTable.h"
+#include "platform/report/PdfProbe.h"
+#include "platform/report/Report.h"
+#include "support/ExpectThrow.h"
+#include "support/Screenshots.h"
+
+#include "AbrechnungenBuHFixture.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtSql/QSqlRecord>
+
+namespace {
+
+class TAbrechnungenBuHTest : public TAbrechnungenBuHFixture
+{
+protected:
+  struct TAufruf
+  {
+    int Monat = 0;
+    int Quartal = 0;
+    int Halbjahr = 0;
+    int Modus = 1;
+    int Rechenmodus = 1;
+    bool MitZahlungen = false;
+    bool Diff = false;
+    int FirmaID = -1;
+  };
+
+  void Bauen(const TAufruf& a, const QString& tabelle = QStringLiteral("#AbrechnungenBuH"))
+  {
+    CreateAbrechnungenBuHTempTable(tabelle, a.FirmaID, a.Monat, a.Quartal, a.Halbjahr, Y, Von, Bis, a.Modus,
+                                   a.Rechenmodus, a.MitZahlungen, a.Diff);
+  }
+
+  // The engagement's row of the table as column → text (numbers as the server writes them).
+  QMap<QString, QString> Zeile(int einsatzID, const QString& tabelle = QStringLiteral("tmp_AbrechnungenBuH"))
+  {
+    // every value as the server writes it, so that 119.00 stays 119.00
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("SELECT j.key, j.value FROM ") + tabelle
+                            + QStringLiteral(" t, json_each_text(row_to_json(t)) j WHERE t.EinsatzID = ?"),
+                        {einsatzID});
+    QMap<QString, QString> row;
+    while (query.next())
+      row.insert(query.value(0).toString().toLower(), query.value(1).toString());
+    return row;
+  }
+  bool Enthalten(int einsatzID, const QString& tabelle = QStringLiteral("tmp_AbrechnungenBuH"))
+  {
+    return Wert(QStringLiteral("SELECT count(*) FROM ") + tabelle + QStringLiteral(" WHERE EinsatzID = ?"), {einsatzID})
+           == 1;
+  }
+  using TAbrechnungenBuHFixture::Zeile;
+
+  int Von = 0;
+  int Bis = 0;
+};
+
+TEST(TAbrechnungenBuHZeitraumTest, EveryKindOfPeriodHasItsSpanPreviousPeriodAndLastDay)
+{
+  struct TFall
+  {
+    int Monat, Quartal, Halbjahr, Von, Bis, Vorperiode;
+    QDate Stichtag;
+  };
+  const TFall faelle[] = {{1, 0, 0, 202401, 202401, 202312, QDate(2024, 1, 31)},
+                          {2, 0, 0, 202402, 202402, 202401, QDate(2024, 2, 29)},
+                          {12, 0, 0, 202412, 202412, 202411, QDate(2024, 12, 31)},
+                          {0, 1, 0, 202401, 202403, 202312, QDate(2024, 3, 31)},
+                          {0, 2, 0, 202404, 202406, 202403, QDate(2024, 6, 30)},
+                          {0, 3, 0, 202407, 202409, 202406, QDate(2024, 9, 30)},
+                          {0, 4, 0, 202410, 202412, 202409, QDate(2024, 12, 31)},
+                          {0, 0, 1, 202401, 202406, 202312, QDate(2024, 6, 30)},
+                          {0, 0, 2, 202407, 202412, 202406, QDate(2024, 12, 31)},
+                          {0, 0, 0, 202401, 202412, 202312, QDate(2024, 12, 31)},
+                          // the month wins over quarter and half-year, the quarter over the half-year
+                          {3, 4, 2, 202403, 202403, 202402, QDate(2024, 3, 31)},
+                          {0, 2, 2, 202404, 202406, 202403, QDate(2024, 6, 30)}};
+  for (const TFall& f : faelle) {
+    SCOPED_TRACE(testing::Message() << f.Monat << "/" << f.Quartal << "/" << f.Halbjahr);
+    const TAbrechnungenBuHZeitraum z = AbrechnungenBuHZeitraum(f.Monat, f.Quartal, f.Halbjahr, 2024);
+    EXPECT_EQ(z.Von, f.Von);
+    EXPECT_EQ(z.Bis, f.Bis);
+    EXPECT_EQ(z.Vorperiode, f.Vorperiode);
+    EXPECT_EQ(z.Stichtag, f.Stichtag);
+  }
+  ExpectThrowsWithMessage<ENoxError>([] { AbrechnungenBuHZeitraum(0, 5, 0, 2024); },
+                                     QStringLiteral("Das Quartal 5 ist ungültig (erlaubt: 1 bis 4)."));
+  ExpectThrowsWithMessage<ENoxError>([] { AbrechnungenBuHZeitraum(0, 0, 3, 2024); },
+                                     QStringLiteral("Das Halbjahr 3 ist ungültig (erlaubt: 1 oder 2)."));
+  ExpectThrowsWithMessage<ENoxError>([] { AbrechnungenBuHZeitraum(13, 0, 0, 2024); },
+                                     QStringLiteral("Der Monat 13 ist ungültig (erlaubt: 1 bis 12)."));
+}
+
+TEST_F(TAbrechnungenBuHTest, ABadCallFailsBeforeAnyStatementAndKeepsTheLastTables)
+{
+  const int e = NeuerEinsatz(FilmA);
+  Zeile(e, Periode(1), 1, 0, "100.00", "19.00", "119.00");
+  Bauen({.Monat = 1});
+  ExecSQLCommand(QStringLiteral("UPDATE tmp_AbrechnungenBuH SET Info = 'letzter Bau'"));
+  const auto bauen = [&](int monat, int quartal, int halbjahr, int modus, int rechenmodus, const QString& tabelle) {
+    CreateAbrechnungenBuHTempTable(tabelle, -1, monat, quartal, halbjahr, Y, Von, Bis, modus, rechenmodus, false,
+                                   false);
+  };
+  const QString standard = QStringLiteral("#AbrechnungenBuH");
+  ExpectThrowsWithMessage<ENoxError>([&] { bauen(0, 5, 0, 2, 1, standard); },
+                                     QStringLiteral("Das Quartal 5 ist ungültig (erlaubt: 1 bis 4)."));
+  ExpectThrows<ENoxError>([&] { bauen(1, 0, 0, 4, 1, standard); });
+  ExpectThrows<ENoxError>([&] { bauen(1, 0, 0, 1, 5, standard); });
+  ExpectThrows<ENoxError>([&] { bauen(1, 0, 0, 1, 1, QStringLiteral("#x; DROP TABLE Fibu")); });
+  EXPECT_EQ(Zeile(e).value(QStringLiteral("info")), QStringLiteral("letzter Bau"));
+  EXPECT_EQ(Wert(QStringLiteral("SELECT count(*) FROM Fibu WHERE EinsatzID = ?"), {e}), 1);
+}
+
+TEST_F(TAbrechnungenBuHTest, ValuesAndDerivedAmountsOfOneSettlement)
+{
+  const int e = NeuerEinsatz(FilmA);
+  // net film rent 100.00 and side revenues 10.00 at 19 %, RZ and interest as surcharges, admissions,
+  // takings, a payment a month later
+  Zeile(e, Periode(1), 1, 0, "100.00", "19.00", "119.00");
+  Zeile(e, Periode(1), 2, 0, "10.00", "1.90", "11.90");
+  Zeile(e, Periode(1), 3, 5, "-20.00", "-3.80", "-23.80");
+  Zeile(e, Periode(1), 3, 3, "-5.00", "0.00", "-5.00", 0);
+  Zeile(e, Periode(1), 3, 12, "-2.00", "-0.14", "-2.14", 1);
+  Zeile(e, Periode(1), 5, 0, "0", "0", "50", 0);
+  Zeile(e, Periode(1), 6, 0, "336.13", "63.87", "400.00");
+  Zeile(e, Periode(2), 4, 0, "100.00", "0.00", "100.00", 0);
+  Bauen({.Monat = 2});
+  EXPECT_EQ(Von, Periode(2));
+  EXPECT_EQ(Bis, Periode(2));
+  const QMap<QString, QString> r = Zeile(e);
+  ASSERT_FALSE(r.isEmpty());
+  const std::pair<const char*, const char*> erwartet[] = {{"periode", nullptr}, // checked below
+                                                          {"inperiode", "1"},
+                                                          {"besucher", "50"},
+                                                          {"kasse", "400.00"},
+                                                          {"filmmietenetto", "100.00"},
+                                                          {"filmmietebrutto", "119.00"},
+                                                          {"nebenkostennetto", "10.00"},
+                                                          {"nebenkostenbrutto", "11.90"},
+                                                          {"netto", "110.00"},
+                                                          {"bruttonorm", "130.90"},
+                                                          {"brutto2", "130.90"},
+                                                          {"brutto", "130.90"},
+                                                          {"cent", "0.00"},
+                                                          {"rznetto", "-20.00"},
+                                                          {"rzbrutto", "-23.80"},
+                                                          {"freikartennetto", "-2.00"},
+                                                          {"freikartenbrutto", "-2.14"},
+                                                          {"verleihnetto", "80.00"},
+                                                          {"verzugszins", "-5.00"},
+                                                          {"verrechnungnetto", "-27.00"},
+                                                          {"verrechnungbrutto", "-30.94"},
+                                                          // the net interest comes off both
+                                                          {"sonstigeverrechnungnetto", "-2.00"},
+                                                          {"sonstigeverrechnungbrutto", "-2.14"},
+                                                          {"rechnungsbetragnorm", "99.96"},
+                                                          {"rechnungsbetrag", "99.96"},
+                                                          {"zahlung", "100.00"},
+                                                          {"restbetragnorm", "-0.04"},
+                                                          {"restbetrag", "-0.04"},
+                                                          {"mwst19", "17.10"},
+                                                          {"mwst7", "-0.14"},
+                                                          {"mwst5", "0.00"},
+                                                          {"mwstid", "5"},
+                                                          {"mwstsatz", "0.1900"},
+                                                          {"betreiberid", "5"},
+                                                          {"firmaid", "1"},
+                                                          {"abrechnungbisher", "0"},
+                                                          {"kassediff", "0.00"}, // mode 1 has no previous state
+                                                          {"kassebisher", "0.00"}};
+  for (const auto& [spalte, wert] : erwartet) {
+    if (!wert)
+      continue;
+    EXPECT_EQ(r.value(QLatin1String(spalte)), QLatin1String(wert)) << spalte;
+  }
+  // the payment of month 2 does not count as activity here: the row's period is its last settlement's
+  EXPECT_EQ(r.value(QStringLiteral("periodetext")), QStringLiteral("%1/01").arg(Y));
+  EXPECT_EQ(r.value(QStringLiteral("periode")).toInt(), Periode(1));
+  EXPECT_EQ(QDate::fromString(r.value(QStringLiteral("belegdatum")).left(10), Qt::ISODate), QDate(Y, 1, 1));
+  // the column set and order the report templates rely on
+  QSqlQuery leer = noxGlobals->Run(QStringLiteral("SELECT * FROM tmp_AbrechnungenBuH LIMIT 0"));
+  const QSqlRecord record = leer.record();
+  ASSERT_EQ(record.count(), 143);
+  const std::pair<int, const char*> spalten[] = {{0, "einsatzid"},
+                                                 {21, "verleihlandkuerzel"},
+                                                 {37, "besucher"},
+                                                 {60, "opstatus"},
+                                                 {68, "mwstid"},
+                                                 {76, "restbetragnorm"},
+                                                 {77, "besucherdiff"},
+                                                 {105, "restbetragnormdiff"},
+                                                 {106, "abgerechnetbisher"},
+                                                 {130, "mwstidbisher"},
+                                                 {139, "info"},
+                                                 {142, "irgendwasbisher"}};
+  for (const auto& [index, name] : spalten)
+    EXPECT_EQ(record.fieldName(index).toLower(), QLatin1String(name)) << index;
+}
+
+TEST_F(TAbrechnungenBuHTest, GrossModesTreatCentDifferencesAndSmallRemainders)
+{
+  // 33.33 + 33.33 net at 19 % journalled as 39.66 each: the gross of the net sum is 79.33
+  const int cent = NeuerEinsatz(FilmA);
+  Zeile(cent, Periode(1), 1, 0, "33.33", "6.33", "39.66");
+  Zeile(cent, Periode(1), 2, 0, "33.33", "6.33", "39.66");
+  // remaining amounts of -0.02 and 0.03
+  const int ueber = NeuerEinsatz(FilmA);
+  Zeile(ueber, Periode(1), 1, 0, "10.00", "1.90", "11.90");
+  Zeile(ueber, Periode(1), 4, 0, "11.92", "0.00", "11.92", 0);
+  const int rest = NeuerEinsatz(FilmA);
+  Zeile(rest, Periode(1), 1, 0, "10.00", "1.90", "11.90");
+  Zeile(rest, Periode(1), 4, 0, "11.87", "0.00", "11.87", 0);
+  struct TFall
+  {
+    int Rechenmodus;
+    const char *Brutto, *Rechnungsbetrag, *Restbetrag, *RestUeber, *RestRest;
+  };
+  const TFall faelle[] = {{1, "79.32", "79.32", "79.32", "-0.02", "0.03"},
+                          {2, "79.33", "79.33", "79.33", "-0.02", "0.03"},
+                          {3, "79.32", "79.33", "79.33", "-0.02", "0.03"},
+                          {4, "79.32", "79.32", "79.32", "0.00", "0.03"}};
+  for (const TFall& f : faelle) {
+    SCOPED_TRACE(f.Rechenmodus);
+    Bauen({.Monat = 1, .Rechenmodus = f.Rechenmodus});
+    const QMap<QString, QString> r = Zeile(cent);
+    EXPECT_EQ(r.value(QStringLiteral("bruttonorm")), QStringLiteral("79.32"));
+    EXPECT_EQ(r.value(QStringLiteral("brutto2")), QStringLiteral("79.33"));
+    EXPECT_EQ(r.value(QStringLiteral("cent")), QStringLiteral("0.01"));
+    EXPECT_EQ(r.value(QStringLiteral("brutto")), QLatin1String(f.Brutto));
+    EXPECT_EQ(r.value(QStringLiteral("rechnungsbetrag")), QLatin1String(f.Rechnungsbetrag));
+    EXPECT_EQ(r.value(QStringLiteral("restbetrag")), QLatin1String(f.Restbetrag));
+    EXPECT_EQ(r.value(QStringLiteral("rechnungsbetragnorm")), QStringLiteral("79.32"));
+    EXPECT_EQ(Zeile(ueber).value(QStringLiteral("restbetrag")), QLatin1String(f.RestUeber));
+    EXPECT_EQ(Zeile(rest).value(QStringLiteral("restbetrag")), QLatin1String(f.RestRest));
+    EXPECT_EQ(Zeile(ueber).value(QStringLiteral("restbetragnorm")), QStringLiteral("-0.02"));
+  }
+}
+
+TEST_F(TAbrechnungenBuHTest, OpenAmountsLandInTheColumnOfTheirAge)
+{
+  const QDate monatsende(Y, 3, 31);
+  struct TFall
+  {
+    int TageVorher;
+    const char* Spalte;
+    int Status;
+  };
+  const TFall faelle[] = {{0, "op0", 0},     {-5, "op0", 0},      {1, "op1", 1},      {29, "op1", 1},
+                          {30, "op30", 30},  {59, "op30", 30},    {60, "op60", 60},   {90, "op90", 90},
+                          {119, "op90", 90}, {120, "op120", 120}, {400, "op120", 120}};
+  QList<int> einsaetze;
+  for (const TFall& f : faelle) {
+    const int e = NeuerEinsatz(FilmA, monatsende.addDays(-f.TageVorher));
+    Zeile(e, Periode(1), 1, 0, "10.00", "1.90", "11.90");
+    einsaetze << e;
+  }
+  Bauen({.Monat = 3});
+  for (qsizetype i = 0; i < einsaetze.size(); ++i) {
+    const TFall& f = faelle[i];
+    SCOPED_TRACE(f.TageVorher);
+    const QMap<QString, QString> r = Zeile(einsaetze[i]);
+    EXPECT_EQ(r.value(QStringLiteral("optage")).toInt(), f.TageVorher);
+    EXPECT_EQ(r.value(QStringLiteral("opstatus")).toInt(), f.Status);
+    for (const char* spalte : {"op0", "op1", "op30", "op60", "op90", "op120"})
+      EXPECT_EQ(r.value(QLatin1String(spalte)),
+                qstrcmp(spalte, f.Spalte) == 0 ? QStringLiteral("11.90") : QStringLiteral("0.00"))
+          << spalte;
+  }
+}
+
+TEST_F(TAbrechnungenBuHTest, EachModeSelectsItsEngagements)
+{
+  // settled in month 1, in month 3, before the year, after the span; one with only a payment in
+  // month 2; one of another company
+  const int januar = NeuerEinsatz(FilmA);
+  Zeile(januar, Periode(1), 1, 0, "10.00", "1.90", "11.90");
+  const int maerz = NeuerEinsatz(FilmA);
+  Zeile(maerz, Periode(3), 6, 0, "84.03", "15.97", "100.00");
+  const int vorjahr = NeuerEinsatz(FilmB);
+  Zeile(vorjahr, Periode(-1), 1, 0, "10.00", "1.90", "11.90");
+  const int spaeter = NeuerEinsatz(FilmB);
+  Zeile(spaeter, Periode(4), 1, 0, "10.00", "1.90", "11.90");
+  const int zahlung = NeuerEinsatz(FilmB);
+  Zeile(zahlung, Periode(-1), 1, 0, "10.00", "1.90", "11.90");
+  Zeile(zahlung, Periode(2), 4, 0, "11.90", "0.00", "11.90", 0);
+  const int andereFirma = NeuerEinsatz(FilmB);
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET FirmaID = 2 WHERE EinsatzID = ?"), {andereFirma});
+  Zeile(andereFirma, Periode(2), 1, 0, "10.00", "1.90", "11.90");
+
+  struct TFall
+  {
+    const char* Name;
+    TAufruf Aufruf;
+    QList<int> Drin;
+    QList<int> Draussen;
+  };
+  const TFall faelle[] = {
+      {"mode 1, month 2", {.Monat = 2, .Modus = 1}, {januar, vorjahr, zahlung, andereFirma}, {maerz, spaeter}},
+      {"mode 1, company 1", {.Monat = 2, .Modus = 1, .FirmaID = 1}, {januar, zahlung}, {andereFirma}},
+      {"mode 2, quarter 1", {.Quartal = 1, .Modus = 2}, {januar, maerz, andereFirma}, {vorjahr, spaeter, zahlung}},
+      {"mode 2, month 2", {.Monat = 2, .Modus = 2}, {andereFirma}, {januar, maerz, zahlung}},
+      {"mode 2, month 2, payments", {.Monat = 2, .Modus = 2, .MitZahlungen = true}, {andereFirma, zahlung}, {januar}},
+      {"mode 2, half-year 1", {.Halbjahr = 1, .Modus = 2}, {januar, maerz, spaeter}, {vorjahr}},
+      {"mode 2, year", {.Modus = 2}, {januar, maerz, spaeter, andereFirma}, {vorjahr, zahlung}},
+  };
+  for (const TFall& f : faelle) {
+    SCOPED_TRACE(f.Name);
+    Bauen(f.Aufruf);
+    for (int e : f.Drin)
+      EXPECT_TRUE(Enthalten(e)) << e;
+    for (int e : f.Draussen)
+      EXPECT_FALSE(Enthalten(e)) << e;
+  }
+}
+
+TEST_F(TAbrechnungenBuHTest, PreviousStateAndDifferences)
+{
+  // first settled in month 1; in month 2 the film rent grows and a payment arrives; the operator
+  // changed on the way
+  const int e = NeuerEinsatz(FilmA);
+  Zeile(e, Periode(1), 1, 0, "100.00", "19.00", "119.00");
+  Zeile(e, Periode(1), 5, 0, "0", "0", "40", 0);
+  Zeile(e, Periode(2), 1, 0, "20.00", "3.80", "23.80");
+  Zeile(e, Periode(2), 4, 0, "50.00", "0.00", "50.00", 0);
+  // settled in month 2 only: its differences are its values
+  const int neu = NeuerEinsatz(FilmA);
+  Zeile(neu, Periode(2), 1, 0, "100.00", "19.00", "119.00");
+  Zeile(neu, Periode(2), 2, 0, "10.00", "1.90", "11.90");
+
+  Bauen({.Monat = 2, .Modus = 2, .MitZahlungen = true, .Diff = false});
+  QMap<QString, QString> r = Zeile(e);
+  EXPECT_EQ(r.value(QStringLiteral("filmmietenetto")), QStringLiteral("120.00"));
+  EXPECT_EQ(r.value(QStringLiteral("filmmietenettobisher")), QStringLiteral("100.00"));
+  EXPECT_EQ(r.value(QStringLiteral("filmmietenettodiff")), QStringLiteral("20.00"));
+  EXPECT_EQ(r.value(QStringLiteral("besucherbisher")), QStringLiteral("40"));
+  EXPECT_EQ(r.value(QStringLiteral("besucherdiff")), QStringLiteral("0"));
+  EXPECT_EQ(r.value(QStringLiteral("rechnungsbetragbisher")), QStringLiteral("119.00"));
+  EXPECT_EQ(r.value(QStringLiteral("restbetragbisher")), QStringLiteral("119.00"));
+  EXPECT_EQ(r.value(QStringLiteral("restbetrag")), QStringLiteral("92.80"));
+  EXPECT_EQ(r.value(QStringLiteral("zahlungdiff")), QStringLiteral("50.00"));
+  EXPECT_EQ(r.value(QStringLiteral("abrechnungbisher")), QStringLiteral("1"));
+  EXPECT_EQ(r.value(QStringLiteral("irgendwasbisher")), QStringLiteral("1"));
+  EXPECT_EQ(r.value(QStringLiteral("periodebisher")).toInt(), Periode(1));
+  EXPECT_EQ(r.value(QStringLiteral("betreiberidbisher")), QStringLiteral("5"));
+  EXPECT_EQ(r.value(QStringLiteral("mwstidbisher")), QStringLiteral("5"));
+
+  // with differences the values become the changes; the cent mark stays the state's own
+  Bauen({.Monat = 2, .Modus = 2, .MitZahlungen = true, .Diff = true});
+  r = Zeile(e);
+  EXPECT_EQ(r.value(QStringLiteral("filmmietenetto")), QStringLiteral("20.00"));
+  EXPECT_EQ(r.value(QStringLiteral("besucher")), QStringLiteral("0"));
+  EXPECT_EQ(r.value(QStringLiteral("zahlung")), QStringLiteral("50.00"));
+  EXPECT_EQ(r.value(QStringLiteral("filmmietenettobisher")), QStringLiteral("100.00"));
+  const QMap<QString, QString> n = Zeile(neu);
+  EXPECT_EQ(n.value(QStringLiteral("abrechnungbisher")), QStringLiteral("0"));
+  EXPECT_EQ(n.value(QStringLiteral("periodebisher")), QStringLiteral("0"));
+  for (const char* wert : {"FilmmieteNetto", "NebenkostenBrutto", "BruttoNorm", "Rechnungsbetrag", "Restbetrag"}) {
+    const QString x = QString::fromLatin1(wert).toLower();
+    EXPECT_EQ(n.value(x), n.value(x + QStringLiteral("diff"))) << wert;
+    EXPECT_EQ(n.value(x + QStringLiteral("bisher")), QStringLiteral("0.00")) << wert;
+  }
+  EXPECT_EQ(n.value(QStringLiteral("bruttonorm")), QStringLiteral("130.90"));
+  EXPECT_EQ(n.value(QStringLiteral("cent")), QStringLiteral("0.00"));
+
+  // a later month in which only the takings changed: the invoice amount shows no change
+  Zeile(e, Periode(3), 6, 0, "84.03", "15.97", "100.00");
+  Bauen({.Monat = 3, .Modus = 2, .Diff = true});
+  r = Zeile(e);
+  EXPECT_EQ(r.value(QStringLiteral("rechnungsbetrag")), QStringLiteral("0.00"));
+  EXPECT_EQ(r.value(QStringLiteral("rechnungsbetragnorm")), QStringLiteral("0.00"));
+  EXPECT_EQ(r.value(QStringLiteral("kasse")), QStringLiteral("100.00"));
+  EXPECT_EQ(r.value(QStringLiteral("rechnungsbetragbisher")), QStringLiteral("142.80"));
+}
+
+TEST_F(TAbrechnungenBuHTest, Mode3SumsWholeFilmsActiveAnywhereInTheSpan)
+{
+  // film A: one engagement active only in the first month of the quarter, one settled the year
+  // before; film B: active only before the quarter
+  const int aktiv = NeuerEinsatz(FilmA);
+  Zeile(aktiv, Periode(1), 1, 0, "100.00", "19.00", "119.00");
+  Zeile(aktiv, Periode(1), 6, 0, "420.17", "79.83", "500.00");
+  const int vorher = NeuerEinsatz(FilmA);
+  Zeile(vorher, Periode(-1), 1, 0, "50.00", "9.50", "59.50");
+  Zeile(vorher, Periode(-1), 6, 0, "210.08", "39.92", "250.00");
+  const int anderer = NeuerEinsatz(FilmB);
+  Zeile(anderer, Periode(-1), 1, 0, "50.00", "9.50", "59.50");
+
+  Bauen({.Quartal = 1, .Modus = 3, .FirmaID = 0});
+  EXPECT_EQ(Von, Periode(1));
+  EXPECT_EQ(Bis, Periode(3));
+  // the table keeps the engagement active in the span, with its differences
+  EXPECT_TRUE(Enthalten(aktiv));
+  EXPECT_FALSE(Enthalten(vorher));
+  EXPECT_FALSE(Enthalten(anderer));
+  EXPECT_EQ(Zeile(aktiv).value(QStringLiteral("inperiode")), QStringLiteral("1"));
+  QSqlQuery summe = noxGlobals->Run(
+      QStringLiteral("SELECT FirmaID, Firma, InPeriode, Anzahl, AnzahlGesamt, AnzahlPeriode, AnzahlBisher, "
+                     "KasseGesamt::text, Kasse::text, KassePeriode::text, KasseBisher::text, "
+                     "FilmmieteNettoGesamt::text, FilmmieteNetto::text FROM tmp_AbrechnungenBuHSumme WHERE FilmID = ?"),
+      {FilmA});
+  ASSERT_TRUE(summe.next());
+  EXPECT_EQ(summe.value(0).toInt(), 0);
+  EXPECT_EQ(summe.value(1).toString(), QStringLiteral("<ohne Auswahl>"));
+  EXPECT_EQ(summe.value(2).toInt(), 1);
+  EXPECT_EQ(summe.value(3).toInt(), 1);
+  EXPECT_EQ(summe.value(4).toInt(), 2);
+  EXPECT_EQ(summe.value(5).toInt(), 1);
+  EXPECT_EQ(summe.value(6).toInt(), 1);
+  EXPECT_EQ(summe.value(7).toString(), QStringLiteral("750.00"));
+  EXPECT_EQ(summe.value(8).toString(), QStringLiteral("500.00"));
+  EXPECT_EQ(summe.value(9).toString(), QStringLiteral("500.00"));
+  EXPECT_EQ(summe.value(10).toString(), QStringLiteral("250.00"));
+  EXPECT_EQ(summe.value(11).toString(), QStringLiteral("150.00"));
+  EXPECT_EQ(summe.value(12).toString(), QStringLiteral("100.00"));
+  EXPECT_FALSE(summe.next());
+  EXPECT_EQ(Wert(QStringLiteral("SELECT count(*) FROM tmp_AbrechnungenBuHSumme WHERE FilmID = ?"), {FilmB}), 0);
+
+  // under the journal window's name the sums table follows it; a company names itself
+  Bauen({.Quartal = 1, .Modus = 3, .FirmaID = 1}, QStringLiteral("#AbrechnungenBuHModul"));
+  EXPECT_TRUE(Enthalten(aktiv, QStringLiteral("tmp_AbrechnungenBuHModul")));
+  EXPECT_EQ(Wert(QStringLiteral("SELECT count(*) FROM tmp_AbrechnungenBuHModulSumme WHERE FilmID = ? AND FirmaID = 1 "
+                                "AND Firma = (SELECT VName FROM Verleih WHERE VerleihID = 1)"),
+                 {FilmA}),
+            1);
+}
+
+// The delivered definitions of the bookkeeping folders read the tables the builder makes: each
+// statement prepares once they are built, and the monthly evaluation renders over the demo journal.
+TEST_F(TAbrechnungenBuHTest, TheDeliveredDefinitionsReadTheBuiltTables)
+{
+  const int jahr = Wert(QStringLiteral("SELECT max(Buchungsperiode) / 100 FROM Fibu"));
+  ASSERT_GT(jahr, 0) << "the demo has journal lines";
+  int von = 0;
+  int bis = 0;
+  CreateAbrechnungenBuHTempTable(QStringLiteral("#AbrechnungenBuH"), -1, 0, 0, 0, jahr, von, bis, 2, 1, false, false);
+  CreateAbrechnungenBuHTempTable(QStringLiteral("#OffenePostenBuH"), -1, 12, 0, 0, jahr, von, bis, 1, 4, true, false);
+  QSqlQuery definitionen = noxGlobals->Run(
+      QStringLiteral("SELECT RADOFolderID, RADOQueryName, SQLNoContext, convert_from(Report, 'UTF8') FROM RADOQuery "
+                     "WHERE RADOFolderID IN (800003, 800008, 800012, 800024) ORDER BY RADOFolderID"));
+  struct TDefinition
+  {
+    int Ordner;
+    QString Name, SQL;
+    QByteArray Report;
+  };
+  QList<TDefinition> liste;
+  while (definitionen.next())
+    liste.append({definitionen.value(0).toInt(), definitionen.value(1).toString(), definitionen.value(2).toString(),
+                  definitionen.value(3).toString().toUtf8()});
+  QList<int> ordner;
+  QByteArray monatsauswertung;
+  for (const TDefinition& d : liste) {
+    SCOPED_TRACE(d.Name.toStdString());
+    ordner << d.Ordner;
+    EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("PREPARE rado_probe AS ") + d.SQL));
+    EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE rado_probe")));
+    if (d.Ordner == 800024)
+      monatsauswertung = d.Report;
+  }
+  EXPECT_EQ(ordner, (QList<int>{800003, 800008, 800012, 800024}));
+  ASSERT_FALSE(monatsauswertung.isEmpty());
+
+  TReportTable zeilen;
+  QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT EinsatzID, Besucher, Kasse::text, FilmmieteNetto::text, "
+                                                   "Rechnungsbetrag::text, Zahlung::text, Restbetrag::text FROM "
+                                                   "tmp_AbrechnungenBuH ORDER BY EinsatzID"));
+  zeilen.SetFields({QStringLiteral("EinsatzID"), QStringLiteral("Besucher"), QStringLiteral("Kasse"),
+                    QStringLiteral("FilmmieteNetto"), QStringLiteral("Rechnungsbetrag"), QStringLiteral("Zahlung"),
+                    QStringLiteral("Restbetrag")});
+  while (query.next()) {
+    QVariantList werte;
+    for (int i = 0; i < 7; ++i)
+      werte << (i < 2 ? query.value(i) : QVariant(query.value(i).toString().toDouble()));
+    zeilen.AppendRow(werte);
+  }
+  const int einsaetze = Wert(QStringLiteral("SELECT count(*) FROM tmp_AbrechnungenBuH"));
+  ASSERT_GT(einsaetze, 0);
+  TReport report = TReport::FromXml(monatsauswertung);
+  report.AddDataset(QStringLiteral("Query"), &zeilen);
+  report.SetVariable(QStringLiteral("ReportTitel"), QStringLiteral("Monatsauswertung"));
+  report.SetVariable(QStringLiteral("ReportBeschreibung"), QStringLiteral("Jahr %1").arg(jahr));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString pdf = dir.filePath(QStringLiteral("Monatsauswertung.pdf"));
+  report.ExportPdf(pdf);
+  const QString text = PdfText(pdf).simplified();
+  EXPECT_TRUE(text.contains(QStringLiteral("Gesamt: %1 Einsätze").arg(einsaetze))) << text.toStdString();
+  KeepScreenshot(PdfPageImage(pdf, 1, 60), QStringLiteral("monatsauswertung-demo.png"));
+}
+
+} // namespace
