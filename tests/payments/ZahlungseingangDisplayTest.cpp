@@ -407,9 +407,8 @@ TEST_F(ZahlungseingangDisplayTest, FunctionsStillToBeBuiltSayNoAndChangeNothing)
   Waehlen(ze);
   const int eingaenge = Anzahl("Zahlungseingang");
   const int zahlungen = Anzahl("Zahlung");
-  for (TnoxAction* a : {form.NeuaufnahmeAction, form.BearbeitenAction, form.StornierenAction, form.AusbuchenAction,
-                        form.ZahlungNeuTBAction, form.ZahlungNeuOPAction, form.AssistentAction,
-                        form.ZahlungLoeschenAction, form.EinsatzAusgleichenAction}) {
+  for (TnoxAction* a : {form.NeuaufnahmeAction, form.BearbeitenAction, form.ZahlungNeuTBAction, form.ZahlungNeuOPAction,
+                        form.AssistentAction, form.EinsatzAusgleichenAction}) {
     SCOPED_TRACE(a->objectName().toStdString());
     ASSERT_TRUE(a->isEnabled());
     TFormServicesRecorder meldungen;

@@ -10,6 +10,7 @@
 #include "framework/forms/noxRunStep.h"
 #include "payments/module/ZahlungseingangFilterFormUnit.h"
 #include "payments/module/ZahlungseingangServices.h"
+#include "payments/module/ZahlungseingangStornoUnit.h"
 #include "payments/receipts/ZahlungDatenFormV2Unit.h"
 #include "payments/statements/KontoauszugFormUnit.h"
 #include "shell/PostItListUnit.h"
@@ -228,10 +229,15 @@ void TZahlungseingangDisplayForm::BuildActions()
   connect(BetrKontoauszugAction, &QAction::triggered, this, [this] { BetrKontoauszugActionExecute(); });
   connect(VerzugszinsAction, &QAction::triggered, this, [this] { VerzugszinsActionExecute(); });
   connect(ZahlungBearbeitenAction, &QAction::triggered, this, [this] { ZahlungBearbeitenActionExecute(); });
-  for (TnoxAction* action :
-       {NeuaufnahmeAction, BearbeitenAction, LoeschenAction, StornierenAction, StornoAufhebenAction, AusbuchenAction,
-        ZahlungNeuTBAction, ZahlungNeuOPAction, AssistentAction, ZahlungLoeschenAction, EinsatzAusgleichenAction})
+  for (TnoxAction* action : {NeuaufnahmeAction, BearbeitenAction, ZahlungNeuTBAction, ZahlungNeuOPAction,
+                             AssistentAction, EinsatzAusgleichenAction})
     connect(action, &QAction::triggered, this, [this] { NichtVerfuegbar(); });
+  // cancelling, restoring, deleting and writing off receipts, and deleting a payment
+  connect(StornierenAction, &QAction::triggered, this, [this] { ZEStornierenAusfuehren(*this); });
+  connect(StornoAufhebenAction, &QAction::triggered, this, [this] { ZEStornoAufhebenAusfuehren(*this); });
+  connect(LoeschenAction, &QAction::triggered, this, [this] { ZELoeschenAusfuehren(*this); });
+  connect(AusbuchenAction, &QAction::triggered, this, [this] { ZEAusbuchenAusfuehren(*this); });
+  connect(ZahlungLoeschenAction, &QAction::triggered, this, [this] { ZEZahlungLoeschenAusfuehren(*this); });
   // the framework enables edit and delete for every active row; the rules of a receipt follow
   for (TnoxAction* action : {BearbeitenAction, LoeschenAction})
     connect(action, &QAction::changed, this, [this] { AktionenAnpassen(); });
