@@ -8,11 +8,14 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/display/noxDisplayListModel.h"
+#include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
 #include "support/ExpectThrow.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+
+#include "ui_ZahlungseingangDetailPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -66,10 +69,11 @@ protected:
   {
     ExecSQLCommand(QStringLiteral("UPDATE DB SET MinBuchungsdatumZahlung = ?"), {tag});
   }
-  TnoxBetrag EinsatzRest(int einsatzID)
+  // What the engagement has received.
+  TnoxBetrag EinsatzZahlung(int einsatzID)
   {
-    return TnoxBetrag::FromText(ExecSQLString(
-        QStringLiteral("SELECT Restbetrag::text FROM EinsatzBerechnet WHERE EinsatzID = ?"), {einsatzID}));
+    return TnoxBetrag::FromText(
+        ExecSQLString(QStringLiteral("SELECT Zahlung::text FROM EinsatzBerechnet WHERE EinsatzID = ?"), {einsatzID}));
   }
   // All a refusal must leave as it was: the receipt row, its payments and the statement lines.
   QString Zustand(int zeID)
@@ -127,8 +131,8 @@ TEST_F(ZahlungseingangStornoTest, CancellingTakesBackEveryPaymentAndDeletingFree
 {
   const int a = Einsatz(6106, 1);
   const int b = Einsatz(6107, 1);
-  const TnoxBetrag restA = EinsatzRest(a);
-  const TnoxBetrag restB = EinsatzRest(b);
+  const TnoxBetrag bisherA = EinsatzZahlung(a);
+  const TnoxBetrag bisherB = EinsatzZahlung(b);
   const int ze = NeuerZE(4, QStringLiteral("900.00"), QStringLiteral("KA 500/1"));
   const int umsatz =
       ExecSQLInt(QStringLiteral("INSERT INTO Umsatz (Zeitstempel, VerleihbankID, Betrag, "
@@ -145,8 +149,8 @@ TEST_F(ZahlungseingangStornoTest, CancellingTakesBackEveryPaymentAndDeletingFree
   EXPECT_TRUE(Storniert(ze));
   EXPECT_EQ(Rest(ze), TnoxBetrag());
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Zahlung WHERE ZahlungseingangID = ?"), {ze}), 0);
-  EXPECT_EQ(EinsatzRest(a), restA) << "the engagements are open again as before the receipt";
-  EXPECT_EQ(EinsatzRest(b), restB);
+  EXPECT_EQ(EinsatzZahlung(a), bisherA) << "the engagements have received what they had before the receipt";
+  EXPECT_EQ(EinsatzZahlung(b), bisherB);
 
   ZahlungseingangStornoAufheben(Session(), ze);
   EXPECT_FALSE(Storniert(ze));
@@ -416,7 +420,7 @@ TEST_F(ZahlungseingangStornoTest, DeletingAPaymentAsksAndShowsTheReceiptsNewRest
   const int ze = NeuerZE(4, QStringLiteral("500.00"));
   NeueZahlung(a, ze, QStringLiteral("100.00"));
   const int zahlung = NeueZahlung(b, ze, QStringLiteral("200.00"));
-  const TnoxBetrag restB = EinsatzRest(b);
+  const TnoxBetrag zahlungB = EinsatzZahlung(b);
   TZahlungseingangDisplayForm& form = Fenster(ze);
   int row = -1;
   for (size_t i = 0; i < form.Zahlungen().size(); ++i)
@@ -434,11 +438,71 @@ TEST_F(ZahlungseingangStornoTest, DeletingAPaymentAsksAndShowsTheReceiptsNewRest
   ja.Answers = {true};
   form.ZahlungLoeschenAction->trigger();
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Zahlung WHERE ZahlungID = ?"), {zahlung}), 0);
-  EXPECT_EQ(EinsatzRest(b), restB + TnoxBetrag::FromCents(20000));
+  EXPECT_EQ(EinsatzZahlung(b), zahlungB - TnoxBetrag::FromCents(20000));
   ASSERT_EQ(form.Zahlungen().size(), 1u);
   EXPECT_EQ(form.Zahlungen().front().ID("EinsatzID"), a);
   EXPECT_EQ(TnoxBetrag::FromVariant(form.DetailRecord().value(QStringLiteral("Restbetrag"))),
             TnoxBetrag::FromCents(40000));
+}
+
+// The demo's open receipt paid its week late and made an interest record; the payment list shows
+// its amount, and the demo's cancelled receipt is listed among the open ones without counting.
+TEST_F(ZahlungseingangStornoTest, TheDemoReceiptsShowTheirPaymentsInterestAndCancellation)
+{
+  const auto beleg = [](const char* nummer) {
+    return ExecSQLInt(QStringLiteral("SELECT ZahlungseingangID FROM Zahlungseingang WHERE Belegnummer = ?"),
+                      {QString::fromLatin1(nummer)});
+  };
+  const int offen = beleg("KA 645/1");
+  const int storniert = beleg("KA 645/3");
+  ASSERT_GT(offen, 0);
+  ASSERT_TRUE(Storniert(storniert));
+  TZahlungseingangDisplayForm& form = Fenster(offen);
+  form.AlleOffenenAction->trigger();
+  EXPECT_TRUE(Gelistet(storniert));
+  Waehlen(offen);
+  ASSERT_EQ(form.Zahlungen().size(), 1u);
+  EXPECT_EQ(form.Zahlungen().front().Verzugszins, QStringLiteral("38,72"));
+  EXPECT_EQ(form.Detail().RestbetragLabel->text(), QStringLiteral("250,00"));
+  form.resize(1180, 700);
+  QApplication::processEvents();
+  KeepScreenshot(form, QStringLiteral("zahlungseingang-demo-verzugszins.png"));
+}
+
+// ---- saved filters ----------------------------------------------------------------------------------
+
+// A selection saved under a name stays with the window's filter file "ZE.xml" and lists the same
+// receipts in the next window.
+TEST_F(ZahlungseingangStornoTest, ASavedFilterIsKeptInZEXmlAndListsTheSameReceiptsAgain)
+{
+  const int storniert = NeuerZE(4, QStringLiteral("75.00"), QStringLiteral("KA 12"));
+  ZahlungseingangStornieren(Session(), storniert);
+  TZahlungseingangDisplayForm& form = Fenster(NeuerZE(4, QStringLiteral("80.00")));
+  form.AlleOffenenAction->trigger();
+  QList<int> offen;
+  for (int row = 0; row < form.ListModel().rowCount(); ++row)
+    offen << form.ListModel().ID(row);
+  ASSERT_TRUE(offen.contains(storniert));
+  {
+    TFormServicesRecorder name;
+    name.TextAnswers = {QStringLiteral("Offene ZE")};
+    form.FilterSpeichernMenuClick(1);
+  }
+  EXPECT_TRUE(form.FormFilterManager().Filename().endsWith(QStringLiteral("ZE.xml")))
+      << form.FormFilterManager().Filename().toStdString();
+  form.close();
+  fForm.reset();
+
+  fForm = std::make_unique<TZahlungseingangDisplayForm>();
+  fForm->show();
+  QApplication::processEvents();
+  EXPECT_FALSE(Gelistet(storniert)) << "opened with the open receipts only";
+  fForm->FilterLadenMenuClick(1);
+  QList<int> geladen;
+  for (int row = 0; row < fForm->ListModel().rowCount(); ++row)
+    geladen << fForm->ListModel().ID(row);
+  EXPECT_EQ(geladen, offen);
+  EXPECT_EQ(fForm->windowTitle(), QStringLiteral("Zahlungseingänge - Offene ZE"));
 }
 
 } // namespace
