@@ -266,6 +266,7 @@ TEST_F(ZahlungseingangStornoTest, AusbuchenWritesOffEveryRemainderUpToTwoCentsAf
   const int ausgebucht = NeuerZE(lichtburg, QStringLiteral("0.01"), QString(), 0);
   const int fremd = NeuerZE(NeuerBetreiber(QStringLiteral("Schauburg Bonn")), QStringLiteral("0.01"));
   TZahlungseingangDisplayForm& form = Fenster(cent);
+  EXPECT_EQ(form.ListModel().Text(form.ListModel().RowOfID(minus), 2), QStringLiteral("-0,02"));
   const QString frage = QStringLiteral("Achtung!: Wollen Sie sämtliche Restbeträge der Zahlungseingänge von\n"
                                        "Lichtburg Essen,\ndie kleiner oder gleich 0.02€ sind (insgesamt -0.01€), "
                                        "ausbuchen?");
@@ -323,6 +324,10 @@ TEST_F(ZahlungseingangStornoTest, CancelRestoreCancelAndDeleteThroughTheWindow)
                                 {ze});
   TZahlungseingangDisplayForm& form = Fenster(ze);
   ASSERT_EQ(form.Zahlungen().size(), 2u);
+  // the list row: date, operator, amount "0.00" without grouping, bank
+  const int zeile = form.ListModel().RowOfID(ze);
+  EXPECT_EQ(form.ListModel().Text(zeile, 0), QDate::currentDate().addDays(-2).toString(QStringLiteral("dd.MM.yyyy")));
+  EXPECT_EQ(form.ListModel().Text(zeile, 2), QStringLiteral("1234,50"));
   const QString betreiber = form.DetailRecord().value(QStringLiteral("Betreiber")).toString();
   const QString datum = QDate::currentDate().addDays(-2).toString(QStringLiteral("dd.MM.yyyy"));
   const QString frage =
