@@ -1,7 +1,8 @@
--- Demo data of the receipt module: receipts of Donau Kinobetriebe (operator 5) in every state the
--- module shows, paying four weeks of "Alles auf Anfang" in the Annenkino Graz (bookings 6451 to
--- 6454, settled 20 to 23 play weeks back, long overdue):
---   KA 645/1  open: pays 6451-1 in full, late, with an interest record; 250,00 are left over
+-- Demo data of the receipt module: receipts of Hansa Kino Hamburg (operator 2) in every state the
+-- module shows, paying four weeks of "Alles auf Anfang" in the Elbe-Kino Altona (bookings 6451 to
+-- 6454, settled 20 to 23 play weeks back, long overdue), so that no week stays open:
+--   KA 645/1  open: pays 6451-1 in full with the interest its late payment made, recorded and linked
+--             to the payment; 250,00 are left over
 --   KA 645/2  fully allocated: pays 6452-1 exactly, in time, without interest record
 --   KA 645/3  cancelled with the payment it had made (through dbo.StorniereZahlungseingang)
 --   KA 645/4  written off ("Ausgebu."): pays 6453-1, its remainder of 0,01 written off
@@ -23,7 +24,7 @@ INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, Betreiber
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, Spio, Reklame, Fracht,
                      TBEmpfaenger, VorstellungenTag, Erstellung)
 -- the year of a booking is the year its first week starts in
-SELECT p.TBNr, 1, extract(year FROM w.diese - 7 * p.Wochen)::integer, 19, 9, 18, 5, w.diese - 7 * p.Wochen,
+SELECT p.TBNr, 1, extract(year FROM w.diese - 7 * p.Wochen)::integer, 19, 11, 21, 2, w.diese - 7 * p.Wochen,
        w.diese - 7 * p.Wochen + 6, w.diese - 7 * p.Wochen + 13, w.diese - 7 * p.Wochen + 27, 0.45, 0.00, 5, 0, 0, 0,
        1, 4, w.diese - 7 * p.Wochen - 28
 FROM plan p CROSS JOIN woche w
@@ -43,27 +44,32 @@ WHERE e.FilmID = 19 AND e.TBWoche = 1
 ORDER BY e.EinsatzID;
 UPDATE Einsatz SET Belegdatum = TerminBis + 3 WHERE TBNr BETWEEN 6451 AND 6454 AND FilmID = 19;
 
+-- The late payment of 6451-1 makes an interest record, which it pays together with the week.
+INSERT INTO Verrechnung (EinsatzID, Belegdatum, IsNetto, NettoBetrag, BruttoBetrag, MwStID, VerrechnungartID)
+SELECT e.EinsatzID, e.Zahlungstermin + 30, 0, -38.72, -38.72, 0, 3
+FROM Einsatz e WHERE e.TBNr = 6451 AND e.TBWoche = 1 AND e.FilmID = 19;
+
 -- The receipts: their amounts from what the weeks owe; each names its booking as operators write it.
 INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegdatum, Betrag, Restbetrag, Verwendungszweck,
                              Belegnummer, ZahlungseingangArtID)
-SELECT 5, 1, r.Belegdatum, r.Betrag, r.Betrag, r.Zweck, r.Belegnummer, 1
+SELECT 2, 1, r.Belegdatum, r.Betrag, r.Betrag, r.Zweck, r.Belegnummer, 1
 FROM (
   SELECT 1 AS Nr, e.Zahlungstermin + 30 AS Belegdatum, b.Restbetrag + 250.00 AS Betrag,
-         'Donau Kino Graz Filmmiete TB ' || e.TBNr || '-1-' || right(e.TBJahr::text, 2) AS Zweck,
+         'Hansa Altona Filmmiete TB ' || e.TBNr || '-1-' || right(e.TBJahr::text, 2) AS Zweck,
          'KA 645/1' AS Belegnummer
   FROM Einsatz e JOIN EinsatzBerechnet b ON b.EinsatzID = e.EinsatzID WHERE e.TBNr = 6451 AND e.FilmID = 19
   UNION ALL
   SELECT 2, e.Zahlungstermin - 2, b.Restbetrag,
-         'Annenkino Graz TB ' || e.TBNr || '-1-' || right(e.TBJahr::text, 2), 'KA 645/2'
+         'Elbe-Kino TB ' || e.TBNr || '-1-' || right(e.TBJahr::text, 2), 'KA 645/2'
   FROM Einsatz e JOIN EinsatzBerechnet b ON b.EinsatzID = e.EinsatzID WHERE e.TBNr = 6452 AND e.FilmID = 19
   UNION ALL
-  SELECT 3, current_date - 9, 980.00, 'Annenkino Graz Abschlag', 'KA 645/3'
+  SELECT 3, current_date - 9, 980.00, 'Elbe-Kino Altona Abschlag', 'KA 645/3'
   UNION ALL
   SELECT 4, e.Zahlungstermin + 1, b.Restbetrag + 0.01,
-         'TB ' || e.TBNr || '-1-' || right(e.TBJahr::text, 2) || ' Annenkino', 'KA 645/4'
+         'TB ' || e.TBNr || '-1-' || right(e.TBJahr::text, 2) || ' Elbe-Kino', 'KA 645/4'
   FROM Einsatz e JOIN EinsatzBerechnet b ON b.EinsatzID = e.EinsatzID WHERE e.TBNr = 6453 AND e.FilmID = 19
   UNION ALL
-  SELECT 5, current_date, 1500.00, 'Donau Kinobetriebe Akonto Graz', 'KA 645/5'
+  SELECT 5, current_date, 1500.00, 'Hansa Kino Akonto Altona', 'KA 645/5'
   UNION ALL
   SELECT 6, e.Zahlungstermin + 4, b.Restbetrag + 0.02,
          'Filmmiete ' || e.TBNr || '-1-' || right(e.TBJahr::text, 2), 'KA 645/6'
@@ -93,17 +99,11 @@ BEGIN
   CALL dbo.StorniereZahlungseingang(v_id, 0);
 END $$;
 
--- The late payment of 6451-1 made an interest record, linked to it as the allocation posting links it.
-WITH zins AS (
-  INSERT INTO Verrechnung (EinsatzID, Belegdatum, IsNetto, NettoBetrag, BruttoBetrag, MwStID, VerrechnungartID)
-  SELECT p.EinsatzID, p.Belegdatum, 0, -38.72, -38.72, 0, 3
-  FROM Zahlung p JOIN Zahlungseingang z ON z.ZahlungseingangID = p.ZahlungseingangID
-  WHERE z.Belegnummer = 'KA 645/1'
-  RETURNING VerrechnungID, EinsatzID
-)
-UPDATE Zahlung p SET VerrechnungID = zins.VerrechnungID
-FROM zins, Zahlungseingang z
-WHERE p.EinsatzID = zins.EinsatzID AND z.ZahlungseingangID = p.ZahlungseingangID AND z.Belegnummer = 'KA 645/1';
+-- The interest record belongs to the payment that made it, as the allocation posting links it.
+UPDATE Zahlung p SET VerrechnungID = v.VerrechnungID
+FROM Verrechnung v, Zahlungseingang z
+WHERE v.EinsatzID = p.EinsatzID AND v.VerrechnungartID = 3 AND z.ZahlungseingangID = p.ZahlungseingangID
+  AND z.Belegnummer = 'KA 645/1';
 
 -- The remainder of 0,01 written off.
 UPDATE Zahlungseingang SET ZahlungseingangArtID = 0 WHERE Belegnummer = 'KA 645/4';
