@@ -356,6 +356,7 @@ TEST_F(ZahlungseingangStornoTest, CancelRestoreCancelAndDeleteThroughTheWindow)
   EXPECT_FALSE(form.StornierenAction->isEnabled());
   EXPECT_TRUE(form.StornoAufhebenAction->isEnabled());
   EXPECT_TRUE(form.LoeschenAction->isEnabled());
+  QApplication::processEvents();
   KeepScreenshot(form, QStringLiteral("zahlungseingang-storniert-modul.png"));
 
   {
