@@ -399,30 +399,6 @@ TEST_F(ZahlungseingangDisplayTest, ActionsFollowTheReceiptsStateAndItsPayments)
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
 }
 
-TEST_F(ZahlungseingangDisplayTest, FunctionsStillToBeBuiltSayNoAndChangeNothing)
-{
-  const int ze = NeuerZE(4, 1, QDate::currentDate(), QStringLiteral("500.00"));
-  NeueZahlung(Einsatz(6107, 1), ze, QStringLiteral("200.00"), QDate::currentDate());
-  TZahlungseingangDisplayForm& form = Fenster();
-  form.AlleHeutigenAction->trigger();
-  Waehlen(ze);
-  const int eingaenge = Anzahl("Zahlungseingang");
-  const int zahlungen = Anzahl("Zahlung");
-  for (TnoxAction* a : {form.StornierenAction, form.AusbuchenAction, form.ZahlungLoeschenAction}) {
-    SCOPED_TRACE(a->objectName().toStdString());
-    ASSERT_TRUE(a->isEnabled());
-    TFormServicesRecorder meldungen;
-    a->trigger();
-    EXPECT_EQ(meldungen.Messages, QStringList{kZENichtVerfuegbar});
-  }
-  EXPECT_EQ(Anzahl("Zahlungseingang"), eingaenge);
-  EXPECT_EQ(Anzahl("Zahlung"), zahlungen);
-  EXPECT_EQ(Int(QStringLiteral("SELECT count(*) FROM Zahlungseingang WHERE ZahlungseingangID = ? AND Stornodatum IS "
-                               "NULL AND Restbetrag = 300"),
-                {ze}),
-            1);
-}
-
 // "Bearbeiten" of a payment opens the payment dialog on it; what it saved shows at once, in the
 // receipt's rest and at the same payment.
 TEST_F(ZahlungseingangDisplayTest, EditingAPaymentShowsTheSavedAmountAtThatPayment)

@@ -10,6 +10,7 @@
 #include "framework/forms/noxRunStep.h"
 #include "payments/module/ZahlungseingangFilterFormUnit.h"
 #include "payments/module/ZahlungseingangServices.h"
+#include "payments/module/ZahlungseingangStornoUnit.h"
 #include "payments/receipts/ZEManuellUnit.h"
 #include "payments/receipts/ZahlungDatenFormV2Unit.h"
 #include "payments/statements/KontoauszugFormUnit.h"
@@ -111,6 +112,25 @@ QString Betrag(const QVariant& wert, const char* maske)
 QString Datum(const QVariant& wert)
 {
   return wert.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// The list's date and amount ("0.00", no grouping) of every row: the list holds up to a hundred
+// thousand receipts, so these skip the general formatting routines and give the same texts.
+QString ListenDatum(const QVariant& wert)
+{
+  const QDate datum = wert.toDate();
+  if (!datum.isValid() || datum.year() < 1 || datum.year() > 9999)
+    return Datum(wert);
+  const auto ziffer = [](int zahl) { return static_cast<char>('0' + zahl % 10); };
+  const int d = datum.day(), m = datum.month(), j = datum.year();
+  const char text[10] = {ziffer(d / 10),  ziffer(d),      '.',      ziffer(m / 10), ziffer(m), '.', ziffer(j / 1000),
+                         ziffer(j / 100), ziffer(j / 10), ziffer(j)};
+  return QString::fromLatin1(text, 10);
+}
+
+QString ListenBetrag(const TnoxBetrag& betrag)
+{
+  return betrag.ToText().replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QString ZweiZeilen(const QString& oben, const QString& unten)
@@ -235,9 +255,12 @@ void TZahlungseingangDisplayForm::BuildActions()
   connect(ZahlungNeuOPAction, &QAction::triggered, this, [this] { ZahlungNeuOPActionExecute(); });
   connect(AssistentAction, &QAction::triggered, this, [this] { AssistentActionExecute(); });
   connect(EinsatzAusgleichenAction, &QAction::triggered, this, [this] { EinsatzAusgleichenActionExecute(); });
-  for (TnoxAction* action :
-       {LoeschenAction, StornierenAction, StornoAufhebenAction, AusbuchenAction, ZahlungLoeschenAction})
-    connect(action, &QAction::triggered, this, [this] { NichtVerfuegbar(); });
+  // cancelling, restoring, deleting and writing off receipts, and deleting a payment
+  connect(StornierenAction, &QAction::triggered, this, [this] { ZEStornierenAusfuehren(*this); });
+  connect(StornoAufhebenAction, &QAction::triggered, this, [this] { ZEStornoAufhebenAusfuehren(*this); });
+  connect(LoeschenAction, &QAction::triggered, this, [this] { ZELoeschenAusfuehren(*this); });
+  connect(AusbuchenAction, &QAction::triggered, this, [this] { ZEAusbuchenAusfuehren(*this); });
+  connect(ZahlungLoeschenAction, &QAction::triggered, this, [this] { ZEZahlungLoeschenAusfuehren(*this); });
   // the framework enables edit and delete for every active row; the rules of a receipt follow
   for (TnoxAction* action : {BearbeitenAction, LoeschenAction})
     connect(action, &QAction::changed, this, [this] { AktionenAnpassen(); });
@@ -377,6 +400,7 @@ void TZahlungseingangDisplayForm::RefreshList()
   ZahlungseingangAnzahl = 0;
   ZahlungseingangGesamtbetrag = {};
   ZahlungseingangRestbetrag = {};
+  fSpalten = {};
   try {
     TnoxDisplayForm::RefreshList();
   } catch (...) {
@@ -389,16 +413,24 @@ void TZahlungseingangDisplayForm::RefreshList()
 
 void TZahlungseingangDisplayForm::FillListItem(TnoxListItem& item, const QSqlQuery& query)
 {
-  item.Data = query.value(QStringLiteral("ID")).toInt();
-  item.Caption = Datum(query.value(QStringLiteral("Belegdatum")));
-  item.SubItems << query.value(QStringLiteral("Betreiber")).toString()
-                << Betrag(query.value(QStringLiteral("Betrag")), "0.00")
-                << query.value(QStringLiteral("Bank")).toString();
+  // the columns are looked up by name once per list: a lookup by name builds the whole record
+  if (fSpalten.ID < 0) {
+    const QSqlRecord spalten = query.record();
+    fSpalten = {spalten.indexOf(QStringLiteral("ID")),         spalten.indexOf(QStringLiteral("Stornodatum")),
+                spalten.indexOf(QStringLiteral("Belegdatum")), spalten.indexOf(QStringLiteral("Bank")),
+                spalten.indexOf(QStringLiteral("Betreiber")),  spalten.indexOf(QStringLiteral("Betrag")),
+                spalten.indexOf(QStringLiteral("Restbetrag"))};
+  }
+  const TnoxBetrag betrag = TnoxBetrag::FromVariant(query.value(fSpalten.Betrag));
+  item.Data = query.value(fSpalten.ID).toInt();
+  item.Caption = ListenDatum(query.value(fSpalten.Belegdatum));
+  item.SubItems << query.value(fSpalten.Betreiber).toString() << ListenBetrag(betrag)
+                << query.value(fSpalten.Bank).toString();
   ++ZahlungseingangAnzahl;
   // a cancelled receipt is listed but has no money in it any more
-  if (query.value(QStringLiteral("Stornodatum")).isNull()) {
-    ZahlungseingangGesamtbetrag += TnoxBetrag::FromVariant(query.value(QStringLiteral("Betrag")));
-    ZahlungseingangRestbetrag += TnoxBetrag::FromVariant(query.value(QStringLiteral("Restbetrag")));
+  if (query.isNull(fSpalten.Stornodatum)) {
+    ZahlungseingangGesamtbetrag += betrag;
+    ZahlungseingangRestbetrag += TnoxBetrag::FromVariant(query.value(fSpalten.Restbetrag));
   }
 }
 

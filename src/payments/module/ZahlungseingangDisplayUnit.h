@@ -188,4 +188,9 @@ private:
   QLabel* fStornoImage = nullptr;
   std::vector<TZahlungZeile> fZahlungen;
   bool fAnpassen = false;
+  // The list statement's columns, looked up at its first row.
+  struct TSpalten
+  {
+    int ID = -1, Stornodatum = -1, Belegdatum = -1, Bank = -1, Betreiber = -1, Betrag = -1, Restbetrag = -1;
+  } fSpalten;
 };

@@ -1,0 +1,105 @@
+// The receipt module "Zahlungseingänge" over 100,000 open receipts: opening the window up to its
+// first paint, with the list, its counters and sums and the detail of the first receipt, against a
+// budget of 300 ms and against the bare SELECT of the same rows with every value read (at most 1.5
+// times, CPU time of the program).
+
+#include "BenchDatabase.h"
+
+#include "framework/db/noxFunctions.h"
+#include "framework/display/noxDisplayListModel.h"
+#include "payments/module/ZahlungseingangDisplayUnit.h"
+
+#include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
+
+#include <chrono>
+
+namespace {
+
+constexpr int kAnzahl = 100000;
+
+// 100,000 open receipts over the operators and both own accounts, spread over two years; made once
+// per run.
+void Zahlungseingaenge()
+{
+  static const bool angelegt = [] {
+    ExecSQLCommand(QStringLiteral(
+        "INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegdatum, Betrag, Verwendungszweck, Belegnummer, "
+        "ZahlungseingangArtID) "
+        "SELECT b.ids[1 + i % array_length(b.ids, 1)], 1 + i % 2, current_date - i % 730, round(10 + (i % 9973) * "
+        "1.37, 2), 'Filmmiete TB ' || (1000 + i % 5000) || '-1-26', 'KA ' || i, 1 "
+        "FROM generate_series(1, 100000) i, (SELECT array_agg(BetreiberID ORDER BY BetreiberID) AS ids FROM Betreiber "
+        "WHERE BetreiberID > 0) b"));
+    ExecSQLCommand(QStringLiteral("ANALYZE Zahlungseingang"));
+    return true;
+  }();
+  benchmark::DoNotOptimize(angelegt);
+}
+
+void Budget(benchmark::State& state, int milliseconds)
+{
+  for (auto _ : state) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    int spins = 0;
+    while (std::chrono::steady_clock::now() < end)
+      benchmark::DoNotOptimize(++spins);
+  }
+}
+
+void OpenBudget(benchmark::State& state)
+{
+  Budget(state, 300);
+}
+
+// The window's list statement as it opens, every value of every row read.
+void ZEModulRohdaten(benchmark::State& state)
+{
+  Zahlungseingaenge();
+  int rows = 0;
+  for (auto _ : state) {
+    QSqlQuery query = noxGlobals->Run(TZahlungseingangDisplayForm::kListSQL + TZahlungseingangDisplayForm::kWhereStart
+                                      + TZahlungseingangDisplayForm::kOrderBy);
+    const int columns = query.record().count();
+    rows = 0;
+    while (query.next()) {
+      for (int c = 0; c < columns; ++c)
+        benchmark::DoNotOptimize(query.value(c));
+      ++rows;
+    }
+  }
+  state.counters["Zeilen"] = rows;
+}
+
+// Creating the window, reading the list with its counters and the first receipt's detail, and
+// painting it once.
+void ZEModulOeffnen(benchmark::State& state)
+{
+  Zahlungseingaenge();
+  int rows = 0;
+  for (auto _ : state) {
+    TZahlungseingangDisplayForm form;
+    form.show();
+    // rendering into a pixmap paints every visible row, also on a platform without a screen
+    benchmark::DoNotOptimize(form.grab().width());
+    rows = form.ZahlungseingangAnzahl;
+    benchmark::DoNotOptimize(form.ZahlungseingangRestbetrag);
+    state.PauseTiming();
+    form.hide();
+    state.ResumeTiming();
+  }
+  if (rows < kAnzahl)
+    state.SkipWithError("the window did not list the receipts");
+  state.counters["Zeilen"] = rows;
+}
+
+} // namespace
+
+BENCHMARK(OpenBudget)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(ZEModulRohdaten)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ZEModulOeffnen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv)
+{
+  return RunWidgetBenchmarks(argc, argv,
+                             {{"ZEModulOeffnen", "OpenBudget", 1.0}, {"ZEModulOeffnen", "ZEModulRohdaten", 1.5}});
+}

@@ -1,0 +1,182 @@
+#include "payments/module/ZahlungseingangStornoUnit.h"
+
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
+#include "framework/display/noxDisplayListModel.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
+#include "payments/module/ZahlungseingangDisplayUnit.h"
+
+#include "ui_ZahlungseingangDetailPanel.h"
+
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QLabel>
+
+namespace {
+
+// The receipts of an operator that "Ausbuchen..." takes: within the tolerance either way, including
+// those already at 0, never the written-off ones (kind 0) nor the placeholder of manual payments.
+const QString kAusbuchenBedingung = QStringLiteral(
+    " FROM Zahlungseingang WHERE BetreiberID = ? AND ABS(Restbetrag) <= ?::numeric AND ZahlungseingangArtID > 0 "
+    "AND ZahlungseingangID > 0");
+
+bool AktiverZahlungseingang(const TZahlungseingangDisplayForm& form)
+{
+  return form.ActiveItem > 0 && form.DetailActive() && !form.DetailRecord().isEmpty();
+}
+
+// The receipt as the detail shows it: the question names what the user sees.
+QString Belegnummer(const TZahlungseingangDisplayForm& form)
+{
+  return form.Detail().BelegnummerLabel->text();
+}
+
+} // namespace
+
+// ---- database -------------------------------------------------------------------------------------
+
+void ZahlungseingangStornieren(TnoxGlobals& session, int zahlungseingangID)
+{
+  ExecSQLCommand(session, QStringLiteral("CALL dbo.StorniereZahlungseingang(?, 0)"), {zahlungseingangID});
+}
+
+void ZahlungseingangLoeschen(TnoxGlobals& session, int zahlungseingangID)
+{
+  ExecSQLCommand(session, QStringLiteral("CALL dbo.StorniereZahlungseingang(?, 1)"), {zahlungseingangID});
+}
+
+void ZahlungseingangStornoAufheben(TnoxGlobals& session, int zahlungseingangID)
+{
+  // the rest follows from the amount by the receipt's trigger: the cancellation left no payments
+  ExecSQLCommand(session,
+                 QStringLiteral("UPDATE Zahlungseingang SET Stornodatum = NULL,Restbetrag=Betrag WHERE "
+                                "ZahlungseingangID = ? AND Stornodatum IS NOT NULL"),
+                 {zahlungseingangID});
+}
+
+std::optional<TnoxBetrag> AusbuchbareRestbetraege(TnoxGlobals& session, int betreiberID)
+{
+  QSqlQuery query = session.Run(QStringLiteral("SELECT SUM(Restbetrag), COUNT(*) FILTER (WHERE Restbetrag <> 0)")
+                                    + kAusbuchenBedingung,
+                                {betreiberID, kAusbuchenToleranz});
+  if (!query.next() || query.value(0).isNull() || query.value(1).toInt() == 0)
+    return std::nullopt;
+  return TnoxBetrag::FromVariant(query.value(0));
+}
+
+int RestbetraegeAusbuchen(TnoxGlobals& session, int betreiberID)
+{
+  int anzahl = 0;
+  RunTransactionRetryingOnce(session, [&] {
+    // locked in ascending key, as every routine that locks several receipts does
+    QList<QVariant> ids;
+    QSqlQuery query = session.Run(QStringLiteral("SELECT ZahlungseingangID") + kAusbuchenBedingung
+                                      + QStringLiteral(" ORDER BY 1 FOR UPDATE"),
+                                  {betreiberID, kAusbuchenToleranz});
+    while (query.next())
+      ids << query.value(0);
+    for (const QVariant& id : ids)
+      ExecSQLCommand(session,
+                     QStringLiteral("UPDATE Zahlungseingang SET ZahlungseingangArtID = 0 WHERE "
+                                    "ZahlungseingangID = ?"),
+                     {id});
+    anzahl = static_cast<int>(ids.size());
+    return true;
+  });
+  return anzahl;
+}
+
+// ---- actions --------------------------------------------------------------------------------------
+
+void ZEStornierenAusfuehren(TZahlungseingangDisplayForm& form)
+{
+  if (form.RefuseMultiDelete() || !AktiverZahlungseingang(form))
+    return;
+  const int id = form.ActiveItem;
+  const Ui::ZahlungseingangDetailPanel& d = form.Detail();
+  const QString frage = QStringLiteral("Wollen Sie den Zahlungseingang '") + Belegnummer(form)
+                        + QStringLiteral("'\nvon ") + d.BetreiberLabel->text() + QStringLiteral("\nvom ")
+                        + d.BelegdatumLabel->text() + QStringLiteral(" über €") + d.BetragLabel->text()
+                        + QStringLiteral("\nmit allen davon abgeleiteten Zahlungen wirklich stornieren?");
+  if (!noxFormServices().AskYesNo(frage, QStringLiteral("Stornieren")))
+    return;
+  if (!RunStep([&] { ZahlungseingangStornieren(*noxGlobals, id); }))
+    return;
+  // the list as it is now, the receipt chosen again where it is still listed, with its new state
+  if (!form.TryRefreshList())
+    return;
+  if (form.ListModel().RowOfID(id) >= 0) {
+    form.SelectListItem(id);
+    form.ListViewClick();
+  }
+  form.RefreshDetail();
+}
+
+void ZEStornoAufhebenAusfuehren(TZahlungseingangDisplayForm& form)
+{
+  if (!AktiverZahlungseingang(form) || !form.Storniert())
+    return;
+  const int id = form.ActiveItem;
+  if (!noxFormServices().AskYesNo(QStringLiteral("Wollen Sie die Stornierung des Zahlungseingang '") + Belegnummer(form)
+                                      + QStringLiteral("' aufheben?"),
+                                  QStringLiteral("Storno aufheben")))
+    return;
+  if (!RunStep([&] { ZahlungseingangStornoAufheben(*noxGlobals, id); }))
+    return;
+  form.ActiveItem = -1;
+  form.TryRefreshList();
+}
+
+void ZELoeschenAusfuehren(TZahlungseingangDisplayForm& form)
+{
+  if (form.RefuseMultiDelete() || !AktiverZahlungseingang(form))
+    return;
+  const int id = form.ActiveItem;
+  if (!noxFormServices().AskYesNo(QStringLiteral("Wollen Sie den Zahlungseingang '") + Belegnummer(form)
+                                      + QStringLiteral("' löschen?"),
+                                  QStringLiteral("Löschen")))
+    return;
+  if (!RunStep([&] { ZahlungseingangLoeschen(*noxGlobals, id); }))
+    return;
+  form.ActiveItem = -1;
+  form.TryRefreshList();
+}
+
+void ZEAusbuchenAusfuehren(TZahlungseingangDisplayForm& form)
+{
+  if (!AktiverZahlungseingang(form))
+    return;
+  const int betreiberID = form.DetailRecord().value(QStringLiteral("BetreiberID")).toInt();
+  const QString betreiber = form.DetailRecord().value(QStringLiteral("Betreiber")).toString();
+  std::optional<TnoxBetrag> summe;
+  if (!RunStep([&] { summe = AusbuchbareRestbetraege(*noxGlobals, betreiberID); }))
+    return;
+  if (!summe) {
+    noxFormServices().ShowMessage(QStringLiteral("Bei ") + betreiber + QStringLiteral(" sind keine Restbeträge (bis ")
+                                  + kAusbuchenToleranz + QStringLiteral("€) zum Ausbuchen vorhanden"));
+    return;
+  }
+  // the total as the server writes it, beside the tolerance as it stands
+  if (!noxFormServices().AskYesNo(QStringLiteral("Wollen Sie sämtliche Restbeträge der Zahlungseingänge von\n")
+                                      + betreiber + QStringLiteral(",\ndie kleiner oder gleich ") + kAusbuchenToleranz
+                                      + QStringLiteral("€ sind (insgesamt ") + summe->ToText()
+                                      + QStringLiteral("€), ausbuchen?"),
+                                  QStringLiteral("Achtung!")))
+    return;
+  RunStep([&] { RestbetraegeAusbuchen(*noxGlobals, betreiberID); });
+}
+
+void ZEZahlungLoeschenAusfuehren(TZahlungseingangDisplayForm& form)
+{
+  const int row = form.AktuelleZahlung();
+  if (row < 0 || form.Storniert())
+    return;
+  const int zahlungID = form.Zahlungen()[static_cast<size_t>(row)].ID("ZahlungID");
+  if (!noxFormServices().AskYesNo(QStringLiteral("Zahlung wirklich löschen?"), QStringLiteral("Zahlung")))
+    return;
+  if (!RunStep(
+          [&] { ExecSQLCommand(*noxGlobals, QStringLiteral("DELETE FROM Zahlung WHERE ZahlungID = ?"), {zahlungID}); }))
+    return;
+  form.RefreshDetail();
+}
