@@ -47,6 +47,11 @@
 #include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenDisplayForm.h"
 #include "masterdata/StammdatenServices.h"
+#include "payments/accounting/BelegartDatenUnit.h"
+#include "payments/accounting/FibuExportBuHFormUnit.h"
+#include "payments/accounting/FibuFilterFormUnit.h"
+#include "payments/accounting/FibuFormUnit.h"
+#include "payments/accounting/FibuServices.h"
 #include "payments/module/ZahlungFilterFormUnit.h"
 #include "payments/module/ZahlungseingangDisplayUnit.h"
 #include "payments/module/ZahlungseingangFilterFormUnit.h"
@@ -555,6 +560,45 @@ void RegisterZahlungseingangModul(TMirandolProgram& program)
   TGRIMFilterDialogs::Instance().Register(QStringLiteral("Zahlung"), GRIMFilterDialogOf<TZahlungFilterForm>());
 }
 
+// The accounting journal: the program module's "Buchhaltung" (the payment-entry list out of its
+// way), the engagement window's "Diesen Einsatz im BuH Modul anzeigen" and, from the journal, the
+// engagement window on a line's booking; the export "Export (BuH)", the document types' accounts of
+// the master data, and the criteria form of the query engine's context "Buchhaltung".
+void RegisterFibuModul(TMirandolProgram& program)
+{
+  TMirandolProgram::TModuleWindow window;
+  window.Window = QStringLiteral("Fibu");
+  window.Factory = [](QWidget* parent) -> QWidget* { return new TFibuForm(parent); };
+  window.BeforeShow = [](QWidget*) {
+    if (QWidget* liste = ZahlungenEingabeListeForm())
+      liste->hide();
+  };
+  program.RegisterModuleWindow(QStringLiteral("FibuModulAction"), window);
+  EinsatzServices().BuHAnzeigen = [&program](int einsatzID) {
+    program.Execute(QStringLiteral("FibuModulAction"));
+    if (auto* fibu = qobject_cast<TFibuForm*>(program.ModuleWindow(QStringLiteral("Fibu"))))
+      fibu->DoFilter(QStringLiteral("WHERE EinsatzID = ") + QString::number(einsatzID));
+  };
+  FibuServices().EinsatzAnzeigen = [&program](int tbNr, int tbWoche, int tbJahr, QWidget*) {
+    program.Execute(QStringLiteral("EinsatzModulAction"));
+    auto* einsatz = qobject_cast<TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz")));
+    if (!einsatz)
+      return;
+    if (TPostItList* panels = TPostItList::Current())
+      panels->ShowAll();
+    TEinsatzKriterien kriterien;
+    kriterien.TBNr = tbNr;
+    kriterien.TBWoche = tbWoche;
+    kriterien.TBJahr = tbJahr;
+    if (!einsatz->DatensaetzeFiltern(kriterien))
+      return;
+    program.Execute(QStringLiteral("EinsatzModulAction"));
+    einsatz->PageControl()->setCurrentWidget(einsatz->Page("DetailPage"));
+  };
+  program.RegisterDialog(QStringLiteral("FibuExportBuHAction"), FibuExportBuHAusfuehren);
+  StammdatenServices().BelegartDaten = BelegartDatenBearbeiten;
+  TGRIMFilterDialogs::Instance().Register(QStringLiteral("Buchhaltung"), GRIMFilterDialogOf<TFibuFilterForm>());
+}
 } // namespace
 
 // The bank-statement window's locked days, built by the report temp-table module.
@@ -685,4 +729,5 @@ void InstallProgramModules(TMirandolProgram& program)
   RegisterRechnungModul(program);
   RegisterZahlungsprotokoll();
   RegisterZahlungseingangModul(program);
+  RegisterFibuModul(program);
 }

@@ -3,8 +3,8 @@
 // against the fresh installation (its session tables built first by their own builders), so a
 // schema change that breaks a definition fails here. The statements that read a table a print
 // dialog of the engagements or of the settlement builds (trailer, advertising and VPF lists, the
-// film-board report, the licence and agency report) are prepared by those areas' tests, which can
-// call the builders.
+// film-board report, the licence and agency report, the accounting export) are prepared by those
+// areas' tests, which can call the builders.
 
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
@@ -98,8 +98,8 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
     list << ids.value(0).toInt();
   // the tables the print dialogs of the engagements and the settlement build; their readers are
   // prepared there
-  const char* const kTablesBuiltElsewhere[] = {"tmp_Reklameliste", "tmp_Trailerliste", "tmp_vpfexport", "tmp_FFA",
-                                               "tmp_LizSumme"};
+  const char* const kTablesBuiltElsewhere[] = {"tmp_Reklameliste", "tmp_Trailerliste", "tmp_vpfexport",
+                                               "tmp_FFA",          "tmp_LizSumme",     "tmp_FibuExportBuH"};
   int count = 0;
   int elsewhere = 0;
   for (const int id : list) {
@@ -128,7 +128,7 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE rado_probe")));
     ++count;
   }
-  EXPECT_EQ(elsewhere, 5);
+  EXPECT_EQ(elsewhere, 6);
   // every definition of a system folder was probed, the delivered ones and a user's own beside them
   EXPECT_EQ(count + elsewhere, list.size());
   EXPECT_GE(list.size(), SourceDefinitions().size());
