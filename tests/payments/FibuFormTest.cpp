@@ -273,6 +273,27 @@ TEST_F(TFibuFormTest, AnInvoiceNumberWithoutEngagementsSaysSoAndChangesNothing)
   }
 }
 
+TEST_F(TFibuFormTest, AnInvoiceNumberShowsTheLinesOfItsEngagements)
+{
+  const QVariantList rechnung = ExecSQLRow(
+      QStringLiteral("SELECT Rechnungsnummer, Rechnungsjahr, EinsatzID FROM qryRechnung WHERE Rechnungsnummer > 0 "
+                     "AND EinsatzID > 0 ORDER BY RechnungID LIMIT 1"),
+      {});
+  ASSERT_FALSE(rechnung.isEmpty());
+  const int id = rechnung[2].toInt();
+  Zeile(id, 3, QStringLiteral("-20.00"), QStringLiteral("0"), QStringLiteral("-20.00"));
+  Zeile(id == fEinsatz ? fEinsatz + 1 : fEinsatz, 3, QStringLiteral("-30.00"), QStringLiteral("0"),
+        QStringLiteral("-30.00"));
+  TFibuForm form;
+  TTBNrEingabe eingabe;
+  eingabe.ReNr = rechnung[0].toInt();
+  eingabe.ReJahr = rechnung[1].toInt();
+  ASSERT_TRUE(form.TBSuchen(eingabe));
+  ASSERT_GT(form.Liste(3).Count(), 0);
+  for (int row = 0; row < form.Liste(3).Count(); ++row)
+    EXPECT_EQ(form.Liste(3).Zeile(row).value(QStringLiteral("EinsatzID")).toInt(), id);
+}
+
 TEST_F(TFibuFormTest, TheFilterAddsTheChosenCompanyAndDistributor)
 {
   const int verleih = ExecSQLInt(QStringLiteral("SELECT f.VerleihID FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID "

@@ -546,9 +546,11 @@ bool TFibuForm::TBSuchen(const TTBNrEingabe& e)
   } else if (e.ReNr > 0) {
     QList<int> ids;
     if (!RunStep([&] {
-          QSqlQuery query = noxGlobals->Run(
-              QStringLiteral("SELECT EinsatzID From qryRechnung  WHERE Rechnungsnummer = ? AND Rechnungsjahr = ?"),
-              {e.ReNr, e.ReJahr});
+          // invoice numbers start again every year: a given year narrows the search
+          QSqlQuery query =
+              noxGlobals->Run(QStringLiteral("SELECT EinsatzID From qryRechnung  WHERE Rechnungsnummer = ?")
+                                  + (e.ReJahr > 0 ? QStringLiteral(" AND Rechnungsjahr = ?") : QString()),
+                              e.ReJahr > 0 ? QVariantList{e.ReNr, e.ReJahr} : QVariantList{e.ReNr});
           while (query.next())
             if (!ids.contains(query.value(0).toInt()))
               ids.append(query.value(0).toInt());
