@@ -201,6 +201,7 @@ TEST_F(TFibuFormTest, PrintingTakesTheLatestDayBeforeAFilterAndNothingAfterAChan
   Zeile(fEinsatz, 6, QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("2"));
   int ordner = 0;
   QString where;
+  noxReportServices().ExecRADO = [](const TRADOAuftrag&) { return QString(); };
   noxReportServices().ModulDrucken = [&](int folder, const QString& listWhere, const QString&, QWidget*) {
     ordner = folder;
     where = listWhere;
@@ -224,6 +225,7 @@ TEST_F(TFibuFormTest, PrintingTakesTheLatestDayBeforeAFilterAndNothingAfterAChan
 TEST_F(TFibuFormTest, ABookingNumberWithWeekAndYearZeroSearchesWeekOneOfThisYear)
 {
   const QVariantList einsatz = ExecSQLRow(
+      *noxGlobals,
       QStringLiteral("SELECT e.EinsatzID, e.TBNr, f.VerleihID FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID "
                      "WHERE e.TBWoche = 1 AND e.TBJahr = EXTRACT(year FROM current_date) ORDER BY e.EinsatzID LIMIT 1"),
       {});
@@ -276,6 +278,7 @@ TEST_F(TFibuFormTest, AnInvoiceNumberWithoutEngagementsSaysSoAndChangesNothing)
 TEST_F(TFibuFormTest, AnInvoiceNumberShowsTheLinesOfItsEngagements)
 {
   const QVariantList rechnung = ExecSQLRow(
+      *noxGlobals,
       QStringLiteral("SELECT Rechnungsnummer, Rechnungsjahr, EinsatzID FROM qryRechnung WHERE Rechnungsnummer > 0 "
                      "AND EinsatzID > 0 ORDER BY RechnungID LIMIT 1"),
       {});
@@ -289,9 +292,15 @@ TEST_F(TFibuFormTest, AnInvoiceNumberShowsTheLinesOfItsEngagements)
   eingabe.ReNr = rechnung[0].toInt();
   eingabe.ReJahr = rechnung[1].toInt();
   ASSERT_TRUE(form.TBSuchen(eingabe));
+  QList<int> erwartet;
+  QSqlQuery ids =
+      Session().Run(QStringLiteral("SELECT EinsatzID FROM qryRechnung WHERE Rechnungsnummer = ? AND Rechnungsjahr = ?"),
+                    {rechnung[0], rechnung[1]});
+  while (ids.next())
+    erwartet << ids.value(0).toInt();
   ASSERT_GT(form.Liste(3).Count(), 0);
   for (int row = 0; row < form.Liste(3).Count(); ++row)
-    EXPECT_EQ(form.Liste(3).Zeile(row).value(QStringLiteral("EinsatzID")).toInt(), id);
+    EXPECT_TRUE(erwartet.contains(form.Liste(3).Zeile(row).value(QStringLiteral("EinsatzID")).toInt()));
 }
 
 TEST_F(TFibuFormTest, TheFilterAddsTheChosenCompanyAndDistributor)

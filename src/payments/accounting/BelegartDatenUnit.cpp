@@ -11,7 +11,8 @@ TBelegartDatenForm::TBelegartDatenForm(QWidget* parent)
   setWindowTitle(QStringLiteral("Aktiv/Konto/Gegenkonto"));
   fUi->setupUi(ContentPanel());
   ContentPanel()->setObjectName(QStringLiteral("ContentPanel"));
-  QuerySQL = QStringLiteral("SELECT * FROM qryFibuBelegart WHERE FibuBelegartID=:ID");
+  // the table itself, so that the save can lock the row it compares against
+  QuerySQL = QStringLiteral("SELECT * FROM FibuBelegart WHERE FibuBelegartID=:ID");
   ModifySQL = QStringLiteral("UPDATE FibuBelegart SET Konto=:Konto, Gegenkonto=:Gegenkonto "
                              "WHERE FibuBelegartID =:FibuBelegartID");
   SetTablename(QStringLiteral("FibuBelegart"));

@@ -276,10 +276,10 @@ void TFibuExportBuHForm::RadioGroupClick()
   ui.DatumGroupBox->setVisible(fModus != 1);
 }
 
-void TFibuExportBuHForm::ExportListeLaden()
+void TFibuExportBuHForm::ExportListeLaden(int waehlen)
 {
   QTableWidget* grid = fUi->ExportGrid;
-  const int gewaehlt = GewaehlterExport();
+  const int gewaehlt = waehlen > 0 ? waehlen : GewaehlterExport();
   grid->setRowCount(0);
   QSqlQuery liste = noxGlobals->Run(QStringLiteral("SELECT FibuExportID,Zeitstempel,Beschreibung FROM FibuExport "
                                                    "WHERE FibuExportID > 0 ORDER BY Zeitstempel DESC"));
@@ -327,7 +327,8 @@ bool TFibuExportBuHForm::BuildFibuExportBuH()
       if (export_ <= 0)
         return;
       const QVariantList zeile = ExecSQLRow(
-          QStringLiteral("SELECT Beschreibung, Zeitstempel FROM FibuExport WHERE FibuExportID = ?"), {export_});
+          *noxGlobals, QStringLiteral("SELECT Beschreibung, Zeitstempel FROM FibuExport WHERE FibuExportID = ?"),
+          {export_});
       if (zeile.isEmpty())
         return;
       fBeschreibung = zeile.value(0).toString();
@@ -355,7 +356,7 @@ bool TFibuExportBuHForm::BuildFibuExportBuH()
       const QDate bis = ui.BisDateTimePicker->date();
       const QString zeitraum = von.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" - ")
                                + bis.toString(QStringLiteral("dd.MM.yyyy"));
-      const auto datum = [&](const char* feld) {
+      const auto datum = [](const char* feld) -> QString {
         return QStringLiteral(" AND qryEinsatz.") + QLatin1String(feld) + QStringLiteral("::date >= ? AND qryEinsatz.")
                + QLatin1String(feld) + QStringLiteral("::date <= ?");
       };
@@ -475,8 +476,8 @@ void TFibuExportBuHForm::DruckenClick()
     return;
   if (!noxFormServices().AskYesNo(kMarkierenFrage, QStringLiteral("Achtung!")))
     return;
-  Markieren();
-  RunStep([this] { ExportListeLaden(); });
+  if (Markieren())
+    RunStep([this] { ExportListeLaden(fNeuerExport); });
 }
 
 bool TFibuExportBuHForm::Markieren()
@@ -498,6 +499,7 @@ bool TFibuExportBuHForm::Markieren()
       return; // the scope rolls back
     }
     transaktion.Commit();
+    fNeuerExport = id;
   });
   if (ok && !vollstaendig)
     noxFormServices().ShowMessage(kNichtAlleMarkiert);

@@ -46,6 +46,8 @@ public:
   int fFilmID = 0;
   // 1 invoice number, 2 document date, 3 booking date, 4 licence date
   int fModus = 1;
+  // The export the last marking recorded, 0 before one.
+  int fNeuerExport = 0;
 
   // ---- handlers ----------------------------------------------------------------------------
   void FormShow();
@@ -63,8 +65,8 @@ public:
   // Marks the engagements of tmp_FibuExportBuH as one new export; false when nothing was marked
   // (a shown failure, or some of them already marked elsewhere).
   bool Markieren();
-  // Reads the list of exports again.
-  void ExportListeLaden();
+  // Reads the list of exports again, at export `waehlen` (0: the one selected before).
+  void ExportListeLaden(int waehlen = 0);
 
   // The template run; empty: the query engine's ExecRADO. Returns true when the file was written.
   std::function<bool(int radoQueryID, const QString& titel, const QString& untertitel)> VorlageAusfuehren;

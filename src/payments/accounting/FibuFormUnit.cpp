@@ -386,6 +386,14 @@ void TFibuForm::showEvent(QShowEvent* event)
   Sonder1Action->setVisible(admin);
 }
 
+bool TFibuForm::event(QEvent* event)
+{
+  const bool result = TnoxBasisForm::event(event);
+  if (event->type() == QEvent::WindowActivate)
+    ShowMainToolbar(this);
+  return result;
+}
+
 void TFibuForm::wheelEvent(QWheelEvent* event)
 {
   QTableView* grid = Grid(AktiveGruppe());

@@ -161,6 +161,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
