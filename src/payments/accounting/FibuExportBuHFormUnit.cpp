@@ -214,6 +214,8 @@ TFibuExportBuHForm::TFibuExportBuHForm(QWidget* parent)
   ui.VerleihIDComboBox->OnExitChange = [this](QObject*) { VerleihIDComboBoxExitChange(); };
   connect(ui.VerleihIDComboBox, &QComboBox::activated, this, [this] { VerleihIDComboBoxExitChange(); });
   InitBasisForm();
+  if (ScriptButton())
+    ScriptButton()->hide();
 }
 
 TFibuExportBuHForm::~TFibuExportBuHForm() = default;

@@ -256,6 +256,8 @@ TFibuForm::TFibuForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::make_uni
   FillCombos();
   InitBasisForm();
   RunStep([this] { ExecuteScriptRoutine(QStringLiteral("OnInit")); });
+  // the script button stands below the window's own buttons
+  fUi->AuswahlLayout->insertWidget(fUi->AuswahlLayout->count() - 1, ScriptButton());
   ScriptButton()->show();
   AktEinsatzID = 0;
   ModusRadioGroupClick();
@@ -475,6 +477,7 @@ void TFibuForm::TabellenFuellen(const QString& where, const QString& orderBy)
     QSqlQuery summe = noxGlobals->Run(SummenSQL(gruppe));
     summe.next();
     Liste(gruppe.GruppeID).Fill(std::move(zeilen));
+    Grid(gruppe.GruppeID)->resizeColumnsToContents();
     Summe(gruppe.GruppeID)->setText(SummenText(gruppe, summe.record()));
     if (Liste(gruppe.GruppeID).Count() > 0)
       Grid(gruppe.GruppeID)->selectRow(0);
