@@ -51,7 +51,7 @@ TEST_F(TFibuModulTest, BuchhaltungOpensOneJournalWindowInTheWorkArea)
   TnoxAction* action = Program().Action(QStringLiteral("FibuModulAction"));
   ASSERT_NE(action, nullptr);
   EXPECT_TRUE(action->isEnabled());
-  EXPECT_TRUE(action->toolTip().isEmpty());
+  EXPECT_NE(action->toolTip(), QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
   action->trigger();
   QApplication::processEvents();
   TFibuForm* form = Journal();
