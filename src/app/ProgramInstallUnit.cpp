@@ -51,6 +51,11 @@
 #include "masterdata/StammdatenServices.h"
 #include "payments/accounting/AbrechnungenBuHFormUnit.h"
 #include "payments/accounting/AbrechnungenBuHTempTable.h"
+#include "payments/accounting/BelegartDatenUnit.h"
+#include "payments/accounting/FibuExportBuHFormUnit.h"
+#include "payments/accounting/FibuFilterFormUnit.h"
+#include "payments/accounting/FibuFormUnit.h"
+#include "payments/accounting/FibuServices.h"
 #include "payments/accounting/OffenePostenBuHFormUnit.h"
 #include "payments/accounting/OffenePostenFilterDialogUnit.h"
 #include "payments/collection/VerrechnungDatenUnit.h"
@@ -593,6 +598,46 @@ void RegisterZahlungVerrechnung()
   ZahlungseingangServices().Verzugszins = [](int zahlungID, QWidget* parent) { ZahlungVerzugszins(zahlungID, parent); };
 }
 
+// The accounting journal: the program module's "Buchhaltung" (the payment-entry list out of its
+// way), the engagement window's "Diesen Einsatz im BuH Modul anzeigen" and, from the journal, the
+// engagement window on a line's booking; the export "Export (BuH)", the document types' accounts of
+// the master data, and the criteria form of the query engine's context "Buchhaltung".
+void RegisterFibuModul(TMirandolProgram& program)
+{
+  TMirandolProgram::TModuleWindow window;
+  window.Window = QStringLiteral("Fibu");
+  window.Factory = [](QWidget* parent) -> QWidget* { return new TFibuForm(parent); };
+  window.BeforeShow = [](QWidget*) {
+    if (QWidget* liste = ZahlungenEingabeListeForm())
+      liste->hide();
+  };
+  program.RegisterModuleWindow(QStringLiteral("FibuModulAction"), window);
+  EinsatzServices().BuHAnzeigen = [&program](int einsatzID) {
+    program.Execute(QStringLiteral("FibuModulAction"));
+    if (auto* fibu = qobject_cast<TFibuForm*>(program.ModuleWindow(QStringLiteral("Fibu"))))
+      fibu->DoFilter(QStringLiteral("WHERE EinsatzID = ") + QString::number(einsatzID));
+  };
+  FibuServices().EinsatzAnzeigen = [&program](int tbNr, int tbWoche, int tbJahr, QWidget*) {
+    program.Execute(QStringLiteral("EinsatzModulAction"));
+    auto* einsatz = qobject_cast<TEinsatzForm*>(program.ModuleWindow(QStringLiteral("Einsatz")));
+    if (!einsatz)
+      return;
+    if (TPostItList* panels = TPostItList::Current())
+      panels->ShowAll();
+    TEinsatzKriterien kriterien;
+    kriterien.TBNr = tbNr;
+    kriterien.TBWoche = tbWoche;
+    kriterien.TBJahr = tbJahr;
+    if (!einsatz->DatensaetzeFiltern(kriterien))
+      return;
+    program.Execute(QStringLiteral("EinsatzModulAction"));
+    einsatz->PageControl()->setCurrentWidget(einsatz->Page("DetailPage"));
+  };
+  program.RegisterDialog(QStringLiteral("FibuExportBuHAction"), FibuExportBuHAusfuehren);
+  StammdatenServices().BelegartDaten = BelegartDatenBearbeiten;
+  TGRIMFilterDialogs::Instance().Register(QStringLiteral("Buchhaltung"), GRIMFilterDialogOf<TFibuFilterForm>());
+}
+
 } // namespace
 
 // The bank-statement window's locked days, built by the report temp-table module.
@@ -752,4 +797,5 @@ void InstallProgramModules(TMirandolProgram& program)
   RegisterZahlungsprotokoll();
   RegisterZahlungseingangModul(program);
   RegisterZahlungVerrechnung();
+  RegisterFibuModul(program);
 }

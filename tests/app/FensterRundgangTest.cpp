@@ -51,6 +51,8 @@ const std::map<QString, QString> kOhneDemoZeilen = {
     {QStringLiteral("BoxofficeModuleAction"), QStringLiteral("Boxoffice")},
     // the statement window lists nothing until a filter, a search or an import
     {QStringLiteral("eTransferModulAction"), QStringLiteral("e-Transfer")},
+    // the journal window lists nothing until its first filter or search
+    {QStringLiteral("FibuModulAction"), QStringLiteral("Buchhaltung")},
 };
 
 // The messages a step shows by design, by the login's kind (true: administrator).

@@ -4,7 +4,7 @@
 // schema change that breaks a definition fails here. The statements that read a table a print
 // dialog of the engagements, the settlement or the accounting builds (trailer, advertising and VPF
 // lists, the film-board report, the licence and agency report, the bookkeeping settlements and open
-// items) are prepared by those areas' tests, which can call the builders.
+// items, the accounting export) are prepared by those areas' tests, which can call the builders.
 
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
@@ -99,8 +99,8 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
   // the tables the print dialogs of the engagements and the settlement build; their readers are
   // prepared there
   const char* const kTablesBuiltElsewhere[] = {
-      "tmp_Reklameliste", "tmp_Trailerliste",    "tmp_vpfexport",      "tmp_FFA",
-      "tmp_LizSumme",     "tmp_OffenePostenBuH", "tmp_AbrechnungenBuH"};
+      "tmp_Reklameliste", "tmp_Trailerliste",    "tmp_vpfexport",       "tmp_FFA",
+      "tmp_LizSumme",     "tmp_OffenePostenBuH", "tmp_AbrechnungenBuH", "tmp_FibuExportBuH"};
   int count = 0;
   int elsewhere = 0;
   for (const int id : list) {
@@ -129,7 +129,7 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE rado_probe")));
     ++count;
   }
-  EXPECT_EQ(elsewhere, 8);
+  EXPECT_EQ(elsewhere, 9);
   // every definition of a system folder was probed, the delivered ones and a user's own beside them
   EXPECT_EQ(count + elsewhere, list.size());
   EXPECT_GE(list.size(), SourceDefinitions().size());

@@ -1,0 +1,186 @@
+#pragma once
+// "Buchhaltung": the module window in which bookkeeping browses the accounting journal. One tab per
+// journal group (film rent, side revenues, surcharges, payments, admissions, takings), each listing
+// its lines with their count and sums. The lines come from session copies (tmp_Fibu...) of the six
+// group views, made under the current condition: the criteria filter, a booking or invoice number,
+// or the engagement window's engagement. The window only reads the journal; it prints it, leads to
+// the closing and reopening of booking periods, and shows a line's engagement in the engagement
+// window. Reversed lines show their gross amount in red. One window per session, kept by the program
+// module.
+//
+// Until the first filter the tabs are empty, and printing takes the lines of the latest booking
+// date. A change of company or distributor empties the tabs and makes printing select nothing until
+// the next filter or search.
+
+#include "framework/forms/noxBasisForm.h"
+
+#include <QtCore/QAbstractTableModel>
+#include <QtCore/QPointer>
+#include <QtSql/QSqlRecord>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class FibuForm;
+}
+class QLabel;
+class QTableView;
+class QWidget;
+class TFibuFilterForm;
+class TFormFilterManager;
+class TnoxAction;
+struct TTBNrEingabe;
+
+// How a column of a journal tab shows its field.
+enum class TFibuSpaltenArt { Text, Datum, Betrag, Anzahl, Zahl };
+
+struct TFibuSpalte
+{
+  const char* Feld;
+  const char* Titel;
+  TFibuSpaltenArt Art;
+};
+
+// One journal group: its tab, the view that delivers its lines, the session table the tab reads, its
+// columns and the sums its footer shows.
+struct TFibuGruppe
+{
+  int GruppeID;
+  const char* Page;
+  const char* Caption;
+  const char* View;
+  const char* Tabelle;
+  std::vector<TFibuSpalte> Spalten;
+  bool NettoSumme;
+  bool MwStSumme;
+  // The admissions tab counts people, not money.
+  bool Besucher;
+  // Which reversed lines the tab marks: the film-rent tab every line whose StornoFibuID is not 0,
+  // the side-revenue, surcharge and payment tabs those with StornoFibuID >= 1, the others none.
+  enum { KeineMarke, UngleichNull, AbEins } Storno;
+};
+
+// The six groups in tab order.
+const std::array<TFibuGruppe, 6>& FibuGruppen();
+
+// The lines of one tab, read once from its session table.
+class TFibuListModel : public QAbstractTableModel
+{
+  Q_OBJECT
+
+public:
+  TFibuListModel(const TFibuGruppe& gruppe, QObject* parent = nullptr);
+
+  void Fill(std::vector<QSqlRecord> zeilen);
+  void Clear() { Fill({}); }
+  int Count() const { return int(fZeilen.size()); }
+  const QSqlRecord& Zeile(int row) const { return fZeilen.at(size_t(row)); }
+  // Whether the row's gross amount is drawn red.
+  bool Storniert(int row) const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+  const TFibuGruppe& fGruppe;
+  std::vector<QSqlRecord> fZeilen;
+};
+
+class TFibuForm : public TnoxBasisForm
+{
+  Q_OBJECT
+
+public:
+  explicit TFibuForm(QWidget* parent = nullptr);
+  ~TFibuForm() override;
+
+  static const QString kCaption;
+  static const QString kStartWhere;
+  static const QString kStartOrderBy;
+  static const QString kLeer;
+
+  // ---- state -------------------------------------------------------------------------------
+  // The condition of the current standard filter, which printing uses.
+  QString SQLWhere;
+  QString SQLOrderBy;
+  int AktEinsatzID = 0;
+
+  // ---- actions -----------------------------------------------------------------------------
+  TnoxAction* FilterAuswahlAction = nullptr;
+  TnoxAction* TBAction = nullptr;
+  TnoxAction* DruckenAction = nullptr;
+  TnoxAction* FibuAusfuehrenAction = nullptr;
+  TnoxAction* Sonder1Action = nullptr;
+  TnoxAction* EinsatzImEinsatzModulAnzeigenAction = nullptr;
+  // For the window's script; it has no effect of its own.
+  TnoxAction* ExportAction = nullptr;
+
+  // Fills the six session tables under `aSQLWhere` (a complete WHERE clause, or empty) and shows
+  // them; false when a statement failed (shown, the tabs closed).
+  bool DoFilter(const QString& aSQLWhere);
+  // The criteria filter, then DoFilter with the company and distributor chosen.
+  void FilterAuswahlActionExecute();
+  // F2: the number-search dialog, then TBSuchen.
+  void TBActionExecute();
+  // The lines of a booking number (week 0 is 1, year 0 this year) or of the engagements of an
+  // invoice number; SQLWhere stays. False when nothing was shown: an unknown invoice number (after
+  // its message, the window unchanged) or a failed statement.
+  bool TBSuchen(const TTBNrEingabe& eingabe);
+  void DruckenActionExecute();
+  void FibuAusfuehrenActionExecute();
+  void Sonder1ActionExecute();
+  void EinsatzImEinsatzModulAnzeigenMenuClick();
+  // Company or distributor changed: the tabs close and printing selects nothing.
+  void AuswahlGeaendert();
+  void ModusRadioGroupClick();
+
+  // The WHERE clause of the criteria filter as FilterAuswahlActionExecute completes it.
+  QString MitFirmaUndVerleih(const QString& where);
+
+  // The criteria dialog is shown through this when set (tests); true for OK. Empty: modally.
+  std::function<bool(TFibuFilterForm& dialog)> FilterDialogZeigen;
+  TFibuFilterForm& FilterForm();
+
+  // ---- reading -----------------------------------------------------------------------------
+  TFibuListModel& Liste(int gruppe) const { return *fListen.at(size_t(gruppe - 1)); }
+  QTableView* Grid(int gruppe) const { return fGrids.at(size_t(gruppe - 1)); }
+  QLabel* Summe(int gruppe) const { return fSummen.at(size_t(gruppe - 1)); }
+  // The active tab's group (1 to 6).
+  int AktiveGruppe() const;
+  void SetAktiveGruppe(int gruppe);
+  // The current line of the active tab; empty without one.
+  QSqlRecord AktuelleZeile() const;
+  Ui::FibuForm& Controls() const { return *fUi; }
+  TFormFilterManager& FilterStore() const { return *fFilter; }
+  QSize sizeHint() const override { return {1180, 700}; }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+  void BuildPages();
+  void BuildActions();
+  void FillCombos();
+  void TabellenLoeschen();
+  // The six tables filled under `where`, every list ordered by `orderBy`.
+  void TabellenFuellen(const QString& where, const QString& orderBy);
+  void ListenSchliessen();
+  void ZeileGewechselt(int gruppe);
+  void UpdateActions();
+
+  std::unique_ptr<Ui::FibuForm> fUi;
+  std::vector<TFibuListModel*> fListen;
+  std::vector<QTableView*> fGrids;
+  std::vector<QLabel*> fSummen;
+  std::unique_ptr<TFormFilterManager> fFilter;
+  QPointer<TFibuFilterForm> fFilterForm;
+  bool fShown = false;
+};

@@ -1,0 +1,7 @@
+#include "payments/accounting/FibuServices.h"
+
+TFibuServices& FibuServices()
+{
+  static TFibuServices services;
+  return services;
+}
