@@ -75,8 +75,12 @@ protected:
   void SetUp() override
   {
     TEinsatzRecordTest::SetUp();
-    // the demo's journal would add its own films
+    // the demo's journal would add its own films (its lines are kept for good: they go past the
+    // journal's triggers); the lines of 2024 are booked while their months are still open
+    ExecSQLCommand(QStringLiteral("SET session_replication_role = replica"));
     ExecSQLCommand(QStringLiteral("DELETE FROM Fibu WHERE GruppeID IN (5, 6)"));
+    ExecSQLCommand(QStringLiteral("SET session_replication_role = DEFAULT"));
+    ExecSQLCommand(QStringLiteral("UPDATE DB SET MinBuchungsdatum = NULL, MinBuchungsdatumZahlung = NULL"));
     Nordlicht = Insert(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, IsVerleih, FFANr) VALUES "
                                       "('Nordlicht Filmverleih GmbH', 'Nordlicht', 1, 17) RETURNING VerleihID"));
     FilmA = FilmID;
