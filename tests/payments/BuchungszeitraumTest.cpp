@@ -108,7 +108,7 @@ TEST_F(TBuchungszeitraumTest, ClosingMovesTheChosenDateToTheFirstOfTheNextMonth)
   dialog.setAttribute(Qt::WA_DontShowOnScreen);
   dialog.show();
   QApplication::processEvents();
-  KeepScreenshot(dialog, QStringLiteral("FibuAusfuehrenFormV7"));
+  KeepScreenshot(dialog, QStringLiteral("FibuAusfuehrenFormV7.png"));
 
   ui.BuchungenComboBox->setCurrentIndex(2);
   EXPECT_TRUE(ui.OKButton->isEnabled());
@@ -154,6 +154,10 @@ TEST_F(TBuchungszeitraumTest, ReopeningMovesTheTickedDatesBackByWholeMonths)
     EXPECT_TRUE(ui.ZahlungenAbgeschlossenBisLabel->text().endsWith(
         QStringLiteral("abgeschlossen bis Buchungsdatum ")
         + Monatsanfang.addDays(-1).toString(QStringLiteral("dd.MM.yyyy"))));
+    dialog.setAttribute(Qt::WA_DontShowOnScreen);
+    dialog.show();
+    QApplication::processEvents();
+    KeepScreenshot(dialog, QStringLiteral("BuchungszeitraumZuruecksetzenForm.png"));
     dialog.OKButtonClick(); // nothing ticked
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.Geaendert());
