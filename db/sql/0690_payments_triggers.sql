@@ -128,6 +128,5 @@ AFTER INSERT OR UPDATE OF BruttoBetrag, ZahlungseingangID OR DELETE ON Zahlung
 DEFERRABLE INITIALLY IMMEDIATE
 FOR EACH ROW EXECUTE FUNCTION trg_zahlung_zahlungseingang_summe();
 
--- TODO(accounting): the journal lines of Fibu (groups 1 to 6) are written by procEinsatz2BuH,
--- which the accounting work provides together with the triggers on Buchung, Verrechnung and
--- Zahlung that call it.
+-- The journal lines of Fibu (groups 1 to 6) are written by procEinsatz2BuH (0615_fibu_journal.sql),
+-- which the deferred triggers of 0695_fibu_triggers.sql run at commit.

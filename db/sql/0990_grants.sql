@@ -29,3 +29,8 @@ ALTER DEFAULT PRIVILEGES IN SCHEMA archiv, backup GRANT SELECT ON TABLES TO zrro
 -- script versions from their script editor, which only ever adds rows.
 REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON DB, Script, Files, RADOContext FROM zrrole;
 GRANT INSERT ON Script TO zradmin;
+
+-- The first open posting days are moved forward by the bookkeeping's closing of a period; the row's
+-- trigger refuses anything else to those who are not product administrators. The journal's writer
+-- reads the row FOR SHARE, which needs this right too.
+GRANT UPDATE (MinBuchungsdatum, MinBuchungsdatumZahlung) ON DB TO zrrole;

@@ -37,6 +37,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
@@ -92,6 +93,7 @@
 #include "shell/SilentModeServices.h"
 #include "shell/TBSuchenUnit.h"
 
+#include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLayout>
@@ -638,6 +640,19 @@ void RegisterFibuModul(TMirandolProgram& program)
   TGRIMFilterDialogs::Instance().Register(QStringLiteral("Buchhaltung"), GRIMFilterDialogOf<TFibuFilterForm>());
 }
 
+// "Diesen Einsatz ins BuH Modul übertragen": the journal's writer on the engagement, in a transaction
+// of its own (it books only what differs from the engagement's lines), then the pause the window waits.
+void InstallBuHUebertragen()
+{
+  EinsatzServices().BuHUebertragen = [](int einsatzID) {
+    RunTransactionRetryingOnce([einsatzID] {
+      ExecSQL(QStringLiteral("SELECT procEinsatz2BuH(?)"), {einsatzID});
+      return true;
+    });
+    QThread::msleep(100);
+  };
+}
+
 } // namespace
 
 // The bank-statement window's locked days, built by the report temp-table module.
@@ -694,6 +709,7 @@ static void RegisterBuchhaltungslisten(TMirandolProgram& program)
 void InstallProgramModules(TMirandolProgram& program)
 {
   RegisterBuchhaltungslisten(program);
+  InstallBuHUebertragen();
   InstallKontoauszug();
   InstallZahlungseingangNeu(program);
   InstallBoxofficeImport();

@@ -95,11 +95,13 @@ TEST_F(TBoxofficeBerichteModulTest, FFAMeldungPrintsEachFilmsMonthAndRunningTota
   TFormServicesRecorder recorder;
   QStringList gezeigt;
   noxReportServices().ShowPDF = [&gezeigt](const QString& datei) { gezeigt << datei; };
-  // the demo's newest journal month; the periods are closed, so no warning stands in the way
-  const int periode = ExecSQL(QStringLiteral("SELECT max(Buchungsperiode) FROM Fibu WHERE GruppeID IN (5, 6)"));
+  // the demo's newest journal month that can be closed (the running month cannot); the periods are
+  // closed up to it, so no warning stands in the way
+  const int periode = ExecSQL(QStringLiteral("SELECT max(Buchungsperiode) FROM Fibu WHERE GruppeID IN (5, 6) "
+                                             "AND Buchungsperiode < to_char(current_date, 'YYYYMM')::integer"));
   ASSERT_GT(periode, 0) << "the demo has admissions and takings";
   const int jahr = periode / 100, monat = periode % 100;
-  ExecSQLCommand(QStringLiteral("UPDATE DB SET MinBuchungsdatum = '2100-01-01'"));
+  ExecSQLCommand(QStringLiteral("UPDATE DB SET MinBuchungsdatum = date_trunc('month', current_date)"));
   TModalDriver dialog([&](TFFAFilterFormV2* form) {
     auto* jahre = form->findChild<QComboBox*>(QStringLiteral("JahrComboBox"));
     auto* monate = form->findChild<QComboBox*>(QStringLiteral("MonatComboBox"));

@@ -187,7 +187,7 @@ TEST_F(TSchemaKeys, DeleteRefusedWithNamedForeignKey)
       {QStringLiteral("DELETE FROM MwSt WHERE MwStID = 0"), "FK_FibuBelegart_MwSt"},
   };
   ExecSQLCommand(
-      QStringLiteral("INSERT INTO FibuBelegart (FibuBelegartID, Belegart, MwStID) VALUES (100, 'Filmmiete', 0)"));
+      QStringLiteral("INSERT INTO FibuBelegart (FibuBelegartID, Belegart, MwStID) VALUES (199, 'Filmmiete', 0)"));
   for (const auto& c : cases)
     ExpectRefused(c.Sql, QStringLiteral("23503"), QString::fromLatin1(c.Constraint));
 }

@@ -53,7 +53,10 @@ struct TListCase
 TEST_F(TModuleListsTest, EveryModuleListPrintsTheDemoRowsWithTitleAndPageCount)
 {
   // the demo's journal lines and advertising dispatches are replaced: two of each
+  // (the journal keeps its lines for good: they go past its triggers)
+  ExecSQLCommand(QStringLiteral("SET session_replication_role = replica"));
   ExecSQLCommand(QStringLiteral("DELETE FROM Fibu"));
+  ExecSQLCommand(QStringLiteral("SET session_replication_role = DEFAULT"));
   ExecSQLCommand(QStringLiteral(
       "INSERT INTO Fibu (EinsatzID, LaufNr, Belegdatum, Buchungsperiode, GruppeID, BelegartID, BelegID, Konto, Gegenkonto, "
       "NettoBetrag, MwSt, BruttoBetrag, Notiz) VALUES "

@@ -114,25 +114,28 @@ TEST_F(TStammdatenDisplayFormTest, OpensOnTheCompaniesAndEveryPageShowsDemoRows)
 
   Show(QStringLiteral("Buchhaltung"));
   QTableWidget* grid = browser.FibuBelegartGrid();
-  ASSERT_EQ(grid->rowCount(), 6);
-  EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("0% Zahlungseingang Hausbank Berlin"));
-  EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("1.200"));
-  EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("-"));
-  EXPECT_EQ(grid->item(5, 0)->text(), QStringLiteral("19% Reklamekosten"));
-  EXPECT_EQ(grid->item(5, 1)->text(), QStringLiteral("10.000"));
+  ASSERT_EQ(grid->rowCount(), 14);
+  EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("0% Verzugzins"));
+  EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("10.000"));
+  EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("2.650"));
+  EXPECT_EQ(grid->item(4, 0)->text(), QStringLiteral("0% Zahlungseingang Hausbank Berlin"));
+  EXPECT_EQ(grid->item(4, 1)->text(), QStringLiteral("1.200"));
+  EXPECT_EQ(grid->item(4, 2)->text(), QStringLiteral("-"));
+  EXPECT_EQ(grid->item(13, 0)->text(), QStringLiteral("19% VPF"));
+  EXPECT_EQ(grid->item(13, 1)->text(), QStringLiteral("8.430"));
   // the wheel over the grid steps one row, not past either end
-  grid->setCurrentCell(4, 0);
+  grid->setCurrentCell(12, 0);
   const auto wheel = [grid](int delta) {
     QWheelEvent event(QPointF(5, 5), grid->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(grid->viewport(), &event);
   };
   wheel(-120);
-  EXPECT_EQ(grid->currentRow(), 5);
+  EXPECT_EQ(grid->currentRow(), 13);
   wheel(-120);
-  EXPECT_EQ(grid->currentRow(), 5);
+  EXPECT_EQ(grid->currentRow(), 13);
   wheel(120);
-  EXPECT_EQ(grid->currentRow(), 4);
+  EXPECT_EQ(grid->currentRow(), 12);
 }
 
 TEST_F(TStammdatenDisplayFormTest, CompanyDetailsAndScreenshots)

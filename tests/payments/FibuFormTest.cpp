@@ -5,6 +5,7 @@
 // distributor added to the filter, the mode that is not available yet and the reopening action
 // that only administrators see.
 
+#include "payments/accounting/BuchungszeitraumUnit.h"
 #include "payments/accounting/FibuFilterFormUnit.h"
 #include "payments/accounting/FibuFormUnit.h"
 
@@ -16,6 +17,7 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxReportServices.h"
 #include "shell/TBNrSelectionFrameUnit.h"
+#include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
@@ -342,7 +344,7 @@ TEST_F(TFibuFormTest, TheSettlementModeIsNotAvailableAndTheWindowStaysInStandard
   EXPECT_TRUE(form.Controls().SucheGroupBox->isVisibleTo(&form));
 }
 
-TEST_F(TFibuFormTest, OnlyAdministratorsSeeReopeningAndClosingSaysItIsNotAvailable)
+TEST_F(TFibuFormTest, OnlyAdministratorsSeeReopeningAndBothOpenTheirPeriodDialogs)
 {
   for (const bool admin : {false, true}) {
     SCOPED_TRACE(admin);
@@ -352,9 +354,14 @@ TEST_F(TFibuFormTest, OnlyAdministratorsSeeReopeningAndClosingSaysItIsNotAvailab
     QApplication::processEvents();
     EXPECT_EQ(form.Sonder1Action->isVisible(), admin);
     EXPECT_EQ(form.Sonder1Action->isEnabled(), admin);
-    TFormServicesRecorder recorder;
+    TModalDriver abschliessen([](TFibuAusfuehrenFormV7* dialog) { dialog->reject(); });
     form.FibuAusfuehrenAction->trigger();
-    EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Diese Funktion ist noch nicht verfügbar.")});
+    EXPECT_TRUE(abschliessen.Shown());
+    if (admin) {
+      TModalDriver zuruecksetzen([](TBuchungszeitraumZuruecksetzenForm* dialog) { dialog->reject(); });
+      form.Sonder1Action->trigger();
+      EXPECT_TRUE(zuruecksetzen.Shown());
+    }
   }
 }
 

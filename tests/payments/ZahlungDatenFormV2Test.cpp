@@ -6,6 +6,7 @@
 #include "payments/receipts/ZahlungenEingabeListeUnit.h"
 
 #include "framework/controls/TnoxEdit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "shell/EinsatzTestData.h"
 #include "support/Screenshots.h"
@@ -32,9 +33,13 @@ protected:
     ZahlungseingangID = Insert(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, Betrag, Belegdatum) "
                                               "VALUES (?, 5000, '2025-03-20') RETURNING ZahlungseingangID"),
                                {BetreiberID});
+    // a payment the journal does not hold yet: committed without the journal's note of its engagement
+    TTransactionScope scope;
     ZahlungID = Insert(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, ZahlungseingangID) "
                                       "VALUES (?, '2025-03-20', 200, ?) RETURNING ZahlungID"),
                        {EinsatzID, ZahlungseingangID});
+    ExecSQLCommand(QStringLiteral("SELECT set_config('mirandol.fibu_offen', '', true)"));
+    scope.Commit();
   }
 
   std::unique_ptr<TZahlungDatenFormV2> Oeffnen(noxBearbeitungsModus modus = bmBearbeitung)
@@ -130,7 +135,11 @@ TEST_F(TZahlungDatenFormV2Test, DeleteRemovesThePaymentAndItsProtocolRowButNever
   EXPECT_TRUE(form->isVisible());
   form->CancelButtonClick();
 
-  ExecSQLCommand(QStringLiteral("DELETE FROM Fibu"));
+  // the journal's lines are kept for good; this one goes past its triggers, to show the dialog
+  // free again
+  ExecSQLCommand(QStringLiteral("SET session_replication_role = replica"));
+  ExecSQLCommand(QStringLiteral("DELETE FROM Fibu WHERE EinsatzID = ?"), {EinsatzID});
+  ExecSQLCommand(QStringLiteral("SET session_replication_role = DEFAULT"));
   auto frei = Oeffnen();
   frei->LoeschenButton()->click();
   EXPECT_EQ(protokollText(), QStringLiteral("#gelöscht#"));

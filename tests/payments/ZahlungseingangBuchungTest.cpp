@@ -80,11 +80,17 @@ protected:
                   {Betreiber, Bank, QString::fromLatin1(betrag)});
   }
   // An earlier payment of the receipt, dated as the receipt was.
+  // An earlier payment as it stood before the journal held it: committed without the journal's
+  // note of its engagement, so that each case decides which journal lines hold it.
   static int Zahlung(int einsatz, int eingang, const char* betrag)
   {
-    return Insert(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, ZahlungseingangID) "
-                                 "VALUES (?, '2026-03-25', ?, ?) RETURNING ZahlungID"),
-                  {einsatz, QString::fromLatin1(betrag), eingang});
+    TTransactionScope scope;
+    const int id = Insert(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, ZahlungseingangID) "
+                                         "VALUES (?, '2026-03-25', ?, ?) RETURNING ZahlungID"),
+                          {einsatz, QString::fromLatin1(betrag), eingang});
+    ExecSQLCommand(QStringLiteral("SELECT set_config('mirandol.fibu_offen', '', true)"));
+    scope.Commit();
+    return id;
   }
   static QString Rest(int eingang)
   {

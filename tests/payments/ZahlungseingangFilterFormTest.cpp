@@ -5,6 +5,7 @@
 #include "payments/module/ZahlungseingangFilterFormUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"
@@ -64,14 +65,23 @@ protected:
     std::sort(ids.begin(), ids.end());
     return ids;
   }
+  // A payment the journal does not hold yet: committed without the journal's note of its engagement,
+  // so that the test's own lines are the only ones.
   int Zahlung(int zeID, const QString& betrag)
   {
-    return ExecSQL(QStringLiteral("INSERT INTO Zahlung (EinsatzID, ZahlungseingangID, BruttoBetrag, Belegdatum) "
-                                  "VALUES (1, ?, ?, current_date) RETURNING ZahlungID"),
-                   {zeID, betrag});
+    TTransactionScope scope;
+    const int id =
+        ExecSQL(QStringLiteral("INSERT INTO Zahlung (EinsatzID, ZahlungseingangID, BruttoBetrag, Belegdatum) "
+                               "VALUES (1, ?, ?, current_date) RETURNING ZahlungID"),
+                {zeID, betrag});
+    ExecSQLCommand(QStringLiteral("SELECT set_config('mirandol.fibu_offen', '', true)"));
+    scope.Commit();
+    return id;
   }
   void Journal(int zahlungID, const QDate& buchung)
   {
+    // the test's booking day stays open, whatever the demo closed
+    ExecSQLCommand(QStringLiteral("UPDATE DB SET MinBuchungsdatum = NULL, MinBuchungsdatumZahlung = NULL"));
     ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegID, Buchungsdatum, BruttoBetrag) "
                                   "VALUES (1, 4, ?, ?, 1)"),
                    {zahlungID, buchung});

@@ -75,8 +75,11 @@ protected:
   void SetUp() override
   {
     TEinsatzRecordTest::SetUp();
-    // the demo's journal would add its own films
+    // the demo's journal would add its own films (its lines are kept for good: they go past the
+    // journal's triggers)
+    ExecSQLCommand(QStringLiteral("SET session_replication_role = replica"));
     ExecSQLCommand(QStringLiteral("DELETE FROM Fibu WHERE GruppeID IN (5, 6)"));
+    ExecSQLCommand(QStringLiteral("SET session_replication_role = DEFAULT"));
     Nordlicht = Insert(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, IsVerleih, FFANr) VALUES "
                                       "('Nordlicht Filmverleih GmbH', 'Nordlicht', 1, 17) RETURNING VerleihID"));
     FilmA = FilmID;
@@ -126,11 +129,15 @@ protected:
                    {fassung, tbNr});
     return id;
   }
+  // A line as the journal booked it while its month was open: past the check of closed periods,
+  // which the tests close to keep the report's warning away.
   static void Buchen(int einsatz, int gruppe, int periode, const QString& betrag, const QString& datum)
   {
+    ExecSQLCommand(QStringLiteral("SET session_replication_role = replica"));
     ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, Buchungsperiode, BruttoBetrag, "
                                   "Buchungsdatum) VALUES (?, ?, ?, ?::numeric, ?::date)"),
                    {einsatz, gruppe, periode, betrag, datum});
+    ExecSQLCommand(QStringLiteral("SET session_replication_role = DEFAULT"));
   }
   static void Aufbauen(const TFFAPeriode& periode, int verleih = 0, int film = 0)
   {

@@ -125,7 +125,11 @@ TEST_F(TLizenzDialogTest, MarkingIsRefusedWhileThePaymentsAreOpenATrialRunIsNot)
 {
   const int id = Woche(7001, 1, Monatsende.addDays(-3));
   Caches();
+  // the last day of the proposed month is open: a day the database's closing would never write,
+  // set past its rule, so that the dialog's check shows its boundary to the day
+  ExecSQLCommand(QStringLiteral("SET session_replication_role = replica"));
   ExecSQLCommand(QStringLiteral("UPDATE DB SET MinBuchungsdatumZahlung = ?"), {Monatsende});
+  ExecSQLCommand(QStringLiteral("SET session_replication_role = DEFAULT"));
   TLizenzabrechnungFilterForm form;
   form.FilmID = FilmID;
   form.show();

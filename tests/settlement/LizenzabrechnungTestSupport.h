@@ -3,6 +3,7 @@
 // and journalled (film rent, side costs, an RZ item, admissions and takings), with a run of the
 // film as a test starts it.
 
+#include "framework/db/noxTransactionScope.h"
 #include "settlement/MirandolClassesUnit.h"
 #include "shell/EinsatzTestData.h"
 
@@ -37,6 +38,9 @@ protected:
     w.TBWoche = woche;
     w.TerminVon = QDate(2031, 3, 6).addDays(7 * (woche - 1));
     const int id = NewEinsatz(w);
+    // the week's journal is the rows below: its settlement and payment are committed without the
+    // journal's note of the engagement
+    TTransactionScope scope;
     ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse) VALUES (?, ?, 100, "
                                   "1000)"),
                    {id, QDateTime(w.TerminVon.addDays(9), QTime(0, 0))});
@@ -45,6 +49,8 @@ protected:
           QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag) SELECT EinsatzID, CAST(? AS date), "
                          "Rechnungsbetrag FROM EinsatzBerechnet WHERE EinsatzID = ?"),
           {bezahlt, id});
+    ExecSQLCommand(QStringLiteral("SELECT set_config('mirandol.fibu_offen', '', true)"));
+    scope.Commit();
     Journal(id, 1, 0, "500.00", "595.00", 5);
     Journal(id, 2, 0, "20.00", "21.40", 1);
     Journal(id, 3, 5, "-40.00", "-47.60", 5);

@@ -67,10 +67,14 @@ protected:
     noxGlobals->SilentMode = true;
   }
 
+  // Any day, also one the database's closing rule would refuse (only firsts of months): the check
+  // must hold for whatever date it finds.
   void SetOpenDates(const QVariant& bookings, const QVariant& payments)
   {
+    ExecSQLCommand(QStringLiteral("SET session_replication_role = replica"));
     ExecSQLCommand(QStringLiteral("UPDATE DB SET MinBuchungsdatum = ?::date, MinBuchungsdatumZahlung = ?::date"),
                    {bookings, payments});
+    ExecSQLCommand(QStringLiteral("SET session_replication_role = DEFAULT"));
   }
 
   bool Warned() const

@@ -1,5 +1,6 @@
 #include "payments/accounting/FibuFormUnit.h"
 
+#include "payments/accounting/BuchungszeitraumUnit.h"
 #include "payments/accounting/FibuFilterFormUnit.h"
 #include "payments/accounting/FibuServices.h"
 #include "payments/receipts/ZahlungenEingabeListeUnit.h"
@@ -43,20 +44,6 @@ using A = TFibuSpaltenArt;
 QString Nummer(int n)
 {
   return QString::number(n);
-}
-
-// The booking periods are closed and reopened by their own dialogs; the journal window only opens
-// them. Each stays one call, so the dialogs join here and nowhere else.
-bool ZeitraumAbschliessen(QWidget*)
-{
-  noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
-  return false;
-}
-
-bool ZeitraumZuruecksetzen(QWidget*)
-{
-  noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
-  return false;
 }
 
 const std::vector<TFibuSpalte> kStandardSpalten = {
@@ -608,14 +595,14 @@ void TFibuForm::DruckenActionExecute()
 
 void TFibuForm::FibuAusfuehrenActionExecute()
 {
-  ZeitraumAbschliessen(this);
+  BuchungszeitraumAbschliessen(this);
   QApplication::processEvents();
   ListenSchliessen();
 }
 
 void TFibuForm::Sonder1ActionExecute()
 {
-  ZeitraumZuruecksetzen(this);
+  BuchungszeitraumZuruecksetzen(this);
 }
 
 void TFibuForm::EinsatzImEinsatzModulAnzeigenMenuClick()

@@ -350,6 +350,7 @@ TEST_F(TnoxGlobalsTransaction, ASuccessfulConnectOpensOneServerSession)
 
 TEST_F(TnoxGlobalsTransaction, PostingLimitsComeFromDB)
 {
+  ExecSQLCommand(QStringLiteral("UPDATE DB SET MinBuchungsdatum = NULL, MinBuchungsdatumZahlung = NULL"));
   EXPECT_FALSE(Session().MinBuchungsdatum().isValid());
   ExecSQLCommand(QStringLiteral("UPDATE DB SET MinBuchungsdatum = DATE '2024-02-01', "
                                 "MinBuchungsdatumZahlung = DATE '2024-03-01'"));
