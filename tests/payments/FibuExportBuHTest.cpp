@@ -60,6 +60,8 @@ protected:
     for (const int id : ids)
       ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Lizenzdatum = ? WHERE EinsatzID = ?"),
                      {QDateTime(kLizenz, QTime(10, 0)), id});
+    // the journal the database wrote for them goes: these tests sum only the lines they write
+    ExecSQLOhneTrigger(QStringLiteral("DELETE FROM Fibu"));
   }
 
   // The dialog on "Neu" by licence date in March 2011, marking ticked, the template run recorded.

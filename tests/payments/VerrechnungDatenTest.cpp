@@ -362,16 +362,16 @@ TEST_F(TVerrechnungDatenTest, EditingAndDeletingAnInterestRow)
 // A row the journal booked in a closed period shows so and cannot be deleted.
 TEST_F(TVerrechnungDatenTest, ARowBookedInAClosedPeriodIsNotDeleted)
 {
-  ExecSQLCommand(QStringLiteral("UPDATE DB SET MinBuchungsdatum = DATE '2025-01-01'"));
+  ExecSQLOhneTrigger(QStringLiteral("UPDATE DB SET MinBuchungsdatum = DATE '2025-01-01'"));
   const int id = Insert(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, Belegdatum, BruttoBetrag, MwStID, "
                                        "VerrechnungartID) VALUES (?, '2024-12-20', 30, 5, 13) RETURNING VerrechnungID"),
                         {EinsatzID});
   for (const char* buchung : {"2025-01-02", "2024-12-31"}) {
     SCOPED_TRACE(buchung);
-    ExecSQLCommand(QStringLiteral("DELETE FROM Fibu WHERE EinsatzID = ?"), {EinsatzID});
-    ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegID, BruttoBetrag, Buchungsdatum) "
-                                  "VALUES (?, 3, ?, 30, ?::date)"),
-                   {EinsatzID, id, QString::fromLatin1(buchung)});
+    ExecSQLOhneTrigger(QStringLiteral("DELETE FROM Fibu WHERE EinsatzID = ?"), {EinsatzID});
+    ExecSQLOhneTrigger(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegID, BruttoBetrag, Buchungsdatum) "
+                                      "VALUES (?, 3, ?, 30, ?::date)"),
+                       {EinsatzID, id, QString::fromLatin1(buchung)});
     const bool gebucht = QByteArray(buchung) == "2024-12-31";
     auto form = Bearbeiten(id);
     EXPECT_EQ(form->FibuLabel()->text(),

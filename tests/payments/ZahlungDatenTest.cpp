@@ -39,7 +39,7 @@ protected:
     TEinsatzTest::SetUp();
     noxGlobals->SetBelegdatum(QDate());
     ZahlungseingangMerk().MerkBankID = 0;
-    ExecSQLCommand(QStringLiteral("UPDATE DB SET MinBuchungsdatumZahlung = DATE '2025-01-01'"));
+    ExecSQLOhneTrigger(QStringLiteral("UPDATE DB SET MinBuchungsdatumZahlung = DATE '2025-01-01'"));
     EinsatzID = NewEinsatz({});
     ZahlungID = Insert(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID, Notiz) "
                                       "VALUES (?, '2025-03-20', 300, 1, 'bar') RETURNING ZahlungID"),
@@ -85,7 +85,7 @@ protected:
 
   void Buchen(const QString& buchungsdatum, bool lizenz = false) const
   {
-    ExecSQLCommand(
+    ExecSQLOhneTrigger(
         QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegID, BruttoBetrag, Buchungsdatum, "
                        "Lizenzstempel) VALUES (?, 4, ?, 300, ?::date, ?)"),
         {EinsatzID, ZahlungID, buchungsdatum,
@@ -253,7 +253,7 @@ TEST_F(TZahlungDatenTest, ReceiptsAndTheJournalLockThePayment)
   };
   for (const TFall& f : faelle) {
     SCOPED_TRACE(f.Fall);
-    ExecSQLCommand(QStringLiteral("DELETE FROM Fibu WHERE EinsatzID = ?"), {EinsatzID});
+    ExecSQLOhneTrigger(QStringLiteral("DELETE FROM Fibu WHERE EinsatzID = ?"), {EinsatzID});
     ExecSQLCommand(QStringLiteral("UPDATE Zahlung SET ZahlungseingangID = 0 WHERE ZahlungID = ?"), {ZahlungID});
     f.Vorbereiten();
     auto form = Oeffnen(f.Modus, ZahlungID);
@@ -274,13 +274,13 @@ TEST_F(TZahlungDatenTest, ReceiptsAndTheJournalLockThePayment)
 
   // the closed period's payment: the database refuses its deletion, whoever asks; the amount 0
   // still cancels it
-  ExecSQLCommand(QStringLiteral("DELETE FROM Fibu WHERE EinsatzID = ?"), {EinsatzID});
+  ExecSQLOhneTrigger(QStringLiteral("DELETE FROM Fibu WHERE EinsatzID = ?"), {EinsatzID});
   ExecSQLCommand(QStringLiteral("UPDATE Zahlung SET ZahlungseingangID = 0 WHERE ZahlungID = ?"), {ZahlungID});
   Buchen(QStringLiteral("2024-12-31"));
   const auto fehler = ExpectThrows<ENoxDatabaseError>(
       [this] { ExecSQLCommand(QStringLiteral("DELETE FROM Zahlung WHERE ZahlungID = ?"), {ZahlungID}); });
   ASSERT_TRUE(fehler);
-  EXPECT_TRUE(fehler->Message().contains(QStringLiteral("abgeschlossenen Buchungsperiode")))
+  EXPECT_TRUE(fehler->Message().contains(QStringLiteral("abgeschlossenen Buchungszeitraum")))
       << fehler->Message().toStdString();
   auto form = Bearbeiten(ZahlungID);
   form->BetragEdit()->setText(QStringLiteral("0"));
@@ -288,7 +288,8 @@ TEST_F(TZahlungDatenTest, ReceiptsAndTheJournalLockThePayment)
   EXPECT_EQ(form->result(), QDialog::Accepted);
   EXPECT_EQ(Spalte(QStringLiteral("BruttoBetrag"), ZahlungID), QStringLiteral("0.00"));
   // booked in the open period, the payment may go
-  ExecSQLCommand(QStringLiteral("UPDATE Fibu SET Buchungsdatum = DATE '2025-02-01' WHERE EinsatzID = ?"), {EinsatzID});
+  ExecSQLOhneTrigger(QStringLiteral("UPDATE Fibu SET Buchungsdatum = DATE '2025-02-01' WHERE EinsatzID = ?"),
+                     {EinsatzID});
   ExecSQLCommand(QStringLiteral("DELETE FROM Zahlung WHERE ZahlungID = ?"), {ZahlungID});
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Zahlung WHERE ZahlungID = ?"), {ZahlungID}), 0);
 }
@@ -306,12 +307,12 @@ TEST_F(TZahlungDatenTest, DeleteRemovesThePaymentUnlessTheClosedPeriodHoldsIt)
   EXPECT_TRUE(spaet->isVisible());
   EXPECT_FALSE(spaet->Geloescht());
   ASSERT_EQ(Services.Errors.size(), 1);
-  EXPECT_TRUE(Services.Errors[0].contains(QStringLiteral("abgeschlossenen Buchungsperiode")));
+  EXPECT_TRUE(Services.Errors[0].contains(QStringLiteral("abgeschlossenen Buchungszeitraum")));
   EXPECT_EQ(Spalte(QStringLiteral("BruttoBetrag"), ZahlungID), QStringLiteral("300.00"));
   EXPECT_NE(ZahlungenEingabeListeForm()->Grid()->item(0, 0)->text(), QStringLiteral("#gelöscht#"));
   spaet->CancelButtonClick();
 
-  ExecSQLCommand(QStringLiteral("DELETE FROM Fibu WHERE EinsatzID = ?"), {EinsatzID});
+  ExecSQLOhneTrigger(QStringLiteral("DELETE FROM Fibu WHERE EinsatzID = ?"), {EinsatzID});
   auto form = Bearbeiten(ZahlungID);
   form->LoeschenButton()->click();
   EXPECT_TRUE(form->Geloescht());

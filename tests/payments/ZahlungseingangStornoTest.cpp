@@ -61,13 +61,13 @@ protected:
   // The payment's journal line, booked on that day.
   void Journal(int zahlungID, int einsatzID, const QDate& buchungsdatum)
   {
-    ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegID, Buchungsdatum, BruttoBetrag) "
-                                  "VALUES (?, 4, ?, ?, 1)"),
-                   {einsatzID, zahlungID, buchungsdatum});
+    ExecSQLOhneTrigger(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegID, Buchungsdatum, BruttoBetrag) "
+                                      "VALUES (?, 4, ?, ?, 1)"),
+                       {einsatzID, zahlungID, buchungsdatum});
   }
   void ZahlungsperiodeOffenAb(const QDate& tag)
   {
-    ExecSQLCommand(QStringLiteral("UPDATE DB SET MinBuchungsdatumZahlung = ?"), {tag});
+    ExecSQLOhneTrigger(QStringLiteral("UPDATE DB SET MinBuchungsdatumZahlung = ?"), {tag});
   }
   // What the engagement has received.
   TnoxBetrag EinsatzZahlung(int einsatzID)

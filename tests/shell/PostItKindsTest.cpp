@@ -690,7 +690,9 @@ TEST_F(TPostItKindsTest, PaymentsOfTheDayAndCreditOfTheOperator)
                 + TFormLabels(guthaben)(QStringLiteral("VorkasseDBLabel"))->text() + QLatin1Char('|')
                 + TFormLabels(guthaben)(QStringLiteral("KautionDBLabel"))->text(),
             QStringLiteral("0,00|300,00|0,00"));
-  fList->SetBetreiberID(2); // no receipts at all
+  // an operator without any receipt
+  fList->SetBetreiberID(
+      ExecSQL(QStringLiteral("INSERT INTO Betreiber (Betreiber) VALUES ('Ohne Eingänge') RETURNING BetreiberID")));
   guthaben->ForceResync();
   EXPECT_EQ(TFormLabels(guthaben)(QStringLiteral("VorkasseDBLabel"))->text(), QString());
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QString>
+#include <QtSql/QSqlQuery>
 
 #include <memory>
 
@@ -66,3 +67,18 @@ public:
 private:
   TnoxGlobals* fPrevious;
 };
+
+// Runs a statement on the process session with the database's triggers off, for tests that seed or
+// clear journal lines which the journal's own rules refuse (a line dated in a closed period, a
+// deletion). Trigger-based checks, foreign keys among them, do not run for it either.
+inline void ExecSQLOhneTrigger(const QString& sql, const QVariantList& params = {})
+{
+  noxGlobals->Run(QStringLiteral("SET session_replication_role = replica"));
+  try {
+    noxGlobals->Run(sql, params);
+  } catch (...) {
+    noxGlobals->Run(QStringLiteral("SET session_replication_role = DEFAULT"));
+    throw;
+  }
+  noxGlobals->Run(QStringLiteral("SET session_replication_role = DEFAULT"));
+}
