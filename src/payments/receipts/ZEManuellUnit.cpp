@@ -66,12 +66,9 @@ TZEManuellForm::TZEManuellForm(QWidget* parent)
                              "WHERE ZahlungseingangID = :OLD_ZahlungseingangID");
   SetTablename(QStringLiteral("Zahlungseingang"));
 
-  fUi->ZahlungseingangartIDComboBox->SetListSQL(QStringLiteral(
-      "SELECT ZahlungseingangArtID ID, ZahlungseingangArt Bezeichnung FROM ZahlungseingangArt ORDER BY 1"));
+  fUi->ZahlungseingangartIDComboBox->SetListSQL(kZEArtListeSQL);
   fUi->ZahlungseingangartIDComboBox->SetShowID0(true);
-  fUi->xBetreiberIDComboBox->SetListSQL(
-      QStringLiteral("SELECT BetreiberID ID, Betreiber || ' / ' || COALESCE(Ort, '') Bezeichnung FROM qryBetreiber "
-                     "ORDER BY Betreiber, Ort"));
+  fUi->xBetreiberIDComboBox->SetListSQL(kZEBetreiberListeSQL);
   // the box offers the sets, but the search keeps its own
   for (const TZEAnzeigeFilter& filter : ZEAnzeigeFilter())
     fUi->AnzeigeFilterComboBox->addItem(filter.Text, filter.Statusliste);

@@ -99,14 +99,10 @@ TZahlungseingangDatenForm::TZahlungseingangDatenForm(QWidget* parent)
       "WHERE ZahlungseingangID = :OLD_ZahlungseingangID");
   SetTablename(QStringLiteral("Zahlungseingang"));
 
-  fUi->ZahlungseingangartIDComboBox->SetListSQL(QStringLiteral(
-      "SELECT ZahlungseingangArtID ID, ZahlungseingangArt Bezeichnung FROM ZahlungseingangArt ORDER BY 1"));
+  fUi->ZahlungseingangartIDComboBox->SetListSQL(kZEArtListeSQL);
   fUi->ZahlungseingangartIDComboBox->SetShowID0(true);
-  fUi->BetreiberIDComboBox->SetListSQL(
-      QStringLiteral("SELECT BetreiberID ID, Betreiber || ' / ' || COALESCE(Ort, '') Bezeichnung FROM qryBetreiber "
-                     "ORDER BY Betreiber, Ort"));
-  fUi->VerleihbankIDComboBox->SetListSQL(
-      QStringLiteral("SELECT VerleihbankID ID, Verleihbank Bezeichnung FROM Verleihbank ORDER BY Verleihbank"));
+  fUi->BetreiberIDComboBox->SetListSQL(kZEBetreiberListeSQL);
+  fUi->VerleihbankIDComboBox->SetListSQL(kZEVerleihbankListeSQL);
   fUi->VerleihIDComboBox->SetListSQL(
       QStringLiteral("SELECT VerleihID ID, VKurzname Bezeichnung FROM Verleih ORDER BY VKurzname"));
   fUi->VerleihIDComboBox->SetShowNoSelection(true);

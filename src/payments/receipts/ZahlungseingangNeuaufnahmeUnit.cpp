@@ -8,6 +8,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "payments/receipts/ZahlungseingangOPListeUnit.h"
 #include "payments/receipts/ZahlungseingangPinsUnit.h"
 #include "shell/TBNumberUnit.h"
 #include "shell/ZRFunctionsUnit.h"
@@ -33,14 +34,10 @@ TZahlungseingangDatenNeuaufnahmeForm::TZahlungseingangDatenNeuaufnahmeForm(QWidg
       ":Belegdatum, :Restbetrag, :Belegnummer, :ZahlungseingangArtID)");
   SetTablename(QStringLiteral("Zahlungseingang"));
 
-  fUi->ZahlungseingangartIDComboBox->SetListSQL(QStringLiteral(
-      "SELECT ZahlungseingangArtID ID, ZahlungseingangArt Bezeichnung FROM ZahlungseingangArt ORDER BY 1"));
+  fUi->ZahlungseingangartIDComboBox->SetListSQL(kZEArtListeSQL);
   fUi->ZahlungseingangartIDComboBox->SetShowID0(true);
-  fUi->BetreiberIDComboBox->SetListSQL(
-      QStringLiteral("SELECT BetreiberID ID, Betreiber || ' / ' || COALESCE(Ort, '') Bezeichnung FROM qryBetreiber "
-                     "ORDER BY Betreiber, Ort"));
-  fUi->VerleihbankIDComboBox->SetListSQL(
-      QStringLiteral("SELECT VerleihbankID ID, Verleihbank Bezeichnung FROM Verleihbank ORDER BY Verleihbank"));
+  fUi->BetreiberIDComboBox->SetListSQL(kZEBetreiberListeSQL);
+  fUi->VerleihbankIDComboBox->SetListSQL(kZEVerleihbankListeSQL);
 
   connect(fUi->DatumSpeedButton, &QToolButton::toggled, this, [this](bool gedrueckt) {
     if (!fIgnorieren)

@@ -36,6 +36,16 @@ struct TZahlungseingangMerk
 };
 TZahlungseingangMerk& ZahlungseingangMerk();
 
+// The pick lists of the receipt windows: kinds of the rest, operators with their town, own bank
+// accounts.
+inline const QString kZEArtListeSQL =
+    QStringLiteral("SELECT ZahlungseingangArtID ID, ZahlungseingangArt Bezeichnung FROM ZahlungseingangArt ORDER BY 1");
+inline const QString kZEBetreiberListeSQL =
+    QStringLiteral("SELECT BetreiberID ID, Betreiber || ' / ' || COALESCE(Ort, '') Bezeichnung FROM qryBetreiber "
+                   "ORDER BY Betreiber, Ort");
+inline const QString kZEVerleihbankListeSQL =
+    QStringLiteral("SELECT VerleihbankID ID, Verleihbank Bezeichnung FROM Verleihbank ORDER BY Verleihbank");
+
 // The status sets of "anzeigen: ", in the order of the box.
 struct TZEAnzeigeFilter
 {
