@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxTypes.h"
 #include "shell/KontaktFunktionTempTableUnit.h"
 
@@ -370,20 +371,6 @@ QString Anweisung(const QString& tabelle, int aFirmaID, const TAbrechnungenBuHZe
                           "LEFT JOIN qryBetreiber bb ON bb.BetreiberID = d.BetreiberIDBisher");
 }
 
-// Runs `build` in a transaction of its own (a savepoint inside the caller's).
-template <class F>
-void InTransaktion(F&& build)
-{
-  const bool aussen = noxGlobals->StartTransaction();
-  try {
-    build();
-    noxGlobals->Commit(aussen);
-  } catch (...) {
-    noxGlobals->Rollback(aussen);
-    throw;
-  }
-}
-
 void SummenAufbauen(int aFirmaID, const QString& quelle)
 {
   const QString summe = quelle + QStringLiteral("Summe");
@@ -467,14 +454,15 @@ void CreateAbrechnungenBuHTempTable(const QString& aTablename, int aFirmaID, int
   const QString tabelle = SitzungsTabelle(aTablename);
   const TAbrechnungenBuHZeitraum z = AbrechnungenBuHZeitraum(aMonat, aQuartal, aHalbjahr, aJahr);
   const QString anweisung = Anweisung(tabelle, aFirmaID, z, aModus, aRechenmodus, aMitZahlungen, aDiff);
-  InTransaktion([&] {
-    TabelleLoeschen(tabelle);
-    TabelleLoeschen(tabelle + QStringLiteral("Summe"));
-    TabelleLoeschen(tabelle + QStringLiteral("FilmSummen"));
-    ExecSQLCommand(anweisung);
-    if (aModus == 3)
-      SummenAufbauen(aFirmaID, tabelle);
-  });
+  // in a transaction of its own (a savepoint inside the caller's): a failure keeps the last tables
+  TTransactionScope transaktion;
+  TabelleLoeschen(tabelle);
+  TabelleLoeschen(tabelle + QStringLiteral("Summe"));
+  TabelleLoeschen(tabelle + QStringLiteral("FilmSummen"));
+  ExecSQLCommand(anweisung);
+  if (aModus == 3)
+    SummenAufbauen(aFirmaID, tabelle);
+  transaktion.Commit();
   aPeriodeVon = z.Von;
   aPeriodeBis = z.Bis;
 }
@@ -482,5 +470,7 @@ void CreateAbrechnungenBuHTempTable(const QString& aTablename, int aFirmaID, int
 void CreateAbrechnungenBuHSummenTempTable(int aFirmaID, const QString& SourceTablename)
 {
   const QString quelle = SitzungsTabelle(SourceTablename);
-  InTransaktion([&] { SummenAufbauen(aFirmaID, quelle); });
+  TTransactionScope transaktion;
+  SummenAufbauen(aFirmaID, quelle);
+  transaktion.Commit();
 }

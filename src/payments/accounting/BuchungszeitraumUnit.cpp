@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "shell/ZRFunctionsUnit.h"
 
@@ -50,11 +51,6 @@ QDate ErsterMonat(const QDate& ersterOffenerTag, bool zahlungen, const QDate& he
   const QDate aeltester = Tag(zahlungen ? QStringLiteral("SELECT min(Buchungsdatum) FROM Fibu WHERE GruppeID = 4")
                                         : QStringLiteral("SELECT min(Buchungsdatum) FROM Fibu WHERE GruppeID <> 4"));
   return aeltester.isValid() ? aeltester : QDate(heute.year(), heute.month(), 1).addMonths(-1);
-}
-
-void Zeigen(const ENoxError& error)
-{
-  noxFormServices().ShowDatabaseError(QString(), error);
 }
 
 } // namespace
@@ -128,7 +124,7 @@ void TFibuAusfuehrenFormV7::AnwendenActionExecute()
                           {fUi->ZahlungenComboBox, "MinBuchungsdatumZahlung", "Zahlungen"}};
   QStringList unveraendert;
   int geaendert = 0;
-  try {
+  const bool gelaufen = RunStep([&] {
     RunTransactionRetryingOnce([&] {
       unveraendert.clear();
       geaendert = 0;
@@ -148,10 +144,9 @@ void TFibuAusfuehrenFormV7::AnwendenActionExecute()
       }
       return true;
     });
-  } catch (const ENoxError& error) {
-    Zeigen(error);
+  });
+  if (!gelaufen)
     return;
-  }
   fGeaendert = geaendert > 0;
   if (!unveraendert.isEmpty())
     noxFormServices().ShowMessage(
@@ -192,7 +187,7 @@ void TBuchungszeitraumZuruecksetzenForm::OKButtonClick()
 {
   const int monate = fUi->AnzahlSpinEdit->value();
   int geaendert = 0;
-  try {
+  const bool gelaufen = RunStep([&] {
     RunTransactionRetryingOnce([&] {
       geaendert = 0;
       const std::pair<QCheckBox*, const char*> wahlen[] = {{fUi->BuchungenCheckBox, "MinBuchungsdatum"},
@@ -212,10 +207,9 @@ void TBuchungszeitraumZuruecksetzenForm::OKButtonClick()
       }
       return true;
     });
-  } catch (const ENoxError& error) {
-    Zeigen(error);
+  });
+  if (!gelaufen)
     return;
-  }
   fGeaendert = geaendert > 0;
   accept();
 }
