@@ -61,8 +61,8 @@ INSERT INTO BoxofficeStatistik (FilmID, TheaterID, OrtID, Datum, SummeBesucher, 
   (1, 1, 1, current_date + time '06:30', 2140, 21400.00),
   (1, 2, 1, current_date + time '06:30', 1310, 12450.00);
 
--- Settlements: the first week of booking 1 and the three weeks of "Der Uhrmacher" in Leipzig. Their
--- amounts stand in the derived rows until the settlement computes them itself.
+-- Settlements: the three weeks of "Der Uhrmacher" in Leipzig. The database computes their amounts
+-- from the takings, as it does for every settlement.
 INSERT INTO DispoDiff (EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie)
 SELECT EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie FROM Einsatz WHERE TBNr IN (6106, 6107, 6108);
 INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse)
@@ -70,19 +70,8 @@ SELECT e.EinsatzID, e.TerminBis + 3, v.Besucher, v.Kasse
 FROM Einsatz e
 JOIN (VALUES (6106, 512, 4864.00), (6107, 398, 3781.00), (6108, 301, 2859.50)) AS v (TBNr, Besucher, Kasse)
   ON v.TBNr = e.TBNr AND e.TBWoche = 1;
-UPDATE EinsatzBerechnet b
-SET Filmmiete = v.Filmmiete, Nebenkosten = 40.00, SummeNetto = v.Filmmiete + 40.00,
-    MwSt = v.MwSt, SummeBrutto = v.Filmmiete + 40.00 + v.MwSt, Verrechnung = 0,
-    Rechnungsbetrag = v.Filmmiete + 40.00 + v.MwSt, Verzugzins = 0
-FROM Einsatz e
-JOIN (VALUES (1, 2026, 7449.21, 524.24), (6106, NULL, 2043.47, 145.84), (6107, NULL, 1412.45, 101.67),
-             (6108, NULL, 934.21, 68.19)) AS v (TBNr, TBJahr, Filmmiete, MwSt)
-  ON v.TBNr = e.TBNr AND e.TBWoche = 1 AND (v.TBJahr IS NULL OR v.TBJahr = e.TBJahr)
-WHERE b.EinsatzID = e.EinsatzID;
--- The fixed price in Leipzig was invoiced and not paid.
-UPDATE EinsatzBerechnet SET Filmmiete = 250.00, Nebenkosten = 0, SummeNetto = 250.00, MwSt = 17.50,
-  SummeBrutto = 267.50, Verrechnung = 0, Rechnungsbetrag = 267.50, Verzugzins = 0
-WHERE EinsatzID = 6;
+-- The fixed price in Leipzig is settled and invoiced, and not paid.
+INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse) VALUES (6, '2026-01-30', 96, 768.00);
 
 -- A payment a few days ago on the oldest week in Leipzig, and a prepayment of its operator not yet
 -- used.
@@ -91,6 +80,3 @@ SELECT EinsatzID, current_date - 3, 1000.00, 1, 'Teilzahlung' FROM Einsatz WHERE
 INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegdatum, Betrag, Verwendungszweck, ZahlungseingangArtID)
 VALUES (4, 1, current_date - 3, 300.00, 'Vorkasse Rheinkino Dezember', 2);
 
--- What is still open: the invoice less the payments.
-UPDATE EinsatzBerechnet SET Restbetrag = Rechnungsbetrag - COALESCE(Zahlung, 0)
-WHERE Rechnungsbetrag IS NOT NULL;

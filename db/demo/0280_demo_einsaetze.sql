@@ -48,13 +48,6 @@ SELECT e.EinsatzID, e.TerminBis + 3, v.Besucher, v.Kasse
 FROM Einsatz e
 JOIN (VALUES (1, 1240, 11780.00), (2, 860, 8170.00)) AS v (TBWoche, Besucher, Kasse) ON v.TBWoche = e.TBWoche
 WHERE e.TBNr = 6201;
-UPDATE EinsatzBerechnet b
-SET Filmmiete = v.Filmmiete, Nebenkosten = 0, SummeNetto = v.Filmmiete, MwSt = v.MwSt,
-    SummeBrutto = v.Filmmiete + v.MwSt, Verrechnung = 0, Rechnungsbetrag = v.Filmmiete + v.MwSt, Verzugzins = 0,
-    Restbetrag = v.Filmmiete + v.MwSt
-FROM Einsatz e
-JOIN (VALUES (1, 5504.67, 1045.89), (2, 3435.75, 652.79)) AS v (TBWoche, Filmmiete, MwSt) ON v.TBWoche = e.TBWoche
-WHERE b.EinsatzID = e.EinsatzID AND e.TBNr = 6201;
 UPDATE Einsatz SET Rechnungsnummer = (SELECT max(Rechnungsnummer) + 1 FROM Einsatz), Belegdatum = TerminBis + 4
 WHERE TBNr = 6201 AND TBWoche = 1;
 INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Datum, Rechnungsnummer, Belegdatum)

@@ -18,7 +18,9 @@ BEGIN
   ORDER BY TBNr;
   INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegdatum, Betrag, Verwendungszweck, Belegnummer,
                                ZahlungseingangArtID)
-  VALUES (0, 1, current_date - 2, 4248.79,
+  VALUES (0, 1, current_date - 2,
+          (SELECT sum(b.Restbetrag) FROM EinsatzBerechnet b JOIN Einsatz e ON e.EinsatzID = b.EinsatzID
+           WHERE e.TBNr IN (6106, 6107, 6108) AND e.TBWoche = 1),
           'Sammelrechnung RE ' || v_nummer || '/' || to_char(v_beleg, 'YY') || ' Rheinkino', 'KA 2026/118', 1);
 END
 $$;

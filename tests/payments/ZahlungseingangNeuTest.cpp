@@ -403,7 +403,7 @@ TEST_F(ZahlungseingangNeuTest, FromTheOperatorsOpenItemsThePickedOneIsPaidWithou
   ASSERT_TRUE(liste.Shown());
   EXPECT_EQ(Zahlungen(ze), QList<int>{einsatz});
   EXPECT_EQ(Betrag(QStringLiteral("SELECT BruttoBetrag::text FROM Zahlung WHERE ZahlungseingangID = ?"), {ze}),
-            TnoxBetrag::FromCents(104240));
+            TnoxBetrag::FromCents(123859));
 }
 
 TEST_F(ZahlungseingangNeuTest, TheAssistantListsOneRowPerExistingBookingNoneTickedAndPaysTheTicked)
@@ -440,9 +440,9 @@ TEST_F(ZahlungseingangNeuTest, TheAssistantListsOneRowPerExistingBookingNoneTick
   EXPECT_EQ(Zahlungen(ze), (QList<int>{Einsatz(6106, 1), Einsatz(6108, 1)}));
   EXPECT_EQ(assistent.NeueZahlungen().size(), 2);
   EXPECT_EQ(Int(QStringLiteral("SELECT BetreiberID FROM Zahlungseingang WHERE ZahlungseingangID = ?"), {ze}), 4);
-  // 1652.27 and then what is left of 3000.00
+  // 1652.27 and then 1238.59 of what is left of 3000.00
   EXPECT_EQ(Betrag(QStringLiteral("SELECT Restbetrag::text FROM Zahlungseingang WHERE ZahlungseingangID = ?"), {ze}),
-            TnoxBetrag::FromCents(300000 - 165227 - 104240));
+            TnoxBetrag::FromCents(300000 - 165227 - 123859));
 
   TZEAssistentForm ohne;
   ohne.Verwendungszweck = QStringLiteral("Miete Dezember");
@@ -560,7 +560,12 @@ TEST_F(ZahlungseingangNeuTest, PickListModesOKOnlyWithRowsAndADoubleClickOnNothi
   liste.BetreiberID = 4;
   const QStringList offene = zeigen();
   EXPECT_TRUE(offene.contains(QStringLiteral("6106-1/26"))) << offene.join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(offene.contains(QStringLiteral("6107-1/26")));
   EXPECT_TRUE(liste.OKButton()->isEnabled());
+  // a cancelled engagement is no open item, whatever amount it still carries
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Stornodatum = current_date WHERE EinsatzID = ?"),
+                 {Einsatz(6107, 1)});
+  EXPECT_FALSE(zeigen().contains(QStringLiteral("6107-1/26")));
 
   // the engagements of the collective invoice, each once
   const QStringList nummer = ExecSQLString(QStringLiteral("SELECT Rechnungsnummer || ' ' || extract(year FROM "

@@ -228,6 +228,25 @@ TEST_F(TEinsatzBerechnetTest, StatesOfTheEngagementList)
 
 // Many engagements inserted in one statement get their rows in one go; their bookings inserted
 // in one statement are computed each.
+// The demo's settled bookings carry what the database computes, so a payment on one of them changes
+// its remainder and never its invoice amount. Engagements 1, 2, 4, 5 and 8 keep the figures the print
+// demo's documents show.
+TEST_F(TEinsatzBerechnetTest, DemoSettlementsKeepTheirAmountsWhenRecomputed)
+{
+  const QString abgerechnet =
+      QStringLiteral("SELECT e.EinsatzID FROM Einsatz e WHERE e.EinsatzID NOT IN (1, 2, 4, 5, 8) "
+                     "AND EXISTS (SELECT 1 FROM Buchung bu WHERE bu.EinsatzID = e.EinsatzID)");
+  ExecSQL(QStringLiteral("CREATE TEMP TABLE demo_vorher AS SELECT * FROM EinsatzBerechnet WHERE EinsatzID IN (%1)")
+              .arg(abgerechnet));
+  EXPECT_GE(ExecSQL(QStringLiteral("SELECT count(*) FROM demo_vorher")), 8);
+  ExecSQL(QStringLiteral("SELECT fnEinsatzBerechnenMenge(ARRAY(%1))").arg(abgerechnet));
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT COALESCE(string_agg(v.EinsatzID::text, ' ' ORDER BY v.EinsatzID), '') "
+                                         "FROM demo_vorher v JOIN EinsatzBerechnet b ON b.EinsatzID = v.EinsatzID "
+                                         "WHERE (v.SummeBrutto, v.Rechnungsbetrag, v.Restbetrag) "
+                                         "      IS DISTINCT FROM (b.SummeBrutto, b.Rechnungsbetrag, b.Restbetrag)")),
+            QString());
+}
+
 TEST_F(TEinsatzBerechnetTest, ManyEngagementsInsertedAtOnce)
 {
   const TKino kino = NewKino(1);

@@ -444,9 +444,9 @@ TEST_F(TPostItKindsTest, OpenItemsOfTheOperatorByAge)
                                                  " FROM OPStatistik WHERE BetreiberID = 4"));
   ASSERT_TRUE(row.next());
   EXPECT_EQ(Value(op, QStringLiteral("Nicht fällig:")), PostItZahl(row.value(0), QStringLiteral("#,##0.00")));
-  EXPECT_EQ(Value(op, QStringLiteral("120 Tage:")), QStringLiteral("267,50"));
+  EXPECT_EQ(Value(op, QStringLiteral("120 Tage:")), QStringLiteral("327,25"));
   EXPECT_EQ(Value(op, QStringLiteral("60 Tage:")), QStringLiteral("0,00"));
-  EXPECT_EQ(Value(op, QStringLiteral("Gesamt:")), QStringLiteral("4.516,29"));
+  EXPECT_EQ(Value(op, QStringLiteral("Gesamt:")), QStringLiteral("5.065,47"));
   EXPECT_EQ(Value(op, QStringLiteral("Abr-fehlt:")), QStringLiteral("0"));
   EXPECT_TRUE(Value(op, QStringLiteral("Stand:")).startsWith(QStringLiteral("Heute - ")));
   // amounts stand at the right edge of the panel

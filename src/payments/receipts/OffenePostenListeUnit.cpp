@@ -20,12 +20,14 @@
 
 namespace {
 
-// The open items of one operator: engagements with an amount still open. The columns are the
-// list's, the age counted from the end of the play period.
+// The open items of one operator as the collection list counts them (cancelled engagements are no
+// open item); the display columns come from the engagement view, the age from the end of the play
+// period.
 const QString kBetreiberSQL = QStringLiteral(
-    "SELECT TBAnzeige, TBStatus, fnTBStatusText(TBStatus) TBStatusText, Titel, TerminAnzeigeKurz, OrtAnzeige, "
-    "Betreiber, Rechnungsbetrag, Restbetrag, localtimestamp::date - TerminBis OPTage, EinsatzID "
-    "FROM qryEinsatz WHERE Restbetrag > 0.0 AND BetreiberID = ?");
+    "SELECT e.TBAnzeige, e.TBStatus, fnTBStatusText(e.TBStatus) TBStatusText, e.Titel, e.TerminAnzeigeKurz, "
+    "e.OrtAnzeige, e.Betreiber, op.Rechnungsbetrag, op.OP Restbetrag, localtimestamp::date - op.TerminBis OPTage, "
+    "op.EinsatzID FROM qryOffenePosten op JOIN qryEinsatz e ON e.EinsatzID = op.EinsatzID "
+    "WHERE op.UnionID = 1 AND op.OP > 0.0 AND op.BetreiberID = ?");
 
 // The engagements of one invoice, each once however many documents carry the number.
 const QString kRechnungSQL = QStringLiteral(
