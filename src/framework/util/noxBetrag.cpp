@@ -5,7 +5,10 @@
 
 #include <QtCore/QLocale>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -126,7 +129,14 @@ TnoxDezimal TnoxDezimal::FromDouble(double value)
 {
   if (!std::isfinite(value))
     throw ENoxError(QStringLiteral("Ungültige Zahl: \"%1\"").arg(value));
-  return FromText(QString::number(value, 'g', QLocale::FloatingPointShortest));
+  // The shortest text that reads back as the same double, written without a heap allocation: list
+  // windows convert every amount of every row this way.
+  char text[32];
+  const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value);
+  char16_t wide[32];
+  const qsizetype length = written.ptr - text;
+  std::copy(text, written.ptr, wide);
+  return FromText(QStringView(wide, length));
 }
 
 TnoxDezimal TnoxDezimal::FromVariant(const QVariant& value)

@@ -83,6 +83,9 @@ TEST(TnoxBetrag, ReadsDatabaseValues)
       {QVariant(0.1), 10},
       {QVariant(2.675), 268}, // the double nearest 2.675 lies below it; its shortest text does not
       {QVariant(-2.675), -268},
+      {QVariant(1e-7), 0},                  // written "1e-07"
+      {QVariant(1e15), 100000000000000000}, // written "1e+15"
+      {QVariant(-0.005), -1},
       {QVariant(5), 500},
       {QVariant(qlonglong(-3)), -300},
       {QVariant(QMetaType(QMetaType::Double)), 0},
