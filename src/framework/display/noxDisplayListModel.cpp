@@ -23,12 +23,12 @@ void TnoxDisplayListModel::BeginFill()
   fTopCells.clear();
 }
 
-void TnoxDisplayListModel::Append(std::vector<int>& ids, std::vector<QString>& cells, const TnoxListItem& item) const
+void TnoxDisplayListModel::Append(std::vector<int>& ids, QList<QString>& cells, const TnoxListItem& item) const
 {
   ids.push_back(item.Data);
-  cells.push_back(item.Caption);
+  cells.append(item.Caption);
   for (int i = 1; i < fWidth; ++i)
-    cells.push_back(i - 1 < item.SubItems.size() ? item.SubItems[i - 1] : QString());
+    cells.append(i - 1 < item.SubItems.size() ? item.SubItems[i - 1] : QString());
 }
 
 void TnoxDisplayListModel::AddItem(const TnoxListItem& item)
@@ -43,7 +43,8 @@ void TnoxDisplayListModel::EndFill()
 {
   if (!fTopIDs.empty()) {
     fIDs.insert(fIDs.begin(), fTopIDs.begin(), fTopIDs.end());
-    fCells.insert(fCells.begin(), fTopCells.begin(), fTopCells.end());
+    fTopCells.append(fCells);
+    fCells = std::move(fTopCells);
     fTopIDs.clear();
     fTopCells.clear();
   }
@@ -55,9 +56,9 @@ void TnoxDisplayListModel::SetItem(int row, const TnoxListItem& item)
   if (row < 0 || row >= rowCount())
     return;
   std::vector<int> ids;
-  std::vector<QString> cells;
+  QList<QString> cells;
   Append(ids, cells, item);
-  std::move(cells.begin(), cells.end(), fCells.begin() + static_cast<std::ptrdiff_t>(row) * fWidth);
+  std::move(cells.begin(), cells.end(), fCells.begin() + static_cast<qsizetype>(row) * fWidth);
   Q_EMIT dataChanged(index(row, 0), index(row, fWidth - 1));
 }
 
@@ -69,7 +70,7 @@ void TnoxDisplayListModel::Clear()
 
 QString TnoxDisplayListModel::Text(int row, int column) const
 {
-  return fCells[static_cast<size_t>(row) * static_cast<size_t>(fWidth) + static_cast<size_t>(column)];
+  return fCells[static_cast<qsizetype>(row) * fWidth + column];
 }
 
 int TnoxDisplayListModel::RowOfID(int id) const

@@ -45,12 +45,14 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-  void Append(std::vector<int>& ids, std::vector<QString>& cells, const TnoxListItem& item) const;
+  void Append(std::vector<int>& ids, QList<QString>& cells, const TnoxListItem& item) const;
 
   QStringList fColumns;
   int fWidth = 1;
   std::vector<int> fIDs;
-  std::vector<QString> fCells; // row-major, fWidth texts per row
-  std::vector<int> fTopIDs;    // rows with id 0 collected during a fill
-  std::vector<QString> fTopCells;
+  // row-major, fWidth texts per row; a QList, which grows by moving its block as a whole (QString
+  // is relocatable), where a vector would move a long list's texts one by one on every growth
+  QList<QString> fCells;
+  std::vector<int> fTopIDs; // rows with id 0 collected during a fill
+  QList<QString> fTopCells;
 };
