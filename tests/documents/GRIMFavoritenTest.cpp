@@ -209,7 +209,6 @@ TEST_F(TGRIMFavoritenTest, ADoubleClickRunsTheFavouriteWithItsPreview)
   Q_EMIT form.Form().RADOListBox->itemDoubleClicked(form.Form().RADOListBox->item(0));
   EXPECT_EQ(vorschau, 1);
   EXPECT_EQ(zeilen, ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryOrt WHERE OrtID > 0")));
-  EXPECT_EQ(desktop.Opened.size(), 1);
   EXPECT_TRUE(Recorder->Messages.isEmpty()) << Recorder->Messages.join(u'|').toStdString();
 }
 

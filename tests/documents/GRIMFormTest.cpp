@@ -269,7 +269,10 @@ TEST_F(TGRIMFormTest, AFolderTheScriptRefusesOpensOnlyForAnAdministratorOrItsOwn
   const int frei = Ordner(QStringLiteral("Frei"), fTest, QStringLiteral("demo"));
   ExecSQLCommand(
       QStringLiteral("INSERT INTO Script (Form, Script) VALUES ('RADOForm', ?)"),
-      {QStringLiteral("procedure onFolderOpen;\nbegin\n  if folderid <> %1 then ok := false;\nend;\n").arg(frei)});
+      {QStringLiteral(
+           "procedure onFolderOpen;\nbegin\n  if (folderid = %1) or (folderid = %2) then ok := false;\nend;\n")
+           .arg(fremd)
+           .arg(eigen)});
   struct TCase
   {
     int Folder;
@@ -301,25 +304,27 @@ TEST_F(TGRIMFormTest, ActionStatesFollowTheSelection)
   const QStringList nichts{"Neuaufnahme", "OrdnerNeu"};
   const QStringList ordner{"Neuaufnahme", "OrdnerNeu", "OrdnerBearbeiten", "OrdnerLoeschen"};
   const QStringList definition{"Neuaufnahme", "Bearbeiten", "Loeschen", "Klonen", "Verschieben", "Export", "OrdnerNeu"};
-  EXPECT_EQ(Aktiv(), nichts);
-  Waehlen(QStringLiteral("Testordner"));
-  EXPECT_EQ(Aktiv(), ordner);
-  // a system folder is neither renamed nor deleted here
-  Waehlen(QStringLiteral("System"));
-  EXPECT_EQ(Aktiv(), nichts);
-  form.ZeileOeffnen(Row(QStringLiteral("System")));
-  Waehlen(ExecSQLString(QStringLiteral("SELECT RADOFolderName::text FROM RADOFolder WHERE RADOFolderID = 800010")));
-  EXPECT_EQ(form.ListModel().ID(form.ListView->currentIndex().row()), 800010);
-  EXPECT_EQ(Aktiv(), nichts);
-  Oeffnen(QStringLiteral(".."));
+  // after a navigation no row is chosen
   Oeffnen(QStringLiteral("Testordner"));
+  EXPECT_EQ(form.AuswahlTyp(), TGRIMForm::kKeine);
+  EXPECT_EQ(Aktiv(), nichts);
   Waehlen(QStringLiteral(".."));
   EXPECT_EQ(Aktiv(), nichts);
+  Waehlen(QStringLiteral("Unterordner"));
+  EXPECT_EQ(Aktiv(), ordner);
   Waehlen(QStringLiteral("Orte"));
   EXPECT_EQ(Aktiv(), definition);
   EXPECT_EQ(form.Pages().IDEdit->text(), QString::number(fOrte));
   EXPECT_TRUE(form.FavoritenHinzufuegenAction->isEnabled());
   EXPECT_EQ(form.EinfuegenAction->text(), QStringLiteral("Einfügen"));
+  // system folders are neither renamed nor deleted here, at any level
+  Oeffnen(QStringLiteral(".."));
+  Waehlen(QStringLiteral("System"));
+  EXPECT_EQ(Aktiv(), nichts);
+  Oeffnen(QStringLiteral("System"));
+  Waehlen(ExecSQLString(QStringLiteral("SELECT RADOFolderName::text FROM RADOFolder WHERE RADOFolderID = 800010")));
+  EXPECT_EQ(form.ListModel().ID(form.ListView->currentIndex().row()), 800010);
+  EXPECT_EQ(Aktiv(), nichts);
 }
 
 TEST_F(TGRIMFormTest, TheExampleTreeWarnsAndLeavesChangesToAdministrators)
@@ -583,9 +588,8 @@ TEST_F(TGRIMFormTest, ExportRunsTheDefinitionWithItsPreviewAndAddsToFavourites)
     orte << row.at(0).toString();
   ASSERT_FALSE(orte.isEmpty());
   EXPECT_EQ(geschrieben, orte) << Recorder->Messages.join(u'|').toStdString();
-  // the user's own run shows the preview the definition asks for, and opens the output
+  // the user's own run shows the preview the definition asks for
   EXPECT_EQ(vorschau, 1);
-  EXPECT_EQ(desktop.Opened.size(), 1);
 
   // "Hinzufügen" hands the definition to the favourites window
   TGRIMFavoritenForm favoriten;

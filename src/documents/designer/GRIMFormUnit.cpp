@@ -119,8 +119,8 @@ QString TGRIMForm::ListCondition(int ordner, bool eingeschraenkt)
   const QString inhalt =
       QStringLiteral("(Typ = 1 AND RADOParentFolderID = %1) OR (Typ = 2 AND RADOFolderID = %1)").arg(a);
   // the up entry only inside a folder
-  QString where = ordner != 0 ? QStringLiteral(" WHERE (Typ = 0 OR ") + inhalt + QLatin1Char(')')
-                              : QStringLiteral(" WHERE (Typ <> 0 AND (") + inhalt + QStringLiteral("))");
+  QString where = ordner != 0 ? QString(QStringLiteral(" WHERE (Typ = 0 OR ") + inhalt + QLatin1Char(')'))
+                              : QString(QStringLiteral(" WHERE (Typ <> 0 AND (") + inhalt + QStringLiteral("))"));
   if (eingeschraenkt)
     where += QStringLiteral(" AND (Typ = 0 OR (Typ = 1 AND RADOFolderID <> 800000 AND RADOParentFolderID <> 800000)"
                             " OR (Typ = 2 AND RADOContextName = 'Einsatz'))");
@@ -200,10 +200,7 @@ void TGRIMForm::BuildList()
   connect(ListView, &QTreeView::activated, this, [this](const QModelIndex& index) { ZeileOeffnen(index.row()); });
   // the navigation popup stands in for the list's context menu
   disconnect(ListView, &QTreeView::customContextMenuRequested, nullptr, nullptr);
-  connect(ListView, &QTreeView::customContextMenuRequested, this, [this] {
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint());
-    contextMenuEvent(&event);
-  });
+  connect(ListView, &QTreeView::customContextMenuRequested, this, [this] { NavigationPopupZeigen(); });
   FolderLabel = new QLabel(this);
   FolderLabel->setObjectName(QStringLiteral("FolderLabel"));
   QFont fett = FolderLabel->font();
@@ -397,7 +394,7 @@ void TGRIMForm::OrdnerpfadLesen()
     if (ordner.isEmpty())
       break;
     const QString name = ordner.at(0).toString();
-    fFolderPath = fFolderPath.isEmpty() ? name : name + QLatin1Char('/') + fFolderPath;
+    fFolderPath = fFolderPath.isEmpty() ? name : QString(name + QLatin1Char('/') + fFolderPath);
     if (id == FActiveFolderID)
       fParentFolderID = ordner.at(1).toInt();
     // the example tree may hang below another folder: any folder on the way counts
@@ -474,7 +471,7 @@ void TGRIMForm::DisplayActionListUpdate()
   OrdnerBearbeitenAction->SetEnabled(benutzerordner);
   OrdnerLoeschenAction->SetEnabled(benutzerordner);
   const bool markiert = FActiveCopyID != 0;
-  EinfuegenAction->setText(markiert ? QStringLiteral("Einfügen ID ") + QString::number(FActiveCopyID)
+  EinfuegenAction->setText(markiert ? QString(QStringLiteral("Einfügen ID ") + QString::number(FActiveCopyID))
                                     : QStringLiteral("Einfügen"));
   EinfuegenAction->SetEnabled(markiert);
   FavoritenHinzufuegenAction->SetEnabled(definition && !fImBeispielordner);
@@ -768,6 +765,12 @@ void TGRIMForm::showEvent(QShowEvent* event)
 
 void TGRIMForm::contextMenuEvent(QContextMenuEvent* event)
 {
+  NavigationPopupZeigen();
+  event->accept();
+}
+
+void TGRIMForm::NavigationPopupZeigen()
+{
   ShowNavigationPopup(QStringLiteral("RADOPopupMenu"), {{QStringLiteral("Filter-Auswahl"), ExportAction},
                                                         {QStringLiteral("Neuaufnahme"), NeuaufnahmeAction},
                                                         {QStringLiteral("Bearbeiten"), BearbeitenAction},
@@ -775,5 +778,4 @@ void TGRIMForm::contextMenuEvent(QContextMenuEvent* event)
                                                         {QStringLiteral("Verschieben"), VerschiebenAction},
                                                         {QStringLiteral("Einfügen"), EinfuegenAction},
                                                         {QStringLiteral("Löschen"), LoeschenAction}});
-  event->accept();
 }

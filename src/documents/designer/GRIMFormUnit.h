@@ -125,6 +125,8 @@ private:
   int DefinitionID() const;
   QString DefinitionName() const;
   void EingeschraenktAnzeigen();
+  // The program's navigation popup over this window (a right click on the window or its list).
+  void NavigationPopupZeigen();
 
   std::unique_ptr<Ui::GRIMFormPages> fUi;
   QList<TZeile> fZeilenTypen;
