@@ -855,6 +855,9 @@ void TMainForm::FormClose()
   if (fProgram)
     fProgram->Action(QStringLiteral("SQLMonitorAction"))->setChecked(false);
   SQLMonitorActionClick();
+  // the favourites window keeps its list and whether it was shown for the next start
+  if (QWidget* favoriten = fProgram ? fProgram->ModuleWindow(QStringLiteral("Favoriten")) : nullptr)
+    favoriten->close();
   for (QMdiSubWindow* window : fUi->MDIArea->subWindowList())
     window->close();
   fPopupMenuForm.reset();

@@ -1,6 +1,8 @@
 #include "app/ProgramInstallUnit.h"
 
 #include "app/MirandolProgramUnit.h"
+#include "documents/designer/GRIMFavoritenFormUnit.h"
+#include "documents/designer/GRIMFormUnit.h"
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/engine/TempTableDataUnit.h"
@@ -706,8 +708,36 @@ static void RegisterBuchhaltungslisten(TMirandolProgram& program)
   TnoxScripterClass::SetTempTableBuilders(builders);
 }
 
+// The query engine's definition browser ("RADO", one window in the work area) and the favourites
+// window beside the main window: made after login with the windows of the session, shown then when
+// it was visible at the last end, and by "Fav"; the browser's "Hinzufügen" reaches it as well.
+static void RegisterRADOBrowser(TMirandolProgram& program)
+{
+  program.RegisterModuleWindow(QStringLiteral("RADOModulAction"),
+                               [](QWidget* parent) -> QWidget* { return new TGRIMForm(parent); });
+  TMirandolProgram::TModuleWindow favoriten;
+  favoriten.Window = QStringLiteral("Favoriten");
+  favoriten.Factory = [](QWidget* parent) -> QWidget* {
+    auto* form = new TGRIMFavoritenForm(parent);
+    if (form->SollSichtbarSein())
+      form->show();
+    return form;
+  };
+  favoriten.CreatedAtStart = true;
+  favoriten.ShownAtStart = false;
+  favoriten.InWorkArea = false;
+  program.RegisterModuleWindow(QStringLiteral("FavoritenModulAction"), favoriten);
+  GRIMFavoritenFenster() = [programm = QPointer<TMirandolProgram>(&program)]() -> TGRIMFavoritenForm* {
+    if (!programm)
+      return nullptr;
+    programm->Execute(QStringLiteral("FavoritenModulAction"));
+    return qobject_cast<TGRIMFavoritenForm*>(programm->ModuleWindow(QStringLiteral("Favoriten")));
+  };
+}
+
 void InstallProgramModules(TMirandolProgram& program)
 {
+  RegisterRADOBrowser(program);
   RegisterBuchhaltungslisten(program);
   InstallBuHUebertragen();
   InstallKontoauszug();

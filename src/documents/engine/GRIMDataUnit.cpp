@@ -174,7 +174,7 @@ bool TGRIMData::ExecRADO(int aRADOQueryID, const QString& aTitle, const QString&
                          const QString& aSQLWhere, const QString& ASQLOrderBy, QString& aFilepath,
                          const QString& aEMailTo, const QString& aEMailCC, const QString& aEMailSubject, bool aOpen,
                          bool aDownloadTemplateFiles, const QString& aSQLKomplett, noxReportForm aReportForm,
-                         TProtokoll* aDBLog, bool aWithFilterDialog)
+                         TProtokoll* aDBLog, bool aWithFilterDialog, bool aWithPreview)
 {
   fLastErrorShown = true; // every refusal before the run is shown here
   if (aRADOQueryID < 0) {
@@ -229,7 +229,8 @@ bool TGRIMData::ExecRADO(int aRADOQueryID, const QString& aTitle, const QString&
     query.EMailSubject.clear();
     query.UseAPI = query.UseFTP = query.UsePreview = query.WarnOverwrite = false;
   }
-  query.UsePreview = false;
+  if (!aWithPreview || vorschau)
+    query.UsePreview = false;
   bool result = query.DoExport(true, false);
   if (vorschau) {
     query.EMailTo.clear();

@@ -85,11 +85,13 @@ public:
   // With `aWithFilterDialog` (the report dialogs) the definition's filter dialog completes the
   // statement wherever the caller's parts cannot: always for a flexible filter, for a context
   // definition when the caller gives no condition; a cancelled dialog ends the run as not done.
+  // Callers never see the data preview; a user's own run of a definition (`aWithPreview`, from the
+  // definition browser and the favourites) shows it when the definition asks for it.
   bool ExecRADO(int aRADOQueryID, const QString& aTitle, const QString& aSubtitle, const QString& aSQLSelect,
                 const QString& aSQLWhere, const QString& ASQLOrderBy, QString& aFilepath, const QString& aEMailTo,
                 const QString& aEMailCC, const QString& aEMailSubject, bool aOpen, bool aDownloadTemplateFiles,
                 const QString& aSQLKomplett, noxReportForm aReportForm, TProtokoll* aDBLog,
-                bool aWithFilterDialog = false);
+                bool aWithFilterDialog = false, bool aWithPreview = false);
   const QString& LastErrorMessage() const { return fLastErrorMessage; }
   // Whether the user has already seen why the last ExecRADO ended (see TGRIMQuery::ErrorShown).
   bool LastErrorShown() const { return fLastErrorShown; }

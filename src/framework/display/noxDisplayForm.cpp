@@ -197,6 +197,8 @@ void TnoxDisplayForm::RefreshList()
 {
   fModel->BeginFill();
   fListQueryCurrentID = -1;
+  // rows with id 0 are held apart until the fill ends: they count as well
+  bool gelesen = false;
   try {
     QSqlQuery query = OpenListQuery();
     TnoxListItem item;
@@ -205,12 +207,13 @@ void TnoxDisplayForm::RefreshList()
       FillListItem(item, query);
       fModel->AddItem(item);
       fListQueryCurrentID = item.Data;
+      gelesen = true;
     }
   } catch (...) {
     fModel->EndFill();
     throw;
   }
-  if (fModel->rowCount() == 0) {
+  if (!gelesen) {
     TnoxListItem placeholder;
     placeholder.Caption = kKeinDatensatz;
     fModel->AddItem(placeholder);

@@ -73,7 +73,8 @@ public:
   // ---- event handlers (also for derived windows) -------------------------------------------
   void ListViewClick();
   void ListViewSelectItem();
-  void DisplayActionListUpdate();
+  // Enables the actions for the active row; windows with actions of their own extend it.
+  virtual void DisplayActionListUpdate();
   virtual void FilterAuswahlActionExecute();
   virtual void AuswahlAufhebenActionExecute();
   void HistoryPreviousActionExecute();

@@ -18,12 +18,31 @@ QPointer<QTreeWidget>& Favoriten()
   return list;
 }
 
+// The store that filled the favourites list last, and its window: a store lives as long as its window.
+struct TFavoritenQuelle
+{
+  TFormFilterManager* Manager = nullptr;
+  QPointer<QWidget> Form;
+};
+
+TFavoritenQuelle& FavoritenQuelle()
+{
+  static TFavoritenQuelle quelle;
+  return quelle;
+}
+
 } // namespace
 
 TFormFilterManager::TFormFilterManager(QWidget* aForm, bool aKeepCRLF)
     : fForm(aForm), fMenuFilters(std::make_unique<TMenuFilters>(aKeepCRLF)),
       fHistoryFilters(std::make_unique<THistoryFilters>(aKeepCRLF)), fKeepCRLF(aKeepCRLF)
 {}
+
+TFormFilterManager::~TFormFilterManager()
+{
+  if (FavoritenQuelle().Manager == this)
+    FavoritenQuelle() = TFavoritenQuelle();
+}
 
 void TFormFilterManager::SetKeepCRLF(bool value)
 {
@@ -148,6 +167,7 @@ void TFormFilterManager::FillFavoriten() const
   QTreeWidget* list = Favoriten();
   if (!list)
     return;
+  FavoritenQuelle() = {const_cast<TFormFilterManager*>(this), fForm};
   list->clear();
   for (int i = 0; i < fMenuFilters->Count() && i < TMenuFilters::SlotCount; ++i) {
     const QString shortcut = QStringLiteral("Strg + %1").arg(i < 9 ? i + 1 : 0);
@@ -164,4 +184,10 @@ void TFormFilterManager::SetFavoritenList(QTreeWidget* list)
 QTreeWidget* TFormFilterManager::FavoritenList()
 {
   return Favoriten();
+}
+
+TFormFilterManager* TFormFilterManager::FavoritenManager()
+{
+  const TFavoritenQuelle& quelle = FavoritenQuelle();
+  return quelle.Form ? quelle.Manager : nullptr;
 }

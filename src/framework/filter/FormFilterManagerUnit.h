@@ -18,6 +18,9 @@ class TFormFilterManager
 {
 public:
   TFormFilterManager(QWidget* aForm, bool aKeepCRLF = false);
+  ~TFormFilterManager();
+  TFormFilterManager(const TFormFilterManager&) = delete;
+  TFormFilterManager& operator=(const TFormFilterManager&) = delete;
 
   // Reads the store from the named file in the Filters folder (created when missing); no file
   // yet gives the default slots and an empty history. A damaged file raises ENoxError after the
@@ -48,6 +51,10 @@ public:
   // with the row.
   static void SetFavoritenList(QTreeWidget* list);
   static QTreeWidget* FavoritenList();
+  // The store whose slots the favourites list shows: the one that filled it last (the active list
+  // window's), while its window lives; none otherwise. The favourites window applies and resets
+  // the slots through it, as the window's own Ctrl+digit does.
+  static TFormFilterManager* FavoritenManager();
 
 private:
   void ReadFile(const QByteArray& data);
