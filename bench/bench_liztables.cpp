@@ -40,16 +40,16 @@ int BenchLizenzen()
               .arg(kJahr)
               .arg(kEinsaetze - 1)
               .arg(kFilme));
-      ExecSQLCommand(
-          QStringLiteral("INSERT INTO Lizenzabrechnung (EinsatzID, Zeitstempel, Bezahltdatum, LMSatz, "
-                         "LMGarantie, ProzentLizenzgeber, LMMwStID, LMMwStSatz, Besucher, TheaterBrutto, "
-                         "TheaterNetto, FilmmieteNetto, FilmmieteBrutto, NebenkostenNetto, "
-                         "NebenkostenBrutto, RZNetto, RZBrutto, RechnungsbetragNetto, RechnungsbetragBrutto, "
-                         "AnteilGesamt, VerleihBrutto, AnteilLizenzgeber) SELECT e.EinsatzID, "
-                         "e.Lizenzdatum, e.Lizenzdatum + 10, 0.5, 0, 0.7, 5, CASE WHEN e.EinsatzID % 3 = 0 "
-                         "THEN 0.07 ELSE 0.19 END, 150, 1200, 1121.50, 560.75, 667.29, 20, 23.80, -40, "
-                         "-47.60, 540.75, 643.49, 560.75, 667.29, 392.53 FROM Einsatz e JOIN Film f ON "
-                         "f.FilmID = e.FilmID WHERE f.FilmNr BETWEEN 980001 AND 980999"));
+      ExecSQLCommand(QStringLiteral(
+          "INSERT INTO Lizenzabrechnung (EinsatzID, Zeitstempel, Bezahltdatum, LMSatz, "
+          "LMGarantie, ProzentLizenzgeber, LMMwStID, LMMwStSatz, Besucher, TheaterBrutto, "
+          "TheaterNetto, FilmmieteNetto, FilmmieteBrutto, NebenkostenNetto, "
+          "NebenkostenBrutto, RZNetto, RZBrutto, RechnungsbetragNetto, RechnungsbetragBrutto, "
+          "AnteilGesamt, VerleihBrutto, AnteilLizenzgeber) SELECT e.EinsatzID, "
+          "e.Lizenzdatum, e.Lizenzdatum + interval '10 days', 0.5, 0, 0.7, 5, CASE WHEN e.EinsatzID % 3 = 0 "
+          "THEN 0.07 ELSE 0.19 END, 150, 1200, 1121.50, 560.75, 667.29, 20, 23.80, -40, "
+          "-47.60, 540.75, 643.49, 560.75, 667.29, 392.53 FROM Einsatz e JOIN Film f ON "
+          "f.FilmID = e.FilmID WHERE f.FilmNr BETWEEN 980001 AND 980999"));
       // the journal's own triggers are not the subject
       ExecSQLCommand(QStringLiteral("SET LOCAL session_replication_role = replica"));
       ExecSQLCommand(

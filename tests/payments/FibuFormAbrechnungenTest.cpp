@@ -12,6 +12,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/util/noxBetrag.h"
 #include "masterdata/VerleihFilmFrame.h"
 #include "shell/TBNrSelectionFrameUnit.h"
 #include "support/ModalDriver.h"
@@ -29,6 +30,8 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableView>
+
+#include <algorithm>
 
 namespace {
 
@@ -111,7 +114,7 @@ protected:
   }
   static QString Spalte(const TFibuForm& form, int row, const char* feld)
   {
-    return form.Abrechnungen().Zeile(row).value(QLatin1String(feld)).toString();
+    return TnoxBetrag::FromVariant(form.Abrechnungen().Zeile(row).value(QLatin1String(feld))).ToText();
   }
   static int AktuellerEinsatz(const TFibuForm& form)
   {
@@ -211,7 +214,7 @@ TEST_F(TFibuFormAbrechnungenTest, TheSelectionKeepsOnlyNewOrOnlyChangedSettlemen
     Auswerten(form, a);
     EXPECT_EQ(Einsaetze(form), f.Einsaetze);
     QList<int> journal = Journal(form, 1);
-    journal.removeDuplicates();
+    journal.erase(std::unique(journal.begin(), journal.end()), journal.end());
     EXPECT_EQ(journal, f.Einsaetze) << "the journal tabs show the same engagements";
   }
 }
@@ -288,6 +291,7 @@ TEST_F(TFibuFormAbrechnungenTest, TheRestrictionNarrowsTheListsButPrintingTakesT
 
   int ordner = 0;
   QString where = QStringLiteral("nicht gedruckt");
+  noxReportServices().ExecRADO = [](const TRADOAuftrag&) { return QString(); };
   noxReportServices().ModulDrucken = [&](int folder, const QString& listWhere, const QString&, QWidget*) {
     ordner = folder;
     where = listWhere;
