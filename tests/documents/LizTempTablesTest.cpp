@@ -82,7 +82,8 @@ protected:
   // One value of the film's row of a sums table (of its row with that VAT rate).
   QString Summe(const QString& tabelle, int filmID, const char* spalte, const QString& satz = QString())
   {
-    return Text(QStringLiteral("SELECT ") + QLatin1String(spalte) + QStringLiteral(" FROM ") + tabelle
+    // as the server writes the value, so that 300.00 stays 300.00
+    return Text(QStringLiteral("SELECT CAST(") + QLatin1String(spalte) + QStringLiteral(" AS text) FROM ") + tabelle
                     + QStringLiteral(" WHERE FilmID = ?")
                     + (satz.isEmpty() ? QString() : QStringLiteral(" AND VerleihMwStSatz = CAST(? AS numeric)")),
                 satz.isEmpty() ? QVariantList{filmID} : QVariantList{filmID, satz});
