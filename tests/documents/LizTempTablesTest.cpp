@@ -205,9 +205,8 @@ TEST_F(TLizTempTablesTest, TheVatColumnsComeFromTheLicenceStampedJournalLines)
   Journal(einsatz, 4, 1, 0, "119.00", "119.00");         // payments carry no VAT split
   Bauen(1);
   const auto wert = [&](const char* spalte) {
-    return Text(QStringLiteral("SELECT ") + QLatin1String(spalte)
-                    + QStringLiteral(" FROM tmp_LizEinsatz WHERE "
-                                     "EinsatzID = ?"),
+    return Text(QStringLiteral("SELECT CAST(") + QLatin1String(spalte)
+                    + QStringLiteral(" AS text) FROM tmp_LizEinsatz WHERE EinsatzID = ?"),
                 {einsatz});
   };
   const struct
