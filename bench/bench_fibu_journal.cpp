@@ -1,8 +1,10 @@
 // Posting 1,000 payments, one on each of 1,000 settled engagements, in one transaction: with the
 // journal's triggers, which note each engagement and write its journal at commit, against the same
 // posting with those triggers switched off. The journal may make the posting at most three times as
-// slow. Every other trigger (derived amounts, receipt rests) runs in both. The payments of each
-// repetition are removed before the next, outside the measured time.
+// slow. Every other trigger (derived amounts, receipt rests) runs in both; the settlement
+// recalculation per payment dominates both times. The payments of each repetition are removed
+// before the next, outside the measured time. Three repetitions keep the whole run, set-up included,
+// under two minutes on the bench data.
 
 #include "BenchDatabase.h"
 
@@ -80,10 +82,19 @@ TBenchDaten& Daten()
   return daten;
 }
 
+// The payments and their journal lines go with the triggers off: each repetition starts from the
+// same journal, and the removal does not cost a settlement recalculation and a reversal per
+// engagement (seconds each time) outside the measured time. The next posting recalculates the
+// engagements anyway.
 void ZahlungenEntfernen(const TBenchDaten& daten)
 {
+  ExecSQLCommand(QStringLiteral("SET session_replication_role = replica"));
+  ExecSQLCommand(QStringLiteral("DELETE FROM Fibu WHERE GruppeID = 4 AND BelegID IN (SELECT ZahlungID FROM Zahlung "
+                                "WHERE EinsatzID = ANY(?::integer[]))"),
+                 {KeyArray(daten.Einsaetze)});
   ExecSQLCommand(QStringLiteral("DELETE FROM Zahlung WHERE EinsatzID = ANY(?::integer[])"),
                  {KeyArray(daten.Einsaetze)});
+  ExecSQLCommand(QStringLiteral("SET session_replication_role = DEFAULT"));
 }
 
 // One payment per engagement, each its own statement, in one transaction with its commit.
@@ -128,13 +139,13 @@ void OhneJournal(benchmark::State& state)
 
 BENCHMARK(MitJournal)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(OhneJournal)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -13,7 +13,9 @@
 -- reversed) and a new line (KorrekturFibuID = the line it replaces); an item gone gets only the
 -- reversal. A line is live while it is no reversal and nothing reverses it.
 
--- Reversals are looked up by the line they reverse.
+-- Reversals are looked up by the line they reverse. The index holds only reversals, so every lookup
+-- names "StornoFibuID <> 0" as well: without it the planner cannot use the index and reads the whole
+-- journal for every engagement it journals.
 CREATE INDEX IX_Fibu_Storno ON Fibu (StornoFibuID) WHERE StornoFibuID <> 0;
 
 -- What the journal of an engagement should hold now, one row per item. An item whose amounts are all
@@ -91,7 +93,7 @@ BEGIN
     SELECT f.*, CASE WHEN f.GruppeID IN (3, 4) THEN f.BelegID ELSE 0 END AS Schluessel
     FROM Fibu f
     WHERE f.EinsatzID = p_EinsatzID AND f.StornoFibuID = 0
-      AND NOT EXISTS (SELECT 1 FROM Fibu r WHERE r.StornoFibuID = f.FibuID)
+      AND NOT EXISTS (SELECT 1 FROM Fibu r WHERE r.StornoFibuID = f.FibuID AND r.StornoFibuID <> 0)
   ), posten AS (
     SELECT i.GruppeID, i.Schluessel, count(*) AS Anzahl, max(i.FibuID) AS FibuID FROM ist i
     GROUP BY i.GruppeID, i.Schluessel
@@ -136,7 +138,7 @@ BEGIN
     SELECT 1 FROM Fibu f
     WHERE f.EinsatzID = p_EinsatzID AND f.GruppeID = s.GruppeID AND f.StornoFibuID = 0
       AND (s.GruppeID NOT IN (3, 4) OR f.BelegID = s.BelegID)
-      AND NOT EXISTS (SELECT 1 FROM Fibu r WHERE r.StornoFibuID = f.FibuID))
+      AND NOT EXISTS (SELECT 1 FROM Fibu r WHERE r.StornoFibuID = f.FibuID AND r.StornoFibuID <> 0))
   ORDER BY s.GruppeID, s.Schluessel;
   GET DIAGNOSTICS v_neu = ROW_COUNT;
 

@@ -735,10 +735,22 @@ static void RegisterRADOBrowser(TMirandolProgram& program)
   };
 }
 
+// The licence and agency settlement tables behind the script function CreateLizAgenturTempTable and
+// the licence report dialog.
+static void InstallLizTempTables()
+{
+  TnoxScriptServices builders;
+  builders.LizTempTable = [](int firma, int verleih, int land, int jahr, int monat, int quartal, int halbjahr) {
+    TTempTableData::Instance().CreateLizTempTable(firma, verleih, land, jahr, monat, quartal, halbjahr);
+  };
+  TnoxScripterClass::SetTempTableBuilders(builders);
+}
+
 void InstallProgramModules(TMirandolProgram& program)
 {
   RegisterRADOBrowser(program);
   RegisterBuchhaltungslisten(program);
+  InstallLizTempTables();
   InstallBuHUebertragen();
   InstallKontoauszug();
   InstallZahlungseingangNeu(program);

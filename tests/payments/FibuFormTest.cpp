@@ -2,8 +2,7 @@
 // field the window and its criteria filter read, the tabs with their lines, sums and red reversals,
 // the clause printing uses before the first filter and after a change of company or distributor,
 // the booking-number search with week and year 0, an invoice number without engagements, the
-// distributor added to the filter, the mode that is not available yet and the reopening action
-// that only administrators see.
+// distributor added to the filter and the reopening action that only administrators see.
 
 #include "payments/accounting/BuchungszeitraumUnit.h"
 #include "payments/accounting/FibuFilterFormUnit.h"
@@ -332,16 +331,6 @@ TEST_F(TFibuFormTest, TheFilterAddsTheChosenCompanyAndDistributor)
   EXPECT_FALSE(eine.Controls().FirmaIDComboBox->isVisibleTo(&eine));
   eine.Controls().FirmaIDComboBox->SetItemKey(firma);
   EXPECT_FALSE(eine.MitFirmaUndVerleih(QStringLiteral(" WHERE (1=1 )")).contains(QStringLiteral("FirmaID")));
-}
-
-TEST_F(TFibuFormTest, TheSettlementModeIsNotAvailableAndTheWindowStaysInStandard)
-{
-  TFormServicesRecorder recorder;
-  TFibuForm form;
-  form.Controls().AbrechnungenRadioButton->click();
-  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Diese Funktion ist noch nicht verfügbar.")});
-  EXPECT_TRUE(form.Controls().StandardRadioButton->isChecked());
-  EXPECT_TRUE(form.Controls().SucheGroupBox->isVisibleTo(&form));
 }
 
 TEST_F(TFibuFormTest, OnlyAdministratorsSeeReopeningAndBothOpenTheirPeriodDialogs)

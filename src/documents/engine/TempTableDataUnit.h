@@ -60,4 +60,19 @@ public:
   // ("#Umsatz"): the days within [aVon, aBis] of payments entered without a receipt and of receipts
   // not made from a statement line (fnKontoauszugSperrtage). An invalid date gives no days.
   void CreateKontoauszugTempTable(const QString& aTableName, const QDate& aVon, const QDate& aBis);
+  // The licence and agency settlement tables of a month (aMonat 1-12), else a quarter (aQuartal
+  // 1-4), else a half-year (aHalbjahr 1-2), else the whole year aJahr: tmp_LizEinsatz with every
+  // licence-settled engagement, up to the period's end, of the films settled in the period
+  // (InPeriode 1 for the period's rows), then its film sums tmp_LizSumme and, per film and VAT
+  // rate, tmp_LizSummeGroupMwSt. Filters: company when aFirmaID > 0, distributor when aVerleihID
+  // > 0, country when aVerleihlandID >= 0. A bad period raises ENoxError before any statement; the
+  // three tables change together or not at all.
+  void CreateLizTempTable(int aFirmaID, int aVerleihID, int aVerleihlandID, int aJahr, int aMonat, int aQuartal,
+                          int aHalbjahr);
+  // The film sums of tmp_LizEinsatz into `aTablename`: aModus 0 one row per film, 1 one row per
+  // film and VAT rate. Each row sums its own rows: all of them (…Gesamt), the period's (X and
+  // …Periode) and the earlier ones (…Bisher); films without a row in the period are left out.
+  // Periode is aJahr × 100 + aMonat.
+  void CreateLizSummenTempTable(int aFirmaID, int aJahr, int aMonat,
+                                const QString& aTablename = QStringLiteral("#LizSumme"), int aModus = 0);
 };

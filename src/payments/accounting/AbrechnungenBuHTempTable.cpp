@@ -410,6 +410,16 @@ void SummenAufbauen(int aFirmaID, const QString& quelle)
   ExecSQLCommand(QStringLiteral("DELETE FROM pg_temp.") + quelle + QStringLiteral(" WHERE InPeriode = 0"));
 }
 
+// Part `nummer` of a year cut into parts of `laenge` months: its first and last month. A number
+// outside the year raises `meldung` with the number.
+void Jahresteil(int nummer, int laenge, const QString& meldung, int& erster, int& letzter)
+{
+  if (nummer < 1 || nummer > 12 / laenge)
+    throw ENoxError(meldung.arg(nummer));
+  erster = laenge * (nummer - 1) + 1;
+  letzter = laenge * nummer;
+}
+
 } // namespace
 
 TAbrechnungenBuHZeitraum AbrechnungenBuHZeitraum(int aMonat, int aQuartal, int aHalbjahr, int aJahr)
@@ -418,21 +428,12 @@ TAbrechnungenBuHZeitraum AbrechnungenBuHZeitraum(int aMonat, int aQuartal, int a
     throw ENoxError(QStringLiteral("Das Jahr %1 ist kein gültiges Buchungsjahr.").arg(aJahr));
   int erster = 1;
   int letzter = 12;
-  if (aMonat != 0) {
-    if (aMonat < 1 || aMonat > 12)
-      throw ENoxError(QStringLiteral("Der Monat %1 ist ungültig (erlaubt: 1 bis 12).").arg(aMonat));
-    erster = letzter = aMonat;
-  } else if (aQuartal != 0) {
-    if (aQuartal < 1 || aQuartal > 4)
-      throw ENoxError(QStringLiteral("Das Quartal %1 ist ungültig (erlaubt: 1 bis 4).").arg(aQuartal));
-    erster = 3 * aQuartal - 2;
-    letzter = 3 * aQuartal;
-  } else if (aHalbjahr != 0) {
-    if (aHalbjahr < 1 || aHalbjahr > 2)
-      throw ENoxError(QStringLiteral("Das Halbjahr %1 ist ungültig (erlaubt: 1 oder 2).").arg(aHalbjahr));
-    erster = 6 * aHalbjahr - 5;
-    letzter = 6 * aHalbjahr;
-  }
+  if (aMonat != 0)
+    Jahresteil(aMonat, 1, QStringLiteral("Der Monat %1 ist ungültig (erlaubt: 1 bis 12)."), erster, letzter);
+  else if (aQuartal != 0)
+    Jahresteil(aQuartal, 3, QStringLiteral("Das Quartal %1 ist ungültig (erlaubt: 1 bis 4)."), erster, letzter);
+  else if (aHalbjahr != 0)
+    Jahresteil(aHalbjahr, 6, QStringLiteral("Das Halbjahr %1 ist ungültig (erlaubt: 1 oder 2)."), erster, letzter);
   TAbrechnungenBuHZeitraum z;
   z.Von = 100 * aJahr + erster;
   z.Bis = 100 * aJahr + letzter;

@@ -1,5 +1,6 @@
 #include "payments/accounting/FibuFormUnit.h"
 
+#include "payments/accounting/AbrechnungenBuHFormUnit.h"
 #include "payments/accounting/BuchungszeitraumUnit.h"
 #include "payments/accounting/FibuFilterFormUnit.h"
 #include "payments/accounting/FibuServices.h"
@@ -239,6 +240,7 @@ TFibuForm::TFibuForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::make_uni
   SQLWhere = kStartWhere;
   SQLOrderBy = kStartOrderBy;
   BuildPages();
+  BuildAbrechnungPages();
   BuildActions();
   FillCombos();
   InitBasisForm();
@@ -254,7 +256,11 @@ TFibuForm::TFibuForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::make_uni
   UpdateActions();
 }
 
-TFibuForm::~TFibuForm() = default;
+TFibuForm::~TFibuForm()
+{
+  // the settlement dialog is shared with the program module: its settings end with this window
+  AbrechnungenBuHFormFreigeben();
+}
 
 void TFibuForm::BuildPages()
 {
@@ -309,6 +315,12 @@ void TFibuForm::BuildActions()
       "Diesen Einsatz im Einsatz Modul anzeigen", nullptr, &TFibuForm::EinsatzImEinsatzModulAnzeigenMenuClick);
   for (QTableView* grid : fGrids)
     grid->addAction(EinsatzImEinsatzModulAnzeigenAction);
+  fAbrechnungenGrid->addAction(EinsatzImEinsatzModulAnzeigenAction);
+  connect(ui.MonatsauswertungButton, &QPushButton::clicked, this, [this] { MonatsauswertungButtonClick(); });
+  connect(ui.EinschraenkenButton, &QPushButton::clicked, this, [this] { EinschraenkenButtonClick(); });
+  connect(ui.AbrechnungTBButton, &QPushButton::clicked, this, [this] { TBActionExecute(); });
+  connect(ui.AktuelleTBButton, &QPushButton::clicked, this, [this] { AktuelleTBButtonClick(); });
+  connect(ui.AufhebenButton, &QPushButton::clicked, this, [this] { AufhebenButtonClick(); });
   ExportAction = new TnoxAction(QStringLiteral("Ausführen"), this);
   ExportAction->setObjectName(QStringLiteral("ExportAction"));
   ExportAction->SetScriptable(true);
@@ -357,6 +369,9 @@ void TFibuForm::FillCombos()
 
 void TFibuForm::UpdateActions()
 {
+  // the tabs are built before the actions
+  if (!EinsatzImEinsatzModulAnzeigenAction)
+    return;
   EinsatzImEinsatzModulAnzeigenAction->SetEnabled(!AktuelleZeile().isEmpty());
 }
 
@@ -385,7 +400,7 @@ bool TFibuForm::event(QEvent* event)
 
 void TFibuForm::wheelEvent(QWheelEvent* event)
 {
-  QTableView* grid = Grid(AktiveGruppe());
+  QTableView* grid = AktiveGruppe() > 0 ? Grid(AktiveGruppe()) : fAbrechnungenGrid;
   const int count = grid->model()->rowCount();
   if (count == 0)
     return;
@@ -405,7 +420,8 @@ void TFibuForm::contextMenuEvent(QContextMenuEvent* event)
 
 int TFibuForm::AktiveGruppe() const
 {
-  return fUi->PageControl->currentIndex() + 1;
+  const int index = fUi->PageControl->currentIndex();
+  return index >= 0 && index < int(FibuGruppen().size()) ? index + 1 : 0;
 }
 
 void TFibuForm::SetAktiveGruppe(int gruppe)
@@ -416,8 +432,11 @@ void TFibuForm::SetAktiveGruppe(int gruppe)
 QSqlRecord TFibuForm::AktuelleZeile() const
 {
   const int gruppe = AktiveGruppe();
-  if (gruppe < 1 || gruppe > int(fGrids.size()))
-    return {};
+  if (gruppe == 0) {
+    // both settlement tabs show the settlement list's engagement
+    const int row = fAbrechnungenGrid->currentIndex().row();
+    return row >= 0 && row < fAbrechnungen->Count() ? fAbrechnungen->Zeile(row) : QSqlRecord();
+  }
   const int row = Grid(gruppe)->currentIndex().row();
   return row >= 0 && row < Liste(gruppe).Count() ? Liste(gruppe).Zeile(row) : QSqlRecord();
 }
@@ -446,22 +465,34 @@ void TFibuForm::ListenSchliessen()
 
 void TFibuForm::TabellenLoeschen()
 {
+  ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS pg_temp.tmp_AbrechnungenBuHModul"));
   for (const TFibuGruppe& gruppe : FibuGruppen())
-    ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS ") + QLatin1String(gruppe.Tabelle));
+    ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS pg_temp.") + QLatin1String(gruppe.Tabelle));
 }
 
 void TFibuForm::TabellenFuellen(const QString& where, const QString& orderBy)
 {
   TabellenLoeschen();
+  TabellenAnlegen(where);
+  ListenLesen(QString(), orderBy);
+}
+
+void TFibuForm::TabellenAnlegen(const QString& where)
+{
   for (const TFibuGruppe& gruppe : FibuGruppen())
     ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE ") + QLatin1String(gruppe.Tabelle)
                    + QStringLiteral(" AS SELECT * FROM ") + QLatin1String(gruppe.View) + QLatin1Char(' ') + where);
+}
+
+void TFibuForm::ListenLesen(const QString& where, const QString& orderBy)
+{
   for (const TFibuGruppe& gruppe : FibuGruppen()) {
     std::vector<QSqlRecord> zeilen;
-    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT * FROM ") + QLatin1String(gruppe.Tabelle) + orderBy);
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("SELECT * FROM ") + QLatin1String(gruppe.Tabelle) + where + orderBy);
     while (query.next())
       zeilen.push_back(query.record());
-    QSqlQuery summe = noxGlobals->Run(SummenSQL(gruppe));
+    QSqlQuery summe = noxGlobals->Run(SummenSQL(gruppe) + where);
     summe.next();
     Liste(gruppe.GruppeID).Fill(std::move(zeilen));
     Grid(gruppe.GruppeID)->resizeColumnsToContents();
@@ -476,8 +507,11 @@ bool TFibuForm::DoFilter(const QString& aSQLWhere)
 {
   const TnoxWaitCursor warten;
   fUi->DisplayLabel->setText(kCaption);
+  AbrechnungenSchliessen();
   ListenSchliessen();
   SQLWhere = aSQLWhere;
+  AbrechnungenKnoepfe(false, false);
+  AbrechnungsTabsZeigen(false);
   // a failure is shown once; the tabs stay closed
   if (RunStep([this] { TabellenFuellen(SQLWhere, SQLOrderBy); }))
     return true;
@@ -487,13 +521,7 @@ bool TFibuForm::DoFilter(const QString& aSQLWhere)
 
 QString TFibuForm::MitFirmaUndVerleih(const QString& where)
 {
-  QString ergebnis = where;
-  const int firma = fUi->FirmaIDComboBox->ItemKey();
-  if (noxGlobals && noxGlobals->FirmaCount > 1 && firma > 0)
-    ergebnis += QStringLiteral(" AND FirmaID = ") + Nummer(firma);
-  if (const int verleih = fUi->VerleihIDComboBox->ItemKey(); verleih > 0)
-    ergebnis += QStringLiteral(" AND VerleihID = ") + Nummer(verleih);
-  return ergebnis;
+  return where + FirmaVerleihBedingung();
 }
 
 TFibuFilterForm& TFibuForm::FilterForm()
@@ -569,6 +597,21 @@ bool TFibuForm::TBSuchen(const TTBNrEingabe& e)
   }
 
   const TnoxWaitCursor warten;
+  if (AbrechnungsModus()) {
+    // the evaluation stays: the settlement list moves to the engagement found
+    int einsatzID = 0;
+    if (!RunStep([&] {
+          QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT EinsatzID Result FROM Einsatz ") + bedingung);
+          while (einsatzID == 0 && query.next())
+            if (fAbrechnungen->Suchen(query.value(0).toInt()) >= 0)
+              einsatzID = query.value(0).toInt();
+        }))
+      return false;
+    if (einsatzID == 0)
+      return false;
+    fAbrechnungenGrid->selectRow(fAbrechnungen->Suchen(einsatzID));
+    return true;
+  }
   const bool ok = RunStep([&] {
     const int verleih =
         ExecSQLInt(QStringLiteral("SELECT VerleihID Result FROM qryEinsatz ") + bedingung + QStringLiteral(" LIMIT 1"));
@@ -578,6 +621,8 @@ bool TFibuForm::TBSuchen(const TTBNrEingabe& e)
     if (verleih > 0 && fUi->VerleihIDComboBox->ItemKey() != verleih)
       fUi->VerleihIDComboBox->SetItemKey(verleih);
     ListenSchliessen();
+    AbrechnungenKnoepfe(false, false);
+    AbrechnungsTabsZeigen(false);
     TabellenFuellen(bedingung, QStringLiteral(" ORDER BY FibuID DESC"));
   });
   if (!ok)
@@ -586,12 +631,6 @@ bool TFibuForm::TBSuchen(const TTBNrEingabe& e)
 }
 
 // ---- the other actions ---------------------------------------------------------------------------
-
-void TFibuForm::DruckenActionExecute()
-{
-  // customers with the separate report library print the journal the same way here
-  ModulDrucken(800015, SQLWhere, QString(), this);
-}
 
 void TFibuForm::FibuAusfuehrenActionExecute()
 {
@@ -619,15 +658,4 @@ void TFibuForm::EinsatzImEinsatzModulAnzeigenMenuClick()
                                    zeile.value(QStringLiteral("TBWoche")).toInt(),
                                    zeile.value(QStringLiteral("TBJahr")).toInt(), this);
   });
-}
-
-void TFibuForm::ModusRadioGroupClick()
-{
-  // the monthly evaluation comes with its settlement tables
-  if (fUi->AbrechnungenRadioButton->isChecked()) {
-    fUi->StandardRadioButton->setChecked(true);
-    noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
-  }
-  fUi->SucheGroupBox->show();
-  fUi->FirmaIDComboBox->setEnabled(true);
 }

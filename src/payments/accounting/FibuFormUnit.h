@@ -11,6 +11,12 @@
 // Until the first filter the tabs are empty, and printing takes the lines of the latest booking
 // date. A change of company or distributor empties the tabs and makes printing select nothing until
 // the next filter or search.
+//
+// The second mode, "Abrechnungen", is the monthly evaluation: the settlement table of a month,
+// quarter, half-year or year (tmp_AbrechnungenBuHModul), engagement by engagement beside its state
+// at the end of the previous period, with the journal tabs showing exactly those engagements' lines.
+// Its settings come from the settlement dialog in filter mode; a restriction narrows the lists to
+// changed figures without touching the table, which printing reads whole.
 
 #include "framework/forms/noxBasisForm.h"
 
@@ -33,6 +39,8 @@ class TFibuFilterForm;
 class TFormFilterManager;
 class TnoxAction;
 struct TTBNrEingabe;
+class TAbrechnungenBuHForm;
+class TMonatsauswertungBuHRestrictForm;
 
 // How a column of a journal tab shows its field.
 enum class TFibuSpaltenArt { Text, Datum, Betrag, Anzahl, Zahl };
@@ -91,6 +99,32 @@ private:
   std::vector<QSqlRecord> fZeilen;
 };
 
+// The engagements of the monthly evaluation; a value is drawn red where it differs from the
+// previous period's (only for engagements that had a state then).
+class TFibuAbrechnungenModel : public QAbstractTableModel
+{
+  Q_OBJECT
+
+public:
+  using QAbstractTableModel::QAbstractTableModel;
+
+  void Fill(std::vector<QSqlRecord> zeilen);
+  void Clear() { Fill({}); }
+  int Count() const { return int(fZeilen.size()); }
+  const QSqlRecord& Zeile(int row) const { return fZeilen.at(size_t(row)); }
+  // The row of the engagement, -1 when it is not listed.
+  int Suchen(int einsatzID) const;
+  bool Geaendert(int row, int column) const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+  std::vector<QSqlRecord> fZeilen;
+};
+
 class TFibuForm : public TnoxBasisForm
 {
   Q_OBJECT
@@ -109,6 +143,24 @@ public:
   QString SQLWhere;
   QString SQLOrderBy;
   int AktEinsatzID = 0;
+
+  // ---- the monthly evaluation --------------------------------------------------------------
+  static const QString SQLRechnungen;
+  static const QString SQLRechnungenSumme;
+  // The settings of the last evaluation run, copied from the settlement dialog.
+  int AktPeriodeJahr = 0;
+  int AktPeriodeMonat = 0;
+  int AktPeriodeQuartal = 0;
+  int AktPeriodeHalbjahr = 0;
+  int AktModus = 0;
+  int AktRechenmodus = 0;
+  int AktAuswahl = 0;
+  bool AktDiff = false;
+  bool AktMitZahlungen = false;
+  // The evaluation's condition on the settlement table, and the span the builder returned.
+  QString FAbrechnungenFilterSQLWhere;
+  int FGefiltertePeriodeVon = 0;
+  int FGefiltertePeriodeBis = 0;
 
   // ---- actions -----------------------------------------------------------------------------
   TnoxAction* FilterAuswahlAction = nullptr;
@@ -138,6 +190,22 @@ public:
   // Company or distributor changed: the tabs close and printing selects nothing.
   void AuswahlGeaendert();
   void ModusRadioGroupClick();
+  // Whether the window is in mode "Abrechnungen".
+  bool AbrechnungsModus() const;
+  // "Filter-Auswahl": the settlement dialog in filter mode, then the evaluation it describes.
+  void MonatsauswertungButtonClick();
+  // "Einschränken": the lists narrowed to the engagements the restriction dialog asks for.
+  void EinschraenkenButtonClick();
+  // "Aktuelle TB": the lists narrowed to the current engagement of the settlement list.
+  void AktuelleTBButtonClick();
+  // "Einsch.aufheben": the whole evaluation again, on the engagement "Aktuelle TB" marked.
+  void AufhebenButtonClick();
+  // For the window's script: the evaluation as tmp_AbrechnungenBuH for user-defined queries.
+  void RADOExportButtonClick();
+  // Builds the settlement table (tmp_AbrechnungenBuH for printing and export, else
+  // tmp_AbrechnungenBuHModul with the six journal tables of its engagements) under the evaluation's
+  // settings and condition, in one transaction. Raises on failure; the last tables then stay.
+  void BuildAbrechnungenBuH(bool aExport);
 
   // The WHERE clause of the criteria filter as FilterAuswahlActionExecute completes it.
   QString MitFirmaUndVerleih(const QString& where);
@@ -150,10 +218,19 @@ public:
   TFibuListModel& Liste(int gruppe) const { return *fListen.at(size_t(gruppe - 1)); }
   QTableView* Grid(int gruppe) const { return fGrids.at(size_t(gruppe - 1)); }
   QLabel* Summe(int gruppe) const { return fSummen.at(size_t(gruppe - 1)); }
-  // The active tab's group (1 to 6).
+  TFibuAbrechnungenModel& Abrechnungen() const { return *fAbrechnungen; }
+  QTableView* AbrechnungenGrid() const { return fAbrechnungenGrid; }
+  QLabel* AbrechnungenSumme() const { return fAbrechnungenSumme; }
+  // The detail page's label of a value (its previous value with `bisher`).
+  QLabel* AbrechnungWert(const QString& feld, bool bisher = false) const;
+  // The tabs "Abrechnungen" and "Abrechnung".
+  QWidget* AbrechnungenPage() const { return fAbrechnungenPage; }
+  QWidget* AbrechnungPage() const { return fAbrechnungPage; }
+  // The active tab's group (1 to 6); 0 on a settlement tab.
   int AktiveGruppe() const;
   void SetAktiveGruppe(int gruppe);
-  // The current line of the active tab; empty without one.
+  // The current line of the active tab (on a settlement tab: the current engagement); empty
+  // without one.
   QSqlRecord AktuelleZeile() const;
   Ui::FibuForm& Controls() const { return *fUi; }
   TFormFilterManager& FilterStore() const { return *fFilter; }
@@ -161,6 +238,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -172,7 +250,20 @@ private:
   void TabellenLoeschen();
   // The six tables filled under `where`, every list ordered by `orderBy`.
   void TabellenFuellen(const QString& where, const QString& orderBy);
+  void TabellenAnlegen(const QString& where);
+  // Every journal tab reads its table under `where` (empty for all), ordered by `orderBy`.
+  void ListenLesen(const QString& where, const QString& orderBy);
   void ListenSchliessen();
+  // The settlement list under `where` (ordered by booking number when `sortiert`), and its sums.
+  void AbrechnungenLesen(const QString& where, bool sortiert);
+  void AbrechnungenSchliessen();
+  void AbrechnungGewechselt();
+  void AbrechnungenKnoepfe(bool evaluiert, bool aufheben);
+  void AbrechnungsTabsZeigen(bool zeigen);
+  void BuildAbrechnungPages();
+  // " AND FirmaID = …" with more than one company and a company chosen, " AND VerleihID = …" with
+  // a distributor chosen.
+  QString FirmaVerleihBedingung() const;
   void ZeileGewechselt(int gruppe);
   void UpdateActions();
 
@@ -180,6 +271,11 @@ private:
   std::vector<TFibuListModel*> fListen;
   std::vector<QTableView*> fGrids;
   std::vector<QLabel*> fSummen;
+  TFibuAbrechnungenModel* fAbrechnungen = nullptr;
+  QTableView* fAbrechnungenGrid = nullptr;
+  QLabel* fAbrechnungenSumme = nullptr;
+  QWidget* fAbrechnungenPage = nullptr;
+  QWidget* fAbrechnungPage = nullptr;
   std::unique_ptr<TFormFilterManager> fFilter;
   QPointer<TFibuFilterForm> fFilterForm;
   bool fShown = false;
