@@ -60,4 +60,11 @@ public:
   // ("#Umsatz"): the days within [aVon, aBis] of payments entered without a receipt and of receipts
   // not made from a statement line (fnKontoauszugSperrtage). An invalid date gives no days.
   void CreateKontoauszugTempTable(const QString& aTableName, const QDate& aVon, const QDate& aBis);
+  // tmp_mahnung, the rows of the dunning letters and account statements: the rows of qryMahnung the
+  // caller's WHERE clause selects (built from numbers only), with the server's date as document date,
+  // `aZahlungenBeruecksichtigtBis` as the date up to which payments are considered, remarks, address
+  // lines, and the operator's unallocated credit (receipts of kind 1) and prepayments and deposits
+  // (kinds 2 and 3), NULL for an operator without such receipts. With `aNurGuthaben` only the
+  // operators with a credit other than 0 stay (no receipt counts as 0).
+  void CreateMahnungTempTable(const QString& aSQLWhere, const QDate& aZahlungenBeruecksichtigtBis, bool aNurGuthaben);
 };
