@@ -67,6 +67,7 @@ TEST_F(TMahnungFormTest, RendersUnderThePdfNameWithTheActiveCompanyForCompanyZer
       ExecSQLRow(*noxGlobals, QStringLiteral("SELECT * FROM procVerleihdaten(?, ?)"), {aktiv, aktiv});
   ASSERT_EQ(host.procVerleihDaten.RowCount(), 1);
   EXPECT_EQ(host.procVerleihDaten.Value(0, QStringLiteral("VerleihID")), erwartet.at(0));
+  EXPECT_EQ(host.procVerleihDaten.Value(0, QStringLiteral("FirmaID")).toInt(), aktiv);
   EXPECT_EQ(host.MahnungQuery.RowCount(), 1);
 }
 

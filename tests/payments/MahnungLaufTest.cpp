@@ -117,12 +117,13 @@ TEST_F(TMahnungTabelleTest, CreditKindKeepsOnlyOperatorsWithCredit)
   const int b = NeuerEinsatz(nullGuthaben, TZustand::OffenFaellig);
   const int c = NeuerEinsatz(mitGuthaben, TZustand::OffenFaellig);
   // kind 1 sums to 0.00 for one, 25.50 for the other; prepayments of kind 2 are no credit
+  // the database keeps a receipt's rest as its amount less what is allocated: none here
   const auto eingang = [](int betreiber, const char* rest, int art) {
-    ExecSQLCommand(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, Belegdatum, Betrag, Restbetrag, "
-                                  "ZahlungseingangArtID) VALUES (?, current_date, abs(CAST(? AS numeric)), "
-                                  "CAST(? AS numeric), ?)"),
-                   {betreiber, QString::fromLatin1(rest), QString::fromLatin1(rest), art});
+    ExecSQLCommand(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, Belegdatum, Betrag, ZahlungseingangArtID) "
+                                  "VALUES (?, current_date, CAST(? AS numeric), ?)"),
+                   {betreiber, QString::fromLatin1(rest), art});
   };
+
   eingang(nullGuthaben, "10.00", 1);
   eingang(nullGuthaben, "-10.00", 1);
   eingang(nullGuthaben, "40.00", 2);
@@ -222,8 +223,6 @@ TEST_F(TMahnungLaufTest, PdfModeWritesTheRaisedLevelsBackOnlyAfterTheLetterWasRe
   const int einsatz = NeuerEinsatz(betreiber, TZustand::OffenFaellig, 1, VorTagen(20));
   TMahnungLaufOptionen o = Optionen();
   o.MahnstufeErhoehen = true;
-  QStringList status;
-  o.Status = [&status](const QString& text) { status << text; };
   // a failing template: nothing is shown, nothing written back
   TGRIMData::Instance().Steps.MahnungReport = [](const QString&, const QString&, const QString&, int, int) -> bool {
     throw ENoxError(QStringLiteral("Die Vorlage ist beschädigt."));
@@ -238,6 +237,8 @@ TEST_F(TMahnungLaufTest, PdfModeWritesTheRaisedLevelsBackOnlyAfterTheLetterWasRe
   EXPECT_EQ(Mahnstufe(einsatz), 1);
 
   InstallMahnungForm();
+  QStringList status;
+  o.Status = [&status](const QString& text) { status << text; };
   const TMahnungLaufErgebnis e = MahnungLaufen(o);
   EXPECT_EQ(e.Zeilen, 1);
   QFile pdf(e.PdfDatei);

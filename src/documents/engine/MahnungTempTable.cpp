@@ -55,10 +55,10 @@ void TTempTableData::CreateMahnungTempTable(const QString& aSQLWhere, const QDat
 {
   // CREATE TABLE AS takes no parameters: the date is written as an ISO literal made of its numbers;
   // it is only written into the letters' data and limits nothing
-  const QString bis = aZahlungenBeruecksichtigtBis.isValid()
-                          ? QStringLiteral("DATE '") + aZahlungenBeruecksichtigtBis.toString(Qt::ISODate)
-                                + QLatin1Char('\'')
-                          : QStringLiteral("NULL::date");
+  const QString bis =
+      aZahlungenBeruecksichtigtBis.isValid()
+          ? QStringLiteral("DATE '") + aZahlungenBeruecksichtigtBis.toString(Qt::ISODate) + QLatin1Char('\'')
+          : QStringLiteral("NULL::date");
   QString select = QString::fromLatin1(kMahnungSpalten).arg(bis, BracketedWhere(aSQLWhere));
   // the credit kind: only operators whose credit is not 0 (no receipt counts as 0)
   if (aNurGuthaben)

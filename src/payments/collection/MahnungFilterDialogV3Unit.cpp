@@ -15,8 +15,11 @@
 
 #include "ui_MahnungFilterDialogV3.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QScopeGuard>
 #include <QtGui/QKeyEvent>
+
+#include <algorithm>
 
 namespace {
 

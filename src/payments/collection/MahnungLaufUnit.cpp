@@ -15,6 +15,8 @@
 #include <QtCore/QScopeGuard>
 #include <QtSql/QSqlQuery>
 
+#include <vector>
+
 namespace {
 
 struct TVerleihlandGruppe
