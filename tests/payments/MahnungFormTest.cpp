@@ -4,6 +4,7 @@
 // a PDF run that is shown and raises the levels.
 
 #include "documents/engine/GRIMDataUnit.h"
+#include "documents/engine/TempTableDataUnit.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"

@@ -92,13 +92,13 @@ TEST_F(TMahnungTabelleTest, AddressLinesRemarksAndTheDateOfPaymentsConsidered)
   const QString spalten =
       QStringLiteral("AdresseZeile1, AdresseZeile2, AdresseZeile3, AdresseZeile4, Bemerkung, NurAbrechnungFehlt, "
                      "ZahlungenBeruecksichtigtBis, Belegdatum = current_date, Betreiber");
-  EXPECT_EQ(
-      Zeile(fehlt, spalten),
-      (QVariantList{QStringLiteral("Zusatz GmbH"), QStringLiteral("Buchhaltung\r\n"), QStringLiteral("Mahnweg 1"),
-                    QStringLiteral("10115 ")
-                        + ExecSQLString(QStringLiteral("SELECT Ort FROM Ort WHERE OrtID = "
-                                                       "(SELECT min(OrtID) FROM Ort WHERE OrtID > 0)")),
-                    QStringLiteral("Abrechnung fehlt"), 1, QDate(2026, 3, 8), true, QStringLiteral("Zusatz GmbH")}));
+  const QString plzOrt =
+      QStringLiteral("10115 ")
+      + ExecSQLString(QStringLiteral("SELECT Ort FROM Ort WHERE OrtID = (SELECT min(OrtID) FROM Ort WHERE OrtID > 0)"));
+  EXPECT_EQ(Zeile(fehlt, spalten),
+            (QVariantList{QStringLiteral("Zusatz GmbH"), QStringLiteral("Buchhaltung\r\n"), QStringLiteral("Mahnweg 1"),
+                          plzOrt, QStringLiteral("Abrechnung fehlt"), 1, QDate(2026, 3, 8), true,
+                          QStringLiteral("Zusatz GmbH")}));
   // an operator without supplement keeps street and town on its letter
   const QVariantList ohne = Zeile(offen, spalten);
   EXPECT_EQ(ohne.at(1).toString(), QStringLiteral("Mahnweg 1"));

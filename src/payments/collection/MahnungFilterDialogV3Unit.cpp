@@ -75,9 +75,12 @@ TMahnungFilterDialogV3::~TMahnungFilterDialogV3() = default;
 void TMahnungFilterDialogV3::BetreiberFuellen()
 {
   const int konzern = Gewaehlt(fUi->KonzernComboBox);
-  const QString sql = konzern >= 0 ? kBetreiberSQL + QStringLiteral("WHERE KonzernID = ") + QString::number(konzern)
-                                         + QStringLiteral(" ORDER BY Bezeichnung COLLATE noxCOLLATION ,ID")
-                                   : kBetreiberSQL + QStringLiteral(" ORDER BY Bezeichnung COLLATE noxCOLLATION ");
+  QString sql = kBetreiberSQL;
+  if (konzern >= 0)
+    sql += QStringLiteral("WHERE KonzernID = ") + QString::number(konzern)
+           + QStringLiteral(" ORDER BY Bezeichnung COLLATE noxCOLLATION ,ID");
+  else
+    sql += QStringLiteral(" ORDER BY Bezeichnung COLLATE noxCOLLATION ");
   RunStep([&] { BuHListeNeuFuellen(fUi->BetreiberComboBox, sql); });
 }
 
