@@ -9,6 +9,7 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "payments/collection/MahnungFilterDialogV3Unit.h"
+#include "platform/report/PdfProbe.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/UrlCatcher.h"
@@ -97,6 +98,30 @@ TEST_F(TMahnungFormTest, FailuresReachTheCallerAndLeaveNoFile)
     ADD_FAILURE() << "no error";
   } catch (const ENoxError& e) {
     EXPECT_TRUE(e.Message().contains(QStringLiteral("nichtda"))) << e.Message().toStdString();
+  }
+}
+
+// Both templates of the folder over the demo's letter rows, through the query engine as the run
+// calls it: one letter per recipient, the chain for an operator whose letters go to its chain.
+TEST_F(TMahnungFormTest, BothTemplatesRenderTheDemoLettersOfEveryRecipient)
+{
+  TMahnungAuswahl alle;
+  alle.NichtFaellige = true;
+  TTempTableData::Instance().CreateMahnungTempTable(BuildMahnungSQL(alle), QDate::currentDate(), false);
+  const QString ablage = qEnvironmentVariable("MIRANDOL_SCREENSHOTS");
+  for (const QString& name : {QStringLiteral("Mahnung"), QStringLiteral("Kontoauszug")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString out = fDir.filePath(name + QStringLiteral(".pdf"));
+    TGRIMData::Instance().ExecuteMahnung(Vorlage(name), out, QString(), 0, 0, false);
+    const QString text = PdfText(out).simplified();
+    for (const QString& e : {QStringLiteral("Hansa Kino Hamburg KG"), QStringLiteral("Kinowelt Gruppe"),
+                             QStringLiteral("Kinowelt Berlin GmbH"), QStringLiteral("Buchhaltung")})
+      EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString();
+    if (!ablage.isEmpty()) {
+      QDir().mkpath(ablage);
+      QFile::remove(QDir(ablage).filePath(QStringLiteral("demo-") + name + QStringLiteral(".pdf")));
+      QFile::copy(out, QDir(ablage).filePath(QStringLiteral("demo-") + name + QStringLiteral(".pdf")));
+    }
   }
 }
 
