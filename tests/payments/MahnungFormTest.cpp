@@ -5,7 +5,6 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "payments/collection/MahnungFilterDialogV3Unit.h"
@@ -62,7 +61,7 @@ TEST_F(TMahnungFormTest, RendersUnderThePdfNameWithTheActiveCompanyForCompanyZer
   QFile pdf(fDir.filePath(QStringLiteral("brief.pdf")));
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
-  const int aktiv = ActiveFirmaID(*noxGlobals);
+  const int aktiv = ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1"));
   ASSERT_GT(aktiv, 0);
   EXPECT_EQ(host.FirmaQuery.Value(0, QStringLiteral("FirmaID")).toInt(), aktiv);
   const QVariantList erwartet =
@@ -130,7 +129,8 @@ TEST_F(TMahnungFormTest, DesignerPreparesTheDataAndSaysItIsNotYetThere)
   TFormServicesRecorder meldungen;
   TMahnungForm host;
   EXPECT_FALSE(host.DesignReport(Vorlagendatei(), QStringLiteral("SELECT * FROM qryMahnung LIMIT 3")));
-  EXPECT_EQ(host.FirmaQuery.Value(0, QStringLiteral("FirmaID")).toInt(), ActiveFirmaID(*noxGlobals));
+  EXPECT_EQ(host.FirmaQuery.Value(0, QStringLiteral("FirmaID")).toInt(),
+            ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1")));
   EXPECT_EQ(meldungen.Messages.size(), 1);
   EXPECT_TRUE(meldungen.Messages.value(0).contains(QStringLiteral("nicht verfügbar")));
 }

@@ -2,7 +2,7 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/reports/ReportFormUnit.h"
-#include "framework/cache/VirtualTableDataModule.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxBetrag.h"
@@ -39,6 +39,13 @@ void Fill(TReportTable& table, const QString& sql, const QVariantList& params = 
     }
     table.AppendRow(values);
   }
+}
+
+// The active company, read from the company table itself (the session's company copy may not be
+// loaded where the host runs).
+int AktiveFirma()
+{
+  return ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1"));
 }
 
 QString ErrorText(const std::exception& e)
@@ -81,8 +88,9 @@ bool TMahnungForm::ExecuteReport(const QString& InFilename, const QString& OutFi
 {
   fLastError.clear();
   const QString pdf = TReportForm::PdfFileName(OutFilename);
+  bool exportiert = false;
   try {
-    const int firma = FirmaID == 0 ? ActiveFirmaID(*noxGlobals) : FirmaID;
+    const int firma = FirmaID == 0 ? AktiveFirma() : FirmaID;
     OpenDatasets(sql, firma, VerleihID == 0 ? firma : VerleihID);
     if (MahnungQuery.RowCount() == 0)
       return true;
@@ -90,13 +98,16 @@ bool TMahnungForm::ExecuteReport(const QString& InFilename, const QString& OutFi
     AddDatasets(report);
     report.SetScale(TReportForm::PdfFactor());
     report.Prepare();
+    exportiert = true;
     report.ExportPdf(pdf,
                      TReportPdfInfo{QStringLiteral("PDF"), QStringLiteral("Mirandol"), QStringLiteral("Mirandol")});
     return true;
   } catch (const std::exception& e) {
     fLastError = ErrorText(e);
-    // a half-written letter must never be stored or mailed
-    QFile::remove(pdf);
+    // a half-written letter must never be stored or mailed; a file of that name from before the
+    // export began is not this call's
+    if (exportiert)
+      QFile::remove(pdf);
     return false;
   }
 }
@@ -104,7 +115,7 @@ bool TMahnungForm::ExecuteReport(const QString& InFilename, const QString& OutFi
 bool TMahnungForm::DesignReport(const QString& InFilename, const QString& sql)
 {
   try {
-    const int firma = ActiveFirmaID(*noxGlobals);
+    const int firma = AktiveFirma();
     OpenDatasets(sql, firma, firma);
     TReport report = TReport::FromFile(InFilename);
     AddDatasets(report);

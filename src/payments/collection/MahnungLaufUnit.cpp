@@ -2,7 +2,6 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
@@ -169,7 +168,9 @@ TMahnungLaufErgebnis MahnungLaufen(const TMahnungLaufOptionen& o)
   TGRIMData& grim = TGRIMData::Instance();
 
   if (!druckjobs) {
-    const int firma = o.Auswahl.FirmaID > 0 ? o.Auswahl.FirmaID : ActiveFirmaID(*noxGlobals);
+    const int firma = o.Auswahl.FirmaID > 0
+                          ? o.Auswahl.FirmaID
+                          : ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1"));
     const int verleih = o.Auswahl.VerleihID > 0 ? o.Auswahl.VerleihID : firma;
     const QString datei = FrischePdfDatei(0);
     grim.ExecuteMahnung(o.VorlageID, datei, QString(), firma, verleih, false);
