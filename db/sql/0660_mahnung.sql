@@ -59,7 +59,7 @@ SELECT 1 AS UnionID,
        eb.Rechnungsbetrag AS FilmmieteRechnungsbetrag,
        eb.Verrechnung AS FilmmieteVerrechnung,
        e.Belegdatum::date AS Belegdatum,
-       e.Rechnungsnummer
+       NULLIF(e.Rechnungsnummer, 0) AS Rechnungsnummer
 FROM Einsatz e
 JOIN Film f ON f.FilmID = e.FilmID
 JOIN Theater t ON t.TheaterID = e.TheaterID

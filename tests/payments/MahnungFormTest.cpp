@@ -5,6 +5,7 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
+#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "payments/collection/MahnungFilterDialogV3Unit.h"
@@ -136,7 +137,30 @@ TEST_F(TMahnungFormTest, DesignerPreparesTheDataAndSaysItIsNotYetThere)
 }
 
 class TMahnungFilterDialogTest : public TMahnungFixture
-{};
+{
+protected:
+  void SetUp() override
+  {
+    TMahnungFixture::SetUp();
+    // the pick lists read the session's caches, as in the program
+    fCaches = std::make_unique<TVirtualTableData>(Session());
+    fCaches->SetConnection(&Session());
+    fCaches->Preload(nullptr);
+    fCaches->FillGlobals();
+    Meldungen = std::make_unique<TFormServicesRecorder>();
+  }
+  void TearDown() override
+  {
+    EXPECT_TRUE(Meldungen->Errors.isEmpty()) << Meldungen->Errors.join(u'|').toStdString();
+    Meldungen.reset();
+    fCaches.reset();
+    TMahnungFixture::TearDown();
+  }
+  std::unique_ptr<TFormServicesRecorder> Meldungen;
+
+private:
+  std::unique_ptr<TVirtualTableData> fCaches;
+};
 
 TEST_F(TMahnungFilterDialogTest, ListsGroupsAndTheAccountStatementOfAPresetOperator)
 {
@@ -182,17 +206,20 @@ TEST_F(TMahnungFilterDialogTest, ListsGroupsAndTheAccountStatementOfAPresetOpera
   EXPECT_TRUE(ui.DruckjobsCheckBox->isEnabled());
 }
 
+// On the demo's operators, which the pick list's cache holds: Limmat (6) has no missing settlement;
+// Donau (5) misses the settlement of engagement 5 and has engagement 73 open but not yet due.
 TEST_F(TMahnungFilterDialogTest, EmptySelectionSaysSoAndARunShowsTheLettersAndRaisesTheLevels)
 {
-  const int betreiber = NeuerBetreiber(QStringLiteral("Dialog Kino"));
-  const int einsatz = NeuerEinsatz(betreiber, TZustand::OffenFaellig);
+  ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe + 10 * TBStatusNeu FROM qryMahnung WHERE EinsatzID = 5")), 30);
+  ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe + 10 * TBStatusNeu FROM qryMahnung WHERE EinsatzID = 73")), 40);
   TMahnungFilterDialogV3 dialog;
-  dialog.SetBetreiberID(betreiber);
+  dialog.SetBetreiberID(6);
   dialog.show();
   QCoreApplication::processEvents();
   Ui::MahnungFilterDialogV3& ui = dialog.Controls();
+  ASSERT_EQ(ui.BetreiberComboBox->currentData().toInt(), 6);
   ui.FormularComboBox->setCurrentIndex(ui.FormularComboBox->findText(QStringLiteral("Mahnung")));
-  TFormServicesRecorder meldungen;
+  TFormServicesRecorder& meldungen = *Meldungen;
   TUrlCatcher desktop(QStringLiteral("file"));
   // missing settlements only: this operator has none
   ui.ArtRadioGroup->SetItemIndex(1);
@@ -202,20 +229,23 @@ TEST_F(TMahnungFilterDialogTest, EmptySelectionSaysSoAndARunShowsTheLettersAndRa
   EXPECT_FALSE(ui.MahnstufeCheckBox->isChecked());
   EXPECT_TRUE(ui.ReportButton->isEnabled());
   EXPECT_TRUE(ui.SchliessenButton->isEnabled());
-  EXPECT_EQ(Mahnstufe(einsatz), 0);
+  EXPECT_TRUE(desktop.Opened.isEmpty());
 
+  ui.BetreiberComboBox->setCurrentIndex(ui.BetreiberComboBox->findData(5));
   ui.ArtRadioGroup->SetItemIndex(0);
   ui.MahnstufeCheckBox->setChecked(true);
   EXPECT_TRUE(dialog.ReportButtonClick()) << meldungen.Errors.join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(dialog.SQLWhere().contains(QStringLiteral("BetreiberID = ") + QString::number(betreiber)));
+  EXPECT_TRUE(dialog.SQLWhere().endsWith(QStringLiteral(" AND BetreiberID = 5")));
   ASSERT_EQ(desktop.Opened.size(), 1);
   EXPECT_TRUE(desktop.Opened.at(0).toLocalFile().endsWith(QStringLiteral(".pdf")));
-  EXPECT_EQ(Mahnstufe(einsatz), 1);
+  // the missing settlement rises, the item not yet due is listed but not raised
+  EXPECT_EQ(Mahnstufe(5), 1);
+  EXPECT_EQ(Mahnstufe(73), 0);
   EXPECT_FALSE(ui.MahnstufeCheckBox->isChecked());
   EXPECT_TRUE(ui.Panel->text().isEmpty());
   // a second run without the box checked again raises nothing
   EXPECT_TRUE(dialog.ReportButtonClick());
-  EXPECT_EQ(Mahnstufe(einsatz), 1);
+  EXPECT_EQ(Mahnstufe(5), 1);
 }
 
 } // namespace

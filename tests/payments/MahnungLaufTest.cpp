@@ -130,7 +130,9 @@ TEST_F(TMahnungTabelleTest, CreditKindKeepsOnlyOperatorsWithCredit)
   eingang(mitGuthaben, "25.50", 1);
   const QString where = QStringLiteral("WHERE FilmID = ") + QString::number(FilmID);
   TTempTableData::Instance().CreateMahnungTempTable(where, QDate::currentDate(), false);
-  EXPECT_TRUE(Zeile(a, QStringLiteral("BetreiberGuthaben")).at(0).isNull());
+  // no receipt is no credit: 0, so that the statement's balance is never empty
+  EXPECT_EQ(Zeile(a, QStringLiteral("BetreiberGuthaben::text, BetreiberVorkasseKaution::text")),
+            (QVariantList{QStringLiteral("0.00"), QStringLiteral("0.00")}));
   EXPECT_EQ(Zeile(b, QStringLiteral("BetreiberGuthaben::text, BetreiberVorkasseKaution::text")),
             (QVariantList{QStringLiteral("0.00"), QStringLiteral("40.00")}));
   TTempTableData::Instance().CreateMahnungTempTable(where, QDate::currentDate(), true);

@@ -14,7 +14,8 @@ const char* const kMahnungSpalten =
     "AbrechnungFehlerID, AbrechnungFehler, AdresseEmpfaenger AS Betreiber, OrtAnzeige, Titel, Ort, Theater, "
     "Rechnungsbetrag::numeric(19,2) AS Rechnungsbetrag, Zahlung::numeric(19,2) AS Zahlung, "
     "Restbetrag::numeric(19,2) AS Restbetrag, 0.0::numeric(19,2) AS Mahnkosten, "
-    "g.Guthaben::numeric(19,2) AS BetreiberGuthaben, g.VorkasseKaution::numeric(19,2) AS BetreiberVorkasseKaution, "
+    "COALESCE(g.Guthaben, 0)::numeric(19,2) AS BetreiberGuthaben, "
+    "COALESCE(g.VorkasseKaution, 0)::numeric(19,2) AS BetreiberVorkasseKaution, "
     "Verzugzins::numeric(19,2) AS Verzugzins, Verrechnung::numeric(19,2) AS Verrechnung, "
     "(CASE WHEN TBStatusNeu = 3 AND Restbetrag = 0 THEN 1 ELSE 0 END) AS NurAbrechnungFehlt, "
     "TheaterID, BetreiberID, KonzernID, NurVerzugzins, ''::varchar(512) AS Adresse, AdresseID, AdresseEmpfaenger, "
@@ -41,7 +42,8 @@ const char* const kMahnungSpalten =
     "CROSS JOIN LATERAL (SELECT translate(COALESCE(q.AnschriftZusatz, ''), E'\\r\\n', '') > '' AS Zusatz, "
     "COALESCE(q.AdressePLZ, '') || ' ' || COALESCE(q.AdresseOrt, '') AS PLZOrt) z "
     // the operator's unallocated receipts: credit (kind 1), prepayment and deposit (kinds 2 and 3);
-    // NULL without such receipts; cancelled receipts hold nothing
+    // 0 without such receipts, so that the statement's balance is never empty; cancelled receipts hold
+    // nothing
     "LEFT JOIN (SELECT BetreiberID AS GuthabenBetreiberID, "
     "sum(Restbetrag) FILTER (WHERE ZahlungseingangArtID = 1) AS Guthaben, "
     "sum(Restbetrag) FILTER (WHERE ZahlungseingangArtID IN (2, 3)) AS VorkasseKaution "

@@ -64,7 +64,7 @@ public:
   // caller's WHERE clause selects (built from numbers only), with the server's date as document date,
   // `aZahlungenBeruecksichtigtBis` as the date up to which payments are considered, remarks, address
   // lines, and the operator's unallocated credit (receipts of kind 1) and prepayments and deposits
-  // (kinds 2 and 3), NULL for an operator without such receipts. With `aNurGuthaben` only the
+  // (kinds 2 and 3), 0 for an operator without such receipts. With `aNurGuthaben` only the
   // operators with a credit other than 0 stay (no receipt counts as 0).
   void CreateMahnungTempTable(const QString& aSQLWhere, const QDate& aZahlungenBeruecksichtigtBis, bool aNurGuthaben);
 };
