@@ -4,7 +4,7 @@
 --   engagement 22 (Hansa Kino Hamburg, long overdue) at level 3, last dunned 30 days ago: the
 --     operator pays the dunning fee
 --   engagement 16 (Rheinkino Köln, due for a few days) stays at level 0
---   engagement 17 (Rheinkino Köln) overpaid by a second payment: listed, never raised
+--   engagement 98 (Kinowelt Berlin, booking 6802) overpaid by a payment: listed, never raised
 -- Kinowelt Berlin and Alpenlicht receive their letters themselves; Rheinkino Köln's go to its chain.
 UPDATE Betreiber SET MahnungEmpfaenger = 1, Anschriftzusatz = 'Buchhaltung' WHERE BetreiberID = 1;
 UPDATE Betreiber SET MahnungEmpfaenger = 1 WHERE BetreiberID IN (2, 3);
@@ -15,8 +15,8 @@ UPDATE Einsatz SET Mahnstufe = 3, LetzteMahnung = date_trunc('second', localtime
 WHERE EinsatzID = 22;
 
 -- the remainder as the database computes it now, then a payment 57.60 above it
-SELECT fnEinsatzBerechnenMenge(ARRAY[17]);
+SELECT fnEinsatzBerechnenMenge(ARRAY[98]);
 INSERT INTO Zahlung (EinsatzID, Belegdatum, Datum, BruttoBetrag, VerleihbankID, Notiz)
 SELECT e.EinsatzID, current_date - 2, current_date - 2, eb.Restbetrag + 57.60, 1, 'Überzahlung'
 FROM Einsatz e JOIN EinsatzBerechnet eb ON eb.EinsatzID = e.EinsatzID
-WHERE e.EinsatzID = 17;
+WHERE e.EinsatzID = 98;

@@ -45,7 +45,7 @@ TEST_F(TMahnungModulTest, DunningRunsInPdfModeThenInPrintJobMode)
   ASSERT_TRUE(Start());
   TFormServicesRecorder meldungen;
   TUrlCatcher desktop(QStringLiteral("file"));
-  // the demo's engagement 15 stands at level 2, dunned 20 days ago; 22 at level 3; 17 is overpaid
+  // the demo's engagement 15 stands at level 2, dunned 20 days ago; 22 at level 3; 98 is overpaid
   TModalSequence folge;
   folge.Then([&](TMahnungFilterDialogV3* dialog) {
     Ui::MahnungFilterDialogV3& ui = dialog->Controls();
@@ -65,7 +65,7 @@ TEST_F(TMahnungModulTest, DunningRunsInPdfModeThenInPrintJobMode)
   // raised once by the PDF run; the print-job run had the box unchecked again
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe FROM Einsatz WHERE EinsatzID = 15")), 3);
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe FROM Einsatz WHERE EinsatzID = 22")), 4);
-  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe FROM Einsatz WHERE EinsatzID = 17")), 0);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe FROM Einsatz WHERE EinsatzID = 98")), 0);
   // one unprinted letter per operator of the run, each with its own PDF, which the print-job window
   // takes as the job's document
   const int jobs = ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE Art = 10 AND Art2 = 0 AND Datum IS "
