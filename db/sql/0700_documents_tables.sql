@@ -81,6 +81,12 @@ CREATE INDEX IX_TBDruck_Storniert ON TBDruck (StornierteTBDruckID) WHERE Stornie
 -- be one more index to write with every invoice job.
 -- At most one unprinted invoice document per engagement.
 CREATE UNIQUE INDEX UQ__TBDruck__EinsatzID ON TBDruck (EinsatzID) WHERE Datum IS NULL AND Art IN (8, 9, 11);
+-- At most one unprinted dunning letter per operator (held in EinsatzID), dunning kind, distributor and
+-- company (NULL when none was chosen, equal to NULL here): two workstations running the dunning at
+-- once replace the letter instead of adding one.
+CREATE UNIQUE INDEX UQ__TBDruck__EinsatzID__Art2__VerleihID__FirmaID ON TBDruck (EinsatzID, Art2, VerleihID, FirmaID)
+  NULLS NOT DISTINCT
+  WHERE Datum IS NULL AND Art = 10;
 
 -- Archived print jobs, moved out of TBDruck by an administrator; same columns, no constraints
 -- besides the key.

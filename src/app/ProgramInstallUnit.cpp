@@ -61,6 +61,8 @@
 #include "payments/accounting/FibuServices.h"
 #include "payments/accounting/OffenePostenBuHFormUnit.h"
 #include "payments/accounting/OffenePostenFilterDialogUnit.h"
+#include "payments/collection/MahnungFilterDialogV3Unit.h"
+#include "payments/collection/MahnungFormUnit.h"
 #include "payments/collection/VerrechnungDatenUnit.h"
 #include "payments/collection/VerzugszinsFormUnit.h"
 #include "payments/collection/ZahlungDatenUnit.h"
@@ -746,9 +748,21 @@ static void InstallLizTempTables()
   TnoxScripterClass::SetTempTableBuilders(builders);
 }
 
+// The dunning run: the program module's "Mahnungen", the account statement of the chain window and of
+// the receipt module (for their operator), and the report host that renders the letters.
+static void RegisterMahnung(TMirandolProgram& program)
+{
+  InstallMahnungForm();
+  program.RegisterDialog(
+      QStringLiteral("MahnungDruckenAction"), [](QWidget* parent) { MahnungFilterDialogZeigen(0, parent); }, true);
+  StammdatenServices().MahnungFilterDialog = MahnungFilterDialogZeigen;
+  ZahlungseingangServices().BetreiberKontoauszug = MahnungFilterDialogZeigen;
+}
+
 void InstallProgramModules(TMirandolProgram& program)
 {
   RegisterRADOBrowser(program);
+  RegisterMahnung(program);
   RegisterBuchhaltungslisten(program);
   InstallLizTempTables();
   InstallBuHUebertragen();

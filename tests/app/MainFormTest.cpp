@@ -233,13 +233,14 @@ TEST_F(MainFormTest, EntriesWithoutTheirFunctionAreDisabledWithTheNotice)
   EXPECT_EQ(Ui().KonfigurationMenu->title(), QStringLiteral("Konfiguration"));
   EXPECT_EQ(Ui().PoestliMenu->title(), QStringLiteral("Pöstli"));
 
-  for (QAction* waiting : {Act("MahnungDruckenAction"), Ui().DB2XMLExportMenu}) {
+  for (QAction* waiting : {Ui().DB2XMLExportMenu}) {
     EXPECT_FALSE(waiting->isEnabled()) << waiting->objectName().toStdString();
     EXPECT_EQ(waiting->toolTip(), kNochNichtVerfuegbar) << waiting->objectName().toStdString();
   }
   EXPECT_TRUE(Ui().ZahlungseingangButton->isEnabled());
   EXPECT_TRUE(Ui().EinsatzButton->isEnabled());
-  for (QAction* built : {Ui().ProgrammInfoMenu, Ui().Wasistneu1, Ui().KonfigurierenMenu, Act("PostItToggleAction")})
+  for (QAction* built : {Ui().ProgrammInfoMenu, Ui().Wasistneu1, Ui().KonfigurierenMenu, Act("PostItToggleAction"),
+                         Act("MahnungDruckenAction")})
     EXPECT_TRUE(built->isEnabled()) << built->objectName().toStdString();
   EXPECT_TRUE(Ui().MenuBeenden->isEnabled());
   EXPECT_TRUE(Ui().EnterMenu->isEnabled());

@@ -1,4 +1,4 @@
-// The templates whose session tables later work builds (db/rado-pending): the dunning letter and
+// The templates over session tables filled in the tests: the dunning letter and
 // the account statement over a test table of the dunning table's columns, with the datasets the
 // dunning host offers ("Query", "VerleihQuery", "FirmaQuery"), and the monthly evaluation over a
 // test table of the settlement table's columns. One letter per operator, its sums, the missing
@@ -21,15 +21,10 @@
 
 namespace {
 
-const QString kPending = QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rado-pending");
-
-// A template that has left the waiting folder once its table is built is read where it is installed.
+// The delivered source of a system definition.
 QString Quelle(const QString& folderAndName)
 {
-  const QDir pending(kPending);
-  return pending.exists(folderAndName)
-             ? pending.filePath(folderAndName)
-             : QDir(QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rado")).filePath(folderAndName);
+  return QDir(QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rado")).filePath(folderAndName);
 }
 
 // The dunning table's columns in their order; types as the dunning run makes them.

@@ -120,6 +120,9 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
       ++elsewhere;
       continue;
     }
+    // the dunning letters and account statements read the dunning table
+    if (definition.SQL.contains(QLatin1String("tmp_mahnung"), Qt::CaseInsensitive))
+      TTempTableData::Instance().CreateMahnungTempTable(QStringLiteral("WHERE 1=0"), QDate::currentDate(), false);
     // the dispatch and return lists read the dispatch-list table
     if (definition.SQL.contains(QLatin1String("tmp_Versandliste"), Qt::CaseInsensitive))
       TTempTableData::Instance().CreateVersandlisteTempTable(definition.FolderID == 800001 ? 0 : 1,

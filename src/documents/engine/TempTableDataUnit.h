@@ -75,4 +75,11 @@ public:
   // Periode is aJahr × 100 + aMonat.
   void CreateLizSummenTempTable(int aFirmaID, int aJahr, int aMonat,
                                 const QString& aTablename = QStringLiteral("#LizSumme"), int aModus = 0);
+  // tmp_mahnung, the rows of the dunning letters and account statements: the rows of qryMahnung the
+  // caller's WHERE clause selects (built from numbers only), with the server's date as document date,
+  // `aZahlungenBeruecksichtigtBis` as the date up to which payments are considered, remarks, address
+  // lines, and the operator's unallocated credit (receipts of kind 1) and prepayments and deposits
+  // (kinds 2 and 3), 0 for an operator without such receipts. With `aNurGuthaben` only the
+  // operators with a credit other than 0 stay (no receipt counts as 0).
+  void CreateMahnungTempTable(const QString& aSQLWhere, const QDate& aZahlungenBeruecksichtigtBis, bool aNurGuthaben);
 };

@@ -1,0 +1,151 @@
+#include "payments/collection/MahnungFormUnit.h"
+
+#include "documents/engine/GRIMDataUnit.h"
+#include "documents/reports/ReportFormUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/util/noxBetrag.h"
+#include "framework/util/noxTypes.h"
+#include "platform/report/Report.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
+
+namespace {
+
+const QString kTitel = QStringLiteral("Mahnung/Kontoauszug");
+
+// The rows of a statement into a dataset; amounts as their exact decimal text.
+void Fill(TReportTable& table, const QString& sql, const QVariantList& params = {})
+{
+  QSqlQuery query = noxGlobals->Run(sql, params);
+  const QSqlRecord record = query.record();
+  QStringList fields;
+  for (int i = 0; i < record.count(); ++i)
+    fields << record.fieldName(i);
+  table.Clear();
+  table.SetFields(fields);
+  while (query.next()) {
+    QVariantList values;
+    for (int i = 0; i < fields.size(); ++i) {
+      const QVariant value = query.value(i);
+      values << (!value.isNull() && value.metaType().id() == QMetaType::Double
+                     ? QVariant(TnoxDezimal::FromVariant(value).ToText())
+                     : value);
+    }
+    table.AppendRow(values);
+  }
+}
+
+// The active company, read from the company table itself (the session's company copy may not be
+// loaded where the host runs).
+int AktiveFirma()
+{
+  return ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1"));
+}
+
+QString ErrorText(const std::exception& e)
+{
+  if (const auto* report = dynamic_cast<const EReportError*>(&e))
+    return report->Message();
+  if (const auto* nox = dynamic_cast<const ENoxError*>(&e))
+    return nox->Message();
+  return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+void TMahnungForm::OpenDatasets(const QString& sql, int firmaID, int verleihID)
+{
+  Fill(MahnungQuery, sql);
+  Fill(procVerleihDaten, QStringLiteral("SELECT * FROM procVerleihdaten(?, ?)"), {verleihID, firmaID});
+  Fill(FirmaQuery,
+       QStringLiteral(
+           "SELECT v.VerleihID AS FirmaID, v.VName AS Firma, v.VNameZusatz AS FirmaZusatz, "
+           "v.VKurzname AS FirmaKurzname, v.VStrasse AS Strasse, v.VPlz AS PLZ, o.Ort, l.VerleihlandID, "
+           "l.Verleihland, v.VTel AS Tel, v.VFax AS Fax, v.VBank AS Bank, v.VKonto AS Konto, v.VBLZ AS BLZ, "
+           "v.VIBAN AS IBAN, v.VBIC AS BIC, v.FFANr AS VLC, v.StNr, v.UStNr, v.VerzugszinsSatz, v.Logo "
+           "FROM Verleih v LEFT JOIN Ort o ON o.OrtID = v.VOrtID LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID "
+           "LEFT JOIN Verleihland l ON l.VerleihlandID = b.VerleihlandID WHERE v.VerleihID = ?"),
+       {firmaID});
+}
+
+void TMahnungForm::AddDatasets(TReport& report)
+{
+  report.AddDataset(QStringLiteral("Query"), &MahnungQuery);
+  report.AddDataset(QStringLiteral("VerleihQuery"), &procVerleihDaten);
+  report.AddDataset(QStringLiteral("FirmaQuery"), &FirmaQuery);
+  report.SetVariable(QStringLiteral("ReportTitel"), kTitel);
+  report.SetVariable(QStringLiteral("ReportBeschreibung"), kTitel);
+}
+
+bool TMahnungForm::ExecuteReport(const QString& InFilename, const QString& OutFilename, const QString& sql, int FirmaID,
+                                 int VerleihID)
+{
+  fLastError.clear();
+  const QString pdf = TReportForm::PdfFileName(OutFilename);
+  bool exportiert = false;
+  try {
+    const int firma = FirmaID == 0 ? AktiveFirma() : FirmaID;
+    OpenDatasets(sql, firma, VerleihID == 0 ? firma : VerleihID);
+    if (MahnungQuery.RowCount() == 0)
+      return true;
+    TReport report = TReport::FromFile(InFilename);
+    AddDatasets(report);
+    report.SetScale(TReportForm::PdfFactor());
+    report.Prepare();
+    exportiert = true;
+    report.ExportPdf(pdf,
+                     TReportPdfInfo{QStringLiteral("PDF"), QStringLiteral("Mirandol"), QStringLiteral("Mirandol")});
+    return true;
+  } catch (const std::exception& e) {
+    fLastError = ErrorText(e);
+    // a half-written letter must never be stored or mailed; a file of that name from before the
+    // export began is not this call's
+    if (exportiert)
+      QFile::remove(pdf);
+    return false;
+  }
+}
+
+bool TMahnungForm::DesignReport(const QString& InFilename, const QString& sql)
+{
+  try {
+    const int firma = AktiveFirma();
+    OpenDatasets(sql, firma, firma);
+    TReport report = TReport::FromFile(InFilename);
+    AddDatasets(report);
+    // the report form's designer works over these datasets and saves the template back; while there
+    // is no designer the report form says that it is not available
+    if (TReportForm form;
+        !form.DesignReport(InFilename, QFileInfo(InFilename).dir().filePath(QStringLiteral("Vorlagen/Internal")))) {
+      fLastError = form.LastError(); // the report form has shown it
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    fLastError = ErrorText(e);
+    noxFormServices().ShowMessage(fLastError);
+    return false;
+  }
+}
+
+bool TMahnungForm::DesignerRestricted()
+{
+  return noxGlobals == nullptr || !noxGlobals->UserIsZRAdmin();
+}
+
+void InstallMahnungForm()
+{
+  TGRIMData::Instance().Steps.MahnungReport = [](const QString& templ, const QString& outfile, const QString& statement,
+                                                 int firmaID, int verleihID) {
+    TMahnungForm host;
+    if (!host.ExecuteReport(templ, outfile, statement, firmaID, verleihID))
+      throw ENoxError(host.LastError());
+    return true;
+  };
+}

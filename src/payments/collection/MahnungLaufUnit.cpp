@@ -1,0 +1,241 @@
+#include "payments/collection/MahnungLaufUnit.h"
+
+#include "documents/engine/GRIMDataUnit.h"
+#include "documents/engine/TempTableDataUnit.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
+#include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
+#include <QtSql/QSqlQuery>
+
+#include <vector>
+
+namespace {
+
+struct TVerleihlandGruppe
+{
+  int Key;
+  const char* Text;
+  const char* Bedingung;
+};
+const TVerleihlandGruppe kGruppen[] = {
+    {10001, "Deutschland/Österreich", " AND VerleihlandID IN(0,1,2)"},
+    {10002, "Deutschland/Österreich/Schweiz", " AND VerleihlandID IN(0,1,2,4)"},
+    {10003, "NICHT Deutschland/Österreich", " AND VerleihlandID NOT IN(0,1,2)"},
+    {10004, "NICHT Deutschland/Österreich/Schweiz", " AND VerleihlandID NOT IN(0,1,2,4)"},
+    {10005, "NICHT Deutschland", " AND VerleihlandID NOT IN(0,1)"},
+};
+
+constexpr int kAbrechnungFehlt = 3;
+constexpr int kAbgerechnet = 4;
+constexpr int kOffenerPosten = 5;
+constexpr int kUeberbezahlt = 7;
+
+QString Zahl(int n)
+{
+  return QString::number(n);
+}
+
+void Melden(const TMahnungLaufOptionen& o, const QString& text)
+{
+  if (o.Status)
+    o.Status(text);
+}
+
+// A PDF name of its own for every render: the shared temporary name carries only the time to the
+// millisecond, and a render that writes nothing must never leave an older file behind.
+QString FrischePdfDatei(int betreiberID)
+{
+  const QString basis = NewTempFileName();
+  const QString datei = basis.left(basis.size() - QFileInfo(basis).suffix().size() - 1) + QLatin1Char('_')
+                        + Zahl(betreiberID) + QStringLiteral(".pdf");
+  QFile::remove(datei);
+  return datei;
+}
+
+bool Gerendert(const QString& datei)
+{
+  const QFileInfo info(datei);
+  return info.exists() && info.size() > 0;
+}
+
+// The raised levels of tmp_mahnung into the engagements; `betreiberID` > 0 only that operator's.
+void MahnstufenZurueckschreiben(int betreiberID)
+{
+  QString sql = QStringLiteral("UPDATE Einsatz SET Mahnstufe = m.Mahnstufe, LetzteMahnung = m.LetzteMahnung "
+                               "FROM pg_temp.tmp_mahnung m WHERE Einsatz.EinsatzID = m.EinsatzID");
+  if (betreiberID > 0)
+    sql += QStringLiteral(" AND Einsatz.BetreiberID = ") + Zahl(betreiberID);
+  ExecSQLCommand(sql);
+}
+
+} // namespace
+
+QString VerleihlandGruppeText(int key)
+{
+  for (const TVerleihlandGruppe& g : kGruppen)
+    if (g.Key == key)
+      return QString::fromUtf8(g.Text);
+  return {};
+}
+
+QString BuildMahnungSQL(const TMahnungAuswahl& a)
+{
+  QString where = QStringLiteral(" WHERE EinsatzID > 0 ");
+  switch (a.Art) {
+  case 1: where += QStringLiteral(" AND TBStatusNeu = ") + Zahl(kAbrechnungFehlt); break;
+  case 2:
+    where += QStringLiteral(" AND ( TBStatusNeu = ") + Zahl(kOffenerPosten) + QStringLiteral(" OR TBStatusNeu =")
+             + Zahl(kUeberbezahlt) + QStringLiteral(" OR TBStatusNeu =") + Zahl(kAbgerechnet) + QStringLiteral(" ) ");
+    if (!a.NichtFaellige)
+      where += QStringLiteral(" AND (OPStatus > 0 OR TBStatusNeu = ") + Zahl(kUeberbezahlt) + QStringLiteral(") ");
+    break;
+  default:
+    if (!a.NichtFaellige)
+      where += QStringLiteral(" AND ( ( OPStatus > 0 AND Restbetrag > 0 ) OR ( TBStatusNeu = ") + Zahl(kAbrechnungFehlt)
+               + QStringLiteral(" ) OR TBStatusNeu = ") + Zahl(kUeberbezahlt) + QStringLiteral(" ) ");
+    break;
+  }
+  if (a.FirmaID > 0)
+    where += QStringLiteral(" AND FirmaID = ") + Zahl(a.FirmaID);
+  if (a.VerleihID > 0)
+    where += QStringLiteral(" AND VerleihID = ") + Zahl(a.VerleihID);
+  if (a.FilmID > 0)
+    where += QStringLiteral(" AND FilmID = ") + Zahl(a.FilmID);
+  if (a.KonzernID >= 0)
+    where += QStringLiteral(" AND KonzernID = ") + Zahl(a.KonzernID);
+  if (a.BetreiberID > 0)
+    where += QStringLiteral(" AND BetreiberID = ") + Zahl(a.BetreiberID);
+  if (a.VerleihlandKey >= 0) {
+    QString gruppe;
+    for (const TVerleihlandGruppe& g : kGruppen)
+      if (g.Key == a.VerleihlandKey)
+        gruppe = QString::fromLatin1(g.Bedingung);
+    where += gruppe.isEmpty() ? QStringLiteral(" AND VerleihlandID = ") + Zahl(a.VerleihlandKey) : gruppe;
+  }
+  return where;
+}
+
+void ErhoeheMahnstufen(bool zeitraum14)
+{
+  // every row of a qualifying engagement rises, exactly one level per run
+  ExecSQLCommand(QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnstufe = Mahnstufe + 1, "
+                                "LetzteMahnung = date_trunc('milliseconds', localtimestamp) "
+                                "WHERE EinsatzID IN (SELECT EinsatzID FROM pg_temp.tmp_mahnung WHERE EinsatzID > 0 ")
+                 + (zeitraum14 ? QStringLiteral(
+                        "AND (Mahnstufe = 0 OR (Mahnstufe > 0 AND current_date - LetzteMahnung::date >= 14)) ")
+                               : QString())
+                 + QStringLiteral("AND TBStatusNeu IN (3, 5))"));
+}
+
+void SetMahnkosten(const QString& where, const QDate& zahlungenBis, int art, bool erhoehen, bool zeitraum14)
+{
+  TTempTableData::Instance().CreateMahnungTempTable(where, zahlungenBis, art == 3);
+  if (erhoehen)
+    ErhoeheMahnstufen(zeitraum14);
+  ExecSQLCommand(QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnkosten = 10.0 WHERE BetreiberID IN "
+                                "(SELECT BetreiberID FROM pg_temp.tmp_mahnung WHERE Mahnstufe = 3)"));
+  ExecSQLCommand(QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnkosten = 15.0 WHERE BetreiberID IN "
+                                "(SELECT BetreiberID FROM pg_temp.tmp_mahnung WHERE Mahnstufe > 3)"));
+}
+
+QString MahnungUebersprungenText(const QStringList& betreiber)
+{
+  return QStringLiteral("Für folgende Betreiber konnte keine Mahnung erstellt werden; sie erhalten keinen "
+                        "Druckjob und ihre Mahnstufen bleiben unverändert:\n")
+         + betreiber.join(QLatin1Char('\n'));
+}
+
+TMahnungLaufErgebnis MahnungLaufen(const TMahnungLaufOptionen& o)
+{
+  TMahnungLaufErgebnis ergebnis;
+  if (o.VorlageID <= 0)
+    throw ENoxError(QStringLiteral("Bitte eine Vorlage wählen."));
+  // kind 3 lists credits: it neither raises levels nor stores letters
+  const bool erhoehen = o.MahnstufeErhoehen && o.Auswahl.Art != 3;
+  const bool druckjobs = o.Druckjobs && o.Auswahl.Art != 3;
+  SetMahnkosten(BuildMahnungSQL(o.Auswahl), o.ZahlungenBis, o.Auswahl.Art, erhoehen, o.Zeitraum14);
+  ergebnis.Zeilen = ExecSQLInt(QStringLiteral("SELECT count(*) FROM pg_temp.tmp_mahnung"));
+  if (ergebnis.Zeilen == 0)
+    return ergebnis;
+  Melden(o, Zahl(ergebnis.Zeilen) + QStringLiteral(" Einsätze"));
+  TGRIMData& grim = TGRIMData::Instance();
+
+  if (!druckjobs) {
+    const int firma = o.Auswahl.FirmaID > 0
+                          ? o.Auswahl.FirmaID
+                          : ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1"));
+    const int verleih = o.Auswahl.VerleihID > 0 ? o.Auswahl.VerleihID : firma;
+    const QString datei = FrischePdfDatei(0);
+    grim.ExecuteMahnung(o.VorlageID, datei, QString(), firma, verleih, false);
+    if (!Gerendert(datei))
+      throw ENoxError(QStringLiteral("Die Mahnungen wurden nicht erstellt: die Vorlage lieferte keine Datensätze. "
+                                     "Die Mahnstufen bleiben unverändert."));
+    if (erhoehen) {
+      Melden(o, QStringLiteral("Erhöhe Mahnstufen..."));
+      TTransactionScope transaktion;
+      MahnstufenZurueckschreiben(0);
+      transaktion.Commit();
+    }
+    ergebnis.PdfDatei = datei;
+    return ergebnis;
+  }
+
+  const QVariant firma = o.Auswahl.FirmaID > 0 ? QVariant(o.Auswahl.FirmaID) : QVariant(QMetaType::fromType<int>());
+  const QVariant verleih =
+      o.Auswahl.VerleihID > 0 ? QVariant(o.Auswahl.VerleihID) : QVariant(QMetaType::fromType<int>());
+  const std::vector<QVariantList> betreiber =
+      ReadOnlyRows(QStringLiteral("SELECT b.BetreiberID, b.Betreiber FROM Betreiber b WHERE EXISTS "
+                                  "(SELECT 1 FROM pg_temp.tmp_mahnung m WHERE m.BetreiberID = b.BetreiberID) "
+                                  "ORDER BY b.Betreiber, b.BetreiberID"));
+  for (const QVariantList& zeile : betreiber) {
+    const int id = zeile.at(0).toInt();
+    const QString name = zeile.at(1).toString();
+    const QString datei = FrischePdfDatei(id);
+    const auto aufraeumen = qScopeGuard([&datei] { QFile::remove(datei); });
+    Melden(o, name);
+    QString grund = QStringLiteral("die Vorlage lieferte keine Datensätze");
+    try {
+      grim.ExecuteMahnung(o.VorlageID, datei, QStringLiteral(" WHERE tmp_mahnung.BetreiberID = ") + Zahl(id),
+                          o.Auswahl.FirmaID > 0 ? o.Auswahl.FirmaID : 0,
+                          o.Auswahl.VerleihID > 0 ? o.Auswahl.VerleihID : 0, false);
+    } catch (const ENoxError& e) {
+      grund = e.Message();
+    }
+    QCoreApplication::processEvents();
+    QFile file(datei);
+    if (!Gerendert(datei) || !file.open(QIODevice::ReadOnly)) {
+      ergebnis.Uebersprungen << name + QStringLiteral(": ") + grund;
+      continue;
+    }
+    const QByteArray pdf = file.readAll();
+    file.close();
+    TTransactionScope transaktion;
+    // one unprinted letter per operator, kind, distributor and company: a second run, also one of
+    // another workstation at the same time, replaces its document
+    ExecSQLCommand(
+        QStringLiteral(
+            "INSERT INTO TBDruck (FirmaID, VerleihID, EinsatzID, Art, Art2, Drucktext, TBVersandart, TBEmpfaenger, "
+            "VerrechnungID, DokumentDatum, Kompression, DokumentPDF) "
+            "VALUES (?, ?, ?, 10, ?, '', (SELECT MahnungVersandart FROM Betreiber WHERE BetreiberID = ?), ?, 0, "
+            "current_date, 0, ?) "
+            "ON CONFLICT (EinsatzID, Art2, VerleihID, FirmaID) WHERE Datum IS NULL AND Art = 10 DO UPDATE SET "
+            "Drucktext = EXCLUDED.Drucktext, TBVersandart = EXCLUDED.TBVersandart, "
+            "TBEmpfaenger = EXCLUDED.TBEmpfaenger, VerrechnungID = 0, DokumentDatum = EXCLUDED.DokumentDatum, "
+            "Kompression = 0, DokumentPDF = EXCLUDED.DokumentPDF"),
+        {firma, verleih, id, o.Auswahl.Art, id, id, pdf});
+    if (erhoehen) {
+      Melden(o, QStringLiteral("Erhöhe Mahnstufen für ") + name);
+      MahnstufenZurueckschreiben(id);
+    }
+    transaktion.Commit();
+    ++ergebnis.Druckjobs;
+  }
+  return ergebnis;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The dunning run: selects the open items and missing settlements of engagements (view qryMahnung)
+// into the session table tmp_mahnung, raises their dunning levels there, sets the dunning fees per
+// operator and renders the letters from a template of query-engine folder 800011, either into one
+// PDF that is shown (PDF mode) or one PDF per operator stored in an unprinted print job of kind 10
+// (print-job mode). The raised levels reach the engagements only for letters that were rendered:
+// in PDF mode after the one PDF exists, in print-job mode per operator in the transaction that
+// stores its job. An operator whose letter could not be rendered gets neither a job nor a raise.
+//
+//   TMahnungLaufOptionen o;
+//   o.Auswahl.Art = 2;
+//   o.VorlageID = 4711;
+//   const TMahnungLaufErgebnis e = MahnungLaufen(o); // raises ENoxError / server errors
+
+#include <QtCore/QDate>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+
+inline constexpr int kMahnungOrdnerID = 800011;
+
+// The country groups offered behind the countries, with their keys.
+inline constexpr int kVerleihlandGruppeErste = 10001;
+inline constexpr int kVerleihlandGruppeLetzte = 10005;
+// The text of a country group's key; empty for any other key.
+QString VerleihlandGruppeText(int key);
+
+// What the letters are selected by. Every id below 1 (the chain: below 0) means "none chosen".
+struct TMahnungAuswahl
+{
+  int Art = 0;                // 0 "ABRF + OP", 1 "nur ABRF", 2 "nur OP", 3 operators with credit
+  bool NichtFaellige = false; // "auch nichtfällige OPs anzeigen"
+  int FirmaID = 0;
+  int VerleihID = 0;
+  int FilmID = 0;
+  int KonzernID = -1;
+  int BetreiberID = 0;
+  int VerleihlandKey = -1; // a country's id or a group key; below 0 none
+};
+
+// The WHERE clause over qryMahnung, made of numbers only.
+QString BuildMahnungSQL(const TMahnungAuswahl& a);
+
+// Raises the dunning level of every engagement in tmp_mahnung that is missing its settlement or open
+// and due (status 3 or 5) by one, with `zeitraum14` only when it was never dunned or last dunned at
+// least 14 days ago (an engagement dunned before without a date is not raised then).
+void ErhoeheMahnstufen(bool zeitraum14);
+
+// Builds tmp_mahnung for `where` (kind 3: only operators with credit), raises the levels when asked
+// and sets the fee per operator: 10.00 on every row of an operator with an item at level 3, 15.00
+// when one is above 3.
+void SetMahnkosten(const QString& where, const QDate& zahlungenBis, int art, bool erhoehen, bool zeitraum14);
+
+struct TMahnungLaufOptionen
+{
+  TMahnungAuswahl Auswahl;
+  QDate ZahlungenBis = QDate::currentDate();
+  bool MahnstufeErhoehen = false;
+  bool Zeitraum14 = true;
+  bool Druckjobs = false;
+  int VorlageID = 0;
+  // the status line; may be empty
+  std::function<void(const QString&)> Status;
+};
+
+struct TMahnungLaufErgebnis
+{
+  int Zeilen = 0;            // rows of tmp_mahnung; 0: nothing rendered or written
+  QString PdfDatei;          // PDF mode: the rendered letters, to be shown
+  int Druckjobs = 0;         // print-job mode: jobs stored
+  QStringList Uebersprungen; // print-job mode: operators whose letter could not be rendered
+};
+
+// The run. A server error or, in PDF mode, a failed render raises; nothing of the failed step is
+// written. In print-job mode each operator's job and level write-back are committed together.
+TMahnungLaufErgebnis MahnungLaufen(const TMahnungLaufOptionen& o);
+
+// The message that lists the operators whose letters were skipped.
+QString MahnungUebersprungenText(const QStringList& betreiber);

@@ -1,0 +1,251 @@
+// The dunning letters' report host (no rows: no file; the ".pdf" extension; company 0 as the active
+// company of both data sources; failures reported to the caller) and the dunning dialog: its lists and
+// country groups, the account statement of a preset operator, the credit kind, an empty selection and
+// a PDF run that is shown and raises the levels.
+
+#include "documents/engine/GRIMDataUnit.h"
+#include "documents/engine/TempTableDataUnit.h"
+#include "framework/cache/VirtualTableDataModule.h"
+#include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxRadioGroup.h"
+#include "payments/collection/MahnungFilterDialogV3Unit.h"
+#include "platform/report/PdfProbe.h"
+#include "support/Screenshots.h"
+#include "support/TFormServicesRecorder.h"
+#include "support/UrlCatcher.h"
+
+#include "MahnungFixture.h"
+#include "ui_MahnungFilterDialogV3.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+
+namespace {
+
+class TMahnungFormTest : public TMahnungFixture
+{
+protected:
+  QString Vorlagendatei() const
+  {
+    return QDir(TGRIMData::CacheFolder(QStringLiteral("Fast")))
+        .filePath(QString::number(Vorlage(QStringLiteral("Mahnung"))) + kReportTemplateExtension);
+  }
+  QTemporaryDir fDir;
+};
+
+TEST_F(TMahnungFormTest, NoRowsWritesNoFileAndLeavesAnOlderOneUntouched)
+{
+  const QString out = fDir.filePath(QStringLiteral("mahnung.pdf"));
+  QFile alt(out);
+  ASSERT_TRUE(alt.open(QIODevice::WriteOnly));
+  alt.write("alt");
+  alt.close();
+  TMahnungForm host;
+  EXPECT_TRUE(host.ExecuteReport(Vorlagendatei(), out, QStringLiteral("SELECT * FROM qryMahnung WHERE 1 = 0"), 0, 0));
+  ASSERT_TRUE(alt.open(QIODevice::ReadOnly));
+  EXPECT_EQ(alt.readAll(), QByteArray("alt"));
+}
+
+TEST_F(TMahnungFormTest, RendersUnderThePdfNameWithTheActiveCompanyForCompanyZero)
+{
+  const int betreiber = NeuerBetreiber(QStringLiteral("Host Kino"));
+  NeuerEinsatz(betreiber, TZustand::OffenFaellig);
+  TTempTableData::Instance().CreateMahnungTempTable(QStringLiteral("WHERE FilmID = ") + QString::number(FilmID),
+                                                    QDate::currentDate(), false);
+  const QString out = fDir.filePath(QStringLiteral("brief.txt"));
+  TMahnungForm host;
+  ASSERT_TRUE(host.ExecuteReport(Vorlagendatei(), out, QStringLiteral("SELECT * FROM pg_temp.tmp_mahnung"), 0, 0))
+      << host.LastError().toStdString();
+  EXPECT_FALSE(QFile::exists(out));
+  QFile pdf(fDir.filePath(QStringLiteral("brief.pdf")));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+  const int aktiv = ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1"));
+  ASSERT_GT(aktiv, 0);
+  EXPECT_EQ(host.FirmaQuery.Value(0, QStringLiteral("FirmaID")).toInt(), aktiv);
+  const QVariantList erwartet =
+      ExecSQLRow(*noxGlobals, QStringLiteral("SELECT * FROM procVerleihdaten(?, ?)"), {aktiv, aktiv});
+  ASSERT_EQ(host.procVerleihDaten.RowCount(), 1);
+  EXPECT_EQ(host.procVerleihDaten.Value(0, QStringLiteral("VerleihID")), erwartet.at(0));
+  EXPECT_EQ(host.procVerleihDaten.Value(0, QStringLiteral("FirmaID")).toInt(), aktiv);
+  EXPECT_EQ(host.MahnungQuery.RowCount(), 1);
+}
+
+TEST_F(TMahnungFormTest, FailuresReachTheCallerAndLeaveNoFile)
+{
+  const int betreiber = NeuerBetreiber(QStringLiteral("Fehler Kino"));
+  NeuerEinsatz(betreiber, TZustand::OffenFaellig);
+  TTempTableData::Instance().CreateMahnungTempTable(QStringLiteral("WHERE FilmID = ") + QString::number(FilmID),
+                                                    QDate::currentDate(), false);
+  TFormServicesRecorder meldungen;
+  const QString out = fDir.filePath(QStringLiteral("fehler.pdf"));
+  TMahnungForm host;
+  EXPECT_FALSE(host.ExecuteReport(fDir.filePath(QStringLiteral("fehlt.xml")), out,
+                                  QStringLiteral("SELECT * FROM pg_temp.tmp_mahnung"), 0, 0));
+  EXPECT_FALSE(host.LastError().isEmpty());
+  EXPECT_FALSE(host.ExecuteReport(Vorlagendatei(), out, QStringLiteral("SELECT * FROM keine_tabelle"), 0, 0));
+  EXPECT_FALSE(host.LastError().isEmpty());
+  EXPECT_FALSE(QFile::exists(out));
+  // the host leaves showing to its caller
+  EXPECT_TRUE(meldungen.Messages.isEmpty());
+  EXPECT_TRUE(meldungen.Errors.isEmpty());
+  // through the query engine the reason arrives as the error
+  try {
+    TGRIMData::Instance().ExecuteMahnung(Vorlage(QStringLiteral("Mahnung")), out, QStringLiteral(" WHERE nichtda = 1"),
+                                         0, 0, false);
+    ADD_FAILURE() << "no error";
+  } catch (const ENoxError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("nichtda"))) << e.Message().toStdString();
+  }
+}
+
+// Both templates of the folder over the demo's letter rows, through the query engine as the run
+// calls it: one letter per recipient, the chain for an operator whose letters go to its chain.
+TEST_F(TMahnungFormTest, BothTemplatesRenderTheDemoLettersOfEveryRecipient)
+{
+  TMahnungAuswahl alle;
+  alle.NichtFaellige = true;
+  TTempTableData::Instance().CreateMahnungTempTable(BuildMahnungSQL(alle), QDate::currentDate(), false);
+  const QString ablage = qEnvironmentVariable("MIRANDOL_SCREENSHOTS");
+  for (const QString& name : {QStringLiteral("Mahnung"), QStringLiteral("Kontoauszug")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString out = fDir.filePath(name + QStringLiteral(".pdf"));
+    TGRIMData::Instance().ExecuteMahnung(Vorlage(name), out, QString(), 0, 0, false);
+    const QString text = PdfText(out).simplified();
+    for (const QString& e : {QStringLiteral("Hansa Kino Hamburg KG"), QStringLiteral("Kinowelt Gruppe"),
+                             QStringLiteral("Kinowelt Berlin GmbH"), QStringLiteral("Buchhaltung")})
+      EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString();
+    if (!ablage.isEmpty()) {
+      QDir().mkpath(ablage);
+      QFile::remove(QDir(ablage).filePath(QStringLiteral("demo-") + name + QStringLiteral(".pdf")));
+      QFile::copy(out, QDir(ablage).filePath(QStringLiteral("demo-") + name + QStringLiteral(".pdf")));
+    }
+  }
+}
+
+TEST_F(TMahnungFormTest, DesignerPreparesTheDataAndSaysItIsNotYetThere)
+{
+  TFormServicesRecorder meldungen;
+  TMahnungForm host;
+  EXPECT_FALSE(host.DesignReport(Vorlagendatei(), QStringLiteral("SELECT * FROM qryMahnung LIMIT 3")));
+  EXPECT_EQ(host.FirmaQuery.Value(0, QStringLiteral("FirmaID")).toInt(),
+            ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1")));
+  EXPECT_EQ(meldungen.Messages.size(), 1);
+  EXPECT_TRUE(meldungen.Messages.value(0).contains(QStringLiteral("nicht verfügbar")));
+}
+
+class TMahnungFilterDialogTest : public TMahnungFixture
+{
+protected:
+  void SetUp() override
+  {
+    TMahnungFixture::SetUp();
+    // the pick lists read the session's caches, as in the program
+    fCaches = std::make_unique<TVirtualTableData>(Session());
+    fCaches->SetConnection(&Session());
+    fCaches->Preload(nullptr);
+    fCaches->FillGlobals();
+    Meldungen = std::make_unique<TFormServicesRecorder>();
+  }
+  void TearDown() override
+  {
+    EXPECT_TRUE(Meldungen->Errors.isEmpty()) << Meldungen->Errors.join(u'|').toStdString();
+    Meldungen.reset();
+    fCaches.reset();
+    TMahnungFixture::TearDown();
+  }
+  std::unique_ptr<TFormServicesRecorder> Meldungen;
+
+private:
+  std::unique_ptr<TVirtualTableData> fCaches;
+};
+
+TEST_F(TMahnungFilterDialogTest, ListsGroupsAndTheAccountStatementOfAPresetOperator)
+{
+  TMahnungFilterDialogV3 dialog;
+  dialog.SetBetreiberID(2);
+  dialog.show();
+  QCoreApplication::processEvents();
+  Ui::MahnungFilterDialogV3& ui = dialog.Controls();
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Mahnung-Filter"));
+  EXPECT_EQ(ui.ReportButton->text(), QStringLiteral("&Drucken"));
+  EXPECT_EQ(ui.ArtRadioGroup->ItemIndex(), 0);
+  EXPECT_FALSE(ui.MahnstufeCheckBox->isChecked());
+  EXPECT_TRUE(ui.MahnstufeZeitraumCheckBox->isChecked());
+  EXPECT_FALSE(ui.DruckjobsCheckBox->isChecked());
+  EXPECT_EQ(ui.DateTimePicker->date(), QDate::currentDate());
+  // the five country groups follow the countries, none chosen
+  const int n = ui.VerleihlandComboBox->count();
+  ASSERT_GT(n, 6);
+  EXPECT_EQ(ui.VerleihlandComboBox->currentIndex(), 0);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(ui.VerleihlandComboBox->itemData(n - 5 + i).toInt(), 10001 + i);
+    EXPECT_EQ(ui.VerleihlandComboBox->itemText(n - 5 + i), VerleihlandGruppeText(10001 + i));
+  }
+  // both templates of the folder
+  EXPECT_EQ(ui.FormularComboBox->count(), 2);
+  // statement mode: the operator chosen, items not yet due included, and the preset consumed
+  EXPECT_EQ(ui.BetreiberComboBox->currentData().toInt(), 2);
+  EXPECT_TRUE(ui.MS0CheckBox->isChecked());
+  EXPECT_EQ(dialog.BetreiberID(), 0);
+  EXPECT_EQ(dialog.Auswahl().BetreiberID, 2);
+  EXPECT_EQ(dialog.Auswahl().KonzernID, -1);
+  ui.VerleihlandComboBox->setCurrentIndex(n - 4);
+  EXPECT_EQ(dialog.Auswahl().VerleihlandKey, 10002);
+  KeepScreenshot(dialog, QStringLiteral("mahnung-filter.png"));
+  // the credit kind neither raises nor stores letters
+  ui.MahnstufeCheckBox->setChecked(true);
+  ui.DruckjobsCheckBox->setChecked(true);
+  ui.ArtRadioGroup->SetItemIndex(3);
+  EXPECT_FALSE(ui.MahnstufeCheckBox->isChecked() || ui.MahnstufeCheckBox->isEnabled());
+  EXPECT_FALSE(ui.DruckjobsCheckBox->isChecked() || ui.DruckjobsCheckBox->isEnabled());
+  ui.ArtRadioGroup->SetItemIndex(1);
+  EXPECT_TRUE(ui.MahnstufeCheckBox->isEnabled());
+  EXPECT_TRUE(ui.DruckjobsCheckBox->isEnabled());
+}
+
+// On the demo's operators, which the pick list's cache holds: Limmat (6) has no missing settlement;
+// Donau (5) misses the settlement of engagement 5 and has engagement 73 open but not yet due.
+TEST_F(TMahnungFilterDialogTest, EmptySelectionSaysSoAndARunShowsTheLettersAndRaisesTheLevels)
+{
+  ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe + 10 * TBStatusNeu FROM qryMahnung WHERE EinsatzID = 5")), 30);
+  ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe + 10 * TBStatusNeu FROM qryMahnung WHERE EinsatzID = 73")), 40);
+  TMahnungFilterDialogV3 dialog;
+  dialog.SetBetreiberID(6);
+  dialog.show();
+  QCoreApplication::processEvents();
+  Ui::MahnungFilterDialogV3& ui = dialog.Controls();
+  ASSERT_EQ(ui.BetreiberComboBox->currentData().toInt(), 6);
+  ui.FormularComboBox->setCurrentIndex(ui.FormularComboBox->findText(QStringLiteral("Mahnung")));
+  TFormServicesRecorder& meldungen = *Meldungen;
+  TUrlCatcher desktop(QStringLiteral("file"));
+  // missing settlements only: this operator has none
+  ui.ArtRadioGroup->SetItemIndex(1);
+  ui.MahnstufeCheckBox->setChecked(true);
+  EXPECT_FALSE(dialog.ReportButtonClick());
+  EXPECT_EQ(meldungen.Messages, QStringList{QStringLiteral("Keine Datensätze für Mahnung gefunden")});
+  EXPECT_FALSE(ui.MahnstufeCheckBox->isChecked());
+  EXPECT_TRUE(ui.ReportButton->isEnabled());
+  EXPECT_TRUE(ui.SchliessenButton->isEnabled());
+  EXPECT_TRUE(desktop.Opened.isEmpty());
+
+  ui.BetreiberComboBox->setCurrentIndex(ui.BetreiberComboBox->findData(5));
+  ui.ArtRadioGroup->SetItemIndex(0);
+  ui.MahnstufeCheckBox->setChecked(true);
+  EXPECT_TRUE(dialog.ReportButtonClick()) << meldungen.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(dialog.SQLWhere().endsWith(QStringLiteral(" AND BetreiberID = 5")));
+  ASSERT_EQ(desktop.Opened.size(), 1);
+  EXPECT_TRUE(desktop.Opened.at(0).toLocalFile().endsWith(QStringLiteral(".pdf")));
+  // the missing settlement rises, the item not yet due is listed but not raised
+  EXPECT_EQ(Mahnstufe(5), 1);
+  EXPECT_EQ(Mahnstufe(73), 0);
+  EXPECT_FALSE(ui.MahnstufeCheckBox->isChecked());
+  EXPECT_TRUE(ui.Panel->text().isEmpty());
+  // a second run without the box checked again raises nothing
+  EXPECT_TRUE(dialog.ReportButtonClick());
+  EXPECT_EQ(Mahnstufe(5), 1);
+}
+
+} // namespace

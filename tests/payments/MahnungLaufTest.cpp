@@ -1,0 +1,399 @@
+// The dunning run: the condition of every choice, the dunning table (address lines, remarks, credit),
+// the level raise with its 14-day rule, the fees per operator, and the run in PDF mode and in
+// print-job mode with its one job per operator, also when a letter fails or two workstations run it.
+
+#include "documents/engine/TempTableDataUnit.h"
+#include "framework/db/noxTransactionScope.h"
+
+#include "MahnungFixture.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+TEST(TBuildMahnungSQLTest, KindsChoicesAndCountryGroupsInTheirOrder)
+{
+  struct TFall
+  {
+    const char* Name;
+    TMahnungAuswahl Auswahl;
+    const char* Where;
+  };
+  const char* const kOffen = " AND ( ( OPStatus > 0 AND Restbetrag > 0 ) OR ( TBStatusNeu = 3 ) OR TBStatusNeu = 7 ) ";
+  const TFall faelle[] = {
+      {"kind 0, due only", {}, nullptr},
+      {"kind 0 with items not yet due", {.NichtFaellige = true}, " WHERE EinsatzID > 0 "},
+      {"kind 1", {.Art = 1}, " WHERE EinsatzID > 0  AND TBStatusNeu = 3"},
+      {"kind 2, due only",
+       {.Art = 2},
+       " WHERE EinsatzID > 0  AND ( TBStatusNeu = 5 OR TBStatusNeu =7 OR TBStatusNeu =4 )  AND (OPStatus > 0 OR "
+       "TBStatusNeu = 7) "},
+      {"kind 2 with items not yet due",
+       {.Art = 2, .NichtFaellige = true},
+       " WHERE EinsatzID > 0  AND ( TBStatusNeu = 5 OR TBStatusNeu =7 OR TBStatusNeu =4 ) "},
+      {"kind 3 with items not yet due", {.Art = 3, .NichtFaellige = true}, " WHERE EinsatzID > 0 "},
+      {"every choice",
+       {.NichtFaellige = true,
+        .FirmaID = 1,
+        .VerleihID = 4,
+        .FilmID = 7,
+        .KonzernID = 0,
+        .BetreiberID = 3,
+        .VerleihlandKey = 2},
+       " WHERE EinsatzID > 0  AND FirmaID = 1 AND VerleihID = 4 AND FilmID = 7 AND KonzernID = 0 AND BetreiberID = 3 "
+       "AND VerleihlandID = 2"},
+      {"no film chosen is film 0", {.NichtFaellige = true, .FilmID = 0}, " WHERE EinsatzID > 0 "},
+      {"group D/A",
+       {.NichtFaellige = true, .VerleihlandKey = 10001},
+       " WHERE EinsatzID > 0  AND VerleihlandID IN(0,1,2)"},
+      {"group D/A/CH",
+       {.NichtFaellige = true, .VerleihlandKey = 10002},
+       " WHERE EinsatzID > 0  AND VerleihlandID IN(0,1,2,4)"},
+      {"group not D/A",
+       {.NichtFaellige = true, .VerleihlandKey = 10003},
+       " WHERE EinsatzID > 0  AND VerleihlandID NOT IN(0,1,2)"},
+      {"group not D/A/CH",
+       {.NichtFaellige = true, .VerleihlandKey = 10004},
+       " WHERE EinsatzID > 0  AND VerleihlandID NOT IN(0,1,2,4)"},
+      {"group not D",
+       {.NichtFaellige = true, .VerleihlandKey = 10005},
+       " WHERE EinsatzID > 0  AND VerleihlandID NOT IN(0,1)"},
+  };
+  for (const TFall& f : faelle) {
+    SCOPED_TRACE(f.Name);
+    const QString erwartet =
+        f.Where ? QString::fromUtf8(f.Where) : QStringLiteral(" WHERE EinsatzID > 0 ") + QString::fromLatin1(kOffen);
+    EXPECT_EQ(BuildMahnungSQL(f.Auswahl), erwartet);
+  }
+  EXPECT_EQ(VerleihlandGruppeText(10002), QStringLiteral("Deutschland/Österreich/Schweiz"));
+  EXPECT_TRUE(VerleihlandGruppeText(3).isEmpty());
+}
+
+class TMahnungTabelleTest : public TMahnungFixture
+{
+protected:
+  static QVariantList Zeile(int einsatzID, const QString& spalten)
+  {
+    return ExecSQLRow(*noxGlobals,
+                      QStringLiteral("SELECT ") + spalten + QStringLiteral(" FROM tmp_mahnung WHERE EinsatzID = ?"),
+                      {einsatzID});
+  }
+};
+
+TEST_F(TMahnungTabelleTest, AddressLinesRemarksAndTheDateOfPaymentsConsidered)
+{
+  const int mitZusatz = NeuerBetreiber(QStringLiteral("Zusatz GmbH"), QStringLiteral("Buchhaltung\r\n"));
+  const int ohneZusatz = NeuerBetreiber(QStringLiteral("Ohne Zusatz KG"));
+  const int fehlt = NeuerEinsatz(mitZusatz, TZustand::AbrechnungFehlt);
+  const int offen = NeuerEinsatz(ohneZusatz, TZustand::OffenFaellig);
+  TTempTableData::Instance().CreateMahnungTempTable(QStringLiteral("WHERE FilmID = ") + QString::number(FilmID),
+                                                    QDate(2026, 3, 8), false);
+  const QString spalten =
+      QStringLiteral("AdresseZeile1, AdresseZeile2, AdresseZeile3, AdresseZeile4, Bemerkung, NurAbrechnungFehlt, "
+                     "ZahlungenBeruecksichtigtBis, Belegdatum = current_date, Betreiber");
+  const QString plzOrt =
+      QStringLiteral("10115 ")
+      + ExecSQLString(QStringLiteral("SELECT Ort FROM Ort WHERE OrtID = (SELECT min(OrtID) FROM Ort WHERE OrtID > 0)"));
+  EXPECT_EQ(Zeile(fehlt, spalten),
+            (QVariantList{QStringLiteral("Zusatz GmbH"), QStringLiteral("Buchhaltung\r\n"), QStringLiteral("Mahnweg 1"),
+                          plzOrt, QStringLiteral("Abrechnung fehlt"), 1, QDate(2026, 3, 8), true,
+                          QStringLiteral("Zusatz GmbH")}));
+  // an operator without supplement keeps street and town on its letter
+  const QVariantList ohne = Zeile(offen, spalten);
+  EXPECT_EQ(ohne.at(1).toString(), QStringLiteral("Mahnweg 1"));
+  EXPECT_TRUE(ohne.at(2).toString().startsWith(QStringLiteral("10115 ")));
+  EXPECT_EQ(ohne.at(3).toString(), QString());
+  EXPECT_EQ(ohne.at(4).toString(), QString());
+  EXPECT_EQ(ohne.at(5).toInt(), 0);
+}
+
+TEST_F(TMahnungTabelleTest, CreditKindKeepsOnlyOperatorsWithCredit)
+{
+  const int ohneEingang = NeuerBetreiber(QStringLiteral("Ohne Eingang"));
+  const int nullGuthaben = NeuerBetreiber(QStringLiteral("Null Guthaben"));
+  const int mitGuthaben = NeuerBetreiber(QStringLiteral("Mit Guthaben"));
+  const int a = NeuerEinsatz(ohneEingang, TZustand::OffenFaellig);
+  const int b = NeuerEinsatz(nullGuthaben, TZustand::OffenFaellig);
+  const int c = NeuerEinsatz(mitGuthaben, TZustand::OffenFaellig);
+  // kind 1 sums to 0.00 for one, 25.50 for the other; prepayments of kind 2 are no credit
+  // the database keeps a receipt's rest as its amount less what is allocated: none here
+  const auto eingang = [](int betreiber, const char* rest, int art) {
+    ExecSQLCommand(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, Belegdatum, Betrag, ZahlungseingangArtID) "
+                                  "VALUES (?, current_date, CAST(? AS numeric), ?)"),
+                   {betreiber, QString::fromLatin1(rest), art});
+  };
+
+  eingang(nullGuthaben, "10.00", 1);
+  eingang(nullGuthaben, "-10.00", 1);
+  eingang(nullGuthaben, "40.00", 2);
+  eingang(mitGuthaben, "25.50", 1);
+  const QString where = QStringLiteral("WHERE FilmID = ") + QString::number(FilmID);
+  TTempTableData::Instance().CreateMahnungTempTable(where, QDate::currentDate(), false);
+  // no receipt is no credit: 0, so that the statement's balance is never empty
+  EXPECT_EQ(Zeile(a, QStringLiteral("BetreiberGuthaben::text, BetreiberVorkasseKaution::text")),
+            (QVariantList{QStringLiteral("0.00"), QStringLiteral("0.00")}));
+  EXPECT_EQ(Zeile(b, QStringLiteral("BetreiberGuthaben::text, BetreiberVorkasseKaution::text")),
+            (QVariantList{QStringLiteral("0.00"), QStringLiteral("40.00")}));
+  TTempTableData::Instance().CreateMahnungTempTable(where, QDate::currentDate(), true);
+  // no receipt at all is no credit either
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_mahnung")), 1);
+  EXPECT_EQ(Zeile(c, QStringLiteral("BetreiberGuthaben::text")).at(0).toString(), QStringLiteral("25.50"));
+}
+
+TEST_F(TMahnungTabelleTest, LevelsRiseOncePerRunByTheFourteenDayRule)
+{
+  const int betreiber = NeuerBetreiber(QStringLiteral("Stufen GmbH"));
+  struct TFall
+  {
+    const char* Name;
+    TZustand Zustand;
+    int Stufe;
+    int TageHer; // -1: never dunned
+    int MitZeitraum;
+    int OhneZeitraum;
+  };
+  const TFall faelle[] = {
+      {"never dunned", TZustand::OffenFaellig, 0, -1, 1, 1},
+      {"13 days ago", TZustand::OffenFaellig, 2, 13, 2, 3},
+      {"14 days ago", TZustand::OffenFaellig, 2, 14, 3, 3},
+      {"level without date", TZustand::OffenFaellig, 1, -1, 1, 2},
+      {"settlement missing", TZustand::AbrechnungFehlt, 0, -1, 1, 1},
+      {"overpaid is never raised", TZustand::Ueberbezahlt, 1, 30, 1, 1},
+  };
+  QList<int> ids;
+  for (const TFall& f : faelle)
+    ids << NeuerEinsatz(betreiber, f.Zustand, f.Stufe, f.TageHer < 0 ? QVariant() : VorTagen(f.TageHer));
+  for (const bool zeitraum : {true, false}) {
+    SetMahnkosten(QStringLiteral("WHERE FilmID = ") + QString::number(FilmID), QDate::currentDate(), 0, true, zeitraum);
+    for (int i = 0; i < ids.size(); ++i) {
+      SCOPED_TRACE(std::string(faelle[i].Name) + (zeitraum ? " with 14 days" : " without"));
+      EXPECT_EQ(Zeile(ids[i], QStringLiteral("Mahnstufe")).at(0).toInt(),
+                zeitraum ? faelle[i].MitZeitraum : faelle[i].OhneZeitraum);
+    }
+  }
+  // the table only: the engagements keep their levels
+  EXPECT_EQ(Mahnstufe(ids[1]), 2);
+}
+
+TEST_F(TMahnungTabelleTest, FeesFollowTheHighestLevelOfTheOperatorAfterTheRaise)
+{
+  const int dreiUndVier = NeuerBetreiber(QStringLiteral("Drei und Vier"));
+  const int wirdDrei = NeuerBetreiber(QStringLiteral("Wird Drei"));
+  const int zwei = NeuerBetreiber(QStringLiteral("Zwei"));
+  const int a3 = NeuerEinsatz(dreiUndVier, TZustand::OffenFaellig, 3, VorTagen(2));
+  const int a4 = NeuerEinsatz(dreiUndVier, TZustand::OffenFaellig, 4, VorTagen(2));
+  const int a0 = NeuerEinsatz(dreiUndVier, TZustand::AbrechnungFehlt);
+  const int b = NeuerEinsatz(wirdDrei, TZustand::OffenFaellig, 2, VorTagen(20));
+  const int c = NeuerEinsatz(zwei, TZustand::OffenFaellig, 2, VorTagen(3));
+  SetMahnkosten(QStringLiteral("WHERE FilmID = ") + QString::number(FilmID), QDate::currentDate(), 0, true, true);
+  for (const auto& [id, gebuehr] : {std::pair{a3, "15.00"}, {a4, "15.00"}, {a0, "15.00"}, {b, "10.00"}, {c, "0.00"}})
+    EXPECT_EQ(Zeile(id, QStringLiteral("Mahnkosten::text")).at(0).toString(), QString::fromLatin1(gebuehr)) << id;
+}
+
+class TMahnungLaufTest : public TMahnungFixture
+{
+protected:
+  static int Jobs(int betreiberID)
+  {
+    return ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE Art = 10 AND Datum IS NULL AND EinsatzID = ?"),
+                      {betreiberID});
+  }
+  static QByteArray JobPdf(int betreiberID)
+  {
+    QSqlQuery q = noxGlobals->Run(
+        QStringLiteral("SELECT DokumentPDF FROM TBDruck WHERE Art = 10 AND Datum IS NULL AND EinsatzID = ?"),
+        {betreiberID});
+    return q.next() ? q.value(0).toByteArray() : QByteArray();
+  }
+};
+
+TEST_F(TMahnungLaufTest, EmptySelectionRendersAndWritesNothing)
+{
+  TMahnungLaufOptionen o = Optionen();
+  o.MahnstufeErhoehen = true;
+  const TMahnungLaufErgebnis e = MahnungLaufen(o);
+  EXPECT_EQ(e.Zeilen, 0);
+  EXPECT_TRUE(e.PdfDatei.isEmpty());
+  o.VorlageID = 0;
+  EXPECT_THROW(MahnungLaufen(o), ENoxError);
+}
+
+TEST_F(TMahnungLaufTest, PdfModeWritesTheRaisedLevelsBackOnlyAfterTheLetterWasRendered)
+{
+  const int betreiber = NeuerBetreiber(QStringLiteral("PDF Kino GmbH"));
+  const int einsatz = NeuerEinsatz(betreiber, TZustand::OffenFaellig, 1, VorTagen(20));
+  TMahnungLaufOptionen o = Optionen();
+  o.MahnstufeErhoehen = true;
+  // a failing template: nothing is shown, nothing written back
+  TGRIMData::Instance().Steps.MahnungReport = [](const QString&, const QString&, const QString&, int, int) -> bool {
+    throw ENoxError(QStringLiteral("Die Vorlage ist beschädigt."));
+  };
+  EXPECT_THROW(MahnungLaufen(o), ENoxError);
+  EXPECT_EQ(Mahnstufe(einsatz), 1);
+  // a host that succeeds without writing a file (its statement found no rows) raises nothing either
+  TGRIMData::Instance().Steps.MahnungReport = [](const QString&, const QString&, const QString&, int, int) {
+    return true;
+  };
+  EXPECT_THROW(MahnungLaufen(o), ENoxError);
+  EXPECT_EQ(Mahnstufe(einsatz), 1);
+
+  InstallMahnungForm();
+  QStringList status;
+  o.Status = [&status](const QString& text) { status << text; };
+  const TMahnungLaufErgebnis e = MahnungLaufen(o);
+  EXPECT_EQ(e.Zeilen, 1);
+  QFile pdf(e.PdfDatei);
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+  EXPECT_EQ(Mahnstufe(einsatz), 2);
+  EXPECT_TRUE(ExecSQLInt(QStringLiteral("SELECT (LetzteMahnung::date = current_date)::int FROM Einsatz "
+                                        "WHERE EinsatzID = ?"),
+                         {einsatz}));
+  EXPECT_EQ(status, (QStringList{QStringLiteral("1 Einsätze"), QStringLiteral("Erhöhe Mahnstufen...")}));
+  EXPECT_EQ(Jobs(betreiber), 0);
+}
+
+TEST_F(TMahnungLaufTest, PrintJobModeStoresOneJobPerOperatorAndReplacesItOnTheNextRun)
+{
+  const int a = NeuerBetreiber(QStringLiteral("Alpha Kino"));
+  const int b = NeuerBetreiber(QStringLiteral("Beta Kino"));
+  const int ea = NeuerEinsatz(a, TZustand::OffenFaellig);
+  const int eb = NeuerEinsatz(b, TZustand::AbrechnungFehlt);
+  TMahnungLaufOptionen o = Optionen();
+  o.Druckjobs = true;
+  o.MahnstufeErhoehen = true;
+  o.Auswahl.Art = 0;
+  QStringList statements;
+  TGRIMSteps& steps = TGRIMData::Instance().Steps;
+  const auto host = steps.MahnungReport;
+  steps.MahnungReport = [&](const QString& t, const QString& out, const QString& sql, int firma, int verleih) {
+    statements << sql;
+    // no company or distributor chosen: the host gets 0 for both
+    EXPECT_EQ(firma, 0);
+    EXPECT_EQ(verleih, 0);
+    return host(t, out, sql, firma, verleih);
+  };
+  TMahnungLaufErgebnis e = MahnungLaufen(o);
+  EXPECT_EQ(e.Druckjobs, 2);
+  EXPECT_TRUE(e.Uebersprungen.isEmpty());
+  ASSERT_EQ(statements.size(), 2);
+  EXPECT_TRUE(statements[0].contains(QStringLiteral("WHERE tmp_mahnung.BetreiberID = ") + QString::number(a)));
+  QSqlQuery job = noxGlobals->Run(
+      QStringLiteral("SELECT EinsatzID, TBEmpfaenger, Art2, TBVersandart, VerrechnungID, Kompression, "
+                     "DokumentDatum::date = current_date, VerleihID IS NULL, FirmaID IS NULL, Drucktext "
+                     "FROM TBDruck WHERE Art = 10 AND EinsatzID = ?"),
+      {b});
+  ASSERT_TRUE(job.next());
+  EXPECT_EQ(job.value(0).toInt(), b);
+  EXPECT_EQ(job.value(1).toInt(), b);
+  EXPECT_EQ(job.value(2).toInt(), 0);
+  EXPECT_EQ(job.value(3).toInt(), 2); // the operator's dispatch kind for dunning letters
+  EXPECT_EQ(job.value(4).toInt(), 0);
+  EXPECT_EQ(job.value(5).toInt(), 0);
+  EXPECT_TRUE(job.value(6).toBool());
+  EXPECT_TRUE(job.value(7).toBool());
+  EXPECT_TRUE(job.value(8).toBool());
+  EXPECT_EQ(job.value(9).toString(), QString());
+  EXPECT_EQ(Mahnstufe(ea), 1);
+  EXPECT_EQ(Mahnstufe(eb), 1);
+  const QByteArray erstes = JobPdf(a);
+  EXPECT_TRUE(erstes.startsWith("%PDF"));
+
+  // the next run without printing replaces the document of the unprinted job
+  o.Zeitraum14 = false;
+  e = MahnungLaufen(o);
+  EXPECT_EQ(e.Druckjobs, 2);
+  EXPECT_EQ(Jobs(a), 1);
+  EXPECT_EQ(Jobs(b), 1);
+  EXPECT_EQ(Mahnstufe(ea), 2);
+  EXPECT_NE(JobPdf(a), erstes);
+  EXPECT_TRUE(JobPdf(a).startsWith("%PDF"));
+}
+
+TEST_F(TMahnungLaufTest, AFailedLetterGivesThatOperatorNoJobAndNoRaise)
+{
+  const int a = NeuerBetreiber(QStringLiteral("Alpha Kino"));
+  const int b = NeuerBetreiber(QStringLiteral("Beta Kino"));
+  const int c = NeuerBetreiber(QStringLiteral("Gamma Kino"));
+  const int ea = NeuerEinsatz(a, TZustand::OffenFaellig);
+  const int eb = NeuerEinsatz(b, TZustand::OffenFaellig);
+  const int ec = NeuerEinsatz(c, TZustand::OffenFaellig);
+  struct TFall
+  {
+    const char* Name;
+    std::function<bool(const QString& out)> Fehler; // the failing render for operator b
+    const char* Grund;
+  };
+  const TFall faelle[] = {
+      {"the host fails", [](const QString&) -> bool { throw ENoxError(QStringLiteral("Vorlage defekt")); },
+       "Beta Kino: Vorlage defekt"},
+      {"the host writes nothing", [](const QString&) { return true; },
+       "Beta Kino: die Vorlage lieferte keine Datensätze"},
+      {"the host writes an empty file",
+       [](const QString& out) {
+         QFile leer(out);
+         return leer.open(QIODevice::WriteOnly);
+       },
+       "Beta Kino: die Vorlage lieferte keine Datensätze"},
+  };
+  TGRIMSteps& steps = TGRIMData::Instance().Steps;
+  const auto host = steps.MahnungReport;
+  for (const TFall& f : faelle) {
+    SCOPED_TRACE(f.Name);
+    ExecSQLCommand(QStringLiteral("DELETE FROM TBDruck WHERE Art = 10 AND EinsatzID IN (?, ?, ?)"), {a, b, c});
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Mahnstufe = 0, LetzteMahnung = NULL WHERE FilmID = ?"), {FilmID});
+    steps.MahnungReport = [&](const QString& t, const QString& out, const QString& sql, int firma, int verleih) {
+      if (sql.contains(QStringLiteral("BetreiberID = ") + QString::number(b)))
+        return f.Fehler(out);
+      return host(t, out, sql, firma, verleih);
+    };
+    TMahnungLaufOptionen o = Optionen();
+    o.Druckjobs = true;
+    o.MahnstufeErhoehen = true;
+    const TMahnungLaufErgebnis e = MahnungLaufen(o);
+    EXPECT_EQ(e.Druckjobs, 2);
+    EXPECT_EQ(e.Uebersprungen, QStringList{QString::fromUtf8(f.Grund)});
+    EXPECT_EQ(Jobs(b), 0);
+    EXPECT_EQ(Mahnstufe(eb), 0);
+    // the operators before and after it get their own letters
+    EXPECT_EQ(Jobs(a), 1);
+    EXPECT_EQ(Jobs(c), 1);
+    EXPECT_EQ(Mahnstufe(ea), 1);
+    EXPECT_EQ(Mahnstufe(ec), 1);
+    EXPECT_NE(JobPdf(a), JobPdf(c));
+  }
+  EXPECT_TRUE(MahnungUebersprungenText({QStringLiteral("Beta Kino: Vorlage defekt")})
+                  .endsWith(QStringLiteral("\nBeta Kino: Vorlage defekt")));
+}
+
+TEST_F(TMahnungLaufTest, TwoWorkstationsLeaveOneUnprintedJobPerOperator)
+{
+  const int a = NeuerBetreiber(QStringLiteral("Alpha Kino"));
+  NeuerEinsatz(a, TZustand::OffenFaellig);
+  TMahnungLaufOptionen o = Optionen();
+  o.Druckjobs = true;
+  MahnungLaufen(o);
+  {
+    const std::unique_ptr<TnoxGlobals> andere = NewSession();
+    const TUseSession arbeitsplatz(*andere);
+    MahnungLaufen(o);
+  }
+  EXPECT_EQ(Jobs(a), 1);
+  // what the database holds to, whoever writes: a second unprinted letter of the same key is refused,
+  // one of another kind or once printed is not
+  const QString insert = QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, Art2, Datum) "
+                                        "VALUES (?, ?, 10, ?, ?)");
+  const QVariant ungedruckt(QMetaType::fromType<QDateTime>());
+  {
+    TTransactionScope t;
+    EXPECT_THROW(ExecSQLCommand(insert, {a, a, 0, ungedruckt}), std::exception);
+  }
+  ExecSQLCommand(insert, {a, a, 2, ungedruckt});
+  ExecSQLCommand(
+      QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE Art = 10 AND Art2 = 0 AND EinsatzID = ?"), {a});
+  MahnungLaufen(o);
+  EXPECT_EQ(Jobs(a), 2);
+}
+
+} // namespace
