@@ -4,6 +4,7 @@
 // the wizard through the real export to the SEPA file.
 
 #include "documents/engine/GRIMDataUnit.h"
+#include "documents/engine/GRIMQueryUnit.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
@@ -479,6 +480,37 @@ TEST_F(TLastschriftTest, OlderListMarksItsDebitsOnlyAfterTheListWasMade)
     EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LastschriftDruckDatum > '2020-01-01'")),
               fall.Markiert);
   }
+}
+
+// The delivered definitions of both folders prepare against the lists as the two dialogs build them.
+TEST_F(TLastschriftTest, DeliveredDefinitionsReadTheListsAsBuilt)
+{
+  Posten(0, 1, QStringLiteral("10.00"), kSpielwoche, QDate(2026, 1, 10));
+  const auto pruefen = [](int ordner, int erwartet) {
+    QList<int> ids;
+    QSqlQuery q = noxGlobals->Run(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ?"), {ordner});
+    while (q.next())
+      ids << q.value(0).toInt();
+    int gelesen = 0;
+    for (const int id : ids) {
+      TGRIMQuery definition;
+      definition.LoadFromDB(id);
+      if (!definition.SQL.contains(QLatin1String("tmp_Lastschriftliste"), Qt::CaseInsensitive))
+        continue;
+      ++gelesen;
+      SCOPED_TRACE(definition.SQL.toStdString());
+      EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("PREPARE lastschrift_probe AS ") + definition.SQL));
+      EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE lastschrift_probe")));
+    }
+    EXPECT_EQ(gelesen, erwartet) << ordner;
+  };
+  NeuerLauf();
+  pruefen(kLastschriftOrdner, 2);
+  noxReportServices().ExecRADO = [](const TRADOAuftrag&) { return QString(); };
+  TLastschriftDruckenForm form;
+  ASSERT_TRUE(form.DruckenButtonClick());
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste")), 1);
+  pruefen(kLastschriftlisteOrdner, 1);
 }
 
 // One run from the wizard with the real export: preview printed, run stored, the pre-notifications

@@ -4,6 +4,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/db/noxWaitCursor.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 #include "shell/DatabaseErrorUnit.h"
@@ -13,7 +14,6 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtGui/QGuiApplication>
 #include <QtSql/QSqlQuery>
 
 namespace {
@@ -311,9 +311,8 @@ TPrenotificationErgebnis TLastschriftlauf::PrenotificationsSenden(QWidget* paren
     }
     bool gesendet = false;
     {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      const TnoxWaitCursor warten;
       gesendet = SendVerleihMail(firma, z.Mail.To, z.Mail.CC, z.Mail.BCC, z.Mail.Subject, z.Mail.Body, QString(), true);
-      QGuiApplication::restoreOverrideCursor();
     }
     if (!gesendet)
       continue;
