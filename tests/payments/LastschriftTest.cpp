@@ -37,6 +37,16 @@ namespace {
 
 const QDateTime kLauf(QDate(2026, 3, 12), QTime(14, 30, 5));
 const QDate kSpielwoche(2026, 3, 5); // ended more than a week before the run
+
+// A mail text's lines without their line ends and trailing blanks, which the transport may change.
+QStringList Zeilen(const QString& text)
+{
+  QStringList zeilen = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed().split(u'\n');
+  for (QString& zeile : zeilen)
+    while (zeile.endsWith(u' '))
+      zeile.chop(1);
+  return zeilen;
+}
 constexpr int kBank = 50;
 
 class TLastschriftTest : public TDatabaseTest
@@ -236,6 +246,7 @@ TEST_F(TLastschriftTest, PaymentTermMovesDatesAndTextsAndTooLateRowsBlockStoring
   }
   EXPECT_EQ(form.VorschauModel()->item(0, 7)->text(), QStringLiteral("*01.04.2026*"));
   EXPECT_EQ(form.VorschauModel()->item(2, 7)->text(), QStringLiteral("27.03.2026"));
+  QCoreApplication::processEvents();
   KeepScreenshot(form, QStringLiteral("LastschriftDruckenFormV2_Vorschau.png"));
 
   form.NextActionExecute();
@@ -276,7 +287,7 @@ TEST_F(TLastschriftTest, AnOperatorWithoutCustomerNumberBlocksStoring)
   Posten(1, 3, QStringLiteral("20.00"));
   TLastschriftDruckenFormV2 form;
   ZurVorschau(form);
-  EXPECT_EQ(Liste(QStringLiteral("Mandatsreferenz"))[1][0], QVariant());
+  EXPECT_TRUE(Liste(QStringLiteral("Mandatsreferenz"))[1][0].isNull());
   fMeldungen.Answers.push_back(true);
   form.NextActionExecute();
   ASSERT_EQ(fMeldungen.Messages.size(), 1);
@@ -391,8 +402,7 @@ TEST_F(TLastschriftTest, PrenotificationAnswersDecideWhichMailsGoWithTheAccounti
       EXPECT_EQ(mail[QStringLiteral("rcpt_tos")].toArray().first().toString(), gespeichert.value(2).toString());
       EXPECT_EQ(mail[QStringLiteral("headers")].toObject()[QStringLiteral("subject")].toString(),
                 QStringLiteral("SEPA Lastschriftankündigung ") + gespeichert.value(3).toString());
-      EXPECT_EQ(mail[QStringLiteral("body")].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed(),
-                gespeichert.value(4).toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
+      EXPECT_EQ(Zeilen(mail[QStringLiteral("body")].toString()), Zeilen(gespeichert.value(4).toString()));
     }
     EXPECT_EQ(
         ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste WHERE PrenotificationDatum IS NOT NULL")),

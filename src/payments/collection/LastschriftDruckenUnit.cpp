@@ -347,8 +347,11 @@ bool TLastschriftDruckenFormV2::DruckenActionExecute()
   if (!RunStep([&] { ausgabe = noxReportServices().ExecRADO(auftrag); }))
     return false;
   if (!ausgabe.isEmpty()) {
-    const QString ordner = QFileInfo(ausgabe).absolutePath();
-    const bool temp = QDir::cleanPath(ordner).toLower() == QDir::cleanPath(GetUserTempFolder()).toLower();
+    const QString ordner = QDir::cleanPath(QFileInfo(ausgabe).absolutePath());
+    // the engine writes temporary outputs into fresh folders below the user's temp folder
+    const QString tempOrdner = QDir::cleanPath(GetUserTempFolder());
+    const bool temp = ordner.compare(tempOrdner, Qt::CaseInsensitive) == 0
+                      || ordner.startsWith(tempOrdner + QLatin1Char('/'), Qt::CaseInsensitive);
     WritePathSetting(QStringLiteral("Lastschrift"), temp ? QString() : ordner);
   }
   if (seite == ui.AbschlussPage && RunStep([this] { WiederholenFuellen(); }))
