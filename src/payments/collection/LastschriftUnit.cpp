@@ -1,6 +1,5 @@
 #include "payments/collection/LastschriftUnit.h"
 
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
@@ -293,7 +292,9 @@ TPrenotificationErgebnis TLastschriftlauf::PrenotificationsSenden(QWidget* paren
       zeilen.append(z);
     }
   }
-  const int firma = ActiveFirmaID(*noxGlobals);
+  // the active company's record sends, with its accounting sender
+  const int firma =
+      ExecSQL(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1 ORDER BY VerleihID LIMIT 1"));
   bool alle = false;
   for (TZeile& z : zeilen) {
     if (!alle) {
