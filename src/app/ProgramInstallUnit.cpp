@@ -63,6 +63,7 @@
 #include "payments/accounting/OffenePostenFilterDialogUnit.h"
 #include "payments/collection/MahnungFilterDialogV3Unit.h"
 #include "payments/collection/MahnungFormUnit.h"
+#include "payments/collection/LastschriftDruckenUnit.h"
 #include "payments/collection/VerrechnungDatenUnit.h"
 #include "payments/collection/VerzugszinsFormUnit.h"
 #include "payments/collection/ZahlungDatenUnit.h"
@@ -759,10 +760,42 @@ static void RegisterMahnung(TMirandolProgram& program)
   ZahlungseingangServices().BetreiberKontoauszug = MahnungFilterDialogZeigen;
 }
 
+// The direct-debit run and the older list of direct debits; the run's pre-notifications are shown
+// in the program's mail dialog.
+static void RegisterLastschrift(TMirandolProgram& program)
+{
+  program.RegisterDialog(QStringLiteral("LastschriftV2DruckenAction"), [](QWidget* parent) {
+    TLastschriftDruckenFormV2 dialog(parent);
+    dialog.exec();
+  });
+  program.RegisterDialog(QStringLiteral("LastschriftDruckenAction"), [](QWidget* parent) {
+    TLastschriftDruckenForm dialog(parent);
+    dialog.exec();
+  });
+  LastschriftServices().EMailDialog = [](TLastschriftMail& mail, QWidget* parent) {
+    TTBEMailForm dialog(parent);
+    dialog.SetVersender(QString());
+    dialog.SetTo(mail.To);
+    dialog.SetCC(mail.CC);
+    dialog.SetBCC(mail.BCC);
+    dialog.SetSubject(mail.Subject);
+    dialog.SetBody(mail.Body);
+    dialog.SetAnhang(QString());
+    const int antwort = dialog.exec();
+    mail.To = dialog.To();
+    mail.CC = dialog.CC();
+    mail.BCC = dialog.BCC();
+    mail.Subject = dialog.Subject();
+    mail.Body = dialog.Body();
+    return antwort;
+  };
+}
+
 void InstallProgramModules(TMirandolProgram& program)
 {
   RegisterRADOBrowser(program);
   RegisterMahnung(program);
+  RegisterLastschrift(program);
   RegisterBuchhaltungslisten(program);
   InstallLizTempTables();
   InstallBuHUebertragen();

@@ -99,8 +99,9 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
   // the tables the print dialogs of the engagements and the settlement build; their readers are
   // prepared there
   const char* const kTablesBuiltElsewhere[] = {
-      "tmp_Reklameliste", "tmp_Trailerliste",    "tmp_vpfexport",       "tmp_FFA",
-      "tmp_LizSumme",     "tmp_OffenePostenBuH", "tmp_AbrechnungenBuH", "tmp_FibuExportBuH"};
+      "tmp_Reklameliste",    "tmp_Trailerliste",    "tmp_vpfexport",       "tmp_FFA",
+      "tmp_LizSumme",        "tmp_OffenePostenBuH", "tmp_AbrechnungenBuH", "tmp_FibuExportBuH",
+      "tmp_Lastschriftliste"};
   int count = 0;
   int elsewhere = 0;
   for (const int id : list) {
@@ -132,7 +133,7 @@ TEST_F(TSystemDefinitionsTest, EveryDeliveredStatementPrepares)
     EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE rado_probe")));
     ++count;
   }
-  EXPECT_EQ(elsewhere, 9);
+  EXPECT_EQ(elsewhere, 12);
   // every definition of a system folder was probed, the delivered ones and a user's own beside them
   EXPECT_EQ(count + elsewhere, list.size());
   EXPECT_GE(list.size(), SourceDefinitions().size());

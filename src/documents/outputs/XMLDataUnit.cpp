@@ -3,6 +3,7 @@
 #include "documents/outputs/OutputFile.h"
 
 #include "documents/engine/GRIMDataUnit.h"
+#include "documents/outputs/SepaLastschriftWriter.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxWaitCursor.h"
 #include "framework/forms/VirtualTableProgressForm.h"
@@ -642,6 +643,10 @@ void TXMLData::ExportXMLFromTemplate(const QString& Template, const QString& Out
   const TTemplateNode templ = ParseTemplate(Template.trimmed());
   if (templ.Has(QStringLiteral("type"))) {
     const QString type = templ.Attr(QStringLiteral("type"));
+    if (type.compare(kSepaLastschriftTyp, Qt::CaseInsensitive) == 0) {
+      ExportSepaLastschrift(OutFilename);
+      return;
+    }
     // any other special output is unknown here: writing nothing would let the run report success
     if (type.compare(QLatin1String("maccsbox7"), Qt::CaseInsensitive) != 0)
       throw ENoxError(

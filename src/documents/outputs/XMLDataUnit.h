@@ -17,7 +17,8 @@
 //         </cells></row></rows></data>
 //     </template>
 //   The header is filled from the first row, the data rows once per row. A template of `type`
-//   "maccsbox7" writes the zipped booking files of ExportMaccsbox7 instead.
+//   "maccsbox7" writes the zipped booking files of ExportMaccsbox7 instead, one of type
+//   "pain.008.001.08" the SEPA direct-debit file of ExportSepaLastschrift.
 //
 // Every failure raises ENoxError (or EZipError) with a German reason, so the export run fails and
 // nothing is delivered.

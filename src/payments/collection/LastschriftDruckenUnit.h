@@ -1,0 +1,80 @@
+#pragma once
+// "Lastschrift drucken": the wizard of the direct-debit run. A new run chooses the own account and
+// the pre-notification lead, previews the list (rows may be removed, the payment term taken into
+// account), stores the run, mails the pre-notifications and prints or exports it through a
+// definition of folder 800040; an earlier run can be printed again from the repeat page.
+//
+// "Lastschriftliste drucken": the older list of due debits through the definition
+// "Lastschriftliste" of folder 800026, which can mark them as printed once the list was made.
+
+#include "framework/forms/noxBasisForm.h"
+#include "payments/collection/LastschriftUnit.h"
+
+#include <memory>
+
+namespace Ui {
+class LastschriftDruckenFormV2;
+class LastschriftDruckenForm;
+} // namespace Ui
+class QStandardItemModel;
+
+class TLastschriftDruckenFormV2 : public TnoxBasisForm
+{
+  Q_OBJECT
+
+public:
+  explicit TLastschriftDruckenFormV2(QWidget* parent = nullptr);
+  ~TLastschriftDruckenFormV2() override;
+
+  Ui::LastschriftDruckenFormV2& Controls() const { return *fUi; }
+  TLastschriftlauf& Lauf() { return fLauf; }
+  // The moment a new run is stamped with; invalid (the default) takes the server's time. Tests fix it.
+  QDateTime FesterZeitstempel;
+  QStandardItemModel* VorschauModel() const { return fVorschau; }
+  QStandardItemModel* WiederholenModel() const { return fWiederholen; }
+
+  // "Weiter >", "< Zurück" and the print button on the current page.
+  void NextActionExecute();
+  void PreviousActionExecute();
+  // True when the chosen definition ran.
+  bool DruckenActionExecute();
+  void EntfernenButtonClick();
+  void ZahlungszielCheckBoxClick();
+
+  // Shows only `page`'s tab and sets the buttons for it.
+  void SeiteZeigen(QWidget* page);
+  QWidget* AktuelleSeite() const;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void KontoZeigen();
+  void VorschauFuellen();
+  void VorschauSeiteZeigen();
+  void WiederholenFuellen();
+
+  std::unique_ptr<Ui::LastschriftDruckenFormV2> fUi;
+  TLastschriftlauf fLauf;
+  QStandardItemModel* fVorschau = nullptr;
+  QStandardItemModel* fWiederholen = nullptr;
+  bool fControlsIgnoreChange = true;
+  bool fVorschauEnthaeltBoese = false;
+};
+
+class TLastschriftDruckenForm : public TnoxBasisForm
+{
+  Q_OBJECT
+
+public:
+  explicit TLastschriftDruckenForm(QWidget* parent = nullptr);
+  ~TLastschriftDruckenForm() override;
+
+  Ui::LastschriftDruckenForm& Controls() const { return *fUi; }
+  // "Drucken...": builds the list, prints it and, when asked for and only after the list was made,
+  // marks its engagements. True when the list was made; the dialog closes then.
+  bool DruckenButtonClick();
+
+private:
+  std::unique_ptr<Ui::LastschriftDruckenForm> fUi;
+};

@@ -1,0 +1,340 @@
+#include "payments/collection/LastschriftUnit.h"
+
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
+#include "framework/db/noxWaitCursor.h"
+#include "framework/forms/noxFormServices.h"
+#include "framework/util/noxTypes.h"
+#include "shell/DatabaseErrorUnit.h"
+#include "shell/VerleihMailUnit.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtSql/QSqlQuery>
+
+namespace {
+
+const QString kDatumFormat = QStringLiteral("dd.MM.yyyy");
+
+// The columns the list and the stored run share (the stored run has BetreiberEMail besides, which
+// only sending fills).
+const QString kLaufSpalten = QStringLiteral(
+    "Zeitstempel, Zeile, Druckdatum, Prenotificationdatum, Prenotification, Ausfuehrungsdatum, Mandatsreferenz, "
+    "VerleihbankID, VerleihbankKontoname, Verleihbank, VerleihbankKontoinhaber, VerleihbankIBAN, VerleihbankBIC, "
+    "GlaeubigerID, EinsatzID, TBStatus, Rechnungsbetrag, BetreiberBankKontoinhaber, BetreiberID, Betreiber, "
+    "BetreiberKundennummer, TBAnzeige, Verwendungszweck, Zahlungstermin, BetreiberBankAnzeige, BetreiberBank, "
+    "BetreiberIBAN, BetreiberBIC, Betrag");
+
+// Time stamps travel as text: the driver would send a QDateTime with a zone the column drops.
+QString StempelText(const QDateTime& stempel)
+{
+  return stempel.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// "1234,5": the amount with decimal comma and without trailing zeros.
+QString BetragText(const TnoxDezimal& betrag)
+{
+  QString text = betrag.ToText();
+  if (text.contains(QLatin1Char('.'))) {
+    while (text.endsWith(QLatin1Char('0')))
+      text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+      text.chop(1);
+  }
+  return text.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
+
+TLastschriftServices& LastschriftServices()
+{
+  static TLastschriftServices services;
+  return services;
+}
+
+TLastschriftKonto LastschriftKontoLesen(int verleihbankID)
+{
+  TLastschriftKonto konto;
+  konto.VerleihbankID = verleihbankID;
+  QSqlQuery q = noxGlobals->Run(
+      QStringLiteral("SELECT Verleihbank, Kontoname, Kontoinhaber, IBAN, BIC, GlaeubigerID, PrenotificationText "
+                     "FROM Verleihbank WHERE VerleihbankID = ?"),
+      {verleihbankID});
+  if (q.next()) {
+    konto.Verleihbank = q.value(0).toString();
+    konto.Kontoname = q.value(1).toString();
+    konto.Kontoinhaber = q.value(2).toString();
+    konto.IBAN = q.value(3).toString();
+    konto.BIC = q.value(4).toString();
+    konto.GlaeubigerID = q.value(5).toString();
+    konto.PrenotificationText = q.value(6).toString();
+  }
+  return konto;
+}
+
+QString LastschriftStandardText()
+{
+  return QStringLiteral("Sehr geehrter Kunde,\r\n"
+                        "\r\n"
+                        "Die Forderung von {Betrag} € für {Verwendungszweck} ziehen wir mit der SEPA-Lastschrift \r\n"
+                        "zum Mandat {Mandatsreferenz} zu der \r\n"
+                        "Gläubiger-Identifikationsnummer {GläubigerID} von Ihrem Konto \r\n"
+                        "{IBAN}  \r\n"
+                        "zum {Ausführungsdatum} ein. \r\n"
+                        "\r\n"
+                        "Wir bitten Sie, rechtzeitig für Kontodeckung zu sorgen.\r\n"
+                        "\r\n"
+                        "Mit freundlichen Grüßen\r\n"
+                        "{Kontoinhaber}");
+}
+
+QString LastschriftPrenotification(const TLastschriftKonto& konto, const QString& verwendungszweck,
+                                   const TnoxDezimal& betrag, const QString& mandatsreferenz, const QString& iban,
+                                   const QDate& ausfuehrungsdatum)
+{
+  QString text = konto.PrenotificationText.trimmed().isEmpty() ? LastschriftStandardText() : konto.PrenotificationText;
+  const std::pair<const char16_t*, QString> ersetzungen[] = {
+      {u"{GläubigerID}", konto.GlaeubigerID},
+      {u"{Kontoinhaber}", konto.Kontoinhaber},
+      {u"{Verwendungszweck}", verwendungszweck},
+      {u"{Betrag}", BetragText(betrag)},
+      {u"{Mandatsreferenz}", mandatsreferenz},
+      {u"{IBAN}", iban},
+      {u"{Ausführungsdatum}", ausfuehrungsdatum.isValid() ? ausfuehrungsdatum.toString(kDatumFormat) : QString()}};
+  for (const auto& [platzhalter, wert] : ersetzungen)
+    text.replace(QString::fromUtf16(platzhalter), wert, Qt::CaseInsensitive);
+  return text;
+}
+
+int TLastschriftlauf::Neu(int vorlauf)
+{
+  Vorlauf = vorlauf;
+  if (!ZeitStempel.isValid())
+    ZeitStempel = GetServerDateTime(false);
+  // the time stamp identifies the run to the second
+  ZeitStempel = ZeitStempel.addMSecs(-ZeitStempel.time().msec());
+  MinDatum = ZeitStempel.date().addDays(Vorlauf);
+  MaxDatum = ZeitStempel.date().addDays(15);
+  Zahlungszielmodus = false;
+  const QString stempel = ZeitStempel.toString(QStringLiteral("yyyyMMddHHmmss"));
+  const bool mitTitel = noxGlobals->noxKundennummer() == 17;
+  ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_Lastschriftliste"));
+  // Overpaid engagements (a negative remainder) are no debits; the numbering per operator follows
+  // the list's own order, so that references and rows agree.
+  ExecSQLCommand(
+      QStringLiteral(
+          "CREATE TEMP TABLE tmp_Lastschriftliste AS "
+          "SELECT ?::integer AS VerleihbankID, ?::citext AS Verleihbank, ?::citext AS VerleihbankKontoname, "
+          "?::citext AS VerleihbankKontoinhaber, ?::citext AS VerleihbankIBAN, ?::citext AS VerleihbankBIC, "
+          "?::citext AS GlaeubigerID, e.EinsatzID, ?::timestamp(0) AS Zeitstempel, NULL::timestamp(3) AS Druckdatum, "
+          "?::date AS Ausfuehrungsdatum, NULL::date AS PrenotificationDatum, e.Restbetrag::numeric(18,2) AS Betrag, "
+          "(row_number() OVER (ORDER BY e.BetreiberID, e.EinsatzID))::integer AS Zeile, "
+          "(lpad(b.Kundennummer::text, 8, '0') || '/' || ?::text || '/' "
+          " || lpad((row_number() OVER (PARTITION BY e.BetreiberID ORDER BY e.EinsatzID))::text, 3, '0'))::citext "
+          "  AS Mandatsreferenz, "
+          "b.BetreiberID, b.Betreiber::citext AS Betreiber, b.Kundennummer AS BetreiberKundennummer, "
+          "b.Kontoinhaber::citext AS BetreiberBankKontoinhaber, b.BankAnzeige::citext AS BetreiberBankAnzeige, "
+          "b.Bank::citext AS BetreiberBank, b.IBAN::citext AS BetreiberIBAN, bk.BIC::citext AS BetreiberBIC, "
+          "k.EMail::citext AS BetreiberEMail, NULL::citext AS Prenotification, e.TBStatus, e.Rechnungsbetrag, "
+          "e.TBAnzeige, left(CASE WHEN ?::integer = 1 THEN e.TBAnzeige || ' / ' || left(e.Titel, 60) || ' / ' "
+          "  || to_char(e.Spielwoche, 'DD/MM/YYYY') ELSE e.TBAnzeige END, 120)::citext AS Verwendungszweck, "
+          "e.Zahlungstermin "
+          "FROM qryEinsatz e "
+          "JOIN qryBetreiber b ON b.BetreiberID = e.BetreiberID "
+          "LEFT JOIN Bank bk ON bk.BankID = b.BankID "
+          "LEFT JOIN Kontakt k ON k.KontaktID = b.BuHKontaktID AND b.BuHKontaktID > 0 "
+          "WHERE e.ZEBankID = ? AND e.Spielwoche + interval '7 days' < ?::timestamp(0) AND e.Restbetrag > 0 "
+          "  AND b.Einzugsermaechtigung = 1 AND e.LastschriftDruckDatum IS NULL"),
+      {Konto.VerleihbankID, Konto.Verleihbank, Konto.Kontoname, Konto.Kontoinhaber, Konto.IBAN, Konto.BIC,
+       Konto.GlaeubigerID, StempelText(ZeitStempel), MinDatum, stempel, mitTitel ? 1 : 0, Konto.VerleihbankID,
+       StempelText(ZeitStempel)});
+  TexteSetzen();
+  return ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste"));
+}
+
+int TLastschriftlauf::Laden(const QDateTime& zeitstempel)
+{
+  ZeitStempel = zeitstempel;
+  ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_Lastschriftliste"));
+  // the account, dates, references and texts as they were stored: a repeat must show the account
+  // the run collects to, whatever account is chosen now
+  ExecSQLCommand(
+      QStringLiteral(
+          "CREATE TEMP TABLE tmp_Lastschriftliste AS "
+          "SELECT VerleihbankID, Verleihbank, VerleihbankKontoname, VerleihbankKontoinhaber, VerleihbankIBAN, "
+          "VerleihbankBIC, GlaeubigerID, EinsatzID, Zeitstempel, Druckdatum, Ausfuehrungsdatum, "
+          "Prenotificationdatum AS PrenotificationDatum, Betrag, Zeile, Mandatsreferenz, BetreiberID, Betreiber, "
+          "BetreiberKundennummer, BetreiberBankKontoinhaber, BetreiberBankAnzeige, BetreiberBank, BetreiberIBAN, "
+          "BetreiberBIC, BetreiberEMail, Prenotification, TBStatus, Rechnungsbetrag, TBAnzeige, Verwendungszweck, "
+          "Zahlungstermin "
+          "FROM Lastschrift WHERE Zeitstempel = ?::timestamp(0) ORDER BY Zeile"),
+      {StempelText(zeitstempel)});
+  QSqlQuery konto = noxGlobals->Run(
+      QStringLiteral("SELECT VerleihbankID, Verleihbank, VerleihbankKontoname, VerleihbankKontoinhaber, "
+                     "VerleihbankIBAN, VerleihbankBIC, GlaeubigerID, min(Ausfuehrungsdatum) "
+                     "FROM tmp_Lastschriftliste GROUP BY 1, 2, 3, 4, 5, 6, 7 LIMIT 1"));
+  if (konto.next()) {
+    Konto.VerleihbankID = konto.value(0).toInt();
+    Konto.Verleihbank = konto.value(1).toString();
+    Konto.Kontoname = konto.value(2).toString();
+    Konto.Kontoinhaber = konto.value(3).toString();
+    Konto.IBAN = konto.value(4).toString();
+    Konto.BIC = konto.value(5).toString();
+    Konto.GlaeubigerID = konto.value(6).toString();
+  }
+  MinDatum = ZeitStempel.date().addDays(Vorlauf);
+  MaxDatum = ZeitStempel.date().addDays(15);
+  return ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste"));
+}
+
+void TLastschriftlauf::AusfuehrungsdatenSetzen(bool zahlungsziel)
+{
+  Zahlungszielmodus = zahlungsziel;
+  MinDatum = ZeitStempel.date().addDays(Vorlauf);
+  MaxDatum = ZeitStempel.date().addDays(15);
+  if (zahlungsziel)
+    ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste SET Ausfuehrungsdatum = CASE "
+                                  "WHEN Zahlungstermin IS NULL OR Zahlungstermin::date < ? THEN ? "
+                                  "ELSE Zahlungstermin::date END"),
+                   {MinDatum, MinDatum});
+  else
+    ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste SET Ausfuehrungsdatum = ?"), {MinDatum});
+  // the texts name the execution date: they follow every change of it
+  TexteSetzen();
+}
+
+void TLastschriftlauf::TexteSetzen()
+{
+  QJsonArray texte;
+  QSqlQuery q = noxGlobals->Run(
+      QStringLiteral("SELECT Zeile, Verwendungszweck, Betrag, Mandatsreferenz, BetreiberIBAN, Ausfuehrungsdatum "
+                     "FROM tmp_Lastschriftliste ORDER BY Zeile"));
+  while (q.next()) {
+    const QString text = LastschriftPrenotification(Konto, q.value(1).toString(), TnoxDezimal::FromVariant(q.value(2)),
+                                                    q.value(3).toString(), q.value(4).toString(), q.value(5).toDate());
+    texte.append(QJsonObject{{QStringLiteral("z"), q.value(0).toInt()}, {QStringLiteral("t"), text}});
+  }
+  if (texte.isEmpty())
+    return;
+  // one statement for all rows; the texts travel as one bound parameter
+  ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste l SET Prenotification = left(v.t, 1024) "
+                                "FROM json_to_recordset(?::json) AS v(z integer, t text) WHERE l.Zeile = v.z"),
+                 {QString::fromUtf8(QJsonDocument(texte).toJson(QJsonDocument::Compact))});
+}
+
+int TLastschriftlauf::ZuSpaet() const
+{
+  return ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste WHERE Ausfuehrungsdatum > ?"), {MaxDatum});
+}
+
+int TLastschriftlauf::OhneMandatsreferenz() const
+{
+  return ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste WHERE Mandatsreferenz IS NULL "
+                                "OR btrim(Mandatsreferenz) = ''"));
+}
+
+bool TLastschriftlauf::Speichern(QString& fehler)
+{
+  fehler.clear();
+  try {
+    TTransactionScope scope;
+    const int gelistet = ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste"));
+    // Another workstation may have stored a run with some of these engagements meanwhile: its
+    // marks stand, and this run must not debit them a second time.
+    QSqlQuery markiert =
+        noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET LastschriftDruckDatum = ?::timestamp(0) "
+                                       "WHERE EinsatzID IN (SELECT EinsatzID FROM tmp_Lastschriftliste) "
+                                       "AND LastschriftDruckDatum IS NULL"),
+                        {StempelText(ZeitStempel)});
+    if (markiert.numRowsAffected() < gelistet) {
+      scope.Rollback();
+      fehler = kLastschriftUebernommenText;
+      return false;
+    }
+    ExecSQLCommand(QStringLiteral("INSERT INTO Lastschrift (") + kLaufSpalten + QStringLiteral(") SELECT ")
+                   + kLaufSpalten + QStringLiteral(" FROM tmp_Lastschriftliste"));
+    scope.Commit();
+    return true;
+  } catch (const std::exception& error) {
+    fehler = DatabaseErrorText(error);
+    return false;
+  }
+}
+
+TPrenotificationErgebnis TLastschriftlauf::PrenotificationsSenden(QWidget* parent)
+{
+  TPrenotificationErgebnis ergebnis;
+  const auto& dialog = LastschriftServices().EMailDialog;
+  if (!dialog) {
+    noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+    ergebnis.Abgebrochen = true;
+    return ergebnis;
+  }
+  struct TZeile
+  {
+    int Zeile;
+    QDateTime Zeitstempel;
+    TLastschriftMail Mail;
+  };
+  QList<TZeile> zeilen;
+  {
+    QSqlQuery q = noxGlobals->Run(QStringLiteral(
+        "SELECT Zeile, Zeitstempel, BetreiberEMail, Mandatsreferenz, Prenotification FROM tmp_Lastschriftliste "
+        "ORDER BY Zeile"));
+    while (q.next()) {
+      TZeile z{q.value(0).toInt(), q.value(1).toDateTime(), {}};
+      z.Mail.To = q.value(2).toString();
+      z.Mail.Subject = QStringLiteral("SEPA Lastschriftankündigung ") + q.value(3).toString();
+      z.Mail.Body = q.value(4).toString();
+      zeilen.append(z);
+    }
+  }
+  // the active company's record sends, with its accounting sender
+  const int firma =
+      ExecSQL(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1 ORDER BY VerleihID LIMIT 1"));
+  bool alle = false;
+  for (TZeile& z : zeilen) {
+    if (!alle) {
+      const int antwort = dialog(z.Mail, parent);
+      QCoreApplication::processEvents();
+      if (antwort == lmAbbrechenFuerAlle) {
+        ergebnis.Abgebrochen = true;
+        break;
+      }
+      if (antwort != lmOK && antwort != lmOKFuerAlle) {
+        ++ergebnis.Uebersprungen;
+        continue;
+      }
+      alle = antwort == lmOKFuerAlle;
+    }
+    bool gesendet = false;
+    {
+      const TnoxWaitCursor warten;
+      gesendet = SendVerleihMail(firma, z.Mail.To, z.Mail.CC, z.Mail.BCC, z.Mail.Subject, z.Mail.Body, QString(), true);
+    }
+    if (!gesendet)
+      continue;
+    ++ergebnis.Gesendet;
+    try {
+      TTransactionScope scope;
+      ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste SET PrenotificationDatum = ? WHERE Zeile = ?"),
+                     {ZeitStempel.date(), z.Zeile});
+      ExecSQLCommand(
+          QStringLiteral("UPDATE Lastschrift SET BetreiberEMail = left(?, 255), PrenotificationDatum = ?, "
+                         "Prenotification = left(?, 1024) WHERE Zeitstempel = ?::timestamp(0) AND Zeile = ?"),
+          {z.Mail.To, ZeitStempel.date(), z.Mail.Body, StempelText(z.Zeitstempel), z.Zeile});
+      scope.Commit();
+    } catch (const std::exception& error) {
+      noxFormServices().ShowDatabaseError(QString(), error);
+    }
+  }
+  return ergebnis;
+}
+
+QString TLastschriftlauf::Titel() const
+{
+  return QStringLiteral("Lastschrift am ") + ZeitStempel.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}

@@ -1,0 +1,140 @@
+#pragma once
+// The direct-debit run: the working list tmp_Lastschriftliste of the engagements to collect from
+// the operators who gave a mandate, their execution dates, mandate references and pre-notification
+// texts; storing the run in table Lastschrift and marking the engagements; mailing the
+// pre-notifications; reloading a stored run for a later print.
+//
+// The list is built set-based in one statement. The mandate reference is the operator's customer
+// number padded to 8 digits, the run's time stamp as 14 digits and the item's number within its
+// operator ("00000427/20250312143005/002"); an operator without customer number gets none, and
+// such a list cannot be stored. The texts are composed here, never in SQL, and written back as one
+// bound parameter; they are composed again whenever the execution dates change.
+
+#include "framework/util/noxBetrag.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+
+#include <functional>
+
+class QWidget;
+
+// The own account the run collects to (table Verleihbank).
+struct TLastschriftKonto
+{
+  int VerleihbankID = 0;
+  QString Verleihbank;
+  QString Kontoname;
+  QString Kontoinhaber;
+  QString IBAN;
+  QString BIC;
+  QString GlaeubigerID;
+  QString PrenotificationText;
+};
+
+// Reads account `verleihbankID`; an unknown id gives an empty account with that id.
+TLastschriftKonto LastschriftKontoLesen(int verleihbankID);
+
+// The text used when the account has none of its own.
+QString LastschriftStandardText();
+
+// The pre-notification of one item: the account's template when it is not blank, else the
+// built-in text, with its placeholders (case ignored) replaced in this order: {GläubigerID},
+// {Kontoinhaber}, {Verwendungszweck}, {Betrag} (decimal comma, no fixed decimals),
+// {Mandatsreferenz}, {IBAN}, {Ausführungsdatum} ("dd.MM.yyyy").
+QString LastschriftPrenotification(const TLastschriftKonto& konto, const QString& verwendungszweck,
+                                   const TnoxDezimal& betrag, const QString& mandatsreferenz, const QString& iban,
+                                   const QDate& ausfuehrungsdatum);
+
+// One mail of the pre-notification series as the mail dialog shows it and the user leaves it.
+struct TLastschriftMail
+{
+  QString To;
+  QString CC;
+  QString BCC;
+  QString Subject;
+  QString Body;
+};
+
+// The mail dialog's results.
+enum TLastschriftMailErgebnis : int {
+  lmOK = 1,
+  lmAbbruch = 2,
+  lmOKFuerAlle = 12,
+  lmAbbrechenFuerAlle = 13,
+};
+
+struct TLastschriftServices
+{
+  // Shows the program's mail dialog for one mail (sender line empty, no attachment) and leaves the
+  // edited texts in `mail`; returns one of TLastschriftMailErgebnis.
+  std::function<int(TLastschriftMail& mail, QWidget* parent)> EMailDialog;
+};
+
+TLastschriftServices& LastschriftServices();
+
+inline constexpr int kLastschriftOrdner = 800040;
+inline constexpr int kLastschriftlisteOrdner = 800026;
+
+// What a send run did.
+struct TPrenotificationErgebnis
+{
+  int Gesendet = 0;
+  int Uebersprungen = 0;
+  bool Abgebrochen = false;
+};
+
+class TLastschriftlauf
+{
+public:
+  // The run's time stamp; a new list reads the server's time (to the second) unless one is set.
+  QDateTime ZeitStempel;
+  int Vorlauf = 14;
+  QDate MinDatum;
+  QDate MaxDatum;
+  bool Zahlungszielmodus = false;
+  TLastschriftKonto Konto;
+
+  // Builds tmp_Lastschriftliste for a new run over account `Konto`: engagements whose receipt
+  // account it is, whose play week started more than a week before the time stamp, with a
+  // positive remainder, whose operator gave a mandate and which are in no earlier run. Execution
+  // date the earliest one, texts composed. Returns the number of rows.
+  int Neu(int vorlauf);
+  // Rebuilds tmp_Lastschriftliste from the stored run `zeitstempel`, with the account it was
+  // stored with; returns the number of rows.
+  int Laden(const QDateTime& zeitstempel);
+
+  // "Zahlungsziel berücksichtigen": sets every row's execution date (unchecked the earliest date;
+  // checked the due date within the bank's window, the earliest date for earlier or missing due
+  // dates, the due date when it lies after the latest one) and composes the texts again.
+  void AusfuehrungsdatenSetzen(bool zahlungsziel);
+  // Writes the texts of every row from its current values.
+  void TexteSetzen();
+
+  // Rows whose execution date the bank no longer accepts, and rows without mandate reference.
+  int ZuSpaet() const;
+  int OhneMandatsreferenz() const;
+
+  // Stores the run and marks its engagements, in one transaction. Only engagements still unmarked
+  // are marked; when another run took some meanwhile nothing is stored and `fehler` says so. A
+  // database error is returned translated in `fehler`. True when stored.
+  bool Speichern(QString& fehler);
+
+  // Mails the pre-notifications in `Zeile` order through the mail dialog (shown until the user
+  // chooses "OK für Alle"), with the accounting sender of the active company; each sent row gets
+  // its date and recipient in the list and in the stored run. Mail and database errors are shown
+  // and the series goes on.
+  TPrenotificationErgebnis PrenotificationsSenden(QWidget* parent);
+
+  // "Lastschrift am dd.MM.yyyy HH:mm:ss"
+  QString Titel() const;
+};
+
+// The status text of a stored run in the repeat list.
+inline const QString kLastschriftNichtAlleGesendet = QStringLiteral("Nicht alle gesendet");
+inline const QString kLastschriftGesendet = QStringLiteral("Gesendet");
+
+inline const QString kLastschriftUebernommenText =
+    QStringLiteral("Einige Einsätze wurden inzwischen in einen anderen Lastschriftlauf übernommen. Bitte die "
+                   "Auswahl neu erstellen.");

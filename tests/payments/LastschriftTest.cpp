@@ -1,0 +1,577 @@
+// The direct-debit run: which engagements a new run selects, the mandate references and
+// pre-notification texts, the payment-term option, storing against another workstation, the
+// pre-notification mails, the repeat with the stored account, the older list, and one run from
+// the wizard through the real export to the SEPA file.
+
+#include "documents/engine/GRIMDataUnit.h"
+#include "documents/engine/GRIMQueryUnit.h"
+#include "framework/controls/TnoxRadioGroup.h"
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxReportServices.h"
+#include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "payments/collection/LastschriftDruckenUnit.h"
+#include "payments/collection/LastschriftUnit.h"
+#include "support/HoldingSession.h"
+#include "support/Screenshots.h"
+#include "support/TFormServicesRecorder.h"
+#include "support/TestCompanyMail.h"
+#include "support/TestDatabase.h"
+
+#include "ui_LastschriftDruckenForm.h"
+#include "ui_LastschriftDruckenFormV2.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QStandardItemModel>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
+
+namespace {
+
+const QDateTime kLauf(QDate(2026, 3, 12), QTime(14, 30, 5));
+const QDate kSpielwoche(2026, 3, 5); // ended more than a week before the run
+
+// A mail text's lines without their line ends and trailing blanks, which the transport may change.
+QStringList Zeilen(const QString& text)
+{
+  QStringList zeilen = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed().split(u'\n');
+  for (QString& zeile : zeilen)
+    while (zeile.endsWith(u' '))
+      zeile.chop(1);
+  return zeilen;
+}
+constexpr int kBank = 50;
+
+class TLastschriftTest : public TDatabaseTest
+{
+protected:
+  void SetUp() override
+  {
+    TDatabaseTest::SetUp();
+    ExecSQLCommand(QStringLiteral(
+        "INSERT INTO Verleihbank (VerleihbankID, Verleihbank, Kontoname, Kontoinhaber, IBAN, BIC, GlaeubigerID) "
+        "VALUES (50, 'Testbank', 'Lastschriftkonto', 'Mirandol Filmverleih GmbH', 'DE89370400440532013000', "
+        "'COBADEFFXXX', 'DE98ZZZ09999999999')"));
+    ExecSQLOhneTrigger(QStringLiteral("UPDATE Verleih SET ZEBankID = 50"));
+    // every engagement of the demo is in an earlier run; each test frees the ones it uses
+    ExecSQLOhneTrigger(QStringLiteral("UPDATE Einsatz SET LastschriftDruckDatum = '2000-01-01'"));
+    // operator 1 and 3 gave a mandate, 2 did not; 3 gets an accounting contact with e-mail
+    ExecSQLOhneTrigger(QStringLiteral("UPDATE Betreiber SET BuHKontaktID = 6 WHERE BetreiberID = 3"));
+    QSqlQuery ids = noxGlobals->Run(QStringLiteral("SELECT EinsatzID FROM Einsatz ORDER BY EinsatzID LIMIT 10"));
+    while (ids.next())
+      fIds << ids.value(0).toInt();
+    ASSERT_EQ(fIds.size(), 10);
+  }
+  void TearDown() override
+  {
+    LastschriftServices() = TLastschriftServices();
+    TGRIMData::Instance().Steps = TGRIMSteps();
+    ResetReportServices();
+    TDatabaseTest::TearDown();
+  }
+
+  // Engagement `i` of the fixture becomes an open item of `betreiber`.
+  void Posten(int i, int betreiber, const QString& rest, const QDate& spielwoche = kSpielwoche,
+              const QDate& ziel = QDate())
+  {
+    const int id = fIds.at(i);
+    ExecSQLOhneTrigger(
+        QStringLiteral("UPDATE Einsatz SET BetreiberID = ?, SW = ?, Zahlungstermin = ?, "
+                       "LastschriftDruckDatum = NULL WHERE EinsatzID = ?"),
+        {betreiber, spielwoche, ziel.isValid() ? QVariant(ziel) : QVariant(QMetaType::fromType<QDate>()), id});
+    ExecSQLOhneTrigger(QStringLiteral("INSERT INTO EinsatzBerechnet (EinsatzID, Restbetrag, Rechnungsbetrag) "
+                                      "VALUES (?, ?::numeric, ?::numeric) ON CONFLICT (EinsatzID) DO UPDATE "
+                                      "SET Restbetrag = EXCLUDED.Restbetrag, Rechnungsbetrag = EXCLUDED.Restbetrag"),
+                       {id, rest, rest});
+  }
+
+  TLastschriftlauf NeuerLauf(const QDateTime& stempel = kLauf, int vorlauf = 14)
+  {
+    TLastschriftlauf lauf;
+    lauf.Konto = LastschriftKontoLesen(kBank);
+    lauf.ZeitStempel = stempel;
+    lauf.Neu(vorlauf);
+    return lauf;
+  }
+
+  static QList<QVariantList> Liste(const QString& spalten)
+  {
+    QList<QVariantList> rows;
+    QSqlQuery q = noxGlobals->Run(QStringLiteral("SELECT ") + spalten
+                                  + QStringLiteral(" FROM tmp_Lastschriftliste ORDER BY Zeile"));
+    while (q.next()) {
+      QVariantList row;
+      for (int c = 0; c < q.record().count(); ++c)
+        row << q.value(c);
+      rows << row;
+    }
+    return rows;
+  }
+
+  QList<int> GelisteteEinsaetze() const
+  {
+    QList<int> result;
+    for (const QVariantList& row : Liste(QStringLiteral("EinsatzID")))
+      result << fIds.indexOf(row.at(0).toInt());
+    std::sort(result.begin(), result.end());
+    return result;
+  }
+
+  // The wizard on its preview page for account kBank.
+  void ZurVorschau(TLastschriftDruckenFormV2& form)
+  {
+    form.show();
+    auto& ui = form.Controls();
+    form.NextActionExecute();
+    ASSERT_EQ(form.AktuelleSeite(), ui.AuswahlPage);
+    ui.VerleihbankIDComboBox->setCurrentIndex(ui.VerleihbankIDComboBox->findData(kBank));
+    EXPECT_EQ(ui.GlaeubigerIDLabel->text(), QStringLiteral("DE98ZZZ09999999999"));
+    form.FesterZeitstempel = kLauf;
+    form.NextActionExecute();
+    ASSERT_EQ(form.AktuelleSeite(), ui.VorschauPage);
+  }
+
+  TFormServicesRecorder fMeldungen;
+  QList<int> fIds;
+};
+
+TEST_F(TLastschriftTest, SelectsPositiveRemaindersOfMandatesOnlyAfterThePlayWeekAndAWeek)
+{
+  struct TFall
+  {
+    int Betreiber;
+    const char* Rest;
+    QDate Spielwoche;
+    bool Gewaehlt;
+  };
+  const TFall faelle[] = {
+      {1, "100.00", kSpielwoche, true},             // ended a week ago
+      {1, "-50.00", kSpielwoche, false},            // overpaid: no negative debit
+      {1, "0.00", kSpielwoche, false},              // paid
+      {2, "80.00", kSpielwoche, false},             // no mandate
+      {3, "12.34", kSpielwoche.addDays(-30), true}, // long ended
+      {3, "20.00", kSpielwoche.addDays(1), false},  // ends only tomorrow
+  };
+  for (int i = 0; i < int(std::size(faelle)); ++i)
+    Posten(i, faelle[i].Betreiber, QString::fromLatin1(faelle[i].Rest), faelle[i].Spielwoche);
+  // an engagement in an earlier run and one of another account stay out
+  Posten(6, 1, QStringLiteral("30.00"));
+  ExecSQLOhneTrigger(QStringLiteral("UPDATE Einsatz SET LastschriftDruckDatum = '2026-01-01' WHERE EinsatzID = ?"),
+                     {fIds.at(6)});
+
+  NeuerLauf();
+  EXPECT_EQ(GelisteteEinsaetze(), (QList<int>{0, 4}));
+  for (const QVariantList& row : Liste(QStringLiteral("Betrag")))
+    EXPECT_GT(row.at(0).toDouble(), 0);
+
+  // exactly one week after the play week's start it is not yet due
+  NeuerLauf(QDateTime(kSpielwoche.addDays(7), QTime(0, 0)));
+  EXPECT_EQ(GelisteteEinsaetze(), (QList<int>{4}));
+  NeuerLauf(QDateTime(kSpielwoche.addDays(7), QTime(0, 0, 1)));
+  EXPECT_EQ(GelisteteEinsaetze(), (QList<int>{0, 4}));
+
+  TLastschriftlauf andereBank;
+  andereBank.Konto = LastschriftKontoLesen(1);
+  andereBank.ZeitStempel = kLauf;
+  EXPECT_EQ(andereBank.Neu(14), 0);
+}
+
+TEST_F(TLastschriftTest, ReferencesCountPerOperatorAndTextsAreComposedWithTheirValues)
+{
+  Posten(0, 3, QStringLiteral("1234.50"));
+  for (int i = 1; i <= 4; ++i)
+    Posten(i, 1, QString::number(i * 10) + QStringLiteral(".00"));
+  TLastschriftlauf lauf = NeuerLauf();
+  const QList<QVariantList> rows =
+      Liste(QStringLiteral("Zeile, BetreiberID, Mandatsreferenz, Ausfuehrungsdatum, Prenotification, BetreiberEMail"));
+  ASSERT_EQ(rows.size(), 5);
+  const QStringList erwartet = {"00010001/20260312143005/001", "00010001/20260312143005/002",
+                                "00010001/20260312143005/003", "00010001/20260312143005/004",
+                                "00010003/20260312143005/001"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(rows[i][0].toInt(), i + 1);
+    EXPECT_EQ(rows[i][2].toString(), erwartet[i]);
+    EXPECT_EQ(rows[i][3].toDate(), QDate(2026, 3, 26));
+  }
+  EXPECT_EQ(rows[0][5].toString(), QStringLiteral("richter@kinowelt.example"));
+  const QString text = rows[4][4].toString();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Sehr geehrter Kunde,\r\n\r\nDie Forderung von 1234,5 € für ")));
+  EXPECT_TRUE(text.contains(QStringLiteral("zum Mandat 00010003/20260312143005/001 zu der \r\n")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Gläubiger-Identifikationsnummer DE98ZZZ09999999999 von Ihrem Konto")));
+  EXPECT_TRUE(text.contains(QStringLiteral("zum 26.03.2026 ein. ")));
+  EXPECT_TRUE(text.endsWith(QStringLiteral("Mit freundlichen Grüßen\r\nMirandol Filmverleih GmbH")));
+
+  // the account's own text: placeholders in any case, quotes travel as data; a text without any
+  // placeholder is sent unchanged
+  lauf.Konto.PrenotificationText = QStringLiteral("{BETRAG} für {verwendungszweck} von O'Brien; {iban}");
+  lauf.TexteSetzen();
+  const QList<QVariantList> eigene = Liste(QStringLiteral("Prenotification, TBAnzeige, BetreiberIBAN"));
+  EXPECT_EQ(eigene[1][0].toString(), QStringLiteral("20 für ") + eigene[1][1].toString()
+                                         + QStringLiteral(" von O'Brien; ") + eigene[1][2].toString());
+  lauf.Konto.PrenotificationText = QStringLiteral("Wir buchen demnächst ab.");
+  lauf.TexteSetzen();
+  for (const QVariantList& row : Liste(QStringLiteral("Prenotification")))
+    EXPECT_EQ(row[0].toString(), QStringLiteral("Wir buchen demnächst ab."));
+}
+
+TEST_F(TLastschriftTest, PaymentTermMovesDatesAndTextsAndTooLateRowsBlockStoring)
+{
+  Posten(0, 1, QStringLiteral("10.00"), kSpielwoche, kLauf.date().addDays(20)); // after the bank's window
+  Posten(1, 1, QStringLiteral("11.00"), kSpielwoche, kLauf.date().addDays(10)); // before the earliest date
+  Posten(2, 1, QStringLiteral("12.00"), kSpielwoche, kLauf.date().addDays(15)); // within
+  Posten(3, 1, QStringLiteral("13.00"));                                        // no due date
+  TLastschriftDruckenFormV2 form;
+  ZurVorschau(form);
+  auto& ui = form.Controls();
+  ASSERT_EQ(form.VorschauModel()->rowCount(), 4);
+  EXPECT_FALSE(ui.ZahlungszielCheckBox->isChecked());
+
+  ui.ZahlungszielCheckBox->click();
+  const QList<QVariantList> rows = Liste(QStringLiteral("Ausfuehrungsdatum, Prenotification"));
+  const QDate erwartet[] = {kLauf.date().addDays(20), kLauf.date().addDays(14), kLauf.date().addDays(15),
+                            kLauf.date().addDays(14)};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(rows[i][0].toDate(), erwartet[i]) << i;
+    // the text names the date the row now has
+    EXPECT_TRUE(
+        rows[i][1].toString().contains(QStringLiteral("zum ") + erwartet[i].toString(QStringLiteral("dd.MM.yyyy"))))
+        << i;
+  }
+  EXPECT_EQ(form.VorschauModel()->item(0, 7)->text(), QStringLiteral("*01.04.2026*"));
+  EXPECT_EQ(form.VorschauModel()->item(2, 7)->text(), QStringLiteral("27.03.2026"));
+  QCoreApplication::processEvents();
+  KeepScreenshot(form, QStringLiteral("LastschriftDruckenFormV2_Vorschau.png"));
+
+  form.NextActionExecute();
+  ASSERT_EQ(fMeldungen.Messages.size(), 1);
+  EXPECT_EQ(fMeldungen.Messages[0], QStringLiteral("Die Auswahl enthält Datensätze mit einem zu späten "
+                                                   "Ausführungsdatum.\nDiese können von der Bank nicht bearbeitet "
+                                                   "werden.\n\nBitte entfernen Sie diese manuell."));
+  EXPECT_EQ(form.AktuelleSeite(), ui.VorschauPage);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Lastschrift")), 0);
+
+  // unchecked again, every row returns to the earliest date, and so does its text
+  ui.ZahlungszielCheckBox->click();
+  for (const QVariantList& row : Liste(QStringLiteral("Ausfuehrungsdatum, Prenotification"))) {
+    EXPECT_EQ(row[0].toDate(), kLauf.date().addDays(14));
+    EXPECT_TRUE(row[1].toString().contains(QStringLiteral("zum 26.03.2026 ein.")));
+  }
+  // checked once more, the too-late row removed: the run is stored
+  ui.ZahlungszielCheckBox->click();
+  ui.VorschauGrid->selectRow(0);
+  ui.EntfernenButton->click();
+  EXPECT_EQ(form.VorschauModel()->rowCount(), 3);
+  fMeldungen.Answers.push_back(true);
+  form.NextActionExecute();
+  EXPECT_EQ(form.AktuelleSeite(), ui.AbschlussPage);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Lastschrift WHERE Ausfuehrungsdatum <= '2026-03-27' "
+                                   "AND Prenotification LIKE '%' || to_char(Ausfuehrungsdatum, 'DD.MM.YYYY') || '%'")),
+            3);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LastschriftDruckDatum = '2026-03-12 14:30:05'")),
+            3);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT LastschriftDruckDatum IS NULL FROM Einsatz WHERE EinsatzID = ?"), {fIds[0]}),
+            1);
+}
+
+TEST_F(TLastschriftTest, AnOperatorWithoutCustomerNumberBlocksStoring)
+{
+  ExecSQLOhneTrigger(QStringLiteral("UPDATE Betreiber SET Kundennummer = NULL WHERE BetreiberID = 3"));
+  Posten(0, 1, QStringLiteral("10.00"));
+  Posten(1, 3, QStringLiteral("20.00"));
+  TLastschriftDruckenFormV2 form;
+  ZurVorschau(form);
+  EXPECT_TRUE(Liste(QStringLiteral("Mandatsreferenz"))[1][0].isNull());
+  fMeldungen.Answers.push_back(true);
+  form.NextActionExecute();
+  ASSERT_EQ(fMeldungen.Messages.size(), 1);
+  EXPECT_TRUE(fMeldungen.Messages[0].startsWith(QStringLiteral("Die Auswahl enthält Datensätze ohne Mandatsreferenz")));
+  EXPECT_TRUE(fMeldungen.Questions.isEmpty());
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Lastschrift")), 0);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LastschriftDruckDatum IS NULL")), 2);
+}
+
+TEST_F(TLastschriftTest, TwoWorkstationsStoringOneSelectionMakeOneRun)
+{
+  Posten(0, 1, QStringLiteral("10.00"));
+  Posten(1, 3, QStringLiteral("20.00"));
+  TLastschriftlauf hier = NeuerLauf();
+  {
+    // the other workstation built the same selection a second later and stores it first
+    std::unique_ptr<TnoxGlobals> andere = NewSession();
+    TUseSession benutze(*andere);
+    TLastschriftlauf dort = NeuerLauf(kLauf.addSecs(1));
+    QString fehler;
+    ASSERT_TRUE(dort.Speichern(fehler)) << fehler.toStdString();
+  }
+  QString fehler;
+  EXPECT_FALSE(hier.Speichern(fehler));
+  EXPECT_EQ(fehler, kLastschriftUebernommenText);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(DISTINCT Zeitstempel) FROM Lastschrift")), 1);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LastschriftDruckDatum = '2026-03-12 14:30:06'")),
+            2);
+
+  // at the same moment: this session waits for the other's marks and then stores nothing
+  Posten(2, 1, QStringLiteral("30.00"));
+  TLastschriftlauf zweiter = NeuerLauf(kLauf.addSecs(10));
+  ASSERT_EQ(GelisteteEinsaetze(), (QList<int>{2}));
+  const int id = fIds[2];
+  THoldingSession gleichzeitig(fDatabase->Params(), [id](TnoxGlobals& session) {
+    session.Run(QStringLiteral("UPDATE Einsatz SET LastschriftDruckDatum = '2026-03-12 15:00:00' WHERE EinsatzID = ?"),
+                {id});
+  });
+  EXPECT_FALSE(zweiter.Speichern(fehler));
+  gleichzeitig.Join();
+  EXPECT_TRUE(gleichzeitig.Waited());
+  EXPECT_EQ(fehler, kLastschriftUebernommenText);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(DISTINCT Zeitstempel) FROM Lastschrift")), 1);
+}
+
+TEST_F(TLastschriftTest, StoringFailureIsShownTranslatedAndLeavesNothing)
+{
+  Posten(0, 1, QStringLiteral("10.00"));
+  TLastschriftDruckenFormV2 form;
+  ZurVorschau(form);
+  // a run with this time stamp exists already
+  ExecSQLCommand(QStringLiteral("INSERT INTO Lastschrift (Zeitstempel, Zeile) VALUES ('2026-03-12 14:30:05', 1)"));
+  fMeldungen.Answers.push_back(true);
+  form.NextActionExecute();
+  EXPECT_EQ(form.AktuelleSeite(), form.Controls().VorschauPage);
+  ASSERT_EQ(fMeldungen.Messages.size(), 1);
+  EXPECT_FALSE(fMeldungen.Messages[0].isEmpty());
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Lastschrift")), 1);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LastschriftDruckDatum IS NULL")), 1);
+}
+
+TEST_F(TLastschriftTest, PrenotificationAnswersDecideWhichMailsGoWithTheAccountingSender)
+{
+  TTestSmtpServer server(CompanyMailServerOptions());
+  PointCompaniesAtMailServer(server, QStringLiteral(", AutoBCC = NULL"));
+  struct TFall
+  {
+    QList<int> Antworten;
+    QList<int> Gesendet; // rows
+    int Dialoge;
+  };
+  const TFall faelle[] = {
+      {{lmOK, lmOKFuerAlle}, {1, 2, 3}, 2},
+      {{lmAbbruch, lmAbbrechenFuerAlle}, {}, 2},
+      {{lmOK, lmAbbruch, lmOK}, {1, 3}, 3},
+  };
+  int bisher = 0;
+  for (int f = 0; f < int(std::size(faelle)); ++f) {
+    const TFall& fall = faelle[f];
+    SCOPED_TRACE(f);
+    Posten(0, 1, QStringLiteral("10.00"));
+    Posten(1, 1, QStringLiteral("20.00"));
+    Posten(2, 3, QStringLiteral("30.00"));
+    TLastschriftlauf lauf = NeuerLauf(kLauf.addSecs(f));
+    QString fehler;
+    ASSERT_TRUE(lauf.Speichern(fehler)) << fehler.toStdString();
+    QList<int> antworten = fall.Antworten;
+    int dialoge = 0;
+    LastschriftServices().EMailDialog = [&](TLastschriftMail& mail, QWidget*) {
+      ++dialoge;
+      EXPECT_TRUE(mail.Subject.startsWith(QStringLiteral("SEPA Lastschriftankündigung 000100")));
+      return antworten.isEmpty() ? int(lmAbbruch) : antworten.takeFirst();
+    };
+    lauf.PrenotificationsSenden(nullptr);
+    EXPECT_EQ(dialoge, fall.Dialoge);
+    const QList<QJsonObject> mails = server.Messages(bisher + int(fall.Gesendet.size()));
+    ASSERT_EQ(mails.size(), bisher + fall.Gesendet.size());
+    QSqlQuery gespeichert = noxGlobals->Run(
+        QStringLiteral("SELECT Zeile, Prenotificationdatum, BetreiberEMail, Mandatsreferenz, Prenotification "
+                       "FROM Lastschrift WHERE Zeitstempel = ?::timestamp ORDER BY Zeile"),
+        {kLauf.addSecs(f).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+    int gesendet = 0;
+    while (gespeichert.next()) {
+      const int zeile = gespeichert.value(0).toInt();
+      if (!fall.Gesendet.contains(zeile)) {
+        EXPECT_TRUE(gespeichert.value(1).isNull()) << zeile;
+        continue;
+      }
+      EXPECT_EQ(gespeichert.value(1).toDate(), kLauf.date());
+      const QJsonObject& mail = mails[bisher + gesendet++];
+      EXPECT_EQ(mail[QStringLiteral("mail_from")].toString(), QStringLiteral("buchhaltung@mirandol.example"));
+      EXPECT_EQ(mail[QStringLiteral("rcpt_tos")].toArray().first().toString(), gespeichert.value(2).toString());
+      EXPECT_EQ(mail[QStringLiteral("headers")].toObject()[QStringLiteral("subject")].toString(),
+                QStringLiteral("SEPA Lastschriftankündigung ") + gespeichert.value(3).toString());
+      EXPECT_EQ(Zeilen(mail[QStringLiteral("body")].toString()), Zeilen(gespeichert.value(4).toString()));
+    }
+    EXPECT_EQ(
+        ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste WHERE PrenotificationDatum IS NOT NULL")),
+        fall.Gesendet.size());
+    bisher += int(fall.Gesendet.size());
+  }
+  EXPECT_TRUE(fMeldungen.Errors.isEmpty()) << fMeldungen.Errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(TLastschriftTest, RepeatPrintsTheRunWithTheAccountItWasStoredWith)
+{
+  Posten(0, 1, QStringLiteral("10.00"));
+  Posten(1, 3, QStringLiteral("20.00"));
+  TLastschriftlauf lauf = NeuerLauf();
+  QString fehler;
+  ASSERT_TRUE(lauf.Speichern(fehler));
+  ExecSQLCommand(
+      QStringLiteral("UPDATE Verleihbank SET Kontoinhaber = 'Neuer Inhaber', IBAN = 'DE02120300000000202051' "
+                     "WHERE VerleihbankID = 50"));
+
+  QList<QVariantList> gedruckt;
+  TRADOAuftrag auftrag;
+  noxReportServices().ExecRADO = [&](const TRADOAuftrag& a) {
+    auftrag = a;
+    gedruckt = Liste(QStringLiteral("VerleihbankKontoinhaber, VerleihbankIBAN, GlaeubigerID, Mandatsreferenz"));
+    return QString();
+  };
+  TLastschriftDruckenFormV2 form;
+  form.show();
+  auto& ui = form.Controls();
+  // another account chosen now changes nothing of the stored run
+  ui.VerleihbankIDComboBox->setCurrentIndex(ui.VerleihbankIDComboBox->findData(1));
+  ui.AssistentRadioGroup->SetItemIndex(1);
+  form.NextActionExecute();
+  ASSERT_EQ(form.AktuelleSeite(), ui.WiederholenPage);
+  ASSERT_EQ(form.WiederholenModel()->rowCount(), 1);
+  EXPECT_EQ(form.WiederholenModel()->item(0, 0)->text(), QStringLiteral("12.03.2026 14:30:05"));
+  EXPECT_EQ(form.WiederholenModel()->item(0, 3)->text(), kLastschriftNichtAlleGesendet);
+  EXPECT_EQ(ui.DruckenButton->text(), QStringLiteral("Drucken"));
+  EXPECT_EQ(ui.AbbrechenButton->text(), QStringLiteral("Schließen"));
+  ASSERT_TRUE(form.DruckenActionExecute());
+  EXPECT_EQ(auftrag.Title, QStringLiteral("Lastschrift am 12.03.2026 14:30:05"));
+  ASSERT_EQ(gedruckt.size(), 2);
+  for (const QVariantList& row : gedruckt) {
+    EXPECT_EQ(row[0].toString(), QStringLiteral("Mirandol Filmverleih GmbH"));
+    EXPECT_EQ(row[1].toString(), QStringLiteral("DE89370400440532013000"));
+    EXPECT_EQ(row[2].toString(), QStringLiteral("DE98ZZZ09999999999"));
+  }
+  EXPECT_EQ(gedruckt[1][3].toString(), QStringLiteral("00010003/20260312143005/001"));
+}
+
+TEST_F(TLastschriftTest, OlderListMarksItsDebitsOnlyAfterTheListWasMade)
+{
+  struct TFall
+  {
+    bool Markieren;
+    bool Fehlschlag;
+    const char* Untertitel;
+    int Markiert;
+  };
+  const TFall faelle[] = {{true, true, "", 0}, {false, false, "Vorschau", 0}, {true, false, "", 2}};
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Untertitel);
+    Posten(0, 1, QStringLiteral("10.00"), kSpielwoche, QDate(2026, 1, 10));
+    Posten(1, 3, QStringLiteral("20.00"), kSpielwoche, QDate(2026, 1, 12));
+    Posten(2, 3, QStringLiteral("-20.00"), kSpielwoche, QDate(2026, 1, 12));
+    TRADOAuftrag auftrag;
+    int gelistet = 0;
+    noxReportServices().ExecRADO = [&](const TRADOAuftrag& a) -> QString {
+      auftrag = a;
+      gelistet = ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste"));
+      if (fall.Fehlschlag)
+        throw ENoxError(QStringLiteral("Drucker aus"));
+      return QString();
+    };
+    TLastschriftDruckenForm form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Lastschriftliste drucken"));
+    form.Controls().GedrucktCheckBox->setChecked(fall.Markieren);
+    EXPECT_EQ(form.DruckenButtonClick(), !fall.Fehlschlag);
+    EXPECT_EQ(gelistet, 2);
+    EXPECT_EQ(auftrag.Title, QStringLiteral("Lastschriftliste"));
+    EXPECT_EQ(auftrag.Subtitle, QString::fromUtf8(fall.Untertitel));
+    EXPECT_GT(
+        ExecSQL(QStringLiteral("SELECT RADOFolderID FROM RADOQuery WHERE RADOQueryID = ?"), {auftrag.RADOQueryID}), 0);
+    EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LastschriftDruckDatum > '2020-01-01'")),
+              fall.Markiert);
+  }
+}
+
+// The delivered definitions of both folders prepare against the lists as the two dialogs build them.
+TEST_F(TLastschriftTest, DeliveredDefinitionsReadTheListsAsBuilt)
+{
+  Posten(0, 1, QStringLiteral("10.00"), kSpielwoche, QDate(2026, 1, 10));
+  const auto pruefen = [](int ordner, int erwartet) {
+    QList<int> ids;
+    QSqlQuery q = noxGlobals->Run(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ?"), {ordner});
+    while (q.next())
+      ids << q.value(0).toInt();
+    int gelesen = 0;
+    for (const int id : ids) {
+      TGRIMQuery definition;
+      definition.LoadFromDB(id);
+      if (!definition.SQL.contains(QLatin1String("tmp_Lastschriftliste"), Qt::CaseInsensitive))
+        continue;
+      ++gelesen;
+      SCOPED_TRACE(definition.SQL.toStdString());
+      EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("PREPARE lastschrift_probe AS ") + definition.SQL));
+      EXPECT_NO_THROW(ExecSQLCommand(QStringLiteral("DEALLOCATE lastschrift_probe")));
+    }
+    EXPECT_EQ(gelesen, erwartet) << ordner;
+  };
+  NeuerLauf();
+  pruefen(kLastschriftOrdner, 2);
+  noxReportServices().ExecRADO = [](const TRADOAuftrag&) { return QString(); };
+  TLastschriftDruckenForm form;
+  ASSERT_TRUE(form.DruckenButtonClick());
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste")), 1);
+  pruefen(kLastschriftlisteOrdner, 1);
+}
+
+// One run from the wizard with the real export: preview printed, run stored, the pre-notifications
+// mailed, the SEPA file exported into the remembered folder, the repeat page shown.
+TEST_F(TLastschriftTest, NewRunFromTheWizardMailsAndExportsTheSepaFile)
+{
+  TTestSmtpServer server(CompanyMailServerOptions());
+  PointCompaniesAtMailServer(server, QStringLiteral(", AutoBCC = NULL"));
+  QTemporaryDir ziel;
+  ASSERT_TRUE(ziel.isValid());
+  InstallDocumentsServices();
+  QStringList geoeffnet;
+  noxReportServices().ShowPDF = [&](const QString& file) { geoeffnet << file; };
+  noxReportServices().OpenFile = [&](const QString& file) { geoeffnet << file; };
+  TGRIMData::Instance().Steps.SaveDialog = [&](const QString&, const QString&, const QString&, int) {
+    return ziel.filePath(QStringLiteral("lastschrift.xml"));
+  };
+  LastschriftServices().EMailDialog = [](TLastschriftMail&, QWidget*) { return int(lmOKFuerAlle); };
+  ExecSQLOhneTrigger(QStringLiteral("UPDATE Betreiber SET IBAN = 'DE02120300000000202051' WHERE BetreiberID = 3"));
+  Posten(0, 1, QStringLiteral("10.50"));
+  Posten(1, 3, QStringLiteral("20.00"));
+
+  TLastschriftDruckenFormV2 form;
+  ZurVorschau(form);
+  auto& ui = form.Controls();
+  ui.FormularComboBox->setCurrentIndex(ui.FormularComboBox->findText(QStringLiteral("Lastschriftliste")));
+  ASSERT_TRUE(form.DruckenActionExecute()) << fMeldungen.Errors.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(geoeffnet.size(), 1);
+  EXPECT_TRUE(geoeffnet[0].endsWith(QStringLiteral(".pdf")));
+
+  fMeldungen.Answers.push_back(true);
+  form.NextActionExecute();
+  ASSERT_EQ(form.AktuelleSeite(), ui.AbschlussPage);
+  EXPECT_FALSE(ui.NextButton->isVisible());
+  EXPECT_EQ(ui.DruckenButton->text(), QStringLiteral("Fertigstellen und drucken"));
+  ui.FormularComboBox->setCurrentIndex(ui.FormularComboBox->findText(QStringLiteral("SEPA-Lastschriftdatei")));
+  ASSERT_TRUE(form.DruckenActionExecute()) << fMeldungen.Errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(server.Messages(2).size(), 2);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Lastschrift WHERE Prenotificationdatum = '2026-03-12'")), 2);
+
+  QFile datei(ziel.filePath(QStringLiteral("lastschrift.xml")));
+  ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+  const QByteArray xml = datei.readAll();
+  EXPECT_TRUE(xml.contains("xmlns=\"urn:iso:std:iso:20022:tech:xsd:pain.008.001.08\""));
+  EXPECT_TRUE(xml.contains("<NbOfTxs>2</NbOfTxs>"));
+  EXPECT_TRUE(xml.contains("<CtrlSum>30.50</CtrlSum>"));
+  EXPECT_TRUE(xml.contains("<MndtId>00010001/20260312143005/001</MndtId>"));
+  EXPECT_EQ(QDir::cleanPath(ReadPathSetting(QStringLiteral("Lastschrift"))), QDir::cleanPath(ziel.path()));
+  EXPECT_EQ(form.AktuelleSeite(), ui.WiederholenPage);
+  EXPECT_EQ(form.WiederholenModel()->item(0, 3)->text(), kLastschriftGesendet);
+  WritePathSetting(QStringLiteral("Lastschrift"), QString());
+}
+
+} // namespace
