@@ -96,8 +96,9 @@ TEST_F(TLoggingTest, ListenerHearsItsLevelsTheTerminalWhatTheRulesAllow)
     const QString terminal = StandardError([&] { Log(c.OtherCategory ? otherLog() : testLog(), c.Type, text); });
     EXPECT_EQ(fHeard.contains(text), c.Heard) << fHeard.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(terminal.contains(text), c.OnTerminal) << terminal.toStdString();
-    if (c.OnTerminal) // the category names the line
+    if (c.OnTerminal) { // the category names the line
       EXPECT_TRUE(terminal.contains(QStringLiteral("mirandol.test"))) << terminal.toStdString();
+    }
     RemoveLogListener(key);
     fKeys.removeAll(key);
     QLoggingCategory::setFilterRules(QString());
