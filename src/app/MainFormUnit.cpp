@@ -22,6 +22,7 @@
 #include "framework/util/noxExit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "platform/log/Logging.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ScriptViewerUnit.h"
@@ -668,6 +669,8 @@ void TMainForm::RunStartup()
     // 20.-22. the stored settings, the control bar and the colour of the test database
     ReadSettings();
     fSessionRunning = true;
+    qCInfo(noxAppLog).noquote() << QStringLiteral("Start abgeschlossen, das Hauptfenster steht:")
+                                << session.MainFormCaption;
   } catch (const std::exception& error) {
     if (QApplication::overrideCursor())
       QApplication::restoreOverrideCursor();

@@ -234,6 +234,15 @@ QIcon TMirandolProgram::Image(const QString& name)
   return QIcon(QStringLiteral(":/icons/%1.png").arg(name));
 }
 
+QIcon TMirandolProgram::ProgramIcon()
+{
+  InitProgramResources();
+  QIcon icon;
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/program/mirandol-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
 QList<TnoxAction*> TMirandolProgram::ScriptableActions() const
 {
   QList<TnoxAction*> list;

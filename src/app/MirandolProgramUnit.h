@@ -83,6 +83,8 @@ public:
   TnoxAction* Action(const QString& name) const;
   // ImageList: the icon of that name from the program's resource ("film", "drucken" ...).
   static QIcon Image(const QString& name);
+  // The program's own icon in every size the desktop's icon theme has (the desktop entry's icon).
+  static QIcon ProgramIcon();
   // The actions whose Scriptable is set: the session's ActionList.
   QList<TnoxAction*> ScriptableActions() const;
 

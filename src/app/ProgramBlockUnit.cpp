@@ -14,12 +14,16 @@
 #include "shell/SQLScriptDataUnit.h"
 #include "shell/VerleihDataUnit.h"
 
+#include <QtWidgets/QApplication>
+
 TProgramBlock::TProgramBlock(const TnoxCommandLine& commandLine)
 {
   // Qt's own dialogs (files, colours, printing) speak German like the rest of the program.
   InstallQtTranslations();
   fMainForm = std::make_unique<TMainForm>(commandLine);
   fProgram = std::make_unique<TMirandolProgram>();
+  // Every window of the program, and the task bar, shows the icon of the desktop entry.
+  QApplication::setWindowIcon(TMirandolProgram::ProgramIcon());
   InstallProgramModules(*fProgram);
   fMainForm->SetProgram(fProgram.get());
   // The framework's core shows its warnings and progress in the framework's windows.

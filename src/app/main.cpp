@@ -2,12 +2,15 @@
 #include "app/ProgramBlockUnit.h"
 #include "framework/util/noxCommandLine.h"
 #include "framework/util/noxExit.h"
+#include "platform/log/Logging.h"
 
 #include <QtCore/QLocale>
 #include <QtWidgets/QApplication>
 
 int main(int argc, char* argv[])
 {
+  // Qt's messages and the program's own go through the log categories from the first line on.
+  InstallLogHandler();
   QStringList arguments;
   for (int i = 0; i < argc; ++i)
     arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -18,6 +21,8 @@ int main(int argc, char* argv[])
   QApplication app(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("Brasko"));
   QCoreApplication::setApplicationName(QStringLiteral("Mirandol"));
+  // The desktop connects the windows with the desktop entry of this name (its icon and name).
+  QGuiApplication::setDesktopFileName(QStringLiteral("mirandol"));
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
   int code = 0;

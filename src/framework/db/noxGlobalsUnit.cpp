@@ -6,6 +6,7 @@
 #include "framework/db/noxWaitCursor.h"
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "platform/log/Logging.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QSysInfo>
@@ -329,6 +330,8 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
   SetDatenbankname(params.Database);
   SetPasswort(params.Password);
   SetComputername(params.ComputerName);
+  qCInfo(noxDbLog).noquote() << QStringLiteral("Verbunden mit der Datenbank") << params.Database
+                             << QStringLiteral("auf") << params.Host << QStringLiteral("als") << params.User;
 }
 
 void TnoxGlobals::Disconnect()
@@ -342,6 +345,7 @@ void TnoxGlobals::Disconnect()
   QSqlDatabase::removeDatabase(fConnectionName);
   fConnectionName.clear();
   fSavepoints.clear();
+  qCInfo(noxDbLog).noquote() << QStringLiteral("Verbindung zur Datenbank getrennt");
 }
 
 bool TnoxGlobals::Connected() const

@@ -4,10 +4,10 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
-
-Q_LOGGING_CATEGORY(noxSqlLog, "mirandol.sql", QtWarningMsg)
+#include <QtCore/QThread>
 
 namespace {
 
@@ -21,6 +21,31 @@ TnoxSqlMonitor::TSink& Sink()
 {
   static TnoxSqlMonitor::TSink sink;
   return sink;
+}
+
+// The key of the sink's listener on the SQL log category; 0 without a sink.
+int& SinkListener()
+{
+  static int key = 0;
+  return key;
+}
+
+// A message of the SQL log category for the sink, which belongs to the application's thread.
+void ReceiveLogged(QtMsgType, const QString& message)
+{
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application && QThread::currentThread() != application->thread()) {
+    QMetaObject::invokeMethod(
+        application,
+        [message] {
+          if (const TnoxSqlMonitor::TSink& sink = Sink())
+            sink(message);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  if (const TnoxSqlMonitor::TSink& sink = Sink())
+    sink(message);
 }
 
 // Set while the handler runs, so that statements it sends itself do not come back to it.
@@ -219,6 +244,13 @@ bool TnoxSqlMonitor::Installed()
 void TnoxSqlMonitor::SetSink(TSink sink)
 {
   Sink() = std::move(sink);
+  const bool listening = SinkListener() != 0;
+  if (Sink() && !listening) {
+    SinkListener() = AddLogListener(QString::fromLatin1(noxSqlLog().categoryName()), QtDebugMsg, &ReceiveLogged);
+  } else if (!Sink() && listening) {
+    RemoveLogListener(SinkListener());
+    SinkListener() = 0;
+  }
 }
 
 void TnoxSqlMonitor::Monitor(const QString& sql, const QVariantList& params)
@@ -236,9 +268,12 @@ void TnoxSqlMonitor::Monitor(const QString& sql, const QVariantList& params)
 void TnoxSqlMonitor::ServerNotice(const QString& severity, const QString& text)
 {
   const QString line = QStringLiteral("-- ") + severity + QStringLiteral(": ") + text;
-  qCInfo(noxSqlLog).noquote() << line;
-  if (const TSink& sink = Sink())
-    sink(line);
+  if (severity == QLatin1String("WARNING"))
+    qCWarning(noxSqlLog).noquote() << line;
+  else if (severity == QLatin1String("DEBUG"))
+    qCDebug(noxSqlLog).noquote() << line;
+  else
+    qCInfo(noxSqlLog).noquote() << line;
 }
 
 QString FormatTracedStatement(const QString& text, const QVariantList& params)

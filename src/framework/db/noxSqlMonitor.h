@@ -4,15 +4,16 @@
 // copies' reads straight through libpq) passes the hook with its text and bound values. While the
 // monitor is off the hook is a null pointer and costs the statement path one test.
 
-#include <QtCore/QLoggingCategory>
+#include "platform/log/Logging.h"
+
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
 #include <functional>
 
-// The program's SQL log category "mirandol.sql": off below warnings unless the logging rules turn it
-// on (QT_LOGGING_RULES="mirandol.sql.info=true").
-Q_DECLARE_LOGGING_CATEGORY(noxSqlLog)
+// The SQL log category is noxSqlLog ("mirandol.sql"): off below warnings unless the logging rules
+// turn it on (QT_LOGGING_RULES="mirandol.sql.info=true"). While the monitor has a sink, the sink
+// receives every message of the category, whatever the rules say.
 
 // Called with each statement before it is sent; nullptr while nobody traces.
 using TnoxSqlTraceHook = void (*)(const QString& sql, const QVariantList& params);
@@ -29,13 +30,16 @@ public:
   static void Install(THandler handler = {});
   static void Uninstall();
   static bool Installed();
-  // Where the monitor writes its lines (the main window's monitor text); none drops them.
+  // Where the monitor writes its lines (the main window's monitor text): the traced statements and
+  // every message of the SQL log category. None drops them. A message logged on another thread
+  // reaches the sink on the application's thread.
   static void SetSink(TSink sink);
   // Adds an empty line; then, unless the session's SQLMonitorWithSELECT is off and the statement
   // begins with "select" (any case), the statement formatted by FormatTracedStatement.
   static void Monitor(const QString& sql, const QVariantList& params);
-  // What the server said beside a statement (NOTICE, WARNING, INFO): to the SQL log category and,
-  // while the monitor has a sink, to the monitor; never to the terminal.
+  // What the server said beside a statement (NOTICE, WARNING, INFO, DEBUG, LOG) goes to the SQL log
+  // category as "-- SEVERITY: text", a WARNING as a warning, DEBUG as debug, the others as info;
+  // thus to the monitor while it has a sink, and to the terminal only when the rules ask for it.
   static void ServerNotice(const QString& severity, const QString& text);
 };
 

@@ -1,7 +1,9 @@
 #include "framework/util/noxUtilFunctions.h"
 
 #include "framework/util/Pipeexe.h"
+#include "framework/util/noxProgramFiles.h"
 #include "platform/archive/cabfiles.h"
+#include "platform/log/Logging.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -297,9 +299,13 @@ bool InstallQtTranslations()
     return true;
   auto translator = std::make_unique<QTranslator>(application);
   translator->setObjectName(QStringLiteral("noxQtTranslations"));
+  const QString folder = QtTranslationsFolder(QCoreApplication::applicationDirPath());
   if (!translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                        folder)) {
+    qCWarning(noxAppLog).noquote() << QStringLiteral("Die deutschen Texte von Qt fehlen in") << folder;
     return false;
+  }
+  qCInfo(noxAppLog).noquote() << QStringLiteral("Deutsche Texte von Qt aus") << translator->filePath();
   QCoreApplication::installTranslator(translator.release());
   return true;
 }
@@ -311,11 +317,7 @@ void WriteEventLog(const QString& source, const QString& message, TEventLogType 
     priority = LOG_ERR;
   else if (eventType == TEventLogType::Warning)
     priority = LOG_WARNING;
-  // openlog keeps the pointer: the ident must live until closelog.
-  const QByteArray ident = source.toUtf8();
-  ::openlog(ident.constData(), LOG_PID, LOG_USER);
-  ::syslog(priority, "%s", message.toUtf8().constData());
-  ::closelog();
+  WriteSyslog(source, priority, message);
 }
 
 QString ScriptCommandLine(const QString& fileName, const QString& parameters, bool windowHost)

@@ -63,7 +63,7 @@ QString NoProgramForFileText(const QString& fileName);
 
 // ---- system -----------------------------------------------------------------------------------
 // Loads Qt's German texts (the file dialogs', colour and print dialogs' captions and buttons) from
-// Qt's translations folder into the application; false when they are not installed.
+// QtTranslationsFolder (noxProgramFiles.h) into the application; false when they are not there.
 bool InstallQtTranslations();
 enum class TEventLogType { Error, Warning, Information };
 // One message to the system log under the source's name; failures are ignored.

@@ -1,5 +1,7 @@
 #include "platform/mail/SmtpClient.h"
 
+#include "platform/log/Logging.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUuid>
@@ -195,6 +197,7 @@ void TSmtpClient::Perform()
     return;
   const QString detail = QString::fromUtf8(fImpl->Detail[0] ? fImpl->Detail : curl_easy_strerror(code));
   Log(TSmtpLogKind::Error, detail);
+  qCWarning(noxMailLog).noquote() << QStringLiteral("Mailserver") << Host.trimmed() << QStringLiteral("-") << detail;
   switch (code) {
   case CURLE_PEER_FAILED_VERIFICATION:
   case CURLE_SSL_CACERT_BADFILE:

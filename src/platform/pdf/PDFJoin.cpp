@@ -1,5 +1,7 @@
 #include "platform/pdf/PDFJoin.h"
 
+#include "platform/log/Logging.h"
+
 #include <QtCore/QFile>
 
 #include <qpdf/Buffer.hh>
@@ -17,9 +19,12 @@ std::unique_ptr<QPDF> OpenPDF(const QString& path)
   if (!QFile::exists(path))
     throw EPDFError(QString(QStringLiteral("Datei nicht gefunden: ") + path).toStdString());
   auto document = std::make_unique<QPDF>();
-  // the library's warnings about repaired files would go to stderr; a file it cannot repair raises
+  // the library's warnings about repaired files would go to stderr: they go to the PDF log instead;
+  // a file it cannot repair raises
   document->setSuppressWarnings(true);
   document->processFile(QFile::encodeName(path).constData());
+  for (const QPDFExc& warning : document->getWarnings())
+    qCInfo(noxPdfLog).noquote() << path << QStringLiteral("-") << QString::fromStdString(warning.what());
   return document;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/print/RawPrint.h"
 
+#include "platform/log/Logging.h"
+
 #include <cups/cups.h>
 
 namespace {
@@ -115,6 +117,7 @@ QStringList TRawPrint::PrinterNames() const
 
 void TRawPrint::ReportError(QString errorText)
 {
+  qCWarning(noxPrintLog).noquote() << QStringLiteral("Drucker") << DeviceName << QStringLiteral("-") << errorText;
   if (OnError)
     OnError(this, errorText);
 }

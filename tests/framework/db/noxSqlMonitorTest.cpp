@@ -13,6 +13,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QTemporaryFile>
+#include <QtCore/QThread>
 #include <QtSql/QSqlQuery>
 
 #include <libpq-fe.h>
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -193,6 +195,32 @@ TEST_F(TnoxSqlMonitorTest, ServerNoticesGoToTheSqlLogNotToTheTerminal)
   QLoggingCategory::setFilterRules(QString());
   gLogged = nullptr;
   EXPECT_EQ(logged, QStringList{QStringLiteral("-- NOTICE: Hinweis 43")});
+}
+
+// The monitor reads the SQL log category: what any part of the program logs there reaches it, from
+// other threads on the application's thread; a warning also reaches the terminal. Without a sink
+// the category's info is off again.
+TEST_F(TnoxSqlMonitorTest, ShowsWhatTheSqlCategoryLogs)
+{
+  QList<QThread*> threads;
+  TnoxSqlMonitor::SetSink([&](const QString& line) {
+    fLines.append(line);
+    threads.append(QThread::currentThread());
+  });
+  const QString terminal = StandardError([] { qCWarning(noxSqlLog) << "Warnung 1"; });
+  EXPECT_TRUE(terminal.contains(QStringLiteral("mirandol.sql: Warnung 1"))) << terminal.toStdString();
+  qCInfo(noxSqlLog) << "Hinweis 2";
+  std::unique_ptr<QThread> worker(QThread::create([] { qCWarning(noxSqlLog) << "Warnung 3"; }));
+  worker->start();
+  ASSERT_TRUE(worker->wait(5000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(fLines,
+            (QStringList{QStringLiteral("Warnung 1"), QStringLiteral("Hinweis 2"), QStringLiteral("Warnung 3")}));
+  EXPECT_EQ(threads, (QList<QThread*>(3, QCoreApplication::instance()->thread())));
+
+  TnoxSqlMonitor::SetSink({});
+  EXPECT_FALSE(noxSqlLog().isInfoEnabled());
+  EXPECT_TRUE(noxSqlLog().isWarningEnabled());
 }
 
 // A handler that itself runs SQL is not called again for it.
