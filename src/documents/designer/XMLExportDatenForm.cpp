@@ -223,8 +223,7 @@ TXMLExportDatenForm::TXMLExportDatenForm(QWidget* parent)
               + parameter.join(QStringLiteral(", ")) + QLatin1Char(')');
   QStringList zuweisungen;
   for (const QString& spalte : spalten)
-    if (spalte != QLatin1String("RADOContextID"))
-      zuweisungen << spalte + QStringLiteral(" = :") + spalte;
+    zuweisungen << spalte + QStringLiteral(" = :") + spalte;
   ModifySQL = QStringLiteral("UPDATE RADOQuery SET RADOGuid = :RADOGuid, RADOCreationGUID = :RADOCreationGUID, "
                              "APIRequestMethod = :APIRequestMethod, XLSXTemplate = :XLSXTemplate, "
                              "XLSXTemplateFile = :XLSXTemplateFile, ")
@@ -780,12 +779,14 @@ bool TXMLExportDatenForm::TestLauf(TTestArt art)
       noxFormServices().ShowMessage(query->Log.join(QLatin1Char('\n')));
     return false;
   }
+  // the outputs lie in the run's temporary folder unless the run copied them to their target
+  const QString ergebnis = query->UseCopyFile ? query->Path : query->fTempPath;
   switch (art) {
   case TTestArt::SQL: break;
-  case TTestArt::XML: OpenDocument(GRIMOutputFile(query->Path, QStringLiteral(".xml"))); break;
-  case TTestArt::XLSX: OpenDocument(GRIMOutputFile(query->Path, QStringLiteral(".xlsx"))); break;
-  case TTestArt::Json: OpenDocument(GRIMOutputFile(query->Path, QStringLiteral(".json"))); break;
-  case TTestArt::Report: ShowPDF(query->Path); break;
+  case TTestArt::XML: OpenDocument(GRIMOutputFile(ergebnis, QStringLiteral(".xml"))); break;
+  case TTestArt::XLSX: OpenDocument(GRIMOutputFile(ergebnis, QStringLiteral(".xlsx"))); break;
+  case TTestArt::Json: OpenDocument(GRIMOutputFile(ergebnis, QStringLiteral(".json"))); break;
+  case TTestArt::Report: ShowPDF(GRIMOutputFile(ergebnis, QStringLiteral(".pdf"))); break;
   }
   return true;
 }
