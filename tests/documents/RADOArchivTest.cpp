@@ -45,6 +45,12 @@ QByteArray Inhalt(const QString& path)
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A text member as the reader gives it: each line ended by CR LF.
+QString Zeilen(const QString& text)
+{
+  return QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
 class TRADOArchivTest : public TDatabaseTest
 {
 protected:
@@ -124,9 +130,9 @@ TEST_F(TRADOArchivTest, ArchiveReadsBackWholeAndCarriesTemplatesOnlyWhenGiven)
   EXPECT_TRUE(query.UseReport);
   EXPECT_FALSE(query.UseJson);
   EXPECT_EQ(query.EMailSubject, d.EMailSubject);
-  EXPECT_EQ(query.Beschreibung, d.Beschreibung);
-  EXPECT_EQ(query.SQLSelect, d.SQLSelect);
-  EXPECT_EQ(query.SQLBatch, d.SQLBatch);
+  EXPECT_EQ(query.Beschreibung, Zeilen(d.Beschreibung));
+  EXPECT_EQ(query.SQLSelect, Zeilen(d.SQLSelect));
+  EXPECT_EQ(query.SQLBatch, Zeilen(d.SQLBatch));
   EXPECT_EQ(query.APIRequestMethod, 0);
   EXPECT_EQ(query.ReportMemoryStream, Inhalt(report));
   EXPECT_EQ(query.XLSXTemplatememoryStream, QByteArray("PK-workbook"));

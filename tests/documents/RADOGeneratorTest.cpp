@@ -178,9 +178,14 @@ TEST_F(TRADOGeneratorTest, TestedSQLPutsTheConditionAtTheMarkerOrJoinsIt)
   const auto werte = [](const QString& name) {
     return name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Kino") : QString();
   };
-  EXPECT_EQ(RADOGefilterteSQL(QStringLiteral("SELECT * FROM qryFilm WHERE FilmNr > 0 ORDER BY Titel"),
-                              QStringLiteral("WHERE (1=1 AND (FilmNr = 3))"), werte),
-            QStringLiteral("SELECT * FROM qryFilm WHERE (FilmNr > 0) AND (1=1 AND (FilmNr = 3)) ORDER BY Titel"));
+  const QString verbunden =
+      RADOGefilterteSQL(QStringLiteral("SELECT FilmNr FROM qryFilm WHERE FilmNr > 0 OR FilmNr < -5 ORDER BY Titel"),
+                        QStringLiteral("WHERE (1=1 AND (FilmNr = 3))"), werte);
+  EXPECT_TRUE(verbunden.simplified().endsWith(QStringLiteral("ORDER BY Titel"))) << verbunden.toStdString();
+  // both conditions hold, each in its brackets
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT COUNT(*) FROM (%1) q WHERE FilmNr <> 3").arg(verbunden)), 0);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT COUNT(*) FROM (%1) q").arg(verbunden)),
+            ExecSQL(QStringLiteral("SELECT COUNT(*) FROM qryFilm WHERE FilmNr = 3")));
   const QString mitMarke = RADOGefilterteSQL(
       QStringLiteral("SELECT * FROM qryFilm WHERE 1=1 [filter] AND Titel = [filter.Name] AND x = [filter.Ort]"),
       QStringLiteral("WHERE (1=1 AND (FilmNr = 3))"), werte);

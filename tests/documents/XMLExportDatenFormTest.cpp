@@ -92,6 +92,21 @@ protected:
         QStringLiteral("SELECT %1::text FROM RADOQuery WHERE RADOQueryID = ?").arg(QLatin1String(spalte)), {id});
   }
 
+  // What the dialog said, for a failed expectation.
+  std::string Meldungen() const
+  {
+    return (Recorder->Messages + Recorder->Errors + Recorder->Warnings).join(QLatin1Char('\n')).toStdString();
+  }
+
+  // Whether the control shows when its page is in front.
+  static bool Sichtbar(QWidget* control)
+  {
+    QWidget* seite = control;
+    while (seite->parentWidget() && !qobject_cast<QStackedWidget*>(seite->parentWidget()))
+      seite = seite->parentWidget();
+    return control->isVisibleTo(seite);
+  }
+
   std::unique_ptr<TFormServicesRecorder> Recorder;
   QTemporaryDir fDir;
 };
@@ -110,12 +125,12 @@ TEST_F(TXMLExportDatenFormTest, NewDefinitionTakesTheFreeNameTheFolderAndOneGuid
   EXPECT_EQ(ui.SQLStackedWidget->currentWidget(), ui.SQLFreiPage);
   EXPECT_FALSE(ui.LadenButton->isVisible());
   EXPECT_FALSE(ui.UseReportCheckBox->isEnabled());
-  EXPECT_TRUE(ui.ReportNeuLabel->isVisibleTo(form.get()));
+  EXPECT_TRUE(Sichtbar(ui.ReportNeuLabel));
   EXPECT_EQ(ui.FTPPortEdit->text(), QStringLiteral("21"));
   ui.SQLNoContextMemo->setPlainText(QStringLiteral("SELECT * FROM qryFilm"));
   ui.TargetDirEdit->setText(QStringLiteral("/tmp/ausgabe/liste.xml"));
   form->OKButtonClick();
-  ASSERT_EQ(form->result(), QDialog::Accepted) << Recorder->Messages.join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
 
   const int id = form->ID();
   EXPECT_EQ(Wert("RADOQueryName", id), QStringLiteral("Neuer Export (%1)").arg(anzahl + 3));
@@ -142,7 +157,7 @@ TEST_F(TXMLExportDatenFormTest, EditGivesAMissingGuidOnceAndKeepsAGivenOne)
   {
     auto form = Zeigen(ohne);
     form->OKButtonClick();
-    ASSERT_EQ(form->result(), QDialog::Accepted);
+    ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
   }
   const QString guid = Wert("RADOGuid", ohne);
   EXPECT_EQ(guid.size(), 38);
@@ -153,7 +168,7 @@ TEST_F(TXMLExportDatenFormTest, EditGivesAMissingGuidOnceAndKeepsAGivenOne)
   auto form = Zeigen(ohne);
   form->Controls().BeschreibungMemo->setPlainText(QStringLiteral("geändert"));
   form->OKButtonClick();
-  ASSERT_EQ(form->result(), QDialog::Accepted);
+  ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
   EXPECT_EQ(Wert("RADOGuid", ohne), guid);
   EXPECT_EQ(Wert("RADOCreationGUID", ohne), QStringLiteral("{ERSTE}"));
   EXPECT_EQ(Wert("Beschreibung", ohne), QStringLiteral("geändert"));
@@ -169,7 +184,7 @@ TEST_F(TXMLExportDatenFormTest, PasswordsAreStoredScrambledAndShownPlainBehindSt
     form->Controls().FTPPasswordEdit->setText(passwort);
     form->Controls().APIPasswordEdit->setText(QStringLiteral("rest-geheim"));
     form->OKButtonClick();
-    ASSERT_EQ(form->result(), QDialog::Accepted);
+    ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
   }
   const QString gespeichert = Wert("FTPPassword", id);
   EXPECT_NE(gespeichert, passwort);
@@ -205,9 +220,9 @@ TEST_F(TXMLExportDatenFormTest, ScriptPageFollowsTheUsersRights)
     if (fall.sichtbar) {
       EXPECT_EQ(ui.SQLBatchMemo->isEnabled(), fall.editierbar);
       EXPECT_EQ(ui.UseSQLBatchCheckBox->isEnabled(), fall.editierbar);
-      EXPECT_EQ(ui.ScriptHinweisLabel->isVisibleTo(form.get()), !fall.editierbar);
+      EXPECT_EQ(Sichtbar(ui.ScriptHinweisLabel), !fall.editierbar);
     }
-    EXPECT_EQ(ui.DatenfunktionGroupBox->isVisibleTo(form.get()), fall.admin);
+    EXPECT_EQ(Sichtbar(ui.DatenfunktionGroupBox), fall.admin);
   }
 }
 
@@ -232,7 +247,7 @@ TEST_F(TXMLExportDatenFormTest, ContextIsFixedInEditAndADesignedStatementIsForAd
     EXPECT_TRUE(form->Controls().QueryDesignerButton->isEnabled());
     EXPECT_EQ(form->Controls().SQLNoContextMemo->isReadOnly(), !admin);
     form->OKButtonClick();
-    ASSERT_EQ(form->result(), QDialog::Accepted);
+    ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
     EXPECT_EQ(Wert("QueryBuilderActive", designer), QStringLiteral("1"));
     EXPECT_EQ(Wert("RADOContextID", designer), QStringLiteral("100"));
   }
@@ -258,21 +273,21 @@ TEST_F(TXMLExportDatenFormTest, CheckBoxesGiveTheirStartTextsAndShowTheirParts)
 {
   auto form = Zeigen(Definition(QStringLiteral("Leer")));
   Ui::XMLExportDatenPanel& ui = form->Controls();
-  EXPECT_FALSE(ui.FilterPanel->isVisibleTo(form.get()));
+  EXPECT_FALSE(Sichtbar(ui.FilterPanel));
   ui.UseFilterCheckBox->click();
-  EXPECT_TRUE(ui.FilterPanel->isVisibleTo(form.get()));
+  EXPECT_TRUE(Sichtbar(ui.FilterPanel));
   EXPECT_EQ(ui.FilterXMLMemo->toPlainText(), RADOFilterStartTemplate().join(QLatin1Char('\n')));
   ui.UseVarsCheckBox->click();
   EXPECT_EQ(ui.VarsMemo->toPlainText(), RADOVarsStartTemplate().join(QLatin1Char('\n')));
   ui.UseXLSXCheckBox->click();
   EXPECT_EQ(ui.XLSXMemo->toPlainText(), RADOXLSXStartTemplate().join(QLatin1Char('\n')));
-  EXPECT_FALSE(ui.XLSXTemplateButton->isVisibleTo(form.get()));
+  EXPECT_FALSE(Sichtbar(ui.XLSXTemplateButton));
   ui.UseXLSXTemplateCheckBox->click();
-  EXPECT_TRUE(ui.XLSXTemplateButton->isVisibleTo(form.get()));
+  EXPECT_TRUE(Sichtbar(ui.XLSXTemplateButton));
   ui.UseXMLCheckBox->click();
-  EXPECT_TRUE(ui.XMLGroupBox->isVisibleTo(form.get()));
+  EXPECT_TRUE(Sichtbar(ui.XMLGroupBox));
   ui.UseXMLTemplateCheckBox->click();
-  EXPECT_FALSE(ui.XMLGroupBox->isVisibleTo(form.get()));
+  EXPECT_FALSE(Sichtbar(ui.XMLGroupBox));
   EXPECT_EQ(ui.XMLTemplateMemo->toPlainText(), RADOXMLStartTemplate().join(QLatin1Char('\n')));
   // a memo with text keeps it
   ui.UseVarsCheckBox->click();
@@ -481,10 +496,29 @@ TEST_F(TXMLExportDatenFormTest, APDFTestRendersTheRedesignedReportBeforeSaving)
     file.write(neu);
   }
   zweite->OKButtonClick();
-  ASSERT_EQ(zweite->result(), QDialog::Accepted);
+  ASSERT_EQ(zweite->result(), QDialog::Accepted) << Meldungen();
   EXPECT_EQ(
       ExecSQLString(QStringLiteral("SELECT convert_from(Report, 'UTF8') FROM RADOQuery WHERE RADOQueryID = ?"), {id}),
       QString::fromUtf8(neu));
+}
+
+TEST_F(TXMLExportDatenFormTest, BeforeTheDesignerOpensTheScriptPreparesTablesAndStatementAsARunDoes)
+{
+  const int id = Definition(
+      QStringLiteral("Designer"), QStringLiteral("UseReport, UseSQLBatch, SQLBatch, SQLNoContext"),
+      {1, 1,
+       QStringLiteral(
+           "procedure onGetSQL;\nbegin\n  SQLWhere := 'WHERE n > 1';\nend;\n\n"
+           "procedure onCreateTempTable;\nbegin\n  ExecSQL('CREATE TEMP TABLE tmp_Designer AS SELECT 5 AS n');\n"
+           "end;\n\nbegin\nend."),
+       QStringLiteral("SELECT n FROM (SELECT 1 AS n UNION ALL SELECT 2) t")});
+  auto form = Zeigen(id);
+  form->ReportDesigner();
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT n FROM tmp_Designer")), 5);
+  const TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
+  ASSERT_EQ(rows.Rows.size(), 1);
+  EXPECT_EQ(rows.Rows.first().value(0).toInt(), 2);
+  EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(TXMLExportDatenFormTest, FontAssignmentChangesEveryTextObjectAndRefusesUnknownFonts)
@@ -523,7 +557,8 @@ TEST_F(TXMLExportDatenFormTest, ArchiveLoadTakesTheDefinitionButKeepsRecipientsA
   const int ziel =
       Definition(QStringLiteral("Ziel"), QStringLiteral("EMailSubject, EMailTo, FTPHost, Report, UseReport"),
                  {QStringLiteral("Mein Betreff"), QStringLiteral("ziel@example.org"), QStringLiteral("ftp.example.org"),
-                  report, 1});
+                  report, 1},
+                 kAnderer);
   const QString cab = fDir.filePath(QStringLiteral("quelle.cab"));
   {
     auto form = Zeigen(quelle);
@@ -560,11 +595,11 @@ TEST_F(TXMLExportDatenFormTest, ArchiveLoadTakesTheDefinitionButKeepsRecipientsA
   auto form = Zeigen(ziel);
   ASSERT_TRUE(form->ImportCABFile(cab));
   form->OKButtonClick();
-  ASSERT_EQ(form->result(), QDialog::Accepted) << Recorder->Messages.join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
   EXPECT_EQ(Wert("RADOQueryName", ziel), QStringLiteral("Quelle"));
   EXPECT_EQ(Wert("RADOContextID", ziel), QStringLiteral("5"));
   EXPECT_EQ(Wert("RADOGuid", ziel), QStringLiteral("{QUELLE-GUID}"));
-  EXPECT_EQ(Wert("RADOFolderID", ziel), QString::number(kOrdner));
+  EXPECT_EQ(Wert("RADOFolderID", ziel), QString::number(kAnderer));
   EXPECT_EQ(Wert("EMailSubject", ziel), QStringLiteral("Mein Betreff"));
   EXPECT_EQ(Wert("EMailTo", ziel), QStringLiteral("ziel@example.org"));
   EXPECT_EQ(Wert("FTPHost", ziel), QStringLiteral("ftp.example.org"));
@@ -581,7 +616,7 @@ TEST_F(TXMLExportDatenFormTest, AnImportedWorkbookNeedsActivationAndTheAuthorsAc
   const int quelle =
       Definition(QStringLiteral("Mit Vorlage"), QStringLiteral("UseXLSX, UseXLSXTemplate, XLSXTemplate, SQLNoContext"),
                  {1, 1, QByteArray("PK-vorlage"), QStringLiteral("SELECT 1 AS n")});
-  const int ziel = Definition(QStringLiteral("Empfänger"));
+  const int ziel = Definition(QStringLiteral("Empfänger"), {}, {}, kAnderer);
   const QString cab = fDir.filePath(QStringLiteral("vorlage.cab"));
   {
     auto form = Zeigen(quelle);
@@ -597,7 +632,7 @@ TEST_F(TXMLExportDatenFormTest, AnImportedWorkbookNeedsActivationAndTheAuthorsAc
     EXPECT_EQ(form->Controls().XLSXTemplateButton->text(), QStringLiteral("Template aktivieren"));
     EXPECT_FALSE(form->Controls().XLSXErzeugenButton->isEnabled());
     form->OKButtonClick();
-    ASSERT_EQ(form->result(), QDialog::Accepted);
+    ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
   }
   EXPECT_EQ(Wert("XLSXTemplateNeedsActivation", ziel), QStringLiteral("1"));
   EXPECT_EQ(
@@ -615,7 +650,7 @@ TEST_F(TXMLExportDatenFormTest, AnImportedWorkbookNeedsActivationAndTheAuthorsAc
   ASSERT_FALSE(desktop.Opened.isEmpty());
   EXPECT_EQ(desktop.Opened.last().toLocalFile(), form->XLSXTemplateFileName());
   form->OKButtonClick();
-  ASSERT_EQ(form->result(), QDialog::Accepted);
+  ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
   EXPECT_EQ(Wert("XLSXTemplateNeedsActivation", ziel), QStringLiteral("0"));
 }
 

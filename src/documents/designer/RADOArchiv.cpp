@@ -35,8 +35,6 @@ QByteArray TextMember(const QString& text)
   QString lines = text;
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  if (!lines.isEmpty() && !lines.endsWith(QStringLiteral("\r\n")))
-    lines += QStringLiteral("\r\n");
   return lines.isEmpty() ? QByteArray() : QByteArray("\xEF\xBB\xBF") + lines.toUtf8();
 }
 
@@ -158,12 +156,19 @@ QString RADOArchivSchreiben(const TRADOArchivDaten& d, const QString& cabFile, c
 
 bool RADOGuidImBeispielbaumVergeben(int definitionID, const QString& guid)
 {
-  if (ExecSQL(QStringLiteral("SELECT COUNT(*) FROM qryRADOQuery WHERE RADOQueryID = ? AND FirstLevelFolderID = ?"),
-              {definitionID, kBeispielOrdner})
+  // the example folder and every folder below it
+  static const QString baum = QStringLiteral(
+      "WITH RECURSIVE baum (RADOFolderID) AS (SELECT ?::integer UNION SELECT f.RADOFolderID FROM RADOFolder f "
+      "JOIN baum b ON f.RADOParentFolderID = b.RADOFolderID) ");
+  if (ExecSQL(baum
+                  + QStringLiteral("SELECT COUNT(*) FROM RADOQuery WHERE RADOQueryID = ? "
+                                   "AND RADOFolderID IN (SELECT RADOFolderID FROM baum)"),
+              {kBeispielOrdner, definitionID})
       == 0)
     return false;
-  return ExecSQL(QStringLiteral("SELECT COUNT(*) FROM qryRADOQuery WHERE FirstLevelFolderID = ? AND RADOGuid = ? "
-                                "AND RADOQueryID <> ?"),
+  return ExecSQL(baum
+                     + QStringLiteral("SELECT COUNT(*) FROM RADOQuery WHERE RADOGuid = ? AND RADOQueryID <> ? "
+                                      "AND RADOFolderID IN (SELECT RADOFolderID FROM baum)"),
                  {kBeispielOrdner, guid, definitionID})
          > 0;
 }

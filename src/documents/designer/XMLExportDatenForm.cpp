@@ -134,6 +134,15 @@ QByteArray MitFont(const QByteArray& xml, const QString& family)
   return result;
 }
 
+// A text member as the archive reader gives it, each line ended by a line break, as the memo shows
+// it: without the break after the last line.
+QString MemoText(const QString& text)
+{
+  QString memo = text;
+  memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return memo.endsWith(QLatin1Char('\n')) ? memo.chopped(1) : memo;
+}
+
 bool Ja(const QVariant& value)
 {
   return value.toInt() != 0;
@@ -216,7 +225,8 @@ TXMLExportDatenForm::TXMLExportDatenForm(QWidget* parent)
   QStringList parameter;
   for (const QString& spalte : spalten)
     parameter << QLatin1Char(':') + spalte;
-  QuerySQL = QStringLiteral("SELECT * FROM qryRADOQuery WHERE RADOQueryID = :ID");
+  // the table itself, not its view: the save locks the row it compares
+  QuerySQL = QStringLiteral("SELECT * FROM RADOQuery WHERE RADOQueryID = :ID");
   InsertSQL = QStringLiteral("INSERT INTO RADOQuery (RADOFolderID, RADOGuid, RADOCreationGUID, APIRequestMethod, ")
               + spalten.join(QStringLiteral(", "))
               + QStringLiteral(") VALUES (:RADOFolderID, :RADOGuid, :RADOGuid, 0, ")
@@ -585,7 +595,9 @@ void TXMLExportDatenForm::FeldlisteFuellen()
 void TXMLExportDatenForm::FeldUebernehmen(const QString& feld)
 {
   Ui::XMLExportDatenPanel& ui = *fUi;
-  const auto anhaengen = [&](QString text) { return (text.isEmpty() ? text : text + QLatin1Char(',')) + feld; };
+  const auto anhaengen = [&](const QString& text) -> QString {
+    return (text.isEmpty() ? text : text + QLatin1Char(',')) + feld;
+  };
   if (ui.SelectButton->isChecked()) {
     ui.SQLSelectMemo->setPlainText(anhaengen(ui.SQLSelectMemo->toPlainText()));
   } else if (ui.WhereButton->isChecked()) {
@@ -889,18 +901,24 @@ void TXMLExportDatenForm::XLSXTemplateBearbeiten()
 
 // ---- report design -------------------------------------------------------------------------------
 
-void TXMLExportDatenForm::ScriptVorDesigner()
+void TXMLExportDatenForm::ScriptVorDesigner(QString& statement)
 {
-  // the script prepares the session's tables as in a run: its events onGetSQL and onCreateTempTable
+  // the script prepares the session's tables and may change the statement, as in a run: its
+  // events onGetSQL and onCreateTempTable
   try {
     const std::unique_ptr<TGRIMQuery> query = TestDefinition();
+    query->SQL = statement;
     SplitSQL(query->SQL, query->SQLSelect, query->SQLWhere, query->SQLOrderBy, query->SQLGroupBy);
     TScriptEngine& engine = query->PascalScripter();
     engine.SetSource(fUi->SQLBatchMemo->toPlainText().trimmed());
     engine.Compile();
-    for (const QString& routine : {QStringLiteral("onGetSQL"), QStringLiteral("onCreateTempTable")})
-      if (engine.RoutineExists(routine))
-        engine.Run(routine);
+    for (const QString& routine : {QStringLiteral("onGetSQL"), QStringLiteral("onCreateTempTable")}) {
+      if (!engine.RoutineExists(routine))
+        continue;
+      engine.Run(routine);
+      statement = query->SQLSelect + QLatin1Char(' ') + query->SQLWhere + QLatin1Char(' ') + query->SQLGroupBy
+                  + QLatin1Char(' ') + query->SQLOrderBy;
+    }
   } catch (const std::exception& error) {
     noxFormServices().ShowDatabaseError(QString(), error);
   }
@@ -910,11 +928,11 @@ void TXMLExportDatenForm::ReportDesigner()
 {
   if (fReportFileName.isEmpty())
     return;
-  const QString statement = DesignerStatement();
+  QString statement = DesignerStatement();
   const QString vorlagen = TGRIMData::CacheFolder(
       FolderID < kSystemOrdnerGrenze ? QStringLiteral("Fast/Vorlagen/Internal") : QStringLiteral("Fast/Vorlagen"));
   if (fUi->UseSQLBatchCheckBox->isChecked() && !Leer(fUi->SQLBatchMemo->toPlainText()))
-    ScriptVorDesigner();
+    ScriptVorDesigner(statement);
   try {
     ExportZeilenLesen(statement);
   } catch (const std::exception& error) {
@@ -1071,12 +1089,12 @@ bool TXMLExportDatenForm::ImportCABFile(const QString& aFilename)
   QueryDesignerSchalten(archiv.ContextID() == kQueryDesignerKontext);
   ui.RADOGuidEdit->setText(archiv.GuidString);
   ui.RADOCreationGuidEdit->setText(archiv.CreationGuidString);
-  ui.SQLSelectMemo->setPlainText(archiv.SQLSelect);
-  ui.SQLNoContextMemo->setPlainText(archiv.SQLNoContext);
-  ui.SQLWhereMemo->setPlainText(archiv.SQLWhere);
+  ui.SQLSelectMemo->setPlainText(MemoText(archiv.SQLSelect));
+  ui.SQLNoContextMemo->setPlainText(MemoText(archiv.SQLNoContext));
+  ui.SQLWhereMemo->setPlainText(MemoText(archiv.SQLWhere));
   ui.SQLOrderByEdit->setText(archiv.SQLOrderBy);
   ui.SQLGroupByEdit->setText(archiv.SQLGroupBy);
-  ui.SQLBatchMemo->setPlainText(archiv.SQLBatch);
+  ui.SQLBatchMemo->setPlainText(MemoText(archiv.SQLBatch));
   ui.UsePreviewCheckBox->setChecked(archiv.UsePreview);
   ui.UseFileDialogCheckBox->setChecked(archiv.UseFileDialog);
   ui.TargetDirEdit->setText(archiv.TargetPath());
@@ -1085,14 +1103,14 @@ bool TXMLExportDatenForm::ImportCABFile(const QString& aFilename)
   ui.UseXMLCheckBox->setChecked(archiv.UseXML);
   ui.UseXMLTemplateCheckBox->setChecked(archiv.UseXMLTemplate);
   ui.XMLNamespaceEdit->setText(archiv.XMLNamespace);
-  ui.XMLTemplateMemo->setPlainText(archiv.XMLTemplate);
+  ui.XMLTemplateMemo->setPlainText(MemoText(archiv.XMLTemplate));
   ui.GenerateXSDCheckBox->setChecked(archiv.GenerateXSD);
   ui.XMLRootnameEdit->setText(archiv.Rows);
   ui.XMLRowNameEdit->setText(archiv.Row);
   ui.UseJsonCheckBox->setChecked(archiv.UseJson);
   ui.JsonRootNameEdit->setText(archiv.JsonRootname);
   ui.UseJsonTemplateCheckBox->setChecked(archiv.UseJsonTemplate);
-  ui.JsonTemplateMemo->setPlainText(archiv.JsonTemplate);
+  ui.JsonTemplateMemo->setPlainText(MemoText(archiv.JsonTemplate));
   ui.ExeEdit->setText(archiv.ExeName);
   ui.ExeInteractiveCheckBox->setChecked(archiv.ExeInteractive);
   ui.UseSQLBatchCheckBox->setChecked(archiv.UseSQLBatch);
@@ -1104,11 +1122,11 @@ bool TXMLExportDatenForm::ImportCABFile(const QString& aFilename)
   if (Leer(ui.EMailSubjectEdit->text()))
     ui.EMailSubjectEdit->setText(archiv.EMailSubject);
   if (Leer(ui.EMailBodyMemo->toPlainText()))
-    ui.EMailBodyMemo->setPlainText(archiv.EMailBody);
-  ui.BeschreibungMemo->setPlainText(archiv.Beschreibung);
-  ui.VarsMemo->setPlainText(archiv.Vars);
-  ui.XLSXMemo->setPlainText(archiv.XlSX);
-  ui.FilterXMLMemo->setPlainText(archiv.FilterXML);
+    ui.EMailBodyMemo->setPlainText(MemoText(archiv.EMailBody));
+  ui.BeschreibungMemo->setPlainText(MemoText(archiv.Beschreibung));
+  ui.VarsMemo->setPlainText(MemoText(archiv.Vars));
+  ui.XLSXMemo->setPlainText(MemoText(archiv.XlSX));
+  ui.FilterXMLMemo->setPlainText(MemoText(archiv.FilterXML));
   ui.UseAPICheckBox->setChecked(archiv.UseAPI);
   ui.APIEndpointEdit->setText(archiv.APIEndpoint);
   ui.APIRequestResourceIdentifierEdit->setText(archiv.APIRequestResourceIdentifier);
@@ -1160,13 +1178,11 @@ void TXMLExportDatenForm::BeforePost()
   } else {
     // the next run starts from the stored filter definition, not from the last choices
     QFile::remove(QDir(Temp(QStringLiteral("FlexiFilters"))).filePath(QString::number(ID()) + QStringLiteral(".xml")));
-    if (Record().value(QStringLiteral("RADOGuid")).toString().trimmed().isEmpty()) {
+    // the GUIDs as the dialog shows them (an imported archive brings its own); none yet: a new one
+    if (row.value(QStringLiteral("RADOGuid")).toString().trimmed().isEmpty()) {
       const QString guid = NeueGuid();
       row.setValue(QStringLiteral("RADOGuid"), guid);
       row.setValue(QStringLiteral("RADOCreationGUID"), guid);
-    } else {
-      row.setValue(QStringLiteral("RADOGuid"), Record().value(QStringLiteral("RADOGuid")));
-      row.setValue(QStringLiteral("RADOCreationGUID"), Record().value(QStringLiteral("RADOCreationGUID")));
     }
     if (QFileInfo::exists(fReportFileName))
       row.setValue(QStringLiteral("Report"), Lesen(fReportFileName));

@@ -101,8 +101,9 @@ private:
   std::unique_ptr<TGRIMQuery> TestDefinition();
   // The filter step of a test: false when cancelled or refused.
   bool TestFilter(TGRIMQuery& query);
-  // Runs the script page's events as a run does, so the designer sees the session's tables.
-  void ScriptVorDesigner();
+  // Runs the script page's events as a run does, so the designer sees the session's tables and
+  // the statement as the script leaves it.
+  void ScriptVorDesigner(QString& statement);
   bool ShowModal(QDialog& dialog);
   QString Datei(const QString& caption, const QString& folder, const QString& filter, bool save);
   static bool Leer(const QString& text) { return text.trimmed().isEmpty(); }
