@@ -162,7 +162,7 @@ TXMLExportDatenForm::TXMLExportDatenForm(QWidget* parent)
   setObjectName(QStringLiteral("XMLExportDatenForm"));
   setWindowTitle(QStringLiteral("RADO - Query"));
   fUi->setupUi(ContentPanel());
-  resize(960, 680);
+  resize(1060, 680);
   TXMLExportDatenSQLHighlighter::Install(*fUi->SQLNoContextMemo);
 
   static const QStringList spalten = {"RADOQueryName",
@@ -243,6 +243,7 @@ TXMLExportDatenForm::TXMLExportDatenForm(QWidget* parent)
   fUi->RADOContextIDComboBox->SetListSQL(
       QStringLiteral("SELECT RADOContextID ID, RADOContextName Bezeichnung FROM RADOContext ORDER BY RADOContextName"));
   fUi->RADOContextIDComboBox->SetShowID0(true);
+  fUi->RADOContextIDComboBox->setMinimumWidth(240);
   fUi->JsonRootNameEdit->hide();
   fUi->FTPPortEdit->SetDataType(noxInteger);
   fUi->FTPPasswordEdit->SetDataType(noxEncrypted);
