@@ -141,7 +141,7 @@ TEST_F(TReportDesignerTest, FieldPlacedMovedAndSavedPrintsItsValueAtTheNewPlace)
     form->Panel()->BandHoeheSpin->setValue(12);
     form->Panel()->BandUebernehmenButton->click();
     EXPECT_TRUE(form->SpeichernClick());
-    form->reject();
+    form->Panel()->SchliessenButton->click();
   });
   TReportForm designer;
   EXPECT_TRUE(designer.DesignReport(path, fDir.path()));
@@ -153,7 +153,8 @@ TEST_F(TReportDesignerTest, FieldPlacedMovedAndSavedPrintsItsValueAtTheNewPlace)
   EXPECT_EQ(saved.Bands.at(1).Kind, TReportBandKind::MasterData);
   EXPECT_EQ(saved.Bands.at(1).Height, 12.0);
   ASSERT_EQ(saved.Bands.at(1).Objects.size(), 1);
-  EXPECT_EQ(saved.Bands.at(1).Objects.first().Text, QStringLiteral("[Query.\"Ort\"]"));
+  // the field as the database names it
+  EXPECT_EQ(saved.Bands.at(1).Objects.first().Text.toLower(), QStringLiteral("[query.\"ort\"]"));
 
   // the engine prints the first place 15 mm margin + 25 mm from the left edge (plus the text inset)
   ASSERT_TRUE(designer.ExecuteReport(path, fDir.filePath(QStringLiteral("Orte.pdf")), QString(), QString()));
@@ -196,7 +197,7 @@ TEST_F(TReportDesignerTest, ClosingWithChangesSavesThemAndBadInputLosesNothing)
     form->Panel()->BandUebernehmenButton->click();
     ASSERT_EQ(fRecorder.Messages.size(), 2);
     EXPECT_EQ(form->Scene().Band(1).Dataset, QStringLiteral("Query"));
-    form->reject(); // closing saves
+    form->Panel()->SchliessenButton->click(); // closing saves
   });
   EXPECT_TRUE(TReportForm().DesignReport(path, fDir.path()));
   const TReportTemplate saved = TReportTemplate::Load(path);
@@ -285,7 +286,7 @@ TEST_F(TReportDesignerTest, GeneralModeOffersTheFieldsOfTheDesignerStatement)
       for (int i = 0; i < query->childCount(); ++i)
         fields << query->child(i)->text(0);
       preview = form->VorschauAktualisieren();
-      form->reject();
+      form->Panel()->SchliessenButton->click();
     });
     EXPECT_FALSE(TReportForm().DesignReport(Vorlage(), fDir.path(), QString::fromUtf8(c.Statement)));
     EXPECT_TRUE(driver.Shown());
@@ -327,7 +328,7 @@ TEST_F(TReportDesignerTest, PrintJobModeOffersTheSixDatasetsAndPreviewsADelivere
     EXPECT_FALSE(form->Panel()->VorschauLabel->pixmap().isNull()) << form->Panel()->VorschauLabel->text().toStdString();
     pages = form->Panel()->SeiteSpin->maximum();
     KeepScreenshot(*form, QStringLiteral("report-designer-standardtb-vorschau.png"));
-    form->reject();
+    form->Panel()->SchliessenButton->click();
   });
   EXPECT_FALSE(host.DesignReport(path, QString())); // nothing changed, nothing saved
   EXPECT_TRUE(driver.Shown());

@@ -12,6 +12,8 @@
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
+#include "ui_ReportDesignerForm.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -208,7 +210,7 @@ TEST_F(TTBFormTest, DesignSampleLeavesOutDunningLetters)
   int rows = -1;
   TModalDriver designer([&](TReportDesignerForm* form) {
     rows = host.TBQuery.RowCount();
-    form->reject();
+    form->Panel()->SchliessenButton->click();
   });
   EXPECT_FALSE(host.DesignReport(Vorlage(), QString())); // closed without changes: nothing saved
   EXPECT_TRUE(designer.Shown());

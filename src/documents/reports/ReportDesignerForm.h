@@ -66,9 +66,12 @@ public:
   // The expression a field item of the field list stands for ("[Query."Name"]").
   static QString FieldExpression(const QString& dataset, const QString& field);
 
+  // Closing ("Schließen", Esc, the window's close box) saves unsaved changes into the working file;
+  // the window stays open when that fails.
+  void reject() override;
+
 protected:
   void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
 private:
   void FillFields();
