@@ -174,10 +174,6 @@ TEST_F(TReportFormPdfTest, FailuresAreShownReturnedAndLeaveNoFile)
   EXPECT_TRUE(Session().ZRLog().join(QLatin1Char('\n')).contains(form.LastError()))
       << Session().ZRLog().join(' ').toStdString();
   EXPECT_TRUE(PdfFilesIn(fDir.path()).isEmpty());
-
-  // the designer comes with the tools
-  EXPECT_FALSE(form.DesignReport(WriteTemplate(kOrtsliste), QString()));
-  EXPECT_EQ(form.LastError(), QStringLiteral("Der Report-Designer ist noch nicht verfügbar."));
 }
 
 TEST_F(TReportFormPdfTest, OutputGetsThePdfExtensionAndTheVariablesReachThePage)

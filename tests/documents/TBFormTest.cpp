@@ -4,11 +4,15 @@
 // active one; the output is always a ".pdf"; a broken template gives the caller a failure and no
 // file; the warning about unusual fonts appears once per program run.
 
+#include "documents/reports/ReportDesignerForm.h"
 #include "documents/reports/TBFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/util/noxBetrag.h"
+#include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+
+#include "ui_ReportDesignerForm.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -193,8 +197,8 @@ TEST_F(TTBFormTest, FontWarningOncePerProgramRun)
 namespace {
 
 // The design sample: jobs of the latest engagements with a booking state above 1, never a dunning
-// letter whose operator key happens to equal one of them; the designer itself is not there yet.
-TEST_F(TTBFormTest, DesignSampleLeavesOutDunningLettersAndSaysTheDesignerIsMissing)
+// letter whose operator key happens to equal one of them; the designer opens over them.
+TEST_F(TTBFormTest, DesignSampleLeavesOutDunningLetters)
 {
   // the newest settled engagement is one of the sample's; a dunning letter names it as its operator
   const int betreiber = ExecSQLInt(
@@ -203,9 +207,15 @@ TEST_F(TTBFormTest, DesignSampleLeavesOutDunningLettersAndSaysTheDesignerIsMissi
   ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 10)"), {betreiber});
   ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 1, 2)"), {betreiber});
   TTBForm host;
-  EXPECT_FALSE(host.DesignReport(Vorlage(), QString()));
-  EXPECT_EQ(fRecorder.Messages, QStringList{QStringLiteral("Der Report-Designer ist noch nicht verfügbar.")});
-  EXPECT_GT(host.TBQuery.RowCount(), 0);
+  int rows = -1;
+  TModalDriver designer([&](TReportDesignerForm* form) {
+    rows = host.TBQuery.RowCount();
+    form->Panel()->SchliessenButton->click();
+  });
+  EXPECT_FALSE(host.DesignReport(Vorlage(), QString())); // closed without changes: nothing saved
+  EXPECT_TRUE(designer.Shown());
+  EXPECT_TRUE(fRecorder.Messages.isEmpty()) << fRecorder.Messages.join(' ').toStdString();
+  EXPECT_GT(rows, 0);
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_TBDruck WHERE Art = 10")), 0);
   EXPECT_GT(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_TBDruck WHERE EinsatzID = ?"), {betreiber}), 0);
 }

@@ -1,6 +1,7 @@
 #include "documents/reports/ReportFormUnit.h"
 
 #include "documents/engine/GRIMDataUnit.h"
+#include "documents/reports/ReportDesignerForm.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
@@ -11,6 +12,8 @@
 #include <QtCore/QSettings>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
+#include <QtSql/QSqlQuery>
+#include <QtWidgets/QApplication>
 
 namespace {
 
@@ -105,9 +108,52 @@ bool TReportForm::ExecuteReport(const QString& InFilename, const QString& OutFil
 
 bool TReportForm::DesignReport(const QString& Filename, const QString& templatedir)
 {
-  Q_UNUSED(Filename);
-  Q_UNUSED(templatedir);
-  return Failed(QStringLiteral("Der Report-Designer ist noch nicht verfügbar."));
+  const TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
+  TGRIMExportDataset query(rows);
+  QStringList fields;
+  for (int i = 0; i < rows.Fields.count(); ++i)
+    fields << rows.Fields.fieldName(i);
+  TReportDesignerData data;
+  data.Datasets.append(TReportDesignerDataset{QStringLiteral("Query"), fields, &query});
+  data.Variables.insert(QStringLiteral("ReportTitel"), QString());
+  data.Variables.insert(QStringLiteral("ReportBeschreibung"), QString());
+  return DesignReport(Filename, templatedir, data);
+}
+
+bool TReportForm::DesignReport(const QString& Filename, const QString& templatedir, const QString& statement)
+{
+  TGRIMData& module = TGRIMData::Instance();
+  if (module.RunActive())
+    return Failed(QStringLiteral("Während eine Abfrage läuft, kann der Report-Designer nicht geöffnet werden."));
+  TGRIMExportRows& rows = module.RADOExportQuery();
+  rows.Close();
+  try {
+    QSqlQuery query = noxGlobals->Run(statement);
+    rows.Fields = query.record();
+    while (query.next())
+      rows.Rows.append(query.record());
+    rows.Active = true;
+  } catch (const std::exception& error) {
+    rows.Close();
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
+  const bool saved = DesignReport(Filename, templatedir);
+  rows.Close();
+  return saved;
+}
+
+bool TReportForm::DesignReport(const QString& Filename, const QString& templatedir, const TReportDesignerData& data)
+{
+  fLastError.clear();
+  try {
+    TReportDesignerForm form(QApplication::activeWindow());
+    form.SetData(data);
+    form.LoadFile(Filename, templatedir);
+    form.exec();
+    return form.Saved();
+  } catch (const EReportError& error) {
+    return Failed(error.Message());
+  }
 }
 
 bool TReportForm::DesignerRestricted()

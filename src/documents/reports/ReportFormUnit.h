@@ -7,6 +7,7 @@
 // start-up log takes it) and return false, and the PDF is not left behind half-written.
 
 #include "platform/report/ReportDataset.h"
+#include "platform/report/ReportDesignerModel.h"
 
 #include <QtCore/QString>
 
@@ -34,8 +35,16 @@ public:
   // The same for callers that report failures themselves: raises ENoxError with the reason.
   void RenderReport(const QString& InFilename, const QString& OutFilename, const QString& title,
                     const QString& subtitle);
-  // The template editor of the tools comes later; until then this says so and returns false.
+  // Opens template `Filename` in the band designer (modal) over the export rows as dataset "Query"
+  // and the variables ReportTitel and ReportBeschreibung; the designer saves into `Filename`.
+  // `templatedir` is where an administrator's "Laden..." starts. True when the file was saved;
+  // false when it was not, or could not be read (the reason was shown).
   bool DesignReport(const QString& Filename, const QString& templatedir);
+  // The same over the rows of `statement` (the designer statement of a definition), read into the
+  // export rows first; a statement that fails is shown and the designer opens without rows.
+  bool DesignReport(const QString& Filename, const QString& templatedir, const QString& statement);
+  // The same over datasets a host prepared (print-job and dunning report hosts).
+  bool DesignReport(const QString& Filename, const QString& templatedir, const TReportDesignerData& data);
   // Whether the designer holds back loading, saving and the report options: for every user who is
   // not an administrator (not only for logins other than "sa").
   static bool DesignerRestricted();

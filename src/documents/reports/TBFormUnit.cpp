@@ -181,15 +181,26 @@ bool TTBForm::DesignReport(const QString& InFilename, const QString& aSQL)
         "WHERE EinsatzID IN (SELECT EinsatzID FROM qryEinsatz WHERE TBStatusNeu > 1 ORDER BY TerminVon DESC LIMIT 10) "
         "AND NOT fnIstMahnungsart(Art)"));
     OpenTBQuery(QString());
-    TReport report = TReport::FromFile(InFilename);
-    AddDatasets(report);
-    // The report form's designer works over these datasets, restricted for users who are not
-    // administrators (TReportForm::DesignerRestricted), and saves the template back; while there
-    // is no designer the report form says that it is not available.
-    return TReportForm().DesignReport(InFilename,
-                                      QFileInfo(InFilename).dir().filePath(QStringLiteral("Vorlagen/Internal")));
   } catch (const std::exception& e) {
     noxFormServices().ShowMessage(ErrorText(e));
     return false;
   }
+  // the designer works over the six datasets as a rendering does, restricted for users who are
+  // not administrators (TReportForm::DesignerRestricted), and saves the template back
+  TReportDesignerData data;
+  const std::pair<QString, TReportTable*> sets[] = {
+      {QStringLiteral("Query"), &TBQuery},
+      {QStringLiteral("VerleihQuery"), &procVerleihDaten},
+      {QStringLiteral("FirmaQuery"), &FirmaQuery},
+      {QStringLiteral("MwStSummenQuery"), &MwStSummenQuery},
+      {QStringLiteral("VerrechnungQuery"), &VerrechnungQuery},
+      {QStringLiteral("RechnungspositionQuery"), &RechnungspositionQuery}};
+  for (const auto& [name, table] : sets)
+    data.Datasets.append(TReportDesignerDataset{name, table->Fields(), table});
+  data.OnMasterRow = [this](const QString& dataset, int row) {
+    if (dataset.compare(QLatin1String("Query"), Qt::CaseInsensitive) == 0)
+      TBQueryAfterScroll(row);
+  };
+  return TReportForm().DesignReport(InFilename,
+                                    QFileInfo(InFilename).dir().filePath(QStringLiteral("Vorlagen/Internal")), data);
 }

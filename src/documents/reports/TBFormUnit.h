@@ -26,7 +26,7 @@ public:
   // anything failed: the reason was shown (logged in silent mode) and no PDF was left behind.
   bool ExecuteReport(const QString& InFilename, const QString& OutFilename, const QString& aSql);
   // Builds the design sample (the ten latest engagements with a booking state above 1) and opens
-  // the designer; false with a message while the program has no designer. `aSQL` is not used.
+  // the band designer over the six datasets; true when it saved `InFilename`. `aSQL` is not used.
   bool DesignReport(const QString& InFilename, const QString& aSQL);
   // The detail refresh for row `row` of TBQuery: distributor and company data, VAT totals,
   // offsetting entries and invoice lines of that job.

@@ -205,7 +205,7 @@ private:
     band.CompiledCondition = Expression(band.Condition);
     while (NextChild()) {
       if (fXml.name() == QLatin1String("Include"))
-        band.Objects.append(ReadInclude());
+        band.Objects.append(ReadInclude(band));
       else
         band.Objects.append(ReadObject());
     }
@@ -214,7 +214,7 @@ private:
 
   // <Include name="Briefkopf" left="0" top="0"/>: the objects of every band of the named
   // template, moved by left and top, stand in the including band.
-  QList<TReportObject> ReadInclude()
+  QList<TReportObject> ReadInclude(TReportBand& band)
   {
     CheckAttributes({"name", "left", "top"});
     const QString name = Text(QLatin1String("name")).trimmed();
@@ -244,11 +244,13 @@ private:
     } catch (const EReportError& error) {
       Fail(QStringLiteral("Eingebundene Vorlage \"%1\": %2").arg(name, error.Message()));
     }
+    band.Includes.append(TReportInclude{name, left, top});
     QList<TReportObject> objects;
-    for (const TReportBand& band : std::as_const(included.Bands)) {
-      for (TReportObject object : band.Objects) {
+    for (const TReportBand& source : std::as_const(included.Bands)) {
+      for (TReportObject object : source.Objects) {
         object.Left += left;
         object.Top += top;
+        object.IncludeIndex = static_cast<int>(band.Includes.size()) - 1;
         objects.append(object);
       }
     }
@@ -365,6 +367,14 @@ TReportTemplate TReportTemplate::Parse(const QByteArray& xml)
 TReportTemplate TReportTemplate::Load(const QString& path)
 {
   return LoadTemplate(path, 0);
+}
+
+QString ReportBandTypeName(TReportBandKind kind)
+{
+  for (const TBandName& name : kBandNames)
+    if (name.Kind == kind)
+      return QLatin1String(name.Name);
+  return {};
 }
 
 const TReportBand* TReportTemplate::Band(TReportBandKind kind) const

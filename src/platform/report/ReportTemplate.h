@@ -72,6 +72,9 @@ struct TReportObject
   QString Field;        // expression giving the image bytes (a bytea field)
   QByteArray ImageData; // embedded image
   bool KeepAspect = true;
+  // index into its band's Includes when the object came from an included template, else -1: such
+  // objects are written back as their <Include>, never as copies
+  int IncludeIndex = -1;
   // compiled when the template is read
   std::shared_ptr<const TReportTextTemplate> CompiledText;
   std::shared_ptr<const TReportExpression> CompiledVisible;
@@ -92,6 +95,14 @@ enum class TReportBandKind {
   Overlay
 };
 
+// <Include name="..." left="..." top="..."/> as the band names it.
+struct TReportInclude
+{
+  QString Name;
+  double Left = 0;
+  double Top = 0;
+};
+
 struct TReportBand
 {
   TReportBandKind Kind = TReportBandKind::MasterData;
@@ -106,9 +117,13 @@ struct TReportBand
   bool OnFirstPage = true; // PageHeader, PageFooter
   bool OnLastPage = true;  // PageFooter
   QList<TReportObject> Objects;
+  QList<TReportInclude> Includes;
   std::shared_ptr<const TReportExpression> CompiledVisible;
   std::shared_ptr<const TReportExpression> CompiledCondition;
 };
+
+// The type attribute of a band ("MasterData" ...).
+QString ReportBandTypeName(TReportBandKind kind);
 
 struct TReportTemplate
 {
