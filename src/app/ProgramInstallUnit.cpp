@@ -1,6 +1,7 @@
 #include "app/ProgramInstallUnit.h"
 
 #include "app/MirandolProgramUnit.h"
+#include "documents/designer/DB2XMLFormUnit.h"
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/engine/TempTableDataUnit.h"
@@ -706,8 +707,19 @@ static void RegisterBuchhaltungslisten(TMirandolProgram& program)
   TnoxScripterClass::SetTempTableBuilders(builders);
 }
 
+// "Datenbank nach XML exportieren": the main window lets only administrators and the database
+// role's members reach it.
+static void RegisterDB2XMLExport(TMirandolProgram& program)
+{
+  program.RegisterDialog(QStringLiteral("DB2XMLExportMenu"), [](QWidget* parent) {
+    TDB2XMLForm form(parent);
+    form.exec();
+  });
+}
+
 void InstallProgramModules(TMirandolProgram& program)
 {
+  RegisterDB2XMLExport(program);
   RegisterBuchhaltungslisten(program);
   InstallBuHUebertragen();
   InstallKontoauszug();
