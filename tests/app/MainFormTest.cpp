@@ -233,7 +233,9 @@ TEST_F(MainFormTest, EntriesWithoutTheirFunctionAreDisabledWithTheNotice)
   EXPECT_EQ(Ui().KonfigurationMenu->title(), QStringLiteral("Konfiguration"));
   EXPECT_EQ(Ui().PoestliMenu->title(), QStringLiteral("Pöstli"));
 
-  for (QAction* waiting : {Act("MahnungDruckenAction"), Ui().DB2XMLExportMenu}) {
+  // the database export is registered; the entry refuses users without the rights itself
+  EXPECT_TRUE(Ui().DB2XMLExportMenu->isEnabled());
+  for (QAction* waiting : {Act("MahnungDruckenAction")}) {
     EXPECT_FALSE(waiting->isEnabled()) << waiting->objectName().toStdString();
     EXPECT_EQ(waiting->toolTip(), kNochNichtVerfuegbar) << waiting->objectName().toStdString();
   }
