@@ -149,7 +149,8 @@ TEST_F(TPreviewFormTest, TheRunWritesItsOutputOnlyAfterExport)
     EXPECT_EQ(wert, QStringLiteral("3,14"));
     EXPECT_TRUE(dauer.startsWith(QStringLiteral("Dauer der Abfrage: 00:00:"))) << dauer.toStdString();
     EXPECT_EQ(QFileInfo::exists(target), export_);
-    if (!export_)
+    if (!export_) {
       EXPECT_TRUE(query.Log.join(QLatin1Char('|')).contains(QStringLiteral("Fehler bei der Vorschau")));
+    }
   }
 }

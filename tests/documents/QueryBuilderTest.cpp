@@ -74,7 +74,7 @@ TEST_F(TQueryBuilderTest, OffersTheObjectsInTheirOrderUnderTheirShownNames)
                            "VerrechnungDetail,Zahlung"));
   // every relation names columns its objects offer
   for (const TQueryBuilderRelation& relation : TQueryBuilderMetadata::Relations()) {
-    SCOPED_TRACE((relation.Object + QLatin1Char('.') + relation.Column).toStdString());
+    SCOPED_TRACE(QString(relation.Object + QLatin1Char('.') + relation.Column).toStdString());
     ASSERT_NE(fMeta.Find(relation.Object), nullptr);
     EXPECT_NE(fMeta.Find(relation.Object)->FindColumn(relation.Column), nullptr);
     EXPECT_NE(fMeta.Find(relation.Related)->FindColumn(relation.RelatedColumn), nullptr);
