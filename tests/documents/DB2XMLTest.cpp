@@ -49,7 +49,7 @@ protected:
   // The form with its save dialog answered by a file name in the export folder.
   void Prepare(TDB2XMLForm& form)
   {
-    form.ChooseFile = [this](QWidget*, const QString& folder) {
+    form.ChooseFile = [this](QWidget*, const QString& folder) -> QString {
       fOfferedFolder = folder;
       return fFolder + QStringLiteral("Ordner wählen (Dateiname wird ignoriert)");
     };

@@ -185,10 +185,11 @@ TEST_F(TQueryBuilderTest, TheStatementNamesTheRealObjectsRunsAndKeepsQuotesInVal
   design.Conditions.append({QStringLiteral("tblFilm"), QStringLiteral("Titel"), QStringLiteral("<>"),
                             QStringLiteral("x'); DROP TABLE Film; --")});
   const QString sql = design.SQL(fMeta);
+  // the server names the columns in lower case; the keys are spelt as the program spells them
   EXPECT_EQ(sql,
-            QStringLiteral("SELECT tblFilm.Titel AS \"Film \"\"Titel\"\"\", COUNT(tblEinsatz.EinsatzID) AS "
+            QStringLiteral("SELECT tblFilm.titel AS \"Film \"\"Titel\"\"\", COUNT(tblEinsatz.EinsatzID) AS "
                            "\"Wochen\"\nFROM tblEinsatz\nINNER JOIN tblFilm ON tblFilm.FilmID = tblEinsatz.FilmID\n"
-                           "WHERE (tblFilm.Titel <> 'x''); DROP TABLE Film; --')\nGROUP BY tblFilm.Titel\n"
+                           "WHERE (tblFilm.titel <> 'x''); DROP TABLE Film; --')\nGROUP BY tblFilm.titel\n"
                            "ORDER BY COUNT(tblEinsatz.EinsatzID) DESC"));
   // the engine's statement split keeps it whole, and it counts as the plain statement does
   QString select, where, order, group;
@@ -242,7 +243,7 @@ TEST_F(TQueryBuilderTest, ValuesMustFitTheirColumn)
                               QString::fromLatin1(fall.op), QString::fromUtf8(fall.value)});
     if (*fall.literal == '\0') {
       const QString message = Message([&] { design.SQL(fMeta); });
-      EXPECT_TRUE(message.contains(QStringLiteral("Einsatz.") + QString::fromLatin1(fall.column)))
+      EXPECT_TRUE(message.contains(QStringLiteral("Einsatz.") + QString::fromLatin1(fall.column), Qt::CaseInsensitive))
           << message.toStdString();
       EXPECT_TRUE(message.endsWith(QStringLiteral("Die Abfrage wurde nicht geändert."))) << message.toStdString();
       continue;
@@ -329,9 +330,9 @@ TEST_F(TQueryBuilderTest, TheWindowDesignsAStatementAndHandsItBackOnOK)
   ASSERT_TRUE(QueryDesignerAusfuehren(nullptr, sql));
   EXPECT_TRUE(driver.Shown());
   EXPECT_EQ(sql, live);
-  EXPECT_EQ(sql, QStringLiteral("SELECT tblFilm.Titel, tblEinsatz.TBNr\nFROM tblEinsatz\nINNER JOIN tblFilm ON "
-                                "tblFilm.FilmID = tblEinsatz.FilmID\nWHERE (tblFilm.Titel >= '1')\n"
-                                "ORDER BY tblFilm.Titel"));
+  EXPECT_EQ(sql, QStringLiteral("SELECT tblFilm.titel, tblEinsatz.tbnr\nFROM tblEinsatz\nINNER JOIN tblFilm ON "
+                                "tblFilm.FilmID = tblEinsatz.FilmID\nWHERE (tblFilm.titel >= '1')\n"
+                                "ORDER BY tblFilm.titel"));
   EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
 
   // opened again on it, the design is back; Abbruch leaves the statement alone
@@ -365,7 +366,7 @@ TEST_F(TQueryBuilderTest, OKRefusesAnIncompleteDesignAndStaysOpen)
   });
   EXPECT_FALSE(QueryDesignerAusfuehren(nullptr, sql));
   EXPECT_TRUE(stillOpen);
-  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Der Wert „zwanzig“ für Einsatz.TBJahr ist keine ganze "
+  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Der Wert „zwanzig“ für Einsatz.tbjahr ist keine ganze "
                                                           "Zahl. Die Abfrage wurde nicht geändert.")});
 }
 

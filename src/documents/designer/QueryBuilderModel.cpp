@@ -506,10 +506,15 @@ QString TQueryDesign::SQL(const TQueryBuilderMetadata& meta) const
   };
   if (Sources.isEmpty())
     throw ENoxError(Tr("Bitte wählen Sie ein Objekt."));
+  // every name as the metadata spells it, so that the same design always gives the same text
+  QList<TQueryField> fields = Fields;
+  for (TQueryField& field : fields) {
+    field.Object = object(field.Object).Name;
+    field.Column = column(field.Object, field.Column).Name;
+  }
   QStringList items;
   bool grouped = false;
-  for (const TQueryField& field : Fields) {
-    column(field.Object, field.Column);
+  for (const TQueryField& field : fields) {
     if (!field.Output)
       continue;
     QString item = FieldExpression(field);
@@ -534,17 +539,18 @@ QString TQueryDesign::SQL(const TQueryBuilderMetadata& meta) const
       before = before || Sources.at(j).Object == source.OtherObject;
     if (!before)
       throw ENoxError(Tr("„") + o.Caption + Tr("“ kann nur mit einem Objekt verbunden werden, das davor steht."));
-    column(source.Object, source.JoinColumn);
-    column(source.OtherObject, source.OtherColumn);
+    const QString own = column(source.Object, source.JoinColumn).Name;
+    const QString other = object(source.OtherObject).Name;
+    const QString otherColumn = column(source.OtherObject, source.OtherColumn).Name;
     sql += QLatin1Char('\n') + JoinKeyword(source.JoinArt) + QLatin1Char(' ') + o.Name + QStringLiteral(" ON ")
-           + Ref(o.Name, source.JoinColumn) + QStringLiteral(" = ") + Ref(source.OtherObject, source.OtherColumn);
+           + Ref(o.Name, own) + QStringLiteral(" = ") + Ref(other, otherColumn);
   }
   QStringList conditions;
   for (const TQueryCondition& condition : Conditions) {
     const TQueryBuilderColumn& c = column(condition.Object, condition.Column);
     if (!QueryOperatoren().contains(condition.Operator))
       throw ENoxError(Tr("Unbekannter Vergleich „") + condition.Operator + Tr("“."));
-    QString text = Ref(condition.Object, condition.Column) + QLatin1Char(' ') + condition.Operator;
+    QString text = Ref(object(condition.Object).Name, c.Name) + QLatin1Char(' ') + condition.Operator;
     if (HatWert(condition.Operator))
       text += QLatin1Char(' ')
               + Literal(condition.Value, WertArtOf(c.Type), condition.Operator,
@@ -556,17 +562,17 @@ QString TQueryDesign::SQL(const TQueryBuilderMetadata& meta) const
   if (grouped) {
     // the columns put out, then those only sorted by
     QStringList groups;
-    for (const TQueryField& field : Fields)
+    for (const TQueryField& field : fields)
       if (field.Aggregat == TQueryAggregat::Keine && field.Output)
         groups << Ref(field.Object, field.Column);
-    for (const TQueryField& field : Fields)
+    for (const TQueryField& field : fields)
       if (field.Aggregat == TQueryAggregat::Keine && !field.Output && field.Sortierung != TQuerySortierung::Keine)
         groups << Ref(field.Object, field.Column);
     if (!groups.isEmpty())
       sql += QStringLiteral("\nGROUP BY ") + groups.join(QStringLiteral(", "));
   }
   QStringList order;
-  for (const TQueryField& field : Fields)
+  for (const TQueryField& field : fields)
     if (field.Sortierung != TQuerySortierung::Keine)
       order << FieldExpression(field)
                    + (field.Sortierung == TQuerySortierung::Absteigend ? QStringLiteral(" DESC") : QString());
