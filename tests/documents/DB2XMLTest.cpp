@@ -145,7 +145,8 @@ TEST_F(TDB2XMLTest, AFailingDefinitionIsLoggedAndTheRunGoesOn)
   form.Controls().XSDCheckBox->setChecked(false);
   form.ExportButtonClick();
   const QStringList log = Log(form);
-  ASSERT_EQ(log.size(), 7) << log.join(QLatin1Char('|')).toStdString();
+  // the server's text may run over several lines
+  ASSERT_GE(log.size(), 7) << log.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(log.at(1), QStringLiteral("Tabelle Leer wurde nicht exportiert, weil folgender Fehler auftrat:"));
   EXPECT_EQ(log.at(2), fFolder + QStringLiteral("Leer.xml: Keine Daten gefunden für Report: ") + fFolder
                            + QStringLiteral("Leer.xml"));
@@ -154,8 +155,8 @@ TEST_F(TDB2XMLTest, AFailingDefinitionIsLoggedAndTheRunGoesOn)
   EXPECT_TRUE(log.at(4).contains(QStringLiteral("tblgibtesnicht"), Qt::CaseInsensitive)) << log.at(4).toStdString();
   // a name from the data chooses no other folder
   const QString film = fFolder + TGRIMData::CleanNameValue(QStringLiteral("../Film")) + QStringLiteral(".xml");
-  EXPECT_EQ(log.at(5), QStringLiteral("Tabelle ") + film + QStringLiteral(" exportiert"));
-  EXPECT_EQ(log.at(6), QStringLiteral("Vorgang abgeschlossen"));
+  EXPECT_EQ(log.at(log.size() - 2), QStringLiteral("Tabelle ") + film + QStringLiteral(" exportiert"));
+  EXPECT_EQ(log.last(), QStringLiteral("Vorgang abgeschlossen"));
   EXPECT_EQ(Files(), QStringList{QFileInfo(film).fileName()});
   EXPECT_FALSE(QFileInfo::exists(fDir.filePath(QStringLiteral("Film.xml"))));
   QFile file(film);
