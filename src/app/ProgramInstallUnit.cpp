@@ -3,6 +3,7 @@
 #include "app/MirandolProgramUnit.h"
 #include "documents/designer/GRIMFavoritenFormUnit.h"
 #include "documents/designer/GRIMFormUnit.h"
+#include "documents/designer/DB2XMLFormUnit.h"
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMFilterStep.h"
 #include "documents/engine/TempTableDataUnit.h"
@@ -791,11 +792,22 @@ static void RegisterLastschrift(TMirandolProgram& program)
   };
 }
 
+// "Datenbank nach XML exportieren": the main window lets only administrators and the database
+// role's members reach it.
+static void RegisterDB2XMLExport(TMirandolProgram& program)
+{
+  program.RegisterDialog(QStringLiteral("DB2XMLExportMenu"), [](QWidget* parent) {
+    TDB2XMLForm form(parent);
+    form.exec();
+  });
+}
+
 void InstallProgramModules(TMirandolProgram& program)
 {
   RegisterRADOBrowser(program);
   RegisterMahnung(program);
   RegisterLastschrift(program);
+  RegisterDB2XMLExport(program);
   RegisterBuchhaltungslisten(program);
   InstallLizTempTables();
   InstallBuHUebertragen();

@@ -233,10 +233,8 @@ TEST_F(MainFormTest, EntriesWithoutTheirFunctionAreDisabledWithTheNotice)
   EXPECT_EQ(Ui().KonfigurationMenu->title(), QStringLiteral("Konfiguration"));
   EXPECT_EQ(Ui().PoestliMenu->title(), QStringLiteral("Pöstli"));
 
-  for (QAction* waiting : {Ui().DB2XMLExportMenu}) {
-    EXPECT_FALSE(waiting->isEnabled()) << waiting->objectName().toStdString();
-    EXPECT_EQ(waiting->toolTip(), kNochNichtVerfuegbar) << waiting->objectName().toStdString();
-  }
+  // the database export is registered; the entry refuses users without the rights itself
+  EXPECT_TRUE(Ui().DB2XMLExportMenu->isEnabled());
   EXPECT_TRUE(Ui().ZahlungseingangButton->isEnabled());
   EXPECT_TRUE(Ui().EinsatzButton->isEnabled());
   for (QAction* built : {Ui().ProgrammInfoMenu, Ui().Wasistneu1, Ui().KonfigurierenMenu, Act("PostItToggleAction"),

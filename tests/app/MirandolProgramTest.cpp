@@ -770,9 +770,8 @@ TEST_F(MirandolProgramTest, DatabaseExportWaitsForItsDialogAndAsksOthersToWriteT
   const QString member = fRoles.Create(QStringLiteral("mitglied"), QStringLiteral("zrrole"));
   const QString exporter = fRoles.Create(QStringLiteral("exporteur"), QStringLiteral("zrrole,zrdb2xmlexporter"));
   ASSERT_TRUE(Start(member));
-  // Until the export dialog is registered the entry says so.
-  EXPECT_FALSE(Ui().DB2XMLExportMenu->isEnabled());
-  EXPECT_EQ(Ui().DB2XMLExportMenu->toolTip(), kNochNichtVerfuegbar);
+  // the export dialog is registered; the entry itself refuses those without the rights
+  EXPECT_TRUE(Ui().DB2XMLExportMenu->isEnabled());
   // the booking-number search is registered by the install list
   EXPECT_TRUE(Ui().SuchenMenu->isEnabled());
   {

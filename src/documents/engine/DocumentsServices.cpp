@@ -1,3 +1,4 @@
+#include "documents/designer/PreviewFormUnit.h"
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMDelivery.h"
 #include "documents/engine/GRIMFilterStep.h"
@@ -85,6 +86,7 @@ void InstallDocumentsServices()
   InstallGRIMREST();
   InstallGRIMDelivery();
   InstallFlexcellData();
+  InstallPreviewForm();
   TnoxReportServices& services = noxReportServices();
   services.ExecRADO = RunForCaller;
   services.LastError = [] { return TGRIMData::Instance().LastErrorMessage(); };
