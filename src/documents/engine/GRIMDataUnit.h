@@ -61,6 +61,9 @@ struct TGRIMSteps
   std::function<bool(const QString& templ, const QString& outfile, const QString& statement, int firmaID,
                      int verleihID)>
       MahnungReport;
+  // The dunning report host's designer: template `templ` in the band designer over the letter rows of
+  // `statement`; true when saved (a failure was shown). Set with the dunning report host.
+  std::function<bool(const QString& templ, const QString& statement)> DesignMahnung;
   // The eTransfer writer: writes the booking file of the engagements `where` selects (a complete
   // " WHERE ..." clause on the engagements) to `xmlFile`; true when it did (false when they give no
   // booking). The program sets the settlement area's writer at start; while it is empty, print runs

@@ -8,6 +8,7 @@
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportDesignerModel.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -117,21 +118,27 @@ bool TMahnungForm::DesignReport(const QString& InFilename, const QString& sql)
   try {
     const int firma = AktiveFirma();
     OpenDatasets(sql, firma, firma);
-    TReport report = TReport::FromFile(InFilename);
-    AddDatasets(report);
-    // the report form's designer works over these datasets and saves the template back; while there
-    // is no designer the report form says that it is not available
-    if (TReportForm form;
-        !form.DesignReport(InFilename, QFileInfo(InFilename).dir().filePath(QStringLiteral("Vorlagen/Internal")))) {
-      fLastError = form.LastError(); // the report form has shown it
-      return false;
-    }
-    return true;
   } catch (const std::exception& e) {
     fLastError = ErrorText(e);
     noxFormServices().ShowMessage(fLastError);
     return false;
   }
+  // the band designer works over the three datasets a letter is rendered from and saves the
+  // template back
+  TReportDesignerData data;
+  const std::pair<QString, TReportTable*> sets[] = {{QStringLiteral("Query"), &MahnungQuery},
+                                                    {QStringLiteral("VerleihQuery"), &procVerleihDaten},
+                                                    {QStringLiteral("FirmaQuery"), &FirmaQuery}};
+  for (const auto& [name, table] : sets)
+    data.Datasets.append(TReportDesignerDataset{name, table->Fields(), table});
+  data.Variables.insert(QStringLiteral("ReportTitel"), kTitel);
+  data.Variables.insert(QStringLiteral("ReportBeschreibung"), kTitel);
+  TReportForm form;
+  if (!form.DesignReport(InFilename, QFileInfo(InFilename).dir().filePath(QStringLiteral("Vorlagen/Internal")), data)) {
+    fLastError = form.LastError(); // the report form has shown it
+    return false;
+  }
+  return true;
 }
 
 bool TMahnungForm::DesignerRestricted()
@@ -147,5 +154,8 @@ void InstallMahnungForm()
     if (!host.ExecuteReport(templ, outfile, statement, firmaID, verleihID))
       throw ENoxError(host.LastError());
     return true;
+  };
+  TGRIMData::Instance().Steps.DesignMahnung = [](const QString& templ, const QString& statement) {
+    return TMahnungForm().DesignReport(templ, statement);
   };
 }
