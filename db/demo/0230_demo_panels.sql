@@ -71,6 +71,8 @@ FROM Einsatz e
 JOIN (VALUES (6106, 512, 4864.00), (6107, 398, 3781.00), (6108, 301, 2859.50)) AS v (TBNr, Besucher, Kasse)
   ON v.TBNr = e.TBNr AND e.TBWoche = 1;
 -- The fixed price in Leipzig is settled and invoiced, and not paid.
+INSERT INTO DispoDiff (EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie)
+SELECT EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie FROM Einsatz WHERE EinsatzID = 6;
 INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse) VALUES (6, '2026-01-30', 96, 768.00);
 
 -- A payment a few days ago on the oldest week in Leipzig, and a prepayment of its operator not yet

@@ -5,7 +5,6 @@
 -- Hamburg, Rheinkino Köln ...). Added here: Alpenlicht's accounting goes to its office contact, so
 -- both operators of a demo run get their pre-notification by mail, and the Vienna account carries
 -- its own pre-notification text.
-UPDATE Betreiber SET BuHKontaktID = KontaktID WHERE BetreiberID = 3 AND BuHKontaktID = 0 AND KontaktID > 0;
 
 UPDATE Verleihbank SET PrenotificationText =
   E'Sehr geehrte Damen und Herren,\r\n\r\n'

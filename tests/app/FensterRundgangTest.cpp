@@ -49,6 +49,8 @@ const std::map<QString, QString> kOhneDemoZeilen = {
     {QStringLiteral("QueryExecutorModulAction"), QStringLiteral("Abfragefenster")},
     // the box-office window lists nothing until its first filter (the row actions wait for it)
     {QStringLiteral("BoxofficeModuleAction"), QStringLiteral("Boxoffice")},
+    // favourites are the user's own, kept on the workstation: a fresh one has none
+    {QStringLiteral("FavoritenModulAction"), QStringLiteral("Favoriten")},
     // the statement window lists nothing until a filter, a search or an import
     {QStringLiteral("eTransferModulAction"), QStringLiteral("e-Transfer")},
     // the journal window lists nothing until its first filter or search

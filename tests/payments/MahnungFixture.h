@@ -5,10 +5,11 @@
 // dunning host registered.
 
 #include "documents/engine/GRIMDataUnit.h"
+#include "documents/reports/MahnungFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxReportServices.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "payments/collection/MahnungFormUnit.h"
 #include "payments/collection/MahnungLaufUnit.h"
 #include "support/TestDatabase.h"
 
@@ -25,6 +26,8 @@ protected:
     TDatabaseTest::SetUp();
     FilmID = ExecSQLInt(QStringLiteral("INSERT INTO Film (Titel, FilmNr, VerleihID) VALUES ('Mahnfilm', "
                                        "(SELECT max(FilmNr) + 1 FROM Film), 1) RETURNING FilmID"));
+    // the run reaches the query engine through the report services, as in the program
+    InstallDocumentsServices();
     TGRIMData::Instance().DownloadInternalReportTemplates();
     TGRIMData::Instance().DownloadRADOFolder(kMahnungOrdnerID);
     InstallMahnungForm();
@@ -32,6 +35,7 @@ protected:
   void TearDown() override
   {
     TGRIMData::Instance().Steps.MahnungReport = nullptr;
+    ResetReportServices();
     DeleteFolderTree(GetUserDataFolder());
     TDatabaseTest::TearDown();
   }

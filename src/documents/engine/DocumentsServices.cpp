@@ -122,6 +122,14 @@ void InstallDocumentsServices()
       return false;
     }
   };
+  services.CreateMahnungTempTable = [](const QString& where, const QDate& zahlungenBis, bool nurGuthaben) {
+    TTempTableData::Instance().CreateMahnungTempTable(where, zahlungenBis, nurGuthaben);
+  };
+  services.ExecuteMahnung = [](int id, const QString& outfile, const QString& where, int firma, int verleih,
+                               bool download) {
+    TGRIMData::Instance().ExecuteMahnung(id, outfile, where, firma, verleih, download);
+  };
+  services.DownloadRADOFolder = [](int folder) { TGRIMData::Instance().DownloadRADOFolder(folder); };
   // the export run of folders 800010 and 800011 renders with the templates' own statements; the
   // dunning letters of the export run are those of the active company
   TGRIMSteps& steps = TGRIMData::Instance().Steps;

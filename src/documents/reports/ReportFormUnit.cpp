@@ -4,6 +4,7 @@
 #include "documents/reports/ReportDesignerForm.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/Report.h"
@@ -13,6 +14,7 @@
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
 #include <QtWidgets/QApplication>
 
 namespace {
@@ -174,4 +176,25 @@ void InstallReportForm()
                                                  const QString& subtitle) {
     TReportForm().RenderReport(infile, outfile, title, subtitle);
   };
+}
+
+void FillReportTable(TReportTable& table, const QString& sql, const QVariantList& params)
+{
+  QSqlQuery query = noxGlobals->Run(sql, params);
+  const QSqlRecord record = query.record();
+  QStringList fields;
+  for (int i = 0; i < record.count(); ++i)
+    fields << record.fieldName(i);
+  table.Clear();
+  table.SetFields(fields);
+  while (query.next()) {
+    QVariantList values;
+    for (int i = 0; i < fields.size(); ++i) {
+      const QVariant value = query.value(i);
+      values << (!value.isNull() && value.metaType().id() == QMetaType::Double
+                     ? QVariant(TnoxDezimal::FromVariant(value).ToText())
+                     : value);
+    }
+    table.AppendRow(values);
+  }
 }

@@ -10,8 +10,13 @@
 #include "platform/report/ReportDesignerModel.h"
 
 #include <QtCore/QString>
+#include <QtCore/QVariantList>
 
 struct TGRIMExportRows;
+
+// The rows of a statement into a report host's dataset. Amounts arrive as doubles from the driver;
+// they are handed on as their exact decimal text, which the engine formats without binary rounding.
+void FillReportTable(TReportTable& table, const QString& sql, const QVariantList& params = {});
 
 // The export run's rows as the report's dataset, read in place.
 class TGRIMExportDataset : public TReportDataset

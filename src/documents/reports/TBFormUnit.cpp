@@ -20,29 +20,6 @@ namespace {
 
 bool gFontWarningShown = false;
 
-// The rows of a statement into a dataset. Amounts arrive as doubles from the driver; they are
-// handed on as their exact decimal text, which the engine formats without binary rounding.
-void Fill(TReportTable& table, const QString& sql, const QVariantList& params = {})
-{
-  QSqlQuery query = noxGlobals->Run(sql, params);
-  const QSqlRecord record = query.record();
-  QStringList fields;
-  for (int i = 0; i < record.count(); ++i)
-    fields << record.fieldName(i);
-  table.Clear();
-  table.SetFields(fields);
-  while (query.next()) {
-    QVariantList values;
-    for (int i = 0; i < fields.size(); ++i) {
-      const QVariant value = query.value(i);
-      values << (!value.isNull() && value.metaType().id() == QMetaType::Double
-                     ? QVariant(TnoxDezimal::FromVariant(value).ToText())
-                     : value);
-    }
-    table.AppendRow(values);
-  }
-}
-
 QString FontWarning(const QString& font)
 {
   const QString support =
@@ -75,9 +52,10 @@ void TTBForm::ResetFontWarning()
 
 void TTBForm::OpenTBQuery(const QString& orderBy)
 {
-  Fill(TBQuery,
-       QStringLiteral("SELECT * FROM pg_temp.tmp_TBDruck ")
-           + (orderBy.trimmed().isEmpty() ? QStringLiteral("ORDER BY TBJahr, TBNr, TBWoche, TBDruckID") : orderBy));
+  FillReportTable(
+      TBQuery,
+      QStringLiteral("SELECT * FROM pg_temp.tmp_TBDruck ")
+          + (orderBy.trimmed().isEmpty() ? QStringLiteral("ORDER BY TBJahr, TBNr, TBWoche, TBDruckID") : orderBy));
   fFirmaID = -1;
   if (TBQuery.RowCount() > 0)
     TBQueryAfterScroll(0);
@@ -91,35 +69,39 @@ void TTBForm::TBQueryAfterScroll(int row)
                           ? ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1"))
                           : firma.toInt();
   const int tbDruckID = TBQuery.Value(row, QStringLiteral("TBDruckID")).toInt();
-  Fill(procVerleihDaten, QStringLiteral("SELECT * FROM procVerleihdaten(?, ?)"),
-       {TBQuery.Value(row, QStringLiteral("VerleihID")).toInt(), firmaID});
-  Fill(MwStSummenQuery,
-       QStringLiteral(
-           "SELECT Netto, MwSt, MwStSatz FROM pg_temp.tmp_TBMwStSummen WHERE TBDruckID = ? ORDER BY MwStSatz"),
-       {tbDruckID});
-  Fill(VerrechnungQuery,
-       QStringLiteral(
-           "SELECT VerrechnungID, Verrechnungart, MwStID, NettoBetrag, MwStSatz, MwSt, MwStSatzAnzeige, "
-           "BruttoBetrag FROM pg_temp.tmp_TBVerrechnung WHERE TBDruckID = ? ORDER BY Verrechnungart, VerrechnungID"),
-       {tbDruckID});
-  Fill(RechnungspositionQuery,
-       QStringLiteral("SELECT UNIONID, VerrechnungID, EinsatzID, Rechnungsposition, RechnungspositionEnglish, MwStID, "
-                      "NettoBetrag, MwStSatz, MwSt, BruttoBetrag FROM pg_temp.tmp_TBRechnungsposition "
-                      "WHERE TBDruckID = ? ORDER BY UNIONID"),
-       {tbDruckID});
+  FillReportTable(procVerleihDaten, QStringLiteral("SELECT * FROM procVerleihdaten(?, ?)"),
+                  {TBQuery.Value(row, QStringLiteral("VerleihID")).toInt(), firmaID});
+  FillReportTable(
+      MwStSummenQuery,
+      QStringLiteral(
+          "SELECT Netto, MwSt, MwStSatz FROM pg_temp.tmp_TBMwStSummen WHERE TBDruckID = ? ORDER BY MwStSatz"),
+      {tbDruckID});
+  FillReportTable(
+      VerrechnungQuery,
+      QStringLiteral(
+          "SELECT VerrechnungID, Verrechnungart, MwStID, NettoBetrag, MwStSatz, MwSt, MwStSatzAnzeige, "
+          "BruttoBetrag FROM pg_temp.tmp_TBVerrechnung WHERE TBDruckID = ? ORDER BY Verrechnungart, VerrechnungID"),
+      {tbDruckID});
+  FillReportTable(
+      RechnungspositionQuery,
+      QStringLiteral("SELECT UNIONID, VerrechnungID, EinsatzID, Rechnungsposition, RechnungspositionEnglish, MwStID, "
+                     "NettoBetrag, MwStSatz, MwSt, BruttoBetrag FROM pg_temp.tmp_TBRechnungsposition "
+                     "WHERE TBDruckID = ? ORDER BY UNIONID"),
+      {tbDruckID});
   // jobs of several companies in one run each get their own company's record
   if (firmaID == fFirmaID)
     return;
-  Fill(FirmaQuery,
-       QStringLiteral(
-           "SELECT v.VerleihID AS FirmaID, v.VName AS Firma, v.VNameZusatz AS FirmaZusatz, "
-           "v.VKurzname AS FirmaKurzname, v.VStrasse AS Strasse, v.VPlz AS PLZ, "
-           "CASE WHEN v.VOrtID > 0 THEN o.Ort ELSE v.VOrt END AS Ort, l.VerleihlandID, l.Verleihland, "
-           "v.VTel AS Tel, v.VFax AS Fax, v.VBank AS Bank, v.VKonto AS Konto, v.VBLZ AS BLZ, v.VIBAN AS IBAN, "
-           "v.VBIC AS BIC, v.FFANr AS VLC, v.StNr, v.UStNr, v.VerzugszinsSatz, v.Logo "
-           "FROM Verleih v LEFT JOIN Ort o ON o.OrtID = v.VOrtID LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID "
-           "LEFT JOIN Verleihland l ON l.VerleihlandID = b.VerleihlandID WHERE v.VerleihID = ?"),
-       {firmaID});
+  FillReportTable(
+      FirmaQuery,
+      QStringLiteral(
+          "SELECT v.VerleihID AS FirmaID, v.VName AS Firma, v.VNameZusatz AS FirmaZusatz, "
+          "v.VKurzname AS FirmaKurzname, v.VStrasse AS Strasse, v.VPlz AS PLZ, "
+          "CASE WHEN v.VOrtID > 0 THEN o.Ort ELSE v.VOrt END AS Ort, l.VerleihlandID, l.Verleihland, "
+          "v.VTel AS Tel, v.VFax AS Fax, v.VBank AS Bank, v.VKonto AS Konto, v.VBLZ AS BLZ, v.VIBAN AS IBAN, "
+          "v.VBIC AS BIC, v.FFANr AS VLC, v.StNr, v.UStNr, v.VerzugszinsSatz, v.Logo "
+          "FROM Verleih v LEFT JOIN Ort o ON o.OrtID = v.VOrtID LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID "
+          "LEFT JOIN Verleihland l ON l.VerleihlandID = b.VerleihlandID WHERE v.VerleihID = ?"),
+      {firmaID});
   fFirmaID = firmaID;
 }
 

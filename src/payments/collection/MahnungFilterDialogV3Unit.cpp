@@ -1,12 +1,12 @@
 #include "payments/collection/MahnungFilterDialogV3Unit.h"
 
-#include "documents/engine/GRIMDataUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
+#include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxKunden.h"
 #include "masterdata/VerleihFilmFrame.h"
@@ -101,7 +101,8 @@ void TMahnungFilterDialogV3::showEvent(QShowEvent* event)
   QDialog::showEvent(event);
   Ui::MahnungFilterDialogV3& ui = *fUi;
   RunStep([&] {
-    TGRIMData::Instance().DownloadRADOFolder(kMahnungOrdnerID);
+    if (noxReportServices().DownloadRADOFolder)
+      noxReportServices().DownloadRADOFolder(kMahnungOrdnerID);
     ui.VerleihFilmFrame->Initialize(true);
     BuHListeNeuFuellen(ui.KonzernComboBox, kKonzernSQL);
     BetreiberFuellen();

@@ -1,10 +1,9 @@
 #include "payments/collection/MahnungLaufUnit.h"
 
-#include "documents/engine/GRIMDataUnit.h"
-#include "documents/engine/TempTableDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
@@ -17,6 +16,16 @@
 #include <vector>
 
 namespace {
+
+// The query engine's dunning steps; a run stops before it writes anything while printing is not
+// installed.
+const TnoxReportServices& MahnungSchritte()
+{
+  const TnoxReportServices& services = noxReportServices();
+  if (!services.CreateMahnungTempTable || !services.ExecuteMahnung)
+    throw ENoxError(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+  return services;
+}
 
 struct TVerleihlandGruppe
 {
@@ -136,7 +145,7 @@ void ErhoeheMahnstufen(bool zeitraum14)
 
 void SetMahnkosten(const QString& where, const QDate& zahlungenBis, int art, bool erhoehen, bool zeitraum14)
 {
-  TTempTableData::Instance().CreateMahnungTempTable(where, zahlungenBis, art == 3);
+  MahnungSchritte().CreateMahnungTempTable(where, zahlungenBis, art == 3);
   if (erhoehen)
     ErhoeheMahnstufen(zeitraum14);
   ExecSQLCommand(QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnkosten = 10.0 WHERE BetreiberID IN "
@@ -165,7 +174,7 @@ TMahnungLaufErgebnis MahnungLaufen(const TMahnungLaufOptionen& o)
   if (ergebnis.Zeilen == 0)
     return ergebnis;
   Melden(o, Zahl(ergebnis.Zeilen) + QStringLiteral(" Einsätze"));
-  TGRIMData& grim = TGRIMData::Instance();
+  const TnoxReportServices& grim = MahnungSchritte();
 
   if (!druckjobs) {
     const int firma = o.Auswahl.FirmaID > 0

@@ -1,4 +1,4 @@
-#include "payments/collection/MahnungFormUnit.h"
+#include "documents/reports/MahnungFormUnit.h"
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/reports/ReportFormUnit.h"
@@ -20,28 +20,6 @@ namespace {
 
 const QString kTitel = QStringLiteral("Mahnung/Kontoauszug");
 
-// The rows of a statement into a dataset; amounts as their exact decimal text.
-void Fill(TReportTable& table, const QString& sql, const QVariantList& params = {})
-{
-  QSqlQuery query = noxGlobals->Run(sql, params);
-  const QSqlRecord record = query.record();
-  QStringList fields;
-  for (int i = 0; i < record.count(); ++i)
-    fields << record.fieldName(i);
-  table.Clear();
-  table.SetFields(fields);
-  while (query.next()) {
-    QVariantList values;
-    for (int i = 0; i < fields.size(); ++i) {
-      const QVariant value = query.value(i);
-      values << (!value.isNull() && value.metaType().id() == QMetaType::Double
-                     ? QVariant(TnoxDezimal::FromVariant(value).ToText())
-                     : value);
-    }
-    table.AppendRow(values);
-  }
-}
-
 // The active company, read from the company table itself (the session's company copy may not be
 // loaded where the host runs).
 int AktiveFirma()
@@ -62,17 +40,18 @@ QString ErrorText(const std::exception& e)
 
 void TMahnungForm::OpenDatasets(const QString& sql, int firmaID, int verleihID)
 {
-  Fill(MahnungQuery, sql);
-  Fill(procVerleihDaten, QStringLiteral("SELECT * FROM procVerleihdaten(?, ?)"), {verleihID, firmaID});
-  Fill(FirmaQuery,
-       QStringLiteral(
-           "SELECT v.VerleihID AS FirmaID, v.VName AS Firma, v.VNameZusatz AS FirmaZusatz, "
-           "v.VKurzname AS FirmaKurzname, v.VStrasse AS Strasse, v.VPlz AS PLZ, o.Ort, l.VerleihlandID, "
-           "l.Verleihland, v.VTel AS Tel, v.VFax AS Fax, v.VBank AS Bank, v.VKonto AS Konto, v.VBLZ AS BLZ, "
-           "v.VIBAN AS IBAN, v.VBIC AS BIC, v.FFANr AS VLC, v.StNr, v.UStNr, v.VerzugszinsSatz, v.Logo "
-           "FROM Verleih v LEFT JOIN Ort o ON o.OrtID = v.VOrtID LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID "
-           "LEFT JOIN Verleihland l ON l.VerleihlandID = b.VerleihlandID WHERE v.VerleihID = ?"),
-       {firmaID});
+  FillReportTable(MahnungQuery, sql);
+  FillReportTable(procVerleihDaten, QStringLiteral("SELECT * FROM procVerleihdaten(?, ?)"), {verleihID, firmaID});
+  FillReportTable(
+      FirmaQuery,
+      QStringLiteral(
+          "SELECT v.VerleihID AS FirmaID, v.VName AS Firma, v.VNameZusatz AS FirmaZusatz, "
+          "v.VKurzname AS FirmaKurzname, v.VStrasse AS Strasse, v.VPlz AS PLZ, o.Ort, l.VerleihlandID, "
+          "l.Verleihland, v.VTel AS Tel, v.VFax AS Fax, v.VBank AS Bank, v.VKonto AS Konto, v.VBLZ AS BLZ, "
+          "v.VIBAN AS IBAN, v.VBIC AS BIC, v.FFANr AS VLC, v.StNr, v.UStNr, v.VerzugszinsSatz, v.Logo "
+          "FROM Verleih v LEFT JOIN Ort o ON o.OrtID = v.VOrtID LEFT JOIN Bezirk b ON b.BezirkID = o.BezirkID "
+          "LEFT JOIN Verleihland l ON l.VerleihlandID = b.VerleihlandID WHERE v.VerleihID = ?"),
+      {firmaID});
 }
 
 void TMahnungForm::AddDatasets(TReport& report)
