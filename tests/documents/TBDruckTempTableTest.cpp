@@ -190,8 +190,9 @@ TEST_F(TTBDruckTempTableTest, CinemaAndOperatorJobOfOneEngagementKeepTheirOwnAdd
   Build(einsatz);
   EXPECT_EQ(Text(QStringLiteral("AdresseText"), kino),
             QStringLiteral("Kinowelt Alexanderplatz\nAlexanderplatz 1\n10178 Berlin\n"));
+  // the operator's address supplement (the demo's "Buchhaltung") stands under its name
   EXPECT_EQ(Text(QStringLiteral("AdresseText"), betreiber),
-            QStringLiteral("Kinowelt Berlin GmbH\nKurfürstendamm 21\n10719 Berlin\n"));
+            QStringLiteral("Kinowelt Berlin GmbH\nBuchhaltung\nKurfürstendamm 21\n10719 Berlin\n"));
   // and each job has its own detail rows, not those of both
   EXPECT_EQ(Sum(QStringLiteral("tmp_TBRechnungsposition"), QStringLiteral("NettoBetrag"), kino),
             QStringLiteral("1100.00"));

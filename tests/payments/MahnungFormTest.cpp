@@ -5,17 +5,20 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
+#include "documents/reports/ReportDesignerForm.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "payments/collection/MahnungFilterDialogV3Unit.h"
 #include "platform/report/PdfProbe.h"
+#include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/UrlCatcher.h"
 
 #include "MahnungFixture.h"
 #include "ui_MahnungFilterDialogV3.h"
+#include "ui_ReportDesignerForm.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -125,15 +128,21 @@ TEST_F(TMahnungFormTest, BothTemplatesRenderTheDemoLettersOfEveryRecipient)
   }
 }
 
-TEST_F(TMahnungFormTest, DesignerPreparesTheDataAndSaysItIsNotYetThere)
+TEST_F(TMahnungFormTest, DesignerOpensOverTheLettersDatasetsOfTheActiveCompany)
 {
   TFormServicesRecorder meldungen;
   TMahnungForm host;
+  bool gezeigt = false;
+  TModalDriver designer([&](TReportDesignerForm* form) {
+    gezeigt = true;
+    form->Panel()->SchliessenButton->click();
+  });
+  // closed without changes: nothing saved
   EXPECT_FALSE(host.DesignReport(Vorlagendatei(), QStringLiteral("SELECT * FROM qryMahnung LIMIT 3")));
+  EXPECT_TRUE(gezeigt);
   EXPECT_EQ(host.FirmaQuery.Value(0, QStringLiteral("FirmaID")).toInt(),
             ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1")));
-  EXPECT_EQ(meldungen.Messages.size(), 1);
-  EXPECT_TRUE(meldungen.Messages.value(0).contains(QStringLiteral("nicht verfügbar")));
+  EXPECT_TRUE(meldungen.Messages.isEmpty()) << meldungen.Messages.join(' ').toStdString();
 }
 
 class TMahnungFilterDialogTest : public TMahnungFixture
