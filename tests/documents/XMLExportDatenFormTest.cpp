@@ -7,17 +7,20 @@
 #include "documents/designer/RADOGenerator.h"
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMFilterStep.h"
+#include "documents/reports/ReportDesignerForm.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/ScriptCodeEditor.h"
+#include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 #include "support/TestFtpServer.h"
 #include "support/UrlCatcher.h"
 
+#include "ui_ReportDesignerForm.h"
 #include "ui_XMLExportDatenForm.h"
 
 #include <QtCore/QCoreApplication>
@@ -513,7 +516,10 @@ TEST_F(TXMLExportDatenFormTest, BeforeTheDesignerOpensTheScriptPreparesTablesAnd
            "end;\n\nbegin\nend."),
        QStringLiteral("SELECT n FROM (SELECT 1 AS n UNION ALL SELECT 2) t")});
   auto form = Zeigen(id);
+  // the band designer opens over what the script prepared; it is closed without changes
+  TModalDriver designer([](TReportDesignerForm* d) { d->Panel()->SchliessenButton->click(); });
   form->ReportDesigner();
+  EXPECT_TRUE(designer.Shown());
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT n FROM tmp_Designer")), 5);
   const TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
   ASSERT_EQ(rows.Rows.size(), 1);
