@@ -542,11 +542,7 @@ void TGRIMForm::LoeschenActionExecute()
     return;
   if (FActiveCopyID == id)
     FActiveCopyID = 0;
-  ActiveItem = -1;
-  TryRefreshList();
-  CloseDetail();
-  DetailChanged();
-  DisplayActionListUpdate();
+  NeuLesenOhneAuswahl();
 }
 
 void TGRIMForm::KlonenActionExecute()
@@ -724,11 +720,7 @@ void TGRIMForm::OrdnerLoeschenActionExecute()
   if (FActiveCopyID != 0
       && ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOQueryID = ?"), {FActiveCopyID}) == 0)
     FActiveCopyID = 0;
-  ActiveItem = -1;
-  TryRefreshList();
-  CloseDetail();
-  DetailChanged();
-  DisplayActionListUpdate();
+  NeuLesenOhneAuswahl();
 }
 
 void TGRIMForm::FavoritenHinzufuegenActionExecute()
@@ -778,4 +770,14 @@ void TGRIMForm::NavigationPopupZeigen()
                                                         {QStringLiteral("Verschieben"), VerschiebenAction},
                                                         {QStringLiteral("Einfügen"), EinfuegenAction},
                                                         {QStringLiteral("Löschen"), LoeschenAction}});
+}
+
+// After a row left the list: read it again with no current row and its detail closed.
+void TGRIMForm::NeuLesenOhneAuswahl()
+{
+  ActiveItem = -1;
+  TryRefreshList();
+  CloseDetail();
+  DetailChanged();
+  DisplayActionListUpdate();
 }

@@ -82,6 +82,7 @@ public:
   void OrdnerLoeschenActionExecute();
   void FavoritenHinzufuegenActionExecute();
   void DisplayActionListUpdate() override;
+  void NeuLesenOhneAuswahl();
   void RefreshList() override;
 
   TnoxAction* ExportAction = nullptr;

@@ -5,6 +5,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
 #include "platform/report/Report.h"
@@ -94,14 +95,12 @@ bool TMahnungForm::ExecuteReport(const QString& InFilename, const QString& OutFi
 
 bool TMahnungForm::DesignReport(const QString& InFilename, const QString& sql)
 {
-  try {
+  const bool geoeffnet = RunStep([&] {
     const int firma = AktiveFirma();
     OpenDatasets(sql, firma, firma);
-  } catch (const std::exception& e) {
-    fLastError = ErrorText(e);
-    noxFormServices().ShowMessage(fLastError);
+  });
+  if (!geoeffnet)
     return false;
-  }
   // the band designer works over the three datasets a letter is rendered from and saves the
   // template back
   TReportDesignerData data;

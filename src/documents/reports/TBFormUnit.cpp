@@ -5,6 +5,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -157,16 +158,15 @@ bool TTBForm::ExecuteReport(const QString& InFilename, const QString& OutFilenam
 bool TTBForm::DesignReport(const QString& InFilename, const QString& aSQL)
 {
   Q_UNUSED(aSQL);
-  try {
+  const bool geoeffnet = RunStep([this] {
     // dunning letters hold an operator's key in EinsatzID and are no sample of an engagement
     TTempTableData::Instance().CreateTBDruckTempTable(QStringLiteral(
         "WHERE EinsatzID IN (SELECT EinsatzID FROM qryEinsatz WHERE TBStatusNeu > 1 ORDER BY TerminVon DESC LIMIT 10) "
         "AND NOT fnIstMahnungsart(Art)"));
     OpenTBQuery(QString());
-  } catch (const std::exception& e) {
-    noxFormServices().ShowMessage(ErrorText(e));
+  });
+  if (!geoeffnet)
     return false;
-  }
   // the designer works over the six datasets as a rendering does, restricted for users who are
   // not administrators (TReportForm::DesignerRestricted), and saves the template back
   TReportDesignerData data;
