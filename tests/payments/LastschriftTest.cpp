@@ -575,3 +575,32 @@ TEST_F(TLastschriftTest, NewRunFromTheWizardMailsAndExportsTheSepaFile)
 }
 
 } // namespace
+
+// The template is taken apart once per run: every placeholder is found wherever and however often
+// it stands, and an item's value is never searched for placeholders again.
+TEST(TPrenotificationVorlageTest, PlaceholdersAreReplacedOnceWhereverTheyStand)
+{
+  TLastschriftKonto konto;
+  konto.GlaeubigerID = QStringLiteral("DE98ZZZ09999999999");
+  konto.Kontoinhaber = QStringLiteral("Verleih {IBAN} GmbH");
+  const struct
+  {
+    QString Vorlage;
+    QString Erwartet;
+  } faelle[] = {
+      {QStringLiteral("{Betrag}"), QStringLiteral("1234,5")},
+      {QStringLiteral("{iban}{IBAN} {Iban}"), QStringLiteral("DE02DE02 DE02")},
+      {QStringLiteral("A {Verwendungszweck} B"), QStringLiteral("A 17-1/26 {Betrag} B")},
+      {QStringLiteral("{MANDATSREFERENZ}/{ausführungsdatum}"), QStringLiteral("00010003/001/26.03.2026")},
+      {QStringLiteral("{GLÄUBIGERID} {Kontoinhaber}"), QStringLiteral("DE98ZZZ09999999999 Verleih {IBAN} GmbH")},
+      {QStringLiteral("{Unbekannt} {Betrag"), QStringLiteral("{Unbekannt} {Betrag")},
+  };
+  for (const auto& fall : faelle) {
+    konto.PrenotificationText = fall.Vorlage;
+    EXPECT_EQ(TPrenotificationVorlage(konto).Text(
+                  QStringLiteral("17-1/26 {Betrag}"), TnoxDezimal::FromText(QStringLiteral("1234.50")),
+                  QStringLiteral("00010003/001"), QStringLiteral("DE02"), QDate(2026, 3, 26)),
+              fall.Erwartet)
+        << qPrintable(fall.Vorlage);
+  }
+}

@@ -290,6 +290,29 @@ QString KeyArray(const QList<int>& keys)
   return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+QString TextArray(const QStringList& texts)
+{
+  qsizetype length = 2;
+  for (const QString& text : texts)
+    length += text.size() + 3;
+  QString result;
+  result.reserve(length + length / 16);
+  result.append(QLatin1Char('{'));
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    if (i > 0)
+      result.append(QLatin1Char(','));
+    result.append(QLatin1Char('"'));
+    for (const QChar c : texts[i]) {
+      if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+        result.append(QLatin1Char('\\'));
+      result.append(c);
+    }
+    result.append(QLatin1Char('"'));
+  }
+  result.append(QLatin1Char('}'));
+  return result;
+}
+
 // ---- keys and server date ------------------------------------------------------------------
 
 int GetIdentCurrent(TnoxGlobals& globals, const QString& tableName)

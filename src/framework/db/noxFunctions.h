@@ -67,6 +67,9 @@ QList<int> ReadOnlyKeys(TnoxGlobals& session, const QString& sql);
 QList<int> ReadOnlyKeys(const QString& sql);
 // "{1,2,3}": the keys as one array value, bound to "= ANY(?::integer[])"; an empty list matches no row.
 QString KeyArray(const QList<int>& keys);
+// The texts as one array value for "?::text[]", each quoted: commas, braces, quotes, backslashes
+// and line breaks travel as data. Meant for many long texts in one statement (unnest).
+QString TextArray(const QStringList& texts);
 inline const QString kNurEineAnweisung =
     QStringLiteral("Die Bedingung darf nur aus einer Anweisung bestehen; ein zweiter SQL-Befehl ist nicht erlaubt.");
 inline const QString kNurLesen =

@@ -10,9 +10,6 @@
 #include "shell/VerleihMailUnit.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QJsonArray>
-#include <QtCore/QJsonDocument>
-#include <QtCore/QJsonObject>
 #include <QtSql/QSqlQuery>
 
 namespace {
@@ -91,21 +88,53 @@ QString LastschriftStandardText()
                         "{Kontoinhaber}");
 }
 
-QString LastschriftPrenotification(const TLastschriftKonto& konto, const QString& verwendungszweck,
-                                   const TnoxDezimal& betrag, const QString& mandatsreferenz, const QString& iban,
-                                   const QDate& ausfuehrungsdatum)
+TPrenotificationVorlage::TPrenotificationVorlage(const TLastschriftKonto& konto)
+    : GlaeubigerID(konto.GlaeubigerID), Kontoinhaber(konto.Kontoinhaber)
 {
-  QString text = konto.PrenotificationText.trimmed().isEmpty() ? LastschriftStandardText() : konto.PrenotificationText;
-  const std::pair<const char16_t*, QString> ersetzungen[] = {
-      {u"{GläubigerID}", konto.GlaeubigerID},
-      {u"{Kontoinhaber}", konto.Kontoinhaber},
-      {u"{Verwendungszweck}", verwendungszweck},
-      {u"{Betrag}", BetragText(betrag)},
-      {u"{Mandatsreferenz}", mandatsreferenz},
-      {u"{IBAN}", iban},
-      {u"{Ausführungsdatum}", ausfuehrungsdatum.isValid() ? ausfuehrungsdatum.toString(kDatumFormat) : QString()}};
-  for (const auto& [platzhalter, wert] : ersetzungen)
-    text.replace(QString::fromUtf16(platzhalter), wert, Qt::CaseInsensitive);
+  const QString text =
+      konto.PrenotificationText.trimmed().isEmpty() ? LastschriftStandardText() : konto.PrenotificationText;
+  // in the order of the values Text() fills in
+  static const QString platzhalter[] = {QStringLiteral("{GläubigerID}"),      QStringLiteral("{Kontoinhaber}"),
+                                        QStringLiteral("{Verwendungszweck}"), QStringLiteral("{Betrag}"),
+                                        QStringLiteral("{Mandatsreferenz}"),  QStringLiteral("{IBAN}"),
+                                        QStringLiteral("{Ausführungsdatum}")};
+  qsizetype von = 0;
+  for (;;) {
+    qsizetype naechste = -1;
+    int wert = -1;
+    for (int i = 0; i < int(std::size(platzhalter)); ++i) {
+      const qsizetype stelle = text.indexOf(platzhalter[i], von, Qt::CaseInsensitive);
+      if (stelle >= 0 && (naechste < 0 || stelle < naechste)) {
+        naechste = stelle;
+        wert = i;
+      }
+    }
+    Stuecke.append({text.mid(von, naechste < 0 ? -1 : naechste - von), wert});
+    Laenge += Stuecke.last().Text.size();
+    if (naechste < 0)
+      break;
+    von = naechste + platzhalter[wert].size();
+  }
+}
+
+QString TPrenotificationVorlage::Text(const QString& verwendungszweck, const TnoxDezimal& betrag,
+                                      const QString& mandatsreferenz, const QString& iban,
+                                      const QDate& ausfuehrungsdatum) const
+{
+  const QString werte[] = {GlaeubigerID,
+                           Kontoinhaber,
+                           verwendungszweck,
+                           BetragText(betrag),
+                           mandatsreferenz,
+                           iban,
+                           ausfuehrungsdatum.isValid() ? ausfuehrungsdatum.toString(kDatumFormat) : QString()};
+  QString text;
+  text.reserve(Laenge + 200);
+  for (const TStueck& stueck : Stuecke) {
+    text += stueck.Text;
+    if (stueck.Wert >= 0)
+      text += werte[stueck.Wert];
+  }
   return text;
 }
 
@@ -208,21 +237,27 @@ void TLastschriftlauf::AusfuehrungsdatenSetzen(bool zahlungsziel)
 
 void TLastschriftlauf::TexteSetzen()
 {
-  QJsonArray texte;
-  QSqlQuery q = noxGlobals->Run(
-      QStringLiteral("SELECT Zeile, Verwendungszweck, Betrag, Mandatsreferenz, BetreiberIBAN, Ausfuehrungsdatum "
-                     "FROM tmp_Lastschriftliste ORDER BY Zeile"));
-  while (q.next()) {
-    const QString text = LastschriftPrenotification(Konto, q.value(1).toString(), TnoxDezimal::FromVariant(q.value(2)),
-                                                    q.value(3).toString(), q.value(4).toString(), q.value(5).toDate());
-    texte.append(QJsonObject{{QStringLiteral("z"), q.value(0).toInt()}, {QStringLiteral("t"), text}});
+  const TPrenotificationVorlage vorlage(Konto);
+  QList<int> zeilen;
+  QStringList texte;
+  {
+    QSqlQuery q = noxGlobals->Run(
+        QStringLiteral("SELECT Zeile, Verwendungszweck, Betrag, Mandatsreferenz, BetreiberIBAN, Ausfuehrungsdatum "
+                       "FROM tmp_Lastschriftliste ORDER BY Zeile"));
+    while (q.next()) {
+      zeilen.append(q.value(0).toInt());
+      texte.append(vorlage.Text(q.value(1).toString(), TnoxDezimal::FromVariant(q.value(2)), q.value(3).toString(),
+                                q.value(4).toString(), q.value(5).toDate()));
+    }
   }
   if (texte.isEmpty())
     return;
-  // one statement for all rows; the texts travel as one bound parameter
+  // One statement for all rows; the texts travel as one bound array. The reading query is gone by
+  // now: with its result still open the connection would be busy, and the driver would splice the
+  // megabytes of texts into its statement instead of binding them.
   ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste l SET Prenotification = left(v.t, 1024) "
-                                "FROM json_to_recordset(?::json) AS v(z integer, t text) WHERE l.Zeile = v.z"),
-                 {QString::fromUtf8(QJsonDocument(texte).toJson(QJsonDocument::Compact))});
+                                "FROM unnest(?::integer[], ?::text[]) AS v(z, t) WHERE l.Zeile = v.z"),
+                 {KeyArray(zeilen), TextArray(texte)});
 }
 
 int TLastschriftlauf::ZuSpaet() const

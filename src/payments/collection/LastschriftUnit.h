@@ -40,12 +40,29 @@ TLastschriftKonto LastschriftKontoLesen(int verleihbankID);
 QString LastschriftStandardText();
 
 // The pre-notification of one item: the account's template when it is not blank, else the
-// built-in text, with its placeholders (case ignored) replaced in this order: {GläubigerID},
-// {Kontoinhaber}, {Verwendungszweck}, {Betrag} (decimal comma, no fixed decimals),
-// {Mandatsreferenz}, {IBAN}, {Ausführungsdatum} ("dd.MM.yyyy").
-QString LastschriftPrenotification(const TLastschriftKonto& konto, const QString& verwendungszweck,
-                                   const TnoxDezimal& betrag, const QString& mandatsreferenz, const QString& iban,
-                                   const QDate& ausfuehrungsdatum);
+// built-in text, with its placeholders (case ignored) replaced: {GläubigerID} and {Kontoinhaber} from
+// the account, {Verwendungszweck}, {Betrag} (decimal comma, no fixed decimals), {Mandatsreferenz},
+// {IBAN}, {Ausführungsdatum} ("dd.MM.yyyy") from the item. A run composes thousands of texts, so the
+// template is taken apart once; values are never searched for placeholders again.
+class TPrenotificationVorlage
+{
+public:
+  explicit TPrenotificationVorlage(const TLastschriftKonto& konto);
+  QString Text(const QString& verwendungszweck, const TnoxDezimal& betrag, const QString& mandatsreferenz,
+               const QString& iban, const QDate& ausfuehrungsdatum) const;
+
+private:
+  // a literal piece of the template followed by the item value `Wert` (-1: none)
+  struct TStueck
+  {
+    QString Text;
+    int Wert = -1;
+  };
+  QString GlaeubigerID;
+  QString Kontoinhaber;
+  QList<TStueck> Stuecke;
+  qsizetype Laenge = 0;
+};
 
 // One mail of the pre-notification series as the mail dialog shows it and the user leaves it.
 struct TLastschriftMail

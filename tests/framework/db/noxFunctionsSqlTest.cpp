@@ -407,3 +407,25 @@ TEST(FindModifyingSQL, FindsEveryModifyingKind)
 }
 
 } // namespace
+
+// Texts bound as one array arrive as they were written, whatever signs they hold.
+TEST_F(TnoxFunctionsSql, TextArrayCarriesEveryTextUnchanged)
+{
+  const QStringList texts = {QString(),
+                             QStringLiteral("a,b"),
+                             QStringLiteral("{x}"),
+                             QStringLiteral("\"zitiert\""),
+                             QStringLiteral("C:\\Pfad\\"),
+                             QStringLiteral("Zeile 1\r\nZeile 2"),
+                             QStringLiteral("NULL"),
+                             QStringLiteral(" Grüße ")};
+  QSqlQuery q = noxGlobals->Run(QStringLiteral("SELECT n, t FROM unnest(?::text[]) WITH ORDINALITY AS v(t, n)"),
+                                {TextArray(texts)});
+  QStringList back;
+  while (q.next()) {
+    EXPECT_FALSE(q.value(1).isNull()) << q.value(0).toInt();
+    back.append(q.value(1).toString());
+  }
+  EXPECT_EQ(back, texts);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT cardinality(?::text[])"), {TextArray({})}), 0);
+}
