@@ -1,4 +1,5 @@
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxTextArray.h"
 
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxPgResult.h"
@@ -292,25 +293,14 @@ QString KeyArray(const QList<int>& keys)
 
 QString TextArray(const QStringList& texts)
 {
-  qsizetype length = 2;
+  TnoxTextArray array;
+  qsizetype length = 0;
   for (const QString& text : texts)
     length += text.size() + 3;
-  QString result;
-  result.reserve(length + length / 16);
-  result.append(QLatin1Char('{'));
-  for (qsizetype i = 0; i < texts.size(); ++i) {
-    if (i > 0)
-      result.append(QLatin1Char(','));
-    result.append(QLatin1Char('"'));
-    for (const QChar c : texts[i]) {
-      if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-        result.append(QLatin1Char('\\'));
-      result.append(c);
-    }
-    result.append(QLatin1Char('"'));
-  }
-  result.append(QLatin1Char('}'));
-  return result;
+  array.Reserve(length);
+  for (const QString& text : texts)
+    array.Add(text);
+  return array.TakeText();
 }
 
 // ---- keys and server date ------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTextArray.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/db/noxWaitCursor.h"
 #include "framework/forms/noxFormServices.h"
@@ -110,7 +111,7 @@ TPrenotificationVorlage::TPrenotificationVorlage(const TLastschriftKonto& konto)
       }
     }
     Stuecke.append({text.mid(von, naechste < 0 ? -1 : naechste - von), wert});
-    Laenge += Stuecke.last().Text.size();
+    fLaenge += Stuecke.last().Text.size();
     if (naechste < 0)
       break;
     von = naechste + platzhalter[wert].size();
@@ -121,6 +122,15 @@ QString TPrenotificationVorlage::Text(const QString& verwendungszweck, const Tno
                                       const QString& mandatsreferenz, const QString& iban,
                                       const QDate& ausfuehrungsdatum) const
 {
+  QString text;
+  Schreiben(text, verwendungszweck, betrag, mandatsreferenz, iban, ausfuehrungsdatum);
+  return text;
+}
+
+void TPrenotificationVorlage::Schreiben(QString& text, const QString& verwendungszweck, const TnoxDezimal& betrag,
+                                        const QString& mandatsreferenz, const QString& iban,
+                                        const QDate& ausfuehrungsdatum) const
+{
   const QString werte[] = {GlaeubigerID,
                            Kontoinhaber,
                            verwendungszweck,
@@ -128,14 +138,12 @@ QString TPrenotificationVorlage::Text(const QString& verwendungszweck, const Tno
                            mandatsreferenz,
                            iban,
                            ausfuehrungsdatum.isValid() ? ausfuehrungsdatum.toString(kDatumFormat) : QString()};
-  QString text;
-  text.reserve(Laenge + 200);
+  text.resize(0); // keeps the buffer
   for (const TStueck& stueck : Stuecke) {
     text += stueck.Text;
     if (stueck.Wert >= 0)
       text += werte[stueck.Wert];
   }
-  return text;
 }
 
 int TLastschriftlauf::Neu(int vorlauf)
@@ -239,25 +247,29 @@ void TLastschriftlauf::TexteSetzen()
 {
   const TPrenotificationVorlage vorlage(Konto);
   QList<int> zeilen;
-  QStringList texte;
+  TnoxTextArray texte;
   {
     QSqlQuery q = noxGlobals->Run(
         QStringLiteral("SELECT Zeile, Verwendungszweck, Betrag, Mandatsreferenz, BetreiberIBAN, Ausfuehrungsdatum "
                        "FROM tmp_Lastschriftliste ORDER BY Zeile"));
+    // the driver knows the number of rows: the texts' buffer is made once
+    texte.Reserve((vorlage.Laenge() + 160) * qMax(q.size(), 0));
+    QString text;
     while (q.next()) {
       zeilen.append(q.value(0).toInt());
-      texte.append(vorlage.Text(q.value(1).toString(), TnoxDezimal::FromVariant(q.value(2)), q.value(3).toString(),
-                                q.value(4).toString(), q.value(5).toDate()));
+      vorlage.Schreiben(text, q.value(1).toString(), TnoxDezimal::FromVariant(q.value(2)), q.value(3).toString(),
+                        q.value(4).toString(), q.value(5).toDate());
+      texte.Add(text);
     }
   }
-  if (texte.isEmpty())
+  if (zeilen.isEmpty())
     return;
   // One statement for all rows; the texts travel as one bound array. The reading query is gone by
   // now: with its result still open the connection would be busy, and the driver would splice the
   // megabytes of texts into its statement instead of binding them.
   ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste l SET Prenotification = left(v.t, 1024) "
                                 "FROM unnest(?::integer[], ?::text[]) AS v(z, t) WHERE l.Zeile = v.z"),
-                 {KeyArray(zeilen), TextArray(texte)});
+                 {KeyArray(zeilen), texte.TakeText()});
 }
 
 int TLastschriftlauf::ZuSpaet() const

@@ -50,6 +50,11 @@ public:
   explicit TPrenotificationVorlage(const TLastschriftKonto& konto);
   QString Text(const QString& verwendungszweck, const TnoxDezimal& betrag, const QString& mandatsreferenz,
                const QString& iban, const QDate& ausfuehrungsdatum) const;
+  // the same into `text`, which keeps its buffer from one item to the next
+  void Schreiben(QString& text, const QString& verwendungszweck, const TnoxDezimal& betrag,
+                 const QString& mandatsreferenz, const QString& iban, const QDate& ausfuehrungsdatum) const;
+  // the template's length without its placeholders
+  qsizetype Laenge() const { return fLaenge; }
 
 private:
   // a literal piece of the template followed by the item value `Wert` (-1: none)
@@ -61,7 +66,7 @@ private:
   QString GlaeubigerID;
   QString Kontoinhaber;
   QList<TStueck> Stuecke;
-  qsizetype Laenge = 0;
+  qsizetype fLaenge = 0;
 };
 
 // One mail of the pre-notification series as the mail dialog shows it and the user leaves it.
