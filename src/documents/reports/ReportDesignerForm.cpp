@@ -113,8 +113,17 @@ TReportDesignerForm::TReportDesignerForm(QWidget* parent)
       fPreviewTimer.start();
   });
   connect(fUi->SeitenTab, &QTabWidget::currentChanged, this, [this] {
-    if (fUi->SeitenTab->currentWidget() == fUi->VorschauSeite && !fPreview)
-      VorschauAktualisieren();
+    const bool vorschau = fUi->SeitenTab->currentWidget() == fUi->VorschauSeite;
+    VorschauBreite(vorschau);
+    if (!vorschau)
+      return;
+    // drawn once the pane has its new width
+    QTimer::singleShot(0, this, [this] {
+      if (!fPreview)
+        VorschauAktualisieren();
+      else
+        ShowPreviewPage();
+    });
   });
   ShowCurrent();
 }
@@ -467,6 +476,24 @@ void TReportDesignerForm::BandUebernehmenClick()
   } catch (const EReportError& error) {
     noxFormServices().ShowMessage(error.Message());
   }
+}
+
+void TReportDesignerForm::VorschauBreite(bool vorschau)
+{
+  // the preview takes half of the canvas's room while it is shown, so that its page can be read;
+  // the properties give it back
+  QList<int> sizes = fUi->HauptSplitter->sizes();
+  if (sizes.size() != 3)
+    return;
+  if (vorschau) {
+    fSplitterSizes = sizes;
+    const int room = sizes.at(1) + sizes.at(2);
+    sizes[2] = std::max(sizes.at(2), room / 2);
+    sizes[1] = room - sizes.at(2);
+  } else if (!fSplitterSizes.isEmpty()) {
+    sizes = fSplitterSizes;
+  }
+  fUi->HauptSplitter->setSizes(sizes);
 }
 
 bool TReportDesignerForm::VorschauAktualisieren()

@@ -13,6 +13,7 @@
 
 #include "platform/report/ReportDesignerModel.h"
 
+#include <QtCore/QList>
 #include <QtCore/QTimer>
 #include <QtWidgets/QDialog>
 
@@ -85,6 +86,7 @@ private:
   void ShowCurrent();
   void ShowGeometry();
   void ShowPreviewPage();
+  void VorschauBreite(bool vorschau);
   TReportObjectItem* SingleSelection() const;
   bool SaveOnClose();
 
@@ -97,4 +99,5 @@ private:
   bool fRestricted = true;
   std::unique_ptr<TReport> fPreview;
   QTimer fPreviewTimer;
+  QList<int> fSplitterSizes; // the panes' widths before the preview widened its own
 };
