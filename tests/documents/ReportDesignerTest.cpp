@@ -431,6 +431,8 @@ TEST_F(TReportDesignerTest, PrintJobModeOffersTheSixDatasetsAndPreviewsDelivered
       QCoreApplication::processEvents();
       KeepScreenshot(*form, bild + QStringLiteral(".png"));
       form->Panel()->SeitenTab->setCurrentWidget(form->Panel()->VorschauSeite);
+      // the page is drawn once the pane has its width, its label laid out after that
+      QCoreApplication::processEvents();
       QCoreApplication::processEvents();
       EXPECT_FALSE(form->Panel()->VorschauLabel->pixmap().isNull())
           << form->Panel()->VorschauLabel->text().toStdString();
