@@ -10,35 +10,30 @@ JOIN Film f ON f.FilmID = e.FilmID
 LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr
 LEFT JOIN Fassung fa ON fa.FassungID = s.FassungID;
 
--- Categories: one row per record and category.
+-- Categories: one row per record and category; the group says whose records the keys are (1 films,
+-- 4 operators, 5 cinemas, 6 engagements, 7 series).
+CREATE VIEW qryKategorieZuordnung AS
+SELECT z.ZuordnungID, k.KategorienGruppeID, k.KategorieID, k.Kategorie, k.Notiz
+FROM KategorieZuordnung z JOIN Kategorie k ON k.KategorieID = z.KategorieID;
+
 CREATE VIEW tblEinsatzkategorie AS
-SELECT z.ZuordnungID AS EinsatzID, k.KategorieID, k.Kategorie, k.Notiz
-FROM KategorieZuordnung z JOIN Kategorie k ON k.KategorieID = z.KategorieID
-WHERE k.KategorienGruppeID = 6;
+SELECT ZuordnungID AS EinsatzID, KategorieID, Kategorie, Notiz FROM qryKategorieZuordnung WHERE KategorienGruppeID = 6;
 
 -- A series' categories hold for every week of the booking.
 CREATE VIEW tblEinsatzseriekategorie AS
 SELECT e.EinsatzID, s.EinsatzSerieID, k.KategorieID, k.Kategorie, k.Notiz
 FROM EinsatzSerie s
 JOIN Einsatz e ON e.TBNr = s.TBNr AND e.TBJahr = s.TBJahr
-JOIN KategorieZuordnung z ON z.ZuordnungID = s.EinsatzSerieID
-JOIN Kategorie k ON k.KategorieID = z.KategorieID
-WHERE k.KategorienGruppeID = 7;
+JOIN qryKategorieZuordnung k ON k.ZuordnungID = s.EinsatzSerieID AND k.KategorienGruppeID = 7;
 
 CREATE VIEW tblFilmKategorie AS
-SELECT z.ZuordnungID AS FilmID, k.KategorieID, k.Kategorie, k.Notiz
-FROM KategorieZuordnung z JOIN Kategorie k ON k.KategorieID = z.KategorieID
-WHERE k.KategorienGruppeID = 1;
+SELECT ZuordnungID AS FilmID, KategorieID, Kategorie, Notiz FROM qryKategorieZuordnung WHERE KategorienGruppeID = 1;
 
 CREATE VIEW tblBetreiberKategorie AS
-SELECT z.ZuordnungID AS BetreiberID, k.KategorieID, k.Kategorie, k.Notiz
-FROM KategorieZuordnung z JOIN Kategorie k ON k.KategorieID = z.KategorieID
-WHERE k.KategorienGruppeID = 4;
+SELECT ZuordnungID AS BetreiberID, KategorieID, Kategorie, Notiz FROM qryKategorieZuordnung WHERE KategorienGruppeID = 4;
 
 CREATE VIEW tblTheaterKategorie AS
-SELECT z.ZuordnungID AS TheaterID, k.KategorieID, k.Kategorie, k.Notiz
-FROM KategorieZuordnung z JOIN Kategorie k ON k.KategorieID = z.KategorieID
-WHERE k.KategorienGruppeID = 5;
+SELECT ZuordnungID AS TheaterID, KategorieID, Kategorie, Notiz FROM qryKategorieZuordnung WHERE KategorienGruppeID = 5;
 
 CREATE VIEW tblEinsatzNotiz AS
 SELECT EinsatzID, Notiz, Ruecknotiz, Boxofficenotiz, Abrechnungnotiz, Seriennotiz FROM qryEinsatzNotiz;

@@ -12,6 +12,8 @@
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QDateTime>
+#include <QtCore/QTime>
 #include <QtSql/QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -44,16 +46,17 @@ protected:
                 {titel});
   }
 
-  // A licence-settled engagement of the film: licence date, distributor net, licensor share and
-  // the distributor's VAT rate; amounts as text so they stay exact.
+  // A licence-settled engagement of the film: licence date (and time of day), distributor net,
+  // licensor share and the distributor's VAT rate; amounts as text so they stay exact.
   int Lizenz(int filmID, const QDate& lizenzdatum, const char* verleihNetto, const char* prozent = "0.7",
-             const char* satz = "0.19", int besucher = 100)
+             const char* satz = "0.19", int besucher = 100, const QTime& uhrzeit = QTime(0, 0))
   {
+    const QDateTime stempel(lizenzdatum, uhrzeit);
     const int einsatz = Zahl(
         QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, FirmaID, "
                        "TerminVon, TerminBis, Lizenzdatum) VALUES ((SELECT COALESCE(max(TBNr), 0) + 1 FROM Einsatz "
                        "WHERE TBJahr = ?), 1, ?, ?, 9, 18, 5, 1, ?, ?, ?) RETURNING EinsatzID"),
-        {Y, Y, filmID, lizenzdatum.addDays(-20), lizenzdatum.addDays(-14), lizenzdatum});
+        {Y, Y, filmID, lizenzdatum.addDays(-20), lizenzdatum.addDays(-14), stempel});
     const QString netto = QString::fromLatin1(verleihNetto);
     const QString rate = QString::fromLatin1(satz);
     ExecSQLCommand(QStringLiteral("INSERT INTO Lizenzabrechnung (EinsatzID, Zeitstempel, Bezahltdatum, "
@@ -61,7 +64,7 @@ protected:
                                   "VerleihBrutto, AnteilLizenzgeber) VALUES (?, ?, ?, CAST(? AS numeric), "
                                   "CAST(? AS numeric), ?, 1000.00, CAST(? AS numeric), round(CAST(? AS numeric) * (1 "
                                   "+ CAST(? AS numeric)), 2), round(CAST(? AS numeric) * CAST(? AS numeric), 2))"),
-                   {einsatz, lizenzdatum, lizenzdatum, QString::fromLatin1(prozent), rate, besucher, netto, netto, rate,
+                   {einsatz, stempel, lizenzdatum, QString::fromLatin1(prozent), rate, besucher, netto, netto, rate,
                     netto, QString::fromLatin1(prozent)});
     return einsatz;
   }
@@ -161,6 +164,37 @@ TEST_F(TLizTempTablesTest, EachPeriodKindEndsInItsLastMonth)
       EXPECT_EQ(Zahl(QStringLiteral("SELECT Periode FROM tmp_LizEinsatz WHERE FilmID = ?"), {FilmA}), f.Periode);
       EXPECT_EQ(Summe(QStringLiteral("tmp_LizSumme"), FilmA, "Periode").toInt(), 100 * Y + f.Monat);
     }
+  }
+}
+
+TEST_F(TLizTempTablesTest, ThePeriodEndsWithTheLastMomentOfItsLastMonth)
+{
+  // licence stamps carry a time of day: the last moment of March is March's, midnight of 1 April
+  // is April's
+  const int maerz = Lizenz(FilmA, QDate(Y, 3, 31), "10.00", "0.7", "0.19", 100, QTime(23, 59, 59, 999));
+  const int april = Lizenz(FilmA, QDate(Y, 4, 1), "20.00");
+  const int vorjahr = Lizenz(FilmA, QDate(Y - 1, 12, 31), "5.00", "0.7", "0.19", 100, QTime(23, 59, 59, 999));
+  const struct
+  {
+    int Monat, Quartal;
+    const char* Zeilen; // the engagements kept, with InPeriode
+    const char* Netto;  // VerleihNetto / VerleihNettoBisher / VerleihNettoGesamt of the film
+  } faelle[] = {{3, 0, "m1 v0", "10.00/5.00/15.00"},
+                {0, 1, "m1 v0", "10.00/5.00/15.00"},
+                {4, 0, "a1 m0 v0", "20.00/15.00/35.00"},
+                {0, 2, "a1 m0 v0", "20.00/15.00/35.00"}};
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(testing::Message() << f.Monat << "/" << f.Quartal);
+    Bauen(f.Monat, f.Quartal);
+    EXPECT_EQ(Text(QStringLiteral("SELECT string_agg(CASE EinsatzID WHEN ? THEN 'm' WHEN ? THEN 'a' WHEN ? THEN 'v' "
+                                  "END || InPeriode, ' ' ORDER BY Lizenzdatum DESC, EinsatzID) FROM tmp_LizEinsatz "
+                                  "WHERE FilmID = ?"),
+                   {maerz, april, vorjahr, FilmA}),
+              QLatin1String(f.Zeilen));
+    EXPECT_EQ(Summe(QStringLiteral("tmp_LizSumme"), FilmA, "VerleihNetto") + u'/'
+                  + Summe(QStringLiteral("tmp_LizSumme"), FilmA, "VerleihNettoBisher") + u'/'
+                  + Summe(QStringLiteral("tmp_LizSumme"), FilmA, "VerleihNettoGesamt"),
+              QLatin1String(f.Netto));
   }
 }
 

@@ -1,9 +1,10 @@
 // The band report designer over the real session data: in general mode a field of dataset "Query"
 // placed on a new band, moved with the arrow key and saved prints its value at the new place; the
 // band height and properties reach the file; closing with changes saves them; broken input is
-// refused with its reason and loses nothing; only administrators load or save other files; the
-// print-job host offers its six datasets over its sample and the preview renders a delivered
-// template with its letterhead.
+// refused with its reason and loses nothing; only administrators (or whom the host frees) load or
+// save other files; the designer statement is only read; what the canvas moved reaches the panel;
+// the print-job host offers its six datasets over its sample and the preview renders delivered
+// templates with their letterhead.
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/reports/ReportDesignerForm.h"
@@ -21,9 +22,12 @@
 #include "ui_ReportDesignerForm.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 #include <QtTest/QTest>
+
+#include <optional>
 
 namespace {
 
@@ -89,17 +93,6 @@ protected:
     TDatabaseTest::TearDown();
   }
 
-  static void ExportRows(const QString& sql)
-  {
-    TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
-    rows.Close();
-    QSqlQuery query = noxGlobals->Run(sql);
-    rows.Fields = query.record();
-    while (query.next())
-      rows.Rows.append(query.record());
-    rows.Active = true;
-  }
-
   QString Vorlage(const QByteArray& text = kKopfOnly)
   {
     const QString path = fDir.filePath(QStringLiteral("Report.fr3"));
@@ -113,7 +106,7 @@ protected:
 
 TEST_F(TReportDesignerTest, FieldPlacedMovedAndSavedPrintsItsValueAtTheNewPlace)
 {
-  ExportRows(QStringLiteral("SELECT OrtID, Ort FROM qryOrt WHERE OrtID > 0 ORDER BY Ort"));
+  OpenReportDesignerRows(QStringLiteral("SELECT OrtID, Ort FROM qryOrt WHERE OrtID > 0 ORDER BY Ort"));
   const QString firstOrt =
       TGRIMData::Instance().RADOExportQuery().Rows.first().value(1).toString().simplified().section(u' ', 0, 0);
   const QString path = Vorlage();
@@ -170,7 +163,7 @@ TEST_F(TReportDesignerTest, FieldPlacedMovedAndSavedPrintsItsValueAtTheNewPlace)
 
 TEST_F(TReportDesignerTest, ClosingWithChangesSavesThemAndBadInputLosesNothing)
 {
-  ExportRows(QStringLiteral("SELECT OrtID, Ort FROM qryOrt WHERE OrtID > 0 ORDER BY Ort"));
+  OpenReportDesignerRows(QStringLiteral("SELECT OrtID, Ort FROM qryOrt WHERE OrtID > 0 ORDER BY Ort"));
   const QString path = Vorlage();
   TModalDriver driver([this](TReportDesignerForm* form) {
     TReportObjectItem* item = form->Scene().Objects(0).first();
@@ -222,19 +215,30 @@ TEST_F(TReportDesignerTest, ClosingWithChangesSavesThemAndBadInputLosesNothing)
   EXPECT_EQ(Read(path), broken);
 }
 
-TEST_F(TReportDesignerTest, OnlyAdministratorsLoadOrSaveOtherFiles)
+TEST_F(TReportDesignerTest, OnlyAdministratorsOrWhomTheHostFreesLoadOrSaveOtherFiles)
 {
   const QString other = fDir.filePath(QStringLiteral("Andere.fr3"));
   const QByteArray otherText = R"(<Report name="Andere"><Band type="Summary" height="7"/></Report>)";
   Write(other, otherText);
   const QString copy = fDir.filePath(QStringLiteral("Kopie.fr3"));
-  for (const bool admin : {false, true}) {
-    SCOPED_TRACE(admin ? "Administrator" : "Benutzer");
-    Session().SetUserIsAdmin(admin);
+  // the host may decide instead (the dunning letters' host frees its product administrators)
+  const struct
+  {
+    bool Administrator;
+    std::optional<bool> HostRestricted;
+    bool Free;
+  } cases[] = {{false, {}, false}, {true, {}, true}, {false, false, true}, {true, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "admin " << c.Administrator << " host "
+                                    << (c.HostRestricted ? int(*c.HostRestricted) : -1));
+    Session().SetUserIsAdmin(c.Administrator);
     const QString path = Vorlage();
     QFile::remove(copy);
     fRecorder.Messages.clear();
     TReportDesignerForm form;
+    TReportDesignerData data;
+    data.Restricted = c.HostRestricted;
+    form.SetData(data);
     form.LoadFile(path, fDir.path());
     int asked = 0;
     form.ChooseOpenFile = [&](QWidget*, const QString&) {
@@ -245,20 +249,20 @@ TEST_F(TReportDesignerTest, OnlyAdministratorsLoadOrSaveOtherFiles)
       ++asked;
       return copy;
     };
-    EXPECT_EQ(form.Restricted(), !admin);
-    EXPECT_EQ(form.Panel()->LadenButton->isVisibleTo(&form), admin);
-    EXPECT_EQ(form.Panel()->SpeichernUnterButton->isVisibleTo(&form), admin);
+    EXPECT_EQ(form.Restricted(), !c.Free);
+    EXPECT_EQ(form.Panel()->LadenButton->isVisibleTo(&form), c.Free);
+    EXPECT_EQ(form.Panel()->SpeichernUnterButton->isVisibleTo(&form), c.Free);
     form.LadenClick();
     form.SpeichernUnterClick();
-    EXPECT_EQ(asked, admin ? 2 : 0);
+    EXPECT_EQ(asked, c.Free ? 2 : 0);
     EXPECT_EQ(fRecorder.Messages,
-              admin ? QStringList()
-                    : QStringList(
-                        2, QStringLiteral("Nur Administratoren können andere Report-Dateien laden oder speichern.")));
-    EXPECT_EQ(QFile::exists(copy), admin);
+              c.Free ? QStringList()
+                     : QStringList(
+                         2, QStringLiteral("Nur Administratoren können andere Report-Dateien laden oder speichern.")));
+    EXPECT_EQ(QFile::exists(copy), c.Free);
     EXPECT_TRUE(form.SpeichernClick());
     // the loaded layout went into the working file, never back into its source
-    EXPECT_EQ(TReportTemplate::Load(path).Name, admin ? QStringLiteral("Andere") : QStringLiteral("Orte"));
+    EXPECT_EQ(TReportTemplate::Load(path).Name, c.Free ? QStringLiteral("Andere") : QStringLiteral("Orte"));
     EXPECT_EQ(Read(other), otherText);
   }
 }
@@ -271,9 +275,15 @@ TEST_F(TReportDesignerTest, GeneralModeOffersTheFieldsOfTheDesignerStatement)
     QStringList Fields;
     int Errors;
   };
+  const int ort = ExecSQLInt(QStringLiteral("SELECT min(OrtID) FROM Ort WHERE OrtID > 0"));
+  const QString name = ExecSQLString(QStringLiteral("SELECT Ort FROM Ort WHERE OrtID = ?"), {ort});
+  const QByteArray schreibt =
+      QStringLiteral("UPDATE Ort SET Ort = 'Geändert' WHERE OrtID = %1 RETURNING OrtID, Ort").arg(ort).toUtf8();
   const TCase cases[] = {
       {"SELECT OrtID, Ort FROM qryOrt WHERE OrtID > 0 ORDER BY Ort", {"OrtID", "Ort"}, 0},
       {"SELECT Ortschaft FROM qryOrt", {}, 1}, // shown, and the designer opens without rows
+      // read as a run reads it: a statement that writes is refused and changes nothing
+      {schreibt.constData(), {}, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Statement);
@@ -295,48 +305,149 @@ TEST_F(TReportDesignerTest, GeneralModeOffersTheFieldsOfTheDesignerStatement)
     EXPECT_EQ(fRecorder.Errors.size(), c.Errors);
     EXPECT_FALSE(TGRIMData::Instance().RADOExportQuery().Active);
   }
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Ort FROM Ort WHERE OrtID = ?"), {ort}), name);
 }
 
-// The delivered booking confirmation with its letterhead over the print-job host's sample.
-TEST_F(TReportDesignerTest, PrintJobModeOffersTheSixDatasetsAndPreviewsADeliveredTemplate)
+// What the canvas changes (a move with the arrow keys, an object or band resized with the mouse)
+// reaches the properties panel at once: applying the panel afterwards keeps it instead of putting
+// the object back.
+TEST_F(TReportDesignerTest, ApplyingThePanelKeepsWhatTheCanvasMoved)
+{
+  const QString path = Vorlage();
+  TModalDriver driver([](TReportDesignerForm* form) {
+    TReportObjectItem* item = form->Scene().Objects(0).first();
+    item->setSelected(true);
+    form->Panel()->DesignerView->setFocus();
+    for (int i = 0; i < 3; ++i)
+      QTest::keyClick(form->Panel()->DesignerView, Qt::Key_Down);
+    QTest::keyClick(form->Panel()->DesignerView, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(form->Panel()->ObenSpin->value(), 3.0);
+    EXPECT_EQ(form->Panel()->BreiteSpin->value(), 179.0);
+    form->Panel()->FettCheckBox->setChecked(false);
+    form->Panel()->ObjektUebernehmenButton->click();
+    EXPECT_EQ(item->Object().Top, 3.0);
+    EXPECT_EQ(item->Object().Width, 179.0);
+    EXPECT_FALSE(item->Object().Font.Bold);
+    // the band made higher on the canvas, then its panel applied
+    form->Scene().clearSelection();
+    form->Scene().SetCurrentBand(0);
+    form->Scene().SetBandHeight(0, 20);
+    EXPECT_EQ(form->Panel()->BandHoeheSpin->value(), 20.0);
+    form->Panel()->NeueSeiteCheckBox->setChecked(true);
+    form->Panel()->BandUebernehmenButton->click();
+    EXPECT_EQ(form->Scene().Band(0).Height, 20.0);
+    form->Panel()->SchliessenButton->click();
+  });
+  EXPECT_TRUE(TReportForm().DesignReport(path, fDir.path()));
+  const TReportTemplate saved = TReportTemplate::Load(path);
+  ASSERT_EQ(saved.Bands.size(), 1);
+  EXPECT_EQ(saved.Bands.first().Height, 20.0);
+  EXPECT_TRUE(saved.Bands.first().StartNewPage);
+  ASSERT_EQ(saved.Bands.first().Objects.size(), 1);
+  EXPECT_EQ(saved.Bands.first().Objects.first().Top, 3.0);
+  EXPECT_EQ(saved.Bands.first().Objects.first().Width, 179.0);
+}
+
+// An image object takes its picture from a file into the template, in place of a picture field;
+// a file that is no picture is refused and changes nothing.
+TEST_F(TReportDesignerTest, AnImageTakesItsPictureFromAFile)
+{
+  const QString bild = fDir.filePath(QStringLiteral("logo.png"));
+  QImage rot(40, 20, QImage::Format_RGB32);
+  rot.fill(Qt::red);
+  ASSERT_TRUE(rot.save(bild));
+  const QString keinBild = fDir.filePath(QStringLiteral("kein.png"));
+  Write(keinBild, "kein Bild");
+  const QString path = Vorlage();
+  TModalDriver driver([&](TReportDesignerForm* form) {
+    form->Scene().SetCurrentBand(0);
+    form->Panel()->BildButton->click();
+    ASSERT_EQ(form->Scene().SelectedObjects().size(), 1);
+    TReportObjectItem* item = form->Scene().SelectedObjects().first();
+    EXPECT_TRUE(form->Panel()->BildLadenButton->isEnabled());
+    form->Panel()->FeldEdit->setText(QStringLiteral("Query.\"Logo\""));
+    form->Panel()->ObjektUebernehmenButton->click();
+    ASSERT_EQ(item->Object().Field, QStringLiteral("Query.\"Logo\""));
+    QString chosen = keinBild;
+    form->ChooseImageFile = [&](QWidget*, const QString&) { return chosen; };
+    form->Panel()->BildLadenButton->click();
+    EXPECT_EQ(fRecorder.Messages, QStringList(QStringLiteral("Die Datei \"") + QDir::toNativeSeparators(keinBild)
+                                              + QStringLiteral("\" ist kein lesbares Bild.")));
+    EXPECT_TRUE(item->Object().ImageData.isEmpty());
+    EXPECT_EQ(item->Object().Field, QStringLiteral("Query.\"Logo\""));
+    chosen = bild;
+    form->Panel()->BildLadenButton->click();
+    EXPECT_FALSE(item->Object().ImageData.isEmpty());
+    EXPECT_TRUE(item->Object().Field.isEmpty());
+    // applying the panel afterwards keeps the picture
+    form->Panel()->ObjektUebernehmenButton->click();
+    EXPECT_FALSE(item->Object().ImageData.isEmpty());
+    EXPECT_TRUE(item->Object().Field.isEmpty());
+    form->Panel()->SchliessenButton->click();
+  });
+  EXPECT_TRUE(TReportForm().DesignReport(path, fDir.path()));
+  EXPECT_TRUE(driver.Shown());
+  const TReportTemplate saved = TReportTemplate::Load(path);
+  ASSERT_EQ(saved.Bands.size(), 1);
+  ASSERT_EQ(saved.Bands.first().Objects.size(), 2);
+  const TReportObject& image = saved.Bands.first().Objects.last();
+  EXPECT_EQ(image.Kind, TReportObjectKind::Image);
+  const QImage read = QImage::fromData(image.ImageData);
+  ASSERT_FALSE(read.isNull());
+  EXPECT_EQ(read.size(), QSize(40, 20));
+  EXPECT_EQ(read.pixelColor(5, 5), QColor(Qt::red));
+}
+
+// The delivered booking confirmation and invoice with their letterhead over the print-job host's
+// sample.
+TEST_F(TReportDesignerTest, PrintJobModeOffersTheSixDatasetsAndPreviewsDeliveredTemplates)
 {
   ASSERT_TRUE(QDir().mkpath(fDir.filePath(QStringLiteral("Vorlagen/Internal"))));
   Write(fDir.filePath(QStringLiteral("Vorlagen/Internal/Briefkopf.fr3")),
         Read(kRado + QStringLiteral("/801001/Briefkopf/Report.fr3")));
   Write(fDir.filePath(QStringLiteral("Vorlagen/Internal/Fusszeile.fr3")),
         Read(kRado + QStringLiteral("/801002/Fusszeile/Report.fr3")));
-  const QByteArray original = Read(kRado + QStringLiteral("/800010/StandardTB/Report.fr3"));
-  const QString path = Vorlage(original);
   // a job of the newest engagement of the sample, so that the sample is never empty
   const int einsatz = ExecSQLInt(
       QStringLiteral("SELECT EinsatzID FROM qryEinsatz WHERE TBStatusNeu > 1 ORDER BY TerminVon DESC LIMIT 1"));
   ASSERT_GT(einsatz, 0);
   ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 0, 0)"), {einsatz});
-  TTBForm host;
-  int pages = 0;
-  TModalDriver driver([&](TReportDesignerForm* form) {
-    EXPECT_EQ(Datasets(*form), (QStringList{"Query", "VerleihQuery", "FirmaQuery", "MwStSummenQuery",
-                                            "VerrechnungQuery", "RechnungspositionQuery", "ReportInfo"}));
-    EXPECT_NE(FieldItem(*form, QStringLiteral("Query"), QStringLiteral("TBAnzeige")), nullptr);
-    EXPECT_NE(FieldItem(*form, QStringLiteral("VerleihQuery"), QStringLiteral("Verleih")), nullptr);
-    form->resize(1500, 950);
-    form->Scene().BandItem(2)->setSelected(true);
-    QCoreApplication::processEvents();
-    KeepScreenshot(*form, QStringLiteral("report-designer-standardtb.png"));
-    form->Panel()->SeitenTab->setCurrentWidget(form->Panel()->VorschauSeite);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(form->Panel()->VorschauLabel->pixmap().isNull()) << form->Panel()->VorschauLabel->text().toStdString();
-    pages = form->Panel()->SeiteSpin->maximum();
-    KeepScreenshot(*form, QStringLiteral("report-designer-standardtb-vorschau.png"));
-    form->Panel()->SchliessenButton->click();
-  });
-  EXPECT_FALSE(host.DesignReport(path, QString())); // nothing changed, nothing saved
-  EXPECT_TRUE(driver.Shown());
-  EXPECT_TRUE(fRecorder.Messages.isEmpty()) << fRecorder.Messages.join(' ').toStdString();
-  EXPECT_GT(host.TBQuery.RowCount(), 0);
-  // one letter per job of the sample, each "Seite 1 von 1" or more
-  EXPECT_GE(pages, host.TBQuery.RowCount());
-  EXPECT_EQ(Read(path), original);
+  for (const QString& vorlage : {QStringLiteral("StandardTB"), QStringLiteral("StandardRechnung")}) {
+    SCOPED_TRACE(vorlage.toStdString());
+    const QByteArray original = Read(kRado + QStringLiteral("/800010/") + vorlage + QStringLiteral("/Report.fr3"));
+    ASSERT_FALSE(original.isEmpty());
+    const QString path = Vorlage(original);
+    const QString bild = QStringLiteral("report-designer-") + vorlage.toLower();
+    TTBForm host;
+    int pages = 0;
+    fRecorder.Messages.clear();
+    TModalDriver driver([&](TReportDesignerForm* form) {
+      EXPECT_EQ(Datasets(*form), (QStringList{"Query", "VerleihQuery", "FirmaQuery", "MwStSummenQuery",
+                                              "VerrechnungQuery", "RechnungspositionQuery", "ReportInfo"}));
+      EXPECT_NE(FieldItem(*form, QStringLiteral("Query"), QStringLiteral("TBAnzeige")), nullptr);
+      EXPECT_NE(FieldItem(*form, QStringLiteral("VerleihQuery"), QStringLiteral("Verleih")), nullptr);
+      form->resize(1500, 950);
+      form->Scene().BandItem(2)->setSelected(true);
+      QCoreApplication::processEvents();
+      KeepScreenshot(*form, bild + QStringLiteral(".png"));
+      form->Panel()->SeitenTab->setCurrentWidget(form->Panel()->VorschauSeite);
+      // the page is drawn once the pane has its width, its label laid out after that
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      EXPECT_FALSE(form->Panel()->VorschauLabel->pixmap().isNull())
+          << form->Panel()->VorschauLabel->text().toStdString();
+      pages = form->Panel()->SeiteSpin->maximum();
+      KeepScreenshot(*form, bild + QStringLiteral("-vorschau.png"));
+      form->Panel()->SchliessenButton->click();
+    });
+    EXPECT_FALSE(host.DesignReport(path, QString())); // nothing changed, nothing saved
+    EXPECT_TRUE(driver.Shown());
+    EXPECT_TRUE(fRecorder.Messages.isEmpty()) << fRecorder.Messages.join(' ').toStdString();
+    EXPECT_GT(host.TBQuery.RowCount(), 0);
+    // one letter per job of the sample, each "Seite 1 von 1" or more
+    EXPECT_GE(pages, host.TBQuery.RowCount());
+    EXPECT_EQ(Read(path), original);
+  }
 }
 
 } // namespace

@@ -57,18 +57,6 @@ protected:
     TDatabaseTest::TearDown();
   }
 
-  // The export rows as a run leaves them for its writers.
-  static void ExportRows(const QString& sql)
-  {
-    TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
-    rows.Close();
-    QSqlQuery query = noxGlobals->Run(sql);
-    rows.Fields = query.record();
-    while (query.next())
-      rows.Rows.append(query.record());
-    rows.Active = true;
-  }
-
   QString WriteTemplate(const QByteArray& text)
   {
     const QString path = fDir.filePath(QStringLiteral("vorlage.xml"));
@@ -143,7 +131,7 @@ TEST_F(TReportFormPdfTest, BrokenTemplateFailsTheRunAndLeavesNoPdf)
 
 TEST_F(TReportFormPdfTest, FailuresAreShownReturnedAndLeaveNoFile)
 {
-  ExportRows(QStringLiteral("SELECT Ort FROM qryOrt"));
+  OpenReportDesignerRows(QStringLiteral("SELECT Ort FROM qryOrt"));
   const struct
   {
     const char* Template; // null: no template file at all
@@ -178,7 +166,7 @@ TEST_F(TReportFormPdfTest, FailuresAreShownReturnedAndLeaveNoFile)
 
 TEST_F(TReportFormPdfTest, OutputGetsThePdfExtensionAndTheVariablesReachThePage)
 {
-  ExportRows(QStringLiteral("SELECT OrtID, Ort FROM qryOrt WHERE OrtID > 0 ORDER BY Ort"));
+  OpenReportDesignerRows(QStringLiteral("SELECT OrtID, Ort FROM qryOrt WHERE OrtID > 0 ORDER BY Ort"));
   TFormServicesRecorder recorder;
   TReportForm form;
   ASSERT_TRUE(form.ExecuteReport(WriteTemplate(kOrtsliste), fDir.filePath(QStringLiteral("Orte.2026.xml")),
@@ -207,7 +195,7 @@ TEST_F(TReportFormPdfTest, PdfFactorOfTheWorkstationScalesTheDrawing)
     EXPECT_DOUBLE_EQ(TReportForm::PdfFactor(), c.Factor) << (c.Setting ? c.Setting : "(none)");
   }
 
-  ExportRows(QStringLiteral("SELECT 'Messpunkt'::text AS Ort, 12345 AS OrtID"));
+  OpenReportDesignerRows(QStringLiteral("SELECT 'Messpunkt'::text AS Ort, 12345 AS OrtID"));
   const QString in = WriteTemplate(kOrtsliste);
   auto place = [&](const char* setting, const QString& name) {
     ProgramSettings().setValue(QStringLiteral("Reports/PDF_factor"), QString::fromUtf8(setting));

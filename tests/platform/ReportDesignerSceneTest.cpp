@@ -384,6 +384,16 @@ TEST_F(TReportDesignerSceneTest, MouseResizesBandsAtTheirLowerEdgeAndMovesObject
   EXPECT_NEAR(text->Object().Left, 20.0, 0.3);
   EXPECT_NEAR(text->Object().Top, 3.0, 0.3);
   EXPECT_TRUE(text->isSelected());
+  // the selected text's lower right corner 10 mm to the right and 2 mm down: it grows, stays put
+  const TReportObject before = text->Object();
+  fScene.SetModified(false);
+  const QPointF corner = text->mapToScene(QPointF(before.Width, before.Height));
+  drag(corner, corner + QPointF(10, 2));
+  EXPECT_NEAR(text->Object().Width, before.Width + 10, 0.3);
+  EXPECT_NEAR(text->Object().Height, before.Height + 2, 0.3);
+  EXPECT_EQ(text->Object().Left, before.Left);
+  EXPECT_EQ(text->Object().Top, before.Top);
+  EXPECT_TRUE(fScene.IsModified());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormPosition.h"
+#include "framework/util/noxMetaTypes.h"
 
 #include "ui_PreviewForm.h"
 
@@ -27,17 +28,7 @@ bool IsFloat(const QMetaType& type)
 
 bool IsNumber(const QMetaType& type)
 {
-  switch (type.id()) {
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::Short:
-  case QMetaType::UShort:
-  case QMetaType::LongLong:
-  case QMetaType::ULongLong:
-  case QMetaType::Double:
-  case QMetaType::Float: return true;
-  default: return false;
-  }
+  return IsIntegerType(type.id()) || IsFloat(type);
 }
 
 // The rows of the run as the grid shows them; nothing can be edited.

@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxMetaTypes.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QDate>
@@ -104,13 +105,9 @@ enum class TWertArt { Text, Ganzzahl, Zahl, Datum, Zeitpunkt };
 
 TWertArt WertArtOf(const QMetaType& type)
 {
+  if (IsIntegerType(type.id()))
+    return TWertArt::Ganzzahl;
   switch (type.id()) {
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::Short:
-  case QMetaType::UShort:
-  case QMetaType::LongLong:
-  case QMetaType::ULongLong: return TWertArt::Ganzzahl;
   case QMetaType::Double:
   case QMetaType::Float: return TWertArt::Zahl;
   case QMetaType::QDate: return TWertArt::Datum;

@@ -1,7 +1,7 @@
 // The licence and agency settlement tables: tmp_LizEinsatz (one row per licence-settled engagement
 // of the films settled in the period, with every earlier settlement of those films), and the film
 // sums tmp_LizSumme and tmp_LizSummeGroupMwSt. The engagement rows come from one statement over
-// qryLizenzabrechnungV2 with one aggregating pass over the licence-stamped journal lines; the sums
+// qryLizenzabrechnungV2 with the licence-stamped journal lines summed per engagement; the sums
 // from one grouped pass over the engagement rows, so every sum belongs to exactly its own group.
 
 #include "documents/engine/TempTableDataUnit.h"
@@ -10,6 +10,7 @@
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxTypes.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QStringList>
 
 namespace {
@@ -108,7 +109,12 @@ void TTempTableData::CreateLizTempTable(int aFirmaID, int aVerleihID, int aVerle
   // a bad period fails before any statement: the tables of the last run stay
   const TLizZeitraum z = LizZeitraum(aJahr, aMonat, aQuartal, aHalbjahr);
 
-  QString filter = QStringLiteral(" WHERE v.Lizenzdatum IS NOT NULL AND v.LizenzMonat <= ") + Zahl(z.Bis);
+  // up to the period's end on the licence date itself: the server knows how many rows that holds
+  // (it cannot tell for a month computed from it), so it plans the rest of the statement on true
+  // counts
+  const QDate ende = QDate(aJahr, z.LetzterMonat, 1).addMonths(1);
+  QString filter =
+      QStringLiteral(" WHERE v.Lizenzdatum < TIMESTAMP '") + ende.toString(Qt::ISODate) + QStringLiteral("'");
   if (aFirmaID > 0)
     filter += QStringLiteral(" AND v.FirmaID = ") + Zahl(aFirmaID);
   if (aVerleihID > 0)
@@ -116,8 +122,8 @@ void TTempTableData::CreateLizTempTable(int aFirmaID, int aVerleihID, int aVerle
   if (aVerleihlandID >= 0)
     filter += QStringLiteral(" AND v.VerleihlandID = ") + Zahl(aVerleihlandID);
 
-  // the journal's licence-stamped lines of these engagements, summed once per engagement
-  QStringList fibu{QStringLiteral("fb.EinsatzID")};
+  // the journal's licence-stamped lines of each engagement, summed through its index
+  QStringList fibu;
   for (const TMwStSpalte& m : kMwSt) {
     const QString bedingung = QStringLiteral(") FILTER (WHERE fb.MwStID = ") + Zahl(m.MwStID) + QStringLiteral(")");
     const QString n = QStringLiteral("MwSt") + Zahl(m.Satz);
@@ -203,17 +209,17 @@ void TTempTableData::CreateLizTempTable(int aFirmaID, int aVerleihID, int aVerle
     << Monat(QStringLiteral("r.Bezahltdatum")) + QStringLiteral(" AS BezahltMonat") << QStringLiteral("r.LizenzMonat")
     << QStringLiteral("r.LizenzMonat AS AbrechnungsMonat") << QStringLiteral("r.InPeriode");
 
+  // Only films settled in the period, with all their earlier rows: one pass over the rows marks each
+  // film. The journal sums are looked up per engagement, so no row estimate can turn them into a
+  // scan of every engagement's lines for each engagement.
   const QString select =
-      QStringLiteral("WITH b AS (")
-      + basis
-      // only films settled in the period, with all their earlier rows
-      + QStringLiteral("), r AS (SELECT * FROM b WHERE b.FilmID IN (SELECT FilmID FROM b WHERE InPeriode = 1)), "
-                       "f AS (SELECT ")
+      QStringLiteral("SELECT ") + s.join(QStringLiteral(", "))
+      + QStringLiteral(" FROM (SELECT * FROM (SELECT b.*, max(b.InPeriode) OVER (PARTITION BY b.FilmID) AS "
+                       "FilmImZeitraum FROM (")
+      + basis + QStringLiteral(") b) w WHERE w.FilmImZeitraum = 1) r LEFT JOIN LATERAL (SELECT ")
       + fibu.join(QStringLiteral(", "))
-      + QStringLiteral(" FROM Fibu fb WHERE fb.GruppeID IN (1,2,3) AND fb.Lizenzstempel IS NOT NULL AND fb.EinsatzID "
-                       "IN (SELECT EinsatzID FROM r) GROUP BY fb.EinsatzID) SELECT ")
-      + s.join(QStringLiteral(", "))
-      + QStringLiteral(" FROM r LEFT JOIN f ON f.EinsatzID = r.EinsatzID "
+      + QStringLiteral(" FROM Fibu fb WHERE fb.EinsatzID = r.EinsatzID AND fb.GruppeID IN (1,2,3) AND "
+                       "fb.Lizenzstempel IS NOT NULL) f ON true "
                        "LEFT JOIN Verleih vl ON vl.VerleihID = r.VerleihID "
                        "LEFT JOIN Verleihland la ON la.VerleihlandID = r.VerleihlandID");
 

@@ -7,8 +7,11 @@
 
 #include "ui_ReportDesignerForm.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QScrollBar>
@@ -60,14 +63,16 @@ TReportDesignerForm::TReportDesignerForm(QWidget* parent)
     fUi->BandArtComboBox->addItem(ReportBandCaption(kind), static_cast<int>(kind));
   fUi->BandArtComboBox->setCurrentIndex(ReportBandRank(TReportBandKind::MasterData));
 
-  fRestricted = TReportForm::DesignerRestricted();
-  fUi->LadenButton->setVisible(!fRestricted);
-  fUi->SpeichernUnterButton->setVisible(!fRestricted);
+  SetRestricted(TReportForm::DesignerRestricted());
   ChooseOpenFile = [](QWidget* owner, const QString& folder) {
     return QFileDialog::getOpenFileName(owner, QStringLiteral("Report laden"), folder, kDateifilter);
   };
   ChooseSaveFile = [](QWidget* owner, const QString& folder) {
     return QFileDialog::getSaveFileName(owner, QStringLiteral("Report speichern unter"), folder, kDateifilter);
+  };
+  ChooseImageFile = [](QWidget* owner, const QString& folder) {
+    return QFileDialog::getOpenFileName(owner, QStringLiteral("Bild laden"), folder,
+                                        QStringLiteral("Bilder (*.png *.jpg *.jpeg *.bmp *.gif)"));
   };
 
   connect(fUi->SpeichernButton, &QPushButton::clicked, this, [this] { SpeichernClick(); });
@@ -83,6 +88,7 @@ TReportDesignerForm::TReportDesignerForm(QWidget* parent)
           [this] { ObjektHinzufuegen(static_cast<int>(TReportObjectKind::Rect)); });
   connect(fUi->BildButton, &QPushButton::clicked, this,
           [this] { ObjektHinzufuegen(static_cast<int>(TReportObjectKind::Image)); });
+  connect(fUi->BildLadenButton, &QPushButton::clicked, this, &TReportDesignerForm::BildLadenClick);
   connect(fUi->LoeschenButton, &QPushButton::clicked, this, [this] { fScene->DeleteSelection(); });
   connect(fUi->VorschauButton, &QPushButton::clicked, this, [this] { VorschauAktualisieren(); });
   connect(fUi->SchliessenButton, &QPushButton::clicked, this, &TReportDesignerForm::reject);
@@ -101,22 +107,41 @@ TReportDesignerForm::TReportDesignerForm(QWidget* parent)
   fPreviewTimer.setInterval(400);
   connect(&fPreviewTimer, &QTimer::timeout, this, [this] { VorschauAktualisieren(); });
   connect(fScene, &TReportDesignerScene::Changed, this, [this] {
+    ShowGeometry();
     fPreview.reset();
     if (fUi->SeitenTab->currentWidget() == fUi->VorschauSeite)
       fPreviewTimer.start();
   });
   connect(fUi->SeitenTab, &QTabWidget::currentChanged, this, [this] {
-    if (fUi->SeitenTab->currentWidget() == fUi->VorschauSeite && !fPreview)
-      VorschauAktualisieren();
+    const bool vorschau = fUi->SeitenTab->currentWidget() == fUi->VorschauSeite;
+    VorschauBreite(vorschau);
+    if (!vorschau)
+      return;
+    // drawn once the pane has its new width
+    QTimer::singleShot(0, this, [this] {
+      if (!fPreview)
+        VorschauAktualisieren();
+      else
+        ShowPreviewPage();
+    });
   });
   ShowCurrent();
 }
 
 TReportDesignerForm::~TReportDesignerForm() = default;
 
+void TReportDesignerForm::SetRestricted(bool restricted)
+{
+  fRestricted = restricted;
+  fUi->LadenButton->setVisible(!fRestricted);
+  fUi->SpeichernUnterButton->setVisible(!fRestricted);
+}
+
 void TReportDesignerForm::SetData(TReportDesignerData data)
 {
   fData = std::move(data);
+  if (fData.Restricted.has_value())
+    SetRestricted(*fData.Restricted);
   fPreview.reset();
   FillFields();
 }
@@ -282,6 +307,29 @@ void TReportDesignerForm::FeldEinfuegen(const QString& expression)
   }
 }
 
+void TReportDesignerForm::BildLadenClick()
+{
+  TReportObjectItem* item = SingleSelection();
+  if (item == nullptr || item->Object().Kind != TReportObjectKind::Image)
+    return;
+  const QString file = ChooseImageFile(this, fTemplateDir);
+  if (file.isEmpty())
+    return;
+  QFile source(file);
+  const QByteArray data = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+  if (QImage::fromData(data).isNull()) {
+    noxFormServices().ShowMessage(
+        QStringLiteral("Die Datei \"%1\" ist kein lesbares Bild.").arg(QDir::toNativeSeparators(file)));
+    return;
+  }
+  // the picture is kept in the template; a picture field would take its place, so it goes
+  TReportObject o = item->Object();
+  o.ImageData = data;
+  o.Field.clear();
+  fUi->FeldEdit->clear();
+  fScene->SetObject(item, o);
+}
+
 TReportObjectItem* TReportDesignerForm::SingleSelection() const
 {
   const QList<TReportObjectItem*> selected = fScene->SelectedObjects();
@@ -299,10 +347,8 @@ void TReportDesignerForm::ShowCurrent()
     fUi->TextEdit->setEnabled(text);
     fUi->FeldEdit->setText(o.Field);
     fUi->FeldEdit->setEnabled(o.Kind == TReportObjectKind::Image);
-    fUi->LinksSpin->setValue(o.Left);
-    fUi->ObenSpin->setValue(o.Top);
-    fUi->BreiteSpin->setValue(o.Width);
-    fUi->HoeheSpin->setValue(o.Height);
+    fUi->BildLadenButton->setEnabled(o.Kind == TReportObjectKind::Image);
+    ShowGeometry();
     fUi->SchriftComboBox->setCurrentText(o.Font.Family);
     fUi->GroesseSpin->setValue(o.Font.Size);
     fUi->FettCheckBox->setChecked(o.Font.Bold);
@@ -336,7 +382,7 @@ void TReportDesignerForm::ShowCurrent()
   const TReportBand& b = fScene->Band(band);
   const bool data = b.Kind == TReportBandKind::MasterData || b.Kind == TReportBandKind::DetailData;
   fUi->BandArtLabel->setText(ReportBandCaption(b.Kind));
-  fUi->BandHoeheSpin->setValue(b.Height);
+  ShowGeometry();
   fUi->DatenmengeComboBox->setCurrentText(b.Dataset);
   fUi->DatenmengeComboBox->setEnabled(data);
   fUi->BedingungEdit->setText(b.Condition);
@@ -351,6 +397,21 @@ void TReportDesignerForm::ShowCurrent()
   fUi->ErsteSeiteCheckBox->setEnabled(pageBand);
   fUi->LetzteSeiteCheckBox->setEnabled(b.Kind == TReportBandKind::PageFooter);
   fUi->EigenschaftenStack->setCurrentWidget(fUi->BandSeite);
+}
+
+void TReportDesignerForm::ShowGeometry()
+{
+  // a move or resize on the canvas reaches the panel at once, so that applying the panel later
+  // keeps it; what the author typed into the other fields stays
+  if (TReportObjectItem* item = SingleSelection()) {
+    const TReportObject& o = item->Object();
+    fUi->LinksSpin->setValue(o.Left);
+    fUi->ObenSpin->setValue(o.Top);
+    fUi->BreiteSpin->setValue(o.Width);
+    fUi->HoeheSpin->setValue(o.Height);
+  } else if (fScene->CurrentBand() >= 0 && fScene->SelectedObjects().isEmpty()) {
+    fUi->BandHoeheSpin->setValue(fScene->Band(fScene->CurrentBand()).Height);
+  }
 }
 
 void TReportDesignerForm::ObjektUebernehmenClick()
@@ -415,6 +476,24 @@ void TReportDesignerForm::BandUebernehmenClick()
   } catch (const EReportError& error) {
     noxFormServices().ShowMessage(error.Message());
   }
+}
+
+void TReportDesignerForm::VorschauBreite(bool vorschau)
+{
+  // the preview takes half of the canvas's room while it is shown, so that its page can be read;
+  // the properties give it back
+  QList<int> sizes = fUi->HauptSplitter->sizes();
+  if (sizes.size() != 3)
+    return;
+  if (vorschau) {
+    fSplitterSizes = sizes;
+    const int room = sizes.at(1) + sizes.at(2);
+    sizes[2] = std::max(sizes.at(2), room / 2);
+    sizes[1] = room - sizes.at(2);
+  } else if (!fSplitterSizes.isEmpty()) {
+    sizes = fSplitterSizes;
+  }
+  fUi->HauptSplitter->setSizes(sizes);
 }
 
 bool TReportDesignerForm::VorschauAktualisieren()

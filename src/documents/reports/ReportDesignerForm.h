@@ -3,7 +3,8 @@
 // objects to add, the fields of the session's datasets, the properties of the chosen band or object
 // and a preview that the report engine paints over the real datasets. "Speichern" writes the
 // dialog's working report file; closing the window saves unsaved changes there too. Only
-// administrators may load another template into it or save it under another name.
+// administrators (or the users the host names, see TReportDesignerData::Restricted) may load another
+// template into it or save it under another name.
 //
 //   TReportDesignerForm form(parent);
 //   form.SetData(data);                 // the datasets of the host (see TReportDesignerData)
@@ -12,6 +13,7 @@
 
 #include "platform/report/ReportDesignerModel.h"
 
+#include <QtCore/QList>
 #include <QtCore/QTimer>
 #include <QtWidgets/QDialog>
 
@@ -35,6 +37,7 @@ public:
   explicit TReportDesignerForm(QWidget* parent = nullptr);
   ~TReportDesignerForm() override;
 
+  // The host's data; its Restricted, when given, replaces the administrator rule.
   void SetData(TReportDesignerData data);
   // Opens the working report file (a file that does not exist yet gives an empty page);
   // EReportError when it cannot be read. `templateDir` is where "Laden..." starts.
@@ -51,6 +54,8 @@ public:
   // File choosers of "Laden..." and "Speichern unter..." (tests replace them); empty: cancelled.
   std::function<QString(QWidget* parent, const QString& folder)> ChooseOpenFile;
   std::function<QString(QWidget* parent, const QString& folder)> ChooseSaveFile;
+  // The picture file of "Bild laden..." (tests replace it); empty: cancelled.
+  std::function<QString(QWidget* parent, const QString& folder)> ChooseImageFile;
 
   bool SpeichernClick();
   void LadenClick();
@@ -58,6 +63,8 @@ public:
   void BandHinzufuegenClick();
   void BandEntfernenClick();
   void ObjektHinzufuegen(int kind);
+  // Embeds a picture file into the chosen image object; a file that is no picture is refused.
+  void BildLadenClick();
   void FeldEinfuegen(const QString& expression);
   void ObjektUebernehmenClick();
   void BandUebernehmenClick();
@@ -74,9 +81,12 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  void SetRestricted(bool restricted);
   void FillFields();
   void ShowCurrent();
+  void ShowGeometry();
   void ShowPreviewPage();
+  void VorschauBreite(bool vorschau);
   TReportObjectItem* SingleSelection() const;
   bool SaveOnClose();
 
@@ -89,4 +99,5 @@ private:
   bool fRestricted = true;
   std::unique_ptr<TReport> fPreview;
   QTimer fPreviewTimer;
+  QList<int> fSplitterSizes; // the panes' widths before the preview widened its own
 };

@@ -3,6 +3,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/reports/ReportDesignerForm.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
@@ -108,6 +109,25 @@ bool TReportForm::ExecuteReport(const QString& InFilename, const QString& OutFil
   }
 }
 
+void OpenReportDesignerRows(const QString& statement)
+{
+  TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
+  rows.Close();
+  try {
+    // read as a run reads them: the server refuses a statement that would change data
+    TTransactionScope scope(*noxGlobals, TTransactionScope::ReadOnly);
+    QSqlQuery query = noxGlobals->Run(statement);
+    rows.Fields = query.record();
+    while (query.next())
+      rows.Rows.append(query.record());
+    rows.Active = true;
+    scope.Commit();
+  } catch (...) {
+    rows.Close();
+    throw;
+  }
+}
+
 bool TReportForm::DesignReport(const QString& Filename, const QString& templatedir)
 {
   const TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
@@ -127,20 +147,13 @@ bool TReportForm::DesignReport(const QString& Filename, const QString& templated
   TGRIMData& module = TGRIMData::Instance();
   if (module.RunActive())
     return Failed(QStringLiteral("Während eine Abfrage läuft, kann der Report-Designer nicht geöffnet werden."));
-  TGRIMExportRows& rows = module.RADOExportQuery();
-  rows.Close();
   try {
-    QSqlQuery query = noxGlobals->Run(statement);
-    rows.Fields = query.record();
-    while (query.next())
-      rows.Rows.append(query.record());
-    rows.Active = true;
+    OpenReportDesignerRows(statement);
   } catch (const std::exception& error) {
-    rows.Close();
     noxFormServices().ShowDatabaseError(QString(), error);
   }
   const bool saved = DesignReport(Filename, templatedir);
-  rows.Close();
+  module.RADOExportQuery().Close();
   return saved;
 }
 

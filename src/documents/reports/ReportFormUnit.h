@@ -18,6 +18,11 @@ struct TGRIMExportRows;
 // they are handed on as their exact decimal text, which the engine formats without binary rounding.
 void FillReportTable(TReportTable& table, const QString& sql, const QVariantList& params = {});
 
+// The rows of `statement` (a definition's designer statement) as the export run's shared rows, read
+// in a read-only transaction as a run reads them, so a statement that would write is refused; raises
+// the database error, and the rows are closed then.
+void OpenReportDesignerRows(const QString& statement);
+
 // The export run's rows as the report's dataset, read in place.
 class TGRIMExportDataset : public TReportDataset
 {

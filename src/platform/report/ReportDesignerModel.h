@@ -14,6 +14,7 @@
 #include <QtCore/QVariant>
 
 #include <functional>
+#include <optional>
 
 // The template as XML: only attributes that differ from their default; objects that came from an
 // <Include> are written as that include, at the place of its first object.
@@ -43,10 +44,14 @@ struct TReportDesignerDataset
 };
 
 // The data of a design session: the datasets of the host, the master-row callback that refills
-// dependent datasets (see TReport::OnMasterRow) and the variables the preview is rendered with.
+// dependent datasets (see TReport::OnMasterRow), the variables the preview is rendered with, and
+// whether loading and saving other files is held back. A host that grants those to other users
+// than administrators (the dunning letters' host: product administrators) says so in Restricted;
+// left empty, every user who is not an administrator is restricted.
 struct TReportDesignerData
 {
   QList<TReportDesignerDataset> Datasets;
   std::function<void(const QString& dataset, int row)> OnMasterRow;
   QHash<QString, QVariant> Variables;
+  std::optional<bool> Restricted;
 };

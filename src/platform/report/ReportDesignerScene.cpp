@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,22 @@ QString BandText(const TReportBand& band)
   if (!band.Condition.isEmpty())
     text += QStringLiteral(": ") + band.Condition;
   return text;
+}
+
+// A left press on an item's grip starts resizing it; the press is then the item's alone (true).
+bool ResizeStarts(QGraphicsSceneMouseEvent* event, bool onGrip, bool& resizing)
+{
+  if (event->button() != Qt::LeftButton || !onGrip)
+    return false;
+  resizing = true;
+  event->accept();
+  return true;
+}
+
+// The release that ends a resize (true); the release is then the item's alone.
+bool ResizeEnds(bool& resizing)
+{
+  return std::exchange(resizing, false);
 }
 
 } // namespace
@@ -188,12 +205,8 @@ bool TReportObjectItem::InGrip(const QPointF& pos) const
 
 void TReportObjectItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-  if (event->button() == Qt::LeftButton && InGrip(event->pos())) {
-    fResizing = true;
-    event->accept();
-    return;
-  }
-  QGraphicsItem::mousePressEvent(event);
+  if (!ResizeStarts(event, InGrip(event->pos()), fResizing))
+    QGraphicsItem::mousePressEvent(event);
 }
 
 void TReportObjectItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
@@ -207,13 +220,10 @@ void TReportObjectItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void TReportObjectItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-  if (fResizing) {
-    fResizing = false;
-    if (Designer() != nullptr)
-      Designer()->ItemEdited();
-    return;
-  }
-  QGraphicsItem::mouseReleaseEvent(event);
+  if (!ResizeEnds(fResizing))
+    QGraphicsItem::mouseReleaseEvent(event);
+  else if (Designer() != nullptr)
+    Designer()->ItemEdited();
 }
 
 void TReportObjectItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
@@ -273,12 +283,8 @@ void TReportBandItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
   if (Designer() != nullptr)
     Designer()->SetCurrentBand(Designer()->BandOf(this));
-  if (event->button() == Qt::LeftButton && OnLowerEdge(event->pos())) {
-    fResizing = true;
-    event->accept();
-    return;
-  }
-  QGraphicsItem::mousePressEvent(event);
+  if (!ResizeStarts(event, OnLowerEdge(event->pos()), fResizing))
+    QGraphicsItem::mousePressEvent(event);
 }
 
 void TReportBandItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
@@ -292,11 +298,8 @@ void TReportBandItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void TReportBandItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-  if (fResizing) {
-    fResizing = false;
-    return;
-  }
-  QGraphicsItem::mouseReleaseEvent(event);
+  if (!ResizeEnds(fResizing))
+    QGraphicsItem::mouseReleaseEvent(event);
 }
 
 void TReportBandItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
