@@ -17,6 +17,8 @@
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QApplication>
 
+#include <utility>
+
 namespace {
 
 // The hourglass while a report renders, restored however the call ends.
@@ -38,6 +40,24 @@ public:
 
 private:
   bool fShown;
+};
+
+// The rule of the host whose designer is being opened; the designer asks DesignerRestricted while
+// it is built.
+std::optional<bool> gDesignerRestriction;
+
+class TDesignerRestrictionScope
+{
+public:
+  explicit TDesignerRestrictionScope(std::optional<bool> restricted)
+      : fPrevious(std::exchange(gDesignerRestriction, restricted))
+  {}
+  ~TDesignerRestrictionScope() { gDesignerRestriction = fPrevious; }
+  TDesignerRestrictionScope(const TDesignerRestrictionScope&) = delete;
+  TDesignerRestrictionScope& operator=(const TDesignerRestrictionScope&) = delete;
+
+private:
+  std::optional<bool> fPrevious;
 };
 
 } // namespace
@@ -148,6 +168,7 @@ bool TReportForm::DesignReport(const QString& Filename, const QString& templated
 {
   fLastError.clear();
   try {
+    const TDesignerRestrictionScope restriction(DesignerRestriction);
     TReportDesignerForm form(QApplication::activeWindow());
     form.SetData(data);
     form.LoadFile(Filename, templatedir);
@@ -160,6 +181,8 @@ bool TReportForm::DesignReport(const QString& Filename, const QString& templated
 
 bool TReportForm::DesignerRestricted()
 {
+  if (gDesignerRestriction)
+    return *gDesignerRestriction;
   return noxGlobals == nullptr || !noxGlobals->UserIsAdmin();
 }
 
@@ -176,6 +199,13 @@ void InstallReportForm()
                                                  const QString& subtitle) {
     TReportForm().RenderReport(infile, outfile, title, subtitle);
   };
+}
+
+QString ReportErrorText(const std::exception& error)
+{
+  if (const auto* report = dynamic_cast<const EReportError*>(&error))
+    return report->Message();
+  return ExceptionText(error);
 }
 
 void FillReportTable(TReportTable& table, const QString& sql, const QVariantList& params)

@@ -12,11 +12,18 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
+#include <exception>
+#include <optional>
+
 struct TGRIMExportRows;
 
 // The rows of a statement into a report host's dataset. Amounts arrive as doubles from the driver;
 // they are handed on as their exact decimal text, which the engine formats without binary rounding.
 void FillReportTable(TReportTable& table, const QString& sql, const QVariantList& params = {});
+
+// The text of an error raised while a report host prepares or renders: the engine's message, a
+// program error's message, otherwise what().
+QString ReportErrorText(const std::exception& error);
 
 // The export run's rows as the report's dataset, read in place.
 class TGRIMExportDataset : public TReportDataset
@@ -51,8 +58,12 @@ public:
   // The same over datasets a host prepared (print-job and dunning report hosts).
   bool DesignReport(const QString& Filename, const QString& templatedir, const TReportDesignerData& data);
   // Whether the designer holds back loading, saving and the report options: for every user who is
-  // not an administrator (not only for logins other than "sa").
+  // not an administrator (not only for logins other than "sa"), unless the host that opens it set
+  // its own rule in DesignerRestriction.
   static bool DesignerRestricted();
+  // A host's own rule for the designer it opens through this form (the dunning host's is role
+  // zradmin); unset: DesignerRestricted's.
+  std::optional<bool> DesignerRestriction;
 
   // `OutFilename` with the extension ".pdf".
   static QString PdfFileName(const QString& OutFilename);
