@@ -17,25 +17,26 @@ class TDemoIbanTest : public TDatabaseTest
 
 TEST_F(TDemoIbanTest, EveryIbanOfTheDemoPassesTheSepaCheck)
 {
-  // the text columns named for an IBAN, and the statement lines' account numbers, which hold the
-  // payer's IBAN where the bank sent one
+  // the columns named for an IBAN (texts of any kind, citext too), and the statement lines' account
+  // numbers, which hold the payer's IBAN where the bank sent one
   QSqlQuery spalten = Session().Run(QStringLiteral(
-      "SELECT format('SELECT DISTINCT %1$I FROM %2$I WHERE btrim(%1$I) <> %3$L', c.column_name, c.table_name, '') "
-      "       || CASE WHEN c.column_name ILIKE '%iban%' THEN '' "
-      "               ELSE format(' AND %I ~ %L', c.column_name, '^[A-Za-z]{2}[0-9]{2}') END, "
-      "       c.table_name || '.' || c.column_name "
-      "FROM information_schema.columns c JOIN information_schema.tables t "
-      "  ON t.table_schema = c.table_schema AND t.table_name = c.table_name "
-      "WHERE c.table_schema = 'public' AND t.table_type = 'BASE TABLE' "
-      "  AND c.data_type IN ('text', 'character varying', 'character') "
-      "  AND (c.column_name ILIKE '%iban%' OR c.column_name ILIKE 'kontonummer') "
+      "SELECT format('SELECT DISTINCT %1$I::text FROM %2$I WHERE btrim(%1$I::text) <> %3$L', a.attname, c.relname, '') "
+      "       || CASE WHEN a.attname ILIKE '%iban%' THEN '' "
+      "               ELSE format(' AND %I::text ~ %L', a.attname, '^[A-Za-z]{2}[0-9]{2}') END, "
+      "       c.relname || '.' || a.attname "
+      "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+      "WHERE c.relkind = 'r' AND pg_table_is_visible(c.oid) AND a.attnum > 0 AND NOT a.attisdropped "
+      "  AND (a.attname ILIKE '%iban%' OR a.attname ILIKE 'kontonummer') "
       "ORDER BY 2"));
+  // all statements first: the connection reads one result at a time
+  QList<std::pair<QString, QString>> abfragen;
+  while (spalten.next())
+    abfragen.append({spalten.value(0).toString(), spalten.value(1).toString()});
   QStringList gelesen;
   int geprueft = 0;
-  while (spalten.next()) {
-    const QString wo = spalten.value(1).toString();
+  for (const auto& [sql, wo] : abfragen) {
     gelesen << wo;
-    QSqlQuery werte = Session().Run(spalten.value(0).toString());
+    QSqlQuery werte = Session().Run(sql);
     while (werte.next()) {
       ++geprueft;
       const QString iban = werte.value(0).toString();
@@ -44,7 +45,8 @@ TEST_F(TDemoIbanTest, EveryIbanOfTheDemoPassesTheSepaCheck)
   }
   // the test reads the places the demo fills, not an empty schema
   for (const char* spalte : {"betreiber.iban", "verleihbank.iban", "verleih.viban", "umsatz.kontonummer"})
-    EXPECT_TRUE(gelesen.contains(QString::fromUtf8(spalte), Qt::CaseInsensitive)) << spalte;
+    EXPECT_TRUE(gelesen.contains(QString::fromUtf8(spalte), Qt::CaseInsensitive))
+        << spalte << " in " << gelesen.join(u' ').toStdString();
   EXPECT_GE(geprueft, 8);
 }
 

@@ -140,9 +140,10 @@ TEST_F(TMahnungFormTest, BothTemplatesRenderTheDemoLettersOfEveryRecipient)
     for (const QString& e : {QStringLiteral("Hansa Kino Hamburg KG"), QStringLiteral("Kinowelt Gruppe"),
                              QStringLiteral("Kinowelt Berlin GmbH"), QStringLiteral("Buchhaltung")})
       EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString();
-    if (name == QLatin1String("Mahnung"))
+    if (name == QLatin1String("Mahnung")) {
       for (const QString& e : zuZahlen)
         EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString() << "\n" << text.toStdString();
+    }
     if (!ablage.isEmpty()) {
       QDir().mkpath(ablage);
       QFile::remove(QDir(ablage).filePath(QStringLiteral("demo-") + name + QStringLiteral(".pdf")));
