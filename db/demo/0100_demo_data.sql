@@ -100,7 +100,7 @@ INSERT INTO Betreiber (BetreiberID, Betreiber, KonzernID, KontaktID, BuHKontaktI
                        MahnungVersandart, Einzugsermaechtigung) VALUES
   (1, 'Kinowelt Berlin GmbH', 1, 1, 2, 0, 2, 1001, 10001, 1, 1, 'DE89370400440532013000', 'Kinowelt Berlin GmbH', 'DE123456789', 2, 1),
   (2, 'Hansa Kino Hamburg KG', 0, 3, 3, 0, 3, 1002, 10002, 1, 2, 'DE02200505501015871393', 'Hansa Kino Hamburg KG', 'DE234567890', 0, 0),
-  (3, 'Alpenlicht Betriebs GmbH', 2, 4, 0, 0, 4, 1003, 10003, 1, 3, 'DE27701500000000012345', 'Alpenlicht Betriebs GmbH', 'DE345678901', 2, 1),
+  (3, 'Alpenlicht Betriebs GmbH', 2, 4, 0, 0, 4, 1003, 10003, 1, 3, 'DE78701500000000012345', 'Alpenlicht Betriebs GmbH', 'DE345678901', 2, 1),
   (4, 'Rheinkino Köln GmbH', 1, 6, 6, 7, 5, 1004, 10004, 1, 0, NULL, NULL, 'DE456789012', 0, 0),
   (5, 'Donau Kinobetriebe GmbH', 3, 5, 9, 0, 8, 1005, 10005, 1, 0, 'AT611904300234573201', 'Donau Kinobetriebe GmbH', 'ATU12345678', 2, 0);
 

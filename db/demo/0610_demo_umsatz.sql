@@ -19,21 +19,21 @@ VALUES
   (date_trunc('second', localtimestamp) - interval '2 days', 1, current_date - 6, current_date - 6, 1180.40,
    'Filmmiete TB 1002-3-26 Hansa Lichtspiele', 'Hansa Kino Hamburg KG', '20050550', '1015871393', 'CAMT.053', '', ''),
   (date_trunc('second', localtimestamp) - interval '2 days', 1, current_date - 5, current_date - 5, 1800.00,
-   'Alpenlicht München TB 1004-4-26', 'Alpenlicht Betriebs GmbH', 'SSKMDEMMXXX', 'DE27701500000000012345',
+   'Alpenlicht München TB 1004-4-26', 'Alpenlicht Betriebs GmbH', 'SSKMDEMMXXX', 'DE78701500000000012345',
    'CAMT.053', '', ''),
   (date_trunc('second', localtimestamp) - interval '2 days', 1, current_date - 5, current_date - 5, 450.00,
-   'Kinotag Lüneburg Abschlag', 'Kino am Markt Lüneburg', 'NOLADE21LBG', 'DE44240501100007654321',
+   'Kinotag Lüneburg Abschlag', 'Kino am Markt Lüneburg', 'NOLADE21LBG', 'DE89240501100007654321',
    'CAMT.053', '', ''),
   (date_trunc('second', localtimestamp) - interval '2 days', 1, current_date - 5, current_date - 5, -12.50,
    'Kontoführung', '', '', '', 'CAMT.053', '', ''),
   (date_trunc('second', localtimestamp) - interval '1 day', 1, current_date - 3, current_date - 3, 300.00,
-   'Vorkasse Rheinkino Dezember', 'Rheinkino Köln GmbH', 'COLSDE33XXX', 'DE12370501980012345678', 'CAMT.053', '', ''),
+   'Vorkasse Rheinkino Dezember', 'Rheinkino Köln GmbH', 'COLSDE33XXX', 'DE66370501980012345678', 'CAMT.053', '', ''),
   (date_trunc('second', localtimestamp) - interval '1 day', 2, current_date - 4, current_date - 4, 2750.00,
    'Donau Kino Wien Filmmiete TB 1008-5-26', 'Donau Kinobetriebe GmbH', 'BKAUATWWXXX', 'AT611904300234573201',
    'CAMT.053', '', '');
 
 -- The Alpenlicht line has become a receipt of its operator.
-WITH zeile AS (SELECT * FROM Umsatz WHERE Kontonummer = 'DE27701500000000012345'),
+WITH zeile AS (SELECT * FROM Umsatz WHERE Kontonummer = 'DE78701500000000012345'),
      neu AS (INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegdatum, Betrag, Restbetrag, Verwendungszweck)
              SELECT 3, VerleihbankID, ValutaDatum, Betrag, Betrag, Verwendungszweck FROM zeile
              RETURNING ZahlungseingangID)

@@ -2,9 +2,9 @@
 -- (customer number 10001, mandate, accounting contact with e-mail) and Alpenlicht (10003, mandate)
 -- with settled weeks on the Berlin account whose play weeks ended long ago, Alpenlicht's overpaid
 -- week (a negative remainder, never debited), and the operators without mandate (Hansa Kino
--- Hamburg, Rheinkino Köln ...). Added here: Alpenlicht's accounting goes to its office contact, so
--- both operators of a demo run get their pre-notification by mail, and the Vienna account carries
--- its own pre-notification text.
+-- Hamburg, Rheinkino Köln ...). Alpenlicht has no accounting contact: the mail dialog of its
+-- pre-notification opens without a recipient, which the user types. Added here: the Vienna account
+-- carries its own pre-notification text.
 
 UPDATE Verleihbank SET PrenotificationText =
   E'Sehr geehrte Damen und Herren,\r\n\r\n'

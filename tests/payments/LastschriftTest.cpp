@@ -539,7 +539,6 @@ TEST_F(TLastschriftTest, NewRunFromTheWizardMailsAndExportsTheSepaFile)
     return ziel.filePath(QStringLiteral("lastschrift.xml"));
   };
   LastschriftServices().EMailDialog = [](TLastschriftMail&, QWidget*) { return int(lmOKFuerAlle); };
-  ExecSQLOhneTrigger(QStringLiteral("UPDATE Betreiber SET IBAN = 'DE02120300000000202051' WHERE BetreiberID = 3"));
   Posten(0, 1, QStringLiteral("10.50"));
   Posten(1, 3, QStringLiteral("20.00"));
 

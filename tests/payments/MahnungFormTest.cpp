@@ -6,14 +6,18 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
 #include "documents/reports/ReportDesignerForm.h"
+#include "documents/reports/ReportFormUnit.h"
 #include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "framework/util/noxBetrag.h"
 #include "payments/collection/MahnungFilterDialogV3Unit.h"
 #include "platform/report/PdfProbe.h"
+#include "shell/VerleihDataUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
+#include "support/TestRoles.h"
 #include "support/UrlCatcher.h"
 
 #include "MahnungFixture.h"
@@ -22,7 +26,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QLocale>
 #include <QtCore/QTemporaryDir>
+#include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
 
 namespace {
@@ -111,6 +117,20 @@ TEST_F(TMahnungFormTest, BothTemplatesRenderTheDemoLettersOfEveryRecipient)
   TMahnungAuswahl alle;
   alle.NichtFaellige = true;
   TTempTableData::Instance().CreateMahnungTempTable(BuildMahnungSQL(alle), QDate::currentDate(), false);
+  // a fee for one recipient, so that the amount to pay adds all three parts
+  ExecSQLCommand(QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnkosten = 15.00 "
+                                "WHERE BetreiberID = (SELECT MIN(BetreiberID) FROM pg_temp.tmp_mahnung)"));
+  // what each letter's "Zu zahlen" line must show: open amounts, interest and fee, as an amount
+  QStringList zuZahlen;
+  QSqlQuery summen = noxGlobals->Run(QStringLiteral(
+      "SELECT (SUM(Restbetrag) + COALESCE(SUM(Verzugzins), 0) + MAX(Mahnkosten))::text FROM pg_temp.tmp_mahnung "
+      "GROUP BY BetreiberID"));
+  while (summen.next())
+    zuZahlen << QStringLiteral("Zu zahlen %1 €")
+                    .arg(TnoxDezimal::FromText(summen.value(0).toString())
+                             .AtStellen(2)
+                             .ToLocaleText(QLocale(QLocale::German, QLocale::Germany)));
+  ASSERT_GT(zuZahlen.size(), 2);
   const QString ablage = qEnvironmentVariable("MIRANDOL_SCREENSHOTS");
   for (const QString& name : {QStringLiteral("Mahnung"), QStringLiteral("Kontoauszug")}) {
     SCOPED_TRACE(name.toStdString());
@@ -120,6 +140,10 @@ TEST_F(TMahnungFormTest, BothTemplatesRenderTheDemoLettersOfEveryRecipient)
     for (const QString& e : {QStringLiteral("Hansa Kino Hamburg KG"), QStringLiteral("Kinowelt Gruppe"),
                              QStringLiteral("Kinowelt Berlin GmbH"), QStringLiteral("Buchhaltung")})
       EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString();
+    if (name == QLatin1String("Mahnung")) {
+      for (const QString& e : zuZahlen)
+        EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString() << "\n" << text.toStdString();
+    }
     if (!ablage.isEmpty()) {
       QDir().mkpath(ablage);
       QFile::remove(QDir(ablage).filePath(QStringLiteral("demo-") + name + QStringLiteral(".pdf")));
@@ -143,6 +167,50 @@ TEST_F(TMahnungFormTest, DesignerOpensOverTheLettersDatasetsOfTheActiveCompany)
   EXPECT_EQ(host.FirmaQuery.Value(0, QStringLiteral("FirmaID")).toInt(),
             ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1")));
   EXPECT_TRUE(meldungen.Messages.isEmpty()) << meldungen.Messages.join(' ').toStdString();
+}
+
+// The dunning designer is free for the product administrators (role zradmin), who need not own the
+// database, and restricted for every other user; the print-job designer keeps its own rule.
+TEST_F(TMahnungFormTest, OnlyMembersOfZradminDesignTheLettersWithoutRestriction)
+{
+  TTestRoles roles;
+  const struct
+  {
+    const char* Wer;
+    const char* Rollen;
+    bool Eingeschraenkt;
+  } faelle[] = {{"Produktadministrator", "zrrole,zradmin", false}, {"Benutzer", "zrrole", true}};
+  for (const auto& c : faelle) {
+    SCOPED_TRACE(c.Wer);
+    TnoxConnectionParams params = fDatabase->Params();
+    params.User = roles.Create(QStringLiteral("mahnentwurf"), QString::fromUtf8(c.Rollen));
+    TnoxGlobals session;
+    session.Connect(params);
+    TUseSession use(session);
+    // as the login decides who the user is
+    const TVerleihData daten;
+    session.SetUserIsAdmin(daten.IsAdmin());
+    session.SetUserIsZRAdmin(daten.IsZRAdmin());
+    ASSERT_FALSE(session.UserIsAdmin());
+    TFormServicesRecorder meldungen;
+    int gezeigt = 0;
+    bool eingeschraenkt = !c.Eingeschraenkt;
+    bool ladenSichtbar = c.Eingeschraenkt;
+    TModalDriver designer([&](TReportDesignerForm* form) {
+      ++gezeigt;
+      eingeschraenkt = form->Restricted();
+      ladenSichtbar = !form->Panel()->LadenButton->isHidden();
+      form->Panel()->SchliessenButton->click();
+    });
+    TMahnungForm host;
+    EXPECT_FALSE(host.DesignReport(Vorlagendatei(), QStringLiteral("SELECT * FROM qryMahnung LIMIT 3")));
+    EXPECT_TRUE(meldungen.Messages.isEmpty()) << meldungen.Messages.join(u'|').toStdString();
+    ASSERT_EQ(gezeigt, 1);
+    EXPECT_EQ(eingeschraenkt, c.Eingeschraenkt);
+    EXPECT_EQ(ladenSichtbar, !c.Eingeschraenkt);
+    // the host's rule ends with its designer
+    EXPECT_TRUE(TReportForm::DesignerRestricted());
+  }
 }
 
 class TMahnungFilterDialogTest : public TMahnungFixture

@@ -315,7 +315,7 @@ TEST_F(ZahlungseingangDisplayTest, DetailShowsTheBankLinesOriginalAmountAndTheCa
 {
   // the demo's Alpenlicht receipt came from a statement line of 1.800,00
   const int auszug = Int(QStringLiteral("SELECT ZahlungseingangID FROM Umsatz WHERE Kontonummer = "
-                                        "'DE27701500000000012345'"));
+                                        "'DE78701500000000012345'"));
   ASSERT_GT(auszug, 0);
   TZahlungseingangDisplayForm& form = Fenster();
   Waehlen(auszug);

@@ -28,15 +28,6 @@ int AktiveFirma()
   return ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1"));
 }
 
-QString ErrorText(const std::exception& e)
-{
-  if (const auto* report = dynamic_cast<const EReportError*>(&e))
-    return report->Message();
-  if (const auto* nox = dynamic_cast<const ENoxError*>(&e))
-    return nox->Message();
-  return QString::fromLocal8Bit(e.what());
-}
-
 } // namespace
 
 void TMahnungForm::OpenDatasets(const QString& sql, int firmaID, int verleihID)
@@ -84,7 +75,7 @@ bool TMahnungForm::ExecuteReport(const QString& InFilename, const QString& OutFi
                      TReportPdfInfo{QStringLiteral("PDF"), QStringLiteral("Mirandol"), QStringLiteral("Mirandol")});
     return true;
   } catch (const std::exception& e) {
-    fLastError = ErrorText(e);
+    fLastError = ReportErrorText(e);
     // a half-written letter must never be stored or mailed; a file of that name from before the
     // export began is not this call's
     if (exportiert)
@@ -111,6 +102,7 @@ bool TMahnungForm::DesignReport(const QString& InFilename, const QString& sql)
     data.Datasets.append(TReportDesignerDataset{name, table->Fields(), table});
   data.Variables.insert(QStringLiteral("ReportTitel"), kTitel);
   data.Variables.insert(QStringLiteral("ReportBeschreibung"), kTitel);
+  data.Restricted = DesignerRestricted();
   TReportForm form;
   if (!form.DesignReport(InFilename, QFileInfo(InFilename).dir().filePath(QStringLiteral("Vorlagen/Internal")), data)) {
     fLastError = form.LastError(); // the report form has shown it

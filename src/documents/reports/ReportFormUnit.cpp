@@ -191,6 +191,13 @@ void InstallReportForm()
   };
 }
 
+QString ReportErrorText(const std::exception& error)
+{
+  if (const auto* report = dynamic_cast<const EReportError*>(&error))
+    return report->Message();
+  return ExceptionText(error);
+}
+
 void FillReportTable(TReportTable& table, const QString& sql, const QVariantList& params)
 {
   QSqlQuery query = noxGlobals->Run(sql, params);

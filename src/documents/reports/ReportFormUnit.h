@@ -12,6 +12,8 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 
+#include <exception>
+
 struct TGRIMExportRows;
 
 // The rows of a statement into a report host's dataset. Amounts arrive as doubles from the driver;
@@ -22,6 +24,10 @@ void FillReportTable(TReportTable& table, const QString& sql, const QVariantList
 // in a read-only transaction as a run reads them, so a statement that would write is refused; raises
 // the database error, and the rows are closed then.
 void OpenReportDesignerRows(const QString& statement);
+
+// The text of an error raised while a report host prepares or renders: the engine's message, a
+// program error's message, otherwise what().
+QString ReportErrorText(const std::exception& error);
 
 // The export run's rows as the report's dataset, read in place.
 class TGRIMExportDataset : public TReportDataset
@@ -56,7 +62,8 @@ public:
   // The same over datasets a host prepared (print-job and dunning report hosts).
   bool DesignReport(const QString& Filename, const QString& templatedir, const TReportDesignerData& data);
   // Whether the designer holds back loading, saving and the report options: for every user who is
-  // not an administrator (not only for logins other than "sa").
+  // not an administrator (not only for logins other than "sa"), unless the host that opens it gives
+  // its own rule in TReportDesignerData::Restricted.
   static bool DesignerRestricted();
 
   // `OutFilename` with the extension ".pdf".

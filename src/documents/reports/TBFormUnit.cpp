@@ -35,15 +35,6 @@ QString FontWarning(const QString& font)
          + support;
 }
 
-QString ErrorText(const std::exception& e)
-{
-  if (const auto* report = dynamic_cast<const EReportError*>(&e))
-    return report->Message();
-  if (const auto* nox = dynamic_cast<const ENoxError*>(&e))
-    return nox->Message();
-  return QString::fromLocal8Bit(e.what());
-}
-
 } // namespace
 
 void TTBForm::ResetFontWarning()
@@ -150,7 +141,7 @@ bool TTBForm::ExecuteReport(const QString& InFilename, const QString& OutFilenam
                      TReportPdfInfo{QStringLiteral("PDF"), QStringLiteral("Mirandol"), QStringLiteral("Mirandol")});
     return true;
   } catch (const std::exception& e) {
-    noxFormServices().ShowMessage(ErrorText(e));
+    noxFormServices().ShowMessage(ReportErrorText(e));
     return false;
   }
 }

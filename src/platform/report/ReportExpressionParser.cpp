@@ -273,6 +273,23 @@ TReportValue NumericOperation(const QString& op, const TReportNumber& a, const T
   return TReportValue::OfNumber(a.Divided(b));
 }
 
+// Amounts of numeric columns reach the engine as their exact text, and MIN and MAX hand back the
+// value they picked as it came. So "+" adds as soon as one side is a number and the other reads as
+// one (SUM(...) + MAX(...) is a sum that takes the display format); it joins texts when both sides
+// are texts or a text is no number ('Stufe ' + 2, Mahnstufe - 1 + '. Mahnung').
+bool Concatenates(const TReportValue& a, const TReportValue& b)
+{
+  const bool textA = a.Kind == TReportValue::Type::Text;
+  const bool textB = b.Kind == TReportValue::Type::Text;
+  if (!textA && !textB)
+    return false;
+  if (textA && textB)
+    return true;
+  const TReportValue& text = textA ? a : b;
+  const TReportValue& other = textA ? b : a;
+  return other.Kind != TReportValue::Type::Number || !text.AsNumber();
+}
+
 int CompareValues(const TReportValue& a, const TReportValue& b)
 {
   if (a.IsNull() || b.IsNull())
@@ -298,8 +315,7 @@ TReportValue EvaluateBinary(const TReportExprNode* node, const TReportScope& sco
   const TReportValue a = TReportExpression::Evaluate(node->Args[0].get(), scope);
   const TReportValue b = TReportExpression::Evaluate(node->Args[1].get(), scope);
   if (op == QLatin1String("+") || op == QLatin1String("-") || op == QLatin1String("*") || op == QLatin1String("/")) {
-    const bool textual = a.Kind == TReportValue::Type::Text || b.Kind == TReportValue::Type::Text;
-    if (op == QLatin1String("+") && textual)
+    if (op == QLatin1String("+") && Concatenates(a, b))
       return TReportValue::OfText(a.Display(false) + b.Display(false));
     if (a.IsNull() || b.IsNull())
       return {};

@@ -182,6 +182,58 @@ const QString kListBands = QStringLiteral(R"(
     <Text left="0" top="0" width="180" height="5" align="right">Seite [Page] von [TotalPages]</Text>
   </Band>)");
 
+// Amounts of numeric columns arrive as their exact text; a sum of aggregates over them, as the
+// dunning letter's "Zu zahlen" line has it, is a number and takes the object's display format.
+TEST(ReportEngine, SumsOfAggregatesOverNumericTextTakeTheDisplayFormat)
+{
+  TReportTable query({QStringLiteral("Restbetrag"), QStringLiteral("Verzugzins"), QStringLiteral("Mahnkosten"),
+                      QStringLiteral("Mahnstufe"), QStringLiteral("Titel")});
+  query.AppendRow(
+      {QStringLiteral("1200.50"), QStringLiteral("1.25"), QStringLiteral("10.00"), 3, QStringLiteral("Der Film")});
+  query.AppendRow({QStringLiteral("20.00"), QVariant(), QStringLiteral("15.00"), 4, QStringLiteral("Ein Film")});
+  const struct
+  {
+    const char* Expression;
+    const char* Shown;
+  } cases[] = {
+      {R"(SUM(Query."Restbetrag") + SUM(Query."Verzugzins") + MAX(Query."Mahnkosten"))", "1.236,75"},
+      {R"(MAX(Query."Mahnkosten") + SUM(Query."Restbetrag"))", "1.235,50"},
+      {R"(MIN(Query."Mahnkosten") + 0.5)", "10,50"},
+      {R"(SUM(Query."Restbetrag") - MAX(Query."Mahnkosten") * 2)", "1.190,50"},
+      {R"(-MAX(Query."Mahnkosten") + SUM(Query."Verzugzins"))", "-13,75"},
+      {R"(COUNT() + MAX(Query."Mahnkosten"))", "17,00"},
+      {R"(MAX(Query."Mahnstufe") + MIN(Query."Mahnkosten"))", "14,00"},
+      // a text that is no number still joins: the level's caption of the letter, a title
+      {R"(MAX(Query."Mahnstufe") - 1 + '. Mahnung')", "3. Mahnung"},
+      {R"(MIN(Query."Titel") + ' ' + MAX(Query."Mahnkosten"))", "Der Film 15.00"},
+  };
+  QString bands =
+      QStringLiteral(R"(<Band type="MasterData" dataset="Query" height="5"/><Band type="Summary" height="%1">)")
+          .arg(std::size(cases) * 6);
+  int line = 0;
+  for (const auto& c : cases) {
+    QString expression = QString::fromUtf8(c.Expression).toHtmlEscaped();
+    bands +=
+        QStringLiteral(R"(<Text left="0" top="%1" width="180" height="5" format="#,##0.00">Fall%2 [%3] Ende</Text>)")
+            .arg(line * 6)
+            .arg(line)
+            .arg(expression);
+    ++line;
+  }
+  bands += QStringLiteral("</Band>");
+  TReport report = TReport::FromXml(Template(bands));
+  report.AddDataset(QStringLiteral("Query"), &query);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("summen.pdf"));
+  report.ExportPdf(pdf);
+  const QString text = PdfText(pdf).simplified();
+  line = 0;
+  for (const auto& c : cases) {
+    const QString expected = QStringLiteral("Fall%1 %2 Ende").arg(line++).arg(QString::fromUtf8(c.Shown));
+    EXPECT_TRUE(text.contains(expected)) << c.Expression << "\n" << text.toStdString();
+  }
+}
+
 TEST(ReportEngine, LongGroupedListRepeatsItsHeaderKeepsGroupsTogetherAndSums)
 {
   TReportTable query = Amounts(2000, 37);
