@@ -10,6 +10,7 @@
 #include "framework/db/noxTransactionScope.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/forms/noxAction.h"
+#include "framework/forms/noxAskDefaultNo.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/markdown/TnoxMDText.h"
@@ -501,6 +502,12 @@ void TGRIMForm::ExportActionExecute()
 
 void TGRIMForm::NeuaufnahmeActionExecute()
 {
+  // the root level is no folder: a definition made there could not be stored
+  if (FActiveFolderID == 0) {
+    noxFormServices().ShowMessage(QStringLiteral("Definitionen liegen immer in einem Ordner. Bitte öffnen Sie zuerst "
+                                                 "den Ordner, in dem die neue Definition angelegt werden soll."));
+    return;
+  }
   // the editor tells only whether it saved: the new definition is the one the folder did not hold
   QList<int> vorher;
   if (!RunStep([&] {
@@ -534,15 +541,12 @@ void TGRIMForm::LoeschenActionExecute()
   const int id = DefinitionID();
   if (id <= 0 || RefuseMultiDelete())
     return;
-  if (!noxFormServices().AskYesNo(
-          QStringLiteral("Wollen Sie den XML Export '%1' wirklich löschen").arg(DefinitionName()),
-          QStringLiteral("RADO")))
+  if (!AskYesNoDefaultNo(QStringLiteral("Wollen Sie den XML Export '%1' wirklich löschen").arg(DefinitionName()),
+                         QStringLiteral("RADO"), false))
     return;
   if (!RunStep([id] { ExecSQLCommand(QStringLiteral("DELETE FROM RADOQuery WHERE RADOQueryID = ?"), {id}); }))
     return;
-  if (FActiveCopyID == id)
-    FActiveCopyID = 0;
-  NeuLesenOhneAuswahl();
+  NachLoeschenNeuLesen();
 }
 
 void TGRIMForm::KlonenActionExecute()
@@ -696,9 +700,8 @@ void TGRIMForm::OrdnerLoeschenActionExecute()
     noxFormServices().ShowMessage(hatUnterordner);
     return;
   }
-  if (!noxFormServices().AskYesNo(
-          QStringLiteral("Wollen Sie wirklich diesen Ordner mit allen Exportdefinitionen löschen"),
-          QStringLiteral("Ordner löschen")))
+  if (!AskYesNoDefaultNo(QStringLiteral("Wollen Sie wirklich diesen Ordner mit allen Exportdefinitionen löschen"),
+                         QStringLiteral("Ordner löschen"), false))
     return;
   // The definitions and the folder together or not at all; a subfolder made meanwhile keeps it.
   bool geloescht = false;
@@ -717,10 +720,7 @@ void TGRIMForm::OrdnerLoeschenActionExecute()
     noxFormServices().ShowMessage(hatUnterordner);
     return;
   }
-  if (FActiveCopyID != 0
-      && ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOQueryID = ?"), {FActiveCopyID}) == 0)
-    FActiveCopyID = 0;
-  NeuLesenOhneAuswahl();
+  NachLoeschenNeuLesen();
 }
 
 void TGRIMForm::FavoritenHinzufuegenActionExecute()
@@ -770,6 +770,17 @@ void TGRIMForm::NavigationPopupZeigen()
                                                         {QStringLiteral("Verschieben"), VerschiebenAction},
                                                         {QStringLiteral("Einfügen"), EinfuegenAction},
                                                         {QStringLiteral("Löschen"), LoeschenAction}});
+}
+
+// After definitions left the database: a mark on one of them goes with it, and the list is read again.
+void TGRIMForm::NachLoeschenNeuLesen()
+{
+  if (FActiveCopyID != 0)
+    RunStep([this] {
+      if (ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOQueryID = ?"), {FActiveCopyID}) == 0)
+        FActiveCopyID = 0;
+    });
+  NeuLesenOhneAuswahl();
 }
 
 // After a row left the list: read it again with no current row and its detail closed.

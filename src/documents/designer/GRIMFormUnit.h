@@ -83,6 +83,7 @@ public:
   void FavoritenHinzufuegenActionExecute();
   void DisplayActionListUpdate() override;
   void NeuLesenOhneAuswahl();
+  void NachLoeschenNeuLesen();
   void RefreshList() override;
 
   TnoxAction* ExportAction = nullptr;
