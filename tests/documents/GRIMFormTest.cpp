@@ -232,6 +232,20 @@ TEST_F(TGRIMFormTest, TheListShowsTheFolderContentAndTheUpEntryOnlyInsideAFolder
   EXPECT_TRUE(Recorder->Messages.isEmpty()) << Recorder->Messages.join(u'|').toStdString();
 }
 
+TEST_F(TGRIMFormTest, EnterInTheListOpensFoldersAndRunsNothingElse)
+{
+  TGRIMForm& form = Open();
+  // the window's default button (the script) must not run as well
+  TModalDriver keiner;
+  for (const char* zeile : {"Testordner", "Unterordner", ".."}) {
+    form.ListView->setCurrentIndex(form.ListModel().index(Row(QString::fromUtf8(zeile)), 0));
+    QTest::keyClick(form.ListView, Qt::Key_Return);
+  }
+  EXPECT_EQ(form.FActiveFolderID, fTest);
+  EXPECT_EQ(form.FolderLabel->text(), QStringLiteral("Testordner"));
+  EXPECT_FALSE(keiner.Shown());
+}
+
 TEST_F(TGRIMFormTest, ARestrictedUserSeesNoSystemTreeAndOnlyEngagementDefinitions)
 {
   const int einsatz = Definition(QStringLiteral("Einsätze der Woche"), fTest, 1);

@@ -22,6 +22,7 @@
 
 #include <QtCore/QSet>
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QKeyEvent>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGroupBox>
@@ -199,6 +200,7 @@ void TGRIMForm::BuildList()
   ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   // a double click or Enter opens a folder or goes up
   connect(ListView, &QTreeView::activated, this, [this](const QModelIndex& index) { ZeileOeffnen(index.row()); });
+  ListView->installEventFilter(this);
   // the navigation popup stands in for the list's context menu
   disconnect(ListView, &QTreeView::customContextMenuRequested, nullptr, nullptr);
   connect(ListView, &QTreeView::customContextMenuRequested, this, [this] { NavigationPopupZeigen(); });
@@ -753,6 +755,19 @@ void TGRIMForm::showEvent(QShowEvent* event)
   FolderLabel->clear();
   fUi->BeispielWarnungLabel->setVisible(false);
   DisplayActionListUpdate();
+}
+
+bool TGRIMForm::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == ListView && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (ListView->currentIndex().isValid())
+        ZeileOeffnen(ListView->currentIndex().row());
+      return true;
+    }
+  }
+  return TnoxDisplayForm::eventFilter(watched, event);
 }
 
 void TGRIMForm::contextMenuEvent(QContextMenuEvent* event)

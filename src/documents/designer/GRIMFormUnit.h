@@ -109,6 +109,9 @@ protected:
   void showEvent(QShowEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   TScriptValue GetUserVar(const QString& name) override;
+  // Enter in the list opens the row there and goes no further: the window's default button must not
+  // run as well.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void BuildActions();
