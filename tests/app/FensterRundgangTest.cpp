@@ -57,11 +57,17 @@ const std::map<QString, QString> kOhneDemoZeilen = {
     {QStringLiteral("FibuModulAction"), QStringLiteral("Buchhaltung")},
 };
 
+const QString kRADOWurzel = QStringLiteral("Definitionen liegen immer in einem Ordner. Bitte öffnen Sie zuerst den "
+                                           "Ordner, in dem die neue Definition angelegt werden soll.");
+
 // The messages a step shows by design, by the login's kind (true: administrator).
 const std::set<std::tuple<bool, QString, QString>> kErwarteteMeldungen = {
     // the mass change is for members of ZRDispochef and administrators only; its entry says so
     {false, QStringLiteral("DispochefAction"),
      QStringLiteral("Sie haben nicht die erforderliche Berechtigung, dieses Modul aufzurufen")},
+    // the definition browser opens at root level, which holds no definitions of its own
+    {false, QStringLiteral("RADOModulAction/Neuaufnahme"), kRADOWurzel},
+    {true, QStringLiteral("RADOModulAction/Neuaufnahme"), kRADOWurzel},
 };
 
 // Qt's warnings and critical messages while the handler is installed.

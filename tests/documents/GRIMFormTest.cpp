@@ -16,6 +16,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/VerleihDataUnit.h"
 #include "support/ListWindowTest.h"
+#include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
@@ -33,6 +34,8 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeView>
+
+#include <QtTest/QTest>
 
 #include <algorithm>
 
@@ -227,6 +230,20 @@ TEST_F(TGRIMFormTest, TheListShowsTheFolderContentAndTheUpEntryOnlyInsideAFolder
   EXPECT_EQ(Rows(), root);
   EXPECT_TRUE(form.FolderLabel->text().isEmpty());
   EXPECT_TRUE(Recorder->Messages.isEmpty()) << Recorder->Messages.join(u'|').toStdString();
+}
+
+TEST_F(TGRIMFormTest, EnterInTheListOpensFoldersAndRunsNothingElse)
+{
+  TGRIMForm& form = Open();
+  // the window's default button (the script) must not run as well
+  TModalDriver keiner;
+  for (const char* zeile : {"Testordner", "Unterordner", ".."}) {
+    form.ListView->setCurrentIndex(form.ListModel().index(Row(QString::fromUtf8(zeile)), 0));
+    QTest::keyClick(form.ListView, Qt::Key_Return);
+  }
+  EXPECT_EQ(form.FActiveFolderID, fTest);
+  EXPECT_EQ(form.FolderLabel->text(), QStringLiteral("Testordner"));
+  EXPECT_FALSE(keiner.Shown());
 }
 
 TEST_F(TGRIMFormTest, ARestrictedUserSeesNoSystemTreeAndOnlyEngagementDefinitions)
@@ -465,6 +482,12 @@ TEST_F(TGRIMFormTest, AFolderWithSubfoldersIsNotDeletedAndOtherwiseGoesWithItsDe
 
   Oeffnen(QStringLiteral("Testordner"));
   const int drin = Definition(QStringLiteral("Drin"), fUnter, 0);
+  // a definition of the folder marked for moving: the mark goes with the folder
+  Oeffnen(QStringLiteral("Unterordner"));
+  Waehlen(QStringLiteral("Drin"));
+  form.VerschiebenAction->trigger();
+  ASSERT_EQ(form.FActiveCopyID, drin);
+  Oeffnen(QStringLiteral(".."));
   Waehlen(QStringLiteral("Unterordner"));
   // "Nein" keeps everything
   Recorder->Answers = {false};
@@ -477,6 +500,9 @@ TEST_F(TGRIMFormTest, AFolderWithSubfoldersIsNotDeletedAndOtherwiseGoesWithItsDe
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOFolder WHERE RADOFolderID = ?"), {fUnter}), 0);
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOQueryID = ?"), {drin}), 0);
   EXPECT_EQ(Rows(), (QStringList{"..", "Freie Liste", "Orte"}));
+  EXPECT_EQ(form.FActiveCopyID, 0);
+  EXPECT_EQ(form.EinfuegenAction->text(), QStringLiteral("Einfügen"));
+  EXPECT_FALSE(form.EinfuegenAction->isEnabled());
   EXPECT_FALSE(noxGlobals->InTransaction());
 }
 
@@ -545,14 +571,74 @@ TEST_F(TGRIMFormTest, DeleteAsksAndRemovesTheDefinition)
   TGRIMForm& form = Open();
   Oeffnen(QStringLiteral("Testordner"));
   Waehlen(QStringLiteral("Orte"));
+  form.VerschiebenAction->trigger();
+  ASSERT_EQ(form.FActiveCopyID, fOrte);
   Recorder->Answers = {false, true};
   form.LoeschenAction->trigger();
+  EXPECT_EQ(form.FActiveCopyID, fOrte);
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOQueryID = ?"), {fOrte}), 1);
   form.LoeschenAction->trigger();
   EXPECT_EQ(Recorder->Questions.last(), QStringLiteral("RADO: Wollen Sie den XML Export 'Orte' wirklich löschen"));
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOQueryID = ?"), {fOrte}), 0);
   EXPECT_EQ(Rows(), (QStringList{"..", "Unterordner", "Freie Liste"}));
   EXPECT_EQ(form.AuswahlTyp(), TGRIMForm::kKeine);
+  // the deleted definition is no longer marked for moving
+  EXPECT_EQ(form.FActiveCopyID, 0);
+  EXPECT_FALSE(form.EinfuegenAction->isEnabled());
+}
+
+TEST_F(TGRIMFormTest, ANewDefinitionAtRootLevelIsRefusedBeforeTheEditorOpens)
+{
+  TGRIMForm& form = Open();
+  ASSERT_EQ(form.FActiveFolderID, 0);
+  const int vorher = ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery"));
+  TModalDriver keiner;
+  form.NeuaufnahmeAction->trigger();
+  EXPECT_FALSE(keiner.Shown());
+  EXPECT_EQ(Recorder->Messages,
+            QStringList{QStringLiteral("Definitionen liegen immer in einem Ordner. Bitte öffnen Sie zuerst den "
+                                       "Ordner, in dem die neue Definition angelegt werden soll.")});
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery")), vorher);
+}
+
+TEST_F(TGRIMFormTest, TheDeleteQuestionsDefaultToNoSoEnterKeepsEverything)
+{
+  TGRIMForm& form = Open();
+  Oeffnen(QStringLiteral("Testordner"));
+  const int leer = Ordner(QStringLiteral("Leer"), fTest);
+  form.RefreshList();
+  struct TFall
+  {
+    const char* Zeile;
+    TnoxAction* Action;
+    QString Frage;
+    QString Pruefung;
+    int ID;
+  };
+  const TFall faelle[] = {
+      {"Orte", form.LoeschenAction, QStringLiteral("Wollen Sie den XML Export 'Orte' wirklich löschen"),
+       QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOQueryID = ?"), fOrte},
+      {"Leer", form.OrdnerLoeschenAction,
+       QStringLiteral("Wollen Sie wirklich diesen Ordner mit allen Exportdefinitionen löschen"),
+       QStringLiteral("SELECT count(*) FROM RADOFolder WHERE RADOFolderID = ?"), leer},
+  };
+  // the message boxes a user sees, not the recorded questions
+  Recorder.reset();
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Zeile);
+    Waehlen(QString::fromUtf8(fall.Zeile));
+    QString frage;
+    TModalDriver enter([&frage](QMessageBox* box) {
+      frage = box->text();
+      EXPECT_EQ(box->icon(), QMessageBox::Question);
+      EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    fall.Action->trigger();
+    EXPECT_TRUE(enter.Shown());
+    EXPECT_EQ(frage, fall.Frage);
+    EXPECT_EQ(ExecSQLInt(fall.Pruefung, {fall.ID}), 1);
+  }
 }
 
 TEST_F(TGRIMFormTest, ExportRunsTheDefinitionWithItsPreviewAndAddsToFavourites)

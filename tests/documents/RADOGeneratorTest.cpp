@@ -222,6 +222,11 @@ TEST(TRADOStartTemplateTest, StartTextsAreTheDocumentedOnes)
   EXPECT_EQ(filter.at(5), QStringLiteral("     <FILTER id=\"1\">"));
   EXPECT_EQ(filter.at(12), QStringLiteral("     <FILTER id=\"2\">"));
   EXPECT_EQ(filter.last(), QStringLiteral("</FILTERFORM>"));
-  EXPECT_EQ(RADOXMLStartTemplate().size(), 22);
+  // the header row unnamed with its cells five blanks in, the data row named with its cells six in
+  EXPECT_EQ(RADOXMLStartTemplate().join(u'|'),
+            QStringLiteral("<template name=\"Export\">| <header>|  <rows name=\"Header\">|   <row>|    <cells>|"
+                           "     <cell/>|     <cell/>|    </cells>|   </row>|  </rows>| </header>| <data>|"
+                           "  <rows name=\"Rows\">|   <row name=\"Row\">|    <cells>|      <cell/>|      <cell/>|"
+                           "    </cells>|   </row>|  </rows>| </data>|</template>"));
   EXPECT_EQ(RADOXLSXStartTemplate().at(2), QStringLiteral("<workbook format=\"auto\"/>"));
 }

@@ -12,6 +12,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "platform/archive/cabfiles.h"
 #include "shell/ScriptCodeEditor.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
@@ -27,12 +28,16 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabWidget>
+
+#include <QtTest/QTest>
 
 namespace {
 
@@ -617,6 +622,35 @@ TEST_F(TXMLExportDatenFormTest, ArchiveLoadTakesTheDefinitionButKeepsRecipientsA
   EXPECT_EQ(Wert("XLSXTemplate", ziel), QString());
 }
 
+TEST_F(TXMLExportDatenFormTest, TheWorkbookQuestionWarnsAndEnterLeavesTheWorkbookOutOfTheArchive)
+{
+  const int id =
+      Definition(QStringLiteral("Vertraulich"), QStringLiteral("UseXLSX, UseXLSXTemplate, XLSXTemplate, SQLNoContext"),
+                 {1, 1, QByteArray("PK-vorlage"), QStringLiteral("SELECT 1 AS n")});
+  auto form = Zeigen(id);
+  const QString cab = fDir.filePath(QStringLiteral("vertraulich.cab"));
+  // the message box a user sees, not the recorded question
+  Recorder.reset();
+  TModalDriver enter([](QMessageBox* box) {
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("XLSX (Excel) Template speichern"));
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    EXPECT_TRUE(box->text().contains(QStringLiteral("möglicherweise vertrauliche Daten")));
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  form->ArchivSpeichernNach(cab);
+  EXPECT_TRUE(enter.Shown());
+  TCABFile inhalt;
+  inhalt.CABFile = cab;
+  inhalt.GetContents();
+  QStringList namen;
+  for (const TCABFileEntry& entry : inhalt.CABFileContents)
+    namen << entry.Name;
+  EXPECT_TRUE(namen.contains(QStringLiteral("Config.txt"))) << namen.join(u',').toStdString();
+  EXPECT_FALSE(namen.contains(QStringLiteral("Template.xlsx")));
+  form->CancelButtonClick();
+}
+
 TEST_F(TXMLExportDatenFormTest, AnImportedWorkbookNeedsActivationAndTheAuthorsActivationClearsIt)
 {
   const int quelle =
@@ -697,6 +731,23 @@ TEST_F(TXMLExportDatenFormTest, ArchiveGuidOfAnotherExampleIsRefusedThere)
   EXPECT_FALSE(zweite->ImportCABFile(kaputt));
   EXPECT_EQ(Recorder->Errors.size(), 1);
   EXPECT_EQ(zweite->Controls().RADOQueryNameEdit->text(), QStringLiteral("Eigenes"));
+}
+
+TEST_F(TXMLExportDatenFormTest, F1AndTheTitleBarsHelpButtonOpenTheManual)
+{
+  ProgramSettings().setValue(QStringLiteral("Einstellungen/HandbuchURL"),
+                             QStringLiteral("https://handbuch.example/rado"));
+  const auto zurueck = qScopeGuard([] { ProgramSettings().remove(QStringLiteral("Einstellungen/HandbuchURL")); });
+  TUrlCatcher browser(QStringLiteral("https"));
+  auto form = Zeigen(Definition(QStringLiteral("Hilfe")));
+  EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+  // F1 from inside the statement, and the title bar's button
+  QTest::keyClick(form->Controls().SQLNoContextMemo, Qt::Key_F1);
+  QEvent hilfe(QEvent::EnterWhatsThisMode);
+  QCoreApplication::sendEvent(form.get(), &hilfe);
+  ASSERT_EQ(browser.Opened.size(), 2) << Meldungen();
+  EXPECT_EQ(browser.Opened.first().toString(), QStringLiteral("https://handbuch.example/rado"));
+  EXPECT_TRUE(form->Controls().SQLNoContextMemo->toPlainText().isEmpty());
 }
 
 TEST_F(TXMLExportDatenFormTest, PagesOfTheEditor)

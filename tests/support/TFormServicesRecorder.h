@@ -3,6 +3,7 @@
 // and questions are recorded instead of shown; questions are answered from a queue (No, or Cancel
 // for the three-way questions and the text questions, when empty).
 
+#include "framework/forms/noxAskDefaultNo.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 
@@ -32,6 +33,11 @@ public:
       Answers.pop_front();
       return answer;
     };
+    // the questions whose default is No are recorded and answered as the others
+    AskYesNoDefaultNoService() = [this](const QString& text, const QString& title, bool) {
+      DefaultNo.append(text);
+      return noxFormServices().AskYesNo(text, title);
+    };
     services.AskYesNoCancel = [this](const QString& text, const QString& title) {
       Questions.append(title + QStringLiteral(": ") + text);
       if (YesNoCancelAnswers.empty())
@@ -49,7 +55,11 @@ public:
       return answer;
     };
   }
-  ~TFormServicesRecorder() { ResetFormServices(); }
+  ~TFormServicesRecorder()
+  {
+    ResetFormServices();
+    AskYesNoDefaultNoService() = nullptr;
+  }
   TFormServicesRecorder(const TFormServicesRecorder&) = delete;
   TFormServicesRecorder& operator=(const TFormServicesRecorder&) = delete;
 
@@ -57,6 +67,8 @@ public:
   QStringList Errors;
   QStringList Warnings; // "<title>: <text>"
   QStringList Questions;
+  // The texts of the questions among them whose default button is No.
+  QStringList DefaultNo;
   std::deque<bool> Answers;
   std::deque<TnoxAntwort> YesNoCancelAnswers;
   std::deque<QString> TextAnswers;

@@ -36,7 +36,7 @@ TGRIMFavoritenForm::TGRIMFavoritenForm(QWidget* parent)
   fUi->setupUi(this);
   setObjectName(kFormName);
   fUi->FilterListView->clear();
-  fUi->FilterListView->header()->resizeSection(0, 170);
+  fUi->FilterListView->header()->resizeSection(0, 160);
   TFormFilterManager::SetFavoritenList(fUi->FilterListView);
   connect(fUi->RADOListBox, &QListWidget::itemDoubleClicked, this, [this] { Ausfuehren(); });
   connect(fUi->FilterListView, &QTreeWidget::itemDoubleClicked, this,

@@ -10,6 +10,7 @@
 #include "framework/db/noxTransactionScope.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/forms/noxAction.h"
+#include "framework/forms/noxAskDefaultNo.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/markdown/TnoxMDText.h"
@@ -21,6 +22,7 @@
 
 #include <QtCore/QSet>
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QKeyEvent>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QGroupBox>
@@ -198,6 +200,7 @@ void TGRIMForm::BuildList()
   ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   // a double click or Enter opens a folder or goes up
   connect(ListView, &QTreeView::activated, this, [this](const QModelIndex& index) { ZeileOeffnen(index.row()); });
+  ListView->installEventFilter(this);
   // the navigation popup stands in for the list's context menu
   disconnect(ListView, &QTreeView::customContextMenuRequested, nullptr, nullptr);
   connect(ListView, &QTreeView::customContextMenuRequested, this, [this] { NavigationPopupZeigen(); });
@@ -501,6 +504,12 @@ void TGRIMForm::ExportActionExecute()
 
 void TGRIMForm::NeuaufnahmeActionExecute()
 {
+  // the root level is no folder: a definition made there could not be stored
+  if (FActiveFolderID == 0) {
+    noxFormServices().ShowMessage(QStringLiteral("Definitionen liegen immer in einem Ordner. Bitte öffnen Sie zuerst "
+                                                 "den Ordner, in dem die neue Definition angelegt werden soll."));
+    return;
+  }
   // the editor tells only whether it saved: the new definition is the one the folder did not hold
   QList<int> vorher;
   if (!RunStep([&] {
@@ -534,15 +543,12 @@ void TGRIMForm::LoeschenActionExecute()
   const int id = DefinitionID();
   if (id <= 0 || RefuseMultiDelete())
     return;
-  if (!noxFormServices().AskYesNo(
-          QStringLiteral("Wollen Sie den XML Export '%1' wirklich löschen").arg(DefinitionName()),
-          QStringLiteral("RADO")))
+  if (!AskYesNoDefaultNo(QStringLiteral("Wollen Sie den XML Export '%1' wirklich löschen").arg(DefinitionName()),
+                         QStringLiteral("RADO"), false))
     return;
   if (!RunStep([id] { ExecSQLCommand(QStringLiteral("DELETE FROM RADOQuery WHERE RADOQueryID = ?"), {id}); }))
     return;
-  if (FActiveCopyID == id)
-    FActiveCopyID = 0;
-  NeuLesenOhneAuswahl();
+  NachLoeschenNeuLesen();
 }
 
 void TGRIMForm::KlonenActionExecute()
@@ -696,9 +702,8 @@ void TGRIMForm::OrdnerLoeschenActionExecute()
     noxFormServices().ShowMessage(hatUnterordner);
     return;
   }
-  if (!noxFormServices().AskYesNo(
-          QStringLiteral("Wollen Sie wirklich diesen Ordner mit allen Exportdefinitionen löschen"),
-          QStringLiteral("Ordner löschen")))
+  if (!AskYesNoDefaultNo(QStringLiteral("Wollen Sie wirklich diesen Ordner mit allen Exportdefinitionen löschen"),
+                         QStringLiteral("Ordner löschen"), false))
     return;
   // The definitions and the folder together or not at all; a subfolder made meanwhile keeps it.
   bool geloescht = false;
@@ -717,10 +722,7 @@ void TGRIMForm::OrdnerLoeschenActionExecute()
     noxFormServices().ShowMessage(hatUnterordner);
     return;
   }
-  if (FActiveCopyID != 0
-      && ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOQueryID = ?"), {FActiveCopyID}) == 0)
-    FActiveCopyID = 0;
-  NeuLesenOhneAuswahl();
+  NachLoeschenNeuLesen();
 }
 
 void TGRIMForm::FavoritenHinzufuegenActionExecute()
@@ -755,6 +757,19 @@ void TGRIMForm::showEvent(QShowEvent* event)
   DisplayActionListUpdate();
 }
 
+bool TGRIMForm::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == ListView && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (ListView->currentIndex().isValid())
+        ZeileOeffnen(ListView->currentIndex().row());
+      return true;
+    }
+  }
+  return TnoxDisplayForm::eventFilter(watched, event);
+}
+
 void TGRIMForm::contextMenuEvent(QContextMenuEvent* event)
 {
   NavigationPopupZeigen();
@@ -770,6 +785,17 @@ void TGRIMForm::NavigationPopupZeigen()
                                                         {QStringLiteral("Verschieben"), VerschiebenAction},
                                                         {QStringLiteral("Einfügen"), EinfuegenAction},
                                                         {QStringLiteral("Löschen"), LoeschenAction}});
+}
+
+// After definitions left the database: a mark on one of them goes with it, and the list is read again.
+void TGRIMForm::NachLoeschenNeuLesen()
+{
+  if (FActiveCopyID != 0)
+    RunStep([this] {
+      if (ExecSQLInt(QStringLiteral("SELECT count(*) FROM RADOQuery WHERE RADOQueryID = ?"), {FActiveCopyID}) == 0)
+        FActiveCopyID = 0;
+    });
+  NeuLesenOhneAuswahl();
 }
 
 // After a row left the list: read it again with no current row and its detail closed.

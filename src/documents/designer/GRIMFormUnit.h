@@ -83,6 +83,7 @@ public:
   void FavoritenHinzufuegenActionExecute();
   void DisplayActionListUpdate() override;
   void NeuLesenOhneAuswahl();
+  void NachLoeschenNeuLesen();
   void RefreshList() override;
 
   TnoxAction* ExportAction = nullptr;
@@ -108,6 +109,9 @@ protected:
   void showEvent(QShowEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   TScriptValue GetUserVar(const QString& name) override;
+  // Enter in the list opens the row there and goes no further: the window's default button must not
+  // run as well.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void BuildActions();

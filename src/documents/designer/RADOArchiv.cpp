@@ -3,12 +3,12 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/filter/TFilterStream.h"
 #include "framework/util/noxTypes.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "platform/archive/cabfiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 
 namespace {
 
@@ -18,14 +18,6 @@ constexpr int kBeispielOrdner = 800030;
 QString Flag(bool value)
 {
   return value ? QStringLiteral("-1") : QStringLiteral("0");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw ENoxError(QStringLiteral("Die Datei ") + QDir::toNativeSeparators(path)
-                    + QStringLiteral(" kann nicht geschrieben werden: ") + file.errorString());
 }
 
 // A text member: its lines ended by CR LF, in UTF-8 behind a byte-order mark, so that no character
@@ -40,11 +32,10 @@ QByteArray TextMember(const QString& text)
 
 void CopyReplacing(const QString& from, const QString& to)
 {
-  QFile source(from);
-  if (!source.open(QIODevice::ReadOnly))
-    throw ENoxError(QStringLiteral("Die Datei ") + QDir::toNativeSeparators(from)
-                    + QStringLiteral(" kann nicht gelesen werden: ") + source.errorString());
-  WriteFile(to, source.readAll());
+  QFile::remove(to);
+  if (!QFile::copy(from, to))
+    throw ENoxError(QStringLiteral("Die Datei ") + QDir::toNativeSeparators(from) + QStringLiteral(" kann nicht nach ")
+                    + QDir::toNativeSeparators(to) + QStringLiteral(" kopiert werden."));
 }
 
 } // namespace
@@ -121,7 +112,7 @@ QString RADOArchivSchreiben(const TRADOArchivDaten& d, const QString& cabFile, c
   cab.CABFileContents.clear();
   const auto add = [&](const QString& name, const QByteArray& bytes) {
     const QString path = temp.filePath(name);
-    WriteFile(path, bytes);
+    SaveBlobToFile(bytes, path, false);
     cab.CABFileContents.Add(path);
   };
   add(QStringLiteral("Config.txt"), RADOConfigBytes(d));
@@ -140,14 +131,14 @@ QString RADOArchivSchreiben(const TRADOArchivDaten& d, const QString& cabFile, c
   };
   for (const auto& [name, text] : texte)
     add(QLatin1String(name), TextMember(*text));
-  if (!reportFile.isEmpty() && QFileInfo::exists(reportFile)) {
-    const QString kopie = temp.filePath(QStringLiteral("Report.fr3"));
-    CopyReplacing(reportFile, kopie);
-    cab.CABFileContents.Add(kopie);
-  }
-  if (!templateFile.isEmpty() && QFileInfo::exists(templateFile)) {
-    const QString kopie = temp.filePath(QStringLiteral("Template.xlsx"));
-    CopyReplacing(templateFile, kopie);
+  // the templates go in under their member names only when there are such files
+  const std::pair<const QString*, const char*> vorlagen[] = {{&reportFile, "Report.fr3"},
+                                                             {&templateFile, "Template.xlsx"}};
+  for (const auto& [datei, name] : vorlagen) {
+    if (datei->isEmpty() || !QFileInfo::exists(*datei))
+      continue;
+    const QString kopie = temp.filePath(QLatin1String(name));
+    CopyReplacing(*datei, kopie);
     cab.CABFileContents.Add(kopie);
   }
   cab.Compress();

@@ -223,28 +223,22 @@ QStringList RADOXMLTemplate(const QList<TRADOSpalte>& spalten)
 
 QStringList RADOXMLStartTemplate()
 {
-  return {QStringLiteral("<template name=\"Export\">"),
-          QStringLiteral(" <header>"),
-          QStringLiteral("  <rows name=\"Header\">"),
-          QStringLiteral("   <row>"),
-          QStringLiteral("    <cells>"),
-          QStringLiteral("     <cell/>"),
-          QStringLiteral("     <cell/>"),
-          QStringLiteral("    </cells>"),
-          QStringLiteral("   </row>"),
-          QStringLiteral("  </rows>"),
-          QStringLiteral(" </header>"),
-          QStringLiteral(" <data>"),
-          QStringLiteral("  <rows name=\"Rows\">"),
-          QStringLiteral("   <row name=\"Row\">"),
-          QStringLiteral("    <cells>"),
-          QStringLiteral("      <cell/>"),
-          QStringLiteral("      <cell/>"),
-          QStringLiteral("    </cells>"),
-          QStringLiteral("   </row>"),
-          QStringLiteral("  </rows>"),
-          QStringLiteral(" </data>"),
-          QStringLiteral("</template>")};
+  // the header and the data each hold one row of two empty cells; only the data row is named
+  const auto zeilen = [](const QString& rows, const QString& row, const QString& zelle) -> QStringList {
+    return {QStringLiteral("  <rows name=\"%1\">").arg(rows),
+            QStringLiteral("   ") + row,
+            QStringLiteral("    <cells>"),
+            zelle,
+            zelle,
+            QStringLiteral("    </cells>"),
+            QStringLiteral("   </row>"),
+            QStringLiteral("  </rows>")};
+  };
+  return QStringList{QStringLiteral("<template name=\"Export\">"), QStringLiteral(" <header>")}
+         + zeilen(QStringLiteral("Header"), QStringLiteral("<row>"), QStringLiteral("     <cell/>"))
+         + QStringList{QStringLiteral(" </header>"), QStringLiteral(" <data>")}
+         + zeilen(QStringLiteral("Rows"), QStringLiteral("<row name=\"Row\">"), QStringLiteral("      <cell/>"))
+         + QStringList{QStringLiteral(" </data>"), QStringLiteral("</template>")};
 }
 
 QStringList RADOJsonTemplate(const QList<TRADOSpalte>& spalten)

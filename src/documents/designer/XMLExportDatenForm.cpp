@@ -14,7 +14,9 @@
 #include "framework/export/XLSXAssistantForm.h"
 #include "framework/export/XLSXSettings.h"
 #include "framework/filter/FlexiFilterFormUnit.h"
+#include "framework/forms/noxAskDefaultNo.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxHandbuch.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/archive/cabfiles.h"
@@ -29,12 +31,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSaveFile>
 #include <QtCore/QUuid>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QButtonGroup>
@@ -61,19 +63,14 @@ QString Temp(const QString& sub)
   return QDir(GetUserTempFolder()).filePath(sub);
 }
 
+// The bytes of a working file; a file that cannot be read is an error, never an empty template.
 QByteArray Lesen(const QString& path)
 {
   QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void Schreiben(const QString& path, const QByteArray& bytes)
-{
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+  if (!file.open(QIODevice::ReadOnly))
     throw ENoxError(QStringLiteral("Die Datei ") + QDir::toNativeSeparators(path)
-                    + QStringLiteral(" kann nicht geschrieben werden: ") + file.errorString());
+                    + QStringLiteral(" kann nicht gelesen werden: ") + file.errorString());
+  return file.readAll();
 }
 
 // The columns of a statement, read without rows in a read-only transaction.
@@ -250,6 +247,7 @@ TXMLExportDatenForm::TXMLExportDatenForm(QWidget* parent)
   fUi->APIPasswordEdit->SetDataType(noxEncrypted);
   fUi->GetestetesSQLText->setReadOnly(true);
   fUi->RADOQueryNameEdit->SetMandatory(true);
+  HandbuchHilfeknopf(this);
   Verbinden();
   InitBasisForm();
 }
@@ -334,6 +332,16 @@ void TXMLExportDatenForm::Verbinden()
 
 // ---- showing -------------------------------------------------------------------------------------
 
+void TXMLExportDatenForm::keyPressEvent(QKeyEvent* event)
+{
+  if (event->key() != Qt::Key_F1) {
+    TnoxDatenBasisForm::keyPressEvent(event);
+    return;
+  }
+  HandbuchOeffnen();
+  event->accept();
+}
+
 void TXMLExportDatenForm::showEvent(QShowEvent* event)
 {
   TnoxDatenBasisForm::showEvent(event);
@@ -410,7 +418,7 @@ void TXMLExportDatenForm::BearbeitungVorbereiten()
       QDir(TGRIMData::CacheFolder(QStringLiteral("XLSX"))).filePath(QString::number(id) + QStringLiteral(".xlsx"));
   QFile::remove(fXLSXTemplateFileName);
   if (!record.value(QStringLiteral("XLSXTemplate")).isNull())
-    Schreiben(fXLSXTemplateFileName, record.value(QStringLiteral("XLSXTemplate")).toByteArray());
+    SaveBlobToFile(record.value(QStringLiteral("XLSXTemplate")).toByteArray(), fXLSXTemplateFileName, false);
 
   KontextSeitenSchalten(record.value(QStringLiteral("RADOContextID")).toInt());
   QueryDesignerSchalten(Ja(record.value(QStringLiteral("QueryBuilderActive"))));
@@ -431,7 +439,7 @@ void TXMLExportDatenForm::BearbeitungVorbereiten()
         QDir(TGRIMData::CacheFolder(QStringLiteral("Fast"))).filePath(QString::number(id) + kReportTemplateExtension);
   QFile::remove(fReportFileName);
   if (!record.value(QStringLiteral("Report")).isNull())
-    Schreiben(fReportFileName, record.value(QStringLiteral("Report")).toByteArray());
+    SaveBlobToFile(record.value(QStringLiteral("Report")).toByteArray(), fReportFileName, false);
 
   // the context of a stored definition does not change
   ui.RADOContextIDComboBox->setEnabled(false);
@@ -734,7 +742,7 @@ std::unique_ptr<TGRIMQuery> TXMLExportDatenForm::TestDefinition()
     query->Vars = ui.VarsMemo->toPlainText();
     const QString datei = QDir(TGRIMData::CacheFolder(QStringLiteral("Vars")))
                               .filePath(QString::number(query->ID) + QStringLiteral(".xml"));
-    Schreiben(datei, query->Vars.toUtf8());
+    SaveBlobToFile(query->Vars.toUtf8(), datei, false);
   }
   const int kontext = ContextID();
   if (kontext <= 0 || IsFreeStatementContext(kontext)) {
@@ -966,7 +974,7 @@ void TXMLExportDatenForm::FontZuweisen()
     // the template must read before it is changed
     const QByteArray xml = Lesen(fReportFileName);
     TReportTemplate::Parse(xml);
-    Schreiben(fReportFileName, MitFont(xml, NormalizeFontName(name)));
+    SaveBlobToFile(MitFont(xml, NormalizeFontName(name)), fReportFileName, false);
   } catch (const std::exception& error) {
     noxFormServices().ShowDatabaseError(QString(), error);
   }
@@ -1044,7 +1052,7 @@ void TXMLExportDatenForm::ArchivSpeichernNach(const QString& cabFile)
 {
   QString vorlage;
   if (fUi->UseXLSXTemplateCheckBox->isChecked() && QFileInfo::exists(fXLSXTemplateFileName)
-      && noxFormServices().AskYesNo(RADOTemplateFrage(), kRADOTemplateFrageTitel))
+      && AskYesNoDefaultNo(RADOTemplateFrage(), kRADOTemplateFrageTitel, true))
     vorlage = fXLSXTemplateFileName;
   try {
     RADOArchivSchreiben(ArchivDaten(), cabFile, GetUserTempFolder(), fReportFileName, vorlage);
@@ -1137,9 +1145,9 @@ bool TXMLExportDatenForm::ImportCABFile(const QString& aFilename)
   // an archive without a template leaves the working file, and so the stored template, as it is
   try {
     if (!archiv.ReportMemoryStream.isEmpty() && !fReportFileName.isEmpty())
-      Schreiben(fReportFileName, archiv.ReportMemoryStream);
+      SaveBlobToFile(archiv.ReportMemoryStream, fReportFileName, false);
     if (!archiv.XLSXTemplatememoryStream.isEmpty() && !fXLSXTemplateFileName.isEmpty()) {
-      Schreiben(fXLSXTemplateFileName, archiv.XLSXTemplatememoryStream);
+      SaveBlobToFile(archiv.XLSXTemplatememoryStream, fXLSXTemplateFileName, false);
       // a workbook from outside runs only after the author has looked at it
       fXLSXTemplateNeedsActivation = true;
     }
@@ -1186,9 +1194,9 @@ void TXMLExportDatenForm::BeforePost()
       row.setValue(QStringLiteral("RADOCreationGUID"), guid);
     }
     if (QFileInfo::exists(fReportFileName))
-      row.setValue(QStringLiteral("Report"), Lesen(fReportFileName));
+      SaveFileToBlob(row, QStringLiteral("Report"), fReportFileName, false);
     if (QFileInfo::exists(fXLSXTemplateFileName))
-      row.setValue(QStringLiteral("XLSXTemplate"), Lesen(fXLSXTemplateFileName));
+      SaveFileToBlob(row, QStringLiteral("XLSXTemplate"), fXLSXTemplateFileName, false);
   }
   row.setValue(QStringLiteral("TargetFilename"), fUi->TargetDirEdit->text());
   row.setValue(QStringLiteral("XLSXTemplateNeedsActivation"), fXLSXTemplateNeedsActivation ? 1 : 0);

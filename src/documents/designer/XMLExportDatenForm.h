@@ -78,6 +78,8 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  // F1 opens the manual, as the title bar's help button does.
+  void keyPressEvent(QKeyEvent* event) override;
   void BeforePost() override;
 
 private:
