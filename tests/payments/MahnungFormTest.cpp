@@ -6,13 +6,13 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
 #include "documents/reports/ReportDesignerForm.h"
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "payments/collection/MahnungFilterDialogV3Unit.h"
 #include "platform/report/PdfProbe.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
+#include "support/SessionCaches.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/UrlCatcher.h"
 
@@ -152,10 +152,7 @@ protected:
   {
     TMahnungFixture::SetUp();
     // the pick lists read the session's caches, as in the program
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
+    fCaches = LoadSessionCaches(Session());
     Meldungen = std::make_unique<TFormServicesRecorder>();
   }
   void TearDown() override
