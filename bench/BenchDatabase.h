@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class QSqlQuery;
+
 // Connects `noxGlobals` to the database named by MIRANDOL_BENCH_PGHOST/PGPORT/DATABASE.
 class TBenchSession
 {
@@ -43,7 +45,6 @@ int BenchFilm(int filmNr, const QString& titel, const std::function<void(int fil
 // g (0 to anzahl - 1).
 void BenchEinsaetze(int film, int anzahl, const QString& spalten, const QString& werte);
 
-class QSqlQuery;
 // Reads the query's rows to the end; their number.
 int BenchZeilen(QSqlQuery& query);
 

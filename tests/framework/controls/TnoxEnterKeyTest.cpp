@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TEnterCase{"EveryEditStartsWithOption", TReach::EveryControl, true, Qt::Key_Return, kEdit, 1,
                                  kEdit},
                       TEnterCase{"EveryButtonStarts", TReach::EveryControl, false, Qt::Key_Enter, kStart, 1, kStart}),
-    [](const ::testing::TestParamInfo<TEnterCase>& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TEnterCase>& fall) { return std::string(fall.param.Name); });
 
 TEST_F(TnoxEnterKeyTest, OtherKeysKeepTheirWork)
 {
