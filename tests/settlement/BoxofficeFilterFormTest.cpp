@@ -7,7 +7,6 @@
 #include "framework/util/noxKunden.h"
 #include "settlement/BoxofficeFilterUnit.h"
 #include "support/Screenshots.h"
-#include "support/SessionCaches.h"
 
 #include "ui_BoxofficeFilterForm.h"
 
@@ -94,7 +93,10 @@ TEST_F(TBoxofficeFilterFormTest, ARestrictedUserSeesOnlyBoxOfficeFilmsOfItsDistr
   eingeschraenkt.Connect(fDatabase->RestrictedDemoParams());
   eingeschraenkt.SetNoxKundennummer(0);
   eingeschraenkt.SilentMode = true;
-  const auto caches = LoadSessionCaches(eingeschraenkt);
+  TVirtualTableData caches(eingeschraenkt);
+  caches.SetConnection(&eingeschraenkt);
+  caches.Preload(nullptr);
+  caches.FillGlobals();
   TUseSession benutzen(eingeschraenkt);
   ASSERT_TRUE(eingeschraenkt.UserIsRestricted());
   TBoxofficeFilterForm dialog;
