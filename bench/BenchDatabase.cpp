@@ -1,8 +1,12 @@
 #include "BenchDatabase.h"
 
+#include "framework/db/noxFunctions.h"
+#include "framework/db/noxTransactionScope.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>
 #include <QtCore/QTemporaryDir>
+#include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
@@ -27,6 +31,42 @@ TBenchSession::TBenchSession()
 TBenchSession::~TBenchSession()
 {
   noxGlobals = nullptr;
+}
+
+int BenchFilm(int filmNr, const QString& titel, const std::function<void(int film)>& zeilen,
+              std::initializer_list<const char*> analysieren, const QString& filmSpalten, const QString& filmWerte)
+{
+  int film = ExecSQL(QStringLiteral("SELECT FilmID FROM Film WHERE FilmNr = ?"), {filmNr});
+  if (film > 0)
+    return film;
+  TTransactionScope transaction;
+  film = ExecSQL(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID%1) VALUES (?, ?, ?, 1%2) "
+                                "RETURNING FilmID")
+                     .arg(filmSpalten, filmWerte),
+                 {titel, titel, filmNr});
+  zeilen(film);
+  transaction.Commit();
+  for (const char* tabelle : analysieren)
+    ExecSQLCommand(QStringLiteral("ANALYZE ") + QLatin1String(tabelle));
+  return film;
+}
+
+void BenchEinsaetze(int film, int anzahl, const QString& spalten, const QString& werte)
+{
+  ExecSQLCommand(QStringLiteral("INSERT INTO Einsatz (FilmID, TheaterID, HausID, BetreiberID, %1) SELECT CAST(? AS "
+                                "integer), h.TheaterID, h.HausID, t.BetreiberID, %2 FROM generate_series(0, %3) g, "
+                                "(SELECT h.HausID, h.TheaterID FROM Haus h ORDER BY h.HausID LIMIT 1) h JOIN Theater t "
+                                "ON t.TheaterID = h.TheaterID")
+                     .arg(spalten, werte, QString::number(anzahl - 1)),
+                 {film});
+}
+
+int BenchZeilen(QSqlQuery& query)
+{
+  int zeilen = 0;
+  while (query.next())
+    ++zeilen;
+  return zeilen;
 }
 
 namespace {

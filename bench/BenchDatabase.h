@@ -1,15 +1,22 @@
 #pragma once
-// Shared set-up of the benchmarks: a session on the benchmark database, and a reporter that prints
-// the ratios of measured cases to their baselines after the usual table.
+// Shared set-up of the benchmarks: a session on the benchmark database, the data a benchmark writes
+// once per database, and a reporter that prints the ratios of measured cases to their baselines
+// after the usual table.
 
 #include "framework/db/noxGlobalsUnit.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QString>
+
 #include <chrono>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
+
+class QSqlQuery;
 
 // Connects `noxGlobals` to the database named by MIRANDOL_BENCH_PGHOST/PGPORT/DATABASE.
 class TBenchSession
@@ -23,6 +30,23 @@ public:
 private:
   TnoxGlobals fSession;
 };
+
+// The benchmark's own film, number `filmNr`, made once per database: when the database lacks it, the
+// film (both titles `titel`, distributor 1, and the further columns `filmSpalten` with their SQL
+// values `filmWerte`, each list starting with a comma) and, through `zeilen`, its engagements and
+// their rows are written in one transaction; then the tables of `analysieren` get fresh statistics.
+// Returns its FilmID.
+int BenchFilm(int filmNr, const QString& titel, const std::function<void(int film)>& zeilen,
+              std::initializer_list<const char*> analysieren, const QString& filmSpalten = {},
+              const QString& filmWerte = {});
+
+// Writes `anzahl` engagements of `film` set-based, all in the database's first screen: `spalten`
+// names the further columns of Einsatz, `werte` their values, SQL expressions over the series number
+// g (0 to anzahl - 1).
+void BenchEinsaetze(int film, int anzahl, const QString& spalten, const QString& werte);
+
+// Reads the query's rows to the end; their number.
+int BenchZeilen(QSqlQuery& query);
 
 // Measured and Baseline name cases, or counters of a case that measures two others alternately
 // and reports their times under their names.

@@ -8,7 +8,6 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "framework/db/noxTransactionScope.h"
 #include "payments/accounting/AbrechnungenBuHTempTable.h"
 
 #include <QtSql/QSqlQuery>
@@ -23,49 +22,36 @@ constexpr int kJahr = 2091; // the benchmark's own year, apart from every other 
 int BenchJournal()
 {
   static const int anzahl = [] {
-    int film = ExecSQL(QStringLiteral("SELECT FilmID FROM Film WHERE FilmNr = 970091"));
-    if (film == 0) {
-      TTransactionScope transaction;
-      film = ExecSQL(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID) VALUES ('Bench BuH', "
-                                    "'Bench BuH', 970091, 1) RETURNING FilmID"));
-      ExecSQLCommand(QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, "
-                                    "BetreiberID, FirmaID, TerminVon, TerminBis, Zahlungstermin) SELECT 600000 + g, 1, "
-                                    "%1, CAST(? AS integer), h.TheaterID, h.HausID, t.BetreiberID, 1, DATE '%1-01-01' "
-                                    "+ g % 300, DATE '%1-01-07' + g % 300, DATE '%1-01-20' + g % 330 FROM "
-                                    "generate_series(0, %2) g, (SELECT h.HausID, h.TheaterID FROM Haus h ORDER BY "
-                                    "h.HausID LIMIT 1) h JOIN Theater t ON t.TheaterID = h.TheaterID")
-                         .arg(kJahr)
-                         .arg(kEinsaetze - 1),
-                     {film});
-      // the journal lines as the database would write them for a settled and partly paid engagement,
-      // in the month of its play date and the next; the journal's own triggers are not the subject
-      ExecSQLCommand(QStringLiteral("SET LOCAL session_replication_role = replica"));
-      ExecSQLCommand(
-          QStringLiteral(
-              "INSERT INTO Fibu (EinsatzID, BetreiberID, Belegdatum, Buchungsdatum, Buchungsperiode, GruppeID, "
-              "BelegartID, NettoBetrag, MwSt, BruttoBetrag, MwStID) SELECT e.EinsatzID, e.BetreiberID, "
-              "e.TerminBis, e.TerminBis, %1 + LEAST(12, EXTRACT(MONTH FROM e.TerminBis)::integer + z.Versatz), "
-              "z.Gruppe, z.Art, z.Netto, z.MwSt, z.Brutto, z.MwStID FROM Einsatz e CROSS JOIN (VALUES "
-              "(0, 1, 0, 500.00, 95.00, 595.00, 5), (0, 2, 0, 20.00, 3.80, 23.80, 5), "
-              "(0, 3, 5, -40.00, -7.60, -47.60, 5), (1, 3, 3, -3.00, 0.00, -3.00, 0), (0, 5, 0, 0, 0, 100, 0), "
-              "(0, 6, 0, 934.58, 65.42, 1000.00, 1), (1, 4, 0, 500.00, 0.00, 500.00, 0), "
-              "(1, 1, 0, 12.00, 2.28, 14.28, 5)) AS z (Versatz, Gruppe, Art, Netto, MwSt, Brutto, MwStID) "
-              "WHERE e.FilmID = ?")
-              .arg(kJahr * 100),
-          {film});
-      transaction.Commit();
-      ExecSQLCommand(QStringLiteral("ANALYZE Einsatz"));
-      ExecSQLCommand(QStringLiteral("ANALYZE Fibu"));
-    }
+    BenchFilm(
+        970091, QStringLiteral("Bench BuH"),
+        [](int film) {
+          BenchEinsaetze(film, kEinsaetze,
+                         QStringLiteral("TBNr, TBWoche, TBJahr, FirmaID, TerminVon, TerminBis, Zahlungstermin"),
+                         QStringLiteral("600000 + g, 1, %1, 1, DATE '%1-01-01' + g % 300, DATE '%1-01-07' + g % 300, "
+                                        "DATE '%1-01-20' + g % 330")
+                             .arg(kJahr));
+          // the journal lines as the database would write them for a settled and partly paid engagement,
+          // in the month of its play date and the next; the journal's own triggers are not the subject
+          ExecSQLCommand(QStringLiteral("SET LOCAL session_replication_role = replica"));
+          ExecSQLCommand(
+              QStringLiteral(
+                  "INSERT INTO Fibu (EinsatzID, BetreiberID, Belegdatum, Buchungsdatum, Buchungsperiode, GruppeID, "
+                  "BelegartID, NettoBetrag, MwSt, BruttoBetrag, MwStID) SELECT e.EinsatzID, e.BetreiberID, "
+                  "e.TerminBis, e.TerminBis, %1 + LEAST(12, EXTRACT(MONTH FROM e.TerminBis)::integer + z.Versatz), "
+                  "z.Gruppe, z.Art, z.Netto, z.MwSt, z.Brutto, z.MwStID FROM Einsatz e CROSS JOIN (VALUES "
+                  "(0, 1, 0, 500.00, 95.00, 595.00, 5), (0, 2, 0, 20.00, 3.80, 23.80, 5), "
+                  "(0, 3, 5, -40.00, -7.60, -47.60, 5), (1, 3, 3, -3.00, 0.00, -3.00, 0), (0, 5, 0, 0, 0, 100, 0), "
+                  "(0, 6, 0, 934.58, 65.42, 1000.00, 1), (1, 4, 0, 500.00, 0.00, 500.00, 0), "
+                  "(1, 1, 0, 12.00, 2.28, 14.28, 5)) AS z (Versatz, Gruppe, Art, Netto, MwSt, Brutto, MwStID) "
+                  "WHERE e.FilmID = ?")
+                  .arg(kJahr * 100),
+              {film});
+        },
+        {"Einsatz", "Fibu"});
     return ExecSQL(QStringLiteral("SELECT count(DISTINCT EinsatzID) FROM Fibu WHERE Buchungsperiode <= ?"),
                    {kJahr * 100 + 12});
   }();
   return anzahl;
-}
-
-void Zeit(benchmark::State& state, std::chrono::steady_clock::time_point start)
-{
-  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 void AbrechnungenJahr(benchmark::State& state)
@@ -77,7 +63,7 @@ void AbrechnungenJahr(benchmark::State& state)
     int bis = 0;
     CreateAbrechnungenBuHTempTable(QStringLiteral("#AbrechnungenBuH"), -1, 0, 0, 0, kJahr, von, bis, 1, 1, false,
                                    false);
-    Zeit(state, start);
+    ReportIterationTime(state, start);
     if (ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_AbrechnungenBuH")) != anzahl)
       state.SkipWithError("Die Tabelle hat nicht jeden Einsatz.");
   }
@@ -92,10 +78,8 @@ void JournalGruppiert(benchmark::State& state)
         QStringLiteral("SELECT EinsatzID, GruppeID, sum(NettoBetrag), sum(MwSt), sum(BruttoBetrag) FROM Fibu WHERE "
                        "Buchungsperiode <= ? GROUP BY EinsatzID, GruppeID"),
         {kJahr * 100 + 12});
-    int zeilen = 0;
-    while (query.next())
-      ++zeilen;
-    Zeit(state, start);
+    const int zeilen = BenchZeilen(query);
+    ReportIterationTime(state, start);
     if (zeilen < anzahl)
       state.SkipWithError("Nicht jeder Einsatz hat Journalzeilen.");
   }

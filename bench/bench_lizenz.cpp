@@ -27,72 +27,53 @@ constexpr int kZeilenJeEinsatz = 10;
 constexpr int kRegelZeilen = 2000;
 constexpr int kJahr = 2097;
 
-int BenchFilm()
+int Film()
 {
-  static const int film = [] {
-    int id = ExecSQL(QStringLiteral("SELECT FilmID FROM Film WHERE FilmNr = 970097"));
-    if (id > 0)
-      return id;
-    TTransactionScope transaction;
-    id = ExecSQL(QStringLiteral("INSERT INTO Film (Titel, Kurztitel, FilmNr, VerleihID, ProzentLizenzgeber, "
-                                "LizVerrechnungart) VALUES ('Bench Lizenz', 'Bench Lizenz', 970097, 1, 0.3, '5') "
-                                "RETURNING FilmID"));
-    ExecSQLCommand(
-        QStringLiteral(
-            "INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, "
-            "TerminBis, LMSatz) SELECT 500000 + g / 4, g % 4 + 1, %1, CAST(? AS integer), h.TheaterID, h.HausID, "
-            "t.BetreiberID, DATE '%1-03-05', DATE '%1-03-11', 0.5 FROM generate_series(0, %2) g, "
-            "(SELECT h.HausID, h.TheaterID FROM Haus h ORDER BY h.HausID LIMIT 1) h JOIN Theater t ON "
-            "t.TheaterID = h.TheaterID")
-            .arg(kJahr)
-            .arg(kEinsaetze - 1),
-        {id});
-    const QString einsaetze = QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE FilmID = %1").arg(id);
-    // the engagements are made paid directly: their derived rows are written here, not one by one by
-    // the triggers
-    ExecSQLCommand(QStringLiteral("SET LOCAL session_replication_role = replica"));
-    ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse) SELECT EinsatzID, "
-                                  "DATE '%1-03-14', 100, 1000 FROM Einsatz WHERE FilmID = ?")
-                       .arg(kJahr),
-                   {id});
-    ExecSQLCommand(QStringLiteral("INSERT INTO EinsatzBerechnet (EinsatzID, TheaterNetto, Filmmiete, Nebenkosten, "
-                                  "SummeNetto, MwSt, SummeBrutto, Verrechnung, Zahlung, Rechnungsbetrag, Verzugzins, "
-                                  "Skonto, Restbetrag, Bezahltdatum) SELECT EinsatzID, 1000, 500, 0, 500, 0, 500, 0, "
-                                  "500, 500, 0, 0, 0, DATE '%1-03-20' FROM Einsatz WHERE FilmID = ? ON CONFLICT "
-                                  "(EinsatzID) DO UPDATE SET Restbetrag = 0, Bezahltdatum = EXCLUDED.Bezahltdatum, "
-                                  "Rechnungsbetrag = 500")
-                       .arg(kJahr),
-                   {id});
-    ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegartID, NettoBetrag, BruttoBetrag, "
-                                  "MwStID, Buchungsperiode) SELECT e.EinsatzID, z.Gruppe, z.Art, z.Netto, z.Brutto, "
-                                  "z.MwSt, %1 FROM (")
-                       .arg(kJahr * 100 + 3)
-                   + einsaetze
-                   + QStringLiteral(") e CROSS JOIN (VALUES (1, 0, 500.00, 595.00, 5), (2, 0, 20.00, 21.40, 1), "
-                                    "(3, 5, -40.00, -47.60, 5), (3, 16, -10.00, -11.90, 5), (5, 0, 100, 100, 0), "
-                                    "(6, 0, 934.58, 1000.00, 1), (1, 0, 12.00, 14.28, 5), (3, 15, -3.00, -3.57, 5), "
-                                    "(2, 0, 5.00, 5.35, 1), (6, 0, 9.35, 10.00, 1)) AS z (Gruppe, Art, Netto, "
-                                    "Brutto, MwSt)"));
-    transaction.Commit();
-    ExecSQLCommand(QStringLiteral("ANALYZE Einsatz"));
-    ExecSQLCommand(QStringLiteral("ANALYZE Fibu"));
-    ExecSQLCommand(QStringLiteral("ANALYZE EinsatzBerechnet"));
-    ExecSQLCommand(QStringLiteral("ANALYZE Buchung"));
-    return id;
-  }();
+  static const int film = BenchFilm(
+      970097, QStringLiteral("Bench Lizenz"),
+      [](int id) {
+        BenchEinsaetze(
+            id, kEinsaetze, QStringLiteral("TBNr, TBWoche, TBJahr, TerminVon, TerminBis, LMSatz"),
+            QStringLiteral("500000 + g / 4, g % 4 + 1, %1, DATE '%1-03-05', DATE '%1-03-11', 0.5").arg(kJahr));
+        const QString einsaetze = QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE FilmID = %1").arg(id);
+        // the engagements are made paid directly: their derived rows are written here, not one by one by
+        // the triggers
+        ExecSQLCommand(QStringLiteral("SET LOCAL session_replication_role = replica"));
+        ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse) SELECT EinsatzID, "
+                                      "DATE '%1-03-14', 100, 1000 FROM Einsatz WHERE FilmID = ?")
+                           .arg(kJahr),
+                       {id});
+        ExecSQLCommand(
+            QStringLiteral("INSERT INTO EinsatzBerechnet (EinsatzID, TheaterNetto, Filmmiete, Nebenkosten, "
+                           "SummeNetto, MwSt, SummeBrutto, Verrechnung, Zahlung, Rechnungsbetrag, Verzugzins, "
+                           "Skonto, Restbetrag, Bezahltdatum) SELECT EinsatzID, 1000, 500, 0, 500, 0, 500, 0, "
+                           "500, 500, 0, 0, 0, DATE '%1-03-20' FROM Einsatz WHERE FilmID = ? ON CONFLICT "
+                           "(EinsatzID) DO UPDATE SET Restbetrag = 0, Bezahltdatum = EXCLUDED.Bezahltdatum, "
+                           "Rechnungsbetrag = 500")
+                .arg(kJahr),
+            {id});
+        ExecSQLCommand(
+            QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegartID, NettoBetrag, BruttoBetrag, "
+                           "MwStID, Buchungsperiode) SELECT e.EinsatzID, z.Gruppe, z.Art, z.Netto, z.Brutto, "
+                           "z.MwSt, %1 FROM (")
+                .arg(kJahr * 100 + 3)
+            + einsaetze
+            + QStringLiteral(") e CROSS JOIN (VALUES (1, 0, 500.00, 595.00, 5), (2, 0, 20.00, 21.40, 1), "
+                             "(3, 5, -40.00, -47.60, 5), (3, 16, -10.00, -11.90, 5), (5, 0, 100, 100, 0), "
+                             "(6, 0, 934.58, 1000.00, 1), (1, 0, 12.00, 14.28, 5), (3, 15, -3.00, -3.57, 5), "
+                             "(2, 0, 5.00, 5.35, 1), (6, 0, 9.35, 10.00, 1)) AS z (Gruppe, Art, Netto, "
+                             "Brutto, MwSt)"));
+      },
+      {"Einsatz", "Fibu", "EinsatzBerechnet", "Buchung"}, QStringLiteral(", ProzentLizenzgeber, LizVerrechnungart"),
+      QStringLiteral(", 0.3, '5'"));
   return film;
 }
 
 const QDateTime kStempel(QDate(kJahr, 4, 2), QTime(10, 0));
 
-void Zeit(benchmark::State& state, std::chrono::steady_clock::time_point start)
-{
-  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-}
-
 void FastLaneLauf(benchmark::State& state)
 {
-  const int film = BenchFilm();
+  const int film = Film();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     TTransactionScope transaction;
@@ -101,14 +82,14 @@ void FastLaneLauf(benchmark::State& state)
     lauf.FehlerAnzeigen = false;
     if (!lauf.Execute() || lauf.Anzahl() != kEinsaetze || !lauf.FastLane())
       state.SkipWithError("Der Lauf hat nicht alle Einsätze abgerechnet.");
-    Zeit(state, start);
+    ReportIterationTime(state, start);
     transaction.Rollback();
   }
 }
 
 void JournalGruppiert(benchmark::State& state)
 {
-  const int film = BenchFilm();
+  const int film = Film();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     QSqlQuery query = noxGlobals->Run(
@@ -117,12 +98,9 @@ void JournalGruppiert(benchmark::State& state)
                        "f.BelegartID = 5), sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID = 6) FROM Fibu f WHERE "
                        "f.EinsatzID IN (SELECT EinsatzID FROM Einsatz WHERE FilmID = ?) GROUP BY f.EinsatzID"),
         {film});
-    int zeilen = 0;
-    while (query.next())
-      ++zeilen;
-    if (zeilen != kEinsaetze)
+    if (BenchZeilen(query) != kEinsaetze)
       state.SkipWithError("Nicht jeder Einsatz hat Journalzeilen.");
-    Zeit(state, start);
+    ReportIterationTime(state, start);
   }
 }
 
@@ -130,7 +108,7 @@ void JournalGruppiert(benchmark::State& state)
 const std::vector<QSqlRecord>& RegelZeilen()
 {
   static const std::vector<QSqlRecord> zeilen = [] {
-    const int film = BenchFilm();
+    const int film = Film();
     if (ExecSQL(QStringLiteral("SELECT count(*) FROM Lizenzabrechnung l JOIN Einsatz e USING (EinsatzID) WHERE "
                                "e.FilmID = ?"),
                 {film})
@@ -169,7 +147,7 @@ void RegelDurchgang(benchmark::State& state)
       einsatz.Lizenzabrechnen();
       einsatz.LizenzabrechnungToDB(*noxGlobals);
     }
-    Zeit(state, start);
+    ReportIterationTime(state, start);
     transaction.Rollback();
   }
 }
@@ -183,7 +161,7 @@ void BlosseUpdates(benchmark::State& state)
     for (const QSqlRecord& zeile : zeilen)
       ExecSQLCommand(QStringLiteral("UPDATE Lizenzabrechnung SET AnteilLizenzgeber = ? WHERE EinsatzID = ?"),
                      {QStringLiteral("1.00"), zeile.value(0)});
-    Zeit(state, start);
+    ReportIterationTime(state, start);
     transaction.Rollback();
   }
 }

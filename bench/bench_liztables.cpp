@@ -74,18 +74,13 @@ int BenchLizenzen()
   return anzahl;
 }
 
-void Zeit(benchmark::State& state, std::chrono::steady_clock::time_point start)
-{
-  state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-}
-
 void LizTabellenJahr(benchmark::State& state)
 {
   BenchLizenzen();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     TTempTableData::Instance().CreateLizTempTable(0, 0, -1, kJahr, 0, 0, 0);
-    Zeit(state, start);
+    ReportIterationTime(state, start);
     if (ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_LizSumme")) < kFilme)
       state.SkipWithError("Nicht jeder Film hat seine Summe.");
   }
@@ -99,10 +94,8 @@ void LizenzabrechnungLesen(benchmark::State& state)
     QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT * FROM qryLizenzabrechnungV2 WHERE Lizenzdatum IS NOT "
                                                      "NULL AND LizenzMonat <= ?"),
                                       {kJahr * 100 + 12});
-    int zeilen = 0;
-    while (query.next())
-      ++zeilen;
-    Zeit(state, start);
+    const int zeilen = BenchZeilen(query);
+    ReportIterationTime(state, start);
     if (zeilen != anzahl)
       state.SkipWithError("Die Abfrage liefert nicht jede Lizenzabrechnung.");
   }

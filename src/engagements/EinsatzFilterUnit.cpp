@@ -4,8 +4,8 @@
 #include "engagements/FassungSelectionFrameUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
-#include "framework/controls/TnoxControlLook.h"
 #include "framework/controls/TnoxEdit.h"
+#include "framework/controls/TnoxEnterKey.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
@@ -15,8 +15,6 @@
 #include "ui_EinsatzFilterForm.h"
 
 #include <QtCore/QSettings>
-#include <QtGui/QKeyEvent>
-#include <QtWidgets/QApplication>
 
 #include <utility>
 
@@ -160,14 +158,6 @@ void Prepare(TnoxComboBox* combo, TnoxVirtualTable* cache, const QString& sql)
   combo->SetListSQL(sql);
 }
 
-bool IsEnter(const QEvent* event)
-{
-  if (event->type() != QEvent::KeyPress)
-    return false;
-  const int key = static_cast<const QKeyEvent*>(event)->key();
-  return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 } // namespace
 
 const QStringList& EinsatzFilterStatusEintraege()
@@ -252,8 +242,8 @@ TEinsatzFilterForm::TEinsatzFilterForm(QWidget* parent)
   connect(fUi->AbbrechenButton, &QPushButton::clicked, this, &TEinsatzFilterForm::AbbrechenButtonClick);
   connect(fUi->ResetButton, &QPushButton::clicked, this, &TEinsatzFilterForm::ResetButtonClick);
   // Enter is the form's: every control hands it over before handling it itself
-  for (QWidget* child : findChildren<QWidget*>())
-    child->installEventFilter(this);
+  TnoxEnterKey::Install(
+      *this, *fUi->OKButton, [this] { OKButtonClick(); }, TnoxEnterKey::TReach::EveryControl);
 
   const int land = fDatenbanken.Land2 ? 2 : 1;
   fUi->SpielwocheSelectionFrame->SpielwocheComboBox()->SetShowNoSelection(true);
@@ -520,37 +510,6 @@ void TEinsatzFilterForm::ResetButtonClick()
   ui.BetreiberComboBox->FillList();
   ui.BetreiberComboBox->SelectItem(0);
   ui.FassungSelectionFrame->Reset();
-}
-
-bool TEinsatzFilterForm::HandleEnter()
-{
-  QWidget* focus = QApplication::focusWidget();
-  if (focus == fUi->OKButton || (noxGlobals && noxGlobals->EnterMenuChecked)) {
-    OKButtonClick();
-    return true;
-  }
-  if (focus)
-    TnoxControlLook::FocusNextControl(focus, true);
-  return true;
-}
-
-bool TEinsatzFilterForm::eventFilter(QObject* watched, QEvent* event)
-{
-  // an open drop-down list takes its own Enter (the choice)
-  if (IsEnter(event) && !QApplication::activePopupWidget() && watched->isWidgetType()
-      && static_cast<QWidget*>(watched)->window() == this)
-    return HandleEnter();
-  return QDialog::eventFilter(watched, event);
-}
-
-void TEinsatzFilterForm::keyPressEvent(QKeyEvent* event)
-{
-  if (IsEnter(event)) {
-    HandleEnter();
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 // ---- reading the fields ---------------------------------------------------------------------------

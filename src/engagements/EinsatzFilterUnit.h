@@ -148,8 +148,6 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void PrepareLists();
@@ -157,7 +155,6 @@ private:
   void ConnectCascades();
   void FillAllKeepKey();
   void FillTheater();
-  bool HandleEnter();
 
   std::unique_ptr<Ui::EinsatzFilterForm> fUi;
   TEinsatzFilterDatenbanken fDatenbanken;

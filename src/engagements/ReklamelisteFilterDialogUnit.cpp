@@ -1,6 +1,7 @@
 #include "engagements/ReklamelisteFilterDialogUnit.h"
 
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxEnterKey.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
@@ -10,7 +11,6 @@
 
 #include "ui_ReklamelisteFilterDialog.h"
 
-#include <QtGui/QKeyEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 
@@ -30,6 +30,7 @@ TReklamelisteFilterDialog::TReklamelisteFilterDialog(QWidget* parent)
   RunStep([&] { verleih->FillList(); });
   verleih->SelectItem(0);
   connect(fUi->ReportButton, &QPushButton::clicked, this, [this] { ReportButtonClick(); });
+  TnoxEnterKey::Install(*this, *fUi->ReportButton, [this] { ReportButtonClick(); });
   connect(fUi->SchliessenButton, &QPushButton::clicked, this, [this] { done(2); });
   InitBasisForm();
   if (ScriptButton())
@@ -87,17 +88,4 @@ bool TReklamelisteFilterDialog::ReportButtonClick()
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET ReklameGemeldet = 1 WHERE EinsatzID IN "
                                   "(SELECT EinsatzID FROM tmp_Reklameliste)"));
   });
-}
-
-void TReklamelisteFilterDialog::keyPressEvent(QKeyEvent* event)
-{
-  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (!enter) {
-    TnoxBasisForm::keyPressEvent(event);
-    return;
-  }
-  if (focusWidget() == fUi->ReportButton || (noxGlobals && noxGlobals->EnterMenuChecked))
-    ReportButtonClick();
-  else
-    focusNextChild();
 }

@@ -28,9 +28,6 @@ public:
   // One run; true when the list was made (and, when asked for, the engagements marked).
   bool ReportButtonClick();
 
-protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
 private:
   std::unique_ptr<Ui::ReklamelisteFilterDialog> fUi;
 };

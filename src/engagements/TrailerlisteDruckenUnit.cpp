@@ -1,5 +1,6 @@
 #include "engagements/TrailerlisteDruckenUnit.h"
 
+#include "framework/controls/TnoxEnterKey.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
@@ -9,7 +10,6 @@
 
 #include "ui_TrailerlisteFilterDialog.h"
 
-#include <QtGui/QKeyEvent>
 #include <QtSql/QSqlQuery>
 
 namespace {
@@ -36,6 +36,7 @@ TTrailerlisteFilterDialog::TTrailerlisteFilterDialog(QWidget* parent)
 {
   fUi->setupUi(this);
   connect(fUi->ReportButton, &QPushButton::clicked, this, [this] { Report(); });
+  TnoxEnterKey::Install(*this, *fUi->ReportButton, [this] { Report(); });
   connect(fUi->SchliessenButton, &QPushButton::clicked, this, [this] { done(2); });
 }
 
@@ -118,16 +119,4 @@ bool TTrailerlisteFilterDialog::Report()
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz e SET AnzahlTrailerGemeldet = t.AnzahlTrailer "
                                   "FROM tmp_Trailerliste t WHERE t.EinsatzID = e.EinsatzID"));
   });
-}
-
-void TTrailerlisteFilterDialog::keyPressEvent(QKeyEvent* event)
-{
-  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
-    QDialog::keyPressEvent(event);
-    return;
-  }
-  if (focusWidget() == fUi->ReportButton || (noxGlobals && noxGlobals->EnterMenuChecked))
-    Report();
-  else
-    focusNextChild();
 }

@@ -30,7 +30,6 @@ public:
   Ui::TrailerlisteFilterDialog& Controls() const { return *fUi; }
 
 protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
 private:

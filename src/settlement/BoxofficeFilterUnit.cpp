@@ -1,7 +1,7 @@
 #include "settlement/BoxofficeFilterUnit.h"
 
 #include "framework/controls/TnoxComboBox.h"
-#include "framework/controls/TnoxControlLook.h"
+#include "framework/controls/TnoxEnterKey.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxKunden.h"
@@ -9,8 +9,6 @@
 
 #include "ui_BoxofficeFilterForm.h"
 
-#include <QtGui/QKeyEvent>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
 
 namespace {
@@ -52,14 +50,6 @@ void Vorbereiten(TnoxComboBox* combo, TnoxVirtualTable* cache, const QString& sq
 int Auswahl(TnoxComboBox* combo)
 {
   return combo->currentIndex() <= 0 ? -1 : combo->ItemKey();
-}
-
-bool IsEnter(const QEvent* event)
-{
-  if (event->type() != QEvent::KeyPress)
-    return false;
-  const int key = static_cast<const QKeyEvent*>(event)->key();
-  return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -117,8 +107,8 @@ TBoxofficeFilterForm::TBoxofficeFilterForm(QWidget* parent)
   ui.BezirkComboBox->OnExitChange = [this](QObject*) { BezirkComboBoxExitChange(); };
   connect(ui.OKButton, &QPushButton::clicked, this, &TBoxofficeFilterForm::OKButtonClick);
   connect(ui.AbbrechenButton, &QPushButton::clicked, this, &QDialog::reject);
-  for (QWidget* child : findChildren<QWidget*>())
-    child->installEventFilter(this);
+  TnoxEnterKey::Install(
+      *this, *ui.OKButton, [this] { OKButtonClick(); }, TnoxEnterKey::TReach::EveryControl);
 }
 
 TBoxofficeFilterForm::~TBoxofficeFilterForm() = default;
@@ -175,28 +165,6 @@ bool TBoxofficeFilterForm::event(QEvent* event)
     if (QWidget* fokus = fSpielwoche.FocusWidget())
       fokus->setFocus();
   return result;
-}
-
-void TBoxofficeFilterForm::HandleEnter()
-{
-  QWidget* focus = QApplication::focusWidget();
-  if (focus == fUi->OKButton || (noxGlobals && noxGlobals->EnterMenuChecked)) {
-    OKButtonClick();
-    return;
-  }
-  if (focus)
-    TnoxControlLook::FocusNextControl(focus, true);
-}
-
-bool TBoxofficeFilterForm::eventFilter(QObject* watched, QEvent* event)
-{
-  // an open drop-down list takes its own Enter (the choice)
-  if (IsEnter(event) && !QApplication::activePopupWidget() && watched->isWidgetType()
-      && static_cast<QWidget*>(watched)->window() == this) {
-    HandleEnter();
-    return true;
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void TBoxofficeFilterForm::OKButtonClick()

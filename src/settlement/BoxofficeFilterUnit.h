@@ -58,11 +58,9 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void OrteFuellen();
-  void HandleEnter();
 
   std::unique_ptr<Ui::BoxofficeFilterForm> fUi;
   TBoxofficeSpielwocheWahl fSpielwoche;

@@ -1,14 +1,21 @@
 #pragma once
 // Journal lines for the bookkeeping settlement tests: engagements of a film of their own (so the
 // demo journal never mixes in), and Fibu lines inserted directly, all in the year after the
-// server's, which no closing of the demo reaches.
+// server's, which no closing of the demo reaches. The windows' tests add the session's master-data
+// copies and, for printing, recorded report runs and messages.
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxReportServices.h"
+#include "support/SessionCaches.h"
+#include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDate>
 #include <QtSql/QSqlQuery>
+
+#include <memory>
+#include <vector>
 
 class TAbrechnungenBuHFixture : public TDatabaseTest
 {
@@ -71,4 +78,52 @@ protected:
 
 private:
   int fFilme = 0;
+};
+
+// A window's test: the session silent (the closing warning goes to the log, not to a message box)
+// and its master-data copies loaded as the start-up loads them, for the window's lists.
+class TAbrechnungenBuHFensterFixture : public TAbrechnungenBuHFixture
+{
+protected:
+  void SetUp() override
+  {
+    TAbrechnungenBuHFixture::SetUp();
+    Session().SilentMode = true;
+    fCaches = LoadSessionCaches(Session());
+  }
+  void TearDown() override
+  {
+    ResetReportServices();
+    fCaches.reset();
+    TAbrechnungenBuHFixture::TearDown();
+  }
+
+  std::unique_ptr<TVirtualTableData> fCaches;
+};
+
+// A printing window's test besides: the messages are recorded, and each report run is recorded
+// instead of rendered (or fails while RADOFehler is set).
+class TAbrechnungenBuHDruckFixture : public TAbrechnungenBuHFensterFixture
+{
+protected:
+  void SetUp() override
+  {
+    TAbrechnungenBuHFensterFixture::SetUp();
+    Recorder = std::make_unique<TFormServicesRecorder>();
+    noxReportServices().ExecRADO = [this](const TRADOAuftrag& auftrag) {
+      Auftraege.push_back(auftrag);
+      if (RADOFehler)
+        throw ENoxError(QStringLiteral("Die Vorlage konnte nicht ausgeführt werden."));
+      return auftrag.Filepath;
+    };
+  }
+  void TearDown() override
+  {
+    Recorder.reset();
+    TAbrechnungenBuHFensterFixture::TearDown();
+  }
+
+  bool RADOFehler = false;
+  std::unique_ptr<TFormServicesRecorder> Recorder;
+  std::vector<TRADOAuftrag> Auftraege;
 };

@@ -40,35 +40,19 @@ TEST(TAbrechnungenBuHPeriodeTest, MonthBoxEntriesMapToMonthsQuartersHalfYearsAnd
   }
 }
 
-class TAbrechnungenBuHFormTest : public TAbrechnungenBuHFixture
+class TAbrechnungenBuHFormTest : public TAbrechnungenBuHDruckFixture
 {
 protected:
   void SetUp() override
   {
-    TAbrechnungenBuHFixture::SetUp();
-    // the closing warning goes to the log, not to a message box
-    Session().SilentMode = true;
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
-    Recorder = std::make_unique<TFormServicesRecorder>();
-    noxReportServices().ExecRADO = [this](const TRADOAuftrag& auftrag) {
-      Auftraege.push_back(auftrag);
-      if (RADOFehler)
-        throw ENoxError(QStringLiteral("Die Vorlage konnte nicht ausgeführt werden."));
-      return auftrag.Filepath;
-    };
+    TAbrechnungenBuHDruckFixture::SetUp();
     Einsatz = NeuerEinsatz(FilmA);
     Zeile(Einsatz, Periode(1), 1, 0, "100.00", "19.00", "119.00");
   }
   void TearDown() override
   {
     AbrechnungenBuHFormFreigeben();
-    ResetReportServices();
-    Recorder.reset();
-    fCaches.reset();
-    TAbrechnungenBuHFixture::TearDown();
+    TAbrechnungenBuHDruckFixture::TearDown();
   }
   TAbrechnungenBuHForm* Oeffnen(bool druckModus)
   {
@@ -95,10 +79,6 @@ protected:
   }
 
   int Einsatz = 0;
-  bool RADOFehler = false;
-  std::unique_ptr<TVirtualTableData> fCaches;
-  std::unique_ptr<TFormServicesRecorder> Recorder;
-  std::vector<TRADOAuftrag> Auftraege;
 };
 
 TEST_F(TAbrechnungenBuHFormTest, OpensInMode2OnTheServersMonthAndTheModesSetTheirRules)

@@ -3,11 +3,11 @@
 
 #include "payments/accounting/FibuFilterFormUnit.h"
 
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "framework/util/noxTypes.h"
+#include "support/SessionCaches.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +24,7 @@ protected:
   void SetUp() override
   {
     TDatabaseTest::SetUp();
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
+    fCaches = LoadSessionCaches(Session());
   }
 
   static QList<int> Ids(TFibuFilterForm& form)

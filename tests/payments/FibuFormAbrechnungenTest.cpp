@@ -37,25 +37,9 @@ namespace {
 
 constexpr int kQuartal1 = 12; // the month box's entry of the first quarter
 
-class TFibuFormAbrechnungenTest : public TAbrechnungenBuHFixture
+class TFibuFormAbrechnungenTest : public TAbrechnungenBuHFensterFixture
 {
 protected:
-  void SetUp() override
-  {
-    TAbrechnungenBuHFixture::SetUp();
-    Session().SilentMode = true;
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
-  }
-  void TearDown() override
-  {
-    ResetReportServices();
-    fCaches.reset();
-    TAbrechnungenBuHFixture::TearDown();
-  }
-
   struct TAuswertung
   {
     int Monat = kQuartal1;
@@ -121,8 +105,6 @@ protected:
     const int row = form.AbrechnungenGrid()->currentIndex().row();
     return row < 0 ? 0 : form.Abrechnungen().Zeile(row).value(QStringLiteral("EinsatzID")).toInt();
   }
-
-  std::unique_ptr<TVirtualTableData> fCaches;
 };
 
 TEST_F(TFibuFormAbrechnungenTest, TheModeSwitchShowsTheSettlementBoxAndTabsAndPrintingWaitsForARun)

@@ -8,7 +8,6 @@
 #include "payments/accounting/FibuFilterFormUnit.h"
 #include "payments/accounting/FibuFormUnit.h"
 
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/filter/TFilterKriterium.h"
@@ -18,6 +17,7 @@
 #include "shell/TBNrSelectionFrameUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
+#include "support/SessionCaches.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -44,10 +44,7 @@ protected:
   void SetUp() override
   {
     TDatabaseTest::SetUp();
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
+    fCaches = LoadSessionCaches(Session());
     fEinsatz = ExecSQLInt(QStringLiteral("SELECT min(EinsatzID) FROM Einsatz WHERE Stornodatum IS NULL"));
   }
   void TearDown() override

@@ -16,6 +16,7 @@
 #include "shell/VerleihDataUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
+#include "support/SessionCaches.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestRoles.h"
 #include "support/UrlCatcher.h"
@@ -220,10 +221,7 @@ protected:
   {
     TMahnungFixture::SetUp();
     // the pick lists read the session's caches, as in the program
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
+    fCaches = LoadSessionCaches(Session());
     Meldungen = std::make_unique<TFormServicesRecorder>();
   }
   void TearDown() override

@@ -64,31 +64,9 @@ TEST(TOffenePostenWhereTest, SelectionPeriodAndChoicesInTheirOrder)
   EXPECT_EQ(OffenePostenUntertitel(3, QStringLiteral("Filmverleih")), QStringLiteral("älter als 60 Tage, Filmverleih"));
 }
 
-class TOffenePostenTest : public TAbrechnungenBuHFixture
+class TOffenePostenTest : public TAbrechnungenBuHDruckFixture
 {
 protected:
-  void SetUp() override
-  {
-    TAbrechnungenBuHFixture::SetUp();
-    // the closing warning goes to the log, not to a message box
-    Session().SilentMode = true;
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
-    Recorder = std::make_unique<TFormServicesRecorder>();
-    noxReportServices().ExecRADO = [this](const TRADOAuftrag& auftrag) {
-      Auftraege.push_back(auftrag);
-      return auftrag.Filepath;
-    };
-  }
-  void TearDown() override
-  {
-    ResetReportServices();
-    Recorder.reset();
-    fCaches.reset();
-    TAbrechnungenBuHFixture::TearDown();
-  }
   static QList<int> Status(const QString& where)
   {
     QList<int> status;
@@ -99,9 +77,6 @@ protected:
     return status;
   }
 
-  std::unique_ptr<TVirtualTableData> fCaches;
-  std::unique_ptr<TFormServicesRecorder> Recorder;
-  std::vector<TRADOAuftrag> Auftraege;
   int fAlleBetreiber = 0;
 };
 

@@ -11,7 +11,6 @@
 #include "payments/receipts/ZahlungseingangDatenUnit.h"
 #include "payments/receipts/ZahlungseingangNeuaufnahmeUnit.h"
 
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxMemo.h"
@@ -23,6 +22,7 @@
 #include "shell/TBSuchenUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
+#include "support/SessionCaches.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -49,10 +49,7 @@ protected:
   void SetUp() override
   {
     TDatabaseTest::SetUp();
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
+    fCaches = LoadSessionCaches(Session());
   }
   void TearDown() override
   {

@@ -1,6 +1,7 @@
 #include "payments/accounting/OffenePostenFilterDialogUnit.h"
 
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxEnterKey.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxBasisReportForm.h"
@@ -10,8 +11,6 @@
 #include "payments/accounting/AbrechnungenBuHDruck.h"
 
 #include "ui_OffenePostenFilterDialog.h"
-
-#include <QtGui/QKeyEvent>
 
 namespace {
 
@@ -97,6 +96,7 @@ TOffenePostenFilterDialog::TOffenePostenFilterDialog(QWidget* parent)
     BuHListeVorbereiten(ui.BearbeiterComboBox, noxGlobals->VTBearbeiter, kBearbeiterSQL);
   });
   connect(ui.ReportButton, &QPushButton::clicked, this, [this] { ReportButtonClick(); });
+  TnoxEnterKey::Install(*this, *ui.ReportButton, [this] { ReportButtonClick(); });
   connect(ui.SchliessenButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(ui.KonzernComboBox, &QComboBox::currentIndexChanged, this, [this] { BetreiberFuellen(); });
 }
@@ -123,18 +123,6 @@ void TOffenePostenFilterDialog::showEvent(QShowEvent* event)
     VorlagenListeFuellen(fUi->FormularComboBox, kOffenePostenOrdner);
     fUi->VerleihFilmFrame->SetFocus();
   });
-}
-
-void TOffenePostenFilterDialog::keyPressEvent(QKeyEvent* event)
-{
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    if (fUi->ReportButton->hasFocus() || (noxGlobals && noxGlobals->EnterMenuChecked))
-      ReportButtonClick();
-    else
-      focusNextChild();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 TOffenePostenAuswahl TOffenePostenFilterDialog::Auswahl() const

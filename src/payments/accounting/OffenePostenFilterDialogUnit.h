@@ -57,7 +57,6 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void BetreiberFuellen();

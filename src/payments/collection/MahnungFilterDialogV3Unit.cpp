@@ -1,6 +1,7 @@
 #include "payments/collection/MahnungFilterDialogV3Unit.h"
 
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxEnterKey.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxBasisReportForm.h"
@@ -17,7 +18,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QScopeGuard>
-#include <QtGui/QKeyEvent>
 
 #include <algorithm>
 
@@ -65,6 +65,7 @@ TMahnungFilterDialogV3::TMahnungFilterDialogV3(QWidget* parent)
     VorlagenListeFuellen(ui.FormularComboBox, kMahnungOrdnerID);
   });
   connect(ui.ReportButton, &QPushButton::clicked, this, [this] { ReportButtonClick(); });
+  TnoxEnterKey::Install(*this, *ui.ReportButton, [this] { ReportButtonClick(); });
   connect(ui.SchliessenButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(ui.KonzernComboBox, &QComboBox::currentIndexChanged, this, [this] { BetreiberFuellen(); });
   connect(ui.ArtRadioGroup, &TnoxRadioGroup::ItemIndexChanged, this, [this](int art) { ArtGeaendert(art); });
@@ -118,18 +119,6 @@ void TMahnungFilterDialogV3::showEvent(QShowEvent* event)
     ui.DruckjobsCheckBox->setVisible(true);
     ui.VerleihFilmFrame->SetFocus();
   });
-}
-
-void TMahnungFilterDialogV3::keyPressEvent(QKeyEvent* event)
-{
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    if (fUi->ReportButton->hasFocus() || (noxGlobals && noxGlobals->EnterMenuChecked))
-      ReportButtonClick();
-    else
-      focusNextChild();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 TMahnungAuswahl TMahnungFilterDialogV3::Auswahl() const

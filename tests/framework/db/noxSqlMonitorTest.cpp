@@ -6,21 +6,18 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxPgResult.h"
+#include "support/StandardError.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QTemporaryFile>
 #include <QtCore/QThread>
 #include <QtSql/QSqlQuery>
 
 #include <libpq-fe.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -147,22 +144,6 @@ TEST_F(TnoxSqlMonitorTest, TracesEveryStatementPathOnce)
       {QStringLiteral("ROLLBACK"), {}},
   };
   EXPECT_EQ(traced, expected);
-}
-
-// What the process writes to its standard error while `run` runs.
-QString StandardError(const std::function<void()>& run)
-{
-  QTemporaryFile capture;
-  EXPECT_TRUE(capture.open());
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  dup2(capture.handle(), STDERR_FILENO);
-  run();
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  capture.seek(0);
-  return QString::fromUtf8(capture.readAll());
 }
 
 QStringList* gLogged = nullptr;

@@ -2,36 +2,14 @@
 // while the terminal gets only what the rules let through.
 
 #include "platform/log/Logging.h"
+#include "support/StandardError.h"
 
 #include <gtest/gtest.h>
-
-#include <QtCore/QTemporaryFile>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <functional>
 
 namespace {
 
 Q_LOGGING_CATEGORY(testLog, "mirandol.test", QtWarningMsg)
 Q_LOGGING_CATEGORY(otherLog, "mirandol.test.other", QtWarningMsg)
-
-// What the process writes to its standard error while `run` runs.
-QString StandardError(const std::function<void()>& run)
-{
-  QTemporaryFile capture;
-  EXPECT_TRUE(capture.open());
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  dup2(capture.handle(), STDERR_FILENO);
-  run();
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  capture.seek(0);
-  return QString::fromUtf8(capture.readAll());
-}
 
 void Log(const QLoggingCategory& category, QtMsgType type, const QString& text)
 {
