@@ -5,6 +5,7 @@
 
 #include "ui_FilterDatumFrame.h"
 
+#include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 
 namespace {
@@ -21,6 +22,9 @@ const QString dateFormat = QStringLiteral("dd.MM.yyyy");
 TDatumFrameV2::TDatumFrameV2(QWidget* parent) : QWidget(parent), fUi(std::make_unique<Ui::FilterDatumFrame>())
 {
   fUi->setupUi(this);
+  // a picture, not a sign of a font: workstations without an emoji font showed an empty box
+  fUi->BelegLockImage->setPixmap(
+      QIcon::fromTheme(QStringLiteral("object-locked"), QIcon(QStringLiteral(":/framework/lock.png"))).pixmap(16, 16));
   connect(fUi->BelegdatumSpeedButton, &QToolButton::toggled, this, [this](bool pressed) { PinToggled(pressed); });
   connect(fUi->BelegdatumDateTimePicker, &QDateEdit::dateChanged, this, [this](const QDate& d) { PickerChanged(d); });
 }
