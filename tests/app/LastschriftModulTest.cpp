@@ -53,16 +53,6 @@ protected:
   }
 };
 
-// A mail text's lines without their line ends and trailing blanks, which the transport may change.
-QStringList Zeilen(const QString& text)
-{
-  QStringList zeilen = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed().split(u'\n');
-  for (QString& zeile : zeilen)
-    while (zeile.endsWith(u' '))
-      zeile.chop(1);
-  return zeilen;
-}
-
 TEST_F(TLastschriftModulTest, BothEntriesOpenTheirDialogsAndTheMailDialogIsTheProgramsOwn)
 {
   ASSERT_TRUE(Start());
@@ -213,8 +203,9 @@ TEST_F(TLastschriftModulTest, ARunFromTheMenuIsPreviewedStoredMailedAndExportedA
     EXPECT_EQ(mail[QStringLiteral("mail_from")].toString(), QStringLiteral("buchhaltung@mirandol.example"));
     EXPECT_EQ(mail[QStringLiteral("rcpt_tos")].toArray().first().toString(), gespeichert.value(0).toString());
     EXPECT_EQ(mail[QStringLiteral("headers")].toObject()[QStringLiteral("subject")].toString(), betreff);
-    EXPECT_EQ(Zeilen(mail[QStringLiteral("body")].toString()), Zeilen(gespeichert.value(2).toString()));
-    EXPECT_EQ(Zeilen(gezeigt[i].Body), Zeilen(gespeichert.value(2).toString()));
+    EXPECT_EQ(TTestSmtpServer::TextLines(mail[QStringLiteral("body")].toString()),
+              TTestSmtpServer::TextLines(gespeichert.value(2).toString()));
+    EXPECT_EQ(TTestSmtpServer::TextLines(gezeigt[i].Body), TTestSmtpServer::TextLines(gespeichert.value(2).toString()));
   }
   const QStringList empfaenger = [&] {
     QStringList an;

@@ -3,9 +3,7 @@
 // start, hidden until it was visible at the last end; "Hinzufügen" shows it with the definition, and
 // the end of the program stores the list of this database and that the window was shown.
 
-#include "StartedProgramTest.h"
-#include "documents/designer/GRIMFavoritenFormUnit.h"
-#include "documents/designer/GRIMFormUnit.h"
+#include "RADOProgramTest.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/display/noxDisplayListModel.h"
@@ -23,23 +21,7 @@
 
 namespace {
 
-class TRADOModulTest : public TStartedProgramTest
-{
-protected:
-  TGRIMForm* Browser() { return qobject_cast<TGRIMForm*>(Program().ModuleWindow(QStringLiteral("RADO"))); }
-  TGRIMFavoritenForm* Favoriten()
-  {
-    return qobject_cast<TGRIMFavoritenForm*>(Program().ModuleWindow(QStringLiteral("Favoriten")));
-  }
-  static int Row(const TGRIMForm& form, const QString& caption)
-  {
-    for (int row = 0; row < form.ListModel().rowCount(); ++row)
-      if (form.ListModel().Text(row, 0) == caption)
-        return row;
-    ADD_FAILURE() << caption.toStdString();
-    return -1;
-  }
-};
+using TRADOModulTest = TRADOProgramTest;
 
 TEST_F(TRADOModulTest, RADOOpensOneBrowserAndItsDefinitionGoesToTheFavourites)
 {

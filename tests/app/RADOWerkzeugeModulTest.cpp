@@ -4,9 +4,7 @@
 // loaded into a new definition, run from the browser over the preview, added to the favourites and
 // run from there. Every step is checked in the database and in the files the runs write.
 
-#include "StartedProgramTest.h"
-#include "documents/designer/GRIMFavoritenFormUnit.h"
-#include "documents/designer/GRIMFormUnit.h"
+#include "RADOProgramTest.h"
 #include "documents/designer/PreviewFormUnit.h"
 #include "documents/designer/XMLExportDatenForm.h"
 #include "documents/reports/ReportDesignerForm.h"
@@ -50,23 +48,9 @@ namespace {
 const QString kSQL = QStringLiteral("SELECT OrtID, Ort, Bundesland\nFROM qryOrt\nWHERE OrtID > 0 AND Ort LIKE 'B%'\n"
                                     "ORDER BY Ort");
 
-class TRADOWerkzeugeModulTest : public TStartedProgramTest
+class TRADOWerkzeugeModulTest : public TRADOProgramTest
 {
 protected:
-  TGRIMForm* Browser() { return qobject_cast<TGRIMForm*>(Program().ModuleWindow(QStringLiteral("RADO"))); }
-  TGRIMFavoritenForm* Favoriten()
-  {
-    return qobject_cast<TGRIMFavoritenForm*>(Program().ModuleWindow(QStringLiteral("Favoriten")));
-  }
-
-  static int Row(const TGRIMForm& form, const QString& caption)
-  {
-    for (int row = 0; row < form.ListModel().rowCount(); ++row)
-      if (form.ListModel().Text(row, 0) == caption)
-        return row;
-    ADD_FAILURE() << "no row " << caption.toStdString();
-    return -1;
-  }
   // The row chosen as a user does: a click on it.
   static void Waehlen(TGRIMForm& form, const QString& caption)
   {

@@ -38,15 +38,6 @@ namespace {
 const QDateTime kLauf(QDate(2026, 3, 12), QTime(14, 30, 5));
 const QDate kSpielwoche(2026, 3, 5); // ended more than a week before the run
 
-// A mail text's lines without their line ends and trailing blanks, which the transport may change.
-QStringList Zeilen(const QString& text)
-{
-  QStringList zeilen = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed().split(u'\n');
-  for (QString& zeile : zeilen)
-    while (zeile.endsWith(u' '))
-      zeile.chop(1);
-  return zeilen;
-}
 constexpr int kBank = 50;
 
 class TLastschriftTest : public TDatabaseTest
@@ -402,7 +393,8 @@ TEST_F(TLastschriftTest, PrenotificationAnswersDecideWhichMailsGoWithTheAccounti
       EXPECT_EQ(mail[QStringLiteral("rcpt_tos")].toArray().first().toString(), gespeichert.value(2).toString());
       EXPECT_EQ(mail[QStringLiteral("headers")].toObject()[QStringLiteral("subject")].toString(),
                 QStringLiteral("SEPA Lastschriftankündigung ") + gespeichert.value(3).toString());
-      EXPECT_EQ(Zeilen(mail[QStringLiteral("body")].toString()), Zeilen(gespeichert.value(4).toString()));
+      EXPECT_EQ(TTestSmtpServer::TextLines(mail[QStringLiteral("body")].toString()),
+                TTestSmtpServer::TextLines(gespeichert.value(4).toString()));
     }
     EXPECT_EQ(
         ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste WHERE PrenotificationDatum IS NOT NULL")),

@@ -15,6 +15,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
@@ -23,6 +24,15 @@
 class TTestSmtpServer
 {
 public:
+  // A mail text's lines without their line ends and trailing blanks, which the transport may change.
+  static QStringList TextLines(const QString& text)
+  {
+    QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed().split(u'\n');
+    for (QString& line : lines)
+      while (line.endsWith(u' '))
+        line.chop(1);
+    return lines;
+  }
   enum class TMode { Plain, StartTLS, ImplicitTLS };
   struct TOptions
   {
