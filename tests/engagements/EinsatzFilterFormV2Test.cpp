@@ -10,6 +10,7 @@
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "support/SessionCaches.h"
 #include "support/TFormServicesRecorder.h"
 
 #include <QtCore/QSettings>
@@ -284,10 +285,7 @@ TEST_F(EinsatzFilterV2, RestrictedUserGetsThePermittedDistributorsOnly)
   TnoxGlobals eingeschraenkt;
   eingeschraenkt.Connect(fDatabase->RestrictedDemoParams());
   eingeschraenkt.SetNoxKundennummer(0);
-  TVirtualTableData caches(eingeschraenkt);
-  caches.SetConnection(&eingeschraenkt);
-  caches.Preload(nullptr);
-  caches.FillGlobals();
+  const auto caches = LoadSessionCaches(eingeschraenkt);
   TUseSession use(eingeschraenkt);
   TEinsatzFilterFormV2 form;
   EXPECT_EQ(form.GetSQLWhere(), QStringLiteral(" WHERE (1=1  AND VerleihID IN(8)) "));

@@ -2,7 +2,6 @@
 // e-delivery depot restricts through table EDelivery after the generic clause, and a restricted
 // user's companies close the clause and the company and title lists.
 
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
@@ -10,6 +9,7 @@
 #include "masterdata/FilmFilterFormUnit.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
+#include "support/SessionCaches.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -63,10 +63,7 @@ protected:
     for (const char* sql : fixture)
       ExecSQLCommand(QString::fromUtf8(sql));
     // the copies the company and title lists read, as the start-up builds them
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
+    fCaches = LoadSessionCaches(Session());
     fForm = std::make_unique<TFilmFilterForm2>();
   }
   void TearDown() override

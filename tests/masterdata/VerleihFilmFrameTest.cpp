@@ -2,12 +2,12 @@
 // window as the print and settlement dialogs will embed it.
 
 #include "masterdata/VerleihFilmFrame.h"
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
+#include "support/SessionCaches.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -61,13 +61,7 @@ protected:
   }
 
   // The copies as the start-up builds them, loaded after the test changed the tables.
-  void LoadCaches()
-  {
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
-  }
+  void LoadCaches() { fCaches = LoadSessionCaches(Session()); }
 
   // Short titles of a distributor's films (all films for 0) in the list's order.
   static QStringList FilmTitles(const QString& where)

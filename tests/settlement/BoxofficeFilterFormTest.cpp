@@ -7,6 +7,7 @@
 #include "framework/util/noxKunden.h"
 #include "settlement/BoxofficeFilterUnit.h"
 #include "support/Screenshots.h"
+#include "support/SessionCaches.h"
 
 #include "ui_BoxofficeFilterForm.h"
 
@@ -93,10 +94,7 @@ TEST_F(TBoxofficeFilterFormTest, ARestrictedUserSeesOnlyBoxOfficeFilmsOfItsDistr
   eingeschraenkt.Connect(fDatabase->RestrictedDemoParams());
   eingeschraenkt.SetNoxKundennummer(0);
   eingeschraenkt.SilentMode = true;
-  TVirtualTableData caches(eingeschraenkt);
-  caches.SetConnection(&eingeschraenkt);
-  caches.Preload(nullptr);
-  caches.FillGlobals();
+  const auto caches = LoadSessionCaches(eingeschraenkt);
   TUseSession benutzen(eingeschraenkt);
   ASSERT_TRUE(eingeschraenkt.UserIsRestricted());
   TBoxofficeFilterForm dialog;

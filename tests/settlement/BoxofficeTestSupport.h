@@ -3,10 +3,10 @@
 // and an Austrian one (from Friday), in play weeks of 2031 that no demo row uses; and a play-week
 // picker standing in for the program's, which gives the condition of a fixed week.
 
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "settlement/BoxofficeServices.h"
+#include "support/SessionCaches.h"
 #include "support/TestDatabase.h"
 
 #include <QtCore/QDate>
@@ -31,10 +31,7 @@ protected:
     TDatabaseTest::SetUp();
     Session().SilentMode = true;
     // the lists of the dialogs read the session's master-data copies
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
+    fCaches = LoadSessionCaches(Session());
     fGewaehlteWoche = Woche();
     BoxofficeServices().SpielwocheWahl = [this](QWidget* parent) {
       TBoxofficeSpielwocheWahl wahl;

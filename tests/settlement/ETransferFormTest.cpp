@@ -4,7 +4,6 @@
 // dialog with its town, cinema and screen lists, the stored file and the raw XML opened through the
 // desktop, "Speichere Datei", and the demo database's test buttons.
 
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
@@ -21,6 +20,7 @@
 #include "shell/TBSuchenUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
+#include "support/SessionCaches.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 #include "support/UrlCatcher.h"
@@ -53,10 +53,7 @@ protected:
   {
     TDatabaseTest::SetUp();
     Session().SilentMode = true;
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
+    fCaches = LoadSessionCaches(Session());
     Session().SetUserIsAdmin(true);
   }
   void TearDown() override

@@ -3,7 +3,6 @@
 // dialog's rule of building the session tables only when a builder argument changed; what it hands
 // the query engine; a missing or failing builder; and the delivered template over the sums table.
 
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxReportServices.h"
@@ -13,6 +12,7 @@
 #include "platform/report/Report.h"
 #include "settlement/LizenzAgenturDruckenFormUnit.h"
 #include "support/Screenshots.h"
+#include "support/SessionCaches.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -150,10 +150,7 @@ protected:
   void SetUp() override
   {
     TDatabaseTest::SetUp();
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
+    fCaches = LoadSessionCaches(Session());
     Geliefert = ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800025 AND "
                                        "RADOQueryName = 'Lizenz- und Agenturabrechnung'"));
     Kurz = Insert(QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseReport) "
@@ -361,10 +358,7 @@ TEST_F(TLizAgenturDialogTest, ACompanyOfTwoNamesTheTitleAndARestrictedUserSeesOn
   TnoxGlobals eingeschraenkt;
   eingeschraenkt.Connect(fDatabase->RestrictedDemoParams());
   eingeschraenkt.SilentMode = true;
-  TVirtualTableData caches(eingeschraenkt);
-  caches.SetConnection(&eingeschraenkt);
-  caches.Preload(nullptr);
-  caches.FillGlobals();
+  const auto caches = LoadSessionCaches(eingeschraenkt);
   TUseSession benutzen(eingeschraenkt);
   ASSERT_TRUE(eingeschraenkt.UserIsRestricted());
   const QString erlaubt = eingeschraenkt.GetPermittedVerleihIDs();

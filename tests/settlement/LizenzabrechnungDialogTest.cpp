@@ -5,7 +5,6 @@
 // filter, and the film browser's licence actions reaching these dialogs.
 
 #include "LizenzabrechnungTestSupport.h"
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"
@@ -21,6 +20,7 @@
 #include "settlement/LizenzabrechnungNeuDrucken.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
+#include "support/SessionCaches.h"
 
 #include "ui_LizenzDruckWiederholenFormV2.h"
 #include "ui_LizenzabrechnungFilterForm.h"
@@ -63,13 +63,7 @@ protected:
     TLizenzLaufTest::TearDown();
   }
   // The master-data copies the pickers read, after the test's films exist.
-  void Caches()
-  {
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
-  }
+  void Caches() { fCaches = LoadSessionCaches(Session()); }
   int Gedruckt(const TRADOAuftrag& auftrag) const
   {
     return ExecSQL(QStringLiteral("SELECT count(*) FROM qryLizenzabrechnungV2 ") + auftrag.SQLWhere);

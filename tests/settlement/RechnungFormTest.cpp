@@ -6,7 +6,6 @@
 // What the register reaches of the documents area runs through stand-ins of its services here; the
 // program's own are used by the test of the started program.
 
-#include "framework/cache/VirtualTableDataModule.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
@@ -26,6 +25,7 @@
 #include "shell/TBNrSelectionFrameUnit.h"
 #include "shell/TBSuchenUnit.h"
 #include "support/Screenshots.h"
+#include "support/SessionCaches.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -84,10 +84,7 @@ protected:
   void SetUp() override
   {
     TDatabaseTest::SetUp();
-    fCaches = std::make_unique<TVirtualTableData>(Session());
-    fCaches->SetConnection(&Session());
-    fCaches->Preload(nullptr);
-    fCaches->FillGlobals();
+    fCaches = LoadSessionCaches(Session());
     Session().SetUserIsAdmin(true);
     TRechnungServices& s = RechnungServices();
     s.TempTabelleErstellen = [](const QString& where) {
