@@ -17,6 +17,7 @@
 #include "framework/forms/noxAskDefaultNo.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/archive/cabfiles.h"
@@ -85,24 +86,6 @@ QList<TRADOSpalte> SpaltenVon(const QString& sql)
   const QList<TRADOSpalte> spalten = RADOSpalten(query.record());
   scope.Commit();
   return spalten;
-}
-
-// Fills the shared export rows with the statement's rows, so a designer shows real data.
-void ExportZeilenLesen(const QString& sql)
-{
-  TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
-  rows.Close();
-  TTransactionScope scope(*noxGlobals, TTransactionScope::ReadOnly);
-  QSqlQuery query = noxGlobals->Run(sql);
-  rows.Fields = query.record();
-  while (query.next()) {
-    QSqlRecord row = rows.Fields;
-    for (int i = 0; i < rows.Fields.count(); ++i)
-      row.setValue(i, query.value(i));
-    rows.Rows.append(std::move(row));
-  }
-  rows.Active = true;
-  scope.Commit();
 }
 
 // The template with every text object set to font `family`; size and style stay.
@@ -942,11 +925,7 @@ void TXMLExportDatenForm::ReportDesigner()
       FolderID < kSystemOrdnerGrenze ? QStringLiteral("Fast/Vorlagen/Internal") : QStringLiteral("Fast/Vorlagen"));
   if (fUi->UseSQLBatchCheckBox->isChecked() && !Leer(fUi->SQLBatchMemo->toPlainText()))
     ScriptVorDesigner(statement);
-  try {
-    ExportZeilenLesen(statement);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { OpenReportDesignerRows(statement); });
   if (FolderID == kMahnungOrdner) {
     XMLExportDatenDesignMahnung(fReportFileName, statement);
   } else if (FolderID == kDruckauftragOrdner) {

@@ -5,6 +5,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -147,11 +148,7 @@ bool TReportForm::DesignReport(const QString& Filename, const QString& templated
   TGRIMData& module = TGRIMData::Instance();
   if (module.RunActive())
     return Failed(QStringLiteral("Während eine Abfrage läuft, kann der Report-Designer nicht geöffnet werden."));
-  try {
-    OpenReportDesignerRows(statement);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { OpenReportDesignerRows(statement); });
   const bool saved = DesignReport(Filename, templatedir);
   module.RADOExportQuery().Close();
   return saved;
