@@ -1,5 +1,16 @@
 # Shared settings for every target of the project.
 
+# A target's moc and uic run as soon as its own sources exist, and a static library compiles without
+# waiting for the libraries it links: the layers build side by side instead of one after the other.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+set(CMAKE_OPTIMIZE_DEPENDENCIES ON)
+
+# mold links the test and benchmark programs in a fraction of the default linker's time.
+find_program(MIRANDOL_MOLD mold)
+if(MIRANDOL_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 add_compile_definitions(QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER
                         QT_DISABLE_DEPRECATED_UP_TO=0x060400)
 
@@ -19,8 +30,13 @@ set(MIRANDOL_WARNINGS -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Woverload
 if(MIRANDOL_WERROR)
   list(APPEND MIRANDOL_WARNINGS -Werror)
 endif()
+# A unity batch includes each source as a header, and GCC then takes a test fixture in an anonymous
+# namespace for a header's type that every includer would see differently.
+if(CMAKE_UNITY_BUILD)
+  list(APPEND MIRANDOL_WARNINGS -Wno-subobject-linkage)
+endif()
 
-# Qt and standard headers that nearly every translation unit includes; precompiled once per target.
+# Qt and standard headers that nearly every translation unit includes.
 set(MIRANDOL_PCH_HEADERS
   <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QList> <QtCore/QHash>
   <QtCore/QDateTime> <QtCore/QObject> <QtCore/QDebug>
@@ -36,15 +52,73 @@ set(MIRANDOL_UI_PCH_HEADERS ${MIRANDOL_PCH_HEADERS}
   <QtWidgets/QGridLayout> <QtWidgets/QHeaderView> <QtWidgets/QListWidget> <QtWidgets/QTreeWidget>
   <QtWidgets/QTableWidget> <QtWidgets/QPlainTextEdit> <QtWidgets/QMenu> <QtWidgets/QMessageBox>)
 
-#   mirandol_target_defaults(TARGET [UI])   warnings and the precompiled headers; UI: with widgets
-function(mirandol_target_defaults target)
-  cmake_parse_arguments(ARG "UI" "" "" ${ARGN})
-  target_compile_options(${target} PRIVATE ${MIRANDOL_WARNINGS})
-  if(ARG_UI)
-    target_precompile_headers(${target} PRIVATE ${MIRANDOL_UI_PCH_HEADERS})
-  else()
-    target_precompile_headers(${target} PRIVATE ${MIRANDOL_PCH_HEADERS})
+# Each set is precompiled once for the whole tree in a target of its own that nothing links, and every
+# target reuses it: a precompiled header per target cost as much as compiling it sixty times over. The
+# compiler takes a precompiled header only where every macro of the command line is the same, so all
+# targets get the same set: the QT_*_LIB macros only choose QtTest's helpers, and -pthread comes with
+# the platform's libraries anyway. A drift fails the build (-Winvalid-pch).
+add_compile_options(-pthread)
+add_compile_definitions(POINTERHOLDER_TRANSITION=4 QT_CORE_LIB QT_GUI_LIB QT_SQL_LIB QT_WIDGETS_LIB
+                        QT_NETWORK_LIB QT_PDF_LIB QT_PDFWIDGETS_LIB QT_TESTLIB_LIB)
+list(APPEND MIRANDOL_WARNINGS -Winvalid-pch)
+# The test programs' own code is compiled without optimisation: it runs once per case and spends its
+# time in the libraries under test and the database server, and unoptimised it compiles in about
+# half the time. The libraries keep the build type's flags.
+set(MIRANDOL_TEST_OPTIONS -O0)
+
+#   mirandol_pch_target(NAME [TEST] HEADERS... LINK TARGET...)   TEST: with the test programs' options
+function(mirandol_pch_target name)
+  cmake_parse_arguments(ARG "TEST" "" "HEADERS;LINK" ${ARGN})
+  add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
+  target_compile_options(${name} PRIVATE ${MIRANDOL_WARNINGS})
+  if(ARG_TEST)
+    target_compile_options(${name} PRIVATE ${MIRANDOL_TEST_OPTIONS})
   endif()
+  target_link_libraries(${name} PRIVATE Qt6::Core ${ARG_LINK})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF)
+endfunction()
+mirandol_pch_target(mirandol_pch HEADERS ${MIRANDOL_PCH_HEADERS})
+mirandol_pch_target(mirandol_pch_ui HEADERS ${MIRANDOL_UI_PCH_HEADERS})
+# The test programs' two (with GoogleTest's macros) stand in tests/.
+
+#   mirandol_target_defaults(TARGET [UI] [TEST])   warnings and the precompiled headers; UI: with
+#   widgets; TEST: a program or library that links GoogleTest
+function(mirandol_target_defaults target)
+  cmake_parse_arguments(ARG "UI;TEST" "" "" ${ARGN})
+  target_compile_options(${target} PRIVATE ${MIRANDOL_WARNINGS})
+  set(donor mirandol_pch)
+  if(ARG_TEST)
+    target_compile_options(${target} PRIVATE ${MIRANDOL_TEST_OPTIONS})
+    string(APPEND donor _test)
+  endif()
+  if(ARG_UI)
+    string(APPEND donor _ui)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${donor})
+endfunction()
+
+# The test support's paths (tests/support/TestPaths.cpp) in TARGET: the only object that names the
+# source folder, so that the others are the same bytes in any clone and the compiler cache hits.
+function(mirandol_add_test_paths target)
+  set(source ${PROJECT_SOURCE_DIR}/tests/support/TestPaths.cpp)
+  target_sources(${target} PRIVATE ${source} ${PROJECT_SOURCE_DIR}/tests/support/TestPaths.h)
+  set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
+    COMPILE_DEFINITIONS "MIRANDOL_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\""
+    SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# The icon collections (.qrc) of TARGET in a library of their own: resource compilation in a target
+# waits for every library that target links, a library without links starts at once. The code
+# names each collection with Q_INIT_RESOURCE, which pulls it out of the archive.
+function(mirandol_resources target)
+  if(NOT ARGN)
+    return()
+  endif()
+  add_library(${target}_resources STATIC ${ARGN})
+  set_target_properties(${target}_resources PROPERTIES AUTORCC ON AUTOMOC OFF AUTOUIC OFF)
+  target_link_libraries(${target}_resources PRIVATE Qt6::Core)
+  target_link_libraries(${target} PRIVATE ${target}_resources)
 endfunction()
 
 # One static library per area: every .cpp, .h and .ui below the folder belongs to it, or below the
@@ -58,9 +132,11 @@ function(mirandol_area_library name)
   endif()
   set(patterns)
   foreach(root IN LISTS roots)
-    list(APPEND patterns ${root}/*.cpp ${root}/*.h ${root}/*.ui ${root}/*.qrc)
+    list(APPEND patterns ${root}/*.cpp ${root}/*.h ${root}/*.ui)
+    list(APPEND resource_patterns ${root}/*.qrc)
   endforeach()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
+  file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${resource_patterns})
   if(NOT sources)
     # An area whose code has not been written yet still offers its include path and links.
     add_library(${name} INTERFACE)
@@ -72,6 +148,7 @@ function(mirandol_area_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   set_target_properties(${name} PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_CURRENT_SOURCE_DIR}/forms)
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  mirandol_resources(${name} ${resources})
   if(ARG_UI)
     mirandol_target_defaults(${name} UI)
   else()
@@ -87,9 +164,9 @@ function(mirandol_area_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} mirandol_testsupport GTest::gtest GTest::gmock)
   if(ARG_UI)
-    mirandol_target_defaults(${name} UI)
+    mirandol_target_defaults(${name} UI TEST)
   else()
-    mirandol_target_defaults(${name})
+    mirandol_target_defaults(${name} TEST)
   endif()
   set(props LABELS ${name})
   if(ARG_DATABASE)

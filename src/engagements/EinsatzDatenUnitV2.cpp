@@ -25,8 +25,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-using namespace EinsatzDaten;
-
 namespace {
 
 const QString kDatum = QStringLiteral("dd.MM.yyyy");
@@ -265,10 +263,10 @@ void TEinsatzDatenFormV2::FormShowEinsatz()
 
 void TEinsatzDatenFormV2::LadeDruckZustand()
 {
-  fDruck = TDruckZustand();
+  fDruck = EinsatzDaten::TDruckZustand();
   if (Modus() != bmBearbeitung && Modus() != bmReadOnly)
     return;
-  QList<TDruckJob> jobs;
+  QList<EinsatzDaten::TDruckJob> jobs;
   QSqlQuery query =
       noxGlobals->Run(QStringLiteral("SELECT TBDruckID, Art, CASE WHEN Datum IS NULL THEN 0 ELSE 1 END AS "
                                      "Gedruckt FROM TBDruck WHERE EinsatzID = ? AND Art <> 10 ORDER BY TBDruckID "
@@ -276,7 +274,7 @@ void TEinsatzDatenFormV2::LadeDruckZustand()
                       {ID()});
   while (query.next())
     jobs.append({query.value(1).toInt(), query.value(2).toInt() == 1});
-  fDruck = DruckZustand(Wert("ReStatus").toInt(), TnoxSatz::FromVariant(Wert("LMSatz")), jobs);
+  fDruck = EinsatzDaten::DruckZustand(Wert("ReStatus").toInt(), TnoxSatz::FromVariant(Wert("LMSatz")), jobs);
 }
 
 void TEinsatzDatenFormV2::FilmUndLandListen()
@@ -528,7 +526,7 @@ void TEinsatzDatenFormV2::ModusBearbeitung()
 
 void TEinsatzDatenFormV2::Sperren()
 {
-  const TSperre sperre = SperreBearbeitung(fDruck, Wert("TBStatusNeu").toInt());
+  const EinsatzDaten::TSperre sperre = EinsatzDaten::SperreBearbeitung(fDruck, Wert("TBStatusNeu").toInt());
   const bool gedruckt = sperre.Gesperrt != 0;
   if (!gedruckt) {
     CancelButton()->setFocus();
@@ -541,13 +539,16 @@ void TEinsatzDatenFormV2::Sperren()
     unsigned Bit;
     QWidget* Control;
   } controls[] = {
-      {spTheater, fUi->XTheaterComboBox}, {spTerminVon, fUi->XTerminVonComboBox}, {spTerminBis, fUi->XTerminBisEdit},
-      {spGarantie, fUi->XLMGarantieEdit}, {spLMSatz, fUi->XLMSatzEdit},           {spMwSt, fUi->XLMMwStComboBox},
-      {spSPIO, fUi->XSPIOEdit},           {spReklame, fUi->XReklameEdit},         {spFracht, fUi->XFrachtEdit}};
+      {EinsatzDaten::spTheater, fUi->XTheaterComboBox}, {EinsatzDaten::spTerminVon, fUi->XTerminVonComboBox},
+      {EinsatzDaten::spTerminBis, fUi->XTerminBisEdit}, {EinsatzDaten::spGarantie, fUi->XLMGarantieEdit},
+      {EinsatzDaten::spLMSatz, fUi->XLMSatzEdit},       {EinsatzDaten::spMwSt, fUi->XLMMwStComboBox},
+      {EinsatzDaten::spSPIO, fUi->XSPIOEdit},           {EinsatzDaten::spReklame, fUi->XReklameEdit},
+      {EinsatzDaten::spFracht, fUi->XFrachtEdit}};
   for (const auto& control : controls)
     control.Control->setEnabled((sperre.Gesperrt & control.Bit) == 0);
   fUi->GedrucktLabel->setVisible(sperre.GedrucktLabel);
-  (sperre.Fokus == TSperrFokus::Haus ? static_cast<QWidget*>(fUi->XHausComboBox) : fUi->XTheaterComboBox)->setFocus();
+  (sperre.Fokus == EinsatzDaten::TSperrFokus::Haus ? static_cast<QWidget*>(fUi->XHausComboBox) : fUi->XTheaterComboBox)
+      ->setFocus();
 }
 
 void TEinsatzDatenFormV2::Freigaben()
@@ -585,9 +586,9 @@ void TEinsatzDatenFormV2::FillTerminVonList(int verleihlandID)
   const bool ignoriert = ControlsIgnoreChange;
   ControlsIgnoreChange = true;
   fUi->XTerminVonComboBox->clear();
-  for (const QDate& datum : TerminVonListe(beginn))
+  for (const QDate& datum : EinsatzDaten::TerminVonListe(beginn))
     fUi->XTerminVonComboBox->addItem(datum.toString(kDatum));
-  fUi->XTerminVonComboBox->setCurrentIndex(ThisThursdayIndex);
+  fUi->XTerminVonComboBox->setCurrentIndex(EinsatzDaten::ThisThursdayIndex);
   ControlsIgnoreChange = ignoriert;
   const QDate von = TerminVon();
   TerminAnzeigen(von, von.addDays(6));
@@ -816,10 +817,10 @@ void TEinsatzDatenFormV2::TerminVonGetippt()
   const QString text = fUi->XTerminVonComboBox->currentText();
   if (fUi->XTerminVonComboBox->findText(text) >= 0)
     return;
-  const QDate von = GetippterTermin(text, GetServerDate());
+  const QDate von = EinsatzDaten::GetippterTermin(text, GetServerDate());
   if (text.trimmed().isEmpty() || TerminUngueltig(fUi->XTerminVonComboBox, QStringLiteral("Termin"), text, von))
     return;
-  const QDate bis = EndeZumStart(von, SpielwochenOffset(fLand, von.startOfDay()));
+  const QDate bis = EinsatzDaten::EndeZumStart(von, SpielwochenOffset(fLand, von.startOfDay()));
   TerminAnzeigen(von, bis);
   const int tage = int(von.daysTo(bis)) + 1;
   fUi->XSpieltageEdit->setText(QString::number(tage));
@@ -833,7 +834,7 @@ void TEinsatzDatenFormV2::TerminBisGetippt()
     return;
   const QDate von = TerminVon();
   const QString text = fUi->XTerminBisEdit->text();
-  const QDate bis = GetippterTermin(text, von.isValid() ? von : GetServerDate());
+  const QDate bis = EinsatzDaten::GetippterTermin(text, von.isValid() ? von : GetServerDate());
   if (text.trimmed().isEmpty() || TerminUngueltig(fUi->XTerminBisEdit, QStringLiteral("Termin bis"), text, bis))
     return;
   fUi->XTerminBisEdit->setText(bis.toString(kDatum));
@@ -877,7 +878,7 @@ void TEinsatzDatenFormV2::Kunde7Regel()
 {
   if (Kunde() != kKundeRheinfilm)
     return;
-  const TAbgaben abgaben = Kunde7Abgaben(fUi->XSpieltageEdit->text(), Modus());
+  const EinsatzDaten::TAbgaben abgaben = EinsatzDaten::Kunde7Abgaben(fUi->XSpieltageEdit->text(), Modus());
   if (abgaben.Reklame)
     SetzeBetrag(fUi->XReklameEdit, *abgaben.Reklame);
   if (abgaben.Spio)
@@ -899,7 +900,8 @@ void TEinsatzDatenFormV2::UpdateAutoProlongation()
     bool ok = false;
     const int tage = fUi->XSpieltageEdit->text().trimmed().toInt(&ok);
     if (ok)
-      text = AutoProlongationHinweis(AutoProlongationAnzahl(Modus(), TBWoche, tage, TerminVon(), TerminBis()), Modus());
+      text = EinsatzDaten::AutoProlongationHinweis(
+          EinsatzDaten::AutoProlongationAnzahl(Modus(), TBWoche, tage, TerminVon(), TerminBis()), Modus());
   }
   fUi->AutoProlongationLabel->setText(text);
   fUi->AutoProlongationPanel->setVisible(!text.isEmpty());

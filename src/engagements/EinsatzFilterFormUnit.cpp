@@ -9,10 +9,6 @@
 
 namespace {
 
-using namespace EinsatzFilterID;
-using A = TFilterArt;
-using G = TnoxGlobals;
-
 const QString kSortiert = QStringLiteral(" COLLATE noxCOLLATION ");
 
 QString Liste(const char* sql)
@@ -45,6 +41,9 @@ QString FilmListe(const char* spalte, const QString& ids)
 
 std::vector<TKriteriumDefinition> Definitionen(const QString& ids)
 {
+  using namespace EinsatzFilterID;
+  using A = TFilterArt;
+  using G = TnoxGlobals;
   std::vector<TKriteriumDefinition> d;
   if (MehrereFirmen())
     d.push_back({"Firma", "Firmierung", Firmierung, A::IDListe, "FirmaID",
@@ -197,7 +196,7 @@ TEinsatzFilterFormV2::TEinsatzFilterFormV2(QWidget* parent)
 
 QString TEinsatzFilterFormV2::EDeliveryTeil() const
 {
-  const TFilterTreeItem* node = fBaum.Node(EDelivery);
+  const TFilterTreeItem* node = fBaum.Node(EinsatzFilterID::EDelivery);
   if (!node || node->Kriterium()->FilterSQL.isEmpty())
     return QString();
   const bool wahr = node->Kriterium()->Value == QLatin1String("1");
@@ -207,6 +206,7 @@ QString TEinsatzFilterFormV2::EDeliveryTeil() const
 
 QString TEinsatzFilterFormV2::GetSQLWhere()
 {
+  using namespace EinsatzFilterID;
   const TKriterienBaum& b = fBaum;
   QString w = QStringLiteral(" WHERE (1=1 ");
   for (int gid : {Firmierung, Spielwoche, TerminVon, Lizenzdatum, Fibuexportdatum, BelegdatumEinsatz,

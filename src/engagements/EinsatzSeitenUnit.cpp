@@ -58,16 +58,6 @@ QString Tagesdatum(const QVariant& value, bool mitZeit = false)
          + moment.toString(mitZeit ? QStringLiteral("dd.MM.yyyy hh:mm") : QStringLiteral("dd.MM.yyyy"));
 }
 
-QString Text(const QSqlRecord& row, const char* field)
-{
-  return row.value(QLatin1String(field)).toString();
-}
-
-int Zahl(const QSqlRecord& row, const char* field)
-{
-  return row.value(QLatin1String(field)).toInt();
-}
-
 QVariant Negiert(const QVariant& value)
 {
   if (value.isNull())
@@ -250,19 +240,19 @@ void TEinsatzSeiten::FillProlongiert()
   b.clear();
   if (fEinsatzID <= 0)
     return;
-  b.insert(QStringLiteral("einsatzinfo"), EinsatzInfoText(prolongiert, Zahl(z, "Abgeschlossen") != 0));
+  b.insert(QStringLiteral("einsatzinfo"), EinsatzInfoText(prolongiert, FeldZahl(z, "Abgeschlossen") != 0));
   TTBStatusWerte werte;
-  werte.TBStatusNeu = Zahl(z, "TBStatusNeu");
-  werte.Schaetzrechnung = Zahl(z, "Schaetzrechnung");
-  werte.Archiv = Zahl(z, "Archiv");
-  werte.Fibuexportiert = Zahl(z, "Fibuexportiert");
-  werte.LizBearbeiten = Zahl(z, "LizBearbeiten") != 0;
+  werte.TBStatusNeu = FeldZahl(z, "TBStatusNeu");
+  werte.Schaetzrechnung = FeldZahl(z, "Schaetzrechnung");
+  werte.Archiv = FeldZahl(z, "Archiv");
+  werte.Fibuexportiert = FeldZahl(z, "Fibuexportiert");
+  werte.LizBearbeiten = FeldZahl(z, "LizBearbeiten") != 0;
   b.insert(QStringLiteral("tbstatusneutext"), TBStatusNeuLabel(werte, fGlobals.noxKundennummer()));
   static const char* const kReStatus[] = {"", " - ungedruckt", " - gedruckt", " - Storno ungedruckt"};
-  const int reStatus = Zahl(z, "ReStatus");
+  const int reStatus = FeldZahl(z, "ReStatus");
   b.insert(QStringLiteral("reanzeigetext"),
            reStatus >= 1 && reStatus <= 3
-               ? QStringLiteral("RN ") + Text(z, "ReAnzeige") + QString::fromLatin1(kReStatus[reStatus])
+               ? QStringLiteral("RN ") + FeldText(z, "ReAnzeige") + QString::fromLatin1(kReStatus[reStatus])
                : QString());
   const QVariant von = z.value(QStringLiteral("TerminVon"));
   const QVariant bis = z.value(QStringLiteral("TerminBis"));
@@ -276,8 +266,9 @@ void TEinsatzSeiten::FillProlongiert()
   else if (z.value(QStringLiteral("Bearbeitungsdatum")).toDate() != z.value(QStringLiteral("Erstellung")).toDate())
     datum += QStringLiteral(" / ") + Tagesdatum(z.value(QStringLiteral("Bearbeitungsdatum")));
   b.insert(QStringLiteral("datumanzeige"), datum);
-  b.insert(QStringLiteral("orttheaterhausanzeige"), QString(Text(z, "Ort") + QStringLiteral(" / ") + Text(z, "Theater")
-                                                            + QStringLiteral(" / ") + Text(z, "Haus")));
+  b.insert(QStringLiteral("orttheaterhausanzeige"),
+           QString(FeldText(z, "Ort") + QStringLiteral(" / ") + FeldText(z, "Theater") + QStringLiteral(" / ")
+                   + FeldText(z, "Haus")));
   b.insert(QStringLiteral("filmmieteverrechnungnegiert"), Negiert(z.value(QStringLiteral("FilmmieteVerrechnung"))));
   b.insert(QStringLiteral("verzugzinsnegiert"), Negiert(z.value(QStringLiteral("Verzugzins"))));
 }
@@ -296,7 +287,7 @@ void TEinsatzSeiten::FillDetail()
     for (TnoxDBOptionLabel* label : seite->findChildren<TnoxDBOptionLabel*>())
       label->SetFieldValue(feld(label->DataField()));
   }
-  const TLaenderBlock block = LaenderBlock(Zahl(fZeile, "VerleihlandID"));
+  const TLaenderBlock block = LaenderBlock(FeldZahl(fZeile, "VerleihlandID"));
   d->detailUi.DeutschlandPanel->setVisible(block == TLaenderBlock::Deutschland);
   d->detailUi.OesterreichPanel->setVisible(block == TLaenderBlock::Oesterreich);
   d->detailUi.AbzuegePanel->setVisible(block == TLaenderBlock::Abzuege);
@@ -365,7 +356,7 @@ void TEinsatzSeiten::FillVPF()
       scheme = vpf.value(QStringLiteral("VPFBookingScheme")).toString();
     }
   }
-  d->detailUi.VPFZeileLabel->setText(fEinsatzID > 0 ? VPFZeile(Zahl(fZeile, "FassungTypID"), firma, scheme)
+  d->detailUi.VPFZeileLabel->setText(fEinsatzID > 0 ? VPFZeile(FeldZahl(fZeile, "FassungTypID"), firma, scheme)
                                                     : QStringLiteral("-"));
 }
 
@@ -385,8 +376,8 @@ void TEinsatzSeiten::FillNotizen()
     q.Abrechnungnotiz = notiz.value(QStringLiteral("Abrechnungnotiz")).toString();
     q.Seriennotiz = notiz.value(QStringLiteral("Seriennotiz")).toString();
   }
-  q.Versandnotiz1 = Text(fZeile, "Versandnotiz1");
-  q.InfoText = Text(fZeile, "InfoText");
+  q.Versandnotiz1 = FeldText(fZeile, "Versandnotiz1");
+  q.InfoText = FeldText(fZeile, "InfoText");
   q.Administrator = fGlobals.UserIsAdmin();
   if (q.Administrator) {
     QSqlQuery watchdog = noxGlobals->Run(
@@ -404,8 +395,8 @@ void TEinsatzSeiten::FillNotizen()
   };
   d->notizUi.NotizLangLabel->setText(zeilen(texte.Lang));
   d->detailUi.NotizKurzLabel->setText(zeilen(texte.Kurz));
-  d->detailUi.AbrechnungNotizLabel->setText(AbrechnungNotizText(Zahl(fZeile, "AbrechnungfehlerID"),
-                                                                Text(fZeile, "AbrechnungFehler"), q.Abrechnungnotiz,
+  d->detailUi.AbrechnungNotizLabel->setText(AbrechnungNotizText(FeldZahl(fZeile, "AbrechnungfehlerID"),
+                                                                FeldText(fZeile, "AbrechnungFehler"), q.Abrechnungnotiz,
                                                                 fZeile.value(QStringLiteral("Skontoberechnet"))));
 }
 
@@ -458,7 +449,8 @@ void TEinsatzSeiten::FillTheaterAbrechnung()
 
 void TEinsatzSeiten::FillVerleihAbrechnung()
 {
-  d->boxofficeUi.VerleihZahlenPanel->setVisible(fEinsatzID > 0 && VerleihAbrechnungSichtbar(Zahl(fZeile, "TBStatus")));
+  d->boxofficeUi.VerleihZahlenPanel->setVisible(fEinsatzID > 0
+                                                && VerleihAbrechnungSichtbar(FeldZahl(fZeile, "TBStatus")));
 }
 
 void TEinsatzSeiten::FillBoxoffice()
@@ -588,7 +580,7 @@ void TEinsatzSeiten::KategorieZuordnen(TKategorieArt art)
   TKategorieEinsatzZuordnenDatenForm dialog(d->owner);
   dialog.setWindowTitle(serie ? QStringLiteral("Kategorien für Einsatzserie")
                               : QStringLiteral("Kategorien für Einsatz"));
-  dialog.SetZuordnungID(serie ? Zahl(fZeile, "EinsatzSerieID") : fEinsatzID);
+  dialog.SetZuordnungID(serie ? FeldZahl(fZeile, "EinsatzSerieID") : fEinsatzID);
   dialog.SetKategorienGruppeID(serie ? 7 : 6);
   if (dialog.exec() != QDialog::Accepted)
     return;
@@ -602,7 +594,7 @@ void TEinsatzSeiten::KategorieWiederholen()
 {
   if (fKategorieArt == TKategorieArt::Keine || fEinsatzID <= 0)
     return;
-  const int key = fKategorieArt == TKategorieArt::Serie ? Zahl(fZeile, "EinsatzSerieID") : fEinsatzID;
+  const int key = fKategorieArt == TKategorieArt::Serie ? FeldZahl(fZeile, "EinsatzSerieID") : fEinsatzID;
   // both parts or neither
   if (!RunStep([&] { KategorieZuordnungSchreiben(fKategorieAenderung, key); }))
     return;
@@ -615,7 +607,7 @@ void TEinsatzSeiten::CopyID()
     return;
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->clear();
-  clipboard->setText(QString::number(fEinsatzID) + QLatin1Char(' ') + Text(fZeile, "TBAnzeige"));
+  clipboard->setText(QString::number(fEinsatzID) + QLatin1Char(' ') + FeldText(fZeile, "TBAnzeige"));
 }
 
 // ---- change history --------------------------------------------------------------------------
@@ -633,10 +625,10 @@ QString TEinsatzSeiten::HistoryText() const
     text += FieldAsString(erstellung.value(0)) + QStringLiteral(" (") + erstellung.value(2).toString()
             + QLatin1Char('/') + erstellung.value(1).toString() + QLatin1Char(')');
   text += CRLF;
-  text += s + CRLF + QStringLiteral("Protokoll für Einsatz ") + Text(fZeile, "TBAnzeige") + QStringLiteral(" (ID: ")
+  text += s + CRLF + QStringLiteral("Protokoll für Einsatz ") + FeldText(fZeile, "TBAnzeige") + QStringLiteral(" (ID: ")
           + QString::number(fEinsatzID) + QLatin1Char(')') + CRLF + QStringLiteral("Spieltermin ")
-          + Text(fZeile, "TerminAnzeige") + CRLF + QStringLiteral("Titel ") + Text(fZeile, "Titel") + CRLF
-          + QStringLiteral("Ort ") + Text(fZeile, "OrtAnzeige") + CRLF + CRLF;
+          + FeldText(fZeile, "TerminAnzeige") + CRLF + QStringLiteral("Titel ") + FeldText(fZeile, "Titel") + CRLF
+          + QStringLiteral("Ort ") + FeldText(fZeile, "OrtAnzeige") + CRLF + CRLF;
   const auto aenderungen = [this](const char* tabelle) {
     QString liste;
     FormatChangeHistory(ChangeHistorySQL(QLatin1String(tabelle), QStringLiteral("EinsatzID"), fEinsatzID), liste);

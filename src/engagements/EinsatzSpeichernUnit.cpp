@@ -20,8 +20,6 @@
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
-using namespace EinsatzDaten;
-
 namespace {
 
 const QString kAchtung = QStringLiteral("Achtung");
@@ -87,7 +85,7 @@ struct TEinsatzSpeichern::TQuelle
   TnoxSatz LMSatz;
   QString Seriennotiz, DCPOrderID;
   bool EDeliveryOverride = false;
-  TDruckZustand Druck;
+  EinsatzDaten::TDruckZustand Druck;
   TEinsatzStand Stand;
 };
 
@@ -143,16 +141,16 @@ void TheaterWarnungen(int theaterID)
       noxFormServices().ShowMessage(QString::fromUtf8(texte[i]));
 }
 
-TDruckZustand LadeDruckZustand(int einsatzID, int reStatus, const TnoxSatz& lmSatz)
+EinsatzDaten::TDruckZustand LadeDruckZustand(int einsatzID, int reStatus, const TnoxSatz& lmSatz)
 {
-  QList<TDruckJob> jobs;
+  QList<EinsatzDaten::TDruckJob> jobs;
   QSqlQuery query =
       noxGlobals->Run(QStringLiteral("SELECT Art, CASE WHEN Datum IS NULL THEN 0 ELSE 1 END AS Gedruckt "
                                      "FROM TBDruck WHERE EinsatzID = ? AND Art <> 10 ORDER BY TBDruckID DESC"),
                       {einsatzID});
   while (query.next())
     jobs.append({query.value(0).toInt(), query.value(1).toInt() == 1});
-  return DruckZustand(reStatus, lmSatz, jobs);
+  return EinsatzDaten::DruckZustand(reStatus, lmSatz, jobs);
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 namespace {
 
 // The grid's columns; the three keys are kept with the row but not shown.
-enum TSpalte { kTheaterID, kOrtID, kBetreiberID, kOrt, kTheater, kAbspielringNr, kSpalten };
+enum TTheaterSpalte { kTheaterID, kOrtID, kBetreiberID, kOrt, kTheater, kAbspielringNr, kSpalten };
 
 } // namespace
 

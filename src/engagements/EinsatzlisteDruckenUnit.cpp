@@ -45,7 +45,7 @@ const QString kEDeliverySQL = QStringLiteral(
     " SELECT -2 ID, '- Keine E-Delivery' Bezeichnung, '1' Bezeichnung2  UNION SELECT -3 ID, '- Nur E-Delivery' "
     "Bezeichnung, '2' Bezeichnung2  UNION SELECT FilmlagerID ID, Filmlager Bezeichnung, Filmlager Bezeichnung2  FROM "
     "Filmlager WHERE FilmlagerID IN (SELECT DISTINCT FilmlagerID FROM eDelivery )  ORDER BY Bezeichnung2");
-const QString kKeineDaten = QStringLiteral("Keine Daten gefunden.");
+const QString kKeineEinsatzDaten = QStringLiteral("Keine Daten gefunden.");
 
 QString Datum(const QDate& date)
 {
@@ -310,7 +310,7 @@ bool TEinsatzlisteFilterFormV2::Drucken()
   if (ExecSQL(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM qryEinsatzliste ") + where
               + QStringLiteral(" LIMIT 1) AS gefunden"))
       == 0) {
-    noxFormServices().ShowMessage(kKeineDaten);
+    noxFormServices().ShowMessage(kKeineEinsatzDaten);
     return false;
   }
   if (!noxReportServices().ExecRADO) {

@@ -24,7 +24,7 @@ constexpr int IDRolle = Qt::UserRole;
 constexpr int AktivRolle = Qt::UserRole + 1;
 constexpr int NeuRolle = Qt::UserRole + 2;
 
-enum TSpalte { SpalteAktiv = 0, SpalteFassung = 1, SpalteCode = 2 };
+enum TFassungSpalte { SpalteAktiv = 0, SpalteFassung = 1, SpalteCode = 2 };
 
 QTableWidgetItem* ReadOnly(const QString& text)
 {

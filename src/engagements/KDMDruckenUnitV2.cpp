@@ -19,7 +19,7 @@
 
 namespace {
 constexpr int kKDMOrdner = 800009;
-const QString kKeineDaten = QStringLiteral("Es wurden keine Daten für die Auswahl gefunden.");
+const QString kKeineKDMDaten = QStringLiteral("Es wurden keine Daten für die Auswahl gefunden.");
 
 } // namespace
 
@@ -181,7 +181,7 @@ void TKDMDruckenFormV2::Ausfuehren(bool vorschau)
     const int filmlager = GewaehltesFilmlager();
     const QString where = GetKDMExportWhere(filmlager);
     if (ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_kdmexport ") + where) == 0) {
-      noxFormServices().ShowMessage(kKeineDaten);
+      noxFormServices().ShowMessage(kKeineKDMDaten);
       return;
     }
     const int vorlage = fUi->VorlageComboBox->currentIndex() < 0 ? -1 : fUi->VorlageComboBox->currentData().toInt();
@@ -261,7 +261,7 @@ bool TKDMDruckenFormV2::ListeErstellen(int filmlagerID, const QString& filmlager
   }
   const QString where = GetKDMExportWhere(filmlagerID);
   if (ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_kdmexport ") + where) == 0) {
-    noxFormServices().ShowMessage(kKeineDaten);
+    noxFormServices().ShowMessage(kKeineKDMDaten);
     return false;
   }
   TProtokoll protokoll(noxProtokollTyp::tptVersandliste,

@@ -118,35 +118,27 @@ const QColor kAqua(0, 255, 255);      // 0xFFFF00
 const QColor kSilber(192, 192, 192);  // 0xC0C0C0
 const QColor kHellrot(255, 204, 204); // 0xCCCCFF
 
-int Int(const QSqlRecord& r, const char* feld)
-{
-  return r.value(QLatin1String(feld)).toInt();
-}
 QDate Datum(const QSqlRecord& r, const char* feld)
 {
   return r.value(QLatin1String(feld)).toDate();
 }
-QString Text(const QSqlRecord& r, const char* feld)
-{
-  return r.value(QLatin1String(feld)).toString();
-}
-
 QString TBAnzeige(const QSqlRecord& r)
 {
-  return QString::number(Int(r, "TBNr")) + QLatin1Char('/') + QString::number(Int(r, "TBJahr"));
+  return QString::number(FeldZahl(r, "TBNr")) + QLatin1Char('/') + QString::number(FeldZahl(r, "TBJahr"));
 }
 QString WocheAnzeige(const QSqlRecord& r)
 {
-  return QStringLiteral("TBWoche ") + QString::number(Int(r, "TBWoche")) + QLatin1Char('/')
-         + QString::number(Int(r, "TBWochen"));
+  return QStringLiteral("TBWoche ") + QString::number(FeldZahl(r, "TBWoche")) + QLatin1Char('/')
+         + QString::number(FeldZahl(r, "TBWochen"));
 }
 QString TerminAnzeige(const QSqlRecord& r)
 {
-  return KDMZeitraumAnzeige(Datum(r, "GesamtTerminVon"), Datum(r, "GesamtTerminBis"), Int(r, "TatsaechlicheWochen"));
+  return KDMZeitraumAnzeige(Datum(r, "GesamtTerminVon"), Datum(r, "GesamtTerminBis"),
+                            FeldZahl(r, "TatsaechlicheWochen"));
 }
 QString KDMGesamtAnzeige(const QSqlRecord& r)
 {
-  if (Int(r, "AnzahlKDM") == 0)
+  if (FeldZahl(r, "AnzahlKDM") == 0)
     return QString();
   const QDate von = Datum(r, "KDMGesamtDatumVon");
   const QDate bis = Datum(r, "KDMGesamtDatumBis");
@@ -222,28 +214,28 @@ void TKDMForm::BuildLists()
   std::vector<S> einsatz;
   einsatz.push_back({QString(), [](const QSqlRecord& r, int role) -> QVariant {
                        if (role == Qt::BackgroundRole) {
-                         const int status = Int(r, "Status");
+                         const int status = FeldZahl(r, "Status");
                          return status == 0 ? kGruen : status == 1 ? kGelb : kRot;
                        }
                        return role == Qt::ToolTipRole ? QVariant(QStringLiteral("Status des Einsatzes")) : QVariant();
                      }});
   einsatz.push_back({QString(), [](const QSqlRecord& r, int role) -> QVariant {
                        if (role == Qt::BackgroundRole)
-                         return Int(r, "Drucken") == 1 ? kAqua : QColor(Qt::white);
+                         return FeldZahl(r, "Drucken") == 1 ? kAqua : QColor(Qt::white);
                        return role == Qt::ToolTipRole ? QVariant(QStringLiteral("Exportstatus des Einsatzes"))
                                                       : QVariant();
                      }});
   einsatz.push_back(text("TB", TBAnzeige));
-  einsatz.push_back(text("Titel", [](const QSqlRecord& r) -> QString { return Text(r, "Titel"); }));
+  einsatz.push_back(text("Titel", [](const QSqlRecord& r) -> QString { return FeldText(r, "Titel"); }));
   einsatz.push_back(text("Ort", [](const QSqlRecord& r) -> QString {
-    return (Int(r, "Theaterwechsel") > 0 ? QStringLiteral("(+) ") : QString()) + Text(r, "OrtAnzeige");
+    return (FeldZahl(r, "Theaterwechsel") > 0 ? QStringLiteral("(+) ") : QString()) + FeldText(r, "OrtAnzeige");
   }));
-  einsatz.push_back(text("Fassung", [](const QSqlRecord& r) -> QString { return Text(r, "Fassung"); }));
+  einsatz.push_back(text("Fassung", [](const QSqlRecord& r) -> QString { return FeldText(r, "Fassung"); }));
   einsatz.push_back(text("Woche", WocheAnzeige));
   einsatz.push_back(text("Termin", TerminAnzeige));
-  einsatz.push_back(text("KDM-Lager", [](const QSqlRecord& r) -> QString { return Text(r, "KDMLager"); }));
+  einsatz.push_back(text("KDM-Lager", [](const QSqlRecord& r) -> QString { return FeldText(r, "KDMLager"); }));
   einsatz.push_back(text("Vorstellung", [](const QSqlRecord& r) -> QString {
-    return Int(r, "VorstellungsartID") == 1 ? QString() : Text(r, "Vorstellungsart");
+    return FeldZahl(r, "VorstellungsartID") == 1 ? QString() : FeldText(r, "Vorstellungsart");
   }));
   fEinsatzModell = std::make_unique<TKDMTabellenModell>(std::move(einsatz));
 
@@ -253,7 +245,7 @@ void TKDMForm::BuildLists()
                if (role == Qt::DisplayRole)
                  return f(r);
                if (role == Qt::ForegroundRole)
-                 return Int(r, "Drucken") == 0 ? kSilber : QColor(Qt::black);
+                 return FeldZahl(r, "Drucken") == 0 ? kSilber : QColor(Qt::black);
                if (role == Qt::FontRole && fettDatum && fSpielwoche.isValid()) {
                  QFont font;
                  font.setBold(Datum(r, "DatumVon") <= fSpielwoche && fSpielwoche <= Datum(r, "DatumBis"));
@@ -265,7 +257,7 @@ void TKDMForm::BuildLists()
   std::vector<S> kdm;
   kdm.push_back({QString(), [](const QSqlRecord& r, int role) -> QVariant {
                    if (role == Qt::BackgroundRole)
-                     return Int(r, "Drucken") != 0 && r.value(QStringLiteral("Druckdatum")).isNull()
+                     return FeldZahl(r, "Drucken") != 0 && r.value(QStringLiteral("Druckdatum")).isNull()
                                 ? kAqua
                                 : QColor(Qt::white);
                    return {};
@@ -273,7 +265,7 @@ void TKDMForm::BuildLists()
   kdm.push_back(schluessel(
       "Gültig",
       [](const QSqlRecord& r) -> QString {
-        if (Int(r, "Art") == 0)
+        if (FeldZahl(r, "Art") == 0)
           return KDMTagKurz(Datum(r, "DatumVon")) + QStringLiteral(" - ") + KDMTagLang(Datum(r, "DatumBis"));
         return QStringLiteral("SW: ") + KDMTagLang(Datum(r, "Spielwoche"));
       },
@@ -281,8 +273,8 @@ void TKDMForm::BuildLists()
   kdm.push_back(schluessel(
       "Wochen",
       [](const QSqlRecord& r) -> QString {
-        switch (Int(r, "Art")) {
-        case 0: return QString::number(Int(r, "Wochen")) + QStringLiteral(" Wo.");
+        switch (FeldZahl(r, "Art")) {
+        case 0: return QString::number(FeldZahl(r, "Wochen")) + QStringLiteral(" Wo.");
         case 1: return QStringLiteral(" (Spieltage)");
         case 2: return QStringLiteral(" (Spieltage +1)");
         default: return QStringLiteral(" (Manuelle Eingabe)");
@@ -290,14 +282,14 @@ void TKDMForm::BuildLists()
       },
       false));
   kdm.push_back(schluessel(
-      "ID", [](const QSqlRecord& r) -> QString { return QStringLiteral("ID: ") + Text(r, "KDMID"); }, false));
+      "ID", [](const QSqlRecord& r) -> QString { return QStringLiteral("ID: ") + FeldText(r, "KDMID"); }, false));
   kdm.push_back(schluessel(
       "Exportiert für",
       [this](const QSqlRecord& r) -> QString {
         const QSqlRecord zeile = AktuelleZeile();
-        const int export_ = Int(r, "ExportTheaterID");
-        const bool anderes = export_ > 0 && export_ != Int(zeile, "TheaterID");
-        return anderes || Int(zeile, "Theaterwechsel") > 0 ? Text(r, "OrtAnzeige") : QString();
+        const int export_ = FeldZahl(r, "ExportTheaterID");
+        const bool anderes = export_ > 0 && export_ != FeldZahl(zeile, "TheaterID");
+        return anderes || FeldZahl(zeile, "Theaterwechsel") > 0 ? FeldText(r, "OrtAnzeige") : QString();
       },
       false));
   fKDMModell = std::make_unique<TKDMTabellenModell>(std::move(kdm));
@@ -551,13 +543,13 @@ QSqlRecord TKDMForm::AktuelleZeile() const
 
 int TKDMForm::AktuelleEinsatzID() const
 {
-  return Int(AktuelleZeile(), "EinsatzID");
+  return FeldZahl(AktuelleZeile(), "EinsatzID");
 }
 
 bool TKDMForm::EinsatzWaehlen(int einsatzID)
 {
   for (int row = 0; row < fEinsatzModell->Anzahl(); ++row)
-    if (einsatzID > 0 && Int(fEinsatzModell->Zeile(row), "EinsatzID") == einsatzID) {
+    if (einsatzID > 0 && FeldZahl(fEinsatzModell->Zeile(row), "EinsatzID") == einsatzID) {
       fUi->EinsatzGrid->setCurrentIndex(fEinsatzModell->index(row, 2));
       return true;
     }
@@ -604,9 +596,9 @@ void TKDMForm::EinsatzAfterScroll()
   if (fIgnoreAfterScroll)
     return;
   const QSqlRecord zeile = AktuelleZeile();
-  fTBNr = zeile.isEmpty()
-              ? QString()
-              : QString::number(Int(zeile, "TBNr")) + QStringLiteral(",,") + QString::number(Int(zeile, "TBJahr"));
+  fTBNr = zeile.isEmpty() ? QString()
+                          : QString::number(FeldZahl(zeile, "TBNr")) + QStringLiteral(",,")
+                                + QString::number(FeldZahl(zeile, "TBJahr"));
   RunStep([this] { KDMListeOeffnen(); });
   DetailsAnzeigen();
   UpdateActions();
@@ -620,7 +612,7 @@ void TKDMForm::KDMListeOeffnen()
     return;
   }
   fKDMModell->Laden(QStringLiteral("SELECT * FROM qryKDM WHERE TBJahr = ? AND TBNr = ? ORDER BY Spielwoche"),
-                    {Int(zeile, "TBJahr"), Int(zeile, "TBNr")});
+                    {FeldZahl(zeile, "TBJahr"), FeldZahl(zeile, "TBNr")});
   if (fKDMModell->Anzahl() > 0)
     fUi->KDMGrid->setCurrentIndex(fKDMModell->index(fKDMModell->Anzahl() - 1, 1));
 }
@@ -631,14 +623,15 @@ void TKDMForm::DetailsAnzeigen()
   fUi->DetailGroupBox->setVisible(!r.isEmpty());
   if (r.isEmpty())
     return;
-  fUi->DetailLabel->setText(
-      QStringLiteral("<b>") + TBAnzeige(r) + QStringLiteral("</b><br>") + WocheAnzeige(r)
-      + QStringLiteral("<br>Spieltage: ") + KDMAnzahlTageAnzeige(Int(r, "AnzahlTage")) + QStringLiteral("<br>Termin: ")
-      + KDMZeitraumAnzeige(Datum(r, "TerminVon"), Datum(r, "TerminBis"), -1) + QStringLiteral("<br>Gesamte Spielzeit: ")
-      + TerminAnzeige(r) + QStringLiteral("<br>KDM: ") + KDMGesamtAnzeige(r) + QStringLiteral("<br>")
-      + KDMAnmerkung(Int(r, "AnzahlKDM"), Int(r, "KeineVorherigeSpielwoche"), Int(r, "HatLuecken"),
-                     Int(r, "Theaterwechsel"))
-            .toHtmlEscaped());
+  fUi->DetailLabel->setText(QStringLiteral("<b>") + TBAnzeige(r) + QStringLiteral("</b><br>") + WocheAnzeige(r)
+                            + QStringLiteral("<br>Spieltage: ") + KDMAnzahlTageAnzeige(FeldZahl(r, "AnzahlTage"))
+                            + QStringLiteral("<br>Termin: ")
+                            + KDMZeitraumAnzeige(Datum(r, "TerminVon"), Datum(r, "TerminBis"), -1)
+                            + QStringLiteral("<br>Gesamte Spielzeit: ") + TerminAnzeige(r) + QStringLiteral("<br>KDM: ")
+                            + KDMGesamtAnzeige(r) + QStringLiteral("<br>")
+                            + KDMAnmerkung(FeldZahl(r, "AnzahlKDM"), FeldZahl(r, "KeineVorherigeSpielwoche"),
+                                           FeldZahl(r, "HatLuecken"), FeldZahl(r, "Theaterwechsel"))
+                                  .toHtmlEscaped());
 }
 
 void TKDMForm::ZeileAktualisieren(int einsatzID)
@@ -758,7 +751,7 @@ void TKDMForm::ChangeSpielwoche(int richtung)
   const QSqlRecord zeile = AktuelleZeile();
   if (zeile.isEmpty() && fFilterModus == 1)
     return;
-  const int ziel = Int(zeile, "TBWoche") + richtung;
+  const int ziel = FeldZahl(zeile, "TBWoche") + richtung;
   if (fFilterModus == 1 && ziel == 0)
     return;
   int waehlen = 0;
@@ -770,7 +763,7 @@ void TKDMForm::ChangeSpielwoche(int richtung)
           QSqlQuery query = noxGlobals->Run(
               QStringLiteral(
                   "SELECT EinsatzID, Spielwoche FROM qryEinsatz WHERE TBNr = ? AND TBJahr = ? AND TBWoche = ?"),
-              {Int(zeile, "TBNr"), Int(zeile, "TBJahr"), ziel});
+              {FeldZahl(zeile, "TBNr"), FeldZahl(zeile, "TBJahr"), ziel});
           if (query.next()) {
             waehlen = query.value(0).toInt();
             gefunden = query.value(1).toDate();
@@ -801,11 +794,11 @@ void TKDMForm::NeuaufnahmeActionExecute()
   if (zeile.isEmpty())
     return;
   TKDMDatenForm dialog(this);
-  dialog.TBNr = Int(zeile, "TBNr");
-  dialog.TBJahr = Int(zeile, "TBJahr");
+  dialog.TBNr = FeldZahl(zeile, "TBNr");
+  dialog.TBJahr = FeldZahl(zeile, "TBJahr");
   int id = 0;
   if (dialog.ShowMe(id, bmNeuaufnahme, QString(), 0))
-    ZeileAktualisieren(Int(zeile, "EinsatzID"));
+    ZeileAktualisieren(FeldZahl(zeile, "EinsatzID"));
   fUi->EinsatzGrid->setFocus();
 }
 
@@ -817,11 +810,11 @@ void TKDMForm::BearbeitungActionExecute()
   if (zeile.isEmpty() || schluessel.isEmpty())
     return;
   TKDMDatenForm dialog(this);
-  dialog.TBNr = Int(zeile, "TBNr");
-  dialog.TBJahr = Int(zeile, "TBJahr");
-  int id = Int(schluessel, "KDMID");
+  dialog.TBNr = FeldZahl(zeile, "TBNr");
+  dialog.TBJahr = FeldZahl(zeile, "TBJahr");
+  int id = FeldZahl(schluessel, "KDMID");
   if (dialog.ShowMe(id, bmBearbeitung, QString(), 0))
-    ZeileAktualisieren(Int(zeile, "EinsatzID"));
+    ZeileAktualisieren(FeldZahl(zeile, "EinsatzID"));
   fUi->EinsatzGrid->setFocus();
 }
 
@@ -832,11 +825,11 @@ void TKDMForm::LoeschenActionExecute()
     return;
   // only the last key goes, so the remaining keys stay contiguous
   fUi->KDMGrid->setCurrentIndex(fKDMModell->index(KDMAnzahl() - 1, 1));
-  const int kdmID = Int(KDMZeile(KDMAnzahl() - 1), "KDMID");
+  const int kdmID = FeldZahl(KDMZeile(KDMAnzahl() - 1), "KDMID");
   if (!noxFormServices().AskYesNo(QStringLiteral("Letzten Schlüssel löschen?"), QStringLiteral("Achtung")))
     return;
   if (RunStep([kdmID] { ExecSQLCommand(QStringLiteral("DELETE FROM KDM WHERE KDMID = ?"), {kdmID}); }))
-    ZeileAktualisieren(Int(zeile, "EinsatzID"));
+    ZeileAktualisieren(FeldZahl(zeile, "EinsatzID"));
 }
 
 void TKDMForm::NeuExportierenActionExecute()
@@ -845,7 +838,7 @@ void TKDMForm::NeuExportierenActionExecute()
   const QSqlRecord schluessel = KDMZeile(row);
   if (schluessel.isEmpty())
     return;
-  const int kdmID = Int(schluessel, "KDMID");
+  const int kdmID = FeldZahl(schluessel, "KDMID");
   if (!noxFormServices().AskYesNo(QStringLiteral("Export zurücksetzen für den Schlüssel ") + QString::number(kdmID),
                                   QStringLiteral("Schlüssel bearbeiten")))
     return;
@@ -888,8 +881,8 @@ void TKDMForm::AnwendenActionExecute()
   const QSqlRecord zeile = AktuelleZeile();
   if (zeile.isEmpty() || !fMultiDatenForm || !fAnwendenEnabled)
     return;
-  const bool wechsel = Int(zeile, "Theaterwechsel") != 0;
-  const bool luecken = Int(zeile, "HatLuecken") != 0;
+  const bool wechsel = FeldZahl(zeile, "Theaterwechsel") != 0;
+  const bool luecken = FeldZahl(zeile, "HatLuecken") != 0;
   if (wechsel)
     noxFormServices().ShowMessage(
         QStringLiteral("Kann nicht erzeugt werden, da der Einsatz in wechselnden Thaatern spielt."));
@@ -898,8 +891,8 @@ void TKDMForm::AnwendenActionExecute()
         QStringLiteral("Kann nicht erzeugt werden, da der Einsatz keine fortlaufenden Spielwochen hat."));
   if (wechsel || luecken)
     return;
-  const TKDMVorgabe vorgabe = VorgabeLesen(*fMultiDatenForm, fSpielwoche, Int(zeile, "Theaterwechsel"));
-  const int einsatzID = Int(zeile, "EinsatzID");
+  const TKDMVorgabe vorgabe = VorgabeLesen(*fMultiDatenForm, fSpielwoche, FeldZahl(zeile, "Theaterwechsel"));
+  const int einsatzID = FeldZahl(zeile, "EinsatzID");
   if (RunStep([&] { CreateKDMFromPreset(einsatzID, fSpielwoche, vorgabe); }))
     ZeileAktualisieren(einsatzID);
 }
@@ -931,7 +924,7 @@ void TKDMForm::SchleifeAusfuehren(const QString& text, const std::function<void(
   try {
     for (const QSqlRecord& zeile : zeilen) {
       fortschritt->ProgressBar()->setValue(fortschritt->ProgressBar()->value() + 1);
-      letzte = Int(zeile, "EinsatzID");
+      letzte = FeldZahl(zeile, "EinsatzID");
       schritt(zeile);
       QCoreApplication::processEvents();
     }
@@ -964,13 +957,13 @@ void TKDMForm::AlleAnwendenActionExecute()
     return;
   bool uebersprungen = false;
   SchleifeAusfuehren(QStringLiteral("KDM Erzeugung"), [&](const QSqlRecord& zeile) {
-    if (Int(zeile, "Theaterwechsel") != 0 || Int(zeile, "HatLuecken") != 0) {
+    if (FeldZahl(zeile, "Theaterwechsel") != 0 || FeldZahl(zeile, "HatLuecken") != 0) {
       uebersprungen = true;
       return;
     }
-    if (Int(zeile, "Status") != 0)
-      CreateKDMFromPreset(Int(zeile, "EinsatzID"), fSpielwoche,
-                          VorgabeLesen(*fMultiDatenForm, fSpielwoche, Int(zeile, "Theaterwechsel")));
+    if (FeldZahl(zeile, "Status") != 0)
+      CreateKDMFromPreset(FeldZahl(zeile, "EinsatzID"), fSpielwoche,
+                          VorgabeLesen(*fMultiDatenForm, fSpielwoche, FeldZahl(zeile, "Theaterwechsel")));
   });
   if (uebersprungen)
     noxFormServices().ShowMessage(
@@ -999,9 +992,9 @@ TKDMVorgabe LueckenVorgabe(const QDate& bezug)
 void TKDMForm::LueckeActionExecute()
 {
   const QSqlRecord zeile = AktuelleZeile();
-  if (zeile.isEmpty() || Int(zeile, "KeineVorherigeSpielwoche") != 1)
+  if (zeile.isEmpty() || FeldZahl(zeile, "KeineVorherigeSpielwoche") != 1)
     return;
-  const int einsatzID = Int(zeile, "EinsatzID");
+  const int einsatzID = FeldZahl(zeile, "EinsatzID");
   RunStep([&] {
     CreateKDMFromPreset(einsatzID, fSpielwoche, LueckenVorgabe(KDMLueckeBezugsdatum(GetServerDate(), fSpielwoche)));
     LoadEinsatzTable(true, false);
@@ -1031,8 +1024,8 @@ void TKDMForm::LueckenActionExecute()
     return;
   const int aktuell = AktuelleEinsatzID();
   SchleifeAusfuehren(QStringLiteral("KDMs werden für Vorwochen erzeugt"), [&](const QSqlRecord& zeile) {
-    if (Int(zeile, "Status") == 2 && Int(zeile, "KeineVorherigeSpielwoche") != 0)
-      CreateKDMFromPreset(Int(zeile, "EinsatzID"), fSpielwoche, LueckenVorgabe(bezug));
+    if (FeldZahl(zeile, "Status") == 2 && FeldZahl(zeile, "KeineVorherigeSpielwoche") != 0)
+      CreateKDMFromPreset(FeldZahl(zeile, "EinsatzID"), fSpielwoche, LueckenVorgabe(bezug));
   });
   EinsatzWaehlen(aktuell);
 }
@@ -1075,14 +1068,14 @@ void TKDMForm::UpdateActions()
   const QSqlRecord zeile = AktuelleZeile();
   const bool offen = fListeOffen;
   const bool schluessel = offen && KDMAnzahl() > 0;
-  AnwendenAction->setEnabled(offen && fMultiDatenForm && fAnwendenEnabled && Int(zeile, "Status") == 2
+  AnwendenAction->setEnabled(offen && fMultiDatenForm && fAnwendenEnabled && FeldZahl(zeile, "Status") == 2
                              && !zeile.isEmpty());
   AlleAnwendenAction->setEnabled(offen && fAnwendenEnabled);
   fUi->HeaderPanel->setEnabled(offen);
   NeuaufnahmeAction->setEnabled(offen && !zeile.isEmpty());
   EinstellungenAction->setEnabled(offen);
   LueckenAction->setEnabled(offen);
-  LueckeAction->setEnabled(offen && Int(zeile, "KeineVorherigeSpielwoche") == 1);
+  LueckeAction->setEnabled(offen && FeldZahl(zeile, "KeineVorherigeSpielwoche") == 1);
   BearbeitungAction->setEnabled(schluessel);
   LoeschenAction->setEnabled(schluessel);
   ExportAction->setEnabled(schluessel);

@@ -18,7 +18,7 @@
 
 namespace {
 
-enum TSpalte { SpalteAktiv, SpalteKategorie, SpalteNotiz, SpalteVersandnotiz, SpalteBoxofficenotiz };
+enum TKategorieSpalte { SpalteAktiv, SpalteKategorie, SpalteNotiz, SpalteVersandnotiz, SpalteBoxofficenotiz };
 constexpr int KategorieIDRole = Qt::UserRole;
 constexpr int MerkCheckedRole = Qt::UserRole + 1;
 // Customer 22 sets this engagement category itself on the engagements of one film.

@@ -31,9 +31,9 @@ const QString kBetreiberSQL = QStringLiteral(
     "SELECT BetreiberID ID, Betreiber Bezeichnung FROM Betreiber WHERE BetreiberID > 0 ORDER BY Betreiber");
 const QString kTheaterSQL = QStringLiteral("SELECT TheaterID ID, Theater Bezeichnung FROM Theater ORDER BY Theater");
 const QString kFilmSQL = QStringLiteral("SELECT FilmID ID, Kurztitel Bezeichnung FROM Film ORDER BY Kurztitel");
-const QString kKeineAuswahl = QStringLiteral("<keine Auswahl>");
+const QString kReklamelagerKeineAuswahl = QStringLiteral("<keine Auswahl>");
 
-enum TSpalte { kArt = 0, kAnzahl = 1, kNotiz = 2 };
+enum TReklameSpalte { kArt = 0, kAnzahl = 1, kNotiz = 2 };
 
 QString Zelle(const QTableWidget* grid, int row, int column)
 {
@@ -77,7 +77,7 @@ TReklameversandDatenForm::TReklameversandDatenForm(QWidget* parent)
   fUi->ReklameEmpfaengerRadioGroup->SetValues({QStringLiteral("1"), QStringLiteral("0")});
   for (TnoxComboBox* box : {fUi->OrtIDComboBox, fUi->BetreiberIDComboBox}) {
     box->SetShowNoSelection(true);
-    box->SetNoSelectionDisplayString(kKeineAuswahl);
+    box->SetNoSelectionDisplayString(kReklamelagerKeineAuswahl);
     box->SetMandatory(false);
   }
   fUi->OrtIDComboBox->SetListSQL(kOrtSQL);

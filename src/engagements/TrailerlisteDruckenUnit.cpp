@@ -15,13 +15,13 @@
 namespace {
 
 constexpr int kListenOrdner = 800026;
-const QString kKeineAuswahl = QStringLiteral("<keine Auswahl>");
+const QString kTrailerKeineAuswahl = QStringLiteral("<keine Auswahl>");
 
 void Vorbereiten(TnoxComboBox* combo, const QString& sql)
 {
   combo->SetShowNoSelection(true);
   combo->SetMandatory(false);
-  combo->SetNoSelectionDisplayString(kKeineAuswahl);
+  combo->SetNoSelectionDisplayString(kTrailerKeineAuswahl);
   combo->SetIDName(QStringLiteral("ID"));
   combo->SetDescriptionName(QStringLiteral("Bezeichnung"));
   combo->SetListSQL(sql);

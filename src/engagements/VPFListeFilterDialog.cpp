@@ -29,7 +29,7 @@ constexpr int kVPFOrdner = 800006;
 // A row lacking both numbers counts twice; the list ends with the row that reaches this.
 constexpr int kMaxFunde = 20;
 
-void Liste(TnoxComboBox* combo, const QString& keinText, const QString& sql)
+void VPFListe(TnoxComboBox* combo, const QString& keinText, const QString& sql)
 {
   combo->SetShowNoSelection(!keinText.isEmpty());
   combo->SetNoSelectionDisplayString(keinText);
@@ -37,7 +37,7 @@ void Liste(TnoxComboBox* combo, const QString& keinText, const QString& sql)
   combo->SetListSQL(sql);
 }
 
-int Schluessel(TnoxComboBox* combo)
+int VPFSchluessel(TnoxComboBox* combo)
 {
   return combo->currentIndex() < 1 && combo->ShowNoSelection() ? 0 : combo->currentData().toInt();
 }
@@ -56,17 +56,17 @@ TVPFListeFilterForm::TVPFListeFilterForm(QWidget* parent)
 {
   fUi->setupUi(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  Liste(fUi->VerleihComboBox, QStringLiteral("<keine Auswahl>"),
-        QStringLiteral("SELECT VerleihID AS ID, VName AS Bezeichnung FROM Verleih WHERE VerleihID > 0 "
-                       "ORDER BY CASE WHEN VerleihID = 1 THEN 0 ELSE 1 END, VName COLLATE noxCOLLATION"));
-  Liste(fUi->FilmComboBox, QStringLiteral("<keine Auswahl>"), FilmSQL(0));
+  VPFListe(fUi->VerleihComboBox, QStringLiteral("<keine Auswahl>"),
+           QStringLiteral("SELECT VerleihID AS ID, VName AS Bezeichnung FROM Verleih WHERE VerleihID > 0 "
+                          "ORDER BY CASE WHEN VerleihID = 1 THEN 0 ELSE 1 END, VName COLLATE noxCOLLATION"));
+  VPFListe(fUi->FilmComboBox, QStringLiteral("<keine Auswahl>"), FilmSQL(0));
   const bool kunde15 = noxGlobals && noxGlobals->noxKundennummer() == kKundeHansekino;
-  Liste(fUi->VerleihlandComboBox, kunde15 ? QStringLiteral("<keine Auswahl>") : QString(),
-        QStringLiteral("SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung FROM qryVerleihland "
-                       "WHERE AnzahlOrte > 0 ORDER BY Verleihland COLLATE noxCOLLATION"));
-  Liste(fUi->VPFFirmaComboBox, QStringLiteral("<keine Auswahl>"),
-        QStringLiteral("SELECT VPFFirmaID AS ID, VPFFirma AS Bezeichnung FROM VPFFirma WHERE VPFFirmaID > 0 "
-                       "ORDER BY VPFFirma COLLATE noxCOLLATION"));
+  VPFListe(fUi->VerleihlandComboBox, kunde15 ? QStringLiteral("<keine Auswahl>") : QString(),
+           QStringLiteral("SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung FROM qryVerleihland "
+                          "WHERE AnzahlOrte > 0 ORDER BY Verleihland COLLATE noxCOLLATION"));
+  VPFListe(fUi->VPFFirmaComboBox, QStringLiteral("<keine Auswahl>"),
+           QStringLiteral("SELECT VPFFirmaID AS ID, VPFFirma AS Bezeichnung FROM VPFFirma WHERE VPFFirmaID > 0 "
+                          "ORDER BY VPFFirma COLLATE noxCOLLATION"));
   OrdnerWaehlen = [this](const QString& start) {
     return QFileDialog::getExistingDirectory(this, QStringLiteral("Ordner wählen"), FileDialogFolder(start));
   };
@@ -111,7 +111,7 @@ void TVPFListeFilterForm::Vorbereiten()
 
 void TVPFListeFilterForm::FilmListeFuellen()
 {
-  fUi->FilmComboBox->SetListSQL(FilmSQL(Schluessel(fUi->VerleihComboBox)));
+  fUi->FilmComboBox->SetListSQL(FilmSQL(VPFSchluessel(fUi->VerleihComboBox)));
   fUi->FilmComboBox->FillListKeepKey();
   if (fUi->FilmComboBox->currentIndex() < 0)
     fUi->FilmComboBox->setCurrentIndex(0);
@@ -132,11 +132,11 @@ QString TVPFListeFilterForm::SQLWhere(const QDate& woche) const
                          + SQLDate(woche.addDays(7)) + QStringLiteral(")"))
                : QString(QStringLiteral("play_week = ") + SQLDate(woche));
   where += QStringLiteral(") AND vpf_booking_scheme <> 7 ");
-  if (const int verleih = Schluessel(fUi->VerleihComboBox); verleih > 0)
+  if (const int verleih = VPFSchluessel(fUi->VerleihComboBox); verleih > 0)
     where += QStringLiteral(" AND VerleihID = ") + QString::number(verleih);
-  if (const int film = Schluessel(fUi->FilmComboBox); film > 0)
+  if (const int film = VPFSchluessel(fUi->FilmComboBox); film > 0)
     where += QStringLiteral(" AND id_title = ") + QString::number(film);
-  if (const int firma = Schluessel(fUi->VPFFirmaComboBox); firma > 0)
+  if (const int firma = VPFSchluessel(fUi->VPFFirmaComboBox); firma > 0)
     where += QStringLiteral(" AND VPFFirmaID = ") + QString::number(firma);
   if (fUi->ErgaenzungCheckBox->isChecked())
     where += QStringLiteral(" AND (vpf_timestamp IS NULL OR booking_cancelled = 1) ");
@@ -168,7 +168,7 @@ void TVPFListeFilterForm::Exportieren()
       return;
     std::vector<std::tuple<int, QString, QString, int>> firmen;
     {
-      const int gewaehlt = Schluessel(fUi->VPFFirmaComboBox);
+      const int gewaehlt = VPFSchluessel(fUi->VPFFirmaComboBox);
       // a template named exactly like the company (without regard to case) is its own
       QSqlQuery query = noxGlobals->Run(
           QStringLiteral("SELECT f.VPFFirmaID, f.VPFFirma, COALESCE(f.EMail, ''), COALESCE((SELECT min(r.RADOQueryID) "

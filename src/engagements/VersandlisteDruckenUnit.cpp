@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString kKeineDaten = QStringLiteral("Es wurden keine Daten für die Auswahl gefunden.");
+const QString kKeineVersandDaten = QStringLiteral("Es wurden keine Daten für die Auswahl gefunden.");
 const QString kAlleFilmlager = QStringLiteral("<alle Filmlager>");
 const QString kAlleFilmlagerSQL =
     QStringLiteral("SELECT FilmlagerID AS ID, Filmlager AS Bezeichnung FROM Filmlager ORDER BY Filmlager");
@@ -37,7 +37,7 @@ const QString kBasisFassungSQL =
     QStringLiteral("SELECT BasisFassungID AS ID, BasisFassung AS Bezeichnung FROM qryFassung %1 "
                    "GROUP BY BasisFassungID, BasisFassung ORDER BY min(FassungSortierung), BasisFassung");
 
-void Liste(TnoxComboBox* combo, const QString& keinText, const QString& sql, int keinID = 0)
+void VersandListe(TnoxComboBox* combo, const QString& keinText, const QString& sql, int keinID = 0)
 {
   combo->SetShowNoSelection(!keinText.isEmpty());
   combo->SetNoSelectionDisplayString(keinText);
@@ -52,7 +52,7 @@ int Kundennummer()
 }
 
 // The list's key, 0 while its no-selection entry (or nothing) is chosen.
-int Schluessel(TnoxComboBox* combo)
+int VersandSchluessel(TnoxComboBox* combo)
 {
   return combo->currentIndex() < 1 && combo->ShowNoSelection() ? 0 : combo->currentData().toInt();
 }
@@ -114,24 +114,25 @@ TVersandlisteFilterDialogV4::TVersandlisteFilterDialogV4(QWidget* parent)
 {
   fUi->setupUi(this);
   HandbuchHilfeknopf(this);
-  Liste(fUi->VerleihComboBox, QStringLiteral("<keine Auswahl>"),
-        QStringLiteral("SELECT VerleihID AS ID, VName AS Bezeichnung FROM Verleih WHERE VerleihID > 0 "
-                       "ORDER BY CASE WHEN VerleihID = 1 THEN 0 ELSE 1 END, VName COLLATE noxCOLLATION"));
-  Liste(fUi->VerleihlandComboBox, QStringLiteral("<keine Auswahl>"),
-        QStringLiteral("SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung FROM qryVerleihland "
-                       "WHERE AnzahlOrte > 0 ORDER BY Verleihland COLLATE noxCOLLATION"));
+  VersandListe(fUi->VerleihComboBox, QStringLiteral("<keine Auswahl>"),
+               QStringLiteral("SELECT VerleihID AS ID, VName AS Bezeichnung FROM Verleih WHERE VerleihID > 0 "
+                              "ORDER BY CASE WHEN VerleihID = 1 THEN 0 ELSE 1 END, VName COLLATE noxCOLLATION"));
+  VersandListe(fUi->VerleihlandComboBox, QStringLiteral("<keine Auswahl>"),
+               QStringLiteral("SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung FROM qryVerleihland "
+                              "WHERE AnzahlOrte > 0 ORDER BY Verleihland COLLATE noxCOLLATION"));
   // a depot may have the key 0, so "all depots" is −1
-  Liste(fUi->FilmlagerComboBox, kAlleFilmlager, kAlleFilmlagerSQL, -1);
-  Liste(fUi->FassungtypComboBox, QStringLiteral("<keine Auswahl>"),
-        QStringLiteral("SELECT FassungTypID AS ID, FassungTyp AS Bezeichnung FROM FassungTyp WHERE FassungTypID > 0 "
-                       "ORDER BY FassungTyp COLLATE noxCOLLATION"));
-  Liste(fUi->BasisFassungComboBox, QStringLiteral("<alle Fassungen>"), kBasisFassungSQL.arg(QString()));
-  Liste(fUi->eDeliveryComboBox, QStringLiteral("<keine Auswahl>"),
-        QStringLiteral(
-            "SELECT ID, Bezeichnung FROM (SELECT -2 AS ID, CAST('- Keine E-Delivery' AS citext) AS Bezeichnung, "
-            "0 AS Gruppe UNION ALL SELECT -3, '- Nur E-Delivery', 1 UNION ALL "
-            "SELECT l.FilmlagerID, l.Filmlager, 2 FROM Filmlager l WHERE l.FilmlagerID IN "
-            "(SELECT FilmlagerID FROM EDelivery)) x ORDER BY Gruppe, Bezeichnung"));
+  VersandListe(fUi->FilmlagerComboBox, kAlleFilmlager, kAlleFilmlagerSQL, -1);
+  VersandListe(
+      fUi->FassungtypComboBox, QStringLiteral("<keine Auswahl>"),
+      QStringLiteral("SELECT FassungTypID AS ID, FassungTyp AS Bezeichnung FROM FassungTyp WHERE FassungTypID > 0 "
+                     "ORDER BY FassungTyp COLLATE noxCOLLATION"));
+  VersandListe(fUi->BasisFassungComboBox, QStringLiteral("<alle Fassungen>"), kBasisFassungSQL.arg(QString()));
+  VersandListe(fUi->eDeliveryComboBox, QStringLiteral("<keine Auswahl>"),
+               QStringLiteral(
+                   "SELECT ID, Bezeichnung FROM (SELECT -2 AS ID, CAST('- Keine E-Delivery' AS citext) AS Bezeichnung, "
+                   "0 AS Gruppe UNION ALL SELECT -3, '- Nur E-Delivery', 1 UNION ALL "
+                   "SELECT l.FilmlagerID, l.Filmlager, 2 FROM Filmlager l WHERE l.FilmlagerID IN "
+                   "(SELECT FilmlagerID FROM EDelivery)) x ORDER BY Gruppe, Bezeichnung"));
   ErgaenzungslisteMarkieren = [] {
     if (ShowContextDialog(TnoxMessageDialogContext::VersandListeGedruckt, 0) == noxModalResult::OK)
       return true;
@@ -243,13 +244,13 @@ QString TVersandlisteFilterDialogV4::BuildSQLWhere(int filmlagerID, bool ohneTyp
   TVersandlisteAuswahl a;
   a.Modus = Modus;
   a.Spielwoche = fUi->SpielwocheSelectionFrame->NormDate();
-  a.VerleihID = Schluessel(fUi->VerleihComboBox);
-  a.VerleihlandID = Schluessel(fUi->VerleihlandComboBox);
+  a.VerleihID = VersandSchluessel(fUi->VerleihComboBox);
+  a.VerleihlandID = VersandSchluessel(fUi->VerleihlandComboBox);
   a.Prolongationen = fUi->ProlongationenCheckBox->isChecked();
   a.FilmlagerID = filmlagerID;
-  a.FassungTypID = Schluessel(fUi->FassungtypComboBox);
-  a.BasisFassungID = Schluessel(fUi->BasisFassungComboBox);
-  a.EDelivery = Schluessel(fUi->eDeliveryComboBox);
+  a.FassungTypID = VersandSchluessel(fUi->FassungtypComboBox);
+  a.BasisFassungID = VersandSchluessel(fUi->BasisFassungComboBox);
+  a.EDelivery = VersandSchluessel(fUi->eDeliveryComboBox);
   a.Analog = fUi->AnalogCheckBox->isChecked();
   a.Digital = fUi->DigitalCheckBox->isChecked();
   a.Disk = fUi->DiskCheckBox->isChecked();
@@ -297,7 +298,7 @@ void TVersandlisteFilterDialogV4::VorlageFuerFilmlager(const QString& name)
 
 void TVersandlisteFilterDialogV4::FassungtypVerlassen()
 {
-  const int typ = Schluessel(fUi->FassungtypComboBox);
+  const int typ = VersandSchluessel(fUi->FassungtypComboBox);
   fUi->BasisFassungComboBox->SetListSQL(
       kBasisFassungSQL.arg(typ > 0 ? QStringLiteral("WHERE FassungTypID = ") + QString::number(typ) : QString()));
   fUi->BasisFassungComboBox->FillList();
@@ -343,7 +344,7 @@ void TVersandlisteFilterDialogV4::Drucken(bool vorschau)
   RunStep([&] {
     const bool alle = AlleFilmlager();
     if (CreateTempTable(alle ? -1 : fUi->FilmlagerComboBox->currentData().toInt()) == 0) {
-      noxFormServices().ShowMessage(kKeineDaten);
+      noxFormServices().ShowMessage(kKeineVersandDaten);
       return;
     }
     if (vorschau) {
@@ -420,7 +421,7 @@ bool TVersandlisteFilterDialogV4::ListeErstellen(int filmlagerID, const QString&
     }
   }
   if (CreateTempTable(filmlagerID) == 0) {
-    noxFormServices().ShowMessage(kKeineDaten);
+    noxFormServices().ShowMessage(kKeineVersandDaten);
     return false;
   }
   if (auftrag.EMailTo.isEmpty())

@@ -30,33 +30,33 @@ const char* const kAdresseSQL =
     "INNER JOIN Verleihland ON Bezirk.VerleihlandID = Verleihland.VerleihlandID WHERE AdresseID = ?";
 
 // The columns both statements write besides the keys of office and accounting contact.
-const char* const kSpalten[] = {"Betreiber",
-                                "Gesperrt",
-                                "AdresseID",
-                                "KonzernID",
-                                "Organschaft",
-                                "Notiz",
-                                "Anschriftzusatz",
-                                "BetreiberNr",
-                                "StatusID",
-                                "BankID",
-                                "Kontonummer",
-                                "Einzugsermaechtigung",
-                                "UStNr",
-                                "Mahnsperre",
-                                "OPNotiz",
-                                "Kontoinhaber",
-                                "Kundennummer",
-                                "MahnungVersandart",
-                                "IBAN",
-                                "Skontoprozent"};
+const char* const kBetreiberSpalten[] = {"Betreiber",
+                                         "Gesperrt",
+                                         "AdresseID",
+                                         "KonzernID",
+                                         "Organschaft",
+                                         "Notiz",
+                                         "Anschriftzusatz",
+                                         "BetreiberNr",
+                                         "StatusID",
+                                         "BankID",
+                                         "Kontonummer",
+                                         "Einzugsermaechtigung",
+                                         "UStNr",
+                                         "Mahnsperre",
+                                         "OPNotiz",
+                                         "Kontoinhaber",
+                                         "Kundennummer",
+                                         "MahnungVersandart",
+                                         "IBAN",
+                                         "Skontoprozent"};
 
 // A new operator's office is its accounting contact too; dunning letters always go to the operator.
-QString InsertStatement()
+QString BetreiberInsertStatement()
 {
   QStringList spalten{QStringLiteral("KontaktID"), QStringLiteral("BuHKontaktID"), QStringLiteral("MahnungEmpfaenger")};
   QStringList werte{QStringLiteral(":KontaktID"), QStringLiteral(":KontaktID"), QStringLiteral("1")};
-  for (const char* spalte : kSpalten) {
+  for (const char* spalte : kBetreiberSpalten) {
     spalten << QString::fromLatin1(spalte);
     werte << QLatin1Char(':') + QString::fromLatin1(spalte);
   }
@@ -65,10 +65,10 @@ QString InsertStatement()
 }
 
 // Office and accounting contact are left as they are: the role assignment writes them.
-QString ModifyStatement()
+QString BetreiberModifyStatement()
 {
   QStringList sets{QStringLiteral("MahnungEmpfaenger = 1")};
-  for (const char* spalte : kSpalten)
+  for (const char* spalte : kBetreiberSpalten)
     sets << QString::fromLatin1(spalte) + QStringLiteral(" = :") + QString::fromLatin1(spalte);
   return QStringLiteral("UPDATE Betreiber SET %1 WHERE BetreiberID = :Old_BetreiberID")
       .arg(sets.join(QStringLiteral(", ")));
@@ -85,8 +85,8 @@ TBetreiberDatenForm::TBetreiberDatenForm(QWidget* parent)
   fUi->setupUi(ContentPanel());
   ContentPanel()->setObjectName(QStringLiteral("ContentPanel"));
   QuerySQL = QStringLiteral("SELECT * FROM Betreiber WHERE BetreiberID = :ID");
-  InsertSQL = InsertStatement();
-  ModifySQL = ModifyStatement();
+  InsertSQL = BetreiberInsertStatement();
+  ModifySQL = BetreiberModifyStatement();
   SetTablename(QStringLiteral("Betreiber"));
 
   fUi->KonzernIDSearchList->SetListSQL(QStringLiteral("SELECT * FROM qryKonzernListe"));

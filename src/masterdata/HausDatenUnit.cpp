@@ -15,15 +15,15 @@
 
 namespace {
 
-const char* const kSpalten[] = {
+const char* const kHausSpalten[] = {
     "TheaterID",   "Haus",   "Sitze",     "ErstAuffuehrung", "DreiD",     "Digital", "DigitalText",
     "DVD",         "Bluray", "F35mm",     "Prolongation",    "RZ",        "RP",      "Haertefall",
     "Geschlossen", "FFANr",  "RZProzent", "RZBerechnungArt", "VPFFirmaID"};
 
-QString InsertStatement()
+QString HausInsertStatement()
 {
   QStringList spalten, werte;
-  for (const char* spalte : kSpalten) {
+  for (const char* spalte : kHausSpalten) {
     spalten << QString::fromLatin1(spalte);
     werte << QLatin1Char(':') + QString::fromLatin1(spalte);
   }
@@ -31,10 +31,10 @@ QString InsertStatement()
       .arg(spalten.join(QStringLiteral(", ")), werte.join(QStringLiteral(", ")));
 }
 
-QString ModifyStatement()
+QString HausModifyStatement()
 {
   QStringList sets;
-  for (const char* spalte : kSpalten)
+  for (const char* spalte : kHausSpalten)
     sets << QString::fromLatin1(spalte) + QStringLiteral(" = :") + QString::fromLatin1(spalte);
   return QStringLiteral("UPDATE Haus SET %1 WHERE HausID = :Old_HausID").arg(sets.join(QStringLiteral(", ")));
 }
@@ -51,8 +51,8 @@ THausDatenForm::THausDatenForm(QWidget* parent)
   fUi->setupUi(ContentPanel());
   ContentPanel()->setObjectName(QStringLiteral("ContentPanel"));
   QuerySQL = QStringLiteral("SELECT * FROM Haus WHERE HausID = :ID");
-  InsertSQL = InsertStatement();
-  ModifySQL = ModifyStatement();
+  InsertSQL = HausInsertStatement();
+  ModifySQL = HausModifyStatement();
   SetTablename(QStringLiteral("Haus"));
   // "(kein Theater)" holds no screens.
   fUi->TheaterIDComboBox->SetListSQL(QStringLiteral("SELECT * from qryTheaterListe"));

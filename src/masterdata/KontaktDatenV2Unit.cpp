@@ -21,14 +21,16 @@
 
 #include <vector>
 
-namespace {
-
-struct TRolle
+// A role box of a level and the column it stands for. A member of the window, not file-local:
+// the levels' table holds it.
+struct TKontaktDatenFormV2::TRolle
 {
   const char* Box;
   const char* Spalte;
   bool Hauptrolle;
 };
+
+namespace {
 
 const char* const kAllgemein = "xAllgemeinerKonzernkontaktCheckBox";
 

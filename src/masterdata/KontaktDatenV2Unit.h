@@ -55,6 +55,7 @@ protected:
   bool Post() override;
 
 private:
+  struct TRolle;
   struct TEbene;
   static const std::vector<TEbene>& Ebenen();
   const TEbene* Ebene() const;

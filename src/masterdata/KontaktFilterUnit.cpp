@@ -7,30 +7,28 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QTreeWidget>
 
-using namespace KontaktFilterID;
-
 namespace {
 
 // A column of a table that names a contact in a role.
-struct TRolle
+struct TRollenSpalte
 {
   const char* Spalte;
   const char* Tabelle;
 };
 
-const TRolle theaterRollen[] = {{"KontaktID", "Theater"}, {"DispoKontaktID", "Theater"}};
-const TRolle betreiberRollen[] = {{"KontaktID", "Betreiber"},
-                                  {"BuHKontaktID", "Betreiber"},
-                                  {"DispoExternKontaktID", "Betreiber"},
-                                  {"MarketingKontaktID", "Betreiber"},
-                                  {"SocialKontaktID", "Betreiber"}};
+const TRollenSpalte theaterRollen[] = {{"KontaktID", "Theater"}, {"DispoKontaktID", "Theater"}};
+const TRollenSpalte betreiberRollen[] = {{"KontaktID", "Betreiber"},
+                                         {"BuHKontaktID", "Betreiber"},
+                                         {"DispoExternKontaktID", "Betreiber"},
+                                         {"MarketingKontaktID", "Betreiber"},
+                                         {"SocialKontaktID", "Betreiber"}};
 
 QString RolleIn(const QString& spalte, const QString& tabelle, const QString& where)
 {
   return QStringLiteral("KontaktID IN (SELECT %1 FROM %2 WHERE %3)").arg(spalte, tabelle, where);
 }
 
-QString RolleIn(const TRolle& rolle, const QString& where)
+QString RolleIn(const TRollenSpalte& rolle, const QString& where)
 {
   return RolleIn(QString::fromLatin1(rolle.Spalte), QString::fromLatin1(rolle.Tabelle), where);
 }
@@ -45,7 +43,7 @@ QString AndAny(const QStringList& alternatives)
 QString TheaterPiece(const QString& tabelle, const QString& c)
 {
   QStringList alternatives;
-  for (const TRolle& rolle : theaterRollen)
+  for (const TRollenSpalte& rolle : theaterRollen)
     alternatives << RolleIn(QString::fromLatin1(rolle.Spalte), tabelle, c);
   return AndAny(alternatives);
 }
@@ -54,9 +52,9 @@ QString TheaterPiece(const QString& tabelle, const QString& c)
 QStringList NetzRollen(const QString& betreiberWhere)
 {
   QStringList alternatives;
-  for (const TRolle& rolle : theaterRollen)
+  for (const TRollenSpalte& rolle : theaterRollen)
     alternatives << RolleIn(rolle, betreiberWhere);
-  for (const TRolle& rolle : betreiberRollen)
+  for (const TRollenSpalte& rolle : betreiberRollen)
     alternatives << RolleIn(rolle, betreiberWhere);
   return alternatives;
 }
@@ -74,7 +72,7 @@ QString KategoriePiece(const QString& ids)
   if (ids.isEmpty())
     return QStringLiteral("AND (1=0) ");
   QStringList alternatives;
-  for (const TRolle& rolle : betreiberRollen)
+  for (const TRollenSpalte& rolle : betreiberRollen)
     alternatives << RolleIn(rolle, QStringLiteral("BetreiberID IN (%1)").arg(ids));
   return AndAny(alternatives);
 }
@@ -89,15 +87,15 @@ struct TFunktion
 
 // In the order the clause tests them; the general chain contact has its own statement.
 const TFunktion funktionen[] = {
-    {IstKonzernbuerokontakt, "KontaktID", "Konzern"},
-    {IstKonzernkontaktAllgemein, nullptr, nullptr},
-    {IstBetreiberkontakt, "KontaktID", "Betreiber"},
-    {IstBuchhaltungskontakt, "BuHKontaktID", "Betreiber"},
-    {IstExternerDispokontakt, "DispoExternKontaktID", "Betreiber"},
-    {IstMarketingkontakt, "MarketingKontaktID", "Betreiber"},
-    {IstSocialMediaKontakt, "SocialKontaktID", "Betreiber"},
-    {IstTheaterkontakt, "KontaktID", "Theater"},
-    {IstDispokontakt, "DispoKontaktID", "Theater"},
+    {KontaktFilterID::IstKonzernbuerokontakt, "KontaktID", "Konzern"},
+    {KontaktFilterID::IstKonzernkontaktAllgemein, nullptr, nullptr},
+    {KontaktFilterID::IstBetreiberkontakt, "KontaktID", "Betreiber"},
+    {KontaktFilterID::IstBuchhaltungskontakt, "BuHKontaktID", "Betreiber"},
+    {KontaktFilterID::IstExternerDispokontakt, "DispoExternKontaktID", "Betreiber"},
+    {KontaktFilterID::IstMarketingkontakt, "MarketingKontaktID", "Betreiber"},
+    {KontaktFilterID::IstSocialMediaKontakt, "SocialKontaktID", "Betreiber"},
+    {KontaktFilterID::IstTheaterkontakt, "KontaktID", "Theater"},
+    {KontaktFilterID::IstDispokontakt, "DispoKontaktID", "Theater"},
 };
 
 QString FunktionPiece(const TFunktion& funktion, const QString& c)
@@ -118,7 +116,7 @@ QString FunktionPiece(const TFunktion& funktion, const QString& c)
 std::optional<QString> KategorieBetreiberIDs(const TKontaktFilterBedingungen& bedingungen)
 {
   QStringList conditions;
-  for (const int gid : {BetreiberKategorie1, BetreiberKategorie2})
+  for (const int gid : {KontaktFilterID::BetreiberKategorie1, KontaktFilterID::BetreiberKategorie2})
     if (const QString c = bedingungen.value(gid); !c.isEmpty())
       conditions << QLatin1Char('(') + c + QLatin1Char(')');
   if (conditions.isEmpty())
@@ -133,22 +131,22 @@ QString ComposeKontaktSQLWhere(const TKontaktFilterBedingungen& bedingungen,
 {
   QString where = QStringLiteral(" WHERE (KontaktID > 0 ");
   const auto c = [&bedingungen](int gid) { return bedingungen.value(gid); };
-  for (const int gid : {Kontakt, EMail})
+  for (const int gid : {KontaktFilterID::Kontakt, KontaktFilterID::EMail})
     if (!c(gid).isEmpty())
       where += QStringLiteral(" AND (") + c(gid) + QStringLiteral(") ");
-  if (!c(Konzern).isEmpty())
-    where += KonzernPiece(c(Konzern));
-  if (!c(Betreiber).isEmpty())
-    where += AndAny(NetzRollen(c(Betreiber)));
+  if (!c(KontaktFilterID::Konzern).isEmpty())
+    where += KonzernPiece(c(KontaktFilterID::Konzern));
+  if (!c(KontaktFilterID::Betreiber).isEmpty())
+    where += AndAny(NetzRollen(c(KontaktFilterID::Betreiber)));
   if (kategorieBetreiberIDs)
     where += KategoriePiece(*kategorieBetreiberIDs);
-  if (!c(TheaterName).isEmpty())
-    where += TheaterPiece(QStringLiteral("Theater"), c(TheaterName));
+  if (!c(KontaktFilterID::TheaterName).isEmpty())
+    where += TheaterPiece(QStringLiteral("Theater"), c(KontaktFilterID::TheaterName));
   // District, town and size are the cinema's address, read through the view.
-  for (const int gid : {TheaterBezirk, TheaterOrt, TheaterGroesse})
+  for (const int gid : {KontaktFilterID::TheaterBezirk, KontaktFilterID::TheaterOrt, KontaktFilterID::TheaterGroesse})
     if (!c(gid).isEmpty())
       where += TheaterPiece(QStringLiteral("qryTheater"), c(gid));
-  for (const int gid : {TheaterKlassifizierung, TheaterProgramm})
+  for (const int gid : {KontaktFilterID::TheaterKlassifizierung, KontaktFilterID::TheaterProgramm})
     if (!c(gid).isEmpty())
       where += TheaterPiece(QStringLiteral("Theater"), c(gid));
   for (const TFunktion& funktion : funktionen)
@@ -171,32 +169,33 @@ TKontaktFilterForm::TKontaktFilterForm(QWidget* parent) : TFilterForm(parent, QS
 void TKontaktFilterForm::AddBetreiber(QTreeWidgetItem* root)
 {
   TFilterTreeItem* gruppe = AddGruppe(root, QStringLiteral("Betreiber"));
-  AddKriterium(gruppe, QStringLiteral("Betreiber"), Betreiber, QStringLiteral("BetreiberID"),
+  AddKriterium(gruppe, QStringLiteral("Betreiber"), KontaktFilterID::Betreiber, QStringLiteral("BetreiberID"),
                QStringLiteral("SELECT BetreiberID ID, Betreiber Bezeichnung FROM Betreiber ORDER BY Betreiber"),
                TFilterArt::IDListe);
   TFilterTreeItem* kategorie = AddGruppe(gruppe, QStringLiteral("Kategorie"));
-  AddKategorieKriterien(kategorie, BetreiberKategorie1, 2, QStringLiteral("BetreiberID"), 4);
+  AddKategorieKriterien(kategorie, KontaktFilterID::BetreiberKategorie1, 2, QStringLiteral("BetreiberID"), 4);
 }
 
 void TKontaktFilterForm::AddTheater(QTreeWidgetItem* root)
 {
   TFilterTreeItem* gruppe = AddGruppe(root, QStringLiteral("Theater"));
-  AddKriterium(gruppe, QStringLiteral("Name"), TheaterName, QStringLiteral("TheaterID"),
+  AddKriterium(gruppe, QStringLiteral("Name"), KontaktFilterID::TheaterName, QStringLiteral("TheaterID"),
                QStringLiteral("SELECT TheaterID ID, Theater Bezeichnung FROM Theater ORDER BY Theater"),
                TFilterArt::IDListe);
-  AddKriterium(gruppe, QStringLiteral("Bezirk"), TheaterBezirk, QStringLiteral("BezirkID"),
+  AddKriterium(gruppe, QStringLiteral("Bezirk"), KontaktFilterID::TheaterBezirk, QStringLiteral("BezirkID"),
                QStringLiteral("SELECT BezirkID ID,Bezirk Bezeichnung FROM Bezirk ORDER BY Bezeichnung"),
                TFilterArt::IDListe);
-  AddKriterium(gruppe, QStringLiteral("Ort"), TheaterOrt, QStringLiteral("OrtID"),
+  AddKriterium(gruppe, QStringLiteral("Ort"), KontaktFilterID::TheaterOrt, QStringLiteral("OrtID"),
                QStringLiteral("SELECT OrtID ID,Ort Bezeichnung FROM Ort ORDER BY Bezeichnung"), TFilterArt::IDListe);
-  AddKriterium(gruppe, QStringLiteral("Größe"), TheaterGroesse, QStringLiteral("Ortartid"),
+  AddKriterium(gruppe, QStringLiteral("Größe"), KontaktFilterID::TheaterGroesse, QStringLiteral("Ortartid"),
                QStringLiteral("SELECT OrtartID ID,Ortart Bezeichnung FROM Ortart ORDER BY OrtartID"),
                TFilterArt::IDListe);
-  AddKriterium(gruppe, QStringLiteral("Klassifizierung"), TheaterKlassifizierung, QStringLiteral("KLassifizierungID"),
+  AddKriterium(gruppe, QStringLiteral("Klassifizierung"), KontaktFilterID::TheaterKlassifizierung,
+               QStringLiteral("KLassifizierungID"),
                QStringLiteral("SELECT KlassifizierungID ID,KLassifizierung Bezeichnung FROM Klassifizierung "
                               "ORDER BY Bezeichnung"),
                TFilterArt::IDListe);
-  AddKriterium(gruppe, QStringLiteral("Programm"), TheaterProgramm, QStringLiteral("ProgrammID"),
+  AddKriterium(gruppe, QStringLiteral("Programm"), KontaktFilterID::TheaterProgramm, QStringLiteral("ProgrammID"),
                QStringLiteral("SELECT ProgrammID ID,Programm Bezeichnung FROM Programm ORDER BY ProgrammID"),
                TFilterArt::IDListe);
 }
@@ -204,15 +203,15 @@ void TKontaktFilterForm::AddTheater(QTreeWidgetItem* root)
 void TKontaktFilterForm::AddFunktionen(QTreeWidgetItem* root)
 {
   static const std::pair<int, const char*> flags[] = {
-      {IstKonzernbuerokontakt, "Ist Konzernbürokontakt"},
-      {IstKonzernkontaktAllgemein, "Ist Konzernkontakt (Allgemein)"},
-      {IstBetreiberkontakt, "Ist Betreiberkontakt"},
-      {IstBuchhaltungskontakt, "Ist Buchhaltungskontakt"},
-      {IstExternerDispokontakt, "Ist Externer Dispokontakt"},
-      {IstMarketingkontakt, "Ist Marketingkontakt"},
-      {IstSocialMediaKontakt, "Ist Social-Media Kontakt"},
-      {IstTheaterkontakt, "Ist Theaterkontakt"},
-      {IstDispokontakt, "Ist Dispokontakt"},
+      {KontaktFilterID::IstKonzernbuerokontakt, "Ist Konzernbürokontakt"},
+      {KontaktFilterID::IstKonzernkontaktAllgemein, "Ist Konzernkontakt (Allgemein)"},
+      {KontaktFilterID::IstBetreiberkontakt, "Ist Betreiberkontakt"},
+      {KontaktFilterID::IstBuchhaltungskontakt, "Ist Buchhaltungskontakt"},
+      {KontaktFilterID::IstExternerDispokontakt, "Ist Externer Dispokontakt"},
+      {KontaktFilterID::IstMarketingkontakt, "Ist Marketingkontakt"},
+      {KontaktFilterID::IstSocialMediaKontakt, "Ist Social-Media Kontakt"},
+      {KontaktFilterID::IstTheaterkontakt, "Ist Theaterkontakt"},
+      {KontaktFilterID::IstDispokontakt, "Ist Dispokontakt"},
   };
   TFilterTreeItem* gruppe = AddGruppe(root, QStringLiteral("Funktion"));
   for (const auto& [gid, caption] : flags)
@@ -221,12 +220,12 @@ void TKontaktFilterForm::AddFunktionen(QTreeWidgetItem* root)
 
 void TKontaktFilterForm::AddRootKriterien(QTreeWidgetItem* root)
 {
-  AddKriterium(root, QStringLiteral("Kontakt"), Kontakt, QStringLiteral("KontaktID"),
+  AddKriterium(root, QStringLiteral("Kontakt"), KontaktFilterID::Kontakt, QStringLiteral("KontaktID"),
                QStringLiteral("SELECT KontaktID ID,Kontakt Bezeichnung FROM Kontakt ORDER BY Kontakt"),
                TFilterArt::IDListe);
-  AddKriterium(root, QStringLiteral("E-Mail"), EMail, QStringLiteral("EMail"),
+  AddKriterium(root, QStringLiteral("E-Mail"), KontaktFilterID::EMail, QStringLiteral("EMail"),
                QStringLiteral("SELECT DISTINCT EMail Bezeichnung FROM Kontakt ORDER BY EMail"), TFilterArt::Text);
-  AddKriterium(root, QStringLiteral("Konzern"), Konzern, QStringLiteral("KonzernID"),
+  AddKriterium(root, QStringLiteral("Konzern"), KontaktFilterID::Konzern, QStringLiteral("KonzernID"),
                QStringLiteral("SELECT KonzernID ID, Konzern Bezeichnung FROM Konzern ORDER BY Konzern"),
                TFilterArt::IDListe);
 }

@@ -43,44 +43,44 @@ constexpr int kBetreiberNameLaenge = 50;
 
 // The columns the dialog writes, in the order of both statements. A new cinema's booking contact is
 // its office contact, so the insert writes DispoKontaktID from KontaktID; an edit leaves it alone.
-const QStringList kSpalten = {QStringLiteral("Theater"),
-                              QStringLiteral("KontaktID"),
-                              QStringLiteral("AdresseID"),
-                              QStringLiteral("BetreiberID"),
-                              QStringLiteral("KlassifizierungID"),
-                              QStringLiteral("Liefersperre"),
-                              QStringLiteral("Mahnsperre"),
-                              QStringLiteral("Notiz"),
-                              QStringLiteral("TBEmpfaenger"),
-                              QStringLiteral("TBFormularKlein"),
-                              QStringLiteral("Nachtversand"),
-                              QStringLiteral("EDINr"),
-                              QStringLiteral("Geschlossen"),
-                              QStringLiteral("Abrechnungsziel"),
-                              QStringLiteral("Zahlungsziel"),
-                              QStringLiteral("TBVersandart"),
-                              QStringLiteral("OhneMwSt"),
-                              QStringLiteral("Kopienlieferungsart"),
-                              QStringLiteral("Zone"),
-                              QStringLiteral("BearbeiterID"),
-                              QStringLiteral("Anschriftzusatz"),
-                              QStringLiteral("Vorkasse"),
-                              QStringLiteral("TicketHotline"),
-                              QStringLiteral("WebSite"),
-                              QStringLiteral("FFANr"),
-                              QStringLiteral("StatusID"),
-                              QStringLiteral("ProgrammID"),
-                              QStringLiteral("Garantie"),
-                              QStringLiteral("AbspielringNr"),
-                              QStringLiteral("TheaterNr"),
-                              QStringLiteral("VPFFirmaID"),
-                              QStringLiteral("EDeliveryLagerID")};
+const QStringList kTheaterSpalten = {QStringLiteral("Theater"),
+                                     QStringLiteral("KontaktID"),
+                                     QStringLiteral("AdresseID"),
+                                     QStringLiteral("BetreiberID"),
+                                     QStringLiteral("KlassifizierungID"),
+                                     QStringLiteral("Liefersperre"),
+                                     QStringLiteral("Mahnsperre"),
+                                     QStringLiteral("Notiz"),
+                                     QStringLiteral("TBEmpfaenger"),
+                                     QStringLiteral("TBFormularKlein"),
+                                     QStringLiteral("Nachtversand"),
+                                     QStringLiteral("EDINr"),
+                                     QStringLiteral("Geschlossen"),
+                                     QStringLiteral("Abrechnungsziel"),
+                                     QStringLiteral("Zahlungsziel"),
+                                     QStringLiteral("TBVersandart"),
+                                     QStringLiteral("OhneMwSt"),
+                                     QStringLiteral("Kopienlieferungsart"),
+                                     QStringLiteral("Zone"),
+                                     QStringLiteral("BearbeiterID"),
+                                     QStringLiteral("Anschriftzusatz"),
+                                     QStringLiteral("Vorkasse"),
+                                     QStringLiteral("TicketHotline"),
+                                     QStringLiteral("WebSite"),
+                                     QStringLiteral("FFANr"),
+                                     QStringLiteral("StatusID"),
+                                     QStringLiteral("ProgrammID"),
+                                     QStringLiteral("Garantie"),
+                                     QStringLiteral("AbspielringNr"),
+                                     QStringLiteral("TheaterNr"),
+                                     QStringLiteral("VPFFirmaID"),
+                                     QStringLiteral("EDeliveryLagerID")};
 
-QString InsertStatement()
+QString TheaterInsertStatement()
 {
-  QStringList spalten = kSpalten;
+  QStringList spalten = kTheaterSpalten;
   QStringList werte;
-  for (const QString& spalte : kSpalten)
+  for (const QString& spalte : kTheaterSpalten)
     werte << QLatin1Char(':') + spalte;
   spalten.insert(2, QStringLiteral("DispoKontaktID"));
   werte.insert(2, QStringLiteral(":KontaktID"));
@@ -88,10 +88,10 @@ QString InsertStatement()
       .arg(spalten.join(QStringLiteral(", ")), werte.join(QStringLiteral(", ")));
 }
 
-QString UpdateStatement()
+QString TheaterUpdateStatement()
 {
   QStringList zuweisungen;
-  for (const QString& spalte : kSpalten)
+  for (const QString& spalte : kTheaterSpalten)
     zuweisungen << spalte + QStringLiteral(" = :") + spalte;
   return QStringLiteral("UPDATE Theater SET %1 WHERE TheaterID = :Old_TheaterID")
       .arg(zuweisungen.join(QStringLiteral(", ")));
@@ -145,8 +145,8 @@ TTheaterDatenForm::TTheaterDatenForm(QWidget* parent)
   // the contact's note is one of several fields here, not the space that takes what is left
   fKontaktFrame->NotizMemo()->setMaximumHeight(60);
   QuerySQL = QStringLiteral("SELECT * FROM Theater WHERE TheaterID = :ID");
-  InsertSQL = InsertStatement();
-  ModifySQL = UpdateStatement();
+  InsertSQL = TheaterInsertStatement();
+  ModifySQL = TheaterUpdateStatement();
   SetTablename(QStringLiteral("Theater"));
 
   fUi->BetreiberIDSearchList->SetListSQL(QStringLiteral("SELECT * FROM qryBetreiberListe where ID >0"));

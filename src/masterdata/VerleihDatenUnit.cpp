@@ -32,54 +32,54 @@ const char* const kBankList =
     "SELECT VerleihbankID ID, Kontoname Bezeichnung FROM Verleihbank WHERE VerleihbankID <> 0 ORDER BY Bezeichnung ";
 
 // The columns the dialog writes; the town's name and the account key follow from the choices.
-const char* const kColumns[] = {"VName",
-                                "VNameZusatz",
-                                "VKurzname",
-                                "VStrasse",
-                                "VPlz",
-                                "VOrtID",
-                                "VTel",
-                                "VFax",
-                                "VBank",
-                                "VBLZ",
-                                "VKonto",
-                                "VIBAN",
-                                "VBIC",
-                                "Abrechnungsziel",
-                                "Zahlungsziel",
-                                "VerzugszinsSatz",
-                                "VerzugszinsAb",
-                                "StNr",
-                                "UStNr",
-                                "FFANr",
-                                "ImNamenUndAufRechnung",
-                                "UmsatzSteuerPflichtig",
-                                "Aktiv",
-                                "MinTBNr",
-                                "MaxTBNr",
-                                "SMTPServer",
-                                "SMTPUserName",
-                                "POPPassword",
-                                "SMTPEMailAdress",
-                                "SMTPDisplayName",
-                                "SMTPEMailAddressBuH",
-                                "SMTPDisplayNameBuH",
-                                "AutoBCC",
-                                "UseSSL",
-                                "InheritEMailSettings",
-                                "InheritEMailSignature",
-                                "EMailSignature",
-                                "Header",
-                                "Footer",
-                                "Header2",
-                                "Footer2",
-                                "ExtraText1",
-                                "ExtraText2"};
+const char* const kVerleihColumns[] = {"VName",
+                                       "VNameZusatz",
+                                       "VKurzname",
+                                       "VStrasse",
+                                       "VPlz",
+                                       "VOrtID",
+                                       "VTel",
+                                       "VFax",
+                                       "VBank",
+                                       "VBLZ",
+                                       "VKonto",
+                                       "VIBAN",
+                                       "VBIC",
+                                       "Abrechnungsziel",
+                                       "Zahlungsziel",
+                                       "VerzugszinsSatz",
+                                       "VerzugszinsAb",
+                                       "StNr",
+                                       "UStNr",
+                                       "FFANr",
+                                       "ImNamenUndAufRechnung",
+                                       "UmsatzSteuerPflichtig",
+                                       "Aktiv",
+                                       "MinTBNr",
+                                       "MaxTBNr",
+                                       "SMTPServer",
+                                       "SMTPUserName",
+                                       "POPPassword",
+                                       "SMTPEMailAdress",
+                                       "SMTPDisplayName",
+                                       "SMTPEMailAddressBuH",
+                                       "SMTPDisplayNameBuH",
+                                       "AutoBCC",
+                                       "UseSSL",
+                                       "InheritEMailSettings",
+                                       "InheritEMailSignature",
+                                       "EMailSignature",
+                                       "Header",
+                                       "Footer",
+                                       "Header2",
+                                       "Footer2",
+                                       "ExtraText1",
+                                       "ExtraText2"};
 
-QString InsertStatement()
+QString VerleihInsertStatement()
 {
   QStringList columns, values;
-  for (const char* column : kColumns) {
+  for (const char* column : kVerleihColumns) {
     columns.append(QString::fromLatin1(column));
     values.append(QLatin1Char(':') + QString::fromLatin1(column));
   }
@@ -90,10 +90,10 @@ QString InsertStatement()
 }
 
 // The logo is written as the save transaction re-read it, so that one pasted meanwhile is kept.
-QString ModifyStatement()
+QString VerleihModifyStatement()
 {
   QStringList sets;
-  for (const char* column : kColumns)
+  for (const char* column : kVerleihColumns)
     sets.append(QString::fromLatin1(column) + QStringLiteral(" = :") + QString::fromLatin1(column));
   return QStringLiteral("UPDATE Verleih SET %1, VOrt = (SELECT Ort FROM Ort WHERE OrtID = :VOrtID), "
                         "ZEBankID = GREATEST(COALESCE(:ZEBankID, 0), 0), "
@@ -117,8 +117,8 @@ TVerleihDatenForm::TVerleihDatenForm(QWidget* parent)
   fUi->setupUi(ContentPanel());
   ContentPanel()->setObjectName(QStringLiteral("ContentPanel"));
   QuerySQL = QStringLiteral("SELECT * FROM Verleih INNER JOIN Ort ON Verleih.VOrtID = Ort.OrtID WHERE VerleihID = :ID");
-  InsertSQL = InsertStatement();
-  ModifySQL = ModifyStatement();
+  InsertSQL = VerleihInsertStatement();
+  ModifySQL = VerleihModifyStatement();
   SetTablename(QStringLiteral("Verleih"));
 
   fUi->VOrtIDComboBox->SetListSQL(QStringLiteral("SELECT OrtID ID, Ort Bezeichnung FROM Ort ORDER BY Ort"));

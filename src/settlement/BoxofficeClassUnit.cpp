@@ -574,18 +574,18 @@ void TBoxofficeImport::TheaterZuordnen(bool& fehler)
 namespace {
 
 // What a day of a record writes (the per-day table of the import).
-enum class TArt { Nichts, Wert, NurFehler };
+enum class TTagesArt { Nichts, Wert, NurFehler };
 
-TArt ArtDesTages(const TEDITag& tag)
+TTagesArt ArtDesTages(const TEDITag& tag)
 {
   const QString flag = tag.BesucherFehlerString.trimmed();
   if (tag.Besucher > 0 || (tag.Besucher == 0 && flag == QLatin1String("Y")))
-    return TArt::Wert;
+    return TTagesArt::Wert;
   static const QStringList kOhneEintrag{QStringLiteral("Y"), QStringLiteral("V"), QStringLiteral("P"),
                                         QStringLiteral("T"), QStringLiteral("U"), QStringLiteral("E")};
   if (tag.Besucher == 0 && !tag.BesucherFehlerString.isEmpty() && !kOhneEintrag.contains(flag))
-    return TArt::NurFehler;
-  return TArt::Nichts;
+    return TTagesArt::NurFehler;
+  return TTagesArt::Nichts;
 }
 
 // What an engagement is looked up by: film, cinema, play-week key, release number (0 when the
@@ -604,12 +604,12 @@ QString DatumText(const QDate& date)
 class TWochentageSumme
 {
 public:
-  void Add(int einsatzID, const TEDITag& tag, TArt art)
+  void Add(int einsatzID, const TEDITag& tag, TTagesArt art)
   {
     TTag& t = fSummen[einsatzID][static_cast<size_t>(tag.fTag.dayOfWeek() - 1)];
     t.Belegt = true;
     const QString flag = tag.BesucherFehlerString.trimmed();
-    if (art == TArt::NurFehler) {
+    if (art == TTagesArt::NurFehler) {
       t.LetzterFehler = flag;
       return;
     }
@@ -869,7 +869,7 @@ void TBoxofficeImport::Schreiben(int& anzahl)
             schluessel[TSchluessel{zeile.fFilmID, zeile.fTheaterID, tag.fSpielwoche, release, zeile.IsAnalog}];
         const auto match = gefunden.find(key);
         tag.EinsatzID = match == gefunden.end() ? 0 : match->second.first;
-        if (const TArt art = ArtDesTages(tag); tag.EinsatzID > 0 && art != TArt::Nichts)
+        if (const TTagesArt art = ArtDesTages(tag); tag.EinsatzID > 0 && art != TTagesArt::Nichts)
           summe.Add(tag.EinsatzID, tag, art);
         const bool suchtag = suchtage[i][static_cast<size_t>(k)] == tag.fTag;
         if (suchtag && tag.EinsatzID == 0)

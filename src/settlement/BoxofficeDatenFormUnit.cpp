@@ -12,9 +12,10 @@
 
 #include <cmath>
 
+const char* const kBoxofficeTage[7] = {"Do", "Fr", "Sa", "So", "Mo", "Di", "Mi"};
+
 namespace {
 
-const char* const kTage[7] = {"Do", "Fr", "Sa", "So", "Mo", "Di", "Mi"};
 const QColor kAusserhalb(224, 224, 224);
 
 // "12" -> 12 and "1.234,50" -> 123450 cents; false for an empty or unreadable text.
@@ -76,7 +77,7 @@ TBoxofficeDatenForm::TBoxofficeDatenForm(QWidget* parent)
   fUi->setupUi(ContentPanel());
   ContentPanel()->setObjectName(QStringLiteral("ContentPanel"));
   for (int i = 0; i < 7; ++i) {
-    const QString tag = QString::fromLatin1(kTage[i]);
+    const QString tag = QString::fromLatin1(kBoxofficeTage[i]);
     fBes.at(size_t(i)) = ContentPanel()->findChild<TnoxEdit*>(QStringLiteral("Bes") + tag + QStringLiteral("Edit"));
     fKasse.at(size_t(i)) = ContentPanel()->findChild<TnoxEdit*>(QStringLiteral("Kasse") + tag + QStringLiteral("Edit"));
     fPanels.at(size_t(i)) = ContentPanel()->findChild<QFrame*>(tag + QStringLiteral("Panel"));
@@ -85,7 +86,7 @@ TBoxofficeDatenForm::TBoxofficeDatenForm(QWidget* parent)
   }
   QStringList besucher;
   QStringList kasse;
-  for (const char* tag : kTage) {
+  for (const char* tag : kBoxofficeTage) {
     besucher << QStringLiteral("Bes") + QLatin1String(tag);
     kasse << QStringLiteral("Kasse") + QLatin1String(tag);
   }

@@ -20,6 +20,10 @@ class BoxofficeDatenPanel;
 class QFrame;
 class TnoxEdit;
 
+// The short names of day index 0 (Thursday) to 6 (Wednesday), as the day columns of Boxoffice
+// end ("BesDo", "KasseDo") and as the window's day panels are named.
+extern const char* const kBoxofficeTage[7];
+
 // Day index 0 (Thursday) to 6 (Wednesday) of a date.
 int BoxofficeTagIndex(const QDate& tag);
 // The day whose admissions take the focus: the first empty day after the last filled one within the

@@ -7,9 +7,6 @@
 
 namespace {
 
-using namespace BoxofficeFilterID;
-using A = TFilterArt;
-
 // In tree order; a group node is made when the group caption first appears.
 struct TKriterium
 {
@@ -24,29 +21,31 @@ struct TKriterium
 };
 
 const TKriterium kKriterien[] = {
-    {"Disposition", "Spielwoche (Donnerstag)", Spielwoche, A::SpielwochenDatum, "Spielwoche", ""},
-    {"Disposition", "TerminVon", TerminVon, A::KalenderDatum, "TerminVon", ""},
-    {"Disposition", "TerminBis", TerminBis, A::KalenderDatum, "TerminBis", ""},
-    {"Disposition", "Vorstellungsart", Vorstellungsart, A::IDListe, "VorstellungsartID",
+    {"Disposition", "Spielwoche (Donnerstag)", BoxofficeFilterID::Spielwoche, TFilterArt::SpielwochenDatum,
+     "Spielwoche", ""},
+    {"Disposition", "TerminVon", BoxofficeFilterID::TerminVon, TFilterArt::KalenderDatum, "TerminVon", ""},
+    {"Disposition", "TerminBis", BoxofficeFilterID::TerminBis, TFilterArt::KalenderDatum, "TerminBis", ""},
+    {"Disposition", "Vorstellungsart", BoxofficeFilterID::Vorstellungsart, TFilterArt::IDListe, "VorstellungsartID",
      "SELECT VorstellungsartID ID,Vorstellungsart Bezeichnung FROM qryVorstellungsart ORDER BY Bezeichnung"},
-    {"Film", "Verleih", Verleih, A::IDListe, "VerleihID",
+    {"Film", "Verleih", BoxofficeFilterID::Verleih, TFilterArt::IDListe, "VerleihID",
      "SELECT VerleihID ID,VKurzname Bezeichnung FROM Verleih ORDER BY VKurzname"},
-    {"Film", "Titel", Titel, A::IDListe, "FilmID",
+    {"Film", "Titel", BoxofficeFilterID::Titel, TFilterArt::IDListe, "FilmID",
      "SELECT FilmID ID,Titel Bezeichnung FROM VirtualFilm ORDER BY Bezeichnung", true},
-    {"Film", "Kurztitel", Kurztitel, A::IDListe, "FilmID",
+    {"Film", "Kurztitel", BoxofficeFilterID::Kurztitel, TFilterArt::IDListe, "FilmID",
      "SELECT FilmID ID,Kurztitel Bezeichnung FROM VirtualFilm ORDER BY Bezeichnung", true},
-    {"Film", "Fassung", Fassung, A::IDListe, "FassungID",
+    {"Film", "Fassung", BoxofficeFilterID::Fassung, TFilterArt::IDListe, "FassungID",
      "SELECT FassungID ID,Fassung Bezeichnung FROM qryFassung ORDER BY FassungID"},
-    {"Ort", "Bezirk", Bezirk, A::IDListe, "BezirkID",
+    {"Ort", "Bezirk", BoxofficeFilterID::Bezirk, TFilterArt::IDListe, "BezirkID",
      "SELECT BezirkID ID,Bezirk Bezeichnung FROM Bezirk ORDER BY Bezirk"},
-    {"Ort", "Ort", Ort, A::IDListe, "OrtID", "SELECT OrtID ID,Ort Bezeichnung FROM Ort ORDER BY Ort"},
-    {"Theater", "Konzern", Konzern, A::IDListe, "KonzernID",
+    {"Ort", "Ort", BoxofficeFilterID::Ort, TFilterArt::IDListe, "OrtID",
+     "SELECT OrtID ID,Ort Bezeichnung FROM Ort ORDER BY Ort"},
+    {"Theater", "Konzern", BoxofficeFilterID::Konzern, TFilterArt::IDListe, "KonzernID",
      "SELECT KonzernID ID,Konzern Bezeichnung FROM Konzern ORDER BY Konzern"},
-    {"Theater", "Betreiber", Betreiber, A::IDListe, "BetreiberID",
+    {"Theater", "Betreiber", BoxofficeFilterID::Betreiber, TFilterArt::IDListe, "BetreiberID",
      "SELECT BetreiberID ID,Betreiber Bezeichnung FROM Betreiber ORDER BY Betreiber"},
-    {"Theater", "Theater", Theater, A::IDListe, "TheaterID",
+    {"Theater", "Theater", BoxofficeFilterID::Theater, TFilterArt::IDListe, "TheaterID",
      "SELECT TheaterID ID,Theater Bezeichnung FROM Theater ORDER BY Theater"},
-    {"Theater", "Bearbeiter", Bearbeiter, A::IDListe, "BearbeiterID",
+    {"Theater", "Bearbeiter", BoxofficeFilterID::Bearbeiter, TFilterArt::IDListe, "BearbeiterID",
      "SELECT BearbeiterID ID,Bearbeiter Bezeichnung FROM Bearbeiter ORDER BY Bearbeiter"},
 };
 
@@ -68,7 +67,7 @@ TBoxofficeFilterFormV2::TBoxofficeFilterFormV2(QWidget* parent)
     AddKriterium(gruppe, QString::fromUtf8(k.Caption), k.GID, QString::fromLatin1(k.Feld),
                  QString::fromLatin1(k.ListSQL), k.Typ, false, k.FilmCache ? filme : nullptr);
   }
-  AddKategorieKriterien(AddGruppe(root, QStringLiteral("Kategorie")), Kategorie1, 3, QStringLiteral("EinsatzID"),
-                        kBoxofficeKategorienGruppe);
+  AddKategorieKriterien(AddGruppe(root, QStringLiteral("Kategorie")), BoxofficeFilterID::Kategorie1, 3,
+                        QStringLiteral("EinsatzID"), kBoxofficeKategorienGruppe);
   TreeView()->setCurrentItem(root);
 }

@@ -44,9 +44,8 @@
 
 namespace {
 
-const char* const kTage[7] = {"Do", "Fr", "Sa", "So", "Mo", "Di", "Mi"};
 const char* const kTagNamen[7] = {"Donnerstag", "Freitag", "Samstag", "Sonntag", "Montag", "Dienstag", "Mittwoch"};
-const QString kBasisSelect = QStringLiteral("SELECT * FROM qryBoxoffice ");
+const QString kBoxofficeSelect = QStringLiteral("SELECT * FROM qryBoxoffice ");
 const QString kKeineErgebnisse = QStringLiteral("Die gewählten Filterkriterien haben keine Ergebnisse gebracht");
 
 const QString kLabelVorlage =
@@ -72,11 +71,6 @@ const TSortEintrag kSortierungen[6] = {
 QString Wert(const QSqlRecord& r, const QString& feld)
 {
   return r.value(feld).toString();
-}
-
-int Zahl(const QSqlRecord& r, const char* feld)
-{
-  return r.value(QLatin1String(feld)).toInt();
 }
 
 QString Anzahl(const QVariant& v)
@@ -114,7 +108,7 @@ QStringList BoxofficeTagNamen(int offset)
 
 QString BoxofficeTagText(const QSqlRecord& zeile, int tag, bool kasse)
 {
-  const QString kuerzel = QString::fromLatin1(kTage[tag]);
+  const QString kuerzel = QString::fromLatin1(kBoxofficeTage[tag]);
   const QVariant wert = zeile.value((kasse ? QStringLiteral("Kasse") : QStringLiteral("Bes")) + kuerzel);
   const QString flag = zeile.value(QStringLiteral("Fehler") + kuerzel).toString().trimmed();
   if (wert.isNull())
@@ -124,9 +118,9 @@ QString BoxofficeTagText(const QSqlRecord& zeile, int tag, bool kasse)
 
 QString BoxofficeMarkerText(const QSqlRecord& zeile)
 {
-  if (Zahl(zeile, "Abgeschlossen") != 0)
+  if (FeldZahl(zeile, "Abgeschlossen") != 0)
     return QStringLiteral("ABGESCHLOSSEN");
-  if (Zahl(zeile, "Prolongiert") != 0)
+  if (FeldZahl(zeile, "Prolongiert") != 0)
     return QStringLiteral("Prolongiert");
   return {};
 }
@@ -221,7 +215,7 @@ void TBoxofficeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->setPen(pal.color(QPalette::Mid));
   painter->drawRect(r.adjusted(0, 0, -1, -1));
   const auto& farbe = BoxofficeServices().FassungFarbe;
-  const QColor balken = farbe ? farbe(Zahl(z, "FassungID")) : pal.color(QPalette::Button);
+  const QColor balken = farbe ? farbe(FeldZahl(z, "FassungID")) : pal.color(QPalette::Button);
   painter->fillRect(QRect(r.left() + 1, r.top() + 1, 8, r.height() - 2), balken);
 
   // the label
@@ -242,7 +236,7 @@ void TBoxofficeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const int oben = r.top() + 4;
   const int unten = oben + halbe;
   // the week's sums, empty while no figures were reported
-  const bool mitZahlen = Zahl(z, "BoxofficeStatus") >= 1;
+  const bool mitZahlen = FeldZahl(z, "BoxofficeStatus") >= 1;
   QFont fett = option.font;
   fett.setBold(true);
   painter->setFont(fett);
@@ -253,7 +247,7 @@ void TBoxofficeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   // the marker of a prolonged or closed row
   painter->setFont(option.font);
   if (const QString marker = BoxofficeMarkerText(z); !marker.isEmpty()) {
-    painter->setPen(Zahl(z, "Abgeschlossen") != 0 ? QColor(Qt::red) : QColor(0, 128, 0));
+    painter->setPen(FeldZahl(z, "Abgeschlossen") != 0 ? QColor(Qt::red) : QColor(0, 128, 0));
     const QRect feld(r.left() + 406, r.top(), fPanelLeft - r.left() - 412, r.height());
     painter->drawText(feld, Qt::AlignCenter, painter->fontMetrics().elidedText(marker, Qt::ElideRight, feld.width()));
   }
@@ -437,7 +431,7 @@ QAction* TBoxofficeForm::MenuAction(const QString& objectName) const
 
 int TBoxofficeForm::EinsatzID() const
 {
-  return Zahl(AktuelleZeile(), "EinsatzID");
+  return FeldZahl(AktuelleZeile(), "EinsatzID");
 }
 
 QStringList TBoxofficeForm::TagKoepfe() const
@@ -549,7 +543,7 @@ void TBoxofficeForm::WocheAusZeile(const QSqlRecord& zeile)
 {
   if (zeile.isEmpty())
     return;
-  VerleihlandID = Zahl(zeile, "VerleihlandID");
+  VerleihlandID = FeldZahl(zeile, "VerleihlandID");
   Spielwoche = zeile.value(QStringLiteral("Spielwoche")).toDate();
   SpielwocheOffset = 0;
   if (Spielwoche.isValid())
@@ -562,7 +556,7 @@ void TBoxofficeForm::WocheAusZeile(const QSqlRecord& zeile)
 void TBoxofficeForm::ZeileNeuLesen(int einsatzID)
 {
   RunStep([&] {
-    QSqlQuery query = noxGlobals->Run(kBasisSelect + QStringLiteral("WHERE EinsatzID = ?"), {einsatzID});
+    QSqlQuery query = noxGlobals->Run(kBoxofficeSelect + QStringLiteral("WHERE EinsatzID = ?"), {einsatzID});
     if (query.next())
       fModel->Update(query.record());
   });
@@ -598,7 +592,7 @@ void TBoxofficeForm::WochenergebnisseAnzeigen()
   int aktuell = -1;
   while (query.next()) {
     const QSqlRecord r = query.record();
-    const bool ok = Zahl(r, "BoxofficeStatus") >= 1;
+    const bool ok = FeldZahl(r, "BoxofficeStatus") >= 1;
     const int row = grid->rowCount();
     grid->insertRow(row);
     const QString texte[6] = {Wert(r, QStringLiteral("TBWoche")),
@@ -612,7 +606,7 @@ void TBoxofficeForm::WochenergebnisseAnzeigen()
       item->setTextAlignment(spalte == 0 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
       grid->setItem(row, spalte, item);
     }
-    if (Zahl(r, "EinsatzID") == einsatzID)
+    if (FeldZahl(r, "EinsatzID") == einsatzID)
       aktuell = row;
     fUi->BesucherGesamtLabel->setText(Anzahl(r.value(QStringLiteral("BesucherGesamtSumme"))));
     fUi->KasseGesamtLabel->setText(Betrag(r.value(QStringLiteral("KasseGesamtSumme"))));
@@ -631,7 +625,7 @@ void TBoxofficeForm::KontaktAnzeigen()
   for (const auto& [feld, name, tel] : kontakte) {
     name->clear();
     tel->clear();
-    const int id = Zahl(zeile, feld);
+    const int id = FeldZahl(zeile, feld);
     if (id <= 0)
       continue;
     QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT Kontakt, Tel FROM Kontakt WHERE KontaktID = ?"), {id});
@@ -674,7 +668,8 @@ void TBoxofficeForm::SpaltenAnordnen()
   const QStringList namen = BoxofficeTagNamen(SpielwocheOffset);
   const int links = fPanelLeft > 0 ? fPanelLeft : fUi->DoHeaderLabel->x();
   for (int tag = 0; tag < 7; ++tag) {
-    auto* kopf = fUi->HeaderPanel->findChild<QLabel*>(QString::fromLatin1(kTage[tag]) + QStringLiteral("HeaderLabel"));
+    auto* kopf =
+        fUi->HeaderPanel->findChild<QLabel*>(QString::fromLatin1(kBoxofficeTage[tag]) + QStringLiteral("HeaderLabel"));
     // the header of the weekday moves to the column the weekday takes
     int spalte = 0;
     while (BoxofficeSpaltenTag(spalte, SpielwocheOffset) != tag)
@@ -751,7 +746,7 @@ void TBoxofficeForm::FilterAnwenden(const TBoxofficeFilterForm& dialog)
   if (TMenuFilter* current = fFilter->HistoryFilters().Current())
     current->fId = EinsatzID();
   LeaveSavedFilter();
-  if (!ListeOeffnen(kBasisSelect + QLatin1Char('\n') + fSQLWhere + QLatin1Char('\n') + fSQLOrderBy, 0))
+  if (!ListeOeffnen(kBoxofficeSelect + QLatin1Char('\n') + fSQLWhere + QLatin1Char('\n') + fSQLOrderBy, 0))
     return;
   WocheAusZeile(fModel->Count() > 0 ? fModel->Zeile(0) : QSqlRecord());
   fUi->SpielwochePanel->setText(dialog.SpielwocheText());
@@ -763,7 +758,7 @@ void TBoxofficeForm::FilterausEinsatzModul(int aEinsatzID, int aFilmID, const QD
 {
   fSQLWhere = QStringLiteral(" WHERE FilmID =") + QString::number(aFilmID) + QStringLiteral(" AND TheaterID = ")
               + QString::number(aTheaterID) + QStringLiteral(" AND Spielwoche = ") + SQLDate(aSpielwoche);
-  ListeOeffnen(kBasisSelect + QLatin1Char('\n') + fSQLWhere + QLatin1Char('\n') + fSQLOrderBy, aEinsatzID);
+  ListeOeffnen(kBoxofficeSelect + QLatin1Char('\n') + fSQLWhere + QLatin1Char('\n') + fSQLOrderBy, aEinsatzID);
   UpdateActions();
 }
 
@@ -817,7 +812,7 @@ void TBoxofficeForm::GespeichertenFilterAnwenden(const TMenuFilter& filter)
   fUi->FilmPanel->setText(filter.Info(2));
   fUi->BezirkPanel->setText(filter.Info(3));
   fUi->SortPanel->setText(filter.Info(4));
-  if (!ListeOeffnen(kBasisSelect + QLatin1Char('\n') + fSQLWhere + QLatin1Char('\n') + fSQLOrderBy, filter.fId))
+  if (!ListeOeffnen(kBoxofficeSelect + QLatin1Char('\n') + fSQLWhere + QLatin1Char('\n') + fSQLOrderBy, filter.fId))
     return;
   WocheAusZeile(AktuelleZeile());
   SummenAnzeigen();
@@ -922,12 +917,12 @@ void TBoxofficeForm::BearbeitungActionExecute()
 void TBoxofficeForm::ProlongationActionExecute()
 {
   const QSqlRecord zeile = AktuelleZeile();
-  const int einsatzID = Zahl(zeile, "EinsatzID");
+  const int einsatzID = FeldZahl(zeile, "EinsatzID");
   if (einsatzID <= 0)
     return;
-  const int nr = Zahl(zeile, "TBNr");
-  const int woche = Zahl(zeile, "TBWoche");
-  const int jahr = Zahl(zeile, "TBJahr");
+  const int nr = FeldZahl(zeile, "TBNr");
+  const int woche = FeldZahl(zeile, "TBWoche");
+  const int jahr = FeldZahl(zeile, "TBJahr");
   RunStep([&] {
     if (ExecSQLInt(QStringLiteral(
                        " SELECT Count(EinsatzID) AS RESULT FROM Einsatz WHERE TBNr = ? AND TBWoche = ? AND TBJahr = ?"),
@@ -983,12 +978,12 @@ void TBoxofficeForm::MassenProlActionExecute()
 void TBoxofficeForm::SperrenActionExecute()
 {
   const QSqlRecord zeile = AktuelleZeile();
-  const int einsatzID = Zahl(zeile, "EinsatzID");
+  const int einsatzID = FeldZahl(zeile, "EinsatzID");
   if (einsatzID <= 0)
     return;
-  const int woche = Zahl(zeile, "TBWoche");
+  const int woche = FeldZahl(zeile, "TBWoche");
   RunStep([&] {
-    if (ExistsProlongation(Zahl(zeile, "TBNr"), woche, Zahl(zeile, "TBJahr"))) {
+    if (ExistsProlongation(FeldZahl(zeile, "TBNr"), woche, FeldZahl(zeile, "TBJahr"))) {
       Meldung(TBText(zeile, woche + 1) + QStringLiteral("ist bereits vorhanden.\nAbschließen nicht möglich!"));
       return;
     }

@@ -40,16 +40,11 @@
 
 namespace {
 
-const QString kBasisSelect = QStringLiteral("SELECT * FROM qryTheaterabrechnung ");
+const QString kAbrechnungSelect = QStringLiteral("SELECT * FROM qryTheaterabrechnung ");
 const QString kBuchungsOrdnung = QStringLiteral(" ORDER BY TBJahr,TBNr,TBWoche");
 const QString kNurFreieAktive = QStringLiteral(" AND Aktiv = 1 AND StapelmasterID = 0 ");
 const QString kBereitsZugewiesen = QStringLiteral("Eine andere Abrechnung wurde diesem Einsatz bereits zugewiesen");
 const QString kKeinEinsatz = QStringLiteral("Zu diesen Film/Theater/Termin wurde kein passender Einsatz gefunden.");
-
-int Zahl(const QSqlRecord& zeile, const char* feld)
-{
-  return zeile.value(QLatin1String(feld)).toInt();
-}
 
 QString Prozent(const QVariant& wert, const char* maske)
 {
@@ -99,7 +94,7 @@ QString ETransferPanelText(const QSqlRecord& zeile, const QString& feld)
 {
   const auto ist = [&feld](const char* name) { return feld.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
   if (ist("BereitsZugewiesen"))
-    return Zahl(zeile, "BereitsZugewiesen") != 0 ? kBereitsZugewiesen : QString();
+    return FeldZahl(zeile, "BereitsZugewiesen") != 0 ? kBereitsZugewiesen : QString();
   if (ist("ImportNotiz")) {
     QStringList zeilen = zeile.value(feld).toString().split(QRegularExpression(QStringLiteral("[\r\n]+")));
     for (QString& text : zeilen)
@@ -135,9 +130,9 @@ void TeTransferDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   // the marks: assigned (green) or not (white), and the batch master's second circle
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setPen(pal.color(QPalette::Dark));
-  painter->setBrush(Zahl(z, "EinsatzID") >= 1 ? QColor(0, 170, 0) : QColor(Qt::white));
+  painter->setBrush(FeldZahl(z, "EinsatzID") >= 1 ? QColor(0, 170, 0) : QColor(Qt::white));
   painter->drawEllipse(QRect(links, y + 1, zh - 3, zh - 3));
-  if (Zahl(z, "IstStapelMaster") != 0) {
+  if (FeldZahl(z, "IstStapelMaster") != 0) {
     painter->setBrush(QColor(0, 90, 200));
     painter->drawEllipse(QRect(links + zh + 2, y + 1, zh - 3, zh - 3));
   }
@@ -270,7 +265,7 @@ void TeTransferForm::BuildActions()
 
 int TeTransferForm::AbrechnungID() const
 {
-  return Zahl(AktuelleZeile(), "AbrechnungID");
+  return FeldZahl(AktuelleZeile(), "AbrechnungID");
 }
 
 QString TeTransferForm::StatusText(int panel) const
@@ -284,7 +279,7 @@ void TeTransferForm::UpdateActions()
   const QSqlRecord zeile = AktuelleZeile();
   const bool zeileDa = !zeile.isEmpty();
   const bool stapel = fStapelAnzeigeAktiv;
-  const int einsatzID = Zahl(zeile, "EinsatzID");
+  const int einsatzID = FeldZahl(zeile, "EinsatzID");
   const auto& fenster = ETransferServices().EinsatzFenster;
   const bool einsatzFensterOffen = fenster && fenster(false);
   if (!einsatzFensterOffen)
@@ -294,7 +289,7 @@ void TeTransferForm::UpdateActions()
   EinsatzAnzeigenAction->SetEnabled(!stapel && zeileDa);
   ZuweisenAction->SetEnabled(!stapel && zeileDa && einsatzFensterOffen && fZuweisenErlaubt && einsatzID < 1);
   EntfernenAction->SetEnabled(!stapel && einsatzID > 0);
-  StapelAction->SetEnabled(stapel || Zahl(zeile, "IstStapelMaster") != 0);
+  StapelAction->SetEnabled(stapel || FeldZahl(zeile, "IstStapelMaster") != 0);
   StapelAction->setText(stapel ? QStringLiteral("Schließen") : QStringLiteral("Öffnen"));
   BearbeitenAction->SetEnabled(!stapel && zeileDa && einsatzID < 1);
   for (TnoxAction* action :
@@ -335,7 +330,7 @@ bool TeTransferForm::ListeOeffnen(const QString& sql, int abrechnungID)
 
 bool TeTransferForm::ListeNeuLesen(int abrechnungID)
 {
-  return ListeOeffnen(kBasisSelect + fSQLWhere + kBuchungsOrdnung, abrechnungID);
+  return ListeOeffnen(kAbrechnungSelect + fSQLWhere + kBuchungsOrdnung, abrechnungID);
 }
 
 void TeTransferForm::Positionieren(int abrechnungID)
@@ -349,7 +344,7 @@ void TeTransferForm::Positionieren(int abrechnungID)
 void TeTransferForm::ZeileNeuLesen(int abrechnungID)
 {
   RunStep([&] {
-    QSqlQuery query = noxGlobals->Run(kBasisSelect + QStringLiteral("WHERE AbrechnungID = ?"), {abrechnungID});
+    QSqlQuery query = noxGlobals->Run(kAbrechnungSelect + QStringLiteral("WHERE AbrechnungID = ?"), {abrechnungID});
     if (query.next())
       fModel->Update(query.record());
   });
@@ -386,7 +381,7 @@ void TeTransferForm::StatusAnzeigen()
   // the statement's row carries its file's sender, time stamp and source (qryTheaterAbrechnung):
   // a move, one per wheel notch, needs no query of its own
   const QSqlRecord zeile = AktuelleZeile();
-  const bool mitDatei = Zahl(zeile, "eTransferDateiID") > 0;
+  const bool mitDatei = FeldZahl(zeile, "eTransferDateiID") > 0;
   fUi->StatusPanel2->setText(mitDatei ? zeile.value(QStringLiteral("Sender")).toString() + QLatin1Char(' ')
                                             + zeile.value(QStringLiteral("DateiZeitstempel"))
                                                   .toDateTime()
@@ -473,7 +468,7 @@ bool TeTransferForm::TBSucheAnwenden(const TTBSuchenDialog& dialog, int modalRes
     return false;
   fSQLWhere =
       QStringLiteral(" WHERE (") + teile.join(QStringLiteral(" OR ")) + QStringLiteral(") AND StapelmasterID = 0 ");
-  return ListeOeffnen(kBasisSelect + fSQLWhere, 0);
+  return ListeOeffnen(kAbrechnungSelect + fSQLWhere, 0);
 }
 
 void TeTransferForm::ImportActionExecute()
@@ -523,9 +518,9 @@ void TeTransferForm::EinsatzAnzeigenActionExecute()
   bool gefunden = false;
   RunStep([&] {
     EinsatzFensterBeobachten(services.EinsatzFenster(true));
-    const int einsatzID = Zahl(zeile, "EinsatzID");
-    gefunden = services.FilterAusETransferModul(einsatzID >= 1 ? einsatzID : Zahl(zeile, "PotentielleEinsatzID"),
-                                                Zahl(zeile, "FilmID"), Zahl(zeile, "TheaterID"),
+    const int einsatzID = FeldZahl(zeile, "EinsatzID");
+    gefunden = services.FilterAusETransferModul(einsatzID >= 1 ? einsatzID : FeldZahl(zeile, "PotentielleEinsatzID"),
+                                                FeldZahl(zeile, "FilmID"), FeldZahl(zeile, "TheaterID"),
                                                 zeile.value(QStringLiteral("Spielwoche")).toDate());
     if (gefunden)
       services.EinsatzFenster(true);
@@ -559,13 +554,13 @@ void TeTransferForm::ZuweisenActionExecute()
 void TeTransferForm::EntfernenActionExecute()
 {
   const QSqlRecord zeile = AktuelleZeile();
-  const int abrechnungID = Zahl(zeile, "AbrechnungID");
+  const int abrechnungID = FeldZahl(zeile, "AbrechnungID");
   if (abrechnungID <= 0)
     return;
   int ersterFreier = 0;
   RunStep([&] { ersterFreier = ETransferEntfernen(*noxGlobals, abrechnungID, this); });
   // a dissolved batch: its members come back in the list, the first of them current
-  if (Zahl(zeile, "IstStapelMaster") != 0)
+  if (FeldZahl(zeile, "IstStapelMaster") != 0)
     ListeOeffnen(fListSQL, ersterFreier);
   else
     SichtbareZeilenAktualisieren();
@@ -587,21 +582,21 @@ void TeTransferForm::StapelActionExecute()
   const QSqlRecord zeile = AktuelleZeile();
   if (fStapelAnzeigeAktiv) {
     const int master =
-        Zahl(zeile, "IstStapelMaster") != 0 ? Zahl(zeile, "AbrechnungID") : Zahl(zeile, "StapelmasterID");
+        FeldZahl(zeile, "IstStapelMaster") != 0 ? FeldZahl(zeile, "AbrechnungID") : FeldZahl(zeile, "StapelmasterID");
     fStapelAnzeigeAktiv = false;
     setWindowTitle(QStringLiteral("eTransfer"));
     ListeNeuLesen(master);
     return;
   }
-  if (Zahl(zeile, "IstStapelMaster") == 0)
+  if (FeldZahl(zeile, "IstStapelMaster") == 0)
     return;
   // the master by its own key, so that a master that lost its engagement never lists every
   // unassigned statement
-  const QString master = QString::number(Zahl(zeile, "AbrechnungID"));
-  if (!ListeOeffnen(kBasisSelect + QStringLiteral(" WHERE AbrechnungID = ") + master
+  const QString master = QString::number(FeldZahl(zeile, "AbrechnungID"));
+  if (!ListeOeffnen(kAbrechnungSelect + QStringLiteral(" WHERE AbrechnungID = ") + master
                         + QStringLiteral(" OR StapelmasterID = ") + master
                         + QStringLiteral(" ORDER BY IstStapelMaster DESC, EinsatzID DESC, AbrechnungID"),
-                    Zahl(zeile, "AbrechnungID")))
+                    FeldZahl(zeile, "AbrechnungID")))
     return;
   fStapelAnzeigeAktiv = true;
   setWindowTitle(kStapelCaption);
@@ -663,7 +658,7 @@ void TeTransferForm::XMLAnzeigenActionExecute()
 
 void TeTransferForm::DateiAnzeigenActionExecute()
 {
-  const int dateiID = Zahl(AktuelleZeile(), "eTransferDateiID");
+  const int dateiID = FeldZahl(AktuelleZeile(), "eTransferDateiID");
   if (dateiID <= 0)
     return;
   QString name;
@@ -750,8 +745,8 @@ void TeTransferForm::TheaterEntfernenActionExecute()
     TTransactionScope transaktion;
     ExecSQLCommand(QStringLiteral("UPDATE Abrechnung SET EinsatzID = 0, TheaterID = 0, HausID = 0, FNO = ?, "
                                   "HausFFANr = ? WHERE AbrechnungID = ?"),
-                   {QString::number(nummer), nummer * 100 + 1, Zahl(zeile, "AbrechnungID")});
-    ExecSQLCommand(QStringLiteral("UPDATE Theater SET FFANr = 0 WHERE TheaterID = ?"), {Zahl(zeile, "TheaterID")});
+                   {QString::number(nummer), nummer * 100 + 1, FeldZahl(zeile, "AbrechnungID")});
+    ExecSQLCommand(QStringLiteral("UPDATE Theater SET FFANr = 0 WHERE TheaterID = ?"), {FeldZahl(zeile, "TheaterID")});
     transaktion.Commit();
   });
   SichtbareZeilenAktualisieren();
@@ -762,11 +757,11 @@ void TeTransferForm::FilmEntfernenActionExecute()
   const QSqlRecord zeile = AktuelleZeile();
   if (zeile.isEmpty())
     return;
-  const int filmID = Zahl(zeile, "FilmID");
+  const int filmID = FeldZahl(zeile, "FilmID");
   RunStep([&] {
     TTransactionScope transaktion;
     ExecSQLCommand(QStringLiteral("UPDATE Abrechnung SET EinsatzID = 0, FilmID = 0, EDINr = ? WHERE AbrechnungID = ?"),
-                   {filmID + 10000, Zahl(zeile, "AbrechnungID")});
+                   {filmID + 10000, FeldZahl(zeile, "AbrechnungID")});
     ExecSQLCommand(QStringLiteral("UPDATE Film SET EDINr = 666 WHERE FilmID = ?"), {filmID});
     transaktion.Commit();
   });

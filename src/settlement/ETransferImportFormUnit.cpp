@@ -24,7 +24,7 @@
 
 namespace {
 
-using TArt = TeTransferZeile::TArt;
+using TFeldArt = TeTransferZeile::TArt;
 
 // One field of the statement row as the script reaches it.
 struct TFeld
@@ -42,12 +42,12 @@ TScriptValue FeldWert(const TFeld& feld)
 {
   const QVariant wert = feld.Zeile->Wert(feld.Index);
   switch (feld.Zeile->Art(feld.Index)) {
-  case TArt::Text: return TScriptValue(wert.toString());
-  case TArt::Ganzzahl: return TScriptValue(qint64(wert.toInt()));
-  case TArt::Datum:
+  case TFeldArt::Text: return TScriptValue(wert.toString());
+  case TFeldArt::Ganzzahl: return TScriptValue(qint64(wert.toInt()));
+  case TFeldArt::Datum:
     return wert.toDate().isValid() ? TScriptValue(DateTimeToFloat(wert.toDate().startOfDay())) : TScriptValue::Null();
-  case TArt::Betrag:
-  case TArt::Satz: return TScriptValue(TnoxDezimal::FromText(wert.toString()).ToDouble());
+  case TFeldArt::Betrag:
+  case TFeldArt::Satz: return TScriptValue(TnoxDezimal::FromText(wert.toString()).ToDouble());
   }
   return TScriptValue::Null();
 }
@@ -55,11 +55,11 @@ TScriptValue FeldWert(const TFeld& feld)
 void FeldSetzen(const TFeld& feld, const TScriptValue& value)
 {
   switch (feld.Zeile->Art(feld.Index)) {
-  case TArt::Text: feld.Zeile->Setzen(feld.Index, value.ToString()); break;
-  case TArt::Ganzzahl: feld.Zeile->Setzen(feld.Index, int(value.ToInteger())); break;
-  case TArt::Datum: feld.Zeile->Setzen(feld.Index, FloatToDateTime(value.ToDouble()).date()); break;
-  case TArt::Betrag:
-  case TArt::Satz: feld.Zeile->Setzen(feld.Index, value.ToDouble()); break;
+  case TFeldArt::Text: feld.Zeile->Setzen(feld.Index, value.ToString()); break;
+  case TFeldArt::Ganzzahl: feld.Zeile->Setzen(feld.Index, int(value.ToInteger())); break;
+  case TFeldArt::Datum: feld.Zeile->Setzen(feld.Index, FloatToDateTime(value.ToDouble()).date()); break;
+  case TFeldArt::Betrag:
+  case TFeldArt::Satz: feld.Zeile->Setzen(feld.Index, value.ToDouble()); break;
   }
 }
 

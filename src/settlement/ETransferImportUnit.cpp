@@ -501,53 +501,53 @@ struct TSpaltenDefinition
   TeTransferZeile::TArt Art;
 };
 
-using A = TeTransferZeile::TArt;
+using TSpaltenArt = TeTransferZeile::TArt;
 // The columns of the new row, in the order of the insert.
 const TSpaltenDefinition kSpalten[] = {
-    {"eTransferDateiID", A::Ganzzahl},
-    {"xmlindex", A::Ganzzahl},
-    {"rawxml", A::Text},
-    {"EinsatzID", A::Ganzzahl},
-    {"PotentielleEinsatzID", A::Ganzzahl},
-    {"FilmID", A::Ganzzahl},
-    {"TheaterID", A::Ganzzahl},
-    {"HausID", A::Ganzzahl},
-    {"TB", A::Text},
-    {"TBNr", A::Ganzzahl},
-    {"TBWoche", A::Ganzzahl},
-    {"TBJahr", A::Ganzzahl},
-    {"FilmNr", A::Ganzzahl},
-    {"EDINr", A::Ganzzahl},
-    {"BetreiberNr", A::Ganzzahl},
-    {"FNO", A::Text},
-    {"HausFFANr", A::Ganzzahl},
-    {"BetreiberStNr", A::Text},
-    {"VerleihStNr", A::Text},
-    {"UStNr", A::Text},
-    {"TerminVon", A::Datum},
-    {"TerminBis", A::Datum},
-    {"LMSatz", A::Satz},
-    {"SPIO", A::Betrag},
-    {"Reklame", A::Betrag},
-    {"Trailer", A::Betrag},
-    {"Fracht", A::Betrag},
-    {"FFASatz", A::Satz},
-    {"MwStSatz", A::Satz},
-    {"Garantie", A::Betrag},
-    {"Besucher", A::Ganzzahl},
-    {"Kasse", A::Betrag},
-    {"Freikarten", A::Ganzzahl},
-    {"FFA", A::Betrag},
-    {"TheaterNetto", A::Betrag},
-    {"Filmmiete", A::Betrag},
-    {"RZ", A::Betrag},
-    {"IKZ", A::Betrag},
-    {"MwSt", A::Betrag},
-    {"Rechnungsbetrag", A::Betrag},
-    {"RZ2P", A::Satz},
-    {"RZ2", A::Betrag},
-    {"Rechnungsnummer", A::Text},
-    {"ImportNotiz", A::Text},
+    {"eTransferDateiID", TSpaltenArt::Ganzzahl},
+    {"xmlindex", TSpaltenArt::Ganzzahl},
+    {"rawxml", TSpaltenArt::Text},
+    {"EinsatzID", TSpaltenArt::Ganzzahl},
+    {"PotentielleEinsatzID", TSpaltenArt::Ganzzahl},
+    {"FilmID", TSpaltenArt::Ganzzahl},
+    {"TheaterID", TSpaltenArt::Ganzzahl},
+    {"HausID", TSpaltenArt::Ganzzahl},
+    {"TB", TSpaltenArt::Text},
+    {"TBNr", TSpaltenArt::Ganzzahl},
+    {"TBWoche", TSpaltenArt::Ganzzahl},
+    {"TBJahr", TSpaltenArt::Ganzzahl},
+    {"FilmNr", TSpaltenArt::Ganzzahl},
+    {"EDINr", TSpaltenArt::Ganzzahl},
+    {"BetreiberNr", TSpaltenArt::Ganzzahl},
+    {"FNO", TSpaltenArt::Text},
+    {"HausFFANr", TSpaltenArt::Ganzzahl},
+    {"BetreiberStNr", TSpaltenArt::Text},
+    {"VerleihStNr", TSpaltenArt::Text},
+    {"UStNr", TSpaltenArt::Text},
+    {"TerminVon", TSpaltenArt::Datum},
+    {"TerminBis", TSpaltenArt::Datum},
+    {"LMSatz", TSpaltenArt::Satz},
+    {"SPIO", TSpaltenArt::Betrag},
+    {"Reklame", TSpaltenArt::Betrag},
+    {"Trailer", TSpaltenArt::Betrag},
+    {"Fracht", TSpaltenArt::Betrag},
+    {"FFASatz", TSpaltenArt::Satz},
+    {"MwStSatz", TSpaltenArt::Satz},
+    {"Garantie", TSpaltenArt::Betrag},
+    {"Besucher", TSpaltenArt::Ganzzahl},
+    {"Kasse", TSpaltenArt::Betrag},
+    {"Freikarten", TSpaltenArt::Ganzzahl},
+    {"FFA", TSpaltenArt::Betrag},
+    {"TheaterNetto", TSpaltenArt::Betrag},
+    {"Filmmiete", TSpaltenArt::Betrag},
+    {"RZ", TSpaltenArt::Betrag},
+    {"IKZ", TSpaltenArt::Betrag},
+    {"MwSt", TSpaltenArt::Betrag},
+    {"Rechnungsbetrag", TSpaltenArt::Betrag},
+    {"RZ2P", TSpaltenArt::Satz},
+    {"RZ2", TSpaltenArt::Betrag},
+    {"Rechnungsnummer", TSpaltenArt::Text},
+    {"ImportNotiz", TSpaltenArt::Text},
 };
 
 QString EinfuegenSQL()
@@ -556,7 +556,8 @@ QString EinfuegenSQL()
   QStringList marken;
   for (const TSpaltenDefinition& spalte : kSpalten) {
     namen << QString::fromLatin1(spalte.Name);
-    marken << (spalte.Art == A::Betrag || spalte.Art == A::Satz ? QStringLiteral("?::numeric") : QStringLiteral("?"));
+    marken << (spalte.Art == TSpaltenArt::Betrag || spalte.Art == TSpaltenArt::Satz ? QStringLiteral("?::numeric")
+                                                                                    : QStringLiteral("?"));
   }
   return QStringLiteral("INSERT INTO Abrechnung (") + namen.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
          + marken.join(QLatin1Char(',')) + QStringLiteral(") RETURNING AbrechnungID");

@@ -22,11 +22,9 @@
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QProgressBar>
 
-using namespace settlement;
-
-TLizenzAnzeige LizenzAnzeige(QLabel* status, QProgressBar* fortschritt)
+settlement::TLizenzAnzeige LizenzAnzeige(QLabel* status, QProgressBar* fortschritt)
 {
-  TLizenzAnzeige anzeige;
+  settlement::TLizenzAnzeige anzeige;
   anzeige.Status = [status](const QString& text) {
     status->setText(text);
     // the run's transaction is open: no click may start another action meanwhile
@@ -167,12 +165,12 @@ bool TLizenzabrechnungFilterForm::DruckenButtonClick()
     return false;
   }
   fUi->DruckenButton->setEnabled(false);
-  const TLizenzAnzeige anzeige = LizenzAnzeige(fUi->StatusLabel, fUi->ProgressBar);
+  const settlement::TLizenzAnzeige anzeige = LizenzAnzeige(fUi->StatusLabel, fUi->ProgressBar);
   int abgerechnet = 0;
   for (const int filmID : filme) {
     RunStep([&] {
-      TLizenzabrechnung lauf(*noxGlobals, 0, filmID, QDateTime(bezahltBis, QTime(0, 0)), fZeitstempel,
-                             QStringLiteral("Erstübertragung"), markieren, false);
+      settlement::TLizenzabrechnung lauf(*noxGlobals, 0, filmID, QDateTime(bezahltBis, QTime(0, 0)), fZeitstempel,
+                                         QStringLiteral("Erstübertragung"), markieren, false);
       lauf.Anzeige = anzeige;
       if (lauf.Execute())
         ++abgerechnet;

@@ -20,8 +20,6 @@
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QProgressBar>
 
-using namespace settlement;
-
 TLizenzabrechnungNeuBerechnenForm::TLizenzabrechnungNeuBerechnenForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       fUi(std::make_unique<Ui::LizenzabrechnungNeuBerechnenForm>())
@@ -59,7 +57,7 @@ void TLizenzabrechnungNeuBerechnenForm::Fuellen()
   fUi->FilmComboBox->setCurrentIndex(fUi->FilmComboBox->findData(FFilmID));
   fUi->DatumListBox->clear();
   FLizenzdatumListe.clear();
-  for (const TLizenzLauf& lauf : LizenzLaeufe(*noxGlobals, FFilmID, QDateTime(), true)) {
+  for (const settlement::TLizenzLauf& lauf : settlement::LizenzLaeufe(*noxGlobals, FFilmID, QDateTime(), true)) {
     FLizenzdatumListe << lauf.Lizenzdatum;
     fUi->DatumListBox->addItem(lauf.Lizenzdatum.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))
                                + QStringLiteral(" - Bezahldatum: ")
@@ -81,12 +79,12 @@ void TLizenzabrechnungNeuBerechnenForm::OKButtonClick()
     frage += fUi->DatumListBox->item(zeile)->text() + QLatin1Char('\n');
   if (!noxFormServices().AskYesNo(frage, QStringLiteral("Achtung!")))
     return;
-  TLizenzNeuberechnung ergebnis;
+  settlement::TLizenzNeuberechnung ergebnis;
   const bool gelaufen = RunStep(
       [&] {
-        ergebnis = LizenzabrechnungenNeuBerechnen(*noxGlobals, FFilmID,
-                                                  QStringLiteral("Neuberechnung: ") + fUi->GrundMemo->toPlainText(),
-                                                  LizenzAnzeige(fStatus, fFortschritt), FLizenzdatumListe[i], false);
+        ergebnis = settlement::LizenzabrechnungenNeuBerechnen(
+            *noxGlobals, FFilmID, QStringLiteral("Neuberechnung: ") + fUi->GrundMemo->toPlainText(),
+            LizenzAnzeige(fStatus, fFortschritt), FLizenzdatumListe[i], false);
         if (!ergebnis.Fehler.isEmpty())
           throw ENoxError(ergebnis.Fehler.join(QLatin1Char('\n')));
       },

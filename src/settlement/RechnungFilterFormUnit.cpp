@@ -7,10 +7,6 @@
 
 namespace {
 
-using namespace RechnungFilterID;
-using A = TFilterArt;
-using G = TnoxGlobals;
-
 // In tree order, all under the root.
 struct TKriterium
 {
@@ -19,7 +15,7 @@ struct TKriterium
   TFilterArt Typ;
   const char* Feld;
   QString ListSQL;
-  TnoxVirtualTable* G::*Cache = nullptr;
+  TnoxVirtualTable* TnoxGlobals::*Cache = nullptr;
 };
 
 const QString kSortiert = QStringLiteral(" COLLATE noxCOLLATION ");
@@ -36,38 +32,38 @@ QString FilmListe()
 std::vector<TKriterium> RechnungKriterien()
 {
   return {
-      {"Verleih", Verleih, A::IDListe, "VerleihID",
+      {"Verleih", RechnungFilterID::Verleih, TFilterArt::IDListe, "VerleihID",
        QStringLiteral("SELECT VerleihID ID,VKurzname Bezeichnung FROM VirtualVerleih WHERE IsVerleih = 1 "
                       "ORDER BY Bezeichnung")
            + kSortiert,
-       &G::VTVerleih},
-      {"Rechnungsdatum", Rechnungsdatum, A::KalenderDatum, "Rechnungsdatum", QString()},
-      {"Rechnungsnummer", Rechnungsnummer, A::Ganzzahl, "Rechnungsnummer", QString()},
-      {"Rechnungsjahr", Rechnungsjahr, A::Ganzzahl, "Rechnungsjahr", QString()},
-      {"Titel", Titel, A::IDListe, "FilmID", FilmListe(), &G::VTFilm},
-      {"Konzern", Konzern, A::IDListe, "KonzernID",
+       &TnoxGlobals::VTVerleih},
+      {"Rechnungsdatum", RechnungFilterID::Rechnungsdatum, TFilterArt::KalenderDatum, "Rechnungsdatum", QString()},
+      {"Rechnungsnummer", RechnungFilterID::Rechnungsnummer, TFilterArt::Ganzzahl, "Rechnungsnummer", QString()},
+      {"Rechnungsjahr", RechnungFilterID::Rechnungsjahr, TFilterArt::Ganzzahl, "Rechnungsjahr", QString()},
+      {"Titel", RechnungFilterID::Titel, TFilterArt::IDListe, "FilmID", FilmListe(), &TnoxGlobals::VTFilm},
+      {"Konzern", RechnungFilterID::Konzern, TFilterArt::IDListe, "KonzernID",
        QStringLiteral("SELECT KonzernID ID,Konzern Bezeichnung FROM VirtualKonzern ORDER BY Bezeichnung") + kSortiert,
-       &G::VTKonzern},
-      {"Betreiber", Betreiber, A::IDListe, "BetreiberID",
+       &TnoxGlobals::VTKonzern},
+      {"Betreiber", RechnungFilterID::Betreiber, TFilterArt::IDListe, "BetreiberID",
        QStringLiteral("SELECT BetreiberID ID,Betreiber Bezeichnung FROM VirtualBetreiber ORDER BY Bezeichnung")
            + kSortiert,
-       &G::VTBetreiber},
-      {"Theater", Theater, A::IDListe, "TheaterID",
+       &TnoxGlobals::VTBetreiber},
+      {"Theater", RechnungFilterID::Theater, TFilterArt::IDListe, "TheaterID",
        QStringLiteral("SELECT TheaterID ID,TheaterMitOrt Bezeichnung FROM VirtualTheater ORDER BY Bezeichnung")
            + kSortiert,
-       &G::VTTheater},
-      {"Kundennummer", Kundennummer, A::IDListe, "Kundennummer",
+       &TnoxGlobals::VTTheater},
+      {"Kundennummer", RechnungFilterID::Kundennummer, TFilterArt::IDListe, "Kundennummer",
        QStringLiteral("SELECT DISTINCT COALESCE(Kundennummer,0) ID, CAST(COALESCE(Kundennummer,0) AS VARCHAR(255)) "
                       "Bezeichnung  FROM VirtualBetreiber ORDER BY ID"),
-       &G::VTBetreiber},
-      {"Land (Betreiber)", LandBetreiber, A::IDListe, "LandID",
+       &TnoxGlobals::VTBetreiber},
+      {"Land (Betreiber)", RechnungFilterID::LandBetreiber, TFilterArt::IDListe, "LandID",
        QStringLiteral("SELECT VerleihlandID ID,Verleihland Bezeichnung FROM VirtualVerleihland ORDER BY Bezeichnung")
            + kSortiert,
-       &G::VTVerleihland},
-      {"Land (Theater)", LandTheater, A::IDListe, "VerleihlandID",
+       &TnoxGlobals::VTVerleihland},
+      {"Land (Theater)", RechnungFilterID::LandTheater, TFilterArt::IDListe, "VerleihlandID",
        QStringLiteral("SELECT VerleihlandID ID,Verleihland Bezeichnung FROM VirtualVerleihland ORDER BY Bezeichnung")
            + kSortiert,
-       &G::VTVerleihland},
+       &TnoxGlobals::VTVerleihland},
   };
 }
 

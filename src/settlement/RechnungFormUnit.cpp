@@ -41,16 +41,6 @@
 
 namespace {
 
-int Zahl(const QSqlRecord& zeile, const char* feld)
-{
-  return zeile.value(QLatin1String(feld)).toInt();
-}
-
-QString Text(const QSqlRecord& zeile, const char* feld)
-{
-  return zeile.value(QLatin1String(feld)).toString();
-}
-
 QString Nummer(int n)
 {
   return QString::number(n);
@@ -185,17 +175,17 @@ void TRechnungDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->drawText(feld, align | Qt::AlignVCenter,
                       QFontMetrics(font).elidedText(wert, Qt::ElideRight, feld.width()));
   };
-  schreiben(fett, QRect(links, oben, halb, zh), Qt::AlignLeft, Text(z, "ReTBAnzeige"));
-  schreiben(option.font, QRect(links + halb, oben, breite - halb, zh), Qt::AlignRight, Text(z, "TBAnzeige"));
-  schreiben(fett, QRect(links, oben + zh, breite, zh), Qt::AlignLeft, Text(z, "Betreiber"));
+  schreiben(fett, QRect(links, oben, halb, zh), Qt::AlignLeft, FeldText(z, "ReTBAnzeige"));
+  schreiben(option.font, QRect(links + halb, oben, breite - halb, zh), Qt::AlignRight, FeldText(z, "TBAnzeige"));
+  schreiben(fett, QRect(links, oben + zh, breite, zh), Qt::AlignLeft, FeldText(z, "Betreiber"));
   const QDate datum = z.value(QStringLiteral("Rechnungsdatum")).toDate();
   const QString datumText = datum.isValid() ? datum.toString(QStringLiteral("dd.MM.yyyy")) : QString();
   const int datumBreite = fm.horizontalAdvance(datumText) + 8;
   schreiben(option.font, QRect(links, oben + 2 * zh, breite - datumBreite, zh), Qt::AlignLeft,
-            RechnungOrtText(Text(z, "Ort"), Text(z, "LandKuerzel")));
+            RechnungOrtText(FeldText(z, "Ort"), FeldText(z, "LandKuerzel")));
   schreiben(option.font, QRect(links + breite - datumBreite, oben + 2 * zh, datumBreite, zh), Qt::AlignRight,
             datumText);
-  if (Zahl(z, "Gedruckt") > 0) {
+  if (FeldZahl(z, "Gedruckt") > 0) {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(option.palette.color(QPalette::Dark));
     painter->setBrush(QColor(0, 255, 255));
@@ -217,7 +207,7 @@ bool TRechnungDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
 {
   const auto* model = qobject_cast<const TnoxRecordListModel*>(index.model());
   if (event->type() == QEvent::ToolTip && model && index.row() < model->Count()
-      && Zahl(model->Zeile(index.row()), "Gedruckt") > 0
+      && FeldZahl(model->Zeile(index.row()), "Gedruckt") > 0
       && MarkeRect(option.rect.adjusted(2, 2, -2, -2)).adjusted(-2, -2, 2, 2).contains(event->pos())) {
     QToolTip::showText(event->globalPos(), kMarkeHinweis, view);
     return true;
@@ -343,7 +333,7 @@ void TRechnungForm::ConnectControls()
 
 int TRechnungForm::RechnungID() const
 {
-  return Zahl(AktuelleZeile(), "RechnungID");
+  return FeldZahl(AktuelleZeile(), "RechnungID");
 }
 
 int TRechnungForm::JahrAuswahl() const
@@ -665,7 +655,7 @@ bool TRechnungForm::TBSucheAnwenden(const TTBSuchenDialog& dialog, int modalResu
   fListSQL = sql;
   int row = 0;
   for (int i = 0; einsatzID > 0 && i < fModel->Count(); ++i)
-    if (Zahl(fModel->Zeile(i), "EinsatzID") == einsatzID) {
+    if (FeldZahl(fModel->Zeile(i), "EinsatzID") == einsatzID) {
       row = i;
       break;
     }
@@ -678,7 +668,7 @@ bool TRechnungForm::TBSucheAnwenden(const TTBSuchenDialog& dialog, int modalResu
 
 void TRechnungForm::EinsatzAnzeigenActionExecute()
 {
-  const int einsatzID = Zahl(AktuelleZeile(), "EinsatzID");
+  const int einsatzID = FeldZahl(AktuelleZeile(), "EinsatzID");
   if (einsatzID <= 0)
     return;
   const auto& anzeigen = RechnungServices().EinsatzAnzeigen;
@@ -694,7 +684,7 @@ void TRechnungForm::EinsatzAnzeigenActionExecute()
 void TRechnungForm::BearbeitenActionExecute()
 {
   const QSqlRecord zeile = AktuelleZeile();
-  const int einsatzID = Zahl(zeile, "EinsatzID");
+  const int einsatzID = FeldZahl(zeile, "EinsatzID");
   if (einsatzID <= 0)
     return;
   fTimer->stop();
@@ -708,10 +698,10 @@ void TRechnungForm::BearbeitenActionExecute()
     int id = einsatzID;
     gespeichert = dialog.ShowMe(id, bmBearbeitung, QString(), -1);
   });
-  if (gespeichert && Zahl(zeile, "Lizenzabgerechnet") != 0)
+  if (gespeichert && FeldZahl(zeile, "Lizenzabgerechnet") != 0)
     LizenzabrechnungWarnung();
   // the save may have replaced the engagement's invoice job
-  int rechnungID = Zahl(zeile, "RechnungID");
+  int rechnungID = FeldZahl(zeile, "RechnungID");
   RunStep([&] {
     if (const int neu = ExecSQLInt(QStringLiteral("SELECT ReTBDruckID FROM Einsatz WHERE EinsatzID = ?"), {einsatzID});
         neu > 0)
@@ -728,7 +718,7 @@ void TRechnungForm::DruckenActionExecute()
     return;
   }
   fTimer->stop();
-  const int einsatzID = Zahl(AktuelleZeile(), "EinsatzID");
+  const int einsatzID = FeldZahl(AktuelleZeile(), "EinsatzID");
   RunStep([&] { drucken(einsatzID, this); });
   // what was printed shows as printed
   if (!fListSQL.isEmpty())
@@ -746,12 +736,12 @@ bool TRechnungForm::PDFExportieren(const QString& ziel)
   QStringList dateien;
   for (int row = 0; row < fModel->Count(); ++row) {
     const QSqlRecord& zeile = fModel->Zeile(row);
-    if (Zahl(zeile, "Gedruckt") == 0)
+    if (FeldZahl(zeile, "Gedruckt") == 0)
       continue;
-    const QString datei = VorschauDatei(Zahl(zeile, "RechnungID"));
+    const QString datei = VorschauDatei(FeldZahl(zeile, "RechnungID"));
     QString grund;
     bool geladen = false;
-    RunStep([&] { geladen = download(Zahl(zeile, "RechnungID"), datei, grund); });
+    RunStep([&] { geladen = download(FeldZahl(zeile, "RechnungID"), datei, grund); });
     if (geladen)
       dateien.append(datei);
     else if (!grund.isEmpty())
@@ -849,13 +839,13 @@ bool TRechnungForm::EntwurfErstellen(const QSqlRecord& zeile, const QString& dat
   const TRechnungServices& services = RechnungServices();
   if (!services.Vorlage || !services.Rendern)
     return false;
-  const int id = Zahl(zeile, "RechnungID");
-  const int art = Zahl(zeile, "Art");
+  const int id = FeldZahl(zeile, "RechnungID");
+  const int art = FeldZahl(zeile, "Art");
   int vorlage = 0;
-  if (!RunStep([&] { vorlage = services.Vorlage(art, Zahl(zeile, "VerleihlandID")); }))
+  if (!RunStep([&] { vorlage = services.Vorlage(art, FeldZahl(zeile, "VerleihlandID")); }))
     return false;
   if (vorlage <= 0) {
-    const QString land = Text(zeile, "Land");
+    const QString land = FeldText(zeile, "Land");
     noxFormServices().ShowMessage(QStringLiteral("Vorlage für ") + Artname(art)
                                   + (land.isEmpty() ? QString() : QStringLiteral(" (") + land + QLatin1Char(')'))
                                   + QStringLiteral(" nicht gefunden"));
@@ -883,9 +873,9 @@ void TRechnungForm::Vorschau()
     VorschauAus();
     return;
   }
-  const int id = Zahl(zeile, "RechnungID");
+  const int id = FeldZahl(zeile, "RechnungID");
   const QString datei = VorschauDatei(id);
-  if (Zahl(zeile, "Gedruckt") != 0) {
+  if (FeldZahl(zeile, "Gedruckt") != 0) {
     const auto& download = noxReportServices().DownloadTBDruckDokument;
     QString grund;
     bool geladen = false;

@@ -1,5 +1,6 @@
 #include "shell/VerleihMailUnit.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -18,11 +19,6 @@ const char* const kSettingsColumns =
     "SELECT VKurzname, AutoBCC, SMTPEMailAdress, SMTPDisplayName, SMTPEMailAddressBuH, "
     "SMTPDisplayNameBuH, SMTPServer, SMTPUserName, POPPassword, EMailSignature, UseSSL, "
     "SSLPort FROM qryEMailSettings ";
-
-QString Text(const QSqlRecord& record, const char* field)
-{
-  return record.value(QString::fromLatin1(field)).toString();
-}
 
 // The settings of the record, or of the record with the lowest key when it has none.
 QSqlRecord ReadSettings(int verleihID)
@@ -110,19 +106,19 @@ bool SendVerleihMail(int verleihID, const QString& recipients, const QString& cc
   QString kurzname, server, user, senderAddress, senderName;
   try {
     const QSqlRecord settings = ReadSettings(verleihID);
-    kurzname = Text(settings, "VKurzname");
-    const QString autoBCC = Text(settings, "AutoBCC");
+    kurzname = FeldText(settings, "VKurzname");
+    const QString autoBCC = FeldText(settings, "AutoBCC");
     log.append(QStringLiteral("AutoBCC: ") + autoBCC);
-    senderAddress = Text(settings, buchhaltung ? "SMTPEMailAddressBuH" : "SMTPEMailAdress");
-    senderName = Text(settings, buchhaltung ? "SMTPDisplayNameBuH" : "SMTPDisplayName");
+    senderAddress = FeldText(settings, buchhaltung ? "SMTPEMailAddressBuH" : "SMTPEMailAdress");
+    senderName = FeldText(settings, buchhaltung ? "SMTPDisplayNameBuH" : "SMTPDisplayName");
     log.append(QStringLiteral("From: ") + senderAddress);
     log.append(QStringLiteral("Displayname: ") + senderName);
     QString text = body;
     if (text.trimmed().isEmpty())
-      text = Text(settings, "EMailSignature");
-    server = Text(settings, "SMTPServer");
-    user = UnscrambleText(Text(settings, "SMTPUserName"), noxScrambleKeyStored);
-    const QString password = UnscrambleText(Text(settings, "POPPassword"), noxScrambleKeyStored);
+      text = FeldText(settings, "EMailSignature");
+    server = FeldText(settings, "SMTPServer");
+    user = UnscrambleText(FeldText(settings, "SMTPUserName"), noxScrambleKeyStored);
+    const QString password = UnscrambleText(FeldText(settings, "POPPassword"), noxScrambleKeyStored);
     SetupSMTPClient(client, server, user, password, settings.value(QStringLiteral("SSLPort")).toInt(),
                     settings.value(QStringLiteral("UseSSL")).toInt() != 0);
 

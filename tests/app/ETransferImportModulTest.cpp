@@ -10,6 +10,7 @@
 #include "framework/forms/noxAction.h"
 #include "settlement/ETransferImportFormUnit.h"
 #include "support/Screenshots.h"
+#include "support/TestPaths.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -32,7 +33,7 @@ TEST_F(TETransferImportModulTest, TheEngagementWindowImportsTheDemoStatementFile
 
   QTemporaryDir ordner;
   const QString datei = ordner.filePath(QStringLiteral("etransfer_beispiel.xml"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/demo/etransfer_beispiel.xml"), datei));
+  ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("db/demo/etransfer_beispiel.xml")), datei));
   QStringList protokoll;
   bool importiert = false;
   TModalSequence folge;

@@ -30,6 +30,8 @@
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TestCompanyMail.h"
+#include "support/TestFiles.h"
+#include "support/TestPaths.h"
 
 #include <algorithm>
 
@@ -47,12 +49,6 @@
 #include <QtWidgets/QPushButton>
 
 namespace {
-
-QByteArray Read(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QByteArray kDeklaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BOOKINGS>\r\n";
 
@@ -103,7 +99,7 @@ TEST_F(TETransferModulTest, TheEngagementWindowExportsItsConditionToTheChosenFil
     EXPECT_TRUE(folge.Done());
   }
   EXPECT_EQ(filter, QStringList{QStringLiteral("XML - Files (*.xml)")});
-  const QByteArray xml = Read(datei);
+  const QByteArray xml = ReadFileBytes(datei);
   EXPECT_TRUE(xml.startsWith(kDeklaration));
   EXPECT_TRUE(xml.contains(QByteArray("<TB>" + tb.toLatin1() + "</TB>")));
   EXPECT_TRUE(xml.endsWith("</BOOKINGS>"));
@@ -121,7 +117,7 @@ TEST_F(TETransferModulTest, TheEngagementWindowExportsItsConditionToTheChosenFil
     aktionen.ETransferExportierenAction->trigger();
     EXPECT_TRUE(folge.Done()) << folge.Shown().join(u'|').toStdString();
   }
-  EXPECT_EQ(Read(datei).size(), xml.size());
+  EXPECT_EQ(ReadFileBytes(datei).size(), xml.size());
 }
 
 TEST_F(TETransferModulTest, TheMailWindowSendsThroughTheProgramsMailDialog)
@@ -185,8 +181,8 @@ TEST_F(TETransferModulTest, TheMailWindowSendsThroughTheProgramsMailDialog)
   EXPECT_EQ(mails[0][QStringLiteral("headers")].toObject()[QStringLiteral("subject")].toString(), betreff);
   const QJsonArray anhaenge = mails[0][QStringLiteral("attachments")].toArray();
   ASSERT_EQ(anhaenge.size(), 1);
-  const QByteArray xml = Read(anhaenge[0].toObject()[QStringLiteral("path")].toString());
-  EXPECT_EQ(xml, Read(anhang));
+  const QByteArray xml = ReadFileBytes(anhaenge[0].toObject()[QStringLiteral("path")].toString());
+  EXPECT_EQ(xml, ReadFileBytes(anhang));
   EXPECT_TRUE(xml.contains("<TB>9701-1/99</TB>"));
 }
 
@@ -230,7 +226,7 @@ TEST_F(TETransferModulTest, APrintRunByETransferAttachesTheBookingFile)
   QByteArray xml;
   for (const QJsonValue& anhang : mails[0][QStringLiteral("attachments")].toArray())
     if (anhang.toObject()[QStringLiteral("filename")].toString().endsWith(QStringLiteral(".xml")))
-      xml = Read(anhang.toObject()[QStringLiteral("path")].toString());
+      xml = ReadFileBytes(anhang.toObject()[QStringLiteral("path")].toString());
   EXPECT_TRUE(xml.startsWith(kDeklaration));
   EXPECT_TRUE(xml.contains(QByteArray("<TB>" + tb.toLatin1() + "</TB>")));
   EXPECT_TRUE(xml.contains("<CABR>1</CABR>"));
@@ -339,7 +335,7 @@ TEST_F(TETransferFensterTest, AnImportedStatementJoinsABatchThatTheSettlementDia
 
   QTemporaryDir ordner;
   const QString datei = ordner.filePath(QStringLiteral("etransfer_beispiel.xml"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/demo/etransfer_beispiel.xml"), datei));
+  ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("db/demo/etransfer_beispiel.xml")), datei));
   {
     TModalSequence import;
     import

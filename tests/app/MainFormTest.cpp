@@ -1,3 +1,4 @@
+#include "BuiltProgram.h"
 #include "ModalSequence.h"
 
 #include "app/InfoForm.h"
@@ -16,6 +17,7 @@
 #include "shell/VerleihDataUnit.h"
 #include "shell/VerleihMailUnit.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 #include "support/TestRoles.h"
 
 #include "ui_MainForm.h"
@@ -37,12 +39,6 @@
 #include <QtWidgets/QToolBar>
 
 namespace {
-
-QString ReadFile(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // Writes an empty file, with its folders; where the start-up wants a folder, that folder cannot be
 // made then.
@@ -312,9 +308,9 @@ TEST_P(MainFormEndTest, EndsThroughTheExitRoutineWithItsCode)
   }
   if (logFile.isEmpty())
     return;
-  const QStringList lines = ReadFile(logFile).split(QLatin1Char('\n'));
+  const QStringList lines = ReadFileText(logFile).split(QLatin1Char('\n'));
   ASSERT_GE(lines.size(), 3) << logFile.toStdString();
-  EXPECT_TRUE(lines.contains(QString::fromUtf8(c.LogLine))) << ReadFile(logFile).toStdString();
+  EXPECT_TRUE(lines.contains(QString::fromUtf8(c.LogLine))) << ReadFileText(logFile).toStdString();
   EXPECT_EQ(lines.at(lines.size() - 3), QStringLiteral("Programm wird beendet"));
 }
 
@@ -435,7 +431,7 @@ TEST_F(MainFormTest, SilentSwitchAndMailAddressInEitherSpelling)
     EXPECT_EQ(fExitCodes, QList<int>{2});
     EXPECT_TRUE(none.Shown().isEmpty());
     const QStringList log =
-        ReadFile(QDir(Form().WorkingFolder()).filePath(QStringLiteral("log.txt"))).split(QLatin1Char('\n'));
+        ReadFileText(QDir(Form().WorkingFolder()).filePath(QStringLiteral("log.txt"))).split(QLatin1Char('\n'));
     ASSERT_GE(log.size(), 6);
     EXPECT_EQ(log.at(1), QStringLiteral("Mirandol - Version: ") + TVerleihData::kVersion);
     EXPECT_EQ(log.at(2), QStringLiteral("BoxofficeImport"));
@@ -459,7 +455,7 @@ TEST_F(MainFormTest, SilentRunOfTheProgramNeedsNoDisplay)
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
   QProcess program;
   program.setProcessEnvironment(environment);
-  program.start(QStringLiteral(MIRANDOL_PROGRAM), Line({QStringLiteral("-boxoffice")}).mid(1));
+  program.start(BuiltProgram(), Line({QStringLiteral("-boxoffice")}).mid(1));
   ASSERT_TRUE(program.waitForFinished(60000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   // Without a file to import the run finishes with 2.
@@ -467,7 +463,7 @@ TEST_F(MainFormTest, SilentRunOfTheProgramNeedsNoDisplay)
   const QDir runs(home.filePath(QStringLiteral("data/Brasko/ZR/Service/boxofficeimport")));
   const QStringList folders = runs.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   ASSERT_EQ(folders.size(), 1);
-  const QString log = ReadFile(QDir(runs.filePath(folders.at(0))).filePath(QStringLiteral("log.txt")));
+  const QString log = ReadFileText(QDir(runs.filePath(folders.at(0))).filePath(QStringLiteral("log.txt")));
   EXPECT_TRUE(log.contains(QStringLiteral("\nMissing Parameter: filename\n"))) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("\nProgramm wird beendet\n"))) << log.toStdString();
 }

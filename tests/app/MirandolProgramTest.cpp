@@ -25,6 +25,7 @@
 #include "shell/VerleihDataUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 #include "support/TestRoles.h"
 #include "support/UrlCatcher.h"
 
@@ -55,12 +56,6 @@
 #include <QtWidgets/QTreeView>
 
 namespace {
-
-QString ReadFile(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // Writes an executable shell script and returns its path.
 QString WriteScript(const QTemporaryDir& dir, const QString& name, const QByteArray& body)
@@ -640,7 +635,8 @@ TEST_F(MirandolProgramTest, SqlLogIsSavedCopiedAndEmptied)
   QFile::remove(TMirandolProgram::SQLLogFileName());
   Program().SQLLogSaveActionExecute();
   EXPECT_EQ(TMirandolProgram::SQLLogFileName(), QDir(QDir::tempPath()).filePath(QStringLiteral("SQLLog.txt")));
-  EXPECT_EQ(ReadFile(TMirandolProgram::SQLLogFileName()), QStringLiteral("SELECT 1\nUPDATE Film SET Titel = 'ä'\n"));
+  EXPECT_EQ(ReadFileText(TMirandolProgram::SQLLogFileName()),
+            QStringLiteral("SELECT 1\nUPDATE Film SET Titel = 'ä'\n"));
   Program().SQLLogClipboardActionExecute();
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("SELECT 1\nUPDATE Film SET Titel = 'ä'"));
   Program().SQLLogEmptyActionExecute();
@@ -656,8 +652,8 @@ TEST_F(MirandolProgramTest, ApiServerGetsServerDatabaseAndForAPasswordLoginTheSc
   noxGlobals->ZRAPIServerPath = WriteScript(dir, QStringLiteral("ZRAPIServer"),
                                             QStringLiteral("printf '%s|' \"$@\" > '%1'").arg(argsFile).toUtf8());
   Program().StartZRAPIServer(&Form());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadFile(argsFile).isEmpty(); }, 5000));
-  EXPECT_EQ(ReadFile(argsFile),
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadFileText(argsFile).isEmpty(); }, 5000));
+  EXPECT_EQ(ReadFileText(argsFile),
             QStringLiteral("-server|%1|-database|%2|").arg(noxGlobals->Servername(), noxGlobals->Datenbankname()));
 
   // A login with a password passes user and password, scrambled with the command-line key.

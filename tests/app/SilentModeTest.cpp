@@ -2,6 +2,7 @@
 // stand-in import, the log mailed as the active company to a local mail server, and the exit code
 // a scheduler sees. No run may open a window.
 
+#include "BuiltProgram.h"
 #include "ModalSequence.h"
 
 #include "app/MainFormUnit.h"
@@ -19,6 +20,7 @@
 #include "shell/VerleihDataUnit.h"
 #include "shell/VerleihMailUnit.h"
 #include "support/TestDatabase.h"
+#include "support/TestPaths.h"
 #include "support/TestSmtpServer.h"
 
 #include <QtCore/QDir>
@@ -439,7 +441,7 @@ TEST_F(SilentRunTest, LoginFailureMailsTheLogWithoutAttachmentsAndEndsWithOne)
 QString DemoDatei(const QTemporaryDir& folder, const QString& name)
 {
   const QString path = folder.filePath(name);
-  QByteArray data = ReadBytes(QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/demo/boxoffice_beispiel.txt"));
+  QByteArray data = ReadBytes(SourcePath(QStringLiteral("db/demo/boxoffice_beispiel.txt")));
   data += "D60000000000 kaputt\r\n";
   WriteBytes(path, data);
   return path;
@@ -480,7 +482,7 @@ public:
     environment.insert(QStringLiteral("XDG_DATA_HOME"), fHome.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), fHome.filePath(QStringLiteral("config")));
     fProgram.setProcessEnvironment(environment);
-    fProgram.start(QStringLiteral(MIRANDOL_PROGRAM), line.mid(1));
+    fProgram.start(BuiltProgram(), line.mid(1));
   }
   QProcess& Program() { return fProgram; }
   // The folder of the run below the program's data folder.

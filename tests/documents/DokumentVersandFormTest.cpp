@@ -12,6 +12,7 @@
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -39,12 +40,6 @@ QByteArray PdfBytes(const QString& label)
     for (int line = 0; line < 30; ++line)
       painter.drawText(40, 40 + line * 14, label + QStringLiteral(" Zeile ") + QString::number(line));
   }
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray Read(const QString& path)
-{
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -187,7 +182,7 @@ TEST_F(TDokumentVersandFormTest, JoinsTheCheckedDocumentsInListOrderAndAsksBefor
   EXPECT_EQ(fOpened, QStringList{ziel});
 
   // "no" keeps the old file and still opens it; "yes" replaces it
-  const QByteArray alt = Read(ziel);
+  const QByteArray alt = ReadFileBytes(ziel);
   form->SelectNoneButtonClick();
   Check(*form, {fRechnung});
   fRecorder.Answers = {false};
@@ -195,7 +190,7 @@ TEST_F(TDokumentVersandFormTest, JoinsTheCheckedDocumentsInListOrderAndAsksBefor
   ASSERT_EQ(fRecorder.Questions.size(), 1);
   EXPECT_EQ(fRecorder.Questions[0],
             QStringLiteral("Achtung!: Diese Datei existiert bereits. Wollen Sie sie überschreiben?"));
-  EXPECT_EQ(Read(ziel), alt);
+  EXPECT_EQ(ReadFileBytes(ziel), alt);
   EXPECT_EQ(fOpened.size(), 2);
   fRecorder.Answers = {true};
   form->SendenButtonClick();

@@ -15,6 +15,7 @@
 #include "support/PrivateCups.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -28,12 +29,6 @@ namespace {
 
 constexpr int kRechnung = int(noxDruckart::Rechnung);
 constexpr int kPerEMail = 2;
-
-QByteArray Read(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class TDruckjobDruckTest : public TDatabaseTest
 {
@@ -76,7 +71,7 @@ TEST_F(TDruckjobDruckTest, InvoiceRunIsRenderedStoredJoinedMarkedAndShownAgainFr
     QSqlQuery stored =
         noxGlobals->Run(QStringLiteral("SELECT DokumentPDF FROM TBDruck WHERE TBDruckID = ?"), {job.TBDruckID});
     ASSERT_TRUE(stored.next());
-    EXPECT_EQ(stored.value(0).toByteArray(), Read(file));
+    EXPECT_EQ(stored.value(0).toByteArray(), ReadFileBytes(file));
   }
   const auto found = std::find_if(jobs.cbegin(), jobs.cend(), [](const TDruckjob& job) { return job.EinsatzID == 4; });
   ASSERT_NE(found, jobs.cend());
@@ -103,14 +98,14 @@ TEST_F(TDruckjobDruckTest, InvoiceRunIsRenderedStoredJoinedMarkedAndShownAgainFr
   ASSERT_EQ(jobs.size(), 3);
   QList<QByteArray> before;
   for (const TDruckjob& job : jobs)
-    before << Read(TDruckjobPipeline::PdfFile(job.TBDruckID));
+    before << ReadFileBytes(TDruckjobPipeline::PdfFile(job.TBDruckID));
   TDruckjobPipeline again(Session());
   int renders = 0;
   again.Render = [&renders](int, const QString&, const QString&, bool) { ++renders; };
   ASSERT_TRUE(again.CreateDocuments(jobs, false, fehler)) << fehler.toStdString();
   EXPECT_EQ(renders, 0);
   for (int i = 0; i < jobs.size(); ++i)
-    EXPECT_EQ(Read(TDruckjobPipeline::PdfFile(jobs[i].TBDruckID)), before[i]);
+    EXPECT_EQ(ReadFileBytes(TDruckjobPipeline::PdfFile(jobs[i].TBDruckID)), before[i]);
 }
 
 TEST_F(TDruckjobDruckTest, PreviewPrintedFromTheViewerReachesCupsWhole)

@@ -12,6 +12,7 @@
 #include "shell/TBDruckUnit.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -45,12 +46,6 @@ void WritePdf(const QString& path, int job, int pages = 1)
                            .arg(page + 1)
                            .arg(line));
   }
-}
-
-QByteArray Read(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class TDruckjobPipelineTest : public TDatabaseTest
@@ -204,7 +199,7 @@ TEST_F(TDruckjobPipelineTest, RunStoresEveryPdfAndMarksAllWithOneTimeToTheSecond
   for (int id : ids) {
     QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT DokumentPDF FROM TBDruck WHERE TBDruckID = ?"), {id});
     ASSERT_TRUE(row.next());
-    EXPECT_EQ(row.value(0).toByteArray(), Read(TDruckjobPipeline::PdfFile(id)));
+    EXPECT_EQ(row.value(0).toByteArray(), ReadFileBytes(TDruckjobPipeline::PdfFile(id)));
   }
 
   const QString preview = pipeline.PreviewFile(jobs);
@@ -263,7 +258,7 @@ TEST_F(TDruckjobPipelineTest, PrintedRunIsShownFromItsStoredPdfsWithoutRendering
   ASSERT_TRUE(again.CreateDocuments(jobs, false, fehler)) << fehler.toStdString();
   EXPECT_EQ(calls, 0);
   for (int i = 0; i < ids.size(); ++i)
-    EXPECT_EQ(Read(TDruckjobPipeline::PdfFile(ids[i])), stored[i]);
+    EXPECT_EQ(ReadFileBytes(TDruckjobPipeline::PdfFile(ids[i])), stored[i]);
   int marked = -1;
   ASSERT_TRUE(again.MarkAsPrinted(jobs, marked, fehler));
   EXPECT_EQ(marked, 0);
@@ -278,7 +273,8 @@ TEST_F(TDruckjobPipelineTest, DunningRunUsesTheStoredLettersEvenWithoutTemplate)
   const QString vorlage =
       QDir(QDir::tempPath()).filePath(QStringLiteral("mahnung-%1.pdf").arg(QCoreApplication::applicationPid()));
   WritePdf(vorlage, mahnung, 2);
-  ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET DokumentPDF = ? WHERE TBDruckID = ?"), {Read(vorlage), mahnung});
+  ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET DokumentPDF = ? WHERE TBDruckID = ?"),
+                 {ReadFileBytes(vorlage), mahnung});
   QFile::remove(vorlage);
   ExecSQLCommand(QStringLiteral("DELETE FROM RADOQuery WHERE RADOFolderID = 800010"));
 
@@ -314,7 +310,7 @@ TEST_F(TDruckjobPipelineTest, RenderedFileUnder2000BytesStopsTheRun)
     const bool ok = pipeline.CreateDocument(jobs[0], false, fehler);
     EXPECT_EQ(ok, size >= 2000) << size;
     EXPECT_EQ(fehler, size < 2000 ? QStringLiteral("PDF Filesize < 2000 nach ExecuteTB") : QString()) << size;
-    EXPECT_EQ(QString::fromUtf8(Read(DruckDebugDatei())).endsWith(QStringLiteral(" <2000 nach ExecuteTB\n")),
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(DruckDebugDatei())).endsWith(QStringLiteral(" <2000 nach ExecuteTB\n")),
               size < 2000)
         << size;
   }

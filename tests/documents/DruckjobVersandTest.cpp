@@ -19,6 +19,7 @@
 #include "support/TFormServicesRecorder.h"
 #include "support/TestCompanyMail.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -32,7 +33,7 @@
 namespace {
 
 // A PDF of one page naming its job, above the size of a failed rendering.
-void WritePdf(const QString& path, int job)
+void WriteOnePagePdf(const QString& path, int job)
 {
   QPdfWriter writer(path);
   writer.setResolution(72);
@@ -41,12 +42,6 @@ void WritePdf(const QString& path, int job)
   for (int line = 0; line < 40; ++line)
     painter.drawText(40, 40 + line * 14,
                      QStringLiteral("Druckauftrag %1 Zeile %2 ABCDEFGHIJKLMNOPQRSTUVWXYZ").arg(job).arg(line));
-}
-
-QByteArray Read(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList Strings(const QJsonValue& array)
@@ -82,7 +77,7 @@ protected:
     fVersand = std::make_unique<TDruckjobVersand>(Session(), nullptr);
     fVersand->Pipeline().Render = [this](int, const QString& datei, const QString& sql, bool) {
       ++fRendered;
-      WritePdf(datei, sql.section(QLatin1Char('='), -1).trimmed().toInt());
+      WriteOnePagePdf(datei, sql.section(QLatin1Char('='), -1).trimmed().toInt());
     };
     fVersand->ShowDialog = [this](TTBEMailForm& dialog) {
       fDialogs << dialog.To();
@@ -316,12 +311,12 @@ TEST_F(TDruckjobVersandTest, ADunningMailCarriesOnlyTheSignatureAndTheDunningFil
   const int betreiber = ExecSQLInt(QStringLiteral("SELECT min(BetreiberID) FROM Betreiber"));
   const QString pdf = GetUserTempFolder() + QStringLiteral("mahnung-quelle.pdf");
   QDir().mkpath(GetUserTempFolder());
-  WritePdf(pdf, 4711);
+  WriteOnePagePdf(pdf, 4711);
   const int id =
       ExecSQLInt(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, VerleihID, "
                                 "DokumentPDF, DokumentDatum) VALUES (?, 1, 10, 2, 1, ?, localtimestamp) "
                                 "RETURNING TBDruckID"),
-                 {betreiber, Read(pdf)});
+                 {betreiber, ReadFileBytes(pdf)});
   TDruckjobVersandAuftrag auftrag = Lauf(10, 2);
   auftrag.Params.clear();
   auftrag.SqlWhere = EinzelnerJobWhere(id, auftrag.Params);
@@ -374,7 +369,8 @@ TEST_F(TDruckjobVersandTest, AnETransferRunWithoutBookingFileGoesAsPdfAndWithOne
   ASSERT_EQ(Attachments(mails[1]).size(), 2);
   EXPECT_TRUE(
       Attachments(mails[1])[1].toObject()[QStringLiteral("filename")].toString().endsWith(QStringLiteral(".xml")));
-  EXPECT_EQ(Read(Attachments(mails[1])[1].toObject()[QStringLiteral("path")].toString()), QByteArray("<eTransfer/>"));
+  EXPECT_EQ(ReadFileBytes(Attachments(mails[1])[1].toObject()[QStringLiteral("path")].toString()),
+            QByteArray("<eTransfer/>"));
 }
 
 TEST_F(TDruckjobVersandTest, EveryMailCarriesTheTermsOfBusinessWhereTheRunPutThem)
@@ -412,7 +408,7 @@ TEST_F(TDruckjobVersandTest, MailTestModeSendsToTheTestMailboxAndKeepsATimingLog
   const QList<QJsonObject> mails = fServer->Messages(1);
   ASSERT_EQ(mails.size(), 1);
   EXPECT_EQ(Strings(mails[0][QStringLiteral("rcpt_tos")]), QStringList{QStringLiteral("mailtest@localhost")});
-  const QString log = QString::fromUtf8(Read(GetUserDataFolder() + QStringLiteral("zrmail.txt")));
+  const QString log = QString::fromUtf8(ReadFileBytes(GetUserDataFolder() + QStringLiteral("zrmail.txt")));
   EXPECT_TRUE(log.startsWith(QStringLiteral("CreateDocuments Begin: "))) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("CreateDocuments End: ")));
   EXPECT_TRUE(log.contains(QStringLiteral("Finished: ")));

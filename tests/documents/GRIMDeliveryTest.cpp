@@ -18,6 +18,7 @@
 #include "support/TFormServicesRecorder.h"
 #include "support/TestCompanyMail.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 #include "support/TestFtpServer.h"
 
 #include <QtCore/QCoreApplication>
@@ -34,12 +35,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray Read(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void Write(const QString& path, const QByteArray& bytes)
 {
@@ -196,11 +191,12 @@ TEST_F(TGRIMDeliveryTest, TheMailCarriesTheOutputsTheSignatureAndTheRestProtocol
   for (int i = 0; i < attachments.size(); ++i) {
     const QJsonObject a = attachments[i].toObject();
     EXPECT_EQ(a[QStringLiteral("filename")].toString(), namen.value(i));
-    EXPECT_EQ(Read(a[QStringLiteral("path")].toString()), Read(anhang.value(i))) << namen.value(i).toStdString();
+    EXPECT_EQ(ReadFileBytes(a[QStringLiteral("path")].toString()), ReadFileBytes(anhang.value(i)))
+        << namen.value(i).toStdString();
   }
   // sent: nothing opens, and the outputs are at their target
   EXPECT_TRUE(Geoeffnet.isEmpty());
-  EXPECT_EQ(Read(Ziel(QStringLiteral("Liste 7.pdf"))), QByteArray("%PDF-1.4 Liste"));
+  EXPECT_EQ(ReadFileBytes(Ziel(QStringLiteral("Liste 7.pdf"))), QByteArray("%PDF-1.4 Liste"));
 
   // unattended, the mail goes without dialog
   Session().SilentMode = true;
@@ -241,7 +237,8 @@ TEST_F(TGRIMDeliveryTest, AFailedMailFailsTheRunAlthoughTheUploadAfterItSucceeds
     EXPECT_FALSE(Run(id, path, noxReportForm::None, &log)) << fall.Why;
     EXPECT_EQ(driver->Shown(), !fall.Silent) << fall.Why;
     // the upload after the mail still ran and is kept
-    EXPECT_EQ(Read(QDir(ftp.Folder()).filePath(QStringLiteral("Liste.json"))), Read(Ziel(QStringLiteral("Liste.json"))))
+    EXPECT_EQ(ReadFileBytes(QDir(ftp.Folder()).filePath(QStringLiteral("Liste.json"))),
+              ReadFileBytes(Ziel(QStringLiteral("Liste.json"))))
         << fall.Why;
     const QStringList zeilen = log.Lines().filter(QStringLiteral("Der E-Mail-Versand: "));
     ASSERT_EQ(zeilen.size(), 1) << fall.Why << ": " << log.Lines().join('|').toStdString();
@@ -276,9 +273,10 @@ TEST_F(TGRIMDeliveryTest, TheUploadLandsTheOutputsInTheFolderByteForByte)
     EXPECT_EQ(Files(ablage), erwartet) << dir.toStdString();
     // the temporary files the run wrote are what arrived
     for (const QString& name : erwartet) {
-      const QByteArray geschrieben = Read(GRIMOutputFile(fXmlDatei, QLatin1Char('.') + QFileInfo(name).suffix()));
+      const QByteArray geschrieben =
+          ReadFileBytes(GRIMOutputFile(fXmlDatei, QLatin1Char('.') + QFileInfo(name).suffix()));
       EXPECT_FALSE(geschrieben.isEmpty()) << name.toStdString();
-      EXPECT_EQ(Read(QDir(ablage).filePath(name)), geschrieben) << name.toStdString();
+      EXPECT_EQ(ReadFileBytes(QDir(ablage).filePath(name)), geschrieben) << name.toStdString();
     }
     EXPECT_TRUE(Files(ftp.Folder()).isEmpty()) << dir.toStdString();
   }
@@ -359,7 +357,7 @@ TEST_F(TGRIMDeliveryTest, OutputsOpenFromTheTargetAndForADispatchListFromTheTemp
   // the workbook opens as a copy of its own, so the next depot's run may write its file
   EXPECT_NE(QFileInfo(Geoeffnet[1]).fileName(), QStringLiteral("Liste.xlsx"));
   EXPECT_TRUE(Geoeffnet[1].endsWith(QStringLiteral(".xlsx")));
-  EXPECT_EQ(Read(Geoeffnet[1]), QByteArray("PK-Mappe"));
+  EXPECT_EQ(ReadFileBytes(Geoeffnet[1]), QByteArray("PK-Mappe"));
   EXPECT_EQ(QFileInfo(Geoeffnet[2]).fileName(), QStringLiteral("Liste.xml"));
 }
 
@@ -402,9 +400,9 @@ TEST_F(TGRIMDeliveryTest, TheTargetQuestionsDecideBeforeAnythingLeaves)
     Meldungen.Answers = {true};
     EXPECT_TRUE(Run(id, path)) << fall.Why << ": " << Module().LastErrorMessage().toStdString();
     EXPECT_EQ(gesendet, 1) << fall.Why;
-    EXPECT_EQ(Read(ziel), QByteArray("%PDF-1.4 Liste")) << fall.Why;
+    EXPECT_EQ(ReadFileBytes(ziel), QByteArray("%PDF-1.4 Liste")) << fall.Why;
   }
-  EXPECT_EQ(Read(Ziel(QStringLiteral("Liste.xlsx"))), QByteArray("alt"));
+  EXPECT_EQ(ReadFileBytes(Ziel(QStringLiteral("Liste.xlsx"))), QByteArray("alt"));
 }
 
 TEST_F(TGRIMDeliveryTest, AFailedPdfCopyStopsTheLaterCopiesAndNamesTheTarget)
@@ -422,7 +420,7 @@ TEST_F(TGRIMDeliveryTest, AFailedPdfCopyStopsTheLaterCopiesAndNamesTheTarget)
                         + QStringLiteral("\r\nIst die Datei noch in einem anderen Programm "
                                          "geöffnet?")});
   EXPECT_FALSE(QFileInfo::exists(Ziel(QStringLiteral("Liste.xml"))));
-  EXPECT_EQ(Read(Ziel(QStringLiteral("Liste.json"))), QByteArray("alt"));
+  EXPECT_EQ(ReadFileBytes(Ziel(QStringLiteral("Liste.json"))), QByteArray("alt"));
   EXPECT_EQ(log.Lines().filter(QStringLiteral("Fehler beim Dateikopieren: ")).size(), 1);
   EXPECT_TRUE(Geoeffnet.isEmpty());
   // no half file is left beside the target

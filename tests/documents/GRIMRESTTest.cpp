@@ -18,6 +18,7 @@
 #include "shell/FormServicesUnit.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 #include "support/TestRestServer.h"
 
 #include <gmock/gmock.h>
@@ -40,12 +41,6 @@ using TReply = TTestRestServer::TReply;
 const QString kToken = QStringLiteral("/api/feature/token");
 const QString kBookings = QStringLiteral("/api/bookings");
 const QByteArray kTokenReply = R"({"data":{"token":"tok-1"}})";
-
-QByteArray FileBytes(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A port on 127.0.0.1 where nobody listens: taken from the system, then given back.
 quint16 ClosedPort()
@@ -158,7 +153,7 @@ protected:
   // The protocol file read back; its byte-order mark is checked on the way.
   QJsonArray Protocol() const
   {
-    const QByteArray bytes = FileBytes(ProtocolFile());
+    const QByteArray bytes = ReadFileBytes(ProtocolFile());
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF{\n  \"protocol\": ["));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes.mid(3), &error);
@@ -331,7 +326,7 @@ TEST_F(TGRIMRESTTest, ThreeElementsWithOneRefusedPostTheirOwnTextWithOneLogin)
                          {QStringLiteral("StatusText"), QStringLiteral("Internal Server Error")}}));
   EXPECT_EQ(protocol.at(2)[QStringLiteral("request")][QStringLiteral("booking_id")].toInt(), 17);
   // the request stands in the protocol as it was posted, only laid out
-  const QString text = QString::fromUtf8(FileBytes(ProtocolFile()));
+  const QString text = QString::fromUtf8(ReadFileBytes(ProtocolFile()));
   EXPECT_THAT(text.toStdString(), HasSubstr("      \"request\": {\n        \"booking_id_internal\": 9007199254740993,\n"
                                             "        \"booking_id\": \"B-1\",\n"
                                             "        \"titel\": \"Gr\\u00fc\\u00dfe \\\"A & B\\\"\",\n"
@@ -366,7 +361,7 @@ TEST_F(TGRIMRESTTest, RepliesThatAreNoJsonAreProtocolledAsTextAndEveryPostFails)
                                     QStringLiteral("Fehler bei der API-Übertragung der TB-Nr: ")}));
   ASSERT_EQ(recorder.Messages.size(), 1);
   EXPECT_TRUE(recorder.Messages.at(0).endsWith(QStringLiteral("\nÜbertragung fehlgeschlagen")));
-  const QByteArray bytes = FileBytes(ProtocolFile());
+  const QByteArray bytes = ReadFileBytes(ProtocolFile());
   EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
   EXPECT_EQ(QString::fromUtf8(bytes.mid(3)), QStringLiteral("{\n"
                                                             "  \"protocol\": [\n"
@@ -403,7 +398,7 @@ TEST_F(TGRIMRESTTest, AnEmptyArrayPostsNothingAndStillWritesItsProtocol)
   EXPECT_TRUE(SendToAPI(query));
   EXPECT_EQ(query.fAPIOK, QStringLiteral("Übertragung erfolgreich"));
   EXPECT_EQ(query.Log, QStringList{QStringLiteral("0 von 0 Einsätzen wurden per API übertragen.")});
-  EXPECT_EQ(FileBytes(ProtocolFile()), QByteArray("\xEF\xBB\xBF{\n  \"protocol\": []\n}"));
+  EXPECT_EQ(ReadFileBytes(ProtocolFile()), QByteArray("\xEF\xBB\xBF{\n  \"protocol\": []\n}"));
   EXPECT_TRUE(server.Requests().isEmpty()); // not even a login
 
   // a damaged output is no array: nothing goes out and the transfer fails
@@ -478,7 +473,7 @@ TEST_F(TGRIMRESTTest, ADefinitionWithUseAPIRunsEndToEndThroughExecRADO)
   for (int i = 0; i < engagements; ++i)
     EXPECT_TRUE(posts.at(i).Body.contains("\"title\":")) << posts.at(i).Body.toStdString();
   EXPECT_TRUE(posts.at(0).Body.startsWith("{\"booking_id_internal\":"));
-  const QByteArray protocol = FileBytes(fDir.filePath(QStringLiteral("buchungen.api.log.json")));
+  const QByteArray protocol = ReadFileBytes(fDir.filePath(QStringLiteral("buchungen.api.log.json")));
   EXPECT_TRUE(protocol.startsWith("\xEF\xBB\xBF{"));
   const QString summary = QStringLiteral("%1 von %1 Einsätzen wurden per API übertragen.").arg(engagements);
   EXPECT_TRUE(log.Lines().contains(summary));

@@ -16,6 +16,7 @@
 #include "support/ExpectThrow.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -27,12 +28,6 @@
 #include <QtSql/QSqlQuery>
 
 namespace {
-
-QByteArray FileBytes(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The run's JSON output: its path with the extension ".json".
 QString JsonBeside(const QString& path)
@@ -55,7 +50,7 @@ protected:
   {
     const QString file = fDir.filePath(QStringLiteral("aus.json"));
     TJsonData().ExportJson(file, jsonTemplate);
-    return FileBytes(file);
+    return ReadFileBytes(file);
   }
 
   // A definition of the statement `sql` writing JSON, with `jsonTemplate` when it is given.
@@ -99,7 +94,7 @@ TEST_F(TJsonDataTest, WithoutTemplateEveryColumnIsAMemberInColumnOrderWrittenByI
   const QByteArray expected = "[{\"n\":1," + QByteArray(object).replace("%1", "true") + ",{\"n\":2,"
                               + QByteArray(object).replace("%1", "false") + "]";
   // compact, in column order, UTF-8 from the first byte on: no byte-order mark
-  EXPECT_EQ(QString::fromUtf8(FileBytes(JsonBeside(path))), QString::fromUtf8(expected));
+  EXPECT_EQ(QString::fromUtf8(ReadFileBytes(JsonBeside(path))), QString::fromUtf8(expected));
   EXPECT_TRUE(recorder.Messages.isEmpty());
 }
 
@@ -223,7 +218,7 @@ TEST_F(TJsonDataTest, TheExampleDefinitionWritesItsTemplatesMembersInColumnOrder
   TFormServicesRecorder recorder;
   QString path;
   ASSERT_TRUE(Run(id, path, false)) << Module().LastErrorMessage().toStdString();
-  const QByteArray bytes = FileBytes(JsonBeside(path));
+  const QByteArray bytes = ReadFileBytes(JsonBeside(path));
   // member order is checked on the text: QJsonObject sorts its keys
   EXPECT_TRUE(bytes.startsWith(QByteArray("[{\"BuchungID\":" + QByteArray::number(first) + ",\"Buchung\":\"")));
   const qsizetype end = bytes.indexOf('}');

@@ -16,6 +16,7 @@
 #include "support/ExpectThrow.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -26,12 +27,6 @@
 #include <QtSql/QSqlQuery>
 
 namespace {
-
-QByteArray FileBytes(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // One booking row: the columns the test varies; the others are fixed.
 struct TBooking
@@ -143,7 +138,7 @@ TEST_F(TMaccsbox7Test, OneDistributorGivesOneFileWithCodesStatusAndRatesAsTheCin
                               "        <frm_amount_capita>0</frm_amount_capita>\n"
                               "        <vpf_booking_scheme>07</vpf_booking_scheme>\n"
                               "      </booking>\n";
-  const QByteArray file = FileBytes(Path(name));
+  const QByteArray file = ReadFileBytes(Path(name));
   EXPECT_EQ(QString::fromUtf8(file.left(expected.size())), QString::fromUtf8(expected));
   // the second week: same contract, cancelled
   EXPECT_EQ(Contracts(file), (QList<QPair<QString, QStringList>>{{QStringLiteral("24000123"), {"1", "2"}}}));
@@ -178,7 +173,7 @@ TEST_F(TMaccsbox7Test, EachDistributorGetsItsFileAndEveryFileStartsItsOwnContrac
   EXPECT_EQ(Contracts(archive.Read(names[1])),
             (TContracts{{QStringLiteral("25000007"), {"2"}}, {QStringLiteral("25000008"), {"1"}}}));
   for (const QString& name : names)
-    EXPECT_EQ(FileBytes(Path(name)), archive.Read(name)) << name.toStdString();
+    EXPECT_EQ(ReadFileBytes(Path(name)), archive.Read(name)) << name.toStdString();
   EXPECT_TRUE(archive.Read(names[1]).contains("<code_external_distributor>12</code_external_distributor>"));
 }
 
@@ -199,7 +194,7 @@ TEST_F(TMaccsbox7Test, TheSchemaLocationNamesTheHostOfTheSettings)
     SCOPED_TRACE(c.Setting.toStdString());
     ProgramSettings().setValue(kMaccsbox7SchemaHostKey, c.Setting);
     Export();
-    EXPECT_TRUE(FileBytes(Path(QStringLiteral("booking_3_20240307094117.xml")))
+    EXPECT_TRUE(ReadFileBytes(Path(QStringLiteral("booking_3_20240307094117.xml")))
                     .contains(QByteArray("xsi:noNamespaceSchemaLocation=\"" + c.Location.toUtf8() + "\"")));
   }
 }

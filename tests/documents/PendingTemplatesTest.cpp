@@ -12,6 +12,7 @@
 #include "platform/report/Report.h"
 #include "support/Screenshots.h"
 #include "support/TestDatabase.h"
+#include "support/TestPaths.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -24,7 +25,7 @@ namespace {
 // The delivered source of a system definition.
 QString Quelle(const QString& folderAndName)
 {
-  return QDir(QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rado")).filePath(folderAndName);
+  return QDir(SourcePath(QStringLiteral("db/rado"))).filePath(folderAndName);
 }
 
 // The dunning table's columns in their order; types as the dunning run makes them.

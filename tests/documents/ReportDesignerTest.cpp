@@ -19,6 +19,8 @@
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
+#include "support/TestFiles.h"
+#include "support/TestPaths.h"
 #include "ui_ReportDesignerForm.h"
 
 #include <QtCore/QTemporaryDir>
@@ -31,7 +33,7 @@
 
 namespace {
 
-const QString kRado = QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rado");
+const QString kRado = SourcePath(QStringLiteral("db/rado"));
 
 const char* const kKopfOnly = R"(<Report name="Orte">
   <Page size="A4" left="15" top="15" right="15" bottom="15"/>
@@ -40,12 +42,6 @@ const char* const kKopfOnly = R"(<Report name="Orte">
   </Band>
 </Report>
 )";
-
-QByteArray Read(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void Write(const QString& path, const QByteArray& content)
 {
@@ -212,7 +208,7 @@ TEST_F(TReportDesignerTest, ClosingWithChangesSavesThemAndBadInputLosesNothing)
   ASSERT_EQ(fRecorder.Messages.size(), 1);
   EXPECT_TRUE(fRecorder.Messages.first().contains(QStringLiteral("Unbekannte Bandart")))
       << fRecorder.Messages.first().toStdString();
-  EXPECT_EQ(Read(path), broken);
+  EXPECT_EQ(ReadFileBytes(path), broken);
 }
 
 TEST_F(TReportDesignerTest, OnlyAdministratorsOrWhomTheHostFreesLoadOrSaveOtherFiles)
@@ -263,7 +259,7 @@ TEST_F(TReportDesignerTest, OnlyAdministratorsOrWhomTheHostFreesLoadOrSaveOtherF
     EXPECT_TRUE(form.SpeichernClick());
     // the loaded layout went into the working file, never back into its source
     EXPECT_EQ(TReportTemplate::Load(path).Name, c.Free ? QStringLiteral("Andere") : QStringLiteral("Orte"));
-    EXPECT_EQ(Read(other), otherText);
+    EXPECT_EQ(ReadFileBytes(other), otherText);
   }
 }
 
@@ -404,9 +400,9 @@ TEST_F(TReportDesignerTest, PrintJobModeOffersTheSixDatasetsAndPreviewsDelivered
 {
   ASSERT_TRUE(QDir().mkpath(fDir.filePath(QStringLiteral("Vorlagen/Internal"))));
   Write(fDir.filePath(QStringLiteral("Vorlagen/Internal/Briefkopf.fr3")),
-        Read(kRado + QStringLiteral("/801001/Briefkopf/Report.fr3")));
+        ReadFileBytes(kRado + QStringLiteral("/801001/Briefkopf/Report.fr3")));
   Write(fDir.filePath(QStringLiteral("Vorlagen/Internal/Fusszeile.fr3")),
-        Read(kRado + QStringLiteral("/801002/Fusszeile/Report.fr3")));
+        ReadFileBytes(kRado + QStringLiteral("/801002/Fusszeile/Report.fr3")));
   // a job of the newest engagement of the sample, so that the sample is never empty
   const int einsatz = ExecSQLInt(
       QStringLiteral("SELECT EinsatzID FROM qryEinsatz WHERE TBStatusNeu > 1 ORDER BY TerminVon DESC LIMIT 1"));
@@ -414,7 +410,8 @@ TEST_F(TReportDesignerTest, PrintJobModeOffersTheSixDatasetsAndPreviewsDelivered
   ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art) VALUES (?, 0, 0)"), {einsatz});
   for (const QString& vorlage : {QStringLiteral("StandardTB"), QStringLiteral("StandardRechnung")}) {
     SCOPED_TRACE(vorlage.toStdString());
-    const QByteArray original = Read(kRado + QStringLiteral("/800010/") + vorlage + QStringLiteral("/Report.fr3"));
+    const QByteArray original =
+        ReadFileBytes(kRado + QStringLiteral("/800010/") + vorlage + QStringLiteral("/Report.fr3"));
     ASSERT_FALSE(original.isEmpty());
     const QString path = Vorlage(original);
     const QString bild = QStringLiteral("report-designer-") + vorlage.toLower();
@@ -446,7 +443,7 @@ TEST_F(TReportDesignerTest, PrintJobModeOffersTheSixDatasetsAndPreviewsDelivered
     EXPECT_GT(host.TBQuery.RowCount(), 0);
     // one letter per job of the sample, each "Seite 1 von 1" or more
     EXPECT_GE(pages, host.TBQuery.RowCount());
-    EXPECT_EQ(Read(path), original);
+    EXPECT_EQ(ReadFileBytes(path), original);
   }
 }
 

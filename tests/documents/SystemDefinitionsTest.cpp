@@ -11,6 +11,8 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
+#include "support/TestPaths.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -22,7 +24,7 @@
 
 namespace {
 
-const QString kSourceRoot = QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rado");
+const QString kSourceRoot = SourcePath(QStringLiteral("db/rado"));
 
 struct TSourceDefinition
 {
@@ -41,12 +43,6 @@ QList<TSourceDefinition> SourceDefinitions()
       list.append({folder.toInt(), name, dir.filePath(name)});
   }
   return list;
-}
-
-QByteArray FileBytes(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Placeholders of the filter step left empty: the statement as a run without criteria sends it.
@@ -82,7 +78,7 @@ TEST_F(TSystemDefinitionsTest, EverySourceFolderIsInstalledWithItsMembers)
     const std::pair<int, const char*> members[] = {
         {2, "SQL.txt"}, {3, "SQLSelect.txt"}, {4, "Vars.xml"}, {5, "Report.fr3"}};
     for (const auto& [column, member] : members) {
-      const QByteArray file = FileBytes(QDir(source.Dir).filePath(QString::fromLatin1(member)));
+      const QByteArray file = ReadFileBytes(QDir(source.Dir).filePath(QString::fromLatin1(member)));
       EXPECT_EQ(row.value(column).toString().trimmed(), QString::fromUtf8(file).trimmed()) << member;
     }
   }

@@ -18,6 +18,7 @@
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -34,12 +35,6 @@
 #include <QtWidgets/QProgressBar>
 
 namespace {
-
-QByteArray FileBytes(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The run's XML output: its path with the extension ".xml".
 QString XmlBeside(const QString& path)
@@ -73,7 +68,7 @@ protected:
   QByteArray FromTemplate(const QString& xmlTemplate)
   {
     TXMLData().ExportXMLFromTemplate(xmlTemplate, OutFile());
-    return FileBytes(OutFile());
+    return ReadFileBytes(OutFile());
   }
 
   // A definition of the statement `sql` writing XML; `columns` sets further columns.
@@ -141,7 +136,7 @@ TEST_F(TXMLDataTest, PlainExportWritesEveryKindInEnUsFormEscapedWithByteOrderMar
                                      " </Einsatz>\r\n");
   const QByteArray expected = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Einsaetze>\r\n"
                               + row.arg(1).arg(1).toUtf8() + row.arg(2).arg(0).toUtf8() + "</Einsaetze>\r\n";
-  EXPECT_EQ(QString::fromUtf8(FileBytes(XmlBeside(path))), QString::fromUtf8(expected));
+  EXPECT_EQ(QString::fromUtf8(ReadFileBytes(XmlBeside(path))), QString::fromUtf8(expected));
   EXPECT_FALSE(QFileInfo::exists(QFileInfo(XmlBeside(path)).dir().filePath(QStringLiteral("Titel.xsd"))));
   EXPECT_TRUE(recorder.Messages.isEmpty());
 }
@@ -150,11 +145,11 @@ TEST_F(TXMLDataTest, NoRowsGiveTheRootTagsAndMissingNamesTheDefaults)
 {
   OpenRows(QStringLiteral("SELECT 1 AS n WHERE false"));
   TXMLData().ExportXML(OutFile(), QString(), QString(), false);
-  EXPECT_EQ(FileBytes(OutFile()), QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                             "<ROWS>\r\n</ROWS>\r\n"));
+  EXPECT_EQ(ReadFileBytes(OutFile()), QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                                 "<ROWS>\r\n</ROWS>\r\n"));
   OpenRows(QStringLiteral("SELECT 1 AS n"));
   TXMLData().ExportXML(OutFile(), QString(), QString(), false);
-  EXPECT_TRUE(FileBytes(OutFile()).endsWith("<ROWS>\r\n <ROW>\r\n  <n>1</n>\r\n </ROW>\r\n</ROWS>\r\n"));
+  EXPECT_TRUE(ReadFileBytes(OutFile()).endsWith("<ROWS>\r\n <ROW>\r\n  <n>1</n>\r\n </ROW>\r\n</ROWS>\r\n"));
 }
 
 // What lxml makes of the file and its schema: valid or not, and the type of each field's element.
@@ -189,9 +184,9 @@ TEST_F(TXMLDataTest, WithSchemaNullFieldsAreLeftOutAndTheFileValidatesAgainstIts
   ASSERT_TRUE(Run(id, path, true)) << Module().LastErrorMessage().toStdString();
   const QString xml = fDir.filePath(QStringLiteral("liste.xml"));
   const QString xsd = fDir.filePath(QStringLiteral("liste.xsd"));
-  const QByteArray bytes = FileBytes(xml);
+  const QByteArray bytes = ReadFileBytes(xml);
   ASSERT_TRUE(QFileInfo::exists(xsd));
-  EXPECT_TRUE(FileBytes(xsd).startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+  EXPECT_TRUE(ReadFileBytes(xsd).startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
   EXPECT_TRUE(bytes.contains("<ROWS xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                              "xsi:noNamespaceSchemaLocation=\"liste.xsd\">\r\n"));
   // the first row's NULLs have no element; the empty text keeps its empty element
@@ -258,7 +253,7 @@ TEST_F(TXMLDataTest, MoreThanAThousandRowsShowTheProgressWindowExceptInSilentMod
     TProgressWatcher watcher;
     TXMLData().ExportXML(OutFile(), QString(), QString(), false);
     EXPECT_EQ(watcher.Shown, c.Shown);
-    EXPECT_EQ(FileBytes(OutFile()).count("<ROW>"), c.Rows);
+    EXPECT_EQ(ReadFileBytes(OutFile()).count("<ROW>"), c.Rows);
   }
   Session().SilentMode = false;
   for (QWidget* widget : QApplication::topLevelWidgets())
@@ -479,7 +474,7 @@ TEST_F(TXMLDataTest, ADeclaredVariableFillsItsCellThroughTheRun)
   TFormServicesRecorder recorder;
   QString path;
   ASSERT_TRUE(Run(id, path, false)) << Module().LastErrorMessage().toStdString();
-  EXPECT_EQ(Compact(FileBytes(XmlBeside(path))),
+  EXPECT_EQ(Compact(ReadFileBytes(XmlBeside(path))),
             QStringLiteral("<Liste><Kopf><summe>4.50</summe><Fehlt/></Kopf></Liste>"));
 }
 
@@ -495,7 +490,7 @@ TEST_F(TXMLDataTest, TheExampleDefinitionWritesOneBookingPerEngagement)
   TFormServicesRecorder recorder;
   QString path;
   ASSERT_TRUE(Run(id, path, false)) << Module().LastErrorMessage().toStdString();
-  QXmlStreamReader xml(FileBytes(XmlBeside(path)));
+  QXmlStreamReader xml(ReadFileBytes(XmlBeside(path)));
   QStringList elements;
   int bookings = 0;
   QString firstId;

@@ -16,6 +16,8 @@
 #include "platform/archive/ZipArchive.h"
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
+#include "support/TestPaths.h"
 #include "support/TestXlsxDump.h"
 
 #include <gmock/gmock.h>
@@ -133,12 +135,6 @@ std::map<QString, QByteArray> ReadParts(const QString& path)
   return parts;
 }
 
-QByteArray FileBytes(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void WriteFile(const QString& path, const QByteArray& data)
 {
   QFile file(path);
@@ -177,7 +173,7 @@ public: // the failure table's lambdas make their templates through it
     const QString path = Path(kind + QStringLiteral(".xlsx"));
     QProcess process;
     process.start(QStringLiteral("/usr/bin/python3"),
-                  {QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/xlsx_make_template.py"), path, kind});
+                  {TestSupportDir() + QStringLiteral("/xlsx_make_template.py"), path, kind});
     EXPECT_TRUE(process.waitForFinished(60000) && process.exitCode() == 0)
         << process.readAllStandardError().toStdString();
     return path;
@@ -585,7 +581,7 @@ TEST_F(TXlsxTemplateWorkbookTest, FailuresLeaveTheOutFileAlone)
          // the archive's directory is sound, the theme's compressed bytes are not: found only
          // while the out file is being written
          const QString path = test.MakeExcelTemplate();
-         QByteArray bytes = FileBytes(path);
+         QByteArray bytes = ReadFileBytes(path);
          const qsizetype header = bytes.indexOf("xl/theme/theme1.xml") - 30;
          const int nameLength = static_cast<uchar>(bytes[header + 26]) | static_cast<uchar>(bytes[header + 27]) << 8;
          const int extraLength = static_cast<uchar>(bytes[header + 28]) | static_cast<uchar>(bytes[header + 29]) << 8;
@@ -663,7 +659,7 @@ TEST_F(TXlsxTemplateWorkbookTest, FailuresLeaveTheOutFileAlone)
     ASSERT_TRUE(error);
     EXPECT_THAT(error->Message().toStdString(), HasSubstr(c.Message));
     if (c.Out.isEmpty())
-      EXPECT_EQ(FileBytes(out), old);
+      EXPECT_EQ(ReadFileBytes(out), old);
     else
       EXPECT_FALSE(QFile::exists(out));
     // no temporary file of the archive is left beside it
@@ -694,8 +690,8 @@ protected:
 TEST_F(TXlsxTemplateDemoTest, TheExampleDefinitionFillsItsTemplateWorkbookThroughTheRun)
 {
   ASSERT_TRUE(fDir.isValid());
-  const QString folder = QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rado/800030/Einsatzliste Vorlage");
-  const QByteArray installed = FileBytes(folder + QStringLiteral("/Template.xlsx"));
+  const QString folder = SourcePath(QStringLiteral("db/rado/800030/Einsatzliste Vorlage"));
+  const QByteArray installed = ReadFileBytes(folder + QStringLiteral("/Template.xlsx"));
   ASSERT_FALSE(installed.isEmpty());
   const int id =
       ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800030 AND "
@@ -714,7 +710,7 @@ TEST_F(TXlsxTemplateDemoTest, TheExampleDefinitionFillsItsTemplateWorkbookThroug
   QByteArray handed;
   QString written;
   module.Steps.ExportXLSX = [&](const QString& layout, const QString& outfile, const QString& templatefile) {
-    handed = FileBytes(templatefile);
+    handed = ReadFileBytes(templatefile);
     writer(layout, outfile, templatefile);
     written = outfile;
   };

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
-using namespace EinsatzDaten;
+namespace einsatz_daten_regeln_test {
 
-namespace {
+// The rules are named unqualified throughout; the directive inside a namespace of this file's own
+// keeps them from the files compiled after it in one unity batch.
+using namespace EinsatzDaten;
 
 TEST(EinsatzDatenRegeln, StartListOpenedOnAMondayPreselectsTheNextPlayWeek)
 {
@@ -193,4 +195,4 @@ TEST(EinsatzDatenRegeln, GermanNumbers)
   EXPECT_EQ(ZahlText(zahl("12.345"), QStringLiteral("0.0")), QStringLiteral("12,3"));
 }
 
-} // namespace
+} // namespace einsatz_daten_regeln_test

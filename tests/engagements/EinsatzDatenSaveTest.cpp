@@ -20,7 +20,7 @@
 
 namespace {
 
-QSqlRecord Zeile(int einsatzID)
+QSqlRecord EinsatzRecord(int einsatzID)
 {
   QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT * FROM Einsatz WHERE EinsatzID = ?"), {einsatzID});
   query.next();
@@ -31,7 +31,7 @@ TEST_F(TEinsatzDatenTest, NewEngagementWritesRowSeriesAndConfirmation)
 {
   const int id = Speichern(Neu(kDonnerstag));
   ASSERT_GT(id, 0) << (Recorder->Messages + Recorder->Errors).join(QStringLiteral(" / ")).toStdString();
-  const QSqlRecord row = Zeile(id);
+  const QSqlRecord row = EinsatzRecord(id);
   EXPECT_EQ(row.value("tbnr").toInt(), 1);
   EXPECT_EQ(row.value("tbwoche").toInt(), 1);
   EXPECT_EQ(row.value("tbjahr").toInt(), kJahr);
@@ -49,14 +49,14 @@ TEST_F(TEinsatzDatenTest, NewEngagementWritesRowSeriesAndConfirmation)
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Buchung WHERE EinsatzID = ?"), {id}), 0);
 
   // the next booking of the year takes the next number
-  EXPECT_EQ(Zeile(Speichern(Neu(kDonnerstag.addDays(7)))).value("tbnr").toInt(), 2);
+  EXPECT_EQ(EinsatzRecord(Speichern(Neu(kDonnerstag.addDays(7)))).value("tbnr").toInt(), 2);
 }
 
 TEST_F(TEinsatzDatenTest, StartInJanuarySavedInDecemberBelongsToTheNewYear)
 {
   const int id = Speichern(Neu(QDate(2032, 1, 1))); // a Thursday
   ASSERT_GT(id, 0);
-  EXPECT_EQ(Zeile(id).value("tbjahr").toInt(), 2032);
+  EXPECT_EQ(EinsatzRecord(id).value("tbjahr").toInt(), 2032);
 }
 
 TEST_F(TEinsatzDatenTest, NewFlatPriceBooksAndQueuesTheFlatPriceDocument)
@@ -65,7 +65,7 @@ TEST_F(TEinsatzDatenTest, NewFlatPriceBooksAndQueuesTheFlatPriceDocument)
   e.LMSatz = QStringLiteral("0");
   const int id = Speichern(e);
   ASSERT_GT(id, 0);
-  EXPECT_EQ(Zeile(id).value("belegdatum").toDate(), QDate::currentDate());
+  EXPECT_EQ(EinsatzRecord(id).value("belegdatum").toDate(), QDate::currentDate());
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Buchung WHERE EinsatzID = ?"), {id}), 1);
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM DispoDiff WHERE EinsatzID = ?"), {id}), 1);
   EXPECT_EQ(Count(QStringLiteral("SELECT Art FROM TBDruck WHERE EinsatzID = ?"), {id}), 6);
@@ -94,8 +94,8 @@ TEST_F(TEinsatzDatenTest, ProlongationAndCloneTakeTheirNumbers)
   prolongation.EDelivery = true;
   const int folge = Speichern(prolongation);
   ASSERT_GT(folge, 0) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
-  EXPECT_EQ(Zeile(folge).value("tbnr").toInt(), 1);
-  EXPECT_EQ(Zeile(folge).value("tbwoche").toInt(), 5);
+  EXPECT_EQ(EinsatzRecord(folge).value("tbnr").toInt(), 1);
+  EXPECT_EQ(EinsatzRecord(folge).value("tbwoche").toInt(), 5);
   EXPECT_EQ(Count(QStringLiteral("SELECT EDeliveryOverride FROM EinsatzSerie WHERE TBNr = 1 AND TBJahr = ?"), {kJahr}),
             1);
 
@@ -103,8 +103,8 @@ TEST_F(TEinsatzDatenTest, ProlongationAndCloneTakeTheirNumbers)
   klon.HausID = Haus2ID;
   const int kopie = Speichern(klon);
   ASSERT_GT(kopie, 0);
-  EXPECT_EQ(Zeile(kopie).value("tbnr").toInt(), 2);
-  EXPECT_EQ(Zeile(kopie).value("tbwoche").toInt(), 1);
+  EXPECT_EQ(EinsatzRecord(kopie).value("tbnr").toInt(), 2);
+  EXPECT_EQ(EinsatzRecord(kopie).value("tbwoche").toInt(), 1);
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM EinsatzSerie WHERE TBJahr = ?"), {kJahr}), 2);
 }
 
@@ -118,7 +118,7 @@ TEST_F(TEinsatzDatenTest, EditKeepsNumberAndRecipient)
   e.LMSatz = QStringLiteral("50");
   e.Seriennotiz = QStringLiteral("Neue Serie");
   ASSERT_EQ(Speichern(e), id);
-  const QSqlRecord row = Zeile(id);
+  const QSqlRecord row = EinsatzRecord(id);
   EXPECT_EQ(row.value("tbnr").toInt(), 1);
   EXPECT_DOUBLE_EQ(row.value("lmsatz").toDouble(), 0.5);
   EXPECT_EQ(row.value("terminvon").toDate(), kDonnerstag.addDays(1));
@@ -170,7 +170,7 @@ TEST_F(TEinsatzDatenTest, DueDatesFollowNewDatesAndCinema)
     if (fall.Ende != 6)
       e.TerminBis = von.addDays(fall.Ende).toString(QStringLiteral("dd.MM.yyyy"));
     ASSERT_EQ(Speichern(e), id) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
-    const QSqlRecord row = Zeile(id);
+    const QSqlRecord row = EinsatzRecord(id);
     const QDate ende = von.addDays(fall.Ende);
     EXPECT_EQ(row.value("abrechnungstermin").toDate(),
               fall.Abrechnung < 0 ? QDate(2031, 12, 1) : ende.addDays(fall.Abrechnung));
@@ -197,7 +197,7 @@ TEST_F(TEinsatzDatenTest, EditingAnInvoicedEngagementKeepsItsDocumentDate)
     e.Notiz = QStringLiteral("nach der Rechnung");
     e.LMGarantie = QStringLiteral("175,00");
     ASSERT_EQ(Speichern(e), id) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
-    EXPECT_EQ(Zeile(id).value("belegdatum").toDate(), beleg);
+    EXPECT_EQ(EinsatzRecord(id).value("belegdatum").toDate(), beleg);
     EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT ReAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {id}),
               QStringLiteral("%1/31").arg(41 + nr));
     EXPECT_EQ(ExecSQL(QStringLiteral("SELECT min(EinsatzID) FROM qryRechnung WHERE Rechnungsnummer = ? AND "
@@ -429,7 +429,7 @@ TEST_F(TEinsatzDatenTest, FlatPriceTransitions)
   EXPECT_EQ(jobs(), QStringLiteral("0"));
   EXPECT_EQ(rows("Buchung"), 0);
   EXPECT_EQ(rows("DispoDiff"), 0);
-  EXPECT_TRUE(Zeile(id).value("belegdatum").isNull());
+  EXPECT_TRUE(EinsatzRecord(id).value("belegdatum").isNull());
 
   // 30 % → flat price: every waiting job goes, a new booking with its snapshot and a flat-price document come
   ASSERT_EQ(Speichern(Als(festpreis, bmBearbeitung, id)), id)
@@ -437,7 +437,7 @@ TEST_F(TEinsatzDatenTest, FlatPriceTransitions)
   EXPECT_EQ(jobs(), QStringLiteral("6"));
   EXPECT_EQ(rows("Buchung"), 1);
   EXPECT_EQ(rows("DispoDiff"), 1);
-  EXPECT_EQ(Zeile(id).value("belegdatum").toDate(), QDate::currentDate());
+  EXPECT_EQ(EinsatzRecord(id).value("belegdatum").toDate(), QDate::currentDate());
 }
 
 // Refusals found inside the transaction roll it back before they are shown.
@@ -512,7 +512,7 @@ TEST_F(TEinsatzDatenTest, ClosingAProlongedWeekIsNotedAfterTheCommit)
   ASSERT_EQ(Speichern(e), id);
   EXPECT_EQ(Recorder->Messages.value(0),
             QStringLiteral("Einsatz ist bereits prolongiert und kann nicht abgeschlossen werden"));
-  EXPECT_EQ(Zeile(id).value("abgeschlossen").toInt(), 0);
+  EXPECT_EQ(EinsatzRecord(id).value("abgeschlossen").toInt(), 0);
 }
 
 // Whole weeks of minimum playing time add the remaining weeks; the question is asked once.
@@ -532,7 +532,7 @@ TEST_F(TEinsatzDatenTest, AutomaticProlongationByMinimumPlayingTime)
     const int id = Speichern(e);
     ASSERT_GT(id, 0) << c.Tage;
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE TBNr = ? AND TBJahr = ?"),
-                    {Zeile(id).value("tbnr"), kJahr}),
+                    {EinsatzRecord(id).value("tbnr"), kJahr}),
               c.Wochen)
         << c.Tage;
   }
@@ -550,7 +550,7 @@ TEST_F(TEinsatzDatenTest, AutomaticProlongationByMinimumPlayingTime)
   EXPECT_EQ(Recorder->Questions.size(), 1);
   EXPECT_FALSE(noxGlobals->AutoProlongation());
   EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM Einsatz WHERE TBNr = ? AND TBJahr = ?"),
-                  {Zeile(id).value("tbnr"), kJahr}),
+                  {EinsatzRecord(id).value("tbnr"), kJahr}),
             1);
 }
 

@@ -18,8 +18,10 @@
 
 #include <vector>
 
-namespace {
+namespace einsatz_filter_form_v2_test {
 
+// The criteria are named unqualified throughout; the directive inside a namespace of this file's own
+// keeps them from the files compiled after it in one unity batch.
 using namespace EinsatzFilterID;
 
 struct TWahl
@@ -335,4 +337,4 @@ TEST_F(EinsatzFilterV2, ExtButtonFiltersTheEngagementWindow)
   EXPECT_FALSE(window.ExtFilterForm().FindKriteriumNode(EDelivery)->Kriterium()->FilterSQL.isEmpty());
 }
 
-} // namespace
+} // namespace einsatz_filter_form_v2_test

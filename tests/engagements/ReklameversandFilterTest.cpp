@@ -12,8 +12,10 @@
 #include <QtCore/QSet>
 #include <QtWidgets/QTreeWidget>
 
-namespace {
+namespace reklameversand_filter_test {
 
+// The criteria are named unqualified throughout; the directive inside a namespace of this file's own
+// keeps them from the files compiled after it in one unity batch.
 using namespace ReklameversandFilterID;
 
 class TReklameversandFilterTest : public TReklameTest
@@ -172,4 +174,4 @@ TEST(ReklameversandWhere, ConditionsFollowTheFixedOrderAndTheCinemaColumnsGoThro
                      "BB))  AND (T) )"));
 }
 
-} // namespace
+} // namespace reklameversand_filter_test

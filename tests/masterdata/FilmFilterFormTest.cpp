@@ -18,8 +18,10 @@
 
 #include <vector>
 
-namespace {
+namespace film_filter_form_test {
 
+// The criteria are named unqualified throughout; the directive inside a namespace of this file's own
+// keeps them from the files compiled after it in one unity batch.
 using namespace FilmFilterID;
 
 // Films 901 to 904 of companies 1 and 3. Depots: film 901 by depot 3, film 902 by depot 1; the
@@ -213,4 +215,4 @@ TEST_F(TFilmFilterTest, TreeAndPicture)
   fForm->hide();
 }
 
-} // namespace
+} // namespace film_filter_form_test

@@ -19,9 +19,9 @@ namespace {
 class THausDatenFormTest : public TNetzwerkEditorTest
 {};
 
-const QString kSpalten = QStringLiteral("TheaterID, Haus, Sitze, FFANr, Haertefall, Prolongation, RZ, RZProzent, "
-                                        "RZBerechnungArt, RP, VPFFirmaID, ErstAuffuehrung, DreiD, Digital, "
-                                        "DigitalText, F35mm, DVD, BluRay, Geschlossen");
+const QString kHausSpalten = QStringLiteral("TheaterID, Haus, Sitze, FFANr, Haertefall, Prolongation, RZ, RZProzent, "
+                                            "RZBerechnungArt, RP, VPFFirmaID, ErstAuffuehrung, DreiD, Digital, "
+                                            "DigitalText, F35mm, DVD, BluRay, Geschlossen");
 
 const QString kFFAMeldung = QStringLiteral("FFA-Nr des Hauses darf maximal zweistellig sein");
 
@@ -53,7 +53,7 @@ TEST_F(THausDatenFormTest, NewScreenIsWrittenAsEntered)
     dialog.OKButtonClick();
   });
   ASSERT_TRUE(ok) << Meldungen();
-  EXPECT_EQ(Row(QStringLiteral("Haus"), kSpalten, id),
+  EXPECT_EQ(Row(QStringLiteral("Haus"), kHausSpalten, id),
             QStringLiteral("4|Kino 4|120|4|H1|2. Woche|12.50|0.025000|1|3.00|0|0|1|1|DLP 4K|0|0|1|0"));
 }
 
@@ -185,7 +185,7 @@ TEST_F(THausDatenFormTest, CinemaStaysFixedAfterAFailedSave)
 // "Abbruch" closes like the base's cancel button and writes nothing.
 TEST_F(THausDatenFormTest, SecondCancelButtonWritesNothing)
 {
-  const QString vorher = Row(QStringLiteral("Haus"), kSpalten, 2);
+  const QString vorher = Row(QStringLiteral("Haus"), kHausSpalten, 2);
   THausDatenForm form;
   int id = 2;
   const bool ok = ShowAndAct(form, id, bmBearbeitung, QString(), -1, [](THausDatenForm& dialog) {
@@ -194,7 +194,7 @@ TEST_F(THausDatenFormTest, SecondCancelButtonWritesNothing)
     dialog.AbbruchButton()->click();
   });
   EXPECT_FALSE(ok);
-  EXPECT_EQ(Row(QStringLiteral("Haus"), kSpalten, 2), vorher);
+  EXPECT_EQ(Row(QStringLiteral("Haus"), kHausSpalten, 2), vorher);
 }
 
 // What a person sees of the screen editor over a demo screen.

@@ -18,8 +18,10 @@
 
 #include <vector>
 
-namespace {
+namespace kontakt_filter_form_test {
 
+// The criteria are named unqualified throughout; the directive inside a namespace of this file's own
+// keeps them from the files compiled after it in one unity batch.
 using namespace KontaktFilterID;
 
 // Two chains, three operators, four cinemas and twelve contacts 901 to 912, each role held by
@@ -266,4 +268,4 @@ TEST_F(TKontaktFilterTest, TreeAndPicture)
   fForm->hide();
 }
 
-} // namespace
+} // namespace kontakt_filter_form_test

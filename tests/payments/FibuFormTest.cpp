@@ -36,7 +36,7 @@
 namespace {
 
 // Far after the demo's journal, so these lines are the latest and lie in an open period.
-const QString kTag = QStringLiteral("2031-05-15");
+const QString kJournalTag = QStringLiteral("2031-05-15");
 
 class TFibuFormTest : public TDatabaseTest
 {
@@ -55,7 +55,7 @@ protected:
 
   // One journal line of the engagement; its key.
   int Zeile(int einsatzID, int gruppe, const QString& netto, const QString& mwst, const QString& brutto,
-            int belegartID = 0, int stornoFibuID = 0, const QString& datum = kTag)
+            int belegartID = 0, int stornoFibuID = 0, const QString& datum = kJournalTag)
   {
     return ExecSQLInt(
         QStringLiteral("INSERT INTO Fibu (EinsatzID, BetreiberID, GruppeID, BelegID, BelegartID, Buchungsdatum, "
@@ -164,7 +164,7 @@ TEST_F(TFibuFormTest, AFilterFillsEachTabWithItsGroupSumsAndRedReversals)
   for (int gruppe = 1; gruppe <= 6; ++gruppe)
     EXPECT_EQ(form.Liste(gruppe).Count(), 0) << "before the first filter";
   ASSERT_TRUE(form.DoFilter(QStringLiteral(" WHERE EinsatzID = ") + QString::number(fEinsatz)
-                            + QStringLiteral(" AND Buchungsdatum = '") + kTag + QStringLiteral("'")));
+                            + QStringLiteral(" AND Buchungsdatum = '") + kJournalTag + QStringLiteral("'")));
   const int anzahl[] = {3, 1, 0, 1, 1, 1};
   for (int gruppe = 1; gruppe <= 6; ++gruppe) {
     SCOPED_TRACE(gruppe);
@@ -361,7 +361,7 @@ TEST_F(TFibuFormTest, Screenshot)
   TFibuForm form;
   form.resize(form.sizeHint());
   form.show();
-  ASSERT_TRUE(form.DoFilter(QStringLiteral(" WHERE Buchungsdatum = '") + kTag + QStringLiteral("'")));
+  ASSERT_TRUE(form.DoFilter(QStringLiteral(" WHERE Buchungsdatum = '") + kJournalTag + QStringLiteral("'")));
   QApplication::processEvents();
   KeepScreenshot(form, QStringLiteral("FibuForm.png"));
   EXPECT_EQ(form.Liste(1).Count(), 6);

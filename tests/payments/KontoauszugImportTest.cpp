@@ -165,7 +165,7 @@ TEST_F(KontoauszugImportTest, ImportShowsTheJobLogAndKeepsTheRunUntilTheNext)
 }
 
 // A CAMT.053 statement of the first demo account with one credit on the given day.
-QByteArray Camt(const QString& msgId, const QString& tag)
+QByteArray CamtStatement(const QString& msgId, const QString& tag)
 {
   return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
 <Document xmlns="urn:iso:std:iso:20022:tech:xsd:camt.053.001.02"
@@ -192,8 +192,8 @@ TEST_F(KontoauszugImportTest, AnArchiveIsWrittenLoggedAndThenPutAway)
   const QString archiv = fFolder.filePath(QStringLiteral("auszuege.zip"));
   auto packen = [&] {
     TZipWriter zip(archiv);
-    zip.Add(QStringLiteral("eins.xml"), Camt(QStringLiteral("M1"), QStringLiteral("2031-03-03")));
-    zip.Add(QStringLiteral("zwei.xml"), Camt(QStringLiteral("M2"), QStringLiteral("2031-03-04")));
+    zip.Add(QStringLiteral("eins.xml"), CamtStatement(QStringLiteral("M1"), QStringLiteral("2031-03-03")));
+    zip.Add(QStringLiteral("zwei.xml"), CamtStatement(QStringLiteral("M2"), QStringLiteral("2031-03-04")));
     zip.Commit();
   };
   packen();

@@ -23,7 +23,7 @@ namespace {
 
 using testing::HasSubstr;
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kMT940LineEnd = QStringLiteral("\r\n");
 
 // One statement of account 12345678/1234567890 around the given entry and detail lines.
 QString Statement(const QStringList& body, const QString& closing = QStringLiteral(":62F:C230102EUR2234,56"))
@@ -33,7 +33,7 @@ QString Statement(const QStringList& body, const QString& closing = QStringLiter
   lines += body;
   lines += closing;
   lines += QStringLiteral("-");
-  return lines.join(kCrLf) + kCrLf;
+  return lines.join(kMT940LineEnd) + kMT940LineEnd;
 }
 
 // What the reader made of one entry, comparable as a whole.
@@ -271,7 +271,7 @@ TEST_F(KontoauszugMT940Test, DetailLinesThatFollowNoEntryCompleteNone)
                                    QStringLiteral(":64:C230102EUR1030,00"),
                                    QStringLiteral(":86:SALDENINFORMATION"),
                                    QStringLiteral("-")}
-                           .join(kCrLf);
+                           .join(kMT940LineEnd);
   ASSERT_TRUE(Read(text.toUtf8()));
   const std::vector<TRead> entries = Entries(*fAuszug);
   ASSERT_EQ(entries.size(), 2u);

@@ -10,6 +10,7 @@
 #include "payments/receipts/ZahlungZuweisenUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
+#include "support/TestAmounts.h"
 
 #include <gtest/gtest.h>
 
@@ -69,11 +70,6 @@ protected:
 
   static int Jahr() { return QDate::currentDate().year(); }
 };
-
-TnoxBetrag B(qint64 cents)
-{
-  return TnoxBetrag::FromCents(cents);
-}
 
 TEST_F(TZEManuellTest, TheBookingNumberSearchComparesTheWeekOnlyWhenOneIsTyped)
 {
@@ -160,9 +156,9 @@ TEST_F(TZEManuellTest, AlteZuerstServesTheItemsInPlayPeriodOrder)
     TModalDriver dialog([](TZahlungZuweisenForm* zuweisen) { zuweisen->OKButtonClick(); });
     form->AlteZuerstAction()->trigger();
   }
-  EXPECT_EQ(form->Liste().Finden(frueher)->dieseZahlung, B(8000));
-  EXPECT_EQ(form->Liste().Finden(spaeter)->dieseZahlung, B(2000));
-  EXPECT_EQ(form->Restbetrag(), B(0));
+  EXPECT_EQ(form->Liste().Finden(frueher)->dieseZahlung, Cents(8000));
+  EXPECT_EQ(form->Liste().Finden(spaeter)->dieseZahlung, Cents(2000));
+  EXPECT_EQ(form->Restbetrag(), Cents(0));
   EXPECT_EQ(form->RestbetragEdit()->text(), QStringLiteral("0,00"));
   EXPECT_EQ(Zeile(form->OPListView(), frueher)->background(4).color(), QColor(233, 240, 233));
   form->SeitenTabWidget()->setCurrentIndex(1);
@@ -185,7 +181,7 @@ TEST_F(TZEManuellTest, OKPostsTheAllocationWithTheReceipt)
   Abhaken(form->OPListView(), {neu});
   ASSERT_TRUE(form->KomplettOVZAction()->isEnabled());
   form->KomplettOVZAction()->trigger(); // "direkt" is ticked: no dialog
-  ASSERT_EQ(form->Liste().Finden(neu)->dieseZahlung, B(4500));
+  ASSERT_EQ(form->Liste().Finden(neu)->dieseZahlung, Cents(4500));
   EXPECT_EQ(form->RestbetragEdit()->text(), QStringLiteral("25,00"));
 
   // another workstation posts on the receipt meanwhile: the stale allocation is refused whole

@@ -16,6 +16,7 @@
 #include "payments/statements/KontoauszugZEUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
+#include "support/TestAmounts.h"
 
 #include <gtest/gtest.h>
 
@@ -93,11 +94,6 @@ protected:
   int BankID = 0;
 };
 
-TnoxBetrag B(qint64 cents)
-{
-  return TnoxBetrag::FromCents(cents);
-}
-
 } // namespace
 
 TEST_F(TZahlungseingangDatenTest, NewModeWithABookingNumberMarksAndAllocatesItAtOnce)
@@ -120,17 +116,17 @@ TEST_F(TZahlungseingangDatenTest, NewModeWithABookingNumberMarksAndAllocatesItAt
   EXPECT_EQ(form->TBJahr(), 2024);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Zahlungseingang neu aufnehmen"));
   EXPECT_EQ(form->BetreiberID(), Eigener.BetreiberID);
-  EXPECT_EQ(form->Betrag(), B(15000));
+  EXPECT_EQ(form->Betrag(), Cents(15000));
   EXPECT_EQ(form->RestbetragEdit()->text(), QStringLiteral("0,00"));
   ASSERT_EQ(form->AktuellList().size(), 1u);
   const t_OP& op = *form->AktuellList().front();
   EXPECT_EQ(op.EinsatzID, gesucht);
   EXPECT_TRUE(op.selektiert);
-  EXPECT_EQ(op.dieseZahlung, B(15000));
-  EXPECT_GT(op.VZneu, B(0));
+  EXPECT_EQ(op.dieseZahlung, Cents(15000));
+  EXPECT_GT(op.VZneu, Cents(0));
   EXPECT_TRUE(form->Selektiert());
   ASSERT_NE(Zeile(*form, andereWoche), nullptr);
-  EXPECT_EQ(form->Liste().Finden(andereWoche)->dieseZahlung, B(0));
+  EXPECT_EQ(form->Liste().Finden(andereWoche)->dieseZahlung, Cents(0));
   EXPECT_EQ(TZahlungseingangDatenForm::Zeilenfarbe(op), QColor(128, 0, 0));
 
   // OK stores the receipt with its payment, the interest row the payment points at and its notice
@@ -169,7 +165,7 @@ TEST_F(TZahlungseingangDatenTest, CompleteAllocationWithInterestNeedsTheInterest
   };
   for (const auto& f : faelle) {
     Services.Messages.clear();
-    auto form = NeuerEingang(Eigener, B(f.Betrag));
+    auto form = NeuerEingang(Eigener, Cents(f.Betrag));
     form->VZCheckBox()->setChecked(f.MitZins);
     Hervorheben(*form, {posten});
     QApplication::processEvents();
@@ -183,16 +179,16 @@ TEST_F(TZahlungseingangDatenTest, CompleteAllocationWithInterestNeedsTheInterest
     }
     EXPECT_EQ(gezeigt, f.DialogErwartet) << f.Fall;
     EXPECT_EQ(Services.Messages.contains(TZahlungseingangDatenForm::kRestsummeReichtNicht), f.DialogErwartet) << f.Fall;
-    EXPECT_EQ(form->Liste().Finden(posten)->dieseZahlung, B(f.Zugewiesen)) << f.Fall;
+    EXPECT_EQ(form->Liste().Finden(posten)->dieseZahlung, Cents(f.Zugewiesen)) << f.Fall;
     form->CancelButtonClick();
   }
   // "komplett" needs the marked sum without interest to fit the remainder
-  auto form = NeuerEingang(Eigener, B(9999));
+  auto form = NeuerEingang(Eigener, Cents(9999));
   Hervorheben(*form, {posten});
   QApplication::processEvents();
   EXPECT_FALSE(form->KomplettOVZAction()->isEnabled());
   EXPECT_TRUE(form->KomplettMVZAction()->isEnabled());
-  form->SetBetrag(B(10000));
+  form->SetBetrag(Cents(10000));
   form->BetragVerlassen();
   EXPECT_TRUE(form->KomplettOVZAction()->isEnabled());
   form->CancelButtonClick();
@@ -202,7 +198,7 @@ TEST_F(TZahlungseingangDatenTest, ChangingTheOperatorReturnsAllocatedItems)
 {
   const int a = Posten(Eigener, 2100, 1, 2026, "100.00");
   const int b = Posten(Eigener, 2101, 1, 2026, "50.00");
-  auto form = NeuerEingang(Eigener, B(20000));
+  auto form = NeuerEingang(Eigener, Cents(20000));
   form->MarkiereAlleAction()->trigger();
   EXPECT_EQ(Zeile(*form, a)->text(0), QStringLiteral("A"));
   EXPECT_EQ(Zeile(*form, a)->background(0).color(), QColor(128, 0, 0));
@@ -210,7 +206,7 @@ TEST_F(TZahlungseingangDatenTest, ChangingTheOperatorReturnsAllocatedItems)
   form->KomplettOVZAction()->trigger();
   ASSERT_EQ(form->AktuellList().size(), 2u);
   EXPECT_EQ(Zeile(*form, a)->text(0), QStringLiteral("2100-1/26")); // the refill shows the number again
-  EXPECT_EQ(form->Restbetrag(), B(5000));
+  EXPECT_EQ(form->Restbetrag(), Cents(5000));
   EXPECT_EQ(Zeile(*form, a)->text(9), QStringLiteral("100,00"));
 
   form->SetBetreiberID(Anderer.BetreiberID);
@@ -221,9 +217,9 @@ TEST_F(TZahlungseingangDatenTest, ChangingTheOperatorReturnsAllocatedItems)
   form->BetreiberGeaendert();
   ASSERT_NE(Zeile(*form, a), nullptr);
   ASSERT_NE(Zeile(*form, b), nullptr);
-  EXPECT_EQ(form->Liste().Finden(a)->dieseZahlung, B(0));
-  EXPECT_EQ(form->Liste().Finden(b)->dieseZahlung, B(0));
-  EXPECT_EQ(form->Restbetrag(), B(20000));
+  EXPECT_EQ(form->Liste().Finden(a)->dieseZahlung, Cents(0));
+  EXPECT_EQ(form->Liste().Finden(b)->dieseZahlung, Cents(0));
+  EXPECT_EQ(form->Restbetrag(), Cents(20000));
   EXPECT_FALSE(form->ZuweisungZuBuchen());
 
   // with nothing to post the new receipt saves, and its tolerance is kept for the next one
@@ -238,7 +234,7 @@ TEST_F(TZahlungseingangDatenTest, ChangingTheOperatorReturnsAllocatedItems)
                                          "Zahlungseingang WHERE ZahlungseingangID = ?"),
                           {form->ZahlungseingangID()}),
             QStringLiteral("200.00/200.00/") + QString::number(Eigener.BetreiberID));
-  EXPECT_EQ(ZahlungseingangMerk().MerkBetragstoleranz, B(150));
+  EXPECT_EQ(ZahlungseingangMerk().MerkBetragstoleranz, Cents(150));
   auto naechste = Oeffnen(0, bmNeuaufnahme);
   EXPECT_EQ(naechste->BetragstoleranzEdit()->text(), QStringLiteral("1,50"));
   naechste->CancelButtonClick();
@@ -253,7 +249,7 @@ TEST_F(TZahlungseingangDatenTest, AReceiptWithoutOperatorOffersTheOperatorsOfIts
   form->VerwendungszweckReButton()->click();
   ASSERT_NE(Zeile(*form, imZweck), nullptr);
   EXPECT_EQ(Zeile(*form, imZweck)->background(0).color(), QColor(217, 217, 240));
-  form->SetBetrag(B(8000));
+  form->SetBetrag(Cents(8000));
   form->BetragVerlassen();
   Hervorheben(*form, {imZweck});
   QApplication::processEvents();
@@ -266,7 +262,7 @@ TEST_F(TZahlungseingangDatenTest, AReceiptWithoutOperatorOffersTheOperatorsOfIts
   EXPECT_TRUE(uebernehmen.Shown());
   EXPECT_EQ(form->BetreiberID(), Anderer.BetreiberID);
   ASSERT_EQ(form->AktuellList().size(), 1u);
-  EXPECT_EQ(form->AktuellList().front()->dieseZahlung, B(8000));
+  EXPECT_EQ(form->AktuellList().front()->dieseZahlung, Cents(8000));
   form->CancelButtonClick();
 }
 
@@ -319,8 +315,8 @@ TEST_F(TZahlungseingangDatenTest, AReceiptFromABankLineIsEditedReallocatedAndPos
   {
     auto form = Oeffnen(ze, bmBearbeitung);
     ASSERT_EQ(form->AltList().size(), 1u);
-    EXPECT_EQ(form->AltList().front()->alteZahlung, B(12000));
-    form->AltList().front()->dieseZahlung = B(10000);
+    EXPECT_EQ(form->AltList().front()->alteZahlung, Cents(12000));
+    form->AltList().front()->dieseZahlung = Cents(10000);
     form->OKClick();
     EXPECT_FALSE(form->isVisible());
   }
@@ -379,7 +375,7 @@ TEST_F(TZahlungseingangDatenTest, WriteOffToggleOrderAndAmountCheck)
 {
   const int klein = Posten(Eigener, 2400, 1, 2026, "30.00");
   const int gross = Posten(Eigener, 2401, 1, 2026, "90.00");
-  auto form = NeuerEingang(Eigener, B(5000));
+  auto form = NeuerEingang(Eigener, Cents(5000));
 
   Hervorheben(*form, {gross});
   QApplication::processEvents();
@@ -407,11 +403,11 @@ TEST_F(TZahlungseingangDatenTest, WriteOffToggleOrderAndAmountCheck)
   form->MarkiereKeinenAction()->trigger();
   Hervorheben(*form, {klein});
   form->KomplettOVZAction()->trigger();
-  ASSERT_EQ(form->Liste().Finden(klein)->dieseZahlung, B(3000));
-  form->SetBetrag(B(2000));
+  ASSERT_EQ(form->Liste().Finden(klein)->dieseZahlung, Cents(3000));
+  form->SetBetrag(Cents(2000));
   form->BetragVerlassen();
   EXPECT_TRUE(Services.Messages.contains(TZahlungseingangDatenForm::kBetragZurueckgesetzt));
-  EXPECT_EQ(form->Betrag(), B(0)); // a new receipt has no stored amount
+  EXPECT_EQ(form->Betrag(), Cents(0)); // a new receipt has no stored amount
   form->CancelButtonClick();
 }
 
@@ -459,11 +455,11 @@ TEST_F(TZahlungseingangDatenTest, ImportedReceiptRefundAndStatementAmount)
   EXPECT_TRUE(form->RueckueberweisenButton()->isEnabled());
 
   form->RueckueberweisenButton()->click();
-  EXPECT_EQ(form->Betrag(), B(15000));
+  EXPECT_EQ(form->Betrag(), Cents(15000));
   EXPECT_EQ(form->RestbetragEdit()->text(), QStringLiteral("0,00"));
   EXPECT_FALSE(form->RueckueberweisenButton()->isEnabled());
   form->OriginalButton()->click();
-  EXPECT_EQ(form->Betrag(), B(50000));
+  EXPECT_EQ(form->Betrag(), Cents(50000));
   EXPECT_EQ(form->RestbetragEdit()->text(), QStringLiteral("100,00"));
   EXPECT_FALSE(form->OriginalButton()->isVisible());
   EXPECT_TRUE(form->RueckueberweisenButton()->isEnabled());

@@ -37,16 +37,15 @@ TEST(ZahlungFilterWhereTest, ConditionsJoinInTheirOrderAndTheBookingDateByReceip
   EXPECT_EQ(ComposeZahlungWhere({}), QStringLiteral(" WHERE (ZahlungID > 0  )"));
   EXPECT_EQ(ComposeZahlungWhere({{ZahlungFilterID::Betrag, QString()}}), QStringLiteral(" WHERE (ZahlungID > 0  )"));
 
-  using namespace ZahlungFilterID;
-  const QMap<int, QString> alle{{Zahlungseingangart, QStringLiteral("A")},
-                                {Betrag, QStringLiteral("T")},
-                                {Buchungsdatum, QStringLiteral("D")},
-                                {Belegdatum, QStringLiteral("G")},
-                                {Kontonummer, QStringLiteral("N")},
-                                {BLZ, QStringLiteral("L")},
-                                {Verleihbank, QStringLiteral("V")},
-                                {Betreiber, QStringLiteral("B")},
-                                {Konzern, QStringLiteral("K")}};
+  const QMap<int, QString> alle{{ZahlungFilterID::Zahlungseingangart, QStringLiteral("A")},
+                                {ZahlungFilterID::Betrag, QStringLiteral("T")},
+                                {ZahlungFilterID::Buchungsdatum, QStringLiteral("D")},
+                                {ZahlungFilterID::Belegdatum, QStringLiteral("G")},
+                                {ZahlungFilterID::Kontonummer, QStringLiteral("N")},
+                                {ZahlungFilterID::BLZ, QStringLiteral("L")},
+                                {ZahlungFilterID::Verleihbank, QStringLiteral("V")},
+                                {ZahlungFilterID::Betreiber, QStringLiteral("B")},
+                                {ZahlungFilterID::Konzern, QStringLiteral("K")}};
   EXPECT_EQ(ComposeZahlungWhere(alle),
             QStringLiteral(" WHERE (ZahlungID > 0  AND (K)  AND (B)  AND (V)  AND (L)  AND (N)  AND (G)  AND (T)  AND "
                            "(ZahlungseingangID IN (SELECT ZahlungseingangID FROM qryZahlung WHERE ZahlungseingangID > "

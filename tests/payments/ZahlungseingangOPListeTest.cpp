@@ -3,6 +3,7 @@
 // actions the marks allow and what a complete allocation needs.
 
 #include "payments/receipts/ZahlungseingangOPListeUnit.h"
+#include "support/TestAmounts.h"
 
 #include "ZahlungseingangOPListeFixture.h"
 
@@ -34,23 +35,18 @@ protected:
   std::unique_ptr<TZahlungseingangOPListe> fListe;
 };
 
-TnoxBetrag B(qint64 cents)
-{
-  return TnoxBetrag::FromCents(cents);
-}
-
 // A free-standing item: invoiced `rechnung`, interest `zins`, paid by others `andere`, by this
 // receipt `diese`.
 t_OP Item(int id, qint64 rechnung, qint64 zins = 0, qint64 andere = 0, qint64 diese = 0)
 {
   t_OP op;
   op.EinsatzID = id;
-  op.Rechnungsbetrag = B(rechnung);
-  op.Verzugszinsbetrag = B(zins);
-  op.andereZahlung = B(andere);
-  op.dieseZahlung = B(diese);
-  op.alteZahlung = B(0);
-  op.VZneu = B(0);
+  op.Rechnungsbetrag = Cents(rechnung);
+  op.Verzugszinsbetrag = Cents(zins);
+  op.andereZahlung = Cents(andere);
+  op.dieseZahlung = Cents(diese);
+  op.alteZahlung = Cents(0);
+  op.VZneu = Cents(0);
   return op;
 }
 
@@ -73,7 +69,7 @@ TEST_F(TZahlungseingangOPListeTest, EachSearchFillsItsOwnListAndAnEngagementAppe
   TZELadeParameter p;
   p.ZahlungseingangID = ze;
   p.Verwendungszweck = QStringLiteral("TB 1234-12-24, 1234-12-2024 und 1300-1-26");
-  p.GespeicherterRestbetrag = B(27550);
+  p.GespeicherterRestbetrag = Cents(27550);
   p.BetreiberID = Eigener.BetreiberID;
   fListe->LoadOPList(p);
 
@@ -85,10 +81,10 @@ TEST_F(TZahlungseingangOPListeTest, EachSearchFillsItsOwnListAndAnEngagementAppe
 
   const t_OP& alt = *fListe->AltList().front();
   EXPECT_TRUE(alt.alt);
-  EXPECT_EQ(alt.alteZahlung, B(10000));
-  EXPECT_EQ(alt.dieseZahlung, B(10000));
-  EXPECT_EQ(alt.andereZahlung, B(0));
-  EXPECT_EQ(alt.Restbetrag(), B(20000));
+  EXPECT_EQ(alt.alteZahlung, Cents(10000));
+  EXPECT_EQ(alt.dieseZahlung, Cents(10000));
+  EXPECT_EQ(alt.andereZahlung, Cents(0));
+  EXPECT_EQ(alt.Restbetrag(), Cents(20000));
   EXPECT_GT(alt.ZahlungID, 0);
   EXPECT_TRUE(fListe->ZweckList().front()->ZweckFound);
   EXPECT_TRUE(fListe->BetragList().front()->BetragFound);
@@ -124,8 +120,8 @@ TEST_F(TZahlungseingangOPListeTest, AmountSearchByStoredRemainderAndTolerance)
   };
   for (const auto& f : faelle) {
     TZELadeParameter p;
-    p.GespeicherterRestbetrag = B(f.Rest);
-    p.Betragstoleranz = B(f.Toleranz);
+    p.GespeicherterRestbetrag = Cents(f.Rest);
+    p.Betragstoleranz = Cents(f.Toleranz);
     p.BetreiberID = -1;
     fListe->LoadOPList(p);
     EXPECT_EQ(IDs(fListe->BetragList()), f.Erwartet) << f.Fall;
@@ -192,11 +188,11 @@ TEST_F(TZahlungseingangOPListeTest, InterestSoFarAndTheCustomerWhoIgnoresSmallIn
     const t_OP* a = fListe->Finden(klein);
     const t_OP* b = fListe->Finden(grenze);
     ASSERT_TRUE(a && b) << f.Fall;
-    EXPECT_EQ(a->Verzugszinsbetrag, B(f.Klein)) << f.Fall;
-    EXPECT_EQ(b->Verzugszinsbetrag, B(f.Grenze)) << f.Fall;
+    EXPECT_EQ(a->Verzugszinsbetrag, Cents(f.Klein)) << f.Fall;
+    EXPECT_EQ(b->Verzugszinsbetrag, Cents(f.Grenze)) << f.Fall;
     // the invoice stays the film rent; with its interest the item owes what the engagement owes
-    EXPECT_EQ(a->Rechnungsbetrag, B(10000)) << f.Fall;
-    EXPECT_EQ(b->Restbetrag(), B(10500)) << f.Fall;
+    EXPECT_EQ(a->Rechnungsbetrag, Cents(10000)) << f.Fall;
+    EXPECT_EQ(b->Restbetrag(), Cents(10500)) << f.Fall;
   }
 }
 
@@ -262,19 +258,20 @@ TEST(TZahlungseingangBedarf, CompleteAllocationNeedsTheTargetsWithTheSameInteres
       {"oldest first: only what stays", noxZuweisungsmodus::zmAlteZuerst, false, 2999, 3000, true},
   };
   for (const auto& f : faelle) {
-    const TZEBedarf bedarf = TZahlungseingangOPListe::Bedarf(rows, {}, f.Modus, f.MVZ, B(f.Betrag - 3000), B(f.Betrag));
-    EXPECT_EQ(bedarf.Benoetigt, B(f.Benoetigt)) << f.Fall;
+    const TZEBedarf bedarf =
+        TZahlungseingangOPListe::Bedarf(rows, {}, f.Modus, f.MVZ, Cents(f.Betrag - 3000), Cents(f.Betrag));
+    EXPECT_EQ(bedarf.Benoetigt, Cents(f.Benoetigt)) << f.Fall;
     EXPECT_EQ(bedarf.Fehlbetrag, f.Fehlbetrag) << f.Fall;
-    EXPECT_EQ(bedarf.Verfuegbar, B(f.Betrag - 3000)) << f.Fall;
+    EXPECT_EQ(bedarf.Verfuegbar, Cents(f.Betrag - 3000)) << f.Fall;
     ASSERT_EQ(bedarf.Beteiligte.size(), 1u) << f.Fall;
   }
   // a highlighted row takes part like a marked one, with its own amount available again
   markiert.selektiert = false;
-  anderes.dieseZahlung = B(1000);
+  anderes.dieseZahlung = Cents(1000);
   const TZEBedarf bedarf =
-      TZahlungseingangOPListe::Bedarf(rows, {2}, noxZuweisungsmodus::zmKomplettMVZ, false, B(500), B(1500));
-  EXPECT_EQ(bedarf.Benoetigt, B(5000));
-  EXPECT_EQ(bedarf.Verfuegbar, B(1500));
+      TZahlungseingangOPListe::Bedarf(rows, {2}, noxZuweisungsmodus::zmKomplettMVZ, false, Cents(500), Cents(1500));
+  EXPECT_EQ(bedarf.Benoetigt, Cents(5000));
+  EXPECT_EQ(bedarf.Verfuegbar, Cents(1500));
   EXPECT_TRUE(bedarf.Fehlbetrag);
 }
 
@@ -298,13 +295,13 @@ TEST(TZahlungseingangAktionen, WhatTheMarksAllow)
       {"a paid row allows no write-off and no allocation", {3}, 100000, true, false, false, false, 0, 0},
   };
   for (const auto& f : faelle) {
-    const TZEAktionen x = TZahlungseingangOPListe::Aktionen(rows, f.Hervorgehoben, B(f.Rest));
+    const TZEAktionen x = TZahlungseingangOPListe::Aktionen(rows, f.Hervorgehoben, Cents(f.Rest));
     EXPECT_EQ(x.KomplettMVZ, f.MVZ) << f.Fall;
     EXPECT_EQ(x.Komplett, f.Komplett) << f.Fall;
     EXPECT_EQ(x.Individuell, f.Individuell) << f.Fall;
     EXPECT_EQ(x.AlteZuerst, f.Individuell) << f.Fall;
     EXPECT_EQ(x.EinzelnerOP, f.Einzeln) << f.Fall;
-    EXPECT_EQ(TZahlungseingangOPListe::OVZSumme(rows, f.Hervorgehoben), B(f.OVZ)) << f.Fall;
-    EXPECT_EQ(TZahlungseingangOPListe::MVZSumme(rows, f.Hervorgehoben), B(f.MVZSumme)) << f.Fall;
+    EXPECT_EQ(TZahlungseingangOPListe::OVZSumme(rows, f.Hervorgehoben), Cents(f.OVZ)) << f.Fall;
+    EXPECT_EQ(TZahlungseingangOPListe::MVZSumme(rows, f.Hervorgehoben), Cents(f.MVZSumme)) << f.Fall;
   }
 }

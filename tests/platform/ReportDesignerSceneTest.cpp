@@ -6,6 +6,8 @@
 
 #include "platform/report/ReportDesignerScene.h"
 #include "platform/report/Report.h"
+#include "support/TestFiles.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,7 @@
 
 namespace {
 
-const QString kRado = QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/../../db/rado");
+const QString kRado = SourcePath(QStringLiteral("db/rado"));
 
 // Every field the reader fills, so that two templates compare field by field.
 QString Dump(const TReportTemplate& t)
@@ -86,12 +88,6 @@ void Write(const QString& path, const QByteArray& content)
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
   file.write(content);
-}
-
-QByteArray Read(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A small PNG, embedded as an image object carries it.
@@ -180,9 +176,9 @@ TEST(ReportDesignerWriterTest, DeliveredTemplatesRoundTripWithTheirIncludes)
   QTemporaryDir dir;
   ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Vorlagen/Internal"))));
   Write(dir.filePath(QStringLiteral("Vorlagen/Internal/Briefkopf.fr3")),
-        Read(kRado + QStringLiteral("/801001/Briefkopf/Report.fr3")));
+        ReadFileBytes(kRado + QStringLiteral("/801001/Briefkopf/Report.fr3")));
   Write(dir.filePath(QStringLiteral("Vorlagen/Internal/Fusszeile.fr3")),
-        Read(kRado + QStringLiteral("/801002/Fusszeile/Report.fr3")));
+        ReadFileBytes(kRado + QStringLiteral("/801002/Fusszeile/Report.fr3")));
   int count = 0;
   int withIncludes = 0;
   for (QDirIterator it(kRado, {QStringLiteral("Report.fr3")}, QDir::Files, QDirIterator::Subdirectories);
@@ -191,15 +187,15 @@ TEST(ReportDesignerWriterTest, DeliveredTemplatesRoundTripWithTheirIncludes)
     SCOPED_TRACE(source.toStdString());
     const QString copy = dir.filePath(QStringLiteral("Vorlage.fr3"));
     QFile::remove(copy);
-    Write(copy, Read(source));
+    Write(copy, ReadFileBytes(source));
     const TReportTemplate original = TReportTemplate::Load(copy);
     const QString saved = dir.filePath(QStringLiteral("Gespeichert.fr3"));
     SaveReportTemplate(original, saved);
     const TReportTemplate reread = TReportTemplate::Load(saved);
     EXPECT_EQ(Dump(reread), Dump(original));
-    const bool includes = Read(source).contains("<Include");
-    EXPECT_EQ(Read(saved).contains("<Include"), includes);
-    EXPECT_EQ(Read(saved).contains("Briefkopf"), Read(source).contains("Briefkopf"));
+    const bool includes = ReadFileBytes(source).contains("<Include");
+    EXPECT_EQ(ReadFileBytes(saved).contains("<Include"), includes);
+    EXPECT_EQ(ReadFileBytes(saved).contains("Briefkopf"), ReadFileBytes(source).contains("Briefkopf"));
     withIncludes += includes ? 1 : 0;
     ++count;
   }

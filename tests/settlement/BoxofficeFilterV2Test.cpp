@@ -13,8 +13,10 @@
 
 #include <QtWidgets/QTreeWidget>
 
-namespace {
+namespace boxoffice_filter_v2_test {
 
+// The criteria are named unqualified throughout; the directive inside a namespace of this file's own
+// keeps them from the files compiled after it in one unity batch.
 using namespace BoxofficeFilterID;
 
 class TBoxofficeFilterV2Test : public TEinsatzRecordTest
@@ -181,4 +183,4 @@ TEST_F(TBoxofficeFilterV2Test, CategoryCriteriaSelectExactlyTheEngagementsCarryi
   }
 }
 
-} // namespace
+} // namespace boxoffice_filter_v2_test

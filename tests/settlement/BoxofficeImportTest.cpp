@@ -15,6 +15,7 @@
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TestDatabase.h"
+#include "support/TestPaths.h"
 #include "ui_BoxofficeImportContinueForm.h"
 #include "ui_BoxofficeImportResultForm.h"
 
@@ -71,7 +72,7 @@ protected:
   {
     const QString target = fFolder.filePath(QString::fromLatin1(name));
     QFile::remove(target);
-    EXPECT_TRUE(QFile::copy(QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/data/") + QString::fromLatin1(name), target));
+    EXPECT_TRUE(QFile::copy(TestSupportDir() + QStringLiteral("/data/") + QString::fromLatin1(name), target));
     return target;
   }
 

@@ -5,6 +5,7 @@
 #include "framework/filter/TFilterStream.h"
 #include "settlement/BoxofficeClassUnit.h"
 #include "support/TestDatabase.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 QString Sample(const char* name)
 {
-  return QDir(QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/data")).filePath(QString::fromLatin1(name));
+  return QDir(TestSupportDir() + QStringLiteral("/data")).filePath(QString::fromLatin1(name));
 }
 
 QStringList SampleLines(const char* name)
@@ -57,7 +58,7 @@ TEST(BoxofficeParserTest, VariantComesFromTheFirstLineWhateverItsType)
   ASSERT_TRUE(sechs.Load());
   EXPECT_TRUE(sechs.IsSix());
   EXPECT_EQ(sechs.FileName(), QStringLiteral("boxoffice_sechsstellig.txt"));
-  EXPECT_EQ(sechs.FilePath(), QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/data/"));
+  EXPECT_EQ(sechs.FilePath(), TestSupportDir() + QStringLiteral("/data/"));
   // The data line read in the six-digit variant: version 6 digits, then the release number.
   const TEDIZeile zeile = Parsed(sechs.StringList.at(1), true);
   EXPECT_EQ(zeile.TheaterNr(), 4711);

@@ -11,6 +11,8 @@
 #include "framework/util/noxKunden.h"
 #include "settlement/ETransferExportUnit.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
+#include "support/TestPaths.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
@@ -18,15 +20,9 @@
 
 namespace {
 
-QByteArray Read(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray Golden(const char* name)
 {
-  return Read(QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/data/") + QLatin1String(name));
+  return ReadFileBytes(TestSupportDir() + QStringLiteral("/data/") + QLatin1String(name));
 }
 
 // The values of every element `name` in document order.
@@ -90,7 +86,7 @@ protected:
     EXPECT_TRUE(CreateETransfer(Session(), QStringLiteral(" WHERE TBNr = 9901 AND TBJahr = 2099"), path, liste));
     if (list)
       *list = liste;
-    QByteArray xml = Read(path);
+    QByteArray xml = ReadFileBytes(path);
     const QList<QByteArray> datum = Values(xml, "EDATE");
     const QList<QByteArray> zeit = Values(xml, "ETIME");
     EXPECT_EQ(datum.size(), 1);
@@ -252,7 +248,7 @@ TEST_F(TETransferExportTest, AnEmptySelectionWritesNothingAndAnswersFalse)
   alt.close();
   QString liste = QStringLiteral("alt");
   EXPECT_FALSE(CreateETransfer(Session(), QStringLiteral(" WHERE TBNr = 9901 AND TBJahr = 2098"), path, liste));
-  EXPECT_EQ(Read(path), QByteArray("alt"));
+  EXPECT_EQ(ReadFileBytes(path), QByteArray("alt"));
   EXPECT_TRUE(liste.isEmpty());
   EXPECT_FALSE(CreateETransfer(Session(), QStringLiteral(" WHERE TBNr = 9901 AND TBJahr = 2098"),
                                fFolder.filePath(QStringLiteral("neu.xml")), liste));

@@ -14,6 +14,7 @@
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,7 @@ TEST(ETransferLesungen, ElementsAreMatchedAsTheFormatWrites)
 
 QString Datei(const char* name)
 {
-  return QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/data/") + QString::fromLatin1(name);
+  return TestSupportDir() + QStringLiteral("/data/") + QString::fromLatin1(name);
 }
 
 class ETransferImportTest : public TDatabaseTest

@@ -13,6 +13,7 @@
 #include "support/TFormServicesRecorder.h"
 #include "support/TestCompanyMail.h"
 #include "support/TestDatabase.h"
+#include "support/TestFiles.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -26,12 +27,6 @@
 namespace {
 
 const QDate kWoche(2099, 3, 5); // a Thursday: the play-week key of German cinemas
-
-QByteArray Read(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Three offices A, B and C, each handling one operator of its own; A's and C's operators play the
 // demo film in the week, B's operator plays nothing.
@@ -150,8 +145,8 @@ TEST_F(TETransferMailFormTest, AllContactsGetTheirFileAndTheOneWithoutEngagement
     ASSERT_EQ(anhaenge.size(), 1);
     const QString datei = QStringLiteral("2099-03-05_%1.xml").arg(kontakt);
     EXPECT_EQ(anhaenge[0].toObject()[QStringLiteral("filename")].toString(), datei);
-    const QByteArray xml = Read(anhaenge[0].toObject()[QStringLiteral("path")].toString());
-    EXPECT_EQ(xml, Read(QDir(GetUserTempFolder()).filePath(datei)));
+    const QByteArray xml = ReadFileBytes(anhaenge[0].toObject()[QStringLiteral("path")].toString());
+    EXPECT_EQ(xml, ReadFileBytes(QDir(GetUserTempFolder()).filePath(datei)));
     EXPECT_TRUE(xml.contains(QStringLiteral("<TB>%1-1/99</TB>").arg(9800 + kontakt).toLatin1()));
     // the blind copy is a recipient of the envelope only
     QStringList empfaenger;

@@ -9,9 +9,11 @@
 #include <QtSql/QSqlField>
 #include <QtSql/QSqlRecord>
 
-using namespace settlement;
+namespace lizenzabrechnung_test {
 
-namespace {
+// The settlement routines are named unqualified throughout; the directive inside a namespace of this file's own
+// keeps them from the files compiled after it in one unity batch.
+using namespace settlement;
 
 TnoxBetrag B(const char* text)
 {
@@ -444,4 +446,4 @@ TEST_F(TLizenzLaufTest, RecalculationListTakesTheFilmsOwnTotalsOldestFirst)
             QStringLiteral("2031-04-02 2031-03-15 1,2031-05-04 2031-03-25 1"));
 }
 
-} // namespace
+} // namespace lizenzabrechnung_test

@@ -25,14 +25,14 @@
 
 namespace {
 
-const QString kScript = QStringLiteral("procedure onInit;\nvar i: Integer;\nbegin\n  i := 1;\nend;\n");
+const QString kOnInitScript = QStringLiteral("procedure onInit;\nvar i: Integer;\nbegin\n  i := 1;\nend;\n");
 
 class TScriptEditorTest : public ::testing::Test
 {
 protected:
   void SetUp() override
   {
-    fEngine.SetSource(kScript);
+    fEngine.SetSource(kOnInitScript);
     fDefinitions.AddDefinition(QStringLiteral("Edit"), QStringLiteral("ortEdit"), QStringLiteral("Ort"));
     fDefinitions.AddDefinition(QStringLiteral("Action"), QStringLiteral("AnlegenAction"), QStringLiteral("Anlegen"));
     fDefinitions.AddDefinition(QStringLiteral("ComboBox"), QStringLiteral("BetreiberComboBox"),
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(TScriptEditorTest, CancelWithoutChangeAsksNothing)
 {
-  EXPECT_EQ(fForm.Memo()->toPlainText(), kScript);
+  EXPECT_EQ(fForm.Memo()->toPlainText(), kOnInitScript);
   fForm.AbbruchButtonClick();
   EXPECT_TRUE(fServices.Questions.isEmpty());
   EXPECT_EQ(fForm.result(), QDialog::Rejected);
@@ -79,7 +79,7 @@ TEST_F(TScriptEditorTest, CancelAfterTypingAsksAndNoKeepsTheText)
 
   fForm.AbbruchButtonClick();
   EXPECT_FALSE(fForm.isVisible());
-  EXPECT_EQ(fEngine.Source(), kScript);
+  EXPECT_EQ(fEngine.Source(), kOnInitScript);
 }
 
 TEST_F(TScriptEditorTest, SyntaxErrorOnOkYesRestoresTheOldText)
@@ -91,7 +91,7 @@ TEST_F(TScriptEditorTest, SyntaxErrorOnOkYesRestoresTheOldText)
             QStringList{QStringLiteral(
                 "Syntax Error in Script: Syntax Error in Script: Trotzdem schließen? (Wird nicht gespeichert)")});
   EXPECT_EQ(fForm.result(), QDialog::Rejected);
-  EXPECT_EQ(fEngine.Source(), kScript);
+  EXPECT_EQ(fEngine.Source(), kOnInitScript);
   EXPECT_TRUE(fForm.StatusPanel()->text().isEmpty());
 }
 
@@ -117,7 +117,7 @@ TEST_F(TScriptEditorTest, RestoreAsksAndPutsTheOldTextBack)
   fServices.Answers = {true};
   fForm.WiederherstellenButtonClick();
   EXPECT_EQ(fServices.Questions, QStringList{QStringLiteral("Wiederherstellen: Änderungen rückgängig machen?")});
-  EXPECT_EQ(fForm.Memo()->toPlainText(), kScript);
+  EXPECT_EQ(fForm.Memo()->toPlainText(), kOnInitScript);
 }
 
 TEST_F(TScriptEditorTest, VocabularySortsWithoutRegardToCase)

@@ -8,6 +8,8 @@
 //   ... post to server.Url() ...
 //   QList<TTestRestServer::TRequest> requests = server.Requests();
 
+#include "support/TestPaths.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
@@ -79,7 +81,7 @@ public:
     file.close();
     fProcess.setStandardErrorFile(fFolder.filePath(QStringLiteral("server.log")));
     fProcess.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/rest_server.py"), file.fileName(), RecordFile()});
+                   {TestSupportDir() + QStringLiteral("/rest_server.py"), file.fileName(), RecordFile()});
     if (!fProcess.waitForStarted(10000))
       throw std::runtime_error("the REST server did not start");
     QDeadlineTimer deadline(20000);

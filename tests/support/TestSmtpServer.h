@@ -9,6 +9,8 @@
 //   ... send to 127.0.0.1:server.Port(), trusting server.CertFile() ...
 //   QList<QJsonObject> mails = server.Messages(1);
 
+#include "support/TestPaths.h"
+
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -48,8 +50,7 @@ public:
     if (!fFolder.isValid())
       throw std::runtime_error("no temporary folder");
     QDir(fFolder.path()).mkpath(QStringLiteral("mails"));
-    QStringList args{QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/testsmtpserver"), QStringLiteral("--folder"),
-                     MailFolder()};
+    QStringList args{TestSupportDir() + QStringLiteral("/testsmtpserver"), QStringLiteral("--folder"), MailFolder()};
     if (options.Mode != TMode::Plain) {
       MakeCertificate();
       args << QStringLiteral("--mode")

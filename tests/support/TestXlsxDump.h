@@ -4,6 +4,8 @@
 // see the script for every member. A file openpyxl cannot read is a test failure and gives an
 // empty object.
 
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonDocument>
@@ -14,7 +16,7 @@
 inline QJsonObject DumpXlsx(const QString& path)
 {
   QProcess process;
-  process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(MIRANDOL_TEST_SUPPORT_DIR "/xlsx_dump.py"), path});
+  process.start(QStringLiteral("/usr/bin/python3"), {TestSupportDir() + QStringLiteral("/xlsx_dump.py"), path});
   if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
     ADD_FAILURE() << "openpyxl cannot read " << path.toStdString() << ": "
                   << process.readAllStandardError().toStdString();

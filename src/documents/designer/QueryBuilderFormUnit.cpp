@@ -15,11 +15,6 @@
 
 namespace {
 
-QString Tr(const char* text)
-{
-  return QString::fromUtf8(text);
-}
-
 enum TJoinSpalte { kJoinObjekt, kJoinArt, kJoinSpalte, kJoinMit };
 enum TFeldSpalte { kFeldSpalte, kFeldAusgabe, kFeldAlias, kFeldSortierung, kFeldAggregat };
 enum TBedingungSpalte { kBedSpalte, kBedVergleich, kBedWert };
@@ -76,7 +71,7 @@ TQueryBuilderForm::TQueryBuilderForm(QWidget* parent)
     if (item && item->parent())
       SpalteHinzufuegen(item->data(0, Qt::UserRole).toString(), item->data(0, Qt::UserRole + 1).toString());
     else
-      noxFormServices().ShowMessage(Tr("Bitte wählen Sie im Baum eine Spalte."));
+      noxFormServices().ShowMessage(QueryBuilderTr("Bitte wählen Sie im Baum eine Spalte."));
   });
   connect(fUi->ObjektEntfernenButton, &QPushButton::clicked, this,
           [this] { ObjektEntfernen(fUi->JoinGrid->currentRow()); });
@@ -130,8 +125,9 @@ bool TQueryBuilderForm::Prepare(const QString& sql)
   if (fTextmodus) {
     fUi->SQLMemo->setMaximumHeight(QWIDGETSIZE_MAX);
     fUi->SQLMemo->setPlainText(sql);
-    fUi->HinweisLabel->setText(Tr("Diese Abfrage wurde nicht mit dem Query Designer erstellt. Sie wird hier als "
-                                  "SQL-Text gezeigt und kann nur als solcher bearbeitet werden."));
+    fUi->HinweisLabel->setText(
+        QueryBuilderTr("Diese Abfrage wurde nicht mit dem Query Designer erstellt. Sie wird hier als "
+                       "SQL-Text gezeigt und kann nur als solcher bearbeitet werden."));
   } else {
     Rebuild();
   }
@@ -207,7 +203,7 @@ void TQueryBuilderForm::SpalteEntfernen(int row)
 void TQueryBuilderForm::BedingungHinzufuegen()
 {
   if (fDesign.Sources.isEmpty()) {
-    noxFormServices().ShowMessage(Tr("Bitte wählen Sie zuerst ein Objekt."));
+    noxFormServices().ShowMessage(QueryBuilderTr("Bitte wählen Sie zuerst ein Objekt."));
     return;
   }
   TQueryCondition condition;
@@ -259,7 +255,7 @@ void TQueryBuilderForm::Rebuild()
     name->setToolTip(o->Name);
     joins->setItem(i, kJoinObjekt, name);
     if (i == 0) {
-      joins->setItem(i, kJoinArt, FixedItem(Tr("(Ausgangsobjekt)")));
+      joins->setItem(i, kJoinArt, FixedItem(QueryBuilderTr("(Ausgangsobjekt)")));
       continue;
     }
     QComboBox* art = Combo(JoinArtTexte(), static_cast<int>(source.JoinArt));

@@ -12,12 +12,12 @@
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
-namespace {
-
-QString Tr(const char* text)
+QString QueryBuilderTr(const char* text)
 {
   return QString::fromUtf8(text);
 }
+
+namespace {
 
 // ---- statement text: tokens ----------------------------------------------------------------------
 
@@ -127,13 +127,13 @@ QString Literal(const QString& value, TWertArt art, const QString& op, const QSt
 {
   const QString v = value.trimmed();
   auto refuse = [&](const char* what) {
-    throw ENoxError(Tr("Der Wert „") + value + Tr("“ für ") + shown + Tr(" ist ") + Tr(what)
-                    + Tr(". Die Abfrage wurde nicht geändert."));
+    throw ENoxError(QueryBuilderTr("Der Wert „") + value + QueryBuilderTr("“ für ") + shown + QueryBuilderTr(" ist ")
+                    + QueryBuilderTr(what) + QueryBuilderTr(". Die Abfrage wurde nicht geändert."));
   };
   if (op.contains(QLatin1String("LIKE"))) {
     if (art != TWertArt::Text)
-      throw ENoxError(Tr("Der Vergleich ") + op + Tr(" passt nur zu Textspalten, nicht zu ") + shown
-                      + Tr(". Die Abfrage wurde nicht geändert."));
+      throw ENoxError(QueryBuilderTr("Der Vergleich ") + op + QueryBuilderTr(" passt nur zu Textspalten, nicht zu ")
+                      + shown + QueryBuilderTr(". Die Abfrage wurde nicht geändert."));
     return QuotedStr(value);
   }
   switch (art) {
@@ -389,21 +389,26 @@ QString AggregatFunction(TQueryAggregat aggregat)
 
 const QStringList& JoinArtTexte()
 {
-  static const QStringList texte{Tr("nur passende Zeilen (INNER)"), Tr("alle Zeilen des Objekts davor (LEFT)"),
-                                 Tr("alle Zeilen dieses Objekts (RIGHT)"), Tr("alle Zeilen beider Seiten (FULL)")};
+  static const QStringList texte{
+      QueryBuilderTr("nur passende Zeilen (INNER)"), QueryBuilderTr("alle Zeilen des Objekts davor (LEFT)"),
+      QueryBuilderTr("alle Zeilen dieses Objekts (RIGHT)"), QueryBuilderTr("alle Zeilen beider Seiten (FULL)")};
   return texte;
 }
 
 const QStringList& SortierungTexte()
 {
-  static const QStringList texte{QString(), Tr("aufsteigend"), Tr("absteigend")};
+  static const QStringList texte{QString(), QueryBuilderTr("aufsteigend"), QueryBuilderTr("absteigend")};
   return texte;
 }
 
 const QStringList& AggregatTexte()
 {
-  static const QStringList texte{QString(),     Tr("Anzahl"),  Tr("Summe"),
-                                 Tr("Minimum"), Tr("Maximum"), Tr("Durchschnitt")};
+  static const QStringList texte{QString(),
+                                 QueryBuilderTr("Anzahl"),
+                                 QueryBuilderTr("Summe"),
+                                 QueryBuilderTr("Minimum"),
+                                 QueryBuilderTr("Maximum"),
+                                 QueryBuilderTr("Durchschnitt")};
   return texte;
 }
 
@@ -427,10 +432,10 @@ bool TQueryDesign::AddObject(const TQueryBuilderMetadata& meta, const QString& n
     return false;
   };
   if (!object)
-    return fail(Tr("Das Objekt „") + nameOrCaption + Tr("“ ist unbekannt."));
+    return fail(QueryBuilderTr("Das Objekt „") + nameOrCaption + QueryBuilderTr("“ ist unbekannt."));
   for (const TQuerySource& source : Sources)
     if (source.Object == object->Name)
-      return fail(Tr("Das Objekt „") + object->Caption + Tr("“ ist bereits gewählt."));
+      return fail(QueryBuilderTr("Das Objekt „") + object->Caption + QueryBuilderTr("“ ist bereits gewählt."));
   TQuerySource source;
   source.Object = object->Name;
   // the first relation in either direction between the new object and one chosen before
@@ -476,7 +481,8 @@ bool TQueryDesign::AddField(const TQueryBuilderMetadata& meta, const QString& ob
   const TQueryBuilderColumn* c = o ? o->FindColumn(column) : nullptr;
   if (!c) {
     if (reason)
-      *reason = Tr("Die Spalte „") + object + QLatin1Char('.') + column + Tr("“ ist unbekannt.");
+      *reason =
+          QueryBuilderTr("Die Spalte „") + object + QLatin1Char('.') + column + QueryBuilderTr("“ ist unbekannt.");
     return false;
   }
   TQueryField field;
@@ -491,18 +497,19 @@ QString TQueryDesign::SQL(const TQueryBuilderMetadata& meta) const
   auto object = [&](const QString& name) -> const TQueryBuilderObject& {
     const TQueryBuilderObject* o = meta.Find(name);
     if (!o)
-      throw ENoxError(Tr("Das Objekt „") + name + Tr("“ ist unbekannt."));
+      throw ENoxError(QueryBuilderTr("Das Objekt „") + name + QueryBuilderTr("“ ist unbekannt."));
     return *o;
   };
   auto column = [&](const QString& objectName, const QString& columnName) -> const TQueryBuilderColumn& {
     const TQueryBuilderObject& o = object(objectName);
     const TQueryBuilderColumn* c = o.FindColumn(columnName);
     if (!c)
-      throw ENoxError(Tr("Die Spalte „") + o.Caption + QLatin1Char('.') + columnName + Tr("“ ist unbekannt."));
+      throw ENoxError(QueryBuilderTr("Die Spalte „") + o.Caption + QLatin1Char('.') + columnName
+                      + QueryBuilderTr("“ ist unbekannt."));
     return *c;
   };
   if (Sources.isEmpty())
-    throw ENoxError(Tr("Bitte wählen Sie ein Objekt."));
+    throw ENoxError(QueryBuilderTr("Bitte wählen Sie ein Objekt."));
   // every name as the metadata spells it, so that the same design always gives the same text
   QList<TQueryField> fields = Fields;
   for (TQueryField& field : fields) {
@@ -521,21 +528,22 @@ QString TQueryDesign::SQL(const TQueryBuilderMetadata& meta) const
     grouped = grouped || field.Aggregat != TQueryAggregat::Keine;
   }
   if (items.isEmpty())
-    throw ENoxError(Tr("Bitte wählen Sie mindestens eine Spalte für die Ausgabe."));
+    throw ENoxError(QueryBuilderTr("Bitte wählen Sie mindestens eine Spalte für die Ausgabe."));
   QString sql = QStringLiteral("SELECT ") + items.join(QStringLiteral(", "));
   sql += QStringLiteral("\nFROM ") + object(Sources.first().Object).Name;
   for (int i = 1; i < Sources.size(); ++i) {
     const TQuerySource& source = Sources.at(i);
     const TQueryBuilderObject& o = object(source.Object);
     if (source.JoinColumn.isEmpty() || source.OtherObject.isEmpty() || source.OtherColumn.isEmpty())
-      throw ENoxError(Tr("Für „") + o.Caption
-                      + Tr("“ fehlt die Verknüpfung: bitte wählen Sie die Spalten, über die es mit einem "
-                           "anderen Objekt verbunden wird."));
+      throw ENoxError(QueryBuilderTr("Für „") + o.Caption
+                      + QueryBuilderTr("“ fehlt die Verknüpfung: bitte wählen Sie die Spalten, über die es mit einem "
+                                       "anderen Objekt verbunden wird."));
     bool before = false;
     for (int j = 0; j < i; ++j)
       before = before || Sources.at(j).Object == source.OtherObject;
     if (!before)
-      throw ENoxError(Tr("„") + o.Caption + Tr("“ kann nur mit einem Objekt verbunden werden, das davor steht."));
+      throw ENoxError(QueryBuilderTr("„") + o.Caption
+                      + QueryBuilderTr("“ kann nur mit einem Objekt verbunden werden, das davor steht."));
     const QString own = column(source.Object, source.JoinColumn).Name;
     const QString other = object(source.OtherObject).Name;
     const QString otherColumn = column(source.OtherObject, source.OtherColumn).Name;
@@ -546,7 +554,7 @@ QString TQueryDesign::SQL(const TQueryBuilderMetadata& meta) const
   for (const TQueryCondition& condition : Conditions) {
     const TQueryBuilderColumn& c = column(condition.Object, condition.Column);
     if (!QueryOperatoren().contains(condition.Operator))
-      throw ENoxError(Tr("Unbekannter Vergleich „") + condition.Operator + Tr("“."));
+      throw ENoxError(QueryBuilderTr("Unbekannter Vergleich „") + condition.Operator + QueryBuilderTr("“."));
     QString text = Ref(object(condition.Object).Name, c.Name) + QLatin1Char(' ') + condition.Operator;
     if (HatWert(condition.Operator))
       text += QLatin1Char(' ')

@@ -75,6 +75,8 @@ enum class TQuerySortierung { Keine, Aufsteigend, Absteigend };
 enum class TQueryAggregat { Keine, Anzahl, Summe, Minimum, Maximum, Durchschnitt };
 
 // "INNER JOIN" ...; "COUNT" ...; the shown texts of the choices.
+// A text of the query builder's captions and messages, written in UTF-8 in the source.
+QString QueryBuilderTr(const char* text);
 QString JoinKeyword(TQueryJoinArt art);
 QString AggregatFunction(TQueryAggregat aggregat);
 const QStringList& JoinArtTexte();

@@ -45,10 +45,6 @@
 
 namespace {
 
-constexpr int kDruckauftragOrdner = 800010;
-constexpr int kMahnungOrdner = 800011;
-constexpr int kVorlagenOrdner = 801001;
-constexpr int kInterneVorlagenOrdner = 801002;
 constexpr int kSystemOrdnerGrenze = 900000;
 constexpr int kQueryDesignerKontext = 100;
 
@@ -411,10 +407,10 @@ void TXMLExportDatenForm::BearbeitungVorbereiten()
   const int ordner = record.value(QStringLiteral("RADOFolderID")).toInt();
   const QString name =
       TGRIMData::CleanFilename(TGRIMData::CleanNameValue(record.value(QStringLiteral("RADOQueryName")).toString()));
-  if (ordner == kVorlagenOrdner)
+  if (ordner == kGRIMVorlagenOrdner)
     fReportFileName =
         QDir(TGRIMData::CacheFolder(QStringLiteral("Fast/Vorlagen"))).filePath(name + kReportTemplateExtension);
-  else if (ordner == kInterneVorlagenOrdner)
+  else if (ordner == kGRIMInterneVorlagenOrdner)
     fReportFileName = QDir(TGRIMData::CacheFolder(QStringLiteral("Fast/Vorlagen/Internal")))
                           .filePath(name + kReportTemplateExtension);
   else
@@ -926,9 +922,9 @@ void TXMLExportDatenForm::ReportDesigner()
   if (fUi->UseSQLBatchCheckBox->isChecked() && !Leer(fUi->SQLBatchMemo->toPlainText()))
     ScriptVorDesigner(statement);
   RunStep([&] { OpenReportDesignerRows(statement); });
-  if (FolderID == kMahnungOrdner) {
+  if (FolderID == kGRIMMahnungOrdner) {
     XMLExportDatenDesignMahnung(fReportFileName, statement);
-  } else if (FolderID == kDruckauftragOrdner) {
+  } else if (FolderID == kGRIMDruckauftragOrdner) {
     TTBForm form;
     form.DesignReport(fReportFileName, statement);
   } else {

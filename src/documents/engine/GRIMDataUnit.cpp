@@ -25,10 +25,6 @@
 
 namespace {
 
-constexpr int kDruckauftragOrdner = 800010;
-constexpr int kVorlagenOrdner = 801001;
-constexpr int kVorlagenInternalOrdner = 801002;
-
 void WriteCacheFile(const QString& path, const QByteArray& bytes)
 {
   QSaveFile file(path);
@@ -119,7 +115,7 @@ int VorlageNachName(const QString& name)
 {
   return ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ? AND RADOQueryName LIKE ? "
                                 "ORDER BY RADOQueryID LIMIT 1"),
-                 {kDruckauftragOrdner, name});
+                 {kGRIMDruckauftragOrdner, name});
 }
 
 QString LandKuerzel(int land)
@@ -504,14 +500,14 @@ void TGRIMData::DownloadRADOFolder(int aRadoFolderID)
 
 void TGRIMData::DownloadInternalReportTemplates()
 {
-  DownloadInternalReportTemplatesDoIt(kVorlagenOrdner);
-  DownloadInternalReportTemplatesDoIt(kVorlagenInternalOrdner);
+  DownloadInternalReportTemplatesDoIt(kGRIMVorlagenOrdner);
+  DownloadInternalReportTemplatesDoIt(kGRIMInterneVorlagenOrdner);
 }
 
 void TGRIMData::DownloadInternalReportTemplatesDoIt(int aRadoFolderID)
 {
-  const QDir folder(CacheFolder(aRadoFolderID == kVorlagenOrdner ? QStringLiteral("Fast/Vorlagen")
-                                                                 : QStringLiteral("Fast/Vorlagen/Internal")));
+  const QDir folder(CacheFolder(aRadoFolderID == kGRIMVorlagenOrdner ? QStringLiteral("Fast/Vorlagen")
+                                                                     : QStringLiteral("Fast/Vorlagen/Internal")));
   QSqlQuery rows = noxGlobals->Run(QStringLiteral("SELECT RADOQueryName, Report FROM RADOQuery WHERE RADOFolderID = ?"),
                                    {aRadoFolderID});
   while (rows.next())

@@ -22,6 +22,14 @@ class TGRIMQuery;
 class TProtokoll;
 enum class noxDruckart;
 
+// The folders of stored definitions whose output the run writes straight into the print job
+// instead of a file: the print jobs and the dunning letters.
+inline constexpr int kGRIMDruckauftragOrdner = 800010;
+inline constexpr int kGRIMMahnungOrdner = 800011;
+// The folders of the report templates: the user's and the program's internal ones.
+inline constexpr int kGRIMVorlagenOrdner = 801001;
+inline constexpr int kGRIMInterneVorlagenOrdner = 801002;
+
 // The extension of a cached report template: the report engine's own template format.
 inline const QString kReportTemplateExtension = QStringLiteral(".xml");
 

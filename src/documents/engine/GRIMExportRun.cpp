@@ -26,8 +26,6 @@
 namespace {
 
 constexpr int kErrorLevel = 200;
-constexpr int kDruckauftragOrdner = 800010;
-constexpr int kMahnungOrdner = 800011;
 
 QString WithTrailingSeparator(const QString& folder)
 {
@@ -238,8 +236,8 @@ bool TGRIMQuery::ProduceOutputs()
   if (UseReport) {
     Path = GRIMOutputFile(Path, QStringLiteral(".pdf"));
     // print-job and dunning templates render straight to the target
-    const bool direct = FolderID == kDruckauftragOrdner || FolderID == kMahnungOrdner;
-    const auto& renderer = FolderID == kMahnungOrdner ? steps.ExecuteMahnung : steps.ExecuteTB;
+    const bool direct = FolderID == kGRIMDruckauftragOrdner || FolderID == kGRIMMahnungOrdner;
+    const auto& renderer = FolderID == kGRIMMahnungOrdner ? steps.ExecuteMahnung : steps.ExecuteTB;
     const QString reportTemplate =
         QDir(TGRIMData::CacheFolder(QStringLiteral("Fast"))).filePath(QString::number(ID) + kReportTemplateExtension);
     TWrite write;

@@ -59,19 +59,9 @@ QByteArray ReadBytes(const QString& file)
   return in.readAll();
 }
 
-QString Text(const QSqlRecord& record, const char* name)
-{
-  return record.value(QLatin1String(name)).toString();
-}
-
 bool Flag(const QSqlRecord& record, const char* name)
 {
   return record.value(QLatin1String(name)).toInt() != 0;
-}
-
-int Number(const QSqlRecord& record, const char* name)
-{
-  return record.value(QLatin1String(name)).toInt();
 }
 
 } // namespace
@@ -143,63 +133,63 @@ void TGRIMQuery::LoadFromDB(int aId)
   QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT * FROM qryRADOQuery WHERE GRIMQueryID = ?"), {aId});
   if (query.next()) {
     const QSqlRecord row = query.record();
-    fContextID = Number(row, "RADOContextID");
-    fContextName = Text(row, "RADOContextName");
-    DelphiFunctionCreateData = Text(row, "DelphiFunctionCreateData");
-    FolderID = Number(row, "RADOFolderID");
+    fContextID = FeldZahl(row, "RADOContextID");
+    fContextName = FeldText(row, "RADOContextName");
+    DelphiFunctionCreateData = FeldText(row, "DelphiFunctionCreateData");
+    FolderID = FeldZahl(row, "RADOFolderID");
     UseFilter = Flag(row, "UseFilter");
-    FilterXML = Text(row, "FilterXML");
+    FilterXML = FeldText(row, "FilterXML");
     UseVars = Flag(row, "UseVars");
-    Vars = Text(row, "Vars");
+    Vars = FeldText(row, "Vars");
     UseReport = Flag(row, "UseReport");
     UseXLSX = Flag(row, "UseXLSX");
-    XlSX = Text(row, "XLSX");
+    XlSX = FeldText(row, "XLSX");
     UseXlSXTemplate = Flag(row, "UseXLSXTemplate");
     XlSXTemplateNeedsActivation = Flag(row, "XLSXTemplateNeedsActivation");
     UseXML = Flag(row, "UseXML");
     UseXMLTemplate = Flag(row, "UseXMLTemplate");
-    XMLTemplate = UseXMLTemplate ? Text(row, "XMLTemplate") : QString();
+    XMLTemplate = UseXMLTemplate ? FeldText(row, "XMLTemplate") : QString();
     XMLOpen = Flag(row, "XMLOpen");
     GenerateXSD = Flag(row, "GenerateXSD");
-    XMLNamespace = Text(row, "XMLNamespace");
-    Rows = Text(row, "XMLRootname");
-    Row = Text(row, "XMLRowname");
+    XMLNamespace = FeldText(row, "XMLNamespace");
+    Rows = FeldText(row, "XMLRootname");
+    Row = FeldText(row, "XMLRowname");
     UseJson = Flag(row, "UseJson");
-    JsonRootname = Text(row, "JsonRootName");
+    JsonRootname = FeldText(row, "JsonRootName");
     UseJsonTemplate = Flag(row, "UseJsonTemplate");
-    JsonTemplate = Text(row, "JsonTemplate");
+    JsonTemplate = FeldText(row, "JsonTemplate");
     UseSQLBatch = Flag(row, "UseSQLBatch");
-    SQLBatch = Text(row, "SQLBatch");
-    Table = Text(row, "RADOTable");
-    SQLSelect = Text(row, "SQLSelect");
-    SQLWhere = Text(row, "SQLWhere");
-    SQLGroupBy = Text(row, "SQLGroupBy");
-    SQLOrderBy = Text(row, "SQLOrderBy");
-    SQLNoContext = Text(row, "SQLNoContext");
-    SetTargetPath(Text(row, "TargetDir"));
+    SQLBatch = FeldText(row, "SQLBatch");
+    Table = FeldText(row, "RADOTable");
+    SQLSelect = FeldText(row, "SQLSelect");
+    SQLWhere = FeldText(row, "SQLWhere");
+    SQLGroupBy = FeldText(row, "SQLGroupBy");
+    SQLOrderBy = FeldText(row, "SQLOrderBy");
+    SQLNoContext = FeldText(row, "SQLNoContext");
+    SetTargetPath(FeldText(row, "TargetDir"));
     UsePreview = Flag(row, "UsePreview");
     UseFileDialog = Flag(row, "UseFileDialog");
     WarnOverwrite = Flag(row, "WarnOverwrite");
-    ExeName = Text(row, "Exe");
+    ExeName = FeldText(row, "Exe");
     ExeInteractive = Flag(row, "ExeInteractive");
-    EMailTo = Text(row, "EMailTo");
-    EMailCC = Text(row, "EMailCC");
-    EMailBCC = Text(row, "EMailBCC");
-    EMailSubject = Text(row, "EMailSubject");
-    EMailBody = Text(row, "EMailBody");
-    FTPHost = Text(row, "FTPHost");
-    FTPPort = Number(row, "FTPPort");
-    FTPUsername = Text(row, "FTPUser");
-    FTPPassword = UnscrambleText(Text(row, "FTPPassword"), noxScrambleKeyStored);
-    FTPDir = Text(row, "FTPDir");
+    EMailTo = FeldText(row, "EMailTo");
+    EMailCC = FeldText(row, "EMailCC");
+    EMailBCC = FeldText(row, "EMailBCC");
+    EMailSubject = FeldText(row, "EMailSubject");
+    EMailBody = FeldText(row, "EMailBody");
+    FTPHost = FeldText(row, "FTPHost");
+    FTPPort = FeldZahl(row, "FTPPort");
+    FTPUsername = FeldText(row, "FTPUser");
+    FTPPassword = UnscrambleText(FeldText(row, "FTPPassword"), noxScrambleKeyStored);
+    FTPDir = FeldText(row, "FTPDir");
     UseFTP = Flag(row, "UseFTP");
     UseAPI = Flag(row, "UseAPI");
-    APIUsername = Text(row, "APIUsername");
-    APIPassword = UnscrambleText(Text(row, "APIPassword"), noxScrambleKeyStored);
-    APIEndpoint = Text(row, "APIEndpoint");
-    APIRequestResourceIdentifier = Text(row, "APIRequestResourceIdentifier");
-    APITokenResourceIdentifier = Text(row, "APITokenResourceIdentifier");
-    APIRequestMethod = Number(row, "APIRequestMethod");
+    APIUsername = FeldText(row, "APIUsername");
+    APIPassword = UnscrambleText(FeldText(row, "APIPassword"), noxScrambleKeyStored);
+    APIEndpoint = FeldText(row, "APIEndpoint");
+    APIRequestResourceIdentifier = FeldText(row, "APIRequestResourceIdentifier");
+    APITokenResourceIdentifier = FeldText(row, "APITokenResourceIdentifier");
+    APIRequestMethod = FeldZahl(row, "APIRequestMethod");
   }
   AssembleStatement();
 }

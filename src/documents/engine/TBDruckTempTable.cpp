@@ -28,27 +28,22 @@ struct TMwStZeile
   TnoxDezimal Netto, MwSt, Satz;
 };
 
-QString Betrag(const TnoxDezimal& value)
+QString BetragText(const TnoxDezimal& value)
 {
   return TnoxValueText::FormatNumber(QStringLiteral("#,##0.00"), value);
 }
 
-QString Text(const QSqlRecord& row, const char* field)
-{
-  return row.value(QString::fromLatin1(field)).toString();
-}
-
 QString AdresseText(const QSqlRecord& row)
 {
-  QString text = Text(row, "AdresseEmpfaenger") + QLatin1Char('\n');
-  if (!Text(row, "Anschriftzusatz").trimmed().isEmpty())
-    text += Text(row, "Anschriftzusatz") + QLatin1Char('\n');
-  text += Text(row, "AdresseStrasse") + QLatin1Char('\n') + Text(row, "AdressePLZ") + QLatin1Char(' ')
-          + Text(row, "AdresseOrt") + QLatin1Char('\n');
+  QString text = FeldText(row, "AdresseEmpfaenger") + QLatin1Char('\n');
+  if (!FeldText(row, "Anschriftzusatz").trimmed().isEmpty())
+    text += FeldText(row, "Anschriftzusatz") + QLatin1Char('\n');
+  text += FeldText(row, "AdresseStrasse") + QLatin1Char('\n') + FeldText(row, "AdressePLZ") + QLatin1Char(' ')
+          + FeldText(row, "AdresseOrt") + QLatin1Char('\n');
   // this customer is at home in Austria
   const QString inland = noxGlobals->noxKundennummer() == kKundeHansekino ? QStringLiteral("AT") : QStringLiteral("DE");
-  if (Text(row, "AdresseLandKuerzel").compare(inland, Qt::CaseInsensitive) != 0)
-    text += Text(row, "AdresseLand");
+  if (FeldText(row, "AdresseLandKuerzel").compare(inland, Qt::CaseInsensitive) != 0)
+    text += FeldText(row, "AdresseLand");
   return text;
 }
 
@@ -58,9 +53,9 @@ QString MwStSummenText(const QList<TMwStZeile>& zeilen, const QString& ustNr, bo
       english ? QStringLiteral("VAT amount breaks down as follows:\n")
               : QStringLiteral("Die Aufschlüsselung des Mehrwertsteuerbetrags für die Rechnung lautet wie folgt:\n");
   for (const TMwStZeile& zeile : zeilen)
-    text += Betrag(zeile.MwSt) + (english ? QStringLiteral("€ VAT of ") : QStringLiteral("€ MwSt. zu "))
+    text += BetragText(zeile.MwSt) + (english ? QStringLiteral("€ VAT of ") : QStringLiteral("€ MwSt. zu "))
             + TnoxValueText::FormatNumber(QStringLiteral("0.##"), zeile.Satz)
-            + (english ? QStringLiteral("% from ") : QStringLiteral("% aus ")) + Betrag(zeile.Netto)
+            + (english ? QStringLiteral("% from ") : QStringLiteral("% aus ")) + BetragText(zeile.Netto)
             + QStringLiteral("€\n");
   if (!ustNr.isEmpty())
     text += (english ? QStringLiteral("\nYour VAT No.: ") : QStringLiteral("\nIhre USt-IdNr.: ")) + ustNr
@@ -72,9 +67,9 @@ QString ImNamenText(const QSqlRecord& row, bool english)
 {
   return (english ? QStringLiteral("In the name of and on the account of\n")
                   : QStringLiteral("Im Namen und auf Rechnung von\n"))
-         + Text(row, "VerleihName") + QLatin1Char('\n') + Text(row, "VerleihStrasse") + QStringLiteral(", ")
-         + Text(row, "VerleihPLZ") + QLatin1Char(' ') + Text(row, "VerleihOrt") + QLatin1Char('\n')
-         + (english ? QStringLiteral("VAT No.: ") : QStringLiteral("USt.ID: ")) + Text(row, "VerleihUStNr");
+         + FeldText(row, "VerleihName") + QLatin1Char('\n') + FeldText(row, "VerleihStrasse") + QStringLiteral(", ")
+         + FeldText(row, "VerleihPLZ") + QLatin1Char(' ') + FeldText(row, "VerleihOrt") + QLatin1Char('\n')
+         + (english ? QStringLiteral("VAT No.: ") : QStringLiteral("USt.ID: ")) + FeldText(row, "VerleihUStNr");
 }
 
 // German and English "in the name of" note. Customer 9 decides by distributor: three distributors
@@ -127,7 +122,7 @@ void WriteTexts()
   query.finish();
   for (const QSqlRecord& job : jobs) {
     const int tbDruckID = job.value(QStringLiteral("TBDruckID")).toInt();
-    const QString ustNr = Text(job, "BetreiberUStNr");
+    const QString ustNr = FeldText(job, "BetreiberUStNr");
     const bool reverseCharge = job.value(QStringLiteral("ReverseCharge")).toInt() == 1;
     const QPair<QString, QString> imNamen = ImNamenTexte(job);
     ExecSQLCommand(

@@ -128,7 +128,7 @@ constexpr double kDefaultFontSize = 11;
 
 enum class TFieldKind { Integer, Boolean, Float, Currency, Date, Time, DateTime, Number, Guid, Text };
 
-TFieldKind KindOf(const QSqlField& field)
+TFieldKind FlexcellKindOf(const QSqlField& field)
 {
   const int type = field.metaType().id();
   if (IsIntegerType(type))
@@ -694,7 +694,7 @@ TCellSpec TFlexcellRun::Cell(const TLayoutElement& cell, int column, const TLayo
   if (const std::optional<QString> field = Content(cell, u"field"); field && !field->trimmed().isEmpty()) {
     spec.Field = FieldIndex(*field);
     spec.FieldName = fRows.Fields.fieldName(spec.Field);
-    spec.Kind = KindOf(fRows.Fields.field(spec.Field));
+    spec.Kind = FlexcellKindOf(fRows.Fields.field(spec.Field));
     numberFormat = DefaultFormat(spec.Kind);
   }
   if (const std::optional<QString> text = Content(cell, u"text")) {
@@ -1236,7 +1236,7 @@ void TFlexcellData::CreateFormatAuto(TLayoutElement& document)
   };
   auto kindKeyword = [&](const QString& name) {
     const int index = rows.Fields.indexOf(name.trimmed());
-    return index < 0 ? QStringLiteral("text") : KindKeyword(KindOf(rows.Fields.field(index)));
+    return index < 0 ? QStringLiteral("text") : KindKeyword(FlexcellKindOf(rows.Fields.field(index)));
   };
   std::vector<TXMLFieldDef> columns;
   for (const TLayoutElement& field : workbook->Child(u"fields")->Children) {
@@ -1271,7 +1271,7 @@ void TFlexcellData::CreateFormatAuto(TLayoutElement& document)
       return def.name.trimmed().compare(name, Qt::CaseInsensitive) == 0;
     });
     if (!named)
-      others.push_back({name, KindKeyword(KindOf(rows.Fields.field(i))), true, name, QString()});
+      others.push_back({name, KindKeyword(FlexcellKindOf(rows.Fields.field(i))), true, name, QString()});
   }
   for (auto star = columns.rbegin(); star != columns.rend(); ++star)
     if (star->name == QLatin1String("*")) {

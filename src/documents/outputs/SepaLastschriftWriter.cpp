@@ -72,7 +72,7 @@ private:
   const QSqlRecord& fRow;
 };
 
-QString Betrag(const TnoxDezimal& wert)
+QString SepaBetrag(const TnoxDezimal& wert)
 {
   return wert.AtStellen(2).ToText();
 }
@@ -244,7 +244,7 @@ QByteArray SepaLastschriftXML(const QList<QSqlRecord>& rows, const QDateTime& er
   Element(xml, QStringLiteral("MsgId"), msgId);
   Element(xml, QStringLiteral("CreDtTm"), erstellt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
   Element(xml, QStringLiteral("NbOfTxs"), QString::number(alle.size()));
-  Element(xml, QStringLiteral("CtrlSum"), Betrag(Summe(alle)));
+  Element(xml, QStringLiteral("CtrlSum"), SepaBetrag(Summe(alle)));
   Name(xml, QStringLiteral("InitgPty"), glaeubiger.Name);
   xml.writeEndElement(); // GrpHdr
   for (auto block = bloecke.cbegin(); block != bloecke.cend(); ++block) {
@@ -253,7 +253,7 @@ QByteArray SepaLastschriftXML(const QList<QSqlRecord>& rows, const QDateTime& er
             msgId + QLatin1Char('-') + block.key().toString(QStringLiteral("yyyyMMdd")));
     Element(xml, QStringLiteral("PmtMtd"), QStringLiteral("DD"));
     Element(xml, QStringLiteral("NbOfTxs"), QString::number(block.value().size()));
-    Element(xml, QStringLiteral("CtrlSum"), Betrag(Summe(block.value())));
+    Element(xml, QStringLiteral("CtrlSum"), SepaBetrag(Summe(block.value())));
     xml.writeStartElement(QStringLiteral("PmtTpInf"));
     xml.writeStartElement(QStringLiteral("SvcLvl"));
     Element(xml, QStringLiteral("Cd"), QStringLiteral("SEPA"));
@@ -287,7 +287,7 @@ QByteArray SepaLastschriftXML(const QList<QSqlRecord>& rows, const QDateTime& er
       xml.writeEndElement();
       xml.writeStartElement(QStringLiteral("InstdAmt"));
       xml.writeAttribute(QStringLiteral("Ccy"), QStringLiteral("EUR"));
-      xml.writeCharacters(Betrag(p.Betrag));
+      xml.writeCharacters(SepaBetrag(p.Betrag));
       xml.writeEndElement();
       xml.writeStartElement(QStringLiteral("DrctDbtTx"));
       xml.writeStartElement(QStringLiteral("MndtRltdInf"));

@@ -38,11 +38,6 @@ const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 constexpr int kProgressFrom = 1000;
 constexpr int kNumericOid = 1700;
 
-QString Native(const QString& path)
-{
-  return QDir::toNativeSeparators(path);
-}
-
 // ---- values ------------------------------------------------------------------------------------
 
 // How a field's values are written, and which schema type describes them.
@@ -620,7 +615,7 @@ void WriteXMLFile(const QString& path, const QByteArray& bytes)
     file.Write(bytes);
     file.Close();
   } catch (const ENoxError& error) {
-    throw ENoxError(Native(path) + QStringLiteral(": ") + error.Message());
+    throw ENoxError(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error.Message());
   }
 }
 
@@ -629,7 +624,7 @@ void TXMLData::ExportXML(const QString& OutFilename, const QString& RowsName, co
   try {
     PlainExport(OutFilename, RowsName, RowName, GenerateXSD);
   } catch (const std::exception& error) {
-    throw ENoxError(Native(OutFilename) + QStringLiteral(": ") + ExceptionText(error));
+    throw ENoxError(QDir::toNativeSeparators(OutFilename) + QStringLiteral(": ") + ExceptionText(error));
   }
 }
 

@@ -59,14 +59,10 @@ struct TTemplatePackage
   QString CalcChainPart;
 };
 
-QString Native(const QString& path)
-{
-  return QDir::toNativeSeparators(path);
-}
-
 ENoxError TemplateError(const TTemplatePackage& package, const QString& reason)
 {
-  return ENoxError(QStringLiteral("Die Vorlage %1 kann nicht verwendet werden: %2").arg(Native(package.File), reason));
+  return ENoxError(QStringLiteral("Die Vorlage %1 kann nicht verwendet werden: %2")
+                       .arg(QDir::toNativeSeparators(package.File), reason));
 }
 
 // A relationship target relative to the folder of the part that holds the relationship; a
@@ -117,19 +113,20 @@ TTemplatePackage OpenTemplate(const QString& file)
   TTemplatePackage package;
   package.File = file;
   if (!QFileInfo(file).isFile())
-    throw ENoxError(QStringLiteral("Die Vorlage %1 ist nicht vorhanden.").arg(Native(file)));
+    throw ENoxError(QStringLiteral("Die Vorlage %1 ist nicht vorhanden.").arg(QDir::toNativeSeparators(file)));
   if (IsCompoundFile(file))
     throw ENoxError(QStringLiteral("Die Vorlage %1 ist verschlüsselt oder im alten XLS-Format gespeichert; als Vorlage "
                                    "dient nur eine unverschlüsselte XLSX-Arbeitsmappe.")
-                        .arg(Native(file)));
+                        .arg(QDir::toNativeSeparators(file)));
   try {
     package.Zip = std::make_unique<TZipReader>(file);
   } catch (const EZipError& error) {
-    throw ENoxError(
-        QStringLiteral("Die Vorlage %1 ist keine XLSX-Arbeitsmappe: %2").arg(Native(file), error.Message()));
+    throw ENoxError(QStringLiteral("Die Vorlage %1 ist keine XLSX-Arbeitsmappe: %2")
+                        .arg(QDir::toNativeSeparators(file), error.Message()));
   }
   const QString noWorkbook =
-      QStringLiteral("Die Vorlage %1 ist keine XLSX-Arbeitsmappe: sie enthält keine Arbeitsmappe.").arg(Native(file));
+      QStringLiteral("Die Vorlage %1 ist keine XLSX-Arbeitsmappe: sie enthält keine Arbeitsmappe.")
+          .arg(QDir::toNativeSeparators(file));
   if (!package.Zip->Contains(QStringLiteral("[Content_Types].xml"))
       || !package.Zip->Contains(QStringLiteral("_rels/.rels")))
     throw ENoxError(noWorkbook);
@@ -143,7 +140,7 @@ TTemplatePackage OpenTemplate(const QString& file)
         throw ENoxError(
             QStringLiteral("Die Vorlage %1 ist im Format \"Strict Open XML\" gespeichert; als Vorlage dient "
                            "nur eine XLSX-Arbeitsmappe im üblichen Format.")
-                .arg(Native(file)));
+                .arg(QDir::toNativeSeparators(file)));
       if (RelationshipType(type) == u"officeDocument")
         package.WorkbookPart = ResolveTarget(QString(), relationship->Attribute(QStringLiteral("Target")));
     }
@@ -157,7 +154,7 @@ TTemplatePackage OpenTemplate(const QString& file)
         throw ENoxError(
             QStringLiteral("Die Vorlage %1 ist im Format \"Strict Open XML\" gespeichert; als Vorlage dient "
                            "nur eine XLSX-Arbeitsmappe im üblichen Format.")
-                .arg(Native(file)));
+                .arg(QDir::toNativeSeparators(file)));
     package.RelationshipPrefix = RelationshipPrefix(package.Workbook, QString());
 
     package.WorkbookRelsPart = RelationshipsPartOf(package.WorkbookPart);
@@ -189,12 +186,13 @@ TTemplatePackage OpenTemplate(const QString& file)
           relationships.find(sheet->Attribute(RelationshipPrefix(*sheet, listPrefix) + QStringLiteral("id")));
       if (relationship == relationships.end() || !package.Zip->Contains(relationship->second.second))
         throw ENoxError(QStringLiteral("Die Vorlage %1 ist beschädigt: zum Blatt \"%2\" fehlt sein Inhalt.")
-                            .arg(Native(file), sheet->Attribute(QStringLiteral("name"))));
+                            .arg(QDir::toNativeSeparators(file), sheet->Attribute(QStringLiteral("name"))));
       package.Sheets.push_back(
           {sheet->Attribute(QStringLiteral("name")), relationship->second.second, relationship->second.first});
     }
   } catch (const EZipError& error) {
-    throw ENoxError(QStringLiteral("Die Vorlage %1 kann nicht gelesen werden: %2").arg(Native(file), error.Message()));
+    throw ENoxError(QStringLiteral("Die Vorlage %1 kann nicht gelesen werden: %2")
+                        .arg(QDir::toNativeSeparators(file), error.Message()));
   }
   return package;
 }
@@ -356,7 +354,7 @@ void SaveXlsxFromTemplate(const TWorkbookModel& model, const QString& templatefi
     if (writes && (date1904 == u"1" || date1904 == u"true"))
       throw ENoxError(QStringLiteral("Die Vorlage %1 zählt Datumswerte ab 1904. Bitte in der Vorlage die Option "
                                      "\"1904-Datumswerte verwenden\" ausschalten und sie neu speichern.")
-                          .arg(Native(templatefile)));
+                          .arg(QDir::toNativeSeparators(templatefile)));
   }
   int added = 0;
   for (size_t i = 0; i < model.Sheets.size(); ++i) {
@@ -364,12 +362,12 @@ void SaveXlsxFromTemplate(const TWorkbookModel& model, const QString& templatefi
     if (sheet.FromTemplate) {
       const int index = FindTemplateSheet(package, sheet.Name);
       if (index < 0)
-        throw ENoxError(
-            QStringLiteral("Die Vorlage %1 enthält kein Tabellenblatt \"%2\".").arg(Native(templatefile), sheet.Name));
+        throw ENoxError(QStringLiteral("Die Vorlage %1 enthält kein Tabellenblatt \"%2\".")
+                            .arg(QDir::toNativeSeparators(templatefile), sheet.Name));
       if (!sheet.Untouched && package.Sheets[index].Type != u"worksheet")
         throw ENoxError(QStringLiteral("Das Blatt \"%2\" der Vorlage %1 ist kein Tabellenblatt (sondern ein "
                                        "Diagramm- oder Makroblatt) und kann nicht beschrieben werden.")
-                            .arg(Native(templatefile), sheet.Name));
+                            .arg(QDir::toNativeSeparators(templatefile), sheet.Name));
       workbookIndex[i] = index;
     } else {
       if (sheetNames.contains(sheet.Name.toLower()))
@@ -474,8 +472,8 @@ void SaveXlsxFromTemplate(const TWorkbookModel& model, const QString& templatefi
     if (!package.Zip->Contains(package.WorkbookRelsPart))
       newParts.emplace_back(package.WorkbookRelsPart, replaced[package.WorkbookRelsPart]);
   } catch (const EZipError& error) {
-    throw ENoxError(
-        QStringLiteral("Die Vorlage %1 kann nicht gelesen werden: %2").arg(Native(templatefile), error.Message()));
+    throw ENoxError(QStringLiteral("Die Vorlage %1 kann nicht gelesen werden: %2")
+                        .arg(QDir::toNativeSeparators(templatefile), error.Message()));
   } catch (const ENoxError& error) {
     throw TemplateError(package, error.Message());
   }
@@ -496,8 +494,8 @@ void SaveXlsxFromTemplate(const TWorkbookModel& model, const QString& templatefi
       try {
         data = package.Zip->Read(name);
       } catch (const EZipError& error) {
-        throw ENoxError(
-            QStringLiteral("Die Vorlage %1 kann nicht gelesen werden: %2").arg(Native(templatefile), error.Message()));
+        throw ENoxError(QStringLiteral("Die Vorlage %1 kann nicht gelesen werden: %2")
+                            .arg(QDir::toNativeSeparators(templatefile), error.Message()));
       }
       writer.Add(name, data);
     }
@@ -505,7 +503,7 @@ void SaveXlsxFromTemplate(const TWorkbookModel& model, const QString& templatefi
       writer.Add(name, content);
     writer.Commit();
   } catch (const EZipError& error) {
-    throw ENoxError(
-        QStringLiteral("Die Arbeitsmappe %1 kann nicht geschrieben werden: %2").arg(Native(outfile), error.Message()));
+    throw ENoxError(QStringLiteral("Die Arbeitsmappe %1 kann nicht geschrieben werden: %2")
+                        .arg(QDir::toNativeSeparators(outfile), error.Message()));
   }
 }

@@ -94,16 +94,6 @@ QDateTime AufSekunde(const QDateTime& zeit)
   return sekunde;
 }
 
-// An id list as one bound array value: an empty list matches nothing.
-QString IdArray(const QList<int>& ids)
-{
-  QStringList texte;
-  texte.reserve(ids.size());
-  for (const int id : ids)
-    texte << QString::number(id);
-  return QLatin1Char('{') + texte.join(QLatin1Char(',')) + QLatin1Char('}');
-}
-
 TDruckjob LeseJob(const QSqlQuery& row)
 {
   auto i = [&](const char* name) { return row.value(QLatin1String(name)).toInt(); };
@@ -401,7 +391,7 @@ bool TDruckjobPipeline::SpeichereDokumente(const QList<TDruckjob>& gerendert, QS
     }
     QSqlQuery leer = fGlobals.Run(QStringLiteral("SELECT count(TBDruckID) FROM TBDruck "
                                                  "WHERE DokumentPDF IS NULL AND TBDruckID = ANY(?::integer[])"),
-                                  {IdArray(ids)});
+                                  {KeyArray(ids)});
     if (leer.next() && leer.value(0).toInt() > 0) {
       fehler = QStringLiteral("Fehler beim Hochladen eines Dokuments in die Datenbank. Bitte versuchen Sie den "
                               "Vorgang erneut.");
@@ -498,7 +488,7 @@ bool TDruckjobPipeline::SetPrintDate(const QList<int>& ids, const QDateTime& dat
     TTransactionScope transaktion(fGlobals);
     QSqlQuery update = fGlobals.Run(QStringLiteral("UPDATE TBDruck SET Datum = ? "
                                                    "WHERE TBDruckID = ANY(?::integer[]) AND Datum IS NULL"),
-                                    {AufSekunde(datum), IdArray(ids)});
+                                    {AufSekunde(datum), KeyArray(ids)});
     const int count = update.numRowsAffected();
     transaktion.Commit();
     marked = count;

@@ -1,5 +1,6 @@
 #include "documents/printjobs/TBDruckenListen.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxKunden.h"
@@ -27,15 +28,6 @@ QString ArtenListe(const TTBDruckFilter& f)
     if (checked)
       arten += QLatin1String(kinds);
   return arten;
-}
-
-// The id list as a PostgreSQL array literal, bound as one parameter.
-QString IdArray(const QList<int>& ids)
-{
-  QStringList texts;
-  for (int id : ids)
-    texts << QString::number(id);
-  return QLatin1Char('{') + texts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 } // namespace
@@ -141,7 +133,7 @@ bool AlsUngedrucktMarkieren(const QList<int>& tbDruckIDs, QString& fehler)
   fehler.clear();
   if (tbDruckIDs.isEmpty())
     return true;
-  const QVariantList ids{IdArray(tbDruckIDs)};
+  const QVariantList ids{KeyArray(tbDruckIDs)};
   try {
     TTransactionScope scope;
     noxGlobals->Run(QStringLiteral("UPDATE TBDruck SET Datum = NULL, "

@@ -686,6 +686,16 @@ QString GetQueryFieldNames(const QSqlRecord& record)
   return names.join(QLatin1Char(','));
 }
 
+QString FeldText(const QSqlRecord& zeile, const char* feld)
+{
+  return zeile.value(QLatin1String(feld)).toString();
+}
+
+int FeldZahl(const QSqlRecord& zeile, const char* feld)
+{
+  return zeile.value(QLatin1String(feld)).toInt();
+}
+
 QString FindModifyingSQL(const QString& sql)
 {
   static const QRegularExpression pattern(

@@ -106,6 +106,9 @@ QString BracketedCondition(const QString& condition);
 void SplitSQL(const QString& sql, QString& statement, QString& where, QString& orderBy, QString& groupBy);
 QString CombineWhere(const QString& first, const QString& second);
 QString GetQueryFieldNames(const QSqlRecord& record);
+// A field of a row read by name, as text or whole number; a missing field or NULL gives "" or 0.
+QString FeldText(const QSqlRecord& zeile, const char* feld);
+int FeldZahl(const QSqlRecord& zeile, const char* feld);
 QString FindModifyingSQL(const QString& sql);
 // The differences between consecutive rows of a history table, newest first. The first field (the
 // time stamp, which heads each block), the kind of change, user, workstation and the history row's

@@ -11,8 +11,6 @@
 
 namespace {
 
-const QString dateFormat = QStringLiteral("dd.MM.yyyy");
-
 [[noreturn]] void Refuse(const QString& message)
 {
   throw ENoxError(message);
@@ -114,13 +112,14 @@ void FormDate(const TFilterEingabe& e, TFilterAuswahl& a)
       a.Text = e.InputText.trimmed();
     }
   } else if (op == TFilterOp::Zwischen) {
-    a.Text = NeedDate(e.Date1).toString(dateFormat) + QStringLiteral(" - ") + NeedDate(e.Date2).toString(dateFormat);
+    a.Text = NeedDate(e.Date1).toString(kFilterDatumFormat) + QStringLiteral(" - ")
+             + NeedDate(e.Date2).toString(kFilterDatumFormat);
     a.Value = a.Text;
   } else if (op == TFilterOp::OhneDatum) {
     a.Text = WahrFalsch(e.Wahr);
     a.Value = EinsNull(e.Wahr);
   } else {
-    a.Text = NeedDate(e.Date1).toString(dateFormat);
+    a.Text = NeedDate(e.Date1).toString(kFilterDatumFormat);
     a.Value = a.Text;
   }
 }

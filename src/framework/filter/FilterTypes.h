@@ -6,6 +6,9 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+// How the filter dialogs show a date to the user.
+inline const QString kFilterDatumFormat = QStringLiteral("dd.MM.yyyy");
+
 // The criterion kinds. Presets and flexible-filter definitions store a kind as its number, so the
 // numbers never change; FilterArtCode and FilterArtOfCode convert where a kind is written or read.
 enum class TFilterArt : int {

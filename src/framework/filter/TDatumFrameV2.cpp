@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/filter/FilterTypes.h"
 
 #include "ui_FilterDatumFrame.h"
 
@@ -14,8 +15,6 @@ QDate PinnedDate()
 {
   return noxGlobals ? noxGlobals->Belegdatum() : QDate();
 }
-
-const QString dateFormat = QStringLiteral("dd.MM.yyyy");
 
 } // namespace
 
@@ -87,8 +86,9 @@ void TDatumFrameV2::Redraw()
   const QDate closed = ExecSQLDateTime(fIsZahlung ? QStringLiteral("SELECT MinBuchungsdatumZahlung FROM DB")
                                                   : QStringLiteral("SELECT MinBuchungsdatum FROM DB"))
                            .date();
-  fUi->BuHAbschlussLabel->setText(
-      closed.isValid() ? QStringLiteral("Abgeschlossen bis ") + closed.addDays(-1).toString(dateFormat) : QString());
+  fUi->BuHAbschlussLabel->setText(closed.isValid() ? QStringLiteral("Abgeschlossen bis ")
+                                                         + closed.addDays(-1).toString(kFilterDatumFormat)
+                                                   : QString());
   const QDate pinned = PinnedDate();
   QToolButton* pin = fUi->BelegdatumSpeedButton;
   if (FBelegdatumGesperrt) {
@@ -119,7 +119,7 @@ void TDatumFrameV2::Redraw()
       picker->hide();
     }
   }
-  fUi->BelegdatumLabel->setText(picker->date().toString(dateFormat));
+  fUi->BelegdatumLabel->setText(picker->date().toString(kFilterDatumFormat));
   fUi->BelegdatumLabel->setVisible(picker->isHidden());
   FControlsIgnoreChange = false;
 }
@@ -131,7 +131,7 @@ void TDatumFrameV2::PinToggled(bool pressed)
   QDateEdit* picker = fUi->BelegdatumDateTimePicker;
   if (pressed) {
     noxGlobals->SetBelegdatum(picker->date());
-    fUi->BelegdatumLabel->setText(picker->date().toString(dateFormat));
+    fUi->BelegdatumLabel->setText(picker->date().toString(kFilterDatumFormat));
     fUi->BelegdatumLabel->show();
     picker->hide();
     picker->setEnabled(false);

@@ -20,16 +20,16 @@
 
 namespace {
 
-const QString kKonzernSQL = QStringLiteral(
+const QString kAbrechnungenKonzernSQL = QStringLiteral(
     "SELECT KonzernID AS ID, Konzern AS Bezeichnung FROM VirtualKonzern  ORDER BY Konzern COLLATE noxCOLLATION "
     ",KonzernID");
-const QString kBetreiberSQL = QStringLiteral(
+const QString kAbrechnungenBetreiberSQL = QStringLiteral(
     "SELECT BetreiberID AS ID, BetreiberMitAdresse AS Bezeichnung FROM VirtualBetreiber  ORDER BY Bezeichnung "
     "COLLATE noxCOLLATION ,ID");
 const QString kBetreiberVonKonzernSQL = QStringLiteral(
     "SELECT BetreiberID AS ID, BetreiberMitAdresse AS Bezeichnung FROM VirtualBetreiber WHERE KonzernID = %1 ORDER BY "
     "Bezeichnung COLLATE noxCOLLATION ,ID");
-const QString kVerleihlandSQL = QStringLiteral(
+const QString kAbrechnungenVerleihlandSQL = QStringLiteral(
     " SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung  FROM VirtualVerleihland WHERE AnzahlOrte > 0 ORDER BY "
     "Verleihland COLLATE noxCOLLATION ");
 const char* const kPeriodenEintraege[] = {"1. Quartal",  "2. Quartal",  "3. Quartal",   "4. Quartal",
@@ -86,9 +86,9 @@ TAbrechnungenBuHForm::TAbrechnungenBuHForm(QWidget* parent)
   const QDate heute = GetServerDate();
   fServerMonat = heute.month();
   RunStep([&] {
-    BuHListeVorbereiten(ui.KonzernIDComboBox, noxGlobals->VTKonzern, kKonzernSQL);
-    BuHListeVorbereiten(ui.BetreiberIDComboBox, noxGlobals->VTBetreiber, kBetreiberSQL);
-    BuHListeVorbereiten(ui.VerleihlandIDComboBox, noxGlobals->VTVerleihland, kVerleihlandSQL);
+    BuHListeVorbereiten(ui.KonzernIDComboBox, noxGlobals->VTKonzern, kAbrechnungenKonzernSQL);
+    BuHListeVorbereiten(ui.BetreiberIDComboBox, noxGlobals->VTBetreiber, kAbrechnungenBetreiberSQL);
+    BuHListeVorbereiten(ui.VerleihlandIDComboBox, noxGlobals->VTVerleihland, kAbrechnungenVerleihlandSQL);
   });
   for (int j = heute.year(); j >= heute.year() - 10; --j)
     ui.JahrComboBox->addItem(QString::number(j), j);
@@ -123,7 +123,8 @@ void TAbrechnungenBuHForm::BetreiberFuellen()
 {
   const int konzern = BuHGewaehlt(fUi->KonzernIDComboBox);
   RunStep([&] {
-    BuHListeNeuFuellen(fUi->BetreiberIDComboBox, konzern > 0 ? kBetreiberVonKonzernSQL.arg(konzern) : kBetreiberSQL);
+    BuHListeNeuFuellen(fUi->BetreiberIDComboBox,
+                       konzern > 0 ? kBetreiberVonKonzernSQL.arg(konzern) : kAbrechnungenBetreiberSQL);
   });
 }
 
@@ -169,9 +170,9 @@ void TAbrechnungenBuHForm::showEvent(QShowEvent* event)
   Ui::AbrechnungenBuHForm& ui = *fUi;
   RunStep([&] {
     ui.VerleihFilmFrame->Initialize(true);
-    BuHListeNeuFuellen(ui.KonzernIDComboBox, kKonzernSQL);
+    BuHListeNeuFuellen(ui.KonzernIDComboBox, kAbrechnungenKonzernSQL);
     BetreiberFuellen();
-    BuHListeNeuFuellen(ui.VerleihlandIDComboBox, kVerleihlandSQL);
+    BuHListeNeuFuellen(ui.VerleihlandIDComboBox, kAbrechnungenVerleihlandSQL);
     VorlagenListeFuellen(ui.FormularComboBox, kAbrechnungenBuHOrdner);
   });
   ui.Drucken->setText(DruckModus ? QStringLiteral("Drucken") : QStringLiteral("OK, filtern"));

@@ -19,7 +19,7 @@
 
 namespace {
 
-QString Nummer(int n)
+QString FibuExportNummer(int n)
 {
   return QString::number(n);
 }
@@ -188,7 +188,7 @@ TFibuExportBuHForm::TFibuExportBuHForm(QWidget* parent)
   if (noxGlobals)
     ui.VerleihIDComboBox->SetListSQL(noxGlobals->VerleihListSQL());
   const QDate heute = noxGlobals ? GetServerDate() : QDate::currentDate();
-  ui.JahrEdit->setText(Nummer(heute.year()));
+  ui.JahrEdit->setText(FibuExportNummer(heute.year()));
   for (QDateEdit* datum : {ui.VonDateTimePicker, ui.BisDateTimePicker})
     datum->setMaximumDate(heute);
   ui.VonDateTimePicker->setDate(QDate(heute.year(), heute.month(), 1));
@@ -255,7 +255,7 @@ void TFibuExportBuHForm::FilmeLaden()
   fUi->FilmIDComboBox->SetListSQL(verleih > 0
                                       ? QStringLiteral("SELECT FilmID AS ID, Kurztitel AS Bezeichnung FROM Film "
                                                        "WHERE VerleihID = ")
-                                            + Nummer(verleih) + QStringLiteral(" ORDER BY Kurztitel")
+                                            + FibuExportNummer(verleih) + QStringLiteral(" ORDER BY Kurztitel")
                                       : QStringLiteral("SELECT FilmID AS ID, Kurztitel AS Bezeichnung FROM Film "
                                                        "ORDER BY Kurztitel"));
   fUi->FilmIDComboBox->FillList();
@@ -335,14 +335,14 @@ bool TFibuExportBuHForm::BuildFibuExportBuH()
         return;
       fBeschreibung = zeile.value(0).toString();
       fZeitstempel = zeile.value(1).toDateTime();
-      bedingung = QStringLiteral(" WHERE qryEinsatz.FibuExportID = ") + Nummer(export_);
+      bedingung = QStringLiteral(" WHERE qryEinsatz.FibuExportID = ") + FibuExportNummer(export_);
     } else {
       fZeitstempel = GetServerDateTime(true);
       bedingung = QStringLiteral(" WHERE (1=1 ");
       if (const int verleih = ui.VerleihIDComboBox->ItemKey(); verleih > 0) {
         fVerleihID = verleih;
         fBeschreibung = ui.VerleihIDComboBox->currentText();
-        bedingung += QStringLiteral(" AND qryEinsatz.VerleihID = ") + Nummer(verleih);
+        bedingung += QStringLiteral(" AND qryEinsatz.VerleihID = ") + FibuExportNummer(verleih);
       }
       // no film chosen is film 0, which selects every film
       if (const int film = ui.FilmIDComboBox->ItemKey(); film > 0) {
@@ -350,7 +350,7 @@ bool TFibuExportBuHForm::BuildFibuExportBuH()
           fBeschreibung += QStringLiteral(", ");
         fBeschreibung += ui.FilmIDComboBox->currentText();
         fFilmID = film;
-        bedingung += QStringLiteral(" AND qryEinsatz.FilmID = ") + Nummer(film);
+        bedingung += QStringLiteral(" AND qryEinsatz.FilmID = ") + FibuExportNummer(film);
       }
       if (!fBeschreibung.isEmpty())
         fBeschreibung += QStringLiteral(", ");
@@ -367,11 +367,12 @@ bool TFibuExportBuHForm::BuildFibuExportBuH()
         const int vonNr = Ganzzahl(ui.VonEdit);
         const int bisNr = Ganzzahl(ui.BisEdit);
         const int jahr = Ganzzahl(ui.JahrEdit);
-        fBeschreibung += QStringLiteral("Rechnungsnummer: ") + Nummer(vonNr) + QStringLiteral(" - ") + Nummer(bisNr)
-                         + QStringLiteral("/") + Nummer(jahr);
+        fBeschreibung += QStringLiteral("Rechnungsnummer: ") + FibuExportNummer(vonNr) + QStringLiteral(" - ")
+                         + FibuExportNummer(bisNr) + QStringLiteral("/") + FibuExportNummer(jahr);
         bedingung += QStringLiteral(" AND qryEinsatz.TBStatusNeu > 1 AND EXTRACT(year FROM qryEinsatz.Belegdatum) = ")
-                     + Nummer(jahr) + QStringLiteral(" AND qryEinsatz.Rechnungsnummer >= ") + Nummer(vonNr)
-                     + QStringLiteral(" AND qryEinsatz.Rechnungsnummer <= ") + Nummer(bisNr);
+                     + FibuExportNummer(jahr) + QStringLiteral(" AND qryEinsatz.Rechnungsnummer >= ")
+                     + FibuExportNummer(vonNr) + QStringLiteral(" AND qryEinsatz.Rechnungsnummer <= ")
+                     + FibuExportNummer(bisNr);
         break;
       }
       case 2:

@@ -42,7 +42,7 @@ namespace {
 
 using A = TFibuSpaltenArt;
 
-QString Nummer(int n)
+QString FibuNummer(int n)
 {
   return QString::number(n);
 }
@@ -71,7 +71,7 @@ QString Wert(const QSqlRecord& zeile, const TFibuSpalte& spalte)
   case A::Datum: return wert.toDate().toString(QStringLiteral("dd.MM.yyyy"));
   case A::Betrag: return ZahlText(TnoxDezimal::FromVariant(wert), QStringLiteral("0.00"));
   case A::Anzahl: return ZahlText(TnoxDezimal::FromVariant(wert), QStringLiteral("0"));
-  case A::Zahl: return Nummer(wert.toInt());
+  case A::Zahl: return FibuNummer(wert.toInt());
   case A::Text: break;
   }
   return wert.toString();
@@ -83,7 +83,7 @@ QString SummenText(const TFibuGruppe& gruppe, const QSqlRecord& summe)
     return ZahlText(TnoxDezimal::FromVariant(summe.value(QLatin1String(feld))),
                     gruppe.Besucher ? QStringLiteral("0") : QStringLiteral("0.00"));
   };
-  QString text = Nummer(summe.value(QStringLiteral("Anzahl")).toInt()) + QStringLiteral(" Buchung(en)");
+  QString text = FibuNummer(summe.value(QStringLiteral("Anzahl")).toInt()) + QStringLiteral(" Buchung(en)");
   if (gruppe.NettoSumme)
     text += QStringLiteral("     Netto: ") + betrag("NettoBetrag");
   if (gruppe.MwStSumme)
@@ -567,8 +567,8 @@ bool TFibuForm::TBSuchen(const TTBNrEingabe& e)
   if (e.TBNr > 0) {
     const int woche = e.TBWoche > 0 ? e.TBWoche : 1;
     const int jahr = e.TBJahr > 0 ? e.TBJahr : QDate::currentDate().year();
-    bedingung = QStringLiteral(" WHERE TBNr = ") + Nummer(e.TBNr) + QStringLiteral(" AND TBWoche = ") + Nummer(woche)
-                + QStringLiteral(" AND TBJahr = ") + Nummer(jahr);
+    bedingung = QStringLiteral(" WHERE TBNr = ") + FibuNummer(e.TBNr) + QStringLiteral(" AND TBWoche = ")
+                + FibuNummer(woche) + QStringLiteral(" AND TBJahr = ") + FibuNummer(jahr);
   } else if (e.ReNr > 0) {
     QList<int> ids;
     if (!RunStep([&] {
@@ -583,14 +583,14 @@ bool TFibuForm::TBSuchen(const TTBNrEingabe& e)
         }))
       return false;
     if (ids.isEmpty()) {
-      noxFormServices().ShowMessage(QStringLiteral("Rechnungsnummer ") + Nummer(e.ReNr)
-                                    + (e.ReJahr > 0 ? QStringLiteral("/") + Nummer(e.ReJahr) : QString())
+      noxFormServices().ShowMessage(QStringLiteral("Rechnungsnummer ") + FibuNummer(e.ReNr)
+                                    + (e.ReJahr > 0 ? QStringLiteral("/") + FibuNummer(e.ReJahr) : QString())
                                     + QStringLiteral(" nicht vorhanden"));
       return false;
     }
     QStringList liste;
     for (const int id : std::as_const(ids))
-      liste << Nummer(id);
+      liste << FibuNummer(id);
     bedingung = QStringLiteral(" WHERE EinsatzID in (") + liste.join(QLatin1Char(',')) + QLatin1Char(')');
   } else {
     return false;
@@ -617,7 +617,7 @@ bool TFibuForm::TBSuchen(const TTBNrEingabe& e)
         ExecSQLInt(QStringLiteral("SELECT VerleihID Result FROM qryEinsatz ") + bedingung + QStringLiteral(" LIMIT 1"));
     const int firma = fUi->FirmaIDComboBox->ItemKey();
     if (noxGlobals->FirmaCount > 1 && firma > 0)
-      bedingung += QStringLiteral(" AND FirmaID = ") + Nummer(firma);
+      bedingung += QStringLiteral(" AND FirmaID = ") + FibuNummer(firma);
     if (verleih > 0 && fUi->VerleihIDComboBox->ItemKey() != verleih)
       fUi->VerleihIDComboBox->SetItemKey(verleih);
     ListenSchliessen();

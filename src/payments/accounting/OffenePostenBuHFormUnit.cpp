@@ -16,10 +16,11 @@
 
 namespace {
 
-const QString kKonzernSQL = QStringLiteral(
+const QString kOPBuHKonzernSQL = QStringLiteral(
     "SELECT KonzernID AS ID, Konzern AS Bezeichnung FROM VirtualKonzern  ORDER BY Konzern COLLATE noxCOLLATION "
     ",KonzernID");
-const QString kBetreiberSQL = QStringLiteral("SELECT ID, Bezeichnung FROM qryBetreiberListe  ORDER BY Bezeichnung,ID");
+const QString kOPBuHBetreiberSQL =
+    QStringLiteral("SELECT ID, Bezeichnung FROM qryBetreiberListe  ORDER BY Bezeichnung,ID");
 
 } // namespace
 
@@ -68,9 +69,9 @@ TOffenePostenBuHForm::TOffenePostenBuHForm(QWidget* parent)
   ui.RadioGroup->SetItemIndex(0);
   ui.BruttoRadioGroup->SetItemIndex(3);
   RunStep([&] {
-    BuHListeVorbereiten(ui.KonzernIDComboBox, noxGlobals->VTKonzern, kKonzernSQL);
+    BuHListeVorbereiten(ui.KonzernIDComboBox, noxGlobals->VTKonzern, kOPBuHKonzernSQL);
     // the operators come from the database, not from a cache
-    BuHListeVorbereiten(ui.BetreiberIDComboBox, nullptr, kBetreiberSQL);
+    BuHListeVorbereiten(ui.BetreiberIDComboBox, nullptr, kOPBuHBetreiberSQL);
   });
   connect(ui.DruckenButton, &QPushButton::clicked, this, [this] { DruckenClick(); });
   connect(ui.SchliessenButton, &QPushButton::clicked, this, &QDialog::reject);

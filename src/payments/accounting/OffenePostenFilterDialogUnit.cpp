@@ -14,10 +14,10 @@
 
 namespace {
 
-const QString kKonzernSQL = QStringLiteral(
+const QString kOPFilterKonzernSQL = QStringLiteral(
     "SELECT KonzernID AS ID, Konzern AS Bezeichnung FROM VirtualKonzern  ORDER BY Konzern COLLATE noxCOLLATION "
     ",KonzernID");
-const QString kBetreiberSQL = QStringLiteral(
+const QString kOPFilterBetreiberSQL = QStringLiteral(
     "SELECT BetreiberID ID, Betreiber || ' ¦ ' || Ort || ' ¦ ' || Strasse Bezeichnung FROM VirtualBetreiber");
 const QString kBezirkSQL = QStringLiteral(
     "SELECT BezirkID AS ID, Bezirk AS Bezeichnung FROM VirtualBezirk  ORDER BY Bezirk COLLATE noxCOLLATION ,BezirkID");
@@ -89,9 +89,10 @@ TOffenePostenFilterDialog::TOffenePostenFilterDialog(QWidget* parent)
   ui.AuswahlRadioGroup->SetItemIndex(0);
   ui.ZeitraumRadioGroup->SetItemIndex(1);
   RunStep([&] {
-    BuHListeVorbereiten(ui.KonzernComboBox, noxGlobals->VTKonzern, kKonzernSQL);
+    BuHListeVorbereiten(ui.KonzernComboBox, noxGlobals->VTKonzern, kOPFilterKonzernSQL);
     BuHListeVorbereiten(ui.BetreiberComboBox, noxGlobals->VTBetreiber,
-                        kBetreiberSQL + QStringLiteral(" ORDER BY Bezeichnung COLLATE noxCOLLATION ,BetreiberID"));
+                        kOPFilterBetreiberSQL
+                            + QStringLiteral(" ORDER BY Bezeichnung COLLATE noxCOLLATION ,BetreiberID"));
     BuHListeVorbereiten(ui.BezirkComboBox, noxGlobals->VTBezirk, kBezirkSQL);
     BuHListeVorbereiten(ui.BearbeiterComboBox, noxGlobals->VTBearbeiter, kBearbeiterSQL);
   });
@@ -106,7 +107,7 @@ TOffenePostenFilterDialog::~TOffenePostenFilterDialog() = default;
 void TOffenePostenFilterDialog::BetreiberFuellen()
 {
   const int konzern = BuHGewaehlt(fUi->KonzernComboBox);
-  QString sql = kBetreiberSQL;
+  QString sql = kOPFilterBetreiberSQL;
   if (konzern > 0)
     sql +=
         QStringLiteral(" WHERE KonzernID = ") + QString::number(konzern) + QStringLiteral(" ORDER BY Bezeichnung,ID");

@@ -23,12 +23,12 @@
 
 namespace {
 
-const QString kKonzernSQL = QStringLiteral(
+const QString kMahnungKonzernSQL = QStringLiteral(
     "SELECT KonzernID AS ID, Konzern AS Bezeichnung FROM VirtualKonzern  ORDER BY Konzern COLLATE noxCOLLATION "
     ",KonzernID");
-const QString kBetreiberSQL =
+const QString kMahnungBetreiberSQL =
     QStringLiteral("SELECT BetreiberID ID, BetreiberMitAdresse Bezeichnung FROM VirtualBetreiber ");
-const QString kVerleihlandSQL = QStringLiteral(
+const QString kMahnungVerleihlandSQL = QStringLiteral(
     " SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung FROM VirtualVerleihland  WHERE AnzahlOrte > 0 "
     " ORDER BY Verleihland");
 
@@ -55,10 +55,10 @@ TMahnungFilterDialogV3::TMahnungFilterDialogV3(QWidget* parent)
   if (kunde == kKundeKinoweltSued || kunde == kKundeRheinfilm)
     ui.VerleihFilmFrame->VerleihIDComboBox()->SetShowNoSelection(false);
   RunStep([&] {
-    BuHListeVorbereiten(ui.KonzernComboBox, noxGlobals->VTKonzern, kKonzernSQL);
+    BuHListeVorbereiten(ui.KonzernComboBox, noxGlobals->VTKonzern, kMahnungKonzernSQL);
     BuHListeVorbereiten(ui.BetreiberComboBox, noxGlobals->VTBetreiber,
-                        kBetreiberSQL + QStringLiteral(" ORDER BY Bezeichnung COLLATE noxCOLLATION "));
-    BuHListeVorbereiten(ui.VerleihlandComboBox, noxGlobals->VTVerleihland, kVerleihlandSQL);
+                        kMahnungBetreiberSQL + QStringLiteral(" ORDER BY Bezeichnung COLLATE noxCOLLATION "));
+    BuHListeVorbereiten(ui.VerleihlandComboBox, noxGlobals->VTVerleihland, kMahnungVerleihlandSQL);
     for (int key = kVerleihlandGruppeErste; key <= kVerleihlandGruppeLetzte; ++key)
       ui.VerleihlandComboBox->addItem(VerleihlandGruppeText(key), key);
     ui.VerleihlandComboBox->setCurrentIndex(0);
@@ -76,7 +76,7 @@ TMahnungFilterDialogV3::~TMahnungFilterDialogV3() = default;
 void TMahnungFilterDialogV3::BetreiberFuellen()
 {
   const int konzern = Gewaehlt(fUi->KonzernComboBox);
-  QString sql = kBetreiberSQL;
+  QString sql = kMahnungBetreiberSQL;
   if (konzern >= 0)
     sql += QStringLiteral("WHERE KonzernID = ") + QString::number(konzern)
            + QStringLiteral(" ORDER BY Bezeichnung COLLATE noxCOLLATION ,ID");
@@ -105,7 +105,7 @@ void TMahnungFilterDialogV3::showEvent(QShowEvent* event)
     if (noxReportServices().DownloadRADOFolder)
       noxReportServices().DownloadRADOFolder(kMahnungOrdnerID);
     ui.VerleihFilmFrame->Initialize(true);
-    BuHListeNeuFuellen(ui.KonzernComboBox, kKonzernSQL);
+    BuHListeNeuFuellen(ui.KonzernComboBox, kMahnungKonzernSQL);
     BetreiberFuellen();
     if (fBetreiberID > 0) {
       // the account statement of one operator also lists what is not yet due

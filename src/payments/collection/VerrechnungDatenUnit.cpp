@@ -36,8 +36,8 @@ const QString TVerrechnungDatenForm::kAndererMwStSatz =
 
 namespace {
 
-const QString kRot = QStringLiteral("color: rgb(255, 0, 0);");
-const QString kGruen = QStringLiteral("color: rgb(0, 128, 0);");
+const QString kVerrechnungRot = QStringLiteral("color: rgb(255, 0, 0);");
+const QString kVerrechnungGruen = QStringLiteral("color: rgb(0, 128, 0);");
 const QString kNurDatumGeaendert =
     QStringLiteral("Es wurde nur das Buchungsdatum geändert.\nWollen Sie diesen Datensatz wirklich mit dem neuen "
                    "Buchungsdatum abspeichern?");
@@ -186,7 +186,7 @@ void TVerrechnungDatenForm::showEvent(QShowEvent* event)
   TZRDatenBasisForm::showEvent(event);
   const bool neu = Modus() == bmNeuaufnahme;
   fUi->FibuLabel->setText(kNichtGebucht);
-  fUi->FibuLabel->setStyleSheet(kGruen);
+  fUi->FibuLabel->setStyleSheet(kVerrechnungGruen);
   RunStep([this, neu] {
     if (!neu)
       fEinsatzID = Record().value(QStringLiteral("EinsatzID")).toInt();
@@ -253,7 +253,7 @@ void TVerrechnungDatenForm::showEvent(QShowEvent* event)
     });
     if (fGebucht) {
       fUi->FibuLabel->setText(kGebucht);
-      fUi->FibuLabel->setStyleSheet(kRot);
+      fUi->FibuLabel->setStyleSheet(kVerrechnungRot);
     }
     const bool netto = zeile.value(QStringLiteral("IsNetto")).toInt() != 0;
     const TnoxBetrag brutto = TnoxBetrag::FromVariant(zeile.value(QStringLiteral("BruttoBetrag")));

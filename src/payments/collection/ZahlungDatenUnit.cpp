@@ -32,8 +32,8 @@ const QString TZahlungDatenForm::kNurDatumGeaendert =
 
 namespace {
 
-const QString kRot = QStringLiteral("color: rgb(255, 0, 0);");
-const QString kGruen = QStringLiteral("color: rgb(0, 128, 0);");
+const QString kZahlungRot = QStringLiteral("color: rgb(255, 0, 0);");
+const QString kZahlungGruen = QStringLiteral("color: rgb(0, 128, 0);");
 
 // The initial mode of a new payment that settles the engagement's remainder.
 constexpr int kInitModusAusgleich = 1;
@@ -141,7 +141,7 @@ void TZahlungDatenForm::showEvent(QShowEvent* event)
   });
   ExecuteScriptRoutine(QStringLiteral("onInit"));
   fUi->FibuLabel->setText(kNichtGebucht);
-  fUi->FibuLabel->setStyleSheet(kGruen);
+  fUi->FibuLabel->setStyleSheet(kZahlungGruen);
   const QColor hintergrund = palette().color(QPalette::Window);
   if (modus == bmNeuaufnahme) {
     fUi->DatumFrame->Init(bmNeuaufnahme, GetServerDate(), hintergrund, true);
@@ -163,7 +163,7 @@ void TZahlungDatenForm::showEvent(QShowEvent* event)
     });
     if (fGebucht || fLizenzabgerechnet) {
       fUi->FibuLabel->setText(fGebucht ? kGebucht : kLizenzabgerechnet);
-      fUi->FibuLabel->setStyleSheet(kRot);
+      fUi->FibuLabel->setStyleSheet(kZahlungRot);
     }
   }
   Sperren();

@@ -9,24 +9,23 @@
 
 namespace {
 
-using namespace ZahlungFilterID;
-
 // In tree order. The bank code and the account number pick an own bank account too: all three
 // criteria restrict VerleihbankID.
-const std::initializer_list<TFilterKriteriumDef> kKriterien = {
-    {Konzern, "Konzern", "KonzernID", TFilterArt::IDListe, "SELECT KonzernID ID,Konzern Bezeichnung FROM Konzern"},
-    {Betreiber, "Betreiber", "BetreiberID", TFilterArt::IDListe,
+const std::initializer_list<TFilterKriteriumDef> kZahlungKriterien = {
+    {ZahlungFilterID::Konzern, "Konzern", "KonzernID", TFilterArt::IDListe,
+     "SELECT KonzernID ID,Konzern Bezeichnung FROM Konzern"},
+    {ZahlungFilterID::Betreiber, "Betreiber", "BetreiberID", TFilterArt::IDListe,
      "SELECT BetreiberID ID,Betreiber Bezeichnung FROM Betreiber"},
-    {Verleihbank, "Verleihbank", "VerleihbankID", TFilterArt::IDListe,
+    {ZahlungFilterID::Verleihbank, "Verleihbank", "VerleihbankID", TFilterArt::IDListe,
      "SELECT VerleihbankID ID,Verleihbank Bezeichnung FROM Verleihbank"},
-    {BLZ, "BLZ", "VerleihbankID", TFilterArt::IDListe,
+    {ZahlungFilterID::BLZ, "BLZ", "VerleihbankID", TFilterArt::IDListe,
      "SELECT VerleihbankID ID,BLZ Bezeichnung FROM Verleihbank ORDER BY BLZ"},
-    {Kontonummer, "Kontonummer", "VerleihbankID", TFilterArt::IDListe,
+    {ZahlungFilterID::Kontonummer, "Kontonummer", "VerleihbankID", TFilterArt::IDListe,
      "SELECT VerleihbankID ID,Kontonummer Bezeichnung FROM Verleihbank ORDER BY Kontonummer"},
-    {Belegdatum, "Belegdatum", "Belegdatum", TFilterArt::KalenderDatum, nullptr},
-    {Buchungsdatum, "Buchungsdatum", "Buchungsdatum", TFilterArt::KalenderDatum, nullptr},
-    {Betrag, "Betrag", "Betrag", TFilterArt::Dezimal, nullptr},
-    {Zahlungseingangart, "Zahlungseingangart", "ZahlungseingangArtID", TFilterArt::IDListe,
+    {ZahlungFilterID::Belegdatum, "Belegdatum", "Belegdatum", TFilterArt::KalenderDatum, nullptr},
+    {ZahlungFilterID::Buchungsdatum, "Buchungsdatum", "Buchungsdatum", TFilterArt::KalenderDatum, nullptr},
+    {ZahlungFilterID::Betrag, "Betrag", "Betrag", TFilterArt::Dezimal, nullptr},
+    {ZahlungFilterID::Zahlungseingangart, "Zahlungseingangart", "ZahlungseingangArtID", TFilterArt::IDListe,
      "SELECT ZahlungseingangArtID ID,Zahlungseingangart Bezeichnung FROM Zahlungseingangart"},
 };
 
@@ -40,14 +39,16 @@ QString Und(const QString& bedingung)
 QString ComposeZahlungWhere(const QMap<int, QString>& bedingungen)
 {
   QString where = QStringLiteral(" WHERE (ZahlungID > 0 ");
-  for (int gid : {Konzern, Betreiber, Verleihbank, BLZ, Kontonummer, Belegdatum, Betrag})
+  for (int gid :
+       {ZahlungFilterID::Konzern, ZahlungFilterID::Betreiber, ZahlungFilterID::Verleihbank, ZahlungFilterID::BLZ,
+        ZahlungFilterID::Kontonummer, ZahlungFilterID::Belegdatum, ZahlungFilterID::Betrag})
     if (const QString sql = bedingungen.value(gid); !sql.isEmpty())
       where += Und(sql);
-  if (const QString sql = bedingungen.value(Buchungsdatum); !sql.isEmpty())
+  if (const QString sql = bedingungen.value(ZahlungFilterID::Buchungsdatum); !sql.isEmpty())
     where += QStringLiteral(" AND (ZahlungseingangID IN (SELECT ZahlungseingangID FROM qryZahlung "
                             "WHERE ZahlungseingangID > 0 AND (")
              + sql + QStringLiteral(")) OR (ZahlungseingangID = 0 AND (") + sql + QStringLiteral("))) ");
-  if (const QString sql = bedingungen.value(Zahlungseingangart); !sql.isEmpty())
+  if (const QString sql = bedingungen.value(ZahlungFilterID::Zahlungseingangart); !sql.isEmpty())
     where += Und(sql);
   return where + QStringLiteral(" )");
 }
@@ -55,7 +56,7 @@ QString ComposeZahlungWhere(const QMap<int, QString>& bedingungen)
 TZahlungFilterForm::TZahlungFilterForm(QWidget* parent) : TFilterForm(parent, QStringLiteral("ZahlungFilterForm"))
 {
   setWindowTitle(QStringLiteral("Zahlungen filtern"));
-  KriterienAufbauen(QStringLiteral("Filter"), kKriterien);
+  KriterienAufbauen(QStringLiteral("Filter"), kZahlungKriterien);
 }
 
 QString TZahlungFilterForm::GetSQLWhere()

@@ -23,7 +23,7 @@ namespace {
 // The open items of one operator as the collection list counts them (cancelled engagements are no
 // open item); the display columns come from the engagement view, the age from the end of the play
 // period.
-const QString kBetreiberSQL = QStringLiteral(
+const QString kOPListeBetreiberSQL = QStringLiteral(
     "SELECT e.TBAnzeige, e.TBStatus, fnTBStatusText(e.TBStatus) TBStatusText, e.Titel, e.TerminAnzeigeKurz, "
     "e.OrtAnzeige, e.Betreiber, op.Rechnungsbetrag, op.OP Restbetrag, localtimestamp::date - op.TerminBis OPTage, "
     "op.EinsatzID FROM qryOffenePosten op JOIN qryEinsatz e ON e.EinsatzID = op.EinsatzID "
@@ -170,7 +170,7 @@ void TOffenePostenListeForm::Fuellen()
   QTreeWidget* grid = fUi->OPGrid;
   grid->setSortingEnabled(false);
   QSqlQuery query = Modus == mRechnung ? noxGlobals->Run(kRechnungSQL, {ReNr, ReJahr})
-                                       : noxGlobals->Run(kBetreiberSQL, {BetreiberID});
+                                       : noxGlobals->Run(kOPListeBetreiberSQL, {BetreiberID});
   const auto betrag = [&](const char* feld) { return TnoxBetrag::FromVariant(query.value(QString::fromLatin1(feld))); };
   while (query.next()) {
     auto* zeile = new TOPZeile(grid);

@@ -27,15 +27,15 @@
 
 namespace {
 
-const QColor kMarkiert(255, 0, 0);
-const QColor kAlt(240, 233, 233);
-const QColor kZugewiesen(233, 240, 233);
+const QColor kZEManuellMarkiert(255, 0, 0);
+const QColor kZEManuellAlt(240, 233, 233);
+const QColor kZEManuellZugewiesen(233, 240, 233);
 
-constexpr int kEinsatzRolle = Qt::UserRole + 1;
+constexpr int kZEManuellEinsatzRolle = Qt::UserRole + 1;
 // the check box column comes before the columns of the items
 constexpr int kErsteSpalte = 1;
 
-QString Zahl(const TnoxBetrag& betrag)
+QString ZEManuellBetragText(const TnoxBetrag& betrag)
 {
   return TnoxValueText::FormatNumber(QStringLiteral("0.00"), betrag.ToDezimal());
 }
@@ -233,11 +233,11 @@ void TZEManuellForm::Suchen()
 QColor TZEManuellForm::Zeilenfarbe(const t_OP& op)
 {
   if (op.selektiert)
-    return kMarkiert;
+    return kZEManuellMarkiert;
   if (op.alt)
-    return kAlt;
+    return kZEManuellAlt;
   if (op.dieseZahlung != TnoxBetrag())
-    return kZugewiesen;
+    return kZEManuellZugewiesen;
   return QColor();
 }
 
@@ -248,7 +248,7 @@ void TZEManuellForm::Fuellen(QTreeWidget* view, const std::vector<t_OP*>& rows)
   for (const t_OP* op : rows) {
     auto* item = new QTreeWidgetItem(view);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setData(0, kEinsatzRolle, op->EinsatzID);
+    item->setData(0, kZEManuellEinsatzRolle, op->EinsatzID);
     const QStringList texte = ZEZeilenTexte(*op);
     const QColor farbe = Zeilenfarbe(*op);
     for (int i = 0; i < texte.size(); ++i) {
@@ -281,7 +281,7 @@ QSet<int> TZEManuellForm::Hervorgehoben(const QTreeWidget* view) const
 {
   QSet<int> ids;
   for (const QTreeWidgetItem* item : view->selectedItems())
-    ids.insert(item->data(0, kEinsatzRolle).toInt());
+    ids.insert(item->data(0, kZEManuellEinsatzRolle).toInt());
   return ids;
 }
 
@@ -297,7 +297,7 @@ void TZEManuellForm::AuswahlGeaendert(QTreeWidget* view)
   }
   ControlsIgnoreChange = false;
   if (QTreeWidgetItem* item = view->currentItem()) {
-    const int einsatzID = item->data(0, kEinsatzRolle).toInt();
+    const int einsatzID = item->data(0, kZEManuellEinsatzRolle).toInt();
     const t_OP* op = fListe.Finden(einsatzID);
     InfoPanelsZeigen(op, einsatzID, Record().value(QStringLiteral("BetreiberID")).toInt());
   }
@@ -316,7 +316,7 @@ void TZEManuellForm::RestbetragAktualisieren()
 {
   fRestbetrag = GespeicherterBetrag() - TZahlungseingangOPListe::Zugewiesen(ZahlungZeilen())
                 - TZahlungseingangOPListe::Zugewiesen(OPZeilen());
-  fUi->RestbetragEdit->setText(Zahl(fRestbetrag));
+  fUi->RestbetragEdit->setText(ZEManuellBetragText(fRestbetrag));
 }
 
 void TZEManuellForm::AktionenAktualisieren()
@@ -330,7 +330,7 @@ void TZEManuellForm::AktionenAktualisieren()
   fAlteZuerstAction->setEnabled(aktionen.AlteZuerst);
   fAusbuchenAction->setEnabled(aktionen.EinzelnerOP);
   fUi->MarkSummeLabel->setText(QStringLiteral("mark. Summe: ")
-                               + Zahl(TZahlungseingangOPListe::OVZSumme(rows, hervorgehoben)));
+                               + ZEManuellBetragText(TZahlungseingangOPListe::OVZSumme(rows, hervorgehoben)));
 }
 
 void TZEManuellForm::SpalteGeklickt(int spalte)

@@ -46,15 +46,15 @@ const QString TZahlungseingangDatenForm::kMitteilungenFehlen =
 
 namespace {
 
-const QColor kMarkiert(128, 0, 0);
-const QColor kAlt(240, 185, 185);
-const QColor kZugewiesen(185, 240, 185);
+const QColor kZEDatenMarkiert(128, 0, 0);
+const QColor kZEDatenAlt(240, 185, 185);
+const QColor kZEDatenZugewiesen(185, 240, 185);
 const QColor kZweck(217, 217, 240);
 const QColor kBetrag(240, 240, 217);
 
-constexpr int kEinsatzRolle = Qt::UserRole + 1;
+constexpr int kZEDatenEinsatzRolle = Qt::UserRole + 1;
 
-QString Zahl(const TnoxBetrag& betrag)
+QString ZEDatenBetragText(const TnoxBetrag& betrag)
 {
   return TnoxValueText::FormatNumber(QStringLiteral("0.00"), betrag.ToDezimal());
 }
@@ -152,7 +152,7 @@ TZahlungseingangDatenForm::TZahlungseingangDatenForm(QWidget* parent)
     if (ControlsIgnoreChange)
       return;
     if (QTreeWidgetItem* item = fUi->OPListView->currentItem()) {
-      LastSelected = item->data(0, kEinsatzRolle).toInt();
+      LastSelected = item->data(0, kZEDatenEinsatzRolle).toInt();
       InfoPanelsZeigen(fListe.Finden(LastSelected), LastSelected, BetreiberID());
     }
     SummenAktualisieren();
@@ -188,8 +188,8 @@ TZahlungseingangDatenForm::TZahlungseingangDatenForm(QWidget* parent)
   disconnect(OKButton(), &QPushButton::clicked, this, nullptr);
   connect(OKButton(), &QPushButton::clicked, this, [this] { OKClick(); });
 
-  Farbfeld(fUi->AltFarbeLabel, kAlt);
-  Farbfeld(fUi->AktuellFarbeLabel, kZugewiesen);
+  Farbfeld(fUi->AltFarbeLabel, kZEDatenAlt);
+  Farbfeld(fUi->AktuellFarbeLabel, kZEDatenZugewiesen);
   Farbfeld(fUi->ZweckFarbeLabel, kZweck);
   Farbfeld(fUi->BetragFarbeLabel, kBetrag);
   InitBasisForm();
@@ -402,7 +402,7 @@ std::vector<t_OP*> TZahlungseingangDatenForm::Ansicht() const
 
 void TZahlungseingangDatenForm::BetragAnzeigen(QLineEdit* edit, const TnoxBetrag& betrag)
 {
-  edit->setText(Zahl(betrag));
+  edit->setText(ZEDatenBetragText(betrag));
 }
 
 // ---- opening --------------------------------------------------------------------------------------
@@ -585,11 +585,11 @@ void TZahlungseingangDatenForm::LoadOPList()
 QColor TZahlungseingangDatenForm::Zeilenfarbe(const t_OP& op)
 {
   if (op.selektiert)
-    return kMarkiert;
+    return kZEDatenMarkiert;
   if (op.alt)
-    return kAlt;
+    return kZEDatenAlt;
   if (op.dieseZahlung != TnoxBetrag())
-    return kZugewiesen;
+    return kZEDatenZugewiesen;
   if (op.ZweckFound)
     return kZweck;
   if (op.BetragFound)
@@ -600,7 +600,7 @@ QColor TZahlungseingangDatenForm::Zeilenfarbe(const t_OP& op)
 void TZahlungseingangDatenForm::ZeileSchreiben(int row, const t_OP& op)
 {
   QTreeWidgetItem* item = fUi->OPListView->topLevelItem(row);
-  item->setData(0, kEinsatzRolle, op.EinsatzID);
+  item->setData(0, kZEDatenEinsatzRolle, op.EinsatzID);
   const QStringList texte = ZEZeilenTexte(op);
 
   const QColor farbe = Zeilenfarbe(op);
@@ -641,7 +641,7 @@ QSet<int> TZahlungseingangDatenForm::Hervorgehoben() const
 {
   QSet<int> ids;
   for (const QTreeWidgetItem* item : fUi->OPListView->selectedItems())
-    ids.insert(item->data(0, kEinsatzRolle).toInt());
+    ids.insert(item->data(0, kZEDatenEinsatzRolle).toInt());
   return ids;
 }
 
@@ -657,7 +657,7 @@ void TZahlungseingangDatenForm::SummenAktualisieren()
   const QSet<int> hervorgehoben = Hervorgehoben();
   fMVZSumme = TZahlungseingangOPListe::MVZSumme(rows, hervorgehoben);
   fOVZSumme = TZahlungseingangOPListe::OVZSumme(rows, hervorgehoben);
-  fUi->MarkSummeLabel->setText(QStringLiteral("mark. Summe: ") + Zahl(fOVZSumme));
+  fUi->MarkSummeLabel->setText(QStringLiteral("mark. Summe: ") + ZEDatenBetragText(fOVZSumme));
   AktionenAktualisieren();
 }
 

@@ -32,11 +32,6 @@ QString DatumText(const QSqlRecord& zeile, const char* feld)
   return zeile.value(QLatin1String(feld)).toDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-QString Text(const QSqlRecord& zeile, const char* feld)
-{
-  return zeile.value(QLatin1String(feld)).toString();
-}
-
 bool Gesperrt(const QSqlRecord& zeile)
 {
   return zeile.value(QStringLiteral("Gesperrt")).toInt() == 1;
@@ -102,11 +97,11 @@ void TKontoauszugDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   // the purpose on one line
   zeile.translate(0, zh);
   painter->drawText(zeile, Qt::AlignLeft | Qt::AlignVCenter,
-                    fm.elidedText(Text(z, "Verwendungszweck").simplified(), Qt::ElideRight, zeile.width()));
+                    fm.elidedText(FeldText(z, "Verwendungszweck").simplified(), Qt::ElideRight, zeile.width()));
 
   // who paid, from which bank and account
   zeile.translate(0, zh);
-  QStringList teile{Text(z, "Kontoinhaber"), Text(z, "Bankkennung"), Text(z, "Kontonummer")};
+  QStringList teile{FeldText(z, "Kontoinhaber"), FeldText(z, "Bankkennung"), FeldText(z, "Kontonummer")};
   teile.removeAll(QString());
   const QString wer = teile.join(QStringLiteral("   ·   "));
   painter->drawText(zeile, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(wer, Qt::ElideRight, zeile.width()));

@@ -3,17 +3,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QUrl>
 
-#include <curl/curl.h>
-
-#include <mutex>
+#include "platform/http/CurlEasy.h"
 
 namespace {
-
-void GlobalInit()
-{
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t ReadFile(char* buffer, size_t size, size_t count, void* source)
 {
@@ -130,7 +122,7 @@ bool TFtpUpload::Perform(const QString& path, bool upload, const QString& localF
         QStringLiteral("Die Datei ") + localFile + QStringLiteral(" kann nicht gelesen werden: ") + file.errorString();
     return false;
   }
-  GlobalInit();
+  CurlEasy::GlobalInit();
   if (fState->Handle == nullptr) {
     fState->Handle = curl_easy_init();
     if (fState->Handle == nullptr) {

@@ -1,7 +1,7 @@
 #pragma once
-// The libcurl set-up the HTTP routines of this folder share: the one global initialisation, an
-// owning handle, the body collector and the error text in libcurl's words. Internal to
-// src/platform/http.
+// The libcurl set-up that the HTTP, FTP and mail routines share: the one global initialisation,
+// owning handles, the body collector and the error text in libcurl's words. Internal to
+// src/platform.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -24,6 +24,23 @@ struct TCurlDeleter
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
 using TCurl = std::unique_ptr<CURL, TCurlDeleter>;
+
+struct TSlistDeleter
+{
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using TSlist = std::unique_ptr<curl_slist, TSlistDeleter>;
+
+// Appends one line to the list; false when libcurl had no memory for it (the list stays whole).
+inline bool Append(TSlist& list, const QByteArray& line)
+{
+  curl_slist* longer = curl_slist_append(list.get(), line.constData());
+  if (longer == nullptr)
+    return false;
+  (void)list.release(); // the longer list starts with the same node
+  list.reset(longer);
+  return true;
+}
 
 // A fresh handle after the global initialisation; empty when libcurl could not make one.
 inline TCurl NewHandle()

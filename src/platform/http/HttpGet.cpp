@@ -4,14 +4,12 @@
 
 #include <QtCore/QElapsedTimer>
 
-using namespace CurlEasy;
-
 THttpGetResult HttpGet(const QString& url, int timeoutMs)
 {
   THttpGetResult result;
-  TCurl curl = NewHandle();
+  CurlEasy::TCurl curl = CurlEasy::NewHandle();
   if (!curl) {
-    result.Error = StartFailedText();
+    result.Error = CurlEasy::StartFailedText();
     return result;
   }
   char detail[CURL_ERROR_SIZE] = {};
@@ -27,13 +25,13 @@ THttpGetResult HttpGet(const QString& url, int timeoutMs)
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(qMin(timeoutMs, 10000)));
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(timeoutMs));
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, detail);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlEasy::AppendBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &result.Body);
   const CURLcode code = curl_easy_perform(handle);
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.Status);
   if (code != CURLE_OK) {
     result.Body.clear();
-    result.Error = ErrorText(code, detail);
+    result.Error = CurlEasy::ErrorText(code, detail);
     return result;
   }
   result.Ok = true;
@@ -43,9 +41,9 @@ THttpGetResult HttpGet(const QString& url, int timeoutMs)
 TTcpConnectResult TcpConnectTime(const QString& host, int port, int timeoutMs)
 {
   TTcpConnectResult result;
-  TCurl curl = NewHandle();
+  CurlEasy::TCurl curl = CurlEasy::NewHandle();
   if (!curl) {
-    result.Error = StartFailedText();
+    result.Error = CurlEasy::StartFailedText();
     return result;
   }
   char detail[CURL_ERROR_SIZE] = {};
@@ -65,7 +63,7 @@ TTcpConnectResult TcpConnectTime(const QString& host, int port, int timeoutMs)
   const CURLcode code = curl_easy_perform(handle);
   result.Milliseconds = clock.elapsed();
   if (code != CURLE_OK) {
-    result.Error = ErrorText(code, detail);
+    result.Error = CurlEasy::ErrorText(code, detail);
     return result;
   }
   result.Ok = true;

@@ -2,15 +2,7 @@
 
 #include "platform/http/CurlEasy.h"
 
-using namespace CurlEasy;
-
 namespace {
-
-struct TSlistDeleter
-{
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using TSlist = std::unique_ptr<curl_slist, TSlistDeleter>;
 
 bool SplitsLines(const QByteArray& text)
 {
@@ -29,24 +21,13 @@ size_t ReadHeaderLine(char* data, size_t size, size_t count, void* target)
   return size * count;
 }
 
-// Appends one line to the list; false when libcurl had no memory for it.
-bool Append(TSlist& list, const QByteArray& line)
-{
-  curl_slist* longer = curl_slist_append(list.get(), line.constData());
-  if (longer == nullptr)
-    return false;
-  (void)list.release(); // the longer list starts with the same node
-  list.reset(longer);
-  return true;
-}
-
 } // namespace
 
 THttpReply HttpSend(THttpMethod method, const QString& url, const THttpHeaders& headers, const QByteArray& body,
                     int timeoutMs)
 {
   THttpReply reply;
-  TSlist lines;
+  CurlEasy::TSlist lines;
   for (const auto& [name, value] : headers) {
     if (name.trimmed().isEmpty() || SplitsLines(name) || SplitsLines(value)) {
       reply.Error = QStringLiteral("Die Kopfzeile \"%1\" der Anfrage enthält einen Zeilenumbruch oder ist leer; "
@@ -55,20 +36,20 @@ THttpReply HttpSend(THttpMethod method, const QString& url, const THttpHeaders& 
       return reply;
     }
     // "Name;" is libcurl's way to send a header with an empty value
-    if (!Append(lines, value.isEmpty() ? QByteArray(name + ';') : QByteArray(name + ": " + value))) {
-      reply.Error = StartFailedText();
+    if (!CurlEasy::Append(lines, value.isEmpty() ? QByteArray(name + ';') : QByteArray(name + ": " + value))) {
+      reply.Error = CurlEasy::StartFailedText();
       return reply;
     }
   }
   // no "Expect: 100-continue" pause before larger bodies
-  if (!Append(lines, "Expect:")) {
-    reply.Error = StartFailedText();
+  if (!CurlEasy::Append(lines, "Expect:")) {
+    reply.Error = CurlEasy::StartFailedText();
     return reply;
   }
 
-  TCurl curl = NewHandle();
+  CurlEasy::TCurl curl = CurlEasy::NewHandle();
   if (!curl) {
-    reply.Error = StartFailedText();
+    reply.Error = CurlEasy::StartFailedText();
     return reply;
   }
   char detail[CURL_ERROR_SIZE] = {};
@@ -85,7 +66,7 @@ THttpReply HttpSend(THttpMethod method, const QString& url, const THttpHeaders& 
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, lines.get());
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &ReadHeaderLine);
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &reply.StatusText);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlEasy::AppendBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply.Body);
   if (method == THttpMethod::Post || !body.isEmpty()) {
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
@@ -98,7 +79,7 @@ THttpReply HttpSend(THttpMethod method, const QString& url, const THttpHeaders& 
   if (code != CURLE_OK) {
     reply.Body.clear();
     reply.StatusText.clear();
-    reply.Error = ErrorText(code, detail);
+    reply.Error = CurlEasy::ErrorText(code, detail);
     return reply;
   }
   if (reply.StatusText.isEmpty()) // HTTP/2 status lines carry no reason phrase

@@ -1,33 +1,24 @@
 #include "platform/mail/SmtpClient.h"
 
+#include "platform/http/CurlEasy.h"
 #include "platform/log/Logging.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUuid>
 
-#include <curl/curl.h>
-
 #include <cstring>
-#include <mutex>
+
+using CurlEasy::TSlist;
 
 namespace {
 
-void GlobalInit()
+// A header line libcurl had no memory for fails the mail rather than sending it without the line.
+void AppendLine(TSlist& list, const QByteArray& line)
 {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (!CurlEasy::Append(list, line))
+    throw ESmtpError(QStringLiteral("Für die Kopfzeilen der Mail ist nicht genug Speicher frei."));
 }
-
-struct TSlist
-{
-  curl_slist* List = nullptr;
-  TSlist() = default;
-  TSlist(const TSlist&) = delete;
-  TSlist& operator=(const TSlist&) = delete;
-  ~TSlist() { curl_slist_free_all(List); }
-  void Append(const QByteArray& line) { List = curl_slist_append(List, line.constData()); }
-};
 
 struct TMime
 {
@@ -149,7 +140,7 @@ void TSmtpClient::Log(TSmtpLogKind kind, const QString& text) const
 
 void TSmtpClient::Prepare()
 {
-  GlobalInit();
+  CurlEasy::GlobalInit();
   if (!fImpl->Handle)
     fImpl->Handle = curl_easy_init();
   if (!fImpl->Handle)
@@ -277,12 +268,12 @@ void TSmtpClient::Send(const TSmtpMessage& message)
   const QByteArray from = AngleAddress(sender);
   TSlist envelope;
   for (const QString& address : recipients)
-    envelope.Append(AngleAddress(address));
+    AppendLine(envelope, AngleAddress(address));
   TSlist headerList;
   TMime mime;
   TUpload upload;
   TSlist bodyHeaders;
-  std::vector<std::unique_ptr<TSlist>> partHeaders;
+  std::vector<TSlist> partHeaders;
   if (message.Attachments.isEmpty()) {
     headers.append("MIME-Version: 1.0");
     headers.append("Content-Type: text/plain; charset=UTF-8");
@@ -296,30 +287,30 @@ void TSmtpClient::Send(const TSmtpMessage& message)
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
   } else {
     for (const QByteArray& line : headers)
-      headerList.Append(line);
+      AppendLine(headerList, line);
     mime.Mime = curl_mime_init(h);
     curl_mimepart* text = curl_mime_addpart(mime.Mime);
     curl_mime_data(text, body.constData(), size_t(body.size()));
     curl_mime_type(text, "text/plain; charset=UTF-8");
-    bodyHeaders.Append("Content-Transfer-Encoding: quoted-printable");
-    curl_mime_headers(text, bodyHeaders.List, 0);
+    AppendLine(bodyHeaders, "Content-Transfer-Encoding: quoted-printable");
+    curl_mime_headers(text, bodyHeaders.get(), 0);
     for (const QString& path : message.Attachments) {
       curl_mimepart* part = curl_mime_addpart(mime.Mime);
       if (curl_mime_filedata(part, QFile::encodeName(path).constData()) != CURLE_OK)
         throw ESmtpError(QStringLiteral("Der Anhang %1 kann nicht gelesen werden.").arg(path));
       curl_mime_encoder(part, "base64");
-      auto list = std::make_unique<TSlist>();
-      list->Append("Content-Disposition: " + AttachmentDisposition(QFileInfo(path).fileName()));
-      curl_mime_headers(part, list->List, 0);
+      TSlist list;
+      AppendLine(list, "Content-Disposition: " + AttachmentDisposition(QFileInfo(path).fileName()));
+      curl_mime_headers(part, list.get(), 0);
       partHeaders.push_back(std::move(list));
     }
     curl_easy_setopt(h, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.List);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
     curl_easy_setopt(h, CURLOPT_MIMEPOST, mime.Mime);
   }
   curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
   curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
-  curl_easy_setopt(h, CURLOPT_MAIL_RCPT, envelope.List);
+  curl_easy_setopt(h, CURLOPT_MAIL_RCPT, envelope.get());
   // a refused recipient is logged; the others still get the mail
 #if CURL_AT_LEAST_VERSION(8, 2, 0)
   curl_easy_setopt(h, CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);

@@ -4,6 +4,7 @@
 #include "framework/db/noxCustomerLibrary.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -12,11 +13,6 @@
 #include <QtWidgets/QMessageBox>
 
 namespace {
-
-QString Text(const char* utf8)
-{
-  return QString::fromUtf8(utf8);
-}
 
 TEST(CustomerPlugin, OnlyCustomerSevenLooksForTheLibraryAndAMissingOneIsReported)
 {
@@ -35,7 +31,7 @@ TEST(CustomerPlugin, OnlyCustomerSevenLooksForTheLibraryAndAMissingOneIsReported
     TModalDriver box(QMessageBox::Ok);
     EXPECT_FALSE(LoadCustomerPlugin());
     ASSERT_TRUE(box.Shown());
-    EXPECT_EQ(box.Text(), Text("noxZRCB5.DLL nicht gefunden. Wenden Sie sich bitte an Ihren Systemadministrator"));
+    EXPECT_EQ(box.Text(), Utf8("noxZRCB5.DLL nicht gefunden. Wenden Sie sich bitte an Ihren Systemadministrator"));
     EXPECT_EQ(box.Icon(), QMessageBox::Warning);
     EXPECT_FALSE(CustomerPluginLoaded());
   }

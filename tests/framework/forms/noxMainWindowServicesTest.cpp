@@ -1,6 +1,7 @@
 // The main window's tool bars as the list windows show them.
 
 #include "framework/forms/noxMainWindowServices.h"
+#include "support/TestText.h"
 
 #include <QtCore/QHash>
 #include <QtWidgets/QMainWindow>
@@ -10,11 +11,6 @@
 
 namespace {
 
-QString Text(const char* utf8)
-{
-  return QString::fromUtf8(utf8);
-}
-
 TEST(ShowMainToolbar, ShowsTheFormsToolbarOnly)
 {
   QMainWindow window;
@@ -23,8 +19,8 @@ TEST(ShowMainToolbar, ShowsTheFormsToolbarOnly)
   QHash<QString, QToolBar*> byName;
   QToolBar* bars[8];
   for (int i = 0; i < 8; ++i) {
-    bars[i] = window.addToolBar(Text(names[i]));
-    byName.insert(Text(names[i]), bars[i]);
+    bars[i] = window.addToolBar(Utf8(names[i]));
+    byName.insert(Utf8(names[i]), bars[i]);
   }
   noxMainWindowServices().ToolBar = [&byName](const QString& name) { return byName.value(name); };
   window.show();
@@ -35,7 +31,7 @@ TEST(ShowMainToolbar, ShowsTheFormsToolbarOnly)
     int Shown;
   } cases[] = {{"FilmForm", 1}, {"KDMForm", 6}, {"StammdatenDisplayForm", 5}, {"AndereForm", -1}};
   for (const auto& c : cases) {
-    form.setObjectName(Text(c.Form));
+    form.setObjectName(Utf8(c.Form));
     ShowMainToolbar(&form);
     for (int i = 0; i < 7; ++i)
       EXPECT_EQ(bars[i]->isVisible(), i == c.Shown) << c.Form << " bar " << i;

@@ -4,6 +4,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
+#include "support/TestText.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -22,11 +23,6 @@
 #include <limits>
 
 namespace {
-
-QString Text(const char* utf8)
-{
-  return QString::fromUtf8(utf8);
-}
 
 QDate D(int day, int month, int year)
 {
@@ -74,7 +70,7 @@ TEST(TextToFloat, ReadsGermanNumbers)
       {",5", -1, 0.5},
   };
   for (const TCase& c : cases)
-    EXPECT_DOUBLE_EQ(TextToFloat(Text(c.Input), c.Decimals), c.Expected) << c.Input;
+    EXPECT_DOUBLE_EQ(TextToFloat(Utf8(c.Input), c.Decimals), c.Expected) << c.Input;
 }
 
 TEST(RoundDecimals, RoundsHalvesAwayFromZero)
@@ -128,8 +124,8 @@ TEST(NormalizeNumberText, DisplayAndSqlForms)
   };
   for (const TCase& c : cases) {
     QString result;
-    NormalizeNumberText(c.Decimals, Text(c.Input), Text(c.Decimal), result, c.ListMode, Text(c.Separator));
-    EXPECT_EQ(result, Text(c.Expected)) << c.Input;
+    NormalizeNumberText(c.Decimals, Utf8(c.Input), Utf8(c.Decimal), result, c.ListMode, Utf8(c.Separator));
+    EXPECT_EQ(result, Utf8(c.Expected)) << c.Input;
   }
 }
 
@@ -153,14 +149,14 @@ TEST(ParseDateInput, ShortFormsWithDefaultDate)
       {"150501", D(1, 1, 1999), D(15, 5, 1901)}, {"290224", defaultDate, D(29, 2, 2024)},
   };
   for (const TCase& c : cases)
-    EXPECT_EQ(ParseDateInput(Text(c.Input), c.Default), c.Expected) << c.Input;
+    EXPECT_EQ(ParseDateInput(Utf8(c.Input), c.Default), c.Expected) << c.Input;
 }
 
 TEST(ParseDateInput, ImpossibleDatesRaise)
 {
   for (const char* input : {"3113", "3002", "290223", "32", "0000"}) {
     SCOPED_TRACE(input);
-    ExpectThrowsWithMessage<ENoxError>([&] { ParseDateInput(Text(input), D(15, 3, 2023)); }, Text("Ungültiges Datum"));
+    ExpectThrowsWithMessage<ENoxError>([&] { ParseDateInput(Utf8(input), D(15, 3, 2023)); }, Utf8("Ungültiges Datum"));
   }
 }
 
@@ -200,21 +196,21 @@ TEST(DateParts, WeekdayQuarterSundayAndPeriodEnd)
   EXPECT_EQ(PeriodEndDate(2024, 0, 1, 0), D(31, 3, 2024));
   EXPECT_EQ(PeriodEndDate(2024, 0, 0, 2), D(31, 12, 2024));
   EXPECT_EQ(PeriodEndDate(2024, 13, 0, 1), D(30, 6, 2024));
-  ExpectThrowsWithMessage<ENoxError>([] { PeriodEndDate(2024, 0, 0, 3); }, Text("Invalid input parameters."));
+  ExpectThrowsWithMessage<ENoxError>([] { PeriodEndDate(2024, 0, 0, 3); }, Utf8("Invalid input parameters."));
 }
 
 // ---- texts -----------------------------------------------------------------------------------
 
 TEST(TextRoutines, CopyNamesListsAndLineBreaks)
 {
-  EXPECT_EQ(NextCopyName(Text("Film (3)")), Text("Film (4)"));
-  EXPECT_EQ(NextCopyName(Text("Film")), Text("Film(2)"));
-  EXPECT_EQ(NextCopyName(Text("Film (x)")), Text("Film (x)(2)"));
-  EXPECT_EQ(MergeSemicolonLists(Text("b;a"), Text("A,c")), Text("a;b;c"));
-  EXPECT_EQ(MergeSemicolonLists(Text(" "), Text("x;;X; ")), Text("x"));
-  EXPECT_EQ(MergeSemicolonLists(Text(""), Text("")), QString());
-  EXPECT_EQ(NormalizeSemicolonList(Text(";B,a;")), Text("a;B"));
-  EXPECT_EQ(LineBreaksToBlanks(Text("a\r\nb\rc\nd\n\re")), Text("a b c d  e"));
+  EXPECT_EQ(NextCopyName(Utf8("Film (3)")), Utf8("Film (4)"));
+  EXPECT_EQ(NextCopyName(Utf8("Film")), Utf8("Film(2)"));
+  EXPECT_EQ(NextCopyName(Utf8("Film (x)")), Utf8("Film (x)(2)"));
+  EXPECT_EQ(MergeSemicolonLists(Utf8("b;a"), Utf8("A,c")), Utf8("a;b;c"));
+  EXPECT_EQ(MergeSemicolonLists(Utf8(" "), Utf8("x;;X; ")), Utf8("x"));
+  EXPECT_EQ(MergeSemicolonLists(Utf8(""), Utf8("")), QString());
+  EXPECT_EQ(NormalizeSemicolonList(Utf8(";B,a;")), Utf8("a;B"));
+  EXPECT_EQ(LineBreaksToBlanks(Utf8("a\r\nb\rc\nd\n\re")), Utf8("a b c d  e"));
 }
 
 TEST(LevenshteinDistance, EditDistances)
@@ -231,39 +227,39 @@ TEST(LevenshteinDistance, EditDistances)
                          {"abc", "abc", 0},     {"ab", "ba", 2},
                          {"Größe", "Grösse", 2}};
   for (const TCase& c : cases)
-    EXPECT_EQ(LevenshteinDistance(Text(c.A), Text(c.B)), c.Expected) << c.A << " / " << c.B;
+    EXPECT_EQ(LevenshteinDistance(Utf8(c.A), Utf8(c.B)), c.Expected) << c.A << " / " << c.B;
 }
 
 TEST(FindPhoneNumbers, NumbersInTextOrder)
 {
-  QStringList list{Text("old")};
-  EXPECT_TRUE(FindPhoneNumbers(Text("Tel. (+49) 30 / 123-45, mobil 0171 2345678; Fax +49 30 99"), list));
-  EXPECT_EQ(list, QStringList({Text("(+49) 30 / 123-45"), Text("0171 2345678"), Text("+49 30 99")}));
-  EXPECT_FALSE(FindPhoneNumbers(Text("keine Nummer 5"), list));
+  QStringList list{Utf8("old")};
+  EXPECT_TRUE(FindPhoneNumbers(Utf8("Tel. (+49) 30 / 123-45, mobil 0171 2345678; Fax +49 30 99"), list));
+  EXPECT_EQ(list, QStringList({Utf8("(+49) 30 / 123-45"), Utf8("0171 2345678"), Utf8("+49 30 99")}));
+  EXPECT_FALSE(FindPhoneNumbers(Utf8("keine Nummer 5"), list));
   EXPECT_TRUE(list.isEmpty());
 }
 
 TEST(XMLEscape, EscapesAndDropsControlCharacters)
 {
-  EXPECT_EQ(XMLEscape(Text("a&b<c>'d\"\tÄ\r\n")), Text("a&amp;b&lt;c&gt;&apos;d&quot;Ä"));
-  EXPECT_EQ(XMLUnescape(Text("&LT;x&gt;&Apos;&quot;&deg;&amp;lt;")), Text("<x>'\"°&lt;"));
-  EXPECT_EQ(XMLUnescape(XMLEscape(Text("Tom & \"Jerry\" <3"))), Text("Tom & \"Jerry\" <3"));
+  EXPECT_EQ(XMLEscape(Utf8("a&b<c>'d\"\tÄ\r\n")), Utf8("a&amp;b&lt;c&gt;&apos;d&quot;Ä"));
+  EXPECT_EQ(XMLUnescape(Utf8("&LT;x&gt;&Apos;&quot;&deg;&amp;lt;")), Utf8("<x>'\"°&lt;"));
+  EXPECT_EQ(XMLUnescape(XMLEscape(Utf8("Tom & \"Jerry\" <3"))), Utf8("Tom & \"Jerry\" <3"));
 }
 
 TEST(FontNames, KnownNamesAndTheirSpelling)
 {
-  EXPECT_TRUE(IsKnownFontName(Text("ARIAL black")));
-  EXPECT_EQ(NormalizeFontName(Text("ARIAL black")), Text("Arial Black"));
-  EXPECT_EQ(NormalizeFontName(Text("Verdana")), Text("verdana"));
-  EXPECT_EQ(NormalizeFontName(Text("trebuchet ms")), Text("Trebuchet MS"));
-  EXPECT_FALSE(IsKnownFontName(Text("Comic Sans")));
-  EXPECT_EQ(NormalizeFontName(Text("Comic Sans")), QString());
+  EXPECT_TRUE(IsKnownFontName(Utf8("ARIAL black")));
+  EXPECT_EQ(NormalizeFontName(Utf8("ARIAL black")), Utf8("Arial Black"));
+  EXPECT_EQ(NormalizeFontName(Utf8("Verdana")), Utf8("verdana"));
+  EXPECT_EQ(NormalizeFontName(Utf8("trebuchet ms")), Utf8("Trebuchet MS"));
+  EXPECT_FALSE(IsKnownFontName(Utf8("Comic Sans")));
+  EXPECT_EQ(NormalizeFontName(Utf8("Comic Sans")), QString());
 }
 
 TEST(MatchSearchPattern, PatternsAgainstItems)
 {
-  const QList<TSearchItem> items = {{Text("ABC"), 1}, {Text("CAB"), 2},    {Text("AXYC"), 3},
-                                    {Text("CA"), 4},  {Text("XX|ABD"), 5}, {Text("ZZ"), 6}};
+  const QList<TSearchItem> items = {{Utf8("ABC"), 1}, {Utf8("CAB"), 2},    {Utf8("AXYC"), 3},
+                                    {Utf8("CA"), 4},  {Utf8("XX|ABD"), 5}, {Utf8("ZZ"), 6}};
   struct TCase
   {
     const char* Pattern;
@@ -276,7 +272,7 @@ TEST(MatchSearchPattern, PatternsAgainstItems)
   for (const TCase& c : cases) {
     QVariantList result{99};
     int position = 7;
-    MatchSearchPattern(Text(c.Pattern), result, items, position);
+    MatchSearchPattern(Utf8(c.Pattern), result, items, position);
     EXPECT_EQ(result, c.Expected) << c.Pattern;
     EXPECT_EQ(position, 0);
   }
@@ -296,7 +292,7 @@ TEST(ScrambleText, RoundTripOverAllByteValues)
     EXPECT_EQ(scrambled, scrambled.toUpper());
     EXPECT_EQ(UnscrambleText(scrambled, key), all) << key;
   }
-  EXPECT_NE(ScrambleText(Text("Geheim"), 0x1200), ScrambleText(Text("Geheim"), 0x3400));
+  EXPECT_NE(ScrambleText(Utf8("Geheim"), 0x1200), ScrambleText(Utf8("Geheim"), 0x3400));
   EXPECT_EQ(ScrambleText(QString(), 5), QString());
   EXPECT_EQ(UnscrambleText(QString(), 5), QString());
 }
@@ -305,15 +301,15 @@ TEST(ScrambleText, KnownValuesAndBadInput)
 {
   // First character: 'A' (0x41) XOR high byte 0x12 = 0x53; the key then becomes
   // ((0x1234 + 0x53) * 52845 + 22719) mod 65536 = 0xDE3A, so 'B' (0x42) XOR 0xDE = 0x9C.
-  EXPECT_EQ(ScrambleText(Text("AB"), 0x1234), Text("539C"));
-  EXPECT_EQ(UnscrambleText(Text("539C"), 0x1234), Text("AB"));
-  EXPECT_EQ(UnscrambleText(Text("539C1"), 0x1234), Text("AB")); // odd last digit ignored
-  EXPECT_EQ(UnscrambleText(Text("53ZZ"), 0x1234), QString());
-  EXPECT_EQ(UnscrambleText(Text("5 9C"), 0x1234), QString());
-  EXPECT_EQ(UnscrambleText(ScrambleText(QString(QChar(char16_t(0x2041))), 7), 7), Text("A"));
-  EXPECT_EQ(TextToHex(Text("\n\xC3\xBF")), Text("0AFF"));
-  EXPECT_EQ(HexToText(Text("0aff")), Text("\n\xC3\xBF"));
-  EXPECT_THROW(HexToText(Text("0G")), ENoxError);
+  EXPECT_EQ(ScrambleText(Utf8("AB"), 0x1234), Utf8("539C"));
+  EXPECT_EQ(UnscrambleText(Utf8("539C"), 0x1234), Utf8("AB"));
+  EXPECT_EQ(UnscrambleText(Utf8("539C1"), 0x1234), Utf8("AB")); // odd last digit ignored
+  EXPECT_EQ(UnscrambleText(Utf8("53ZZ"), 0x1234), QString());
+  EXPECT_EQ(UnscrambleText(Utf8("5 9C"), 0x1234), QString());
+  EXPECT_EQ(UnscrambleText(ScrambleText(QString(QChar(char16_t(0x2041))), 7), 7), Utf8("A"));
+  EXPECT_EQ(TextToHex(Utf8("\n\xC3\xBF")), Utf8("0AFF"));
+  EXPECT_EQ(HexToText(Utf8("0aff")), Utf8("\n\xC3\xBF"));
+  EXPECT_THROW(HexToText(Utf8("0G")), ENoxError);
 }
 
 // ---- folders and files -----------------------------------------------------------------------
@@ -325,7 +321,7 @@ protected:
   void SetDatabase(const QString& name) { fSession.SetDatenbankname(name); }
   QString ProgramFolder() const
   {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(Text("Brasko/ZR"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(Utf8("Brasko/ZR"));
   }
 
   TnoxGlobals fSession;
@@ -341,12 +337,12 @@ TEST_F(TUserFolders, DataFolderDropsLeadingZr)
   } cases[] = {{"ZRKino", "Kino"},       {"zrkino", "kino"}, {"zR", ""},
                {"Mirandol", "Mirandol"}, {"xzr", "xzr"},     {"a/../b", "a_.._b"}};
   for (const auto& c : cases) {
-    SetDatabase(Text(c.Database));
-    EXPECT_EQ(GetUserDataFolder(), QDir(ProgramFolder()).filePath(Text(c.Folder)) + QLatin1Char('/')) << c.Database;
+    SetDatabase(Utf8(c.Database));
+    EXPECT_EQ(GetUserDataFolder(), QDir(ProgramFolder()).filePath(Utf8(c.Folder)) + QLatin1Char('/')) << c.Database;
   }
-  SetDatabase(Text("ZRKino"));
-  EXPECT_EQ(GetUserTempFolder(), QDir(ProgramFolder()).filePath(Text("Kino/Temp/")));
-  EXPECT_TRUE(QFileInfo(NewTempFileName()).fileName().contains(QRegularExpression(Text(R"(^~\d{15}\.tmp$)"))));
+  SetDatabase(Utf8("ZRKino"));
+  EXPECT_EQ(GetUserTempFolder(), QDir(ProgramFolder()).filePath(Utf8("Kino/Temp/")));
+  EXPECT_TRUE(QFileInfo(NewTempFileName()).fileName().contains(QRegularExpression(Utf8(R"(^~\d{15}\.tmp$)"))));
 }
 
 // With a connection, the folder follows the connected database.
@@ -355,24 +351,24 @@ class TUserFoldersConnected : public TDatabaseTest
 
 TEST_F(TUserFoldersConnected, DataFolderFollowsTheConnectedDatabase)
 {
-  Session().SetDatenbankname(Text("ZRanders"));
+  Session().SetDatenbankname(Utf8("ZRanders"));
   QString name = Session().Connection().databaseName();
-  if (name.startsWith(Text("zr"), Qt::CaseInsensitive))
+  if (name.startsWith(Utf8("zr"), Qt::CaseInsensitive))
     name.remove(0, 2);
   const QDir base(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-  EXPECT_EQ(GetUserDataFolder(), QDir(base.filePath(Text("Brasko/ZR"))).filePath(name) + QLatin1Char('/'));
+  EXPECT_EQ(GetUserDataFolder(), QDir(base.filePath(Utf8("Brasko/ZR"))).filePath(name) + QLatin1Char('/'));
 }
 
 TEST_F(TUserFolders, TempSubfoldersCountUpAndClearingEmptiesTemp)
 {
-  SetDatabase(Text("Test"));
+  SetDatabase(Utf8("Test"));
   ClearUserTempFolder();
   const QDir temp(GetUserTempFolder());
-  ASSERT_TRUE(temp.mkpath(Text("0000001")));
-  WriteFile(temp.filePath(Text("0000002")), "file, not folder");
-  EXPECT_EQ(NewTempSubfolder(), temp.filePath(Text("0000003/")));
-  EXPECT_TRUE(QFileInfo(temp.filePath(Text("0000003"))).isDir());
-  EXPECT_EQ(NewTempSubfolder(), temp.filePath(Text("0000004/")));
+  ASSERT_TRUE(temp.mkpath(Utf8("0000001")));
+  WriteFile(temp.filePath(Utf8("0000002")), "file, not folder");
+  EXPECT_EQ(NewTempSubfolder(), temp.filePath(Utf8("0000003/")));
+  EXPECT_TRUE(QFileInfo(temp.filePath(Utf8("0000003"))).isDir());
+  EXPECT_EQ(NewTempSubfolder(), temp.filePath(Utf8("0000004/")));
   ClearUserTempFolder();
   EXPECT_TRUE(temp.exists());
   EXPECT_TRUE(temp.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -382,73 +378,73 @@ TEST(FolderRoutines, ExistsSizeDeleteAndList)
 {
   QTemporaryDir root;
   const QDir dir(root.path());
-  WriteFile(dir.filePath(Text("a.txt")), "12345");
-  WriteFile(dir.filePath(Text("b.csv")), "1");
-  WriteFile(dir.filePath(Text("sub/c.txt")), "1");
-  WriteFile(dir.filePath(Text("sub/deep/d.txt")), "1");
-  WriteFile(dir.filePath(Text("noext")), "1");
+  WriteFile(dir.filePath(Utf8("a.txt")), "12345");
+  WriteFile(dir.filePath(Utf8("b.csv")), "1");
+  WriteFile(dir.filePath(Utf8("sub/c.txt")), "1");
+  WriteFile(dir.filePath(Utf8("sub/deep/d.txt")), "1");
+  WriteFile(dir.filePath(Utf8("noext")), "1");
 
-  EXPECT_TRUE(FileExistsAnyExt(dir.filePath(Text("a.pdf"))));
-  EXPECT_TRUE(FileExistsAnyExt(dir.filePath(Text("noext.doc"))));
-  EXPECT_FALSE(FileExistsAnyExt(dir.filePath(Text("c.txt"))));
-  EXPECT_EQ(FileSizeOf(dir.filePath(Text("a.txt"))), 5);
-  EXPECT_THROW(FileSizeOf(dir.filePath(Text("missing.txt"))), ENoxError);
+  EXPECT_TRUE(FileExistsAnyExt(dir.filePath(Utf8("a.pdf"))));
+  EXPECT_TRUE(FileExistsAnyExt(dir.filePath(Utf8("noext.doc"))));
+  EXPECT_FALSE(FileExistsAnyExt(dir.filePath(Utf8("c.txt"))));
+  EXPECT_EQ(FileSizeOf(dir.filePath(Utf8("a.txt"))), 5);
+  EXPECT_THROW(FileSizeOf(dir.filePath(Utf8("missing.txt"))), ENoxError);
 
   QString list;
-  ListFolderFiles(root.path(), Text("*.txt"), false, list, false);
-  EXPECT_EQ(list, Text("a.txt"));
-  ListFolderFiles(root.path(), Text("*.*"), false, list, true);
-  EXPECT_EQ(list, QStringList({dir.filePath(Text("a.txt")), dir.filePath(Text("b.csv")), dir.filePath(Text("noext"))})
+  ListFolderFiles(root.path(), Utf8("*.txt"), false, list, false);
+  EXPECT_EQ(list, Utf8("a.txt"));
+  ListFolderFiles(root.path(), Utf8("*.*"), false, list, true);
+  EXPECT_EQ(list, QStringList({dir.filePath(Utf8("a.txt")), dir.filePath(Utf8("b.csv")), dir.filePath(Utf8("noext"))})
                       .join(QLatin1Char(';')));
-  ListFolderFiles(root.path(), Text("*"), true, list, false);
-  EXPECT_EQ(list, QStringList({Text("a.txt"), Text("b.csv"), Text("noext"), dir.filePath(Text("sub/c.txt")),
-                               dir.filePath(Text("sub/deep/d.txt"))})
+  ListFolderFiles(root.path(), Utf8("*"), true, list, false);
+  EXPECT_EQ(list, QStringList({Utf8("a.txt"), Utf8("b.csv"), Utf8("noext"), dir.filePath(Utf8("sub/c.txt")),
+                               dir.filePath(Utf8("sub/deep/d.txt"))})
                       .join(QLatin1Char(';')));
-  ListFolderFiles(dir.filePath(Text("missing")), Text("*"), true, list, false);
+  ListFolderFiles(dir.filePath(Utf8("missing")), Utf8("*"), true, list, false);
   EXPECT_EQ(list, QString());
 
-  EXPECT_TRUE(DeleteFolderTree(dir.filePath(Text("missing"))));
-  EXPECT_TRUE(DeleteFolderTree(dir.filePath(Text("sub"))));
-  EXPECT_FALSE(QFileInfo::exists(dir.filePath(Text("sub"))));
-  EXPECT_TRUE(QFileInfo::exists(dir.filePath(Text("a.txt"))));
+  EXPECT_TRUE(DeleteFolderTree(dir.filePath(Utf8("missing"))));
+  EXPECT_TRUE(DeleteFolderTree(dir.filePath(Utf8("sub"))));
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(Utf8("sub"))));
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath(Utf8("a.txt"))));
 }
 
 TEST_F(TUserFolders, BlobFieldsRoundTripPackedAndPlain)
 {
-  SetDatabase(Text("Blob"));
+  SetDatabase(Utf8("Blob"));
   QTemporaryDir root;
   const QDir dir(root.path());
   QByteArray content;
   for (int i = 0; i < 300000; ++i)
     content += char(i * 7 % 251);
-  WriteFile(dir.filePath(Text("quelle.bin")), content);
+  WriteFile(dir.filePath(Utf8("quelle.bin")), content);
   QSqlRecord record;
-  record.append(QSqlField(Text("Datei"), QMetaType(QMetaType::QByteArray)));
+  record.append(QSqlField(Utf8("Datei"), QMetaType(QMetaType::QByteArray)));
 
   for (const bool packed : {false, true}) {
-    ASSERT_TRUE(SaveFileToBlob(record, Text("datei"), dir.filePath(Text("quelle.bin")), packed));
+    ASSERT_TRUE(SaveFileToBlob(record, Utf8("datei"), dir.filePath(Utf8("quelle.bin")), packed));
     const QByteArray blob = record.value(0).toByteArray();
     EXPECT_EQ(blob == content, !packed);
     // Another file beside the target with the name of the packed entry is left alone.
-    WriteFile(dir.filePath(Text("quelle.bin")), content);
-    const QString target = dir.filePath(packed ? Text("ziel gepackt.bin") : Text("ziel.bin"));
+    WriteFile(dir.filePath(Utf8("quelle.bin")), content);
+    const QString target = dir.filePath(packed ? Utf8("ziel gepackt.bin") : Utf8("ziel.bin"));
     ASSERT_TRUE(SaveBlobToFile(blob, target, packed));
     EXPECT_EQ(ReadFile(target), content) << packed;
   }
-  EXPECT_THROW(SaveFileToBlob(record, Text("Fehlt"), dir.filePath(Text("quelle.bin")), false), ENoxError);
-  EXPECT_THROW(SaveBlobToFile("no cabinet", dir.filePath(Text("x.bin")), true), ENoxError);
+  EXPECT_THROW(SaveFileToBlob(record, Utf8("Fehlt"), dir.filePath(Utf8("quelle.bin")), false), ENoxError);
+  EXPECT_THROW(SaveBlobToFile("no cabinet", dir.filePath(Utf8("x.bin")), true), ENoxError);
 }
 
 TEST(PathSettings, EmptyValueForgetsOnlyThatName)
 {
-  WritePathSetting(Text("Import"), Text("/daten/import"));
-  WritePathSetting(Text("Export"), Text("/daten/export"));
-  EXPECT_EQ(ReadPathSetting(Text("Import")), Text("/daten/import"));
-  EXPECT_EQ(QSettings(Text("Brasko"), Text("Mirandol")).value(Text("Pfad/Export")).toString(), Text("/daten/export"));
-  WritePathSetting(Text("Import"), QString());
-  EXPECT_EQ(ReadPathSetting(Text("Import")), QString());
-  EXPECT_EQ(ReadPathSetting(Text("Export")), Text("/daten/export"));
-  EXPECT_EQ(ReadPathSetting(Text("Nie")), QString());
+  WritePathSetting(Utf8("Import"), Utf8("/daten/import"));
+  WritePathSetting(Utf8("Export"), Utf8("/daten/export"));
+  EXPECT_EQ(ReadPathSetting(Utf8("Import")), Utf8("/daten/import"));
+  EXPECT_EQ(QSettings(Utf8("Brasko"), Utf8("Mirandol")).value(Utf8("Pfad/Export")).toString(), Utf8("/daten/export"));
+  WritePathSetting(Utf8("Import"), QString());
+  EXPECT_EQ(ReadPathSetting(Utf8("Import")), QString());
+  EXPECT_EQ(ReadPathSetting(Utf8("Export")), Utf8("/daten/export"));
+  EXPECT_EQ(ReadPathSetting(Utf8("Nie")), QString());
 }
 
 // A file dialog opens in the configured folder when there is one, else in the user's documents
@@ -456,19 +452,19 @@ TEST(PathSettings, EmptyValueForgetsOnlyThatName)
 TEST(FileDialogFolder, ConfiguredFolderElseDocumentsNeverTheWorkingFolder)
 {
   QTemporaryDir dir;
-  const QString configured = dir.filePath(Text("Export"));
-  const QString documents = dir.filePath(Text("Dokumente"));
-  const QString program = dir.filePath(Text("Programm"));
+  const QString configured = dir.filePath(Utf8("Export"));
+  const QString documents = dir.filePath(Utf8("Dokumente"));
+  const QString program = dir.filePath(Utf8("Programm"));
   for (const QString& folder : {configured, documents, program})
     ASSERT_TRUE(QDir().mkpath(folder));
-  const QString userDirs = qEnvironmentVariable("XDG_CONFIG_HOME") + Text("/user-dirs.dirs");
+  const QString userDirs = qEnvironmentVariable("XDG_CONFIG_HOME") + Utf8("/user-dirs.dirs");
   WriteFile(userDirs, "XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
   const QString before = QDir::currentPath();
   QDir::setCurrent(program);
 
   EXPECT_EQ(FileDialogFolder(configured), configured);
-  EXPECT_EQ(FileDialogFolder(configured + Text("/Liste.pdf")), configured);
-  for (const QString& other : {QString(), Text("  "), dir.filePath(Text("fehlt/ganz")), Text("relativ.pdf")})
+  EXPECT_EQ(FileDialogFolder(configured + Utf8("/Liste.pdf")), configured);
+  for (const QString& other : {QString(), Utf8("  "), dir.filePath(Utf8("fehlt/ganz")), Utf8("relativ.pdf")})
     EXPECT_EQ(FileDialogFolder(other), documents) << other.toStdString();
   ASSERT_TRUE(QDir(documents).removeRecursively());
   EXPECT_EQ(FileDialogFolder(), QDir::homePath());
@@ -481,7 +477,7 @@ TEST(FileDialogFolder, ConfiguredFolderElseDocumentsNeverTheWorkingFolder)
 TEST(InstallQtTranslations, QtsOwnTextsAreGerman)
 {
   ASSERT_TRUE(InstallQtTranslations());
-  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), Text("Speichern unter"));
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), Utf8("Speichern unter"));
   // a second call adds no second translator
   EXPECT_TRUE(InstallQtTranslations());
   EXPECT_EQ(QCoreApplication::instance()->findChildren<QTranslator*>().size(), 1);
@@ -491,41 +487,41 @@ TEST(InstallQtTranslations, QtsOwnTextsAreGerman)
 
 TEST(RunScriptFile, CommandLinesPerExtension)
 {
-  EXPECT_EQ(ScriptCommandLine(Text("/x/a b.vbs"), Text("1 2"), true), Text("wscript.exe \"/x/a b.vbs\" 1 2"));
-  EXPECT_EQ(ScriptCommandLine(Text("/x/a.VBS"), Text("1"), false), Text("cscript.exe \"/x/a.VBS\" 1"));
-  EXPECT_EQ(ScriptCommandLine(Text("/x/a.sh"), Text("1"), false), Text("/x/a.sh 1"));
+  EXPECT_EQ(ScriptCommandLine(Utf8("/x/a b.vbs"), Utf8("1 2"), true), Utf8("wscript.exe \"/x/a b.vbs\" 1 2"));
+  EXPECT_EQ(ScriptCommandLine(Utf8("/x/a.VBS"), Utf8("1"), false), Utf8("cscript.exe \"/x/a.VBS\" 1"));
+  EXPECT_EQ(ScriptCommandLine(Utf8("/x/a.sh"), Utf8("1"), false), Utf8("/x/a.sh 1"));
 }
 
 TEST(RunScriptFile, RunsShellScriptsAndReportsFailures)
 {
   QTemporaryDir root;
   const QDir dir(root.path());
-  const QString script = dir.filePath(Text("export.sh"));
+  const QString script = dir.filePath(Utf8("export.sh"));
   WriteFile(script, "#!/bin/sh\necho \"Export $1\"\nexit $2\n");
   QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
   int exitCode = -1;
   QString output;
-  EXPECT_TRUE(RunScriptFile(script, Text("Kino 0"), exitCode, false, output));
+  EXPECT_TRUE(RunScriptFile(script, Utf8("Kino 0"), exitCode, false, output));
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(output, Text("Export Kino\n"));
-  EXPECT_FALSE(RunScriptFile(script, Text("Kino 4"), exitCode, false, output));
+  EXPECT_EQ(output, Utf8("Export Kino\n"));
+  EXPECT_FALSE(RunScriptFile(script, Utf8("Kino 4"), exitCode, false, output));
   EXPECT_EQ(exitCode, 4);
 
-  EXPECT_FALSE(RunScriptFile(dir.filePath(Text("fehlt.cmd")), QString(), exitCode, false, output));
+  EXPECT_FALSE(RunScriptFile(dir.filePath(Utf8("fehlt.cmd")), QString(), exitCode, false, output));
   EXPECT_EQ(exitCode, 1);
-  EXPECT_TRUE(output.startsWith(Text("File or command not found:"))) << output.toStdString();
+  EXPECT_TRUE(output.startsWith(Utf8("File or command not found:"))) << output.toStdString();
 
-  EXPECT_FALSE(RunScriptFile(dir.filePath(Text("a.vbs")), QString(), exitCode, true, output));
+  EXPECT_FALSE(RunScriptFile(dir.filePath(Utf8("a.vbs")), QString(), exitCode, true, output));
   EXPECT_EQ(exitCode, 1);
-  EXPECT_TRUE(output.contains(Text("VBScript"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(Utf8("VBScript"))) << output.toStdString();
 
   // A PowerShell script runs through the shell script of the same name, when there is one.
-  EXPECT_TRUE(RunScriptFile(dir.filePath(Text("export.ps1")), Text("PS 0"), exitCode, false, output));
-  EXPECT_EQ(output, Text("Export PS\n"));
-  EXPECT_FALSE(RunScriptFile(dir.filePath(Text("anders.ps1")), QString(), exitCode, false, output));
+  EXPECT_TRUE(RunScriptFile(dir.filePath(Utf8("export.ps1")), Utf8("PS 0"), exitCode, false, output));
+  EXPECT_EQ(output, Utf8("Export PS\n"));
+  EXPECT_FALSE(RunScriptFile(dir.filePath(Utf8("anders.ps1")), QString(), exitCode, false, output));
   EXPECT_EQ(exitCode, 1);
-  EXPECT_TRUE(output.contains(Text("anders.sh"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(Utf8("anders.sh"))) << output.toStdString();
 }
 
 } // namespace

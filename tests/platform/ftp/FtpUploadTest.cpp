@@ -4,6 +4,7 @@
 // session still uploads).
 
 #include "platform/ftp/FtpUpload.h"
+#include "support/TestFiles.h"
 #include "support/TestFtpServer.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,6 @@
 #include <QtNetwork/QTcpServer>
 
 namespace {
-
-QByteArray Read(const QString& path)
-{
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
@@ -49,8 +44,8 @@ TEST(FtpUpload, NamesArriveAsWrittenAndASecondUploadReplacesTheFirst)
     ASSERT_TRUE(ftp.Upload(neu, QStringLiteral("Übersicht;2.bin"))) << ftp.Error().toStdString();
     ftp.Disconnect();
     const QDir ziel(QDir(server.Folder()).filePath(QStringLiteral("a b/c#d")));
-    EXPECT_EQ(Read(ziel.filePath(QStringLiteral("Liste 50% #1?.bin"))), inhalt) << dir.toStdString();
-    EXPECT_EQ(Read(ziel.filePath(QStringLiteral("Übersicht;2.bin"))), QByteArray("neu")) << dir.toStdString();
+    EXPECT_EQ(ReadFileBytes(ziel.filePath(QStringLiteral("Liste 50% #1?.bin"))), inhalt) << dir.toStdString();
+    EXPECT_EQ(ReadFileBytes(ziel.filePath(QStringLiteral("Übersicht;2.bin"))), QByteArray("neu")) << dir.toStdString();
     EXPECT_EQ(QDir(server.Folder()).entryList(QDir::Files), QStringList()) << dir.toStdString();
   }
 }
@@ -76,7 +71,7 @@ TEST(FtpUpload, AClosedPortAndAnUnreadableFileSayWhy)
   // the session goes on
   EXPECT_TRUE(ftp.Upload(Write(lokal, QStringLiteral("da.pdf"), "%PDF"), QStringLiteral("da.pdf")));
   EXPECT_TRUE(ftp.Error().isEmpty());
-  EXPECT_EQ(Read(QDir(server.Folder()).filePath(QStringLiteral("da.pdf"))), QByteArray("%PDF"));
+  EXPECT_EQ(ReadFileBytes(QDir(server.Folder()).filePath(QStringLiteral("da.pdf"))), QByteArray("%PDF"));
 }
 
 } // namespace

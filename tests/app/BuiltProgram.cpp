@@ -1,0 +1,6 @@
+#include "BuiltProgram.h"
+
+QString BuiltProgram()
+{
+  return QStringLiteral(MIRANDOL_PROGRAM);
+}
