@@ -13,13 +13,30 @@ INSERT INTO Verrechnung (EinsatzID, Belegdatum, NettoBetrag, BruttoBetrag, MwStI
   (4, '2026-02-02', 120.00, 142.80, 5, 13),
   (1, '2026-03-02', -18.40, -18.40, 0, 3);  -- interest on arrears is stored negative
 
--- TODO(settlement issue, film rent and invoicing): these amounts stand in for the settlement's own
--- computation until the demo engagements carry settlements of their own; written after the items,
--- whose triggers recompute the derived rows.
-UPDATE EinsatzBerechnet b SET Filmmiete = v.Filmmiete, Nebenkosten = v.Nebenkosten
-FROM (VALUES (1, 7449.73, 0.00), (2, 3120.00, 45.00), (4, 5210.40, 80.00), (5, 2875.00, 0.00), (8, 4180.25, 30.00))
-  AS v (EinsatzID, Filmmiete, Nebenkosten)
-WHERE b.EinsatzID = v.EinsatzID;
+-- The invoiced weeks are settled: the takings are the inputs, and the database computes film rent,
+-- side costs, VAT and the journal from them as for every settlement (booking 1's first week was
+-- settled in the first file). Week 2 of booking 1 is cancelled by a credit note below and stays
+-- unpaid; Munich (3-1), Vienna (4-1, without VAT) and the estimate invoice of Alexanderplatz (7-1)
+-- are paid in full on their due dates, so that no operator gets an open item or a letter from
+-- them. The takings give the film rents the printed documents show: 3.120,00, 5.210,40 (above the
+-- guarantee), 2.875,00 and 4.180,25.
+INSERT INTO DispoDiff (EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie)
+SELECT EinsatzID, HausID, VorstellungenTag, LMSatz, LMGarantie FROM Einsatz WHERE EinsatzID IN (2, 4, 5, 8)
+ORDER BY EinsatzID;
+INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse, FFA, MwStEnthalten, Schaetzrechnung)
+SELECT e.EinsatzID, e.TerminBis + 3, v.Besucher, v.Kasse,
+       CASE WHEN v.Deutschland THEN round((v.Kasse - round(v.Kasse * 7 / 107, 2)) * 0.03, 2) ELSE 0 END,
+       CASE WHEN v.Deutschland THEN round(v.Kasse * 7 / 107, 2) ELSE 0 END, v.Schaetzung
+FROM Einsatz e
+JOIN (VALUES (2, 906, 8604.12, true, 0), (4, 1210, 12100.12, true, 0), (5, 710, 6388.88, false, 0),
+             (8, 1079, 10247.11, true, 1))
+  AS v (EinsatzID, Besucher, Kasse, Deutschland, Schaetzung) ON v.EinsatzID = e.EinsatzID
+ORDER BY e.EinsatzID;
+INSERT INTO Zahlung (EinsatzID, Belegdatum, Datum, BruttoBetrag, VerleihbankID, Notiz)
+SELECT e.EinsatzID, e.Zahlungstermin, e.Zahlungstermin, b.Restbetrag, 1, 'Überweisung'
+FROM Einsatz e JOIN EinsatzBerechnet b ON b.EinsatzID = e.EinsatzID
+WHERE e.EinsatzID IN (4, 5, 8)
+ORDER BY e.EinsatzID;
 
 -- the second week of booking 1 gets a cancellation invoice (a credit note)
 UPDATE Einsatz SET Rechnungsnummer = 2, Belegdatum = '2026-01-27' WHERE EinsatzID = 2;

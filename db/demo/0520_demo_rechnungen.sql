@@ -2,9 +2,10 @@
 -- Cologne, whose only engagement stays cancelled) over this year and the two before, each week
 -- invoiced under the year's next invoice number. Printed invoices keep their document as PDF, as a
 -- print run leaves them; the Zurich invoice of last year is cancelled by a printed cancellation
--- invoice; the newest invoice of this year (Leipzig) is not printed yet, so the register renders
--- its draft (it goes by letter: the unprinted run by e-mail stays as the print tests know it). All
--- weeks are paid, so that no operator gets an open item from them. Graz, Vienna and Zurich show
+-- invoice, and what Zurich had paid on it is paid back; the newest invoice of this year (Leipzig) is
+-- not printed yet, so the register renders its draft (it goes by letter: the unprinted run by
+-- e-mail stays as the print tests know it). All weeks are paid, so that no operator gets an open
+-- item from them. Graz, Vienna and Zurich show
 -- their country code. The dates follow the day of installation; every week lies at least three days
 -- back, so that the lists of this and next week stay as they are.
 
@@ -74,6 +75,11 @@ BEGIN
                                        || extract(year FROM r.Storno), 'Gutschrift zur Rechnung zum Termin '
                                        || (7700 + r.Nr) || '-1/' || to_char(r.Belegdatum - 10, 'YY')]),
               v_job);
+      -- the credit note ends the claim the cinema had paid: the distributor pays the amount back a
+      -- week later, so that the week owes nothing either way
+      INSERT INTO Zahlung (EinsatzID, Belegdatum, Datum, BruttoBetrag, Notiz)
+      SELECT v_einsatz, r.Storno + 7, r.Storno + 7, -sum(z.BruttoBetrag), 'Rückzahlung zur Stornorechnung'
+      FROM Zahlung z WHERE z.EinsatzID = v_einsatz;
     END IF;
   END LOOP;
 END $$;

@@ -62,6 +62,8 @@ CREATE TABLE EinsatzBerechnet (
   Bezahltdatum    timestamp(3),
   TBStatusNeu     smallint,
   OPStatus        integer,
+  -- the newest invoice document is a cancellation invoice: the claim is ended
+  RechnungStorniert boolean NOT NULL DEFAULT false,
   CONSTRAINT FK_EinsatzBerechnet_Einsatz FOREIGN KEY (EinsatzID) REFERENCES Einsatz (EinsatzID) ON DELETE CASCADE
 );
 -- The receipt form looks for open items whose remainder matches a receipt, over all operators.

@@ -11,6 +11,13 @@
 --   film rent  = the guarantee when it is larger than basis × rate, else basis × rate
 -- Until the first settlement (no Buchung) nothing is invoiced: film rent, side costs, VAT and gross
 -- are 0, so that no open item appears; stored items and payments count as they are.
+-- A cancellation invoice ends the claim: while the newest invoice document of the engagement (kind
+-- 8, 9 or 11, by key) is a cancellation invoice, RechnungStorniert is set and the claim is 0:
+-- Rechnungsbetrag 0, no interest or discount, and the remainder is what was paid, negated: money the
+-- operator gets back or that waits for the new invoice. Film rent, side costs, VAT, gross and items
+-- stay what the settlement states, because the cancellation invoice prints them (it takes back
+-- exactly those figures). A later invoice makes the claim live again. The invoice documents' triggers recompute the row when that changes
+-- (fnRechnungStorniert and its triggers come with the print-job table, after this file).
 -- Bezahltdatum is the day (document date of the payment) on which the payments, summed in their
 -- order, first covered a positive invoice amount of a settled engagement.
 -- The states that depend on today (TBStatusNeu 3 and 5) are decided by qryEinsatz, never stored;
@@ -23,17 +30,20 @@ BEGIN
   -- committed, not from the state before it, and no payment or item drops out of the sums.
   PERFORM 1 FROM EinsatzBerechnet WHERE EinsatzID = ANY (p_EinsatzIDs) ORDER BY EinsatzID FOR UPDATE;
   INSERT INTO EinsatzBerechnet (EinsatzID, TheaterNetto, Filmmiete, Nebenkosten, SummeNetto, MwSt, SummeBrutto,
-                                Verrechnung, Zahlung, Rechnungsbetrag, Verzugzins, Skonto, Restbetrag, Bezahltdatum)
+                                Verrechnung, Zahlung, Rechnungsbetrag, Verzugzins, Skonto, Restbetrag, Bezahltdatum,
+                                RechnungStorniert)
   SELECT r.EinsatzID, r.TheaterNetto, r.Filmmiete, r.Nebenkosten, r.Netto, r.MwSt, r.Netto + r.MwSt,
-         r.Verrechnung, r.Zahlung, r.Netto + r.MwSt - r.Verrechnung, r.Verzugzins, r.Skonto,
-         r.Netto + r.MwSt - r.Verrechnung - r.Zahlung,
-         CASE WHEN r.Abgerechnet AND r.Netto + r.MwSt - r.Verrechnung > 0 THEN (
+         r.Verrechnung, r.Zahlung, r.Forderung, r.Verzugzins, r.Skonto, r.Forderung - r.Zahlung,
+         CASE WHEN r.Abgerechnet AND r.Forderung > 0 THEN (
            SELECT min(p.Tag)::timestamp(3)
            FROM (SELECT COALESCE(z.Belegdatum, z.Datum::date) AS Tag,
                         sum(z.BruttoBetrag) OVER (ORDER BY COALESCE(z.Belegdatum, z.Datum::date), z.ZahlungID) AS Summe
                  FROM Zahlung z WHERE z.EinsatzID = r.EinsatzID) p
-           WHERE p.Summe >= r.Netto + r.MwSt - r.Verrechnung) END
+           WHERE p.Summe >= r.Forderung) END,
+         r.Storniert
   FROM (
+    SELECT n.*, CASE WHEN n.Storniert THEN 0 ELSE n.Netto + n.MwSt - n.Verrechnung END AS Forderung
+    FROM (
     SELECT f.*, f.Filmmiete + f.Nebenkosten AS Netto, round((f.Filmmiete + f.Nebenkosten) * f.MwStSatz, 2) AS MwSt
     FROM (
       SELECT a.*,
@@ -45,8 +55,10 @@ BEGIN
         SELECT e.EinsatzID, e.LMSatz, e.LMGarantie, e.Spio + e.Reklame + e.Fracht AS SeiteKosten,
                COALESCE(m.MwStSatz, 0) AS MwStSatz, bu.BuchungID IS NOT NULL AS Abgerechnet,
                k.Ohne - k.FFA AS Basis, CASE WHEN k.FFAausNetto THEN k.Ohne ELSE k.Ohne - k.FFA END AS TheaterNetto,
-               COALESCE(v.Verrechnung, 0) AS Verrechnung, COALESCE(v.Verzugzins, 0) AS Verzugzins,
-               COALESCE(v.Skonto, 0) AS Skonto,
+               st.Storniert,
+               COALESCE(v.Verrechnung, 0) AS Verrechnung,
+               CASE WHEN st.Storniert THEN 0 ELSE COALESCE(v.Verzugzins, 0) END AS Verzugzins,
+               CASE WHEN st.Storniert THEN 0 ELSE COALESCE(v.Skonto, 0) END AS Skonto,
                COALESCE((SELECT sum(z.BruttoBetrag) FROM Zahlung z WHERE z.EinsatzID = e.EinsatzID), 0) AS Zahlung
         FROM Einsatz e
         JOIN Theater t ON t.TheaterID = e.TheaterID
@@ -73,13 +85,14 @@ BEGIN
                  sum(vr.BruttoBetrag) FILTER (WHERE vr.VerrechnungartID = 3) AS Verzugzins,
                  sum(vr.BruttoBetrag) FILTER (WHERE vr.VerrechnungartID = 15) AS Skonto
           FROM Verrechnung vr WHERE vr.EinsatzID = e.EinsatzID) v ON true
-        WHERE e.EinsatzID = ANY (p_EinsatzIDs)) a) f) r
+        CROSS JOIN LATERAL (SELECT fnRechnungStorniert(e.EinsatzID) AS Storniert) st
+        WHERE e.EinsatzID = ANY (p_EinsatzIDs)) a) f) n) r
   ON CONFLICT (EinsatzID) DO UPDATE SET
     TheaterNetto = EXCLUDED.TheaterNetto, Filmmiete = EXCLUDED.Filmmiete, Nebenkosten = EXCLUDED.Nebenkosten,
     SummeNetto = EXCLUDED.SummeNetto, MwSt = EXCLUDED.MwSt, SummeBrutto = EXCLUDED.SummeBrutto,
     Verrechnung = EXCLUDED.Verrechnung, Zahlung = EXCLUDED.Zahlung, Rechnungsbetrag = EXCLUDED.Rechnungsbetrag,
     Verzugzins = EXCLUDED.Verzugzins, Skonto = EXCLUDED.Skonto, Restbetrag = EXCLUDED.Restbetrag,
-    Bezahltdatum = EXCLUDED.Bezahltdatum;
+    Bezahltdatum = EXCLUDED.Bezahltdatum, RechnungStorniert = EXCLUDED.RechnungStorniert;
 END $$;
 
 -- One engagement; nothing when it does not exist (a payment without engagement has key 0).
@@ -186,3 +199,14 @@ END $$;
 CREATE TRIGGER trg_verrechnungart_feldname
 BEFORE INSERT OR UPDATE OF Feldname ON Verrechnungart
 FOR EACH ROW EXECUTE FUNCTION trg_verrechnungart_feldname();
+
+-- A flat price shows "FIX" (state 2) until it is invoiced: every flat price gets its booking when it
+-- is saved, so only an invoice document (invoice, estimate invoice or cancellation invoice) tells
+-- that it was settled. The one rule of the engagement view, the open items and the dunning
+-- selection. PL/pgSQL, because the print-job table is made after the views that call it; the lists
+-- ask it only for flat prices.
+CREATE FUNCTION fnFestpreisUnfakturiert(p_EinsatzID integer) RETURNS boolean
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+  RETURN NOT EXISTS (SELECT 1 FROM TBDruck t WHERE t.EinsatzID = p_EinsatzID AND fnIstRechnungsart(t.Art));
+END $$;

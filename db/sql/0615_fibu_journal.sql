@@ -3,11 +3,16 @@
 -- An engagement's journal items and where their figures come from:
 --   group 1 film rent        EinsatzBerechnet.Filmmiete, VAT at the rate of the engagement's LMMwStID
 --   group 2 side revenues    EinsatzBerechnet.Nebenkosten, likewise
+--                            the two share the invoice's one VAT amount, computed on their net sum as
+--                            the invoice computes it: group 1 books its own rounded VAT, group 2 the
+--                            rest, so that their gross adds up to the invoice's gross to the cent
 --   group 3 surcharges       one item per Verrechnung row (BelegID = VerrechnungID, BelegartID = its kind)
 --   group 4 payments         one item per Zahlung (BelegID = ZahlungID, BelegartID = VerleihbankID)
 --   group 5 admissions       the newest Buchung's Besucher, the count standing in BruttoBetrag
 --   group 6 takings          the newest Buchung's Kasse (gross), MwStEnthalten (VAT), net the difference
 -- Groups 1, 2, 5 and 6 have one item per engagement; groups 3 and 4 one per document.
+-- A cancelled claim (EinsatzBerechnet.RechnungStorniert) has no items of groups 1 to 3: its
+-- invoice was taken back, so their live lines are reversed; payments, admissions and takings stay.
 --
 -- Lines are never changed: a changed item gets a reversal of its live lines (StornoFibuID = the line
 -- reversed) and a new line (KorrekturFibuID = the line it replaces); an item gone gets only the
@@ -25,13 +30,17 @@ RETURNS TABLE (GruppeID integer, Schluessel integer, BelegID integer, BelegartID
                Belegdatum date, NettoBetrag numeric(18,2), MwSt numeric(18,2), BruttoBetrag numeric(18,2))
 LANGUAGE sql STABLE AS $$
   SELECT s.* FROM (
-    -- film rent and side revenues of the settlement
-    SELECT g.GruppeID, 0, e.EinsatzID, 0, e.LMMwStID, e.Belegdatum, g.Netto,
-           round(g.Netto * COALESCE(m.MwStSatz, 0), 2), g.Netto + round(g.Netto * COALESCE(m.MwStSatz, 0), 2)
+    -- film rent and side revenues of the settlement (none for a cancelled claim)
+    SELECT g.GruppeID, 0, e.EinsatzID, 0, e.LMMwStID, e.Belegdatum, g.Netto, g.MwSt, g.Netto + g.MwSt
     FROM Einsatz e
-    JOIN EinsatzBerechnet eb ON eb.EinsatzID = e.EinsatzID
+    JOIN EinsatzBerechnet eb ON eb.EinsatzID = e.EinsatzID AND NOT eb.RechnungStorniert
     LEFT JOIN MwSt m ON m.MwStID = e.LMMwStID
-    CROSS JOIN LATERAL (VALUES (1, COALESCE(eb.Filmmiete, 0)), (2, COALESCE(eb.Nebenkosten, 0))) AS g (GruppeID, Netto)
+    CROSS JOIN LATERAL (SELECT COALESCE(eb.Filmmiete, 0) AS Filmmiete, COALESCE(eb.Nebenkosten, 0) AS Nebenkosten,
+                               COALESCE(m.MwStSatz, 0) AS Satz) x
+    CROSS JOIN LATERAL (SELECT round(x.Filmmiete * x.Satz, 2) AS Filmmiete,
+                               round((x.Filmmiete + x.Nebenkosten) * x.Satz, 2) AS Gesamt) v
+    CROSS JOIN LATERAL (VALUES (1, x.Filmmiete, v.Filmmiete),
+                               (2, x.Nebenkosten, v.Gesamt - v.Filmmiete)) AS g (GruppeID, Netto, MwSt)
     WHERE e.EinsatzID = p_EinsatzID
     UNION ALL
     -- admissions and takings of the newest settlement booking
@@ -51,6 +60,7 @@ LANGUAGE sql STABLE AS $$
     CROSS JOIN LATERAL (SELECT CASE WHEN v.IsNetto = 1 THEN v.NettoBetrag
                                     ELSE round(v.BruttoBetrag / (1 + COALESCE(m.MwStSatz, 0)), 2) END AS Netto) n
     WHERE v.EinsatzID = p_EinsatzID
+      AND NOT EXISTS (SELECT 1 FROM EinsatzBerechnet eb WHERE eb.EinsatzID = p_EinsatzID AND eb.RechnungStorniert)
     UNION ALL
     -- payments carry no VAT
     SELECT 4, z.ZahlungID, z.ZahlungID, z.VerleihbankID, 0, z.Belegdatum, z.BruttoBetrag, 0, z.BruttoBetrag

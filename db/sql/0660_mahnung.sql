@@ -4,7 +4,7 @@
 -- session table tmp_mahnung and works there.
 --
 -- TBStatusNeu follows the engagement view's rule (3 settlement missing, 4 open, 5 open and due,
--- 6 paid, 7 overpaid, 2 flat price, 8 licence-settled); it is decided here from today, never stored.
+-- 6 paid, 7 overpaid, 2 flat price not yet invoiced, 8 licence-settled); it is decided here from today, never stored.
 -- OPStatus is the number of days the payment is overdue (0 while not due or not settled); the
 -- ageing buckets OP0 (not due), OP1 (1-29 days), OP30, OP60, OP90 and OP120 (120 days and more) each
 -- hold the remainder in the bucket its age falls in and 0 in the others.
@@ -78,7 +78,7 @@ LEFT JOIN AbrechnungFehler af ON af.AbrechnungFehlerID = bu.AbrechnungFehlerID A
 CROSS JOIN LATERAL (
   SELECT CASE
            WHEN e.Lizenzdatum IS NOT NULL THEN 8
-           WHEN e.LMSatz = 0 THEN 2
+           WHEN e.LMSatz = 0 AND fnFestpreisUnfakturiert(e.EinsatzID) THEN 2
            WHEN bu.BuchungID IS NULL THEN CASE WHEN e.Abrechnungstermin < localtimestamp::date THEN 3 ELSE 1 END
            WHEN eb.Restbetrag < 0 THEN 7
            WHEN eb.Restbetrag = 0 THEN 6

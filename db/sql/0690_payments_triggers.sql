@@ -128,5 +128,16 @@ AFTER INSERT OR UPDATE OF BruttoBetrag, ZahlungseingangID OR DELETE ON Zahlung
 DEFERRABLE INITIALLY IMMEDIATE
 FOR EACH ROW EXECUTE FUNCTION trg_zahlung_zahlungseingang_summe();
 
+-- The same check when a receipt's amount changes: lowered below what its payments assign (or
+-- moved to the other sign) it is refused, whoever writes it. The receipt's edit form writes the row
+-- before it posts the payments in the same transaction, so it defers this check together with the
+-- one above, and the posting's end checks both.
+CREATE CONSTRAINT TRIGGER trg_zahlungseingang_zahlungen_summe
+AFTER UPDATE OF Betrag ON Zahlungseingang
+DEFERRABLE INITIALLY IMMEDIATE
+FOR EACH ROW
+WHEN (OLD.Betrag IS DISTINCT FROM NEW.Betrag)
+EXECUTE FUNCTION trg_zahlung_zahlungseingang_summe();
+
 -- The journal lines of Fibu (groups 1 to 6) are written by procEinsatz2BuH (0615_fibu_journal.sql),
 -- which the deferred triggers of 0695_fibu_triggers.sql run at commit.

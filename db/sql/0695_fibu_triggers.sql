@@ -54,17 +54,21 @@ AFTER INSERT OR DELETE OR UPDATE OF EinsatzID, Besucher, Kasse, MwStEnthalten ON
 DEFERRABLE INITIALLY DEFERRED
 FOR EACH ROW EXECUTE FUNCTION trg_fibu_buchen();
 
--- Film rent and side revenues as the settlement computes them.
+-- Film rent and side revenues as the settlement computes them, and whether a cancellation invoice
+-- ended the claim: a cancellation or a new invoice after it (a print job queued or deleted) changes
+-- the items of groups 1 to 3 even where no amount of the row changes.
 CREATE TRIGGER trg_einsatzberechnet_fibu_vormerken
-AFTER UPDATE OF Filmmiete, Nebenkosten ON EinsatzBerechnet
+AFTER UPDATE OF Filmmiete, Nebenkosten, RechnungStorniert ON EinsatzBerechnet
 FOR EACH ROW
-WHEN (OLD.Filmmiete IS DISTINCT FROM NEW.Filmmiete OR OLD.Nebenkosten IS DISTINCT FROM NEW.Nebenkosten)
+WHEN (OLD.Filmmiete IS DISTINCT FROM NEW.Filmmiete OR OLD.Nebenkosten IS DISTINCT FROM NEW.Nebenkosten
+      OR OLD.RechnungStorniert IS DISTINCT FROM NEW.RechnungStorniert)
 EXECUTE FUNCTION trg_fibu_vormerken();
 CREATE CONSTRAINT TRIGGER trg_einsatzberechnet_fibu
-AFTER UPDATE OF Filmmiete, Nebenkosten ON EinsatzBerechnet
+AFTER UPDATE OF Filmmiete, Nebenkosten, RechnungStorniert ON EinsatzBerechnet
 DEFERRABLE INITIALLY DEFERRED
 FOR EACH ROW
-WHEN (OLD.Filmmiete IS DISTINCT FROM NEW.Filmmiete OR OLD.Nebenkosten IS DISTINCT FROM NEW.Nebenkosten)
+WHEN (OLD.Filmmiete IS DISTINCT FROM NEW.Filmmiete OR OLD.Nebenkosten IS DISTINCT FROM NEW.Nebenkosten
+      OR OLD.RechnungStorniert IS DISTINCT FROM NEW.RechnungStorniert)
 EXECUTE FUNCTION trg_fibu_buchen();
 
 -- The engagement's operator, VAT key and document date stand in its lines.

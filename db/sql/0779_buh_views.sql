@@ -4,7 +4,7 @@
 -- OP is the open amount, OPStatus its age in days since the payment date (receipts: since their
 -- document date; not yet due counts 0), TBStatus the engagement's status as the engagement lists
 -- label it (1 not yet due for settlement, 3 settlement overdue, 4 open, 5 open and due, 6 paid,
--- 7 overpaid, 2 flat price, 8 licence-settled; receipts 0). Mahnsperre is set when the operator
+-- 7 overpaid, 2 flat price not yet invoiced, 8 licence-settled; receipts 0). Mahnsperre is set when the operator
 -- (1, or 2 for "only missing settlements") or the cinema blocks dunning.
 -- This file runs before the engagement view is installed, so it reads the tables.
 CREATE VIEW qryOffenePosten AS
@@ -37,7 +37,7 @@ LEFT JOIN EinsatzBerechnet eb ON eb.EinsatzID = e.EinsatzID
 CROSS JOIN LATERAL (
   SELECT CASE
            WHEN e.Lizenzdatum IS NOT NULL THEN 8
-           WHEN e.LMSatz = 0 THEN 2
+           WHEN e.LMSatz = 0 AND fnFestpreisUnfakturiert(e.EinsatzID) THEN 2
            WHEN NOT EXISTS (SELECT 1 FROM Buchung bu WHERE bu.EinsatzID = e.EinsatzID)
              THEN CASE WHEN e.Abrechnungstermin < current_date THEN 3 ELSE 1 END
            WHEN eb.Restbetrag < 0 THEN 7

@@ -107,3 +107,43 @@ END $$;
 CREATE TRIGGER trg_tbdruck_restatus
 AFTER INSERT OR UPDATE OF EinsatzID, Art, Datum OR DELETE ON TBDruck
 FOR EACH ROW EXECUTE FUNCTION trg_tbdruck_restatus();
+
+-- Whether a cancellation invoice has ended the engagement's claim: its newest invoice document (by
+-- key) is a cancellation invoice. Printed or not does not matter: the claim ends in the
+-- transaction that queues the credit note, and a later invoice or estimate invoice revives it.
+CREATE FUNCTION fnRechnungStorniert(p_EinsatzID integer) RETURNS boolean
+LANGUAGE sql STABLE AS $$
+  SELECT COALESCE((SELECT fnIstStornorechnungsart(t.Art) FROM TBDruck t
+                   WHERE t.EinsatzID = p_EinsatzID AND fnIstRechnungsart(t.Art)
+                   ORDER BY t.TBDruckID DESC LIMIT 1), false)
+$$;
+
+-- A queued, deleted or moved invoice document that ends or revives the claim recomputes the
+-- engagement's derived row; the row's change notes the engagement for the journal, which reverses
+-- or books again film rent, side revenues and items at commit. Documents that leave the claim as
+-- it is (nearly all: every invoice of an engagement without credit note) cost two key reads.
+CREATE FUNCTION fnEinsatzForderungPruefen(p_EinsatzID integer) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM EinsatzBerechnet eb
+             WHERE eb.EinsatzID = p_EinsatzID AND eb.RechnungStorniert IS DISTINCT FROM fnRechnungStorniert(p_EinsatzID)) THEN
+    PERFORM fnEinsatzBerechnen(p_EinsatzID);
+  END IF;
+END $$;
+
+CREATE FUNCTION trg_tbdruck_forderung() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP IN ('UPDATE', 'DELETE') AND fnIstRechnungsart(OLD.Art) THEN
+    PERFORM fnEinsatzForderungPruefen(OLD.EinsatzID);
+  END IF;
+  IF TG_OP IN ('INSERT', 'UPDATE') AND fnIstRechnungsart(NEW.Art)
+     AND (TG_OP = 'INSERT' OR NEW.EinsatzID IS DISTINCT FROM OLD.EinsatzID OR NEW.Art IS DISTINCT FROM OLD.Art) THEN
+    PERFORM fnEinsatzForderungPruefen(NEW.EinsatzID);
+  END IF;
+  RETURN NULL;
+END $$;
+
+CREATE TRIGGER trg_tbdruck_forderung
+AFTER INSERT OR UPDATE OF EinsatzID, Art OR DELETE ON TBDruck
+FOR EACH ROW EXECUTE FUNCTION trg_tbdruck_forderung();

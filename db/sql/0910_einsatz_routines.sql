@@ -37,13 +37,17 @@ $$;
 -- two-digit year), which the number lists of the engagement window match against.
 -- The settlement amounts come from EinsatzBerechnet (fnEinsatzBerechnen keeps them); the settlement
 -- dialog's values follow the list columns at the end. TBStatusNeu: cancelled 0 and licence-settled
--- 8 first; a flat price 2 (every flat price gets its booking when it is saved, so a booking does
--- not tell whether it was settled); not settled: 3 when the settlement is overdue (Abrechnungstermin
--- before today), else 1; settled: 7 overpaid (Restbetrag < 0), 6 paid (Restbetrag = 0), 5 open
--- and due (Zahlungstermin before today), else 4 open. The states that depend on today are decided
--- here from localtimestamp and never stored. FilmmieteVerrechnung is the items' sum that the film
--- rent's invoice offsets; Skontoberechnet is the discount the operator's rate gives on the invoice
--- amount without interest and before the discount already booked, as the settlement computes it.
+-- 8 first; a flat price 2 until it is invoiced (every flat price gets its booking when it is saved,
+-- so only an invoice document tells that it was settled), then like any settled engagement; not
+-- settled: 3 when the settlement is overdue (Abrechnungstermin before today), else 1; settled:
+-- 7 overpaid (Restbetrag < 0), 6 paid (Restbetrag = 0), 5 open and due (Zahlungstermin before
+-- today), else 4 open. A claim ended by a cancellation invoice has the payments as its negated
+-- remainder: 6 without payments, 7 with. The states that depend on today are decided here from
+-- localtimestamp and never stored. FilmmieteVerrechnung is the items' sum that the film rent's
+-- invoice offsets; Skontoberechnet is the discount the operator's rate gives on the invoice amount
+-- without interest and before the discount already booked, as the settlement computes it: interest
+-- is stored negative and the discount positive, so that amount is Rechnungsbetrag + Verzugzins +
+-- Skonto.
 CREATE VIEW qryEinsatz AS
 SELECT
   -- the list of the engagement window
@@ -69,7 +73,7 @@ SELECT
   CASE
     WHEN e.Stornodatum IS NOT NULL THEN 0
     WHEN e.Lizenzdatum IS NOT NULL THEN 8
-    WHEN e.LMSatz = 0 THEN 2
+    WHEN e.LMSatz = 0 AND fnFestpreisUnfakturiert(e.EinsatzID) THEN 2
     WHEN bu.BuchungID IS NULL THEN CASE WHEN e.Abrechnungstermin < localtimestamp::date THEN 3 ELSE 1 END
     WHEN eb.Restbetrag < 0 THEN 7
     WHEN eb.Restbetrag = 0 THEN 6
@@ -103,7 +107,7 @@ SELECT
   e.FibuExportID AS Fibuexportiert, COALESCE(s.EDeliveryOverride, 0) AS eDeliveryOverride, e.LizBearbeiten,
   s.EinsatzSerieID, e.ReStatus,
   (to_char(e.TerminVon, 'DD.MM.') || ' - ' || to_char(e.TerminBis, 'DD.MM.YY'))::citext AS TerminAnzeigeKurz,
-  round((COALESCE(eb.Rechnungsbetrag, 0) - COALESCE(eb.Verzugzins, 0) + COALESCE(eb.Skonto, 0))
+  round((COALESCE(eb.Rechnungsbetrag, 0) + COALESCE(eb.Verzugzins, 0) + COALESCE(eb.Skonto, 0))
         * COALESCE(be.Skontoprozent, 0), 2)::numeric(18,2) AS Skontoberechnet,
   e.Versandnotiz AS Versandnotiz1, e.Notiz AS Notiz1, v.ZEBankID, e.Abgeschlossen, e.DCPOrderID,
   -- the rest of the record and the edit dialog

@@ -63,7 +63,10 @@ TAbrechnungErgebnis Berechnen(const TAbrechnungEingabe& eingabe)
   r.Brutto = r.Netto + r.MwSt;
   r.Verrechnung = e.Verrechnung + e.NeueVerrechnung + e.RZ + e.RZ2 + e.IKZ;
   r.Rechnungsbetrag = r.Brutto - r.Verrechnung;
-  r.SkontoBerechnet = (r.Rechnungsbetrag - e.Verzugszins + e.Skonto) * e.Skontoprozent;
+  // The discount is granted on the invoice amount without interest and before the discount already
+  // booked. Both sit in the items with their stored signs (interest negative, discount positive),
+  // which the invoice amount subtracts: adding them back takes the interest out and the discount in.
+  r.SkontoBerechnet = (r.Rechnungsbetrag + e.Verzugszins + e.Skonto) * e.Skontoprozent;
   r.Restbetrag = r.Rechnungsbetrag - e.Zahlung;
   r.RZBerechnet = RZBerechnen(e, r);
   return r;

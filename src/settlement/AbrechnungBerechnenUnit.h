@@ -50,7 +50,8 @@ struct TAbrechnungEingabe
   TnoxBetrag RZHaus;
   TnoxSatz RZProzentHaus;
   int RZBerechnungArt = 0;
-  // discount already booked, interest on arrears, the operator's discount rate (fraction)
+  // discount already booked (stored positive), interest on arrears (stored negative), the operator's
+  // discount rate (fraction)
   TnoxBetrag Skonto;
   TnoxBetrag Verzugszins;
   TnoxSatz Skontoprozent;

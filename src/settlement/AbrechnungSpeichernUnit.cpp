@@ -88,6 +88,67 @@ void StandPruefen(const TGesperrt& g, const TAbrechnungSpeicherWerte& werte)
                                    "Abrechnung erneut."));
 }
 
+// The invoice a cancellation invoice cancels: the engagement's newest invoice or estimate invoice
+// that no cancellation invoice cancels yet, as the print job's own link takes it. Read under the
+// engagement's lock, so it is still the one when the job is queued.
+struct TStornierbareRechnung
+{
+  int TBDruckID = 0;
+  QString Anzeige; // "number/YY", or the booking number when the invoice had no number of its own
+};
+
+TStornierbareRechnung StornierbareRechnung(const TnoxGlobals& session, int einsatzID)
+{
+  QSqlQuery query =
+      session.Run(QStringLiteral("SELECT r.TBDruckID, CASE WHEN r.Rechnungsnummer > 0 THEN r.Rechnungsnummer::text "
+                                 "|| COALESCE('/' || to_char(r.Belegdatum, 'YY'), '') ELSE e.TBNr::text || '-' || "
+                                 "e.TBWoche::text || '/' || right(e.TBJahr::text, 2) END "
+                                 "FROM TBDruck r JOIN Einsatz e ON e.EinsatzID = r.EinsatzID "
+                                 "WHERE r.EinsatzID = ? AND fnIstStornierbareRechnungsart(r.Art) "
+                                 "AND NOT EXISTS (SELECT 1 FROM TBDruck s WHERE fnIstStornorechnungsart(s.Art) "
+                                 "AND s.StornierteTBDruckID = r.TBDruckID) "
+                                 "ORDER BY r.TBDruckID DESC LIMIT 1"),
+                  {einsatzID});
+  if (!query.next())
+    throw ENoxError(QStringLiteral("Für diesen Einsatz gibt es keine Rechnung, die storniert werden könnte: es wurde "
+                                   "noch keine Rechnung erzeugt, oder sie ist bereits storniert. Es wurde nichts "
+                                   "gespeichert."));
+  return {query.value(0).toInt(), query.value(1).toString()};
+}
+
+// A credit note names the invoice it cancels; the job just queued must carry that link.
+void StornoVerknuepfungPruefen(const TnoxGlobals& session, int einsatzID, const TStornierbareRechnung& rechnung)
+{
+  const int verknuepft =
+      ExecSQL(session,
+              QStringLiteral("SELECT COALESCE(StornierteTBDruckID, 0) FROM TBDruck WHERE EinsatzID = ? "
+                             "AND fnIstStornorechnungsart(Art) ORDER BY TBDruckID DESC LIMIT 1"),
+              {einsatzID});
+  if (verknuepft != rechnung.TBDruckID)
+    throw ENoxError(QStringLiteral("Die Stornorechnung konnte der Rechnung %1 nicht zugeordnet werden. Es wurde "
+                                   "nichts gespeichert.")
+                        .arg(rechnung.Anzeige));
+}
+
+// What the user learns once the cancellation invoice is queued: the claim is gone everywhere, the
+// money received stays.
+QString StornoHinweis(const TnoxGlobals& session, int einsatzID, const TStornierbareRechnung& rechnung)
+{
+  QSqlQuery query =
+      session.Run(QStringLiteral("SELECT COALESCE(Zahlung, 0) FROM EinsatzBerechnet WHERE EinsatzID = ?"), {einsatzID});
+  const TnoxBetrag gezahlt = query.next() ? TnoxBetrag::FromVariant(query.value(0)) : TnoxBetrag();
+  QString text = QStringLiteral("Die Rechnung %1 wird durch die Stornorechnung storniert. Ihre Forderung ist aus den "
+                                "offenen Posten, dem Mahnwesen und dem Lastschrifteinzug genommen.")
+                     .arg(rechnung.Anzeige);
+  if (gezahlt != TnoxBetrag())
+    text += QStringLiteral(" Bereits eingegangene Zahlungen über %1 EUR bleiben als Guthaben stehen, für eine neue "
+                           "Rechnung oder zur Rückzahlung.")
+                .arg(ZahlText(gezahlt.ToDezimal(), QStringLiteral("0.00")));
+  else
+    text += QStringLiteral(" Für diesen Einsatz ist noch keine Zahlung eingegangen.");
+  return text;
+}
+
 bool ErzeugtRechnungsbeleg(TRechnungAktion aktion)
 {
   return aktion == TRechnungAktion::Rechnung || aktion == TRechnungAktion::Schaetzrechnung
@@ -192,12 +253,18 @@ void RechnungAusfuehren(TnoxGlobals& session, const TGesperrt& g, const TAbrechn
       throw ENoxError(kRechnungGeaendert);
     return;
   }
-  case TRechnungAktion::Stornorechnung:
-    if (!RechnungsDruckjobErzeugen(session, einsatzID, noxDruckart::Stornorechnung, w.Rechnungsnummer, belegdatum))
+  case TRechnungAktion::Stornorechnung: {
+    const TStornierbareRechnung rechnung = StornierbareRechnung(session, einsatzID);
+    if (!RechnungsDruckjobErzeugen(session, einsatzID, noxDruckart::Stornorechnung, w.Rechnungsnummer, belegdatum)) {
       ergebnis.Hinweis = QStringLiteral("Die Stornorechnung wurde nicht erzeugt, weil für diesen Einsatz noch ein "
                                         "ungedruckter Rechnungsbeleg in den Druckjobs steht. Belegdatum und "
                                         "Rechnungsnummer sind unverändert; die übrige Abrechnung wurde gespeichert.");
+      return;
+    }
+    StornoVerknuepfungPruefen(session, einsatzID, rechnung);
+    ergebnis.Hinweis = StornoHinweis(session, einsatzID, rechnung);
     return;
+  }
   }
 }
 

@@ -20,7 +20,7 @@ enum class TRechnungAktion {
   Rechnung,             // queue an invoice (state 0 → 1)
   Schaetzrechnung,      // queue an estimate invoice (0 → 1)
   RechnungLoeschen,     // delete the unprinted invoice job (1 → 0)
-  Stornorechnung,       // queue a cancellation invoice (2 → 3)
+  Stornorechnung,       // queue a cancellation invoice (2 → 3), which ends the invoice's claim
   BearbeitungFreigeben, // turn the printed invoice job back into an unprinted one (2 → 1)
 };
 
@@ -58,7 +58,8 @@ struct TAbrechnungSpeicherWerte
   TnoxBetrag IKZ;
 };
 
-// What the user is told after the commit (empty for nothing).
+// What the user is told after the commit (empty for nothing): a cancellation invoice not queued,
+// or the invoice a queued one cancels, with the claim gone and the payments kept as credit.
 struct TAbrechnungSpeicherErgebnis
 {
   QString Hinweis;
@@ -75,7 +76,8 @@ bool RechnungsDruckjobErzeugen(TnoxGlobals& session, int einsatzID, noxDruckart 
                                const QDate& belegdatum);
 
 // Saves in the caller's transaction. A refusal (the invoice state changed meanwhile, the invoice
-// number belongs to another engagement, the invoice job could not be queued) raises ENoxError with
+// number belongs to another engagement, no invoice left for a cancellation invoice to cancel, the
+// invoice job could not be queued) raises ENoxError with
 // the German message for the user; the caller rolls back whole and keeps the dialog open. Database
 // errors are raised as well.
 TAbrechnungSpeicherErgebnis AbrechnungSpeichern(TnoxGlobals& session, const TAbrechnungSpeicherWerte& werte);

@@ -429,8 +429,8 @@ QList<int> TLizenzabrechnung::Verrechnungsarten() const
   return arten;
 }
 
-// The shared total and its gross counterpart: the net film rent plus the columns of the film's
-// kinds. The stems come from Verrechnungart only and enter the statement as quoted identifiers.
+// The shared total and its gross counterpart: the net film rent less the columns of the film's
+// kinds (a deduction is stored positive, a surcharge negative). The stems come from Verrechnungart only and enter the statement as quoted identifiers.
 QString TLizenzabrechnung::AnteilGesamtSQL() const
 {
   QString netto = QStringLiteral("COALESCE(FilmmieteNetto, 0)");
@@ -444,9 +444,9 @@ QString TLizenzabrechnung::AnteilGesamtSQL() const
                                      "Lizenzabrechnung. Bitte prüfen Sie die Abzüge des Films.")
                           .arg(art)
                           .arg(fKurztitel));
-    netto += QStringLiteral(" + COALESCE(") + SpaltenName(stamm.trimmed(), QStringLiteral("Netto")) + QLatin1Char(')');
+    netto += QStringLiteral(" - COALESCE(") + SpaltenName(stamm.trimmed(), QStringLiteral("Netto")) + QLatin1Char(')');
     brutto +=
-        QStringLiteral(" + COALESCE(") + SpaltenName(stamm.trimmed(), QStringLiteral("Brutto")) + QLatin1Char(')');
+        QStringLiteral(" - COALESCE(") + SpaltenName(stamm.trimmed(), QStringLiteral("Brutto")) + QLatin1Char(')');
   }
   return QStringLiteral("UPDATE Lizenzabrechnung SET AnteilGesamt = ") + netto + QStringLiteral(", VerleihBrutto = ")
          + brutto + QStringLiteral(" WHERE EinsatzID IN (SELECT EinsatzID FROM tmp_LizExecute)");
@@ -562,8 +562,8 @@ void TLizenzabrechnung::Ausfuehren(bool& gefunden)
                  {fZeitstempel});
   Fortschritt(6, 10);
   ExecSQLCommand(fSession, QStringLiteral("UPDATE Lizenzabrechnung SET RechnungsbetragBrutto = round((FilmmieteNetto + "
-                                          "NebenkostenNetto) * (1 + LMMwStSatz) + VerrechnungBrutto, 2), "
-                                          "RechnungsbetragNetto = FilmmieteNetto + NebenkostenNetto + VerrechnungNetto "
+                                          "NebenkostenNetto) * (1 + LMMwStSatz) - VerrechnungBrutto, 2), "
+                                          "RechnungsbetragNetto = FilmmieteNetto + NebenkostenNetto - VerrechnungNetto "
                                           "WHERE EinsatzID IN (SELECT EinsatzID FROM tmp_LizExecute)"));
   Fortschritt(9, 10);
   ExecSQLCommand(fSession, AnteilGesamtSQL());

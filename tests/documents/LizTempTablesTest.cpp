@@ -233,8 +233,8 @@ TEST_F(TLizTempTablesTest, TheVatColumnsComeFromTheLicenceStampedJournalLines)
   const int einsatz = Lizenz(FilmA, QDate(Y, 1, 15), "500.00");
   Journal(einsatz, 1, 0, 5, "100.00", "119.00");
   Journal(einsatz, 2, 0, 1, "10.00", "10.70");
-  Journal(einsatz, 3, 7, 5, "-20.00", "-23.80");         // another surcharge
-  Journal(einsatz, 3, 5, 5, "-30.00", "-35.70");         // the RZ is no other surcharge
+  Journal(einsatz, 3, 7, 5, "-20.00", "-23.80");         // a distributor's surcharge raises the invoice
+  Journal(einsatz, 3, 5, 5, "30.00", "35.70");           // the cinema's RZ lowers it and is no other surcharge
   Journal(einsatz, 1, 0, 5, "999.00", "1188.81", false); // not licence-stamped
   Journal(einsatz, 4, 1, 0, "119.00", "119.00");         // payments carry no VAT split
   Bauen(1);
@@ -247,9 +247,9 @@ TEST_F(TLizTempTablesTest, TheVatColumnsComeFromTheLicenceStampedJournalLines)
   {
     const char* Spalte;
     const char* Wert;
-  } erwartet[] = {{"MwSt19Netto", "50.00"},
-                  {"MwSt19", "9.50"},
-                  {"MwSt19Brutto", "59.50"},
+  } erwartet[] = {{"MwSt19Netto", "90.00"},
+                  {"MwSt19", "17.10"},
+                  {"MwSt19Brutto", "107.10"},
                   {"MwSt7Netto", "10.00"},
                   {"MwSt7", "0.70"},
                   {"MwSt7Brutto", "10.70"},

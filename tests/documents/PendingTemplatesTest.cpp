@@ -54,7 +54,7 @@ const char* const kMahnungZeilen = R"(INSERT INTO tmp_mahnung (EinsatzID, TBAnze
   AdresseZeile5, OP0, OP1, OP30, OP60, OP90, OP120, Belegdatum, ZahlungenBeruecksichtigtBis, Rechnungsnummer, Bemerkung)
 VALUES
   (11, '11-1/26', '11-1/26', '01.01.2026 - 07.01.2026', 11, 1, 2026, 2, 5, 'Kinowelt Berlin GmbH', 'Die Brücke am Fluss',
-   'Berlin', 'Kinowelt Alexanderplatz', 1500.00, 500.00, 1000.00, 5.00, 0, 12.34, 1, 'Kinowelt Berlin GmbH',
+   'Berlin', 'Kinowelt Alexanderplatz', 1500.00, 500.00, 1000.00, 5.00, 0, -12.34, 1, 'Kinowelt Berlin GmbH',
    'Buchhaltung', 'Alexanderplatz 1', '10178 Berlin', '', 0, 0, 1000.00, 0, 0, 0, '2026-03-10', '2026-03-08', 101, ''),
   (12, '12-1/26', '12-1/26', '08.01.2026 - 14.01.2026', 12, 1, 2026, 2, 5, 'Kinowelt Berlin GmbH', 'Grüße aus Köln',
    'Berlin', 'Kinowelt Alexanderplatz', 250.50, 0, 250.50, 5.00, 0, 0, 1, 'Kinowelt Berlin GmbH', 'Buchhaltung',
@@ -156,13 +156,13 @@ TEST_F(TPendingTemplatesTest, DunningLetterPerOperatorWithItsSumsAndMissingSettl
                                 QStringLiteral("Alexanderplatz 1"),
                                 QStringLiteral("Die Brücke am Fluss"),
                                 QStringLiteral("Grüße aus Köln"),
-                                QStringLiteral("1.000,00"),
+                                QStringLiteral("987,66"),
                                 QStringLiteral("Abrechnung fehlt"),
                                 QStringLiteral("Abrechnung angemahnt"),
-                                QStringLiteral("Summe offene Beträge 1.250,50 €"),
+                                QStringLiteral("Summe offene Beträge 1.238,16 €"),
                                 QStringLiteral("Verzugszinsen 12,34 €"),
                                 QStringLiteral("Mahngebühr 5,00 €"),
-                                QStringLiteral("Zu zahlen 1.267,84 €"),
+                                QStringLiteral("Zu zahlen 1.255,50 €"),
                                 QStringLiteral("08.03.2026"),
                                 QStringLiteral("Seite 1 von 1"),
                                 QStringLiteral("Mirandol Filmverleih GmbH")};

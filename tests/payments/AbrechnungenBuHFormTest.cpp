@@ -47,7 +47,7 @@ protected:
   {
     TAbrechnungenBuHDruckFixture::SetUp();
     Einsatz = NeuerEinsatz(FilmA);
-    Zeile(Einsatz, Periode(1), 1, 0, "100.00", "19.00", "119.00");
+    Abrechnen(Einsatz, QDate(Y, 1, 15), "100.00");
   }
   void TearDown() override
   {

@@ -2,17 +2,26 @@
 // period of every kind of period, the engagements each mode selects, the values and their
 // derivations (gross from net, cent differences, remaining amounts by age), the previous state and
 // the differences, the film sums of mode 3, and a bad call that fails before touching anything.
+// Over money booked by the program's own routines: the tables, the open items for bookkeeping and
+// the accounting export show the invoice and remainder the engagement itself computes.
 
 #include "payments/accounting/AbrechnungenBuHTempTable.h"
+#include "masterdata/VerleihFilmFrame.h"
+#include "payments/accounting/FibuExportBuHFormUnit.h"
+#include "payments/accounting/OffenePostenBuHFormUnit.h"
 #include "platform/report/PdfProbe.h"
 #include "platform/report/Report.h"
 #include "support/ExpectThrow.h"
 #include "support/Screenshots.h"
 
 #include "AbrechnungenBuHFixture.h"
+#include "ui_FibuExportBuHForm.h"
+#include "ui_OffenePostenBuHForm.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlRecord>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QRadioButton>
 
 namespace {
 
@@ -100,7 +109,8 @@ TEST(TAbrechnungenBuHZeitraumTest, EveryKindOfPeriodHasItsSpanPreviousPeriodAndL
 TEST_F(TAbrechnungenBuHTest, ABadCallFailsBeforeAnyStatementAndKeepsTheLastTables)
 {
   const int e = NeuerEinsatz(FilmA);
-  Zeile(e, Periode(1), 1, 0, "100.00", "19.00", "119.00");
+  Abrechnen(e, QDate(Y, 1, 10), "100.00");
+  const int zeilen = Wert(QStringLiteral("SELECT count(*) FROM Fibu WHERE EinsatzID = ?"), {e});
   Bauen({.Monat = 1});
   ExecSQLCommand(QStringLiteral("UPDATE tmp_AbrechnungenBuH SET Info = 'letzter Bau'"));
   const auto bauen = [&](int monat, int quartal, int halbjahr, int modus, int rechenmodus, const QString& tabelle) {
@@ -114,19 +124,20 @@ TEST_F(TAbrechnungenBuHTest, ABadCallFailsBeforeAnyStatementAndKeepsTheLastTable
   ExpectThrows<ENoxError>([&] { bauen(1, 0, 0, 1, 5, standard); });
   ExpectThrows<ENoxError>([&] { bauen(1, 0, 0, 1, 1, QStringLiteral("#x; DROP TABLE Fibu")); });
   EXPECT_EQ(Zeile(e).value(QStringLiteral("info")), QStringLiteral("letzter Bau"));
-  EXPECT_EQ(Wert(QStringLiteral("SELECT count(*) FROM Fibu WHERE EinsatzID = ?"), {e}), 1);
+  EXPECT_EQ(Wert(QStringLiteral("SELECT count(*) FROM Fibu WHERE EinsatzID = ?"), {e}), zeilen);
 }
 
 TEST_F(TAbrechnungenBuHTest, ValuesAndDerivedAmountsOfOneSettlement)
 {
   const int e = NeuerEinsatz(FilmA);
-  // net film rent 100.00 and side revenues 10.00 at 19 %, RZ and interest as surcharges, admissions,
-  // takings, a payment a month later
+  // net film rent 100.00 and side revenues 10.00 at 19 %; the cinema's RZ and free tickets as
+  // deductions (positive in the journal), interest owed (negative); admissions, takings, a payment
+  // a month later
   Zeile(e, Periode(1), 1, 0, "100.00", "19.00", "119.00");
   Zeile(e, Periode(1), 2, 0, "10.00", "1.90", "11.90");
-  Zeile(e, Periode(1), 3, 5, "-20.00", "-3.80", "-23.80");
+  Zeile(e, Periode(1), 3, 5, "20.00", "3.80", "23.80");
   Zeile(e, Periode(1), 3, 3, "-5.00", "0.00", "-5.00", 0);
-  Zeile(e, Periode(1), 3, 12, "-2.00", "-0.14", "-2.14", 1);
+  Zeile(e, Periode(1), 3, 12, "2.00", "0.14", "2.14", 1);
   Zeile(e, Periode(1), 5, 0, "0", "0", "50", 0);
   Zeile(e, Periode(1), 6, 0, "336.13", "63.87", "400.00");
   Zeile(e, Periode(2), 4, 0, "100.00", "0.00", "100.00", 0);
@@ -148,22 +159,25 @@ TEST_F(TAbrechnungenBuHTest, ValuesAndDerivedAmountsOfOneSettlement)
                                                           {"brutto2", "130.90"},
                                                           {"brutto", "130.90"},
                                                           {"cent", "0.00"},
-                                                          {"rznetto", "-20.00"},
-                                                          {"rzbrutto", "-23.80"},
-                                                          {"freikartennetto", "-2.00"},
-                                                          {"freikartenbrutto", "-2.14"},
+                                                          {"rznetto", "20.00"},
+                                                          {"rzbrutto", "23.80"},
+                                                          {"freikartennetto", "2.00"},
+                                                          {"freikartenbrutto", "2.14"},
+                                                          // the deduction reduces the distributor's net
                                                           {"verleihnetto", "80.00"},
                                                           {"verzugszins", "-5.00"},
-                                                          {"verrechnungnetto", "-27.00"},
-                                                          {"verrechnungbrutto", "-30.94"},
-                                                          // the net interest comes off both
-                                                          {"sonstigeverrechnungnetto", "-2.00"},
-                                                          {"sonstigeverrechnungbrutto", "-2.14"},
-                                                          {"rechnungsbetragnorm", "99.96"},
-                                                          {"rechnungsbetrag", "99.96"},
+                                                          {"verrechnungnetto", "17.00"},
+                                                          {"verrechnungbrutto", "20.94"},
+                                                          // neither RZ nor interest: the free tickets
+                                                          {"sonstigeverrechnungnetto", "2.00"},
+                                                          {"sonstigeverrechnungbrutto", "2.14"},
+                                                          // 130.90 - 23.80 - 2.14 + 5.00
+                                                          {"rechnungsbetragnorm", "109.96"},
+                                                          {"rechnungsbetrag", "109.96"},
                                                           {"zahlung", "100.00"},
-                                                          {"restbetragnorm", "-0.04"},
-                                                          {"restbetrag", "-0.04"},
+                                                          {"restbetragnorm", "9.96"},
+                                                          {"restbetrag", "9.96"},
+                                                          // the deductions' VAT comes off
                                                           {"mwst19", "17.10"},
                                                           {"mwst7", "-0.14"},
                                                           {"mwst5", "0.00"},
@@ -257,7 +271,7 @@ TEST_F(TAbrechnungenBuHTest, OpenAmountsLandInTheColumnOfTheirAge)
   QList<int> einsaetze;
   for (const TFall& f : faelle) {
     const int e = NeuerEinsatz(FilmA, monatsende.addDays(-f.TageVorher));
-    Zeile(e, Periode(1), 1, 0, "10.00", "1.90", "11.90");
+    Abrechnen(e, QDate(Y, 1, 10), "10.00");
     einsaetze << e;
   }
   Bauen({.Monat = 3});
@@ -279,19 +293,19 @@ TEST_F(TAbrechnungenBuHTest, EachModeSelectsItsEngagements)
   // settled in month 1, in month 3, before the year, after the span; one with only a payment in
   // month 2; one of another company
   const int januar = NeuerEinsatz(FilmA);
-  Zeile(januar, Periode(1), 1, 0, "10.00", "1.90", "11.90");
+  Abrechnen(januar, QDate(Y, 1, 10), "10.00");
   const int maerz = NeuerEinsatz(FilmA);
-  Zeile(maerz, Periode(3), 6, 0, "84.03", "15.97", "100.00");
+  Abrechnen(maerz, QDate(Y, 3, 10), "10.00");
   const int vorjahr = NeuerEinsatz(FilmB);
-  Zeile(vorjahr, Periode(-1), 1, 0, "10.00", "1.90", "11.90");
+  Abrechnen(vorjahr, QDate(Y - 1, 11, 10), "10.00");
   const int spaeter = NeuerEinsatz(FilmB);
-  Zeile(spaeter, Periode(4), 1, 0, "10.00", "1.90", "11.90");
+  Abrechnen(spaeter, QDate(Y, 4, 10), "10.00");
   const int zahlung = NeuerEinsatz(FilmB);
-  Zeile(zahlung, Periode(-1), 1, 0, "10.00", "1.90", "11.90");
-  Zeile(zahlung, Periode(2), 4, 0, "11.90", "0.00", "11.90", 0);
+  Abrechnen(zahlung, QDate(Y - 1, 11, 10), "10.00");
+  Zahlen(zahlung, QDate(Y, 2, 10), "11.90");
   const int andereFirma = NeuerEinsatz(FilmB);
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET FirmaID = 2 WHERE EinsatzID = ?"), {andereFirma});
-  Zeile(andereFirma, Periode(2), 1, 0, "10.00", "1.90", "11.90");
+  Abrechnen(andereFirma, QDate(Y, 2, 10), "10.00");
 
   struct TFall
   {
@@ -492,6 +506,178 @@ TEST_F(TAbrechnungenBuHTest, TheDeliveredDefinitionsReadTheBuiltTables)
   const QString text = PdfText(pdf).simplified();
   EXPECT_TRUE(text.contains(QStringLiteral("Gesamt: %1 Einsätze").arg(einsaetze))) << text.toStdString();
   KeepScreenshot(PdfPageImage(pdf, 1, 60), QStringLiteral("monatsauswertung-demo.png"));
+}
+
+// Engagements with a cinema's deduction, interest on arrears and payments, booked by the program's
+// own routines and journalled by the database: every bookkeeping figure that combines the items
+// with film rent and payments reads the journal's sign as the engagement does.
+class TAbrechnungenBuHVorzeichenTest : public TAbrechnungenBuHDruckFixture
+{
+protected:
+  void SetUp() override
+  {
+    TAbrechnungenBuHDruckFixture::SetUp();
+    // settled in January: film rent 1,000.00 and side costs 50.00 at 19 % (1,249.50 gross), the
+    // cinema's RZ of 119.00 gross; in February a receipt with 2.50 interest pays in full or in part
+    for (int* e : {&Bezahlt, &Teilweise}) {
+      *e = NeuerEinsatz(FilmA, QDate(Y, 2, 15));
+      Abrechnen(*e, QDate(Y, 1, 20), "1000.00", "50.00");
+      Abzug(*e, "119.00");
+    }
+    Zahlen(Bezahlt, QDate(Y, 2, 10), "1133.00", "2.50");
+    Zahlen(Teilweise, QDate(Y, 2, 10), "500.00", "2.50");
+  }
+
+  // The engagement's own invoice and remainder.
+  static QString Einsatz(int einsatzID, const char* spalte)
+  {
+    return ExecSQLString(QStringLiteral("SELECT ") + QLatin1String(spalte)
+                             + QStringLiteral("::text FROM qryEinsatz WHERE EinsatzID = ?"),
+                         {einsatzID});
+  }
+  static QString TabellenWert(const QString& tabelle, int einsatzID, const char* spalte)
+  {
+    return ExecSQLString(QStringLiteral("SELECT ") + QLatin1String(spalte) + QStringLiteral("::text FROM ") + tabelle
+                             + QStringLiteral(" WHERE EinsatzID = ?"),
+                         {einsatzID});
+  }
+
+  int Bezahlt = 0;
+  int Teilweise = 0;
+};
+
+TEST_F(TAbrechnungenBuHVorzeichenTest, TheTablesShowTheEngagementsInvoiceAndRemainderInEveryGrossMode)
+{
+  // what the engagements compute: 1,249.50 - (119.00 RZ - 2.50 interest); the journal holds the
+  // deduction positive and the interest negative, as the items are stored
+  for (const int e : {Bezahlt, Teilweise})
+    ASSERT_EQ(Einsatz(e, "Rechnungsbetrag"), QStringLiteral("1133.00")) << e;
+  ASSERT_EQ(Einsatz(Bezahlt, "Restbetrag"), QStringLiteral("0.00"));
+  ASSERT_EQ(Einsatz(Teilweise, "Restbetrag"), QStringLiteral("633.00"));
+  ASSERT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(BelegartID || ':' || BruttoBetrag, ' ' ORDER BY "
+                                         "BelegartID) FROM Fibu WHERE EinsatzID = ? AND GruppeID = 3"),
+                          {Bezahlt}),
+            QStringLiteral("3:-2.50 5:119.00"));
+
+  int von = 0;
+  int bis = 0;
+  for (int rechenmodus = 1; rechenmodus <= 4; ++rechenmodus) {
+    SCOPED_TRACE(rechenmodus);
+    CreateAbrechnungenBuHTempTable(QStringLiteral("#AbrechnungenBuH"), -1, 3, 0, 0, Y, von, bis, 1, rechenmodus, true,
+                                   false);
+    for (const int e : {Bezahlt, Teilweise}) {
+      SCOPED_TRACE(e);
+      const QString t = QStringLiteral("tmp_AbrechnungenBuH");
+      EXPECT_EQ(TabellenWert(t, e, "Rechnungsbetrag"), Einsatz(e, "Rechnungsbetrag"));
+      EXPECT_EQ(TabellenWert(t, e, "RechnungsbetragNorm"), Einsatz(e, "Rechnungsbetrag"));
+      EXPECT_EQ(TabellenWert(t, e, "Restbetrag"), Einsatz(e, "Restbetrag"));
+      EXPECT_EQ(TabellenWert(t, e, "RestbetragNorm"), Einsatz(e, "Restbetrag"));
+      const std::pair<const char*, const char*> werte[] = {
+          {"RZNetto", "100.00"},
+          {"RZBrutto", "119.00"},
+          // the deduction reduces what the distributor earns
+          {"VerleihNetto", "900.00"},
+          // interest as the journal holds it: owed, negative
+          {"Verzugszins", "-2.50"},
+          {"VerrechnungBrutto", "116.50"},
+          {"SonstigeVerrechnungNetto", "0.00"},
+          {"SonstigeVerrechnungBrutto", "0.00"},
+          // 190.00 + 9.50 less the deduction's 19.00
+          {"MwSt19", "180.50"},
+      };
+      for (const auto& [spalte, wert] : werte)
+        EXPECT_EQ(TabellenWert(t, e, spalte), QLatin1String(wert)) << spalte;
+    }
+  }
+
+  // February against the end of January, when the settlement stood without the interest
+  CreateAbrechnungenBuHTempTable(QStringLiteral("#AbrechnungenBuH"), -1, 2, 0, 0, Y, von, bis, 2, 1, true, false);
+  const QString t = QStringLiteral("tmp_AbrechnungenBuH");
+  for (const int e : {Bezahlt, Teilweise}) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(TabellenWert(t, e, "RechnungsbetragBisher"), QStringLiteral("1130.50"));
+    EXPECT_EQ(TabellenWert(t, e, "RestbetragBisher"), QStringLiteral("1130.50"));
+    EXPECT_EQ(TabellenWert(t, e, "Rechnungsbetrag"), Einsatz(e, "Rechnungsbetrag"));
+    EXPECT_EQ(TabellenWert(t, e, "Restbetrag"), Einsatz(e, "Restbetrag"));
+    EXPECT_EQ(TabellenWert(t, e, "RechnungsbetragDiff"), QStringLiteral("2.50"));
+  }
+}
+
+TEST_F(TAbrechnungenBuHVorzeichenTest, APaidEngagementIsNoOpenItemForBookkeeping)
+{
+  TOffenePostenBuHForm dialog;
+  dialog.show();
+  QCoreApplication::processEvents();
+  Ui::OffenePostenBuHForm& ui = dialog.Controls();
+  ui.JahrComboBox->addItem(QString::number(Y), Y);
+  ui.JahrComboBox->setCurrentIndex(ui.JahrComboBox->count() - 1);
+  ui.MonatComboBox->setCurrentIndex(2);
+  ui.VerleihFilmFrame->SetFirmaID(0);
+  ui.RadioGroup->SetItemIndex(0);
+  for (const int brutto : {0, 3}) {
+    SCOPED_TRACE(brutto);
+    Auftraege.clear();
+    ui.BruttoRadioGroup->SetItemIndex(brutto);
+    ASSERT_TRUE(dialog.DruckenClick()) << Recorder->Errors.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(Auftraege.size(), 1u);
+    // what the template's statement lists under the dialog's condition
+    QList<int> gelistet;
+    QSqlQuery liste =
+        noxGlobals->Run(QStringLiteral("SELECT EinsatzID FROM pg_temp.tmp_OffenePostenBuH ") + Auftraege[0].SQLWhere);
+    while (liste.next())
+      gelistet << liste.value(0).toInt();
+    EXPECT_FALSE(gelistet.contains(Bezahlt));
+    ASSERT_TRUE(gelistet.contains(Teilweise));
+    const QString t = QStringLiteral("tmp_OffenePostenBuH");
+    EXPECT_EQ(TabellenWert(t, Teilweise, "Rechnungsbetrag"), QStringLiteral("1133.00"));
+    EXPECT_EQ(TabellenWert(t, Teilweise, "Zahlung"), QStringLiteral("500.00"));
+    EXPECT_EQ(TabellenWert(t, Teilweise, "Restbetrag"), QStringLiteral("633.00"));
+    // due on 15 February: 44 days at the end of March
+    EXPECT_EQ(TabellenWert(t, Teilweise, "OP30"), QStringLiteral("633.00"));
+  }
+}
+
+TEST_F(TAbrechnungenBuHVorzeichenTest, TheExportCarriesTheEngagementsInvoiceAndItsVatSplit)
+{
+  // the demo's print queue holds unprinted invoices, which stop an export
+  ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE Datum IS NULL AND Art IN (8,9,11)"));
+  TFibuExportBuHForm form;
+  form.FormShow();
+  Ui::FibuExportBuHForm& ui = form.Controls();
+  // the test year's engagements by invoice number: they were settled without one
+  ui.RechnungsnummerRadioButton->setChecked(true);
+  ui.VonEdit->setText(QStringLiteral("0"));
+  ui.BisEdit->setText(QStringLiteral("0"));
+  ui.JahrEdit->setText(QString::number(Y));
+  ui.MarkierenCheckBox->setChecked(false);
+  int laeufe = 0;
+  form.VorlageAusfuehren = [&laeufe](int, const QString&, const QString&) {
+    ++laeufe;
+    return true;
+  };
+  form.DruckenClick();
+  ASSERT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(u'\n').toStdString();
+  ASSERT_EQ(laeufe, 1) << Recorder->Messages.join(u'\n').toStdString();
+  const QString t = QStringLiteral("tmp_FibuExportBuH");
+  for (const int e : {Bezahlt, Teilweise}) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(TabellenWert(t, e, "RechnungsbetragBrutto"), Einsatz(e, "Rechnungsbetrag"));
+    const std::pair<const char*, const char*> werte[] = {
+        {"FilmmieteNetto", "1000.00"},
+        {"NebenkostenNetto", "50.00"},
+        // the items as stored: 100.00 net RZ less 2.50 interest
+        {"VerrechnungNetto", "97.50"},
+        {"VerrechnungBrutto", "116.50"},
+        {"RechnungsbetragNetto", "952.50"},
+        // film rent and side costs less the deduction, at 19 %
+        {"MwSt19Netto", "950.00"},
+        {"MwSt19", "180.50"},
+        {"MwSt19Brutto", "1130.50"},
+        {"MwSt7Netto", "0.00"},
+    };
+    for (const auto& [spalte, wert] : werte)
+      EXPECT_EQ(TabellenWert(t, e, spalte), QLatin1String(wert)) << spalte;
+  }
 }
 
 } // namespace

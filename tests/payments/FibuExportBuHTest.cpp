@@ -61,6 +61,7 @@ protected:
       ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Lizenzdatum = ? WHERE EinsatzID = ?"),
                      {QDateTime(kLizenz, QTime(10, 0)), id});
     // the journal the database wrote for them goes: these tests sum only the lines they write
+    OhneGeldPruefung("the journal is cleared and written by hand, so no engagement agrees with it");
     ExecSQLOhneTrigger(QStringLiteral("DELETE FROM Fibu"));
   }
 
@@ -119,6 +120,7 @@ TEST_F(TFibuExportBuHTest, NeuStampsSumsAndMarksThenLeavesOutWhatWiederholenSele
   Lizenz({1, 3});
   Zeile(1, 1, "100.00", "119.00");
   Zeile(1, 2, "10.00", "11.90");
+  // a surcharge without VAT, negative in the journal as it is stored: it raises the invoice
   Zeile(1, 3, "-5.00", "-5.00", 0);
   Zeile(3, 1, "200.00", "214.00", 1);
   const int exporteVorher = ExecSQLInt(QStringLiteral("SELECT count(*) FROM FibuExport"));
@@ -135,7 +137,7 @@ TEST_F(TFibuExportBuHTest, NeuStampsSumsAndMarksThenLeavesOutWhatWiederholenSele
   EXPECT_TRUE(fLaeufe[0].endsWith(QStringLiteral("|") + beschreibung));
   EXPECT_TRUE(fLaeufe[0].contains(QStringLiteral("|Export (BuH) am ")));
 
-  // the sums of the stamped lines and the VAT split
+  // the sums of the stamped lines and the VAT split; the invoice subtracts the items as stored
   QSqlQuery zeile = noxGlobals->Run(
       QStringLiteral("SELECT FilmmieteNetto::text, NebenkostenNetto::text, VerrechnungNetto::text, "
                      "VerrechnungBrutto::text, LMMwStSatz::text, RechnungsbetragNetto::text, "
@@ -143,8 +145,8 @@ TEST_F(TFibuExportBuHTest, NeuStampsSumsAndMarksThenLeavesOutWhatWiederholenSele
                      "MwSt7Netto::text FROM tmp_FibuExportBuH WHERE EinsatzID = 1"));
   ASSERT_TRUE(zeile.next());
   const QStringList erwartet = {QStringLiteral("100.00"), QStringLiteral("10.00"),    QStringLiteral("-5.00"),
-                                QStringLiteral("-5.00"),  QStringLiteral("0.190000"), QStringLiteral("105.00"),
-                                QStringLiteral("125.90"), QStringLiteral("110.00"),   QStringLiteral("20.90"),
+                                QStringLiteral("-5.00"),  QStringLiteral("0.190000"), QStringLiteral("115.00"),
+                                QStringLiteral("135.90"), QStringLiteral("110.00"),   QStringLiteral("20.90"),
                                 QStringLiteral("130.90"), QStringLiteral("0.00")};
   for (int i = 0; i < erwartet.size(); ++i)
     EXPECT_EQ(zeile.value(i).toString(), erwartet[i]) << i;

@@ -58,6 +58,7 @@ TEST_F(TFibuFilterFormTest, TheCompanyCriterionExistsOnlyWithSeveralCompanies)
 
 TEST_F(TFibuFilterFormTest, AnExportStampIsOfferedAsExportdatumWithOneValue)
 {
+  OhneGeldPruefung("Journalzeilen ohne Beträge von Hand gesetzt, nur für den Exportstempel");
   ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, Exportstempel) VALUES "
                                 "(1, 1, '2031-04-30 17:05:00'), (1, 4, '2031-04-30 17:05:00')"));
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Fibu WHERE Exportdatum = Exportstempel")), 2);

@@ -57,6 +57,7 @@ protected:
   int Zeile(int einsatzID, int gruppe, const QString& netto, const QString& mwst, const QString& brutto,
             int belegartID = 0, int stornoFibuID = 0, const QString& datum = kJournalTag)
   {
+    OhneGeldPruefung("journal lines inserted by hand have no settlement, item or payment behind them");
     return ExecSQLInt(
         QStringLiteral("INSERT INTO Fibu (EinsatzID, BetreiberID, GruppeID, BelegID, BelegartID, Buchungsdatum, "
                        "Buchungsperiode, NettoBetrag, MwSt, BruttoBetrag, MwStID, StornoFibuID) "

@@ -77,6 +77,7 @@ protected:
         QStringLiteral("UPDATE Einsatz SET BetreiberID = ?, SW = ?, Zahlungstermin = ?, "
                        "LastschriftDruckDatum = NULL WHERE EinsatzID = ?"),
         {betreiber, spielwoche, ziel.isValid() ? QVariant(ziel) : QVariant(QMetaType::fromType<QDate>()), id});
+    OhneGeldPruefung("the debit run's selection is tested on remainders written straight into the computed row");
     ExecSQLOhneTrigger(QStringLiteral("INSERT INTO EinsatzBerechnet (EinsatzID, Restbetrag, Rechnungsbetrag) "
                                       "VALUES (?, ?::numeric, ?::numeric) ON CONFLICT (EinsatzID) DO UPDATE "
                                       "SET Restbetrag = EXCLUDED.Restbetrag, Rechnungsbetrag = EXCLUDED.Restbetrag"),

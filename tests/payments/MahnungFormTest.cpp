@@ -14,6 +14,7 @@
 #include "payments/collection/MahnungFilterDialogV3Unit.h"
 #include "platform/report/PdfProbe.h"
 #include "shell/VerleihDataUnit.h"
+#include "support/MahnbriefText.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/SessionCaches.h"
@@ -27,12 +28,61 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QLocale>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
+
 namespace {
+
+// The reading of letters that the money check relies on: two letters of one PDF split at their
+// headers, rows with and without amounts, the totals; a letter that lacks a total, has a row with
+// too few amounts or a booking number twice says so instead of guessing.
+TEST(TMahnbriefTextTest, ReadsEveryLetterAndNamesWhatItCannotRead)
+{
+  const QString text =
+      QStringLiteral("Erste Kino GmbH                 Datum         15.12.2026\n"
+                     "Weg 1                           Kunde         Erste Kino GmbH\n"
+                     "TB-Nr.   Film / Theater     Re.-Nr.    Betrag €    Zahlung €    offen €\n"
+                     "1-1/26   Film 2,50          17         1.190,00       500,00     690,00\n"
+                     "         Kino, Ort (01.01.2026 - 07.01.2026)\n"
+                     "2-1/26   Film               \u00a0                                 Abrechnung fehlt\n"
+                     "3-1/26   Film               18             0,00        30,00     \u221230,00\n"
+                     "                  Summe offene Beträge         660,00 €\n"
+                     "                  Verzugszinsen                 18,40 €\n"
+                     "                  Mahngebühr                    10,00 €\n"
+                     "                  Zu zahlen                    688,40 €\n"
+                     "\f10115 Berlin                    Kunde         Zweite Kino KG\n"
+                     "4-2/26   Film               19           119,00        0,00\n"
+                     "4-2/26   Film               19           119,00        0,00     119,00\n"
+                     "                  Summe offene Beträge         119,00 €\n"
+                     "                  Verzugszinsen                  0,00 €\n"
+                     "                  Mahngebühr                     0,00 €\n");
+  const QList<TMahnbrief> briefe = MahnbriefeAusText(text);
+  ASSERT_EQ(briefe.size(), 2);
+  const TMahnbrief& erster = briefe[0];
+  EXPECT_EQ(erster.Kunde, QStringLiteral("Erste Kino GmbH"));
+  EXPECT_TRUE(erster.Fehler.isEmpty()) << erster.Fehler.join(u'\n').toStdString();
+  EXPECT_EQ(erster.Zeilen.keys(), (QStringList{QStringLiteral("1-1/26"), QStringLiteral("3-1/26")}));
+  EXPECT_EQ(erster.Zeilen.value(QStringLiteral("1-1/26")).ToText(), QStringLiteral("690.00"));
+  EXPECT_EQ(erster.Rechnungsbetraege.value(QStringLiteral("1-1/26")).ToText(), QStringLiteral("1190.00"));
+  EXPECT_EQ(erster.Zahlungen.value(QStringLiteral("1-1/26")).ToText(), QStringLiteral("500.00"));
+  EXPECT_EQ(erster.Zeilen.value(QStringLiteral("3-1/26")).ToText(), QStringLiteral("-30.00"));
+  EXPECT_EQ(erster.OhneBetrag, QStringList{QStringLiteral("2-1/26")});
+  EXPECT_EQ(erster.SummeOffen.ToText(), QStringLiteral("660.00"));
+  EXPECT_EQ(erster.Zinsen.ToText(), QStringLiteral("18.40"));
+  EXPECT_EQ(erster.Gebuehr.ToText(), QStringLiteral("10.00"));
+  EXPECT_EQ(erster.ZuZahlen.ToText(), QStringLiteral("688.40"));
+  const TMahnbrief& zweiter = briefe[1];
+  EXPECT_EQ(zweiter.Kunde, QStringLiteral("Zweite Kino KG"));
+  EXPECT_EQ(zweiter.Fehler.size(), 3) << zweiter.Fehler.join(u'\n').toStdString();
+  for (const char* teil : {"4-2/26: 2 statt 3", "4-2/26 steht mehrfach", "Zu zahlen fehlt"})
+    EXPECT_TRUE(zweiter.Fehler.join(u'\n').contains(QString::fromUtf8(teil))) << teil;
+  // one letter is expected of a print job's document, and a PDF that cannot be read is named
+  EXPECT_FALSE(MahnbriefLesen(QByteArray("kein PDF")).Fehler.isEmpty());
+}
 
 class TMahnungFormTest : public TMahnungFixture
 {
@@ -111,8 +161,16 @@ TEST_F(TMahnungFormTest, FailuresReachTheCallerAndLeaveNoFile)
   }
 }
 
+std::string MahnFormBetrag(const TnoxBetrag& betrag)
+{
+  return betrag.ToText().toStdString();
+}
+
 // Both templates of the folder over the demo's letter rows, through the query engine as the run
 // calls it: one letter per recipient, the chain for an operator whose letters go to its chain.
+// Every dunning letter, read back from the PDF, asks for the remainders of its engagements as
+// qryEinsatz computes them (booked interest on arrears included) and its fee, shows the interest
+// as a positive amount, and its rows, the interest and the fee add up to "Zu zahlen".
 TEST_F(TMahnungFormTest, BothTemplatesRenderTheDemoLettersOfEveryRecipient)
 {
   TMahnungAuswahl alle;
@@ -121,17 +179,29 @@ TEST_F(TMahnungFormTest, BothTemplatesRenderTheDemoLettersOfEveryRecipient)
   // a fee for one recipient, so that the amount to pay adds all three parts
   ExecSQLCommand(QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnkosten = 15.00 "
                                 "WHERE BetreiberID = (SELECT MIN(BetreiberID) FROM pg_temp.tmp_mahnung)"));
-  // what each letter's "Zu zahlen" line must show: open amounts, interest and fee, as an amount
-  QStringList zuZahlen;
-  QSqlQuery summen = noxGlobals->Run(QStringLiteral(
-      "SELECT (SUM(Restbetrag) + COALESCE(SUM(Verzugzins), 0) + MAX(Mahnkosten))::text FROM pg_temp.tmp_mahnung "
-      "GROUP BY BetreiberID"));
-  while (summen.next())
-    zuZahlen << QStringLiteral("Zu zahlen %1 €")
-                    .arg(TnoxDezimal::FromText(summen.value(0).toString())
-                             .AtStellen(2)
-                             .ToLocaleText(QLocale(QLocale::German, QLocale::Germany)));
-  ASSERT_GT(zuZahlen.size(), 2);
+  // the letters' rows by booking number, with the engagements' computed amounts
+  struct TDemoZeile
+  {
+    int BetreiberID = 0;
+    TnoxBetrag Gebuehr;
+    TnoxBetrag Restbetrag;
+    TnoxBetrag Verzugszins;
+  };
+  QMap<QString, TDemoZeile> zeilen;
+  QSqlQuery rows = noxGlobals->Run(QStringLiteral(
+      "SELECT m.TBAnzeige, m.BetreiberID, m.Mahnkosten::text, COALESCE(e.Restbetrag, 0)::text, "
+      "COALESCE(e.Verzugszins, 0)::text FROM pg_temp.tmp_mahnung m JOIN qryEinsatz e ON e.EinsatzID = m.EinsatzID"));
+  while (rows.next()) {
+    const QString nummer = rows.value(0).toString();
+    ASSERT_FALSE(zeilen.contains(nummer)) << nummer.toStdString();
+    zeilen.insert(nummer,
+                  {rows.value(1).toInt(), TnoxBetrag::FromText(rows.value(2).toString()),
+                   TnoxBetrag::FromText(rows.value(3).toString()), TnoxBetrag::FromText(rows.value(4).toString())});
+  }
+  QSet<int> betreiber;
+  for (const TDemoZeile& z : zeilen)
+    betreiber.insert(z.BetreiberID);
+  ASSERT_GT(betreiber.size(), 2);
   const QString ablage = qEnvironmentVariable("MIRANDOL_SCREENSHOTS");
   for (const QString& name : {QStringLiteral("Mahnung"), QStringLiteral("Kontoauszug")}) {
     SCOPED_TRACE(name.toStdString());
@@ -141,15 +211,63 @@ TEST_F(TMahnungFormTest, BothTemplatesRenderTheDemoLettersOfEveryRecipient)
     for (const QString& e : {QStringLiteral("Hansa Kino Hamburg KG"), QStringLiteral("Kinowelt Gruppe"),
                              QStringLiteral("Kinowelt Berlin GmbH"), QStringLiteral("Buchhaltung")})
       EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString();
-    if (name == QLatin1String("Mahnung")) {
-      for (const QString& e : zuZahlen)
-        EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString() << "\n" << text.toStdString();
-    }
     if (!ablage.isEmpty()) {
       QDir().mkpath(ablage);
       QFile::remove(QDir(ablage).filePath(QStringLiteral("demo-") + name + QStringLiteral(".pdf")));
       QFile::copy(out, QDir(ablage).filePath(QStringLiteral("demo-") + name + QStringLiteral(".pdf")));
     }
+    if (name != QLatin1String("Mahnung"))
+      continue;
+    QFile pdf(out);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QList<TMahnbrief> briefe = MahnbriefeLesen(pdf.readAll());
+    EXPECT_EQ(briefe.size(), betreiber.size());
+    QSet<int> gelesen;
+    bool kinowelt = false;
+    for (const TMahnbrief& brief : briefe) {
+      SCOPED_TRACE(brief.Kunde.toStdString());
+      EXPECT_TRUE(brief.Fehler.isEmpty()) << brief.Fehler.join(u'\n').toStdString();
+      const QStringList nummern = brief.Zeilen.keys() + brief.OhneBetrag;
+      ASSERT_FALSE(nummern.isEmpty());
+      const int id = zeilen.value(nummern.first()).BetreiberID;
+      EXPECT_FALSE(gelesen.contains(id)) << "two letters for operator " << id;
+      gelesen.insert(id);
+      TnoxBetrag restbetraege;
+      TnoxBetrag zinsen;
+      TnoxBetrag offen;
+      TnoxBetrag gebuehr;
+      for (const QString& nummer : nummern) {
+        SCOPED_TRACE(nummer.toStdString());
+        ASSERT_TRUE(zeilen.contains(nummer));
+        const TDemoZeile& z = zeilen[nummer];
+        EXPECT_EQ(z.BetreiberID, id);
+        restbetraege += z.Restbetrag;
+        zinsen -= z.Verzugszins;
+        gebuehr = z.Gebuehr;
+        if (brief.Zeilen.contains(nummer)) {
+          offen += brief.Zeilen.value(nummer);
+          if (z.Verzugszins == TnoxBetrag()) {
+            EXPECT_EQ(MahnFormBetrag(brief.Zeilen.value(nummer)), MahnFormBetrag(z.Restbetrag));
+          }
+        } else {
+          // a row without amounts has nothing open
+          EXPECT_EQ(MahnFormBetrag(z.Restbetrag), "0.00");
+        }
+      }
+      EXPECT_EQ(nummern.size(), std::count_if(zeilen.cbegin(), zeilen.cend(),
+                                              [id](const TDemoZeile& z) { return z.BetreiberID == id; }));
+      EXPECT_EQ(MahnFormBetrag(brief.Zinsen), MahnFormBetrag(zinsen));
+      EXPECT_EQ(MahnFormBetrag(brief.Gebuehr), MahnFormBetrag(gebuehr));
+      EXPECT_EQ(MahnFormBetrag(brief.ZuZahlen), MahnFormBetrag(restbetraege + gebuehr));
+      EXPECT_EQ(MahnFormBetrag(brief.SummeOffen), MahnFormBetrag(offen));
+      EXPECT_EQ(MahnFormBetrag(brief.SummeOffen + brief.Zinsen + brief.Gebuehr), MahnFormBetrag(brief.ZuZahlen));
+      // the demo's one engagement with booked interest
+      if (brief.Kunde == QLatin1String("Kinowelt Berlin GmbH")) {
+        kinowelt = true;
+        EXPECT_EQ(MahnFormBetrag(brief.Zinsen), "18.40");
+      }
+    }
+    EXPECT_TRUE(kinowelt);
   }
 }
 
@@ -282,11 +400,11 @@ TEST_F(TMahnungFilterDialogTest, ListsGroupsAndTheAccountStatementOfAPresetOpera
 }
 
 // On the demo's operators, which the pick list's cache holds: Limmat (6) has no missing settlement;
-// Donau (5) misses the settlement of engagement 5 and has engagement 73 open but not yet due.
+// Hansa (2) misses the settlement of engagement 3 and has engagement 18 open but not yet due.
 TEST_F(TMahnungFilterDialogTest, EmptySelectionSaysSoAndARunShowsTheLettersAndRaisesTheLevels)
 {
-  ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe + 10 * TBStatusNeu FROM qryMahnung WHERE EinsatzID = 5")), 30);
-  ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe + 10 * TBStatusNeu FROM qryMahnung WHERE EinsatzID = 73")), 40);
+  ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe + 10 * TBStatusNeu FROM qryMahnung WHERE EinsatzID = 3")), 30);
+  ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe + 10 * TBStatusNeu FROM qryMahnung WHERE EinsatzID = 18")), 40);
   TMahnungFilterDialogV3 dialog;
   dialog.SetBetreiberID(6);
   dialog.show();
@@ -306,21 +424,21 @@ TEST_F(TMahnungFilterDialogTest, EmptySelectionSaysSoAndARunShowsTheLettersAndRa
   EXPECT_TRUE(ui.SchliessenButton->isEnabled());
   EXPECT_TRUE(desktop.Opened.isEmpty());
 
-  ui.BetreiberComboBox->setCurrentIndex(ui.BetreiberComboBox->findData(5));
+  ui.BetreiberComboBox->setCurrentIndex(ui.BetreiberComboBox->findData(2));
   ui.ArtRadioGroup->SetItemIndex(0);
   ui.MahnstufeCheckBox->setChecked(true);
   EXPECT_TRUE(dialog.ReportButtonClick()) << meldungen.Errors.join(QLatin1Char('\n')).toStdString();
-  EXPECT_TRUE(dialog.SQLWhere().endsWith(QStringLiteral(" AND BetreiberID = 5")));
+  EXPECT_TRUE(dialog.SQLWhere().endsWith(QStringLiteral(" AND BetreiberID = 2")));
   ASSERT_EQ(desktop.Opened.size(), 1);
   EXPECT_TRUE(desktop.Opened.at(0).toLocalFile().endsWith(QStringLiteral(".pdf")));
   // the missing settlement rises, the item not yet due is listed but not raised
-  EXPECT_EQ(Mahnstufe(5), 1);
-  EXPECT_EQ(Mahnstufe(73), 0);
+  EXPECT_EQ(Mahnstufe(3), 1);
+  EXPECT_EQ(Mahnstufe(18), 0);
   EXPECT_FALSE(ui.MahnstufeCheckBox->isChecked());
   EXPECT_TRUE(ui.Panel->text().isEmpty());
   // a second run without the box checked again raises nothing
   EXPECT_TRUE(dialog.ReportButtonClick());
-  EXPECT_EQ(Mahnstufe(5), 1);
+  EXPECT_EQ(Mahnstufe(3), 1);
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // The dunning run: the condition of every choice, the dunning table (address lines, remarks, credit),
 // the level raise with its 14-day rule, the fees per operator, and the run in PDF mode and in
-// print-job mode with its one job per operator, also when a letter fails or two workstations run it.
+// print-job mode with its one job per operator, also when a letter fails or two workstations run it,
+// and what the stored letter asks for.
 
 #include "documents/engine/TempTableDataUnit.h"
 #include "framework/db/noxTransactionScope.h"
 
+#include "support/MahnbriefText.h"
+
 #include "MahnungFixture.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
@@ -207,6 +211,97 @@ protected:
     return q.next() ? q.value(0).toByteArray() : QByteArray();
   }
 };
+
+std::string MahnBetragText(const TnoxBetrag& betrag)
+{
+  return betrag.ToText().toStdString();
+}
+
+// The stored letter asks for what the cinema owes: the engagements' remainders, which hold the
+// interest on arrears booked with the receipts, and the fee. Each row shows its open amount without
+// that interest, the interest follows as one positive line, and rows, interest and fee add up to
+// "Zu zahlen"; a row whose settlement is missing shows the payment made on it ahead, for it counts
+// in the sums. The figures are read from the PDF and compared with the engagements' computed
+// amounts, the interest posted and the journal.
+TEST_F(TMahnungLaufTest, TheLetterAsksForTheRemaindersWithTheirInterestAndTheFee)
+{
+  const int betreiber = NeuerBetreiber(QStringLiteral("Zins Kino GmbH"));
+  const QDate heute = GetServerDate();
+  // each invoices 119,00; the first rises to level 3 in the run, which costs a fee of 10,00
+  const int teilweise = NeuerEinsatz(betreiber, TZustand::OffenFaellig, 2, VorTagen(20));
+  const int unbezahlt = NeuerEinsatz(betreiber, TZustand::OffenFaellig);
+  const int nurZins = NeuerEinsatz(betreiber, TZustand::OffenFaellig);
+  const int fehlt = NeuerEinsatz(betreiber, TZustand::AbrechnungFehlt);
+  const int vorausbezahlt = NeuerEinsatz(betreiber, TZustand::AbrechnungFehlt);
+  Zahlen(vorausbezahlt, heute.addDays(-5), "30.00");
+  Zahlen(teilweise, heute.addDays(-5), "50.00", "18.40");
+  Zahlen(nurZins, heute.addDays(-5), "119.00", "2.35");
+  TMahnungLaufOptionen o = Optionen();
+  o.Druckjobs = true;
+  o.MahnstufeErhoehen = true;
+  const TMahnungLaufErgebnis lauf = MahnungLaufen(o);
+  ASSERT_EQ(lauf.Druckjobs, 1) << lauf.Uebersprungen.join(u'\n').toStdString();
+  const QByteArray pdf = JobPdf(betreiber);
+  if (const QString ablage = qEnvironmentVariable("MIRANDOL_SCREENSHOTS"); !ablage.isEmpty()) {
+    QDir().mkpath(ablage);
+    QFile datei(QDir(ablage).filePath(QStringLiteral("mahnung-zinsen.pdf")));
+    if (datei.open(QIODevice::WriteOnly))
+      datei.write(pdf);
+  }
+  const TMahnbrief brief = MahnbriefLesen(pdf);
+  ASSERT_TRUE(brief.Fehler.isEmpty()) << brief.Fehler.join(u'\n').toStdString();
+  EXPECT_EQ(brief.Kunde, QStringLiteral("Zins Kino GmbH"));
+
+  const auto tb = [](int einsatzID) {
+    return ExecSQLString(QStringLiteral("SELECT TBAnzeigeKurz FROM qryEinsatz WHERE EinsatzID = ?"), {einsatzID});
+  };
+  const struct
+  {
+    int EinsatzID;
+    const char* Zins; // posted with the receipt
+  } zeilen[] = {{teilweise, "18.40"}, {unbezahlt, "0"}, {nurZins, "2.35"}, {vorausbezahlt, "0"}};
+  TnoxBetrag restbetraege;
+  TnoxBetrag zinsen;
+  TnoxBetrag offen;
+  for (const auto& z : zeilen) {
+    const QString nummer = tb(z.EinsatzID);
+    SCOPED_TRACE(nummer.toStdString());
+    const QVariantList e = ExecSQLRow(*noxGlobals,
+                                      QStringLiteral("SELECT Restbetrag::text, COALESCE(Verzugszins, 0)::text "
+                                                     "FROM qryEinsatz WHERE EinsatzID = ?"),
+                                      {z.EinsatzID});
+    const TnoxBetrag rest = TnoxBetrag::FromText(e.at(0).toString());
+    const TnoxBetrag zins = TnoxBetrag::FromText(QString::fromLatin1(z.Zins));
+    // the engagement holds the interest posted, and its remainder includes it
+    EXPECT_EQ(MahnBetragText(-TnoxBetrag::FromText(e.at(1).toString())), MahnBetragText(zins));
+    ASSERT_TRUE(brief.Zeilen.contains(nummer));
+    EXPECT_EQ(MahnBetragText(brief.Zeilen.value(nummer)), MahnBetragText(rest - zins));
+    EXPECT_EQ(MahnBetragText(brief.Rechnungsbetraege.value(nummer) - brief.Zahlungen.value(nummer)),
+              MahnBetragText(brief.Zeilen.value(nummer)));
+    restbetraege += rest;
+    zinsen += zins;
+    offen += brief.Zeilen.value(nummer);
+  }
+  EXPECT_EQ(brief.Zeilen.size(), 4);
+  EXPECT_EQ(MahnBetragText(brief.Zeilen.value(tb(vorausbezahlt))), "-30.00");
+  EXPECT_EQ(brief.OhneBetrag, QStringList{tb(fehlt)});
+  EXPECT_EQ(MahnBetragText(brief.Zinsen), "20.75");
+  EXPECT_EQ(MahnBetragText(brief.Zinsen), MahnBetragText(zinsen));
+  EXPECT_EQ(MahnBetragText(brief.Gebuehr), "10.00");
+  EXPECT_EQ(MahnBetragText(brief.SummeOffen), MahnBetragText(offen));
+  // 87,40 + 119,00 + 2,35 owed, 30,00 paid ahead, and the fee
+  EXPECT_EQ(MahnBetragText(brief.ZuZahlen), "188.75");
+  EXPECT_EQ(MahnBetragText(brief.ZuZahlen), MahnBetragText(restbetraege + brief.Gebuehr));
+  EXPECT_EQ(MahnBetragText(brief.SummeOffen + brief.Zinsen + brief.Gebuehr), MahnBetragText(brief.ZuZahlen));
+  // what the journal says the operator owes: invoices and items as journalled, less the payments
+  const QString journal =
+      ExecSQLString(QStringLiteral("SELECT (COALESCE(sum(BruttoBetrag) FILTER (WHERE GruppeID IN (1, 2)), 0) "
+                                   "- COALESCE(sum(BruttoBetrag) FILTER (WHERE GruppeID = 3), 0) "
+                                   "- COALESCE(sum(BruttoBetrag) FILTER (WHERE GruppeID = 4), 0))::text "
+                                   "FROM Fibu WHERE EinsatzID IN (?, ?, ?, ?, ?)"),
+                    {teilweise, unbezahlt, nurZins, fehlt, vorausbezahlt});
+  EXPECT_EQ(MahnBetragText(brief.ZuZahlen - brief.Gebuehr), MahnBetragText(TnoxBetrag::FromText(journal)));
+}
 
 TEST_F(TMahnungLaufTest, EmptySelectionRendersAndWritesNothing)
 {

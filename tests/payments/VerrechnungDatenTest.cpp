@@ -126,14 +126,14 @@ TEST_F(TVerrechnungDatenTest, InterestAndWriteOffStoreWhatTheirCallersPreset)
   } faelle[] = {
       {"interest of a late payment", TVerrechnungModus::Verzugszins, Betrag(u"-12.345"), true, "12,35", 1,
        "Verzugzins neu", "0|0.00|-12.35|0|3|2025-04-02", 1},
-      {"interest from the action",
+      {"interest from the action, amount typed",
        TVerrechnungModus::Verzugszins,
        {},
        false,
        "0,00",
        1,
        "Verzugzins neu",
-       "0|0.00|0.00|0|3|",
+       "0|0.00|-7.50|0|3|",
        1},
       {"write-off of an overpaid engagement", TVerrechnungModus::Ausbuchung, Betrag(u"-5"), false, "5,00", 1,
        "Ausbuchung neu", "0|0.00|-5.00|0|10|2025-03-13", 0},
@@ -156,8 +156,10 @@ TEST_F(TVerrechnungDatenTest, InterestAndWriteOffStoreWhatTheirCallersPreset)
     EXPECT_EQ(form->SeiteRadioGroup()->isVisibleTo(form.get()), !zins);
     EXPECT_EQ(form->DatumFrame()->BelegdatumGesperrt(), !zins);
     EXPECT_FALSE(form->LoeschenButton()->isEnabled());
-    if (!f.MitZahlung && zins)
+    if (!f.MitZahlung && zins) {
       form->DatumFrame()->SetBelegdatum(QDate(2025, 4, 10));
+      form->BetragEdit()->setText(QStringLiteral("7,50"));
+    }
     form->OKButton()->click();
     ASSERT_EQ(form->result(), QDialog::Accepted) << Services.Errors.join(QLatin1Char('\n')).toStdString();
     const int id = form->ID();
@@ -169,6 +171,47 @@ TEST_F(TVerrechnungDatenTest, InterestAndWriteOffStoreWhatTheirCallersPreset)
     EXPECT_EQ(Verknuepft(), f.MitZahlung ? id : 0);
   }
   EXPECT_TRUE(Services.Messages.isEmpty());
+}
+
+// An interest of 0,00 is no interest: a new one is refused with a message, the dialog stays open
+// and neither a row nor a notice is written; an interest row cancelled by the amount 0,00 loses
+// its unprinted notice, while a printed one stays.
+TEST_F(TVerrechnungDatenTest, AZeroInterestWritesNothingAndSendsNothing)
+{
+  const int vorher = Verrechnungen();
+  const auto notizen = [this] {
+    return Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE Art = 7 AND EinsatzID = ?"), {EinsatzID});
+  };
+  for (const char16_t* getippt : {u"0,00", u"0", u""}) {
+    SCOPED_TRACE(QString::fromUtf16(getippt).toStdString());
+    Services.Messages.clear();
+    auto form = Neu(TVerrechnungModus::Verzugszins, {}, ZahlungID, QDate(2025, 4, 2));
+    form->BetragEdit()->setText(QString::fromUtf16(getippt));
+    form->OKButton()->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Services.Messages, QStringList{TVerrechnungDatenForm::kKeinVerzugszins});
+    EXPECT_TRUE(Services.Errors.isEmpty());
+    EXPECT_EQ(Verrechnungen(), vorher);
+    EXPECT_EQ(notizen(), 0);
+    EXPECT_EQ(Verknuepft(), 0);
+    form->CancelButtonClick();
+  }
+
+  auto neu = Neu(TVerrechnungModus::Verzugszins, Betrag(u"-12"), ZahlungID, QDate(2025, 4, 2));
+  neu->OKButton()->click();
+  ASSERT_EQ(neu->result(), QDialog::Accepted);
+  const int id = neu->ID();
+  ASSERT_EQ(Hinweise(id), 1);
+  const int gedruckt = NewJob(EinsatzID, 7, QDate(2025, 4, 5));
+  ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET VerrechnungID = ? WHERE TBDruckID = ?"), {id, gedruckt});
+
+  auto storno = Bearbeiten(id);
+  storno->BetragEdit()->setText(QStringLiteral("0"));
+  storno->OKButton()->click();
+  ASSERT_EQ(storno->result(), QDialog::Accepted) << Services.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Zeile(id), QStringLiteral("0|0.00|0.00|0|3|2025-04-02"));
+  EXPECT_EQ(Hinweise(id), 0);
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE TBDruckID = ?"), {gedruckt}), 1);
 }
 
 // The interest row, its notice and the payment's link are stored together or not at all.
@@ -362,6 +405,7 @@ TEST_F(TVerrechnungDatenTest, EditingAndDeletingAnInterestRow)
 // A row the journal booked in a closed period shows so and cannot be deleted.
 TEST_F(TVerrechnungDatenTest, ARowBookedInAClosedPeriodIsNotDeleted)
 {
+  OhneGeldPruefung("the engagement's journal is cleared and one line of a closed period is written by hand");
   ExecSQLOhneTrigger(QStringLiteral("UPDATE DB SET MinBuchungsdatum = DATE '2025-01-01'"));
   const int id = Insert(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, Belegdatum, BruttoBetrag, MwStID, "
                                        "VerrechnungartID) VALUES (?, '2024-12-20', 30, 5, 13) RETURNING VerrechnungID"),

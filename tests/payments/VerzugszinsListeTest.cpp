@@ -62,7 +62,8 @@ protected:
 
 } // namespace
 
-// 1000,00 paid ten days late at 8 % is 2,1918 in interest, 2,19 rounded.
+// 1000,00 paid ten days late at 8 % is 2,1918 in interest, 2,19 rounded. The interest is always the
+// one of the present amount: an earlier run's figure never survives, at or below the minimum it is 0.
 TEST_F(TVerzugszinsListeTest, InterestIsOfferedStrictlyAboveTheMinimum)
 {
   const struct
@@ -72,7 +73,7 @@ TEST_F(TVerzugszinsListeTest, InterestIsOfferedStrictlyAboveTheMinimum)
     qint64 Cents;
     QDate Faellig;
     int TageSpaeter;
-    qint64 Erwartet; // -1: none offered, VZneu stays as it was
+    qint64 Erwartet; // -1: none offered, VZneu 0
   } faelle[] = {
       {"rounded equals minimum", "2.19", 100000, kFaellig, 10, -1},
       {"rounded above minimum", "2.18", 100000, kFaellig, 10, 219},
@@ -86,16 +87,38 @@ TEST_F(TVerzugszinsListeTest, InterestIsOfferedStrictlyAboveTheMinimum)
     Firma("0.08", f.Ab);
     fOPs.clear();
     t_OP& op = Posten(QStringLiteral("1234-12-26"), f.Cents, f.Faellig);
-    op.VZneu = TnoxBetrag::FromCents(77); // an earlier run's value stays where nothing new arises
+    op.VZneu = TnoxBetrag::FromCents(77); // an earlier run's value for another amount
     const std::vector<t_OP*> mitZins = NeueVerzugszinsen(Session(), Liste(), kFaellig.addDays(f.TageSpaeter));
     if (f.Erwartet < 0) {
       EXPECT_TRUE(mitZins.empty()) << f.Fall;
-      EXPECT_EQ(op.VZneu, TnoxBetrag::FromCents(77)) << f.Fall;
+      EXPECT_EQ(op.VZneu, TnoxBetrag()) << f.Fall;
     } else {
       ASSERT_EQ(mitZins.size(), 1u) << f.Fall;
       EXPECT_EQ(op.VZneu, TnoxBetrag::FromCents(f.Erwartet)) << f.Fall;
     }
   }
+}
+
+// Items paid in full get interest above the minimum; allocated again with less, their interest
+// falls below or to the minimum, and the earlier figures are gone although no list is shown.
+TEST_F(TVerzugszinsListeTest, ASmallerReallocationDropsTheEarlierInterest)
+{
+  Firma("0.08", "0.50");
+  t_OP& op = Posten(QStringLiteral("1234-12-26"), 100000);
+  t_OP& anderer = Posten(QStringLiteral("1235-12-26"), 200000);
+  ASSERT_EQ(NeueVerzugszinsen(Session(), Liste(), kFaellig.addDays(10)).size(), 2u);
+  EXPECT_EQ(op.VZneu, TnoxBetrag::FromCents(219));
+  EXPECT_EQ(anderer.VZneu, TnoxBetrag::FromCents(438));
+
+  op.dieseZahlung = TnoxBetrag::FromCents(10000);      // 0,2192: below the minimum
+  anderer.dieseZahlung = TnoxBetrag::FromCents(22800); // 0,4997 → 0,50: at the minimum
+  {
+    TModalDriver none;
+    EXPECT_FALSE(VerzugszinsenAnbieten(Session(), Liste(), kFaellig.addDays(10)));
+    EXPECT_FALSE(none.Shown());
+  }
+  EXPECT_EQ(op.VZneu, TnoxBetrag());
+  EXPECT_EQ(anderer.VZneu, TnoxBetrag());
 }
 
 TEST_F(TVerzugszinsListeTest, TheListShowsTheItemsAndChargesOnlyTheTickedOnes)

@@ -34,6 +34,7 @@ protected:
                                               "VALUES (?, 5000, '2025-03-20') RETURNING ZahlungseingangID"),
                                {BetreiberID});
     // a payment the journal does not hold yet: committed without the journal's note of its engagement
+    OhneGeldPruefung("eine Zahlung absichtlich ohne Journalzeile");
     TTransactionScope scope;
     ZahlungID = Insert(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, ZahlungseingangID) "
                                       "VALUES (?, '2025-03-20', 200, ?) RETURNING ZahlungID"),

@@ -11,6 +11,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "framework/util/noxTypes.h"
+#include "shell/BuchungUnit.h"
 #include "shell/EinsatzTestData.h"
 #include "support/ExpectThrow.h"
 #include "support/HoldingSession.h"
@@ -44,7 +45,16 @@ protected:
     ZahlungID = Insert(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID, Notiz) "
                                       "VALUES (?, '2025-03-20', 300, 1, 'bar') RETURNING ZahlungID"),
                        {EinsatzID});
-    RestbetragSetzen(QStringLiteral("1234.5"));
+    // settled at a guarantee of 1.534,50 without VAT: the database computes the remainder
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LMGarantie = 1534.50, LMMwStID = 0 WHERE EinsatzID = ?"),
+                   {EinsatzID});
+    TBuchungWerte buchung;
+    buchung.EinsatzID = EinsatzID;
+    buchung.Belegdatum = QDateTime(QDate(2025, 3, 10), QTime(0, 0));
+    SaveBuchung(buchung);
+    ASSERT_EQ(
+        ExecSQLString(QStringLiteral("SELECT Restbetrag::text FROM EinsatzBerechnet WHERE EinsatzID = ?"), {EinsatzID}),
+        QStringLiteral("1234.50"));
   }
 
   void TearDown() override
@@ -53,12 +63,6 @@ protected:
     if (ZahlungenEingabeListeForm())
       ZahlungenEingabeListeForm()->close();
     TEinsatzTest::TearDown();
-  }
-
-  void RestbetragSetzen(const QString& rest) const
-  {
-    ExecSQLCommand(QStringLiteral("UPDATE EinsatzBerechnet SET Restbetrag = ?::numeric WHERE EinsatzID = ?"),
-                   {rest, EinsatzID});
   }
 
   std::unique_ptr<TZahlungDatenForm> Oeffnen(noxBearbeitungsModus modus, int id, bool ausgleich = false)
@@ -225,6 +229,7 @@ TEST_F(TZahlungDatenTest, OnlyADateChangeAsksBeforeSaving)
 // the licence settlement (nothing but cancel).
 TEST_F(TZahlungDatenTest, ReceiptsAndTheJournalLockThePayment)
 {
+  OhneGeldPruefung("Journalzeilen in geschlossener und lizenzabgerechneter Periode von Hand gesetzt");
   struct TFall
   {
     std::string Fall;

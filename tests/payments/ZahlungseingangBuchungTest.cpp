@@ -92,6 +92,16 @@ protected:
     scope.Commit();
     return id;
   }
+  // A new payment of the receipt as its save posts it (journalled at commit); its key.
+  int Gezahlt(int einsatz, int eingang, const char* betrag)
+  {
+    const auto op = Posten(einsatz, betrag);
+    TZahlungseingangBuchung buchung = Buchung(eingang);
+    buchung.AktuellList = {op.get()};
+    Speichern(buchung);
+    return ExecSQL(QStringLiteral("SELECT max(ZahlungID) FROM Zahlung WHERE EinsatzID = ? AND ZahlungseingangID = ?"),
+                   {einsatz, eingang});
+  }
   static QString Rest(int eingang)
   {
     return ExecSQLString(QStringLiteral("SELECT Restbetrag::text FROM Zahlungseingang WHERE ZahlungseingangID = ?"),
@@ -177,6 +187,8 @@ protected:
 
 TEST_F(TZahlungseingangBuchungTest, EarlierPaymentsAreUpdatedDeletedOrKeptAtZero)
 {
+  OhneGeldPruefung("the earlier payments are committed without their journal lines, and each case writes the "
+                   "journal line that holds its payment by hand");
   struct TFall
   {
     const char* Name;
@@ -376,6 +388,7 @@ TEST_F(TZahlungseingangBuchungTest, WriteOffLeavesTheEngagementsRemainderAtZero)
       {"paid in part with new interest", "50.00", "2.50", "26.50"},
       {"paid exactly", "74.00", "0", ""},
       {"overpaid: the credit goes too", "80.00", "0", "-6.00"},
+      {"interest without a payment is not charged", "0", "2.50", "74.00"},
   };
   for (const TFall& fall : faelle) {
     SCOPED_TRACE(fall.Name);
@@ -394,6 +407,9 @@ TEST_F(TZahlungseingangBuchungTest, WriteOffLeavesTheEngagementsRemainderAtZero)
     TZahlungseingangBuchung buchung = Buchung(eingang);
     buchung.AktuellList = {op.get()};
     buchung.Ausbuchungen = {op.get(), op.get()}; // shown twice, written off once
+    // the question before the write-off names what the save then books
+    EXPECT_EQ(TZahlungseingangBuchung::Ausbuchungsbetrag(Session(), *op),
+              *fall.Geschrieben ? Euro(fall.Geschrieben) : TnoxBetrag());
     Speichern(buchung);
 
     EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(concat_ws(' ', BruttoBetrag, Belegdatum, MwStID), ';') "
@@ -402,6 +418,104 @@ TEST_F(TZahlungseingangBuchungTest, WriteOffLeavesTheEngagementsRemainderAtZero)
               *fall.Geschrieben ? QString::fromLatin1(fall.Geschrieben) + QStringLiteral(" 2026-04-01 0") : QString());
     EXPECT_EQ(EinsatzRest(einsatz), QStringLiteral("0.00"));
   }
+}
+
+// An earlier payment of the receipt changed and its engagement written off: the amount asked for
+// counts the change once, and the write-off leaves 0.00.
+TEST_F(TZahlungseingangBuchungTest, WriteOffOfAnEarlierPaymentCountsItsChange)
+{
+  struct TFall
+  {
+    const char* Name;
+    const char* Neu;         // the earlier payment of 60.00 now
+    const char* Geschrieben; // the write-off
+  };
+  const TFall faelle[] = {
+      {"payment lowered", "50.00", "50.00"},
+      {"payment raised", "70.00", "30.00"},
+      {"payment taken back", "0", "100.00"},
+      {"payment unchanged", "60.00", "40.00"},
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Name);
+    const int einsatz = Einsatz("100");
+    const int eingang = Eingang("100");
+    const int zahlung = Gezahlt(einsatz, eingang, "60.00");
+
+    auto op = AlterPosten(einsatz, zahlung, "60.00", fall.Neu);
+    op->auszubuchen = true;
+    TZahlungseingangBuchung buchung = Buchung(eingang);
+    buchung.AltList = {op.get()};
+    buchung.Ausbuchungen = {op.get()};
+    EXPECT_EQ(TZahlungseingangBuchung::Ausbuchungsbetrag(Session(), *op), Euro(fall.Geschrieben));
+    EXPECT_EQ(Speichern(buchung).Ausgebucht, 1);
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(BruttoBetrag::text, ' ') FROM Verrechnung "
+                                           "WHERE EinsatzID = ? AND VerrechnungartID = 10"),
+                            {einsatz}),
+              QString::fromLatin1(fall.Geschrieben));
+    EXPECT_EQ(EinsatzRest(einsatz), QStringLiteral("0.00"));
+  }
+}
+
+// The receipt's amount is held to its payments like the payments to the amount: lowered below what
+// they assign (or turned to the other sign) by the edit form's save or by any other writer, it is
+// refused with the check's message and nothing changes; lowered together with its payments in one
+// save, it stands.
+TEST_F(TZahlungseingangBuchungTest, AReceiptsAmountIsNeverLoweredBelowItsPayments)
+{
+  struct TFall
+  {
+    const char* Name;
+    const char* Betrag;  // the receipt's new amount (it was 100.00, its payment 60.00)
+    const char* Zahlung; // the payment as the same save leaves it
+    bool Abgelehnt;
+  };
+  const TFall faelle[] = {
+      {"below the payment", "59.99", "60.00", true},
+      {"down to the payment", "60.00", "60.00", false},
+      {"lowered with its payment", "40.00", "40.00", false},
+      {"below the payment lowered with it", "39.99", "40.00", true},
+      {"turned negative", "-10.00", "60.00", true},
+      {"raised", "120.00", "60.00", false},
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Name);
+    const int einsatz = Einsatz("500");
+    const int eingang = Eingang("100");
+    const int zahlung = Gezahlt(einsatz, eingang, "60.00");
+    const auto op = AlterPosten(einsatz, zahlung, "60.00", fall.Zahlung);
+    TZahlungseingangBuchung buchung = Buchung(eingang);
+    buchung.AltList = {op.get()};
+    // as the edit form saves: the check deferred, the receipt row, then the posting
+    const auto speichern = [&] {
+      TTransactionScope transaction;
+      TZahlungseingangBuchung::SummenPruefungAufschieben(Session());
+      ExecSQLCommand(QStringLiteral("UPDATE Zahlungseingang SET Betrag = ?::numeric WHERE ZahlungseingangID = ?"),
+                     {QString::fromLatin1(fall.Betrag), eingang});
+      (void)buchung.Buchen(Session());
+      transaction.Commit();
+    };
+    const QString vorher = Stand();
+    if (fall.Abgelehnt) {
+      ExpectThrowsWithMessage<ENoxError>(speichern, kUebersteigt);
+      EXPECT_EQ(Stand(), vorher);
+      EXPECT_FALSE(Session().InTransaction());
+      continue;
+    }
+    speichern();
+    EXPECT_EQ(Rest(eingang), (Euro(fall.Betrag) - Euro(fall.Zahlung)).ToText());
+  }
+
+  // another writer of the amount meets the same check
+  const int einsatz = Einsatz("500");
+  const int eingang = Eingang("100");
+  Gezahlt(einsatz, eingang, "60.00");
+  ExpectThrowsWithMessage<ENoxError>(
+      [&] {
+        ExecSQLCommand(QStringLiteral("UPDATE Zahlungseingang SET Betrag = 50 WHERE ZahlungseingangID = ?"), {eingang});
+      },
+      HasSubstr(kUebersteigt.toStdString()));
+  EXPECT_EQ(Rest(eingang), QStringLiteral("40.00"));
 }
 
 TEST_F(TZahlungseingangBuchungTest, DatabaseKeepsTheReceiptsRestAndRefusesOverAllocation)
@@ -428,8 +542,8 @@ TEST_F(TZahlungseingangBuchungTest, DatabaseKeepsTheReceiptsRestAndRefusesOverAl
     const int e1 = Einsatz("500");
     const int e2 = Einsatz("500");
     const int eingang = Eingang(fall.Betrag);
-    const auto a = AlterPosten(e1, Zahlung(e1, eingang, fall.Vorher[0]), fall.Vorher[0], fall.Neu[0]);
-    const auto b = AlterPosten(e2, Zahlung(e2, eingang, fall.Vorher[1]), fall.Vorher[1], fall.Neu[1]);
+    const auto a = AlterPosten(e1, Gezahlt(e1, eingang, fall.Vorher[0]), fall.Vorher[0], fall.Neu[0]);
+    const auto b = AlterPosten(e2, Gezahlt(e2, eingang, fall.Vorher[1]), fall.Vorher[1], fall.Neu[1]);
     const auto c = Posten(e2, fall.Neu[2]);
     TZahlungseingangBuchung buchung = Buchung(eingang);
     buchung.AltList = {a.get(), b.get()};

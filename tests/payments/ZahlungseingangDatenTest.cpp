@@ -28,6 +28,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -484,4 +485,150 @@ TEST_F(TZahlungseingangDatenTest, ScreenshotWithAllocatedAndFoundItems)
   QApplication::processEvents();
   KeepScreenshot(*form, QStringLiteral("ZahlungseingangDatenForm.png"));
   form->CancelButtonClick();
+}
+
+// An item allocated 1000,00 is charged interest above the minimum; allocated again with a tenth,
+// its interest falls below the minimum, and the save posts the payment without the earlier interest.
+TEST_F(TZahlungseingangDatenTest, AReallocationWithLessPostsNoEarlierInterest)
+{
+  Zinssatz("0.08");
+  ExecSQLCommand(QStringLiteral("UPDATE Verleih SET VerzugszinsAb = 1 WHERE VerleihID = 1"));
+  // 1000,00 paid 30 days late: 6,58 interest, 100,00: 0,66
+  const int posten = Posten(Eigener, 2500, 1, 2026, "2000.00");
+  auto form = NeuerEingang(Eigener, Cents(100000));
+  form->VerleihbankIDComboBox()->SetItemKey(BankID);
+  Hervorheben(*form, {posten});
+  QApplication::processEvents();
+  {
+    // the interest list follows the allocation dialog
+    std::optional<TModalDriver> zinsen;
+    TModalDriver zuweisen([&](TZahlungZuweisenForm* dialog) {
+      dialog->StringGrid()->item(0, 1)->setText(QStringLiteral("1000,00"));
+      zinsen.emplace([](TVerzugszinsListeForm* liste) { liste->OKButton()->click(); });
+      dialog->OKButtonClick();
+    });
+    form->IndividuellAction()->trigger();
+    EXPECT_TRUE(zuweisen.Shown());
+    ASSERT_TRUE(zinsen.has_value());
+    EXPECT_TRUE(zinsen->Shown());
+  }
+  ASSERT_EQ(form->Liste().Finden(posten)->dieseZahlung, Cents(100000));
+  ASSERT_EQ(form->Liste().Finden(posten)->VZneu, Cents(658));
+  EXPECT_EQ(Zeile(*form, posten)->text(8), QStringLiteral("6,58"));
+
+  Hervorheben(*form, {posten});
+  QApplication::processEvents();
+  {
+    TModalDriver zuweisen([](TZahlungZuweisenForm* dialog) {
+      dialog->StringGrid()->item(0, 1)->setText(QStringLiteral("100,00"));
+      dialog->OKButtonClick();
+    });
+    form->IndividuellAction()->trigger();
+    EXPECT_TRUE(zuweisen.Shown());
+  }
+  const t_OP& op = *form->Liste().Finden(posten);
+  EXPECT_EQ(op.dieseZahlung, Cents(10000));
+  EXPECT_EQ(op.VZneu, Cents(0));
+  EXPECT_EQ(Zeile(*form, posten)->text(8), QStringLiteral("0,00"));
+
+  form->OKClick();
+  ASSERT_FALSE(form->isVisible()) << Services.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(BruttoBetrag::text, ' ') FROM Zahlung WHERE EinsatzID = ?"),
+                          {posten}),
+            QStringLiteral("100.00"));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Verrechnung WHERE EinsatzID = ?"), {posten}), 0);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 7"), {posten}), 0);
+  EXPECT_EQ(Restbetrag(posten), QStringLiteral("1900.00"));
+}
+
+// The write-off question names the amount the save books: the engagement's remainder with the
+// interest charged earlier counted once, and after an allocation the payment and its new interest.
+TEST_F(TZahlungseingangDatenTest, TheWriteOffQuestionNamesTheAmountTheSaveBooks)
+{
+  Zinssatz("0.08");
+  // invoice 100,00, interest charged earlier 4,00, 30 days late
+  const int posten = Posten(Eigener, 2600, 1, 2026, "100.00", "4.00");
+  auto form = NeuerEingang(Eigener, Cents(10000));
+  form->VerleihbankIDComboBox()->SetItemKey(BankID);
+  form->VZCheckBox()->setChecked(false); // the film rent alone: allocated without the dialog
+  const QString frage = QStringLiteral("Achtung!: Der Restbetrag (%1) des ausgewählten Einsatzes wird ausgebucht. "
+                                       "Wollen Sie das wirklich?");
+
+  Hervorheben(*form, {posten});
+  QApplication::processEvents();
+  Services.Answers = {false};
+  form->AusbuchenAction()->trigger();
+  ASSERT_EQ(Services.Questions.size(), 1);
+  EXPECT_EQ(Services.Questions.back(), frage.arg(QStringLiteral("104,00")));
+  EXPECT_TRUE(form->Auszubuchen().empty());
+
+  // 100,00 paid 30 days late: 0,66 new interest; 104,00 - 100,00 + 0,66 stays open
+  {
+    TModalDriver zinsen([](TVerzugszinsListeForm* liste) { liste->OKButton()->click(); });
+    form->KomplettOVZAction()->trigger();
+    EXPECT_TRUE(zinsen.Shown());
+  }
+  ASSERT_EQ(form->Liste().Finden(posten)->VZneu, Cents(66));
+  Hervorheben(*form, {posten});
+  QApplication::processEvents();
+  Services.Answers = {true};
+  form->AusbuchenAction()->trigger();
+  ASSERT_EQ(Services.Questions.size(), 2);
+  EXPECT_EQ(Services.Questions.back(), frage.arg(QStringLiteral("4,66")));
+
+  form->OKClick();
+  ASSERT_FALSE(form->isVisible()) << Services.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(BruttoBetrag::text, ' ' ORDER BY VerrechnungID) "
+                                         "FROM Verrechnung WHERE EinsatzID = ? AND VerrechnungartID = 10"),
+                          {posten}),
+            QStringLiteral("4.66"));
+  EXPECT_EQ(Restbetrag(posten), QStringLiteral("0.00"));
+}
+
+// A stored receipt's amount lowered below what its payments assign, saved without leaving the
+// amount field: the database refuses it, the dialog stays open with the typed amount and nothing
+// changes. Lowered together with a payment, it is saved.
+TEST_F(TZahlungseingangDatenTest, AnAmountBelowThePaymentsIsRefusedAndTheDialogKeepsIt)
+{
+  const int a = Posten(Eigener, 2700, 1, 2026, "60.00");
+  const int b = Posten(Eigener, 2701, 1, 2026, "40.00");
+  int ze = 0;
+  {
+    auto neu = NeuerEingang(Eigener, Cents(10000));
+    neu->VerleihbankIDComboBox()->SetItemKey(BankID);
+    Hervorheben(*neu, {a, b});
+    QApplication::processEvents();
+    neu->KomplettOVZAction()->trigger();
+    neu->OKClick();
+    ASSERT_FALSE(neu->isVisible()) << Services.Errors.join(QLatin1Char('\n')).toStdString();
+    ze = ExecSQL(QStringLiteral("SELECT max(ZahlungseingangID) FROM Zahlungseingang"));
+  }
+  const auto stand = [ze] {
+    return ExecSQLString(QStringLiteral("SELECT concat_ws(' ', e.Betrag, e.Restbetrag, (SELECT string_agg("
+                                        "z.BruttoBetrag::text, ',' ORDER BY z.EinsatzID) FROM Zahlung z WHERE "
+                                        "z.ZahlungseingangID = e.ZahlungseingangID)) FROM Zahlungseingang e "
+                                        "WHERE e.ZahlungseingangID = ?"),
+                         {ze});
+  };
+  ASSERT_EQ(stand(), QStringLiteral("100.00 0.00 60.00,40.00"));
+
+  auto form = Oeffnen(ze, bmBearbeitung);
+  ASSERT_EQ(form->AltList().size(), 2u);
+  form->BetragEdit()->setText(QStringLiteral("99,99"));
+  form->OKClick();
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_EQ(Services.Errors.size(), 1);
+  EXPECT_TRUE(Services.Errors.front().contains(QStringLiteral("Die Zahlungen übersteigen den Betrag des "
+                                                              "Zahlungseingangs.")))
+      << Services.Errors.front().toStdString();
+  EXPECT_EQ(form->BetragEdit()->text(), QStringLiteral("99,99"));
+  EXPECT_EQ(stand(), QStringLiteral("100.00 0.00 60.00,40.00"));
+
+  // the second payment taken back in the same save makes room for the lower amount
+  form->BetragEdit()->setText(QStringLiteral("60,00"));
+  form->Liste().Finden(b)->dieseZahlung = Cents(0);
+  form->OKClick();
+  ASSERT_FALSE(form->isVisible()) << Services.Errors.join(QLatin1Char('\n')).toStdString();
+  // the journal holds the second payment: it stays with 0,00 for the journal to reverse
+  EXPECT_EQ(stand(), QStringLiteral("60.00 0.00 60.00,0.00"));
 }

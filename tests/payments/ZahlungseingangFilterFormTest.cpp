@@ -89,6 +89,7 @@ protected:
 
 TEST_F(ZahlungseingangFilterFormTest, BookingDateSelectsAManualPaymentByItsOwnDateAndAReceiptWhole)
 {
+  OhneGeldPruefung("Journalzeilen von Hand gesetzt, eine Zahlung absichtlich nicht im Journal");
   const QDate tag(2026, 3, 2);
   // two manual payments share receipt 0; a receipt's second payment is not journalled yet
   const int manuellTreffer = Zahlung(0, QStringLiteral("10.00"));

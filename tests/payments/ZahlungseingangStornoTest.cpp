@@ -5,8 +5,11 @@
 #include "payments/module/ZahlungseingangStornoUnit.h"
 
 #include "payments/module/ZahlungseingangDisplayUnit.h"
+#include "payments/receipts/OPUnit.h"
+#include "payments/receipts/ZahlungseingangBuchungUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
@@ -122,6 +125,73 @@ protected:
   }
   bool Gelistet(int zeID) const { return fForm->ListModel().RowOfID(zeID) >= 0; }
 
+  struct TZuweisung
+  {
+    int EinsatzID;
+    const char* Zahlung;
+    const char* Zins; // the new interest charged with it
+  };
+  // The receipt's allocation posted as the receipt's save posts it: each payment with its interest
+  // row and notice.
+  void Zuweisen(int zeID, const std::vector<TZuweisung>& zuweisungen)
+  {
+    std::vector<std::unique_ptr<t_OP>> posten;
+    TZahlungseingangBuchung buchung;
+    buchung.ZahlungseingangID = zeID;
+    buchung.VerleihbankID = 1;
+    buchung.Belegdatum = QDate::currentDate().addDays(-2);
+    buchung.MerkBelegdatum = buchung.Belegdatum;
+    for (const TZuweisung& z : zuweisungen) {
+      auto op = std::make_unique<t_OP>();
+      op->EinsatzID = z.EinsatzID;
+      op->ZahlungID = 0;
+      op->alteZahlung = TnoxBetrag();
+      op->andereZahlung = TnoxBetrag();
+      op->dieseZahlung = TnoxBetrag::FromText(QString::fromLatin1(z.Zahlung));
+      op->VZneu = TnoxBetrag::FromText(QString::fromLatin1(z.Zins));
+      buchung.AktuellList.push_back(op.get());
+      posten.push_back(std::move(op));
+    }
+    TTransactionScope transaction;
+    ASSERT_TRUE(buchung.Buchen(Session()).Druckfehler.isEmpty());
+    transaction.Commit();
+  }
+  // The interest row a payment of the receipt charged on the engagement.
+  int Zins(int zeID, int einsatzID)
+  {
+    return ExecSQLInt(QStringLiteral("SELECT VerrechnungID FROM Zahlung WHERE ZahlungseingangID = ? AND EinsatzID = ?"),
+                      {zeID, einsatzID});
+  }
+  TnoxBetrag EinsatzRest(int einsatzID)
+  {
+    return TnoxBetrag::FromText(ExecSQLString(
+        QStringLiteral("SELECT Restbetrag::text FROM EinsatzBerechnet WHERE EinsatzID = ?"), {einsatzID}));
+  }
+  // The interest rows of an engagement and their notices, as "amount:printed/unprinted notices".
+  QString Zinsen(int einsatzID)
+  {
+    return ExecSQLString(
+        QStringLiteral("SELECT string_agg(v.BruttoBetrag || ':' || (SELECT count(*) FILTER (WHERE t.Datum IS NOT NULL) "
+                       "|| '/' || count(*) FILTER (WHERE t.Datum IS NULL) FROM TBDruck t WHERE t.Art = 7 AND "
+                       "t.VerrechnungID = v.VerrechnungID), ' ' ORDER BY v.VerrechnungID) FROM Verrechnung v "
+                       "WHERE v.EinsatzID = ? AND v.VerrechnungartID = 3"),
+        {einsatzID});
+  }
+  // The engagement's remainder as the journal holds it, over all its lines, reversals included.
+  QString JournalRest(int einsatzID)
+  {
+    return ExecSQLString(QStringLiteral("SELECT (COALESCE(sum(BruttoBetrag) FILTER (WHERE GruppeID IN (1, 2)), 0) "
+                                        "- COALESCE(sum(BruttoBetrag) FILTER (WHERE GruppeID = 3), 0) "
+                                        "- COALESCE(sum(BruttoBetrag) FILTER (WHERE GruppeID = 4), 0))::text "
+                                        "FROM Fibu WHERE EinsatzID = ?"),
+                         {einsatzID});
+  }
+  void Gedruckt(int verrechnungID, const QDate& datum)
+  {
+    ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = ? WHERE Art = 7 AND VerrechnungID = ?"),
+                   {QDateTime(datum, QTime(9, 30)), verrechnungID});
+  }
+
   std::unique_ptr<TZahlungseingangDisplayForm> fForm;
 };
 
@@ -129,6 +199,7 @@ protected:
 
 TEST_F(ZahlungseingangStornoTest, CancellingTakesBackEveryPaymentAndDeletingFreesTheStatementLine)
 {
+  OhneGeldPruefung("a payment's journal line of a closed payment period is written by hand beside the real one");
   const int a = Einsatz(6106, 1);
   const int b = Einsatz(6107, 1);
   const TnoxBetrag bisherA = EinsatzZahlung(a);
@@ -165,8 +236,80 @@ TEST_F(ZahlungseingangStornoTest, CancellingTakesBackEveryPaymentAndDeletingFree
       << "the line can become a receipt again";
 }
 
+// The interest on arrears the receipt's payments charged is taken back with them: its rows go and
+// their unprinted notices, so that the engagements owe what they owed before the receipt. A notice
+// already printed stays and is named; the interest another receipt charged stays as it was.
+TEST_F(ZahlungseingangStornoTest, CancellingTakesBackTheInterestOfItsPayments)
+{
+  const int a = Einsatz(6106, 1);
+  const int b = Einsatz(6107, 1);
+  const int anderer = NeuerZE(4, QStringLiteral("100.00"), QStringLiteral("KA 700/2"));
+  Zuweisen(anderer, {{a, "100.00", "1.00"}});
+  const QString zinsenA = Zinsen(a);
+  const QString zinsenB = Zinsen(b);
+  const TnoxBetrag restA = EinsatzRest(a);
+  const TnoxBetrag restB = EinsatzRest(b);
+  const QString journalA = JournalRest(a);
+  const QString journalB = JournalRest(b);
+
+  const int ze = NeuerZE(4, QStringLiteral("900.00"), QStringLiteral("KA 700/1"));
+  Zuweisen(ze, {{a, "500.00", "2.50"}, {b, "300.00", "3.00"}});
+  const int zinsA = Zins(ze, a);
+  const int zinsB = Zins(ze, b);
+  ASSERT_GT(zinsA, 0);
+  ASSERT_GT(zinsB, 0);
+  const QDate druck = QDate::currentDate().addDays(-1);
+  Gedruckt(zinsB, druck);
+  ASSERT_EQ(EinsatzRest(b), restB - TnoxBetrag::FromCents(30000) + TnoxBetrag::FromCents(300));
+
+  const QStringList gedruckt = ZahlungseingangStornieren(Session(), ze);
+  const QString tbB = ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {b});
+  EXPECT_EQ(gedruckt, QStringList{QStringLiteral("TB-Nr %1: Verzugszinsmitteilung gedruckt am %2")
+                                      .arg(tbB, druck.toString(QStringLiteral("dd.MM.yyyy")))});
+  EXPECT_TRUE(Storniert(ze));
+  EXPECT_EQ(
+      ExecSQLInt(QStringLiteral("SELECT count(*) FROM Verrechnung WHERE VerrechnungID IN (?, ?)"), {zinsA, zinsB}), 0);
+  EXPECT_EQ(EinsatzRest(a), restA);
+  EXPECT_EQ(EinsatzRest(b), restB);
+  EXPECT_EQ(Zinsen(a), zinsenA) << "the other receipt's interest and notice stay";
+  EXPECT_EQ(Zinsen(b), zinsenB);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE Art = 7 AND VerrechnungID IN (?, ?)"),
+                       {zinsA, zinsB}),
+            1)
+      << "only the printed notice remains";
+  // the journal's remainders are those before the receipt again
+  EXPECT_EQ(JournalRest(a), journalA);
+  EXPECT_EQ(JournalRest(b), journalB);
+}
+
+// Interest the journal holds in a closed period cannot be deleted any more: the cancellation sets
+// it to 0,00 (the journal reverses it in the open period) and drops its unprinted notice.
+TEST_F(ZahlungseingangStornoTest, InterestBookedInAClosedPeriodIsCancelledByZero)
+{
+  const int a = Einsatz(6106, 1);
+  const TnoxBetrag restA = EinsatzRest(a);
+  const int ze = NeuerZE(4, QStringLiteral("500.00"), QStringLiteral("KA 701/1"));
+  Zuweisen(ze, {{a, "500.00", "2.50"}});
+  const int zinsA = Zins(ze, a);
+  ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Fibu WHERE GruppeID = 3 AND BelegID = ?"), {zinsA}), 1);
+  // the surcharges' period is closed up to today, the payments' still open
+  ExecSQLOhneTrigger(QStringLiteral("UPDATE DB SET MinBuchungsdatum = current_date + 1"));
+
+  EXPECT_TRUE(ZahlungseingangStornieren(Session(), ze).isEmpty());
+  EXPECT_TRUE(Storniert(ze));
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT BruttoBetrag::text FROM Verrechnung WHERE VerrechnungID = ?"), {zinsA}),
+      QStringLiteral("0.00"));
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE VerrechnungID = ?"), {zinsA}), 0);
+  EXPECT_EQ(EinsatzRest(a), restA);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT sum(BruttoBetrag)::text FROM Fibu WHERE GruppeID = 3 AND BelegID = ?"),
+                          {zinsA}),
+            QStringLiteral("0.00"));
+}
+
 TEST_F(ZahlungseingangStornoTest, ARefusalSaysWhyInGermanAndChangesNothing)
 {
+  OhneGeldPruefung("a payment's journal line of a closed payment period is written by hand beside the real one");
   const QDate offenAb = QDate::currentDate().addDays(-10);
   ZahlungsperiodeOffenAb(offenAb);
   struct TFall
@@ -398,8 +541,33 @@ TEST_F(ZahlungseingangStornoTest, CancelRestoreCancelAndDeleteThroughTheWindow)
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT ZahlungseingangID FROM Umsatz WHERE UmsatzID = ?"), {umsatz}), 0);
 }
 
+// The window names the printed interest notices the cancellation could not take back.
+TEST_F(ZahlungseingangStornoTest, TheWindowNamesThePrintedInterestNoticesAfterCancelling)
+{
+  const int b = Einsatz(6107, 1);
+  const int ze = NeuerZE(4, QStringLiteral("300.00"), QStringLiteral("KA 702/1"));
+  Zuweisen(ze, {{b, "300.00", "3.00"}});
+  const QDate druck = QDate::currentDate().addDays(-1);
+  Gedruckt(Zins(ze, b), druck);
+  TZahlungseingangDisplayForm& form = Fenster(ze);
+
+  TFormServicesRecorder ja;
+  ja.Answers = {true};
+  form.StornierenAction->trigger();
+  EXPECT_TRUE(ja.Errors.isEmpty()) << ja.Errors.join(u'|').toStdString();
+  EXPECT_TRUE(Storniert(ze));
+  const QString tbB = ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {b});
+  EXPECT_EQ(ja.Messages,
+            QStringList{QStringLiteral("Der Zahlungseingang 'KA 702/1' ist storniert, die Verzugszinsen seiner "
+                                       "Zahlungen sind zurückgenommen.\nDiese Verzugszinsmitteilungen waren bereits "
+                                       "gedruckt und müssen von Hand berichtigt werden:\nTB-Nr %1: "
+                                       "Verzugszinsmitteilung gedruckt am %2")
+                            .arg(tbB, druck.toString(QStringLiteral("dd.MM.yyyy")))});
+}
+
 TEST_F(ZahlungseingangStornoTest, ARefusedCancellationIsShownAndTheWindowStaysAsItWas)
 {
+  OhneGeldPruefung("a payment's journal line of a closed payment period is written by hand beside the real one");
   const QDate offenAb = QDate::currentDate().addDays(-1);
   ZahlungsperiodeOffenAb(offenAb);
   const int ze = NeuerZE(4, QStringLiteral("700.00"), QStringLiteral("KA 41"));

@@ -252,14 +252,15 @@ const TFall kFaelle[] = {
      .RZBerechnungArt = 1,
      .Erwartet = "1000.00 970.00 485.00 0.00 485.00 0.00 485.00 0.00 485.00 485.00",
      .RZ = "100.00"},
-    // (1077 − (−12) + 5) × 2 %
+    // the discount is granted on the invoice amount without the interest (stored −12) and before the
+    // discount booked (stored 5): (1077 + (−12) + 5) × 2 %
     {.Name = "Skonto mit Verzugszins und gebuchtem Skonto",
      .Kasse = "2000",
      .LMMwStID = 1,
      .Posten = {{.Betrag = "-12", .ArtID = 3}, {.Betrag = "5", .ArtID = 15}},
      .Skontoprozent = "0.02",
      .Erwartet = "2000.00 2000.00 1000.00 0.00 1000.00 70.00 1070.00 -7.00 1077.00 1077.00",
-     .Skonto = "21.88"},
+     .Skonto = "21.40"},
     {.Name = "Überzahlt",
      .Kasse = "200",
      .Zahlung = "150.01",

@@ -150,13 +150,17 @@ TEST_F(TAbrechnungSpeichern, PrintedInvoiceIsCancelledOrReleased)
     int Nummer;   // the number the dialog shows on OK
     const char* Zustand;
     const char* Jobs;
+    const char* Hinweis;
   };
   const TCase cases[] = {
-      // the cancellation invoice is a document of its own, with the number and date chosen for it
+      // the cancellation invoice is a document of its own, with the number and date chosen for it;
+      // the user learns which invoice's claim it ends
       {"cancellation", TRechnungAktion::Stornorechnung, 41, 50,
-       "ReStatus 3, Nr 50, Beleg 2031-03-21, Notiz , LM 0.500000, Buchungen 1, Jobs 2, Posten 0", "8p 11o"},
+       "ReStatus 3, Nr 50, Beleg 2031-03-21, Notiz , LM 0.500000, Buchungen 1, Jobs 2, Posten 0", "8p 11o",
+       "Die Rechnung 41/31 wird durch die Stornorechnung storniert. Ihre Forderung ist aus den offenen Posten, dem "
+       "Mahnwesen und dem Lastschrifteinzug genommen. Für diesen Einsatz ist noch keine Zahlung eingegangen."},
       {"release", TRechnungAktion::BearbeitungFreigeben, 42, 42,
-       "ReStatus 1, Nr 42, Beleg 2031-03-20, Notiz , LM 0.500000, Buchungen 1, Jobs 1, Posten 0", "8o"},
+       "ReStatus 1, Nr 42, Beleg 2031-03-20, Notiz , LM 0.500000, Buchungen 1, Jobs 1, Posten 0", "8o", ""},
   };
   int tbnr = 90100;
   for (const TCase& c : cases) {
@@ -169,7 +173,7 @@ TEST_F(TAbrechnungSpeichern, PrintedInvoiceIsCancelledOrReleased)
     ASSERT_EQ(w.ReStatusBeimOeffnen, 2);
     if (c.Aktion == TRechnungAktion::Stornorechnung)
       w.Buchung.Belegdatum = QDateTime(kBeleg.addDays(1), QTime(0, 0));
-    EXPECT_EQ(Speichern(w).Hinweis, QString());
+    EXPECT_EQ(Speichern(w).Hinweis, QString::fromUtf8(c.Hinweis));
     EXPECT_EQ(Zustand(), QString::fromUtf8(c.Zustand));
     EXPECT_EQ(Jobs(), QString::fromLatin1(c.Jobs));
     if (c.Aktion == TRechnungAktion::Stornorechnung)

@@ -188,6 +188,7 @@ TEST_F(TEinsatzBerechnetTest, StatesOfTheEngagementList)
     bool Storniert;
     bool Lizenz;
     int Erwartet;
+    bool Rechnung = false; // an invoice document was queued
   };
   const TFall faelle[] = {
       {"storniert und abgerechnet", "0.5", "-5", "-5", true, "0", true, false, 0},
@@ -202,8 +203,11 @@ TEST_F(TEinsatzBerechnetTest, StatesOfTheEngagementList)
       {"offen und fällig", "0.5", "-10", "-1", true, "100", false, false, 5},
       {"bezahlt", "0.5", "-10", "-1", true, "500", false, false, 6},
       {"überzahlt", "0.5", "-10", "-1", true, "500.01", false, false, 7},
-      // the flat-price booking is written with the engagement: a flat price stays 2
+      // the flat-price booking is written with the engagement: a flat price stays 2 until it is
+      // invoiced, then it moves through the states of any settled engagement
       {"Festpreis mit Buchung, Zahlungstermin vorbei", "0", "-10", "-1", true, "0", false, false, 2},
+      {"Festpreis mit Rechnung, offen und fällig", "0", "-10", "-1", true, "0", false, false, 5, true},
+      {"Festpreis mit Rechnung, bezahlt", "0", "-10", "-1", true, "500", false, false, 6, true},
   };
   int nr = 96100;
   for (const TFall& f : faelle) {
@@ -216,6 +220,11 @@ TEST_F(TEinsatzBerechnetTest, StatesOfTheEngagementList)
                     f.Abrechnungstermin ? QVariant(QString::fromLatin1(f.Abrechnungstermin)) : QVariant(),
                     f.Zahlungstermin ? QVariant(QString::fromLatin1(f.Zahlungstermin)) : QVariant(), f.Storniert,
                     f.Lizenz, id});
+    if (f.Rechnung) {
+      // a flat price of 500, invoiced
+      ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LMGarantie = 500 WHERE EinsatzID = ?"), {id});
+      ExecSQLCommand(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, TBEmpfaenger) VALUES (?, 8, 1)"), {id});
+    }
     if (f.Abgerechnet) {
       ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Kasse) VALUES (?, 1000)"), {id});
       ExecSQLCommand(QStringLiteral("INSERT INTO Zahlung (EinsatzID, BruttoBetrag) VALUES (?, ?)"),
@@ -356,14 +365,15 @@ TEST_F(TEinsatzBerechnetTest, SettlementValuesOfTheDialogComeFromScreenBookingOp
   ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, Fibudatum) VALUES (?, 2, '2026-03-01'), "
                                 "(?, 1, '2026-03-20'), (?, 1, '2026-03-18')"),
                  {id, id, id});
-  // rent 500; items −10 + 4 + 6 = 0; discount (500 − (−10) + 4) × 2 % = 10.28
+  // rent 500; items −10 + 4 + 6 = 0; the discount is granted on the invoice amount without the
+  // interest (stored −10) and before the booked discount (stored 4): (500 + (−10) + 4) × 2 % = 9.88
   EXPECT_EQ(
       ExecSQLString(
           QStringLiteral("SELECT concat_ws(' ', Leihmiete, Garantie, RZHaus, RZProzentHaus, RZBerechnungArt, "
                          "FFAausNetto, Freikarten, TheaterNetto, Skontoprozent, Skonto, Verzugszins, "
                          "SkontoBerechnet, FilmmieteVerrechnung, Fibudatum::date) FROM qryEinsatz WHERE EinsatzID = ?"),
           {id}),
-      QStringLiteral("0.500000 0.00 50.00 0.100000 1 1 12 1030.00 0.020000 4.00 -10.00 10.28 0.00 2026-03-18"));
+      QStringLiteral("0.500000 0.00 50.00 0.100000 1 1 12 1030.00 0.020000 4.00 -10.00 9.88 0.00 2026-03-18"));
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 // workstations running the same film.
 
 #include "LizenzabrechnungTestSupport.h"
+#include "payments/receipts/OPUnit.h"
+#include "payments/receipts/ZahlungseingangBuchungUnit.h"
+#include "settlement/AbrechnungSpeichernUnit.h"
 #include "support/HoldingSession.h"
 
 #include <QtSql/QSqlField>
@@ -192,10 +195,10 @@ TEST_F(TLizenzLaufTest, TakesWeeksPaidUpToTheDaySumsTheJournalAndMarksThem)
                                          "LMMwStSatz, RechnungsbetragNetto, RechnungsbetragBrutto, Zeitstempel, "
                                          "Bezahltdatum::date) FROM Lizenzabrechnung WHERE EinsatzID = ?"),
                           {bezahlt}),
-            QStringLiteral("100.00 1000.00 934.58 500.00 595.00 20.00 -40.00 -47.60 1 0.070000 480.00 508.80 %1 "
+            QStringLiteral("100.00 1000.00 934.58 500.00 595.00 20.00 40.00 47.60 1 0.070000 480.00 508.80 %1 "
                            "2031-03-31")
                 .arg(stempel));
-  // the shared total is the net rent plus the film's kind RZ; 30 % of it to the licensor
+  // the shared total is the net rent less the film's kind RZ (a deduction); 30 % of it to the licensor
   EXPECT_EQ(Anteile(bezahlt), QStringLiteral("460.00 138.00 322.00 0.00 0.00"));
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT concat_ws(' ', count(*), min(Lizenzstempel)) FROM Fibu WHERE "
                                          "EinsatzID = ?"),
@@ -215,7 +218,7 @@ TEST_F(TLizenzLaufTest, TakesWeeksPaidUpToTheDaySumsTheJournalAndMarksThem)
                                          "ProzenteLizenzgeber, LizVerrechnungart, Benutzer = session_user) FROM "
                                          "LizenzabrechnungSummeAE WHERE FilmID = ?"),
                           {FilmID}),
-            QStringLiteral("0 %1 %1 Erstübertragung 2031-03-31 1 100 500.00 -40.00 460.00 138.00 322.00 0.300000 5 "
+            QStringLiteral("0 %1 %1 Erstübertragung 2031-03-31 1 100 500.00 40.00 460.00 138.00 322.00 0.300000 5 "
                            "t")
                 .arg(stempel));
 }
@@ -223,7 +226,7 @@ TEST_F(TLizenzLaufTest, TakesWeeksPaidUpToTheDaySumsTheJournalAndMarksThem)
 TEST_F(TLizenzLaufTest, TheFilmsKindsMakeTheSharedTotal)
 {
   const int id = Woche(7001, 1, QDate(2031, 3, 20));
-  Journal(id, 3, 16, "-10.00", "-11.90", 5); // VPF
+  Journal(id, 3, 16, "10.00", "11.90", 5); // VPF, a deduction
   struct TFall
   {
     const char* Arten;
@@ -269,7 +272,7 @@ TEST_F(TLizenzLaufTest, AFailingStepLeavesEverythingAsItWas)
   Woche(7002, 1, QDate(2031, 3, 20));
   Woche(7002, 2, QDate(2031, 3, 21));
   Woche(7002, 3, QDate(2031, 3, 22));
-  Journal(frueher, 3, 5, "-1.00", "-1.19", 5);
+  Journal(frueher, 3, 5, "1.00", "1.19", 5);
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LizBearbeiten = 1 WHERE FilmID = ?"), {FilmID});
   const QString vorher = Stand();
 
@@ -444,6 +447,67 @@ TEST_F(TLizenzLaufTest, RecalculationListTakesTheFilmsOwnTotalsOldestFirst)
                                          "LizenzabrechnungSummeAE WHERE FilmID = ? AND GrundWarum LIKE 'Neu%'"),
                           {FilmID}),
             QStringLiteral("2031-04-02 2031-03-15 1,2031-05-04 2031-03-25 1"));
+}
+
+// A flat price has its booking from the start: only its invoice tells that it was settled. Invoiced
+// and paid it is taken like any paid week; paid without invoice it waits.
+TEST_F(TLizenzLaufTest, AFlatPriceIsTakenOnceItIsInvoicedAndPaid)
+{
+  const int bank =
+      Insert(QStringLiteral("INSERT INTO Verleihbank (Verleihbank) VALUES ('Hausbank') RETURNING VerleihbankID"));
+  const auto festpreis = [&](int tbNr, TRechnungAktion aktion) {
+    TEinsatzWoche w;
+    w.TBNr = tbNr;
+    w.LMSatz = 0;
+    w.LMGarantie = 400;
+    const int id = NewEinsatz(w);
+    TAbrechnungSpeicherWerte werte;
+    werte.Buchung.EinsatzID = id;
+    werte.Buchung.Besucher = 100;
+    werte.Buchung.Kasse = TnoxBetrag::FromCents(100000);
+    werte.Buchung.Belegdatum = QDateTime(QDate(2031, 3, 15), QTime(0, 0));
+    werte.Garantie = TnoxBetrag::FromCents(40000);
+    werte.HausID = HausID;
+    werte.Aktion = aktion;
+    {
+      TTransactionScope scope;
+      AbrechnungSpeichern(*noxGlobals, werte);
+      scope.Commit();
+    }
+    ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE EinsatzID = ?"), {id});
+    // paid in full by a receipt, as the receipt window posts it
+    const int eingang = Insert(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegdatum, "
+                                              "Betrag) VALUES (?, ?, '2031-03-25', 400) RETURNING ZahlungseingangID"),
+                               {BetreiberID, bank});
+    t_OP op;
+    op.EinsatzID = id;
+    op.TBAnzeige = QString::number(tbNr);
+    op.ZahlungID = 0;
+    op.alteZahlung = op.andereZahlung = op.Rechnungsbetrag = op.Verzugszinsbetrag = TnoxBetrag();
+    op.dieseZahlung = TnoxBetrag::FromCents(40000);
+    TZahlungseingangBuchung buchung;
+    buchung.ZahlungseingangID = eingang;
+    buchung.VerleihbankID = bank;
+    buchung.Belegdatum = buchung.MerkBelegdatum = QDate(2031, 3, 25);
+    buchung.AktuellList = {&op};
+    TTransactionScope scope;
+    buchung.Buchen(*noxGlobals);
+    scope.Commit();
+    return id;
+  };
+  const int abgerechnet = festpreis(7101, TRechnungAktion::Rechnung);
+  const int ohneRechnung = festpreis(7102, TRechnungAktion::Keine);
+  const QString zustand = QStringLiteral("SELECT concat_ws(' ', TBStatusNeu, Restbetrag, Bezahltdatum::date) "
+                                         "FROM qryEinsatz WHERE EinsatzID = ?");
+  EXPECT_EQ(ExecSQLString(zustand, {abgerechnet}), QStringLiteral("6 0.00 2031-03-25"));
+  EXPECT_EQ(ExecSQLString(zustand, {ohneRechnung}), QStringLiteral("2 0.00 2031-03-25"));
+
+  ASSERT_TRUE(Lauf(T1)) << Fehler.toStdString();
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(EinsatzID::text || ' ' || FilmmieteNetto, ',') "
+                                         "FROM Lizenzabrechnung WHERE EinsatzID IN (?, ?)"),
+                          {abgerechnet, ohneRechnung}),
+            QStringLiteral("%1 400.00").arg(abgerechnet));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT TBStatusNeu FROM qryEinsatz WHERE EinsatzID = ?"), {abgerechnet}), 8);
 }
 
 } // namespace lizenzabrechnung_test

@@ -38,6 +38,8 @@ protected:
     w.TBWoche = woche;
     w.TerminVon = QDate(2031, 3, 6).addDays(7 * (woche - 1));
     const int id = NewEinsatz(w);
+    OhneGeldPruefung("the licence weeks' journal rows are written by hand into one fixed period, beside the "
+                     "settlement the database computes");
     // the week's journal is the rows below: its settlement and payment are committed without the
     // journal's note of the engagement
     TTransactionScope scope;
@@ -53,7 +55,7 @@ protected:
     scope.Commit();
     Journal(id, 1, 0, "500.00", "595.00", 5);
     Journal(id, 2, 0, "20.00", "21.40", 1);
-    Journal(id, 3, 5, "-40.00", "-47.60", 5);
+    Journal(id, 3, 5, "40.00", "47.60", 5); // the cinema's RZ: a deduction, positive as the journal books it
     Journal(id, 5, 0, "100", "100", 0);
     Journal(id, 6, 0, "934.58", "1000.00", 1);
     return id;

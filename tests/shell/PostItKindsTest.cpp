@@ -699,15 +699,17 @@ TEST_F(TPostItKindsTest, PaymentsOfTheDayAndCreditOfTheOperator)
 
 TEST_F(TPostItKindsTest, SettlementInfoShowsAveragesOrNotAvailable)
 {
-  // engagement 3 settled with no admissions
+  // engagement 3 settled with no admissions, and one of the demo that is not settled yet
   ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Besucher, Kasse) VALUES (3, 0, 0)"));
+  const int ohneAbrechnung = ExecSQL(QStringLiteral(
+      "SELECT min(e.EinsatzID) FROM Einsatz e WHERE NOT EXISTS (SELECT 1 FROM Buchung b WHERE b.EinsatzID = e.EinsatzID)"));
   auto* info = Shown<TBuchungInfoPostIt>(TPostItSlot::BuchungInfo);
   const struct
   {
     int EinsatzID;
     const char* Kartenpreis;
     const char* Anteil;
-  } cases[] = {{1, "10,00 €", "4,07 €"}, {2, "n.v. €", "n.v. €"}, {3, "n.v. €", "n.v. €"}};
+  } cases[] = {{1, "10,00 €", "4,07 €"}, {ohneAbrechnung, "n.v. €", "n.v. €"}, {3, "n.v. €", "n.v. €"}};
   for (const auto& c : cases) {
     info->SetKey(TPostItKey::EinsatzID, c.EinsatzID);
     EXPECT_EQ(info->ID(), c.EinsatzID);

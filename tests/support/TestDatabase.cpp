@@ -94,10 +94,28 @@ void TDatabaseTest::SetUp()
   noxGlobals = fSession.get();
 }
 
+TDatabaseTest::TEndePruefung& TDatabaseTest::EndePruefung()
+{
+  static TEndePruefung pruefung;
+  return pruefung;
+}
+
 void TDatabaseTest::TearDown()
 {
   noxGlobals = nullptr;
+  // the check reads what the test committed, on a session of its own, after the test's session
+  // has let go of its locks; a test stopped by a fatal failure left its data half-way anyway
   fSession.reset();
+  if (fDatabase && EndePruefung() && fOhneGeldPruefung.isEmpty() && !IsSkipped() && !HasFatalFailure()) {
+    try {
+      const QStringList unterschiede = EndePruefung()(*fDatabase);
+      if (!unterschiede.isEmpty())
+        ADD_FAILURE() << "Die Geldprüfung am Ende des Tests fand " << unterschiede.size() << " Unterschied(e):\n  "
+                      << unterschiede.join(QStringLiteral("\n  ")).toStdString();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "Die Geldprüfung am Ende des Tests ist gescheitert: " << e.what();
+    }
+  }
   fDatabase.reset();
 }
 

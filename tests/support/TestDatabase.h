@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtSql/QSqlQuery>
 
+#include <functional>
 #include <memory>
 
 class QSqlDatabase;
@@ -41,11 +43,24 @@ private:
 };
 
 // A test with its own database and a session connected to it, installed as `noxGlobals`.
+//
+// A test program may install a check that runs at the end of every such test on the test's
+// database, once the test's session is closed (the money check of the settlement and payments
+// tests); the differences it returns fail the test. A test that builds a state the check cannot
+// accept on purpose opts out in one line with its reason: OhneGeldPruefung("...").
 class TDatabaseTest : public ::testing::Test
 {
+public:
+  using TEndePruefung = std::function<QStringList(const TTestDatabase&)>;
+  // The check of the test program; empty: none.
+  static TEndePruefung& EndePruefung();
+
 protected:
   void SetUp() override;
   void TearDown() override;
+
+  // Leaves this test out of the end-of-test check; `grund` says why its data cannot agree.
+  void OhneGeldPruefung(const char* grund) { fOhneGeldPruefung = QString::fromUtf8(grund); }
 
   // A further session on the same database, as another workstation would have.
   std::unique_ptr<TnoxGlobals> NewSession() const;
@@ -53,6 +68,9 @@ protected:
 
   std::unique_ptr<TTestDatabase> fDatabase;
   std::unique_ptr<TnoxGlobals> fSession;
+
+private:
+  QString fOhneGeldPruefung;
 };
 
 // Makes `session` the process session for the lifetime of this object.

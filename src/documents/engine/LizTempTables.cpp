@@ -123,13 +123,19 @@ void TTempTableData::CreateLizTempTable(int aFirmaID, int aVerleihID, int aVerle
     filter += QStringLiteral(" AND v.VerleihlandID = ") + Zahl(aVerleihlandID);
 
   // the journal's licence-stamped lines of each engagement, summed through its index
+  // per VAT rate what the invoice charges: surcharge lines (group 3) carry the journal's sign, where a
+  // deduction is positive and lowers the invoice, so they count negated
   QStringList fibu;
+  const QString rechnungsseitig = QStringLiteral("sum(CASE WHEN fb.GruppeID = 3 THEN -1 ELSE 1 END * ");
   for (const TMwStSpalte& m : kMwSt) {
     const QString bedingung = QStringLiteral(") FILTER (WHERE fb.MwStID = ") + Zahl(m.MwStID) + QStringLiteral(")");
     const QString n = QStringLiteral("MwSt") + Zahl(m.Satz);
-    fibu << QStringLiteral("sum(fb.NettoBetrag") + bedingung + QStringLiteral(" AS ") + n + QStringLiteral("Netto")
-         << QStringLiteral("sum(fb.BruttoBetrag - fb.NettoBetrag") + bedingung + QStringLiteral(" AS ") + n
-         << QStringLiteral("sum(fb.BruttoBetrag") + bedingung + QStringLiteral(" AS ") + n + QStringLiteral("Brutto");
+    fibu << rechnungsseitig + QStringLiteral("fb.NettoBetrag") + bedingung + QStringLiteral(" AS ") + n
+                + QStringLiteral("Netto")
+         << rechnungsseitig + QStringLiteral("(fb.BruttoBetrag - fb.NettoBetrag)") + bedingung + QStringLiteral(" AS ")
+                + n
+         << rechnungsseitig + QStringLiteral("fb.BruttoBetrag") + bedingung + QStringLiteral(" AS ") + n
+                + QStringLiteral("Brutto");
   }
   // other surcharges: neither interest (3) nor the RZ (5)
   const QString sonstige = QStringLiteral(") FILTER (WHERE fb.GruppeID = 3 AND fb.BelegartID NOT IN (3,5))");

@@ -61,7 +61,7 @@ void TTempTableData::CreateMahnungTempTable(const QString& aSQLWhere, const QDat
       aZahlungenBeruecksichtigtBis.isValid()
           ? QStringLiteral("DATE '") + aZahlungenBeruecksichtigtBis.toString(Qt::ISODate) + QLatin1Char('\'')
           : QStringLiteral("NULL::date");
-  QString select = QString::fromLatin1(kMahnungSpalten).arg(bis, BracketedWhere(aSQLWhere));
+  QString select = QString::fromUtf8(kMahnungSpalten).arg(bis, BracketedWhere(aSQLWhere));
   // the credit kind: only operators whose credit is not 0 (no receipt counts as 0)
   if (aNurGuthaben)
     select += QStringLiteral(" WHERE COALESCE(g.Guthaben, 0) <> 0");

@@ -35,36 +35,42 @@ void TabelleLoeschen(const QString& name)
   ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS pg_temp.") + name);
 }
 
-// A journal sum: its column and the lines it takes.
+// A journal sum: the expression summed over a line and the lines it takes.
 struct TBasiswert
 {
   const char* Name;
-  const char* Spalte;
+  const char* Ausdruck;
   const char* Bedingung;
 };
 
+// The VAT a line adds to the invoice. The journal keeps each settlement item's stored sign, so a
+// cinema deduction in group 3 is positive and reduces the VAT owed, a surcharge negative.
+const char* const kRechnungsMwSt = "CASE WHEN f.GruppeID = 3 THEN -f.MwSt ELSE f.MwSt END";
+
 // The values summed from the journal lines, each up to the span's end and up to the previous
-// period's end. Groups: 1 film rent, 2 side revenues, 3 surcharges (document type 5 RZ, 12 free
-// tickets, 3 interest), 4 payments, 5 admissions, 6 takings; VAT 7 = 5 %, 1 = 7 %, 4 = 16 %, 5 = 19 %.
+// period's end. Groups: 1 film rent, 2 side revenues, 3 settlement items (document type 5 RZ, 12
+// free tickets, 3 interest), 4 payments, 5 admissions, 6 takings; VAT 7 = 5 %, 1 = 7 %, 4 = 16 %,
+// 5 = 19 %. Every sum keeps the journal's sign: group 3 positive reduces the invoice (deductions),
+// negative raises it (interest as -owed, distributor surcharges).
 const TBasiswert kBasiswerte[] = {
-    {"Besucher", "BruttoBetrag", "f.GruppeID = 5"},
-    {"Kasse", "BruttoBetrag", "f.GruppeID = 6"},
-    {"FilmmieteNetto", "NettoBetrag", "f.GruppeID = 1"},
-    {"FilmmieteBrutto", "BruttoBetrag", "f.GruppeID = 1"},
-    {"NebenkostenNetto", "NettoBetrag", "f.GruppeID = 2"},
-    {"NebenkostenBrutto", "BruttoBetrag", "f.GruppeID = 2"},
-    {"RZNetto", "NettoBetrag", "f.GruppeID = 3 AND f.BelegartID = 5"},
-    {"RZBrutto", "BruttoBetrag", "f.GruppeID = 3 AND f.BelegartID = 5"},
-    {"FreikartenNetto", "NettoBetrag", "f.GruppeID = 3 AND f.BelegartID = 12"},
-    {"FreikartenBrutto", "BruttoBetrag", "f.GruppeID = 3 AND f.BelegartID = 12"},
-    {"Verzugszins", "NettoBetrag", "f.GruppeID = 3 AND f.BelegartID = 3"},
-    {"VerrechnungNetto", "NettoBetrag", "f.GruppeID = 3"},
-    {"VerrechnungBrutto", "BruttoBetrag", "f.GruppeID = 3"},
-    {"MwSt5", "MwSt", "f.GruppeID IN (1,2,3) AND f.MwStID = 7"},
-    {"MwSt7", "MwSt", "f.GruppeID IN (1,2,3) AND f.MwStID = 1"},
-    {"MwSt16", "MwSt", "f.GruppeID IN (1,2,3) AND f.MwStID = 4"},
-    {"MwSt19", "MwSt", "f.GruppeID IN (1,2,3) AND f.MwStID = 5"},
-    {"Zahlung", "BruttoBetrag", "f.GruppeID = 4"},
+    {"Besucher", "f.BruttoBetrag", "f.GruppeID = 5"},
+    {"Kasse", "f.BruttoBetrag", "f.GruppeID = 6"},
+    {"FilmmieteNetto", "f.NettoBetrag", "f.GruppeID = 1"},
+    {"FilmmieteBrutto", "f.BruttoBetrag", "f.GruppeID = 1"},
+    {"NebenkostenNetto", "f.NettoBetrag", "f.GruppeID = 2"},
+    {"NebenkostenBrutto", "f.BruttoBetrag", "f.GruppeID = 2"},
+    {"RZNetto", "f.NettoBetrag", "f.GruppeID = 3 AND f.BelegartID = 5"},
+    {"RZBrutto", "f.BruttoBetrag", "f.GruppeID = 3 AND f.BelegartID = 5"},
+    {"FreikartenNetto", "f.NettoBetrag", "f.GruppeID = 3 AND f.BelegartID = 12"},
+    {"FreikartenBrutto", "f.BruttoBetrag", "f.GruppeID = 3 AND f.BelegartID = 12"},
+    {"Verzugszins", "f.NettoBetrag", "f.GruppeID = 3 AND f.BelegartID = 3"},
+    {"VerrechnungNetto", "f.NettoBetrag", "f.GruppeID = 3"},
+    {"VerrechnungBrutto", "f.BruttoBetrag", "f.GruppeID = 3"},
+    {"MwSt5", kRechnungsMwSt, "f.GruppeID IN (1,2,3) AND f.MwStID = 7"},
+    {"MwSt7", kRechnungsMwSt, "f.GruppeID IN (1,2,3) AND f.MwStID = 1"},
+    {"MwSt16", kRechnungsMwSt, "f.GruppeID IN (1,2,3) AND f.MwStID = 4"},
+    {"MwSt19", kRechnungsMwSt, "f.GruppeID IN (1,2,3) AND f.MwStID = 5"},
+    {"Zahlung", "f.BruttoBetrag", "f.GruppeID = 4"},
 };
 
 // The thirty values of a settlement row in the order of its columns.
@@ -188,7 +194,7 @@ QString Anweisung(const QString& tabelle, int aFirmaID, const TAbrechnungenBuHZe
            + QStringLiteral("))[2] AS BetreiberIDBisher");
   for (const TBasiswert& w : kBasiswerte) {
     const QString summe =
-        QStringLiteral("COALESCE(sum(f.") + QLatin1String(w.Spalte) + QStringLiteral(") FILTER (WHERE ");
+        QStringLiteral("COALESCE(sum(") + QLatin1String(w.Ausdruck) + QStringLiteral(") FILTER (WHERE ");
     a << summe + QLatin1String(w.Bedingung) + QStringLiteral("), 0) AS p_") + QLatin1String(w.Name);
     a << summe + bisV + QStringLiteral(" AND ") + QLatin1String(w.Bedingung) + QStringLiteral("), 0) AS v_")
              + QLatin1String(w.Name);
@@ -235,14 +241,17 @@ QString Anweisung(const QString& tabelle, int aFirmaID, const TAbrechnungenBuHZe
       // stored with two decimals before the cent difference is taken from it
       << QStringLiteral("CAST((") + w("FilmmieteNetto") + QStringLiteral(" + ") + w("NebenkostenNetto")
              + QStringLiteral(") * (1.0 + ") + satz + QStringLiteral(") AS numeric(19,2)) AS ") + s + "Brutto2"
-      << w("FilmmieteNetto") + QStringLiteral(" + ") + w("RZNetto") + QStringLiteral(" AS ") + s + "VerleihNetto"
+      // the cinema's deduction (stored positive) reduces what the distributor earns
+      << w("FilmmieteNetto") + QStringLiteral(" - ") + w("RZNetto") + QStringLiteral(" AS ") + s + "VerleihNetto"
+      // the items that are neither RZ nor interest, in the journal's sign
       << w("VerrechnungNetto") + QStringLiteral(" - ") + w("RZNetto") + QStringLiteral(" - ") + w("Verzugszins")
              + QStringLiteral(" AS ") + s + "SonstigeVerrechnungNetto"
       << w("VerrechnungBrutto") + QStringLiteral(" - ") + w("RZBrutto") + QStringLiteral(" - ") + w("Verzugszins")
              + QStringLiteral(" AS ") + s + "SonstigeVerrechnungBrutto"
-      << w("FilmmieteBrutto") + QStringLiteral(" + ") + w("NebenkostenBrutto") + QStringLiteral(" + ")
+      // as the engagement computes them: the items are subtracted with their stored sign
+      << w("FilmmieteBrutto") + QStringLiteral(" + ") + w("NebenkostenBrutto") + QStringLiteral(" - ")
              + w("VerrechnungBrutto") + QStringLiteral(" AS ") + s + "RechnungsbetragNorm"
-      << w("FilmmieteBrutto") + QStringLiteral(" + ") + w("NebenkostenBrutto") + QStringLiteral(" + ")
+      << w("FilmmieteBrutto") + QStringLiteral(" + ") + w("NebenkostenBrutto") + QStringLiteral(" - ")
              + w("VerrechnungBrutto") + QStringLiteral(" - ") + w("Zahlung") + QStringLiteral(" AS ") + s
              + "RestbetragNorm";
     const QString cent = QStringLiteral("(") + s + "Brutto2 - " + s + "BruttoNorm)";

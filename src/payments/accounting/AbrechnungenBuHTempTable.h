@@ -10,6 +10,12 @@
 // derived values follow in the same statement. The build runs in a transaction of its own (a
 // savepoint inside the caller's), so a failure leaves the tables of the last good build.
 //
+// Every value keeps the journal's sign and the engagement's arithmetic: Rechnungsbetrag = gross
+// film rent + gross side revenues − VerrechnungBrutto, Restbetrag = Rechnungsbetrag − Zahlung, as
+// the engagement's own columns have them; VerleihNetto = FilmmieteNetto − RZNetto; the VAT columns
+// subtract the VAT of the items. RZ, free tickets and the other deductions are positive, interest
+// (Verzugszins) and distributor surcharges negative.
+//
 //   int von = 0, bis = 0;
 //   CreateAbrechnungenBuHTempTable("#AbrechnungenBuH", -1, 0, 1, 0, 2024, von, bis, 2, 1, false, true);
 //   // tmp_AbrechnungenBuH holds the engagements with journal lines in the first quarter of 2024

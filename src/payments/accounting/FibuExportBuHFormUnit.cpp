@@ -59,13 +59,29 @@ const QString kAuswahl = QStringLiteral(
     "FROM qryEinsatz LEFT JOIN Verleihland vl ON vl.VerleihlandID = qryEinsatz.VerleihlandID "
     "LEFT JOIN Betreiber be ON be.BetreiberID = qryEinsatz.BetreiberID ");
 
-// The stamped journal lines of groups 1 to 3 of the row's engagement.
-QString Summe(const char* spalte, const QString& bedingung)
+// The sum of an expression over the stamped journal lines of groups 1 to 3 of the row's engagement.
+QString SummeAusdruck(const QString& ausdruck, const QString& bedingung)
 {
-  return QStringLiteral("COALESCE((SELECT SUM(f.") + QLatin1String(spalte)
+  return QStringLiteral("COALESCE((SELECT SUM(") + ausdruck
          + QStringLiteral(") FROM Fibu f WHERE f.EinsatzID = t.EinsatzID AND f.GruppeID IN (1,2,3) "
                           "AND f.Exportstempel IS NOT NULL AND ")
          + bedingung + QStringLiteral("), 0.0)");
+}
+
+// The stamped lines' column as the journal holds it.
+QString Summe(const char* spalte, const QString& bedingung)
+{
+  return SummeAusdruck(QStringLiteral("f.") + QLatin1String(spalte), bedingung);
+}
+
+// What the stamped lines add to the invoice: the journal keeps each settlement item's stored sign,
+// so group 3 (a deduction positive, interest and surcharges negative) is subtracted.
+QString RechnungsSumme(const char* spalte, const QString& bedingung)
+{
+  const QString f = QStringLiteral("f.") + QLatin1String(spalte);
+  return SummeAusdruck(QStringLiteral("CASE WHEN f.GruppeID = 3 THEN -") + f + QStringLiteral(" ELSE ") + f
+                           + QStringLiteral(" END"),
+                       bedingung);
 }
 
 // The statements after the selection, in their order.
@@ -98,18 +114,20 @@ QStringList Berechnung()
                            "t.EinsatzID AND f.GruppeID IN (1,2,3) AND f.Exportstempel IS NOT NULL), 0), ")
           + QStringLiteral("Kostenstelle2 = COALESCE((SELECT MAX(f.Kostenstelle2) FROM Fibu f WHERE f.EinsatzID = "
                            "t.EinsatzID AND f.GruppeID IN (1,2,3) AND f.Exportstempel IS NOT NULL), 0)"),
+      // the VAT split of the invoice: film rent and side revenues less the items, by rate
       QStringLiteral("UPDATE tmp_FibuExportBuH t SET MwSt7Netto = ")
-          + Summe("NettoBetrag", QStringLiteral("f.MwStID = 1")) + QStringLiteral(", MwSt7Brutto = ")
-          + Summe("BruttoBetrag", QStringLiteral("f.MwStID = 1")) + QStringLiteral(", MwSt19Netto = ")
-          + Summe("NettoBetrag", QStringLiteral("f.MwStID = 5")) + QStringLiteral(", MwSt19Brutto = ")
-          + Summe("BruttoBetrag", QStringLiteral("f.MwStID = 5")) + QStringLiteral(", MwSt20Netto = ")
-          + Summe("NettoBetrag", QStringLiteral("f.MwStID = 6")) + QStringLiteral(", MwSt20Brutto = ")
-          + Summe("BruttoBetrag", QStringLiteral("f.MwStID = 6")),
+          + RechnungsSumme("NettoBetrag", QStringLiteral("f.MwStID = 1")) + QStringLiteral(", MwSt7Brutto = ")
+          + RechnungsSumme("BruttoBetrag", QStringLiteral("f.MwStID = 1")) + QStringLiteral(", MwSt19Netto = ")
+          + RechnungsSumme("NettoBetrag", QStringLiteral("f.MwStID = 5")) + QStringLiteral(", MwSt19Brutto = ")
+          + RechnungsSumme("BruttoBetrag", QStringLiteral("f.MwStID = 5")) + QStringLiteral(", MwSt20Netto = ")
+          + RechnungsSumme("NettoBetrag", QStringLiteral("f.MwStID = 6")) + QStringLiteral(", MwSt20Brutto = ")
+          + RechnungsSumme("BruttoBetrag", QStringLiteral("f.MwStID = 6")),
       QStringLiteral("UPDATE tmp_FibuExportBuH SET MwSt7 = MwSt7Brutto - MwSt7Netto, MwSt19 = MwSt19Brutto - "
                      "MwSt19Netto, MwSt20 = MwSt20Brutto - MwSt20Netto"),
+      // the invoice as the engagement computes it: the items are subtracted with their stored sign
       QStringLiteral("UPDATE tmp_FibuExportBuH SET RechnungsbetragBrutto = round((FilmmieteNetto + NebenkostenNetto) "
-                     "* (1 + LMMwStSatz), 2) + VerrechnungBrutto, RechnungsbetragNetto = FilmmieteNetto + "
-                     "NebenkostenNetto + VerrechnungNetto"),
+                     "* (1 + LMMwStSatz), 2) - VerrechnungBrutto, RechnungsbetragNetto = FilmmieteNetto + "
+                     "NebenkostenNetto - VerrechnungNetto"),
   };
 }
 

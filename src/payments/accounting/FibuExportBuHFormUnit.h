@@ -8,6 +8,11 @@
 // engagements are marked as exported (FibuExport record, Einsatz.FibuExportID), which locks them for
 // editing; product administrators can undo an export.
 //
+// The amounts keep the journal's sign: VerrechnungNetto/-Brutto are the settlement items as stored
+// (a cinema deduction positive, interest and surcharges negative), and the invoice subtracts them:
+// RechnungsbetragBrutto = (film rent + side revenues net) × (1 + rate) − VerrechnungBrutto, which is
+// the engagement's invoice amount; the VAT split does the same per rate.
+//
 // Marking takes only engagements that are still unmarked: when another workstation marked some of
 // the selection meanwhile, nothing is marked and the user is told so.
 

@@ -33,6 +33,9 @@ const QString TVerrechnungDatenForm::kStornorechnungOffen =
     QStringLiteral("ACHTUNG! Für diesen Einsatz befindet sich eine ungedruckte Stornorechnung in den Druckjobs.");
 const QString TVerrechnungDatenForm::kAndererMwStSatz =
     QStringLiteral("Unterschiedlicher MwSt.-Satz bei Filmmiete und RZ.\nAbrechnung trotzdem speichern?");
+const QString TVerrechnungDatenForm::kKeinVerzugszins =
+    QStringLiteral("Ein Verzugszins von 0,00 wird nicht gespeichert und nicht mitgeteilt.\nBitte geben Sie den "
+                   "Betrag ein oder brechen Sie ab.");
 
 namespace {
 
@@ -357,10 +360,21 @@ TVerrechnungDatenForm::TStand TVerrechnungDatenForm::Stand()
           fUi->VerrechnungartIDComboBox->ItemKey(), fUi->MwStIDComboBox->ItemKey()};
 }
 
+bool TVerrechnungDatenForm::IstVerzugszins() const
+{
+  return fModus == TVerrechnungModus::Verzugszins || fUi->VerrechnungartIDComboBox->ItemKey() == fVerzugszinsArt;
+}
+
 void TVerrechnungDatenForm::OKClick()
 {
   if (!ExecuteScriptRoutine(QStringLiteral("onOK")))
     return;
+  // a new interest of 0,00 is no interest: no row, no notice; the dialog stays for the amount
+  if (Modus() == bmNeuaufnahme && IstVerzugszins() && TextToBetrag(fUi->BetragEdit->text()) == TnoxBetrag()) {
+    noxFormServices().ShowMessage(kKeinVerzugszins);
+    fUi->BetragEdit->setFocus();
+    return;
+  }
   TnoxComboBox* mwst = fUi->MwStIDComboBox;
   const int mwstID = std::max(0, mwst->ItemKey());
   if (Modus() == bmNeuaufnahme && fUi->VerrechnungartIDComboBox->ItemKey() == kArtRZ && mwstID != fEinsatzMwStID
@@ -406,10 +420,18 @@ void TVerrechnungDatenForm::BeforePost()
 
 void TVerrechnungDatenForm::PostDetails()
 {
-  if (Modus() != bmNeuaufnahme)
+  const bool zins = IstVerzugszins();
+  const bool nullBetrag = TextToBetrag(fUi->BetragEdit->text()) == TnoxBetrag();
+  if (Modus() != bmNeuaufnahme) {
+    // an interest cancelled by the amount 0,00 is no longer told to the cinema: its unprinted
+    // notice goes with the change
+    if (zins && nullBetrag)
+      noxGlobals->Run(QStringLiteral("DELETE FROM TBDruck WHERE VerrechnungID = ? AND Art = 7 AND Datum IS NULL"),
+                      {ID()});
     return;
-  const bool zins =
-      fModus == TVerrechnungModus::Verzugszins || fUi->VerrechnungartIDComboBox->ItemKey() == fVerzugszinsArt;
+  }
+  if (zins && nullBetrag)
+    throw ENoxError(kKeinVerzugszins);
   if (zins)
     QueueTBDruck(fEinsatzID, ID(), TBEmpfaengerBetreiber, noxDruckart::Verzugszinsen, QString());
   if (fZahlungID > 0) {

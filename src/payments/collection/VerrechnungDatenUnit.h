@@ -5,6 +5,8 @@
 // (10), 2 interest on arrears only, 3 the write-off only; an edited row takes it from its kind.
 // A new interest row queues its notice (print kind 7) and, when the caller names the late payment,
 // points that payment at itself, in the same transaction as the row: all three are stored or none.
+// An interest of 0,00 is refused with a message (no row, no notice); an interest row edited to
+// 0,00 (the cancellation of a booked one) loses its unprinted notice.
 // "Löschen" deletes the row at once; the database then clears the payment's link and drops the
 // unprinted notice. The script sees "BetragEdit", "NettoCheckBox", "VerrechnungartComboBox" and
 // "MwStComboBox" and runs "onInit", "onShow" and "onOK".
@@ -40,6 +42,7 @@ public:
   static const QString kRechnungGedruckt;
   static const QString kStornorechnungOffen;
   static const QString kAndererMwStSatz;
+  static const QString kKeinVerzugszins;
 
   explicit TVerrechnungDatenForm(QWidget* parent = nullptr);
   ~TVerrechnungDatenForm() override;
@@ -82,6 +85,7 @@ private:
   void TitelSetzen();
   void BetragSetzen(const TnoxBetrag& betrag);
   bool VerleihUmsatzsteuerpflichtig();
+  bool IstVerzugszins() const;
   void DatumSperren(bool gesperrt);
 
   struct TStand

@@ -36,9 +36,16 @@ QString Belegnummer(const TZahlungseingangDisplayForm& form)
 
 // ---- database -------------------------------------------------------------------------------------
 
-void ZahlungseingangStornieren(TnoxGlobals& session, int zahlungseingangID)
+QStringList ZahlungseingangStornieren(TnoxGlobals& session, int zahlungseingangID)
 {
-  ExecSQLCommand(session, QStringLiteral("CALL dbo.StorniereZahlungseingang(?, 0)"), {zahlungseingangID});
+  QStringList gedruckt;
+  QSqlQuery query = session.Run(
+      QStringLiteral("SELECT TBNummer, to_char(Gedruckt, 'DD.MM.YYYY') FROM dbo.fnStorniereZahlungseingang(?, 0)"),
+      {zahlungseingangID});
+  while (query.next())
+    gedruckt << QStringLiteral("TB-Nr %1: Verzugszinsmitteilung gedruckt am %2")
+                    .arg(query.value(0).toString(), query.value(1).toString());
+  return gedruckt;
 }
 
 void ZahlungseingangLoeschen(TnoxGlobals& session, int zahlungseingangID)
@@ -101,8 +108,16 @@ void ZEStornierenAusfuehren(TZahlungseingangDisplayForm& form)
                         + QStringLiteral("\nmit allen davon abgeleiteten Zahlungen wirklich stornieren?");
   if (!noxFormServices().AskYesNo(frage, QStringLiteral("Stornieren")))
     return;
-  if (!RunStep([&] { ZahlungseingangStornieren(*noxGlobals, id); }))
+  const QString beleg = Belegnummer(form);
+  QStringList gedruckt;
+  if (!RunStep([&] { gedruckt = ZahlungseingangStornieren(*noxGlobals, id); }))
     return;
+  if (!gedruckt.isEmpty())
+    noxFormServices().ShowMessage(QStringLiteral("Der Zahlungseingang '") + beleg
+                                  + QStringLiteral("' ist storniert, die Verzugszinsen seiner Zahlungen sind "
+                                                   "zurückgenommen.\nDiese Verzugszinsmitteilungen waren bereits "
+                                                   "gedruckt und müssen von Hand berichtigt werden:\n")
+                                  + gedruckt.join(QLatin1Char('\n')));
   // the list as it is now, the receipt chosen again where it is still listed, with its new state
   if (!form.TryRefreshList())
     return;

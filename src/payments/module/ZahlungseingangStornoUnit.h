@@ -11,6 +11,7 @@
 #include "framework/util/noxBetrag.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <optional>
 
@@ -21,8 +22,10 @@ class TZahlungseingangDisplayForm;
 // a number and shown in the messages as it stands.
 inline const QString kAusbuchenToleranz = QStringLiteral("0.02");
 
-// The receipt cancelled with all its payments (its rest 0).
-void ZahlungseingangStornieren(TnoxGlobals& session, int zahlungseingangID);
+// The receipt cancelled with all its payments (its rest 0) and the interest they charged. The
+// interest notices already printed for that interest stay; one German line for each ("TB-Nr
+// <booking number>: Verzugszinsmitteilung gedruckt am <date>"), to be corrected by hand.
+QStringList ZahlungseingangStornieren(TnoxGlobals& session, int zahlungseingangID);
 // The cancelled receipt deleted, its statement line free again.
 void ZahlungseingangLoeschen(TnoxGlobals& session, int zahlungseingangID);
 // The cancellation undone: the receipt valid again with its full amount open. A receipt that is not
@@ -40,7 +43,8 @@ int RestbetraegeAusbuchen(TnoxGlobals& session, int betreiberID);
 // ---- the window's actions ------------------------------------------------------------------------
 
 // "Stornieren": the active receipt after the question; the list read again with the receipt chosen
-// when it is still listed.
+// when it is still listed. Printed interest notices of the interest taken back are named in a
+// message after the cancellation.
 void ZEStornierenAusfuehren(TZahlungseingangDisplayForm& form);
 // "Storno aufh." of the active cancelled receipt.
 void ZEStornoAufhebenAusfuehren(TZahlungseingangDisplayForm& form);

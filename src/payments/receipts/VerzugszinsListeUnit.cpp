@@ -40,13 +40,19 @@ std::vector<t_OP*> NeueVerzugszinsen(const TnoxGlobals& session, const std::vect
   const TnoxSatz satz = session.Verzugszinssatz();
   // the minimum is stored in cents, so the double read back is exact once rounded to cents
   const TnoxBetrag ab = TnoxBetrag::FromDouble(session.VerzugszinsAb());
-  for (t_OP* op : items) {
-    const TnoxBetrag zins = TnoxBetrag::FromDezimal(
-        RoundDecimals(2, CalcVerzugszins(op->Zahlungstermin.date(), belegdatum, op->dieseZahlung, satz)));
-    if (zins > ab) {
-      op->VZneu = zins;
-      mitZins.push_back(op);
-    }
+  // computed for every item before any is changed, so that a failure leaves all as they were
+  std::vector<TnoxBetrag> zinsen;
+  zinsen.reserve(items.size());
+  for (const t_OP* op : items)
+    zinsen.push_back(TnoxBetrag::FromDezimal(
+        RoundDecimals(2, CalcVerzugszins(op->Zahlungstermin.date(), belegdatum, op->dieseZahlung, satz))));
+  // An item's interest is the one of its present amount: an earlier run's figure for another
+  // amount must not survive a run whose interest is at or below the minimum.
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const bool faellig = zinsen[i] > ab && zinsen[i] > TnoxBetrag();
+    items[i]->VZneu = faellig ? zinsen[i] : TnoxBetrag();
+    if (faellig)
+      mitZins.push_back(items[i]);
   }
   return mitZins;
 }

@@ -21,11 +21,11 @@ class QTableWidget;
 class TnoxGlobals;
 
 // The new interest of every item for paying its `dieseZahlung` on `belegdatum`: the interest from
-// the item's due date at the company's rate, rounded to cents; where it lies strictly above the
-// company's minimum (VerzugszinsAb) it becomes the item's VZneu, and the item is returned, in list
-// order. Other items keep their VZneu. A payment on or before the due date, or an item without a
-// due date, gets none. Rate and minimum are read from company record 1; without it the routine
-// raises, and no item is changed.
+// the item's due date at the company's rate, rounded to cents. Every item's VZneu becomes that
+// interest where it lies strictly above the company's minimum (VerzugszinsAb), else 0; the items
+// with interest are returned, in list order. A payment on or before the due date, or an item
+// without a due date, gets none. Rate and minimum are read from company record 1; without it the
+// routine raises, and no item is changed.
 std::vector<t_OP*> NeueVerzugszinsen(const TnoxGlobals& session, const std::vector<t_OP*>& items,
                                      const QDate& belegdatum);
 

@@ -6,6 +6,7 @@
 #include "framework/forms/noxRunStep.h"
 #include "payments/receipts/VerzugszinsListeUnit.h"
 #include "payments/receipts/ZahlungZuweisenUnit.h"
+#include "payments/receipts/ZahlungseingangBuchungUnit.h"
 #include "payments/receipts/ZuweisungUnit.h"
 #include "shell/PostItListUnit.h"
 
@@ -46,6 +47,10 @@ bool OPsZuweisen(TZahlungseingangOPListe& liste, const TZEBedarf& bedarf, const 
       return false;
   }
 
+  // the interest of an earlier run belonged to another amount: what this run cannot compute, it
+  // does not charge
+  for (t_OP* clone : zeiger)
+    clone->VZneu = TnoxBetrag();
   RunStep([&] { VerzugszinsenAnbieten(*noxGlobals, zeiger, lauf.Belegdatum, parent); });
   liste.VZOPs().clear();
   for (const t_OP* clone : zeiger) {
@@ -62,10 +67,13 @@ bool OPsZuweisen(TZahlungseingangOPListe& liste, const TZEBedarf& bedarf, const 
 bool AusbuchungUmschalten(t_OP& op)
 {
   if (!op.auszubuchen) {
-    const QString frage =
-        QStringLiteral("Der Restbetrag (")
-        + TnoxValueText::FormatNumber(QStringLiteral("0.00"), (op.Restbetrag() + op.Verzugszinsbetrag).ToDezimal())
-        + QStringLiteral(") des ausgewählten Einsatzes wird ausgebucht. Wollen Sie das wirklich?");
+    // the amount the save will book, from the routine the posting books it with
+    TnoxBetrag betrag;
+    if (!RunStep([&] { betrag = TZahlungseingangBuchung::Ausbuchungsbetrag(*noxGlobals, op); }))
+      return false;
+    const QString frage = QStringLiteral("Der Restbetrag (")
+                          + TnoxValueText::FormatNumber(QStringLiteral("0.00"), betrag.ToDezimal())
+                          + QStringLiteral(") des ausgewählten Einsatzes wird ausgebucht. Wollen Sie das wirklich?");
     if (!noxFormServices().AskYesNo(frage, QStringLiteral("Achtung!")))
       return false;
   }

@@ -27,7 +27,8 @@ struct TZEZuweisungsLauf
 bool OPsZuweisen(TZahlungseingangOPListe& liste, const TZEBedarf& bedarf, const TZEZuweisungsLauf& lauf,
                  QWidget* parent);
 
-// Sets or clears an item's write-off; setting asks first and may be refused (false).
+// Sets or clears an item's write-off; setting asks first, naming the amount the save will book
+// (TZahlungseingangBuchung::Ausbuchungsbetrag), and may be refused (false).
 bool AusbuchungUmschalten(t_OP& op);
 
 // The info panels follow the item in the list (none: nothing changes).

@@ -9,6 +9,7 @@
 #include "shell/TBDruckUnit.h"
 
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtSql/QSqlQuery>
 
 namespace {
@@ -48,7 +49,35 @@ void EineZeile(TnoxGlobals& session, const QString& sql, const QVariantList& par
                         .arg(op.ZahlungID));
 }
 
+// What posting `op` adds to its engagement's payments: a new payment its amount, an earlier one
+// the change of its amount.
+TnoxBetrag Zahlungszuwachs(const t_OP& op)
+{
+  const TnoxBetrag diese = Gesetzt(op.dieseZahlung) ? op.dieseZahlung : TnoxBetrag();
+  const TnoxBetrag alte = op.ZahlungID > 0 && Gesetzt(op.alteZahlung) ? op.alteZahlung : TnoxBetrag();
+  return diese - alte;
+}
+
+// The interest row posting `op` writes: its new interest, with a new payment only. Nothing at all
+// for an interest of 0,00 or less.
+TnoxBetrag NeuerZins(const t_OP& op)
+{
+  const bool neueZahlung = op.ZahlungID <= 0 && Gesetzt(op.dieseZahlung) && op.dieseZahlung != TnoxBetrag();
+  return neueZahlung && op.VZneu > TnoxBetrag() ? op.VZneu : TnoxBetrag();
+}
+
 } // namespace
+
+TnoxBetrag TZahlungseingangBuchung::Ausbuchungsbetrag(TnoxGlobals& session, const t_OP& op)
+{
+  const QVariantList zeile = ExecSQLRow(
+      session, QStringLiteral("SELECT Restbetrag::text FROM EinsatzBerechnet WHERE EinsatzID = ?"), {op.EinsatzID});
+  if (zeile.isEmpty())
+    throw ENoxError(
+        QStringLiteral("%1: Den Einsatz gibt es nicht mehr; es kann nichts ausgebucht werden.").arg(Bezeichnung(op)));
+  // an interest row is a negative offset and raises the remainder by its amount
+  return Betrag(zeile.value(0)) - Zahlungszuwachs(op) + NeuerZins(op);
+}
 
 void TZahlungseingangBuchung::ListenUebernehmen(const TZahlungseingangOPListe& liste, int verleihID)
 {
@@ -69,14 +98,15 @@ TZahlungseingangBuchung::TErgebnis TZahlungseingangBuchung::Buchen(TnoxGlobals& 
   SperreEinsaetze(session);
   // Amounts may move between the receipt's payments in list order, passing through more than the
   // receipt holds on the way; the database checks the receipt's sum once all are written.
-  const QString pruefung = QString::fromLatin1(kSummenPruefung);
-  session.Run(QStringLiteral("SET CONSTRAINTS %1 DEFERRED").arg(pruefung));
+  SummenPruefungAufschieben(session);
+  // the write-offs as they were asked for, taken under the engagements' locks before anything moves
+  const std::vector<std::pair<const t_OP*, TnoxBetrag>> abschreibungen = Abschreibungen(session);
   TErgebnis ergebnis;
   AlteZahlungen(session, ergebnis);
   NeueZahlungen(session, ergebnis);
-  Ausbuchen(session, ergebnis);
+  Ausbuchen(session, abschreibungen, ergebnis);
   try {
-    session.Run(QStringLiteral("SET CONSTRAINTS %1 IMMEDIATE").arg(pruefung));
+    session.Run(QStringLiteral("SET CONSTRAINTS %1 IMMEDIATE").arg(QString::fromLatin1(kSummenPruefung)));
   } catch (const ENoxDatabaseError& e) {
     // the check's own words, without the server's decoration
     if (e.SqlState() == QLatin1String(kSummenVerletzt))
@@ -169,11 +199,12 @@ void TZahlungseingangBuchung::NeueZahlungen(TnoxGlobals& session, TErgebnis& erg
     // The interest row comes first, so that the payment is written with its key: no other
     // workstation's row can come between them.
     int verrechnungID = 0;
-    if (op->VZneu > TnoxBetrag()) {
+    const TnoxBetrag neuerZins = NeuerZins(*op);
+    if (neuerZins > TnoxBetrag()) {
       QSqlQuery zins = session.Run(
           QStringLiteral("INSERT INTO Verrechnung (EinsatzID, Belegdatum, BruttoBetrag, VerrechnungartID, MwStID) "
                          "VALUES (?, ?, ?, ?, 0) RETURNING VerrechnungID"),
-          {op->EinsatzID, Belegdatum, (-op->VZneu).ToVariant(), kVerrechnungartVerzugszins});
+          {op->EinsatzID, Belegdatum, (-neuerZins).ToVariant(), kVerrechnungartVerzugszins});
       if (!zins.next())
         throw ENoxError(QStringLiteral("Datenbankfehler bei GetIdentity"));
       verrechnungID = zins.value(0).toInt();
@@ -191,24 +222,38 @@ void TZahlungseingangBuchung::NeueZahlungen(TnoxGlobals& session, TErgebnis& erg
   }
 }
 
-void TZahlungseingangBuchung::Ausbuchen(TnoxGlobals& session, TErgebnis& ergebnis) const
+std::vector<std::pair<const t_OP*, TnoxBetrag>> TZahlungseingangBuchung::Abschreibungen(TnoxGlobals& session) const
 {
+  std::vector<std::pair<const t_OP*, TnoxBetrag>> result;
+  QSet<int> genommen; // a row shown twice is written off once
   for (const t_OP* op : Ausbuchungen) {
-    if (!op->auszubuchen || op->EinsatzID <= 0)
+    if (!op->auszubuchen || op->EinsatzID <= 0 || genommen.contains(op->EinsatzID))
       continue;
-    // The engagement's remainder after this posting, read under the lock taken at the start,
-    // counts every interest row and payment once; writing it off leaves exactly 0.00 open.
-    const TnoxBetrag rest =
-        Betrag(ExecSQLRow(session, QStringLiteral("SELECT Restbetrag::text FROM EinsatzBerechnet WHERE EinsatzID = ?"),
-                          {op->EinsatzID})
-                   .value(0));
-    if (rest == TnoxBetrag())
+    genommen.insert(op->EinsatzID);
+    // read under the lock taken at the start: with this posting's payments and interest the
+    // engagement's remainder is exactly this, and writing it off leaves 0.00 open
+    result.emplace_back(op, Ausbuchungsbetrag(session, *op));
+  }
+  return result;
+}
+
+void TZahlungseingangBuchung::Ausbuchen(TnoxGlobals& session,
+                                        const std::vector<std::pair<const t_OP*, TnoxBetrag>>& abschreibungen,
+                                        TErgebnis& ergebnis) const
+{
+  for (const auto& [op, betrag] : abschreibungen) {
+    if (betrag == TnoxBetrag())
       continue;
     session.Run(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, Belegdatum, BruttoBetrag, MwStID, "
                                "VerrechnungartID) VALUES (?, ?, ?, 0, ?)"),
-                {op->EinsatzID, Belegdatum, rest.ToVariant(), kVerrechnungartAusbuchung});
+                {op->EinsatzID, Belegdatum, betrag.ToVariant(), kVerrechnungartAusbuchung});
     ++ergebnis.Ausgebucht;
   }
+}
+
+void TZahlungseingangBuchung::SummenPruefungAufschieben(TnoxGlobals& session)
+{
+  session.Run(QStringLiteral("SET CONSTRAINTS %1 DEFERRED").arg(QString::fromLatin1(kSummenPruefung)));
 }
 
 void TZahlungseingangBuchung::PruefeUnveraendert(TnoxGlobals& session, int zahlungseingangID,

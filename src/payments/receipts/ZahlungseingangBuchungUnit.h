@@ -16,6 +16,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <utility>
 #include <vector>
 
 class TnoxGlobals;
@@ -37,9 +38,10 @@ public:
   // or date changed are updated, or deleted when set to 0 (unless the journal holds them).
   std::vector<const t_OP*> AltList;
   // The new allocations, in list order; each with an amount gets a payment, and its new interest
-  // (VZneu > 0) an interest row and a notice.
+  // (VZneu > 0) an interest row and a notice. An interest of 0,00 writes neither.
   std::vector<const t_OP*> AktuellList;
-  // The rows of the list view, in view order; those marked `auszubuchen` are written off.
+  // The rows of the list view, in view order; those marked `auszubuchen` are written off, each by
+  // its Ausbuchungsbetrag.
   std::vector<const t_OP*> Ausbuchungen;
 
   // Takes the three lists from a receipt window's open items (the write-offs among the rows of
@@ -61,8 +63,9 @@ public:
   // Writes the allocation on the session, inside the transaction the caller holds open; it never
   // commits. Bad input raises ENoxError with a German message before anything is written; a failing
   // statement raises, and the caller rolls back its whole transaction. Ends with the database's
-  // check that the receipt's payments stay within its amount, so an over-allocation raises here
-  // ("Die Zahlungen übersteigen den Betrag des Zahlungseingangs."). Waits for another
+  // check that the receipt's payments stay within its amount, so an over-allocation, or an amount
+  // of the receipt lowered below what its payments assign, raises here ("Die Zahlungen übersteigen
+  // den Betrag des Zahlungseingangs."). Waits for another
   // workstation's posting on the same engagements to end.
   TErgebnis Buchen(TnoxGlobals& session) const;
 
@@ -73,13 +76,27 @@ public:
   static void PruefeUnveraendert(TnoxGlobals& session, int zahlungseingangID, TnoxBetrag geladenerBetrag,
                                  TnoxBetrag geladenerRestbetrag);
 
-  // The name of the database's check of a receipt's payments, for SET CONSTRAINTS.
-  static constexpr const char* kSummenPruefung = "trg_zahlung_zahlungseingang_summe";
+  // What writing `op` off books: its engagement's remainder once this receipt's allocation of
+  // `op` is posted, that is the stored remainder less what the allocation adds to the receipt's
+  // payment on it, plus the new interest it charges (positive: still owed, negative: a credit).
+  // The question before a write-off shows it, and the posting books it, so the user confirms the
+  // amount that is written. Raises ENoxError when the engagement is gone.
+  static TnoxBetrag Ausbuchungsbetrag(TnoxGlobals& session, const t_OP& op);
+
+  // The names of the database's checks that a receipt's payments stay within its amount (on the
+  // payments and on the receipt's amount), for SET CONSTRAINTS. A save that writes the receipt
+  // row before its posting defers them first (SummenPruefungAufschieben); the posting checks them
+  // at its end.
+  static constexpr const char* kSummenPruefung =
+      "trg_zahlung_zahlungseingang_summe, trg_zahlungseingang_zahlungen_summe";
+  static void SummenPruefungAufschieben(TnoxGlobals& session);
 
 private:
   void PruefeEingaben(const TnoxGlobals& session) const;
   void SperreEinsaetze(TnoxGlobals& session) const;
+  std::vector<std::pair<const t_OP*, TnoxBetrag>> Abschreibungen(TnoxGlobals& session) const;
   void AlteZahlungen(TnoxGlobals& session, TErgebnis& ergebnis) const;
   void NeueZahlungen(TnoxGlobals& session, TErgebnis& ergebnis) const;
-  void Ausbuchen(TnoxGlobals& session, TErgebnis& ergebnis) const;
+  void Ausbuchen(TnoxGlobals& session, const std::vector<std::pair<const t_OP*, TnoxBetrag>>& abschreibungen,
+                 TErgebnis& ergebnis) const;
 };

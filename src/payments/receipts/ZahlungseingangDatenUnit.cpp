@@ -864,8 +864,13 @@ void TZahlungseingangDatenForm::BeforePost()
 {
   // another workstation's posting since the form was opened changed the receipt's rest: this
   // allocation was made on old figures and is not stored
-  if (Modus() == bmBearbeitung)
+  if (Modus() == bmBearbeitung) {
     TZahlungseingangBuchung::PruefeUnveraendert(*noxGlobals, ID(), GespeicherterBetrag(), GespeicherterRestbetrag());
+    // The receipt row is written before its payments: a lower amount with lower payments is
+    // checked once the posting has written them. An amount below what the payments assign then
+    // refuses the save with the database's message, and the dialog keeps what was typed.
+    TZahlungseingangBuchung::SummenPruefungAufschieben(*noxGlobals);
+  }
   EditRecord().setValue(QStringLiteral("Belegdatum"), Belegdatum());
   EditRecord().setValue(QStringLiteral("ZahlungseingangArtID"), fUi->ZahlungseingangartIDComboBox->ItemKey());
   FBetreiberID = EditRecord().value(QStringLiteral("BetreiberID")).toInt();

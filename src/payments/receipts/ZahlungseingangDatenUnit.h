@@ -13,7 +13,8 @@
 // The allocation is posted inside the save's transaction (PostDetails), from AltList, AktuellList,
 // Auszubuchen and the receipt's values below, so the receipt and its payments are stored together
 // or not at all; in edit mode a posting by another workstation since the form opened refuses the
-// save with the framework's conflict message.
+// save with the framework's conflict message, and an amount below what the receipt's payments
+// assign is refused by the database with its own message, the dialog keeping what was typed.
 
 #include "framework/forms/noxDatenBasisForm.h"
 #include "framework/util/noxBetrag.h"
