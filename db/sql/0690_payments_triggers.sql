@@ -115,6 +115,13 @@ BEGIN
   IF TG_OP IN ('UPDATE', 'DELETE') THEN
     v_ids := array_append(v_ids, OLD.ZahlungseingangID);
   END IF;
+  -- The receipt rows are locked before the sum is taken, in ascending key: a second workstation
+  -- paying from the same receipt waits here until the first one commits, and its sum, read after
+  -- the wait, then counts the first one's payments. Without the lock both sums missed the other's
+  -- payment and the receipt was allocated beyond its amount.
+  PERFORM 1 FROM Zahlungseingang e
+   WHERE e.ZahlungseingangID = ANY (v_ids) AND e.ZahlungseingangID > 0
+   ORDER BY e.ZahlungseingangID FOR NO KEY UPDATE;
   IF EXISTS (SELECT 1 FROM Zahlungseingang e
              WHERE e.ZahlungseingangID = ANY (v_ids) AND e.ZahlungseingangID > 0 AND e.Stornodatum IS NULL
                AND NOT (fnZahlungseingangZugeordnet(e.ZahlungseingangID) BETWEEN SYMMETRIC 0 AND e.Betrag)) THEN

@@ -682,6 +682,30 @@ TEST_F(TZahlungseingangBuchungTest, TwoSessionsSavingOneReceiptPostOnceAndTheLat
 }
 
 // Two receipts allocated to one engagement at the same time both stand; the engagement is overpaid.
+TEST_F(TZahlungseingangBuchungTest, TwoWorkstationsNeverAllocateOneReceiptBeyondItsAmount)
+{
+  // The payment dialog's own statement, from two workstations at once on one receipt of 100,00:
+  // whoever writes a payment, the database counts the other's under the receipt's lock.
+  const int einsatzA = Einsatz("150");
+  const int einsatzB = Einsatz("150");
+  const int eingang = Eingang("100");
+  const QString zahlung = QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID, "
+                                         "Notiz, ZahlungseingangID) VALUES (?, '2026-03-25', 60.00, ?, '', ?)");
+  THoldingSession andere(fDatabase->Params(), [&](TnoxGlobals& session) {
+    session.Run(zahlung, {einsatzA, Bank, eingang});
+  });
+  ExpectThrowsWithMessage<ENoxError>(
+      [&] {
+        ExecSQLCommand(zahlung, {einsatzB, Bank, eingang});
+      },
+      testing::HasSubstr(kUebersteigt.toStdString()));
+  andere.Join();
+  EXPECT_TRUE(andere.Waited());
+  EXPECT_EQ(Rest(eingang), QStringLiteral("40.00"));
+  EXPECT_EQ(EinsatzRest(einsatzA), QStringLiteral("90.00"));
+  EXPECT_EQ(EinsatzRest(einsatzB), QStringLiteral("150.00"));
+}
+
 TEST_F(TZahlungseingangBuchungTest, TwoReceiptsOnOneEngagementBothStand)
 {
   const int einsatz = Einsatz("150");
