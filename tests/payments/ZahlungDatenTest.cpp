@@ -345,6 +345,35 @@ TEST_F(TZahlungDatenTest, ARefusedSaveKeepsTheLocks)
   EXPECT_TRUE(form->DatumFrame()->BelegdatumGesperrt());
 }
 
+// Another workstation adds a payment of the same receipt while the dialog raises this one: the
+// save waits for the receipt, counts the other's payment and is refused; the dialog stays open.
+TEST_F(TZahlungDatenTest, AnotherWorkstationsPaymentOfTheSameReceiptIsCounted)
+{
+  const int eingang = Insert(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, Betrag, Belegdatum) "
+                                            "VALUES (?, 500, '2025-03-20') RETURNING ZahlungseingangID"),
+                             {BetreiberID});
+  ExecSQLCommand(QStringLiteral("UPDATE Zahlung SET ZahlungseingangID = ? WHERE ZahlungID = ?"), {eingang, ZahlungID});
+  auto form = Bearbeiten(ZahlungID);
+  form->BetragEdit()->setText(QStringLiteral("400"));
+  {
+    THoldingSession andere(fDatabase->Params(), [&](TnoxGlobals& session) {
+      session.Run(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, Notiz, ZahlungseingangID) "
+                                 "VALUES (?, '2025-03-21', 150, '', ?)"),
+                  {EinsatzID, eingang});
+    });
+    form->OKButton()->click();
+    andere.Join();
+    EXPECT_TRUE(andere.Waited());
+  }
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_EQ(Services.Errors.size(), 1);
+  EXPECT_TRUE(Services.Errors[0].contains(QStringLiteral("übersteigen")));
+  EXPECT_EQ(Spalte(QStringLiteral("BruttoBetrag"), ZahlungID), QStringLiteral("300.00"));
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Restbetrag::text FROM Zahlungseingang WHERE ZahlungseingangID = ?"),
+                          {eingang}),
+            QStringLiteral("50.00"));
+}
+
 // A second workstation moves the payment's date while the dialog is open: the save waits for its
 // lock, finds the change and writes nothing over it.
 TEST_F(TZahlungDatenTest, ADateMovedMeanwhileIsNotOverwritten)
