@@ -17,6 +17,11 @@ BEGIN
   FROM Einsatz ei JOIN Film f ON f.FilmID = ei.FilmID
   WHERE ei.EinsatzID = NEW.EinsatzID;
   IF NOT FOUND THEN
+    -- an invoice document without its engagement would carry no number and no claim
+    IF fnIstRechnungsart(NEW.Art) THEN
+      RAISE EXCEPTION 'Den Einsatz % gibt es nicht (mehr); der Rechnungsbeleg wurde nicht angelegt.', NEW.EinsatzID
+        USING ERRCODE = 'foreign_key_violation';
+    END IF;
     RETURN NEW;
   END IF;
   NEW.VerleihID := COALESCE(NEW.VerleihID, e.VerleihID);

@@ -127,6 +127,12 @@ BEGIN
                            WHERE e.EinsatzID = aEinsatzID), 0);
   END IF;
   PERFORM pg_advisory_xact_lock(2125, fnRechnungsnummerSchluessel(aBelegdatum, v_verleih));
+  -- a number belongs to an engagement: one that does not exist (any more) gets none, or its job
+  -- would stand in the numbering without anything behind it
+  IF NOT EXISTS (SELECT 1 FROM Einsatz e WHERE e.EinsatzID = aEinsatzID) THEN
+    RAISE EXCEPTION 'Den Einsatz % gibt es nicht (mehr); es wurde keine Rechnungsnummer vergeben.', aEinsatzID
+      USING ERRCODE = 'no_data_found';
+  END IF;
   -- among the engagement's invoice jobs, not through the print run's index over all open jobs
   -- (see trg_einsatz_invoice_stamp)
   IF EXISTS (WITH j AS MATERIALIZED (SELECT t.Datum FROM TBDruck t

@@ -367,3 +367,29 @@ TEST_F(TRechnungsnummer, InvoiceOfAnotherWorkstationInAnotherRangeIsAnOpenDocume
 }
 
 } // namespace
+
+// An engagement that does not exist gets neither a number nor an invoice document, whichever way
+// is asked; a dunning letter, whose key is an operator's, is still queued.
+TEST_F(TRechnungsnummer, AnUnknownEngagementGetsNoNumberAndNoInvoiceDocument)
+{
+  const int unbekannt = Count(QStringLiteral("SELECT max(EinsatzID) + 1000 FROM Einsatz"));
+  const struct
+  {
+    const char* Name;
+    const char* Sql;
+  } wege[] = {
+      {"number check", "SELECT fnRechnungsnummerPruefen(?, 77, DATE '2031-03-20', false, true)"},
+      {"number and invoice", "SELECT fnRechnungSpeichern(?, 77, DATE '2031-03-20', false, 8)"},
+      {"cancellation document", "INSERT INTO TBDruck (EinsatzID, Art, TBEmpfaenger) VALUES (?, 11, 1)"},
+  };
+  for (const auto& weg : wege) {
+    SCOPED_TRACE(weg.Name);
+    ExpectThrowsWithMessage<ENoxError>([&] { ExecSQLCommand(QString::fromLatin1(weg.Sql), {unbekannt}); },
+                                       testing::HasSubstr("gibt es nicht (mehr)"));
+  }
+  EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ?"), {unbekannt}), 0);
+  EXPECT_GT(Count(QStringLiteral("INSERT INTO TBDruck (EinsatzID, Art, TBEmpfaenger) VALUES (?, 10, 0) "
+                                 "RETURNING TBDruckID"),
+                  {BetreiberID}),
+            0);
+}
