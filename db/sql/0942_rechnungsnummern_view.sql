@@ -5,17 +5,23 @@
 -- definition over it. A cancellation invoice names the invoice it cancels in StornierteRechnung
 -- ("number/YY" of the cancelled invoice, its booking number when that invoice had none), which the
 -- credit note prints; empty for the other documents.
+-- How an invoice document is named to the user: "number/YY", or its engagement's booking number
+-- when it carries no number of its own.
+CREATE FUNCTION fnRechnungsbelegAnzeige(p_TBDruckID integer) RETURNS citext
+LANGUAGE sql STABLE AS $$
+  SELECT (CASE WHEN t.Rechnungsnummer > 0 THEN t.Rechnungsnummer::text || COALESCE('/' || to_char(t.Belegdatum, 'YY'), '')
+               ELSE e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2) END)::citext
+  FROM TBDruck t LEFT JOIN Einsatz e ON e.EinsatzID = t.EinsatzID
+  WHERE t.TBDruckID = p_TBDruckID
+$$;
+
 CREATE VIEW qryRechnungsnummernPruefung AS
 WITH r AS (
   SELECT COALESCE(d.VerleihID, 0) AS VerleihID, d.Rechnungsnummer, d.Belegdatum, d.EinsatzID, d.Art,
          d.TBDruckID,
-         (CASE WHEN c.TBDruckID IS NULL THEN ''
-               WHEN c.Rechnungsnummer > 0 THEN c.Rechnungsnummer::text || COALESCE('/' || to_char(c.Belegdatum, 'YY'), '')
-               ELSE COALESCE(ce.TBNr::text || '-' || ce.TBWoche::text || '/' || right(ce.TBJahr::text, 2), '')
-          END)::citext AS StornierteRechnung
+         COALESCE(CASE WHEN fnIstStornorechnungsart(d.Art) THEN fnRechnungsbelegAnzeige(d.StornierteTBDruckID) END,
+                  '')::citext AS StornierteRechnung
   FROM TBDruck d
-  LEFT JOIN TBDruck c ON c.TBDruckID = d.StornierteTBDruckID AND fnIstStornorechnungsart(d.Art)
-  LEFT JOIN Einsatz ce ON ce.EinsatzID = c.EinsatzID
   WHERE d.Art IN (8, 9, 11) AND d.Rechnungsnummer > 0
     AND extract(year FROM d.Belegdatum) = extract(year FROM localtimestamp)
 ), b AS (

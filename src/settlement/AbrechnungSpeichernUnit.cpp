@@ -88,58 +88,33 @@ void StandPruefen(const TGesperrt& g, const TAbrechnungSpeicherWerte& werte)
                                    "Abrechnung erneut."));
 }
 
-// The invoice a cancellation invoice cancels: the engagement's newest invoice or estimate invoice
-// that no cancellation invoice cancels yet, as the print job's own link takes it. Read under the
-// engagement's lock, so it is still the one when the job is queued.
-struct TStornierbareRechnung
+// The invoice the cancellation invoice just queued cancels, as the print job's insert trigger
+// linked it (the newest invoice or estimate invoice no cancellation invoice cancels yet), named
+// for the user. Without such an invoice there is nothing to cancel, and the whole save is refused.
+QString StornierteRechnung(const TnoxGlobals& session, int einsatzID)
 {
-  int TBDruckID = 0;
-  QString Anzeige; // "number/YY", or the booking number when the invoice had no number of its own
-};
-
-TStornierbareRechnung StornierbareRechnung(const TnoxGlobals& session, int einsatzID)
-{
-  QSqlQuery query =
-      session.Run(QStringLiteral("SELECT r.TBDruckID, CASE WHEN r.Rechnungsnummer > 0 THEN r.Rechnungsnummer::text "
-                                 "|| COALESCE('/' || to_char(r.Belegdatum, 'YY'), '') ELSE e.TBNr::text || '-' || "
-                                 "e.TBWoche::text || '/' || right(e.TBJahr::text, 2) END "
-                                 "FROM TBDruck r JOIN Einsatz e ON e.EinsatzID = r.EinsatzID "
-                                 "WHERE r.EinsatzID = ? AND fnIstStornierbareRechnungsart(r.Art) "
-                                 "AND NOT EXISTS (SELECT 1 FROM TBDruck s WHERE fnIstStornorechnungsart(s.Art) "
-                                 "AND s.StornierteTBDruckID = r.TBDruckID) "
-                                 "ORDER BY r.TBDruckID DESC LIMIT 1"),
-                  {einsatzID});
-  if (!query.next())
+  const QVariantList zeile =
+      ExecSQLRow(session,
+                 QStringLiteral("SELECT fnRechnungsbelegAnzeige(StornierteTBDruckID)::text FROM TBDruck WHERE "
+                                "EinsatzID = ? AND fnIstStornorechnungsart(Art) ORDER BY TBDruckID DESC LIMIT 1"),
+                 {einsatzID});
+  if (zeile.isEmpty() || zeile.value(0).isNull())
     throw ENoxError(QStringLiteral("Für diesen Einsatz gibt es keine Rechnung, die storniert werden könnte: es wurde "
                                    "noch keine Rechnung erzeugt, oder sie ist bereits storniert. Es wurde nichts "
                                    "gespeichert."));
-  return {query.value(0).toInt(), query.value(1).toString()};
-}
-
-// A credit note names the invoice it cancels; the job just queued must carry that link.
-void StornoVerknuepfungPruefen(const TnoxGlobals& session, int einsatzID, const TStornierbareRechnung& rechnung)
-{
-  const int verknuepft =
-      ExecSQL(session,
-              QStringLiteral("SELECT COALESCE(StornierteTBDruckID, 0) FROM TBDruck WHERE EinsatzID = ? "
-                             "AND fnIstStornorechnungsart(Art) ORDER BY TBDruckID DESC LIMIT 1"),
-              {einsatzID});
-  if (verknuepft != rechnung.TBDruckID)
-    throw ENoxError(QStringLiteral("Die Stornorechnung konnte der Rechnung %1 nicht zugeordnet werden. Es wurde "
-                                   "nichts gespeichert.")
-                        .arg(rechnung.Anzeige));
+  return zeile.value(0).toString();
 }
 
 // What the user learns once the cancellation invoice is queued: the claim is gone everywhere, the
 // money received stays.
-QString StornoHinweis(const TnoxGlobals& session, int einsatzID, const TStornierbareRechnung& rechnung)
+QString StornoHinweis(const TnoxGlobals& session, int einsatzID, const QString& rechnung)
 {
   QSqlQuery query =
       session.Run(QStringLiteral("SELECT COALESCE(Zahlung, 0) FROM EinsatzBerechnet WHERE EinsatzID = ?"), {einsatzID});
   const TnoxBetrag gezahlt = query.next() ? TnoxBetrag::FromVariant(query.value(0)) : TnoxBetrag();
   QString text = QStringLiteral("Die Rechnung %1 wird durch die Stornorechnung storniert. Ihre Forderung ist aus den "
                                 "offenen Posten, dem Mahnwesen und dem Lastschrifteinzug genommen.")
-                     .arg(rechnung.Anzeige);
+                     .arg(rechnung);
   if (gezahlt != TnoxBetrag())
     text += QStringLiteral(" Bereits eingegangene Zahlungen über %1 EUR bleiben als Guthaben stehen, für eine neue "
                            "Rechnung oder zur Rückzahlung.")
@@ -254,15 +229,13 @@ void RechnungAusfuehren(TnoxGlobals& session, const TGesperrt& g, const TAbrechn
     return;
   }
   case TRechnungAktion::Stornorechnung: {
-    const TStornierbareRechnung rechnung = StornierbareRechnung(session, einsatzID);
     if (!RechnungsDruckjobErzeugen(session, einsatzID, noxDruckart::Stornorechnung, w.Rechnungsnummer, belegdatum)) {
       ergebnis.Hinweis = QStringLiteral("Die Stornorechnung wurde nicht erzeugt, weil für diesen Einsatz noch ein "
                                         "ungedruckter Rechnungsbeleg in den Druckjobs steht. Belegdatum und "
                                         "Rechnungsnummer sind unverändert; die übrige Abrechnung wurde gespeichert.");
       return;
     }
-    StornoVerknuepfungPruefen(session, einsatzID, rechnung);
-    ergebnis.Hinweis = StornoHinweis(session, einsatzID, rechnung);
+    ergebnis.Hinweis = StornoHinweis(session, einsatzID, StornierteRechnung(session, einsatzID));
     return;
   }
   }

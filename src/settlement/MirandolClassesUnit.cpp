@@ -430,7 +430,8 @@ QList<int> TLizenzabrechnung::Verrechnungsarten() const
 }
 
 // The shared total and its gross counterpart: the net film rent less the columns of the film's
-// kinds (a deduction is stored positive, a surcharge negative). The stems come from Verrechnungart only and enter the statement as quoted identifiers.
+// kinds (a deduction is stored positive, a surcharge negative). The stems come from Verrechnungart
+// only and enter the statement as quoted identifiers.
 QString TLizenzabrechnung::AnteilGesamtSQL() const
 {
   QString netto = QStringLiteral("COALESCE(FilmmieteNetto, 0)");
