@@ -1,8 +1,9 @@
 -- Demo journal of admissions (group 5, the count in BruttoBetrag) and takings (group 6) for the
 -- film-board report "FFA-Meldung": every live engagement of a cinema in Germany (or without a
 -- country) that started since the first day of last month has its week posted in the month it
--- started, so that the report of this month and of last month lists real figures. The 3D weeks
--- ("Digital 3D deutsch", bookings 3602 and 6402) sell dearer tickets. Takings carry 7 % VAT.
+-- started (booked at the latest on its last day), so that the report of this month and of last
+-- month lists real figures. The 3D weeks ("Digital 3D deutsch", bookings 3602 and 6402) sell dearer
+-- tickets. Takings carry 7 % VAT.
 WITH wochen AS (
   SELECT e.EinsatzID, e.BetreiberID, e.TerminVon, least(e.TerminBis + 3, current_date) AS Gebucht,
          40 + (e.EinsatzID * 37) % 260 AS Besucher,
@@ -28,7 +29,9 @@ zeilen AS (
 )
 INSERT INTO Fibu (EinsatzID, BetreiberID, Fibudatum, Belegdatum, Buchungsdatum, Buchungsperiode, GruppeID,
                   NettoBetrag, MwSt, BruttoBetrag, MwStID, FibuBearbeiter, Bearbeiter, Notiz)
-SELECT z.EinsatzID, z.BetreiberID, z.Gebucht, z.Gebucht, z.Gebucht, to_char(z.TerminVon, 'YYYYMM')::integer,
+SELECT z.EinsatzID, z.BetreiberID, z.Gebucht, z.Gebucht,
+       least(z.Gebucht, (date_trunc('month', z.TerminVon) + interval '1 month - 1 day')::date),
+       to_char(z.TerminVon, 'YYYYMM')::integer,
        z.GruppeID, z.Netto, z.Brutto - z.Netto, z.Brutto, z.MwStID, 'Demo', 'Demo',
        CASE z.GruppeID WHEN 5 THEN 'Besucher der Woche' ELSE 'Kasse der Woche' END
 FROM zeilen z

@@ -113,3 +113,16 @@ BEGIN
   PERFORM dbo.fnStorniereZahlungseingang(StorniereZahlungseingang.ZahlungseingangID,
                                          StorniereZahlungseingang.CanDelete);
 END $$;
+
+-- Taking a cancellation back ("Storno aufheben"): the receipt is live again, and its rest, kept by
+-- the receipt's trigger, is its whole amount, for the cancellation left it no payments. Users hold
+-- no right on the cancellation date: only this routine and the cancellation above write it, so
+-- that a receipt cannot be cancelled without its payments going or live again with less than they
+-- assign. Returns whether a cancelled receipt was found.
+CREATE FUNCTION dbo.fnZahlungseingangStornoAufheben(p_ZahlungseingangID integer) RETURNS boolean
+LANGUAGE plpgsql AS $$
+BEGIN
+  UPDATE Zahlungseingang e SET Stornodatum = NULL
+   WHERE e.ZahlungseingangID = p_ZahlungseingangID AND e.ZahlungseingangID > 0 AND e.Stornodatum IS NOT NULL;
+  RETURN FOUND;
+END $$;

@@ -138,12 +138,14 @@ FOR EACH ROW EXECUTE FUNCTION trg_zahlung_zahlungseingang_summe();
 -- The same check when a receipt's amount changes: lowered below what its payments assign (or
 -- moved to the other sign) it is refused, whoever writes it. The receipt's edit form writes the row
 -- before it posts the payments in the same transaction, so it defers this check together with the
--- one above, and the posting's end checks both.
+-- one above, and the posting's end checks both. A receipt made live again by taking back its
+-- cancellation is checked too: a cancelled receipt is not, so its amount could have been lowered
+-- meanwhile.
 CREATE CONSTRAINT TRIGGER trg_zahlungseingang_zahlungen_summe
-AFTER UPDATE OF Betrag ON Zahlungseingang
+AFTER UPDATE OF Betrag, Stornodatum ON Zahlungseingang
 DEFERRABLE INITIALLY IMMEDIATE
 FOR EACH ROW
-WHEN (OLD.Betrag IS DISTINCT FROM NEW.Betrag)
+WHEN (OLD.Betrag IS DISTINCT FROM NEW.Betrag OR (OLD.Stornodatum IS NOT NULL AND NEW.Stornodatum IS NULL))
 EXECUTE FUNCTION trg_zahlung_zahlungseingang_summe();
 
 -- The journal lines of Fibu (groups 1 to 6) are written by procEinsatz2BuH (0615_fibu_journal.sql),

@@ -28,13 +28,66 @@ BEGIN
   RETURN NULL;
 END $$;
 
+-- True when the journal books the payment as it stands: one live line of group 4 on its engagement
+-- with its date, bank account and amount, or no live line where there is nothing to book (the
+-- payment is gone, has the amount 0 or belongs to no engagement). Two index lookups, whatever the
+-- size of the journal.
+CREATE FUNCTION fnFibuZahlungGebucht(p_ZahlungID integer) RETURNS boolean
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  z record;
+  v_anzahl integer;
+  v_passt boolean;
+BEGIN
+  SELECT p.EinsatzID, p.Belegdatum, p.VerleihbankID, p.BruttoBetrag INTO z
+  FROM Zahlung p JOIN Einsatz e ON e.EinsatzID = p.EinsatzID
+  WHERE p.ZahlungID = p_ZahlungID AND p.EinsatzID > 0 AND p.BruttoBetrag <> 0;
+  SELECT count(*), bool_and(f.EinsatzID = z.EinsatzID AND f.Belegdatum IS NOT DISTINCT FROM z.Belegdatum
+                            AND f.BelegartID = z.VerleihbankID AND f.BruttoBetrag = z.BruttoBetrag
+                            AND f.NettoBetrag = z.BruttoBetrag AND f.MwSt = 0)
+    INTO v_anzahl, v_passt
+  FROM Fibu f
+  WHERE f.GruppeID = 4 AND f.BelegID = p_ZahlungID AND f.StornoFibuID = 0
+    AND NOT EXISTS (SELECT 1 FROM Fibu r WHERE r.StornoFibuID = f.FibuID AND r.StornoFibuID <> 0);
+  IF z.EinsatzID IS NULL THEN
+    RETURN v_anzahl = 0;
+  END IF;
+  RETURN v_anzahl = 1 AND COALESCE(v_passt, false);
+END $$;
+
+-- The deferred half for payments. The list of noted engagements only batches the work: it is a
+-- setting of the session, which the session itself can clear before its commit. So every changed
+-- payment is checked against the journal once the list is written; one that the list missed has
+-- its engagements journaled here (the one it belongs to and those whose lines still book it), and
+-- a payment the journal still does not book cannot be committed.
+CREATE FUNCTION trg_zahlung_fibu_buchen() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_id integer := CASE WHEN TG_OP = 'DELETE' THEN OLD.ZahlungID ELSE NEW.ZahlungID END;
+BEGIN
+  PERFORM fnFibuVorgemerkteBuchen();
+  IF fnFibuZahlungGebucht(v_id) THEN
+    RETURN NULL;
+  END IF;
+  PERFORM procEinsatz2BuH(x.EinsatzID)
+  FROM (SELECT z.EinsatzID FROM Zahlung z WHERE z.ZahlungID = v_id AND z.EinsatzID > 0
+        UNION
+        SELECT f.EinsatzID FROM Fibu f WHERE f.GruppeID = 4 AND f.BelegID = v_id) x
+  ORDER BY x.EinsatzID;
+  IF NOT fnFibuZahlungGebucht(v_id) THEN
+    RAISE EXCEPTION 'Die Zahlung % steht nicht im Journal; sie wurde nicht gespeichert.', v_id
+      USING ERRCODE = 'check_violation';
+  END IF;
+  RETURN NULL;
+END $$;
+
 CREATE TRIGGER trg_zahlung_fibu_vormerken
 AFTER INSERT OR DELETE OR UPDATE OF EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID ON Zahlung
 FOR EACH ROW EXECUTE FUNCTION trg_fibu_vormerken();
 CREATE CONSTRAINT TRIGGER trg_zahlung_fibu
 AFTER INSERT OR DELETE OR UPDATE OF EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID ON Zahlung
 DEFERRABLE INITIALLY DEFERRED
-FOR EACH ROW EXECUTE FUNCTION trg_fibu_buchen();
+FOR EACH ROW EXECUTE FUNCTION trg_zahlung_fibu_buchen();
 
 CREATE TRIGGER trg_verrechnung_fibu_vormerken
 AFTER INSERT OR DELETE OR UPDATE OF EinsatzID, Belegdatum, IsNetto, NettoBetrag, BruttoBetrag, MwStID,
@@ -88,13 +141,27 @@ EXECUTE FUNCTION trg_fibu_buchen();
 
 -- A line dated before the first open day of its kind is refused. The DB row is read FOR SHARE, so a
 -- closing that is being committed is waited for, and a closing waits for the lines being booked.
+-- A line without a booking date would escape every closing and could never be removed, and the
+-- period is the month of the date: the lists and exports select by either, so both must agree. A
+-- line that names no period gets the one of its date.
 CREATE FUNCTION trg_fibu_zeitraum() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
   v_min date;
   v_minz date;
   v_tag date;
+  v_periode integer;
 BEGIN
+  IF NEW.Buchungsdatum IS NULL THEN
+    RAISE EXCEPTION 'Eine Buchung des Journals braucht ein Buchungsdatum.' USING ERRCODE = 'check_violation';
+  END IF;
+  v_periode := (extract(year FROM NEW.Buchungsdatum) * 100 + extract(month FROM NEW.Buchungsdatum))::integer;
+  IF NEW.Buchungsperiode IS NULL THEN
+    NEW.Buchungsperiode := v_periode;
+  ELSIF NEW.Buchungsperiode <> v_periode THEN
+    RAISE EXCEPTION 'Die Buchungsperiode % passt nicht zum Buchungsdatum %: sie muss % lauten.',
+      NEW.Buchungsperiode, to_char(NEW.Buchungsdatum, 'DD.MM.YYYY'), v_periode USING ERRCODE = 'check_violation';
+  END IF;
   SELECT d.MinBuchungsdatum, d.MinBuchungsdatumZahlung INTO v_min, v_minz FROM DB d WHERE d.DBID = 1 FOR SHARE;
   v_tag := fnFibuErsterOffenerTag(NEW.GruppeID, v_min, v_minz);
   IF NEW.Buchungsdatum < v_tag THEN

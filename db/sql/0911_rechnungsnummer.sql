@@ -149,6 +149,50 @@ BEGIN
   RETURN 0;
 END $$;
 
+-- Gives the engagement the invoice number and its document date, in the caller's transaction. The
+-- engagement's number is written by the numbering routines alone (users hold no right on the
+-- column), which check it under the lock of its range: a number new to the engagement, or moved
+-- into another year, that a document of another engagement in the range carries is refused with 1
+-- and nothing is written; 0 when the engagement holds number and date. Number 0 stands for the
+-- booking number and is never taken; only a number that is not checked may go without a date.
+-- An engagement that does not exist gets no number.
+CREATE FUNCTION fnRechnungsnummerSetzen(aEinsatzID integer, aNummer integer, aBelegdatum date,
+                                        aProVerleih boolean)
+RETURNS integer
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  v_verleih integer;
+  v_nummer integer;
+  v_datum date;
+BEGIN
+  IF aProVerleih THEN
+    v_verleih := COALESCE((SELECT f.VerleihID FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID
+                           WHERE e.EinsatzID = aEinsatzID), 0);
+  END IF;
+  IF aBelegdatum IS NOT NULL THEN
+    PERFORM pg_advisory_xact_lock(2125, fnRechnungsnummerSchluessel(aBelegdatum, v_verleih));
+  END IF;
+  SELECT e.Rechnungsnummer, e.Belegdatum INTO v_nummer, v_datum FROM Einsatz e WHERE e.EinsatzID = aEinsatzID;
+  IF NOT FOUND THEN
+    RAISE EXCEPTION 'Den Einsatz % gibt es nicht (mehr); es wurde keine Rechnungsnummer vergeben.', aEinsatzID
+      USING ERRCODE = 'no_data_found';
+  END IF;
+  IF aNummer <> 0 AND (aNummer IS DISTINCT FROM v_nummer
+                       OR extract(year FROM aBelegdatum) IS DISTINCT FROM extract(year FROM v_datum)) THEN
+    IF aBelegdatum IS NULL THEN
+      RAISE EXCEPTION 'Für die Rechnungsnummer fehlt ein gültiges Belegdatum.' USING ERRCODE = 'not_null_violation';
+    END IF;
+    IF fnRechnungsnummerVergeben(aBelegdatum, v_verleih, aNummer, aEinsatzID) THEN
+      RETURN 1;
+    END IF;
+  END IF;
+  -- an unchanged engagement is not written: its history keeps no row without a change
+  UPDATE Einsatz e SET Belegdatum = aBelegdatum, Rechnungsnummer = aNummer
+   WHERE e.EinsatzID = aEinsatzID
+     AND (e.Belegdatum IS DISTINCT FROM aBelegdatum OR e.Rechnungsnummer IS DISTINCT FROM aNummer);
+  RETURN 0;
+END $$;
+
 -- Stores a free number on the engagement and queues its invoice or estimate invoice job (aArt 8
 -- or 9) for the operator, in the caller's transaction: 2 or 1 when fnRechnungsnummerPruefen
 -- refuses, 0 when both are written. The job's dispatch kind is the cinema's at this moment.

@@ -34,3 +34,88 @@ GRANT INSERT ON Script TO zradmin;
 -- trigger refuses anything else to those who are not product administrators. The journal's writer
 -- reads the row FOR SHARE, which needs this right too.
 GRANT UPDATE (MinBuchungsdatum, MinBuchungsdatumZahlung) ON DB TO zrrole;
+
+-- Money rows: users write only the columns the program's own windows and runs write; what the
+-- database derives is written by its routines and triggers alone, which carry the rights of the
+-- installation (SECURITY DEFINER, with a fixed search path so that no object of the caller's
+-- choosing stands in for one of theirs). A column added to one of these tables later is not
+-- writable by users until it is named here.
+--
+-- The journal: lines are written only by its writer and the commit triggers that call it; users
+-- set only the export and licence stamps and the accounts of the export.
+REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON Fibu FROM zrrole;
+GRANT UPDATE (Exportstempel, Lizenzstempel, Kostenstelle1, Kostenstelle2, Konto, Gegenkonto) ON Fibu TO zrrole;
+
+-- The engagements' derived amounts are computed by the database alone. Postings lock the rows they
+-- read (FOR UPDATE), which needs the right to update a column: the key is that column, and it cannot
+-- move, for every engagement has its row (primary key) and no row is without its engagement.
+REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON EinsatzBerechnet FROM zrrole;
+GRANT UPDATE (EinsatzID) ON EinsatzBerechnet TO zrrole;
+
+-- The VAT rates are the installation's: an ordinary user who changed one would change every
+-- invoice and journal line that reads it.
+REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON MwSt FROM zrrole;
+
+-- Payments: keys, creation time and engagement are never changed by the program.
+REVOKE INSERT, UPDATE, TRUNCATE ON Zahlung FROM zrrole;
+GRANT INSERT (EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID, Notiz, ZahlungseingangID, VerrechnungID)
+  ON Zahlung TO zrrole;
+GRANT UPDATE (Belegdatum, BruttoBetrag, VerleihbankID, Notiz, ZahlungseingangID, VerrechnungID) ON Zahlung TO zrrole;
+
+-- Receipts: the cancellation date is written by the cancellation and its taking back; the rest and
+-- the change time by the receipt's trigger (a rest the program sends is replaced there).
+REVOKE INSERT, UPDATE, TRUNCATE ON Zahlungseingang FROM zrrole;
+GRANT INSERT (BetreiberID, VerleihbankID, Belegdatum, Betrag, Restbetrag, Verwendungszweck, Belegnummer,
+              ZahlungseingangArtID) ON Zahlungseingang TO zrrole;
+GRANT UPDATE (BetreiberID, VerleihbankID, Belegdatum, Betrag, Restbetrag, Verwendungszweck, Belegnummer,
+              ZahlungseingangArtID) ON Zahlungseingang TO zrrole;
+
+-- Bank-statement lines are imported as the bank sent them and then only assigned to a receipt;
+-- they are never deleted by users.
+REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON Umsatz FROM zrrole;
+GRANT INSERT (Zeitstempel, ZahlungseingangID, VerleihbankID, crc32, string20, string25, string28, string60,
+              string61, string62, string86, VBLZ, VKonto, Buchungsdatum, ValutaDatum, Betrag, Verwendungszweck,
+              Kontoinhaber, Bankkennung, Kontonummer, ImportFormat) ON Umsatz TO zrrole;
+GRANT UPDATE (ZahlungseingangID) ON Umsatz TO zrrole;
+
+-- A stored direct-debit run is what the bank was sent: only its pre-notification (mail address,
+-- date, text) is added later, and no run is deleted.
+REVOKE UPDATE, DELETE, TRUNCATE ON Lastschrift FROM zrrole;
+GRANT UPDATE (BetreiberEMail, PrenotificationDatum, Prenotification) ON Lastschrift TO zrrole;
+
+-- Print jobs: an invoice document's number, date, distributor, engagement and the invoice a
+-- cancellation cancels are stamped by the database from the engagement; users change the job's
+-- kind, text, dispatch and print state.
+REVOKE UPDATE, TRUNCATE ON TBDruck FROM zrrole;
+GRANT UPDATE (VerrechnungID, TBEmpfaenger, Art, Art2, TBVersandart, Drucktext, Old, Temp, Datum, DokumentDatum,
+              Dokument, DokumentXML, DokumentPDF, Kompression, FirmaID) ON TBDruck TO zrrole;
+
+-- The engagement's invoice number is written by the numbering routines alone, which check it under
+-- the lock of its range; a new engagement has none. A column's right cannot be taken out of the
+-- table's right, so users get the rights on every other column of the engagement, by name.
+REVOKE INSERT, UPDATE ON Einsatz FROM zrrole;
+DO $$
+DECLARE
+  v_spalten text;
+BEGIN
+  SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO v_spalten
+  FROM pg_attribute a
+  WHERE a.attrelid = 'einsatz'::regclass AND a.attnum > 0 AND NOT a.attisdropped
+    AND a.attname <> 'rechnungsnummer';
+  EXECUTE format('GRANT INSERT (%1$s), UPDATE (%1$s) ON Einsatz TO zrrole', v_spalten);
+END
+$$;
+
+-- The routines that write what users may not.
+ALTER FUNCTION procEinsatz2BuH(integer) SECURITY DEFINER SET search_path = public, dbo, pg_temp;
+ALTER FUNCTION fnFibuVorgemerkteBuchen() SECURITY DEFINER SET search_path = public, dbo, pg_temp;
+ALTER FUNCTION fnEinsatzBerechnenMenge(integer[]) SECURITY DEFINER SET search_path = public, dbo, pg_temp;
+ALTER FUNCTION dbo.fnStorniereZahlungseingang(integer, integer) SECURITY DEFINER SET search_path = public, dbo, pg_temp;
+ALTER FUNCTION dbo.fnZahlungseingangStornoAufheben(integer) SECURITY DEFINER SET search_path = public, dbo, pg_temp;
+ALTER FUNCTION trg_einsatz_invoice_stamp() SECURITY DEFINER SET search_path = public, dbo, pg_temp;
+ALTER FUNCTION fnRechnungsnummerPruefen(integer, integer, date, boolean, boolean) SECURITY DEFINER
+  SET search_path = public, dbo, pg_temp;
+ALTER FUNCTION fnRechnungsnummerSetzen(integer, integer, date, boolean) SECURITY DEFINER
+  SET search_path = public, dbo, pg_temp;
+ALTER FUNCTION fnRechnungSpeichern(integer, integer, date, boolean, integer) SECURITY DEFINER
+  SET search_path = public, dbo, pg_temp;

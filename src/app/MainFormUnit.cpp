@@ -545,12 +545,19 @@ bool TMainForm::CreateWorkingFolder()
   };
   if (data.isEmpty())
     return refuse(data);
-  const QString folder = QDir(data).filePath(QStringLiteral("Service/") + kSilentCommand + QLatin1Char('/')
-                                             + fStartTime.toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")))
-                         + QLatin1Char('/');
-  if (!QDir().mkpath(folder))
-    return refuse(QDir::toNativeSeparators(folder));
-  fWorkingFolder = folder;
+  const QDir runs(QDir(data).filePath(QStringLiteral("Service/") + kSilentCommand));
+  const QString second = fStartTime.toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"));
+  if (!QDir().mkpath(runs.path()))
+    return refuse(QDir::toNativeSeparators(runs.filePath(second)));
+  // Each run has a folder of its own, also beside another run of this user in the same second:
+  // mkdir fails on a folder that exists, so the run that creates a name owns it.
+  QString name = second;
+  for (int n = 2; !runs.mkdir(name); ++n) {
+    if (n > 1000 || !QFileInfo::exists(runs.filePath(name)))
+      return refuse(QDir::toNativeSeparators(runs.filePath(name)));
+    name = second + QStringLiteral(" (%1)").arg(n);
+  }
+  fWorkingFolder = runs.filePath(name) + QLatin1Char('/');
   return true;
 }
 

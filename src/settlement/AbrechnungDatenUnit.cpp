@@ -1066,9 +1066,18 @@ void TAbrechnungDatenFormV2::OKClick()
     noxFormServices().ShowMessage(fAblehnung);
 }
 
+void TAbrechnungDatenFormV2::LockBeforeCompare()
+{
+  RechnungsnummernbereichSperren(*noxGlobals, SpeicherWerte());
+}
+
 bool TAbrechnungDatenFormV2::Post()
 {
   const TAbrechnungSpeicherWerte werte = SpeicherWerte();
+  // the date frame, the invoice number and every other value the save writes over the engagement
+  // and its booking must still be as the dialog loaded them
+  if (!WrittenColumnsAsLoaded(AbrechnungGeschriebeneWerte(werte)))
+    return false;
   try {
     fHinweis = AbrechnungSpeichern(*noxGlobals, werte).Hinweis;
   } catch (const ENoxDatabaseError&) {

@@ -85,6 +85,7 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void LockBeforeCompare() override;
   bool Post() override;
   void AfterPost() override;
   TScriptValue GetUserVar(const QString& name) override;

@@ -6,6 +6,7 @@
 #include "framework/util/noxTypes.h"
 #include "shell/RechnungsnummerUnit.h"
 
+#include <QtSql/QSqlField>
 #include <QtSql/QSqlQuery>
 
 namespace {
@@ -185,11 +186,9 @@ void EinsatzSchreiben(TnoxGlobals& session, const TGesperrt& g, const TAbrechnun
                                "Fracht = ?, LMMwStID = ?, HausID = ?, Mahnstufe = ?, VorstellungenTag = ?, "
                                "AbrechnungNotiz = ?");
   if (!rechnungGedruckt) {
-    // a number given anew (or moved to another year's range) must not be another engagement's
-    if (w.Rechnungsnummer != g.Rechnungsnummer || belegdatum.year() != g.Belegdatum.year())
-      CheckRechnungsnummerFrei(session, einsatzID, w.Rechnungsnummer, belegdatum);
-    sql += QStringLiteral(", Belegdatum = ?, Rechnungsnummer = ?");
-    params << belegdatum << w.Rechnungsnummer;
+    // the numbering routine alone writes the number: one given anew (or moved to another year's
+    // range) must not be another engagement's; number 0 stands for the booking number
+    RechnungsnummerEintragen(session, einsatzID, w.Rechnungsnummer, belegdatum);
   }
   sql += QStringLiteral(" WHERE EinsatzID = ?");
   params << einsatzID;
@@ -271,6 +270,53 @@ void Verrechnungen(const TnoxGlobals& session, const TAbrechnungSpeicherWerte& w
 
 } // namespace
 
+void RechnungsnummernbereichSperren(TnoxGlobals& session, const TAbrechnungSpeicherWerte& werte)
+{
+  const QDate belegdatum = werte.Buchung.Belegdatum.date();
+  // without a document date there is no range; the save refuses a number that needs one itself
+  if (belegdatum.isValid())
+    LockRechnungsnummerRange(session, werte.Buchung.EinsatzID, belegdatum);
+}
+
+QSqlRecord AbrechnungGeschriebeneWerte(const TAbrechnungSpeicherWerte& w)
+{
+  QSqlRecord werte;
+  const auto feld = [&werte](const char* name, const QVariant& wert) {
+    QSqlField spalte(QString::fromLatin1(name), wert.metaType());
+    spalte.setValue(wert);
+    werte.append(spalte);
+  };
+  const TBuchungWerte& b = w.Buchung;
+  feld("Belegdatum", b.Belegdatum.date());
+  feld("Rechnungsnummer", w.Rechnungsnummer);
+  feld("Leihmiete", w.Leihmiete.ToVariant());
+  feld("Garantie", w.Garantie.ToVariant());
+  feld("Spio", w.SPIO.ToVariant());
+  feld("Reklame", w.Reklame.ToVariant());
+  feld("Fracht", w.Fracht.ToVariant());
+  feld("Zweifelhaft", w.Zweifelhaft ? 1 : 0);
+  feld("LMMwStID", w.LMMwStID);
+  feld("HausID", w.HausID);
+  feld("Mahnstufe", w.Mahnstufe);
+  feld("VorstellungenTag", w.VorstellungenTag);
+  feld("AbrechnungNotiz", w.AbrechnungNotiz);
+  feld("Buchungsdatum", b.Belegdatum);
+  feld("Besucher", b.Besucher);
+  feld("Kasse", b.Kasse.ToVariant());
+  feld("FFA", b.FFA.ToVariant());
+  feld("FFAausNetto", b.FFAausNetto ? 1 : 0);
+  feld("MwStEnthalten", b.MwStEnthalten.ToVariant());
+  feld("VgnSt", b.VgnSt.ToVariant());
+  feld("AKM", b.AKM.ToVariant());
+  feld("Investschilling", b.Investschilling.ToVariant());
+  feld("Theaterabgaben", b.Theaterabgaben.ToVariant());
+  feld("Theaterzuschlag", b.Theaterzuschlag.ToVariant());
+  feld("AbrechnungFehlerID", b.AbrechnungFehlerID);
+  feld("Schaetzrechnung", b.Schaetzrechnung ? 1 : 0);
+  feld("Freikarten", b.Freikarten);
+  return werte;
+}
+
 bool RechnungsDruckjobErzeugen(TnoxGlobals& session, int einsatzID, noxDruckart art, int rechnungsnummer,
                                const QDate& belegdatum)
 {
@@ -287,10 +333,8 @@ TAbrechnungSpeicherErgebnis AbrechnungSpeichern(TnoxGlobals& session, const TAbr
   const int einsatzID = werte.Buchung.EinsatzID;
   TAbrechnungSpeicherErgebnis ergebnis;
   TTransactionScope transaction(session);
-  // The numbering routines lock a number's range before the engagement; so does the save
-  // whenever it may store a number or queue an invoice document.
-  if (werte.Rechnungsnummer > 0 || ErzeugtRechnungsbeleg(werte.Aktion))
-    LockRechnungsnummerRange(session, einsatzID, werte.Buchung.Belegdatum.date());
+  // ranges before rows, as the numbering routines lock them
+  RechnungsnummernbereichSperren(session, werte);
   // From here on no other workstation changes the engagement, its invoice jobs or its bookings
   // through a settlement until the caller commits.
   const TGesperrt gesperrt = Sperren(session, einsatzID);

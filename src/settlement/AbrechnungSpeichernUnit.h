@@ -11,6 +11,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QString>
+#include <QtSql/QSqlRecord>
 
 class TnoxGlobals;
 
@@ -74,6 +75,17 @@ struct TAbrechnungSpeicherErgebnis
 // ENoxError with the German message.
 bool RechnungsDruckjobErzeugen(TnoxGlobals& session, int einsatzID, noxDruckart art, int rechnungsnummer,
                                const QDate& belegdatum);
+
+// Takes, in the caller's transaction, the lock of the invoice-number range of the save's document
+// date: the save gives the engagement its number and document date and may queue an invoice
+// document, all of which belongs to that range. The numbering runs lock a range before the
+// engagement's row; so does the save, which calls this first, and so must a caller that locks the
+// row before the save (the dialog's compare). Without a valid document date there is no range.
+void RechnungsnummernbereichSperren(TnoxGlobals& session, const TAbrechnungSpeicherWerte& werte);
+
+// The values the save writes over the engagement and its newest booking, under the column names
+// of the engagement's view (qryEinsatz), for a caller that compares them with the row it loaded.
+QSqlRecord AbrechnungGeschriebeneWerte(const TAbrechnungSpeicherWerte& werte);
 
 // Saves in the caller's transaction. A refusal (the invoice state changed meanwhile, the invoice
 // number belongs to another engagement, no invoice left for a cancellation invoice to cancel, the

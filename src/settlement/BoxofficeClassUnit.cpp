@@ -98,6 +98,15 @@ bool SchreibeLog(const QString& fileName, const QStringList& lines)
   return file.commit();
 }
 
+// The title of a job-log entry of the run and its third line, for the run's stamp.
+void StempelSetzen(TProtokoll& log, const QString& titel, const QDateTime& stempel)
+{
+  log.SetTitel(titel + QStringLiteral(" am ") + stempel.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+  QStringList lines = log.Lines();
+  lines[2] = QStringLiteral("Importzeitstempel: ") + stempel.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+  log.SetText(lines.join(kCrLf));
+}
+
 bool Silent()
 {
   return noxGlobals && noxGlobals->SilentMode;
@@ -284,20 +293,16 @@ void TBoxofficeImport::FehlerMelden(const QString& zeile)
 bool TBoxofficeImport::Import(QDate& lpSpielwoche, int& lpAnzahl, int& lpAnzahlModifiziert, int& lpDuration)
 {
   fZeitstempel = GetServerDateTime(*noxGlobals, false);
-  const QString titelStempel = fZeitstempel.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  const QString stempelZeile =
-      QStringLiteral("Importzeitstempel: ") + fZeitstempel.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-  fFehlerLog =
-      TProtokoll(noxProtokollTyp::tptBoxofficeImportFehler, QStringLiteral("Boxoffice-Importfehler von Datei ")
-                                                                + FFileName + QStringLiteral(" am ") + titelStempel);
+  fFehlerLog = TProtokoll(noxProtokollTyp::tptBoxofficeImportFehler, QString());
   for (const QString& line : QStringList{QStringLiteral("Fehler beim Boxoffice-Import"),
-                                         QStringLiteral("Datei: ") + FFileName, stempelZeile, QString()})
+                                         QStringLiteral("Datei: ") + FFileName, QString(), QString()})
     fFehlerLog.Add(line);
-  fImportLog = TProtokoll(noxProtokollTyp::tptBoxofficeImport, QStringLiteral("Boxoffice-Import von Datei ") + FFileName
-                                                                   + QStringLiteral(" am ") + titelStempel);
+  StempelSetzen(fFehlerLog, QStringLiteral("Boxoffice-Importfehler von Datei ") + FFileName, fZeitstempel);
+  fImportLog = TProtokoll(noxProtokollTyp::tptBoxofficeImport, QString());
   for (const QString& line :
-       QStringList{QStringLiteral("Boxoffice-Import"), QStringLiteral("Datei: ") + FFileName, stempelZeile, QString()})
+       QStringList{QStringLiteral("Boxoffice-Import"), QStringLiteral("Datei: ") + FFileName, QString(), QString()})
     fImportLog.Add(line);
+  StempelSetzen(fImportLog, QStringLiteral("Boxoffice-Import von Datei ") + FFileName, fZeitstempel);
   fRentrakInfoStrings = {QStringLiteral("Datei: ") + FFileName, QString()};
   fLog2.clear();
   lpSpielwoche = QDate();
@@ -345,17 +350,14 @@ bool TBoxofficeImport::Import(QDate& lpSpielwoche, int& lpAnzahl, int& lpAnzahlM
   dauer.start();
   int anzahl = 0;
   bool geschrieben = true;
+  bool stempelVerschoben = false;
   try {
     const QDateTime start = fZeitstempel;
     Schreiben(anzahl);
-    if (fZeitstempel != start) {
-      // another run had taken this second: the import log names the stamp the figures carry
-      fImportLog.SetTitel(QStringLiteral("Boxoffice-Import von Datei ") + FFileName + QStringLiteral(" am ")
-                          + fZeitstempel.toString(QStringLiteral("yyyyMMdd-HHmmss")));
-      QStringList lines = fImportLog.Lines();
-      lines[2] = QStringLiteral("Importzeitstempel: ") + fZeitstempel.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-      fImportLog.SetText(lines.join(kCrLf));
-    }
+    stempelVerschoben = fZeitstempel != start;
+    // another run had taken this second: both job-log entries name the stamp the figures carry
+    if (stempelVerschoben)
+      StempelSetzen(fImportLog, QStringLiteral("Boxoffice-Import von Datei ") + FFileName, fZeitstempel);
   } catch (const ENoxError& e) {
     geschrieben = false;
     const QString meldung = QString::fromUtf8(e.what());
@@ -375,6 +377,10 @@ bool TBoxofficeImport::Import(QDate& lpSpielwoche, int& lpAnzahl, int& lpAnzahlM
       fImportLog.Add(line);
   }
   try {
+    if (stempelVerschoben) {
+      StempelSetzen(fFehlerLog, QStringLiteral("Boxoffice-Importfehler von Datei ") + FFileName, fZeitstempel);
+      fFehlerLog.SaveToDB();
+    }
     fImportLog.SaveToDB();
   } catch (const ENoxError& e) {
     // the connection may be the one that failed; the file beside the box-office file still tells

@@ -5,6 +5,7 @@
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "settlement/ETransferZuweisungUnit.h"
 #include "shell/DatabaseErrorUnit.h"
 
 #include <QtCore/QDir>
@@ -22,6 +23,7 @@
 #include <iconv.h>
 #include <limits>
 #include <optional>
+#include <set>
 
 // ---- the element tree -------------------------------------------------------------------------
 
@@ -633,6 +635,7 @@ QVariant TeTransferZeile::Parameter(int index) const
 namespace {
 
 const QString kKeineUebereinstimmung = QStringLiteral(" Keine Übereinstimmung");
+const QString kEinsatzBelegt = QStringLiteral("Diesem Einsatz wurde bereits eine andere Abrechnung zugeordnet");
 
 // The statement element written back: names in upper case, values as read (escaped so that the
 // text stays XML), LF line ends, no indentation.
@@ -694,6 +697,98 @@ QString WertExakt(const TeTransferKnoten& eltern, const QString& name)
 {
   const TeTransferKnoten* knoten = eltern.KindExakt(name);
   return knoten ? knoten->Text : QString();
+}
+
+// Deletes the earlier imports of a file with their statements, inside the caller's transaction.
+// A batch master of such a file goes with it, and its members of other files become free
+// statements; a master of another file that loses members here keeps the totals of the members it
+// still has.
+void DateienLoeschen(TnoxGlobals& session, const QList<int>& dateiIDs)
+{
+  // the engagements of the file's statements and of the batches their members belong to are locked
+  // first, in ascending order, as every assignment and every change of a batch takes them
+  std::set<int> gesperrt;
+  for (const int id : dateiIDs) {
+    QSqlQuery einsaetze =
+        session.Run(QStringLiteral("SELECT EinsatzID FROM Abrechnung WHERE eTransferDateiID = ? AND EinsatzID > 0 "
+                                   "UNION SELECT m.EinsatzID FROM Abrechnung a JOIN Abrechnung m "
+                                   "ON m.AbrechnungID = a.StapelmasterID WHERE a.eTransferDateiID = ? "
+                                   "AND m.EinsatzID > 0"),
+                    {id, id});
+    while (einsaetze.next())
+      gesperrt.insert(einsaetze.value(0).toInt());
+  }
+  for (const int einsatzID : gesperrt)
+    ETransferEinsatzSperren(session, einsatzID);
+
+  std::set<int> master;
+  for (const int id : dateiIDs) {
+    session.Run(QStringLiteral("UPDATE Abrechnung SET StapelmasterID = 0 WHERE StapelmasterID IN "
+                               "(SELECT AbrechnungID FROM Abrechnung WHERE eTransferDateiID = ?)"),
+                {id});
+    session.Run(QStringLiteral("DELETE FROM Tagesinformation WHERE AbrechnungID IN "
+                               "(SELECT AbrechnungID FROM Abrechnung WHERE eTransferDateiID = ?)"),
+                {id});
+    QSqlQuery geloescht =
+        session.Run(QStringLiteral("DELETE FROM Abrechnung WHERE eTransferDateiID = ? RETURNING StapelmasterID"), {id});
+    while (geloescht.next())
+      if (geloescht.value(0).toInt() > 0)
+        master.insert(geloescht.value(0).toInt());
+    session.Run(QStringLiteral("DELETE FROM eTransferDatei WHERE eTransferDateiID = ?"), {id});
+  }
+  for (const int masterID : master) {
+    const QVariantList zeile = ExecSQLRow(
+        session, QStringLiteral("SELECT EinsatzID FROM Abrechnung WHERE AbrechnungID = ? AND IstStapelMaster = 1"),
+        {masterID});
+    if (zeile.isEmpty())
+      continue; // it went with its file
+    // a batch that took a member of the file after the locks above has committed: its lock is free
+    if (const int einsatzID = zeile.at(0).toInt(); einsatzID > 0 && gesperrt.insert(einsatzID).second)
+      ETransferEinsatzSperren(session, einsatzID);
+    ETransferStapelSummieren(session, masterID);
+  }
+}
+
+// The days with their shows and the ticket kinds of a stored statement.
+void TageUndKartenSpeichern(TnoxGlobals& session, const TeTransferKnoten& abr, int abrechnungID)
+{
+  for (const TeTransferKnoten& kind : abr.Kinder) {
+    if (kind.Name == QLatin1String("DET")) {
+      const QVariantList tag = ExecSQLRow(
+          session,
+          QStringLiteral("INSERT INTO Tagesinformation (AbrechnungID, Datum, Besucher, Kasse, Vorstellungen) "
+                         "VALUES (?, ?, ?, ?::numeric, ?) RETURNING TagesinformationID"),
+          {abrechnungID, PflichtDatum(kind, QStringLiteral("DAY")),
+           ETransferGanzzahl(WertExakt(kind, QStringLiteral("DADM"))),
+           ETransferBetrag(WertExakt(kind, QStringLiteral("DBOX"))).ToText(),
+           ETransferGanzzahl(WertExakt(kind, QStringLiteral("SANZ")))});
+      if (tag.isEmpty())
+        throw ENoxError(QStringLiteral("Der Tag wurde nicht gespeichert."));
+      for (const TeTransferKnoten& show : kind.Kinder) {
+        if (show.Name != QLatin1String("SHW"))
+          continue;
+        ExecSQLRow(session,
+                   QStringLiteral("INSERT INTO Vorstellung (TagesinformationID, Datum, Besucher, Kasse) "
+                                  "VALUES (?, ?, ?, ?::numeric) RETURNING VorstellungID"),
+                   {tag.at(0).toInt(), VorstellungsZeit(show),
+                    ETransferGanzzahl(WertExakt(show, QStringLiteral("SADM"))),
+                    ETransferBetrag(WertExakt(show, QStringLiteral("SBOX"))).ToText()});
+      }
+    } else if (kind.Name == QLatin1String("TIC")) {
+      ExecSQLRow(session,
+                 QStringLiteral("INSERT INTO Karte (AbrechnungID, Karte, Anzahl, NummerVon, NummerBis, Preis, "
+                                "Vorverkauf, KasseVorverkauf, AnzahlStorno) VALUES (?, ?, ?, ?, ?, ?::numeric, "
+                                "?::numeric, ?, ?) RETURNING KarteID"),
+                 {abrechnungID, WertExakt(kind, QStringLiteral("TTY")),
+                  ETransferGanzzahl(WertExakt(kind, QStringLiteral("TAN"))),
+                  ETransferGanzzahl(WertExakt(kind, QStringLiteral("TVO"))),
+                  ETransferGanzzahl(WertExakt(kind, QStringLiteral("TBI"))),
+                  ETransferBetrag(WertExakt(kind, QStringLiteral("TPR"))).ToText(),
+                  ETransferBetrag(WertExakt(kind, QStringLiteral("TVK"))).ToText(),
+                  ETransferGanzzahl(WertExakt(kind, QStringLiteral("TVG"))),
+                  ETransferGanzzahl(WertExakt(kind, QStringLiteral("TST")))});
+    }
+  }
 }
 
 } // namespace
@@ -836,35 +931,27 @@ bool TeTransferImport::Kopf(TLauf& lauf, const TeTransferKnoten& head)
   }
   int dateiID = 0;
   try {
-    TTransactionScope scope(fSession);
-    // a second workstation importing the same file waits here, and then finds this one's row
-    fSession.Run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"),
-                 {QString(QStringLiteral("eTransferDatei*") + sender.toLower() + QLatin1Char('*')
-                          + stempel.toString(Qt::ISODate))});
-    if (frueher() != bekannt)
-      throw ENoxError(QStringLiteral("Die Datei mit Header '%1*%2*%3' wurde gerade an einem anderen Arbeitsplatz "
-                                     "importiert. Es wurde nichts gespeichert; bitte starten Sie den Import erneut.")
-                          .arg(sender, edate, etime));
-    for (const int id : bekannt) {
-      // batch members of other files whose master goes with this file become free statements
-      fSession.Run(QStringLiteral("UPDATE Abrechnung SET StapelmasterID = 0 WHERE StapelmasterID IN "
-                                  "(SELECT AbrechnungID FROM Abrechnung WHERE eTransferDateiID = ?)"),
-                   {id});
-      fSession.Run(QStringLiteral("DELETE FROM Tagesinformation WHERE AbrechnungID IN "
-                                  "(SELECT AbrechnungID FROM Abrechnung WHERE eTransferDateiID = ?)"),
-                   {id});
-      fSession.Run(QStringLiteral("DELETE FROM Abrechnung WHERE eTransferDateiID = ?"), {id});
-      fSession.Run(QStringLiteral("DELETE FROM eTransferDatei WHERE eTransferDateiID = ?"), {id});
-    }
-    QSqlQuery insert = fSession.Run(
-        QStringLiteral("INSERT INTO eTransferDatei (Importquelle, ImportZeitstempel, SENDER, EDATE, ETIME, "
-                       "DateiZeitstempel, Version, Datei, Meldungen, CRC) VALUES (?, ?, ?, ?, ?, ?, 2, ?, NULL, '') "
-                       "RETURNING eTransferDateiID"),
-        {QFileInfo(lauf.Dateiname).fileName(), ergebnis.Zeitstempel, sender, edate, etime, stempel, lauf.Bytes});
-    if (!insert.next())
-      throw ENoxError(QStringLiteral("Die Datei wurde nicht gespeichert."));
-    dateiID = insert.value(0).toInt();
-    scope.Commit();
+    // an overwrite locks the engagements of what it deletes; a deadlock is run again once
+    RunTransactionRetryingOnce(fSession, [&] {
+      // a second workstation importing the same file waits here, and then finds this one's row
+      fSession.Run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"),
+                   {QString(QStringLiteral("eTransferDatei*") + sender.toLower() + QLatin1Char('*')
+                            + stempel.toString(Qt::ISODate))});
+      if (frueher() != bekannt)
+        throw ENoxError(QStringLiteral("Die Datei mit Header '%1*%2*%3' wurde gerade an einem anderen Arbeitsplatz "
+                                       "importiert. Es wurde nichts gespeichert; bitte starten Sie den Import erneut.")
+                            .arg(sender, edate, etime));
+      DateienLoeschen(fSession, bekannt);
+      QSqlQuery insert = fSession.Run(
+          QStringLiteral("INSERT INTO eTransferDatei (Importquelle, ImportZeitstempel, SENDER, EDATE, ETIME, "
+                         "DateiZeitstempel, Version, Datei, Meldungen, CRC) VALUES (?, ?, ?, ?, ?, ?, 2, ?, NULL, '') "
+                         "RETURNING eTransferDateiID"),
+          {QFileInfo(lauf.Dateiname).fileName(), ergebnis.Zeitstempel, sender, edate, etime, stempel, lauf.Bytes});
+      if (!insert.next())
+        throw ENoxError(QStringLiteral("Die Datei wurde nicht gespeichert."));
+      dateiID = insert.value(0).toInt();
+      return true;
+    });
   } catch (const std::exception& error) {
     const QString text = DatabaseErrorText(error);
     ergebnis.Abbruchgrund = text;
@@ -1044,9 +1131,8 @@ void TeTransferImport::Abrechnung(TLauf& lauf, const TeTransferKnoten& abr, int 
       // the booking number names another film's or cinema's engagement: a typing error of the
       // cinema, which the user settles by hand
       fehler(QStringLiteral("Film oder Theater der Abrechnung passen nicht zum Einsatz dieser TB-Nr"));
-    else if (ExecSQL(fSession, QStringLiteral("SELECT count(EinsatzID) FROM Abrechnung WHERE EinsatzID = ?"), {einsatz})
-             != 0)
-      fehler(QStringLiteral("Diesem Einsatz wurde bereits eine andere Abrechnung zugeordnet"));
+    else if (ETransferAbrechnungDesEinsatzes(fSession, einsatz) > 0)
+      fehler(kEinsatzBelegt);
     else
       einsatzID = einsatz;
   } else {
@@ -1140,59 +1226,42 @@ void TeTransferImport::Abrechnung(TLauf& lauf, const TeTransferKnoten& abr, int 
 void TeTransferImport::Speichern(TLauf& lauf, const TeTransferKnoten& abr, TeTransferZeile& row, const QString& tb)
 {
   static const QString einfuegen = EinfuegenSQL();
+  const int einsatzID = row.Wert(QStringLiteral("EinsatzID")).toInt();
+  int abrechnungID = 0;
+  bool belegt = false;
   try {
     // the statement with all its days, shows and tickets, or nothing of it
-    TTransactionScope scope(fSession);
-    QVariantList werte;
-    werte.reserve(row.Anzahl());
-    for (int i = 0; i < row.Anzahl(); ++i)
-      werte << row.Parameter(i);
-    const QVariantList neu = ExecSQLRow(fSession, einfuegen, werte);
-    if (neu.isEmpty())
-      throw ENoxError(QStringLiteral("Die Abrechnung wurde nicht gespeichert."));
-    const int abrechnungID = neu.at(0).toInt();
-    for (const TeTransferKnoten& kind : abr.Kinder) {
-      if (kind.Name == QLatin1String("DET")) {
-        const QVariantList tag = ExecSQLRow(
-            fSession,
-            QStringLiteral("INSERT INTO Tagesinformation (AbrechnungID, Datum, Besucher, Kasse, Vorstellungen) "
-                           "VALUES (?, ?, ?, ?::numeric, ?) RETURNING TagesinformationID"),
-            {abrechnungID, PflichtDatum(kind, QStringLiteral("DAY")),
-             ETransferGanzzahl(WertExakt(kind, QStringLiteral("DADM"))),
-             ETransferBetrag(WertExakt(kind, QStringLiteral("DBOX"))).ToText(),
-             ETransferGanzzahl(WertExakt(kind, QStringLiteral("SANZ")))});
-        if (tag.isEmpty())
-          throw ENoxError(QStringLiteral("Der Tag wurde nicht gespeichert."));
-        for (const TeTransferKnoten& show : kind.Kinder) {
-          if (show.Name != QLatin1String("SHW"))
-            continue;
-          ExecSQLRow(fSession,
-                     QStringLiteral("INSERT INTO Vorstellung (TagesinformationID, Datum, Besucher, Kasse) "
-                                    "VALUES (?, ?, ?, ?::numeric) RETURNING VorstellungID"),
-                     {tag.at(0).toInt(), VorstellungsZeit(show),
-                      ETransferGanzzahl(WertExakt(show, QStringLiteral("SADM"))),
-                      ETransferBetrag(WertExakt(show, QStringLiteral("SBOX"))).ToText()});
-        }
-      } else if (kind.Name == QLatin1String("TIC")) {
-        ExecSQLRow(fSession,
-                   QStringLiteral("INSERT INTO Karte (AbrechnungID, Karte, Anzahl, NummerVon, NummerBis, Preis, "
-                                  "Vorverkauf, KasseVorverkauf, AnzahlStorno) VALUES (?, ?, ?, ?, ?, ?::numeric, "
-                                  "?::numeric, ?, ?) RETURNING KarteID"),
-                   {abrechnungID, WertExakt(kind, QStringLiteral("TTY")),
-                    ETransferGanzzahl(WertExakt(kind, QStringLiteral("TAN"))),
-                    ETransferGanzzahl(WertExakt(kind, QStringLiteral("TVO"))),
-                    ETransferGanzzahl(WertExakt(kind, QStringLiteral("TBI"))),
-                    ETransferBetrag(WertExakt(kind, QStringLiteral("TPR"))).ToText(),
-                    ETransferBetrag(WertExakt(kind, QStringLiteral("TVK"))).ToText(),
-                    ETransferGanzzahl(WertExakt(kind, QStringLiteral("TVG"))),
-                    ETransferGanzzahl(WertExakt(kind, QStringLiteral("TST")))});
+    RunTransactionRetryingOnce(fSession, [&] {
+      QVariantList werte;
+      werte.reserve(row.Anzahl());
+      for (int i = 0; i < row.Anzahl(); ++i)
+        werte << row.Parameter(i);
+      // the engagement's lock, then the test: another import or an assignment may have given the
+      // engagement a statement since the test before the hook, and this one then stays unassigned
+      belegt = false;
+      if (einsatzID > 0) {
+        ETransferEinsatzSperren(fSession, einsatzID);
+        belegt = ETransferAbrechnungDesEinsatzes(fSession, einsatzID) > 0;
+        if (belegt)
+          werte[row.Index(QStringLiteral("EinsatzID"))] = 0;
       }
-    }
-    scope.Commit();
-    lauf.Ergebnis.AbrechnungIDs << abrechnungID;
+      const QVariantList neu = ExecSQLRow(fSession, einfuegen, werte);
+      if (neu.isEmpty())
+        throw ENoxError(QStringLiteral("Die Abrechnung wurde nicht gespeichert."));
+      abrechnungID = neu.at(0).toInt();
+      TageUndKartenSpeichern(fSession, abr, abrechnungID);
+      return true;
+    });
   } catch (const std::exception& error) {
     lauf.Ergebnis.Fehler << QStringLiteral("Fehler beim Import von TB ") + tb + QLatin1Char('\n')
                                 + DatabaseErrorText(error);
+    return;
+  }
+  lauf.Ergebnis.AbrechnungIDs << abrechnungID;
+  if (belegt) {
+    const QString zeile = QStringLiteral("TB-Nr ") + tb + QStringLiteral(": ") + kEinsatzBelegt;
+    lauf.Ergebnis.Fehler << zeile;
+    Log(lauf, zeile);
   }
 }
 

@@ -223,6 +223,31 @@ int ETransferZuordnen(TnoxGlobals& session, int abrechnungID, int einsatzID)
   return vorhanden;
 }
 
+void ETransferStapelSummieren(TnoxGlobals& session, int masterID)
+{
+  // the master's FFA rate and second RZ rate stay as they are
+  ExecSQLCommand(
+      session,
+      QStringLiteral(
+          "UPDATE Abrechnung m SET Besucher = s.Besucher, Kasse = s.Kasse, TerminVon = s.TerminVon, "
+          "TerminBis = s.TerminBis, LMSatz = s.LMSatz, MwStSatz = s.MwStSatz, Reklame = s.Reklame, SPIO = s.SPIO, "
+          "Trailer = s.Trailer, Fracht = s.Fracht, Garantie = s.Garantie, Freikarten = s.Freikarten, FFA = s.FFA, "
+          "TheaterNetto = s.TheaterNetto, Filmmiete = s.Filmmiete, RZ = s.RZ, IKZ = s.IKZ, MwSt = s.MwSt, "
+          "Rechnungsbetrag = s.Rechnungsbetrag, RZ2 = s.RZ2, MwStEnthalten = s.MwStEnthalten "
+          "FROM (SELECT StapelmasterID, COALESCE(sum(Besucher), 0) AS Besucher, COALESCE(sum(Kasse), 0) AS Kasse, "
+          "COALESCE(sum(SPIO), 0) AS SPIO, COALESCE(sum(Reklame), 0) AS Reklame, "
+          "COALESCE(sum(Fracht), 0) AS Fracht, COALESCE(sum(Garantie), 0) AS Garantie, "
+          "COALESCE(sum(Freikarten), 0) AS Freikarten, COALESCE(sum(TheaterNetto), 0) AS TheaterNetto, "
+          "COALESCE(sum(Filmmiete), 0) AS Filmmiete, COALESCE(sum(RZ), 0) AS RZ, COALESCE(sum(RZ2), 0) AS RZ2, "
+          "COALESCE(sum(IKZ), 0) AS IKZ, COALESCE(sum(MwSt), 0) AS MwSt, "
+          "COALESCE(sum(Rechnungsbetrag), 0) AS Rechnungsbetrag, COALESCE(sum(Trailer), 0) AS Trailer, "
+          "COALESCE(sum(FFA), 0) AS FFA, sum(MwStEnthalten) AS MwStEnthalten, min(LMSatz) AS LMSatz, "
+          "min(MwStSatz) AS MwStSatz, min(TerminVon) AS TerminVon, max(TerminBis) AS TerminBis "
+          "FROM Abrechnung WHERE StapelmasterID = ? GROUP BY StapelmasterID) s "
+          "WHERE m.AbrechnungID = s.StapelmasterID"),
+      {masterID});
+}
+
 int ETransferStapelMachen(TnoxGlobals& session, int abrechnungID, int einsatzID)
 {
   int master = 0;
@@ -272,27 +297,7 @@ int ETransferStapelMachen(TnoxGlobals& session, int abrechnungID, int einsatzID)
     ExecSQLCommand(session,
                    QStringLiteral("UPDATE Abrechnung SET EinsatzID = 0, StapelmasterID = ? WHERE AbrechnungID = ?"),
                    {master, abrechnungID});
-    // the master's FFA rate and second RZ rate stay as they are
-    ExecSQLCommand(
-        session,
-        QStringLiteral(
-            "UPDATE Abrechnung m SET Besucher = s.Besucher, Kasse = s.Kasse, TerminVon = s.TerminVon, "
-            "TerminBis = s.TerminBis, LMSatz = s.LMSatz, MwStSatz = s.MwStSatz, Reklame = s.Reklame, SPIO = s.SPIO, "
-            "Trailer = s.Trailer, Fracht = s.Fracht, Garantie = s.Garantie, Freikarten = s.Freikarten, FFA = s.FFA, "
-            "TheaterNetto = s.TheaterNetto, Filmmiete = s.Filmmiete, RZ = s.RZ, IKZ = s.IKZ, MwSt = s.MwSt, "
-            "Rechnungsbetrag = s.Rechnungsbetrag, RZ2 = s.RZ2, MwStEnthalten = s.MwStEnthalten "
-            "FROM (SELECT StapelmasterID, COALESCE(sum(Besucher), 0) AS Besucher, COALESCE(sum(Kasse), 0) AS Kasse, "
-            "COALESCE(sum(SPIO), 0) AS SPIO, COALESCE(sum(Reklame), 0) AS Reklame, "
-            "COALESCE(sum(Fracht), 0) AS Fracht, COALESCE(sum(Garantie), 0) AS Garantie, "
-            "COALESCE(sum(Freikarten), 0) AS Freikarten, COALESCE(sum(TheaterNetto), 0) AS TheaterNetto, "
-            "COALESCE(sum(Filmmiete), 0) AS Filmmiete, COALESCE(sum(RZ), 0) AS RZ, COALESCE(sum(RZ2), 0) AS RZ2, "
-            "COALESCE(sum(IKZ), 0) AS IKZ, COALESCE(sum(MwSt), 0) AS MwSt, "
-            "COALESCE(sum(Rechnungsbetrag), 0) AS Rechnungsbetrag, COALESCE(sum(Trailer), 0) AS Trailer, "
-            "COALESCE(sum(FFA), 0) AS FFA, sum(MwStEnthalten) AS MwStEnthalten, min(LMSatz) AS LMSatz, "
-            "min(MwStSatz) AS MwStSatz, min(TerminVon) AS TerminVon, max(TerminBis) AS TerminBis "
-            "FROM Abrechnung WHERE StapelmasterID = ? GROUP BY StapelmasterID) s "
-            "WHERE m.AbrechnungID = s.StapelmasterID"),
-        {master});
+    ETransferStapelSummieren(session, master);
     return true;
   });
   return master;

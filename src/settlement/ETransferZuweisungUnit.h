@@ -74,6 +74,11 @@ bool ETransferStapelMoeglich(TnoxGlobals& session, int abrechnungID, int andereA
 // no longer free.
 int ETransferZuordnen(TnoxGlobals& session, int abrechnungID, int einsatzID);
 
+// Writes into the batch master the totals of its present members (sums of the figures, the lowest
+// rates and start, the latest end; its FFA rate and second RZ rate stay). Runs inside the caller's
+// transaction, which holds the lock of the master's engagement.
+void ETransferStapelSummieren(TnoxGlobals& session, int masterID);
+
 // Adds the free statement to the batch of the engagement's statement in one transaction: that
 // statement's master, or a new master that then carries the engagement and has both statements as
 // members. The master's figures become the totals of its members. Returns the master; raises

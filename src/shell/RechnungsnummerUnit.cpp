@@ -36,12 +36,6 @@ TPruefung LockAndCheck(const TnoxGlobals& session, int einsatzID, int rechnungsn
   return result == static_cast<int>(TPruefung::Vergeben) ? TPruefung::Vergeben : TPruefung::Frei;
 }
 
-void UpdateEinsatz(const TnoxGlobals& session, int einsatzID, int rechnungsnummer, const QDate& belegdatum)
-{
-  ExecSQLCommand(session, QStringLiteral("UPDATE Einsatz SET Belegdatum = ?, Rechnungsnummer = ? WHERE EinsatzID = ?"),
-                 {belegdatum, rechnungsnummer, einsatzID});
-}
-
 enum class TSetResult { Gespeichert, Offen, Vergeben, DruckjobFehler };
 
 TSetResult FromPruefung(TPruefung pruefung)
@@ -100,7 +94,7 @@ TSetResult SetNachDemBeleg(TnoxGlobals& session, noxDruckart art, int einsatzID,
     druckFehler = druck.Error;
     return TSetResult::DruckjobFehler;
   }
-  UpdateEinsatz(session, einsatzID, rechnungsnummer, belegdatum);
+  RechnungsnummerEintragen(session, einsatzID, rechnungsnummer, belegdatum);
   return TSetResult::Gespeichert;
 }
 
@@ -166,6 +160,15 @@ void CheckRechnungsnummerFrei(const TnoxGlobals& session, int einsatzID, int rec
   LockRechnungsnummerRanges(session, {verleihID}, belegdatum);
   if (ExecSQL(session, QStringLiteral("SELECT CASE WHEN fnRechnungsnummerVergeben(?, ?, ?, ?) THEN 1 ELSE 0 END"),
               {belegdatum, RangeVerleih(session, verleihID), rechnungsnummer, einsatzID})
+      != 0)
+    throw ENoxError(VergebenText(rechnungsnummer, belegdatum));
+}
+
+void RechnungsnummerEintragen(const TnoxGlobals& session, int einsatzID, int rechnungsnummer, const QDate& belegdatum)
+{
+  const QVariant datum = belegdatum.isValid() ? QVariant(belegdatum) : QVariant(QMetaType::fromType<QDate>());
+  if (ExecSQL(session, QStringLiteral("SELECT fnRechnungsnummerSetzen(?, ?, ?, ?)"),
+              {einsatzID, rechnungsnummer, datum, ProVerleih(session)})
       != 0)
     throw ENoxError(VergebenText(rechnungsnummer, belegdatum));
 }

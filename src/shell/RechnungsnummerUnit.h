@@ -35,6 +35,13 @@ void LockRechnungsnummerRange(const TnoxGlobals& session, int einsatzID, const Q
 // the number. Number 0 stands for the booking number and is never taken.
 void CheckRechnungsnummerFrei(const TnoxGlobals& session, int einsatzID, int rechnungsnummer, const QDate& belegdatum);
 
+// In the caller's transaction, under the lock of the range: gives the engagement the number and
+// document date through the database's numbering routine, the only writer of the engagement's
+// number. A number new to the engagement (or moved into another year) that an invoice document of
+// another engagement in the range carries is refused with ENoxError, and nothing is written; a
+// number to be checked needs a valid document date.
+void RechnungsnummerEintragen(const TnoxGlobals& session, int einsatzID, int rechnungsnummer, const QDate& belegdatum);
+
 // Gives the engagement the number and document date and queues the document of the kind (8
 // invoice, 9 estimate invoice, 11 cancellation invoice) for the operator; an invoice gets its
 // number before the job is queued, a cancellation invoice after. All of it in one transaction.

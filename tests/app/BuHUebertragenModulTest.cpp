@@ -5,6 +5,7 @@
 #include "engagements/EinsatzServices.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxTransactionScope.h"
+#include "support/ZahlungOhneJournal.h"
 
 namespace {
 
@@ -15,15 +16,15 @@ TEST_F(TBuHUebertragenModulTest, TransferBooksWhatTheJournalLacksOnce)
 {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(EinsatzServices().BuHUebertragen);
-  // a payment committed without the journal's note of its engagement, as one from before the journal
+  // a payment whose journal line is taken out after the commit, as one from before the journal
   int zahlung = 0;
   {
     TTransactionScope scope;
     zahlung = ExecSQL(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID) "
                                      "VALUES (2, current_date, 33.00, 1) RETURNING ZahlungID"));
-    ExecSQLCommand(QStringLiteral("SELECT set_config('mirandol.fibu_offen', '', true)"));
     scope.Commit();
   }
+  ZahlungAusDemJournal(zahlung);
   const QString zeilen = QStringLiteral("SELECT count(*) FROM Fibu WHERE GruppeID = 4 AND BelegID = ?");
   const QString alle = QStringLiteral("SELECT count(*) FROM Fibu WHERE EinsatzID = 2");
   ASSERT_EQ(ExecSQL(zeilen, {zahlung}), 0);

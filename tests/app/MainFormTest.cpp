@@ -468,6 +468,64 @@ TEST_F(MainFormTest, SilentRunOfTheProgramNeedsNoDisplay)
   EXPECT_TRUE(log.contains(QStringLiteral("\nProgramm wird beendet\n"))) << log.toStdString();
 }
 
+// Another run of this user holds the folder of this run's second (every second of the next
+// minute, so whichever second this run starts in): this run makes a folder of its own beside it and
+// leaves the other's log alone.
+TEST_F(MainFormTest, SilentRunBesideAnotherOfTheSameSecondHasAFolderOfItsOwn)
+{
+  const QDir runs(QDir(ZRFolder()).filePath(QStringLiteral("Service/boxofficeimport")));
+  const QDateTime now = QDateTime::currentDateTime();
+  QStringList others;
+  for (int second = 0; second < 60; ++second) {
+    const QString folder = runs.filePath(now.addSecs(second).toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile log(QDir(folder).filePath(QStringLiteral("log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write("anderer Lauf\n");
+    others << QDir(folder).absolutePath();
+  }
+  ASSERT_TRUE(Start(Line({QStringLiteral("-boxoffice")})));
+  EXPECT_EQ(fExitCodes, QList<int>{2});
+  const QString own = QDir(Form().WorkingFolder()).absolutePath();
+  EXPECT_FALSE(others.contains(own)) << own.toStdString();
+  EXPECT_EQ(QFileInfo(own).absolutePath(), runs.absolutePath());
+  EXPECT_TRUE(QFileInfo(own).fileName().endsWith(QStringLiteral(" (2)"))) << own.toStdString();
+  EXPECT_TRUE(
+      ReadFileText(QDir(own).filePath(QStringLiteral("log.txt"))).contains(QStringLiteral("Missing Parameter")));
+  for (const QString& other : std::as_const(others))
+    EXPECT_EQ(ReadFileText(QDir(other).filePath(QStringLiteral("log.txt"))), QStringLiteral("anderer Lauf\n"))
+        << other.toStdString();
+}
+
+// Two silent runs of the real program started together: two folders, each with its whole log.
+TEST_F(MainFormTest, TwoSilentRunsStartedTogetherKeepBothLogs)
+{
+  QTemporaryDir home;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    environment.remove(QString::fromLatin1(name));
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+  QProcess first;
+  QProcess second;
+  for (QProcess* program : {&first, &second}) {
+    program->setProcessEnvironment(environment);
+    program->start(BuiltProgram(), Line({QStringLiteral("-boxoffice")}).mid(1));
+  }
+  for (QProcess* program : {&first, &second}) {
+    ASSERT_TRUE(program->waitForFinished(60000));
+    EXPECT_EQ(program->exitCode(), 2) << program->readAllStandardError().toStdString();
+  }
+  const QDir runs(home.filePath(QStringLiteral("data/Brasko/ZR/Service/boxofficeimport")));
+  const QStringList folders = runs.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  ASSERT_EQ(folders.size(), 2) << folders.join(QLatin1Char(' ')).toStdString();
+  for (const QString& folder : folders) {
+    const QString log = ReadFileText(QDir(runs.filePath(folder)).filePath(QStringLiteral("log.txt")));
+    EXPECT_EQ(log.count(QStringLiteral("\nMissing Parameter: filename\n")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("\nProgramm wird beendet\n")), 1) << log.toStdString();
+  }
+}
+
 // ---- menu rules ----------------------------------------------------------------------------------
 
 TEST_F(MainFormTest, MemberSeesNeitherSQLMonitorNorQueryExecutor)

@@ -54,17 +54,25 @@ const QString kRelations =
 
 // The installation's own tables: every user reads them, administrators alone write them.
 const QString kInstallationseigene = QStringLiteral("('db', 'script', 'files', 'radocontext')");
+// Money tables whose rights are taken per column (their own test shows which).
+const QString kGeldtabellen = QStringLiteral(
+    "('fibu', 'einsatzberechnet', 'mwst', 'zahlung', 'zahlungseingang', 'umsatz', 'lastschrift', 'tbdruck', "
+    "'einsatz')");
 
 TEST_F(TGrants, EveryObjectOfTheProgramIsGrantedAndTheHistoryOnlyForReading)
 {
   const QString tables = kRelations + QStringLiteral(" AND n.nspname IN ('public', 'dbo') AND c.relkind <> 'S'");
   const QString eigene = QStringLiteral(" AND c.relname IN ") + kInstallationseigene;
-  EXPECT_EQ(Missing(tables + QStringLiteral(" AND c.relname NOT IN ") + kInstallationseigene,
+  EXPECT_EQ(Missing(tables + QStringLiteral(" AND c.relname NOT IN ") + kInstallationseigene
+                        + QStringLiteral(" AND c.relname NOT IN ") + kGeldtabellen,
                     {"SELECT", "INSERT", "UPDATE", "DELETE"},
                     QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
             QString());
   EXPECT_EQ(Missing(tables + eigene, {"SELECT"}, QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
             QString());
+  const QString geld = tables + QStringLiteral(" AND c.relname IN ") + kGeldtabellen;
+  EXPECT_EQ(Missing(geld, {"SELECT"}, QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")), QString());
+  EXPECT_EQ(Value(Session(), QStringLiteral("SELECT count(*) FROM (") + geld + QStringLiteral(") o")).toInt(), 9);
   EXPECT_EQ(Missing(tables + eigene, {"INSERT", "UPDATE", "DELETE", "TRUNCATE"},
                     QStringLiteral("NOT has_table_privilege('zrrole', o.oid, '%1')")),
             QString());

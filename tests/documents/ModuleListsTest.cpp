@@ -58,10 +58,10 @@ TEST_F(TModuleListsTest, EveryModuleListPrintsTheDemoRowsWithTitleAndPageCount)
   ExecSQLCommand(QStringLiteral("DELETE FROM Fibu"));
   ExecSQLCommand(QStringLiteral("SET session_replication_role = DEFAULT"));
   ExecSQLCommand(QStringLiteral(
-      "INSERT INTO Fibu (EinsatzID, LaufNr, Belegdatum, Buchungsperiode, GruppeID, BelegartID, BelegID, Konto, Gegenkonto, "
-      "NettoBetrag, MwSt, BruttoBetrag, Notiz) VALUES "
-      "(4, 1, '2026-02-03', 202602, 1, 1, 3, 10001, 8400, 5290.40, 1005.18, 6295.58, 'Rechnung 3'), "
-      "(5, 2, '2026-02-03', 202602, 1, 1, 4, 10002, 8338, 2875.00, 0, 2875.00, 'Rechnung 4 Österreich')"));
+      "INSERT INTO Fibu (EinsatzID, LaufNr, Belegdatum, Buchungsdatum, Buchungsperiode, GruppeID, BelegartID, BelegID, "
+      "Konto, Gegenkonto, NettoBetrag, MwSt, BruttoBetrag, Notiz) VALUES "
+      "(4, 1, '2026-02-03', '2026-02-03', 202602, 1, 1, 3, 10001, 8400, 5290.40, 1005.18, 6295.58, 'Rechnung 3'), "
+      "(5, 2, '2026-02-03', '2026-02-03', 202602, 1, 1, 4, 10002, 8338, 2875.00, 0, 2875.00, 'Rechnung 4 Österreich')"));
   ExecSQLCommand(QStringLiteral("DELETE FROM Reklameversand"));
   ExecSQLCommand(
       QStringLiteral("INSERT INTO Reklameversand (FilmID, TheaterID, BetreiberID) VALUES (1, 2, 1), (1, 3, 1)"));

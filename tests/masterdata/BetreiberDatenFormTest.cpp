@@ -268,6 +268,8 @@ TEST_F(TBetreiberDatenFormTest, ChangeOfChainMeanwhileGetsTheConflictNotice)
     zweite->Run(QStringLiteral("UPDATE Betreiber SET KonzernID = 1 WHERE BetreiberID = 3"));
     Set(dialog, {{"NotizMemo", "nicht gespeichert"}, {"StrasseEdit", "Neue Straße 9"}});
     dialog.OKButtonClick();
+    EXPECT_TRUE(dialog.isVisible()); // refused: open until cancelled
+    dialog.CancelButtonClick();
   });
   EXPECT_FALSE(ok);
   EXPECT_EQ(fServices.Messages, QStringList{QStringLiteral("Der Datensatz wurde in der Zwischenzeit von einem anderen "

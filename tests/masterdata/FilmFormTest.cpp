@@ -388,8 +388,8 @@ protected:
     Offen = NewEinsatz(Film, 9103);
     for (int einsatz : {Frueher, Letzter}) {
       ExecSQLCommand(QStringLiteral("INSERT INTO Lizenzabrechnung (EinsatzID) VALUES (?)"), {einsatz});
-      ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, Lizenzstempel) "
-                                    "SELECT EinsatzID, 1, Lizenzdatum FROM Einsatz WHERE EinsatzID = ?"),
+      ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, Lizenzstempel, Buchungsdatum) "
+                                    "SELECT EinsatzID, 1, Lizenzdatum, current_date FROM Einsatz WHERE EinsatzID = ?"),
                      {einsatz});
     }
   }

@@ -199,7 +199,7 @@ TEST_F(TKonzernDatenFormTest, TownListOffersNoNoneTown)
 }
 
 // Another workstation renamed the chain while the dialog was open: the save is refused with the
-// notice, closes with Cancel and writes neither the chain nor its address or office.
+// notice, stays open until cancelled and writes neither the chain nor its address or office.
 TEST_F(TKonzernDatenFormTest, EditOfAnotherWorkstationMeanwhileIsNotOverwritten)
 {
   const int adresse = ExecSQLInt(QStringLiteral("SELECT AdresseID FROM Konzern WHERE KonzernID = 3"));
@@ -212,6 +212,8 @@ TEST_F(TKonzernDatenFormTest, EditOfAnotherWorkstationMeanwhileIsNotOverwritten)
     Set(dialog, {{"KonzernEdit", "Donau Kinobetriebe neu"}, {"StrasseEdit", "Ring 1"}});
     KontaktBlock(dialog)->NotizMemo()->setPlainText(QStringLiteral("nicht gespeichert"));
     dialog.OKButtonClick();
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.CancelButtonClick();
   });
   EXPECT_FALSE(ok);
   EXPECT_EQ(fServices.Messages, QStringList{QStringLiteral("Der Datensatz wurde in der Zwischenzeit von einem anderen "

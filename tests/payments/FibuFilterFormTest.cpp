@@ -59,8 +59,9 @@ TEST_F(TFibuFilterFormTest, TheCompanyCriterionExistsOnlyWithSeveralCompanies)
 TEST_F(TFibuFilterFormTest, AnExportStampIsOfferedAsExportdatumWithOneValue)
 {
   OhneGeldPruefung("Journalzeilen ohne Beträge von Hand gesetzt, nur für den Exportstempel");
-  ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, Exportstempel) VALUES "
-                                "(1, 1, '2031-04-30 17:05:00'), (1, 4, '2031-04-30 17:05:00')"));
+  ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, Exportstempel, Buchungsdatum) VALUES "
+                                "(1, 1, '2031-04-30 17:05:00', '2031-04-30'), (1, 4, '2031-04-30 17:05:00', "
+                                "'2031-04-30')"));
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Fibu WHERE Exportdatum = Exportstempel")), 2);
   // the column follows the stamp and takes no value of its own
   EXPECT_THROW(ExecSQLCommand(QStringLiteral("UPDATE Fibu SET Exportdatum = localtimestamp")), ENoxError);

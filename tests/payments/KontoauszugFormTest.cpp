@@ -243,6 +243,64 @@ TEST_F(KontoauszugFormTest, TwoWorkstationsOnOneLineMakeOneReceipt)
   EXPECT_EQ(Receipts(), vorher + 1 + 4);
 }
 
+// The window shows the Donau line open; another workstation then enters a receipt without statement
+// line on its value date, which locks the day. F5 reads the line again under its lock and refuses
+// with a message, also when the other workstation holds the line while it enters the receipt and
+// commits only once F5 waits for it; "Alle" makes the other lines' receipts and skips that one.
+TEST_F(KontoauszugFormTest, ADayLockedMeanwhileIsReadAgainUnderTheLinesLock)
+{
+  const int umsatz = UmsatzID(QStringLiteral("Donau Kinobetriebe GmbH"));
+  const QDate valuta =
+      ExecSQLDateTime(QStringLiteral("SELECT ValutaDatum FROM Umsatz WHERE UmsatzID = ?"), {umsatz}).date();
+  // the receipt as the receipt window saves a new one: nothing allocated, the remainder is the amount
+  const auto sperren = [valuta](TnoxGlobals& session) {
+    session.Run(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Verwendungszweck, Betrag, "
+                               "Belegdatum, Restbetrag) VALUES (5, 2, 'bar', 40, ?, 40)"),
+                {valuta});
+  };
+  const auto entsperren = [valuta] {
+    ExecSQLCommand(QStringLiteral("DELETE FROM Zahlungseingang WHERE Verwendungszweck = 'bar' AND Belegdatum = ?"),
+                   {valuta});
+  };
+  const int vorher = Receipts();
+  for (const bool gehalten : {false, true}) {
+    SCOPED_TRACE(gehalten ? "held while F5 waits" : "committed before F5");
+    auto form = Window();
+    form->SetCurrentRow(Row(*form, umsatz));
+    ASSERT_EQ(KontoauszugStatus(form->AktuelleZeile()), QString());
+    TModalDriver box(QMessageBox::Ok);
+    if (gehalten) {
+      THoldingSession andere(fDatabase->Params(), [&](TnoxGlobals& session) {
+        session.Run(QStringLiteral("SELECT 1 FROM Umsatz WHERE UmsatzID = ? FOR UPDATE"), {umsatz});
+        sperren(session);
+      });
+      form->ZEAction->trigger();
+      andere.Join();
+      EXPECT_TRUE(andere.Waited());
+    } else {
+      sperren(*NewSession());
+      form->ZEAction->trigger();
+    }
+    EXPECT_EQ(box.Text(), TKontoauszugForm::kGesperrt);
+    EXPECT_EQ(ZEvon(umsatz), 0);
+    EXPECT_EQ(Receipts(), vorher + 1);
+    // the list read again shows the line locked
+    EXPECT_EQ(KontoauszugStatus(form->Liste().Zeile(Row(*form, umsatz))), QStringLiteral("✗"));
+    entsperren();
+  }
+
+  auto form = Window();
+  sperren(*NewSession());
+  {
+    TModalDriver box(QMessageBox::Ok);
+    form->AllZEsAction->trigger();
+    EXPECT_EQ(box.Text(), QStringLiteral("1 Umsatz ist inzwischen gesperrt und wurde übersprungen."));
+  }
+  EXPECT_EQ(ZEvon(umsatz), 0);
+  EXPECT_EQ(Receipts(), vorher + 1 + 4);
+  EXPECT_FALSE(Session().InTransaction());
+}
+
 TEST_F(KontoauszugFormTest, AllIsAllOrNothing)
 {
   // the server refuses the receipt of the last open line

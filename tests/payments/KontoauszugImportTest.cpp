@@ -1,10 +1,11 @@
 // One import run as the bank statement window starts it: a refused file ends the run with the
 // processing error, saves no job log and writes no line; the job log is shown, or in silent mode
-// written to the start-up log.
+// written to the start-up log; a conflict with another workstation is run again once.
 
 #include "payments/statements/KontoauszugUnit.h"
 
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/filter/TFilterStream.h"
 #include "framework/joblog/ProtokollMessageDialog.h"
 #include "platform/archive/ZipArchive.h"
@@ -22,6 +23,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -214,6 +216,86 @@ TEST_F(KontoauszugImportTest, AnArchiveIsWrittenLoggedAndThenPutAway)
   TKontoauszug again;
   EXPECT_EQ(again.ImportFromFile(archiv), 0);
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Umsatz WHERE Zeitstempel = ?"), {again.Zeitstempel}), 0);
+}
+
+// On every import path the lines and the job log are written in one transaction that is run again
+// after a conflict with another workstation: met once (a deadlock), the file is in once with one
+// job log that tells of it once; met every time (a serialization failure), the run ends with the
+// German message and leaves no line, no job log and the archive where it lay.
+TEST_F(KontoauszugImportTest, AConflictIsRunAgainOnceASecondLeavesNothing)
+{
+  const QStringList mt940{QStringLiteral(":61:3103050305C50,00NTRF"), QStringLiteral(":86:166?20RE 1?32MUSTER"),
+                          QStringLiteral(":61:3103050305C25,00NTRF"), QStringLiteral(":86:166?20RE 2?32MUSTER")};
+  const QString archiv = fFolder.filePath(QStringLiteral("konflikt.zip"));
+  {
+    TZipWriter zip(archiv);
+    zip.Add(QStringLiteral("eins.xml"), CamtStatement(QStringLiteral("K2"), QStringLiteral("2031-03-07")));
+    zip.Add(QStringLiteral("zwei.xml"), CamtStatement(QStringLiteral("K3"), QStringLiteral("2031-03-08")));
+    zip.Commit();
+  }
+  const struct
+  {
+    const char* Name;
+    QString Datei;
+    int Zeilen;
+    int Auszuege;
+  } pfade[] = {
+      {"MT940", Write(QStringLiteral("konflikt.sta"), Statement(QStringLiteral("51210800/1245126199"), mt940).toUtf8()),
+       2, 1},
+      {"CAMT.053",
+       Write(QStringLiteral("konflikt.xml"), CamtStatement(QStringLiteral("K1"), QStringLiteral("2031-03-06"))), 1, 1},
+      {"ZIP", archiv, 2, 2},
+  };
+  const auto konflikt = [](const char* bedingung, const char* sqlState) {
+    ExecSQLCommand(QStringLiteral("CREATE SEQUENCE pg_temp.versuch"));
+    ExecSQLCommand(QStringLiteral("CREATE FUNCTION pg_temp.fnKonflikt() RETURNS trigger LANGUAGE plpgsql AS "
+                                  "$$BEGIN IF %1 THEN RAISE EXCEPTION 'Konflikt' USING ERRCODE = '%2'; END IF; "
+                                  "RETURN NEW; END$$")
+                       .arg(QLatin1String(bedingung), QLatin1String(sqlState)));
+    ExecSQLCommand(QStringLiteral("CREATE TRIGGER trKonflikt BEFORE INSERT ON Umsatz FOR EACH ROW "
+                                  "EXECUTE FUNCTION pg_temp.fnKonflikt()"));
+  };
+  const auto aufraeumen = [] {
+    ExecSQLCommand(QStringLiteral("DROP TRIGGER trKonflikt ON Umsatz"));
+    ExecSQLCommand(QStringLiteral("DROP FUNCTION pg_temp.fnKonflikt()"));
+    ExecSQLCommand(QStringLiteral("DROP SEQUENCE pg_temp.versuch"));
+  };
+  for (const auto& pfad : pfade) {
+    SCOPED_TRACE(pfad.Name);
+    const int protokolle = Count(QStringLiteral("Protokoll"));
+
+    konflikt("true", "40001");
+    TKontoauszug zweimal;
+    EXPECT_EQ(zweimal.ImportFromFile(pfad.Datei), 0);
+    aufraeumen();
+    EXPECT_THAT(zweimal.Log().Meldung().toStdString(), HasSubstr(ConcurrencyConflictText().toStdString()));
+    EXPECT_EQ(zweimal.Log().Fehlerlevel(), noxFehlerlevelFehler);
+    EXPECT_EQ(zweimal.Log().ProtokollID(), 0);
+    EXPECT_EQ(Count(QStringLiteral("Protokoll")), protokolle);
+    EXPECT_EQ(Count(QStringLiteral("Umsatz")), 0);
+    EXPECT_TRUE(QFileInfo::exists(pfad.Datei));
+    EXPECT_FALSE(Session().InTransaction());
+
+    konflikt("nextval('pg_temp.versuch') = 1", "40P01");
+    TKontoauszug einmal;
+    EXPECT_EQ(einmal.ImportFromFile(pfad.Datei), pfad.Zeilen) << einmal.Log().Meldung().toStdString();
+    aufraeumen();
+    EXPECT_EQ(einmal.Log().Meldung(), QStringLiteral("%1 Datensätze importiert.").arg(pfad.Zeilen));
+    EXPECT_EQ(Count(QStringLiteral("Umsatz")), pfad.Zeilen);
+    EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Umsatz WHERE Zeitstempel = ?"), {einmal.Zeitstempel}),
+              pfad.Zeilen);
+    EXPECT_EQ(Count(QStringLiteral("Protokoll")), protokolle + 1);
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Protokoll FROM Protokoll WHERE ProtokollID = ?"),
+                            {einmal.Log().ProtokollID()}),
+              einmal.Log().Lines().join(QStringLiteral("\r\n")));
+    const QStringList lines = einmal.Log().Lines();
+    EXPECT_EQ(std::count_if(lines.cbegin(), lines.cend(),
+                            [](const QString& line) { return line.startsWith(QStringLiteral("Importiere Umsätze")); }),
+              pfad.Auszuege);
+    EXPECT_EQ(lines.count(QStringLiteral("%1 von %1 Datensätzen weggeschrieben.").arg(pfad.Zeilen)), 1);
+    ExecSQLCommand(QStringLiteral("DELETE FROM Umsatz"));
+  }
+  EXPECT_TRUE(QFileInfo::exists(fFolder.filePath(QStringLiteral("importiert/konflikt.zip"))));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "payments/collection/LastschriftDruckenUnit.h"
 #include "payments/collection/LastschriftUnit.h"
+#include "support/GeldWelt.h"
 #include "support/HoldingSession.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
@@ -107,6 +108,12 @@ protected:
     return rows;
   }
 
+  // Engagement `i`'s booking number as the lists show it.
+  QString TB(int i) const
+  {
+    return ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {fIds.at(i)});
+  }
+
   QList<int> GelisteteEinsaetze() const
   {
     QList<int> result;
@@ -117,7 +124,7 @@ protected:
   }
 
   // The wizard on its preview page for account kBank.
-  void ZurVorschau(TLastschriftDruckenFormV2& form)
+  void ZurVorschau(TLastschriftDruckenFormV2& form, const QDateTime& stempel = kLauf)
   {
     form.show();
     auto& ui = form.Controls();
@@ -125,7 +132,7 @@ protected:
     ASSERT_EQ(form.AktuelleSeite(), ui.AuswahlPage);
     ui.VerleihbankIDComboBox->setCurrentIndex(ui.VerleihbankIDComboBox->findData(kBank));
     EXPECT_EQ(ui.GlaeubigerIDLabel->text(), QStringLiteral("DE98ZZZ09999999999"));
-    form.FesterZeitstempel = kLauf;
+    form.FesterZeitstempel = stempel;
     form.NextActionExecute();
     ASSERT_EQ(form.AktuelleSeite(), ui.VorschauPage);
   }
@@ -289,6 +296,9 @@ TEST_F(TLastschriftTest, AnOperatorWithoutCustomerNumberBlocksStoring)
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LastschriftDruckDatum IS NULL")), 2);
 }
 
+// Two workstations store runs over the same engagements: an engagement the other took first is
+// left out of this run, its list and its stored rows, and named; a run with nothing left stores
+// nothing. Marking waits for the other's marks under the engagements' locks.
 TEST_F(TLastschriftTest, TwoWorkstationsStoringOneSelectionMakeOneRun)
 {
   Posten(0, 1, QStringLiteral("10.00"));
@@ -301,28 +311,42 @@ TEST_F(TLastschriftTest, TwoWorkstationsStoringOneSelectionMakeOneRun)
     TLastschriftlauf dort = NeuerLauf(kLauf.addSecs(1));
     QString fehler;
     ASSERT_TRUE(dort.Speichern(fehler)) << fehler.toStdString();
+    EXPECT_TRUE(dort.Ausgelassen.isEmpty());
   }
   QString fehler;
   EXPECT_FALSE(hier.Speichern(fehler));
-  EXPECT_EQ(fehler, kLastschriftUebernommenText);
+  const QString markiert = QStringLiteral(": inzwischen für eine andere Lastschrift markiert (12.03.2026 14:30)");
+  EXPECT_EQ(fehler,
+            kLastschriftNichtsUebrigText + QLatin1Char('\n') + TB(0) + markiert + QLatin1Char('\n') + TB(1) + markiert);
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(DISTINCT Zeitstempel) FROM Lastschrift")), 1);
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LastschriftDruckDatum = '2026-03-12 14:30:06'")),
             2);
 
-  // at the same moment: this session waits for the other's marks and then stores nothing
+  // at the same moment: this session waits for the other's mark of one engagement, then stores
+  // the other engagement alone
   Posten(2, 1, QStringLiteral("30.00"));
+  Posten(3, 3, QStringLiteral("40.00"));
   TLastschriftlauf zweiter = NeuerLauf(kLauf.addSecs(10));
-  ASSERT_EQ(GelisteteEinsaetze(), (QList<int>{2}));
+  ASSERT_EQ(GelisteteEinsaetze(), (QList<int>{2, 3}));
   const int id = fIds[2];
   THoldingSession gleichzeitig(fDatabase->Params(), [id](TnoxGlobals& session) {
     session.Run(QStringLiteral("UPDATE Einsatz SET LastschriftDruckDatum = '2026-03-12 15:00:00' WHERE EinsatzID = ?"),
                 {id});
   });
-  EXPECT_FALSE(zweiter.Speichern(fehler));
+  EXPECT_TRUE(zweiter.Speichern(fehler)) << fehler.toStdString();
   gleichzeitig.Join();
   EXPECT_TRUE(gleichzeitig.Waited());
-  EXPECT_EQ(fehler, kLastschriftUebernommenText);
-  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(DISTINCT Zeitstempel) FROM Lastschrift")), 1);
+  ASSERT_EQ(zweiter.Ausgelassen.size(), 1);
+  EXPECT_EQ(zweiter.Ausgelassen[0].TBAnzeige, TB(2));
+  EXPECT_EQ(zweiter.Ausgelassen[0].Grund, QStringLiteral("inzwischen für eine andere Lastschrift markiert "
+                                                         "(12.03.2026 15:00)"));
+  EXPECT_EQ(GelisteteEinsaetze(), (QList<int>{3}));
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(EinsatzID::text, ',') FROM Lastschrift "
+                                         "WHERE Zeitstempel = '2026-03-12 14:30:15'")),
+            QString::number(fIds[3]));
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(EinsatzID::text, ',') FROM Einsatz "
+                                         "WHERE LastschriftDruckDatum = '2026-03-12 14:30:15'")),
+            QString::number(fIds[3]));
 }
 
 TEST_F(TLastschriftTest, StoringFailureIsShownTranslatedAndLeavesNothing)
@@ -483,6 +507,104 @@ TEST_F(TLastschriftTest, OlderListMarksItsDebitsOnlyAfterTheListWasMade)
     EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LastschriftDruckDatum > '2020-01-01'")),
               fall.Markiert);
   }
+}
+
+// Two workstations print the older list at the same time: the other marks its debits while this
+// list is being made; this marking then finds them marked, marks nothing and names each of them.
+TEST_F(TLastschriftTest, OlderListPrintedOnTwoWorkstationsIsMarkedOnceAndTheSecondIsTold)
+{
+  Posten(0, 1, QStringLiteral("10.00"), kSpielwoche, QDate(2026, 1, 10));
+  Posten(1, 3, QStringLiteral("20.00"), kSpielwoche, QDate(2026, 1, 12));
+  int listen = 0;
+  noxReportServices().ExecRADO = [&](const TRADOAuftrag&) -> QString {
+    if (++listen > 1)
+      return QString();
+    std::unique_ptr<TnoxGlobals> andere = NewSession();
+    TUseSession benutze(*andere);
+    TLastschriftDruckenForm dort;
+    dort.Controls().GedrucktCheckBox->setChecked(true);
+    EXPECT_TRUE(dort.DruckenButtonClick());
+    return QString();
+  };
+  const QString gedruckt = QStringLiteral("SELECT count(*) FROM Einsatz WHERE LastschriftDruckDatum > '2020-01-01'");
+  TLastschriftDruckenForm form;
+  form.Controls().GedrucktCheckBox->setChecked(true);
+  EXPECT_TRUE(form.DruckenButtonClick());
+  EXPECT_EQ(listen, 2);
+  EXPECT_EQ(ExecSQL(gedruckt), 2);
+  ASSERT_EQ(fMeldungen.Messages.size(), 1) << fMeldungen.Messages.join(QLatin1Char('|')).toStdString();
+  const QStringList zeilen = fMeldungen.Messages[0].split(QLatin1Char('\n'));
+  ASSERT_EQ(zeilen.size(), 3) << fMeldungen.Messages[0].toStdString();
+  EXPECT_EQ(zeilen[0], kLastschriftlisteAusgelassenText);
+  EXPECT_TRUE(zeilen[1].startsWith(TB(0) + QStringLiteral(": inzwischen für eine andere Lastschrift markiert (")))
+      << zeilen[1].toStdString();
+  EXPECT_TRUE(zeilen[2].startsWith(TB(1) + QStringLiteral(": inzwischen für eine andere Lastschrift markiert (")))
+      << zeilen[2].toStdString();
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste")), 0);
+}
+
+// A debit of the run's preview paid in full by a receipt before the run is stored: it is left out
+// of the stored run, the pre-notifications and the SEPA file, and the user is told after the
+// run was stored. The other debits are collected as listed.
+TEST_F(TLastschriftTest, ADebitPaidAfterThePreviewIsLeftOutOfTheRunAndTheFile)
+{
+  QTemporaryDir ziel;
+  ASSERT_TRUE(ziel.isValid());
+  InstallDocumentsServices();
+  noxReportServices().ShowPDF = [](const QString&) {};
+  noxReportServices().OpenFile = [](const QString&) {};
+  TGRIMData::Instance().Steps.SaveDialog = [&](const QString&, const QString&, const QString&, int) {
+    return ziel.filePath(QStringLiteral("lastschrift.xml"));
+  };
+  // the demo's open engagements of the operators with a mandate, invoiced and paid by the program
+  ExecSQLOhneTrigger(
+      QStringLiteral("UPDATE Einsatz e SET LastschriftDruckDatum = NULL FROM EinsatzBerechnet b "
+                     "WHERE b.EinsatzID = e.EinsatzID AND b.Restbetrag > 0 AND e.BetreiberID IN (1, 3)"));
+  const QDateTime stempel(QDate(2026, 9, 1), QTime(10, 0));
+  TLastschriftDruckenFormV2 form;
+  ZurVorschau(form, stempel);
+  auto& ui = form.Controls();
+  QMap<int, QString> gelistet; // EinsatzID: amount
+  for (const QVariantList& row : Liste(QStringLiteral("EinsatzID, Betrag::text")))
+    gelistet.insert(row[0].toInt(), row[1].toString());
+  ASSERT_GE(gelistet.size(), 2);
+  const int bezahlt = gelistet.lastKey();
+  const QString betrag = gelistet.take(bezahlt);
+  const QString tb = ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {bezahlt});
+  {
+    // another workstation posts the operator's receipt of the whole invoice
+    std::unique_ptr<TnoxGlobals> andere = NewSession();
+    TUseSession benutze(*andere);
+    EinsatzBezahlen(bezahlt, QDate(2026, 8, 31), betrag.toLatin1().constData(), "0", tb);
+  }
+  ASSERT_EQ(
+      ExecSQLString(QStringLiteral("SELECT Restbetrag::text FROM EinsatzBerechnet WHERE EinsatzID = ?"), {bezahlt}),
+      QStringLiteral("0.00"));
+
+  fMeldungen.Answers.push_back(true);
+  form.NextActionExecute();
+  ASSERT_EQ(form.AktuelleSeite(), ui.AbschlussPage) << fMeldungen.Messages.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(fMeldungen.Messages.size(), 1);
+  EXPECT_EQ(fMeldungen.Messages[0], kLastschriftAusgelassenText + QLatin1Char('\n') + tb
+                                        + QStringLiteral(": inzwischen bezahlt (Restbetrag 0,00)"));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT LastschriftDruckDatum IS NULL FROM Einsatz WHERE EinsatzID = ?"), {bezahlt}),
+            1);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Lastschrift WHERE EinsatzID = ?"), {bezahlt}), 0);
+
+  ui.PreNotificationsRadioGroup->SetItemIndex(1);
+  ui.FormularComboBox->setCurrentIndex(ui.FormularComboBox->findText(QStringLiteral("SEPA-Lastschriftdatei")));
+  ASSERT_TRUE(form.DruckenActionExecute()) << fMeldungen.Errors.join(QLatin1Char('|')).toStdString();
+  QFile datei(ziel.filePath(QStringLiteral("lastschrift.xml")));
+  ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+  const QByteArray xml = datei.readAll();
+  TnoxBetrag summe;
+  for (const QString& b : gelistet)
+    summe += TnoxBetrag::FromText(b);
+  const auto enthaelt = [&xml](const QString& text) { return xml.contains(text.toLatin1()); };
+  EXPECT_TRUE(enthaelt(QStringLiteral("<NbOfTxs>%1</NbOfTxs>").arg(gelistet.size()))) << xml.toStdString();
+  EXPECT_TRUE(enthaelt(QStringLiteral("<CtrlSum>%1</CtrlSum>").arg(summe.ToText()))) << xml.toStdString();
+  EXPECT_FALSE(enthaelt(QStringLiteral(">%1<").arg(betrag))) << xml.toStdString();
+  WritePathSetting(QStringLiteral("Lastschrift"), QString());
 }
 
 // The delivered definitions of both folders prepare against the lists as the two dialogs build them.

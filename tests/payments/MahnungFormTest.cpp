@@ -441,4 +441,30 @@ TEST_F(TMahnungFilterDialogTest, EmptySelectionSaysSoAndARunShowsTheLettersAndRa
   EXPECT_EQ(Mahnstufe(3), 1);
 }
 
+// Another workstation sets the level of Hansa's engagement 3 while the letters are rendered: the run
+// leaves it as that one set it and names it in one message once it is done.
+TEST_F(TMahnungFilterDialogTest, ALevelChangedMeanwhileIsKeptAndNamedAfterTheRun)
+{
+  TMahnungFilterDialogV3 dialog;
+  dialog.SetBetreiberID(2);
+  dialog.show();
+  QCoreApplication::processEvents();
+  Ui::MahnungFilterDialogV3& ui = dialog.Controls();
+  ui.FormularComboBox->setCurrentIndex(ui.FormularComboBox->findText(QStringLiteral("Mahnung")));
+  ui.MahnstufeCheckBox->setChecked(true);
+  TUrlCatcher desktop(QStringLiteral("file"));
+  const QString tb = ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryMahnung WHERE EinsatzID = 3"));
+  TGRIMSteps& steps = TGRIMData::Instance().Steps;
+  const auto host = steps.MahnungReport;
+  steps.MahnungReport = [&](const QString& t, const QString& out, const QString& sql, int firma, int verleih) {
+    ExecSQLCommand(*NewSession(), QStringLiteral("UPDATE Einsatz SET Mahnstufe = 4 WHERE EinsatzID = 3"));
+    return host(t, out, sql, firma, verleih);
+  };
+  EXPECT_TRUE(dialog.ReportButtonClick());
+  steps.MahnungReport = host;
+  EXPECT_EQ(desktop.Opened.size(), 1);
+  EXPECT_EQ(Meldungen->Messages, QStringList{MahnstufenNichtErhoehtText({tb})});
+  EXPECT_EQ(Mahnstufe(3), 4);
+}
+
 } // namespace

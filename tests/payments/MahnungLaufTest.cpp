@@ -1,11 +1,13 @@
 // The dunning run: the condition of every choice, the dunning table (address lines, remarks, credit),
 // the level raise with its 14-day rule, the fees per operator, and the run in PDF mode and in
 // print-job mode with its one job per operator, also when a letter fails or two workstations run it,
-// and what the stored letter asks for.
+// and what the stored letter asks for, and the write-back that leaves alone what another workstation
+// changed meanwhile.
 
 #include "documents/engine/TempTableDataUnit.h"
 #include "framework/db/noxTransactionScope.h"
 
+#include "support/HoldingSession.h"
 #include "support/MahnbriefText.h"
 
 #include "MahnungFixture.h"
@@ -13,6 +15,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -489,6 +494,70 @@ TEST_F(TMahnungLaufTest, TwoWorkstationsLeaveOneUnprintedJobPerOperator)
       QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE Art = 10 AND Art2 = 0 AND EinsatzID = ?"), {a});
   MahnungLaufen(o);
   EXPECT_EQ(Jobs(a), 2);
+}
+
+// While the letters are rendered another workstation sets one engagement's level by hand and pays
+// another in full, and it holds a third's level change open until the run's write-back waits for
+// it. In both modes those three keep what the other workstation wrote and are named once the run
+// is done; the untouched engagement rises.
+TEST_F(TMahnungLaufTest, TheWriteBackLeavesEngagementsChangedMeanwhileAndNamesThem)
+{
+  const QDate heute = GetServerDate();
+  for (const bool druckjobs : {false, true}) {
+    SCOPED_TRACE(druckjobs ? "print-job mode" : "PDF mode");
+    const int betreiber = NeuerBetreiber(druckjobs ? QStringLiteral("Job Kino") : QStringLiteral("PDF Kino"));
+    // each at level 1, last dunned 20 days ago: the run raises each to 2
+    const int bleibt = NeuerEinsatz(betreiber, TZustand::OffenFaellig, 1, VorTagen(20));
+    const int vonHand = NeuerEinsatz(betreiber, TZustand::OffenFaellig, 1, VorTagen(20));
+    const int bezahlt = NeuerEinsatz(betreiber, TZustand::OffenFaellig, 1, VorTagen(20));
+    const int gehalten = NeuerEinsatz(betreiber, TZustand::OffenFaellig, 1, VorTagen(20));
+    const auto tb = [](int einsatzID) {
+      return ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryMahnung WHERE EinsatzID = ?"), {einsatzID});
+    };
+    const QStringList geaendert{tb(vonHand), tb(bezahlt), tb(gehalten)};
+
+    std::optional<THoldingSession> andere;
+    TGRIMSteps& steps = TGRIMData::Instance().Steps;
+    const auto host = steps.MahnungReport;
+    steps.MahnungReport = [&](const QString& t, const QString& out, const QString& sql, int firma, int verleih) {
+      if (!andere) {
+        const std::unique_ptr<TnoxGlobals> arbeitsplatz = NewSession();
+        {
+          const TUseSession anderer(*arbeitsplatz);
+          ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Mahnstufe = 5 WHERE EinsatzID = ?"), {vonHand});
+          Zahlen(bezahlt, heute, "119.00");
+        }
+        andere.emplace(fDatabase->Params(), [&](TnoxGlobals& session) {
+          session.Run(QStringLiteral("UPDATE Einsatz SET Mahnstufe = 0, LetzteMahnung = NULL WHERE EinsatzID = ?"),
+                      {gehalten});
+        });
+      }
+      return host(t, out, sql, firma, verleih);
+    };
+    TMahnungLaufOptionen o = Optionen();
+    o.Auswahl.BetreiberID = betreiber;
+    o.MahnstufeErhoehen = true;
+    o.Druckjobs = druckjobs;
+    const TMahnungLaufErgebnis e = MahnungLaufen(o);
+    steps.MahnungReport = host;
+    ASSERT_TRUE(andere);
+    andere->Join();
+    EXPECT_TRUE(andere->Waited());
+
+    EXPECT_EQ(e.Druckjobs, druckjobs ? 1 : 0);
+    EXPECT_EQ(e.NichtErhoeht, geaendert);
+    EXPECT_EQ(Mahnstufe(bleibt), 2);
+    EXPECT_EQ(Mahnstufe(vonHand), 5);
+    EXPECT_EQ(Mahnstufe(bezahlt), 1);
+    EXPECT_EQ(Mahnstufe(gehalten), 0);
+    EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Einsatz WHERE EinsatzID IN (?, ?, ?, ?) "
+                                        "AND LetzteMahnung::date = current_date"),
+                         {bleibt, vonHand, bezahlt, gehalten}),
+              1);
+  }
+  EXPECT_EQ(MahnstufenNichtErhoehtText({QStringLiteral("1-1/20"), QStringLiteral("2-1/20")}),
+            QStringLiteral("Die Mahnstufen folgender Einsätze wurden nicht erhöht, weil sie inzwischen an einem "
+                           "anderen Arbeitsplatz geändert oder bezahlt wurden:\n1-1/20\n2-1/20"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "framework/filter/TDatumFrameV2.h"
 #include "shell/EinsatzTestData.h"
 #include "support/Screenshots.h"
+#include "support/ZahlungOhneJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,14 @@ protected:
     ZahlungseingangID = Insert(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, Betrag, Belegdatum) "
                                               "VALUES (?, 5000, '2025-03-20') RETURNING ZahlungseingangID"),
                                {BetreiberID});
-    // a payment the journal does not hold yet: committed without the journal's note of its engagement
+    // a payment the journal does not hold yet: its journal line is taken out after the commit
     OhneGeldPruefung("eine Zahlung absichtlich ohne Journalzeile");
     TTransactionScope scope;
     ZahlungID = Insert(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, ZahlungseingangID) "
                                       "VALUES (?, '2025-03-20', 200, ?) RETURNING ZahlungID"),
                        {EinsatzID, ZahlungseingangID});
-    ExecSQLCommand(QStringLiteral("SELECT set_config('mirandol.fibu_offen', '', true)"));
     scope.Commit();
+    ZahlungAusDemJournal(ZahlungID);
   }
 
   std::unique_ptr<TZahlungDatenFormV2> Oeffnen(noxBearbeitungsModus modus = bmBearbeitung)
@@ -66,9 +67,9 @@ protected:
 
   void Buchen() const
   {
-    ExecSQLCommand(
-        QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegID, BruttoBetrag) VALUES (?, 4, ?, 200)"),
-        {EinsatzID, ZahlungID});
+    ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegID, BruttoBetrag, Buchungsdatum) "
+                                  "VALUES (?, 4, ?, 200, current_date)"),
+                   {EinsatzID, ZahlungID});
   }
 
   int EinsatzID = 0;

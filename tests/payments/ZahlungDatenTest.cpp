@@ -1,7 +1,7 @@
 // "Zahlung", the hand-typed payment of an engagement: the new payment with its key from the insert,
-// settling the remainder, the bank pin, the date-only question, the payments of receipts and the
-// journal's locks (also the database's refusal to delete a payment booked in a closed period), and
-// the reports to the payment protocol.
+// settling the remainder (also after another workstation's payment), the bank pin, the date-only
+// question, the payments of receipts and the journal's locks (also the database's refusal to
+// delete a payment booked in a closed period), and the reports to the payment protocol.
 
 #include "payments/collection/ZahlungDatenUnit.h"
 #include "payments/receipts/ZahlungenEingabeListeUnit.h"
@@ -372,6 +372,42 @@ TEST_F(TZahlungDatenTest, AnotherWorkstationsPaymentOfTheSameReceiptIsCounted)
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Restbetrag::text FROM Zahlungseingang WHERE ZahlungseingangID = ?"),
                           {eingang}),
             QStringLiteral("50.00"));
+}
+
+// Another workstation pays on the engagement while the dialog settles its remainder: the save
+// waits for the other's payment, finds the remainder lowered below this payment and refuses,
+// naming the remainder now; "Aus&gleich" then proposes that remainder, and it is saved.
+TEST_F(TZahlungDatenTest, APaymentElsewhereMeanwhileLeavesNoRoomForTheSettlement)
+{
+  auto form = Neu(true);
+  ASSERT_EQ(form->BetragEdit()->text(), QStringLiteral("1234,50"));
+  {
+    THoldingSession andere(fDatabase->Params(), [&](TnoxGlobals& session) {
+      session.Run(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, Notiz, ZahlungseingangID) "
+                                 "VALUES (?, '2025-03-21', 1000, '', 0)"),
+                  {EinsatzID});
+    });
+    form->OKButton()->click();
+    andere.Join();
+    EXPECT_TRUE(andere.Waited());
+  }
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_EQ(Services.Errors.size(), 1);
+  const QString tb = ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {EinsatzID});
+  EXPECT_TRUE(Services.Errors[0].contains(QStringLiteral("TB-Nr %1: Auf diesen Einsatz wurde inzwischen anderweitig "
+                                                         "gezahlt; sein Restbetrag ist jetzt 234,50 (beim Laden "
+                                                         "1.234,50).")
+                                              .arg(tb)))
+      << Services.Errors[0].toStdString();
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Zahlung WHERE EinsatzID = ?"), {EinsatzID}), 2);
+
+  form->AusgleichButton()->click();
+  EXPECT_EQ(form->BetragEdit()->text(), QStringLiteral("234,50"));
+  form->OKButton()->click();
+  ASSERT_EQ(form->result(), QDialog::Accepted) << Services.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT Restbetrag::text FROM EinsatzBerechnet WHERE EinsatzID = ?"), {EinsatzID}),
+      QStringLiteral("0.00"));
 }
 
 // A second workstation moves the payment's date while the dialog is open: the save waits for its

@@ -13,6 +13,7 @@
 #include "support/ExpectThrow.h"
 #include "support/HoldingSession.h"
 #include "support/TestDatabase.h"
+#include "support/ZahlungOhneJournal.h"
 
 #include <gmock/gmock.h>
 
@@ -80,16 +81,16 @@ protected:
                   {Betreiber, Bank, QString::fromLatin1(betrag)});
   }
   // An earlier payment of the receipt, dated as the receipt was.
-  // An earlier payment as it stood before the journal held it: committed without the journal's
-  // note of its engagement, so that each case decides which journal lines hold it.
+  // An earlier payment as it stood before the journal held it: its journal line is taken out after
+  // the commit, so that each case decides which journal lines hold it.
   static int Zahlung(int einsatz, int eingang, const char* betrag)
   {
     TTransactionScope scope;
     const int id = Insert(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, ZahlungseingangID) "
                                          "VALUES (?, '2026-03-25', ?, ?) RETURNING ZahlungID"),
                           {einsatz, QString::fromLatin1(betrag), eingang});
-    ExecSQLCommand(QStringLiteral("SELECT set_config('mirandol.fibu_offen', '', true)"));
     scope.Commit();
+    ZahlungAusDemJournal(id);
     return id;
   }
   // A new payment of the receipt as its save posts it (journalled at commit); its key.
@@ -139,6 +140,12 @@ protected:
     op->Rechnungsbetrag = TnoxBetrag();
     op->Verzugszinsbetrag = TnoxBetrag();
     op->VZneu = Euro(vzNeu);
+    return op;
+  }
+  // The item as the window reads it from the engagement: with its remainder as it stands now.
+  static std::unique_ptr<t_OP> Geladen(std::unique_ptr<t_OP> op)
+  {
+    op->GeladenerRestbetrag = TnoxBetrag::FromText(EinsatzRest(op->EinsatzID));
     return op;
   }
   // An item the receipt had paid on when it was opened.
@@ -211,9 +218,9 @@ TEST_F(TZahlungseingangBuchungTest, EarlierPaymentsAreUpdatedDeletedOrKeptAtZero
     const int eingang = Eingang("100");
     const int zahlung = Zahlung(einsatz, eingang, "60.00");
     if (fall.FibuGruppe != 0)
-      ExecSQLCommand(
-          QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegID, BruttoBetrag) VALUES (?, ?, ?, 60)"),
-          {einsatz, fall.FibuGruppe, zahlung});
+      ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegID, BruttoBetrag, Buchungsdatum) "
+                                    "VALUES (?, ?, ?, 60, current_date)"),
+                     {einsatz, fall.FibuGruppe, zahlung});
     const auto op = AlterPosten(einsatz, zahlung, "60.00", fall.Neu);
     TZahlungseingangBuchung buchung = Buchung(eingang);
     if (!fall.DatumVerschoben)
@@ -706,24 +713,88 @@ TEST_F(TZahlungseingangBuchungTest, TwoWorkstationsNeverAllocateOneReceiptBeyond
   EXPECT_EQ(EinsatzRest(einsatzB), QStringLiteral("150.00"));
 }
 
-TEST_F(TZahlungseingangBuchungTest, TwoReceiptsOnOneEngagementBothStand)
+// Two workstations each allocate a receipt to the whole open 327,25 of one engagement, as their
+// windows loaded it. The later posting waits for the earlier, then finds the engagement paid and
+// is refused: the engagement stays at 0,00 and nothing of the later receipt is written.
+TEST_F(TZahlungseingangBuchungTest, TwoReceiptsPayingOneEngagementInFullTheLaterIsRefused)
 {
-  const int einsatz = Einsatz("150");
-  const int erster = Eingang("100");
-  const int zweiter = Eingang("100");
-  const auto op = Posten(einsatz, "100.00");
+  const int einsatz = Einsatz("327.25");
+  const int erster = Eingang("327.25");
+  const int zweiter = Eingang("327.25");
+  const auto op = Geladen(Posten(einsatz, "327.25"));
   TZahlungseingangBuchung eins = Buchung(erster);
   eins.AktuellList = {op.get()};
   TZahlungseingangBuchung zwei = Buchung(zweiter);
   zwei.AktuellList = {op.get()};
   THoldingSession andere(fDatabase->Params(), [&](TnoxGlobals& session) { (void)eins.Buchen(session); });
-  Speichern(zwei);
+  const QString vorher = ExecSQLString(
+      QStringLiteral("SELECT concat_ws(',', Belegdatum, Restbetrag) FROM Zahlungseingang WHERE ZahlungseingangID = ?"),
+      {zweiter});
+  ExpectThrowsWithMessage<ENoxError>(
+      [&] { Speichern(zwei); },
+      QStringLiteral("TB-Nr %1-9/26: Auf diesen Einsatz wurde inzwischen anderweitig gezahlt; sein Restbetrag ist "
+                     "jetzt 0,00 (beim Laden 327,25). Die Zahlung von 327,25 würde ihn überzahlen. Es wurde nichts "
+                     "gebucht. Bitte passen Sie die Zuweisung an oder öffnen Sie den Zahlungseingang neu.")
+          .arg(einsatz));
   andere.Join();
   EXPECT_TRUE(andere.Waited());
-  EXPECT_EQ(EinsatzRest(einsatz), QStringLiteral("-50.00"));
-  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT TBStatusNeu FROM qryEinsatz WHERE EinsatzID = ?"), {einsatz}), 7);
+  EXPECT_EQ(EinsatzRest(einsatz), QStringLiteral("0.00"));
   EXPECT_EQ(Rest(erster), QStringLiteral("0.00"));
-  EXPECT_EQ(Rest(zweiter), QStringLiteral("0.00"));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Zahlung WHERE ZahlungseingangID = ?"), {zweiter}), 0);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT concat_ws(',', Belegdatum, Restbetrag) FROM Zahlungseingang "
+                                         "WHERE ZahlungseingangID = ?"),
+                          {zweiter}),
+            vorher);
+}
+
+// A payment above the remainder is posted when the loaded figures showed it; when another
+// receipt's payment since loading makes it an overpayment, or a larger one, it is refused. A
+// remainder that changed but still takes the payment (new interest counted) is no reason to refuse.
+TEST_F(TZahlungseingangBuchungTest, OverpaymentStandsOnlyWhenTheLoadedRemainderShowedIt)
+{
+  struct TFall
+  {
+    const char* Name;
+    const char* Alt;        // this receipt's earlier payment on the engagement, "" for none
+    const char* Inzwischen; // another receipt's payment after loading, "" for none
+    const char* Diese;      // what this receipt now pays on it
+    const char* Zins;       // new interest charged with it
+    const char* Jetzt;      // the remainder the refusal names, "" when posted
+    const char* Rest;       // the engagement's remainder afterwards
+  };
+  const TFall faelle[] = {
+      {"overpaid as loaded", "", "", "200.00", "0", "", "-50.00"},
+      {"overpaid by the other's payment", "", "100.00", "100.00", "0", "50,00", "50.00"},
+      {"still fits the lower remainder", "", "100.00", "50.00", "0", "", "0.00"},
+      {"fits with the new interest", "", "100.00", "60.00", "10.00", "", "0.00"},
+      {"an overpayment seen grows", "", "10.00", "200.00", "0", "140,00", "140.00"},
+      {"earlier payment raised", "50.00", "100.00", "60.00", "0", "0,00", "0.00"},
+      {"earlier payment lowered", "50.00", "100.00", "40.00", "0", "", "10.00"},
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Name);
+    const int einsatz = Einsatz("150");
+    const int eingang = Eingang("200");
+    const bool alt = *fall.Alt != 0;
+    const int zahlung = alt ? Gezahlt(einsatz, eingang, fall.Alt) : 0;
+    // the window loads the item, then another receipt pays on the engagement
+    auto op =
+        Geladen(alt ? AlterPosten(einsatz, zahlung, fall.Alt, fall.Diese) : Posten(einsatz, fall.Diese, fall.Zins));
+    if (*fall.Inzwischen)
+      Gezahlt(einsatz, Eingang(fall.Inzwischen), fall.Inzwischen);
+    TZahlungseingangBuchung buchung = Buchung(eingang);
+    (alt ? buchung.AltList : buchung.AktuellList) = {op.get()};
+    if (*fall.Jetzt) {
+      const QString stand = Stand();
+      ExpectThrowsWithMessage<ENoxError>(
+          [&] { Speichern(buchung); },
+          HasSubstr(QStringLiteral("sein Restbetrag ist jetzt %1 ").arg(QString::fromUtf8(fall.Jetzt)).toStdString()));
+      EXPECT_EQ(Stand(), stand);
+    } else {
+      Speichern(buchung);
+    }
+    EXPECT_EQ(EinsatzRest(einsatz), QString::fromLatin1(fall.Rest));
+  }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // "Zahlungseingang", the receipt edit form: opening in new mode with a booking number (marked and
 // allocated at once), the shortage of a complete allocation with interest, the operator change
 // that returns allocated items, the operator takeover, write-off, order, pins, the statement
-// amount, and OK, which saves a receipt only while no allocation waits for the posting.
+// amount, and OK, which saves a receipt only while no allocation waits for the posting and
+// refuses an allocation that another workstation's payment turned into an overpayment.
 
 #include "payments/receipts/ZahlungseingangDatenUnit.h"
 
@@ -14,6 +15,7 @@
 #include "payments/receipts/ZEBetreiberUebernehmenUnit.h"
 #include "payments/receipts/ZahlungZuweisenUnit.h"
 #include "payments/statements/KontoauszugZEUnit.h"
+#include "support/GeldWelt.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TestAmounts.h"
@@ -631,4 +633,37 @@ TEST_F(TZahlungseingangDatenTest, AnAmountBelowThePaymentsIsRefusedAndTheDialogK
   ASSERT_FALSE(form->isVisible()) << Services.Errors.join(QLatin1Char('\n')).toStdString();
   // the journal holds the second payment: it stays with 0,00 for the journal to reverse
   EXPECT_EQ(stand(), QStringLiteral("60.00 0.00 60.00,0.00"));
+}
+
+// Another workstation's receipt pays the whole invoice while this window has it allocated in full:
+// OK is refused naming the engagement and its remainder now, the window stays open with its
+// allocation, and nothing of this receipt is stored.
+TEST_F(TZahlungseingangDatenTest, AnEngagementPaidElsewhereMeanwhileIsRefusedAndTheDialogStaysOpen)
+{
+  const int posten = Posten(Eigener, 2800, 1, 2026, "327.25");
+  auto form = NeuerEingang(Eigener, Cents(32725));
+  form->VerleihbankIDComboBox()->SetItemKey(BankID);
+  Hervorheben(*form, {posten});
+  QApplication::processEvents();
+  form->KomplettOVZAction()->trigger();
+  ASSERT_EQ(form->Liste().Finden(posten)->dieseZahlung, Cents(32725));
+  {
+    std::unique_ptr<TnoxGlobals> andere = NewSession();
+    TUseSession benutze(*andere);
+    EinsatzBezahlen(posten, QDate(2026, 3, 20), "327.25", "0", QStringLiteral("TB 2800"));
+  }
+  const int eingaenge = Eingaenge();
+  form->OKClick();
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_EQ(Services.Errors.size(), 1);
+  const QString tb = ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {posten});
+  EXPECT_TRUE(Services.Errors.front().contains(QStringLiteral("TB-Nr %1: Auf diesen Einsatz wurde inzwischen "
+                                                              "anderweitig gezahlt; sein Restbetrag ist jetzt 0,00 "
+                                                              "(beim Laden 327,25).")
+                                                   .arg(tb)))
+      << Services.Errors.front().toStdString();
+  EXPECT_EQ(form->Liste().Finden(posten)->dieseZahlung, Cents(32725));
+  EXPECT_EQ(Eingaenge(), eingaenge);
+  EXPECT_EQ(Restbetrag(posten), QStringLiteral("0.00"));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Zahlung WHERE EinsatzID = ?"), {posten}), 1);
 }

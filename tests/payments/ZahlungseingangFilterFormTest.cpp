@@ -10,6 +10,7 @@
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "support/TestDatabase.h"
+#include "support/ZahlungOhneJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,8 @@ protected:
     std::sort(ids.begin(), ids.end());
     return ids;
   }
-  // A payment the journal does not hold yet: committed without the journal's note of its engagement,
-  // so that the test's own lines are the only ones.
+  // A payment of engagement 1, journalled at its commit; the test takes the lines out once all are
+  // made (a later commit journals the engagement again), so that its own lines are the only ones.
   int Zahlung(int zeID, const QString& betrag)
   {
     TTransactionScope scope;
@@ -73,7 +74,6 @@ protected:
         ExecSQL(QStringLiteral("INSERT INTO Zahlung (EinsatzID, ZahlungseingangID, BruttoBetrag, Belegdatum) "
                                "VALUES (1, ?, ?, current_date) RETURNING ZahlungID"),
                 {zeID, betrag});
-    ExecSQLCommand(QStringLiteral("SELECT set_config('mirandol.fibu_offen', '', true)"));
     scope.Commit();
     return id;
   }
@@ -98,6 +98,8 @@ TEST_F(ZahlungseingangFilterFormTest, BookingDateSelectsAManualPaymentByItsOwnDa
                                         "VALUES (1, 1, current_date, 100) RETURNING ZahlungseingangID"));
   const int eingangTreffer = Zahlung(ze, QStringLiteral("60.00"));
   const int eingangOffen = Zahlung(ze, QStringLiteral("40.00"));
+  for (const int zahlung : {manuellTreffer, manuellAnders, eingangTreffer, eingangOffen})
+    ZahlungAusDemJournal(zahlung);
   Journal(manuellTreffer, tag);
   Journal(manuellAnders, tag.addDays(1));
   Journal(eingangTreffer, tag);

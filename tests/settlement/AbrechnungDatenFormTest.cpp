@@ -8,6 +8,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/filter/TDatumFrameV2.h"
+#include "shell/RechnungsnummerUnit.h"
 #include "support/HoldingSession.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
@@ -20,7 +21,29 @@
 namespace {
 
 class TAbrechnungDatenFormTest : public TAbrechnungDatenTest
-{};
+{
+protected:
+  // The engagement's first settlement, without an invoice, through the dialog's own save.
+  void ErsteAbrechnung(int einsatzID)
+  {
+    auto form = Oeffnen(einsatzID);
+    Tippen(form->Panel()->BesucherEdit, QStringLiteral("100"));
+    Tippen(form->Panel()->KasseEdit, QStringLiteral("1070"));
+    form->Panel()->RechnungRadioGroup->SetItemIndex(0);
+    form->OKClick();
+    ASSERT_EQ(form->result(), QDialog::Accepted) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString()
+                                                 << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+  }
+  // The engagement's and its booking's document dates and the note, as stored.
+  static QString DatumUndNotiz(int einsatzID)
+  {
+    return ExecSQLString(
+        QStringLiteral("SELECT concat_ws('/', e.Belegdatum, b.Belegdatum::date, NULLIF(e.AbrechnungNotiz, '')) "
+                       "FROM Einsatz e JOIN Buchung b ON b.EinsatzID = e.EinsatzID "
+                       "WHERE e.EinsatzID = ?"),
+        {einsatzID});
+  }
+};
 
 TEST_F(TAbrechnungDatenFormTest, OpensANewSettlementOrEditsTheExistingOne)
 {
@@ -340,6 +363,88 @@ TEST_F(TAbrechnungDatenFormTest, AChangeAnotherWorkstationSavedMeanwhileRefusesT
                                                          "Anwender geändert. Bitte versuchen Sie es noch einmal.")))
       << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
   EXPECT_EQ(Zaehlung(), vorher);
+}
+
+// Workstation A moves only the document date and saves; B, opened before, saves a note. The date
+// frame is no bound control, but what it writes is compared as well: B is refused with the dialog
+// open, and A's date stays.
+TEST_F(TAbrechnungDatenFormTest, ADateAnotherWorkstationSavedMeanwhileIsNotOverwritten)
+{
+  const int id = Einsatz(1);
+  ASSERT_NO_FATAL_FAILURE(ErsteAbrechnung(id));
+  const QDate gespeichert = QDate::fromString(
+      ExecSQLString(QStringLiteral("SELECT Belegdatum::text FROM Einsatz WHERE EinsatzID = ?"), {id}), Qt::ISODate);
+  ASSERT_TRUE(gespeichert.isValid());
+  auto b = Oeffnen(id);
+
+  const QDate neu = gespeichert.addDays(-3);
+  std::unique_ptr<TnoxGlobals> andere = NewSession();
+  andere->SilentMode = true;
+  {
+    TUseSession use(*andere);
+    auto a = Oeffnen(id);
+    a->Panel()->DatumFrame->SetBelegdatum(neu);
+    a->OKClick();
+    ASSERT_EQ(a->result(), QDialog::Accepted) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString()
+                                              << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+  }
+  const QString vonA = DatumUndNotiz(id);
+  ASSERT_EQ(vonA, neu.toString(Qt::ISODate) + QLatin1Char('/') + neu.toString(Qt::ISODate));
+
+  Recorder->Messages.clear();
+  Tippen(b->Panel()->AbrechnungNotizEdit, QStringLiteral("Notiz von B"));
+  b->OKClick();
+  EXPECT_TRUE(b->isVisible());
+  EXPECT_EQ(Recorder->Messages, QStringList{TnoxDatenBasisForm::ConflictText()});
+  EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(b->Panel()->AbrechnungNotizEdit->text(), QStringLiteral("Notiz von B"));
+  EXPECT_EQ(DatumUndNotiz(id), vonA);
+  EXPECT_FALSE(noxGlobals->InTransaction());
+  b->CancelButtonClick();
+}
+
+// A save that may number an invoice takes the number's range before the compare locks the
+// engagement's row, as the numbering runs do. Another workstation holds the range and, once this
+// save waits for it, numbers the same engagement: it gets the row at once, with no deadlock on
+// either side, and this save then meets the number and is refused with its dialog open.
+TEST_F(TAbrechnungDatenFormTest, ASaveThatMayNumberAnInvoiceTakesTheRangeBeforeTheRow)
+{
+  const int id = Einsatz(1);
+  ASSERT_NO_FATAL_FAILURE(ErsteAbrechnung(id));
+  auto form = Oeffnen(id);
+  form->Panel()->RechnungRadioGroup->SetItemIndex(1);
+  form->Panel()->RechnungsnummerEdit->setText(QStringLiteral("4711"));
+  const QDate datum = form->Panel()->DatumFrame->Belegdatum();
+  // were there a deadlock, the other workstation would be the one to find it
+  ExecSQLCommand(QStringLiteral("SET deadlock_timeout = '10s'"));
+  int nummer = 0;
+  {
+    THoldingSession andere(
+        fDatabase->Params(),
+        [&](TnoxGlobals& session) {
+          session.Run(QStringLiteral("SET LOCAL deadlock_timeout = '100ms'"));
+          LockRechnungsnummerRanges(session, {1}, datum);
+        },
+        [&](TnoxGlobals& session) {
+          nummer = GetNextRechnungsnummer(session, 1, datum);
+          QString ablehnung;
+          if (!SetRechnungsnummer(session, noxDruckart::Rechnung, id, nummer, datum, &ablehnung))
+            throw ENoxError(QStringLiteral("nicht nummeriert: ") + ablehnung);
+        });
+    form->OKClick();
+    andere.Join();
+    EXPECT_TRUE(andere.Waited());
+    EXPECT_EQ(andere.AfterWaitError(), QString());
+  }
+  EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(Recorder->Messages, QStringList{TnoxDatenBasisForm::ConflictText()});
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT concat_ws('/', ReStatus, Rechnungsnummer) FROM Einsatz "
+                                         "WHERE EinsatzID = ?"),
+                          {id}),
+            QStringLiteral("1/%1").arg(nummer));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID = ? AND Art = 8"), {id}), 1);
+  form->CancelButtonClick();
 }
 
 // The whole way through the save: a new settlement with its invoice (0 → 1), the invoice deleted

@@ -202,6 +202,9 @@ TEST_F(TBoxofficeDatenFormTest, FiguresChangedMeanwhileOnAnotherWorkstationAreNo
     ExecSQLCommand(*andere, QStringLiteral("UPDATE Boxoffice SET BesDo = 55 WHERE EinsatzID = ?"), {einsatz});
     dialog->BesEdit(0)->setText(QStringLiteral("60"));
     dialog->OKButtonClick();
+    // refused, with the figure typed still on the screen until cancelled
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->CancelButtonClick();
   });
   int id = einsatz;
   EXPECT_FALSE(form.ShowMe(id, bmBearbeitung, QString(), -1));

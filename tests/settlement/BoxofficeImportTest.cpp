@@ -244,6 +244,33 @@ TEST_F(BoxofficeImportTest, RunsInTheSameSecondGetLaterStampsAndTheFiguresOnce)
             1);
 }
 
+// A run whose stamp is moved on past another run's: both its job-log entries, the error log saved
+// before the figures included, carry the stamp the figures got, in the title and the stamp line.
+TEST_F(BoxofficeImportTest, AMovedStampIsTheStampOfBothJobLogEntries)
+{
+  Einsatz(9001, QDate(2030, 5, 2));
+  ExecSQLCommand(QStringLiteral("INSERT INTO BoxofficeImportLauf (Zeitstempel, Datei) "
+                                "VALUES (date_trunc('second', localtimestamp) + interval '1 hour', 'andere.txt')"));
+  TBoxofficeImport import;
+  int anzahl = 0;
+  ASSERT_TRUE(Importieren(Kopie("boxoffice_zwei_fassungen.txt"), anzahl, &import));
+  const QDateTime stempel = import.Zeitstempel();
+  ASSERT_EQ(stempel, ExecSQLDateTime(QStringLiteral("SELECT max(Zeitstempel) FROM BoxofficeImportLauf")));
+  QSqlQuery protokoll = Session().Run(QStringLiteral("SELECT Titel, Protokoll FROM Protokoll WHERE ProtokollTyp IN "
+                                                     "(1, 2) AND Titel LIKE '%zwei_fassungen%' ORDER BY ProtokollTyp"));
+  QStringList eintraege;
+  while (protokoll.next())
+    eintraege << protokoll.value(0).toString() + QLatin1Char('|')
+                     + protokoll.value(1).toString().split(QStringLiteral("\r\n")).value(2);
+  const QString zeile =
+      QStringLiteral("|Importzeitstempel: ") + stempel.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+  const QString am = QStringLiteral(" am ") + stempel.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  EXPECT_EQ(
+      eintraege,
+      (QStringList{QStringLiteral("Boxoffice-Import von Datei boxoffice_zwei_fassungen.txt") + am + zeile,
+                   QStringLiteral("Boxoffice-Importfehler von Datei boxoffice_zwei_fassungen.txt") + am + zeile}));
+}
+
 // A record from Monday to Sunday of a cinema in Austria, whose play week starts a day earlier,
 // on Thursday or a day later: the days before the start go to the engagement of the earlier
 // play week, the others to the later one.

@@ -9,6 +9,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "settlement/ETransferImportFormUnit.h"
 #include "settlement/ETransferImportUnit.h"
+#include "settlement/ETransferZuweisungUnit.h"
 #include "support/HoldingSession.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
@@ -682,6 +683,94 @@ TEST_F(ETransferImportTest, TwoWorkstationsImportingOneFileLeaveOneFileRow)
   Antworten = {false};
   Importieren(datei);
   EXPECT_EQ(Fragen.size(), 1);
+}
+
+// Another workstation imports a statement for engagement 1 and has not yet committed when this one
+// stores its own for the same engagement: this one waits for the engagement, then keeps its
+// statement unassigned and says why.
+TEST_F(ETransferImportTest, TwoImportsForOneEngagementAtOnceAssignOneAndKeepBoth)
+{
+  const QString standard = Kopie("etransfer_import_standard.xml");
+  TeTransferImportErgebnis andere;
+  TeTransferImportErgebnis diese;
+  {
+    THoldingSession zweite(fDatabase->Params(), [&](TnoxGlobals& session) {
+      TeTransferImport import(session, {});
+      andere = import.Importieren(standard);
+    });
+    diese = Importieren(Kopie("etransfer_zweite_abrechnung.xml"));
+    zweite.Join();
+    EXPECT_TRUE(zweite.Waited());
+  }
+  ASSERT_EQ(andere.Status, TeTransferImportErgebnis::TStatus::Importiert);
+  ASSERT_EQ(diese.Status, TeTransferImportErgebnis::TStatus::Importiert);
+  EXPECT_EQ(diese.AbrechnungIDs.size(), 1) << diese.Fehler.join(u'\n').toStdString();
+  EXPECT_EQ(diese.Fehler, QStringList{QStringLiteral("TB-Nr 97123/2/25: Diesem Einsatz wurde bereits eine andere "
+                                                     "Abrechnung zugeordnet")});
+  EXPECT_TRUE(Protokoll.contains(diese.Fehler.value(0)));
+  // the other workstation's statement carries the engagement; this one's is proposed, with its day
+  QSqlQuery zeilen =
+      Session().Run(QStringLiteral("SELECT a.eTransferDateiID, a.EinsatzID, a.PotentielleEinsatzID, a.Besucher, "
+                                   "(SELECT count(*) FROM Tagesinformation t WHERE t.AbrechnungID = a.AbrechnungID) "
+                                   "FROM Abrechnung a WHERE a.TB = '97123/2/25' ORDER BY a.AbrechnungID"));
+  QStringList gefunden;
+  while (zeilen.next())
+    gefunden << QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(zeilen.value(0).toInt() == andere.DateiIDs.value(0) ? QStringLiteral("andere")
+                                                                             : QStringLiteral("diese"))
+                    .arg(zeilen.value(1).toInt() == Einsatz1 ? QStringLiteral("zugewiesen")
+                                                             : zeilen.value(1).toString())
+                    .arg(zeilen.value(2).toInt() == Einsatz1 ? QStringLiteral("E1") : zeilen.value(2).toString())
+                    .arg(zeilen.value(3).toInt())
+                    .arg(zeilen.value(4).toInt());
+  EXPECT_EQ(gefunden, (QStringList{"andere zugewiesen E1 162 2", "diese 0 E1 410 1"}));
+}
+
+// A batch whose master came with another file loses a member when this file is imported again:
+// the master keeps the totals of the members it still has, which the settlement dialog shows and
+// takes over.
+TEST_F(ETransferImportTest, OverwritingAFileLeavesTheOtherFilesBatchMasterWithItsRemainingMembersTotals)
+{
+  const QString standard = Kopie("etransfer_import_standard.xml");
+  ASSERT_EQ(Importieren(standard).Status, TeTransferImportErgebnis::TStatus::Importiert);
+  const TeTransferImportErgebnis zweite = Importieren(Kopie("etransfer_zweite_abrechnung.xml"));
+  ASSERT_EQ(zweite.AbrechnungIDs.size(), 1);
+  // the second statement joins the engagement's: the master takes the second file
+  const int master = ETransferStapelMachen(Session(), zweite.AbrechnungIDs.front(), Einsatz1);
+  const QStringList summen{"Besucher", "Kasse",           "Freikarten", "Garantie", "TheaterNetto", "Filmmiete",
+                           "MwSt",     "Rechnungsbetrag", "Trailer",    "Fracht",   "TerminVon",    "TerminBis"};
+  const auto masterZeile = [&] {
+    QStringList ausdruecke;
+    for (const QString& spalte : summen)
+      ausdruecke << spalte + QStringLiteral("::text");
+    const QVariantList werte = ExecSQLRow(Session(),
+                                          QStringLiteral("SELECT ") + ausdruecke.join(u',')
+                                              + QStringLiteral(" FROM Abrechnung WHERE AbrechnungID = ?"),
+                                          {master});
+    QStringList zeile;
+    for (qsizetype i = 0; i < werte.size(); ++i)
+      zeile << summen.at(i) + QLatin1Char('=') + werte.at(i).toString();
+    return zeile;
+  };
+  ASSERT_EQ(masterZeile(),
+            (QStringList{"Besucher=572", "Kasse=5801.00", "Freikarten=13", "Garantie=700.00", "TheaterNetto=5421.45",
+                         "Filmmiete=2575.19", "MwSt=238.69", "Rechnungsbetrag=2813.88", "Trailer=12.50", "Fracht=20.00",
+                         "TerminVon=2025-01-09", "TerminBis=2025-01-15"}));
+
+  Antworten = {true};
+  const TeTransferImportErgebnis wieder = Importieren(standard);
+  ASSERT_EQ(wieder.Status, TeTransferImportErgebnis::TStatus::Importiert);
+  // the master keeps the engagement and its member of the second file, with that member's figures
+  EXPECT_EQ(masterZeile(),
+            (QStringList{"Besucher=410", "Kasse=4100.00", "Freikarten=4", "Garantie=200.00", "TheaterNetto=3831.78",
+                         "Filmmiete=1820.10", "MwSt=127.41", "Rechnungsbetrag=1947.51", "Trailer=0.00", "Fracht=0.00",
+                         "TerminVon=2025-01-10", "TerminBis=2025-01-15"}));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT EinsatzID FROM Abrechnung WHERE AbrechnungID = ?"), {master}), Einsatz1);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Abrechnung WHERE StapelmasterID = ?"), {master}), 1);
+  // the statement imported anew finds the engagement taken by the batch
+  EXPECT_TRUE(wieder.Fehler.contains(QStringLiteral("TB-Nr 97123/2/25: Diesem Einsatz wurde bereits eine andere "
+                                                    "Abrechnung zugeordnet")))
+      << wieder.Fehler.join(u'\n').toStdString();
 }
 
 TEST_F(ETransferImportTest, TheHookMayChangeOrRefuseAStatement)

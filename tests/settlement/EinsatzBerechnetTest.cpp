@@ -362,8 +362,9 @@ TEST_F(TEinsatzBerechnetTest, SettlementValuesOfTheDialogComeFromScreenBookingOp
   ExecSQLCommand(QStringLiteral("INSERT INTO Verrechnung (EinsatzID, BruttoBetrag, VerrechnungartID) "
                                 "VALUES (?, -10, 3), (?, 4, 15), (?, 6, 13)"),
                  {id, id, id});
-  ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, Fibudatum) VALUES (?, 2, '2026-03-01'), "
-                                "(?, 1, '2026-03-20'), (?, 1, '2026-03-18')"),
+  ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, Fibudatum, Buchungsdatum) VALUES "
+                                "(?, 2, '2026-03-01', '2026-03-01'), (?, 1, '2026-03-20', '2026-03-20'), "
+                                "(?, 1, '2026-03-18', '2026-03-18')"),
                  {id, id, id});
   // rent 500; items −10 + 4 + 6 = 0; the discount is granted on the invoice amount without the
   // interest (stored −10) and before the booked discount (stored 4): (500 + (−10) + 4) × 2 % = 9.88

@@ -40,8 +40,8 @@ protected:
     const int id = NewEinsatz(w);
     OhneGeldPruefung("the licence weeks' journal rows are written by hand into one fixed period, beside the "
                      "settlement the database computes");
-    // the week's journal is the rows below: its settlement and payment are committed without the
-    // journal's note of the engagement
+    // the week's journal is the rows below: the lines the journal wrote for its settlement and
+    // payment at the commit are taken out again
     TTransactionScope scope;
     ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse) VALUES (?, ?, 100, "
                                   "1000)"),
@@ -51,8 +51,8 @@ protected:
           QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag) SELECT EinsatzID, CAST(? AS date), "
                          "Rechnungsbetrag FROM EinsatzBerechnet WHERE EinsatzID = ?"),
           {bezahlt, id});
-    ExecSQLCommand(QStringLiteral("SELECT set_config('mirandol.fibu_offen', '', true)"));
     scope.Commit();
+    ExecSQLOhneTrigger(QStringLiteral("DELETE FROM Fibu WHERE EinsatzID = ?"), {id});
     Journal(id, 1, 0, "500.00", "595.00", 5);
     Journal(id, 2, 0, "20.00", "21.40", 1);
     Journal(id, 3, 5, "40.00", "47.60", 5); // the cinema's RZ: a deduction, positive as the journal books it
@@ -64,7 +64,8 @@ protected:
   static void Journal(int einsatz, int gruppe, int belegart, const char* netto, const char* brutto, int mwst)
   {
     ExecSQLCommand(QStringLiteral("INSERT INTO Fibu (EinsatzID, GruppeID, BelegartID, NettoBetrag, BruttoBetrag, "
-                                  "MwStID, Buchungsperiode) VALUES (?, ?, ?, ?::numeric, ?::numeric, ?, 203103)"),
+                                  "MwStID, Buchungsdatum, Buchungsperiode) VALUES (?, ?, ?, ?::numeric, ?::numeric, ?, "
+                                  "DATE '2031-03-01', 203103)"),
                    {einsatz, gruppe, belegart, QString::fromLatin1(netto), QString::fromLatin1(brutto), mwst});
   }
 

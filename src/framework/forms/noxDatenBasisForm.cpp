@@ -2,11 +2,13 @@
 
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
+#include "framework/controls/TnoxMemo.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/controls/TnoxSearchList.h"
 #include "framework/controls/noxFieldLabel.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTextLimits.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
@@ -15,6 +17,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/script/TScriptEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QtCore/QDate>
@@ -30,6 +33,7 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
@@ -104,6 +108,71 @@ void SetMemoText(QWidget* control, const QString& text)
     static_cast<QTextEdit*>(control)->setPlainText(text);
 }
 
+// ---- column lengths ----
+
+// The field a control is bound to: its name without the kind word ("LizenzBis" for
+// "LizenzBisEdit"); empty for a control whose name binds nothing.
+QString BoundField(const QWidget* control)
+{
+  const QString name = control->objectName();
+  const char* kind = KindWord(control);
+  const qsizetype at = kind ? name.indexOf(QString::fromLatin1(kind)) : -1;
+  return at > 0 ? name.left(at) : QString();
+}
+
+// The most characters the control's column takes; 0: no limit known.
+int TextLimit(const QString& table, const QWidget* control)
+{
+  if (table.isEmpty() || !noxGlobals || !noxGlobals->Connected())
+    return 0;
+  return TextColumnLimit(*noxGlobals, table, BoundField(control));
+}
+
+// Every bound text control keeps to its column's length: an edit and a free-text combo box take no
+// more, a memo's paste brings no more (a memo typed beyond it is refused when saving). An edit that
+// stores its text scrambled stores two characters for each.
+void ApplyTextLimits(const QString& table, const QList<QWidget*>& controls)
+{
+  try {
+    for (QWidget* control : controls) {
+      const int limit = TextLimit(table, control);
+      if (limit <= 0)
+        continue;
+      if (auto* edit = qobject_cast<TnoxEdit*>(control)) {
+        edit->setMaxLength(std::min(edit->maxLength(), edit->DataType() == noxEncrypted ? limit / 2 : limit));
+      } else if (auto* memo = qobject_cast<TnoxMemo*>(control)) {
+        memo->SetMaxLength(memo->MaxLength() > 0 ? std::min(memo->MaxLength(), limit) : limit);
+      } else if (auto* box = qobject_cast<TnoxComboBox*>(control); box && box->lineEdit()) {
+        box->lineEdit()->setMaxLength(std::min(box->lineEdit()->maxLength(), limit));
+      }
+    }
+  } catch (const std::exception&) {
+    // The catalogue could not be read: the controls stay unlimited, the server still refuses a text
+    // too long, and the record's read that follows reports the connection's failure.
+  }
+}
+
+// A line for each memo whose text is longer than its column takes, counted in characters as the
+// server counts them; the last of them gets the focus. Empty when all fit.
+QString MemosTooLongText(const QString& table, const QList<QWidget*>& controls)
+{
+  QString refusal;
+  for (QWidget* control : controls) {
+    const int limit = IsMemo(control) ? TextLimit(table, control) : 0;
+    if (limit <= 0)
+      continue;
+    const QString text = MemoText(control);
+    const qsizetype length =
+        text.size() - std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLowSurrogate(); });
+    if (length <= limit)
+      continue;
+    refusal += QStringLiteral("Der Text im Feld „%1“ ist %2 Zeichen lang; erlaubt sind %3.\n")
+                   .arg(ShownFieldName(control), QLocale().toString(length), QLocale().toString(limit));
+    control->setFocus();
+  }
+  return refusal;
+}
+
 QString CheckText(Qt::CheckState state)
 {
   switch (state) {
@@ -133,47 +202,73 @@ bool FieldAsBoolean(const QVariant& value)
   return value.toBool();
 }
 
-// Binds named parameters (":Name", ":Old_Name") from the two records to "?" markers, leaving
-// quoted text and "::" casts alone.
-QString BindNamed(const QString& sql, const QSqlRecord& values, const QSqlRecord& old, QVariantList& params)
+// Walks the SQL text: `marker` gets each named parameter (":Name", ":Old_Name") without its colon,
+// `other` every other character. Quoted text and "::" casts hold no parameters.
+void ScanNamed(const QString& sql, const std::function<void(const QString&)>& marker,
+               const std::function<void(QChar)>& other)
 {
-  QString result;
   QChar quote;
   for (qsizetype i = 0; i < sql.size(); ++i) {
     const QChar c = sql.at(i);
     if (!quote.isNull()) {
       if (c == quote)
         quote = QChar();
-      result += c;
+      other(c);
       continue;
     }
     if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
       quote = c;
-      result += c;
+      other(c);
       continue;
     }
     const bool isMarker = c == QLatin1Char(':') && i + 1 < sql.size()
                           && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))
                           && (i == 0 || sql.at(i - 1) != QLatin1Char(':'));
     if (!isMarker) {
-      result += c;
+      other(c);
       continue;
     }
     qsizetype end = i + 1;
     while (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
       ++end;
-    QString name = sql.mid(i + 1, end - i - 1);
-    const QSqlRecord* source = &values;
-    if (name.startsWith(QLatin1String("Old_"), Qt::CaseInsensitive)) {
-      name = name.mid(4);
-      source = &old;
-    }
-    if (source->indexOf(name) < 0)
-      throw ENoxError(QStringLiteral("Parameter %1 nicht gefunden").arg(sql.mid(i + 1, end - i - 1)));
-    params.append(source->value(name));
-    result += QLatin1Char('?');
+    marker(sql.mid(i + 1, end - i - 1));
     i = end - 1;
   }
+}
+
+bool IsOldMarker(const QString& marker)
+{
+  return marker.startsWith(QLatin1String("Old_"), Qt::CaseInsensitive);
+}
+
+// Binds named parameters (":Name", ":Old_Name") from the two records to "?" markers, leaving
+// quoted text and "::" casts alone.
+QString BindNamed(const QString& sql, const QSqlRecord& values, const QSqlRecord& old, QVariantList& params)
+{
+  QString result;
+  const auto bind = [&](const QString& marker) {
+    const bool isOld = IsOldMarker(marker);
+    const QString name = isOld ? marker.mid(4) : marker;
+    const QSqlRecord& source = isOld ? old : values;
+    if (source.indexOf(name) < 0)
+      throw ENoxError(QStringLiteral("Parameter %1 nicht gefunden").arg(marker));
+    params.append(source.value(name));
+    result += QLatin1Char('?');
+  };
+  ScanNamed(sql, bind, [&result](QChar c) { result += c; });
+  return result;
+}
+
+// What the statement writes: the fields of its named parameters (not the ":Old_" ones) with the
+// values the record holds for them.
+QSqlRecord NamedValues(const QString& sql, const QSqlRecord& values)
+{
+  QSqlRecord result;
+  const auto collect = [&](const QString& marker) {
+    if (!IsOldMarker(marker) && values.indexOf(marker) >= 0 && result.indexOf(marker) < 0)
+      result.append(values.field(marker));
+  };
+  ScanNamed(sql, collect, [](QChar) {});
   return result;
 }
 
@@ -428,6 +523,7 @@ void TnoxDatenBasisForm::hideEvent(QHideEvent* event)
 void TnoxDatenBasisForm::FormShow()
 {
   Reset();
+  ApplyTextLimits(FTablename, BindableControls());
   FillLists();
   ApplyCaptions();
   Transfer(TTransferStep::Load);
@@ -513,6 +609,7 @@ void TnoxDatenBasisForm::Reset()
       SetMemoText(control, QString());
   }
   fRecord = QSqlRecord();
+  fLoadedRecord = QSqlRecord();
   fEditRecord = QSqlRecord();
   FValues.clear();
   FValueOrder.clear();
@@ -585,6 +682,8 @@ TnoxDatenBasisForm::TTransferResult TnoxDatenBasisForm::Transfer(TTransferStep s
         ReadRecord(step == TTransferStep::Compare);
       else
         fRecord = QSqlRecord();
+      if (step == TTransferStep::Load)
+        fLoadedRecord = fRecord;
     }
     if (step == TTransferStep::Store) {
       if (FModus == bmNeuaufnahme || FModus == bmProlongation || FModus == bmKlonung)
@@ -594,8 +693,10 @@ TnoxDatenBasisForm::TTransferResult TnoxDatenBasisForm::Transfer(TTransferStep s
       else
         return TTransferResult::Refused;
     }
-    if (step == TTransferStep::Close)
+    if (step == TTransferStep::Close) {
       fRecord = QSqlRecord();
+      fLoadedRecord = QSqlRecord();
+    }
     for (QWidget* control : BindableControls())
       TransferControl(control, step, state);
   } catch (const std::exception&) {
@@ -779,7 +880,28 @@ bool TnoxDatenBasisForm::Post()
   if (Transfer(TTransferStep::Store) != TTransferResult::Done)
     return false;
   BeforePost();
+  // what BeforePost set from controls the binding does not know is written too
+  if (FModus == bmBearbeitung && !WrittenColumnsAsLoaded(NamedValues(ModifySQL, fEditRecord)))
+    return false;
   ApplyUpdate();
+  return true;
+}
+
+bool TnoxDatenBasisForm::WrittenColumnsAsLoaded(const QSqlRecord& written)
+{
+  for (int i = 0; i < written.count(); ++i) {
+    const QString field = written.fieldName(i);
+    if (fRecord.indexOf(field) < 0 || fLoadedRecord.indexOf(field) < 0)
+      continue;
+    const QString now = FieldText(fRecord.value(field));
+    // a value the row holds already overwrites nothing
+    if (FieldText(written.value(i)) == now)
+      continue;
+    if (FieldText(fLoadedRecord.value(field)) != now) {
+      ReportMessage(ConflictText());
+      return false;
+    }
+  }
   return true;
 }
 
@@ -817,6 +939,12 @@ TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::Save()
   if (!isValid) {
     if (!text.isEmpty())
       ShowMessage(QStringLiteral("Fehler beim Überprüfen!\n\n") + text);
+    return TSaveResult::StayOpen;
+  }
+  // after the dialog's own rules, which may name a field's length in their own words
+  FErrorText = MemosTooLongText(FTablename, BindableControls());
+  if (!FErrorText.isEmpty()) {
+    ShowMessage(QStringLiteral("Fehler beim Überprüfen!\n\n") + FErrorText);
     return TSaveResult::StayOpen;
   }
   const TSaveResult result = SaveInTransaction();
@@ -893,8 +1021,13 @@ TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveOnce()
 {
   // the dialog's own transaction: a savepoint when the caller already has one open
   TTransactionScope transaction;
+  // ranges before rows: the compare below locks the row until the commit
+  LockBeforeCompare();
   if (FModus != bmNeuaufnahme) {
     const TTransferResult compared = Transfer(TTransferStep::Compare);
+    // a record another user changed stays on the screen with what this user typed
+    if (compared == TTransferResult::Conflict)
+      return TSaveResult::StayOpen;
     if (compared != TTransferResult::Done)
       return TSaveResult::CloseCancel;
   }

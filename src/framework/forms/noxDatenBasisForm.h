@@ -4,7 +4,7 @@
 // field `Kategorie`), sets QuerySQL (one row by the parameter :ID), InsertSQL and ModifySQL (named
 // parameters :Field, and :Old_Field for the values as read) and Tablename, then calls
 // InitBasisForm(). The base shows the record in one of six modes, validates, refuses to overwrite a
-// concurrent change of a shown field, and saves in one transaction.
+// concurrent change of a shown field or of any column the save writes, and saves in one transaction.
 
 #include "framework/controls/noxControlTypes.h"
 #include "framework/forms/noxBasisForm.h"
@@ -79,9 +79,9 @@ public:
   static QString ConflictText();
   // The part of ShowMe before showing, for callers that show the dialog themselves.
   void PrepareShow(int extID, noxBearbeitungsModus extModus, const QString& extContext, int id2);
-  // Saves and closes: with OK after a save, with Cancel when the record read again refuses the save
-  // (a concurrent change, nothing to save, a list left empty, a failed read); stays open on every
-  // other error.
+  // Saves and closes: with OK after a save, with Cancel when the record read again leaves nothing
+  // to save (nothing changed, a list left empty, a failed read). A concurrent change of the record
+  // and every other error keep the dialog open.
   void OKButtonClick();
   void CancelButtonClick();
   void ResetButtonClick();
@@ -115,6 +115,17 @@ protected:
   virtual void PostDetails() {}
   // After a successful commit: what follows the stored record (remembering, refreshing, messages).
   virtual void AfterPost() {}
+  // Inside the save's transaction, before the compare locks the record's row: takes the locks the
+  // save may need that come before rows in the one lock order (a number range), so that the save
+  // never holds the row while it waits for such a lock. An error raised here rolls the save back.
+  // Does nothing by default.
+  virtual void LockBeforeCompare() {}
+  // Inside the save, for the values it writes into the record's row (by the record's field names):
+  // true when every value that changes the row meets its column still as the dialog loaded it. A
+  // column another workstation changed meanwhile would be overwritten: then the conflict message
+  // is reported and the result is false, and the caller refuses the save. Post checks the columns
+  // of ModifySQL this way; a dialog that writes its row by its own routine checks what it writes.
+  bool WrittenColumnsAsLoaded(const QSqlRecord& written);
   virtual void DoNewForm(QObject* sender, noxDatenForm newForm, int& id, bool newFlag, const QString& newFormCaption,
                          int& formReturnVal);
   virtual void DoValidate(QObject* sender, bool& isValid, QString& errorText);
@@ -176,6 +187,8 @@ private:
   QStringList FValueOrder;
   QStringList FUserChangedList;
   QSqlRecord fRecord;
+  // the record as the dialog loaded it, which the re-read inside the save replaces in fRecord
+  QSqlRecord fLoadedRecord;
   QSqlRecord fEditRecord;
   int fNewID = -1;
   bool fDeferReports = false;

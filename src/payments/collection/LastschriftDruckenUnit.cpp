@@ -3,6 +3,7 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
@@ -273,6 +274,8 @@ void TLastschriftDruckenFormV2::NextActionExecute()
     noxFormServices().ShowMessage(fehler);
     return;
   }
+  if (!fLauf.Ausgelassen.isEmpty())
+    noxFormServices().ShowMessage(LastschriftAusgelassenText(kLastschriftAusgelassenText, fLauf.Ausgelassen));
   SeiteZeigen(ui.AbschlussPage);
 }
 
@@ -407,12 +410,18 @@ bool TLastschriftDruckenForm::DruckenButtonClick()
   if (!RunStep([&] { noxReportServices().ExecRADO(auftrag); },
                QStringLiteral("Die Lastschriftliste wurde nicht erstellt: ")))
     return false;
-  if (markieren && !RunStep([] {
-        ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LastschriftDruckDatum = localtimestamp "
-                                      "WHERE EinsatzID IN (SELECT EinsatzID FROM tmp_Lastschriftliste) "
-                                      "AND LastschriftDruckDatum IS NULL"));
+  // Another workstation may have marked the same debits, or a receipt paid one, since the list was
+  // built: those are not marked, and the user learns which of the printed debits not to collect.
+  QList<TLastschriftAusgelassen> ausgelassen;
+  if (markieren && !RunStep([&] {
+        RunTransactionRetryingOnce([&] {
+          ausgelassen = LastschriftlisteMarkieren(*noxGlobals, QString());
+          return true;
+        });
       }))
     return false;
+  if (!ausgelassen.isEmpty())
+    noxFormServices().ShowMessage(LastschriftAusgelassenText(kLastschriftlisteAusgelassenText, ausgelassen));
   accept();
   return true;
 }

@@ -5,7 +5,8 @@
 // definition of folder 800040; an earlier run can be printed again from the repeat page.
 //
 // "Lastschriftliste drucken": the older list of due debits through the definition
-// "Lastschriftliste" of folder 800026, which can mark them as printed once the list was made.
+// "Lastschriftliste" of folder 800026, which can mark them as printed once the list was made;
+// a debit another workstation marked meanwhile, or one paid since, is not marked and is named.
 
 #include "framework/forms/noxBasisForm.h"
 #include "payments/collection/LastschriftUnit.h"
@@ -72,7 +73,8 @@ public:
 
   Ui::LastschriftDruckenForm& Controls() const { return *fUi; }
   // "Drucken...": builds the list, prints it and, when asked for and only after the list was made,
-  // marks its engagements. True when the list was made; the dialog closes then.
+  // marks its engagements that are still unmarked and open at the listed amount; the others are
+  // named after the commit. True when the list was made; the dialog closes then.
   bool DruckenButtonClick();
 
 private:

@@ -286,29 +286,84 @@ int TLastschriftlauf::OhneMandatsreferenz() const
 bool TLastschriftlauf::Speichern(QString& fehler)
 {
   fehler.clear();
+  Ausgelassen.clear();
+  QList<TLastschriftAusgelassen> ausgelassen;
   try {
-    TTransactionScope scope;
-    const int gelistet = ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste"));
-    // Another workstation may have stored a run with some of these engagements meanwhile: its
-    // marks stand, and this run must not debit them a second time.
-    QSqlQuery markiert =
-        noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET LastschriftDruckDatum = ?::timestamp(0) "
-                                       "WHERE EinsatzID IN (SELECT EinsatzID FROM tmp_Lastschriftliste) "
-                                       "AND LastschriftDruckDatum IS NULL"),
-                        {StempelText(ZeitStempel)});
-    if (markiert.numRowsAffected() < gelistet) {
-      scope.Rollback();
-      fehler = kLastschriftUebernommenText;
+    const bool gespeichert = RunTransactionRetryingOnce([&] {
+      ausgelassen = LastschriftlisteMarkieren(*noxGlobals, StempelText(ZeitStempel));
+      if (ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste")) == 0)
+        return false;
+      ExecSQLCommand(QStringLiteral("INSERT INTO Lastschrift (") + kLaufSpalten + QStringLiteral(") SELECT ")
+                     + kLaufSpalten + QStringLiteral(" FROM tmp_Lastschriftliste"));
+      return true;
+    });
+    if (!gespeichert) {
+      fehler = LastschriftAusgelassenText(kLastschriftNichtsUebrigText, ausgelassen);
       return false;
     }
-    ExecSQLCommand(QStringLiteral("INSERT INTO Lastschrift (") + kLaufSpalten + QStringLiteral(") SELECT ")
-                   + kLaufSpalten + QStringLiteral(" FROM tmp_Lastschriftliste"));
-    scope.Commit();
+    Ausgelassen = ausgelassen;
     return true;
   } catch (const std::exception& error) {
     fehler = DatabaseErrorText(error);
     return false;
   }
+}
+
+QList<TLastschriftAusgelassen> LastschriftlisteMarkieren(TnoxGlobals& session, const QString& stempel)
+{
+  // A posting locks the derived amounts of the engagements it pays, and waits here or is waited
+  // for: the remainders read below are final until the commit. The engagements' rows follow, so
+  // that another list or run marking them meanwhile is waited for too.
+  session.Run(QStringLiteral("SELECT EinsatzID FROM EinsatzBerechnet WHERE EinsatzID IN "
+                             "(SELECT EinsatzID FROM tmp_Lastschriftliste) ORDER BY EinsatzID FOR UPDATE"));
+  session.Run(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE EinsatzID IN "
+                             "(SELECT EinsatzID FROM tmp_Lastschriftliste) ORDER BY EinsatzID FOR NO KEY UPDATE"));
+  QList<TLastschriftAusgelassen> ausgelassen;
+  QList<int> ids;
+  {
+    QSqlQuery q = session.Run(QStringLiteral(
+        "SELECT l.EinsatzID, l.TBAnzeige::text, e.EinsatzID IS NULL, e.LastschriftDruckDatum, "
+        "COALESCE(eb.Restbetrag, 0)::text, l.Betrag::text "
+        "FROM tmp_Lastschriftliste l LEFT JOIN Einsatz e ON e.EinsatzID = l.EinsatzID "
+        "LEFT JOIN EinsatzBerechnet eb ON eb.EinsatzID = l.EinsatzID "
+        "WHERE e.EinsatzID IS NULL OR e.LastschriftDruckDatum IS NOT NULL OR COALESCE(eb.Restbetrag, 0) <> l.Betrag "
+        "ORDER BY l.EinsatzID"));
+    while (q.next()) {
+      ids.append(q.value(0).toInt());
+      const TnoxBetrag rest = TnoxBetrag::FromVariant(q.value(4));
+      const auto geld = [](const TnoxBetrag& betrag) { return ZahlText(betrag.ToDezimal(), QStringLiteral("0.00")); };
+      QString grund;
+      if (q.value(2).toBool())
+        grund = QStringLiteral("nicht mehr vorhanden");
+      else if (!q.value(3).isNull())
+        grund = QStringLiteral("inzwischen für eine andere Lastschrift markiert (")
+                + q.value(3).toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) + QLatin1Char(')');
+      else if (rest <= TnoxBetrag())
+        grund = QStringLiteral("inzwischen bezahlt (Restbetrag ") + geld(rest) + QLatin1Char(')');
+      else
+        grund = QStringLiteral("Restbetrag inzwischen ") + geld(rest) + QStringLiteral(" statt ")
+                + geld(TnoxBetrag::FromVariant(q.value(5)));
+      ausgelassen.append({q.value(1).toString(), grund});
+    }
+  }
+  if (!ids.isEmpty())
+    ExecSQLCommand(session, QStringLiteral("DELETE FROM tmp_Lastschriftliste WHERE EinsatzID = ANY(?::integer[])"),
+                   {KeyArray(ids)});
+  const QString zeit = stempel.isEmpty() ? QStringLiteral("localtimestamp") : QStringLiteral("?::timestamp(0)");
+  ExecSQLCommand(session,
+                 QStringLiteral("UPDATE Einsatz SET LastschriftDruckDatum = ") + zeit
+                     + QStringLiteral(" WHERE EinsatzID IN (SELECT EinsatzID FROM tmp_Lastschriftliste) "
+                                      "AND LastschriftDruckDatum IS NULL"),
+                 stempel.isEmpty() ? QVariantList() : QVariantList{stempel});
+  return ausgelassen;
+}
+
+QString LastschriftAusgelassenText(const QString& einleitung, const QList<TLastschriftAusgelassen>& ausgelassen)
+{
+  QString text = einleitung;
+  for (const TLastschriftAusgelassen& a : ausgelassen)
+    text += QLatin1Char('\n') + a.TBAnzeige + QStringLiteral(": ") + a.Grund;
+  return text;
 }
 
 TPrenotificationErgebnis TLastschriftlauf::PrenotificationsSenden(QWidget* parent)

@@ -14,11 +14,13 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <functional>
 
 class QWidget;
+class TnoxGlobals;
 
 // The own account the run collects to (table Verleihbank).
 struct TLastschriftKonto
@@ -107,6 +109,14 @@ struct TPrenotificationErgebnis
   bool Abgebrochen = false;
 };
 
+// An engagement a debit list or run left out when marking it: its booking number as the list
+// shows it and why.
+struct TLastschriftAusgelassen
+{
+  QString TBAnzeige;
+  QString Grund;
+};
+
 class TLastschriftlauf
 {
 public:
@@ -138,10 +148,14 @@ public:
   int ZuSpaet() const;
   int OhneMandatsreferenz() const;
 
-  // Stores the run and marks its engagements, in one transaction. Only engagements still unmarked
-  // are marked; when another run took some meanwhile nothing is stored and `fehler` says so. A
-  // database error is returned translated in `fehler`. True when stored.
+  // Stores the run and marks its engagements, in one transaction (LastschriftlisteMarkieren): an
+  // engagement another run or list took meanwhile, or whose remainder is no longer the listed
+  // amount, is left out of the list, the stored run and so the file; `Ausgelassen` names them
+  // for the caller to show after the commit. When none is left nothing is stored and `fehler`
+  // says why. A database error is returned translated in `fehler`. True when stored.
   bool Speichern(QString& fehler);
+  // The engagements the last Speichern left out.
+  QList<TLastschriftAusgelassen> Ausgelassen;
 
   // Mails the pre-notifications in `Zeile` order through the mail dialog (shown until the user
   // chooses "OK für Alle"), with the accounting sender of the active company; each sent row gets
@@ -157,6 +171,23 @@ public:
 inline const QString kLastschriftNichtAlleGesendet = QStringLiteral("Nicht alle gesendet");
 inline const QString kLastschriftGesendet = QStringLiteral("Gesendet");
 
-inline const QString kLastschriftUebernommenText =
-    QStringLiteral("Einige Einsätze wurden inzwischen in einen anderen Lastschriftlauf übernommen. Bitte die "
-                   "Auswahl neu erstellen.");
+// Marks the engagements of tmp_Lastschriftliste (columns EinsatzID, TBAnzeige and Betrag, the
+// amount listed) as debited at `stempel` ("yyyy-MM-dd HH:mm:ss"; empty: the transaction's time),
+// inside the caller's transaction. Their derived amounts are locked first, in ascending order as
+// every posting takes them, then the engagements; an engagement marked meanwhile, or whose
+// remainder is no longer the amount listed (paid since the list was made), is deleted from the
+// list and not marked. Returns those left out, in the order of their keys.
+QList<TLastschriftAusgelassen> LastschriftlisteMarkieren(TnoxGlobals& session, const QString& stempel);
+
+// `einleitung`, then one line per engagement left out: "1234-5/26: inzwischen bezahlt".
+QString LastschriftAusgelassenText(const QString& einleitung, const QList<TLastschriftAusgelassen>& ausgelassen);
+
+inline const QString kLastschriftAusgelassenText =
+    QStringLiteral("Der Lastschriftlauf wurde ohne die folgenden Einsätze gespeichert; sie sind weder in der "
+                   "Lastschriftdatei noch in den Vorabankündigungen enthalten:");
+inline const QString kLastschriftNichtsUebrigText =
+    QStringLiteral("Keiner der Einsätze der Auswahl kann mehr eingezogen werden; es wurde nichts gespeichert. "
+                   "Bitte die Auswahl neu erstellen.");
+inline const QString kLastschriftlisteAusgelassenText =
+    QStringLiteral("Die folgenden Einsätze der Lastschriftliste wurden nicht als gedruckt markiert; bitte ziehen "
+                   "Sie sie nicht nach dieser Liste ein:");

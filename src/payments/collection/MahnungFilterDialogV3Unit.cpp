@@ -174,6 +174,8 @@ bool TMahnungFilterDialogV3::ReportButtonClick()
   }
   if (!ergebnis.Uebersprungen.isEmpty())
     noxFormServices().ShowMessage(MahnungUebersprungenText(ergebnis.Uebersprungen));
+  if (!ergebnis.NichtErhoeht.isEmpty())
+    noxFormServices().ShowMessage(MahnstufenNichtErhoehtText(ergebnis.NichtErhoeht));
   if (!ergebnis.PdfDatei.isEmpty())
     ShowPDF(ergebnis.PdfDatei);
   return !ergebnis.PdfDatei.isEmpty() || ergebnis.Druckjobs > 0;

@@ -74,14 +74,40 @@ bool Gerendert(const QString& datei)
   return info.exists() && info.size() > 0;
 }
 
-// The raised levels of tmp_mahnung into the engagements; `betreiberID` > 0 only that operator's.
-void MahnstufenZurueckschreiben(int betreiberID)
+// The raised levels of tmp_mahnung into the engagements, `betreiberID` > 0 only that operator's
+// letter rows; the TB numbers of the engagements left out. Another workstation may have changed an
+// engagement since the run read it: its level or last dunning, or its remainder by a payment. Such
+// an engagement keeps what that workstation wrote. The rows are locked in ascending key before they
+// are read again, in a statement of its own, so that the comparison sees what a workstation
+// committed while this one waited. The lock leaves foreign keys alone (NO KEY): a payment that
+// inserts its rows meanwhile is not held up, and its posting waits for this lock or this one for
+// its posting.
+QStringList MahnstufenZurueckschreiben(int betreiberID)
 {
-  QString sql = QStringLiteral("UPDATE Einsatz SET Mahnstufe = m.Mahnstufe, LetzteMahnung = m.LetzteMahnung "
-                               "FROM pg_temp.tmp_mahnung m WHERE Einsatz.EinsatzID = m.EinsatzID");
-  if (betreiberID > 0)
-    sql += QStringLiteral(" AND Einsatz.BetreiberID = ") + Zahl(betreiberID);
-  ExecSQLCommand(sql);
+  const QString betreiber = betreiberID > 0 ? QStringLiteral(" AND g.BetreiberID = ") + Zahl(betreiberID) : QString();
+  noxGlobals->Run(QStringLiteral("SELECT e.EinsatzID FROM Einsatz e JOIN pg_temp.tmp_mahnstufe_gelesen g "
+                                 "ON g.EinsatzID = e.EinsatzID WHERE true")
+                  + betreiber + QStringLiteral(" ORDER BY e.EinsatzID FOR NO KEY UPDATE OF e"));
+  QSqlQuery stand = noxGlobals->Run(
+      QStringLiteral("SELECT g.EinsatzID, g.TBAnzeige, COALESCE(e.Mahnstufe = g.Mahnstufe AND e.LetzteMahnung IS NOT "
+                     "DISTINCT FROM g.LetzteMahnung AND COALESCE(b.Restbetrag, 0) = g.Restbetrag, false) "
+                     "FROM pg_temp.tmp_mahnstufe_gelesen g LEFT JOIN Einsatz e ON e.EinsatzID = g.EinsatzID "
+                     "LEFT JOIN EinsatzBerechnet b ON b.EinsatzID = g.EinsatzID WHERE true")
+      + betreiber + QStringLiteral(" ORDER BY g.EinsatzID"));
+  QList<int> unveraendert;
+  QStringList ausgelassen;
+  while (stand.next()) {
+    if (stand.value(2).toBool())
+      unveraendert << stand.value(0).toInt();
+    else
+      ausgelassen << stand.value(1).toString();
+  }
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Mahnstufe = m.Mahnstufe, LetzteMahnung = m.LetzteMahnung "
+                                "FROM (SELECT DISTINCT ON (EinsatzID) EinsatzID, Mahnstufe, LetzteMahnung "
+                                "FROM pg_temp.tmp_mahnung ORDER BY EinsatzID) m "
+                                "WHERE Einsatz.EinsatzID = m.EinsatzID AND m.EinsatzID = ANY(?::integer[])"),
+                 {KeyArray(unveraendert)});
+  return ausgelassen;
 }
 
 } // namespace
@@ -133,14 +159,19 @@ QString BuildMahnungSQL(const TMahnungAuswahl& a)
 
 void ErhoeheMahnstufen(bool zeitraum14)
 {
-  // every row of a qualifying engagement rises, exactly one level per run
-  ExecSQLCommand(QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnstufe = Mahnstufe + 1, "
-                                "LetzteMahnung = date_trunc('milliseconds', localtimestamp) "
-                                "WHERE EinsatzID IN (SELECT EinsatzID FROM pg_temp.tmp_mahnung WHERE EinsatzID > 0 ")
+  // the qualifying engagements as the run read them, which the write-back compares with
+  ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS pg_temp.tmp_mahnstufe_gelesen"));
+  ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_mahnstufe_gelesen AS SELECT DISTINCT ON (EinsatzID) EinsatzID, "
+                                "BetreiberID, TBAnzeige, Mahnstufe, LetzteMahnung, Restbetrag "
+                                "FROM pg_temp.tmp_mahnung WHERE EinsatzID > 0 ")
                  + (zeitraum14 ? QStringLiteral(
                         "AND (Mahnstufe = 0 OR (Mahnstufe > 0 AND current_date - LetzteMahnung::date >= 14)) ")
                                : QString())
-                 + QStringLiteral("AND TBStatusNeu IN (3, 5))"));
+                 + QStringLiteral("AND TBStatusNeu IN (3, 5) ORDER BY EinsatzID"));
+  // every row of a qualifying engagement rises, exactly one level per run
+  ExecSQLCommand(QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnstufe = Mahnstufe + 1, "
+                                "LetzteMahnung = date_trunc('milliseconds', localtimestamp) "
+                                "WHERE EinsatzID IN (SELECT EinsatzID FROM pg_temp.tmp_mahnstufe_gelesen)"));
 }
 
 void SetMahnkosten(const QString& where, const QDate& zahlungenBis, int art, bool erhoehen, bool zeitraum14)
@@ -152,6 +183,13 @@ void SetMahnkosten(const QString& where, const QDate& zahlungenBis, int art, boo
                                 "(SELECT BetreiberID FROM pg_temp.tmp_mahnung WHERE Mahnstufe = 3)"));
   ExecSQLCommand(QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnkosten = 15.0 WHERE BetreiberID IN "
                                 "(SELECT BetreiberID FROM pg_temp.tmp_mahnung WHERE Mahnstufe > 3)"));
+}
+
+QString MahnstufenNichtErhoehtText(const QStringList& einsaetze)
+{
+  return QStringLiteral("Die Mahnstufen folgender Einsätze wurden nicht erhöht, weil sie inzwischen an einem anderen "
+                        "Arbeitsplatz geändert oder bezahlt wurden:\n")
+         + einsaetze.join(QLatin1Char('\n'));
 }
 
 QString MahnungUebersprungenText(const QStringList& betreiber)
@@ -188,9 +226,10 @@ TMahnungLaufErgebnis MahnungLaufen(const TMahnungLaufOptionen& o)
                                      "Die Mahnstufen bleiben unverändert."));
     if (erhoehen) {
       Melden(o, QStringLiteral("Erhöhe Mahnstufen..."));
-      TTransactionScope transaktion;
-      MahnstufenZurueckschreiben(0);
-      transaktion.Commit();
+      RunTransactionRetryingOnce([&] {
+        ergebnis.NichtErhoeht = MahnstufenZurueckschreiben(0);
+        return true;
+      });
     }
     ergebnis.PdfDatei = datei;
     return ergebnis;
@@ -225,25 +264,27 @@ TMahnungLaufErgebnis MahnungLaufen(const TMahnungLaufOptionen& o)
     }
     const QByteArray pdf = file.readAll();
     file.close();
-    TTransactionScope transaktion;
-    // one unprinted letter per operator, kind, distributor and company: a second run, also one of
-    // another workstation at the same time, replaces its document
-    ExecSQLCommand(
-        QStringLiteral(
-            "INSERT INTO TBDruck (FirmaID, VerleihID, EinsatzID, Art, Art2, Drucktext, TBVersandart, TBEmpfaenger, "
-            "VerrechnungID, DokumentDatum, Kompression, DokumentPDF) "
-            "VALUES (?, ?, ?, 10, ?, '', (SELECT MahnungVersandart FROM Betreiber WHERE BetreiberID = ?), ?, 0, "
-            "current_date, 0, ?) "
-            "ON CONFLICT (EinsatzID, Art2, VerleihID, FirmaID) WHERE Datum IS NULL AND Art = 10 DO UPDATE SET "
-            "Drucktext = EXCLUDED.Drucktext, TBVersandart = EXCLUDED.TBVersandart, "
-            "TBEmpfaenger = EXCLUDED.TBEmpfaenger, VerrechnungID = 0, DokumentDatum = EXCLUDED.DokumentDatum, "
-            "Kompression = 0, DokumentPDF = EXCLUDED.DokumentPDF"),
-        {firma, verleih, id, o.Auswahl.Art, id, id, pdf});
-    if (erhoehen) {
+    if (erhoehen)
       Melden(o, QStringLiteral("Erhöhe Mahnstufen für ") + name);
-      MahnstufenZurueckschreiben(id);
-    }
-    transaktion.Commit();
+    QStringList nichtErhoeht;
+    RunTransactionRetryingOnce([&] {
+      // one unprinted letter per operator, kind, distributor and company: a second run, also one of
+      // another workstation at the same time, replaces its document
+      ExecSQLCommand(
+          QStringLiteral(
+              "INSERT INTO TBDruck (FirmaID, VerleihID, EinsatzID, Art, Art2, Drucktext, TBVersandart, TBEmpfaenger, "
+              "VerrechnungID, DokumentDatum, Kompression, DokumentPDF) "
+              "VALUES (?, ?, ?, 10, ?, '', (SELECT MahnungVersandart FROM Betreiber WHERE BetreiberID = ?), ?, 0, "
+              "current_date, 0, ?) "
+              "ON CONFLICT (EinsatzID, Art2, VerleihID, FirmaID) WHERE Datum IS NULL AND Art = 10 DO UPDATE SET "
+              "Drucktext = EXCLUDED.Drucktext, TBVersandart = EXCLUDED.TBVersandart, "
+              "TBEmpfaenger = EXCLUDED.TBEmpfaenger, VerrechnungID = 0, DokumentDatum = EXCLUDED.DokumentDatum, "
+              "Kompression = 0, DokumentPDF = EXCLUDED.DokumentPDF"),
+          {firma, verleih, id, o.Auswahl.Art, id, id, pdf});
+      nichtErhoeht = erhoehen ? MahnstufenZurueckschreiben(id) : QStringList();
+      return true;
+    });
+    ergebnis.NichtErhoeht << nichtErhoeht;
     ++ergebnis.Druckjobs;
   }
   return ergebnis;

@@ -6,6 +6,8 @@
 // (print-job mode). The raised levels reach the engagements only for letters that were rendered:
 // in PDF mode after the one PDF exists, in print-job mode per operator in the transaction that
 // stores its job. An operator whose letter could not be rendered gets neither a job nor a raise.
+// An engagement that another workstation changed since the run read it (its level, its last
+// dunning, or its remainder by a payment) keeps that workstation's values; the run names it.
 //
 //   TMahnungLaufOptionen o;
 //   o.Auswahl.Art = 2;
@@ -44,7 +46,8 @@ QString BuildMahnungSQL(const TMahnungAuswahl& a);
 
 // Raises the dunning level of every engagement in tmp_mahnung that is missing its settlement or open
 // and due (status 3 or 5) by one, with `zeitraum14` only when it was never dunned or last dunned at
-// least 14 days ago (an engagement dunned before without a date is not raised then).
+// least 14 days ago (an engagement dunned before without a date is not raised then). The raised
+// engagements as read before the raise go to the session table tmp_mahnstufe_gelesen.
 void ErhoeheMahnstufen(bool zeitraum14);
 
 // Builds tmp_mahnung for `where` (kind 3: only operators with credit), raises the levels when asked
@@ -70,6 +73,7 @@ struct TMahnungLaufErgebnis
   QString PdfDatei;          // PDF mode: the rendered letters, to be shown
   int Druckjobs = 0;         // print-job mode: jobs stored
   QStringList Uebersprungen; // print-job mode: operators whose letter could not be rendered
+  QStringList NichtErhoeht;  // TB numbers of engagements changed meanwhile, whose level was left as it is
 };
 
 // The run. A server error or, in PDF mode, a failed render raises; nothing of the failed step is
@@ -78,3 +82,7 @@ TMahnungLaufErgebnis MahnungLaufen(const TMahnungLaufOptionen& o);
 
 // The message that lists the operators whose letters were skipped.
 QString MahnungUebersprungenText(const QStringList& betreiber);
+
+// The message that lists the engagements whose level was not raised because another workstation
+// changed them meanwhile.
+QString MahnstufenNichtErhoehtText(const QStringList& einsaetze);

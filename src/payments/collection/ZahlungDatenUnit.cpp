@@ -12,6 +12,7 @@
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "payments/receipts/ZahlungenEingabeListeUnit.h"
+#include "payments/receipts/ZahlungseingangBuchungUnit.h"
 #include "payments/receipts/ZahlungseingangOPListeUnit.h"
 #include "shell/PostItListUnit.h"
 
@@ -139,6 +140,7 @@ void TZahlungDatenForm::showEvent(QShowEvent* event)
     fZahlungseingangID = Record().value(QStringLiteral("ZahlungseingangID")).toInt();
     OpenEinsatz(fEinsatzID);
   });
+  fGeladenerRestbetrag = Restbetrag();
   ExecuteScriptRoutine(QStringLiteral("onInit"));
   fUi->FibuLabel->setText(kNichtGebucht);
   fUi->FibuLabel->setStyleSheet(kZahlungGruen);
@@ -149,7 +151,7 @@ void TZahlungDatenForm::showEvent(QShowEvent* event)
     fUi->BankSpeedButton->setChecked(merkBank > 0);
     fUi->VerleihbankIDComboBox->SetItemKey(merkBank > 0 ? merkBank : fZEBankID);
     if (InitModus() == kInitModusAusgleich)
-      BetragSetzen(Restbetrag());
+      BetragSetzen(fGeladenerRestbetrag);
     fMerkBelegdatum = fUi->DatumFrame->Belegdatum();
   } else {
     fMerkBelegdatum = Record().value(QStringLiteral("Belegdatum")).toDate();
@@ -233,7 +235,8 @@ void TZahlungDatenForm::AusgleichButtonClick()
   // the remainder counts a saved payment already: settling it means its own amount plus the rest
   const TnoxBetrag gespeichert =
       Modus() == bmNeuaufnahme ? TnoxBetrag() : TnoxBetrag::FromVariant(Record().value(QStringLiteral("BruttoBetrag")));
-  BetragSetzen(Restbetrag() + gespeichert);
+  fGeladenerRestbetrag = Restbetrag();
+  BetragSetzen(fGeladenerRestbetrag + gespeichert);
   OKButton()->setFocus();
 }
 
@@ -278,6 +281,11 @@ void TZahlungDatenForm::BeforePost()
   // a date moved by another user meanwhile is not overwritten unseen
   if (Modus() == bmBearbeitung && Record().value(QStringLiteral("Belegdatum")).toDate() != fMerkBelegdatum)
     throw ENoxError(ConflictText());
+  // nor is the engagement paid twice: another workstation's payment since its remainder was read
+  // may leave no room for this one
+  const TnoxBetrag gespeichert =
+      Modus() == bmNeuaufnahme ? TnoxBetrag() : TnoxBetrag::FromVariant(Record().value(QStringLiteral("BruttoBetrag")));
+  TZahlungseingangBuchung::PruefeEinsatz(*noxGlobals, fEinsatzID, fGeladenerRestbetrag, fBruttoBetrag - gespeichert);
   fBelegdatum = fUi->DatumFrame->Belegdatum();
   zeile.setValue(QStringLiteral("Belegdatum"), fBelegdatum);
   // the amount as typed, in exact cents

@@ -99,6 +99,8 @@ private:
   int fZEBankID = 0;
   int fZahlungseingangID = 0;
   TnoxBetrag fBruttoBetrag;
+  // the engagement's remainder as the dialog last read it (on opening, on "Aus&gleich")
+  TnoxBetrag fGeladenerRestbetrag;
   QDate fBelegdatum;
   QDate fMerkBelegdatum;
   TStand fGeladen;

@@ -55,11 +55,8 @@ void ZahlungseingangLoeschen(TnoxGlobals& session, int zahlungseingangID)
 
 void ZahlungseingangStornoAufheben(TnoxGlobals& session, int zahlungseingangID)
 {
-  // the rest follows from the amount by the receipt's trigger: the cancellation left no payments
-  ExecSQLCommand(session,
-                 QStringLiteral("UPDATE Zahlungseingang SET Stornodatum = NULL,Restbetrag=Betrag WHERE "
-                                "ZahlungseingangID = ? AND Stornodatum IS NOT NULL"),
-                 {zahlungseingangID});
+  // the cancellation date is the database's routines' to write; the rest follows from the amount
+  ExecSQL(session, QStringLiteral("SELECT dbo.fnZahlungseingangStornoAufheben(?)"), {zahlungseingangID});
 }
 
 std::optional<TnoxBetrag> AusbuchbareRestbetraege(TnoxGlobals& session, int betreiberID)

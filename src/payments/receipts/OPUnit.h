@@ -54,6 +54,11 @@ public:
   TnoxBetrag Rechnungsbetrag = kNichtGesetzt;   // the film rent invoiced
   TnoxBetrag Verzugszinsbetrag = kNichtGesetzt; // interest charged so far, positive
   TnoxBetrag VZneu;                             // new interest to charge with this payment
+  // The engagement's stored remainder as the item was read, every receipt's payments counted (this
+  // one's too). The posting compares it with the remainder under its lock: what another
+  // workstation paid meanwhile is caught there. kNichtGesetzt for an item not read from the
+  // engagement.
+  TnoxBetrag GeladenerRestbetrag = kNichtGesetzt;
   int TBStatus = -1;        // 1 "TB", 2 "Fest", 3 "ABRF", 4 "ABG", 5 "OP", 6 "BEZ", 7 "ÜBZ", 8 "LIZ"
   int ZahlungID = -1;       // this receipt's existing payment on the item, else 0
   QDateTime Zahlungsdatum;  // that payment's document date

@@ -8,9 +8,12 @@
 #include "payments/receipts/ZahlungseingangOPListeUnit.h"
 #include "shell/TBDruckUnit.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtSql/QSqlQuery>
+
+#include <map>
 
 namespace {
 
@@ -32,6 +35,12 @@ bool Gesetzt(const TnoxBetrag& betrag)
   return betrag != t_OP::kNichtGesetzt;
 }
 
+// "1.234,50", as the open-item list shows amounts.
+QString Geld(const TnoxBetrag& betrag)
+{
+  return ZahlText(betrag.ToDezimal(), QStringLiteral("0.00"));
+}
+
 // What an amount column holds, read from its text so that no cent is lost on the way.
 TnoxBetrag Betrag(const QVariant& value)
 {
@@ -47,6 +56,21 @@ void EineZeile(TnoxGlobals& session, const QString& sql, const QVariantList& par
                                    "Zahlungseingang neu.")
                         .arg(Bezeichnung(op))
                         .arg(op.ZahlungID));
+}
+
+// Raises ENoxError when raising an engagement's payments by `zuwachs` (with new interest `zins`)
+// overpays it now although it did not with the remainder the user saw: another workstation's
+// payment since loading lowered it. An overpayment the loaded remainder showed stands.
+void UeberzahlungPruefen(const QString& bezeichnung, const TnoxBetrag& jetzt, const TnoxBetrag& geladen,
+                         const TnoxBetrag& zuwachs, const TnoxBetrag& zins, const QString& abhilfe)
+{
+  if (zuwachs <= TnoxBetrag() || jetzt >= geladen || jetzt - zuwachs + zins >= TnoxBetrag())
+    return;
+  throw ENoxError(QStringLiteral("%1: Auf diesen Einsatz wurde inzwischen anderweitig gezahlt; sein Restbetrag ist "
+                                 "jetzt %2 (beim Laden %3). Die Zahlung von %4 würde ihn überzahlen. Es wurde nichts "
+                                 "gebucht. ")
+                      .arg(bezeichnung, Geld(jetzt), Geld(geladen), Geld(zuwachs))
+                  + abhilfe);
 }
 
 // What posting `op` adds to its engagement's payments: a new payment its amount, an earlier one
@@ -95,7 +119,7 @@ void TZahlungseingangBuchung::ListenUebernehmen(const TZahlungseingangOPListe& l
 TZahlungseingangBuchung::TErgebnis TZahlungseingangBuchung::Buchen(TnoxGlobals& session) const
 {
   PruefeEingaben(session);
-  SperreEinsaetze(session);
+  PruefeRestbetraege(SperreEinsaetze(session));
   // Amounts may move between the receipt's payments in list order, passing through more than the
   // receipt holds on the way; the database checks the receipt's sum once all are written.
   SummenPruefungAufschieben(session);
@@ -119,8 +143,8 @@ TZahlungseingangBuchung::TErgebnis TZahlungseingangBuchung::Buchen(TnoxGlobals& 
 // The derived amounts of every engagement this posting writes to are locked first, in ascending
 // order as every posting takes them. Another workstation's posting on one of them is waited for,
 // and what follows reads its committed payments: the remainders computed by the database's
-// triggers and the write-offs count both postings.
-void TZahlungseingangBuchung::SperreEinsaetze(TnoxGlobals& session) const
+// triggers and the write-offs count both postings. Returns the remainders read under the lock.
+QHash<int, TnoxBetrag> TZahlungseingangBuchung::SperreEinsaetze(TnoxGlobals& session) const
 {
   QList<int> einsaetze;
   for (const t_OP* op : AltList) {
@@ -135,11 +159,70 @@ void TZahlungseingangBuchung::SperreEinsaetze(TnoxGlobals& session) const
     if (op->auszubuchen)
       einsaetze.append(op->EinsatzID);
   }
+  QHash<int, TnoxBetrag> restbetraege;
   if (einsaetze.isEmpty())
+    return restbetraege;
+  QSqlQuery query = session.Run(QStringLiteral("SELECT EinsatzID, Restbetrag::text FROM EinsatzBerechnet "
+                                               "WHERE EinsatzID = ANY(?::integer[]) ORDER BY EinsatzID FOR UPDATE"),
+                                {KeyArray(einsaetze)});
+  while (query.next())
+    restbetraege.insert(query.value(0).toInt(), Betrag(query.value(1)));
+  return restbetraege;
+}
+
+// A payment above what is open is allowed: the user sees the item's remainder while allocating
+// and may overpay on purpose. What the user did not see is another workstation's payment on the
+// same engagement since the items were loaded; when it turns this payment into an overpayment,
+// or into a larger one, the posting is refused before anything is written, naming the remainder
+// as it stands now.
+void TZahlungseingangBuchung::PruefeRestbetraege(const QHash<int, TnoxBetrag>& restbetraege) const
+{
+  struct TEinsatz
+  {
+    const t_OP* Posten = nullptr; // the first item of the engagement that was read from it
+    TnoxBetrag Zuwachs;           // what this posting adds to the engagement's payments
+    TnoxBetrag Zins;              // the new interest it charges
+  };
+  std::map<int, TEinsatz> einsaetze; // by key: the first engagement refused is the list's first
+  const auto erfassen = [&](const t_OP* op, const TnoxBetrag& zuwachs) {
+    TEinsatz& einsatz = einsaetze[op->EinsatzID];
+    if (!einsatz.Posten && Gesetzt(op->GeladenerRestbetrag))
+      einsatz.Posten = op;
+    einsatz.Zuwachs += zuwachs;
+    einsatz.Zins += NeuerZins(*op);
+  };
+  for (const t_OP* op : AltList) {
+    if (op->ZahlungID > 0)
+      erfassen(op, op->dieseZahlung - op->alteZahlung);
+  }
+  for (const t_OP* op : AktuellList) {
+    if (op->dieseZahlung != TnoxBetrag())
+      erfassen(op, op->dieseZahlung);
+  }
+  for (const auto& [einsatzID, einsatz] : einsaetze) {
+    if (einsatz.Posten && restbetraege.contains(einsatzID))
+      UeberzahlungPruefen(Bezeichnung(*einsatz.Posten), restbetraege.value(einsatzID),
+                          einsatz.Posten->GeladenerRestbetrag, einsatz.Zuwachs, einsatz.Zins,
+                          QStringLiteral("Bitte passen Sie die Zuweisung an oder öffnen Sie den Zahlungseingang neu."));
+  }
+}
+
+void TZahlungseingangBuchung::PruefeEinsatz(TnoxGlobals& session, int einsatzID, TnoxBetrag geladenerRestbetrag,
+                                            TnoxBetrag zuwachs)
+{
+  const QVariantList zeile = ExecSQLRow(
+      session, QStringLiteral("SELECT Restbetrag::text FROM EinsatzBerechnet WHERE EinsatzID = ? FOR UPDATE"),
+      {einsatzID});
+  if (zeile.isEmpty() || zuwachs <= TnoxBetrag())
     return;
-  session.Run(QStringLiteral("SELECT EinsatzID FROM EinsatzBerechnet WHERE EinsatzID = ANY(?::integer[]) "
-                             "ORDER BY EinsatzID FOR UPDATE"),
-              {KeyArray(einsaetze)});
+  const TnoxBetrag jetzt = Betrag(zeile.value(0));
+  if (jetzt >= geladenerRestbetrag)
+    return;
+  const QString tb =
+      ExecSQLString(session, QStringLiteral("SELECT TBAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {einsatzID});
+  UeberzahlungPruefen(tb.isEmpty() ? QStringLiteral("Einsatz %1").arg(einsatzID) : QStringLiteral("TB-Nr ") + tb, jetzt,
+                      geladenerRestbetrag, zuwachs, TnoxBetrag(),
+                      QStringLiteral("Bitte passen Sie den Betrag an oder öffnen Sie die Zahlung neu."));
 }
 
 void TZahlungseingangBuchung::PruefeEingaben(const TnoxGlobals& session) const

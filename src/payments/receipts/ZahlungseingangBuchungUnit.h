@@ -13,6 +13,7 @@
 #include "framework/util/noxBetrag.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -66,7 +67,10 @@ public:
   // check that the receipt's payments stay within its amount, so an over-allocation, or an amount
   // of the receipt lowered below what its payments assign, raises here ("Die Zahlungen übersteigen
   // den Betrag des Zahlungseingangs."). Waits for another
-  // workstation's posting on the same engagements to end.
+  // workstation's posting on the same engagements to end, then refuses (ENoxError naming the
+  // engagement and its remainder now, nothing written) a payment that the other's payment has
+  // turned into an overpayment the items did not show when they were loaded. An overpayment the
+  // loaded remainder already showed is the user's choice and is posted.
   TErgebnis Buchen(TnoxGlobals& session) const;
 
   // In edit mode, inside the save's transaction and before the receipt row is written: locks the
@@ -75,6 +79,12 @@ public:
   // rest, so a posting from another workstation since the form was opened is caught here.
   static void PruefeUnveraendert(TnoxGlobals& session, int zahlungseingangID, TnoxBetrag geladenerBetrag,
                                  TnoxBetrag geladenerRestbetrag);
+
+  // The same check for a dialog that writes one payment on an engagement, inside its save's
+  // transaction: locks the engagement's derived amounts and raises ENoxError (naming the
+  // engagement and its remainder now) when another workstation's payment since
+  // `geladenerRestbetrag` was read makes raising its payments by `zuwachs` an overpayment.
+  static void PruefeEinsatz(TnoxGlobals& session, int einsatzID, TnoxBetrag geladenerRestbetrag, TnoxBetrag zuwachs);
 
   // What writing `op` off books: its engagement's remainder once this receipt's allocation of
   // `op` is posted, that is the stored remainder less what the allocation adds to the receipt's
@@ -93,7 +103,8 @@ public:
 
 private:
   void PruefeEingaben(const TnoxGlobals& session) const;
-  void SperreEinsaetze(TnoxGlobals& session) const;
+  QHash<int, TnoxBetrag> SperreEinsaetze(TnoxGlobals& session) const;
+  void PruefeRestbetraege(const QHash<int, TnoxBetrag>& restbetraege) const;
   std::vector<std::pair<const t_OP*, TnoxBetrag>> Abschreibungen(TnoxGlobals& session) const;
   void AlteZahlungen(TnoxGlobals& session, TErgebnis& ergebnis) const;
   void NeueZahlungen(TnoxGlobals& session, TErgebnis& ergebnis) const;

@@ -140,6 +140,7 @@ void Stammdaten(t_OP& op, const TZeile& row)
   // is the engagement's and a complete allocation pays neither more nor less.
   op.Rechnungsbetrag = row.Betrag(TZeile::Rechnungsbetrag) + row.Betrag(TZeile::Verzugzins);
   op.TBStatus = row.Int(TZeile::TBStatusNeu);
+  op.GeladenerRestbetrag = row.Betrag(TZeile::Restbetrag);
   op.auszubuchen = false;
   op.selektiert = false;
   op.ZweckFound = false;

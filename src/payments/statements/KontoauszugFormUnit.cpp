@@ -120,6 +120,9 @@ const QString TKontoauszugForm::kDateiFilter =
     QStringLiteral("MT940 (*.txt *.sta);;Camt053 (.xml) (*.xml);;Camt053 (in zip-Archiv) (*.zip);;Alle Dateien (*)");
 const QString TKontoauszugForm::kUebernommen =
     QStringLiteral("Der Umsatz wurde inzwischen an einem anderen Arbeitsplatz übernommen.");
+const QString TKontoauszugForm::kGesperrt =
+    QStringLiteral("Der Umsatz ist inzwischen gesperrt: an seinem Valutadatum wurde an einem anderen Arbeitsplatz eine "
+                   "Zahlung oder ein Zahlungseingang ohne Umsatz erfasst. Es wurde kein Zahlungseingang erzeugt.");
 const QString TKontoauszugForm::kZahlungenVorhanden =
     QStringLiteral("Der Zahlungseingang konnte nicht gelöscht werden, da bereits Zahlungen davon abgezogen wurden.");
 
@@ -262,15 +265,17 @@ void TKontoauszugForm::ZEActionExecute()
 void TKontoauszugForm::ZEErzeugen(const QSqlRecord& zeile)
 {
   const TUmsatzZeile umsatz = UmsatzZeile(zeile);
-  bool uebernommen = false;
-  RunStep([&] {
+  TUmsatzStand stand = TUmsatzStand::Offen;
+  const bool ok = RunStep([&] {
     TTransactionScope transaktion(*noxGlobals);
-    uebernommen = ZEAusUmsatz(*noxGlobals, umsatz) == 0;
-    if (!uebernommen)
+    stand = UmsatzSperren(*noxGlobals, umsatz.UmsatzID);
+    if (stand == TUmsatzStand::Offen && ZEAusUmsatz(*noxGlobals, umsatz) > 0)
       transaktion.Commit();
   });
-  if (uebernommen)
+  if (ok && stand == TUmsatzStand::Uebernommen)
     noxFormServices().ShowMessage(kUebernommen);
+  else if (ok && stand == TUmsatzStand::Gesperrt)
+    noxFormServices().ShowMessage(kGesperrt);
   NeuLesen(umsatz.UmsatzID);
 }
 
@@ -301,27 +306,41 @@ void TKontoauszugForm::AllZEsActionExecute()
     }
   }
   int uebernommen = 0;
+  int gesperrt = 0;
   fUi->ControlGrid->setUpdatesEnabled(false);
   const bool ok = RunStep([&] {
     RunTransactionRetryingOnce(*noxGlobals, [&] {
       uebernommen = 0;
+      gesperrt = 0;
       // every line locked first, in ascending key, so two workstations' runs never cross
       noxGlobals->Run(QStringLiteral("SELECT UmsatzID FROM Umsatz WHERE UmsatzID = ANY(?::integer[]) "
                                      "ORDER BY UmsatzID FOR UPDATE"),
                       {KeyArray(schluessel)});
-      for (const TUmsatzZeile& umsatz : offen)
-        if (ZEAusUmsatz(*noxGlobals, umsatz) == 0)
-          ++uebernommen;
+      for (const TUmsatzZeile& umsatz : offen) {
+        const TUmsatzStand stand = UmsatzSperren(*noxGlobals, umsatz.UmsatzID);
+        if (stand == TUmsatzStand::Offen)
+          ZEAusUmsatz(*noxGlobals, umsatz);
+        uebernommen += stand == TUmsatzStand::Uebernommen ? 1 : 0;
+        gesperrt += stand == TUmsatzStand::Gesperrt ? 1 : 0;
+      }
       return true;
     });
   });
   fUi->ControlGrid->setUpdatesEnabled(true);
+  QStringList meldung;
   if (ok && uebernommen > 0)
-    noxFormServices().ShowMessage(
-        uebernommen == 1
-            ? QStringLiteral("1 Umsatz wurde inzwischen an einem anderen Arbeitsplatz übernommen und übersprungen.")
-            : QStringLiteral("%1 Umsätze wurden inzwischen an einem anderen Arbeitsplatz übernommen und übersprungen.")
-                  .arg(uebernommen));
+    meldung << (uebernommen == 1
+                    ? QStringLiteral(
+                        "1 Umsatz wurde inzwischen an einem anderen Arbeitsplatz übernommen und übersprungen.")
+                    : QStringLiteral("%1 Umsätze wurden inzwischen an einem anderen Arbeitsplatz übernommen und "
+                                     "übersprungen.")
+                          .arg(uebernommen));
+  if (ok && gesperrt > 0)
+    meldung << (gesperrt == 1
+                    ? QStringLiteral("1 Umsatz ist inzwischen gesperrt und wurde übersprungen.")
+                    : QStringLiteral("%1 Umsätze sind inzwischen gesperrt und wurden übersprungen.").arg(gesperrt));
+  if (!meldung.isEmpty())
+    noxFormServices().ShowMessage(meldung.join(QLatin1Char('\n')));
   NeuLesen(0);
   fUi->ControlGrid->setFocus();
 }

@@ -4,7 +4,8 @@
 // (F5) or of every open line, and takes a receipt back while no payment has been taken from it.
 // A line whose value date is a locked day (a payment entered without receipt, or a receipt not
 // made from a statement line, on that day) is drawn grey and never becomes a receipt: the money
-// may already be in the books. A modal dialog, made per use and freed when it closes.
+// may already be in the books. A day locked after the list was read is found under the line's
+// lock when its receipt is to be made. A modal dialog, made per use and freed when it closes.
 
 #include "framework/display/noxRecordListCursor.h"
 #include "framework/display/noxRecordListModel.h"
@@ -51,6 +52,7 @@ public:
   static const QString kPfad; // the remembered folder of the statement files
   static const QString kDateiFilter;
   static const QString kUebernommen;
+  static const QString kGesperrt;
   static const QString kZahlungenVorhanden;
 
   TnoxAction* ImportAction = nullptr;

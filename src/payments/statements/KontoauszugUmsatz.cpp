@@ -343,32 +343,52 @@ int TKontoauszug::SaveToUmsatz()
 
 int TKontoauszug::SaveToUmsatz(TnoxGlobals& session)
 {
+  try {
+    return UmsatzSchreiben(session, {});
+  } catch (const EUngueltigerUmsatz& e) {
+    fLog.Add(e.Message());
+    throw;
+  } catch (const ENoxError& e) {
+    fLog.SetFehlergrund(QStringLiteral("Fehler beim Schreiben in die Datenbank: ") + e.Message());
+    return 0;
+  }
+}
+
+int TKontoauszug::UmsatzSchreiben(TnoxGlobals& session, const std::function<void(int geschrieben)>& imSelbenSchritt)
+{
   TErgebnis ergebnis;
+  // every attempt logs from where the run stood: a conflict's attempt leaves no line behind, and
+  // the job log's row that a rolled-back attempt inserted counts as not saved
+  const TProtokoll logVorher = fLog;
   try {
     if (!Zeitstempel.isValid())
       Zeitstempel = GetServerDateTime(session, true);
     // Inside a caller's transaction this is a savepoint of it: a failure undoes only the rows of
     // this call, and the caller commits or rolls back.
     RunTransactionRetryingOnce(session, [&] {
+      fLog = logVorher;
       ergebnis = {};
       ergebnis = Schreiben(session, *this);
+      Protokollieren(fLog, ergebnis);
+      fLog.Add(QStringLiteral("%1 von %2 Datensätzen weggeschrieben.").arg(ergebnis.Geschrieben).arg(EntryCountIn));
+      if (imSelbenSchritt)
+        imSelbenSchritt(ergebnis.Geschrieben);
       return true;
     });
-  } catch (const EUngueltigerUmsatz& e) {
+  } catch (const EUngueltigerUmsatz&) {
+    fLog = logVorher;
     fLog.RaiseFehlerlevel(noxFehlerlevelFehler);
-    fLog.Add(e.Message());
     EntryCountOut = 0;
     throw;
-  } catch (const ENoxError& e) {
+  } catch (const ENoxError&) {
+    fLog = logVorher;
     Protokollieren(fLog, ergebnis);
-    EntryCountOut = 0;
     fLog.RaiseFehlerlevel(noxFehlerlevelFehler);
-    fLog.SetFehlergrund(QStringLiteral("Fehler beim Schreiben in die Datenbank: ") + e.Message());
-    return 0;
+    EntryCountOut = 0;
+    throw;
   }
 
   UmsatzGeschrieben = true;
-  Protokollieren(fLog, ergebnis);
   for (std::size_t s = 0; s < Statements.size(); ++s) {
     TStatement& statement = *Statements[s];
     statement.VerleihbankID = ergebnis.VerleihbankIDs[s];
@@ -391,6 +411,5 @@ int TKontoauszug::SaveToUmsatz(TnoxGlobals& session)
     Statements.erase(ohneKonto, Statements.end());
   }
   EntryCountOut = ergebnis.Geschrieben;
-  fLog.Add(QStringLiteral("%1 von %2 Datensätzen weggeschrieben.").arg(EntryCountOut).arg(EntryCountIn));
   return EntryCountOut;
 }

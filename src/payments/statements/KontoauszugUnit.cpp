@@ -2,7 +2,6 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "framework/db/noxTransactionScope.h"
 #include "framework/joblog/ProtokollMessageDialog.h"
 #include "framework/util/noxTypes.h"
 #include "shell/DatabaseErrorUnit.h"
@@ -30,15 +29,13 @@ int TKontoauszug::ImportFromFile(const QString& aFilepath)
       throw ENoxError(QStringLiteral("Kontoauszug enthält Daten zu mehreren Banken"));
 
     Zeitstempel = GetServerDateTime(true);
-    // The rows and the job log that tells of them are kept together or not at all; inside a
-    // caller's transaction this is a savepoint and the caller decides.
-    TTransactionScope transaction;
-    const int written = SaveToUmsatz();
-    if (noxGlobals->TransactionFailed())
-      throw ENoxError(QStringLiteral("Die Umsätze konnten nicht in die Datenbank geschrieben werden."));
-    fLog.SetMeldung(QString::number(written) + QStringLiteral(" Datensätze importiert."));
-    fLog.SaveToDB();
-    transaction.Commit();
+    // The rows and the job log that tells of them are kept together or not at all, in the one
+    // transaction that the writer runs once more after a conflict with another workstation; inside
+    // a caller's transaction this is a savepoint and the caller decides.
+    const int written = UmsatzSchreiben(*noxGlobals, [this](int geschrieben) {
+      fLog.SetMeldung(QString::number(geschrieben) + QStringLiteral(" Datensätze importiert."));
+      fLog.SaveToDB();
+    });
     // An archive leaves only once its statements are in: after a failed write the user can import
     // it again from where it lies. A failed move adds its warning to the saved log.
     if (extension == QLatin1String("zip") && UmsatzGeschrieben && !ArchivAblegen())

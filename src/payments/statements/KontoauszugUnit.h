@@ -14,8 +14,11 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+class TnoxGlobals;
 
 // The digits of an account number or bank code without blanks and leading zeros, as lookups
 // compare them ("0012345678" and "12 345 678" alike, ten digits without an integer type); a null
@@ -79,7 +82,9 @@ public:
   // only after the statements were written, moves the archive to the folder "importiert" beside it.
   void ImportCAMT053Archive(const QString& path);
 
-  // Writes the statements to Umsatz; the number of rows written (see KontoauszugUmsatz.cpp).
+  // Writes the statements to Umsatz in a transaction of its own, run once more after a conflict
+  // with another workstation; the number of rows written (see KontoauszugUmsatz.cpp). A failure of
+  // the database is logged and gives 0; a statement that cannot be written raises.
   int SaveToUmsatz();
 
   const TProtokoll& Log() const { return fLog; }
@@ -96,11 +101,17 @@ public:
   QString ImportFormat; // "MT940" or "CAMT.053"
   int EntryCountIn = 0;
   int EntryCountOut = 0;
-  int SaveToUmsatz(class TnoxGlobals& session); // the same on a session of its own (a second workstation)
+  int SaveToUmsatz(TnoxGlobals& session); // the same on a session of its own (a second workstation)
   bool ArchivAblegen();           // ZIP: moves the archive read into "importiert"; call once SaveToUmsatz succeeded
   bool UmsatzGeschrieben = false; // set by SaveToUmsatz once its rows are written (none may be new)
 
 private:
+  // The writer behind SaveToUmsatz and ImportFromFile: `imSelbenSchritt`, when given, runs in the
+  // same transaction after the rows were written and logged, with their number, and again when the
+  // transaction is run again. Every failure raises; the job log then holds what it held before
+  // and, after a failed write, the lines of its last attempt, with the error level raised.
+  int UmsatzSchreiben(TnoxGlobals& session, const std::function<void(int geschrieben)>& imSelbenSchritt);
+
   TProtokoll fLog;
   QString fAbzulegendesArchiv; // the archive ImportCAMT053Archive read, until ArchivAblegen moves it
 };

@@ -56,6 +56,19 @@ int ZahlerSuchen(TnoxGlobals& session, const QString& kontonummer, const QString
       session.Run(QStringLiteral("SELECT BetreiberID FROM qryBetreiber WHERE IBAN = ? LIMIT 2"), {kontonummer}));
 }
 
+TUmsatzStand UmsatzSperren(TnoxGlobals& session, int umsatzID)
+{
+  QSqlQuery linie =
+      session.Run(QStringLiteral("SELECT ZahlungseingangID FROM Umsatz WHERE UmsatzID = ? FOR UPDATE"), {umsatzID});
+  if (!linie.next() || linie.value(0).toInt() != 0)
+    return TUmsatzStand::Uebernommen;
+  QSqlQuery gesperrt = session.Run(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Umsatz u "
+                                                  "CROSS JOIN fnKontoauszugSperrtage(u.ValutaDatum, u.ValutaDatum) "
+                                                  "WHERE u.UmsatzID = ?)"),
+                                   {umsatzID});
+  return gesperrt.next() && gesperrt.value(0).toBool() ? TUmsatzStand::Gesperrt : TUmsatzStand::Offen;
+}
+
 int ZEAusUmsatz(TnoxGlobals& session, const TUmsatzZeile& zeile)
 {
   QSqlQuery linie = session.Run(QStringLiteral("SELECT ZahlungseingangID FROM Umsatz WHERE UmsatzID = ? FOR UPDATE"),

@@ -30,10 +30,23 @@ TUmsatzZeile UmsatzZeile(const QSqlRecord& zeile);
 // one matches, and for an account or bank code that is not a number.
 int ZahlerSuchen(TnoxGlobals& session, const QString& kontonummer, const QString& bankkennung);
 
+// What a line is when it is looked at again under its lock.
+enum class TUmsatzStand {
+  Offen,       // no receipt, and its value date is no locked day: it may become a receipt
+  Uebernommen, // it has a receipt, or no longer exists
+  Gesperrt     // its value date is a locked day (fnKontoauszugSperrtage)
+};
+
+// Locks the line and reads again what the bank-statement window showed of it: whether it has a
+// receipt meanwhile and whether its day has become locked. The locked days are asked after the
+// lock, so a look that waited for another workstation sees what that one committed.
+TUmsatzStand UmsatzSperren(TnoxGlobals& session, int umsatzID);
+
 // Makes the receipt of the line and links the line to it: payer, bank account, value date as
 // document date, amount (also as remainder, sign as the line has it) and purpose. Locks the line
 // first; returns the new receipt's key, or 0 when the line has a receipt already (or no longer
-// exists) and nothing was written.
+// exists) and nothing was written. Whether the line's day is locked is the caller's to ask
+// (UmsatzSperren) in the same transaction.
 int ZEAusUmsatz(TnoxGlobals& session, const TUmsatzZeile& zeile);
 
 // Takes the receipt of the line back: the line is unlinked and the receipt deleted. False, with

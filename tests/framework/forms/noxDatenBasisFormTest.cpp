@@ -5,6 +5,7 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/db/noxTransactionScope.h"
 #include "support/ExpectThrow.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
@@ -18,6 +19,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
@@ -137,6 +139,37 @@ public:
   QTabWidget* Outer;
   QTabWidget* Inner;
   TnoxEdit* OrtEdit;
+};
+
+// The test dialog with the column Extra chosen in a control the binding does not know (a plain
+// line edit, as a date frame is no bound control): the dialog fills it from the record it loaded
+// and writes it back before the row is written. `VorDemVergleich` runs where the save takes the
+// locks that come before the row.
+class TAuswahlDatenForm : public TTestDatenForm
+{
+public:
+  TAuswahlDatenForm()
+  {
+    ExtraAuswahl = new QLineEdit(ContentPanel());
+    static_cast<QFormLayout*>(ContentPanel()->layout())->addRow(QStringLiteral("Extra:"), ExtraAuswahl);
+  }
+  QLineEdit* ExtraAuswahl;
+  std::function<void()> VorDemVergleich;
+
+protected:
+  void showEvent(QShowEvent* event) override
+  {
+    TTestDatenForm::showEvent(event);
+    ExtraAuswahl->setText(Record().value(QStringLiteral("Extra")).toString());
+  }
+  void LockBeforeCompare() override
+  {
+    if (VorDemVergleich)
+      VorDemVergleich();
+  }
+  // the line edit's text is written as the row's Extra (the test dialog's member BeforePost is hidden
+  // here)
+  void BeforePost() override { EditRecord().setValue(QStringLiteral("Extra"), ExtraAuswahl->text()); }
 };
 
 class TDatenBasisFormTest : public TDatabaseTest
@@ -282,11 +315,83 @@ TEST_F(TDatenBasisFormTest, ConcurrentChangeOfShownFieldIsRefused)
   form.OKButtonClick();
   EXPECT_FALSE(shownInTransaction); // the message waits until the lock is released
 
-  EXPECT_EQ(form.result(), QDialog::Rejected);
+  // refused, with what the user typed still on the screen
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.NameEdit->text(), QStringLiteral("Meiner"));
   EXPECT_EQ(fServices.Messages, QStringList{QStringLiteral("Der Datensatz wurde in der Zwischenzeit von einem anderen "
                                                            "Anwender geändert. Bitte versuchen Sie es noch einmal.")});
   EXPECT_EQ(Value(QStringLiteral("Name"), id), QStringLiteral("Anderer"));
   EXPECT_FALSE(Session().InTransaction());
+}
+
+// A value the dialog writes from a control the binding does not know is compared as a shown one:
+// written back as loaded or changed, it does not overwrite another workstation's change of it;
+// without such a change it is saved.
+TEST_F(TDatenBasisFormTest, ConcurrentChangeOfAValueWrittenFromAnUnboundControlIsRefused)
+{
+  const struct
+  {
+    const char* Fall;
+    const char* Auswahl;  // what the unbound control holds at OK; empty: as loaded
+    const char* Anderswo; // Extra set by the other workstation; nullptr: nothing
+    const char* ExtraDanach;
+  } faelle[] = {
+      {"written back as loaded over the other's change", "", "von dort", "von dort"},
+      {"changed over the other's change", "meins", "von dort", "von dort"},
+      {"changed, nobody else changed it", "meins", nullptr, "meins"},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.Fall);
+    fServices.Messages.clear();
+    const int id = InsertRow(QStringLiteral("Alt"), 0.1, 1);
+    std::unique_ptr<TnoxGlobals> other = NewSession();
+    TAuswahlDatenForm form;
+    form.Open(id, bmBearbeitung);
+    ASSERT_EQ(form.ExtraAuswahl->text(), QStringLiteral("frei"));
+    if (fall.Anderswo)
+      other->Run(QStringLiteral("UPDATE Testsatz SET Extra = ? WHERE TestsatzID = ?"),
+                 {QString::fromUtf8(fall.Anderswo), id});
+    if (*fall.Auswahl)
+      form.ExtraAuswahl->setText(QString::fromUtf8(fall.Auswahl));
+    form.NameEdit->setText(QStringLiteral("Meiner"));
+    form.OKButtonClick();
+
+    const bool refused = fall.Anderswo != nullptr;
+    EXPECT_EQ(form.isVisible(), refused);
+    EXPECT_EQ(fServices.Messages, refused ? QStringList{TnoxDatenBasisForm::ConflictText()} : QStringList());
+    EXPECT_EQ(Value(QStringLiteral("Extra"), id), QString::fromUtf8(fall.ExtraDanach));
+    EXPECT_EQ(Value(QStringLiteral("Name"), id), refused ? QStringLiteral("Alt") : QStringLiteral("Meiner"));
+    EXPECT_FALSE(Session().InTransaction());
+  }
+}
+
+// The locks that come before rows are taken inside the save's transaction while the row is still
+// free; the compare locks it after them.
+TEST_F(TDatenBasisFormTest, LocksBeforeTheCompareComeBeforeTheRowLock)
+{
+  const int id = InsertRow(QStringLiteral("Alt"), 0.1, 1);
+  std::unique_ptr<TnoxGlobals> other = NewSession();
+  const auto rowFree = [&] {
+    TTransactionScope probe(*other);
+    return other->Run(QStringLiteral("SELECT 1 FROM Testsatz WHERE TestsatzID = ? FOR UPDATE SKIP LOCKED"), {id})
+        .next();
+  };
+  TAuswahlDatenForm form;
+  form.Open(id, bmBearbeitung);
+  int calls = 0;
+  bool inTransaction = false;
+  bool freeThen = false;
+  form.VorDemVergleich = [&] {
+    ++calls;
+    inTransaction = Session().InTransaction();
+    freeThen = rowFree();
+  };
+  form.NameEdit->setText(QStringLiteral("Meiner"));
+  form.OKButtonClick();
+  ASSERT_EQ(form.result(), QDialog::Accepted) << fServices.Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(inTransaction);
+  EXPECT_TRUE(freeThen);
 }
 
 TEST_F(TDatenBasisFormTest, ConcurrentChangeOfUnshownFieldIsKept)
@@ -455,9 +560,11 @@ TEST_F(TDatenBasisFormTest, UnreadableDateNamesItsFieldAndTakesTheFocus)
 
 TEST_F(TDatenBasisFormTest, RefusedStatementRollsBackAndKeepsDialogOpen)
 {
+  // a check that no control knows of: only the server refuses the name
+  ExecSQLCommand(QStringLiteral("ALTER TABLE Testsatz ADD CHECK (Name <> 'Verboten')"));
   TTestDatenForm form;
   form.Open(-1, bmNeuaufnahme);
-  form.NameEdit->setText(QStringLiteral("Viel zu langer Name für die Spalte"));
+  form.NameEdit->setText(QStringLiteral("Verboten"));
   form.OKButtonClick();
 
   EXPECT_TRUE(form.isVisible());
