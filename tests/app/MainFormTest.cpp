@@ -444,15 +444,22 @@ TEST_F(MainFormTest, SilentSwitchAndMailAddressInEitherSpelling)
   }
 }
 
-// A silent run of the real program, without any display: the log lands in its working folder.
-TEST_F(MainFormTest, SilentRunOfTheProgramNeedsNoDisplay)
+// The environment of a program started without any display, its settings and data below `home`.
+QProcessEnvironment WithoutDisplay(const QTemporaryDir& home)
 {
-  QTemporaryDir home;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
     environment.remove(QString::fromLatin1(name));
   environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+  return environment;
+}
+
+// A silent run of the real program, without any display: the log lands in its working folder.
+TEST_F(MainFormTest, SilentRunOfTheProgramNeedsNoDisplay)
+{
+  QTemporaryDir home;
+  const QProcessEnvironment environment = WithoutDisplay(home);
   QProcess program;
   program.setProcessEnvironment(environment);
   program.start(BuiltProgram(), Line({QStringLiteral("-boxoffice")}).mid(1));
@@ -501,11 +508,7 @@ TEST_F(MainFormTest, SilentRunBesideAnotherOfTheSameSecondHasAFolderOfItsOwn)
 TEST_F(MainFormTest, TwoSilentRunsStartedTogetherKeepBothLogs)
 {
   QTemporaryDir home;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    environment.remove(QString::fromLatin1(name));
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+  const QProcessEnvironment environment = WithoutDisplay(home);
   QProcess first;
   QProcess second;
   for (QProcess* program : {&first, &second}) {

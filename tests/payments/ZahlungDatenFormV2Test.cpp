@@ -9,6 +9,7 @@
 #include "framework/db/noxTransactionScope.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "shell/EinsatzTestData.h"
+#include "support/HoldingSession.h"
 #include "support/Screenshots.h"
 #include "support/ZahlungOhneJournal.h"
 
@@ -232,4 +233,43 @@ TEST_F(TZahlungDatenFormV2Test, TheScriptRunsItsRoutinesAndMayRefuseOK)
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(Zahlungsbetrag(), QStringLiteral("200.00"));
   form->CancelButtonClick();
+}
+
+// Another workstation pays the engagement while the dialog is open: raising this payment now
+// overpays it by more than the user saw; the save waits for the other's lock, is refused with the
+// remainder as it stands, and the dialog stays open. Once "Aus&gleich" has shown the fresh
+// remainder, the same raise is the user's own and is saved.
+TEST_F(TZahlungDatenFormV2Test, ARaiseOverAPaymentElsewhereMeanwhileIsRefusedAndTheDialogStaysOpen)
+{
+  const auto rest = [this] {
+    return ExecSQLString(QStringLiteral("SELECT Restbetrag::text FROM EinsatzBerechnet WHERE EinsatzID = ?"),
+                         {EinsatzID});
+  };
+  const QString geladen = rest();
+  auto form = Oeffnen();
+  form->BetragEdit()->setText(QStringLiteral("250"));
+  {
+    const int einsatzID = EinsatzID;
+    THoldingSession andere(fDatabase->Params(), [einsatzID](TnoxGlobals& session) {
+      session.Run(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, Notiz, ZahlungseingangID) "
+                                 "VALUES (?, '2025-03-21', 100, '', 0)"),
+                  {einsatzID});
+    });
+    form->OKButton()->click();
+    andere.Join();
+    EXPECT_TRUE(andere.Waited());
+  }
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_EQ(Services.Errors.size(), 1);
+  EXPECT_TRUE(Services.Errors[0].contains(QStringLiteral("Auf diesen Einsatz wurde inzwischen anderweitig gezahlt")))
+      << Services.Errors[0].toStdString();
+  EXPECT_EQ(Zahlungsbetrag(), QStringLiteral("200.00"));
+  EXPECT_NE(rest(), geladen);
+
+  // once "Aus&gleich" showed the remainder as it stands, the raise the user confirms is his own
+  form->AusgleichButton()->click();
+  form->BetragEdit()->setText(QStringLiteral("250"));
+  form->OKButton()->click();
+  EXPECT_EQ(form->result(), QDialog::Accepted) << Services.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(Zahlungsbetrag(), QStringLiteral("250.00"));
 }

@@ -11,6 +11,7 @@
 #include "framework/script/noxScriptObjects.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "payments/receipts/ZahlungenEingabeListeUnit.h"
+#include "payments/receipts/ZahlungseingangBuchungUnit.h"
 #include "platform/script/TScriptEngine.h"
 
 #include "ui_ZahlungDatenFormV2.h"
@@ -109,6 +110,7 @@ void TZahlungDatenFormV2::showEvent(QShowEvent* event)
     if (Modus() != bmNeuaufnahme)
       BetragSetzen(GespeicherterBetrag());
     OpenEinsatz(fEinsatzID);
+    fGeladenerRestbetrag = EinsatzRestbetrag();
     fEinsatzQuery = Einsatz();
     fAbrechnungQuery = Zeile(QStringLiteral("SELECT LMSatz, LMGarantie, Besucher, Kasse, FFA, MwStEnthalten, "
                                             "Filmmiete, Nebenkosten, LMMwStID, Restbetrag FROM qryEinsatz "
@@ -168,17 +170,19 @@ bool TZahlungDatenFormV2::BetragPruefen()
   return false;
 }
 
+TnoxBetrag TZahlungDatenFormV2::EinsatzRestbetrag() const
+{
+  return TnoxBetrag::FromVariant(
+      ExecSQLRow(*noxGlobals, QStringLiteral("SELECT Restbetrag FROM EinsatzBerechnet WHERE EinsatzID = ?"),
+                 {fEinsatzID})
+          .value(0));
+}
+
 void TZahlungDatenFormV2::AusgleichButtonClick()
 {
-  TnoxBetrag rest;
-  if (!RunStep([&] {
-        rest = TnoxBetrag::FromVariant(
-            ExecSQLRow(*noxGlobals, QStringLiteral("SELECT Restbetrag FROM EinsatzBerechnet WHERE EinsatzID = ?"),
-                       {fEinsatzID})
-                .value(0));
-      }))
+  if (!RunStep([&] { fGeladenerRestbetrag = EinsatzRestbetrag(); }))
     return;
-  BetragSetzen(rest + GespeicherterBetrag());
+  BetragSetzen(fGeladenerRestbetrag + GespeicherterBetrag());
   BetragPruefen();
   OKButton()->setFocus();
 }
@@ -211,6 +215,14 @@ void TZahlungDatenFormV2::LoeschenButtonClick()
   ZahlungsprotokollDelete(zahlungID);
   FLoeschenClicked = true;
   accept();
+}
+
+void TZahlungDatenFormV2::BeforePost()
+{
+  // Another workstation's payment on the engagement since its remainder was shown may leave no room
+  // for raising this one: the engagement is not paid twice unseen.
+  TZahlungseingangBuchung::PruefeEinsatz(*noxGlobals, fEinsatzID, fGeladenerRestbetrag,
+                                         fBruttoBetrag - GespeicherterBetrag());
 }
 
 void TZahlungDatenFormV2::OKClick()

@@ -68,9 +68,11 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void BeforePost() override;
 
 private:
   TnoxBetrag GespeicherterBetrag() const;
+  TnoxBetrag EinsatzRestbetrag() const;
   void BetragSetzen(const TnoxBetrag& betrag);
 
   std::unique_ptr<Ui::ZahlungDatenPanel> fUi;
@@ -78,6 +80,8 @@ private:
   int fZahlungseingangID = 0;
   TnoxBetrag fBruttoBetrag;
   TnoxBetrag fZahlung;
+  // the engagement's remainder as the user last saw it: on showing, or as "Aus&gleich" read it
+  TnoxBetrag fGeladenerRestbetrag;
   QDate fMerkBelegdatum;
   bool FLoeschenClicked = false;
   bool fGebucht = false;
