@@ -152,3 +152,48 @@ END $$;
 CREATE TRIGGER trg_tbdruck_forderung
 AFTER INSERT OR UPDATE OF EinsatzID, Art OR DELETE ON TBDruck
 FOR EACH ROW EXECUTE FUNCTION trg_tbdruck_forderung();
+
+-- The script of a query-engine definition (the script text, whether it runs, the data function)
+-- runs with the rights of whoever runs the definition later: administrators, the print pipeline,
+-- silent runs. Only administrators (superusers, members of the database's owner and product
+-- administrators) write it; whatever client another user takes, a changed script is refused. Texts
+-- are compared exactly, not as citext, for a change of case in a script is a change; no text and an
+-- empty one are both "no script". A new definition of another user carries no script, unless it is
+-- a copy of a stored one (cloning), which brings nothing an administrator did not write.
+CREATE FUNCTION fnIstAdministrator() RETURNS boolean
+LANGUAGE sql STABLE AS $$
+  SELECT r.rolsuper OR pg_has_role(session_user, d.datdba, 'MEMBER') OR pg_has_role(session_user, 'zradmin', 'MEMBER')
+  FROM pg_roles r, pg_database d
+  WHERE r.rolname = session_user AND d.datname = current_database()
+$$;
+
+CREATE FUNCTION trg_radoquery_skript() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP = 'UPDATE'
+     AND NEW.UseSQLBatch = OLD.UseSQLBatch
+     AND COALESCE(NEW.SQLBatch::text, '') = COALESCE(OLD.SQLBatch::text, '')
+     AND COALESCE(NEW.DelphiFunctionCreateData::text, '') = COALESCE(OLD.DelphiFunctionCreateData::text, '') THEN
+    RETURN NEW;
+  END IF;
+  IF TG_OP = 'INSERT' AND NEW.UseSQLBatch = 0 AND COALESCE(NEW.SQLBatch::text, '') = ''
+     AND COALESCE(NEW.DelphiFunctionCreateData::text, '') = '' THEN
+    RETURN NEW;
+  END IF;
+  IF fnIstAdministrator() THEN
+    RETURN NEW;
+  END IF;
+  IF TG_OP = 'INSERT' AND EXISTS (
+       SELECT 1 FROM RADOQuery q
+       WHERE q.UseSQLBatch = NEW.UseSQLBatch
+         AND COALESCE(q.SQLBatch::text, '') = COALESCE(NEW.SQLBatch::text, '')
+         AND COALESCE(q.DelphiFunctionCreateData::text, '') = COALESCE(NEW.DelphiFunctionCreateData::text, '')) THEN
+    RETURN NEW;
+  END IF;
+  RAISE EXCEPTION 'Das Skript einer RADO-Abfrage ändern nur Administratoren.'
+    USING ERRCODE = 'insufficient_privilege';
+END $$;
+
+CREATE TRIGGER trg_radoquery_skript
+BEFORE INSERT OR UPDATE ON RADOQuery
+FOR EACH ROW EXECUTE FUNCTION trg_radoquery_skript();

@@ -622,6 +622,91 @@ TEST_F(TXMLExportDatenFormTest, ArchiveLoadTakesTheDefinitionButKeepsRecipientsA
   EXPECT_EQ(Wert("XLSXTemplate", ziel), QString());
 }
 
+// An archive's script reaches a definition only through an administrator: the demo login, who is
+// none, takes the rest of the archive but keeps the stored script and is told so.
+TEST_F(TXMLExportDatenFormTest, ArchiveLoadKeepsTheStoredScriptForAnotherUser)
+{
+  const int quelle =
+      Definition(QStringLiteral("Quelle"), QStringLiteral("SQLSelect, UseSQLBatch, SQLBatch, DelphiFunctionCreateData"),
+                 {QStringLiteral("FilmID"), 1, QStringLiteral("begin ExecSQL('DELETE FROM Kunde'); end."),
+                  QStringLiteral("Fremddaten")},
+                 kAnderer);
+  const QString cab = fDir.filePath(QStringLiteral("skript.cab"));
+  {
+    auto form = Zeigen(quelle);
+    form->ArchivSpeichernNach(cab);
+    form->CancelButtonClick();
+  }
+  ASSERT_TRUE(QFileInfo::exists(cab)) << Meldungen();
+  const QString gespeichert = QStringLiteral("begin Stop; end.");
+  const QString hinweis = QStringLiteral("Das Skript der Definition wurde nicht übernommen");
+  struct TFall
+  {
+    bool demo;
+    const char* skript; // the stored script after the save, as UseSQLBatch|SQLBatch|DelphiFunctionCreateData
+    bool hinweis;
+  };
+  const TFall faelle[] = {
+      {true, "1|begin Stop; end.", true},
+      {false, "1|begin ExecSQL('DELETE FROM Kunde'); end.|Fremddaten", false},
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(testing::Message() << "demo " << fall.demo);
+    const int ziel = Definition(QStringLiteral("Ziel"), QStringLiteral("UseSQLBatch, SQLBatch"), {1, gespeichert});
+    std::unique_ptr<TnoxGlobals> demo;
+    if (fall.demo) {
+      TnoxConnectionParams params = fDatabase->Params();
+      params.User = QStringLiteral("demo");
+      params.Password = QStringLiteral("demo2026");
+      demo = std::make_unique<TnoxGlobals>();
+      demo->Connect(params);
+    }
+    {
+      TUseSession sitzung(demo ? *demo : Session());
+      auto form = Zeigen(ziel);
+      ASSERT_TRUE(form->ImportCABFile(cab)) << Meldungen();
+      Ui::XMLExportDatenPanel& ui = form->Controls();
+      EXPECT_EQ(ui.SQLSelectMemo->toPlainText(), QStringLiteral("FilmID"));
+      EXPECT_EQ(ui.SQLBatchMemo->toPlainText() == gespeichert, fall.demo);
+      EXPECT_EQ(Recorder->Messages.last().contains(hinweis), fall.hinweis) << Meldungen();
+      form->OKButtonClick();
+      ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
+    }
+    EXPECT_EQ(Wert("SQLSelect", ziel), QStringLiteral("FilmID"));
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT concat_ws('|', UseSQLBatch, SQLBatch, DelphiFunctionCreateData) "
+                                           "FROM RADOQuery WHERE RADOQueryID = ?"),
+                            {ziel}),
+              QString::fromUtf8(fall.skript));
+    ExecSQLCommand(QStringLiteral("DELETE FROM RADOQuery WHERE RADOQueryID = ?"), {ziel});
+  }
+}
+
+// Whatever the disabled script controls hold, the save of a user who is no administrator writes
+// the stored script again, and a new definition of his has none. The session is the installation's,
+// which the database would let through: the dialog alone keeps the script here.
+TEST_F(TXMLExportDatenFormTest, SaveOfAnotherUserWritesTheStoredScript)
+{
+  Session().SetUserIsAdmin(false);
+  const int id = Definition(QStringLiteral("Geschützt"), QStringLiteral("UseSQLBatch, SQLBatch"),
+                            {1, QStringLiteral("begin Stop; end.")});
+  for (const int fall : {id, 0}) {
+    SCOPED_TRACE(testing::Message() << "id " << fall);
+    auto form = Zeigen(fall);
+    Ui::XMLExportDatenPanel& ui = form->Controls();
+    ui.RADOQueryNameEdit->setText(fall == 0 ? QStringLiteral("Neu") : QStringLiteral("Geschützt"));
+    ui.SQLBatchMemo->setPlainText(QStringLiteral("begin ExecSQL('DELETE FROM Kunde'); end."));
+    ui.UseSQLBatchCheckBox->setChecked(true);
+    ui.DelphiFunctionCreateDataEdit->setText(QStringLiteral("Fremddaten"));
+    form->OKButtonClick();
+    ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
+  }
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(concat_ws('|', UseSQLBatch, SQLBatch, "
+                                         "DelphiFunctionCreateData), ';' ORDER BY RADOQueryID) FROM RADOQuery "
+                                         "WHERE RADOFolderID = ?"),
+                          {kOrdner}),
+            QStringLiteral("1|begin Stop; end.;0"));
+}
+
 TEST_F(TXMLExportDatenFormTest, TheWorkbookQuestionWarnsAndEnterLeavesTheWorkbookOutOfTheArchive)
 {
   const int id =

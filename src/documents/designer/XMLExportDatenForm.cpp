@@ -70,18 +70,10 @@ QByteArray Lesen(const QString& path)
   return file.readAll();
 }
 
-// The columns of a statement, read without rows in a read-only transaction.
+// The columns of a statement, read without rows through the read-only guard.
 QList<TRADOSpalte> SpaltenVon(const QString& sql)
 {
-  TTransactionScope scope(*noxGlobals, TTransactionScope::ReadOnly);
-  QString inner = sql.trimmed();
-  while (inner.endsWith(QLatin1Char(';')))
-    inner.chop(1);
-  QSqlQuery query =
-      noxGlobals->Run(QStringLiteral("SELECT * FROM (") + inner + QStringLiteral("\n) AS rado_spalten LIMIT 0"));
-  const QList<TRADOSpalte> spalten = RADOSpalten(query.record());
-  scope.Commit();
-  return spalten;
+  return RADOSpalten(ReadOnlyColumns(*noxGlobals, sql));
 }
 
 // The template with every text object set to font `family`; size and style stay.
@@ -1078,12 +1070,10 @@ bool TXMLExportDatenForm::ImportCABFile(const QString& aFilename)
   ui.SQLWhereMemo->setPlainText(MemoText(archiv.SQLWhere));
   ui.SQLOrderByEdit->setText(archiv.SQLOrderBy);
   ui.SQLGroupByEdit->setText(archiv.SQLGroupBy);
-  ui.SQLBatchMemo->setPlainText(MemoText(archiv.SQLBatch));
   ui.UsePreviewCheckBox->setChecked(archiv.UsePreview);
   ui.UseFileDialogCheckBox->setChecked(archiv.UseFileDialog);
   ui.TargetDirEdit->setText(archiv.TargetPath());
   ui.WarnOverwriteCheckBox->setChecked(archiv.WarnOverwrite);
-  ui.DelphiFunctionCreateDataEdit->setText(archiv.DelphiFunctionCreateData);
   ui.UseXMLCheckBox->setChecked(archiv.UseXML);
   ui.UseXMLTemplateCheckBox->setChecked(archiv.UseXMLTemplate);
   ui.XMLNamespaceEdit->setText(archiv.XMLNamespace);
@@ -1097,7 +1087,6 @@ bool TXMLExportDatenForm::ImportCABFile(const QString& aFilename)
   ui.JsonTemplateMemo->setPlainText(MemoText(archiv.JsonTemplate));
   ui.ExeEdit->setText(archiv.ExeName);
   ui.ExeInteractiveCheckBox->setChecked(archiv.ExeInteractive);
-  ui.UseSQLBatchCheckBox->setChecked(archiv.UseSQLBatch);
   ui.UseXLSXCheckBox->setChecked(archiv.UseXLSX);
   ui.UseReportCheckBox->setChecked(archiv.UseReport);
   ui.UseFilterCheckBox->setChecked(archiv.UseFilter);
@@ -1116,6 +1105,7 @@ bool TXMLExportDatenForm::ImportCABFile(const QString& aFilename)
   ui.APIRequestResourceIdentifierEdit->setText(archiv.APIRequestResourceIdentifier);
   ui.APIUsernameEdit->clear();
   ui.APIPasswordEdit->clear();
+  const bool skriptBehalten = !SkriptUebernehmen(archiv);
 
   // an archive without a template leaves the working file, and so the stored template, as it is
   try {
@@ -1143,10 +1133,28 @@ bool TXMLExportDatenForm::ImportCABFile(const QString& aFilename)
   if (fXLSXTemplateNeedsActivation)
     meldung += QStringLiteral("\n\nSie haben eine XLSX Vorlage aus einer externen Datei importiert.\nBitte aktivieren "
                               "Sie die XLSX Vorlage unter Bearbeiten/XLSX/Aktiveren.");
+  if (skriptBehalten)
+    meldung += QStringLiteral("\n\nDas Skript der Definition wurde nicht übernommen: nur Administratoren ändern "
+                              "Skripte.");
   if (!archiv.Log.isEmpty())
     meldung += QStringLiteral("\n\n") + archiv.Log.join(QLatin1Char('\n'));
   noxFormServices().ShowMessage(meldung);
   return true;
+}
+
+bool TXMLExportDatenForm::SkriptUebernehmen(const TGRIMQuery& archiv)
+{
+  Ui::XMLExportDatenPanel& ui = *fUi;
+  const QString text = MemoText(archiv.SQLBatch);
+  if (noxGlobals->UserIsAdmin()) {
+    ui.SQLBatchMemo->setPlainText(text);
+    ui.DelphiFunctionCreateDataEdit->setText(archiv.DelphiFunctionCreateData);
+    ui.UseSQLBatchCheckBox->setChecked(archiv.UseSQLBatch);
+    return true;
+  }
+  // the script runs with the rights of every later runner: another user keeps the stored one
+  return archiv.UseSQLBatch == ui.UseSQLBatchCheckBox->isChecked() && text == ui.SQLBatchMemo->toPlainText()
+         && archiv.DelphiFunctionCreateData == ui.DelphiFunctionCreateDataEdit->text();
 }
 
 // ---- saving --------------------------------------------------------------------------------------
@@ -1176,6 +1184,23 @@ void TXMLExportDatenForm::BeforePost()
   row.setValue(QStringLiteral("TargetFilename"), fUi->TargetDirEdit->text());
   row.setValue(QStringLiteral("XLSXTemplateNeedsActivation"), fXLSXTemplateNeedsActivation ? 1 : 0);
   row.setValue(QStringLiteral("QueryBuilderActive"), fQueryBuilderActive ? 1 : 0);
+  SkriptSchuetzen(row);
+}
+
+void TXMLExportDatenForm::SkriptSchuetzen(QSqlRecord& row) const
+{
+  if (noxGlobals->UserIsAdmin())
+    return;
+  // whatever the controls hold: the row keeps its script as it is now, a new one has none
+  if (Modus() == bmNeuaufnahme) {
+    row.setValue(QStringLiteral("UseSQLBatch"), 0);
+    row.setValue(QStringLiteral("SQLBatch"), QVariant());
+    row.setValue(QStringLiteral("DelphiFunctionCreateData"), QVariant());
+    return;
+  }
+  for (const QString& spalte :
+       {QStringLiteral("UseSQLBatch"), QStringLiteral("SQLBatch"), QStringLiteral("DelphiFunctionCreateData")})
+    row.setValue(spalte, Record().value(spalte));
 }
 
 bool RADOQueryBearbeiten(QWidget* parent, int radoQueryID, int radoFolderID)

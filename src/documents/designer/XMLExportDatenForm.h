@@ -89,6 +89,11 @@ private:
   void KontextSeitenSchalten(int contextID);
   void QueryDesignerSchalten(bool aktiv);
   void RechteAnwenden();
+  // The archive's script into the controls for an administrator; true when it is there now (for
+  // another user only when the stored script is the archive's already).
+  bool SkriptUebernehmen(const TGRIMQuery& archiv);
+  // For a user who is not an administrator: the row to write keeps the stored script.
+  void SkriptSchuetzen(QSqlRecord& row) const;
   void XLSXAktivierungAnzeigen();
   // The visibility rules of the "use" check boxes; `klick` fills an empty memo with its start.
   void UseXMLGeklickt(bool klick);

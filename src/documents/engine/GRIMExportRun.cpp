@@ -1,6 +1,6 @@
 // The export run of a definition whose statement is complete: templates refreshed, the script's
-// events, the refusal of data-changing statements, the statement read whole inside a READ ONLY
-// transaction (inside a caller's transaction: a savepoint set read-only and rolled back), the
+// events, the refusal of data-changing statements, the statement read whole through the read-only
+// guard ReadOnlyRows (one statement, a read-only transaction or savepoint of its own), the
 // variables, the target path, and the outputs report → workbook → XML → JSON. The run succeeds
 // only when every step did; every failing step is still logged.
 
@@ -9,7 +9,6 @@
 #include "documents/engine/TempTableDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/joblog/ProtokollClassUnit.h"
 #include "framework/util/noxTypes.h"
@@ -21,7 +20,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtSql/QSqlField>
-#include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
 
 namespace {
 
@@ -39,10 +38,13 @@ bool LiesIn(const QString& folder, const QString& parent)
   return a.startsWith(b);
 }
 
-// The server's refusal of a write in the read-only transaction, in the user's words.
+// The server's refusal of a write in the read-only transaction, in the user's words; the read-only
+// guard's refusal is said in the words of a query.
 QString ExportErrorText(const std::exception& error)
 {
-  if (const auto* db = dynamic_cast<const ENoxDatabaseError*>(&error); db != nullptr && db->SqlState() == "25006")
+  const auto* db = dynamic_cast<const ENoxDatabaseError*>(&error);
+  const auto* nox = dynamic_cast<const ENoxError*>(&error);
+  if ((db != nullptr && db->SqlState() == "25006") || (db == nullptr && nox != nullptr && nox->Message() == kNurLesen))
     return QStringLiteral("Die Abfrage der Vorlage versucht, Daten zu ändern. Abfragen dürfen nur lesen; "
                           "es wurde nichts geändert.");
   return DatabaseErrorText(error);
@@ -96,21 +98,18 @@ void TGRIMQuery::OpenExportRows()
 {
   TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
   rows.Close();
-  // Statements of definitions only read: the server refuses any write, also one hidden in a
-  // function. The rows are read whole before the transaction ends, so no dialog waits inside it.
-  TTransactionScope scope;
-  noxGlobals->Run(QStringLiteral("SET LOCAL transaction_read_only = on"));
-  QSqlQuery query = noxGlobals->Run(SQL);
-  rows.Fields = query.record();
+  // Statements of definitions only read: one statement, in a read-only step that cannot end the
+  // caller's transaction; the server refuses any write, also one hidden in a function. The rows are
+  // read whole before the step ends, so no dialog waits inside it.
+  const std::vector<QVariantList> values = ReadOnlyRows(*noxGlobals, SQL, rows.Fields);
   // Each row is a copy of the column list with its values set: the columns' names and types are
-  // shared, not made anew for every row as QSqlQuery::record() does.
+  // shared, not made anew for every row.
   const int columns = rows.Fields.count();
-  if (query.size() > 0)
-    rows.Rows.reserve(query.size());
-  while (query.next()) {
+  rows.Rows.reserve(static_cast<qsizetype>(values.size()));
+  for (const QVariantList& value : values) {
     QSqlRecord row = rows.Fields;
     for (int i = 0; i < columns; ++i)
-      row.setValue(i, query.value(i));
+      row.setValue(i, value.at(i));
     rows.Rows.append(std::move(row));
   }
   rows.Active = true;

@@ -2,8 +2,8 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/reports/ReportDesignerForm.h"
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
@@ -115,14 +115,16 @@ void OpenReportDesignerRows(const QString& statement)
   TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
   rows.Close();
   try {
-    // read as a run reads them: the server refuses a statement that would change data
-    TTransactionScope scope(*noxGlobals, TTransactionScope::ReadOnly);
-    QSqlQuery query = noxGlobals->Run(statement);
-    rows.Fields = query.record();
-    while (query.next())
-      rows.Rows.append(query.record());
+    // read as a run reads them, through the read-only guard: one statement, refused when it would
+    // change data, unable to end the caller's transaction
+    const std::vector<QVariantList> values = ReadOnlyRows(*noxGlobals, statement, rows.Fields);
+    for (const QVariantList& value : values) {
+      QSqlRecord row = rows.Fields;
+      for (int i = 0; i < row.count(); ++i)
+        row.setValue(i, value.at(i));
+      rows.Rows.append(std::move(row));
+    }
     rows.Active = true;
-    scope.Commit();
   } catch (...) {
     rows.Close();
     throw;
@@ -197,21 +199,33 @@ QString ReportErrorText(const std::exception& error)
 
 void FillReportTable(TReportTable& table, const QString& sql, const QVariantList& params)
 {
-  QSqlQuery query = noxGlobals->Run(sql, params);
-  const QSqlRecord record = query.record();
+  // A statement without values is a stored one (a dunning template's statement with its
+  // condition): it goes through the read-only guard. The program's own look-ups bind their values.
+  QSqlRecord record;
+  std::vector<QVariantList> rows;
+  if (params.isEmpty()) {
+    rows = ReadOnlyRows(*noxGlobals, sql, record);
+  } else {
+    QSqlQuery query = noxGlobals->Run(sql, params);
+    record = query.record();
+    while (query.next()) {
+      QVariantList values;
+      for (int i = 0; i < record.count(); ++i)
+        values << query.value(i);
+      rows.push_back(std::move(values));
+    }
+  }
   QStringList fields;
   for (int i = 0; i < record.count(); ++i)
     fields << record.fieldName(i);
   table.Clear();
   table.SetFields(fields);
-  while (query.next()) {
+  for (const QVariantList& row : rows) {
     QVariantList values;
-    for (int i = 0; i < fields.size(); ++i) {
-      const QVariant value = query.value(i);
+    for (const QVariant& value : row)
       values << (!value.isNull() && value.metaType().id() == QMetaType::Double
                      ? QVariant(TnoxDezimal::FromVariant(value).ToText())
                      : value);
-    }
     table.AppendRow(values);
   }
 }

@@ -18,6 +18,8 @@ struct TGRIMExportRows;
 
 // The rows of a statement into a report host's dataset. Amounts arrive as doubles from the driver;
 // they are handed on as their exact decimal text, which the engine formats without binary rounding.
+// A statement without values is taken as stored text and read through the read-only guard
+// ReadOnlyRows (one statement, nothing written).
 void FillReportTable(TReportTable& table, const QString& sql, const QVariantList& params = {});
 
 // The rows of `statement` (a definition's designer statement) as the export run's shared rows, read

@@ -232,7 +232,10 @@ QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QV
 
 // ---- text a user typed or stored ----------------------------------------------------------
 
-std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& globals, const QString& sql)
+namespace {
+
+// With `columns`, the rows are read through the driver, whose fields carry length and precision.
+std::vector<QVariantList> ReadOnlyRead(TnoxGlobals& globals, const QString& sql, QSqlRecord* columns)
 {
   // Read through the driver, a text of several statements would run them all, a COMMIT among them
   // ending the read-only transaction before the next statement writes.
@@ -243,7 +246,7 @@ std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& globals, const QString& sql)
   std::vector<QVariantList> rows;
   try {
     TTransactionScope lesen(session, TTransactionScope::ReadOnly);
-    if (TnoxPgResult::CanRunNow(session)) {
+    if (columns == nullptr && TnoxPgResult::CanRunNow(session)) {
       const TnoxPgResult result(session, sql, QVariantList{});
       rows.reserve(static_cast<size_t>(result.Rows()));
       for (int row = 0; row < result.Rows(); ++row) {
@@ -254,9 +257,12 @@ std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& globals, const QString& sql)
       }
     } else {
       QSqlQuery query = session.Run(sql);
+      const QSqlRecord record = query.record();
+      if (columns != nullptr)
+        *columns = record;
       while (query.next()) {
         QVariantList values;
-        for (int column = 0; column < query.record().count(); ++column)
+        for (int column = 0; column < record.count(); ++column)
           values << query.value(column);
         rows.push_back(std::move(values));
       }
@@ -269,6 +275,33 @@ std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& globals, const QString& sql)
     throw;
   }
   return rows;
+}
+
+} // namespace
+
+std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& globals, const QString& sql)
+{
+  return ReadOnlyRead(globals, sql, nullptr);
+}
+
+std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& globals, const QString& sql, QSqlRecord& columns)
+{
+  return ReadOnlyRead(globals, sql, &columns);
+}
+
+QSqlRecord ReadOnlyColumns(TnoxGlobals& session, const QString& sql)
+{
+  // Checked before it is wrapped: inside the brackets, a text like "SELECT 1) x; COMMIT; ... (SELECT 1"
+  // would close the subquery itself and bring statements of its own.
+  const QStringList statements = SplitSQLStatements(sql);
+  if (statements.size() > 1)
+    throw ENoxError(kNurEineAnweisung);
+  // the closing bracket on a line of its own: a "--" comment at the end does not swallow it
+  const QString inner = statements.isEmpty() ? QString() : statements.first();
+  QSqlRecord columns;
+  ReadOnlyRows(session, QStringLiteral("SELECT * FROM (") + inner + QStringLiteral("\n) AS nur_spalten LIMIT 0"),
+               columns);
+  return columns;
 }
 
 QList<int> ReadOnlyKeys(TnoxGlobals& session, const QString& sql)
@@ -402,6 +435,11 @@ std::vector<QVariantList> ReadOnlyRows(const QString& sql)
 QList<int> ReadOnlyKeys(const QString& sql)
 {
   return ReadOnlyKeys(Session(), sql);
+}
+
+QSqlRecord ReadOnlyColumns(const QString& sql)
+{
+  return ReadOnlyColumns(Session(), sql);
 }
 
 int GetIdentCurrent(const QString& tableName)

@@ -61,6 +61,14 @@ QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QV
 // Whatever the caller writes afterwards it writes by the keys read here.
 std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& session, const QString& sql);
 std::vector<QVariantList> ReadOnlyRows(const QString& sql);
+// The same, with the statement's columns in `columns`, named and typed as the driver names and types
+// them (with length, precision and the type's oid), also when no row matches.
+std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& session, const QString& sql, QSqlRecord& columns);
+// The columns of a statement a user typed or stored, read without its rows: the text is checked to
+// be one statement before it becomes the subquery of "SELECT * FROM (...) LIMIT 0", and the whole is
+// read as ReadOnlyRows reads.
+QSqlRecord ReadOnlyColumns(TnoxGlobals& session, const QString& sql);
+QSqlRecord ReadOnlyColumns(const QString& sql);
 // The whole numbers in field 0 of such a SELECT, ascending and without repeats: rows written by
 // them take their locks in one fixed order. Empty when nothing matches.
 QList<int> ReadOnlyKeys(TnoxGlobals& session, const QString& sql);

@@ -1,10 +1,11 @@
 #include "framework/export/XLSXAssistantForm.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/export/XLSXSettings.h"
+#include "framework/forms/noxFormServices.h"
 
 #include <QtGui/QIntValidator>
-#include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -175,9 +176,15 @@ void TXLSXAssistantForm::FillFieldLists()
 {
   if (fFieldsRead)
     return;
+  // the definition's statement, read through the read-only guard like every statement a user brings;
+  // one it refuses leaves the lists empty, and the user reads why
+  QSqlRecord record;
+  try {
+    record = ReadOnlyColumns(*noxGlobals, QuerySQL);
+  } catch (const std::exception& error) {
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
   fFieldsRead = true;
-  const QSqlRecord record =
-      noxGlobals->Run(QStringLiteral("SELECT * FROM (") + QuerySQL + QStringLiteral(") q LIMIT 0")).record();
   QStringList names;
   for (int i = 0; i < record.count(); ++i)
     if (!HiddenFields.contains(record.fieldName(i), Qt::CaseInsensitive))
