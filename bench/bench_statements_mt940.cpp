@@ -30,14 +30,17 @@ const QString& StatementFile()
       stream << ":20:STARTUMS" << statement << "\r\n:25:12345678/1234567890\r\n:28C:" << statement
              << "/1\r\n:60F:C230101EUR1000,00\r\n";
       lines += 4;
+      qint64 closingCents = 100000; // the statement must add up: opening balance plus its credits
       for (int entry = 0; entry < 20 && lines < kLines - 2; ++entry) {
         stream << ":61:2312290102CR" << (entry + 1) * 17 << ",5" << entry % 10 << "NTRFNONREF//" << entry
                << "\r\n:86:166?00GUTSCHRIFT?20EREF+" << statement << '-' << entry
                << "?21SVWZ+RE 4711 TB 12-34?22Miete für März\r\n?30BANKDEFF?31DE02120300000000202051?32Müller "
                   "Straße GmbH\r\n";
         lines += 3;
+        closingCents += (entry + 1) * 1700 + 50 + entry % 10;
       }
-      stream << ":62F:C230102EUR2234,56\r\n-\r\n";
+      stream << ":62F:C230102EUR" << closingCents / 100 << ','
+             << QString::number(closingCents % 100).rightJustified(2, u'0') << "\r\n-\r\n";
       lines += 2;
     }
     return file;

@@ -13,3 +13,15 @@ BEGIN
   END LOOP;
 END
 $$;
+
+-- The one rule of who administers this database: superusers and members of the database's owner,
+-- as the login tells the program (`UserIsAdmin`). Every check in the database that is for
+-- administrators (reopening a closed period, a definition's script) asks this function, and the
+-- windows ask it or the login's answer, so a window never offers what the database refuses.
+-- Product administrators (zradmin) are not administrators of the database.
+CREATE FUNCTION fnIstAdministrator() RETURNS boolean
+LANGUAGE sql STABLE AS $$
+  SELECT COALESCE((SELECT r.rolsuper OR pg_has_role(session_user, d.datdba, 'MEMBER')
+                   FROM pg_roles r, pg_database d
+                   WHERE r.rolname = session_user AND d.datname = current_database()), false)
+$$;

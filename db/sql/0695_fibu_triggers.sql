@@ -241,8 +241,9 @@ BEFORE UPDATE OF EinsatzID OR DELETE ON Verrechnung
 FOR EACH ROW EXECUTE FUNCTION trg_fibu_beleg_gesperrt();
 
 -- The first open days move only to the first of a month, never past the first day of the server's
--- current month (the running month cannot be closed), and back only by product administrators.
--- A closing dialog shown before a colleague closed further can therefore never reopen months.
+-- current month (the running month cannot be closed), and back only by administrators
+-- (`fnIstAdministrator`, which the journal window asks too, so the two cannot disagree). A closing
+-- dialog shown before a colleague closed further can therefore never reopen months.
 CREATE FUNCTION fnBuchungszeitraumPruefen(p_Alt date, p_Neu date) RETURNS void
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
@@ -257,7 +258,7 @@ BEGIN
     RAISE EXCEPTION 'Der laufende Monat kann nicht abgeschlossen werden: abschließen lässt sich höchstens bis zum %.',
       to_char(date_trunc('month', current_date)::date - 1, 'DD.MM.YYYY') USING ERRCODE = 'check_violation';
   END IF;
-  IF p_Alt IS NOT NULL AND (p_Neu IS NULL OR p_Neu < p_Alt) AND NOT pg_has_role(current_user, 'zradmin', 'MEMBER') THEN
+  IF p_Alt IS NOT NULL AND (p_Neu IS NULL OR p_Neu < p_Alt) AND NOT fnIstAdministrator() THEN
     RAISE EXCEPTION 'Nur Administratoren dürfen einen abgeschlossenen Buchungszeitraum wieder öffnen.'
       USING ERRCODE = 'insufficient_privilege';
   END IF;

@@ -184,6 +184,8 @@ CREATE TABLE RADOQuery (
   APIRequestMethod             integer NOT NULL DEFAULT 0,
   APITokenResourceIdentifier   citext CHECK (length(APITokenResourceIdentifier) <= 255),
   UseFTP                       smallint NOT NULL DEFAULT 0 CHECK (UseFTP IN (0, 1)),
+  -- FTPS with explicit TLS (AUTH TLS) for login and files; 0 is plain FTP, unencrypted
+  UseFTPS                      smallint NOT NULL DEFAULT 0 CHECK (UseFTPS IN (0, 1)),
   -- wide enough for the scrambled text, which is longer than the plain one
   FTPHost                      citext CHECK (length(FTPHost) <= 255),
   FTPPort                      integer,

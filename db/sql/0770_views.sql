@@ -160,7 +160,9 @@ JOIN Bezirk bz ON bz.BezirkID = o.BezirkID;
 CREATE VIEW grimcontext AS
 SELECT c.RADOContextID AS GRIMContextID, c.RADOContextName, c.RADOTable FROM RADOContext c;
 
--- Definitions with their context and the top-level folder they live under.
+-- Definitions with their context and the top-level folder they live under. Every column of the
+-- definition but its passwords, which users do not read (FTPPassword, APIPassword: the run takes them
+-- from fnRADOQueryZugang); a column added to RADOQuery is added here too.
 CREATE VIEW qryRADOQuery AS
 WITH RECURSIVE weg (RADOFolderID, FirstLevelFolderID, RADOParentFolderID, Tiefe) AS (
   SELECT f.RADOFolderID, f.RADOFolderID, f.RADOParentFolderID, 0 FROM RADOFolder f
@@ -169,7 +171,20 @@ WITH RECURSIVE weg (RADOFolderID, FirstLevelFolderID, RADOParentFolderID, Tiefe)
   FROM weg w JOIN RADOFolder p ON p.RADOFolderID = w.RADOParentFolderID
   WHERE w.RADOParentFolderID <> 0 AND w.Tiefe < 64
 )
-SELECT q.*, c.RADOContextName, c.RADOTable, w.FirstLevelFolderID, q.RADOQueryID AS GRIMQueryID
+SELECT q.RADOQueryID, q.RADOQueryName, q.RADOFolderID, q.RADOContextID, q.Beschreibung, q.RADOGuid,
+       q.GRIMGUID, q.RADOCreationGUID, q.SQLSelect, q.SQLWhere, q.SQLGroupBy, q.SQLOrderBy, q.SQLNoContext,
+       q.UseSQLBatch, q.SQLBatch, q.DelphiFunctionCreateData, q.UseFilter, q.FilterXML, q.UseVars, q.Vars,
+       q.UseReport, q.Report, q.UseXLSX, q.XLSX, q.UseXLSXTemplate, q.XLSXTemplate, q.XLSXTemplateFile,
+       q.XLSXTemplateNeedsActivation, q.UseXML, q.UseXMLTemplate, q.XMLTemplate, q.XMLOpen, q.GenerateXSD,
+       q.XMLNamespace, q.XMLRootname, q.XMLRowname, q.UseJson, q.JsonRootName, q.UseJsonTemplate,
+       q.JsonTemplate, q.UseAPI, q.APIEndpoint, q.APIRequestResourceIdentifier, q.APIUsername,
+       q.APIRequestMethod, q.APITokenResourceIdentifier, q.UseFTP, q.UseFTPS, q.FTPHost, q.FTPPort, q.FTPUser,
+       q.FTPDir, q.EMailTo, q.EMailCC, q.EMailBCC, q.EMailSubject, q.EMailBody, q.TargetDir, q.TargetFilename,
+       q.UsePreview, q.WarnOverwrite, q.UseFileDialog, q.Exe, q.ExeInteractive, q.QueryBuilderActive,
+       q.PrintTitleText, q.PrintTitle, q.PrintOrientation, q.PrintCentered, q.PrintFitToPage, q.PrintBorders,
+       q.PrintPageNr, q.PrintRepeatFixedRows, q.PrintDate, q.PrintTime, q.UseXSLT, q.XSLT, q.UseHTML,
+       q.ReportOpen, q.Benutzer,
+       c.RADOContextName, c.RADOTable, w.FirstLevelFolderID, q.RADOQueryID AS GRIMQueryID
 FROM RADOQuery q
 LEFT JOIN RADOContext c ON c.RADOContextID = q.RADOContextID
 LEFT JOIN weg w ON w.RADOFolderID = q.RADOFolderID AND (w.RADOParentFolderID = 0 OR w.Tiefe = 64);

@@ -32,3 +32,19 @@ LEFT JOIN Verleihbank vb ON vb.VerleihbankID = z.VerleihbankID
 LEFT JOIN Zahlungseingang ze ON ze.ZahlungseingangID = z.ZahlungseingangID
 LEFT JOIN Einsatz e ON e.EinsatzID = z.EinsatzID
 LEFT JOIN Betreiber b ON b.BetreiberID = COALESCE(e.BetreiberID, ze.BetreiberID);
+
+-- The receipt window's list with the columns its filter selects by beyond the list's own: the
+-- operator's chain, the document number and the payer, each as the receipt view names it, so that
+-- one condition serves the list and the print definitions that read qryZahlungseingang. The payer
+-- is a subquery of its own: only a condition on it reads the statement lines.
+CREATE OR REPLACE VIEW qryZahlungseingangListe AS
+SELECT z.ZahlungseingangID, z.Stornodatum, z.Belegdatum, vb.Verleihbank AS Bank, b.Betreiber, z.Betrag, z.Restbetrag,
+       z.ZahlungseingangArtID, z.Bearbeitungsdatum, z.BetreiberID, z.VerleihbankID,
+       b.KonzernID, z.Belegnummer,
+       COALESCE(NULLIF((SELECT u.Kontoinhaber FROM Umsatz u
+                        WHERE u.ZahlungseingangID = z.ZahlungseingangID AND z.ZahlungseingangID > 0
+                        ORDER BY u.UmsatzID LIMIT 1), ''),
+                'in Importdatei nicht definiert')::citext AS Kontoinhaber
+FROM Zahlungseingang z
+LEFT JOIN Verleihbank vb ON vb.VerleihbankID = z.VerleihbankID
+LEFT JOIN Betreiber b ON b.BetreiberID = z.BetreiberID;

@@ -155,18 +155,11 @@ FOR EACH ROW EXECUTE FUNCTION trg_tbdruck_forderung();
 
 -- The script of a query-engine definition (the script text, whether it runs, the data function)
 -- runs with the rights of whoever runs the definition later: administrators, the print pipeline,
--- silent runs. Only administrators (superusers, members of the database's owner and product
--- administrators) write it; whatever client another user takes, a changed script is refused. Texts
--- are compared exactly, not as citext, for a change of case in a script is a change; no text and an
--- empty one are both "no script". A new definition of another user carries no script, unless it is
--- a copy of a stored one (cloning), which brings nothing an administrator did not write.
-CREATE FUNCTION fnIstAdministrator() RETURNS boolean
-LANGUAGE sql STABLE AS $$
-  SELECT r.rolsuper OR pg_has_role(session_user, d.datdba, 'MEMBER') OR pg_has_role(session_user, 'zradmin', 'MEMBER')
-  FROM pg_roles r, pg_database d
-  WHERE r.rolname = session_user AND d.datname = current_database()
-$$;
-
+-- silent runs. Only administrators (`fnIstAdministrator`) write it; whatever client another user
+-- takes, a changed script is refused. Texts are compared exactly, not as citext, for a change of
+-- case in a script is a change; no text and an empty one are both "no script". A new definition of
+-- another user carries no script, unless it is a copy of a stored one (cloning), which brings
+-- nothing an administrator did not write.
 CREATE FUNCTION trg_radoquery_skript() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN

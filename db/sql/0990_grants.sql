@@ -119,3 +119,23 @@ ALTER FUNCTION fnRechnungsnummerSetzen(integer, integer, date, boolean) SECURITY
   SET search_path = public, dbo, pg_temp;
 ALTER FUNCTION fnRechnungSpeichern(integer, integer, date, boolean, integer) SECURITY DEFINER
   SET search_path = public, dbo, pg_temp;
+
+-- The passwords of the query-engine definitions are not read by users: a definition's FTP and REST
+-- passwords would otherwise show in any ad-hoc statement, export or copy of the table. Users read
+-- every other column by name (the table's right would include them); the program takes the
+-- passwords through fnRADOQueryZugang and copies a definition with them through fnRADOQueryKlonen.
+-- Users still write the passwords with the definition.
+REVOKE SELECT ON RADOQuery FROM zrrole;
+DO $$
+DECLARE
+  v_spalten text;
+BEGIN
+  SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO v_spalten
+  FROM pg_attribute a
+  WHERE a.attrelid = 'radoquery'::regclass AND a.attnum > 0 AND NOT a.attisdropped
+    AND a.attname NOT IN ('ftppassword', 'apipassword');
+  EXECUTE format('GRANT SELECT (%s) ON RADOQuery TO zrrole', v_spalten);
+END
+$$;
+REVOKE ALL ON FUNCTION fnRADOQueryZugang(integer), fnRADOQueryKlonen(integer) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION fnRADOQueryZugang(integer), fnRADOQueryKlonen(integer) TO zrrole;

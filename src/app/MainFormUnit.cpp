@@ -42,6 +42,8 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiSubWindow>
@@ -283,6 +285,7 @@ TMainForm::TMainForm(const TnoxCommandLine& commandLine, QWidget* parent)
     WaitsForItsFunction(button);
   }
   WaitsForItsFunction(fReklameButton);
+  KeepControlBarRow();
 
   SetupMenus();
   InstallMainWindowServices();
@@ -299,6 +302,21 @@ TMainForm::~TMainForm()
   fPopupMenuForm.reset();
   if (noxGlobals == fSession.get())
     noxGlobals = nullptr;
+}
+
+void TMainForm::KeepControlBarRow()
+{
+  // The module buttons stand at the left at their own size; the list tool bars share what is left
+  // of the row (the form gives their area no width of its own). The row is as high as a list tool
+  // bar with buttons of its icon size, also while none shows, so that neither the module buttons
+  // nor the work area below move when another window becomes active.
+  QToolBar probe(fUi->ListToolBarArea);
+  probe.setIconSize(fUi->EinsatzToolBar->iconSize());
+  QPixmap image(probe.iconSize());
+  image.fill(Qt::transparent);
+  probe.addAction(QIcon(image), QStringLiteral("Bj"));
+  probe.addAction(QStringLiteral("Bj"));
+  fUi->ListToolBarArea->setMinimumHeight(probe.sizeHint().height());
 }
 
 void TMainForm::SetupMenus()

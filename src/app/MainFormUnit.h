@@ -71,6 +71,7 @@ protected:
 
 private:
   void RunStartup();
+  void KeepControlBarRow();
   void SetupMenus();
   void InstallMainWindowServices();
   void SetModuleButtonCaptions();

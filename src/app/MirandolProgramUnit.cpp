@@ -383,6 +383,7 @@ QWidget* TMirandolProgram::ShowModuleWindow(const TModuleWindow& entry, const QS
   if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && fMdiArea) {
     KeepInsideArea(sub);
     fMdiArea->setActiveSubWindow(sub);
+    TakeFocus(sub);
   } else {
     window->raise();
     window->activateWindow();
@@ -441,6 +442,33 @@ void TMirandolProgram::ScrollWhenLargerThan(QMdiSubWindow* frame, const QSize& r
 void TMirandolProgram::KeepInsideArea(QMdiSubWindow* frame) const
 {
   FitIntoArea(*frame, fMdiArea->viewport()->size(), false);
+}
+
+// The main window gives the keyboard back to the widget that last had it in the main window when it
+// becomes active again; the window system may report that activation only after the click that
+// opened a module window. Left in the window that was active before, the focus would activate that
+// window again and put it back on top: the focus goes into the window just shown, to the widget
+// that last had it there or else to its first one that takes the keyboard.
+void TMirandolProgram::TakeFocus(QMdiSubWindow* frame)
+{
+  QWidget* main = frame->window();
+  if (frame->isAncestorOf(main->focusWidget()))
+    return;
+  QWidget* content = frame->widget();
+  QWidget* target = content ? content->focusWidget() : nullptr;
+  const auto takesKeys = [frame](const QWidget* widget) {
+    return widget && frame->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled()
+           && (widget->focusPolicy() & Qt::TabFocus);
+  };
+  if (!takesKeys(target)) {
+    target = nullptr;
+    for (QWidget* next = frame->nextInFocusChain(); next && next != frame; next = next->nextInFocusChain())
+      if (takesKeys(next)) {
+        target = next;
+        break;
+      }
+  }
+  (target ? target : frame)->setFocus(Qt::OtherFocusReason);
 }
 
 void TMirandolProgram::RunDialog(const TDialog& dialog)

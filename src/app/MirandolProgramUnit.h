@@ -2,8 +2,9 @@
 // The program module: the one list of module actions behind every module button, main-menu entry
 // and navigation tile, their icons, and the registry through which module windows and dialogs
 // join (action name -> factory). Module windows are singletons placed in the main window's MDI
-// area: an action creates its window on first use, restores it when minimised and shows it. Until
-// its window is registered an action stays disabled and says so.
+// area: an action creates its window on first use, restores it when minimised and shows it in front
+// of the others, active and inside the area. Until its window is registered an action stays
+// disabled and says so.
 //
 // Besides the actions it offers the operations other windows and scripts call: external programs
 // through the process runner, remembered acknowledgements and paths, the SQL log, the start of the
@@ -157,6 +158,7 @@ private:
   QWidget* ShowModuleWindow(const TModuleWindow& entry, const QString& name, bool show);
   void RunDialog(const TDialog& dialog);
   void KeepInsideArea(QMdiSubWindow* frame) const;
+  static void TakeFocus(QMdiSubWindow* frame);
   static void ScrollWhenLargerThan(QMdiSubWindow* frame, const QSize& room);
   void PostItToggleActionExecute();
   QWidget* ParentWidget() const;

@@ -395,10 +395,15 @@ void RegisterETransfer()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return;
     const QString datei = dialog.selectedFiles().constFirst();
-    RunStep([&] {
-      QString liste;
-      CreateETransfer(*noxGlobals, condition, datei, liste);
-    });
+    bool geschrieben = false;
+    if (!RunStep([&] {
+          QString liste;
+          geschrieben = CreateETransfer(*noxGlobals, condition, datei, liste);
+        }))
+      return;
+    if (!geschrieben)
+      noxFormServices().ShowMessage(
+          QStringLiteral("Die Filterauswahl enthält keine Einsätze. Es wurde keine Datei geschrieben."));
   };
   EinsatzServices().ETransferImport = [](QWidget* parent) { ETransferImportStarten(parent); };
   EinsatzServices().ETransferMail = [](QWidget* parent) {

@@ -10,6 +10,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/script/noxDefinitionList.h"
 #include "framework/util/noxKunden.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ProlongationUnit.h"
@@ -70,31 +71,7 @@ TEinsatzDatenFormV2::TEinsatzDatenFormV2(QWidget* parent)
                      "LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr WHERE e.EinsatzID = :ID")
           .arg(TEinsatzSpeichern::SerienSpalten());
   ListenVorbereiten();
-  const struct
-  {
-    const char* Name;
-    QObject* Control;
-  } objekte[] = {{"FilmComboBox", fUi->XFilmComboBox},
-                 {"OrtComboBox", fUi->XOrtComboBox},
-                 {"TheaterComboBox", fUi->XTheaterComboBox},
-                 {"HausComboBox", fUi->XHausComboBox},
-                 {"TerminVonComboBox", fUi->XTerminVonComboBox},
-                 {"TerminBisEdit", fUi->XTerminBisEdit},
-                 {"LMSatzEdit", fUi->XLMSatzEdit},
-                 {"LMGarantieEdit", fUi->XLMGarantieEdit},
-                 {"SpieltageEdit", fUi->XSpieltageEdit},
-                 {"VorstellungenEdit", fUi->XVorstellungenEdit},
-                 {"SPIOEdit", fUi->XSPIOEdit},
-                 {"FrachtEdit", fUi->XFrachtEdit},
-                 {"ReklameEdit", fUi->XReklameEdit},
-                 {"FassungComboBox", fUi->XFassungComboBox},
-                 {"FoerderkopieComboBox", fUi->XFoerderkopieComboBox},
-                 {"NotizEdit", fUi->XNotizEdit},
-                 {"VersandnotizEdit", fUi->XVersandnotizEdit},
-                 {"PrintRadioGroup", fUi->XPrintRadioGroup},
-                 {"LMMwStComboBox", fUi->XLMMwStComboBox}};
-  for (const auto& objekt : objekte)
-    AddScriptObject(QString::fromLatin1(objekt.Name), objekt.Control);
+  SkriptVokabular();
   Verbinden();
   InitBasisForm();
   if (ScriptButton())
@@ -102,6 +79,55 @@ TEinsatzDatenFormV2::TEinsatzDatenFormV2(QWidget* parent)
 }
 
 TEinsatzDatenFormV2::~TEinsatzDatenFormV2() = default;
+
+// The controls a script reaches, and the script editor's list of the dialog's names: its own first,
+// then those every data dialog has.
+void TEinsatzDatenFormV2::SkriptVokabular()
+{
+  const struct
+  {
+    const char* Name;
+    QObject* Control;
+    const char* Art;
+  } objekte[] = {{"FilmComboBox", fUi->XFilmComboBox, "ComboBox"},
+                 {"OrtComboBox", fUi->XOrtComboBox, "ComboBox"},
+                 {"TheaterComboBox", fUi->XTheaterComboBox, "ComboBox"},
+                 {"HausComboBox", fUi->XHausComboBox, "ComboBox"},
+                 {"TerminVonComboBox", fUi->XTerminVonComboBox, "ComboBox"},
+                 {"TerminBisEdit", fUi->XTerminBisEdit, "Edit"},
+                 {"LMSatzEdit", fUi->XLMSatzEdit, "Edit"},
+                 {"LMGarantieEdit", fUi->XLMGarantieEdit, "Edit"},
+                 {"SpieltageEdit", fUi->XSpieltageEdit, "Edit"},
+                 {"VorstellungenEdit", fUi->XVorstellungenEdit, "Edit"},
+                 {"SPIOEdit", fUi->XSPIOEdit, "Edit"},
+                 {"FrachtEdit", fUi->XFrachtEdit, "Edit"},
+                 {"ReklameEdit", fUi->XReklameEdit, "Edit"},
+                 {"FassungComboBox", fUi->XFassungComboBox, "ComboBox"},
+                 {"FoerderkopieComboBox", fUi->XFoerderkopieComboBox, "ComboBox"},
+                 {"NotizEdit", fUi->XNotizEdit, "Edit"},
+                 {"VersandnotizEdit", fUi->XVersandnotizEdit, "Edit"},
+                 {"PrintRadioGroup", fUi->XPrintRadioGroup, "RadioGroup"},
+                 {"LMMwStComboBox", fUi->XLMMwStComboBox, "ComboBox"}};
+  TnoxDefinitionList& liste = MutableScriptDefinitionList();
+  const TnoxDefinitionList basis = liste;
+  liste.Clear();
+  liste.AddDefinition(QStringLiteral("TForm"), QStringLiteral("EinsatzDatenForm"), QString());
+  for (const auto& objekt : objekte) {
+    AddScriptObject(QString::fromLatin1(objekt.Name), objekt.Control);
+    liste.AddDefinition(QString::fromLatin1(objekt.Art), QString::fromLatin1(objekt.Name), QString());
+  }
+  liste.AddDefinition(QStringLiteral("integer"), QStringLiteral("EinsatzID"),
+                      QStringLiteral("Aktueller Einsatz. Achtung bei Neuaufnahme und Prolongation nicht gesetzt!"));
+  const std::pair<const char*, const char*> vorgaben[] = {
+      {"GarantieDefault", "Defaultwert für Garantie bei Prolongationen"},
+      {"SPIODefault", "Defaultwert für SPIO"},
+      {"FrachtDefault", "Defaultwert für Fracht"},
+      {"ReklameDefault", "Defaultwert für Reklame"}};
+  for (const auto& [name, beschreibung] : vorgaben)
+    liste.AddDefinition(QStringLiteral("real"), QString::fromLatin1(name), QString::fromUtf8(beschreibung));
+  for (const TnoxDefinition& eintrag : basis.Items())
+    liste.AddDefinition(eintrag._type, eintrag.name, eintrag.description);
+}
 
 void TEinsatzDatenFormV2::ListenVorbereiten()
 {

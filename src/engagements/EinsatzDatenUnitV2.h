@@ -74,6 +74,7 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  void SkriptVokabular();
   void Verbinden();
   // Runs the rule of a pick box once per choice, whether the entry was picked from the list or typed
   // and the box left.

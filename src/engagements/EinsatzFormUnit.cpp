@@ -220,8 +220,7 @@ void TEinsatzForm::BuildMenus()
   einsatz->addActions({a.DruckenAction, a.SonderdruckAction, a.MailBetreiberAction, a.MailTheaterAction,
                        a.MailDispoAction, a.ImportierenAction, a.ETransferMailenAction, a.ETransferExportierenAction,
                        a.BuHAnzeigenAction, a.BuHUebertragenAction});
-  einsatz->addSeparator();
-  einsatz->addActions({fHistoryPreviousAction, fHistoryNextAction});
+  // the filter history's steps are the arrows of the main window's tool bar, not entries of this menu
   const std::pair<const char*, QList<QAction*>> menus[] = {
       {"Abrechnung", {a.AbrechnungAction}},
       {"Verrechnung", {a.VerrechnungNeuAction, a.VerrechnungBearbeitenAction, a.VerzugszinsAction, a.AusbuchenAction}},
@@ -333,6 +332,9 @@ void TEinsatzForm::BuildSeiten()
     fUi->KategorieWiederholenButton->setToolTip(hint);
   });
   connect(fSeiten, &TEinsatzSeiten::ListeAktualisieren, this, [this] { RefreshList(); });
+  // the payment actions follow the payment row the user chooses
+  connect(fSeiten, &TEinsatzSeiten::ListenZeileGewechselt, this,
+          [this] { RunStep([this] { fAktionen->Aktualisieren(); }); });
   connect(fSeiten, &TEinsatzSeiten::FilterungWieBoxoffice, this, [this] {
     QString where;
     int einsatzID = 0;
@@ -460,8 +462,9 @@ TEinsatzListenZahlen TEinsatzForm::AktuelleZahlen() const
   const TEinsatzListenZeile* z = Aktuell();
   if (!z)
     return zahlen;
-  // the surcharge and payment lists as the detail page lists them, positioned on their first row;
-  // non-administrators do not see surcharges of zero
+  // the surcharge and payment lists as the detail page lists them, on their first row (a list on
+  // the detail page stands on the row the user chose: below); non-administrators do not see
+  // surcharges of zero
   const bool admin = noxGlobals && noxGlobals->UserIsAdmin();
   const QString verrechnung =
       admin ? QStringLiteral("EinsatzID = ?") : QStringLiteral("EinsatzID = ? AND BruttoBetrag <> 0.0");
@@ -470,10 +473,10 @@ TEinsatzListenZahlen TEinsatzForm::AktuelleZahlen() const
       *noxGlobals,
       QStringLiteral("SELECT (SELECT count(*) FROM Verrechnung WHERE ") + verrechnung
           + QStringLiteral("), (SELECT VerrechnungID FROM Verrechnung WHERE ") + verrechnung
-          + QStringLiteral(" ORDER BY Datum LIMIT 1), z.Anzahl, z.ZahlungID, z.ZahlungseingangID, "
+          + QStringLiteral(" ORDER BY Datum, VerrechnungID LIMIT 1), z.Anzahl, z.ZahlungID, z.ZahlungseingangID, "
                            "m.BetreiberMail, m.TheaterMail, m.DispoMail "
                            "FROM (SELECT count(*) OVER () AS Anzahl, ZahlungID, ZahlungseingangID FROM Zahlung "
-                           "WHERE EinsatzID = ? ORDER BY Datum LIMIT 1) z "
+                           "WHERE EinsatzID = ? ORDER BY Datum, ZahlungID LIMIT 1) z "
                            "RIGHT JOIN (SELECT 1) x ON true LEFT JOIN qryEMail m ON m.TheaterID = ?"),
       {z->EinsatzID, z->EinsatzID, z->EinsatzID, z->TheaterID});
   if (zeile.isEmpty())
@@ -486,6 +489,12 @@ TEinsatzListenZahlen TEinsatzForm::AktuelleZahlen() const
   zahlen.BetreiberMail = zeile[5].toString().trimmed();
   zahlen.TheaterMail = zeile[6].toString().trimmed();
   zahlen.DispoMail = zeile[7].toString().trimmed();
+  // the detail page shows this engagement: its chosen rows are the current ones
+  if (fSeiten && !fSeitenVeraltet && fSeiten->EinsatzID() == z->EinsatzID) {
+    zahlen.VerrechnungID = fSeiten->AktuelleVerrechnungID();
+    zahlen.ZahlungID = fSeiten->AktuelleZahlungID();
+    zahlen.ZahlungseingangID = fSeiten->AktuelleZahlungseingangID();
+  }
   return zahlen;
 }
 

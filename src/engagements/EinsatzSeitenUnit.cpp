@@ -30,6 +30,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QLocale>
 #include <QtCore/QPointer>
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtSql/QSqlQuery>
@@ -43,6 +44,9 @@
 namespace {
 
 constexpr int TBDruckIDRole = Qt::UserRole;
+// the key of a surcharge or payment row, and the receipt that paid a payment row
+constexpr int SchluesselRole = Qt::UserRole;
+constexpr int ZahlungseingangRole = Qt::UserRole + 1;
 const QString CRLF = QStringLiteral("\r\n");
 
 QString Tagesdatum(const QVariant& value, bool mitZeit = false)
@@ -71,6 +75,26 @@ QTableWidgetItem* Zelle(const QString& text, bool rechts = false)
   if (rechts)
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return item;
+}
+
+// What the chosen row of a surcharge or payment list keeps under `role`; 0 without a row.
+int Gewaehlt(const QTableWidget* grid, int role)
+{
+  const int row = grid->currentRow();
+  const QTableWidgetItem* item = row >= 0 ? grid->item(row, 0) : nullptr;
+  return item ? item->data(role).toInt() : 0;
+}
+
+// Stands on the row of key `id`, else on the first row.
+void ZeileWaehlen(QTableWidget* grid, int id)
+{
+  if (grid->rowCount() == 0)
+    return;
+  int row = 0;
+  for (int i = 0; id > 0 && i < grid->rowCount(); ++i)
+    if (grid->item(i, 0)->data(SchluesselRole).toInt() == id)
+      row = i;
+  grid->setCurrentCell(row, 0);
 }
 
 QString Datum(const QVariant& value)
@@ -149,6 +173,11 @@ TEinsatzSeiten::TEinsatzSeiten(QWidget* owner, TnoxGlobals& globals)
   for (QTableWidget* grid : {d->detailUi.VerrechnungGrid, d->detailUi.ZahlungGrid}) {
     grid->verticalHeader()->setDefaultSectionSize(18);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow) {
+      if (row != previousRow)
+        Q_EMIT ListenZeileGewechselt();
+    });
   }
   ZeigeEinsatz(0, false);
 }
@@ -191,6 +220,21 @@ const QSqlRecord& TEinsatzSeiten::Zeile() const
   return fZeile;
 }
 
+int TEinsatzSeiten::AktuelleVerrechnungID() const
+{
+  return Gewaehlt(d->detailUi.VerrechnungGrid, SchluesselRole);
+}
+
+int TEinsatzSeiten::AktuelleZahlungID() const
+{
+  return Gewaehlt(d->detailUi.ZahlungGrid, SchluesselRole);
+}
+
+int TEinsatzSeiten::AktuelleZahlungseingangID() const
+{
+  return Gewaehlt(d->detailUi.ZahlungGrid, ZahlungseingangRole);
+}
+
 // ---- row change ------------------------------------------------------------------------------
 
 void TEinsatzSeiten::ZeigeEinsatz(int einsatzID, bool detailDaten)
@@ -199,6 +243,10 @@ void TEinsatzSeiten::ZeigeEinsatz(int einsatzID, bool detailDaten)
     d->dokumentUi.DokumentHinweisLabel->setText(DokumentHinweisText(QDate::currentDate()));
     d->hinweisGesetzt = true;
   }
+  // reading the same engagement again (after a dialog changed it) keeps the rows the user chose
+  const bool dieselbe = einsatzID > 0 && einsatzID == fEinsatzID;
+  const int verrechnungID = dieselbe ? AktuelleVerrechnungID() : 0;
+  const int zahlungID = dieselbe ? AktuelleZahlungID() : 0;
   RunStep([&] {
     fZeile = QSqlRecord();
     fEinsatzID = 0;
@@ -211,7 +259,7 @@ void TEinsatzSeiten::ZeigeEinsatz(int einsatzID, bool detailDaten)
     }
     FillProlongiert();
     FillDetail();
-    FillVerrechnungen();
+    FillVerrechnungen(verrechnungID, zahlungID);
     if (detailDaten) {
       FillVPF();
       DokumentListeAktualisieren();
@@ -301,10 +349,13 @@ void TEinsatzSeiten::FillDetail()
   }
 }
 
-void TEinsatzSeiten::FillVerrechnungen()
+void TEinsatzSeiten::FillVerrechnungen(int verrechnungID, int zahlungID)
 {
   QTableWidget* verrechnung = d->detailUi.VerrechnungGrid;
   QTableWidget* zahlung = d->detailUi.ZahlungGrid;
+  // the window's row change follows a new reading; only the user's choice is reported
+  const QSignalBlocker verrechnungStill(verrechnung);
+  const QSignalBlocker zahlungStill(zahlung);
   verrechnung->setRowCount(0);
   zahlung->setRowCount(0);
   if (fEinsatzID <= 0)
@@ -312,14 +363,15 @@ void TEinsatzSeiten::FillVerrechnungen()
   // administrators also see the items without amount
   const QString sql =
       fGlobals.UserIsAdmin()
-          ? QStringLiteral(" SELECT * FROM qryVerrechnung  WHERE EinsatzID = ?   ORDER BY Datum   ")
+          ? QStringLiteral(" SELECT * FROM qryVerrechnung  WHERE EinsatzID = ?   ORDER BY Datum, VerrechnungID ")
           : QStringLiteral(" SELECT * FROM qryVerrechnung  WHERE EinsatzID = ?   AND BruttoBetrag <> 0.0 "
-                           "  ORDER BY Datum   ");
+                           "  ORDER BY Datum, VerrechnungID ");
   QSqlQuery v = noxGlobals->Run(sql, {fEinsatzID});
   while (v.next()) {
     const int row = verrechnung->rowCount();
     verrechnung->insertRow(row);
     verrechnung->setItem(row, 0, Zelle(Datum(v.value(QStringLiteral("Belegdatum")))));
+    verrechnung->item(row, 0)->setData(SchluesselRole, v.value(QStringLiteral("VerrechnungID")).toInt());
     verrechnung->setItem(row, 1, Zelle(Datum(v.value(QStringLiteral("Datum")))));
     verrechnung->setItem(row, 2, Zelle(v.value(QStringLiteral("Verrechnungart")).toString()));
     const TnoxDezimal satz = TnoxDezimal::FromVariant(v.value(QStringLiteral("MwStSatz"))).Shifted(2);
@@ -327,12 +379,14 @@ void TEinsatzSeiten::FillVerrechnungen()
     verrechnung->setItem(
         row, 4, Zelle(Zahlformat(QStringLiteral("0.00"), Negiert(v.value(QStringLiteral("BruttoBetrag")))), true));
   }
-  QSqlQuery z =
-      noxGlobals->Run(QStringLiteral("SELECT * FROM qryZahlung WHERE EinsatzID = ? ORDER BY Datum"), {fEinsatzID});
+  QSqlQuery z = noxGlobals->Run(
+      QStringLiteral("SELECT * FROM qryZahlung WHERE EinsatzID = ? ORDER BY Datum, ZahlungID"), {fEinsatzID});
   while (z.next()) {
     const int row = zahlung->rowCount();
     zahlung->insertRow(row);
     zahlung->setItem(row, 0, Zelle(Datum(z.value(QStringLiteral("Belegdatum")))));
+    zahlung->item(row, 0)->setData(SchluesselRole, z.value(QStringLiteral("ZahlungID")).toInt());
+    zahlung->item(row, 0)->setData(ZahlungseingangRole, z.value(QStringLiteral("ZahlungseingangID")).toInt());
     zahlung->setItem(row, 1, Zelle(Datum(z.value(QStringLiteral("Datum")))));
     zahlung->setItem(row, 2, Zelle(z.value(QStringLiteral("VerleihBank")).toString()));
     zahlung->setItem(row, 3,
@@ -343,6 +397,8 @@ void TEinsatzSeiten::FillVerrechnungen()
         row, 5,
         Zelle(z.value(QStringLiteral("ZahlungseingangID")).toInt() != 0 ? QStringLiteral("Abhängig") : QString()));
   }
+  ZeileWaehlen(verrechnung, verrechnungID);
+  ZeileWaehlen(zahlung, zahlungID);
 }
 
 void TEinsatzSeiten::FillVPF()

@@ -49,6 +49,14 @@ public:
   int EinsatzID() const;
   const QSqlRecord& Zeile() const;
 
+  // The chosen row of the surcharge list and of the payment list on the detail page: its key, 0
+  // while the list is empty, and the receipt that paid the chosen payment (0 for none). A list
+  // stands on its first row when it is read, and again on the row chosen before when the same
+  // engagement is read again.
+  int AktuelleVerrechnungID() const;
+  int AktuelleZahlungID() const;
+  int AktuelleZahlungseingangID() const;
+
   // The change history of the shown engagement from the backup schema; empty when none is shown.
   QString HistoryText() const;
   // "History...": the text above in a new temp file opened with the desktop's program, or
@@ -86,6 +94,8 @@ Q_SIGNALS:
   void WiederholenGeaendert(bool enabled, const QString& hint);
   // "Filterung wie Boxoffice": the window filters its list as the box-office window does.
   void FilterungWieBoxoffice();
+  // The user chose another row of the surcharge or payment list.
+  void ListenZeileGewechselt();
 
 private:
   struct TPrivate;
@@ -94,7 +104,8 @@ private:
   void FillNotizen();
   void FillKategorien();
   void FillVPF();
-  void FillVerrechnungen();
+  // The two lists; each stands on the row of the key given, else on its first row.
+  void FillVerrechnungen(int verrechnungID, int zahlungID);
   void FillTheaterAbrechnung();
   void FillBoxoffice();
   void FillVerleihAbrechnung();

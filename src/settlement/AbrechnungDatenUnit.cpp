@@ -421,6 +421,7 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
   fUi->FibuLabel->setText(QStringLiteral("nicht gebucht"));
   fUi->FibuLabel->setStyleSheet(QStringLiteral("color: green"));
   fUi->DatumFrame->SetBelegdatumGesperrt(false);
+  fFilmmieteGebucht = false;
   LandPanelZeigen();
   // 7
   const QDate belegdatum = Feld("Belegdatum").toDate();
@@ -431,10 +432,9 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
   } else {
     fUi->DatumFrame->SetBelegdatum(belegdatum);
     fMerkBelegdatum = belegdatum;
-    // the film rent is journalled already: its VAT stays
-    fUi->LMMwStIDComboBox->setEnabled(
+    fFilmmieteGebucht =
         ExecSQL(QStringLiteral("SELECT Count(EinsatzID) Result FROM Fibu WHERE GruppeID = 1 AND EinsatzID = ?"), {ID()})
-        == 0);
+        > 0;
   }
   // 8
   SkriptEreignis(QStringLiteral("onInit"));
@@ -468,6 +468,7 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
   fUi->BesucherEdit->setFocus();
   // 16
   const bool extern_ = Feld("Fibuexportiert").toInt() != 0;
+  fFibuExtern = extern_;
   if (extern_) {
     fUi->FibuLabel->setText(QStringLiteral("extern gebucht"));
     fUi->FibuLabel->setStyleSheet(QStringLiteral("color: red"));
@@ -540,8 +541,7 @@ void TAbrechnungDatenFormV2::WerteUebernehmen()
   if (!Feld("Verzugszins").isValid())
     e.Verzugszins = FeldBetrag("Verzugzins");
   e.FFAProzent = FFAProzent;
-  // a flat-price engagement keeps its rate 0
-  fUi->LeihmieteEdit->setEnabled(e.Leihmiete != TnoxSatz());
+  fFestpreis = e.Leihmiete == TnoxSatz();
   fReStatus = Feld("ReStatus").toInt();
   fReTBDruckID = Feld("ReTBDruckID").toInt();
   fStoredRechnungsnummer = Feld("Rechnungsnummer").toInt();
@@ -765,12 +765,19 @@ void TAbrechnungDatenFormV2::RechnungZustandZeigen()
   fUi->RechnungHTMLLabel->show();
 }
 
-// What the invoice state and an external journal leave open to change.
+// What the engagement's state as the dialog opened leaves open to change: the journal, the invoice,
+// the flat price. Only locks: the controls left open are as the binding or the user's choices set
+// them.
 void TAbrechnungDatenFormV2::SperrenNachZustand()
 {
-  const bool extern_ = Feld("Fibuexportiert").toInt() != 0;
+  const bool extern_ = fFibuExtern;
   const bool gedruckt = fReStatus == 2 || fReStatus == 3;
-  const bool festpreis = fEingabe.Leihmiete == TnoxSatz();
+  const bool festpreis = fFestpreis;
+  // a flat-price engagement keeps its rate 0, a journalled film rent its VAT
+  if (festpreis)
+    fUi->LeihmieteEdit->setEnabled(false);
+  if (fFilmmieteGebucht)
+    fUi->LMMwStIDComboBox->setEnabled(false);
   const QList<QWidget*> miete{fUi->LeihmieteEdit,
                               fUi->GarantieEdit,
                               fUi->SPIOEdit,
@@ -799,9 +806,10 @@ void TAbrechnungDatenFormV2::SperrenNachZustand()
       control->setEnabled(festpreis);
     fUi->FFAausNettoCheckBox->setEnabled(false);
   }
+  // a printed invoice keeps its number unless the user chose to cancel it
   if (fReStatus == 2 && !extern_) {
-    fUi->RechnungsnummerEdit->setEnabled(false);
-    fUi->NeuButton->setEnabled(false);
+    fUi->RechnungsnummerEdit->setEnabled(StornorechnungDrucken());
+    fUi->NeuButton->setEnabled(StornorechnungDrucken());
   }
 }
 
@@ -1060,8 +1068,6 @@ void TAbrechnungDatenFormV2::OKClick()
   ControlsIgnoreChange = false;
   if (result() == QDialog::Accepted && !isVisible())
     return;
-  // still open: the base's save re-enabled the bound controls, the state decides again
-  SperrenNachZustand();
   if (!fAblehnung.isEmpty())
     noxFormServices().ShowMessage(fAblehnung);
 }
@@ -1088,6 +1094,12 @@ bool TAbrechnungDatenFormV2::Post()
     return false;
   }
   return true;
+}
+
+void TAbrechnungDatenFormV2::AfterSaveAttempt()
+{
+  // the save enabled the bound controls again; the engagement's state locks them as at opening
+  SperrenNachZustand();
 }
 
 void TAbrechnungDatenFormV2::AfterPost()
@@ -1119,8 +1131,18 @@ void TAbrechnungDatenFormV2::TheaterAbrechnungUebernehmen(const TTheaterAbrechnu
   fRZAutomatik = false;
   if (werte.HausID > 0)
     fUi->HausIDComboBox->SetItemKey(werte.HausID);
-  fUi->LMMwStIDComboBox->SetItemKey(werte.MwStID);
-  fUi->MwStIDComboBox->SetItemKey(werte.MwStID);
+  QString mwstAblehnung;
+  if (werte.MwStID) {
+    fUi->LMMwStIDComboBox->SetItemKey(*werte.MwStID);
+    fUi->MwStIDComboBox->SetItemKey(*werte.MwStID);
+  } else {
+    // a rate without its key would book the film rent without VAT: the dialog's rate stays
+    mwstAblehnung =
+        QStringLiteral("Der MwSt.-Satz der Theaterabrechnung (%1 %) ist in der MwSt.-Tabelle nicht vorhanden und "
+                       "wird nicht übernommen. Die Filmmiete behält ihren MwSt.-Satz (%2 %).")
+            .arg(ZahlText(werte.MwStSatz.ToDezimal().Shifted(2), QStringLiteral("0.0#")),
+                 ZahlText(fEingabe.LMMwStSatz.ToDezimal().Shifted(2), QStringLiteral("0.0#")));
+  }
   fUi->KasseEdit->setText(EditText(werte.Kasse));
   fUi->BesucherEdit->setText(QString::number(werte.Besucher));
   fUi->SPIOEdit->setText(EditText(werte.SPIO));
@@ -1128,11 +1150,14 @@ void TAbrechnungDatenFormV2::TheaterAbrechnungUebernehmen(const TTheaterAbrechnu
   fUi->ReklameEdit->setText(EditText(werte.Reklame));
   fUi->FreikartenEdit->setText(QString::number(werte.Freikarten));
   fUi->MwStEnthaltenEdit->setText(EditText(werte.MwStEnthalten));
-  fEingabe.RZ = werte.RZ;
+  // the RZ item carries the film rent's VAT key, so its gross is made with the rate that key has
+  fEingabe.RZ = werte.MwStID ? werte.RZ : VerrechnungBrutto(werte.RZNetto, true, fEingabe.LMMwStSatz, false);
   fEingabe.RZ2 = werte.RZ2;
   fRZ2Prozent = werte.RZ2Prozent;
   fEingabe.IKZ = werte.IKZ;
   Berechnen();
+  if (!mwstAblehnung.isEmpty())
+    noxFormServices().ShowMessage(mwstAblehnung);
 }
 
 void TAbrechnungDatenFormV2::MultiAbrechnungButtonClick()

@@ -88,6 +88,7 @@ protected:
   void LockBeforeCompare() override;
   bool Post() override;
   void AfterPost() override;
+  void AfterSaveAttempt() override;
   TScriptValue GetUserVar(const QString& name) override;
   void SetUserVar(const QString& name, const TScriptValue& value) override;
 
@@ -128,6 +129,11 @@ private:
   bool ControlsIgnoreChange = false;
   bool fNeu = true;
   bool fRZAutomatik = false;
+  // what the engagement's state at opening locks: a flat price (rate 0), a journalled film rent,
+  // a settlement handed to an external journal
+  bool fFestpreis = false;
+  bool fFilmmieteGebucht = false;
+  bool fFibuExtern = false;
   int fReStatus = 0;
   int fReTBDruckID = 0;
   int fAbrechnungFehlerID = 0;

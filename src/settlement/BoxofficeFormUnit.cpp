@@ -28,14 +28,18 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
 #include <QtGui/QWheelEvent>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QToolButton>
 
@@ -248,19 +252,19 @@ void TBoxofficeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->setFont(option.font);
   if (const QString marker = BoxofficeMarkerText(z); !marker.isEmpty()) {
     painter->setPen(FeldZahl(z, "Abgeschlossen") != 0 ? QColor(Qt::red) : QColor(0, 128, 0));
-    const QRect feld(r.left() + 406, r.top(), fPanelLeft - r.left() - 412, r.height());
+    const QRect feld = MarkerFeld(r);
     painter->drawText(feld, Qt::AlignCenter, painter->fontMetrics().elidedText(marker, Qt::ElideRight, feld.width()));
   }
   // the day cells in the columns of the play week; each keeps the figures of its weekday
   for (int spalte = 0; spalte < 7; ++spalte) {
     const int tag = BoxofficeSpaltenTag(spalte, fOffset);
-    const int x = fPanelLeft + spalte * TagBreite;
+    const int x = fPanelLeft + spalte * fTagBreite;
     painter->setPen(pal.color(QPalette::Midlight));
     painter->drawLine(x - 2, r.top() + 3, x - 2, r.bottom() - 3);
     painter->setPen(tag == 3 ? QColor(160, 0, 0) : pal.color(QPalette::WindowText));
-    painter->drawText(QRect(x, oben, TagBreite - 8, halbe), Qt::AlignRight | Qt::AlignVCenter,
+    painter->drawText(QRect(x, oben, fTagBreite - 8, halbe), Qt::AlignRight | Qt::AlignVCenter,
                       BoxofficeTagText(z, tag, false));
-    painter->drawText(QRect(x, unten, TagBreite - 8, halbe), Qt::AlignRight | Qt::AlignVCenter,
+    painter->drawText(QRect(x, unten, fTagBreite - 8, halbe), Qt::AlignRight | Qt::AlignVCenter,
                       BoxofficeTagText(z, tag, true));
   }
   painter->restore();
@@ -268,7 +272,12 @@ void TBoxofficeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 QSize TBoxofficeDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-  return {fPanelLeft + 7 * TagBreite, ZeilenHoehe};
+  return {fPanelLeft + 7 * fTagBreite, fZeilenHoehe};
+}
+
+QRect TBoxofficeDelegate::MarkerFeld(const QRect& zeile) const
+{
+  return {zeile.left() + MarkerLinks, zeile.top(), fPanelLeft - zeile.left() - MarkerLinks - 6, zeile.height()};
 }
 
 // ---- the window ----------------------------------------------------------------------------------
@@ -285,7 +294,7 @@ TBoxofficeForm::TBoxofficeForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std
   fDelegate->SetKunde7(noxGlobals && noxGlobals->noxKundennummer() == kKundeRheinfilm);
   fListe = new TnoxRecordListCursor(*fUi->BoxofficeGrid, *fModel, this);
   fUi->BoxofficeGrid->setItemDelegate(fDelegate);
-  fUi->BoxofficeGrid->setMinimumHeight(7 * TBoxofficeDelegate::ZeilenHoehe + 4);
+  SpaltenMasse();
   connect(fUi->BoxofficeGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
     if (!fOeffnet)
       RowChanged();
@@ -472,8 +481,8 @@ void TBoxofficeForm::showEvent(QShowEvent* event)
   if (fShown)
     return;
   fShown = true;
-  fPanelLeft = fUi->DoHeaderLabel->x();
-  fDelegate->SetPanelLeft(fPanelLeft);
+  // the fonts are settled now that the window shows
+  SpaltenMasse();
   if (auto* frame = qobject_cast<QWidget*>(parentWidget()); frame && frame->inherits("QMdiSubWindow"))
     frame->move(10, 10);
   HistoryNextAction->setEnabled(false);
@@ -663,10 +672,41 @@ void TBoxofficeForm::SummenAnzeigen()
   SpaltenAnordnen();
 }
 
+void TBoxofficeForm::SpaltenMasse()
+{
+  // the marker in the list's font, with room to either side
+  const QFontMetrics liste(fUi->BoxofficeGrid->font());
+  int marker = 0;
+  for (const QString& text : {QStringLiteral("ABGESCHLOSSEN"), QStringLiteral("Prolongiert")})
+    marker = std::max(marker, liste.horizontalAdvance(text));
+  fPanelLeft = std::max(500, TBoxofficeDelegate::MarkerLinks + marker + 16);
+  // a day column as wide as its header needs for the longest weekday, frame and indent included
+  const QLabel* muster = fUi->DoHeaderLabel;
+  const QFontMetrics kopf(muster->font());
+  int tag = 0;
+  for (const QString& name : BoxofficeTagNamen(0))
+    tag = std::max(tag, kopf.horizontalAdvance(name));
+  const int tagBreite = std::max(TBoxofficeDelegate::MindestTagBreite,
+                                 tag + 2 * muster->frameWidth() + kopf.horizontalAdvance(QLatin1Char('x')) + 2);
+  // four lines of the label in the list's font, with the text's margins
+  const int zeilenHoehe = std::max(TBoxofficeDelegate::MindestZeilenHoehe, 4 * liste.lineSpacing() + 10);
+  fDelegate->SetPanelLeft(fPanelLeft);
+  fDelegate->SetTagBreite(tagBreite);
+  fDelegate->SetZeilenHoehe(zeilenHoehe);
+  fUi->HeaderPanel->setMinimumWidth(fPanelLeft + 7 * tagBreite);
+  fUi->HeaderPanel->setFixedHeight(std::max(22, kopf.height() + 2 * muster->frameWidth() + 4));
+  // the list shows the whole row beside its scroll bar, which is always there
+  QListView* grid = fUi->BoxofficeGrid;
+  grid->setMinimumSize(fPanelLeft + 7 * tagBreite + 2 * grid->frameWidth()
+                           + grid->verticalScrollBar()->sizeHint().width(),
+                       7 * zeilenHoehe + 4);
+  SpaltenAnordnen();
+}
+
 void TBoxofficeForm::SpaltenAnordnen()
 {
   const QStringList namen = BoxofficeTagNamen(SpielwocheOffset);
-  const int links = fPanelLeft > 0 ? fPanelLeft : fUi->DoHeaderLabel->x();
+  const int breite = fDelegate->TagBreite();
   for (int tag = 0; tag < 7; ++tag) {
     auto* kopf =
         fUi->HeaderPanel->findChild<QLabel*>(QString::fromLatin1(kBoxofficeTage[tag]) + QStringLiteral("HeaderLabel"));
@@ -674,10 +714,11 @@ void TBoxofficeForm::SpaltenAnordnen()
     int spalte = 0;
     while (BoxofficeSpaltenTag(spalte, SpielwocheOffset) != tag)
       ++spalte;
-    kopf->move(links + spalte * TBoxofficeDelegate::TagBreite, kopf->y());
+    kopf->setGeometry(fPanelLeft + spalte * breite, 0, breite - 2, fUi->HeaderPanel->height());
     kopf->setText(namen.at(spalte));
   }
   fDelegate->SetSpaltenOffset(SpielwocheOffset);
+  fUi->BoxofficeGrid->doItemsLayout();
   fUi->BoxofficeGrid->viewport()->update();
 }
 

@@ -92,13 +92,23 @@ class TBoxofficeDelegate : public QStyledItemDelegate
   Q_OBJECT
 
 public:
-  static constexpr int ZeilenHoehe = 72;
-  static constexpr int TagBreite = 90;
+  // The row's height and a day column's width at the least; a larger font gets more
+  // (TBoxofficeForm::SpaltenMasse).
+  static constexpr int MindestZeilenHoehe = 72;
+  static constexpr int MindestTagBreite = 90;
+  // Where the marker of a prolonged or closed row starts, right of the week's sums.
+  static constexpr int MarkerLinks = 406;
   using QStyledItemDelegate::QStyledItemDelegate;
   void SetKunde7(bool value) { fKunde7 = value; }
   void SetSpaltenOffset(int offset) { fOffset = offset; }
   void SetPanelLeft(int left) { fPanelLeft = left; }
   int PanelLeft() const { return fPanelLeft; }
+  void SetTagBreite(int width) { fTagBreite = width; }
+  int TagBreite() const { return fTagBreite; }
+  void SetZeilenHoehe(int height) { fZeilenHoehe = height; }
+  int ZeilenHoehe() const { return fZeilenHoehe; }
+  // The field the marker is written in, inside the rectangle of a row.
+  QRect MarkerFeld(const QRect& zeile) const;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -106,6 +116,8 @@ private:
   bool fKunde7 = false;
   int fOffset = 0;
   int fPanelLeft = 500;
+  int fTagBreite = MindestTagBreite;
+  int fZeilenHoehe = MindestZeilenHoehe;
 };
 
 class TBoxofficeForm : public TnoxBasisForm
@@ -204,6 +216,9 @@ private:
   void RowChanged();
   void WochenergebnisseAnzeigen();
   void KontaktAnzeigen();
+  // Marker field, day columns and row height as the window's fonts need them, and the day
+  // headers placed over the columns.
+  void SpaltenMasse();
   void SpaltenAnordnen();
   void AddToHistory();
   void UpdateHistoryActions();

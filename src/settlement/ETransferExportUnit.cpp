@@ -9,8 +9,7 @@
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QBuffer>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
 
 #include <vector>
 
@@ -292,16 +291,18 @@ bool CreateETransfer(TnoxGlobals& session, const QString& sqlWhere, const QStrin
   TXMLObject* foot = root.ChildAdd("FOOT", {});
   Kind(foot, "CABR", QByteArray::number(zeilen));
 
-  if (QFileInfo::exists(fileName) && !QFile::remove(fileName))
-    return false;
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  // The file is written beside the old one and replaces it only once complete: a failure leaves
+  // the old file as it was.
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
     throw ENoxError(QStringLiteral("Die Datei %1 kann nicht angelegt werden: %2").arg(fileName, file.errorString()));
   QBuffer inhalt;
   inhalt.open(QIODevice::WriteOnly);
   inhalt.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n");
   root.SaveToStream(inhalt);
-  if (file.write(inhalt.data()) != inhalt.size() || !file.flush())
+  // A write the disk cuts short leaves no error for the commit to see; the explicit flush reports
+  // it, so that a cut file never replaces the old one.
+  if (file.write(inhalt.data()) != inhalt.size() || !file.flush() || !file.commit())
     throw ENoxError(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(fileName, file.errorString()));
   list = liste.join(QStringLiteral("\r\n"));
   return true;

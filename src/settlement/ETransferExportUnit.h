@@ -15,8 +15,9 @@ struct TnoxDezimal;
 // Writes the booking file of the engagements that `sqlWhere` selects (a clause on the columns of
 // qryEinsatz that brings its own WHERE) to `fileName` and fills `list` with one line per TERM
 // ("TB | Termin | Kurztitel | Ort", lines joined by CR LF). False, with nothing written and an empty
-// list, when the selection is empty or an existing file cannot be deleted. The selection runs read
-// only; database and file errors are raised.
+// list, when the selection is empty. An existing file is replaced only by the complete new one: a
+// file that cannot be written raises ENoxError with the reason and leaves the old file as it was.
+// The selection runs read only; database errors are raised.
 bool CreateETransfer(TnoxGlobals& session, const QString& sqlWhere, const QString& fileName, QString& list);
 
 // An amount or rate in hundredths without separator, at least three digits: 12.5 gives "1250", 0

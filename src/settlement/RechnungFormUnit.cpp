@@ -15,6 +15,7 @@
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/pdf/PDFStamp.h"
+#include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/TBNumberUnit.h"
 #include "shell/TBSuchenUnit.h"
@@ -38,6 +39,9 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolTip>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -70,6 +74,16 @@ QString Artname(int art)
   case 11: return QStringLiteral("Stornorechnung");
   default: return QStringLiteral("Druckart ") + Nummer(art);
   }
+}
+
+// The invoice numbers of a message, at most 30 of them and then how many more there are.
+QString RechnungenAufzaehlung(const QStringList& rechnungen)
+{
+  constexpr qsizetype kHoechstens = 30;
+  QString text = rechnungen.mid(0, kHoechstens).join(QStringLiteral(", "));
+  if (rechnungen.size() > kHoechstens)
+    text += QStringLiteral(" und %1 weitere").arg(rechnungen.size() - kHoechstens);
+  return text;
 }
 
 int Jahr(const QString& text, const QDate& heute)
@@ -734,6 +748,8 @@ bool TRechnungForm::PDFExportieren(const QString& ziel)
     return false;
   }
   QStringList dateien;
+  // the invoices left out, by the reason why: one message names them all
+  QList<std::pair<QString, QStringList>> fehlend;
   for (int row = 0; row < fModel->Count(); ++row) {
     const QSqlRecord& zeile = fModel->Zeile(row);
     if (FeldZahl(zeile, "Gedruckt") == 0)
@@ -741,16 +757,36 @@ bool TRechnungForm::PDFExportieren(const QString& ziel)
     const QString datei = VorschauDatei(FeldZahl(zeile, "RechnungID"));
     QString grund;
     bool geladen = false;
-    RunStep([&] { geladen = download(FeldZahl(zeile, "RechnungID"), datei, grund); });
-    if (geladen)
+    try {
+      geladen = download(FeldZahl(zeile, "RechnungID"), datei, grund);
+    } catch (const std::exception& error) {
+      grund = DatabaseErrorText(error);
+    }
+    if (geladen) {
       dateien.append(datei);
-    else if (!grund.isEmpty())
-      noxFormServices().ShowMessage(grund);
+      continue;
+    }
+    if (grund.trimmed().isEmpty())
+      grund = QStringLiteral("Das gespeicherte PDF konnte nicht gelesen werden.");
+    auto gruppe = std::find_if(fehlend.begin(), fehlend.end(), [&](const auto& g) { return g.first == grund; });
+    if (gruppe == fehlend.end())
+      gruppe = fehlend.insert(fehlend.end(), {grund, QStringList()});
+    gruppe->second.append(FeldText(zeile, "ReTBAnzeige"));
   }
-  if (dateien.isEmpty()) {
-    noxFormServices().ShowMessage(QStringLiteral("Die Liste enthält keine gedruckte Rechnung mit gespeichertem PDF."));
+  QString meldung = dateien.isEmpty()
+                        ? QStringLiteral("Die Liste enthält keine gedruckte Rechnung mit gespeichertem PDF.")
+                        : QString();
+  if (!fehlend.isEmpty()) {
+    QStringList teile;
+    for (const auto& [grund, rechnungen] : std::as_const(fehlend))
+      teile << grund + QLatin1Char('\n') + RechnungenAufzaehlung(rechnungen);
+    meldung += (meldung.isEmpty() ? QString() : QStringLiteral("\n\n"))
+               + QStringLiteral("Diese Rechnungen sind nicht im Export:\n\n") + teile.join(QStringLiteral("\n\n"));
+  }
+  if (!meldung.isEmpty())
+    noxFormServices().ShowMessage(meldung);
+  if (dateien.isEmpty())
     return false;
-  }
   return RunStep([&] { zusammenfuegen(ziel, dateien); });
 }
 

@@ -134,8 +134,9 @@ public:
   void BearbeitenActionExecute();
   void DruckenActionExecute();
   void PDFExportActionExecute();
-  // The printed invoices of the list, in list order, as one file `ziel`; the reason of every one
-  // without stored document is shown. False when none could be read or joining failed.
+  // The printed invoices of the list, in list order, as one file `ziel`. Those without a readable
+  // stored document are left out and named in one message, grouped by the reason. False when none
+  // could be read or joining failed.
   bool PDFExportieren(const QString& ziel);
 
   // Stand-ins for the dialogs (tests); empty, the real ones are shown modally.

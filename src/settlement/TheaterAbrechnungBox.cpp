@@ -147,9 +147,12 @@ TTheaterAbrechnungUebernahme TTheaterAbrechnungBox::UebernahmeWerte() const
   werte.Kasse = Betrag(a, "Kasse");
   werte.Besucher = a.value(QStringLiteral("Besucher")).toInt();
   const TnoxSatz mwstSatz = Satz(a, "MwStSatz");
-  werte.MwStID =
-      ExecSQLInt(QStringLiteral("SELECT MwStID FROM MwSt WHERE MwStSatz = ?::numeric ORDER BY MwStID LIMIT 1"),
-                 {mwstSatz.ToVariant()});
+  werte.MwStSatz = mwstSatz;
+  QSqlQuery schluessel =
+      noxGlobals->Run(QStringLiteral("SELECT MwStID FROM MwSt WHERE MwStSatz = ?::numeric ORDER BY MwStID LIMIT 1"),
+                      {mwstSatz.ToVariant()});
+  if (schluessel.next())
+    werte.MwStID = schluessel.value(0).toInt();
   werte.SPIO = Betrag(a, "SPIO");
   werte.FFA = Betrag(a, "FFA");
   werte.Reklame = Betrag(a, "Reklame");
@@ -157,7 +160,8 @@ TTheaterAbrechnungUebernahme TTheaterAbrechnungBox::UebernahmeWerte() const
   werte.MwStEnthalten = Betrag(a, "MwStEnthalten");
   // the items are gross: the statement's net RZ with the film rent's VAT, the second RZ with its
   // own rate, each rounded to cents as every stored amount is
-  werte.RZ = Betrag(a, "RZ") * Brutto(mwstSatz);
+  werte.RZNetto = Betrag(a, "RZ");
+  werte.RZ = werte.RZNetto * Brutto(mwstSatz);
   werte.RZ2Prozent = Satz(a, "RZ2P");
   werte.RZ2 = Betrag(a, "RZ2") * Brutto(werte.RZ2Prozent);
   werte.IKZ = Betrag(a, "IKZ");

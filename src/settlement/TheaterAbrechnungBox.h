@@ -9,8 +9,9 @@
 // AbrechnungQueryVeroeffentlichen, passes the facts that forbid a takeover to SetUebernahmeSperren
 // and, after its own computation, its current terms to Hervorheben. On Uebernommen it applies the
 // values it receives (screen, takings, admissions, VAT key, deductions, free tickets and the gross
-// items RZ, second RZ with its rate, IKZ) to its edits and computes again. The box reads the
-// database through the session and knows nothing of the dialog, so it works as well on its own.
+// items RZ, second RZ with its rate, IKZ) to its edits and computes again; a VAT rate that table
+// MwSt does not know has no key, and the dialog keeps its own. The box reads the database through
+// the session and knows nothing of the dialog, so it works as well on its own.
 
 #include "framework/util/noxBetrag.h"
 
@@ -19,6 +20,7 @@
 #include <QtWidgets/QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TheaterAbrechnungBox;
@@ -47,7 +49,9 @@ struct TTheaterAbrechnungUebernahme
   int HausID = 0; // 0: keep the dialog's screen
   TnoxBetrag Kasse;
   int Besucher = 0;
-  int MwStID = 0; // key of the statement's VAT rate in table MwSt, 0 when the rate is not there
+  TnoxSatz MwStSatz;         // the statement's VAT rate, a fraction
+  std::optional<int> MwStID; // its key in table MwSt; empty when the table has no such rate
+  TnoxBetrag RZNetto;        // the statement's RZ before VAT
   TnoxBetrag SPIO;
   TnoxBetrag FFA;
   TnoxBetrag Reklame;

@@ -101,6 +101,7 @@ void TPDFViewerForm::DruckenMenuClick()
 {
   const char* printer = cupsGetDefault();
   if (!printer) {
+    fDruckFehler = true;
     QMessageBox::warning(this, QStringLiteral("Fehler"), QStringLiteral("Es ist kein Standarddrucker eingerichtet."));
     return;
   }
@@ -111,10 +112,21 @@ void TPDFViewerForm::DruckenMenuClick()
   const QByteArray title = QFileInfo(fFilename).fileName().toUtf8();
   const int job = cupsPrintFile(printer, file.constData(), title.constData(), count, options);
   cupsFreeOptions(count, options);
-  if (job == 0)
-    QMessageBox::warning(
-        this, QStringLiteral("Fehler"),
-        QStringLiteral("Die Datei konnte nicht gedruckt werden: %1").arg(QString::fromUtf8(cupsLastErrorString())));
+  if (job != 0) {
+    fGedruckt = true;
+    return;
+  }
+  fDruckFehler = true;
+  QMessageBox::warning(
+      this, QStringLiteral("Fehler"),
+      QStringLiteral("Die Datei konnte nicht gedruckt werden: %1").arg(QString::fromUtf8(cupsLastErrorString())));
+}
+
+TPDFDruck TPDFViewerForm::Druck() const
+{
+  if (fGedruckt)
+    return TPDFDruck::Gedruckt;
+  return fDruckFehler ? TPDFDruck::Fehlgeschlagen : TPDFDruck::Keiner;
 }
 
 void TPDFViewerForm::SchliessenMenuClick()

@@ -6,6 +6,11 @@
 
 #include <memory>
 
+// What became of the prints the user started in a viewer: none started, at least one handed to the
+// spooler, or only refused ones (the viewer said why). ShowPDF also answers Fehlgeschlagen for a
+// file the viewer could not show.
+enum class TPDFDruck { Keiner, Gedruckt, Fehlgeschlagen };
+
 class QAction;
 class QMenuBar;
 class QPdfDocument;
@@ -28,6 +33,8 @@ public:
   // Takes the remembered position and size, then shows the document modally.
   int ShowModal();
   QPdfDocument* Document() const { return fDocument; }
+  // The outcome of the prints started in this viewer so far.
+  TPDFDruck Druck() const;
 
   QAction* SpeichernUnterMenu = nullptr;
   QAction* DruckenMenu = nullptr;
@@ -53,4 +60,6 @@ private:
   QPdfDocument* fDocument = nullptr;
   QMenuBar* fMenuBar = nullptr;
   QString fFilename;
+  bool fGedruckt = false;
+  bool fDruckFehler = false;
 };

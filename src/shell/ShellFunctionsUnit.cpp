@@ -74,13 +74,14 @@ bool IsPdf(const QString& fileName)
 }
 
 // The program's own viewer, modally; raises when the file cannot be read as a PDF.
-void ShowInViewer(const QString& fileName, TWaitCursor& cursor)
+TPDFDruck ShowInViewer(const QString& fileName, TWaitCursor& cursor)
 {
   TPDFViewerForm viewer(MainWindow());
   viewer.SetFilename(fileName);
   viewer.LoadDocument();
   cursor.Restore();
   viewer.ShowModal();
+  return viewer.Druck();
 }
 
 } // namespace
@@ -111,7 +112,7 @@ void OpenDocument(const QString& pathOrAddress)
   ShowMessageOrLog(NoProgramForFileText(fileName));
 }
 
-void ShowPDF(const QString& fileName)
+TPDFDruck ShowPDF(const QString& fileName)
 {
   TWaitCursor cursor;
   // A modal viewer would stop an unattended run: silent mode leaves the file to the desktop.
@@ -119,13 +120,15 @@ void ShowPDF(const QString& fileName)
   if (!IsPdf(fileName) || !internal) {
     cursor.Restore();
     OpenDocument(fileName);
-    return;
+    return TPDFDruck::Keiner;
   }
   try {
-    ShowInViewer(fileName, cursor);
+    return ShowInViewer(fileName, cursor);
   } catch (const std::exception& error) {
     cursor.Restore();
     noxFormServices().ShowDatabaseError(QString(), error);
+    // what could not be shown was not printed either
+    return TPDFDruck::Fehlgeschlagen;
   }
 }
 

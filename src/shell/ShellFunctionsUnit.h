@@ -10,6 +10,7 @@
 
 class QUrl;
 enum class TnoxMessageDialogContext;
+enum class TPDFDruck; // shell/PDFViewerFormUnit.h
 
 // ---- documents -------------------------------------------------------------------------------
 // Hands a file path or web address to the desktop, which chooses the program. When the desktop has
@@ -17,8 +18,10 @@ enum class TnoxMessageDialogContext;
 // user is told that nothing could open it and, for a file, where the file lies.
 void OpenDocument(const QString& pathOrAddress);
 // A PDF in the internal viewer while that option is on; every other file, and every file while the
-// option is off, goes to the desktop as in OpenDocument.
-void ShowPDF(const QString& fileName);
+// option is off, goes to the desktop as in OpenDocument. Returns what became of the prints the user
+// started in the internal viewer (Fehlgeschlagen also when the viewer could not show the file);
+// TPDFDruck::Keiner when the file went elsewhere.
+TPDFDruck ShowPDF(const QString& fileName);
 // The mail address for the mail program: recipient, then cc, bcc and Subject for the non-empty
 // (trimmed) ones, every text percent-encoded so that "&", "#", "?" and umlauts arrive unchanged.
 QUrl MailToUrl(const QString& recipient, const QString& cc, const QString& bcc, const QString& subject);

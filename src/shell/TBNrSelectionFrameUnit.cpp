@@ -6,6 +6,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
 
 QString TBNrEingabeLesen(const QString& text, TTBNrEingabe& eingabe)
 {
@@ -106,5 +107,13 @@ bool TTBNrSelectionFrame::eventFilter(QObject* watched, QEvent* event)
   // because the click that focuses the edit would place the cursor afterwards
   if (watched == fUi->TBNrEdit && event->type() == QEvent::FocusIn)
     QTimer::singleShot(0, fUi->TBNrEdit, [edit = fUi->TBNrEdit] { edit->selectAll(); });
+  if (watched == fUi->TBNrEdit && event->type() == QEvent::KeyPress && OnEnter) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+      TBNrEditExitChange();
+      OnEnter();
+      return true;
+    }
+  }
   return QFrame::eventFilter(watched, event);
 }

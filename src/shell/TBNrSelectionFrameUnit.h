@@ -11,6 +11,7 @@
 #include <QtCore/QVariantList>
 #include <QtWidgets/QFrame>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -67,6 +68,11 @@ public:
   TnoxEdit* TBNrEdit() const;
   // On leaving a changed edit: parse and write the normalised text back.
   void TBNrEditExitChange();
+
+  // What Enter in the edit does. Empty, Enter moves on to the next control, as in every form; a
+  // dialog whose one entry is this frame confirms with it instead. The normalised text stands in
+  // the edit before it runs.
+  std::function<void()> OnEnter;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -22,6 +22,15 @@ int ExpandSearchYear(int year)
   return year;
 }
 
+// The year as the booking numbers show it, with two digits, where those read back as the same year;
+// other years keep all their digits, so that the normalised text always finds the same booking.
+QString SearchYearText(int year)
+{
+  if (year >= 1950 && year < 2050)
+    return QString::number(year % 100).rightJustified(2, QLatin1Char('0'));
+  return QString::number(year);
+}
+
 int CurrentYear()
 {
   return QDate::currentDate().year();
@@ -80,8 +89,8 @@ QString ParseBookingNumber(const QString& trimmed, TTBSearch& search)
     TakeNumber(parts[0], search.TBNr);
   }
   search.TBJahr = ExpandSearchYear(search.TBJahr);
-  return QString::number(search.TBNr) + QLatin1Char('-') + QString::number(search.TBWoche) + QLatin1Char('\\')
-         + QString::number(search.TBJahr);
+  return QString::number(search.TBNr) + QLatin1Char('-') + QString::number(search.TBWoche) + QLatin1Char('/')
+         + SearchYearText(search.TBJahr);
 }
 
 } // namespace

@@ -24,7 +24,9 @@ QString TBNumberToList(const QString& text);
 void TBQueriesFromVerwendungszweck(const QString& text, QStringList& statements);
 
 // Reads a typed search text: an invoice ("re 3052/23"), an engagement key ("id 99") or a booking
-// number ("1234 2 24", "TB-1234-2-24", "77"). Returns the normalised text.
+// number ("1234 2 24", "TB-1234-2-24", "77"). Returns the normalised text: "RE 3052/2023", "ID 99",
+// or the booking number as the lists show it, "1234-2/24" (a year the two digits would not read
+// back as keeps its four).
 struct TTBSearch
 {
   int TBNr = 0;

@@ -36,6 +36,8 @@ TTBSuchenDialog::TTBSuchenDialog(QWidget* parent) : QDialog(parent), fUi(std::ma
 {
   fUi->setupUi(this);
   fUi->MultiButton->hide();
+  // one number, one Enter: the search runs at once instead of first moving on to the buttons
+  fUi->TBNrSelectionFrame->OnEnter = [this] { OKButtonClick(); };
   connect(fUi->OKButton, &QPushButton::clicked, this, &TTBSuchenDialog::OKButtonClick);
   connect(fUi->AbbrechenButton, &QPushButton::clicked, this, &TTBSuchenDialog::AbbrechenButtonClick);
   connect(fUi->MultiButton, &QPushButton::clicked, this, &TTBSuchenDialog::MultiButtonClick);
@@ -84,6 +86,8 @@ void TTBSuchenDialog::OKButtonClick()
   QString display;
   TTBNrSelectionFrame* frame = fUi->TBNrSelectionFrame;
   frame->Calculate(display);
+  // the dialog is kept: the next search shows this one as the lists write it
+  frame->TBNrEdit()->setText(display);
   fErgebnis = frame->Eingabe();
   fSQLWhere = TBNrSQLWhere(fErgebnis);
   done(QDialog::Accepted);

@@ -166,7 +166,7 @@ TEST_F(TAbrechnungModulTest, ASettlementWithInvoiceQueuesTheInvoiceAndTheRowShow
   const QString pdf = TDruckjobPipeline::PdfFile(job);
   KeepScreenshot(PdfPageImage(pdf, 1, 90), QStringLiteral("abrechnung-rechnung.png"));
   const QString text = PdfText(pdf);
-  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Rechnungs-Nr\\.\\s+%1\\s").arg(nummer))))
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Rechnungs-Nr\\.\\s+%1/\\d\\d\\s").arg(nummer))))
       << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("für den Termin 98765-1/31"))) << text.toStdString();
 }

@@ -1,8 +1,8 @@
 // The booking file in the started program, from end to end: the engagement window's "Im eTransfer
 // Format exportieren" writes the file of its condition where the save dialog says (and asks before it
-// replaces one), "Im eTransfer Format mailen" opens the mail window whose mail goes through the
-// program's mail dialog to a real mail server, and a print run by eTransfer attaches the booking
-// file of its engagements beside the PDF.
+// replaces one, and says why when it wrote none), "Im eTransfer Format mailen" opens the mail window
+// whose mail goes through the program's mail dialog to a real mail server, and a print run by
+// eTransfer attaches the booking file of its engagements beside the PDF.
 
 #include "ModalSequence.h"
 #include "StartedProgramTest.h"
@@ -27,6 +27,7 @@
 #include "shell/TBDruckUnit.h"
 #include "shell/TBSuchenUnit.h"
 #include "shell/VerleihMailUnit.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TestCompanyMail.h"
@@ -34,7 +35,9 @@
 #include "support/TestPaths.h"
 
 #include <algorithm>
+#include <optional>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
@@ -118,6 +121,61 @@ TEST_F(TETransferModulTest, TheEngagementWindowExportsItsConditionToTheChosenFil
     EXPECT_TRUE(folge.Done()) << folge.Shown().join(u'|').toStdString();
   }
   EXPECT_EQ(ReadFileBytes(datei).size(), xml.size());
+}
+
+// What the export could not do reaches the user, and the file it was to replace stays as it was: a
+// condition that selects no engagement writes no file and says so; a disk that fills up while the
+// file is written is named with the file.
+TEST_F(TETransferModulTest, TheEngagementWindowsExportSaysWhyItWroteNoFile)
+{
+  ASSERT_TRUE(Start());
+  QWidget fenster;
+  QString bedingung = QStringLiteral(" WHERE EinsatzID = -1");
+  TEinsatzFensterKontext kontext;
+  kontext.AktuelleZeile = [] { return TEinsatzZeile(); };
+  kontext.CurrentCondition = [&] { return bedingung; };
+  TEinsatzAktionen aktionen(&fenster, *noxGlobals, kontext);
+  QTemporaryDir ordner;
+  const QString datei = ordner.filePath(QStringLiteral("buchungen.xml"));
+  QFile alt(datei);
+  ASSERT_TRUE(alt.open(QIODevice::WriteOnly) && alt.write("alt") == 3);
+  alt.close();
+  // chooses the file, says yes to replacing it and confirms the message that follows; with `platte`
+  // the disk is full from the yes to the message
+  std::optional<TFileSizeLimit> voll;
+  const auto exportieren = [&](bool platte) {
+    TModalSequence folge;
+    folge
+        .Then([&](QFileDialog* dialog) {
+          dialog->selectFile(datei);
+          QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        })
+        .Then([&](QMessageBox* frage) {
+          if (platte)
+            voll.emplace(100);
+          frage->button(QMessageBox::Yes)->click();
+        })
+        .Then([&](QMessageBox* meldung) {
+          voll.reset();
+          meldung->button(QMessageBox::Ok)->click();
+        });
+    aktionen.ETransferExportierenAction->trigger();
+    voll.reset();
+    EXPECT_TRUE(folge.Done()) << folge.Shown().join(u'|').toStdString();
+    return folge.Shown().isEmpty() ? QString() : folge.Shown().last();
+  };
+
+  EXPECT_EQ(exportieren(false),
+            QStringLiteral("Meldung: Die Filterauswahl enthält keine Einsätze. Es wurde keine Datei geschrieben."));
+  EXPECT_EQ(ReadFileBytes(datei), QByteArray("alt"));
+
+  bedingung = QStringLiteral(" WHERE EinsatzID = %1")
+                  .arg(ExecSQLInt(QStringLiteral("SELECT min(EinsatzID) FROM Einsatz WHERE Stornodatum IS NULL")));
+  const QString meldung = exportieren(true);
+  EXPECT_TRUE(meldung.startsWith(QStringLiteral("Meldung: Die Datei %1 kann nicht geschrieben werden: ").arg(datei)))
+      << meldung.toStdString();
+  EXPECT_EQ(ReadFileBytes(datei), QByteArray("alt"));
+  EXPECT_EQ(QDir(ordner.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("buchungen.xml")});
 }
 
 TEST_F(TETransferModulTest, TheMailWindowSendsThroughTheProgramsMailDialog)

@@ -3,13 +3,16 @@
 // module window and dialog that the program module registers (a window registered later is walked
 // too), and the edit dialogs that "Neuaufnahme" and "Bearbeiten" open on a list's first row. Each
 // window must open without a Qt warning or a message, fit a main window of 1280x800 (or scroll),
-// show no label or edit lower than its font's line, show the demo rows in its list and leave no
-// transaction open, neither in the session nor on the server.
+// a module window in front of the others and active, show no label or edit lower than its font's
+// line, no English entry in its menus, show the demo rows in its list and leave no transaction
+// open, neither in the session nor on the server; the module buttons and the work area stay in
+// place whichever window is active.
 
 #include "StartedProgramTest.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
+#include "support/MenuTexts.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
 
@@ -32,6 +35,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
 
 #include <map>
 #include <set>
@@ -126,8 +130,31 @@ protected:
     Form().showNormal();
     Form().setGeometry(QRect(QPoint(0, 0), kHauptfenster));
     QApplication::processEvents();
+    fPlaetze = Plaetze();
+    fSchritt = QStringLiteral("Hauptfenster");
+    for (const QString& eintrag : EnglishMenuEntries(*Form().menuBar()))
+      Fund(QStringLiteral("englischer Menüeintrag \"%1\"").arg(eintrag));
     Ergebnis(QStringLiteral("Start"));
     return true;
+  }
+
+  // Where each module button and the work area stand in the main window.
+  QStringList Plaetze()
+  {
+    QStringList plaetze;
+    const auto platz = [this](const QWidget* widget) {
+      const QPoint at = widget->mapTo(&Form(), QPoint(0, 0));
+      return QStringLiteral("%1 %2,%3 %4x%5")
+          .arg(widget->objectName())
+          .arg(at.x())
+          .arg(at.y())
+          .arg(widget->width())
+          .arg(widget->height());
+    };
+    for (const QToolButton* button : Ui().Panel1->findChildren<QToolButton*>())
+      plaetze.append(platz(button));
+    plaetze.append(platz(Ui().MDIArea));
+    return plaetze;
   }
 
   // ---- the modal windows ------------------------------------------------------------------------
@@ -278,11 +305,33 @@ protected:
                .arg(braucht.height()));
   }
 
+  // A module window just opened: active, in front of the other windows of the work area; the module
+  // buttons where they were.
+  void PruefeVorne(QWidget* window)
+  {
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!frame)
+      return;
+    if (Ui().MDIArea->activeSubWindow() != frame)
+      Fund(QStringLiteral("ist nicht das aktive Fenster"));
+    const QList<QMdiSubWindow*> frames = Ui().MDIArea->subWindowList(QMdiArea::StackingOrder);
+    if (!frames.isEmpty() && frames.last() != frame)
+      Fund(QStringLiteral("liegt hinter \"%1\"").arg(frames.last()->windowTitle()));
+    const QStringList plaetze = Plaetze();
+    for (qsizetype i = 0; i < plaetze.size() && i < fPlaetze.size(); ++i)
+      if (plaetze.at(i) != fPlaetze.at(i)) {
+        Fund(QStringLiteral("verschoben: %1 statt %2").arg(plaetze.at(i), fPlaetze.at(i)));
+        break;
+      }
+  }
+
   void PruefeFenster(QWidget* window, const QString& bild)
   {
     QApplication::processEvents();
     PruefeImArbeitsbereich(window);
     PruefeHoehen(window);
+    for (const QString& eintrag : EnglishMenuEntries(*window))
+      Fund(QStringLiteral("englischer Menüeintrag \"%1\"").arg(eintrag));
     KeepScreenshot(window->parentWidget() && qobject_cast<QMdiSubWindow*>(window->parentWidget()) ? Form() : *window,
                    QStringLiteral("rundgang-%1-%2.png").arg(fLogin, bild));
   }
@@ -428,6 +477,7 @@ protected:
       return;
     }
     fGesehen.append(name + QStringLiteral(" -> ") + QString::fromLatin1(window->metaObject()->className()));
+    PruefeVorne(window);
     PruefeFenster(window, name);
     if (QAbstractItemView* list = Liste(window); !list)
       fGesehen.append(name + QStringLiteral(" zeigt keine Liste"));
@@ -504,6 +554,7 @@ protected:
   QStringList fGesehen;
   QStringList fNichtAngeboten;
   QSet<QString> fNiedrig;
+  QStringList fPlaetze;
 };
 
 TEST_F(TFensterRundgangTest, AlsDemo)

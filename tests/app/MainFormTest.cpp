@@ -16,6 +16,7 @@
 #include "shell/PostItListUnit.h"
 #include "shell/VerleihDataUnit.h"
 #include "shell/VerleihMailUnit.h"
+#include "support/MenuTexts.h"
 #include "support/TestDatabase.h"
 #include "support/TestFiles.h"
 #include "support/TestRoles.h"
@@ -37,6 +38,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 
 namespace {
 
@@ -769,6 +771,136 @@ TEST_F(MainFormTest, WindowArrangementsUseTheScreen)
   Ui().Mirandolzentrieren1->trigger();
   EXPECT_EQ(Form().size(), QSize(1458, 820));
   EXPECT_EQ(Form().pos(), QPoint(screen.x() + (screen.width() - 1458) / 2, screen.y() + (screen.height() - 820) / 2));
+}
+
+// ---- module windows in the work area -------------------------------------------------------------
+
+// The program in a main window of the given size, the standing engagement window active in its
+// work area.
+class MainFormWindowsTest : public MainFormTest
+{
+protected:
+  void StartAt(const QSize& size)
+  {
+    ASSERT_TRUE(Start(Line()));
+    ASSERT_TRUE(Form().SessionRunning());
+    Form().showNormal();
+    Form().setGeometry(QRect(QPoint(0, 0), size));
+    QApplication::processEvents();
+  }
+
+  // The frame of the module window of that singleton name while it exists.
+  QMdiSubWindow* Frame(const char* window)
+  {
+    QWidget* content = fBlock->Program().ModuleWindow(QString::fromLatin1(window));
+    return content ? qobject_cast<QMdiSubWindow*>(content->parentWidget()) : nullptr;
+  }
+
+  QMdiSubWindow* Topmost()
+  {
+    const QList<QMdiSubWindow*> frames = Ui().MDIArea->subWindowList(QMdiArea::StackingOrder);
+    return frames.isEmpty() ? nullptr : frames.last();
+  }
+
+  // Where each module button and the work area stand in the main window.
+  QStringList Places()
+  {
+    QStringList places;
+    const auto place = [this](const QWidget* widget) {
+      const QPoint at = widget->mapTo(&Form(), QPoint(0, 0));
+      return QStringLiteral("%1 %2,%3 %4x%5")
+          .arg(widget->objectName())
+          .arg(at.x())
+          .arg(at.y())
+          .arg(widget->width())
+          .arg(widget->height());
+    };
+    for (const QToolButton* button : Ui().Panel1->findChildren<QToolButton*>())
+      places.append(place(button));
+    places.append(place(Ui().MDIArea));
+    return places;
+  }
+
+  static QString Title(const QMdiSubWindow* frame) { return frame ? frame->windowTitle() : QString(); }
+};
+
+// The module buttons open their window in front of the one the user worked in, inside the work
+// area, also where the window system reports the main window active only after the click (the
+// user came from another window): the keyboard then returns to the window just opened, which must
+// not bring the previous one back on top. A window that exists comes back to the front.
+TEST_F(MainFormWindowsTest, ModuleButtonOpensItsWindowInFrontInsideTheWorkArea)
+{
+  StartAt(QSize(1600, 1000));
+  const std::pair<QToolButton * Ui::MainForm::*, const char*> clicks[] = {
+      {&Ui::MainForm::BoxofficeButton, "Boxoffice"}, {&Ui::MainForm::eTransferButton, "eTransfer"},
+      {&Ui::MainForm::FilmButton, "Film"},           {&Ui::MainForm::ZahlungseingangButton, "Zahlungseingang"},
+      {&Ui::MainForm::FilmButton, "Film"},           {&Ui::MainForm::EinsatzButton, "Einsatz"}};
+  QWidget elsewhere;
+  elsewhere.setWindowTitle(QStringLiteral("anderes Programm"));
+  for (const auto& [button, window] : clicks) {
+    SCOPED_TRACE(window);
+    QMdiSubWindow* before = Ui().MDIArea->activeSubWindow();
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(before, Frame(window));
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    (Ui().*button)->click();
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    QApplication::processEvents();
+
+    QMdiSubWindow* frame = Frame(window);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Title(Ui().MDIArea->activeSubWindow()), Title(frame));
+    EXPECT_EQ(Title(Topmost()), Title(frame));
+    const QRect area(QPoint(0, 0), Ui().MDIArea->viewport()->size());
+    EXPECT_TRUE(area.contains(frame->geometry())) << frame->x() << "," << frame->y() << " " << frame->width() << "x"
+                                                  << frame->height() << " in " << area.width() << "x" << area.height();
+  }
+}
+
+// The module buttons and the work area stay where they are whichever window is active, with its
+// tool bar or without one (the eTransfer window has none), on the largest and the smallest screen:
+// a click aimed at a button while another window becomes active hits that button.
+TEST_F(MainFormWindowsTest, ModuleButtonsStayInPlaceWhicheverWindowIsActive)
+{
+  for (const QSize& screen : {QSize(1600, 1000), QSize(1280, 800)}) {
+    SCOPED_TRACE(screen.width());
+    StartAt(screen);
+    ASSERT_TRUE(Ui().EinsatzToolBar->isVisible());
+    const QStringList places = Places();
+    const std::pair<const char*, QToolBar * Ui::MainForm::*> actions[] = {
+        {"FilmModulAction", &Ui::MainForm::FilmToolBar},
+        {"eTransferModulAction", nullptr},
+        {"BoxofficeModuleAction", &Ui::MainForm::BoxofficeToolBar},
+        {"EinsatzModulAction", &Ui::MainForm::EinsatzToolBar}};
+    for (const auto& [action, toolBar] : actions) {
+      SCOPED_TRACE(action);
+      Act(action)->trigger();
+      QApplication::processEvents();
+      EXPECT_EQ(Places(), places);
+      // the window's own tool bar follows the buttons in the same row
+      if (toolBar) {
+        const QToolBar* bar = Ui().*toolBar;
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_GE(bar->mapTo(&Form(), QPoint(0, 0)).x(),
+                  Ui().Panel1->mapTo(&Form(), QPoint(0, 0)).x() + Ui().Panel1->width());
+        EXPECT_GT(bar->width(), 0);
+      }
+    }
+    Form().close();
+  }
+}
+
+// Every entry of the main menu and of the engagement window's menus is German.
+TEST_F(MainFormWindowsTest, MenusSpeakGerman)
+{
+  StartAt(QSize(1600, 1000));
+  EXPECT_EQ(EnglishMenuEntries(*Form().menuBar()), QStringList());
+  QWidget* einsatz = fBlock->Program().ModuleWindow(QStringLiteral("Einsatz"));
+  ASSERT_NE(einsatz, nullptr);
+  EXPECT_EQ(EnglishMenuEntries(*einsatz), QStringList());
 }
 
 } // namespace

@@ -124,7 +124,7 @@ TEST_F(TRechnungModulTest, TheExportListsThePrintedInvoicesOfTheListInItsOrder)
   ASSERT_NE(form, nullptr);
   form->JahrWaehlen(0);
   QStringList erwartet;
-  QStringList gruende;
+  QStringList fehlend;
   for (int row = 0; row < form->Liste().Count(); ++row) {
     const QSqlRecord& z = form->Liste().Zeile(row);
     if (z.value(QStringLiteral("Gedruckt")).toInt() == 0)
@@ -136,8 +136,9 @@ TEST_F(TRechnungModulTest, TheExportListsThePrintedInvoicesOfTheListInItsOrder)
                       .arg(z.value(QStringLiteral("Rechnungsnummer")).toInt())
                       .arg(z.value(QStringLiteral("Rechnungsjahr")).toInt());
     else
-      gruende << QStringLiteral(
-          "Das Dokument wurde noch nicht gedruckt bzw. gespeichert und kann daher nicht angezeigt werden.");
+      fehlend << QStringLiteral("%1/%2")
+                     .arg(z.value(QStringLiteral("Rechnungsnummer")).toInt())
+                     .arg(z.value(QStringLiteral("Rechnungsjahr")).toInt());
   }
   ASSERT_GE(erwartet.size(), 3);
   QTemporaryDir ordner;
@@ -146,7 +147,17 @@ TEST_F(TRechnungModulTest, TheExportListsThePrintedInvoicesOfTheListInItsOrder)
   form->DateiOeffnen = [](const QString&) {};
   TFormServicesRecorder meldungen;
   form->PDFExportAction->trigger();
-  EXPECT_EQ(meldungen.Messages, gruende);
+  // one message names every invoice left out, with its reason
+  if (fehlend.isEmpty()) {
+    EXPECT_TRUE(meldungen.Messages.isEmpty());
+  } else {
+    ASSERT_EQ(meldungen.Messages.size(), 1);
+    const QString& meldung = meldungen.Messages.first();
+    EXPECT_TRUE(meldung.contains(QStringLiteral(
+        "Das Dokument wurde noch nicht gedruckt bzw. gespeichert und kann daher nicht angezeigt werden.")));
+    for (const QString& nummer : std::as_const(fehlend))
+      EXPECT_TRUE(meldung.contains(nummer)) << nummer.toStdString();
+  }
   const QStringList seiten = PdfPages(ziel);
   ASSERT_EQ(seiten.size(), erwartet.size());
   for (int i = 0; i < seiten.size(); ++i)

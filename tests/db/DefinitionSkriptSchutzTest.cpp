@@ -90,7 +90,7 @@ TEST_F(TDefinitionSkriptSchutz, OrdinaryUserWritesTheOtherColumnsAndCopiesADefin
       "SQLBatch = SQLBatch, DelphiFunctionCreateData = DelphiFunctionCreateData WHERE RADOQueryID = ?",
       "INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, UseSQLBatch, SQLBatch) "
       "SELECT 'Ohne Skript ' || ?::int, 990700, 0, ''",
-      "SELECT dbo.fnCloneRow('RADOQuery', 'RADOQueryID', 'RADOQueryName', ?::int)",
+      "SELECT fnRADOQueryKlonen(?::int)",
   };
   for (const char* sql : statements) {
     SCOPED_TRACE(sql);

@@ -58,15 +58,21 @@ const QString kInstallationseigene = QStringLiteral("('db', 'script', 'files', '
 const QString kGeldtabellen = QStringLiteral(
     "('fibu', 'einsatzberechnet', 'mwst', 'zahlung', 'zahlungseingang', 'umsatz', 'lastschrift', 'tbdruck', "
     "'einsatz')");
+// Tables users write whole but read per column (their own test shows which).
+const QString kSpaltenweiseGelesen = QStringLiteral("('radoquery')");
 
 TEST_F(TGrants, EveryObjectOfTheProgramIsGrantedAndTheHistoryOnlyForReading)
 {
   const QString tables = kRelations + QStringLiteral(" AND n.nspname IN ('public', 'dbo') AND c.relkind <> 'S'");
   const QString eigene = QStringLiteral(" AND c.relname IN ") + kInstallationseigene;
   EXPECT_EQ(Missing(tables + QStringLiteral(" AND c.relname NOT IN ") + kInstallationseigene
-                        + QStringLiteral(" AND c.relname NOT IN ") + kGeldtabellen,
+                        + QStringLiteral(" AND c.relname NOT IN ") + kGeldtabellen
+                        + QStringLiteral(" AND c.relname NOT IN ") + kSpaltenweiseGelesen,
                     {"SELECT", "INSERT", "UPDATE", "DELETE"},
                     QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
+            QString());
+  EXPECT_EQ(Missing(tables + QStringLiteral(" AND c.relname IN ") + kSpaltenweiseGelesen,
+                    {"INSERT", "UPDATE", "DELETE"}, QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
             QString());
   EXPECT_EQ(Missing(tables + eigene, {"SELECT"}, QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
             QString());

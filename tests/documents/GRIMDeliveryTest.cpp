@@ -1,9 +1,10 @@
 // Delivery of a run's outputs against real servers: the mail dialog and the mail that reaches the
 // local SMTP server with its attachments, signature and REST protocol; the FTP upload to a local
 // pyftpdlib server byte for byte, and the messages of a refused login and of a missing folder; the
-// result of several steps together (a failed mail fails the run although the upload after it
-// succeeds); the questions before the copy to the target; a failed PDF copy that stops the later
-// copies; which outputs open from where; and the dispatch-list preview that sends nothing.
+// upload by FTPS, run by an ordinary user who cannot read the password, trusting what the mail
+// trusts; the result of several steps together (a failed mail fails the run although the upload
+// after it succeeds); the questions before the copy to the target; a failed PDF copy that stops
+// the later copies; which outputs open from where; and the dispatch-list preview that sends nothing.
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMQueryUnit.h"
@@ -27,6 +28,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -282,6 +285,65 @@ TEST_F(TGRIMDeliveryTest, TheUploadLandsTheOutputsInTheFolderByteForByte)
   }
   EXPECT_TRUE(Geoeffnet.isEmpty());
   EXPECT_TRUE(Meldungen.Messages.isEmpty());
+}
+
+// The demo login runs the definition: it cannot select the password, and the run still logs in.
+// FTPS checks the server's certificate against the mail's CA file (Mail/CAFile); a self-signed one
+// that nobody vouches for gets neither login nor file.
+TEST_F(TGRIMDeliveryTest, AnOrdinaryUserUploadsByFTPSOnlyToAServerTheMailTrusts)
+{
+  TTestFtpServer plain(QString::fromLatin1(kFtpUser), QString::fromLatin1(kFtpPassword));
+  TTestFtpServer tls(QString::fromLatin1(kFtpUser), QString::fromLatin1(kFtpPassword), TTestFtpMode::ExplicitTLS);
+  const auto ohneCA = qScopeGuard([] { ProgramSettings().remove(QStringLiteral("Mail/CAFile")); });
+  const int id = Definition(QStringLiteral("UseJson = 1, TargetDir = ?"), {Ziel(QStringLiteral("Liste.json"))});
+  TnoxConnectionParams params = fDatabase->Params();
+  params.User = QStringLiteral("demo");
+  params.Password = QStringLiteral("demo2026");
+  TnoxGlobals demo;
+  demo.Connect(params);
+  ASSERT_THROW(demo.Run(QStringLiteral("SELECT FTPPassword FROM RADOQuery WHERE RADOQueryID = ?"), {id}),
+               ENoxDatabaseError);
+  const struct
+  {
+    const char* Why;
+    const TTestFtpServer& Server;
+    int UseFTPS;
+    bool Vertraut;       // Mail/CAFile names the server's certificate
+    const char* Meldung; // the start of the message; nullptr: the file arrives
+  } faelle[] = {
+      {"plain FTP", plain, 0, false, nullptr},
+      {"FTPS to a self-signed certificate", tls, 1, false,
+       "FTP Verbindung fehlgeschlagen: Das Zertifikat des FTP-Servers 127.0.0.1 konnte nicht bestätigt werden"},
+      {"FTPS to the certificate the mail trusts", tls, 1, true, nullptr},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.Why);
+    SetFtp(id, fall.Server, QString::fromLatin1(kFtpPassword), QString());
+    ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET UseFTPS = ? WHERE RADOQueryID = ?"), {fall.UseFTPS, id});
+    if (fall.Vertraut)
+      ProgramSettings().setValue(QStringLiteral("Mail/CAFile"), tls.CertFile());
+    else
+      ProgramSettings().remove(QStringLiteral("Mail/CAFile"));
+    Meldungen.Messages.clear();
+    const QString angekommen = QDir(fall.Server.Folder()).filePath(QStringLiteral("Liste.json"));
+    QFile::remove(angekommen);
+    bool ok = false;
+    {
+      TUseSession use(demo);
+      QString path;
+      ok = Run(id, path);
+    }
+    if (fall.Meldung == nullptr) {
+      EXPECT_TRUE(ok) << Meldungen.Messages.join(' ').toStdString();
+      EXPECT_EQ(ReadFileBytes(angekommen), ReadFileBytes(Ziel(QStringLiteral("Liste.json"))));
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(Meldungen.Messages.size(), 1);
+    EXPECT_TRUE(Meldungen.Messages[0].startsWith(QString::fromUtf8(fall.Meldung)))
+        << Meldungen.Messages[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(angekommen));
+  }
 }
 
 TEST_F(TGRIMDeliveryTest, AFailedLoginFolderOrUploadIsNamedAndNothingIsUploaded)

@@ -1,26 +1,33 @@
 // The favourites window: the stored text of the favourite ids, the list kept once per definition and
-// per database with deleted definitions dropped, what closing stores, a favourite run with its
-// preview, and the filter page that shows, applies and resets the active list window's saved filters.
+// per database with deleted definitions dropped, what closing stores (the favourites always, the
+// window's place only with window data saved), a favourite run with its preview and with the preview
+// declined, the filter page that shows, applies and resets the active list window's saved filters,
+// and what the window's picture shows.
 
 #include "documents/designer/GRIMFavoritenFormUnit.h"
+#include "documents/designer/PreviewFormUnit.h"
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/display/noxDisplayForm.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "support/ModalDriver.h"
+#include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 #include "support/UrlCatcher.h"
 
 #include "ui_GRIMFavoritenForm.h"
+#include "ui_PreviewForm.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
@@ -74,6 +81,10 @@ protected:
   {
     TDatabaseTest::SetUp();
     Session().SetDatenbankname(QStringLiteral("Kino"));
+    // what earlier tests of the same process stored is no start of this one
+    QSettings settings = ProgramSettings();
+    settings.remove(QStringLiteral("Favoriten"));
+    settings.remove(QStringLiteral("Forms"));
     Recorder = std::make_unique<TFormServicesRecorder>();
     fFolder = ExecSQL(QStringLiteral("INSERT INTO RADOFolder (RADOParentFolderID, RADOFolderName) VALUES (0, "
                                      "'Favoritentest') RETURNING RADOFolderID"));
@@ -165,20 +176,33 @@ TEST_F(TGRIMFavoritenTest, FavouritesAreKeptOncePerDatabaseAndDeletedDefinitions
   EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(u'|').toStdString();
 }
 
-TEST_F(TGRIMFavoritenTest, WithoutSavingWindowDataClosingStoresNothing)
+TEST_F(TGRIMFavoritenTest, WithoutSavingWindowDataTheFavouritesAreKeptButNotTheWindowsPlace)
 {
   const int a = Definition(QStringLiteral("A-Liste"));
+  const int b = Definition(QStringLiteral("B-Liste"));
   Session().FormdatenSpeichern = false;
   {
     TGRIMFavoritenForm form;
+    form.Add(b);
     form.Add(a);
     form.show();
     form.move(40, 50);
     form.close();
   }
-  EXPECT_FALSE(ProgramSettings().contains(QStringLiteral("Favoriten/Kino/RADO")));
+  EXPECT_EQ(Gespeichert(QStringLiteral("Favoriten/Kino/RADO")).toString(), QStringLiteral("%1,%2,0").arg(a).arg(b));
   EXPECT_FALSE(ProgramSettings().contains(QStringLiteral("Forms/RADOFavoritenForm_Show")));
   EXPECT_FALSE(ProgramSettings().contains(QStringLiteral("Forms/RADOFavoritenForm_Left")));
+  // the next start lists them; a favourite removed is gone there too
+  {
+    TGRIMFavoritenForm form;
+    EXPECT_EQ(Namen(form), (QStringList{"A-Liste", "B-Liste"}));
+    EXPECT_FALSE(form.SollSichtbarSein());
+    form.Form().RADOListBox->setCurrentRow(0);
+    form.LoeschenButtonClick();
+    form.close();
+  }
+  TGRIMFavoritenForm form;
+  EXPECT_EQ(Namen(form), QStringList{QStringLiteral("B-Liste")});
 }
 
 TEST_F(TGRIMFavoritenTest, ADoubleClickRunsTheFavouriteWithItsPreview)
@@ -250,20 +274,85 @@ TEST_F(TGRIMFavoritenTest, TheFilterPageAppliesAndResetsTheActiveListWindowsSave
   form.LoeschenButtonClick();
 }
 
-TEST_F(TGRIMFavoritenTest, Screenshot)
+// "Abbruch" in the preview of a favourite's run is the user's choice: nothing is written and nothing
+// is said.
+TEST_F(TGRIMFavoritenTest, ADeclinedPreviewEndsTheFavouritesRunWithoutOutputOrMessage)
+{
+  const int id = Definition(QStringLiteral("Orte"), QStringLiteral("UseJson = 1, UsePreview = 1, SQLNoContext = "
+                                                                   "'SELECT Ort FROM qryOrt WHERE OrtID > 0'"));
+  TGRIMData& engine = TGRIMData::Instance();
+  const auto reset = qScopeGuard([&engine] {
+    engine.Steps = TGRIMSteps();
+    DeleteFolderTree(GetUserDataFolder());
+  });
+  InstallPreviewForm();
+  int geschrieben = 0;
+  engine.Steps.ExportJson = [&geschrieben](const QString&, const QString&) { ++geschrieben; };
+  TUrlCatcher desktop(QStringLiteral("file"));
+  TGRIMFavoritenForm form;
+  form.Add(id);
+  form.show();
+  form.Form().RADOListBox->setCurrentRow(0);
+  int gezeigt = -1;
+  TModalDriver abbruch([&gezeigt](TPreviewForm* vorschau) {
+    gezeigt = vorschau->Model()->rowCount();
+    vorschau->Controls().AbbruchButton->click();
+  });
+  Q_EMIT form.Form().RADOListBox->itemDoubleClicked(form.Form().RADOListBox->item(0));
+  EXPECT_TRUE(abbruch.Shown());
+  EXPECT_EQ(gezeigt, ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryOrt WHERE OrtID > 0")));
+  EXPECT_EQ(geschrieben, 0);
+  EXPECT_TRUE(desktop.Opened.isEmpty());
+  EXPECT_TRUE(Recorder->Messages.isEmpty()) << Recorder->Messages.join(u'|').toStdString();
+  EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(u'|').toStdString();
+}
+
+// What a person sees of the window: on the page "RADO" the favourites by name, on the page "Filter"
+// the list window's saved filters with their keys.
+TEST_F(TGRIMFavoritenTest, ScreenshotShowsTheFavouritesAndTheSavedFilters)
 {
   TGRIMFavoritenForm form;
-  form.Add(Definition(QStringLiteral("Besucher je Film")));
   form.Add(Definition(QStringLiteral("Kinos mit Ort (Excel)")));
+  form.Add(Definition(QStringLiteral("Besucher je Film")));
   auto liste = std::make_unique<TFilterListe>();
+  liste->FormFilterManager().MenuFilters().Items(0)->SetCaption(QStringLiteral("Meine Auswahl"));
   liste->FormFilterManager().FillFavoriten();
   form.show();
-  QCoreApplication::processEvents();
-  KeepScreenshot(form, QStringLiteral("RADOFavoritenForm.png"));
+  TPictures pictures;
+  QImage picture = pictures.Take(form, QStringLiteral("RADOFavoritenForm.png"));
+  KeepScreenshot(picture, QStringLiteral("RADOFavoritenForm.png"));
+  EXPECT_TRUE(HasMoreThanOneColour(picture));
+  QListWidget& favoriten = *form.Form().RADOListBox;
+  ExpectSeen(&favoriten, picture);
+  EXPECT_EQ(Namen(form), (QStringList{"Besucher je Film", "Kinos mit Ort (Excel)"}));
+  for (int row = 0; row < favoriten.count(); ++row) {
+    SCOPED_TRACE(favoriten.item(row)->text().toStdString());
+    const QRect zeile = favoriten.visualItemRect(favoriten.item(row));
+    EXPECT_TRUE(favoriten.viewport()->rect().contains(zeile));
+    EXPECT_GE(zeile.width(), QFontMetrics(favoriten.font()).horizontalAdvance(favoriten.item(row)->text()));
+  }
+
   form.Form().PageControl->setCurrentWidget(form.Form().FilterPage);
-  QCoreApplication::processEvents();
-  KeepScreenshot(form, QStringLiteral("RADOFavoritenForm_Filter.png"));
-  EXPECT_FALSE(form.grab().isNull());
+  picture = pictures.Take(form, QStringLiteral("RADOFavoritenForm_Filter.png"));
+  KeepScreenshot(picture, QStringLiteral("RADOFavoritenForm_Filter.png"));
+  QTreeWidget& filter = *form.Form().FilterListView;
+  ExpectSeen(&filter, picture);
+  ASSERT_EQ(filter.topLevelItemCount(), 10);
+  // the first rows stand in sight whole: the caption and its key
+  for (int row = 0; row < 2; ++row) {
+    QTreeWidgetItem* item = filter.topLevelItem(row);
+    SCOPED_TRACE(item->text(0).toStdString());
+    for (int column = 0; column < 2; ++column) {
+      const QRect zelle = filter.visualItemRect(item).intersected(
+          QRect(filter.header()->sectionViewportPosition(column), 0, filter.header()->sectionSize(column),
+                filter.viewport()->height()));
+      EXPECT_TRUE(filter.viewport()->rect().contains(zelle));
+      EXPECT_GE(zelle.width(), QFontMetrics(filter.font()).horizontalAdvance(item->text(column))) << column;
+    }
+  }
+  EXPECT_EQ(filter.topLevelItem(0)->text(0), QStringLiteral("Meine Auswahl"));
+  EXPECT_EQ(filter.topLevelItem(0)->text(1), QStringLiteral("Strg + 1"));
+  EXPECT_EQ(filter.topLevelItem(1)->text(0), QStringLiteral("Filter 2"));
 }
 
 } // namespace

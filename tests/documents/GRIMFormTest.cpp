@@ -1,12 +1,14 @@
 // The definition browser on its own folders beside the demo tree: the list of a folder and of the
 // root level, the restricted user's list, the folder rights (window script × administrator × owner),
 // the action states by selection and in the example tree, moving, cloning, folders made, renamed and
-// deleted, the details with the coloured statement, a run with its preview, and its picture. The
-// statement display and its key-word colours are checked on their own first.
+// deleted, the details with the coloured statement, a run with its preview, a declined preview, and
+// what its picture shows. The statement display and its key-word colours are checked on their own
+// first.
 
 #include "documents/designer/GRIMFavoritenFormUnit.h"
 #include "documents/designer/GRIMFormSQL.h"
 #include "documents/designer/GRIMFormUnit.h"
+#include "documents/designer/PreviewFormUnit.h"
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
@@ -17,12 +19,14 @@
 #include "shell/VerleihDataUnit.h"
 #include "support/ListWindowTest.h"
 #include "support/ModalDriver.h"
+#include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 #include "support/UrlCatcher.h"
 
 #include "ui_GRIMForm.h"
+#include "ui_PreviewForm.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
@@ -38,6 +42,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -684,18 +689,92 @@ TEST_F(TGRIMFormTest, ExportRunsTheDefinitionWithItsPreviewAndAddsToFavourites)
   EXPECT_EQ(favoriten.IDs(), QList<int>{fFrei});
 }
 
-TEST_F(TGRIMFormTest, Screenshot)
+// "Abbruch" in the preview, or Esc, is the user's choice after seeing the rows: the run ends
+// without output and without a word.
+TEST_F(TGRIMFormTest, ADeclinedPreviewEndsTheRunWithoutOutputOrMessage)
+{
+  ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET UseJson = 1, UsePreview = 1, SQLNoContext = "
+                                "'SELECT Ort FROM qryOrt WHERE OrtID > 0 ORDER BY Ort' WHERE RADOQueryID = ?"),
+                 {fFrei});
+  TGRIMData& engine = TGRIMData::Instance();
+  const auto reset = qScopeGuard([&engine] {
+    engine.Steps = TGRIMSteps();
+    DeleteFolderTree(GetUserDataFolder());
+  });
+  InstallPreviewForm();
+  int geschrieben = 0;
+  engine.Steps.ExportJson = [&geschrieben](const QString&, const QString&) { ++geschrieben; };
+  TUrlCatcher desktop(QStringLiteral("file"));
+  TGRIMForm& form = Open();
+  Oeffnen(QStringLiteral("Testordner"));
+  Waehlen(QStringLiteral("Freie Liste"));
+  const int orte = ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryOrt WHERE OrtID > 0"));
+  ASSERT_GT(orte, 0);
+  const struct
+  {
+    const char* Wie;
+    std::function<void(TPreviewForm*)> Ablehnen;
+  } wege[] = {
+      {"Abbruch", [](TPreviewForm* vorschau) { vorschau->Controls().AbbruchButton->click(); }},
+      {"Esc", [](TPreviewForm* vorschau) { QTest::keyClick(vorschau, Qt::Key_Escape); }},
+  };
+  for (const auto& weg : wege) {
+    SCOPED_TRACE(weg.Wie);
+    int gezeigt = -1;
+    TModalDriver driver([&](TPreviewForm* vorschau) {
+      gezeigt = vorschau->Model()->rowCount();
+      weg.Ablehnen(vorschau);
+    });
+    form.ExportAction->trigger();
+    EXPECT_TRUE(driver.Shown());
+    EXPECT_EQ(gezeigt, orte);
+    EXPECT_EQ(geschrieben, 0);
+    EXPECT_TRUE(desktop.Opened.isEmpty());
+    EXPECT_TRUE(Recorder->Messages.isEmpty()) << Recorder->Messages.join(u'|').toStdString();
+    EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(u'|').toStdString();
+    EXPECT_TRUE(engine.LastErrorShown());
+    EXPECT_FALSE(engine.RunActive());
+  }
+}
+
+// What a person sees of the window: the folder's rows in the list, the chosen definition's name and
+// statement on the page "Detail", its name and formatted description on the page "Beschreibung".
+TEST_F(TGRIMFormTest, ScreenshotShowsTheFolderAndTheChosenDefinition)
 {
   TGRIMForm& form = Open();
   Oeffnen(QStringLiteral("Testordner"));
   Waehlen(QStringLiteral("Orte"));
   form.resize(1100, 640);
-  QCoreApplication::processEvents();
-  KeepScreenshot(form, QStringLiteral("RADOForm.png"));
+  TPictures pictures;
+  QImage picture = pictures.Take(form, QStringLiteral("RADOForm.png"));
+  KeepScreenshot(picture, QStringLiteral("RADOForm.png"));
+  EXPECT_TRUE(HasMoreThanOneColour(picture));
+  ASSERT_EQ(Rows(), (QStringList{"..", "Unterordner", "Freie Liste", "Orte"}));
+  EXPECT_EQ(Selected(), QStringLiteral("Orte"));
+  ExpectSeen(form.ListView, picture);
+  const QRect sichtbar = form.ListView->viewport()->rect();
+  for (int row = 0; row < form.ListModel().rowCount(); ++row) {
+    SCOPED_TRACE(form.ListModel().Text(row, 0).toStdString());
+    const QRect zeile = form.ListView->visualRect(form.ListModel().index(row, 0));
+    EXPECT_TRUE(sichtbar.contains(zeile))
+        << zeile.x() << "," << zeile.y() << " " << zeile.width() << "x" << zeile.height();
+    EXPECT_GE(zeile.width(), QFontMetrics(form.ListView->font()).horizontalAdvance(form.ListModel().Text(row, 0)));
+  }
+  ExpectSeen(form.FolderLabel, picture);
+  EXPECT_EQ(form.FolderLabel->text(), QStringLiteral("Testordner"));
+  EXPECT_EQ(form.PageControl1->currentWidget(), form.DetailPage);
+  ExpectSeen(form.Pages().RADOQueryNameDBLabel, picture);
+  EXPECT_EQ(form.Pages().RADOQueryNameDBLabel->text(), QStringLiteral("Orte"));
+  ExpectSeen(form.Pages().SQLMemo, picture);
+  EXPECT_TRUE(form.Pages().SQLMemo->toPlainText().contains(QStringLiteral("qryOrt")));
+
   form.PageControl1->setCurrentWidget(form.BeschreibungPage);
-  QCoreApplication::processEvents();
-  KeepScreenshot(form, QStringLiteral("RADOForm_Beschreibung.png"));
-  EXPECT_FALSE(form.grab().isNull());
+  picture = pictures.Take(form, QStringLiteral("RADOForm_Beschreibung.png"));
+  KeepScreenshot(picture, QStringLiteral("RADOForm_Beschreibung.png"));
+  ExpectSeen(form.Pages().BeschreibungNameDBLabel, picture);
+  EXPECT_EQ(form.Pages().BeschreibungNameDBLabel->text(), QStringLiteral("Orte"));
+  ExpectSeen(form.Pages().BeschreibungMDText, picture);
+  EXPECT_EQ(form.Pages().BeschreibungMDText->toPlainText().trimmed(), QStringLiteral("Wichtig für Orte"));
 }
 
 } // namespace

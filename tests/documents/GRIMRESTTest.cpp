@@ -29,6 +29,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
@@ -250,6 +251,64 @@ TEST_F(TGRIMRESTTest, AFailedLoginOrConnectionFailsTheTransferAndTellsTheUser)
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1);
   EXPECT_EQ(requests.at(0).Path, kToken);
+}
+
+// User name and password go in clear text only to this computer. The requests to the other
+// computer's address would reach the test server through the proxy that the environment names, as
+// they would reach a server on the way: what arrives there is what would have left.
+TEST_F(TGRIMRESTTest, BasicAuthorisationOverPlainHttpIsSentOnlyToThisComputer)
+{
+  TTestRestServer server({{kToken, {{200, kTokenReply}}},
+                          {kBookings, {{200, R"({"ok":true})"}}},
+                          {QStringLiteral("http://buchung.example.org") + kToken, {{200, kTokenReply}}},
+                          {QStringLiteral("http://buchung.example.org") + kBookings, {{200, R"({"ok":true})"}}}});
+  const QByteArray proxy = qgetenv("http_proxy");
+  const QByteArray noProxy = qgetenv("no_proxy");
+  qputenv("http_proxy", server.Url().toLatin1());
+  qputenv("no_proxy", "localhost,127.0.0.1,::1");
+  const auto restore = qScopeGuard([&] {
+    proxy.isNull() ? qunsetenv("http_proxy") : qputenv("http_proxy", proxy);
+    noProxy.isNull() ? qunsetenv("no_proxy") : qputenv("no_proxy", noProxy);
+  });
+  const QString fremd = QStringLiteral("http://buchung.example.org");
+  const struct
+  {
+    const char* Why;
+    QString Endpoint;
+    bool MitAnmeldung;
+    bool Gesendet;
+  } cases[] = {
+      {"another computer by http", fremd, true, false},
+      {"another computer by http, the scheme in capitals", QStringLiteral("HTTP://Buchung.Example.org/"), true, false},
+      {"no user and no password to send", fremd, false, true},
+      {"this computer by name", QStringLiteral("http://localhost:%1").arg(server.Port()), true, true},
+      {"this computer by address", server.Url(), true, true},
+  };
+  int vorher = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TFormServicesRecorder recorder;
+    TGRIMQuery query;
+    Prepare(query, c.Endpoint, R"([{"booking_id_internal":1,"booking_id":"B-1"}])");
+    if (!c.MitAnmeldung)
+      query.APIUsername = query.APIPassword = QString();
+    const bool ok = SendToAPI(query);
+    const auto requests = server.Requests();
+    if (c.Gesendet) {
+      EXPECT_TRUE(ok) << recorder.Messages.join('|').toStdString();
+      EXPECT_EQ(requests.size(), vorher + 2);
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(requests.size(), vorher);
+      ASSERT_EQ(recorder.Messages.size(), 1);
+      EXPECT_THAT(recorder.Messages.at(0).toStdString(),
+                  testing::StartsWith("Anmeldung bei REST API fehlgeschlagen.\r\nDie Anmeldung an der "
+                                      "REST-Schnittstelle "));
+      EXPECT_THAT(recorder.Messages.at(0).toStdString(), HasSubstr("/api/feature/token wurde nicht gesendet"));
+      EXPECT_THAT(recorder.Messages.at(0).toStdString(), HasSubstr("https://"));
+    }
+    vorher = requests.size();
+  }
 }
 
 TEST_F(TGRIMRESTTest, ABookingIdThatIsNoWholeNumberStopsTheTransferBeforeAnyPost)

@@ -7,6 +7,7 @@
 #include "documents/outputs/XMLDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "support/ExpectThrow.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TestDatabase.h"
@@ -149,8 +150,25 @@ TEST_F(TPreviewFormTest, TheRunWritesItsOutputOnlyAfterExport)
     EXPECT_EQ(wert, QStringLiteral("3,14"));
     EXPECT_TRUE(dauer.startsWith(QStringLiteral("Dauer der Abfrage: 00:00:"))) << dauer.toStdString();
     EXPECT_EQ(QFileInfo::exists(target), export_);
-    if (!export_) {
-      EXPECT_TRUE(query.Log.join(QLatin1Char('|')).contains(QStringLiteral("Fehler bei der Vorschau")));
-    }
+    // "Abbruch" is the user's choice, no failure: nothing more is said and the log shows no error
+    EXPECT_EQ(query.ErrorShown, !export_);
+    EXPECT_FALSE(query.Log.join(QLatin1Char('|')).contains(QStringLiteral("Fehler")))
+        << query.Log.join(u'|').toStdString();
   }
+}
+
+TEST_F(TPreviewFormTest, AnUnattendedRunThatAsksForAPreviewFailsWithItsReason)
+{
+  InstallPreviewForm();
+  Session().SilentMode = true;
+  TGRIMRunGuard run;
+  TGRIMQuery query;
+  query.SQL = QStringLiteral("SELECT FilmID FROM tblFilm");
+  query.UsePreview = true;
+  query.UseXML = true;
+  TModalDriver keiner;
+  ExpectThrowsWithMessage<ENoxError>([&] { query.DoExport(false, false); },
+                                     testing::HasSubstr("Datenvorschau, die im unbeaufsichtigten Lauf"));
+  EXPECT_FALSE(keiner.Shown());
+  EXPECT_FALSE(query.ErrorShown);
 }

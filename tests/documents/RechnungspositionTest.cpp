@@ -1,4 +1,4 @@
-// The invoice lines of a settled engagement and their VAT totals: film rent, side costs and
+// The invoice lines of a settled engagement and their VAT totals: film rent, advertising, SPIO and
 // freight at the film-rent rate, one line per settlement item at its own rate, and totals per rate
 // that add up to the invoice amount the database computed, to the cent, also where rounding each
 // line on its own would drift. Then one invoice queued and rendered by the print pipeline, read
@@ -110,15 +110,16 @@ struct TFall
 TEST_F(TRechnungspositionTest, LinesAndVatTotalsAddUpToTheInvoiceAmountToTheCent)
 {
   const QList<TFall> faelle = {
-      // side costs hold the freight: it is invoiced once, on its own line
-      {"Fracht einmal",
+      // side costs hold advertising, SPIO and freight: each is invoiced once, on a line of its own
+      // under its own name
+      {"Reklame, SPIO und Fracht je einmal",
        {.Satz = "0.5", .Kasse = "2000", .Spio = "10", .Reklame = "15", .Fracht = "25"},
-       "Filmmiete 1000.00 190.00 1190.00|Nebenkosten 25.00 4.75 29.75|Fracht 25.00 4.75 29.75",
+       "Filmmiete 1000.00 190.00 1190.00|Reklame 15.00 2.85 17.85|SPIO 10.00 1.90 11.90|Fracht 25.00 4.75 29.75",
        "19.0000 1050.00 199.50"},
       // 100.02 + 0.02 + 0.02 at 19 %: each line rounded alone gives 19.00, the net total 19.01
       {"Mietzeilen runden auf die Nettosumme",
        {.Garantie = "100.02", .Spio = "0.02", .Fracht = "0.02"},
-       "Filmmiete 100.02 19.00 119.02|Nebenkosten 0.02 0.01 0.03|Fracht 0.02 0.00 0.02",
+       "Filmmiete 100.02 19.00 119.02|SPIO 0.02 0.01 0.03|Fracht 0.02 0.00 0.02",
        "19.0000 100.06 19.01"},
       // a deduction and a surcharge at the rent's rate and an item at a second rate
       {"Abzug, Zuschlag und zweiter Satz",
@@ -207,7 +208,8 @@ TEST_F(TRechnungspositionTest, RenderedInvoiceShowsEveryLineAndItsVatBreakdownAd
 
   const QStringList zeilen = {
       QStringLiteral("Filmmiete 19% 3.686,00 700,34 4.386,34"),
-      QStringLiteral("Nebenkosten 19% 57,50 10,93 68,43"),
+      QStringLiteral("Reklame 19% 45,00 8,55 53,55"),
+      QStringLiteral("SPIO 19% 12,50 2,38 14,88"),
       QStringLiteral("Fracht 19% 30,00 5,70 35,70"),
       QStringLiteral("RZ 19% -100,00 -19,00 -119,00"),
       QStringLiteral("3D-Zuschlag 7% 50,00 3,50 53,50"),

@@ -4,6 +4,7 @@
 
 #include "documents/outputs/SepaLastschriftWriter.h"
 #include "framework/util/noxTypes.h"
+#include "shell/SepaRegelnUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,109 @@ TEST(SepaLastschriftTest, RowsTheBankWouldRefuseFailTheWholeFile)
     }
   }
   EXPECT_THROW(SepaLastschriftXML({}, kLauf), ENoxError);
+}
+
+// The row with one field changed.
+QSqlRecord Mit(QSqlRecord row, const char* feld, const QVariant& wert)
+{
+  row.setValue(QString::fromLatin1(feld), wert);
+  return row;
+}
+
+QString Fehlertext(const QList<QSqlRecord>& rows)
+{
+  try {
+    SepaLastschriftXML(rows, kLauf);
+  } catch (const ENoxError& e) {
+    return e.Message();
+  }
+  return QString();
+}
+
+// Two debits with one reference cannot be told apart by the bank: the file is refused, and the
+// message names the operators of both rows so that their customer numbers can be mended.
+TEST(SepaLastschriftTest, AReferenceTwoRowsShareRefusesTheFileNamingBothOperators)
+{
+  const QDate datum = kLauf.date().addDays(14);
+  const QSqlRecord kino =
+      Mit(Zeile(1, datum, QStringLiteral("5"), QStringLiteral("A")), "Betreiber", QStringLiteral("Kinowelt Berlin"));
+  const QSqlRecord alpen =
+      Mit(Zeile(2, datum, QStringLiteral("7"), QStringLiteral("B")), "Betreiber", QStringLiteral("Alpenlicht Kinos"));
+  struct TFall
+  {
+    const char* Name;
+    QSqlRecord Erste;
+    QSqlRecord Zweite;
+    QString Erwartet;
+  };
+  const TFall faelle[] = {
+      {"mandate reference", kino, Mit(alpen, "Mandatsreferenz", QStringLiteral("00010001/20260312143005/001")),
+       QStringLiteral("Die SEPA-Lastschriftdatei wurde nicht geschrieben: die Mandatsreferenz "
+                      "\"00010001/20260312143005/001\" steht zweimal in der Datei, beim Betreiber \"Kinowelt "
+                      "Berlin\" (Zeile 1) und beim Betreiber \"Alpenlicht Kinos\" (Zeile 2).")},
+      {"mandate reference in another case", Mit(kino, "Mandatsreferenz", QStringLiteral("k1/a")),
+       Mit(alpen, "Mandatsreferenz", QStringLiteral("K1/A")), QStringLiteral("Mandatsreferenz \"K1/A\" steht zweimal")},
+      {"end-to-end reference", kino, Mit(alpen, "Zeile", 1),
+       QStringLiteral("die Ende-zu-Ende-Referenz \"20260312143005-1\" steht zweimal in der Datei, beim Betreiber "
+                      "\"Kinowelt Berlin\" (Zeile 1) und beim Betreiber \"Alpenlicht Kinos\" (Zeile 1).")},
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Name);
+    const QString fehler = Fehlertext({fall.Erste, fall.Zweite});
+    EXPECT_TRUE(fehler.contains(fall.Erwartet)) << fehler.toStdString();
+  }
+  // different references in one file are fine
+  EXPECT_EQ(Fehlertext({kino, alpen}), QString());
+}
+
+TEST(SepaLastschriftTest, AMalformedCreditorIdentifierRefusesTheFile)
+{
+  const QDate datum = kLauf.date().addDays(14);
+  const std::pair<const char*, const char*> faelle[] = {
+      {"DE97ZZZ09999999999", "falsche Prüfziffern"},
+      {"DE98ZZZ0999999999", "nicht den Aufbau"},
+      {"ZZZ09999999999", "nicht den Aufbau"},
+      {"", "keine Gläubiger-ID"},
+  };
+  for (const auto& [id, grund] : faelle) {
+    SCOPED_TRACE(id);
+    const QList<QSqlRecord> rows = {
+        Mit(Zeile(1, datum, QStringLiteral("5"), QStringLiteral("A")), "GlaeubigerID", QString::fromLatin1(id))};
+    const QString fehler = Fehlertext(rows);
+    EXPECT_TRUE(fehler.contains(QString::fromUtf8(grund))) << fehler.toStdString();
+    EXPECT_TRUE(fehler.endsWith(QStringLiteral("Es wurde keine SEPA-Lastschriftdatei geschrieben.")))
+        << fehler.toStdString();
+  }
+}
+
+// Collection dates on a weekend or a TARGET2 holiday are written as the next business day, rows
+// of one resulting day share its block, and each moved date is told once.
+TEST(SepaLastschriftTest, CollectionDatesWithoutSettlementMoveToTheNextBusinessDay)
+{
+  const QDate karfreitag(2026, 4, 3);
+  const QDate dienstag(2026, 4, 7);
+  const QDate samstag(2026, 3, 28);
+  const QList<QSqlRecord> rows = {
+      Zeile(1, karfreitag, QStringLiteral("1"), QStringLiteral("A")),
+      Zeile(2, dienstag, QStringLiteral("2"), QStringLiteral("B")),
+      Zeile(3, samstag, QStringLiteral("3"), QStringLiteral("C")),
+      Zeile(4, karfreitag.addDays(3), QStringLiteral("4"), QStringLiteral("D")), // Easter Monday
+      Zeile(5, kLauf.date().addDays(14), QStringLiteral("5"), QStringLiteral("E")),
+  };
+  QStringList hinweise;
+  const TKnoten doc = Lesen(SepaLastschriftXML(rows, kLauf, &hinweise));
+  QMap<QString, int> bloecke; // date: transactions
+  for (const TKnoten& block : doc.Kind(QStringLiteral("CstmrDrctDbtInitn")).Alle(QStringLiteral("PmtInf")))
+    bloecke.insert(block.Kind(QStringLiteral("ReqdColltnDt")).Text,
+                   int(block.Alle(QStringLiteral("DrctDbtTxInf")).size()));
+  EXPECT_EQ(bloecke, (QMap<QString, int>{{"2026-03-26", 1}, {"2026-03-30", 1}, {"2026-04-07", 3}}));
+  EXPECT_EQ(hinweise, (QStringList{BankarbeitstagHinweis(samstag, QDate(2026, 3, 30)),
+                                   BankarbeitstagHinweis(karfreitag, dienstag),
+                                   BankarbeitstagHinweis(karfreitag.addDays(3), dienstag)}));
+  // a file of business days only says nothing
+  hinweise.clear();
+  SepaLastschriftXML({rows[1], rows[4]}, kLauf, &hinweise);
+  EXPECT_TRUE(hinweise.isEmpty());
 }
 
 TEST(SepaLastschriftTest, TextsAreReducedToTheSepaCharacterSet)

@@ -113,7 +113,7 @@ TEST_F(TTBDruckTempTableTest, CancellationInvoiceShowsLinesAndVatNegatedAndOffse
     EXPECT_EQ(zeilen.value(1).toString(), QStringLiteral("numeric"));
   }
   // the offsetting entry is a line of its own under its kind's name
-  EXPECT_EQ(namen, (QStringList{"Rental Fee", "Extra Cost", "Freight", "Diverses"}));
+  EXPECT_EQ(namen, (QStringList{"Rental Fee", "Advertising", "Freight", "Diverses"}));
 }
 
 TEST_F(TTBDruckTempTableTest, ReverseChargeOnlyForAnotherEuCountryWithRateZeroOnly)

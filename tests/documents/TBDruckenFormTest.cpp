@@ -11,6 +11,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/PDFViewerFormUnit.h"
 #include "support/ModalDriver.h"
+#include "support/PrivateCups.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 
@@ -294,6 +295,75 @@ TEST_F(TTBDruckenFormTest, EMailRunPrintedOnPaperAsksBeforeMarking)
   EXPECT_FALSE(Gedruckt(fTB1));
   // the PDFs are stored all the same
   EXPECT_TRUE(HatPDF(fTB1) && HatPDF(fTB2));
+}
+
+// The run is printed from the program's viewer to a printer of a private CUPS: a printer that
+// refuses the job leaves the run unprinted and asks nothing, whatever its dispatch kind; a print
+// that reached the spooler, also after a refused one, marks as before, and an e-mail run asks
+// first.
+TEST_F(TTBDruckenFormTest, ARefusedPrintMarksNothingAndAsksNothing)
+{
+  TPrivateCups cups;
+  if (!cups.Start())
+    GTEST_SKIP() << cups.Fehler().toStdString();
+  const QString frage = QStringLiteral("Drucken - Terminbestätigungen: Die Druckjobs sind für den elektronischen "
+                                       "Versand vorgesehen.\nTrotzdem als 'Gedruckt' kennzeichnen?");
+  const struct
+  {
+    const char* Name;
+    int Versandart;
+    QList<const char*> Drucker; // one print per printer, in this order
+    bool Markiert;
+    QStringList Fragen;
+  } faelle[] = {
+      {"Brief, abgewiesen", 0, {TPrivateCups::Abweisend}, false, {}},
+      {"E-Mail, abgewiesen", 2, {TPrivateCups::Abweisend}, false, {}},
+      {"Brief, gedruckt", 0, {TPrivateCups::Drucker}, true, {}},
+      {"Brief, abgewiesen, dann gedruckt", 0, {TPrivateCups::Abweisend, TPrivateCups::Drucker}, true, {}},
+      {"E-Mail, gedruckt", 2, {TPrivateCups::Drucker}, false, {frage}},
+  };
+  Session().InternePDFAnzeigeMenuChecked = true;
+  ExecSQLCommand(QStringLiteral("DELETE FROM TBDruck WHERE TBDruckID IN (?, ?)"), {fTB1, fTB2});
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.Name);
+    ExecSQLCommand(QStringLiteral("UPDATE Theater SET TBVersandart = ? WHERE TheaterID = 2"), {fall.Versandart});
+    const QList<int> jobs = {Job(Engagement(), 0, {}, fall.Versandart), Job(Engagement(), 0, {}, fall.Versandart)};
+    TFormServicesRecorder recorder;
+    TTBDruckenFormV4 form;
+    form.show();
+    ASSERT_EQ(form.JobIDs(), jobs);
+    QStringList warnungen;
+    {
+      TModalDriver viewer([&](TPDFViewerForm* pdf) {
+        for (const char* drucker : fall.Drucker) {
+          cups.Standarddrucker(drucker);
+          if (qstrcmp(drucker, TPrivateCups::Abweisend) != 0) {
+            pdf->DruckenMenu->trigger();
+            continue;
+          }
+          TModalDriver warnung(QMessageBox::Ok);
+          pdf->DruckenMenu->trigger();
+          EXPECT_TRUE(warnung.Shown());
+          warnungen << warnung.Text();
+        }
+        pdf->close();
+      });
+      form.Panel()->DruckenButton->click();
+      ASSERT_TRUE(viewer.Shown()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+    }
+    cups.Standarddrucker(QByteArray());
+    // the viewer said why for each refused print, and nothing else was said
+    for (const QString& warnung : std::as_const(warnungen))
+      EXPECT_TRUE(warnung.startsWith(QStringLiteral("Die Datei konnte nicht gedruckt werden: ")))
+          << warnung.toStdString();
+    EXPECT_EQ(recorder.Questions, fall.Fragen);
+    EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+    for (const int job : jobs) {
+      EXPECT_EQ(Gedruckt(job), fall.Markiert);
+      EXPECT_TRUE(HatPDF(job)) << "the rendered documents are kept for the next print";
+    }
+    ExecSQLCommand(QStringLiteral("DELETE FROM TBDruck WHERE TBDruckID IN (?, ?)"), {jobs[0], jobs[1]});
+  }
 }
 
 TEST_F(TTBDruckenFormTest, SpecialPrintDialogPicture)

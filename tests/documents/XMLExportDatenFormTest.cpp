@@ -1,7 +1,9 @@
 // The definition editor on the real server: what a new and an edited definition store (name, folder,
 // GUIDs, target, scrambled passwords, templates), the pages by user rights, the save refused after
 // another workstation's change, archives saved and loaded into the dialog, the FTP test against a
-// local server, the script test, the field list, test runs and the generators.
+// local server, the script test, the field list, test runs and the generators. An ordinary user,
+// who may not read the passwords from the table, sees them masked and writes one only by changing
+// it; the FTP test goes by FTPS when chosen and trusts what the mail trusts.
 
 #include "documents/designer/XMLExportDatenForm.h"
 #include "documents/designer/RADOGenerator.h"
@@ -10,6 +12,7 @@
 #include "documents/reports/ReportDesignerForm.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
+#include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/archive/cabfiles.h"
@@ -31,9 +34,11 @@
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtSql/QSqlQuery>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabWidget>
 
@@ -201,6 +206,87 @@ TEST_F(TXMLExportDatenFormTest, PasswordsAreStoredScrambledAndShownPlainBehindSt
   auto form = Zeigen(id);
   EXPECT_EQ(form->Controls().FTPPasswordEdit->text(), passwort);
   EXPECT_EQ(form->Controls().FTPPasswordEdit->echoMode(), QLineEdit::Password);
+}
+
+namespace {
+
+// The demo login, an ordinary user who cannot select the passwords from the table.
+std::unique_ptr<TnoxGlobals> DemoSession(const TTestDatabase& database)
+{
+  TnoxConnectionParams params = database.Params();
+  params.User = QStringLiteral("demo");
+  params.Password = QStringLiteral("demo2026");
+  auto demo = std::make_unique<TnoxGlobals>();
+  demo->Connect(params);
+  return demo;
+}
+
+// The stored text of a column, read by the test's own (administrator's) session.
+QString Gespeichert(TnoxGlobals& session, const char* spalte, int id)
+{
+  QSqlQuery query = session.Run(
+      QStringLiteral("SELECT %1::text FROM RADOQuery WHERE RADOQueryID = ?").arg(QLatin1String(spalte)), {id});
+  return query.next() ? query.value(0).toString() : QStringLiteral("(kein Datensatz)");
+}
+
+} // namespace
+
+TEST_F(TXMLExportDatenFormTest, AnOrdinaryUserSeesThePasswordsMaskedAndWritesTheOneHeChanged)
+{
+  const QString api = ScrambleText(QStringLiteral("rest-geheim"), noxScrambleKeyStored);
+  const int id = Definition(QStringLiteral("Lager"), QStringLiteral("UseFTP, UseFTPS, FTPPassword, APIPassword"),
+                            {1, 1, ScrambleText(QStringLiteral("ftp-alt"), noxScrambleKeyStored), api});
+  const auto demo = DemoSession(*fDatabase);
+  ASSERT_THROW(demo->Run(QStringLiteral("SELECT FTPPassword FROM RADOQuery")), ENoxDatabaseError);
+  {
+    TUseSession use(*demo);
+    auto form = Zeigen(id);
+    Ui::XMLExportDatenPanel& ui = form->Controls();
+    ASSERT_TRUE(Recorder->Errors.isEmpty()) << Meldungen();
+    EXPECT_EQ(ui.FTPPasswordEdit->text(), QStringLiteral("ftp-alt"));
+    EXPECT_EQ(ui.APIPasswordEdit->text(), QStringLiteral("rest-geheim"));
+    for (const TnoxEdit* edit : {ui.FTPPasswordEdit, ui.APIPasswordEdit})
+      EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << edit->objectName().toStdString();
+    EXPECT_EQ(ui.UseFTPSRadioGroup->Value(), QStringLiteral("1"));
+    ui.FTPPasswordEdit->setText(QStringLiteral("ftp-neu"));
+    ui.BeschreibungMemo->setPlainText(QStringLiteral("vom Lager"));
+    form->OKButtonClick();
+    ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
+  }
+  EXPECT_EQ(UnscrambleText(Gespeichert(Session(), "FTPPassword", id), noxScrambleKeyStored), QStringLiteral("ftp-neu"));
+  EXPECT_EQ(Gespeichert(Session(), "APIPassword", id), api);
+  EXPECT_EQ(Gespeichert(Session(), "Beschreibung", id), QStringLiteral("vom Lager"));
+  EXPECT_EQ(Gespeichert(Session(), "UseFTPS", id), QStringLiteral("1"));
+}
+
+// A password the user did not touch is not written: one the dialog cannot show (stored by another
+// tool, not in the program's scrambled form) survives a save of another field; one another
+// workstation changed meanwhile refuses the user's own change.
+TEST_F(TXMLExportDatenFormTest, APasswordIsWrittenOnlyWhenTheUserChangedIt)
+{
+  const int fremd = Definition(QStringLiteral("Fremd"), QStringLiteral("FTPPassword, APIPassword"),
+                               {QStringLiteral("klartext!"), QStringLiteral("auch klartext")});
+  {
+    auto form = Zeigen(fremd);
+    EXPECT_EQ(form->Controls().FTPPasswordEdit->text(), QString());
+    form->Controls().BeschreibungMemo->setPlainText(QStringLiteral("nur die Beschreibung"));
+    form->OKButtonClick();
+    ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
+  }
+  EXPECT_EQ(Wert("FTPPassword", fremd), QStringLiteral("klartext!"));
+  EXPECT_EQ(Wert("APIPassword", fremd), QStringLiteral("auch klartext"));
+  EXPECT_EQ(Wert("Beschreibung", fremd), QStringLiteral("nur die Beschreibung"));
+
+  const QString alt = ScrambleText(QStringLiteral("alt"), noxScrambleKeyStored);
+  const QString nebenan = ScrambleText(QStringLiteral("von nebenan"), noxScrambleKeyStored);
+  const int geteilt = Definition(QStringLiteral("Geteilt"), QStringLiteral("FTPPassword"), {alt});
+  auto form = Zeigen(geteilt);
+  NewSession()->Run(QStringLiteral("UPDATE RADOQuery SET FTPPassword = ? WHERE RADOQueryID = ?"), {nebenan, geteilt});
+  form->Controls().FTPPasswordEdit->setText(QStringLiteral("meins"));
+  form->OKButtonClick();
+  EXPECT_NE(form->result(), QDialog::Accepted);
+  EXPECT_TRUE(Recorder->Messages.join(QLatin1Char('\n')).contains(TnoxDatenBasisForm::ConflictText())) << Meldungen();
+  EXPECT_EQ(Wert("FTPPassword", geteilt), nebenan);
 }
 
 TEST_F(TXMLExportDatenFormTest, ScriptPageFollowsTheUsersRights)
@@ -395,6 +481,58 @@ TEST_F(TXMLExportDatenFormTest, FTPTestConnectsToTheServerAndItsFolder)
   EXPECT_TRUE(Recorder->Messages.isEmpty());
   ASSERT_EQ(Recorder->Errors.size(), 1);
   EXPECT_TRUE(Recorder->Errors.first().contains(QStringLiteral("Integerwert")));
+}
+
+// Plain FTP is the start of a new definition and says that it is unencrypted; with FTPS the test
+// checks the server's certificate as the mail does, against the setting Mail/CAFile.
+TEST_F(TXMLExportDatenFormTest, FTPTestGoesByFTPSWhenChosenAndTrustsTheMailsCAFile)
+{
+  TTestFtpServer server(QStringLiteral("lager"), QStringLiteral("geheim"), TTestFtpMode::ExplicitTLS);
+  const auto ohneCA = qScopeGuard([] { ProgramSettings().remove(QStringLiteral("Mail/CAFile")); });
+  auto form = Zeigen(0);
+  Ui::XMLExportDatenPanel& ui = form->Controls();
+  EXPECT_EQ(ui.UseFTPSRadioGroup->Value(), QStringLiteral("0"));
+  ui.UseFTPCheckBox->click();
+  ui.SeitenTabWidget->setCurrentWidget(ui.FTPPage);
+  QCoreApplication::processEvents();
+  const auto knoepfe = ui.UseFTPSRadioGroup->findChildren<QRadioButton*>();
+  ASSERT_EQ(knoepfe.size(), 2);
+  EXPECT_TRUE(knoepfe[0]->isVisible());
+  EXPECT_TRUE(knoepfe[0]->text().contains(QStringLiteral("unverschlüsselt"))) << knoepfe[0]->text().toStdString();
+  KeepScreenshot(*form, QStringLiteral("XMLExportDaten-FTP.png"));
+
+  ui.FTPHostEdit->setText(QStringLiteral("127.0.0.1"));
+  ui.FTPPortEdit->setText(QString::number(server.Port()));
+  ui.FTPUserEdit->setText(QStringLiteral("lager"));
+  ui.FTPPasswordEdit->setText(QStringLiteral("geheim"));
+  const struct
+  {
+    const char* Why;
+    const char* Verbindung;
+    bool Vertraut; // Mail/CAFile names the server's certificate
+    const char* Meldung;
+  } faelle[] = {
+      {"plain FTP to a server that requires TLS", "0", true, "FTP Verbindung fehlgeschlagen: "},
+      {"FTPS with a certificate nobody vouches for", "1", false,
+       "FTP Verbindung fehlgeschlagen: Das Zertifikat des FTP-Servers 127.0.0.1 konnte nicht bestätigt werden"},
+      {"FTPS trusting the mail's CA file", "1", true, "Erfolgreich verbunden!"},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.Why);
+    if (fall.Vertraut)
+      ProgramSettings().setValue(QStringLiteral("Mail/CAFile"), server.CertFile());
+    else
+      ProgramSettings().remove(QStringLiteral("Mail/CAFile"));
+    ui.UseFTPSRadioGroup->SetValue(QLatin1String(fall.Verbindung));
+    Recorder->Messages.clear();
+    form->FTPTesten();
+    ASSERT_EQ(Recorder->Messages.size(), 1);
+    EXPECT_TRUE(Recorder->Messages.first().startsWith(QString::fromUtf8(fall.Meldung)))
+        << Recorder->Messages.first().toStdString();
+  }
+  form->OKButtonClick();
+  ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
+  EXPECT_EQ(Wert("UseFTPS", form->ID()), QStringLiteral("1"));
 }
 
 TEST_F(TXMLExportDatenFormTest, GeneratorsWriteTheirTemplatesFromTheStatementAndAskBeforeOverwriting)

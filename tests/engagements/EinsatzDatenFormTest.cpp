@@ -9,6 +9,8 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxRadioGroup.h"
+#include "framework/script/noxDefinitionList.h"
+#include "shell/ScriptDatenUnit.h"
 
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
@@ -22,6 +24,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidget>
 
 namespace {
 
@@ -392,6 +395,62 @@ TEST_F(TEinsatzDatenFormTest, AutomaticProlongationNoticeAndItsSwitch)
   ui->AutoProlongationAusButton->click();
   EXPECT_FALSE(noxGlobals->AutoProlongation());
   EXPECT_FALSE(ui->AutoProlongationPanel->isVisible());
+}
+
+// The script editor lists the dialog's own names first: the dialog, the controls a script reaches
+// with the kind of each, the engagement's key and the four defaults; then what every data dialog
+// offers.
+TEST_F(TEinsatzDatenFormTest, TheScriptEditorListsTheDialogsNamesBeforeTheCommonOnes)
+{
+  auto form = Oeffnen(bmNeuaufnahme);
+  TScriptDatenForm editor;
+  editor.SetPascalScripter(&form->PascalScripter());
+  editor.SetScriptDefinitionList(&form->ScriptDefinitionList());
+  QTreeWidget* liste = editor.ListView();
+  ASSERT_EQ(liste->topLevelItemCount(), form->ScriptDefinitionList().Count());
+  const auto stelle = [liste](const QString& name) {
+    const QList<QTreeWidgetItem*> gefunden = liste->findItems(name, Qt::MatchExactly, 0);
+    return gefunden.size() == 1 ? liste->indexOfTopLevelItem(gefunden[0]) : -1;
+  };
+  const auto zeile = [liste, &stelle](const char* name) {
+    const int i = stelle(QString::fromLatin1(name));
+    return i < 0 ? QString() : liste->topLevelItem(i)->text(1) + u'|' + liste->topLevelItem(i)->text(2);
+  };
+  EXPECT_EQ(zeile("EinsatzDatenForm"), QStringLiteral("TForm|"));
+  EXPECT_EQ(zeile("EinsatzID"),
+            QStringLiteral("integer|Aktueller Einsatz. Achtung bei Neuaufnahme und Prolongation nicht gesetzt!"));
+  EXPECT_EQ(zeile("GarantieDefault"), QStringLiteral("real|Defaultwert für Garantie bei Prolongationen"));
+  EXPECT_EQ(zeile("SPIODefault"), QStringLiteral("real|Defaultwert für SPIO"));
+  EXPECT_EQ(zeile("FrachtDefault"), QStringLiteral("real|Defaultwert für Fracht"));
+  EXPECT_EQ(zeile("ReklameDefault"), QStringLiteral("real|Defaultwert für Reklame"));
+  // each control under the kind it is
+  const char* controls[] = {
+      "FilmComboBox",  "OrtComboBox",      "TheaterComboBox", "HausComboBox",    "TerminVonComboBox",
+      "TerminBisEdit", "LMSatzEdit",       "LMGarantieEdit",  "SpieltageEdit",   "VorstellungenEdit",
+      "SPIOEdit",      "FrachtEdit",       "ReklameEdit",     "FassungComboBox", "FoerderkopieComboBox",
+      "NotizEdit",     "VersandnotizEdit", "PrintRadioGroup", "LMMwStComboBox"};
+  for (const char* name : controls) {
+    SCOPED_TRACE(name);
+    QObject* control = form->findChild<QObject*>(QStringLiteral("X") + QString::fromLatin1(name));
+    ASSERT_NE(control, nullptr);
+    const QString art = qobject_cast<TnoxComboBox*>(control)     ? QStringLiteral("ComboBox")
+                        : qobject_cast<TnoxEdit*>(control)       ? QStringLiteral("Edit")
+                        : qobject_cast<TnoxRadioGroup*>(control) ? QStringLiteral("RadioGroup")
+                                                                 : QString();
+    EXPECT_EQ(zeile(name), art + u'|');
+  }
+  // the dialog's own names come before those of every data dialog
+  const QList<TnoxDefinition> eintraege(form->ScriptDefinitionList().Items().begin(),
+                                        form->ScriptDefinitionList().Items().end());
+  const auto index = [&eintraege](const char* name) {
+    for (qsizetype i = 0; i < eintraege.size(); ++i)
+      if (eintraege[i].name == QLatin1String(name))
+        return i;
+    return qsizetype(-1);
+  };
+  EXPECT_EQ(index("EinsatzDatenForm"), 0);
+  EXPECT_GT(index("Bearbeitungsmodus"), index("ReklameDefault"));
+  EXPECT_GT(index("onOk"), index("ReklameDefault"));
 }
 
 } // namespace

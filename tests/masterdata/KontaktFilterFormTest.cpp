@@ -172,10 +172,6 @@ TEST_F(TKontaktFilterTest, EachCriterionFindsTheContactsHoldingRolesThere)
 // The size is the town's, which the cinema view names OrtartID.
 TEST_F(TKontaktFilterTest, TownSizeFindsTheContactsOfCinemasInTownsOfThatSize)
 {
-  if (ExecSQLInt(QStringLiteral("SELECT count(*) FROM information_schema.columns "
-                                "WHERE table_name = 'qrytheater' AND column_name = 'ortartid'"))
-      == 0)
-    GTEST_SKIP() << "qryTheater has no column OrtartID yet";
   Choose({{TheaterGroesse, "=", "2", "2"}});
   EXPECT_EQ(Found(fForm->GetSQLWhere()), Ids({910, 912}));
 }

@@ -2,7 +2,8 @@
 // field the window and its criteria filter read, the tabs with their lines, sums and red reversals,
 // the clause printing uses before the first filter and after a change of company or distributor,
 // the booking-number search with week and year 0, an invoice number without engagements, the
-// distributor added to the filter and the reopening action that only administrators see.
+// distributor added to the filter and the reopening action that only those see whom the database
+// lets reopen a period.
 
 #include "payments/accounting/BuchungszeitraumUnit.h"
 #include "payments/accounting/FibuFilterFormUnit.h"
@@ -15,11 +16,14 @@
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxReportServices.h"
 #include "shell/TBNrSelectionFrameUnit.h"
+#include "shell/VerleihDataUnit.h"
 #include "support/ModalDriver.h"
+#include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
 #include "support/SessionCaches.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/TestRoles.h"
 
 #include "ui_FibuForm.h"
 
@@ -27,10 +31,12 @@
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTreeWidget>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -246,7 +252,11 @@ TEST_F(TFibuFormTest, ABookingNumberWithWeekAndYearZeroSearchesWeekOneOfThisYear
   ASSERT_GT(form.Liste(1).Count(), 0);
   for (int row = 0; row < form.Liste(1).Count(); ++row)
     EXPECT_EQ(form.Liste(1).Zeile(row).value(QStringLiteral("EinsatzID")).toInt(), id);
-  EXPECT_EQ(form.SQLWhere, QStringLiteral(" WHERE GruppeID = 6")) << "printing keeps the standard filter";
+  // printing takes the booking found, not the filter before
+  EXPECT_EQ(
+      ExecSQLString(QStringLiteral("SELECT string_agg(DISTINCT EinsatzID::text, ',') FROM qryFibu ") + form.SQLWhere),
+      QString::number(id))
+      << form.SQLWhere.toStdString();
   EXPECT_EQ(form.Controls().VerleihIDComboBox->ItemKey(), einsatz[2].toInt());
 }
 
@@ -331,23 +341,91 @@ TEST_F(TFibuFormTest, TheFilterAddsTheChosenCompanyAndDistributor)
   EXPECT_FALSE(eine.MitFirmaUndVerleih(QStringLiteral(" WHERE (1=1 )")).contains(QStringLiteral("FirmaID")));
 }
 
-TEST_F(TFibuFormTest, OnlyAdministratorsSeeReopeningAndBothOpenTheirPeriodDialogs)
+// Reopening a closed period is offered to exactly those whom the database lets reopen one: not to the
+// demo login nor to a product administrator, but to a member of the database's owner and to the
+// superuser; each session carries the flags its login would set. Closing is offered to everybody.
+TEST_F(TFibuFormTest, ReopeningIsOfferedToExactlyThoseTheDatabaseLetsReopen)
 {
-  for (const bool admin : {false, true}) {
-    SCOPED_TRACE(admin);
-    Session().SetUserIsAdmin(admin);
+  const QDate monat = QDate::currentDate().addDays(1 - QDate::currentDate().day());
+  ExecSQLCommand(QStringLiteral("UPDATE DB SET MinBuchungsdatum = ?"), {monat.addMonths(-1)});
+  const QString owner = ExecSQLString(
+      QStringLiteral("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()"));
+  TTestRoles roles;
+  const struct
+  {
+    const char* Wer;
+    QString Gruppen; // empty: the demo login
+    bool Darf;
+  } faelle[] = {
+      {"demo", QString(), false},
+      {"Produktadministrator", QStringLiteral("zrrole,zradmin"), false},
+      {"Administrator", QStringLiteral("zrrole,") + owner, true},
+      {"Superuser", QStringLiteral("-"), true},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.Wer);
+    std::unique_ptr<TnoxGlobals> eigene;
+    if (f.Gruppen != QLatin1String("-")) {
+      TnoxConnectionParams params = fDatabase->Params();
+      params.User = f.Gruppen.isEmpty() ? QStringLiteral("demo") : roles.Create(QStringLiteral("fibuform"), f.Gruppen);
+      params.Password = f.Gruppen.isEmpty() ? QStringLiteral("demo2026") : QString();
+      eigene = std::make_unique<TnoxGlobals>();
+      eigene->Connect(params);
+    }
+    TnoxGlobals& session = eigene ? *eigene : Session();
+    TUseSession als(session);
+    const auto caches = LoadSessionCaches(session);
+    const TVerleihData daten;
+    session.SetUserIsAdmin(daten.IsAdmin());
+    session.SetUserIsZRAdmin(daten.IsZRAdmin());
+
     TFibuForm form;
     form.show();
     QApplication::processEvents();
-    EXPECT_EQ(form.Sonder1Action->isVisible(), admin);
-    EXPECT_EQ(form.Sonder1Action->isEnabled(), admin);
+    EXPECT_EQ(form.Sonder1Action->isVisible(), f.Darf);
+    EXPECT_EQ(form.Sonder1Action->isEnabled(), f.Darf);
+    // the database's verdict on the same user
+    bool geoeffnet = true;
+    try {
+      ExecSQLCommand(session, QStringLiteral("UPDATE DB SET MinBuchungsdatum = ?"), {monat.addMonths(-2)});
+    } catch (const ENoxDatabaseError& e) {
+      geoeffnet = false;
+      EXPECT_THAT(e.what(), testing::HasSubstr("Nur Administratoren dürfen"));
+    }
+    EXPECT_EQ(geoeffnet, f.Darf);
+    // closing forward again is everybody's
+    ExecSQLCommand(session, QStringLiteral("UPDATE DB SET MinBuchungsdatum = ?"), {monat.addMonths(-1)});
+
     TModalDriver abschliessen([](TFibuAusfuehrenFormV7* dialog) { dialog->reject(); });
     form.FibuAusfuehrenAction->trigger();
     EXPECT_TRUE(abschliessen.Shown());
-    if (admin) {
+    if (f.Darf) {
       TModalDriver zuruecksetzen([](TBuchungszeitraumZuruecksetzenForm* dialog) { dialog->reject(); });
       form.Sonder1Action->trigger();
       EXPECT_TRUE(zuruecksetzen.Shown());
+    }
+  }
+}
+
+// The company and distributor boxes show each name whole from its first letter, whether the window
+// chose it (a number search, the start) or the user picked it.
+TEST_F(TFibuFormTest, CompanyAndDistributorBoxesShowEveryNameWhole)
+{
+  TFibuForm form;
+  form.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(form.Controls().VerleihIDComboBox->isVisible());
+  for (TnoxComboBox* box : {form.Controls().FirmaIDComboBox, form.Controls().VerleihIDComboBox}) {
+    if (!box->isVisible())
+      continue;
+    SCOPED_TRACE(box->objectName().toStdString());
+    ASSERT_GT(box->count(), 1);
+    for (int i = 0; i < box->count(); ++i) {
+      box->setCurrentIndex(i);
+      QApplication::processEvents();
+      EXPECT_EQ(box->lineEdit()->cursorPosition(), 0) << box->currentText().toStdString();
+      // a line edit keeps 2 px to either side of its text and 1 px for the cursor
+      ExpectTextFits(box->lineEdit(), box->currentText(), 5);
     }
   }
 }

@@ -341,7 +341,7 @@ TEST_F(TFibuJournalTest, ClosedPeriodsAreRefusedByTheDatabase)
             QStringLiteral("0.00"));
 }
 
-TEST_F(TFibuJournalTest, OnlyProductAdministratorsMoveTheFirstOpenDaysBack)
+TEST_F(TFibuJournalTest, OnlyAdministratorsMoveTheFirstOpenDaysBack)
 {
   ExecSQLCommand(QStringLiteral("UPDATE DB SET MinBuchungsdatum = ?, MinBuchungsdatumZahlung = ?"),
                  {Monatsanfang.addMonths(-3), Monatsanfang.addMonths(-3)});
@@ -356,17 +356,22 @@ TEST_F(TFibuJournalTest, OnlyProductAdministratorsMoveTheFirstOpenDaysBack)
   const auto benutzer = sitzung(QStringLiteral("zrrole"));
   // forward by anybody
   ExecSQLCommand(*benutzer, QStringLiteral("UPDATE DB SET MinBuchungsdatum = ?"), {Monatsanfang.addMonths(-1)});
-  // back only by product administrators
-  ExpectThrowsWithMessage<ENoxDatabaseError>(
-      [&] {
-        ExecSQLCommand(*benutzer, QStringLiteral("UPDATE DB SET MinBuchungsdatum = ?"), {Monatsanfang.addMonths(-2)});
-      },
-      HasSubstr("Nur Administratoren dürfen einen abgeschlossenen Buchungszeitraum wieder öffnen."));
-  ExpectThrowsWithMessage<ENoxDatabaseError>(
-      [&] { ExecSQLCommand(*benutzer, QStringLiteral("UPDATE DB SET MinBuchungsdatumZahlung = NULL")); },
-      HasSubstr("Nur Administratoren"));
+  // back only by the database's administrators: a product administrator is none
+  const auto produktadmin = sitzung(QStringLiteral("zrrole, zradmin"));
+  for (TnoxGlobals* session : {benutzer.get(), produktadmin.get()}) {
+    ExpectThrowsWithMessage<ENoxDatabaseError>(
+        [&] {
+          ExecSQLCommand(*session, QStringLiteral("UPDATE DB SET MinBuchungsdatum = ?"), {Monatsanfang.addMonths(-2)});
+        },
+        HasSubstr("Nur Administratoren dürfen einen abgeschlossenen Buchungszeitraum wieder öffnen."));
+    ExpectThrowsWithMessage<ENoxDatabaseError>(
+        [&] { ExecSQLCommand(*session, QStringLiteral("UPDATE DB SET MinBuchungsdatumZahlung = NULL")); },
+        HasSubstr("Nur Administratoren"));
+  }
   EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT MinBuchungsdatum FROM DB")).date(), Monatsanfang.addMonths(-1));
-  const auto admin = sitzung(QStringLiteral("zrrole, zradmin"));
+  const auto admin = sitzung(QStringLiteral("zrrole, ")
+                             + ExecSQLString(QStringLiteral("SELECT pg_get_userbyid(datdba) FROM pg_database "
+                                                            "WHERE datname = current_database()")));
   ExecSQLCommand(*admin, QStringLiteral("UPDATE DB SET MinBuchungsdatum = ?"), {Monatsanfang.addMonths(-4)});
   EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT MinBuchungsdatum FROM DB")).date(), Monatsanfang.addMonths(-4));
   // an ordinary user's payment is journalled: the writer may read the closing row

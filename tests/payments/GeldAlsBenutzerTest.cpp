@@ -89,13 +89,17 @@ protected:
   {
     const QString datum = tag.toString(QStringLiteral("yyMMdd"));
     const QString mt940 = QString(betrag).replace(QLatin1Char('.'), QLatin1Char(','));
+    // the closing balance the bank states: the opening one and the credit
+    const QString schluss = (TnoxBetrag::FromCents(100000) + TnoxBetrag::FromText(betrag))
+                                .ToText()
+                                .replace(QLatin1Char('.'), QLatin1Char(','));
     const QStringList zeilen{QStringLiteral(":20:STARTUMS"),
                              QStringLiteral(":25:51210800/1245126199"),
                              QStringLiteral(":28C:1/1"),
                              QStringLiteral(":60F:C%1EUR1000,00").arg(datum),
                              QStringLiteral(":61:%1%2C%3NTRF").arg(datum, datum.mid(2), mt940),
                              QStringLiteral(":86:166?20Filmmiete als Benutzer"),
-                             QStringLiteral(":62F:C%1EUR9999,00").arg(datum),
+                             QStringLiteral(":62F:C%1EUR%2").arg(datum, schluss),
                              QStringLiteral("-")};
     const QString datei = fOrdner.filePath(QStringLiteral("benutzer.sta"));
     QFile out(datei);

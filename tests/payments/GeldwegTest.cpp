@@ -127,10 +127,13 @@ TEST_F(TGeldweg, EveryStepKeepsTheMoneyAgreeingEverywhere)
                                            {fest});
   QStringList zeilen{QStringLiteral(":20:STARTUMS"), QStringLiteral(":25:51210800/1245126199"),
                      QStringLiteral(":28C:1/1"), QStringLiteral(":60F:C%1EUR1000,00").arg(datum)};
-  for (const QString& betrag : {teil, grazBetrag, festBetrag})
+  TnoxBetrag schluss = TnoxBetrag::FromCents(100000); // the closing balance the bank states
+  for (const QString& betrag : {teil, grazBetrag, festBetrag}) {
     zeilen << QStringLiteral(":61:%1%2C%3NTRF").arg(datum, datum.mid(2), Mt940Betrag(betrag))
            << QStringLiteral(":86:166?20Filmmiete Geldweg %1").arg(Mt940Betrag(betrag));
-  zeilen << QStringLiteral(":62F:C%1EUR9999,00").arg(datum) << QStringLiteral("-");
+    schluss += TnoxBetrag::FromText(betrag);
+  }
+  zeilen << QStringLiteral(":62F:C%1EUR%2").arg(datum, Mt940Betrag(schluss.ToText())) << QStringLiteral("-");
   QTemporaryDir ordner;
   const QString datei = ordner.filePath(QStringLiteral("geldweg.sta"));
   {

@@ -40,12 +40,21 @@ struct TTestNtry
   bool OhneAmt = false, OhneBookgDt = false, OhneValDt = false, OhneRltdPties = false;
 };
 
+// A balance of a statement with its type code (OPBD, PRCD, CLBD ...), amount and mark.
+struct TTestBal
+{
+  QString Cd;
+  QString Amt;
+  QString CdtDbtInd = QStringLiteral("CRDT");
+};
+
 struct TTestStmt
 {
   QString Iban = QStringLiteral("DE89370400440532013000");
   QString Bank = QStringLiteral("Stadtsparkasse");
   std::vector<TTestNtry> Ntry{TTestNtry{}};
   bool OhneAcct = false;
+  std::vector<TTestBal> Bal; // written after the untyped balance every statement has
 };
 
 enum class TSchemaArt { SchemaLocation, NoNamespace, Doctype, Keine };
@@ -97,6 +106,17 @@ struct TTestCamt
       w.writeStartElement(ns, QStringLiteral("Bal"));
       w.writeTextElement(ns, QStringLiteral("Amt"), QStringLiteral("999.99"));
       w.writeEndElement();
+      for (const TTestBal& bal : stmt.Bal) {
+        w.writeStartElement(ns, QStringLiteral("Bal"));
+        w.writeStartElement(ns, QStringLiteral("Tp"));
+        w.writeStartElement(ns, QStringLiteral("CdOrPrtry"));
+        w.writeTextElement(ns, QStringLiteral("Cd"), bal.Cd);
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeTextElement(ns, QStringLiteral("Amt"), bal.Amt);
+        w.writeTextElement(ns, QStringLiteral("CdtDbtInd"), bal.CdtDbtInd);
+        w.writeEndElement();
+      }
       for (const TTestNtry& ntry : stmt.Ntry) {
         w.writeStartElement(ns, QStringLiteral("Ntry"));
         if (!ntry.OhneAmt) {
@@ -473,11 +493,13 @@ TEST_F(TCamt053, ValuesThatDoNotConvertEndTheRunNamingTheEntry)
   }
 }
 
-TEST_F(TCamt053, AmountsAreReadExactlyToTheCent)
+// An amount is taken as the bank booked it: zeros below the cent change nothing, any other digit
+// there refuses the file rather than being rounded away.
+TEST_F(TCamt053, AmountsAreReadExactlyToTheCentAndAFractionOfACentIsRefused)
 {
   const std::pair<const char*, qint64> cases[] = {
-      {"0.07", 7},  {"100", 10000}, {"100.", 10000},  {"19.99", 1999}, {"12345678901234.56", 1234567890123456},
-      {"0.005", 1}, {"2.675", 268}, {"1.10000", 110},
+      {"0.07", 7},      {"100", 10000}, {"100.", 10000}, {"19.99", 1999}, {"12345678901234.56", 1234567890123456},
+      {"1.10000", 110},
   };
   for (const auto& [text, cents] : cases) {
     SCOPED_TRACE(text);
@@ -486,6 +508,80 @@ TEST_F(TCamt053, AmountsAreReadExactlyToTheCent)
     Import(camt.Xml());
     ASSERT_EQ(EntryCount(), 1);
     EXPECT_EQ(fKonto.Statements[0]->Entries[0]->Amount().Cents(), cents);
+  }
+  for (const char* text : {"0.005", "2.675", "10.0001", "19.999999999999999999"}) {
+    SCOPED_TRACE(text);
+    TTestCamt camt;
+    camt.Stmt[0].Ntry.push_back(TTestNtry{});
+    camt.Stmt[0].Ntry[1].Amt = QString::fromUtf8(text);
+    ExpectRefused(camt.Xml(), testing::Eq("Der Kontoauszug \"1\" der Datei \"auszug.xml\" enthält in Datensatz 2 den "
+                                          "Betrag \""
+                                          + std::string(text)
+                                          + "\" mit Bruchteilen eines Cents. Die Datei wird nicht importiert."));
+  }
+}
+
+// With an opening balance (OPBD, or else the previous closing PRCD) and a closing balance (CLBD),
+// the statement must add up: its entries with their signs, a skipped entry's amount included, the
+// balances' marks read as the entries' are.
+TEST_F(TCamt053, AStatementWithBothBalancesMustAddUp)
+{
+  TTestNtry lastschrift;
+  lastschrift.Amt = QStringLiteral("2.50");
+  lastschrift.CdtDbtInd = QStringLiteral("DBIT");
+  TTestNtry ohneValuta; // skipped, but the bank booked it
+  ohneValuta.Amt = QStringLiteral("1.00");
+  ohneValuta.OhneValDt = true;
+  TTestNtry ohneBetrag;
+  ohneBetrag.OhneAmt = true;
+  const std::vector<TTestNtry> eintraege{TTestNtry{}, lastschrift, ohneValuta}; // 12.50 − 2.50 + 1.00
+  struct TCase
+  {
+    const char* name;
+    std::vector<TTestBal> bal;
+    std::vector<TTestNtry> ntry;
+    const char* fehler; // empty: read
+  };
+  const TCase cases[] = {
+      {"OPBD and CLBD", {{"OPBD", "100.00"}, {"CLBD", "111.00"}}, eintraege, ""},
+      {"PRCD for the opening balance, debit balances",
+       {{"PRCD", "20.00", "DBIT"}, {"CLBD", "9.00", "DBIT"}},
+       eintraege,
+       ""},
+      {"OPBD before PRCD", {{"PRCD", "5.00"}, {"OPBD", "100.00"}, {"CLBD", "111.00"}}, eintraege, ""},
+      {"only a closing balance", {{"CLBD", "1.00"}}, eintraege, ""},
+      {"only an opening balance", {{"OPBD", "1.00"}}, eintraege, ""},
+      {"the closing balance is a cent off",
+       {{"OPBD", "100.00"}, {"CLBD", "111.01"}},
+       eintraege,
+       "Der Kontoauszug \"1\" der Datei \"auszug.xml\" geht nicht auf: Anfangssaldo 100,00 und Umsätze 11,00 "
+       "ergeben 111,00, der Schlusssaldo (CLBD) lautet 111,01. Die Datei wird nicht importiert."},
+      {"the opening balance's mark",
+       {{"OPBD", "100.00", "DBIT"}, {"CLBD", "111.00"}},
+       eintraege,
+       "Anfangssaldo -100,00 und Umsätze 11,00 ergeben -89,00, der Schlusssaldo (CLBD) lautet 111,00."},
+      {"an entry the bank booked without its amount",
+       {{"OPBD", "100.00"}, {"CLBD", "112.00"}},
+       {TTestNtry{}, lastschrift, ohneValuta, ohneBetrag},
+       "Anfangssaldo 100,00 und Umsätze 11,00 ergeben 111,00, der Schlusssaldo (CLBD) lautet 112,00."},
+      {"a balance with a fraction of a cent",
+       {{"OPBD", "100.001"}, {"CLBD", "111.00"}},
+       eintraege,
+       "Der Kontoauszug \"1\" der Datei \"auszug.xml\" enthält im Saldo OPBD den Betrag \"100.001\" mit Bruchteilen "
+       "eines Cents."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestCamt camt;
+    camt.Stmt[0].Ntry = c.ntry;
+    for (const TTestBal& bal : c.bal)
+      camt.Stmt[0].Bal.push_back(bal);
+    if (*c.fehler) {
+      ExpectRefused(camt.Xml(), HasSubstr(c.fehler));
+    } else {
+      EXPECT_NO_THROW(Import(camt.Xml()));
+      EXPECT_EQ(EntryCount(), 2);
+    }
   }
 }
 
@@ -628,7 +724,11 @@ TEST_F(TCamt053Archiv, TwoStatementsAreReadAndTheArchiveMovesOnlyWhenTold)
   EXPECT_EQ(fKonto.Statements[0]->IBAN, QStringLiteral("DE89370400440532013000"));
   EXPECT_EQ(fKonto.Statements[1]->IBAN, QStringLiteral("DE12500105170648489890"));
   EXPECT_EQ(fKonto.Statements[1]->Entries[0]->BookingDate(), QDate(2024, 3, 5));
-  EXPECT_EQ(fKonto.Log().Titel(), QStringLiteral("Umsatzimport von CAMT.053-Datei tag2.xml"));
+  // the job log is the archive's, and tells which member it read
+  EXPECT_EQ(fKonto.Log().Titel(), QStringLiteral("Umsatzimport von ZIP-Archiv auszuege.zip"));
+  EXPECT_THAT(fKonto.Log().Lines(),
+              testing::IsSupersetOf({QStringLiteral("Lese Eintrag \"ordner/tag1.xml\" des ZIP-Archivs."),
+                                     QStringLiteral("Lese Eintrag \"tag2.xml\" des ZIP-Archivs.")}));
   EXPECT_EQ(fKonto.Filename, QStringLiteral("tag2.xml"));
   EXPECT_TRUE(QFileInfo(fEntpackt.filePath(QStringLiteral("ordner/tag1.xml"))).isFile());
   EXPECT_FALSE(QFileInfo::exists(fEntpackt.filePath(QStringLiteral("alt.xml")))) << "the unpack folder is renewed";
@@ -662,10 +762,15 @@ TEST_F(TCamt053Archiv, AFailingMemberLeavesTheArchiveWhereItIs)
 {
   TTestCamt falschesDatum;
   falschesDatum.Stmt[0].Ntry[0].BookgDt = QStringLiteral("2024-02-30");
+  // the refusal names the archive the user chose and the member that failed
   const std::pair<TTestZipEntry, const char*> cases[] = {
-      {{QStringLiteral("beleg.pdf"), QByteArrayLiteral("%PDF-1.4\n")}, "Die Datei ist kein gültiges XML"},
+      {{QStringLiteral("beleg.pdf"), QByteArrayLiteral("%PDF-1.4\n")},
+       "Das ZIP-Archiv \"auszuege.zip\" wird nicht importiert: Fehler im Eintrag \"beleg.pdf\": Die Datei ist kein "
+       "gültiges XML"},
       // entries are numbered within their file, not across the archive
-      {{QStringLiteral("b.xml"), falschesDatum.Xml()}, "Ungültiges Buchungsdatum \"2024-02-30\" in Datensatz 1."},
+      {{QStringLiteral("b.xml"), falschesDatum.Xml()},
+       "Das ZIP-Archiv \"auszuege.zip\" wird nicht importiert: Fehler im Eintrag \"b.xml\": Ungültiges Buchungsdatum "
+       "\"2024-02-30\" in Datensatz 1."},
   };
   for (const auto& [schlecht, fehler] : cases) {
     SCOPED_TRACE(fehler);
@@ -674,8 +779,10 @@ TEST_F(TCamt053Archiv, AFailingMemberLeavesTheArchiveWhereItIs)
                           schlecht,
                           {QStringLiteral("c.xml"), Auszug(QStringLiteral("2024-03-05"), QStringLiteral("DE2"))}});
     TKontoauszug konto;
-    ExpectThrowsWithMessage<ENoxError>([&] { konto.ImportCAMT053Archive(archiv); }, HasSubstr(fehler));
-    EXPECT_EQ(konto.Log().Titel(), "Umsatzimport von CAMT.053-Datei " + schlecht.Name);
+    ExpectThrowsWithMessage<ENoxError>([&] { konto.ImportCAMT053Archive(archiv); }, testing::StartsWith(fehler));
+    EXPECT_EQ(konto.Log().Titel(), QStringLiteral("Umsatzimport von ZIP-Archiv auszuege.zip"));
+    EXPECT_THAT(konto.Log().Lines().constLast().toStdString(), testing::StartsWith(fehler));
+    EXPECT_EQ(konto.Log().Fehlerlevel(), noxFehlerlevelFehler);
     EXPECT_EQ(konto.Statements.size(), 1u + (schlecht.Name == QLatin1String("b.xml")))
         << "the members after the failing one are not read";
     EXPECT_TRUE(konto.ArchivAblegen());

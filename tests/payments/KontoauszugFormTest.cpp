@@ -29,10 +29,14 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlQuery>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -478,6 +482,55 @@ TEST_F(KontoauszugFormTest, DemoResetTakesEveryReceiptBackAtOnce)
   EXPECT_EQ(Int(QStringLiteral("SELECT count(*) FROM Zahlung WHERE ZahlungseingangID > 0")), 0);
   EXPECT_EQ(Int(QStringLiteral("SELECT count(*) FROM Umsatz WHERE ZahlungseingangID <> 0")), 0);
   EXPECT_EQ(Int(QStringLiteral("SELECT count(*) FROM Zahlungseingang WHERE ZahlungseingangID = 0")), 1);
+}
+
+// "Import" on the demo database takes every sample receipt back instead of reading the file: it
+// asks first, and "Nein" or Esc leave every receipt, payment and line as it was.
+TEST_F(KontoauszugFormTest, DemoImportAsksBeforeTakingTheSampleReceiptsBack)
+{
+  Session().SetDatenbankname(QStringLiteral("zrdemo"));
+  const auto stand = [&] {
+    return QList<int>{Int(QStringLiteral("SELECT count(*) FROM Zahlungseingang WHERE ZahlungseingangID > 0")),
+                      Int(QStringLiteral("SELECT count(*) FROM Zahlung WHERE ZahlungseingangID > 0")),
+                      Int(QStringLiteral("SELECT count(*) FROM Umsatz WHERE ZahlungseingangID <> 0"))};
+  };
+  const QList<int> vorher = stand();
+  ASSERT_GT(vorher[0], 0);
+  ASSERT_GT(vorher[1], 0);
+  auto form = Window();
+  const int zeilen = form->Liste().Count();
+  form->DateiDialog = [](const QString&) { return QStringLiteral("/nirgends/auszug.sta"); };
+
+  struct TAntwort
+  {
+    const char* Name;
+    std::function<void(QMessageBox*)> Geben;
+  };
+  const TAntwort abbrechen[] = {
+      {"Nein", [](QMessageBox* box) { box->button(QMessageBox::No)->click(); }},
+      {"Esc", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }},
+  };
+  for (const TAntwort& antwort : abbrechen) {
+    SCOPED_TRACE(antwort.Name);
+    QString frage;
+    TModalDriver box([&](QMessageBox* dialog) {
+      frage = dialog->text();
+      antwort.Geben(dialog);
+    });
+    form->ImportAction->trigger();
+    EXPECT_TRUE(box.Shown());
+    EXPECT_EQ(frage, QStringLiteral("Demodatenbank: Die Beispielzahlungen werden zurückgesetzt, die Datei wird nicht "
+                                    "eingelesen. Fortfahren?"));
+    EXPECT_EQ(stand(), vorher);
+    EXPECT_EQ(form->Liste().Count(), zeilen);
+  }
+
+  TModalDriver ja(QMessageBox::Yes);
+  form->ImportAction->trigger();
+  EXPECT_TRUE(ja.Shown());
+  EXPECT_EQ(stand(), (QList<int>{0, 0, 0}));
+  EXPECT_EQ(form->Liste().Count(), zeilen);
+  EXPECT_FALSE(Session().InTransaction());
 }
 
 } // namespace

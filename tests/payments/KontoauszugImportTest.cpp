@@ -11,6 +11,7 @@
 #include "platform/archive/ZipArchive.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
+#include "support/TestPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QRegion>
+#include <QtSql/QSqlQuery>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -33,12 +36,13 @@ using testing::StartsWith;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString Statement(const QString& account, const QStringList& body)
+// A statement of the account that opens with 1.000,00; its entries add up to `closing`.
+QString Statement(const QString& account, const QStringList& body, const QString& closing = QStringLiteral("1050,00"))
 {
   QStringList lines{QStringLiteral(":20:STARTUMS"), QStringLiteral(":25:") + account, QStringLiteral(":28C:1/1"),
                     QStringLiteral(":60F:C230101EUR1000,00")};
   lines += body;
-  lines += QStringLiteral(":62F:C230102EUR1050,00");
+  lines += QStringLiteral(":62F:C230102EUR") + closing;
   lines += QStringLiteral("-");
   return lines.join(kCrLf) + kCrLf;
 }
@@ -69,6 +73,14 @@ protected:
   }
 
   int Count(const QString& table) { return ExecSQL(Session(), QStringLiteral("SELECT count(*) FROM ") + table); }
+
+  // A copy of the sample file in the test's folder.
+  QString Sample(const char* name)
+  {
+    const QString datei = fFolder.filePath(QString::fromLatin1(name));
+    EXPECT_TRUE(QFile::copy(TestSupportDir() + QStringLiteral("/data/") + QString::fromLatin1(name), datei));
+    return datei;
+  }
 
   // Two statements of different accounts: the file is refused whole.
   QString TwoAccountFile()
@@ -166,6 +178,68 @@ TEST_F(KontoauszugImportTest, ImportShowsTheJobLogAndKeepsTheRunUntilTheNext)
   EXPECT_THAT(module.LetzterImport()->Log().Meldung().toStdString(), HasSubstr("Datei nicht gefunden"));
 }
 
+// Sample statements of the first demo account: one whose closing balance is not its opening balance
+// plus its entries, or that holds an amount with a fraction of a cent, is refused whole, named in
+// the message, and leaves no line and no job log; one that adds up (across two pages, with reversals
+// and debit balances) is written as it stands.
+TEST_F(KontoauszugImportTest, AStatementThatDoesNotAddUpOrHoldsAFractionOfACentWritesNothing)
+{
+  struct TCase
+  {
+    const char* datei;
+    const char* grund; // empty: written
+    int zeilen;
+    qint64 summe; // cents of the lines written: closing minus opening balance
+  };
+  const TCase cases[] = {
+      {"kontoauszug_saldo_falsch.sta",
+       "Der Kontoauszug Nr. 7/1 (Referenz AUSZUG0007) der MT940-Datei geht nicht auf: Anfangssaldo 1.000,00 und "
+       "Umsätze 209,50 ergeben 1.209,50, der Schlusssaldo in Zeile 9 lautet 1.209,00. Die Datei wird nicht "
+       "importiert.",
+       0, 0},
+      {"kontoauszug_saldo_falsch.xml",
+       "Der Kontoauszug \"2031-04-11-001\" der Datei \"kontoauszug_saldo_falsch.xml\" geht nicht auf: Anfangssaldo "
+       "5.000,00 und Umsätze 1.167,90 ergeben 6.167,90, der Schlusssaldo (CLBD) lautet 6.176,90. Die Datei wird "
+       "nicht importiert.",
+       0, 0},
+      {"kontoauszug_bruchteil_cent.xml",
+       "Der Kontoauszug \"2031-04-10-001\" der Datei \"kontoauszug_bruchteil_cent.xml\" enthält in Datensatz 2 den "
+       "Betrag \"35.125\" mit Bruchteilen eines Cents. Die Datei wird nicht importiert.",
+       0, 0},
+      {"kontoauszug_zwei_teile_storno.sta", "", 4, 49025},
+      {"kontoauszug_saldo_stimmt.xml", "", 3, 95011},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.datei);
+    const QString datei = fFolder.filePath(QString::fromLatin1(c.datei));
+    ASSERT_TRUE(QFile::copy(TestSupportDir() + QStringLiteral("/data/") + QString::fromLatin1(c.datei), datei));
+    const int umsaetze = Count(QStringLiteral("Umsatz"));
+    const int protokolle = Count(QStringLiteral("Protokoll"));
+    TKontoauszug run;
+    const int geschrieben = run.ImportFromFile(datei);
+    if (*c.grund) {
+      EXPECT_EQ(geschrieben, 0);
+      EXPECT_EQ(run.Log().Meldung().trimmed(),
+                QString(QStringLiteral("Fehler beim Verarbeiten der Datei: ") + QString::fromUtf8(c.grund)
+                        + QStringLiteral(" - Import nicht möglich.")));
+      EXPECT_EQ(run.Log().Fehlerlevel(), noxFehlerlevelFehler);
+      EXPECT_EQ(run.Log().ProtokollID(), 0);
+      EXPECT_EQ(Count(QStringLiteral("Umsatz")), umsaetze);
+      EXPECT_EQ(Count(QStringLiteral("Protokoll")), protokolle);
+    } else {
+      EXPECT_EQ(geschrieben, c.zeilen) << run.Log().Meldung().toStdString();
+      const QVariantList zeilen = ExecSQLRow(
+          Session(),
+          QStringLiteral("SELECT count(*), sum(Betrag)::text FROM Umsatz WHERE Zeitstempel = ? AND VerleihbankID = 1"),
+          {run.Zeitstempel});
+      EXPECT_EQ(zeilen.value(0).toInt(), c.zeilen);
+      EXPECT_EQ(TnoxBetrag::FromVariant(zeilen.value(1)).Cents(), c.summe);
+      EXPECT_EQ(Count(QStringLiteral("Protokoll")), protokolle + 1);
+    }
+    EXPECT_FALSE(Session().InTransaction());
+  }
+}
+
 // A CAMT.053 statement of the first demo account with one credit on the given day.
 QByteArray CamtStatement(const QString& msgId, const QString& tag)
 {
@@ -240,7 +314,9 @@ TEST_F(KontoauszugImportTest, AConflictIsRunAgainOnceASecondLeavesNothing)
     int Zeilen;
     int Auszuege;
   } pfade[] = {
-      {"MT940", Write(QStringLiteral("konflikt.sta"), Statement(QStringLiteral("51210800/1245126199"), mt940).toUtf8()),
+      {"MT940",
+       Write(QStringLiteral("konflikt.sta"),
+             Statement(QStringLiteral("51210800/1245126199"), mt940, QStringLiteral("1075,00")).toUtf8()),
        2, 1},
       {"CAMT.053",
        Write(QStringLiteral("konflikt.xml"), CamtStatement(QStringLiteral("K1"), QStringLiteral("2031-03-06"))), 1, 1},
@@ -296,6 +372,65 @@ TEST_F(KontoauszugImportTest, AConflictIsRunAgainOnceASecondLeavesNothing)
     ExecSQLCommand(QStringLiteral("DELETE FROM Umsatz"));
   }
   EXPECT_TRUE(QFileInfo::exists(fFolder.filePath(QStringLiteral("importiert/konflikt.zip"))));
+}
+
+// The :86: lines of the sample carry the text-key supplement ?34 after the name and the further
+// purpose lines ?60..?63, wrapped over several lines as banks write them: the payer's name is the
+// name fields ?32 and ?33 alone, and the further purpose lines go to the purpose.
+TEST_F(KontoauszugImportTest, ThePayersNameIsTheNameFieldsAlone)
+{
+  TKontoauszug run;
+  ASSERT_EQ(run.ImportFromFile(Sample("kontoauszug_textschluessel.sta")), 2) << run.Log().Meldung().toStdString();
+  QStringList zeilen;
+  QSqlQuery query = Session().Run(QStringLiteral("SELECT Kontoinhaber, Bankkennung, Kontonummer, Verwendungszweck "
+                                                 "FROM Umsatz WHERE Zeitstempel = ? ORDER BY UmsatzID"),
+                                  {run.Zeitstempel});
+  while (query.next())
+    zeilen << QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                          query.value(3).toString()}
+                  .join(QStringLiteral(" | "));
+  EXPECT_EQ(zeilen, (QStringList{QStringLiteral("KINO PASSAGE GMBH | GENODEF1S04 | DE02120300000000202051 | "
+                                                "EREF+RE2031-0412 \r\nSVWZ+Filmmiete KW 14"),
+                                 QStringLiteral("FILMTHEATER AM MARKT GMBH UND CO KG | BYLADEM1001 | "
+                                                "DE44500105175407324931 | RE 2031-0415 Abschlag Spielwoche 14 und 15 "
+                                                "Restzahlung folgt mit RE 2031-0416")}));
+}
+
+// The message stands in the window whole: wrapped to its width, and not cut off by the window.
+bool ShownWhole(const QLabel& label)
+{
+  return label.height() >= label.heightForWidth(label.width()) && label.visibleRegion() == QRegion(label.rect());
+}
+
+// A statement of eight booking days imported a second time: every day is refused, and the result
+// window names all eight in its message and shows the message whole.
+TEST_F(KontoauszugImportTest, TheResultNamesEveryRefusedDayAndIsShownWhole)
+{
+  const QString datei = Sample("kontoauszug_acht_tage.sta");
+  TKontoauszug erster;
+  ASSERT_EQ(erster.ImportFromFile(datei), 8) << erster.Log().Meldung().toStdString();
+
+  QString meldung;
+  bool ganz = false;
+  TModalDriver driver([&](TProtokollMessageDialog* dialog) {
+    meldung = dialog->MeldungLabel->text();
+    ganz = ShownWhole(*dialog->MeldungLabel);
+    dialog->OKButton->click();
+  });
+  TKontoauszugImportData& module = TKontoauszugImportData::Instance();
+  EXPECT_EQ(module.ImportKontoauszug(datei), 0);
+  EXPECT_TRUE(driver.Shown());
+  const QString grund = QStringLiteral("Für die Buchungsdaten 03.03.2031, 04.03.2031, 05.03.2031, 06.03.2031, "
+                                       "07.03.2031, 08.03.2031, 09.03.2031 und 10.03.2031 sind bereits Umsätze "
+                                       "vorhanden. Umsätze zu diesen Daten werden nicht importiert.");
+  EXPECT_EQ(meldung, QStringLiteral("0 Datensätze importiert.\r\n") + grund);
+  EXPECT_TRUE(ganz) << "the message is cut off";
+  // the saved job log tells the same
+  ASSERT_NE(module.LetzterImport(), nullptr);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT Protokoll FROM Protokoll WHERE ProtokollID = ?"),
+                          {module.LetzterImport()->Log().ProtokollID()}),
+            grund + QStringLiteral("\r\n0 von 8 Datensätzen weggeschrieben."));
+  EXPECT_EQ(Count(QStringLiteral("Umsatz")), 8);
 }
 
 } // namespace

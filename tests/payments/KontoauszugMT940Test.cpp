@@ -25,8 +25,19 @@ using testing::HasSubstr;
 
 const QString kMT940LineEnd = QStringLiteral("\r\n");
 
-// One statement of account 12345678/1234567890 around the given entry and detail lines.
-QString Statement(const QStringList& body, const QString& closing = QStringLiteral(":62F:C230102EUR2234,56"))
+// The closing balance (":62F:" or ":62M:") of a statement that opens with 1.000,00 and whose
+// entries add up to `entryCents`.
+QString Closing(qint64 entryCents, const QString& tag = QStringLiteral(":62F:"))
+{
+  const qint64 cents = 100000 + entryCents;
+  const qint64 betrag = cents < 0 ? -cents : cents;
+  return tag + (cents < 0 ? QStringLiteral("D") : QStringLiteral("C"))
+         + QStringLiteral("230102EUR%1,%2").arg(betrag / 100).arg(betrag % 100, 2, 10, QLatin1Char('0'));
+}
+
+// One statement of account 12345678/1234567890 around the given entry and detail lines; by default
+// the entries are one credit of 50,00.
+QString Statement(const QStringList& body, const QString& closing = Closing(5000))
 {
   QStringList lines{QStringLiteral(":20:STARTUMS"), QStringLiteral(":25:12345678/1234567890"),
                     QStringLiteral(":28C:1/1"), QStringLiteral(":60F:C230101EUR1000,00")};
@@ -143,7 +154,7 @@ TEST_F(KontoauszugMT940Test, EntryLinesGiveDatesAndExactSignedAmounts)
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.line);
-    const TRead read = ReadOne(Statement({QString::fromLatin1(c.line)}));
+    const TRead read = ReadOne(Statement({QString::fromLatin1(c.line)}, Closing(c.cents)));
     EXPECT_EQ(read.ValueDate, c.value);
     EXPECT_EQ(read.BookingDate, c.booking);
     EXPECT_EQ(read.Cents, c.cents);
@@ -216,12 +227,41 @@ TEST_F(KontoauszugMT940Test, DetailLinesFillPurposeCounterpartyAndHolder)
        "",
        "",
        "MUSTER"},
+      // the holder is ?32 and ?33: the text-key supplement ?34 and the purpose lines ?60..?63 that
+      // follow it are no part of the name
       {"the further purpose lines after the holder belong to the purpose",
        {":86:166?20RE 1?30BANKX?31KONTOX?32MUSTER?34997?60TB 2?61TB 3"},
        "RE 1 TB 2 TB 3",
        "BANKX",
        "KONTOX",
-       "MUSTER997"},
+       "MUSTER"},
+      {"a SEPA credit with its text-key supplement",
+       {":86:166?00SEPA-GUTSCHRIFT?109310?20EREF+RE2031-0412?21SVWZ+Filmmiete KW 14?30GENODEF1S04",
+        "?31DE02120300000000202051?32KINO PASSAGE GMBH?34997"},
+       "EREF+RE2031-0412 \r\nSVWZ+Filmmiete KW 14",
+       "GENODEF1S04",
+       "DE02120300000000202051",
+       "KINO PASSAGE GMBH"},
+      {"a name continued in ?33, then ?34 and all four further purpose lines",
+       {":86:166?00GUTSCHRIFT?20RE 2031-0415?30BYLADEM1001?31DE44500105175407324931",
+        "?32FILMTHEATER AM MARKT GMB?33H UND CO KG?34992?60Abschlag Spielwoche 14?61und 15",
+        "?62Restzahlung folgt?63mit RE 2031-0416"},
+       "RE 2031-0415 Abschlag Spielwoche 14 und 15 Restzahlung folgt mit RE 2031-0416",
+       "BYLADEM1001",
+       "DE44500105175407324931",
+       "FILMTHEATER AM MARKT GMBH UND CO KG"},
+      {"?34 split across two lines",
+       {":86:166?20RE 7?32MUSTER GMBH?3", "4997?60TB 1"},
+       "RE 7 TB 1",
+       "",
+       "",
+       "MUSTER GMBH"},
+      {"a returned debit whose reason follows the name",
+       {":86:109?00RETOURE?20RUECKLASTSCHRIFT RE 2031-0399?32KINO LUX?34901?60MS03 SONSTIGE GRUENDE"},
+       "RUECKLASTSCHRIFT RE 2031-0399 MS03 SONSTIGE GRUENDE",
+       "",
+       "",
+       "KINO LUX"},
       {"a line break before the SEPA purpose",
        {":86:166?20EREF+4711?21SVWZ+RE 4711?32MUSTER"},
        "EREF+4711 \r\nSVWZ+RE 4711",
@@ -377,10 +417,10 @@ TEST_F(KontoauszugMT940Test, EntriesWithoutClosingBalanceAreRefusedAsCutOff)
        "Der Kontoauszug in der MT940-Datei ist unvollständig: auf den Umsatz in Zeile 5 folgt kein Schlusssaldo"},
       {"cut inside the closing tag", whole.left(whole.indexOf(QStringLiteral(":62F:")) + 4),
        "auf den Umsatz in Zeile 5 folgt kein Schlusssaldo"},
-      {"closing balance without amount", whole.left(whole.indexOf(QStringLiteral("EUR2234"))),
+      {"closing balance without amount", whole.left(whole.indexOf(QStringLiteral("EUR1050"))),
        "Zeile 7 der MT940-Datei enthält einen Schlusssaldo, der nicht gelesen werden kann"},
       {"a later statement begins before the closing balance",
-       QString(whole).remove(QStringLiteral(":62F:C230102EUR2234,56\r\n")) + whole,
+       QString(whole).remove(Closing(5000) + QStringLiteral("\r\n")) + whole,
        "auf den Umsatz in Zeile 5 folgt kein Schlusssaldo"},
       {"the second statement is cut", whole + whole.left(whole.indexOf(QStringLiteral(":62F:"))),
        "auf den Umsatz in Zeile 13 folgt kein Schlusssaldo"},
@@ -390,13 +430,77 @@ TEST_F(KontoauszugMT940Test, EntriesWithoutClosingBalanceAreRefusedAsCutOff)
     ExpectRefused(c.text.toUtf8(), c.message);
   }
   // an intermediate closing balance closes its entries as well
-  ASSERT_TRUE(Read(Statement({entry, details}, QStringLiteral(":62M:D230102EUR5,00")).toUtf8()));
+  ASSERT_TRUE(Read(Statement({entry, details}, Closing(5000, QStringLiteral(":62M:"))).toUtf8()));
   EXPECT_EQ(Entries(*fAuszug).size(), 1u);
 }
 
+// The closing balance of each statement is its opening balance plus its entries, with the signs of
+// the balances' marks; a statement that does not add up refuses the whole file, named by its number
+// and reference.
+TEST_F(KontoauszugMT940Test, ClosingBalanceMustBeTheOpeningBalancePlusTheEntries)
+{
+  const QString credit = QStringLiteral(":61:2301020102C50,00NTRF");
+  const QString details = QStringLiteral(":86:166?20RE 1");
+  const QString good = Statement({credit, details});
+  const auto replaced = [](QString text, const QString& from, const QString& to) { return text.replace(from, to); };
+  struct TCase
+  {
+    const char* name;
+    QString text;
+    const char* message; // empty: read
+  };
+  const TCase cases[] = {
+      {"adds up", good, ""},
+      {"debit balances and a reversed credit",
+       Statement({QStringLiteral(":61:2301020102RC20,00NTRF"), credit}, QStringLiteral(":62F:D230102EUR70,00"))
+           .replace(QStringLiteral(":60F:C230101EUR1000,00"), QStringLiteral(":60F:D230101EUR100,00")),
+       ""},
+      {"a statement on two pages",
+       Statement({credit}, Closing(5000, QStringLiteral(":62M:")))
+           + replaced(Statement({credit}, Closing(10000)), QStringLiteral(":60F:C230101EUR1000,00"),
+                      QStringLiteral(":60M:C230102EUR1050,00")),
+       ""},
+      {"one cent off", Statement({credit, details}, QStringLiteral(":62F:C230102EUR1050,01")),
+       "Der Kontoauszug Nr. 1/1 (Referenz STARTUMS) der MT940-Datei geht nicht auf: Anfangssaldo 1.000,00 und "
+       "Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 7 lautet 1.050,01. Die Datei wird nicht "
+       "importiert."},
+      {"the closing balance's mark", Statement({credit}, QStringLiteral(":62F:D230102EUR1050,00")),
+       "Anfangssaldo 1.000,00 und Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 6 lautet -1.050,00."},
+      {"the second statement of the file",
+       good
+           + replaced(replaced(good, QStringLiteral(":28C:1/1"), QStringLiteral(":28C:2/1")),
+                      QStringLiteral(":20:STARTUMS"), QStringLiteral(":20:ZWEITER")),
+       ""},
+      {"the second statement does not add up",
+       good
+           + replaced(replaced(good, QStringLiteral(":28C:1/1"), QStringLiteral(":28C:2/1")), Closing(5000),
+                      Closing(500)),
+       "Der Kontoauszug Nr. 2/1 (Referenz STARTUMS) der MT940-Datei geht nicht auf: Anfangssaldo 1.000,00 und "
+       "Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 15 lautet 1.005,00."},
+      {"no opening balance", replaced(good, QStringLiteral(":60F:C230101EUR1000,00\r\n"), QString()),
+       "Der Kontoauszug Nr. 1/1 (Referenz STARTUMS) der MT940-Datei hat vor dem Schlusssaldo in Zeile 6 keinen "
+       "Anfangssaldo (:60F: oder :60M:)."},
+      {"an opening balance without amount",
+       replaced(good, QStringLiteral(":60F:C230101EUR1000,00"), QStringLiteral(":60F:C230101EUR1000")),
+       "Zeile 4 der MT940-Datei enthält einen Anfangssaldo, der nicht gelesen werden kann"},
+      {"a new opening balance before the closing one",
+       replaced(good, Closing(5000), QStringLiteral(":60M:C230102EUR1050,00\r\n") + Closing(5000)),
+       "auf den Umsatz in Zeile 5 folgt kein Schlusssaldo"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (*c.message) {
+      ExpectRefused(c.text.toUtf8(), c.message);
+    } else {
+      ASSERT_TRUE(Read(c.text.toUtf8()));
+      EXPECT_FALSE(Entries(*fAuszug).empty());
+    }
+  }
+}
+
 // A file of three statements with details over several lines; cut anywhere, it must give exactly
-// the statements whose closing balance it holds, or be refused. A closing balance reads once its
-// amount's decimal comma is there (its value is not held against the entries).
+// the statements whose closing balance it holds, or be refused. A closing balance counts once its
+// last digit is there: cut before, it reads as another amount and the statement does not add up.
 TEST_F(KontoauszugMT940Test, EveryPrefixGivesItsCompleteStatementsOrIsRefused)
 {
   QString text = QStringLiteral("{1:F01BANKDEFFAXXX0000000000}{2:I940BANKDEFFXXXXN}{4:\r\n");
@@ -404,19 +508,21 @@ TEST_F(KontoauszugMT940Test, EveryPrefixGivesItsCompleteStatementsOrIsRefused)
   std::vector<std::vector<TRead>> wanted; // the entries of each statement
   for (int day = 1; day <= 3; ++day) {
     const QString d = QStringLiteral("2301%1").arg(day, 2, 10, QLatin1Char('0'));
-    const QString statement = Statement({
-        QStringLiteral(":61:%1%2C%3,5NTRFNONREF").arg(d, d.mid(2), QString::number(100 * day)),
-        QStringLiteral(":86:166?00GUTSCHRIFT?20RE %1?21TB 12-").arg(day),
-        QStringLiteral("34?30BANKX?31DE0212345678?32Straße %1").arg(day),
-        QStringLiteral(":61:%1D%2,NTRF").arg(d).arg(day),
-        QStringLiteral(":86:177?20SVWZ+Gebühr"),
-    });
+    const QString closing = Closing(9900 * day + 55);
+    const QString statement = Statement(
+        {
+            QStringLiteral(":61:%1%2C%3,55NTRFNONREF").arg(d, d.mid(2), QString::number(100 * day)),
+            QStringLiteral(":86:166?00GUTSCHRIFT?20RE %1?21TB 12-").arg(day),
+            QStringLiteral("34?30BANKX?31DE0212345678?32Straße %1").arg(day),
+            QStringLiteral(":61:%1D%2,NTRF").arg(d).arg(day),
+            QStringLiteral(":86:177?20SVWZ+Gebühr"),
+        },
+        closing);
     text += statement;
-    const QString closing = QStringLiteral(":62F:C230102EUR2234,");
     closedAt.push_back(text.toUtf8().size() - statement.toUtf8().size() + statement.toUtf8().indexOf(closing.toUtf8())
                        + closing.toUtf8().size());
     const QDate date(2023, 1, day);
-    wanted.push_back({{date, date, 10000 * day + 50, QStringLiteral("RE %1 TB 12-34").arg(day),
+    wanted.push_back({{date, date, 10000 * day + 55, QStringLiteral("RE %1 TB 12-34").arg(day),
                        QStringLiteral("Straße %1").arg(day), QStringLiteral("DE0212345678"), QStringLiteral("BANKX")},
                       {date, date, -100 * day, QStringLiteral("SVWZ+Gebühr"), QString(), QString(), QString()}});
   }

@@ -169,14 +169,21 @@ TEST_F(TKontoauszugUmsatzTest, TheSameStatementTwiceWritesNothingTheSecondTime)
   EXPECT_EQ(zweiter->EntryCountOut, 0);
   EXPECT_TRUE(zweiter->NichtAlleImportiert);
   EXPECT_TRUE(zweiter->Statements[0]->Entries.empty());
-  // one line per booking day, the error level raised, the last line counts what was read
-  EXPECT_EQ(zweiter->Log().Lines(),
-            QStringList({QStringLiteral("Für das Buchungsdatum 01.03.2024 sind bereits Umsätze vorhanden. Umsätze zu "
-                                        "diesem Datum werden nicht importiert."),
-                         QStringLiteral("Für das Buchungsdatum 02.03.2024 sind bereits Umsätze vorhanden. Umsätze zu "
-                                        "diesem Datum werden nicht importiert."),
-                         QStringLiteral("0 von 3 Datensätzen weggeschrieben.")}));
+  // one reason naming every booking day left out, the error level raised, the last line counts
+  // what was read; the message shown with the result carries the reason
+  const QString grund = QStringLiteral("Für die Buchungsdaten 01.03.2024 und 02.03.2024 sind bereits Umsätze "
+                                       "vorhanden. Umsätze zu diesen Daten werden nicht importiert.");
+  EXPECT_EQ(zweiter->Log().Lines(), QStringList({grund, QStringLiteral("0 von 3 Datensätzen weggeschrieben.")}));
   EXPECT_EQ(zweiter->Log().Fehlerlevel(), 200);
+  EXPECT_EQ(zweiter->Log().Meldung(), QStringLiteral("\r\n") + grund);
+
+  // one day alone is named as one
+  auto dritter = Mt940(QStringLiteral("12345678"), QStringLiteral("0012345678"),
+                       {{QDate(2024, 3, 2), 100, QStringLiteral("nochmal")}});
+  EXPECT_EQ(dritter->SaveToUmsatz(), 0);
+  EXPECT_EQ(dritter->Log().Lines().constFirst(),
+            QStringLiteral("Für das Buchungsdatum 02.03.2024 sind bereits Umsätze vorhanden. Umsätze zu diesem Datum "
+                           "werden nicht importiert."));
   EXPECT_FALSE(noxGlobals->InTransaction());
 }
 

@@ -5,6 +5,7 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMQueryUnit.h"
+#include "documents/outputs/SepaLastschriftWriter.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
@@ -13,8 +14,10 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "payments/collection/LastschriftDruckenUnit.h"
 #include "payments/collection/LastschriftUnit.h"
+#include "shell/SepaRegelnUnit.h"
 #include "support/GeldWelt.h"
 #include "support/HoldingSession.h"
+#include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestCompanyMail.h"
@@ -686,6 +689,246 @@ TEST_F(TLastschriftTest, NewRunFromTheWizardMailsAndExportsTheSepaFile)
   EXPECT_EQ(form.AktuelleSeite(), ui.WiederholenPage);
   EXPECT_EQ(form.WiederholenModel()->item(0, 3)->text(), kLastschriftGesendet);
   WritePathSetting(QStringLiteral("Lastschrift"), QString());
+}
+
+// Before "Weiter >" the run is neither stored nor are its engagements marked: the preview offers
+// the lists of the folder only, never the bank's file, and refuses a definition that became a file
+// meanwhile. Once the run is stored and marked the file is offered.
+TEST_F(TLastschriftTest, ThePreviewOffersOnlyTheListsAndTheBankFileOnlyAfterTheRunIsStored)
+{
+  Posten(0, 1, QStringLiteral("10.00"));
+  Posten(1, 3, QStringLiteral("20.00"));
+  QStringList ausgefuehrt;
+  noxReportServices().ExecRADO = [&](const TRADOAuftrag& a) {
+    ausgefuehrt << ExecSQLString(QStringLiteral("SELECT RADOQueryName FROM RADOQuery WHERE RADOQueryID = ?"),
+                                 {a.RADOQueryID});
+    return QString();
+  };
+  const auto angeboten = [](const QComboBox* box) {
+    QStringList namen;
+    for (int i = 0; i < box->count(); ++i)
+      namen << box->itemText(i);
+    return namen;
+  };
+  TLastschriftDruckenFormV2 form;
+  ZurVorschau(form);
+  auto& ui = form.Controls();
+  EXPECT_EQ(angeboten(ui.FormularComboBox), QStringList{QStringLiteral("Lastschriftliste")});
+  ASSERT_TRUE(form.DruckenActionExecute());
+  EXPECT_EQ(ausgefuehrt, QStringList{QStringLiteral("Lastschriftliste")});
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LastschriftDruckDatum IS NULL")), 2);
+
+  // a list changed into a file meanwhile is refused, and nothing runs
+  ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET UseXML = 1 WHERE RADOFolderID = ? AND RADOQueryName = "
+                                "'Lastschriftliste'"),
+                 {kLastschriftOrdner});
+  EXPECT_FALSE(form.DruckenActionExecute());
+  ASSERT_EQ(fMeldungen.Messages.size(), 1);
+  EXPECT_TRUE(fMeldungen.Messages[0].startsWith(QStringLiteral("Vor dem Speichern des Lastschriftlaufs lassen sich "
+                                                               "nur Listen drucken")));
+  EXPECT_EQ(ausgefuehrt.size(), 1);
+  ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET UseXML = 0 WHERE RADOFolderID = ? AND RADOQueryName = "
+                                "'Lastschriftliste'"),
+                 {kLastschriftOrdner});
+
+  // back and forth: still the lists only
+  form.PreviousActionExecute();
+  form.NextActionExecute();
+  ASSERT_EQ(form.AktuelleSeite(), ui.VorschauPage);
+  EXPECT_EQ(angeboten(ui.FormularComboBox), QStringList{QStringLiteral("Lastschriftliste")});
+
+  fMeldungen.Answers.push_back(true);
+  form.NextActionExecute();
+  ASSERT_EQ(form.AktuelleSeite(), ui.AbschlussPage);
+  EXPECT_EQ(angeboten(ui.FormularComboBox),
+            (QStringList{QStringLiteral("Lastschriftliste"), QStringLiteral("SEPA-Lastschriftdatei")}));
+  // the list chosen before stays chosen
+  EXPECT_EQ(ui.FormularComboBox->currentText(), QStringLiteral("Lastschriftliste"));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LastschriftDruckDatum = '2026-03-12 14:30:05'")),
+            2);
+}
+
+// Customer numbers of nine and ten digits stand whole in the references: cut to eight, these two
+// operators would share one reference in the run and the bank could not tell their debits apart.
+// The operator table keeps its numbers to eight digits today; the references must not rely on it.
+TEST_F(TLastschriftTest, LongCustomerNumbersKeepTheReferencesOfTwoOperatorsApart)
+{
+  ExecSQLCommand(QStringLiteral("ALTER TABLE Betreiber DROP CONSTRAINT betreiber_kundennummer_check"));
+  ExecSQLOhneTrigger(QStringLiteral("UPDATE Betreiber SET Kundennummer = 100000001 WHERE BetreiberID = 1"));
+  ExecSQLOhneTrigger(QStringLiteral("UPDATE Betreiber SET Kundennummer = 1000000020 WHERE BetreiberID = 3"));
+  Posten(0, 1, QStringLiteral("10.00"));
+  Posten(1, 1, QStringLiteral("11.00"));
+  Posten(2, 3, QStringLiteral("20.00"));
+  TLastschriftlauf lauf = NeuerLauf();
+  QStringList referenzen;
+  for (const QVariantList& row : Liste(QStringLiteral("Mandatsreferenz")))
+    referenzen << row[0].toString();
+  EXPECT_EQ(referenzen, (QStringList{"100000001/20260312143005/001", "100000001/20260312143005/002",
+                                     "1000000020/20260312143005/001"}));
+  // the file of the run is written with them
+  QList<QSqlRecord> rows;
+  QSqlQuery q = noxGlobals->Run(QStringLiteral("SELECT * FROM tmp_Lastschriftliste ORDER BY Zeile"));
+  while (q.next())
+    rows << q.record();
+  const QByteArray xml = SepaLastschriftXML(rows, kLauf);
+  EXPECT_TRUE(xml.contains("<MndtId>1000000020/20260312143005/001</MndtId>")) << xml.toStdString();
+}
+
+// A collection date on a weekend or a TARGET2 holiday becomes the next business day in the list,
+// its pre-notification and the stored run, and the user is told; the bank's window moves with it,
+// so that such a run can still be stored.
+TEST_F(TLastschriftTest, CollectionDatesWithoutSettlementBecomeTheNextBusinessDay)
+{
+  struct TFall
+  {
+    QDateTime Stempel;
+    QDate Ausfuehrung;
+    bool Verschoben;
+  };
+  const TFall faelle[] = {
+      {kLauf, QDate(2026, 3, 26), false},                                       // a Thursday
+      {QDateTime(QDate(2026, 3, 14), QTime(9, 0)), QDate(2026, 3, 30), true},   // Saturday + 14
+      {QDateTime(QDate(2026, 3, 20), QTime(9, 0)), QDate(2026, 4, 7), true},    // Good Friday
+      {QDateTime(QDate(2026, 12, 11), QTime(9, 0)), QDate(2026, 12, 28), true}, // Christmas
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Stempel.toString(Qt::ISODate).toStdString());
+    Posten(0, 1, QStringLiteral("10.00"));
+    TLastschriftlauf lauf = NeuerLauf(fall.Stempel);
+    const QList<QVariantList> rows = Liste(QStringLiteral("Ausfuehrungsdatum, Prenotification"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][0].toDate(), fall.Ausfuehrung);
+    EXPECT_TRUE(rows[0][1].toString().contains(QStringLiteral("zum ") + fall.Ausfuehrung.toString("dd.MM.yyyy")));
+    EXPECT_EQ(lauf.Verschoben.isEmpty(), !fall.Verschoben);
+    EXPECT_EQ(lauf.ZuSpaet(), 0);
+  }
+
+  // from the wizard: the Friday three weeks before Easter, and a due date on Easter Monday
+  const QDateTime stempel(QDate(2026, 3, 20), QTime(9, 0));
+  Posten(0, 1, QStringLiteral("10.00"));
+  Posten(1, 3, QStringLiteral("20.00"), kSpielwoche, QDate(2026, 4, 6));
+  TLastschriftDruckenFormV2 form;
+  ZurVorschau(form, stempel);
+  auto& ui = form.Controls();
+  const QString karfreitag = BankarbeitstagHinweis(QDate(2026, 4, 3), QDate(2026, 4, 7));
+  EXPECT_EQ(fMeldungen.Messages, QStringList{karfreitag});
+  EXPECT_EQ(form.VorschauModel()->item(1, 7)->text(), QStringLiteral("07.04.2026"));
+  ui.ZahlungszielCheckBox->click();
+  ASSERT_EQ(fMeldungen.Messages.size(), 2);
+  EXPECT_TRUE(fMeldungen.Messages.last().contains(BankarbeitstagHinweis(QDate(2026, 4, 6), QDate(2026, 4, 7))))
+      << fMeldungen.Messages.last().toStdString();
+  fMeldungen.Answers.push_back(true);
+  form.NextActionExecute();
+  ASSERT_EQ(form.AktuelleSeite(), ui.AbschlussPage) << fMeldungen.Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Lastschrift WHERE Ausfuehrungsdatum = '2026-04-07' "
+                                   "AND Prenotification LIKE '%zum 07.04.2026 ein.%'")),
+            2);
+}
+
+// A creditor identifier the bank refuses would make a stored run whose file can never be written:
+// the run is not stored, and the user learns why.
+TEST_F(TLastschriftTest, AMalformedCreditorIdentifierBlocksStoring)
+{
+  ExecSQLCommand(QStringLiteral("UPDATE Verleihbank SET GlaeubigerID = 'DE97ZZZ09999999999' WHERE VerleihbankID = 50"));
+  Posten(0, 1, QStringLiteral("10.00"));
+  TLastschriftDruckenFormV2 form;
+  form.show();
+  auto& ui = form.Controls();
+  form.NextActionExecute();
+  ui.VerleihbankIDComboBox->setCurrentIndex(ui.VerleihbankIDComboBox->findData(kBank));
+  form.FesterZeitstempel = kLauf;
+  form.NextActionExecute();
+  ASSERT_EQ(form.AktuelleSeite(), ui.VorschauPage);
+  fMeldungen.Answers.push_back(true);
+  form.NextActionExecute();
+  EXPECT_EQ(form.AktuelleSeite(), ui.VorschauPage);
+  ASSERT_EQ(fMeldungen.Messages.size(), 1);
+  EXPECT_EQ(fMeldungen.Messages[0],
+            QStringLiteral("Die Gläubiger-ID \"DE97ZZZ09999999999\" hat falsche Prüfziffern.\nBitte korrigieren Sie "
+                           "die Gläubiger-ID des Kontos \"Lastschriftkonto\"; der Lastschriftlauf wurde nicht "
+                           "gespeichert."));
+  EXPECT_TRUE(fMeldungen.Questions.isEmpty());
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Lastschrift")), 0);
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Einsatz WHERE LastschriftDruckDatum IS NULL")), 1);
+}
+
+// "Fertigstellen und drucken" after a failed export: the second press mails only what did not go
+// out the first time (a mail the server refused, one the user skipped), each to the address the
+// list proposes; the mail that went out is not sent again.
+TEST_F(TLastschriftTest, ASecondPressSendsOnlyThePrenotificationsNotYetSent)
+{
+  TTestSmtpServer server(CompanyMailServerOptions(QStringLiteral("abgelehnt@kino.example")));
+  PointCompaniesAtMailServer(server, QStringLiteral(", AutoBCC = NULL"));
+  Posten(0, 1, QStringLiteral("10.00"));
+  Posten(1, 1, QStringLiteral("11.00"));
+  Posten(2, 3, QStringLiteral("20.00"));
+  int exporte = 0;
+  noxReportServices().ExecRADO = [&](const TRADOAuftrag&) -> QString {
+    if (++exporte == 1)
+      throw ENoxError(QStringLiteral("Die Datei ist gesperrt."));
+    return QString();
+  };
+  struct TGezeigt
+  {
+    QString Subject;
+    QString To;
+  };
+  QList<TGezeigt> gezeigt;
+  QList<std::function<int(TLastschriftMail&)>> antworten = {
+      [](TLastschriftMail&) { return int(lmOK); },
+      [](TLastschriftMail& mail) {
+        mail.To = QStringLiteral("abgelehnt@kino.example");
+        return int(lmOK);
+      },
+      [](TLastschriftMail&) { return int(lmAbbruch); },
+  };
+  LastschriftServices().EMailDialog = [&](TLastschriftMail& mail, QWidget*) {
+    gezeigt.append({mail.Subject, mail.To});
+    return antworten.isEmpty() ? int(lmOK) : antworten.takeFirst()(mail);
+  };
+  TLastschriftDruckenFormV2 form;
+  ZurVorschau(form);
+  auto& ui = form.Controls();
+  fMeldungen.Answers.push_back(true);
+  form.NextActionExecute();
+  ASSERT_EQ(form.AktuelleSeite(), ui.AbschlussPage);
+  ui.PreNotificationsRadioGroup->SetItemIndex(0);
+  const auto referenz = [](int zeile) {
+    return ExecSQLString(QStringLiteral("SELECT Mandatsreferenz FROM Lastschrift WHERE Zeile = ?"), {zeile});
+  };
+  const QString betreff = QStringLiteral("SEPA Lastschriftankündigung ");
+
+  {
+    // the refused mail's error box
+    TModalDriver fehler(QMessageBox::Ok);
+    EXPECT_FALSE(form.DruckenActionExecute());
+    EXPECT_TRUE(fehler.Shown());
+  }
+  EXPECT_EQ(form.AktuelleSeite(), ui.AbschlussPage);
+  ASSERT_EQ(gezeigt.size(), 3);
+  EXPECT_EQ(server.Messages(1).size(), 1);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(Zeile::text, ',' ORDER BY Zeile) FROM Lastschrift "
+                                         "WHERE Prenotificationdatum IS NOT NULL")),
+            QStringLiteral("1"));
+
+  gezeigt.clear();
+  ASSERT_TRUE(form.DruckenActionExecute()) << fMeldungen.Errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(exporte, 2);
+  ASSERT_EQ(gezeigt.size(), 2);
+  EXPECT_EQ(gezeigt[0].Subject, betreff + referenz(2));
+  EXPECT_EQ(gezeigt[0].To, QStringLiteral("richter@kinowelt.example"));
+  EXPECT_EQ(gezeigt[1].Subject, betreff + referenz(3));
+  const QList<QJsonObject> mails = server.Messages(3);
+  ASSERT_EQ(mails.size(), 3);
+  EXPECT_EQ(server.MessageCount(), 3);
+  QStringList betreffe;
+  for (const QJsonObject& mail : mails)
+    betreffe << mail[QStringLiteral("headers")].toObject()[QStringLiteral("subject")].toString();
+  EXPECT_EQ(betreffe, (QStringList{betreff + referenz(1), betreff + referenz(2), betreff + referenz(3)}));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Lastschrift WHERE Prenotificationdatum IS NULL")), 0);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT BetreiberEMail FROM Lastschrift WHERE Zeile = 2")),
+            QStringLiteral("richter@kinowelt.example"));
+  EXPECT_EQ(form.AktuelleSeite(), ui.WiederholenPage);
 }
 
 } // namespace

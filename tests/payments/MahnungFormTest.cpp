@@ -37,9 +37,10 @@
 
 namespace {
 
-// The reading of letters that the money check relies on: two letters of one PDF split at their
-// headers, rows with and without amounts, the totals; a letter that lacks a total, has a row with
-// too few amounts or a booking number twice says so instead of guessing.
+// The reading of letters that the money check relies on: letters of one PDF split at their
+// headers, rows with and without amounts, the totals, or none at all in a letter that asks only for
+// missing settlements; a letter that lacks one total, has a row with too few amounts or a booking
+// number twice says so instead of guessing.
 TEST(TMahnbriefTextTest, ReadsEveryLetterAndNamesWhatItCannotRead)
 {
   const QString text =
@@ -59,9 +60,12 @@ TEST(TMahnbriefTextTest, ReadsEveryLetterAndNamesWhatItCannotRead)
                      "4-2/26   Film               19           119,00        0,00     119,00\n"
                      "                  Summe offene Beträge         119,00 €\n"
                      "                  Verzugszinsen                  0,00 €\n"
-                     "                  Mahngebühr                     0,00 €\n");
+                     "                  Mahngebühr                     0,00 €\n"
+                     "\f10115 Berlin                    Kunde         Dritte Kino OHG\n"
+                     "5-1/26   Film                                                 Abrechnung fehlt\n"
+                     "Bitte senden Sie uns die fehlenden Abrechnungen innerhalb von 10 Tagen.\n");
   const QList<TMahnbrief> briefe = MahnbriefeAusText(text);
-  ASSERT_EQ(briefe.size(), 2);
+  ASSERT_EQ(briefe.size(), 3);
   const TMahnbrief& erster = briefe[0];
   EXPECT_EQ(erster.Kunde, QStringLiteral("Erste Kino GmbH"));
   EXPECT_TRUE(erster.Fehler.isEmpty()) << erster.Fehler.join(u'\n').toStdString();
@@ -80,6 +84,11 @@ TEST(TMahnbriefTextTest, ReadsEveryLetterAndNamesWhatItCannotRead)
   EXPECT_EQ(zweiter.Fehler.size(), 3) << zweiter.Fehler.join(u'\n').toStdString();
   for (const char* teil : {"4-2/26: 2 statt 3", "4-2/26 steht mehrfach", "Zu zahlen fehlt"})
     EXPECT_TRUE(zweiter.Fehler.join(u'\n').contains(QString::fromUtf8(teil))) << teil;
+  // a letter that asks only for a missing settlement prints no totals at all
+  EXPECT_TRUE(briefe[0].MitSummen);
+  EXPECT_FALSE(briefe[2].MitSummen);
+  EXPECT_TRUE(briefe[2].Fehler.isEmpty()) << briefe[2].Fehler.join(u'\n').toStdString();
+  EXPECT_EQ(briefe[2].OhneBetrag, QStringList{QStringLiteral("5-1/26")});
   // one letter is expected of a print job's document, and a PDF that cannot be read is named
   EXPECT_FALSE(MahnbriefLesen(QByteArray("kein PDF")).Fehler.isEmpty());
 }
@@ -211,6 +220,15 @@ TEST_F(TMahnungFormTest, BothTemplatesRenderTheDemoLettersOfEveryRecipient)
     for (const QString& e : {QStringLiteral("Hansa Kino Hamburg KG"), QStringLiteral("Kinowelt Gruppe"),
                              QStringLiteral("Kinowelt Berlin GmbH"), QStringLiteral("Buchhaltung")})
       EXPECT_TRUE(text.contains(e)) << "fehlt: " << e.toStdString();
+    // a missing settlement is said once per row: in place of the amounts, or as the remark of a
+    // row that shows amounts (the statement shows none for such a row)
+    const int fehlt = ExecSQLInt(
+        name == QLatin1String("Mahnung")
+            ? QStringLiteral("SELECT count(*) FROM pg_temp.tmp_mahnung WHERE (TBStatusNeu = 3 AND Restbetrag = 0) "
+                             "OR Bemerkung = 'Abrechnung fehlt'")
+            : QStringLiteral("SELECT count(*) FROM pg_temp.tmp_mahnung WHERE TBStatusNeu = 3"));
+    EXPECT_GT(fehlt, 0);
+    EXPECT_EQ(text.count(QStringLiteral("Abrechnung fehlt")), fehlt);
     if (!ablage.isEmpty()) {
       QDir().mkpath(ablage);
       QFile::remove(QDir(ablage).filePath(QStringLiteral("demo-") + name + QStringLiteral(".pdf")));
@@ -256,6 +274,12 @@ TEST_F(TMahnungFormTest, BothTemplatesRenderTheDemoLettersOfEveryRecipient)
       }
       EXPECT_EQ(nummern.size(), std::count_if(zeilen.cbegin(), zeilen.cend(),
                                               [id](const TDemoZeile& z) { return z.BetreiberID == id; }));
+      // a letter without totals is one that asks for missing settlements only
+      if (!brief.MitSummen) {
+        EXPECT_FALSE(brief.OhneBetrag.isEmpty());
+        EXPECT_LE(restbetraege + gebuehr, TnoxBetrag());
+        continue;
+      }
       EXPECT_EQ(MahnFormBetrag(brief.Zinsen), MahnFormBetrag(zinsen));
       EXPECT_EQ(MahnFormBetrag(brief.Gebuehr), MahnFormBetrag(gebuehr));
       EXPECT_EQ(MahnFormBetrag(brief.ZuZahlen), MahnFormBetrag(restbetraege + gebuehr));
@@ -439,6 +463,26 @@ TEST_F(TMahnungFilterDialogTest, EmptySelectionSaysSoAndARunShowsTheLettersAndRa
   // a second run without the box checked again raises nothing
   EXPECT_TRUE(dialog.ReportButtonClick());
   EXPECT_EQ(Mahnstufe(3), 1);
+}
+
+// The only operator of the chosen film owes nothing: the dialog names it instead of reporting an
+// empty selection, and shows no letter.
+TEST_F(TMahnungFilterDialogTest, AnOperatorWithNothingToPayIsNamedAndGetsNoLetter)
+{
+  const int betreiber = NeuerBetreiber(QStringLiteral("Ausgeglichen Kino"));
+  NeuerEinsatz(betreiber, TZustand::OffenFaellig);
+  Zahlen(NeuerEinsatz(betreiber, TZustand::OffenFaellig), GetServerDate().addDays(-5), "238.00");
+  TMahnungFilterDialogV3 dialog;
+  dialog.show();
+  QCoreApplication::processEvents();
+  Ui::MahnungFilterDialogV3& ui = dialog.Controls();
+  ui.VerleihFilmFrame->SetFilmID(FilmID);
+  ASSERT_EQ(dialog.Auswahl().FilmID, FilmID);
+  ui.FormularComboBox->setCurrentIndex(ui.FormularComboBox->findText(QStringLiteral("Mahnung")));
+  TUrlCatcher desktop(QStringLiteral("file"));
+  EXPECT_FALSE(dialog.ReportButtonClick());
+  EXPECT_EQ(Meldungen->Messages, QStringList{MahnungOhneForderungText({QStringLiteral("Ausgeglichen Kino")})});
+  EXPECT_TRUE(desktop.Opened.isEmpty());
 }
 
 // Another workstation sets the level of Hansa's engagement 3 while the letters are rendered: the run

@@ -7,6 +7,7 @@
 #include "documents/engine/TempTableDataUnit.h"
 #include "framework/db/noxTransactionScope.h"
 
+#include "platform/report/PdfProbe.h"
 #include "support/HoldingSession.h"
 #include "support/MahnbriefText.h"
 
@@ -15,6 +16,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 
 #include <optional>
 #include <utility>
@@ -494,6 +496,132 @@ TEST_F(TMahnungLaufTest, TwoWorkstationsLeaveOneUnprintedJobPerOperator)
       QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE Art = 10 AND Art2 = 0 AND EinsatzID = ?"), {a});
   MahnungLaufen(o);
   EXPECT_EQ(Jobs(a), 2);
+}
+
+// A run over many operators writes only to those it asks for money or a missing settlement: an
+// operator whose remainders and fee come to 0,00 or less gets neither a letter nor a raise, and the
+// run names it. An operator with only a missing settlement gets a letter that asks for it and
+// for no amount.
+TEST_F(TMahnungLaufTest, OperatorsWithNothingToPayGetNoLetterAndNoRaise)
+{
+  const QDate heute = GetServerDate();
+  // 119,00 due on one engagement, 119,00 paid too much on another
+  const int ausgeglichen = NeuerBetreiber(QStringLiteral("Ausgeglichen Kino"));
+  const int faelligAusgeglichen = NeuerEinsatz(ausgeglichen, TZustand::OffenFaellig);
+  Zahlen(NeuerEinsatz(ausgeglichen, TZustand::OffenFaellig), heute.addDays(-5), "238.00");
+  const int guthaben = NeuerBetreiber(QStringLiteral("Guthaben Kino"));
+  NeuerEinsatz(guthaben, TZustand::Ueberbezahlt);
+  const int fehlt = NeuerBetreiber(QStringLiteral("Fehlt Kino"));
+  const int einsatzFehlt = NeuerEinsatz(fehlt, TZustand::AbrechnungFehlt);
+  const int offen = NeuerBetreiber(QStringLiteral("Offen Kino"));
+  const int einsatzOffen = NeuerEinsatz(offen, TZustand::OffenFaellig);
+  TMahnungLaufOptionen o = Optionen();
+  o.Druckjobs = true;
+  o.MahnstufeErhoehen = true;
+  const TMahnungLaufErgebnis lauf = MahnungLaufen(o);
+  EXPECT_EQ(lauf.OhneForderung, (QStringList{QStringLiteral("Ausgeglichen Kino"), QStringLiteral("Guthaben Kino")}));
+  EXPECT_TRUE(lauf.Uebersprungen.isEmpty()) << lauf.Uebersprungen.join(u'\n').toStdString();
+  EXPECT_EQ(lauf.Druckjobs, 2);
+  const struct
+  {
+    int Betreiber;
+    int Jobs;
+  } faelle[] = {{ausgeglichen, 0}, {guthaben, 0}, {fehlt, 1}, {offen, 1}};
+  for (const auto& f : faelle)
+    EXPECT_EQ(Jobs(f.Betreiber), f.Jobs) << f.Betreiber;
+  EXPECT_EQ(Mahnstufe(faelligAusgeglichen), 0);
+  EXPECT_EQ(Mahnstufe(einsatzFehlt), 1);
+  EXPECT_EQ(Mahnstufe(einsatzOffen), 1);
+
+  const TMahnbrief brief = MahnbriefLesen(JobPdf(offen));
+  EXPECT_TRUE(brief.Fehler.isEmpty()) << brief.Fehler.join(u'\n').toStdString();
+  EXPECT_EQ(MahnBetragText(brief.ZuZahlen), "119.00");
+  // the letter for the missing settlement asks for it, and for no amount
+  const TMahnbrief nurAbrechnung = MahnbriefLesen(JobPdf(fehlt));
+  EXPECT_TRUE(nurAbrechnung.Fehler.isEmpty()) << nurAbrechnung.Fehler.join(u'\n').toStdString();
+  EXPECT_FALSE(nurAbrechnung.MitSummen);
+  EXPECT_EQ(nurAbrechnung.OhneBetrag,
+            QStringList{
+                ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryMahnung WHERE EinsatzID = ?"), {einsatzFehlt})});
+  QString fehler;
+  const QString text = MahnbriefPdfText(JobPdf(fehlt), fehler).simplified();
+  EXPECT_TRUE(text.contains(QStringLiteral("Bitte senden Sie uns die fehlenden Abrechnungen innerhalb von 10 Tagen.")))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("überweisen")));
+  EXPECT_EQ(MahnungOhneForderungText(lauf.OhneForderung),
+            QStringLiteral("Für folgende Betreiber wurde keine Mahnung erstellt, weil nichts zu zahlen ist und keine "
+                           "Abrechnung fehlt:\nAusgeglichen Kino\nGuthaben Kino"));
+}
+
+// A run whose only operator owes 0,00 renders nothing, raises nothing and says why.
+TEST_F(TMahnungLaufTest, ARunWhoseOnlyOperatorOwesNothingWritesNoLetter)
+{
+  const int betreiber = NeuerBetreiber(QStringLiteral("Ausgeglichen Kino"));
+  const int faellig = NeuerEinsatz(betreiber, TZustand::OffenFaellig, 1, VorTagen(20));
+  Zahlen(NeuerEinsatz(betreiber, TZustand::OffenFaellig), GetServerDate().addDays(-5), "238.00");
+  for (const bool druckjobs : {false, true}) {
+    SCOPED_TRACE(druckjobs ? "print-job mode" : "PDF mode");
+    TMahnungLaufOptionen o = Optionen();
+    o.Druckjobs = druckjobs;
+    o.MahnstufeErhoehen = true;
+    const TMahnungLaufErgebnis lauf = MahnungLaufen(o);
+    EXPECT_EQ(lauf.Zeilen, 0);
+    EXPECT_TRUE(lauf.PdfDatei.isEmpty());
+    EXPECT_EQ(lauf.Druckjobs, 0);
+    EXPECT_EQ(lauf.OhneForderung, QStringList{QStringLiteral("Ausgeglichen Kino")});
+    EXPECT_EQ(Jobs(betreiber), 0);
+    EXPECT_EQ(Mahnstufe(faellig), 1);
+  }
+}
+
+// Every row of the letter names its cinema, town and play dates whole, wrapped where they do not
+// fit; a missing settlement is said once per row, also where the row shows a payment made ahead.
+TEST_F(TMahnungLaufTest, EachMissingSettlementIsSaidOnceAndTheCinemaIsPrintedWhole)
+{
+  ExecSQLCommand(QStringLiteral("UPDATE Theater SET Theater = 'Filmtheater am Schlossplatz, Annenkino "
+                                "Innenstadt' WHERE TheaterID = 9"));
+  const int betreiber = NeuerBetreiber(QStringLiteral("Lang Kino"));
+  const int fehlt = NeuerEinsatz(betreiber, TZustand::AbrechnungFehlt);
+  const int vorausbezahlt = NeuerEinsatz(betreiber, TZustand::AbrechnungFehlt);
+  Zahlen(vorausbezahlt, GetServerDate().addDays(-5), "30.00");
+  NeuerEinsatz(betreiber, TZustand::OffenFaellig);
+  TMahnungLaufOptionen o = Optionen();
+  o.Druckjobs = true;
+  ASSERT_EQ(MahnungLaufen(o).Druckjobs, 1);
+  QString fehler;
+  const QString text = MahnbriefPdfText(JobPdf(betreiber), fehler).simplified();
+  ASSERT_TRUE(fehler.isEmpty()) << fehler.toStdString();
+  if (const QString ablage = qEnvironmentVariable("MIRANDOL_SCREENSHOTS"); !ablage.isEmpty()) {
+    QDir().mkpath(ablage);
+    QFile datei(QDir(ablage).filePath(QStringLiteral("mahnung-lang.pdf")));
+    if (datei.open(QIODevice::WriteOnly))
+      datei.write(JobPdf(betreiber));
+  }
+  EXPECT_EQ(text.count(QStringLiteral("Abrechnung fehlt")), 2) << text.toStdString();
+  // every row plays in the same cinema on the same dates: its whole text is read
+  const QString kino = ExecSQLString(
+      QStringLiteral(
+          "SELECT Theater || ', ' || Ort || ' (' || Terminanzeige || ')' FROM qryMahnung WHERE EinsatzID = ?"),
+      {fehlt});
+  EXPECT_TRUE(text.contains(kino)) << "fehlt: " << kino.toStdString() << "\n" << text.toStdString();
+  // and drawn whole: no word of it runs on under the amounts, where a line cut off at its box would
+  // continue unseen
+  QTemporaryDir dir;
+  const QString datei = QDir(dir.path()).filePath(QStringLiteral("brief.pdf"));
+  QFile pdf(datei);
+  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+  pdf.write(JobPdf(betreiber));
+  pdf.close();
+  const QList<TPdfWord> worte = PdfWords(datei);
+  const double betraege = (20 + 94) * 72.0 / 25.4; // left margin and the amounts' column, in points
+  for (const QString& wort : kino.split(QLatin1Char(' '))) {
+    if (wort.size() < 4)
+      continue;
+    const QList<TPdfWord> gefunden = WordsNamed(worte, wort);
+    EXPECT_EQ(gefunden.size(), 3) << wort.toStdString();
+    for (const TPdfWord& w : gefunden)
+      EXPECT_LE(w.XMax, betraege) << wort.toStdString();
+  }
 }
 
 // While the letters are rendered another workstation sets one engagement's level by hand and pays

@@ -1,19 +1,37 @@
 // Payments of a receipt for one engagement and the operator taken over from it: the amount, the
 // document date, a receipt with nothing left, two workstations on one receipt, the operator's bank
-// data completed from the statement line, and the question asked before any transaction.
+// data completed from the statement line, the question asked before any transaction, and the own
+// bank account the journal books each route's payment on.
 
 #include "payments/module/ZahlungAusTBUnit.h"
 
+#include "framework/controls/TnoxComboBox.h"
+#include "framework/controls/TnoxEdit.h"
+#include "framework/controls/TnoxMemo.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxAction.h"
+#include "payments/module/ZEAssistentUnit.h"
+#include "payments/module/ZahlungseingangDisplayUnit.h"
+#include "payments/receipts/OffenePostenListeUnit.h"
+#include "payments/receipts/TBSuchenZEUnit.h"
 #include "payments/receipts/ZEBetreiberUebernehmenUnit.h"
+#include "payments/receipts/ZahlungseingangNeuaufnahmeUnit.h"
+#include "support/GeldWelt.h"
 #include "support/HoldingSession.h"
+#include "support/ModalDriver.h"
+#include "support/SessionCaches.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QTreeWidget>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -294,4 +312,171 @@ TEST_F(ZahlungAusTBTest, DeclinedNothingChangesAndOKFuerAlleAnswersTheRestOfTheR
   EXPECT_EQ(betreiberVon(zweiter), betreiber);
   EXPECT_EQ(Text(QStringLiteral("SELECT IBAN FROM Betreiber WHERE BetreiberID = ?"), {betreiber}), ibanVorher)
       << "the master-data box was cleared for the whole run";
+}
+
+// ---- the journal line of the payment ------------------------------------------------------------
+
+namespace {
+
+// Engagements settled and invoiced by the settlement save, receipts saved by the quick entry form
+// on an own account that is not the company's default, payments made by the receipt module's
+// actions: the journal books each payment on the receipt's account.
+class ZahlungAusTBJournalTest : public TGeldWelt
+{
+protected:
+  void SetUp() override
+  {
+    TGeldWelt::SetUp();
+    // the module's dialogs are driven here; the quick entry's lists come from the caches
+    noxGlobals->SilentMode = false;
+    fCaches = LoadSessionCaches(Session());
+  }
+  void TearDown() override
+  {
+    fForm.reset();
+    fCaches.reset();
+    TGeldWelt::TearDown();
+  }
+
+  // An engagement of the Berlin cinema, settled and invoiced, with its open invoice; its booking
+  // number as a reference text names it ("TB 97301-1-26").
+  int OffenerEinsatz(QString& buchungsnummer)
+  {
+    const int einsatz = Einsatz(kDeutschland, 0.5, "200.00", 5);
+    TGeldAbrechnung a;
+    a.Kasse = "2380.00";
+    a.Rechnungsnummer = 9731 + fRechnungen++;
+    a.Belegdatum = Heute.addDays(-20);
+    Abrechnen(einsatz, a);
+    const QVariantList tb = ExecSQLRow(
+        Session(), QStringLiteral("SELECT TBNr, TBWoche, TBJahr % 100 FROM Einsatz WHERE EinsatzID = ?"), {einsatz});
+    buchungsnummer = QStringLiteral("TB %1-%2-%3")
+                         .arg(tb.value(0).toInt())
+                         .arg(tb.value(1).toInt())
+                         .arg(tb.value(2).toInt(), 2, 10, QLatin1Char('0'));
+    return einsatz;
+  }
+
+  // The receipt as the quick entry saves it, on own account `bankID`.
+  int Eingang(int betreiberID, int bankID, const QString& zweck)
+  {
+    TZahlungseingangDatenNeuaufnahmeForm form;
+    int id = 0;
+    TModalDriver erfassung([&](TZahlungseingangDatenNeuaufnahmeForm* f) {
+      f->BetragEdit()->setText(QStringLiteral("5000,00"));
+      f->BetreiberIDComboBox()->SetItemKey(betreiberID);
+      f->VerleihbankIDComboBox()->SetItemKey(bankID);
+      f->VerwendungszweckMemo()->setPlainText(zweck);
+      f->OKClick();
+    });
+    EXPECT_TRUE(form.ShowMe(id, bmNeuaufnahme, QString(), -1))
+        << (fServices.Errors + fServices.Messages).join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(erfassung.Shown());
+    return id;
+  }
+
+  // The module window with the receipt active.
+  TZahlungseingangDisplayForm& Fenster(int ze)
+  {
+    fForm = std::make_unique<TZahlungseingangDisplayForm>();
+    fForm->show();
+    QApplication::processEvents();
+    fForm->AlleOffenenAction->trigger();
+    fForm->SelectListItem(ze);
+    fForm->ListViewClick();
+    EXPECT_EQ(fForm->ActiveItem, ze);
+    return *fForm;
+  }
+
+  // Picks the engagement's row of the open-item list.
+  static void Waehlen(QTreeWidget* liste, int einsatzID)
+  {
+    for (int i = 0; i < liste->topLevelItemCount(); ++i)
+      if (liste->topLevelItem(i)->text(TOffenePostenListeForm::sEinsatzID).toInt() == einsatzID)
+        liste->setCurrentItem(liste->topLevelItem(i));
+  }
+
+  std::unique_ptr<TVirtualTableData> fCaches;
+  std::unique_ptr<TZahlungseingangDisplayForm> fForm;
+  TFormServicesRecorder fServices;
+  int fRechnungen = 0;
+};
+
+} // namespace
+
+TEST_F(ZahlungAusTBJournalTest, EveryRouteJournalsThePaymentOnTheReceiptsAccount)
+{
+  const int standardBank =
+      ExecSQLInt(QStringLiteral("SELECT ZEBankID FROM Verleih WHERE IsActiveFirma = 1 ORDER BY VerleihID LIMIT 1"));
+  const int bank = ExecSQLInt(QStringLiteral("SELECT min(VerleihbankID) FROM Verleihbank WHERE VerleihbankID > 0 "
+                                             "AND VerleihbankID <> ?"),
+                              {standardBank});
+  ASSERT_GT(bank, 0);
+  struct TWeg
+  {
+    const char* Name;
+    std::function<void(TZahlungseingangDisplayForm& form, int einsatzID)> Zahlen;
+  };
+  const TWeg wege[] = {
+      {"Neu aus TB-Nr.",
+       [](TZahlungseingangDisplayForm& form, int) {
+         // the booking number of the reference text stands in the dialog already
+         TModalDriver nummer([](TTBSuchenZEDialog* d) { d->OKButtonClick(); });
+         form.ZahlungNeuTBAction->trigger();
+         EXPECT_TRUE(nummer.Shown());
+       }},
+      {"Neu aus OP Liste",
+       [](TZahlungseingangDisplayForm& form, int einsatzID) {
+         TModalDriver liste([&](TOffenePostenListeForm* l) {
+           Waehlen(l->OPGrid(), einsatzID);
+           l->OKButtonClick();
+         });
+         form.ZahlungNeuOPAction->trigger();
+         EXPECT_TRUE(liste.Shown());
+       }},
+      {"Assistent",
+       [](TZahlungseingangDisplayForm& form, int) {
+         // one row per booking number of the reference text: this engagement's
+         TModalDriver assistent([](TZEAssistentForm* a) {
+           EXPECT_EQ(a->EinsatzListView()->topLevelItemCount(), 1);
+           for (int i = 0; i < a->EinsatzListView()->topLevelItemCount(); ++i)
+             a->EinsatzListView()->topLevelItem(i)->setCheckState(0, Qt::Checked);
+           a->OKButtonClick();
+         });
+         form.AssistentAction->trigger();
+         EXPECT_TRUE(assistent.Shown());
+       }},
+  };
+  for (const TWeg& weg : wege) {
+    SCOPED_TRACE(weg.Name);
+    QString buchungsnummer;
+    const int einsatz = OffenerEinsatz(buchungsnummer);
+    const int betreiber = ExecSQLInt(QStringLiteral("SELECT BetreiberID FROM Einsatz WHERE EinsatzID = ?"), {einsatz});
+    const int ze = Eingang(betreiber, bank, QStringLiteral("Filmmiete ") + buchungsnummer);
+    ASSERT_GT(ze, 0);
+    ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT VerleihbankID FROM Zahlungseingang WHERE ZahlungseingangID = ?"), {ze}),
+              bank);
+    weg.Zahlen(Fenster(ze), einsatz);
+    EXPECT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QStringLiteral(" / ")).toStdString();
+
+    const int zahlung = ExecSQLInt(
+        QStringLiteral("SELECT ZahlungID FROM Zahlung WHERE ZahlungseingangID = ? AND EinsatzID = ?"), {ze, einsatz});
+    ASSERT_GT(zahlung, 0);
+    EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT VerleihbankID FROM Zahlung WHERE ZahlungID = ?"), {zahlung}), bank);
+    // the journal's payment line: its document type is the own account, which the export names
+    const QVariantList zeile =
+        ExecSQLRow(Session(),
+                   QStringLiteral("SELECT f.BelegartID, q.Belegart, f.BruttoBetrag::text FROM Fibu f "
+                                  "JOIN qryFibu q ON q.FibuID = f.FibuID WHERE f.GruppeID = 4 AND f.BelegID = ? "
+                                  "AND f.StornoFibuID = 0"),
+                   {zahlung});
+    ASSERT_FALSE(zeile.isEmpty()) << "the payment has no journal line";
+    EXPECT_EQ(zeile.value(0).toInt(), bank);
+    EXPECT_EQ(zeile.value(1).toString(),
+              ExecSQLString(QStringLiteral("SELECT Verleihbank FROM Verleihbank WHERE VerleihbankID = ?"), {bank}));
+    EXPECT_EQ(zeile.value(2).toString(),
+              ExecSQLString(QStringLiteral("SELECT BruttoBetrag::text FROM Zahlung WHERE ZahlungID = ?"), {zahlung}));
+    GeldStimmt(weg.Name);
+    fForm.reset();
+  }
 }

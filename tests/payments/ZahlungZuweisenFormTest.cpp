@@ -1,6 +1,6 @@
 // "Zahlungen zuweisen" as the user works it: the grid after the mode ran, amounts typed into the
-// grid (capped, or refused when unreadable), "Ausgleichen", and OK refused while the allocation
-// exceeds the amount.
+// grid (capped, or refused when unreadable or negative), "Ausgleichen", and OK refused while the
+// allocation exceeds the amount.
 
 #include "payments/receipts/ZahlungZuweisenUnit.h"
 
@@ -137,6 +137,14 @@ TEST_F(TZahlungZuweisenFormTest, ShowsTheModeAndCapsWhatIsTyped)
   EXPECT_EQ(fServices.Messages, QStringList{QStringLiteral("Keine gültige Zahl!")});
   EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("40,00"));
   EXPECT_EQ(fOPs[1].dieseZahlung, TnoxBetrag::FromCents(4000));
+  // a negative amount would free money for the other items: it is refused in German
+  fServices.Messages.clear();
+  Tippen(form, 1, QStringLiteral("-40"));
+  EXPECT_EQ(fServices.Messages,
+            QStringList{QStringLiteral("Ein negativer Betrag kann keinem offenen Posten zugewiesen werden.")});
+  EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("40,00"));
+  EXPECT_EQ(fOPs[1].dieseZahlung, TnoxBetrag::FromCents(4000));
+  EXPECT_EQ(form.VerfuegbarLabel()->text(), QStringLiteral("10,00"));
 
   // balancing the first item gives it the 10,00 still free and moves on to the next row
   grid->setCurrentCell(0, 1);

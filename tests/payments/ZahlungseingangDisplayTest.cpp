@@ -1,24 +1,34 @@
 // The receipt module over the demo receipts and receipts of its own: the selections and their
 // counters, the sorting, the detail with the bank line's original amount and the stamp, the payment
-// list's texts and interest, the booking-number search, the list after an import, the enabling of
-// the receipt and payment actions, and the functions that are not built yet.
+// list's texts and interest, the booking-number search, the list after an import and its print,
+// the enabling of the receipt and payment actions, and the functions that are not built yet.
 
 #include "payments/module/ZahlungseingangDisplayUnit.h"
 #include "payments/module/ZahlungseingangServices.h"
 #include "payments/receipts/ZEManuellUnit.h"
 #include "payments/receipts/ZahlungDatenFormV2Unit.h"
+#include "payments/statements/KontoauszugFormUnit.h"
+#include "payments/statements/KontoauszugServices.h"
 
+#include "documents/engine/GRIMDataUnit.h"
+#include "documents/engine/TempTableDataUnit.h"
+#include "documents/printjobs/ModulReportFormUnit.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/joblog/ProtokollMessageDialog.h"
+#include "framework/util/noxUtilFunctions.h"
+#include "platform/report/PdfProbe.h"
 #include "shell/TBNrSelectionFrameUnit.h"
 #include "shell/TBSuchenUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/TestPaths.h"
+#include "support/UrlCatcher.h"
 
 #include "ui_ZahlungseingangDetailPanel.h"
 #include "ui_ZahlungseingangSummenPanel.h"
@@ -32,6 +42,7 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeView>
@@ -559,6 +570,74 @@ TEST_F(ZahlungseingangDisplayTest, AfterAnImportTheOpenReceiptsOfTodaysLinesStay
   EXPECT_TRUE(meldungen.Errors.isEmpty()) << meldungen.Errors.join(u'|').toStdString();
 }
 
+// "Drucken" after "importieren": the statement is imported and its receipts made in the bank
+// statement window, then the list is printed through the print dialog's "Zahlungseingangsliste",
+// whose definition reads another view than the list. The PDF handed to the desktop holds the two
+// receipts of today's lines and no other open receipt.
+TEST_F(ZahlungseingangDisplayTest, DruckenAfterAnImportPrintsTheImportedReceiptsOnly)
+{
+  InstallDocumentsServices();
+  KontoauszugServices().TempTabelleErstellen = [](const QString& name, const QDate& von, const QDate& bis) {
+    TTempTableData::Instance().CreateKontoauszugTempTable(name, von, bis);
+  };
+  struct TAufraeumen
+  {
+    ~TAufraeumen()
+    {
+      TGRIMData::Instance().RADOExportQuery().Close();
+      TGRIMData::Instance().Steps = TGRIMSteps();
+      KontoauszugServices() = {};
+      DeleteFolderTree(GetUserDataFolder());
+    }
+  } aufraeumen;
+  QTemporaryDir ordner;
+  const QString datei = ordner.filePath(QStringLiteral("auszug.sta"));
+  ASSERT_TRUE(QFile::copy(TestSupportDir() + QStringLiteral("/data/kontoauszug_zwei_gutschriften.sta"), datei));
+  // an open receipt of the demo that no line of today made
+  const QString anderer = ExecSQLString(
+      QStringLiteral("SELECT Verwendungszweck FROM Zahlungseingang z WHERE ZahlungseingangID > 0 AND Restbetrag <> 0 "
+                     "AND Stornodatum IS NULL AND Verwendungszweck <> '' ORDER BY ZahlungseingangID LIMIT 1"));
+  ASSERT_FALSE(anderer.isEmpty());
+
+  TZahlungseingangDisplayForm& form = Fenster();
+  TModalDriver auszug([&](TKontoauszugForm* k) {
+    k->DateiDialog = [&](const QString&) { return datei; };
+    TModalDriver protokoll([](TProtokollMessageDialog* d) { d->OKButton->click(); });
+    k->ImportAction->trigger();
+    EXPECT_TRUE(protokoll.Shown());
+    EXPECT_EQ(k->Liste().Count(), 2);
+    k->AllZEsAction->trigger();
+    k->reject();
+  });
+  form.ImportierenAction->trigger();
+  ASSERT_TRUE(auszug.Shown());
+  const QList<int> importiert = IDs();
+  ASSERT_EQ(importiert.size(), 2);
+  EXPECT_EQ(Int(QStringLiteral("SELECT count(*) FROM Umsatz WHERE ZahlungseingangID IN (?, ?)"),
+                {importiert[0], importiert[1]}),
+            2);
+
+  TFormServicesRecorder meldungen;
+  TUrlCatcher desktop(QStringLiteral("file"));
+  TModalDriver drucken([](TModulReportForm* d) {
+    const QList<QListWidgetItem*> vorlagen =
+        d->VorlageListBox->findItems(QStringLiteral("Zahlungseingangsliste"), Qt::MatchExactly);
+    ASSERT_EQ(vorlagen.size(), 1);
+    vorlagen.first()->setCheckState(Qt::Checked);
+    d->OKButton->click();
+    d->CancelButton->click();
+  });
+  form.DruckenAction->trigger();
+  ASSERT_TRUE(drucken.Shown());
+  EXPECT_TRUE(meldungen.Messages.isEmpty()) << meldungen.Messages.join(u'|').toStdString();
+  ASSERT_EQ(desktop.Opened.size(), 1);
+  const QString text = PdfText(desktop.Opened.first().toLocalFile()).simplified();
+  for (const char* zweck : {"Eingang Nord 640", "Eingang Sued 85"})
+    EXPECT_TRUE(text.contains(QString::fromLatin1(zweck))) << zweck << "\n" << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Gesamt: 2 Zahlungseingänge 725,50 725,50"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(anderer.simplified().left(15))) << text.toStdString();
+}
+
 TEST_F(ZahlungseingangDisplayTest, TBAnzeigenAndDruckenPassTheirCallersWhatTheyShow)
 {
   const int ze = NeuerZE(4, 1, QDate::currentDate(), QStringLiteral("500.00"));
@@ -621,4 +700,53 @@ TEST_F(ZahlungseingangDisplayTest, HiddenManualAllocationPostsOnTheReceiptAndRel
       Int(QStringLiteral("SELECT count(*) FROM Zahlung WHERE ZahlungseingangID = ? AND EinsatzID = ?"), {ze, einsatz}),
       1);
   EXPECT_NE(Zahlung(einsatz), nullptr);
+}
+
+TEST_F(ZahlungseingangDisplayTest, AnAllocationMovesTheSumsBelowTheListWithoutARefresh)
+{
+  // the demo receipt "KA 231/1" pays an open engagement of its own operator through the manual allocation
+  const int ze = Int(QStringLiteral("SELECT ZahlungseingangID FROM Zahlungseingang WHERE Belegnummer = 'KA 231/1'"));
+  QSqlQuery offen = Session().Run(
+      QStringLiteral("SELECT e.TBNr || '-' || e.TBWoche || '-' || e.TBJahr FROM qryEinsatz e JOIN Zahlungseingang z ON "
+                     "z.BetreiberID = e.BetreiberID WHERE z.ZahlungseingangID = ? AND e.Restbetrag > 0 AND "
+                     "e.Restbetrag < z.Restbetrag ORDER BY e.Restbetrag LIMIT 1"),
+      {ze});
+  ASSERT_TRUE(offen.next()) << "the demo has an open engagement of the receipt's operator";
+  const QString tb = offen.value(0).toString();
+  const auto rest = [&] {
+    return TnoxBetrag::FromText(ExecSQLString(
+        QStringLiteral("SELECT Restbetrag::text FROM Zahlungseingang WHERE ZahlungseingangID = ?"), {ze}));
+  };
+  TZahlungseingangDisplayForm& form = Fenster();
+  Waehlen(ze);
+  const TnoxBetrag restVorher = rest();
+  const TnoxBetrag summeVorher = form.ZahlungseingangRestbetrag;
+  const TnoxBetrag gesamtVorher = form.ZahlungseingangGesamtbetrag;
+  const int anzahlVorher = form.ZahlungseingangAnzahl;
+
+  TModalDriver dialog([&](TZEManuellForm* manuell) {
+    manuell->TBNrEdit()->setText(tb);
+    manuell->Suchen();
+    ASSERT_EQ(manuell->OPListView()->topLevelItemCount(), 1);
+    manuell->OPListView()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    manuell->KomplettMVZAction()->trigger();
+    manuell->OKButtonClick();
+  });
+  form.ManuellButton->click();
+  ASSERT_TRUE(dialog.Shown());
+  const TnoxBetrag zugewiesen = restVorher - rest();
+  ASSERT_NE(zugewiesen, TnoxBetrag()) << "the allocation paid something";
+
+  // the remainder sum follows the receipt's new remainder; the amount and the count stay
+  EXPECT_EQ(form.ZahlungseingangRestbetrag, summeVorher - zugewiesen);
+  EXPECT_EQ(form.ZahlungseingangGesamtbetrag, gesamtVorher);
+  EXPECT_EQ(form.ZahlungseingangAnzahl, anzahlVorher);
+  const QLocale deutsch(QLocale::German);
+  EXPECT_EQ(form.Summen().RestbetragSummeLabel->text(),
+            deutsch.toString((summeVorher - zugewiesen).ToDouble(), 'f', 2));
+  EXPECT_EQ(form.Summen().BetragSummeLabel->text(), deutsch.toString(gesamtVorher.ToDouble(), 'f', 2));
+  EXPECT_EQ(form.Summen().AnzahlLabel->text(), QStringLiteral("%1 Datensätze").arg(anzahlVorher));
+  // and a refresh comes to the same figures
+  form.RefreshList();
+  EXPECT_EQ(form.ZahlungseingangRestbetrag, summeVorher - zugewiesen);
 }

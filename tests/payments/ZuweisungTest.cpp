@@ -131,6 +131,8 @@ TEST(TZuweisungTest, ModesSpreadTheAmount)
   }
 }
 
+// A typed amount is capped at what is free and at the item's target and never becomes negative;
+// unreadable text and a negative amount are refused with their messages and change nothing.
 TEST(TZuweisungTest, TypedAmountIsCappedByFreeAmountAndTarget)
 {
   const struct
@@ -140,6 +142,7 @@ TEST(TZuweisungTest, TypedAmountIsCappedByFreeAmountAndTarget)
     TPosten Posten;     // the item typed into
     const char* Eingabe;
     const char* Erwartet; // nullptr: refused
+    const QString Fehler = QString();
   } faelle[] = {
       {"free amount caps", "80", {"120"}, "999", "80,00"},
       {"fits", "80", {"120"}, "50", "50,00"},
@@ -148,9 +151,14 @@ TEST(TZuweisungTest, TypedAmountIsCappedByFreeAmountAndTarget)
       {"rounded to cents", "80", {"120"}, "12,345", "12,35"},
       {"German thousands", "5000", {"3000"}, "1.234,5", "1234,50"},
       {"interest in target only with MVZ", "500", {"120", "0", "10"}, "130", "120,00"},
-      {"no number", "80", {"120", "0", "0", "30"}, "zwölf", nullptr},
-      {"empty", "80", {"120", "0", "0", "30"}, "", nullptr},
-      {"beyond any amount", "80", {"120", "0", "0", "30"}, "99999999999999999999999", nullptr},
+      {"zero", "80", {"120", "0", "0", "30"}, "0", "0,00"},
+      {"an overpaid item takes nothing", "80", {"100", "120"}, "10", "0,00"},
+      {"a receipt paid back gives nothing", "-50", {"120"}, "10", "0,00"},
+      {"no number", "80", {"120", "0", "0", "30"}, "zwölf", nullptr, TZuweisung::kKeineZahl},
+      {"empty", "80", {"120", "0", "0", "30"}, "", nullptr, TZuweisung::kKeineZahl},
+      {"beyond any amount", "80", {"120", "0", "0", "30"}, "99999999999999999999999", nullptr, TZuweisung::kKeineZahl},
+      {"negative", "80", {"120", "0", "0", "30"}, "-10", nullptr, TZuweisung::kNegativ},
+      {"a negative cent", "80", {"120", "0", "0", "30"}, "-0,01", nullptr, TZuweisung::kNegativ},
   };
   for (const auto& f : faelle) {
     TPostenListe liste({f.Posten});
@@ -159,15 +167,18 @@ TEST(TZuweisungTest, TypedAmountIsCappedByFreeAmountAndTarget)
     zuweisung.SetBetrag(B(f.Betrag));
     zuweisung.Neuberechnen();
     const TnoxBetrag vorher = liste.Zahlungen().at(0);
-    const std::optional<TnoxBetrag> ergebnis = zuweisung.BetragEingeben(0, QString::fromUtf8(f.Eingabe));
+    const TZuweisung::TEingabe ergebnis = zuweisung.BetragEingeben(0, QString::fromUtf8(f.Eingabe));
     if (!f.Erwartet) {
-      EXPECT_FALSE(ergebnis) << f.Fall;
+      EXPECT_FALSE(ergebnis.Betrag) << f.Fall;
+      EXPECT_EQ(ergebnis.Fehler, f.Fehler) << f.Fall;
       EXPECT_EQ(liste.Zahlungen().at(0), vorher) << f.Fall;
+      EXPECT_EQ(zuweisung.Saldo(), B(f.Betrag) - vorher) << f.Fall;
       continue;
     }
     const TnoxBetrag erwartet = TnoxBetrag::FromText(QString::fromLatin1(f.Erwartet).replace(',', '.'));
-    ASSERT_TRUE(ergebnis) << f.Fall;
-    EXPECT_EQ(*ergebnis, erwartet) << f.Fall;
+    ASSERT_TRUE(ergebnis.Betrag) << f.Fall;
+    EXPECT_TRUE(ergebnis.Fehler.isEmpty()) << f.Fall;
+    EXPECT_EQ(*ergebnis.Betrag, erwartet) << f.Fall;
     EXPECT_EQ(liste.Zahlungen().at(0), erwartet) << f.Fall;
     EXPECT_EQ(zuweisung.Saldo(), B(f.Betrag) - erwartet) << f.Fall;
   }

@@ -205,6 +205,48 @@ TEST_F(TAbrechnungDatenAktionenTest, TheStatementIsShownAndItsTakeoverReachesThe
   ohne->CancelButtonClick();
 }
 
+// A statement whose VAT rate table MwSt does not know: the film rent keeps the dialog's VAT (no
+// key 0, which would book it without VAT), the user is told which rate was refused, the rest is
+// taken over, and the RZ item is made gross with the VAT it is saved under.
+TEST_F(TAbrechnungDatenAktionenTest, AStatementRateWithoutItsVATKeyIsNotTakenOver)
+{
+  const int id = Einsatz(1, QStringLiteral("0.475"), QStringLiteral("150"), QDate(2031, 3, 6), 5);
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Abrechnung (EinsatzID, HausID, TB, TerminVon, TerminBis, LMSatz, MwStSatz, "
+                     "FFASatz, Garantie, SPIO, Reklame, Fracht, Trailer, Besucher, Kasse, Freikarten, FFA, "
+                     "TheaterNetto, Filmmiete, RZ, RZ2, RZ2P, IKZ, MwSt, Rechnungsbetrag, MwStEnthalten, "
+                     "Rechnungsnummer) VALUES (?, ?, '7001-1/31', '2031-03-06', '2031-03-12', 0.475, 0.165, "
+                     "0.03, 150, 0.75, 0, 0, 3, 200, 2140.00, 7, 60.00, 1940.00, 921.50, 100, 0, 0, 0, "
+                     "0, 0, 140.00, 'R-1')"),
+      {id, Kinos[1].HausID});
+  auto form = Oeffnen(id);
+  auto* p = form->Panel();
+  ASSERT_EQ(p->LMMwStIDComboBox->ItemKey(), 5);
+  Recorder->Messages.clear();
+  form->TheaterAbrechnung()->UebernehmenButton()->click();
+  EXPECT_EQ(Recorder->Messages,
+            QStringList{QStringLiteral("Der MwSt.-Satz der Theaterabrechnung (16,5 %) ist in der MwSt.-Tabelle nicht "
+                                       "vorhanden und wird nicht übernommen. Die Filmmiete behält ihren MwSt.-Satz "
+                                       "(19,0 %).")});
+  EXPECT_EQ(p->LMMwStIDComboBox->ItemKey(), 5);
+  EXPECT_EQ(p->MwStIDComboBox->ItemKey(), 5);
+  EXPECT_EQ(p->KasseEdit->text(), QStringLiteral("2140,00"));
+  EXPECT_EQ(p->BesucherEdit->text(), QStringLiteral("200"));
+  EXPECT_TRUE(form->TheaterAbrechnung()->IstHervorgehoben(QStringLiteral("MwStSatz")));
+
+  // saved: the film rent with 19 %, the RZ of 100 net as 119 gross under that key
+  p->RechnungRadioGroup->SetItemIndex(0);
+  form->OKClick();
+  ASSERT_EQ(form->result(), QDialog::Accepted) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString()
+                                               << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT e.LMMwStID || '/' || string_agg(v.VerrechnungartID || ':' || "
+                                         "v.BruttoBetrag || ':' || v.MwStID, ' | ') FROM Einsatz e "
+                                         "JOIN Verrechnung v ON v.EinsatzID = e.EinsatzID WHERE e.EinsatzID = ? "
+                                         "GROUP BY e.LMMwStID"),
+                          {id}),
+            QStringLiteral("5/5:119.00:5"));
+}
+
 TEST_F(TAbrechnungDatenAktionenTest, ThePartialGridHandsItsSumsAndItsTextToTheSettlement)
 {
   auto form = Oeffnen(Einsatz(1));

@@ -14,6 +14,7 @@
 #include "support/Screenshots.h"
 
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -363,6 +364,126 @@ TEST_F(TAbrechnungDatenFormTest, AChangeAnotherWorkstationSavedMeanwhileRefusesT
                                                          "Anwender geändert. Bitte versuchen Sie es noch einmal.")))
       << Recorder->Messages.join(QStringLiteral(" / ")).toStdString();
   EXPECT_EQ(Zaehlung(), vorher);
+}
+
+// After a save another workstation's change refused, the dialog stays open with every lock the
+// engagement's state set at opening: typing into a locked control changes nothing, so the save
+// writes its value as loaded; the controls the state leaves open (a cancellation's new number)
+// stay open.
+TEST_F(TAbrechnungDatenFormTest, ARefusedSaveKeepsEveryLockOfTheEngagementsState)
+{
+  using TControls = QList<QWidget*> (*)(Ui::AbrechnungDatenPanel&);
+  struct TFall
+  {
+    const char* Name;
+    std::function<int()> Einsatz;
+    std::function<void(TAbrechnungDatenFormV2&)> VorDemOK;
+    TControls Gesperrt;
+    TControls Offen;
+  };
+  const auto settled = [this](bool rechnung) {
+    const int id = Einsatz(1);
+    auto form = Oeffnen(id);
+    Tippen(form->Panel()->BesucherEdit, QStringLiteral("100"));
+    Tippen(form->Panel()->KasseEdit, QStringLiteral("1070"));
+    form->Panel()->RechnungRadioGroup->SetItemIndex(rechnung ? 1 : 0);
+    if (rechnung)
+      form->Panel()->NeuButton->click();
+    form->OKClick();
+    EXPECT_EQ(form->result(), QDialog::Accepted) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString()
+                                                 << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+    return id;
+  };
+  const TFall faelle[] = {
+      {"flat price",
+       [this] {
+         const int id = Einsatz(1, QStringLiteral("0"), QStringLiteral("500"));
+         Buchung(id, 100, QStringLiteral("3000"));
+         return id;
+       },
+       [](TAbrechnungDatenFormV2& f) { Tippen(f.Panel()->BesucherEdit, QStringLiteral("120")); },
+       [](Ui::AbrechnungDatenPanel& p) { return QList<QWidget*>{p.LeihmieteEdit}; },
+       [](Ui::AbrechnungDatenPanel& p) {
+         return QList<QWidget*>{p.GarantieEdit, p.LMMwStIDComboBox};
+       }},
+      {"journalled film rent",
+       [&] {
+         const int id = settled(false);
+         EXPECT_GT(ExecSQL(QStringLiteral("SELECT count(*) FROM Fibu WHERE GruppeID = 1 AND EinsatzID = ?"), {id}), 0);
+         return id;
+       },
+       [](TAbrechnungDatenFormV2& f) { Tippen(f.Panel()->BesucherEdit, QStringLiteral("120")); },
+       [](Ui::AbrechnungDatenPanel& p) { return QList<QWidget*>{p.LMMwStIDComboBox}; },
+       [](Ui::AbrechnungDatenPanel& p) {
+         return QList<QWidget*>{p.LeihmieteEdit, p.KasseEdit};
+       }},
+      {"printed invoice being cancelled",
+       [&] {
+         const int id = settled(true);
+         ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = '2031-03-14 10:00' WHERE EinsatzID = ? AND "
+                                       "Datum IS NULL"),
+                        {id});
+         return id;
+       },
+       [this](TAbrechnungDatenFormV2& f) {
+         f.Panel()->StornorechnungRadioGroup->SetItemIndex(1);
+         // "a cancellation invoice with number 0?"
+         Recorder->Answers = {true};
+       },
+       [](Ui::AbrechnungDatenPanel& p) {
+         return QList<QWidget*>{p.KasseEdit, p.GarantieEdit, p.LMMwStIDComboBox, p.FFAausNettoCheckBox};
+       },
+       [](Ui::AbrechnungDatenPanel& p) {
+         return QList<QWidget*>{p.RechnungsnummerEdit, p.NeuButton};
+       }},
+  };
+  // what a control holds, as the save reads it
+  const auto wert = [](QWidget* control) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+      return edit->text();
+    if (auto* box = qobject_cast<QComboBox*>(control))
+      return QString::number(box->currentIndex());
+    if (auto* check = qobject_cast<QCheckBox*>(control))
+      return QString::number(check->checkState());
+    return QString();
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Name);
+    const int id = fall.Einsatz();
+    auto form = Oeffnen(id);
+    Ui::AbrechnungDatenPanel& p = *form->Panel();
+    for (QWidget* control : fall.Gesperrt(p))
+      ASSERT_FALSE(control->isEnabled()) << control->objectName().toStdString() << " at opening";
+    fall.VorDemOK(*form);
+    const TAbrechnungSpeicherWerte vorher = form->SpeicherWerte();
+    {
+      std::unique_ptr<TnoxGlobals> andere = NewSession();
+      andere->Run(QStringLiteral("UPDATE Einsatz SET AbrechnungNotiz = 'von nebenan' WHERE EinsatzID = ?"), {id});
+    }
+    Recorder->Messages.clear();
+    form->OKClick();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(Recorder->Messages, QStringList{TnoxDatenBasisForm::ConflictText()});
+    for (QWidget* control : fall.Gesperrt(p)) {
+      const std::string name = control->objectName().toStdString();
+      EXPECT_FALSE(control->isEnabled()) << name;
+      const QString geladen = wert(control);
+      QTest::keyClicks(control, QStringLiteral("9"));
+      QTest::keyClick(control, Qt::Key_Down);
+      QTest::keyClick(control, Qt::Key_Space);
+      QTest::mouseClick(control, Qt::LeftButton);
+      EXPECT_EQ(wert(control), geladen) << name;
+    }
+    for (QWidget* control : fall.Offen(p))
+      EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    const TAbrechnungSpeicherWerte nachher = form->SpeicherWerte();
+    EXPECT_EQ(nachher.Leihmiete, vorher.Leihmiete);
+    EXPECT_EQ(nachher.LMMwStID, vorher.LMMwStID);
+    EXPECT_EQ(nachher.Garantie, vorher.Garantie);
+    EXPECT_EQ(nachher.Buchung.Kasse, vorher.Buchung.Kasse);
+    EXPECT_EQ(nachher.Buchung.FFAausNetto, vorher.Buchung.FFAausNetto);
+    form->CancelButtonClick();
+  }
 }
 
 // Workstation A moves only the document date and saves; B, opened before, saves a note. The date

@@ -2,7 +2,7 @@
 // TERM, a note in a later week opening a new one, the Windows-1252 bytes and the escaping of the
 // five XML characters, the layout (LF after the declaration, CR LF elsewhere, no final line end).
 // Further the grouping rules for guarantees and cancellations, the amount format, the customers'
-// variants and the empty selection.
+// variants, the empty selection and a file that cannot be written.
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
@@ -10,13 +10,17 @@
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxKunden.h"
 #include "settlement/ETransferExportUnit.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestDatabase.h"
 #include "support/TestFiles.h"
 #include "support/TestPaths.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -253,6 +257,55 @@ TEST_F(TETransferExportTest, AnEmptySelectionWritesNothingAndAnswersFalse)
   EXPECT_FALSE(CreateETransfer(Session(), QStringLiteral(" WHERE TBNr = 9901 AND TBJahr = 2098"),
                                fFolder.filePath(QStringLiteral("neu.xml")), liste));
   EXPECT_FALSE(QFile::exists(fFolder.filePath(QStringLiteral("neu.xml"))));
+}
+
+namespace {
+
+// What CreateETransfer raised, empty when it raised nothing.
+QString Fehler(const std::function<void()>& schritt)
+{
+  try {
+    schritt();
+  } catch (const ENoxError& fehler) {
+    return fehler.Message();
+  }
+  return QString();
+}
+
+} // namespace
+
+// The new file replaces the old one only once it is complete. A file that cannot be made (in a
+// folder nobody may write into) or whose writing breaks off raises a German message with the
+// reason and leaves the old file as it was, with no half-written file beside it.
+TEST_F(TETransferExportTest, AFileThatCannotBeWrittenLeavesTheOldOneAndSaysWhy)
+{
+  const QString bedingung = QStringLiteral(" WHERE TBNr = 9901 AND TBJahr = 2099");
+  const QString path = fFolder.filePath(QStringLiteral("buchungen.xml"));
+  QFile alt(path);
+  ASSERT_TRUE(alt.open(QIODevice::WriteOnly) && alt.write("alt") == 3);
+  alt.close();
+  QString liste;
+  ASSERT_TRUE(CreateETransfer(Session(), bedingung, path, liste));
+  const QByteArray ganz = ReadFileBytes(path);
+  EXPECT_TRUE(ganz.endsWith("</BOOKINGS>"));
+
+  QString fehler;
+  {
+    TFileSizeLimit voll(100);
+    fehler = Fehler([&] { CreateETransfer(Session(), bedingung, path, liste); });
+  }
+  EXPECT_TRUE(fehler.startsWith(QStringLiteral("Die Datei %1 kann nicht geschrieben werden: ").arg(path)))
+      << fehler.toStdString();
+  EXPECT_EQ(ReadFileBytes(path), ganz);
+  EXPECT_EQ(QDir(fFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("buchungen.xml")});
+
+  const QString geschuetzt = QStringLiteral("/proc/version");
+  const QByteArray vorher = ReadFileBytes(geschuetzt);
+  ASSERT_FALSE(vorher.isEmpty());
+  fehler = Fehler([&] { CreateETransfer(Session(), bedingung, geschuetzt, liste); });
+  EXPECT_TRUE(fehler.startsWith(QStringLiteral("Die Datei /proc/version kann nicht angelegt werden: ")))
+      << fehler.toStdString();
+  EXPECT_EQ(ReadFileBytes(geschuetzt), vorher);
 }
 
 TEST(ETransferFormat, AmountsInHundredthsWithAtLeastThreeDigits)

@@ -616,14 +616,16 @@ TEST_F(TRechnungFormTest, ThePreviewShowsTheStoredDocumentOrAStampedDraft)
   EXPECT_TRUE(form.Timer()->isActive());
 }
 
-TEST_F(TRechnungFormTest, TheExportJoinsThePrintedInvoicesInListOrderAndNamesTheMissingDocument)
+TEST_F(TRechnungFormTest, TheExportJoinsThePrintedInvoicesInListOrderAndNamesTheMissingDocumentsOnce)
 {
   Rechnung(4980, QDate(2031, 7, 1), true, QStringLiteral("Rechnung 4980"));
   Rechnung(4981, QDate(2031, 7, 3), true, QStringLiteral("Rechnung 4981"));
+  // printed, but without stored document; 4983 is not printed and no part of the export
   Rechnung(4982, QDate(2031, 7, 2), true);
   Rechnung(4983, QDate(2031, 7, 4));
+  Rechnung(4984, QDate(2031, 7, 5), true);
   TRechnungForm& form = Open();
-  ASSERT_TRUE(form.RechnungsnummerSuchen(QStringLiteral("4980-4983/2031")));
+  ASSERT_TRUE(form.RechnungsnummerSuchen(QStringLiteral("4980-4984/2031")));
   QTemporaryDir ordner;
   const QString ziel = ordner.filePath(QStringLiteral("rechnungen.pdf"));
   QStringList geoeffnet;
@@ -635,7 +637,9 @@ TEST_F(TRechnungFormTest, TheExportJoinsThePrintedInvoicesInListOrderAndNamesThe
   form.DateiOeffnen = [&](const QString& datei) { geoeffnet << datei; };
   TFormServicesRecorder meldungen;
   form.PDFExportAction->trigger();
-  EXPECT_EQ(meldungen.Messages, QStringList{kNichtGedruckt});
+  // one message before the file is chosen, naming the invoices left out in list order
+  EXPECT_EQ(meldungen.Messages, QStringList{QStringLiteral("Diese Rechnungen sind nicht im Export:\n\n")
+                                            + kNichtGedruckt + QStringLiteral("\n4984/2031, 4982/2031")});
   EXPECT_EQ(geoeffnet, QStringList{ziel});
   EXPECT_EQ(startOrdner, QString());
   // newest first, as the list shows them
@@ -659,6 +663,35 @@ TEST_F(TRechnungFormTest, TheExportJoinsThePrintedInvoicesInListOrderAndNamesThe
   EXPECT_EQ(ReadPathSetting(QStringLiteral("AndererExport")), ordner.path());
   WritePathSetting(QStringLiteral("AndererExport"), QString());
   QFile::remove(QDir(GetUserTempFolder()).filePath(QStringLiteral("kopie.pdf")));
+}
+
+// Nothing to export: one message says so and names every printed invoice left out, grouped by the
+// reason the documents area gave; no file is offered.
+TEST_F(TRechnungFormTest, AnExportWithoutAnyStoredDocumentSaysSoOnceAndOffersNoFile)
+{
+  const int alt = Rechnung(4990, QDate(2031, 8, 1), true);
+  Rechnung(4991, QDate(2031, 8, 2), true);
+  Rechnung(4992, QDate(2031, 8, 3), true);
+  const QString altesSystem = QStringLiteral("Dieses Dokument wurde mit dem alten Reportingsystem erstellt.");
+  noxReportServices().DownloadTBDruckDokument = [&](int id, const QString&, QString& grund) {
+    grund = id == alt ? altesSystem : kNichtGedruckt;
+    return false;
+  };
+  TRechnungForm& form = Open();
+  ASSERT_TRUE(form.RechnungsnummerSuchen(QStringLiteral("4990-4992/2031")));
+  bool gefragt = false;
+  form.SpeicherDialog = [&](const QString&) {
+    gefragt = true;
+    return QString();
+  };
+  TFormServicesRecorder meldungen;
+  form.PDFExportAction->trigger();
+  EXPECT_EQ(meldungen.Messages,
+            QStringList{QStringLiteral("Die Liste enthält keine gedruckte Rechnung mit gespeichertem PDF.\n\n"
+                                       "Diese Rechnungen sind nicht im Export:\n\n")
+                        + kNichtGedruckt + QStringLiteral("\n4992/2031, 4991/2031\n\n") + altesSystem
+                        + QStringLiteral("\n4990/2031")});
+  EXPECT_FALSE(gefragt);
 }
 
 TEST_F(TRechnungFormTest, WithoutTheProgramsServicesTheActionsSaySoAndTheListStays)

@@ -13,6 +13,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST_F(TTheaterAbrechnungBoxTest, TheTakeoverHandsOverGrossItemsRoundedToCentsAn
     const char* rz2p;
     qint64 rzBrutto;
     qint64 rz2Brutto;
-    int mwstID;
+    std::optional<int> mwstID;
   };
   const TFall faelle[] = {
       {"100", "0.07", "0", "0", 10700, 0, 1},
@@ -209,8 +210,9 @@ TEST_F(TTheaterAbrechnungBoxTest, TheTakeoverHandsOverGrossItemsRoundedToCentsAn
       {"0", "0.07", "33.33", "0.19", 0, 3966, 1},
       // 0,50 × 1,07 = 0,535: halves go away from zero on both signs
       {"0.50", "0.07", "-0.50", "0.07", 54, -54, 1},
-      // a rate that table MwSt does not have gives key 0
-      {"10", "0.11", "0", "0", 1110, 0, 0},
+      // the rate 0 has its own row, key 0; a rate that table MwSt does not have has no key at all
+      {"10", "0", "0", "0", 1000, 0, 0},
+      {"10", "0.11", "0", "0", 1110, 0, std::nullopt},
   };
   for (const TFall& f : faelle) {
     ExecSQLCommand(QStringLiteral("DELETE FROM Abrechnung"));
@@ -222,6 +224,8 @@ TEST_F(TTheaterAbrechnungBoxTest, TheTakeoverHandsOverGrossItemsRoundedToCentsAn
     EXPECT_EQ(w.RZ2.Cents(), f.rz2Brutto) << f.rz2 << " " << f.rz2p;
     EXPECT_EQ(w.RZ2Prozent, TnoxSatz::FromText(QString::fromLatin1(f.rz2p)));
     EXPECT_EQ(w.MwStID, f.mwstID) << f.mwstSatz;
+    EXPECT_EQ(w.MwStSatz, TnoxSatz::FromText(QString::fromLatin1(f.mwstSatz)));
+    EXPECT_EQ(w.RZNetto, TnoxBetrag::FromText(QString::fromLatin1(f.rz)));
     EXPECT_EQ(w.IKZ.Cents(), 450);
   }
   const TTheaterAbrechnungUebernahme w = [&] {

@@ -10,9 +10,13 @@
 #include <QtCore/QStringList>
 #include <QtSql/QSqlQuery>
 
+#include <tuple>
+
 namespace {
 
 const int kThisYear = QDate::currentDate().year();
+// the year as the booking numbers show it
+const QString kThisYY = QString::number(kThisYear % 100).rightJustified(2, QLatin1Char('0'));
 
 TEST(TBNumber, ExpandTwoDigitYear)
 {
@@ -79,14 +83,18 @@ TEST(TBNumber, ParseTBSearchText)
       {"re  ", {0, 0, 0, 0, kThisYear, 0}, QString()},
       {"id 99", {0, 0, 0, 0, 0, 99}, QStringLiteral("ID 99")},
       {"ID x", {0, 0, 0, 0, 0, 0}, QStringLiteral("ID 0")},
-      {"1234 2 24", {1234, 2, 2024, 0, 0, 0}, QStringLiteral("1234-2\\2024")},
-      {"TB-1234-2-24", {1234, 2, 2024, 0, 0, 0}, QStringLiteral("1234-2\\2024")},
-      {"1234/2/60", {1234, 2, 1960, 0, 0, 0}, QStringLiteral("1234-2\\1960")}, // the search's own pivot is 50
-      {"1234\\3\\2019", {1234, 3, 2019, 0, 0, 0}, QStringLiteral("1234-3\\2019")},
-      {"77", {77, 1, kThisYear, 0, 0, 0}, QStringLiteral("77-1\\") + QString::number(kThisYear)},
-      {"77 3", {77, 3, kThisYear, 0, 0, 0}, QStringLiteral("77-3\\") + QString::number(kThisYear)},
-      {"ab 3 24", {1, 3, 2024, 0, 0, 0}, QStringLiteral("1-3\\2024")},
-      {"1 2 3 4 5", {1, 1, kThisYear, 0, 0, 0}, QStringLiteral("1-1\\") + QString::number(kThisYear)},
+      {"1234 2 24", {1234, 2, 2024, 0, 0, 0}, QStringLiteral("1234-2/24")},
+      {"TB-1234-2-24", {1234, 2, 2024, 0, 0, 0}, QStringLiteral("1234-2/24")},
+      {"1234/2/60", {1234, 2, 1960, 0, 0, 0}, QStringLiteral("1234-2/60")}, // the search's own pivot is 50
+      {"1234\\3\\2019", {1234, 3, 2019, 0, 0, 0}, QStringLiteral("1234-3/19")},
+      {"5 1 2007", {5, 1, 2007, 0, 0, 0}, QStringLiteral("5-1/07")},
+      // years two digits would read as another century keep their four
+      {"5 1 2060", {5, 1, 2060, 0, 0, 0}, QStringLiteral("5-1/2060")},
+      {"5 1 1949", {5, 1, 1949, 0, 0, 0}, QStringLiteral("5-1/1949")},
+      {"77", {77, 1, kThisYear, 0, 0, 0}, QStringLiteral("77-1/") + kThisYY},
+      {"77 3", {77, 3, kThisYear, 0, 0, 0}, QStringLiteral("77-3/") + kThisYY},
+      {"ab 3 24", {1, 3, 2024, 0, 0, 0}, QStringLiteral("1-3/24")},
+      {"1 2 3 4 5", {1, 1, kThisYear, 0, 0, 0}, QStringLiteral("1-1/") + kThisYY},
       {"   ", {0, 0, 0, 0, 0, 0}, QString()},
   };
   for (const auto& c : cases) {
@@ -99,6 +107,12 @@ TEST(TBNumber, ParseTBSearchText)
     EXPECT_EQ(search.Rechnungsnummer, c.Expected.Rechnungsnummer) << c.Text;
     EXPECT_EQ(search.Rechnungsjahr, c.Expected.Rechnungsjahr) << c.Text;
     EXPECT_EQ(search.EinsatzID, c.Expected.EinsatzID) << c.Text;
+    // the normalised text, written back into the search field, reads as the same numbers
+    TTBSearch again;
+    ParseTBSearchText(c.Normalised, again);
+    EXPECT_EQ(std::tie(again.TBNr, again.TBWoche, again.TBJahr, again.Rechnungsnummer, again.EinsatzID),
+              std::tie(search.TBNr, search.TBWoche, search.TBJahr, search.Rechnungsnummer, search.EinsatzID))
+        << c.Text;
   }
 }
 

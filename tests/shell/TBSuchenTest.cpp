@@ -14,11 +14,13 @@
 #include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QVBoxLayout>
 
 #include <memory>
 
@@ -171,6 +173,47 @@ TEST_F(TBSuchenDialogTest, SeveralNumbersCloseWithResultAllAndCancelReturnsToThe
   EXPECT_EQ(dialog->exec(), kTBSuchenAlle);
   EXPECT_EQ(dialog->MultiZeilen(), QStringList({QStringLiteral("123-45/24"), QStringLiteral("124-45/24")}));
   EXPECT_EQ(dialog->MultiForm(), dialog->MultiForm()); // kept
+}
+
+// A bare number and one Enter: the search runs at once, with the number completed to week 1 of this
+// year, and the field keeps it as the lists write booking numbers.
+TEST_F(TBSuchenDialogTest, OneEnterSearchesABareNumberAndTheFieldShowsItAsTheListsDo)
+{
+  const int jahr = QDate::currentDate().year();
+  const QString jj = QString::number(jahr % 100).rightJustified(2, QLatin1Char('0'));
+  TTBSuchenDialog* dialog = TBSuchenDialog();
+  dialog->Frame()->TBNrEdit()->setText(QStringLiteral("123 45 24")); // the last search
+  TModalDriver driver([](TTBSuchenDialog* shown) {
+    QTest::keyClicks(shown->Frame()->TBNrEdit(), QStringLiteral("6603"));
+    QTest::keyClick(shown->Frame()->TBNrEdit(), Qt::Key_Return);
+    EXPECT_FALSE(shown->isVisible()) << "one Enter closes the dialog";
+  });
+  EXPECT_EQ(dialog->exec(), QDialog::Accepted);
+  EXPECT_EQ(dialog->TBNr(), 6603);
+  EXPECT_EQ(dialog->TBWoche(), 1);
+  EXPECT_EQ(dialog->TBJahr(), jahr);
+  EXPECT_EQ(dialog->SQLWhere(), QStringLiteral(" TBNr =6603 AND TBWoche = 1 AND TBJahr = %1").arg(jahr));
+  EXPECT_EQ(dialog->Frame()->TBNrEdit()->text(), QStringLiteral("6603-1/") + jj);
+}
+
+// A frame inside a form of several fields keeps the forms' Enter: on to the next field, with the
+// number written as the lists do.
+TEST(TBNrSuche, EnterInAFrameOfAFormMovesOnToTheNextField)
+{
+  QWidget form;
+  auto* layout = new QVBoxLayout(&form);
+  auto* frame = new TTBNrSelectionFrame(&form);
+  auto* naechstes = new TnoxEdit(&form);
+  layout->addWidget(frame);
+  layout->addWidget(naechstes);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  frame->TBNrEdit()->setFocus();
+  QTest::keyClicks(frame->TBNrEdit(), QStringLiteral("77 3 2019"));
+  QTest::keyClick(frame->TBNrEdit(), Qt::Key_Return);
+  EXPECT_TRUE(naechstes->hasFocus());
+  EXPECT_EQ(frame->TBNrEdit()->text(), QStringLiteral("77-3/19"));
 }
 
 // Without the program module there is no dialog to show: the user is told, nothing opens.

@@ -43,6 +43,10 @@ struct TGeldAbrechnung
   TRechnungAktion Aktion = TRechnungAktion::Rechnung;
   int Rechnungsnummer = 0;
   QDate Belegdatum;
+  // the levy is taken from the cinema's net ("FFA aus Netto")
+  bool FFAausNetto = false;
+  // the cinema levies of countries other than Germany and Austria
+  const char* Theaterabgaben = "0";
 };
 
 // A receipt of the engagement's operator on `datum` that pays `betrag` on it and charges the new
@@ -138,6 +142,8 @@ protected:
     w.Buchung.FFA = Euro(a.FFA);
     w.Buchung.VgnSt = Euro(a.VgnSt);
     w.Buchung.AKM = Euro(a.AKM);
+    w.Buchung.FFAausNetto = a.FFAausNetto;
+    w.Buchung.Theaterabgaben = Euro(a.Theaterabgaben);
     w.Buchung.Belegdatum = QDateTime(a.Belegdatum, QTime(0, 0));
     w.Leihmiete = TnoxSatz::FromText(e.value(0).toString());
     w.Garantie = TnoxBetrag::FromText(e.value(1).toString());

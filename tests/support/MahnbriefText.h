@@ -15,7 +15,8 @@
 //   three numbers of that line: invoice, payments, open amount (German format "1.234,56", a
 //   leading minus). A row without amounts is one whose settlement is missing.
 // - The totals are the lines "Summe offene Beträge", "Verzugszinsen", "Mahngebühr" and "Zu zahlen",
-//   each with one amount and "€".
+//   each with one amount and "€". A letter that asks for nothing to pay (only for missing
+//   settlements) prints none of them: MitSummen is false and the totals read 0.
 // - Everything else (letterhead, address, texts, page foot) is ignored; a letter may run over
 //   several pages. The recipient is read as printed: a name too long for its field may be cut.
 // Whatever does not fit these rules is named in Fehler rather than guessed.
@@ -47,6 +48,7 @@ struct TMahnbrief
   TnoxBetrag Zinsen;      // "Verzugszinsen"
   TnoxBetrag Gebuehr;     // "Mahngebühr"
   TnoxBetrag ZuZahlen;    // "Zu zahlen"
+  bool MitSummen = true;  // false: the letter prints no totals at all
   QStringList Fehler;     // what could not be read; empty when the letter was read whole
 };
 
@@ -142,11 +144,16 @@ inline QList<TMahnbrief> MahnbriefeAusText(const QString& text)
       brief.Zeilen.insert(tb, betraege.at(2));
     }
   }
-  for (int i = 0; i < briefe.size(); ++i)
+  for (int i = 0; i < briefe.size(); ++i) {
+    if (gelesen.at(i).isEmpty()) {
+      briefe[i].MitSummen = false;
+      continue;
+    }
     for (const QString& name : {QStringLiteral("Summe offene Beträge"), QStringLiteral("Verzugszinsen"),
                                 QStringLiteral("Mahngebühr"), QStringLiteral("Zu zahlen")})
       if (!gelesen.at(i).contains(name))
         briefe[i].Fehler << QStringLiteral("%1 fehlt").arg(name);
+  }
   return briefe;
 }
 

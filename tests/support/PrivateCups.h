@@ -1,13 +1,14 @@
 #pragma once
 // A CUPS scheduler of the test's own on a Unix socket, with one raw queue "Etikett" (the default
-// printer) whose backend appends every job it receives to a file. The process's CUPS calls go to
-// it while it runs. Start() is false, with the reason, where cupsd (package cups-daemon) is not
-// installed; tests then skip.
+// printer) whose backend appends every job it receives to a file, and a queue "Abgewiesen" that
+// refuses every job. The process's CUPS calls go to it while it runs. Start() is false, with the
+// reason, where cupsd (package cups-daemon) is not installed; tests then skip.
 //
 //   TPrivateCups cups;
 //   if (!cups.Start()) GTEST_SKIP() << cups.Fehler().toStdString();
 //   ... print ...
 //   QByteArray bytes = cups.Printed(expectedSize);
+//   cups.Standarddrucker(TPrivateCups::Abweisend);   // the process's default is now the refusing queue
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
@@ -25,6 +26,7 @@ class TPrivateCups
 {
 public:
   static constexpr const char* Drucker = "Etikett";
+  static constexpr const char* Abweisend = "Abgewiesen";
 
   TPrivateCups() = default;
   ~TPrivateCups() { Stop(); }
@@ -70,7 +72,10 @@ public:
               + Path("log/access_log") + "\nPageLog " + Path("log/page_log") + "\nServerBin " + Path("bin") + "\n");
     Write(QStringLiteral("printers.conf"), QByteArray("<DefaultPrinter ") + Drucker
                                                + ">\nDeviceURI testout:/etikett\nState Idle\nAccepting Yes\n"
-                                                 "Shared No\n</DefaultPrinter>\n");
+                                                 "Shared No\n</DefaultPrinter>\n<Printer "
+                                               + Abweisend
+                                               + ">\nDeviceURI testout:/abgewiesen\nState Stopped\nAccepting No\n"
+                                                 "Shared No\n</Printer>\n");
     fServer.setProcessChannelMode(QProcess::MergedChannels);
     fServer.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), dir.filePath(QStringLiteral("cupsd.conf")),
                           QStringLiteral("-s"), dir.filePath(QStringLiteral("cups-files.conf"))});
@@ -87,8 +92,21 @@ public:
     return true;
   }
 
+  // The printer the process's CUPS calls take as default (LPDEST) until Stop(); empty: the
+  // scheduler's default again.
+  void Standarddrucker(const QByteArray& drucker)
+  {
+    if (drucker.isEmpty())
+      qunsetenv("LPDEST");
+    else
+      qputenv("LPDEST", drucker);
+    fDruckerGesetzt = !drucker.isEmpty();
+  }
+
   void Stop()
   {
+    if (fDruckerGesetzt)
+      Standarddrucker(QByteArray());
     if (!fSocket.isEmpty())
       cupsSetServer(nullptr);
     fSocket.clear();
@@ -149,4 +167,5 @@ private:
   QProcess fServer;
   QByteArray fSocket;
   QString fFehler;
+  bool fDruckerGesetzt = false;
 };

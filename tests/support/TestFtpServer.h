@@ -2,9 +2,15 @@
 // An FTP server on 127.0.0.1 for tests that upload: pyftpdlib on a port of its own choosing, with
 // one user who may write into a temporary folder. The test reads what arrived from Folder().
 //
+// In the mode ExplicitTLS the server is FTPS (ftps_server.py beside this file): it shows a
+// self-signed certificate for 127.0.0.1, made with openssl in the server's temporary folder
+// (CertFile()), and requires TLS before the login and for every file.
+//
 //   TTestFtpServer server("lager", "geheim");
 //   ... upload to 127.0.0.1:server.Port() ...
 //   QFile(QDir(server.Folder()).filePath("liste.pdf"))
+
+#include "support/TestPaths.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -16,13 +22,19 @@
 
 #include <stdexcept>
 
+enum class TTestFtpMode { Plain, ExplicitTLS };
+
 class TTestFtpServer
 {
 public:
-  TTestFtpServer(const QString& user, const QString& password)
+  TTestFtpServer(const QString& user, const QString& password, TTestFtpMode mode = TTestFtpMode::Plain)
   {
     if (!fFolder.isValid() || !QDir(fFolder.path()).mkpath(QStringLiteral("root")))
       throw std::runtime_error("no temporary folder");
+    if (mode == TTestFtpMode::ExplicitTLS) {
+      StartTls(user, password);
+      return;
+    }
     // the server's log goes to a file, where it names the port it took: a pipe nobody reads
     // would stop it once full
     fProcess.setStandardOutputFile(QProcess::nullDevice());
@@ -63,9 +75,40 @@ public:
   quint16 Port() const { return fPort; }
   // The user's home folder on the server.
   QString Folder() const { return fFolder.filePath(QStringLiteral("root")); }
+  // The self-signed certificate the server shows (ExplicitTLS only).
+  QString CertFile() const { return fFolder.filePath(QStringLiteral("cert.pem")); }
 
 private:
   QString LogFile() const { return fFolder.filePath(QStringLiteral("server.log")); }
+  QString KeyFile() const { return fFolder.filePath(QStringLiteral("key.pem")); }
+
+  void StartTls(const QString& user, const QString& password)
+  {
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"), KeyFile(), QStringLiteral("-out"), CertFile(), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+      throw std::runtime_error("openssl req failed: " + openssl.readAllStandardError().toStdString());
+    // the server names its port on its first line and then writes nothing more to standard output
+    fProcess.setStandardErrorFile(LogFile());
+    fProcess.start(QStringLiteral("/usr/bin/python3"), {TestSupportDir() + QStringLiteral("/ftps_server.py"), Folder(),
+                                                        user, password, CertFile(), KeyFile()});
+    if (!fProcess.waitForStarted(10000))
+      throw std::runtime_error("the FTPS server did not start");
+    QDeadlineTimer deadline(20000);
+    QByteArray output;
+    while (!output.contains('\n') && !deadline.hasExpired() && fProcess.state() != QProcess::NotRunning) {
+      fProcess.waitForReadyRead(200);
+      output += fProcess.readAllStandardOutput();
+    }
+    if (!output.startsWith("PORT "))
+      throw std::runtime_error("the FTPS server did not say its port: " + output.toStdString());
+    fPort = quint16(output.mid(5).trimmed().toUInt());
+  }
 
   QTemporaryDir fFolder;
   QProcess fProcess;

@@ -179,11 +179,12 @@ void TGRIMFavoritenForm::HilfeButtonClick()
 
 void TGRIMFavoritenForm::closeEvent(QCloseEvent* event)
 {
+  QSettings settings = ProgramSettings();
+  // the favourites are the user's own record, kept whatever the option for window data says
+  settings.setValue(FavoritenSchluessel(), FavoritenText(IDs()));
   if (!noxGlobals || noxGlobals->FormdatenSpeichern) {
     SaveFormPosition(kFormName, x(), y());
-    QSettings settings = ProgramSettings();
     settings.setValue(kShowKey, isVisible() ? 1 : 0);
-    settings.setValue(FavoritenSchluessel(), FavoritenText(IDs()));
   }
   // closing hides the window; the program keeps it until it ends
   event->accept();

@@ -6,9 +6,10 @@
 //
 // The favourites are kept per database in the settings, Favoriten/<database>/RADO, as the ids in
 // list order each followed by "," and a final "0" ("12,7,0"; none: "0"). They are read when the
-// window is made and written when it is closed, with its position and whether it was visible
-// (Forms/RADOFavoritenForm_Show), while the session saves window data. The main window makes the
-// one window after login and closes it at the end; closing by the user only hides it.
+// window is made and written whenever it is closed; its position and whether it was visible
+// (Forms/RADOFavoritenForm_Show) are written only while the session saves window data. The main
+// window makes the one window after login and closes it at the end; closing by the user only hides
+// it.
 
 #include <QtCore/QList>
 #include <QtWidgets/QDialog>

@@ -563,8 +563,8 @@ void TGRIMForm::KlonenActionExecute()
   int kopie = 0;
   try {
     TTransactionScope transaktion;
-    kopie =
-        CloneRecord(QStringLiteral("RADOQuery"), QStringLiteral("RADOQueryID"), QStringLiteral("RADOQueryName"), id);
+    // with its passwords, which users do not read and so could not copy themselves
+    kopie = ExecSQLInt(QStringLiteral("SELECT COALESCE(fnRADOQueryKlonen(?), 0)"), {id});
     if (kopie <= 0)
       throw ENoxError(QStringLiteral("Die RADO-Abfrage gibt es nicht mehr."));
     ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET RADOGuid = ? WHERE RADOQueryID = ?"),

@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormPosition.h"
 #include "framework/util/noxMetaTypes.h"
+#include "framework/util/noxTypes.h"
 
 #include "ui_PreviewForm.h"
 
@@ -170,9 +171,10 @@ void TPreviewForm::done(int result)
 void InstallPreviewForm()
 {
   TGRIMData::Instance().Steps.ExecutePreview = [](qint64 elapsedMs) {
-    // no dialog without a user: a run that asks for a preview is not confirmed
+    // no dialog without a user, and nobody who could decline it: the run fails with the reason
     if (noxGlobals != nullptr && noxGlobals->SilentMode)
-      return false;
+      throw ENoxError(QStringLiteral("Die Vorlage verlangt eine Datenvorschau, die im unbeaufsichtigten Lauf "
+                                     "nicht gezeigt werden kann; es wurde nichts ausgegeben."));
     TPreviewForm form(TGRIMData::Instance().RADOExportQuery(), QApplication::activeWindow());
     form.SetTimeElapsed(elapsedMs);
     return form.exec() == QDialog::Accepted;

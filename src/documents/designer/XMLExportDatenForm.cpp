@@ -5,6 +5,7 @@
 #include "documents/designer/RADOGenerator.h"
 #include "documents/designer/XMLExportDatenSQLHighlighter.h"
 #include "documents/engine/GRIMDataUnit.h"
+#include "documents/engine/GRIMDelivery.h"
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/reports/ReportFormUnit.h"
 #include "documents/reports/TBFormUnit.h"
@@ -116,6 +117,17 @@ bool Ja(const QVariant& value)
   return value.toInt() != 0;
 }
 
+// The columns of the passwords, which users write but do not read from the table.
+constexpr const char* kPasswortSpalten[] = {"FTPPassword", "APIPassword"};
+
+bool IstPasswortSpalte(const QString& spalte)
+{
+  for (const char* passwort : kPasswortSpalten)
+    if (spalte.compare(QLatin1String(passwort), Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
 bool IstBezeichner(const QString& text)
 {
   static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
@@ -159,6 +171,7 @@ TXMLExportDatenForm::TXMLExportDatenForm(QWidget* parent)
                                       "UseFilter",
                                       "FilterXML",
                                       "UseFTP",
+                                      "UseFTPS",
                                       "FTPHost",
                                       "FTPUser",
                                       "FTPPassword",
@@ -193,15 +206,29 @@ TXMLExportDatenForm::TXMLExportDatenForm(QWidget* parent)
   QStringList parameter;
   for (const QString& spalte : spalten)
     parameter << QLatin1Char(':') + spalte;
-  // the table itself, not its view: the save locks the row it compares
-  QuerySQL = QStringLiteral("SELECT * FROM RADOQuery WHERE RADOQueryID = :ID");
+  // The table itself, not its view: the save locks the row it compares. Users do not read the
+  // passwords from the table; they come from fnRADOQueryZugang, so the dialog shows them (masked)
+  // and notices when another user changed one meanwhile.
+  QStringList gelesen{QStringLiteral("RADOQueryID"),      QStringLiteral("RADOFolderID"),
+                      QStringLiteral("RADOGuid"),         QStringLiteral("RADOCreationGUID"),
+                      QStringLiteral("APIRequestMethod"), QStringLiteral("XLSXTemplate"),
+                      QStringLiteral("XLSXTemplateFile")};
+  for (const QString& spalte : spalten)
+    if (!IstPasswortSpalte(spalte))
+      gelesen << spalte;
+  for (const char* passwort : kPasswortSpalten)
+    gelesen << QStringLiteral("(SELECT z.%1 FROM fnRADOQueryZugang(RADOQueryID) z) AS %1").arg(QLatin1String(passwort));
+  QuerySQL = QStringLiteral("SELECT ") + gelesen.join(QStringLiteral(", "))
+             + QStringLiteral(" FROM RADOQuery WHERE RADOQueryID = :ID");
   InsertSQL = QStringLiteral("INSERT INTO RADOQuery (RADOFolderID, RADOGuid, RADOCreationGUID, APIRequestMethod, ")
               + spalten.join(QStringLiteral(", "))
               + QStringLiteral(") VALUES (:RADOFolderID, :RADOGuid, :RADOGuid, 0, ")
               + parameter.join(QStringLiteral(", ")) + QLatin1Char(')');
+  // a stored password is written only when the user changed it (PostDetails)
   QStringList zuweisungen;
   for (const QString& spalte : spalten)
-    zuweisungen << spalte + QStringLiteral(" = :") + spalte;
+    if (!IstPasswortSpalte(spalte))
+      zuweisungen << spalte + QStringLiteral(" = :") + spalte;
   ModifySQL = QStringLiteral("UPDATE RADOQuery SET RADOGuid = :RADOGuid, RADOCreationGUID = :RADOCreationGUID, "
                              "APIRequestMethod = :APIRequestMethod, XLSXTemplate = :XLSXTemplate, "
                              "XLSXTemplateFile = :XLSXTemplateFile, ")
@@ -325,6 +352,8 @@ void TXMLExportDatenForm::showEvent(QShowEvent* event)
   ui.SpeichernUnterButton->show();
   for (QWidget* seite : {ui.FilterPage, ui.ReportPage, ui.XLSXPage})
     ui.SeitenTabWidget->setTabVisible(ui.SeitenTabWidget->indexOf(seite), true);
+  // what the stored passwords are, to write one only when the user changed it
+  fGeladenePasswoerter = {ui.FTPPasswordEdit->text(), ui.APIPasswordEdit->text()};
   try {
     if (Modus() == bmNeuaufnahme)
       NeuVorbereiten();
@@ -662,6 +691,7 @@ void TXMLExportDatenForm::FTPTesten()
     return;
   }
   TFtpUpload ftp(ui.FTPHostEdit->text(), port, ui.FTPUserEdit->text(), ui.FTPPasswordEdit->text());
+  SetupFTPSecurity(ftp, ui.UseFTPSRadioGroup->Value() == QLatin1String("1"));
   ftp.TimeoutSeconds = 15;
   if (!ftp.Connect()) {
     noxFormServices().ShowMessage(QStringLiteral("FTP Verbindung fehlgeschlagen: ") + ftp.Error());
@@ -1185,6 +1215,22 @@ void TXMLExportDatenForm::BeforePost()
   row.setValue(QStringLiteral("XLSXTemplateNeedsActivation"), fXLSXTemplateNeedsActivation ? 1 : 0);
   row.setValue(QStringLiteral("QueryBuilderActive"), fQueryBuilderActive ? 1 : 0);
   SkriptSchuetzen(row);
+}
+
+void TXMLExportDatenForm::PostDetails()
+{
+  if (Modus() != bmBearbeitung)
+    return;
+  // The compare before has locked the row and found the passwords as loaded; one the user did not
+  // touch stays as it is stored, also where the dialog could not have shown it.
+  const TnoxEdit* const edits[] = {fUi->FTPPasswordEdit, fUi->APIPasswordEdit};
+  for (int i = 0; i < 2; ++i) {
+    if (edits[i]->text() == fGeladenePasswoerter.value(i))
+      continue;
+    const QString spalte = QLatin1String(kPasswortSpalten[i]);
+    ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET %1 = ? WHERE RADOQueryID = ?").arg(spalte),
+                   {EditRecord().value(spalte), ID()});
+  }
 }
 
 void TXMLExportDatenForm::SkriptSchuetzen(QSqlRecord& row) const

@@ -38,6 +38,11 @@ QByteArray Bytes(const QVariant& value)
   return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
 }
 
+// The columns WriteDefinitionFiles reads, by name: users do not read a definition's passwords.
+const char* const kDefinitionFilesSQL =
+    "SELECT RADOQueryID, UseReport, Report, UseXLSX, XLSX, UseXLSXTemplate, XLSXTemplate, UseXML, UseXMLTemplate, "
+    "XMLTemplate, UseJson, UseJsonTemplate, JsonTemplate, UseVars, Vars FROM RADOQuery WHERE RADOQueryID = ?";
+
 // The cache files of the definition in the current row of `row`.
 void WriteDefinitionFiles(TGRIMData& module, const QSqlQuery& row)
 {
@@ -476,7 +481,7 @@ int TGRIMData::GetRADOQueryIDAusDruckart(noxDruckart aArt, int aVerleihlandID)
 void TGRIMData::DownloadRADOQueryFiles(int aRadoQueryID)
 {
   DownloadInternalReportTemplates();
-  QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT * FROM RADOQuery WHERE RADOQueryID = ?"), {aRadoQueryID});
+  QSqlQuery row = noxGlobals->Run(QString::fromLatin1(kDefinitionFilesSQL), {aRadoQueryID});
   if (row.next())
     WriteDefinitionFiles(*this, row);
 }
@@ -492,7 +497,7 @@ void TGRIMData::DownloadRADOFolder(int aRadoFolderID)
     ids << rows.value(0).toInt();
   DownloadInternalReportTemplates();
   for (const int id : ids) {
-    QSqlQuery row = noxGlobals->Run(QStringLiteral("SELECT * FROM RADOQuery WHERE RADOQueryID = ?"), {id});
+    QSqlQuery row = noxGlobals->Run(QString::fromLatin1(kDefinitionFilesSQL), {id});
     if (row.next())
       WriteDefinitionFiles(*this, row);
   }

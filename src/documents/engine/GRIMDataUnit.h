@@ -58,7 +58,8 @@ struct TGRIMSteps
                      const QString& rowName, bool generateXSD)>
       ExportXML;
   std::function<void(const QString& outfile, const QString& jsonTemplate)> ExportJson;
-  // The data preview; true when closed with OK.
+  // The data preview; true when closed with "Export", false when the user declined it (the run
+  // then ends without output and without a message). Raises ENoxError when it cannot be shown.
   std::function<bool(qint64 elapsedMs)> ExecutePreview;
   // Print-job and dunning renderers: they write straight to `path`.
   std::function<void(int id, const QString& path, bool download)> ExecuteTB;

@@ -6,10 +6,12 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxWaitCursor.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxUtilFunctions.h"
 #include "platform/ftp/FtpUpload.h"
 #include "shell/VerleihMailUnit.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
@@ -108,9 +110,16 @@ bool SendEMail(TGRIMQuery& query)
   return true;
 }
 
+void SetupFTPSecurity(TFtpUpload& ftp, bool ftps)
+{
+  ftp.ExplicitTLS = ftps;
+  ftp.CAFile = ftps ? ProgramSettings().value(QStringLiteral("Mail/CAFile")).toString().trimmed() : QString();
+}
+
 bool UploadFTP(TGRIMQuery& query)
 {
   TFtpUpload ftp(query.FTPHost, query.FTPPort, query.FTPUsername, query.FTPPassword);
+  SetupFTPSecurity(ftp, query.UseFTPS);
   auto fail = [&](const QString& prefix) {
     query.ErrorMessage = prefix + ftp.Error();
     noxFormServices().ShowMessage(query.ErrorMessage);

@@ -316,13 +316,20 @@ bool TGRIMQuery::DoExport(bool aWithErrorDialog, bool aWithExplicitFilecopy)
     if (UseVars)
       module.VarList().InitVars(Vars, rows.Fields, rows.Rows);
     if (UsePreview) {
-      const bool confirmed = module.Steps.ExecutePreview && module.Steps.ExecutePreview(started.elapsed());
-      if (!confirmed) {
+      if (!module.Steps.ExecutePreview) {
         rows.Close();
-        AddLog(QStringLiteral("Fehler bei der Vorschau: ")
-                   + (module.Steps.ExecutePreview ? ErrorMessage
-                                                  : QStringLiteral("Die Datenvorschau ist noch nicht verfügbar.")),
-               kErrorLevel);
+        ErrorMessage = QStringLiteral("Die Datenvorschau ist noch nicht verfügbar.");
+        AddLog(QStringLiteral("Fehler bei der Vorschau: ") + ErrorMessage, kErrorLevel);
+        return false;
+      }
+      // A preview that cannot be shown raises its reason: the run then ends as failed. "Abbruch" is
+      // the user's choice after seeing the rows, no failure: the run ends without output and
+      // without a word, and the log says so without raising its error level.
+      if (!module.Steps.ExecutePreview(started.elapsed())) {
+        rows.Close();
+        ErrorMessage = QStringLiteral("Die Vorschau wurde abgebrochen; es wurde nichts ausgegeben.");
+        ErrorShown = true;
+        AddLog(ErrorMessage);
         return false;
       }
     }

@@ -180,16 +180,19 @@ void TGRIMQuery::LoadFromDB(int aId)
     FTPHost = FeldText(row, "FTPHost");
     FTPPort = FeldZahl(row, "FTPPort");
     FTPUsername = FeldText(row, "FTPUser");
-    FTPPassword = UnscrambleText(FeldText(row, "FTPPassword"), noxScrambleKeyStored);
     FTPDir = FeldText(row, "FTPDir");
     UseFTP = Flag(row, "UseFTP");
+    UseFTPS = Flag(row, "UseFTPS");
     UseAPI = Flag(row, "UseAPI");
     APIUsername = FeldText(row, "APIUsername");
-    APIPassword = UnscrambleText(FeldText(row, "APIPassword"), noxScrambleKeyStored);
     APIEndpoint = FeldText(row, "APIEndpoint");
     APIRequestResourceIdentifier = FeldText(row, "APIRequestResourceIdentifier");
     APITokenResourceIdentifier = FeldText(row, "APITokenResourceIdentifier");
     APIRequestMethod = FeldZahl(row, "APIRequestMethod");
+    const QVariantList zugang =
+        ExecSQLRow(*noxGlobals, QStringLiteral("SELECT FTPPassword, APIPassword FROM fnRADOQueryZugang(?)"), {aId});
+    FTPPassword = UnscrambleText(zugang.value(0).toString(), noxScrambleKeyStored);
+    APIPassword = UnscrambleText(zugang.value(1).toString(), noxScrambleKeyStored);
   }
   AssembleStatement();
 }
@@ -265,7 +268,7 @@ void TGRIMQuery::Reset()
   FTPUsername.clear();
   FTPPassword.clear();
   FTPDir.clear();
-  UseFTP = false;
+  UseFTP = UseFTPS = false;
 }
 
 void TGRIMQuery::ReadConfig(const QString& text)

@@ -32,7 +32,8 @@ public:
   TGRIMQuery();
   ~TGRIMQuery() override;
 
-  // Loads definition `aId`; a missing row leaves an empty definition. Database errors propagate.
+  // Loads definition `aId`, its passwords through fnRADOQueryZugang (users do not read them from
+  // the table); a missing row leaves an empty definition. Database errors propagate.
   void LoadFromDB(int aId);
   // Reads a definition archive; `aTempFolder` receives the extraction folder for the time of the
   // call. Members that are not read (a report template in another format, a name leaving the
@@ -130,6 +131,8 @@ public:
   QString FTPPassword;
   QString FTPDir;
   bool UseFTP = false;
+  // FTPS (explicit TLS) instead of plain FTP.
+  bool UseFTPS = false;
   bool UseAPI = false;
   QString APIEndpoint;
   QString APIRequestResourceIdentifier;

@@ -16,6 +16,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
+#include <QtCore/QUrl>
 
 namespace {
 
@@ -105,6 +106,30 @@ QByteArray WithStatus(const QByteArray& object, long status, const QString& stat
 bool IsSuccess(long status)
 {
   return status >= 200 && status <= 299;
+}
+
+// Whether `url` stays on this computer: localhost or a loopback address (127.x.x.x, ::1).
+bool IsLoopback(const QUrl& url)
+{
+  static const QRegularExpression ipv4(QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+  const QString host = url.host(); // an IPv6 address without its brackets, in its shortest form
+  return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1")
+         || ipv4.match(host).hasMatch();
+}
+
+// Why a login with user name and password to `url` is not sent: Basic authorisation in clear text
+// to another computer would give the password to anyone on the way. Empty when it may be sent.
+QString CleartextRefusal(const QString& url, const QString& user, const QString& password)
+{
+  const QUrl parsed(url);
+  if ((user.trimmed().isEmpty() && password.trimmed().isEmpty())
+      || parsed.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 || IsLoopback(parsed))
+    return QString();
+  return QStringLiteral("Die Anmeldung an der REST-Schnittstelle %1 wurde nicht gesendet: Ohne https:// gingen "
+                        "Benutzername und Passwort unverschlüsselt über das Netz. Bitte geben Sie eine "
+                        "https://-Adresse an; unverschlüsselt wird nur an diesen Rechner (localhost, 127.0.0.1, ::1) "
+                        "gesendet.")
+      .arg(url);
 }
 
 QByteArray ReadOutput(const QString& path)
@@ -264,6 +289,11 @@ bool TGRIMRESTClass::GetToken(QString& aResponse)
 {
   if (fEndpoint.trimmed().isEmpty()) {
     aResponse = QStringLiteral("Die Vorlage nennt keine Adresse der REST-Schnittstelle.");
+    return false;
+  }
+  const QString refusal = CleartextRefusal(Url(fTokenResourceIdentifier), fUsername, fPassword);
+  if (!refusal.isEmpty()) {
+    aResponse = refusal;
     return false;
   }
   const QByteArray credentials = (fUsername.trimmed() + QLatin1Char(':') + fPassword.trimmed()).toUtf8();

@@ -31,7 +31,9 @@ public:
 
   // Asks for a token with Basic authorisation. True with the token in Token() and `aResponse`;
   // false with the reason in `aResponse`: the connection error, the reply of a refusal (with
-  // StatusCode and StatusText), or a reply without `data` / `token`.
+  // StatusCode and StatusText), or a reply without `data` / `token`. User name and password go
+  // only by https, or in clear text to this computer (localhost, a loopback address); to any other
+  // http:// address nothing is sent and the German reason names the address.
   bool GetToken(QString& aResponse);
   // Posts the JSON object `aBody` to `aResource` with the token, logging in first when there is
   // none yet. True for a reply of status 200 to 299 that is a JSON object; otherwise false with the

@@ -105,6 +105,73 @@ QHash<int, QList<TMwStZeile>> MwStZeilenJeDruck()
   return zeilen;
 }
 
+// The lines of the basis of an invoice's film rent: label and value, German and English.
+struct TGrundlageZeile
+{
+  QString Deutsch, Englisch, Wert;
+};
+
+// A German number in English form ("1.234,50" → "1,234.50").
+QString EnglischeZahl(QString text)
+{
+  for (QChar& c : text)
+    c = c == QLatin1Char('.') ? QLatin1Char(',') : c == QLatin1Char(',') ? QLatin1Char('.') : c;
+  return text;
+}
+
+TnoxDezimal Dezimal(const QSqlRecord& row, const char* feld)
+{
+  return TnoxDezimal::FromVariant(row.value(QLatin1String(feld)));
+}
+
+// What the invoice states as the basis of its film rent (qryRechnungsgrundlage): admissions and
+// takings, each deduction of the cinema's country that the booking holds, the surcharge, the basis
+// and the terms; a flat price instead of basis and rate. Nothing before the first settlement.
+QList<TGrundlageZeile> GrundlageZeilen(const QSqlRecord& row)
+{
+  if (row.value(QStringLiteral("Abgerechnet")).toInt() != 1)
+    return {};
+  const auto euro = [](const TnoxDezimal& value) -> QString { return BetragText(value) + QStringLiteral(" €"); };
+  QList<TGrundlageZeile> zeilen;
+  const int besucher = row.value(QStringLiteral("Besucher")).toInt();
+  const TnoxDezimal kasse = Dezimal(row, "Kasse");
+  const bool festpreis = row.value(QStringLiteral("Festpreis")).toInt() == 1;
+  if (!festpreis || besucher != 0)
+    zeilen.append({QStringLiteral("Besucher"), QStringLiteral("Admissions"),
+                   TnoxValueText::IntText(QStringLiteral("#,##0"), besucher)});
+  if (!festpreis || kasse.Wert != 0)
+    zeilen.append({QStringLiteral("Kasse (brutto)"), QStringLiteral("Box office (gross)"), euro(kasse)});
+  if (festpreis) {
+    zeilen.append({QStringLiteral("Festpreis"), QStringLiteral("Flat fee"), euro(Dezimal(row, "LMGarantie"))});
+    return zeilen;
+  }
+  const struct
+  {
+    const char* Feld;
+    const char* Deutsch;
+    const char* Englisch;
+  } abzuege[] = {
+      {"AbzugMwSt", "abzgl. enthaltene MwSt.", "less VAT included"},
+      {"AbzugFFA", "abzgl. FFA", "less FFA levy"},
+      {"AbzugVgnSt", "abzgl. Vergnügungssteuer", "less entertainment tax"},
+      {"AbzugAKM", "abzgl. AKM", "less AKM"},
+      {"AbzugInvestschilling", "abzgl. Investschilling", "less Investschilling"},
+      {"AbzugTheaterabgaben", "abzgl. Theaterabgaben", "less cinema levies"},
+      {"Theaterzuschlag", "zzgl. Theaterzuschlag", "plus cinema surcharge"},
+  };
+  for (const auto& a : abzuege)
+    if (const TnoxDezimal wert = Dezimal(row, a.Feld); wert.Wert != 0)
+      zeilen.append({QString::fromUtf8(a.Deutsch), QString::fromUtf8(a.Englisch), euro(wert)});
+  zeilen.append({QStringLiteral("Bemessungsgrundlage"), QStringLiteral("Rental basis"),
+                 euro(Dezimal(row, "Bemessungsgrundlage"))});
+  zeilen.append(
+      {QStringLiteral("Leihmiete"), QStringLiteral("Rental rate"),
+       TnoxValueText::FormatNumber(QStringLiteral("0.##"), Dezimal(row, "LMSatz").Shifted(2)) + QStringLiteral(" %")});
+  if (const TnoxDezimal garantie = Dezimal(row, "LMGarantie"); garantie.Wert > 0)
+    zeilen.append({QStringLiteral("Garantie"), QStringLiteral("Guarantee"), euro(garantie)});
+  return zeilen;
+}
+
 // The columns start as '' and stay text: a null string would be bound as NULL.
 QString NichtNull(const QString& text)
 {
@@ -125,6 +192,18 @@ void WriteTexts()
     const QString ustNr = FeldText(job, "BetreiberUStNr");
     const bool reverseCharge = job.value(QStringLiteral("ReverseCharge")).toInt() == 1;
     const QPair<QString, QString> imNamen = ImNamenTexte(job);
+    QStringList deutsch, englisch, werte, werteEnglisch;
+    for (const TGrundlageZeile& zeile : GrundlageZeilen(job)) {
+      deutsch << zeile.Deutsch;
+      englisch << zeile.Englisch;
+      werte << zeile.Wert;
+      werteEnglisch << EnglischeZahl(zeile.Wert);
+    }
+    const QChar zeilenende = QLatin1Char('\n');
+    ExecSQLCommand(QStringLiteral("UPDATE pg_temp.tmp_TBDruck SET GrundlageText = ?, GrundlageWerte = ?, "
+                                  "GrundlageTextEnglish = ?, GrundlageWerteEnglish = ? WHERE TBDruckID = ?"),
+                   {deutsch.join(zeilenende), werte.join(zeilenende), englisch.join(zeilenende),
+                    werteEnglisch.join(zeilenende), tbDruckID});
     ExecSQLCommand(
         QStringLiteral("UPDATE pg_temp.tmp_TBDruck SET AdresseText = ?, MwStSummenText = ?, MwStSummenTextEnglish = ?, "
                        "ReverseChargeText = ?, ReverseChargeTextEnglish = ?, ImNamenUndAufRechnungText = ?, "
@@ -159,8 +238,24 @@ void TTempTableData::CreateTBDruckTempTable(const QString& aSQLWhere)
           "CAST('' AS varchar(800)) AS ReverseChargeTextEnglish, CAST(0.0 AS numeric(9,4)) AS MwStSatzMin, "
           "CAST(0.0 AS numeric(9,4)) AS MwStSatzMax, CAST(? AS integer) AS LandVonID, "
           "d.AdresseLandID AS LandZielID, d.AdresseEULand AS LandZielEULand, 0 AS InAnderesEULand, "
-          "0 AS ReverseCharge FROM (SELECT * FROM qryTBDruck")
-          + BracketedWhere(aSQLWhere) + QStringLiteral(") d ORDER BY d.TBJahr, d.TBNr, d.TBWoche, d.TBDruckID"),
+          "0 AS ReverseCharge, "
+          // how the invoice documents are named: this one, and the invoice a cancellation cancels
+          "COALESCE(CASE WHEN fnIstRechnungsart(d.Art::smallint) THEN fnRechnungsbelegAnzeige(d.TBDruckID) END, '')"
+          "::citext AS Rechnungsbeleg, "
+          "COALESCE(fnRechnungsbelegAnzeige(d.StornierteTBDruckID), '')::citext AS StornierteRechnung, "
+          "s.Belegdatum AS StornierteRechnungDatum, "
+          // the basis of the film rent; its lines are written below
+          "COALESCE(g.Abgerechnet, 0) AS Abgerechnet, COALESCE(g.Besucher, 0) AS Besucher, g.Kasse, g.AbzugMwSt, "
+          "g.AbzugFFA, g.AbzugVgnSt, g.AbzugAKM, g.AbzugInvestschilling, g.AbzugTheaterabgaben, g.Theaterzuschlag, "
+          "g.Bemessungsgrundlage, COALESCE(g.Festpreis, 0) AS Festpreis, g.Filmmiete, "
+          "CAST('' AS varchar(800)) AS GrundlageText, CAST('' AS varchar(800)) AS GrundlageWerte, "
+          "CAST('' AS varchar(800)) AS GrundlageTextEnglish, CAST('' AS varchar(800)) AS GrundlageWerteEnglish "
+          "FROM (SELECT * FROM qryTBDruck")
+          + BracketedWhere(aSQLWhere)
+          + QStringLiteral(") d LEFT JOIN TBDruck s ON s.TBDruckID = d.StornierteTBDruckID "
+                           "LEFT JOIN qryRechnungsgrundlage g ON g.EinsatzID = d.EinsatzID "
+                           "AND NOT fnIstMahnungsart(d.Art::smallint) "
+                           "ORDER BY d.TBJahr, d.TBNr, d.TBWoche, d.TBDruckID"),
       {noxGlobals->noxKundennummer() == kKundeHansekino ? kLandOesterreich : 1});
 
   const QString druck = QString::fromLatin1(kDruckMitEinsatz);
@@ -195,7 +290,7 @@ void TTempTableData::CreateTBDruckTempTable(const QString& aSQLWhere)
       QStringLiteral("#TBRechnungsposition"),
       QStringLiteral(
           "SELECT d.TBDruckID, r.UNIONID, r.VerrechnungID, r.EinsatzID, r.Rechnungsposition, "
-          "(CASE r.Rechnungsposition WHEN 'Filmmiete' THEN 'Rental Fee' WHEN 'Nebenkosten' THEN 'Extra Cost' "
+          "(CASE r.Rechnungsposition WHEN 'Filmmiete' THEN 'Rental Fee' WHEN 'Reklame' THEN 'Advertising' "
           "WHEN 'Fracht' THEN 'Freight' ELSE r.Rechnungsposition END)::citext AS RechnungspositionEnglish, "
           "r.MwStID, (CASE WHEN d.Art = ? THEN -r.NettoBetrag ELSE r.NettoBetrag END)::numeric(18,2) AS NettoBetrag, "
           "r.MwStSatz, (CASE WHEN d.Art = ? THEN -r.MwSt ELSE r.MwSt END)::numeric(18,2) AS MwSt, "

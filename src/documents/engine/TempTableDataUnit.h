@@ -46,8 +46,10 @@ public:
   // qryReklameversand, and one integer column per kind of material with its quantity.
   void CreateReklameTempTable(const QString& aSQLWhere);
   // The print-job documents of the caller's WHERE clause over qryTBDruck: tmp_TBDruck (one row per
-  // job with its address block, VAT, reverse-charge and "in the name of" texts and country flags)
-  // and its detail tables tmp_TBMwStSummen, tmp_TBVerrechnung and tmp_TBRechnungsposition. Every
+  // job with its address block, VAT, reverse-charge and "in the name of" texts and country flags,
+  // the invoice's name (Rechnungsbeleg) and that of the invoice a cancellation cancels, and the
+  // basis of the film rent from qryRechnungsgrundlage with its lines as label and value texts,
+  // GrundlageText and GrundlageWerte, German and English) and its detail tables tmp_TBMwStSummen, tmp_TBVerrechnung and tmp_TBRechnungsposition. Every
   // detail row carries the TBDruckID of its job, so two jobs of one engagement (cinema and
   // operator copy, an invoice and its cancellation) each keep their own rows and signs.
   void CreateTBDruckTempTable(const QString& aSQLWhere);

@@ -2,8 +2,10 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/outputs/XMLDataUnit.h"
+#include "framework/forms/noxFormServices.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
+#include "shell/SepaRegelnUnit.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
@@ -28,6 +30,7 @@ struct TPosten
   QString IBAN;
   QString BIC;
   QString Ustrd;
+  QString Betreiber;
 };
 
 // The run's creditor side, the same on every row of one run.
@@ -114,6 +117,20 @@ void Name(QXmlStreamWriter& xml, const QString& tag, const QString& name)
   xml.writeEndElement();
 }
 
+// Refuses the file when `schluessel` was met before in `bisher`, naming the operators of both rows.
+void Eindeutig(QMap<QString, TPosten>& bisher, const QString& schluessel, const TPosten& p, const QString& was)
+{
+  // a bank may not tell the case of letters apart
+  const QString kennung = schluessel.toUpper();
+  const auto erster = bisher.constFind(kennung);
+  if (erster != bisher.cend())
+    throw ENoxError(QStringLiteral("Die SEPA-Lastschriftdatei wurde nicht geschrieben: die %1 \"%2\" steht zweimal in "
+                                   "der Datei, beim Betreiber \"%3\" (Zeile %4) und beim Betreiber \"%5\" (Zeile %6).")
+                        .arg(was, schluessel, erster->Betreiber, QString::number(erster->Zeile), p.Betreiber,
+                             QString::number(p.Zeile)));
+  bisher.insert(kennung, p);
+}
+
 TnoxDezimal Summe(const QList<TPosten>& posten)
 {
   TnoxBetrag summe;
@@ -153,13 +170,7 @@ bool SepaIBANGueltig(const QString& iban)
   static const QRegularExpression form(QStringLiteral("^[A-Z]{2}[0-9]{2}[A-Z0-9]{11,30}$"));
   if (!form.match(kompakt).hasMatch())
     return false;
-  const QString umgestellt = kompakt.mid(4) + kompakt.left(4);
-  int rest = 0;
-  for (const QChar c : umgestellt) {
-    const int wert = c.isDigit() ? c.digitValue() : c.unicode() - 'A' + 10;
-    rest = wert >= 10 ? (rest * 100 + wert) % 97 : (rest * 10 + wert) % 97;
-  }
-  return rest == 1;
+  return SepaMod97(kompakt.mid(4) + kompakt.left(4)) == 1;
 }
 
 bool SepaBICGueltig(const QString& bic)
@@ -168,7 +179,7 @@ bool SepaBICGueltig(const QString& bic)
   return form.match(Kompakt(bic)).hasMatch();
 }
 
-QByteArray SepaLastschriftXML(const QList<QSqlRecord>& rows, const QDateTime& erstellt)
+QByteArray SepaLastschriftXML(const QList<QSqlRecord>& rows, const QDateTime& erstellt, QStringList* hinweise)
 {
   if (rows.isEmpty())
     throw ENoxError(QStringLiteral("Die Lastschriftliste ist leer; es wurde keine SEPA-Lastschriftdatei geschrieben."));
@@ -192,11 +203,15 @@ QByteArray SepaLastschriftXML(const QList<QSqlRecord>& rows, const QDateTime& er
   if (!glaeubiger.BIC.isEmpty() && !SepaBICGueltig(glaeubiger.BIC))
     throw ENoxError(QStringLiteral("Die BIC des eigenen Kontos \"%1\" ist ungültig; es wurde nichts geschrieben.")
                         .arg(glaeubiger.BIC));
-  if (glaeubiger.GlaeubigerID.isEmpty() || glaeubiger.GlaeubigerID.size() > kIdLaenge)
-    throw ENoxError(QStringLiteral("Das eigene Konto hat keine gültige Gläubiger-ID; es wurde nichts geschrieben."));
+  if (const QString fehler = GlaeubigerIDFehler(glaeubiger.GlaeubigerID); !fehler.isEmpty())
+    throw ENoxError(fehler + QStringLiteral(" Es wurde keine SEPA-Lastschriftdatei geschrieben."));
 
   // the rows by execution date, each date one block
   QMap<QDate, QList<TPosten>> bloecke;
+  // every key the bank reads must be unique in the file: the first row of each, by key
+  QMap<QString, TPosten> mandate;
+  QMap<QString, TPosten> endToEnd;
+  QMap<QDate, QDate> verschoben;
   for (const QSqlRecord& row : rows) {
     const TFelder f(row);
     TPosten p;
@@ -226,8 +241,18 @@ QByteArray SepaLastschriftXML(const QList<QSqlRecord>& rows, const QDateTime& er
     if (!p.BIC.isEmpty() && !SepaBICGueltig(p.BIC))
       Fehler(p.Zeile, QStringLiteral("die BIC \"%1\" ist ungültig.").arg(p.BIC));
     p.Ustrd = SepaText(f.Text("Verwendungszweck"), kUstrdLaenge);
+    p.Betreiber = f.Text("Betreiber").isEmpty() ? inhaber : f.Text("Betreiber");
+    if (const QDate tag = NaechsterBankarbeitstag(p.Ausfuehrung); tag != p.Ausfuehrung) {
+      verschoben.insert(p.Ausfuehrung, tag);
+      p.Ausfuehrung = tag;
+    }
+    Eindeutig(mandate, p.MndtId, p, QStringLiteral("Mandatsreferenz"));
+    Eindeutig(endToEnd, p.EndToEndId, p, QStringLiteral("Ende-zu-Ende-Referenz"));
     bloecke[p.Ausfuehrung].append(p);
   }
+  if (hinweise)
+    for (auto tag = verschoben.cbegin(); tag != verschoben.cend(); ++tag)
+      hinweise->append(BankarbeitstagHinweis(tag.key(), tag.value()));
   QList<TPosten> alle;
   for (const QList<TPosten>& block : std::as_const(bloecke))
     alle += block;
@@ -319,5 +344,8 @@ void ExportSepaLastschrift(const QString& outFilename)
   const TGRIMExportRows& rows = TGRIMData::Instance().RADOExportQuery();
   if (!rows.Active)
     throw ENoxError(QStringLiteral("Die Exportabfrage ist nicht geöffnet; es wurde nichts geschrieben."));
-  WriteXMLFile(outFilename, SepaLastschriftXML(rows.Rows, QDateTime::currentDateTime()));
+  QStringList hinweise;
+  WriteXMLFile(outFilename, SepaLastschriftXML(rows.Rows, QDateTime::currentDateTime(), &hinweise));
+  if (!hinweise.isEmpty())
+    noxFormServices().ShowMessage(hinweise.join(QLatin1Char('\n')));
 }

@@ -9,12 +9,17 @@
 //
 // A row the bank would refuse (no positive amount, an IBAN with wrong check digits, a BIC of wrong
 // shape, no mandate reference, a collection date before the run) fails the whole file with a
-// German reason that names the row; nothing is written then.
+// German reason that names the row; so do a creditor identifier of wrong form or check digits, and
+// a mandate reference or end-to-end reference that two rows share (naming both operators): the
+// bank could not tell their debits apart. Nothing is written then. A collection date on which
+// payments do not settle (weekend, TARGET2 holiday) becomes the next day on which they do, and the
+// caller is told.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtSql/QSqlRecord>
 
 inline const QString kPain008Namespace = QStringLiteral("urn:iso:std:iso:20022:tech:xsd:pain.008.001.08");
@@ -30,8 +35,11 @@ bool SepaIBANGueltig(const QString& iban);
 bool SepaBICGueltig(const QString& bic);
 
 // The file's bytes (UTF-8) for `rows` with the columns of tmp_Lastschriftliste. `erstellt` is the
-// creation time written in the group header. Raises ENoxError.
-QByteArray SepaLastschriftXML(const QList<QSqlRecord>& rows, const QDateTime& erstellt);
+// creation time written in the group header; `hinweise` (when given) gets one German line for each
+// collection date moved to the next business day. Raises ENoxError.
+QByteArray SepaLastschriftXML(const QList<QSqlRecord>& rows, const QDateTime& erstellt,
+                              QStringList* hinweise = nullptr);
 
-// Writes the file from the running definition's export rows to `outFilename`. Raises ENoxError.
+// Writes the file from the running definition's export rows to `outFilename` and shows the moved
+// collection dates. Raises ENoxError.
 void ExportSepaLastschrift(const QString& outFilename);

@@ -12,6 +12,7 @@
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/DatabaseErrorUnit.h"
+#include "shell/PDFViewerFormUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/TBDruckUnit.h"
 
@@ -452,12 +453,10 @@ QString TDruckjobPipeline::PreviewFile(const QList<TDruckjob>& jobs)
   return preview;
 }
 
-QString TDruckjobPipeline::ShowPreview(const QList<TDruckjob>& jobs)
+bool TDruckjobPipeline::ShowPreview(const QList<TDruckjob>& jobs)
 {
   const QString preview = PreviewFile(jobs);
-  if (!preview.isEmpty())
-    ShowPDF(preview);
-  return preview;
+  return !preview.isEmpty() && ShowPDF(preview) != TPDFDruck::Fehlgeschlagen;
 }
 
 bool TDruckjobPipeline::MarkAsPrinted(const QList<TDruckjob>& jobs, int& marked, QString& fehler)

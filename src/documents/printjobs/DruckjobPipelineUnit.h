@@ -15,7 +15,7 @@
 //   QList<TDruckjob> jobs = pipeline.Jobs(QStringLiteral("AdresseEmpfaenger"));
 //   QString fehler;
 //   if (!pipeline.CreateDocuments(jobs, false, fehler)) { show fehler; return; }
-//   pipeline.ShowPreview(jobs);
+//   if (!pipeline.ShowPreview(jobs)) return;   // a refused print marks nothing
 //   int marked = 0;
 //   pipeline.MarkAsPrinted(jobs, marked);
 
@@ -106,8 +106,8 @@ QString DrucklaufGesperrtText();
 
 // The question before a run meant for electronic dispatch is marked printed after printing on
 // paper; asked before any transaction begins.
-inline const QString kTrotzdemGedrucktFrage =
-    QStringLiteral("Druckjobs sind für den elektronischen Versand vorgesehen?\nTrotzdem als 'Gedruckt' kennzeichnen?");
+inline const QString kTrotzdemGedrucktFrage = QStringLiteral(
+    "Die Druckjobs sind für den elektronischen Versand vorgesehen.\nTrotzdem als 'Gedruckt' kennzeichnen?");
 // The closing message of a failed "&Drucken" (1) or "&Einzelnen drucken" (2), after the reason.
 inline QString PdfErstellenFehlerText(int aktion)
 {
@@ -140,9 +140,12 @@ public:
   bool CreateDocument(const TDruckjob& job, bool downloadTemplate, QString& fehler);
 
   // Joins the job files in order into Preview.pdf and returns its path (empty after a message when
-  // joining failed); ShowPreview also shows it in the viewer.
+  // joining failed).
   QString PreviewFile(const QList<TDruckjob>& jobs);
-  QString ShowPreview(const QList<TDruckjob>& jobs);
+  // PreviewFile shown for the user to print from. False when there was nothing to show or it could
+  // not be shown, or when every print the user started from the program's viewer was refused: the
+  // user has been told why, and the run must not be marked printed.
+  bool ShowPreview(const QList<TDruckjob>& jobs);
 
   // Marks the jobs printed with the server's time to the second; false with the reason in `fehler`.
   // `marked` is the number of jobs that were still unprinted.

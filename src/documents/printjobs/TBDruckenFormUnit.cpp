@@ -404,13 +404,14 @@ void TTBDruckenFormV4::DruckeJobs(const QString& where, const QVariantList& para
       fUi->ProgressBar->setValue(0);
       return;
     }
-    pipeline.ShowPreview(jobs);
+    // a print that failed leaves the run unprinted, without a question: the user has seen why
+    if (!pipeline.ShowPreview(jobs)) {
+      fUi->ProgressBar->setValue(0);
+      OpenDruckjobsListe();
+      return;
+    }
     if (fUi->DruckMarkierenCheckBox->isChecked() && !lauf.Gedruckt()) {
-      if (lauf.TBVersandart != 0
-          && !noxFormServices().AskYesNo(
-              QStringLiteral(
-                  "Druckjobs sind für den elektronischen Versand vorgesehen?\nTrotzdem als 'Gedruckt' kennzeichnen?"),
-              windowTitle())) {
+      if (lauf.TBVersandart != 0 && !noxFormServices().AskYesNo(kTrotzdemGedrucktFrage, windowTitle())) {
         fUi->ProgressBar->setValue(0);
         return;
       }

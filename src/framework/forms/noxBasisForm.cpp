@@ -12,6 +12,7 @@
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/controls/TnoxSearchList.h"
 #include "framework/controls/noxControlScriptClasses.h"
+#include "framework/controls/noxHeaderCaptions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormPosition.h"
@@ -86,6 +87,7 @@ TnoxBasisForm::TnoxBasisForm(QWidget* parent)
   // compile errors outside the editor open no dialog of their own; the caller reports them
   PascalScripter().SetCompileErrorHandler([](const QString&, int, int) {});
   PascalScripter().SetMessageHandler([this](const QString& text) { ShowMessage(text); });
+  KeepCaptionsWholeIn(*this);
 }
 
 TnoxBasisForm::~TnoxBasisForm()

@@ -1056,7 +1056,9 @@ QString TnoxDatenBasisForm::ConflictText()
 void TnoxDatenBasisForm::OKButtonClick()
 {
   const int oldID = FID;
-  switch (Save()) {
+  const TSaveResult result = Save();
+  AfterSaveAttempt();
+  switch (result) {
   case TSaveResult::CloseOK: accept(); break;
   case TSaveResult::CloseCancel: reject(); break;
   case TSaveResult::StayOpen:

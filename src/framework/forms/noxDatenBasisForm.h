@@ -115,6 +115,11 @@ protected:
   virtual void PostDetails() {}
   // After a successful commit: what follows the stored record (remembering, refreshing, messages).
   virtual void AfterPost() {}
+  // After every save attempt of OK, whatever came of it (stored, refused, failed), before the
+  // dialog closes or stays open: the save's steps enabled every bound control of an editing
+  // dialog again, so a dialog that locks some of them by the record's state locks them again here.
+  // Does nothing by default.
+  virtual void AfterSaveAttempt() {}
   // Inside the save's transaction, before the compare locks the record's row: takes the locks the
   // save may need that come before rows in the one lock order (a number range), so that the save
   // never holds the row while it waits for such a lock. An error raised here rolls the save back.

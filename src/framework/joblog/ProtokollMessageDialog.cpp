@@ -7,6 +7,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 TProtokollMessageDialog::TProtokollMessageDialog(QWidget* parent) : QDialog(parent)
@@ -14,9 +15,15 @@ TProtokollMessageDialog::TProtokollMessageDialog(QWidget* parent) : QDialog(pare
   setWindowTitle(QStringLiteral("Info"));
   TitelLabel = new QLabel(this);
   TitelLabel->setObjectName(QStringLiteral("TitelLabel"));
-  MeldungLabel = new QLabel(this);
+  MeldungLabel = new QLabel;
   MeldungLabel->setObjectName(QStringLiteral("MeldungLabel"));
   MeldungLabel->setWordWrap(true);
+  MeldungLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  auto* meldung = new QScrollArea(this);
+  meldung->setObjectName(QStringLiteral("MeldungScrollArea"));
+  meldung->setFrameShape(QFrame::NoFrame);
+  meldung->setWidgetResizable(true);
+  meldung->setWidget(MeldungLabel);
   ProtokollMemo = new QPlainTextEdit(this);
   ProtokollMemo->setObjectName(QStringLiteral("ProtokollMemo"));
   ProtokollMemo->setReadOnly(true);
@@ -32,7 +39,7 @@ TProtokollMessageDialog::TProtokollMessageDialog(QWidget* parent) : QDialog(pare
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(TitelLabel);
-  layout->addWidget(MeldungLabel);
+  layout->addWidget(meldung);
   layout->addWidget(ProtokollMemo, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(ProtokollButton);
@@ -41,14 +48,14 @@ TProtokollMessageDialog::TProtokollMessageDialog(QWidget* parent) : QDialog(pare
   layout->addLayout(buttons);
 }
 
-void TProtokollMessageDialog::showEvent(QShowEvent* event)
+void TProtokollMessageDialog::setVisible(bool visible)
 {
-  QDialog::showEvent(event);
-  if (!fLog)
-    return;
-  TitelLabel->setText(fLog->Titel());
-  MeldungLabel->setText(fLog->Meldung());
-  ProtokollMemo->setPlainText(fLog->Text());
+  if (visible && fLog) {
+    TitelLabel->setText(fLog->Titel());
+    MeldungLabel->setText(fLog->Meldung());
+    ProtokollMemo->setPlainText(fLog->Text());
+  }
+  QDialog::setVisible(visible);
 }
 
 void TProtokollMessageDialog::ProtokollButtonClick()

@@ -1,5 +1,6 @@
 #pragma once
-// Message box of a job-log entry: its title and message, and its lines on request.
+// Message box of a job-log entry: its title and message, and its lines on request. The message is
+// shown whole, word-wrapped; a very long one scrolls.
 
 #include <QtWidgets/QDialog>
 
@@ -26,6 +27,6 @@ public:
   // "Protokoll anzeigen": shows the lines, sized to half the screen, and hides the button.
   void ProtokollButtonClick();
 
-protected:
-  void showEvent(QShowEvent* event) override;
+  // Fills the texts before the window takes its size: a message filled later would be cut off.
+  void setVisible(bool visible) override;
 };

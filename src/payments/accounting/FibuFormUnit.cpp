@@ -27,6 +27,7 @@
 #include "ui_FibuForm.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QColor>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QWheelEvent>
@@ -34,6 +35,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
@@ -364,6 +366,12 @@ void TFibuForm::FillCombos()
   for (TnoxComboBox* box : {ui.FirmaIDComboBox, ui.VerleihIDComboBox}) {
     box->OnExitChange = [this](QObject*) { AuswahlGeaendert(); };
     connect(box, &QComboBox::activated, this, [this] { AuswahlGeaendert(); });
+    // a name longer than the box shows its beginning, not its end
+    QLineEdit* edit = box->lineEdit();
+    const auto anfang = [edit] { edit->setCursorPosition(0); };
+    connect(box, &QComboBox::currentIndexChanged, edit, anfang);
+    connect(edit, &QLineEdit::editingFinished, edit, anfang);
+    anfang();
   }
 }
 
@@ -384,10 +392,11 @@ void TFibuForm::showEvent(QShowEvent* event)
     return;
   fShown = true;
   RunStep([this] { ExecuteScriptRoutine(QStringLiteral("OnShow")); });
-  // reopening booking periods is for administrators only
-  const bool admin = noxGlobals && noxGlobals->UserIsAdmin();
-  Sonder1Action->SetEnabled(admin);
-  Sonder1Action->setVisible(admin);
+  // reopening booking periods is offered to whom the database lets reopen them, by its own rule
+  bool darf = false;
+  RunStep([&darf] { darf = ExecSQLInt(QStringLiteral("SELECT fnIstAdministrator()::int")) != 0; });
+  Sonder1Action->SetEnabled(darf);
+  Sonder1Action->setVisible(darf);
 }
 
 bool TFibuForm::event(QEvent* event)
@@ -521,7 +530,16 @@ bool TFibuForm::DoFilter(const QString& aSQLWhere)
 
 QString TFibuForm::MitFirmaUndVerleih(const QString& where)
 {
-  return where + FirmaVerleihBedingung();
+  const QString firmaVerleih = FirmaVerleihBedingung();
+  if (firmaVerleih.isEmpty())
+    return where;
+  // the dialog's condition is taken whole: what follows cannot become part of an OR inside it
+  static const QRegularExpression kWhere(QStringLiteral("^\\s*where\\b"), QRegularExpression::CaseInsensitiveOption);
+  QString bedingung = where;
+  bedingung.remove(kWhere);
+  if (bedingung.trimmed().isEmpty())
+    bedingung = QStringLiteral("1=1");
+  return QStringLiteral(" WHERE ") + BracketedCondition(bedingung) + firmaVerleih;
 }
 
 TFibuFilterForm& TFibuForm::FilterForm()
@@ -625,9 +643,13 @@ bool TFibuForm::TBSuchen(const TTBNrEingabe& e)
     AbrechnungsTabsZeigen(false);
     TabellenFuellen(bedingung, QStringLiteral(" ORDER BY FibuID DESC"));
   });
-  if (!ok)
+  if (!ok) {
     ListenSchliessen();
-  return ok;
+    return false;
+  }
+  // printing prints what the lists now show
+  SQLWhere = bedingung;
+  return true;
 }
 
 // ---- the other actions ---------------------------------------------------------------------------

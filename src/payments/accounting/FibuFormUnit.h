@@ -139,7 +139,8 @@ public:
   static const QString kLeer;
 
   // ---- state -------------------------------------------------------------------------------
-  // The condition of the current standard filter, which printing uses.
+  // The condition of what the journal lists show (the last filter or number search), which
+  // printing uses.
   QString SQLWhere;
   QString SQLOrderBy;
   int AktEinsatzID = 0;
@@ -180,8 +181,9 @@ public:
   // F2: the number-search dialog, then TBSuchen.
   void TBActionExecute();
   // The lines of a booking number (week 0 is 1, year 0 this year) or of the engagements of an
-  // invoice number; SQLWhere stays. False when nothing was shown: an unknown invoice number (after
-  // its message, the window unchanged) or a failed statement.
+  // invoice number; in mode "Standard" SQLWhere becomes their condition, so that printing prints
+  // them. False when nothing was shown: an unknown invoice number (after its message, the window
+  // unchanged) or a failed statement.
   bool TBSuchen(const TTBNrEingabe& eingabe);
   void DruckenActionExecute();
   void FibuAusfuehrenActionExecute();

@@ -4,12 +4,12 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
-#include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/SepaRegelnUnit.h"
 
 #include "ui_LastschriftDruckenForm.h"
 #include "ui_LastschriftDruckenFormV2.h"
@@ -32,6 +32,14 @@ QStandardItem* Zelle(const QString& text, Qt::Alignment ausrichtung = Qt::AlignL
   item->setTextAlignment(ausrichtung);
   return item;
 }
+
+// The definitions of folder ?; when the second parameter is 1 only the lists, those that print or
+// fill a workbook and hand nothing on: no XML or JSON file (the bank's file is one), no transfer,
+// mail or program. Before a run is stored nothing may leave that a bank could collect from.
+const QString kFormulareSql = QStringLiteral(
+    "SELECT RADOQueryID, RADOQueryName FROM RADOQuery WHERE RADOFolderID = ? "
+    "AND (?::integer = 0 OR ((UseReport = 1 OR UseXLSX = 1) AND UseXML = 0 AND UseJson = 0 AND UseAPI = 0 "
+    "  AND UseFTP = 0 AND COALESCE(EMailTo, '') = '' AND COALESCE(Exe, '') = '')) ");
 
 void TabelleEinrichten(QTableView* grid, QStandardItemModel* model)
 {
@@ -96,7 +104,6 @@ void TLastschriftDruckenFormV2::showEvent(QShowEvent* event)
   fControlsIgnoreChange = true;
   TnoxBasisForm::showEvent(event);
   SeiteZeigen(fUi->WillkommenPage);
-  RunStep([this] { VorlagenListeFuellen(fUi->FormularComboBox, kLastschriftOrdner); });
   fControlsIgnoreChange = false;
 }
 
@@ -133,6 +140,8 @@ void TLastschriftDruckenFormV2::SeiteZeigen(QWidget* page)
   ui.FormularLabel->setVisible(drucken);
   ui.DruckenButton->setEnabled(true);
   ui.FormularComboBox->setEnabled(true);
+  if (drucken)
+    RunStep([&] { FormulareFuellen(page == ui.VorschauPage); });
   if (page == ui.VorschauPage)
     ui.DruckenButton->setText(QStringLiteral("Vorschau drucken"));
   else if (page == ui.AbschlussPage)
@@ -143,6 +152,19 @@ void TLastschriftDruckenFormV2::SeiteZeigen(QWidget* page)
   }
   if (page == ui.VorschauPage && !fControlsIgnoreChange)
     VorschauSeiteZeigen();
+}
+
+void TLastschriftDruckenFormV2::FormulareFuellen(bool nurListen)
+{
+  QComboBox* box = fUi->FormularComboBox;
+  const QVariant gewaehlt = box->currentData();
+  box->clear();
+  QSqlQuery q = noxGlobals->Run(kFormulareSql + QStringLiteral("ORDER BY RADOQueryName"),
+                                {kLastschriftOrdner, nurListen ? 1 : 0});
+  while (q.next())
+    box->addItem(q.value(1).toString(), q.value(0).toInt());
+  const int index = gewaehlt.isValid() ? box->findData(gewaehlt) : -1;
+  box->setCurrentIndex(index >= 0 ? index : (box->count() > 0 ? 0 : -1));
 }
 
 void TLastschriftDruckenFormV2::VorschauSeiteZeigen()
@@ -237,8 +259,10 @@ void TLastschriftDruckenFormV2::NextActionExecute()
     if (RunStep([&] {
           fLauf.Neu(vorlaeufe[wahl]);
           VorschauFuellen();
-        }))
+        })) {
       SeiteZeigen(ui.VorschauPage);
+      VerschobeneTageZeigen();
+    }
     return;
   }
   if (seite != ui.VorschauPage)
@@ -265,6 +289,15 @@ void TLastschriftDruckenFormV2::NextActionExecute()
                        "Bitte tragen Sie die Kundennummer ein und erstellen Sie die Auswahl neu, oder entfernen Sie "
                        "diese Datensätze manuell."));
     ui.VorschauGrid->setFocus();
+    return;
+  }
+  // a stored run keeps its creditor identifier: one the bank refuses would make a run whose file
+  // can never be written
+  if (const QString fehler = GlaeubigerIDFehler(fLauf.Konto.GlaeubigerID); !fehler.isEmpty()) {
+    noxFormServices().ShowMessage(fehler
+                                  + QStringLiteral("\nBitte korrigieren Sie die Gläubiger-ID des Kontos \"%1\"; der "
+                                                   "Lastschriftlauf wurde nicht gespeichert.")
+                                        .arg(fLauf.Konto.Kontoname));
     return;
   }
   if (!noxFormServices().AskYesNo(QStringLiteral("Sollen die Daten als exportiert markiert werden?"), windowTitle()))
@@ -303,11 +336,18 @@ void TLastschriftDruckenFormV2::EntfernenButtonClick()
 void TLastschriftDruckenFormV2::ZahlungszielCheckBoxClick()
 {
   fVorschauEnthaeltBoese = false;
-  RunStep([this] {
-    fLauf.AusfuehrungsdatenSetzen(fUi->ZahlungszielCheckBox->isChecked());
-    fVorschauEnthaeltBoese = fLauf.ZuSpaet() > 0;
-    VorschauFuellen();
-  });
+  if (RunStep([this] {
+        fLauf.AusfuehrungsdatenSetzen(fUi->ZahlungszielCheckBox->isChecked());
+        fVorschauEnthaeltBoese = fLauf.ZuSpaet() > 0;
+        VorschauFuellen();
+      }))
+    VerschobeneTageZeigen();
+}
+
+void TLastschriftDruckenFormV2::VerschobeneTageZeigen()
+{
+  if (!fLauf.Verschoben.isEmpty())
+    noxFormServices().ShowMessage(fLauf.VerschobenText());
 }
 
 bool TLastschriftDruckenFormV2::DruckenActionExecute()
@@ -334,6 +374,23 @@ bool TLastschriftDruckenFormV2::DruckenActionExecute()
     return false;
   }
   const int vorlage = ui.FormularComboBox->currentIndex() < 0 ? 0 : ui.FormularComboBox->currentData().toInt();
+  if (seite == ui.VorschauPage) {
+    // the definition may have been changed since the list was filled
+    bool liste = false;
+    if (!RunStep([&] {
+          liste = ExecSQL(QStringLiteral("SELECT count(*) FROM (") + kFormulareSql
+                              + QStringLiteral("AND RADOQueryID = ?) d"),
+                          {kLastschriftOrdner, 1, vorlage})
+                  > 0;
+        }))
+      return false;
+    if (!liste) {
+      noxFormServices().ShowMessage(
+          QStringLiteral("Vor dem Speichern des Lastschriftlaufs lassen sich nur Listen drucken; die "
+                         "Lastschriftdatei entsteht erst nach \"Weiter >\", wenn der Lauf gespeichert ist."));
+      return false;
+    }
+  }
   TRADOAuftrag auftrag;
   auftrag.RADOQueryID = vorlage;
   auftrag.Title = fLauf.Titel();

@@ -2,7 +2,10 @@
 // "Lastschrift drucken": the wizard of the direct-debit run. A new run chooses the own account and
 // the pre-notification lead, previews the list (rows may be removed, the payment term taken into
 // account), stores the run, mails the pre-notifications and prints or exports it through a
-// definition of folder 800040; an earlier run can be printed again from the repeat page.
+// definition of folder 800040; an earlier run can be printed again from the repeat page. Before the
+// run is stored and its engagements marked, the preview offers only the lists of the folder: the
+// bank's file is written from a stored run only. A second "Fertigstellen und drucken" (after a
+// failed export) mails only the pre-notifications that have not gone out.
 //
 // "Lastschriftliste drucken": the older list of due debits through the definition
 // "Lastschriftliste" of folder 800026, which can mark them as printed once the list was made;
@@ -51,6 +54,10 @@ protected:
 
 private:
   void KontoZeigen();
+  // Fills the definition box, only with the lists when `nurListen`; the chosen one stays chosen.
+  void FormulareFuellen(bool nurListen);
+  // Says which execution dates became the next business day.
+  void VerschobeneTageZeigen();
   void VorschauFuellen();
   void VorschauSeiteZeigen();
   void WiederholenFuellen();

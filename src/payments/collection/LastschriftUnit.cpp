@@ -8,6 +8,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 #include "shell/DatabaseErrorUnit.h"
+#include "shell/SepaRegelnUnit.h"
 #include "shell/VerleihMailUnit.h"
 
 #include <QtCore/QCoreApplication>
@@ -146,6 +147,40 @@ void TPrenotificationVorlage::Schreiben(QString& text, const QString& verwendung
   }
 }
 
+void TLastschriftlauf::FensterSetzen()
+{
+  MinDatum = NaechsterBankarbeitstag(ZeitStempel.date().addDays(Vorlauf));
+  MaxDatum = NaechsterBankarbeitstag(ZeitStempel.date().addDays(15));
+}
+
+void TLastschriftlauf::BankarbeitstageSetzen()
+{
+  Verschoben.clear();
+  QList<QDate> tage;
+  {
+    QSqlQuery q = noxGlobals->Run(QStringLiteral(
+        "SELECT DISTINCT Ausfuehrungsdatum FROM tmp_Lastschriftliste WHERE Ausfuehrungsdatum IS NOT NULL"));
+    while (q.next())
+      tage.append(q.value(0).toDate());
+  }
+  for (const QDate& tag : std::as_const(tage)) {
+    const QDate neu = NaechsterBankarbeitstag(tag);
+    if (neu == tag)
+      continue;
+    Verschoben.insert(tag, neu);
+    ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste SET Ausfuehrungsdatum = ? WHERE Ausfuehrungsdatum = ?"),
+                   {neu, tag});
+  }
+}
+
+QString TLastschriftlauf::VerschobenText() const
+{
+  QStringList zeilen;
+  for (auto tag = Verschoben.cbegin(); tag != Verschoben.cend(); ++tag)
+    zeilen << BankarbeitstagHinweis(tag.key(), tag.value());
+  return zeilen.join(QLatin1Char('\n'));
+}
+
 int TLastschriftlauf::Neu(int vorlauf)
 {
   Vorlauf = vorlauf;
@@ -153,14 +188,14 @@ int TLastschriftlauf::Neu(int vorlauf)
     ZeitStempel = GetServerDateTime(false);
   // the time stamp identifies the run to the second
   ZeitStempel = ZeitStempel.addMSecs(-ZeitStempel.time().msec());
-  MinDatum = ZeitStempel.date().addDays(Vorlauf);
-  MaxDatum = ZeitStempel.date().addDays(15);
+  FensterSetzen();
   Zahlungszielmodus = false;
   const QString stempel = ZeitStempel.toString(QStringLiteral("yyyyMMddHHmmss"));
   const bool mitTitel = noxGlobals->noxKundennummer() == 17;
   ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_Lastschriftliste"));
   // Overpaid engagements (a negative remainder) are no debits; the numbering per operator follows
-  // the list's own order, so that references and rows agree.
+  // the list's own order, so that references and rows agree. Customer number and item number are
+  // padded, never cut: cut, two operators or two items would share a reference.
   ExecSQLCommand(
       QStringLiteral(
           "CREATE TEMP TABLE tmp_Lastschriftliste AS "
@@ -169,9 +204,9 @@ int TLastschriftlauf::Neu(int vorlauf)
           "?::citext AS GlaeubigerID, e.EinsatzID, ?::timestamp(0) AS Zeitstempel, NULL::timestamp(3) AS Druckdatum, "
           "?::date AS Ausfuehrungsdatum, NULL::date AS PrenotificationDatum, e.Restbetrag::numeric(18,2) AS Betrag, "
           "(row_number() OVER (ORDER BY e.BetreiberID, e.EinsatzID))::integer AS Zeile, "
-          "(lpad(b.Kundennummer::text, 8, '0') || '/' || ?::text || '/' "
-          " || lpad((row_number() OVER (PARTITION BY e.BetreiberID ORDER BY e.EinsatzID))::text, 3, '0'))::citext "
-          "  AS Mandatsreferenz, "
+          "(lpad(b.Kundennummer::text, greatest(8, length(b.Kundennummer::text)), '0') || '/' || ?::text || '/' "
+          " || lpad((row_number() OVER einzeln)::text, greatest(3, length((row_number() OVER einzeln)::text)), '0'))"
+          "  ::citext AS Mandatsreferenz, "
           "b.BetreiberID, b.Betreiber::citext AS Betreiber, b.Kundennummer AS BetreiberKundennummer, "
           "b.Kontoinhaber::citext AS BetreiberBankKontoinhaber, b.BankAnzeige::citext AS BetreiberBankAnzeige, "
           "b.Bank::citext AS BetreiberBank, b.IBAN::citext AS BetreiberIBAN, bk.BIC::citext AS BetreiberBIC, "
@@ -184,10 +219,12 @@ int TLastschriftlauf::Neu(int vorlauf)
           "LEFT JOIN Bank bk ON bk.BankID = b.BankID "
           "LEFT JOIN Kontakt k ON k.KontaktID = b.BuHKontaktID AND b.BuHKontaktID > 0 "
           "WHERE e.ZEBankID = ? AND e.Spielwoche + interval '7 days' < ?::timestamp(0) AND e.Restbetrag > 0 "
-          "  AND b.Einzugsermaechtigung = 1 AND e.LastschriftDruckDatum IS NULL"),
+          "  AND b.Einzugsermaechtigung = 1 AND e.LastschriftDruckDatum IS NULL "
+          "WINDOW einzeln AS (PARTITION BY e.BetreiberID ORDER BY e.EinsatzID)"),
       {Konto.VerleihbankID, Konto.Verleihbank, Konto.Kontoname, Konto.Kontoinhaber, Konto.IBAN, Konto.BIC,
-       Konto.GlaeubigerID, StempelText(ZeitStempel), MinDatum, stempel, mitTitel ? 1 : 0, Konto.VerleihbankID,
-       StempelText(ZeitStempel)});
+       Konto.GlaeubigerID, StempelText(ZeitStempel), ZeitStempel.date().addDays(Vorlauf), stempel, mitTitel ? 1 : 0,
+       Konto.VerleihbankID, StempelText(ZeitStempel)});
+  BankarbeitstageSetzen();
   TexteSetzen();
   return ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste"));
 }
@@ -222,23 +259,24 @@ int TLastschriftlauf::Laden(const QDateTime& zeitstempel)
     Konto.BIC = konto.value(5).toString();
     Konto.GlaeubigerID = konto.value(6).toString();
   }
-  MinDatum = ZeitStempel.date().addDays(Vorlauf);
-  MaxDatum = ZeitStempel.date().addDays(15);
+  FensterSetzen();
+  Verschoben.clear();
   return ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste"));
 }
 
 void TLastschriftlauf::AusfuehrungsdatenSetzen(bool zahlungsziel)
 {
   Zahlungszielmodus = zahlungsziel;
-  MinDatum = ZeitStempel.date().addDays(Vorlauf);
-  MaxDatum = ZeitStempel.date().addDays(15);
+  FensterSetzen();
+  const QDate fruehester = ZeitStempel.date().addDays(Vorlauf);
   if (zahlungsziel)
     ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste SET Ausfuehrungsdatum = CASE "
                                   "WHEN Zahlungstermin IS NULL OR Zahlungstermin::date < ? THEN ? "
                                   "ELSE Zahlungstermin::date END"),
-                   {MinDatum, MinDatum});
+                   {fruehester, fruehester});
   else
-    ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste SET Ausfuehrungsdatum = ?"), {MinDatum});
+    ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste SET Ausfuehrungsdatum = ?"), {fruehester});
+  BankarbeitstageSetzen();
   // the texts name the execution date: they follow every change of it
   TexteSetzen();
 }
@@ -383,9 +421,17 @@ TPrenotificationErgebnis TLastschriftlauf::PrenotificationsSenden(QWidget* paren
   };
   QList<TZeile> zeilen;
   {
+    // Only the items of the stored run whose pre-notification has not gone out: a second press
+    // (after a failed export, or with mails skipped or refused the first time) sends the rest only.
+    // An item reloaded from the stored run has no address until sent: it is proposed as in the list.
     QSqlQuery q = noxGlobals->Run(QStringLiteral(
-        "SELECT Zeile, Zeitstempel, BetreiberEMail, Mandatsreferenz, Prenotification FROM tmp_Lastschriftliste "
-        "ORDER BY Zeile"));
+        "SELECT l.Zeile, l.Zeitstempel, COALESCE(NULLIF(l.BetreiberEMail, ''), k.EMail), l.Mandatsreferenz, "
+        "l.Prenotification "
+        "FROM tmp_Lastschriftliste l "
+        "JOIN Lastschrift s ON s.Zeitstempel = l.Zeitstempel AND s.Zeile = l.Zeile "
+        "LEFT JOIN Betreiber b ON b.BetreiberID = l.BetreiberID "
+        "LEFT JOIN Kontakt k ON k.KontaktID = b.BuHKontaktID AND b.BuHKontaktID > 0 "
+        "WHERE s.Prenotificationdatum IS NULL ORDER BY l.Zeile"));
     while (q.next()) {
       TZeile z{q.value(0).toInt(), q.value(1).toDateTime(), {}};
       z.Mail.To = q.value(2).toString();
@@ -424,10 +470,10 @@ TPrenotificationErgebnis TLastschriftlauf::PrenotificationsSenden(QWidget* paren
       TTransactionScope scope;
       ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste SET PrenotificationDatum = ? WHERE Zeile = ?"),
                      {ZeitStempel.date(), z.Zeile});
-      ExecSQLCommand(
-          QStringLiteral("UPDATE Lastschrift SET BetreiberEMail = left(?, 255), PrenotificationDatum = ?, "
-                         "Prenotification = left(?, 1024) WHERE Zeitstempel = ?::timestamp(0) AND Zeile = ?"),
-          {z.Mail.To, ZeitStempel.date(), z.Mail.Body, StempelText(z.Zeitstempel), z.Zeile});
+      ExecSQLCommand(QStringLiteral("UPDATE Lastschrift SET BetreiberEMail = left(?, 255), PrenotificationDatum = ?, "
+                                    "Prenotification = left(?, 1024) WHERE Zeitstempel = ?::timestamp(0) AND Zeile = ? "
+                                    "AND Prenotificationdatum IS NULL"),
+                     {z.Mail.To, ZeitStempel.date(), z.Mail.Body, StempelText(z.Zeitstempel), z.Zeile});
       scope.Commit();
     } catch (const std::exception& error) {
       noxFormServices().ShowDatabaseError(QString(), error);

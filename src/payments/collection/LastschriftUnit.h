@@ -5,16 +5,19 @@
 // pre-notifications; reloading a stored run for a later print.
 //
 // The list is built set-based in one statement. The mandate reference is the operator's customer
-// number padded to 8 digits, the run's time stamp as 14 digits and the item's number within its
-// operator ("00000427/20250312143005/002"); an operator without customer number gets none, and
-// such a list cannot be stored. The texts are composed here, never in SQL, and written back as one
-// bound parameter; they are composed again whenever the execution dates change.
+// number padded to at least 8 digits, the run's time stamp as 14 digits and the item's number within
+// its operator padded to at least 3 ("00000427/20250312143005/002"); longer numbers stand whole, so
+// no two items of a run share a reference. An operator without customer number gets none, and such
+// a list cannot be stored. Execution dates are days on which payments settle: a date that is none
+// becomes the next one (Verschoben says which). The texts are composed here, never in SQL, and
+// written back as one bound parameter; they are composed again whenever the execution dates change.
 
 #include "framework/util/noxBetrag.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
+#include <QtCore/QMap>
 #include <QtCore/QString>
 
 #include <functional>
@@ -123,6 +126,7 @@ public:
   // The run's time stamp; a new list reads the server's time (to the second) unless one is set.
   QDateTime ZeitStempel;
   int Vorlauf = 14;
+  // The earliest execution date and the latest one the bank accepts, each a business day.
   QDate MinDatum;
   QDate MaxDatum;
   bool Zahlungszielmodus = false;
@@ -141,6 +145,10 @@ public:
   // checked the due date within the bank's window, the earliest date for earlier or missing due
   // dates, the due date when it lies after the latest one) and composes the texts again.
   void AusfuehrungsdatenSetzen(bool zahlungsziel);
+  // The execution dates the last Neu or AusfuehrungsdatenSetzen moved to the next business day
+  // (weekend or TARGET2 holiday: the day it became), and one German line for each.
+  QMap<QDate, QDate> Verschoben;
+  QString VerschobenText() const;
   // Writes the texts of every row from its current values.
   void TexteSetzen();
 
@@ -157,14 +165,21 @@ public:
   // The engagements the last Speichern left out.
   QList<TLastschriftAusgelassen> Ausgelassen;
 
-  // Mails the pre-notifications in `Zeile` order through the mail dialog (shown until the user
-  // chooses "OK für Alle"), with the accounting sender of the active company; each sent row gets
-  // its date and recipient in the list and in the stored run. Mail and database errors are shown
-  // and the series goes on.
+  // Mails the pre-notifications of the stored run that have not gone out yet, in `Zeile` order,
+  // through the mail dialog (shown until the user chooses "OK für Alle"), with the accounting sender
+  // of the active company. Each row is marked sent, with its date and recipient in the list and in
+  // the stored run, once the mail server took its mail; a row skipped or refused stays unsent, and
+  // a later call offers it again. Mail and database errors are shown and the series goes on.
   TPrenotificationErgebnis PrenotificationsSenden(QWidget* parent);
 
   // "Lastschrift am dd.MM.yyyy HH:mm:ss"
   QString Titel() const;
+
+private:
+  // MinDatum and MaxDatum from the time stamp and the lead.
+  void FensterSetzen();
+  // Moves every execution date of the list that is no business day to the next one; fills Verschoben.
+  void BankarbeitstageSetzen();
 };
 
 // The status text of a stored run in the repeat list.

@@ -168,8 +168,11 @@ bool TMahnungFilterDialogV3::ReportButtonClick()
   TMahnungLaufErgebnis ergebnis;
   if (!RunStep([&] { ergebnis = MahnungLaufen(o); }))
     return false;
+  if (!ergebnis.OhneForderung.isEmpty())
+    noxFormServices().ShowMessage(MahnungOhneForderungText(ergebnis.OhneForderung));
   if (ergebnis.Zeilen == 0) {
-    noxFormServices().ShowMessage(QStringLiteral("Keine Datensätze für Mahnung gefunden"));
+    if (ergebnis.OhneForderung.isEmpty())
+      noxFormServices().ShowMessage(QStringLiteral("Keine Datensätze für Mahnung gefunden"));
     return false;
   }
   if (!ergebnis.Uebersprungen.isEmpty())

@@ -110,6 +110,32 @@ QStringList MahnstufenZurueckschreiben(int betreiberID)
   return ausgelassen;
 }
 
+// Takes the operators whose letter would ask for nothing out of tmp_mahnung (and out of the raised
+// levels, `erhoeht`): what they owe with the fee, "Zu zahlen", is not above 0 and no settlement of
+// theirs is missing. Their names as the letters print them, in letter order.
+QStringList OhneForderungEntfernen(bool erhoeht)
+{
+  QSqlQuery query = noxGlobals->Run(QStringLiteral(
+      "SELECT BetreiberID, min(Betreiber) FROM pg_temp.tmp_mahnung GROUP BY BetreiberID "
+      "HAVING COALESCE(sum(Restbetrag), 0) + COALESCE(max(Mahnkosten), 0) <= 0 AND NOT bool_or(TBStatusNeu = 3) "
+      "ORDER BY min(Betreiber), BetreiberID"));
+  QList<int> ids;
+  QStringList namen;
+  while (query.next()) {
+    ids << query.value(0).toInt();
+    namen << query.value(1).toString();
+  }
+  query.finish();
+  if (ids.isEmpty())
+    return namen;
+  ExecSQLCommand(QStringLiteral("DELETE FROM pg_temp.tmp_mahnung WHERE BetreiberID = ANY(?::integer[])"),
+                 {KeyArray(ids)});
+  if (erhoeht)
+    ExecSQLCommand(QStringLiteral("DELETE FROM pg_temp.tmp_mahnstufe_gelesen WHERE BetreiberID = ANY(?::integer[])"),
+                   {KeyArray(ids)});
+  return namen;
+}
+
 } // namespace
 
 QString VerleihlandGruppeText(int key)
@@ -192,6 +218,13 @@ QString MahnstufenNichtErhoehtText(const QStringList& einsaetze)
          + einsaetze.join(QLatin1Char('\n'));
 }
 
+QString MahnungOhneForderungText(const QStringList& betreiber)
+{
+  return QStringLiteral("Für folgende Betreiber wurde keine Mahnung erstellt, weil nichts zu zahlen ist und keine "
+                        "Abrechnung fehlt:\n")
+         + betreiber.join(QLatin1Char('\n'));
+}
+
 QString MahnungUebersprungenText(const QStringList& betreiber)
 {
   return QStringLiteral("Für folgende Betreiber konnte keine Mahnung erstellt werden; sie erhalten keinen "
@@ -208,6 +241,10 @@ TMahnungLaufErgebnis MahnungLaufen(const TMahnungLaufOptionen& o)
   const bool erhoehen = o.MahnstufeErhoehen && o.Auswahl.Art != 3;
   const bool druckjobs = o.Druckjobs && o.Auswahl.Art != 3;
   SetMahnkosten(BuildMahnungSQL(o.Auswahl), o.ZahlungenBis, o.Auswahl.Art, erhoehen, o.Zeitraum14);
+  // a run over many operators writes only to those it asks for money or a settlement; an operator
+  // chosen by name (its account statement) and the credit kind get their document whatever it shows
+  if (o.Auswahl.Art != 3 && o.Auswahl.BetreiberID <= 0)
+    ergebnis.OhneForderung = OhneForderungEntfernen(erhoehen);
   ergebnis.Zeilen = ExecSQLInt(QStringLiteral("SELECT count(*) FROM pg_temp.tmp_mahnung"));
   if (ergebnis.Zeilen == 0)
     return ergebnis;

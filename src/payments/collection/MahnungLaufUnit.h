@@ -3,7 +3,9 @@
 // into the session table tmp_mahnung, raises their dunning levels there, sets the dunning fees per
 // operator and renders the letters from a template of query-engine folder 800011, either into one
 // PDF that is shown (PDF mode) or one PDF per operator stored in an unprinted print job of kind 10
-// (print-job mode). The raised levels reach the engagements only for letters that were rendered:
+// (print-job mode). In a run over many operators an operator whose letter would ask for nothing (its
+// "Zu zahlen" not above 0 and no settlement missing) gets no letter and no raise; the run names
+// such operators. The raised levels reach the engagements only for letters that were rendered:
 // in PDF mode after the one PDF exists, in print-job mode per operator in the transaction that
 // stores its job. An operator whose letter could not be rendered gets neither a job nor a raise.
 // An engagement that another workstation changed since the run read it (its level, its last
@@ -73,12 +75,17 @@ struct TMahnungLaufErgebnis
   QString PdfDatei;          // PDF mode: the rendered letters, to be shown
   int Druckjobs = 0;         // print-job mode: jobs stored
   QStringList Uebersprungen; // print-job mode: operators whose letter could not be rendered
+  QStringList OhneForderung; // operators left out because their letter would ask for nothing
   QStringList NichtErhoeht;  // TB numbers of engagements changed meanwhile, whose level was left as it is
 };
 
 // The run. A server error or, in PDF mode, a failed render raises; nothing of the failed step is
 // written. In print-job mode each operator's job and level write-back are committed together.
 TMahnungLaufErgebnis MahnungLaufen(const TMahnungLaufOptionen& o);
+
+// The message that lists the operators who got no letter because nothing is to be paid and no
+// settlement is missing.
+QString MahnungOhneForderungText(const QStringList& betreiber);
 
 // The message that lists the operators whose letters were skipped.
 QString MahnungUebersprungenText(const QStringList& betreiber);

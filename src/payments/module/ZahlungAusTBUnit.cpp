@@ -45,7 +45,7 @@ int ZahlungAusTBSchreiben(TnoxGlobals& session, int zahlungseingangID, int einsa
   // The receipt's row first, as every posting on it: a second workstation on the same receipt
   // waits here and then reads the remainder this payment left.
   const QVariantList ze = ExecSQLRow(session,
-                                     QStringLiteral("SELECT Restbetrag::text FROM Zahlungseingang "
+                                     QStringLiteral("SELECT Restbetrag::text, VerleihbankID FROM Zahlungseingang "
                                                     "WHERE ZahlungseingangID = ? AND ZahlungseingangID > 0 FOR UPDATE"),
                                      {zahlungseingangID});
   if (ze.isEmpty())
@@ -60,10 +60,13 @@ int ZahlungAusTBSchreiben(TnoxGlobals& session, int zahlungseingangID, int einsa
   const TnoxBetrag einsatzRest = TnoxBetrag::FromVariant(
       ExecSQLRow(session, QStringLiteral("SELECT Restbetrag::text FROM qryEinsatz WHERE EinsatzID = ?"), {einsatzID})
           .value(0));
-  QSqlQuery insert = session.Run(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, Notiz, "
-                                                "ZahlungseingangID) VALUES (?, ?, ?, '', ?) RETURNING ZahlungID"),
-                                 {einsatzID, buchungsdatum.isValid() ? QVariant(buchungsdatum) : QVariant(),
-                                  ZahlungsbetragAusTB(zeRest, einsatzRest).ToVariant(), zahlungseingangID});
+  // the money came in on the receipt's own account: the journal books the payment to it
+  QSqlQuery insert =
+      session.Run(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, "
+                                 "VerleihbankID, Notiz, ZahlungseingangID) "
+                                 "VALUES (?, ?, ?, ?, '', ?) RETURNING ZahlungID"),
+                  {einsatzID, buchungsdatum.isValid() ? QVariant(buchungsdatum) : QVariant(),
+                   ZahlungsbetragAusTB(zeRest, einsatzRest).ToVariant(), ze.value(1).toInt(), zahlungseingangID});
   if (!insert.next())
     throw ENoxError(QStringLiteral("Die neue Zahlung hat keinen Schlüssel erhalten."));
   const int zahlungID = insert.value(0).toInt();

@@ -3,7 +3,8 @@
 // assistant make them:
 //
 // - ZahlungAusTBerzeugen writes one payment of the receipt's remainder (at most the engagement's
-//   open amount) to the engagement, dated with the document date the user chose. The receipt row
+//   open amount) to the engagement, dated with the document date the user chose and on the
+//   receipt's own bank account, which the journal books it to. The receipt row
 //   is locked before its remainder is read, so two workstations on one receipt never both pay out
 //   the same remainder: the later one finds nothing left and is told so.
 // - BetreiberFuerZEermitteln offers the engagement's operator for a receipt without one and, when

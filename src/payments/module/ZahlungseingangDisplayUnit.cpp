@@ -80,11 +80,12 @@ const QString kImportWhere =
     QStringLiteral(" WHERE qryZahlungseingangListe.ZahlungseingangID > 0 AND Restbetrag <> 0.0 AND "
                    "Zeitstempel::date = localtimestamp::date ");
 // The same receipts over the list's own statement, which has no column of the statement lines: the
-// condition that stays for the next refreshes (a sort, a return from the history).
-const QString kImportWhereDanach = QStringLiteral(
-    " WHERE qryZahlungseingangListe.ZahlungseingangID > 0 AND Restbetrag <> 0.0 AND "
-    "qryZahlungseingangListe.ZahlungseingangID IN (SELECT ZahlungseingangID FROM Umsatz WHERE Zeitstempel::date = "
-    "localtimestamp::date) ");
+// condition that stays for the next refreshes (a sort, a return from the history) and that "Drucken"
+// hands to the print definitions, which read qryZahlungseingang. So it names only columns both views
+// have, without a view's name.
+const QString kImportWhereDanach =
+    QStringLiteral(" WHERE ZahlungseingangID > 0 AND Restbetrag <> 0.0 AND ZahlungseingangID IN (SELECT "
+                   "u.ZahlungseingangID FROM Umsatz u WHERE u.Zeitstempel::date = localtimestamp::date) ");
 const QString kImportOrderBy =
     QStringLiteral(" ORDER BY qryZahlungseingangListe.Belegdatum DESC, qryZahlungseingangListe.Bank, "
                    "qryZahlungseingangListe.Betreiber, qryZahlungseingangListe.Betrag");
@@ -401,6 +402,7 @@ void TZahlungseingangDisplayForm::RefreshList()
   ZahlungseingangGesamtbetrag = {};
   ZahlungseingangRestbetrag = {};
   fSpalten = {};
+  fAnteile.clear();
   try {
     TnoxDisplayForm::RefreshList();
   } catch (...) {
@@ -429,8 +431,12 @@ void TZahlungseingangDisplayForm::FillListItem(TnoxListItem& item, const QSqlQue
   ++ZahlungseingangAnzahl;
   // a cancelled receipt is listed but has no money in it any more
   if (query.isNull(fSpalten.Stornodatum)) {
-    ZahlungseingangGesamtbetrag += betrag;
-    ZahlungseingangRestbetrag += TnoxBetrag::FromVariant(query.value(fSpalten.Restbetrag));
+    const TSummenAnteil anteil{betrag, TnoxBetrag::FromVariant(query.value(fSpalten.Restbetrag))};
+    ZahlungseingangGesamtbetrag += anteil.Betrag;
+    ZahlungseingangRestbetrag += anteil.Restbetrag;
+    fAnteile.insert(item.Data, anteil);
+  } else {
+    fAnteile.remove(item.Data);
   }
 }
 
@@ -752,6 +758,7 @@ void TZahlungseingangDisplayForm::ZahlungBearbeitenActionExecute()
   // the receipt's rest and its payments as they are now, at the payment of the same engagement
   AktEinsatzID = einsatzID;
   RefreshDetail();
+  ZeileNeuLesen();
   fUi->ZahlungGrid->setFocus();
 }
 
@@ -761,8 +768,10 @@ void TZahlungseingangDisplayForm::ManuellActionExecute()
   if (id <= 0)
     return;
   TZEManuellForm dialog(this);
-  if (dialog.ShowMe(id, bmBearbeitung, QString(), -1))
-    RefreshDetail();
+  if (!dialog.ShowMe(id, bmBearbeitung, QString(), -1))
+    return;
+  RefreshDetail();
+  ZeileNeuLesen();
 }
 
 void TZahlungseingangDisplayForm::NichtVerfuegbar()

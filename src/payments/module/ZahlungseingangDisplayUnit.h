@@ -12,6 +12,7 @@
 #include "framework/display/noxDisplayForm.h"
 #include "framework/util/noxBetrag.h"
 
+#include <QtCore/QHash>
 #include <QtSql/QSqlRecord>
 
 #include <functional>
@@ -179,6 +180,9 @@ private:
   // After a payment or a takeover: the detail and payments read again, the engagement's payment
   // located, the receipt's row showing its new values.
   void NachZahlung(int einsatzID);
+  // The active receipt's row read again: its new values shown, the sums below the list moved by
+  // its change.
+  void ZeileNeuLesen();
   // Asks before paying an engagement that is cancelled, paid, overpaid or licence-settled; true to
   // pay.
   bool ZahlungTrotzStatus(int tbStatusNeu);
@@ -193,4 +197,12 @@ private:
   {
     int ID = -1, Stornodatum = -1, Belegdatum = -1, Bank = -1, Betreiber = -1, Betrag = -1, Restbetrag = -1;
   } fSpalten;
+  // What each listed receipt adds to the sums of amount and remainder, so that a row read again
+  // moves the sums by its change.
+  struct TSummenAnteil
+  {
+    TnoxBetrag Betrag;
+    TnoxBetrag Restbetrag;
+  };
+  QHash<int, TSummenAnteil> fAnteile;
 };

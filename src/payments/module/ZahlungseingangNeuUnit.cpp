@@ -56,28 +56,35 @@ bool TZahlungseingangDisplayForm::ZahlungTrotzStatus(int tbStatusNeu)
 
 void TZahlungseingangDisplayForm::NachZahlung(int einsatzID)
 {
-  const int id = ActiveItem;
-  if (id <= 0)
+  if (ActiveItem <= 0)
     return;
   AktEinsatzID = einsatzID;
   RefreshDetail();
-  // the receipt's row shows its new operator, where it stands; the counters follow at the next refresh
+  ZeileNeuLesen();
+  SetListColor(false);
+}
+
+void TZahlungseingangDisplayForm::ZeileNeuLesen()
+{
+  const int id = ActiveItem;
   const int row = ListModel().RowOfID(id);
+  if (id <= 0 || row < 0)
+    return;
+  // the row stays listed and counted until the next refresh, whatever the selection says now
   RunStep([&] {
     QSqlQuery query = noxGlobals->Run(kListSQL + QStringLiteral(" WHERE ZahlungseingangID = ?"), {id});
-    if (row < 0 || !query.next())
+    if (!query.next())
       return;
+    const TSummenAnteil vorher = fAnteile.value(id);
     const int anzahl = ZahlungseingangAnzahl;
-    const TnoxBetrag gesamt = ZahlungseingangGesamtbetrag;
-    const TnoxBetrag rest = ZahlungseingangRestbetrag;
     TnoxListItem item;
     FillListItem(item, query);
     ZahlungseingangAnzahl = anzahl;
-    ZahlungseingangGesamtbetrag = gesamt;
-    ZahlungseingangRestbetrag = rest;
+    ZahlungseingangGesamtbetrag -= vorher.Betrag;
+    ZahlungseingangRestbetrag -= vorher.Restbetrag;
     ListModel().SetItem(row, item);
+    SummenAnzeigen();
   });
-  SetListColor(false);
 }
 
 void TZahlungseingangDisplayForm::ZahlungNeuTBActionExecute()

@@ -63,6 +63,7 @@ public:
   int ZahlungID = -1;       // this receipt's existing payment on the item, else 0
   QDateTime Zahlungsdatum;  // that payment's document date
   bool auszubuchen = false; // write the remainder off when the receipt is saved
+  bool loeschen = false;    // delete this receipt's earlier payment (ZahlungID) when the receipt is saved
   bool selektiert = false;  // marked for allocation
   bool ZweckFound = false;  // found through a booking number of the reference text
   bool BetragFound = false; // found through the amount search
@@ -75,6 +76,14 @@ public:
   TnoxBetrag Zielbetrag(bool mvz) const
   {
     return Rechnungsbetrag - andereZahlung + (mvz ? Verzugszinsbetrag : TnoxBetrag());
+  }
+
+  // Marks this receipt's earlier payment on the item for deletion, or takes the mark back: marked,
+  // the receipt pays nothing on the item; unmarked, what it paid when it was opened.
+  void LoeschungVorsehen(bool vorsehen)
+  {
+    loeschen = vorsehen;
+    dieseZahlung = vorsehen ? TnoxBetrag() : alteZahlung;
   }
 
   std::unique_ptr<t_OP> Clone() const { return std::make_unique<t_OP>(*this); }

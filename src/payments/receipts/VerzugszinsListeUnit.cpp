@@ -179,7 +179,15 @@ void TVerzugszinsListeForm::OKButtonClick()
 
 void TVerzugszinsListeForm::KeinenVZButtonClick()
 {
-  for (t_OP* op : fOPList)
-    op->VZneu = TnoxBetrag();
   reject();
+}
+
+void TVerzugszinsListeForm::done(int result)
+{
+  // the interest was computed before the list was shown: dismissing it must take all of it back
+  if (result != QDialog::Accepted) {
+    for (t_OP* op : fOPList)
+      op->VZneu = TnoxBetrag();
+  }
+  TnoxBasisForm::done(result);
 }

@@ -52,9 +52,11 @@ public:
   bool Angekreuzt(int row) const;
   void SetAngekreuzt(int row, bool checked);
 
-  // OK: the unticked items lose their new interest. "Keinen VZ erzeugen!": all of them do.
+  // OK: the unticked items lose their new interest. "Keinen VZ erzeugen!": all of them do, and so
+  // does every other way of leaving the list (Esc, the close button): only OK charges interest.
   void OKButtonClick();
   void KeinenVZButtonClick();
+  void done(int result) override;
 
   QTableWidget* Grid() const;
   QCheckBox* AlleCheckBox() const;

@@ -13,6 +13,7 @@
 #include "ui_ZEManuellForm.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QFont>
 #include <QtGui/QShowEvent>
 #include <QtSql/QSqlRecord>
 #include <QtWidgets/QCheckBox>
@@ -85,9 +86,9 @@ TZEManuellForm::TZEManuellForm(QWidget* parent)
   connect(fIndividuellAction, &QAction::triggered, this, [this] { OPsAusgleichen(noxZuweisungsmodus::zmNone); });
   connect(fAlteZuerstAction, &QAction::triggered, this, [this] { OPsAusgleichen(noxZuweisungsmodus::zmAlteZuerst); });
   connect(fAusbuchenAction, &QAction::triggered, this, [this] { AusbuchenUmschalten(fUi->OPListView); });
-  // both buttons of the payment page toggle the write-off of the highlighted payment's item
-  for (QPushButton* button : {fUi->LoeschenButton, fUi->LoeschungAufhebenButton})
-    connect(button, &QPushButton::clicked, this, [this] { AusbuchenUmschalten(fUi->ZahlungListView); });
+  // the payment page marks payments for deletion with the save; writing off is the open-item page's
+  connect(fUi->LoeschenButton, &QPushButton::clicked, this, [this] { LoeschungVorsehen(true); });
+  connect(fUi->LoeschungAufhebenButton, &QPushButton::clicked, this, [this] { LoeschungVorsehen(false); });
 
   const int breiten[] = {24, 80, 44, 168, 150, 150, 82, 82, 70, 70, 82, 40};
   for (QTreeWidget* view : {fUi->ZahlungListView, fUi->OPListView}) {
@@ -124,6 +125,14 @@ QTabWidget* TZEManuellForm::SeitenTabWidget() const
 QTreeWidget* TZEManuellForm::ZahlungListView() const
 {
   return fUi->ZahlungListView;
+}
+QPushButton* TZEManuellForm::LoeschenButton() const
+{
+  return fUi->LoeschenButton;
+}
+QPushButton* TZEManuellForm::LoeschungAufhebenButton() const
+{
+  return fUi->LoeschungAufhebenButton;
 }
 QTreeWidget* TZEManuellForm::OPListView() const
 {
@@ -257,8 +266,14 @@ void TZEManuellForm::Fuellen(QTreeWidget* view, const std::vector<t_OP*>& rows)
       if (spalte >= kErsteSpalte + 5 && spalte <= kErsteSpalte + 9)
         item->setTextAlignment(spalte, Qt::AlignRight | Qt::AlignVCenter);
     }
-    for (int spalte = 0; spalte < view->columnCount(); ++spalte)
+    for (int spalte = 0; spalte < view->columnCount(); ++spalte) {
       item->setBackground(spalte, farbe.isValid() ? QBrush(farbe) : QBrush());
+      if (op->loeschen) {
+        QFont schrift = item->font(spalte);
+        schrift.setStrikeOut(true);
+        item->setFont(spalte, schrift);
+      }
+    }
     const bool markiert = hervorgehoben.contains(op->EinsatzID);
     item->setCheckState(0, markiert ? Qt::Checked : Qt::Unchecked);
     item->setSelected(markiert);
@@ -361,6 +376,20 @@ void TZEManuellForm::OPsAusgleichen(noxZuweisungsmodus modus)
   if (OPsZuweisen(fListe, bedarf, lauf, this))
     AnsichtFuellen();
   fUi->OPListView->setFocus();
+}
+
+void TZEManuellForm::LoeschungVorsehen(bool vorsehen)
+{
+  bool geaendert = false;
+  for (int einsatzID : Hervorgehoben(fUi->ZahlungListView)) {
+    t_OP* op = fListe.Finden(einsatzID);
+    if (op && op->alt && op->ZahlungID > 0 && op->loeschen != vorsehen) {
+      op->LoeschungVorsehen(vorsehen);
+      geaendert = true;
+    }
+  }
+  if (geaendert)
+    AnsichtFuellen();
 }
 
 void TZEManuellForm::AusbuchenUmschalten(QTreeWidget* view)

@@ -1,6 +1,6 @@
 #pragma once
 // The manual allocation of one saved receipt: one page lists what the receipt paid (and lets the
-// user mark those items for write-off), the other finds open items of an operator or of one
+// user mark those payments for deletion), the other finds open items of an operator or of one
 // booking number and allocates the receipt's rest to them in the modes of "Zahlungen zuweisen".
 // The receipt's fields are read-only. OK posts the allocation like the receipt edit form, inside
 // the save's transaction, so what the dialog shows is stored whole or not at all. Opened in edit
@@ -29,6 +29,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -51,8 +52,12 @@ public:
   // Searches the open items of the operator box and the booking-number edit.
   void Suchen();
   void OPsAusgleichen(noxZuweisungsmodus modus);
-  // Sets or clears the write-off of the one highlighted row of `view`.
+  // Sets or clears the write-off of the one highlighted row of `view`, asking before it sets one.
   void AusbuchenUmschalten(QTreeWidget* view);
+  // "für Löschung vorsehen" / "Löschung aufheben": marks the highlighted payments of the payment
+  // page for deletion with the save, or takes the marks back. A marked payment pays nothing, so
+  // its amount is free for the open items.
+  void LoeschungVorsehen(bool vorsehen);
   void SpalteGeklickt(int spalte);
 
   QAction* KomplettOVZAction() const { return fKomplettOVZAction; }
@@ -63,6 +68,8 @@ public:
 
   QTabWidget* SeitenTabWidget() const;
   QTreeWidget* ZahlungListView() const;
+  QPushButton* LoeschenButton() const;
+  QPushButton* LoeschungAufhebenButton() const;
   QTreeWidget* OPListView() const;
   TnoxComboBox* BetreiberComboBox() const;
   QComboBox* AnzeigeFilterComboBox() const;

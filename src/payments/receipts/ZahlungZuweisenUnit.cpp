@@ -202,8 +202,9 @@ void TZahlungZuweisenForm::ZelleGeaendert(QTableWidgetItem* item)
   if (fSchreibt || !item || item->column() != kSpalteBetrag || item->row() >= int(OPList().size()))
     return;
   const int row = item->row();
-  if (!fZuweisung.BetragEingeben(std::size_t(row), item->text()))
-    noxFormServices().ShowMessage(QStringLiteral("Keine gültige Zahl!"));
+  const TZuweisung::TEingabe eingabe = fZuweisung.BetragEingeben(std::size_t(row), item->text());
+  if (!eingabe.Betrag)
+    noxFormServices().ShowMessage(eingabe.Fehler);
   // a refused text gives way to the amount the row had; an accepted one shows as capped
   ZeileSchreiben(row);
   Neuberechnen();

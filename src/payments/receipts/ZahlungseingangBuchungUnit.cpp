@@ -252,17 +252,28 @@ void TZahlungseingangBuchung::PruefeEingaben(const TnoxGlobals& session) const
 
 void TZahlungseingangBuchung::AlteZahlungen(TnoxGlobals& session, TErgebnis& ergebnis) const
 {
+  // Deleting a payment reverses its journal line in the open period (the journal's deferred
+  // triggers); one booked in a closed period is refused by the database, and the posting with it.
+  const auto loeschen = [&](const t_OP& op) {
+    EineZeile(session, QStringLiteral("DELETE FROM Zahlung WHERE ZahlungID = ? AND ZahlungseingangID = ?"),
+              {op.ZahlungID, ZahlungseingangID}, op);
+    ++ergebnis.Geloescht;
+  };
   for (const t_OP* op : AltList) {
-    if (op->ZahlungID <= 0 || (op->dieseZahlung == op->alteZahlung && Belegdatum == MerkBelegdatum))
+    if (op->ZahlungID <= 0)
+      continue;
+    if (op->loeschen) {
+      loeschen(*op);
+      continue;
+    }
+    if (op->dieseZahlung == op->alteZahlung && Belegdatum == MerkBelegdatum)
       continue;
     const bool imJournal =
         ExecSQL(session, QStringLiteral("SELECT count(*) FROM Fibu WHERE GruppeID = ? AND BelegID = ?"),
                 {kFibuGruppeZahlung, op->ZahlungID})
         != 0;
     if (op->dieseZahlung == TnoxBetrag() && !imJournal) {
-      EineZeile(session, QStringLiteral("DELETE FROM Zahlung WHERE ZahlungID = ? AND ZahlungseingangID = ?"),
-                {op->ZahlungID, ZahlungseingangID}, *op);
-      ++ergebnis.Geloescht;
+      loeschen(*op);
       continue;
     }
     // a journalled payment taken back stays, with amount 0, for the journal to reverse

@@ -35,8 +35,9 @@ public:
   QDate MerkBelegdatum;      // the document date as the receipt was opened
 
   // ---- the allocation (the caller owns the records) ----------------------------------------
-  // The receipt's payments as it was opened, in list order; those with ZahlungID > 0 whose amount
-  // or date changed are updated, or deleted when set to 0 (unless the journal holds them).
+  // The receipt's payments as it was opened, in list order; those with ZahlungID > 0 marked
+  // `loeschen` are deleted; of the others, those whose amount or date changed are updated, or
+  // deleted when set to 0 (unless the journal holds them).
   std::vector<const t_OP*> AltList;
   // The new allocations, in list order; each with an amount gets a payment, and its new interest
   // (VZneu > 0) an interest row and a notice. An interest of 0,00 writes neither.

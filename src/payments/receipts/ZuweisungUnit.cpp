@@ -7,6 +7,9 @@
 
 const QString TZuweisung::kSummeZuHoch =
     QStringLiteral("Summe der Zahlungen übersteigt zur Verfügung stehenden Betrag. Bitte anpassen!");
+const QString TZuweisung::kKeineZahl = QStringLiteral("Keine gültige Zahl!");
+const QString TZuweisung::kNegativ =
+    QStringLiteral("Ein negativer Betrag kann keinem offenen Posten zugewiesen werden.");
 
 TnoxBetrag TZuweisung::Zielbetrag(std::size_t index) const
 {
@@ -51,23 +54,27 @@ void TZuweisung::Neuberechnen()
   fSaldo = fBetrag - summe;
 }
 
-std::optional<TnoxBetrag> TZuweisung::BetragEingeben(std::size_t index, const QString& text)
+TZuweisung::TEingabe TZuweisung::BetragEingeben(std::size_t index, const QString& text)
 {
   const std::optional<TnoxDezimal> zahl = DeutscheZahl(text.trimmed());
   if (!zahl)
-    return std::nullopt;
+    return {std::nullopt, kKeineZahl};
   TnoxBetrag betrag;
   try {
     betrag = TnoxBetrag::FromDezimal(RoundDecimals(2, *zahl));
   } catch (const ENoxError&) {
-    return std::nullopt; // beyond any amount the database holds
+    return {std::nullopt, kKeineZahl}; // beyond any amount the database holds
   }
+  if (betrag < TnoxBetrag())
+    return {std::nullopt, kNegativ};
   t_OP* op = fOPList.at(index);
   betrag = std::min(betrag, fSaldo + op->dieseZahlung);
   betrag = std::min(betrag, Zielbetrag(index));
+  // nothing free, or an item already overpaid, gives nothing rather than taking money back
+  betrag = std::max(betrag, TnoxBetrag());
   op->dieseZahlung = betrag;
   Neuberechnen();
-  return betrag;
+  return {betrag, QString()};
 }
 
 void TZuweisung::Ausgleichen(std::size_t index)

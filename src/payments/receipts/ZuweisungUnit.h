@@ -28,6 +28,17 @@ class TZuweisung
 public:
   // The message of an allocation that exceeds the amount available.
   static const QString kSummeZuHoch;
+  // The messages of a typed amount that is refused.
+  static const QString kKeineZahl;
+  static const QString kNegativ;
+
+  // What became of a typed amount: the amount the item holds now, or the message why the text was
+  // refused (and the item kept its amount).
+  struct TEingabe
+  {
+    std::optional<TnoxBetrag> Betrag;
+    QString Fehler;
+  };
 
   void SetOPList(std::vector<t_OP*> items) { fOPList = std::move(items); }
   const std::vector<t_OP*>& OPList() const { return fOPList; }
@@ -56,9 +67,10 @@ public:
   const TnoxBetrag& Saldo() const { return fSaldo; }
 
   // A typed amount for item `index`, capped at what is free together with the item's current
-  // amount and at the item's target, rounded to cents; it becomes the item's amount. nullopt, and
-  // nothing changes, when the text is no number.
-  std::optional<TnoxBetrag> BetragEingeben(std::size_t index, const QString& text);
+  // amount and at the item's target, rounded to cents, and never below 0; it becomes the item's
+  // amount. Refused, and nothing changes, when the text is no number or a negative one: a payment
+  // on an open item is never negative.
+  TEingabe BetragEingeben(std::size_t index, const QString& text);
   // Gives item `index` what is free together with its current amount, but no more than its
   // target.
   void Ausgleichen(std::size_t index);

@@ -5,6 +5,9 @@
 // expansion can blow up, and bounds the file's size and nesting. An archive is checked whole before
 // a byte of it is unpacked: its members stay inside the unpack folder, and it is moved to the done
 // folder only once its statements were written (ArchivAblegen, called by ImportFromFile).
+//
+// Amounts are taken as the bank booked them: one with a fraction of a cent is refused rather than
+// rounded, and a statement that gives its opening and closing balance must add up.
 
 #include "payments/statements/KontoauszugUnit.h"
 
@@ -22,6 +25,8 @@
 #include <QtCore/QXmlStreamWriter>
 
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -205,20 +210,19 @@ QDate CamtDatum(const QString& text, const QString& welches, int datensatz)
   return datum;
 }
 
-// An amount written with "." and without group separators, exact to the cent.
-TnoxBetrag CamtBetrag(const QString& text, int datensatz)
+// -1 for a debit ("DBIT" in any case), +1 for anything else.
+int CamtVorzeichen(const TCamtKnoten& knoten)
 {
-  static const QRegularExpression muster(QStringLiteral("^[+-]?[0-9]{1,18}(\\.[0-9]{0,18})?$"));
-  const auto ungueltig = [&] {
-    return ENoxError(QStringLiteral("Ungültiger Betrag \"%1\" in Datensatz %2.").arg(text).arg(datensatz));
-  };
-  if (!muster.match(text).hasMatch())
-    throw ungueltig();
-  try {
-    return TnoxBetrag::FromText(text);
-  } catch (const ENoxError&) {
-    throw ungueltig();
-  }
+  return knoten.Wert({u"CdtDbtInd"}).toUpper() == QLatin1String("DBIT") ? -1 : 1;
+}
+
+// The first balance of the statement with the type code (OPBD, PRCD, CLBD ...), nullptr without one.
+const TCamtKnoten* CamtSaldo(const TCamtKnoten& stmt, QStringView code)
+{
+  for (const TCamtKnoten& bal : stmt.Kinder)
+    if (bal.Name == QLatin1String("Bal") && bal.Wert({u"Tp", u"CdOrPrtry", u"Cd"}).toUpper() == code)
+      return &bal;
+  return nullptr;
 }
 
 // The steps of one file: the checks of the document and the mapping of its statements and entries.
@@ -233,15 +237,65 @@ public:
   void ParseCAMT053Entries();
 
 private:
-  void LeseEintrag(const TCamtKnoten& ntry, TStatement& statement);
+  // Reads the entry into the statement, or skips it with a warning; its amount, once it has one,
+  // is added to `umsaetze` either way: the bank booked it.
+  void LeseEintrag(const TCamtKnoten& ntry, TStatement& statement, TnoxBetrag& umsaetze);
   void LogAndSkipEntry(const QString& message);
   QString SchemaReferenz() const;
+  // The amount of the text at `stelle` ("in Datensatz 2"), exact to the cent; a text that is no
+  // amount, or one with a fraction of a cent, raises.
+  TnoxBetrag Betrag(const QString& text, const QString& stelle) const;
+  // With an opening (OPBD, else PRCD) and a closing balance (CLBD), the closing balance must be the
+  // opening one plus the statement's entries.
+  void SaldenAbgleichen(const TCamtKnoten& stmt, const TnoxBetrag& umsaetze) const;
 
   TKontoauszug& k;
   const TCamtDokument& d;
   // entries counted before this file: messages number the entries within the file
   const int fVorDerDatei;
+  // the statement being read, as messages name it
+  QString fAuszug;
 };
+
+TnoxBetrag TCamtLeser::Betrag(const QString& text, const QString& stelle) const
+{
+  static const QRegularExpression muster(QStringLiteral("^[+-]?[0-9]{1,18}(?:\\.([0-9]{0,18}))?$"));
+  const auto ungueltig = [&] { return ENoxError(QStringLiteral("Ungültiger Betrag \"%1\" %2.").arg(text, stelle)); };
+  const QRegularExpressionMatch treffer = muster.match(text);
+  if (!treffer.hasMatch())
+    throw ungueltig();
+  // rounded, the amount would no longer be what the bank booked, and the statement no longer add up
+  static const QRegularExpression unterCent(QStringLiteral("[1-9]"));
+  if (treffer.capturedView(1).mid(2).contains(unterCent))
+    throw ENoxError(QStringLiteral("%1 enthält %2 den Betrag \"%3\" mit Bruchteilen eines Cents. Die Datei wird nicht "
+                                   "importiert.")
+                        .arg(fAuszug, stelle, text));
+  try {
+    return TnoxBetrag::FromText(text);
+  } catch (const ENoxError&) {
+    throw ungueltig();
+  }
+}
+
+void TCamtLeser::SaldenAbgleichen(const TCamtKnoten& stmt, const TnoxBetrag& umsaetze) const
+{
+  const TCamtKnoten* anfang = CamtSaldo(stmt, u"OPBD");
+  // the closing balance of the statement before is this one's opening balance
+  if (!anfang)
+    anfang = CamtSaldo(stmt, u"PRCD");
+  const TCamtKnoten* schluss = CamtSaldo(stmt, u"CLBD");
+  if (!anfang || !schluss)
+    return;
+  const auto saldo = [&](const TCamtKnoten& bal) {
+    const QString stelle = QStringLiteral("im Saldo ") + bal.Wert({u"Tp", u"CdOrPrtry", u"Cd"});
+    return Betrag(bal.Wert({u"Amt"}), stelle) * CamtVorzeichen(bal);
+  };
+  const TnoxBetrag anfangssaldo = saldo(*anfang);
+  const TnoxBetrag schlusssaldo = saldo(*schluss);
+  if (anfangssaldo + umsaetze != schlusssaldo)
+    throw ENoxError(SaldoGehtNichtAufText(fAuszug, anfangssaldo, umsaetze, QStringLiteral("der Schlusssaldo (CLBD)"),
+                                          schlusssaldo));
+}
 
 QString TCamtLeser::SchemaReferenz() const
 {
@@ -293,9 +347,15 @@ void TCamtLeser::ParseCAMT053Entries()
   const TCamtKnoten& bkToCstmrStmt = *d.Wurzel.Kind(u"BkToCstmrStmt");
   k.ID = bkToCstmrStmt.Wert({u"GrpHdr", u"MsgId"});
   // Only statement elements make statements: supplementary data after them is no account.
+  int laufnummer = 0;
   for (const TCamtKnoten& stmt : bkToCstmrStmt.Kinder) {
     if (stmt.Name != QLatin1String("Stmt"))
       continue;
+    ++laufnummer;
+    const QString id = stmt.Wert({u"Id"});
+    fAuszug = (id.isEmpty() ? QStringLiteral("Der Kontoauszug Nr. %1").arg(laufnummer)
+                            : QStringLiteral("Der Kontoauszug \"%1\"").arg(id))
+              + QStringLiteral(" der Datei \"%1\"").arg(k.Filename);
     k.Statements.push_back(std::make_unique<TStatement>());
     TStatement& statement = *k.Statements.back();
     const TCamtKnoten* acct = stmt.Kind(u"Acct");
@@ -304,13 +364,15 @@ void TCamtLeser::ParseCAMT053Entries()
     statement.Bankname = acct->Wert({u"Svcr", u"FinInstnId", u"Nm"});
     statement.IBAN = acct->Wert({u"Id", u"IBAN"});
     k.fUniqueBookingDate = QDateTime();
+    TnoxBetrag umsaetze;
     for (const TCamtKnoten& ntry : stmt.Kinder)
       if (ntry.Name == QLatin1String("Ntry"))
-        LeseEintrag(ntry, statement);
+        LeseEintrag(ntry, statement, umsaetze);
+    SaldenAbgleichen(stmt, umsaetze);
   }
 }
 
-void TCamtLeser::LeseEintrag(const TCamtKnoten& ntry, TStatement& statement)
+void TCamtLeser::LeseEintrag(const TCamtKnoten& ntry, TStatement& statement, TnoxBetrag& umsaetze)
 {
   const int nummer = ++k.EntryCountIn - fVorDerDatei;
   const TCamtKnoten* amt = ntry.Kind(u"Amt");
@@ -318,6 +380,9 @@ void TCamtLeser::LeseEintrag(const TCamtKnoten& ntry, TStatement& statement)
     LogAndSkipEntry(QStringLiteral("Datensatz ohne Betrag (<Amt> Element). Datensatz wird übersprungen."));
     return;
   }
+  const int vorzeichen = CamtVorzeichen(ntry);
+  const TnoxBetrag betrag = Betrag(amt->Text, QStringLiteral("in Datensatz %1").arg(nummer)) * vorzeichen;
+  umsaetze += betrag;
   const TCamtKnoten* buchung = ntry.Pfad({u"BookgDt", u"Dt"});
   if (!buchung) {
     LogAndSkipEntry(QStringLiteral("Datensatz ohne Buchungsdatum (<BookgDt> Element). Datensatz wird übersprungen."));
@@ -328,8 +393,6 @@ void TCamtLeser::LeseEintrag(const TCamtKnoten& ntry, TStatement& statement)
     LogAndSkipEntry(QStringLiteral("Datensatz ohne Valutadatum (<ValDt> Element). Datensatz wird übersprungen."));
     return;
   }
-  const int vorzeichen = ntry.Wert({u"CdtDbtInd"}).toUpper() == QLatin1String("DBIT") ? -1 : 1;
-
   auto entry = std::make_unique<TEntry>();
   // the counterparty and purpose of the entry's first transaction
   const TCamtKnoten* txDtls = ntry.Pfad({u"NtryDtls", u"TxDtls"});
@@ -348,7 +411,7 @@ void TCamtLeser::LeseEintrag(const TCamtKnoten& ntry, TStatement& statement)
     throw ENoxError(QStringLiteral("Kontoauszug enthält ein Statement mit mehr als einem Buchungsdatum."));
   k.fUniqueBookingDate = QDateTime(entry->FBookingDate, QTime(0, 0));
   entry->FValueDate = CamtDatum(valuta->Text, QStringLiteral("Valutadatum"), nummer);
-  entry->FAmount = vorzeichen < 0 ? -CamtBetrag(amt->Text, nummer) : CamtBetrag(amt->Text, nummer);
+  entry->FAmount = betrag;
 
   const TCamtKnoten* rmtInf = txDtls ? txDtls->Kind(u"RmtInf") : nullptr;
   if (rmtInf)
@@ -449,19 +512,24 @@ void ZipEntpacken(const TZipReader& reader, const QString& name, const QString& 
 
 } // namespace
 
-void TKontoauszug::ImportCAMT053File(const QString& path)
+void TKontoauszug::CAMT053Lesen(const QString& path)
 {
   Path = path;
   Filename = QFileInfo(path).fileName();
-  fLog.SetTitel(QStringLiteral("Umsatzimport von CAMT.053-Datei ") + Filename);
+  if (!QFileInfo(path).isFile())
+    throw ENoxError(QStringLiteral("Datei nicht gefunden: ") + QDir::toNativeSeparators(path));
+  const TCamtDokument dokument = CamtLaden(CamtDateiLesen(path));
+  fLog.Add(QStringLiteral("Lade Kontoauszug aus Datei."));
+  TCamtLeser leser(*this, dokument);
+  leser.CheckCAMT053Document();
+  leser.ParseCAMT053Entries();
+}
+
+void TKontoauszug::ImportCAMT053File(const QString& path)
+{
+  fLog.SetTitel(QStringLiteral("Umsatzimport von CAMT.053-Datei ") + QFileInfo(path).fileName());
   try {
-    if (!QFileInfo(path).isFile())
-      throw ENoxError(QStringLiteral("Datei nicht gefunden: ") + QDir::toNativeSeparators(path));
-    const TCamtDokument dokument = CamtLaden(CamtDateiLesen(path));
-    fLog.Add(QStringLiteral("Lade Kontoauszug aus Datei."));
-    TCamtLeser leser(*this, dokument);
-    leser.CheckCAMT053Document();
-    leser.ParseCAMT053Entries();
+    CAMT053Lesen(path);
   } catch (const std::exception& error) {
     const QString text = ExceptionText(error);
     fLog.RaiseFehlerlevel(noxFehlerlevelFehler);
@@ -473,8 +541,14 @@ void TKontoauszug::ImportCAMT053File(const QString& path)
 void TKontoauszug::ImportCAMT053Archive(const QString& path)
 {
   fAbzulegendesArchiv.clear();
-  fLog.SetTitel(QStringLiteral("Umsatzimport von CAMT.053-Datei ") + QFileInfo(path).fileName());
-  QStringList dateien;
+  // the job log is the archive's: the user chose the archive, and a refusal must name it
+  fLog.SetTitel(QStringLiteral("Umsatzimport von ZIP-Archiv ") + QFileInfo(path).fileName());
+  const auto abbrechen = [this](const QString& text) {
+    fLog.RaiseFehlerlevel(noxFehlerlevelFehler);
+    fLog.Add(text);
+    throw ENoxError(text);
+  };
+  std::vector<std::pair<QString, QString>> dateien; // member name, unpacked file
   try {
     const TZipReader reader(path);
     const QStringList mitglieder = ZipMitgliederPruefen(path, reader.Entries());
@@ -486,17 +560,20 @@ void TKontoauszug::ImportCAMT053Archive(const QString& path)
     for (const QString& mitglied : mitglieder) {
       const QString ziel = ZipZiel(entpackOrdner, mitglied);
       ZipEntpacken(reader, mitglied, ziel);
-      dateien << ziel;
+      dateien.emplace_back(mitglied, ziel);
     }
   } catch (const std::exception& error) {
     const auto* zip = dynamic_cast<const EZipError*>(&error);
-    const QString text = zip ? zip->Message() : ExceptionText(error);
-    fLog.RaiseFehlerlevel(noxFehlerlevelFehler);
-    fLog.Add(text);
-    throw ENoxError(text);
+    abbrechen(zip ? zip->Message() : ExceptionText(error));
   }
-  for (const QString& datei : dateien)
-    ImportCAMT053File(datei);
+  for (const auto& [mitglied, datei] : dateien) {
+    fLog.Add(QStringLiteral("Lese Eintrag \"%1\" des ZIP-Archivs.").arg(mitglied));
+    try {
+      CAMT053Lesen(datei);
+    } catch (const std::exception& error) {
+      abbrechen(ZipFehler(path, QStringLiteral("Fehler im Eintrag \"%1\": %2").arg(mitglied, ExceptionText(error))));
+    }
+  }
   fAbzulegendesArchiv = QFileInfo(path).absoluteFilePath();
 }
 

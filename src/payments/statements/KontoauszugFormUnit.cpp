@@ -10,6 +10,7 @@
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxActionButton.h"
+#include "framework/forms/noxAskDefaultNo.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxRunStep.h"
@@ -123,6 +124,9 @@ const QString TKontoauszugForm::kUebernommen =
 const QString TKontoauszugForm::kGesperrt =
     QStringLiteral("Der Umsatz ist inzwischen gesperrt: an seinem Valutadatum wurde an einem anderen Arbeitsplatz eine "
                    "Zahlung oder ein Zahlungseingang ohne Umsatz erfasst. Es wurde kein Zahlungseingang erzeugt.");
+const QString TKontoauszugForm::kDemoFrage =
+    QStringLiteral("Demodatenbank: Die Beispielzahlungen werden zurückgesetzt, die Datei wird nicht eingelesen. "
+                   "Fortfahren?");
 const QString TKontoauszugForm::kZahlungenVorhanden =
     QStringLiteral("Der Zahlungseingang konnte nicht gelöscht werden, da bereits Zahlungen davon abgezogen wurden.");
 
@@ -209,7 +213,10 @@ void TKontoauszugForm::ImportButtonClick()
   if (datei.isEmpty())
     return;
   if (noxGlobals->IsDatabase(QStringLiteral("zrdemo"))) {
-    // the demo shows the same lines again: its sample receipts are taken back, in one go
+    // the demo shows the same lines again: its sample receipts are taken back, in one go, and only
+    // on the user's yes, for they are gone for good
+    if (!AskYesNoDefaultNo(kDemoFrage, kCaption, true))
+      return;
     fModel->Clear();
     if (RunStep([] {
           TTransactionScope transaktion(*noxGlobals);

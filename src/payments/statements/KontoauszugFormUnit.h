@@ -54,6 +54,7 @@ public:
   static const QString kUebernommen;
   static const QString kGesperrt;
   static const QString kZahlungenVorhanden;
+  static const QString kDemoFrage;
 
   TnoxAction* ImportAction = nullptr;
   TnoxAction* FilterAction = nullptr;
@@ -64,7 +65,7 @@ public:
   // dates; false after a shown failure (the list is empty then).
   bool OpenUmsatzList(const QString& where);
   // "&Import": the file dialog, then ImportDatei. On the demo database the sample payments are
-  // reset instead of reading the file.
+  // reset instead of reading the file, once the user said yes to it.
   void ImportButtonClick();
   // Imports the file and lists the lines this run wrote; an empty list when it wrote none.
   void ImportDatei(const QString& datei);

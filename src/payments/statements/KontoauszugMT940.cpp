@@ -12,7 +12,12 @@
 //   lines ?60..?63) up to the next other sub-field, so a missing ?30, ?31 or ?32 does not empty it;
 //   a :86: line without sub-fields is taken whole as the purpose; a :86: that does not directly
 //   follow its :61: (a statement's closing information) completes no entry;
-// - entries must be followed by a closing balance (:62F: or :62M:), else the file was cut off.
+// - the counterparty's name is ?32 and its continuation ?33 and nothing else: the text-key
+//   supplement ?34 and the further purpose lines that banks write after the name are no part of it;
+// - entries must be followed by a closing balance (:62F: or :62M:), else the file was cut off;
+// - every closing balance must be the opening balance before it (:60F: or :60M:) plus the entries
+//   between them: a statement that does not add up, or has no opening balance, was cut or altered
+//   and is refused, named by its number (:28C:) and reference (:20:).
 
 #include "payments/statements/KontoauszugUnit.h"
 
@@ -26,6 +31,7 @@
 #include <QtCore/QVarLengthArray>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -214,10 +220,12 @@ const QRegularExpression& EntryPattern()
   return pattern;
 }
 
-const QRegularExpression& ClosingBalancePattern()
+// An opening (:60F:, :60M:) or closing (:62F:, :62M:) balance: mark (C, D), date, currency, amount.
+const QRegularExpression& BalancePattern()
 {
-  static const QRegularExpression pattern(QStringLiteral("^:62[FM]:[CD]\\d{6}[A-Z]{3}\\d{1,15},\\d{0,2}(?![\\d,])"),
-                                          QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression pattern(
+      QStringLiteral("^:6[02][FM]:([CD])\\d{6}[A-Z]{3}(\\d{1,15}),(\\d{0,2})(?![\\d,])"),
+      QRegularExpression::CaseInsensitiveOption);
   return pattern;
 }
 
@@ -275,6 +283,54 @@ void ReadEntryLine(const QString& line, int lineNumber, TEntry& entry)
     decimals += QLatin1Char('0');
   const qint64 cents = match.capturedView(5).toLongLong() * 100 + decimals.toLongLong();
   entry.FAmount = TnoxBetrag::FromCents(credit ? cents : -cents);
+}
+
+// The signed balance of an opening or closing balance line; `what` names it in the refusal of a line
+// that does not read.
+TnoxBetrag ReadBalance(const QString& line, int lineNumber, const QString& what)
+{
+  const QRegularExpressionMatch match = BalancePattern().match(line);
+  if (!match.hasMatch())
+    LineError(lineNumber, QStringLiteral("einen %1, der nicht gelesen werden kann").arg(what), line);
+  QString decimals = match.captured(3);
+  while (decimals.size() < 2)
+    decimals += QLatin1Char('0');
+  const qint64 cents = match.capturedView(2).toLongLong() * 100 + decimals.toLongLong();
+  return TnoxBetrag::FromCents(match.captured(1).compare(QLatin1String("D"), Qt::CaseInsensitive) == 0 ? -cents
+                                                                                                       : cents);
+}
+
+// One statement of the file between its balances: what names it, its opening balance and the sum
+// of the entries read since.
+struct TBalanceFrame
+{
+  QString Reference; // :20:
+  QString Number;    // :28C:
+  std::optional<TnoxBetrag> Opening;
+  TnoxBetrag Entries;
+
+  QString Name() const
+  {
+    QString name = QStringLiteral("Der Kontoauszug");
+    if (!Number.isEmpty())
+      name += QStringLiteral(" Nr. ") + Number;
+    if (!Reference.isEmpty())
+      name += QStringLiteral(" (Referenz %1)").arg(Reference);
+    return name + QStringLiteral(" der MT940-Datei");
+  }
+};
+
+// The closing balance must be the opening balance plus the entries between them.
+void CheckClosingBalance(const TBalanceFrame& frame, const TnoxBetrag& closing, int lineNumber)
+{
+  if (!frame.Opening)
+    throw ENoxError(QStringLiteral("%1 hat vor dem Schlusssaldo in Zeile %2 keinen Anfangssaldo (:60F: oder :60M:). "
+                                   "Die Datei wird nicht importiert.")
+                        .arg(frame.Name())
+                        .arg(lineNumber));
+  if (*frame.Opening + frame.Entries != closing)
+    throw ENoxError(SaldoGehtNichtAufText(frame.Name(), *frame.Opening, frame.Entries,
+                                          QStringLiteral("der Schlusssaldo in Zeile %1").arg(lineNumber), closing));
 }
 
 // The sub-fields of a structured :86: line: the separator is the character after the transaction
@@ -346,7 +402,7 @@ void ReadDetailsLine(const QString& line, TEntry& entry)
       entry.AccountBIC = field.Text.toString();
     else if (field.Number == 31)
       entry.AccountIBAN = field.Text.toString();
-    else if (field.Number >= 32 && field.Number <= 39)
+    else if (field.Number == 32 || field.Number == 33)
       entry.AccountHolder += field.Text;
   }
   entry.FInfo = BreakBeforeSvwz(std::move(purpose));
@@ -377,6 +433,7 @@ void ParseLines(TKontoauszug& auszug, const QStringList& lines, const QList<int>
 
   TEntry* openEntry = nullptr; // the entry whose :86: may come next
   int unclosedSince = 0;       // the file line of the first entry not yet followed by a closing balance
+  TBalanceFrame frame;
   auto incomplete = [](int since) {
     throw ENoxError(QStringLiteral("Der Kontoauszug in der MT940-Datei ist unvollständig: auf den Umsatz in Zeile "
                                    "%1 folgt kein Schlusssaldo (:62F: oder :62M:). Die Datei wird nicht "
@@ -389,6 +446,7 @@ void ParseLines(TKontoauszug& auszug, const QStringList& lines, const QList<int>
     if (line.startsWith(QLatin1String(":61:"))) {
       auto entry = std::make_unique<TEntry>();
       ReadEntryLine(line, lineNumber, *entry);
+      frame.Entries += entry->Amount();
       openEntry = entry.get();
       statement->Entries.push_back(std::move(entry));
       if (unclosedSince == 0)
@@ -403,11 +461,24 @@ void ParseLines(TKontoauszug& auszug, const QStringList& lines, const QList<int>
     }
     openEntry = nullptr;
     if (line.startsWith(QLatin1String(":62F:")) || line.startsWith(QLatin1String(":62M:"))) {
-      if (!ClosingBalancePattern().match(line).hasMatch())
-        LineError(lineNumber, QStringLiteral("einen Schlusssaldo, der nicht gelesen werden kann"), line);
+      CheckClosingBalance(frame, ReadBalance(line, lineNumber, QStringLiteral("Schlusssaldo")), lineNumber);
       unclosedSince = 0;
-    } else if (line.startsWith(QLatin1String(":20:")) && unclosedSince != 0) {
+      frame.Opening.reset();
+      frame.Entries = TnoxBetrag();
+      continue;
+    }
+    const bool opening = line.startsWith(QLatin1String(":60F:")) || line.startsWith(QLatin1String(":60M:"));
+    // a new statement, or a new opening balance, before the entries were closed: the file was cut
+    if ((opening || line.startsWith(QLatin1String(":20:"))) && unclosedSince != 0)
       incomplete(unclosedSince);
+    if (opening) {
+      frame.Opening = ReadBalance(line, lineNumber, QStringLiteral("Anfangssaldo"));
+      frame.Entries = TnoxBetrag();
+    } else if (line.startsWith(QLatin1String(":20:"))) {
+      frame = TBalanceFrame();
+      frame.Reference = line.mid(4).trimmed();
+    } else if (line.startsWith(QLatin1String(":28C:"))) {
+      frame.Number = line.mid(5).trimmed();
     }
   }
   if (unclosedSince != 0)

@@ -150,6 +150,23 @@ struct TErgebnis
 
 using TKontoTag = std::pair<int, QDate>;
 
+// The reason shown with the run's result: every booking day left out, in one sentence, so that the
+// message names them all however many there are.
+QString SchonImportiertText(const std::set<QDate>& tage)
+{
+  if (tage.size() == 1)
+    return QStringLiteral("Für das Buchungsdatum %1 sind bereits Umsätze vorhanden. Umsätze zu diesem Datum werden "
+                          "nicht importiert.")
+        .arg(DatumText(*tage.begin()));
+  QStringList daten;
+  for (const QDate& tag : tage)
+    daten << DatumText(tag);
+  const QString letzter = daten.takeLast();
+  return QStringLiteral("Für die Buchungsdaten %1 und %2 sind bereits Umsätze vorhanden. Umsätze zu diesen Daten "
+                        "werden nicht importiert.")
+      .arg(daten.join(QStringLiteral(", ")), letzter);
+}
+
 TErgebnis Schreiben(TnoxGlobals& session, const TKontoauszug& auszug)
 {
   TErgebnis ergebnis;
@@ -214,6 +231,7 @@ TErgebnis Schreiben(TnoxGlobals& session, const TKontoauszug& auszug)
   // this run writes for the same account counts as imported too: an archive that holds one file
   // twice writes it once.
   std::set<TKontoTag> geschrieben;
+  std::set<QDate> abgelehnt;
   for (std::size_t s = 0; s < anzahl; ++s) {
     const int id = konten[s].VerleihbankID;
     if (id == 0)
@@ -227,10 +245,7 @@ TErgebnis Schreiben(TnoxGlobals& session, const TKontoauszug& auszug)
         ergebnis.Weglassen[s][e] = true;
       } else if (!neu.count(tag)) {
         if (vorhanden.count({id, tag}) || geschrieben.count({id, tag})) {
-          ergebnis.Grund(QStringLiteral("Für das Buchungsdatum %1 sind bereits Umsätze vorhanden. Umsätze zu diesem "
-                                        "Datum werden nicht importiert.")
-                             .arg(DatumText(tag)),
-                         noxFehlerlevelFehler);
+          abgelehnt.insert(tag);
           ergebnis.Weglassen[s][e] = true;
           alt.insert(tag);
         } else {
@@ -241,6 +256,8 @@ TErgebnis Schreiben(TnoxGlobals& session, const TKontoauszug& auszug)
     for (const QDate& tag : neu)
       geschrieben.insert({id, tag});
   }
+  if (!abgelehnt.empty())
+    ergebnis.Grund(SchonImportiertText(abgelehnt), noxFehlerlevelFehler);
 
   // The rows, all in one COPY.
   const QString zeitstempel = auszug.Zeitstempel.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));

@@ -8,7 +8,18 @@
 #include "shell/ShellFunctionsUnit.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
 #include <QtWidgets/QApplication>
+
+QString SaldoGehtNichtAufText(const QString& auszug, const TnoxBetrag& anfangssaldo, const TnoxBetrag& umsaetze,
+                              const QString& schluss, const TnoxBetrag& schlusssaldo)
+{
+  const QLocale deutsch(QLocale::German, QLocale::Germany);
+  const auto text = [&](const TnoxBetrag& betrag) { return betrag.ToDezimal().ToLocaleText(deutsch); };
+  return QStringLiteral("%1 geht nicht auf: Anfangssaldo %2 und Umsätze %3 ergeben %4, %5 lautet %6. Die Datei "
+                        "wird nicht importiert.")
+      .arg(auszug, text(anfangssaldo), text(umsaetze), text(anfangssaldo + umsaetze), schluss, text(schlusssaldo));
+}
 
 TKontoauszug::TKontoauszug() : fLog(noxProtokollTyp::tptKontoauszugImport, QString()) {}
 

@@ -25,6 +25,12 @@ class TnoxGlobals;
 // text when anything but digits and blanks is left, or nothing at all.
 QString Ziffernfolge(const QString& text);
 
+// The refusal of a statement whose closing balance is not its opening balance plus its entries, in
+// German: `auszug` names the statement ("Der Kontoauszug Nr. 3/1 (Referenz X) der MT940-Datei"),
+// `schluss` the closing balance ("der Schlusssaldo in Zeile 9").
+QString SaldoGehtNichtAufText(const QString& auszug, const TnoxBetrag& anfangssaldo, const TnoxBetrag& umsaetze,
+                              const QString& schluss, const TnoxBetrag& schlusssaldo);
+
 // One line of a statement. Dates without time; an invalid QDate is "no date".
 class TEntry
 {
@@ -80,6 +86,7 @@ public:
   void ImportCAMT053File(const QString& path);
   // A ZIP archive of CAMT.053 files: unpacks it into the user temp folder, reads every member and,
   // only after the statements were written, moves the archive to the folder "importiert" beside it.
+  // The job log is the archive's; a refusal names the archive, and the member when one failed.
   void ImportCAMT053Archive(const QString& path);
 
   // Writes the statements to Umsatz in a transaction of its own, run once more after a conflict
@@ -106,6 +113,8 @@ public:
   bool UmsatzGeschrieben = false; // set by SaveToUmsatz once its rows are written (none may be new)
 
 private:
+  // Reads one CAMT.053 file into the import object; raises with a German text, logs nothing of it.
+  void CAMT053Lesen(const QString& path);
   // The writer behind SaveToUmsatz and ImportFromFile: `imSelbenSchritt`, when given, runs in the
   // same transaction after the rows were written and logged, with their number, and again when the
   // transaction is run again. Every failure raises; the job log then holds what it held before

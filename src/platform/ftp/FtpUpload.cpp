@@ -44,6 +44,19 @@ QString ErrorText(CURLcode code, const char* detail, const QString& host)
 {
   const QString server = ServerText(code, detail);
   switch (code) {
+  case CURLE_PEER_FAILED_VERIFICATION:
+  case CURLE_SSL_CACERT_BADFILE:
+  case CURLE_SSL_ISSUER_ERROR:
+    return QStringLiteral("Das Zertifikat des FTP-Servers %1 konnte nicht bestätigt werden (%2). Hat der Server ein "
+                          "Zertifikat einer eigenen Zertifizierungsstelle, tragen Sie deren Zertifikatsdatei in der "
+                          "Einstellung Mail/CAFile ein.")
+        .arg(host, server);
+  case CURLE_USE_SSL_FAILED:
+    return QStringLiteral("Der FTP-Server %1 bietet keine verschlüsselte Verbindung (AUTH TLS) an. Ohne "
+                          "Verschlüsselung werden weder Anmeldung noch Dateien gesendet.")
+        .arg(host);
+  case CURLE_SSL_CONNECT_ERROR:
+    return QStringLiteral("Die verschlüsselte Verbindung zum FTP-Server %1 kam nicht zustande (%2).").arg(host, server);
   case CURLE_LOGIN_DENIED:
     return QStringLiteral("Die Anmeldung wurde abgelehnt; Benutzername oder Passwort ist falsch (") + server
            + QStringLiteral(").");
@@ -136,11 +149,21 @@ bool TFtpUpload::Perform(const QString& path, bool upload, const QString& localF
   const QByteArray url = (QStringLiteral("ftp://%1:%2/").arg(host).arg(fPort) + path).toUtf8();
   const QByteArray user = fUser.toUtf8();
   const QByteArray password = fPassword.toUtf8();
+  const QByteArray caFile = CAFile.trimmed().toUtf8();
   fState->Detail[0] = '\0';
   curl_easy_setopt(handle, CURLOPT_URL, url.constData());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftp");
   curl_easy_setopt(handle, CURLOPT_USERNAME, user.constData());
   curl_easy_setopt(handle, CURLOPT_PASSWORD, password.constData());
+  // explicit TLS once chosen is required, for the login and for every file
+  curl_easy_setopt(handle, CURLOPT_USE_SSL, long(ExplicitTLS ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+  curl_easy_setopt(handle, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!caFile.isEmpty()) {
+    curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.constData());
+    curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+  }
   // one CWD to the whole folder, as the folder is written, then the file's own name
   curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
   curl_easy_setopt(handle, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));

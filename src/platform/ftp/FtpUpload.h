@@ -1,10 +1,17 @@
 #pragma once
 // One FTP session through libcurl for the query engine's upload: connect and log in, change to a
 // folder, store files under their names, all on one control connection, in the order the caller
-// asks. Plain FTP, passive mode, binary transfers. Each step says in German why it failed, with the
-// server's own words behind.
+// asks. Passive mode, binary transfers. Each step says in German why it failed, with the server's
+// own words behind.
+//
+// Plain FTP sends login and files in clear text. With ExplicitTLS the session is FTPS: the plain
+// connection is upgraded by AUTH TLS before the login, and files travel encrypted too; a server
+// that offers no TLS gets neither login nor file, never a fall-back to clear text. The server's
+// certificate and host name are checked against the system's trust store, or against the CA file
+// given instead.
 //
 //   TFtpUpload ftp(host, port, user, password);
+//   ftp.ExplicitTLS = true;
 //   if (!ftp.Connect() || !ftp.ChangeDir(dir) || !ftp.Upload(file, name)) ... ftp.Error() ...
 
 #include <QtCore/QString>
@@ -35,6 +42,10 @@ public:
 
   // How long a step waits for the server before it gives up.
   int TimeoutSeconds = 30;
+  // FTPS: TLS on the control and the data connection, required.
+  bool ExplicitTLS = false;
+  // Trusted in place of the system's trust store when set (FTPS only).
+  QString CAFile;
 
 private:
   struct TState;

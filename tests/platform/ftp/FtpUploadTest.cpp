@@ -1,7 +1,8 @@
 // The FTP session against a real pyftpdlib server on 127.0.0.1: names that a URL would take apart
 // arrive as they are written, a second upload replaces the first, nested folders relative and
 // absolute, and the reasons of a closed port and of an unreadable local file (after which the
-// session still uploads).
+// session still uploads). FTPS against a server that requires TLS: its self-signed certificate is
+// refused unless it is the CA file given, and a server without TLS gets neither login nor file.
 
 #include "platform/ftp/FtpUpload.h"
 #include "support/TestFiles.h"
@@ -72,6 +73,49 @@ TEST(FtpUpload, AClosedPortAndAnUnreadableFileSayWhy)
   EXPECT_TRUE(ftp.Upload(Write(lokal, QStringLiteral("da.pdf"), "%PDF"), QStringLiteral("da.pdf")));
   EXPECT_TRUE(ftp.Error().isEmpty());
   EXPECT_EQ(ReadFileBytes(QDir(server.Folder()).filePath(QStringLiteral("da.pdf"))), QByteArray("%PDF"));
+}
+
+TEST(FtpUpload, ExplicitTlsTrustsOnlyTheGivenCertificateAndNeverFallsBackToClearText)
+{
+  TTestFtpServer tls(QStringLiteral("lager"), QStringLiteral("geheim"), TTestFtpMode::ExplicitTLS);
+  TTestFtpServer plain(QStringLiteral("lager"), QStringLiteral("geheim"));
+  QTemporaryDir lokal;
+  // larger than one TLS record, so that the data connection carries several
+  QByteArray inhalt(70000, '\0');
+  for (int i = 0; i < inhalt.size(); ++i)
+    inhalt[i] = char(i * 7);
+  const QString datei = Write(lokal, QStringLiteral("liste.pdf"), inhalt);
+  const struct
+  {
+    const char* Why;
+    const TTestFtpServer& Server;
+    QString CAFile;
+    const char* Fehler; // the start of the error; nullptr: the file arrives
+  } faelle[] = {
+      {"the server's certificate is the CA file", tls, tls.CertFile(), nullptr},
+      {"a self-signed certificate without the CA file", tls, QString(),
+       "Das Zertifikat des FTP-Servers 127.0.0.1 konnte nicht bestätigt werden"},
+      {"a server that offers no TLS", plain, tls.CertFile(),
+       "Der FTP-Server 127.0.0.1 bietet keine verschlüsselte Verbindung (AUTH TLS) an."},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.Why);
+    TFtpUpload ftp(QStringLiteral("127.0.0.1"), fall.Server.Port(), QStringLiteral("lager"), QStringLiteral("geheim"));
+    ftp.ExplicitTLS = true;
+    ftp.CAFile = fall.CAFile;
+    const bool ok = ftp.Connect() && ftp.Upload(datei, QStringLiteral("liste.pdf"));
+    ftp.Disconnect();
+    const QString angekommen = QDir(fall.Server.Folder()).filePath(QStringLiteral("liste.pdf"));
+    if (fall.Fehler == nullptr) {
+      EXPECT_TRUE(ok) << ftp.Error().toStdString();
+      EXPECT_EQ(ReadFileBytes(angekommen), inhalt);
+      QFile::remove(angekommen);
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(ftp.Error().startsWith(QString::fromUtf8(fall.Fehler))) << ftp.Error().toStdString();
+    EXPECT_FALSE(QFile::exists(angekommen));
+  }
 }
 
 } // namespace
