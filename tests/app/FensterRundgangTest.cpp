@@ -15,6 +15,7 @@
 #include "support/MenuTexts.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
+#include "support/WindowPlaces.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
@@ -139,23 +140,7 @@ protected:
   }
 
   // Where each module button and the work area stand in the main window.
-  QStringList Plaetze()
-  {
-    QStringList plaetze;
-    const auto platz = [this](const QWidget* widget) {
-      const QPoint at = widget->mapTo(&Form(), QPoint(0, 0));
-      return QStringLiteral("%1 %2,%3 %4x%5")
-          .arg(widget->objectName())
-          .arg(at.x())
-          .arg(at.y())
-          .arg(widget->width())
-          .arg(widget->height());
-    };
-    for (const QToolButton* button : Ui().Panel1->findChildren<QToolButton*>())
-      plaetze.append(platz(button));
-    plaetze.append(platz(Ui().MDIArea));
-    return plaetze;
-  }
+  QStringList Plaetze() { return ModulePlaces(Form(), *Ui().Panel1, *Ui().MDIArea); }
 
   // ---- the modal windows ------------------------------------------------------------------------
 

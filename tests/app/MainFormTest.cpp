@@ -20,6 +20,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestFiles.h"
 #include "support/TestRoles.h"
+#include "support/WindowPlaces.h"
 
 #include "ui_MainForm.h"
 #include "ui_PasswortForm.h"
@@ -803,23 +804,7 @@ protected:
   }
 
   // Where each module button and the work area stand in the main window.
-  QStringList Places()
-  {
-    QStringList places;
-    const auto place = [this](const QWidget* widget) {
-      const QPoint at = widget->mapTo(&Form(), QPoint(0, 0));
-      return QStringLiteral("%1 %2,%3 %4x%5")
-          .arg(widget->objectName())
-          .arg(at.x())
-          .arg(at.y())
-          .arg(widget->width())
-          .arg(widget->height());
-    };
-    for (const QToolButton* button : Ui().Panel1->findChildren<QToolButton*>())
-      places.append(place(button));
-    places.append(place(Ui().MDIArea));
-    return places;
-  }
+  QStringList Places() { return ModulePlaces(Form(), *Ui().Panel1, *Ui().MDIArea); }
 
   static QString Title(const QMdiSubWindow* frame) { return frame ? frame->windowTitle() : QString(); }
 };

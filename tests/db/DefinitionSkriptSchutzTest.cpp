@@ -18,11 +18,7 @@ protected:
   void SetUp() override
   {
     TDatabaseTest::SetUp();
-    TnoxConnectionParams params = fDatabase->Params();
-    params.User = QStringLiteral("demo");
-    params.Password = QStringLiteral("demo2026");
-    fDemo = std::make_unique<TnoxGlobals>();
-    fDemo->Connect(params);
+    fDemo = NewDemoSession();
     Session().Run(QStringLiteral("INSERT INTO RADOFolder (RADOFolderID, RADOParentFolderID, RADOFolderName) "
                                  "VALUES (?, 0, 'Skripte')"),
                   {kOrdner});

@@ -28,11 +28,7 @@ protected:
   void SetUp() override
   {
     TDatabaseTest::SetUp();
-    TnoxConnectionParams params = fDatabase->Params();
-    params.User = QStringLiteral("demo");
-    params.Password = QStringLiteral("demo2026");
-    fDemo = std::make_unique<TnoxGlobals>();
-    fDemo->Connect(params);
+    fDemo = NewDemoSession();
     fEinsatz = WertVon(Session(), QStringLiteral("SELECT min(e.EinsatzID) FROM Einsatz e JOIN EinsatzBerechnet eb "
                                                  "ON eb.EinsatzID = e.EinsatzID WHERE e.EinsatzID > 0"))
                    .toInt();

@@ -296,11 +296,8 @@ TEST_F(TGRIMDeliveryTest, AnOrdinaryUserUploadsByFTPSOnlyToAServerTheMailTrusts)
   TTestFtpServer tls(QString::fromLatin1(kFtpUser), QString::fromLatin1(kFtpPassword), TTestFtpMode::ExplicitTLS);
   const auto ohneCA = qScopeGuard([] { ProgramSettings().remove(QStringLiteral("Mail/CAFile")); });
   const int id = Definition(QStringLiteral("UseJson = 1, TargetDir = ?"), {Ziel(QStringLiteral("Liste.json"))});
-  TnoxConnectionParams params = fDatabase->Params();
-  params.User = QStringLiteral("demo");
-  params.Password = QStringLiteral("demo2026");
   TnoxGlobals demo;
-  demo.Connect(params);
+  demo.Connect(fDatabase->DemoParams());
   ASSERT_THROW(demo.Run(QStringLiteral("SELECT FTPPassword FROM RADOQuery WHERE RADOQueryID = ?"), {id}),
                ENoxDatabaseError);
   const struct

@@ -338,8 +338,8 @@ TEST_F(TGRIMFavoritenTest, ScreenshotShowsTheFavouritesAndTheSavedFilters)
   QTreeWidget& filter = *form.Form().FilterListView;
   ExpectSeen(&filter, picture);
   ASSERT_EQ(filter.topLevelItemCount(), 10);
-  // the first rows stand in sight whole: the caption and its key
-  for (int row = 0; row < 2; ++row) {
+  // all ten rows stand in sight whole: the caption and its key
+  for (int row = 0; row < filter.topLevelItemCount(); ++row) {
     QTreeWidgetItem* item = filter.topLevelItem(row);
     SCOPED_TRACE(item->text(0).toStdString());
     for (int column = 0; column < 2; ++column) {

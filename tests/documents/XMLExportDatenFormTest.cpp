@@ -213,11 +213,8 @@ namespace {
 // The demo login, an ordinary user who cannot select the passwords from the table.
 std::unique_ptr<TnoxGlobals> DemoSession(const TTestDatabase& database)
 {
-  TnoxConnectionParams params = database.Params();
-  params.User = QStringLiteral("demo");
-  params.Password = QStringLiteral("demo2026");
   auto demo = std::make_unique<TnoxGlobals>();
-  demo->Connect(params);
+  demo->Connect(database.DemoParams());
   return demo;
 }
 
@@ -793,11 +790,7 @@ TEST_F(TXMLExportDatenFormTest, ArchiveLoadKeepsTheStoredScriptForAnotherUser)
     const int ziel = Definition(QStringLiteral("Ziel"), QStringLiteral("UseSQLBatch, SQLBatch"), {1, gespeichert});
     std::unique_ptr<TnoxGlobals> demo;
     if (fall.demo) {
-      TnoxConnectionParams params = fDatabase->Params();
-      params.User = QStringLiteral("demo");
-      params.Password = QStringLiteral("demo2026");
-      demo = std::make_unique<TnoxGlobals>();
-      demo->Connect(params);
+      demo = NewDemoSession();
     }
     {
       TUseSession sitzung(demo ? *demo : Session());

@@ -57,11 +57,7 @@ protected:
 
     // from here on the test's session is the demo login, an ordinary member of zrrole
     fAdmin = std::move(fSession);
-    TnoxConnectionParams params = fDatabase->Params();
-    params.User = QStringLiteral("demo");
-    params.Password = QStringLiteral("demo2026");
-    fSession = std::make_unique<TnoxGlobals>();
-    fSession->Connect(params);
+    fSession = NewDemoSession();
     noxGlobals = fSession.get();
     noxGlobals->SilentMode = true;
     ASSERT_EQ(ExecSQLString(QStringLiteral("SELECT current_user || '/' || pg_has_role('zrrole', 'MEMBER')::text || "

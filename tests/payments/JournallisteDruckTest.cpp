@@ -92,11 +92,7 @@ protected:
   void AlsDemo()
   {
     fAdmin = std::move(fSession);
-    TnoxConnectionParams params = fDatabase->Params();
-    params.User = QStringLiteral("demo");
-    params.Password = QStringLiteral("demo2026");
-    fSession = std::make_unique<TnoxGlobals>();
-    fSession->Connect(params);
+    fSession = NewDemoSession();
     noxGlobals = fSession.get();
     ASSERT_FALSE(noxGlobals->UserIsAdmin());
     fCaches = LoadSessionCaches(Session());

@@ -79,6 +79,14 @@ TnoxConnectionParams TTestDatabase::Params() const
   return params;
 }
 
+TnoxConnectionParams TTestDatabase::DemoParams() const
+{
+  TnoxConnectionParams params = Params();
+  params.User = QStringLiteral("demo");
+  params.Password = QStringLiteral("demo2026");
+  return params;
+}
+
 TnoxConnectionParams TTestDatabase::RestrictedDemoParams() const
 {
   TnoxConnectionParams params = Params();
@@ -123,5 +131,12 @@ std::unique_ptr<TnoxGlobals> TDatabaseTest::NewSession() const
 {
   auto session = std::make_unique<TnoxGlobals>();
   session->Connect(fDatabase->Params());
+  return session;
+}
+
+std::unique_ptr<TnoxGlobals> TDatabaseTest::NewDemoSession() const
+{
+  auto session = std::make_unique<TnoxGlobals>();
+  session->Connect(fDatabase->DemoParams());
   return session;
 }

@@ -31,6 +31,8 @@ public:
 
   const QString& Name() const { return fName; }
   TnoxConnectionParams Params() const;
+  // The demo installation's ordinary user: a member of zrrole, no administrator.
+  TnoxConnectionParams DemoParams() const;
   // The demo login that the demo installation (customer number 0) restricts to distributor 8.
   TnoxConnectionParams RestrictedDemoParams() const;
   // Parameters for the maintenance database of the server, for tests that create databases.
@@ -64,6 +66,8 @@ protected:
 
   // A further session on the same database, as another workstation would have.
   std::unique_ptr<TnoxGlobals> NewSession() const;
+  // A second session on the test's database, logged in as the demo installation's ordinary user.
+  std::unique_ptr<TnoxGlobals> NewDemoSession() const;
   TnoxGlobals& Session() { return *fSession; }
 
   std::unique_ptr<TTestDatabase> fDatabase;

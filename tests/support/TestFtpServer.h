@@ -11,6 +11,7 @@
 //   QFile(QDir(server.Folder()).filePath("liste.pdf"))
 
 #include "support/TestPaths.h"
+#include "support/TestServerProcess.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -84,30 +85,12 @@ private:
 
   void StartTls(const QString& user, const QString& password)
   {
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-keyout"), KeyFile(), QStringLiteral("-out"), CertFile(), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
-      throw std::runtime_error("openssl req failed: " + openssl.readAllStandardError().toStdString());
+    MakeTestCertificate(KeyFile(), CertFile());
     // the server names its port on its first line and then writes nothing more to standard output
     fProcess.setStandardErrorFile(LogFile());
     fProcess.start(QStringLiteral("/usr/bin/python3"), {TestSupportDir() + QStringLiteral("/ftps_server.py"), Folder(),
                                                         user, password, CertFile(), KeyFile()});
-    if (!fProcess.waitForStarted(10000))
-      throw std::runtime_error("the FTPS server did not start");
-    QDeadlineTimer deadline(20000);
-    QByteArray output;
-    while (!output.contains('\n') && !deadline.hasExpired() && fProcess.state() != QProcess::NotRunning) {
-      fProcess.waitForReadyRead(200);
-      output += fProcess.readAllStandardOutput();
-    }
-    if (!output.startsWith("PORT "))
-      throw std::runtime_error("the FTPS server did not say its port: " + output.toStdString());
-    fPort = quint16(output.mid(5).trimmed().toUInt());
+    fPort = AnnouncedPort(fProcess, "the FTPS server");
   }
 
   QTemporaryDir fFolder;

@@ -9,9 +9,9 @@
 //   QList<TTestRestServer::TRequest> requests = server.Requests();
 
 #include "support/TestPaths.h"
+#include "support/TestServerProcess.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -82,17 +82,7 @@ public:
     fProcess.setStandardErrorFile(fFolder.filePath(QStringLiteral("server.log")));
     fProcess.start(QStringLiteral("/usr/bin/python3"),
                    {TestSupportDir() + QStringLiteral("/rest_server.py"), file.fileName(), RecordFile()});
-    if (!fProcess.waitForStarted(10000))
-      throw std::runtime_error("the REST server did not start");
-    QDeadlineTimer deadline(20000);
-    QByteArray output;
-    while (!output.contains('\n') && !deadline.hasExpired() && fProcess.state() != QProcess::NotRunning) {
-      fProcess.waitForReadyRead(200);
-      output += fProcess.readAllStandardOutput();
-    }
-    if (!output.startsWith("PORT "))
-      throw std::runtime_error("the REST server did not answer: " + output.toStdString());
-    fPort = quint16(output.mid(5).trimmed().toUInt());
+    fPort = AnnouncedPort(fProcess, "the REST server");
   }
   ~TTestRestServer()
   {

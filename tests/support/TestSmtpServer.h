@@ -10,6 +10,7 @@
 //   QList<QJsonObject> mails = server.Messages(1);
 
 #include "support/TestPaths.h"
+#include "support/TestServerProcess.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -64,19 +65,7 @@ public:
     // the server's warnings go to a file: a pipe nobody reads would stop it once full
     fProcess.setStandardErrorFile(fFolder.filePath(QStringLiteral("server.log")));
     fProcess.start(QStringLiteral("/usr/bin/python3"), args);
-    if (!fProcess.waitForStarted(10000))
-      throw std::runtime_error("the mail server did not start");
-    QDeadlineTimer deadline(20000);
-    QByteArray output;
-    while (!output.contains('\n') && !deadline.hasExpired()) {
-      fProcess.waitForReadyRead(200);
-      output += fProcess.readAllStandardOutput();
-      if (fProcess.state() == QProcess::NotRunning)
-        break;
-    }
-    if (!output.startsWith("PORT "))
-      throw std::runtime_error("the mail server did not answer: " + output.toStdString());
-    fPort = quint16(output.mid(5).trimmed().toUInt());
+    fPort = AnnouncedPort(fProcess, "the mail server");
   }
 
   ~TTestSmtpServer() { Stop(); }
@@ -130,18 +119,7 @@ public:
 private:
   QString KeyFile() const { return fFolder.filePath(QStringLiteral("key.pem")); }
 
-  void MakeCertificate()
-  {
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-keyout"), KeyFile(), QStringLiteral("-out"), CertFile(), QStringLiteral("-days"),
-                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
-      throw std::runtime_error("openssl req failed: " + openssl.readAllStandardError().toStdString());
-  }
+  void MakeCertificate() { MakeTestCertificate(KeyFile(), CertFile()); }
 
   TOptions fOptions;
   QTemporaryDir fFolder;
