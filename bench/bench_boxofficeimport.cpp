@@ -44,7 +44,10 @@ void Aufraeumen()
 
 bool Importieren(const QString& datei)
 {
-  TBoxofficeImport import;
+  // notes and the failure in the start-up log, where a failed iteration reads them
+  TBoxofficeImportHooks hooks;
+  hooks.Hinweis = hooks.Fehler = [](const QString& text) { noxGlobals->ZRLog().append(text); };
+  TBoxofficeImport import(*noxGlobals, hooks);
   import.SetFileName(datei);
   QDate spielwoche;
   int anzahl = 0;

@@ -59,10 +59,10 @@ void AbrechnungenJahr(benchmark::State& state)
   const int anzahl = BenchJournal();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    int von = 0;
-    int bis = 0;
-    CreateAbrechnungenBuHTempTable(QStringLiteral("#AbrechnungenBuH"), -1, 0, 0, 0, kJahr, von, bis, 1, 1, false,
-                                   false);
+    TAbrechnungenBuHAuswahl auswahl;
+    auswahl.FirmaID = -1;
+    auswahl.Jahr = kJahr;
+    CreateAbrechnungenBuHTempTable(*noxGlobals, auswahl);
     ReportIterationTime(state, start);
     if (ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_AbrechnungenBuH")) != anzahl)
       state.SkipWithError("Die Tabelle hat nicht jeden Einsatz.");

@@ -73,8 +73,8 @@ void Zeit(benchmark::State& state, std::chrono::steady_clock::time_point start)
 void Lastschriftliste(benchmark::State& state)
 {
   const int anzahl = BenchPosten();
-  TLastschriftlauf lauf;
-  lauf.Konto = LastschriftKontoLesen(kBank);
+  TLastschriftlauf lauf(*noxGlobals);
+  lauf.Konto = LastschriftKontoLesen(*noxGlobals, kBank);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     lauf.ZeitStempel = QDateTime();

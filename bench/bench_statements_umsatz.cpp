@@ -102,7 +102,7 @@ void SaveToUmsatzRun(benchmark::State& state)
     // the reader's work, not measured
     const auto auszug = Auszug(daten);
     const auto start = std::chrono::steady_clock::now();
-    const int geschrieben = auszug->SaveToUmsatz();
+    const int geschrieben = auszug->SaveToUmsatz(*noxGlobals);
     ReportIterationTime(state, start);
     state.counters["Zeilen"] = geschrieben;
     if (geschrieben != kEintraege) {

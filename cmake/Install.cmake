@@ -1,7 +1,7 @@
 # Installing the program and the database installation (cmake --install), and the two Debian
 # packages that scripts/package makes of them with CPack:
 #   mirandol     component "program":  bin/mirandol, share/mirandol/ (Qt's German texts), the desktop
-#                entry and the icon
+#                entry, the icon and the manual page
 #   mirandol-db  components "database" and "demo": share/mirandol/db/ with install, sql/, rado/ and
 #                the optional demo/
 # The program finds share/mirandol/ from its own folder (framework/util/noxProgramFiles.h).
@@ -57,6 +57,15 @@ foreach(package_component IN ITEMS "mirandol;program" "mirandol-db;database")
   install(FILES ${MIRANDOL_PACKAGING_DIR}/copyright ${_mirandol_changelog}.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
 endforeach()
+# The program's manual page, German as the program, compressed as Debian's pages are.
+set(_mirandol_manpage ${CMAKE_BINARY_DIR}/packaging/mirandol.1.gz)
+execute_process(COMMAND ${MIRANDOL_GZIP} -9 -n -c ${MIRANDOL_PACKAGING_DIR}/mirandol.1 OUTPUT_FILE ${_mirandol_manpage}
+                COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MIRANDOL_PACKAGING_DIR}/mirandol.1)
+install(FILES ${_mirandol_manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+# The demo's sample statement file stays in the encoding of the cinemas' files.
+install(FILES ${MIRANDOL_PACKAGING_DIR}/mirandol-db.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME mirandol-db COMPONENT demo)
 
 # ---- the Debian packages ----------------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)

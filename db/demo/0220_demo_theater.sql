@@ -21,22 +21,24 @@ FROM adresse a, kontakt k;
 INSERT INTO Haus (TheaterID, Haus, Sitze, FFANr, Digital)
 SELECT TheaterID, 'Elbsaal', 220, 1, 1 FROM Theater WHERE Theater = 'Elbe-Kino Altona';
 
--- The engagement starts on a Thursday eight to fourteen days after the installation.
+-- The engagement starts on a Thursday eight to fourteen days after the installation. It is invoiced
+-- today; the invoice gets its number once the invoices of fixed days have theirs
+-- (0530_demo_rechnungsnummern.sql).
 WITH termin AS (
   SELECT current_date + 14 - (extract(isodow FROM current_date)::integer + 3) % 7 AS von
 )
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, TBEmpfaenger,
-                     VorstellungenTag, Erstellung, Rechnungsnummer, Belegdatum)
+                     VorstellungenTag, Erstellung, Belegdatum)
 SELECT (SELECT max(TBNr) + 1 FROM Einsatz), 1, extract(year FROM termin.von)::integer, 11, t.TheaterID, h.HausID,
        t.BetreiberID, termin.von, termin.von + 6, termin.von + 6, termin.von + 6, 0, 500, 5, 1, 4, current_date,
-       (SELECT max(Rechnungsnummer) + 1 FROM Einsatz), current_date
+       current_date
 FROM termin, Theater t JOIN Haus h ON h.TheaterID = t.TheaterID
 WHERE t.Theater = 'Elbe-Kino Altona';
 
--- The fixed-price confirmation and the invoice are printed.
+-- The fixed-price confirmation is printed; the invoice is printed once it has its number.
 INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Datum)
-SELECT e.EinsatzID, 1, v.Art, 2, localtimestamp
+SELECT e.EinsatzID, 1, v.Art, 2, CASE WHEN v.Art = 6 THEN localtimestamp END
 FROM Einsatz e JOIN Theater t ON t.TheaterID = e.TheaterID
 CROSS JOIN (VALUES (6), (8)) AS v (Art)
 WHERE t.Theater = 'Elbe-Kino Altona'

@@ -48,8 +48,8 @@ SELECT e.EinsatzID, e.TerminBis + 3, v.Besucher, v.Kasse
 FROM Einsatz e
 JOIN (VALUES (1, 1240, 11780.00), (2, 860, 8170.00)) AS v (TBWoche, Besucher, Kasse) ON v.TBWoche = e.TBWoche
 WHERE e.TBNr = 6201;
-UPDATE Einsatz SET Rechnungsnummer = (SELECT max(Rechnungsnummer) + 1 FROM Einsatz), Belegdatum = TerminBis + 4
-WHERE TBNr = 6201 AND TBWoche = 1;
-INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Datum, Rechnungsnummer, Belegdatum)
-SELECT EinsatzID, 1, 8, 2, Belegdatum + time '09:30', Rechnungsnummer, Belegdatum
-FROM Einsatz WHERE TBNr = 6201 AND TBWoche = 1;
+-- The invoice gets its number, and is printed, once the invoices of fixed days have theirs
+-- (0530_demo_rechnungsnummern.sql).
+UPDATE Einsatz SET Belegdatum = TerminBis + 4 WHERE TBNr = 6201 AND TBWoche = 1;
+INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart)
+SELECT EinsatzID, 1, 8, 2 FROM Einsatz WHERE TBNr = 6201 AND TBWoche = 1;

@@ -1,5 +1,6 @@
 #include "app/MirandolProgramUnit.h"
 
+#include "documents/engine/GRIMFilterStep.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
@@ -149,7 +150,7 @@ private:
 
 } // namespace
 
-TMirandolProgram::TMirandolProgram(QObject* parent) : QObject(parent)
+TMirandolProgram::TMirandolProgram(QObject* parent) : TProgramRegistry(parent)
 {
   setObjectName(QStringLiteral("MirandolProgram"));
   InitProgramResources();
@@ -266,18 +267,19 @@ void TMirandolProgram::RegisterModuleWindow(const QString& name, const TModuleWi
   UpdateAvailability(name);
 }
 
-void TMirandolProgram::RegisterModuleWindow(const QString& name, const TWindowFactory& factory)
-{
-  TModuleWindow window;
-  window.Factory = factory;
-  RegisterModuleWindow(name, window);
-}
-
 void TMirandolProgram::RegisterDialog(const QString& name, const TDialogRun& run, bool hidePanels)
 {
   fModuleWindows.remove(name);
   fDialogs.insert(name, TDialog{run, hidePanels});
   UpdateAvailability(name);
+}
+
+void TMirandolProgram::RegisterFilterDialog(const QString& context,
+                                            const std::function<TFilterForm*(QWidget* parent)>& create,
+                                            const std::function<bool(const TFilterForm& dialog)>& isInstance)
+{
+  TGRIMFilterDialogs::Instance().Register(
+      context, TGRIMFilterDialog{create, isInstance, [](TFilterForm& dialog) { return dialog.GetSQLWhere(); }});
 }
 
 bool TMirandolProgram::IsRegistered(const QString& name) const

@@ -10,12 +10,14 @@
 // through the process runner, remembered acknowledgements and paths, the SQL log, the start of the
 // API server, the payment callbacks of the engagement window and the mass-change gate.
 //
-// Only src/app/ includes this header; the areas offer their window classes, and the install list
-// (ProgramInstallUnit) registers them here.
+// Only src/app/ includes this header; the areas join through the registry interface it implements
+// (shell/ProgramRegistry.h), each from its own install routine, which the install list
+// (ProgramInstallUnit) calls in order.
+
+#include "shell/ProgramRegistry.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
-#include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -46,31 +48,11 @@ struct TPaymentCallbacks
   std::function<bool(QWidget* parent, const QString& tbNummer)> NeuerZahlungseingang;
 };
 
-class TMirandolProgram : public QObject
+class TMirandolProgram : public TProgramRegistry
 {
   Q_OBJECT
 
 public:
-  using TWindowFactory = std::function<QWidget*(QWidget* parent)>;
-  using TDialogRun = std::function<void(QWidget* parent)>;
-
-  // How a module window joins.
-  struct TModuleWindow
-  {
-    TWindowFactory Factory;
-    // The singleton and its re-entrancy flag; actions that open one window share it (the chain,
-    // operator and cinema actions). Empty: the action's name.
-    QString Window;
-    // Runs before every show, on the new or existing window (parameters of the window).
-    std::function<void(QWidget* window)> BeforeShow;
-    // Created by the start-up with the other windows that live for the whole session.
-    bool CreatedAtStart = false;
-    bool ShownAtStart = true;
-    // False for a window that stands on its own beside the work area (a modal dialog kept for
-    // the session, such as the booking-number search).
-    bool InWorkArea = true;
-  };
-
   explicit TMirandolProgram(QObject* parent = nullptr);
   ~TMirandolProgram() override;
 
@@ -90,24 +72,21 @@ public:
   QList<TnoxAction*> ScriptableActions() const;
 
   // ---- the registry -----------------------------------------------------------------------
-  // A module window behind the action (or behind a name the main window asks for).
-  void RegisterModuleWindow(const QString& name, const TModuleWindow& window);
-  void RegisterModuleWindow(const QString& name, const TWindowFactory& factory);
-  // A modal dialog made, shown and freed by `run`; with hidePanels the info panels are hidden
-  // while it shows and shown again afterwards, also when it fails.
-  void RegisterDialog(const QString& name, const TDialogRun& run, bool hidePanels = false);
+  using TProgramRegistry::RegisterFilterDialog;
+  using TProgramRegistry::RegisterModuleWindow;
+  void RegisterModuleWindow(const QString& name, const TModuleWindow& window) override;
+  void RegisterDialog(const QString& name, const TDialogRun& run, bool hidePanels = false) override;
+  // Into the query engine's registry of filter dialogs.
+  void RegisterFilterDialog(const QString& context, const std::function<TFilterForm*(QWidget* parent)>& create,
+                            const std::function<bool(const TFilterForm& dialog)>& isInstance) override;
   bool IsRegistered(const QString& name) const;
   // The names registered as module windows and as dialogs, each list sorted: what a walk over every
   // window of the program opens, also one registered later.
   QStringList ModuleWindowNames() const;
   QStringList DialogNames() const;
-  // Runs what is registered under the name (the action's effect); false when nothing is.
-  bool Execute(const QString& name);
-  // The module window of that singleton name while it exists.
-  QWidget* ModuleWindow(const QString& window) const;
-  // The one window registered under the name, made on first use but not shown: the way other
-  // windows reach a window of a kind; nullptr for a name without a module window.
-  QWidget* Window(const QString& name);
+  bool Execute(const QString& name) override;
+  QWidget* ModuleWindow(const QString& window) const override;
+  QWidget* Window(const QString& name) override;
   // Start-up: the registered windows that live for the whole session.
   void CreateStandingWindows();
 

@@ -691,13 +691,7 @@ void TKDMForm::FilterAnwenden()
 
 void TKDMForm::SucheActionExecute()
 {
-  TTBSuchenDialog* dialog = TBSuchenDialog();
-  if (!dialog)
-    return;
-  dialog->SetMultiButtonVisible(false);
-  if (dialog->exec() != QDialog::Accepted)
-    return;
-  Suchen(dialog->Ergebnis());
+  TBNummerSuchen([this](const TTBNrEingabe& eingabe) { Suchen(eingabe); });
 }
 
 bool TKDMForm::Suchen(const TTBNrEingabe& eingabe)

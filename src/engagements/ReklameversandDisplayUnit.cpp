@@ -255,13 +255,7 @@ void TReklameversandForm::LoeschenActionExecute()
 
 void TReklameversandForm::TBSucheActionExecute()
 {
-  TTBSuchenDialog* dialog = TBSuchenDialog();
-  if (!dialog)
-    return;
-  dialog->SetMultiButtonVisible(false);
-  if (dialog->exec() != QDialog::Accepted)
-    return;
-  Suchen(dialog->Ergebnis());
+  TBNummerSuchen([this](const TTBNrEingabe& eingabe) { Suchen(eingabe); });
 }
 
 bool TReklameversandForm::Suchen(const TTBNrEingabe& eingabe)

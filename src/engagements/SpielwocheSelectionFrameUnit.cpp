@@ -33,7 +33,7 @@ const TBenannteWoche benannteWochen[] = {
 
 const char* const kurzeTage[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
 
-QString Wochentag(const QDate& date)
+QString SpielwochenTag(const QDate& date)
 {
   return date.isValid() ? QString::fromLatin1(kurzeTage[date.dayOfWeek() - 1]) : QString();
 }
@@ -182,7 +182,8 @@ void TSpielwocheSelectionFrame::ShowWeekday()
     return;
   }
   QDate date;
-  fUi->WochentagPanel->setText(ReadDate(combo->currentText(), date) ? Wochentag(date) : Wochentag(fSpielwoche));
+  fUi->WochentagPanel->setText(ReadDate(combo->currentText(), date) ? SpielwochenTag(date)
+                                                                    : SpielwochenTag(fSpielwoche));
 }
 
 void TSpielwocheSelectionFrame::BuildList(int startDay)

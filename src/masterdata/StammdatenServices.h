@@ -25,6 +25,18 @@ public:
   virtual bool Compile(QString& meldung, int& zeile, int& spalte) = 0;
 };
 
+// The engagement window's current engagement: its film, town, chain, operator, cinema and screen,
+// each -1 while that window is closed or lists nothing.
+struct TAktuellerEinsatz
+{
+  int FilmID = -1;
+  int OrtID = -1;
+  int KonzernID = -1;
+  int BetreiberID = -1;
+  int TheaterID = -1;
+  int HausID = -1;
+};
+
 struct TStammdatenServices
 {
   // The accounting document type's editor: opens the type `id` for editing over `parent`; true
@@ -38,6 +50,9 @@ struct TStammdatenServices
   // `einsatzID`, in the order `orderBy`; false when no row was found. Empty while the engagement
   // window is not open: callers then do nothing.
   std::function<bool(const QString& where, int einsatzID, const QString& orderBy)> EinsatzFilterAusSQLWhere;
+  // The engagement window's current engagement, which the film, town and network browsers open on.
+  // The engagements area sets it; while empty they open on no record.
+  std::function<TAktuellerEinsatz()> AktuellerEinsatz;
   // The dunning dialog with the operator preselected (and its open items not yet due), modal.
   // The payments area sets it.
   std::function<void(int betreiberID, QWidget* parent)> MahnungFilterDialog;

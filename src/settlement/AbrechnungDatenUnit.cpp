@@ -35,6 +35,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -478,13 +479,46 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
   RechnungZustandZeigen();
   SperrenNachZustand();
   fTheaterAbrechnung->SetUebernahmeSperren(Feld("Abgerechnet").toInt() != 0, extern_, fReStatus == 2 || fReStatus == 3);
-  fMultiAbrechnungInUse = false;
-  if (fMultiAbrechnung)
-    fMultiAbrechnung->InitGrid();
+  DatumBreiteFesthalten();
   adjustSize();
   fStandBeimOeffnen = Stand();
   ControlsIgnoreChange = false;
   InitFocusControl();
+}
+
+// The date frame shows a picker while the document date is open (with a pin for a new
+// settlement), the date with a lock while it is locked and the date with the pin while it is
+// pinned; the cancellation option switches between them, and the invoice state at opening chooses
+// one. The frame keeps the width of the widest, so that no column of the dialog moves.
+void TAbrechnungDatenFormV2::DatumBreiteFesthalten()
+{
+  TDatumFrameV2* frame = fUi->DatumFrame;
+  auto* picker = frame->findChild<QWidget*>(QStringLiteral("BelegdatumDateTimePicker"));
+  auto* datum = frame->findChild<QWidget*>(QStringLiteral("BelegdatumLabel"));
+  auto* schloss = frame->findChild<QWidget*>(QStringLiteral("BelegLockImage"));
+  auto* pin = frame->findChild<QWidget*>(QStringLiteral("BelegdatumSpeedButton"));
+  if (!picker || !datum || !schloss || !pin || !frame->layout())
+    return;
+  const int abstand = std::max(0, frame->layout()->spacing());
+  const auto breite = [abstand](std::initializer_list<QWidget*> teile, bool nurGezeigte) {
+    int summe = 0;
+    int anzahl = 0;
+    for (QWidget* teil : teile)
+      if (!nurGezeigte || !teil->isHidden()) {
+        summe += teil->sizeHint().expandedTo(teil->minimumSize()).boundedTo(teil->maximumSize()).width();
+        ++anzahl;
+      }
+    return anzahl == 0 ? 0 : summe + (anzahl - 1) * abstand;
+  };
+  const int jetzt = breite({picker, datum, schloss, pin}, true);
+  const int breiteste =
+      std::max({breite({picker, pin}, false), breite({datum, schloss}, false), breite({datum, pin}, false), jetzt});
+  frame->setMinimumWidth(frame->sizeHint().width() - jetzt + breiteste);
+  // the frame sits in a row of its own inside the box's grid, which keeps the frame's old size
+  // until the box's layout runs again: run it from the box outwards before the dialog is sized
+  for (QWidget* ebene : {static_cast<QWidget*>(fUi->AbrechnungGroupBox), ContentPanel()})
+    if (ebene->layout())
+      ebene->layout()->activate();
 }
 
 void TAbrechnungDatenFormV2::FuelleMwStBoxen()
@@ -635,15 +669,17 @@ void TAbrechnungDatenFormV2::KasseBestaetigt()
       edit->setText(QStringLiteral("0,00"));
   if (fEingabe.VerleihlandID != 0 && fEingabe.VerleihlandID != 1)
     return;
+  // The VAT contained first: the levy from the net is taken from the takings without it, as its
+  // hint shows.
+  const TnoxBetrag mwst = MwStEnthaltenVorschlag(fEingabe.Kasse, KinoMwStSatz(fTerminVon));
+  HinweiseDeutschland();
+  if (Betrag(fUi->MwStEnthaltenEdit) == TnoxBetrag())
+    fUi->MwStEnthaltenEdit->setText(EditText(mwst));
   fEingabe.FFAProzent = FFAProzent;
   const TnoxBetrag ffa = FFAVorschlag(fEingabe);
   fUi->FFAHinweisLabel->setText(ZahlText(ffa.ToDezimal(), QStringLiteral("0.00")));
   if (Betrag(fUi->FFAEdit) == TnoxBetrag())
     fUi->FFAEdit->setText(EditText(ffa));
-  const TnoxBetrag mwst = MwStEnthaltenVorschlag(fEingabe.Kasse, KinoMwStSatz(fTerminVon));
-  HinweiseDeutschland();
-  if (Betrag(fUi->MwStEnthaltenEdit) == TnoxBetrag())
-    fUi->MwStEnthaltenEdit->setText(EditText(mwst));
 }
 
 void TAbrechnungDatenFormV2::NettoGeaendert()
@@ -726,7 +762,11 @@ void TAbrechnungDatenFormV2::RechnungZustandZeigen()
     gruppe->hide();
   fUi->StornorechnungRadioGroup->SetItemIndex(0);
   fUi->RechnungLoeschenRadioGroup->SetItemIndex(0);
-  const QString re = Feld("ReTBAnzeige").toString();
+  // the invoice document as the invoice prints its number: "number/YY", or the booking number
+  // while it carries no number of its own
+  const QString re = fReStatus == 0
+                         ? QString()
+                         : ExecSQLString(QStringLiteral("SELECT fnRechnungsbelegAnzeige(?)::text"), {fReTBDruckID});
   switch (fReStatus) {
   case 0: {
     const QString sql =
@@ -754,7 +794,7 @@ void TAbrechnungDatenFormV2::RechnungZustandZeigen()
     break;
   case 3:
     fUi->RechnungHTMLLabel->setText(QStringLiteral("Für diesen Einsatz befindet sich eine ungedruckte Stornorechnung "
-                                                   "mit der Rechnungsnummer <B>%1</B>  in den Druckjobs")
+                                                   "mit der Rechnungsnummer <B>%1</B> in den Druckjobs")
                                         .arg(re.toHtmlEscaped()));
     fUi->DatumFrame->SetBelegdatumGesperrt(false);
     break;
@@ -858,8 +898,10 @@ void TAbrechnungDatenFormV2::SchaetzButtonClick()
     if (!query.next())
       return;
     fUi->BesucherEdit->setText(QString::number(query.value(0).toInt()));
-    // the takings keep their cents
+    // the takings keep their cents and bring the proposals a typed amount brings: without the VAT
+    // contained and the levy the preselected invoice would charge rent on the gross takings
     fUi->KasseEdit->setText(EditText(TnoxBetrag::FromVariant(query.value(1))));
+    KasseBestaetigt();
     fUi->RechnungRadioGroup->SetItemIndex(1);
   });
 }
@@ -1162,21 +1204,19 @@ void TAbrechnungDatenFormV2::TheaterAbrechnungUebernehmen(const TTheaterAbrechnu
 
 void TAbrechnungDatenFormV2::MultiAbrechnungButtonClick()
 {
-  if (!fMultiAbrechnung) {
+  if (!fMultiAbrechnung)
     fMultiAbrechnung = std::make_unique<TMultiAbrechnungForm>(this);
-    fMultiAbrechnungInUse = false;
-    fMultiAbrechnung->InitGrid();
-  }
   TMultiAbrechnungForm& grid = *fMultiAbrechnung;
-  if (!fMultiAbrechnungInUse) {
-    if (!fAbrechnungJson.isEmpty())
-      grid.SetJsonString(fAbrechnungJson);
-    else
-      grid.Init(fUi->BesucherEdit->text(), fUi->KasseEdit->text(), fUi->MwStEnthaltenEdit->text(), fUi->FFAEdit->text(),
-                fUi->SPIOEdit->text(), fUi->ReklameEdit->text(), fUi->RZBerechnetAnzeige->text(), QString());
+  // Every opening starts from the lines last confirmed or stored with the booking: what a
+  // cancelled opening typed is gone.
+  if (!fAbrechnungJson.isEmpty()) {
+    grid.InitGrid();
+    grid.SetJsonString(fAbrechnungJson);
+  } else {
+    grid.Init(fUi->BesucherEdit->text(), fUi->KasseEdit->text(), fUi->MwStEnthaltenEdit->text(), fUi->FFAEdit->text(),
+              fUi->SPIOEdit->text(), fUi->ReklameEdit->text(), fUi->RZBerechnetAnzeige->text(), QString());
   }
   if (grid.exec() == QDialog::Accepted) {
-    fMultiAbrechnungInUse = true;
     fUi->BesucherEdit->setText(grid.BesucherString());
     fUi->KasseEdit->setText(grid.KasseString());
     fUi->MwStEnthaltenEdit->setText(grid.MwStString());

@@ -97,6 +97,7 @@ private:
   void VerbindeEingabe(TnoxEdit* edit, TnoxBetrag TAbrechnungEingabe::*feld);
   void FormShowAbrechnung();
   void FuelleMwStBoxen();
+  void DatumBreiteFesthalten();
   void LandPanelZeigen();
   void WerteUebernehmen();
   void RechnungZustandZeigen();
@@ -120,7 +121,6 @@ private:
   std::unique_ptr<Ui::AbrechnungDatenPanel> fUi;
   TTheaterAbrechnungBox* fTheaterAbrechnung = nullptr;
   std::unique_ptr<TMultiAbrechnungForm> fMultiAbrechnung;
-  bool fMultiAbrechnungInUse = false;
   double fSkriptFFAProzent = 0.03;
   double fSkriptMindestkartenpreis = 2.5;
   TAbrechnungEingabe fEingabe;

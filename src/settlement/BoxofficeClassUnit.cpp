@@ -7,8 +7,6 @@
 #include "framework/filter/TFilterStream.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "settlement/BoxofficeImportFormUnit.h"
-#include "shell/ShellFunctionsUnit.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -18,12 +16,12 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QStringDecoder>
 #include <QtSql/QSqlQuery>
-#include <QtWidgets/QApplication>
 
 #include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -105,11 +103,6 @@ void StempelSetzen(TProtokoll& log, const QString& titel, const QDateTime& stemp
   QStringList lines = log.Lines();
   lines[2] = QStringLiteral("Importzeitstempel: ") + stempel.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
   log.SetText(lines.join(kCrLf));
-}
-
-bool Silent()
-{
-  return noxGlobals && noxGlobals->SilentMode;
 }
 
 } // namespace
@@ -241,30 +234,21 @@ bool LoadTextLines(const QString& fileName, QStringList& lines)
   return true;
 }
 
-void BoxofficeImportSperren()
+void BoxofficeImportSperren(TnoxGlobals& session)
 {
-  ExecSQLString(QStringLiteral("SELECT pg_advisory_xact_lock(?::integer, 0)::text"), {kSperrKlasseBoxoffice});
+  ExecSQLString(session, QStringLiteral("SELECT pg_advisory_xact_lock(?::integer, 0)::text"), {kSperrKlasseBoxoffice});
 }
 
 // ---- TBoxofficeImport --------------------------------------------------------------------------
 
-TBoxofficeImport::TBoxofficeImport()
-{
-  if (!Silent()) {
-    fForm = std::make_unique<TBoxofficeImportForm>(QApplication::activeWindow());
-    fForm->show();
-  }
-  Weiterimportieren = [](const QString& logfile1) { return BoxofficeImportWeiter(logfile1); };
-}
-
-TBoxofficeImport::~TBoxofficeImport() = default;
+TBoxofficeImport::TBoxofficeImport(TnoxGlobals& session, TBoxofficeImportHooks hooks)
+    : fSession(session), fHooks(std::move(hooks))
+{}
 
 void TBoxofficeImport::Fortschritt(const QString& text)
 {
-  if (!fForm)
-    return;
-  fForm->SetSchritt(text);
-  QApplication::processEvents();
+  if (fHooks.Fortschritt)
+    fHooks.Fortschritt(text);
 }
 
 bool TBoxofficeImport::Load()
@@ -274,8 +258,8 @@ bool TBoxofficeImport::Load()
   if (!LoadTextLines(FFileName, lines) || lines.isEmpty())
     return false;
   StringList = lines;
-  if (Silent())
-    noxGlobals->ZRLog().append(lines.first());
+  if (fSession.SilentMode)
+    fSession.ZRLog().append(lines.first());
   const QFileInfo info(FFileName);
   fFilePath = info.absolutePath() + QLatin1Char('/');
   FFileName = info.fileName();
@@ -292,7 +276,7 @@ void TBoxofficeImport::FehlerMelden(const QString& zeile)
 
 bool TBoxofficeImport::Import(QDate& lpSpielwoche, int& lpAnzahl, int& lpAnzahlModifiziert, int& lpDuration)
 {
-  fZeitstempel = GetServerDateTime(*noxGlobals, false);
+  fZeitstempel = GetServerDateTime(fSession, false);
   fFehlerLog = TProtokoll(noxProtokollTyp::tptBoxofficeImportFehler, QString());
   for (const QString& line : QStringList{QStringLiteral("Fehler beim Boxoffice-Import"),
                                          QStringLiteral("Datei: ") + FFileName, QString(), QString()})
@@ -311,39 +295,15 @@ bool TBoxofficeImport::Import(QDate& lpSpielwoche, int& lpAnzahl, int& lpAnzahlM
   Logfile1 = fFilePath + basis + QStringLiteral("_log1.txt");
   Logfile2 = fFilePath + basis + QStringLiteral("_log2.txt");
   Fortschritt(QStringLiteral("Starte Import..."));
-
-  // First pass, from the last line to the first: data lines that cannot be read are reported and
-  // left out, as are lines of every other type.
-  std::vector<TEDIZeile> zeilen;
-  zeilen.reserve(static_cast<size_t>(StringList.size()));
-  for (qsizetype i = StringList.size() - 1; i >= 0; --i) {
-    TEDIZeile zeile(FIsSix);
-    try {
-      zeile.SetString(StringList.at(i));
-    } catch (const ENoxError&) {
-      ShowMessageOrLog(QStringLiteral("Ungültige Zeile: ") + StringList.at(i));
-      StringList.removeAt(i);
-      continue;
-    }
-    if (zeile.Typ != QLatin1String("D")) {
-      StringList.removeAt(i);
-      continue;
-    }
-    zeilen.push_back(std::move(zeile));
-  }
-  std::reverse(zeilen.begin(), zeilen.end());
-  std::stable_sort(zeilen.begin(), zeilen.end(),
-                   [](const TEDIZeile& a, const TEDIZeile& b) { return CompareEDIZeilen(a, b) < 0; });
-  Fortschritt(QStringLiteral("Starte Import..."));
-  EDIZeilen.Items() = std::move(zeilen);
+  ZeilenLesen();
 
   bool fehler = false;
   FilmeZuordnen(fehler);
   TheaterZuordnen(fehler);
 
   SchreibeLog(Logfile1, fRentrakInfoStrings);
-  fFehlerLog.SaveToDB();
-  if (fehler && !Silent() && Weiterimportieren && !Weiterimportieren(Logfile1))
+  fFehlerLog.SaveToDB(fSession);
+  if (fehler && !fSession.SilentMode && fHooks.Weiterimportieren && !fHooks.Weiterimportieren(Logfile1))
     return false;
 
   QElapsedTimer dauer;
@@ -363,12 +323,51 @@ bool TBoxofficeImport::Import(QDate& lpSpielwoche, int& lpAnzahl, int& lpAnzahlM
     const QString meldung = QString::fromUtf8(e.what());
     fLog2.append(QStringLiteral("Exception: ") + meldung);
     fImportLog.Add(QStringLiteral("Exception: ") + meldung);
-    ShowErrorOrLog(QStringLiteral("Die Boxoffice-Daten konnten nicht gespeichert werden; es wurde nichts "
-                                  "gespeichert.\n")
-                   + meldung);
+    if (fHooks.Fehler)
+      fHooks.Fehler(QStringLiteral("Die Boxoffice-Daten konnten nicht gespeichert werden; es wurde nichts "
+                                   "gespeichert.\n")
+                    + meldung);
   }
   lpDuration = static_cast<int>(dauer.elapsed() / 1000);
+  LogsSpeichern(stempelVerschoben);
+  lpAnzahl = anzahl;
+  return geschrieben;
+}
 
+// First pass, from the last line to the first: data lines that cannot be read are reported and
+// left out, as are lines of every other type. The records that remain, in the order of their
+// numbers.
+void TBoxofficeImport::ZeilenLesen()
+{
+  std::vector<TEDIZeile> zeilen;
+  zeilen.reserve(static_cast<size_t>(StringList.size()));
+  for (qsizetype i = StringList.size() - 1; i >= 0; --i) {
+    TEDIZeile zeile(FIsSix);
+    try {
+      zeile.SetString(StringList.at(i));
+    } catch (const ENoxError&) {
+      if (fHooks.Hinweis)
+        fHooks.Hinweis(QStringLiteral("Ungültige Zeile: ") + StringList.at(i));
+      StringList.removeAt(i);
+      continue;
+    }
+    if (zeile.Typ != QLatin1String("D")) {
+      StringList.removeAt(i);
+      continue;
+    }
+    zeilen.push_back(std::move(zeile));
+  }
+  std::reverse(zeilen.begin(), zeilen.end());
+  std::stable_sort(zeilen.begin(), zeilen.end(),
+                   [](const TEDIZeile& a, const TEDIZeile& b) { return CompareEDIZeilen(a, b) < 0; });
+  Fortschritt(QStringLiteral("Starte Import..."));
+  EDIZeilen.Items() = std::move(zeilen);
+}
+
+// The notes of every record into the second log file and the job log, also after a failed
+// writing step.
+void TBoxofficeImport::LogsSpeichern(bool stempelVerschoben)
+{
   Fortschritt(QStringLiteral("Speichere Log-Files"));
   for (TEDIZeile& zeile : EDIZeilen.Items()) {
     const QStringList block = QStringList{QString(69, QLatin1Char('-')), zeile.String()} + zeile.fLogStrings;
@@ -379,17 +378,15 @@ bool TBoxofficeImport::Import(QDate& lpSpielwoche, int& lpAnzahl, int& lpAnzahlM
   try {
     if (stempelVerschoben) {
       StempelSetzen(fFehlerLog, QStringLiteral("Boxoffice-Importfehler von Datei ") + FFileName, fZeitstempel);
-      fFehlerLog.SaveToDB();
+      fFehlerLog.SaveToDB(fSession);
     }
-    fImportLog.SaveToDB();
+    fImportLog.SaveToDB(fSession);
   } catch (const ENoxError& e) {
     // the connection may be the one that failed; the file beside the box-office file still tells
     fLog2.append(QStringLiteral("Exception: ") + QString::fromUtf8(e.what()));
   }
   SchreibeLog(Logfile2, fLog2);
   Fortschritt(QStringLiteral("Lade Ergebnisse..."));
-  lpAnzahl = anzahl;
-  return geschrieben;
 }
 
 void TBoxofficeImport::FilmeZuordnen(bool& fehler)
@@ -414,7 +411,7 @@ void TBoxofficeImport::FilmeZuordnen(bool& fehler)
   // connection would take the next one's rows with it)
   QMap<int, QList<TFilm>> nachRelease;
   {
-    QSqlQuery query = noxGlobals->Run(
+    QSqlQuery query = fSession.Run(
         QStringLiteral("SELECT DISTINCT ff.EDINr, f.FilmID, f.Kurztitel, COALESCE(f.EDINr, 0), "
                        "COALESCE(f.EDINrAnalog, 0) FROM FilmFassung ff JOIN Film f ON f.FilmID = ff.FilmID "
                        "WHERE ff.EDINr = ANY(?::integer[]) ORDER BY ff.EDINr, f.FilmID"),
@@ -425,7 +422,7 @@ void TBoxofficeImport::FilmeZuordnen(bool& fehler)
   }
   QList<TFilm> nachVersion;
   {
-    QSqlQuery query = noxGlobals->Run(
+    QSqlQuery query = fSession.Run(
         QStringLiteral("SELECT FilmID, Kurztitel, COALESCE(EDINr, 0), COALESCE(EDINrAnalog, 0) FROM Film "
                        "WHERE EDINr = ANY(?::integer[]) OR EDINrAnalog = ANY(?::integer[]) ORDER BY FilmID"),
         {KeyArray(versionen), KeyArray(versionen)});
@@ -447,6 +444,7 @@ void TBoxofficeImport::FilmeZuordnen(bool& fehler)
     const QList<TFilm> treffer = nachRelease.value(release);
     if (treffer.size() > 1) {
       const QString liste = ExecSQLString(
+          fSession,
           QStringLiteral("SELECT string_agg('(' || FilmNr::text || ') ' || Kurztitel, ', ' ORDER BY Kurztitel) "
                          "FROM Film WHERE FilmID IN (SELECT FilmID FROM FilmFassung WHERE EDINr = ?)"),
           {release});
@@ -530,7 +528,7 @@ void TBoxofficeImport::TheaterZuordnen(bool& fehler)
     if (zeile.fFilmID > 0)
       nummern.append(zeile.TheaterNr());
   QHash<int, TTheater> theater;
-  QSqlQuery query = noxGlobals->Run(
+  QSqlQuery query = fSession.Run(
       QStringLiteral("SELECT t.EDINr, t.TheaterID, t.Theater, o.Ort, v.VerleihlandID, v.Verleihland FROM Theater t "
                      "JOIN Adresse a ON a.AdresseID = t.AdresseID JOIN Ort o ON o.OrtID = a.OrtID "
                      "JOIN Bezirk b ON b.BezirkID = o.BezirkID JOIN Verleihland v ON v.VerleihlandID = b.VerleihlandID "
@@ -712,6 +710,230 @@ QString WochentageEinfuegen()
                           "ON CONFLICT (EinsatzID) DO NOTHING");
 }
 
+// What the writing step works on, and what its steps hand on to each other. Made afresh for each
+// attempt of the step's transaction.
+struct TSchreibLauf
+{
+  TSchreibLauf(TnoxGlobals& session, std::vector<TEDIZeile>& zeilen, const std::vector<size_t>& schreiben)
+      : Session(session), Zeilen(zeilen), Schreiben(schreiben), Notizen(zeilen.size())
+  {}
+
+  TnoxGlobals& Session;
+  std::vector<TEDIZeile>& Zeilen;
+  // the records with film and cinema, in their order
+  const std::vector<size_t>& Schreiben;
+  // the stamp the run asks for; once its row is written, the stamp it got
+  QDateTime Zeitstempel;
+  int LaufID = 0;
+  // per record, for each of its days, the day on which the day's engagement is looked up
+  std::map<size_t, std::array<QDate, 7>> Suchtage;
+  // the keys an engagement is looked up by, numbered, and per number the engagement found with
+  // the text the notes name it by
+  std::map<TSchluessel, int> Schluessel;
+  std::map<int, std::pair<int, QString>> Gefunden;
+  // per record the notes of the matching, and the engagements counted
+  std::vector<QStringList> Notizen;
+  int Anzahl = 0;
+};
+
+// The run's row, later than every earlier run, so that "stamped by this run" means this run
+// alone. (Each query of the step is read to its end before the next statement: the COPY needs the
+// connection to itself.)
+void LaufEintragen(TSchreibLauf& lauf, const QString& datei)
+{
+  QSqlQuery stempel = lauf.Session.Run(
+      QStringLiteral("INSERT INTO BoxofficeImportLauf (Zeitstempel, Datei, Computer) "
+                     "SELECT greatest(?::timestamp, (SELECT max(Zeitstempel) + interval '1 second' FROM "
+                     "BoxofficeImportLauf)), ?, ? RETURNING BoxofficeImportLaufID, Zeitstempel"),
+      {lauf.Zeitstempel.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), datei.left(255),
+       lauf.Session.Computername().left(128)});
+  while (stempel.next()) {
+    lauf.LaufID = stempel.value(0).toInt();
+    lauf.Zeitstempel = stempel.value(1).toDateTime();
+  }
+}
+
+// The play-week offset of every record's country in the year of its start day.
+void SpielwochenOffsetSetzen(TSchreibLauf& lauf)
+{
+  std::set<std::pair<int, int>> jahreLaender;
+  for (size_t i : lauf.Schreiben)
+    jahreLaender.insert({lauf.Zeilen[i].FStarttag.year(), lauf.Zeilen[i].fVerleihlandID});
+  QList<int> jahre, laender;
+  for (const auto& [jahr, land] : jahreLaender) {
+    jahre.append(jahr);
+    laender.append(land);
+  }
+  std::map<std::pair<int, int>, int> versatz;
+  QSqlQuery q = lauf.Session.Run(QStringLiteral("SELECT j, l, fnSpielwocheOffset(j, l) FROM "
+                                                "unnest(?::integer[], ?::integer[]) AS x(j, l)"),
+                                 {KeyArray(jahre), KeyArray(laender)});
+  while (q.next())
+    versatz[{q.value(0).toInt(), q.value(1).toInt()}] = q.value(2).toInt();
+  for (size_t i : lauf.Schreiben) {
+    TEDIZeile& zeile = lauf.Zeilen[i];
+    zeile.fSpielwocheOffset = versatz[{zeile.FStarttag.year(), zeile.fVerleihlandID}];
+  }
+}
+
+// The day of every record's day on which its engagement is looked up: the first day of the
+// period, and every later day on which a play week of the country starts. Returns those days with
+// their countries.
+std::set<std::pair<QDate, int>> SuchtageSetzen(TSchreibLauf& lauf)
+{
+  std::set<std::pair<QDate, int>> suchtagLaender;
+  for (size_t i : lauf.Schreiben) {
+    const TEDIZeile& zeile = lauf.Zeilen[i];
+    const int off = zeile.fSpielwocheOffset;
+    std::array<QDate, 7>& tage = lauf.Suchtage[i];
+    QDate suchtag;
+    for (int k = zeile.AnzahlTage - 1; k >= 0; --k) {
+      const QDate tag = zeile.EdiTag[static_cast<size_t>(k)].fTag;
+      if (k == zeile.AnzahlTage - 1 || (off >= -1 && off <= 1 && tag.dayOfWeek() == 4 + off))
+        suchtag = tag;
+      tage[static_cast<size_t>(k)] = suchtag;
+      suchtagLaender.insert({suchtag, zeile.fVerleihlandID});
+    }
+  }
+  return suchtagLaender;
+}
+
+// The play-week key of every record's day: that of the day its engagement is looked up on.
+void SpielwochenSetzen(TSchreibLauf& lauf)
+{
+  SpielwochenOffsetSetzen(lauf);
+  QStringList tage;
+  QList<int> laender;
+  for (const auto& [tag, land] : SuchtageSetzen(lauf)) {
+    tage.append(DatumText(tag));
+    laender.append(land);
+  }
+  std::map<std::pair<QDate, int>, QDate> spielwochen;
+  QSqlQuery q = lauf.Session.Run(
+      QStringLiteral("SELECT d, l, fnSpielwoche(d, l)::date FROM unnest(?::date[], ?::integer[]) AS x(d, l)"),
+      {QString(QLatin1Char('{') + tage.join(QLatin1Char(',')) + QLatin1Char('}')), KeyArray(laender)});
+  while (q.next())
+    spielwochen[{q.value(0).toDate(), q.value(1).toInt()}] = q.value(2).toDate();
+  for (size_t i : lauf.Schreiben) {
+    TEDIZeile& zeile = lauf.Zeilen[i];
+    for (int k = zeile.AnzahlTage - 1; k >= 0; --k)
+      zeile.EdiTag[static_cast<size_t>(k)].fSpielwoche =
+          spielwochen[{lauf.Suchtage[i][static_cast<size_t>(k)], zeile.fVerleihlandID}];
+  }
+}
+
+// What a record's day is looked up by.
+TSchluessel SchluesselDesTages(const TEDIZeile& zeile, const TEDITag& tag)
+{
+  const int release = zeile.ReleaseCodeUnknown ? 0 : zeile.FilmReleaseNr();
+  return TSchluessel{zeile.fFilmID, zeile.fTheaterID, tag.fSpielwoche, release, zeile.IsAnalog};
+}
+
+// The day rows' keys, each under its number, into table tmp_boxoffice_schluessel.
+void SchluesselSchreiben(TSchreibLauf& lauf)
+{
+  QByteArray daten;
+  for (size_t i : lauf.Schreiben) {
+    const TEDIZeile& zeile = lauf.Zeilen[i];
+    for (int k = zeile.AnzahlTage - 1; k >= 0; --k) {
+      const TSchluessel key = SchluesselDesTages(zeile, zeile.EdiTag[static_cast<size_t>(k)]);
+      auto [it, neu] = lauf.Schluessel.emplace(key, static_cast<int>(lauf.Schluessel.size()) + 1);
+      if (neu)
+        daten += QByteArray::number(it->second) + '\t' + QByteArray::number(std::get<0>(key)) + '\t'
+                 + QByteArray::number(std::get<1>(key)) + '\t' + DatumText(std::get<2>(key)).toLatin1() + '\t'
+                 + QByteArray::number(std::get<3>(key)) + '\t' + (std::get<4>(key) ? "t" : "f") + '\n';
+    }
+  }
+  lauf.Session.Run(
+      QStringLiteral("DROP TABLE IF EXISTS tmp_boxoffice_schluessel, tmp_boxoffice_einsatz, tmp_boxoffice_summe"));
+  lauf.Session.Run(QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_schluessel (Schluessel integer PRIMARY KEY, "
+                                  "FilmID integer, TheaterID integer, Spielwoche date, ReleaseNr integer, "
+                                  "Analog boolean) ON COMMIT DROP"));
+  CopyFromStdin(lauf.Session,
+                QStringLiteral("COPY tmp_boxoffice_schluessel (Schluessel, FilmID, TheaterID, Spielwoche, ReleaseNr, "
+                               "Analog) FROM STDIN"),
+                daten);
+  lauf.Session.Run(QStringLiteral("ANALYZE tmp_boxoffice_schluessel"));
+}
+
+// Per key the engagement of that film, cinema and play week: first one of the release, then one
+// of the version type (analogue or not), then any; the highest booking number first. Cancelled
+// engagements never match. Each comes with the text the notes name it by. For many keys one pass
+// over the engagements beats a look-up per key, which the planner would choose, misjudging how few
+// rows each key finds.
+void EinsaetzeSuchen(TSchreibLauf& lauf)
+{
+  const bool viele = lauf.Schluessel.size() > 1000;
+  if (viele)
+    lauf.Session.Run(QStringLiteral("SET LOCAL enable_nestloop = off"));
+  lauf.Session.Run(
+      QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_einsatz ON COMMIT DROP AS "
+                     "SELECT DISTINCT ON (k.Schluessel) k.Schluessel, e.EinsatzID, "
+                     "e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2) || '/' "
+                     "|| COALESCE(fa.Fassung, '') || '/' || to_char(e.TerminVon, 'DD.MM.') || ' - ' "
+                     "|| to_char(e.TerminBis, 'DD.MM.YY') AS Text FROM tmp_boxoffice_schluessel k "
+                     "JOIN Einsatz e ON e.FilmID = k.FilmID AND e.TheaterID = k.TheaterID AND e.SW = k.Spielwoche "
+                     "AND e.Stornodatum IS NULL "
+                     "LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr "
+                     "LEFT JOIN Fassung fa ON fa.FassungID = s.FassungID "
+                     "LEFT JOIN FilmFassung ff ON ff.FilmID = e.FilmID AND ff.FassungID = s.FassungID "
+                     "ORDER BY k.Schluessel, CASE WHEN k.ReleaseNr > 0 AND ff.EDINr = k.ReleaseNr THEN 0 "
+                     "WHEN (fa.FassungTypID = 1) = k.Analog THEN 1 ELSE 2 END, e.TBNr DESC, e.EinsatzID DESC"));
+  if (viele)
+    lauf.Session.Run(QStringLiteral("SET LOCAL enable_nestloop TO DEFAULT"));
+  QSqlQuery q = lauf.Session.Run(QStringLiteral("SELECT Schluessel, EinsatzID, Text FROM tmp_boxoffice_einsatz"));
+  while (q.next())
+    lauf.Gefunden[q.value(0).toInt()] = {q.value(1).toInt(), q.value(2).toString()};
+}
+
+// The notes, the count and the weekday sums, record by record as the days were looked up.
+TWochentageSumme TageZuordnen(TSchreibLauf& lauf)
+{
+  TWochentageSumme summe;
+  for (size_t i : lauf.Schreiben) {
+    TEDIZeile& zeile = lauf.Zeilen[i];
+    QStringList& notiz = lauf.Notizen[i];
+    QStringList einsatzNotizen;
+    int vorher = 0;
+    for (int k = zeile.AnzahlTage - 1; k >= 0; --k) {
+      TEDITag& tag = zeile.EdiTag[static_cast<size_t>(k)];
+      const auto match = lauf.Gefunden.find(lauf.Schluessel[SchluesselDesTages(zeile, tag)]);
+      tag.EinsatzID = match == lauf.Gefunden.end() ? 0 : match->second.first;
+      if (const TTagesArt art = ArtDesTages(tag); tag.EinsatzID > 0 && art != TTagesArt::Nichts)
+        summe.Add(tag.EinsatzID, tag, art);
+      const bool suchtag = lauf.Suchtage[i][static_cast<size_t>(k)] == tag.fTag;
+      if (suchtag && tag.EinsatzID == 0)
+        notiz.append(QStringLiteral("Spielwoche ") + tag.fSpielwoche.toString(QStringLiteral("dd.MM.yyyy"))
+                     + QStringLiteral(": Kein passender Einsatz gefunden."));
+      if (tag.EinsatzID > 0 && tag.EinsatzID != vorher) {
+        ++lauf.Anzahl;
+        einsatzNotizen.append(QStringLiteral("Spielwoche ") + tag.fSpielwoche.toString(QStringLiteral("dd.MM.yyyy"))
+                              + QStringLiteral(": ") + match->second.second);
+        vorher = tag.EinsatzID;
+      }
+    }
+    notiz += einsatzNotizen;
+  }
+  return summe;
+}
+
+// Existing rows are updated, missing ones written with their figures at once. A row another
+// workstation adds in between is met by the second update. The run's row gets its count.
+void SummenSchreiben(TSchreibLauf& lauf, const TWochentageSumme& summe)
+{
+  lauf.Session.Run(TWochentageSumme::CreateTable());
+  CopyFromStdin(lauf.Session, QStringLiteral("COPY tmp_boxoffice_summe FROM STDIN"), summe.CopyDaten());
+  QVariantList stempelWerte;
+  const QString iso = lauf.Zeitstempel.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+  for (int d = 0; d < 7; ++d)
+    stempelWerte.append(iso);
+  lauf.Session.Run(WochentageUpdate(), stempelWerte);
+  lauf.Session.Run(WochentageEinfuegen(), stempelWerte);
+  lauf.Session.Run(WochentageUpdate(), stempelWerte);
+  lauf.Session.Run(QStringLiteral("UPDATE BoxofficeImportLauf SET Anzahl = ? WHERE BoxofficeImportLaufID = ?"),
+                   {lauf.Anzahl, lauf.LaufID});
+}
+
 } // namespace
 
 void TBoxofficeImport::Schreiben(int& anzahl)
@@ -733,181 +955,21 @@ void TBoxofficeImport::Schreiben(int& anzahl)
   // The notes of the matching are added only once the figures are stored.
   std::vector<QStringList> notizen;
   int gezaehlt = 0;
-
-  RunTransactionRetryingOnce([&] {
-    notizen.assign(zeilen.size(), QStringList());
-    gezaehlt = 0;
-    BoxofficeImportSperren();
-    // Later than every earlier run, so that "stamped by this run" means this run alone.
-    // (each query below is read to its end before the next statement: the COPY needs the
-    // connection to itself)
-    int laufID = 0;
-    QDateTime zeitstempel;
-    {
-      QSqlQuery stempel = noxGlobals->Run(
-          QStringLiteral("INSERT INTO BoxofficeImportLauf (Zeitstempel, Datei, Computer) "
-                         "SELECT greatest(?::timestamp, (SELECT max(Zeitstempel) + interval '1 second' FROM "
-                         "BoxofficeImportLauf)), ?, ? RETURNING BoxofficeImportLaufID, Zeitstempel"),
-          {fZeitstempel.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), FFileName.left(255),
-           noxGlobals->Computername().left(128)});
-      while (stempel.next()) {
-        laufID = stempel.value(0).toInt();
-        zeitstempel = stempel.value(1).toDateTime();
-      }
-    }
-
-    // The play-week offsets of the countries for the years of the records' start days.
-    std::set<std::pair<int, int>> jahreLaender;
-    for (size_t i : schreiben)
-      jahreLaender.insert({zeilen[i].FStarttag.year(), zeilen[i].fVerleihlandID});
-    std::map<std::pair<int, int>, int> versatz;
-    {
-      QList<int> jahre, laender;
-      for (const auto& [jahr, land] : jahreLaender) {
-        jahre.append(jahr);
-        laender.append(land);
-      }
-      QSqlQuery q = noxGlobals->Run(QStringLiteral("SELECT j, l, fnSpielwocheOffset(j, l) FROM "
-                                                   "unnest(?::integer[], ?::integer[]) AS x(j, l)"),
-                                    {KeyArray(jahre), KeyArray(laender)});
-      while (q.next())
-        versatz[{q.value(0).toInt(), q.value(1).toInt()}] = q.value(2).toInt();
-    }
-    // The day of every record's day on which its engagement is looked up: the first day of the
-    // period, and every later day on which a play week of the country starts.
-    std::map<size_t, std::array<QDate, 7>> suchtage;
-    std::set<std::pair<QDate, int>> suchtagLaender;
-    for (size_t i : schreiben) {
-      TEDIZeile& zeile = zeilen[i];
-      zeile.fSpielwocheOffset = versatz[{zeile.FStarttag.year(), zeile.fVerleihlandID}];
-      const int off = zeile.fSpielwocheOffset;
-      std::array<QDate, 7>& tage = suchtage[i];
-      QDate suchtag;
-      for (int k = zeile.AnzahlTage - 1; k >= 0; --k) {
-        const QDate tag = zeile.EdiTag[static_cast<size_t>(k)].fTag;
-        if (k == zeile.AnzahlTage - 1 || (off >= -1 && off <= 1 && tag.dayOfWeek() == 4 + off))
-          suchtag = tag;
-        tage[static_cast<size_t>(k)] = suchtag;
-        suchtagLaender.insert({suchtag, zeile.fVerleihlandID});
-      }
-    }
-    std::map<std::pair<QDate, int>, QDate> spielwochen;
-    {
-      QStringList tage;
-      QList<int> laender;
-      for (const auto& [tag, land] : suchtagLaender) {
-        tage.append(DatumText(tag));
-        laender.append(land);
-      }
-      QSqlQuery q = noxGlobals->Run(
-          QStringLiteral("SELECT d, l, fnSpielwoche(d, l)::date FROM "
-                         "unnest(?::date[], ?::integer[]) AS x(d, l)"),
-          {QString(QLatin1Char('{') + tage.join(QLatin1Char(',')) + QLatin1Char('}')), KeyArray(laender)});
-      while (q.next())
-        spielwochen[{q.value(0).toDate(), q.value(1).toInt()}] = q.value(2).toDate();
-    }
-
-    // The day rows, each under the number of the key it is looked up by.
-    std::map<TSchluessel, int> schluessel;
-    QByteArray schluesselDaten;
-    for (size_t i : schreiben) {
-      TEDIZeile& zeile = zeilen[i];
-      const int release = zeile.ReleaseCodeUnknown ? 0 : zeile.FilmReleaseNr();
-      for (int k = zeile.AnzahlTage - 1; k >= 0; --k) {
-        TEDITag& tag = zeile.EdiTag[static_cast<size_t>(k)];
-        tag.fSpielwoche = spielwochen[{suchtage[i][static_cast<size_t>(k)], zeile.fVerleihlandID}];
-        const TSchluessel key{zeile.fFilmID, zeile.fTheaterID, tag.fSpielwoche, release, zeile.IsAnalog};
-        auto [it, neu] = schluessel.emplace(key, static_cast<int>(schluessel.size()) + 1);
-        if (neu)
-          schluesselDaten += QByteArray::number(it->second) + '\t' + QByteArray::number(zeile.fFilmID) + '\t'
-                             + QByteArray::number(zeile.fTheaterID) + '\t' + DatumText(tag.fSpielwoche).toLatin1()
-                             + '\t' + QByteArray::number(release) + '\t' + (zeile.IsAnalog ? "t" : "f") + '\n';
-      }
-    }
-    noxGlobals->Run(
-        QStringLiteral("DROP TABLE IF EXISTS tmp_boxoffice_schluessel, tmp_boxoffice_einsatz, tmp_boxoffice_summe"));
-    noxGlobals->Run(QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_schluessel (Schluessel integer PRIMARY KEY, "
-                                   "FilmID integer, TheaterID integer, Spielwoche date, ReleaseNr integer, "
-                                   "Analog boolean) ON COMMIT DROP"));
-    CopyFromStdin(*noxGlobals,
-                  QStringLiteral("COPY tmp_boxoffice_schluessel (Schluessel, FilmID, TheaterID, Spielwoche, ReleaseNr, "
-                                 "Analog) FROM STDIN"),
-                  schluesselDaten);
-    noxGlobals->Run(QStringLiteral("ANALYZE tmp_boxoffice_schluessel"));
-    // Per key the engagement of that film, cinema and play week: first one of the release, then
-    // one of the version type (analogue or not), then any; the highest booking number first.
-    // Cancelled engagements never match. Each comes with the text the notes name it by. For many keys one pass over the engagements beats a
-    // look-up per key, which the planner would choose, misjudging how few rows each key finds.
-    const bool viele = schluessel.size() > 1000;
-    if (viele)
-      noxGlobals->Run(QStringLiteral("SET LOCAL enable_nestloop = off"));
-    noxGlobals->Run(
-        QStringLiteral("CREATE TEMP TABLE tmp_boxoffice_einsatz ON COMMIT DROP AS "
-                       "SELECT DISTINCT ON (k.Schluessel) k.Schluessel, e.EinsatzID, "
-                       "e.TBNr::text || '-' || e.TBWoche::text || '/' || right(e.TBJahr::text, 2) || '/' "
-                       "|| COALESCE(fa.Fassung, '') || '/' || to_char(e.TerminVon, 'DD.MM.') || ' - ' "
-                       "|| to_char(e.TerminBis, 'DD.MM.YY') AS Text FROM tmp_boxoffice_schluessel k "
-                       "JOIN Einsatz e ON e.FilmID = k.FilmID AND e.TheaterID = k.TheaterID AND e.SW = k.Spielwoche "
-                       "AND e.Stornodatum IS NULL "
-                       "LEFT JOIN EinsatzSerie s ON s.TBNr = e.TBNr AND s.TBJahr = e.TBJahr "
-                       "LEFT JOIN Fassung fa ON fa.FassungID = s.FassungID "
-                       "LEFT JOIN FilmFassung ff ON ff.FilmID = e.FilmID AND ff.FassungID = s.FassungID "
-                       "ORDER BY k.Schluessel, CASE WHEN k.ReleaseNr > 0 AND ff.EDINr = k.ReleaseNr THEN 0 "
-                       "WHEN (fa.FassungTypID = 1) = k.Analog THEN 1 ELSE 2 END, e.TBNr DESC, e.EinsatzID DESC"));
-    if (viele)
-      noxGlobals->Run(QStringLiteral("SET LOCAL enable_nestloop TO DEFAULT"));
-    std::map<int, std::pair<int, QString>> gefunden;
-    QSqlQuery q = noxGlobals->Run(QStringLiteral("SELECT Schluessel, EinsatzID, Text FROM tmp_boxoffice_einsatz"));
-    while (q.next())
-      gefunden[q.value(0).toInt()] = {q.value(1).toInt(), q.value(2).toString()};
-
-    // The notes, the count and the weekday sums, record by record as the days were looked up.
-    TWochentageSumme summe;
-    for (size_t i : schreiben) {
-      TEDIZeile& zeile = zeilen[i];
-      const int release = zeile.ReleaseCodeUnknown ? 0 : zeile.FilmReleaseNr();
-      QStringList& notiz = notizen[i];
-      QStringList einsatzNotizen;
-      int vorher = 0;
-      for (int k = zeile.AnzahlTage - 1; k >= 0; --k) {
-        TEDITag& tag = zeile.EdiTag[static_cast<size_t>(k)];
-        const int key =
-            schluessel[TSchluessel{zeile.fFilmID, zeile.fTheaterID, tag.fSpielwoche, release, zeile.IsAnalog}];
-        const auto match = gefunden.find(key);
-        tag.EinsatzID = match == gefunden.end() ? 0 : match->second.first;
-        if (const TTagesArt art = ArtDesTages(tag); tag.EinsatzID > 0 && art != TTagesArt::Nichts)
-          summe.Add(tag.EinsatzID, tag, art);
-        const bool suchtag = suchtage[i][static_cast<size_t>(k)] == tag.fTag;
-        if (suchtag && tag.EinsatzID == 0)
-          notiz.append(QStringLiteral("Spielwoche ") + tag.fSpielwoche.toString(QStringLiteral("dd.MM.yyyy"))
-                       + QStringLiteral(": Kein passender Einsatz gefunden."));
-        if (tag.EinsatzID > 0 && tag.EinsatzID != vorher) {
-          ++gezaehlt;
-          einsatzNotizen.append(QStringLiteral("Spielwoche ") + tag.fSpielwoche.toString(QStringLiteral("dd.MM.yyyy"))
-                                + QStringLiteral(": ") + match->second.second);
-          vorher = tag.EinsatzID;
-        }
-      }
-      notiz += einsatzNotizen;
-    }
-
-    // Existing rows are updated, missing ones written with their figures at once. A row another
-    // workstation adds in between is met by the second update.
-    noxGlobals->Run(TWochentageSumme::CreateTable());
-    CopyFromStdin(*noxGlobals, QStringLiteral("COPY tmp_boxoffice_summe FROM STDIN"), summe.CopyDaten());
-    QVariantList stempelWerte;
-    const QString iso = zeitstempel.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    for (int d = 0; d < 7; ++d)
-      stempelWerte.append(iso);
-    noxGlobals->Run(WochentageUpdate(), stempelWerte);
-    noxGlobals->Run(WochentageEinfuegen(), stempelWerte);
-    noxGlobals->Run(WochentageUpdate(), stempelWerte);
-    noxGlobals->Run(QStringLiteral("UPDATE BoxofficeImportLauf SET Anzahl = ? WHERE BoxofficeImportLaufID = ?"),
-                    {gezaehlt, laufID});
-    fZeitstempel = zeitstempel;
+  RunTransactionRetryingOnce(fSession, [&] {
+    TSchreibLauf lauf(fSession, zeilen, schreiben);
+    lauf.Zeitstempel = fZeitstempel;
+    BoxofficeImportSperren(fSession);
+    LaufEintragen(lauf, FFileName);
+    SpielwochenSetzen(lauf);
+    SchluesselSchreiben(lauf);
+    EinsaetzeSuchen(lauf);
+    SummenSchreiben(lauf, TageZuordnen(lauf));
+    notizen = std::move(lauf.Notizen);
+    gezaehlt = lauf.Anzahl;
+    fZeitstempel = lauf.Zeitstempel;
     return true;
   });
-  for (size_t i = 0; i < zeilen.size(); ++i)
+  for (size_t i = 0; i < notizen.size(); ++i)
     zeilen[i].fLogStrings += notizen[i];
   anzahl = gezaehlt;
 }

@@ -23,10 +23,9 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <vector>
 
-class TBoxofficeImportForm;
+class TnoxGlobals;
 
 // One day of a record.
 struct TEDITag
@@ -130,15 +129,28 @@ bool LoadTextLines(const QString& fileName, QStringList& lines);
 
 // Holds the lock that serialises the writing steps of all box-office imports, until the end of
 // the session's open transaction.
-void BoxofficeImportSperren();
+void BoxofficeImportSperren(TnoxGlobals& session);
 
-// One import of a box-office file: Create, set FileName, Load, when that succeeded Import.
+// What a run reports to whoever started it; each may be empty.
+struct TBoxofficeImportHooks
+{
+  // The step the run is at.
+  std::function<void(const QString& schritt)> Fortschritt;
+  // A note that does not stop the run (a data line that cannot be read and is left out).
+  std::function<void(const QString& text)> Hinweis;
+  // Why the figures were not stored; nothing of them was written.
+  std::function<void(const QString& text)> Fehler;
+  // Asked when numbers of the file have no assignment and the session is not silent: true goes
+  // on. Without it the run goes on.
+  std::function<bool(const QString& logfile1)> Weiterimportieren;
+};
+
+// One import of a box-office file on the session it is given: Create, set FileName, Load, when
+// that succeeded Import.
 class TBoxofficeImport
 {
 public:
-  // Outside silent mode the progress window shows from here to the end of the object.
-  TBoxofficeImport();
-  ~TBoxofficeImport();
+  explicit TBoxofficeImport(TnoxGlobals& session, TBoxofficeImportHooks hooks = {});
   TBoxofficeImport(const TBoxofficeImport&) = delete;
   TBoxofficeImport& operator=(const TBoxofficeImport&) = delete;
 
@@ -149,12 +161,13 @@ public:
   QString FilePath() const { return fFilePath; }
   bool IsSix() const { return FIsSix; }
 
-  // Reads the file and its variant; false when it is missing, unreadable or empty.
+  // Reads the file and its variant; false when it is missing, unreadable or empty. In silent mode
+  // the file's first line goes to the session's start-up log.
   bool Load();
   // Runs the import. False when the user cancelled at the question about numbers without an
-  // assignment, or when writing failed: then nothing was written and the user (in silent mode
-  // the start-up log) was told. lpAnzahl: the engagements the file held data for; lpDuration:
-  // whole seconds the writing took; lpSpielwoche and lpAnzahlModifiziert are set to zero.
+  // assignment, or when writing failed: then nothing was written and the hook Fehler was told.
+  // lpAnzahl: the engagements the file held data for; lpDuration: whole seconds the writing took;
+  // lpSpielwoche and lpAnzahlModifiziert are set to zero.
   bool Import(QDate& lpSpielwoche, int& lpAnzahl, int& lpAnzahlModifiziert, int& lpDuration);
 
   QStringList StringList;
@@ -168,22 +181,21 @@ public:
   // of the run (later than every earlier run's).
   QDateTime Zeitstempel() const { return fZeitstempel; }
 
-  // Asked when numbers of the file have no assignment and the session is not silent: true goes
-  // on. By default the question window.
-  std::function<bool(const QString& logfile1)> Weiterimportieren;
-
 private:
   void Fortschritt(const QString& text);
+  void ZeilenLesen();
   void FilmeZuordnen(bool& fehler);
   void TheaterZuordnen(bool& fehler);
   void Schreiben(int& anzahl);
+  void LogsSpeichern(bool stempelVerschoben);
   void FehlerMelden(const QString& zeile);
 
+  TnoxGlobals& fSession;
+  TBoxofficeImportHooks fHooks;
   QString FFileName;
   QString fFilePath;
   bool FIsSix = false;
   QStringList fRentrakInfoStrings;
   QStringList fLog2;
   QDateTime fZeitstempel;
-  std::unique_ptr<TBoxofficeImportForm> fForm;
 };

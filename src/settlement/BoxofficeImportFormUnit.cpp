@@ -1,7 +1,7 @@
 #include "settlement/BoxofficeImportFormUnit.h"
 
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "settlement/BoxofficeClassUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "ui_BoxofficeImportContinueForm.h"
 #include "ui_BoxofficeImportForm.h"
@@ -50,6 +50,31 @@ bool BoxofficeImportWeiter(const QString& logfile1)
   return form.exec() == QDialog::Accepted;
 }
 
+// ---- the run's reports -------------------------------------------------------------------------
+
+std::unique_ptr<TBoxofficeImportForm> BoxofficeImportFortschrittsfenster()
+{
+  if (noxGlobals && noxGlobals->SilentMode)
+    return nullptr;
+  auto form = std::make_unique<TBoxofficeImportForm>(QApplication::activeWindow());
+  form->show();
+  return form;
+}
+
+TBoxofficeImportHooks BoxofficeImportFensterHooks(TBoxofficeImportForm* fortschritt)
+{
+  TBoxofficeImportHooks hooks;
+  if (fortschritt)
+    hooks.Fortschritt = [fortschritt](const QString& schritt) {
+      fortschritt->SetSchritt(schritt);
+      QApplication::processEvents();
+    };
+  hooks.Hinweis = [](const QString& text) { ShowMessageOrLog(text); };
+  hooks.Fehler = [](const QString& text) { ShowErrorOrLog(text); };
+  hooks.Weiterimportieren = [](const QString& logfile1) { return BoxofficeImportWeiter(logfile1); };
+  return hooks;
+}
+
 // ---- result ------------------------------------------------------------------------------------
 
 TBoxofficeImportResultForm::TBoxofficeImportResultForm(int anzahl, const QString& logfile1, int sekunden,
@@ -79,7 +104,8 @@ QString TBoxofficeImportResultForm::Text() const
 
 bool BoxofficeImportStarten(QWidget* parent)
 {
-  TBoxofficeImport import;
+  const std::unique_ptr<TBoxofficeImportForm> fortschritt = BoxofficeImportFortschrittsfenster();
+  TBoxofficeImport import(*noxGlobals, BoxofficeImportFensterHooks(fortschritt.get()));
   QFileDialog dialog(parent, QStringLiteral("Öffnen"), FileDialogFolder(ReadPathSetting(QStringLiteral("EDIImport"))));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters({QStringLiteral("Alle Dateien (*)"), QStringLiteral("Textdateien (*.txt)")});
@@ -106,7 +132,8 @@ bool BoxofficeImportStarten(QWidget* parent)
 TSilentImportResult BoxofficeImportStill(const QString& fileName)
 {
   TSilentImportResult result;
-  TBoxofficeImport import;
+  const std::unique_ptr<TBoxofficeImportForm> fortschritt = BoxofficeImportFortschrittsfenster();
+  TBoxofficeImport import(*noxGlobals, BoxofficeImportFensterHooks(fortschritt.get()));
   import.SetFileName(fileName);
   result.Loaded = import.Load();
   if (!result.Loaded) {

@@ -4,6 +4,7 @@
 // import is started: by the user from the box-office window ("Starten") and by the unattended
 // run of the program (silent mode), which reaches it through SilentModeServices().
 
+#include "settlement/BoxofficeClassUnit.h"
 #include "shell/SilentModeServices.h"
 
 #include <QtWidgets/QDialog>
@@ -67,6 +68,14 @@ private:
 
 // Shows the question modally; true when the user goes on.
 bool BoxofficeImportWeiter(const QString& logfile1);
+
+// The progress window of a run, shown at once; none in silent mode.
+std::unique_ptr<TBoxofficeImportForm> BoxofficeImportFortschrittsfenster();
+
+// What the windows make of a run's reports: each step in the progress window (when there is
+// one), notes and the failure to the user or, in silent mode, to the start-up log, and the
+// question about numbers without an assignment.
+TBoxofficeImportHooks BoxofficeImportFensterHooks(TBoxofficeImportForm* fortschritt);
 
 // The box-office window's "Starten": the user picks a file (in the folder remembered under the
 // path setting "EDIImport", which then remembers the file's folder), the file is read ("Fehler

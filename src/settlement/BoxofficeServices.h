@@ -42,6 +42,10 @@ struct TBoxofficeServices
   std::function<TBoxofficeSpielwocheWahl(QWidget* parent)> SpielwocheWahl;
   // The colour of a version's bar.
   std::function<QColor(int fassungID)> FassungFarbe;
+  // Called whenever the window is shown: gives the engagement window, while that is open, what its
+  // "Filterung wie Boxoffice" reads of this window (its condition and current engagement; false
+  // once this window is gone).
+  std::function<void(std::function<bool(QString& where, int& einsatzID)> filter)> FilterWeitergeben;
 };
 
 // The services in use; members are empty until the program sets them.

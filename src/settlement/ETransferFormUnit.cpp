@@ -3,6 +3,7 @@
 #include "settlement/ETransferFilterFormUnit.h"
 #include "settlement/ETransferImportFormUnit.h"
 #include "settlement/ETransferServices.h"
+#include "settlement/ETransferZuweisenDialoge.h"
 #include "settlement/ETransferZuweisungUnit.h"
 #include "settlement/TheaterabrechnungDatenFormUnit.h"
 
@@ -558,7 +559,7 @@ void TeTransferForm::EntfernenActionExecute()
   if (abrechnungID <= 0)
     return;
   int ersterFreier = 0;
-  RunStep([&] { ersterFreier = ETransferEntfernen(*noxGlobals, abrechnungID, this); });
+  RunStep([&] { ersterFreier = ETransferZuweisungEntfernen(*noxGlobals, abrechnungID); });
   // a dissolved batch: its members come back in the list, the first of them current
   if (FeldZahl(zeile, "IstStapelMaster") != 0)
     ListeOeffnen(fListSQL, ersterFreier);

@@ -24,6 +24,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <tuple>
 
 // ---- the element tree -------------------------------------------------------------------------
 
@@ -1025,11 +1026,61 @@ std::pair<int, int> TeTransferImport::Theater(const QString& fno)
   return result;
 }
 
-void TeTransferImport::Abrechnung(TLauf& lauf, const TeTransferKnoten& abr, int xmlIndex)
+// What the import reads of one statement element and finds for it, handed from step to step.
+struct TeTransferImport::TABR
+{
+  TABR(const TeTransferKnoten& knoten, int xmlIndex) : Knoten(knoten), XmlIndex(xmlIndex) {}
+
+  const TeTransferKnoten& Knoten;
+  int XmlIndex;
+  QString TB;
+  QDate Von;
+  QDate Bis;
+  // booking number, week and year: read from TB, or those of the engagement found by film,
+  // cinema and period
+  TeTransferTB Teile;
+  // the statement names its film (by PIC or EDI)
+  bool FilmBezug = false;
+  int FilmNr = 0;
+  int EDINr = 0;
+  int Film = 0;
+  QString FNO;
+  int Theater = 0;
+  int Haus = 0;
+  // the engagement found, which the statement proposes; whether by its booking number, and then
+  // that engagement's film and cinema
+  int Einsatz = 0;
+  bool PerTB = false;
+  int EinsatzFilm = 0;
+  int EinsatzTheater = 0;
+  // the engagement the statement is stored for (0: only proposed)
+  int EinsatzID = 0;
+  QString RZ2P;
+  QStringList Notizen;
+};
+
+void TeTransferImport::Abrechnung(TLauf& lauf, const TeTransferKnoten& knoten, int xmlIndex)
+{
+  TABR abr(knoten, xmlIndex);
+  if (!ABRLesen(lauf, abr) || !EinsatzSuchen(lauf, abr))
+    return;
+  Log(lauf, QStringLiteral("TB-Nr ") + abr.TB + QStringLiteral(" importiert"));
+  ZuweisungPruefen(lauf, abr);
+  Hinweise(lauf, abr);
+  TeTransferZeile row = Zeile(lauf, abr);
+  if (fHooks.VorSpeichern && !fHooks.VorSpeichern(row))
+    return;
+  Speichern(lauf, knoten, row, abr.TB);
+}
+
+// The booking number, the fields every statement needs and its period; false, with the error
+// listed and logged, when the statement cannot be imported.
+bool TeTransferImport::ABRLesen(TLauf& lauf, TABR& abr)
 {
   TeTransferImportErgebnis& ergebnis = lauf.Ergebnis;
-  const QString tb = abr.Wert(QStringLiteral("TB"));
-  const QString edi = Ziffern(abr.Wert(QStringLiteral("EDI")));
+  const TeTransferKnoten& knoten = abr.Knoten;
+  const QString tb = knoten.Wert(QStringLiteral("TB"));
+  abr.TB = tb;
   const auto fehlendesFeld = [&](const QString& fehler, const QString& name) {
     ergebnis.Fehler << fehler;
     Log(lauf, QStringLiteral("TB-Nr ") + tb + QStringLiteral(" wurde wegen eines fehlenden Feldes nicht importiert (")
@@ -1037,169 +1088,198 @@ void TeTransferImport::Abrechnung(TLauf& lauf, const TeTransferKnoten& abr, int 
   };
   if (tb.isEmpty()) {
     fehlendesFeld(QStringLiteral("Ungültiger Knoten <ABR>: Fehlende TBNr in ") + tb, QStringLiteral("<TB>"));
-    return;
+    return false;
   }
   for (const char* pflicht : {"INH", "FNO", "STD", "EDT"}) {
     const QString name = QString::fromLatin1(pflicht);
-    if (!abr.HatWert(name)) {
+    if (!knoten.HatWert(name)) {
       fehlendesFeld(QStringLiteral("Ungültiger Knoten <ABR>: ") + name + QStringLiteral(" fehlt in ") + tb, name);
-      return;
+      return false;
     }
   }
   if (lauf.DateiID == 0) {
     ergebnis.Fehler << QStringLiteral("Ungültiger Knoten <ABR>: Vor ") + tb + QStringLiteral(" steht kein <HEAD>");
     Log(lauf,
         QStringLiteral("TB-Nr ") + tb + QStringLiteral(" wurde nicht importiert, weil kein <HEAD> vor ihr steht"));
-    return;
+    return false;
   }
-  const QDate von = ETransferDatum(abr.Wert(QStringLiteral("STD")));
-  const QDate bis = ETransferDatum(abr.Wert(QStringLiteral("EDT")));
-  for (const auto& [name, datum] : {std::pair{QStringLiteral("STD"), von}, std::pair{QStringLiteral("EDT"), bis}}) {
+  abr.Von = ETransferDatum(knoten.Wert(QStringLiteral("STD")));
+  abr.Bis = ETransferDatum(knoten.Wert(QStringLiteral("EDT")));
+  for (const auto& [name, datum] :
+       {std::pair{QStringLiteral("STD"), abr.Von}, std::pair{QStringLiteral("EDT"), abr.Bis}}) {
     if (!datum.isValid()) {
       ergebnis.Fehler << QStringLiteral("Ungültiger Knoten <ABR>: Ungültiges Datum in <%1> (%2) in %3")
-                             .arg(name, abr.Wert(name), tb);
+                             .arg(name, knoten.Wert(name), tb);
       Log(lauf, QStringLiteral("TB-Nr ") + tb
                     + QStringLiteral(" wurde wegen eines ungültigen Datums nicht importiert (") + name
                     + QLatin1Char(')'));
-      return;
+      return false;
     }
   }
+  return true;
+}
 
-  TeTransferTB teile = ETransferTBZerlegen(tb);
-  const bool mitPIC = abr.HatWert(QStringLiteral("PIC"));
-  const bool filmBezug = mitPIC || !edi.isEmpty();
-  const int filmNr = ETransferGanzzahl(abr.Wert(QStringLiteral("PIC")));
-  const int ediNr = ETransferEDI(edi);
-  const int film = !filmBezug ? 0 : mitPIC ? Film(filmNr, 0) : Film(0, ediNr);
-  const QString fno = ETransferFNO(abr.Wert(QStringLiteral("FNO")));
-  const auto [theater, haus] = Theater(fno);
+// The film and the cinema the statement names, and the engagement it settles: the one of its
+// booking number, else the one of its film and cinema that covers its period. False, logged, when
+// there is none.
+bool TeTransferImport::EinsatzSuchen(TLauf& lauf, TABR& abr)
+{
+  const TeTransferKnoten& knoten = abr.Knoten;
+  abr.Teile = ETransferTBZerlegen(abr.TB);
+  const QString edi = Ziffern(knoten.Wert(QStringLiteral("EDI")));
+  const bool mitPIC = knoten.HatWert(QStringLiteral("PIC"));
+  abr.FilmBezug = mitPIC || !edi.isEmpty();
+  abr.FilmNr = ETransferGanzzahl(knoten.Wert(QStringLiteral("PIC")));
+  abr.EDINr = ETransferEDI(edi);
+  abr.Film = !abr.FilmBezug ? 0 : mitPIC ? Film(abr.FilmNr, 0) : Film(0, abr.EDINr);
+  abr.FNO = ETransferFNO(knoten.Wert(QStringLiteral("FNO")));
+  std::tie(abr.Theater, abr.Haus) = Theater(abr.FNO);
 
-  int einsatz = 0;
-  int einsatzFilm = 0;
-  int einsatzTheater = 0;
-  if (teile.Nr > 0) {
+  if (abr.Teile.Nr > 0) {
     const QVariantList zeile =
         ExecSQLRow(fSession,
                    QStringLiteral("SELECT EinsatzID, FilmID, TheaterID FROM Einsatz WHERE TBNr = ? "
                                   "AND TBWoche = ? AND TBJahr = ? AND EinsatzID > 0 "
                                   "ORDER BY EinsatzID LIMIT 1"),
-                   {teile.Nr, teile.Woche, teile.Jahr});
+                   {abr.Teile.Nr, abr.Teile.Woche, abr.Teile.Jahr});
     if (!zeile.isEmpty()) {
-      einsatz = zeile.at(0).toInt();
-      einsatzFilm = zeile.at(1).toInt();
-      einsatzTheater = zeile.at(2).toInt();
+      abr.Einsatz = zeile.at(0).toInt();
+      abr.EinsatzFilm = zeile.at(1).toInt();
+      abr.EinsatzTheater = zeile.at(2).toInt();
     }
   }
-  const bool perTB = einsatz > 0;
-  if (!perTB && film > 0 && theater > 0) {
+  abr.PerTB = abr.Einsatz > 0;
+  if (!abr.PerTB && abr.Film > 0 && abr.Theater > 0) {
     const QVariantList zeile =
         ExecSQLRow(fSession,
                    QStringLiteral("SELECT EinsatzID, TBNr, TBWoche, TBJahr FROM Einsatz WHERE FilmID = ? AND "
                                   "TheaterID = ? AND TerminVon <= ? AND TerminBis >= ? AND EinsatzID > 0 "
                                   "ORDER BY EinsatzID LIMIT 1"),
-                   {film, theater, von, bis});
+                   {abr.Film, abr.Theater, abr.Von, abr.Bis});
     if (!zeile.isEmpty()) {
-      einsatz = zeile.at(0).toInt();
-      teile = {zeile.at(1).toInt(), zeile.at(2).toInt(), zeile.at(3).toInt()};
+      abr.Einsatz = zeile.at(0).toInt();
+      abr.Teile = {zeile.at(1).toInt(), zeile.at(2).toInt(), zeile.at(3).toInt()};
     }
   }
-  if (einsatz == 0) {
-    Log(lauf, QStringLiteral("TB-Nr ") + tb + kKeineUebereinstimmung);
-    return;
+  if (abr.Einsatz == 0) {
+    Log(lauf, QStringLiteral("TB-Nr ") + abr.TB + kKeineUebereinstimmung);
+    return false;
   }
-  Log(lauf, QStringLiteral("TB-Nr ") + tb + QStringLiteral(" importiert"));
+  return true;
+}
 
-  QStringList notizen;
-  const auto fehler = [&](const QString& text) {
-    const QString zeile = QStringLiteral("TB-Nr ") + tb + QStringLiteral(": ") + text;
-    ergebnis.Fehler << zeile;
-    Log(lauf, zeile);
-  };
-  const auto notiz = [&](const QString& text) {
-    notizen << text;
-    fehler(text);
-  };
-  int einsatzID = 0;
-  if (filmBezug && perTB) {
-    if (film == 0 && theater == 0)
-      fehler(QStringLiteral("Keinen gültigen Film/Theater gefunden"));
-    else if (film == 0)
-      fehler(QStringLiteral("Keinen gültigen Film gefunden"));
-    else if (theater == 0)
-      fehler(QStringLiteral("Kein gültiges Theater gefunden"));
-    else if (film != einsatzFilm || theater != einsatzTheater)
+// An error of the statement: listed and logged.
+void TeTransferImport::ABRFehler(TLauf& lauf, const TABR& abr, const QString& text)
+{
+  const QString zeile = QStringLiteral("TB-Nr ") + abr.TB + QStringLiteral(": ") + text;
+  lauf.Ergebnis.Fehler << zeile;
+  Log(lauf, zeile);
+}
+
+// A note of the statement: stored with it, listed and logged.
+void TeTransferImport::ABRNotiz(TLauf& lauf, TABR& abr, const QString& text)
+{
+  abr.Notizen << text;
+  ABRFehler(lauf, abr, text);
+}
+
+// Whether the statement is stored for the engagement found: only one found by its booking number,
+// of its film and cinema, that carries no other statement yet. Every other statement is stored as
+// a proposal, with the reason.
+void TeTransferImport::ZuweisungPruefen(TLauf& lauf, TABR& abr)
+{
+  if (abr.FilmBezug && abr.PerTB) {
+    if (abr.Film == 0 && abr.Theater == 0)
+      ABRFehler(lauf, abr, QStringLiteral("Keinen gültigen Film/Theater gefunden"));
+    else if (abr.Film == 0)
+      ABRFehler(lauf, abr, QStringLiteral("Keinen gültigen Film gefunden"));
+    else if (abr.Theater == 0)
+      ABRFehler(lauf, abr, QStringLiteral("Kein gültiges Theater gefunden"));
+    else if (abr.Film != abr.EinsatzFilm || abr.Theater != abr.EinsatzTheater)
       // the booking number names another film's or cinema's engagement: a typing error of the
       // cinema, which the user settles by hand
-      fehler(QStringLiteral("Film oder Theater der Abrechnung passen nicht zum Einsatz dieser TB-Nr"));
-    else if (ETransferAbrechnungDesEinsatzes(fSession, einsatz) > 0)
-      fehler(kEinsatzBelegt);
+      ABRFehler(lauf, abr, QStringLiteral("Film oder Theater der Abrechnung passen nicht zum Einsatz dieser TB-Nr"));
+    else if (ETransferAbrechnungDesEinsatzes(fSession, abr.Einsatz) > 0)
+      ABRFehler(lauf, abr, kEinsatzBelegt);
     else
-      einsatzID = einsatz;
-  } else {
-    if (!perTB)
-      notiz(QStringLiteral("TB-Nr wurde nicht erkannt"));
-    if (!filmBezug)
-      notiz(QStringLiteral("Keine PIC/EDI Information im Import"));
+      abr.EinsatzID = abr.Einsatz;
+    return;
   }
+  if (!abr.PerTB)
+    ABRNotiz(lauf, abr, QStringLiteral("TB-Nr wurde nicht erkannt"));
+  if (!abr.FilmBezug)
+    ABRNotiz(lauf, abr, QStringLiteral("Keine PIC/EDI Information im Import"));
+}
 
-  QString rz2p = abr.Wert(QStringLiteral("RZ2P"));
-  if (abr.Kind(QStringLiteral("RZ2P")) && rz2p.size() < 3 && ETransferGanzzahl(rz2p) != 0) {
-    notiz(QStringLiteral("Ungültiger Wert in <RZ2P>: ") + rz2p + QLatin1Char('.')
-          + QStringLiteral(" Wert wurde korrigiert. Bitte überprüfen!"));
-    rz2p += QStringLiteral("00");
+// The notes on values the import corrects or leaves out: a second RZ rate written as a whole
+// percentage, shows outside a day.
+void TeTransferImport::Hinweise(TLauf& lauf, TABR& abr)
+{
+  const TeTransferKnoten& knoten = abr.Knoten;
+  abr.RZ2P = knoten.Wert(QStringLiteral("RZ2P"));
+  if (knoten.Kind(QStringLiteral("RZ2P")) && abr.RZ2P.size() < 3 && ETransferGanzzahl(abr.RZ2P) != 0) {
+    ABRNotiz(lauf, abr,
+             QStringLiteral("Ungültiger Wert in <RZ2P>: ") + abr.RZ2P + QLatin1Char('.')
+                 + QStringLiteral(" Wert wurde korrigiert. Bitte überprüfen!"));
+    abr.RZ2P += QStringLiteral("00");
   }
   bool showsAusserhalb = false;
-  for (const TeTransferKnoten& kind : abr.Kinder)
+  for (const TeTransferKnoten& kind : knoten.Kinder)
     showsAusserhalb = showsAusserhalb || kind.Name == QLatin1String("SHW");
   if (showsAusserhalb)
-    notiz(QStringLiteral("Vorstellungsangaben <SHW> außerhalb eines Tages <DET> wurden ignoriert."));
+    ABRNotiz(lauf, abr, QStringLiteral("Vorstellungsangaben <SHW> außerhalb eines Tages <DET> wurden ignoriert."));
+}
 
+// The row the statement becomes.
+TeTransferZeile TeTransferImport::Zeile(const TLauf& lauf, const TABR& abr)
+{
+  const TeTransferKnoten& knoten = abr.Knoten;
   TeTransferZeile row;
   const auto text = [&](const char* spalte, const QString& wert) { row.Setzen(QString::fromLatin1(spalte), wert); };
   const auto zahl = [&](const char* spalte, int wert) { row.Setzen(QString::fromLatin1(spalte), wert); };
   const auto betrag = [&](const char* spalte, const char* element) {
-    row.Setzen(QString::fromLatin1(spalte), ETransferBetrag(abr.Wert(QString::fromLatin1(element))).ToText());
+    row.Setzen(QString::fromLatin1(spalte), ETransferBetrag(knoten.Wert(QString::fromLatin1(element))).ToText());
   };
   const auto satz = [&](const char* spalte, const QString& wert) {
     row.Setzen(QString::fromLatin1(spalte), ETransferSatz(wert).ToText());
   };
   const auto ganz = [&](const char* spalte, const char* element) {
-    zahl(spalte, ETransferGanzzahl(abr.Wert(QString::fromLatin1(element))));
+    zahl(spalte, ETransferGanzzahl(knoten.Wert(QString::fromLatin1(element))));
   };
   zahl("eTransferDateiID", lauf.DateiID);
-  zahl("xmlindex", xmlIndex);
+  zahl("xmlindex", abr.XmlIndex);
   QString roh;
-  RohXml(abr, roh);
+  RohXml(knoten, roh);
   text("rawxml", roh);
-  zahl("EinsatzID", einsatzID);
-  zahl("PotentielleEinsatzID", einsatz);
-  zahl("FilmID", film);
-  zahl("TheaterID", theater);
-  zahl("HausID", haus);
-  text("TB", tb);
-  zahl("TBNr", teile.Nr);
-  zahl("TBWoche", teile.Woche);
-  zahl("TBJahr", teile.Jahr);
-  zahl("FilmNr", filmNr);
-  zahl("EDINr", ediNr);
+  zahl("EinsatzID", abr.EinsatzID);
+  zahl("PotentielleEinsatzID", abr.Einsatz);
+  zahl("FilmID", abr.Film);
+  zahl("TheaterID", abr.Theater);
+  zahl("HausID", abr.Haus);
+  text("TB", abr.TB);
+  zahl("TBNr", abr.Teile.Nr);
+  zahl("TBWoche", abr.Teile.Woche);
+  zahl("TBJahr", abr.Teile.Jahr);
+  zahl("FilmNr", abr.FilmNr);
+  zahl("EDINr", abr.EDINr);
   ganz("BetreiberNr", "INH");
-  text("FNO", fno);
-  zahl("HausFFANr", ETransferGanzzahl(fno));
-  text("BetreiberStNr", abr.Wert(QStringLiteral("STNOB")));
-  text("VerleihStNr", abr.Wert(QStringLiteral("STNOV")));
-  text("UStNr", abr.Wert(QStringLiteral("UIDV")));
-  row.Setzen(QStringLiteral("TerminVon"), von);
-  row.Setzen(QStringLiteral("TerminBis"), bis);
-  satz("LMSatz", abr.Wert(QStringLiteral("LMP")));
+  text("FNO", abr.FNO);
+  zahl("HausFFANr", ETransferGanzzahl(abr.FNO));
+  text("BetreiberStNr", knoten.Wert(QStringLiteral("STNOB")));
+  text("VerleihStNr", knoten.Wert(QStringLiteral("STNOV")));
+  text("UStNr", knoten.Wert(QStringLiteral("UIDV")));
+  row.Setzen(QStringLiteral("TerminVon"), abr.Von);
+  row.Setzen(QStringLiteral("TerminBis"), abr.Bis);
+  satz("LMSatz", knoten.Wert(QStringLiteral("LMP")));
   betrag("SPIO", "SPIO");
   betrag("Reklame", "RKL");
   betrag("Trailer", "TRL");
   betrag("Fracht", "FRC");
-  satz("FFASatz", abr.Wert(QStringLiteral("FFAP")));
-  satz("MwStSatz", abr.Wert(QStringLiteral("MWSTP")));
-  const TnoxBetrag fix = ETransferBetrag(abr.Wert(QStringLiteral("FIX")));
+  satz("FFASatz", knoten.Wert(QStringLiteral("FFAP")));
+  satz("MwStSatz", knoten.Wert(QStringLiteral("MWSTP")));
+  const TnoxBetrag fix = ETransferBetrag(knoten.Wert(QStringLiteral("FIX")));
   row.Setzen(QStringLiteral("Garantie"),
-             (fix > TnoxBetrag() ? fix : ETransferBetrag(abr.Wert(QStringLiteral("GAR")))).ToText());
+             (fix > TnoxBetrag() ? fix : ETransferBetrag(knoten.Wert(QStringLiteral("GAR")))).ToText());
   ganz("Besucher", "ADM");
   betrag("Kasse", "BOX");
   ganz("Freikarten", "FRK");
@@ -1210,17 +1290,14 @@ void TeTransferImport::Abrechnung(TLauf& lauf, const TeTransferKnoten& abr, int 
   betrag("IKZ", "IKZ");
   betrag("MwSt", "MWSTB");
   betrag("Rechnungsbetrag", "RGB");
-  satz("RZ2P", rz2p);
+  satz("RZ2P", abr.RZ2P);
   betrag("RZ2", "RZ2");
-  text("Rechnungsnummer", abr.Wert(QStringLiteral("BILLNO")));
+  text("Rechnungsnummer", knoten.Wert(QStringLiteral("BILLNO")));
   QString notizText;
-  for (const QString& zeile : std::as_const(notizen))
+  for (const QString& zeile : abr.Notizen)
     notizText += zeile + QStringLiteral("\r\n");
   text("ImportNotiz", notizText);
-
-  if (fHooks.VorSpeichern && !fHooks.VorSpeichern(row))
-    return;
-  Speichern(lauf, abr, row, tb);
+  return row;
 }
 
 void TeTransferImport::Speichern(TLauf& lauf, const TeTransferKnoten& abr, TeTransferZeile& row, const QString& tb)

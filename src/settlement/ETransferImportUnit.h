@@ -171,8 +171,16 @@ public:
 
 private:
   struct TLauf;
+  struct TABR;
   bool Kopf(TLauf& lauf, const TeTransferKnoten& head);
-  void Abrechnung(TLauf& lauf, const TeTransferKnoten& abr, int xmlIndex);
+  void Abrechnung(TLauf& lauf, const TeTransferKnoten& knoten, int xmlIndex);
+  bool ABRLesen(TLauf& lauf, TABR& abr);
+  bool EinsatzSuchen(TLauf& lauf, TABR& abr);
+  void ZuweisungPruefen(TLauf& lauf, TABR& abr);
+  void Hinweise(TLauf& lauf, TABR& abr);
+  static TeTransferZeile Zeile(const TLauf& lauf, const TABR& abr);
+  void ABRFehler(TLauf& lauf, const TABR& abr, const QString& text);
+  void ABRNotiz(TLauf& lauf, TABR& abr, const QString& text);
   int Film(int filmNr, int edi);
   std::pair<int, int> Theater(const QString& fno);
   void Speichern(TLauf& lauf, const TeTransferKnoten& abr, TeTransferZeile& row, const QString& tb);

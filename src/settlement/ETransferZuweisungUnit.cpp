@@ -3,10 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
-#include "framework/forms/noxFormServices.h"
-#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
-#include "settlement/ETransferZuweisenDatenUnit.h"
 
 #include <QtSql/QSqlQuery>
 
@@ -15,8 +12,6 @@ namespace {
 // First key of the advisory lock on one engagement's statements (see TBNummerUnit for the other
 // classes).
 constexpr int kSperrKlasseAbrechnung = 5117;
-
-const QString kTitel = QStringLiteral("Zuweisen");
 
 const QString kKeinStapel = QStringLiteral(
     "Dem gewählten Einsatz ist bereits eine andere Abrechnung zugewiesen. Die beiden Abrechnungen lassen sich "
@@ -44,52 +39,6 @@ int Schreiben(TnoxGlobals& session, const QString& sql, const QVariantList& para
       throw ENoxError(kEinsatzBelegt);
     throw;
   }
-}
-
-int Entfernen(TnoxGlobals& session, int abrechnungID)
-{
-  int erstes = 0;
-  RunTransactionRetryingOnce(session, [&] {
-    erstes = 0;
-    const QString lesen = QStringLiteral("SELECT EinsatzID, IstStapelMaster FROM Abrechnung WHERE AbrechnungID = ?");
-    // the engagement's lock first, as every assignment takes it, then the statement's row
-    const QVariantList zuvor = ExecSQLRow(session, lesen, {abrechnungID});
-    if (zuvor.isEmpty())
-      return true;
-    if (zuvor.at(0).toInt() > 0)
-      ETransferEinsatzSperren(session, zuvor.at(0).toInt());
-    const QVariantList zeile = ExecSQLRow(session, lesen + QStringLiteral(" FOR UPDATE"), {abrechnungID});
-    if (zeile.isEmpty())
-      return true;
-    if (zeile.at(1).toInt() == 1) {
-      erstes = ExecSQLInt(session, QStringLiteral("SELECT MIN(AbrechnungID) FROM Abrechnung WHERE StapelmasterID = ?"),
-                          {abrechnungID});
-      ExecSQLCommand(session, QStringLiteral("UPDATE Abrechnung SET StapelmasterID = 0 WHERE StapelmasterID = ?"),
-                     {abrechnungID});
-      ExecSQLCommand(session, QStringLiteral("DELETE FROM Abrechnung WHERE AbrechnungID = ?"), {abrechnungID});
-    } else {
-      ExecSQLCommand(session, QStringLiteral("UPDATE Abrechnung SET EinsatzID = 0 WHERE AbrechnungID = ?"),
-                     {abrechnungID});
-    }
-    return true;
-  });
-  return erstes;
-}
-
-// The batch offer: the dialog shows only the engagement; on OK the batch is made.
-TeTransferZuweisenErgebnis StapelAnbieten(TnoxGlobals& session, int abrechnungID, int einsatzID, QWidget* parent)
-{
-  TeTransferZuweisenDatenForm dialog(session, parent);
-  dialog.SetEinsatzSQLWhere(QStringLiteral(" WHERE EinsatzID = ") + QString::number(einsatzID));
-  dialog.SetEinsatzID(einsatzID);
-  dialog.SetAbrechnungID(abrechnungID);
-  dialog.SetOKCaption(QStringLiteral("OK, Stapel machen"));
-  if (dialog.exec() != QDialog::Accepted)
-    return {};
-  TeTransferZuweisenErgebnis ergebnis;
-  if (RunStep([&] { ergebnis.MasterID = ETransferStapelMachen(session, abrechnungID, einsatzID); }))
-    ergebnis.Art = TeTransferZuweisung::Stapel;
-  return ergebnis;
 }
 
 } // namespace
@@ -303,65 +252,37 @@ int ETransferStapelMachen(TnoxGlobals& session, int abrechnungID, int einsatzID)
   return master;
 }
 
-TeTransferZuweisenErgebnis ETransferZuweisen(TnoxGlobals& session, int abrechnungID, int zielEinsatzID,
-                                             const QString& einsatzWhere, QWidget* parent)
-{
-  if (abrechnungID < 1 || zielEinsatzID < 1)
-    return {};
-  int vorhanden = 0;
-  bool stapelMoeglich = false;
-  if (!RunStep([&] {
-        vorhanden = ETransferAbrechnungDesEinsatzes(session, zielEinsatzID);
-        if (vorhanden > 0 && vorhanden != abrechnungID)
-          stapelMoeglich = ETransferStapelMoeglich(session, abrechnungID, vorhanden);
-      }))
-    return {};
-  if (vorhanden == abrechnungID)
-    return {};
-  if (vorhanden > 0) {
-    // an engagement with a statement that cannot form a batch with this one takes no other
-    if (!stapelMoeglich)
-      return {};
-    return StapelAnbieten(session, abrechnungID, zielEinsatzID, parent);
-  }
-
-  int gewaehlt = 0;
-  {
-    TeTransferZuweisenDatenForm dialog(session, parent);
-    dialog.SetEinsatzSQLWhere(einsatzWhere);
-    dialog.SetEinsatzID(zielEinsatzID);
-    dialog.SetAbrechnungID(abrechnungID);
-    dialog.SetOKCaption(QStringLiteral("OK"));
-    if (dialog.exec() != QDialog::Accepted)
-      return {};
-    gewaehlt = dialog.EinsatzID();
-  }
-
-  // the engagement chosen in the dialog gets the same check as the target: it may carry a
-  // statement already, or another workstation may have assigned one to it meanwhile
-  int belegt = 0;
-  if (!RunStep([&] {
-        belegt = ETransferZuordnen(session, abrechnungID, gewaehlt);
-        if (belegt > 0)
-          stapelMoeglich = ETransferStapelMoeglich(session, abrechnungID, belegt);
-      }))
-    return {};
-  if (belegt == 0) {
-    RunStep([&] {
-      ETransferErneutUeberpruefen(session, QStringLiteral(" WHERE AbrechnungID = ") + QString::number(abrechnungID));
-    });
-    return {TeTransferZuweisung::Zugewiesen, 0};
-  }
-  if (!stapelMoeglich) {
-    noxFormServices().ShowWarning(kKeinStapel, kTitel);
-    return {};
-  }
-  return StapelAnbieten(session, abrechnungID, gewaehlt, parent);
-}
-
-int ETransferEntfernen(TnoxGlobals& session, int abrechnungID, QWidget*)
+int ETransferZuweisungEntfernen(TnoxGlobals& session, int abrechnungID)
 {
   int erstes = 0;
-  RunStep([&] { erstes = Entfernen(session, abrechnungID); });
+  RunTransactionRetryingOnce(session, [&] {
+    erstes = 0;
+    const QString lesen = QStringLiteral("SELECT EinsatzID, IstStapelMaster FROM Abrechnung WHERE AbrechnungID = ?");
+    // the engagement's lock first, as every assignment takes it, then the statement's row
+    const QVariantList zuvor = ExecSQLRow(session, lesen, {abrechnungID});
+    if (zuvor.isEmpty())
+      return true;
+    if (zuvor.at(0).toInt() > 0)
+      ETransferEinsatzSperren(session, zuvor.at(0).toInt());
+    const QVariantList zeile = ExecSQLRow(session, lesen + QStringLiteral(" FOR UPDATE"), {abrechnungID});
+    if (zeile.isEmpty())
+      return true;
+    if (zeile.at(1).toInt() == 1) {
+      erstes = ExecSQLInt(session, QStringLiteral("SELECT MIN(AbrechnungID) FROM Abrechnung WHERE StapelmasterID = ?"),
+                          {abrechnungID});
+      ExecSQLCommand(session, QStringLiteral("UPDATE Abrechnung SET StapelmasterID = 0 WHERE StapelmasterID = ?"),
+                     {abrechnungID});
+      ExecSQLCommand(session, QStringLiteral("DELETE FROM Abrechnung WHERE AbrechnungID = ?"), {abrechnungID});
+    } else {
+      ExecSQLCommand(session, QStringLiteral("UPDATE Abrechnung SET EinsatzID = 0 WHERE AbrechnungID = ?"),
+                     {abrechnungID});
+    }
+    return true;
+  });
   return erstes;
+}
+
+QString ETransferKeinStapelText()
+{
+  return kKeinStapel;
 }

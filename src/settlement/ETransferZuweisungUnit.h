@@ -1,42 +1,17 @@
 #pragma once
 // Assigning imported settlement statements (table Abrechnung) to the engagements they settle, and
 // batches: several statements of one engagement combined under a master row that carries their
-// totals and the assignment.
+// totals and the assignment. The steps here ask nothing; the dialogs that lead to them are in
+// ETransferZuweisenDialoge.h.
 
 #include <QtCore/QString>
 
-class QWidget;
 class TnoxGlobals;
 
 // Looks up again the film and the cinema with its screen of every statement that `sqlWhere` (a
 // clause on qryTheaterAbrechnung that brings its own WHERE) selects and that lacks them, and stores
 // what is found.
 void ETransferErneutUeberpruefen(TnoxGlobals& session, const QString& sqlWhere);
-
-enum class TeTransferZuweisung {
-  Keine,      // cancelled, incompatible or failed (the user has been told where there is something to tell)
-  Zugewiesen, // the statement now carries the engagement chosen in the dialog
-  Stapel      // the statement joined a batch; MasterID is its master
-};
-
-struct TeTransferZuweisenErgebnis
-{
-  TeTransferZuweisung Art = TeTransferZuweisung::Keine;
-  int MasterID = 0;
-};
-
-// "Zuweisen" of statement `abrechnungID` to the engagement window's current engagement
-// `zielEinsatzID`, whose list has the condition `einsatzWhere` (with its WHERE): shows the
-// assignment dialog, or the batch offer when the engagement already carries a compatible statement,
-// and on OK assigns or makes the batch. Runs the re-check after a plain assignment.
-TeTransferZuweisenErgebnis ETransferZuweisen(TnoxGlobals& session, int abrechnungID, int zielEinsatzID,
-                                             const QString& einsatzWhere, QWidget* parent);
-
-// "Entfernen": on a batch master dissolves the batch and returns the first former member; on any
-// other statement clears its assignment and returns 0. Errors are shown to the user.
-int ETransferEntfernen(TnoxGlobals& session, int abrechnungID, QWidget* parent);
-
-// ---- the steps without dialogs, for the routines above and for whoever assigns statements ----
 
 // The film a statement names: by its film number, else by its release number (of the film, also
 // the analog one, else of one of its versions). 0 when none is found.
@@ -84,3 +59,11 @@ void ETransferStapelSummieren(TnoxGlobals& session, int masterID);
 // members. The master's figures become the totals of its members. Returns the master; raises
 // when the engagement no longer carries a statement that can form a batch with this one.
 int ETransferStapelMachen(TnoxGlobals& session, int abrechnungID, int einsatzID);
+
+// "Entfernen": on a batch master dissolves the batch and returns the first former member; on any
+// other statement clears its assignment and returns 0. One transaction, run again once after a
+// deadlock; errors are raised.
+int ETransferZuweisungEntfernen(TnoxGlobals& session, int abrechnungID);
+
+// Why two statements of one engagement cannot form a batch, as the user is told.
+QString ETransferKeinStapelText();

@@ -186,23 +186,27 @@ void TMultiAbrechnungForm::SummenBerechnen()
     for (int column = Kasse; column < Bemerkung; ++column)
       betraege[column] += TnoxBetrag::FromDouble(TextToFloat(CellText(grid, row, column)));
   }
-  QLocale german(QLocale::German, QLocale::Germany);
+  const QLocale german(QLocale::German, QLocale::Germany);
   const QSignalBlocker blocker(grid);
-  // admissions with thousands separators and no decimals, the amounts with two decimals and none
+  // as German lists show figures: admissions without decimals, amounts with two, both grouped by
+  // thousands; what is handed back on confirming is taken from the values, never from this text
   grid->item(fuss, Besucher)->setText(german.toString(besucher));
   fBesucherWert = besucher;
-  german.setNumberOptions(QLocale::OmitGroupSeparator);
-  for (int column = Kasse; column < Bemerkung; ++column)
+  for (int column = Kasse; column < Bemerkung; ++column) {
+    fSummenWerte[column] = betraege[column];
     grid->item(fuss, column)->setText(betraege[column].ToDezimal().ToLocaleText(german));
+  }
   grid->item(fuss, Bemerkung)->setText(QString());
 }
 
 void TMultiAbrechnungForm::Uebernehmen()
 {
-  const int fuss = FussZeile();
+  // the sums as the settlement dialog's edits take an amount: no group separators
+  QLocale edit(QLocale::German, QLocale::Germany);
+  edit.setNumberOptions(QLocale::OmitGroupSeparator);
   fBesucherString = QString::number(fBesucherWert);
   for (int column = Kasse; column < Bemerkung; ++column)
-    fSummen[column] = CellText(fUi->Grid, fuss, column);
+    fSummen[column] = fSummenWerte[column].ToDezimal().ToLocaleText(edit);
   fJsonString = GridJson();
   accept();
 }

@@ -5,11 +5,13 @@
 // so that the grid can be shown again later.
 //
 // How the settlement dialog uses it (its button "..."): it creates one instance the first time and
-// keeps it while it lives. Until the grid was confirmed once, it either sets JsonString to the
-// stored text (when there is one) or calls Init with its current texts; later it shows the grid as
-// it was left. After exec() returned QDialog::Accepted it takes the sums BesucherString …
-// RZString into its edits and stores JsonString with the booking. The grid knows no engagement and
-// no database, so it works as well on its own.
+// keeps it while it lives. Every time it opens the grid, it sets JsonString to the text last
+// confirmed or stored with the booking (when there is one) or calls Init with its current texts,
+// so that a cancelled opening leaves nothing behind. After exec() returned QDialog::Accepted it
+// takes the sums BesucherString … RZString into its edits and stores JsonString with the booking.
+// The grid knows no engagement and no database, so it works as well on its own.
+
+#include "framework/util/noxBetrag.h"
 
 #include <QtWidgets/QDialog>
 
@@ -50,8 +52,8 @@ public:
   // order, every value the cell's text; no line breaks.
   QString GridJson() const;
 
-  // The sums handed back on confirming: admissions as a whole number, the others as the footer
-  // shows them ("1234,50").
+  // The sums handed back on confirming, as an edit takes them: admissions as a whole number, the
+  // amounts with two decimals and no group separators ("1234,50"; the footer shows "1.234,50").
   QString BesucherString() const { return fBesucherString; }
   QString KasseString() const { return fSummen[Kasse]; }
   QString MwStString() const { return fSummen[MwSt]; }
@@ -76,5 +78,6 @@ private:
   QString fJsonString;
   QString fBesucherString;
   QString fSummen[SpaltenAnzahl];
+  TnoxBetrag fSummenWerte[SpaltenAnzahl];
   qint64 fBesucherWert = 0;
 };

@@ -134,6 +134,17 @@ void TBSucheMitMehrerenNummern(const std::function<void(TTBSuchenDialog& dialog,
     anwenden(*dialog, result);
 }
 
+void TBNummerSuchen(const std::function<void(const TTBNrEingabe& eingabe)>& suchen)
+{
+  TTBSuchenDialog* dialog = TBSuchenDialog();
+  if (!dialog)
+    return;
+  // the dialog is kept: a window before may have shown the button
+  dialog->SetMultiButtonVisible(false);
+  if (dialog->exec() == QDialog::Accepted)
+    suchen(dialog->Ergebnis());
+}
+
 void TBSuchenAusfuehren(QWidget* parent)
 {
   TBSucheMitMehrerenNummern([parent](TTBSuchenDialog& dialog, int result) {

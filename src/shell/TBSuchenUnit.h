@@ -103,6 +103,10 @@ TTBSuchenDialog* TBSuchenDialog();
 // `anwenden` gets the dialog and its result.
 void TBSucheMitMehrerenNummern(const std::function<void(TTBSuchenDialog& dialog, int modalResult)>& anwenden);
 
+// The search for one number of a window: shows the one dialog without its button for several
+// numbers and, after OK, hands what was accepted to the window's `suchen`. Cancel searches nothing.
+void TBNummerSuchen(const std::function<void(const TTBNrEingabe& eingabe)>& suchen);
+
 // The main window's "Suchen": shows the one dialog with its multi-number button and hands a
 // confirmed search to TBSuchenServices().EinsatzAnzeigen.
 void TBSuchenAusfuehren(QWidget* parent);

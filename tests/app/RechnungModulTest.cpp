@@ -2,7 +2,7 @@
 // opens one window in the work area; it finds a printed invoice by its number and shows the stored
 // document, renders the draft of an unprinted one through the program's template and renderer with
 // "Entwurf" on page 1, opens the print-job window on the invoice's engagement, lists the engagement
-// in the engagement window, and exports the printed invoices of the year as one file.
+// in the engagement window, and exports the printed invoices of the list as one sound file.
 
 #include "StartedProgramTest.h"
 #include "documents/printjobs/TBDruckenFormUnit.h"
@@ -16,13 +16,28 @@
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtPdf/QPdfDocument>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QPushButton>
 
+#include <qpdf/QPDFJob.hh>
+#include <qpdf/QPDFLogger.hh>
+
+#include <sstream>
+
 namespace {
+
+// How a printed invoice names itself: its number with the year's two digits after the label of the
+// document's language.
+QRegularExpression Rechnungsnummer(int nummer, int jahr)
+{
+  return QRegularExpression(QStringLiteral("(Rechnungs-Nr\\.|Invoice no\\.)\\s+%1/%2\\s")
+                                .arg(nummer)
+                                .arg(jahr % 100, 2, 10, QLatin1Char('0')));
+}
 
 class TRechnungModulTest : public TStartedProgramTest
 {
@@ -48,21 +63,20 @@ TEST_F(TRechnungModulTest, RechnungenFindsPreviewsAndPrintsAnInvoice)
   EXPECT_EQ(form->JahrAuswahl(), 3);
   ASSERT_GT(form->Liste().Count(), 0);
 
-  // a printed invoice of this year with its stored document, found by number
+  // the newest printed invoice with its stored document, found by number and year
   QSqlQuery gedruckt = noxGlobals->Run(
-      QStringLiteral("SELECT r.RechnungID, r.Rechnungsnummer FROM qryRechnung r JOIN TBDruck t ON t.TBDruckID = "
-                     "r.RechnungID WHERE r.Gedruckt = 1 AND t.DokumentPDF IS NOT NULL AND r.Rechnungsjahr = ? "
-                     "ORDER BY r.RechnungID LIMIT 1"),
-      {jahr});
+      QStringLiteral("SELECT r.RechnungID, r.Rechnungsnummer, r.Rechnungsjahr FROM qryRechnung r JOIN TBDruck t ON "
+                     "t.TBDruckID = r.RechnungID WHERE r.Gedruckt = 1 AND t.DokumentPDF IS NOT NULL "
+                     "ORDER BY r.Rechnungsdatum DESC, r.RechnungID LIMIT 1"));
   ASSERT_TRUE(gedruckt.next());
   const int rechnung = gedruckt.value(0).toInt();
   const int nummer = gedruckt.value(1).toInt();
-  ASSERT_TRUE(form->RechnungsnummerSuchen(QStringLiteral("%1/%2").arg(nummer).arg(jahr)));
+  const int rechnungsjahr = gedruckt.value(2).toInt();
+  ASSERT_TRUE(form->RechnungsnummerSuchen(QStringLiteral("%1/%2").arg(nummer).arg(rechnungsjahr)));
   ASSERT_EQ(form->RechnungID(), rechnung);
   form->Vorschau();
   EXPECT_TRUE(form->VorschauAktiv());
-  EXPECT_TRUE(PdfText(TRechnungForm::VorschauDatei(rechnung))
-                  .contains(QStringLiteral("Rechnung Nr. %1/%2").arg(nummer).arg(jahr)));
+  EXPECT_TRUE(PdfText(TRechnungForm::VorschauDatei(rechnung)).contains(Rechnungsnummer(nummer, rechnungsjahr)));
 
   // an unprinted invoice: the draft of the program's own template, stamped
   QSqlQuery offen = noxGlobals->Run(QStringLiteral("SELECT RechnungID, Rechnungsnummer, EinsatzID FROM qryRechnung "
@@ -123,7 +137,7 @@ TEST_F(TRechnungModulTest, TheExportListsThePrintedInvoicesOfTheListInItsOrder)
   TRechnungForm* form = Register();
   ASSERT_NE(form, nullptr);
   form->JahrWaehlen(0);
-  QStringList erwartet;
+  QList<QRegularExpression> erwartet;
   QStringList fehlend;
   for (int row = 0; row < form->Liste().Count(); ++row) {
     const QSqlRecord& z = form->Liste().Zeile(row);
@@ -132,9 +146,8 @@ TEST_F(TRechnungModulTest, TheExportListsThePrintedInvoicesOfTheListInItsOrder)
     const int id = z.value(QStringLiteral("RechnungID")).toInt();
     if (ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE TBDruckID = ? AND DokumentPDF IS NOT NULL"), {id})
         > 0)
-      erwartet << QStringLiteral("Nr. %1/%2")
-                      .arg(z.value(QStringLiteral("Rechnungsnummer")).toInt())
-                      .arg(z.value(QStringLiteral("Rechnungsjahr")).toInt());
+      erwartet << Rechnungsnummer(z.value(QStringLiteral("Rechnungsnummer")).toInt(),
+                                  z.value(QStringLiteral("Rechnungsjahr")).toInt());
     else
       fehlend << QStringLiteral("%1/%2")
                      .arg(z.value(QStringLiteral("Rechnungsnummer")).toInt())
@@ -162,6 +175,27 @@ TEST_F(TRechnungModulTest, TheExportListsThePrintedInvoicesOfTheListInItsOrder)
   ASSERT_EQ(seiten.size(), erwartet.size());
   for (int i = 0; i < seiten.size(); ++i)
     EXPECT_TRUE(seiten[i].contains(erwartet[i])) << i << ": " << seiten[i].toStdString();
+  // a sound file that shows the same on every reader: qpdf finds no fault, every font is embedded
+  std::ostringstream ausgabe;
+  int befund = QPDFJob::EXIT_ERROR;
+  try {
+    QPDFJob pruefung;
+    auto protokoll = QPDFLogger::create();
+    protokoll->setOutputStreams(&ausgabe, &ausgabe);
+    pruefung.setLogger(protokoll);
+    pruefung.config()->inputFile(ziel.toStdString())->check()->checkConfiguration();
+    pruefung.run();
+    befund = pruefung.getExitCode();
+  } catch (const std::exception& fehler) {
+    ausgabe << fehler.what();
+  }
+  EXPECT_EQ(befund, 0) << ausgabe.str();
+  const QStringList fonts =
+      RunTool(QStringLiteral("pdffonts"), {ziel}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+  EXPECT_FALSE(fonts.isEmpty());
+  static const QRegularExpression eingebettet(QStringLiteral("\\s(yes)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
+  for (const QString& font : fonts)
+    EXPECT_TRUE(eingebettet.match(font).hasMatch()) << font.toStdString();
 }
 
 } // namespace

@@ -553,7 +553,7 @@ TEST_F(SilentRunTest, ProgramAndSessionImportingTheSameFileAtOnceStoreTheFigures
   session.SilentMode = true;
   TUseSession use(session);
   const bool aussen = session.StartTransaction();
-  BoxofficeImportSperren();
+  BoxofficeImportSperren(session);
 
   TProgramRun run(Line({QStringLiteral("-filename"), DemoDatei(fFiles, QStringLiteral("programm.txt"))}),
                   fServer->CertFile());

@@ -163,9 +163,12 @@ TEST_F(TPDFDataTest, AFailedAppendShowsWhyAndChangesNoFile)
   const QByteArray firstBefore = Content(first), secondBefore = Content(second), damagedBefore = Content(damaged);
   for (const auto& c : cases) {
     fRecorder.Messages.clear();
+    fRecorder.Errors.clear();
     EXPECT_FALSE(Module().AppendPDF(c.First, c.Second));
-    ASSERT_EQ(fRecorder.Messages.size(), 1) << c.Message.toStdString();
-    EXPECT_TRUE(fRecorder.Messages.first().startsWith(c.Message)) << fRecorder.Messages.first().toStdString();
+    // a refused name is a plain message, a failed join comes as an error
+    const QStringList shown = fRecorder.Messages + fRecorder.Errors;
+    ASSERT_EQ(shown.size(), 1) << c.Message.toStdString();
+    EXPECT_TRUE(shown.first().startsWith(c.Message)) << shown.first().toStdString();
   }
   EXPECT_EQ(Content(first), firstBefore);
   EXPECT_EQ(Content(second), secondBefore);

@@ -366,8 +366,8 @@ TEST_F(TQueryBuilderTest, OKRefusesAnIncompleteDesignAndStaysOpen)
   });
   EXPECT_FALSE(QueryDesignerAusfuehren(nullptr, sql));
   EXPECT_TRUE(stillOpen);
-  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Der Wert „zwanzig“ für Einsatz.tbjahr ist keine ganze "
-                                                          "Zahl. Die Abfrage wurde nicht geändert.")});
+  EXPECT_EQ(recorder.Errors, QStringList{QStringLiteral("Der Wert „zwanzig“ für Einsatz.tbjahr ist keine ganze "
+                                                        "Zahl. Die Abfrage wurde nicht geändert.")});
 }
 
 TEST_F(TQueryBuilderTest, AForeignStatementIsEditedAsText)

@@ -168,7 +168,7 @@ TEST_F(TReportDesignerTest, ClosingWithChangesSavesThemAndBadInputLosesNothing)
     // an unclosed field expression: refused, the object keeps its text, the panel the input
     form->Panel()->TextEdit->setPlainText(QStringLiteral("Ort [Query.\"Ort\""));
     form->Panel()->ObjektUebernehmenButton->click();
-    ASSERT_EQ(fRecorder.Messages.size(), 1);
+    ASSERT_EQ(fRecorder.Errors.size(), 1);
     EXPECT_EQ(item->Object().Text, QStringLiteral("Ortsliste"));
     EXPECT_EQ(form->Panel()->TextEdit->toPlainText(), QStringLiteral("Ort [Query.\"Ort\""));
     // corrected and applied with a frame, centred, in Courier New
@@ -177,14 +177,14 @@ TEST_F(TReportDesignerTest, ClosingWithChangesSavesThemAndBadInputLosesNothing)
     form->Panel()->AusrichtungComboBox->setCurrentText(QStringLiteral("Zentriert"));
     form->Panel()->SchriftComboBox->setCurrentText(QStringLiteral("Courier New"));
     form->Panel()->ObjektUebernehmenButton->click();
-    EXPECT_EQ(fRecorder.Messages.size(), 1);
+    EXPECT_EQ(fRecorder.Errors.size(), 1);
     // a master band without a dataset is refused
     form->Panel()->BandArtComboBox->setCurrentText(QStringLiteral("Stammdaten"));
     form->Panel()->BandHinzufuegenButton->click();
     form->Scene().clearSelection();
     form->Panel()->DatenmengeComboBox->setCurrentText(QString());
     form->Panel()->BandUebernehmenButton->click();
-    ASSERT_EQ(fRecorder.Messages.size(), 2);
+    ASSERT_EQ(fRecorder.Errors.size(), 2);
     EXPECT_EQ(form->Scene().Band(1).Dataset, QStringLiteral("Query"));
     form->Panel()->SchliessenButton->click(); // closing saves
   });

@@ -161,11 +161,11 @@ TEST_F(TTBFormTest, ABrokenTemplateFailsWithAMessageAndNoFile)
     QString Template;
   } cases[] = {{broken}, {fFolder.filePath(QStringLiteral("Fehlt.xml"))}};
   for (const auto& c : cases) {
-    fRecorder.Messages.clear();
+    fRecorder.Errors.clear();
     TTBForm host;
     EXPECT_FALSE(host.ExecuteReport(c.Template, fFolder.filePath(QStringLiteral("Druck.pdf")),
                                     QStringLiteral("SELECT * FROM qryTBDruck WHERE EinsatzID = %1").arg(fEinsatz)));
-    EXPECT_EQ(fRecorder.Messages.size(), 1);
+    EXPECT_EQ(fRecorder.Errors.size(), 1);
     EXPECT_FALSE(QFileInfo::exists(fFolder.filePath(QStringLiteral("Druck.pdf"))));
   }
 }

@@ -434,8 +434,10 @@ TEST_F(TXMLExportDatenFormTest, ScriptTestSaysSyntaxOkOrTheCompilersMessage)
   Recorder->Messages.clear();
   form->Controls().SQLBatchMemo->setPlainText(QStringLiteral("begin\n  x := ;\nend."));
   form->Controls().ScriptTestenButton->click();
-  ASSERT_EQ(Recorder->Messages.size(), 1);
-  EXPECT_NE(Recorder->Messages.first(), QStringLiteral("Syntax ok"));
+  // the compiler's reason, and no "Syntax ok"
+  EXPECT_TRUE(Recorder->Messages.isEmpty()) << Meldungen();
+  ASSERT_EQ(Recorder->Errors.size(), 1);
+  EXPECT_FALSE(Recorder->Errors.first().isEmpty());
 }
 
 TEST_F(TXMLExportDatenFormTest, FTPTestConnectsToTheServerAndItsFolder)

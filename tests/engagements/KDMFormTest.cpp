@@ -14,6 +14,7 @@
 #include "shell/TBNrSelectionFrameUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
+#include "support/TBSucheImTest.h"
 #include "support/TFormServicesRecorder.h"
 
 #include "ui_KDMDatenForm.h"
@@ -192,6 +193,27 @@ TEST_F(TKDMFormTest, SearchWithoutDigitalVersionIsReported)
   EXPECT_FALSE(fForm->Suchen(eingabe));
   EXPECT_EQ(fRecorder.Messages.value(0), QStringLiteral("801-0/2026 nicht vorhanden oder keine digitale Fassung"));
   EXPECT_FALSE(fForm->ListeOffen());
+}
+
+// "Suche" (F2): the one booking-number dialog; cancel leaves the window as it was, one Enter on a
+// number shows the play week of that week of the booking.
+TEST_F(TKDMFormTest, SearchActionShowsTheWeekOneEnterNamesAndCancelKeepsTheWindow)
+{
+  Buchung(911, 2, 3, Kino);
+  TTBSucheImTest suche;
+  auto abbrechen = TTBSucheImTest::Abbrechen(QStringLiteral("911 2 2026"));
+  fForm->SucheAction->trigger();
+  ASSERT_TRUE(abbrechen->Shown());
+  EXPECT_FALSE(fForm->ListeOffen());
+
+  auto eingabe = TTBSucheImTest::Eingeben(QStringLiteral("911 2 2026"));
+  fForm->SucheAction->trigger();
+  ASSERT_TRUE(eingabe->Shown());
+  EXPECT_EQ(fForm->fFilterModus, 1);
+  EXPECT_EQ(fForm->fSpielwoche, Woche(3));
+  ASSERT_GE(fForm->EinsatzAnzahl(), 1);
+  EXPECT_EQ(fForm->EinsatzZeile(0).value(QStringLiteral("TBNr")).toInt(), 911);
+  EXPECT_TRUE(fRecorder.Messages.isEmpty()) << fRecorder.Messages.join(QStringLiteral(" / ")).toStdString();
 }
 
 TEST_F(TKDMFormTest, PreviousWeekAfterFilterMovesTheWeekAfterSearchDoesNothing)

@@ -14,6 +14,7 @@
 #include "shell/TBNrSelectionFrameUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
+#include "support/TBSucheImTest.h"
 #include "ui_ReklameversandDatenForm.h"
 
 #include "ui_ReklamelisteFilterDialog.h"
@@ -128,6 +129,27 @@ TEST_F(TReklameversandFormTest, BookingNumberFindsTheDispatchesOfTheEngagementAn
   // a number that does not exist is told, the list stays
   EXPECT_FALSE(SucheTB(503));
   EXPECT_EQ(fRecorder.Messages.value(0), QStringLiteral("503-0/2026 nicht vorhanden"));
+}
+
+// "TB-Nr": the one booking-number dialog; one Enter on a number lists the dispatches of its
+// engagement, cancel keeps the list.
+TEST_F(TReklameversandFormTest, BookingNumberActionListsWhatOneEnterNamesAndCancelKeepsTheList)
+{
+  const int id = Versand(EinsatzID, Kino, QDate(2026, 1, 8), 7);
+  TTBSucheImTest suche;
+  auto eingabe = TTBSucheImTest::Eingeben(QStringLiteral("501 1 2026"));
+  fForm->TBSucheAction->trigger();
+  ASSERT_TRUE(eingabe->Shown());
+  EXPECT_EQ(Liste(), QList<int>{id});
+  EXPECT_EQ(fForm->ActiveItem, id);
+
+  const int ohne = NewEinsatz(Kino, 502, 1, 2026, QDate(2026, 1, 15));
+  ASSERT_GT(ohne, 0);
+  auto abbrechen = TTBSucheImTest::Abbrechen(QStringLiteral("502 1 2026"));
+  fForm->TBSucheAction->trigger();
+  ASSERT_TRUE(abbrechen->Shown());
+  EXPECT_EQ(Liste(), QList<int>{id});
+  EXPECT_TRUE(fRecorder.Messages.isEmpty());
 }
 
 TEST_F(TReklameversandFormTest, InvoiceNumberSearchStaysWithinTheInvoiceYear)

@@ -42,8 +42,18 @@ protected:
 
   void Bauen(const TAufruf& a, const QString& tabelle = QStringLiteral("#AbrechnungenBuH"))
   {
-    CreateAbrechnungenBuHTempTable(tabelle, a.FirmaID, a.Monat, a.Quartal, a.Halbjahr, Y, Von, Bis, a.Modus,
-                                   a.Rechenmodus, a.MitZahlungen, a.Diff);
+    const TAbrechnungenBuHZeitraum z = CreateAbrechnungenBuHTempTable(Session(), {.Tabelle = tabelle,
+                                                                                  .FirmaID = a.FirmaID,
+                                                                                  .Monat = a.Monat,
+                                                                                  .Quartal = a.Quartal,
+                                                                                  .Halbjahr = a.Halbjahr,
+                                                                                  .Jahr = Y,
+                                                                                  .Modus = a.Modus,
+                                                                                  .Rechenmodus = a.Rechenmodus,
+                                                                                  .MitZahlungen = a.MitZahlungen,
+                                                                                  .Diff = a.Diff});
+    Von = z.Von;
+    Bis = z.Bis;
   }
 
   // The engagement's row of the table as column → text (numbers as the server writes them).
@@ -114,8 +124,14 @@ TEST_F(TAbrechnungenBuHTest, ABadCallFailsBeforeAnyStatementAndKeepsTheLastTable
   Bauen({.Monat = 1});
   ExecSQLCommand(QStringLiteral("UPDATE tmp_AbrechnungenBuH SET Info = 'letzter Bau'"));
   const auto bauen = [&](int monat, int quartal, int halbjahr, int modus, int rechenmodus, const QString& tabelle) {
-    CreateAbrechnungenBuHTempTable(tabelle, -1, monat, quartal, halbjahr, Y, Von, Bis, modus, rechenmodus, false,
-                                   false);
+    CreateAbrechnungenBuHTempTable(Session(), {.Tabelle = tabelle,
+                                               .FirmaID = -1,
+                                               .Monat = monat,
+                                               .Quartal = quartal,
+                                               .Halbjahr = halbjahr,
+                                               .Jahr = Y,
+                                               .Modus = modus,
+                                               .Rechenmodus = rechenmodus});
   };
   const QString standard = QStringLiteral("#AbrechnungenBuH");
   ExpectThrowsWithMessage<ENoxError>([&] { bauen(0, 5, 0, 2, 1, standard); },
@@ -125,6 +141,28 @@ TEST_F(TAbrechnungenBuHTest, ABadCallFailsBeforeAnyStatementAndKeepsTheLastTable
   ExpectThrows<ENoxError>([&] { bauen(1, 0, 0, 1, 1, QStringLiteral("#x; DROP TABLE Fibu")); });
   EXPECT_EQ(Zeile(e).value(QStringLiteral("info")), QStringLiteral("letzter Bau"));
   EXPECT_EQ(Wert(QStringLiteral("SELECT count(*) FROM Fibu WHERE EinsatzID = ?"), {e}), zeilen);
+}
+
+// The tables are built on the session given: another workstation's session holds them with their
+// film sums, and this session has none.
+TEST_F(TAbrechnungenBuHTest, TheTablesAreBuiltOnTheSessionGiven)
+{
+  const int e = NeuerEinsatz(FilmA);
+  Abrechnen(e, QDate(Y, 1, 10), "100.00");
+  const std::unique_ptr<TnoxGlobals> andere = NewSession();
+  const TAbrechnungenBuHZeitraum z =
+      CreateAbrechnungenBuHTempTable(*andere, {.FirmaID = -1, .Monat = 1, .Jahr = Y, .Modus = 3});
+  EXPECT_EQ(z.Von, Periode(1));
+  EXPECT_EQ(z.Bis, Periode(1));
+  EXPECT_EQ(ExecSQLInt(*andere, QStringLiteral("SELECT count(*) FROM tmp_AbrechnungenBuH WHERE EinsatzID = ?"), {e}),
+            1);
+  EXPECT_EQ(
+      ExecSQLInt(*andere, QStringLiteral("SELECT count(*) FROM tmp_AbrechnungenBuHSumme WHERE FilmID = ?"), {FilmA}),
+      1);
+  EXPECT_FALSE(andere->InTransaction());
+  EXPECT_EQ(Wert(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname LIKE 'tmp_abrechnungenbuh%' "
+                                "AND relnamespace = pg_my_temp_schema()")),
+            0);
 }
 
 TEST_F(TAbrechnungenBuHTest, ValuesAndDerivedAmountsOfOneSettlement)
@@ -450,10 +488,14 @@ TEST_F(TAbrechnungenBuHTest, TheDeliveredDefinitionsReadTheBuiltTables)
 {
   const int jahr = Wert(QStringLiteral("SELECT max(Buchungsperiode) / 100 FROM Fibu"));
   ASSERT_GT(jahr, 0) << "the demo has journal lines";
-  int von = 0;
-  int bis = 0;
-  CreateAbrechnungenBuHTempTable(QStringLiteral("#AbrechnungenBuH"), -1, 0, 0, 0, jahr, von, bis, 2, 1, false, false);
-  CreateAbrechnungenBuHTempTable(QStringLiteral("#OffenePostenBuH"), -1, 12, 0, 0, jahr, von, bis, 1, 4, true, false);
+  CreateAbrechnungenBuHTempTable(Session(), {.FirmaID = -1, .Jahr = jahr, .Modus = 2});
+  CreateAbrechnungenBuHTempTable(Session(), {.Tabelle = QStringLiteral("#OffenePostenBuH"),
+                                             .FirmaID = -1,
+                                             .Monat = 12,
+                                             .Jahr = jahr,
+                                             .Modus = 1,
+                                             .Rechenmodus = 4,
+                                             .MitZahlungen = true});
   QSqlQuery definitionen = noxGlobals->Run(
       QStringLiteral("SELECT RADOFolderID, RADOQueryName, SQLNoContext, convert_from(Report, 'UTF8') FROM RADOQuery "
                      "WHERE RADOFolderID IN (800003, 800008, 800012, 800024) ORDER BY RADOFolderID"));
@@ -559,12 +601,11 @@ TEST_F(TAbrechnungenBuHVorzeichenTest, TheTablesShowTheEngagementsInvoiceAndRema
                           {Bezahlt}),
             QStringLiteral("3:-2.50 5:119.00"));
 
-  int von = 0;
-  int bis = 0;
   for (int rechenmodus = 1; rechenmodus <= 4; ++rechenmodus) {
     SCOPED_TRACE(rechenmodus);
-    CreateAbrechnungenBuHTempTable(QStringLiteral("#AbrechnungenBuH"), -1, 3, 0, 0, Y, von, bis, 1, rechenmodus, true,
-                                   false);
+    CreateAbrechnungenBuHTempTable(
+        Session(),
+        {.FirmaID = -1, .Monat = 3, .Jahr = Y, .Modus = 1, .Rechenmodus = rechenmodus, .MitZahlungen = true});
     for (const int e : {Bezahlt, Teilweise}) {
       SCOPED_TRACE(e);
       const QString t = QStringLiteral("tmp_AbrechnungenBuH");
@@ -591,7 +632,7 @@ TEST_F(TAbrechnungenBuHVorzeichenTest, TheTablesShowTheEngagementsInvoiceAndRema
   }
 
   // February against the end of January, when the settlement stood without the interest
-  CreateAbrechnungenBuHTempTable(QStringLiteral("#AbrechnungenBuH"), -1, 2, 0, 0, Y, von, bis, 2, 1, true, false);
+  CreateAbrechnungenBuHTempTable(Session(), {.FirmaID = -1, .Monat = 2, .Jahr = Y, .Modus = 2, .MitZahlungen = true});
   const QString t = QStringLiteral("tmp_AbrechnungenBuH");
   for (const int e : {Bezahlt, Teilweise}) {
     SCOPED_TRACE(e);

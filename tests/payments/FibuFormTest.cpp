@@ -21,6 +21,7 @@
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
 #include "support/SessionCaches.h"
+#include "support/TBSucheImTest.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 #include "support/TestRoles.h"
@@ -258,6 +259,32 @@ TEST_F(TFibuFormTest, ABookingNumberWithWeekAndYearZeroSearchesWeekOneOfThisYear
       QString::number(id))
       << form.SQLWhere.toStdString();
   EXPECT_EQ(form.Controls().VerleihIDComboBox->ItemKey(), einsatz[2].toInt());
+}
+
+// "TB-Nr" (F2): the one booking-number dialog; cancel keeps the filter, one Enter on a booking
+// number shows the journal lines of its engagement.
+TEST_F(TFibuFormTest, BookingNumberActionShowsTheLinesOneEnterNamesAndCancelKeepsTheFilter)
+{
+  const QVariantList tb = ExecSQLRow(
+      *noxGlobals, QStringLiteral("SELECT TBNr, TBWoche, TBJahr FROM Einsatz WHERE EinsatzID = ?"), {fEinsatz});
+  ASSERT_EQ(tb.size(), 3);
+  const QString text = QStringLiteral("%1 %2 %3").arg(tb[0].toInt()).arg(tb[1].toInt()).arg(tb[2].toInt());
+  Zeile(fEinsatz, 1, QStringLiteral("50"), QStringLiteral("9.50"), QStringLiteral("59.50"));
+  TFibuForm form;
+  const QString vorher = QStringLiteral(" WHERE GruppeID = 6");
+  form.SQLWhere = vorher;
+  TTBSucheImTest suche;
+  auto abbrechen = TTBSucheImTest::Abbrechen(text);
+  form.TBAction->trigger();
+  ASSERT_TRUE(abbrechen->Shown());
+  EXPECT_EQ(form.SQLWhere, vorher);
+
+  auto eingabe = TTBSucheImTest::Eingeben(text);
+  form.TBAction->trigger();
+  ASSERT_TRUE(eingabe->Shown());
+  ASSERT_GT(form.Liste(1).Count(), 0);
+  for (int row = 0; row < form.Liste(1).Count(); ++row)
+    EXPECT_EQ(form.Liste(1).Zeile(row).value(QStringLiteral("EinsatzID")).toInt(), fEinsatz);
 }
 
 TEST_F(TFibuFormTest, AnInvoiceNumberWithoutEngagementsSaysSoAndChangesNothing)

@@ -103,7 +103,7 @@ protected:
     out.write(zeilen.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
     out.close();
     TKontoauszug auszug;
-    return auszug.ImportFromFile(datei);
+    return auszug.ImportFromFile(Session(), datei);
   }
 
   std::unique_ptr<TnoxGlobals> fAdmin;
@@ -233,15 +233,15 @@ TEST_F(TGeldAlsBenutzer, EveryMoneyRoutineRunsForAnOrdinaryUser)
          mahnung.Druckjobs = true;
          mahnung.VorlageID = ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = "
                                                        "800011 AND RADOQueryName = 'Mahnung'"));
-         EXPECT_GE(MahnungLaufen(mahnung).Druckjobs, 1);
+         EXPECT_GE(MahnungLaufen(Session(), mahnung).Druckjobs, 1);
        }},
       {"Lastschriftlauf",
        [&] {
          ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET SW = TerminVon, LastschriftDruckDatum = NULL "
                                        "WHERE EinsatzID = ?"),
                         {fest});
-         TLastschriftlauf lauf;
-         lauf.Konto = LastschriftKontoLesen(kLastschriftBank);
+         TLastschriftlauf lauf(Session());
+         lauf.Konto = LastschriftKontoLesen(Session(), kLastschriftBank);
          lauf.ZeitStempel = QDateTime(Heute, QTime(9, 0));
          ASSERT_EQ(lauf.Neu(14), 1);
          QString fehler;

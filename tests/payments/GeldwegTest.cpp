@@ -142,7 +142,7 @@ TEST_F(TGeldweg, EveryStepKeepsTheMoneyAgreeingEverywhere)
     out.write(zeilen.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
   }
   TKontoauszug auszug;
-  ASSERT_EQ(auszug.ImportFromFile(datei), 3) << auszug.Log().Meldung().toStdString();
+  ASSERT_EQ(auszug.ImportFromFile(Session(), datei), 3) << auszug.Log().Meldung().toStdString();
   EXPECT_FALSE(Session().InTransaction()) << "the import ends its transaction";
   QMap<QString, int> eingang; // per amount the receipt made from its line
   std::vector<TUmsatzZeile> liste;
@@ -194,7 +194,7 @@ TEST_F(TGeldweg, EveryStepKeepsTheMoneyAgreeingEverywhere)
   mahnung.Druckjobs = true;
   mahnung.VorlageID = ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800011 AND "
                                                 "RADOQueryName = 'Mahnung'"));
-  EXPECT_GE(MahnungLaufen(mahnung).Druckjobs, 1);
+  EXPECT_GE(MahnungLaufen(Session(), mahnung).Druckjobs, 1);
   GeldStimmt("nach dem Mahnlauf");
 
   // the licence settlement of the film's paid engagements, marked

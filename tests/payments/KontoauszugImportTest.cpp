@@ -2,6 +2,7 @@
 // processing error, saves no job log and writes no line; the job log is shown, or in silent mode
 // written to the start-up log; a conflict with another workstation is run again once.
 
+#include "payments/statements/KontoauszugServices.h"
 #include "payments/statements/KontoauszugUnit.h"
 
 #include "framework/db/noxFunctions.h"
@@ -129,7 +130,7 @@ TEST_F(KontoauszugImportTest, RefusedFileEndsTheRunWithTheProcessingErrorAndSave
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     TKontoauszug auszug;
-    EXPECT_EQ(auszug.ImportFromFile(c.path), 0);
+    EXPECT_EQ(auszug.ImportFromFile(Session(), c.path), 0);
     const std::string meldung = auszug.Log().Meldung().toStdString();
     EXPECT_THAT(meldung, StartsWith("Fehler beim Verarbeiten der Datei: "));
     EXPECT_THAT(meldung, HasSubstr(c.reason));
@@ -154,7 +155,7 @@ TEST_F(KontoauszugImportTest, ImportShowsTheJobLogAndKeepsTheRunUntilTheNext)
     dialog->OKButton->click();
   });
   TKontoauszugImportData& module = TKontoauszugImportData::Instance();
-  EXPECT_EQ(module.ImportKontoauszug(TwoAccountFile()), 0);
+  EXPECT_EQ(module.ImportKontoauszug(Session(), TwoAccountFile(), KontoauszugProtokollZeigen), 0);
   EXPECT_TRUE(driver.Shown());
   EXPECT_EQ(titel, QStringLiteral("Umsatzimport von MT940-Datei zwei.sta"));
   EXPECT_THAT(meldung.toStdString(), StartsWith("Fehler beim Verarbeiten der Datei: Kontoauszug enthält Daten zu "
@@ -166,7 +167,9 @@ TEST_F(KontoauszugImportTest, ImportShowsTheJobLogAndKeepsTheRunUntilTheNext)
   // in silent mode no dialog opens: the job log goes to the start-up log
   Session().SilentMode = true;
   TModalDriver none;
-  EXPECT_EQ(module.ImportKontoauszug(fFolder.filePath(QStringLiteral("fehlt.sta"))), 0);
+  EXPECT_EQ(
+      module.ImportKontoauszug(Session(), fFolder.filePath(QStringLiteral("fehlt.sta")), KontoauszugProtokollZeigen),
+      0);
   Session().SilentMode = false;
   EXPECT_FALSE(none.Shown());
   const QStringList& startLog = Session().ZRLog();
@@ -216,7 +219,7 @@ TEST_F(KontoauszugImportTest, AStatementThatDoesNotAddUpOrHoldsAFractionOfACentW
     const int umsaetze = Count(QStringLiteral("Umsatz"));
     const int protokolle = Count(QStringLiteral("Protokoll"));
     TKontoauszug run;
-    const int geschrieben = run.ImportFromFile(datei);
+    const int geschrieben = run.ImportFromFile(Session(), datei);
     if (*c.grund) {
       EXPECT_EQ(geschrieben, 0);
       EXPECT_EQ(run.Log().Meldung().trimmed(),
@@ -274,7 +277,7 @@ TEST_F(KontoauszugImportTest, AnArchiveIsWrittenLoggedAndThenPutAway)
   };
   packen();
   TKontoauszug run;
-  EXPECT_EQ(run.ImportFromFile(archiv), 2) << run.Log().Meldung().toStdString();
+  EXPECT_EQ(run.ImportFromFile(Session(), archiv), 2) << run.Log().Meldung().toStdString();
   EXPECT_EQ(run.Log().Meldung(), QStringLiteral("2 Datensätze importiert."));
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Umsatz WHERE Zeitstempel = ? AND Betrag = 125.40 "
                                       "AND VerleihbankID = 1 AND Verwendungszweck = 'RE 4711'"),
@@ -288,7 +291,7 @@ TEST_F(KontoauszugImportTest, AnArchiveIsWrittenLoggedAndThenPutAway)
   // the same statements again: both days are in, nothing is written, the archive still goes
   packen();
   TKontoauszug again;
-  EXPECT_EQ(again.ImportFromFile(archiv), 0);
+  EXPECT_EQ(again.ImportFromFile(Session(), archiv), 0);
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Umsatz WHERE Zeitstempel = ?"), {again.Zeitstempel}), 0);
 }
 
@@ -342,7 +345,7 @@ TEST_F(KontoauszugImportTest, AConflictIsRunAgainOnceASecondLeavesNothing)
 
     konflikt("true", "40001");
     TKontoauszug zweimal;
-    EXPECT_EQ(zweimal.ImportFromFile(pfad.Datei), 0);
+    EXPECT_EQ(zweimal.ImportFromFile(Session(), pfad.Datei), 0);
     aufraeumen();
     EXPECT_THAT(zweimal.Log().Meldung().toStdString(), HasSubstr(ConcurrencyConflictText().toStdString()));
     EXPECT_EQ(zweimal.Log().Fehlerlevel(), noxFehlerlevelFehler);
@@ -354,7 +357,7 @@ TEST_F(KontoauszugImportTest, AConflictIsRunAgainOnceASecondLeavesNothing)
 
     konflikt("nextval('pg_temp.versuch') = 1", "40P01");
     TKontoauszug einmal;
-    EXPECT_EQ(einmal.ImportFromFile(pfad.Datei), pfad.Zeilen) << einmal.Log().Meldung().toStdString();
+    EXPECT_EQ(einmal.ImportFromFile(Session(), pfad.Datei), pfad.Zeilen) << einmal.Log().Meldung().toStdString();
     aufraeumen();
     EXPECT_EQ(einmal.Log().Meldung(), QStringLiteral("%1 Datensätze importiert.").arg(pfad.Zeilen));
     EXPECT_EQ(Count(QStringLiteral("Umsatz")), pfad.Zeilen);
@@ -380,7 +383,8 @@ TEST_F(KontoauszugImportTest, AConflictIsRunAgainOnceASecondLeavesNothing)
 TEST_F(KontoauszugImportTest, ThePayersNameIsTheNameFieldsAlone)
 {
   TKontoauszug run;
-  ASSERT_EQ(run.ImportFromFile(Sample("kontoauszug_textschluessel.sta")), 2) << run.Log().Meldung().toStdString();
+  ASSERT_EQ(run.ImportFromFile(Session(), Sample("kontoauszug_textschluessel.sta")), 2)
+      << run.Log().Meldung().toStdString();
   QStringList zeilen;
   QSqlQuery query = Session().Run(QStringLiteral("SELECT Kontoinhaber, Bankkennung, Kontonummer, Verwendungszweck "
                                                  "FROM Umsatz WHERE Zeitstempel = ? ORDER BY UmsatzID"),
@@ -396,6 +400,26 @@ TEST_F(KontoauszugImportTest, ThePayersNameIsTheNameFieldsAlone)
                                                 "Restzahlung folgt mit RE 2031-0416")}));
 }
 
+// An import given another workstation's session writes its lines and its job log there, in that
+// session's transaction: an open transaction of this session, rolled back, takes none of them.
+TEST_F(KontoauszugImportTest, AnImportOnAnotherSessionWritesItsLinesAndJobLogThere)
+{
+  const QString datei = Sample("kontoauszug_saldo_stimmt.xml");
+  const std::unique_ptr<TnoxGlobals> andere = NewSession();
+  TKontoauszug run;
+  {
+    TTransactionScope offen(Session());
+    ASSERT_EQ(run.ImportFromFile(*andere, datei), 3) << run.Log().Meldung().toStdString();
+    EXPECT_FALSE(andere->InTransaction());
+  }
+  EXPECT_EQ(ExecSQL(Session(), QStringLiteral("SELECT count(*) FROM Umsatz WHERE Zeitstempel = ?"), {run.Zeitstempel}),
+            3);
+  ASSERT_GT(run.Log().ProtokollID(), 0);
+  EXPECT_EQ(ExecSQLString(Session(), QStringLiteral("SELECT Meldung FROM Protokoll WHERE ProtokollID = ?"),
+                          {run.Log().ProtokollID()}),
+            QStringLiteral("3 Datensätze importiert."));
+}
+
 // The message stands in the window whole: wrapped to its width, and not cut off by the window.
 bool ShownWhole(const QLabel& label)
 {
@@ -408,7 +432,7 @@ TEST_F(KontoauszugImportTest, TheResultNamesEveryRefusedDayAndIsShownWhole)
 {
   const QString datei = Sample("kontoauszug_acht_tage.sta");
   TKontoauszug erster;
-  ASSERT_EQ(erster.ImportFromFile(datei), 8) << erster.Log().Meldung().toStdString();
+  ASSERT_EQ(erster.ImportFromFile(Session(), datei), 8) << erster.Log().Meldung().toStdString();
 
   QString meldung;
   bool ganz = false;
@@ -418,7 +442,7 @@ TEST_F(KontoauszugImportTest, TheResultNamesEveryRefusedDayAndIsShownWhole)
     dialog->OKButton->click();
   });
   TKontoauszugImportData& module = TKontoauszugImportData::Instance();
-  EXPECT_EQ(module.ImportKontoauszug(datei), 0);
+  EXPECT_EQ(module.ImportKontoauszug(Session(), datei, KontoauszugProtokollZeigen), 0);
   EXPECT_TRUE(driver.Shown());
   const QString grund = QStringLiteral("Für die Buchungsdaten 03.03.2031, 04.03.2031, 05.03.2031, 06.03.2031, "
                                        "07.03.2031, 08.03.2031, 09.03.2031 und 10.03.2031 sind bereits Umsätze "

@@ -118,7 +118,7 @@ TEST_F(TKontoauszugUmsatzTest, WritesEveryColumnOfEachEntryAndLogsTheRun)
 {
   auto auszug = Maerz();
   auszug->Statements[0]->Entries[0]->FInfo = QStringLiteral("RE 4711 O'Brien\r\nSVWZ+TB\t12");
-  EXPECT_EQ(auszug->SaveToUmsatz(), 3);
+  EXPECT_EQ(auszug->SaveToUmsatz(Session()), 3);
 
   EXPECT_EQ(auszug->EntryCountOut, 3);
   EXPECT_FALSE(auszug->NichtAlleImportiert);
@@ -161,10 +161,10 @@ TEST_F(TKontoauszugUmsatzTest, WritesEveryColumnOfEachEntryAndLogsTheRun)
 
 TEST_F(TKontoauszugUmsatzTest, TheSameStatementTwiceWritesNothingTheSecondTime)
 {
-  ASSERT_EQ(Maerz()->SaveToUmsatz(), 3);
+  ASSERT_EQ(Maerz()->SaveToUmsatz(Session()), 3);
 
   auto zweiter = Maerz();
-  EXPECT_EQ(zweiter->SaveToUmsatz(), 0);
+  EXPECT_EQ(zweiter->SaveToUmsatz(Session()), 0);
   EXPECT_EQ(Zeilen().size(), 3);
   EXPECT_EQ(zweiter->EntryCountOut, 0);
   EXPECT_TRUE(zweiter->NichtAlleImportiert);
@@ -180,7 +180,7 @@ TEST_F(TKontoauszugUmsatzTest, TheSameStatementTwiceWritesNothingTheSecondTime)
   // one day alone is named as one
   auto dritter = Mt940(QStringLiteral("12345678"), QStringLiteral("0012345678"),
                        {{QDate(2024, 3, 2), 100, QStringLiteral("nochmal")}});
-  EXPECT_EQ(dritter->SaveToUmsatz(), 0);
+  EXPECT_EQ(dritter->SaveToUmsatz(Session()), 0);
   EXPECT_EQ(dritter->Log().Lines().constFirst(),
             QStringLiteral("Für das Buchungsdatum 02.03.2024 sind bereits Umsätze vorhanden. Umsätze zu diesem Datum "
                            "werden nicht importiert."));
@@ -191,7 +191,7 @@ TEST_F(TKontoauszugUmsatzTest, AnImportedDayBlocksOnlyThatAccountAndDay)
 {
   ASSERT_EQ(Mt940(QStringLiteral("12345678"), QStringLiteral("12345678"),
                   {{QDate(2024, 3, 1), 100, QStringLiteral("schon da")}})
-                ->SaveToUmsatz(),
+                ->SaveToUmsatz(Session()),
             1);
 
   // the main account's 01.03. is taken; its 02.03. and the other account's 01.03. are not
@@ -206,7 +206,7 @@ TEST_F(TKontoauszugUmsatzTest, AnImportedDayBlocksOnlyThatAccountAndDay)
   statements.push_back(
       Statement(QStringLiteral("87654321"), QStringLiteral("4711"), {{QDate(2024, 3, 1), 500, QStringLiteral("d")}}));
   auto auszug = Auszug(QStringLiteral("MT940"), std::move(statements));
-  EXPECT_EQ(auszug->SaveToUmsatz(), 2);
+  EXPECT_EQ(auszug->SaveToUmsatz(Session()), 2);
 
   EXPECT_EQ(Zeilen(QStringLiteral("Betrag > 1")), QStringList({QStringLiteral("%1 02.03. 3.00").arg(Hausbank),
                                                                QStringLiteral("%1 01.03. 5.00").arg(Zweitbank)}));
@@ -248,7 +248,7 @@ TEST_P(TKontoZuordnungTest, ComparesBankCodeAndAccountAsDigitStrings)
       {QStringLiteral("Hausbank"), Hausbank}, {QStringLiteral("Groß"), gross}, {QStringLiteral("Nullen"), nullen}};
 
   auto auszug = Mt940(fall.BLZ, fall.Konto, {{QDate(2024, 4, 2), 4200, QStringLiteral("x")}});
-  const int geschrieben = auszug->SaveToUmsatz();
+  const int geschrieben = auszug->SaveToUmsatz(Session());
 
   EXPECT_FALSE(noxGlobals->InTransaction());
   if (fall.Erwartet) {
@@ -296,7 +296,7 @@ TEST_F(TKontoauszugUmsatzTest, CamtStatementsFindTheirAccountByIbanAsPlainValue)
   statements.push_back(Statement(QString(), QString(), {{QDate(2024, 5, 6), 300, QString()}}));
   auto auszug = Auszug(QStringLiteral("CAMT.053"), std::move(statements));
 
-  EXPECT_EQ(auszug->SaveToUmsatz(), 1);
+  EXPECT_EQ(auszug->SaveToUmsatz(Session()), 1);
   EXPECT_EQ(Zeilen(), QStringList(QStringLiteral("%1 06.05. 1.00").arg(hochkomma)));
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT ImportFormat || ' ' || VKonto || ' ' || coalesce(VBLZ, 'null') "
                                          "FROM Umsatz")),
@@ -316,7 +316,7 @@ TEST_F(TKontoauszugUmsatzTest, InsideACallersTransactionTheWriterDoesNotCommit)
 {
   const bool aussen = noxGlobals->StartTransaction();
   ASSERT_FALSE(aussen);
-  EXPECT_EQ(Maerz()->SaveToUmsatz(), 3);
+  EXPECT_EQ(Maerz()->SaveToUmsatz(Session()), 3);
   EXPECT_TRUE(noxGlobals->InTransaction());
 
   const auto andere = NewSession();
@@ -342,7 +342,7 @@ TEST_F(TKontoauszugUmsatzTest, AFailedWriteLeavesNothingAndTheCallersTransaction
       noxGlobals->Run(QStringLiteral("UPDATE Verleihbank SET Kontoname = 'geändert' WHERE VerleihbankID = ?"),
                       {Zweitbank});
     auto auszug = Maerz();
-    EXPECT_EQ(auszug->SaveToUmsatz(), 0);
+    EXPECT_EQ(auszug->SaveToUmsatz(Session()), 0);
     EXPECT_EQ(auszug->EntryCountOut, 0);
     EXPECT_EQ(auszug->Log().Fehlerlevel(), 200);
     EXPECT_THAT(auszug->Log().Meldung().toStdString(),
@@ -368,7 +368,7 @@ TEST_F(TKontoauszugUmsatzTest, TwoWorkstationsImportingOneStatementAtOnceWriteIt
     // the other workstation has written the statement and not yet committed
     THoldingSession andere(fDatabase->Params(),
                            [&](TnoxGlobals& session) { ersterGeschrieben = erster->SaveToUmsatz(session); });
-    EXPECT_EQ(zweiter->SaveToUmsatz(), 0);
+    EXPECT_EQ(zweiter->SaveToUmsatz(Session()), 0);
     andere.Join();
     EXPECT_TRUE(andere.Waited());
   }
@@ -387,7 +387,7 @@ TEST_F(TKontoauszugUmsatzTest, AnotherAccountsImportOfTheSameDayDoesNotHoldTheWr
             1);
   // waiting for it would fail the write instead of hanging the test
   noxGlobals->Run(QStringLiteral("SET lock_timeout = '5s'"));
-  EXPECT_EQ(Maerz()->SaveToUmsatz(), 3);
+  EXPECT_EQ(Maerz()->SaveToUmsatz(Session()), 3);
   andere->Commit(aussen);
   EXPECT_EQ(Zeilen().size(), 4);
 }
@@ -413,10 +413,10 @@ TEST_P(TUngueltigerUmsatzTest, TextTheColumnCannotHoldEndsTheRunNamingEntryAndCo
   GetParam().Aendern(*auszug);
   const QString meldung = QString::fromUtf8(GetParam().Meldung);
   if (meldung.isEmpty()) {
-    EXPECT_EQ(auszug->SaveToUmsatz(), 3);
+    EXPECT_EQ(auszug->SaveToUmsatz(Session()), 3);
     return;
   }
-  const auto fehler = ExpectThrows<ENoxError>([&] { auszug->SaveToUmsatz(); });
+  const auto fehler = ExpectThrows<ENoxError>([&] { auszug->SaveToUmsatz(Session()); });
   ASSERT_TRUE(fehler);
   EXPECT_EQ(fehler->Message(), meldung);
   EXPECT_TRUE(Zeilen().isEmpty());

@@ -88,13 +88,18 @@ protected:
                        {id, rest, rest});
   }
 
-  TLastschriftlauf NeuerLauf(const QDateTime& stempel = kLauf, int vorlauf = 14)
+  // A new run over account kBank on `session`.
+  static TLastschriftlauf NeuerLaufAuf(TnoxGlobals& session, const QDateTime& stempel = kLauf, int vorlauf = 14)
   {
-    TLastschriftlauf lauf;
-    lauf.Konto = LastschriftKontoLesen(kBank);
+    TLastschriftlauf lauf(session);
+    lauf.Konto = LastschriftKontoLesen(session, kBank);
     lauf.ZeitStempel = stempel;
     lauf.Neu(vorlauf);
     return lauf;
+  }
+  TLastschriftlauf NeuerLauf(const QDateTime& stempel = kLauf, int vorlauf = 14)
+  {
+    return NeuerLaufAuf(Session(), stempel, vorlauf);
   }
 
   static QList<QVariantList> Liste(const QString& spalten)
@@ -179,8 +184,8 @@ TEST_F(TLastschriftTest, SelectsPositiveRemaindersOfMandatesOnlyAfterThePlayWeek
   NeuerLauf(QDateTime(kSpielwoche.addDays(7), QTime(0, 0, 1)));
   EXPECT_EQ(GelisteteEinsaetze(), (QList<int>{0, 4}));
 
-  TLastschriftlauf andereBank;
-  andereBank.Konto = LastschriftKontoLesen(1);
+  TLastschriftlauf andereBank(Session());
+  andereBank.Konto = LastschriftKontoLesen(Session(), 1);
   andereBank.ZeitStempel = kLauf;
   EXPECT_EQ(andereBank.Neu(14), 0);
 }
@@ -301,7 +306,8 @@ TEST_F(TLastschriftTest, AnOperatorWithoutCustomerNumberBlocksStoring)
 
 // Two workstations store runs over the same engagements: an engagement the other took first is
 // left out of this run, its list and its stored rows, and named; a run with nothing left stores
-// nothing. Marking waits for the other's marks under the engagements' locks.
+// nothing. Marking waits for the other's marks under the engagements' locks. Each run works on the
+// session it was given: the other's list and run leave this session's list alone.
 TEST_F(TLastschriftTest, TwoWorkstationsStoringOneSelectionMakeOneRun)
 {
   Posten(0, 1, QStringLiteral("10.00"));
@@ -310,12 +316,17 @@ TEST_F(TLastschriftTest, TwoWorkstationsStoringOneSelectionMakeOneRun)
   {
     // the other workstation built the same selection a second later and stores it first
     std::unique_ptr<TnoxGlobals> andere = NewSession();
-    TUseSession benutze(*andere);
-    TLastschriftlauf dort = NeuerLauf(kLauf.addSecs(1));
+    TLastschriftlauf dort = NeuerLaufAuf(*andere, kLauf.addSecs(1));
     QString fehler;
     ASSERT_TRUE(dort.Speichern(fehler)) << fehler.toStdString();
     EXPECT_TRUE(dort.Ausgelassen.isEmpty());
+    EXPECT_EQ(ExecSQL(*andere, QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste "
+                                              "WHERE Zeitstempel = '2026-03-12 14:30:06'")),
+              2);
   }
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste WHERE Zeitstempel = ?::timestamp"),
+                    {kLauf.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}),
+            2);
   QString fehler;
   EXPECT_FALSE(hier.Speichern(fehler));
   const QString markiert = QStringLiteral(": inzwischen für eine andere Lastschrift markiert (12.03.2026 14:30)");
@@ -400,7 +411,7 @@ TEST_F(TLastschriftTest, PrenotificationAnswersDecideWhichMailsGoWithTheAccounti
       EXPECT_TRUE(mail.Subject.startsWith(QStringLiteral("SEPA Lastschriftankündigung 000100")));
       return antworten.isEmpty() ? int(lmAbbruch) : antworten.takeFirst();
     };
-    lauf.PrenotificationsSenden(nullptr);
+    lauf.PrenotificationsSenden(LastschriftMailSchritte(nullptr));
     EXPECT_EQ(dialoge, fall.Dialoge);
     const QList<QJsonObject> mails = server.Messages(bisher + int(fall.Gesendet.size()));
     ASSERT_EQ(mails.size(), bisher + fall.Gesendet.size());

@@ -8,6 +8,7 @@
 #include "framework/db/noxTransactionScope.h"
 
 #include "platform/report/PdfProbe.h"
+#include "support/ExpectThrow.h"
 #include "support/HoldingSession.h"
 #include "support/MahnbriefText.h"
 
@@ -176,7 +177,8 @@ TEST_F(TMahnungTabelleTest, LevelsRiseOncePerRunByTheFourteenDayRule)
   for (const TFall& f : faelle)
     ids << NeuerEinsatz(betreiber, f.Zustand, f.Stufe, f.TageHer < 0 ? QVariant() : VorTagen(f.TageHer));
   for (const bool zeitraum : {true, false}) {
-    SetMahnkosten(QStringLiteral("WHERE FilmID = ") + QString::number(FilmID), QDate::currentDate(), 0, true, zeitraum);
+    SetMahnkosten(Session(), QStringLiteral("WHERE FilmID = ") + QString::number(FilmID), QDate::currentDate(), 0, true,
+                  zeitraum);
     for (int i = 0; i < ids.size(); ++i) {
       SCOPED_TRACE(std::string(faelle[i].Name) + (zeitraum ? " with 14 days" : " without"));
       EXPECT_EQ(Zeile(ids[i], QStringLiteral("Mahnstufe")).at(0).toInt(),
@@ -197,7 +199,8 @@ TEST_F(TMahnungTabelleTest, FeesFollowTheHighestLevelOfTheOperatorAfterTheRaise)
   const int a0 = NeuerEinsatz(dreiUndVier, TZustand::AbrechnungFehlt);
   const int b = NeuerEinsatz(wirdDrei, TZustand::OffenFaellig, 2, VorTagen(20));
   const int c = NeuerEinsatz(zwei, TZustand::OffenFaellig, 2, VorTagen(3));
-  SetMahnkosten(QStringLiteral("WHERE FilmID = ") + QString::number(FilmID), QDate::currentDate(), 0, true, true);
+  SetMahnkosten(Session(), QStringLiteral("WHERE FilmID = ") + QString::number(FilmID), QDate::currentDate(), 0, true,
+                true);
   for (const auto& [id, gebuehr] : {std::pair{a3, "15.00"}, {a4, "15.00"}, {a0, "15.00"}, {b, "10.00"}, {c, "0.00"}})
     EXPECT_EQ(Zeile(id, QStringLiteral("Mahnkosten::text")).at(0).toString(), QString::fromLatin1(gebuehr)) << id;
 }
@@ -246,7 +249,7 @@ TEST_F(TMahnungLaufTest, TheLetterAsksForTheRemaindersWithTheirInterestAndTheFee
   TMahnungLaufOptionen o = Optionen();
   o.Druckjobs = true;
   o.MahnstufeErhoehen = true;
-  const TMahnungLaufErgebnis lauf = MahnungLaufen(o);
+  const TMahnungLaufErgebnis lauf = MahnungLaufen(Session(), o);
   ASSERT_EQ(lauf.Druckjobs, 1) << lauf.Uebersprungen.join(u'\n').toStdString();
   const QByteArray pdf = JobPdf(betreiber);
   if (const QString ablage = qEnvironmentVariable("MIRANDOL_SCREENSHOTS"); !ablage.isEmpty()) {
@@ -314,11 +317,11 @@ TEST_F(TMahnungLaufTest, EmptySelectionRendersAndWritesNothing)
 {
   TMahnungLaufOptionen o = Optionen();
   o.MahnstufeErhoehen = true;
-  const TMahnungLaufErgebnis e = MahnungLaufen(o);
+  const TMahnungLaufErgebnis e = MahnungLaufen(Session(), o);
   EXPECT_EQ(e.Zeilen, 0);
   EXPECT_TRUE(e.PdfDatei.isEmpty());
   o.VorlageID = 0;
-  EXPECT_THROW(MahnungLaufen(o), ENoxError);
+  EXPECT_THROW(MahnungLaufen(Session(), o), ENoxError);
 }
 
 TEST_F(TMahnungLaufTest, PdfModeWritesTheRaisedLevelsBackOnlyAfterTheLetterWasRendered)
@@ -331,19 +334,19 @@ TEST_F(TMahnungLaufTest, PdfModeWritesTheRaisedLevelsBackOnlyAfterTheLetterWasRe
   TGRIMData::Instance().Steps.MahnungReport = [](const QString&, const QString&, const QString&, int, int) -> bool {
     throw ENoxError(QStringLiteral("Die Vorlage ist beschädigt."));
   };
-  EXPECT_THROW(MahnungLaufen(o), ENoxError);
+  EXPECT_THROW(MahnungLaufen(Session(), o), ENoxError);
   EXPECT_EQ(Mahnstufe(einsatz), 1);
   // a host that succeeds without writing a file (its statement found no rows) raises nothing either
   TGRIMData::Instance().Steps.MahnungReport = [](const QString&, const QString&, const QString&, int, int) {
     return true;
   };
-  EXPECT_THROW(MahnungLaufen(o), ENoxError);
+  EXPECT_THROW(MahnungLaufen(Session(), o), ENoxError);
   EXPECT_EQ(Mahnstufe(einsatz), 1);
 
   InstallMahnungForm();
   QStringList status;
   o.Status = [&status](const QString& text) { status << text; };
-  const TMahnungLaufErgebnis e = MahnungLaufen(o);
+  const TMahnungLaufErgebnis e = MahnungLaufen(Session(), o);
   EXPECT_EQ(e.Zeilen, 1);
   QFile pdf(e.PdfDatei);
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -376,7 +379,7 @@ TEST_F(TMahnungLaufTest, PrintJobModeStoresOneJobPerOperatorAndReplacesItOnTheNe
     EXPECT_EQ(verleih, 0);
     return host(t, out, sql, firma, verleih);
   };
-  TMahnungLaufErgebnis e = MahnungLaufen(o);
+  TMahnungLaufErgebnis e = MahnungLaufen(Session(), o);
   EXPECT_EQ(e.Druckjobs, 2);
   EXPECT_TRUE(e.Uebersprungen.isEmpty());
   ASSERT_EQ(statements.size(), 2);
@@ -404,7 +407,7 @@ TEST_F(TMahnungLaufTest, PrintJobModeStoresOneJobPerOperatorAndReplacesItOnTheNe
 
   // the next run without printing replaces the document of the unprinted job
   o.Zeitraum14 = false;
-  e = MahnungLaufen(o);
+  e = MahnungLaufen(Session(), o);
   EXPECT_EQ(e.Druckjobs, 2);
   EXPECT_EQ(Jobs(a), 1);
   EXPECT_EQ(Jobs(b), 1);
@@ -453,7 +456,7 @@ TEST_F(TMahnungLaufTest, AFailedLetterGivesThatOperatorNoJobAndNoRaise)
     TMahnungLaufOptionen o = Optionen();
     o.Druckjobs = true;
     o.MahnstufeErhoehen = true;
-    const TMahnungLaufErgebnis e = MahnungLaufen(o);
+    const TMahnungLaufErgebnis e = MahnungLaufen(Session(), o);
     EXPECT_EQ(e.Druckjobs, 2);
     EXPECT_EQ(e.Uebersprungen, QStringList{QString::fromUtf8(f.Grund)});
     EXPECT_EQ(Jobs(b), 0);
@@ -475,11 +478,12 @@ TEST_F(TMahnungLaufTest, TwoWorkstationsLeaveOneUnprintedJobPerOperator)
   NeuerEinsatz(a, TZustand::OffenFaellig);
   TMahnungLaufOptionen o = Optionen();
   o.Druckjobs = true;
-  MahnungLaufen(o);
+  MahnungLaufen(Session(), o);
   {
     const std::unique_ptr<TnoxGlobals> andere = NewSession();
+    // the query engine reads the program's session: the other workstation's program is that one
     const TUseSession arbeitsplatz(*andere);
-    MahnungLaufen(o);
+    MahnungLaufen(*andere, o);
   }
   EXPECT_EQ(Jobs(a), 1);
   // what the database holds to, whoever writes: a second unprinted letter of the same key is refused,
@@ -494,8 +498,66 @@ TEST_F(TMahnungLaufTest, TwoWorkstationsLeaveOneUnprintedJobPerOperator)
   ExecSQLCommand(insert, {a, a, 2, ungedruckt});
   ExecSQLCommand(
       QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE Art = 10 AND Art2 = 0 AND EinsatzID = ?"), {a});
-  MahnungLaufen(o);
+  MahnungLaufen(Session(), o);
   EXPECT_EQ(Jobs(a), 2);
+}
+
+// A run given another workstation's session does all its work there: the dunning table, the fees,
+// the letters and the raised levels, while this session has not even the table. The report
+// services get that session; the program's own refuse any but the program's session, before
+// anything is built.
+TEST_F(TMahnungLaufTest, ARunOnAnotherSessionDoesItsWorkThere)
+{
+  const int betreiber = NeuerBetreiber(QStringLiteral("Sitzung Kino"));
+  const int einsatz = NeuerEinsatz(betreiber, TZustand::OffenFaellig, 2, VorTagen(20));
+  const std::unique_ptr<TnoxGlobals> andere = NewSession();
+  const auto tabelleDa = [](TnoxGlobals& session) {
+    return ExecSQLInt(session, QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'tmp_mahnung' "
+                                              "AND relnamespace = pg_my_temp_schema()"));
+  };
+  TMahnungLaufOptionen o = Optionen();
+  o.MahnstufeErhoehen = true;
+
+  // the program's services: the query engine reads the program's session only
+  ExpectThrowsWithMessage<ENoxError>(
+      [&] { MahnungLaufen(*andere, o); },
+      QStringLiteral("Mahnungen lassen sich nur in der Sitzung des Programms erstellen."));
+  EXPECT_EQ(tabelleDa(*andere), 0);
+  EXPECT_EQ(Mahnstufe(einsatz), 2);
+
+  // the other workstation's program: its query engine reads its own session
+  TnoxReportServices& dienste = noxReportServices();
+  QList<const TnoxGlobals*> sitzungen;
+  dienste.CreateMahnungTempTable = [&](TnoxGlobals& session, const QString& where, const QDate& bis, bool guthaben) {
+    sitzungen << &session;
+    const TUseSession programm(session);
+    TTempTableData::Instance().CreateMahnungTempTable(where, bis, guthaben);
+  };
+  dienste.ExecuteMahnung = [&](TnoxGlobals& session, int vorlage, const QString& datei, const QString& where, int firma,
+                               int verleih, bool laden) {
+    sitzungen << &session;
+    const TUseSession programm(session);
+    TGRIMData::Instance().ExecuteMahnung(vorlage, datei, where, firma, verleih, laden);
+  };
+  for (const bool druckjobs : {false, true}) {
+    SCOPED_TRACE(druckjobs ? "print-job mode" : "PDF mode");
+    ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Mahnstufe = 2, LetzteMahnung = localtimestamp - interval "
+                                  "'20 days' WHERE EinsatzID = ?"),
+                   {einsatz});
+    sitzungen.clear();
+    o.Druckjobs = druckjobs;
+    const TMahnungLaufErgebnis e = MahnungLaufen(*andere, o);
+    EXPECT_EQ(e.Zeilen, 1);
+    EXPECT_EQ(e.Druckjobs, druckjobs ? 1 : 0);
+    EXPECT_EQ(e.PdfDatei.isEmpty(), druckjobs);
+    EXPECT_EQ(sitzungen, (QList<const TnoxGlobals*>{andere.get(), andere.get()}));
+    EXPECT_EQ(tabelleDa(*andere), 1);
+    EXPECT_EQ(tabelleDa(Session()), 0);
+    EXPECT_EQ(ExecSQLString(*andere, QStringLiteral("SELECT string_agg(Mahnkosten::text, ',') FROM tmp_mahnung")),
+              QStringLiteral("10.00"));
+    EXPECT_EQ(Mahnstufe(einsatz), 3);
+    EXPECT_EQ(Jobs(betreiber), druckjobs ? 1 : 0);
+  }
 }
 
 // A run over many operators writes only to those it asks for money or a missing settlement: an
@@ -518,7 +580,7 @@ TEST_F(TMahnungLaufTest, OperatorsWithNothingToPayGetNoLetterAndNoRaise)
   TMahnungLaufOptionen o = Optionen();
   o.Druckjobs = true;
   o.MahnstufeErhoehen = true;
-  const TMahnungLaufErgebnis lauf = MahnungLaufen(o);
+  const TMahnungLaufErgebnis lauf = MahnungLaufen(Session(), o);
   EXPECT_EQ(lauf.OhneForderung, (QStringList{QStringLiteral("Ausgeglichen Kino"), QStringLiteral("Guthaben Kino")}));
   EXPECT_TRUE(lauf.Uebersprungen.isEmpty()) << lauf.Uebersprungen.join(u'\n').toStdString();
   EXPECT_EQ(lauf.Druckjobs, 2);
@@ -564,7 +626,7 @@ TEST_F(TMahnungLaufTest, ARunWhoseOnlyOperatorOwesNothingWritesNoLetter)
     TMahnungLaufOptionen o = Optionen();
     o.Druckjobs = druckjobs;
     o.MahnstufeErhoehen = true;
-    const TMahnungLaufErgebnis lauf = MahnungLaufen(o);
+    const TMahnungLaufErgebnis lauf = MahnungLaufen(Session(), o);
     EXPECT_EQ(lauf.Zeilen, 0);
     EXPECT_TRUE(lauf.PdfDatei.isEmpty());
     EXPECT_EQ(lauf.Druckjobs, 0);
@@ -587,7 +649,7 @@ TEST_F(TMahnungLaufTest, EachMissingSettlementIsSaidOnceAndTheCinemaIsPrintedWho
   NeuerEinsatz(betreiber, TZustand::OffenFaellig);
   TMahnungLaufOptionen o = Optionen();
   o.Druckjobs = true;
-  ASSERT_EQ(MahnungLaufen(o).Druckjobs, 1);
+  ASSERT_EQ(MahnungLaufen(Session(), o).Druckjobs, 1);
   QString fehler;
   const QString text = MahnbriefPdfText(JobPdf(betreiber), fehler).simplified();
   ASSERT_TRUE(fehler.isEmpty()) << fehler.toStdString();
@@ -666,7 +728,7 @@ TEST_F(TMahnungLaufTest, TheWriteBackLeavesEngagementsChangedMeanwhileAndNamesTh
     o.Auswahl.BetreiberID = betreiber;
     o.MahnstufeErhoehen = true;
     o.Druckjobs = druckjobs;
-    const TMahnungLaufErgebnis e = MahnungLaufen(o);
+    const TMahnungLaufErgebnis e = MahnungLaufen(Session(), o);
     steps.MahnungReport = host;
     ASSERT_TRUE(andere);
     andere->Join();

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QtSql/QSqlQuery>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateEdit>
@@ -75,16 +76,24 @@ protected:
                                   "ZahlungseingangID"),
                    {betreiberID, betrag, zweck});
   }
-  // The demo receipt of the collective invoice, and the invoice's number.
+  // The demo receipt that pays Rheinkino's three invoices, and the number of the first.
   int SammelZE()
   {
     return Int(QStringLiteral("SELECT ZahlungseingangID FROM Zahlungseingang WHERE Verwendungszweck LIKE "
-                              "'Sammelrechnung RE %'"));
+                              "'Sammelzahlung RE %'"));
   }
   QString SammelRechnung()
   {
     return ExecSQLString(QStringLiteral("SELECT Rechnungsnummer || '/' || to_char(Belegdatum, 'YY') FROM Einsatz "
                                         "WHERE TBNr = 6106 AND TBWoche = 1"));
+  }
+  // The other two invoices under the number of the first, as a collective invoice of the three
+  // engagements carries it (the demo numbers each week on its own).
+  void SammelRechnungAusDreiEinsaetzen()
+  {
+    ExecSQLCommand(QStringLiteral("UPDATE TBDruck t SET Rechnungsnummer = e.Rechnungsnummer FROM Einsatz e, Einsatz w "
+                                  "WHERE e.TBNr = 6106 AND e.TBWoche = 1 AND w.TBNr IN (6107, 6108) AND w.TBWoche = 1 "
+                                  "AND t.EinsatzID = w.EinsatzID AND t.Art = 8"));
   }
   QList<int> Zahlungen(int ze)
   {
@@ -123,6 +132,7 @@ TEST_F(ZahlungseingangNeuTest, AnInvoiceOfThreeEngagementsIsPickedFromTheListAnd
 {
   const int ze = SammelZE();
   ASSERT_GT(ze, 0);
+  SammelRechnungAusDreiEinsaetzen();
   const int gewaehlt = Einsatz(6107, 1);
   const TnoxBetrag offen =
       Betrag(QStringLiteral("SELECT Restbetrag::text FROM qryEinsatz WHERE EinsatzID = ?"), {gewaehlt});
@@ -250,6 +260,36 @@ TEST_F(ZahlungseingangNeuTest, AnInvoiceNumberWithoutEngagementOrAnUnknownBookin
             (QStringList{QStringLiteral("Es ist kein Einsatz für Rechnungsnummer 99999 auffindbar."),
                          QStringLiteral("99999-3/2020 nicht vorhanden")}));
   EXPECT_TRUE(Zahlungen(ze).isEmpty());
+}
+
+// A bare booking number and one Enter: the number is completed to week 1 of this year, shown as the
+// lists write it, and the payment goes to that engagement at once.
+TEST_F(ZahlungseingangNeuTest, ABareBookingNumberAndOneEnterPayTheEngagementOfWeekOneOfThisYear)
+{
+  const int jahr = QDate::currentDate().year();
+  // the demo's booking 6603, not yet settled, plays in the week before this one
+  const QVariantList einsatz = ExecSQLRow(
+      *noxGlobals,
+      QStringLiteral("SELECT EinsatzID, BetreiberID FROM Einsatz WHERE TBNr = 6603 AND TBWoche = 1 AND TBJahr = ?"),
+      {jahr});
+  if (einsatz.isEmpty())
+    GTEST_SKIP() << "the demo's booking 6603 lies in last year in the first days of a year";
+  const int ze = NeuerZE(einsatz[1].toInt(), QStringLiteral("100.00"), QStringLiteral("Miete"));
+  TZahlungseingangDisplayForm& form = Fenster(ze);
+  QString gezeigt;
+  TModalDriver nummer([&](TTBSuchenZEDialog* d) {
+    TnoxEdit* feld = d->Frame()->TBNrEdit();
+    QTest::keyClicks(feld, QStringLiteral("6603"));
+    QTest::keyClick(feld, Qt::Key_Return);
+    EXPECT_FALSE(d->isVisible()) << "one Enter takes the number";
+    gezeigt = feld->text();
+  });
+  form.ZahlungNeuTBAction->trigger();
+  ASSERT_TRUE(nummer.Shown());
+  EXPECT_EQ(gezeigt, QStringLiteral("6603-1/") + QString::number(jahr % 100).rightJustified(2, QLatin1Char('0')));
+  EXPECT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(Zahlungen(ze), QList<int>{einsatz[0].toInt()});
+  EXPECT_EQ(form.AktEinsatzID, einsatz[0].toInt());
 }
 
 // ---- quick entry ----------------------------------------------------------------------------------
@@ -565,6 +605,7 @@ TEST_F(ZahlungseingangNeuTest, PickListModesOKOnlyWithRowsAndADoubleClickOnNothi
   EXPECT_FALSE(zeigen().contains(QStringLiteral("6107-1/26")));
 
   // the engagements of the collective invoice, each once
+  SammelRechnungAusDreiEinsaetzen();
   const QStringList nummer = ExecSQLString(QStringLiteral("SELECT Rechnungsnummer || ' ' || extract(year FROM "
                                                           "Belegdatum) FROM Einsatz WHERE TBNr = 6106 AND TBWoche = 1"))
                                  .split(QLatin1Char(' '));

@@ -23,6 +23,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 
+#include <functional>
+
 namespace {
 
 class TAbrechnungDatenAktionenTest : public TAbrechnungDatenTest
@@ -56,6 +58,52 @@ TEST_F(TAbrechnungDatenAktionenTest, TheBoxOfficeEstimateKeepsTheCentsAndChooses
   EXPECT_EQ(Recorder->Messages, QStringList{QStringLiteral("Bislang in Boxoffice  nicht gemeldet")});
   EXPECT_EQ(ohne->Panel()->BesucherEdit->text(), QStringLiteral("0"));
   ohne->CancelButtonClick();
+}
+
+// The demo engagement 7501-1 with one box-office day of 110 admissions and 990,50: the estimate
+// proposes the VAT contained and the levy exactly as the same takings typed do, so the invoice it
+// preselects charges the rent on the net, (990,50 − 64,80 − 27,77) × 45 % = 404,07 rather than
+// 445,73 on the gross, and one OK invoices that.
+TEST_F(TAbrechnungDatenAktionenTest, TheBoxOfficeEstimateProposesTheDeductionsAsTypedTakingsDo)
+{
+  const int id = ExecSQLInt(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = 7501 AND TBWoche = 1"));
+  ASSERT_GT(id, 0);
+  ExecSQLCommand(QStringLiteral("INSERT INTO Boxoffice (EinsatzID, BesDo, KasseDo) VALUES (?, 110, 990.50)"), {id});
+  const auto vorschlaege = [](const TAbrechnungDatenFormV2& form) {
+    const auto* p = form.Panel();
+    return QStringList{p->BesucherEdit->text(),
+                       p->KasseEdit->text(),
+                       p->MwStEnthaltenEdit->text(),
+                       p->MwStHinweisLabel->text(),
+                       p->FFAEdit->text(),
+                       p->FFAHinweisLabel->text(),
+                       p->FilmmieteWertLabel->text(),
+                       p->RechnungsbetragWertLabel->text()};
+  };
+  auto getippt = Oeffnen(id);
+  Tippen(getippt->Panel()->BesucherEdit, QStringLiteral("110"));
+  Tippen(getippt->Panel()->KasseEdit, QStringLiteral("990,50"));
+  const QStringList wieGetippt = vorschlaege(*getippt);
+  getippt->CancelButtonClick();
+
+  auto form = Oeffnen(id);
+  auto* p = form->Panel();
+  form->Panel()->SchaetzButton->click();
+  EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(vorschlaege(*form), wieGetippt);
+  EXPECT_EQ(p->MwStEnthaltenEdit->text(), QStringLiteral("64,80"));
+  EXPECT_EQ(p->FFAEdit->text(), QStringLiteral("27,77"));
+  EXPECT_EQ(p->FFAHinweisLabel->text(), QStringLiteral("27,77"));
+  EXPECT_EQ(p->FilmmieteWertLabel->text(), QStringLiteral("404,07"));
+  ASSERT_TRUE(form->RechnungDrucken());
+  p->NeuButton->click();
+  form->OKClick();
+  ASSERT_EQ(form->result(), QDialog::Accepted) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString()
+                                               << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT concat_ws('/', Besucher, Kasse, MwStEnthalten, FFA, Filmmiete, "
+                                         "ReStatus) FROM qryEinsatz WHERE EinsatzID = ?"),
+                          {id}),
+            QStringLiteral("110/990.50/64.80/27.77/404.07/1"));
 }
 
 TEST_F(TAbrechnungDatenAktionenTest, TheCheckReportRunsTheDefinitionOfItsGuidOrNamesTheSupport)
@@ -281,6 +329,82 @@ TEST_F(TAbrechnungDatenAktionenTest, ThePartialGridHandsItsSumsAndItsTextToTheSe
   form->Panel()->MultiAbrechnungButton->click();
   ASSERT_TRUE(zweites.Shown());
   EXPECT_EQ(form->Panel()->BesucherEdit->text(), QStringLiteral("15"));
+  form->CancelButtonClick();
+}
+
+// After a confirmed opening of the partial grid, an opening left by "Abbrechen", Esc or the
+// window's close button loses what it typed: the next opening shows the lines as confirmed, and
+// the settlement keeps the confirmed sums and text.
+TEST_F(TAbrechnungDatenAktionenTest, ACancelledOpeningOfThePartialGridLosesItsEdits)
+{
+  auto form = Oeffnen(Einsatz(1));
+  TModalDriver bestaetigt([](TMultiAbrechnungForm* grid) {
+    grid->Grid()->item(0, TMultiAbrechnungForm::Kasse)->setText(QStringLiteral("100,00"));
+    grid->Grid()->item(1, TMultiAbrechnungForm::Kasse)->setText(QStringLiteral("50,00"));
+    grid->findChild<QPushButton*>(QStringLiteral("UebernehmenButton"))->click();
+  });
+  form->Panel()->MultiAbrechnungButton->click();
+  ASSERT_TRUE(bestaetigt.Shown());
+  const QString json = form->SpeicherWerte().Buchung.AbrechnungJson;
+  ASSERT_FALSE(json.isEmpty());
+
+  const struct
+  {
+    const char* Name;
+    std::function<void(TMultiAbrechnungForm*)> Schliessen;
+  } wege[] = {
+      {"Abbrechen",
+       [](TMultiAbrechnungForm* grid) { grid->findChild<QPushButton*>(QStringLiteral("AbbrechenButton"))->click(); }},
+      {"Esc", [](TMultiAbrechnungForm* grid) { QTest::keyClick(grid, Qt::Key_Escape); }},
+      {"Schließen", [](TMultiAbrechnungForm* grid) { grid->close(); }},
+  };
+  for (const auto& weg : wege) {
+    SCOPED_TRACE(weg.Name);
+    TModalDriver abgebrochen([&](TMultiAbrechnungForm* grid) {
+      grid->Grid()->item(1, TMultiAbrechnungForm::Kasse)->setText(QStringLiteral("999,00"));
+      grid->Grid()->item(2, TMultiAbrechnungForm::Besucher)->setText(QStringLiteral("7"));
+      weg.Schliessen(grid);
+    });
+    form->Panel()->MultiAbrechnungButton->click();
+    ASSERT_TRUE(abgebrochen.Shown());
+    EXPECT_EQ(form->Panel()->KasseEdit->text(), QStringLiteral("150,00"));
+    EXPECT_EQ(form->SpeicherWerte().Buchung.AbrechnungJson, json);
+
+    TModalDriver wieder([](TMultiAbrechnungForm* grid) {
+      EXPECT_EQ(grid->Grid()->item(1, TMultiAbrechnungForm::Kasse)->text(), QStringLiteral("50,00"));
+      EXPECT_EQ(grid->Grid()->item(2, TMultiAbrechnungForm::Besucher)->text(), QString());
+      EXPECT_EQ(grid->Grid()->item(TMultiAbrechnungForm::TeilZeilen, TMultiAbrechnungForm::Kasse)->text(),
+                QStringLiteral("150,00"));
+      grid->findChild<QPushButton*>(QStringLiteral("AbbrechenButton"))->click();
+    });
+    form->Panel()->MultiAbrechnungButton->click();
+    ASSERT_TRUE(wieder.Shown());
+  }
+  form->CancelButtonClick();
+}
+
+// Sums beyond a thousand: the grid's footer groups them as a German list does, the settlement's
+// edits get them as an edit takes an amount, and the amount arrives whole.
+TEST_F(TAbrechnungDatenAktionenTest, ThePartialGridsThousandsReachTheSettlementWhole)
+{
+  auto form = Oeffnen(Einsatz(1));
+  TModalDriver teile([](TMultiAbrechnungForm* grid) {
+    grid->Grid()->item(0, TMultiAbrechnungForm::Besucher)->setText(QStringLiteral("900"));
+    grid->Grid()->item(1, TMultiAbrechnungForm::Besucher)->setText(QStringLiteral("450"));
+    grid->Grid()->item(0, TMultiAbrechnungForm::Kasse)->setText(QStringLiteral("1.000,00"));
+    grid->Grid()->item(1, TMultiAbrechnungForm::Kasse)->setText(QStringLiteral("350,50"));
+    EXPECT_EQ(grid->Grid()->item(TMultiAbrechnungForm::TeilZeilen, TMultiAbrechnungForm::Kasse)->text(),
+              QStringLiteral("1.350,50"));
+    EXPECT_EQ(grid->Grid()->item(TMultiAbrechnungForm::TeilZeilen, TMultiAbrechnungForm::Besucher)->text(),
+              QStringLiteral("1.350"));
+    grid->findChild<QPushButton*>(QStringLiteral("UebernehmenButton"))->click();
+  });
+  form->Panel()->MultiAbrechnungButton->click();
+  ASSERT_TRUE(teile.Shown());
+  EXPECT_EQ(form->Panel()->KasseEdit->text(), QStringLiteral("1350,50"));
+  EXPECT_EQ(form->Panel()->BesucherEdit->text(), QStringLiteral("1350"));
+  EXPECT_EQ(form->Eingabe().Kasse, TnoxBetrag::FromCents(135050));
+  EXPECT_EQ(form->SpeicherWerte().Buchung.Besucher, 1350);
   form->CancelButtonClick();
 }
 

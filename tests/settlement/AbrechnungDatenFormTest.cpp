@@ -35,6 +35,42 @@ protected:
     ASSERT_EQ(form->result(), QDialog::Accepted) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString()
                                                  << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
   }
+  // An engagement of the dialog's own through its invoice states, each shown to `pruefen` with the
+  // invoice document the state stands for ("number/YY", empty in state 0): new (0), settled with
+  // its invoice queued (1), the invoice printed (2), and a cancellation invoice queued (3).
+  void Rechnungszustaende(const std::function<void(int id, int reStatus, const QString& nummer)>& pruefen)
+  {
+    const int id = Einsatz(1);
+    const auto speichern = [&](const std::function<void(Ui::AbrechnungDatenPanel&)>& waehlen) {
+      auto form = Oeffnen(id);
+      waehlen(*form->Panel());
+      form->Panel()->NeuButton->click();
+      const QString nummer = form->Panel()->RechnungsnummerEdit->text() + QLatin1Char('/')
+                             + form->Panel()->DatumFrame->Belegdatum().toString(QStringLiteral("yy"));
+      form->OKClick();
+      EXPECT_EQ(form->result(), QDialog::Accepted) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString()
+                                                   << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+      return nummer;
+    };
+    const auto zustand = [&](int reStatus, const QString& nummer) {
+      ASSERT_EQ(ExecSQL(QStringLiteral("SELECT ReStatus FROM Einsatz WHERE EinsatzID = ?"), {id}), reStatus);
+      SCOPED_TRACE(reStatus);
+      pruefen(id, reStatus, nummer);
+    };
+    zustand(0, QString());
+    const QString rechnung = speichern([](Ui::AbrechnungDatenPanel& p) {
+      Tippen(p.BesucherEdit, QStringLiteral("100"));
+      Tippen(p.KasseEdit, QStringLiteral("1070"));
+      p.RechnungRadioGroup->SetItemIndex(1);
+    });
+    zustand(1, rechnung);
+    ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = localtimestamp WHERE EinsatzID = ? AND Datum IS NULL"),
+                   {id});
+    zustand(2, rechnung);
+    const QString storno = speichern([](Ui::AbrechnungDatenPanel& p) { p.StornorechnungRadioGroup->SetItemIndex(1); });
+    EXPECT_NE(storno, rechnung);
+    zustand(3, storno);
+  }
   // The engagement's and its booking's document dates and the note, as stored.
   static QString DatumUndNotiz(int einsatzID)
   {
@@ -181,18 +217,63 @@ TEST_F(TAbrechnungDatenFormTest, TakingsConfirmedWarnOnLowTicketPricesAndPropose
     form->CancelButtonClick();
   }
 
-  // 1070 with VAT 7 %: 70 contained; the levy 3 % of the net before the VAT proposal is taken
+  // 1070 with VAT 7 %: 70 contained; the levy 3 % of the net 1000 the VAT proposal leaves
   auto form = Oeffnen(Einsatz(1));
   Tippen(form->Panel()->BesucherEdit, QStringLiteral("100"));
   Tippen(form->Panel()->KasseEdit, QStringLiteral("1070"));
   EXPECT_EQ(form->Panel()->MwStEnthaltenEdit->text(), QStringLiteral("70,00"));
-  EXPECT_EQ(form->Panel()->FFAEdit->text(), QStringLiteral("32,10"));
+  EXPECT_EQ(form->Panel()->FFAEdit->text(), QStringLiteral("30,00"));
   EXPECT_EQ(form->Panel()->MwStHinweisLabel->text(), QStringLiteral("70,00 (7%)"));
   // an amount the user typed stays
   Tippen(form->Panel()->FFAEdit, QStringLiteral("25"));
   Tippen(form->Panel()->KasseEdit, QStringLiteral("2140"));
   EXPECT_EQ(form->Panel()->FFAEdit->text(), QStringLiteral("25"));
   form->CancelButtonClick();
+}
+
+// The demo engagement 6201-3 with takings of 6.426,00: the levy proposed is the hint beside it,
+// from the net with "FFA aus Netto" (the VAT contained is proposed first), else from the takings,
+// and the rent at 40 % is taken from what is proposed. The proposal reaches the save.
+TEST_F(TAbrechnungDatenFormTest, TheLevyProposedIsTheHintBesideIt)
+{
+  const int id = ExecSQLInt(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = 6201 AND TBWoche = 3"));
+  ASSERT_GT(id, 0);
+  const struct
+  {
+    bool AusNetto;
+    const char* FFA;
+    const char* Filmmiete;
+  } faelle[] = {
+      // 6426 × 3 % = 192,78; (6426 − 420,39 − 192,78) × 40 % = 2325,13
+      {false, "192,78", "2.325,13"},
+      // (6426 − 420,39) × 3 % = 180,17; (6426 − 420,39 − 180,17) × 40 % = 2330,18; saved
+      {true, "180,17", "2.330,18"},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.AusNetto);
+    auto form = Oeffnen(id);
+    auto* p = form->Panel();
+    ASSERT_TRUE(form->NeueAbrechnung());
+    p->FFAausNettoCheckBox->setChecked(fall.AusNetto);
+    Tippen(p->BesucherEdit, QStringLiteral("700"));
+    Tippen(p->KasseEdit, QStringLiteral("6426"));
+    EXPECT_EQ(p->MwStEnthaltenEdit->text(), QStringLiteral("420,39"));
+    EXPECT_EQ(p->FFAEdit->text(), QString::fromUtf8(fall.FFA));
+    EXPECT_EQ(p->FFAHinweisLabel->text(), QString::fromUtf8(fall.FFA));
+    EXPECT_EQ(p->FilmmieteWertLabel->text(), QString::fromUtf8(fall.Filmmiete));
+    if (!fall.AusNetto) {
+      form->CancelButtonClick();
+      continue;
+    }
+    p->RechnungRadioGroup->SetItemIndex(0);
+    form->OKClick();
+    ASSERT_EQ(form->result(), QDialog::Accepted) << Recorder->Messages.join(QStringLiteral(" / ")).toStdString()
+                                                 << Recorder->Errors.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT concat_ws('/', Kasse, MwStEnthalten, FFA, FFAausNetto, Filmmiete) "
+                                           "FROM qryEinsatz WHERE EinsatzID = ?"),
+                            {id}),
+              QStringLiteral("6426.00/420.39/180.17/1/2330.18"));
+  }
 }
 
 TEST_F(TAbrechnungDatenFormTest, TheVATHintFollowsTheCinemaRateOfTheFirstWeek)
@@ -263,6 +344,105 @@ TEST_F(TAbrechnungDatenFormTest, TheInvoiceStateShowsOneGroupAndItsText)
     }
     form->CancelButtonClick();
   }
+}
+
+// The invoice state names the invoice by the number the invoice prints ("8/26"), never by the
+// booking number: the demo's printed invoice, then an invoice of the dialog's own unprinted,
+// printed and cancelled by an unprinted cancellation invoice.
+TEST_F(TAbrechnungDatenFormTest, TheInvoiceStateNamesTheInvoiceNumber)
+{
+  const auto gedruckt = [](const QString& nummer) {
+    return QStringLiteral("Für diesen Einsatz wurde eine Rechnung mit der Rechnungsnummer <B>%1</B> gedruckt")
+        .arg(nummer);
+  };
+  const auto text = [this](int id) {
+    auto form = Oeffnen(id);
+    const QString html = form->Panel()->RechnungHTMLLabel->text();
+    const QString tb = ExecSQLString(QStringLiteral("SELECT TBAnzeige FROM qryEinsatz WHERE EinsatzID = ?"), {id});
+    EXPECT_FALSE(html.contains(tb)) << html.toStdString();
+    form->CancelButtonClick();
+    return html;
+  };
+
+  const int demo = ExecSQLInt(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = 6201 AND TBWoche = 1"));
+  const QVariantList beleg = ExecSQLRow(
+      Session(), QStringLiteral("SELECT Rechnungsnummer, Belegdatum FROM TBDruck WHERE EinsatzID = ? AND Art = 8"),
+      {demo});
+  ASSERT_EQ(beleg.size(), 2);
+  ASSERT_GT(beleg[0].toInt(), 0);
+  EXPECT_EQ(
+      text(demo),
+      gedruckt(QStringLiteral("%1/%2").arg(beleg[0].toInt()).arg(beleg[1].toDate().toString(QStringLiteral("yy")))));
+
+  int gesehen = 0;
+  Rechnungszustaende([&](int id, int reStatus, const QString& nummer) {
+    ++gesehen;
+    switch (reStatus) {
+    case 0: EXPECT_EQ(text(id), QString()); break;
+    case 1:
+      EXPECT_EQ(text(id), QStringLiteral("Für diesen Einsatz befindet sich eine ungedruckte Rechnung mit der "
+                                         "Rechnungsnummer <B>%1</B> in den Druckjobs")
+                              .arg(nummer));
+      break;
+    case 2: EXPECT_EQ(text(id), gedruckt(nummer)); break;
+    case 3:
+      EXPECT_EQ(text(id), QStringLiteral("Für diesen Einsatz befindet sich eine ungedruckte Stornorechnung mit der "
+                                         "Rechnungsnummer <B>%1</B> in den Druckjobs")
+                              .arg(nummer));
+      break;
+    default: ADD_FAILURE() << reStatus;
+    }
+  });
+  EXPECT_EQ(gesehen, 4);
+}
+
+// Choosing an invoice option, and the option groups each invoice state shows or hides, move no
+// input of the dialog: every edit and box stands where it stood in the new settlement, and the
+// inputs of the settlement box, its country panel's included, stand in one column.
+TEST_F(TAbrechnungDatenFormTest, TheInvoiceOptionsMoveNoInput)
+{
+  // where each shown input of the dialog stands, left edge from the dialog's
+  const auto spalten = [](TAbrechnungDatenFormV2& form) {
+    QApplication::processEvents();
+    QMap<QString, int> x;
+    for (QWidget* feld : form.ContentPanel()->findChildren<QWidget*>())
+      if ((qobject_cast<QLineEdit*>(feld) || qobject_cast<QComboBox*>(feld)) && feld->isVisible()
+          && !feld->objectName().isEmpty() && !feld->objectName().startsWith(QLatin1String("qt_")))
+        x.insert(feld->objectName(), feld->mapTo(&form, QPoint()).x());
+    return x;
+  };
+  QMap<QString, int> erste;
+  const auto vergleichen = [&](const QMap<QString, int>& jetzt, const std::string& wo) {
+    if (erste.isEmpty()) {
+      erste = jetzt;
+      return;
+    }
+    for (auto feld = jetzt.cbegin(); feld != jetzt.cend(); ++feld)
+      EXPECT_EQ(feld.value(), erste.value(feld.key(), -1)) << feld.key().toStdString() << " " << wo;
+  };
+  Rechnungszustaende([&](int id, int reStatus, const QString&) {
+    auto form = Oeffnen(id);
+    auto* p = form->Panel();
+    const QMap<QString, int> geoeffnet = spalten(*form);
+    for (const char* name : {"BesucherEdit", "KasseEdit", "MwStEnthaltenEdit", "FFAEdit", "HausIDComboBox",
+                             "LeihmieteEdit", "RechnungsnummerEdit", "FreikartenEdit", "NeueVerrechnungEdit"})
+      EXPECT_TRUE(geoeffnet.contains(QString::fromLatin1(name))) << name;
+    EXPECT_EQ(geoeffnet.value(QStringLiteral("MwStEnthaltenEdit")), geoeffnet.value(QStringLiteral("BesucherEdit")));
+    EXPECT_EQ(geoeffnet.value(QStringLiteral("FFAEdit")), geoeffnet.value(QStringLiteral("KasseEdit")));
+    vergleichen(geoeffnet, "state " + std::to_string(reStatus));
+    for (TnoxRadioGroup* gruppe : {p->RechnungRadioGroup, p->StornorechnungRadioGroup, p->RechnungLoeschenRadioGroup}) {
+      if (!gruppe->isVisible())
+        continue;
+      for (int wahl : {1, 2, 0}) {
+        if (wahl >= gruppe->Items().size())
+          continue;
+        gruppe->SetItemIndex(wahl);
+        vergleichen(spalten(*form), "state " + std::to_string(reStatus) + " " + gruppe->objectName().toStdString() + " "
+                                        + std::to_string(wahl));
+      }
+    }
+    form->CancelButtonClick();
+  });
 }
 
 // Each stop before the save: the answer No (or the refusal) leaves every table as it was and the
@@ -586,7 +766,7 @@ TEST_F(TAbrechnungDatenFormTest, ASettlementIsSavedWithItsInvoiceAndARefusedNumb
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT concat_ws('/', Besucher, Kasse, MwStEnthalten, FFA, FFAausNetto) "
                                          "FROM Buchung WHERE EinsatzID = ?"),
                           {id}),
-            QStringLiteral("100/1070.00/70.00/32.10/1"));
+            QStringLiteral("100/1070.00/70.00/30.00/1"));
   EXPECT_EQ(
       ExecSQLString(QStringLiteral("SELECT concat_ws('/', ReStatus, Rechnungsnummer) FROM Einsatz WHERE EinsatzID "
                                    "= ?"),

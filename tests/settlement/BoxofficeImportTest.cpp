@@ -58,13 +58,20 @@ protected:
   // Ku'damm unless another screen is given.
   int Einsatz(int tbnr, const QDate& von, int theater = 1, int haus = 1, int betreiber = 1, int film = 1)
   {
-    QSqlQuery query = Session().Run(
+    return Einsatz(Session(), tbnr, von, theater, haus, betreiber, film);
+  }
+  static int Einsatz(TnoxGlobals& session, int tbnr, const QDate& von, int theater = 1, int haus = 1, int betreiber = 1,
+                     int film = 1)
+  {
+    QSqlQuery query = session.Run(
         QStringLiteral("INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, "
                        "TerminBis, LMSatz) VALUES (?, 1, 2030, ?, ?, ?, ?, ?, ?, 0.5) RETURNING EinsatzID"),
         {tbnr, film, theater, haus, betreiber, von, von.addDays(6)});
     query.next();
-    ExecSQLCommand(QStringLiteral("UPDATE EinsatzSerie SET FassungID = 1 WHERE TBNr = ? AND TBJahr = 2030"), {tbnr});
-    return query.value(0).toInt();
+    const int einsatzID = query.value(0).toInt();
+    ExecSQLCommand(session, QStringLiteral("UPDATE EinsatzSerie SET FassungID = 1 WHERE TBNr = ? AND TBJahr = 2030"),
+                   {tbnr});
+    return einsatzID;
   }
 
   // The sample file copied into the test's folder.
@@ -76,10 +83,13 @@ protected:
     return target;
   }
 
+  // A run on the test's session that reports as the windows do, without a progress window.
+  TBoxofficeImport Lauf() { return TBoxofficeImport(Session(), BoxofficeImportFensterHooks(nullptr)); }
+
   // Load and Import; the count of engagements in `anzahl`.
   bool Importieren(const QString& file, int& anzahl, TBoxofficeImport* import = nullptr)
   {
-    TBoxofficeImport eigener;
+    TBoxofficeImport eigener = Lauf();
     TBoxofficeImport& run = import ? *import : eigener;
     run.SetFileName(file);
     EXPECT_TRUE(run.Load());
@@ -135,7 +145,7 @@ TEST_F(BoxofficeImportTest, TwoReleasesAreSummedAndAReimportChangesNothing)
   ExecSQLCommand(QStringLiteral("INSERT INTO Boxoffice (EinsatzID, BesSa, KasseSa) VALUES (?, 99, 990)"), {einsatz});
   const QString file = Kopie("boxoffice_zwei_fassungen.txt");
   int anzahl = 0;
-  TBoxofficeImport import;
+  TBoxofficeImport import = Lauf();
   ASSERT_TRUE(Importieren(file, anzahl, &import));
   EXPECT_EQ(anzahl, 2);
   const QStringList erwartet = Erwartet({{QStringLiteral("Do"), QStringLiteral("10|100.50||S")},
@@ -203,6 +213,42 @@ TEST_F(BoxofficeImportTest, TwoReleasesAreSummedAndAReimportChangesNothing)
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(DISTINCT Zeitstempel) FROM BoxofficeImportLauf")), 2);
 }
 
+// A run on another workstation's session works through that session alone: inside its open
+// transaction it finds the engagement written there and not yet committed, and stores the
+// figures, the run's row and both job-log entries there; the program's session sees them only
+// once the other commits.
+TEST_F(BoxofficeImportTest, ARunOnAnotherSessionWritesThroughThatSession)
+{
+  const std::unique_ptr<TnoxGlobals> andere = NewSession();
+  const bool aussen = andere->StartTransaction();
+  const int einsatz = Einsatz(*andere, 9001, QDate(2030, 5, 2));
+  TBoxofficeImport import(*andere);
+  import.SetFileName(Kopie("boxoffice_zwei_fassungen.txt"));
+  ASSERT_TRUE(import.Load());
+  QDate spielwoche;
+  int anzahl = 0;
+  int modifiziert = 0;
+  int dauer = 0;
+  ASSERT_TRUE(import.Import(spielwoche, anzahl, modifiziert, dauer));
+  EXPECT_EQ(anzahl, 2);
+  const QStringList erwartet = Erwartet({{QStringLiteral("Do"), QStringLiteral("10|100.50||S")},
+                                         {QStringLiteral("Fr"), QStringLiteral("21|205.25||S")},
+                                         {QStringLiteral("Sa"), QStringLiteral("32|307.00|Y|S")}});
+  EXPECT_EQ(Zeile(*andere, einsatz), erwartet);
+  // runs and job-log entries of the file as each session sees them
+  const auto geschrieben = [](TnoxGlobals& session) {
+    return ExecSQLString(session, QStringLiteral("SELECT (SELECT count(*) FROM BoxofficeImportLauf) || '/' || "
+                                                 "(SELECT count(*) FROM Protokoll WHERE ProtokollTyp IN (1, 2) "
+                                                 "AND Titel LIKE '%zwei_fassungen%')"));
+  };
+  EXPECT_EQ(geschrieben(*andere), QStringLiteral("1/2"));
+  EXPECT_EQ(geschrieben(Session()), QStringLiteral("0/0"));
+  EXPECT_EQ(Zeile(einsatz), QStringList());
+  andere->Commit(aussen);
+  EXPECT_EQ(Zeile(einsatz), erwartet);
+  EXPECT_EQ(geschrieben(Session()), QStringLiteral("1/2"));
+}
+
 // Films by their version numbers (standard variant) and cinemas, each looked up once for all its
 // records: every record finds its own.
 TEST_F(BoxofficeImportTest, EveryFilmAndCinemaOfTheFileIsFound)
@@ -251,7 +297,7 @@ TEST_F(BoxofficeImportTest, AMovedStampIsTheStampOfBothJobLogEntries)
   Einsatz(9001, QDate(2030, 5, 2));
   ExecSQLCommand(QStringLiteral("INSERT INTO BoxofficeImportLauf (Zeitstempel, Datei) "
                                 "VALUES (date_trunc('second', localtimestamp) + interval '1 hour', 'andere.txt')"));
-  TBoxofficeImport import;
+  TBoxofficeImport import = Lauf();
   int anzahl = 0;
   ASSERT_TRUE(Importieren(Kopie("boxoffice_zwei_fassungen.txt"), anzahl, &import));
   const QDateTime stempel = import.Zeitstempel();
@@ -345,7 +391,7 @@ TEST_F(BoxofficeImportTest, QuestionAboutNumbersWithoutAssignment)
         KeepScreenshot(*form, QStringLiteral("boxoffice_import_frage.png"));
       (weiter ? form->Controls().WeiterButton : form->Controls().AbbrechenButton)->click();
     });
-    TBoxofficeImport import;
+    TBoxofficeImport import = Lauf();
     result = Importieren(file, anzahl, &import);
     EXPECT_TRUE(driver.Shown());
     EXPECT_EQ(frage, QStringLiteral("Die Datei enthält Rentrak - Nummern für die keine Zuordnung in Mirandol gefunden "
@@ -473,7 +519,7 @@ TEST_F(BoxofficeImportTest, FailingStatementWritesNothing)
   ExecSQLCommand(QStringLiteral("CREATE TRIGGER trg_test_verweigern BEFORE INSERT OR UPDATE ON Boxoffice FOR EACH ROW "
                                 "WHEN (NEW.BesSa IS NOT NULL) EXECUTE FUNCTION test_verweigern()"));
   int anzahl = -1;
-  TBoxofficeImport import;
+  TBoxofficeImport import = Lauf();
   EXPECT_FALSE(Importieren(Kopie("boxoffice_zwei_fassungen.txt"), anzahl, &import));
   EXPECT_EQ(anzahl, 0);
   EXPECT_EQ(Zeile(einsatz), QStringList());

@@ -53,7 +53,9 @@ QString Zeile(const QString& kino, const QString& ende, const QString& start, co
 
 TEST(BoxofficeParserTest, VariantComesFromTheFirstLineWhateverItsType)
 {
-  TBoxofficeImport sechs;
+  // reading the file needs no connection
+  TnoxGlobals session;
+  TBoxofficeImport sechs(session);
   sechs.SetFileName(Sample("boxoffice_sechsstellig.txt"));
   ASSERT_TRUE(sechs.Load());
   EXPECT_TRUE(sechs.IsSix());
@@ -67,7 +69,7 @@ TEST(BoxofficeParserTest, VariantComesFromTheFirstLineWhateverItsType)
   EXPECT_EQ(zeile.EdiTag[0].Besucher, 10);
   EXPECT_EQ(zeile.EdiTag[0].Kasse, TnoxBetrag::FromCents(10000));
 
-  TBoxofficeImport standard;
+  TBoxofficeImport standard(session);
   standard.SetFileName(Sample("boxoffice_standard.txt"));
   ASSERT_TRUE(standard.Load());
   EXPECT_FALSE(standard.IsSix());

@@ -21,6 +21,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -257,6 +258,30 @@ TEST_F(TETransferExportTest, AnEmptySelectionWritesNothingAndAnswersFalse)
   EXPECT_FALSE(CreateETransfer(Session(), QStringLiteral(" WHERE TBNr = 9901 AND TBJahr = 2098"),
                                fFolder.filePath(QStringLiteral("neu.xml")), liste));
   EXPECT_FALSE(QFile::exists(fFolder.filePath(QStringLiteral("neu.xml"))));
+}
+
+// An export on another workstation's session works through that session: it reads the freight
+// that session changed in its open transaction and writes the numbers of that session's customer,
+// while an export on the program's session at the same time still reads the old terms.
+TEST_F(TETransferExportTest, AnExportOnAnotherSessionReadsThroughThatSession)
+{
+  const QString bedingung = QStringLiteral(" WHERE TBNr = 9901 AND TBJahr = 2099");
+  const QString path = fFolder.filePath(QStringLiteral("buchungen.xml"));
+  const std::unique_ptr<TnoxGlobals> andere = NewSession();
+  andere->SetNoxKundennummer(kKundeElbufer);
+  const bool aussen = andere->StartTransaction();
+  ExecSQLCommand(*andere, QStringLiteral("UPDATE Einsatz SET Fracht = 7.25 WHERE TBNr = 9901 AND TBJahr = 2099"));
+  QString liste;
+  ASSERT_TRUE(CreateETransfer(*andere, bedingung, path, liste));
+  QByteArray xml = ReadFileBytes(path);
+  EXPECT_EQ(Values(xml, "FRC"), QList<QByteArray>{"725"});
+  EXPECT_EQ(Values(xml, "VLC"), QList<QByteArray>{"9"});
+
+  ASSERT_TRUE(CreateETransfer(Session(), bedingung, path, liste));
+  xml = ReadFileBytes(path);
+  EXPECT_EQ(Values(xml, "FRC"), QList<QByteArray>{"050"});
+  EXPECT_EQ(Values(xml, "VLC"), QList<QByteArray>{"345"});
+  andere->Rollback(aussen);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxBetrag.h"
 #include "settlement/ETransferZuweisenDatenUnit.h"
+#include "settlement/ETransferZuweisenDialoge.h"
 #include "support/ExpectThrow.h"
 #include "support/HoldingSession.h"
 #include "support/ModalDriver.h"
@@ -200,7 +201,7 @@ TEST_F(ETransferZuweisungTest, AThirdStatementJoinsTheMasterAndRemovingTheMaster
   EXPECT_EQ(Wert(master, QStringLiteral("TerminBis")), QStringLiteral("2026-11-24"));
   EXPECT_EQ(Zahl(master, QStringLiteral("EinsatzID")), einsatz);
 
-  EXPECT_EQ(ETransferEntfernen(Session(), master, nullptr), erste);
+  EXPECT_EQ(ETransferZuweisungEntfernen(Session(), master), erste);
   EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Abrechnung WHERE AbrechnungID = ?"), {master}), 0);
   for (int mitglied : {erste, zweite, dritte}) {
     EXPECT_EQ(Zahl(mitglied, QStringLiteral("StapelmasterID")), 0) << mitglied;
@@ -217,7 +218,7 @@ TEST_F(ETransferZuweisungTest, RemovingASingleStatementClearsOnlyItsAssignment)
   const int id = Neu(a);
   a.EinsatzID = fEinsatz[1].EinsatzID;
   const int andere = Neu(a);
-  EXPECT_EQ(ETransferEntfernen(Session(), id, nullptr), 0);
+  EXPECT_EQ(ETransferZuweisungEntfernen(Session(), id), 0);
   EXPECT_EQ(Zahl(id, QStringLiteral("EinsatzID")), 0);
   EXPECT_EQ(Zahl(andere, QStringLiteral("EinsatzID")), fEinsatz[1].EinsatzID);
 }

@@ -94,13 +94,43 @@ TEST(MultiAbrechnungFormTest, TheFooterAddsEveryLineExactlyToTheCent)
   }
   Type(form, 0, S::RZ, "0,005");
   Type(form, 1, S::RZ, "0,004");
-  EXPECT_EQ(Cell(form, 5, S::Kasse), "1000000,00");
+  EXPECT_EQ(Cell(form, 5, S::Kasse), "1.000.000,00");
   // a fraction of an admission is cut off, unreadable text counts 0
   EXPECT_EQ(Cell(form, 5, S::Besucher), "25");
   EXPECT_EQ(Cell(form, 5, S::RZ), "0,01");
   Confirm(form);
   EXPECT_EQ(form.BesucherString(), "25");
   EXPECT_EQ(form.KasseString(), "1000000,00");
+}
+
+// The footer is a German list's sum row, grouped by thousands; the sums handed back are read from
+// the values, not from that text, and come as an edit takes an amount.
+TEST(MultiAbrechnungFormTest, TheFooterGroupsThousandsAndTheSumsHandedBackDoNot)
+{
+  const struct
+  {
+    const char* Zeile1;
+    const char* Zeile2;
+    const char* Fuss;
+    const char* Summe;
+  } faelle[] = {
+      {"1.000,00", "350,50", "1.350,50", "1350,50"},   {"999,99", "0,01", "1.000,00", "1000,00"},
+      {"999,98", "0,01", "999,99", "999,99"},          {"-1.000,00", "-350,50", "-1.350,50", "-1350,50"},
+      {"1234567,8", "", "1.234.567,80", "1234567,80"},
+  };
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.Fuss);
+    TMultiAbrechnungForm form;
+    for (int column : {S::Kasse, S::MwSt, S::FFA, S::SPIO, S::Reklame, S::RZ}) {
+      Type(form, 0, column, QString::fromUtf8(fall.Zeile1));
+      Type(form, 1, column, QString::fromUtf8(fall.Zeile2));
+      EXPECT_EQ(Cell(form, 5, column), QString::fromUtf8(fall.Fuss)) << column;
+    }
+    Confirm(form);
+    for (const QString& summe : {form.KasseString(), form.MwStString(), form.FFAString(), form.SPIOString(),
+                                 form.ReklameString(), form.RZString()})
+      EXPECT_EQ(summe, QString::fromUtf8(fall.Summe));
+  }
 }
 
 TEST(MultiAbrechnungFormTest, JsonIsWrittenInColumnOrderOnOneLineAndReadBackWithTheFooter)
@@ -116,7 +146,7 @@ TEST(MultiAbrechnungFormTest, JsonIsWrittenInColumnOrderOnOneLineAndReadBackWith
       QStringLiteral(R"([{"Besucher":"100","Kasse":"800,00","MwSt.":"52,34","FFA":"22,43","SPIO":"0,00",)"
                      R"("Reklame":"10,00","RZ":"5,00","Bemerkung":"Vorpremiere \"Gala\""},)")))
       << json.toStdString();
-  EXPECT_TRUE(json.endsWith(QStringLiteral(R"({"Besucher":"1.600","Kasse":"12800,50","MwSt.":"52,34","FFA":"22,43",)"
+  EXPECT_TRUE(json.endsWith(QStringLiteral(R"({"Besucher":"1.600","Kasse":"12.800,50","MwSt.":"52,34","FFA":"22,43",)"
                                            R"("SPIO":"0,00","Reklame":"10,00","RZ":"5,00","Bemerkung":""}])")))
       << json.toStdString();
   const QJsonDocument parsed = QJsonDocument::fromJson(json.toUtf8());

@@ -146,8 +146,8 @@ protected:
     const QString konto = liste(QStringLiteral("SELECT Restbetrag FROM qryKontostand WHERE Art = 0 AND EinsatzID = ?"));
     const QString mahnung = liste(QStringLiteral("SELECT Restbetrag FROM qryMahnung") + BuildMahnungSQL({})
                                   + QStringLiteral(" AND EinsatzID = ?"));
-    TLastschriftlauf lauf;
-    lauf.Konto = LastschriftKontoLesen(kVerleihbank);
+    TLastschriftlauf lauf(*noxGlobals);
+    lauf.Konto = LastschriftKontoLesen(*noxGlobals, kVerleihbank);
     lauf.ZeitStempel = QDateTime(QDate(2031, 4, 1), QTime(12, 0));
     lauf.Neu(14);
     const QString lastschrift = liste(QStringLiteral("SELECT Betrag FROM tmp_Lastschriftliste WHERE EinsatzID = ?"));

@@ -7,6 +7,7 @@
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
+#include "support/TBSucheImTest.h"
 #include "support/TFormServicesRecorder.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,36 @@ TEST_F(TBSuchenDialogTest, OneEnterSearchesABareNumberAndTheFieldShowsItAsTheLis
   EXPECT_EQ(dialog->TBJahr(), jahr);
   EXPECT_EQ(dialog->SQLWhere(), QStringLiteral(" TBNr =6603 AND TBWoche = 1 AND TBJahr = %1").arg(jahr));
   EXPECT_EQ(dialog->Frame()->TBNrEdit()->text(), QStringLiteral("6603-1/") + jj);
+}
+
+// A window's search for one number: the one dialog without its button for several numbers (which the
+// main window's search showed last), the window's search run with what one Enter accepted; cancel
+// searches nothing, and without the dialog the user is told.
+TEST(TBNummerSuchen, RunsTheWindowsSearchWithWhatOneEnterAcceptedAndNothingElse)
+{
+  QList<TTBNrEingabe> gesucht;
+  const auto suchen = [&gesucht](const TTBNrEingabe& eingabe) { gesucht.append(eingabe); };
+  {
+    TTBSucheImTest suche;
+    suche.Dialog().SetMultiButtonVisible(true);
+    auto eingabe = TTBSucheImTest::Eingeben(QStringLiteral("6603"));
+    TBNummerSuchen(suchen);
+    ASSERT_TRUE(eingabe->Shown());
+    EXPECT_TRUE(suche.Dialog().findChild<QPushButton*>(QStringLiteral("MultiButton"))->isHidden());
+    ASSERT_EQ(gesucht.size(), 1);
+    EXPECT_EQ(gesucht[0].TBNr, 6603);
+    EXPECT_EQ(gesucht[0].TBWoche, 1);
+    EXPECT_EQ(gesucht[0].TBJahr, QDate::currentDate().year());
+
+    auto abbrechen = TTBSucheImTest::Abbrechen(QStringLiteral("6604"));
+    TBNummerSuchen(suchen);
+    ASSERT_TRUE(abbrechen->Shown());
+    EXPECT_EQ(gesucht.size(), 1);
+  }
+  TFormServicesRecorder recorder;
+  TBNummerSuchen(suchen);
+  EXPECT_EQ(recorder.Messages, QStringList{QStringLiteral("Diese Funktion ist noch nicht verfügbar.")});
+  EXPECT_EQ(gesucht.size(), 1);
 }
 
 // A frame inside a form of several fields keeps the forms' Enter: on to the next field, with the

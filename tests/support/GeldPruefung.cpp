@@ -108,10 +108,12 @@ void GeldBuchhaltung(TnoxGlobals& session, QList<TGeldUnterschied>& liste)
   const int periode = ExecSQLInt(session, QStringLiteral("SELECT COALESCE(max(Buchungsperiode), 0) FROM Fibu"));
   if (periode == 0)
     return;
-  int von = 0;
-  int bis = 0;
-  CreateAbrechnungenBuHTempTable(QStringLiteral("#GeldPruefungBuH"), 0, periode % 100, 0, 0, periode / 100, von, bis, 1,
-                                 1, true, false);
+  CreateAbrechnungenBuHTempTable(session, {.Tabelle = QStringLiteral("#GeldPruefungBuH"),
+                                           .Monat = periode % 100,
+                                           .Jahr = periode / 100,
+                                           .Modus = 1,
+                                           .Rechenmodus = 1,
+                                           .MitZahlungen = true});
   GeldUnterschiede(
       session,
       GeldBeideZahlen(QStringLiteral("SELECT s.EinsatzID, b.Rechnungsbetrag AS Rechnung, b.Restbetrag AS Rest "

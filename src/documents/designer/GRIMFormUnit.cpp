@@ -561,19 +561,17 @@ void TGRIMForm::KlonenActionExecute()
     return;
   // The copy and its own GUID in one transaction: no copy ever shares the GUID of its original.
   int kopie = 0;
-  try {
-    TTransactionScope transaktion;
-    // with its passwords, which users do not read and so could not copy themselves
-    kopie = ExecSQLInt(QStringLiteral("SELECT COALESCE(fnRADOQueryKlonen(?), 0)"), {id});
-    if (kopie <= 0)
-      throw ENoxError(QStringLiteral("Die RADO-Abfrage gibt es nicht mehr."));
-    ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET RADOGuid = ? WHERE RADOQueryID = ?"),
-                   {TVerleihData::CreateGUID().toUpper(), kopie});
-    transaktion.Commit();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (!RunStep([&] {
+        TTransactionScope transaktion;
+        // with its passwords, which users do not read and so could not copy themselves
+        kopie = ExecSQLInt(QStringLiteral("SELECT COALESCE(fnRADOQueryKlonen(?), 0)"), {id});
+        if (kopie <= 0)
+          throw ENoxError(QStringLiteral("Die RADO-Abfrage gibt es nicht mehr."));
+        ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET RADOGuid = ? WHERE RADOQueryID = ?"),
+                       {TVerleihData::CreateGUID().toUpper(), kopie});
+        transaktion.Commit();
+      }))
     return;
-  }
   DefinitionZeigen(kopie);
   noxFormServices().ShowMessage(QStringLiteral("Aktion erfolgreich durchgeführt."));
 }

@@ -362,13 +362,8 @@ void TQueryBuilderForm::OKButtonClick()
     accept();
     return;
   }
-  try {
-    fSQL = fDesign.SQL(fMeta);
-  } catch (const ENoxError& error) {
-    noxFormServices().ShowMessage(error.Message());
-    return;
-  }
-  accept();
+  if (RunStep([this] { fSQL = fDesign.SQL(fMeta); }))
+    accept();
 }
 
 void TQueryBuilderForm::showEvent(QShowEvent* event)

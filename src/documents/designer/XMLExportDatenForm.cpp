@@ -21,7 +21,6 @@
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "platform/archive/cabfiles.h"
 #include "platform/ftp/FtpUpload.h"
 #include "platform/report/ReportTemplate.h"
 #include "platform/script/TScriptEngine.h"
@@ -354,14 +353,12 @@ void TXMLExportDatenForm::showEvent(QShowEvent* event)
     ui.SeitenTabWidget->setTabVisible(ui.SeitenTabWidget->indexOf(seite), true);
   // what the stored passwords are, to write one only when the user changed it
   fGeladenePasswoerter = {ui.FTPPasswordEdit->text(), ui.APIPasswordEdit->text()};
-  try {
+  RunStep([this] {
     if (Modus() == bmNeuaufnahme)
       NeuVorbereiten();
     else
       BearbeitungVorbereiten();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
   // the rules of the "use" boxes as for a click: a used output with an empty memo gets its start
   UseXMLGeklickt(true);
   UseJsonGeklickt();
@@ -656,28 +653,23 @@ bool TXMLExportDatenForm::FilterTesten()
   if (dialog.result() != QDialog::Accepted)
     dialog.WritePresetsToDefinition();
   fUi->FilterXMLMemo->setPlainText(dialog.FilterXML.join(QLatin1Char('\n')));
-  try {
+  return RunStep([&] {
     const QString sql = RADOGefilterteSQL(fUi->SQLNoContextMemo->toPlainText(), dialog.GetSQLWhere(),
                                           [&dialog](const QString& name) { return dialog.GetParamByName(name); });
     fUi->GetestetesSQLText->setPlainText(sql);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-    return false;
-  }
-  return true;
+  });
 }
 
 void TXMLExportDatenForm::ScriptTesten()
 {
   const std::unique_ptr<TGRIMQuery> query = TestDefinition();
-  try {
+  const bool uebersetzt = RunStep([&] {
     TScriptEngine& engine = query->PascalScripter();
     engine.SetSource(fUi->SQLBatchMemo->toPlainText().trimmed());
     engine.Compile();
+  });
+  if (uebersetzt)
     noxFormServices().ShowMessage(QStringLiteral("Syntax ok"));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowMessage(QString::fromUtf8(error.what()));
-  }
 }
 
 void TXMLExportDatenForm::FTPTesten()
@@ -780,12 +772,8 @@ bool TXMLExportDatenForm::TestFilter(TGRIMQuery& query)
 bool TXMLExportDatenForm::TestLauf(TTestArt art)
 {
   std::unique_ptr<TGRIMQuery> query;
-  try {
-    query = TestDefinition();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (!RunStep([&] { query = TestDefinition(); }))
     return false;
-  }
   if (!TestFilter(*query))
     return false;
   query->UseReport = art == TTestArt::Report;
@@ -835,15 +823,13 @@ void TXMLExportDatenForm::XMLTemplateErzeugen()
   if (!Leer(fUi->XMLTemplateMemo->toPlainText())
       && !noxFormServices().AskYesNo(QStringLiteral("Vorhandenes Template überschreiben?"), QStringLiteral("Achtung!")))
     return;
-  try {
+  RunStep([&] {
     const std::unique_ptr<TGRIMQuery> query = TestDefinition();
     if (!TestFilter(*query))
       return;
     const QList<TRADOSpalte> spalten = SpaltenVon(query->SQL);
     fUi->XMLTemplateMemo->setPlainText(RADOXMLTemplate(spalten).join(QLatin1Char('\n')));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 void TXMLExportDatenForm::JsonTemplateErzeugen()
@@ -851,12 +837,10 @@ void TXMLExportDatenForm::JsonTemplateErzeugen()
   if (!Leer(fUi->JsonTemplateMemo->toPlainText())
       && !noxFormServices().AskYesNo(QStringLiteral("Vorhandenes Template überschreiben?"), QStringLiteral("Achtung!")))
     return;
-  try {
+  RunStep([&] {
     const QList<TRADOSpalte> spalten = SpaltenVon(DesignerStatement());
     fUi->JsonTemplateMemo->setPlainText(RADOJsonTemplate(spalten).join(QLatin1Char('\n')));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 void TXMLExportDatenForm::XLSXErzeugen()
@@ -864,7 +848,7 @@ void TXMLExportDatenForm::XLSXErzeugen()
   const bool vorhanden = !Leer(fUi->XLSXMemo->toPlainText());
   if (vorhanden && !noxFormServices().AskYesNo(QStringLiteral("XLSX zurücksetzen?"), QStringLiteral("XLSX")))
     return;
-  try {
+  RunStep([&] {
     const QString sql = DesignerStatement();
     TXLSXAssistantForm assistent(this);
     // the wizard lists the fields of the statement the layout is made for
@@ -876,9 +860,7 @@ void TXMLExportDatenForm::XLSXErzeugen()
     const QList<TRADOSpalte> spalten = SpaltenVon(sql);
     fUi->XLSXMemo->setPlainText(
         RADOXLSXTemplate(spalten, assistent.Settings(), fUi->RADOQueryNameEdit->text()).join(QLatin1Char('\n')));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 void TXMLExportDatenForm::XLSXTemplateBearbeiten()
@@ -889,12 +871,8 @@ void TXMLExportDatenForm::XLSXTemplateBearbeiten()
     XLSXAktivierungAnzeigen();
   }
   std::unique_ptr<TGRIMQuery> query;
-  try {
-    query = TestDefinition();
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (!RunStep([&] { query = TestDefinition(); }))
     return;
-  }
   query->UseFilter = false;
   query->UseXLSX = true;
   query->UseXlSXTemplate = true;
@@ -915,7 +893,7 @@ void TXMLExportDatenForm::ScriptVorDesigner(QString& statement)
 {
   // the script prepares the session's tables and may change the statement, as in a run: its
   // events onGetSQL and onCreateTempTable
-  try {
+  RunStep([&] {
     const std::unique_ptr<TGRIMQuery> query = TestDefinition();
     query->SQL = statement;
     SplitSQL(query->SQL, query->SQLSelect, query->SQLWhere, query->SQLOrderBy, query->SQLGroupBy);
@@ -929,9 +907,7 @@ void TXMLExportDatenForm::ScriptVorDesigner(QString& statement)
       statement = query->SQLSelect + QLatin1Char(' ') + query->SQLWhere + QLatin1Char(' ') + query->SQLGroupBy
                   + QLatin1Char(' ') + query->SQLOrderBy;
     }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 void TXMLExportDatenForm::ReportDesigner()
@@ -965,16 +941,14 @@ void TXMLExportDatenForm::FontZuweisen()
     noxFormServices().ShowMessage(QStringLiteral("Ungültiger Font"));
     return;
   }
-  try {
+  RunStep([&] {
     if (!QFileInfo::exists(fReportFileName))
       throw ENoxError(QStringLiteral("Es gibt noch keine Report-Vorlage, der ein Font zugewiesen werden kann."));
     // the template must read before it is changed
     const QByteArray xml = Lesen(fReportFileName);
     TReportTemplate::Parse(xml);
     SaveBlobToFile(MitFont(xml, NormalizeFontName(name)), fReportFileName, false);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
 }
 
 void TXMLExportDatenForm::QueryDesigner()
@@ -1051,13 +1025,7 @@ void TXMLExportDatenForm::ArchivSpeichernNach(const QString& cabFile)
   if (fUi->UseXLSXTemplateCheckBox->isChecked() && QFileInfo::exists(fXLSXTemplateFileName)
       && AskYesNoDefaultNo(RADOTemplateFrage(), kRADOTemplateFrageTitel, true))
     vorlage = fXLSXTemplateFileName;
-  try {
-    RADOArchivSchreiben(ArchivDaten(), cabFile, GetUserTempFolder(), fReportFileName, vorlage);
-  } catch (const ECABFileError& error) {
-    noxFormServices().ShowDatabaseError(QString(), ENoxError(error.Message()));
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { RADOArchivSchreiben(ArchivDaten(), cabFile, GetUserTempFolder(), fReportFileName, vorlage); });
 }
 
 void TXMLExportDatenForm::ArchivLaden()
@@ -1074,18 +1042,15 @@ bool TXMLExportDatenForm::ImportCABFile(const QString& aFilename)
 {
   Ui::XMLExportDatenPanel& ui = *fUi;
   TGRIMQuery archiv;
-  try {
-    archiv.LoadFromFile(aFilename, GetUserTempFolder());
-    if (RADOGuidImBeispielbaumVergeben(ID(), archiv.GuidString)) {
-      noxFormServices().ShowMessage(QStringLiteral("Ein Report mit dieser GUID ") + archiv.GuidString
-                                    + QStringLiteral(" ist bereits vorhanden"));
-      return false;
-    }
-  } catch (const ECABFileError& error) {
-    noxFormServices().ShowDatabaseError(QString(), ENoxError(error.Message()));
+  bool vergeben = false;
+  if (!RunStep([&] {
+        archiv.LoadFromFile(aFilename, GetUserTempFolder());
+        vergeben = RADOGuidImBeispielbaumVergeben(ID(), archiv.GuidString);
+      }))
     return false;
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
+  if (vergeben) {
+    noxFormServices().ShowMessage(QStringLiteral("Ein Report mit dieser GUID ") + archiv.GuidString
+                                  + QStringLiteral(" ist bereits vorhanden"));
     return false;
   }
 
@@ -1138,7 +1103,7 @@ bool TXMLExportDatenForm::ImportCABFile(const QString& aFilename)
   const bool skriptBehalten = !SkriptUebernehmen(archiv);
 
   // an archive without a template leaves the working file, and so the stored template, as it is
-  try {
+  RunStep([&] {
     if (!archiv.ReportMemoryStream.isEmpty() && !fReportFileName.isEmpty())
       SaveBlobToFile(archiv.ReportMemoryStream, fReportFileName, false);
     if (!archiv.XLSXTemplatememoryStream.isEmpty() && !fXLSXTemplateFileName.isEmpty()) {
@@ -1146,9 +1111,7 @@ bool TXMLExportDatenForm::ImportCABFile(const QString& aFilename)
       // a workbook from outside runs only after the author has looked at it
       fXLSXTemplateNeedsActivation = true;
     }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
   XLSXAktivierungAnzeigen();
   UseXMLGeklickt(false);
   UseJsonGeklickt();

@@ -74,6 +74,14 @@ QString SaveDialog(const QString& folder, const QString& proposal, const QString
   return dialog.selectedFiles().first();
 }
 
+// The query engine reads the program's session: a step asked for on another session would build or
+// read the letters of the wrong one.
+void AufProgrammsitzung(const TnoxGlobals& session)
+{
+  if (&session != noxGlobals)
+    throw ENoxError(QStringLiteral("Mahnungen lassen sich nur in der Sitzung des Programms erstellen."));
+}
+
 } // namespace
 
 void InstallDocumentsServices()
@@ -122,11 +130,16 @@ void InstallDocumentsServices()
       return false;
     }
   };
-  services.CreateMahnungTempTable = [](const QString& where, const QDate& zahlungenBis, bool nurGuthaben) {
+  // the dunning table and the letters are made on the program's session, which the query engine
+  // reads: a run on another session is refused before anything is built
+  services.CreateMahnungTempTable = [](TnoxGlobals& session, const QString& where, const QDate& zahlungenBis,
+                                       bool nurGuthaben) {
+    AufProgrammsitzung(session);
     TTempTableData::Instance().CreateMahnungTempTable(where, zahlungenBis, nurGuthaben);
   };
-  services.ExecuteMahnung = [](int id, const QString& outfile, const QString& where, int firma, int verleih,
-                               bool download) {
+  services.ExecuteMahnung = [](TnoxGlobals& session, int id, const QString& outfile, const QString& where, int firma,
+                               int verleih, bool download) {
+    AufProgrammsitzung(session);
     TGRIMData::Instance().ExecuteMahnung(id, outfile, where, firma, verleih, download);
   };
   services.DownloadRADOFolder = [](int folder) { TGRIMData::Instance().DownloadRADOFolder(folder); };

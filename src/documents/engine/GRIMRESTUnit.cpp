@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kErrorLevel = 200;
+constexpr int kRestErrorLevel = 200;
 const QByteArray kByteOrderMark("\xEF\xBB\xBF");
 
 bool IsBlank(char c)
@@ -417,7 +417,7 @@ bool SendToAPI(TGRIMQuery& query)
       query.fAPIOK = QStringLiteral("Übertragung fehlgeschlagen");
       const QString message = QStringLiteral("Die JSON-Datei ") + QDir::toNativeSeparators(jsonFile)
                               + QStringLiteral(" enthält kein JSON-Array; es wurde nichts übertragen.");
-      query.AddLog(message, kErrorLevel);
+      query.AddLog(message, kRestErrorLevel);
       WriteProtocol(protocolFile, {});
       return fail(message);
     }
@@ -429,7 +429,7 @@ bool SendToAPI(TGRIMQuery& query)
               GRIMRESTJson::MemberText(elements.at(i), QStringLiteral("booking_id_internal")))) {
         query.fAPIOK = QStringLiteral("Feld booking_id_internal in Eintrag #") + QString::number(i + 1)
                        + QStringLiteral(" ist kein gültiges <integer> Feld");
-        query.AddLog(query.fAPIOK, kErrorLevel);
+        query.AddLog(query.fAPIOK, kRestErrorLevel);
         return fail(query.fAPIOK);
       }
     }
@@ -445,7 +445,7 @@ bool SendToAPI(TGRIMQuery& query)
           ++failed;
           const QString line = QStringLiteral("Fehler bei der API-Übertragung der TB-Nr: ")
                                + QString::fromUtf8(GRIMRESTJson::MemberText(element, QStringLiteral("booking_id")));
-          query.AddLog(line, kErrorLevel);
+          query.AddLog(line, kRestErrorLevel);
           failures << line;
           query.fAPIOK = QStringLiteral("Übertragung fehlgeschlagen");
         }
@@ -456,7 +456,7 @@ bool SendToAPI(TGRIMQuery& query)
     }
   } catch (const std::exception& error) {
     const QString text = ExceptionText(error);
-    query.AddLog(QStringLiteral("Fehler bei der Verbindung zur API: ") + text, kErrorLevel);
+    query.AddLog(QStringLiteral("Fehler bei der Verbindung zur API: ") + text, kRestErrorLevel);
     query.fAPIOK = QStringLiteral("API Verbindung fehlgeschlagen");
     return fail(text);
   }
@@ -470,7 +470,7 @@ bool SendToAPI(TGRIMQuery& query)
   try {
     WriteProtocol(protocolFile, entries);
   } catch (const std::exception& error) {
-    query.AddLog(ExceptionText(error), kErrorLevel);
+    query.AddLog(ExceptionText(error), kRestErrorLevel);
     return fail(ExceptionText(error));
   }
   // a delivery that sent something opens no output afterwards: without this the user would not

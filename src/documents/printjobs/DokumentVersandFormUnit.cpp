@@ -270,7 +270,7 @@ void TDokumentVersandForm::SendenButtonClick()
     noxFormServices().ShowMessage(QStringLiteral("Bitte wählen Sie mindestens ein Dokument in der Liste aus."));
     return;
   }
-  try {
+  RunStep([&] {
     const QString gesamt = GetUserTempFolder() + QStringLiteral("Dokumentversand.pdf");
     TPDFData::Instance().MergePDFs(gesamt, QString(), dateien.join(QLatin1Char(',')));
     const QString ziel = SaveFileName();
@@ -288,9 +288,7 @@ void TDokumentVersandForm::SendenButtonClick()
       throw ENoxError(QStringLiteral("Die Datei ") + ziel + QStringLiteral(" konnte nicht gespeichert werden."));
     }
     OpenFile(ziel);
-  } catch (const ENoxError& error) {
-    noxFormServices().ShowMessage(error.Message());
-  }
+  });
 }
 
 void ShowDokumentVersandForm(const QString& einsatzSQLWhere, QWidget* parent)

@@ -7,6 +7,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "shell/TBDruckUnit.h"
 
 #include "ui_SonderdruckForm.h"
@@ -111,10 +112,13 @@ void TSonderdruckForm::OKButtonClick()
   const bool alle = fUi->AnwendenRadioGroup->ItemIndex() == 1;
   // the print window made for this run hosts the progress of the special print
   auto druck = std::make_unique<TTBDruckenFormV4>(this);
-  try {
+  // a refused count or a No leaves the window as it is
+  bool abgebrochen = false;
+  RunStep([&] {
     if (fUi->AnwendenRadioGroup->isEnabled() && (alle || IstRechnungspfad(art))) {
       if (alle && !SonderdruckAnzahlFehler(fEinsaetze.size()).isEmpty()) {
         noxFormServices().ShowMessage(SonderdruckAnzahlFehler(fEinsaetze.size()));
+        abgebrochen = true;
         return;
       }
       const QString frage =
@@ -122,8 +126,10 @@ void TSonderdruckForm::OKButtonClick()
                      .arg(fEinsaetze.size())
                      .arg(ArtCaption())
                : QStringLiteral("Wollen Sie wirklich einen Druckjob vom Typ %1 erzeugen?").arg(ArtCaption());
-      if (!noxFormServices().AskYesNo(frage, QStringLiteral("Sonderdruck")))
+      if (!noxFormServices().AskYesNo(frage, QStringLiteral("Sonderdruck"))) {
+        abgebrochen = true;
         return;
+      }
       if (IstRechnungspfad(art)) {
         QStringList ids;
         if (alle)
@@ -140,9 +146,9 @@ void TSonderdruckForm::OKButtonClick()
     } else {
       druck->Sonderdruck(fAktEinsatzID, empfaenger, static_cast<noxDruckart>(art), Versandart(fAktEinsatzID), spool);
     }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
+  if (abgebrochen)
+    return;
   druck.reset();
   QCoreApplication::processEvents();
   fUi->HinzufuegenCheckBox->setChecked(false);

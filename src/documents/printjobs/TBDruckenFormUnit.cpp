@@ -391,7 +391,9 @@ void TTBDruckenFormV4::DruckeJobs(const QString& where, const QVariantList& para
   // The pipeline holds an unprinted run for this session while it stores and marks; a run another
   // workstation holds comes back as its reason.
   const TDruckLauf lauf = AktuellerLauf();
-  try {
+  // documents that were not made, or a No to marking them, leave the list of jobs closed
+  bool listeOeffnen = true;
+  RunStep([&] {
     CreateDruckjobTempTable(*noxGlobals, static_cast<noxDruckart>(lauf.Art), where,
                             ganzerLauf && fUi->LimitCheckBox->isChecked(), false, params);
     TDruckjobPipeline pipeline(*noxGlobals, [this](int position, int maximum) { Fortschritt(position, maximum); });
@@ -401,18 +403,15 @@ void TTBDruckenFormV4::DruckeJobs(const QString& where, const QVariantList& para
       if (!fehler.isEmpty())
         noxFormServices().ShowMessage(fehler);
       noxFormServices().ShowMessage(fehlerText);
-      fUi->ProgressBar->setValue(0);
+      listeOeffnen = false;
       return;
     }
     // a print that failed leaves the run unprinted, without a question: the user has seen why
-    if (!pipeline.ShowPreview(jobs)) {
-      fUi->ProgressBar->setValue(0);
-      OpenDruckjobsListe();
+    if (!pipeline.ShowPreview(jobs))
       return;
-    }
     if (fUi->DruckMarkierenCheckBox->isChecked() && !lauf.Gedruckt()) {
       if (lauf.TBVersandart != 0 && !noxFormServices().AskYesNo(kTrotzdemGedrucktFrage, windowTitle())) {
-        fUi->ProgressBar->setValue(0);
+        listeOeffnen = false;
         return;
       }
       int markiert = 0;
@@ -422,11 +421,10 @@ void TTBDruckenFormV4::DruckeJobs(const QString& where, const QVariantList& para
                !abweichung.isEmpty())
         noxFormServices().ShowMessage(abweichung);
     }
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  });
   fUi->ProgressBar->setValue(0);
-  OpenDruckjobsListe();
+  if (listeOeffnen)
+    OpenDruckjobsListe();
 }
 
 void TTBDruckenFormV4::DruckenButtonClick()

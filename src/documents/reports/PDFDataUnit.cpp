@@ -2,6 +2,7 @@
 
 #include "documents/reports/ReportFormUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "platform/pdf/PDFJoin.h"
 
@@ -72,13 +73,9 @@ bool TPDFData::AppendPDF(const QString& filename1, const QString& filename2)
     noxFormServices().ShowMessage(QStringLiteral("Datei nicht gefunden: ") + source);
     return false;
   }
-  try {
+  return RunStep([&] {
     // loading and saving the second file alone also refuses a damaged one
     const QStringList parts = QFileInfo::exists(filename1) ? QStringList{filename1, source} : QStringList{source};
     WriteWhole(filename1, Joined(parts));
-    return true;
-  } catch (const ENoxError& e) {
-    noxFormServices().ShowMessage(e.Message());
-    return false;
-  }
+  });
 }

@@ -2,6 +2,7 @@
 
 #include "documents/reports/ReportFormUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDesignerScene.h"
 
@@ -196,15 +197,11 @@ void TReportDesignerForm::LoadFile(const QString& fileName, const QString& templ
 
 bool TReportDesignerForm::SpeichernClick()
 {
-  try {
+  return RunStep([&] {
     SaveReportTemplate(fScene->Template(), fFileName);
     fScene->SetModified(false);
     fSaved = true;
-    return true;
-  } catch (const EReportError& error) {
-    noxFormServices().ShowMessage(error.Message());
-    return false;
-  }
+  });
 }
 
 void TReportDesignerForm::LadenClick()
@@ -216,14 +213,12 @@ void TReportDesignerForm::LadenClick()
   const QString file = ChooseOpenFile(this, fTemplateDir);
   if (file.isEmpty())
     return;
-  try {
+  RunStep([&] {
     // the loaded layout replaces the design; it is saved into the working file, never the source
     fScene->SetTemplate(TReportTemplate::Load(file));
     fScene->SetModified(true);
     fPreview.reset();
-  } catch (const EReportError& error) {
-    noxFormServices().ShowMessage(error.Message());
-  }
+  });
 }
 
 void TReportDesignerForm::SpeichernUnterClick()
@@ -235,11 +230,7 @@ void TReportDesignerForm::SpeichernUnterClick()
   const QString file = ChooseSaveFile(this, fTemplateDir);
   if (file.isEmpty())
     return;
-  try {
-    SaveReportTemplate(fScene->Template(), file);
-  } catch (const EReportError& error) {
-    noxFormServices().ShowMessage(error.Message());
-  }
+  RunStep([&] { SaveReportTemplate(fScene->Template(), file); });
 }
 
 void TReportDesignerForm::BandHinzufuegenClick()
@@ -255,11 +246,7 @@ void TReportDesignerForm::BandHinzufuegenClick()
     if (condition.trimmed().isEmpty())
       return;
   }
-  try {
-    fScene->AddBand(kind, dataset, condition);
-  } catch (const EReportError& error) {
-    noxFormServices().ShowMessage(error.Message());
-  }
+  RunStep([&] { fScene->AddBand(kind, dataset, condition); });
 }
 
 void TReportDesignerForm::BandEntfernenClick()
@@ -279,12 +266,10 @@ void TReportDesignerForm::BandEntfernenClick()
 
 void TReportDesignerForm::ObjektHinzufuegen(int kind)
 {
-  try {
+  RunStep([&] {
     fScene->AddObject(fScene->CurrentBand(), static_cast<TReportObjectKind>(kind), QPointF(0, 0),
                       kind == static_cast<int>(TReportObjectKind::Text) ? QStringLiteral("Text") : QString());
-  } catch (const EReportError& error) {
-    noxFormServices().ShowMessage(error.Message());
-  }
+  });
 }
 
 void TReportDesignerForm::FeldEinfuegen(const QString& expression)
@@ -300,11 +285,7 @@ void TReportDesignerForm::FeldEinfuegen(const QString& expression)
     fUi->FeldEdit->setText(expression.mid(1, expression.size() - 2));
     return;
   }
-  try {
-    fScene->AddObject(fScene->CurrentBand(), TReportObjectKind::Text, QPointF(0, 0), expression);
-  } catch (const EReportError& error) {
-    noxFormServices().ShowMessage(error.Message());
-  }
+  RunStep([&] { fScene->AddObject(fScene->CurrentBand(), TReportObjectKind::Text, QPointF(0, 0), expression); });
 }
 
 void TReportDesignerForm::BildLadenClick()
@@ -446,12 +427,8 @@ void TReportDesignerForm::ObjektUebernehmenClick()
     o.WordWrap = fUi->UmbruchCheckBox->isChecked();
     o.Stretch = fUi->DehnenCheckBox->isChecked();
   }
-  try {
-    fScene->SetObject(item, o);
-  } catch (const EReportError& error) {
-    // the object keeps its former properties; the panel keeps the author's input to correct
-    noxFormServices().ShowMessage(error.Message());
-  }
+  // the object keeps its former properties; the panel keeps the author's input to correct
+  RunStep([&] { fScene->SetObject(item, o); });
 }
 
 void TReportDesignerForm::BandUebernehmenClick()
@@ -471,11 +448,7 @@ void TReportDesignerForm::BandUebernehmenClick()
   b.ResetPageNumbers = fUi->SeitenzaehlungCheckBox->isChecked();
   b.OnFirstPage = fUi->ErsteSeiteCheckBox->isChecked();
   b.OnLastPage = fUi->LetzteSeiteCheckBox->isChecked();
-  try {
-    fScene->SetBand(band, b);
-  } catch (const EReportError& error) {
-    noxFormServices().ShowMessage(error.Message());
-  }
+  RunStep([&] { fScene->SetBand(band, b); });
 }
 
 void TReportDesignerForm::VorschauBreite(bool vorschau)

@@ -127,7 +127,7 @@ void TTBForm::CheckFonts(const TReport& report) const
 
 bool TTBForm::ExecuteReport(const QString& InFilename, const QString& OutFilename, const QString& aSql)
 {
-  try {
+  return RunStep([&] {
     QString statement, where, orderBy, groupBy;
     SplitSQL(aSql, statement, where, orderBy, groupBy);
     TTempTableData::Instance().CreateTBDruckTempTable(where);
@@ -139,11 +139,7 @@ bool TTBForm::ExecuteReport(const QString& InFilename, const QString& OutFilenam
     CheckFonts(report);
     report.ExportPdf(TReportForm::PdfFileName(OutFilename),
                      TReportPdfInfo{QStringLiteral("PDF"), QStringLiteral("Mirandol"), QStringLiteral("Mirandol")});
-    return true;
-  } catch (const std::exception& e) {
-    noxFormServices().ShowMessage(ReportErrorText(e));
-    return false;
-  }
+  });
 }
 
 bool TTBForm::DesignReport(const QString& InFilename, const QString& aSQL)

@@ -14,6 +14,7 @@
 
 class QWidget;
 class TProtokoll;
+class TnoxGlobals;
 
 // The run mode of a definition: ordinary print dialogs, dispatch lists that are mailed, and the
 // preview of a dispatch list (nothing is sent).
@@ -92,13 +93,15 @@ struct TnoxReportServices
   // given the WHERE clause of the window's list and that of its current record (empty for none).
   std::function<void(int radoFolderID, const QString& listWhere, const QString& currentWhere, QWidget* parent)>
       ModulDrucken;
-  // The dunning run's steps: the session table tmp_mahnung for a WHERE clause over qryMahnung (made
-  // of numbers only), payments considered up to `zahlungenBis`, with `nurGuthaben` only operators
-  // with a credit; the letters of template `radoQueryID` for `where` into `outfile` (raises
-  // ENoxError with the reason); the templates of a folder into the local cache.
-  std::function<void(const QString& where, const QDate& zahlungenBis, bool nurGuthaben)> CreateMahnungTempTable;
-  std::function<void(int radoQueryID, const QString& outfile, const QString& where, int firmaID, int verleihID,
-                     bool downloadTemplate)>
+  // The dunning run's steps on the run's session: the session table tmp_mahnung for a WHERE clause
+  // over qryMahnung (made of numbers only), payments considered up to `zahlungenBis`, with
+  // `nurGuthaben` only operators with a credit; the letters of template `radoQueryID` for `where`
+  // into `outfile` (raises ENoxError with the reason); the templates of a folder into the local
+  // cache.
+  std::function<void(TnoxGlobals& session, const QString& where, const QDate& zahlungenBis, bool nurGuthaben)>
+      CreateMahnungTempTable;
+  std::function<void(TnoxGlobals& session, int radoQueryID, const QString& outfile, const QString& where, int firmaID,
+                     int verleihID, bool downloadTemplate)>
       ExecuteMahnung;
   std::function<void(int radoFolderID)> DownloadRADOFolder;
 };

@@ -55,24 +55,29 @@ void TProtokoll::SetFehlergrund(const QString& grund)
 
 void TProtokoll::SaveToDB()
 {
+  SaveToDB(*noxGlobals);
+}
+
+void TProtokoll::SaveToDB(TnoxGlobals& session)
+{
   const QString text = fLines.join(kCrLf);
   if (fProtokollID == 0) {
     // The key is drawn first, so a row another workstation inserts at the same moment can never be
     // mistaken for this entry's. The row goes by COPY: the log of an import runs to megabytes,
     // which COPY takes as it is, where a statement would carry it as an escaped literal.
-    const int id = ExecSQL(QStringLiteral("SELECT nextval(pg_get_serial_sequence('protokoll', 'protokollid'))"));
+    const int id =
+        ExecSQL(session, QStringLiteral("SELECT nextval(pg_get_serial_sequence('protokoll', 'protokollid'))"));
     const QByteArray row = QByteArray::number(id) + '\t' + QByteArray::number(static_cast<int>(fProtokollTyp)) + '\t'
                            + CopyText(fTitel) + '\t' + CopyText(text) + '\t' + CopyText(fMeldung) + '\t'
                            + QByteArray::number(static_cast<int>(fFehlerlevel)) + '\n';
-    CopyFromStdin(*noxGlobals,
+    CopyFromStdin(session,
                   QStringLiteral("COPY Protokoll (ProtokollID, ProtokollTyp, Titel, Protokoll, Meldung, Fehlerlevel) "
                                  "FROM STDIN"),
                   row);
     fProtokollID = id;
     return;
   }
-  noxGlobals->Run(
-      QStringLiteral("UPDATE Protokoll SET ProtokollTyp = ?, Titel = ?, Protokoll = ?, Meldung = ?, "
-                     "Fehlerlevel = ? WHERE ProtokollID = ?"),
-      {static_cast<int>(fProtokollTyp), fTitel, text, fMeldung, static_cast<int>(fFehlerlevel), fProtokollID});
+  session.Run(QStringLiteral("UPDATE Protokoll SET ProtokollTyp = ?, Titel = ?, Protokoll = ?, Meldung = ?, "
+                             "Fehlerlevel = ? WHERE ProtokollID = ?"),
+              {static_cast<int>(fProtokollTyp), fTitel, text, fMeldung, static_cast<int>(fFehlerlevel), fProtokollID});
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class TnoxGlobals;
+
 enum class noxProtokollTyp : int {
   tptSystem = 0,
   tptBoxofficeImport,
@@ -38,7 +40,11 @@ public:
 
   void Add(const QString& line, bool onlyOnce = false);
   void RaiseFehlerlevel(std::uint8_t level);
-  // Inserts the row on the first call and updates it on every later one. Raises ENoxDatabaseError.
+  // Inserts the row on the first call and updates it on every later one, through `session` (a job
+  // that writes its rows on a session saves its log there, in the same transaction). Raises
+  // ENoxDatabaseError.
+  void SaveToDB(TnoxGlobals& session);
+  // The same on the program's session.
   void SaveToDB();
 
   QString Titel() const { return fTitel; }

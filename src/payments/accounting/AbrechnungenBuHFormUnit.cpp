@@ -248,10 +248,15 @@ void TAbrechnungenBuHForm::PrepareAbrechnungenBuH(const TAbrechnungenBuHPeriode&
   TVerleihFilmFrame* frame = fUi->VerleihFilmFrame;
   if (!Dirty && !frame->FirmaDirty)
     return;
-  int von = 0;
-  int bis = 0;
-  CreateAbrechnungenBuHTempTable(QStringLiteral("#AbrechnungenBuH"), frame->FirmaID(), Monat, Quartal, Halbjahr, Jahr,
-                                 von, bis, fModus, Rechenmodus, false, Diff);
+  CreateAbrechnungenBuHTempTable(*noxGlobals, {.Tabelle = QStringLiteral("#AbrechnungenBuH"),
+                                               .FirmaID = frame->FirmaID(),
+                                               .Monat = Monat,
+                                               .Quartal = Quartal,
+                                               .Halbjahr = Halbjahr,
+                                               .Jahr = Jahr,
+                                               .Modus = fModus,
+                                               .Rechenmodus = Rechenmodus,
+                                               .Diff = Diff});
   Dirty = false;
   frame->FirmaDirty = false;
 }

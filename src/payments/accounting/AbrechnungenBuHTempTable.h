@@ -16,12 +16,19 @@
 // subtract the VAT of the items. RZ, free tickets and the other deductions are positive, interest
 // (Verzugszins) and distributor surcharges negative.
 //
-//   int von = 0, bis = 0;
-//   CreateAbrechnungenBuHTempTable("#AbrechnungenBuH", -1, 0, 1, 0, 2024, von, bis, 2, 1, false, true);
-//   // tmp_AbrechnungenBuH holds the engagements with journal lines in the first quarter of 2024
+//   TAbrechnungenBuHAuswahl auswahl;
+//   auswahl.Quartal = 1;
+//   auswahl.Jahr = 2024;
+//   auswahl.Modus = 2;
+//   auswahl.Diff = true;
+//   const TAbrechnungenBuHZeitraum z = CreateAbrechnungenBuHTempTable(session, auswahl);
+//   // tmp_AbrechnungenBuH holds the engagements with journal lines in the first quarter of 2024,
+//   // z.Von and z.Bis its first and last period
 
 #include <QtCore/QDate>
 #include <QtCore/QString>
+
+class TnoxGlobals;
 
 // The span of a build: the periods (yyyymm) it covers, the last one before it, and the last
 // calendar day of its last month.
@@ -37,24 +44,37 @@ struct TAbrechnungenBuHZeitraum
 // 0 mean the whole year. Raises ENoxError for anything else.
 TAbrechnungenBuHZeitraum AbrechnungenBuHZeitraum(int aMonat, int aQuartal, int aHalbjahr, int aJahr);
 
-// Builds the settlement table `aTablename` ("#AbrechnungenBuH" becomes tmp_AbrechnungenBuH) and, in
-// mode 3, its film sums table (name + "Summe").
-//   aFirmaID      > 0 restricts to the company's engagements
-//   aModus        1 all settlements up to the period end with the open amounts by age; 2 those with
-//                 journal lines in the span, with the state at the end of the previous period; 3 as
-//                 2 for every engagement of the films active in the span, with film sums
-//   aRechenmodus  1 gross as journalled; 2 from the net sum; 3 as 1 with the cent differences
-//                 corrected in the invoice and remaining amounts; 4 as 1 with remaining amounts of at
-//                 most 0.02 shown as paid
-//   aMitZahlungen payment lines count as activity in the span
-//   aDiff         mode 2: the values become their differences to the previous period (mode 3
-//                 always, mode 1 never)
-// aPeriodeVon and aPeriodeBis receive the first and last period of the span. Invalid arguments
-// raise ENoxError before any statement runs; server errors propagate as ENoxDatabaseError.
-void CreateAbrechnungenBuHTempTable(const QString& aTablename, int aFirmaID, int aMonat, int aQuartal, int aHalbjahr,
-                                    int aJahr, int& aPeriodeVon, int& aPeriodeBis, int aModus, int aRechenmodus,
-                                    bool aMitZahlungen, bool aDiff);
+// What a build is asked for.
+struct TAbrechnungenBuHAuswahl
+{
+  // The settlement table ("#AbrechnungenBuH" becomes tmp_AbrechnungenBuH); in mode 3 its film sums
+  // table is its name + "Summe".
+  QString Tabelle = QStringLiteral("#AbrechnungenBuH");
+  // > 0 restricts to the company's engagements
+  int FirmaID = 0;
+  // the span as AbrechnungenBuHZeitraum takes it
+  int Monat = 0;
+  int Quartal = 0;
+  int Halbjahr = 0;
+  int Jahr = 0;
+  // 1 all settlements up to the period end with the open amounts by age; 2 those with journal lines
+  // in the span, with the state at the end of the previous period; 3 as 2 for every engagement of
+  // the films active in the span, with film sums
+  int Modus = 1;
+  // 1 gross as journalled; 2 from the net sum; 3 as 1 with the cent differences corrected in the
+  // invoice and remaining amounts; 4 as 1 with remaining amounts of at most 0.02 shown as paid
+  int Rechenmodus = 1;
+  // payment lines count as activity in the span
+  bool MitZahlungen = false;
+  // mode 2: the values become their differences to the previous period (mode 3 always, mode 1 never)
+  bool Diff = false;
+};
+
+// Builds the settlement table of `auswahl` and, in mode 3, its film sums table on `session`; the
+// span built (Von and Bis are its first and last period). Invalid choices raise ENoxError before
+// any statement runs; server errors propagate as ENoxDatabaseError.
+TAbrechnungenBuHZeitraum CreateAbrechnungenBuHTempTable(TnoxGlobals& session, const TAbrechnungenBuHAuswahl& auswahl);
 
 // The film sums of a settlement table (one row per film, its name + "Summe"); then the table keeps
 // only the engagements active in the span. Called by the builder in mode 3.
-void CreateAbrechnungenBuHSummenTempTable(int aFirmaID, const QString& SourceTablename);
+void CreateAbrechnungenBuHSummenTempTable(TnoxGlobals& session, int aFirmaID, const QString& SourceTablename);

@@ -444,11 +444,19 @@ void TFibuForm::BuildAbrechnungenBuH(bool aExport)
     TabellenLoeschen();
   FGefiltertePeriodeVon = 0;
   FGefiltertePeriodeBis = 0;
-  int von = 0;
-  int bis = 0;
-  CreateAbrechnungenBuHTempTable(aExport ? QStringLiteral("#AbrechnungenBuH") : QStringLiteral("#AbrechnungenBuHModul"),
-                                 firma > 0 ? firma : -1, AktPeriodeMonat, AktPeriodeQuartal, AktPeriodeHalbjahr,
-                                 AktPeriodeJahr, von, bis, AktModus, AktRechenmodus, AktMitZahlungen, AktDiff);
+  const TAbrechnungenBuHZeitraum spanne = CreateAbrechnungenBuHTempTable(
+      *noxGlobals, {.Tabelle = aExport ? QStringLiteral("#AbrechnungenBuH") : QStringLiteral("#AbrechnungenBuHModul"),
+                    .FirmaID = firma > 0 ? firma : -1,
+                    .Monat = AktPeriodeMonat,
+                    .Quartal = AktPeriodeQuartal,
+                    .Halbjahr = AktPeriodeHalbjahr,
+                    .Jahr = AktPeriodeJahr,
+                    .Modus = AktModus,
+                    .Rechenmodus = AktRechenmodus,
+                    .MitZahlungen = AktMitZahlungen,
+                    .Diff = AktDiff});
+  const int von = spanne.Von;
+  const int bis = spanne.Bis;
   ExecSQLCommand(QStringLiteral("DELETE FROM ") + tabelle
                  + QStringLiteral(" WHERE EinsatzID NOT IN(SELECT EinsatzID FROM ") + tabelle + QLatin1Char(' ')
                  + FAbrechnungenFilterSQLWhere + QLatin1Char(')'));

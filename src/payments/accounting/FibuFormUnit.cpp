@@ -570,13 +570,7 @@ void TFibuForm::AuswahlGeaendert()
 
 void TFibuForm::TBActionExecute()
 {
-  TTBSuchenDialog* dialog = TBSuchenDialog();
-  if (!dialog)
-    return;
-  dialog->SetMultiButtonVisible(false);
-  if (dialog->exec() != QDialog::Accepted)
-    return;
-  TBSuchen(dialog->Ergebnis());
+  TBNummerSuchen([this](const TTBNrEingabe& eingabe) { TBSuchen(eingabe); });
 }
 
 bool TFibuForm::TBSuchen(const TTBNrEingabe& e)

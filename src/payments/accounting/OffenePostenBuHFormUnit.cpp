@@ -121,10 +121,13 @@ bool TOffenePostenBuHForm::DruckenClick()
   bool gedruckt = false;
   RunStep([&] {
     if (Dirty || frame->FirmaDirty) {
-      int von = 0;
-      int bis = 0;
-      CreateAbrechnungenBuHTempTable(QStringLiteral("#OffenePostenBuH"), a.FirmaID, a.Monat, 0, 0, a.Jahr, von, bis, 1,
-                                     std::max(0, fUi->BruttoRadioGroup->ItemIndex()) + 1, true, false);
+      CreateAbrechnungenBuHTempTable(*noxGlobals, {.Tabelle = QStringLiteral("#OffenePostenBuH"),
+                                                   .FirmaID = a.FirmaID,
+                                                   .Monat = a.Monat,
+                                                   .Jahr = a.Jahr,
+                                                   .Modus = 1,
+                                                   .Rechenmodus = std::max(0, fUi->BruttoRadioGroup->ItemIndex()) + 1,
+                                                   .MitZahlungen = true});
       Dirty = false;
       frame->FirmaDirty = false;
     }

@@ -10,10 +10,12 @@
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/SepaRegelnUnit.h"
+#include "shell/VerleihMailUnit.h"
 
 #include "ui_LastschriftDruckenForm.h"
 #include "ui_LastschriftDruckenFormV2.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QStandardItemModel>
@@ -56,7 +58,7 @@ void TabelleEinrichten(QTableView* grid, QStandardItemModel* model)
 // ---- the wizard -------------------------------------------------------------------------------
 
 TLastschriftDruckenFormV2::TLastschriftDruckenFormV2(QWidget* parent)
-    : TnoxBasisForm(parent), fUi(std::make_unique<Ui::LastschriftDruckenFormV2>()),
+    : TnoxBasisForm(parent), fUi(std::make_unique<Ui::LastschriftDruckenFormV2>()), fLauf(*noxGlobals),
       fVorschau(new QStandardItemModel(this)), fWiederholen(new QStandardItemModel(this))
 {
   fUi->setupUi(this);
@@ -110,7 +112,7 @@ void TLastschriftDruckenFormV2::showEvent(QShowEvent* event)
 void TLastschriftDruckenFormV2::KontoZeigen()
 {
   Ui::LastschriftDruckenFormV2& ui = *fUi;
-  fLauf.Konto = LastschriftKontoLesen(ui.VerleihbankIDComboBox->currentData().toInt());
+  fLauf.Konto = LastschriftKontoLesen(*noxGlobals, ui.VerleihbankIDComboBox->currentData().toInt());
   ui.KontoinhaberLabel->setText(fLauf.Konto.Kontoinhaber);
   ui.IBANLabel->setText(fLauf.Konto.IBAN);
   ui.BICLabel->setText(fLauf.Konto.BIC);
@@ -359,8 +361,11 @@ bool TLastschriftDruckenFormV2::DruckenActionExecute()
   }
   QWidget* seite = AktuelleSeite();
   if (seite == ui.AbschlussPage) {
-    if (ui.PreNotificationsRadioGroup->ItemIndex() == 0)
-      fLauf.PrenotificationsSenden(this);
+    if (ui.PreNotificationsRadioGroup->ItemIndex() == 0) {
+      const TPrenotificationErgebnis serie = fLauf.PrenotificationsSenden(LastschriftMailSchritte(this));
+      if (!serie.Hinweis.isEmpty())
+        noxFormServices().ShowMessage(serie.Hinweis);
+    }
     if (!RunStep([this] { fLauf.Laden(fLauf.ZeitStempel); }))
       return false;
   } else if (seite == ui.WiederholenPage) {
@@ -481,4 +486,17 @@ bool TLastschriftDruckenForm::DruckenButtonClick()
     noxFormServices().ShowMessage(LastschriftAusgelassenText(kLastschriftlisteAusgelassenText, ausgelassen));
   accept();
   return true;
+}
+
+TPrenotificationSchritte LastschriftMailSchritte(QWidget* parent)
+{
+  TPrenotificationSchritte schritte;
+  if (const auto& dialog = LastschriftServices().EMailDialog)
+    schritte.MailDialog = [dialog, parent](TLastschriftMail& mail) { return dialog(mail, parent); };
+  schritte.Senden = [](int verleihID, const TLastschriftMail& mail) {
+    return SendVerleihMail(verleihID, mail.To, mail.CC, mail.BCC, mail.Subject, mail.Body, QString(), true);
+  };
+  schritte.Fehler = [](const std::exception& fehler) { noxFormServices().ShowDatabaseError(QString(), fehler); };
+  schritte.Fortschritt = [](int, int) { QCoreApplication::processEvents(); };
+  return schritte;
 }

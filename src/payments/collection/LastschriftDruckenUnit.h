@@ -87,3 +87,8 @@ public:
 private:
   std::unique_ptr<Ui::LastschriftDruckenForm> fUi;
 };
+
+// The steps of a pre-notification series in the program: its mail dialog over `parent` (none while
+// the program has not set one), its mail routine, the database's errors shown, and the screen kept
+// up to date between the mails.
+TPrenotificationSchritte LastschriftMailSchritte(QWidget* parent);

@@ -5,13 +5,10 @@
 #include "framework/db/noxTextArray.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/db/noxWaitCursor.h"
-#include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/SepaRegelnUnit.h"
-#include "shell/VerleihMailUnit.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtSql/QSqlQuery>
 
 namespace {
@@ -46,6 +43,13 @@ QString BetragText(const TnoxDezimal& betrag)
   return text.replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+// Sends one mail through the caller's routine, under the wait cursor.
+bool Gesendet(const TPrenotificationSchritte& schritte, int firma, const TLastschriftMail& mail)
+{
+  const TnoxWaitCursor warten;
+  return schritte.Senden(firma, mail);
+}
+
 } // namespace
 
 TLastschriftServices& LastschriftServices()
@@ -54,11 +58,11 @@ TLastschriftServices& LastschriftServices()
   return services;
 }
 
-TLastschriftKonto LastschriftKontoLesen(int verleihbankID)
+TLastschriftKonto LastschriftKontoLesen(TnoxGlobals& session, int verleihbankID)
 {
   TLastschriftKonto konto;
   konto.VerleihbankID = verleihbankID;
-  QSqlQuery q = noxGlobals->Run(
+  QSqlQuery q = session.Run(
       QStringLiteral("SELECT Verleihbank, Kontoname, Kontoinhaber, IBAN, BIC, GlaeubigerID, PrenotificationText "
                      "FROM Verleihbank WHERE VerleihbankID = ?"),
       {verleihbankID});
@@ -158,7 +162,7 @@ void TLastschriftlauf::BankarbeitstageSetzen()
   Verschoben.clear();
   QList<QDate> tage;
   {
-    QSqlQuery q = noxGlobals->Run(QStringLiteral(
+    QSqlQuery q = fSession->Run(QStringLiteral(
         "SELECT DISTINCT Ausfuehrungsdatum FROM tmp_Lastschriftliste WHERE Ausfuehrungsdatum IS NOT NULL"));
     while (q.next())
       tage.append(q.value(0).toDate());
@@ -168,7 +172,8 @@ void TLastschriftlauf::BankarbeitstageSetzen()
     if (neu == tag)
       continue;
     Verschoben.insert(tag, neu);
-    ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste SET Ausfuehrungsdatum = ? WHERE Ausfuehrungsdatum = ?"),
+    ExecSQLCommand(*fSession,
+                   QStringLiteral("UPDATE tmp_Lastschriftliste SET Ausfuehrungsdatum = ? WHERE Ausfuehrungsdatum = ?"),
                    {neu, tag});
   }
 }
@@ -185,18 +190,19 @@ int TLastschriftlauf::Neu(int vorlauf)
 {
   Vorlauf = vorlauf;
   if (!ZeitStempel.isValid())
-    ZeitStempel = GetServerDateTime(false);
+    ZeitStempel = GetServerDateTime(*fSession, false);
   // the time stamp identifies the run to the second
   ZeitStempel = ZeitStempel.addMSecs(-ZeitStempel.time().msec());
   FensterSetzen();
   Zahlungszielmodus = false;
   const QString stempel = ZeitStempel.toString(QStringLiteral("yyyyMMddHHmmss"));
-  const bool mitTitel = noxGlobals->noxKundennummer() == 17;
-  ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_Lastschriftliste"));
+  const bool mitTitel = fSession->noxKundennummer() == 17;
+  ExecSQLCommand(*fSession, QStringLiteral("DROP TABLE IF EXISTS tmp_Lastschriftliste"));
   // Overpaid engagements (a negative remainder) are no debits; the numbering per operator follows
   // the list's own order, so that references and rows agree. Customer number and item number are
   // padded, never cut: cut, two operators or two items would share a reference.
   ExecSQLCommand(
+      *fSession,
       QStringLiteral(
           "CREATE TEMP TABLE tmp_Lastschriftliste AS "
           "SELECT ?::integer AS VerleihbankID, ?::citext AS Verleihbank, ?::citext AS VerleihbankKontoname, "
@@ -226,16 +232,17 @@ int TLastschriftlauf::Neu(int vorlauf)
        Konto.VerleihbankID, StempelText(ZeitStempel)});
   BankarbeitstageSetzen();
   TexteSetzen();
-  return ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste"));
+  return ExecSQL(*fSession, QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste"));
 }
 
 int TLastschriftlauf::Laden(const QDateTime& zeitstempel)
 {
   ZeitStempel = zeitstempel;
-  ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_Lastschriftliste"));
+  ExecSQLCommand(*fSession, QStringLiteral("DROP TABLE IF EXISTS tmp_Lastschriftliste"));
   // the account, dates, references and texts as they were stored: a repeat must show the account
   // the run collects to, whatever account is chosen now
   ExecSQLCommand(
+      *fSession,
       QStringLiteral(
           "CREATE TEMP TABLE tmp_Lastschriftliste AS "
           "SELECT VerleihbankID, Verleihbank, VerleihbankKontoname, VerleihbankKontoinhaber, VerleihbankIBAN, "
@@ -246,10 +253,10 @@ int TLastschriftlauf::Laden(const QDateTime& zeitstempel)
           "Zahlungstermin "
           "FROM Lastschrift WHERE Zeitstempel = ?::timestamp(0) ORDER BY Zeile"),
       {StempelText(zeitstempel)});
-  QSqlQuery konto = noxGlobals->Run(
-      QStringLiteral("SELECT VerleihbankID, Verleihbank, VerleihbankKontoname, VerleihbankKontoinhaber, "
-                     "VerleihbankIBAN, VerleihbankBIC, GlaeubigerID, min(Ausfuehrungsdatum) "
-                     "FROM tmp_Lastschriftliste GROUP BY 1, 2, 3, 4, 5, 6, 7 LIMIT 1"));
+  QSqlQuery konto =
+      fSession->Run(QStringLiteral("SELECT VerleihbankID, Verleihbank, VerleihbankKontoname, VerleihbankKontoinhaber, "
+                                   "VerleihbankIBAN, VerleihbankBIC, GlaeubigerID, min(Ausfuehrungsdatum) "
+                                   "FROM tmp_Lastschriftliste GROUP BY 1, 2, 3, 4, 5, 6, 7 LIMIT 1"));
   if (konto.next()) {
     Konto.VerleihbankID = konto.value(0).toInt();
     Konto.Verleihbank = konto.value(1).toString();
@@ -261,7 +268,7 @@ int TLastschriftlauf::Laden(const QDateTime& zeitstempel)
   }
   FensterSetzen();
   Verschoben.clear();
-  return ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste"));
+  return ExecSQL(*fSession, QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste"));
 }
 
 void TLastschriftlauf::AusfuehrungsdatenSetzen(bool zahlungsziel)
@@ -270,12 +277,13 @@ void TLastschriftlauf::AusfuehrungsdatenSetzen(bool zahlungsziel)
   FensterSetzen();
   const QDate fruehester = ZeitStempel.date().addDays(Vorlauf);
   if (zahlungsziel)
-    ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste SET Ausfuehrungsdatum = CASE "
+    ExecSQLCommand(*fSession,
+                   QStringLiteral("UPDATE tmp_Lastschriftliste SET Ausfuehrungsdatum = CASE "
                                   "WHEN Zahlungstermin IS NULL OR Zahlungstermin::date < ? THEN ? "
                                   "ELSE Zahlungstermin::date END"),
                    {fruehester, fruehester});
   else
-    ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste SET Ausfuehrungsdatum = ?"), {fruehester});
+    ExecSQLCommand(*fSession, QStringLiteral("UPDATE tmp_Lastschriftliste SET Ausfuehrungsdatum = ?"), {fruehester});
   BankarbeitstageSetzen();
   // the texts name the execution date: they follow every change of it
   TexteSetzen();
@@ -287,7 +295,7 @@ void TLastschriftlauf::TexteSetzen()
   QList<int> zeilen;
   TnoxTextArray texte;
   {
-    QSqlQuery q = noxGlobals->Run(
+    QSqlQuery q = fSession->Run(
         QStringLiteral("SELECT Zeile, Verwendungszweck, Betrag, Mandatsreferenz, BetreiberIBAN, Ausfuehrungsdatum "
                        "FROM tmp_Lastschriftliste ORDER BY Zeile"));
     // the driver knows the number of rows: the texts' buffer is made once
@@ -305,20 +313,22 @@ void TLastschriftlauf::TexteSetzen()
   // One statement for all rows; the texts travel as one bound array. The reading query is gone by
   // now: with its result still open the connection would be busy, and the driver would splice the
   // megabytes of texts into its statement instead of binding them.
-  ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste l SET Prenotification = left(v.t, 1024) "
+  ExecSQLCommand(*fSession,
+                 QStringLiteral("UPDATE tmp_Lastschriftliste l SET Prenotification = left(v.t, 1024) "
                                 "FROM unnest(?::integer[], ?::text[]) AS v(z, t) WHERE l.Zeile = v.z"),
                  {KeyArray(zeilen), texte.TakeText()});
 }
 
 int TLastschriftlauf::ZuSpaet() const
 {
-  return ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste WHERE Ausfuehrungsdatum > ?"), {MaxDatum});
+  return ExecSQL(*fSession, QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste WHERE Ausfuehrungsdatum > ?"),
+                 {MaxDatum});
 }
 
 int TLastschriftlauf::OhneMandatsreferenz() const
 {
-  return ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste WHERE Mandatsreferenz IS NULL "
-                                "OR btrim(Mandatsreferenz) = ''"));
+  return ExecSQL(*fSession, QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste WHERE Mandatsreferenz IS NULL "
+                                           "OR btrim(Mandatsreferenz) = ''"));
 }
 
 bool TLastschriftlauf::Speichern(QString& fehler)
@@ -327,12 +337,12 @@ bool TLastschriftlauf::Speichern(QString& fehler)
   Ausgelassen.clear();
   QList<TLastschriftAusgelassen> ausgelassen;
   try {
-    const bool gespeichert = RunTransactionRetryingOnce([&] {
-      ausgelassen = LastschriftlisteMarkieren(*noxGlobals, StempelText(ZeitStempel));
-      if (ExecSQL(QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste")) == 0)
+    const bool gespeichert = RunTransactionRetryingOnce(*fSession, [&] {
+      ausgelassen = LastschriftlisteMarkieren(*fSession, StempelText(ZeitStempel));
+      if (ExecSQL(*fSession, QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste")) == 0)
         return false;
-      ExecSQLCommand(QStringLiteral("INSERT INTO Lastschrift (") + kLaufSpalten + QStringLiteral(") SELECT ")
-                     + kLaufSpalten + QStringLiteral(" FROM tmp_Lastschriftliste"));
+      ExecSQLCommand(*fSession, QStringLiteral("INSERT INTO Lastschrift (") + kLaufSpalten + QStringLiteral(") SELECT ")
+                                    + kLaufSpalten + QStringLiteral(" FROM tmp_Lastschriftliste"));
       return true;
     });
     if (!gespeichert) {
@@ -404,80 +414,77 @@ QString LastschriftAusgelassenText(const QString& einleitung, const QList<TLasts
   return text;
 }
 
-TPrenotificationErgebnis TLastschriftlauf::PrenotificationsSenden(QWidget* parent)
+QList<TLastschriftlauf::TPrenotification> TLastschriftlauf::OffenePrenotifications() const
+{
+  // Only the items of the stored run whose pre-notification has not gone out: a second press
+  // (after a failed export, or with mails skipped or refused the first time) sends the rest only.
+  // An item reloaded from the stored run has no address until sent: it is proposed as in the list.
+  QList<TPrenotification> offen;
+  QSqlQuery q = fSession->Run(QStringLiteral(
+      "SELECT l.Zeile, l.Zeitstempel, COALESCE(NULLIF(l.BetreiberEMail, ''), k.EMail), l.Mandatsreferenz, "
+      "l.Prenotification "
+      "FROM tmp_Lastschriftliste l "
+      "JOIN Lastschrift s ON s.Zeitstempel = l.Zeitstempel AND s.Zeile = l.Zeile "
+      "LEFT JOIN Betreiber b ON b.BetreiberID = l.BetreiberID "
+      "LEFT JOIN Kontakt k ON k.KontaktID = b.BuHKontaktID AND b.BuHKontaktID > 0 "
+      "WHERE s.Prenotificationdatum IS NULL ORDER BY l.Zeile"));
+  while (q.next()) {
+    TPrenotification p{q.value(0).toInt(), q.value(1).toDateTime(), {}};
+    p.Mail.To = q.value(2).toString();
+    p.Mail.Subject = QStringLiteral("SEPA Lastschriftankündigung ") + q.value(3).toString();
+    p.Mail.Body = q.value(4).toString();
+    offen.append(p);
+  }
+  return offen;
+}
+
+void TLastschriftlauf::PrenotificationVermerken(const TPrenotification& p) const
+{
+  TTransactionScope scope(*fSession);
+  ExecSQLCommand(*fSession, QStringLiteral("UPDATE tmp_Lastschriftliste SET PrenotificationDatum = ? WHERE Zeile = ?"),
+                 {ZeitStempel.date(), p.Zeile});
+  ExecSQLCommand(*fSession,
+                 QStringLiteral("UPDATE Lastschrift SET BetreiberEMail = left(?, 255), PrenotificationDatum = ?, "
+                                "Prenotification = left(?, 1024) WHERE Zeitstempel = ?::timestamp(0) AND Zeile = ? "
+                                "AND Prenotificationdatum IS NULL"),
+                 {p.Mail.To, ZeitStempel.date(), p.Mail.Body, StempelText(p.Zeitstempel), p.Zeile});
+  scope.Commit();
+}
+
+TPrenotificationErgebnis TLastschriftlauf::PrenotificationsSenden(const TPrenotificationSchritte& schritte)
 {
   TPrenotificationErgebnis ergebnis;
-  const auto& dialog = LastschriftServices().EMailDialog;
-  if (!dialog) {
-    noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+  if (!schritte.MailDialog || !schritte.Senden) {
+    ergebnis.Hinweis = QStringLiteral("Diese Funktion ist noch nicht verfügbar.");
     ergebnis.Abgebrochen = true;
     return ergebnis;
   }
-  struct TZeile
-  {
-    int Zeile;
-    QDateTime Zeitstempel;
-    TLastschriftMail Mail;
-  };
-  QList<TZeile> zeilen;
-  {
-    // Only the items of the stored run whose pre-notification has not gone out: a second press
-    // (after a failed export, or with mails skipped or refused the first time) sends the rest only.
-    // An item reloaded from the stored run has no address until sent: it is proposed as in the list.
-    QSqlQuery q = noxGlobals->Run(QStringLiteral(
-        "SELECT l.Zeile, l.Zeitstempel, COALESCE(NULLIF(l.BetreiberEMail, ''), k.EMail), l.Mandatsreferenz, "
-        "l.Prenotification "
-        "FROM tmp_Lastschriftliste l "
-        "JOIN Lastschrift s ON s.Zeitstempel = l.Zeitstempel AND s.Zeile = l.Zeile "
-        "LEFT JOIN Betreiber b ON b.BetreiberID = l.BetreiberID "
-        "LEFT JOIN Kontakt k ON k.KontaktID = b.BuHKontaktID AND b.BuHKontaktID > 0 "
-        "WHERE s.Prenotificationdatum IS NULL ORDER BY l.Zeile"));
-    while (q.next()) {
-      TZeile z{q.value(0).toInt(), q.value(1).toDateTime(), {}};
-      z.Mail.To = q.value(2).toString();
-      z.Mail.Subject = QStringLiteral("SEPA Lastschriftankündigung ") + q.value(3).toString();
-      z.Mail.Body = q.value(4).toString();
-      zeilen.append(z);
-    }
-  }
+  QList<TPrenotification> offen = OffenePrenotifications();
   // the active company's record sends, with its accounting sender
-  const int firma =
-      ExecSQL(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1 ORDER BY VerleihID LIMIT 1"));
+  const int firma = ExecSQL(
+      *fSession, QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1 ORDER BY VerleihID LIMIT 1"));
   bool alle = false;
-  for (TZeile& z : zeilen) {
-    if (!alle) {
-      const int antwort = dialog(z.Mail, parent);
-      QCoreApplication::processEvents();
-      if (antwort == lmAbbrechenFuerAlle) {
-        ergebnis.Abgebrochen = true;
-        break;
+  for (int i = 0; i < offen.size(); ++i) {
+    TPrenotification& p = offen[i];
+    const int antwort = alle ? int(lmOKFuerAlle) : schritte.MailDialog(p.Mail);
+    if (antwort == lmAbbrechenFuerAlle) {
+      ergebnis.Abgebrochen = true;
+      break;
+    }
+    alle = antwort == lmOKFuerAlle;
+    if (antwort != lmOK && !alle) {
+      ++ergebnis.Uebersprungen;
+    } else if (Gesendet(schritte, firma, p.Mail)) {
+      ++ergebnis.Gesendet;
+      try {
+        PrenotificationVermerken(p);
+      } catch (const std::exception& error) {
+        if (schritte.Fehler)
+          schritte.Fehler(error);
       }
-      if (antwort != lmOK && antwort != lmOKFuerAlle) {
-        ++ergebnis.Uebersprungen;
-        continue;
-      }
-      alle = antwort == lmOKFuerAlle;
     }
-    bool gesendet = false;
-    {
-      const TnoxWaitCursor warten;
-      gesendet = SendVerleihMail(firma, z.Mail.To, z.Mail.CC, z.Mail.BCC, z.Mail.Subject, z.Mail.Body, QString(), true);
-    }
-    if (!gesendet)
-      continue;
-    ++ergebnis.Gesendet;
-    try {
-      TTransactionScope scope;
-      ExecSQLCommand(QStringLiteral("UPDATE tmp_Lastschriftliste SET PrenotificationDatum = ? WHERE Zeile = ?"),
-                     {ZeitStempel.date(), z.Zeile});
-      ExecSQLCommand(QStringLiteral("UPDATE Lastschrift SET BetreiberEMail = left(?, 255), PrenotificationDatum = ?, "
-                                    "Prenotification = left(?, 1024) WHERE Zeitstempel = ?::timestamp(0) AND Zeile = ? "
-                                    "AND Prenotificationdatum IS NULL"),
-                     {z.Mail.To, ZeitStempel.date(), z.Mail.Body, StempelText(z.Zeitstempel), z.Zeile});
-      scope.Commit();
-    } catch (const std::exception& error) {
-      noxFormServices().ShowDatabaseError(QString(), error);
-    }
+    if (schritte.Fortschritt)
+      schritte.Fortschritt(i + 1, int(offen.size()));
   }
   return ergebnis;
 }

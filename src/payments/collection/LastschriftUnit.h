@@ -20,6 +20,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
+#include <exception>
 #include <functional>
 
 class QWidget;
@@ -39,7 +40,7 @@ struct TLastschriftKonto
 };
 
 // Reads account `verleihbankID`; an unknown id gives an empty account with that id.
-TLastschriftKonto LastschriftKontoLesen(int verleihbankID);
+TLastschriftKonto LastschriftKontoLesen(TnoxGlobals& session, int verleihbankID);
 
 // The text used when the account has none of its own.
 QString LastschriftStandardText();
@@ -99,6 +100,21 @@ struct TLastschriftServices
   std::function<int(TLastschriftMail& mail, QWidget* parent)> EMailDialog;
 };
 
+// What a pre-notification series takes from its caller. The series runs only with a dialog and a
+// mail routine; the other two may be empty.
+struct TPrenotificationSchritte
+{
+  // Shows one mail and leaves the user's edits in `mail`; one of TLastschriftMailErgebnis.
+  std::function<int(TLastschriftMail& mail)> MailDialog;
+  // Sends one mail as company `verleihID`'s accounting sender; true once the mail server took it.
+  // The routine tells the user of its own failures.
+  std::function<bool(int verleihID, const TLastschriftMail& mail)> Senden;
+  // A mail went out, but its row could not be marked sent: the database's error.
+  std::function<void(const std::exception& fehler)> Fehler;
+  // After each row of the series: rows done and rows in all.
+  std::function<void(int erledigt, int gesamt)> Fortschritt;
+};
+
 TLastschriftServices& LastschriftServices();
 
 inline constexpr int kLastschriftOrdner = 800040;
@@ -110,6 +126,8 @@ struct TPrenotificationErgebnis
   int Gesendet = 0;
   int Uebersprungen = 0;
   bool Abgebrochen = false;
+  // What the user is told when the series could not start (empty for nothing).
+  QString Hinweis;
 };
 
 // An engagement a debit list or run left out when marking it: its booking number as the list
@@ -120,9 +138,12 @@ struct TLastschriftAusgelassen
   QString Grund;
 };
 
+// A direct-debit run on one session, whose session table tmp_Lastschriftliste it works on.
 class TLastschriftlauf
 {
 public:
+  explicit TLastschriftlauf(TnoxGlobals& session) : fSession(&session) {}
+
   // The run's time stamp; a new list reads the server's time (to the second) unless one is set.
   QDateTime ZeitStempel;
   int Vorlauf = 14;
@@ -166,20 +187,33 @@ public:
   QList<TLastschriftAusgelassen> Ausgelassen;
 
   // Mails the pre-notifications of the stored run that have not gone out yet, in `Zeile` order,
-  // through the mail dialog (shown until the user chooses "OK für Alle"), with the accounting sender
-  // of the active company. Each row is marked sent, with its date and recipient in the list and in
-  // the stored run, once the mail server took its mail; a row skipped or refused stays unsent, and
-  // a later call offers it again. Mail and database errors are shown and the series goes on.
-  TPrenotificationErgebnis PrenotificationsSenden(QWidget* parent);
+  // through the caller's mail dialog (shown until the user chooses "OK für Alle") and mail routine,
+  // with the accounting sender of the active company. Each row is marked sent, with its date and
+  // recipient in the list and in the stored run, once the mail server took its mail; a row skipped
+  // or refused stays unsent, and a later call offers it again. A row that cannot be marked goes to
+  // `Fehler` and the series goes on.
+  TPrenotificationErgebnis PrenotificationsSenden(const TPrenotificationSchritte& schritte);
 
   // "Lastschrift am dd.MM.yyyy HH:mm:ss"
   QString Titel() const;
 
 private:
+  // A row of the stored run whose pre-notification has not gone out, as the mail dialog proposes it.
+  struct TPrenotification
+  {
+    int Zeile;
+    QDateTime Zeitstempel;
+    TLastschriftMail Mail;
+  };
+  QList<TPrenotification> OffenePrenotifications() const;
+  // Marks the row sent in the list and the stored run, with the mail as it went.
+  void PrenotificationVermerken(const TPrenotification& p) const;
   // MinDatum and MaxDatum from the time stamp and the lead.
   void FensterSetzen();
   // Moves every execution date of the list that is no business day to the next one; fills Verschoben.
   void BankarbeitstageSetzen();
+
+  TnoxGlobals* fSession;
 };
 
 // The status text of a stored run in the repeat list.

@@ -166,7 +166,7 @@ bool TMahnungFilterDialogV3::ReportButtonClick()
   ui.ReportButton->setEnabled(false);
   ui.SchliessenButton->setEnabled(false);
   TMahnungLaufErgebnis ergebnis;
-  if (!RunStep([&] { ergebnis = MahnungLaufen(o); }))
+  if (!RunStep([&] { ergebnis = MahnungLaufen(*noxGlobals, o); }))
     return false;
   if (!ergebnis.OhneForderung.isEmpty())
     noxFormServices().ShowMessage(MahnungOhneForderungText(ergebnis.OhneForderung));

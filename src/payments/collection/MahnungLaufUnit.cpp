@@ -7,7 +7,6 @@
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
@@ -82,13 +81,13 @@ bool Gerendert(const QString& datei)
 // committed while this one waited. The lock leaves foreign keys alone (NO KEY): a payment that
 // inserts its rows meanwhile is not held up, and its posting waits for this lock or this one for
 // its posting.
-QStringList MahnstufenZurueckschreiben(int betreiberID)
+QStringList MahnstufenZurueckschreiben(TnoxGlobals& session, int betreiberID)
 {
   const QString betreiber = betreiberID > 0 ? QStringLiteral(" AND g.BetreiberID = ") + Zahl(betreiberID) : QString();
-  noxGlobals->Run(QStringLiteral("SELECT e.EinsatzID FROM Einsatz e JOIN pg_temp.tmp_mahnstufe_gelesen g "
-                                 "ON g.EinsatzID = e.EinsatzID WHERE true")
-                  + betreiber + QStringLiteral(" ORDER BY e.EinsatzID FOR NO KEY UPDATE OF e"));
-  QSqlQuery stand = noxGlobals->Run(
+  session.Run(QStringLiteral("SELECT e.EinsatzID FROM Einsatz e JOIN pg_temp.tmp_mahnstufe_gelesen g "
+                             "ON g.EinsatzID = e.EinsatzID WHERE true")
+              + betreiber + QStringLiteral(" ORDER BY e.EinsatzID FOR NO KEY UPDATE OF e"));
+  QSqlQuery stand = session.Run(
       QStringLiteral("SELECT g.EinsatzID, g.TBAnzeige, COALESCE(e.Mahnstufe = g.Mahnstufe AND e.LetzteMahnung IS NOT "
                      "DISTINCT FROM g.LetzteMahnung AND COALESCE(b.Restbetrag, 0) = g.Restbetrag, false) "
                      "FROM pg_temp.tmp_mahnstufe_gelesen g LEFT JOIN Einsatz e ON e.EinsatzID = g.EinsatzID "
@@ -102,7 +101,8 @@ QStringList MahnstufenZurueckschreiben(int betreiberID)
     else
       ausgelassen << stand.value(1).toString();
   }
-  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Mahnstufe = m.Mahnstufe, LetzteMahnung = m.LetzteMahnung "
+  ExecSQLCommand(session,
+                 QStringLiteral("UPDATE Einsatz SET Mahnstufe = m.Mahnstufe, LetzteMahnung = m.LetzteMahnung "
                                 "FROM (SELECT DISTINCT ON (EinsatzID) EinsatzID, Mahnstufe, LetzteMahnung "
                                 "FROM pg_temp.tmp_mahnung ORDER BY EinsatzID) m "
                                 "WHERE Einsatz.EinsatzID = m.EinsatzID AND m.EinsatzID = ANY(?::integer[])"),
@@ -113,9 +113,9 @@ QStringList MahnstufenZurueckschreiben(int betreiberID)
 // Takes the operators whose letter would ask for nothing out of tmp_mahnung (and out of the raised
 // levels, `erhoeht`): what they owe with the fee, "Zu zahlen", is not above 0 and no settlement of
 // theirs is missing. Their names as the letters print them, in letter order.
-QStringList OhneForderungEntfernen(bool erhoeht)
+QStringList OhneForderungEntfernen(TnoxGlobals& session, bool erhoeht)
 {
-  QSqlQuery query = noxGlobals->Run(QStringLiteral(
+  QSqlQuery query = session.Run(QStringLiteral(
       "SELECT BetreiberID, min(Betreiber) FROM pg_temp.tmp_mahnung GROUP BY BetreiberID "
       "HAVING COALESCE(sum(Restbetrag), 0) + COALESCE(max(Mahnkosten), 0) <= 0 AND NOT bool_or(TBStatusNeu = 3) "
       "ORDER BY min(Betreiber), BetreiberID"));
@@ -128,12 +128,121 @@ QStringList OhneForderungEntfernen(bool erhoeht)
   query.finish();
   if (ids.isEmpty())
     return namen;
-  ExecSQLCommand(QStringLiteral("DELETE FROM pg_temp.tmp_mahnung WHERE BetreiberID = ANY(?::integer[])"),
+  ExecSQLCommand(session, QStringLiteral("DELETE FROM pg_temp.tmp_mahnung WHERE BetreiberID = ANY(?::integer[])"),
                  {KeyArray(ids)});
   if (erhoeht)
-    ExecSQLCommand(QStringLiteral("DELETE FROM pg_temp.tmp_mahnstufe_gelesen WHERE BetreiberID = ANY(?::integer[])"),
+    ExecSQLCommand(session,
+                   QStringLiteral("DELETE FROM pg_temp.tmp_mahnstufe_gelesen WHERE BetreiberID = ANY(?::integer[])"),
                    {KeyArray(ids)});
   return namen;
+}
+
+// One run: its session, its options, and whether it raises the levels.
+struct TMahnungLauf
+{
+  TnoxGlobals& Session;
+  const TMahnungLaufOptionen& Optionen;
+  bool Erhoehen = false;
+};
+
+// PDF mode: every letter into one PDF; the raised levels are written back once it exists.
+void PdfErstellen(const TMahnungLauf& lauf, TMahnungLaufErgebnis& ergebnis)
+{
+  const TMahnungLaufOptionen& o = lauf.Optionen;
+  const int firma =
+      o.Auswahl.FirmaID > 0
+          ? o.Auswahl.FirmaID
+          : ExecSQLInt(lauf.Session, QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1"));
+  const int verleih = o.Auswahl.VerleihID > 0 ? o.Auswahl.VerleihID : firma;
+  const QString datei = FrischePdfDatei(0);
+  MahnungSchritte().ExecuteMahnung(lauf.Session, o.VorlageID, datei, QString(), firma, verleih, false);
+  if (!Gerendert(datei))
+    throw ENoxError(QStringLiteral("Die Mahnungen wurden nicht erstellt: die Vorlage lieferte keine Datensätze. "
+                                   "Die Mahnstufen bleiben unverändert."));
+  if (lauf.Erhoehen) {
+    Melden(o, QStringLiteral("Erhöhe Mahnstufen..."));
+    RunTransactionRetryingOnce(lauf.Session, [&] {
+      ergebnis.NichtErhoeht = MahnstufenZurueckschreiben(lauf.Session, 0);
+      return true;
+    });
+  }
+  ergebnis.PdfDatei = datei;
+}
+
+// The letter of operator `id` rendered into `datei`; empty with the reason in `grund` when the
+// template failed or wrote nothing.
+QByteArray BriefRendern(const TMahnungLauf& lauf, int id, const QString& datei, QString& grund)
+{
+  const TMahnungLaufOptionen& o = lauf.Optionen;
+  grund = QStringLiteral("die Vorlage lieferte keine Datensätze");
+  try {
+    MahnungSchritte().ExecuteMahnung(
+        lauf.Session, o.VorlageID, datei, QStringLiteral(" WHERE tmp_mahnung.BetreiberID = ") + Zahl(id),
+        o.Auswahl.FirmaID > 0 ? o.Auswahl.FirmaID : 0, o.Auswahl.VerleihID > 0 ? o.Auswahl.VerleihID : 0, false);
+  } catch (const ENoxError& e) {
+    grund = e.Message();
+  }
+  QFile file(datei);
+  if (!Gerendert(datei) || !file.open(QIODevice::ReadOnly))
+    return {};
+  return file.readAll();
+}
+
+// The operator's letter as its unprinted print job, and its raised levels, in one transaction: one
+// unprinted letter per operator, kind, distributor and company, so that a second run, also one of
+// another workstation at the same time, replaces its document. The engagements left as another
+// workstation changed them.
+QStringList DruckjobSpeichern(const TMahnungLauf& lauf, int id, const QByteArray& pdf)
+{
+  const TMahnungAuswahl& a = lauf.Optionen.Auswahl;
+  const QVariant firma = a.FirmaID > 0 ? QVariant(a.FirmaID) : QVariant(QMetaType::fromType<int>());
+  const QVariant verleih = a.VerleihID > 0 ? QVariant(a.VerleihID) : QVariant(QMetaType::fromType<int>());
+  QStringList nichtErhoeht;
+  RunTransactionRetryingOnce(lauf.Session, [&] {
+    ExecSQLCommand(
+        lauf.Session,
+        QStringLiteral(
+            "INSERT INTO TBDruck (FirmaID, VerleihID, EinsatzID, Art, Art2, Drucktext, TBVersandart, TBEmpfaenger, "
+            "VerrechnungID, DokumentDatum, Kompression, DokumentPDF) "
+            "VALUES (?, ?, ?, 10, ?, '', (SELECT MahnungVersandart FROM Betreiber WHERE BetreiberID = ?), ?, 0, "
+            "current_date, 0, ?) "
+            "ON CONFLICT (EinsatzID, Art2, VerleihID, FirmaID) WHERE Datum IS NULL AND Art = 10 DO UPDATE SET "
+            "Drucktext = EXCLUDED.Drucktext, TBVersandart = EXCLUDED.TBVersandart, "
+            "TBEmpfaenger = EXCLUDED.TBEmpfaenger, VerrechnungID = 0, DokumentDatum = EXCLUDED.DokumentDatum, "
+            "Kompression = 0, DokumentPDF = EXCLUDED.DokumentPDF"),
+        {firma, verleih, id, a.Art, id, id, pdf});
+    nichtErhoeht = lauf.Erhoehen ? MahnstufenZurueckschreiben(lauf.Session, id) : QStringList();
+    return true;
+  });
+  return nichtErhoeht;
+}
+
+// Print-job mode: one letter per operator, in the order of their names; an operator whose letter
+// could not be rendered gets neither a job nor a raise.
+void DruckjobsSpeichern(const TMahnungLauf& lauf, TMahnungLaufErgebnis& ergebnis)
+{
+  const TMahnungLaufOptionen& o = lauf.Optionen;
+  const std::vector<QVariantList> betreiber = ReadOnlyRows(
+      lauf.Session, QStringLiteral("SELECT b.BetreiberID, b.Betreiber FROM Betreiber b WHERE EXISTS "
+                                   "(SELECT 1 FROM pg_temp.tmp_mahnung m WHERE m.BetreiberID = b.BetreiberID) "
+                                   "ORDER BY b.Betreiber, b.BetreiberID"));
+  for (const QVariantList& zeile : betreiber) {
+    const int id = zeile.at(0).toInt();
+    const QString name = zeile.at(1).toString();
+    const QString datei = FrischePdfDatei(id);
+    const auto aufraeumen = qScopeGuard([&datei] { QFile::remove(datei); });
+    Melden(o, name);
+    QString grund;
+    const QByteArray pdf = BriefRendern(lauf, id, datei, grund);
+    if (pdf.isEmpty()) {
+      ergebnis.Uebersprungen << name + QStringLiteral(": ") + grund;
+      continue;
+    }
+    if (lauf.Erhoehen)
+      Melden(o, QStringLiteral("Erhöhe Mahnstufen für ") + name);
+    ergebnis.NichtErhoeht << DruckjobSpeichern(lauf, id, pdf);
+    ++ergebnis.Druckjobs;
+  }
 }
 
 } // namespace
@@ -183,32 +292,34 @@ QString BuildMahnungSQL(const TMahnungAuswahl& a)
   return where;
 }
 
-void ErhoeheMahnstufen(bool zeitraum14)
+void ErhoeheMahnstufen(TnoxGlobals& session, bool zeitraum14)
 {
   // the qualifying engagements as the run read them, which the write-back compares with
-  ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS pg_temp.tmp_mahnstufe_gelesen"));
-  ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_mahnstufe_gelesen AS SELECT DISTINCT ON (EinsatzID) EinsatzID, "
+  ExecSQLCommand(session, QStringLiteral("DROP TABLE IF EXISTS pg_temp.tmp_mahnstufe_gelesen"));
+  ExecSQLCommand(session,
+                 QStringLiteral("CREATE TEMP TABLE tmp_mahnstufe_gelesen AS SELECT DISTINCT ON (EinsatzID) EinsatzID, "
                                 "BetreiberID, TBAnzeige, Mahnstufe, LetzteMahnung, Restbetrag "
                                 "FROM pg_temp.tmp_mahnung WHERE EinsatzID > 0 ")
-                 + (zeitraum14 ? QStringLiteral(
-                        "AND (Mahnstufe = 0 OR (Mahnstufe > 0 AND current_date - LetzteMahnung::date >= 14)) ")
-                               : QString())
-                 + QStringLiteral("AND TBStatusNeu IN (3, 5) ORDER BY EinsatzID"));
+                     + (zeitraum14 ? QStringLiteral(
+                            "AND (Mahnstufe = 0 OR (Mahnstufe > 0 AND current_date - LetzteMahnung::date >= 14)) ")
+                                   : QString())
+                     + QStringLiteral("AND TBStatusNeu IN (3, 5) ORDER BY EinsatzID"));
   // every row of a qualifying engagement rises, exactly one level per run
-  ExecSQLCommand(QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnstufe = Mahnstufe + 1, "
-                                "LetzteMahnung = date_trunc('milliseconds', localtimestamp) "
-                                "WHERE EinsatzID IN (SELECT EinsatzID FROM pg_temp.tmp_mahnstufe_gelesen)"));
+  ExecSQLCommand(session, QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnstufe = Mahnstufe + 1, "
+                                         "LetzteMahnung = date_trunc('milliseconds', localtimestamp) "
+                                         "WHERE EinsatzID IN (SELECT EinsatzID FROM pg_temp.tmp_mahnstufe_gelesen)"));
 }
 
-void SetMahnkosten(const QString& where, const QDate& zahlungenBis, int art, bool erhoehen, bool zeitraum14)
+void SetMahnkosten(TnoxGlobals& session, const QString& where, const QDate& zahlungenBis, int art, bool erhoehen,
+                   bool zeitraum14)
 {
-  MahnungSchritte().CreateMahnungTempTable(where, zahlungenBis, art == 3);
+  MahnungSchritte().CreateMahnungTempTable(session, where, zahlungenBis, art == 3);
   if (erhoehen)
-    ErhoeheMahnstufen(zeitraum14);
-  ExecSQLCommand(QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnkosten = 10.0 WHERE BetreiberID IN "
-                                "(SELECT BetreiberID FROM pg_temp.tmp_mahnung WHERE Mahnstufe = 3)"));
-  ExecSQLCommand(QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnkosten = 15.0 WHERE BetreiberID IN "
-                                "(SELECT BetreiberID FROM pg_temp.tmp_mahnung WHERE Mahnstufe > 3)"));
+    ErhoeheMahnstufen(session, zeitraum14);
+  ExecSQLCommand(session, QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnkosten = 10.0 WHERE BetreiberID IN "
+                                         "(SELECT BetreiberID FROM pg_temp.tmp_mahnung WHERE Mahnstufe = 3)"));
+  ExecSQLCommand(session, QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnkosten = 15.0 WHERE BetreiberID IN "
+                                         "(SELECT BetreiberID FROM pg_temp.tmp_mahnung WHERE Mahnstufe > 3)"));
 }
 
 QString MahnstufenNichtErhoehtText(const QStringList& einsaetze)
@@ -232,97 +343,25 @@ QString MahnungUebersprungenText(const QStringList& betreiber)
          + betreiber.join(QLatin1Char('\n'));
 }
 
-TMahnungLaufErgebnis MahnungLaufen(const TMahnungLaufOptionen& o)
+TMahnungLaufErgebnis MahnungLaufen(TnoxGlobals& session, const TMahnungLaufOptionen& o)
 {
   TMahnungLaufErgebnis ergebnis;
   if (o.VorlageID <= 0)
     throw ENoxError(QStringLiteral("Bitte eine Vorlage wählen."));
-  // kind 3 lists credits: it neither raises levels nor stores letters
-  const bool erhoehen = o.MahnstufeErhoehen && o.Auswahl.Art != 3;
-  const bool druckjobs = o.Druckjobs && o.Auswahl.Art != 3;
-  SetMahnkosten(BuildMahnungSQL(o.Auswahl), o.ZahlungenBis, o.Auswahl.Art, erhoehen, o.Zeitraum14);
+  const TMahnungLauf lauf{session, o, o.MahnstufeErhoehen && o.Auswahl.Art != 3};
+  SetMahnkosten(session, BuildMahnungSQL(o.Auswahl), o.ZahlungenBis, o.Auswahl.Art, lauf.Erhoehen, o.Zeitraum14);
   // a run over many operators writes only to those it asks for money or a settlement; an operator
   // chosen by name (its account statement) and the credit kind get their document whatever it shows
   if (o.Auswahl.Art != 3 && o.Auswahl.BetreiberID <= 0)
-    ergebnis.OhneForderung = OhneForderungEntfernen(erhoehen);
-  ergebnis.Zeilen = ExecSQLInt(QStringLiteral("SELECT count(*) FROM pg_temp.tmp_mahnung"));
+    ergebnis.OhneForderung = OhneForderungEntfernen(session, lauf.Erhoehen);
+  ergebnis.Zeilen = ExecSQLInt(session, QStringLiteral("SELECT count(*) FROM pg_temp.tmp_mahnung"));
   if (ergebnis.Zeilen == 0)
     return ergebnis;
   Melden(o, Zahl(ergebnis.Zeilen) + QStringLiteral(" Einsätze"));
-  const TnoxReportServices& grim = MahnungSchritte();
-
-  if (!druckjobs) {
-    const int firma = o.Auswahl.FirmaID > 0
-                          ? o.Auswahl.FirmaID
-                          : ExecSQLInt(QStringLiteral("SELECT VerleihID FROM Verleih WHERE IsActiveFirma = 1"));
-    const int verleih = o.Auswahl.VerleihID > 0 ? o.Auswahl.VerleihID : firma;
-    const QString datei = FrischePdfDatei(0);
-    grim.ExecuteMahnung(o.VorlageID, datei, QString(), firma, verleih, false);
-    if (!Gerendert(datei))
-      throw ENoxError(QStringLiteral("Die Mahnungen wurden nicht erstellt: die Vorlage lieferte keine Datensätze. "
-                                     "Die Mahnstufen bleiben unverändert."));
-    if (erhoehen) {
-      Melden(o, QStringLiteral("Erhöhe Mahnstufen..."));
-      RunTransactionRetryingOnce([&] {
-        ergebnis.NichtErhoeht = MahnstufenZurueckschreiben(0);
-        return true;
-      });
-    }
-    ergebnis.PdfDatei = datei;
-    return ergebnis;
-  }
-
-  const QVariant firma = o.Auswahl.FirmaID > 0 ? QVariant(o.Auswahl.FirmaID) : QVariant(QMetaType::fromType<int>());
-  const QVariant verleih =
-      o.Auswahl.VerleihID > 0 ? QVariant(o.Auswahl.VerleihID) : QVariant(QMetaType::fromType<int>());
-  const std::vector<QVariantList> betreiber =
-      ReadOnlyRows(QStringLiteral("SELECT b.BetreiberID, b.Betreiber FROM Betreiber b WHERE EXISTS "
-                                  "(SELECT 1 FROM pg_temp.tmp_mahnung m WHERE m.BetreiberID = b.BetreiberID) "
-                                  "ORDER BY b.Betreiber, b.BetreiberID"));
-  for (const QVariantList& zeile : betreiber) {
-    const int id = zeile.at(0).toInt();
-    const QString name = zeile.at(1).toString();
-    const QString datei = FrischePdfDatei(id);
-    const auto aufraeumen = qScopeGuard([&datei] { QFile::remove(datei); });
-    Melden(o, name);
-    QString grund = QStringLiteral("die Vorlage lieferte keine Datensätze");
-    try {
-      grim.ExecuteMahnung(o.VorlageID, datei, QStringLiteral(" WHERE tmp_mahnung.BetreiberID = ") + Zahl(id),
-                          o.Auswahl.FirmaID > 0 ? o.Auswahl.FirmaID : 0,
-                          o.Auswahl.VerleihID > 0 ? o.Auswahl.VerleihID : 0, false);
-    } catch (const ENoxError& e) {
-      grund = e.Message();
-    }
-    QCoreApplication::processEvents();
-    QFile file(datei);
-    if (!Gerendert(datei) || !file.open(QIODevice::ReadOnly)) {
-      ergebnis.Uebersprungen << name + QStringLiteral(": ") + grund;
-      continue;
-    }
-    const QByteArray pdf = file.readAll();
-    file.close();
-    if (erhoehen)
-      Melden(o, QStringLiteral("Erhöhe Mahnstufen für ") + name);
-    QStringList nichtErhoeht;
-    RunTransactionRetryingOnce([&] {
-      // one unprinted letter per operator, kind, distributor and company: a second run, also one of
-      // another workstation at the same time, replaces its document
-      ExecSQLCommand(
-          QStringLiteral(
-              "INSERT INTO TBDruck (FirmaID, VerleihID, EinsatzID, Art, Art2, Drucktext, TBVersandart, TBEmpfaenger, "
-              "VerrechnungID, DokumentDatum, Kompression, DokumentPDF) "
-              "VALUES (?, ?, ?, 10, ?, '', (SELECT MahnungVersandart FROM Betreiber WHERE BetreiberID = ?), ?, 0, "
-              "current_date, 0, ?) "
-              "ON CONFLICT (EinsatzID, Art2, VerleihID, FirmaID) WHERE Datum IS NULL AND Art = 10 DO UPDATE SET "
-              "Drucktext = EXCLUDED.Drucktext, TBVersandart = EXCLUDED.TBVersandart, "
-              "TBEmpfaenger = EXCLUDED.TBEmpfaenger, VerrechnungID = 0, DokumentDatum = EXCLUDED.DokumentDatum, "
-              "Kompression = 0, DokumentPDF = EXCLUDED.DokumentPDF"),
-          {firma, verleih, id, o.Auswahl.Art, id, id, pdf});
-      nichtErhoeht = erhoehen ? MahnstufenZurueckschreiben(id) : QStringList();
-      return true;
-    });
-    ergebnis.NichtErhoeht << nichtErhoeht;
-    ++ergebnis.Druckjobs;
-  }
+  // kind 3 lists credits: it neither raises levels nor stores letters
+  if (o.Druckjobs && o.Auswahl.Art != 3)
+    DruckjobsSpeichern(lauf, ergebnis);
+  else
+    PdfErstellen(lauf, ergebnis);
   return ergebnis;
 }

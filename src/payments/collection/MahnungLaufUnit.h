@@ -11,16 +11,21 @@
 // An engagement that another workstation changed since the run read it (its level, its last
 // dunning, or its remainder by a payment) keeps that workstation's values; the run names it.
 //
+// The run works on the session it is given, the letters' table and rendering through the report
+// services on that session too.
+//
 //   TMahnungLaufOptionen o;
 //   o.Auswahl.Art = 2;
 //   o.VorlageID = 4711;
-//   const TMahnungLaufErgebnis e = MahnungLaufen(o); // raises ENoxError / server errors
+//   const TMahnungLaufErgebnis e = MahnungLaufen(session, o); // raises ENoxError / server errors
 
 #include <QtCore/QDate>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <functional>
+
+class TnoxGlobals;
 
 inline constexpr int kMahnungOrdnerID = 800011;
 
@@ -50,12 +55,13 @@ QString BuildMahnungSQL(const TMahnungAuswahl& a);
 // and due (status 3 or 5) by one, with `zeitraum14` only when it was never dunned or last dunned at
 // least 14 days ago (an engagement dunned before without a date is not raised then). The raised
 // engagements as read before the raise go to the session table tmp_mahnstufe_gelesen.
-void ErhoeheMahnstufen(bool zeitraum14);
+void ErhoeheMahnstufen(TnoxGlobals& session, bool zeitraum14);
 
 // Builds tmp_mahnung for `where` (kind 3: only operators with credit), raises the levels when asked
 // and sets the fee per operator: 10.00 on every row of an operator with an item at level 3, 15.00
 // when one is above 3.
-void SetMahnkosten(const QString& where, const QDate& zahlungenBis, int art, bool erhoehen, bool zeitraum14);
+void SetMahnkosten(TnoxGlobals& session, const QString& where, const QDate& zahlungenBis, int art, bool erhoehen,
+                   bool zeitraum14);
 
 struct TMahnungLaufOptionen
 {
@@ -65,7 +71,8 @@ struct TMahnungLaufOptionen
   bool Zeitraum14 = true;
   bool Druckjobs = false;
   int VorlageID = 0;
-  // the status line; may be empty
+  // The status line, told before each step of the run (each operator's letter in print-job mode);
+  // the caller may process events there. May be empty.
   std::function<void(const QString&)> Status;
 };
 
@@ -81,7 +88,7 @@ struct TMahnungLaufErgebnis
 
 // The run. A server error or, in PDF mode, a failed render raises; nothing of the failed step is
 // written. In print-job mode each operator's job and level write-back are committed together.
-TMahnungLaufErgebnis MahnungLaufen(const TMahnungLaufOptionen& o);
+TMahnungLaufErgebnis MahnungLaufen(TnoxGlobals& session, const TMahnungLaufOptionen& o);
 
 // The message that lists the operators who got no letter because nothing is to be paid and no
 // settlement is missing.

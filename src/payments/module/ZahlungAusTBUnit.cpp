@@ -6,6 +6,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
 #include "payments/receipts/ZEBetreiberUebernehmenUnit.h"
+#include "shell/DatabaseErrorUnit.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtSql/QSqlQuery>
@@ -24,11 +25,8 @@ QString Wert(const QString& text)
   return wert == kNichtDefiniert ? QString() : wert;
 }
 
-QString Fehlertext(const std::exception& e)
-{
-  const auto* nox = dynamic_cast<const ENoxError*>(&e);
-  return QStringLiteral("Fehler: ") + (nox ? nox->Message() : QString::fromLocal8Bit(e.what()));
-}
+// the user reads the reason of a failure after this word
+const QString kFehler = QStringLiteral("Fehler: ");
 
 } // namespace
 
@@ -81,9 +79,9 @@ int ZahlungAusTBerzeugen(int zahlungseingangID, int einsatzID, const QDate& buch
     return ZahlungAusTBSchreiben(*noxGlobals, zahlungseingangID, einsatzID, buchungsdatum);
   } catch (const ENoxError& e) {
     // nothing left is no fault of the program: it is said as it is
-    text = e.Message() == kKeinRestbetragMehr ? e.Message() : Fehlertext(e);
+    text = e.Message() == kKeinRestbetragMehr ? e.Message() : kFehler + DatabaseErrorText(e);
   } catch (const std::exception& e) {
-    text = Fehlertext(e);
+    text = kFehler + DatabaseErrorText(e);
   }
   if (fehler)
     *fehler = text;
@@ -238,7 +236,7 @@ bool BetreiberFuerZEermitteln(int zahlungseingangID, int einsatzID, TBetreiberUe
     BetreiberUebernehmen(*noxGlobals, uebernahme);
     return uebernahme.BetreiberID > 0;
   } catch (const std::exception& e) {
-    text = Fehlertext(e);
+    text = kFehler + DatabaseErrorText(e);
   }
   noxFormServices().ShowMessage(text);
   return false;

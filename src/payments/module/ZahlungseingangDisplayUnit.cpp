@@ -510,13 +510,7 @@ void TZahlungseingangDisplayForm::ShowEinsatzV2(int einsatzID)
 
 void TZahlungseingangDisplayForm::TBSucheActionExecute()
 {
-  TTBSuchenDialog* dialog = TBSuchenDialog();
-  if (!dialog)
-    return;
-  dialog->SetMultiButtonVisible(false);
-  if (dialog->exec() != QDialog::Accepted)
-    return;
-  TBSuchen(dialog->TBNr(), dialog->TBWoche(), dialog->TBJahr());
+  TBNummerSuchen([this](const TTBNrEingabe& eingabe) { TBSuchen(eingabe.TBNr, eingabe.TBWoche, eingabe.TBJahr); });
 }
 
 bool TZahlungseingangDisplayForm::TBSuchen(int tbNr, int tbWoche, int tbJahr)

@@ -25,6 +25,7 @@ class ZahlungseingangSummenPanel;
 } // namespace Ui
 class QLabel;
 class QTableWidget;
+struct TTBNrEingabe;
 
 // The status of a payment's engagement as the payment list shows it: "SR" for a rough-estimate
 // invoice, otherwise by status (0 "STO" … 8 "LIZ", any other "FEHLER!"); nothing for a payment
@@ -135,6 +136,9 @@ public:
   void AssistentActionExecute();
   // "Einsatz ausgl.": a new receipt that settles one engagement's open amount.
   void EinsatzAusgleichenActionExecute();
+  // The receipt edit form for a new receipt of the booking (week 0 counts as 1, year 0 as this
+  // year) when it has an open amount; said when it has none.
+  void EinsatzAusgleichen(const TTBNrEingabe& eingabe);
   // Opens the navigation popup for this window.
   void QuadPopupMenuPopup();
 

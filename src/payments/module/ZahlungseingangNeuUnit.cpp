@@ -227,15 +227,14 @@ void TZahlungseingangDisplayForm::BearbeitenActionExecute()
 
 void TZahlungseingangDisplayForm::EinsatzAusgleichenActionExecute()
 {
-  TTBSuchenDialog* dialog = TBSuchenDialog();
-  if (!dialog)
-    return;
-  dialog->SetMultiButtonVisible(false);
-  if (dialog->exec() != QDialog::Accepted)
-    return;
-  const int nr = dialog->TBNr();
-  const int woche = dialog->TBWoche() == 0 ? 1 : dialog->TBWoche();
-  const int jahr = dialog->TBJahr() == 0 ? QDate::currentDate().year() : dialog->TBJahr();
+  TBNummerSuchen([this](const TTBNrEingabe& eingabe) { EinsatzAusgleichen(eingabe); });
+}
+
+void TZahlungseingangDisplayForm::EinsatzAusgleichen(const TTBNrEingabe& eingabe)
+{
+  const int nr = eingabe.TBNr;
+  const int woche = eingabe.TBWoche == 0 ? 1 : eingabe.TBWoche;
+  const int jahr = eingabe.TBJahr == 0 ? QDate::currentDate().year() : eingabe.TBJahr;
   int einsatzID = 0;
   if (!RunStep([&] {
         einsatzID = ExecSQLInt(QStringLiteral("SELECT EinsatzID FROM qryEinsatz WHERE TBNr = ? AND TBWoche = ? AND "

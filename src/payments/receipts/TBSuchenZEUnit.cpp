@@ -11,6 +11,9 @@
 TTBSuchenZEDialog::TTBSuchenZEDialog(QWidget* parent) : QDialog(parent), fUi(std::make_unique<Ui::TBSuchenZEDialog>())
 {
   fUi->setupUi(this);
+  // one number, one Enter: the number is completed and taken at once instead of first moving on
+  // to the date
+  fUi->TBNrSelectionFrame->OnEnter = [this] { OKButtonClick(); };
   connect(fUi->OKButton, &QPushButton::clicked, this, &TTBSuchenZEDialog::OKButtonClick);
   connect(fUi->AbbrechenButton, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -4,7 +4,6 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxValueText.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxRunStep.h"
 #include "payments/receipts/ZEZuweisenUnit.h"
 #include "payments/receipts/ZahlungseingangBuchungUnit.h"
@@ -47,9 +46,16 @@ TZEManuellForm::TZEManuellForm(QWidget* parent)
     : TnoxDatenBasisForm(parent), fUi(std::make_unique<Ui::ZEManuellPanel>()), fListe(*noxGlobals)
 {
   setObjectName(QStringLiteral("ZEManuellForm"));
-  setWindowTitle(QStringLiteral("Zahlungseingang"));
   fUi->setupUi(ContentPanel());
-  HandbuchHilfeknopf(this);
+  TZEFensterTeile teile = ZEFensterTeile(*fUi);
+  teile.Betreiber = fUi->xBetreiberIDComboBox;
+  // the page of what the receipt paid comes first; each row of both pages has its check box
+  teile.Listen.insert(teile.Listen.begin(), fUi->ZahlungListView);
+  teile.Haken = true;
+  teile.Ausgleichen = [this](noxZuweisungsmodus modus) { OPsAusgleichen(modus); };
+  teile.Ausbuchen = [this] { AusbuchenUmschalten(fUi->OPListView); };
+  teile.SpalteGeklickt = [this](int spalte) { SpalteGeklickt(spalte); };
+  fAktionen = ZEFensterEinrichten(this, teile);
 
   // The save locks the receipt's own row, so the dialog reads the table; operator, bank and the
   // statement line's account holder come as the receipt views show them.
@@ -67,36 +73,15 @@ TZEManuellForm::TZEManuellForm(QWidget* parent)
                              "WHERE ZahlungseingangID = :OLD_ZahlungseingangID");
   SetTablename(QStringLiteral("Zahlungseingang"));
 
-  fUi->ZahlungseingangartIDComboBox->SetListSQL(kZEArtListeSQL);
-  fUi->ZahlungseingangartIDComboBox->SetShowID0(true);
-  fUi->xBetreiberIDComboBox->SetListSQL(kZEBetreiberListeSQL);
   // the box offers the sets, but the search keeps its own
-  for (const TZEAnzeigeFilter& filter : ZEAnzeigeFilter())
-    fUi->AnzeigeFilterComboBox->addItem(filter.Text, filter.Statusliste);
   fUi->AnzeigeFilterComboBox->insertItem(0, QStringLiteral("<spezifische TB-Nummern>"));
   fUi->AnzeigeFilterComboBox->setCurrentIndex(2);
 
-  fKomplettOVZAction = ZEAktion(this, QStringLiteral("komplett...(F5)"), Qt::Key_F5, fUi->KomplettOVZButton);
-  fKomplettMVZAction = ZEAktion(this, QStringLiteral("komplett MVZ...(F4)"), Qt::Key_F4, fUi->KomplettMVZButton);
-  fIndividuellAction = ZEAktion(this, QStringLiteral("individuell... (F7)"), Qt::Key_F7, fUi->IndividuellButton);
-  fAlteZuerstAction = ZEAktion(this, QStringLiteral("Alte zuerst... (F6)"), Qt::Key_F6, fUi->AlteZuerstButton);
-  fAusbuchenAction = ZEAktion(this, QStringLiteral("einzelnen OP (F9)"), Qt::Key_F9, fUi->AusbuchenButton);
-  connect(fKomplettOVZAction, &QAction::triggered, this, [this] { OPsAusgleichen(noxZuweisungsmodus::zmKomplettOVZ); });
-  connect(fKomplettMVZAction, &QAction::triggered, this, [this] { OPsAusgleichen(noxZuweisungsmodus::zmKomplettMVZ); });
-  connect(fIndividuellAction, &QAction::triggered, this, [this] { OPsAusgleichen(noxZuweisungsmodus::zmNone); });
-  connect(fAlteZuerstAction, &QAction::triggered, this, [this] { OPsAusgleichen(noxZuweisungsmodus::zmAlteZuerst); });
-  connect(fAusbuchenAction, &QAction::triggered, this, [this] { AusbuchenUmschalten(fUi->OPListView); });
   // the payment page marks payments for deletion with the save; writing off is the open-item page's
   connect(fUi->LoeschenButton, &QPushButton::clicked, this, [this] { LoeschungVorsehen(true); });
   connect(fUi->LoeschungAufhebenButton, &QPushButton::clicked, this, [this] { LoeschungVorsehen(false); });
 
-  const int breiten[] = {24, 80, 44, 168, 150, 150, 82, 82, 70, 70, 82, 40};
   for (QTreeWidget* view : {fUi->ZahlungListView, fUi->OPListView}) {
-    for (int spalte = 0; spalte < int(std::size(breiten)); ++spalte)
-      view->setColumnWidth(spalte, breiten[spalte]);
-    view->header()->setSectionsClickable(true);
-    view->header()->setSortIndicatorShown(true);
-    connect(view->header(), &QHeaderView::sectionClicked, this, [this](int spalte) { SpalteGeklickt(spalte); });
     connect(view, &QTreeWidget::itemSelectionChanged, this, [this, view] { AuswahlGeaendert(view); });
     connect(view, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { HakenGeaendert(item); });
   }
@@ -338,12 +323,7 @@ void TZEManuellForm::AktionenAktualisieren()
 {
   const std::vector<t_OP*> rows = OPZeilen();
   const QSet<int> hervorgehoben = Hervorgehoben(fUi->OPListView);
-  const TZEAktionen aktionen = TZahlungseingangOPListe::Aktionen(rows, hervorgehoben, fRestbetrag);
-  fKomplettMVZAction->setEnabled(aktionen.KomplettMVZ);
-  fKomplettOVZAction->setEnabled(aktionen.Komplett);
-  fIndividuellAction->setEnabled(aktionen.Individuell);
-  fAlteZuerstAction->setEnabled(aktionen.AlteZuerst);
-  fAusbuchenAction->setEnabled(aktionen.EinzelnerOP);
+  ZEAktionenFreigeben(fAktionen, TZahlungseingangOPListe::Aktionen(rows, hervorgehoben, fRestbetrag));
   fUi->MarkSummeLabel->setText(QStringLiteral("mark. Summe: ")
                                + ZEManuellBetragText(TZahlungseingangOPListe::OVZSumme(rows, hervorgehoben)));
 }

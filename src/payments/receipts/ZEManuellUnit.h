@@ -12,6 +12,7 @@
 
 #include "framework/forms/noxDatenBasisForm.h"
 #include "framework/util/noxBetrag.h"
+#include "payments/receipts/ZEZuweisenUnit.h"
 #include "payments/receipts/ZahlungseingangOPListeUnit.h"
 
 #include <QtCore/QSet>
@@ -60,11 +61,11 @@ public:
   void LoeschungVorsehen(bool vorsehen);
   void SpalteGeklickt(int spalte);
 
-  QAction* KomplettOVZAction() const { return fKomplettOVZAction; }
-  QAction* KomplettMVZAction() const { return fKomplettMVZAction; }
-  QAction* IndividuellAction() const { return fIndividuellAction; }
-  QAction* AlteZuerstAction() const { return fAlteZuerstAction; }
-  QAction* AusbuchenAction() const { return fAusbuchenAction; }
+  QAction* KomplettOVZAction() const { return fAktionen.KomplettOVZ; }
+  QAction* KomplettMVZAction() const { return fAktionen.KomplettMVZ; }
+  QAction* IndividuellAction() const { return fAktionen.Individuell; }
+  QAction* AlteZuerstAction() const { return fAktionen.AlteZuerst; }
+  QAction* AusbuchenAction() const { return fAktionen.Ausbuchen; }
 
   QTabWidget* SeitenTabWidget() const;
   QTreeWidget* ZahlungListView() const;
@@ -109,10 +110,5 @@ private:
   bool ControlsIgnoreChange = false;
   // the interest notices the posting could not queue, shown after its commit
   QStringList fDruckfehler;
-
-  QAction* fKomplettOVZAction = nullptr;
-  QAction* fKomplettMVZAction = nullptr;
-  QAction* fIndividuellAction = nullptr;
-  QAction* fAlteZuerstAction = nullptr;
-  QAction* fAusbuchenAction = nullptr;
+  TZEAusgleichAktionen fAktionen;
 };

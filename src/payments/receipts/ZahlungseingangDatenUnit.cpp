@@ -8,7 +8,6 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/TDatumFrameV2.h"
-#include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "payments/receipts/ZEBetreiberUebernehmenUnit.h"
@@ -71,9 +70,13 @@ TZahlungseingangDatenForm::TZahlungseingangDatenForm(QWidget* parent)
     : TnoxDatenBasisForm(parent), fUi(std::make_unique<Ui::ZahlungseingangDatenPanel>()), fListe(*noxGlobals)
 {
   setObjectName(QStringLiteral("ZahlungseingangDatenForm"));
-  setWindowTitle(QStringLiteral("Zahlungseingang"));
   fUi->setupUi(ContentPanel());
-  HandbuchHilfeknopf(this);
+  TZEFensterTeile teile = ZEFensterTeile(*fUi);
+  teile.Betreiber = fUi->BetreiberIDComboBox;
+  teile.Ausgleichen = [this](noxZuweisungsmodus modus) { OPsAusgleichen(modus); };
+  teile.Ausbuchen = [this] { AusbuchenUmschalten(); };
+  teile.SpalteGeklickt = [this](int spalte) { SpalteGeklickt(spalte); };
+  fAktionen = ZEFensterEinrichten(this, teile);
 
   // The save locks the receipt's own row, so the dialog reads the table; kind, bank and the
   // statement line come as the receipt views show them.
@@ -99,26 +102,16 @@ TZahlungseingangDatenForm::TZahlungseingangDatenForm(QWidget* parent)
       "WHERE ZahlungseingangID = :OLD_ZahlungseingangID");
   SetTablename(QStringLiteral("Zahlungseingang"));
 
-  fUi->ZahlungseingangartIDComboBox->SetListSQL(kZEArtListeSQL);
-  fUi->ZahlungseingangartIDComboBox->SetShowID0(true);
-  fUi->BetreiberIDComboBox->SetListSQL(kZEBetreiberListeSQL);
   fUi->VerleihbankIDComboBox->SetListSQL(kZEVerleihbankListeSQL);
   fUi->VerleihIDComboBox->SetListSQL(
       QStringLiteral("SELECT VerleihID ID, VKurzname Bezeichnung FROM Verleih ORDER BY VKurzname"));
   fUi->VerleihIDComboBox->SetShowNoSelection(true);
 
-  for (const TZEAnzeigeFilter& filter : ZEAnzeigeFilter())
-    fUi->AnzeigeFilterComboBox->addItem(filter.Text, filter.Statusliste);
   fUi->AnzeigeFilterComboBox->setCurrentIndex(2);
 
   OKButton()->setText(QStringLiteral("&OK, Schließen"));
   fUi->OKNeuButton->hide();
 
-  fKomplettOVZAction = ZEAktion(this, QStringLiteral("komplett...(F5)"), Qt::Key_F5, fUi->KomplettOVZButton);
-  fIndividuellAction = ZEAktion(this, QStringLiteral("individuell... (F7)"), Qt::Key_F7, fUi->IndividuellButton);
-  fAlteZuerstAction = ZEAktion(this, QStringLiteral("Alte zuerst... (F6)"), Qt::Key_F6, fUi->AlteZuerstButton);
-  fKomplettMVZAction = ZEAktion(this, QStringLiteral("komplett MVZ...(F4)"), Qt::Key_F4, fUi->KomplettMVZButton);
-  fAusbuchenAction = ZEAktion(this, QStringLiteral("einzelnen OP (F9)"), Qt::Key_F9, fUi->AusbuchenButton);
   fMarkiereEinzelnAction =
       ZEAktion(this, QStringLiteral("markierte (Strg+M)"), Qt::CTRL | Qt::Key_M, fUi->MarkiereEinzelnButton);
   fMarkiereAlleAction = ZEAktion(this, QStringLiteral("alle (Strg+A)"), Qt::CTRL | Qt::Key_A, fUi->MarkiereAlleButton);
@@ -130,24 +123,13 @@ TZahlungseingangDatenForm::TZahlungseingangDatenForm(QWidget* parent)
   fUi->KomplettMVZButton->hide();
   fUi->MarkierenGroupBox->hide();
 
-  connect(fKomplettOVZAction, &QAction::triggered, this, [this] { OPsAusgleichen(noxZuweisungsmodus::zmKomplettOVZ); });
-  connect(fIndividuellAction, &QAction::triggered, this, [this] { OPsAusgleichen(noxZuweisungsmodus::zmNone); });
-  connect(fAlteZuerstAction, &QAction::triggered, this, [this] { OPsAusgleichen(noxZuweisungsmodus::zmAlteZuerst); });
-  connect(fKomplettMVZAction, &QAction::triggered, this, [this] { OPsAusgleichen(noxZuweisungsmodus::zmKomplettMVZ); });
-  connect(fAusbuchenAction, &QAction::triggered, this, [this] { AusbuchenUmschalten(); });
   connect(fMarkiereEinzelnAction, &QAction::triggered, this, [this] { MarkiereEinzeln(); });
   connect(fMarkiereAlleAction, &QAction::triggered, this, [this] { MarkiereAlle(); });
   connect(fMarkiereKeinenAction, &QAction::triggered, this, [this] { MarkiereKeinen(); });
   connect(fMarkiereInvertiertAction, &QAction::triggered, this, [this] { MarkiereInvertiert(); });
 
   QTreeWidget* view = fUi->OPListView;
-  view->header()->setSectionsClickable(true);
-  const int breiten[] = {80, 44, 168, 150, 150, 82, 82, 70, 70, 82, 40};
-  for (int spalte = 0; spalte < int(std::size(breiten)); ++spalte)
-    view->setColumnWidth(spalte, breiten[spalte]);
-  view->header()->setSortIndicatorShown(true);
   view->installEventFilter(this);
-  connect(view->header(), &QHeaderView::sectionClicked, this, [this](int spalte) { SpalteGeklickt(spalte); });
   connect(view, &QTreeWidget::itemSelectionChanged, this, [this] {
     if (ControlsIgnoreChange)
       return;
@@ -663,12 +645,7 @@ void TZahlungseingangDatenForm::SummenAktualisieren()
 
 void TZahlungseingangDatenForm::AktionenAktualisieren()
 {
-  const TZEAktionen aktionen = TZahlungseingangOPListe::Aktionen(Ansicht(), Hervorgehoben(), fRestbetrag);
-  fKomplettMVZAction->setEnabled(aktionen.KomplettMVZ);
-  fKomplettOVZAction->setEnabled(aktionen.Komplett);
-  fIndividuellAction->setEnabled(aktionen.Individuell);
-  fAlteZuerstAction->setEnabled(aktionen.AlteZuerst);
-  fAusbuchenAction->setEnabled(aktionen.EinzelnerOP);
+  ZEAktionenFreigeben(fAktionen, TZahlungseingangOPListe::Aktionen(Ansicht(), Hervorgehoben(), fRestbetrag));
 }
 
 void TZahlungseingangDatenForm::AnzeigeFilterGewaehlt(int index)

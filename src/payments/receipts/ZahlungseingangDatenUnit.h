@@ -18,6 +18,7 @@
 
 #include "framework/forms/noxDatenBasisForm.h"
 #include "framework/util/noxBetrag.h"
+#include "payments/receipts/ZEZuweisenUnit.h"
 #include "payments/receipts/ZahlungseingangOPListeUnit.h"
 
 #include <QtCore/QDate>
@@ -112,11 +113,11 @@ public:
   // Enables the actions as the marks and the remainder allow.
   void AktionenAktualisieren();
 
-  QAction* KomplettOVZAction() const { return fKomplettOVZAction; }
-  QAction* KomplettMVZAction() const { return fKomplettMVZAction; }
-  QAction* IndividuellAction() const { return fIndividuellAction; }
-  QAction* AlteZuerstAction() const { return fAlteZuerstAction; }
-  QAction* AusbuchenAction() const { return fAusbuchenAction; }
+  QAction* KomplettOVZAction() const { return fAktionen.KomplettOVZ; }
+  QAction* KomplettMVZAction() const { return fAktionen.KomplettMVZ; }
+  QAction* IndividuellAction() const { return fAktionen.Individuell; }
+  QAction* AlteZuerstAction() const { return fAktionen.AlteZuerst; }
+  QAction* AusbuchenAction() const { return fAktionen.Ausbuchen; }
   QAction* MarkiereEinzelnAction() const { return fMarkiereEinzelnAction; }
   QAction* MarkiereAlleAction() const { return fMarkiereAlleAction; }
   QAction* MarkiereKeinenAction() const { return fMarkiereKeinenAction; }
@@ -191,11 +192,7 @@ private:
   QStringList fDruckfehler;
   bool fGeoeffnet = false;
 
-  QAction* fKomplettOVZAction = nullptr;
-  QAction* fKomplettMVZAction = nullptr;
-  QAction* fIndividuellAction = nullptr;
-  QAction* fAlteZuerstAction = nullptr;
-  QAction* fAusbuchenAction = nullptr;
+  TZEAusgleichAktionen fAktionen;
   QAction* fMarkiereEinzelnAction = nullptr;
   QAction* fMarkiereAlleAction = nullptr;
   QAction* fMarkiereKeinenAction = nullptr;

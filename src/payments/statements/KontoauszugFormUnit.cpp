@@ -236,7 +236,7 @@ void TKontoauszugForm::ImportDatei(const QString& datei)
   fSQLWhere.clear();
   UpdateActions();
   TKontoauszugImportData& import = TKontoauszugImportData::Instance();
-  if (import.ImportKontoauszug(datei) <= 0 || !import.LetzterImport())
+  if (import.ImportKontoauszug(*noxGlobals, datei, KontoauszugProtokollZeigen) <= 0 || !import.LetzterImport())
     return;
   // the lines of this run, not the newest of the table, which may be another workstation's
   OpenUmsatzList(QStringLiteral(" WHERE Zeitstempel = ") + ZeitstempelLiteral(import.LetzterImport()->Zeitstempel));

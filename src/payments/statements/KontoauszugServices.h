@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class TProtokoll;
+
 struct TKontoauszugServices
 {
   // Builds the session table `tableName` ("#Umsatz") with one column Belegdatum: the locked days
@@ -20,3 +22,7 @@ TKontoauszugServices& KontoauszugServices();
 
 // Tells the user "Diese Funktion ist noch nicht verfügbar.".
 void KontoauszugFunktionNichtVerfuegbar();
+
+// Shows the job log of a bank-statement import in its dialog; in silent mode writes its title,
+// message and lines to the start-up log instead.
+void KontoauszugProtokollZeigen(const TProtokoll& log);

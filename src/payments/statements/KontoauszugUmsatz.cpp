@@ -167,25 +167,37 @@ QString SchonImportiertText(const std::set<QDate>& tage)
       .arg(daten.join(QStringLiteral(", ")), letzter);
 }
 
-TErgebnis Schreiben(TnoxGlobals& session, const TKontoauszug& auszug)
+// One attempt of the writer: the run it writes, on its session, and what each step finds for the
+// next.
+struct TSchreibLauf
 {
-  TErgebnis ergebnis;
-  const bool camt = auszug.ImportFormat == QLatin1String("CAMT.053");
-  const std::size_t anzahl = auszug.Statements.size();
-  std::vector<TEigenesKonto> konten(anzahl);
-  ergebnis.VerleihbankIDs.assign(anzahl, 0);
-  ergebnis.Weglassen.resize(anzahl);
+  TSchreibLauf(TnoxGlobals& session, const TKontoauszug& auszug) : Session(session), Auszug(auszug) {}
 
-  // Own accounts, then the days to lock: every booking day of every statement that has one.
-  std::set<TKontoTag> tage;
+  TnoxGlobals& Session;
+  const TKontoauszug& Auszug;
+  bool Camt = false;
+  std::vector<TEigenesKonto> Konten; // per statement
+  std::set<TKontoTag> Tage;          // every own account and booking day of the run
+  std::set<TKontoTag> Vorhanden;     // those that Umsatz holds already
+  TErgebnis Ergebnis;
+};
+
+// The own account of every statement that has entries, and the days to lock: every booking day of
+// every statement whose account was found.
+void KontenUndTageFinden(TSchreibLauf& lauf)
+{
+  const std::size_t anzahl = lauf.Auszug.Statements.size();
+  lauf.Konten.assign(anzahl, {});
+  lauf.Ergebnis.VerleihbankIDs.assign(anzahl, 0);
+  lauf.Ergebnis.Weglassen.resize(anzahl);
   for (std::size_t s = 0; s < anzahl; ++s) {
-    const TStatement& statement = *auszug.Statements[s];
-    ergebnis.Weglassen[s].assign(statement.Entries.size(), false);
+    const TStatement& statement = *lauf.Auszug.Statements[s];
+    lauf.Ergebnis.Weglassen[s].assign(statement.Entries.size(), false);
     if (statement.Entries.empty())
       continue;
-    konten[s] = EigenesKonto(session, statement, camt);
-    ergebnis.VerleihbankIDs[s] = konten[s].VerleihbankID;
-    if (konten[s].VerleihbankID == 0)
+    lauf.Konten[s] = EigenesKonto(lauf.Session, statement, lauf.Camt);
+    lauf.Ergebnis.VerleihbankIDs[s] = lauf.Konten[s].VerleihbankID;
+    if (lauf.Konten[s].VerleihbankID == 0)
       continue;
     for (std::size_t e = 0; e < statement.Entries.size(); ++e) {
       const TEntry& entry = *statement.Entries[e];
@@ -194,59 +206,68 @@ TErgebnis Schreiben(TnoxGlobals& session, const TKontoauszug& auszug)
                                                 "Buchungsdatum. Es wurde nichts importiert.")
                                      .arg(e + 1)
                                      .arg(statement.IBAN));
-      tage.insert({konten[s].VerleihbankID, entry.BookingDate()});
+      lauf.Tage.insert({lauf.Konten[s].VerleihbankID, entry.BookingDate()});
     }
   }
+}
 
-  // Locks in ascending key order, so that two runs never wait for each other crosswise; the server
-  // evaluates the locking call of each row after the sort.
+// Locks the days in ascending key order, so that two runs never wait for each other crosswise; the
+// server evaluates the locking call of each row after the sort.
+void TageSperren(const TSchreibLauf& lauf)
+{
   std::set<int> schluessel;
-  for (const auto& [id, tag] : tage)
+  for (const auto& [id, tag] : lauf.Tage)
     schluessel.insert(SperrSchluessel(id, tag));
-  if (!schluessel.empty()) {
-    session.Run(QStringLiteral("SELECT pg_advisory_xact_lock(?::integer, k) FROM unnest(?::integer[]) AS t(k) "
-                               "ORDER BY k"),
-                {kSperrKlasseUmsatz, KeyArray(QList<int>(schluessel.cbegin(), schluessel.cend()))});
-  }
+  if (schluessel.empty())
+    return;
+  lauf.Session.Run(QStringLiteral("SELECT pg_advisory_xact_lock(?::integer, k) FROM unnest(?::integer[]) AS t(k) "
+                                  "ORDER BY k"),
+                   {kSperrKlasseUmsatz, KeyArray(QList<int>(schluessel.cbegin(), schluessel.cend()))});
+}
 
-  // The days already imported, asked once for all statements.
-  std::set<TKontoTag> vorhanden;
-  if (!tage.empty()) {
-    QStringList ids;
-    QStringList daten;
-    for (const auto& [id, tag] : tage) {
-      ids << QString::number(id);
-      daten << tag.toString(Qt::ISODate);
-    }
-    QSqlQuery query = session.Run(QStringLiteral("SELECT DISTINCT u.VerleihbankID, u.Buchungsdatum FROM Umsatz u "
-                                                 "JOIN unnest(?::integer[], ?::date[]) AS k(id, tag) "
-                                                 "ON u.VerleihbankID = k.id AND u.Buchungsdatum = k.tag"),
-                                  {QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')),
-                                   QString(QLatin1Char('{') + daten.join(QLatin1Char(',')) + QLatin1Char('}'))});
-    while (query.next())
-      vorhanden.insert({query.value(0).toInt(), query.value(1).toDate()});
+// The days already imported, asked once for all statements.
+void VorhandeneTageLesen(TSchreibLauf& lauf)
+{
+  if (lauf.Tage.empty())
+    return;
+  QStringList ids;
+  QStringList daten;
+  for (const auto& [id, tag] : lauf.Tage) {
+    ids << QString::number(id);
+    daten << tag.toString(Qt::ISODate);
   }
+  QSqlQuery query = lauf.Session.Run(QStringLiteral("SELECT DISTINCT u.VerleihbankID, u.Buchungsdatum FROM Umsatz u "
+                                                    "JOIN unnest(?::integer[], ?::date[]) AS k(id, tag) "
+                                                    "ON u.VerleihbankID = k.id AND u.Buchungsdatum = k.tag"),
+                                     {QString(QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}')),
+                                      QString(QLatin1Char('{') + daten.join(QLatin1Char(',')) + QLatin1Char('}'))});
+  while (query.next())
+    lauf.Vorhanden.insert({query.value(0).toInt(), query.value(1).toDate()});
+}
 
-  // The duplicate rule, statement by statement in file order. A day that an earlier statement of
-  // this run writes for the same account counts as imported too: an archive that holds one file
-  // twice writes it once.
+// The duplicate rule, statement by statement in file order: every entry of a day already imported
+// is left out. A day that an earlier statement of this run writes for the same account counts as
+// imported too: an archive that holds one file twice writes it once.
+void DoppelteTageWeglassen(TSchreibLauf& lauf)
+{
   std::set<TKontoTag> geschrieben;
   std::set<QDate> abgelehnt;
-  for (std::size_t s = 0; s < anzahl; ++s) {
-    const int id = konten[s].VerleihbankID;
+  for (std::size_t s = 0; s < lauf.Auszug.Statements.size(); ++s) {
+    const int id = lauf.Konten[s].VerleihbankID;
     if (id == 0)
       continue;
-    const TStatement& statement = *auszug.Statements[s];
+    const TStatement& statement = *lauf.Auszug.Statements[s];
+    std::vector<bool>& weglassen = lauf.Ergebnis.Weglassen[s];
     std::set<QDate> neu;
     std::set<QDate> alt;
     for (std::size_t e = 0; e < statement.Entries.size(); ++e) {
       const QDate tag = statement.Entries[e]->BookingDate();
       if (alt.count(tag)) {
-        ergebnis.Weglassen[s][e] = true;
+        weglassen[e] = true;
       } else if (!neu.count(tag)) {
-        if (vorhanden.count({id, tag}) || geschrieben.count({id, tag})) {
+        if (lauf.Vorhanden.count({id, tag}) || geschrieben.count({id, tag})) {
           abgelehnt.insert(tag);
-          ergebnis.Weglassen[s][e] = true;
+          weglassen[e] = true;
           alt.insert(tag);
         } else {
           neu.insert(tag);
@@ -257,72 +278,101 @@ TErgebnis Schreiben(TnoxGlobals& session, const TKontoauszug& auszug)
       geschrieben.insert({id, tag});
   }
   if (!abgelehnt.empty())
-    ergebnis.Grund(SchonImportiertText(abgelehnt), noxFehlerlevelFehler);
+    lauf.Ergebnis.Grund(SchonImportiertText(abgelehnt), noxFehlerlevelFehler);
+}
 
-  // The rows, all in one COPY.
-  const QString zeitstempel = auszug.Zeitstempel.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-  QByteArray daten;
-  for (std::size_t s = 0; s < anzahl; ++s) {
-    const TStatement& statement = *auszug.Statements[s];
-    if (statement.Entries.empty())
-      continue;
-    if (konten[s].VerleihbankID == 0) {
-      ergebnis.Zeile(statement.IBAN
-                         + QStringLiteral(" bei Stammdaten/Verleihbanken nicht gefunden. Kontoauszug wird nicht "
-                                          "importiert."),
-                     noxFehlerlevelWarnung);
-      continue;
-    }
-    // a statement whose every entry was left out is not announced
-    if (std::all_of(ergebnis.Weglassen[s].cbegin(), ergebnis.Weglassen[s].cend(), [](bool weg) { return weg; }))
-      continue;
-    ergebnis.Zeile(
-        statement.BLZ.isEmpty()
-            ? QStringLiteral("Importiere Umsätze für %1 (%2)").arg(konten[s].Name, statement.IBAN)
-            : QStringLiteral("Importiere Umsätze für %1 (%2 / %3)").arg(konten[s].Name, statement.BLZ, statement.IBAN));
-    const QByteArray kopf = zeitstempel.toLatin1() + "\t0\t" + QByteArray::number(konten[s].VerleihbankID) + "\t0";
-    for (std::size_t e = 0; e < statement.Entries.size(); ++e) {
-      if (ergebnis.Weglassen[s][e])
-        continue;
-      const TEntry& entry = *statement.Entries[e];
-      const std::vector<TTextSpalte> texte = {
-          {"string20", 255, entry.string20},
-          {"string25", 255, entry.string25},
-          {"string28", 255, entry.string28},
-          {"string60", 255, entry.string60},
-          {"string61", 255, entry.string61},
-          {"string62", 255, entry.string62},
-          {"string86", 1024, entry.string86},
-          {"VBLZ", 80, statement.BLZ},
-          {"VKonto", 80, statement.IBAN},
-          {"Verwendungszweck", 512, entry.Info()},
-          {"Kontoinhaber", 255, entry.AccountHolder},
-          {"Bankkennung", 50, entry.AccountBIC},
-          {"Kontonummer", 50, entry.AccountIBAN},
-          {"ImportFormat", 10, auszug.ImportFormat},
-      };
-      PruefeTexte(texte, statement, e, entry);
-      daten += kopf;
-      for (std::size_t t = 0; t < 9; ++t)
-        daten += '\t' + CopyText(texte[t].Wert);
-      daten += '\t' + entry.BookingDate().toString(Qt::ISODate).toLatin1();
-      daten +=
-          '\t' + (entry.ValueDate().isValid() ? entry.ValueDate().toString(Qt::ISODate).toLatin1() : QByteArray("\\N"));
-      daten += '\t' + entry.Amount().ToText().toLatin1();
-      for (std::size_t t = 9; t < texte.size(); ++t)
-        daten += '\t' + CopyText(texte[t].Wert);
-      daten += '\n';
-      ++ergebnis.Geschrieben;
-    }
+// One entry as a row of the COPY into Umsatz, after its texts were checked; `kopf` holds its
+// first columns (time stamp, receipt, own account, checksum).
+void EintragZeile(QByteArray& daten, const QByteArray& kopf, const TKontoauszug& auszug, const TStatement& statement,
+                  std::size_t nummer, const TEntry& entry)
+{
+  const std::vector<TTextSpalte> texte = {
+      {"string20", 255, entry.string20},
+      {"string25", 255, entry.string25},
+      {"string28", 255, entry.string28},
+      {"string60", 255, entry.string60},
+      {"string61", 255, entry.string61},
+      {"string62", 255, entry.string62},
+      {"string86", 1024, entry.string86},
+      {"VBLZ", 80, statement.BLZ},
+      {"VKonto", 80, statement.IBAN},
+      {"Verwendungszweck", 512, entry.Info()},
+      {"Kontoinhaber", 255, entry.AccountHolder},
+      {"Bankkennung", 50, entry.AccountBIC},
+      {"Kontonummer", 50, entry.AccountIBAN},
+      {"ImportFormat", 10, auszug.ImportFormat},
+  };
+  PruefeTexte(texte, statement, nummer, entry);
+  daten += kopf;
+  for (std::size_t t = 0; t < 9; ++t)
+    daten += '\t' + CopyText(texte[t].Wert);
+  daten += '\t' + entry.BookingDate().toString(Qt::ISODate).toLatin1();
+  daten +=
+      '\t' + (entry.ValueDate().isValid() ? entry.ValueDate().toString(Qt::ISODate).toLatin1() : QByteArray("\\N"));
+  daten += '\t' + entry.Amount().ToText().toLatin1();
+  for (std::size_t t = 9; t < texte.size(); ++t)
+    daten += '\t' + CopyText(texte[t].Wert);
+  daten += '\n';
+}
+
+// The rows of statement `s` that are not left out, with the job log's line for the statement: its
+// import, or that its account is unknown.
+void AuszugZeilen(TSchreibLauf& lauf, std::size_t s, const QByteArray& zeitstempel, QByteArray& daten)
+{
+  const TStatement& statement = *lauf.Auszug.Statements[s];
+  const TEigenesKonto& konto = lauf.Konten[s];
+  const std::vector<bool>& weglassen = lauf.Ergebnis.Weglassen[s];
+  if (statement.Entries.empty())
+    return;
+  if (konto.VerleihbankID == 0) {
+    lauf.Ergebnis.Zeile(statement.IBAN
+                            + QStringLiteral(" bei Stammdaten/Verleihbanken nicht gefunden. Kontoauszug wird nicht "
+                                             "importiert."),
+                        noxFehlerlevelWarnung);
+    return;
   }
+  // a statement whose every entry was left out is not announced
+  if (std::all_of(weglassen.cbegin(), weglassen.cend(), [](bool weg) { return weg; }))
+    return;
+  lauf.Ergebnis.Zeile(
+      statement.BLZ.isEmpty()
+          ? QStringLiteral("Importiere Umsätze für %1 (%2)").arg(konto.Name, statement.IBAN)
+          : QStringLiteral("Importiere Umsätze für %1 (%2 / %3)").arg(konto.Name, statement.BLZ, statement.IBAN));
+  const QByteArray kopf = zeitstempel + "\t0\t" + QByteArray::number(konto.VerleihbankID) + "\t0";
+  for (std::size_t e = 0; e < statement.Entries.size(); ++e) {
+    if (weglassen[e])
+      continue;
+    EintragZeile(daten, kopf, lauf.Auszug, statement, e, *statement.Entries[e]);
+    ++lauf.Ergebnis.Geschrieben;
+  }
+}
+
+// The rows of every statement, all in one COPY.
+void ZeilenSchreiben(TSchreibLauf& lauf)
+{
+  const QByteArray zeitstempel = lauf.Auszug.Zeitstempel.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+  QByteArray daten;
+  for (std::size_t s = 0; s < lauf.Auszug.Statements.size(); ++s)
+    AuszugZeilen(lauf, s, zeitstempel, daten);
   if (!daten.isEmpty())
-    CopyFromStdin(session,
+    CopyFromStdin(lauf.Session,
                   QStringLiteral("COPY Umsatz (Zeitstempel, ZahlungseingangID, VerleihbankID, crc32, string20, "
                                  "string25, string28, string60, string61, string62, string86, VBLZ, VKonto, "
                                  "Buchungsdatum, ValutaDatum, Betrag, Verwendungszweck, Kontoinhaber, Bankkennung, "
                                  "Kontonummer, ImportFormat) FROM STDIN"),
                   daten);
-  return ergebnis;
+}
+
+TErgebnis Schreiben(TnoxGlobals& session, const TKontoauszug& auszug)
+{
+  TSchreibLauf lauf(session, auszug);
+  lauf.Camt = auszug.ImportFormat == QLatin1String("CAMT.053");
+  KontenUndTageFinden(lauf);
+  TageSperren(lauf);
+  VorhandeneTageLesen(lauf);
+  DoppelteTageWeglassen(lauf);
+  ZeilenSchreiben(lauf);
+  return std::move(lauf.Ergebnis);
 }
 
 void Protokollieren(TProtokoll& log, const TErgebnis& ergebnis)
@@ -351,11 +401,6 @@ QString Ziffernfolge(const QString& text)
   while (fuehrend < ziffern.size() && ziffern.at(fuehrend) == QLatin1Char('0'))
     ++fuehrend;
   return ziffern.mid(fuehrend); // not null even when empty: "000" is the number 0
-}
-
-int TKontoauszug::SaveToUmsatz()
-{
-  return SaveToUmsatz(*noxGlobals);
 }
 
 int TKontoauszug::SaveToUmsatz(TnoxGlobals& session)

@@ -1,15 +1,11 @@
 #include "payments/statements/KontoauszugUnit.h"
 
 #include "framework/db/noxFunctions.h"
-#include "framework/db/noxGlobalsUnit.h"
-#include "framework/joblog/ProtokollMessageDialog.h"
 #include "framework/util/noxTypes.h"
 #include "shell/DatabaseErrorUnit.h"
-#include "shell/ShellFunctionsUnit.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
-#include <QtWidgets/QApplication>
 
 QString SaldoGehtNichtAufText(const QString& auszug, const TnoxBetrag& anfangssaldo, const TnoxBetrag& umsaetze,
                               const QString& schluss, const TnoxBetrag& schlusssaldo)
@@ -23,7 +19,7 @@ QString SaldoGehtNichtAufText(const QString& auszug, const TnoxBetrag& anfangssa
 
 TKontoauszug::TKontoauszug() : fLog(noxProtokollTyp::tptKontoauszugImport, QString()) {}
 
-int TKontoauszug::ImportFromFile(const QString& aFilepath)
+int TKontoauszug::ImportFromFile(TnoxGlobals& session, const QString& aFilepath)
 {
   try {
     const QFileInfo file(aFilepath);
@@ -39,18 +35,18 @@ int TKontoauszug::ImportFromFile(const QString& aFilepath)
       // a file of two accounts is refused whole: nothing of it may reach Umsatz as if it were read
       throw ENoxError(QStringLiteral("Kontoauszug enthält Daten zu mehreren Banken"));
 
-    Zeitstempel = GetServerDateTime(true);
+    Zeitstempel = GetServerDateTime(session, true);
     // The rows and the job log that tells of them are kept together or not at all, in the one
     // transaction that the writer runs once more after a conflict with another workstation; inside
     // a caller's transaction this is a savepoint and the caller decides.
-    const int written = UmsatzSchreiben(*noxGlobals, [this](int geschrieben) {
+    const int written = UmsatzSchreiben(session, [this, &session](int geschrieben) {
       fLog.SetMeldung(QString::number(geschrieben) + QStringLiteral(" Datensätze importiert."));
-      fLog.SaveToDB();
+      fLog.SaveToDB(session);
     });
     // An archive leaves only once its statements are in: after a failed write the user can import
     // it again from where it lies. A failed move adds its warning to the saved log.
     if (extension == QLatin1String("zip") && UmsatzGeschrieben && !ArchivAblegen())
-      fLog.SaveToDB();
+      fLog.SaveToDB(session);
     return written;
   } catch (const std::exception& error) {
     const QString text = DatabaseErrorText(error);
@@ -68,20 +64,13 @@ TKontoauszugImportData& TKontoauszugImportData::Instance()
   return module;
 }
 
-int TKontoauszugImportData::ImportKontoauszug(const QString& aFilepath)
+int TKontoauszugImportData::ImportKontoauszug(TnoxGlobals& session, const QString& aFilepath,
+                                              const std::function<void(const TProtokoll& log)>& zeigen)
 {
   fKontoauszug.reset();
   fKontoauszug = std::make_unique<TKontoauszug>();
-  const int written = fKontoauszug->ImportFromFile(aFilepath);
-  const TProtokoll& log = fKontoauszug->Log();
-  if (noxGlobals && noxGlobals->SilentMode) {
-    LogMessage(log.Titel() + QStringLiteral(": ") + log.Meldung());
-    for (const QString& line : log.Lines())
-      LogMessage(line);
-    return written;
-  }
-  TProtokollMessageDialog dialog(QApplication::activeWindow());
-  dialog.fLog = &log;
-  dialog.exec();
+  const int written = fKontoauszug->ImportFromFile(session, aFilepath);
+  if (zeigen)
+    zeigen(fKontoauszug->Log());
   return written;
 }

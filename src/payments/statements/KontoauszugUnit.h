@@ -1,7 +1,7 @@
 #pragma once
 // The import of bank statement files: one run reads one file (MT940 text, a CAMT.053 XML file, or a
-// ZIP archive of CAMT.053 files) into statements of entries, writes them to table Umsatz and records
-// the run in a job log that the user is shown at the end.
+// ZIP archive of CAMT.053 files) into statements of entries, writes them to table Umsatz through the
+// session it is given and records the run in a job log, which its caller shows at the end.
 //
 // The readers and the writer live in their own files: KontoauszugMT940.cpp, KontoauszugCAMT053.cpp
 // (with the ZIP archives) and KontoauszugUmsatz.cpp.
@@ -72,9 +72,10 @@ class TKontoauszug
 public:
   TKontoauszug();
 
-  // Reads the file (dispatch by extension), writes its statements and completes the job log; the
-  // number of Umsatz rows written, 0 on failure (the job log then says why and is not saved).
-  int ImportFromFile(const QString& aFilepath);
+  // Reads the file (dispatch by extension), writes its statements through `session` and completes
+  // the job log, saved there with the rows; the number of Umsatz rows written, 0 on failure (the
+  // job log then says why and is not saved).
+  int ImportFromFile(TnoxGlobals& session, const QString& aFilepath);
 
   // MT940: joins continuation lines, checks that the file holds one account and parses it; false
   // only when the one-account check refused the file.
@@ -89,10 +90,11 @@ public:
   // The job log is the archive's; a refusal names the archive, and the member when one failed.
   void ImportCAMT053Archive(const QString& path);
 
-  // Writes the statements to Umsatz in a transaction of its own, run once more after a conflict
-  // with another workstation; the number of rows written (see KontoauszugUmsatz.cpp). A failure of
-  // the database is logged and gives 0; a statement that cannot be written raises.
-  int SaveToUmsatz();
+  // Writes the statements to Umsatz through `session` in a transaction of its own, run once more
+  // after a conflict with another workstation; the number of rows written (see
+  // KontoauszugUmsatz.cpp). A failure of the database is logged and gives 0; a statement that cannot
+  // be written raises.
+  int SaveToUmsatz(TnoxGlobals& session);
 
   const TProtokoll& Log() const { return fLog; }
   TProtokoll& Log() { return fLog; }
@@ -108,7 +110,6 @@ public:
   QString ImportFormat; // "MT940" or "CAMT.053"
   int EntryCountIn = 0;
   int EntryCountOut = 0;
-  int SaveToUmsatz(TnoxGlobals& session); // the same on a session of its own (a second workstation)
   bool ArchivAblegen();           // ZIP: moves the archive read into "importiert"; call once SaveToUmsatz succeeded
   bool UmsatzGeschrieben = false; // set by SaveToUmsatz once its rows are written (none may be new)
 
@@ -130,9 +131,10 @@ class TKontoauszugImportData
 {
 public:
   static TKontoauszugImportData& Instance();
-  // Runs the import of the file and shows its job log (in silent mode: writes it to the start-up
-  // log); the number of Umsatz rows written.
-  int ImportKontoauszug(const QString& aFilepath);
+  // Runs the import of the file through `session` and hands its job log to `zeigen` (the window's
+  // display: a dialog, or the start-up log in silent mode); the number of Umsatz rows written.
+  int ImportKontoauszug(TnoxGlobals& session, const QString& aFilepath,
+                        const std::function<void(const TProtokoll& log)>& zeigen);
   const TKontoauszug* LetzterImport() const { return fKontoauszug.get(); }
 
 private:
