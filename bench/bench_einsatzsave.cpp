@@ -11,7 +11,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxDatenBasisForm.h"
 #include "framework/forms/noxFormServices.h"
-#include "shell/SpielwocheUnit.h"
+#include "shell/core/SpielwocheUnit.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>

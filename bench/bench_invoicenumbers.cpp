@@ -10,7 +10,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "shell/RechnungsnummerUnit.h"
+#include "shell/core/RechnungsnummerUnit.h"
 
 #include <QtCore/QDate>
 #include <QtSql/QSqlQuery>

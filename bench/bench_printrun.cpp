@@ -9,7 +9,7 @@
 #include "documents/reports/PDFDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxFormServices.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>

@@ -122,10 +122,11 @@ function(mirandol_resources target)
 endfunction()
 
 # One static library per area: every .cpp, .h and .ui below the folder belongs to it, or below the
-# named subfolders (FOLDERS) when one folder holds two libraries.
-#   mirandol_area_library(NAME [UI] [FOLDERS DIR...] LINK TARGET...)
+# named subfolders (FOLDERS) when one folder holds two libraries; EXCLUDE leaves out subfolders that
+# are a library of their own.
+#   mirandol_area_library(NAME [UI] [FOLDERS DIR...] [EXCLUDE DIR...] LINK TARGET...)
 function(mirandol_area_library name)
-  cmake_parse_arguments(ARG "UI" "" "LINK;FOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "UI" "" "LINK;FOLDERS;EXCLUDE" ${ARGN})
   set(roots ${CMAKE_CURRENT_SOURCE_DIR})
   if(ARG_FOLDERS)
     list(TRANSFORM ARG_FOLDERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE roots)
@@ -137,6 +138,19 @@ function(mirandol_area_library name)
   endforeach()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${patterns})
   file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${resource_patterns})
+  foreach(folder IN LISTS ARG_EXCLUDE)
+    set(below ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+    foreach(kind IN ITEMS sources resources)
+      set(kept)
+      foreach(file IN LISTS ${kind})
+        cmake_path(IS_PREFIX below "${file}" NORMALIZE inside)
+        if(NOT inside)
+          list(APPEND kept ${file})
+        endif()
+      endforeach()
+      set(${kind} ${kept})
+    endforeach()
+  endforeach()
   if(NOT sources)
     # An area whose code has not been written yet still offers its include path and links.
     add_library(${name} INTERFACE)
@@ -157,12 +171,28 @@ function(mirandol_area_library name)
 endfunction()
 
 # One GoogleTest program per area; each test case becomes a CTest test so they run in parallel.
-#   mirandol_area_test(NAME [UI] [DATABASE] LINK TARGET...)   UI: the widget headers precompiled
+#   mirandol_area_test(NAME [UI | CORE] [DATABASE] [SOURCES FILE...] LINK TARGET...)
+# UI: the widget headers precompiled. CORE: a program of a layer without windows, started without
+# them, and a test that it links no widget library: every library of its link line stays a
+# dependency of the program, so the test sees what was linked, not only what was used. SOURCES:
+# these files instead of every one below the folder.
 function(mirandol_area_test name)
-  cmake_parse_arguments(ARG "UI;DATABASE" "" "LINK" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "UI;CORE;DATABASE" "" "LINK;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LINK} mirandol_testsupport GTest::gtest GTest::gmock)
+  if(ARG_CORE)
+    target_link_libraries(${name} PRIVATE ${ARG_LINK} mirandol_testsupport_core mirandol_testmain_core GTest::gtest
+                                          GTest::gmock)
+    target_link_options(${name} PRIVATE LINKER:--no-as-needed)
+    add_test(NAME ${name}_links_no_widgets
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/support/check-no-widgets $<TARGET_FILE:${name}>)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LINK} mirandol_testsupport GTest::gtest GTest::gmock)
+  endif()
   if(ARG_UI)
     mirandol_target_defaults(${name} UI TEST)
   else()

@@ -3,7 +3,7 @@
 
 #include "engagements/DispoBuchUnit.h"
 
-#include "shell/SpielwocheUnit.h"
+#include "shell/core/SpielwocheUnit.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>

@@ -11,8 +11,8 @@
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "shell/SpielwocheUnit.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/SpielwocheUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include "ui_DispochefForm.h"
 

@@ -11,10 +11,10 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxRunStep.h"
-#include "shell/BuchungUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/StornoUnit.h"
-#include "shell/VerzugszinsUnit.h"
+#include "shell/core/BuchungUnit.h"
+#include "shell/core/VerzugszinsUnit.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>

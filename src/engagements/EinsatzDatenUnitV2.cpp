@@ -14,7 +14,7 @@
 #include "framework/util/noxKunden.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ProlongationUnit.h"
-#include "shell/SpielwocheUnit.h"
+#include "shell/core/SpielwocheUnit.h"
 
 #include "ui_EinsatzDatenFormV2.h"
 

@@ -9,13 +9,13 @@
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "shell/BuchungUnit.h"
 #include "shell/ProlongationUnit.h"
 #include "shell/ShellFunctionsUnit.h"
-#include "shell/SpielwocheUnit.h"
 #include "shell/StornoUnit.h"
-#include "shell/TBDruckUnit.h"
 #include "shell/TBNummerUnit.h"
+#include "shell/core/BuchungUnit.h"
+#include "shell/core/SpielwocheUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>

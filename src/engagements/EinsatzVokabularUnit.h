@@ -3,7 +3,7 @@
 // the label of the legacy status, the caption of a print job in the engagement's document list,
 // and the colour of a film version in the lists that paint a version bar.
 
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QString>

@@ -9,7 +9,7 @@
 #include "framework/joblog/ProtokollClassUnit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "shell/SpielwocheUnit.h"
+#include "shell/core/SpielwocheUnit.h"
 
 #include "ui_KDMDruckenFormV2.h"
 

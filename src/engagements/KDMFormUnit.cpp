@@ -17,9 +17,9 @@
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/ShellFunctionsUnit.h"
-#include "shell/SpielwocheUnit.h"
 #include "shell/TBNrSelectionFrameUnit.h"
 #include "shell/TBSuchenUnit.h"
+#include "shell/core/SpielwocheUnit.h"
 
 #include "ui_KDMForm.h"
 

@@ -6,7 +6,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
-#include "shell/SpielwocheUnit.h"
+#include "shell/core/SpielwocheUnit.h"
 
 #include "ui_SpielwocheSelectionFrame.h"
 
@@ -182,8 +182,7 @@ void TSpielwocheSelectionFrame::ShowWeekday()
     return;
   }
   QDate date;
-  fUi->WochentagPanel->setText(ReadDate(combo->currentText(), date) ? SpielwochenTag(date)
-                                                                    : SpielwochenTag(fSpielwoche));
+  fUi->WochentagPanel->setText(ReadDate(combo->currentText(), date) ? SpielwochenTag(date) : SpielwochenTag(fSpielwoche));
 }
 
 void TSpielwocheSelectionFrame::BuildList(int startDay)

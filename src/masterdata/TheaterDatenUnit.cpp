@@ -19,7 +19,7 @@
 #include "masterdata/KontaktBearbeitenFrameUnit.h"
 #include "masterdata/NetzwerkUnit.h"
 #include "shell/KontaktFunktionTempTableUnit.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include "ui_TheaterDatenForm.h"
 

@@ -1,7 +1,7 @@
 #include "settlement/AbrechnungBerechnenUnit.h"
 
 #include "framework/util/noxUtilFunctions.h"
-#include "shell/FilmmieteUnit.h"
+#include "shell/core/FilmmieteUnit.h"
 
 #include <QtCore/QDate>
 

@@ -19,8 +19,8 @@
 #include "platform/script/TScriptEngine.h"
 #include "shell/PostItDruckpostenUnit.h"
 #include "shell/PostItListUnit.h"
-#include "shell/RechnungsnummerUnit.h"
 #include "shell/ShellFunctionsUnit.h"
+#include "shell/core/RechnungsnummerUnit.h"
 
 #include "ui_AbrechnungDatenForm.h"
 

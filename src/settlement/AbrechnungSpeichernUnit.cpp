@@ -4,7 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxTypes.h"
-#include "shell/RechnungsnummerUnit.h"
+#include "shell/core/RechnungsnummerUnit.h"
 
 #include <QtSql/QSqlField>
 #include <QtSql/QSqlQuery>

@@ -6,8 +6,8 @@
 // commit.
 
 #include "framework/util/noxBetrag.h"
-#include "shell/BuchungUnit.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/BuchungUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QString>

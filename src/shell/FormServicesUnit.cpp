@@ -10,6 +10,7 @@
 #include "shell/PostItListUnit.h"
 #include "shell/ScriptDatenUnit.h"
 #include "shell/ShellFunctionsUnit.h"
+#include "shell/core/ShellCoreServices.h"
 
 #include <QtWidgets/QApplication>
 
@@ -24,6 +25,11 @@ bool Silent()
 
 void InstallShellFormServices()
 {
+  // the business routines below the windows show their refusals and failures in the same boxes
+  TShellCoreServices& core = ShellCoreServices();
+  core.ShowMessage = [](const QString& text) { ShowMessageOrLog(text); };
+  core.ShowError = [](const QString& text) { ShowErrorOrLog(text); };
+
   TnoxFormServices& services = noxFormServices();
   services.ShowMessage = [](const QString& text) { ShowMessageOrLog(text); };
   services.ShowDatabaseError = [](const QString& prefix, const std::exception& error) {

@@ -2,7 +2,7 @@
 
 #include "framework/db/noxGlobalsUnit.h"
 #include "shell/PostItTextUnit.h"
-#include "shell/SpielwocheUnit.h"
+#include "shell/core/SpielwocheUnit.h"
 
 #include <QtCore/QTimer>
 #include <QtSql/QSqlField>

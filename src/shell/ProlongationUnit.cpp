@@ -4,11 +4,11 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
-#include "shell/BuchungUnit.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
-#include "shell/TBDruckUnit.h"
 #include "shell/TBNummerUnit.h"
+#include "shell/core/BuchungUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>

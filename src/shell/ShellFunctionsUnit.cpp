@@ -204,15 +204,6 @@ bool EnsureLocalFolders()
 
 // ---- messages --------------------------------------------------------------------------------
 
-void LogMessage(const QString& text)
-{
-  QString line = text;
-  line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-  if (noxGlobals)
-    noxGlobals->ZRLog().append(line);
-  WriteEventLog(QStringLiteral("Mirandol"), line, TEventLogType::Information);
-}
-
 void ShowMessageOrLog(const QString& text)
 {
   if (Silent())

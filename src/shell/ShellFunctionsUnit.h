@@ -5,6 +5,7 @@
 // user may let the program remember. Window positions: see framework/noxFormPosition.h.
 
 #include "framework/forms/noxFormPosition.h"
+#include "shell/core/ShellCoreServices.h"
 
 #include <QtCore/QString>
 
@@ -44,8 +45,7 @@ bool EnsureLocalFolders();
 void ShowMessageOrLog(const QString& text);
 // The same with the error box.
 void ShowErrorOrLog(const QString& text);
-// Appends the text to the session's start-up log and the system log.
-void LogMessage(const QString& text);
+// LogMessage, the start-up log itself: shell/core/ShellCoreServices.h.
 
 // ---- context questions -----------------------------------------------------------------------
 // Shows the context's dialog for the item unless an answer is remembered for it; returns the modal

@@ -9,7 +9,7 @@
 #include "framework/util/noxBetrag.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include <QtSql/QSqlQuery>
 

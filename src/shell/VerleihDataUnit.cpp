@@ -8,8 +8,8 @@
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "shell/FilmmieteUnit.h"
-#include "shell/SpielwocheUnit.h"
+#include "shell/core/FilmmieteUnit.h"
+#include "shell/core/SpielwocheUnit.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -14,7 +14,7 @@
 #include "framework/forms/noxAction.h"
 #include "platform/report/PdfProbe.h"
 #include "settlement/AbrechnungDatenUnit.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 

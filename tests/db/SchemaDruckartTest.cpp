@@ -6,7 +6,7 @@
 
 #include "SchemaRuleCases.h"
 #include "framework/db/noxFunctions.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include <iterator>
 

@@ -11,7 +11,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "shell/PDFViewerFormUnit.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 #include "support/PrivateCups.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"

@@ -9,7 +9,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 #include "support/TestFiles.h"

@@ -13,7 +13,7 @@
 #include "framework/joblog/ProtokollClassUnit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 

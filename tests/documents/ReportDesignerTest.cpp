@@ -8,12 +8,12 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/reports/ReportDesignerForm.h"
+#include "documents/reports/ReportDesignerScene.h"
 #include "documents/reports/ReportFormUnit.h"
 #include "documents/reports/TBFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "platform/report/PdfProbe.h"
-#include "platform/report/ReportDesignerScene.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"

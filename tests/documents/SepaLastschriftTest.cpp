@@ -4,7 +4,7 @@
 
 #include "documents/outputs/SepaLastschriftWriter.h"
 #include "framework/util/noxTypes.h"
-#include "shell/SepaRegelnUnit.h"
+#include "shell/core/SepaRegelnUnit.h"
 
 #include <gtest/gtest.h>
 

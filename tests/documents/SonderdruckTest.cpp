@@ -15,7 +15,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "shell/PDFViewerFormUnit.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 #include "support/HoldingSession.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"

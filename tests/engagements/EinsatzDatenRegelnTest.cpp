@@ -3,7 +3,7 @@
 
 #include "engagements/EinsatzDatenRegeln.h"
 #include "framework/forms/noxDatenBasisForm.h"
-#include "shell/SpielwocheUnit.h"
+#include "shell/core/SpielwocheUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "EinsatzDatenTestSupport.h"
 
 #include "framework/db/noxTransactionScope.h"
-#include "shell/RechnungsnummerUnit.h"
 #include "shell/TBNummerUnit.h"
+#include "shell/core/RechnungsnummerUnit.h"
 #include "support/ModalDriver.h"
 
 #include <QtSql/QSqlQuery>

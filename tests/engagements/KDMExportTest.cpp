@@ -5,7 +5,7 @@
 #include "engagements/KDMDruckenUnitV2.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"
-#include "shell/SpielwocheUnit.h"
+#include "shell/core/SpielwocheUnit.h"
 #include "support/TFormServicesRecorder.h"
 
 #include "ui_KDMDruckenFormV2.h"

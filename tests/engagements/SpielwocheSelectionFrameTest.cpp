@@ -5,7 +5,7 @@
 #include "EinsatzRecordTestSupport.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
-#include "shell/SpielwocheUnit.h"
+#include "shell/core/SpielwocheUnit.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 

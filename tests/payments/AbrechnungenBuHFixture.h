@@ -17,7 +17,7 @@
 #include "payments/collection/VerrechnungDatenUnit.h"
 #include "payments/receipts/OPUnit.h"
 #include "payments/receipts/ZahlungseingangBuchungUnit.h"
-#include "shell/BuchungUnit.h"
+#include "shell/core/BuchungUnit.h"
 #include "support/GeldWelt.h"
 #include "support/SessionCaches.h"
 #include "support/TFormServicesRecorder.h"

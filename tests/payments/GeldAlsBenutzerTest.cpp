@@ -17,7 +17,7 @@
 #include "payments/statements/KontoauszugUnit.h"
 #include "payments/statements/KontoauszugZEUnit.h"
 #include "settlement/MirandolClassesUnit.h"
-#include "shell/RechnungsnummerUnit.h"
+#include "shell/core/RechnungsnummerUnit.h"
 #include "support/GeldWelt.h"
 #include "support/TFormServicesRecorder.h"
 

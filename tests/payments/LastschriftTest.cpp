@@ -14,7 +14,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "payments/collection/LastschriftDruckenUnit.h"
 #include "payments/collection/LastschriftUnit.h"
-#include "shell/SepaRegelnUnit.h"
+#include "shell/core/SepaRegelnUnit.h"
 #include "support/GeldWelt.h"
 #include "support/HoldingSession.h"
 #include "support/ModalDriver.h"

@@ -15,7 +15,7 @@
 #include "payments/collection/MahnungLaufUnit.h"
 #include "payments/receipts/OPUnit.h"
 #include "payments/receipts/ZahlungseingangBuchungUnit.h"
-#include "shell/BuchungUnit.h"
+#include "shell/core/BuchungUnit.h"
 #include "support/GeldWelt.h"
 #include "support/TestDatabase.h"
 

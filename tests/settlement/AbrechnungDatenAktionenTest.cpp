@@ -12,8 +12,8 @@
 #include "platform/script/TScriptEngine.h"
 #include "settlement/MultiAbrechnungFormUnit.h"
 #include "settlement/TheaterAbrechnungBox.h"
-#include "shell/RechnungsnummerUnit.h"
 #include "shell/ShellFunctionsUnit.h"
+#include "shell/core/RechnungsnummerUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 

@@ -8,7 +8,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxRadioGroup.h"
 #include "framework/filter/TDatumFrameV2.h"
-#include "shell/RechnungsnummerUnit.h"
+#include "shell/core/RechnungsnummerUnit.h"
 #include "support/HoldingSession.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"

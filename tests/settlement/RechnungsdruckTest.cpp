@@ -10,7 +10,7 @@
 #include "documents/reports/TBFormUnit.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 #include "support/GeldWelt.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"

@@ -2,7 +2,7 @@
 // overwrite the newest booking, the snapshot is taken once, the JSON is stored as UTF-8.
 
 #include "EinsatzTestData.h"
-#include "shell/BuchungUnit.h"
+#include "shell/core/BuchungUnit.h"
 
 #include <QtSql/QSqlQuery>
 

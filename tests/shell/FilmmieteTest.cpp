@@ -1,7 +1,7 @@
 // The film rent: the guarantee when it is larger than the distributor's share of the net, else the
 // share, in cents rounded half away from zero.
 
-#include "shell/FilmmieteUnit.h"
+#include "shell/core/FilmmieteUnit.h"
 
 #include <gtest/gtest.h>
 

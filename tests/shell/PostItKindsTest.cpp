@@ -17,7 +17,7 @@
 #include "shell/PostItListUnit.h"
 #include "shell/PostItStammdatenUnit.h"
 #include "shell/PostItTextUnit.h"
-#include "shell/SpielwocheUnit.h"
+#include "shell/core/SpielwocheUnit.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
 #include "support/TestDatabase.h"

@@ -3,7 +3,7 @@
 // at the same time.
 
 #include "EinsatzTestData.h"
-#include "shell/RechnungsnummerUnit.h"
+#include "shell/core/RechnungsnummerUnit.h"
 #include "support/ExpectThrow.h"
 #include "support/HoldingSession.h"
 

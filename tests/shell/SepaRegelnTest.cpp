@@ -1,7 +1,7 @@
 // The days on which euro payments settle, with Easter computed for early, late and ordinary years,
 // and the creditor identifier's form and check digits.
 
-#include "shell/SepaRegelnUnit.h"
+#include "shell/core/SepaRegelnUnit.h"
 
 #include <gtest/gtest.h>
 

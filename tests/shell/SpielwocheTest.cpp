@@ -3,7 +3,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "shell/SpielwocheUnit.h"
+#include "shell/core/SpielwocheUnit.h"
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>

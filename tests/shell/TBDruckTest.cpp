@@ -4,7 +4,7 @@
 #include "EinsatzTestData.h"
 #include "framework/forms/noxFormServices.h"
 #include "shell/FormServicesUnit.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include <QtSql/QSqlQuery>
 

@@ -5,7 +5,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "shell/VerzugszinsUnit.h"
+#include "shell/core/VerzugszinsUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxTypes.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QLocale>

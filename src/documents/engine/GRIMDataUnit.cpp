@@ -12,7 +12,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/SQLScriptDataUnit.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -5,7 +5,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
-#include "shell/SepaRegelnUnit.h"
+#include "shell/core/SepaRegelnUnit.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QRegularExpression>

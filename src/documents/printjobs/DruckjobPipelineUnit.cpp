@@ -14,7 +14,7 @@
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/PDFViewerFormUnit.h"
 #include "shell/ShellFunctionsUnit.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>

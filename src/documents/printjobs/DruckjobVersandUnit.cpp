@@ -11,8 +11,8 @@
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "shell/TBDruckUnit.h"
 #include "shell/VerleihMailUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

@@ -8,7 +8,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include "ui_SonderdruckForm.h"
 

@@ -6,7 +6,7 @@
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
-#include "shell/RechnungsnummerUnit.h"
+#include "shell/core/RechnungsnummerUnit.h"
 
 #include <QtCore/QDate>
 #include <QtSql/QSqlQuery>

@@ -12,7 +12,7 @@
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/DatabaseErrorUnit.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include "ui_TBDruckenFormV4.h"
 

@@ -1,10 +1,10 @@
 #include "documents/reports/ReportDesignerForm.h"
 
+#include "documents/reports/ReportDesignerScene.h"
 #include "documents/reports/ReportFormUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "platform/report/Report.h"
-#include "platform/report/ReportDesignerScene.h"
 
 #include "ui_ReportDesignerForm.h"
 

@@ -9,8 +9,8 @@
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "shell/SepaRegelnUnit.h"
 #include "shell/VerleihMailUnit.h"
+#include "shell/core/SepaRegelnUnit.h"
 
 #include "ui_LastschriftDruckenForm.h"
 #include "ui_LastschriftDruckenFormV2.h"

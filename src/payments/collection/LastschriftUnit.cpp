@@ -7,7 +7,7 @@
 #include "framework/db/noxWaitCursor.h"
 #include "framework/util/noxTypes.h"
 #include "shell/DatabaseErrorUnit.h"
-#include "shell/SepaRegelnUnit.h"
+#include "shell/core/SepaRegelnUnit.h"
 
 #include <QtSql/QSqlQuery>
 

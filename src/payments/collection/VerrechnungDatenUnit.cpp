@@ -13,8 +13,8 @@
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "shell/TBDruckUnit.h"
-#include "shell/VerzugszinsUnit.h"
+#include "shell/core/TBDruckUnit.h"
+#include "shell/core/VerzugszinsUnit.h"
 
 #include "ui_VerrechnungDatenForm.h"
 

@@ -16,7 +16,7 @@
 #include "payments/statements/KontoauszugFormUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/TBSuchenUnit.h"
-#include "shell/VerzugszinsUnit.h"
+#include "shell/core/VerzugszinsUnit.h"
 
 #include "ui_ZahlungseingangDetailPanel.h"
 #include "ui_ZahlungseingangSummenPanel.h"

@@ -3,7 +3,7 @@
 #include "framework/controls/TnoxValueText.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "shell/VerzugszinsUnit.h"
+#include "shell/core/VerzugszinsUnit.h"
 
 #include "ui_VerzugszinsListeForm.h"
 

@@ -6,7 +6,7 @@
 #include "framework/util/noxTypes.h"
 #include "payments/receipts/OPUnit.h"
 #include "payments/receipts/ZahlungseingangOPListeUnit.h"
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>

@@ -1,4 +1,4 @@
-#include "platform/report/ReportDesignerScene.h"
+#include "documents/reports/ReportDesignerScene.h"
 
 #include "platform/report/ReportLayout.h"
 

@@ -1,4 +1,4 @@
-#include "shell/VerzugszinsUnit.h"
+#include "shell/core/VerzugszinsUnit.h"
 
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"

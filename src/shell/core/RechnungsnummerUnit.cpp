@@ -1,10 +1,10 @@
-#include "shell/RechnungsnummerUnit.h"
+#include "shell/core/RechnungsnummerUnit.h"
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
-#include "shell/DatabaseErrorUnit.h"
-#include "shell/ShellFunctionsUnit.h"
+#include "shell/core/DatabaseErrorText.h"
+#include "shell/core/ShellCoreServices.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QMetaType>
@@ -216,9 +216,9 @@ bool SetRechnungsnummer(TnoxGlobals& session, noxDruckart art, int einsatzID, in
   if (session.InTransaction())
     return false;
   if (result == TSetResult::Vergeben)
-    ShowMessageOrLog(text);
+    ShowShellMessage(text);
   else
-    ShowErrorOrLog(text);
+    ShowShellError(text);
   return false;
 }
 

@@ -1,4 +1,4 @@
-#include "shell/SepaRegelnUnit.h"
+#include "shell/core/SepaRegelnUnit.h"
 
 #include <QtCore/QRegularExpression>
 

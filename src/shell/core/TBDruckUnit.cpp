@@ -1,10 +1,10 @@
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
-#include "framework/forms/noxFormServices.h"
-#include "shell/DatabaseErrorUnit.h"
+#include "shell/core/DatabaseErrorText.h"
+#include "shell/core/ShellCoreServices.h"
 
 #include <QtCore/QList>
 
@@ -62,10 +62,11 @@ TTBDruckResult InsertRows(TnoxGlobals& session, int einsatzID, int verrechnungID
       else
         InsertRow(session, einsatzID, verrechnungID, empfaenger, art, drucktext);
     } catch (const ENoxError& e) {
+      const QString text = DatabaseErrorText(e);
       // inside the caller's transaction the caller shows the reason once it has closed
       if (!session.InTransaction())
-        noxFormServices().ShowDatabaseError(QString(), e);
-      return {false, DatabaseErrorText(e)};
+        ShowShellError(text);
+      return {false, text};
     }
   }
   return {};

@@ -1,4 +1,4 @@
-#include "shell/BuchungUnit.h"
+#include "shell/core/BuchungUnit.h"
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"

@@ -4,7 +4,7 @@
 // are serialised per range by a transaction lock in the database; a caller that holds a
 // transaction around both keeps the range to itself until it commits.
 
-#include "shell/TBDruckUnit.h"
+#include "shell/core/TBDruckUnit.h"
 
 #include <QtCore/QList>
 

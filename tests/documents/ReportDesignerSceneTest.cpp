@@ -4,7 +4,7 @@
 // band's edge where the file would become unreadable; the mouse resizes a band at its lower edge
 // and moves objects; edits that would break the template are refused and change nothing.
 
-#include "platform/report/ReportDesignerScene.h"
+#include "documents/reports/ReportDesignerScene.h"
 #include "platform/report/Report.h"
 #include "support/TestFiles.h"
 #include "support/TestPaths.h"
@@ -20,7 +20,9 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
-namespace {
+// A namespace of the file's own: the designer window's tests name their helpers alike, and a unity
+// batch may compile both files as one.
+namespace report_designer_scene_test {
 
 const QString kRado = SourcePath(QStringLiteral("db/rado"));
 
@@ -392,4 +394,4 @@ TEST_F(TReportDesignerSceneTest, MouseResizesBandsAtTheirLowerEdgeAndMovesObject
   EXPECT_TRUE(fScene.IsModified());
 }
 
-} // namespace
+} // namespace report_designer_scene_test

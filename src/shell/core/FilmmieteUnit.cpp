@@ -1,4 +1,4 @@
-#include "shell/FilmmieteUnit.h"
+#include "shell/core/FilmmieteUnit.h"
 
 TnoxBetrag FilmmieteAusBasis(const TnoxBetrag& basis, const TnoxSatz& LMSatz, const TnoxBetrag& LMGarantie)
 {
