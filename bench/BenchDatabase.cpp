@@ -9,6 +9,7 @@
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -67,6 +68,12 @@ int BenchZeilen(QSqlQuery& query)
   while (query.next())
     ++zeilen;
   return zeilen;
+}
+
+int BenchMenge(int anzahl)
+{
+  const int teiler = std::max(1, qEnvironmentVariableIntValue("MIRANDOL_BENCH_TEILER"));
+  return std::max(1, anzahl / teiler);
 }
 
 namespace {
@@ -132,6 +139,10 @@ void TRatioReporter::Finalize()
     if (measured == times.end() || baseline == times.end() || baseline->second <= 0)
       continue;
     const double value = measured->second / baseline->second;
+    if (ratio.Goal <= 0) {
+      std::printf("%-40s %-40s %8.3f %8s\n", ratio.Measured.c_str(), ratio.Baseline.c_str(), value, "-");
+      continue;
+    }
     const bool met = value <= ratio.Goal;
     fAllMet = fAllMet && met;
     std::printf("%-40s %-40s %8.3f %8.2f %s\n", ratio.Measured.c_str(), ratio.Baseline.c_str(), value, ratio.Goal,

@@ -48,13 +48,20 @@ void BenchEinsaetze(int film, int anzahl, const QString& spalten, const QString&
 // Reads the query's rows to the end; their number.
 int BenchZeilen(QSqlQuery& query);
 
+// How many of `anzahl` rows a benchmark writes of its own: all of them on the large benchmark
+// database, a tenth when MIRANDOL_BENCH_TEILER=10 says the run works on the small one (scripts/bench
+// runs the user-visible paths on both and prints how their cost grows). Never less than one.
+int BenchMenge(int anzahl);
+
 // Measured and Baseline name cases, or counters of a case that measures two others alternately
 // and reports their times under their names.
 struct TBenchRatio
 {
   std::string Measured;
   std::string Baseline;
-  double Goal; // the measured case may cost at most this multiple of the baseline
+  // the measured case may cost at most this multiple of the baseline; 0 prints the ratio as a figure
+  // beside the goals, without a goal of its own
+  double Goal;
   // Compares wall-clock times (manual times where the cases set them) instead of CPU times: for
   // cases whose cost lies on the server.
   bool RealTime = false;

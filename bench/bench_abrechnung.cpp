@@ -5,7 +5,7 @@
 #include "BenchDatabase.h"
 
 #include "framework/util/noxUtilFunctions.h"
-#include "settlement/AbrechnungBerechnenUnit.h"
+#include "settlement/engine/AbrechnungBerechnenUnit.h"
 
 #include <random>
 #include <vector>

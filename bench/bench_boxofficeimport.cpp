@@ -1,9 +1,14 @@
 // The box-office import of a generated file of 100,000 day rows (records of seven days, Thursday
 // to Wednesday) for live engagements of the benchmark database without figures: read, matched
-// and written in silent mode. The baseline is the least the stored result needs: a COPY of the
-// same resulting Boxoffice rows into an empty copy of the table. The import may take at most
-// three times as long. The films of the chosen engagements get version numbers that fit the
-// file's columns; the rows the runs wrote are removed after each repetition.
+// and written in silent mode. Its floor is the same import written set-based by hand in the same
+// run: a COPY of the file's raw lines into a temporary table, one statement matching every day to
+// its engagement by the play-week rules, one upsert of the weekday figures into Boxoffice with its
+// foreign key, and one job-log row as large as the import's. The import may take at most 1.5 times
+// that floor. Beside it stands the import against a bare COPY of the resulting Boxoffice rows into
+// an empty copy of the table, as a figure without a goal. The films of the chosen engagements get
+// version numbers that fit the file's columns; the rows the runs wrote are removed after each
+// repetition. On the small benchmark database (MIRANDOL_BENCH_TEILER=10) the file has a tenth of
+// the day rows.
 
 #include "BenchDatabase.h"
 
@@ -11,7 +16,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxPgCopy.h"
 #include "framework/db/noxTransactionScope.h"
-#include "settlement/BoxofficeClassUnit.h"
+#include "settlement/engine/BoxofficeClassUnit.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -21,8 +26,8 @@
 
 namespace {
 
-constexpr int kTage = 100000;
-constexpr int kDatensaetze = kTage / 7 + 1;
+const int kTage = BenchMenge(100000);
+const int kDatensaetze = kTage / 7 + 1;
 
 // The engagements, the file and the resulting rows, made once per program run.
 struct TBenchDaten
@@ -32,6 +37,7 @@ struct TBenchDaten
   QList<int> Einsaetze;
   QByteArray ErgebnisZeilen; // the Boxoffice rows of an import, in COPY's text format
   QString Spalten;           // their columns
+  QString Protokoll;         // the job log the import wrote, as one text
 };
 
 void Aufraeumen()
@@ -136,6 +142,10 @@ TBenchDaten& Daten()
                                      + QStringLiteral(" FROM Boxoffice WHERE EinsatzID IN ") + Eigene());
     while (rows.next())
       d.ErgebnisZeilen += rows.value(0).toString().toUtf8() + '\n';
+    d.Protokoll = ExecSQLString(QStringLiteral("SELECT COALESCE(string_agg(COALESCE(Titel, '') || "
+                                               "COALESCE(Protokoll, '') || COALESCE(Meldung, ''), '' "
+                                               "ORDER BY ProtokollID), '') FROM Protokoll WHERE "
+                                               "ProtokollTyp IN (1, 2)"));
     Aufraeumen();
     return d;
   }();
@@ -160,6 +170,106 @@ void BoxofficeImportRun(benchmark::State& state)
       const std::string meldung = text.toStdString();
       state.SkipWithError(meldung.c_str());
     }
+  }
+  Aufraeumen();
+}
+
+const QStringList kWochentage{QStringLiteral("Do"), QStringLiteral("Fr"), QStringLiteral("Sa"), QStringLiteral("So"),
+                              QStringLiteral("Mo"), QStringLiteral("Di"), QStringLiteral("Mi")};
+
+// Every day of the file's records with its engagement (a record's columns count back from its last
+// day): the cinema and the film by their numbers, the play week by the import's rule (a day is
+// looked up on the latest play-week start on or before it within its record, else on the record's
+// first day), and of several engagements of that film, cinema and week the one of a digital
+// version with the highest booking number. The play-week keys are computed once per day and country
+// and the engagements looked up once per key, not per day.
+QString TageZuordnenSQL()
+{
+  return QStringLiteral(
+      "CREATE TEMP TABLE bench_boxoffice_tag ON COMMIT DROP AS "
+      "WITH z AS (SELECT substr(r.Zeile, 3, 10)::integer AS Kino, substr(r.Zeile, 43, 5)::integer AS Film, "
+      "to_date(substr(r.Zeile, 35, 8), 'MMDDYYYY') AS Von, to_date(substr(r.Zeile, 27, 8), 'MMDDYYYY') AS Bis, "
+      "r.Zeile FROM bench_boxoffice_roh r WHERE r.Zeile LIKE 'D0%'), "
+      "k AS (SELECT z.*, t.TheaterID, f.FilmID, bz.VerleihlandID AS Land FROM z JOIN Theater t ON t.EDINr = z.Kino "
+      "JOIN Adresse a ON a.AdresseID = t.AdresseID JOIN Ort o ON o.OrtID = a.OrtID "
+      "JOIN Bezirk bz ON bz.BezirkID = o.BezirkID JOIN Film f ON f.EDINr = z.Film), "
+      "v AS (SELECT x.Jahr, x.Land, fnSpielwocheOffset(x.Jahr, x.Land) AS Versatz FROM (SELECT DISTINCT "
+      "extract(year FROM k.Von)::integer AS Jahr, k.Land FROM k) x), "
+      "d AS (SELECT k.TheaterID, k.FilmID, k.Land, k.Bis - g.i AS Tag, "
+      "CASE WHEN v.Versatz BETWEEN -1 AND 1 THEN greatest(k.Von, k.Bis - g.i - (extract(isodow FROM k.Bis - g.i)::integer "
+      "+ 3 - v.Versatz) % 7) ELSE k.Von END AS Suchtag, "
+      "NULLIF(trim(substr(k.Zeile, 132 + 7 * g.i, 6)), '')::integer AS Besucher, "
+      "replace(NULLIF(trim(substr(k.Zeile, 55 + 11 * g.i, 10)), ''), ',', '.')::numeric(18,2) AS Kasse "
+      "FROM k JOIN v ON v.Jahr = extract(year FROM k.Von)::integer AND v.Land = k.Land "
+      "CROSS JOIN generate_series(0, 6) AS g(i) WHERE k.Bis - g.i >= k.Von), "
+      "s AS MATERIALIZED (SELECT x.Suchtag, x.Land, fnSpielwoche(x.Suchtag, x.Land)::date AS SW FROM (SELECT "
+      "DISTINCT d.Suchtag, d.Land FROM d) x), "
+      "t AS MATERIALIZED (SELECT d.*, s.SW FROM d JOIN s ON s.Suchtag = d.Suchtag AND s.Land = d.Land), "
+      "m AS (SELECT DISTINCT ON (x.TheaterID, x.FilmID, x.SW) x.TheaterID, x.FilmID, x.SW, e.EinsatzID "
+      "FROM (SELECT DISTINCT t.TheaterID, t.FilmID, t.SW FROM t) x "
+      "JOIN Einsatz e ON e.FilmID = x.FilmID AND e.TheaterID = x.TheaterID AND e.SW = x.SW AND e.Stornodatum IS NULL "
+      "LEFT JOIN EinsatzSerie es ON es.TBNr = e.TBNr AND es.TBJahr = e.TBJahr "
+      "LEFT JOIN Fassung fa ON fa.FassungID = es.FassungID "
+      "ORDER BY x.TheaterID, x.FilmID, x.SW, CASE WHEN fa.FassungTypID <> 1 THEN 0 ELSE 1 END, e.TBNr DESC, "
+      "e.EinsatzID DESC) "
+      "SELECT m.EinsatzID, (extract(isodow FROM t.Tag)::integer + 3) % 7 AS Wochentag, t.Besucher, t.Kasse FROM t "
+      "JOIN m ON m.TheaterID = t.TheaterID AND m.FilmID = t.FilmID AND m.SW = t.SW");
+}
+
+// The weekday figures per engagement into Boxoffice: new rows whole, existing ones only on their
+// empty weekdays.
+QString WochentageSchreibenSQL()
+{
+  QStringList spalten{QStringLiteral("EinsatzID")};
+  QStringList werte{QStringLiteral("EinsatzID")};
+  QStringList setzen;
+  for (int w = 0; w < kWochentage.size(); ++w) {
+    const QString& tag = kWochentage[w];
+    const QString filter = QStringLiteral(" FILTER (WHERE Wochentag = %1)").arg(w);
+    spalten << QStringLiteral("Bes") + tag << QStringLiteral("Kasse") + tag << QStringLiteral("Zeitstempel") + tag;
+    werte << QStringLiteral("sum(Besucher)") + filter << QStringLiteral("sum(Kasse)") + filter
+          << QStringLiteral("CASE WHEN bool_or(Besucher IS NOT NULL OR Kasse IS NOT NULL)") + filter
+                 + QStringLiteral(" THEN ?::timestamp END");
+    for (const QString& art : {QStringLiteral("Bes"), QStringLiteral("Kasse"), QStringLiteral("Zeitstempel")})
+      setzen << QStringLiteral("%1%2 = COALESCE(b.%1%2, EXCLUDED.%1%2)").arg(art, tag);
+  }
+  return QStringLiteral("INSERT INTO Boxoffice AS b (") + spalten.join(QStringLiteral(", "))
+         + QStringLiteral(") SELECT ") + werte.join(QStringLiteral(", "))
+         + QStringLiteral(" FROM bench_boxoffice_tag GROUP BY EinsatzID ORDER BY EinsatzID ON CONFLICT (EinsatzID) "
+                          "DO UPDATE SET ")
+         + setzen.join(QStringLiteral(", "));
+}
+
+// The same import by hand: the file's raw lines by COPY, one statement matching the days, one
+// upsert, one job-log row of the import's size; in one transaction as the import's.
+void HandImport(benchmark::State& state)
+{
+  TBenchDaten& daten = Daten();
+  noxGlobals->SilentMode = true;
+  const QString stempel = QStringLiteral("2031-09-01 08:15:00.000");
+  const QVariantList stempelWerte(kWochentage.size(), stempel);
+  for (auto _ : state) {
+    Aufraeumen();
+    const auto start = std::chrono::steady_clock::now();
+    QFile datei(daten.Datei);
+    QByteArray zeilen;
+    if (datei.open(QIODevice::ReadOnly))
+      zeilen = datei.readAll();
+    TTransactionScope transaction;
+    ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE bench_boxoffice_roh (Zeile text) ON COMMIT DROP"));
+    CopyFromStdin(*noxGlobals, QStringLiteral("COPY bench_boxoffice_roh (Zeile) FROM STDIN"), zeilen);
+    // without figures the planner takes the new table for a few rows and joins it row by row
+    ExecSQLCommand(QStringLiteral("ANALYZE bench_boxoffice_roh"));
+    ExecSQLCommand(TageZuordnenSQL());
+    ExecSQLCommand(WochentageSchreibenSQL(), stempelWerte);
+    ExecSQLCommand(QStringLiteral("INSERT INTO Protokoll (ProtokollTyp, Titel, Protokoll) VALUES (1, ?, ?)"),
+                   {QStringLiteral("Boxoffice-Import"), daten.Protokoll});
+    transaction.Commit();
+    ReportIterationTime(state, start);
+    const int geschrieben = ExecSQL(QStringLiteral("SELECT count(*) FROM Boxoffice WHERE EinsatzID IN ") + Eigene());
+    state.counters["Einsaetze"] = geschrieben;
+    if (geschrieben != daten.Einsaetze.size())
+      state.SkipWithError("Der Import von Hand hat nicht jeden Einsatz geschrieben.");
   }
   Aufraeumen();
 }
@@ -195,6 +305,12 @@ BENCHMARK(BoxofficeImportRun)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+BENCHMARK(HandImport)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(CopyBaseline)
     ->Iterations(1)
     ->Repetitions(3)
@@ -205,5 +321,6 @@ BENCHMARK(CopyBaseline)
 int main(int argc, char** argv)
 {
   // the time lies on the server: wall-clock times are compared
-  return RunWidgetBenchmarks(argc, argv, {{"BoxofficeImportRun", "CopyBaseline", 3.0, true}});
+  return RunWidgetBenchmarks(
+      argc, argv, {{"BoxofficeImportRun", "HandImport", 1.5, true}, {"BoxofficeImportRun", "CopyBaseline", 0, true}});
 }

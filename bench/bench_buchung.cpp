@@ -10,8 +10,8 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxBetrag.h"
-#include "payments/receipts/OPUnit.h"
-#include "payments/receipts/ZahlungseingangBuchungUnit.h"
+#include "payments/engine/OPUnit.h"
+#include "payments/engine/ZahlungseingangBuchungUnit.h"
 
 #include <QtSql/QSqlQuery>
 

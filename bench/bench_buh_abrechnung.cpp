@@ -1,14 +1,15 @@
 // The settlement table for bookkeeping in mode 1 for a whole year (every engagement settled up to
 // December, its values, previous-period columns, gross modes and open amounts by age) against one
 // aggregate SELECT of the same journal lines grouped by engagement and group, at most four times its
-// time. The benchmark journals its own 10,000 engagements, eight lines each spread over the year, in
-// a year no other benchmark uses; they are written set-based once per database.
+// time. The benchmark journals its own 10,000 engagements (a tenth on the small benchmark database,
+// MIRANDOL_BENCH_TEILER=10), eight lines each spread over the year, in a year no other benchmark
+// uses; they are written set-based once per database.
 
 #include "BenchDatabase.h"
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "payments/accounting/AbrechnungenBuHTempTable.h"
+#include "payments/engine/AbrechnungenBuHTempTable.h"
 
 #include <QtSql/QSqlQuery>
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kEinsaetze = 10000;
+const int kEinsaetze = BenchMenge(10000);
 constexpr int kJahr = 2091; // the benchmark's own year, apart from every other benchmark's rows
 
 int BenchJournal()
@@ -48,7 +49,10 @@ int BenchJournal()
               {film});
         },
         {"Einsatz", "Fibu"});
-    return ExecSQL(QStringLiteral("SELECT count(DISTINCT EinsatzID) FROM Fibu WHERE Buchungsperiode <= ?"),
+    // the table holds the settlements: engagements with a settlement line (payments alone, in group 4,
+    // make none unless payments are asked to count)
+    return ExecSQL(QStringLiteral("SELECT count(DISTINCT EinsatzID) FROM Fibu WHERE Buchungsperiode <= ? AND "
+                                  "GruppeID IN (1, 2, 3, 5, 6)"),
                    {kJahr * 100 + 12});
   }();
   return anzahl;

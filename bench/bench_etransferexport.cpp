@@ -6,7 +6,7 @@
 #include "BenchDatabase.h"
 
 #include "framework/db/noxGlobalsUnit.h"
-#include "settlement/ETransferExportUnit.h"
+#include "settlement/engine/ETransferExportUnit.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

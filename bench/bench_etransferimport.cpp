@@ -10,7 +10,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxBetrag.h"
-#include "settlement/ETransferImportUnit.h"
+#include "settlement/engine/ETransferImportUnit.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>

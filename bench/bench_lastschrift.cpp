@@ -9,7 +9,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
-#include "payments/collection/LastschriftUnit.h"
+#include "payments/engine/LastschriftUnit.h"
 
 #include <QtCore/QDateTime>
 #include <QtSql/QSqlQuery>

@@ -1,30 +1,33 @@
 // The licence settlement on a film with 20,000 paid engagements and 200,000 journal rows:
 // - a fast-lane run (a trial run, so that every repetition settles the same engagements: selection,
-//   stamps, rows, sums, shared total, percentage and to-date values in one transaction) against one
-//   GROUP BY of the same journal rows by engagement, at most three times its time;
+//   stamps, rows, sums, shared total, percentage and to-date values in one transaction) against its
+//   floor, the least a run must do: one set-based UPDATE stamping the same journal rows and one
+//   GROUP BY of them by engagement, at most 1.5 times its time;
 // - the rule pass of 2,000 engagements (one settlement object per engagement, the rules and the
 //   write-back) against as many bare prepared updates of the same rows, at most three times.
 // Both write in a transaction that is rolled back, so that repetitions find the same data. The
-// film and its engagements are made once per database, in a year no other benchmark uses.
+// film and its engagements are made once per database, in a year no other benchmark uses; on the
+// small benchmark database (MIRANDOL_BENCH_TEILER=10) the film has a tenth of the engagements.
 
 #include "BenchDatabase.h"
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
-#include "settlement/MirandolClassesUnit.h"
+#include "settlement/engine/MirandolClassesUnit.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
 namespace {
 
-constexpr int kEinsaetze = 20000;
+const int kEinsaetze = BenchMenge(20000);
 constexpr int kZeilenJeEinsatz = 10;
-constexpr int kRegelZeilen = 2000;
+const int kRegelZeilen = std::min(2000, kEinsaetze);
 constexpr int kJahr = 2097;
 
 int Film()
@@ -79,7 +82,6 @@ void FastLaneLauf(benchmark::State& state)
     TTransactionScope transaction;
     settlement::TLizenzabrechnung lauf(*noxGlobals, 0, film, QDateTime(QDate(kJahr, 3, 31), QTime(0, 0)), kStempel,
                                        QStringLiteral("Bench"), false, false);
-    lauf.FehlerAnzeigen = false;
     if (!lauf.Execute() || lauf.Anzahl() != kEinsaetze || !lauf.FastLane())
       state.SkipWithError("Der Lauf hat nicht alle Einsätze abgerechnet.");
     ReportIterationTime(state, start);
@@ -87,20 +89,27 @@ void FastLaneLauf(benchmark::State& state)
   }
 }
 
-void JournalGruppiert(benchmark::State& state)
+void JournalStempelnGruppiert(benchmark::State& state)
 {
   const int film = Film();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    TTransactionScope transaction;
+    ExecSQLCommand(QStringLiteral("UPDATE Fibu SET Lizenzstempel = ? WHERE EinsatzID IN (SELECT EinsatzID FROM "
+                                  "Einsatz WHERE FilmID = ?)"),
+                   {kStempel, film});
     QSqlQuery query = noxGlobals->Run(
         QStringLiteral("SELECT f.EinsatzID, sum(f.NettoBetrag) FILTER (WHERE f.GruppeID = 1), sum(f.BruttoBetrag) "
                        "FILTER (WHERE f.GruppeID = 1), sum(f.NettoBetrag) FILTER (WHERE f.GruppeID = 3 AND "
                        "f.BelegartID = 5), sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID = 6) FROM Fibu f WHERE "
-                       "f.EinsatzID IN (SELECT EinsatzID FROM Einsatz WHERE FilmID = ?) GROUP BY f.EinsatzID"),
+                       "f.EinsatzID IN (SELECT EinsatzID FROM Einsatz WHERE FilmID = ?) AND f.Lizenzstempel IS NOT "
+                       "NULL GROUP BY f.EinsatzID"),
         {film});
-    if (BenchZeilen(query) != kEinsaetze)
-      state.SkipWithError("Nicht jeder Einsatz hat Journalzeilen.");
+    const int zeilen = BenchZeilen(query);
     ReportIterationTime(state, start);
+    transaction.Rollback();
+    if (zeilen != kEinsaetze)
+      state.SkipWithError("Nicht jeder Einsatz hat Journalzeilen.");
   }
 }
 
@@ -115,7 +124,6 @@ const std::vector<QSqlRecord>& RegelZeilen()
         == 0) {
       settlement::TLizenzabrechnung lauf(*noxGlobals, 0, film, QDateTime(QDate(kJahr, 3, 31), QTime(0, 0)), kStempel,
                                          QStringLiteral("Bench"), false, false);
-      lauf.FehlerAnzeigen = false;
       lauf.Execute();
     }
     std::vector<QSqlRecord> rows;
@@ -168,7 +176,7 @@ void BlosseUpdates(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(JournalGruppiert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
+BENCHMARK(JournalStempelnGruppiert)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(FastLaneLauf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(BlosseUpdates)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
 BENCHMARK(RegelDurchgang)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(3);
@@ -176,5 +184,6 @@ BENCHMARK(RegelDurchgang)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 int main(int argc, char** argv)
 {
   return RunBenchmarks(
-      argc, argv, {{"FastLaneLauf", "JournalGruppiert", 3.0, true}, {"RegelDurchgang", "BlosseUpdates", 3.0, true}});
+      argc, argv,
+      {{"FastLaneLauf", "JournalStempelnGruppiert", 1.5, true}, {"RegelDurchgang", "BlosseUpdates", 3.0, true}});
 }

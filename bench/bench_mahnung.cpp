@@ -1,14 +1,15 @@
 // The dunning table: tmp_mahnung built for 10,000 engagements of a film of its own (half of them
 // missing their settlement, half open and due) against a plain SELECT of the same rows of qryMahnung
 // with the same condition, at most twice its time. The engagements are written set-based once per
-// database, in a year no other benchmark uses.
+// database, in a year no other benchmark uses; on the small benchmark database
+// (MIRANDOL_BENCH_TEILER=10) a tenth of them.
 
 #include "BenchDatabase.h"
 
 #include "documents/engine/TempTableDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "payments/collection/MahnungLaufUnit.h"
+#include "payments/engine/MahnungLaufUnit.h"
 
 #include <QtCore/QDate>
 #include <QtSql/QSqlQuery>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kEinsaetze = 10000;
+const int kEinsaetze = BenchMenge(10000);
 constexpr int kJahr = 2093; // the benchmark's own year, apart from every other benchmark's rows
 
 QString Bedingung()

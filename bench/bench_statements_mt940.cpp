@@ -2,7 +2,7 @@
 // line by line into texts: the reader may cost at most 5 times the bare read.
 
 #include "BenchDatabase.h"
-#include "payments/statements/KontoauszugUnit.h"
+#include "payments/engine/KontoauszugUnit.h"
 
 #include <benchmark/benchmark.h>
 

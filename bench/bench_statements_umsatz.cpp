@@ -11,7 +11,7 @@
 #include "framework/db/noxPgCopy.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/util/noxBetrag.h"
-#include "payments/statements/KontoauszugUnit.h"
+#include "payments/engine/KontoauszugUnit.h"
 
 #include <QtSql/QSqlQuery>
 

@@ -1,7 +1,10 @@
 // The receipt module "Zahlungseingänge" over 100,000 open receipts: opening the window up to its
 // first paint, with the list, its counters and sums and the detail of the first receipt, against a
-// budget of 300 ms and against the bare SELECT of the same rows with every value read (at most 1.5
-// times, CPU time of the program).
+// budget of 300 ms and against the bare SELECT of the same rows with every value read (at most 1.2
+// times, CPU time of the program). Then the receipts are topped up to 1,000,000 and the window
+// opened again: its first paint may cost at most 1.5 times the one over 100,000, it must not grow
+// with the rows. The cases run in the order written (the second set needs the first), not
+// interleaved. On the small benchmark database (MIRANDOL_BENCH_TEILER=10) a tenth of the receipts.
 
 #include "BenchDatabase.h"
 
@@ -13,24 +16,45 @@
 #include <QtSql/QSqlRecord>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kAnzahl = 100000;
+const int kAnzahl = BenchMenge(100000);
+const int kAnzahlGross = BenchMenge(1000000);
 
-// 100,000 open receipts over the operators and both own accounts, spread over two years; made once
-// per run.
+// Open receipts numbered from `von` to `bis` over the operators and both own accounts, spread over
+// two years.
+void ZahlungseingaengeSchreiben(int von, int bis)
+{
+  ExecSQLCommand(
+      QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegdatum, Betrag, Verwendungszweck, "
+                     "Belegnummer, ZahlungseingangArtID) "
+                     "SELECT b.ids[1 + i % array_length(b.ids, 1)], 1 + i % 2, current_date - i % 730, round(10 + (i "
+                     "% 9973) * 1.37, 2), 'Filmmiete TB ' || (1000 + i % 5000) || '-1-26', 'KA ' || i, 1 "
+                     "FROM generate_series(?::integer, ?::integer) i, (SELECT array_agg(BetreiberID ORDER BY "
+                     "BetreiberID) AS ids FROM Betreiber WHERE BetreiberID > 0) b"),
+      {von, bis});
+  ExecSQLCommand(QStringLiteral("ANALYZE Zahlungseingang"));
+}
+
+// 100,000 open receipts, made once per run.
 void Zahlungseingaenge()
 {
   static const bool angelegt = [] {
-    ExecSQLCommand(QStringLiteral(
-        "INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegdatum, Betrag, Verwendungszweck, Belegnummer, "
-        "ZahlungseingangArtID) "
-        "SELECT b.ids[1 + i % array_length(b.ids, 1)], 1 + i % 2, current_date - i % 730, round(10 + (i % 9973) * "
-        "1.37, 2), 'Filmmiete TB ' || (1000 + i % 5000) || '-1-26', 'KA ' || i, 1 "
-        "FROM generate_series(1, 100000) i, (SELECT array_agg(BetreiberID ORDER BY BetreiberID) AS ids FROM Betreiber "
-        "WHERE BetreiberID > 0) b"));
-    ExecSQLCommand(QStringLiteral("ANALYZE Zahlungseingang"));
+    ZahlungseingaengeSchreiben(1, kAnzahl);
+    return true;
+  }();
+  benchmark::DoNotOptimize(angelegt);
+}
+
+// Topped up to 1,000,000, once per run, after the cases over 100,000.
+void ZahlungseingaengeGross()
+{
+  Zahlungseingaenge();
+  static const bool angelegt = [] {
+    ZahlungseingaengeSchreiben(kAnzahl + 1, kAnzahlGross);
     return true;
   }();
   benchmark::DoNotOptimize(angelegt);
@@ -72,9 +96,8 @@ void ZEModulRohdaten(benchmark::State& state)
 
 // Creating the window, reading the list with its counters and the first receipt's detail, and
 // painting it once.
-void ZEModulOeffnen(benchmark::State& state)
+void FensterOeffnen(benchmark::State& state, int anzahl)
 {
-  Zahlungseingaenge();
   int rows = 0;
   for (auto _ : state) {
     TZahlungseingangDisplayForm form;
@@ -87,9 +110,21 @@ void ZEModulOeffnen(benchmark::State& state)
     form.hide();
     state.ResumeTiming();
   }
-  if (rows < kAnzahl)
+  if (rows < anzahl)
     state.SkipWithError("the window did not list the receipts");
   state.counters["Zeilen"] = rows;
+}
+
+void ZEModulOeffnen(benchmark::State& state)
+{
+  Zahlungseingaenge();
+  FensterOeffnen(state, kAnzahl);
+}
+
+void ZEModulOeffnenMillion(benchmark::State& state)
+{
+  ZahlungseingaengeGross();
+  FensterOeffnen(state, kAnzahlGross);
 }
 
 } // namespace
@@ -97,9 +132,20 @@ void ZEModulOeffnen(benchmark::State& state)
 BENCHMARK(OpenBudget)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(ZEModulRohdaten)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ZEModulOeffnen)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ZEModulOeffnenMillion)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {
-  return RunWidgetBenchmarks(argc, argv,
-                             {{"ZEModulOeffnen", "OpenBudget", 1.0}, {"ZEModulOeffnen", "ZEModulRohdaten", 1.5}});
+  // the 1,000,000 receipts are added after the cases over 100,000: the cases keep their order
+  std::vector<char*> argumente(argv, argv + argc);
+  std::string folge = "--benchmark_enable_random_interleaving=false";
+  argumente.push_back(folge.data());
+  return RunWidgetBenchmarks(static_cast<int>(argumente.size()), argumente.data(),
+                             {{"ZEModulOeffnen", "OpenBudget", 1.0},
+                              {"ZEModulOeffnen", "ZEModulRohdaten", 1.2},
+                              {"ZEModulOeffnenMillion", "ZEModulOeffnen", 1.5, true}});
 }

@@ -236,98 +236,130 @@ QString& TLogin::Param(const char* name)
 int TLogin::Login()
 {
   TnoxGlobals& session = *noxGlobals;
-  // 1. a fresh attempt
+  // a fresh attempt
   session.Disconnect();
   Param("password").clear();
-
-  // 2. the first call reads the settings and the command line
-  if (!fData.FLoginIsSecondTry) {
-    Param("userdb") = fCommandLine.FirstArgument();
-    Param("server").clear();
-    Param("instance").clear();
-    Param("path").clear();
-    Param("winauth") = QStringLiteral("0");
-    {
-      const QSettings settings = ProgramSettings();
-      const auto take = [&](const QString& key, const char* param) {
-        const QString value = settings.value(key).toString();
-        if (!value.isEmpty())
-          Param(param) = value;
-      };
-      take(QStringLiteral("server"), "server");
-      take(QStringLiteral("instance"), "instance");
-      take(QStringLiteral("portname"), "port");
-      take(QStringLiteral("db"), "db");
-      take(QStringLiteral("user"), "user");
-      take(QStringLiteral("path"), "path");
-      session.LastInfo = settings.value(QStringLiteral("lastinfoversion")).toString();
-    }
-    const QString userdb = Param("userdb");
-    if (!userdb.isEmpty()) {
-      // "user@database"; without "@" the whole argument names the database.
-      const qsizetype at = userdb.indexOf(QLatin1Char('@'));
-      if (at >= 0) {
-        Param("user") = userdb.left(at);
-        fData.fUserName = Param("user");
-      }
-      Param("db") = userdb.mid(at + 1, 255);
-      fData.AliasName = Param("db");
-    }
-    if (fCommandLine.HasSwitch(QStringLiteral("s"))) {
-      const QString server = fCommandLine.SwitchValue(QStringLiteral("s"));
-      Param("server") = server;
-      const qsizetype comma = server.indexOf(QLatin1Char(','));
-      const QString beforeComma = comma < 0 ? server : server.left(comma);
-      const qsizetype backslash = beforeComma.indexOf(QLatin1Char('\\'));
-      Param("port") = comma < 0 ? QString() : server.mid(comma + 1);
-      Param("instance") = backslash < 0 ? QString() : beforeComma.mid(backslash + 1);
-    }
-    if (fCommandLine.HasSwitch(QStringLiteral("pwd")))
-      Param("password") = fCommandLine.SwitchValue(QStringLiteral("pwd"));
-    if (fCommandLine.HasSwitch(QStringLiteral("m")))
-      session.SetMailtest(true);
-    if (fCommandLine.HasSwitch(QStringLiteral("p"))) {
-      ShowMessageOrLog(QStringLiteral("Parameter /p wird derzeit nicht unterstützt. Bitte wenden Sie sich an ")
-                       + SupportMailAddress());
-      return LoginAbbruch;
-    }
+  if (!fData.FLoginIsSecondTry && !ReadSettingsAndCommandLine())
+    return LoginAbbruch;
+  ChooseAuthentication();
+  TrimServerPath();
+  if (const int dialog = AskCredentials(); dialog != LoginErfolg)
+    return dialog;
+  TakeUserAndServer();
+  if (const QString refusal = ResolveServerAlias(); !refusal.isEmpty()) {
+    ShowMessageOrLog(refusal);
+    return LoginAbbruch;
   }
+  if (!session.ZRDatacenter() && !session.ZRDemo() && !fData.FServerPath.isEmpty())
+    WarnOfOtherProgramFile();
+  AddHostedPasswordSuffix();
+  return Connect();
+}
 
-  // 3. the operating-system login: with -w and in every silent run
+// The first call reads the settings and the command line. False when the command line asks for
+// what this program does not support.
+bool TLogin::ReadSettingsAndCommandLine()
+{
+  TnoxGlobals& session = *noxGlobals;
+  Param("userdb") = fCommandLine.FirstArgument();
+  Param("server").clear();
+  Param("instance").clear();
+  Param("path").clear();
+  Param("winauth") = QStringLiteral("0");
+  {
+    const QSettings settings = ProgramSettings();
+    const auto take = [&](const QString& key, const char* param) {
+      const QString value = settings.value(key).toString();
+      if (!value.isEmpty())
+        Param(param) = value;
+    };
+    take(QStringLiteral("server"), "server");
+    take(QStringLiteral("instance"), "instance");
+    take(QStringLiteral("portname"), "port");
+    take(QStringLiteral("db"), "db");
+    take(QStringLiteral("user"), "user");
+    take(QStringLiteral("path"), "path");
+    session.LastInfo = settings.value(QStringLiteral("lastinfoversion")).toString();
+  }
+  const QString userdb = Param("userdb");
+  if (!userdb.isEmpty()) {
+    // "user@database"; without "@" the whole argument names the database.
+    const qsizetype at = userdb.indexOf(QLatin1Char('@'));
+    if (at >= 0) {
+      Param("user") = userdb.left(at);
+      fData.fUserName = Param("user");
+    }
+    Param("db") = userdb.mid(at + 1, 255);
+    fData.AliasName = Param("db");
+  }
+  if (fCommandLine.HasSwitch(QStringLiteral("s"))) {
+    const QString server = fCommandLine.SwitchValue(QStringLiteral("s"));
+    Param("server") = server;
+    const qsizetype comma = server.indexOf(QLatin1Char(','));
+    const QString beforeComma = comma < 0 ? server : server.left(comma);
+    const qsizetype backslash = beforeComma.indexOf(QLatin1Char('\\'));
+    Param("port") = comma < 0 ? QString() : server.mid(comma + 1);
+    Param("instance") = backslash < 0 ? QString() : beforeComma.mid(backslash + 1);
+  }
+  if (fCommandLine.HasSwitch(QStringLiteral("pwd")))
+    Param("password") = fCommandLine.SwitchValue(QStringLiteral("pwd"));
+  if (fCommandLine.HasSwitch(QStringLiteral("m")))
+    session.SetMailtest(true);
+  if (fCommandLine.HasSwitch(QStringLiteral("p"))) {
+    ShowMessageOrLog(QStringLiteral("Parameter /p wird derzeit nicht unterstützt. Bitte wenden Sie sich an ")
+                     + SupportMailAddress());
+    return false;
+  }
+  return true;
+}
+
+// The operating-system login: with -w and in every silent run.
+void TLogin::ChooseAuthentication()
+{
+  const TnoxGlobals& session = *noxGlobals;
   const bool osLoginWanted = fCommandLine.HasSwitch(QStringLiteral("w")) || session.SilentMode;
   Param("winauth") = osLoginWanted ? QStringLiteral("1") : QStringLiteral("0");
+}
 
-  // 4. the server path without a trailing separator
+// The server path without a trailing separator.
+void TLogin::TrimServerPath()
+{
   QString& path = Param("path");
   while (path.endsWith(QLatin1Char('\\')) || (path.size() > 1 && path.endsWith(QLatin1Char('/'))))
     path.chop(1);
+}
 
-  // 5. the login dialog
-  if (Param("winauth") == QStringLiteral("0") || fData.FLoginIsSecondTry) {
-    if (Param("password").isEmpty()) {
-      TPasswortForm form(QApplication::activeWindow());
-      form.SetBenutzer(Param("user"));
-      form.SetServer(Param("server"));
-      form.SetDatenbank(Param("db"));
-      form.SetPfad(Param("path"));
-      form.SetAliasName(fData.AliasName);
-      if (QWidget* window = QApplication::activeWindow())
-        window->raise();
-      if (form.exec() != QDialog::Accepted)
-        return LoginAbbruch;
-      Param("user") = form.Benutzer();
-      Param("password") = form.Passwort();
-      Param("server") = form.Server();
-      Param("db") = form.Datenbank();
-      Param("path") = form.Pfad();
-      if (Param("password").isEmpty()) {
-        noxFormServices().ShowMessage(QStringLiteral("Bitte Passwort eingeben!"));
-        return LoginWiederholen;
-      }
-    }
+// The login dialog when a password is needed and none was given: LoginErfolg when the attempt goes
+// on, else how it ends.
+int TLogin::AskCredentials()
+{
+  if ((Param("winauth") != QStringLiteral("0") && !fData.FLoginIsSecondTry) || !Param("password").isEmpty())
+    return LoginErfolg;
+  TPasswortForm form(QApplication::activeWindow());
+  form.SetBenutzer(Param("user"));
+  form.SetServer(Param("server"));
+  form.SetDatenbank(Param("db"));
+  form.SetPfad(Param("path"));
+  form.SetAliasName(fData.AliasName);
+  if (QWidget* window = QApplication::activeWindow())
+    window->raise();
+  if (form.exec() != QDialog::Accepted)
+    return LoginAbbruch;
+  Param("user") = form.Benutzer();
+  Param("password") = form.Passwort();
+  Param("server") = form.Server();
+  Param("db") = form.Datenbank();
+  Param("path") = form.Pfad();
+  if (Param("password").isEmpty()) {
+    noxFormServices().ShowMessage(QStringLiteral("Bitte Passwort eingeben!"));
+    return LoginWiederholen;
   }
+  return LoginErfolg;
+}
 
-  // 6. who and where
+// Who logs in and where.
+void TLogin::TakeUserAndServer()
+{
   fData.fUserName = Param("user");
   fData.FUsePostgres = Param("user").compare(QStringLiteral("postgres"), Qt::CaseInsensitive) == 0;
   fData.FServerPath = Param("path");
@@ -335,35 +367,32 @@ int TLogin::Login()
   const QString server = Param("server");
   fData.FServer =
       server.startsWith(QLatin1Char('/')) ? server.trimmed() : server.simplified().remove(QLatin1Char(' ')).toLower();
+}
 
-  // 7. aliases
-  if (const QString refusal = ResolveServerAlias(); !refusal.isEmpty()) {
-    ShowMessageOrLog(refusal);
-    return LoginAbbruch;
-  }
+// Warns when the program file on the server is another version than the local one.
+void TLogin::WarnOfOtherProgramFile()
+{
+  const QFileInfo local(QCoreApplication::applicationFilePath());
+  const QFileInfo onServer(QDir(fData.FServerPath).filePath(QStringLiteral("bin/") + local.fileName()));
+  if (onServer.exists() && onServer.lastModified() != local.lastModified())
+    ShowMessageOrLog(QStringLiteral("Die Programmdatei auf dem Server (") + onServer.filePath()
+                     + QStringLiteral(") ist eine andere Version als die lokale Datei (") + local.filePath()
+                     + QStringLiteral(")\r\n\r\n")
+                     + QStringLiteral("Sie sollten sicher stellen, dass Sie immer die neueste Version auf Ihrer "
+                                      "lokalen Arbeitsstation verwenden.\r\n")
+                     + QStringLiteral("Wir empfehlen die lokale Version mit der Version auf dem Server zu "
+                                      "überschreiben.\r\n\r\n")
+                     + QStringLiteral("Fragen Sie im Zweifelsfall Ihren Systemadministrator."));
+}
 
-  // 8. the program file on the server
-  if (!session.ZRDatacenter() && !session.ZRDemo() && !fData.FServerPath.isEmpty()) {
-    const QFileInfo local(QCoreApplication::applicationFilePath());
-    const QFileInfo onServer(QDir(fData.FServerPath).filePath(QStringLiteral("bin/") + local.fileName()));
-    if (onServer.exists() && onServer.lastModified() != local.lastModified())
-      ShowMessageOrLog(QStringLiteral("Die Programmdatei auf dem Server (") + onServer.filePath()
-                       + QStringLiteral(") ist eine andere Version als die lokale Datei (") + local.filePath()
-                       + QStringLiteral(")\r\n\r\n")
-                       + QStringLiteral("Sie sollten sicher stellen, dass Sie immer die neueste Version auf Ihrer "
-                                        "lokalen Arbeitsstation verwenden.\r\n")
-                       + QStringLiteral("Wir empfehlen die lokale Version mit der Version auf dem Server zu "
-                                        "überschreiben.\r\n\r\n")
-                       + QStringLiteral("Fragen Sie im Zweifelsfall Ihren Systemadministrator."));
-  }
-
-  // 9. the hosted servers' password suffix (not for the superuser)
+// The hosted servers' password suffix (not for the superuser).
+void TLogin::AddHostedPasswordSuffix()
+{
+  const TnoxGlobals& session = *noxGlobals;
   if ((session.ZRDatacenter() || session.ZRDemo()) && !fData.FUsePostgres) {
     Param("rawpassword") = Param("password");
     Param("password") = Param("password") + kHostedPasswordSuffix;
   }
-
-  return Connect();
 }
 
 QString TLogin::ResolveServerAlias()
@@ -435,8 +464,28 @@ QString TLogin::ResolveServerAlias()
 int TLogin::Connect()
 {
   TnoxGlobals& session = *noxGlobals;
-  // 10. how the server authenticates: the operating-system user only on the first call
+  // the operating-system user only on the first call
   const bool osLogin = Param("winauth") == QStringLiteral("1") && !fData.FLoginIsSecondTry;
+  const TnoxConnectionParams params = ConnectionParams(osLogin);
+  RememberSettings();
+  // every later call is a retry
+  fData.FLoginIsSecondTry = true;
+  if (session.ZRDatacenter() && !HostedServerReachable())
+    return LoginAbbruch;
+  if (const int opened = OpenSession(params, osLogin); opened != LoginErfolg)
+    return opened;
+
+  int ergebnis = LoginAbbruch;
+  if (!RunStep([&] { ergebnis = AfterConnect(); })) {
+    session.Disconnect();
+    return LoginAbbruch;
+  }
+  return ergebnis;
+}
+
+// How the server authenticates and the connection's values.
+TnoxConnectionParams TLogin::ConnectionParams(bool osLogin)
+{
   QString role = Param("user");
   if (osLogin) {
     const QString userdb = Param("userdb");
@@ -445,7 +494,6 @@ int TLogin::Connect()
   }
   fData.ComputerName = GetWindowsComputerName();
 
-  // 11. the connection's values
   const TServerAddress address = ServerAddress(fData.FServer);
   TnoxConnectionParams params;
   params.Host = address.Host;
@@ -454,35 +502,43 @@ int TLogin::Connect()
   params.User = role;
   params.Password = osLogin ? QString() : Param("password");
   params.ComputerName = fData.ComputerName;
+  return params;
+}
 
-  // 12. remembered for the next start
-  {
-    QSettings settings = ProgramSettings();
-    // Only what changed: every write rewrites the settings file, and most starts change nothing.
-    for (const QString& name : kSettingsNames) {
-      const QString value = Param(name.toLatin1().constData());
-      if (!settings.contains(name) || settings.value(name).toString() != value)
-        settings.setValue(name, value);
-    }
+// Remembered for the next start.
+void TLogin::RememberSettings()
+{
+  QSettings settings = ProgramSettings();
+  // Only what changed: every write rewrites the settings file, and most starts change nothing.
+  for (const QString& name : kSettingsNames) {
+    const QString value = Param(name.toLatin1().constData());
+    if (!settings.contains(name) || settings.value(name).toString() != value)
+      settings.setValue(name, value);
   }
-  // 13. every later call is a retry
-  fData.FLoginIsSecondTry = true;
+}
 
-  // 14. the hosted server must be reachable before its login is tried
-  if (session.ZRDatacenter()) {
-    QTcpSocket probe;
-    probe.connectToHost(fData.fServerIP, static_cast<quint16>(fData.fServerPort));
-    if (!probe.waitForConnected(kProbeTimeoutMs)) {
-      ShowMessageOrLog(QStringLiteral("Der ZRDatacenter Server ist nicht erreichbar.\r\nBitte überprüfen Sie Ihre "
-                                      "Firewall Einstellungen für IP ")
-                       + fData.fServerIP + QStringLiteral(" und den Port ") + QString::number(fData.fServerPort));
-      return LoginAbbruch;
-    }
-    probe.disconnectFromHost();
+// The hosted server must be reachable before its login is tried.
+bool TLogin::HostedServerReachable()
+{
+  QTcpSocket probe;
+  probe.connectToHost(fData.fServerIP, static_cast<quint16>(fData.fServerPort));
+  if (!probe.waitForConnected(kProbeTimeoutMs)) {
+    ShowMessageOrLog(QStringLiteral("Der ZRDatacenter Server ist nicht erreichbar.\r\nBitte überprüfen Sie Ihre "
+                                    "Firewall Einstellungen für IP ")
+                     + fData.fServerIP + QStringLiteral(" und den Port ") + QString::number(fData.fServerPort));
+    return false;
   }
+  probe.disconnectFromHost();
+  return true;
+}
 
+// Connects: LoginErfolg when the session is open, else how the attempt ends. A database in
+// maintenance ends the program; a hosted password must be long enough. A refusal is judged by the
+// server's state, never by the language of its message.
+int TLogin::OpenSession(const TnoxConnectionParams& params, bool osLogin)
+{
+  TnoxGlobals& session = *noxGlobals;
   try {
-    // 15. connect; a database in maintenance ends the program
     session.Connect(params);
     if (ExecSQL(QStringLiteral("SELECT Wartung FROM DB")) != 0) {
       session.Disconnect();
@@ -490,7 +546,6 @@ int TLogin::Connect()
       noxExit(0);
       return LoginAbbruch;
     }
-    // 16. a hosted password must be long enough
     if (session.ZRDatacenter() && !fData.FUsePostgres && Param("rawpassword").size() < 8) {
       noxFormServices().ShowMessage(QStringLiteral("Das Passwort muss mindestens 8 Zeichen lang sein und wenigstens "
                                                    "eine Zahl enthalten\r\nSie können das Passwort jetzt ändern."));
@@ -498,8 +553,7 @@ int TLogin::Connect()
       return LoginAbbruch;
     }
   } catch (const ENoxDatabaseError& error) {
-    // 17. judged by the server's state, never by the language of its message. A connection error
-    // has no statement; class 08 means that no server answered.
+    // A connection error has no statement; class 08 means that no server answered.
     if (!error.Sql().isEmpty()) {
       noxFormServices().ShowDatabaseError(QString(), error);
       return LoginWiederholen;
@@ -517,19 +571,123 @@ int TLogin::Connect()
     noxFormServices().ShowDatabaseError(QString(), error);
     return LoginWiederholen;
   }
-
-  int ergebnis = LoginAbbruch;
-  if (!RunStep([&] { ergebnis = AfterConnect(); })) {
-    session.Disconnect();
-    return LoginAbbruch;
-  }
-  return ergebnis;
+  return LoginErfolg;
 }
+
+namespace {
+
+bool TakeCustomer(const TLoginFacts& facts)
+{
+  try {
+    noxGlobals->SetNoxKundennummer(facts.Kundennummer());
+  } catch (const ENoxDatabaseError& error) {
+    ShowMessageOrLog(QStringLiteral(" Fehler: ") + error.SqlState() + QLatin1Char(' ') + error.ServerText());
+    return false;
+  } catch (const ENoxError& error) {
+    ShowMessageOrLog(error.Message());
+    return false;
+  }
+  return true;
+}
+
+// Who the user is.
+void TakeUser(TVerleihData& data, const TLoginFacts& facts)
+{
+  TnoxGlobals& session = *noxGlobals;
+  data.VerleihName = session.Verleihname();
+  session.SetUserIsAdmin(facts.IsAdmin());
+  session.SetUserIsZRAdmin(facts.IsZRAdmin());
+}
+
+// A complete installation: every trigger there and enabled.
+bool InstallationComplete(const TLoginFacts& facts, const QString& database)
+{
+  const TLoginFacts::TCheck check = facts.InstallCheck();
+  if (check.Ok)
+    return true;
+  ShowMessageOrLog(QStringLiteral("Die Datenbank \"") + database + QStringLiteral("\" ")
+                   + QStringLiteral("ist auf dem Server nicht korrekt installiert.\r\n\r\n")
+                   + QStringLiteral("Anzahl der vorhandenen Trigger: ") + check.First + QStringLiteral("\r\n")
+                   + QStringLiteral("Anzahl der benötigten Trigger: ") + check.Second + QStringLiteral("\r\n\r\n")
+                   + QStringLiteral("Das Programm kann nicht gestartet werden"));
+  return false;
+}
+
+// German sorting and case rules.
+bool GermanCollation(const TLoginFacts& facts)
+{
+  const TLoginFacts::TCheck check = facts.LocaleCheck();
+  if (check.Ok)
+    return true;
+  QString found = check.First;
+  if (check.Second.toInt() != 1)
+    found += QStringLiteral(", ohne Sortierung noxCOLLATION");
+  ShowMessageOrLog(QStringLiteral("Die Spracheinstellung der Datenbank muss in PostgreSQL (ICU-Locale der "
+                                  "Datenbank und Sortierung noxCOLLATION) auf \"Deutsch\" eingestellt "
+                                  "sein.\r\nIm Moment eingestellt: \"")
+                   + found + QLatin1Char('"'));
+  return false;
+}
+
+void TakeRoles(const TLoginFacts& facts)
+{
+  TnoxGlobals& session = *noxGlobals;
+  session.Rolelist().clear();
+  for (const QString& role : facts.Roles())
+    session.Rolelist().append(role.toUpper());
+}
+
+void SetVatDefaults(const TLoginFacts& facts)
+{
+  TnoxGlobals& session = *noxGlobals;
+  session.MwStVollID = facts.MwStVollID();
+  session.MwStHalbID = facts.MwStHalbID();
+  // the customer whose VAT defaults differ
+  if (session.noxKundennummer() == kKundeHansekino) {
+    session.MwStDefaultID = facts.MwStDefaultID();
+  } else {
+    session.MwStDefaultID = 1;
+    session.MwStVollID = 5;
+  }
+}
+
+} // namespace
 
 int TLogin::AfterConnect()
 {
   TnoxGlobals& session = *noxGlobals;
-  // 18. the main window's caption
+  session.MainFormCaption = MainWindowCaption();
+  const TLoginFacts facts(fData);
+  if (!TakeCustomer(facts))
+    return LoginAbbruch;
+  TakeUser(fData, facts);
+  // maintenance may have begun since the connect
+  if (facts.Wartung() != 0) {
+    session.Disconnect();
+    ShowMessageOrLog(kWartung);
+    return LoginAbbruch;
+  }
+  if (!VersionCheck(facts.Versions()) || !InstallationComplete(facts, Param("db")) || !GermanCollation(facts))
+    return LoginAbbruch;
+  // the distributor's logo beside the program's working folder
+  const QString logo = QDir::current().filePath(QStringLiteral("Logo.bmp"));
+  fData.LogoImage = QFileInfo::exists(logo) ? QImage(logo) : QImage();
+  const QString plainVersion = fData.Version;
+  fData.Version = fData.Version + QStringLiteral(" - ") + fData.VerleihName;
+  fData.FDBName = facts.DBName();
+  TakeRoles(facts);
+  SetSessionLoginValues(plainVersion);
+  SetVatDefaults(facts);
+  if (!LoadCustomerPlugin()) {
+    UnloadCustomerPlugin();
+    return LoginAbbruch;
+  }
+  return LoginErfolg;
+}
+
+QString TLogin::MainWindowCaption()
+{
+  const TnoxGlobals& session = *noxGlobals;
   const QString v = session.VersionWithMinor();
   const QString database = Param("db");
   QString caption;
@@ -546,85 +704,19 @@ int TLogin::AfterConnect()
               + QLatin1Char('.') + session.Username();
   if (session.MailTest())
     caption += QStringLiteral(" - MAILTEST");
-  session.MainFormCaption = caption;
+  return caption;
+}
 
-  // 19. the customer
-  const TLoginFacts facts(fData);
-  try {
-    session.SetNoxKundennummer(facts.Kundennummer());
-  } catch (const ENoxDatabaseError& error) {
-    ShowMessageOrLog(QStringLiteral(" Fehler: ") + error.SqlState() + QLatin1Char(' ') + error.ServerText());
-    return LoginAbbruch;
-  } catch (const ENoxError& error) {
-    ShowMessageOrLog(error.Message());
-    return LoginAbbruch;
-  }
-
-  // 20. who the user is
-  fData.VerleihName = session.Verleihname();
-  session.SetUserIsAdmin(facts.IsAdmin());
-  session.SetUserIsZRAdmin(facts.IsZRAdmin());
-
-  // 21. maintenance may have begun since the connect
-  if (facts.Wartung() != 0) {
-    session.Disconnect();
-    ShowMessageOrLog(kWartung);
-    return LoginAbbruch;
-  }
-
-  // 22. versions
-  if (!VersionCheck(facts.Versions()))
-    return LoginAbbruch;
-
-  // 23. a complete installation: every trigger there and enabled
-  {
-    const TLoginFacts::TCheck check = facts.InstallCheck();
-    if (!check.Ok) {
-      ShowMessageOrLog(QStringLiteral("Die Datenbank \"") + database + QStringLiteral("\" ")
-                       + QStringLiteral("ist auf dem Server nicht korrekt installiert.\r\n\r\n")
-                       + QStringLiteral("Anzahl der vorhandenen Trigger: ") + check.First + QStringLiteral("\r\n")
-                       + QStringLiteral("Anzahl der benötigten Trigger: ") + check.Second + QStringLiteral("\r\n\r\n")
-                       + QStringLiteral("Das Programm kann nicht gestartet werden"));
-      return LoginAbbruch;
-    }
-  }
-
-  // 24. German sorting and case rules
-  {
-    const TLoginFacts::TCheck check = facts.LocaleCheck();
-    if (!check.Ok) {
-      QString found = check.First;
-      if (check.Second.toInt() != 1)
-        found += QStringLiteral(", ohne Sortierung noxCOLLATION");
-      ShowMessageOrLog(QStringLiteral("Die Spracheinstellung der Datenbank muss in PostgreSQL (ICU-Locale der "
-                                      "Datenbank und Sortierung noxCOLLATION) auf \"Deutsch\" eingestellt "
-                                      "sein.\r\nIm Moment eingestellt: \"")
-                       + found + QLatin1Char('"'));
-      return LoginAbbruch;
-    }
-  }
-
-  // 25. the distributor's logo beside the program's working folder
-  const QString logo = QDir::current().filePath(QStringLiteral("Logo.bmp"));
-  fData.LogoImage = QFileInfo::exists(logo) ? QImage(logo) : QImage();
-
-  // 26, 27
-  const QString plainVersion = fData.Version;
-  fData.Version = fData.Version + QStringLiteral(" - ") + fData.VerleihName;
-  fData.FDBName = facts.DBName();
-
-  // 28. roles
-  session.Rolelist().clear();
-  for (const QString& role : facts.Roles())
-    session.Rolelist().append(role.toUpper());
-
-  // 29. the session's login values
+// The session's login values.
+void TLogin::SetSessionLoginValues(const QString& plainVersion)
+{
+  TnoxGlobals& session = *noxGlobals;
   if (Cache)
     Cache->SetConnection(&session);
   session.SetServername(Param("server"));
   session.SetServerIP(fData.FServer);
   session.SetInstanzname(Param("instance"));
-  session.SetDatenbankname(database);
+  session.SetDatenbankname(Param("db"));
   session.SetPasswort(Param("rawpassword").isEmpty() ? Param("password") : Param("rawpassword"));
   session.SetComputername(fData.ComputerName);
   session.SetProgrammversion(plainVersion);
@@ -636,26 +728,6 @@ int TLogin::AfterConnect()
   session.SetServerreportspfad(
       fData.FServerPath.isEmpty() ? QString() : QDir(fData.FServerPath).filePath(QStringLiteral("Reports")));
   session.SetNoxKundenname(fData.VerleihName);
-
-  // 30. VAT defaults
-  session.MwStVollID = facts.MwStVollID();
-  session.MwStHalbID = facts.MwStHalbID();
-  // the customer whose VAT defaults differ
-  if (session.noxKundennummer() == kKundeHansekino) {
-    session.MwStDefaultID = facts.MwStDefaultID();
-    session.MwStDefaultSatz = 0.2;
-  } else {
-    session.MwStDefaultID = 1;
-    session.MwStDefaultSatz = 0.07;
-    session.MwStVollID = 5;
-  }
-
-  // 31. the customer's add-on library
-  if (!LoadCustomerPlugin()) {
-    UnloadCustomerPlugin();
-    return LoginAbbruch;
-  }
-  return LoginErfolg;
 }
 
 bool TLogin::VersionCheck(const QPair<QString, QString>& versions)

@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 
 class TVerleihData;
+struct TnoxConnectionParams;
 class TVirtualTableData;
 
 // What Login returns.
@@ -45,8 +46,23 @@ public:
   QString ResolveServerAlias();
 
 private:
+  // The steps of one attempt, in this order. A step that returns int gives LoginErfolg when the
+  // attempt goes on, else how it ends.
+  bool ReadSettingsAndCommandLine();
+  void ChooseAuthentication();
+  void TrimServerPath();
+  int AskCredentials();
+  void TakeUserAndServer();
+  void WarnOfOtherProgramFile();
+  void AddHostedPasswordSuffix();
   int Connect();
+  TnoxConnectionParams ConnectionParams(bool osLogin);
+  void RememberSettings();
+  bool HostedServerReachable();
+  int OpenSession(const TnoxConnectionParams& params, bool osLogin);
   int AfterConnect();
+  QString MainWindowCaption();
+  void SetSessionLoginValues(const QString& plainVersion);
   // DBVersion and ZRVersion of the database against this program's.
   bool VersionCheck(const QPair<QString, QString>& versions);
   QString& Param(const char* name);

@@ -4,6 +4,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/VerleihDataUnit.h"
 
@@ -70,37 +71,44 @@ bool PasswortAendern(TVerleihData& data)
     if (form.exec() != QDialog::Accepted)
       return false;
     const QString passwort = form.Passwort() + (hosted ? kHostedPasswordSuffix : QString());
-    try {
-      // PostgreSQL has no clause for the old password: a second connection proves it.
-      const QSqlDatabase& connection = session.Connection();
-      TnoxConnectionParams params;
-      params.Host = connection.hostName();
-      params.Port = connection.port();
-      params.Database = connection.databaseName();
-      params.User = connection.userName();
-      params.Password = connection.password();
-      params.ComputerName = session.Computername();
-      CheckConnection(params);
+    // the server's refusal (the old password no longer valid, the new one against its rules) is
+    // shown, and the dialog opens again
+    bool abgewiesen = false;
+    const bool geaendert = RunStep([&] {
+      try {
+        // PostgreSQL has no clause for the old password: a second connection proves it.
+        const QSqlDatabase& connection = session.Connection();
+        TnoxConnectionParams params;
+        params.Host = connection.hostName();
+        params.Port = connection.port();
+        params.Database = connection.databaseName();
+        params.User = connection.userName();
+        params.Password = connection.password();
+        params.ComputerName = session.Computername();
+        CheckConnection(params);
 
-      const QByteArray clear = passwort.toUtf8();
-      const QByteArray user = connection.userName().toUtf8();
-      char* verifier =
-          PQencryptPasswordConn(session.PgConnection(), clear.constData(), user.constData(), "scram-sha-256");
-      if (!verifier)
-        throw ENoxError(QStringLiteral("Das Passwort konnte nicht verschlüsselt werden: ")
-                        + QString::fromUtf8(PQerrorMessage(session.PgConnection())).trimmed());
-      const QString text = QString::fromUtf8(verifier);
-      PQfreemem(verifier);
-      session.Run(
-          ExecSQLString(QStringLiteral("SELECT format('ALTER ROLE %I PASSWORD %L', session_user, ?::text)"), {text}));
+        const QByteArray clear = passwort.toUtf8();
+        const QByteArray user = connection.userName().toUtf8();
+        char* verifier =
+            PQencryptPasswordConn(session.PgConnection(), clear.constData(), user.constData(), "scram-sha-256");
+        if (!verifier)
+          throw ENoxError(QStringLiteral("Das Passwort konnte nicht verschlüsselt werden: ")
+                          + QString::fromUtf8(PQerrorMessage(session.PgConnection())).trimmed());
+        const QString text = QString::fromUtf8(verifier);
+        PQfreemem(verifier);
+        session.Run(
+            ExecSQLString(QStringLiteral("SELECT format('ALTER ROLE %I PASSWORD %L', session_user, ?::text)"), {text}));
+      } catch (const ENoxDatabaseError& error) {
+        abgewiesen = true;
+        throw ENoxError(LoginRefusalText(error.SqlState(), error.ServerText(), session.Connection().databaseName()));
+      }
+    });
+    if (geaendert) {
       noxFormServices().ShowMessage(QStringLiteral("Das Passwort wurde erfolgreich geändert\r\nBitte starten Sie "
                                                    "Mirandol erneut."));
       return true;
-    } catch (const ENoxDatabaseError& error) {
-      ShowMessageOrLog(LoginRefusalText(error.SqlState(), error.ServerText(), session.Connection().databaseName()));
-    } catch (const std::exception& error) {
-      noxFormServices().ShowDatabaseError(QString(), error);
-      return false;
     }
+    if (!abgewiesen)
+      return false;
   }
 }

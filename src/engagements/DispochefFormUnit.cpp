@@ -55,11 +55,6 @@ QString Prozent(const TnoxSatz& satz)
   return Komma(satz.ToDezimal().Shifted(2), 1);
 }
 
-QString Euro(const TnoxBetrag& betrag)
-{
-  return Komma(betrag.ToDezimal(), 2);
-}
-
 QString Datum(const QDate& datum)
 {
   return datum.toString(QStringLiteral("dd.MM.yyyy"));
@@ -258,8 +253,8 @@ private:
       ergebnis.Zeilen.append(QStringLiteral("Termin geändert von ") + Datum(fAlt.Von) + QStringLiteral(" auf ")
                              + Datum(*eingabe.Termin) + beiTB);
     if (eingabe.Garantie)
-      ergebnis.Zeilen.append(QStringLiteral("Garantie geändert von ") + Euro(fAlt.Garantie) + QStringLiteral("€ auf ")
-                             + Euro(*eingabe.Garantie) + QStringLiteral("€") + beiTB);
+      ergebnis.Zeilen.append(QStringLiteral("Garantie geändert von ") + fAlt.Garantie.EditText()
+                             + QStringLiteral("€ auf ") + eingabe.Garantie->EditText() + QStringLiteral("€") + beiTB);
     return {};
   }
 
@@ -354,7 +349,7 @@ void TDispochefForm::ListeFuellen()
     fKandidaten.append(kandidat);
     const QString text = kandidat.TBAnzeige + QStringLiteral(" - ") + r.at(2).toString() + QStringLiteral(" - ")
                          + r.at(3).toString() + QStringLiteral(" - ") + Prozent(TnoxSatz::FromVariant(r.at(4)))
-                         + QStringLiteral("% - ") + Euro(TnoxBetrag::FromVariant(r.at(5))) + QStringLiteral("€ - ")
+                         + QStringLiteral("% - ") + TnoxBetrag::FromVariant(r.at(5)).EditText() + QStringLiteral("€ - ")
                          + r.at(6).toString() + QStringLiteral(" - ") + r.at(7).toString() + QStringLiteral(" - ")
                          + r.at(8).toString();
     auto* item = new QListWidgetItem(text, fUi->ListBox);
@@ -437,19 +432,14 @@ bool TDispochefForm::EingabePruefen(TEingabe& eingabe) const
   }
   const QString garantieText = fUi->GarantieEdit->text().trimmed();
   if (!garantieText.isEmpty()) {
-    // Unlike the rate, a guarantee that is no number is refused: read as 0 it would wipe the
-    // guarantee of every ticked engagement.
-    const std::optional<TnoxDezimal> garantie = EinsatzDaten::DeutscheZahl(garantieText);
+    // Unlike the rate, a guarantee that is no number (or none an amount holds) is refused: read as 0
+    // it would wipe the guarantee of every ticked engagement.
+    const std::optional<TnoxBetrag> garantie = TnoxBetrag::FromGermanText(garantieText);
     if (!garantie) {
       noxFormServices().ShowMessage(QStringLiteral("Ungültige Garantie!"));
       return false;
     }
-    try {
-      eingabe.Garantie = TnoxBetrag::FromDezimal(*garantie);
-    } catch (const ENoxError&) {
-      noxFormServices().ShowMessage(QStringLiteral("Ungültige Garantie!"));
-      return false;
-    }
+    eingabe.Garantie = *garantie;
   }
   return true;
 }

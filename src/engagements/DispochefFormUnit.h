@@ -5,7 +5,7 @@
 // savepoint of its own, so a refused or failing engagement is logged as an "ERROR:" line, stays as
 // it was, and the run goes on with the next one. Only a committed run writes its job log.
 
-#include "framework/joblog/ProtokollClassUnit.h"
+#include "framework/db/ProtokollClassUnit.h"
 #include "framework/util/noxBetrag.h"
 
 #include <QtCore/QDate>

@@ -88,7 +88,7 @@ void ZustandNachStatus(const TEinsatzZeile& zeile, const TEinsatzListenZahlen& z
   const bool prolongation = !zeile.Abgeschlossen;
   const bool verrechnungen = zahlen.Verrechnungen > 0;
   const bool offen = zeile.Restbetrag > TnoxBetrag();
-  const bool rechnungOffen = zeile.ReStatus == 0;
+  const bool rechnungOffen = zeile.ReStatus == noxCode(noxReStatus::OhneRechnung);
   if (zeile.Archiv != 0) {
     z.AbrechnungCaption = kBearbeiten;
   } else if (zeile.Fibuexportiert > 0) { // the export's key: any export counts, as the status label reads it
@@ -105,14 +105,15 @@ void ZustandNachStatus(const TEinsatzZeile& zeile, const TEinsatzListenZahlen& z
          .ZEbearbeiten = true,
          .Ausgleich = true,
          .ZEKomplett = true};
-  } else if (zeile.TBStatusNeu == tbsStorniert) {
+  } else if (zeile.TBStatusNeu == noxCode(noxTBStatusNeu::Storniert)) {
     z.StornoAufheben = true;
     z.AbrechnungCaption = kNeuEingeben;
-  } else if (zeile.TBStatusNeu == tbsTB || zeile.TBStatusNeu == tbsAbrechnungFehlt) {
+  } else if (zeile.TBStatusNeu == noxCode(noxTBStatusNeu::TB)
+             || zeile.TBStatusNeu == noxCode(noxTBStatusNeu::AbrechnungFehlt)) {
     z = {.Stornieren = true,
          .Prolongation = prolongation,
          .Bearbeiten = true,
-         .Abrechnung = !(zeile.TBStatusNeu == tbsTB && zeile.TerminBis > heute),
+         .Abrechnung = !(zeile.TBStatusNeu == noxCode(noxTBStatusNeu::TB) && zeile.TerminBis > heute),
          .AbrechnungCaption = kNeuEingeben,
          .VerrechnungNeu = true,
          .VerrechnungBearbeiten = verrechnungen,
@@ -121,7 +122,7 @@ void ZustandNachStatus(const TEinsatzZeile& zeile, const TEinsatzListenZahlen& z
          .Ausbuchen = true,
          .ZEKomplett = offen};
     ZahlungRegel(zahlen, z);
-  } else if (zeile.TBStatusNeu == tbsLizenzabgerechnet) {
+  } else if (zeile.TBStatusNeu == noxCode(noxTBStatusNeu::Lizenzabgerechnet)) {
     const bool liz = zeile.LizBearbeiten;
     z = {.Stornieren = liz && rechnungOffen,
          .StornoAufheben = liz,
@@ -712,7 +713,7 @@ void TEinsatzAktionen::VerzugszinsAnbieten(int einsatzID, const QDate& zahlungsT
 {
   TEinsatzServices& s = EinsatzServices();
   const TnoxDezimal zins = CalcVerzugszins(fGlobals, zahlungsTermin, zahlung.Belegdatum, zahlung.BruttoBetrag);
-  const TnoxDezimal ab = TnoxDezimal::FromDouble(fGlobals.VerzugszinsAb());
+  const TnoxDezimal ab = fGlobals.VerzugszinsAb().ToDezimal();
   if (zins.AtStellen(12).Wert <= ab.AtStellen(12).Wert)
     return;
   if (!EinsatzServiceAufruf(s.Verzugszins, zins, fGlobals.Verzugszinssatz(), fOwner))

@@ -2,6 +2,7 @@
 
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"
+#include "framework/util/noxCodes.h"
 
 #include <QtWidgets/QTreeWidget>
 
@@ -244,7 +245,10 @@ QString TEinsatzFilterFormV2::GetSQLWhere()
   w += b.Teil(BelegdatumZahlung, QStringLiteral(" AND EinsatzID IN(SELECT EinsatzID FROM Zahlung WHERE "),
               QStringLiteral(") "));
   // paid in full: BEZ, ÜBZ or LIZ
-  w += b.Teil(BezahltAm, QStringLiteral(" AND ("), QStringLiteral(" AND TBStatusNeu IN(6,7,8)) "));
+  w += b.Teil(BezahltAm, QStringLiteral(" AND ("),
+              QStringLiteral(" AND TBStatusNeu IN(%1)) ")
+                  .arg(noxCodeListe(
+                      {noxTBStatusNeu::Bezahlt, noxTBStatusNeu::Ueberbezahlt, noxTBStatusNeu::Lizenzabgerechnet})));
   for (int gid : {Leihmietsatz, Garantie, Restbetrag, MwStSatz, FilmKategorie1, FilmKategorie1 + 1, TheaterKategorie1,
                   TheaterKategorie1 + 1, BetreiberKategorie1, BetreiberKategorie1 + 1, OrtKategorie1, OrtKategorie1 + 1,
                   EinsatzKategorie1, EinsatzKategorie1 + 1, SerieKategorie1, SerieKategorie1 + 1})

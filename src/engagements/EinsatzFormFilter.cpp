@@ -30,6 +30,9 @@
 
 namespace {
 
+// A list opened for another module's engagement.
+const QString kModulSortierung = QStringLiteral(" ORDER BY Titel, Theater, Haus");
+
 // In the order of the sort menu's captions (kSortCaptions).
 const QString kSortierungen[3] = {kEinsatzSortTBNummer, kEinsatzSortTitel, kEinsatzSortTermin};
 
@@ -115,45 +118,39 @@ bool TEinsatzForm::BuchungOeffnen(int einsatzID, int tbNr, int tbJahr)
   return true;
 }
 
-bool TEinsatzForm::FilterAusSQLWhere(const QString& where, int einsatzID, const QString& orderBy)
+bool TEinsatzForm::ListeAufEinsatz(const QString& condition, const QString& orderBy, int einsatzID)
 {
-  const QString listSQL = fBaseSelect + QLatin1Char(' ') + where + orderBy;
-  if (ListeOeffnen(listSQL, where) < 1) {
+  if (ListeOeffnen(fBaseSelect + QLatin1Char(' ') + condition + orderBy, condition) < 1) {
     Positionieren(0);
     return false;
   }
   Positionieren(einsatzID);
+  return true;
+}
+
+bool TEinsatzForm::FilterAusSQLWhere(const QString& where, int einsatzID, const QString& orderBy)
+{
+  if (!ListeAufEinsatz(where, orderBy, einsatzID))
+    return false;
   if (einsatzID > 0)
     fUi->PageControl->setCurrentWidget(fUi->DetailPage);
   SummenAnzeigen();
-  AddToHistory(listSQL, 0, false);
+  AddToHistory(fBaseSelect + QLatin1Char(' ') + where + orderBy, 0, false);
   return true;
 }
 
 bool TEinsatzForm::FilterAusETransferModul(int einsatzID, int filmID, int theaterID, const QDate& spielwoche)
 {
-  const QString condition = ETransferBedingung(einsatzID, filmID, theaterID, spielwoche);
-  if (ListeOeffnen(fBaseSelect + QLatin1Char(' ') + condition + QStringLiteral(" ORDER BY Titel, Theater, Haus"),
-                   condition)
-      < 1) {
-    Positionieren(0);
+  if (!ListeAufEinsatz(ETransferBedingung(einsatzID, filmID, theaterID, spielwoche), kModulSortierung, einsatzID))
     return false;
-  }
-  Positionieren(einsatzID);
   SummenAnzeigen();
   return true;
 }
 
 bool TEinsatzForm::FilterAusRechnungModul(int einsatzID)
 {
-  const QString condition = RechnungBedingung(einsatzID);
-  if (ListeOeffnen(fBaseSelect + QLatin1Char(' ') + condition + QStringLiteral(" ORDER BY Titel, Theater, Haus"),
-                   condition)
-      < 1) {
-    Positionieren(0);
+  if (!ListeAufEinsatz(RechnungBedingung(einsatzID), kModulSortierung, einsatzID))
     return false;
-  }
-  Positionieren(einsatzID);
   SummenAnzeigen();
   return true;
 }

@@ -40,7 +40,6 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QToolButton>
 
 #include <optional>
 #include <utility>
@@ -55,16 +54,6 @@ const char* const kRowVars[] = {"username",      "computername", "einsatzid",   
 const char* const kScriptProperties[] = {"EinsatzID",   "TBStatus",  "tbanzeige", "terminanzeige", "terminvon",
                                          "terminbis",   "filmid",    "verleihid", "verleihlandid", "ortid",
                                          "betreiberid", "theaterid", "hausid"};
-
-const std::pair<const char*, int> kStatusConstants[] = {{"tbsStorniert", tbsStorniert},
-                                                        {"tbsTB", tbsTB},
-                                                        {"tbsFestpreis", tbsFestpreis},
-                                                        {"tbsAbrechnungFehlt", tbsAbrechnungFehlt},
-                                                        {"tbsAbgerechnet", tbsAbgerechnet},
-                                                        {"tbsOffenerPosten", tbsOffenerPosten},
-                                                        {"tbsBezahlt", tbsBezahlt},
-                                                        {"tbsUeberbezahlt", tbsUeberbezahlt},
-                                                        {"tbsLizenzabgerechnet", tbsLizenzabgerechnet}};
 
 // In the order of the sortings (kSortierungen of EinsatzFormFilter.cpp).
 const char* const kSortCaptions[3] = {"TB Nummer", "Titel, Ort, Theater", "Termin, Titel, Bezirk, Ort, Theater"};
@@ -127,23 +116,14 @@ TEinsatzForm::TEinsatzForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::ma
   fFilter = std::make_unique<TFormFilterManager>(this);
   // a damaged file: the store starts empty and the next save replaces it
   RunStep([this] { fFilter->Load(QStringLiteral("einsatz.xml")); });
-  for (int i = 0; i < 10; ++i) {
-    TMenuFilter* slot = fFilter->MenuFilters().Items(i);
-    slot->SetLadenMenuItem(fLadenMenu.at(size_t(i)));
-    slot->SetSpeichernMenuItem(fSpeichernMenu.at(size_t(i)));
-    fLadenMenu.at(size_t(i))->setText(slot->Caption());
-    fSpeichernMenu.at(size_t(i))->setText(slot->Caption());
-  }
+  fFilter->BindSlotActions(fLadenMenu, fSpeichernMenu);
   fToolBar = std::make_unique<TnoxMainToolBarBinding>(
       QStringLiteral("EinsatzToolBar"),
       QList<QList<QAction*>>{{fHistoryPreviousAction, fHistoryNextAction},
                              {fSucheAction, fFilterAction},
                              {fAktionen->NeuaufnahmeAction, fAktionen->ProlongationAction, fAktionen->BearbeitenAction,
                               fAktionen->StornierenAction}});
-  if (QToolButton* back = fToolBar->Button(fHistoryPreviousAction))
-    back->setArrowType(Qt::LeftArrow);
-  if (QToolButton* forward = fToolBar->Button(fHistoryNextAction))
-    forward->setArrowType(Qt::RightArrow);
+  fToolBar->ShowHistoryArrows(fHistoryPreviousAction, fHistoryNextAction);
   InitBasisForm();
   RegisterScript();
   ScriptAction()->SetPermitted(false);
@@ -501,8 +481,8 @@ TEinsatzListenZahlen TEinsatzForm::AktuelleZahlen() const
 void TEinsatzForm::RegisterScript()
 {
   TScriptEngine& engine = PascalScripter();
-  for (const auto& [name, value] : kStatusConstants)
-    engine.AddConstant(QString::fromLatin1(name), TScriptValue(value));
+  for (const auto& [name, status] : kTBStatusNeuSkriptNamen)
+    engine.AddConstant(QString::fromLatin1(name), TScriptValue(noxCode(status)));
   for (const char* name : kScriptProperties)
     AddUserProperty(QString::fromLatin1(name));
   // the program module's scriptable actions, so that a script can run them
@@ -779,7 +759,7 @@ void TEinsatzForm::RowChanged()
       panels->SetEinsatzIDWithResync(einsatzID, 0);
     if (z && z->TerminVon.isValid() && QDateTime(z->TerminVon, QTime()) != fSpieldatum)
       fSpieldatum = QDateTime(z->TerminVon, QTime());
-    const bool storniert = z && z->TBStatusNeu == tbsStorniert;
+    const bool storniert = z && z->TBStatusNeu == noxCode(noxTBStatusNeu::Storniert);
     fUi->StornierenButton->setVisible(!storniert);
     fUi->StornoAufhebenButton->setVisible(storniert);
   } catch (const std::exception& error) {

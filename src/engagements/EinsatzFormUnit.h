@@ -197,6 +197,8 @@ protected:
   bool event(QEvent* event) override;
 
 private:
+  // Opens the list on the condition and stands on the engagement (on none when the list is empty).
+  bool ListeAufEinsatz(const QString& condition, const QString& orderBy, int einsatzID);
   void BuildMenus();
   void BuildAktionen();
   void BindSeiten();

@@ -164,9 +164,9 @@ QString DatumAnzeige(int tbStatusNeu, const QDateTime& erstellung, const QDateTi
                      const QDateTime& lizenzdatum, const QDateTime& bearbeitungsdatum)
 {
   QString text = EinsatzTagText(erstellung);
-  if (tbStatusNeu == tbsStorniert)
+  if (tbStatusNeu == noxCode(noxTBStatusNeu::Storniert))
     return text + QStringLiteral(" / ") + EinsatzTagText(stornodatum);
-  if (tbStatusNeu == tbsLizenzabgerechnet)
+  if (tbStatusNeu == noxCode(noxTBStatusNeu::Lizenzabgerechnet))
     return text + QStringLiteral(" / ") + EinsatzTagText(lizenzdatum) + QLatin1Char(' ')
            + lizenzdatum.toString(QStringLiteral("hh:mm"));
   if (bearbeitungsdatum != erstellung)
@@ -431,9 +431,9 @@ void TEinsatzListeDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
   painter->drawText(QRect(x0 + 640, line(1), 200, lineHeight), Qt::AlignVCenter, model->Text(row, etHaus));
 
   // line 3: the figures, each with its caption
-  const QColor rest = z.TBStatusNeu == tbsOffenerPosten ? QColor(Qt::red)
-                      : z.TBStatusNeu == tbsAbgerechnet ? QColor(0, 128, 0)
-                                                        : text;
+  const QColor rest = z.TBStatusNeu == noxCode(noxTBStatusNeu::OffenerPosten) ? QColor(Qt::red)
+                      : z.TBStatusNeu == noxCode(noxTBStatusNeu::Abgerechnet) ? QColor(0, 128, 0)
+                                                                              : text;
   std::vector<TZelle> zellen = {
       {QStringLiteral("%Leihmiete"), LMSatzText(z.LMSatz), 96, text},
       {QStringLiteral("Garantie"), EinsatzBetragText(z.LMGarantie), 108, text},

@@ -307,9 +307,9 @@ void TEinsatzSeiten::FillProlongiert()
   const QString bisText = bis.toDateTime() != von.toDateTime() ? QStringLiteral(" - ") + Tagesdatum(bis) : QString();
   b.insert(QStringLiteral("terminanzeigelang"), QString(Tagesdatum(von) + bisText));
   QString datum = Tagesdatum(z.value(QStringLiteral("Erstellung")));
-  if (werte.TBStatusNeu == tbsStorniert)
+  if (werte.TBStatusNeu == noxCode(noxTBStatusNeu::Storniert))
     datum += QStringLiteral(" / ") + Tagesdatum(z.value(QStringLiteral("Stornodatum")));
-  else if (werte.TBStatusNeu == tbsLizenzabgerechnet)
+  else if (werte.TBStatusNeu == noxCode(noxTBStatusNeu::Lizenzabgerechnet))
     datum += QStringLiteral(" / ") + Tagesdatum(z.value(QStringLiteral("Lizenzdatum")), true);
   else if (z.value(QStringLiteral("Bearbeitungsdatum")).toDate() != z.value(QStringLiteral("Erstellung")).toDate())
     datum += QStringLiteral(" / ") + Tagesdatum(z.value(QStringLiteral("Bearbeitungsdatum")));

@@ -50,7 +50,7 @@ QString DruckartName(noxDruckart art)
 QString TBStatusNeuText(int tbStatusNeu)
 {
   static const char* const texte[] = {"STO", "TB", "FIX", "ABR-F", "ABG", "OP", "BEZ", "ÜBZ", "LIZ"};
-  if (tbStatusNeu < tbsStorniert || tbStatusNeu > tbsLizenzabgerechnet)
+  if (tbStatusNeu < noxCode(noxTBStatusNeu::Storniert) || tbStatusNeu > noxCode(noxTBStatusNeu::Lizenzabgerechnet))
     return QStringLiteral("FEHLER!");
   return QString::fromUtf8(texte[tbStatusNeu]);
 }

@@ -3,24 +3,12 @@
 // the label of the legacy status, the caption of a print job in the engagement's document list,
 // and the colour of a film version in the lists that paint a version bar.
 
+#include "framework/util/noxCodes.h"
 #include "shell/core/TBDruckUnit.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QString>
 #include <QtGui/QColor>
-
-// The current status of an engagement (qryEinsatz.TBStatusNeu); also the script constants.
-enum TTBStatusNeu {
-  tbsStorniert = 0,
-  tbsTB = 1,
-  tbsFestpreis = 2,
-  tbsAbrechnungFehlt = 3,
-  tbsAbgerechnet = 4,
-  tbsOffenerPosten = 5,
-  tbsBezahlt = 6,
-  tbsUeberbezahlt = 7,
-  tbsLizenzabgerechnet = 8,
-};
 
 // The inputs of a row's status label, as qryEinsatz delivers them.
 struct TTBStatusWerte

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/util/noxCodes.h"
 // "Einsatzliste - Filter": prints the engagements of one play week, or of several consecutive ones,
 // through a template of the query-engine folder "Einsatzlisten" (800004). The user narrows the list
 // by company, distributor, film, version, country, district, chain, clerk, VPF company and
@@ -16,7 +17,7 @@ namespace Ui {
 class EinsatzlisteFilterFormV2;
 }
 
-inline constexpr int kEinsatzlistenOrdner = 800004;
+inline constexpr int kEinsatzlistenOrdner = noxCode(noxRADOOrdner::Einsatzlisten);
 
 // What the dialog's fields hold: the input of the WHERE text. -1 where a list shows its no-selection
 // entry; 0 for "all" in the company, distributor and film boxes.

@@ -2,9 +2,9 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "framework/filter/TFilterStream.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/TFilterStream.h"
 #include "framework/util/noxUtilFunctions.h"
 
 #include "ui_EtikettenFilterForm.h"

@@ -1,12 +1,13 @@
 #include "engagements/KDMDruckenUnitV2.h"
 
+#include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
-#include "framework/joblog/ProtokollClassUnit.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/core/SpielwocheUnit.h"
@@ -18,7 +19,7 @@
 #include <QtWidgets/QPushButton>
 
 namespace {
-constexpr int kKDMOrdner = 800009;
+constexpr int kKDMOrdner = noxCode(noxRADOOrdner::KDMListen);
 const QString kKeineKDMDaten = QStringLiteral("Es wurden keine Daten für die Auswahl gefunden.");
 
 } // namespace

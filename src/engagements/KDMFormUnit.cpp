@@ -10,6 +10,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/VirtualTableProgressForm.h"
 #include "framework/forms/noxAction.h"
+#include "framework/forms/noxActionButton.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
@@ -328,8 +329,7 @@ void TKDMForm::BuildActions()
       UpdateActions();
     });
     if (button) {
-      connect(button, &QPushButton::clicked, action, &QAction::trigger);
-      connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+      BindButtonEnabling(button, action);
     }
   };
   Ui::KDMForm& ui = *fUi;

@@ -10,17 +10,33 @@
 
 #include "ui_MassenprolongationDatenForm.h"
 
-#include <QtCore/QLocale>
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QLabel>
 
+#include <optional>
+
 namespace {
 
-QString Zahl(double value, int decimals)
+// What the fields hold: an empty field reads as 0, a text that is no German number (or does not
+// fit) as nothing.
+std::optional<TnoxBetrag> Betrag(const QLineEdit* edit)
 {
-  QLocale deutsch(QLocale::German, QLocale::Germany);
-  deutsch.setNumberOptions(QLocale::OmitGroupSeparator);
-  return deutsch.toString(value, 'f', decimals);
+  const QString text = edit->text();
+  return text.trimmed().isEmpty() ? std::optional<TnoxBetrag>(TnoxBetrag()) : TnoxBetrag::FromGermanText(text);
+}
+
+std::optional<TnoxSatz> Prozentsatz(const QLineEdit* edit)
+{
+  if (edit->text().trimmed().isEmpty())
+    return TnoxSatz();
+  const std::optional<TnoxDezimal> prozent = DeutscheZahl(edit->text());
+  if (!prozent)
+    return std::nullopt;
+  try {
+    return TnoxSatz::FromDezimal(prozent->Shifted(-2));
+  } catch (const ENoxError&) {
+    return std::nullopt;
+  }
 }
 
 } // namespace
@@ -72,8 +88,8 @@ void TMassenprolongationDatenForm::showEvent(QShowEvent* event)
   const TnoxSatz satz =
       GetFilmLeihmietsatz(row.value(QStringLiteral("FilmID")).toInt(), row.value(QStringLiteral("TBWoche")).toInt() + 1,
                           TnoxSatz::FromVariant(row.value(QStringLiteral("Leihmiete"))));
-  fUi->LeihmieteEdit->setText(Zahl(satz.ToDouble() * 100, 1));
-  fUi->GarantieEdit->setText(Zahl(0, 2));
+  fUi->LeihmieteEdit->setText(ZahlText(satz.ToDezimal().Shifted(2), QStringLiteral("0.0")));
+  fUi->GarantieEdit->setText(TnoxBetrag().EditText());
   RunStep([&] { ListenLaden(); });
 }
 
@@ -143,8 +159,15 @@ void TMassenprolongationDatenForm::HausVerlassen()
 // Only the values are taken; the window plans the row with them.
 bool TMassenprolongationDatenForm::Post()
 {
-  Leihmiete = TnoxSatz::FromDouble(TextToFloat(fUi->LeihmieteEdit->text()) / 100.0);
-  Garantie = TnoxBetrag::FromDouble(TextToFloat(fUi->GarantieEdit->text()));
+  const std::optional<TnoxSatz> leihmiete = Prozentsatz(fUi->LeihmieteEdit);
+  const std::optional<TnoxBetrag> garantie = Betrag(fUi->GarantieEdit);
+  if (!leihmiete || !garantie) {
+    noxFormServices().ShowMessage(
+        QStringLiteral("Leihmiete und Garantie müssen Zahlen sein (z. B. 47,5 und 1.250,00)."));
+    return false;
+  }
+  Leihmiete = *leihmiete;
+  Garantie = *garantie;
   TheaterID = fUi->TheaterIDComboBox->ItemKey();
   Theater = fUi->TheaterIDComboBox->currentText();
   HausID = fUi->HausIDComboBox->ItemKey();

@@ -6,6 +6,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxAction.h"
+#include "framework/forms/noxActionButton.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "shell/PostItListUnit.h"
@@ -54,11 +55,6 @@ QLocale Deutsch()
 QString ProzentText(const TnoxSatz& satz)
 {
   return Deutsch().toString(double(satz.Millionths()) / 10000.0, 'f', 1);
-}
-
-QString BetragText(const TnoxBetrag& betrag)
-{
-  return betrag.ToDezimal().ToLocaleText(Deutsch());
 }
 
 QString Feld(const QSqlRecord& zeile, const char* name)
@@ -154,7 +150,7 @@ public:
     zelle(1, 430, 120, Feld(z, "Haus"));
     zelle(1, 555, 100, ProzentText(TnoxSatz::FromVariant(z.value(QStringLiteral("LMSatz")))) + QStringLiteral(" %"));
     zelle(1, 660, 120,
-          BetragText(TnoxBetrag::FromVariant(z.value(QStringLiteral("LMGarantie")))) + QStringLiteral(" €"));
+          TnoxBetrag::FromVariant(z.value(QStringLiteral("LMGarantie"))).EditText() + QStringLiteral(" €"));
     const bool geplant =
         e.ProlongationStatus == engagements::psVorgesehen || e.ProlongationStatus == engagements::psProlongiert;
     zelle(2, 0, 200, geplant ? QStringLiteral("Neu: ") + ZeitraumText(e.TerminVonNeu, e.TerminBisNeu) : QString());
@@ -162,7 +158,7 @@ public:
     zelle(2, 430, 120, e.HausNeu);
     if (e.ProlongationStatus != engagements::psOffen) {
       zelle(2, 555, 100, ProzentText(e.LeihmieteNeu) + QStringLiteral(" %"));
-      zelle(2, 660, 120, BetragText(e.GarantieNeu) + QStringLiteral(" €"));
+      zelle(2, 660, 120, e.GarantieNeu.EditText() + QStringLiteral(" €"));
     }
     zelle(2, 785, 150, e.VorstellungsartNeu);
     zelle(3, 0, 200, engagements::MassenprolongationNotizText(e.Notiz));
@@ -266,9 +262,7 @@ TMassenprolongationForm::~TMassenprolongationForm() = default;
 // The button keeps its own caption ("Prolongation sperren") and follows the action's state.
 void TMassenprolongationForm::BindButton(QPushButton* button, TnoxAction* action)
 {
-  connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
-  connect(button, &QPushButton::clicked, action, &QAction::trigger);
-  button->setEnabled(action->isEnabled());
+  BindButtonEnabling(button, action);
 }
 
 void TMassenprolongationForm::SetListSQL(const QString& where, const QString& orderBy)

@@ -7,6 +7,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
 
 #include "ui_ReklamelisteFilterDialog.h"
@@ -62,8 +63,9 @@ bool TReklamelisteFilterDialog::ReportButtonClick()
   const bool gelistet = RunStep([&] {
     ExecSQLCommand(QStringLiteral("DROP TABLE IF EXISTS tmp_Reklameliste"));
     ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_Reklameliste AS SELECT * FROM qryReklameliste ") + SQLWhere());
-    vorlage = ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800026 "
-                                     "AND RADOQueryName LIKE 'Reklameliste' ORDER BY RADOQueryID LIMIT 1"));
+    vorlage = ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ? "
+                                     "AND RADOQueryName LIKE 'Reklameliste' ORDER BY RADOQueryID LIMIT 1"),
+                      {noxCode(noxRADOOrdner::Listen)});
   });
   if (!gelistet)
     return false;

@@ -12,6 +12,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
 #include "shell/PostItListUnit.h"
 #include "shell/TBNrSelectionFrameUnit.h"
 #include "shell/TBSuchenUnit.h"
@@ -291,7 +292,7 @@ bool TReklameversandForm::Suchen(const TTBNrEingabe& eingabe)
 
 void TReklameversandForm::DruckenActionExecute()
 {
-  ModulDrucken(800017, ListQuerySQLWhere,
+  ModulDrucken(noxCode(noxRADOOrdner::Reklameversand), ListQuerySQLWhere,
                ActiveItem > 0 ? QStringLiteral(" WHERE ReklameversandID = ") + QString::number(ActiveItem) : QString(),
                this);
 }

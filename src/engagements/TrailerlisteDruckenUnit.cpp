@@ -6,6 +6,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
 
 #include "ui_TrailerlisteFilterDialog.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kListenOrdner = 800026;
+constexpr int kListenOrdner = noxCode(noxRADOOrdner::Listen);
 const QString kTrailerKeineAuswahl = QStringLiteral("<keine Auswahl>");
 
 void Vorbereiten(TnoxComboBox* combo, const QString& sql)

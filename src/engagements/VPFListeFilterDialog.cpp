@@ -8,6 +8,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int kVPFOrdner = 800006;
+constexpr int kVPFOrdner = noxCode(noxRADOOrdner::VPFExport);
 // A row lacking both numbers counts twice; the list ends with the row that reaches this.
 constexpr int kMaxFunde = 20;
 

@@ -2,6 +2,7 @@
 
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
@@ -11,7 +12,7 @@
 #include "framework/forms/noxMessageDialogUnit.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
-#include "framework/joblog/ProtokollClassUnit.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/ShellFunctionsUnit.h"
@@ -217,7 +218,8 @@ void TVersandlisteFilterDialogV4::Vorbereiten()
 
   fUi->FormularComboBox->clear();
   FDefaultFormularID = 0;
-  for (const TRADOVorlage& vorlage : RADOVorlagen(versand ? 800001 : 800002)) {
+  for (const TRADOVorlage& vorlage :
+       RADOVorlagen(versand ? noxCode(noxRADOOrdner::Versandlisten) : noxCode(noxRADOOrdner::Ruecklauflisten))) {
     fUi->FormularComboBox->addItem(vorlage.Name, vorlage.ID);
     const QString klein = vorlage.Name.toLower();
     if (klein == QLatin1String("versandliste") || klein == QStringLiteral("rücklaufliste")

@@ -3,7 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
-#include "shell/LizenzSperreUnit.h"
+#include "shell/core/LizenzSperreUnit.h"
 
 #include <QtSql/QSqlQuery>
 
@@ -152,6 +152,6 @@ void LizenzabrechnungRueckgaengig(int filmID, const TLetzteLizenzabrechnung& lau
   ExecSQLCommand(QStringLiteral("DELETE FROM Lizenzabrechnung WHERE EinsatzID IN (%1)").arg(einsaetze), parameter);
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Lizenzdatum = NULL WHERE EinsatzID IN (%1)").arg(einsaetze),
                  parameter);
-  neuBerechnen(filmID, RueckgaengigNotiz, lauf.Lizenzdatum);
+  neuBerechnen(*noxGlobals, filmID, RueckgaengigNotiz, lauf.Lizenzdatum);
   transaction.Commit();
 }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class TnoxGlobals;
+
 // ---- similar titles ------------------------------------------------------------------------------
 
 // The edit distance of `a` and `b` (insert, delete and replace each cost 1) when it is at most
@@ -48,9 +50,10 @@ struct TLetzteLizenzabrechnung
 // The film's last licence run, none when no engagement of the film carries a licence date.
 std::optional<TLetzteLizenzabrechnung> LetzteLizenzabrechnung(int filmID);
 
-// Re-runs the film's licence runs from the time stamp on with the note, inside the caller's
-// transaction; raises on failure.
-using TLizenzabrechnungenNeuBerechnen = std::function<void(int filmID, const QString& notiz, const QDateTime& abDatum)>;
+// Re-runs the film's licence runs from the time stamp on with the note, on the session of the
+// caller's transaction; raises on failure.
+using TLizenzabrechnungenNeuBerechnen =
+    std::function<void(TnoxGlobals& session, int filmID, const QString& notiz, const QDateTime& abDatum)>;
 
 // The note the recalculation after an undo gives its runs.
 inline const QString RueckgaengigNotiz = QStringLiteral("Rückgängig gemacht");

@@ -12,6 +12,7 @@
 #include "framework/display/noxMainToolBarBinding.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
+#include "framework/forms/noxActionButton.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
@@ -39,7 +40,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTableWidget>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 
 namespace {
@@ -193,11 +193,8 @@ void TFilmForm::BuildActions()
   LizBearbeitenAction->setObjectName(QStringLiteral("LizBearbeitenAction"));
   LizAusfuehrenAction = new TnoxAction(QStringLiteral("Ausführen"), this);
   LizAusfuehrenAction->setObjectName(QStringLiteral("LizAusfuehrenAction"));
-  connect(fSonstigesUi->LizBearbeitenButton, &QPushButton::clicked, LizBearbeitenAction, &QAction::trigger);
-  connect(fSonstigesUi->LizAusfuehrenButton, &QPushButton::clicked, LizAusfuehrenAction, &QAction::trigger);
-  for (auto [action, button] : {std::pair{LizBearbeitenAction, fSonstigesUi->LizBearbeitenButton},
-                                std::pair{LizAusfuehrenAction, fSonstigesUi->LizAusfuehrenButton}})
-    connect(action, &QAction::changed, button, [action, button] { button->setEnabled(action->isEnabled()); });
+  BindButtonEnabling(fSonstigesUi->LizBearbeitenButton, LizBearbeitenAction);
+  BindButtonEnabling(fSonstigesUi->LizAusfuehrenButton, LizAusfuehrenAction);
 
   connect(NeuaufnahmeAction, &QAction::triggered, this, [this] { NeuaufnahmeActionExecute(); });
   connect(BearbeitenAction, &QAction::triggered, this, [this] { BearbeitenActionExecute(); });
@@ -277,10 +274,7 @@ void TFilmForm::BindMainToolBar()
                                                             {FilterAuswahlAction, AuswahlAufhebenAction},
                                                             {NeuaufnahmeAction, BearbeitenAction, LoeschenAction},
                                                             {LizAusfuehrenAction, LizBearbeitenAction}});
-  if (QToolButton* back = fToolBar->Button(HistoryPreviousAction))
-    back->setArrowType(Qt::LeftArrow);
-  if (QToolButton* forward = fToolBar->Button(HistoryNextAction))
-    forward->setArrowType(Qt::RightArrow);
+  fToolBar->ShowHistoryArrows(HistoryPreviousAction, HistoryNextAction);
 }
 
 void TFilmForm::BindPopupTiles()

@@ -9,6 +9,7 @@
 // The program module's action "Filme" opens it.
 
 #include "framework/display/noxDisplayForm.h"
+#include "framework/util/noxCodes.h"
 
 #include <memory>
 
@@ -25,7 +26,7 @@ class TnoxDBLabel;
 class TnoxMainToolBarBinding;
 
 // The report folder of the film lists.
-constexpr int FilmReportFolderID = 800018;
+constexpr int FilmReportFolderID = noxCode(noxRADOOrdner::Filme);
 
 class TFilmForm : public TnoxDisplayForm
 {

@@ -9,6 +9,7 @@
 // copied. The program module's action "Kontakt" opens it.
 
 #include "framework/display/noxDisplayForm.h"
+#include "framework/util/noxCodes.h"
 
 #include <memory>
 
@@ -20,7 +21,7 @@ class QTableWidget;
 class TKontaktFrame;
 
 // The report folder of the contact lists.
-constexpr int KontaktReportFolderID = 800039;
+constexpr int KontaktReportFolderID = noxCode(noxRADOOrdner::Kontakte);
 
 // The statement that reads the distinct mail addresses, trimmed, of the contacts that the list's
 // condition lets through; the condition is bracketed before the own test is added to it.

@@ -13,6 +13,8 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxBetrag.h"
+#include "framework/util/noxCodes.h"
 #include "masterdata/KonzernFilterUnit.h"
 #include "masterdata/StammdatenServices.h"
 #include "shell/KontaktFunktionTempTableUnit.h"
@@ -36,12 +38,8 @@
 namespace {
 
 const char* const kTable[] = {"Konzern", "Betreiber", "Theater", "Haus"};
-const int kReportFolder[] = {800020, 800021, 800022};
-
-QString Money(double value)
-{
-  return QLocale(QLocale::German).toString(value, 'f', 2);
-}
+const int kReportFolder[] = {noxCode(noxRADOOrdner::Konzerne), noxCode(noxRADOOrdner::Betreiber),
+                             noxCode(noxRADOOrdner::Theater)};
 
 } // namespace
 
@@ -451,24 +449,25 @@ void TKonzernForm::FillKonto()
   if (fUi->BetreiberDetailPageControl->currentWidget() != fUi->BetreiberKontoTabSheet)
     return;
   view->clear();
-  double saldo = 0;
+  // summed in cents: a double sum loses cents once an account holds large amounts beside small ones
+  TnoxBetrag saldo;
   RunStep([&] {
     QSqlQuery query = noxGlobals->Run(
         QStringLiteral("SELECT * from qryKontostand Where BetreiberID = ? order by Datum"), {ActiveBetreiber()});
     while (query.next()) {
-      const double betrag = query.value(QStringLiteral("Restbetrag")).toDouble();
+      const TnoxBetrag betrag = TnoxBetrag::FromVariant(query.value(QStringLiteral("Restbetrag")));
       const int art = query.value(QStringLiteral("Art")).toInt();
       const int status = query.value(QStringLiteral("OPStatus")).toInt();
       auto* item = new QTreeWidgetItem(
           view, {query.value(QStringLiteral("Anzeige")).toString(),
                  query.value(QStringLiteral("Datum")).toDate().toString(QStringLiteral("dd.MM.yyyy")),
-                 query.value(QStringLiteral("OPStatus")).toString(), Money(betrag),
+                 query.value(QStringLiteral("OPStatus")).toString(), betrag.ListText(),
                  query.value(QStringLiteral("Notiz")).toString()});
       item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
       QColor color;
       if (art == 1)
         color = QColor(223, 255, 223);
-      else if (art == 0 && betrag >= 0)
+      else if (art == 0 && betrag >= TnoxBetrag())
         color = QColor(0, 255, 0);
       else if (art == 0)
         color = status == 30    ? QColor(255, 223, 223)
@@ -482,7 +481,7 @@ void TKonzernForm::FillKonto()
       saldo += betrag;
     }
   });
-  fUi->SaldoLabel->setText(QStringLiteral("Saldo: ") + Money(saldo));
+  fUi->SaldoLabel->setText(QStringLiteral("Saldo: ") + saldo.ListText());
 }
 
 bool TKonzernForm::EinsatzAnzahlGeaendert(bool top)
@@ -521,7 +520,7 @@ void TKonzernForm::FillEinsaetze(bool top)
     while (query.next()) {
       auto* item =
           new QTreeWidgetItem(view, {query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
-                                     query.value(4).toString(), Money(query.value(5).toDouble())});
+                                     query.value(4).toString(), TnoxBetrag::FromVariant(query.value(5)).ListText()});
       item->setData(0, Qt::UserRole, query.value(0).toInt());
       item->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
     }

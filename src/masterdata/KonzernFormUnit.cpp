@@ -44,7 +44,6 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -339,10 +338,7 @@ void TKonzernForm::BindMainToolBar()
       QStringLiteral("KonzernToolBar"), QList<QList<QAction*>>{{HistoryPreviousAction, HistoryNextAction},
                                                                {FilterAuswahlAction, AuswahlAufhebenAction},
                                                                {NeuaufnahmeAction, BearbeitenAction, LoeschenAction}});
-  if (QToolButton* back = fToolBar->Button(HistoryPreviousAction))
-    back->setArrowType(Qt::LeftArrow);
-  if (QToolButton* forward = fToolBar->Button(HistoryNextAction))
-    forward->setArrowType(Qt::RightArrow);
+  fToolBar->ShowHistoryArrows(HistoryPreviousAction, HistoryNextAction);
 }
 
 // ---- accessors -----------------------------------------------------------------------------
@@ -463,17 +459,7 @@ void TKonzernForm::FillLevelList(int level)
   list->clear();
   RunStep([&] {
     QSqlQuery query = RunListQuery(fState.ListSQL(level, virtualQuery), virtualQuery);
-    int top = 0;
-    while (query.next()) {
-      // the level's statement comes from the form's state: read by name
-      const int id = query.value(QStringLiteral("ID")).toInt();
-      auto* item = new QListWidgetItem(query.value(QStringLiteral("Bezeichnung")).toString());
-      item->setData(Qt::UserRole, id);
-      if (id == 0)
-        list->insertItem(top++, item);
-      else
-        list->addItem(item);
-    }
+    AddListRows(list, query);
   });
   if (list->count() == 0)
     list->addItem(TKonzernFormState::EmptyListText(level));

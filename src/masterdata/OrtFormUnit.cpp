@@ -26,7 +26,6 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
 
 #include <algorithm>
@@ -90,10 +89,7 @@ void TOrtForm::BindMainToolBar()
       QStringLiteral("OrtToolBar"), QList<QList<QAction*>>{{HistoryPreviousAction, HistoryNextAction},
                                                            {FilterAuswahlAction, AuswahlAufhebenAction},
                                                            {NeuaufnahmeAction, BearbeitenAction, LoeschenAction}});
-  if (QToolButton* back = fToolBar->Button(HistoryPreviousAction))
-    back->setArrowType(Qt::LeftArrow);
-  if (QToolButton* forward = fToolBar->Button(HistoryNextAction))
-    forward->setArrowType(Qt::RightArrow);
+  fToolBar->ShowHistoryArrows(HistoryPreviousAction, HistoryNextAction);
 }
 
 void TOrtForm::BuildMenus()

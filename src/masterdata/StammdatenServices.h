@@ -12,6 +12,7 @@
 #include <memory>
 
 class QWidget;
+class TnoxGlobals;
 
 // What the licensor dialog uses of the licence-settlement object of one engagement: the names a
 // settlement script may use and a compile of the script the object was created with.
@@ -71,8 +72,9 @@ struct TStammdatenServices
   // The recalculation dialog of the film's earlier licence runs, modal.
   std::function<void(int filmID, QWidget* parent)> LizenzabrechnungNeuBerechnen;
   // Re-runs, in ascending order of licence date, every licence run of the film from `abDatum` on
-  // with the note, inside the caller's transaction; raises on failure.
-  std::function<void(int filmID, const QString& notiz, const QDateTime& abDatum)> LizenzabrechnungenNeuBerechnen;
+  // with the note, on the session of the caller's transaction; raises on failure.
+  std::function<void(TnoxGlobals& session, int filmID, const QString& notiz, const QDateTime& abDatum)>
+      LizenzabrechnungenNeuBerechnen;
   // The list of all versions the program offers, modal.
   std::function<void(QWidget* parent)> FassungenDialog;
   // The operator browser's label export: its operator filter (" WHERE ..." over qryBetreiber, empty

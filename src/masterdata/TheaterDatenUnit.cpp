@@ -531,12 +531,8 @@ void TTheaterDatenForm::HausNeuMehrereButtonClick()
   if (dialog.exec() != QDialog::Accepted)
     return;
   int anzahl = 0;
-  try {
-    anzahl = dialog.Anzahl();
-  } catch (const ENoxError& error) {
-    ShowMessage(error.Message());
+  if (!RunStep([&] { anzahl = dialog.Anzahl(); }))
     return;
-  }
   if (!noxFormServices().AskYesNo(QStringLiteral("Es werden %1 neue Häuser eingefügt").arg(anzahl),
                                   QStringLiteral("Achtung")))
     return;

@@ -492,12 +492,8 @@ void TVerleihDatenForm::TestmailButtonClick()
     return;
   }
   message.To = {address};
-  try {
-    client.Send(message);
+  if (RunStep([&] { client.Send(message); }))
     ShowMessage(QStringLiteral("Ein E-Mail wurde an %1 geschickt").arg(address));
-  } catch (const ESmtpError& error) {
-    noxFormServices().ShowDatabaseError(QString(), ENoxError(error.Message()));
-  }
   fUi->MailLogMemo->setPlainText(MaskMailLog(fUi->MailLogMemo->toPlainText(), password));
   fUi->PageControl->setTabVisible(fUi->PageControl->indexOf(fUi->MailtestLogTab), true);
   client.Disconnect();

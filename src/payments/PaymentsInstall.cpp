@@ -1,11 +1,11 @@
 #include "payments/PaymentsInstall.h"
 
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/forms/noxReportServices.h"
 #include "framework/script/noxScriptServices.h"
 #include "framework/script/noxScripterClass.h"
 #include "masterdata/StammdatenServices.h"
 #include "payments/accounting/AbrechnungenBuHFormUnit.h"
-#include "payments/accounting/AbrechnungenBuHTempTable.h"
 #include "payments/accounting/BelegartDatenUnit.h"
 #include "payments/accounting/FibuExportBuHFormUnit.h"
 #include "payments/accounting/FibuFilterFormUnit.h"
@@ -15,6 +15,8 @@
 #include "payments/collection/LastschriftDruckenUnit.h"
 #include "payments/collection/MahnungFilterDialogV3Unit.h"
 #include "payments/collection/VerrechnungDatenUnit.h"
+#include "payments/engine/AbrechnungenBuHTempTable.h"
+#include "payments/engine/MahnungLaufUnit.h"
 #include "payments/module/ZahlungFilterFormUnit.h"
 #include "payments/module/ZahlungseingangDisplayUnit.h"
 #include "payments/module/ZahlungseingangFilterFormUnit.h"
@@ -25,10 +27,21 @@
 
 namespace {
 
+// The query engine's dunning steps as the documents install them; a run stops before it builds
+// anything while either is missing.
+const TnoxReportServices& MahnungBerichtsdienste()
+{
+  const TnoxReportServices& services = noxReportServices();
+  if (!services.CreateMahnungTempTable || !services.ExecuteMahnung)
+    throw ENoxError(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+  return services;
+}
+
 // The dunning run: the program module's "Mahnungen" and the account statement of the chain window
 // and of the receipt module (for their operator).
 void RegisterMahnung(TProgramRegistry& registry)
 {
+  InstallMahnungDienste();
   registry.RegisterDialog(
       QStringLiteral("MahnungDruckenAction"), [](QWidget* parent) { MahnungFilterDialogZeigen(0, parent); }, true);
   StammdatenServices().MahnungFilterDialog = MahnungFilterDialogZeigen;
@@ -122,6 +135,19 @@ void InstallPayments(TProgramRegistry& registry)
   RegisterBuchhaltungslisten(registry);
   RegisterZahlungseingangModul(registry);
   RegisterFibuModul(registry);
+}
+
+void InstallMahnungDienste()
+{
+  TMahnungDienste& dienste = MahnungDienste();
+  dienste.TabelleErstellen = [](TnoxGlobals& session, const QString& where, const QDate& zahlungenBis,
+                                bool nurGuthaben) {
+    MahnungBerichtsdienste().CreateMahnungTempTable(session, where, zahlungenBis, nurGuthaben);
+  };
+  dienste.BriefeErstellen = [](TnoxGlobals& session, int radoQueryID, const QString& outfile, const QString& where,
+                               int firmaID, int verleihID, bool downloadTemplate) {
+    MahnungBerichtsdienste().ExecuteMahnung(session, radoQueryID, outfile, where, firmaID, verleihID, downloadTemplate);
+  };
 }
 
 void FibuAufEinsatz(TProgramRegistry& registry, int einsatzID)

@@ -11,6 +11,10 @@ class TProgramRegistry;
 
 void InstallPayments(TProgramRegistry& registry);
 
+// The dunning run's steps (MahnungDienste) through the query engine's services of the documents
+// area, read at each call; InstallPayments calls it, tests that run the dunning run call it too.
+void InstallMahnungDienste();
+
 // The journal window, shown and filtered to the engagement's lines.
 void FibuAufEinsatz(TProgramRegistry& registry, int einsatzID);
 // Shows the payments of the engagement in the receipt module's window (already shown).

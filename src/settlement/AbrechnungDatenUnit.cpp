@@ -12,8 +12,9 @@
 #include "framework/filter/TDatumFrameV2.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
-#include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/script/noxScripterClass.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "platform/script/TScriptEngine.h"
@@ -44,24 +45,9 @@ namespace {
 // as the new item.
 constexpr int kKundeRZAutomatik = kKundeMainfilm;
 
-const QString kRechnungsnummernReport = QStringLiteral("{915DEA2E-18D2-4BB5-81CF-4EFC7287A58C}");
-
 int Kunde()
 {
   return noxGlobals->noxKundennummer();
-}
-
-// What an edit holds as an amount; 0 when it holds no number.
-TnoxBetrag Betrag(const QLineEdit* edit)
-{
-  const std::optional<TnoxDezimal> wert = DeutscheZahl(edit->text());
-  if (!wert)
-    return {};
-  try {
-    return TnoxBetrag::FromDezimal(*wert);
-  } catch (const ENoxError&) {
-    return {};
-  }
 }
 
 // What a percent edit holds as a fraction; 0 when it holds no number.
@@ -87,20 +73,6 @@ int Ganzzahl(const QLineEdit* edit)
   for (int i = 0; i < wert->Stellen; ++i)
     ganz /= 10;
   return ganz > std::numeric_limits<int>::max() || ganz < std::numeric_limits<int>::min() ? 0 : int(ganz);
-}
-
-// An amount as an edit takes it back: two decimals, no group separators.
-QString EditText(const TnoxBetrag& betrag)
-{
-  QLocale locale(QLocale::German, QLocale::Germany);
-  locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-  return betrag.ToDezimal().ToLocaleText(locale);
-}
-
-// An amount as the labels show it ("#,##0.00").
-QString Anzeige(const TnoxBetrag& betrag)
-{
-  return ZahlText(betrag.ToDezimal(), QStringLiteral("0.00"));
 }
 
 bool IstZahl(const QLineEdit* edit)
@@ -204,7 +176,7 @@ void TAbrechnungDatenFormV2::VerbindeEingabe(TnoxEdit* edit, TnoxBetrag TAbrechn
   connect(edit, &QLineEdit::textChanged, this, [this, edit, feld] {
     if (ControlsIgnoreChange)
       return;
-    fEingabe.*feld = Betrag(edit);
+    fEingabe.*feld = TnoxBetrag::FromGermanText(edit->text()).value_or(TnoxBetrag());
     Berechnen();
   });
 }
@@ -321,17 +293,13 @@ void TAbrechnungDatenFormV2::SetUserVar(const QString& name, const TScriptValue&
 
 bool TAbrechnungDatenFormV2::SkriptEreignis(const QString& routine)
 {
-  fSkriptFFAProzent = FFAProzent.ToDouble();
-  fSkriptMindestkartenpreis = Mindestkartenpreis.ToDouble();
+  fSkriptFFAProzent = ScriptDezimal(FFAProzent.ToDezimal());
+  fSkriptMindestkartenpreis = ScriptDezimal(Mindestkartenpreis.ToDezimal());
   const bool ok = ExecuteScriptRoutine(routine);
-  try {
-    if (fSkriptFFAProzent != FFAProzent.ToDouble())
-      FFAProzent = TnoxSatz::FromDouble(fSkriptFFAProzent);
-    if (fSkriptMindestkartenpreis != Mindestkartenpreis.ToDouble())
-      Mindestkartenpreis = TnoxBetrag::FromDouble(fSkriptMindestkartenpreis);
-  } catch (const ENoxError& error) {
-    noxFormServices().ShowMessage(error.Message());
-  }
+  RunStep([this] {
+    FFAProzent = TnoxSatz::FromDezimal(NoxDezimal(fSkriptFFAProzent));
+    Mindestkartenpreis = TnoxBetrag::FromDezimal(NoxDezimal(fSkriptMindestkartenpreis));
+  });
   return ok;
 }
 
@@ -372,24 +340,56 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
   ControlsIgnoreChange = true;
   fAblehnung.clear();
   fHinweis.clear();
-  // 2
-  fRZAutomatik = false;
   const bool kunde7 = Kunde() == kKundeRheinfilm;
+  KundenansichtEinstellen(kunde7);
+  EinsatzLaden();
+  AuswahllistenFuellen();
+  BuchungsstandZeigen();
+  SkriptEreignis(QStringLiteral("onInit"));
+  SteuersaetzeVorbelegen();
+  ErsteBerechnungZeigen();
+  TitelSetzen();
+  TheaterAbrechnungHervorheben();
+  SkriptEreignis(QStringLiteral("onShow"));
+  Berechnen();
+  if (kunde7)
+    Kunde7Vorbelegen();
+  fUi->BesucherEdit->setFocus();
+  const bool extern_ = ExterneBuchungZeigen();
+  NachZustandSperren(extern_);
+  DatumBreiteFesthalten();
+  adjustSize();
+  fStandBeimOeffnen = Stand();
+  ControlsIgnoreChange = false;
+  InitFocusControl();
+}
+
+// Customer 7 enters net amounts and keeps no settlement note; its RZ is computed.
+void TAbrechnungDatenFormV2::KundenansichtEinstellen(bool kunde7)
+{
+  fRZAutomatik = false;
   fUi->NettoCheckBox->setChecked(kunde7);
   fRZAutomatik = kunde7;
   fUi->AbrechnungNotizLabel->setVisible(!kunde7);
   fUi->AbrechnungNotizEdit->setVisible(!kunde7);
-  // 3
+}
+
+// The engagement's row, whether it has a booking yet, and the values the dialog keeps of it.
+void TAbrechnungDatenFormV2::EinsatzLaden()
+{
   OpenEinsatz(ID());
   fNeu = ExecSQL(QStringLiteral("SELECT COUNT(BuchungID) AS Result FROM qryBuchung WHERE EinsatzID = ?"), {ID()}) == 0;
-  // 4
   if (Kunde() == kKundeRZAutomatik)
     fRZAutomatik = true;
   fEingabe = TAbrechnungEingabe();
   fEingabe.VerleihlandID = Feld("VerleihlandID").toInt();
   fVerleihID = Feld("VerleihID").toInt();
   fTerminVon = Feld("TerminVon").toDate();
-  // 5: the screens of the cinema, the settlement errors, the item kinds
+}
+
+// The screens of the cinema, the settlement errors, the item kinds and the cinema's own statement.
+void TAbrechnungDatenFormV2::AuswahllistenFuellen()
+{
   const int theaterID = Feld("TheaterID").toInt();
   fUi->HausIDComboBox->SetListSQL(
       QStringLiteral(" SELECT HausID AS ID, Haus || ' (' || CAST(COALESCE(Sitze,0) AS VARCHAR(4)) || ' Pl.)' AS "
@@ -404,7 +404,10 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
   fAbrechnungFehlerID = Feld("AbrechnungFehlerID").toInt();
   fUi->AbrechnungFehlerIDComboBox->SetItemKey(fAbrechnungFehlerID);
   fUi->NeueVerrechnungartIDComboBox->SetVirtualTable(noxGlobals->VTVerrechnungart);
-  const QString ausgenommen = Kunde() == kKundeRZAutomatik ? QStringLiteral("3,10") : QStringLiteral("3,10,15");
+  const QString ausgenommen =
+      Kunde() == kKundeRZAutomatik
+          ? noxCodeListe({noxVerrechnungart::Verzugszins, noxVerrechnungart::Ausbuchung})
+          : noxCodeListe({noxVerrechnungart::Verzugszins, noxVerrechnungart::Ausbuchung, noxVerrechnungart::Skonto});
   fUi->NeueVerrechnungartIDComboBox->SetListSQL(
       noxGlobals->VTVerrechnungart
           ? QStringLiteral(" SELECT VerrechnungartID AS ID, VerrechnungArt AS Bezeichnung FROM VirtualVerrechnungArt "
@@ -418,13 +421,16 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
   fTheaterAbrechnung->Laden(ID());
   fTheaterAbrechnung->setVisible(fTheaterAbrechnung->HatAbrechnung());
   fUi->TheaterAbrechnungContainer->setVisible(fTheaterAbrechnung->HatAbrechnung());
-  // 6
+}
+
+// "nicht gebucht" or whether the film rent is journalled, the country's panel and the document date.
+void TAbrechnungDatenFormV2::BuchungsstandZeigen()
+{
   fUi->FibuLabel->setText(QStringLiteral("nicht gebucht"));
   fUi->FibuLabel->setStyleSheet(QStringLiteral("color: green"));
   fUi->DatumFrame->SetBelegdatumGesperrt(false);
   fFilmmieteGebucht = false;
   LandPanelZeigen();
-  // 7
   const QDate belegdatum = Feld("Belegdatum").toDate();
   fUi->DatumFrame->Init(fNeu ? bmNeuaufnahme : bmBearbeitung, belegdatum, palette().color(QPalette::Window), false);
   if (!belegdatum.isValid()) {
@@ -434,40 +440,50 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
     fUi->DatumFrame->SetBelegdatum(belegdatum);
     fMerkBelegdatum = belegdatum;
     fFilmmieteGebucht =
-        ExecSQL(QStringLiteral("SELECT Count(EinsatzID) Result FROM Fibu WHERE GruppeID = 1 AND EinsatzID = ?"), {ID()})
+        ExecSQL(QStringLiteral("SELECT Count(EinsatzID) Result FROM Fibu WHERE GruppeID = ? AND EinsatzID = ?"),
+                {noxCode(noxFibuGruppe::Filmmiete), ID()})
         > 0;
   }
-  // 8
-  SkriptEreignis(QStringLiteral("onInit"));
-  // 9
+}
+
+// The VAT rates of the film rent and of a new item, and the item kind a new item starts with.
+void TAbrechnungDatenFormV2::SteuersaetzeVorbelegen()
+{
   FuelleMwStBoxen();
   fUi->LMMwStIDComboBox->SetItemKey(Feld("LMMwStID").toInt());
   fUi->MwStIDComboBox->SetItemKey(Feld("LMMwStID").toInt());
-  fUi->NeueVerrechnungartIDComboBox->SetItemKey(5);
+  fUi->NeueVerrechnungartIDComboBox->SetItemKey(noxCode(noxVerrechnungart::RZ));
   fUi->TheaterVerleihRadioGroup->SetItemIndex(0);
-  // 10, 11
+}
+
+// The engagement's values into the inputs, computed once, with the figures no input shows.
+void TAbrechnungDatenFormV2::ErsteBerechnungZeigen()
+{
   WerteUebernehmen();
-  // 12
   Berechnen();
-  fUi->TheaterabgabenAnzeige->setText(EditText(fEingabe.Theaterabgaben));
-  fUi->XNettoEdit->setText(EditText(fErgebnis.TheaterNetto));
-  // 13
+  fUi->TheaterabgabenAnzeige->setText(fEingabe.Theaterabgaben.EditText());
+  fUi->XNettoEdit->setText(fErgebnis.TheaterNetto.EditText());
+}
+
+void TAbrechnungDatenFormV2::TitelSetzen()
+{
   fTBAnzeige = Feld("TBAnzeige").toString();
   TitelLabel()->setText(QStringLiteral("Abrechnungsdaten: ") + fTBAnzeige);
   setWindowTitle(QStringLiteral("Abrechnung ")
                  + (fNeu ? QStringLiteral("neu eingeben ") : QStringLiteral("bearbeiten ")));
-  // 14
-  TheaterAbrechnungHervorheben();
-  SkriptEreignis(QStringLiteral("onShow"));
-  Berechnen();
-  // 15
-  if (kunde7) {
-    Kunde7Anordnen();
-    if (Feld("Abgerechnet").toInt() == 0)
-      fUi->DatumFrame->SetBelegdatum(Feld("TerminBis").toDate());
-  }
-  fUi->BesucherEdit->setFocus();
-  // 16
+}
+
+// Customer 7's layout; an engagement not yet settled takes its last play day as the document date.
+void TAbrechnungDatenFormV2::Kunde7Vorbelegen()
+{
+  Kunde7Anordnen();
+  if (Feld("Abgerechnet").toInt() == 0)
+    fUi->DatumFrame->SetBelegdatum(Feld("TerminBis").toDate());
+}
+
+// An engagement exported to an external accounting shows so and keeps its document date.
+bool TAbrechnungDatenFormV2::ExterneBuchungZeigen()
+{
   const bool extern_ = Feld("Fibuexportiert").toInt() != 0;
   fFibuExtern = extern_;
   if (extern_) {
@@ -475,15 +491,17 @@ void TAbrechnungDatenFormV2::FormShowAbrechnung()
     fUi->FibuLabel->setStyleSheet(QStringLiteral("color: red"));
     fUi->DatumFrame->SetBelegdatumGesperrt(true);
   }
-  // 17
+  return extern_;
+}
+
+// The invoice state and what it and an external booking leave open to change.
+void TAbrechnungDatenFormV2::NachZustandSperren(bool extern_)
+{
   RechnungZustandZeigen();
   SperrenNachZustand();
-  fTheaterAbrechnung->SetUebernahmeSperren(Feld("Abgerechnet").toInt() != 0, extern_, fReStatus == 2 || fReStatus == 3);
-  DatumBreiteFesthalten();
-  adjustSize();
-  fStandBeimOeffnen = Stand();
-  ControlsIgnoreChange = false;
-  InitFocusControl();
+  fTheaterAbrechnung->SetUebernahmeSperren(Feld("Abgerechnet").toInt() != 0, extern_,
+                                           fReStatus == noxCode(noxReStatus::Gedruckt)
+                                               || fReStatus == noxCode(noxReStatus::StornoUngedruckt));
 }
 
 // The date frame shows a picker while the document date is open (with a pin for a new
@@ -611,24 +629,24 @@ void TAbrechnungDatenFormV2::Berechnen()
   fEingabe.FFAProzent = FFAProzent;
   fErgebnis = ::Berechnen(fEingabe);
   const TAbrechnungErgebnis& r = fErgebnis;
-  fUi->TheaterNettoWertLabel->setText(Anzeige(r.TheaterNetto));
-  fUi->FFAausNettoWertLabel->setText(fEingabe.FFAausNetto ? Anzeige(fEingabe.FFA) : QStringLiteral("-,--"));
-  fUi->BasisFilmmieteWertLabel->setText(Anzeige(r.BasisFilmmiete));
-  fUi->FilmmieteWertLabel->setText(Anzeige(r.Filmmiete));
-  fUi->NebenkostenWertLabel->setText(Anzeige(r.Nebenkosten));
-  fUi->NettoWertLabel->setText(Anzeige(r.Netto));
-  fUi->MwStWertLabel->setText(Anzeige(r.MwSt));
-  fUi->BruttoWertLabel->setText(Anzeige(r.Brutto));
-  fUi->VerrechnungWertLabel->setText(Anzeige(-r.Verrechnung));
-  fUi->RechnungsbetragWertLabel->setText(Anzeige(r.Rechnungsbetrag));
-  fUi->ZahlungWertLabel->setText(Anzeige(fEingabe.Zahlung));
-  fUi->RestbetragWertLabel->setText(Anzeige(r.Restbetrag));
-  fUi->RZBerechnetAnzeige->setText(Anzeige(r.RZBerechnet));
-  fUi->SkontoBerechnetAnzeige->setText(Anzeige(r.SkontoBerechnet));
+  fUi->TheaterNettoWertLabel->setText(r.TheaterNetto.ListText());
+  fUi->FFAausNettoWertLabel->setText(fEingabe.FFAausNetto ? fEingabe.FFA.ListText() : QStringLiteral("-,--"));
+  fUi->BasisFilmmieteWertLabel->setText(r.BasisFilmmiete.ListText());
+  fUi->FilmmieteWertLabel->setText(r.Filmmiete.ListText());
+  fUi->NebenkostenWertLabel->setText(r.Nebenkosten.ListText());
+  fUi->NettoWertLabel->setText(r.Netto.ListText());
+  fUi->MwStWertLabel->setText(r.MwSt.ListText());
+  fUi->BruttoWertLabel->setText(r.Brutto.ListText());
+  fUi->VerrechnungWertLabel->setText((-r.Verrechnung).ListText());
+  fUi->RechnungsbetragWertLabel->setText(r.Rechnungsbetrag.ListText());
+  fUi->ZahlungWertLabel->setText(fEingabe.Zahlung.ListText());
+  fUi->RestbetragWertLabel->setText(r.Restbetrag.ListText());
+  fUi->RZBerechnetAnzeige->setText(r.RZBerechnet.ListText());
+  fUi->SkontoBerechnetAnzeige->setText(r.SkontoBerechnet.ListText());
   if (fNeu && fRZAutomatik) {
     const bool vorher = ControlsIgnoreChange;
     ControlsIgnoreChange = true;
-    fUi->NeueVerrechnungEdit->setText(Anzeige(r.RZBerechnet));
+    fUi->NeueVerrechnungEdit->setText(r.RZBerechnet.ListText());
     ControlsIgnoreChange = vorher;
     NeueVerrechnungGeaendert();
   }
@@ -659,10 +677,10 @@ void TAbrechnungDatenFormV2::KasseBestaetigt()
   if (ControlsIgnoreChange)
     return;
   const int besucher = Ganzzahl(fUi->BesucherEdit);
-  const TnoxBetrag kasse = Betrag(fUi->KasseEdit);
+  const TnoxBetrag kasse = TnoxBetrag::FromGermanText(fUi->KasseEdit->text()).value_or(TnoxBetrag());
   // takings below admissions × minimum price: only a warning
   if (besucher > 0 && Mindestkartenpreis * qint64(besucher) > kasse)
-    noxFormServices().ShowMessage(QStringLiteral("Achtung! Eintrittspreis unter ") + EditText(Mindestkartenpreis));
+    noxFormServices().ShowMessage(QStringLiteral("Achtung! Eintrittspreis unter ") + Mindestkartenpreis.EditText());
   for (TnoxEdit* edit : {fUi->FFAEdit, fUi->MwStEnthaltenEdit, fUi->VgnStEdit, fUi->AKMEdit, fUi->InvestschillingEdit,
                          fUi->TheaterzuschlagEdit})
     if (!IstZahl(edit))
@@ -673,21 +691,24 @@ void TAbrechnungDatenFormV2::KasseBestaetigt()
   // hint shows.
   const TnoxBetrag mwst = MwStEnthaltenVorschlag(fEingabe.Kasse, KinoMwStSatz(fTerminVon));
   HinweiseDeutschland();
-  if (Betrag(fUi->MwStEnthaltenEdit) == TnoxBetrag())
-    fUi->MwStEnthaltenEdit->setText(EditText(mwst));
+  if (TnoxBetrag::FromGermanText(fUi->MwStEnthaltenEdit->text()).value_or(TnoxBetrag()) == TnoxBetrag())
+    fUi->MwStEnthaltenEdit->setText(mwst.EditText());
   fEingabe.FFAProzent = FFAProzent;
   const TnoxBetrag ffa = FFAVorschlag(fEingabe);
   fUi->FFAHinweisLabel->setText(ZahlText(ffa.ToDezimal(), QStringLiteral("0.00")));
-  if (Betrag(fUi->FFAEdit) == TnoxBetrag())
-    fUi->FFAEdit->setText(EditText(ffa));
+  if (TnoxBetrag::FromGermanText(fUi->FFAEdit->text()).value_or(TnoxBetrag()) == TnoxBetrag())
+    fUi->FFAEdit->setText(ffa.EditText());
 }
 
 void TAbrechnungDatenFormV2::NettoGeaendert()
 {
   if (ControlsIgnoreChange)
     return;
-  fEingabe.Theaterabgaben = IstZahl(fUi->XNettoEdit) ? fEingabe.Kasse - Betrag(fUi->XNettoEdit) : TnoxBetrag();
-  fUi->TheaterabgabenAnzeige->setText(EditText(fEingabe.Theaterabgaben));
+  fEingabe.Theaterabgaben =
+      IstZahl(fUi->XNettoEdit)
+          ? fEingabe.Kasse - TnoxBetrag::FromGermanText(fUi->XNettoEdit->text()).value_or(TnoxBetrag())
+          : TnoxBetrag();
+  fUi->TheaterabgabenAnzeige->setText(fEingabe.Theaterabgaben.EditText());
   Berechnen();
 }
 
@@ -699,8 +720,9 @@ void TAbrechnungDatenFormV2::NeueVerrechnungGeaendert()
     fEingabe.NeueVerrechnung = TnoxBetrag();
   } else {
     fEingabe.NeueVerrechnung =
-        VerrechnungBrutto(Betrag(fUi->NeueVerrechnungEdit), fUi->NettoCheckBox->isChecked(),
-                          MwStSatz(fUi->MwStIDComboBox->ItemKey()), fUi->TheaterVerleihRadioGroup->ItemIndex() == 1);
+        VerrechnungBrutto(TnoxBetrag::FromGermanText(fUi->NeueVerrechnungEdit->text()).value_or(TnoxBetrag()),
+                          fUi->NettoCheckBox->isChecked(), MwStSatz(fUi->MwStIDComboBox->ItemKey()),
+                          fUi->TheaterVerleihRadioGroup->ItemIndex() == 1);
   }
   // the RZ proposal writes the amount itself: no second run
   const bool automatik = fRZAutomatik;
@@ -764,11 +786,11 @@ void TAbrechnungDatenFormV2::RechnungZustandZeigen()
   fUi->RechnungLoeschenRadioGroup->SetItemIndex(0);
   // the invoice document as the invoice prints its number: "number/YY", or the booking number
   // while it carries no number of its own
-  const QString re = fReStatus == 0
+  const QString re = fReStatus == noxCode(noxReStatus::OhneRechnung)
                          ? QString()
                          : ExecSQLString(QStringLiteral("SELECT fnRechnungsbelegAnzeige(?)::text"), {fReTBDruckID});
-  switch (fReStatus) {
-  case 0: {
+  switch (static_cast<noxReStatus>(fReStatus)) {
+  case noxReStatus::OhneRechnung: {
     const QString sql =
         QStringLiteral("SELECT ImmerMitRechnung FROM %1 WHERE VerleihlandID = %2")
             .arg(noxGlobals->VTVerleihland ? QStringLiteral("VirtualVerleihland") : QStringLiteral("Verleihland"))
@@ -779,20 +801,20 @@ void TAbrechnungDatenFormV2::RechnungZustandZeigen()
     fUi->SchaetzButton->setEnabled(true);
     return;
   }
-  case 1:
+  case noxReStatus::Ungedruckt:
     fUi->RechnungHTMLLabel->setText(QStringLiteral("Für diesen Einsatz befindet sich eine ungedruckte Rechnung mit der "
                                                    "Rechnungsnummer <B>%1</B> in den Druckjobs")
                                         .arg(re.toHtmlEscaped()));
     fUi->RechnungLoeschenRadioGroup->show();
     break;
-  case 2:
+  case noxReStatus::Gedruckt:
     fUi->RechnungHTMLLabel->setText(
         QStringLiteral("Für diesen Einsatz wurde eine Rechnung mit der Rechnungsnummer <B>%1</B> gedruckt")
             .arg(re.toHtmlEscaped()));
     fUi->StornorechnungRadioGroup->show();
     fUi->DatumFrame->SetBelegdatumGesperrt(true);
     break;
-  case 3:
+  case noxReStatus::StornoUngedruckt:
     fUi->RechnungHTMLLabel->setText(QStringLiteral("Für diesen Einsatz befindet sich eine ungedruckte Stornorechnung "
                                                    "mit der Rechnungsnummer <B>%1</B> in den Druckjobs")
                                         .arg(re.toHtmlEscaped()));
@@ -811,7 +833,8 @@ void TAbrechnungDatenFormV2::RechnungZustandZeigen()
 void TAbrechnungDatenFormV2::SperrenNachZustand()
 {
   const bool extern_ = fFibuExtern;
-  const bool gedruckt = fReStatus == 2 || fReStatus == 3;
+  const bool gedruckt =
+      fReStatus == noxCode(noxReStatus::Gedruckt) || fReStatus == noxCode(noxReStatus::StornoUngedruckt);
   const bool festpreis = fFestpreis;
   // a flat-price engagement keeps its rate 0, a journalled film rent its VAT
   if (festpreis)
@@ -847,7 +870,7 @@ void TAbrechnungDatenFormV2::SperrenNachZustand()
     fUi->FFAausNettoCheckBox->setEnabled(false);
   }
   // a printed invoice keeps its number unless the user chose to cancel it
-  if (fReStatus == 2 && !extern_) {
+  if (fReStatus == noxCode(noxReStatus::Gedruckt) && !extern_) {
     fUi->RechnungsnummerEdit->setEnabled(StornorechnungDrucken());
     fUi->NeuButton->setEnabled(StornorechnungDrucken());
   }
@@ -857,7 +880,8 @@ void TAbrechnungDatenFormV2::NeuButtonClick()
 {
   const int nummer = GetNextRechnungsnummer(fVerleihID, fUi->DatumFrame->Belegdatum());
   fUi->RechnungsnummerEdit->setText(QString::number(nummer));
-  if (fReStatus == 0 && !fUi->RechnungRadioGroup->isHidden() && fUi->RechnungRadioGroup->ItemIndex() == 0)
+  if (fReStatus == noxCode(noxReStatus::OhneRechnung) && !fUi->RechnungRadioGroup->isHidden()
+      && fUi->RechnungRadioGroup->ItemIndex() == 0)
     fUi->RechnungRadioGroup->SetItemIndex(1);
 }
 
@@ -900,7 +924,7 @@ void TAbrechnungDatenFormV2::SchaetzButtonClick()
     fUi->BesucherEdit->setText(QString::number(query.value(0).toInt()));
     // the takings keep their cents and bring the proposals a typed amount brings: without the VAT
     // contained and the levy the preselected invoice would charge rent on the gross takings
-    fUi->KasseEdit->setText(EditText(TnoxBetrag::FromVariant(query.value(1))));
+    fUi->KasseEdit->setText(TnoxBetrag::FromVariant(query.value(1)).EditText());
     KasseBestaetigt();
     fUi->RechnungRadioGroup->SetItemIndex(1);
   });
@@ -908,31 +932,7 @@ void TAbrechnungDatenFormV2::SchaetzButtonClick()
 
 void TAbrechnungDatenFormV2::RechnungslisteButtonClick()
 {
-  RunStep([this] {
-    const int id = ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE GRIMGUID = ? ORDER BY RADOQueryID "
-                                          "LIMIT 1"),
-                           {kRechnungsnummernReport});
-    if (id <= 0) {
-      noxFormServices().ShowMessage(
-          QStringLiteral("Der Report zur Überprüfung der Rechnungsnummern wurde nicht gefunden\n")
-          + QStringLiteral("Bitte wenden Sie sich an ") + SupportMailAddress());
-      return;
-    }
-    if (!noxReportServices().ExecRADO) {
-      noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
-      return;
-    }
-    TRADOAuftrag auftrag;
-    auftrag.RADOQueryID = id;
-    auftrag.FilterDialog = true;
-    auftrag.DownloadTemplateFiles = true;
-    auftrag.Open = true;
-    try {
-      noxReportServices().ExecRADO(auftrag);
-    } catch (const EReportRunEnded&) {
-      // the user has seen why
-    }
-  });
+  RechnungsnummernReportOeffnen();
 }
 
 // ---- OK and the save -----------------------------------------------------------------------------
@@ -1028,65 +1028,101 @@ TAbrechnungSpeicherWerte TAbrechnungDatenFormV2::SpeicherWerte()
 
 bool TAbrechnungDatenFormV2::FragenVorDemSpeichern()
 {
-  TnoxFormServices& dialoge = noxFormServices();
-  // 1
-  if (ExecSQL(QStringLiteral("SELECT count(LastschriftDruckdatum) Result FROM qryEinsatz WHERE EinsatzID = ?"), {ID()})
-          > 0
-      && !dialoge.AskYesNo(QStringLiteral("Für diesen Einsatz wurde bereits eine Lastschrift erzeugt. Wollen Sie die "
-                                          "Änderungen wirklich übernehmen?"),
-                           QStringLiteral("ACHTUNG!!!")))
+  if (!LastschriftAenderungBestaetigt() || !SkriptEreignis(QStringLiteral("onOK")) || !FilmmieteAenderbar()
+      || !LeereAbrechnungBestaetigt() || !RechnungsnummerNullBestaetigt())
     return false;
-  // 2
-  if (!SkriptEreignis(QStringLiteral("onOK")))
-    return false;
-  // 3
-  if (Feld("Fibuexportiert").toInt() != 0 && fErgebnis.Filmmiete != FeldBetrag("Filmmiete")) {
-    dialoge.ShowMessage(
-        QStringLiteral("Die Abrechnungsdaten für diesen Einsatz wurden in eine externe Fibu übertragen. "
-                       "Eine Änderung der Filmmiete ist nicht mehr möglich."));
-    return false;
-  }
-  // 4
-  if (Ganzzahl(fUi->BesucherEdit) == 0 && fEingabe.Kasse == TnoxBetrag()
-      && !dialoge.AskYesNo(QStringLiteral("Kasse und Besucher gleich 0\nAbrechnung trotzdem speichern?"),
-                           QStringLiteral("Abrechnung speichern")))
-    return false;
-  // 5
+  RechnungZurNummerAnbieten();
+  return RechnungsfreigabeBestaetigt() && RZSteuersatzBestaetigt();
+}
+
+// A direct debit already made for the engagement: the user confirms the change.
+bool TAbrechnungDatenFormV2::LastschriftAenderungBestaetigt()
+{
+  return ExecSQL(QStringLiteral("SELECT count(LastschriftDruckdatum) Result FROM qryEinsatz WHERE EinsatzID = ?"),
+                 {ID()})
+             == 0
+         || noxFormServices().AskYesNo(
+             QStringLiteral("Für diesen Einsatz wurde bereits eine Lastschrift erzeugt. Wollen Sie die "
+                            "Änderungen wirklich übernehmen?"),
+             QStringLiteral("ACHTUNG!!!"));
+}
+
+// The film rent of a settlement exported to an external accounting stays as it is.
+bool TAbrechnungDatenFormV2::FilmmieteAenderbar()
+{
+  if (Feld("Fibuexportiert").toInt() == 0 || fErgebnis.Filmmiete == FeldBetrag("Filmmiete"))
+    return true;
+  noxFormServices().ShowMessage(QStringLiteral("Die Abrechnungsdaten für diesen Einsatz wurden in eine externe Fibu "
+                                               "übertragen. Eine Änderung der Filmmiete ist nicht mehr möglich."));
+  return false;
+}
+
+bool TAbrechnungDatenFormV2::LeereAbrechnungBestaetigt()
+{
+  return Ganzzahl(fUi->BesucherEdit) != 0 || fEingabe.Kasse != TnoxBetrag()
+         || noxFormServices().AskYesNo(QStringLiteral("Kasse und Besucher gleich 0\nAbrechnung trotzdem speichern?"),
+                                       QStringLiteral("Abrechnung speichern"));
+}
+
+// An invoice document without a number takes the booking number instead, if the user agrees.
+bool TAbrechnungDatenFormV2::RechnungsnummerNullBestaetigt()
+{
   const bool rechnung = RechnungDrucken() || SchaetzrechnungDrucken() || StornorechnungDrucken();
-  if (rechnung && Ganzzahl(fUi->RechnungsnummerEdit) == 0
-      && !dialoge.AskYesNo(
-          QStringLiteral("Rechnung mit Rechnungsnummer 0 erzeugen? Dann wird automatisch die TB-Nr für "
-                         "die Rechnung verwendet."),
-          QStringLiteral("Rechnung erzeugen")))
-    return false;
-  // 6
-  if (fReStatus == 0 && !fUi->RechnungRadioGroup->isHidden() && fUi->RechnungRadioGroup->ItemIndex() == 0
-      && Ganzzahl(fUi->RechnungsnummerEdit) > 0
-      && dialoge.AskYesNo(
+  return !rechnung || Ganzzahl(fUi->RechnungsnummerEdit) != 0
+         || noxFormServices().AskYesNo(
+             QStringLiteral("Rechnung mit Rechnungsnummer 0 erzeugen? Dann wird automatisch die TB-Nr für "
+                            "die Rechnung verwendet."),
+             QStringLiteral("Rechnung erzeugen"));
+}
+
+// A number typed for an engagement without invoice while "no invoice" is chosen: offers the invoice.
+void TAbrechnungDatenFormV2::RechnungZurNummerAnbieten()
+{
+  if (fReStatus == noxCode(noxReStatus::OhneRechnung) && !fUi->RechnungRadioGroup->isHidden()
+      && fUi->RechnungRadioGroup->ItemIndex() == 0 && Ganzzahl(fUi->RechnungsnummerEdit) > 0
+      && noxFormServices().AskYesNo(
           QStringLiteral("Sie haben eine Rechnungsnummer eingegeben.\nSoll eine Rechnung erzeugt werden?"),
           QStringLiteral("Rechnung erzeugen")))
     fUi->RechnungRadioGroup->SetItemIndex(1);
-  // 7
-  if (RechnungBearbeitungFreigeben()
-      && !dialoge.AskYesNo(
+}
+
+// Releasing a printed invoice for editing: only on the user's yes, else the choice is taken back.
+bool TAbrechnungDatenFormV2::RechnungsfreigabeBestaetigt()
+{
+  if (!RechnungBearbeitungFreigeben()
+      || noxFormServices().AskYesNo(
           QStringLiteral(
               "Diese Rechnung ist bereits ausgedruckt. Eine Bearbeitung ist laut den Richtlinien der GoBD nur "
               "zulässig, wenn Sie die Rechnung noch im Zugriff haben, diese also noch nicht zugestellt ist "
               "oder sich in der Zustellung befindet. Ist das jedoch der Fall, dann müssen Sie diese Rechnung "
               "stornieren und eine neue Rechnung erstellen, um sich korrekt zu verhalten. \r\n\r\nWollen Sie "
               "diese Rechnung dennoch zur Bearbeitung freigeben?"),
-          QStringLiteral("Rechnung bearbeiten"))) {
-    fUi->StornorechnungRadioGroup->SetItemIndex(0);
-    return false;
-  }
-  // 8
-  if (fEingabe.NeueVerrechnung != TnoxBetrag() && fUi->NeueVerrechnungartIDComboBox->ItemKey() == 5
-      && MwStSatz(fUi->MwStIDComboBox->ItemKey()) != MwStSatz(fUi->LMMwStIDComboBox->ItemKey())
-      && !dialoge.AskYesNo(QStringLiteral("Unterschiedlicher MwSt.-Satz bei Filmmiete und RZ.\nAbrechnung trotzdem "
-                                          "speichern?"),
-                           QStringLiteral("Abrechnung speichern")))
-    return false;
-  return true;
+          QStringLiteral("Rechnung bearbeiten")))
+    return true;
+  fUi->StornorechnungRadioGroup->SetItemIndex(0);
+  return false;
+}
+
+// A new RZ item at another VAT rate than the film rent: the user confirms.
+bool TAbrechnungDatenFormV2::RZSteuersatzBestaetigt()
+{
+  return fEingabe.NeueVerrechnung == TnoxBetrag()
+         || fUi->NeueVerrechnungartIDComboBox->ItemKey() != noxCode(noxVerrechnungart::RZ)
+         || MwStSatz(fUi->MwStIDComboBox->ItemKey()) == MwStSatz(fUi->LMMwStIDComboBox->ItemKey())
+         || noxFormServices().AskYesNo(
+             QStringLiteral("Unterschiedlicher MwSt.-Satz bei Filmmiete und RZ.\nAbrechnung trotzdem speichern?"),
+             QStringLiteral("Abrechnung speichern"));
+}
+
+// An unchanged settlement whose document date alone may have moved is saved only on the user's yes.
+bool TAbrechnungDatenFormV2::NurBelegdatumSpeichernBestaetigt()
+{
+  const bool rechnungsaktion = RechnungDrucken() || SchaetzrechnungDrucken() || StornorechnungDrucken()
+                               || RechnungLoeschen() || RechnungBearbeitungFreigeben();
+  return fNeu || rechnungsaktion || Stand() != fStandBeimOeffnen || fUi->DatumFrame->Belegdatum() != fMerkBelegdatum
+         || noxFormServices().AskYesNo(QStringLiteral("Es wurde nur das Buchungsdatum geändert.\r\nWollen Sie diesen "
+                                                      "Datensatz wirklich mit dem neuen Buchungsdatum abspeichern?"),
+                                       QStringLiteral("Achtung!"));
 }
 
 void TAbrechnungDatenFormV2::OKClick()
@@ -1095,13 +1131,7 @@ void TAbrechnungDatenFormV2::OKClick()
   fHinweis.clear();
   if (!FragenVorDemSpeichern())
     return;
-  // 9: an unchanged settlement whose document date alone may have moved
-  const bool rechnungsaktion = RechnungDrucken() || SchaetzrechnungDrucken() || StornorechnungDrucken()
-                               || RechnungLoeschen() || RechnungBearbeitungFreigeben();
-  if (!fNeu && !rechnungsaktion && Stand() == fStandBeimOeffnen && fUi->DatumFrame->Belegdatum() == fMerkBelegdatum
-      && !noxFormServices().AskYesNo(QStringLiteral("Es wurde nur das Buchungsdatum geändert.\r\nWollen Sie diesen "
-                                                    "Datensatz wirklich mit dem neuen Buchungsdatum abspeichern?"),
-                                     QStringLiteral("Achtung!"))) {
+  if (!NurBelegdatumSpeichernBestaetigt()) {
     reject();
     return;
   }
@@ -1185,13 +1215,13 @@ void TAbrechnungDatenFormV2::TheaterAbrechnungUebernehmen(const TTheaterAbrechnu
             .arg(ZahlText(werte.MwStSatz.ToDezimal().Shifted(2), QStringLiteral("0.0#")),
                  ZahlText(fEingabe.LMMwStSatz.ToDezimal().Shifted(2), QStringLiteral("0.0#")));
   }
-  fUi->KasseEdit->setText(EditText(werte.Kasse));
+  fUi->KasseEdit->setText(werte.Kasse.EditText());
   fUi->BesucherEdit->setText(QString::number(werte.Besucher));
-  fUi->SPIOEdit->setText(EditText(werte.SPIO));
-  fUi->FFAEdit->setText(EditText(werte.FFA));
-  fUi->ReklameEdit->setText(EditText(werte.Reklame));
+  fUi->SPIOEdit->setText(werte.SPIO.EditText());
+  fUi->FFAEdit->setText(werte.FFA.EditText());
+  fUi->ReklameEdit->setText(werte.Reklame.EditText());
   fUi->FreikartenEdit->setText(QString::number(werte.Freikarten));
-  fUi->MwStEnthaltenEdit->setText(EditText(werte.MwStEnthalten));
+  fUi->MwStEnthaltenEdit->setText(werte.MwStEnthalten.EditText());
   // the RZ item carries the film rent's VAT key, so its gross is made with the rate that key has
   fEingabe.RZ = werte.MwStID ? werte.RZ : VerrechnungBrutto(werte.RZNetto, true, fEingabe.LMMwStSatz, false);
   fEingabe.RZ2 = werte.RZ2;
@@ -1229,7 +1259,7 @@ void TAbrechnungDatenFormV2::MultiAbrechnungButtonClick()
           QStringLiteral("Für diesen Einsatz wurden  bereits Abzüge/Zuschläge erfasst. Der Wert "
                          "für RZ wird nicht verarbeitet und muss ggf. manuell erfasst werden."));
     } else if (rz && !rz->IsNegative() && rz->Wert != 0) {
-      fUi->NeueVerrechnungartIDComboBox->SetItemKey(5);
+      fUi->NeueVerrechnungartIDComboBox->SetItemKey(noxCode(noxVerrechnungart::RZ));
       fUi->NettoCheckBox->setChecked(true);
       fUi->NeueVerrechnungEdit->setText(grid.RZString());
     }

@@ -11,8 +11,8 @@
 // binds the engagement's row, so that a change another workstation saved meanwhile refuses the
 // save; the amounts are exact (cents, rates in millionths) from the edits to the save.
 
-#include "settlement/AbrechnungBerechnenUnit.h"
-#include "settlement/AbrechnungSpeichernUnit.h"
+#include "settlement/engine/AbrechnungBerechnenUnit.h"
+#include "settlement/engine/AbrechnungSpeichernUnit.h"
 #include "shell/ZRDatenBasisForm.h"
 
 #include <QtCore/QDate>
@@ -96,6 +96,16 @@ private:
   void Verbinden();
   void VerbindeEingabe(TnoxEdit* edit, TnoxBetrag TAbrechnungEingabe::*feld);
   void FormShowAbrechnung();
+  void KundenansichtEinstellen(bool kunde7);
+  void EinsatzLaden();
+  void AuswahllistenFuellen();
+  void BuchungsstandZeigen();
+  void SteuersaetzeVorbelegen();
+  void ErsteBerechnungZeigen();
+  void TitelSetzen();
+  void Kunde7Vorbelegen();
+  bool ExterneBuchungZeigen();
+  void NachZustandSperren(bool extern_);
   void FuelleMwStBoxen();
   void DatumBreiteFesthalten();
   void LandPanelZeigen();
@@ -112,7 +122,16 @@ private:
   TnoxBetrag FeldBetrag(const char* name) const;
   // The engagement's inputs as shown now, to see whether anything changed before saving.
   QStringList Stand() const;
+  // The questions and refusals before a save, in this order; false when the save must not go on.
   bool FragenVorDemSpeichern();
+  bool LastschriftAenderungBestaetigt();
+  bool FilmmieteAenderbar();
+  bool LeereAbrechnungBestaetigt();
+  bool RechnungsnummerNullBestaetigt();
+  void RechnungZurNummerAnbieten();
+  bool RechnungsfreigabeBestaetigt();
+  bool RZSteuersatzBestaetigt();
+  bool NurBelegdatumSpeichernBestaetigt();
 
   void TheaterAbrechnungHervorheben();
   // Runs a script event with the two defaults as the script's variables.
@@ -121,8 +140,8 @@ private:
   std::unique_ptr<Ui::AbrechnungDatenPanel> fUi;
   TTheaterAbrechnungBox* fTheaterAbrechnung = nullptr;
   std::unique_ptr<TMultiAbrechnungForm> fMultiAbrechnung;
-  double fSkriptFFAProzent = 0.03;
-  double fSkriptMindestkartenpreis = 2.5;
+  TScriptDecimal fSkriptFFAProzent{3, 2};
+  TScriptDecimal fSkriptMindestkartenpreis{25, 1};
   TAbrechnungEingabe fEingabe;
   TAbrechnungErgebnis fErgebnis;
   QHash<int, TnoxSatz> fMwStSaetze;

@@ -18,14 +18,13 @@ namespace {
 
 const QColor kAusserhalb(224, 224, 224);
 
-// "12" -> 12 and "1.234,50" -> 123450 cents; false for an empty or unreadable text.
+// "12" -> 12 and "1.234,50" -> 123450 cents; false for an empty text, 0 for an unreadable one.
 bool Zahl(const QString& text, qint64& wert, bool cents)
 {
   const QString t = text.trimmed();
   if (t.isEmpty())
     return false;
-  const double v = TextToFloat(t, cents ? 2 : 0);
-  wert = std::llround(cents ? v * 100.0 : v);
+  wert = cents ? TnoxBetrag::FromGermanText(t).value_or(TnoxBetrag()).Cents() : std::llround(TextToFloat(t, 0));
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "framework/display/noxMainToolBarBinding.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
+#include "framework/forms/noxActionButton.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxRunStep.h"
@@ -41,7 +42,6 @@
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableWidget>
-#include <QtWidgets/QToolButton>
 
 #include <algorithm>
 #include <tuple>
@@ -82,11 +82,6 @@ QString Anzahl(const QVariant& v)
   return ZahlText(TnoxDezimal::FromVariant(v), QStringLiteral("0"));
 }
 
-QString Betrag(const QVariant& v)
-{
-  return ZahlText(TnoxDezimal::FromVariant(v), QStringLiteral("0.00"));
-}
-
 QString Schluessel(const char* spalte, int key)
 {
   return QStringLiteral(" AND ") + QLatin1String(spalte) + QStringLiteral(" = ") + QString::number(key);
@@ -117,7 +112,7 @@ QString BoxofficeTagText(const QSqlRecord& zeile, int tag, bool kasse)
   const QString flag = zeile.value(QStringLiteral("Fehler") + kuerzel).toString().trimmed();
   if (wert.isNull())
     return flag;
-  return (kasse ? Betrag(wert) : Anzahl(wert)) + flag;
+  return (kasse ? TnoxBetrag::FromVariant(wert).ListText() : Anzahl(wert)) + flag;
 }
 
 QString BoxofficeMarkerText(const QSqlRecord& zeile)
@@ -247,7 +242,7 @@ void TBoxofficeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->drawText(QRect(r.left() + 310, oben, 90, halbe), Qt::AlignRight | Qt::AlignVCenter,
                     mitZahlen ? Anzahl(z.value(QStringLiteral("SummeBesucher"))) : QString());
   painter->drawText(QRect(r.left() + 310, unten, 90, halbe), Qt::AlignRight | Qt::AlignVCenter,
-                    mitZahlen ? Betrag(z.value(QStringLiteral("SummeKasse"))) : QString());
+                    mitZahlen ? TnoxBetrag::FromVariant(z.value(QStringLiteral("SummeKasse"))).ListText() : QString());
   // the marker of a prolonged or closed row
   painter->setFont(option.font);
   if (const QString marker = BoxofficeMarkerText(z); !marker.isEmpty()) {
@@ -328,19 +323,10 @@ TBoxofficeForm::TBoxofficeForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std
   fFilter = std::make_unique<TFormFilterManager>(this);
   // a damaged file: the store starts empty and the next save replaces it
   RunStep([this] { fFilter->Load(QStringLiteral("boxoffice.xml")); });
-  for (int i = 0; i < 10; ++i) {
-    TMenuFilter* slot = fFilter->MenuFilters().Items(i);
-    slot->SetLadenMenuItem(fLadenMenu.at(size_t(i)));
-    slot->SetSpeichernMenuItem(fSpeichernMenu.at(size_t(i)));
-    fLadenMenu.at(size_t(i))->setText(slot->Caption());
-    fSpeichernMenu.at(size_t(i))->setText(slot->Caption());
-  }
+  fFilter->BindSlotActions(fLadenMenu, fSpeichernMenu);
   fToolBar = std::make_unique<TnoxMainToolBarBinding>(
       QStringLiteral("BoxofficeToolBar"), QList<QList<QAction*>>{{HistoryPreviousAction, HistoryNextAction}});
-  if (QToolButton* back = fToolBar->Button(HistoryPreviousAction))
-    back->setArrowType(Qt::LeftArrow);
-  if (QToolButton* forward = fToolBar->Button(HistoryNextAction))
-    forward->setArrowType(Qt::RightArrow);
+  fToolBar->ShowHistoryArrows(HistoryPreviousAction, HistoryNextAction);
   SpaltenAnordnen();
   InitBasisForm();
   UpdateActions();
@@ -364,8 +350,7 @@ void TBoxofficeForm::BuildActions()
     });
     if (button) {
       button->setToolTip(action->toolTip());
-      connect(button, &QPushButton::clicked, action, &QAction::trigger);
-      connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+      BindButtonEnabling(button, action);
     }
   };
   Ui::BoxofficeForm& ui = *fUi;
@@ -604,12 +589,13 @@ void TBoxofficeForm::WochenergebnisseAnzeigen()
     const bool ok = FeldZahl(r, "BoxofficeStatus") >= 1;
     const int row = grid->rowCount();
     grid->insertRow(row);
-    const QString texte[6] = {Wert(r, QStringLiteral("TBWoche")),
-                              ok ? QStringLiteral("ok") : QString(),
-                              ok ? Anzahl(r.value(QStringLiteral("SummeBesucherDoSo"))) : QString(),
-                              ok ? Betrag(r.value(QStringLiteral("SummeKasseDoSo"))) : QString(),
-                              ok ? Anzahl(r.value(QStringLiteral("SummeBesucher"))) : QString(),
-                              ok ? Betrag(r.value(QStringLiteral("SummeKasse"))) : QString()};
+    const QString texte[6] = {
+        Wert(r, QStringLiteral("TBWoche")),
+        ok ? QStringLiteral("ok") : QString(),
+        ok ? Anzahl(r.value(QStringLiteral("SummeBesucherDoSo"))) : QString(),
+        ok ? TnoxBetrag::FromVariant(r.value(QStringLiteral("SummeKasseDoSo"))).ListText() : QString(),
+        ok ? Anzahl(r.value(QStringLiteral("SummeBesucher"))) : QString(),
+        ok ? TnoxBetrag::FromVariant(r.value(QStringLiteral("SummeKasse"))).ListText() : QString()};
     for (int spalte = 0; spalte < 6; ++spalte) {
       auto* item = new QTableWidgetItem(texte[spalte]);
       item->setTextAlignment(spalte == 0 ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter);
@@ -618,7 +604,7 @@ void TBoxofficeForm::WochenergebnisseAnzeigen()
     if (FeldZahl(r, "EinsatzID") == einsatzID)
       aktuell = row;
     fUi->BesucherGesamtLabel->setText(Anzahl(r.value(QStringLiteral("BesucherGesamtSumme"))));
-    fUi->KasseGesamtLabel->setText(Betrag(r.value(QStringLiteral("KasseGesamtSumme"))));
+    fUi->KasseGesamtLabel->setText(TnoxBetrag::FromVariant(r.value(QStringLiteral("KasseGesamtSumme"))).ListText());
   }
   if (aktuell >= 0)
     grid->selectRow(aktuell);
@@ -661,7 +647,7 @@ void TBoxofficeForm::SummenAnzeigen()
   const qint64 anzahl = werte.size() > 2 ? werte.at(2).toLongLong() : 0;
   const qint64 erfasst = werte.size() > 3 ? werte.at(3).toLongLong() : 0;
   fUi->SummeBesucherLabel->setText(werte.size() > 0 ? Anzahl(werte.at(0)) : QString());
-  fUi->SummeKasseLabel->setText(werte.size() > 1 ? Betrag(werte.at(1)) : QString());
+  fUi->SummeKasseLabel->setText(werte.size() > 1 ? TnoxBetrag::FromVariant(werte.at(1)).ListText() : QString());
   fUi->AnzahlLabel->setText(QString::number(anzahl));
   TnoxDezimal prozent;
   if (anzahl == 0)

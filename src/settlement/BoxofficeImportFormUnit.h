@@ -4,7 +4,7 @@
 // import is started: by the user from the box-office window ("Starten") and by the unattended
 // run of the program (silent mode), which reaches it through SilentModeServices().
 
-#include "settlement/BoxofficeClassUnit.h"
+#include "settlement/engine/BoxofficeClassUnit.h"
 #include "shell/SilentModeServices.h"
 
 #include <QtWidgets/QDialog>

@@ -4,8 +4,8 @@
 #include "settlement/ETransferImportFormUnit.h"
 #include "settlement/ETransferServices.h"
 #include "settlement/ETransferZuweisenDialoge.h"
-#include "settlement/ETransferZuweisungUnit.h"
 #include "settlement/TheaterabrechnungDatenFormUnit.h"
+#include "settlement/engine/ETransferZuweisungUnit.h"
 
 #include "framework/controls/TnoxValueText.h"
 #include "framework/db/noxFunctions.h"

@@ -3,11 +3,12 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/script/noxScripterClass.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/script/TScriptClass.h"
 #include "platform/script/TScriptEngine.h"
-#include "settlement/ETransferImportUnit.h"
+#include "settlement/engine/ETransferImportUnit.h"
 #include "ui_ETransferImportForm.h"
 
 #include <QtCore/QCoreApplication>
@@ -47,7 +48,7 @@ TScriptValue FeldWert(const TFeld& feld)
   case TFeldArt::Datum:
     return wert.toDate().isValid() ? TScriptValue(DateTimeToFloat(wert.toDate().startOfDay())) : TScriptValue::Null();
   case TFeldArt::Betrag:
-  case TFeldArt::Satz: return TScriptValue(TnoxDezimal::FromText(wert.toString()).ToDouble());
+  case TFeldArt::Satz: return TScriptValue(ScriptDezimal(TnoxDezimal::FromText(wert.toString())));
   }
   return TScriptValue::Null();
 }
@@ -59,7 +60,8 @@ void FeldSetzen(const TFeld& feld, const TScriptValue& value)
   case TFeldArt::Ganzzahl: feld.Zeile->Setzen(feld.Index, int(value.ToInteger())); break;
   case TFeldArt::Datum: feld.Zeile->Setzen(feld.Index, FloatToDateTime(value.ToDouble()).date()); break;
   case TFeldArt::Betrag:
-  case TFeldArt::Satz: feld.Zeile->Setzen(feld.Index, value.ToDouble()); break;
+  // the exact text: the row rounds it to cents or millionths half away from zero
+  case TFeldArt::Satz: feld.Zeile->Setzen(feld.Index, value.ToDecimal().ToText()); break;
   }
 }
 

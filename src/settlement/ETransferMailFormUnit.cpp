@@ -8,7 +8,7 @@
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "settlement/ETransferExportUnit.h"
+#include "settlement/engine/ETransferExportUnit.h"
 #include "shell/VerleihMailUnit.h"
 
 #include "ui_ETransferMailForm.h"

@@ -6,7 +6,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
-#include "settlement/ETransferZuweisungUnit.h"
+#include "settlement/engine/ETransferZuweisungUnit.h"
 
 #include "ui_ETransferZuweisenDatenForm.h"
 
@@ -25,13 +25,6 @@ QString Prozent(const QVariant& satz)
   if (satz.isNull())
     return QString();
   return TnoxValueText::FormatNumber(QStringLiteral("0.00"), TnoxDezimal::FromVariant(satz).Shifted(2));
-}
-
-QString Betrag(const QVariant& betrag)
-{
-  if (betrag.isNull())
-    return QString();
-  return TnoxValueText::FormatNumber(QStringLiteral("#,##0.00"), TnoxDezimal::FromVariant(betrag));
 }
 
 } // namespace
@@ -126,7 +119,8 @@ void TeTransferZuweisenDatenForm::Laden()
     Wert(true, QStringLiteral("Termin"))->setText(a.value(2).toString());
     Wert(true, QStringLiteral("Ort"))->setText(a.value(3).toString());
     Wert(true, QStringLiteral("LMSatz"))->setText(Prozent(a.value(4)));
-    Wert(true, QStringLiteral("Garantie"))->setText(Betrag(a.value(5)));
+    Wert(true, QStringLiteral("Garantie"))
+        ->setText(a.value(5).isNull() ? QString() : TnoxBetrag::FromVariant(a.value(5)).ListText());
     Wert(true, QStringLiteral("MwStSatz"))->setText(Prozent(a.value(6)));
     fFNO = a.value(7).toString();
   }
@@ -151,7 +145,8 @@ void TeTransferZuweisenDatenForm::EinsatzZeigen(int row)
   Wert(false, QStringLiteral("Termin"))->setText(e.Termin);
   Wert(false, QStringLiteral("Ort"))->setText(e.TheaterAnzeige);
   Wert(false, QStringLiteral("LMSatz"))->setText(Prozent(e.LMSatz));
-  Wert(false, QStringLiteral("Garantie"))->setText(Betrag(e.Garantie));
+  Wert(false, QStringLiteral("Garantie"))
+      ->setText(e.Garantie.isNull() ? QString() : TnoxBetrag::FromVariant(e.Garantie).ListText());
   Wert(false, QStringLiteral("MwStSatz"))->setText(Prozent(e.MwStSatz));
 }
 

@@ -3,7 +3,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "settlement/ETransferZuweisenDatenUnit.h"
-#include "settlement/ETransferZuweisungUnit.h"
+#include "settlement/engine/ETransferZuweisungUnit.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/util/noxCodes.h"
 // "FFA - Filter": the report to the national film board. For a month, quarter, half-year or year it
 // gathers, per film, the admissions (journal group 5) and takings (group 6) of cinemas of the
 // countries 0 and 1 in the period and up to its end, each also split into 2D and 3D versions, into
@@ -19,7 +20,7 @@ namespace Ui {
 class FFAFilterForm;
 }
 
-inline constexpr int kFFAOrdner = 800005;
+inline constexpr int kFFAOrdner = noxCode(noxRADOOrdner::FFAMeldung);
 
 // The rows a template prints: films with admissions or takings in the period.
 inline const QString kFFAWhere = QStringLiteral(" WHERE  (SummeMonat <> 0 or KasseMonat <> 0.0) ");

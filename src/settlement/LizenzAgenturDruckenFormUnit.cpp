@@ -31,7 +31,7 @@ constexpr int kKundeVorlage64 = 23;
 
 const QString kNichtVerfuegbar = QStringLiteral("Die Lizenz- und Agenturabrechnung ist noch nicht verfügbar.");
 
-const QString kVerleihlandSQL = QStringLiteral(
+const QString kAgenturVerleihlandSQL = QStringLiteral(
     "SELECT VerleihlandID AS ID, Verleihland AS Bezeichnung FROM VirtualVerleihland WHERE AnzahlOrte > 0 "
     "ORDER BY Verleihland COLLATE noxCOLLATION ");
 
@@ -149,7 +149,7 @@ void TLizDorvasseForm::showEvent(QShowEvent* event)
     fUi->VerleihFilmFrame->Initialize(true);
     TnoxComboBox* land = fUi->VerleihlandComboBox;
     land->SetVirtualTable(noxGlobals->VTVerleihland);
-    land->SetListSQL(kVerleihlandSQL);
+    land->SetListSQL(kAgenturVerleihlandSQL);
     land->FillList();
     land->SelectItem(0);
     VorlagenListeFuellen(fUi->FormularComboBox, kLizAgenturOrdner);

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/util/noxCodes.h"
 // "Lizenz-& Agenturabrechnung": the licensor's and the distributor's shares and the agency amounts
 // of the engagements whose licence was settled in a month, quarter, half-year or year, for a
 // company, distributor, film and distribution country. The query engine's licence builder puts them
@@ -16,7 +17,7 @@ namespace Ui {
 class LizenzAgenturDruckenForm;
 }
 
-inline constexpr int kLizAgenturOrdner = 800025;
+inline constexpr int kLizAgenturOrdner = noxCode(noxRADOOrdner::LizenzAgenturbericht);
 
 // Everything a print is made from.
 struct TLizAgenturAuswahl

@@ -5,7 +5,7 @@
 #include "settlement/LizenzabrechnungDruckenUnit.h"
 #include "settlement/LizenzabrechnungNeuBerechnenUnit.h"
 #include "settlement/LizenzabrechnungNeuDrucken.h"
-#include "settlement/MirandolClassesUnit.h"
+#include "settlement/engine/MirandolClassesUnit.h"
 
 namespace {
 
@@ -73,9 +73,10 @@ void InstallLizenzabrechnungDienste(TStammdatenServices& services)
     dialog.FFilmID = filmID;
     dialog.exec();
   };
-  services.LizenzabrechnungenNeuBerechnen = [](int filmID, const QString& notiz, const QDateTime& abDatum) {
+  services.LizenzabrechnungenNeuBerechnen = [](TnoxGlobals& session, int filmID, const QString& notiz,
+                                               const QDateTime& abDatum) {
     const settlement::TLizenzNeuberechnung ergebnis =
-        settlement::LizenzabrechnungenNeuBerechnen(*noxGlobals, filmID, notiz, {}, abDatum, false);
+        settlement::LizenzabrechnungenNeuBerechnen(session, filmID, notiz, {}, abDatum);
     if (!ergebnis.Fehler.isEmpty())
       throw ENoxError(ergebnis.Fehler.join(QLatin1Char('\n')));
   };

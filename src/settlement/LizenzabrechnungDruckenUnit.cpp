@@ -12,7 +12,7 @@
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/VerleihFilmFrame.h"
-#include "settlement/MirandolClassesUnit.h"
+#include "settlement/engine/MirandolClassesUnit.h"
 
 #include "ui_LizenzabrechnungFilterForm.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/util/noxCodes.h"
 // "Lizenzabrechnung": runs the licence settlement of the chosen film, or of every film of the chosen
 // distributor (or of all films) in order of short title, for the payments booked up to a day, marks
 // the engagements when asked, and prints the rows of this click through a template of the
@@ -21,7 +22,7 @@ namespace settlement {
 struct TLizenzAnzeige;
 }
 
-inline constexpr int kLizenzabrechnungOrdner = 800023;
+inline constexpr int kLizenzabrechnungOrdner = noxCode(noxRADOOrdner::Lizenzabrechnungen);
 
 // The status label and progress bar of a dialog as a run's display; the window repaints after each
 // report.

@@ -9,7 +9,7 @@
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "settlement/LizenzabrechnungDruckenUnit.h"
-#include "settlement/MirandolClassesUnit.h"
+#include "settlement/engine/MirandolClassesUnit.h"
 
 #include "ui_LizenzabrechnungNeuBerechnenForm.h"
 
@@ -84,7 +84,7 @@ void TLizenzabrechnungNeuBerechnenForm::OKButtonClick()
       [&] {
         ergebnis = settlement::LizenzabrechnungenNeuBerechnen(
             *noxGlobals, FFilmID, QStringLiteral("Neuberechnung: ") + fUi->GrundMemo->toPlainText(),
-            LizenzAnzeige(fStatus, fFortschritt), FLizenzdatumListe[i], false);
+            LizenzAnzeige(fStatus, fFortschritt), FLizenzdatumListe[i]);
         if (!ergebnis.Fehler.isEmpty())
           throw ENoxError(ergebnis.Fehler.join(QLatin1Char('\n')));
       },

@@ -184,7 +184,7 @@ void TMultiAbrechnungForm::SummenBerechnen()
   for (int row = 0; row < fuss; ++row) {
     besucher += static_cast<qint64>(std::trunc(TextToFloat(CellText(grid, row, Besucher))));
     for (int column = Kasse; column < Bemerkung; ++column)
-      betraege[column] += TnoxBetrag::FromDouble(TextToFloat(CellText(grid, row, column)));
+      betraege[column] += TnoxBetrag::FromGermanText(CellText(grid, row, column)).value_or(TnoxBetrag());
   }
   const QLocale german(QLocale::German, QLocale::Germany);
   const QSignalBlocker blocker(grid);
@@ -194,7 +194,7 @@ void TMultiAbrechnungForm::SummenBerechnen()
   fBesucherWert = besucher;
   for (int column = Kasse; column < Bemerkung; ++column) {
     fSummenWerte[column] = betraege[column];
-    grid->item(fuss, column)->setText(betraege[column].ToDezimal().ToLocaleText(german));
+    grid->item(fuss, column)->setText(betraege[column].ListText());
   }
   grid->item(fuss, Bemerkung)->setText(QString());
 }
@@ -202,11 +202,9 @@ void TMultiAbrechnungForm::SummenBerechnen()
 void TMultiAbrechnungForm::Uebernehmen()
 {
   // the sums as the settlement dialog's edits take an amount: no group separators
-  QLocale edit(QLocale::German, QLocale::Germany);
-  edit.setNumberOptions(QLocale::OmitGroupSeparator);
   fBesucherString = QString::number(fBesucherWert);
   for (int column = Kasse; column < Bemerkung; ++column)
-    fSummen[column] = fSummenWerte[column].ToDezimal().ToLocaleText(edit);
+    fSummen[column] = fSummenWerte[column].EditText();
   fJsonString = GridJson();
   accept();
 }

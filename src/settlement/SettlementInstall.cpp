@@ -9,7 +9,6 @@
 #include "settlement/BoxofficeFormUnit.h"
 #include "settlement/BoxofficeImportFormUnit.h"
 #include "settlement/BoxofficeServices.h"
-#include "settlement/ETransferExportUnit.h"
 #include "settlement/ETransferFormUnit.h"
 #include "settlement/ETransferMailFormUnit.h"
 #include "settlement/FFADruckenUnit.h"
@@ -18,6 +17,7 @@
 #include "settlement/LizenzabrechnungFilterFormUnit.h"
 #include "settlement/QuibrantAbschlussDruckenUnit.h"
 #include "settlement/RechnungFormUnit.h"
+#include "settlement/engine/ETransferExportUnit.h"
 #include "shell/ProgramRegistry.h"
 #include "shell/SilentModeServices.h"
 

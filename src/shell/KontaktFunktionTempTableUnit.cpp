@@ -13,14 +13,6 @@ QString KontaktFunktionTempTableName(noxKonzernFormDisplayMode aDisplayMode)
   }
 }
 
-QString SessionTempTableName(const QString& aTablename)
-{
-  const QString name = aTablename.trimmed();
-  if (name.startsWith(QLatin1Char('#')))
-    return QStringLiteral("tmp_") + name.mid(1);
-  return name;
-}
-
 void CreateKontaktFunktionTempTable(const TnoxGlobals& session, int aKonzernID, int aBetreiberID,
                                     noxKonzernFormDisplayMode aDisplayMode, int aTheaterID)
 {

@@ -22,9 +22,6 @@ inline const QString KontaktWoBinIchFormTable = QStringLiteral("tmp_KontaktWoBin
 // for the modes that have none.
 QString KontaktFunktionTempTableName(noxKonzernFormDisplayMode aDisplayMode);
 
-// The name of a session table as the database has it: "#X" becomes "tmp_X", other names stay.
-QString SessionTempTableName(const QString& aTablename);
-
 // One row per contact of the chain (kfdmKonzern), operator (kfdmBetreiber) or cinema (kfdmTheater):
 // KontaktID, Kontakt, Tel, Mobiltelefon, eMail, eMailCC, eMailBCC, Notiz, Fax, SortNr (its smallest
 // role number) and Funktion (its role labels joined by ", "). Pass the key of the level and -1 for

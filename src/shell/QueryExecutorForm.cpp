@@ -3,6 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxSqlMonitor.h"
+#include "framework/forms/noxActionButton.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/util/noxTypes.h"
@@ -364,8 +365,7 @@ void TQueryExecutorForm::BindHistoryButton(const QString& name, QAction* action)
     return;
   fBoundButtons.append({button, action, button->isEnabled(), button->toolTip()});
   button->setToolTip(QString());
-  connect(button, &QToolButton::clicked, action, &QAction::trigger);
-  connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+  BindButtonEnabling(button, action);
 }
 
 QPlainTextEdit* TQueryExecutorForm::Memo() const

@@ -1,10 +1,13 @@
 #include "shell/ShellFunctionsUnit.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxMessageDialogUnit.h"
+#include "framework/forms/noxReportServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/PDFViewerFormUnit.h"
 
@@ -168,6 +171,31 @@ void LizenzabrechnungWarnung()
           "Lizenzabrechnung! \r\nWenn Sie die Lizenzabrechnung für diesen Einsatz nachträglich korrigieren "
           "wollen, bitte eine E-Mail an ")
       + SupportMailAddress() + QStringLiteral(" schreiben."));
+}
+
+void RechnungsnummernReportOeffnen()
+{
+  RunStep([] {
+    const int id = ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOGuid = ? ORDER BY RADOQueryID "
+                                          "LIMIT 1"),
+                           {QStringLiteral("{915DEA2E-18D2-4BB5-81CF-4EFC7287A58C}")});
+    if (id <= 0) {
+      noxFormServices().ShowMessage(
+          QStringLiteral("Der Report zur Überprüfung der Rechnungsnummern wurde nicht gefunden\n")
+          + QStringLiteral("Bitte wenden Sie sich an ") + SupportMailAddress());
+      return;
+    }
+    if (!noxReportServices().ExecRADO) {
+      noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+      return;
+    }
+    TRADOAuftrag auftrag;
+    auftrag.RADOQueryID = id;
+    auftrag.FilterDialog = true;
+    auftrag.DownloadTemplateFiles = true;
+    auftrag.Open = true;
+    noxReportServices().ExecRADO(auftrag);
+  });
 }
 
 // ---- folders ---------------------------------------------------------------------------------

@@ -33,6 +33,9 @@ QString SupportMailAddress();
 // Tells the user that a change to a licence-settled engagement leaves its licence settlement as it
 // was, and whom to write to for a correction. Shown by every window after such a change.
 void LizenzabrechnungWarnung();
+// Runs the query-engine report that checks the invoice numbers (with its filter dialog), as the
+// settlement dialog and the bookkeeping export offer it; a missing report names the support address.
+void RechnungsnummernReportOeffnen();
 
 // ---- folders ---------------------------------------------------------------------------------
 // Empties the temp folder and creates the working folders below the user's data and temp folders.

@@ -7,6 +7,7 @@
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
+#include "framework/util/noxCodes.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/core/TBDruckUnit.h"
@@ -217,8 +218,8 @@ void SendVersandliste(const TnoxReportServices& engine, int einsatzID)
   const TFilmlager lager = ReadFilmlager(einsatzID);
   // the depot's name is matched as it stands, never as a pattern or as SQL text
   const int vorlage =
-      ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800001 AND RADOQueryName = ?"),
-              {lager.Name});
+      ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ? AND RADOQueryName = ?"),
+              {noxCode(noxRADOOrdner::Versandlisten), lager.Name});
   if (vorlage <= 0) {
     ShowMessageOrLog(QStringLiteral("Automatische Übermittlung an das Filmlager ") + lager.Name
                      + QStringLiteral(" nicht möglich.\r\nEs wurde keine RADO-Vorlage mit dem Namen ") + lager.Name
@@ -235,12 +236,8 @@ void SendVersandliste(const TnoxReportServices& engine, int einsatzID)
   auftrag.Open = true;
   auftrag.DownloadTemplateFiles = true;
   auftrag.ReportForm = noxReportForm::Versandliste;
-  try {
-    engine.ExecRADO(auftrag);
-  } catch (const std::exception& error) {
-    ShowMessageOrLog(QStringLiteral("Die Storno-Versandliste konnte nicht an das Filmlager ") + lager.Name
-                     + QStringLiteral(" übermittelt werden.\r\n") + DatabaseErrorText(error));
-  }
+  RunStep([&] { engine.ExecRADO(auftrag); }, QStringLiteral("Die Storno-Versandliste konnte nicht an das Filmlager ")
+                                                 + lager.Name + QStringLiteral(" übermittelt werden.\r\n"));
 }
 
 } // namespace

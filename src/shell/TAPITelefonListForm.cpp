@@ -1,6 +1,7 @@
 #include "shell/TAPITelefonListForm.h"
 
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/TelephonyUnit.h"
@@ -71,12 +72,8 @@ void TTAPITelefonListForm::Waehlen()
     noxFormServices().ShowMessage(QStringLiteral("Bitte wählen Sie eine Nummer aus."));
     return;
   }
-  try {
-    Telephony().MakeCall(number, fKontakt);
-  } catch (const ENoxError& error) {
-    noxFormServices().ShowMessage(error.Message());
+  if (!RunStep([&] { Telephony().MakeCall(number, fKontakt); }))
     return;
-  }
   // The hourglass tells the user that the call was handed on.
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -11,7 +11,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxAction.h"
 #include "payments/collection/LastschriftDruckenUnit.h"
-#include "payments/collection/LastschriftUnit.h"
+#include "payments/engine/LastschriftUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"

@@ -16,7 +16,7 @@
 #include "framework/script/noxScriptServices.h"
 #include "masterdata/StammdatenServices.h"
 #include "payments/accounting/FibuServices.h"
-#include "payments/collection/LastschriftUnit.h"
+#include "payments/collection/LastschriftDruckenUnit.h"
 #include "payments/module/ZahlungseingangServices.h"
 #include "payments/statements/KontoauszugServices.h"
 #include "settlement/BoxofficeServices.h"

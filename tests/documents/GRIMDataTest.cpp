@@ -6,11 +6,11 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMQueryUnit.h"
+#include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxReportServices.h"
-#include "framework/joblog/ProtokollClassUnit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/core/TBDruckUnit.h"

@@ -7,10 +7,10 @@
 #include "OutputWriterTest.h"
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/outputs/JsonDataUnit.h"
+#include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxReportServices.h"
-#include "framework/joblog/ProtokollClassUnit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "support/ExpectThrow.h"
@@ -173,6 +173,10 @@ TEST_F(TJsonDataTest, AnIllFormedTemplateOrAnUnreadableValueRaisesAndWritesNothi
       {"<template><felder><fields/></felder></template>", "Der JSON-Vorlage fehlt das Element \"fields\""},
       {"<template><fields><field name=\"Termin\" datatype=\"date\"/></fields></template>",
        "Der Wert \"bald\" des Feldes \"termin\" ist kein Datum"},
+      {"<template><fields><field name=\"Termin\" datatype=\"time\"/></fields></template>",
+       "Der Wert \"bald\" des Feldes \"termin\" ist keine Uhrzeit; die JSON-Datei wurde nicht geschrieben."},
+      {"<template><fields><field name=\"Termin\" datatype=\"datetime\"/></fields></template>",
+       "Der Wert \"bald\" des Feldes \"termin\" ist kein Zeitpunkt"},
   };
   const QString file = fDir.filePath(QStringLiteral("aus.json"));
   for (const auto& c : cases) {

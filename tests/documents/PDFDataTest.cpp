@@ -8,6 +8,7 @@
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/util/noxTypes.h"
+#include "platform/report/PdfProbe.h"
 #include "support/ExpectThrow.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
@@ -15,7 +16,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
@@ -38,11 +38,8 @@ void WritePdf(const QString& path, const QString& label, int pages)
 // The page labels of a PDF in reading order, as pdftotext finds them.
 QStringList PageLabels(const QString& path)
 {
-  QProcess process;
-  process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-  process.waitForFinished();
   QStringList labels;
-  for (const QString& page : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f'))) {
+  for (const QString& page : PdfPages(path)) {
     const QString text = page.simplified();
     if (!text.isEmpty())
       labels << text;

@@ -8,6 +8,7 @@
 #include "documents/reports/TBFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/util/noxBetrag.h"
+#include "platform/report/PdfProbe.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
@@ -17,7 +18,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 namespace {
@@ -69,11 +69,8 @@ protected:
   }
   static QStringList Pages(const QString& pdf)
   {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    process.waitForFinished();
     QStringList pages;
-    for (const QString& page : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\f')))
+    for (const QString& page : PdfPages(pdf))
       if (!page.trimmed().isEmpty())
         pages << page.simplified();
     return pages;

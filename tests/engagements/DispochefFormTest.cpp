@@ -348,6 +348,7 @@ TEST_F(TDispochefTest, BadInputIsRefusedBeforeTheQuestionAndChangesNothing)
       {"", "", "26.02.2034", "Ungültiger Starttermin! (zu weit in Vergangenheit oder Zukunft: 26.02.2034)"},
       {"", "", "31.02.2026", "Ungültiger Starttermin! (erforderliches Format: TT.MM.JJJJ)"},
       {"45", "abc", "", "Ungültige Garantie!"},
+      {"45", "99999999999999999999", "", "Ungültige Garantie!"}, // more than an amount holds
   };
   const QString vorher = Stand();
   for (const auto& fall : faelle) {

@@ -12,6 +12,7 @@
 #include "engagements/VersandlisteDruckenUnit.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "platform/report/PdfProbe.h"
 #include "shell/StornoUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
@@ -22,7 +23,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonObject>
-#include <QtCore/QProcess>
 
 namespace {
 
@@ -42,13 +42,6 @@ protected:
     TGRIMData::Instance().Steps = TGRIMSteps();
     DeleteFolderTree(GetUserDataFolder());
     TEinsatzRecordTest::TearDown();
-  }
-  static QString Text(const QString& pdf)
-  {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    process.waitForFinished(20000);
-    return QString::fromUtf8(process.readAllStandardOutput());
   }
 
   // A digital engagement in play week 1 of 2026 whose print comes from a new depot with the
@@ -99,7 +92,7 @@ protected:
     const QJsonArray anhang = mails[0][QStringLiteral("attachments")].toArray();
     ASSERT_EQ(anhang.size(), 1);
     EXPECT_TRUE(anhang[0].toObject()[QStringLiteral("filename")].toString().endsWith(QStringLiteral(".pdf")));
-    const QString text = Text(anhang[0].toObject()[QStringLiteral("path")].toString());
+    const QString text = PdfText(anhang[0].toObject()[QStringLiteral("path")].toString());
     for (const char* teil : {titel, "9001-1/2026", "Hafenkino / Saal 1", "Kurier"})
       EXPECT_TRUE(text.contains(QString::fromUtf8(teil))) << teil << "\n" << text.toStdString();
   }
@@ -125,7 +118,7 @@ TEST_F(TVersandlisteEngineTest, DeliveredDefinitionRendersTheDepotsListAndTheRun
   QFile pdf(Gezeigt.last());
   ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
   EXPECT_EQ(pdf.read(5), QByteArray("%PDF-"));
-  const QString text = Text(Gezeigt.last());
+  const QString text = PdfText(Gezeigt.last());
   for (const char* teil : {"Versandliste Lager Papier", "Spielwoche 01.01.2026", "9001-1/2026", "Hafenkino / Saal 1",
                            "Kurier", "1 Kopien"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(teil))) << teil << "\n" << text.toStdString();

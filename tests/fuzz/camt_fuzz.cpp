@@ -19,7 +19,7 @@
 //     -o camt_fuzz
 
 #include "framework/util/noxTypes.h"
-#include "payments/statements/KontoauszugUnit.h"
+#include "payments/engine/KontoauszugUnit.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -5,7 +5,7 @@
 //         -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined
 //   cmake --build build/fuzz --target mt940_fuzz && build/fuzz/tests/fuzz/mt940_fuzz -max_total_time=600
 
-#include "payments/statements/KontoauszugUnit.h"
+#include "payments/engine/KontoauszugUnit.h"
 
 #include "framework/util/noxTypes.h"
 

@@ -21,9 +21,9 @@
 #include "masterdata/StammdatenServices.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/KategorieDisplayFrameUnit.h"
-#include "shell/LizenzSperreUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/PostItUnit.h"
+#include "shell/core/LizenzSperreUnit.h"
 #include "support/HoldingSession.h"
 #include "support/ListWindowTest.h"
 #include "support/ModalDriver.h"
@@ -440,8 +440,9 @@ TEST_F(TLizenzRueckgaengigTest, UndoesTheLastRunToTheMillisecondCommitsAndThenSa
     bool InTransaktion;
   };
   QList<TAufruf> aufrufe;
-  StammdatenServices().LizenzabrechnungenNeuBerechnen = [&](int filmID, const QString& notiz, const QDateTime& ab) {
-    aufrufe.append({filmID, notiz, ab, Session().InTransaction()});
+  StammdatenServices().LizenzabrechnungenNeuBerechnen = [&](TnoxGlobals& session, int filmID, const QString& notiz,
+                                                            const QDateTime& ab) {
+    aufrufe.append({filmID, notiz, ab, session.InTransaction()});
   };
   // when the message shows, another session already sees the undo
   const std::unique_ptr<TnoxGlobals> andere = NewSession();
@@ -479,7 +480,7 @@ TEST_F(TLizenzRueckgaengigTest, UndoesTheLastRunToTheMillisecondCommitsAndThenSa
 
 TEST_F(TLizenzRueckgaengigTest, AFailingRecalculationRollsEverythingBack)
 {
-  StammdatenServices().LizenzabrechnungenNeuBerechnen = [](int, const QString&, const QDateTime&) {
+  StammdatenServices().LizenzabrechnungenNeuBerechnen = [](TnoxGlobals&, int, const QString&, const QDateTime&) {
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LizBearbeiten = 1"));
     throw ENoxError(QStringLiteral("Neuberechnung fehlgeschlagen"));
   };
@@ -498,8 +499,9 @@ TEST_F(TLizenzRueckgaengigTest, AFailingRecalculationRollsEverythingBack)
 // the lock (the two would deadlock).
 TEST_F(TLizenzRueckgaengigTest, WaitsForARunOfTheFilmBeforeTouchingItsRows)
 {
-  StammdatenServices().LizenzabrechnungenNeuBerechnen = [](int filmID, const QString&, const QDateTime&) {
-    LockLizenzlaufFilm(*noxGlobals, filmID); // as the real run does first
+  StammdatenServices().LizenzabrechnungenNeuBerechnen = [](TnoxGlobals& session, int filmID, const QString&,
+                                                           const QDateTime&) {
+    LockLizenzlaufFilm(session, filmID); // as the real run does first
   };
   THoldingSession lauf(
       fDatabase->Params(), [this](TnoxGlobals& session) { LockLizenzlaufFilm(session, Film); },
@@ -518,7 +520,7 @@ TEST_F(TLizenzRueckgaengigTest, WaitsForARunOfTheFilmBeforeTouchingItsRows)
 
 TEST_F(TLizenzRueckgaengigTest, AFilmWithoutRunsOnlySaysSo)
 {
-  StammdatenServices().LizenzabrechnungenNeuBerechnen = [](int, const QString&, const QDateTime&) {
+  StammdatenServices().LizenzabrechnungenNeuBerechnen = [](TnoxGlobals&, int, const QString&, const QDateTime&) {
     FAIL() << "keine Neuberechnung ohne Lauf";
   };
   TFilmForm& form = Open();

@@ -398,6 +398,26 @@ TEST_F(TVerleihTestmailTest, FailedLoginOrCancelSendsNothing)
   EXPECT_EQ(fServer->MessageCount(), 0);
 }
 
+TEST_F(TVerleihTestmailTest, ARefusedRecipientIsShownOnceAndTheLogStillOpens)
+{
+  fServer = std::make_unique<TTestSmtpServer>(
+      TTestSmtpServer::TOptions{TTestSmtpServer::TMode::StartTLS, QStringLiteral("dispo"), QStringLiteral("Geheim!"),
+                                QStringLiteral("niemand@example.org")});
+  ProgramSettings().setValue(QStringLiteral("Mail/CAFile"), fServer->CertFile());
+  TVerleihDatenForm form;
+  Open(form, 1, bmBearbeitung);
+  Aim(form, QStringLiteral("Geheim!"));
+  fServices.TextAnswers.push_back(QStringLiteral("niemand@example.org"));
+  form.TestmailButton()->click();
+  EXPECT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(fServices.Errors.size(), 1);
+  EXPECT_FALSE(fServices.Errors.first().isEmpty());
+  EXPECT_EQ(fServer->MessageCount(), 0);
+  // the conversation that led to the refusal is what the user reads next
+  EXPECT_TRUE(TabShown(form, "MailtestLogTab"));
+  EXPECT_TRUE(form.MailLogMemo()->toPlainText().contains(QStringLiteral("RCPT TO:<niemand@example.org>")));
+}
+
 TEST_F(TVerleihTestmailTest, ThreePagesOnScreen)
 {
   TVerleihDatenForm form;

@@ -5,7 +5,7 @@
 // Over money booked by the program's own routines: the tables, the open items for bookkeeping and
 // the accounting export show the invoice and remainder the engagement itself computes.
 
-#include "payments/accounting/AbrechnungenBuHTempTable.h"
+#include "payments/engine/AbrechnungenBuHTempTable.h"
 #include "masterdata/VerleihFilmFrame.h"
 #include "payments/accounting/FibuExportBuHFormUnit.h"
 #include "payments/accounting/OffenePostenBuHFormUnit.h"

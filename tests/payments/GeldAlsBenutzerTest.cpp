@@ -9,14 +9,16 @@
 #include "documents/reports/MahnungFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "payments/PaymentsInstall.h"
 #include "payments/accounting/BuchungszeitraumUnit.h"
-#include "payments/collection/LastschriftUnit.h"
-#include "payments/collection/MahnungLaufUnit.h"
+#include "payments/collection/LastschriftDruckenUnit.h"
+#include "payments/engine/KontoauszugUnit.h"
+#include "payments/engine/KontoauszugZEUnit.h"
+#include "payments/engine/MahnungLaufUnit.h"
 #include "payments/module/ZahlungseingangStornoUnit.h"
-#include "payments/statements/KontoauszugUnit.h"
-#include "payments/statements/KontoauszugZEUnit.h"
-#include "settlement/MirandolClassesUnit.h"
+#include "settlement/engine/MirandolClassesUnit.h"
 #include "shell/core/RechnungsnummerUnit.h"
 #include "support/GeldWelt.h"
 #include "support/TFormServicesRecorder.h"
@@ -66,8 +68,9 @@ protected:
 
     // the dunning run reaches the query engine and its letter through the report services
     InstallDocumentsServices();
+    InstallMahnungDienste();
     TGRIMData::Instance().DownloadInternalReportTemplates();
-    TGRIMData::Instance().DownloadRADOFolder(kMahnungOrdnerID);
+    TGRIMData::Instance().DownloadRADOFolder(noxCode(noxRADOOrdner::MahnungenKontoauszuege));
     InstallMahnungForm();
   }
   void TearDown() override
@@ -252,7 +255,6 @@ TEST_F(TGeldAlsBenutzer, EveryMoneyRoutineRunsForAnOrdinaryUser)
        [&] {
          settlement::TLizenzabrechnung lauf(Session(), 0, FilmID, QDateTime(Heute, QTime(23, 59)), GetServerDateTime(),
                                             QStringLiteral("Als Benutzer"), true, false);
-         lauf.FehlerAnzeigen = false;
          EXPECT_TRUE(lauf.Execute()) << lauf.Fehler().toStdString();
          EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Einsatz WHERE EinsatzID = ? AND Lizenzdatum IS NOT "
                                              "NULL"),

@@ -10,12 +10,14 @@
 #include "documents/reports/MahnungFormUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "payments/PaymentsInstall.h"
 #include "payments/accounting/BuchungszeitraumUnit.h"
-#include "payments/collection/MahnungLaufUnit.h"
-#include "payments/statements/KontoauszugUnit.h"
-#include "payments/statements/KontoauszugZEUnit.h"
-#include "settlement/MirandolClassesUnit.h"
+#include "payments/engine/KontoauszugUnit.h"
+#include "payments/engine/KontoauszugZEUnit.h"
+#include "payments/engine/MahnungLaufUnit.h"
+#include "settlement/engine/MirandolClassesUnit.h"
 #include "support/GeldWelt.h"
 #include "support/TFormServicesRecorder.h"
 
@@ -37,8 +39,9 @@ protected:
     TGeldWelt::SetUp();
     // the dunning run reaches the query engine and its letter through the report services
     InstallDocumentsServices();
+    InstallMahnungDienste();
     TGRIMData::Instance().DownloadInternalReportTemplates();
-    TGRIMData::Instance().DownloadRADOFolder(kMahnungOrdnerID);
+    TGRIMData::Instance().DownloadRADOFolder(noxCode(noxRADOOrdner::MahnungenKontoauszuege));
     InstallMahnungForm();
   }
   void TearDown() override
@@ -200,7 +203,6 @@ TEST_F(TGeldweg, EveryStepKeepsTheMoneyAgreeingEverywhere)
   // the licence settlement of the film's paid engagements, marked
   settlement::TLizenzabrechnung lauf(Session(), 0, FilmID, QDateTime(Heute, QTime(23, 59)), GetServerDateTime(),
                                      QStringLiteral("Geldweg"), true, false);
-  lauf.FehlerAnzeigen = false;
   EXPECT_TRUE(lauf.Execute()) << lauf.Fehler().toStdString();
   EXPECT_GT(
       ExecSQLInt(QStringLiteral("SELECT count(*) FROM Einsatz WHERE FilmID = ? AND Lizenzdatum IS NOT NULL"), {FilmID}),

@@ -2,10 +2,10 @@
 // all lines, receipts taken back, the payer lookup, two workstations on one line, the import and
 // the filter as the receipt module's users meet them.
 
+#include "payments/engine/KontoauszugZEUnit.h"
 #include "payments/statements/KontoauszugFilterFormUnit.h"
 #include "payments/statements/KontoauszugFormUnit.h"
 #include "payments/statements/KontoauszugServices.h"
-#include "payments/statements/KontoauszugZEUnit.h"
 
 #include "documents/engine/TempTableDataUnit.h"
 #include "framework/db/noxFunctions.h"

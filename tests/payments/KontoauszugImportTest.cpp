@@ -2,13 +2,13 @@
 // processing error, saves no job log and writes no line; the job log is shown, or in silent mode
 // written to the start-up log; a conflict with another workstation is run again once.
 
+#include "payments/engine/KontoauszugUnit.h"
 #include "payments/statements/KontoauszugServices.h"
-#include "payments/statements/KontoauszugUnit.h"
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxTransactionScope.h"
-#include "framework/filter/TFilterStream.h"
 #include "framework/joblog/ProtokollMessageDialog.h"
+#include "framework/util/TFilterStream.h"
 #include "platform/archive/ZipArchive.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"

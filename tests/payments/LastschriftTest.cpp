@@ -13,7 +13,7 @@
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "payments/collection/LastschriftDruckenUnit.h"
-#include "payments/collection/LastschriftUnit.h"
+#include "payments/engine/LastschriftUnit.h"
 #include "shell/core/SepaRegelnUnit.h"
 #include "support/GeldWelt.h"
 #include "support/HoldingSession.h"

@@ -11,10 +11,12 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "payments/collection/MahnungLaufUnit.h"
-#include "payments/receipts/OPUnit.h"
-#include "payments/receipts/ZahlungseingangBuchungUnit.h"
+#include "payments/PaymentsInstall.h"
+#include "payments/engine/MahnungLaufUnit.h"
+#include "payments/engine/OPUnit.h"
+#include "payments/engine/ZahlungseingangBuchungUnit.h"
 #include "shell/core/BuchungUnit.h"
 #include "support/GeldWelt.h"
 #include "support/TestDatabase.h"
@@ -35,8 +37,9 @@ protected:
                                        "(SELECT max(FilmNr) + 1 FROM Film), 1) RETURNING FilmID"));
     // the run reaches the query engine through the report services, as in the program
     InstallDocumentsServices();
+    InstallMahnungDienste();
     TGRIMData::Instance().DownloadInternalReportTemplates();
-    TGRIMData::Instance().DownloadRADOFolder(kMahnungOrdnerID);
+    TGRIMData::Instance().DownloadRADOFolder(noxCode(noxRADOOrdner::MahnungenKontoauszuege));
     InstallMahnungForm();
   }
   void TearDown() override

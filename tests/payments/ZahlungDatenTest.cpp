@@ -39,7 +39,7 @@ protected:
   {
     TEinsatzTest::SetUp();
     noxGlobals->SetBelegdatum(QDate());
-    ZahlungseingangMerk().MerkBankID = 0;
+    ZahlungseingangMerker.For(*noxGlobals).MerkBankID = 0;
     ExecSQLOhneTrigger(QStringLiteral("UPDATE DB SET MinBuchungsdatumZahlung = DATE '2025-01-01'"));
     EinsatzID = NewEinsatz({});
     ZahlungID = Insert(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID, Notiz) "
@@ -59,7 +59,7 @@ protected:
 
   void TearDown() override
   {
-    ZahlungseingangMerk().MerkBankID = 0;
+    ZahlungseingangMerker.For(*noxGlobals).MerkBankID = 0;
     if (ZahlungenEingabeListeForm())
       ZahlungenEingabeListeForm()->close();
     TEinsatzTest::TearDown();
@@ -121,7 +121,7 @@ TEST_F(TZahlungDatenTest, ANewPaymentSettlesTheRemainderAndReachesTheProtocol)
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.Fall);
-    ZahlungseingangMerk().MerkBankID = f.MerkBank;
+    ZahlungseingangMerker.For(*noxGlobals).MerkBankID = f.MerkBank;
     auto form = Neu(f.Ausgleich);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Zahlung neu aufnehmen"));
     EXPECT_EQ(form->BetragEdit()->text(), QString::fromLatin1(f.Betrag));
@@ -134,7 +134,7 @@ TEST_F(TZahlungDatenTest, ANewPaymentSettlesTheRemainderAndReachesTheProtocol)
     EXPECT_EQ(form->FibuLabel()->text(), TZahlungDatenForm::kNichtGebucht);
     form->CancelButtonClick();
   }
-  ZahlungseingangMerk().MerkBankID = 0;
+  ZahlungseingangMerker.For(*noxGlobals).MerkBankID = 0;
 
   ZahlungsprotokollEinblenden(true, nullptr);
   auto form = Neu();
@@ -167,7 +167,7 @@ TEST_F(TZahlungDatenTest, ThePinnedBankStartsTheNextPaymentsLocked)
   erste->VerleihbankComboBox()->SetItemKey(1);
   erste->BankSpeedButton()->click();
   EXPECT_FALSE(erste->VerleihbankComboBox()->isEnabled());
-  EXPECT_EQ(ZahlungseingangMerk().MerkBankID, 1);
+  EXPECT_EQ(ZahlungseingangMerker.For(*noxGlobals).MerkBankID, 1);
   erste->CancelButtonClick();
 
   auto zweite = Neu();
@@ -175,7 +175,7 @@ TEST_F(TZahlungDatenTest, ThePinnedBankStartsTheNextPaymentsLocked)
   EXPECT_FALSE(zweite->VerleihbankComboBox()->isEnabled());
   zweite->BankSpeedButton()->click();
   EXPECT_TRUE(zweite->VerleihbankComboBox()->isEnabled());
-  EXPECT_EQ(ZahlungseingangMerk().MerkBankID, 0);
+  EXPECT_EQ(ZahlungseingangMerker.For(*noxGlobals).MerkBankID, 0);
   zweite->CancelButtonClick();
 
   auto dritte = Neu();

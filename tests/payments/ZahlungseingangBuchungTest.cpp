@@ -3,13 +3,13 @@
 // write-offs to exactly 0.00, a failure anywhere leaving nothing behind, the database's own rest
 // and over-allocation check, and two workstations saving one receipt.
 
-#include "payments/receipts/ZahlungseingangBuchungUnit.h"
+#include "payments/engine/ZahlungseingangBuchungUnit.h"
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxDatenBasisForm.h"
-#include "payments/receipts/OPUnit.h"
+#include "payments/engine/OPUnit.h"
 #include "support/ExpectThrow.h"
 #include "support/HoldingSession.h"
 #include "support/TestDatabase.h"

@@ -11,10 +11,10 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/controls/TnoxMemo.h"
 #include "framework/db/noxTransactionScope.h"
+#include "payments/engine/KontoauszugZEUnit.h"
 #include "payments/receipts/VerzugszinsListeUnit.h"
 #include "payments/receipts/ZEBetreiberUebernehmenUnit.h"
 #include "payments/receipts/ZahlungZuweisenUnit.h"
-#include "payments/statements/KontoauszugZEUnit.h"
 #include "support/GeldWelt.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
@@ -41,14 +41,14 @@ protected:
   void SetUp() override
   {
     TZahlungseingangFixture::SetUp();
-    ZahlungseingangMerk() = TZahlungseingangMerk();
+    ZahlungseingangMerker.For(*noxGlobals) = TZahlungseingangMerk();
     BankID = Insert(QStringLiteral("INSERT INTO Verleihbank (Verleihbank) VALUES ('Sparkasse Würzburg') "
                                    "RETURNING VerleihbankID"));
   }
 
   void TearDown() override
   {
-    ZahlungseingangMerk() = TZahlungseingangMerk();
+    ZahlungseingangMerker.For(*noxGlobals) = TZahlungseingangMerk();
     TZahlungseingangFixture::TearDown();
   }
 
@@ -237,7 +237,7 @@ TEST_F(TZahlungseingangDatenTest, ChangingTheOperatorReturnsAllocatedItems)
                                          "Zahlungseingang WHERE ZahlungseingangID = ?"),
                           {form->ZahlungseingangID()}),
             QStringLiteral("200.00/200.00/") + QString::number(Eigener.BetreiberID));
-  EXPECT_EQ(ZahlungseingangMerk().MerkBetragstoleranz, Cents(150));
+  EXPECT_EQ(ZahlungseingangMerker.For(*noxGlobals).MerkBetragstoleranz, Cents(150));
   auto naechste = Oeffnen(0, bmNeuaufnahme);
   EXPECT_EQ(naechste->BetragstoleranzEdit()->text(), QStringLiteral("1,50"));
   naechste->CancelButtonClick();
@@ -426,8 +426,8 @@ TEST_F(TZahlungseingangDatenTest, PinsKeepBankAndDocumentNumberForTheNextReceipt
     EXPECT_FALSE(form->BelegnummerEdit()->isEnabled());
     form->CancelButtonClick();
   }
-  EXPECT_EQ(ZahlungseingangMerk().MerkBankID, BankID);
-  EXPECT_EQ(ZahlungseingangMerk().MerkBelegnummer, QStringLiteral("KA 5"));
+  EXPECT_EQ(ZahlungseingangMerker.For(*noxGlobals).MerkBankID, BankID);
+  EXPECT_EQ(ZahlungseingangMerker.For(*noxGlobals).MerkBelegnummer, QStringLiteral("KA 5"));
   {
     auto form = Oeffnen(0, bmNeuaufnahme);
     EXPECT_TRUE(form->BankSpeedButton()->isChecked());
@@ -438,7 +438,7 @@ TEST_F(TZahlungseingangDatenTest, PinsKeepBankAndDocumentNumberForTheNextReceipt
     EXPECT_TRUE(form->VerleihbankIDComboBox()->isEnabled());
     form->CancelButtonClick();
   }
-  EXPECT_EQ(ZahlungseingangMerk().MerkBankID, 0);
+  EXPECT_EQ(ZahlungseingangMerker.For(*noxGlobals).MerkBankID, 0);
 }
 
 TEST_F(TZahlungseingangDatenTest, ImportedReceiptRefundAndStatementAmount)

@@ -397,8 +397,8 @@ TEST_F(ZahlungseingangNeuTest, QuickEntryPinsKeepDateBankAndDocumentNumberForThe
     erste.ShowMe(id, bmNeuaufnahme, QString(), -1);
   }
   EXPECT_EQ(noxGlobals->Belegdatum(), datum);
-  EXPECT_EQ(ZahlungseingangMerk().MerkBankID, 2);
-  EXPECT_EQ(ZahlungseingangMerk().MerkBelegnummer, QStringLiteral("KA 5"));
+  EXPECT_EQ(ZahlungseingangMerker.For(*noxGlobals).MerkBankID, 2);
+  EXPECT_EQ(ZahlungseingangMerker.For(*noxGlobals).MerkBelegnummer, QStringLiteral("KA 5"));
 
   TZahlungseingangDatenNeuaufnahmeForm zweite;
   int id = 0;
@@ -416,8 +416,8 @@ TEST_F(ZahlungseingangNeuTest, QuickEntryPinsKeepDateBankAndDocumentNumberForThe
   });
   zweite.ShowMe(id, bmNeuaufnahme, QString(), -1);
   EXPECT_FALSE(noxGlobals->Belegdatum().isValid());
-  EXPECT_EQ(ZahlungseingangMerk().MerkBankID, 0);
-  EXPECT_TRUE(ZahlungseingangMerk().MerkBelegnummer.isEmpty());
+  EXPECT_EQ(ZahlungseingangMerker.For(*noxGlobals).MerkBankID, 0);
+  EXPECT_TRUE(ZahlungseingangMerker.For(*noxGlobals).MerkBelegnummer.isEmpty());
 }
 
 // ---- "Neu aus OP Liste", assistant, "Einsatz ausgl.", "Bearbeiten" ------------------------------------

@@ -4,9 +4,9 @@
 
 #include "payments/module/ZahlungseingangStornoUnit.h"
 
+#include "payments/engine/OPUnit.h"
+#include "payments/engine/ZahlungseingangBuchungUnit.h"
 #include "payments/module/ZahlungseingangDisplayUnit.h"
-#include "payments/receipts/OPUnit.h"
-#include "payments/receipts/ZahlungseingangBuchungUnit.h"
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxTransactionScope.h"

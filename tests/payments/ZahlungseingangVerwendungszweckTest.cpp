@@ -21,7 +21,7 @@ protected:
   void SetUp() override
   {
     TZahlungseingangFixture::SetUp();
-    ZahlungseingangMerk() = TZahlungseingangMerk();
+    ZahlungseingangMerker.For(*noxGlobals) = TZahlungseingangMerk();
     const int bank = Insert(QStringLiteral("INSERT INTO Verleihbank (Verleihbank) VALUES ('Sparkasse Würzburg') "
                                            "RETURNING VerleihbankID"));
     Eingang = Zahlungseingang(Eigener, "120.00", "120.00", QStringLiteral("Rechnung 2300"));
@@ -31,7 +31,7 @@ protected:
 
   void TearDown() override
   {
-    ZahlungseingangMerk() = TZahlungseingangMerk();
+    ZahlungseingangMerker.For(*noxGlobals) = TZahlungseingangMerk();
     TZahlungseingangFixture::TearDown();
   }
 

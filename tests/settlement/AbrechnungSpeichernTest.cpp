@@ -3,7 +3,7 @@
 // and two workstations saving the same engagement.
 
 #include "framework/db/noxTransactionScope.h"
-#include "settlement/AbrechnungSpeichernUnit.h"
+#include "settlement/engine/AbrechnungSpeichernUnit.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/EinsatzTestData.h"
 #include "support/ExpectThrow.h"

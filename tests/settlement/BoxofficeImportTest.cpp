@@ -7,10 +7,10 @@
 
 #include "app/ModalSequence.h"
 #include "framework/db/noxFunctions.h"
-#include "framework/filter/TFilterStream.h"
+#include "framework/util/TFilterStream.h"
 #include "framework/util/noxUtilFunctions.h"
-#include "settlement/BoxofficeClassUnit.h"
 #include "settlement/BoxofficeImportFormUnit.h"
+#include "settlement/engine/BoxofficeClassUnit.h"
 #include "support/HoldingSession.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"

@@ -1,5 +1,6 @@
-#include "settlement/ETransferZuweisungUnit.h"
+#include "settlement/engine/ETransferZuweisungUnit.h"
 
+#include "engine/ETransferZuweisungTestSupport.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxBetrag.h"
@@ -10,7 +11,6 @@
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
-#include "support/TestDatabase.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtSql/QSqlQuery>
@@ -21,92 +21,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-namespace {
-
-// A statement as the import stores it; by default free, 45 % film rent and 7 % VAT, played from
-// Thursday 19.11.2026 to Sunday 22.11.2026 (one play week).
-struct TAbrechnung
-{
-  int EinsatzID = 0;
-  int FilmID = 0;
-  int FilmNr = 0;
-  int EDINr = 0;
-  int TheaterID = 0;
-  int HausID = 0;
-  int HausFFANr = 0;
-  QString FNO;
-  QString Von = QStringLiteral("2026-11-19");
-  QString Bis = QStringLiteral("2026-11-22");
-  QString LMSatz = QStringLiteral("0.45");
-  QString MwStSatz = QStringLiteral("0.07");
-  int Besucher = 100;
-  QString Kasse = QStringLiteral("1000.00");
-  QString Filmmiete = QStringLiteral("450.00");
-  QString TB = QStringLiteral("100-1/26");
-};
-
-// The engagement a statement may be assigned to, with its booking-number display and cinema.
-struct TEinsatz
-{
-  int EinsatzID = 0;
-  int TheaterID = 0;
-  QString TBAnzeige;
-};
-
-class ETransferZuweisungTest : public TDatabaseTest
-{
-protected:
-  void SetUp() override
-  {
-    TDatabaseTest::SetUp();
-    // the statements of the demo would stand on the engagements the tests use
-    ExecSQLCommand(QStringLiteral("DELETE FROM Abrechnung"));
-    fDatei = ExecSQLInt(
-        QStringLiteral("INSERT INTO eTransferDatei (Importquelle, ImportZeitstempel, SENDER, DateiZeitstempel) "
-                       "VALUES ('woche47.xml', '2026-11-27 10:00', 'KINOKASSE', '2026-11-26 23:00') "
-                       "RETURNING eTransferDateiID"));
-    QSqlQuery q = Session().Run(
-        QStringLiteral("SELECT EinsatzID, TheaterID, TBAnzeige FROM qryEinsatz ORDER BY EinsatzID LIMIT 3"));
-    while (q.next())
-      fEinsatz.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString()});
-    ASSERT_EQ(fEinsatz.size(), 3U);
-  }
-
-  int Neu(const TAbrechnung& a)
-  {
-    return ExecSQLInt(
-        QStringLiteral("INSERT INTO Abrechnung (eTransferDateiID, EinsatzID, FilmID, FilmNr, EDINr, TheaterID, HausID, "
-                       "HausFFANr, FNO, TB, TerminVon, TerminBis, LMSatz, MwStSatz, FFASatz, RZ2P, Besucher, Kasse, "
-                       "Filmmiete, SPIO, Garantie) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?::date, ?::date, ?::numeric, ?::numeric, 0.03, 0.19, ?, "
-                       "?::numeric, ?::numeric, 2.50, 100) RETURNING AbrechnungID"),
-        {fDatei, a.EinsatzID, a.FilmID, a.FilmNr, a.EDINr, a.TheaterID, a.HausID, a.HausFFANr, a.FNO, a.TB, a.Von,
-         a.Bis, a.LMSatz, a.MwStSatz, a.Besucher, a.Kasse, a.Filmmiete});
-  }
-
-  // A column of a statement as its text (dates ISO, amounts as numeric writes them).
-  QString Wert(int abrechnungID, const QString& spalte)
-  {
-    return ExecSQLString(QStringLiteral("SELECT ") + spalte
-                             + QStringLiteral("::text FROM Abrechnung WHERE AbrechnungID = ?"),
-                         {abrechnungID});
-  }
-  int Zahl(int abrechnungID, const QString& spalte) { return Wert(abrechnungID, spalte).toInt(); }
-
-  static QString Bedingung(std::initializer_list<int> einsaetze)
-  {
-    QStringList keys;
-    for (int id : einsaetze)
-      keys << QString::number(id);
-    return QStringLiteral(" WHERE EinsatzID IN (") + keys.join(QLatin1Char(',')) + QLatin1Char(')');
-  }
-
-  int fDatei = 0;
-  std::vector<TEinsatz> fEinsatz;
-};
-
-} // namespace
 
 TEST_F(ETransferZuweisungTest, TheSecondCompatibleStatementMakesABatchUnderANewMaster)
 {
@@ -209,18 +123,6 @@ TEST_F(ETransferZuweisungTest, AThirdStatementJoinsTheMasterAndRemovingTheMaster
   }
   // the engagement is free again
   EXPECT_EQ(ETransferAbrechnungDesEinsatzes(Session(), einsatz), 0);
-}
-
-TEST_F(ETransferZuweisungTest, RemovingASingleStatementClearsOnlyItsAssignment)
-{
-  TAbrechnung a;
-  a.EinsatzID = fEinsatz[0].EinsatzID;
-  const int id = Neu(a);
-  a.EinsatzID = fEinsatz[1].EinsatzID;
-  const int andere = Neu(a);
-  EXPECT_EQ(ETransferZuweisungEntfernen(Session(), id), 0);
-  EXPECT_EQ(Zahl(id, QStringLiteral("EinsatzID")), 0);
-  EXPECT_EQ(Zahl(andere, QStringLiteral("EinsatzID")), fEinsatz[1].EinsatzID);
 }
 
 TEST_F(ETransferZuweisungTest, APlainAssignmentTakesTheEngagementChosenInTheDialogAndRunsTheRecheck)
@@ -365,89 +267,6 @@ TEST_F(ETransferZuweisungTest, AFailureWhileMakingTheBatchRollsBackWhole)
   EXPECT_EQ(Zahl(id, QStringLiteral("EinsatzID")), 0);
 }
 
-TEST_F(ETransferZuweisungTest, TheRecheckFindsFilmAndCinema)
-{
-  const int film = ExecSQLInt(QStringLiteral("SELECT min(FilmID) FROM Film WHERE FilmID > 0 AND FilmNr > 0"));
-  const int filmNr = ExecSQLInt(QStringLiteral("SELECT FilmNr FROM Film WHERE FilmID = ?"), {film});
-  const int ediFilm = ExecSQLInt(QStringLiteral("SELECT min(FilmID) FROM Film WHERE FilmID > ?"), {film});
-  ExecSQLCommand(QStringLiteral("UPDATE Film SET EDINrAnalog = 987654 WHERE FilmID = ?"), {ediFilm});
-  QSqlQuery fassung =
-      Session().Run(QStringLiteral("SELECT FilmID, FassungID FROM FilmFassung WHERE FilmID NOT IN (?, ?) "
-                                   "ORDER BY FilmID, FassungID LIMIT 1"),
-                    {film, ediFilm});
-  ASSERT_TRUE(fassung.next());
-  const int fassungFilm = fassung.value(0).toInt();
-  ExecSQLCommand(QStringLiteral("UPDATE FilmFassung SET EDINr = 876543 WHERE FilmID = ? AND FassungID = ?"),
-                 {fassungFilm, fassung.value(1)});
-
-  // cinema 123 with its screen 01; no screen carries 02
-  const int theater = fEinsatz[0].TheaterID;
-  const int haus = ExecSQLInt(QStringLiteral("SELECT min(HausID) FROM Haus WHERE TheaterID = ?"), {theater});
-  ExecSQLCommand(QStringLiteral("UPDATE Theater SET FFANr = 0 WHERE FFANr = 123"));
-  ExecSQLCommand(QStringLiteral("UPDATE Theater SET FFANr = 123 WHERE TheaterID = ?"), {theater});
-  ExecSQLCommand(QStringLiteral("UPDATE Haus SET FFANr = 0 WHERE TheaterID = ?"), {theater});
-  ExecSQLCommand(QStringLiteral("UPDATE Haus SET FFANr = 1 WHERE HausID = ?"), {haus});
-
-  struct TFall
-  {
-    const char* Name;
-    std::function<void(TAbrechnung&)> Angaben;
-    int FilmID, TheaterID, HausID;
-  };
-  const TFall faelle[] = {
-      {"film number", [&](TAbrechnung& a) { a.FilmNr = filmNr; }, film, 0, 0},
-      {"release number of the film",
-       [](TAbrechnung& a) {
-         a.FilmNr = 99999999;
-         a.EDINr = 987654;
-       },
-       ediFilm, 0, 0},
-      {"release number of a version", [](TAbrechnung& a) { a.EDINr = 876543; }, fassungFilm, 0, 0},
-      {"known screen",
-       [](TAbrechnung& a) {
-         a.FNO = QStringLiteral("012301");
-         a.HausFFANr = 12301;
-       },
-       0, theater, haus},
-      {"unknown screen",
-       [](TAbrechnung& a) {
-         a.FNO = QStringLiteral("012302");
-         a.HausFFANr = 12302;
-       },
-       0, theater, 0},
-      {"no cinema number", [](TAbrechnung& a) { a.FNO = QStringLiteral("ABCD02"); }, 0, 0, 0},
-      {"film and cinema already set",
-       [&](TAbrechnung& a) {
-         a.FilmID = ediFilm;
-         a.FilmNr = filmNr;
-         a.TheaterID = 77;
-         a.FNO = QStringLiteral("012301");
-         a.HausFFANr = 12301;
-       },
-       ediFilm, 77, 0},
-  };
-  std::vector<int> ids;
-  for (const TFall& fall : faelle) {
-    TAbrechnung a;
-    fall.Angaben(a);
-    ids.push_back(Neu(a));
-  }
-  // a statement outside the clause is left as it is
-  TAbrechnung draussen;
-  draussen.FilmNr = filmNr;
-  draussen.TB = QStringLiteral("draussen");
-  const int draussenID = Neu(draussen);
-
-  ETransferErneutUeberpruefen(Session(), QStringLiteral(" WHERE TB <> 'draussen'"));
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    SCOPED_TRACE(faelle[i].Name);
-    EXPECT_EQ(Zahl(ids[i], QStringLiteral("FilmID")), faelle[i].FilmID);
-    EXPECT_EQ(Zahl(ids[i], QStringLiteral("TheaterID")), faelle[i].TheaterID);
-    EXPECT_EQ(Zahl(ids[i], QStringLiteral("HausID")), faelle[i].HausID);
-  }
-  EXPECT_EQ(Zahl(draussenID, QStringLiteral("FilmID")), 0);
-}
-
 TEST_F(ETransferZuweisungTest, TheFilmBoardQuestionSetsTheCinemasNumberOnlyWhileItIsZero)
 {
   struct TFall
@@ -514,23 +333,5 @@ TEST_F(ETransferZuweisungTest, TwoSessionsAssigningToOneEngagementGiveOneAssignm
   EXPECT_EQ(ergebnis.Art, TeTransferZuweisung::Keine);
   EXPECT_EQ(recorder.Warnings.size(), 1);
   EXPECT_EQ(Zahl(andereID, QStringLiteral("EinsatzID")), einsatz);
-  EXPECT_EQ(Zahl(id, QStringLiteral("EinsatzID")), 0);
-}
-
-// A writer that passed by the engagement's lock meets the unique index, said in German.
-TEST_F(ETransferZuweisungTest, TheUniqueIndexIsTheLastGuardWithAGermanMessage)
-{
-  const int einsatz = fEinsatz[0].EinsatzID;
-  const int id = Neu(TAbrechnung{});
-  THoldingSession arbeitsstation(fDatabase->Params(), [&](TnoxGlobals& session) {
-    session.Run(QStringLiteral("INSERT INTO Abrechnung (EinsatzID, TerminVon, TerminBis) "
-                               "VALUES (?, '2026-11-19', '2026-11-22')"),
-                {einsatz});
-  });
-  ExpectThrowsWithMessage<ENoxError>([&] { ETransferZuordnen(Session(), id, einsatz); },
-                                     testing::HasSubstr("Ein Einsatz kann nur eine Abrechnung tragen"));
-  arbeitsstation.Join();
-  EXPECT_TRUE(arbeitsstation.Waited());
-  EXPECT_FALSE(Session().InTransaction());
   EXPECT_EQ(Zahl(id, QStringLiteral("EinsatzID")), 0);
 }

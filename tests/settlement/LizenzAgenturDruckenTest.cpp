@@ -9,6 +9,7 @@
 #include "framework/script/noxScriptServices.h"
 #include "framework/util/noxKunden.h"
 #include "masterdata/VerleihFilmFrame.h"
+#include "platform/report/PdfProbe.h"
 #include "platform/report/Report.h"
 #include "settlement/LizenzAgenturDruckenFormUnit.h"
 #include "support/Screenshots.h"
@@ -18,7 +19,6 @@
 
 #include "ui_LizenzAgenturDruckenForm.h"
 
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
@@ -492,10 +492,7 @@ TEST_F(TLizAgenturDialogTest, TheDeliveredTemplateReadsTheSumsTableUnderTheDialo
   const QString pdf = ordner.filePath(QStringLiteral("liz.pdf"));
   bericht.ExportPdf(pdf);
   KeepScreenshot(bericht.RenderPage(0), QStringLiteral("lizenz-agentur-bericht.png"));
-  QProcess pdftotext;
-  pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-  ASSERT_TRUE(pdftotext.waitForFinished(20000));
-  const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+  const QString text = PdfText(pdf);
   for (const char* teil : {"Lizenzabrechnung", "Quartal 2/2021 / Deutschland", "Zz Adler", "Zz Biber",
                            "Film-Nr. 1011, Lizenzgeber 25 %", "Gesamt: 2 Filme", "12,50", "16,50"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(teil))) << teil << "\n" << text.toStdString();

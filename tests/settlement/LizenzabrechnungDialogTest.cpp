@@ -115,6 +115,29 @@ TEST_F(TLizenzDialogTest, RunDialogProposesTheLastMonthRunsThePaidWeeksAndPrints
   EXPECT_EQ(ui.StatusLabel->text(), QString());
 }
 
+// The run raises its failure; the dialog shows it once, prints nothing and leaves the week unmarked.
+TEST_F(TLizenzDialogTest, TheDialogShowsAFailingRunOnce)
+{
+  Film(QStringLiteral("0.3"), QStringLiteral("0"), QStringLiteral("5;16"), QString());
+  const int bezahlt = Woche(7001, 1, Monatsende.addDays(-3));
+  Caches();
+  TLizenzabrechnungFilterForm form;
+  form.FilmID = FilmID;
+  form.VerleihID = 1;
+  form.show();
+  form.Controls().MarkierenCheckBox->setChecked(true);
+
+  TFormServicesRecorder recorder;
+  EXPECT_FALSE(form.DruckenButtonClick());
+  ASSERT_EQ(recorder.Errors.size(), 1) << recorder.Errors.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(recorder.Errors.front().contains(QStringLiteral("das ist keine Nummer")))
+      << recorder.Errors.front().toStdString();
+  EXPECT_TRUE(Auftraege.empty());
+  EXPECT_TRUE(
+      ExecSQLDateTime(QStringLiteral("SELECT Lizenzdatum FROM Einsatz WHERE EinsatzID = ?"), {bezahlt}).isNull());
+  EXPECT_TRUE(form.Controls().DruckenButton->isEnabled());
+}
+
 TEST_F(TLizenzDialogTest, MarkingIsRefusedWhileThePaymentsAreOpenATrialRunIsNot)
 {
   const int id = Woche(7001, 1, Monatsende.addDays(-3));

@@ -4,9 +4,9 @@
 // workstations running the same film.
 
 #include "LizenzabrechnungTestSupport.h"
-#include "payments/receipts/OPUnit.h"
-#include "payments/receipts/ZahlungseingangBuchungUnit.h"
-#include "settlement/AbrechnungSpeichernUnit.h"
+#include "payments/engine/OPUnit.h"
+#include "payments/engine/ZahlungseingangBuchungUnit.h"
+#include "settlement/engine/AbrechnungSpeichernUnit.h"
 #include "support/HoldingSession.h"
 
 #include <QtSql/QSqlField>
@@ -127,6 +127,15 @@ TEST(LizenzScript, DecidesTheTermsOrTheWholeSplit)
        Script("if (TBWoche = 2) and (Besucher = 120) then AnteilLizenzgeber := AnteilLizenzgeberBisher / 10; "
               "Handled := True;"),
        true, "800.00", "200.00", "1000.00", ""},
+      // amounts and literals are exact decimals in the script: ten times 0.10 is 1, not a double just below it
+      {"tenths add up exactly",
+       QStringLiteral("procedure Lizenzabrechnung;\nvar i: Integer;\nbegin\n  for i := 1 to 10 do AnteilLizenzgeber := "
+                      "AnteilLizenzgeber + 0.10;\n  Handled := AnteilLizenzgeber = 1;\nend;"),
+       true, "999.00", "1.00", "1000.00", ""},
+      // 1234.10 × 0.35 is 431.935 exactly, the half cent rounds up (a double product lies below it)
+      {"a product's half cent rounds away from zero",
+       Script("AnteilGesamt := 1234.10; AnteilLizenzgeber := AnteilGesamt * 0.35; Handled := True;"), true, "802.16",
+       "431.94", "1234.10", ""},
       {"no routine", QStringLiteral("procedure Anders;\nbegin\nend;"), false, "0.00", "0.00", "1000.00",
        "keine Routine \"Lizenzabrechnung\""},
       {"a syntax error", Script("ProzentLizenzgeber := ;"), false, "0.00", "0.00", "1000.00", "Script - Error: "},
@@ -312,7 +321,9 @@ TEST_F(TLizenzLaufTest, AFailingStepLeavesEverythingAsItWas)
     f.Stoeren();
     StatusTexte.clear();
     EXPECT_FALSE(Lauf(T2));
+    // the run raises its failure (Lauf keeps the text) and leaves showing it to its window
     EXPECT_TRUE(Fehler.contains(QString::fromUtf8(f.Fehler))) << Fehler.toStdString();
+    EXPECT_TRUE(Services.Errors.isEmpty()) << Services.Errors.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(StatusTexte.last(), QStringLiteral("Liz.abr. Fehler"));
     EXPECT_EQ(Stand(), vorher);
     EXPECT_FALSE(Session().InTransaction());
@@ -397,7 +408,6 @@ TEST_F(TLizenzLaufTest, TwoWorkstationsRunningTheSameFilmSettleItOnce)
   THoldingSession andere(fDatabase->Params(), [this](TnoxGlobals& session) {
     TLizenzabrechnung lauf(session, 0, FilmID, QDateTime(QDate(2031, 3, 31), QTime(0, 0)), T1,
                            QStringLiteral("Erstübertragung"), true, false);
-    lauf.FehlerAnzeigen = false;
     if (!lauf.Execute())
       throw ENoxError(lauf.Fehler());
   });
@@ -426,7 +436,6 @@ TEST_F(TLizenzLaufTest, RecalculationListTakesTheFilmsOwnTotalsOldestFirst)
   {
     TLizenzabrechnung lauf(Session(), 0, andererFilm, QDateTime(QDate(2031, 3, 12), QTime(0, 0)), T1,
                            QStringLiteral("Erstübertragung"), true, false);
-    lauf.FehlerAnzeigen = false;
     ASSERT_TRUE(lauf.Execute()) << lauf.Fehler().toStdString();
   }
   const QList<settlement::TLizenzLauf> laeufe = LizenzLaeufe(Session(), FilmID, QDateTime(), false);
@@ -438,8 +447,8 @@ TEST_F(TLizenzLaufTest, RecalculationListTakesTheFilmsOwnTotalsOldestFirst)
 
   // recalculating both, oldest first, each under its own paid-until date
   TLizenzAnzeige anzeige;
-  const TLizenzNeuberechnung ergebnis = LizenzabrechnungenNeuBerechnen(
-      Session(), FilmID, QStringLiteral("Neuberechnung: alle"), anzeige, QDateTime(), false);
+  const TLizenzNeuberechnung ergebnis =
+      LizenzabrechnungenNeuBerechnen(Session(), FilmID, QStringLiteral("Neuberechnung: alle"), anzeige, QDateTime());
   EXPECT_EQ(ergebnis.Laeufe, 2);
   EXPECT_TRUE(ergebnis.Fehler.isEmpty()) << ergebnis.Fehler.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(concat_ws(' ', Lizenzdatum::date, BezahltDatum::date, "

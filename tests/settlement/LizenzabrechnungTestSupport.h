@@ -4,7 +4,7 @@
 // film as a test starts it.
 
 #include "framework/db/noxTransactionScope.h"
-#include "settlement/MirandolClassesUnit.h"
+#include "settlement/engine/MirandolClassesUnit.h"
 #include "shell/EinsatzTestData.h"
 
 inline QString Script(const char* rumpf)
@@ -75,11 +75,14 @@ protected:
     settlement::TLizenzabrechnung lauf(session, 0, FilmID, QDateTime(bezahltBis, QTime(0, 0)), stempel,
                                        neu ? QStringLiteral("Neuberechnung: Test") : QStringLiteral("Erstübertragung"),
                                        markieren, neu);
-    lauf.FehlerAnzeigen = false;
     lauf.Anzeige.Status = [this](const QString& text) { StatusTexte << text; };
-    const bool ok = lauf.Execute();
-    Fehler = lauf.Fehler();
-    return ok;
+    Fehler.clear();
+    try {
+      return lauf.Execute();
+    } catch (const ENoxError& error) {
+      Fehler = error.Message();
+      return false;
+    }
   }
 
   // Everything a run writes, for comparing before and after.

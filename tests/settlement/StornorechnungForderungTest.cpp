@@ -5,11 +5,11 @@
 // an invoice to cancel. And the journal books the invoice's own VAT.
 
 #include "framework/db/noxTransactionScope.h"
-#include "payments/collection/LastschriftUnit.h"
-#include "payments/collection/MahnungLaufUnit.h"
-#include "payments/receipts/OPUnit.h"
-#include "payments/receipts/ZahlungseingangBuchungUnit.h"
-#include "settlement/AbrechnungSpeichernUnit.h"
+#include "payments/engine/LastschriftUnit.h"
+#include "payments/engine/MahnungLaufUnit.h"
+#include "payments/engine/OPUnit.h"
+#include "payments/engine/ZahlungseingangBuchungUnit.h"
+#include "settlement/engine/AbrechnungSpeichernUnit.h"
 #include "shell/EinsatzTestData.h"
 #include "support/ExpectThrow.h"
 

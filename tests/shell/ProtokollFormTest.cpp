@@ -2,12 +2,12 @@
 // user who is no product administrator seeing only own entries, also after "Ausw. aufheben".
 
 #include "shell/ProtokollForm.h"
+#include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/display/noxDisplayListModel.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "framework/forms/noxAction.h"
 #include "framework/forms/noxFormServices.h"
-#include "framework/joblog/ProtokollClassUnit.h"
 #include "shell/ProtokollFilterForm.h"
 #include "support/ScreenCheck.h"
 #include "support/TestDatabase.h"

@@ -273,8 +273,9 @@ TEST_F(TStorno, RefusedRunIsReportedWithTheEnginesReasonAndTheCancellationStands
   ASSERT_TRUE(StornoEinsatz(einsatzID));
   EXPECT_TRUE(Cancelled(einsatzID));
   EXPECT_EQ(rado.Runs.size(), 1);
-  EXPECT_TRUE(LogContains(QStringLiteral("Die Storno-Versandliste konnte nicht an das Filmlager Lager Nord übermittelt "
-                                         "werden. Der Mailserver ist nicht erreichbar.")));
+  EXPECT_TRUE(ErrorShown(QStringLiteral("Die Storno-Versandliste konnte nicht an das Filmlager Lager Nord übermittelt "
+                                        "werden.\r\nDer Mailserver ist nicht erreichbar.")))
+      << Services.Errors.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(TStorno, WithoutQueryEngineTheCancellationSaysSoAndStands)

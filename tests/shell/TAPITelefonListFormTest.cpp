@@ -265,14 +265,15 @@ TEST_F(TDialCommandTest, FailingCommandIsReportedAndTheListStaysOpen)
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Command.toStdString());
-    Services.Messages.clear();
+    Services.Errors.clear();
     Settings().setValue(QStringLiteral("TAPI/Waehlbefehl"), c.Command);
     TTAPITelefonListForm form;
     form.SetNumbers(kNummern);
     form.show();
     form.Waehlen();
-    ASSERT_EQ(Services.Messages.size(), 1);
-    EXPECT_TRUE(Services.Messages.at(0).startsWith(c.MessageStart)) << Services.Messages.at(0).toStdString();
+    EXPECT_TRUE(Services.Messages.isEmpty());
+    ASSERT_EQ(Services.Errors.size(), 1);
+    EXPECT_TRUE(Services.Errors.at(0).startsWith(c.MessageStart)) << Services.Errors.at(0).toStdString();
     EXPECT_TRUE(form.isVisible());
   }
 }

@@ -4,8 +4,8 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
-#include "payments/accounting/AbrechnungenBuHTempTable.h"
 #include "payments/accounting/FibuExportBuHFormUnit.h"
+#include "payments/engine/AbrechnungenBuHTempTable.h"
 #include "support/MahnbriefText.h"
 #include "support/TestDatabase.h"
 

@@ -13,9 +13,9 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
-#include "payments/receipts/OPUnit.h"
-#include "payments/receipts/ZahlungseingangBuchungUnit.h"
-#include "settlement/AbrechnungSpeichernUnit.h"
+#include "payments/engine/OPUnit.h"
+#include "payments/engine/ZahlungseingangBuchungUnit.h"
+#include "settlement/engine/AbrechnungSpeichernUnit.h"
 #include "support/GeldPruefung.h"
 #include "support/TestDatabase.h"
 

@@ -6,6 +6,7 @@
 #include "framework/db/noxWaitCursor.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/DatabaseErrorUnit.h"
 
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kDatenbankexportOrdner = 800028;
+constexpr int kDatenbankexportOrdner = noxCode(noxRADOOrdner::Datenbankexport);
 
 QString Tr(const char* text)
 {

@@ -15,6 +15,7 @@
 // "Einsatz", and may only run them. The program module's "RADO" action opens the one window.
 
 #include "framework/display/noxDisplayForm.h"
+#include "framework/util/noxCodes.h"
 
 #include <memory>
 
@@ -33,7 +34,7 @@ public:
   // Kinds of list rows (column Typ of qryRADOList); none: no row selected.
   enum TZeile { kKeine = -1, kHoch = 0, kOrdner = 1, kDefinition = 2 };
   // The top folder of the example definitions, which updates replace.
-  static constexpr int kBeispielOrdner = 800030;
+  static constexpr int kBeispielOrdner = noxCode(noxRADOOrdner::Beispiele);
 
   explicit TGRIMForm(QWidget* parent = nullptr);
   ~TGRIMForm() override;

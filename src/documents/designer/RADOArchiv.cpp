@@ -1,7 +1,8 @@
 #include "documents/designer/RADOArchiv.h"
 
 #include "framework/db/noxFunctions.h"
-#include "framework/filter/TFilterStream.h"
+#include "framework/util/TFilterStream.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/archive/cabfiles.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // The top folder of the example definitions, whose GUIDs name them across databases.
-constexpr int kBeispielOrdner = 800030;
+constexpr int kBeispielOrdner = noxCode(noxRADOOrdner::Beispiele);
 
 QString Flag(bool value)
 {

@@ -920,7 +920,7 @@ void TXMLExportDatenForm::ReportDesigner()
   if (fUi->UseSQLBatchCheckBox->isChecked() && !Leer(fUi->SQLBatchMemo->toPlainText()))
     ScriptVorDesigner(statement);
   RunStep([&] { OpenReportDesignerRows(statement); });
-  if (FolderID == kGRIMMahnungOrdner) {
+  if (FolderID == noxCode(noxRADOOrdner::MahnungenKontoauszuege)) {
     XMLExportDatenDesignMahnung(fReportFileName, statement);
   } else if (FolderID == kGRIMDruckauftragOrdner) {
     TTBForm form;

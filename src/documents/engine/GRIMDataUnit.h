@@ -11,6 +11,7 @@
 
 #include "documents/engine/GRIMVars.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/util/noxCodes.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -24,8 +25,7 @@ enum class noxDruckart;
 
 // The folders of stored definitions whose output the run writes straight into the print job
 // instead of a file: the print jobs and the dunning letters.
-inline constexpr int kGRIMDruckauftragOrdner = 800010;
-inline constexpr int kGRIMMahnungOrdner = 800011;
+inline constexpr int kGRIMDruckauftragOrdner = noxCode(noxRADOOrdner::Druckauftraege);
 // The folders of the report templates: the user's and the program's internal ones.
 inline constexpr int kGRIMVorlagenOrdner = 801001;
 inline constexpr int kGRIMInterneVorlagenOrdner = 801002;

@@ -7,10 +7,10 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMQueryUnit.h"
 #include "documents/engine/TempTableDataUnit.h"
+#include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
-#include "framework/joblog/ProtokollClassUnit.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/DatabaseErrorUnit.h"
@@ -235,8 +235,10 @@ bool TGRIMQuery::ProduceOutputs()
   if (UseReport) {
     Path = GRIMOutputFile(Path, QStringLiteral(".pdf"));
     // print-job and dunning templates render straight to the target
-    const bool direct = FolderID == kGRIMDruckauftragOrdner || FolderID == kGRIMMahnungOrdner;
-    const auto& renderer = FolderID == kGRIMMahnungOrdner ? steps.ExecuteMahnung : steps.ExecuteTB;
+    const bool direct =
+        FolderID == kGRIMDruckauftragOrdner || FolderID == noxCode(noxRADOOrdner::MahnungenKontoauszuege);
+    const auto& renderer =
+        FolderID == noxCode(noxRADOOrdner::MahnungenKontoauszuege) ? steps.ExecuteMahnung : steps.ExecuteTB;
     const QString reportTemplate =
         QDir(TGRIMData::CacheFolder(QStringLiteral("Fast"))).filePath(QString::number(ID) + kReportTemplateExtension);
     TWrite write;

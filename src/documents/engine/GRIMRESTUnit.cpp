@@ -2,9 +2,9 @@
 
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMQueryUnit.h"
+#include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxWaitCursor.h"
 #include "framework/forms/noxFormServices.h"
-#include "framework/joblog/ProtokollClassUnit.h"
 #include "framework/util/noxTypes.h"
 #include "platform/http/HttpPost.h"
 

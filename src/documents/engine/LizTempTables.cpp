@@ -8,6 +8,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QDate>
@@ -126,7 +127,9 @@ void TTempTableData::CreateLizTempTable(int aFirmaID, int aVerleihID, int aVerle
   // per VAT rate what the invoice charges: surcharge lines (group 3) carry the journal's sign, where a
   // deduction is positive and lowers the invoice, so they count negated
   QStringList fibu;
-  const QString rechnungsseitig = QStringLiteral("sum(CASE WHEN fb.GruppeID = 3 THEN -1 ELSE 1 END * ");
+  const QString verrechnung = QString::number(noxCode(noxFibuGruppe::Verrechnung));
+  const QString rechnungsseitig =
+      QStringLiteral("sum(CASE WHEN fb.GruppeID = %1 THEN -1 ELSE 1 END * ").arg(verrechnung);
   for (const TMwStSpalte& m : kMwSt) {
     const QString bedingung = QStringLiteral(") FILTER (WHERE fb.MwStID = ") + Zahl(m.MwStID) + QStringLiteral(")");
     const QString n = QStringLiteral("MwSt") + Zahl(m.Satz);
@@ -137,8 +140,9 @@ void TTempTableData::CreateLizTempTable(int aFirmaID, int aVerleihID, int aVerle
          << rechnungsseitig + QStringLiteral("fb.BruttoBetrag") + bedingung + QStringLiteral(" AS ") + n
                 + QStringLiteral("Brutto");
   }
-  // other surcharges: neither interest (3) nor the RZ (5)
-  const QString sonstige = QStringLiteral(") FILTER (WHERE fb.GruppeID = 3 AND fb.BelegartID NOT IN (3,5))");
+  // other surcharges: neither interest nor the RZ
+  const QString sonstige = QStringLiteral(") FILTER (WHERE fb.GruppeID = %1 AND fb.BelegartID NOT IN (%2))")
+                               .arg(verrechnung, noxCodeListe({noxVerrechnungart::Verzugszins, noxVerrechnungart::RZ}));
   fibu << QStringLiteral("sum(fb.NettoBetrag") + sonstige + QStringLiteral(" AS SNetto")
        << QStringLiteral("sum(fb.BruttoBetrag - fb.NettoBetrag") + sonstige + QStringLiteral(" AS SMwSt")
        << QStringLiteral("sum(fb.BruttoBetrag") + sonstige + QStringLiteral(" AS SBrutto");

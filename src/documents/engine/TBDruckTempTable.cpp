@@ -28,11 +28,6 @@ struct TMwStZeile
   TnoxDezimal Netto, MwSt, Satz;
 };
 
-QString BetragText(const TnoxDezimal& value)
-{
-  return TnoxValueText::FormatNumber(QStringLiteral("#,##0.00"), value);
-}
-
 QString AdresseText(const QSqlRecord& row)
 {
   QString text = FeldText(row, "AdresseEmpfaenger") + QLatin1Char('\n');
@@ -53,10 +48,11 @@ QString MwStSummenText(const QList<TMwStZeile>& zeilen, const QString& ustNr, bo
       english ? QStringLiteral("VAT amount breaks down as follows:\n")
               : QStringLiteral("Die Aufschlüsselung des Mehrwertsteuerbetrags für die Rechnung lautet wie folgt:\n");
   for (const TMwStZeile& zeile : zeilen)
-    text += BetragText(zeile.MwSt) + (english ? QStringLiteral("€ VAT of ") : QStringLiteral("€ MwSt. zu "))
+    text += TnoxBetrag::FromDezimal(zeile.MwSt).ListText()
+            + (english ? QStringLiteral("€ VAT of ") : QStringLiteral("€ MwSt. zu "))
             + TnoxValueText::FormatNumber(QStringLiteral("0.##"), zeile.Satz)
-            + (english ? QStringLiteral("% from ") : QStringLiteral("% aus ")) + BetragText(zeile.Netto)
-            + QStringLiteral("€\n");
+            + (english ? QStringLiteral("% from ") : QStringLiteral("% aus "))
+            + TnoxBetrag::FromDezimal(zeile.Netto).ListText() + QStringLiteral("€\n");
   if (!ustNr.isEmpty())
     text += (english ? QStringLiteral("\nYour VAT No.: ") : QStringLiteral("\nIhre USt-IdNr.: ")) + ustNr
             + QLatin1Char('\n');
@@ -131,7 +127,9 @@ QList<TGrundlageZeile> GrundlageZeilen(const QSqlRecord& row)
 {
   if (row.value(QStringLiteral("Abgerechnet")).toInt() != 1)
     return {};
-  const auto euro = [](const TnoxDezimal& value) -> QString { return BetragText(value) + QStringLiteral(" €"); };
+  const auto euro = [](const TnoxDezimal& value) -> QString {
+    return TnoxBetrag::FromDezimal(value).ListText() + QStringLiteral(" €");
+  };
   QList<TGrundlageZeile> zeilen;
   const int besucher = row.value(QStringLiteral("Besucher")).toInt();
   const TnoxDezimal kasse = Dezimal(row, "Kasse");

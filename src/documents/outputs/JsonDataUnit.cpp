@@ -165,23 +165,12 @@ std::vector<TJsonMember> Members(const QSqlRecord& columns, const QString& spec)
 
 [[noreturn]] void RaiseNotConvertible(const QVariant& value, const QString& field, const QString& what)
 {
-  throw ENoxError(QStringLiteral("Der Wert \"%1\" des Feldes \"%2\" ist %3; die JSON-Datei wurde nicht geschrieben.")
-                      .arg(value.toString(), field, what));
+  ::RaiseNotConvertible(value, field, what, QStringLiteral("JSON"));
 }
 
 QDate AsDate(const QVariant& value, const QString& field)
 {
-  QDate date;
-  switch (value.metaType().id()) {
-  case QMetaType::QDate: date = value.toDate(); break;
-  case QMetaType::QDateTime: date = value.toDateTime().date(); break;
-  default: {
-    const QString text = value.toString().trimmed();
-    date = QDate::fromString(text, Qt::ISODate);
-    if (!date.isValid())
-      date = QDateTime::fromString(text, Qt::ISODate).date();
-  }
-  }
+  const QDate date = OutputMoment(value).date();
   if (!date.isValid())
     RaiseNotConvertible(value, field, QStringLiteral("kein Datum"));
   return date;
@@ -189,17 +178,7 @@ QDate AsDate(const QVariant& value, const QString& field)
 
 QTime AsTime(const QVariant& value, const QString& field)
 {
-  QTime time;
-  switch (value.metaType().id()) {
-  case QMetaType::QTime: time = value.toTime(); break;
-  case QMetaType::QDateTime: time = value.toDateTime().time(); break;
-  default: {
-    const QString text = value.toString().trimmed();
-    time = QTime::fromString(text, Qt::ISODate);
-    if (!time.isValid())
-      time = QDateTime::fromString(text, Qt::ISODate).time();
-  }
-  }
+  const QTime time = OutputTime(value);
   if (!time.isValid())
     RaiseNotConvertible(value, field, QStringLiteral("keine Uhrzeit"));
   return time;
@@ -207,17 +186,7 @@ QTime AsTime(const QVariant& value, const QString& field)
 
 QDateTime AsDateTime(const QVariant& value, const QString& field)
 {
-  QDateTime moment;
-  switch (value.metaType().id()) {
-  case QMetaType::QDateTime: moment = value.toDateTime(); break;
-  case QMetaType::QDate: moment = value.toDate().startOfDay(); break;
-  default: {
-    const QString text = value.toString().trimmed();
-    moment = QDateTime::fromString(text, Qt::ISODate);
-    if (!moment.isValid())
-      moment = QDate::fromString(text, Qt::ISODate).startOfDay();
-  }
-  }
+  const QDateTime moment = OutputMoment(value);
   if (!moment.isValid())
     RaiseNotConvertible(value, field, QStringLiteral("kein Zeitpunkt"));
   return moment;

@@ -1,10 +1,22 @@
 #pragma once
-// The file an output writer writes, shared by the XML and JSON writers.
+// The file an output writer writes and the reading of a field's value for it, shared by the XML
+// and JSON writers.
 
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
+#include <QtCore/QVariant>
+
+// A field's value as a moment or a time of day: a value of such a type itself, or its ISO text;
+// invalid where neither gives one, and the writer then refuses naming the field.
+QDateTime OutputMoment(const QVariant& value);
+QTime OutputTime(const QVariant& value);
+// The refusal of a value that is not what its field asks for: `what` says what it is not ("kein
+// Datum"), `kind` the file that was therefore not written ("XML").
+[[noreturn]] void RaiseNotConvertible(const QVariant& value, const QString& field, const QString& what,
+                                      const QString& kind);
 
 // Writes the bytes in pieces through one open file and reports the first refusal: a full disk
 // shows at a write or at the final flush, and either must fail the export. A plain file, not a save

@@ -115,8 +115,7 @@ QString PlainValueText(const QVariant& value, TXmlKind kind)
 
 [[noreturn]] void RaiseNotConvertible(const QVariant& value, const QString& field, const QString& what)
 {
-  throw ENoxError(QStringLiteral("Der Wert \"%1\" des Feldes \"%2\" ist %3; die XML-Datei wurde nicht geschrieben.")
-                      .arg(value.toString(), field, what));
+  ::RaiseNotConvertible(value, field, what, QStringLiteral("XML"));
 }
 
 bool IsNumber(const QVariant& value)
@@ -144,17 +143,7 @@ double NumberOf(const QVariant& value, const QString& field, const QString& what
 
 QDateTime MomentOf(const QVariant& value, const QString& field, const QString& what)
 {
-  QDateTime moment;
-  switch (value.metaType().id()) {
-  case QMetaType::QDateTime: moment = value.toDateTime(); break;
-  case QMetaType::QDate: moment = value.toDate().startOfDay(); break;
-  default: {
-    const QString text = value.toString().trimmed();
-    moment = QDateTime::fromString(text, Qt::ISODate);
-    if (!moment.isValid())
-      moment = QDate::fromString(text, Qt::ISODate).startOfDay();
-  }
-  }
+  const QDateTime moment = OutputMoment(value);
   if (!moment.isValid())
     RaiseNotConvertible(value, field, what);
   return moment;
@@ -182,11 +171,10 @@ QString TemplateValueText(const QVariant& value, TXmlKind kind, const QString& f
   case TXmlKind::Currency: return FixedText(NumberOf(value, field, QStringLiteral("keine Zahl")), 2, 4);
   case TXmlKind::Date: return DateText(MomentOf(value, field, QStringLiteral("kein Datum")).date());
   case TXmlKind::Time: {
-    // a time of day stands alone; a moment gives its time
-    QTime time = value.metaType().id() == QMetaType::QTime ? value.toTime() : QTime();
-    if (!time.isValid() && value.metaType().id() == QMetaType::QString)
-      time = QTime::fromString(value.toString().trimmed(), Qt::ISODate);
-    return TimeText(time.isValid() ? time : MomentOf(value, field, QStringLiteral("keine Uhrzeit")).time());
+    const QTime time = OutputTime(value);
+    if (!time.isValid())
+      RaiseNotConvertible(value, field, QStringLiteral("keine Uhrzeit"));
+    return TimeText(time);
   }
   case TXmlKind::DateTime: return DateTimeText(MomentOf(value, field, QStringLiteral("kein Zeitpunkt")));
   case TXmlKind::Boolean:

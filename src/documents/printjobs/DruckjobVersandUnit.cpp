@@ -8,6 +8,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -24,7 +25,7 @@
 namespace {
 
 const QString kTrennlinie = QStringLiteral("=============================================");
-constexpr int kAGBOrdner = 800007;
+constexpr int kAGBOrdner = noxCode(noxRADOOrdner::Geschaeftsbedingungen);
 constexpr int kFassungInternational = 21;
 
 // The hourglass while the mail server is busy.

@@ -1,4 +1,5 @@
 #include "documents/printjobs/ModulReportFormUnit.h"
+#include "framework/util/noxCodes.h"
 
 namespace {
 
@@ -10,16 +11,16 @@ struct TModulReportOrdner
 };
 
 constexpr TModulReportOrdner kOrdner[] = {
-    {TModulReportAufrufer::Reklameversand, 800017, ""},
-    {TModulReportAufrufer::Boxoffice, 800014, ""},
-    {TModulReportAufrufer::Buchungsjournal, 800015, ""},
-    {TModulReportAufrufer::BuchungsjournalBuchhaltung, 800024, ""},
-    {TModulReportAufrufer::Zahlungseingang, 800016, ""},
-    {TModulReportAufrufer::Film, 800018, "FilmID"},
-    {TModulReportAufrufer::Konzern, 800020, "KonzernID"},
-    {TModulReportAufrufer::Betreiber, 800021, "BetreiberID"},
-    {TModulReportAufrufer::Theater, 800022, "TheaterID"},
-    {TModulReportAufrufer::Kontakt, 800039, "KontaktID"},
+    {TModulReportAufrufer::Reklameversand, noxCode(noxRADOOrdner::Reklameversand), ""},
+    {TModulReportAufrufer::Boxoffice, noxCode(noxRADOOrdner::Boxoffice), ""},
+    {TModulReportAufrufer::Buchungsjournal, noxCode(noxRADOOrdner::Journal), ""},
+    {TModulReportAufrufer::BuchungsjournalBuchhaltung, noxCode(noxRADOOrdner::Monatsauswertung), ""},
+    {TModulReportAufrufer::Zahlungseingang, noxCode(noxRADOOrdner::Zahlungseingaenge), ""},
+    {TModulReportAufrufer::Film, noxCode(noxRADOOrdner::Filme), "FilmID"},
+    {TModulReportAufrufer::Konzern, noxCode(noxRADOOrdner::Konzerne), "KonzernID"},
+    {TModulReportAufrufer::Betreiber, noxCode(noxRADOOrdner::Betreiber), "BetreiberID"},
+    {TModulReportAufrufer::Theater, noxCode(noxRADOOrdner::Theater), "TheaterID"},
+    {TModulReportAufrufer::Kontakt, noxCode(noxRADOOrdner::Kontakte), "KontaktID"},
 };
 
 const TModulReportOrdner& Ordner(TModulReportAufrufer aufrufer)

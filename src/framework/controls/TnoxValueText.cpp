@@ -6,6 +6,7 @@
 #include <QtCore/QLocale>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -18,6 +19,16 @@ QLocale German()
 bool IsDecimal(double value)
 {
   return std::fabs(value) < 1e30;
+}
+
+// The value rounded to cents; nullopt beyond the amounts a qint64 of cents holds.
+std::optional<TnoxBetrag> AsAmount(const TnoxDezimal& value)
+{
+  try {
+    return TnoxBetrag::FromDezimal(value);
+  } catch (const ENoxError&) {
+    return std::nullopt;
+  }
 }
 
 } // namespace
@@ -35,6 +46,12 @@ QString TnoxValueText::FormatNumber(const QString& mask, double value)
 
 QString TnoxValueText::FormatNumber(const QString& mask, const TnoxDezimal& value)
 {
+  // The two masks of amounts give the amount's own texts, rounded to cents as it is stored.
+  const bool listMask = mask == QLatin1String("#,##0.00");
+  if (listMask || mask == QLatin1String("0.00")) {
+    if (const std::optional<TnoxBetrag> amount = AsAmount(value))
+      return listMask ? amount->ListText() : amount->EditText();
+  }
   QLocale locale = German();
   if (mask.isEmpty()) {
     // trailing zeros of the scale ("1234.50") are no part of the shortest text

@@ -479,6 +479,14 @@ QString SQLDateTime(const QDateTime& dateTime)
          + QLatin1Char('\'');
 }
 
+QString SessionTempTableName(const QString& aTablename)
+{
+  const QString name = aTablename.trimmed();
+  if (name.startsWith(QLatin1Char('#')))
+    return QStringLiteral("tmp_") + name.mid(1);
+  return name;
+}
+
 // ---- SQL text surgery ----------------------------------------------------------------------
 
 namespace {

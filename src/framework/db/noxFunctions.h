@@ -97,6 +97,8 @@ QDate GetServerDate();
 QString QuotedStr(const QString& text);
 QString SQLDate(const QDate& date);
 QString SQLDateTime(const QDateTime& dateTime);
+// The name of a session table as the database has it: "#X" becomes "tmp_X", other names stay.
+QString SessionTempTableName(const QString& aTablename);
 
 // ---- SQL text surgery ----------------------------------------------------------------------
 // Where the quoted text, quoted name, dollar-quoted text or comment that begins at `pos` ends (the

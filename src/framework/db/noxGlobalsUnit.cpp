@@ -649,28 +649,24 @@ ENoxError FirmendatensatzFehlt(const QString& column)
 
 } // namespace
 
-double TnoxGlobals::CompanyValue(const QString& column) const
+QVariant TnoxGlobals::CompanyNumber(const QString& column) const
 {
-  const double value = ExecSQLFloat(*this, QStringLiteral("SELECT ") + column + kFirmendatensatz);
-  // 0 is a valid value as well as the answer for a missing row: only then is the row looked for
-  if (value == 0 && ExecSQL(*this, QStringLiteral("SELECT count(*)") + kFirmendatensatz) == 0)
+  // the numeric's own text is the stored value; a double would only come near it
+  const QVariantList row =
+      ExecSQLRow(*this, QStringLiteral("SELECT ") + column + QStringLiteral("::numeric::text") + kFirmendatensatz, {});
+  if (row.isEmpty())
     throw FirmendatensatzFehlt(column);
-  return value;
+  return row.value(0);
 }
 
 TnoxSatz TnoxGlobals::Verzugszinssatz() const
 {
-  // the numeric's own text is the stored rate; a double would only come near it
-  const QVariantList row =
-      ExecSQLRow(*this, QStringLiteral("SELECT Verzugszinssatz::numeric::text") + kFirmendatensatz, {});
-  if (row.isEmpty())
-    throw FirmendatensatzFehlt(QStringLiteral("Verzugszinssatz"));
-  return TnoxSatz::FromVariant(row.value(0));
+  return TnoxSatz::FromVariant(CompanyNumber(QStringLiteral("Verzugszinssatz")));
 }
 
-double TnoxGlobals::VerzugszinsAb() const
+TnoxBetrag TnoxGlobals::VerzugszinsAb() const
 {
-  return CompanyValue(QStringLiteral("VerzugszinsAb"));
+  return TnoxBetrag::FromVariant(CompanyNumber(QStringLiteral("VerzugszinsAb")));
 }
 
 void TnoxGlobals::SetAutoProlongation(bool value)

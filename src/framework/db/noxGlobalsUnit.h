@@ -184,11 +184,10 @@ public:
 
   // ---- interest (company record 1) ---------------------------------------------------------
   // Read afresh on every call; a missing company record 1 raises (a rate of 0 would silently
-  // charge no interest). The rate is read exactly as stored, never through a double; a rate column
-  // that is no number raises the server's cast error, the minimum a column of another type the
-  // float read's type message.
+  // charge no interest). Rate and minimum are read exactly as stored, never through a double; a
+  // column that is no number raises the server's cast error.
   TnoxSatz Verzugszinssatz() const;
-  double VerzugszinsAb() const;
+  TnoxBetrag VerzugszinsAb() const;
 
   // ---- options -----------------------------------------------------------------------------
   bool AutoProlongation() const { return FAutoProlongation; }
@@ -210,7 +209,6 @@ public:
   int MwStVollID = 0;
   int MwStHalbID = 0;
   int MwStDefaultID = 0;
-  double MwStDefaultSatz = 0;
   bool FormdatenSpeichern = true;
   bool EnterMenuChecked = false;
   bool InternePDFAnzeigeMenuChecked = false;
@@ -243,7 +241,7 @@ public:
 
 private:
   QVariant ReadValue(const QString& sql) const;
-  double CompanyValue(const QString& column) const;
+  QVariant CompanyNumber(const QString& column) const;
   void Exec(QSqlQuery& query, const QString& sql, const QVariantList& params) const;
 
   QStringList fStrings;                      // "name=value" lines

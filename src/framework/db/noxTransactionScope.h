@@ -69,6 +69,13 @@ inline bool IsConcurrencyConflict(const ENoxError& error)
   return database && (database->SqlState() == QLatin1String("40P01") || database->SqlState() == QLatin1String("40001"));
 }
 
+// The message of a save that finds its record changed by another workstation since it was read.
+inline QString RecordConflictText()
+{
+  return QStringLiteral("Der Datensatz wurde in der Zwischenzeit von einem anderen Anwender geändert. "
+                        "Bitte versuchen Sie es noch einmal.");
+}
+
 // The message of a transaction that lost to another workstation twice; nothing of it was kept.
 inline QString ConcurrencyConflictText()
 {

@@ -187,6 +187,21 @@ QSqlQuery TnoxDisplayBasisForm::RunListQuery(const QString& sql, bool virtualQue
   return noxGlobals->Run(sql);
 }
 
+void TnoxDisplayBasisForm::AddListRows(QListWidget* list, QSqlQuery& query)
+{
+  int top = 0;
+  while (query.next()) {
+    const int id = query.value(QStringLiteral("ID")).toInt();
+    auto* item = new QListWidgetItem(query.value(QStringLiteral("Bezeichnung")).toString());
+    item->setData(Qt::UserRole, id);
+    // rows with id 0 ("none" entries) lead, in the order read
+    if (id == 0)
+      list->insertItem(top++, item);
+    else
+      list->addItem(item);
+  }
+}
+
 void TnoxDisplayBasisForm::FillListControl(QListWidget* listBox, const QString& sql, bool highlight)
 {
   if (!listBox)
@@ -196,17 +211,7 @@ void TnoxDisplayBasisForm::FillListControl(QListWidget* listBox, const QString& 
   listBox->clear();
   const bool filled = RunStep([&] {
     QSqlQuery query = RunListQuery(sql, fListBoxQueryVirtual);
-    int top = 0;
-    while (query.next()) {
-      const int id = query.value(QStringLiteral("ID")).toInt();
-      auto* item = new QListWidgetItem(query.value(QStringLiteral("Bezeichnung")).toString());
-      item->setData(Qt::UserRole, id);
-      // rows with id 0 ("none" entries) lead, in the order read
-      if (id == 0)
-        listBox->insertItem(top++, item);
-      else
-        listBox->addItem(item);
-    }
+    AddListRows(listBox, query);
   });
   if (!filled)
     return;

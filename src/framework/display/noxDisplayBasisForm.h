@@ -101,6 +101,8 @@ protected:
   void showEvent(QShowEvent* event) override;
   // Runs the statement on the in-memory copy when `virtualQuery`, otherwise on the database.
   QSqlQuery RunListQuery(const QString& sql, bool virtualQuery) const;
+  // Adds the rows of a list statement (columns ID and Bezeichnung) to a list box, each with its ID.
+  static void AddListRows(QListWidget* list, QSqlQuery& query);
   void SetListBoxQueryVirtual(bool value) { fListBoxQueryVirtual = value; }
   void RefreshKategorieFrame() const;
   // The navigation popup over this window with this window as caller, created on first use with the

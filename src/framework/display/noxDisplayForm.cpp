@@ -146,11 +146,7 @@ void TnoxDisplayForm::BuildFilterMenus()
 
 void TnoxDisplayForm::InitFilterMenus(const QString& fileName)
 {
-  try {
-    fFormFilterManager->Load(fileName);
-  } catch (const ENoxError& e) {
-    noxFormServices().ShowMessage(e.Message());
-  }
+  RunStep([&] { fFormFilterManager->Load(fileName); });
   TMenuFilters& slots = fFormFilterManager->MenuFilters();
   for (int slot = 1; slot <= slots.Count() && slot <= 10; ++slot) {
     TMenuFilter* filter = slots.Items(slot - 1);
@@ -578,11 +574,7 @@ bool TnoxDisplayForm::event(QEvent* event)
 void TnoxDisplayForm::closeEvent(QCloseEvent* event)
 {
   FilterForm.reset();
-  try {
-    fFormFilterManager->Save();
-  } catch (const ENoxError& e) {
-    noxFormServices().ShowMessage(e.Message());
-  }
+  RunStep([this] { fFormFilterManager->Save(); });
   TnoxDisplayBasisForm::closeEvent(event);
 }
 

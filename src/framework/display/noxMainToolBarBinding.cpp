@@ -41,3 +41,11 @@ QToolButton* TnoxMainToolBarBinding::Button(QAction* action) const
 {
   return fBar ? qobject_cast<QToolButton*>(fBar->widgetForAction(action)) : nullptr;
 }
+
+void TnoxMainToolBarBinding::ShowHistoryArrows(QAction* previous, QAction* next) const
+{
+  if (QToolButton* back = Button(previous))
+    back->setArrowType(Qt::LeftArrow);
+  if (QToolButton* forward = Button(next))
+    forward->setArrowType(Qt::RightArrow);
+}

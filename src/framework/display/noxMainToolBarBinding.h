@@ -23,6 +23,8 @@ public:
   QToolBar* ToolBar() const;
   // The button of a bound action, or none.
   QToolButton* Button(QAction* action) const;
+  // The buttons of the filter history's "back" and "forward" show arrows instead of their captions.
+  void ShowHistoryArrows(QAction* previous, QAction* next) const;
 
 private:
   QPointer<QToolBar> fBar;

@@ -4,6 +4,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/export/XLSXSettings.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 
 #include <QtGui/QIntValidator>
 #include <QtSql/QSqlRecord>
@@ -179,11 +180,7 @@ void TXLSXAssistantForm::FillFieldLists()
   // the definition's statement, read through the read-only guard like every statement a user brings;
   // one it refuses leaves the lists empty, and the user reads why
   QSqlRecord record;
-  try {
-    record = ReadOnlyColumns(*noxGlobals, QuerySQL);
-  } catch (const std::exception& error) {
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  RunStep([&] { record = ReadOnlyColumns(*noxGlobals, QuerySQL); });
   fFieldsRead = true;
   QStringList names;
   for (int i = 0; i < record.count(); ++i)

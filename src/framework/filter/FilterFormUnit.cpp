@@ -11,6 +11,7 @@
 #include "framework/filter/TFilterTreeItem.h"
 #include "framework/forms/noxFormPosition.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 
@@ -444,11 +445,7 @@ void TFilterForm::PresetChosen(int index)
   fUi->LoeschenButton->setEnabled(ChosenPresetKey() != 0);
   if (index <= 0)
     return;
-  try {
-    LoadPreset(ChosenPresetKey());
-  } catch (const ENoxError& e) {
-    noxFormServices().ShowMessage(e.Message());
-  }
+  RunStep([this] { LoadPreset(ChosenPresetKey()); });
 }
 
 int TFilterForm::EditPreset(TFilterPresetDaten& daten)
@@ -575,31 +572,13 @@ void TFilterForm::ConnectControls()
   connect(fUi->HinzufuegenButton, &QPushButton::clicked, this, [this] { HinzufuegenClick(); });
   connect(fUi->EntfernenButton, &QPushButton::clicked, this, [this] { EntfernenClick(); });
   connect(fUi->AlleButton, &QPushButton::clicked, this, [this] { AlleClick(); });
-  connect(fUi->AllesNeuButton, &QPushButton::clicked, this, [this] {
-    try {
-      AllesNeu();
-    } catch (const ENoxError& e) {
-      noxFormServices().ShowMessage(e.Message());
-    }
-  });
+  connect(fUi->AllesNeuButton, &QPushButton::clicked, this, [this] { RunStep([this] { AllesNeu(); }); });
   connect(fUi->NaechsterButton, &QPushButton::clicked, this, [this] { NaechsterClick(); });
   connect(fUi->OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
   connect(fUi->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(fUi->LadenComboBox, &QComboBox::activated, this, [this](int index) { PresetChosen(index); });
-  connect(fUi->SpeichernButton, &QPushButton::clicked, this, [this] {
-    try {
-      SavePreset();
-    } catch (const ENoxError& e) {
-      noxFormServices().ShowMessage(e.Message());
-    }
-  });
-  connect(fUi->LoeschenButton, &QPushButton::clicked, this, [this] {
-    try {
-      DeletePreset();
-    } catch (const ENoxError& e) {
-      noxFormServices().ShowMessage(e.Message());
-    }
-  });
+  connect(fUi->SpeichernButton, &QPushButton::clicked, this, [this] { RunStep([this] { SavePreset(); }); });
+  connect(fUi->LoeschenButton, &QPushButton::clicked, this, [this] { RunStep([this] { DeletePreset(); }); });
 }
 
 void TFilterForm::InstallKeyHandlers()
@@ -626,13 +605,8 @@ void TFilterForm::showEvent(QShowEvent* event)
   ControlsIgnoreChange = false;
   fUi->BooleanComboBox->hide();
   // The flexible filter keeps its presets in its definition and hides the box.
-  if (!IsFlexiFilter) {
-    try {
-      FillPresetList(FLadenID);
-    } catch (const ENoxError& e) {
-      noxFormServices().ShowMessage(e.Message());
-    }
-  }
+  if (!IsFlexiFilter)
+    RunStep([this] { FillPresetList(FLadenID); });
   QDialog::showEvent(event);
 }
 
@@ -696,11 +670,7 @@ void TFilterForm::TreeChange()
   SetValueControls(k.ftType);
   if (fUi->DatenListBox->isEnabled()) {
     fUi->DatenListBox->setPalette(QPalette());
-    try {
-      BeforeFillDatenList(k);
-    } catch (const ENoxError& e) {
-      noxFormServices().ShowMessage(e.Message());
-    }
+    RunStep([&] { BeforeFillDatenList(k); });
     FillDatenList(k);
   }
   fUi->DatenListBox->setCurrentRow(0);
@@ -861,15 +831,11 @@ bool TFilterForm::HinzufuegenClick()
   // A criterion with one fixed entry offers no operators: its entry is chosen "gleich".
   if (node->Kriterium()->DataID >= 1 && eingabe.OperatorToken.isEmpty())
     eingabe.OperatorToken = TFilterOp::Gleich;
-  try {
+  return RunStep([&] {
     const TFilterAuswahl auswahl = FormFilterAuswahl(*node->Kriterium(), eingabe);
     AddAuswahl(node, auswahl);
     node->setExpanded(true);
-    return true;
-  } catch (const ENoxError& e) {
-    noxFormServices().ShowMessage(e.Message());
-    return false;
-  }
+  });
 }
 
 void TFilterForm::EntfernenClick()

@@ -1,6 +1,7 @@
 #include "framework/filter/FilterPresetDatenFormUnit.h"
 
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 
 #include "ui_FilterPresetDatenForm.h"
@@ -43,12 +44,8 @@ bool TFilterPresetDatenForm::Speichern()
   daten.Beschreibung = fUi->BeschreibungMemo->toPlainText();
   daten.Oeffentlich = fUi->OeffentlichCheckBox->isChecked();
   daten.Filterformname = Filterformname;
-  try {
-    daten.FilterpresetID = SaveFilterPreset(daten);
-  } catch (const ENoxError& e) {
-    noxFormServices().ShowMessage(e.Message());
+  if (!RunStep([&] { daten.FilterpresetID = SaveFilterPreset(daten); }))
     return false;
-  }
   fDaten = daten;
   return true;
 }

@@ -3,6 +3,7 @@
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterTreeItem.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/XML.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -215,13 +216,8 @@ bool TFlexiFilterForm::AddGroup(const TXMLObject& group)
     noxFormServices().ShowMessage(QStringLiteral("Knoten <GROUPS><FILTERS> nicht gefunden"));
     return false;
   }
-  for (int i = 0; i < filters->ChildCount(); ++i) {
-    try {
-      AddCriterion(node, *filters->Childs(i));
-    } catch (const ENoxError& e) {
-      noxFormServices().ShowMessage(e.Message());
-    }
-  }
+  for (int i = 0; i < filters->ChildCount(); ++i)
+    RunStep([&] { AddCriterion(node, *filters->Childs(i)); });
   return true;
 }
 

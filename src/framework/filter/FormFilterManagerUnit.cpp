@@ -8,6 +8,7 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
+#include <QtGui/QAction>
 #include <QtWidgets/QTreeWidget>
 
 namespace {
@@ -105,6 +106,18 @@ void TFormFilterManager::CreateSlotActions(QWidget* window, const std::function<
     QObject::connect(save, &QAction::triggered, window, [speichern, i] { speichern(i); });
     slot->SetLadenMenuItem(load);
     slot->SetSpeichernMenuItem(save);
+  }
+}
+
+void TFormFilterManager::BindSlotActions(const std::array<QAction*, 10>& laden,
+                                         const std::array<QAction*, 10>& speichern)
+{
+  for (int i = 0; i < 10; ++i) {
+    TMenuFilter* slot = fMenuFilters->Items(i);
+    slot->SetLadenMenuItem(laden.at(size_t(i)));
+    slot->SetSpeichernMenuItem(speichern.at(size_t(i)));
+    laden.at(size_t(i))->setText(slot->Caption());
+    speichern.at(size_t(i))->setText(slot->Caption());
   }
 }
 

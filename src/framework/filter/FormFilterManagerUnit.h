@@ -9,9 +9,11 @@
 #include <QtCore/QString>
 #include <QtWidgets/QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
+class QAction;
 class QTreeWidget;
 
 class TFormFilterManager
@@ -36,6 +38,8 @@ public:
   // while the focus is inside the window, so the active child window's slots are the ones used.
   void CreateSlotActions(QWidget* window, const std::function<void(int slot)>& laden,
                          const std::function<void(int slot)>& speichern);
+  // Gives the ten slots the window's own "load" and "save" menu items, captioned as the slots are.
+  void BindSlotActions(const std::array<QAction*, 10>& laden, const std::array<QAction*, 10>& speichern);
 
   bool CanNext() const { return fHistoryFilters->CanNext(); }
   bool CanPrevious() const { return fHistoryFilters->CanPrevious(); }

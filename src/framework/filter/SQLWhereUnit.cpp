@@ -1,6 +1,7 @@
 #include "framework/filter/SQLWhereUnit.h"
 
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 
 #include "framework/util/noxUtilFunctions.h"
@@ -56,11 +57,7 @@ void TSQLWhereForm::SpeichernButtonClick()
   dialog.setDefaultSuffix(QStringLiteral("sql"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return;
-  try {
-    SaveToFile(dialog.selectedFiles().first());
-  } catch (const ENoxError& e) {
-    noxFormServices().ShowMessage(e.Message());
-  }
+  RunStep([&] { SaveToFile(dialog.selectedFiles().first()); });
 }
 
 void TSQLWhereForm::LadenButtonClick()
@@ -70,9 +67,5 @@ void TSQLWhereForm::LadenButtonClick()
   dialog.setDefaultSuffix(QStringLiteral("sql"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return;
-  try {
-    LoadFromFile(dialog.selectedFiles().first());
-  } catch (const ENoxError& e) {
-    noxFormServices().ShowMessage(e.Message());
-  }
+  RunStep([&] { LoadFromFile(dialog.selectedFiles().first()); });
 }

@@ -1,6 +1,6 @@
 #include "framework/filter/TFilterAuswahl.h"
 
-#include "framework/filter/TFilterStream.h"
+#include "framework/util/TFilterStream.h"
 
 void TFilterAuswahl::SaveToStream(TFilterStream& stream) const
 {

@@ -4,8 +4,8 @@
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
-#include "framework/filter/TFilterStream.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/TFilterStream.h"
 
 #include <QtCore/QLocale>
 #include <QtSql/QSqlQuery>

@@ -2,8 +2,8 @@
 
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterKriterium.h"
-#include "framework/filter/TFilterStream.h"
 #include "framework/filter/TFilterTreeItem.h"
+#include "framework/util/TFilterStream.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtWidgets/QTreeWidget>

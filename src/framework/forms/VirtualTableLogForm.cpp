@@ -2,6 +2,7 @@
 
 #include "framework/cache/noxVirtualTableContainer.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
 
 #include "framework/util/noxUtilFunctions.h"
@@ -58,11 +59,7 @@ void TVirtualTableLogForm::SaveClicked()
                                    QStringLiteral("Log-Dateien (*.log)"));
   if (fileName.isEmpty())
     return;
-  try {
-    SaveLog(fileName);
-  } catch (const ENoxError& e) {
-    noxFormServices().ShowWarning(e.Message(), windowTitle());
-  }
+  RunStep([&] { SaveLog(fileName); });
 }
 
 void TVirtualTableLogForm::SetVerbosityFromEdit()

@@ -19,6 +19,13 @@ void BindButtonToAction(QAbstractButton* button, QAction* action)
   follow();
 }
 
+void BindButtonEnabling(QAbstractButton* button, QAction* action)
+{
+  QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);
+  QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+  button->setEnabled(action->isEnabled());
+}
+
 TnoxAction* ButtonAction(QWidget* form, const char* name, const char* caption, QAbstractButton* button,
                          std::function<void()> ausfuehren)
 {

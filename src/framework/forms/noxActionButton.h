@@ -12,6 +12,10 @@ class TnoxAction;
 // is, now and after every change of the action.
 void BindButtonToAction(QAbstractButton* button, QAction* action);
 
+// A click triggers the action, and the button is enabled as the action is, now and after every
+// change of the action; it keeps its own caption and hint.
+void BindButtonEnabling(QAbstractButton* button, QAction* action);
+
 // A window's action with its button: named `name`, captioned `caption`, added to `form` (so its
 // shortcut works there) and run by `ausfuehren`; `button`, when given, follows it as above.
 TnoxAction* ButtonAction(QWidget* form, const char* name, const char* caption, QAbstractButton* button,

@@ -210,18 +210,20 @@ bool TnoxBasisForm::ExecuteScriptRoutine(const QString& routineName)
 {
   scriptOK = true;
   scriptHandled = false;
-  try {
-    TScriptEngine& engine = PascalScripter();
-    engine.Compile();
-    if (engine.RoutineExists(routineName))
-      engine.Run(routineName);
-  } catch (const EScriptError& error) {
-    ShowMessage(QStringLiteral("Fehler beim Verarbeiten der Scriptroutine ") + routineName
-                + QStringLiteral(" in Formular ") + objectName() + QStringLiteral(":\n") + error.Message());
-  } catch (const std::exception& error) {
-    ShowMessage(QStringLiteral("Fehler beim Verarbeiten der Scriptroutine ") + routineName
-                + QStringLiteral(" in Formular ") + objectName() + QStringLiteral(":\n") + ExceptionText(error));
-  }
+  RunStep(
+      [&] {
+        TScriptEngine& engine = PascalScripter();
+        try {
+          engine.Compile();
+          if (engine.RoutineExists(routineName))
+            engine.Run(routineName);
+        } catch (const EScriptError& error) {
+          // the message as the script engine wrote it; its what() would add line and column
+          throw ENoxError(error.Message());
+        }
+      },
+      QStringLiteral("Fehler beim Verarbeiten der Scriptroutine ") + routineName + QStringLiteral(" in Formular ")
+          + objectName() + QStringLiteral(":\n"));
   return scriptOK;
 }
 

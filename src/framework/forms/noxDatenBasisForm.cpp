@@ -13,6 +13,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/script/noxScriptObjects.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/script/TScriptEngine.h"
@@ -42,9 +43,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-const char* const kConflictText = "Der Datensatz wurde in der Zwischenzeit von einem anderen Anwender geändert. "
-                                  "Bitte versuchen Sie es noch einmal.";
 
 bool IsMemo(const QWidget* control)
 {
@@ -373,11 +371,8 @@ void TnoxDatenBasisForm::RegisterDatenVocabulary()
   const char* const modes[] = {"bmNone", "bmNeuaufnahme", "bmBearbeitung", "bmProlongation", "bmReadOnly", "bmKlonung"};
   for (int value = 0; value < 6; ++value)
     engine.AddConstant(QString::fromLatin1(modes[value]), TScriptValue(value));
-  const char* const states[] = {"tbsStorniert",       "tbsTB",           "tbsFestpreis",
-                                "tbsAbrechnungFehlt", "tbsAbgerechnet",  "tbsOffenerPosten",
-                                "tbsBezahlt",         "tbsUeberbezahlt", "tbsLizenzabgerechnet"};
-  for (int value = 0; value < 9; ++value)
-    engine.AddConstant(QString::fromLatin1(states[value]), TScriptValue(value));
+  for (const auto& [name, status] : kTBStatusNeuSkriptNamen)
+    engine.AddConstant(QString::fromLatin1(name), TScriptValue(noxCode(status)));
   AddScriptObject(QStringLiteral("OKButton"), fOKButton);
   engine.AddObject(QStringLiteral("DatenQuery"), noxRecordScriptClass(), &fRecord);
   AddUserProperty(QStringLiteral("Bearbeitungsmodus"));
@@ -704,7 +699,7 @@ TnoxDatenBasisForm::TTransferResult TnoxDatenBasisForm::Transfer(TTransferStep s
     return TTransferResult::Failed;
   }
   if (step == TTransferStep::Compare && state.Conflict) {
-    ReportMessage(QString::fromUtf8(kConflictText));
+    ReportMessage(RecordConflictText());
     return TTransferResult::Conflict;
   }
   if (step == TTransferStep::Compare && !SaveAlways && !state.Changed)
@@ -1050,7 +1045,7 @@ TnoxDatenBasisForm::TSaveResult TnoxDatenBasisForm::SaveOnce()
 
 QString TnoxDatenBasisForm::ConflictText()
 {
-  return QString::fromUtf8(kConflictText);
+  return RecordConflictText();
 }
 
 void TnoxDatenBasisForm::OKButtonClick()

@@ -1,6 +1,6 @@
 #include "framework/joblog/ProtokollMessageDialog.h"
 
-#include "framework/joblog/ProtokollClassUnit.h"
+#include "framework/db/ProtokollClassUnit.h"
 
 #include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>

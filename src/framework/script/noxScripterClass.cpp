@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/script/noxScriptServices.h"
+#include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
 
 #include <algorithm>
@@ -97,6 +98,16 @@ TScriptValue ScriptLizAgentur(TScriptArgs& args)
 
 } // namespace
 
+TScriptDecimal ScriptDezimal(const TnoxDezimal& value)
+{
+  return TScriptDecimal::Of(value.Wert, value.Stellen);
+}
+
+TnoxDezimal NoxDezimal(const TScriptDecimal& value)
+{
+  return {value.Wert, value.Stellen};
+}
+
 TnoxScripterClass::TnoxScripterClass(const QString& script)
 {
   fPascalScripter.SetSource(script);
@@ -148,6 +159,12 @@ void TnoxScripterClass::AddFloatConstant(const QString& name, double value)
   AddName(FScriptConstantsList, name);
 }
 
+void TnoxScripterClass::AddDecimalConstant(const QString& name, const TnoxDezimal& value)
+{
+  fPascalScripter.AddConstant(name.toLower(), TScriptValue(ScriptDezimal(value)));
+  AddName(FScriptConstantsList, name);
+}
+
 void TnoxScripterClass::AddBooleanVariable(const QString& name, bool& variable)
 {
   fPascalScripter.AddVariable(name.toLower(), &variable);
@@ -167,6 +184,12 @@ void TnoxScripterClass::AddStringVariable(const QString& name, QString& variable
 }
 
 void TnoxScripterClass::AddFloatVariable(const QString& name, double& variable)
+{
+  fPascalScripter.AddVariable(name.toLower(), &variable);
+  AddName(FScriptVariablesList, name);
+}
+
+void TnoxScripterClass::AddDecimalVariable(const QString& name, TScriptDecimal& variable)
 {
   fPascalScripter.AddVariable(name.toLower(), &variable);
   AddName(FScriptVariablesList, name);

@@ -9,10 +9,16 @@
 
 #include "platform/script/TScriptEngine.h"
 
+struct TnoxDezimal;
 struct TnoxScriptServices;
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+
+// The script's decimal and the money types' hold the same digits: amounts and rates pass between
+// them exactly (a script's value beyond 18 places rounded half away from zero).
+TScriptDecimal ScriptDezimal(const TnoxDezimal& value);
+TnoxDezimal NoxDezimal(const TScriptDecimal& value);
 
 class TnoxScripterClass
 {
@@ -28,12 +34,15 @@ public:
   void AddIntegerConstant(const QString& name, int value);
   void AddStringConstant(const QString& name, const QString& value);
   void AddFloatConstant(const QString& name, double value);
+  // An amount or rate: the script computes with its exact digits.
+  void AddDecimalConstant(const QString& name, const TnoxDezimal& value);
   // Variables are bound: the script reads and writes the caller's variable, which must outlive
   // every run of the script.
   void AddBooleanVariable(const QString& name, bool& variable);
   void AddIntegerVariable(const QString& name, int& variable);
   void AddStringVariable(const QString& name, QString& variable);
   void AddFloatVariable(const QString& name, double& variable);
+  void AddDecimalVariable(const QString& name, TScriptDecimal& variable);
 
   // Registered names as the caller spelled them, sorted without regard to case.
   const QStringList& ScriptConstantsList() const { return FScriptConstantsList; }

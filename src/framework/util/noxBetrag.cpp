@@ -2,6 +2,7 @@
 
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "platform/number/Int128.h"
 
 #include <QtCore/QLocale>
 
@@ -13,11 +14,11 @@
 
 namespace {
 
-using int128 = __int128;
-using uint128 = unsigned __int128;
-
-// 10^38 is the largest power of ten an __int128 holds.
-constexpr int kMaxPower = 38;
+using nox128::Digits;
+using nox128::int128;
+using nox128::kMaxPower;
+using nox128::Pow10;
+using nox128::uint128;
 
 [[noreturn]] void RaiseOverflow()
 {
@@ -29,18 +30,10 @@ constexpr int kMaxPower = 38;
   throw ENoxError(QStringLiteral("Ungültige Zahl: \"%1\"").arg(text));
 }
 
-int128 Pow10(int power)
-{
-  int128 result = 1;
-  for (int i = 0; i < power; ++i)
-    result *= 10;
-  return result;
-}
-
 int128 CheckedMul(int128 a, int128 b)
 {
   int128 result = 0;
-  if (__builtin_mul_overflow(a, b, &result))
+  if (!nox128::Multiplied(a, b, result))
     RaiseOverflow();
   return result;
 }
@@ -55,19 +48,6 @@ qint64 ToInt64(int128 value)
 int128 AtPlaces(const TnoxDezimal& value, int places)
 {
   return value.AtStellen(places).Wert;
-}
-
-QString Digits(uint128 value)
-{
-  if (value == 0)
-    return QStringLiteral("0");
-  char buffer[40];
-  int pos = sizeof buffer;
-  while (value > 0) {
-    buffer[--pos] = static_cast<char>('0' + static_cast<int>(value % 10));
-    value /= 10;
-  }
-  return QString::fromLatin1(buffer + pos, static_cast<qsizetype>(sizeof buffer) - pos);
 }
 
 } // namespace
@@ -254,9 +234,47 @@ TnoxBetrag TnoxBetrag::FromVariant(const QVariant& value)
   return FromDezimal(TnoxDezimal::FromVariant(value));
 }
 
+std::optional<TnoxBetrag> TnoxBetrag::FromGermanText(const QString& text)
+{
+  const std::optional<TnoxDezimal> wert = DeutscheZahl(text);
+  if (!wert)
+    return std::nullopt;
+  try {
+    return FromDezimal(*wert);
+  } catch (const ENoxError&) {
+    return std::nullopt;
+  }
+}
+
 QString TnoxBetrag::ToText() const
 {
   return ToDezimal().ToText();
+}
+
+QString TnoxBetrag::EditText() const
+{
+  // German writes the minus as "-" and the decimal point as ","; the list of receipts writes this
+  // for every row, so no locale is built here.
+  return ToText().replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString TnoxBetrag::ListText() const
+{
+  QString text = EditText();
+  const qsizetype firstDigit = fCents < 0 ? 1 : 0;
+  for (qsizetype i = text.size() - 6; i > firstDigit; i -= 3)
+    text.insert(i, QLatin1Char('.'));
+  return text;
+}
+
+QString TnoxBetrag::KurzText() const
+{
+  QString text = EditText();
+  while (text.endsWith(QLatin1Char('0')))
+    text.chop(1);
+  if (text.endsWith(QLatin1Char(',')))
+    text.chop(1);
+  return text;
 }
 
 double TnoxBetrag::ToDouble() const
@@ -302,6 +320,16 @@ TnoxBetrag TnoxBetrag::operator*(qint64 factor) const
   return FromCents(result);
 }
 
+TnoxDezimal TnoxBetrag::DividedBy(const TnoxBetrag& divisor, int places) const
+{
+  return Quotient(ToDezimal(), divisor.ToDezimal(), places);
+}
+
+TnoxBetrag TnoxBetrag::DividedBy(qint64 divisor) const
+{
+  return FromDezimal(Quotient(ToDezimal(), {divisor, 0}, 2));
+}
+
 // ---- TnoxSatz ------------------------------------------------------------------------------------
 
 TnoxSatz TnoxSatz::FromDezimal(const TnoxDezimal& value)
@@ -343,19 +371,65 @@ TnoxSatz TnoxSatz::operator-() const
   return FromMillionths(-fMillionths);
 }
 
+TnoxDezimal Quotient(const TnoxDezimal& dividend, const TnoxDezimal& divisor, int places)
+{
+  if (divisor.Wert == 0)
+    throw ENoxError(QStringLiteral("Division durch null bei der Betragsberechnung."));
+  // Cut toward zero one place further than wanted: whether the exact quotient rounds away from
+  // zero depends on that place alone, so RoundDecimals then rounds as the exact value would.
+  const int shift = std::max(places, 0) + 1 + divisor.Stellen - dividend.Stellen;
+  int128 quotient = 0;
+  if (shift >= 0) {
+    if (shift > kMaxPower)
+      RaiseOverflow();
+    quotient = CheckedMul(dividend.Wert, Pow10(shift)) / divisor.Wert;
+  } else if (-shift <= kMaxPower) {
+    // a divisor that outgrows 128 bits leaves a quotient below the last place kept: 0
+    int128 scaled = 0;
+    if (!__builtin_mul_overflow(divisor.Wert, Pow10(-shift), &scaled))
+      quotient = dividend.Wert / scaled;
+  }
+  return RoundDecimals(std::max(places, 0), TnoxDezimal{quotient, std::max(places, 0) + 1});
+}
+
 std::optional<TnoxDezimal> DeutscheZahl(const QString& text)
 {
-  const QString t = text.trimmed();
-  if (t.isEmpty())
+  const QStringView t = QStringView(text).trimmed();
+  qsizetype i = 0;
+  const qsizetype n = t.size();
+  const auto ziffer = [&t](qsizetype at) { return t[at].unicode() >= u'0' && t[at].unicode() <= u'9'; };
+  QString punkt; // the number as FromText reads it
+  if (i < n && (t[i] == u'-' || t[i] == u'+'))
+    punkt += t[i++];
+  // digits, with "." only between groups of three after a first group of one to three
+  qsizetype gruppe = 0;
+  bool gruppiert = false;
+  bool ziffern = false;
+  for (; i < n; ++i) {
+    if (ziffer(i)) {
+      punkt += t[i];
+      ++gruppe;
+      ziffern = true;
+    } else if (t[i] == u'.') {
+      if (gruppe == 0 || gruppe > 3 || (gruppiert && gruppe != 3))
+        return std::nullopt;
+      gruppiert = true;
+      gruppe = 0;
+    } else {
+      break;
+    }
+  }
+  if (gruppiert && gruppe != 3)
     return std::nullopt;
-  // the locale decides what counts as a German number (group points only where they belong); the
-  // value is then read from the digits themselves, never through a double
-  bool ok = false;
-  QLocale(QLocale::German, QLocale::Germany).toDouble(t, &ok);
-  if (!ok)
+  if (i < n && t[i] == u',') {
+    punkt += u'.';
+    for (++i; i < n && ziffer(i); ++i) {
+      punkt += t[i];
+      ziffern = true;
+    }
+  }
+  if (i != n || !ziffern)
     return std::nullopt;
-  QString punkt = t;
-  punkt.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
   try {
     return TnoxDezimal::FromText(punkt);
   } catch (const ENoxError&) {

@@ -56,6 +56,9 @@ public:
   // A value read from the database: its text (or integer) rounded to cents; null reads as 0.
   static TnoxBetrag FromVariant(const QVariant& value);
   static TnoxBetrag FromDezimal(const TnoxDezimal& value);
+  // An amount typed in German ("1.234,5", "-12", "0,125" rounds to 0,13); nullopt when the text is
+  // no German number (DeutscheZahl) or the amount does not fit.
+  static std::optional<TnoxBetrag> FromGermanText(const QString& text);
 
   constexpr qint64 Cents() const { return fCents; }
   TnoxDezimal ToDezimal() const { return {fCents, 2}; }
@@ -63,6 +66,14 @@ public:
   double ToDouble() const;
   // The text bound to a statement's parameter: the server reads it as numeric, exactly.
   QVariant ToVariant() const { return ToText(); }
+  // The texts a window or a letter shows. ListText "-1.234,50": two decimals, thousands grouped,
+  // as labels, lists and sums show an amount the user reads.
+  QString ListText() const;
+  // "-1234,50": two decimals, no group separator, as an edit field or an editable cell holds an
+  // amount that FromGermanText reads back; the plain amount columns of the payment lists too.
+  QString EditText() const;
+  // "1234,5": without trailing zeros, as a letter's placeholder writes an amount.
+  QString KurzText() const;
 
   TnoxBetrag operator+(const TnoxBetrag& other) const;
   TnoxBetrag operator-(const TnoxBetrag& other) const;
@@ -72,6 +83,10 @@ public:
   // Exact product rounded to cents half away from zero.
   TnoxBetrag operator*(const TnoxSatz& rate) const;
   TnoxBetrag operator*(qint64 factor) const;
+  // The exact quotients, rounded half away from zero by RoundDecimals: by an amount a ratio with
+  // `places` decimals, by a whole number an amount in cents. A zero divisor raises ENoxError.
+  TnoxDezimal DividedBy(const TnoxBetrag& divisor, int places) const;
+  TnoxBetrag DividedBy(qint64 divisor) const;
   constexpr auto operator<=>(const TnoxBetrag&) const = default;
 
 private:
@@ -114,7 +129,13 @@ inline TnoxBetrag operator*(qint64 factor, const TnoxBetrag& amount)
   return amount * factor;
 }
 
-// A German number ("1.234,5", "100,5"), exactly as typed; nullopt when the text is none.
+// The exact quotient dividend / divisor rounded half away from zero to `places` (0 or more)
+// decimals; raises ENoxError on a zero divisor and on overflow.
+TnoxDezimal Quotient(const TnoxDezimal& dividend, const TnoxDezimal& divisor, int places);
+
+// A German number exactly as typed: an optional sign, digits with "." between groups of three
+// where they are grouped ("1.234,5"), an optional decimal comma ("100,5", ",5"); blanks around it
+// are ignored. nullopt for anything else ("1,2,3", "12.34", "1e3", "abc", an empty text).
 std::optional<TnoxDezimal> DeutscheZahl(const QString& text);
 // A number as the dialogs show it: `format` "0.00" gives two decimals, "0.0#" one or two, "0.0"
 // one, each with the group separator; "0" none; rounded half away from zero.

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/util/noxCodes.h"
 // "Abrechnungen (Buchhaltungsmodul)": chooses a booking period and the kind of settlement
 // evaluation, builds the settlement table tmp_AbrechnungenBuH and prints it through a template of
 // the query-engine folder 800012. The journal window opens the same dialog in filter mode
@@ -17,7 +18,7 @@ namespace Ui {
 class AbrechnungenBuHForm;
 }
 
-inline constexpr int kAbrechnungenBuHOrdner = 800012;
+inline constexpr int kAbrechnungenBuHOrdner = noxCode(noxRADOOrdner::AbrechnungenBuchhaltung);
 
 // The period of an entry of the month box: 0-11 the months, 12-15 the quarters, 16-17 the
 // half-years, 18 the whole year; the units not chosen are 0.

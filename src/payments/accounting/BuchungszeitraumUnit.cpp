@@ -5,6 +5,7 @@
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
 #include "shell/ZRFunctionsUnit.h"
 
@@ -19,9 +20,9 @@ namespace {
 const Qt::WindowFlags kDialogFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
-QDate Tag(const QString& sql)
+QDate Tag(const QString& sql, const QVariantList& params = {})
 {
-  return ExecSQLDateTime(sql).date();
+  return ExecSQLDateTime(sql, params).date();
 }
 
 QDate Monatsende(const QDate& tag)
@@ -48,8 +49,9 @@ QDate ErsterMonat(const QDate& ersterOffenerTag, bool zahlungen, const QDate& he
 {
   if (ersterOffenerTag.isValid())
     return ersterOffenerTag;
-  const QDate aeltester = Tag(zahlungen ? QStringLiteral("SELECT min(Buchungsdatum) FROM Fibu WHERE GruppeID = 4")
-                                        : QStringLiteral("SELECT min(Buchungsdatum) FROM Fibu WHERE GruppeID <> 4"));
+  const QDate aeltester = Tag(zahlungen ? QStringLiteral("SELECT min(Buchungsdatum) FROM Fibu WHERE GruppeID = ?")
+                                        : QStringLiteral("SELECT min(Buchungsdatum) FROM Fibu WHERE GruppeID <> ?"),
+                              {noxCode(noxFibuGruppe::Zahlung)});
   return aeltester.isValid() ? aeltester : QDate(heute.year(), heute.month(), 1).addMonths(-1);
 }
 

@@ -8,6 +8,8 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
+#include "framework/util/noxKunden.h"
 #include "shell/ShellFunctionsUnit.h"
 
 #include "ui_FibuExportBuHForm.h"
@@ -132,7 +134,7 @@ QStringList Berechnung()
 }
 
 // The cost centres and accounts customer 15 books by, written back to the journal lines too.
-const QStringList kKunde15 = {
+const QStringList kKundeHansekinoKonten = {
     QStringLiteral("UPDATE tmp_FibuExportBuH SET Kostenstelle1 = FilmNr WHERE VerleihlandKuerzel <> 'AT'"),
     QStringLiteral("UPDATE tmp_FibuExportBuH SET Konto = Kundennummer"),
     QStringLiteral("UPDATE tmp_FibuExportBuH SET Kostenstelle1 = FilmNr + 10000 WHERE VerleihlandKuerzel = 'AT'"),
@@ -150,7 +152,7 @@ const QStringList kKunde15 = {
 };
 
 // Customer 24's accounts by the operator's country and rate; later rules overwrite earlier ones.
-const QStringList kKunde24 = {
+const QStringList kKundeSpreefilmKonten = {
     QStringLiteral("UPDATE tmp_FibuExportBuH SET Kostenstelle1 = FilmNr"),
     QStringLiteral("UPDATE tmp_FibuExportBuH SET Kostenstelle2 = Kundennummer"),
     QStringLiteral("UPDATE tmp_FibuExportBuH SET Konto = 8300, Notiz = '8300 = Einnahmen aus Deutschland 7% USt' "
@@ -254,8 +256,9 @@ void TFibuExportBuHForm::FormShow()
     FilmeLaden();
     ui.FormularComboBox->clear();
     QSqlQuery vorlagen = noxGlobals->Run(
-        QStringLiteral("SELECT RADOQueryID, RADOQueryName FROM RADOQuery WHERE RADOFolderID = 800027 ORDER BY "
-                       "RADOQueryName"));
+        QStringLiteral(
+            "SELECT RADOQueryID, RADOQueryName FROM RADOQuery WHERE RADOFolderID = ? ORDER BY RADOQueryName"),
+        {noxCode(noxRADOOrdner::FibuExport)});
     while (vorlagen.next())
       ui.FormularComboBox->addItem(vorlagen.value(1).toString(), vorlagen.value(0).toInt());
     ui.FormularComboBox->setCurrentIndex(ui.FormularComboBox->count() > 0 ? 0 : -1);
@@ -423,8 +426,8 @@ bool TFibuExportBuHForm::BuildFibuExportBuH()
     for (const QString& sql : Berechnung())
       ExecSQLCommand(sql);
     const int kunde = noxGlobals->noxKundennummer();
-    if (kunde == 15 || kunde == 24)
-      for (const QString& sql : kunde == 15 ? kKunde15 : kKunde24)
+    if (kunde == kKundeHansekino || kunde == kKundeSpreefilm)
+      for (const QString& sql : kunde == kKundeHansekino ? kKundeHansekinoKonten : kKundeSpreefilmKonten)
         ExecSQLCommand(sql);
     transaktion.Commit();
     fDirty = false;
@@ -546,27 +549,7 @@ void TFibuExportBuHForm::ExportZurueckButtonClick()
 
 void TFibuExportBuHForm::Button1Click()
 {
-  RunStep([this] {
-    const int id = ExecSQL(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOGuid = ? ORDER BY RADOQueryID "
-                                          "LIMIT 1"),
-                           {QStringLiteral("{915DEA2E-18D2-4BB5-81CF-4EFC7287A58C}")});
-    if (id <= 0) {
-      noxFormServices().ShowMessage(QStringLiteral("Der Report zur Überprüfung der Rechnungsnummern wurde nicht "
-                                                   "gefunden\n")
-                                    + QStringLiteral("Bitte wenden Sie sich an ") + SupportMailAddress());
-      return;
-    }
-    if (!noxReportServices().ExecRADO) {
-      noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
-      return;
-    }
-    TRADOAuftrag auftrag;
-    auftrag.RADOQueryID = id;
-    auftrag.FilterDialog = true;
-    auftrag.DownloadTemplateFiles = true;
-    auftrag.Open = true;
-    noxReportServices().ExecRADO(auftrag);
-  });
+  RechnungsnummernReportOeffnen();
 }
 
 void FibuExportBuHAusfuehren(QWidget* parent)

@@ -2,9 +2,9 @@
 // the restriction and the printing of the evaluation.
 
 #include "payments/accounting/AbrechnungenBuHFormUnit.h"
-#include "payments/accounting/AbrechnungenBuHTempTable.h"
 #include "payments/accounting/FibuFormUnit.h"
 #include "payments/accounting/MonatsauswertungBuHRestrictFormUnit.h"
+#include "payments/engine/AbrechnungenBuHTempTable.h"
 
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/db/noxFunctions.h"
@@ -15,6 +15,7 @@
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
+#include "framework/util/noxCodes.h"
 #include "shell/PostItListUnit.h"
 
 #include "ui_FibuForm.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-constexpr int kAuswertungOrdner = 800024;
+constexpr int kAuswertungOrdner = noxCode(noxRADOOrdner::Monatsauswertung);
 const QString kModulTabelle = QStringLiteral("tmp_AbrechnungenBuHModul");
 const QString kSortierung = QStringLiteral(" ORDER BY TBJahr,TBNr,TBWoche");
 
@@ -534,7 +535,7 @@ void TFibuForm::DruckenActionExecute()
 {
   if (!AbrechnungsModus()) {
     // customers with the separate report library print the journal the same way here
-    ModulDrucken(800015, SQLWhere, QString(), this);
+    ModulDrucken(noxCode(noxRADOOrdner::Journal), SQLWhere, QString(), this);
     return;
   }
   if (AktModus == 0) {

@@ -71,7 +71,7 @@ QString Wert(const QSqlRecord& zeile, const TFibuSpalte& spalte)
     return {};
   switch (spalte.Art) {
   case A::Datum: return wert.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-  case A::Betrag: return ZahlText(TnoxDezimal::FromVariant(wert), QStringLiteral("0.00"));
+  case A::Betrag: return TnoxBetrag::FromVariant(wert).ListText();
   case A::Anzahl: return ZahlText(TnoxDezimal::FromVariant(wert), QStringLiteral("0"));
   case A::Zahl: return FibuNummer(wert.toInt());
   case A::Text: break;
@@ -82,8 +82,9 @@ QString Wert(const QSqlRecord& zeile, const TFibuSpalte& spalte)
 QString SummenText(const TFibuGruppe& gruppe, const QSqlRecord& summe)
 {
   const auto betrag = [&](const char* feld) {
-    return ZahlText(TnoxDezimal::FromVariant(summe.value(QLatin1String(feld))),
-                    gruppe.Besucher ? QStringLiteral("0") : QStringLiteral("0.00"));
+    const QVariant wert = summe.value(QLatin1String(feld));
+    return gruppe.Besucher ? ZahlText(TnoxDezimal::FromVariant(wert), QStringLiteral("0"))
+                           : TnoxBetrag::FromVariant(wert).ListText();
   };
   QString text = FibuNummer(summe.value(QStringLiteral("Anzahl")).toInt()) + QStringLiteral(" Buchung(en)");
   if (gruppe.NettoSumme)

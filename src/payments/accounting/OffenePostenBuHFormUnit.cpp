@@ -9,7 +9,7 @@
 #include "framework/forms/noxRunStep.h"
 #include "masterdata/VerleihFilmFrame.h"
 #include "payments/accounting/AbrechnungenBuHDruck.h"
-#include "payments/accounting/AbrechnungenBuHTempTable.h"
+#include "payments/engine/AbrechnungenBuHTempTable.h"
 #include "shell/ZRFunctionsUnit.h"
 
 #include "ui_OffenePostenBuHForm.h"

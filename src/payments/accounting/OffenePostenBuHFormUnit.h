@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/util/noxCodes.h"
 // "Offene Posten (Buchhaltungsmodul)": the open items as the accounting journal shows them at the
 // end of a chosen month, built into tmp_OffenePostenBuH by the bookkeeping settlement builder (mode
 // 1, payments counted) and printed through a template of the query-engine folder 800008. The table
@@ -14,7 +15,7 @@ namespace Ui {
 class OffenePostenBuHForm;
 }
 
-inline constexpr int kOffenePostenBuHOrdner = 800008;
+inline constexpr int kOffenePostenBuHOrdner = noxCode(noxRADOOrdner::OffenePostenBuchhaltung);
 
 struct TOffenePostenBuHAuswahl
 {

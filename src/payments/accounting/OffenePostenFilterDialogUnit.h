@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/util/noxCodes.h"
 // "Offene Posten - Filter": the collection list of what operators still owe, from the live data
 // (view qryOffenePosten), by age of the open items, for chains, operators, districts and clerks,
 // printed through a template of the query-engine folder 800003. The dialog stays open after
@@ -13,7 +14,7 @@ namespace Ui {
 class OffenePostenFilterDialog;
 }
 
-inline constexpr int kOffenePostenOrdner = 800003;
+inline constexpr int kOffenePostenOrdner = noxCode(noxRADOOrdner::EinzugslisteOffenePosten);
 
 // Everything the condition is made from; 0 stands for "none chosen" in every id.
 struct TOffenePostenAuswahl

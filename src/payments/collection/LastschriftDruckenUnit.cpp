@@ -57,6 +57,12 @@ void TabelleEinrichten(QTableView* grid, QStandardItemModel* model)
 
 // ---- the wizard -------------------------------------------------------------------------------
 
+TLastschriftServices& LastschriftServices()
+{
+  static TLastschriftServices services;
+  return services;
+}
+
 TLastschriftDruckenFormV2::TLastschriftDruckenFormV2(QWidget* parent)
     : TnoxBasisForm(parent), fUi(std::make_unique<Ui::LastschriftDruckenFormV2>()), fLauf(*noxGlobals),
       fVorschau(new QStandardItemModel(this)), fWiederholen(new QStandardItemModel(this))

@@ -12,8 +12,9 @@
 // a debit another workstation marked meanwhile, or one paid since, is not marked and is named.
 
 #include "framework/forms/noxBasisForm.h"
-#include "payments/collection/LastschriftUnit.h"
+#include "payments/engine/LastschriftUnit.h"
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -21,6 +22,17 @@ class LastschriftDruckenFormV2;
 class LastschriftDruckenForm;
 } // namespace Ui
 class QStandardItemModel;
+
+// What the direct-debit window takes from the program: the mail dialog of the pre-notifications.
+struct TLastschriftServices
+{
+  // Shows the program's mail dialog for one mail (sender line empty, no attachment) and leaves the
+  // edited texts in `mail`; returns one of TLastschriftMailErgebnis.
+  std::function<int(TLastschriftMail& mail, QWidget* parent)> EMailDialog;
+};
+
+// The services in use; empty until the program sets them.
+TLastschriftServices& LastschriftServices();
 
 class TLastschriftDruckenFormV2 : public TnoxBasisForm
 {

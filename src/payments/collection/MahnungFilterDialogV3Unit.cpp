@@ -9,6 +9,7 @@
 #include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxKunden.h"
 #include "masterdata/VerleihFilmFrame.h"
 #include "payments/accounting/AbrechnungenBuHDruck.h"
@@ -62,7 +63,7 @@ TMahnungFilterDialogV3::TMahnungFilterDialogV3(QWidget* parent)
     for (int key = kVerleihlandGruppeErste; key <= kVerleihlandGruppeLetzte; ++key)
       ui.VerleihlandComboBox->addItem(VerleihlandGruppeText(key), key);
     ui.VerleihlandComboBox->setCurrentIndex(0);
-    VorlagenListeFuellen(ui.FormularComboBox, kMahnungOrdnerID);
+    VorlagenListeFuellen(ui.FormularComboBox, noxCode(noxRADOOrdner::MahnungenKontoauszuege));
   });
   connect(ui.ReportButton, &QPushButton::clicked, this, [this] { ReportButtonClick(); });
   TnoxEnterKey::Install(*this, *ui.ReportButton, [this] { ReportButtonClick(); });
@@ -103,7 +104,7 @@ void TMahnungFilterDialogV3::showEvent(QShowEvent* event)
   Ui::MahnungFilterDialogV3& ui = *fUi;
   RunStep([&] {
     if (noxReportServices().DownloadRADOFolder)
-      noxReportServices().DownloadRADOFolder(kMahnungOrdnerID);
+      noxReportServices().DownloadRADOFolder(noxCode(noxRADOOrdner::MahnungenKontoauszuege));
     ui.VerleihFilmFrame->Initialize(true);
     BuHListeNeuFuellen(ui.KonzernComboBox, kMahnungKonzernSQL);
     BetreiberFuellen();

@@ -3,7 +3,7 @@
 // statement: a caller that sets BetreiberID before showing it gets that operator chosen and the
 // items not yet due included. The dialog stays open after a run; "Schließen" closes it.
 
-#include "payments/collection/MahnungLaufUnit.h"
+#include "payments/engine/MahnungLaufUnit.h"
 
 #include <QtWidgets/QDialog>
 

@@ -11,6 +11,8 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
+#include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/core/TBDruckUnit.h"
@@ -45,13 +47,13 @@ const QString kNurDatumGeaendert =
     QStringLiteral("Es wurde nur das Buchungsdatum geändert.\nWollen Sie diesen Datensatz wirklich mit dem neuen "
                    "Buchungsdatum abspeichern?");
 
-constexpr int kArtVerzugszins = 3;
-constexpr int kArtAusbuchung = 10;
-constexpr int kArtRZ = 5;
+constexpr int kArtVerzugszins = noxCode(noxVerrechnungart::Verzugszins);
+constexpr int kArtAusbuchung = noxCode(noxVerrechnungart::Ausbuchung);
+constexpr int kArtRZ = noxCode(noxVerrechnungart::RZ);
 constexpr int kSeiteTheater = 0;
 constexpr int kSeiteVerleih = 1;
 // The customer whose ordinary rows keep an editable document date.
-constexpr int kKundeFreiesBelegdatum = 7;
+constexpr int kKundeFreiesBelegdatum = kKundeRheinfilm;
 
 // The kinds a mode offers, from the kind cache when there is one.
 QString ArtenSQL(TVerrechnungModus modus)
@@ -60,9 +62,12 @@ QString ArtenSQL(TVerrechnungModus modus)
       noxGlobals->VTVerrechnungart ? QStringLiteral("VirtualVerrechnungArt") : QStringLiteral("Verrechnungart");
   QString bedingung;
   switch (modus) {
-  case TVerrechnungModus::Verzugszins: bedingung = QStringLiteral("VerrechnungArtID = 3"); break;
-  case TVerrechnungModus::Ausbuchung: bedingung = QStringLiteral("VerrechnungArtID = 10"); break;
-  case TVerrechnungModus::Normal: bedingung = QStringLiteral("VerrechnungArtID NOT IN (3,10)"); break;
+  case TVerrechnungModus::Verzugszins: bedingung = QStringLiteral("VerrechnungArtID = %1").arg(kArtVerzugszins); break;
+  case TVerrechnungModus::Ausbuchung: bedingung = QStringLiteral("VerrechnungArtID = %1").arg(kArtAusbuchung); break;
+  case TVerrechnungModus::Normal:
+    bedingung = QStringLiteral("VerrechnungArtID NOT IN (%1)")
+                    .arg(noxCodeListe({noxVerrechnungart::Verzugszins, noxVerrechnungart::Ausbuchung}));
+    break;
   }
   return QStringLiteral(" SELECT VerrechnungartID AS ID, VerrechnungArt AS Bezeichnung FROM ") + tabelle
          + QStringLiteral(" WHERE ") + bedingung + QStringLiteral(" ORDER BY VerrechnungArt");
@@ -249,9 +254,9 @@ void TVerrechnungDatenForm::showEvent(QShowEvent* event)
     fUi->DatumFrame->SetBelegdatumGesperrt(fModus == TVerrechnungModus::Normal || Modus() == bmReadOnly);
     RunStep([this] {
       // surcharges are journal lines of group 3 whose BelegID is the row's key
-      fGebucht = ExecSQL(QStringLiteral("SELECT count(BelegID) FROM Fibu WHERE EinsatzID = ? AND GruppeID = 3 "
+      fGebucht = ExecSQL(QStringLiteral("SELECT count(BelegID) FROM Fibu WHERE EinsatzID = ? AND GruppeID = ? "
                                         "AND BelegID = ? AND Buchungsdatum < (SELECT MinBuchungsdatum FROM DB)"),
-                         {fEinsatzID, ID()})
+                         {fEinsatzID, noxCode(noxFibuGruppe::Verrechnung), ID()})
                  != 0;
     });
     if (fGebucht) {
@@ -272,9 +277,9 @@ void TVerrechnungDatenForm::showEvent(QShowEvent* event)
   Sperren();
   fGeladen = Stand();
   fGeladeneZeile = Record();
-  if (fEinsatzReStatus == 2)
+  if (fEinsatzReStatus == noxCode(noxReStatus::Gedruckt))
     noxFormServices().ShowMessage(kRechnungGedruckt);
-  else if (fEinsatzReStatus == 3)
+  else if (fEinsatzReStatus == noxCode(noxReStatus::StornoUngedruckt))
     noxFormServices().ShowMessage(kStornorechnungOffen);
   fUi->BetragEdit->setFocus();
   fUi->BetragEdit->selectAll();
@@ -426,8 +431,8 @@ void TVerrechnungDatenForm::PostDetails()
     // an interest cancelled by the amount 0,00 is no longer told to the cinema: its unprinted
     // notice goes with the change
     if (zins && nullBetrag)
-      noxGlobals->Run(QStringLiteral("DELETE FROM TBDruck WHERE VerrechnungID = ? AND Art = 7 AND Datum IS NULL"),
-                      {ID()});
+      noxGlobals->Run(QStringLiteral("DELETE FROM TBDruck WHERE VerrechnungID = ? AND Art = ? AND Datum IS NULL"),
+                      {ID(), noxCode(noxDruckart::Verzugszinsen)});
     return;
   }
   if (zins && nullBetrag)
@@ -499,7 +504,7 @@ bool ZahlungVerzugszins(int zahlungID, QWidget* parent)
         zins = RoundDecimals(2, CalcVerzugszins(*noxGlobals, zahlung.value(4).toDate(), belegdatum,
                                                 TnoxBetrag::FromVariant(zahlung.value(1))))
                    .AtStellen(2);
-        minimum = TnoxDezimal::FromDouble(noxGlobals->VerzugszinsAb()).AtStellen(2);
+        minimum = noxGlobals->VerzugszinsAb().ToDezimal();
       }))
     return false;
   if (zins.Wert <= 0) {

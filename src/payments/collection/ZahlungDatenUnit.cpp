@@ -9,10 +9,11 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "payments/engine/ZahlungseingangBuchungUnit.h"
 #include "payments/receipts/ZahlungenEingabeListeUnit.h"
-#include "payments/receipts/ZahlungseingangBuchungUnit.h"
 #include "payments/receipts/ZahlungseingangOPListeUnit.h"
 #include "shell/PostItListUnit.h"
 
@@ -116,10 +117,10 @@ TDatumFrameV2* TZahlungDatenForm::DatumFrame() const
 int TZahlungDatenForm::FibuZeilen(const QString& bedingung) const
 {
   // a journal line of group 4 is the booking of a payment; its BelegID is the payment's key
-  return ExecSQL(QStringLiteral("SELECT count(BelegID) FROM Fibu WHERE EinsatzID = ? AND GruppeID = 4 "
+  return ExecSQL(QStringLiteral("SELECT count(BelegID) FROM Fibu WHERE EinsatzID = ? AND GruppeID = ? "
                                 "AND BelegID = ? AND ")
                      + bedingung,
-                 {fEinsatzID, ID()});
+                 {fEinsatzID, noxCode(noxFibuGruppe::Zahlung), ID()});
 }
 
 void TZahlungDatenForm::showEvent(QShowEvent* event)
@@ -147,7 +148,7 @@ void TZahlungDatenForm::showEvent(QShowEvent* event)
   const QColor hintergrund = palette().color(QPalette::Window);
   if (modus == bmNeuaufnahme) {
     fUi->DatumFrame->Init(bmNeuaufnahme, GetServerDate(), hintergrund, true);
-    const int merkBank = ZahlungseingangMerk().MerkBankID;
+    const int merkBank = ZahlungseingangMerker.For(*noxGlobals).MerkBankID;
     fUi->BankSpeedButton->setChecked(merkBank > 0);
     fUi->VerleihbankIDComboBox->SetItemKey(merkBank > 0 ? merkBank : fZEBankID);
     if (InitModus() == kInitModusAusgleich)
@@ -209,7 +210,7 @@ void TZahlungDatenForm::BankPin(bool gedrueckt)
 {
   if (ControlsIgnoreChange)
     return;
-  ZahlungseingangMerk().MerkBankID = gedrueckt ? fUi->VerleihbankIDComboBox->ItemKey() : 0;
+  ZahlungseingangMerker.For(*noxGlobals).MerkBankID = gedrueckt ? fUi->VerleihbankIDComboBox->ItemKey() : 0;
   fUi->VerleihbankIDComboBox->setEnabled(!gedrueckt);
 }
 

@@ -8,6 +8,7 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
 #include "payments/module/ZahlungseingangFilterFormUnit.h"
 #include "payments/module/ZahlungseingangServices.h"
 #include "payments/module/ZahlungseingangStornoUnit.h"
@@ -105,18 +106,13 @@ const std::pair<const char*, const char*> kSortierung[] = {
 constexpr int kZahlungZeilenHoehe = 45;
 enum ZahlungSpalte { zsTB, zsFilm, zsTermin, zsZahlung, zsBisher, zsVerzugszins, zsNotiz, zsAnzahl };
 
-QString Betrag(const QVariant& wert, const char* maske)
-{
-  return TnoxValueText::FormatNumber(QString::fromLatin1(maske), TnoxDezimal::FromVariant(wert));
-}
-
 QString Datum(const QVariant& wert)
 {
   return wert.toDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-// The list's date and amount ("0.00", no grouping) of every row: the list holds up to a hundred
-// thousand receipts, so these skip the general formatting routines and give the same texts.
+// The list's date of every row: the list holds up to a hundred thousand receipts, so this skips the
+// general formatting routines and gives the same text (as TnoxBetrag::EditText does for the amount).
 QString ListenDatum(const QVariant& wert)
 {
   const QDate datum = wert.toDate();
@@ -127,11 +123,6 @@ QString ListenDatum(const QVariant& wert)
   const char text[10] = {ziffer(d / 10),  ziffer(d),      '.',      ziffer(m / 10), ziffer(m), '.', ziffer(j / 1000),
                          ziffer(j / 100), ziffer(j / 10), ziffer(j)};
   return QString::fromLatin1(text, 10);
-}
-
-QString ListenBetrag(const TnoxBetrag& betrag)
-{
-  return betrag.ToText().replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QString ZweiZeilen(const QString& oben, const QString& unten)
@@ -173,7 +164,7 @@ QString ZahlungVerzugszinsText(int verrechnungID, const TnoxBetrag& verrechnungB
                                const TnoxDezimal& minimum)
 {
   if (verrechnungID != 0)
-    return TnoxValueText::FormatNumber(QStringLiteral("0.00"), (-verrechnungBetrag).ToDezimal());
+    return (-verrechnungBetrag).EditText();
   // compared at the interest's own 12 decimals, never after rounding to cents
   const auto wert = [](const TnoxDezimal& d) { return d.AtStellen(12).Wert; };
   if (wert(zins) > 0 && wert(zins) > wert(minimum))
@@ -426,7 +417,7 @@ void TZahlungseingangDisplayForm::FillListItem(TnoxListItem& item, const QSqlQue
   const TnoxBetrag betrag = TnoxBetrag::FromVariant(query.value(fSpalten.Betrag));
   item.Data = query.value(fSpalten.ID).toInt();
   item.Caption = ListenDatum(query.value(fSpalten.Belegdatum));
-  item.SubItems << query.value(fSpalten.Betreiber).toString() << ListenBetrag(betrag)
+  item.SubItems << query.value(fSpalten.Betreiber).toString() << betrag.EditText()
                 << query.value(fSpalten.Bank).toString();
   ++ZahlungseingangAnzahl;
   // a cancelled receipt is listed but has no money in it any more
@@ -443,10 +434,8 @@ void TZahlungseingangDisplayForm::FillListItem(TnoxListItem& item, const QSqlQue
 void TZahlungseingangDisplayForm::SummenAnzeigen()
 {
   fSummen->AnzahlLabel->setText(QString::number(ZahlungseingangAnzahl) + QStringLiteral(" Datensätze"));
-  fSummen->BetragSummeLabel->setText(
-      TnoxValueText::FormatNumber(QStringLiteral("#,##0.00"), ZahlungseingangGesamtbetrag.ToDezimal()));
-  fSummen->RestbetragSummeLabel->setText(
-      TnoxValueText::FormatNumber(QStringLiteral("#,##0.00"), ZahlungseingangRestbetrag.ToDezimal()));
+  fSummen->BetragSummeLabel->setText(ZahlungseingangGesamtbetrag.ListText());
+  fSummen->RestbetragSummeLabel->setText(ZahlungseingangRestbetrag.ListText());
 }
 
 TFilterForm* TZahlungseingangDisplayForm::CreateFilterForm()
@@ -565,8 +554,8 @@ void TZahlungseingangDisplayForm::DetailChanged()
   const auto text = [&](const char* feld) { return wert(feld).toString(); };
   fUi->BetreiberLabel->setText(text("Betreiber"));
   fUi->BelegdatumLabel->setText(Datum(wert("Belegdatum")));
-  fUi->BetragLabel->setText(aktiv ? Betrag(wert("Betrag"), "#,##0.00") : QString());
-  fUi->RestbetragLabel->setText(aktiv ? Betrag(wert("Restbetrag"), "#,##0.00") : QString());
+  fUi->BetragLabel->setText(aktiv ? TnoxBetrag::FromVariant(wert("Betrag")).ListText() : QString());
+  fUi->RestbetragLabel->setText(aktiv ? TnoxBetrag::FromVariant(wert("Restbetrag")).ListText() : QString());
   fUi->VerleihbankLabel->setText(text("Verleihbank"));
   fUi->ZahlungseingangArtLabel->setText(text("ZahlungseingangArt"));
   fUi->BelegnummerLabel->setText(text("Belegnummer"));
@@ -590,7 +579,7 @@ void TZahlungseingangDisplayForm::DetailChanged()
     RunStep([&] {
       QSqlQuery zeile = noxGlobals->Run(QStringLiteral("SELECT Betrag FROM Umsatz where UmsatzID=?"), {umsatzID});
       if (zeile.next() && TnoxBetrag::FromVariant(zeile.value(0)) != TnoxBetrag::FromVariant(wert("Betrag")))
-        original = Betrag(zeile.value(0), "#,##0.00");
+        original = TnoxBetrag::FromVariant(zeile.value(0)).ListText();
     });
   fUi->OriginalLabel->setText(original);
   for (QWidget* teil : std::initializer_list<QWidget*>{fUi->OriginalCaptionLabel, fUi->OriginalFrame})
@@ -624,7 +613,7 @@ void TZahlungseingangDisplayForm::ZahlungenOeffnen()
       zeile.Daten = query.record();
       fZahlungen.push_back(std::move(zeile));
     }
-    const TnoxDezimal minimum = TnoxDezimal::FromDouble(noxGlobals->VerzugszinsAb());
+    const TnoxDezimal minimum = noxGlobals->VerzugszinsAb().ToDezimal();
     for (TZahlungZeile& zeile : fZahlungen) {
       const auto wert = [&](const char* feld) { return zeile.Daten.value(QString::fromLatin1(feld)); };
       zeile.Status =
@@ -637,8 +626,8 @@ void TZahlungseingangDisplayForm::ZahlungenOeffnen()
       zeile.Verzugszins =
           ZahlungVerzugszinsText(verrechnungID, TnoxBetrag::FromVariant(wert("ZahlungVerzugszins")), zins, minimum);
       if (TnoxBetrag::FromVariant(wert("ZahlungenBisher")) != TnoxBetrag()) {
-        zeile.ZahlungenBisher = Betrag(wert("ZahlungenBisher"), "#,##0.00");
-        zeile.RestbetragBisher = Betrag(wert("RestbetragBisher"), "#,##0.00");
+        zeile.ZahlungenBisher = TnoxBetrag::FromVariant(wert("ZahlungenBisher")).ListText();
+        zeile.RestbetragBisher = TnoxBetrag::FromVariant(wert("RestbetragBisher")).ListText();
       }
     }
   });
@@ -652,7 +641,7 @@ void TZahlungseingangDisplayForm::ZahlungenOeffnen()
         ZweiZeilen(wert("TBAnzeige").toString(), rechnung.isEmpty() ? QString() : QStringLiteral("Re ") + rechnung),
         ZweiZeilen(wert("Titel").toString(), wert("OrtAnzeige").toString()),
         ZweiZeilen(wert("TerminAnzeigeKurz").toString(), z.Status),
-        ZweiZeilen(Betrag(wert("Bruttobetrag"), "#,##0.00"), Datum(wert("Belegdatum"))),
+        ZweiZeilen(TnoxBetrag::FromVariant(wert("Bruttobetrag")).ListText(), Datum(wert("Belegdatum"))),
         ZweiZeilen(z.ZahlungenBisher, z.RestbetragBisher),
         z.Verzugszins,
         wert("Notiz").toString()};
@@ -789,7 +778,7 @@ void TZahlungseingangDisplayForm::TBAnzeigenActionExecute()
 
 void TZahlungseingangDisplayForm::DruckenActionExecute()
 {
-  ModulDrucken(800016, ListQuerySQLWhere, QString(), this);
+  ModulDrucken(noxCode(noxRADOOrdner::Zahlungseingaenge), ListQuerySQLWhere, QString(), this);
 }
 
 void TZahlungseingangDisplayForm::BetrKontoauszugActionExecute()

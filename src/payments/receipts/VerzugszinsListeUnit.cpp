@@ -24,11 +24,6 @@ constexpr int kSpalteErzeugen = 4;
 
 const QColor kGrau(208, 208, 208);
 
-QString Betrag(const TnoxBetrag& betrag)
-{
-  return TnoxValueText::FormatNumber(QStringLiteral("0.00"), betrag.ToDezimal());
-}
-
 } // namespace
 
 std::vector<t_OP*> NeueVerzugszinsen(const TnoxGlobals& session, const std::vector<t_OP*>& items,
@@ -38,8 +33,7 @@ std::vector<t_OP*> NeueVerzugszinsen(const TnoxGlobals& session, const std::vect
   if (items.empty())
     return mitZins;
   const TnoxSatz satz = session.Verzugszinssatz();
-  // the minimum is stored in cents, so the double read back is exact once rounded to cents
-  const TnoxBetrag ab = TnoxBetrag::FromDouble(session.VerzugszinsAb());
+  const TnoxBetrag ab = session.VerzugszinsAb();
   // computed for every item before any is changed, so that a failure leaves all as they were
   std::vector<TnoxBetrag> zinsen;
   zinsen.reserve(items.size());
@@ -153,7 +147,7 @@ void TVerzugszinsListeForm::GridFuellen()
   for (int row = 0; row < grid->rowCount(); ++row) {
     const t_OP* op = fOPList.at(std::size_t(row));
     const qint64 tage = op->Zahlungstermin.isValid() ? op->Zahlungstermin.date().daysTo(fBelegdatum) : 0;
-    const QString texte[] = {op->TBAnzeige, QString::number(tage), Betrag(op->dieseZahlung), Betrag(op->VZneu)};
+    const QString texte[] = {op->TBAnzeige, QString::number(tage), op->dieseZahlung.EditText(), op->VZneu.EditText()};
     for (int spalte = kSpalteTB; spalte <= kSpalteVZ; ++spalte) {
       auto* zelle = new QTableWidgetItem(texte[spalte]);
       zelle->setFlags(Qt::ItemIsEnabled);

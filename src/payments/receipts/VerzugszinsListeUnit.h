@@ -5,7 +5,7 @@
 // confirmed stays in each item's VZneu and is posted with its payment.
 
 #include "framework/forms/noxBasisForm.h"
-#include "payments/receipts/OPUnit.h"
+#include "payments/engine/OPUnit.h"
 
 #include <QtCore/QDate>
 

@@ -5,8 +5,8 @@
 #include "framework/controls/TnoxValueText.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxRunStep.h"
+#include "payments/engine/ZahlungseingangBuchungUnit.h"
 #include "payments/receipts/ZEZuweisenUnit.h"
-#include "payments/receipts/ZahlungseingangBuchungUnit.h"
 #include "payments/receipts/ZahlungseingangDatenUnit.h"
 
 #include "ui_ZEManuellForm.h"
@@ -401,7 +401,7 @@ void TZEManuellForm::PostDetails()
   buchung.Verwendungszweck = Record().value(QStringLiteral("Verwendungszweck")).toString();
   buchung.Belegdatum = Record().value(QStringLiteral("Belegdatum")).toDate();
   buchung.MerkBelegdatum = buchung.Belegdatum;
-  buchung.ListenUebernehmen(fListe, 0);
+  BuchungslistenUebergeben(fListe, 0, buchung);
   fDruckfehler = buchung.Buchen(*noxGlobals).Druckfehler;
 }
 

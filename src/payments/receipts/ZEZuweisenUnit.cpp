@@ -6,10 +6,10 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxRunStep.h"
+#include "payments/engine/ZahlungseingangBuchungUnit.h"
+#include "payments/engine/ZuweisungUnit.h"
 #include "payments/receipts/VerzugszinsListeUnit.h"
 #include "payments/receipts/ZahlungZuweisenUnit.h"
-#include "payments/receipts/ZahlungseingangBuchungUnit.h"
-#include "payments/receipts/ZuweisungUnit.h"
 #include "shell/PostItListUnit.h"
 
 #include <QtGui/QAction>

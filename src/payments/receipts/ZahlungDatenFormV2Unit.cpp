@@ -9,9 +9,10 @@
 #include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/script/noxScriptObjects.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "payments/engine/ZahlungseingangBuchungUnit.h"
 #include "payments/receipts/ZahlungenEingabeListeUnit.h"
-#include "payments/receipts/ZahlungseingangBuchungUnit.h"
 #include "platform/script/TScriptEngine.h"
 
 #include "ui_ZahlungDatenFormV2.h"
@@ -32,7 +33,7 @@ const QString TZahlungDatenFormV2::kGebuchtNichtLoeschen =
 namespace {
 
 // A journal line of group 4 is the booking of a payment; its BelegID is the payment's key.
-const QString kFibuZahlung = QStringLiteral("SELECT count(BelegID) FROM Fibu WHERE EinsatzID = ? AND GruppeID = 4 "
+const QString kFibuZahlung = QStringLiteral("SELECT count(BelegID) FROM Fibu WHERE EinsatzID = ? AND GruppeID = ? "
                                             "AND BelegID = ?");
 
 QSqlRecord Zeile(const QString& sql, const QVariantList& params)
@@ -123,7 +124,7 @@ void TZahlungDatenFormV2::showEvent(QShowEvent* event)
     fUi->DatumFrame->Init(bmBearbeitung, fMerkBelegdatum, palette().color(QPalette::Window), true);
     fUi->DatumFrame->SetBelegdatumGesperrt(true);
   }
-  RunStep([this] { fGebucht = ExecSQL(kFibuZahlung, {fEinsatzID, ID()}) != 0; });
+  RunStep([this] { fGebucht = ExecSQL(kFibuZahlung, {fEinsatzID, noxCode(noxFibuGruppe::Zahlung), ID()}) != 0; });
   fUi->FibuLabel->setText(fGebucht ? kGebucht : kNichtGebucht);
   fUi->FibuLabel->setStyleSheet(fGebucht ? QStringLiteral("color: rgb(255, 0, 0);")
                                          : QStringLiteral("color: rgb(0, 128, 0);"));
@@ -197,10 +198,10 @@ void TZahlungDatenFormV2::LoeschenButtonClick()
   // a booked payment, so that no booking ever loses its payment
   const bool ok = RunStep([&] {
     QSqlQuery query = noxGlobals->Run(QStringLiteral("DELETE FROM Zahlung WHERE ZahlungID = ? AND NOT EXISTS "
-                                                     "(SELECT 1 FROM Fibu f WHERE f.GruppeID = 4 "
+                                                     "(SELECT 1 FROM Fibu f WHERE f.GruppeID = ? "
                                                      "AND f.BelegID = Zahlung.ZahlungID "
                                                      "AND f.EinsatzID = Zahlung.EinsatzID)"),
-                                      {zahlungID});
+                                      {zahlungID, noxCode(noxFibuGruppe::Zahlung)});
     geloescht = query.numRowsAffected() > 0;
   });
   if (!ok)

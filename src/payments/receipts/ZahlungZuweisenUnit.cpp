@@ -23,16 +23,6 @@ constexpr int kSpalteRest = 2;
 // The columns the user cannot edit are grey.
 const QColor kGrau(208, 208, 208);
 
-QString Zelle(const TnoxBetrag& betrag)
-{
-  return TnoxValueText::FormatNumber(QStringLiteral("0.00"), betrag.ToDezimal());
-}
-
-QString Summe(const TnoxBetrag& betrag)
-{
-  return TnoxValueText::FormatNumber(QStringLiteral("#,##0.00"), betrag.ToDezimal());
-}
-
 } // namespace
 
 TZahlungZuweisenForm::TZahlungZuweisenForm(QWidget* parent)
@@ -159,8 +149,9 @@ void TZahlungZuweisenForm::ZeileSchreiben(int row)
   const bool vorher = fSchreibt;
   fSchreibt = true;
   const t_OP* op = OPList().at(std::size_t(row));
-  fUi->StringGrid->item(row, kSpalteBetrag)->setText(Zelle(op->dieseZahlung));
-  fUi->StringGrid->item(row, kSpalteRest)->setText(Zelle(fZuweisung.Zielbetrag(std::size_t(row)) - op->dieseZahlung));
+  fUi->StringGrid->item(row, kSpalteBetrag)->setText(op->dieseZahlung.EditText());
+  fUi->StringGrid->item(row, kSpalteRest)
+      ->setText((fZuweisung.Zielbetrag(std::size_t(row)) - op->dieseZahlung).EditText());
   fSchreibt = vorher;
 }
 
@@ -180,21 +171,17 @@ void TZahlungZuweisenForm::Neuberechnen()
   const int zeilen = std::min(grid->rowCount(), int(OPList().size()));
   for (int row = 0; row < zeilen; ++row) {
     const QTableWidgetItem* zelle = grid->item(row, kSpalteBetrag);
-    const std::optional<TnoxDezimal> zahl = DeutscheZahl(zelle ? zelle->text() : QString());
-    try {
-      if (!zahl)
-        throw ENoxError(QStringLiteral("keine Zahl"));
-      OPList().at(std::size_t(row))->dieseZahlung = TnoxBetrag::FromDezimal(RoundDecimals(2, *zahl));
-    } catch (const ENoxError&) {
-      // the row keeps the amount it had
+    const std::optional<TnoxBetrag> betrag = TnoxBetrag::FromGermanText(zelle ? zelle->text() : QString());
+    if (betrag)
+      OPList().at(std::size_t(row))->dieseZahlung = *betrag;
+    else // the row keeps the amount it had
       noxFormServices().ShowMessage(QStringLiteral("keine Zahl"));
-    }
     ZeileSchreiben(row);
   }
   fZuweisung.Neuberechnen();
-  fUi->BetragLabel->setText(Summe(Betrag()));
-  fUi->ZugewiesenLabel->setText(Summe(fZuweisung.Zugewiesen()));
-  fUi->VerfuegbarLabel->setText(Summe(fZuweisung.Saldo()));
+  fUi->BetragLabel->setText(Betrag().ListText());
+  fUi->ZugewiesenLabel->setText(fZuweisung.Zugewiesen().ListText());
+  fUi->VerfuegbarLabel->setText(fZuweisung.Saldo().ListText());
 }
 
 void TZahlungZuweisenForm::ZelleGeaendert(QTableWidgetItem* item)

@@ -16,7 +16,7 @@
 // exceed the amount.
 
 #include "framework/forms/noxBasisForm.h"
-#include "payments/receipts/ZuweisungUnit.h"
+#include "payments/engine/ZuweisungUnit.h"
 
 #include <memory>
 

@@ -19,16 +19,6 @@ QPointer<TZahlungenEingabeListeForm> gProtokoll;
 
 const QString kGeloescht = QStringLiteral("#gelöscht#");
 
-QString BetragText(const TnoxBetrag& betrag)
-{
-  return TnoxValueText::FormatNumber(QStringLiteral("0.00"), betrag.ToDezimal());
-}
-
-QString SummenText(const TnoxBetrag& betrag)
-{
-  return TnoxValueText::FormatNumber(QStringLiteral("#,##0.00"), betrag.ToDezimal());
-}
-
 } // namespace
 
 TZahlungenEingabeListeForm::TZahlungenEingabeListeForm(QWidget* parent)
@@ -44,7 +34,7 @@ TZahlungenEingabeListeForm::TZahlungenEingabeListeForm(QWidget* parent)
   fUi->ZahlungenGrid->setRowCount(1);
   SetZeile(0, 0, QString(), QString());
   Neuberechnen();
-  fUi->GesamtSummeLabel->setText(SummenText(fGesamtSumme));
+  fUi->GesamtSummeLabel->setText(fGesamtSumme.ListText());
 }
 
 TZahlungenEingabeListeForm::~TZahlungenEingabeListeForm() = default;
@@ -90,7 +80,7 @@ void TZahlungenEingabeListeForm::Add(int zahlungID)
       {zahlungID});
   if (query.next()) {
     tbAnzeige = query.value(1).toString();
-    betrag = BetragText(TnoxBetrag::FromVariant(query.value(2)));
+    betrag = TnoxBetrag::FromVariant(query.value(2)).EditText();
   }
   QTableWidget* grid = fUi->ZahlungenGrid;
   int row = ZeileVon(zahlungID);
@@ -115,7 +105,7 @@ void TZahlungenEingabeListeForm::Delete(int zahlungID)
 {
   const int row = ZeileVon(zahlungID);
   if (row >= 0 && zahlungID != 0)
-    SetZeile(row, zahlungID, kGeloescht, BetragText(TnoxBetrag()));
+    SetZeile(row, zahlungID, kGeloescht, TnoxBetrag().EditText());
   Neuberechnen();
 }
 
@@ -123,7 +113,7 @@ void TZahlungenEingabeListeForm::Reset()
 {
   fUi->ZahlungenGrid->setRowCount(0);
   fGesamtSumme = TnoxBetrag();
-  fUi->GesamtSummeLabel->setText(SummenText(fGesamtSumme));
+  fUi->GesamtSummeLabel->setText(fGesamtSumme.ListText());
   Neuberechnen();
 }
 
@@ -132,8 +122,8 @@ void TZahlungenEingabeListeForm::SetGesamtSumme(const TnoxBetrag& value)
   if (value == fGesamtSumme)
     return;
   fGesamtSumme = value;
-  fUi->GesamtSummeLabel->setText(SummenText(fGesamtSumme));
-  fUi->DifferenzLabel->setText(SummenText(Differenz()));
+  fUi->GesamtSummeLabel->setText(fGesamtSumme.ListText());
+  fUi->DifferenzLabel->setText(Differenz().ListText());
 }
 
 void TZahlungenEingabeListeForm::Neuberechnen()
@@ -147,8 +137,8 @@ void TZahlungenEingabeListeForm::Neuberechnen()
       summe += TnoxBetrag::FromDezimal(*zahl);
   }
   fSumme = summe;
-  fUi->SummeLabel->setText(SummenText(fSumme));
-  fUi->DifferenzLabel->setText(SummenText(Differenz()));
+  fUi->SummeLabel->setText(fSumme.ListText());
+  fUi->DifferenzLabel->setText(Differenz().ListText());
   fUi->AnzahlLabel->setText(QString::number(grid->rowCount()) + QStringLiteral(" Einträge"));
 }
 

@@ -9,10 +9,11 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/TDatumFrameV2.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "payments/engine/ZahlungseingangBuchungUnit.h"
 #include "payments/receipts/ZEBetreiberUebernehmenUnit.h"
 #include "payments/receipts/ZEZuweisenUnit.h"
-#include "payments/receipts/ZahlungseingangBuchungUnit.h"
 #include "payments/receipts/ZahlungseingangPinsUnit.h"
 #include "shell/ZRFunctionsUnit.h"
 
@@ -410,7 +411,7 @@ void TZahlungseingangDatenForm::showEvent(QShowEvent* event)
 
 void TZahlungseingangDatenForm::Oeffnen()
 {
-  TZahlungseingangMerk& merk = ZahlungseingangMerk();
+  TZahlungseingangMerk& merk = ZahlungseingangMerker.For(*noxGlobals);
   fUi->DatumFrame->setAutoFillBackground(true);
   fUi->DirektCheckBox->setChecked(true);
   fUi->VZCheckBox->setChecked(true);
@@ -464,9 +465,9 @@ void TZahlungseingangDatenForm::Oeffnen()
     // payments of this receipt in a closed payment period lock the date
     const int gesperrt =
         ExecSQL(QStringLiteral("SELECT count(*) FROM Zahlung JOIN Fibu ON Zahlung.ZahlungID = Fibu.BelegID "
-                               "AND Fibu.GruppeID = 4 WHERE Zahlung.ZahlungseingangID = ? "
+                               "AND Fibu.GruppeID = ? WHERE Zahlung.ZahlungseingangID = ? "
                                "AND Fibu.Buchungsdatum < (SELECT MinBuchungsdatumZahlung FROM DB)"),
-                {ID()});
+                {noxCode(noxFibuGruppe::Zahlung), ID()});
     if (gesperrt != 0)
       fUi->DatumFrame->SetBelegdatumGesperrt(true);
     LoadOPList();
@@ -479,7 +480,7 @@ void TZahlungseingangDatenForm::Oeffnen()
       NeuMitTBNr();
     else {
       // a pinned bank stays
-      if (GetVerleihCount(*noxGlobals) < 2 && ZahlungseingangMerk().MerkBankID < 1)
+      if (GetVerleihCount(*noxGlobals) < 2 && ZahlungseingangMerker.For(*noxGlobals).MerkBankID < 1)
         fUi->VerleihbankIDComboBox->SetItemKey(GetZEBankID(*noxGlobals, ActiveFirmaID(*noxGlobals)));
       LoadOPList();
     }
@@ -510,7 +511,7 @@ void TZahlungseingangDatenForm::NeuMitTBNr()
     FZEBankID = query.value(QStringLiteral("ZEBankID")).toInt();
   }
   fUi->BetreiberIDComboBox->SetItemKey(FBetreiberID);
-  const int merkBank = ZahlungseingangMerk().MerkBankID;
+  const int merkBank = ZahlungseingangMerker.For(*noxGlobals).MerkBankID;
   fUi->VerleihbankIDComboBox->SetItemKey(merkBank >= 1 ? merkBank : FZEBankID);
   LoadOPList();
   for (t_OP* op : Ansicht()) {
@@ -862,13 +863,13 @@ void TZahlungseingangDatenForm::PostDetails()
   buchung.Verwendungszweck = Verwendungszweck();
   buchung.Belegdatum = Belegdatum();
   buchung.MerkBelegdatum = MerkBelegdatum();
-  buchung.ListenUebernehmen(fListe, VerleihID());
+  BuchungslistenUebergeben(fListe, VerleihID(), buchung);
   fDruckfehler = buchung.Buchen(*noxGlobals).Druckfehler;
 }
 
 void TZahlungseingangDatenForm::AfterPost()
 {
-  ZahlungseingangMerk().MerkBetragstoleranz = Betragstoleranz();
+  ZahlungseingangMerker.For(*noxGlobals).MerkBetragstoleranz = Betragstoleranz();
   // the payments stand; only their interest notices are missing from the print list
   if (!fDruckfehler.isEmpty())
     ShowMessage(kMitteilungenFehlen + fDruckfehler.join(QStringLiteral("\n")));

@@ -141,7 +141,7 @@ void TZahlungseingangDatenNeuaufnahmeForm::Oeffnen()
   fUi->DatumSpeedButton->setChecked(gemerkt.isValid());
 
   fUi->ZahlungseingangartIDComboBox->SetItemKey(1);
-  const TZahlungseingangMerk& merk = ZahlungseingangMerk();
+  const TZahlungseingangMerk& merk = ZahlungseingangMerker.For(*noxGlobals);
   const bool belegnummer = !merk.MerkBelegnummer.trimmed().isEmpty();
   if (belegnummer)
     fUi->BelegnummerEdit->setText(merk.MerkBelegnummer);

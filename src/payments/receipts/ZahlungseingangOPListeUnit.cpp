@@ -3,6 +3,7 @@
 #include "framework/controls/TnoxValueText.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxKunden.h"
+#include "payments/engine/ZahlungseingangBuchungUnit.h"
 #include "shell/TBNumberUnit.h"
 
 #include <QtSql/QSqlQuery>
@@ -186,12 +187,6 @@ bool Markiert(const t_OP* op, const QSet<int>& hervorgehoben)
 
 } // namespace
 
-TZahlungseingangMerk& ZahlungseingangMerk()
-{
-  static TZahlungseingangMerk merk;
-  return merk;
-}
-
 const std::vector<TZEAnzeigeFilter>& ZEAnzeigeFilter()
 {
   static const std::vector<TZEAnzeigeFilter> filter{
@@ -360,6 +355,12 @@ void TZahlungseingangOPListe::LoadOPList(const TZELadeParameter& p)
                           "AND z.ZahlungseingangID = ?)");
     params.append(p.ZahlungseingangID);
   }
+  SuchzeilenAnfuegen(sql, params, vorhanden, ohneKleineZinsen);
+}
+
+void TZahlungseingangOPListe::SuchzeilenAnfuegen(const QString& sql, const QVariantList& params, QSet<int>& vorhanden,
+                                                 bool ohneKleineZinsen)
+{
   QSqlQuery query = fSession.Run(sql, params);
   const TZeile row(query);
   while (query.next()) {
@@ -436,16 +437,7 @@ void TZahlungseingangOPListe::SucheOPs(const TZEManuellSuche& suche)
     for (const auto& op : *liste)
       vorhanden.insert(op->EinsatzID);
   const bool ohneKleineZinsen = fSession.noxKundennummer() == kKundeRheinfilm;
-  QSqlQuery query = fSession.Run(sql, params);
-  const TZeile row(query);
-  while (query.next()) {
-    const int einsatzID = row.Int(TZeile::EinsatzID);
-    if (vorhanden.contains(einsatzID))
-      continue;
-    vorhanden.insert(einsatzID);
-    fOPList.push_back(AusSuchzeile(row, ohneKleineZinsen));
-  }
-  Sortieren();
+  SuchzeilenAnfuegen(sql, params, vorhanden, ohneKleineZinsen);
 }
 
 std::vector<t_OP*> TZahlungseingangOPListe::Ansicht(int verleihID) const
@@ -578,4 +570,17 @@ TZEBedarf TZahlungseingangOPListe::Bedarf(const std::vector<t_OP*>& rows, const 
   }
   bedarf.Fehlbetrag = bedarf.Benoetigt > betragBox;
   return bedarf;
+}
+
+void BuchungslistenUebergeben(const TZahlungseingangOPListe& liste, int verleihID, TZahlungseingangBuchung& buchung)
+{
+  buchung.AltList.clear();
+  buchung.AktuellList.clear();
+  buchung.Ausbuchungen.clear();
+  for (const auto& op : liste.AltList())
+    buchung.AltList.push_back(op.get());
+  for (const auto& op : liste.AktuellList())
+    buchung.AktuellList.push_back(op.get());
+  for (const t_OP* op : liste.Auszubuchen(verleihID))
+    buchung.Ausbuchungen.push_back(op);
 }

@@ -12,8 +12,9 @@
 //
 // An engagement is in at most one of the owned lists. All amounts are exact cents.
 
-#include "payments/receipts/OPUnit.h"
+#include "payments/engine/OPUnit.h"
 
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxBetrag.h"
 
 #include <QtCore/QDate>
@@ -26,15 +27,16 @@
 
 class TnoxGlobals;
 
-// What the receipt windows remember for the program run: the amount tolerance of the last posted
-// receipt, the pinned bank (0: none) and the pinned document number.
+// What the receipt windows remember for the session: the amount tolerance of the last posted
+// receipt, the pinned bank (0: none) and the pinned document number. Every new session starts it
+// afresh.
 struct TZahlungseingangMerk
 {
   TnoxBetrag MerkBetragstoleranz;
   int MerkBankID = 0;
   QString MerkBelegnummer;
 };
-TZahlungseingangMerk& ZahlungseingangMerk();
+inline TnoxSessionMemory<TZahlungseingangMerk> ZahlungseingangMerker;
 
 // The pick lists of the receipt windows: kinds of the rest, operators with their town, own bank
 // accounts.
@@ -196,6 +198,8 @@ public:
 
 private:
   void AltListLaden(int zahlungseingangID, TZEZahlungsdatum datum, QSet<int>& vorhanden);
+  // Appends the engagements the search statement finds that are not listed yet, then sorts.
+  void SuchzeilenAnfuegen(const QString& sql, const QVariantList& params, QSet<int>& vorhanden, bool ohneKleineZinsen);
 
   TnoxGlobals& fSession;
   TListe fAltList;
@@ -207,3 +211,9 @@ private:
   TZESpalte fSpalte = TZESpalte::TBNr;
   bool fAbsteigend = false;
 };
+
+class TZahlungseingangBuchung;
+
+// Hands a receipt window's open items to its posting: the receipt's payments as opened, the new
+// allocations and the write-offs among the rows of the distributor `verleihID` (all when <= 0).
+void BuchungslistenUebergeben(const TZahlungseingangOPListe& liste, int verleihID, TZahlungseingangBuchung& buchung);

@@ -1,9 +1,9 @@
 #include "payments/statements/KontoauszugFormUnit.h"
 
+#include "payments/engine/KontoauszugUnit.h"
+#include "payments/engine/KontoauszugZEUnit.h"
 #include "payments/statements/KontoauszugFilterFormUnit.h"
 #include "payments/statements/KontoauszugServices.h"
-#include "payments/statements/KontoauszugUnit.h"
-#include "payments/statements/KontoauszugZEUnit.h"
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"

@@ -1,8 +1,8 @@
 #include "payments/statements/KontoauszugServices.h"
 
+#include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
-#include "framework/joblog/ProtokollClassUnit.h"
 #include "framework/joblog/ProtokollMessageDialog.h"
 #include "shell/ShellFunctionsUnit.h"
 

@@ -1,5 +1,6 @@
 #include "platform/report/ReportExpression.h"
 
+#include "platform/number/Int128.h"
 #include "platform/report/ReportTemplate.h"
 
 #include <QtCore/QLocale>
@@ -14,35 +15,13 @@ namespace {
 constexpr int kMaxScale = 30;
 constexpr int kDivisionScale = 12;
 
-__int128 Power10(int n)
-{
-  __int128 p = 1;
-  for (int i = 0; i < n; ++i)
-    p *= 10;
-  return p;
-}
+using nox128::DivideRounded;
+using nox128::Pow10;
 
-__int128 DivideRounded(__int128 a, __int128 b)
-{
-  const bool negative = (a < 0) != (b < 0);
-  const __int128 ua = a < 0 ? -a : a;
-  const __int128 ub = b < 0 ? -b : b;
-  __int128 q = ua / ub;
-  if ((ua % ub) * 2 >= ub)
-    ++q;
-  return negative ? -q : q;
-}
-
+// The digits of a value that is not negative.
 QString DigitsOf(__int128 value)
 {
-  if (value == 0)
-    return QStringLiteral("0");
-  QString digits;
-  while (value > 0) {
-    digits.prepend(QChar(u'0' + static_cast<char16_t>(value % 10)));
-    value /= 10;
-  }
-  return digits;
+  return nox128::Digits(nox128::Magnitude(value));
 }
 
 } // namespace
@@ -85,7 +64,7 @@ std::optional<TReportNumber> TReportNumber::FromText(QStringView text)
   if (i != text.size())
     return std::nullopt;
   if (scale < 0) {
-    value *= Power10(-scale);
+    value *= Pow10(-scale);
     scale = 0;
   }
   return TReportNumber{negative ? -value : value, scale};
@@ -101,8 +80,8 @@ TReportNumber TReportNumber::FromDouble(double value)
 TReportNumber TReportNumber::Rescaled(int scale) const
 {
   if (scale >= Scale)
-    return {Value * Power10(scale - Scale), scale};
-  return {DivideRounded(Value, Power10(Scale - scale)), scale};
+    return {Value * Pow10(scale - Scale), scale};
+  return {DivideRounded(Value, Pow10(Scale - scale)), scale};
 }
 
 double TReportNumber::ToDouble() const
@@ -142,7 +121,7 @@ TReportNumber TReportNumber::Divided(const TReportNumber& other) const
     throw EReportError(QStringLiteral("Division durch Null im Report."));
   // a / b with kDivisionScale decimals: a·10^(k + sb - sa) / b
   const int shift = kDivisionScale + other.Scale - Scale;
-  const __int128 numerator = shift >= 0 ? Value * Power10(shift) : DivideRounded(Value, Power10(-shift));
+  const __int128 numerator = shift >= 0 ? Value * Pow10(shift) : DivideRounded(Value, Pow10(-shift));
   TReportNumber quotient{DivideRounded(numerator, other.Value), kDivisionScale};
   // 10 / 4 is 2.5, not 2.500000000000
   while (quotient.Scale > 0 && quotient.Value % 10 == 0) {

@@ -52,6 +52,7 @@ TScriptType TypeOfValue(const TScriptValue& value)
   switch (value.Kind()) {
   case TScriptKind::Integer: return TKind::Integer;
   case TScriptKind::Double: return TKind::Double;
+  case TScriptKind::Decimal: return TKind::Decimal;
   case TScriptKind::String: {
     TScriptType type(TKind::String);
     type.IsChar = value.AsString().size() == 1;
@@ -314,7 +315,7 @@ private:
         {QStringLiteral("word"), TKind::Integer},       {QStringLiteral("byte"), TKind::Integer},
         {QStringLiteral("smallint"), TKind::Integer},   {QStringLiteral("longword"), TKind::Integer},
         {QStringLiteral("double"), TKind::Double},      {QStringLiteral("extended"), TKind::Double},
-        {QStringLiteral("single"), TKind::Double},      {QStringLiteral("currency"), TKind::Double},
+        {QStringLiteral("single"), TKind::Double},      {QStringLiteral("currency"), TKind::Decimal},
         {QStringLiteral("real"), TKind::Double},        {QStringLiteral("tdatetime"), TKind::Double},
         {QStringLiteral("tdate"), TKind::Double},       {QStringLiteral("ttime"), TKind::Double},
         {QStringLiteral("string"), TKind::String},      {QStringLiteral("ansistring"), TKind::String},
@@ -588,7 +589,8 @@ private:
   {
     const int line = Take().Line;
     TScriptExprPtr selector = ParseExpression();
-    if (selector->Type.Is(TKind::Double) || selector->Type.Is(TKind::Object) || selector->Type.Is(TKind::Array))
+    if (selector->Type.Is(TKind::Double) || selector->Type.Is(TKind::Decimal) || selector->Type.Is(TKind::Object)
+        || selector->Type.Is(TKind::Array))
       Fail(QStringLiteral("Ordinaltyp erforderlich"), selector->Line, selector->Column);
     ExpectKeyword("of");
     std::vector<TScriptCaseStmt::TBranch> branches;
@@ -797,7 +799,9 @@ private:
     const TScriptType& source = expr->Type;
     if (target.Is(TKind::Variant))
       return expr;
-    if (source.Is(TKind::Variant) || (target.Is(TKind::Double) && source.Is(TKind::Integer))) {
+    // integers and decimals become doubles, integers and doubles decimals where one is expected
+    const bool numeric = source.IsNumeric() && target.IsNumeric() && !target.Is(TKind::Integer);
+    if (source.Is(TKind::Variant) || (numeric && source.Kind != target.Kind)) {
       if (expr->IsConstant())
         return Fold(std::make_unique<TScriptConvertExpr>(std::move(expr), target));
       return std::make_unique<TScriptConvertExpr>(std::move(expr), target);
@@ -914,6 +918,13 @@ private:
     }
   }
 
+  // Operands that compute as exact decimals: a decimal with a decimal or an integer.
+  static bool ExactPair(const TScriptType& a, const TScriptType& b)
+  {
+    const auto exact = [](const TScriptType& t) { return t.Is(TKind::Decimal) || t.Is(TKind::Integer); };
+    return (a.Is(TKind::Decimal) || b.Is(TKind::Decimal)) && exact(a) && exact(b);
+  }
+
   [[noreturn]] void FailOperands(const TScriptLexeme& op, const TScriptType& a, const TScriptType& b) const
   {
     Fail(QStringLiteral("Inkompatible Typen: '%1' und '%2'").arg(a.Name(), b.Name()), op.Line, op.Column);
@@ -934,7 +945,7 @@ private:
         CheckComparable(a, b, at);
       if (a.Is(TKind::Integer) && b.Is(TKind::Integer))
         mode = TScriptOpMode::Integer;
-      else if (a.IsNumeric() && b.IsNumeric())
+      else if (a.IsNumeric() && b.IsNumeric() && !ExactPair(a, b))
         mode = TScriptOpMode::Double;
       else if (a.Is(TKind::Boolean) && b.Is(TKind::Boolean))
         mode = TScriptOpMode::Boolean;
@@ -958,8 +969,12 @@ private:
     } else if (op == TScriptOp::Divide) {
       if (!variant && !(a.IsNumeric() && b.IsNumeric()))
         FailOperands(at, a, b);
-      mode = variant ? TScriptOpMode::Variant : TScriptOpMode::Double;
-      type = variant ? TScriptType(TKind::Variant) : TScriptType(TKind::Double);
+      if (variant || ExactPair(a, b)) {
+        type = variant ? TKind::Variant : TKind::Decimal;
+      } else {
+        mode = TScriptOpMode::Double;
+        type = TKind::Double;
+      }
     } else if (op == TScriptOp::IntDivide || op == TScriptOp::Modulo || op == TScriptOp::Shl || op == TScriptOp::Shr) {
       if (!variant && !(a.Is(TKind::Integer) && b.Is(TKind::Integer)))
         FailOperands(at, a, b);
@@ -970,7 +985,9 @@ private:
     } else {
       if (!variant && !(a.IsNumeric() && b.IsNumeric()))
         FailOperands(at, a, b);
-      if (!variant) {
+      if (ExactPair(a, b)) {
+        type = TKind::Decimal;
+      } else if (!variant) {
         const bool integral = a.Is(TKind::Integer) && b.Is(TKind::Integer);
         mode = integral ? TScriptOpMode::Integer : TScriptOpMode::Double;
         type = integral ? TKind::Integer : TKind::Double;
@@ -991,10 +1008,17 @@ private:
     case TToken::Integer:
       Take();
       return std::make_unique<TScriptConstExpr>(TScriptValue(token.IntValue), TKind::Integer, token.Line, token.Column);
-    case TToken::Float:
+    case TToken::Float: {
       Take();
-      return std::make_unique<TScriptConstExpr>(TScriptValue(token.FloatValue), TKind::Double, token.Line,
-                                                token.Column);
+      // written with a decimal point, the number is the exact decimal it reads
+      TScriptDecimal value;
+      try {
+        value = TScriptDecimal::FromText(token.Text);
+      } catch (const EScriptError& e) {
+        Fail(e.Message(), token.Line, token.Column);
+      }
+      return std::make_unique<TScriptConstExpr>(TScriptValue(value), TKind::Decimal, token.Line, token.Column);
+    }
     case TToken::String: {
       Take();
       const TScriptValue value(token.Text);

@@ -136,6 +136,7 @@ void TScriptEngine::AddConstant(const QString& name, const TScriptValue& value)
   switch (value.Kind()) {
   case TScriptKind::Integer: entry.Type = TScriptTypeKind::Integer; break;
   case TScriptKind::Double: entry.Type = TScriptTypeKind::Double; break;
+  case TScriptKind::Decimal: entry.Type = TScriptTypeKind::Decimal; break;
   case TScriptKind::String: entry.Type = TScriptTypeKind::String; break;
   case TScriptKind::Boolean: entry.Type = TScriptTypeKind::Boolean; break;
   default: entry.Type = TScriptTypeKind::Variant; break;
@@ -165,6 +166,11 @@ void TScriptEngine::AddVariable(const QString& name, int* variable)
 void TScriptEngine::AddVariable(const QString& name, double* variable)
 {
   AddBoundVariable(name, variable, TScriptTypeKind::Double);
+}
+
+void TScriptEngine::AddVariable(const QString& name, TScriptDecimal* variable)
+{
+  AddBoundVariable(name, variable, TScriptTypeKind::Decimal);
 }
 
 void TScriptEngine::AddVariable(const QString& name, QString* variable)

@@ -68,6 +68,8 @@ public:
   void AddVariable(const QString& name, bool* variable);
   void AddVariable(const QString& name, int* variable);
   void AddVariable(const QString& name, double* variable);
+  // An exact amount or rate: what the script assigns is kept as it computed it.
+  void AddVariable(const QString& name, TScriptDecimal* variable);
   void AddVariable(const QString& name, QString* variable);
   void AddObject(const QString& name, std::shared_ptr<const TScriptClass> scriptClass, void* instance);
   // A function with a fixed number of arguments (Variant); a Void result makes it a procedure.

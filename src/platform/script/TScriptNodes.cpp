@@ -31,6 +31,15 @@ bool IsText(const TScriptValue& v)
   return v.Kind() == TScriptKind::String;
 }
 
+// Exact decimal arithmetic and comparison: a decimal with a decimal or an integer. With anything
+// else (a double above all) the double's rules apply.
+bool IsDecimalPair(const TScriptValue& left, const TScriptValue& right)
+{
+  const auto exact = [](TScriptKind kind) { return kind == TScriptKind::Decimal || kind == TScriptKind::Integer; };
+  return (left.Kind() == TScriptKind::Decimal || right.Kind() == TScriptKind::Decimal) && exact(left.Kind())
+         && exact(right.Kind());
+}
+
 // Evaluates call arguments into a buffer, copies by-reference arguments in and writes them back.
 class TArgBuffer
 {
@@ -103,6 +112,7 @@ TScriptValue ScriptDefaultValue(const TScriptType& type)
   switch (type.Kind) {
   case TScriptTypeKind::Integer: return TScriptValue(qint64(0));
   case TScriptTypeKind::Double: return TScriptValue(0.0);
+  case TScriptTypeKind::Decimal: return TScriptValue(TScriptDecimal());
   case TScriptTypeKind::String: return TScriptValue(QString());
   case TScriptTypeKind::Boolean: return TScriptValue(false);
   case TScriptTypeKind::Object: return TScriptValue::Object(type.Class, nullptr);
@@ -125,6 +135,7 @@ TScriptValue ScriptConvert(const TScriptValue& value, const TScriptType& type)
   switch (type.Kind) {
   case TScriptTypeKind::Integer: return value.Kind() == TScriptKind::Integer ? value : TScriptValue(value.ToInteger());
   case TScriptTypeKind::Double: return value.Kind() == TScriptKind::Double ? value : TScriptValue(value.ToDouble());
+  case TScriptTypeKind::Decimal: return value.Kind() == TScriptKind::Decimal ? value : TScriptValue(value.ToDecimal());
   case TScriptTypeKind::String: return value.Kind() == TScriptKind::String ? value : TScriptValue(value.ToString());
   case TScriptTypeKind::Boolean: return value.Kind() == TScriptKind::Boolean ? value : TScriptValue(value.ToBoolean());
   case TScriptTypeKind::Object:
@@ -151,6 +162,8 @@ bool ScriptEquals(const TScriptValue& left, const TScriptValue& right)
     return left.ToBoolean() == right.ToBoolean();
   if (IsIntegral(left) && IsIntegral(right))
     return left.AsInteger() == right.AsInteger();
+  if (IsDecimalPair(left, right))
+    return left.ToDecimal().Compare(right.ToDecimal()) == 0;
   if (IsText(left) != IsText(right) && (left.IsEmpty() || right.IsEmpty()))
     return left.ToString() == right.ToString();
   return left.ToDouble() == right.ToDouble();
@@ -162,6 +175,8 @@ int ScriptCompare(const TScriptValue& left, const TScriptValue& right)
     return left.AsString().compare(right.AsString());
   if (IsIntegral(left) && IsIntegral(right))
     return left.AsInteger() < right.AsInteger() ? -1 : (left.AsInteger() > right.AsInteger() ? 1 : 0);
+  if (IsDecimalPair(left, right))
+    return left.ToDecimal().Compare(right.ToDecimal());
   const double a = left.ToDouble();
   const double b = right.ToDouble();
   return a < b ? -1 : (a > b ? 1 : 0);
@@ -223,6 +238,7 @@ TScriptValue TScriptHostVarExpr::Eval(TScriptContext&) const
   switch (Type.Kind) {
   case TScriptTypeKind::Integer: return TScriptValue(*static_cast<int*>(fPointer));
   case TScriptTypeKind::Double: return TScriptValue(*static_cast<double*>(fPointer));
+  case TScriptTypeKind::Decimal: return TScriptValue(*static_cast<TScriptDecimal*>(fPointer));
   case TScriptTypeKind::Boolean: return TScriptValue(*static_cast<bool*>(fPointer));
   default: return TScriptValue(*static_cast<QString*>(fPointer));
   }
@@ -255,6 +271,7 @@ void TScriptHostVarExpr::Assign(TScriptContext&, const TScriptValue& value) cons
     break;
   }
   case TScriptTypeKind::Double: *static_cast<double*>(fPointer) = value.ToDouble(); break;
+  case TScriptTypeKind::Decimal: *static_cast<TScriptDecimal*>(fPointer) = value.ToDecimal(); break;
   case TScriptTypeKind::Boolean: *static_cast<bool*>(fPointer) = value.ToBoolean(); break;
   default: *static_cast<QString*>(fPointer) = value.ToString(); break;
   }
@@ -288,6 +305,8 @@ TScriptValue TScriptUnaryExpr::Eval(TScriptContext& context) const
       return v;
     if (fOp == TScriptOp::Not)
       return v.Kind() == TScriptKind::Integer ? TScriptValue(~v.AsInteger()) : TScriptValue(!v.ToBoolean());
+    if (v.Kind() == TScriptKind::Decimal)
+      return TScriptValue(-v.ToDecimal());
     return v.Kind() == TScriptKind::Integer ? TScriptValue(-v.AsInteger()) : TScriptValue(-v.ToDouble());
   }
   }
@@ -378,6 +397,16 @@ double DoubleOp(TScriptOp op, double a, double b)
   }
 }
 
+TScriptDecimal DecimalOp(TScriptOp op, const TScriptDecimal& a, const TScriptDecimal& b)
+{
+  switch (op) {
+  case TScriptOp::Add: return a + b;
+  case TScriptOp::Subtract: return a - b;
+  case TScriptOp::Multiply: return a * b;
+  default: return a / b;
+  }
+}
+
 bool BooleanOp(TScriptOp op, bool a, bool b)
 {
   switch (op) {
@@ -411,6 +440,9 @@ TScriptValue TScriptBinaryExpr::Apply(TScriptOp op, const TScriptValue& left, co
       return IntegerOp(op, left.AsInteger(), right.AsInteger());
     return BooleanOp(op, left.ToBoolean(), right.ToBoolean());
   }
+  if (IsDecimalPair(left, right)
+      && (op == TScriptOp::Add || op == TScriptOp::Subtract || op == TScriptOp::Multiply || op == TScriptOp::Divide))
+    return DecimalOp(op, left.ToDecimal(), right.ToDecimal());
   const bool integral = op != TScriptOp::Divide && (IsIntegral(left) || left.Kind() == TScriptKind::Boolean)
                         && (IsIntegral(right) || right.Kind() == TScriptKind::Boolean);
   if (integral || op == TScriptOp::IntDivide || op == TScriptOp::Modulo || op == TScriptOp::Shl || op == TScriptOp::Shr)

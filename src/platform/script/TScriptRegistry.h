@@ -19,7 +19,7 @@ struct TScriptRegistryEntry
   QString Name; // as the host spelled it
   TScriptValue Value;
   TScriptType Type;
-  void* Pointer = nullptr; // a bound variable: int, double, bool or QString
+  void* Pointer = nullptr; // a bound variable: int, double, TScriptDecimal, bool or QString
   std::shared_ptr<const TScriptFunction> Function;
   std::shared_ptr<const TScriptClass> Class;
 };

@@ -8,6 +8,7 @@ QString TScriptType::Name() const
   case TScriptTypeKind::Variant: return QStringLiteral("Variant");
   case TScriptTypeKind::Integer: return QStringLiteral("Integer");
   case TScriptTypeKind::Double: return QStringLiteral("Double");
+  case TScriptTypeKind::Decimal: return QStringLiteral("Currency");
   case TScriptTypeKind::String: return IsChar ? QStringLiteral("Char") : QStringLiteral("String");
   case TScriptTypeKind::Boolean: return QStringLiteral("Boolean");
   case TScriptTypeKind::Object: return Class ? Class->Name() : QStringLiteral("TObject");

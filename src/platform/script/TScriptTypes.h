@@ -1,7 +1,8 @@
 #pragma once
 // Static types of the script language, known at compile time. Integer, Int64 and Cardinal share
-// one 64-bit integer; Double, Extended, Single, Currency, Real and TDateTime one floating-point
-// type; Char is a one-character String. Variant values are checked when the script runs.
+// one 64-bit integer; Double, Extended, Single, Real and TDateTime one floating-point type;
+// Currency is the exact decimal (TScriptDecimal), the type of amounts, rates and literals with a
+// decimal point; Char is a one-character String. Variant values are checked when the script runs.
 
 #include <QtCore/QString>
 
@@ -10,7 +11,7 @@
 class TScriptClass;
 struct TScriptArrayType;
 
-enum class TScriptTypeKind : quint8 { Variant, Integer, Double, String, Boolean, Object, Array, Void };
+enum class TScriptTypeKind : quint8 { Variant, Integer, Double, Decimal, String, Boolean, Object, Array, Void };
 
 struct TScriptType
 {
@@ -22,7 +23,10 @@ struct TScriptType
   TScriptType() = default;
   TScriptType(TScriptTypeKind kind) : Kind(kind) {}
 
-  bool IsNumeric() const { return Kind == TScriptTypeKind::Integer || Kind == TScriptTypeKind::Double; }
+  bool IsNumeric() const
+  {
+    return Kind == TScriptTypeKind::Integer || Kind == TScriptTypeKind::Double || Kind == TScriptTypeKind::Decimal;
+  }
   bool Is(TScriptTypeKind kind) const { return Kind == kind; }
   QString Name() const;
 };

@@ -60,6 +60,7 @@ qint64 TScriptValue::ToInteger() const
     if (!std::isfinite(fDouble) || std::fabs(fDouble) > 9.2e18)
       throw EScriptError(QStringLiteral("Ungültige Gleitkommaoperation"));
     return static_cast<qint64>(std::nearbyint(fDouble));
+  case TScriptKind::Decimal: return TScriptValue(fDecimal.ToDouble()).ToInteger();
   case TScriptKind::Boolean: return fBool ? 1 : 0;
   case TScriptKind::Empty: return 0;
   case TScriptKind::String: return ScriptStrToInt(fString);
@@ -72,10 +73,24 @@ double TScriptValue::ToDouble() const
   switch (fKind) {
   case TScriptKind::Double: return fDouble;
   case TScriptKind::Integer: return static_cast<double>(fInt);
+  case TScriptKind::Decimal: return fDecimal.ToDouble();
   case TScriptKind::Boolean: return fBool ? 1.0 : 0.0;
   case TScriptKind::Empty: return 0.0;
   case TScriptKind::String: return ScriptStrToFloat(fString);
   default: RaiseConversion(fKind, QStringLiteral("Double"));
+  }
+}
+
+TScriptDecimal TScriptValue::ToDecimal() const
+{
+  switch (fKind) {
+  case TScriptKind::Decimal: return fDecimal;
+  case TScriptKind::Integer: return TScriptDecimal::FromInteger(fInt);
+  case TScriptKind::Double: return TScriptDecimal::FromDouble(fDouble);
+  case TScriptKind::Boolean: return TScriptDecimal::FromInteger(fBool ? 1 : 0);
+  case TScriptKind::Empty: return {};
+  case TScriptKind::String: return TScriptDecimal::FromDouble(ScriptStrToFloat(fString));
+  default: RaiseConversion(fKind, QStringLiteral("Currency"));
   }
 }
 
@@ -85,6 +100,8 @@ QString TScriptValue::ToString() const
   case TScriptKind::String: return fString;
   case TScriptKind::Integer: return QString::number(fInt);
   case TScriptKind::Double: return ScriptFloatToStr(fDouble);
+  // the German decimal comma, as a double is written
+  case TScriptKind::Decimal: return fDecimal.ToText().replace(QLatin1Char('.'), QLatin1Char(','));
   case TScriptKind::Boolean: return fBool ? QStringLiteral("True") : QStringLiteral("False");
   case TScriptKind::Empty: return QString();
   default: RaiseConversion(fKind, QStringLiteral("String"));
@@ -97,6 +114,7 @@ bool TScriptValue::ToBoolean() const
   case TScriptKind::Boolean: return fBool;
   case TScriptKind::Integer: return fInt != 0;
   case TScriptKind::Double: return fDouble != 0.0;
+  case TScriptKind::Decimal: return !fDecimal.IsZero();
   case TScriptKind::Empty: return false;
   case TScriptKind::String: {
     const QString lower = fString.trimmed().toLower();
@@ -117,6 +135,7 @@ QString TScriptValue::KindName(TScriptKind kind)
   case TScriptKind::Null: return QStringLiteral("Null");
   case TScriptKind::Integer: return QStringLiteral("Integer");
   case TScriptKind::Double: return QStringLiteral("Double");
+  case TScriptKind::Decimal: return QStringLiteral("Currency");
   case TScriptKind::String: return QStringLiteral("String");
   case TScriptKind::Boolean: return QStringLiteral("Boolean");
   case TScriptKind::Object: return QStringLiteral("Object");

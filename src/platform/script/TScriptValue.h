@@ -1,8 +1,10 @@
 #pragma once
 // A value of the script language at run time: empty (unassigned Variant), Null, integer (64 bit),
-// floating-point, text, Boolean, host object or array. Date-times are floating-point day numbers
-// counted from 30.12.1899, as the scripts have always handled them.
+// floating-point, exact decimal (amounts, rates, literals with a decimal point), text, Boolean, host
+// object or array. Date-times are floating-point day numbers counted from 30.12.1899, as the scripts
+// have always handled them.
 
+#include "platform/script/TScriptDecimal.h"
 #include "platform/script/TScriptTypes.h"
 
 #include <QtCore/QString>
@@ -13,7 +15,7 @@
 class TScriptClass;
 class TScriptArray;
 
-enum class TScriptKind : quint8 { Empty, Null, Integer, Double, String, Boolean, Object, Array };
+enum class TScriptKind : quint8 { Empty, Null, Integer, Double, Decimal, String, Boolean, Object, Array };
 
 class TScriptValue
 {
@@ -22,6 +24,7 @@ public:
   TScriptValue(int value) : fKind(TScriptKind::Integer), fInt(value) {}
   TScriptValue(qint64 value) : fKind(TScriptKind::Integer), fInt(value) {}
   TScriptValue(double value) : fKind(TScriptKind::Double), fDouble(value) {}
+  TScriptValue(const TScriptDecimal& value) : fKind(TScriptKind::Decimal), fDecimal(value) {}
   TScriptValue(bool value) : fKind(TScriptKind::Boolean), fBool(value) {}
   TScriptValue(const QString& value) : fKind(TScriptKind::String), fInt(0), fString(value) {}
   TScriptValue(const char*) = delete;
@@ -35,11 +38,16 @@ public:
   TScriptKind Kind() const { return fKind; }
   bool IsNull() const { return fKind == TScriptKind::Null; }
   bool IsEmpty() const { return fKind == TScriptKind::Empty; }
-  bool IsNumber() const { return fKind == TScriptKind::Integer || fKind == TScriptKind::Double; }
+  bool IsNumber() const
+  {
+    return fKind == TScriptKind::Integer || fKind == TScriptKind::Double || fKind == TScriptKind::Decimal;
+  }
 
   // Conversions as a Variant converts; an impossible one raises EScriptError.
   qint64 ToInteger() const;
   double ToDouble() const;
+  // Integers and decimals exactly, a double as the shortest decimal that reads back as it.
+  TScriptDecimal ToDecimal() const;
   QString ToString() const;
   bool ToBoolean() const;
 
@@ -74,6 +82,7 @@ private:
   {
     qint64 fInt;
     double fDouble;
+    TScriptDecimal fDecimal;
     bool fBool;
     const TScriptClass* fClass;
   };

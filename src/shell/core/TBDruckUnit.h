@@ -3,25 +3,11 @@
 // TBDruck (Datum NULL), which the print-job window later renders, sends and marks printed.
 // Jobs enter the queue only through InsertTBDruck.
 
+#include "framework/util/noxCodes.h"
+
 #include <QtCore/QString>
 
 class TnoxGlobals;
-
-// Document kinds, the values of TBDruck.Art.
-enum class noxDruckart {
-  TBgross = 0,              // booking confirmation, full form
-  TBklein = 1,              // booking confirmation, short form
-  Abrechnungskorrektur = 2, // correction of a settlement
-  Terminaenderung = 3,      // change of the engagement's dates
-  Storno = 4,               // cancellation notice
-  Unbelegt5 = 5,            // no document
-  Festpreis = 6,            // fixed-price confirmation
-  Verzugszinsen = 7,        // interest on arrears
-  Rechnung = 8,             // invoice
-  Schaetzrechnung = 9,      // estimate invoice
-  Mahnung = 10,             // dunning letter: EinsatzID holds the operator, written by the dunning run
-  Stornorechnung = 11,      // cancellation invoice
-};
 
 // Recipients (TBEmpfaenger): 0 the cinema, 1 the operator, 2 both (a request; never stored).
 constexpr int TBEmpfaengerTheater = 0;

@@ -362,7 +362,7 @@ TEST_F(TnoxGlobalsTransaction, InterestValuesComeCheckedFromCompanyOne)
 {
   ExecSQLCommand(QStringLiteral("UPDATE Verleih SET VerzugszinsSatz = 0.08, VerzugszinsAb = 2.19 WHERE VerleihID = 1"));
   EXPECT_EQ(Session().Verzugszinssatz(), TnoxSatz::FromMillionths(80000));
-  EXPECT_DOUBLE_EQ(Session().VerzugszinsAb(), 2.19);
+  EXPECT_EQ(Session().VerzugszinsAb(), TnoxBetrag::FromCents(219));
   // every stored place of the rate, as the numeric holds it
   for (const char* satz : {"0.0812", "0.05125", "0.087125", "0.999999"}) {
     ExecSQLCommand(QStringLiteral("UPDATE Verleih SET VerzugszinsSatz = ?::numeric WHERE VerleihID = 1"),
@@ -372,20 +372,16 @@ TEST_F(TnoxGlobalsTransaction, InterestValuesComeCheckedFromCompanyOne)
   ExecSQLCommand(QStringLiteral("UPDATE Verleih SET VerzugszinsSatz = 0, VerzugszinsAb = 0 WHERE VerleihID = 1"));
   EXPECT_EQ(Session().Verzugszinssatz(), TnoxSatz());
 
-  // a column that is no number is refused with the float read's message
+  // a column that is no number is refused by the server's cast, not read as some number
   ExecSQLCommand(QStringLiteral("ALTER TABLE Verleih RENAME COLUMN VerzugszinsAb TO VerzugszinsAbAlt"));
   ExecSQLCommand(QStringLiteral("ALTER TABLE Verleih ADD COLUMN VerzugszinsAb citext DEFAULT '2,19'"));
-  try {
-    Session().VerzugszinsAb();
-    ADD_FAILURE() << "a text column must be refused";
-  } catch (const ENoxError& e) {
-    EXPECT_EQ(e.Message(), QStringLiteral("Fehler: ExecSQLFloat, Feldtyp nicht erlaubt"));
-  }
+  EXPECT_THROW(Session().VerzugszinsAb(), ENoxError);
 
   // without company record 1 there is no rate to read, not a rate of 0
   ExecSQLCommand(QStringLiteral("SET session_replication_role = replica"));
   ExecSQLCommand(QStringLiteral("DELETE FROM Verleih WHERE VerleihID = 1"));
   EXPECT_THROW(Session().Verzugszinssatz(), ENoxError);
+  EXPECT_THROW(Session().VerzugszinsAb(), ENoxError);
 }
 
 TEST_F(TnoxGlobalsTransaction, RestrictedUserSeesOnlyPermittedDistributors)

@@ -32,6 +32,9 @@ protected:
   {
     TDatabaseTest::SetUp();
     noxFormServices().ShowMessage = [this](const QString& text) { Messages << text; };
+    noxFormServices().ShowDatabaseError = [this](const QString& prefix, const std::exception& error) {
+      Errors << prefix + ExceptionText(error);
+    };
     Root = Form.NewRoot();
   }
   void TearDown() override
@@ -74,6 +77,7 @@ protected:
   TFilterForm Form;
   TFilterTreeItem* Root = nullptr;
   QStringList Messages;
+  QStringList Errors; // the failures of the steps the user asked for
 };
 
 TFilterAuswahl Sel(const QString& op, const QString& text, const QString& value)
@@ -202,7 +206,8 @@ TEST_F(TFilterDialog, SpecificPeriodsArePrefilledWithTheCurrentPeriod)
   EXPECT_EQ(datum->child(0)->text(0), QStringLiteral("in 3/2024"));
   Child<QLineEdit>("AuswahlEdit")->setText(QStringLiteral("x/'2024"));
   EXPECT_FALSE(Form.HinzufuegenClick());
-  EXPECT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages.isEmpty());
+  EXPECT_EQ(Errors.size(), 1);
   list->setCurrentItem(list->findItems(QStringLiteral("Gestern"), Qt::MatchExactly).first());
   EXPECT_FALSE(Child<QLineEdit>("AuswahlEdit")->isEnabled());
   EXPECT_EQ(Child<QLineEdit>("AuswahlEdit")->text(), QStringLiteral("Gestern"));
@@ -255,7 +260,8 @@ TEST_F(TFilterDialog, KeysAddRemoveAndConfirm)
   edit->setText(QStringLiteral("1; DROP"));
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(prozent->childCount(), 1);
-  EXPECT_EQ(Messages.size(), 1);
+  EXPECT_TRUE(Messages.isEmpty());
+  EXPECT_EQ(Errors.size(), 1);
 
   Form.TreeView()->setCurrentItem(prozent->child(0));
   QTest::keyClick(Form.TreeView(), Qt::Key_Delete);

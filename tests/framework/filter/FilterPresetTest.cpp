@@ -7,8 +7,8 @@
 #include "framework/filter/FilterPresetDatenFormUnit.h"
 #include "framework/filter/TFilterAuswahl.h"
 #include "framework/filter/TFilterPresetStream.h"
-#include "framework/filter/TFilterStream.h"
 #include "framework/filter/TFilterTreeItem.h"
+#include "framework/util/TFilterStream.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -374,7 +374,8 @@ TEST_F(TFilterPresetDB, TheEditorWritesThePresetOrKeepsTheDialogOpen)
   daten.Stream = QByteArray("\1\0\0\0", 4);
   editor.SetDaten(daten);
   EXPECT_FALSE(editor.Speichern()); // no name
-  EXPECT_EQ(Services.Messages.size(), 1);
+  EXPECT_EQ(Services.Errors, QStringList{QStringLiteral("Bitte geben Sie einen Namen für das Filterpreset ein.")});
+  EXPECT_TRUE(Services.Messages.isEmpty());
   editor.findChild<QLineEdit*>(QStringLiteral("FilterpresetEdit"))->setText(QStringLiteral("Nord"));
   editor.findChild<QCheckBox*>(QStringLiteral("OeffentlichCheckBox"))->setChecked(true);
   ASSERT_TRUE(editor.Speichern());

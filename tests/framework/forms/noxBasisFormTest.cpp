@@ -162,7 +162,7 @@ TEST_F(TBasisFormTest, OkFalseInRoutineVetoesAndMissingRoutineAllows)
   EXPECT_FALSE(form.ExecuteScriptRoutine(QStringLiteral("onOK")));
   EXPECT_FALSE(form.ExecuteScriptRoutine(QStringLiteral("ONOK"))); // routine names ignore case
   EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onShow")));
-  EXPECT_TRUE(fServices.Messages.isEmpty());
+  EXPECT_TRUE((fServices.Messages + fServices.Errors).isEmpty());
 }
 
 TEST_F(TBasisFormTest, ScriptReachesVocabulary)
@@ -180,7 +180,8 @@ TEST_F(TBasisFormTest, ScriptReachesVocabulary)
                              "end;\n"));
   TTestBasisForm form(QStringLiteral("TestForm"));
   EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onInit")));
-  EXPECT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE((fServices.Messages + fServices.Errors).isEmpty())
+      << (fServices.Messages + fServices.Errors).join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(form.NameEdit->text(), QStringLiteral("KASSE-3/7"));
   EXPECT_TRUE(form.scriptHandled);
   EXPECT_EQ(form.ScriptButton()->text(), QStringLiteral("Makro"));
@@ -230,14 +231,16 @@ TEST_F(TBasisFormTest, ScriptRunsTheListOperationsOfComboBoxAndSearchList)
                              "end;\n"));
   TListenForm form;
   ASSERT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("Fuellen")));
-  ASSERT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE((fServices.Messages + fServices.Errors).isEmpty())
+      << (fServices.Messages + fServices.Errors).join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(form.FarbeComboBox->count(), 3);
   EXPECT_EQ(form.FarbeComboBox->ItemKey(), 2);
   EXPECT_EQ(form.TheaterSearchList->ItemKey(), 3);
 
   // the new first row moves the chosen entries down; both keep their key
   ASSERT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("Nachladen")));
-  ASSERT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE((fServices.Messages + fServices.Errors).isEmpty())
+      << (fServices.Messages + fServices.Errors).join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(form.FarbeComboBox->currentText(), QStringLiteral("Gelb"));
   EXPECT_EQ(form.FarbeComboBox->currentIndex(), 2);
   EXPECT_EQ(form.TheaterSearchList->ItemCount(), 4);
@@ -262,12 +265,14 @@ TEST_F(TBasisFormTest, ScriptRunsTheListOperationsOfComboBoxAndSearchList)
   EXPECT_EQ(form.FarbeComboBox->ItemKey(), -1);
   EXPECT_EQ(form.TheaterSearchList->ItemKey(), -1);
   EXPECT_TRUE(form.TheaterSearchList->DisplayField()->text().isEmpty());
-  EXPECT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE((fServices.Messages + fServices.Errors).isEmpty())
+      << (fServices.Messages + fServices.Errors).join(QLatin1Char('|')).toStdString();
 
   // only a search list can lend its entries
   form.ExecuteScriptRoutine(QStringLiteral("FalscheQuelle"));
-  ASSERT_EQ(fServices.Messages.size(), 1);
-  EXPECT_TRUE(fServices.Messages.first().endsWith(QStringLiteral("CopyItemsFrom erwartet eine Suchliste")));
+  EXPECT_TRUE(fServices.Messages.isEmpty());
+  ASSERT_EQ(fServices.Errors.size(), 1);
+  EXPECT_TRUE(fServices.Errors.first().endsWith(QStringLiteral("CopyItemsFrom erwartet eine Suchliste")));
   EXPECT_EQ(form.KopieSearchList->ItemCount(), 4);
 }
 
@@ -277,14 +282,15 @@ TEST_F(TBasisFormTest, FailingRoutineIsReportedWithRoutineAndWindow)
               QStringLiteral("procedure onInit;\nbegin\n  OK := false;\n  Unbekannt(1);\nend;\n"));
   TTestBasisForm form(QStringLiteral("TestForm"));
   EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onInit"))); // the compile error stopped it before
-  ASSERT_EQ(fServices.Messages.size(), 1);
-  EXPECT_TRUE(fServices.Messages.first().startsWith(
+  EXPECT_TRUE(fServices.Messages.isEmpty());
+  ASSERT_EQ(fServices.Errors.size(), 1);
+  EXPECT_TRUE(fServices.Errors.first().startsWith(
       QStringLiteral("Fehler beim Verarbeiten der Scriptroutine onInit in Formular TestForm:\n")));
 
   form.PascalScripter().SetSource(
       QStringLiteral("procedure onInit;\nvar i: Integer;\nbegin\n  OK := false;\n  i := 0;\n  i := 1 div i;\nend;\n"));
   EXPECT_FALSE(form.ExecuteScriptRoutine(QStringLiteral("onInit"))); // OK as the script left it
-  EXPECT_EQ(fServices.Messages.size(), 2);
+  EXPECT_EQ(fServices.Errors.size(), 2);
 }
 
 TEST_F(TBasisFormTest, RefusedScriptSaveIsReportedAndTextKept)
@@ -380,7 +386,8 @@ TEST_F(TBasisFormTest, OnlyActionsSwitchedOnAreNamedAndPublished)
   EXPECT_EQ(drucken->ScriptName(), QStringLiteral("DruckenAction"));
   EXPECT_EQ(form.PublishedActions(), QStringList({QStringLiteral("DruckenAction"), QStringLiteral("ScriptAction")}));
   EXPECT_TRUE(form.ExecuteScriptRoutine(QStringLiteral("onInit")));
-  EXPECT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE((fServices.Messages + fServices.Errors).isEmpty())
+      << (fServices.Messages + fServices.Errors).join(QLatin1Char('|')).toStdString();
   EXPECT_FALSE(drucken->isEnabled());
 
   loeschen->SetScriptable(true);

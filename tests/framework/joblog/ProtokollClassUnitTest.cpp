@@ -1,6 +1,6 @@
 // Job-log entries: lines, error level, message with the error reason, and the row they are saved to.
 
-#include "framework/joblog/ProtokollClassUnit.h"
+#include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/joblog/ProtokollMessageDialog.h"
 #include "support/TestDatabase.h"

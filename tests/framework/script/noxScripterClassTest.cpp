@@ -4,6 +4,7 @@
 #include "framework/script/noxScripterClass.h"
 #include "framework/script/noxScriptServices.h"
 
+#include "framework/util/noxBetrag.h"
 #include "framework/util/noxTypes.h"
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
@@ -62,6 +63,25 @@ TEST(TnoxScripterClass, BoundVariablesChangedByTheScriptChangeTheCallersVariable
   EXPECT_EQ(host.ScriptVariablesList(),
             (QStringList{QStringLiteral("AnteilLizenzgeber"), QStringLiteral("Bemerkung"),
                          QStringLiteral("GarantieNurErsteWoche"), QStringLiteral("Handled")}));
+}
+
+// An amount reaches the script exactly and comes back exactly: ten times 0,10 added to it is 1,00 more,
+// which the script itself sees as equal; a double would stop just below.
+TEST(TnoxScripterClass, AmountsAndRatesPassThroughTheScriptExactly)
+{
+  TScriptDecimal anteil = ScriptDezimal(TnoxBetrag::FromCents(12345).ToDezimal());
+  bool handled = false;
+  TnoxScripterClass host(
+      QStringLiteral("procedure Lizenzabrechnung;\nvar i: Integer;\nbegin\n  for i := 1 to 10 do AnteilLizenzgeber := "
+                     "AnteilLizenzgeber + 0.10;\n  Handled := AnteilLizenzgeber - Kasse * Satz = 1;\nend;"));
+  host.AddDecimalVariable(QStringLiteral("AnteilLizenzgeber"), anteil);
+  host.AddDecimalConstant(QStringLiteral("Kasse"), TnoxBetrag::FromCents(24690).ToDezimal());
+  host.AddDecimalConstant(QStringLiteral("Satz"), TnoxSatz::FromMillionths(500000).ToDezimal());
+  host.AddBooleanVariable(QStringLiteral("Handled"), handled);
+  host.PascalScripter().Run(QStringLiteral("Lizenzabrechnung"));
+  EXPECT_EQ(TnoxBetrag::FromDezimal(NoxDezimal(anteil)), TnoxBetrag::FromCents(12445));
+  EXPECT_TRUE(handled);
+  EXPECT_TRUE(host.ScriptConstantsList().contains(QStringLiteral("Kasse")));
 }
 
 TEST(TnoxScripterClass, SameNameTwiceIsListedOnce)

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -152,6 +153,147 @@ TEST(TnoxSatz, ReadsAndWritesMillionths)
   EXPECT_EQ(TnoxSatz::FromVariant(QVariant(QStringLiteral("0.160000"))).Millionths(), 160000);
   EXPECT_EQ(TnoxSatz::FromMillionths(160000).ToDouble(), 0.16);
   EXPECT_EQ((-TnoxSatz::FromMillionths(5)).Millionths(), -5);
+}
+
+// The texts windows and letters show, and what an edit field's German text reads as: each amount
+// written in every form, and the edit form read back.
+TEST(TnoxBetrag, WritesItsTextForms)
+{
+  const struct
+  {
+    qint64 Cents;
+    const char *List, *Edit, *Kurz;
+  } cases[] = {
+      {0, "0,00", "0,00", "0"},
+      {5, "0,05", "0,05", "0,05"},
+      {-5, "-0,05", "-0,05", "-0,05"},
+      {99999, "999,99", "999,99", "999,99"},
+      {-12345, "-123,45", "-123,45", "-123,45"},
+      {100000, "1.000,00", "1000,00", "1000"},
+      {123450, "1.234,50", "1234,50", "1234,5"},
+      {-123450, "-1.234,50", "-1234,50", "-1234,5"},
+      {-123456789, "-1.234.567,89", "-1234567,89", "-1234567,89"},
+      {10000000000, "100.000.000,00", "100000000,00", "100000000"},
+      {kMax, "92.233.720.368.547.758,07", "92233720368547758,07", "92233720368547758,07"},
+      {kMin, "-92.233.720.368.547.758,08", "-92233720368547758,08", "-92233720368547758,08"},
+  };
+  for (const auto& c : cases) {
+    const TnoxBetrag amount = TnoxBetrag::FromCents(c.Cents);
+    EXPECT_EQ(amount.ListText(), QString::fromLatin1(c.List)) << c.Cents;
+    EXPECT_EQ(amount.EditText(), QString::fromLatin1(c.Edit)) << c.Cents;
+    EXPECT_EQ(amount.KurzText(), QString::fromLatin1(c.Kurz)) << c.Cents;
+    EXPECT_EQ(TnoxBetrag::FromGermanText(amount.EditText()), amount) << c.Cents;
+    EXPECT_EQ(TnoxBetrag::FromGermanText(amount.ListText()), amount) << c.Cents;
+  }
+}
+
+TEST(TnoxBetrag, ReadsGermanTextExactlyOrRefusesIt)
+{
+  const struct
+  {
+    const char* Text;
+    std::optional<qint64> Cents;
+  } cases[] = {
+      {"1.234,50", 123450},
+      {"1234,5", 123450},
+      {" 7,1 ", 710},
+      {"-12", -1200},
+      {"+3", 300},
+      {"0", 0},
+      {"-0", 0},
+      {",5", 50},
+      {"-,5", -50},
+      {"12,", 1200},
+      {"12.345.678,9", 1234567890},
+      {"0,005", 1}, // half a cent: away from zero
+      {"-0,005", -1},
+      {"1,0049999", 100},
+      {"0,125", 13},
+      {"92.233.720.368.547.758,07", kMax}, // the largest amount, far beyond what a double holds
+      {"1,2,3", std::nullopt},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"-", std::nullopt},
+      {",", std::nullopt},
+      {"12a", std::nullopt},
+      {"12 000", std::nullopt},
+      {"12.34", std::nullopt}, // a point groups thousands, it is no decimal point
+      {"1.2345", std::nullopt},
+      {"1.23,4", std::nullopt},
+      {".123", std::nullopt},
+      {"1234.567", std::nullopt}, // a first group has at most three digits
+      {"1.234.", std::nullopt},
+      {"1e3", std::nullopt},
+      {"1,5-", std::nullopt},
+      {"--1", std::nullopt},
+      {"92.233.720.368.547.758,08", std::nullopt}, // does not fit
+  };
+  for (const auto& c : cases) {
+    const std::optional<TnoxBetrag> amount = TnoxBetrag::FromGermanText(QString::fromLatin1(c.Text));
+    EXPECT_EQ(amount ? std::optional<qint64>(amount->Cents()) : std::nullopt, c.Cents) << '"' << c.Text << '"';
+  }
+}
+
+TEST(TnoxBetrag, DividesExactly)
+{
+  const struct
+  {
+    qint64 Cents, DivisorCents;
+    int Places;
+    const char* Expected;
+  } ratios[] = {
+      {100, 300, 4, "0.3333"},
+      {200, 300, 2, "0.67"},
+      {-200, 300, 2, "-0.67"},
+      {200, -300, 2, "-0.67"},
+      {100, 800, 2, "0.13"},
+      {-100, 800, 2, "-0.13"},
+      {100, 200, 0, "1"},
+      {1, 201, 2, "0.00"},
+      {1, 200, 2, "0.01"},
+      {0, 7, 3, "0.000"},
+      {kMax, 1, 0, "9223372036854775807"},
+  };
+  for (const auto& c : ratios)
+    EXPECT_EQ(TnoxBetrag::FromCents(c.Cents).DividedBy(TnoxBetrag::FromCents(c.DivisorCents), c.Places).ToText(),
+              QString::fromLatin1(c.Expected))
+        << c.Cents << " / " << c.DivisorCents;
+
+  const struct
+  {
+    qint64 Cents, Divisor, Expected;
+  } shares[] = {
+      {1000, 3, 333}, {2000, 3, 667}, {1001, 2, 501}, {-1001, 2, -501}, {1001, -2, -501},
+      {999, 2, 500},  {5, 10, 1},     {4, 10, 0},     {kMax, 1, kMax},  {kMin, 2, kMin / 2},
+  };
+  for (const auto& c : shares)
+    EXPECT_EQ(TnoxBetrag::FromCents(c.Cents).DividedBy(c.Divisor).Cents(), c.Expected) << c.Cents << " / " << c.Divisor;
+
+  // the VAT a gross holds: 119,00 at 19 %; 15,05 at 7 % is 0,98457...; 2,14 at 7 % is 0,14 exactly
+  const auto enthalten = [](qint64 cents, qint64 millionths) {
+    return Quotient({__int128(cents) * millionths, 8}, {1000000 + millionths, 6}, 2).ToText();
+  };
+  EXPECT_EQ(enthalten(11900, 190000), QStringLiteral("19.00"));
+  EXPECT_EQ(enthalten(1505, 70000), QStringLiteral("0.98"));
+  EXPECT_EQ(enthalten(-1505, 70000), QStringLiteral("-0.98"));
+  EXPECT_EQ(enthalten(214, 70000), QStringLiteral("0.14"));
+  // a divisor far beyond the dividend leaves 0; a quotient beyond 128 bits is refused
+  EXPECT_EQ(Quotient({1, 45}, {1, 0}, 2).ToText(), QStringLiteral("0.00"));
+  EXPECT_EQ(Quotient({1, 30}, {kMax, 0}, 2).ToText(), QStringLiteral("0.00"));
+  EXPECT_EQ(Quotient({kMax, 0}, {kMax, 0}, 2).ToText(), QStringLiteral("1.00"));
+  ExpectThrowsWithMessage<ENoxError>(
+      [] {
+        Quotient({1, 0}, {1, 40}, 2);
+      },
+      QStringLiteral("Zahlenüberlauf bei der Betragsberechnung."));
+
+  const std::function<void()> refused[] = {
+      [] { (void)TnoxBetrag::FromCents(5).DividedBy(TnoxBetrag(), 2); },
+      [] { (void)TnoxBetrag::FromCents(5).DividedBy(0); },
+  };
+  for (const auto& call : refused)
+    ExpectThrowsWithMessage<ENoxError>(call, QStringLiteral("Division durch null bei der Betragsberechnung."));
 }
 
 // The exact members of the one rounding routine.

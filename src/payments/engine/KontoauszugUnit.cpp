@@ -1,0 +1,76 @@
+#include "payments/engine/KontoauszugUnit.h"
+
+#include "framework/db/noxFunctions.h"
+#include "framework/util/noxTypes.h"
+#include "shell/core/DatabaseErrorText.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
+
+QString SaldoGehtNichtAufText(const QString& auszug, const TnoxBetrag& anfangssaldo, const TnoxBetrag& umsaetze,
+                              const QString& schluss, const TnoxBetrag& schlusssaldo)
+{
+  const QLocale deutsch(QLocale::German, QLocale::Germany);
+  const auto text = [&](const TnoxBetrag& betrag) { return betrag.ToDezimal().ToLocaleText(deutsch); };
+  return QStringLiteral("%1 geht nicht auf: Anfangssaldo %2 und Umsätze %3 ergeben %4, %5 lautet %6. Die Datei "
+                        "wird nicht importiert.")
+      .arg(auszug, text(anfangssaldo), text(umsaetze), text(anfangssaldo + umsaetze), schluss, text(schlusssaldo));
+}
+
+TKontoauszug::TKontoauszug() : fLog(noxProtokollTyp::tptKontoauszugImport, QString()) {}
+
+int TKontoauszug::ImportFromFile(TnoxGlobals& session, const QString& aFilepath)
+{
+  try {
+    const QFileInfo file(aFilepath);
+    // a file that is not there is a failure, not an import of nothing
+    if (!file.exists())
+      throw ENoxError(QStringLiteral("Datei nicht gefunden: ") + aFilepath);
+    const QString extension = file.suffix().toLower();
+    if (extension == QLatin1String("zip"))
+      ImportCAMT053Archive(aFilepath);
+    else if (extension == QLatin1String("xml"))
+      ImportCAMT053File(aFilepath);
+    else if (!ImportMT940File(aFilepath))
+      // a file of two accounts is refused whole: nothing of it may reach Umsatz as if it were read
+      throw ENoxError(QStringLiteral("Kontoauszug enthält Daten zu mehreren Banken"));
+
+    Zeitstempel = GetServerDateTime(session, true);
+    // The rows and the job log that tells of them are kept together or not at all, in the one
+    // transaction that the writer runs once more after a conflict with another workstation; inside
+    // a caller's transaction this is a savepoint and the caller decides.
+    const int written = UmsatzSchreiben(session, [this, &session](int geschrieben) {
+      fLog.SetMeldung(QString::number(geschrieben) + QStringLiteral(" Datensätze importiert."));
+      fLog.SaveToDB(session);
+    });
+    // An archive leaves only once its statements are in: after a failed write the user can import
+    // it again from where it lies. A failed move adds its warning to the saved log.
+    if (extension == QLatin1String("zip") && UmsatzGeschrieben && !ArchivAblegen())
+      fLog.SaveToDB(session);
+    return written;
+  } catch (const std::exception& error) {
+    const QString text = DatabaseErrorText(error);
+    fLog.Add(text, true);
+    fLog.SetMeldung(QStringLiteral("Fehler beim Verarbeiten der Datei: ") + text
+                    + QStringLiteral(" - Import nicht möglich."));
+    fLog.RaiseFehlerlevel(noxFehlerlevelFehler);
+    return 0;
+  }
+}
+
+TKontoauszugImportData& TKontoauszugImportData::Instance()
+{
+  static TKontoauszugImportData module;
+  return module;
+}
+
+int TKontoauszugImportData::ImportKontoauszug(TnoxGlobals& session, const QString& aFilepath,
+                                              const std::function<void(const TProtokoll& log)>& zeigen)
+{
+  fKontoauszug.reset();
+  fKontoauszug = std::make_unique<TKontoauszug>();
+  const int written = fKontoauszug->ImportFromFile(session, aFilepath);
+  if (zeigen)
+    zeigen(fKontoauszug->Log());
+  return written;
+}

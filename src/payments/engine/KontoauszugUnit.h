@@ -1,0 +1,142 @@
+#pragma once
+// The import of bank statement files: one run reads one file (MT940 text, a CAMT.053 XML file, or a
+// ZIP archive of CAMT.053 files) into statements of entries, writes them to table Umsatz through the
+// session it is given and records the run in a job log, which its caller shows at the end.
+//
+// The readers and the writer live in their own files: KontoauszugMT940.cpp, KontoauszugCAMT053.cpp
+// (with the ZIP archives) and KontoauszugUmsatz.cpp.
+
+#include "framework/db/ProtokollClassUnit.h"
+#include "framework/util/noxBetrag.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TnoxGlobals;
+
+// The digits of an account number or bank code without blanks and leading zeros, as lookups
+// compare them ("0012345678" and "12 345 678" alike, ten digits without an integer type); a null
+// text when anything but digits and blanks is left, or nothing at all.
+QString Ziffernfolge(const QString& text);
+
+// The refusal of a statement whose closing balance is not its opening balance plus its entries, in
+// German: `auszug` names the statement ("Der Kontoauszug Nr. 3/1 (Referenz X) der MT940-Datei"),
+// `schluss` the closing balance ("der Schlusssaldo in Zeile 9").
+QString SaldoGehtNichtAufText(const QString& auszug, const TnoxBetrag& anfangssaldo, const TnoxBetrag& umsaetze,
+                              const QString& schluss, const TnoxBetrag& schlusssaldo);
+
+// One line of a statement. Dates without time; an invalid QDate is "no date".
+class TEntry
+{
+public:
+  QDate BookingDate() const { return FBookingDate; }
+  QDate ValueDate() const { return FValueDate; }
+  // Signed: credit positive, debit negative; exact in cents.
+  TnoxBetrag Amount() const { return FAmount; }
+  QString Info() const { return FInfo; }
+  QString CheckSumBasis() const { return FCheckSumBasis; }
+
+  QDate FBookingDate;
+  QDate FValueDate;
+  TnoxBetrag FAmount;
+  QString FInfo;          // the purpose (remittance) text
+  QString FCheckSumBasis; // CAMT.053 only
+  // Columns of Umsatz that no reader fills; they are written empty.
+  QString string20, string25, string28, string60, string61, string62, string86;
+  QString AccountHolder;      // the counterparty's name
+  QString AccountIBAN;        // its IBAN or account number
+  QString AccountBIC;         // its BIC or bank code
+  bool MustBeDeleted = false; // set by the writer for an entry it leaves out
+};
+
+// One statement of one own account, its entries in file order.
+class TStatement
+{
+public:
+  QString Bankname; // CAMT.053 only
+  // The own account: the CAMT.053 IBAN, or the account part of MT940 field :25: as written.
+  QString IBAN;
+  QString BLZ;           // the own account's bank code (MT940 only; empty when the file gives none)
+  int VerleihbankID = 0; // the distributor's bank account found by the writer
+  std::vector<std::unique_ptr<TEntry>> Entries;
+};
+
+class TKontoauszug
+{
+public:
+  TKontoauszug();
+
+  // Reads the file (dispatch by extension), writes its statements through `session` and completes
+  // the job log, saved there with the rows; the number of Umsatz rows written, 0 on failure (the
+  // job log then says why and is not saved).
+  int ImportFromFile(TnoxGlobals& session, const QString& aFilepath);
+
+  // MT940: joins continuation lines, checks that the file holds one account and parses it; false
+  // only when the one-account check refused the file.
+  bool ImportMT940File(const QString& path);
+  // Builds the statement from fFileStringList; raises ENoxError with a German text.
+  bool ParseMT940();
+
+  // CAMT.053: reads one file into the import object; raises ENoxError with a German text.
+  void ImportCAMT053File(const QString& path);
+  // A ZIP archive of CAMT.053 files: unpacks it into the user temp folder, reads every member and,
+  // only after the statements were written, moves the archive to the folder "importiert" beside it.
+  // The job log is the archive's; a refusal names the archive, and the member when one failed.
+  void ImportCAMT053Archive(const QString& path);
+
+  // Writes the statements to Umsatz through `session` in a transaction of its own, run once more
+  // after a conflict with another workstation; the number of rows written (see
+  // KontoauszugUmsatz.cpp). A failure of the database is logged and gives 0; a statement that cannot
+  // be written raises.
+  int SaveToUmsatz(TnoxGlobals& session);
+
+  const TProtokoll& Log() const { return fLog; }
+  TProtokoll& Log() { return fLog; }
+
+  QStringList fFileStringList;  // MT940: the logical lines after continuation lines are joined
+  QDateTime fUniqueBookingDate; // CAMT.053: the one booking date of the statement being read
+  QString ID;                   // CAMT.053: the message id
+  QString Filename;
+  QString Path;
+  std::vector<std::unique_ptr<TStatement>> Statements;
+  QDateTime Zeitstempel; // server time of the run, with milliseconds; every row written carries it
+  bool NichtAlleImportiert = false;
+  QString ImportFormat; // "MT940" or "CAMT.053"
+  int EntryCountIn = 0;
+  int EntryCountOut = 0;
+  bool ArchivAblegen();           // ZIP: moves the archive read into "importiert"; call once SaveToUmsatz succeeded
+  bool UmsatzGeschrieben = false; // set by SaveToUmsatz once its rows are written (none may be new)
+
+private:
+  // Reads one CAMT.053 file into the import object; raises with a German text, logs nothing of it.
+  void CAMT053Lesen(const QString& path);
+  // The writer behind SaveToUmsatz and ImportFromFile: `imSelbenSchritt`, when given, runs in the
+  // same transaction after the rows were written and logged, with their number, and again when the
+  // transaction is run again. Every failure raises; the job log then holds what it held before
+  // and, after a failed write, the lines of its last attempt, with the error level raised.
+  int UmsatzSchreiben(TnoxGlobals& session, const std::function<void(int geschrieben)>& imSelbenSchritt);
+
+  TProtokoll fLog;
+  QString fAbzulegendesArchiv; // the archive ImportCAMT053Archive read, until ArchivAblegen moves it
+};
+
+// The program's one import module: keeps the last run's import object until the next run.
+class TKontoauszugImportData
+{
+public:
+  static TKontoauszugImportData& Instance();
+  // Runs the import of the file through `session` and hands its job log to `zeigen` (the window's
+  // display: a dialog, or the start-up log in silent mode); the number of Umsatz rows written.
+  int ImportKontoauszug(TnoxGlobals& session, const QString& aFilepath,
+                        const std::function<void(const TProtokoll& log)>& zeigen);
+  const TKontoauszug* LetzterImport() const { return fKontoauszug.get(); }
+
+private:
+  std::unique_ptr<TKontoauszug> fKontoauszug;
+};
