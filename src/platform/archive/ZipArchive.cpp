@@ -141,12 +141,16 @@ TZipWriter::~TZipWriter()
 
 void TZipWriter::Add(const QString& name, const QByteArray& data)
 {
-  // libzip reads the source only when the archive is written; it owns (and frees) this copy.
-  void* copy = std::malloc(static_cast<size_t>(data.size()) + 1);
-  if (!copy)
-    throw std::bad_alloc();
-  std::memcpy(copy, data.constData(), static_cast<size_t>(data.size()));
-  zip_source_t* source = zip_source_buffer(fArchive, copy, static_cast<zip_uint64_t>(data.size()), 1);
+  // libzip reads the source only when the archive is written; it owns (and frees) this copy. An
+  // empty entry gets no buffer: libzip takes none of length 0 and would leave it unfreed.
+  void* copy = nullptr;
+  if (!data.isEmpty()) {
+    copy = std::malloc(static_cast<size_t>(data.size()));
+    if (!copy)
+      throw std::bad_alloc();
+    std::memcpy(copy, data.constData(), static_cast<size_t>(data.size()));
+  }
+  zip_source_t* source = zip_source_buffer(fArchive, copy, static_cast<zip_uint64_t>(data.size()), copy ? 1 : 0);
   if (!source) {
     std::free(copy);
     throw EZipError(QStringLiteral("Der Eintrag ") + name + QStringLiteral(" kann nicht angelegt werden: ")
