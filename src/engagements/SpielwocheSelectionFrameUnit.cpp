@@ -182,7 +182,8 @@ void TSpielwocheSelectionFrame::ShowWeekday()
     return;
   }
   QDate date;
-  fUi->WochentagPanel->setText(ReadDate(combo->currentText(), date) ? SpielwochenTag(date) : SpielwochenTag(fSpielwoche));
+  fUi->WochentagPanel->setText(ReadDate(combo->currentText(), date) ? SpielwochenTag(date)
+                                                                    : SpielwochenTag(fSpielwoche));
 }
 
 void TSpielwocheSelectionFrame::BuildList(int startDay)
