@@ -8,6 +8,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -185,4 +186,22 @@ int RunWidgetBenchmarks(int argc, char** argv, std::vector<TBenchRatio> ratios, 
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
+}
+
+TBenchFenster::TBenchFenster(benchmark::State& state, QWidget& fenster) : fState(state), fFenster(fenster)
+{
+  fFenster.setAttribute(Qt::WA_DontShowOnScreen);
+  fFenster.show();
+}
+
+TBenchFenster::~TBenchFenster()
+{
+  fState.PauseTiming();
+  fFenster.hide();
+  fState.ResumeTiming();
+}
+
+void TBenchFenster::Malen() const
+{
+  benchmark::DoNotOptimize(fFenster.grab().width());
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QSqlQuery;
+class QWidget;
 
 // Connects `noxGlobals` to the database named by MIRANDOL_BENCH_PGHOST/PGPORT/DATABASE.
 class TBenchSession
@@ -102,3 +103,21 @@ inline double ReportIterationTime(benchmark::State& state, std::chrono::steady_c
   state.SetIterationTime(seconds);
   return seconds;
 }
+
+// The window a case opens in an iteration: shown by the constructor (never on a screen), hidden
+// again outside the measured time when the iteration ends.
+class TBenchFenster
+{
+public:
+  TBenchFenster(benchmark::State& state, QWidget& fenster);
+  ~TBenchFenster();
+  TBenchFenster(const TBenchFenster&) = delete;
+  TBenchFenster& operator=(const TBenchFenster&) = delete;
+  // Renders the window into a pixmap, which paints every visible row also on a platform without a
+  // screen.
+  void Malen() const;
+
+private:
+  benchmark::State& fState;
+  QWidget& fFenster;
+};

@@ -84,8 +84,7 @@ void DialogOeffnenSpeichern(benchmark::State& state)
     }
     TAbrechnungDatenFormV2 form;
     form.PrepareShow(ids[naechster++], bmBearbeitung, QString(), -1);
-    form.setAttribute(Qt::WA_DontShowOnScreen);
-    form.show();
+    const TBenchFenster fenster(state, form);
     QApplication::processEvents();
     Eingeben(form.Panel()->BesucherEdit, QStringLiteral("100"));
     Eingeben(form.Panel()->KasseEdit, QStringLiteral("1070"));

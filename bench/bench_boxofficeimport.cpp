@@ -8,21 +8,25 @@
 // an empty copy of the table, as a figure without a goal. The films of the chosen engagements get
 // version numbers that fit the file's columns; the rows the runs wrote are removed after each
 // repetition. On the small benchmark database (MIRANDOL_BENCH_TEILER=10) the file has a tenth of
-// the day rows.
+// the day rows. After the table the program prints where the time of the import and of the
+// floor goes, step by step.
 
 #include "BenchDatabase.h"
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxPgCopy.h"
+#include "framework/db/noxSqlMonitor.h"
 #include "framework/db/noxTransactionScope.h"
 #include "settlement/engine/BoxofficeClassUnit.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlQuery>
 
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -48,11 +52,100 @@ void Aufraeumen()
   ExecSQLCommand(QStringLiteral("DELETE FROM Protokoll WHERE ProtokollTyp IN (1, 2)"));
 }
 
-bool Importieren(const QString& datei)
+// Where the time of a case goes, step by step: each step the import reports and each statement a
+// case sends starts a step that lasts until the next one begins or the case ends (client work
+// after a statement counts to it). Summed by name over the repetitions and printed after the table.
+class TSchrittUhr
+{
+public:
+  explicit TSchrittUhr(const char* fall) : fFall(fall) {}
+
+  void Beginnen(const QString& schritt)
+  {
+    const auto jetzt = std::chrono::steady_clock::now();
+    Beenden(jetzt);
+    fLaufend = schritt;
+    fStart = jetzt;
+  }
+  void Beenden() { Beenden(std::chrono::steady_clock::now()); }
+  void LaufGezaehlt() { ++fLaeufe; }
+  void Ausgeben() const
+  {
+    if (fLaeufe == 0)
+      return;
+    std::printf("\nSchritte von %s, Mittel aus %d Läufen (ms):\n", fFall, fLaeufe);
+    for (const QString& schritt : fReihenfolge)
+      std::printf("%10.1f  %s\n", fSummen.value(schritt) * 1000 / fLaeufe, qPrintable(schritt));
+  }
+
+  // The step of a traced statement: its first words.
+  static QString Anweisung(const QString& sql) { return QStringLiteral("SQL ") + sql.simplified().left(70); }
+
+private:
+  void Beenden(std::chrono::steady_clock::time_point jetzt)
+  {
+    if (fLaufend.isEmpty())
+      return;
+    if (!fSummen.contains(fLaufend))
+      fReihenfolge.append(fLaufend);
+    fSummen[fLaufend] += std::chrono::duration<double>(jetzt - fStart).count();
+    fLaufend.clear();
+  }
+
+  const char* fFall;
+  int fLaeufe = 0;
+  QString fLaufend;
+  std::chrono::steady_clock::time_point fStart;
+  QStringList fReihenfolge;
+  QHash<QString, double> fSummen;
+};
+
+TSchrittUhr gImportUhr("BoxofficeImportRun");
+TSchrittUhr gHandUhr("HandImport");
+TSchrittUhr* gUhr = nullptr; // the clock the traced statements go to
+
+void AnweisungBeginnt(const QString& sql, const QVariantList&)
+{
+  if (gUhr)
+    gUhr->Beginnen(TSchrittUhr::Anweisung(sql));
+}
+
+// Times the steps of a case on `uhr` while it lives.
+class TSchritteMessen
+{
+public:
+  explicit TSchritteMessen(TSchrittUhr& uhr) : fUhr(uhr)
+  {
+    gUhr = &uhr;
+    noxSqlTraceHook = AnweisungBeginnt;
+  }
+  ~TSchritteMessen()
+  {
+    fUhr.Beenden();
+    fUhr.LaufGezaehlt();
+    noxSqlTraceHook = nullptr;
+    gUhr = nullptr;
+  }
+  TSchritteMessen(const TSchritteMessen&) = delete;
+  TSchritteMessen& operator=(const TSchritteMessen&) = delete;
+
+private:
+  TSchrittUhr& fUhr;
+};
+
+bool Importieren(const QString& datei, TSchrittUhr* uhr = nullptr)
 {
   // notes and the failure in the start-up log, where a failed iteration reads them
   TBoxofficeImportHooks hooks;
   hooks.Hinweis = hooks.Fehler = [](const QString& text) { noxGlobals->ZRLog().append(text); };
+  // the progress per line counts as one step
+  if (uhr)
+    hooks.Fortschritt = [uhr](const QString& schritt) {
+      if (!schritt.startsWith(QLatin1String("Zeile ")))
+        uhr->Beginnen(QStringLiteral("Schritt ") + schritt);
+      else if (schritt.startsWith(QLatin1String("Zeile 1 ")))
+        uhr->Beginnen(QStringLiteral("Schritt Zeile … von …"));
+    };
   TBoxofficeImport import(*noxGlobals, hooks);
   import.SetFileName(datei);
   QDate spielwoche;
@@ -159,7 +252,12 @@ void BoxofficeImportRun(benchmark::State& state)
   for (auto _ : state) {
     Aufraeumen();
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = Importieren(daten.Datei);
+    bool ok = false;
+    {
+      TSchritteMessen messen(gImportUhr);
+      gImportUhr.Beginnen(QStringLiteral("Schritt (Beginn)"));
+      ok = Importieren(daten.Datei, &gImportUhr);
+    }
     ReportIterationTime(state, start);
     const int zeilen = ExecSQL(QStringLiteral("SELECT count(*) FROM Boxoffice WHERE EinsatzID IN ") + Eigene());
     state.counters["Einsaetze"] = zeilen;
@@ -251,20 +349,24 @@ void HandImport(benchmark::State& state)
   for (auto _ : state) {
     Aufraeumen();
     const auto start = std::chrono::steady_clock::now();
-    QFile datei(daten.Datei);
-    QByteArray zeilen;
-    if (datei.open(QIODevice::ReadOnly))
-      zeilen = datei.readAll();
-    TTransactionScope transaction;
-    ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE bench_boxoffice_roh (Zeile text) ON COMMIT DROP"));
-    CopyFromStdin(*noxGlobals, QStringLiteral("COPY bench_boxoffice_roh (Zeile) FROM STDIN"), zeilen);
-    // without figures the planner takes the new table for a few rows and joins it row by row
-    ExecSQLCommand(QStringLiteral("ANALYZE bench_boxoffice_roh"));
-    ExecSQLCommand(TageZuordnenSQL());
-    ExecSQLCommand(WochentageSchreibenSQL(), stempelWerte);
-    ExecSQLCommand(QStringLiteral("INSERT INTO Protokoll (ProtokollTyp, Titel, Protokoll) VALUES (1, ?, ?)"),
-                   {QStringLiteral("Boxoffice-Import"), daten.Protokoll});
-    transaction.Commit();
+    {
+      TSchritteMessen messen(gHandUhr);
+      gHandUhr.Beginnen(QStringLiteral("Datei lesen"));
+      QFile datei(daten.Datei);
+      QByteArray zeilen;
+      if (datei.open(QIODevice::ReadOnly))
+        zeilen = datei.readAll();
+      TTransactionScope transaction;
+      ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE bench_boxoffice_roh (Zeile text) ON COMMIT DROP"));
+      CopyFromStdin(*noxGlobals, QStringLiteral("COPY bench_boxoffice_roh (Zeile) FROM STDIN"), zeilen);
+      // without figures the planner takes the new table for a few rows and joins it row by row
+      ExecSQLCommand(QStringLiteral("ANALYZE bench_boxoffice_roh"));
+      ExecSQLCommand(TageZuordnenSQL());
+      ExecSQLCommand(WochentageSchreibenSQL(), stempelWerte);
+      ExecSQLCommand(QStringLiteral("INSERT INTO Protokoll (ProtokollTyp, Titel, Protokoll) VALUES (1, ?, ?)"),
+                     {QStringLiteral("Boxoffice-Import"), daten.Protokoll});
+      transaction.Commit();
+    }
     ReportIterationTime(state, start);
     const int geschrieben = ExecSQL(QStringLiteral("SELECT count(*) FROM Boxoffice WHERE EinsatzID IN ") + Eigene());
     state.counters["Einsaetze"] = geschrieben;
@@ -321,6 +423,9 @@ BENCHMARK(CopyBaseline)
 int main(int argc, char** argv)
 {
   // the time lies on the server: wall-clock times are compared
-  return RunWidgetBenchmarks(
+  const int ergebnis = RunWidgetBenchmarks(
       argc, argv, {{"BoxofficeImportRun", "HandImport", 1.5, true}, {"BoxofficeImportRun", "CopyBaseline", 0, true}});
+  gImportUhr.Ausgeben();
+  gHandUhr.Ausgeben();
+  return ergebnis;
 }

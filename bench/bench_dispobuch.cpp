@@ -99,8 +99,8 @@ struct TDispoBuch
     Form->SetFilmID(filmID);
     Form->SetSpieldatum(ErsteWoche().addDays(7 + 14));
     Form->AfterShow();
-    Start = Form->Tageoffset;
-    Ende = Start.addDays(Form->AnzahlDispoTage);
+    Start = Form->Parameter.Tageoffset;
+    Ende = Start.addDays(Form->Parameter.AnzahlDispoTage);
     FilmID = filmID;
   }
   qsizetype Eintraege() const

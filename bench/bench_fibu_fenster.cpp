@@ -42,13 +42,9 @@ void JournalfensterOeffnen(benchmark::State& state)
   for (auto _ : state) {
     const int id = ids[naechster++ % ids.size()];
     TFibuForm form;
-    form.show();
+    const TBenchFenster fenster(state, form);
     gefuellt = form.DoFilter(QStringLiteral(" WHERE EinsatzID = ") + QString::number(id)) && gefuellt;
-    // rendering into a pixmap paints every visible row, also on a platform without a screen
-    benchmark::DoNotOptimize(form.grab().width());
-    state.PauseTiming();
-    form.hide();
-    state.ResumeTiming();
+    fenster.Malen();
   }
   if (!gefuellt)
     state.SkipWithError("Das Journal wurde nicht gefüllt.");

@@ -1,5 +1,5 @@
-// The memory of a bank-statement import, each in a process of its own so that its peak (ru_maxrss)
-// is the import's alone: a valid MT940 file of 50 MB read and written to Umsatz may take at most
+// The memory of a bank-statement import, each in a process of its own so that its peak (VmHWM) is
+// the import's alone: a valid MT940 file of 50 MB read and written to Umsatz may take at most
 // three times the file's size; 50 MB of random bytes must be refused after at most its first 64 KB
 // (the bytes the process read, its few database replies included) and below 100 MB. The child is
 // this program, started with kKindArgument and the file's path; it prints its peak in KB, the rows
@@ -174,6 +174,21 @@ qint64 GelesenBytes()
   return 0;
 }
 
+// The peak memory of this program in KB. Not ru_maxrss: the kernel carries the parent's peak over
+// into a child it starts, and the benchmark's parent holds the rows of the other cases by then. The
+// high-water mark of the process's own memory (VmHWM) starts afresh with the program.
+qint64 SpitzeKB()
+{
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly))
+    for (const QByteArray& zeile : status.readAll().split('\n'))
+      if (zeile.startsWith("VmHWM:"))
+        return zeile.mid(6).trimmed().split(' ').value(0).toLongLong();
+  rusage nutzung{};
+  getrusage(RUSAGE_SELF, &nutzung);
+  return nutzung.ru_maxrss;
+}
+
 } // namespace
 
 int KontoauszugImportImKind(int argc, char** argv)
@@ -192,10 +207,8 @@ int KontoauszugImportImKind(int argc, char** argv)
     std::fprintf(stderr, "%s\n", fehler.what());
   }
   const qint64 gelesen = GelesenBytes() - vorher;
-  rusage nutzung{};
-  getrusage(RUSAGE_SELF, &nutzung);
   std::fprintf(stderr, "%s\n", qPrintable(auszug.Log().Meldung()));
-  std::printf("%ld %d %lld\n", nutzung.ru_maxrss, zeilen, static_cast<long long>(gelesen));
+  std::printf("%lld %d %lld\n", static_cast<long long>(SpitzeKB()), zeilen, static_cast<long long>(gelesen));
   return 0;
 }
 

@@ -101,14 +101,10 @@ void FensterOeffnen(benchmark::State& state, int anzahl)
   int rows = 0;
   for (auto _ : state) {
     TZahlungseingangDisplayForm form;
-    form.show();
-    // rendering into a pixmap paints every visible row, also on a platform without a screen
-    benchmark::DoNotOptimize(form.grab().width());
+    const TBenchFenster fenster(state, form);
+    fenster.Malen();
     rows = form.ZahlungseingangAnzahl;
     benchmark::DoNotOptimize(form.ZahlungseingangRestbetrag);
-    state.PauseTiming();
-    form.hide();
-    state.ResumeTiming();
   }
   if (rows < anzahl)
     state.SkipWithError("the window did not list the receipts");

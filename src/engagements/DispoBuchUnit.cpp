@@ -403,10 +403,10 @@ void TDispoBuchForm::Button1Click()
 
 void TDispoBuchForm::WochenLesen()
 {
-  WochenVorher = fUi->WochenVorherSpinBox->value();
-  WochenNachher = fUi->WochenNachherSpinBox->value();
-  AnzahlDispoWochen = WochenVorher + WochenNachher + 1;
-  AnzahlDispoTage = 7 * AnzahlDispoWochen;
+  Parameter.WochenVorher = fUi->WochenVorherSpinBox->value();
+  Parameter.WochenNachher = fUi->WochenNachherSpinBox->value();
+  AnzahlDispoWochen = Parameter.WochenVorher + Parameter.WochenNachher + 1;
+  Parameter.AnzahlDispoTage = 7 * AnzahlDispoWochen;
 }
 
 void TDispoBuchForm::AnzeigenFilterung()
@@ -416,8 +416,8 @@ void TDispoBuchForm::AnzeigenFilterung()
     noxFormServices().ShowMessage(QStringLiteral("Bitte Film auswählen"));
     return;
   }
-  const QDate start = fUi->SpielwocheSelectionFrame->NormDate().addDays(-7 * WochenVorher);
-  Tageoffset = start;
+  const QDate start = fUi->SpielwocheSelectionFrame->NormDate().addDays(-7 * Parameter.WochenVorher);
+  Parameter.Tageoffset = start;
   const QDate ende = start.addDays(7 * AnzahlDispoWochen);
   if (TPostItList* panels = TPostItList::Current())
     panels->SetFilmID(FFilmID);
@@ -478,11 +478,11 @@ void TDispoBuchForm::ReferenzwocheUebernehmen(const TDispoPackung& packung, cons
     fUi->SpielwocheSelectionFrame->SetInitialDate(FExternalSpielwoche);
   }
   // the spin boxes keep at least one week; the drawing follows the booking's own weeks
-  WochenVorher = wochen.WochenVorher;
-  WochenNachher = wochen.WochenNachher;
-  AnzahlDispoWochen = WochenVorher + WochenNachher + 1;
-  AnzahlDispoTage = 7 * AnzahlDispoWochen;
-  Tageoffset = wochen.Tageoffset;
+  Parameter.WochenVorher = wochen.WochenVorher;
+  Parameter.WochenNachher = wochen.WochenNachher;
+  AnzahlDispoWochen = Parameter.WochenVorher + Parameter.WochenNachher + 1;
+  Parameter.AnzahlDispoTage = 7 * AnzahlDispoWochen;
+  Parameter.Tageoffset = wochen.Tageoffset;
   const int filmID = ExecSQLInt(QStringLiteral("SELECT FilmID FROM Einsatz WHERE EinsatzID = ?"), {erster.EinsatzID});
   const QScopedValueRollback<bool> ignorieren(ControlsIgnoreChange, true);
   fUi->FilmComboBox->SetItemKey(filmID);
@@ -490,22 +490,6 @@ void TDispoBuchForm::ReferenzwocheUebernehmen(const TDispoPackung& packung, cons
 }
 
 // ---- drawing -----------------------------------------------------------------------------------
-
-TDispoZeichenParameter TDispoBuchForm::ZeichenParameter() const
-{
-  TDispoZeichenParameter p;
-  p.Zellbreite = Zellbreite;
-  p.Zellhoehe = Zellhoehe;
-  p.LeftMargin = LeftMargin;
-  p.TopMargin = TopMargin;
-  p.RightMargin = RightMargin;
-  p.BottomMargin = BottomMargin;
-  p.Tageoffset = Tageoffset;
-  p.AnzahlDispoTage = AnzahlDispoTage;
-  p.WochenVorher = WochenVorher;
-  p.WochenNachher = WochenNachher;
-  return p;
-}
 
 void TDispoBuchForm::ClearDisplay()
 {
@@ -532,15 +516,15 @@ void TDispoBuchForm::DrawDispoBook()
   for (QLineEdit* edit : {fUi->ZellbreiteEdit, fUi->ZellhoeheEdit})
     if (edit->text().trimmed().isEmpty())
       edit->setText(QStringLiteral("20"));
-  Zellbreite = std::max(1, fUi->ZellbreiteEdit->text().toInt());
-  Zellhoehe = std::max(1, fUi->ZellhoeheEdit->text().toInt());
+  Parameter.Zellbreite = std::max(1, fUi->ZellbreiteEdit->text().toInt());
+  Parameter.Zellhoehe = std::max(1, fUi->ZellhoeheEdit->text().toInt());
   if (!fZeichnung)
     fZeichnung = std::make_unique<TDispoZeichnung>();
-  ::DrawDispoBook(DLL, ZeichenParameter(), *fZeichnung);
+  ::DrawDispoBook(DLL, Parameter, *fZeichnung);
   if (fZeichnung->ZellhoeheVerringert) {
-    Zellhoehe = fZeichnung->Zellhoehe;
+    Parameter.Zellhoehe = fZeichnung->Zellhoehe;
     const QScopedValueRollback<bool> ignorieren(ControlsIgnoreChange, true);
-    fUi->ZellhoeheEdit->setText(QString::number(Zellhoehe));
+    fUi->ZellhoeheEdit->setText(QString::number(Parameter.Zellhoehe));
     noxFormServices().ShowMessage(kDispoZuGross);
   }
   fUi->DispoScrollBox->SetImages(&fZeichnung->Body, &fZeichnung->Header);
@@ -579,7 +563,7 @@ void TDispoBuchForm::BuildLegends()
 void TDispoBuchForm::ScrollToReferenceWeek()
 {
   const int halb = fUi->DispoScrollBox->viewport()->width() / 2;
-  const int ziel = 7 * WochenVorher * Zellbreite - halb;
+  const int ziel = 7 * Parameter.WochenVorher * Parameter.Zellbreite - halb;
   if (ziel > halb)
     fUi->DispoScrollBox->horizontalScrollBar()->setValue(ziel);
 }
@@ -604,7 +588,7 @@ void TDispoBuchForm::BodyDoubleClick(int x, int y)
 {
   fUi->DetailMemo->clear();
   int zeile = 0;
-  const Einsatz* e = DispoEinsatzAn(DLL, ZeichenParameter(), x, y, &zeile);
+  const Einsatz* e = DispoEinsatzAn(DLL, Parameter, x, y, &zeile);
   if (!e)
     return;
   if (TPostItList* panels = TPostItList::Current()) {

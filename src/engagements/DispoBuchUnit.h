@@ -29,7 +29,6 @@ class DispoBuchForm;
 }
 class QAction;
 class QMenu;
-struct TDispoZeichenParameter;
 struct TDispoZeichnung;
 
 enum eDispoFilterMode { dfmFilterung = 0, dfmTBNummer = 1 };
@@ -86,6 +85,22 @@ struct TDispoWochen
 };
 TDispoWochen DispoWochenUmReferenz(const QDate& ersterTerminVon, const QDate& letzterTerminBis,
                                    const QDate& referenzSpielwoche);
+
+// The cells, margins and days of a drawing (DrawDispoBook): cell sizes and margins in pixels, the
+// first day shown and the number of days, and the weeks shown before and after the reference week.
+struct TDispoZeichenParameter
+{
+  int Zellbreite = 20;
+  int Zellhoehe = 20;
+  int LeftMargin = 25;
+  int TopMargin = 20;
+  int RightMargin = 25;
+  int BottomMargin = 25;
+  QDate Tageoffset{}; // first day shown
+  int AnzahlDispoTage = 21;
+  int WochenVorher = 1;
+  int WochenNachher = 2;
+};
 
 // The defaults file "dispobuchdefaults.txt": name=value lines.
 using TDispoDefaults = QMap<QString, QString>;
@@ -155,17 +170,9 @@ public:
   const QList<TDispoZeile>& Zeilen() const { return DLL; }
 
   TDispoDefaults Defaults;
-  int WochenVorher = 1;
-  int WochenNachher = 2;
+  // What the window draws with: four weeks until the week counts are read.
+  TDispoZeichenParameter Parameter{.AnzahlDispoTage = 28};
   int AnzahlDispoWochen = 4;
-  int AnzahlDispoTage = 28;
-  QDate Tageoffset;
-  int Zellbreite = 20;
-  int Zellhoehe = 20;
-  int LeftMargin = 25;
-  int TopMargin = 20;
-  int RightMargin = 25;
-  int BottomMargin = 25;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -183,7 +190,6 @@ private:
   void AnzeigenTBNummer();
   void LoadDispoRows(const QString& sql, const QVariantList& params, bool buchung);
   void ReferenzwocheUebernehmen(const TDispoPackung& packung, const Einsatz& erster);
-  TDispoZeichenParameter ZeichenParameter() const;
   void ClearDisplay();
   void DrawDispoBook();
   void BuildLegends();

@@ -40,20 +40,6 @@ QColor DispoBezirkFarbe(int bezirkID);
 // Body font size in points for a cell height: (height - 20) div 5 + 8, truncated towards zero.
 int DispoSchriftgroesse(int zellhoehe);
 
-struct TDispoZeichenParameter
-{
-  int Zellbreite = 20;
-  int Zellhoehe = 20;
-  int LeftMargin = 25;
-  int TopMargin = 20;
-  int RightMargin = 25;
-  int BottomMargin = 25;
-  QDate Tageoffset; // first day shown
-  int AnzahlDispoTage = 21;
-  int WochenVorher = 1;
-  int WochenNachher = 2;
-};
-
 // One legend line: the text with the key it was taken from.
 struct TDispoLegendenEintrag
 {

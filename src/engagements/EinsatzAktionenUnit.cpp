@@ -336,16 +336,32 @@ bool TEinsatzAktionen::Dialog(int modus, const TEinsatzZeile& zeile, int tbWoche
   return ok;
 }
 
-void TEinsatzAktionen::NeuaufnahmeExecute()
+void TEinsatzAktionen::MitEinsatz(const std::function<void(const TEinsatzZeile&)>& aktion)
 {
-  TEinsatzZeile neu;
-  neu.TBWoche = 1;
-  int id = -1;
-  if (Dialog(bmNeuaufnahme, neu, neu.TBWoche, id))
+  const TEinsatzZeile zeile = Zeile();
+  if (zeile.EinsatzID > 0)
+    aktion(zeile);
+}
+
+void TEinsatzAktionen::BeiAusloesen(TnoxAction* action, std::function<void(const TEinsatzZeile&)> handler)
+{
+  connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] { handler(Zeile()); });
+}
+
+void TEinsatzAktionen::NeueBuchung(int modus, const TEinsatzZeile& zeile, int id)
+{
+  if (Dialog(modus, zeile, zeile.TBWoche, id))
     ZeigeBuchung(id);
   else
     Rufe(fKontext.Resync);
   AutoSuche();
+}
+
+void TEinsatzAktionen::NeuaufnahmeExecute()
+{
+  TEinsatzZeile neu;
+  neu.TBWoche = 1;
+  NeueBuchung(bmNeuaufnahme, neu, -1);
 }
 
 void TEinsatzAktionen::ZeigeBuchung(int einsatzID)
@@ -378,79 +394,70 @@ bool TEinsatzAktionen::ProlongationErlaubt(const TEinsatzZeile& zeile) const
 
 void TEinsatzAktionen::ProlongationExecute()
 {
-  const TEinsatzZeile zeile = Zeile();
-  if (zeile.EinsatzID <= 0)
-    return;
-  RunStep([&] {
-    if (ProlongationErlaubt(zeile)) {
-      int id = zeile.EinsatzID;
-      const bool ok = Dialog(bmProlongation, zeile, zeile.TBWoche + 1, id);
-      if (ok
-          && !Option(fKontext.FilterNachProlongationBeibehalten, noxMainWindowServices().FilterProlongationChecked)) {
-        Rufe(fKontext.LeaveSavedFilter);
-        ZeigeBuchung(id);
-      } else {
-        Rufe(fKontext.Resync);
+  MitEinsatz([this](const TEinsatzZeile& zeile) {
+    RunStep([&] {
+      if (ProlongationErlaubt(zeile)) {
+        int id = zeile.EinsatzID;
+        const bool ok = Dialog(bmProlongation, zeile, zeile.TBWoche + 1, id);
+        if (ok
+            && !Option(fKontext.FilterNachProlongationBeibehalten, noxMainWindowServices().FilterProlongationChecked)) {
+          Rufe(fKontext.LeaveSavedFilter);
+          ZeigeBuchung(id);
+        } else {
+          Rufe(fKontext.Resync);
+        }
       }
-    }
+    });
+    Rufe(fKontext.FocusGrid);
+    AutoSuche();
   });
-  Rufe(fKontext.FocusGrid);
-  AutoSuche();
 }
 
 void TEinsatzAktionen::BearbeitenExecute()
 {
-  const TEinsatzZeile zeile = Zeile();
-  if (zeile.EinsatzID <= 0)
-    return;
-  if (zeile.VerleihlandID == kDaenemark && zeile.TerminVon.isValid() && zeile.TerminVon.year() < 2010) {
-    Meldung(QStringLiteral("Einsätze aus 'Dänemark' vor dem Jahr 2010 können nur noch über die Abrechnung "
-                           "bearbeitet werden."));
-    return;
-  }
-  int id = zeile.EinsatzID;
-  if (Dialog(bmBearbeitung, zeile, zeile.TBWoche, id)) {
-    TSanduhr sanduhr;
-    Rufe(fKontext.ReRead);
-    Rufe(fKontext.FocusGrid);
-  } else {
-    Rufe(fKontext.Resync);
-  }
-  AutoSuche();
+  MitEinsatz([this](const TEinsatzZeile& zeile) {
+    if (zeile.VerleihlandID == kDaenemark && zeile.TerminVon.isValid() && zeile.TerminVon.year() < 2010) {
+      Meldung(QStringLiteral("Einsätze aus 'Dänemark' vor dem Jahr 2010 können nur noch über die Abrechnung "
+                             "bearbeitet werden."));
+      return;
+    }
+    int id = zeile.EinsatzID;
+    if (Dialog(bmBearbeitung, zeile, zeile.TBWoche, id)) {
+      TSanduhr sanduhr;
+      Rufe(fKontext.ReRead);
+      Rufe(fKontext.FocusGrid);
+    } else {
+      Rufe(fKontext.Resync);
+    }
+    AutoSuche();
+  });
 }
 
 void TEinsatzAktionen::KopierenExecute()
 {
-  const TEinsatzZeile zeile = Zeile();
-  if (zeile.EinsatzID <= 0)
-    return;
-  int id = zeile.EinsatzID;
-  if (Dialog(bmKlonung, zeile, zeile.TBWoche, id))
-    ZeigeBuchung(id);
-  else
-    Rufe(fKontext.Resync);
-  AutoSuche();
+  MitEinsatz([this](const TEinsatzZeile& zeile) { NeueBuchung(bmKlonung, zeile, zeile.EinsatzID); });
 }
 
 void TEinsatzAktionen::StornierenExecute()
 {
-  const TEinsatzZeile zeile = Zeile();
-  if (zeile.EinsatzID <= 0)
-    return;
-  if (StornoEinsatz(zeile.EinsatzID)) {
-    TSanduhr sanduhr;
-    Rufe(fKontext.ReRead);
-    // until the next enabling pass: the list may still show the row as it was
-    StornierenAction->SetEnabled(false);
-  }
-  AutoSuche();
+  MitEinsatz([this](const TEinsatzZeile& zeile) {
+    if (StornoEinsatz(zeile.EinsatzID)) {
+      TSanduhr sanduhr;
+      Rufe(fKontext.ReRead);
+      // until the next enabling pass: the list may still show the row as it was
+      StornierenAction->SetEnabled(false);
+    }
+    AutoSuche();
+  });
 }
 
 void TEinsatzAktionen::StornoAufhebenExecute()
 {
-  const TEinsatzZeile zeile = Zeile();
-  if (zeile.EinsatzID <= 0)
-    return;
+  MitEinsatz([this](const TEinsatzZeile& zeile) { StornoAufheben(zeile); });
+}
+
+void TEinsatzAktionen::StornoAufheben(const TEinsatzZeile& zeile)
+{
   // the shortcut reaches the action whatever the buttons show: only a cancelled row is restored
   bool storniert = false;
   if (!RunStep([&] { storniert = IstStorniert(zeile.EinsatzID, false); }))
@@ -525,15 +532,16 @@ bool TEinsatzAktionen::Ausfuehren(const QString& sql, const QVariantList& params
 
 void TEinsatzAktionen::LizBearbeitenExecute()
 {
-  const TEinsatzZeile zeile = Zeile();
-  if (zeile.EinsatzID <= 0 || (zeile.Lizenzabgerechnet <= 0 && zeile.Fibuexportiert <= 0))
-    return;
-  const QString sql =
-      zeile.LizBearbeiten
-          ? QStringLiteral("UPDATE Einsatz SET LizBearbeiten = 0 WHERE EinsatzID = ?")
-          : QStringLiteral("UPDATE Einsatz SET LizBearbeiten = 1, LizBearbeitenFlag = 1 WHERE EinsatzID = ?");
-  if (Ausfuehren(sql, {zeile.EinsatzID}))
-    Rufe(fKontext.RefreshList);
+  MitEinsatz([this](const TEinsatzZeile& zeile) {
+    if (zeile.Lizenzabgerechnet <= 0 && zeile.Fibuexportiert <= 0)
+      return;
+    const QString sql =
+        zeile.LizBearbeiten
+            ? QStringLiteral("UPDATE Einsatz SET LizBearbeiten = 0 WHERE EinsatzID = ?")
+            : QStringLiteral("UPDATE Einsatz SET LizBearbeiten = 1, LizBearbeitenFlag = 1 WHERE EinsatzID = ?");
+    if (Ausfuehren(sql, {zeile.EinsatzID}))
+      Rufe(fKontext.RefreshList);
+  });
 }
 
 void TEinsatzAktionen::LizBearbeitenAlleExecute()
@@ -544,16 +552,15 @@ void TEinsatzAktionen::LizBearbeitenAlleExecute()
 
 void TEinsatzAktionen::LizStempelLoeschenExecute()
 {
-  const TEinsatzZeile zeile = Zeile();
-  if (zeile.EinsatzID <= 0)
-    return;
-  if (!noxFormServices().AskYesNo(QStringLiteral("Wollen Sie den Lizenzstempel wirklich entfernen?"),
-                                  QStringLiteral("Lizenzstempel")))
-    return;
-  if (Ausfuehren(QStringLiteral("UPDATE Einsatz SET Lizenzdatum = NULL, LizBearbeiten = 0, LizBearbeitenFlag = 0 "
-                                "WHERE EinsatzID = ?"),
-                 {zeile.EinsatzID}))
-    Rufe(fKontext.ReRead);
+  MitEinsatz([this](const TEinsatzZeile& zeile) {
+    if (!noxFormServices().AskYesNo(QStringLiteral("Wollen Sie den Lizenzstempel wirklich entfernen?"),
+                                    QStringLiteral("Lizenzstempel")))
+      return;
+    if (Ausfuehren(QStringLiteral("UPDATE Einsatz SET Lizenzdatum = NULL, LizBearbeiten = 0, LizBearbeitenFlag = 0 "
+                                  "WHERE EinsatzID = ?"),
+                   {zeile.EinsatzID}))
+      Rufe(fKontext.ReRead);
+  });
 }
 
 void TEinsatzAktionen::NeuBerechnenExecute()
@@ -644,29 +651,27 @@ void TEinsatzAktionen::NachDialog(bool ok, bool autoSuche, bool lizenzWarnung)
 void TEinsatzAktionen::VerbindenAbrechnung()
 {
   TEinsatzServices& s = EinsatzServices();
-  const auto bei = [this](TnoxAction* action, std::function<void(const TEinsatzZeile&)> handler) {
-    connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] { handler(Zeile()); });
-  };
-  bei(AbrechnungAction, [this, &s](const TEinsatzZeile& z) {
+  BeiAusloesen(AbrechnungAction, [this, &s](const TEinsatzZeile& z) {
     NachDialog(EinsatzServiceAufruf(s.Abrechnung, z.EinsatzID, fOwner), true, true);
   });
   const auto verrechnung = [this, &s](TVerrechnungAufruf aufruf) {
     return EinsatzServiceAufruf(s.Verrechnung, aufruf, fOwner) > 0;
   };
-  bei(VerrechnungNeuAction,
-      [this, verrechnung](const TEinsatzZeile& z) { NachDialog(verrechnung({.EinsatzID = z.EinsatzID}), true, true); });
-  bei(VerrechnungBearbeitenAction, [this, verrechnung](const TEinsatzZeile& z) {
+  BeiAusloesen(VerrechnungNeuAction, [this, verrechnung](const TEinsatzZeile& z) {
+    NachDialog(verrechnung({.EinsatzID = z.EinsatzID}), true, true);
+  });
+  BeiAusloesen(VerrechnungBearbeitenAction, [this, verrechnung](const TEinsatzZeile& z) {
     NachDialog(verrechnung({.EinsatzID = z.EinsatzID, .ID = Zahlen().VerrechnungID}), true, true);
   });
-  bei(VerzugszinsAction, [this, verrechnung](const TEinsatzZeile& z) {
+  BeiAusloesen(VerzugszinsAction, [this, verrechnung](const TEinsatzZeile& z) {
     NachDialog(verrechnung({.EinsatzID = z.EinsatzID, .InitModus = 2}), true);
   });
-  bei(AusbuchenAction, [this, verrechnung](const TEinsatzZeile& z) {
+  BeiAusloesen(AusbuchenAction, [this, verrechnung](const TEinsatzZeile& z) {
     NachDialog(verrechnung({.EinsatzID = z.EinsatzID, .InitModus = 3, .Betrag = z.Restbetrag}), true);
   });
-  bei(ZahlungNeuAction, [this](const TEinsatzZeile& z) { ZahlungNeu(z, false); });
-  bei(AusgleichAction, [this](const TEinsatzZeile& z) { ZahlungNeu(z, true); });
-  bei(ZahlungBearbeitenAction, [this, &s](const TEinsatzZeile& z) {
+  BeiAusloesen(ZahlungNeuAction, [this](const TEinsatzZeile& z) { ZahlungNeu(z, false); });
+  BeiAusloesen(AusgleichAction, [this](const TEinsatzZeile& z) { ZahlungNeu(z, true); });
+  BeiAusloesen(ZahlungBearbeitenAction, [this, &s](const TEinsatzZeile& z) {
     const TZahlungAufruf aufruf{.EinsatzID = z.EinsatzID, .ID = Zahlen().ZahlungID, .ReadOnly = z.TBStatus == 8};
     if (EinsatzServiceAufruf(s.Zahlung, aufruf, fOwner).ZahlungID > 0) {
       TSanduhr sanduhr;
@@ -674,13 +679,13 @@ void TEinsatzAktionen::VerbindenAbrechnung()
     }
     Rufe(fKontext.Resync);
   });
-  bei(ZEbearbeitenAction, [this, &s](const TEinsatzZeile& z) {
+  BeiAusloesen(ZEbearbeitenAction, [this, &s](const TEinsatzZeile& z) {
     if (!s.ZEBearbeiten)
       return EinsatzFunktionNichtVerfuegbar();
     s.ZEBearbeiten(z.EinsatzID, fOwner);
     Rufe(fKontext.ReRead);
   });
-  bei(ZEKomplettAction, [this, &s](const TEinsatzZeile& z) {
+  BeiAusloesen(ZEKomplettAction, [this, &s](const TEinsatzZeile& z) {
     if (!s.ZEKomplett)
       return EinsatzFunktionNichtVerfuegbar();
     s.ZEKomplett(z.EinsatzID, z.TBJahr, z.TBWoche, z.TBNr, fOwner);
@@ -731,25 +736,27 @@ void TEinsatzAktionen::VerbindenSpaeter()
 {
   VerbindenAbrechnung();
   TEinsatzServices& s = EinsatzServices();
-  const auto bei = [this](TnoxAction* action, std::function<void(const TEinsatzZeile&)> handler) {
-    connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] { handler(Zeile()); });
-  };
-  bei(DruckenAction, [this, &s](const TEinsatzZeile& z) { EinsatzServiceAufruf(s.Drucken, z.EinsatzID, fOwner); });
-  bei(SonderdruckAction,
-      [this, &s](const TEinsatzZeile& z) { EinsatzServiceAufruf(s.Sonderdruck, z.EinsatzID, Bedingung(), fOwner); });
-  bei(MailBetreiberAction, [this](const TEinsatzZeile& z) { Mail(Zahlen().BetreiberMail, z); });
-  bei(MailTheaterAction, [this](const TEinsatzZeile& z) { Mail(Zahlen().TheaterMail, z); });
-  bei(MailDispoAction, [this](const TEinsatzZeile& z) { Mail(Zahlen().DispoMail, z); });
-  bei(ImportierenAction, [this, &s](const TEinsatzZeile&) { EinsatzServiceAufruf(s.ETransferImport, fOwner); });
-  bei(ETransferMailenAction, [this, &s](const TEinsatzZeile&) { EinsatzServiceAufruf(s.ETransferMail, fOwner); });
-  bei(ETransferExportierenAction, [this, &s](const TEinsatzZeile&) {
+  BeiAusloesen(DruckenAction,
+               [this, &s](const TEinsatzZeile& z) { EinsatzServiceAufruf(s.Drucken, z.EinsatzID, fOwner); });
+  BeiAusloesen(SonderdruckAction, [this, &s](const TEinsatzZeile& z) {
+    EinsatzServiceAufruf(s.Sonderdruck, z.EinsatzID, Bedingung(), fOwner);
+  });
+  BeiAusloesen(MailBetreiberAction, [this](const TEinsatzZeile& z) { Mail(Zahlen().BetreiberMail, z); });
+  BeiAusloesen(MailTheaterAction, [this](const TEinsatzZeile& z) { Mail(Zahlen().TheaterMail, z); });
+  BeiAusloesen(MailDispoAction, [this](const TEinsatzZeile& z) { Mail(Zahlen().DispoMail, z); });
+  BeiAusloesen(ImportierenAction,
+               [this, &s](const TEinsatzZeile&) { EinsatzServiceAufruf(s.ETransferImport, fOwner); });
+  BeiAusloesen(ETransferMailenAction,
+               [this, &s](const TEinsatzZeile&) { EinsatzServiceAufruf(s.ETransferMail, fOwner); });
+  BeiAusloesen(ETransferExportierenAction, [this, &s](const TEinsatzZeile&) {
     const QString condition = Bedingung();
     if (condition.trimmed().isEmpty())
       return Meldung(QStringLiteral("Keine Filterauswahl vorhanden"));
     EinsatzServiceAufruf(s.ETransferExport, condition, fOwner);
   });
-  bei(BuHAnzeigenAction, [&s](const TEinsatzZeile& z) { EinsatzServiceAufruf(s.BuHAnzeigen, z.EinsatzID); });
-  bei(BuHUebertragenAction, [&s](const TEinsatzZeile& z) { EinsatzServiceAufruf(s.BuHUebertragen, z.EinsatzID); });
+  BeiAusloesen(BuHAnzeigenAction, [&s](const TEinsatzZeile& z) { EinsatzServiceAufruf(s.BuHAnzeigen, z.EinsatzID); });
+  BeiAusloesen(BuHUebertragenAction,
+               [&s](const TEinsatzZeile& z) { EinsatzServiceAufruf(s.BuHUebertragen, z.EinsatzID); });
   connect(ProtokollEinblendenAction, &QAction::triggered, this, [this, &s](bool checked) {
     if (!s.ProtokollEinblenden) {
       ProtokollEinblendenAction->setChecked(!checked);

@@ -220,10 +220,17 @@ private:
   QString Bedingung() const;
   bool Option(const std::function<bool()>& option, const std::function<bool()>& hauptfenster) const;
   void AutoSuche() const;
+  // Runs `aktion` on the list's current engagement; without one nothing happens.
+  void MitEinsatz(const std::function<void(const TEinsatzZeile&)>& aktion);
+  // The action hands the list's current row to `handler`, whatever the row is.
+  void BeiAusloesen(TnoxAction* action, std::function<void(const TEinsatzZeile&)> handler);
   // The engagement dialog for one use, modal; true on OK with `id` the saved row.
   bool Dialog(int modus, const TEinsatzZeile& zeile, int tbWoche, int& id);
+  // The dialog of a row that makes a new one: on OK the list shows its booking, else it resyncs.
+  void NeueBuchung(int modus, const TEinsatzZeile& zeile, int id);
   void ZeigeBuchung(int einsatzID);
   bool ProlongationErlaubt(const TEinsatzZeile& zeile) const;
+  void StornoAufheben(const TEinsatzZeile& zeile);
   static bool IstStorniert(int einsatzID, bool sperren);
   bool StornoAufhebenSchreiben(int einsatzID, QString& dcpOrderID);
   bool Ausfuehren(const QString& sql, const QVariantList& params);

@@ -459,17 +459,22 @@ void TEinsatzDatenFormV2::ZeigeKonditionen()
   fUi->XAnzahlTrailerEdit->setText(Wert("AnzahlTrailer").toString());
 }
 
+void TEinsatzDatenFormV2::ZeigeGespeicherteTermine()
+{
+  const QDate von = Wert("TerminVon").toDate();
+  TerminAnzeigen(von, Wert("TerminBis").toDate());
+  const bool alt = fLand == 9 && von.year() < 2010;
+  fUi->XTerminVonComboBox->setEnabled(!alt);
+  fUi->XTerminBisEdit->setEnabled(!alt);
+}
+
 void TEinsatzDatenFormV2::ModusKlonen()
 {
   TitelLabel()->setText(QStringLiteral("Neuer Einsatz in Woche 1 durch Kopieren"));
   fUi->XVerleihlandComboBox->setEnabled(false);
   FillFassungList(Wert("FilmID").toInt(), Wert("FassungID").toInt());
   fUi->XLMMwStComboBox->SetItemKey(Wert("LMMwStID").toInt());
-  const QDate von = Wert("TerminVon").toDate();
-  TerminAnzeigen(von, Wert("TerminBis").toDate());
-  const bool alt = fLand == 9 && von.year() < 2010;
-  fUi->XTerminVonComboBox->setEnabled(!alt);
-  fUi->XTerminBisEdit->setEnabled(!alt);
+  ZeigeGespeicherteTermine();
   fUi->XVorfuehrungGesperrtCheckBox->setChecked(Wert("VorfuehrungGesperrt").toInt() == 1);
   fUi->XAbgeschlossenRadioGroup->SetItemIndex(0);
   fUi->XVPFBookingSchemeComboBox->SetItemKey(Wert("VPFBookingSchemeID").toInt());
@@ -523,11 +528,7 @@ void TEinsatzDatenFormV2::ModusBearbeitung()
   fUi->XVerleihlandComboBox->setEnabled(false);
   const bool prolongation = Wert("TBWoche").toInt() > 1;
   fUi->XLMMwStComboBox->SetItemKey(Wert("LMMwStID").toInt());
-  const QDate von = Wert("TerminVon").toDate();
-  TerminAnzeigen(von, Wert("TerminBis").toDate());
-  const bool alt = fLand == 9 && von.year() < 2010;
-  fUi->XTerminVonComboBox->setEnabled(!alt);
-  fUi->XTerminBisEdit->setEnabled(!alt);
+  ZeigeGespeicherteTermine();
   fUi->XVorfuehrungGesperrtCheckBox->setChecked(Wert("VorfuehrungGesperrt").toInt() == 1);
   fUi->XAbgeschlossenRadioGroup->SetItemIndex(Wert("Abgeschlossen").toInt() == 1 ? 1 : 0);
   fUi->XVPFBookingSchemeComboBox->SetItemKey(Wert("VPFBookingSchemeID").toInt());

@@ -88,6 +88,8 @@ private:
   void ModusNeu();
   void ModusProlongation();
   void ZeigeKonditionen();
+  // The stored dates; those of a Danish engagement before 2010 cannot be changed here.
+  void ZeigeGespeicherteTermine();
   void ModusKlonen();
   void ModusBearbeitung();
   void Freigaben();

@@ -1,6 +1,7 @@
 #include "engagements/EinsatzFilterUnit.h"
 
 #include "engagements/EinsatzEingabePruefung.h"
+#include "engagements/EinsatzFilterungUnit.h"
 #include "engagements/FassungSelectionFrameUnit.h"
 #include "engagements/SpielwocheSelectionFrameUnit.h"
 #include "framework/controls/TnoxComboBox.h"
@@ -112,14 +113,6 @@ const TStatusEintrag statusEintraege[] = {
 };
 constexpr int statusAnzahl = int(std::size(statusEintraege));
 
-// A key condition: `mitNull` also filters on a row with key 0 (district, subsidised copy,
-// distributor), the others only on keys above 0.
-void Schluessel(QString& where, const char* spalte, int key, bool mitNull)
-{
-  if (key > 0 || (mitNull && key == 0))
-    where += QStringLiteral(" AND qryEinsatz.") + QLatin1String(spalte) + QStringLiteral(" = ") + QString::number(key);
-}
-
 // A week or year number as typed; empty text is no condition.
 std::optional<int> Ganzzahl(const TnoxEdit* edit)
 {
@@ -193,16 +186,16 @@ QString EinsatzFilterSQLWhere(const TEinsatzFilterWerte& werte)
     where += QStringLiteral(" AND TerminVon >= ") + SQLDate(werte.TerminVon);
   if (werte.TerminBis.isValid())
     where += QStringLiteral(" AND TerminBis <= ") + SQLDate(werte.TerminBis);
-  Schluessel(where, "FilmID", werte.FilmID, false);
-  Schluessel(where, "BezirkID", werte.BezirkID, true);
-  Schluessel(where, "OrtID", werte.OrtID, false);
-  Schluessel(where, "TheaterID", werte.TheaterID, false);
-  Schluessel(where, "BetreiberID", werte.BetreiberID, false);
-  Schluessel(where, "KonzernID", werte.KonzernID, false);
-  Schluessel(where, "BearbeiterID", werte.BearbeiterID, false);
-  Schluessel(where, "FoerderkopieID", werte.FoerderkopieID, true);
-  Schluessel(where, "VerleihID", werte.VerleihID, true);
-  Schluessel(where, "VorstellungsartID", werte.VorstellungsartID, false);
+  EinsatzIDBedingung(where, "FilmID", werte.FilmID, false);
+  EinsatzIDBedingung(where, "BezirkID", werte.BezirkID, true);
+  EinsatzIDBedingung(where, "OrtID", werte.OrtID, false);
+  EinsatzIDBedingung(where, "TheaterID", werte.TheaterID, false);
+  EinsatzIDBedingung(where, "BetreiberID", werte.BetreiberID, false);
+  EinsatzIDBedingung(where, "KonzernID", werte.KonzernID, false);
+  EinsatzIDBedingung(where, "BearbeiterID", werte.BearbeiterID, false);
+  EinsatzIDBedingung(where, "FoerderkopieID", werte.FoerderkopieID, true);
+  EinsatzIDBedingung(where, "VerleihID", werte.VerleihID, true);
+  EinsatzIDBedingung(where, "VorstellungsartID", werte.VorstellungsartID, false);
   if (werte.VerleihlandIndex >= 1 && werte.VerleihlandID >= 0)
     where += QStringLiteral(" AND qryEinsatz.VerleihlandID = ") + QString::number(werte.VerleihlandID);
   if (!werte.PermittedVerleihIDs.isEmpty())

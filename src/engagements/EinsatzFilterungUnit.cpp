@@ -18,14 +18,13 @@ QString Status(int code)
   return QString::number(code);
 }
 
-// " AND qryEinsatz.<column> = <n>" when the id counts as set.
-void IDBedingung(QString& where, const char* column, int id, bool nullZaehlt)
+} // namespace
+
+void EinsatzIDBedingung(QString& where, const char* column, int id, bool nullZaehlt)
 {
   if (nullZaehlt ? id >= 0 : id > 0)
     where += QStringLiteral(" AND qryEinsatz.") + QLatin1String(column) + QStringLiteral(" = ") + Zahl(id);
 }
-
-} // namespace
 
 QString EinsatzStatusBedingung(int tbStatusAuswahl)
 {
@@ -73,20 +72,20 @@ QString EinsatzKriterienBedingung(const TEinsatzKriterien& k)
     where += QStringLiteral(" AND TerminVon >= ") + SQLDate(k.TerminVon) + QLatin1Char(' ');
   if (k.TerminBis.isValid())
     where += QStringLiteral(" AND TerminBis < ") + SQLDate(k.TerminBis.addDays(1)) + QLatin1Char(' ');
-  IDBedingung(where, "FilmID", k.FilmID, false);
-  IDBedingung(where, "BezirkID", k.BezirkID, true);
-  IDBedingung(where, "OrtID", k.OrtID, false);
-  IDBedingung(where, "TheaterID", k.TheaterID, false);
-  IDBedingung(where, "KonzernID", k.KonzernID, false);
-  IDBedingung(where, "BetreiberID", k.BetreiberID, false);
-  IDBedingung(where, "BearbeiterID", k.BearbeiterID, false);
-  IDBedingung(where, "FassungtypID", k.FassungtypID, false);
-  IDBedingung(where, "BasisFassungID", k.BasisFassungID, true);
-  IDBedingung(where, "SprachFassungID", k.SprachFassungID, true);
-  IDBedingung(where, "FoerderkopieID", k.FoerderkopieID, true);
-  IDBedingung(where, "VerleihID", k.VerleihID, true);
-  IDBedingung(where, "VerleihlandID", k.VerleihlandID, true);
-  IDBedingung(where, "VorstellungsartID", k.VorstellungsartID, false);
+  EinsatzIDBedingung(where, "FilmID", k.FilmID, false);
+  EinsatzIDBedingung(where, "BezirkID", k.BezirkID, true);
+  EinsatzIDBedingung(where, "OrtID", k.OrtID, false);
+  EinsatzIDBedingung(where, "TheaterID", k.TheaterID, false);
+  EinsatzIDBedingung(where, "KonzernID", k.KonzernID, false);
+  EinsatzIDBedingung(where, "BetreiberID", k.BetreiberID, false);
+  EinsatzIDBedingung(where, "BearbeiterID", k.BearbeiterID, false);
+  EinsatzIDBedingung(where, "FassungtypID", k.FassungtypID, false);
+  EinsatzIDBedingung(where, "BasisFassungID", k.BasisFassungID, true);
+  EinsatzIDBedingung(where, "SprachFassungID", k.SprachFassungID, true);
+  EinsatzIDBedingung(where, "FoerderkopieID", k.FoerderkopieID, true);
+  EinsatzIDBedingung(where, "VerleihID", k.VerleihID, true);
+  EinsatzIDBedingung(where, "VerleihlandID", k.VerleihlandID, true);
+  EinsatzIDBedingung(where, "VorstellungsartID", k.VorstellungsartID, false);
   return where;
 }
 

@@ -44,6 +44,10 @@ inline const QString kEinsatzSortTitel = QStringLiteral(" ORDER BY Kurztitel, Or
 inline const QString kEinsatzSortTermin =
     QStringLiteral(" ORDER BY TerminVon DESC, Kurztitel, Bezirk, Ort, Theater, Haus");
 
+// Appends " AND qryEinsatz.<column> = <id>" when the id is set: above 0, or 0 too where
+// `nullZaehlt` (district, versions, subsidised copy, distributor, country: a row may hold key 0).
+void EinsatzIDBedingung(QString& where, const char* column, int id, bool nullZaehlt);
+
 // The text a status choice (1 to 15) appends; the empty text for any other value.
 QString EinsatzStatusBedingung(int tbStatusAuswahl);
 

@@ -240,22 +240,30 @@ bool TEinsatzForm::SucheAnwenden(int tbNr, int tbWoche, int tbJahr, int einsatzI
   return fModel->Count() > 0;
 }
 
+std::optional<QString> TEinsatzForm::NummernBedingung(const QStringList& zeilen)
+{
+  QString condition;
+  const QStringList nummern = EinsatzNummernListe(zeilen);
+  if (nummern.isEmpty())
+    return condition;
+  if (!RunStep([&] { condition = EinsatzIDListeBedingung(ExecSQLString(EinsatzNummernSQL(nummern))); }))
+    return std::nullopt;
+  // no match is no list: nothing changes
+  if (condition.isEmpty()) {
+    Message(kKeineEinsaetze);
+    return std::nullopt;
+  }
+  return condition;
+}
+
 bool TEinsatzForm::SucheMehrereAnwenden(const QStringList& zeilen)
 {
   LeaveSavedFilter();
-  QString condition;
-  const QStringList nummern = EinsatzNummernListe(zeilen);
-  if (!nummern.isEmpty()) {
-    if (!RunStep([&] { condition = EinsatzIDListeBedingung(ExecSQLString(EinsatzNummernSQL(nummern))); }))
-      return false;
-    // no match is no list: nothing changes
-    if (condition.isEmpty()) {
-      Message(kKeineEinsaetze);
-      return false;
-    }
-  }
-  const QString listSQL = fBaseSelect + condition + QStringLiteral(" ORDER BY TBJahr ASC, TBNr ASC,TBWoche ASC");
-  if (ListeOeffnen(listSQL, condition) < 0)
+  const std::optional<QString> condition = NummernBedingung(zeilen);
+  if (!condition)
+    return false;
+  const QString listSQL = fBaseSelect + *condition + QStringLiteral(" ORDER BY TBJahr ASC, TBNr ASC,TBWoche ASC");
+  if (ListeOeffnen(listSQL, *condition) < 0)
     return false;
   Positionieren(0);
   AddToHistory(listSQL, EinsatzID(), false);
@@ -384,18 +392,11 @@ void TEinsatzForm::SQLWhereBearbeitenExecute()
 
 bool TEinsatzForm::ZwischenablageFiltern(const QString& text)
 {
-  QString condition;
-  const QStringList nummern = EinsatzNummernListe(text.split(QRegularExpression(QStringLiteral("[\r\n]+"))));
-  if (!nummern.isEmpty()) {
-    if (!RunStep([&] { condition = EinsatzIDListeBedingung(ExecSQLString(EinsatzNummernSQL(nummern))); }))
-      return false;
-    if (condition.isEmpty()) {
-      Message(kKeineEinsaetze);
-      return false;
-    }
-  }
-  const QString listSQL = fBaseSelect + condition + kNummernSortierung;
-  if (ListeOeffnen(listSQL, condition) < 0)
+  const std::optional<QString> condition = NummernBedingung(text.split(QRegularExpression(QStringLiteral("[\r\n]+"))));
+  if (!condition)
+    return false;
+  const QString listSQL = fBaseSelect + *condition + kNummernSortierung;
+  if (ListeOeffnen(listSQL, *condition) < 0)
     return false;
   QSettings settings = ProgramSettings();
   settings.setValue(SettingsKey(QStringLiteral("LastSQL")), listSQL.trimmed());

@@ -229,6 +229,9 @@ private:
   std::optional<TSuchBedingung> SuchBedingung(int tbNr, int tbWoche, int tbJahr, int einsatzID, int rechnungsnummer,
                                               int rechnungsjahr) const;
   bool BuchungOeffnen(int einsatzID, int tbNr, int tbJahr);
+  // The condition of the booking numbers among the lines (empty without one); nullopt when the
+  // numbers match no engagement or the reading failed, each said to the user.
+  std::optional<QString> NummernBedingung(const QStringList& zeilen);
   // Activation: the info panels follow the current engagement, the main window shows this
   // window's tool bar and the favourites its saved filters.
   void Activated();

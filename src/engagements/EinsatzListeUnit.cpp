@@ -1,6 +1,7 @@
 #include "engagements/EinsatzListeUnit.h"
 
 #include "engagements/EinsatzVokabularUnit.h"
+#include "shell/ListenFensterUnit.h"
 
 #include <QtCore/QLocale>
 #include <QtGui/QPainter>
@@ -378,15 +379,7 @@ struct TZelle
 
 QRect PaintEinsatzPanel(QPainter* painter, const QStyleOptionViewItem& option, const QColor& balken)
 {
-  const bool selected = option.state & QStyle::State_Selected;
-  const QPalette& pal = option.palette;
-  const QRect r = option.rect.adjusted(1, 1, -1, -1);
-  painter->fillRect(r, selected ? pal.color(QPalette::Highlight).lighter(170) : pal.color(QPalette::Base));
-  painter->setPen(pal.color(QPalette::Mid));
-  painter->drawRect(r.adjusted(0, 0, -1, -1));
-  if (balken.isValid())
-    painter->fillRect(QRect(r.left() + 1, r.top() + 1, 6, r.height() - 2), balken);
-  return r;
+  return PaintListPanel(painter, option, balken, 6);
 }
 
 void TEinsatzListeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

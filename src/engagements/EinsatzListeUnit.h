@@ -133,9 +133,9 @@ private:
   std::vector<char16_t> fPool;
 };
 
-// The frame of one engagement panel, shared by the lists that show engagements as panels: the
-// background (highlighted when selected), the border and, when `balken` is valid, a bar of that
-// colour along the left edge. The panel's rectangle inside the cell.
+// The frame of one engagement panel, shared by the lists that show engagements as panels: a list
+// panel (PaintListPanel) whose bar, when `balken` is valid, is 6 pixels wide. The panel's rectangle
+// inside the cell.
 QRect PaintEinsatzPanel(QPainter* painter, const QStyleOptionViewItem& option, const QColor& balken);
 
 // Paints a row as the engagement panel: booking number, title, status label and version; place,

@@ -6,6 +6,7 @@
 #include "framework/forms/noxBearbeitungsModus.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMessageDialogUnit.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
@@ -438,7 +439,9 @@ void TEinsatzSpeichern::Festpreiswechsel(TWerte& w)
     if (w.Quelle.Druck.FestpreisGedruckt)
       throw EAbweisung(QStringLiteral("Der Einsatz wurde bereits als Festpreisrechnung gedruckt.\n\nSie müssen den "
                                       "Einsatz stornieren, und neu erfassen."));
-    ExecSQLCommand(QStringLiteral(" DELETE FROM TBDruck WHERE EinsatzID = ? AND Datum IS NULL AND Art = 6"), {id});
+    ExecSQLCommand(QStringLiteral(" DELETE FROM TBDruck WHERE EinsatzID = ? AND Datum IS NULL AND Art = %1")
+                       .arg(noxCode(noxDruckart::Festpreis)),
+                   {id});
     ExecSQLCommand(QStringLiteral(" DELETE FROM Buchung WHERE EinsatzID = ?"), {id});
     ExecSQLCommand(QStringLiteral(" DELETE FROM DispoDiff WHERE EinsatzID = ?"), {id});
     ExecSQLCommand(QStringLiteral(" UPDATE Einsatz SET Belegdatum = NULL WHERE EinsatzID = ?"), {id});
@@ -481,8 +484,8 @@ void TEinsatzSpeichern::Druckjobs(TWerte& w, TNachCommit& nachher)
   if (NeueZeile(e.Modus)) {
     if (w.LMSatz == TnoxSatz())
       FestpreisBuchung(id, true);
-    ExecSQLCommand(QStringLiteral(" DELETE FROM TBDruck  WHERE  Datum IS NULL AND  (Art = 0 OR Art = 1 OR Art = 6) "
-                                  "AND EinsatzID = ?"),
+    ExecSQLCommand(QStringLiteral(" DELETE FROM TBDruck WHERE Datum IS NULL AND Art IN (%1) AND EinsatzID = ?")
+                       .arg(noxCodeListe({noxDruckart::TBgross, noxDruckart::TBklein, noxDruckart::Festpreis})),
                    {id});
     if (e.Drucken) {
       try {
@@ -499,7 +502,8 @@ void TEinsatzSpeichern::Druckjobs(TWerte& w, TNachCommit& nachher)
     neueBestaetigung = true;
   }
   if (w.TheaterGewechselt && w.LMSatz != TnoxSatz())
-    ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Art = ? WHERE Datum IS NULL AND Art IN (0,1) AND EinsatzID = ?"),
+    ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Art = ? WHERE Datum IS NULL AND Art IN (%1) AND EinsatzID = ?")
+                       .arg(noxCodeListe({noxDruckart::TBgross, noxDruckart::TBklein})),
                    {w.Druckart, id});
   // the date-change notice and a re-issued confirmation may fail without undoing the edit
   const auto tolerated = [&](const std::function<void()>& schritt) {

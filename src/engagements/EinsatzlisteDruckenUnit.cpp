@@ -12,14 +12,11 @@
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxTypes.h"
-#include "framework/util/noxUtilFunctions.h"
 #include "masterdata/VerleihFilmFrame.h"
 #include "shell/PostItListUnit.h"
 
 #include "ui_EinsatzlisteFilterFormV2.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QLineEdit>
 
@@ -313,22 +310,8 @@ bool TEinsatzlisteFilterFormV2::Drucken()
     noxFormServices().ShowMessage(kKeineEinsatzDaten);
     return false;
   }
-  if (!noxReportServices().ExecRADO) {
-    noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
-    return false;
-  }
-  const QFileInfo temp(NewTempFileName());
-  TRADOAuftrag auftrag;
-  auftrag.RADOQueryID = fUi->FormularComboBox->currentIndex() < 0 ? 0 : fUi->FormularComboBox->currentData().toInt();
-  auftrag.Title = QStringLiteral("Einsatzliste");
-  auftrag.Subtitle = Untertitel();
-  auftrag.SQLWhere = where;
-  auftrag.Filepath = temp.dir().filePath(temp.completeBaseName() + QStringLiteral(".pdf"));
-  auftrag.Open = true;
-  auftrag.DownloadTemplateFiles = true;
-  auftrag.ReportForm = noxReportForm::None;
-  noxReportServices().ExecRADO(auftrag);
-  return true;
+  const int vorlage = fUi->FormularComboBox->currentIndex() < 0 ? 0 : fUi->FormularComboBox->currentData().toInt();
+  return ListeDrucken(vorlage, QStringLiteral("Einsatzliste"), Untertitel(), where);
 }
 
 void ShowEinsatzlisteFilterForm(QWidget* parent)

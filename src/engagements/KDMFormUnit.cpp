@@ -10,13 +10,13 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/VirtualTableProgressForm.h"
 #include "framework/forms/noxAction.h"
-#include "framework/forms/noxActionButton.h"
 #include "framework/forms/noxBasisMsgDialogForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/ListenFensterUnit.h"
 #include "shell/ShellFunctionsUnit.h"
 #include "shell/TBNrSelectionFrameUnit.h"
 #include "shell/TBSuchenUnit.h"
@@ -319,18 +319,7 @@ void TKDMForm::BuildActions()
 {
   const auto neu = [this](TnoxAction*& action, const char* name, const char* caption, const QKeySequence& key,
                           QPushButton* button, void (TKDMForm::*ausfuehren)()) {
-    action = new TnoxAction(QString::fromUtf8(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setShortcut(key);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(action);
-    connect(action, &QAction::triggered, this, [this, ausfuehren] {
-      (this->*ausfuehren)();
-      UpdateActions();
-    });
-    if (button) {
-      BindButtonEnabling(button, action);
-    }
+    action = ShortcutButtonAction(this, name, caption, key, button, ausfuehren, &TKDMForm::UpdateActions);
   };
   Ui::KDMForm& ui = *fUi;
   neu(SucheAction, "SucheAction", "Suche", Qt::Key_F2, ui.SucheButton, &TKDMForm::SucheActionExecute);
@@ -436,6 +425,14 @@ QString TKDMForm::EinsatzSQLWhere() const
 QString TKDMForm::SpielwocheText() const
 {
   return fSpielwoche.isValid() ? KDMTagLang(fSpielwoche) : QStringLiteral("-");
+}
+
+void TKDMForm::EinsatzListeLaden(bool ohneNeuaufbau, bool nurDrucken)
+{
+  RunStep([&] {
+    LoadEinsatzTable(ohneNeuaufbau, nurDrucken);
+    ShowAnzahlen();
+  });
 }
 
 void TKDMForm::LoadEinsatzTable(bool ohneNeuaufbau, bool nurDrucken)
@@ -680,10 +677,7 @@ void TKDMForm::FilterAnwenden()
   fSpielwoche = filter->Spielwoche();
   fSpielwocheSQLWhere = KDMSpielwocheSQLWhere(fSpielwoche);
   fSQLWhere = filter->SQLWhere();
-  RunStep([this] {
-    LoadEinsatzTable(false, false);
-    ShowAnzahlen();
-  });
+  EinsatzListeLaden(false);
   DetailsAnzeigen();
   fUi->EinsatzGrid->setFocus();
   fUi->FilterLabel->setText(filter->FilterText());
@@ -725,16 +719,8 @@ bool TKDMForm::Suchen(const TTBNrEingabe& eingabe)
     noxFormServices().ShowMessage(fehlt);
     return false;
   }
-  fControlsIgnoreChange = true;
-  fUi->StatusComboBox->setCurrentIndex(0);
-  for (QCheckBox* box :
-       {fUi->VorwocheCheckBox, fUi->GanzeWocheCheckBox, fUi->TheaterwechselCheckBox, fUi->LueckenCheckBox})
-    box->setChecked(false);
-  fControlsIgnoreChange = false;
-  RunStep([this] {
-    LoadEinsatzTable(false, false);
-    ShowAnzahlen();
-  });
+  AuswahlZuruecksetzen();
+  EinsatzListeLaden(false);
   DetailsAnzeigen();
   fUi->EinsatzGrid->setFocus();
   return true;
@@ -769,10 +755,7 @@ void TKDMForm::ChangeSpielwoche(int richtung)
     fSpielwoche = fFilterModus == 1 ? gefunden : fSpielwoche.addDays(7 * richtung);
   }
   fSpielwocheSQLWhere = KDMSpielwocheSQLWhere(fSpielwoche);
-  RunStep([this] {
-    LoadEinsatzTable(false, false);
-    ShowAnzahlen();
-  });
+  EinsatzListeLaden(false);
   if (waehlen == 0 || !EinsatzWaehlen(waehlen)) {
     fUi->EinsatzGrid->setCurrentIndex({});
     EinsatzAfterScroll();
@@ -926,17 +909,11 @@ void TKDMForm::SchleifeAusfuehren(const QString& text, const std::function<void(
     // keys written before the failure stay: each was committed on its own
     abschliessen();
     noxFormServices().ShowDatabaseError(QString(), error);
-    RunStep([this] {
-      LoadEinsatzTable(true, false);
-      ShowAnzahlen();
-    });
+    EinsatzListeLaden(true);
     return;
   }
   abschliessen();
-  RunStep([this] {
-    LoadEinsatzTable(true, false);
-    ShowAnzahlen();
-  });
+  EinsatzListeLaden(true);
   EinsatzWaehlen(letzte);
   fUi->EinsatzGrid->setFocus();
 }
@@ -1026,7 +1003,7 @@ void TKDMForm::LueckenActionExecute()
 
 // ---- export, dispo book, help ----------------------------------------------------------------
 
-void TKDMForm::ExportActionExecute()
+void TKDMForm::AuswahlZuruecksetzen()
 {
   fControlsIgnoreChange = true;
   fUi->StatusComboBox->setCurrentIndex(0);
@@ -1034,14 +1011,16 @@ void TKDMForm::ExportActionExecute()
        {fUi->VorwocheCheckBox, fUi->GanzeWocheCheckBox, fUi->TheaterwechselCheckBox, fUi->LueckenCheckBox})
     box->setChecked(false);
   fControlsIgnoreChange = false;
+}
+
+void TKDMForm::ExportActionExecute()
+{
+  AuswahlZuruecksetzen();
   RequeryEinsatzList();
   TKDMDruckenFormV2 export_(this);
   export_.fSpielwoche = fSpielwoche;
   export_.exec();
-  RunStep([this] {
-    LoadEinsatzTable(false, true);
-    ShowAnzahlen();
-  });
+  EinsatzListeLaden(false, true);
 }
 
 void TKDMForm::DispoBuchActionExecute()

@@ -75,6 +75,8 @@ public:
   void RequeryEinsatzList();
   void LoadEinsatzTable(bool ohneNeuaufbau, bool nurDrucken);
   void ShowAnzahlen();
+  // Both of the above; a failure is shown.
+  void EinsatzListeLaden(bool ohneNeuaufbau, bool nurDrucken = false);
   // The actions that write keys.
   void NeuaufnahmeActionExecute();
   void BearbeitungActionExecute();
@@ -123,6 +125,8 @@ private:
   void EinsatzAfterScroll();
   void KDMListeOeffnen();
   void DetailsAnzeigen();
+  // Every status and option back to "all", without a list reading for each of them.
+  void AuswahlZuruecksetzen();
   void ZeileAktualisieren(int einsatzID);
   bool WochenEditPruefen(QLineEdit* edit);
   // Runs the preset or gap loop over all rows with the progress window.

@@ -403,7 +403,6 @@ void TMassenprolongationForm::ProlongationActionExecute()
     return;
   const QSqlRecord& z = fZeilen[size_t(row)];
   TEinsatz& e = fEinsaetze[size_t(row)];
-  e.ProlongationStatus = engagements::psVorgesehen;
   e.LeihmieteNeu = GetFilmLeihmietsatz(FeldInt(z, "FilmID"), FeldInt(z, "TBWoche") + 1,
                                        TnoxSatz::FromVariant(z.value(QStringLiteral("LMSatz"))));
   // a fixed price carries its price over; a share of the box office starts without a guarantee
@@ -418,10 +417,7 @@ void TMassenprolongationForm::ProlongationActionExecute()
   e.Notiz.clear();
   e.Versandnotiz.clear();
   e.Ruecknotiz.clear();
-  e.TerminVonNeu = e.TerminVon;
-  e.TerminBisNeu = e.TerminBis;
-  ShiftTerminOneWeek(e.TerminVonNeu, e.TerminBisNeu);
-  ZeileGeaendert(row);
+  Vorsehen(row);
 }
 
 void TMassenprolongationForm::BearbeitenActionExecute()
@@ -434,7 +430,6 @@ void TMassenprolongationForm::BearbeitenActionExecute()
   int id = e.EinsatzID;
   if (!dialog.ShowMe(id, bmBearbeitung, QString(), 0))
     return;
-  e.ProlongationStatus = engagements::psVorgesehen;
   e.LeihmieteNeu = dialog.Leihmiete;
   e.GarantieNeu = dialog.Garantie;
   e.TheaterNeuID = dialog.TheaterID;
@@ -446,6 +441,13 @@ void TMassenprolongationForm::BearbeitenActionExecute()
   e.Notiz = dialog.Notiz;
   e.Versandnotiz = dialog.Versandnotiz;
   e.Ruecknotiz = dialog.Ruecknotiz;
+  Vorsehen(row);
+}
+
+void TMassenprolongationForm::Vorsehen(int row)
+{
+  TEinsatz& e = fEinsaetze[size_t(row)];
+  e.ProlongationStatus = engagements::psVorgesehen;
   e.TerminVonNeu = e.TerminVon;
   e.TerminBisNeu = e.TerminBis;
   ShiftTerminOneWeek(e.TerminVonNeu, e.TerminBisNeu);

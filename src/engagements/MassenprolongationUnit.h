@@ -118,6 +118,8 @@ private:
   void SperrungAufhebenActionExecute();
   // Reads the closed flag; a closed row gets status 3. True when it is closed.
   bool IstAbgeschlossen(int row);
+  // The row, its new values set, is planned for the week after its own.
+  void Vorsehen(int row);
   void ZeilenLesen();
   void NaechsteWochenLesen();
   void ZeileGeaendert(int row);

@@ -5,15 +5,12 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
-#include "masterdata/DatenFormFactory.h"
 #include "masterdata/NetzwechselUnit.h"
 
 #include "ui_BetreiberwechselForm.h"
 
-#include <QtGui/QShowEvent>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QDateEdit>
-#include <QtWidgets/QPushButton>
 
 #include <utility>
 
@@ -28,7 +25,7 @@ int Count(const QString& sql, const QVariantList& params)
 } // namespace
 
 TBetreiberwechselForm::TBetreiberwechselForm(QWidget* parent)
-    : TnoxDatenBasisForm(parent), fUi(std::make_unique<Ui::BetreiberwechselPanel>())
+    : TNetzwechselForm(parent, true), fUi(std::make_unique<Ui::BetreiberwechselPanel>())
 {
   setObjectName(QStringLiteral("BetreiberwechselForm"));
   setWindowTitle(QStringLiteral("Betreiberwechsel"));
@@ -38,8 +35,6 @@ TBetreiberwechselForm::TBetreiberwechselForm(QWidget* parent)
   QuerySQL = QStringLiteral("SELECT * FROM Theater WHERE TheaterID = :ID");
   SetTablename(QStringLiteral("Theater"));
   fUi->BetreiberIDSearchList->SetListSQL(QStringLiteral("SELECT * FROM qryBetreiberListe"));
-  QObject::disconnect(OKButton(), nullptr, this, nullptr);
-  connect(OKButton(), &QPushButton::clicked, this, [this] { OKButtonWithQuestion(); });
   InitBasisForm();
 }
 
@@ -53,19 +48,6 @@ TnoxSearchList* TBetreiberwechselForm::BetreiberIDSearchList() const
 QDateEdit* TBetreiberwechselForm::DateTimePicker() const
 {
   return fUi->DateTimePicker;
-}
-
-void TBetreiberwechselForm::showEvent(QShowEvent* event)
-{
-  TnoxDatenBasisForm::showEvent(event);
-  if (event->spontaneous())
-    return;
-  InitFocusControl();
-  RunStep([&] {
-    const QDate heute = GetServerDate();
-    fUi->DateTimePicker->setMaximumDate(heute);
-    fUi->DateTimePicker->setDate(heute);
-  });
 }
 
 int TBetreiberwechselForm::RechnungenCount(int theaterID, const QDate& datum, bool sperren)
@@ -178,10 +160,4 @@ bool TBetreiberwechselForm::Post()
 void TBetreiberwechselForm::AfterPost()
 {
   SyncNetzKopien(objectName() + QStringLiteral(".Betreiberwechsel"));
-}
-
-std::unique_ptr<TnoxDatenBasisForm> TBetreiberwechselForm::CreateDatenForm(noxDatenForm newForm)
-{
-  // the pick lists' "Neu" and "Bearb.": 1 operator, 3 contact, 6 town, 8 chain
-  return DatenFormFactory::CreateDatenForm(newForm, {dfBetreiber, dfKontakt, dfOrt, dfKonzern});
 }

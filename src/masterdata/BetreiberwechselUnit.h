@@ -11,7 +11,7 @@
 // there is shown once the transaction is rolled back. Engagements keep the operator they were
 // booked with.
 
-#include "framework/forms/noxDatenBasisForm.h"
+#include "masterdata/NetzwechselFormUnit.h"
 
 #include <QtCore/QDate>
 
@@ -24,7 +24,7 @@ namespace Ui {
 class BetreiberwechselPanel;
 }
 
-class TBetreiberwechselForm : public TnoxDatenBasisForm
+class TBetreiberwechselForm : public TNetzwechselForm
 {
   Q_OBJECT
 
@@ -32,11 +32,10 @@ public:
   explicit TBetreiberwechselForm(QWidget* parent = nullptr);
   ~TBetreiberwechselForm() override;
 
-  // The OK button.
-  void OKButtonWithQuestion();
+  void OKButtonWithQuestion() override;
 
   TnoxSearchList* BetreiberIDSearchList() const;
-  QDateEdit* DateTimePicker() const;
+  QDateEdit* DateTimePicker() const override;
 
   // The number of engagements found by the last invoice count that block the change.
   int FRechnungenCount = 0;
@@ -51,8 +50,6 @@ public:
 protected:
   bool Post() override;
   void AfterPost() override;
-  std::unique_ptr<TnoxDatenBasisForm> CreateDatenForm(noxDatenForm newForm) override;
-  void showEvent(QShowEvent* event) override;
 
 private:
   enum class TVerweigerung { Keine, Rechnungen, Stornorechnungen };

@@ -256,38 +256,34 @@ void TFilmDatenForm::FillFSK(QComboBox* box, const QVariant& code)
 
 void TFilmDatenForm::FillReklame()
 {
-  QTableWidget* grid = fUi->ReklameGrid;
-  grid->setRowCount(0);
-  QSqlQuery query = noxGlobals->Run(
-      QStringLiteral("SELECT r.ReklameartID, r.Reklameart, d.Anzahl, d.Notiz FROM ReklameArt r "
-                     "LEFT JOIN FilmReklameDetail d ON d.ReklameartID = r.ReklameartID AND d.FilmID = ? "
-                     "ORDER BY r.Reklameart"),
-      {Modus() == bmNeuaufnahme ? -1 : ID()});
-  while (query.next()) {
-    const int row = grid->rowCount();
-    grid->insertRow(row);
-    grid->setItem(row, 0, FestesItem(query.value(1).toString(), query.value(0).toInt()));
-    grid->setItem(row, 1, new QTableWidgetItem(PositiveText(query.value(2).toInt())));
-    grid->setItem(row, 2, new QTableWidgetItem(query.value(3).toString()));
-  }
+  FillArtenGrid(fUi->ReklameGrid,
+                QStringLiteral("SELECT r.ReklameartID, r.Reklameart, d.Anzahl, d.Notiz FROM ReklameArt r "
+                               "LEFT JOIN FilmReklameDetail d ON d.ReklameartID = r.ReklameartID AND d.FilmID = ? "
+                               "ORDER BY r.Reklameart"),
+                1);
 }
 
 void TFilmDatenForm::FillFassungen()
 {
-  QTableWidget* grid = fUi->FassungenGrid;
-  grid->setRowCount(0);
-  QSqlQuery query = noxGlobals->Run(
+  FillArtenGrid(
+      fUi->FassungenGrid,
       QStringLiteral("SELECT q.FassungID, q.Fassung, COALESCE(ff.Anzahl, 0), COALESCE(ff.EDINr, 0), ff.CPL_UUID "
                      "FROM qryFassung q LEFT JOIN FilmFassung ff ON ff.FassungID = q.FassungID AND ff.FilmID = ? "
                      "ORDER BY q.FassungSortierung, q.FassungID"),
-      {Modus() == bmNeuaufnahme ? -1 : ID()});
+      2);
+}
+
+void TFilmDatenForm::FillArtenGrid(QTableWidget* grid, const QString& sql, int zahlen)
+{
+  grid->setRowCount(0);
+  QSqlQuery query = noxGlobals->Run(sql, {Modus() == bmNeuaufnahme ? -1 : ID()});
   while (query.next()) {
     const int row = grid->rowCount();
     grid->insertRow(row);
     grid->setItem(row, 0, FestesItem(query.value(1).toString(), query.value(0).toInt()));
-    grid->setItem(row, 1, new QTableWidgetItem(PositiveText(query.value(2).toInt())));
-    grid->setItem(row, 2, new QTableWidgetItem(PositiveText(query.value(3).toInt())));
-    grid->setItem(row, 3, new QTableWidgetItem(query.value(4).toString()));
+    for (int spalte = 1; spalte <= zahlen; ++spalte)
+      grid->setItem(row, spalte, new QTableWidgetItem(PositiveText(query.value(spalte + 1).toInt())));
+    grid->setItem(row, zahlen + 1, new QTableWidgetItem(query.value(zahlen + 2).toString()));
   }
 }
 

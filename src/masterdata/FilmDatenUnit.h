@@ -71,6 +71,9 @@ private:
   void FillFSK(QComboBox* box, const QVariant& code);
   void FillFassungen();
   void FillReklame();
+  // One row a kind, for the film: the query gives the kind's key and name (shown fixed), `zahlen`
+  // counts (empty when not above 0) and one text.
+  void FillArtenGrid(QTableWidget* grid, const QString& sql, int zahlen);
   // What another session may change beside the bound fields: the row's values this form shows
   // itself, the versions and the advertising items.
   QString Stand() const;

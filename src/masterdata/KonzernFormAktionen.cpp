@@ -323,13 +323,18 @@ void TKonzernForm::FilterAuswahlActionExecute()
   UpdateFilterMenus();
 }
 
+TMenuFilter* TKonzernForm::SlotFilter(int level, int slot) const
+{
+  TFormFilterManager* manager = FilterManager(level);
+  return manager ? manager->MenuFilters().Items(slot) : nullptr;
+}
+
 void TKonzernForm::FilterLaden(int slot)
 {
   const int level = fState.DisplayMode();
-  TFormFilterManager* manager = FilterManager(level);
-  if (!manager)
+  TMenuFilter* filter = SlotFilter(level, slot);
+  if (!filter)
     return;
-  TMenuFilter* filter = manager->MenuFilters().Items(slot);
   fState.ClearFilters();
   fState.SetFilter(level, filter->SQLWhere());
   setWindowTitle(fCaption);
@@ -344,14 +349,14 @@ void TKonzernForm::FilterLaden(int slot)
 void TKonzernForm::FilterSpeichern(int slot)
 {
   const int level = fState.DisplayMode();
-  TFormFilterManager* manager = FilterManager(level);
-  if (!manager)
+  TMenuFilter* filter = SlotFilter(level, slot);
+  if (!filter)
     return;
-  TMenuFilter* filter = manager->MenuFilters().Items(slot);
   const QString name = noxFormServices().AskText(QStringLiteral("Name der Filterung:"),
                                                  QStringLiteral("Filterung speichern"), filter->Caption());
   if (name.isEmpty())
     return;
+  TFormFilterManager* manager = FilterManager(level);
   THistoryFilters& history = manager->HistoryFilters();
   for (int i = 0; i < history.Count(); ++i)
     if (history.Items(i)->ExtID() == slot) {
@@ -395,15 +400,29 @@ void TKonzernForm::OhneEinschraenkungActionExecute()
 
 void TKonzernForm::HistoryPreviousActionExecute()
 {
+  HistorySchritt(false);
+}
+
+void TKonzernForm::HistoryNextActionExecute()
+{
+  HistorySchritt(true);
+}
+
+void TKonzernForm::HistorySchritt(bool vor)
+{
   const int level = fState.DisplayMode();
   TFormFilterManager* manager = FilterManager(level);
   if (!manager)
     return;
   THistoryFilters& history = manager->HistoryFilters();
   fState.ClearFilters();
-  if (TMenuFilter* current = history.Current())
+  if (TMenuFilter* current = history.Current()) {
+    // forward, the level keeps the current filter when there is no later one
+    if (vor)
+      fState.SetFilter(level, current->SQLWhere());
     current->fId = fState.Active(level);
-  if (!history.Previous()) {
+  }
+  if (!(vor ? history.Next() : history.Previous())) {
     UpdateFilterMenus();
     return;
   }
@@ -420,25 +439,6 @@ void TKonzernForm::ShowHistoryFilter(int level, THistoryFilters& history)
     setWindowTitle(current->Caption().isEmpty() ? fCaption : fCaption + QStringLiteral(" - ") + current->Caption());
   }
   UpdateFilterMenus();
-}
-
-void TKonzernForm::HistoryNextActionExecute()
-{
-  const int level = fState.DisplayMode();
-  TFormFilterManager* manager = FilterManager(level);
-  if (!manager)
-    return;
-  THistoryFilters& history = manager->HistoryFilters();
-  fState.ClearFilters();
-  if (TMenuFilter* current = history.Current()) {
-    fState.SetFilter(level, current->SQLWhere());
-    current->fId = fState.Active(level);
-  }
-  if (!history.Next()) {
-    UpdateFilterMenus();
-    return;
-  }
-  ShowHistoryFilter(level, history);
 }
 
 // ---- account, engagement and dunning pages ------------------------------------------------

@@ -32,6 +32,7 @@ class TKonzernFilterForm;
 class TKonzernKontaktFrame;
 class TnoxDBLabel;
 class TListSearchFrame;
+class TMenuFilter;
 class TnoxMainToolBarBinding;
 
 class TKonzernForm : public TnoxDisplayBasisForm
@@ -154,10 +155,14 @@ private:
   void RefillLevel(int level);
   void AddHistoryEntry(int level);
   TFormFilterManager* FilterManager(int level) const;
+  // The stored filter in the menu slot of the level; none where the level keeps no filters.
+  TMenuFilter* SlotFilter(int level, int slot) const;
   QTreeWidget* EinsatzListView(bool top) const;
   bool HasSelectedEntry(int level) const;
   void RunStatement(const QString& sql, const QVariantList& params);
   void BuildKontaktSeiten();
+  // One step back or forward in the shown level's history.
+  void HistorySchritt(bool vor);
   void ShowHistoryFilter(int level, THistoryFilters& history);
   // Tells each contact frame whether its page is the one the user sees.
   void KontaktSeitenAktivieren();

@@ -5,20 +5,17 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
-#include "masterdata/DatenFormFactory.h"
 #include "masterdata/NetzwechselUnit.h"
 
 #include "ui_KonzernwechselForm.h"
 
-#include <QtGui/QShowEvent>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QDateEdit>
-#include <QtWidgets/QPushButton>
 
 #include <utility>
 
 TKonzernwechselForm::TKonzernwechselForm(QWidget* parent)
-    : TnoxDatenBasisForm(parent), fUi(std::make_unique<Ui::KonzernwechselPanel>())
+    : TNetzwechselForm(parent, false), fUi(std::make_unique<Ui::KonzernwechselPanel>())
 {
   setObjectName(QStringLiteral("KonzernwechselForm"));
   setWindowTitle(QStringLiteral("Konzernwechsel"));
@@ -27,8 +24,6 @@ TKonzernwechselForm::TKonzernwechselForm(QWidget* parent)
   QuerySQL = QStringLiteral("SELECT * FROM Betreiber WHERE BetreiberID = :ID");
   SetTablename(QStringLiteral("Betreiber"));
   fUi->KonzernIDSearchList->SetListSQL(QStringLiteral("SELECT * FROM qryKonzernListe"));
-  QObject::disconnect(OKButton(), nullptr, this, nullptr);
-  connect(OKButton(), &QPushButton::clicked, this, [this] { OKButtonWithQuestion(); });
   InitBasisForm();
 }
 
@@ -42,15 +37,6 @@ TnoxSearchList* TKonzernwechselForm::KonzernIDSearchList() const
 QDateEdit* TKonzernwechselForm::DateTimePicker() const
 {
   return fUi->DateTimePicker;
-}
-
-void TKonzernwechselForm::showEvent(QShowEvent* event)
-{
-  TnoxDatenBasisForm::showEvent(event);
-  if (event->spontaneous())
-    return;
-  InitFocusControl();
-  RunStep([&] { fUi->DateTimePicker->setDate(GetServerDate()); });
 }
 
 void TKonzernwechselForm::OKButtonWithQuestion()
@@ -96,10 +82,4 @@ void TKonzernwechselForm::AfterPost()
 {
   SetID(fKonzernID);
   SyncNetzKopien(objectName() + QStringLiteral(".Konzernwechsel"));
-}
-
-std::unique_ptr<TnoxDatenBasisForm> TKonzernwechselForm::CreateDatenForm(noxDatenForm newForm)
-{
-  // the pick lists' "Neu" and "Bearb.": 1 operator, 3 contact, 6 town, 8 chain
-  return DatenFormFactory::CreateDatenForm(newForm, {dfBetreiber, dfKontakt, dfOrt, dfKonzern});
 }

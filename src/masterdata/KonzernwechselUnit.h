@@ -8,7 +8,7 @@
 // the chain and commits. A failing write is rolled back, shown translated and closes the dialog
 // with Cancel. The date is only shown: nothing stores it.
 
-#include "framework/forms/noxDatenBasisForm.h"
+#include "masterdata/NetzwechselFormUnit.h"
 
 #include <exception>
 #include <memory>
@@ -20,7 +20,7 @@ namespace Ui {
 class KonzernwechselPanel;
 }
 
-class TKonzernwechselForm : public TnoxDatenBasisForm
+class TKonzernwechselForm : public TNetzwechselForm
 {
   Q_OBJECT
 
@@ -28,17 +28,14 @@ public:
   explicit TKonzernwechselForm(QWidget* parent = nullptr);
   ~TKonzernwechselForm() override;
 
-  // The OK button.
-  void OKButtonWithQuestion();
+  void OKButtonWithQuestion() override;
 
   TnoxSearchList* KonzernIDSearchList() const;
-  QDateEdit* DateTimePicker() const;
+  QDateEdit* DateTimePicker() const override;
 
 protected:
   bool Post() override;
   void AfterPost() override;
-  std::unique_ptr<TnoxDatenBasisForm> CreateDatenForm(noxDatenForm newForm) override;
-  void showEvent(QShowEvent* event) override;
 
 private:
   std::unique_ptr<Ui::KonzernwechselPanel> fUi;

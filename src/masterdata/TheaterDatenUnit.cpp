@@ -11,6 +11,7 @@
 #include "framework/db/noxTransactionScope.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/DatenFormFactory.h"
@@ -472,8 +473,10 @@ void TTheaterDatenForm::TBsAnpassen(int tbEmpfaenger)
   QSqlQuery geloescht =
       noxGlobals->Run(QStringLiteral("DELETE FROM TBDruck d USING Einsatz e "
                                      "WHERE d.EinsatzID = e.EinsatzID AND e.TheaterID = ? AND e.Stornodatum IS NULL "
-                                     "AND d.Art IN (0, 1) AND d.Datum IS NULL "
-                                     "RETURNING d.TBDruckID, d.EinsatzID, d.VerrechnungID, d.Art, d.Drucktext"),
+                                     "AND d.Art IN (")
+                          + noxCodeListe({noxDruckart::TBgross, noxDruckart::TBklein})
+                          + QStringLiteral(") AND d.Datum IS NULL "
+                                           "RETURNING d.TBDruckID, d.EinsatzID, d.VerrechnungID, d.Art, d.Drucktext"),
                       {ID()});
   std::map<int, TTBAuftrag> nachAlter;
   while (geloescht.next())

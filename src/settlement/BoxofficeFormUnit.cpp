@@ -14,13 +14,13 @@
 #include "framework/display/noxMainToolBarBinding.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
-#include "framework/forms/noxActionButton.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxKunden.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/ListenFensterUnit.h"
 #include "shell/PostItListUnit.h"
 #include "shell/ProlongationUnit.h"
 #include "shell/StornoUnit.h"
@@ -207,15 +207,10 @@ void TBoxofficeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     return;
   const QSqlRecord& z = model->Zeile(index.row());
   painter->save();
-  const bool selected = option.state & QStyle::State_Selected;
   const QPalette& pal = option.palette;
-  const QRect r = option.rect.adjusted(1, 1, -1, -1);
-  painter->fillRect(r, selected ? pal.color(QPalette::Highlight).lighter(170) : pal.color(QPalette::Base));
-  painter->setPen(pal.color(QPalette::Mid));
-  painter->drawRect(r.adjusted(0, 0, -1, -1));
   const auto& farbe = BoxofficeServices().FassungFarbe;
-  const QColor balken = farbe ? farbe(FeldZahl(z, "FassungID")) : pal.color(QPalette::Button);
-  painter->fillRect(QRect(r.left() + 1, r.top() + 1, 8, r.height() - 2), balken);
+  const QRect r =
+      PaintListPanel(painter, option, farbe ? farbe(FeldZahl(z, "FassungID")) : pal.color(QPalette::Button), 8);
 
   // the label
   QTextDocument label;
@@ -338,20 +333,11 @@ void TBoxofficeForm::BuildActions()
 {
   const auto neu = [this](TnoxAction*& action, const char* name, const char* caption, const char* hint,
                           const QKeySequence& key, QPushButton* button, void (TBoxofficeForm::*ausfuehren)()) {
-    action = new TnoxAction(QString::fromUtf8(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
+    action = ShortcutButtonAction(this, name, caption, key, button, ausfuehren, &TBoxofficeForm::UpdateActions);
     action->setToolTip(QString::fromUtf8(hint));
-    action->setShortcut(key);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(action);
-    connect(action, &QAction::triggered, this, [this, ausfuehren] {
-      (this->*ausfuehren)();
-      UpdateActions();
-    });
-    if (button) {
+    // without a hint of its own the button shows the caption as its hint
+    if (button)
       button->setToolTip(action->toolTip());
-      BindButtonEnabling(button, action);
-    }
   };
   Ui::BoxofficeForm& ui = *fUi;
   neu(FilterAction, "FilterAction", "Filter", "Einsätze filtern", QKeySequence(Qt::SHIFT | Qt::Key_F2), ui.FilterButton,

@@ -8,15 +8,13 @@
 #include "framework/forms/noxHandbuch.h"
 #include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
-#include "framework/util/noxUtilFunctions.h"
 #include "masterdata/VerleihFilmFrame.h"
 #include "shell/ZRFunctionsUnit.h"
 
 #include "ui_FFAFilterForm.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
 #include <QtSql/QSqlQuery>
 
 namespace {
@@ -31,24 +29,28 @@ QString Zahl(int wert)
 struct TFFAZahl
 {
   const char* Spalte;
-  int Gruppe;
+  noxFibuGruppe Gruppe;
   int Dimension;
   bool Gesamt;
   bool Betrag;
 };
 
 const TFFAZahl kSummen[] = {
-    {"SummeMonat", 5, 0, false, false},
-    {"SummeGesamt", 5, 0, true, false},
-    {"KasseMonat", 6, 0, false, true},
-    {"KasseGesamt", 6, 0, true, true},
+    {"SummeMonat", noxFibuGruppe::Besucher, 0, false, false},
+    {"SummeGesamt", noxFibuGruppe::Besucher, 0, true, false},
+    {"KasseMonat", noxFibuGruppe::Kasse, 0, false, true},
+    {"KasseGesamt", noxFibuGruppe::Kasse, 0, true, true},
 };
 
 const TFFAZahl kVersionen[] = {
-    {"BesucherMonat2D", 5, 2, false, false}, {"BesucherGesamt2D", 5, 2, true, false},
-    {"BesucherMonat3D", 5, 3, false, false}, {"BesucherGesamt3D", 5, 3, true, false},
-    {"KasseMonat2D", 6, 2, false, true},     {"KasseGesamt2D", 6, 2, true, true},
-    {"KasseMonat3D", 6, 3, false, true},     {"KasseGesamt3D", 6, 3, true, true},
+    {"BesucherMonat2D", noxFibuGruppe::Besucher, 2, false, false},
+    {"BesucherGesamt2D", noxFibuGruppe::Besucher, 2, true, false},
+    {"BesucherMonat3D", noxFibuGruppe::Besucher, 3, false, false},
+    {"BesucherGesamt3D", noxFibuGruppe::Besucher, 3, true, false},
+    {"KasseMonat2D", noxFibuGruppe::Kasse, 2, false, true},
+    {"KasseGesamt2D", noxFibuGruppe::Kasse, 2, true, true},
+    {"KasseMonat3D", noxFibuGruppe::Kasse, 3, false, true},
+    {"KasseGesamt3D", noxFibuGruppe::Kasse, 3, true, true},
 };
 
 // Every source counts only cinemas of the countries 0 and 1 and the film of the row.
@@ -68,7 +70,8 @@ QString ZahlAnweisung(const TFFAPeriode& periode, const TFFAZahl& zahl)
   else
     sql += QStringLiteral(" FROM qryFibu");
   sql += QStringLiteral(" WHERE ") + land + QStringLiteral(".VerleihlandID IN (0, 1) AND ") + land
-         + QStringLiteral(".FilmID = tmp_FFA.FilmID AND ") + fibu + QStringLiteral(".GruppeID = ") + Zahl(zahl.Gruppe);
+         + QStringLiteral(".FilmID = tmp_FFA.FilmID AND ") + fibu + QStringLiteral(".GruppeID = ")
+         + Zahl(noxCode(zahl.Gruppe));
   if (versionen)
     sql += QStringLiteral(" AND qryFassung.Dimension = ") + Zahl(zahl.Dimension);
   return sql + QStringLiteral(" AND") + (zahl.Gesamt ? periode.Laufend(spalte) : periode.Bedingung(spalte))
@@ -100,7 +103,9 @@ QString TabelleAnweisung(const TFFAPeriode& periode, int verleihID, int filmID)
           " LEFT OUTER JOIN Adresse ON Adresse.AdresseID = Theater.AdresseID"
           " LEFT OUTER JOIN Ort ON Ort.OrtID = Adresse.OrtID"
           " LEFT OUTER JOIN Bezirk ON Bezirk.BezirkID = Ort.BezirkID"
-          " WHERE (Bezirk.VerleihlandID IN (0, 1)) AND ((Fibu.GruppeID = 5) OR (Fibu.GruppeID = 6)) AND")
+          " WHERE (Bezirk.VerleihlandID IN (0, 1)) AND ((Fibu.GruppeID = ")
+      + Zahl(noxCode(noxFibuGruppe::Besucher)) + QStringLiteral(") OR (Fibu.GruppeID = ")
+      + Zahl(noxCode(noxFibuGruppe::Kasse)) + QStringLiteral(")) AND")
       + periode.Bedingung(QStringLiteral("Fibu.Buchungsperiode"));
   if (verleihID > 0)
     sql += QStringLiteral(" AND Film.VerleihID = ") + Zahl(verleihID);
@@ -306,21 +311,10 @@ bool TFFAFilterFormV2::Drucken()
     return false;
   if (fDirty && !TabelleAufbauen())
     return false;
-  if (!noxReportServices().ExecRADO) {
-    noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
-    return false;
-  }
-  const QFileInfo temp(NewTempFileName());
-  TRADOAuftrag auftrag;
-  auftrag.RADOQueryID = fUi->FormularComboBox->currentIndex() < 0 ? -1 : fUi->FormularComboBox->currentData().toInt();
-  auftrag.Title = QStringLiteral("FFA Meldung");
-  auftrag.Subtitle = Untertitel();
-  auftrag.SQLWhere = kFFAWhere;
-  auftrag.Filepath = temp.dir().filePath(temp.completeBaseName() + QStringLiteral(".pdf"));
-  auftrag.Open = true;
-  auftrag.DownloadTemplateFiles = true;
-  auftrag.ReportForm = noxReportForm::None;
-  return RunStep([&] { noxReportServices().ExecRADO(auftrag); });
+  const int vorlage = fUi->FormularComboBox->currentIndex() < 0 ? -1 : fUi->FormularComboBox->currentData().toInt();
+  bool gedruckt = false;
+  RunStep([&] { gedruckt = ListeDrucken(vorlage, QStringLiteral("FFA Meldung"), Untertitel(), kFFAWhere); });
+  return gedruckt;
 }
 
 void ShowFFAFilterForm(QWidget* parent)

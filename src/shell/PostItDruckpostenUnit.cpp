@@ -1,6 +1,7 @@
 #include "shell/PostItDruckpostenUnit.h"
 
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxCodes.h"
 #include "shell/PostItTextUnit.h"
 #include "shell/core/SpielwocheUnit.h"
 
@@ -37,20 +38,24 @@ QString VersandlisteCount(const QString& depot)
       .arg(depot);
 }
 
-// Open jobs of the dispatch (kinds 0, 1, 3, 4, 6) and of the accounting (2, 7 to 11); then the
-// dispatch list of this and of next play week, each by PDF and by mail.
+// Open jobs of the dispatch (confirmations, date changes, cancellations) and of the accounting
+// (corrections, interest, invoices, dunning letters); then the dispatch list of this and of next
+// play week, each by PDF and by mail.
 const QString& DruckpostenSQL()
 {
+  static const QString dispo = noxCodeListe({noxDruckart::TBgross, noxDruckart::TBklein, noxDruckart::Terminaenderung,
+                                             noxDruckart::Storno, noxDruckart::Festpreis});
+  static const QString buha =
+      noxCodeListe({noxDruckart::Abrechnungskorrektur, noxDruckart::Verzugszinsen, noxDruckart::Rechnung,
+                    noxDruckart::Schaetzrechnung, noxDruckart::Mahnung, noxDruckart::Stornorechnung});
   static const QString pdf = QStringLiteral("(f.Versandart = 0 OR (f.Versandart <> 0 AND trim(f.EMail) = ''))");
   static const QString mail = QStringLiteral("(f.Versandart = 1 AND NOT COALESCE(trim(f.EMail) = '', false))");
   static const QString sql =
-      QStringLiteral("SELECT localtimestamp(0) AS Stand,"
-                     " (SELECT count(*) FROM qryTBDruck WHERE Art IN (0, 1, 3, 4, 6) AND Datum IS NULL) AS DispoDJs,"
-                     " (SELECT count(*) FROM qryTBDruck WHERE Art IN (2, 7, 8, 9, 10, 11) AND Datum IS NULL)"
-                     " AS BuHaDJs, ")
-      + VersandlisteCount(pdf) + QStringLiteral(" AS PDFdSW, ") + VersandlisteCount(mail)
-      + QStringLiteral(" AS MailAPIdSW, ") + VersandlisteCount(pdf) + QStringLiteral(" AS PDFnSW, ")
-      + VersandlisteCount(mail) + QStringLiteral(" AS MailAPInSW");
+      QStringLiteral("SELECT localtimestamp(0) AS Stand, (SELECT count(*) FROM qryTBDruck WHERE Art IN (") + dispo
+      + QStringLiteral(") AND Datum IS NULL) AS DispoDJs, (SELECT count(*) FROM qryTBDruck WHERE Art IN (") + buha
+      + QStringLiteral(") AND Datum IS NULL) AS BuHaDJs, ") + VersandlisteCount(pdf) + QStringLiteral(" AS PDFdSW, ")
+      + VersandlisteCount(mail) + QStringLiteral(" AS MailAPIdSW, ") + VersandlisteCount(pdf)
+      + QStringLiteral(" AS PDFnSW, ") + VersandlisteCount(mail) + QStringLiteral(" AS MailAPInSW");
   return sql;
 }
 

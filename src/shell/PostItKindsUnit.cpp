@@ -14,6 +14,11 @@ void Register(TPostItSlot slot)
   RegisterPostItKind(slot, [](QWidget* owner) -> TPostIt* { return new TKind(owner); });
 }
 
+void RegisterKontakt(TPostItSlot slot, TKontaktArt art)
+{
+  RegisterPostItKind(slot, [art](QWidget* owner) -> TPostIt* { return new TKontaktPostIt(art, owner); });
+}
+
 } // namespace
 
 void InstallPostItKinds()
@@ -27,12 +32,12 @@ void InstallPostItKinds()
   Register<TBoxofficePostIt>(TPostItSlot::Boxoffice);
   Register<TKopienPostIt>(TPostItSlot::Kopien);
   Register<TZahlungPostIt>(TPostItSlot::Zahlung);
-  Register<TKonzernKontaktPostIt>(TPostItSlot::KonzernKontakt);
-  Register<TBetreiberKontaktPostIt>(TPostItSlot::BetreiberKontakt);
-  Register<TBuHKontaktPostIt>(TPostItSlot::BuHKontakt);
-  Register<TMarketingKontaktPostIt>(TPostItSlot::MarketingKontakt);
-  Register<TTheaterDispoKontaktPostIt>(TPostItSlot::TheaterDispoKontakt);
-  Register<TTheaterKontaktPostIt>(TPostItSlot::TheaterKontakt);
+  RegisterKontakt(TPostItSlot::KonzernKontakt, TKontaktArt::Konzern);
+  RegisterKontakt(TPostItSlot::BetreiberKontakt, TKontaktArt::Betreiber);
+  RegisterKontakt(TPostItSlot::BuHKontakt, TKontaktArt::Buchhaltung);
+  RegisterKontakt(TPostItSlot::MarketingKontakt, TKontaktArt::Marketing);
+  RegisterKontakt(TPostItSlot::TheaterDispoKontakt, TKontaktArt::TheaterDispo);
+  RegisterKontakt(TPostItSlot::TheaterKontakt, TKontaktArt::Theater);
   Register<TGuthabenPostIt>(TPostItSlot::Guthaben);
   Register<TFilmlagerPostIt>(TPostItSlot::Filmlager);
   Register<TVerleihlandPostIt>(TPostItSlot::Verleihland);

@@ -88,6 +88,29 @@ QString KontaktTemplate(const QString& heading)
                           "<#KontaktNotiz></font>");
 }
 
+struct TKontaktNamen
+{
+  QString Form;
+  QString Name;
+  QString Ueberschrift;
+};
+
+// In the order of TKontaktArt.
+const TKontaktNamen& KontaktNamen(TKontaktArt art)
+{
+  static const TKontaktNamen namen[] = {
+      {QStringLiteral("KonzernKontaktPostIt"), QStringLiteral("Konzernkontakt"), QStringLiteral("Konzernkontakt")},
+      {QStringLiteral("BetreiberKontaktPostIt"), QStringLiteral("Betreiberkontakt"),
+       QStringLiteral("Betreiberkontakt")},
+      {QStringLiteral("BuHKontaktPostIt"), QStringLiteral("Buchhaltungskontakt"), QStringLiteral("Buchhaltungkontakt")},
+      {QStringLiteral("MarketingKontaktPostIt"), QStringLiteral("Marketingkontakt"), QStringLiteral("Marketing")},
+      {QStringLiteral("TheaterDispoKontaktPostIt"), QStringLiteral("Theater Dispokontakt"),
+       QStringLiteral("Dispokontakt")},
+      {QStringLiteral("TheaterKontaktPostIt"), QStringLiteral("Theaterkontakt"), QStringLiteral("Theaterkontakt")},
+  };
+  return namen[std::size_t(art)];
+}
+
 constexpr int kKontaktIndent = 45;
 constexpr int kKontaktFontSize = 10;
 
@@ -235,9 +258,10 @@ TVerleihlandPostIt::TVerleihlandPostIt(QWidget* owner)
 
 // ---- contacts -----------------------------------------------------------------------------------
 
-TKontaktPostIt::TKontaktPostIt(QWidget* owner, const QString& formName, const QString& name, const QString& heading)
-    : TStammdatenPostIt(owner, formName, name, name, Copy(&TnoxGlobals::VTKontakt), QStringLiteral("VirtualKontakt"),
-                        KontaktTemplate(heading))
+TKontaktPostIt::TKontaktPostIt(TKontaktArt art, QWidget* owner)
+    : TStammdatenPostIt(owner, KontaktNamen(art).Form, KontaktNamen(art).Name, KontaktNamen(art).Name,
+                        Copy(&TnoxGlobals::VTKontakt), QStringLiteral("VirtualKontakt"),
+                        KontaktTemplate(KontaktNamen(art).Ueberschrift))
 {
   MailLabel()->show();
   TelefonLabel()->show();
@@ -290,33 +314,3 @@ QString TKontaktPostIt::FieldHTML(const QSqlRecord& row, const QString& field) c
     escaped << EscapedText(line);
   return escaped.join(breakText);
 }
-
-TKonzernKontaktPostIt::TKonzernKontaktPostIt(QWidget* owner)
-    : TKontaktPostIt(owner, QStringLiteral("KonzernKontaktPostIt"), QStringLiteral("Konzernkontakt"),
-                     QStringLiteral("Konzernkontakt"))
-{}
-
-TBetreiberKontaktPostIt::TBetreiberKontaktPostIt(QWidget* owner)
-    : TKontaktPostIt(owner, QStringLiteral("BetreiberKontaktPostIt"), QStringLiteral("Betreiberkontakt"),
-                     QStringLiteral("Betreiberkontakt"))
-{}
-
-TBuHKontaktPostIt::TBuHKontaktPostIt(QWidget* owner)
-    : TKontaktPostIt(owner, QStringLiteral("BuHKontaktPostIt"), QStringLiteral("Buchhaltungskontakt"),
-                     QStringLiteral("Buchhaltungkontakt"))
-{}
-
-TMarketingKontaktPostIt::TMarketingKontaktPostIt(QWidget* owner)
-    : TKontaktPostIt(owner, QStringLiteral("MarketingKontaktPostIt"), QStringLiteral("Marketingkontakt"),
-                     QStringLiteral("Marketing"))
-{}
-
-TTheaterDispoKontaktPostIt::TTheaterDispoKontaktPostIt(QWidget* owner)
-    : TKontaktPostIt(owner, QStringLiteral("TheaterDispoKontaktPostIt"), QStringLiteral("Theater Dispokontakt"),
-                     QStringLiteral("Dispokontakt"))
-{}
-
-TTheaterKontaktPostIt::TTheaterKontaktPostIt(QWidget* owner)
-    : TKontaktPostIt(owner, QStringLiteral("TheaterKontaktPostIt"), QStringLiteral("Theaterkontakt"),
-                     QStringLiteral("Theaterkontakt"))
-{}

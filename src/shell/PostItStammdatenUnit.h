@@ -81,6 +81,10 @@ public:
   explicit TVerleihlandPostIt(QWidget* owner = nullptr);
 };
 
+// The contact panels: of the chain, of the operator, its accounting and marketing contacts, and the
+// cinema's dispatch and general contact. They differ only in their names.
+enum class TKontaktArt { Konzern, Betreiber, Buchhaltung, Marketing, TheaterDispo, Theater };
+
 // A contact panel: bound to a record of the network (a contact, or for the cinema's two panels the
 // cinema), it shows the contact the panel list hands it, with the mail and phone glyphs.
 class TKontaktPostIt : public TStammdatenPostIt
@@ -88,6 +92,7 @@ class TKontaktPostIt : public TStammdatenPostIt
   Q_OBJECT
 
 public:
+  explicit TKontaktPostIt(TKontaktArt art, QWidget* owner = nullptr);
   using TPostIt::SetKey;
   int KontaktID() const { return fKontaktID; }
   // The shown contact: stored, the panel marked and recoloured with the shared timer off.
@@ -97,52 +102,9 @@ public:
   void ForceResync() override;
 
 protected:
-  TKontaktPostIt(QWidget* owner, const QString& formName, const QString& name, const QString& heading);
   // Telephone, fax, mail and mobile wrapped to the width of the panel's text.
   QString FieldHTML(const QSqlRecord& row, const QString& field) const override;
 
 private:
   int fKontaktID = 0;
-};
-
-class TKonzernKontaktPostIt : public TKontaktPostIt
-{
-  Q_OBJECT
-public:
-  explicit TKonzernKontaktPostIt(QWidget* owner = nullptr);
-};
-
-class TBetreiberKontaktPostIt : public TKontaktPostIt
-{
-  Q_OBJECT
-public:
-  explicit TBetreiberKontaktPostIt(QWidget* owner = nullptr);
-};
-
-class TBuHKontaktPostIt : public TKontaktPostIt
-{
-  Q_OBJECT
-public:
-  explicit TBuHKontaktPostIt(QWidget* owner = nullptr);
-};
-
-class TMarketingKontaktPostIt : public TKontaktPostIt
-{
-  Q_OBJECT
-public:
-  explicit TMarketingKontaktPostIt(QWidget* owner = nullptr);
-};
-
-class TTheaterDispoKontaktPostIt : public TKontaktPostIt
-{
-  Q_OBJECT
-public:
-  explicit TTheaterDispoKontaktPostIt(QWidget* owner = nullptr);
-};
-
-class TTheaterKontaktPostIt : public TKontaktPostIt
-{
-  Q_OBJECT
-public:
-  explicit TTheaterKontaktPostIt(QWidget* owner = nullptr);
 };

@@ -6,6 +6,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxReportServices.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "support/TFormServicesRecorder.h"
@@ -151,10 +152,11 @@ TEST_F(TGRIMRenderTest, FolderDownloadWritesEveryTemplateOfThePrintJobFolder)
 
 TEST_F(TGRIMRenderTest, ExecuteMahnungWaitsForTheDunningHost)
 {
-  const int vorlage = ExecSQLInt(QStringLiteral(
-      "INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseReport, Report) "
-      "VALUES ('Mahnung Probe', 800011, 'SELECT * FROM tmp_mahnung WHERE Stufe > 0 ORDER BY Betreiber', 1, "
-      "convert_to('<report/>', 'UTF8')) RETURNING RADOQueryID"));
+  const int vorlage = ExecSQLInt(
+      QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseReport, Report) "
+                     "VALUES ('Mahnung Probe', ?, 'SELECT * FROM tmp_mahnung WHERE Stufe > 0 ORDER BY Betreiber', 1, "
+                     "convert_to('<report/>', 'UTF8')) RETURNING RADOQueryID"),
+      {noxCode(noxRADOOrdner::MahnungenKontoauszuege)});
   const QString out = fDir.filePath(QStringLiteral("mahnung.pdf"));
   try {
     TGRIMData::Instance().ExecuteMahnung(vorlage, out, QString(), 1, 1, true);

@@ -7,6 +7,7 @@
 #include "documents/engine/GRIMDataUnit.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
 #include "platform/report/Report.h"
@@ -21,6 +22,12 @@
 #include <QtSql/QSqlRecord>
 
 namespace {
+
+// A system definition by its folder and name, as the delivery files it: "<folder>/<name>".
+QString Definition(noxRADOOrdner ordner, const char* name)
+{
+  return QString::number(noxCode(ordner)) + QLatin1Char('/') + QLatin1String(name);
+}
 
 // The delivered source of a system definition.
 QString Quelle(const QString& folderAndName)
@@ -146,7 +153,7 @@ TEST_F(TPendingTemplatesTest, DunningLetterPerOperatorWithItsSumsAndMissingSettl
 {
   ExecSQLCommand(QString::fromUtf8(kMahnungTabelle));
   ExecSQLCommand(QString::fromUtf8(kMahnungZeilen));
-  const QString pdf = RenderMahnung(QStringLiteral("800011/Mahnung"));
+  const QString pdf = RenderMahnung(Definition(noxRADOOrdner::MahnungenKontoauszuege, "Mahnung"));
   const QStringList pages = PdfPages(pdf);
   ASSERT_EQ(pages.size(), 2);
   const QString kinowelt = pages[0].simplified();
@@ -186,7 +193,7 @@ TEST_F(TPendingTemplatesTest, AccountStatementShowsBalanceAndAgeOfTheOpenItems)
 {
   ExecSQLCommand(QString::fromUtf8(kMahnungTabelle));
   ExecSQLCommand(QString::fromUtf8(kMahnungZeilen));
-  const QString pdf = RenderMahnung(QStringLiteral("800011/Kontoauszug"));
+  const QString pdf = RenderMahnung(Definition(noxRADOOrdner::MahnungenKontoauszuege, "Kontoauszug"));
   const QStringList pages = PdfPages(pdf);
   ASSERT_EQ(pages.size(), 2);
   const QString graz = pages[1].simplified();
@@ -209,8 +216,9 @@ TEST_F(TPendingTemplatesTest, MonthlyEvaluationSumsTheSettlements)
       QStringLiteral("INSERT INTO tmp_AbrechnungenBuH VALUES (1, 1200, 9600.50, 4320.23, 5141.07, 5141.07, 0), "
                      "(2, 310, 2480.00, 1116.00, 1328.04, 1000.00, 328.04)"));
   TReportTable rows;
-  Fill(rows, ReadSql(QStringLiteral("800024/Monatsauswertung")));
-  TReport report = TReport::FromFile(Cached(QStringLiteral("800024/Monatsauswertung")));
+  const QString monatsauswertung = Definition(noxRADOOrdner::Monatsauswertung, "Monatsauswertung");
+  Fill(rows, ReadSql(monatsauswertung));
+  TReport report = TReport::FromFile(Cached(monatsauswertung));
   report.AddDataset(QStringLiteral("Query"), &rows);
   report.SetVariable(QStringLiteral("ReportTitel"), QStringLiteral("Monatsauswertung"));
   report.SetVariable(QStringLiteral("ReportBeschreibung"), QStringLiteral("März 2026"));

@@ -119,8 +119,8 @@ TEST_F(TDispoBuchTest, ModuleEntryShowsTheFilmsCopyRows)
                                               {"3606/3", "3606/4"},
                                               {"3602/1", "3602/2", "3602/3"}}));
   EXPECT_EQ(form->Formular()->SpielwocheSelectionFrame->NormDate(), Woche3);
-  EXPECT_EQ(form->Tageoffset, Woche3.addDays(-14));
-  EXPECT_EQ(form->AnzahlDispoTage, 42);
+  EXPECT_EQ(form->Parameter.Tageoffset, Woche3.addDays(-14));
+  EXPECT_EQ(form->Parameter.AnzahlDispoTage, 42);
   const TDispoZeichnung* z = form->Zeichnung();
   ASSERT_NE(z, nullptr);
   EXPECT_EQ(z->Body.width(), 20 * 42 + 50);
@@ -193,7 +193,7 @@ TEST_F(TDispoBuchTest, KeyWindowEntryShowsTheBookingAroundItsWeek)
   EXPECT_EQ(form->Formular()->TBNrEdit->text(), QStringLiteral("3601,,%1").arg(Jahr));
   EXPECT_EQ(form->Formular()->WochenVorherSpinBox->value(), 2);
   EXPECT_EQ(form->Formular()->WochenNachherSpinBox->value(), 3);
-  EXPECT_EQ(form->Tageoffset, Woche3.addDays(-14));
+  EXPECT_EQ(form->Parameter.Tageoffset, Woche3.addDays(-14));
   EXPECT_EQ(Zeilen(form), (QList<QStringList>{{"3601/1", "3601/2", "3601/3", "3601/4", "3601/5", "3601/6"}}));
   EXPECT_EQ(form->Formular()->FilmComboBox->ItemKey(), 360);
   EXPECT_FALSE(form->Formular()->FilmComboBox->isEnabled());

@@ -202,3 +202,28 @@ TEST_F(TKonzernFormAktionenTest, ContactPageListsTheOperatorsContacts)
     namen << frame->KontaktGrid()->item(row, 0)->text();
   EXPECT_TRUE(namen.contains(QStringLiteral("Christina Berger"))) << namen.join(QLatin1Char('|')).toStdString();
 }
+
+// A filter saved in a slot is loaded back under its name, an empty slot loads nothing, and the
+// history steps back and forth over the loadings, each with the cinema chosen under it.
+TEST_F(TKonzernFormAktionenTest, SavedFiltersAndHistoryStepsBringBackTheChosenCinema)
+{
+  const int zweites =
+      Insert(QStringLiteral("INSERT INTO Theater (Theater, BetreiberID) VALUES ('Zweitkino', %1) RETURNING TheaterID")
+                 .arg(fBetreiber));
+  fForm->SetParameter(kfdmTheater, -1, fBetreiber, fTheater, -1);
+  const QString titel = fForm->windowTitle();
+  fServices.TextAnswers = {QStringLiteral("Meine Kinos")};
+  fForm->FilterSpeichern(0);
+  fForm->FilterLaden(0);
+  EXPECT_EQ(fForm->windowTitle(), titel + QStringLiteral(" - Meine Kinos"));
+  fForm->FilterLaden(1);
+  EXPECT_EQ(fForm->windowTitle(), titel);
+
+  fForm->SetParameter(kfdmTheater, -1, fBetreiber, zweites, -1);
+  fForm->FilterLaden(0);
+  ASSERT_EQ(fForm->ActiveTheater(), zweites);
+  fForm->HistoryPreviousActionExecute();
+  EXPECT_EQ(fForm->ActiveTheater(), fTheater);
+  fForm->HistoryNextActionExecute();
+  EXPECT_EQ(fForm->ActiveTheater(), zweites);
+}

@@ -195,8 +195,9 @@ TEST_F(TGeldweg, EveryStepKeepsTheMoneyAgreeingEverywhere)
   TMahnungLaufOptionen mahnung;
   mahnung.Auswahl.FilmID = FilmID;
   mahnung.Druckjobs = true;
-  mahnung.VorlageID = ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800011 AND "
-                                                "RADOQueryName = 'Mahnung'"));
+  mahnung.VorlageID = ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ? AND "
+                                                "RADOQueryName = 'Mahnung'"),
+                                 {noxCode(noxRADOOrdner::MahnungenKontoauszuege)});
   EXPECT_GE(MahnungLaufen(Session(), mahnung).Druckjobs, 1);
   GeldStimmt("nach dem Mahnlauf");
 

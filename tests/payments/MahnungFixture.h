@@ -122,9 +122,9 @@ protected:
 
   static int Vorlage(const QString& name)
   {
-    return ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = 800011 AND "
+    return ExecSQLInt(QStringLiteral("SELECT RADOQueryID FROM RADOQuery WHERE RADOFolderID = ? AND "
                                      "RADOQueryName = ?"),
-                      {name});
+                      {noxCode(noxRADOOrdner::MahnungenKontoauszuege), name});
   }
 
   // The options of a run over this test's film only.

@@ -4,7 +4,7 @@
 // first, the oldest of three recalculated with the two after it, its spreadsheet), the criteria
 // filter, and the film browser's licence actions reaching these dialogs.
 
-#include "LizenzabrechnungTestSupport.h"
+#include "engine/LizenzabrechnungTestSupport.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/filter/TFilterKriterium.h"
 #include "framework/filter/TFilterTreeItem.h"
@@ -21,6 +21,7 @@
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/SessionCaches.h"
+#include "support/TFormServicesRecorder.h"
 
 #include "ui_LizenzDruckWiederholenFormV2.h"
 #include "ui_LizenzabrechnungFilterForm.h"

@@ -398,6 +398,21 @@ TEST_F(TPostItKindsTest, ResyncOfCachePanelsSendsOnlyTheChangeQuery)
   EXPECT_EQ(Lines(Panel(TPostItSlot::TheaterDispoKontakt)).at(1), QStringLiteral("Thomas Richter"));
 }
 
+// Each contact panel is headed by its own kind, also before it shows a contact.
+TEST_F(TPostItKindsTest, EachContactPanelIsHeadedByItsKind)
+{
+  const std::pair<TPostItSlot, QString> koepfe[] = {
+      {TPostItSlot::KonzernKontakt, QStringLiteral("Konzernkontakt")},
+      {TPostItSlot::BetreiberKontakt, QStringLiteral("Betreiberkontakt")},
+      {TPostItSlot::BuHKontakt, QStringLiteral("Buchhaltungkontakt")},
+      {TPostItSlot::MarketingKontakt, QStringLiteral("Marketing")},
+      {TPostItSlot::TheaterDispoKontakt, QStringLiteral("Dispokontakt")},
+      {TPostItSlot::TheaterKontakt, QStringLiteral("Theaterkontakt")},
+  };
+  for (const auto& [slot, kopf] : koepfe)
+    EXPECT_EQ(Lines(Shown<TKontaktPostIt>(slot)).value(0), kopf) << kopf.toStdString();
+}
+
 TEST_F(TPostItKindsTest, ContactPanelOffersMailAndPhoneAndWrapsLongValues)
 {
   ExecSQLCommand(

@@ -3,18 +3,17 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
-#include "framework/forms/noxFormServices.h"
-#include "payments/accounting/FibuExportBuHFormUnit.h"
+#include "framework/util/noxCodes.h"
 #include "payments/engine/AbrechnungenBuHTempTable.h"
+#include "payments/engine/FibuExportBuHTempTable.h"
 #include "support/MahnbriefText.h"
 #include "support/TestDatabase.h"
-
-#include "ui_FibuExportBuHForm.h"
 
 #include <QtCore/QMap>
 #include <QtSql/QSqlQuery>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -91,14 +90,17 @@ QString GeldBeideZahlen(const QString& quelle, const QString& name)
 }
 
 // (b) The journal, over all lines of the engagement.
-const QString kGeldJournal =
-    QStringLiteral("SELECT f.EinsatzID, "
-                   "COALESCE(sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID IN (1, 2)), 0) "
-                   "- COALESCE(sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID = 3), 0) AS Rechnung, "
-                   "COALESCE(sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID IN (1, 2)), 0) "
-                   "- COALESCE(sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID = 3), 0) "
-                   "- COALESCE(sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID = 4), 0) AS Rest "
-                   "FROM Fibu f GROUP BY f.EinsatzID");
+QString GeldJournal()
+{
+  const QString rechnung = QStringLiteral("COALESCE(sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID IN (%1)), 0) "
+                                          "- COALESCE(sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID = %2), 0)")
+                               .arg(noxCodeListe({noxFibuGruppe::Filmmiete, noxFibuGruppe::Nebenkosten}),
+                                    QString::number(noxCode(noxFibuGruppe::Verrechnung)));
+  return QStringLiteral("SELECT f.EinsatzID, ") + rechnung + QStringLiteral(" AS Rechnung, ") + rechnung
+         + QStringLiteral(" - COALESCE(sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID = ")
+         + QString::number(noxCode(noxFibuGruppe::Zahlung))
+         + QStringLiteral("), 0) AS Rest FROM Fibu f GROUP BY f.EinsatzID");
+}
 
 // (c) The bookkeeping tables: all settlements up to the newest journal period, gross as journalled,
 // with payments. An engagement that has journal lines or owes or is owed money and that the table
@@ -130,50 +132,35 @@ void GeldBuchhaltung(TnoxGlobals& session, QList<TGeldUnterschied>& liste)
 void GeldExport(TnoxGlobals& session, QList<TGeldUnterschied>& liste)
 {
   QMap<int, QString> rechnung;
-  QStringList fehler;
   {
     TTransactionScope transaktion(session);
     QList<int> jahre;
-    QSqlQuery jahr = session.Run(QStringLiteral(
-        "SELECT DISTINCT EXTRACT(year FROM Belegdatum)::integer FROM qryEinsatz WHERE FibuExportID = 0 "
-        "AND TBStatusNeu > 1 AND Belegdatum IS NOT NULL AND EinsatzID IN (SELECT EinsatzID FROM tmp_GeldSoll) "
-        "ORDER BY 1"));
+    QSqlQuery jahr = session.Run(
+        QStringLiteral("SELECT DISTINCT EXTRACT(year FROM Belegdatum)::integer FROM qryEinsatz WHERE FibuExportID = 0 "
+                       "AND TBStatusNeu > ")
+        + QString::number(noxCode(noxTBStatusNeu::TB))
+        + QStringLiteral(" AND Belegdatum IS NOT NULL AND EinsatzID IN (SELECT EinsatzID FROM tmp_GeldSoll) "
+                         "ORDER BY 1"));
     while (jahr.next())
       jahre << jahr.value(0).toInt();
-    if (jahre.isEmpty())
-      return;
-    // the dialog's failure route records instead of showing
-    const TnoxFormServices vorher = noxFormServices();
-    noxFormServices().ShowDatabaseError = [&fehler](const QString& prefix, const std::exception& error) {
-      const auto* nox = dynamic_cast<const ENoxError*>(&error);
-      fehler << prefix + (nox ? nox->Message() : QString::fromLocal8Bit(error.what()));
-    };
-    noxFormServices().ShowMessage = [&fehler](const QString& text) { fehler << text; };
-    try {
-      TFibuExportBuHForm form;
-      Ui::FibuExportBuHForm& ui = form.Controls();
-      ui.PageControl->setCurrentWidget(ui.NeuTabSheet);
-      ui.RechnungsnummerRadioButton->setChecked(true);
-      form.RadioGroupClick();
-      ui.VonEdit->setText(QStringLiteral("0"));
-      ui.BisEdit->setText(QStringLiteral("2147483647"));
-      for (const int j : jahre) {
-        ui.JahrEdit->setText(QString::number(j));
-        if (!form.BuildFibuExportBuH())
-          break;
-        QSqlQuery zeilen =
-            session.Run(QStringLiteral("SELECT EinsatzID, RechnungsbetragBrutto FROM tmp_FibuExportBuH"));
-        while (zeilen.next())
-          rechnung.insert(zeilen.value(0).toInt(), zeilen.value(1).toString());
+    TFibuExportBuHAuswahl auswahl;
+    auswahl.Modus = 1;
+    auswahl.RechnungsnummerVon = 0;
+    auswahl.RechnungsnummerBis = std::numeric_limits<int>::max();
+    for (const int j : jahre) {
+      auswahl.Jahr = j;
+      try {
+        CreateFibuExportBuHTempTable(session, auswahl);
+      } catch (const ENoxError& e) {
+        liste << TGeldUnterschied{0, int(liste.size()),
+                                  QStringLiteral("Exporttabelle: Aufbau fehlgeschlagen: ") + e.Message()};
+        break;
       }
-    } catch (...) {
-      noxFormServices() = vorher;
-      throw;
+      QSqlQuery zeilen = session.Run(QStringLiteral("SELECT EinsatzID, RechnungsbetragBrutto FROM tmp_FibuExportBuH"));
+      while (zeilen.next())
+        rechnung.insert(zeilen.value(0).toInt(), zeilen.value(1).toString());
     }
-    noxFormServices() = vorher;
   }
-  for (const QString& f : fehler)
-    liste << TGeldUnterschied{0, int(liste.size()), QStringLiteral("Exporttabelle: Aufbau fehlgeschlagen: ") + f};
   if (rechnung.isEmpty())
     return;
   QStringList werte;
@@ -219,10 +206,14 @@ const QString kGeldLizenz = QStringLiteral(
 // document without the letter's header is no letter of the dunning run and is left alone.
 void GeldMahnbriefe(TnoxGlobals& session, QList<TGeldUnterschied>& liste)
 {
-  QSqlQuery briefe = session.Run(QStringLiteral(
-      "SELECT t.TBDruckID, t.EinsatzID, t.DokumentPDF FROM TBDruck t WHERE t.Art = 10 AND t.DokumentPDF IS NOT NULL "
-      "AND NOT EXISTS (SELECT 1 FROM TBDruck n WHERE n.Art = 10 AND n.EinsatzID = t.EinsatzID "
-      "AND n.DokumentPDF IS NOT NULL AND n.TBDruckID > t.TBDruckID) ORDER BY t.TBDruckID"));
+  // a dunning letter's EinsatzID holds its operator
+  const QString mahnung = QString::number(noxCode(noxDruckart::Mahnung));
+  QSqlQuery briefe = session.Run(
+      QStringLiteral("SELECT t.TBDruckID, t.EinsatzID, t.DokumentPDF FROM TBDruck t WHERE t.Art = ") + mahnung
+      + QStringLiteral(" AND t.DokumentPDF IS NOT NULL AND NOT EXISTS (SELECT 1 FROM TBDruck n WHERE n.Art = ")
+      + mahnung
+      + QStringLiteral(" AND n.EinsatzID = t.EinsatzID AND n.DokumentPDF IS NOT NULL AND n.TBDruckID > t.TBDruckID) "
+                       "ORDER BY t.TBDruckID"));
   struct TGelesen
   {
     int TBDruckID;
@@ -288,7 +279,7 @@ QStringList GeldPruefung(TnoxGlobals& session)
   const TUseSession verwenden(session);
   QList<TGeldUnterschied> liste;
   GeldSollAufbauen(session);
-  GeldUnterschiede(session, GeldBeideZahlen(kGeldJournal, QStringLiteral("Journal")), liste);
+  GeldUnterschiede(session, GeldBeideZahlen(GeldJournal(), QStringLiteral("Journal")), liste);
   GeldBuchhaltung(session, liste);
   GeldExport(session, liste);
   GeldUnterschiede(session, kGeldOffenePosten, liste);

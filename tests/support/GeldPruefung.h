@@ -7,8 +7,9 @@
 //   the bookkeeping   the settlement table of CreateAbrechnungenBuHTempTable (all settlements up to
 //   tables            the newest journal period, gross as journalled, with payments); its remainder
 //                     is also what "Offene Posten (BuH)" lists
-//   the export        RechnungsbetragBrutto of the export table, built for every engagement not yet
-//                     exported inside a transaction that is rolled back (the build stamps the journal)
+//   the export        RechnungsbetragBrutto of the export table (CreateFibuExportBuHTempTable), built
+//                     for every engagement not yet exported inside a transaction that is rolled back
+//                     (the build stamps the journal)
 //   the open items    the open-item view: an engagement with a remainder appears with it, one without
 //                     does not
 //   the letters       the figures of stored dunning letters (once the letter's text can be read)
@@ -20,8 +21,8 @@
 //   // "6803-1/26: Rechnungsbetrag qryEinsatz 1.190,00 ≠ Journal 1.189,99", one line per difference
 //
 // The check reads only what is committed when the session has no transaction open; it changes
-// nothing that stays (its own temporary tables aside). It needs the process's QApplication for the
-// export's dialog, which it builds without showing.
+// nothing that stays (its own temporary tables aside). It opens no window, so the test programs
+// without widgets run it too.
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -1,7 +1,8 @@
 #pragma once
-// Reads the figures of dunning letters (template "Mahnung" of folder 800011) back from their PDF,
-// as a person reads them: the text through `pdftotext -layout`, the letters' lines found by what
-// they print. Header-only, for every test that compares a letter with the database.
+// Reads the figures of dunning letters (template "Mahnung" of the dunning folder,
+// noxRADOOrdner::MahnungenKontoauszuege) back from their PDF, as a person reads them: the text
+// through `pdftotext -layout`, the letters' lines found by what they print. Header-only, for every
+// test that compares a letter with the database.
 //
 //   const TMahnbrief brief = MahnbriefLesen(pdfBytes);   // one operator's letter (a print job)
 //   ASSERT_TRUE(brief.Fehler.isEmpty()) << brief.Fehler.join(u'\n').toStdString();

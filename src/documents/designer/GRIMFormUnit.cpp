@@ -153,15 +153,17 @@ void TGRIMForm::BuildActions()
   FavoritenHinzufuegenAction->setObjectName(QStringLiteral("FavoritenHinzufuegenAction"));
 
   connect(NeuaufnahmeAction, &QAction::triggered, this, [this] { NeuaufnahmeActionExecute(); });
-  connect(BearbeitenAction, &QAction::triggered, this, [this] { BearbeitenActionExecute(); });
-  connect(LoeschenAction, &QAction::triggered, this, [this] { LoeschenActionExecute(); });
-  connect(KlonenAction, &QAction::triggered, this, [this] { KlonenActionExecute(); });
-  connect(VerschiebenAction, &QAction::triggered, this, [this] { VerschiebenActionExecute(); });
+  connect(BearbeitenAction, &QAction::triggered, this, [this] { MitDefinition(&TGRIMForm::BearbeitenActionExecute); });
+  connect(LoeschenAction, &QAction::triggered, this, [this] { MitDefinition(&TGRIMForm::LoeschenActionExecute); });
+  connect(KlonenAction, &QAction::triggered, this, [this] { MitDefinition(&TGRIMForm::KlonenActionExecute); });
+  connect(VerschiebenAction, &QAction::triggered, this,
+          [this] { MitDefinition(&TGRIMForm::VerschiebenActionExecute); });
   connect(EinfuegenAction, &QAction::triggered, this, [this] { EinfuegenActionExecute(); });
   connect(OrdnerNeuAction, &QAction::triggered, this, [this] { OrdnerNeuActionExecute(); });
   connect(OrdnerBearbeitenAction, &QAction::triggered, this, [this] { OrdnerBearbeitenActionExecute(); });
   connect(OrdnerLoeschenAction, &QAction::triggered, this, [this] { OrdnerLoeschenActionExecute(); });
-  connect(FavoritenHinzufuegenAction, &QAction::triggered, this, [this] { FavoritenHinzufuegenActionExecute(); });
+  connect(FavoritenHinzufuegenAction, &QAction::triggered, this,
+          [this] { MitDefinition(&TGRIMForm::FavoritenHinzufuegenActionExecute); });
 
   for (QMenu* menu : MainMenu->findChildren<QMenu*>()) {
     if (menu->title() == QStringLiteral("Sondervorgänge"))
@@ -293,7 +295,7 @@ TFilterForm* TGRIMForm::CreateFilterForm()
 
 void TGRIMForm::FilterAuswahlActionExecute()
 {
-  ExportActionExecute();
+  MitDefinition(&TGRIMForm::ExportActionExecute);
 }
 
 int TGRIMForm::DefinitionID() const
@@ -489,11 +491,33 @@ void TGRIMForm::DisplayActionListUpdate()
 
 // ---- actions -----------------------------------------------------------------------------------
 
-void TGRIMForm::ExportActionExecute()
+namespace {
+
+// A folder's name is not empty and fits its column; otherwise the user is told why.
+bool OrdnernameZulaessig(const QString& name)
+{
+  if (name.isEmpty()) {
+    noxFormServices().ShowMessage(QStringLiteral("Bitte geben Sie einen Namen für den Ordner an."));
+    return false;
+  }
+  if (name.size() > 100) {
+    noxFormServices().ShowMessage(QStringLiteral("Der Name eines Ordners darf höchstens 100 Zeichen lang sein."));
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+void TGRIMForm::MitDefinition(void (TGRIMForm::*ausfuehren)(int))
 {
   const int id = DefinitionID();
-  if (id <= 0)
-    return;
+  if (id > 0)
+    (this->*ausfuehren)(id);
+}
+
+void TGRIMForm::ExportActionExecute(int id)
+{
   TGRIMData& engine = TGRIMData::Instance();
   QString pfad;
   const bool ok = engine.ExecRADO(id, QString(), QString(), QString(), QString(), QString(), pfad, QString(), QString(),
@@ -528,20 +552,16 @@ void TGRIMForm::NeuaufnahmeActionExecute()
   DefinitionZeigen(neu);
 }
 
-void TGRIMForm::BearbeitenActionExecute()
+void TGRIMForm::BearbeitenActionExecute(int id)
 {
-  const int id = DefinitionID();
-  if (id <= 0)
-    return;
   if (!RADOQueryBearbeiten(this, id, FActiveFolderID))
     return;
   DefinitionZeigen(id);
 }
 
-void TGRIMForm::LoeschenActionExecute()
+void TGRIMForm::LoeschenActionExecute(int id)
 {
-  const int id = DefinitionID();
-  if (id <= 0 || RefuseMultiDelete())
+  if (RefuseMultiDelete())
     return;
   if (!AskYesNoDefaultNo(QStringLiteral("Wollen Sie den XML Export '%1' wirklich löschen").arg(DefinitionName()),
                          QStringLiteral("RADO"), false))
@@ -551,11 +571,8 @@ void TGRIMForm::LoeschenActionExecute()
   NachLoeschenNeuLesen();
 }
 
-void TGRIMForm::KlonenActionExecute()
+void TGRIMForm::KlonenActionExecute(int id)
 {
-  const int id = DefinitionID();
-  if (id <= 0)
-    return;
   if (!noxFormServices().AskYesNo(QStringLiteral("Möchten Sie die RADO-Abfrage %1 klonen?").arg(DefinitionName()),
                                   QStringLiteral("Klonen")))
     return;
@@ -576,12 +593,9 @@ void TGRIMForm::KlonenActionExecute()
   noxFormServices().ShowMessage(QStringLiteral("Aktion erfolgreich durchgeführt."));
 }
 
-void TGRIMForm::VerschiebenActionExecute()
+void TGRIMForm::VerschiebenActionExecute(int id)
 {
   if (ListView->selectionModel()->selectedRows().size() != 1)
-    return;
-  const int id = DefinitionID();
-  if (id <= 0)
     return;
   FActiveCopyID = id;
   FActiveCopyFolderID = FActiveFolderID;
@@ -629,14 +643,8 @@ void TGRIMForm::OrdnerNeuActionExecute()
   if (antwort.isEmpty())
     return;
   const QString name = antwort.trimmed();
-  if (name.isEmpty()) {
-    noxFormServices().ShowMessage(QStringLiteral("Bitte geben Sie einen Namen für den Ordner an."));
+  if (!OrdnernameZulaessig(name))
     return;
-  }
-  if (name.size() > 100) {
-    noxFormServices().ShowMessage(QStringLiteral("Der Name eines Ordners darf höchstens 100 Zeichen lang sein."));
-    return;
-  }
   int neu = 0;
   if (!RunStep([&] {
         neu = ExecSQLInt(QStringLiteral("INSERT INTO RADOFolder (RADOParentFolderID,RADOFolderName) VALUES(?,?) "
@@ -664,14 +672,8 @@ void TGRIMForm::OrdnerBearbeitenActionExecute()
   const QString name = antwort.trimmed();
   if (antwort.isEmpty() || name == bisher)
     return;
-  if (name.isEmpty()) {
-    noxFormServices().ShowMessage(QStringLiteral("Bitte geben Sie einen Namen für den Ordner an."));
+  if (!OrdnernameZulaessig(name))
     return;
-  }
-  if (name.size() > 100) {
-    noxFormServices().ShowMessage(QStringLiteral("Der Name eines Ordners darf höchstens 100 Zeichen lang sein."));
-    return;
-  }
   if (!RunStep([&] {
         ExecSQLCommand(QStringLiteral("UPDATE RADOFolder SET RADOFolderName = ? WHERE RADOFolderID = ?"), {name, id});
       }))
@@ -723,11 +725,8 @@ void TGRIMForm::OrdnerLoeschenActionExecute()
   NachLoeschenNeuLesen();
 }
 
-void TGRIMForm::FavoritenHinzufuegenActionExecute()
+void TGRIMForm::FavoritenHinzufuegenActionExecute(int id)
 {
-  const int id = DefinitionID();
-  if (id <= 0)
-    return;
   const auto& fenster = GRIMFavoritenFenster();
   TGRIMFavoritenForm* favoriten = fenster ? fenster() : nullptr;
   if (!favoriten) {

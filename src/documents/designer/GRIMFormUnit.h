@@ -71,17 +71,19 @@ public:
   void ZeileOeffnen(int row);
   // Whether the user may open the folder (script onFolderOpen, administrator, owner).
   bool OrdnerDarfOeffnen(int ordner);
-  void ExportActionExecute();
+  // Runs an action of a definition on the chosen one; nothing when no definition is chosen.
+  void MitDefinition(void (TGRIMForm::*ausfuehren)(int));
+  void ExportActionExecute(int id);
   void NeuaufnahmeActionExecute();
-  void BearbeitenActionExecute();
-  void LoeschenActionExecute();
-  void KlonenActionExecute();
-  void VerschiebenActionExecute();
+  void BearbeitenActionExecute(int id);
+  void LoeschenActionExecute(int id);
+  void KlonenActionExecute(int id);
+  void VerschiebenActionExecute(int id);
   void EinfuegenActionExecute();
   void OrdnerNeuActionExecute();
   void OrdnerBearbeitenActionExecute();
   void OrdnerLoeschenActionExecute();
-  void FavoritenHinzufuegenActionExecute();
+  void FavoritenHinzufuegenActionExecute(int id);
   void DisplayActionListUpdate() override;
   void NeuLesenOhneAuswahl();
   void NachLoeschenNeuLesen();

@@ -285,6 +285,29 @@ QString TGRIMRESTClass::Url(const QString& aResource) const
   return base + QLatin1Char('/') + resource;
 }
 
+namespace {
+
+// Whether the reply is a JSON object with a success status; otherwise `aResponse` says what came:
+// the transfer's error, the text that is no JSON object, or the object with its status.
+bool JsonReplyAccepted(const THttpReply& reply, QString& aResponse)
+{
+  if (!reply.Ok) {
+    aResponse = reply.Error;
+    return false;
+  }
+  if (!IsJsonObject(reply.Body)) {
+    aResponse = reply.StatusText + QStringLiteral(" -> ") + QString::fromUtf8(reply.Body);
+    return false;
+  }
+  if (!IsSuccess(reply.Status)) {
+    aResponse = QString::fromUtf8(GRIMRESTJson::Formatted(WithStatus(reply.Body, reply.Status, reply.StatusText)));
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
 bool TGRIMRESTClass::GetToken(QString& aResponse)
 {
   if (fEndpoint.trimmed().isEmpty()) {
@@ -302,18 +325,8 @@ bool TGRIMRESTClass::GetToken(QString& aResponse)
                                      {"Content-Type", "application/json"},
                                      {"Authorization", "Basic " + credentials.toBase64()}},
                                     QByteArray());
-  if (!reply.Ok) {
-    aResponse = reply.Error;
+  if (!JsonReplyAccepted(reply, aResponse))
     return false;
-  }
-  if (!IsJsonObject(reply.Body)) {
-    aResponse = reply.StatusText + QStringLiteral(" -> ") + QString::fromUtf8(reply.Body);
-    return false;
-  }
-  if (!IsSuccess(reply.Status)) {
-    aResponse = QString::fromUtf8(GRIMRESTJson::Formatted(WithStatus(reply.Body, reply.Status, reply.StatusText)));
-    return false;
-  }
   const QString formatted = QString::fromUtf8(GRIMRESTJson::Formatted(reply.Body));
   const QJsonValue data = QJsonDocument::fromJson(reply.Body).object().value(QStringLiteral("data"));
   if (!data.isObject()) {
@@ -375,20 +388,10 @@ bool TGRIMRESTClass::SendRequest(const QString& aResource, const QStringList& aH
     return false;
   }
   const THttpReply reply = HttpSend(method, Url(aResource), headers, aBody);
-  if (!reply.Ok) {
-    aResponse = reply.Error;
+  if (!JsonReplyAccepted(reply, aResponse))
     return false;
-  }
-  if (!IsJsonObject(reply.Body)) {
-    aResponse = reply.StatusText + QStringLiteral(" -> ") + QString::fromUtf8(reply.Body);
-    return false;
-  }
-  if (IsSuccess(reply.Status)) {
-    aResponse = QString::fromUtf8(GRIMRESTJson::Formatted(reply.Body));
-    return true;
-  }
-  aResponse = QString::fromUtf8(GRIMRESTJson::Formatted(WithStatus(reply.Body, reply.Status, reply.StatusText)));
-  return false;
+  aResponse = QString::fromUtf8(GRIMRESTJson::Formatted(reply.Body));
+  return true;
 }
 
 // ---- the transfer of a run -----------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxRunStep.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/DatabaseErrorUnit.h"
 #include "shell/core/TBDruckUnit.h"
@@ -191,11 +192,13 @@ void TTBDruckenFormV4::FormShow()
   // Booking documents follow their cinema's current dispatch kind until they are printed.
   ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET TBVersandart = Theater.TBVersandart FROM Einsatz, Theater "
                                 "WHERE TBDruck.EinsatzID = Einsatz.EinsatzID AND Einsatz.TheaterID = Theater.TheaterID "
-                                "AND TBDruck.Datum IS NULL AND TBDruck.Art IN (0, 1, 3, 4) "
-                                "AND TBDruck.TBVersandart IS DISTINCT FROM Theater.TBVersandart"));
+                                "AND TBDruck.Datum IS NULL AND TBDruck.Art IN (%1) "
+                                "AND TBDruck.TBVersandart IS DISTINCT FROM Theater.TBVersandart")
+                     .arg(noxCodeListe({noxDruckart::TBgross, noxDruckart::TBklein, noxDruckart::Terminaenderung,
+                                        noxDruckart::Storno})));
   OpenDruckjobsListe();
   try {
-    TGRIMData::Instance().DownloadRADOFolder(800010);
+    TGRIMData::Instance().DownloadRADOFolder(noxCode(noxRADOOrdner::Druckauftraege));
   } catch (const std::exception&) {
     // a template missing from the cache is reported by the rendering that needs it
   }

@@ -3,6 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxKunden.h"
 #include "shell/DatabaseErrorUnit.h"
 
@@ -15,19 +16,26 @@
 
 namespace {
 
-constexpr int kMahnung = 10;
+constexpr int kMahnung = noxCode(noxDruckart::Mahnung);
 
-// The kinds of one check box, in the order of the filter panel.
+// The kinds of the checked boxes, in the order of the filter panel, after -1 (no kind), so that the
+// list is never empty.
 QString ArtenListe(const TTBDruckFilter& f)
 {
-  const std::pair<bool, const char*> boxen[] = {
-      {f.TB, "0,1,6,"},      {f.Storno, "4,"},       {f.Termin, "3,"},     {f.Abrechnungskorrektur, "2,"},
-      {f.Verzugszins, "7,"}, {f.Rechnungen, "8,9,"}, {f.Mahnungen, "10,"}, {f.Gutschriften, "11,"}};
-  QString arten;
+  const std::pair<bool, QString> boxen[] = {
+      {f.TB, noxCodeListe({noxDruckart::TBgross, noxDruckart::TBklein, noxDruckart::Festpreis})},
+      {f.Storno, noxCodeListe({noxDruckart::Storno})},
+      {f.Termin, noxCodeListe({noxDruckart::Terminaenderung})},
+      {f.Abrechnungskorrektur, noxCodeListe({noxDruckart::Abrechnungskorrektur})},
+      {f.Verzugszins, noxCodeListe({noxDruckart::Verzugszinsen})},
+      {f.Rechnungen, noxCodeListe({noxDruckart::Rechnung, noxDruckart::Schaetzrechnung})},
+      {f.Mahnungen, noxCodeListe({noxDruckart::Mahnung})},
+      {f.Gutschriften, noxCodeListe({noxDruckart::Stornorechnung})}};
+  QStringList arten{QStringLiteral("-1")};
   for (const auto& [checked, kinds] : boxen)
     if (checked)
-      arten += QLatin1String(kinds);
-  return arten;
+      arten << kinds;
+  return arten.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -45,7 +53,7 @@ QString TBDruckFilterSQL(const TTBDruckFilter& filter)
     sql += QStringLiteral(" AND DruckDatum IS NULL");
   else if (filter.Druckjobs == TDruckjobsAuswahl::Gedruckte)
     sql += QStringLiteral(" AND DruckDatum IS NOT NULL");
-  sql += QStringLiteral(" AND Art IN (-1,") + ArtenListe(filter) + QStringLiteral("-1) ");
+  sql += QStringLiteral(" AND Art IN (") + ArtenListe(filter) + QStringLiteral(") ");
   // A dunning letter's EinsatzID is its operator, so only the other kinds name the engagement.
   if (filter.AktuellerEinsatz)
     sql += QStringLiteral(" AND DruckDatum IN (SELECT date_trunc('second', Datum) FROM TBDruck WHERE EinsatzID = %1"
@@ -103,7 +111,9 @@ QString LaufArtText(int art, int kundennummer)
 
 QString LaufVersandartText(int art, int versandart)
 {
-  const bool buchung = art == 0 || art == 1 || art == 3 || art == 4 || art == 6;
+  const auto d = static_cast<noxDruckart>(art);
+  const bool buchung = d == noxDruckart::TBgross || d == noxDruckart::TBklein || d == noxDruckart::Terminaenderung
+                       || d == noxDruckart::Storno || d == noxDruckart::Festpreis;
   switch (versandart) {
   case 0: return QStringLiteral("Brief");
   case 1: return QStringLiteral("FAX");
@@ -136,15 +146,17 @@ bool AlsUngedrucktMarkieren(const QList<int>& tbDruckIDs, QString& fehler)
   const QVariantList ids{KeyArray(tbDruckIDs)};
   try {
     TTransactionScope scope;
-    noxGlobals->Run(QStringLiteral("UPDATE TBDruck SET Datum = NULL, "
-                                   "DokumentPDF = CASE WHEN Art = 10 THEN DokumentPDF END "
-                                   "WHERE TBDruckID = ANY (?::integer[])"),
+    // a dunning letter keeps its document: it is the letter the run wrote
+    noxGlobals->Run(QStringLiteral("UPDATE TBDruck SET Datum = NULL, DokumentPDF = CASE WHEN Art = %1 THEN "
+                                   "DokumentPDF END WHERE TBDruckID = ANY (?::integer[])")
+                        .arg(kMahnung),
                     ids);
-    noxGlobals->Run(
-        QStringLiteral("UPDATE Einsatz SET ReStatus = 1 FROM TBDruck "
-                       "WHERE TBDruck.EinsatzID = Einsatz.EinsatzID AND TBDruck.TBDruckID = ANY (?::integer[]) "
-                       "AND TBDruck.Art IN (8, 9)"),
-        ids);
+    noxGlobals->Run(QStringLiteral("UPDATE Einsatz SET ReStatus = %1 FROM TBDruck "
+                                   "WHERE TBDruck.EinsatzID = Einsatz.EinsatzID AND TBDruck.TBDruckID = ANY "
+                                   "(?::integer[]) AND TBDruck.Art IN (%2)")
+                        .arg(noxCode(noxReStatus::Ungedruckt))
+                        .arg(noxCodeListe({noxDruckart::Rechnung, noxDruckart::Schaetzrechnung})),
+                    ids);
     scope.Commit();
   } catch (const std::exception& error) {
     fehler = DatabaseErrorText(error);

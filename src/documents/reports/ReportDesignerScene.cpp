@@ -49,28 +49,64 @@ QString BandText(const TReportBand& band)
   return text;
 }
 
-// A left press on an item's grip starts resizing it; the press is then the item's alone (true).
-bool ResizeStarts(QGraphicsSceneMouseEvent* event, bool onGrip, bool& resizing)
+// The size in millimetres that a new object of each kind starts with.
+struct TNewObjectSize
 {
-  if (event->button() != Qt::LeftButton || !onGrip)
-    return false;
-  resizing = true;
-  event->accept();
-  return true;
-}
-
-// The release that ends a resize (true); the release is then the item's alone.
-bool ResizeEnds(bool& resizing)
-{
-  return std::exchange(resizing, false);
-}
+  TReportObjectKind Kind;
+  double Width;
+  double Height;
+};
+constexpr TNewObjectSize kNewObjectSizes[] = {{TReportObjectKind::Text, 40, 5},
+                                              {TReportObjectKind::Line, 40, 0},
+                                              {TReportObjectKind::Rect, 40, 10},
+                                              {TReportObjectKind::Image, 30, 20}};
 
 } // namespace
+
+// --- grips -----------------------------------------------------------------------------------
+
+TReportDesignerScene* TReportGripItem::Designer() const
+{
+  return static_cast<TReportDesignerScene*>(scene());
+}
+
+void TReportGripItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+  // a press that starts a resize is the item's alone
+  if (event->button() == Qt::LeftButton && OnGrip(event->pos())) {
+    fResizing = true;
+    event->accept();
+    return;
+  }
+  QGraphicsItem::mousePressEvent(event);
+}
+
+void TReportGripItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+  if (fResizing) {
+    ResizeTo(event->pos());
+    return;
+  }
+  QGraphicsItem::mouseMoveEvent(event);
+}
+
+void TReportGripItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+  if (!std::exchange(fResizing, false))
+    QGraphicsItem::mouseReleaseEvent(event);
+  else
+    ResizeDone();
+}
+
+void TReportGripItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+  setCursor(OnGrip(event->pos()) ? GripCursor() : Qt::ArrowCursor);
+}
 
 // --- objects ---------------------------------------------------------------------------------
 
 TReportObjectItem::TReportObjectItem(const TReportObject& object, QGraphicsItem* band)
-    : QGraphicsItem(band), fObject(object)
+    : TReportGripItem(band), fObject(object)
 {
   if (!Locked()) {
     setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges | ItemIsFocusable);
@@ -79,11 +115,6 @@ TReportObjectItem::TReportObjectItem(const TReportObject& object, QGraphicsItem*
   fPlacing = true;
   setPos(fObject.Left, fObject.Top);
   fPlacing = false;
-}
-
-TReportDesignerScene* TReportObjectItem::Designer() const
-{
-  return static_cast<TReportDesignerScene*>(scene());
 }
 
 QRectF TReportObjectItem::boundingRect() const
@@ -198,37 +229,20 @@ QVariant TReportObjectItem::itemChange(GraphicsItemChange change, const QVariant
   return QGraphicsItem::itemChange(change, value);
 }
 
-bool TReportObjectItem::InGrip(const QPointF& pos) const
+bool TReportObjectItem::OnGrip(const QPointF& pos) const
 {
   return isSelected() && std::abs(pos.x() - fObject.Width) <= kGrip && std::abs(pos.y() - fObject.Height) <= kGrip;
 }
 
-void TReportObjectItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+void TReportObjectItem::ResizeTo(const QPointF& pos)
 {
-  if (!ResizeStarts(event, InGrip(event->pos()), fResizing))
-    QGraphicsItem::mousePressEvent(event);
+  SetGeometry(fObject.Left, fObject.Top, std::max(kMinSize, pos.x()), std::max(kMinSize, pos.y()));
 }
 
-void TReportObjectItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+void TReportObjectItem::ResizeDone()
 {
-  if (fResizing) {
-    SetGeometry(fObject.Left, fObject.Top, std::max(kMinSize, event->pos().x()), std::max(kMinSize, event->pos().y()));
-    return;
-  }
-  QGraphicsItem::mouseMoveEvent(event);
-}
-
-void TReportObjectItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
-{
-  if (!ResizeEnds(fResizing))
-    QGraphicsItem::mouseReleaseEvent(event);
-  else if (Designer() != nullptr)
+  if (Designer() != nullptr)
     Designer()->ItemEdited();
-}
-
-void TReportObjectItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
-{
-  setCursor(InGrip(event->pos()) ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
 }
 
 // --- bands -----------------------------------------------------------------------------------
@@ -238,11 +252,6 @@ TReportBandItem::TReportBandItem(const TReportBand& band, double width) : fBand(
   fBand.Objects.clear();
   setFlags(ItemIsSelectable);
   setAcceptHoverEvents(true);
-}
-
-TReportDesignerScene* TReportBandItem::Designer() const
-{
-  return static_cast<TReportDesignerScene*>(scene());
 }
 
 QList<TReportObjectItem*> TReportBandItem::ObjectItems() const
@@ -274,7 +283,7 @@ void TReportBandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
   painter->drawLine(body.bottomLeft(), body.bottomRight());
 }
 
-bool TReportBandItem::OnLowerEdge(const QPointF& pos) const
+bool TReportBandItem::OnGrip(const QPointF& pos) const
 {
   return pos.y() >= fBand.Height - kGrip / 2 && pos.y() <= fBand.Height + kGrip / 2;
 }
@@ -283,28 +292,13 @@ void TReportBandItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
   if (Designer() != nullptr)
     Designer()->SetCurrentBand(Designer()->BandOf(this));
-  if (!ResizeStarts(event, OnLowerEdge(event->pos()), fResizing))
-    QGraphicsItem::mousePressEvent(event);
+  TReportGripItem::mousePressEvent(event);
 }
 
-void TReportBandItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+void TReportBandItem::ResizeTo(const QPointF& pos)
 {
-  if (fResizing && Designer() != nullptr) {
-    Designer()->SetBandHeight(Designer()->BandOf(this), std::max(0.0, event->pos().y()));
-    return;
-  }
-  QGraphicsItem::mouseMoveEvent(event);
-}
-
-void TReportBandItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
-{
-  if (!ResizeEnds(fResizing))
-    QGraphicsItem::mouseReleaseEvent(event);
-}
-
-void TReportBandItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
-{
-  setCursor(OnLowerEdge(event->pos()) ? Qt::SizeVerCursor : Qt::ArrowCursor);
+  if (Designer() != nullptr)
+    Designer()->SetBandHeight(Designer()->BandOf(this), std::max(0.0, pos.y()));
 }
 
 // --- scene -----------------------------------------------------------------------------------
@@ -457,23 +451,11 @@ TReportObjectItem* TReportDesignerScene::AddObject(int band, TReportObjectKind k
   TReportObject object;
   object.Kind = kind;
   object.Text = text;
-  switch (kind) {
-  case TReportObjectKind::Text:
-    object.Width = 40;
-    object.Height = 5;
-    break;
-  case TReportObjectKind::Line:
-    object.Width = 40;
-    object.Height = 0;
-    break;
-  case TReportObjectKind::Rect:
-    object.Width = 40;
-    object.Height = 10;
-    break;
-  case TReportObjectKind::Image:
-    object.Width = 30;
-    object.Height = 20;
-    break;
+  for (const TNewObjectSize& size : kNewObjectSizes) {
+    if (size.Kind == kind) {
+      object.Width = size.Width;
+      object.Height = size.Height;
+    }
   }
   object.Width = std::min(object.Width, BandWidth());
   object.Left = std::clamp(Tenth(pos.x()), 0.0, std::max(0.0, BandWidth() - object.Width));

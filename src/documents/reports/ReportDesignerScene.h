@@ -18,7 +18,31 @@
 
 class TReportDesignerScene;
 
-class TReportObjectItem : public QGraphicsItem
+// An item of the canvas that the author resizes by dragging its grip: a left press on the grip
+// starts the resize, each move resizes, the release ends it; over the grip the cursor shows it.
+class TReportGripItem : public QGraphicsItem
+{
+public:
+  using QGraphicsItem::QGraphicsItem;
+
+protected:
+  TReportDesignerScene* Designer() const;
+  virtual bool OnGrip(const QPointF& pos) const = 0;
+  virtual Qt::CursorShape GripCursor() const = 0;
+  virtual void ResizeTo(const QPointF& pos) = 0;
+  // After the release that ends a resize.
+  virtual void ResizeDone() {}
+
+  void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+  void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+  void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+  void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+
+private:
+  bool fResizing = false;
+};
+
+class TReportObjectItem : public TReportGripItem
 {
 public:
   TReportObjectItem(const TReportObject& object, QGraphicsItem* band);
@@ -31,23 +55,21 @@ public:
 
 protected:
   QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
-  void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-  void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
-  void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
-  void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+  // The grip is the lower right corner of a selected object.
+  bool OnGrip(const QPointF& pos) const override;
+  Qt::CursorShape GripCursor() const override { return Qt::SizeFDiagCursor; }
+  void ResizeTo(const QPointF& pos) override;
+  void ResizeDone() override;
 
 private:
   friend class TReportDesignerScene;
   void SetGeometry(double left, double top, double width, double height);
-  bool InGrip(const QPointF& pos) const;
-  TReportDesignerScene* Designer() const;
 
   TReportObject fObject;
-  bool fResizing = false;
   bool fPlacing = false; // setPos from the model, not from the author
 };
 
-class TReportBandItem : public QGraphicsItem
+class TReportBandItem : public TReportGripItem
 {
 public:
   TReportBandItem(const TReportBand& band, double width);
@@ -58,19 +80,18 @@ public:
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
+  // A press anywhere on the band makes it the current one.
   void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-  void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
-  void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
-  void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+  // The grip is the band's lower edge.
+  bool OnGrip(const QPointF& pos) const override;
+  Qt::CursorShape GripCursor() const override { return Qt::SizeVerCursor; }
+  void ResizeTo(const QPointF& pos) override;
 
 private:
   friend class TReportDesignerScene;
-  bool OnLowerEdge(const QPointF& pos) const;
-  TReportDesignerScene* Designer() const;
 
   TReportBand fBand;
   double fWidth;
-  bool fResizing = false;
 };
 
 class TReportDesignerScene : public QGraphicsScene

@@ -34,7 +34,7 @@ void NumberEqualNeighbours(std::vector<TnoxListSource::TEntry>& rows)
 
 } // namespace
 
-TnoxComboBox::TnoxComboBox(QWidget* parent) : QComboBox(parent), TnoxScriptable(this)
+TnoxComboBox::TnoxComboBox(QWidget* parent) : QComboBox(parent), TnoxScriptable(this), TnoxCheckedInput(this)
 {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
@@ -64,7 +64,7 @@ void TnoxComboBox::ResetProperties()
   fInitialItemKey = -1;
   fErrorText.clear();
   fKeyType = ktInt;
-  fEntryText.clear();
+  ForgetEntry();
   setEditText(QString());
   TnoxControlLook::ApplyValidity(this, true);
 }
@@ -194,8 +194,7 @@ void TnoxComboBox::ClearList()
 bool TnoxComboBox::Validate(bool highlight)
 {
   const bool valid = fSource.ValidateChoice(currentIndex(), fMandatory, fErrorText);
-  fValid = TnoxControlLook::FinishValidation(this, this, valid, fErrorText, OnValidate, highlight);
-  return fValid;
+  return FinishValidation(valid, highlight);
 }
 
 // ---- new and edit ------------------------------------------------------------------------------
@@ -248,9 +247,7 @@ void TnoxComboBox::keyPressEvent(QKeyEvent* event)
 
 void TnoxComboBox::focusInEvent(QFocusEvent* event)
 {
-  const bool entered = fFocus.Enter(event);
-  if (entered)
-    fEntryText = currentText();
+  const bool entered = Entered(event);
   QComboBox::focusInEvent(event);
   if (fDropDownOnEnter && entered)
     showPopup();
@@ -258,11 +255,9 @@ void TnoxComboBox::focusInEvent(QFocusEvent* event)
 
 void TnoxComboBox::focusOutEvent(QFocusEvent* event)
 {
-  if (fFocus.Leave(event)) {
+  if (Left(event)) {
     CompleteText();
-    Validate(false);
-    if (OnExitChange && currentText() != fEntryText)
-      OnExitChange(this);
+    CheckExit();
   }
   QComboBox::focusOutEvent(event);
 }

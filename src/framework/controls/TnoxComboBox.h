@@ -4,14 +4,13 @@
 // plus the window's own check) and marked in colour; typed text is completed when the user leaves
 // the box; with `ShowNew` F3 and F4 open the related record's dialog through `OnNew` / `OnEdit`.
 
-#include "framework/controls/TnoxFocusTracker.h"
+#include "framework/controls/TnoxCheckedInput.h"
 #include "framework/controls/TnoxListSource.h"
 #include "framework/controls/TnoxScriptable.h"
-#include "framework/controls/noxControlTypes.h"
 
 #include <QtWidgets/QComboBox>
 
-class TnoxComboBox : public QComboBox, public TnoxScriptable
+class TnoxComboBox : public QComboBox, public TnoxScriptable, public TnoxCheckedInput
 {
   Q_OBJECT
   Q_PROPERTY(bool ShowNoSelection READ ShowNoSelection WRITE SetShowNoSelection)
@@ -75,10 +74,7 @@ public:
   void SetDataType(noxDataType type) { fDataType = type; }
 
   // ---- validation ----------------------------------------------------------------------------
-  // Validates with colour marking.
-  bool IsValid() { return Validate(true); }
-  const QString& ErrorText() const { return fErrorText; }
-  virtual bool Validate(bool highlight);
+  bool Validate(bool highlight) override;
 
   // Entries without / with the no-selection entry.
   int ListCount() const;
@@ -97,10 +93,9 @@ public:
   // ---- events --------------------------------------------------------------------------------
   TnoxNewEvent OnNew;
   TnoxNewEvent OnEdit;
-  TnoxValidateEvent OnValidate;
-  TnoxNotifyEvent OnExitChange;
 
 protected:
+  QString InputText() const override { return currentText(); }
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -123,8 +118,4 @@ private:
   bool fDropDownOnEnter = false;
   bool fSkipListAutoFill = false;
   noxDataType fDataType = noxNone;
-  bool fValid = false;
-  QString fErrorText;
-  QString fEntryText;
-  TnoxFocusTracker fFocus;
 };

@@ -20,7 +20,7 @@ bool IsFloatKind(noxDataType type)
 } // namespace
 
 TnoxEdit::TnoxEdit(QWidget* parent)
-    : QLineEdit(parent), TnoxScriptable(this),
+    : QLineEdit(parent), TnoxScriptable(this), TnoxCheckedInput(this),
       fReadOnlyColor(QApplication::palette().color(QPalette::Active, QPalette::Button)),
       fReadWriteColor(TnoxControlLook::ValidBackground())
 {
@@ -89,14 +89,13 @@ bool TnoxEdit::Validate(bool highlight)
       fErrorText.clear();
     }
   }
-  fValid = TnoxControlLook::FinishValidation(this, this, valid, fErrorText, OnValidate, highlight);
-  return fValid;
+  return FinishValidation(valid, highlight);
 }
 
 void TnoxEdit::Reset()
 {
   clear();
-  fEntryText.clear();
+  ForgetEntry();
   TnoxControlLook::ApplyValidity(this, true);
   if (isReadOnly())
     ApplyReadOnlyColor();
@@ -198,18 +197,14 @@ void TnoxEdit::contextMenuEvent(QContextMenuEvent* event)
 
 void TnoxEdit::focusInEvent(QFocusEvent* event)
 {
-  if (fFocus.Enter(event))
-    fEntryText = text();
+  Entered(event);
   QLineEdit::focusInEvent(event);
 }
 
 void TnoxEdit::focusOutEvent(QFocusEvent* event)
 {
-  if (fFocus.Leave(event)) {
-    Validate(false);
-    if (OnExitChange && text() != fEntryText)
-      OnExitChange(this);
-  }
+  if (Left(event))
+    CheckExit();
   QLineEdit::focusOutEvent(event);
 }
 

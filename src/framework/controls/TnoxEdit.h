@@ -4,14 +4,13 @@
 // window's own check), marks invalid input in colour, reports a changed text when it is left and
 // colours its background by its read-only state.
 
-#include "framework/controls/TnoxFocusTracker.h"
+#include "framework/controls/TnoxCheckedInput.h"
 #include "framework/controls/TnoxScriptable.h"
-#include "framework/controls/noxControlTypes.h"
 
 #include <QtGui/QColor>
 #include <QtWidgets/QLineEdit>
 
-class TnoxEdit : public QLineEdit, public TnoxScriptable
+class TnoxEdit : public QLineEdit, public TnoxScriptable, public TnoxCheckedInput
 {
   Q_OBJECT
   Q_PROPERTY(int DataType READ DataTypeValue WRITE SetDataTypeValue)
@@ -39,10 +38,7 @@ public:
   bool AllowMulti() const { return fAllowMulti; }
   void SetAllowMulti(bool value) { fAllowMulti = value; }
 
-  // Validates with colour marking.
-  bool IsValid() { return Validate(true); }
-  const QString& ErrorText() const { return fErrorText; }
-  virtual bool Validate(bool highlight);
+  bool Validate(bool highlight) override;
   void Reset();
 
   // Whether typing the character `inserted` may make `candidate` the text of an edit of this kind.
@@ -51,10 +47,8 @@ public:
   // scrambled texts never, plain texts always.
   static bool AcceptsPasted(noxDataType type, const QString& candidate);
 
-  TnoxValidateEvent OnValidate;
-  TnoxNotifyEvent OnExitChange;
-
 protected:
+  QString InputText() const override { return text(); }
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -76,8 +70,4 @@ private:
   QColor fReadOnlyColor;
   QColor fReadWriteColor;
   bool fAllowMulti = false;
-  bool fValid = false;
-  QString fErrorText;
-  QString fEntryText;
-  TnoxFocusTracker fFocus;
 };

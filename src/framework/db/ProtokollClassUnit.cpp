@@ -10,7 +10,10 @@
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
-}
+// What a streamed entry collects before it sends: large enough for few round trips, small enough
+// to stay in the cache.
+constexpr qsizetype kProtokollStueck = 256 * 1024;
+} // namespace
 
 TProtokoll::TProtokoll(noxProtokollTyp protokollTyp, const QString& titel) : fProtokollTyp(protokollTyp), fTitel(titel)
 {}
@@ -60,24 +63,78 @@ void TProtokoll::SaveToDB()
 
 void TProtokoll::SaveToDB(TnoxGlobals& session)
 {
-  const QString text = fLines.join(kCrLf);
   if (fProtokollID == 0) {
-    // The key is drawn first, so a row another workstation inserts at the same moment can never be
-    // mistaken for this entry's. The row goes by COPY: the log of an import runs to megabytes,
-    // which COPY takes as it is, where a statement would carry it as an escaped literal.
-    const int id =
-        ExecSQL(session, QStringLiteral("SELECT nextval(pg_get_serial_sequence('protokoll', 'protokollid'))"));
-    const QByteArray row = QByteArray::number(id) + '\t' + QByteArray::number(static_cast<int>(fProtokollTyp)) + '\t'
-                           + CopyText(fTitel) + '\t' + CopyText(text) + '\t' + CopyText(fMeldung) + '\t'
-                           + QByteArray::number(static_cast<int>(fFehlerlevel)) + '\n';
-    CopyFromStdin(session,
-                  QStringLiteral("COPY Protokoll (ProtokollID, ProtokollTyp, Titel, Protokoll, Meldung, Fehlerlevel) "
-                                 "FROM STDIN"),
-                  row);
-    fProtokollID = id;
+    TProtokollStrom strom(session, *this);
+    strom.Finish();
     return;
   }
   session.Run(QStringLiteral("UPDATE Protokoll SET ProtokollTyp = ?, Titel = ?, Protokoll = ?, Meldung = ?, "
                              "Fehlerlevel = ? WHERE ProtokollID = ?"),
-              {static_cast<int>(fProtokollTyp), fTitel, text, fMeldung, static_cast<int>(fFehlerlevel), fProtokollID});
+              {static_cast<int>(fProtokollTyp), fTitel, fLines.join(kCrLf), fMeldung, static_cast<int>(fFehlerlevel),
+               fProtokollID});
+}
+
+// The row goes by COPY: the log of an import runs to megabytes, which COPY takes as it comes, where
+// a statement would carry it whole as one escaped literal.
+TProtokollStrom::TProtokollStrom(TnoxGlobals& session, TProtokoll& protokoll) : fProtokoll(protokoll)
+{
+  fPuffer.reserve(kProtokollStueck + kProtokollStueck / 2);
+  Versuchen([&] {
+    // The key is drawn first, so a row another workstation inserts at the same moment can never be
+    // mistaken for this entry's.
+    fID = ExecSQL(session, QStringLiteral("SELECT nextval(pg_get_serial_sequence('protokoll', 'protokollid'))"));
+    fCopy = std::make_unique<TCopyIn>(
+        session, QStringLiteral(
+                     "COPY Protokoll (ProtokollID, ProtokollTyp, Titel, Protokoll, Meldung, Fehlerlevel) FROM STDIN"));
+  });
+  fPuffer += QByteArray::number(fID) + '\t' + QByteArray::number(static_cast<int>(protokoll.fProtokollTyp)) + '\t'
+             + CopyText(protokoll.fTitel) + '\t';
+  for (const QString& line : protokoll.fLines)
+    Add(line);
+}
+
+TProtokollStrom::~TProtokollStrom() = default;
+
+void TProtokollStrom::Add(const QString& line)
+{
+  if (fFehler)
+    return;
+  // the lines of the text end in CR LF, the last one without
+  if (!fErsteZeile)
+    fPuffer.append("\\r\\n", 4);
+  fErsteZeile = false;
+  AppendCopyText(fPuffer, line);
+  if (fPuffer.size() >= kProtokollStueck)
+    Senden();
+}
+
+void TProtokollStrom::Finish()
+{
+  fPuffer += '\t' + CopyText(fProtokoll.fMeldung) + '\t' + QByteArray::number(static_cast<int>(fProtokoll.fFehlerlevel))
+             + '\n';
+  Senden();
+  Versuchen([this] { fCopy->Finish(); });
+  fCopy.reset();
+  if (fFehler)
+    std::rethrow_exception(fFehler);
+  fProtokoll.fProtokollID = fID;
+}
+
+void TProtokollStrom::Senden()
+{
+  Versuchen([this] { fCopy->Send(fPuffer); });
+  fPuffer.resize(0);
+}
+
+void TProtokollStrom::Versuchen(const std::function<void()>& schritt)
+{
+  if (fFehler)
+    return;
+  try {
+    schritt();
+  } catch (const ENoxError&) {
+    fFehler = std::current_exception();
+    // a failed COPY has already been ended; one still open is aborted
+    fCopy.reset();
+  }
 }

@@ -7,8 +7,12 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
 
 class TnoxGlobals;
+class TCopyIn;
 
 enum class noxProtokollTyp : int {
   tptSystem = 0,
@@ -63,6 +67,8 @@ public:
   const QStringList& Lines() const { return fLines; }
 
 private:
+  friend class TProtokollStrom;
+
   QStringList fLines;
   noxProtokollTyp fProtokollTyp = noxProtokollTyp::tptSystem;
   int fProtokollID = 0;
@@ -70,4 +76,35 @@ private:
   QString fMeldung;
   QString fFehlergrund;
   std::uint8_t fFehlerlevel = 0;
+};
+
+// A job-log entry too large to be held as one text (the notes of an import of thousands of
+// records), inserted as its lines are produced: the row with the entry's own lines first, then
+// every line given to Add, sent to the server in pieces while the next ones are made. The streamed
+// lines are not kept in the entry: it is saved this way once and not again. Nothing raises before
+// Finish: a failure on the way (no connection, the statement refused) is kept, the later lines
+// are dropped, and Finish raises it (ENoxError); the caller can thus hand every line elsewhere
+// too (a log file) whatever the server says.
+class TProtokollStrom
+{
+public:
+  TProtokollStrom(TnoxGlobals& session, TProtokoll& protokoll);
+  ~TProtokollStrom();
+  TProtokollStrom(const TProtokollStrom&) = delete;
+  TProtokollStrom& operator=(const TProtokollStrom&) = delete;
+
+  void Add(const QString& line);
+  // Ends the row; then the entry has its key.
+  void Finish();
+
+private:
+  void Senden();
+  void Versuchen(const std::function<void()>& schritt);
+
+  TProtokoll& fProtokoll;
+  int fID = 0;
+  std::unique_ptr<TCopyIn> fCopy;
+  QByteArray fPuffer;
+  bool fErsteZeile = true;
+  std::exception_ptr fFehler;
 };

@@ -574,6 +574,29 @@ qsizetype SQLSkipQuoted(const QString& sql, qsizetype pos)
   return -1;
 }
 
+QString ReplaceSQLMarkers(const QString& sql, const std::function<QString(int number)>& replacement)
+{
+  QString result;
+  result.reserve(sql.size() + 16);
+  int number = 0;
+  const qsizetype n = sql.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = sql.at(i);
+    const qsizetype stop = SQLSkipQuoted(sql, i);
+    if (stop >= 0) {
+      result += QStringView(sql).mid(i, stop - i);
+      i = stop - 1;
+      continue;
+    }
+    const QString replaced = c == QLatin1Char('?') ? replacement(++number) : QString();
+    if (replaced.isNull())
+      result += c;
+    else
+      result += replaced;
+  }
+  return result;
+}
+
 QStringList SplitSQLStatements(const QString& sql)
 {
   QStringList statements;

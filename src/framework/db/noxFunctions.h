@@ -18,6 +18,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <vector>
 
 class QSqlQuery;
@@ -106,6 +107,9 @@ QString SessionTempTableName(const QString& aTablename);
 // comments nest, a doubled quote stays inside, an E'...' string escapes with a backslash. -1 when
 // none begins at `pos`. The one scanner of everything that takes SQL text apart.
 qsizetype SQLSkipQuoted(const QString& sql, qsizetype pos);
+// The text with each "?" marker outside quotes and comments replaced by `replacement(number)`,
+// numbered from 1 in their order; a null replacement leaves the marker as it is.
+QString ReplaceSQLMarkers(const QString& sql, const std::function<QString(int number)>& replacement);
 // The statements of a text: split at ";" outside quotes, comments and parentheses; trimmed,
 // without empty ones (blanks and comments only).
 QStringList SplitSQLStatements(const QString& sql);

@@ -39,64 +39,110 @@ void Finish(PGconn* conn, const QString& sql)
 
 } // namespace
 
-void CopyFromStdin(const TnoxGlobals& session, const QString& copyStatement, const QByteArray& data)
+TCopyIn::TCopyIn(const TnoxGlobals& session, const QString& copyStatement)
+    : fConn(session.PgConnection()), fStatement(copyStatement)
 {
-  PGconn* conn = session.PgConnection();
-  if (!conn)
+  if (!fConn)
     throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
   if (noxSqlTraceHook)
     noxSqlTraceHook(copyStatement, {});
-  PGresult* start = PQexec(conn, copyStatement.toUtf8().constData());
+  PGresult* start = PQexec(fConn, copyStatement.toUtf8().constData());
   if (PQresultStatus(start) != PGRES_COPY_IN) {
     // not a COPY FROM STDIN at all, or refused before any data
-    while (PGresult* rest = PQgetResult(conn))
+    while (PGresult* rest = PQgetResult(fConn))
       PQclear(rest);
-    Raise(conn, start, copyStatement);
+    Raise(fConn, start, copyStatement);
   }
   PQclear(start);
-  // Sent in pieces, so that a large import needs no second copy of its data inside libpq.
+  fOffen = true;
+}
+
+TCopyIn::~TCopyIn()
+{
+  if (!fOffen)
+    return;
+  PQputCopyEnd(fConn, "abgebrochen");
+  while (PGresult* result = PQgetResult(fConn))
+    PQclear(result);
+}
+
+void TCopyIn::Send(const QByteArray& data)
+{
+  // Sent in pieces, so that a large piece needs no second copy of its data inside libpq.
   constexpr qsizetype kStueck = 1 << 20;
   bool sent = true;
   for (qsizetype offset = 0; offset < data.size() && sent; offset += kStueck) {
     const qsizetype length = std::min(kStueck, data.size() - offset);
-    sent = PQputCopyData(conn, data.constData() + offset, static_cast<int>(length)) == 1;
+    sent = PQputCopyData(fConn, data.constData() + offset, static_cast<int>(length)) == 1;
   }
-  if (!sent) {
-    PQputCopyEnd(conn, "abgebrochen");
-    Finish(conn, copyStatement);
-    throw ENoxDatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), QString(),
-                            QString::fromUtf8(PQerrorMessage(conn)).trimmed(), copyStatement);
+  if (sent)
+    return;
+  fOffen = false;
+  PQputCopyEnd(fConn, "abgebrochen");
+  ::Finish(fConn, fStatement);
+  const QString text = QString::fromUtf8(PQerrorMessage(fConn)).trimmed();
+  throw ENoxDatabaseError(text, QString(), text, fStatement);
+}
+
+void TCopyIn::Finish()
+{
+  fOffen = false;
+  if (PQputCopyEnd(fConn, nullptr) != 1) {
+    const QString text = QString::fromUtf8(PQerrorMessage(fConn)).trimmed();
+    ::Finish(fConn, fStatement);
+    throw ENoxDatabaseError(text, QString(), text, fStatement);
   }
-  if (PQputCopyEnd(conn, nullptr) != 1) {
-    const QString text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-    Finish(conn, copyStatement);
-    throw ENoxDatabaseError(text, QString(), text, copyStatement);
-  }
-  Finish(conn, copyStatement);
+  ::Finish(fConn, fStatement);
+}
+
+void CopyFromStdin(const TnoxGlobals& session, const QString& copyStatement, const QByteArray& data)
+{
+  TCopyIn copy(session, copyStatement);
+  copy.Send(data);
+  copy.Finish();
 }
 
 QByteArray CopyText(const QString& text)
 {
-  QByteArray utf8 = text.toUtf8();
-  // sized once: a job log of an import runs to megabytes with two escapes on every line
-  const auto besonders = [](char c) { return c == '\\' || c == '\t' || c == '\n' || c == '\r'; };
-  const qsizetype escapes = std::count_if(utf8.cbegin(), utf8.cend(), besonders);
-  if (escapes == 0)
-    return utf8;
-  QByteArray escaped(utf8.size() + escapes, Qt::Uninitialized);
-  char* out = escaped.data();
-  for (const char c : utf8) {
-    if (!besonders(c)) {
-      *out++ = c;
-      continue;
-    }
-    *out++ = '\\';
-    switch (c) {
-    case '\t': *out++ = 't'; break;
-    case '\n': *out++ = 'n'; break;
-    case '\r': *out++ = 'r'; break;
-    default: *out++ = '\\';
-    }
-  }
+  QByteArray escaped;
+  escaped.reserve(text.size() + text.size() / 8 + 16);
+  AppendCopyText(escaped, text);
   return escaped;
+}
+
+void AppendCopyText(QByteArray& out, QStringView text)
+{
+  // ASCII, the bulk of every log, straight into the room made for it (an escape takes two bytes);
+  // from the first other character on through UTF-8, whose longer sequences never hold one of
+  // the escaped bytes.
+  const auto schreiben = [&out](qsizetype anzahl, auto&& zeichen) {
+    const qsizetype start = out.size();
+    out.resize(start + 2 * anzahl);
+    char* p = out.data() + start;
+    const qsizetype gelesen = zeichen([&p](char c) {
+      const char escape = c == '\\' ? '\\' : c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : 0;
+      if (escape) {
+        *p++ = '\\';
+        *p++ = escape;
+      } else {
+        *p++ = c;
+      }
+    });
+    out.resize(p - out.data());
+    return gelesen;
+  };
+  const qsizetype ascii = schreiben(text.size(), [text](auto&& put) {
+    qsizetype i = 0;
+    for (; i < text.size() && text[i].unicode() < 0x80; ++i)
+      put(static_cast<char>(text[i].unicode()));
+    return i;
+  });
+  if (ascii == text.size())
+    return;
+  const QByteArray rest = text.mid(ascii).toUtf8();
+  schreiben(rest.size(), [&rest](auto&& put) {
+    for (const char c : rest)
+      put(c);
+    return rest.size();
+  });
 }

@@ -3,6 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxSqlMonitor.h"
+#include "framework/util/noxMetaTypes.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QDateTime>
@@ -153,18 +154,11 @@ bool TnoxPgResult::CanBind(const QVariantList& params)
   for (const QVariant& value : params) {
     if (IsNullValue(value))
       continue;
-    switch (value.metaType().id()) {
+    const int type = value.metaType().id();
+    if (IsSqlNumberType(type))
+      continue;
+    switch (type) {
     case QMetaType::Bool:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Float:
-    case QMetaType::Double:
     case QMetaType::QString:
     case QMetaType::QDate:
     case QMetaType::QTime:
@@ -187,24 +181,7 @@ bool TnoxPgResult::CanRunNow(const TnoxGlobals& session)
 
 QString TnoxPgResult::NumberedPlaceholders(const QString& sql)
 {
-  QString result;
-  result.reserve(sql.size() + 8);
-  int number = 0;
-  const qsizetype n = sql.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = sql.at(i);
-    const qsizetype stop = SQLSkipQuoted(sql, i);
-    if (stop >= 0) {
-      result.append(QStringView(sql).mid(i, stop - i));
-      i = stop - 1;
-    } else if (c == QLatin1Char('?')) {
-      result.append(QLatin1Char('$'));
-      result.append(QString::number(++number));
-    } else {
-      result.append(c);
-    }
-  }
-  return result;
+  return ReplaceSQLMarkers(sql, [](int number) -> QString { return QLatin1Char('$') + QString::number(number); });
 }
 
 TnoxPgResult::TnoxPgResult(const TnoxGlobals& session, const QString& sql, const QVariantList& params)

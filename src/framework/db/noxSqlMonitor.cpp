@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxMetaTypes.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QCoreApplication>
@@ -175,18 +176,11 @@ QString BoundValueText(const QVariant& value)
 {
   if (IsNullParameter(value))
     return QStringLiteral("NULL");
-  switch (value.metaType().id()) {
+  const int type = value.metaType().id();
+  if (IsSqlNumberType(type))
+    return value.toString();
+  switch (type) {
   case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-  case QMetaType::Short:
-  case QMetaType::UShort:
-  case QMetaType::Int:
-  case QMetaType::UInt:
-  case QMetaType::Long:
-  case QMetaType::ULong:
-  case QMetaType::LongLong:
-  case QMetaType::ULongLong:
-  case QMetaType::Float:
-  case QMetaType::Double: return value.toString();
   case QMetaType::QDate: return Quoted(value.toDate().toString(Qt::ISODate));
   case QMetaType::QTime: return Quoted(value.toTime().toString(QStringLiteral("HH:mm:ss")));
   case QMetaType::QDateTime: {
@@ -203,23 +197,9 @@ QString BoundValueText(const QVariant& value)
 // stay.
 QString ApplyPositionalValues(const QString& sql, const QVariantList& params)
 {
-  QString result;
-  result.reserve(sql.size() + 16 * params.size());
-  qsizetype next = 0;
-  const qsizetype n = sql.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = sql.at(i);
-    const qsizetype stop = SQLSkipQuoted(sql, i);
-    if (stop >= 0) {
-      result += QStringView(sql).mid(i, stop - i);
-      i = stop - 1;
-    } else if (c == QLatin1Char('?') && next < params.size()) {
-      result += BoundValueText(params.at(next++));
-    } else {
-      result += c;
-    }
-  }
-  return result;
+  return ReplaceSQLMarkers(sql, [&params](int number) {
+    return number <= params.size() ? BoundValueText(params.at(number - 1)) : QString();
+  });
 }
 
 } // namespace

@@ -42,6 +42,13 @@ void TDatumFrameV2::Init(int aModus, const QDate& aBelegdatum, const QColor& aBa
   Redraw();
 }
 
+void TDatumFrameV2::InitZahlungGesperrt(const QDate& aBelegdatum, const QColor& aBackgroundColor)
+{
+  Init(ModusNeuaufnahme, aBelegdatum, aBackgroundColor, true);
+  SetBelegdatum(aBelegdatum);
+  SetBelegdatumGesperrt(true);
+}
+
 QDate TDatumFrameV2::Belegdatum()
 {
   const QDate pinned = PinnedDate();

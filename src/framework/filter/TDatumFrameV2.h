@@ -25,6 +25,8 @@ public:
   ~TDatumFrameV2() override;
 
   void Init(int aModus, const QDate& aBelegdatum, const QColor& aBackgroundColor, bool aIsZahlung);
+  // A new payment of a receipt: the frame set to the date (as SetBelegdatum takes it) and locked.
+  void InitZahlungGesperrt(const QDate& aBelegdatum, const QColor& aBackgroundColor);
   // New documents take the date pinned in the session; otherwise the picker's date.
   QDate Belegdatum();
   void SetBelegdatum(const QDate& date);

@@ -1,14 +1,8 @@
 #include "framework/filter/THistoryFilters.h"
 
 #include <QtCore/QXmlStreamReader>
-#include <QtCore/QXmlStreamWriter>
 
 THistoryFilters::THistoryFilters(bool /*aKeepCRLF*/) {}
-
-TMenuFilter* THistoryFilters::Items(int idx) const
-{
-  return idx >= 0 && idx < Count() ? fItems[size_t(idx)].get() : nullptr;
-}
 
 TMenuFilter* THistoryFilters::Current()
 {
@@ -75,10 +69,7 @@ bool THistoryFilters::Previous()
 
 void THistoryFilters::Save(QXmlStreamWriter& writer) const
 {
-  writer.writeStartElement(QStringLiteral("history"));
-  for (const auto& item : fItems)
-    item->Write(writer);
-  writer.writeEndElement();
+  WriteFilters(writer, QStringLiteral("history"));
 }
 
 void THistoryFilters::Load(QXmlStreamReader& reader)

@@ -1,7 +1,6 @@
 #include "framework/filter/TMenuFilters.h"
 
 #include <QtCore/QXmlStreamReader>
-#include <QtCore/QXmlStreamWriter>
 
 TMenuFilters::TMenuFilters(bool /*aKeepCRLF*/)
 {
@@ -9,11 +8,6 @@ TMenuFilters::TMenuFilters(bool /*aKeepCRLF*/)
   for (int i = 1; i <= SlotCount; ++i)
     fItems.push_back(
         std::make_unique<TMenuFilter>(QStringLiteral("Filter %1").arg(i), QString(), nullptr, nullptr, 0, 0, false));
-}
-
-TMenuFilter* TMenuFilters::Items(int idx) const
-{
-  return idx >= 0 && idx < Count() ? fItems[size_t(idx)].get() : nullptr;
 }
 
 void TMenuFilters::SetItem(int idx, std::unique_ptr<TMenuFilter> value)
@@ -46,10 +40,7 @@ void TMenuFilters::SetCurrent(std::unique_ptr<TMenuFilter> value)
 
 void TMenuFilters::Save(QXmlStreamWriter& writer) const
 {
-  writer.writeStartElement(QStringLiteral("menu"));
-  for (const auto& item : fItems)
-    item->Write(writer);
-  writer.writeEndElement();
+  WriteFilters(writer, QStringLiteral("menu"));
 }
 
 void TMenuFilters::Load(QXmlStreamReader& reader)

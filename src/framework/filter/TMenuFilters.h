@@ -1,23 +1,18 @@
 #pragma once
 // The ten saved filters of a list window (slots 1 to 10, index 0 to 9) and the slot in use.
 
-#include "framework/filter/TMenuFilter.h"
-
-#include <memory>
-#include <vector>
+#include "framework/filter/TFilterList.h"
 
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
-class TMenuFilters
+class TMenuFilters : public TFilterList
 {
 public:
   static constexpr int SlotCount = 10;
 
   explicit TMenuFilters(bool aKeepCRLF = false);
 
-  int Count() const { return int(fItems.size()); }
-  TMenuFilter* Items(int idx) const;
   // Replaces the slot's filter and makes the slot the one in use.
   void SetItem(int idx, std::unique_ptr<TMenuFilter> value);
   void Add(std::unique_ptr<TMenuFilter> value);
@@ -26,8 +21,6 @@ public:
   void SetCurrent(std::unique_ptr<TMenuFilter> value);
   int CurrentIndex() const { return fIndex; }
   void SetCurrentIndex(int index) { fIndex = index; }
-  bool KeepCRLF() const { return fKeepCRLF; }
-  void SetKeepCRLF(bool value) { fKeepCRLF = value; }
 
   // Writes <menu> with one <filter> per slot.
   void Save(QXmlStreamWriter& writer) const;
@@ -36,7 +29,5 @@ public:
   void Load(QXmlStreamReader& reader);
 
 private:
-  std::vector<std::unique_ptr<TMenuFilter>> fItems;
   int fIndex = -1;
-  bool fKeepCRLF = false;
 };

@@ -461,15 +461,17 @@ QVariant TnoxDatenBasisForm::EditStoreValue(noxDataType type, const QString& tex
     return ScrambleText(text, noxScrambleKeyStored);
   if (text.trimmed().isEmpty())
     return QVariant();
+  // Decimals go to the statement as exact text (the server reads it as numeric): a double would
+  // drop digits of long amounts and rates.
   if (type == noxPercent)
-    return TextToFloat(text) / 100.0;
+    return TextToDezimal(text).Shifted(-2).ToText();
   switch (fieldType.id()) {
   case QMetaType::Int:
   case QMetaType::LongLong:
   case QMetaType::Short:
   case QMetaType::UInt: return QVariant::fromValue(qint64(std::llround(TextToFloat(text))));
   case QMetaType::Double:
-  case QMetaType::Float: return TextToFloat(text);
+  case QMetaType::Float: return TextToDezimal(text).ToText();
   case QMetaType::Bool: return FieldAsBoolean(text);
   case QMetaType::QDate: return ParseDateInput(text, QDate());
   case QMetaType::QDateTime: {

@@ -2,6 +2,10 @@
 
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
+#include "framework/util/noxUtilFunctions.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 TnoxReportServices& noxReportServices()
 {
@@ -31,4 +35,24 @@ void ModulDrucken(int radoFolderID, const QString& listWhere, const QString& cur
   dialog.SetSQLWhere(listWhere);
   dialog.SetSQLWhereCurrent(currentWhere);
   dialog.exec();
+}
+
+bool ListeDrucken(int radoQueryID, const QString& title, const QString& subtitle, const QString& where)
+{
+  if (!noxReportServices().ExecRADO) {
+    noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
+    return false;
+  }
+  const QFileInfo temp(NewTempFileName());
+  TRADOAuftrag auftrag;
+  auftrag.RADOQueryID = radoQueryID;
+  auftrag.Title = title;
+  auftrag.Subtitle = subtitle;
+  auftrag.SQLWhere = where;
+  auftrag.Filepath = temp.dir().filePath(temp.completeBaseName() + QStringLiteral(".pdf"));
+  auftrag.Open = true;
+  auftrag.DownloadTemplateFiles = true;
+  auftrag.ReportForm = noxReportForm::None;
+  noxReportServices().ExecRADO(auftrag);
+  return true;
 }

@@ -113,3 +113,7 @@ void ResetReportServices();
 // Opens the module print dialog (the framework's report dialog while the documents subsystem has
 // not set its own); while printing is not installed the user is told so.
 void ModulDrucken(int radoFolderID, const QString& listWhere, const QString& currentWhere, QWidget* parent);
+// Prints a list: runs definition `radoQueryID` over `where` into a PDF in the temporary folder
+// and opens it, under the print dialog's title and subtitle. False, after telling the user, while
+// printing is not installed; a failed run raises.
+bool ListeDrucken(int radoQueryID, const QString& title, const QString& subtitle, const QString& where);

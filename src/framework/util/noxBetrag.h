@@ -41,31 +41,50 @@ struct TnoxDezimal
   QString ToLocaleText(const QLocale& locale) const;
 };
 
+class TnoxBetrag;
 class TnoxSatz;
 
-// An amount in whole cents.
-class TnoxBetrag
+// A whole number of units of 10^-Places: what amounts (cents) and rates (millionths) share. Every
+// reading rounds to Places decimals half away from zero by RoundDecimals; a value that does not fit
+// raises ENoxError.
+template <class T, int Places>
+class TnoxFestwert
+{
+public:
+  // The text rounded to Places decimals; raises ENoxError when it is no number.
+  static T FromText(QStringView text);
+  // Rounded to Places decimals; raises ENoxError on NaN, infinities and overflow.
+  static T FromDouble(double value);
+  // A value read from the database: its text (or integer) rounded; null reads as 0.
+  static T FromVariant(const QVariant& value);
+  static T FromDezimal(const TnoxDezimal& value);
+
+  TnoxDezimal ToDezimal() const { return {fEinheiten, Places}; }
+  // "1234.50" with all Places decimals, the form numeric reads.
+  QString ToText() const;
+  double ToDouble() const;
+  // The text bound to a statement's parameter: the server reads it as numeric, exactly.
+  QVariant ToVariant() const { return ToText(); }
+  T operator-() const;
+  constexpr auto operator<=>(const TnoxFestwert&) const = default;
+
+protected:
+  constexpr TnoxFestwert() = default;
+  constexpr explicit TnoxFestwert(qint64 einheiten) : fEinheiten(einheiten) {}
+  qint64 fEinheiten = 0;
+};
+
+// An amount in whole cents (numeric(18,2)).
+class TnoxBetrag : public TnoxFestwert<TnoxBetrag, 2>
 {
 public:
   constexpr TnoxBetrag() = default;
   static constexpr TnoxBetrag FromCents(qint64 cents) { return TnoxBetrag(cents); }
-  // The text rounded to cents (half away from zero); raises ENoxError when it is no number.
-  static TnoxBetrag FromText(QStringView text);
-  // Rounded to cents, half away from zero; raises ENoxError on NaN, infinities and overflow.
-  static TnoxBetrag FromDouble(double value);
-  // A value read from the database: its text (or integer) rounded to cents; null reads as 0.
-  static TnoxBetrag FromVariant(const QVariant& value);
-  static TnoxBetrag FromDezimal(const TnoxDezimal& value);
   // An amount typed in German ("1.234,5", "-12", "0,125" rounds to 0,13); nullopt when the text is
   // no German number (DeutscheZahl) or the amount does not fit.
   static std::optional<TnoxBetrag> FromGermanText(const QString& text);
 
-  constexpr qint64 Cents() const { return fCents; }
-  TnoxDezimal ToDezimal() const { return {fCents, 2}; }
-  QString ToText() const; // "1234.50", the form numeric reads
-  double ToDouble() const;
-  // The text bound to a statement's parameter: the server reads it as numeric, exactly.
-  QVariant ToVariant() const { return ToText(); }
+  constexpr qint64 Cents() const { return fEinheiten; }
   // The texts a window or a letter shows. ListText "-1.234,50": two decimals, thousands grouped,
   // as labels, lists and sums show an amount the user reads.
   QString ListText() const;
@@ -77,7 +96,7 @@ public:
 
   TnoxBetrag operator+(const TnoxBetrag& other) const;
   TnoxBetrag operator-(const TnoxBetrag& other) const;
-  TnoxBetrag operator-() const;
+  using TnoxFestwert::operator-;
   TnoxBetrag& operator+=(const TnoxBetrag& other) { return *this = *this + other; }
   TnoxBetrag& operator-=(const TnoxBetrag& other) { return *this = *this - other; }
   // Exact product rounded to cents half away from zero.
@@ -90,35 +109,25 @@ public:
   constexpr auto operator<=>(const TnoxBetrag&) const = default;
 
 private:
-  constexpr explicit TnoxBetrag(qint64 cents) : fCents(cents) {}
-  qint64 fCents = 0;
+  constexpr explicit TnoxBetrag(qint64 cents) : TnoxFestwert(cents) {}
 };
 
-// A rate in millionths (0.5 is 500000).
-class TnoxSatz
+// A rate in millionths (0.5 is 500000; numeric(18,6)).
+class TnoxSatz : public TnoxFestwert<TnoxSatz, 6>
 {
 public:
   constexpr TnoxSatz() = default;
   static constexpr TnoxSatz FromMillionths(qint64 millionths) { return TnoxSatz(millionths); }
-  // Rounded to millionths, half away from zero; raises ENoxError when it is no number.
-  static TnoxSatz FromText(QStringView text);
-  static TnoxSatz FromDouble(double value);
-  static TnoxSatz FromVariant(const QVariant& value);
-  static TnoxSatz FromDezimal(const TnoxDezimal& value);
 
-  constexpr qint64 Millionths() const { return fMillionths; }
-  TnoxDezimal ToDezimal() const { return {fMillionths, 6}; }
-  QString ToText() const; // "0.500000", the form numeric(18,6) reads
-  double ToDouble() const;
-  QVariant ToVariant() const { return ToText(); }
-
-  TnoxSatz operator-() const;
+  constexpr qint64 Millionths() const { return fEinheiten; }
   constexpr auto operator<=>(const TnoxSatz&) const = default;
 
 private:
-  constexpr explicit TnoxSatz(qint64 millionths) : fMillionths(millionths) {}
-  qint64 fMillionths = 0;
+  constexpr explicit TnoxSatz(qint64 millionths) : TnoxFestwert(millionths) {}
 };
+
+extern template class TnoxFestwert<TnoxBetrag, 2>;
+extern template class TnoxFestwert<TnoxSatz, 6>;
 
 inline TnoxBetrag operator*(const TnoxSatz& rate, const TnoxBetrag& amount)
 {

@@ -3,13 +3,10 @@
 
 #include <QtCore/QMetaType>
 
-// Whole numbers of every width, signed or not (characters counted as numbers).
-inline bool IsIntegerType(int typeId)
+// Whole numbers from short up and floating point: the numbers a statement takes as their digits.
+inline bool IsSqlNumberType(int typeId)
 {
   switch (typeId) {
-  case QMetaType::Char:
-  case QMetaType::SChar:
-  case QMetaType::UChar:
   case QMetaType::Short:
   case QMetaType::UShort:
   case QMetaType::Int:
@@ -17,7 +14,22 @@ inline bool IsIntegerType(int typeId)
   case QMetaType::Long:
   case QMetaType::ULong:
   case QMetaType::LongLong:
-  case QMetaType::ULongLong: return true;
+  case QMetaType::ULongLong:
+  case QMetaType::Float:
+  case QMetaType::Double: return true;
   default: return false;
+  }
+}
+
+// Whole numbers of every width, signed or not (characters counted as numbers).
+inline bool IsIntegerType(int typeId)
+{
+  switch (typeId) {
+  case QMetaType::Char:
+  case QMetaType::SChar:
+  case QMetaType::UChar: return true;
+  case QMetaType::Float:
+  case QMetaType::Double: return false;
+  default: return IsSqlNumberType(typeId);
   }
 }

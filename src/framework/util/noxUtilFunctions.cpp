@@ -440,6 +440,11 @@ TnoxBetrag TextToBetrag(const QString& text)
   return TnoxBetrag::FromCents(negativ ? -cents : cents);
 }
 
+TnoxDezimal TextToDezimal(const QString& text)
+{
+  return DeutscheZahl(GermanNumberPrefix(text)).value_or(TnoxDezimal{});
+}
+
 double TextToFloat(const QString& text, int decimals)
 {
   const QString copied = GermanNumberPrefix(text);
@@ -467,21 +472,8 @@ double RoundDecimals(int decimals, double value)
 
 TnoxDezimal RoundDecimals(int decimals, const TnoxDezimal& value)
 {
-  if (decimals >= value.Stellen)
-    return value;
-  const int dropped = value.Stellen - decimals;
-  // Below 10^38 a value with more than 38 places dropped is less than half a unit.
-  if (dropped > 38)
-    return {0, decimals < 0 ? 0 : decimals};
-  __int128 divisor = 1;
-  for (int i = 0; i < dropped; ++i)
-    divisor *= 10;
-  __int128 quotient = value.Wert / divisor;
-  const __int128 remainder = value.Wert % divisor;
-  const __int128 magnitude = remainder < 0 ? -remainder : remainder;
-  if (magnitude >= divisor - magnitude)
-    quotient += value.Wert < 0 ? -1 : 1;
-  return TnoxDezimal{quotient, decimals}.Shifted(0);
+  // Where places are dropped, AtStellen rounds by the exact decimal's one rule.
+  return decimals >= value.Stellen ? value : value.AtStellen(decimals);
 }
 
 TnoxBetrag RoundDecimals(int decimals, const TnoxBetrag& value)

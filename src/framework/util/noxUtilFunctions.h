@@ -81,6 +81,8 @@ double TextToFloat(const QString& text, int decimals = -1);
 // The same reading as an exact amount, rounded to whole cents: "  1.234,50" is 1234.50, "12,5x7"
 // is 12.50; what does not form a number is 0.
 TnoxBetrag TextToBetrag(const QString& text);
+// The same reading, exact to the last digit typed: "1.234,5678" is 1234.5678; 0 when unreadable.
+TnoxDezimal TextToDezimal(const QString& text);
 // Rounds half away from zero; the one rounding routine of all amounts. The exact forms round the
 // decimal value itself (2.675 is 2.68); a value with no more than `decimals` places stays as it is.
 double RoundDecimals(int decimals, double value);

@@ -1,12 +1,7 @@
 #include "payments/accounting/AbrechnungenBuHDruck.h"
 
 #include "framework/controls/TnoxComboBox.h"
-#include "framework/forms/noxFormServices.h"
-#include "framework/forms/noxReportServices.h"
-#include "framework/util/noxUtilFunctions.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtWidgets/QLabel>
 
@@ -67,24 +62,4 @@ QDate BuHMonatsende(int jahr, int monat)
 QString BuHMonatJahr(const QDate& tag)
 {
   return QLocale(QLocale::German, QLocale::Germany).toString(tag, QStringLiteral("MMM yyyy"));
-}
-
-bool BuHBerichtDrucken(int vorlageID, const QString& titel, const QString& untertitel, const QString& where)
-{
-  if (!noxReportServices().ExecRADO) {
-    noxFormServices().ShowMessage(QStringLiteral("Diese Funktion ist noch nicht verfügbar."));
-    return false;
-  }
-  const QFileInfo temp(NewTempFileName());
-  TRADOAuftrag auftrag;
-  auftrag.RADOQueryID = vorlageID;
-  auftrag.Title = titel;
-  auftrag.Subtitle = untertitel;
-  auftrag.SQLWhere = where;
-  auftrag.Filepath = temp.dir().filePath(temp.completeBaseName() + QStringLiteral(".pdf"));
-  auftrag.Open = true;
-  auftrag.DownloadTemplateFiles = true;
-  auftrag.ReportForm = noxReportForm::None;
-  noxReportServices().ExecRADO(auftrag);
-  return true;
 }

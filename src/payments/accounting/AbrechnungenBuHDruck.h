@@ -1,7 +1,7 @@
 #pragma once
 // What the print dialogs of the bookkeeping lists share: the chain, operator, country, district and
-// clerk lists with their "<keine Auswahl>" entry, the period texts and the run of a report template
-// of the query engine into a temporary PDF that is opened.
+// clerk lists with their "<keine Auswahl>" entry and the period texts. They print through the
+// report services' ListeDrucken.
 
 #include <QtCore/QDate>
 #include <QtCore/QList>
@@ -30,7 +30,3 @@ QString BuHMonatsname(int monat);
 QDate BuHMonatsende(int jahr, int monat);
 // A month as the subtitles name it ("Dez. 2024").
 QString BuHMonatJahr(const QDate& tag);
-
-// Runs report template `vorlageID` into a new temporary PDF and opens it. False (with the message
-// shown) while printing is not installed; errors of the run propagate.
-bool BuHBerichtDrucken(int vorlageID, const QString& titel, const QString& untertitel, const QString& where);

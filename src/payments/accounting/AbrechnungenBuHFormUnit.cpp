@@ -7,6 +7,7 @@
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxHandbuch.h"
+#include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "masterdata/VerleihFilmFrame.h"
 #include "payments/accounting/AbrechnungenBuHDruck.h"
@@ -234,8 +235,8 @@ bool TAbrechnungenBuHForm::DruckenClick()
       noxFormServices().ShowMessage(QStringLiteral("Keine Reportvorlage vorhanden"));
       return;
     }
-    gedruckt = BuHBerichtDrucken(ui.FormularComboBox->currentData().toInt(), QStringLiteral("Abrechnungen (BuH)"),
-                                 Untertitel(), SQLWhere);
+    gedruckt = ListeDrucken(ui.FormularComboBox->currentData().toInt(), QStringLiteral("Abrechnungen (BuH)"),
+                            Untertitel(), SQLWhere);
   });
   return gedruckt;
 }

@@ -1,17 +1,9 @@
 #pragma once
 // "Fibu Export (Buchhaltungsmodul)": hands settled engagements over to the bookkeeping software. On
-// "Neu" it selects the engagements not exported yet (by invoice number, document date, booking date
-// or licence date, optionally of one distributor and film), stamps their journal lines and builds
-// tmp_FibuExportBuH, one row per engagement with the journal's amounts, the VAT split, operator data,
-// cost centres and accounts; on "Wiederholen" it builds the table again for an earlier export,
-// without new stamps. A template of folder 800027 then writes the export file. On request the
-// engagements are marked as exported (FibuExport record, Einsatz.FibuExportID), which locks them for
-// editing; product administrators can undo an export.
-//
-// The amounts keep the journal's sign: VerrechnungNetto/-Brutto are the settlement items as stored
-// (a cinema deduction positive, interest and surcharges negative), and the invoice subtracts them:
-// RechnungsbetragBrutto = (film rent + side revenues net) × (1 + rate) − VerrechnungBrutto, which is
-// the engagement's invoice amount; the VAT split does the same per rate.
+// "Neu" it builds the export table (payments/engine/FibuExportBuHTempTable.h) of the engagements not
+// exported yet that the page chooses, on "Wiederholen" that of an earlier export; a template of
+// folder 800027 then writes the export file. On request the engagements are marked as exported,
+// which locks them for editing; product administrators can undo an export.
 //
 // Marking takes only engagements that are still unmarked: when another workstation marked some of
 // the selection meanwhile, nothing is marked and the user is told so.
@@ -27,6 +19,7 @@ namespace Ui {
 class FibuExportBuHForm;
 }
 class TnoxAction;
+struct TFibuExportBuHAuswahl;
 
 class TFibuExportBuHForm : public TnoxBasisForm
 {
@@ -53,6 +46,8 @@ public:
   int fModus = 1;
   // The export the last marking recorded, 0 before one.
   int fNeuerExport = 0;
+  // The rows the last build made.
+  int fZeilen = 0;
 
   // ---- handlers ----------------------------------------------------------------------------
   void FormShow();
@@ -65,6 +60,8 @@ public:
   void RadioGroupClick();
   void VerleihIDComboBoxExitChange();
 
+  // What the page shown chooses.
+  TFibuExportBuHAuswahl Auswahl() const;
   // Builds tmp_FibuExportBuH for the page shown, in one transaction; false after a shown failure.
   bool BuildFibuExportBuH();
   // Marks the engagements of tmp_FibuExportBuH as one new export; false when nothing was marked

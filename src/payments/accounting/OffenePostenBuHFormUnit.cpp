@@ -6,6 +6,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxHandbuch.h"
+#include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "masterdata/VerleihFilmFrame.h"
 #include "payments/accounting/AbrechnungenBuHDruck.h"
@@ -133,8 +134,8 @@ bool TOffenePostenBuHForm::DruckenClick()
     }
     // open items can still change while payments of the month may be entered; the list is made anyway
     CheckBuchungszeitraum(a.Jahr, a.Monat, 0, 0, 2);
-    gedruckt = BuHBerichtDrucken(vorlage, QStringLiteral("Offene Posten (BuH)"), OffenePostenBuHUntertitel(a),
-                                 OffenePostenBuHWhere(a));
+    gedruckt = ListeDrucken(vorlage, QStringLiteral("Offene Posten (BuH)"), OffenePostenBuHUntertitel(a),
+                            OffenePostenBuHWhere(a));
   });
   return gedruckt;
 }

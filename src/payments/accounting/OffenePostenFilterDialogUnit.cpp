@@ -6,6 +6,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/forms/noxBasisReportForm.h"
 #include "framework/forms/noxHandbuch.h"
+#include "framework/forms/noxReportServices.h"
 #include "framework/forms/noxRunStep.h"
 #include "masterdata/VerleihFilmFrame.h"
 #include "payments/accounting/AbrechnungenBuHDruck.h"
@@ -155,8 +156,8 @@ bool TOffenePostenFilterDialog::ReportButtonClick()
   const int vorlage = fUi->FormularComboBox->currentIndex() < 0 ? 0 : fUi->FormularComboBox->currentData().toInt();
   bool gedruckt = false;
   RunStep([&] {
-    gedruckt = BuHBerichtDrucken(vorlage, OffenePostenTitel(a.Auswahl), OffenePostenUntertitel(a.Zeitraum, verleih),
-                                 OffenePostenWhere(a));
+    gedruckt = ListeDrucken(vorlage, OffenePostenTitel(a.Auswahl), OffenePostenUntertitel(a.Zeitraum, verleih),
+                            OffenePostenWhere(a));
   });
   return gedruckt;
 }

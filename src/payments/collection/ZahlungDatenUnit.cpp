@@ -25,8 +25,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
-const QString TZahlungDatenForm::kNichtGebucht = QStringLiteral("nicht gebucht");
-const QString TZahlungDatenForm::kGebucht = QStringLiteral("gebucht (Stornierung durch Eingabe von Betrag 0,0)");
 const QString TZahlungDatenForm::kLizenzabgerechnet = QStringLiteral("Lizenzabgerechnet (Keine Bearbeitung möglich)");
 const QString TZahlungDatenForm::kNurDatumGeaendert =
     QStringLiteral("Es wurde nur das Buchungsdatum geändert.\nWollen Sie diesen Datensatz wirklich mit dem neuen "
@@ -43,7 +41,7 @@ constexpr int kInitModusAusgleich = 1;
 } // namespace
 
 TZahlungDatenForm::TZahlungDatenForm(QWidget* parent)
-    : TZRDatenBasisForm(parent), fUi(std::make_unique<Ui::ZahlungDatenForm>())
+    : TEinsatzZahlungDatenForm(parent), fUi(std::make_unique<Ui::ZahlungDatenForm>())
 {
   setObjectName(QStringLiteral("ZahlungDatenForm"));
   setWindowTitle(QStringLiteral("Zahlung"));

@@ -15,10 +15,7 @@
 //   int id = 0;
 //   if (form.ShowMe(id, bmNeuaufnahme, QString(), -1)) ... id is the new payment
 
-#include "framework/util/noxBetrag.h"
-#include "shell/ZRDatenBasisForm.h"
-
-#include <QtCore/QDate>
+#include "payments/collection/EinsatzZahlungDatenForm.h"
 
 #include <memory>
 
@@ -32,27 +29,21 @@ class TDatumFrameV2;
 class TnoxComboBox;
 class TnoxEdit;
 
-class TZahlungDatenForm : public TZRDatenBasisForm
+class TZahlungDatenForm : public TEinsatzZahlungDatenForm
 {
   Q_OBJECT
 
 public:
-  // The texts of the "Fibu:" line.
-  static const QString kNichtGebucht;
-  static const QString kGebucht;
+  // The other texts of the "Fibu:" line.
   static const QString kLizenzabgerechnet;
   static const QString kNurDatumGeaendert;
 
   explicit TZahlungDatenForm(QWidget* parent = nullptr);
   ~TZahlungDatenForm() override;
 
-  // The engagement: in new mode the one the caller sets, otherwise the payment's.
-  int EinsatzID() const { return fEinsatzID; }
-  void SetEinsatzID(int einsatzID) { fEinsatzID = einsatzID; }
   // The account a new payment starts with when no account is pinned.
   void SetZEBankID(int bankID) { fZEBankID = bankID; }
-  // The amount confirmed with OK, and the document date saved.
-  const TnoxBetrag& BruttoBetrag() const { return fBruttoBetrag; }
+  // The document date saved.
   QDate Belegdatum() const { return fBelegdatum; }
   // Whether the dialog closed because the payment was deleted.
   bool Geloescht() const { return fGeloescht; }
@@ -95,16 +86,9 @@ private:
   TStand Stand();
 
   std::unique_ptr<Ui::ZahlungDatenForm> fUi;
-  int fEinsatzID = 0;
   int fZEBankID = 0;
-  int fZahlungseingangID = 0;
-  TnoxBetrag fBruttoBetrag;
-  // the engagement's remainder as the dialog last read it (on opening, on "Aus&gleich")
-  TnoxBetrag fGeladenerRestbetrag;
   QDate fBelegdatum;
-  QDate fMerkBelegdatum;
   TStand fGeladen;
-  bool fGebucht = false;
   bool fLizenzabgerechnet = false;
   bool fGeloescht = false;
   bool ControlsIgnoreChange = false;

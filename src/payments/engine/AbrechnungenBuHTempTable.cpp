@@ -3,11 +3,14 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
+
+#include <span>
 
 namespace {
 
@@ -33,105 +36,119 @@ void TabelleLoeschen(TnoxGlobals& session, const QString& name)
 struct TBasiswert
 {
   const char* Name;
-  const char* Ausdruck;
-  const char* Bedingung;
+  QString Ausdruck;
+  QString Bedingung;
 };
 
-// The VAT a line adds to the invoice. The journal keeps each settlement item's stored sign, so a
-// cinema deduction in group 3 is positive and reduces the VAT owed, a surcharge negative.
-const char* const kRechnungsMwSt = "CASE WHEN f.GruppeID = 3 THEN -f.MwSt ELSE f.MwSt END";
+// "f.GruppeID = 1": a journal line of the group.
+QString JournalGruppe(noxFibuGruppe gruppe)
+{
+  return QStringLiteral("f.GruppeID = ") + QString::number(noxCode(gruppe));
+}
+
+// "f.GruppeID IN (1,2)": a journal line of one of the groups.
+QString JournalGruppen(std::initializer_list<noxFibuGruppe> gruppen)
+{
+  return QStringLiteral("f.GruppeID IN (") + noxCodeListe(gruppen) + QLatin1Char(')');
+}
+
+// A settlement item of the kind: group 3 holds the item's kind as its document type.
+QString JournalVerrechnung(noxVerrechnungart art)
+{
+  return JournalGruppe(noxFibuGruppe::Verrechnung) + QStringLiteral(" AND f.BelegartID = ")
+         + QString::number(noxCode(art));
+}
+
+// The lines that make the invoice: film rent, side revenues and settlement items.
+QString JournalRechnung()
+{
+  return JournalGruppen({noxFibuGruppe::Filmmiete, noxFibuGruppe::Nebenkosten, noxFibuGruppe::Verrechnung});
+}
+
+// The lines a settlement writes: all but the payments.
+QString JournalAbrechnung()
+{
+  return JournalGruppen({noxFibuGruppe::Filmmiete, noxFibuGruppe::Nebenkosten, noxFibuGruppe::Verrechnung,
+                         noxFibuGruppe::Besucher, noxFibuGruppe::Kasse});
+}
 
 // The values summed from the journal lines, each up to the span's end and up to the previous
-// period's end. Groups: 1 film rent, 2 side revenues, 3 settlement items (document type 5 RZ, 12
-// free tickets, 3 interest), 4 payments, 5 admissions, 6 takings; VAT 7 = 5 %, 1 = 7 %, 4 = 16 %,
-// 5 = 19 %. Every sum keeps the journal's sign: group 3 positive reduces the invoice (deductions),
-// negative raises it (interest as -owed, distributor surcharges).
-const TBasiswert kBasiswerte[] = {
-    {"Besucher", "f.BruttoBetrag", "f.GruppeID = 5"},
-    {"Kasse", "f.BruttoBetrag", "f.GruppeID = 6"},
-    {"FilmmieteNetto", "f.NettoBetrag", "f.GruppeID = 1"},
-    {"FilmmieteBrutto", "f.BruttoBetrag", "f.GruppeID = 1"},
-    {"NebenkostenNetto", "f.NettoBetrag", "f.GruppeID = 2"},
-    {"NebenkostenBrutto", "f.BruttoBetrag", "f.GruppeID = 2"},
-    {"RZNetto", "f.NettoBetrag", "f.GruppeID = 3 AND f.BelegartID = 5"},
-    {"RZBrutto", "f.BruttoBetrag", "f.GruppeID = 3 AND f.BelegartID = 5"},
-    {"FreikartenNetto", "f.NettoBetrag", "f.GruppeID = 3 AND f.BelegartID = 12"},
-    {"FreikartenBrutto", "f.BruttoBetrag", "f.GruppeID = 3 AND f.BelegartID = 12"},
-    {"Verzugszins", "f.NettoBetrag", "f.GruppeID = 3 AND f.BelegartID = 3"},
-    {"VerrechnungNetto", "f.NettoBetrag", "f.GruppeID = 3"},
-    {"VerrechnungBrutto", "f.BruttoBetrag", "f.GruppeID = 3"},
-    {"MwSt5", kRechnungsMwSt, "f.GruppeID IN (1,2,3) AND f.MwStID = 7"},
-    {"MwSt7", kRechnungsMwSt, "f.GruppeID IN (1,2,3) AND f.MwStID = 1"},
-    {"MwSt16", kRechnungsMwSt, "f.GruppeID IN (1,2,3) AND f.MwStID = 4"},
-    {"MwSt19", kRechnungsMwSt, "f.GruppeID IN (1,2,3) AND f.MwStID = 5"},
-    {"Zahlung", "f.BruttoBetrag", "f.GruppeID = 4"},
-};
+// period's end. Every sum keeps the journal's sign: a settlement item positive reduces the invoice
+// (deductions), negative raises it (interest as -owed, distributor surcharges). The VAT sums go by
+// the rows of table MwSt: 7 = 5 %, 1 = 7 %, 4 = 16 %, 5 = 19 %.
+const QList<TBasiswert>& Basiswerte()
+{
+  static const QList<TBasiswert> werte = [] {
+    const QString netto = QStringLiteral("f.NettoBetrag");
+    const QString brutto = QStringLiteral("f.BruttoBetrag");
+    // The VAT a line adds to the invoice. The journal keeps each settlement item's stored sign, so a
+    // cinema deduction is positive and reduces the VAT owed, a surcharge negative.
+    const QString rechnungsMwSt = QStringLiteral("CASE WHEN ") + JournalGruppe(noxFibuGruppe::Verrechnung)
+                                  + QStringLiteral(" THEN -f.MwSt ELSE f.MwSt END");
+    const auto mwst = [](int mwstID) -> QString {
+      return JournalRechnung() + QStringLiteral(" AND f.MwStID = ") + QString::number(mwstID);
+    };
+    return QList<TBasiswert>{
+        {"Besucher", brutto, JournalGruppe(noxFibuGruppe::Besucher)},
+        {"Kasse", brutto, JournalGruppe(noxFibuGruppe::Kasse)},
+        {"FilmmieteNetto", netto, JournalGruppe(noxFibuGruppe::Filmmiete)},
+        {"FilmmieteBrutto", brutto, JournalGruppe(noxFibuGruppe::Filmmiete)},
+        {"NebenkostenNetto", netto, JournalGruppe(noxFibuGruppe::Nebenkosten)},
+        {"NebenkostenBrutto", brutto, JournalGruppe(noxFibuGruppe::Nebenkosten)},
+        {"RZNetto", netto, JournalVerrechnung(noxVerrechnungart::RZ)},
+        {"RZBrutto", brutto, JournalVerrechnung(noxVerrechnungart::RZ)},
+        {"FreikartenNetto", netto, JournalVerrechnung(noxVerrechnungart::Freikarten)},
+        {"FreikartenBrutto", brutto, JournalVerrechnung(noxVerrechnungart::Freikarten)},
+        {"Verzugszins", netto, JournalVerrechnung(noxVerrechnungart::Verzugszins)},
+        {"VerrechnungNetto", netto, JournalGruppe(noxFibuGruppe::Verrechnung)},
+        {"VerrechnungBrutto", brutto, JournalGruppe(noxFibuGruppe::Verrechnung)},
+        {"MwSt5", rechnungsMwSt, mwst(7)},
+        {"MwSt7", rechnungsMwSt, mwst(1)},
+        {"MwSt16", rechnungsMwSt, mwst(4)},
+        {"MwSt19", rechnungsMwSt, mwst(5)},
+        {"Zahlung", brutto, JournalGruppe(noxFibuGruppe::Zahlung)},
+    };
+  }();
+  return werte;
+}
 
-// The thirty values of a settlement row in the order of its columns.
-const char* const kWerte[] = {"Besucher",
-                              "Kasse",
-                              "FilmmieteNetto",
-                              "FilmmieteBrutto",
-                              "NebenkostenNetto",
-                              "NebenkostenBrutto",
-                              "Netto",
-                              "Brutto",
-                              "Brutto2",
-                              "BruttoNorm",
-                              "Cent",
-                              "RZNetto",
-                              "RZBrutto",
-                              "FreikartenNetto",
-                              "FreikartenBrutto",
-                              "VerleihNetto",
-                              "Verzugszins",
-                              "SonstigeVerrechnungNetto",
-                              "SonstigeVerrechnungBrutto",
-                              "VerrechnungNetto",
-                              "VerrechnungBrutto",
-                              "Rechnungsbetrag",
-                              "RechnungsbetragNorm",
-                              "MwSt5",
-                              "MwSt7",
-                              "MwSt16",
-                              "MwSt19",
-                              "Zahlung",
-                              "Restbetrag",
-                              "RestbetragNorm"};
+// The values of a settlement row in the order of its columns, in four runs: the takings and rent,
+// the gross amounts (whose order differs between the current and the previous period's columns),
+// the settlement items and the invoice, and the VAT, payments and remainder. Each table puts its
+// own columns between the third run and the fourth.
+const char* const kUmsatzWerte[] = {
+    "Besucher", "Kasse", "FilmmieteNetto", "FilmmieteBrutto", "NebenkostenNetto", "NebenkostenBrutto", "Netto"};
+const char* const kBruttoWerte[] = {"Brutto", "Brutto2", "BruttoNorm"};
+const char* const kBruttoBisherWerte[] = {"BruttoNorm", "Brutto", "Brutto2"};
+const char* const kVerrechnungWerte[] = {"Cent",
+                                         "RZNetto",
+                                         "RZBrutto",
+                                         "FreikartenNetto",
+                                         "FreikartenBrutto",
+                                         "VerleihNetto",
+                                         "Verzugszins",
+                                         "SonstigeVerrechnungNetto",
+                                         "SonstigeVerrechnungBrutto",
+                                         "VerrechnungNetto",
+                                         "VerrechnungBrutto",
+                                         "Rechnungsbetrag",
+                                         "RechnungsbetragNorm"};
+const char* const kMwStWerte[] = {"MwSt5", "MwSt7", "MwSt16", "MwSt19", "Zahlung", "Restbetrag", "RestbetragNorm"};
 
-// The previous period's columns, in their order (which differs a little from the current ones).
-const char* const kBisherWerte[] = {"Besucher",
-                                    "Kasse",
-                                    "FilmmieteNetto",
-                                    "FilmmieteBrutto",
-                                    "NebenkostenNetto",
-                                    "NebenkostenBrutto",
-                                    "Netto",
-                                    "BruttoNorm",
-                                    "Brutto",
-                                    "Brutto2",
-                                    "Cent",
-                                    "RZNetto",
-                                    "RZBrutto",
-                                    "FreikartenNetto",
-                                    "FreikartenBrutto",
-                                    "VerleihNetto",
-                                    "Verzugszins",
-                                    "SonstigeVerrechnungNetto",
-                                    "SonstigeVerrechnungBrutto",
-                                    "VerrechnungNetto",
-                                    "VerrechnungBrutto",
-                                    "Rechnungsbetrag",
-                                    "RechnungsbetragNorm",
-                                    "MwStIDBisher",
-                                    "MwStSatzBisher",
-                                    "MwSt5",
-                                    "MwSt7",
-                                    "MwSt16",
-                                    "MwSt19",
-                                    "Zahlung",
-                                    "Restbetrag",
-                                    "RestbetragNorm"};
+// The thirty values in the order of the current columns, or (`bisher`) of the previous period's.
+QStringList Werte(bool bisher)
+{
+  QStringList w;
+  for (const char* wert : kUmsatzWerte)
+    w << QLatin1String(wert);
+  for (const char* wert : bisher ? std::span(kBruttoBisherWerte) : std::span(kBruttoWerte))
+    w << QLatin1String(wert);
+  for (const char* wert : kVerrechnungWerte)
+    w << QLatin1String(wert);
+  for (const char* wert : kMwStWerte)
+    w << QLatin1String(wert);
+  return w;
+}
 
 // The values that the film sums table adds up, in its column order.
 const char* const kFilmSummen[] = {"Kasse",
@@ -182,8 +199,10 @@ TAufbau AufbauVon(const QString& tabelle, const TAbrechnungenBuHAuswahl& a, cons
   p.Modus = a.Modus;
   p.Rechenmodus = a.Rechenmodus;
   p.Differenzen = a.Modus == 3 || (a.Modus == 2 && a.Diff);
-  p.Aktivitaet =
-      a.MitZahlungen ? QStringLiteral("f.GruppeID IN (1,2,3,4,5,6)") : QStringLiteral("f.GruppeID IN (1,2,3,5,6)");
+  p.Aktivitaet = a.MitZahlungen
+                     ? JournalGruppen({noxFibuGruppe::Filmmiete, noxFibuGruppe::Nebenkosten, noxFibuGruppe::Verrechnung,
+                                       noxFibuGruppe::Zahlung, noxFibuGruppe::Besucher, noxFibuGruppe::Kasse})
+                     : JournalAbrechnung();
   p.Vorher =
       a.Modus == 1 ? QStringLiteral("false") : QStringLiteral("f.Buchungsperiode <= ") + QString::number(z.Vorperiode);
   p.AbSpanne = QStringLiteral("f.Buchungsperiode >= ") + QString::number(z.Von);
@@ -196,6 +215,7 @@ QStringList JournalSpalten(const TAufbau& p)
 {
   const QString& aktiv = p.Aktivitaet;
   const QString& vorher = p.Vorher;
+  const QString mieteNebenkosten = JournalGruppen({noxFibuGruppe::Filmmiete, noxFibuGruppe::Nebenkosten});
   QStringList a;
   a << QStringLiteral("f.EinsatzID") << QStringLiteral("e.FilmID") << QStringLiteral("e.Zahlungstermin")
     << QStringLiteral("max(f.Buchungsperiode) FILTER (WHERE ") + aktiv + QStringLiteral(") AS Periode")
@@ -203,23 +223,22 @@ QStringList JournalSpalten(const TAufbau& p)
            + QStringLiteral("), 0) AS PeriodeBisher")
     << QStringLiteral("max(CASE WHEN ") + aktiv + QStringLiteral(" AND ") + p.AbSpanne
            + QStringLiteral(" THEN 1 ELSE 0 END) AS ImZeitraum")
-    << QStringLiteral("max(CASE WHEN ") + vorher
-           + QStringLiteral(" AND f.GruppeID IN (1,2,3,5,6) THEN 1 ELSE 0 END) AS AbrechnungBisher")
+    << QStringLiteral("max(CASE WHEN ") + vorher + QStringLiteral(" AND ") + JournalAbrechnung()
+           + QStringLiteral(" THEN 1 ELSE 0 END) AS AbrechnungBisher")
     << QStringLiteral("max(CASE WHEN ") + vorher + QStringLiteral(" THEN 1 ELSE 0 END) AS IrgendwasBisher")
     // the latest line is the one with the highest key: the maximum of [key, value] carries its value
-    << QStringLiteral("(max(ARRAY[f.FibuID, f.MwStID]) FILTER (WHERE f.GruppeID IN (1,2)))[2] AS MwStID")
-    << QStringLiteral("(max(ARRAY[f.FibuID, f.MwStID]) FILTER (WHERE f.GruppeID IN (1,2) AND ") + vorher
-           + QStringLiteral("))[2] AS MwStIDBisher")
-    << QStringLiteral("(max(ARRAY[f.FibuID, f.Belegdatum - DATE '1900-01-01']) FILTER (WHERE f.GruppeID = 1))[2] "
-                      "AS Belegtag")
+    << QStringLiteral("(max(ARRAY[f.FibuID, f.MwStID]) FILTER (WHERE ") + mieteNebenkosten
+           + QStringLiteral("))[2] AS MwStID")
+    << QStringLiteral("(max(ARRAY[f.FibuID, f.MwStID]) FILTER (WHERE ") + mieteNebenkosten + QStringLiteral(" AND ")
+           + vorher + QStringLiteral("))[2] AS MwStIDBisher")
+    << QStringLiteral("(max(ARRAY[f.FibuID, f.Belegdatum - DATE '1900-01-01']) FILTER (WHERE ")
+           + JournalGruppe(noxFibuGruppe::Filmmiete) + QStringLiteral("))[2] AS Belegtag")
     << QStringLiteral("(max(ARRAY[f.FibuID, f.BetreiberID]) FILTER (WHERE ") + vorher
            + QStringLiteral("))[2] AS BetreiberIDBisher");
-  for (const TBasiswert& w : kBasiswerte) {
-    const QString summe =
-        QStringLiteral("COALESCE(sum(") + QLatin1String(w.Ausdruck) + QStringLiteral(") FILTER (WHERE ");
-    a << summe + QLatin1String(w.Bedingung) + QStringLiteral("), 0) AS p_") + QLatin1String(w.Name);
-    a << summe + vorher + QStringLiteral(" AND ") + QLatin1String(w.Bedingung) + QStringLiteral("), 0) AS v_")
-             + QLatin1String(w.Name);
+  for (const TBasiswert& w : Basiswerte()) {
+    const QString summe = QStringLiteral("COALESCE(sum(") + w.Ausdruck + QStringLiteral(") FILTER (WHERE ");
+    a << summe + w.Bedingung + QStringLiteral("), 0) AS p_") + QLatin1String(w.Name);
+    a << summe + vorher + QStringLiteral(" AND ") + w.Bedingung + QStringLiteral("), 0) AS v_") + QLatin1String(w.Name);
   }
   return a;
 }
@@ -255,7 +274,7 @@ QString VorherigerStand(const TAufbau& p)
                 QStringLiteral("COALESCE(mb.MwStSatz, 0) AS v_MwStSatz"),
                 QStringLiteral("CASE WHEN a.Zahlungstermin IS NULL THEN 0 ELSE DATE '")
                     + p.Zeitraum.Stichtag.toString(Qt::ISODate) + QStringLiteral("' - a.Zahlungstermin END AS OPTage")};
-  for (const TBasiswert& w : kBasiswerte)
+  for (const TBasiswert& w : Basiswerte())
     b << QStringLiteral("CASE WHEN a.AbrechnungBisher = 1 THEN a.v_") + QLatin1String(w.Name)
              + QStringLiteral(" ELSE 0 END AS b_") + QLatin1String(w.Name);
   return QStringLiteral("SELECT ") + b.join(QStringLiteral(", "))
@@ -411,8 +430,7 @@ QStringList OffenePostenSpalten(const TAufbau& p)
 QStringList Wertspalten(const TAufbau& p)
 {
   QStringList s;
-  for (const char* wert : kWerte) {
-    const QString name = QLatin1String(wert);
+  for (const QString& name : Werte(false)) {
     if (name == QLatin1String("MwSt5"))
       s << OffenePostenSpalten(p);
     s << Spalte(WertAusdruck(p, name), Typ(name), name);
@@ -424,8 +442,7 @@ QStringList Wertspalten(const TAufbau& p)
 QStringList Differenzspalten(const TAufbau& p)
 {
   QStringList s;
-  for (const char* wert : kWerte) {
-    const QString name = QLatin1String(wert);
+  for (const QString& name : Werte(false)) {
     if (name == QLatin1String("Cent"))
       continue;
     const QString x = p.Modus == 1 ? QStringLiteral("0") : Jetzt(name) + QStringLiteral(" - ") + Vorher(name);
@@ -438,16 +455,13 @@ QStringList Differenzspalten(const TAufbau& p)
 QStringList Bisherspalten()
 {
   QStringList s{QStringLiteral("0 AS AbgerechnetBisher")};
-  for (const char* wert : kBisherWerte) {
-    const QString name = QLatin1String(wert);
-    if (name == QLatin1String("MwStIDBisher"))
+  for (const QString& name : Werte(true)) {
+    if (name == QLatin1String("MwSt5"))
       s << QStringLiteral("CASE WHEN d.IrgendwasBisher = 1 THEN COALESCE(d.MwStIDBisher, 0) ELSE 0 END AS "
-                          "MwStIDBisher");
-    else if (name == QLatin1String("MwStSatzBisher"))
-      s << QStringLiteral("CAST(CASE WHEN d.IrgendwasBisher = 1 THEN d.v_MwStSatz ELSE 0 END AS numeric(9,4)) AS "
+                          "MwStIDBisher")
+        << QStringLiteral("CAST(CASE WHEN d.IrgendwasBisher = 1 THEN d.v_MwStSatz ELSE 0 END AS numeric(9,4)) AS "
                           "MwStSatzBisher");
-    else
-      s << Spalte(Vorher(name), Typ(name), name + "Bisher");
+    s << Spalte(Vorher(name), Typ(name), name + "Bisher");
   }
   s << QStringLiteral("CAST('' AS varchar(255)) AS Info")
     << QStringLiteral("CAST(d.PeriodeBisher AS integer) AS PeriodeBisher")

@@ -24,21 +24,23 @@
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
+#include <exception>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// A statement file above this size is refused before it is parsed.
-constexpr qint64 kCamtMaxDateigroesse = 100LL * 1024 * 1024;
 // Real statements nest about a dozen levels; far deeper nesting only serves to exhaust the stack.
 constexpr int kCamtMaxTiefe = 64;
 // A statement of a busy month has some ten thousand elements; the bound keeps a file of empty
-// elements from taking gigabytes once read.
+// elements from taking gigabytes once read where the reader keeps what it reads.
 constexpr qsizetype kCamtMaxElemente = 1000000;
 constexpr qsizetype kZipMaxEintraege = 1000;
 constexpr quint64 kZipMaxEntpackt = 200ULL * 1024 * 1024;
+// The bytes handed to the XML reader at a time.
+constexpr qint64 kCamtBlock = 16 * 1024;
 
 const QString kXsiNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 
@@ -81,101 +83,39 @@ QString TCamtStelle(const QXmlStreamReader& reader)
   return QStringLiteral(" (Zeile %1, Spalte %2)").arg(reader.lineNumber()).arg(reader.columnNumber());
 }
 
+// What the reader keeps of the document: the root element with its first <BkToCstmrStmt>, of that
+// the first <GrpHdr> and the first <Stmt> without its entries; the rest is read and let go.
 struct TCamtDokument
 {
   QString DtdSystemId;
   TCamtKnoten Wurzel;
 };
 
-TCamtDokument CamtLaden(const QByteArray& bytes)
+// The schema reference of the document: the document type's system id, else the location the root
+// element names.
+QString CamtSchemaReferenz(const TCamtDokument& d)
 {
-  QXmlStreamReader reader(bytes);
-  // entities are refused below; the limit only stands guard should that ever change
-  reader.setEntityExpansionLimit(0);
-  TCamtDokument dokument;
-  std::vector<TCamtKnoten*> offen;
-  qsizetype elemente = 0;
-  while (!reader.atEnd()) {
-    switch (reader.readNext()) {
-    case QXmlStreamReader::DTD:
-      if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY")))
-        throw ENoxError(QStringLiteral("Die Datei deklariert in ihrer Dokumenttyp-Deklaration Entitäten%1. Dateien "
-                                       "mit Entitäten werden nicht importiert.")
-                            .arg(TCamtStelle(reader)));
-      dokument.DtdSystemId = reader.dtdSystemId().toString().trimmed();
-      break;
-    case QXmlStreamReader::EntityReference:
-      throw ENoxError(QStringLiteral("Die Datei verweist auf die Entität \"%1\"%2. Dateien mit Entitäten werden "
-                                     "nicht importiert.")
-                          .arg(reader.name().toString(), TCamtStelle(reader)));
-    case QXmlStreamReader::StartElement: {
-      if (qsizetype(offen.size()) >= kCamtMaxTiefe)
-        throw ENoxError(QStringLiteral("Die Datei ist tiefer als %1 Ebenen verschachtelt%2 und wird nicht importiert.")
-                            .arg(kCamtMaxTiefe)
-                            .arg(TCamtStelle(reader)));
-      if (++elemente > kCamtMaxElemente)
-        throw ENoxError(QStringLiteral("Die Datei enthält mehr als %1 XML-Elemente und wird nicht importiert.")
-                            .arg(QLocale().toString(kCamtMaxElemente)));
-      TCamtKnoten* knoten = nullptr;
-      if (offen.empty()) {
-        knoten = &dokument.Wurzel;
-      } else {
-        offen.back()->Kinder.emplace_back();
-        knoten = &offen.back()->Kinder.back();
-      }
-      knoten->Name = reader.name().toString();
-      // without a prefix both names share one text
-      knoten->QualifiedName = reader.prefix().isEmpty() ? knoten->Name : reader.qualifiedName().toString();
-      knoten->Attribute = reader.attributes();
-      offen.push_back(knoten);
-      break;
-    }
-    case QXmlStreamReader::Characters:
-      if (!offen.empty())
-        offen.back()->Text += reader.text();
-      break;
-    case QXmlStreamReader::EndElement:
-      offen.back()->Text = offen.back()->Text.trimmed();
-      offen.pop_back();
-      break;
-    default: break;
-    }
+  if (!d.DtdSystemId.isEmpty())
+    return d.DtdSystemId;
+  const QXmlStreamAttributes& attribute = d.Wurzel.Attribute;
+  const QString location = attribute.value(kXsiNamespace, QStringLiteral("schemaLocation")).toString().trimmed();
+  if (!location.isEmpty()) {
+    // pairs of namespace and location: the location part begins after the first blank
+    static const QRegularExpression blank(QStringLiteral("\\s"));
+    const qsizetype trenner = location.indexOf(blank);
+    return trenner < 0 ? location : location.mid(trenner + 1).trimmed();
   }
-  if (reader.hasError())
-    throw ENoxError(
-        QStringLiteral("Die Datei ist kein gültiges XML%1: %2").arg(TCamtStelle(reader), reader.errorString()));
-  return dokument;
+  return attribute.value(kXsiNamespace, QStringLiteral("noNamespaceSchemaLocation")).toString().trimmed();
 }
 
-QByteArray CamtDateiLesen(const QString& path)
+void CamtSchemaPruefen(const TCamtDokument& d)
 {
-  const auto zuGross = [&] {
-    return ENoxError(QStringLiteral("Die Datei \"%1\" ist größer als %2 MB und wird nicht importiert.")
-                         .arg(QDir::toNativeSeparators(path))
-                         .arg(kCamtMaxDateigroesse / (1024 * 1024)));
-  };
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw ENoxError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-  if (file.size() > kCamtMaxDateigroesse)
-    throw zuGross();
-  // read in pieces and counted: a file that grows meanwhile is refused as well
-  QByteArray bytes;
-  bytes.reserve(qsizetype(file.size()));
-  char stueck[64 * 1024];
-  qint64 gelesen = 0;
-  while ((gelesen = file.read(stueck, sizeof stueck)) > 0) {
-    bytes.append(stueck, qsizetype(gelesen));
-    if (bytes.size() > kCamtMaxDateigroesse)
-      throw zuGross();
-  }
-  if (gelesen < 0)
-    throw ENoxError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-  if (bytes.trimmed().isEmpty())
-    throw ENoxError(QStringLiteral("Die Datei \"%1\" ist leer.").arg(QDir::toNativeSeparators(path)));
-  return bytes;
+  static const QRegularExpression muster(QStringLiteral("camt\\.([0-9]{3})\\.[0-9]{3}\\.([0-9]{2})\\.xsd"));
+  const QRegularExpressionMatch treffer = muster.match(CamtSchemaReferenz(d));
+  if (!treffer.hasMatch())
+    throw ENoxError(QStringLiteral("Kein gültiges Schema vorhanden"));
+  if (treffer.captured(1) != QLatin1String("053"))
+    throw ENoxError(QStringLiteral("Falsche Camt Nummer: ") + treffer.captured(1));
 }
 
 // The element as markup, for the check-sum basis of an entry.
@@ -225,37 +165,240 @@ const TCamtKnoten* CamtSaldo(const TCamtKnoten& stmt, QStringView code)
   return nullptr;
 }
 
-// The steps of one file: the checks of the document and the mapping of its statements and entries.
+// One reading of a file: the document streamed from its device, each entry mapped and handed on as
+// soon as its element is complete and its statement's account is known. The file is refused as if
+// it had been read whole before any check: a fault of the XML or a bound ends the reading at once,
+// a missing element of the document is named next (CheckCAMT053Document, after the reading), and
+// last the first fault of the entries and balances, which ends their reading but not the XML's.
+// A file larger than its start must begin as a CAMT.053 document: its schema is checked at the root.
 class TCamtLeser
 {
 public:
-  TCamtLeser(TKontoauszug& kontoauszug, const TCamtDokument& dokument)
-      : k(kontoauszug), d(dokument), fVorDerDatei(kontoauszug.EntryCountIn)
+  // Where an entry goes with the index of its statement; without a target the statements keep their
+  // entries when `behalten`.
+  using TZiel = std::function<void(std::size_t auszug, std::unique_ptr<TEntry> entry)>;
+
+  TCamtLeser(const QString& filename, bool behalten, TZiel ziel)
+      : fFilename(filename), fBehalten(behalten), fZiel(std::move(ziel))
   {}
 
-  void CheckCAMT053Document();
-  void ParseCAMT053Entries();
+  void Lesen(QIODevice& device, const QString& path);
+  void CheckCAMT053Document() const;
+
+  // The statements read, the message id, the entries counted and the warnings of those skipped; up
+  // to the first fault of the entries and balances, kept in Fehler.
+  std::vector<std::unique_ptr<TStatement>> Auszuege;
+  QString ID;
+  int Eintraege = 0;
+  QStringList Warnungen;
+  QDateTime UniqueBookingDate;
+  std::exception_ptr Fehler;
 
 private:
-  // Reads the entry into the statement, or skips it with a warning; its amount, once it has one,
-  // is added to `umsaetze` either way: the bank booked it.
-  void LeseEintrag(const TCamtKnoten& ntry, TStatement& statement, TnoxBetrag& umsaetze);
-  void LogAndSkipEntry(const QString& message);
-  QString SchemaReferenz() const;
+  // The element begun: where the reader keeps it; nullptr when it lets it go.
+  TCamtKnoten* Beginnen(const QXmlStreamReader& reader);
+  void Beenden();
+  void StmtBeenden();
+  void Versuchen(const std::function<void()>& schritt);
+  // Reads the <Ntry> children that waited for the statement's account and lets them go.
+  void ZurueckgehalteneLesen();
+  void LeseEintrag(const TCamtKnoten& ntry);
+  QString AuszugName() const;
   // The amount of the text at `stelle` ("in Datensatz 2"), exact to the cent; a text that is no
   // amount, or one with a fraction of a cent, raises.
   TnoxBetrag Betrag(const QString& text, const QString& stelle) const;
   // With an opening (OPBD, else PRCD) and a closing balance (CLBD), the closing balance must be the
   // opening one plus the statement's entries.
-  void SaldenAbgleichen(const TCamtKnoten& stmt, const TnoxBetrag& umsaetze) const;
+  void SaldenAbgleichen() const;
 
-  TKontoauszug& k;
-  const TCamtDokument& d;
-  // entries counted before this file: messages number the entries within the file
-  const int fVorDerDatei;
-  // the statement being read, as messages name it
-  QString fAuszug;
+  QString fFilename;
+  bool fBehalten;
+  TZiel fZiel;
+  TCamtDokument d;
+  std::vector<TCamtKnoten*> fOffen; // the open elements, innermost last; nullptr for one let go
+  TCamtKnoten* fBkToCstmrStmt = nullptr;
+  TCamtKnoten* fStmt = nullptr;  // the statement element being read
+  TStatement* fAuszug = nullptr; // and its statement, when one was made of it
+  bool fAcctGesehen = false;
+  TnoxBetrag fUmsaetze;
+  int fLaufnummer = 0;
+  qsizetype fElemente = 0;
 };
+
+void TCamtLeser::Lesen(QIODevice& device, const QString& path)
+{
+  const bool gross = device.size() > kKontoauszugAnfangBytes;
+  if (!gross && device.peek(kKontoauszugAnfangBytes).trimmed().isEmpty())
+    throw ENoxError(QStringLiteral("Die Datei \"%1\" ist leer.").arg(QDir::toNativeSeparators(path)));
+  // the reader is fed block by block: the start is checked before a byte after it is read
+  QXmlStreamReader reader;
+  // entities are refused below; the limit only stands guard should that ever change
+  reader.setEntityExpansionLimit(0);
+  qint64 gelesen = 0;
+  for (;;) {
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+      if (gross && d.Wurzel.Name.isEmpty() && gelesen >= kKontoauszugAnfangBytes)
+        throw ENoxError(QStringLiteral("Die Datei ist kein CAMT.053-Kontoauszug: Ihre ersten %1 KB enthalten kein "
+                                       "Dokument-Element. Die Datei wird nicht importiert.")
+                            .arg(kKontoauszugAnfangBytes / 1024));
+      const QByteArray block = device.read(kCamtBlock);
+      if (block.isEmpty() && !device.atEnd())
+        throw ENoxError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
+                            .arg(QDir::toNativeSeparators(path), device.errorString()));
+      if (block.isEmpty())
+        break;
+      // counted: a file that grows while it is read is refused as well
+      gelesen += block.size();
+      if (gelesen > kKontoauszugMaxMB * 1024 * 1024)
+        throw ENoxError(KontoauszugZuGrossText(path));
+      reader.addData(block);
+      continue;
+    }
+    if (reader.hasError() || token == QXmlStreamReader::EndDocument)
+      break;
+    switch (token) {
+    case QXmlStreamReader::DTD:
+      if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY")))
+        throw ENoxError(QStringLiteral("Die Datei deklariert in ihrer Dokumenttyp-Deklaration Entitäten%1. Dateien "
+                                       "mit Entitäten werden nicht importiert.")
+                            .arg(TCamtStelle(reader)));
+      d.DtdSystemId = reader.dtdSystemId().toString().trimmed();
+      break;
+    case QXmlStreamReader::EntityReference:
+      throw ENoxError(QStringLiteral("Die Datei verweist auf die Entität \"%1\"%2. Dateien mit Entitäten werden "
+                                     "nicht importiert.")
+                          .arg(reader.name().toString(), TCamtStelle(reader)));
+    case QXmlStreamReader::StartElement:
+      if (qsizetype(fOffen.size()) >= kCamtMaxTiefe)
+        throw ENoxError(QStringLiteral("Die Datei ist tiefer als %1 Ebenen verschachtelt%2 und wird nicht importiert.")
+                            .arg(kCamtMaxTiefe)
+                            .arg(TCamtStelle(reader)));
+      if (++fElemente > kCamtMaxElemente)
+        throw ENoxError(QStringLiteral("Die Datei enthält mehr als %1 XML-Elemente und wird nicht importiert.")
+                            .arg(QLocale().toString(kCamtMaxElemente)));
+      fOffen.push_back(Beginnen(reader));
+      if (gross && fOffen.size() == 1)
+        CamtSchemaPruefen(d);
+      break;
+    case QXmlStreamReader::Characters:
+      if (!fOffen.empty() && fOffen.back())
+        fOffen.back()->Text += reader.text();
+      break;
+    case QXmlStreamReader::EndElement: Beenden(); break;
+    default: break;
+    }
+  }
+  // after its root element a document may still hold comments: the reader waits for them
+  const bool ganz = !d.Wurzel.Name.isEmpty() && fOffen.empty();
+  if (reader.hasError() && !(ganz && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError))
+    throw ENoxError(
+        QStringLiteral("Die Datei ist kein gültiges XML%1: %2").arg(TCamtStelle(reader), reader.errorString()));
+  if (fBkToCstmrStmt)
+    ID = fBkToCstmrStmt->Wert({u"GrpHdr", u"MsgId"});
+}
+
+TCamtKnoten* TCamtLeser::Beginnen(const QXmlStreamReader& reader)
+{
+  const QString name = reader.name().toString();
+  TCamtKnoten* knoten = &d.Wurzel;
+  if (!fOffen.empty()) {
+    TCamtKnoten* eltern = fOffen.back();
+    bool behalten = eltern != nullptr;
+    if (eltern == &d.Wurzel)
+      behalten = name == QLatin1String("BkToCstmrStmt") && !fBkToCstmrStmt;
+    else if (eltern && eltern == fBkToCstmrStmt)
+      behalten = name == QLatin1String("Stmt") || (name == QLatin1String("GrpHdr") && !eltern->Kind(u"GrpHdr"));
+    if (!behalten)
+      return nullptr;
+    eltern->Kinder.emplace_back();
+    knoten = &eltern->Kinder.back();
+    if (eltern == &d.Wurzel) {
+      fBkToCstmrStmt = knoten;
+    } else if (eltern == fBkToCstmrStmt && name == QLatin1String("Stmt")) {
+      // only statement elements make statements: supplementary data after them is no account
+      fStmt = knoten;
+      ++fLaufnummer;
+      fAcctGesehen = false;
+      fUmsaetze = TnoxBetrag();
+      UniqueBookingDate = QDateTime();
+      fAuszug = nullptr;
+      if (!Fehler) {
+        Auszuege.push_back(std::make_unique<TStatement>());
+        fAuszug = Auszuege.back().get();
+      }
+    }
+  }
+  knoten->Name = name;
+  // without a prefix both names share one text
+  knoten->QualifiedName = reader.prefix().isEmpty() ? knoten->Name : reader.qualifiedName().toString();
+  knoten->Attribute = reader.attributes();
+  return knoten;
+}
+
+void TCamtLeser::Beenden()
+{
+  TCamtKnoten* knoten = fOffen.back();
+  fOffen.pop_back();
+  if (!knoten)
+    return;
+  knoten->Text = knoten->Text.trimmed();
+  if (knoten == fStmt) {
+    StmtBeenden();
+    return;
+  }
+  if (!fStmt || fOffen.empty() || fOffen.back() != fStmt)
+    return;
+  if (knoten->Name == QLatin1String("Acct") && !fAcctGesehen) {
+    fAcctGesehen = true;
+    if (fAuszug) {
+      fAuszug->Bankname = knoten->Wert({u"Svcr", u"FinInstnId", u"Nm"});
+      fAuszug->IBAN = knoten->Wert({u"Id", u"IBAN"});
+    }
+    ZurueckgehalteneLesen();
+  } else if (knoten->Name == QLatin1String("Ntry") && fAcctGesehen) {
+    ZurueckgehalteneLesen();
+  }
+}
+
+void TCamtLeser::StmtBeenden()
+{
+  // without an account the statement stays empty: its entries are not read
+  if (fAcctGesehen)
+    Versuchen([this] { SaldenAbgleichen(); });
+  std::erase_if(fStmt->Kinder, [](const TCamtKnoten& kind) { return kind.Name == QLatin1String("Ntry"); });
+  if (fLaufnummer > 1)
+    fBkToCstmrStmt->Kinder.pop_back();
+  fStmt = nullptr;
+  fAuszug = nullptr;
+}
+
+void TCamtLeser::ZurueckgehalteneLesen()
+{
+  for (const TCamtKnoten& kind : fStmt->Kinder)
+    if (kind.Name == QLatin1String("Ntry"))
+      Versuchen([&] { LeseEintrag(kind); });
+  std::erase_if(fStmt->Kinder, [](const TCamtKnoten& kind) { return kind.Name == QLatin1String("Ntry"); });
+}
+
+void TCamtLeser::Versuchen(const std::function<void()>& schritt)
+{
+  if (Fehler)
+    return;
+  try {
+    schritt();
+  } catch (const ENoxError&) {
+    Fehler = std::current_exception();
+  }
+}
+
+QString TCamtLeser::AuszugName() const
+{
+  const QString id = fStmt->Wert({u"Id"});
+  return (id.isEmpty() ? QStringLiteral("Der Kontoauszug Nr. %1").arg(fLaufnummer)
+                       : QStringLiteral("Der Kontoauszug \"%1\"").arg(id))
+         + QStringLiteral(" der Datei \"%1\"").arg(fFilename);
+}
 
 TnoxBetrag TCamtLeser::Betrag(const QString& text, const QString& stelle) const
 {
@@ -269,7 +412,7 @@ TnoxBetrag TCamtLeser::Betrag(const QString& text, const QString& stelle) const
   if (treffer.capturedView(1).mid(2).contains(unterCent))
     throw ENoxError(QStringLiteral("%1 enthält %2 den Betrag \"%3\" mit Bruchteilen eines Cents. Die Datei wird nicht "
                                    "importiert.")
-                        .arg(fAuszug, stelle, text));
+                        .arg(AuszugName(), stelle, text));
   try {
     return TnoxBetrag::FromText(text);
   } catch (const ENoxError&) {
@@ -277,8 +420,9 @@ TnoxBetrag TCamtLeser::Betrag(const QString& text, const QString& stelle) const
   }
 }
 
-void TCamtLeser::SaldenAbgleichen(const TCamtKnoten& stmt, const TnoxBetrag& umsaetze) const
+void TCamtLeser::SaldenAbgleichen() const
 {
+  const TCamtKnoten& stmt = *fStmt;
   const TCamtKnoten* anfang = CamtSaldo(stmt, u"OPBD");
   // the closing balance of the statement before is this one's opening balance
   if (!anfang)
@@ -292,38 +436,14 @@ void TCamtLeser::SaldenAbgleichen(const TCamtKnoten& stmt, const TnoxBetrag& ums
   };
   const TnoxBetrag anfangssaldo = saldo(*anfang);
   const TnoxBetrag schlusssaldo = saldo(*schluss);
-  if (anfangssaldo + umsaetze != schlusssaldo)
-    throw ENoxError(SaldoGehtNichtAufText(fAuszug, anfangssaldo, umsaetze, QStringLiteral("der Schlusssaldo (CLBD)"),
-                                          schlusssaldo));
+  if (anfangssaldo + fUmsaetze != schlusssaldo)
+    throw ENoxError(SaldoGehtNichtAufText(AuszugName(), anfangssaldo, fUmsaetze,
+                                          QStringLiteral("der Schlusssaldo (CLBD)"), schlusssaldo));
 }
 
-QString TCamtLeser::SchemaReferenz() const
+void TCamtLeser::CheckCAMT053Document() const
 {
-  if (!d.DtdSystemId.isEmpty())
-    return d.DtdSystemId;
-  const QXmlStreamAttributes& attribute = d.Wurzel.Attribute;
-  const QString location = attribute.value(kXsiNamespace, QStringLiteral("schemaLocation")).toString().trimmed();
-  if (!location.isEmpty()) {
-    // pairs of namespace and location: the location part begins after the first blank
-    static const QRegularExpression blank(QStringLiteral("\\s"));
-    const qsizetype trenner = location.indexOf(blank);
-    return trenner < 0 ? location : location.mid(trenner + 1).trimmed();
-  }
-  return attribute.value(kXsiNamespace, QStringLiteral("noNamespaceSchemaLocation")).toString().trimmed();
-}
-
-void TCamtLeser::CheckCAMT053Document()
-{
-  k.ImportFormat = QStringLiteral("CAMT.053");
-  k.Log().Add(QStringLiteral("Überprüfe zu importierenden Kontoauszug"));
-
-  static const QRegularExpression muster(QStringLiteral("camt\\.([0-9]{3})\\.[0-9]{3}\\.([0-9]{2})\\.xsd"));
-  const QRegularExpressionMatch treffer = muster.match(SchemaReferenz());
-  if (!treffer.hasMatch())
-    throw ENoxError(QStringLiteral("Kein gültiges Schema vorhanden"));
-  if (treffer.captured(1) != QLatin1String("053"))
-    throw ENoxError(QStringLiteral("Falsche Camt Nummer: ") + treffer.captured(1));
-
+  CamtSchemaPruefen(d);
   const TCamtKnoten* bkToCstmrStmt = d.Wurzel.Kind(u"BkToCstmrStmt");
   if (!bkToCstmrStmt)
     throw ENoxError(QStringLiteral("Kein <BkToCstmrStmt> Element vorhanden."));
@@ -342,55 +462,26 @@ void TCamtLeser::CheckCAMT053Document()
     throw ENoxError(QStringLiteral("Kein <Id><IBAN> Element vorhanden."));
 }
 
-void TCamtLeser::ParseCAMT053Entries()
+void TCamtLeser::LeseEintrag(const TCamtKnoten& ntry)
 {
-  const TCamtKnoten& bkToCstmrStmt = *d.Wurzel.Kind(u"BkToCstmrStmt");
-  k.ID = bkToCstmrStmt.Wert({u"GrpHdr", u"MsgId"});
-  // Only statement elements make statements: supplementary data after them is no account.
-  int laufnummer = 0;
-  for (const TCamtKnoten& stmt : bkToCstmrStmt.Kinder) {
-    if (stmt.Name != QLatin1String("Stmt"))
-      continue;
-    ++laufnummer;
-    const QString id = stmt.Wert({u"Id"});
-    fAuszug = (id.isEmpty() ? QStringLiteral("Der Kontoauszug Nr. %1").arg(laufnummer)
-                            : QStringLiteral("Der Kontoauszug \"%1\"").arg(id))
-              + QStringLiteral(" der Datei \"%1\"").arg(k.Filename);
-    k.Statements.push_back(std::make_unique<TStatement>());
-    TStatement& statement = *k.Statements.back();
-    const TCamtKnoten* acct = stmt.Kind(u"Acct");
-    if (!acct)
-      continue;
-    statement.Bankname = acct->Wert({u"Svcr", u"FinInstnId", u"Nm"});
-    statement.IBAN = acct->Wert({u"Id", u"IBAN"});
-    k.fUniqueBookingDate = QDateTime();
-    TnoxBetrag umsaetze;
-    for (const TCamtKnoten& ntry : stmt.Kinder)
-      if (ntry.Name == QLatin1String("Ntry"))
-        LeseEintrag(ntry, statement, umsaetze);
-    SaldenAbgleichen(stmt, umsaetze);
-  }
-}
-
-void TCamtLeser::LeseEintrag(const TCamtKnoten& ntry, TStatement& statement, TnoxBetrag& umsaetze)
-{
-  const int nummer = ++k.EntryCountIn - fVorDerDatei;
+  const int nummer = ++Eintraege;
   const TCamtKnoten* amt = ntry.Kind(u"Amt");
   if (!amt) {
-    LogAndSkipEntry(QStringLiteral("Datensatz ohne Betrag (<Amt> Element). Datensatz wird übersprungen."));
+    Warnungen << QStringLiteral("Datensatz ohne Betrag (<Amt> Element). Datensatz wird übersprungen.");
     return;
   }
   const int vorzeichen = CamtVorzeichen(ntry);
   const TnoxBetrag betrag = Betrag(amt->Text, QStringLiteral("in Datensatz %1").arg(nummer)) * vorzeichen;
-  umsaetze += betrag;
+  // the bank booked it: the amount counts for the balances even when the entry is skipped
+  fUmsaetze += betrag;
   const TCamtKnoten* buchung = ntry.Pfad({u"BookgDt", u"Dt"});
   if (!buchung) {
-    LogAndSkipEntry(QStringLiteral("Datensatz ohne Buchungsdatum (<BookgDt> Element). Datensatz wird übersprungen."));
+    Warnungen << QStringLiteral("Datensatz ohne Buchungsdatum (<BookgDt> Element). Datensatz wird übersprungen.");
     return;
   }
   const TCamtKnoten* valuta = ntry.Pfad({u"ValDt", u"Dt"});
   if (!valuta) {
-    LogAndSkipEntry(QStringLiteral("Datensatz ohne Valutadatum (<ValDt> Element). Datensatz wird übersprungen."));
+    Warnungen << QStringLiteral("Datensatz ohne Valutadatum (<ValDt> Element). Datensatz wird übersprungen.");
     return;
   }
   auto entry = std::make_unique<TEntry>();
@@ -401,15 +492,15 @@ void TCamtLeser::LeseEintrag(const TCamtKnoten& ntry, TStatement& statement, Tno
     entry->AccountHolder = parteien->Wert({lastschrift ? u"Cdtr" : u"Dbtr", u"Nm"});
     entry->AccountIBAN = parteien->Wert({lastschrift ? u"CdtrAcct" : u"DbtrAcct", u"Id", u"IBAN"});
     if (entry->AccountHolder.isEmpty() && entry->AccountIBAN.isEmpty()) {
-      LogAndSkipEntry(QStringLiteral("Datensatz ohne Kontoinhaber oder IBAN. Datensatz wird übersprungen."));
+      Warnungen << QStringLiteral("Datensatz ohne Kontoinhaber oder IBAN. Datensatz wird übersprungen.");
       return;
     }
   }
 
   entry->FBookingDate = CamtDatum(buchung->Text, QStringLiteral("Buchungsdatum"), nummer);
-  if (k.fUniqueBookingDate.isValid() && k.fUniqueBookingDate.date() != entry->FBookingDate)
+  if (UniqueBookingDate.isValid() && UniqueBookingDate.date() != entry->FBookingDate)
     throw ENoxError(QStringLiteral("Kontoauszug enthält ein Statement mit mehr als einem Buchungsdatum."));
-  k.fUniqueBookingDate = QDateTime(entry->FBookingDate, QTime(0, 0));
+  UniqueBookingDate = QDateTime(entry->FBookingDate, QTime(0, 0));
   entry->FValueDate = CamtDatum(valuta->Text, QStringLiteral("Valutadatum"), nummer);
   entry->FAmount = betrag;
 
@@ -420,14 +511,11 @@ void TCamtLeser::LeseEintrag(const TCamtKnoten& ntry, TStatement& statement, Tno
         entry->FInfo += ustrd.Text;
   entry->FCheckSumBasis =
       buchung->Text + valuta->Text + amt->Text + entry->AccountHolder + entry->AccountIBAN + CamtMarkup(rmtInf);
-  statement.Entries.push_back(std::move(entry));
-}
-
-void TCamtLeser::LogAndSkipEntry(const QString& message)
-{
-  k.Log().RaiseFehlerlevel(noxFehlerlevelWarnung);
-  k.Log().Add(message);
-  k.NichtAlleImportiert = true;
+  ++fAuszug->EntriesPerDay[entry->FBookingDate];
+  if (fZiel)
+    fZiel(Auszuege.size() - 1, std::move(entry));
+  else if (fBehalten)
+    fAuszug->Entries.push_back(std::move(entry));
 }
 
 // ---- archives ---------------------------------------------------------------------------------
@@ -518,11 +606,45 @@ void TKontoauszug::CAMT053Lesen(const QString& path)
   Filename = QFileInfo(path).fileName();
   if (!QFileInfo(path).isFile())
     throw ENoxError(QStringLiteral("Datei nicht gefunden: ") + QDir::toNativeSeparators(path));
-  const TCamtDokument dokument = CamtLaden(CamtDateiLesen(path));
+  const std::unique_ptr<QIODevice> device = Oeffnen(path);
+  TCamtLeser leser(Filename, EintraegeBehalten(), {});
+  leser.Lesen(*device, path);
   fLog.Add(QStringLiteral("Lade Kontoauszug aus Datei."));
-  TCamtLeser leser(*this, dokument);
+  ImportFormat = QStringLiteral("CAMT.053");
+  fLog.Add(QStringLiteral("Überprüfe zu importierenden Kontoauszug"));
   leser.CheckCAMT053Document();
-  leser.ParseCAMT053Entries();
+  // what was read up to a fault of an entry or balance stays, as the user is shown
+  ID = leser.ID;
+  for (const QString& warnung : leser.Warnungen) {
+    fLog.RaiseFehlerlevel(noxFehlerlevelWarnung);
+    fLog.Add(warnung);
+    NichtAlleImportiert = true;
+  }
+  EntryCountIn += leser.Eintraege;
+  fUniqueBookingDate = leser.UniqueBookingDate;
+  if (!EintraegeBehalten())
+    fGelesen.push_back({path, true, 0, device->size(), Statements.size(), leser.Auszuege.size()});
+  for (auto& auszug : leser.Auszuege)
+    Statements.push_back(std::move(auszug));
+  if (leser.Fehler)
+    std::rethrow_exception(leser.Fehler);
+}
+
+void TKontoauszug::CamtNochmalLesen(const TGeleseneDatei& datei, const TEintragZiel& eintrag) const
+{
+  const std::unique_ptr<QIODevice> device = Oeffnen(datei.Pfad);
+  if (device->size() != datei.Groesse)
+    throw ENoxError(KontoauszugGeaendertText(datei.Pfad));
+  TCamtLeser leser(QFileInfo(datei.Pfad).fileName(), false, eintrag);
+  leser.Lesen(*device, datei.Pfad);
+  leser.CheckCAMT053Document();
+  if (leser.Fehler)
+    std::rethrow_exception(leser.Fehler);
+  bool gleich = leser.Auszuege.size() == datei.Auszuege;
+  for (std::size_t i = 0; gleich && i < datei.Auszuege; ++i)
+    gleich = leser.Auszuege[i]->IBAN == Statements[datei.ErsterAuszug + i]->IBAN;
+  if (!gleich)
+    throw ENoxError(KontoauszugGeaendertText(datei.Pfad));
 }
 
 void TKontoauszug::ImportCAMT053File(const QString& path)

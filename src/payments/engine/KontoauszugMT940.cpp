@@ -1,7 +1,8 @@
-// The MT940 reader. A file is decoded, its physical lines are joined into logical field lines, the
-// one-account check runs, and the entries are built. Everything the reader fills is built aside and
-// handed to the import object only when the whole file was read: a refused file leaves no statement
-// behind, so nothing of it can be written.
+// The MT940 reader. A file is read block by block: its start must name an account, its encoding is
+// found in a first pass, then its physical lines are decoded, joined into logical field lines and
+// read one at a time, the account checks running alongside. Everything the reader fills is built
+// aside and handed to the import object only when the whole file was read: a refused file leaves
+// no statement behind, so nothing of it can be written.
 //
 // Where the bank's format leaves room, the reader takes the reading that loses nothing:
 // - the booking date (MMDD) takes the year that puts it nearest the value date, across a year end;
@@ -24,25 +25,33 @@
 #include "framework/util/TFilterStream.h"
 #include "framework/util/noxTypes.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QIODevice>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QVarLengthArray>
 
+#include <algorithm>
 #include <cstdlib>
+#include <exception>
+#include <functional>
+#include <map>
 #include <optional>
 
 namespace {
 
-constexpr qint64 kMaxFileBytes = qint64(100) * 1024 * 1024;
 constexpr qsizetype kMaxLineChars = 100000;
+constexpr qint64 kMT940Block = 64 * 1024;
 
-// The logical lines of a file and the file line each of them starts on.
-struct TLogicalLines
+// The text encodings of a file: a byte-order mark selects UTF-8 or UTF-16. Without one, a file that
+// is valid UTF-8 throughout is read as UTF-8 and all others as Windows-1252, which is what the
+// banks' Windows programs write.
+enum TMT940Kodierung : int { kMT940Utf8, kMT940Utf8Bom, kMT940Utf16LE, kMT940Utf16BE, kMT940Windows1252 };
+
+struct TMT940Anfang
 {
-  QStringList Lines;
-  QList<int> LineNumbers;
+  TMT940Kodierung Kodierung = kMT940Utf8;
+  qint64 Bom = 0; // the bytes of the byte-order mark
 };
 
 QString Shortened(const QString& line)
@@ -57,51 +66,200 @@ QString Shortened(const QString& line)
                       .arg(QString::number(lineNumber), what, Shortened(line)));
 }
 
-QString DecodeStrict(const QByteArray& bytes, QStringConverter::Encoding encoding, const QString& name)
+// Decodes a file piece by piece: the bytes of a character cut at a piece's end wait for the next
+// piece, so every piece is decoded whole and a character cut at the end of the file is an error.
+class TMT940Dekoder
 {
-  QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-  QString text = decoder.decode(bytes);
-  if (decoder.hasError())
-    throw ENoxError(QStringLiteral("Die MT940-Datei ist als %1 gekennzeichnet, enthält aber Bytes, die keine "
-                                   "%1-Zeichen sind. Die Datei wird nicht importiert.")
-                        .arg(name));
-  return text;
-}
+public:
+  explicit TMT940Dekoder(TMT940Kodierung kodierung) : fKodierung(kodierung) {}
 
-// A byte-order mark selects UTF-8 or UTF-16. Without one, bytes that are valid UTF-8 are read as
-// UTF-8 and all others as Windows-1252, which is what the banks' Windows programs write.
-QString DecodeFile(const QByteArray& bytes)
-{
-  if (bytes.startsWith("\xEF\xBB\xBF"))
-    return DecodeStrict(bytes.mid(3), QStringConverter::Utf8, QStringLiteral("UTF-8"));
-  if (bytes.startsWith("\xFF\xFE"))
-    return DecodeStrict(bytes.mid(2), QStringConverter::Utf16LE, QStringLiteral("UTF-16"));
-  if (bytes.startsWith("\xFE\xFF"))
-    return DecodeStrict(bytes.mid(2), QStringConverter::Utf16BE, QStringLiteral("UTF-16"));
-  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  QString text = utf8.decode(bytes);
-  if (!utf8.hasError())
+  QString Text(const QByteArray& stueck, bool dateiEnde)
+  {
+    QByteArray bytes = fRest + stueck;
+    fRest.clear();
+    if (fKodierung == kMT940Windows1252)
+      return TFilterStream::FromWindows1252(bytes);
+    if (!dateiEnde)
+      fRest = bytes.right(Angeschnitten(bytes));
+    bytes.chop(fRest.size());
+    QStringDecoder decoder(Encoding(), QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    fFehler = fFehler || decoder.hasError();
     return text;
-  return TFilterStream::FromWindows1252(bytes);
+  }
+  bool Fehler() const { return fFehler; }
+  // Checks the piece as Text would decode it, without the text: the first reading of a file only
+  // needs to know whether it is UTF-8 throughout.
+  void Pruefen(const QByteArray& stueck, bool dateiEnde)
+  {
+    if (fKodierung != kMT940Utf8) {
+      Text(stueck, dateiEnde);
+      return;
+    }
+    QByteArray bytes = fRest + stueck;
+    fRest = dateiEnde ? QByteArray() : bytes.right(Angeschnitten(bytes));
+    bytes.chop(fRest.size());
+    fFehler = fFehler || !QByteArrayView(bytes).isValidUtf8();
+  }
+
+private:
+  QStringConverter::Encoding Encoding() const
+  {
+    switch (fKodierung) {
+    case kMT940Utf16LE: return QStringConverter::Utf16LE;
+    case kMT940Utf16BE: return QStringConverter::Utf16BE;
+    default: return QStringConverter::Utf8;
+    }
+  }
+  // The bytes at the end that begin a character the piece does not complete.
+  qsizetype Angeschnitten(const QByteArray& bytes) const
+  {
+    const qsizetype size = bytes.size();
+    if (fKodierung == kMT940Utf16LE || fKodierung == kMT940Utf16BE) {
+      qsizetype rest = size % 2;
+      if (size - rest >= 2) {
+        const qsizetype at = size - rest - 2;
+        const auto hoch = uchar(bytes[fKodierung == kMT940Utf16LE ? at + 1 : at]);
+        if (hoch >= 0xD8 && hoch <= 0xDB) // a high surrogate waits for its low one
+          rest += 2;
+      }
+      return rest;
+    }
+    for (qsizetype k = 1; k <= std::min<qsizetype>(4, size); ++k) {
+      const auto b = uchar(bytes[size - k]);
+      if ((b & 0xC0) == 0x80)
+        continue;
+      const qsizetype laenge = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      return laenge > k ? k : 0;
+    }
+    return 0;
+  }
+
+  TMT940Kodierung fKodierung;
+  QByteArray fRest;
+  bool fFehler = false;
+};
+
+// The next block of the file; `gelesen` counts the bytes so that a file that grows while it is
+// read is refused at the limit as well.
+QByteArray MT940Block(QIODevice& device, qint64& gelesen, const QString& path)
+{
+  QByteArray block = device.read(kMT940Block);
+  gelesen += block.size();
+  if (gelesen > kKontoauszugMaxMB * 1024 * 1024)
+    throw ENoxError(KontoauszugZuGrossText(path));
+  if (block.isEmpty() && !device.atEnd())
+    throw ENoxError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, device.errorString()));
+  return block;
 }
 
-QByteArray ReadFileBytes(const QString& path)
+// ":25:" at the start of a line of the text.
+bool HasAccountLine(const QString& text)
 {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw ENoxError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
-  if (file.size() > kMaxFileBytes)
-    throw ENoxError(QStringLiteral("Die Datei %1 ist größer als 100 MiB und wird nicht als Kontoauszug "
-                                   "importiert.")
-                        .arg(path));
-  // read by what is there: a read of the limit would take 100 MiB of memory for every file
-  QByteArray bytes = file.readAll();
-  if (bytes.size() > kMaxFileBytes)
-    throw ENoxError(QStringLiteral("Die Datei %1 ist größer als 100 MiB und wird nicht als Kontoauszug "
-                                   "importiert.")
-                        .arg(path));
-  return bytes;
+  static const QRegularExpression accountLine(QStringLiteral("(^|[\\r\\n]):25:"));
+  return text.contains(accountLine);
 }
+
+// The byte-order mark; a file larger than its start must name its account there, else it is no
+// MT940 file and nothing after the start is read.
+TMT940Anfang MT940AnfangPruefen(QIODevice& device)
+{
+  const QByteArray anfang = device.read(kKontoauszugAnfangBytes);
+  TMT940Anfang a;
+  if (anfang.startsWith("\xEF\xBB\xBF"))
+    a = {kMT940Utf8Bom, 3};
+  else if (anfang.startsWith("\xFF\xFE"))
+    a = {kMT940Utf16LE, 2};
+  else if (anfang.startsWith("\xFE\xFF"))
+    a = {kMT940Utf16BE, 2};
+  if (device.size() <= kKontoauszugAnfangBytes)
+    return a;
+  TMT940Dekoder dekoder(a.Kodierung == kMT940Utf8 ? kMT940Windows1252 : a.Kodierung);
+  if (!HasAccountLine(dekoder.Text(anfang.mid(a.Bom), false)))
+    throw ENoxError(QStringLiteral("Die Datei ist keine MT940-Datei: Ihre ersten %1 KB enthalten keine Kontoangabe "
+                                   "(:25:). Die Datei wird nicht importiert.")
+                        .arg(kKontoauszugAnfangBytes / 1024));
+  return a;
+}
+
+// The encoding of the whole file, read once through: a file marked as UTF-8 or UTF-16 must be
+// that throughout, and one without a mark is UTF-8 only when all of it is.
+TMT940Kodierung MT940KodierungFinden(QIODevice& device, const TMT940Anfang& anfang, const QString& path)
+{
+  if (!device.seek(anfang.Bom))
+    throw ENoxError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, device.errorString()));
+  TMT940Dekoder dekoder(anfang.Kodierung);
+  qint64 gelesen = anfang.Bom;
+  for (;;) {
+    const QByteArray block = MT940Block(device, gelesen, path);
+    dekoder.Pruefen(block, block.isEmpty());
+    if (dekoder.Fehler() || block.isEmpty())
+      break;
+  }
+  if (!dekoder.Fehler())
+    return anfang.Kodierung;
+  if (anfang.Kodierung == kMT940Utf8)
+    return kMT940Windows1252;
+  const QString name = anfang.Kodierung == kMT940Utf8Bom ? QStringLiteral("UTF-8") : QStringLiteral("UTF-16");
+  throw ENoxError(QStringLiteral("Die MT940-Datei ist als %1 gekennzeichnet, enthält aber Bytes, die keine "
+                                 "%1-Zeichen sind. Die Datei wird nicht importiert.")
+                      .arg(name));
+}
+
+// The physical lines of the file, decoded block by block; they end with CR LF, LF or CR. A line
+// longer than the limit is handed on cut just past it, for the caller to refuse.
+class TMT940Zeilen
+{
+public:
+  TMT940Zeilen(QIODevice& device, TMT940Kodierung kodierung, qint64 bom, const QString& path)
+      : fDevice(device), fDekoder(kodierung), fGelesen(bom), fPath(path)
+  {}
+
+  bool Naechste(QString& zeile)
+  {
+    for (;;) {
+      if (fPos >= fText.size() && fEnde)
+        return false;
+      qsizetype ende = fPos;
+      while (ende < fText.size() && fText[ende] != QLatin1Char('\n') && fText[ende] != QLatin1Char('\r'))
+        ++ende;
+      // a line is complete at its end, and a CR only once it is known whether an LF follows
+      const bool offen = ende == fText.size() || (fText[ende] == QLatin1Char('\r') && ende + 1 == fText.size());
+      if (ende - fPos > kMaxLineChars) {
+        zeile = fText.mid(fPos, kMaxLineChars + 1);
+        fPos = fText.size();
+        return true;
+      }
+      if (offen && !fEnde) {
+        Nachlesen();
+        continue;
+      }
+      zeile = fText.mid(fPos, ende - fPos);
+      if (ende + 1 < fText.size() && fText[ende] == QLatin1Char('\r') && fText[ende + 1] == QLatin1Char('\n'))
+        ++ende;
+      fPos = std::min(ende + 1, fText.size());
+      return true;
+    }
+  }
+
+private:
+  void Nachlesen()
+  {
+    fText.remove(0, fPos);
+    fPos = 0;
+    const QByteArray block = MT940Block(fDevice, fGelesen, fPath);
+    fEnde = block.isEmpty();
+    fText += fDekoder.Text(block, fEnde);
+  }
+
+  QIODevice& fDevice;
+  TMT940Dekoder fDekoder;
+  qint64 fGelesen;
+  QString fPath;
+  QString fText;
+  qsizetype fPos = 0;
+  bool fEnde = false;
+};
 
 bool IsDigit(QChar c)
 {
@@ -138,47 +296,6 @@ bool IsMessageEnd(QStringView line)
                       .arg(lineNumber));
 }
 
-// Physical lines end with CR LF, LF or CR; continuation lines are appended to their field line
-// without separator. Text before the first field line stays a logical line of its own.
-TLogicalLines JoinLines(const QString& text)
-{
-  TLogicalLines result;
-  bool fieldOpen = false;
-  int lineNumber = 0;
-  qsizetype position = 0;
-  const qsizetype size = text.size();
-  while (position < size) {
-    qsizetype end = position;
-    while (end < size && text[end] != QLatin1Char('\n') && text[end] != QLatin1Char('\r'))
-      ++end;
-    const QStringView line = QStringView(text).mid(position, end - position);
-    ++lineNumber;
-    if (end < size && text[end] == QLatin1Char('\r') && end + 1 < size && text[end + 1] == QLatin1Char('\n'))
-      ++end;
-    position = end + 1;
-
-    if (line.size() > kMaxLineChars)
-      LineTooLong(lineNumber);
-    if (IsMessageEnd(line)) {
-      fieldOpen = false;
-      continue;
-    }
-    if (StartsField(line) || !fieldOpen || result.Lines.isEmpty()) {
-      if (line.isEmpty() && !fieldOpen)
-        continue;
-      result.Lines.append(line.toString());
-      result.LineNumbers.append(lineNumber);
-      fieldOpen = StartsField(line);
-      continue;
-    }
-    QString& current = result.Lines.last();
-    if (current.size() + line.size() > kMaxLineChars)
-      LineTooLong(result.LineNumbers.last());
-    current += line;
-  }
-  return result;
-}
-
 const QRegularExpression& AccountPattern()
 {
   static const QRegularExpression pattern(QStringLiteral("^:25:([^/]+)/([^/]+)"),
@@ -191,23 +308,6 @@ const QRegularExpression& AccountPattern()
 QString AccountWithoutCurrency(const QString& account)
 {
   return account.endsWith(QLatin1String("EUR"), Qt::CaseInsensitive) ? account.chopped(3) : account;
-}
-
-// Bank code and account of every :25: line must be the same.
-bool HoldsOneAccount(const QStringList& lines)
-{
-  QString reference;
-  for (const QString& line : lines) {
-    if (!line.startsWith(QLatin1String(":25:")))
-      continue;
-    const QRegularExpressionMatch match = AccountPattern().match(line);
-    const QString key = match.hasMatch() ? match.captured(1) + AccountWithoutCurrency(match.captured(2)) : QString();
-    if (reference.isEmpty())
-      reference = key;
-    else if (key != reference)
-      return false;
-  }
-  return true;
 }
 
 const QRegularExpression& EntryPattern()
@@ -408,84 +508,201 @@ void ReadDetailsLine(const QString& line, TEntry& entry)
   entry.FInfo = BreakBeforeSvwz(std::move(purpose));
 }
 
-// Reads the logical lines into one statement; raises ENoxError with a German text naming the file
-// line. Only a file read whole reaches the import object.
-void ParseLines(TKontoauszug& auszug, const QStringList& lines, const QList<int>& lineNumbers)
+// What one reading of a file found: the statement (its account, no entries) and whether the file
+// holds one account.
+struct TMT940Gelesen
 {
-  auto statement = std::make_unique<TStatement>();
-  for (const QString& line : lines) {
-    if (!line.startsWith(QLatin1String(":25:")))
-      continue;
-    const QRegularExpressionMatch match = AccountPattern().match(line);
-    if (!match.hasMatch())
-      throw ENoxError(QStringLiteral("MT940-Datei enthält einen fehlerhaften Dateneintrag zu einem Bankkonto."));
-    const QString bankCode = match.captured(1);
-    const QString account = match.captured(2);
-    if (statement->IBAN.isEmpty()) {
-      statement->IBAN = account;
-      statement->BLZ = bankCode.size() == 8 ? bankCode : QString();
-    } else if (AccountWithoutCurrency(account) != AccountWithoutCurrency(statement->IBAN)) {
-      throw ENoxError(QStringLiteral("MT940-Datei enthält Daten zu unterschiedlichen Bankkonten."));
-    }
-  }
-  if (statement->IBAN.isEmpty())
-    throw ENoxError(QStringLiteral("MT940-Datei enthält keinerlei Information zu einem Bankkonto."));
+  std::unique_ptr<TStatement> Auszug;
+  bool EinKonto = true;
+};
 
-  TEntry* openEntry = nullptr; // the entry whose :86: may come next
-  int unclosedSince = 0;       // the file line of the first entry not yet followed by a closing balance
-  TBalanceFrame frame;
-  auto incomplete = [](int since) {
+// Joins the physical lines into logical field lines and reads them, handing each entry on once it
+// is complete. The file is refused as if it had been read whole before any check: a line too long
+// ends the reading at once; then two accounts, a faulty account line, no account, and last the first
+// fault of the entries and balances, which ends their reading but not that of the account lines.
+class TMT940Leser
+{
+public:
+  explicit TMT940Leser(std::function<void(std::unique_ptr<TEntry>)> eintrag)
+      : fEintrag(std::move(eintrag)), fAuszug(std::make_unique<TStatement>())
+  {}
+
+  // Continuation lines are appended to their field line without separator; text before the first
+  // field line stays a logical line of its own.
+  void Physisch(const QString& line, int lineNumber)
+  {
+    if (line.size() > kMaxLineChars)
+      LineTooLong(lineNumber);
+    if (IsMessageEnd(line)) {
+      fFieldOpen = false;
+      return;
+    }
+    if (StartsField(line) || !fFieldOpen || fLogischNr == 0) {
+      if (line.isEmpty() && !fFieldOpen)
+        return;
+      LogischAbgeben();
+      fLogisch = line;
+      fLogischNr = lineNumber;
+      fFieldOpen = StartsField(line);
+      return;
+    }
+    if (fLogisch.size() + line.size() > kMaxLineChars)
+      LineTooLong(fLogischNr);
+    fLogisch += line;
+  }
+
+  TMT940Gelesen Ende()
+  {
+    LogischAbgeben();
+    Versuchen([this] {
+      EintragAbgeben();
+      if (fUnclosedSince != 0)
+        Incomplete(fUnclosedSince);
+    });
+    if (fMehrereBanken)
+      return {nullptr, false};
+    if (fKontoFehler)
+      throw ENoxError(*fKontoFehler);
+    if (fAuszug->IBAN.isEmpty())
+      throw ENoxError(QStringLiteral("MT940-Datei enthält keinerlei Information zu einem Bankkonto."));
+    if (fFehler)
+      std::rethrow_exception(fFehler);
+    return {std::move(fAuszug), true};
+  }
+
+private:
+  [[noreturn]] static void Incomplete(int since)
+  {
     throw ENoxError(QStringLiteral("Der Kontoauszug in der MT940-Datei ist unvollständig: auf den Umsatz in Zeile "
                                    "%1 folgt kein Schlusssaldo (:62F: oder :62M:). Die Datei wird nicht "
                                    "importiert.")
                         .arg(since));
-  };
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const QString& line = lines[i];
-    const int lineNumber = lineNumbers[i];
+  }
+
+  void LogischAbgeben()
+  {
+    if (fLogischNr == 0)
+      return;
+    if (fLogisch.startsWith(QLatin1String(":25:")))
+      Konto(fLogisch);
+    Versuchen([this] { Feld(fLogisch, fLogischNr); });
+    fLogischNr = 0;
+    fLogisch.clear();
+  }
+
+  // Runs one step of the entries' reading until the first fault, which is kept for the end.
+  template <typename Schritt>
+  void Versuchen(Schritt&& schritt)
+  {
+    if (fFehler)
+      return;
+    try {
+      schritt();
+    } catch (const ENoxError&) {
+      fFehler = std::current_exception();
+      fOffen.reset();
+    }
+  }
+
+  // Bank code and account of every :25: line must be the same, the currency suffix aside.
+  void Konto(const QString& line)
+  {
+    const QRegularExpressionMatch match = AccountPattern().match(line);
+    const QString key = match.hasMatch() ? match.captured(1) + AccountWithoutCurrency(match.captured(2)) : QString();
+    if (fReferenz.isEmpty())
+      fReferenz = key;
+    else if (key != fReferenz)
+      fMehrereBanken = true;
+    if (fKontoFehler)
+      return;
+    if (!match.hasMatch()) {
+      fKontoFehler = QStringLiteral("MT940-Datei enthält einen fehlerhaften Dateneintrag zu einem Bankkonto.");
+    } else if (fAuszug->IBAN.isEmpty()) {
+      fAuszug->IBAN = match.captured(2);
+      fAuszug->BLZ = match.captured(1).size() == 8 ? match.captured(1) : QString();
+    } else if (AccountWithoutCurrency(match.captured(2)) != AccountWithoutCurrency(fAuszug->IBAN)) {
+      fKontoFehler = QStringLiteral("MT940-Datei enthält Daten zu unterschiedlichen Bankkonten.");
+    }
+  }
+
+  void EintragAbgeben()
+  {
+    if (fOffen)
+      fEintrag(std::move(fOffen));
+  }
+
+  void Feld(const QString& line, int lineNumber)
+  {
     if (line.startsWith(QLatin1String(":61:"))) {
+      EintragAbgeben();
       auto entry = std::make_unique<TEntry>();
       ReadEntryLine(line, lineNumber, *entry);
-      frame.Entries += entry->Amount();
-      openEntry = entry.get();
-      statement->Entries.push_back(std::move(entry));
-      if (unclosedSince == 0)
-        unclosedSince = lineNumber;
-      continue;
+      fFrame.Entries += entry->Amount();
+      fOffen = std::move(entry);
+      if (fUnclosedSince == 0)
+        fUnclosedSince = lineNumber;
+      return;
     }
+    // a :86: completes the entry it directly follows, and no other
     if (line.startsWith(QLatin1String(":86:"))) {
-      if (openEntry)
-        ReadDetailsLine(line, *openEntry);
-      openEntry = nullptr;
-      continue;
+      if (fOffen)
+        ReadDetailsLine(line, *fOffen);
+      EintragAbgeben();
+      return;
     }
-    openEntry = nullptr;
+    EintragAbgeben();
     if (line.startsWith(QLatin1String(":62F:")) || line.startsWith(QLatin1String(":62M:"))) {
-      CheckClosingBalance(frame, ReadBalance(line, lineNumber, QStringLiteral("Schlusssaldo")), lineNumber);
-      unclosedSince = 0;
-      frame.Opening.reset();
-      frame.Entries = TnoxBetrag();
-      continue;
+      CheckClosingBalance(fFrame, ReadBalance(line, lineNumber, QStringLiteral("Schlusssaldo")), lineNumber);
+      fUnclosedSince = 0;
+      fFrame.Opening.reset();
+      fFrame.Entries = TnoxBetrag();
+      return;
     }
     const bool opening = line.startsWith(QLatin1String(":60F:")) || line.startsWith(QLatin1String(":60M:"));
     // a new statement, or a new opening balance, before the entries were closed: the file was cut
-    if ((opening || line.startsWith(QLatin1String(":20:"))) && unclosedSince != 0)
-      incomplete(unclosedSince);
+    if ((opening || line.startsWith(QLatin1String(":20:"))) && fUnclosedSince != 0)
+      Incomplete(fUnclosedSince);
     if (opening) {
-      frame.Opening = ReadBalance(line, lineNumber, QStringLiteral("Anfangssaldo"));
-      frame.Entries = TnoxBetrag();
+      fFrame.Opening = ReadBalance(line, lineNumber, QStringLiteral("Anfangssaldo"));
+      fFrame.Entries = TnoxBetrag();
     } else if (line.startsWith(QLatin1String(":20:"))) {
-      frame = TBalanceFrame();
-      frame.Reference = line.mid(4).trimmed();
+      fFrame = TBalanceFrame();
+      fFrame.Reference = line.mid(4).trimmed();
     } else if (line.startsWith(QLatin1String(":28C:"))) {
-      frame.Number = line.mid(5).trimmed();
+      fFrame.Number = line.mid(5).trimmed();
     }
   }
-  if (unclosedSince != 0)
-    incomplete(unclosedSince);
 
-  auszug.EntryCountIn += int(statement->Entries.size());
-  auszug.Statements.push_back(std::move(statement));
+  std::function<void(std::unique_ptr<TEntry>)> fEintrag;
+  std::unique_ptr<TStatement> fAuszug;
+  // the logical line being joined and the file line it starts on (0: none)
+  QString fLogisch;
+  int fLogischNr = 0;
+  bool fFieldOpen = false;
+  // the account lines
+  QString fReferenz;
+  bool fMehrereBanken = false;
+  std::optional<QString> fKontoFehler;
+  // the entries
+  std::unique_ptr<TEntry> fOffen; // the entry whose :86: may come next
+  int fUnclosedSince = 0;         // the file line of the first entry not yet followed by a closing balance
+  TBalanceFrame fFrame;
+  std::exception_ptr fFehler;
+};
+
+// Reads the file from behind its byte-order mark through the reader.
+TMT940Gelesen MT940Durchlesen(QIODevice& device, TMT940Kodierung kodierung, qint64 bom, const QString& path,
+                              std::function<void(std::unique_ptr<TEntry>)> eintrag)
+{
+  if (!device.seek(bom))
+    throw ENoxError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, device.errorString()));
+  TMT940Zeilen zeilen(device, kodierung, bom, path);
+  TMT940Leser leser(std::move(eintrag));
+  QString zeile;
+  int nummer = 0;
+  while (zeilen.Naechste(zeile))
+    leser.Physisch(zeile, ++nummer);
+  return leser.Ende();
 }
 
 } // namespace
@@ -494,26 +711,46 @@ bool TKontoauszug::ImportMT940File(const QString& path)
 {
   ImportFormat = QStringLiteral("MT940");
   Log().SetTitel(QStringLiteral("Umsatzimport von MT940-Datei ") + QFileInfo(path).fileName());
-  // the file's bytes are let go before the lines are built: a file near the limit takes its size
-  // several times over in memory as it is
-  const QString text = DecodeFile(ReadFileBytes(path));
-  TLogicalLines logical = JoinLines(text);
-  fFileStringList = logical.Lines;
-  if (!HoldsOneAccount(fFileStringList)) {
+  return MT940Lesen(path);
+}
+
+bool TKontoauszug::MT940Lesen(const QString& path)
+{
+  const std::unique_ptr<QIODevice> device = Oeffnen(path);
+  const TMT940Anfang anfang = MT940AnfangPruefen(*device);
+  const TMT940Kodierung kodierung = MT940KodierungFinden(*device, anfang, path);
+  // everything is built aside and reaches the import object only when the whole file was read
+  std::vector<std::unique_ptr<TEntry>> entries;
+  std::map<QDate, int> proTag;
+  int anzahl = 0;
+  TMT940Gelesen gelesen = MT940Durchlesen(*device, kodierung, anfang.Bom, path, [&](std::unique_ptr<TEntry> entry) {
+    ++proTag[entry->BookingDate()];
+    ++anzahl;
+    if (EintraegeBehalten())
+      entries.push_back(std::move(entry));
+  });
+  if (!gelesen.EinKonto) {
     Log().Add(QStringLiteral("Kontoauszug enthält Daten zu mehreren Banken"));
     return false;
   }
-  ParseLines(*this, fFileStringList, logical.LineNumbers);
+  gelesen.Auszug->Entries = std::move(entries);
+  gelesen.Auszug->EntriesPerDay = std::move(proTag);
+  EntryCountIn += anzahl;
+  if (!EintraegeBehalten())
+    fGelesen.push_back({path, false, kodierung, device->size(), Statements.size(), 1});
+  Statements.push_back(std::move(gelesen.Auszug));
   return true;
 }
 
-bool TKontoauszug::ParseMT940()
+void TKontoauszug::MT940NochmalLesen(const TGeleseneDatei& datei, const TEintragZiel& eintrag) const
 {
-  // without the file at hand, the lines are named by their place among the logical lines
-  QList<int> numbers;
-  numbers.reserve(fFileStringList.size());
-  for (qsizetype i = 0; i < fFileStringList.size(); ++i)
-    numbers.append(int(i + 1));
-  ParseLines(*this, fFileStringList, numbers);
-  return true;
+  const std::unique_ptr<QIODevice> device = Oeffnen(datei.Pfad);
+  if (device->size() != datei.Groesse)
+    throw ENoxError(KontoauszugGeaendertText(datei.Pfad));
+  const TMT940Anfang anfang = MT940AnfangPruefen(*device);
+  const TMT940Gelesen gelesen = MT940Durchlesen(*device, TMT940Kodierung(datei.Kodierung), anfang.Bom, datei.Pfad,
+                                                [&](std::unique_ptr<TEntry> entry) { eintrag(0, std::move(entry)); });
+  const TStatement& vorher = *Statements[datei.ErsterAuszug];
+  if (!gelesen.EinKonto || gelesen.Auszug->IBAN != vorher.IBAN || gelesen.Auszug->BLZ != vorher.BLZ)
+    throw ENoxError(KontoauszugGeaendertText(datei.Pfad));
 }

@@ -4,7 +4,8 @@
 // that the account already has in Umsatz blocks every entry of that day. Lookup, check and insert
 // run in one transaction, and the check runs under a lock per (own account, booking day): two
 // workstations importing the same statement at once write its lines once, the second finding the
-// first one's rows. The rows go to the server in one COPY.
+// first one's rows. The rows go to the server in COPYs of a bounded number of rows each, all in the
+// one transaction; an import run reads its entries from the file again as it writes them.
 
 #include "payments/engine/KontoauszugUnit.h"
 
@@ -140,8 +141,8 @@ struct TErgebnis
     bool Fehlergrund = false;
   };
   std::vector<TLogSchritt> Log;
-  std::vector<int> VerleihbankIDs;          // per statement, 0 when no own account was found
-  std::vector<std::vector<bool>> Weglassen; // per statement and entry
+  std::vector<int> VerleihbankIDs;        // per statement, 0 when no own account was found
+  std::vector<std::set<QDate>> Weglassen; // per statement: the booking days whose entries are left out
   int Geschrieben = 0;
 
   void Zeile(const QString& text, std::uint8_t level = noxFehlerlevelInfo) { Log.push_back({text, level, false}); }
@@ -182,6 +183,30 @@ struct TSchreibLauf
   TErgebnis Ergebnis;
 };
 
+// The entries of the statement: those it keeps, or as many as the reader counted.
+std::size_t AuszugEintraege(const TKontoauszug& auszug, const TStatement& statement)
+{
+  if (auszug.EintraegeBehalten())
+    return statement.Entries.size();
+  std::size_t anzahl = 0;
+  for (const auto& [tag, eintraege] : statement.EntriesPerDay)
+    anzahl += std::size_t(eintraege);
+  return anzahl;
+}
+
+// The booking days of the statement's entries.
+std::set<QDate> AuszugBuchungstage(const TKontoauszug& auszug, const TStatement& statement)
+{
+  std::set<QDate> tage;
+  if (auszug.EintraegeBehalten())
+    for (const auto& entry : statement.Entries)
+      tage.insert(entry->BookingDate());
+  else
+    for (const auto& [tag, eintraege] : statement.EntriesPerDay)
+      tage.insert(tag);
+  return tage;
+}
+
 // The own account of every statement that has entries, and the days to lock: every booking day of
 // every statement whose account was found.
 void KontenUndTageFinden(TSchreibLauf& lauf)
@@ -189,25 +214,23 @@ void KontenUndTageFinden(TSchreibLauf& lauf)
   const std::size_t anzahl = lauf.Auszug.Statements.size();
   lauf.Konten.assign(anzahl, {});
   lauf.Ergebnis.VerleihbankIDs.assign(anzahl, 0);
-  lauf.Ergebnis.Weglassen.resize(anzahl);
+  lauf.Ergebnis.Weglassen.assign(anzahl, {});
   for (std::size_t s = 0; s < anzahl; ++s) {
     const TStatement& statement = *lauf.Auszug.Statements[s];
-    lauf.Ergebnis.Weglassen[s].assign(statement.Entries.size(), false);
-    if (statement.Entries.empty())
+    if (AuszugEintraege(lauf.Auszug, statement) == 0)
       continue;
     lauf.Konten[s] = EigenesKonto(lauf.Session, statement, lauf.Camt);
     lauf.Ergebnis.VerleihbankIDs[s] = lauf.Konten[s].VerleihbankID;
     if (lauf.Konten[s].VerleihbankID == 0)
       continue;
-    for (std::size_t e = 0; e < statement.Entries.size(); ++e) {
-      const TEntry& entry = *statement.Entries[e];
-      if (!entry.BookingDate().isValid())
+    for (std::size_t e = 0; e < statement.Entries.size(); ++e)
+      if (!statement.Entries[e]->BookingDate().isValid())
         throw EUngueltigerUmsatz(QStringLiteral("Eintrag %1 des Kontoauszugs zum Konto %2 hat kein gültiges "
                                                 "Buchungsdatum. Es wurde nichts importiert.")
                                      .arg(e + 1)
                                      .arg(statement.IBAN));
-      lauf.Tage.insert({lauf.Konten[s].VerleihbankID, entry.BookingDate()});
-    }
+    for (const QDate& tag : AuszugBuchungstage(lauf.Auszug, statement))
+      lauf.Tage.insert({lauf.Konten[s].VerleihbankID, tag});
   }
 }
 
@@ -256,22 +279,13 @@ void DoppelteTageWeglassen(TSchreibLauf& lauf)
     const int id = lauf.Konten[s].VerleihbankID;
     if (id == 0)
       continue;
-    const TStatement& statement = *lauf.Auszug.Statements[s];
-    std::vector<bool>& weglassen = lauf.Ergebnis.Weglassen[s];
     std::set<QDate> neu;
-    std::set<QDate> alt;
-    for (std::size_t e = 0; e < statement.Entries.size(); ++e) {
-      const QDate tag = statement.Entries[e]->BookingDate();
-      if (alt.count(tag)) {
-        weglassen[e] = true;
-      } else if (!neu.count(tag)) {
-        if (lauf.Vorhanden.count({id, tag}) || geschrieben.count({id, tag})) {
-          abgelehnt.insert(tag);
-          weglassen[e] = true;
-          alt.insert(tag);
-        } else {
-          neu.insert(tag);
-        }
+    for (const QDate& tag : AuszugBuchungstage(lauf.Auszug, *lauf.Auszug.Statements[s])) {
+      if (lauf.Vorhanden.count({id, tag}) || geschrieben.count({id, tag})) {
+        abgelehnt.insert(tag);
+        lauf.Ergebnis.Weglassen[s].insert(tag);
+      } else {
+        neu.insert(tag);
       }
     }
     for (const QDate& tag : neu)
@@ -315,52 +329,68 @@ void EintragZeile(QByteArray& daten, const QByteArray& kopf, const TKontoauszug&
   daten += '\n';
 }
 
-// The rows of statement `s` that are not left out, with the job log's line for the statement: its
-// import, or that its account is unknown.
-void AuszugZeilen(TSchreibLauf& lauf, std::size_t s, const QByteArray& zeitstempel, QByteArray& daten)
+// The job log's line for statement `s`: its import, or that its account is unknown; the first
+// columns of its rows (time stamp, receipt, own account, checksum), empty when none is written.
+QByteArray AuszugAnkuendigen(TSchreibLauf& lauf, std::size_t s, const QByteArray& zeitstempel)
 {
   const TStatement& statement = *lauf.Auszug.Statements[s];
   const TEigenesKonto& konto = lauf.Konten[s];
-  const std::vector<bool>& weglassen = lauf.Ergebnis.Weglassen[s];
-  if (statement.Entries.empty())
-    return;
+  if (AuszugEintraege(lauf.Auszug, statement) == 0)
+    return {};
   if (konto.VerleihbankID == 0) {
     lauf.Ergebnis.Zeile(statement.IBAN
                             + QStringLiteral(" bei Stammdaten/Verleihbanken nicht gefunden. Kontoauszug wird nicht "
                                              "importiert."),
                         noxFehlerlevelWarnung);
-    return;
+    return {};
   }
   // a statement whose every entry was left out is not announced
-  if (std::all_of(weglassen.cbegin(), weglassen.cend(), [](bool weg) { return weg; }))
-    return;
+  if (lauf.Ergebnis.Weglassen[s] == AuszugBuchungstage(lauf.Auszug, statement))
+    return {};
   lauf.Ergebnis.Zeile(
       statement.BLZ.isEmpty()
           ? QStringLiteral("Importiere Umsätze für %1 (%2)").arg(konto.Name, statement.IBAN)
           : QStringLiteral("Importiere Umsätze für %1 (%2 / %3)").arg(konto.Name, statement.BLZ, statement.IBAN));
-  const QByteArray kopf = zeitstempel + "\t0\t" + QByteArray::number(konto.VerleihbankID) + "\t0";
-  for (std::size_t e = 0; e < statement.Entries.size(); ++e) {
-    if (weglassen[e])
-      continue;
-    EintragZeile(daten, kopf, lauf.Auszug, statement, e, *statement.Entries[e]);
-    ++lauf.Ergebnis.Geschrieben;
-  }
+  return zeitstempel + "\t0\t" + QByteArray::number(konto.VerleihbankID) + "\t0";
 }
 
-// The rows of every statement, all in one COPY.
+void UmsatzCopy(const TSchreibLauf& lauf, const QByteArray& daten)
+{
+  CopyFromStdin(lauf.Session,
+                QStringLiteral("COPY Umsatz (Zeitstempel, ZahlungseingangID, VerleihbankID, crc32, string20, "
+                               "string25, string28, string60, string61, string62, string86, VBLZ, VKonto, "
+                               "Buchungsdatum, ValutaDatum, Betrag, Verwendungszweck, Kontoinhaber, Bankkennung, "
+                               "Kontonummer, ImportFormat) FROM STDIN"),
+                daten);
+}
+
+// The rows of every statement that are not left out, in COPYs of ZeilenJeCopy rows: the entries are
+// read once more as they go, and no more than one COPY's rows are held.
 void ZeilenSchreiben(TSchreibLauf& lauf)
 {
   const QByteArray zeitstempel = lauf.Auszug.Zeitstempel.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+  const std::size_t anzahl = lauf.Auszug.Statements.size();
+  std::vector<QByteArray> kopf(anzahl);
+  for (std::size_t s = 0; s < anzahl; ++s)
+    kopf[s] = AuszugAnkuendigen(lauf, s, zeitstempel);
+  const int jeCopy = std::max(1, lauf.Auszug.ZeilenJeCopy);
+  std::vector<std::size_t> nummer(anzahl, 0);
   QByteArray daten;
-  for (std::size_t s = 0; s < lauf.Auszug.Statements.size(); ++s)
-    AuszugZeilen(lauf, s, zeitstempel, daten);
+  int zeilen = 0;
+  lauf.Auszug.EintraegeDurchgehen([&](std::size_t s, const TEntry& entry) {
+    const std::size_t e = nummer[s]++;
+    if (kopf[s].isEmpty() || lauf.Ergebnis.Weglassen[s].count(entry.BookingDate()))
+      return;
+    EintragZeile(daten, kopf[s], lauf.Auszug, *lauf.Auszug.Statements[s], e, entry);
+    ++lauf.Ergebnis.Geschrieben;
+    if (++zeilen == jeCopy) {
+      UmsatzCopy(lauf, daten);
+      daten.clear();
+      zeilen = 0;
+    }
+  });
   if (!daten.isEmpty())
-    CopyFromStdin(lauf.Session,
-                  QStringLiteral("COPY Umsatz (Zeitstempel, ZahlungseingangID, VerleihbankID, crc32, string20, "
-                                 "string25, string28, string60, string61, string62, string86, VBLZ, VKonto, "
-                                 "Buchungsdatum, ValutaDatum, Betrag, Verwendungszweck, Kontoinhaber, Bankkennung, "
-                                 "Kontonummer, ImportFormat) FROM STDIN"),
-                  daten);
+    UmsatzCopy(lauf, daten);
 }
 
 TErgebnis Schreiben(TnoxGlobals& session, const TKontoauszug& auszug)
@@ -393,20 +423,21 @@ void ErgebnisUebernehmen(TKontoauszug& auszug, const TErgebnis& ergebnis)
   for (std::size_t s = 0; s < auszug.Statements.size(); ++s) {
     TStatement& statement = *auszug.Statements[s];
     statement.VerleihbankID = ergebnis.VerleihbankIDs[s];
-    for (std::size_t e = 0; e < statement.Entries.size(); ++e)
-      statement.Entries[e]->MustBeDeleted = ergebnis.Weglassen[s][e];
-    const auto weg = std::remove_if(statement.Entries.begin(), statement.Entries.end(),
-                                    [](const std::unique_ptr<TEntry>& entry) { return entry->MustBeDeleted; });
-    if (weg != statement.Entries.end()) {
-      auszug.NichtAlleImportiert = true;
-      statement.Entries.erase(weg, statement.Entries.end());
-    }
+    const std::set<QDate>& weglassen = ergebnis.Weglassen[s];
+    if (weglassen.empty())
+      continue;
+    auszug.NichtAlleImportiert = true;
+    for (const auto& entry : statement.Entries)
+      entry->MustBeDeleted = weglassen.count(entry->BookingDate()) > 0;
+    std::erase_if(statement.Entries, [](const std::unique_ptr<TEntry>& entry) { return entry->MustBeDeleted; });
+    for (const QDate& tag : weglassen)
+      statement.EntriesPerDay.erase(tag);
   }
   // statements without an own account are not imported
-  const auto ohneKonto = std::remove_if(auszug.Statements.begin(), auszug.Statements.end(),
-                                        [](const std::unique_ptr<TStatement>& statement) {
-                                          return statement->VerleihbankID == 0 && !statement->Entries.empty();
-                                        });
+  const auto ohneKonto = std::remove_if(
+      auszug.Statements.begin(), auszug.Statements.end(), [&](const std::unique_ptr<TStatement>& statement) {
+        return statement->VerleihbankID == 0 && AuszugEintraege(auszug, *statement) > 0;
+      });
   if (ohneKonto != auszug.Statements.end()) {
     auszug.NichtAlleImportiert = true;
     auszug.Statements.erase(ohneKonto, auszug.Statements.end());

@@ -4,6 +4,8 @@
 #include "framework/util/noxTypes.h"
 #include "shell/core/DatabaseErrorText.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 
@@ -17,7 +19,67 @@ QString SaldoGehtNichtAufText(const QString& auszug, const TnoxBetrag& anfangssa
       .arg(auszug, text(anfangssaldo), text(umsaetze), text(anfangssaldo + umsaetze), schluss, text(schlusssaldo));
 }
 
+QString KontoauszugZuGrossText(const QString& path)
+{
+  return QStringLiteral("Die Datei ist größer als %1 MB: \"%2\". So groß ist kein Kontoauszug; die Datei wird nicht "
+                        "importiert.")
+      .arg(kKontoauszugMaxMB)
+      .arg(QDir::toNativeSeparators(path));
+}
+
+QString KontoauszugGeaendertText(const QString& path)
+{
+  return QStringLiteral("Die Datei \"%1\" wurde während des Imports verändert. Es wurde nichts importiert.")
+      .arg(QDir::toNativeSeparators(path));
+}
+
 TKontoauszug::TKontoauszug() : fLog(noxProtokollTyp::tptKontoauszugImport, QString()) {}
+
+std::unique_ptr<QIODevice> TKontoauszug::Oeffnen(const QString& path) const
+{
+  std::unique_ptr<QIODevice> device;
+  if (DateiOeffnen) {
+    device = DateiOeffnen(path);
+  } else {
+    // unbuffered: the readers read in blocks of their own, and not a byte more than they ask for
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+      throw ENoxError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
+                          .arg(QDir::toNativeSeparators(path), file->errorString()));
+    device = std::move(file);
+  }
+  if (device->size() > kKontoauszugMaxMB * 1024 * 1024)
+    throw ENoxError(KontoauszugZuGrossText(path));
+  return device;
+}
+
+void TKontoauszug::EintraegeDurchgehen(
+    const std::function<void(std::size_t auszug, const TEntry& entry)>& eintrag) const
+{
+  if (EintraegeBehalten()) {
+    for (std::size_t s = 0; s < Statements.size(); ++s)
+      for (const auto& entry : Statements[s]->Entries)
+        eintrag(s, *entry);
+    return;
+  }
+  for (const TGeleseneDatei& datei : fGelesen) {
+    // the same entries per day as the first reading counted, or the file was changed meanwhile
+    std::vector<std::map<QDate, int>> proTag(datei.Auszuege);
+    const TEintragZiel weiter = [&](std::size_t auszug, std::unique_ptr<TEntry> entry) {
+      if (auszug >= proTag.size())
+        throw ENoxError(KontoauszugGeaendertText(datei.Pfad));
+      ++proTag[auszug][entry->BookingDate()];
+      eintrag(datei.ErsterAuszug + auszug, *entry);
+    };
+    if (datei.Camt)
+      CamtNochmalLesen(datei, weiter);
+    else
+      MT940NochmalLesen(datei, weiter);
+    for (std::size_t s = 0; s < datei.Auszuege; ++s)
+      if (proTag[s] != Statements[datei.ErsterAuszug + s]->EntriesPerDay)
+        throw ENoxError(KontoauszugGeaendertText(datei.Pfad));
+  }
+}
 
 int TKontoauszug::ImportFromFile(TnoxGlobals& session, const QString& aFilepath)
 {
@@ -27,6 +89,8 @@ int TKontoauszug::ImportFromFile(TnoxGlobals& session, const QString& aFilepath)
     if (!file.exists())
       throw ENoxError(QStringLiteral("Datei nicht gefunden: ") + aFilepath);
     const QString extension = file.suffix().toLower();
+    // the entries are counted as the file is read, and read from it again as they are written
+    fNurZaehlen = true;
     if (extension == QLatin1String("zip"))
       ImportCAMT053Archive(aFilepath);
     else if (extension == QLatin1String("xml"))

@@ -5,6 +5,12 @@
 //
 // The readers and the writer live in their own files: KontoauszugMT940.cpp, KontoauszugCAMT053.cpp
 // (with the ZIP archives) and KontoauszugUmsatz.cpp.
+//
+// A file of any size takes bounded memory: the readers go through it block by block, and an import
+// run (ImportFromFile) keeps no entry. It reads the file once to check it and to count its entries
+// per booking day, and once more inside the writer's transaction, where the rows go to the server in
+// batches. A file is refused unread above its size limit, and after its first 32 KB when they do not
+// show it as a statement.
 
 #include "framework/db/ProtokollClassUnit.h"
 #include "framework/util/noxBetrag.h"
@@ -15,10 +21,19 @@
 #include <QtCore/QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class TnoxGlobals;
+
+// The largest statement file read, in MB: a busy account's statements of a whole year in MT940 stay
+// well below it, and a file beyond it is no statement.
+inline constexpr qint64 kKontoauszugMaxMB = 100;
+// The start of a file larger than this must show it as a statement (an MT940 account line, the
+// root element of a CAMT.053 document); the file is refused before anything after it is read.
+inline constexpr qint64 kKontoauszugAnfangBytes = 32 * 1024;
 
 // The digits of an account number or bank code without blanks and leading zeros, as lookups
 // compare them ("0012345678" and "12 345 678" alike, ten digits without an integer type); a null
@@ -30,6 +45,10 @@ QString Ziffernfolge(const QString& text);
 // `schluss` the closing balance ("der Schlusssaldo in Zeile 9").
 QString SaldoGehtNichtAufText(const QString& auszug, const TnoxBetrag& anfangssaldo, const TnoxBetrag& umsaetze,
                               const QString& schluss, const TnoxBetrag& schlusssaldo);
+// The refusal of a file above the size limit, naming the limit and the file.
+QString KontoauszugZuGrossText(const QString& path);
+// The refusal of a file that is no longer what the import read of it a moment before.
+QString KontoauszugGeaendertText(const QString& path);
 
 // One line of a statement. Dates without time; an invalid QDate is "no date".
 class TEntry
@@ -64,7 +83,11 @@ public:
   QString IBAN;
   QString BLZ;           // the own account's bank code (MT940 only; empty when the file gives none)
   int VerleihbankID = 0; // the distributor's bank account found by the writer
+  // The entries; an import run (ImportFromFile) keeps none and reads them again as it writes.
   std::vector<std::unique_ptr<TEntry>> Entries;
+  // The entries per booking day as the reader counted them: the writer of an import run locks and
+  // checks the days by these.
+  std::map<QDate, int> EntriesPerDay;
 };
 
 class TKontoauszug
@@ -80,8 +103,6 @@ public:
   // MT940: joins continuation lines, checks that the file holds one account and parses it; false
   // only when the one-account check refused the file.
   bool ImportMT940File(const QString& path);
-  // Builds the statement from fFileStringList; raises ENoxError with a German text.
-  bool ParseMT940();
 
   // CAMT.053: reads one file into the import object; raises ENoxError with a German text.
   void ImportCAMT053File(const QString& path);
@@ -99,7 +120,11 @@ public:
   const TProtokoll& Log() const { return fLog; }
   TProtokoll& Log() { return fLog; }
 
-  QStringList fFileStringList;  // MT940: the logical lines after continuation lines are joined
+  // Opens a statement file for reading; empty, the file itself. A test's stand-in counts the bytes.
+  std::function<std::unique_ptr<QIODevice>(const QString& path)> DateiOeffnen;
+  // The rows an import run sends to the server in one COPY.
+  int ZeilenJeCopy = 10000;
+
   QDateTime fUniqueBookingDate; // CAMT.053: the one booking date of the statement being read
   QString ID;                   // CAMT.053: the message id
   QString Filename;
@@ -113,9 +138,35 @@ public:
   bool ArchivAblegen();           // ZIP: moves the archive read into "importiert"; call once SaveToUmsatz succeeded
   bool UmsatzGeschrieben = false; // set by SaveToUmsatz once its rows are written (none may be new)
 
+  // The file opened for reading, its size checked; raises with a German text naming the limit.
+  std::unique_ptr<QIODevice> Oeffnen(const QString& path) const;
+  // Whether the statements hold their entries; after an import run's reading they hold only
+  // EntriesPerDay.
+  bool EintraegeBehalten() const { return !fNurZaehlen; }
+  // Hands every entry of the run to `eintrag` with the index of its statement, in file order: the
+  // entries kept, or those of the files read once more (a file that changed meanwhile raises).
+  void EintraegeDurchgehen(const std::function<void(std::size_t auszug, const TEntry& entry)>& eintrag) const;
+
 private:
+  // A file an import run read without keeping its entries: they are read from it again.
+  struct TGeleseneDatei
+  {
+    QString Pfad;
+    bool Camt = false;
+    int Kodierung = 0;            // MT940: the text encoding the first reading found
+    qint64 Groesse = 0;           // the size it had
+    std::size_t ErsterAuszug = 0; // its first statement in Statements
+    std::size_t Auszuege = 0;     // and their number
+  };
+
   // Reads one CAMT.053 file into the import object; raises with a German text, logs nothing of it.
   void CAMT053Lesen(const QString& path);
+  // Reads one MT940 file into the import object; false when it holds two accounts.
+  bool MT940Lesen(const QString& path);
+  // The entries of one file read once more, each with the index of its statement within the file.
+  using TEintragZiel = std::function<void(std::size_t auszug, std::unique_ptr<TEntry> entry)>;
+  void MT940NochmalLesen(const TGeleseneDatei& datei, const TEintragZiel& eintrag) const;
+  void CamtNochmalLesen(const TGeleseneDatei& datei, const TEintragZiel& eintrag) const;
   // The writer behind SaveToUmsatz and ImportFromFile: `imSelbenSchritt`, when given, runs in the
   // same transaction after the rows were written and logged, with their number, and again when the
   // transaction is run again. Every failure raises; the job log then holds what it held before
@@ -124,6 +175,8 @@ private:
 
   TProtokoll fLog;
   QString fAbzulegendesArchiv; // the archive ImportCAMT053Archive read, until ArchivAblegen moves it
+  bool fNurZaehlen = false;    // set by ImportFromFile: the readers count the entries, keep none
+  std::vector<TGeleseneDatei> fGelesen;
 };
 
 // The program's one import module: keeps the last run's import object until the next run.

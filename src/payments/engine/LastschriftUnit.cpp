@@ -31,6 +31,19 @@ QString StempelText(const QDateTime& stempel)
   return stempel.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// The account of a row that begins with VerleihbankID, Verleihbank, Kontoname, Kontoinhaber, IBAN,
+// BIC and GlaeubigerID; the prenotification text stays as it is.
+void LastschriftKontoAusZeile(const QSqlQuery& zeile, TLastschriftKonto& konto)
+{
+  konto.VerleihbankID = zeile.value(0).toInt();
+  konto.Verleihbank = zeile.value(1).toString();
+  konto.Kontoname = zeile.value(2).toString();
+  konto.Kontoinhaber = zeile.value(3).toString();
+  konto.IBAN = zeile.value(4).toString();
+  konto.BIC = zeile.value(5).toString();
+  konto.GlaeubigerID = zeile.value(6).toString();
+}
+
 // Sends one mail through the caller's routine, under the wait cursor.
 bool Gesendet(const TPrenotificationSchritte& schritte, int firma, const TLastschriftMail& mail)
 {
@@ -44,18 +57,13 @@ TLastschriftKonto LastschriftKontoLesen(TnoxGlobals& session, int verleihbankID)
 {
   TLastschriftKonto konto;
   konto.VerleihbankID = verleihbankID;
-  QSqlQuery q = session.Run(
-      QStringLiteral("SELECT Verleihbank, Kontoname, Kontoinhaber, IBAN, BIC, GlaeubigerID, PrenotificationText "
-                     "FROM Verleihbank WHERE VerleihbankID = ?"),
-      {verleihbankID});
+  QSqlQuery q =
+      session.Run(QStringLiteral("SELECT VerleihbankID, Verleihbank, Kontoname, Kontoinhaber, IBAN, BIC, GlaeubigerID, "
+                                 "PrenotificationText FROM Verleihbank WHERE VerleihbankID = ?"),
+                  {verleihbankID});
   if (q.next()) {
-    konto.Verleihbank = q.value(0).toString();
-    konto.Kontoname = q.value(1).toString();
-    konto.Kontoinhaber = q.value(2).toString();
-    konto.IBAN = q.value(3).toString();
-    konto.BIC = q.value(4).toString();
-    konto.GlaeubigerID = q.value(5).toString();
-    konto.PrenotificationText = q.value(6).toString();
+    LastschriftKontoAusZeile(q, konto);
+    konto.PrenotificationText = q.value(7).toString();
   }
   return konto;
 }
@@ -239,15 +247,8 @@ int TLastschriftlauf::Laden(const QDateTime& zeitstempel)
       fSession->Run(QStringLiteral("SELECT VerleihbankID, Verleihbank, VerleihbankKontoname, VerleihbankKontoinhaber, "
                                    "VerleihbankIBAN, VerleihbankBIC, GlaeubigerID, min(Ausfuehrungsdatum) "
                                    "FROM tmp_Lastschriftliste GROUP BY 1, 2, 3, 4, 5, 6, 7 LIMIT 1"));
-  if (konto.next()) {
-    Konto.VerleihbankID = konto.value(0).toInt();
-    Konto.Verleihbank = konto.value(1).toString();
-    Konto.Kontoname = konto.value(2).toString();
-    Konto.Kontoinhaber = konto.value(3).toString();
-    Konto.IBAN = konto.value(4).toString();
-    Konto.BIC = konto.value(5).toString();
-    Konto.GlaeubigerID = konto.value(6).toString();
-  }
+  if (konto.next())
+    LastschriftKontoAusZeile(konto, Konto);
   FensterSetzen();
   Verschoben.clear();
   return ExecSQL(*fSession, QStringLiteral("SELECT count(*) FROM tmp_Lastschriftliste"));

@@ -50,9 +50,7 @@ void TZEAssistentForm::showEvent(QShowEvent* event)
   fUi->KontoinhaberLabel->setText(Kontoinhaber);
   fUi->VerwendungszweckLabel->setText(Verwendungszweck);
   fUi->BetragLabel->setText(TnoxValueText::FormatNumber(QStringLiteral("#,##0.00"), Restbetrag.ToDezimal()));
-  fUi->DatumFrame->Init(TDatumFrameV2::ModusNeuaufnahme, Belegdatum, palette().color(QPalette::Window), true);
-  fUi->DatumFrame->SetBelegdatum(Belegdatum);
-  fUi->DatumFrame->SetBelegdatumGesperrt(true);
+  fUi->DatumFrame->InitZahlungGesperrt(Belegdatum, palette().color(QPalette::Window));
   RunStep([this] { Fuellen(); });
 }
 

@@ -152,9 +152,7 @@ void TOffenePostenListeForm::showEvent(QShowEvent* event)
   if (event->spontaneous())
     return;
   EinsatzID = 0;
-  fUi->DatumFrame->Init(TDatumFrameV2::ModusNeuaufnahme, Belegdatum, palette().color(QPalette::Window), true);
-  fUi->DatumFrame->SetBelegdatum(Belegdatum);
-  fUi->DatumFrame->SetBelegdatumGesperrt(true);
+  fUi->DatumFrame->InitZahlungGesperrt(Belegdatum, palette().color(QPalette::Window));
   fUi->DatumFrame->setVisible(Modus == mBetreiber);
   fUi->VerwendungszweckMemo->setPlainText(VerwendungsZweck);
   fUi->OPGrid->clear();

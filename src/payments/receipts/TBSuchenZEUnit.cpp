@@ -45,9 +45,7 @@ void TTBSuchenZEDialog::showEvent(QShowEvent* event)
   QDialog::showEvent(event);
   if (event->spontaneous())
     return;
-  fUi->DatumFrame->Init(TDatumFrameV2::ModusNeuaufnahme, Belegdatum, palette().color(QPalette::Window), true);
-  fUi->DatumFrame->SetBelegdatum(Belegdatum);
-  fUi->DatumFrame->SetBelegdatumGesperrt(true);
+  fUi->DatumFrame->InitZahlungGesperrt(Belegdatum, palette().color(QPalette::Window));
   TnoxEdit* edit = fUi->TBNrSelectionFrame->TBNrEdit();
   edit->setFocus(Qt::OtherFocusReason);
   edit->selectAll();

@@ -27,9 +27,9 @@
 
 namespace {
 
-const QColor kZEManuellMarkiert(255, 0, 0);
-const QColor kZEManuellAlt(240, 233, 233);
-const QColor kZEManuellZugewiesen(233, 240, 233);
+// the manual allocation searches nothing: no colours for found rows
+const TZEZeilenFarben kZEManuellFarben{QColor(255, 0, 0), QColor(240, 233, 233), QColor(233, 240, 233), QColor(),
+                                       QColor()};
 
 constexpr int kZEManuellEinsatzRolle = Qt::UserRole + 1;
 // the check box column comes before the columns of the items
@@ -224,17 +224,6 @@ void TZEManuellForm::Suchen()
   AnsichtFuellen();
 }
 
-QColor TZEManuellForm::Zeilenfarbe(const t_OP& op)
-{
-  if (op.selektiert)
-    return kZEManuellMarkiert;
-  if (op.alt)
-    return kZEManuellAlt;
-  if (op.dieseZahlung != TnoxBetrag())
-    return kZEManuellZugewiesen;
-  return QColor();
-}
-
 void TZEManuellForm::Fuellen(QTreeWidget* view, const std::vector<t_OP*>& rows)
 {
   const QSet<int> hervorgehoben = Hervorgehoben(view);
@@ -244,7 +233,7 @@ void TZEManuellForm::Fuellen(QTreeWidget* view, const std::vector<t_OP*>& rows)
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setData(0, kZEManuellEinsatzRolle, op->EinsatzID);
     const QStringList texte = ZEZeilenTexte(*op);
-    const QColor farbe = Zeilenfarbe(*op);
+    const QColor farbe = ZEZeilenfarbe(*op, kZEManuellFarben);
     for (int i = 0; i < texte.size(); ++i) {
       const int spalte = kErsteSpalte + i;
       item->setText(spalte, texte[i]);

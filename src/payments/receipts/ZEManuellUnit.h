@@ -81,9 +81,6 @@ public:
   QCheckBox* VZCheckBox() const;
   QLabel* MarkSummeLabel() const;
 
-  // The background of an open-item row; invalid for the default.
-  static QColor Zeilenfarbe(const t_OP& op);
-
 protected:
   void showEvent(QShowEvent* event) override;
   void BeforePost() override;

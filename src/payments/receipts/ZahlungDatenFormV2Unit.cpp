@@ -22,8 +22,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
-const QString TZahlungDatenFormV2::kNichtGebucht = QStringLiteral("nicht gebucht");
-const QString TZahlungDatenFormV2::kGebucht = QStringLiteral("gebucht (Stornierung durch Eingabe von Betrag 0,0)");
 const QString TZahlungDatenFormV2::kBetragAngepasst =
     QStringLiteral("Der eingegebene Betrag übersteigt den Restbetrag des Zahlungseingangs. Der Betrag wird angepasst.");
 const QString TZahlungDatenFormV2::kGebuchtNichtLoeschen =
@@ -46,7 +44,7 @@ QSqlRecord Zeile(const QString& sql, const QVariantList& params)
 } // namespace
 
 TZahlungDatenFormV2::TZahlungDatenFormV2(QWidget* parent)
-    : TZRDatenBasisForm(parent), fUi(std::make_unique<Ui::ZahlungDatenPanel>())
+    : TEinsatzZahlungDatenForm(parent), fUi(std::make_unique<Ui::ZahlungDatenPanel>())
 {
   setObjectName(QStringLiteral("ZahlungDatenFormV2"));
   setWindowTitle(QStringLiteral("Zahlung"));

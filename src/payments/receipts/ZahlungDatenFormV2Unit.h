@@ -10,10 +10,8 @@
 //   int id = zahlungID;
 //   if (form.ShowMe(id, bmBearbeitung, QString(), -1)) ... saved, or deleted (LoeschenClicked)
 
-#include "framework/util/noxBetrag.h"
-#include "shell/ZRDatenBasisForm.h"
+#include "payments/collection/EinsatzZahlungDatenForm.h"
 
-#include <QtCore/QDate>
 #include <QtSql/QSqlRecord>
 
 #include <functional>
@@ -27,26 +25,19 @@ class QPushButton;
 class TDatumFrameV2;
 class TnoxEdit;
 
-class TZahlungDatenFormV2 : public TZRDatenBasisForm
+class TZahlungDatenFormV2 : public TEinsatzZahlungDatenForm
 {
   Q_OBJECT
 
 public:
-  // The texts and colours of the "Fibu:" line.
-  static const QString kNichtGebucht;
-  static const QString kGebucht;
+  // The other texts of the "Fibu:" line.
   static const QString kBetragAngepasst;
   static const QString kGebuchtNichtLoeschen;
 
   explicit TZahlungDatenFormV2(QWidget* parent = nullptr);
   ~TZahlungDatenFormV2() override;
 
-  // The engagement: in new mode the one the caller sets, otherwise the payment's.
-  int EinsatzID() const { return fEinsatzID; }
-  void SetEinsatzID(int einsatzID) { fEinsatzID = einsatzID; }
   int ZahlungseingangID() const { return fZahlungseingangID; }
-  // The amount confirmed with OK.
-  const TnoxBetrag& BruttoBetrag() const { return fBruttoBetrag; }
   const TnoxBetrag& Zahlung() const { return fZahlung; }
   // Whether the dialog closed because the payment was deleted.
   bool LoeschenClicked() const { return FLoeschenClicked; }
@@ -76,15 +67,8 @@ private:
   void BetragSetzen(const TnoxBetrag& betrag);
 
   std::unique_ptr<Ui::ZahlungDatenPanel> fUi;
-  int fEinsatzID = 0;
-  int fZahlungseingangID = 0;
-  TnoxBetrag fBruttoBetrag;
   TnoxBetrag fZahlung;
-  // the engagement's remainder as the user last saw it: on showing, or as "Aus&gleich" read it
-  TnoxBetrag fGeladenerRestbetrag;
-  QDate fMerkBelegdatum;
   bool FLoeschenClicked = false;
-  bool fGebucht = false;
   QSqlRecord fEinsatzQuery;
   QSqlRecord fAbrechnungQuery;
 };

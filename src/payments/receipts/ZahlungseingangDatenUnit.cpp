@@ -46,11 +46,8 @@ const QString TZahlungseingangDatenForm::kMitteilungenFehlen =
 
 namespace {
 
-const QColor kZEDatenMarkiert(128, 0, 0);
-const QColor kZEDatenAlt(240, 185, 185);
-const QColor kZEDatenZugewiesen(185, 240, 185);
-const QColor kZweck(217, 217, 240);
-const QColor kBetrag(240, 240, 217);
+const TZEZeilenFarben kZEDatenFarben{QColor(128, 0, 0), QColor(240, 185, 185), QColor(185, 240, 185),
+                                     QColor(217, 217, 240), QColor(240, 240, 217)};
 
 constexpr int kZEDatenEinsatzRolle = Qt::UserRole + 1;
 
@@ -171,10 +168,10 @@ TZahlungseingangDatenForm::TZahlungseingangDatenForm(QWidget* parent)
   disconnect(OKButton(), &QPushButton::clicked, this, nullptr);
   connect(OKButton(), &QPushButton::clicked, this, [this] { OKClick(); });
 
-  Farbfeld(fUi->AltFarbeLabel, kZEDatenAlt);
-  Farbfeld(fUi->AktuellFarbeLabel, kZEDatenZugewiesen);
-  Farbfeld(fUi->ZweckFarbeLabel, kZweck);
-  Farbfeld(fUi->BetragFarbeLabel, kBetrag);
+  Farbfeld(fUi->AltFarbeLabel, kZEDatenFarben.Alt);
+  Farbfeld(fUi->AktuellFarbeLabel, kZEDatenFarben.Zugewiesen);
+  Farbfeld(fUi->ZweckFarbeLabel, kZEDatenFarben.Zweck);
+  Farbfeld(fUi->BetragFarbeLabel, kZEDatenFarben.Betrag);
   InitBasisForm();
 }
 
@@ -567,17 +564,7 @@ void TZahlungseingangDatenForm::LoadOPList()
 
 QColor TZahlungseingangDatenForm::Zeilenfarbe(const t_OP& op)
 {
-  if (op.selektiert)
-    return kZEDatenMarkiert;
-  if (op.alt)
-    return kZEDatenAlt;
-  if (op.dieseZahlung != TnoxBetrag())
-    return kZEDatenZugewiesen;
-  if (op.ZweckFound)
-    return kZweck;
-  if (op.BetragFound)
-    return kBetrag;
-  return QColor();
+  return ZEZeilenfarbe(op, kZEDatenFarben);
 }
 
 void TZahlungseingangDatenForm::ZeileSchreiben(int row, const t_OP& op)

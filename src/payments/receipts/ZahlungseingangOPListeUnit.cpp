@@ -266,6 +266,21 @@ int CompareOP(const t_OP& a, const t_OP& b, TZESpalte spalte)
   }
 }
 
+QColor ZEZeilenfarbe(const t_OP& op, const TZEZeilenFarben& farben)
+{
+  if (op.selektiert)
+    return farben.Markiert;
+  if (op.alt)
+    return farben.Alt;
+  if (op.dieseZahlung != TnoxBetrag())
+    return farben.Zugewiesen;
+  if (op.ZweckFound)
+    return farben.Zweck;
+  if (op.BetragFound)
+    return farben.Betrag;
+  return QColor();
+}
+
 QStringList ZEZeilenTexte(const t_OP& op)
 {
   const auto zahl = [](const TnoxBetrag& betrag) {

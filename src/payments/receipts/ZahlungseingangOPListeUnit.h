@@ -21,6 +21,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtGui/QColor>
 
 #include <memory>
 #include <vector>
@@ -93,6 +94,20 @@ int CompareOP(const t_OP& a, const t_OP& b, TZESpalte spalte);
 
 // The texts of an item's row, one per column in view order.
 QStringList ZEZeilenTexte(const t_OP& op);
+
+// The backgrounds of an item's row by its state: marked, already paid before, assigned to this
+// receipt, found by the purpose, found by the amount. An invalid colour leaves the list's default.
+struct TZEZeilenFarben
+{
+  QColor Markiert;
+  QColor Alt;
+  QColor Zugewiesen;
+  QColor Zweck;
+  QColor Betrag;
+};
+
+// The background of an item's row: the first of the states above that it is in.
+QColor ZEZeilenfarbe(const t_OP& op, const TZEZeilenFarben& farben);
 
 struct TZELadeParameter
 {

@@ -1,7 +1,7 @@
 #pragma once
-// Whole numbers of 128 bits, the ground of the program's exact decimals (the money types, the
-// script language's decimal, the report expressions' numbers): powers of ten, a product that says
-// when it does not fit, the magnitude, division rounded half away from zero and the digits.
+// Whole numbers of 128 bits, the ground of TDezimalZahl, the program's one exact decimal: powers of
+// ten, a product that says when it does not fit, the magnitude, division rounded half away from
+// zero and the digits.
 
 #include <QtCore/QString>
 

@@ -1,12 +1,9 @@
 #include "platform/report/ReportExpression.h"
 
-#include "platform/number/Int128.h"
+#include "platform/number/TDezimalZahl.h"
 #include "platform/report/ReportTemplate.h"
 
 #include <QtCore/QLocale>
-
-#include <algorithm>
-#include <cmath>
 
 // ---- numbers ----------------------------------------------------------------------------------
 
@@ -15,103 +12,65 @@ namespace {
 constexpr int kMaxScale = 30;
 constexpr int kDivisionScale = 12;
 
-using nox128::DivideRounded;
-using nox128::Pow10;
-
-// The digits of a value that is not negative.
-QString DigitsOf(__int128 value)
+TDezimalZahl ReportZahl(const TReportNumber& number)
 {
-  return nox128::Digits(nox128::Magnitude(value));
+  return {number.Value, number.Scale};
+}
+
+TReportNumber ReportNumberOf(const std::optional<TDezimalZahl>& zahl)
+{
+  if (!zahl)
+    throw EReportError(QStringLiteral("Zahlenüberlauf im Report."));
+  return {zahl->Wert, zahl->Stellen};
 }
 
 } // namespace
 
 std::optional<TReportNumber> TReportNumber::FromText(QStringView text)
 {
-  text = text.trimmed();
-  qsizetype i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-    negative = text[i++] == u'-';
-  __int128 value = 0;
-  int scale = 0;
-  int digits = 0;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c.isDigit()) {
-      if (++digits > 36)
-        return std::nullopt;
-      value = value * 10 + c.digitValue();
-      if (point)
-        ++scale;
-    } else if (c == u'.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0)
+  const TDezimalLesung lesung = TDezimalZahl::FromText(text);
+  if (!lesung.Gelesen())
     return std::nullopt;
-  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-    bool ok = false;
-    const int exponent = text.mid(i + 1).toInt(&ok);
-    if (!ok || exponent > 30 || exponent < -30)
-      return std::nullopt;
-    scale -= exponent;
-    i = text.size();
-  }
-  if (i != text.size())
-    return std::nullopt;
-  if (scale < 0) {
-    value *= Pow10(-scale);
-    scale = 0;
-  }
-  return TReportNumber{negative ? -value : value, scale};
+  return TReportNumber{lesung.Zahl.Wert, lesung.Zahl.Stellen};
 }
 
 TReportNumber TReportNumber::FromDouble(double value)
 {
-  if (!std::isfinite(value))
+  const TDezimalLesung lesung = TDezimalZahl::FromDouble(value);
+  if (lesung.Fehler == TDezimalLesung::TFehler::KeineZahl)
     throw EReportError(QStringLiteral("Ungültige Zahl im Report."));
-  return FromText(QString::number(value, 'g', QLocale::FloatingPointShortest)).value_or(TReportNumber{});
+  // the shortest text of a tiny double has hundreds of places
+  return ReportNumberOf(lesung.Gelesen() ? lesung.Zahl.Rounded(kMaxScale) : std::nullopt);
 }
 
 TReportNumber TReportNumber::Rescaled(int scale) const
 {
-  if (scale >= Scale)
-    return {Value * Pow10(scale - Scale), scale};
-  return {DivideRounded(Value, Pow10(Scale - scale)), scale};
+  return ReportNumberOf(ReportZahl(*this).AtStellen(scale));
 }
 
 double TReportNumber::ToDouble() const
 {
-  return static_cast<double>(Value) / std::pow(10.0, Scale);
+  return ReportZahl(*this).ToDouble();
 }
 
 int TReportNumber::Compare(const TReportNumber& other) const
 {
-  const int scale = std::max(Scale, other.Scale);
-  const __int128 a = Rescaled(scale).Value;
-  const __int128 b = other.Rescaled(scale).Value;
-  return a < b ? -1 : a > b ? 1 : 0;
+  return ReportZahl(*this).Compare(ReportZahl(other));
 }
 
 TReportNumber TReportNumber::operator+(const TReportNumber& other) const
 {
-  const int scale = std::max(Scale, other.Scale);
-  return {Rescaled(scale).Value + other.Rescaled(scale).Value, scale};
+  return ReportNumberOf(ReportZahl(*this).Plus(ReportZahl(other)));
 }
 
 TReportNumber TReportNumber::operator-(const TReportNumber& other) const
 {
-  const int scale = std::max(Scale, other.Scale);
-  return {Rescaled(scale).Value - other.Rescaled(scale).Value, scale};
+  return ReportNumberOf(ReportZahl(*this).Minus(ReportZahl(other)));
 }
 
 TReportNumber TReportNumber::operator*(const TReportNumber& other) const
 {
-  TReportNumber product{Value * other.Value, Scale + other.Scale};
+  const TReportNumber product = ReportNumberOf(ReportZahl(*this).Times(ReportZahl(other)));
   return product.Scale > kMaxScale ? product.Rescaled(kMaxScale) : product;
 }
 
@@ -119,16 +78,9 @@ TReportNumber TReportNumber::Divided(const TReportNumber& other) const
 {
   if (other.Value == 0)
     throw EReportError(QStringLiteral("Division durch Null im Report."));
-  // a / b with kDivisionScale decimals: a·10^(k + sb - sa) / b
-  const int shift = kDivisionScale + other.Scale - Scale;
-  const __int128 numerator = shift >= 0 ? Value * Pow10(shift) : DivideRounded(Value, Pow10(-shift));
-  TReportNumber quotient{DivideRounded(numerator, other.Value), kDivisionScale};
   // 10 / 4 is 2.5, not 2.500000000000
-  while (quotient.Scale > 0 && quotient.Value % 10 == 0) {
-    quotient.Value /= 10;
-    --quotient.Scale;
-  }
-  return quotient;
+  const std::optional<TDezimalZahl> quotient = ReportZahl(*this).DividedBy(ReportZahl(other), kDivisionScale);
+  return ReportNumberOf(quotient ? std::optional(quotient->Trimmed()) : std::nullopt);
 }
 
 // ---- values -----------------------------------------------------------------------------------
@@ -193,15 +145,7 @@ QString TReportValue::Display(bool english) const
   switch (Kind) {
   case Type::Null:
   case Type::Bytes: return {};
-  case Type::Number: {
-    const bool negative = Number.Value < 0;
-    QString digits = DigitsOf(negative ? -Number.Value : Number.Value);
-    if (Number.Scale > 0) {
-      digits = digits.rightJustified(Number.Scale + 1, QLatin1Char('0'));
-      digits.insert(digits.size() - Number.Scale, english ? QLatin1Char('.') : QLatin1Char(','));
-    }
-    return negative ? QString(QLatin1Char('-') + digits) : digits;
-  }
+  case Type::Number: return ReportZahl(Number).ToText(english ? u"." : u",");
   case Type::Text: return Text;
   case Type::Bool: return Flag ? QStringLiteral("True") : QStringLiteral("False");
   case Type::Date: return FormatReportDate(Moment, QStringLiteral("dd.mm.yyyy"), english);
@@ -237,29 +181,11 @@ QString FormatReportNumber(const TReportNumber& number, const QString& format, b
   const int maxFraction = static_cast<int>(fractionPart.count(u'0') + fractionPart.count(u'#'));
   const bool percent = format.contains(u'%');
 
-  TReportNumber value = percent ? number * TReportNumber::FromInteger(100) : number;
-  value = value.Rescaled(maxFraction);
-  const bool negative = value.Value < 0;
-  QString digits = DigitsOf(negative ? -value.Value : value.Value).rightJustified(maxFraction + 1, QLatin1Char('0'));
-  QString integer = digits.left(digits.size() - maxFraction);
-  QString fraction = digits.right(maxFraction);
-  while (fraction.size() > minFraction && fraction.endsWith(u'0'))
-    fraction.chop(1);
-  if (integer == QLatin1String("0") && minInteger == 0)
-    integer.clear();
-  integer = integer.rightJustified(minInteger, QLatin1Char('0'));
-  const QChar groupSign = english ? QLatin1Char(',') : QLatin1Char('.');
-  const QChar decimalSign = english ? QLatin1Char('.') : QLatin1Char(',');
-  if (grouping)
-    for (qsizetype i = integer.size() - 3; i > 0; i -= 3)
-      integer.insert(i, groupSign);
-  QString shown = integer;
-  if (!fraction.isEmpty())
-    shown += decimalSign + fraction;
-  if (shown.isEmpty())
-    shown = QStringLiteral("0");
-  const bool zero = value.Value == 0;
-  return format.left(first) + (negative && !zero ? QStringLiteral("-") : QString()) + shown + format.mid(last + 1);
+  const TReportNumber value = (percent ? number * TReportNumber::FromInteger(100) : number).Rescaled(maxFraction);
+  const QString shown = ReportZahl(value)
+                            .Trimmed(minFraction)
+                            .ToText(english ? u"." : u",", grouping ? (english ? u"," : u".") : u"", u"-", minInteger);
+  return format.left(first) + (shown.isEmpty() ? QStringLiteral("0") : shown) + format.mid(last + 1);
 }
 
 QString FormatReportDate(const QDateTime& moment, const QString& format, bool english)

@@ -13,23 +13,11 @@
 namespace {
 
 // The engagement as it stands under the row lock: what the save decides by.
-struct TGesperrt
+struct TGesperrt : TAbrechnungEinsatzSpalten
 {
   int ReStatus = 0;
   int ReTBDruckID = 0;
-  TnoxSatz Leihmiete;
-  TnoxBetrag Garantie;
-  TnoxBetrag SPIO;
-  TnoxBetrag Reklame;
-  TnoxBetrag Fracht;
-  bool Zweifelhaft = false;
-  int LMMwStID = 0;
   QDate Belegdatum;
-  int HausID = 0;
-  int VorstellungenTag = 0;
-  int Mahnstufe = 0;
-  QString AbrechnungNotiz;
-  int Rechnungsnummer = 0;
   int TBEmpfaenger = 0;
   int AbrechnungFehlerID = 0; // of the newest booking
 };
@@ -151,11 +139,9 @@ void FehlerDruckjob(TnoxGlobals& session, const TGesperrt& g, const TAbrechnungS
 
 bool EinsatzUnveraendert(const TGesperrt& g, const TAbrechnungSpeicherWerte& w)
 {
-  return g.Leihmiete == w.Leihmiete && g.Garantie == w.Garantie && g.SPIO == w.SPIO && g.Fracht == w.Fracht
-         && g.Zweifelhaft == w.Zweifelhaft && g.Reklame == w.Reklame && g.LMMwStID == w.LMMwStID
-         && g.Belegdatum == w.Buchung.Belegdatum.date() && g.HausID == w.HausID
-         && g.VorstellungenTag == w.VorstellungenTag && g.Mahnstufe == w.Mahnstufe
-         && g.AbrechnungNotiz == w.AbrechnungNotiz && g.Rechnungsnummer == w.Rechnungsnummer;
+  const TAbrechnungEinsatzSpalten& gesperrt = g;
+  const TAbrechnungEinsatzSpalten& neu = w;
+  return gesperrt == neu && g.Belegdatum == w.Buchung.Belegdatum.date();
 }
 
 // The engagement's settlement columns. A printed invoice keeps its number and document date: they

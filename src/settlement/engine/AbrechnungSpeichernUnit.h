@@ -25,11 +25,10 @@ enum class TRechnungAktion {
   BearbeitungFreigeben, // turn the printed invoice job back into an unprinted one (2 → 1)
 };
 
-struct TAbrechnungSpeicherWerte
+// The engagement's settlement columns that the save writes; the save compares them with the row it
+// locks to know whether the engagement changed at all.
+struct TAbrechnungEinsatzSpalten
 {
-  // The booking; its Belegdatum is the document date of the dialog's date frame.
-  TBuchungWerte Buchung;
-  // The engagement's settlement columns.
   TnoxSatz Leihmiete;
   TnoxBetrag Garantie;
   TnoxBetrag SPIO;
@@ -42,6 +41,15 @@ struct TAbrechnungSpeicherWerte
   int Mahnstufe = 0;
   QString AbrechnungNotiz;
   int Rechnungsnummer = 0;
+
+  bool operator==(const TAbrechnungEinsatzSpalten&) const = default;
+};
+
+// What the save writes: the engagement's settlement columns and the following.
+struct TAbrechnungSpeicherWerte : TAbrechnungEinsatzSpalten
+{
+  // The booking; its Belegdatum is the document date of the dialog's date frame.
+  TBuchungWerte Buchung;
   TRechnungAktion Aktion = TRechnungAktion::Keine;
   // What the dialog showed at opening: the invoice state and its job, the settlement error. The
   // save compares them with the row it locks and refuses when another workstation changed them.

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -74,26 +76,108 @@ QDate Datum(QStringView line, int position)
   return date;
 }
 
+// dd.MM.yyyy, written straight: the format parser of QDate::toString would run twice for every
+// record of a file.
+QString DatumMitPunkten(const QDate& date)
+{
+  int jahr = 0;
+  int monat = 0;
+  int tag = 0;
+  date.getDate(&jahr, &monat, &tag);
+  if (jahr < 1000 || jahr > 9999)
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+  QString text(10, Qt::Uninitialized);
+  QChar* p = text.data();
+  const auto ziffern = [&p](int wert, int stellen) {
+    for (int teiler = stellen == 4 ? 1000 : 10; teiler > 0; teiler /= 10)
+      *p++ = QLatin1Char(static_cast<char>('0' + wert / teiler % 10));
+  };
+  ziffern(tag, 2);
+  *p++ = QLatin1Char('.');
+  ziffern(monat, 2);
+  *p++ = QLatin1Char('.');
+  ziffern(jahr, 4);
+  return text;
+}
+
+// The character of a field at `position` as text, as QString::mid would give it; an ASCII
+// character as a shared copy, since every day of every record has two of them.
+QString Zeichen(const QString& feld, qsizetype position)
+{
+  static const std::array<QString, 128> kAscii = [] {
+    std::array<QString, 128> zeichen;
+    for (size_t c = 0; c < zeichen.size(); ++c)
+      zeichen[c] = QString(QLatin1Char(static_cast<char>(c)));
+    return zeichen;
+  }();
+  if (position < feld.size() && feld.at(position).unicode() < kAscii.size())
+    return kAscii[feld.at(position).unicode()];
+  return feld.mid(position, 1);
+}
+
 QString Wochentag(const QDate& date)
 {
   return kWochentage.at(date.dayOfWeek() - 1);
 }
 
-// The lines as the Windows programs of the cinemas' side read them: Windows-1252, CR LF.
+// A log file beside the box-office file, as the Windows programs of the cinemas' side read it:
+// Windows-1252, CR LF after every line. Written as the lines come, in pieces, and put in place
+// whole by Commit; a file that cannot be written is left out (the job log holds the same notes).
+class TLogDatei
+{
+public:
+  explicit TLogDatei(const QString& fileName) : fDatei(fileName), fOffen(fDatei.open(QIODevice::WriteOnly))
+  {
+    fPuffer.reserve(kStueck + kStueck / 2);
+  }
+
+  void Zeile(const QString& line)
+  {
+    // Latin-1 and Windows-1252 agree on every character but those of 0x80 to 0x9F
+    const qsizetype start = fPuffer.size();
+    fPuffer.resize(start + line.size());
+    char* p = fPuffer.data() + start;
+    for (const QChar c : line) {
+      const char16_t u = c.unicode();
+      if (u >= 0x100 || (u >= 0x80 && u < 0xA0)) {
+        fPuffer.resize(start);
+        fPuffer += TFilterStream::ToWindows1252(line);
+        break;
+      }
+      *p++ = static_cast<char>(u);
+    }
+    fPuffer.append("\r\n", 2);
+    if (fPuffer.size() >= kStueck)
+      Schreiben();
+  }
+
+  bool Commit()
+  {
+    Schreiben();
+    return fOffen && fDatei.commit();
+  }
+
+private:
+  static constexpr qsizetype kStueck = 256 * 1024;
+
+  void Schreiben()
+  {
+    if (fOffen)
+      fDatei.write(fPuffer);
+    fPuffer.resize(0);
+  }
+
+  QSaveFile fDatei;
+  bool fOffen;
+  QByteArray fPuffer;
+};
+
 bool SchreibeLog(const QString& fileName, const QStringList& lines)
 {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    return false;
-  QString text = lines.join(kCrLf);
-  if (!lines.isEmpty())
-    text += kCrLf;
-  // Latin-1 and Windows-1252 agree on every character but those of 0x80 to 0x9F
-  const bool latin1 = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-    return c.unicode() < 0x80 || (c.unicode() >= 0xA0 && c.unicode() <= 0xFF);
-  });
-  file.write(latin1 ? text.toLatin1() : TFilterStream::ToWindows1252(text));
-  return file.commit();
+  TLogDatei datei(fileName);
+  for (const QString& line : lines)
+    datei.Zeile(line);
+  return datei.Commit();
 }
 
 // The title of a job-log entry of the run and its third line, for the run's stamp.
@@ -142,7 +226,7 @@ void TEDIZeile::SetString(const QString& line)
 {
   FString = line;
   EdiTag = {};
-  Typ = line.left(1);
+  Typ = Zeichen(line, 0);
   fTheaterNr = fFilmVersionNr = fFilmReleaseNr = 0;
   if (Typ != QLatin1String("D"))
     return;
@@ -150,8 +234,8 @@ void TEDIZeile::SetString(const QString& line)
   FStarttag = Datum(line, 35);
   for (int i = 0; i < 7; ++i)
     EdiTag[static_cast<size_t>(i)].SetTag(FEndtag.addDays(-i));
-  StarttagString = FStarttag.toString(QStringLiteral("dd.MM.yyyy"));
-  EndtagString = FEndtag.toString(QStringLiteral("dd.MM.yyyy"));
+  StarttagString = DatumMitPunkten(FStarttag);
+  EndtagString = DatumMitPunkten(FEndtag);
   AnzahlTage = static_cast<int>(FStarttag.daysTo(FEndtag)) + 1;
   // seven day groups: a longer period would lose its first days
   if (AnzahlTage > 7)
@@ -164,9 +248,9 @@ void TEDIZeile::SetString(const QString& line)
   for (int k = 0; k < AnzahlTage; ++k) {
     TEDITag& tag = EdiTag[static_cast<size_t>(k)];
     tag.Besucher = GanzeZahl(besucher.mid(7 * k, 6));
-    tag.BesucherFehlerString = BesucherString.mid(7 * k + 6, 1);
+    tag.BesucherFehlerString = Zeichen(BesucherString, 7 * k + 6);
     tag.Kasse = TextToBetrag(KasseString.mid(11 * k, 10));
-    tag.KasseFehlerString = KasseString.mid(11 * k + 10, 1);
+    tag.KasseFehlerString = Zeichen(KasseString, 11 * k + 10);
   }
   const QStringView zeile(line);
   fTheaterNr = Nummer(zeile.mid(2, 10));
@@ -224,8 +308,11 @@ bool LoadTextLines(const QString& fileName, QStringList& lines)
     text = decoder.decode(data);
     if (text.startsWith(QChar(0xFEFF)))
       text.remove(0, 1);
-  } else {
+  } else if (std::any_of(data.cbegin(), data.cend(), [](char c) { return uchar(c) >= 0x80 && uchar(c) < 0xA0; })) {
     text = TFilterStream::FromWindows1252(data);
+  } else {
+    // Windows-1252 is Latin-1 but for 0x80 to 0x9F: read straight, without the code-page round
+    text = QString::fromLatin1(data);
   }
   text.replace(kCrLf, QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   if (text.endsWith(QLatin1Char('\n')))
@@ -339,53 +426,96 @@ bool TBoxofficeImport::Import(QDate& lpSpielwoche, int& lpAnzahl, int& lpAnzahlM
 // numbers.
 void TBoxofficeImport::ZeilenLesen()
 {
-  std::vector<TEDIZeile> zeilen;
+  // The records are read into their final place and put in order there: a record is large, and a
+  // second array of thousands of them costs more in fresh memory than all the reading.
+  std::vector<TEDIZeile>& zeilen = EDIZeilen.Items();
+  zeilen.clear();
   zeilen.reserve(static_cast<size_t>(StringList.size()));
   for (qsizetype i = StringList.size() - 1; i >= 0; --i) {
-    TEDIZeile zeile(FIsSix);
+    TEDIZeile& zeile = zeilen.emplace_back(FIsSix);
     try {
       zeile.SetString(StringList.at(i));
     } catch (const ENoxError&) {
+      zeilen.pop_back();
       if (fHooks.Hinweis)
         fHooks.Hinweis(QStringLiteral("Ungültige Zeile: ") + StringList.at(i));
       StringList.removeAt(i);
       continue;
     }
     if (zeile.Typ != QLatin1String("D")) {
+      zeilen.pop_back();
       StringList.removeAt(i);
-      continue;
     }
-    zeilen.push_back(std::move(zeile));
   }
-  std::reverse(zeilen.begin(), zeilen.end());
-  std::stable_sort(zeilen.begin(), zeilen.end(),
-                   [](const TEDIZeile& a, const TEDIZeile& b) { return CompareEDIZeilen(a, b) < 0; });
+  // In the order of CompareEDIZeilen, the file's order among equal ones (read from the last line,
+  // the later a record stands in the array the earlier it stands in the file); the numbers are
+  // read once per record.
+  std::vector<std::pair<int, int>> nummern;
+  nummern.reserve(zeilen.size());
+  for (const TEDIZeile& zeile : zeilen)
+    nummern.emplace_back(zeile.FilmVersionNr(), zeile.TheaterNr());
+  std::vector<size_t> ordnung(zeilen.size());
+  std::iota(ordnung.rbegin(), ordnung.rend(), size_t{0});
+  std::stable_sort(ordnung.begin(), ordnung.end(), [&nummern](size_t a, size_t b) { return nummern[a] < nummern[b]; });
+  // each cycle of the order moved round once: position k takes the record at ordnung[k]
+  std::vector<bool> fertig(zeilen.size());
+  for (size_t start = 0; start < zeilen.size(); ++start) {
+    if (fertig[start])
+      continue;
+    TEDIZeile erste = std::move(zeilen[start]);
+    size_t k = start;
+    for (; ordnung[k] != start; k = ordnung[k]) {
+      zeilen[k] = std::move(zeilen[ordnung[k]]);
+      fertig[k] = true;
+    }
+    zeilen[k] = std::move(erste);
+    fertig[k] = true;
+  }
   Fortschritt(QStringLiteral("Starte Import..."));
-  EDIZeilen.Items() = std::move(zeilen);
 }
 
 // The notes of every record into the second log file and the job log, also after a failed
-// writing step.
+// writing step. Both get each line as it is read from the records: the notes of an import of
+// thousands of records run to megabytes, which neither holds whole.
 void TBoxofficeImport::LogsSpeichern(bool stempelVerschoben)
 {
   Fortschritt(QStringLiteral("Speichere Log-Files"));
-  for (TEDIZeile& zeile : EDIZeilen.Items()) {
-    const QStringList block = QStringList{QString(69, QLatin1Char('-')), zeile.String()} + zeile.fLogStrings;
-    fLog2 += block;
-    for (const QString& line : block)
-      fImportLog.Add(line);
-  }
+  TLogDatei datei(Logfile2);
+  for (const QString& line : fLog2)
+    datei.Zeile(line);
+  QString fehler;
+  std::optional<TProtokollStrom> protokoll;
   try {
     if (stempelVerschoben) {
       StempelSetzen(fFehlerLog, QStringLiteral("Boxoffice-Importfehler von Datei ") + FFileName, fZeitstempel);
       fFehlerLog.SaveToDB(fSession);
     }
-    fImportLog.SaveToDB(fSession);
+    protokoll.emplace(fSession, fImportLog);
   } catch (const ENoxError& e) {
-    // the connection may be the one that failed; the file beside the box-office file still tells
-    fLog2.append(QStringLiteral("Exception: ") + QString::fromUtf8(e.what()));
+    fehler = QString::fromUtf8(e.what());
   }
-  SchreibeLog(Logfile2, fLog2);
+  static const QString kStrich(69, QLatin1Char('-'));
+  const auto zeile = [&](const QString& line) {
+    datei.Zeile(line);
+    if (protokoll)
+      protokoll->Add(line);
+  };
+  for (const TEDIZeile& satz : EDIZeilen.Items()) {
+    zeile(kStrich);
+    zeile(satz.String());
+    for (const QString& line : satz.fLogStrings)
+      zeile(line);
+  }
+  try {
+    if (protokoll)
+      protokoll->Finish();
+  } catch (const ENoxError& e) {
+    fehler = QString::fromUtf8(e.what());
+  }
+  // the connection may be the one that failed; the file beside the box-office file still tells
+  if (!fehler.isEmpty())
+    datei.Zeile(QStringLiteral("Exception: ") + fehler);
+  datei.Commit();
   Fortschritt(QStringLiteral("Lade Ergebnisse..."));
 }
 

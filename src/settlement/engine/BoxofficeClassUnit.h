@@ -196,6 +196,6 @@ private:
   QString fFilePath;
   bool FIsSix = false;
   QStringList fRentrakInfoStrings;
-  QStringList fLog2;
+  QStringList fLog2; // what the second log file tells before the records' notes
   QDateTime fZeitstempel;
 };

@@ -3,6 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
+#include "framework/util/noxCodes.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/core/LizenzSperreUnit.h"
@@ -11,6 +12,7 @@
 #include <QtSql/QSqlRecord>
 
 #include <exception>
+#include <optional>
 
 namespace settlement {
 
@@ -23,28 +25,26 @@ int Flag(int value)
   return value != 0 ? 1 : 0;
 }
 
-// Journal sums of a licence row: the column, the journal group, the document kind within group 3 (0:
-// all of them) and which amount is summed.
+// Journal sums of a licence row, each in a net and a gross column (<Name>Netto, <Name>Brutto): the
+// journal group and the kind of settlement item within that group (none: all of them).
 struct TFibuSumme
 {
-  const char* Spalte;
-  int Gruppe;
-  int Belegart;
-  const char* Betrag;
+  const char* Name;
+  noxFibuGruppe Gruppe;
+  std::optional<noxVerrechnungart> Belegart;
 };
 
 const TFibuSumme kSummen[] = {
-    {"Besucher", 5, 0, "BruttoBetrag"},          {"TheaterBrutto", 6, 0, "BruttoBetrag"},
-    {"TheaterNetto", 6, 0, "NettoBetrag"},       {"FilmmieteNetto", 1, 0, "NettoBetrag"},
-    {"FilmmieteBrutto", 1, 0, "BruttoBetrag"},   {"NebenkostenNetto", 2, 0, "NettoBetrag"},
-    {"NebenkostenBrutto", 2, 0, "BruttoBetrag"}, {"RZNetto", 3, 5, "NettoBetrag"},
-    {"RZBrutto", 3, 5, "BruttoBetrag"},          {"VPFNetto", 3, 16, "NettoBetrag"},
-    {"VPFBrutto", 3, 16, "BruttoBetrag"},        {"Zuschlag3DNetto", 3, 17, "NettoBetrag"},
-    {"Zuschlag3DBrutto", 3, 17, "BruttoBetrag"}, {"BumaGimaNetto", 3, 20, "NettoBetrag"},
-    {"BumaGimaBrutto", 3, 20, "BruttoBetrag"},   {"BumaSecamNetto", 3, 19, "NettoBetrag"},
-    {"BumaSecamBrutto", 3, 19, "BruttoBetrag"},  {"SkontoNetto", 3, 15, "NettoBetrag"},
-    {"SkontoBrutto", 3, 15, "BruttoBetrag"},     {"VerrechnungNetto", 3, 0, "NettoBetrag"},
-    {"VerrechnungBrutto", 3, 0, "BruttoBetrag"},
+    {"Theater", noxFibuGruppe::Kasse, {}},
+    {"Filmmiete", noxFibuGruppe::Filmmiete, {}},
+    {"Nebenkosten", noxFibuGruppe::Nebenkosten, {}},
+    {"RZ", noxFibuGruppe::Verrechnung, noxVerrechnungart::RZ},
+    {"VPF", noxFibuGruppe::Verrechnung, noxVerrechnungart::VPF},
+    {"Zuschlag3D", noxFibuGruppe::Verrechnung, noxVerrechnungart::Zuschlag3D},
+    {"BumaGima", noxFibuGruppe::Verrechnung, noxVerrechnungart::BumaGima},
+    {"BumaSecam", noxFibuGruppe::Verrechnung, noxVerrechnungart::BumaSecam},
+    {"Skonto", noxFibuGruppe::Verrechnung, noxVerrechnungart::Skonto},
+    {"Verrechnung", noxFibuGruppe::Verrechnung, {}},
 };
 
 // The totals row's sums, in the table's column order, over qryLizenzabrechnungV2.
@@ -532,12 +532,20 @@ void TLizenzabrechnung::Ausfuehren(bool& gefunden)
                                           "x.EinsatzID)"));
   Fortschritt(5, 10);
   QString summen, setzen;
-  for (const TFibuSumme& s : kSummen) {
-    const QString bedingung = QStringLiteral("f.GruppeID = %1").arg(s.Gruppe)
-                              + (s.Belegart ? QStringLiteral(" AND f.BelegartID = %1").arg(s.Belegart) : QString());
+  const auto summe = [&](const QString& spalte, const char* betrag, const QString& bedingung) {
     summen += QStringLiteral(", COALESCE(sum(f.%1) FILTER (WHERE %2), 0) AS %3")
-                  .arg(QLatin1String(s.Betrag), bedingung, QLatin1String(s.Spalte));
-    setzen += QStringLiteral(", %1 = s.%1").arg(QLatin1String(s.Spalte));
+                  .arg(QLatin1String(betrag), bedingung, spalte);
+    setzen += QStringLiteral(", %1 = s.%1").arg(spalte);
+  };
+  // the admissions are a count that the journal keeps in the gross amount
+  summe(QStringLiteral("Besucher"), "BruttoBetrag",
+        QStringLiteral("f.GruppeID = %1").arg(noxCode(noxFibuGruppe::Besucher)));
+  for (const TFibuSumme& s : kSummen) {
+    const QString bedingung =
+        QStringLiteral("f.GruppeID = %1").arg(noxCode(s.Gruppe))
+        + (s.Belegart ? QStringLiteral(" AND f.BelegartID = %1").arg(noxCode(*s.Belegart)) : QString());
+    summe(QLatin1String(s.Name) + QStringLiteral("Netto"), "NettoBetrag", bedingung);
+    summe(QLatin1String(s.Name) + QStringLiteral("Brutto"), "BruttoBetrag", bedingung);
   }
   // The journal's sums, the film's terms and the VAT key of the newest stamped row of film rent or
   // side costs; then the invoice amounts from them.
@@ -558,8 +566,9 @@ void TLizenzabrechnung::Ausfuehren(bool& gefunden)
                                       "AND f.Lizenzstempel IS NOT NULL GROUP BY f.EinsatzID) s ON s.EinsatzID = "
                                       "x.EinsatzID "
                                       "LEFT JOIN LATERAL (SELECT f.MwStID, mw.MwStSatz FROM Fibu f LEFT JOIN MwSt mw "
-                                      "ON mw.MwStID = f.MwStID WHERE f.EinsatzID = x.EinsatzID AND f.GruppeID IN "
-                                      "(1, 2) AND f.Lizenzstempel IS NOT NULL ORDER BY f.FibuID DESC LIMIT 1) m ON "
+                                      "ON mw.MwStID = f.MwStID WHERE f.EinsatzID = x.EinsatzID AND f.GruppeID IN (")
+                     + noxCodeListe({noxFibuGruppe::Filmmiete, noxFibuGruppe::Nebenkosten})
+                     + QStringLiteral(") AND f.Lizenzstempel IS NOT NULL ORDER BY f.FibuID DESC LIMIT 1) m ON "
                                       "true WHERE l.EinsatzID = x.EinsatzID"),
                  {fZeitstempel});
   Fortschritt(6, 10);

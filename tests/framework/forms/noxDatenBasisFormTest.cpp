@@ -172,6 +172,38 @@ protected:
   void BeforePost() override { EditRecord().setValue(QStringLiteral("Extra"), ExtraAuswahl->text()); }
 };
 
+// The test dialog with an amount and a rate typed as numbers; the test adds their columns, with
+// the widths the program's amounts and rates have.
+class TBetragDatenForm : public TTestDatenForm
+{
+public:
+  TBetragDatenForm()
+  {
+    BetragEdit = AddNumber(QStringLiteral("BetragEdit"), QStringLiteral("Betrag:"));
+    KursEdit = AddNumber(QStringLiteral("KursEdit"), QStringLiteral("Kurs:"));
+    InsertSQL = QStringLiteral("INSERT INTO Testsatz (Name, Satz, Betrag, Kurs) VALUES (:Name, :Satz, :Betrag, :Kurs)");
+    ModifySQL = QStringLiteral("UPDATE Testsatz SET Name = :Name, Satz = :Satz, Betrag = :Betrag, Kurs = :Kurs "
+                               "WHERE TestsatzID = :Old_TestsatzID");
+  }
+  static QString Columns()
+  {
+    return QStringLiteral("ALTER TABLE Testsatz ADD Betrag numeric(18,2), ADD Kurs numeric(18,6)");
+  }
+
+  TnoxEdit* BetragEdit;
+  TnoxEdit* KursEdit;
+
+private:
+  TnoxEdit* AddNumber(const QString& name, const QString& label)
+  {
+    auto* edit = new TnoxEdit(ContentPanel());
+    edit->setObjectName(name);
+    edit->SetDataType(noxFloat);
+    static_cast<QFormLayout*>(ContentPanel()->layout())->addRow(label, edit);
+    return edit;
+  }
+};
+
 class TDatenBasisFormTest : public TDatabaseTest
 {
 protected:
@@ -777,4 +809,70 @@ TEST_F(TDatenBasisFormTest, WithoutTableNameNewRecordKeepsTheGivenID)
   EXPECT_EQ(form.result(), QDialog::Accepted);
   EXPECT_EQ(form.ID(), -1);
   EXPECT_EQ(Rows(), 1);
+}
+
+// Amounts and rates reach their columns with every digit typed, also beyond what a double holds;
+// a percentage is divided exactly, and the column rounds its half away from zero.
+TEST_F(TDatenBasisFormTest, TypedDecimalsAreStoredWithEveryDigit)
+{
+  ExecSQLCommand(TBetragDatenForm::Columns());
+  struct TFall
+  {
+    const char* Betrag;
+    const char* Kurs;
+    const char* Satz;
+    const char* BetragGespeichert;
+    const char* KursGespeichert;
+    const char* SatzGespeichert;
+  };
+  const TFall faelle[] = {
+      {"1234567890123,45", "12345,678901", "7,5", "1234567890123.45", "12345.678901", "0.075000"},
+      {"123456789012345,68", "123456789012,345678", "1234567890,1234565", "123456789012345.68", "123456789012.345678",
+       "12345678.901235"},
+      {"-99999999999999,99", "-0,000001", "-0,00005", "-99999999999999.99", "-0.000001", "-0.000001"},
+  };
+  for (const TFall& fall : faelle) {
+    SCOPED_TRACE(fall.Betrag);
+    TBetragDatenForm form;
+    form.Open(-1, bmNeuaufnahme);
+    form.NameEdit->setText(QStringLiteral("Zahlen"));
+    form.BetragEdit->setText(QString::fromUtf8(fall.Betrag));
+    form.KursEdit->setText(QString::fromUtf8(fall.Kurs));
+    form.SatzEdit->setText(QString::fromUtf8(fall.Satz));
+    form.OKButtonClick();
+    ASSERT_EQ(form.result(), QDialog::Accepted) << fServices.Errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Value(QStringLiteral("Betrag"), form.ID()), QString::fromUtf8(fall.BetragGespeichert));
+    EXPECT_EQ(Value(QStringLiteral("Kurs"), form.ID()), QString::fromUtf8(fall.KursGespeichert));
+    EXPECT_EQ(Value(QStringLiteral("Satz"), form.ID()), QString::fromUtf8(fall.SatzGespeichert));
+  }
+}
+
+// Ten cents saved ten times over are still ten cents; a text that is no number is refused with the
+// validation message and leaves the stored amount as it was.
+TEST_F(TDatenBasisFormTest, AmountSavedAgainStaysAndUnreadableTextKeepsIt)
+{
+  ExecSQLCommand(TBetragDatenForm::Columns());
+  TBetragDatenForm form;
+  form.Open(-1, bmNeuaufnahme);
+  form.NameEdit->setText(QStringLiteral("Zehn Cent"));
+  form.BetragEdit->setText(QStringLiteral("0,10"));
+  form.OKButtonClick();
+  ASSERT_EQ(form.result(), QDialog::Accepted);
+  const int id = form.ID();
+  for (int i = 0; i < 10; ++i) {
+    form.Open(id, bmBearbeitung);
+    ASSERT_EQ(form.BetragEdit->text(), QStringLiteral("0,10"));
+    form.OKButtonClick();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(Value(QStringLiteral("Betrag"), id), QStringLiteral("0.10"));
+
+  form.Open(id, bmBearbeitung);
+  form.BetragEdit->setText(QStringLiteral("0,1,0"));
+  form.OKButtonClick();
+  EXPECT_EQ(fServices.Messages,
+            QStringList{QStringLiteral("Fehler beim Überprüfen!\n\nBetrag: 0,1,0 ist keine gültige Fließkommazahl\n")});
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(Value(QStringLiteral("Betrag"), id), QStringLiteral("0.10"));
+  EXPECT_FALSE(Session().InTransaction());
 }

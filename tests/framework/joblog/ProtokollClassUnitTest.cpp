@@ -2,7 +2,9 @@
 
 #include "framework/db/ProtokollClassUnit.h"
 #include "framework/db/noxFunctions.h"
+#include "framework/db/noxTransactionScope.h"
 #include "framework/joblog/ProtokollMessageDialog.h"
+#include "framework/util/noxTypes.h"
 #include "support/TestDatabase.h"
 
 #include <QtSql/QSqlQuery>
@@ -77,6 +79,58 @@ TEST_F(TProtokollSaveTest, SavingTwiceKeepsOneRowWhileAnotherWorkstationInserts)
   EXPECT_EQ(row.value(2).toString(), QStringLiteral("fertig")); // the reason is not part of the column
   EXPECT_EQ(row.value(3).toInt(), 200);
   EXPECT_EQ(row.value(4).toString(), Session().Username());
+}
+
+// An entry streamed line by line, over several pieces: the row holds its own lines and then the
+// streamed ones, joined by CR LF, with every character as it was, whatever falls on a boundary
+// between the pieces. The streamed lines stay out of the object.
+TEST_F(TProtokollSaveTest, StreamedEntryHoldsEveryLineAcrossItsPieces)
+{
+  TProtokoll log(noxProtokollTyp::tptBoxofficeImport, QStringLiteral("Import\tvon C:\\Kasse"));
+  log.Add(QStringLiteral("Kopf"));
+  log.SetMeldung(QStringLiteral("über"));
+  QStringList erwartet{QStringLiteral("Kopf")};
+  {
+    TProtokollStrom strom(Session(), log);
+    for (int i = 0; i < 9000; ++i) {
+      const QString line = QStringLiteral("%1\tKöln \\ 5 € %2").arg(i).arg(QString(i % 89, QLatin1Char('x')))
+                           + (i % 1000 == 0 ? QStringLiteral("\r") : QString());
+      strom.Add(line);
+      erwartet.append(line);
+    }
+    strom.Add(QString());
+    erwartet.append(QString());
+    strom.Finish();
+  }
+  ASSERT_GT(log.ProtokollID(), 0);
+  QSqlQuery row = Session().Run(
+      QStringLiteral("SELECT ProtokollTyp, Titel, Protokoll, Meldung, octet_length(Protokoll) FROM Protokoll "
+                     "WHERE ProtokollID = ?"),
+      {log.ProtokollID()});
+  ASSERT_TRUE(row.next());
+  EXPECT_EQ(row.value(0).toInt(), 1);
+  EXPECT_EQ(row.value(1).toString(), QStringLiteral("Import\tvon C:\\Kasse"));
+  EXPECT_EQ(row.value(2).toString(), erwartet.join(QStringLiteral("\r\n")));
+  EXPECT_EQ(row.value(3).toString(), QStringLiteral("über"));
+  EXPECT_GT(row.value(4).toInt(), 2 * 256 * 1024);
+  EXPECT_EQ(log.Lines(), QStringList{QStringLiteral("Kopf")});
+}
+
+// Refused by the server (here: inside a failed transaction), the stream takes every line without
+// a word and Finish raises; the entry has no row, and the session goes on once it rolled back.
+TEST_F(TProtokollSaveTest, AStreamRefusedRaisesAtItsEndAlone)
+{
+  TProtokoll log(noxProtokollTyp::tptBoxofficeImport, QStringLiteral("Import"));
+  {
+    TTransactionScope transaction(Session());
+    EXPECT_THROW(Session().Run(QStringLiteral("SELECT 1 / 0")), ENoxError);
+    TProtokollStrom strom(Session(), log);
+    for (int i = 0; i < 100; ++i)
+      strom.Add(QStringLiteral("Zeile"));
+    EXPECT_THROW(strom.Finish(), ENoxDatabaseError);
+  }
+  EXPECT_EQ(log.ProtokollID(), 0);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Protokoll WHERE Titel = 'Import'")), 0);
 }
 
 } // namespace

@@ -600,7 +600,8 @@ TEST_F(TCamt053, FilesThatAreNoStatementDocumentAreRefused)
     ASSERT_TRUE(gross.resize(100LL * 1024 * 1024 + 1));
   }
   ExpectThrowsWithMessage<ENoxError>([&] { fKonto.ImportCAMT053File(Path(QStringLiteral("gross.xml"))); },
-                                     testing::EndsWith("gross.xml\" ist größer als 100 MB und wird nicht importiert."));
+                                     testing::StartsWith("Die Datei ist größer als 100 MB: \""
+                                                         + Path(QStringLiteral("gross.xml")).toStdString() + '"'));
   // nesting that would only serve to exhaust the reader
   const QByteArray tief =
       "<MsgId>M1</MsgId>" + QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);

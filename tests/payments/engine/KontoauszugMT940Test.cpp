@@ -569,7 +569,7 @@ TEST_F(KontoauszugMT940Test, OverlongLinesAreRefusedNamingTheLine)
   EXPECT_EQ(ReadOne(Statement({entry, longest})).Info.size(), 100000 - 10);
 }
 
-TEST_F(KontoauszugMT940Test, FileAbove100MiBIsRefusedUnread)
+TEST_F(KontoauszugMT940Test, FileAbove100MBIsRefusedUnread)
 {
   const QString path = fFolder.filePath(QStringLiteral("gross.sta"));
   QFile file(path);
@@ -577,7 +577,8 @@ TEST_F(KontoauszugMT940Test, FileAbove100MiBIsRefusedUnread)
   ASSERT_TRUE(file.resize(qint64(100) * 1024 * 1024 + 1)); // sparse: takes no room on disk
   file.close();
   TKontoauszug auszug;
-  ExpectThrowsWithMessage<ENoxError>([&] { auszug.ImportMT940File(path); }, HasSubstr("ist größer als 100 MiB"));
+  ExpectThrowsWithMessage<ENoxError>([&] { auszug.ImportMT940File(path); },
+                                     HasSubstr("Die Datei ist größer als 100 MB: \"" + path.toStdString() + '"'));
   EXPECT_TRUE(auszug.Statements.empty());
 }
 

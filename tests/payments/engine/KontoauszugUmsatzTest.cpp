@@ -11,8 +11,11 @@
 
 #include <gmock/gmock.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlQuery>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -216,6 +219,115 @@ TEST_F(TKontoauszugUmsatzTest, AnImportedDayBlocksOnlyThatAccountAndDay)
   EXPECT_EQ(auszug->Statements[2]->Entries.size(), 0);
   EXPECT_TRUE(auszug->NichtAlleImportiert);
   EXPECT_EQ(auszug->Log().Lines().last(), QStringLiteral("2 von 5 Datensätzen weggeschrieben."));
+}
+
+// An MT940 file of the main account: one statement of the entries, booked and valued on their day.
+QByteArray Mt940Datei(const std::vector<TEintrag>& eintraege)
+{
+  QString text = QStringLiteral(":20:STARTUMS\r\n:25:12345678/0012345678\r\n:28C:1/1\r\n:60F:C240229EUR1000,00\r\n");
+  qint64 saldo = 100000;
+  for (const TEintrag& e : eintraege) {
+    const qint64 betrag = std::llabs(e.Cents);
+    text += QStringLiteral(":61:%1%2%3%4,%5NTRF\r\n:86:166?20%6\r\n")
+                .arg(e.Buchung.toString(QStringLiteral("yyMMdd")), e.Buchung.toString(QStringLiteral("MMdd")),
+                     e.Cents < 0 ? QStringLiteral("D") : QStringLiteral("C"), QString::number(betrag / 100),
+                     QString::number(betrag % 100).rightJustified(2, u'0'), e.Zweck);
+    saldo += e.Cents;
+  }
+  text += QStringLiteral(":62F:C240302EUR%1,%2\r\n-\r\n").arg(saldo / 100).arg(saldo % 100, 2, 10, QLatin1Char('0'));
+  return text.toUtf8();
+}
+
+QString DateiSchreiben(const QTemporaryDir& ordner, const QByteArray& bytes)
+{
+  const QString pfad = ordner.filePath(QStringLiteral("maerz.sta"));
+  QFile datei(pfad);
+  EXPECT_TRUE(datei.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  datei.write(bytes);
+  return pfad;
+}
+
+const std::vector<TEintrag> kFuenf = {{QDate(2024, 3, 1), 100, QStringLiteral("a")},
+                                      {QDate(2024, 3, 1), 200, QStringLiteral("b")},
+                                      {QDate(2024, 3, 2), 300, QStringLiteral("c")},
+                                      {QDate(2024, 3, 1), 400, QStringLiteral("d")},
+                                      {QDate(2024, 3, 2), 500, QStringLiteral("e")}};
+
+// An import run keeps no entry: it reads the file again as it writes, a COPY of ZeilenJeCopy rows at
+// a time. However the rows fall into COPYs, each is written once and in the file's order, also
+// when a day already imported is left out between them.
+TEST_F(TKontoauszugUmsatzTest, AnImportRunWritesEveryRowOnceWhateverRowsGoIntoOneCopy)
+{
+  QTemporaryDir ordner;
+  const QString datei = DateiSchreiben(ordner, Mt940Datei(kFuenf));
+  for (const bool ersterTagDa : {false, true}) {
+    for (const int jeCopy : {1, 2, 3, 5, 10000}) {
+      SCOPED_TRACE(testing::Message() << "rows per COPY " << jeCopy << (ersterTagDa ? ", 01.03. imported" : ""));
+      ExecSQLCommand(QStringLiteral("DELETE FROM Umsatz"));
+      if (ersterTagDa) {
+        ASSERT_EQ(Mt940(QStringLiteral("12345678"), QStringLiteral("0012345678"),
+                        {{QDate(2024, 3, 1), 1, QStringLiteral("schon da")}})
+                      ->SaveToUmsatz(Session()),
+                  1);
+      }
+      TKontoauszug run;
+      run.ZeilenJeCopy = jeCopy;
+      EXPECT_EQ(run.ImportFromFile(Session(), datei), ersterTagDa ? 2 : 5) << run.Log().Meldung().toStdString();
+      QStringList erwartet;
+      for (const TEintrag& e : kFuenf)
+        if (!ersterTagDa || e.Buchung == QDate(2024, 3, 2))
+          erwartet << QStringLiteral("%1 %2 %3.00")
+                          .arg(Hausbank)
+                          .arg(e.Buchung.toString(QStringLiteral("dd.MM.")))
+                          .arg(e.Cents / 100);
+      EXPECT_EQ(Zeilen(QStringLiteral("Betrag > 0.01")), erwartet);
+      EXPECT_THAT(run.Log().Lines().join(u'\n').toStdString(),
+                  HasSubstr(QStringLiteral("%1 von 5 Datensätzen weggeschrieben.").arg(erwartet.size()).toStdString()));
+      EXPECT_EQ(run.NichtAlleImportiert, ersterTagDa);
+      ASSERT_EQ(run.Statements.size(), 1u);
+      EXPECT_TRUE(run.Statements[0]->Entries.empty()) << "an import run keeps no entry";
+    }
+  }
+}
+
+// The writer reads the file a second time; a file that is no longer what the first reading found
+// writes nothing.
+TEST_F(TKontoauszugUmsatzTest, AFileChangedBetweenItsReadingAndItsWritingWritesNothing)
+{
+  std::vector<TEintrag> einMehr = kFuenf;
+  einMehr.push_back({QDate(2024, 3, 2), 600, QStringLiteral("f")});
+  std::vector<TEintrag> andererTag = kFuenf;
+  andererTag[2].Buchung = QDate(2024, 3, 1);
+  struct TCase
+  {
+    const char* name;
+    QByteArray danach;
+    const char* meldung;
+  };
+  const TCase cases[] = {
+      {"an entry more", Mt940Datei(einMehr), "wurde während des Imports verändert. Es wurde nichts importiert."},
+      {"an entry on another day, the same size", Mt940Datei(andererTag),
+       "wurde während des Imports verändert. Es wurde nichts importiert."},
+      {"an amount changed, the same size", Mt940Datei(kFuenf).replace("C3,00", "C4,00"), "geht nicht auf"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir ordner;
+    const QString datei = DateiSchreiben(ordner, Mt940Datei(kFuenf));
+    TKontoauszug run;
+    int geoeffnet = 0;
+    run.DateiOeffnen = [&](const QString& pfad) -> std::unique_ptr<QIODevice> {
+      if (++geoeffnet == 2)
+        DateiSchreiben(ordner, c.danach);
+      auto file = std::make_unique<QFile>(pfad);
+      EXPECT_TRUE(file->open(QIODevice::ReadOnly));
+      return file;
+    };
+    EXPECT_EQ(run.ImportFromFile(Session(), datei), 0);
+    EXPECT_EQ(geoeffnet, 2);
+    EXPECT_THAT(run.Log().Meldung().toStdString(), HasSubstr(c.meldung));
+    EXPECT_TRUE(Zeilen().isEmpty());
+  }
 }
 
 struct TKontoFall

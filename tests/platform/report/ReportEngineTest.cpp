@@ -95,6 +95,8 @@ TEST(ReportEngine, ExpressionsComputeExactlyCompareAndConcatenate)
       {"[a + b]", "0,3"},
       {"[n * 2.5 - 1]", "6,5"},
       {"[10 / 4]", "2,5"},
+      {"[0.0000000000006 / 2]", "0"}, // the exact quotient rounded once: 0.0000000000003 has 13 places
+      {"[-0.000000000001 / 2]", "-0,000000000001"},
       {"[a + '' + b]", "0,10,2"},
       {"Theater: [Name + ' (' + n + ')']", "Theater: Kino Süd (3)"},
       {"[IIF(n > 2, 'viele', 'wenige')]", "viele"},
@@ -117,6 +119,7 @@ TEST(ReportEngine, ExpressionsComputeExactlyCompareAndConcatenate)
     EXPECT_THROW(TReportTextTemplate::Parse(QString::fromUtf8(broken)), EReportError) << broken;
   // and a value that cannot be computed fails when evaluated
   EXPECT_THROW(Eval(QStringLiteral("[n / 0]"), scope), EReportError);
+  EXPECT_THROW(Eval(QStringLiteral("[100000000000000000000 * 100000000000000000000]"), scope), EReportError);
   EXPECT_THROW(Eval(QStringLiteral("[Datum * 2]"), scope), EReportError);
 }
 

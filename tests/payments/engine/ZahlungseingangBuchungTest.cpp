@@ -8,7 +8,6 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/db/noxTransactionScope.h"
-#include "framework/forms/noxDatenBasisForm.h"
 #include "payments/engine/OPUnit.h"
 #include "support/ExpectThrow.h"
 #include "support/HoldingSession.h"
@@ -668,7 +667,7 @@ TEST_F(TZahlungseingangBuchungTest, TwoSessionsSavingOneReceiptPostOnceAndTheLat
         (void)buchung.Buchen(Session());
         transaction.Commit();
       },
-      TnoxDatenBasisForm::ConflictText());
+      RecordConflictText());
   andere.Join();
   EXPECT_TRUE(andere.Waited());
   EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT string_agg(BruttoBetrag::text, ' ') FROM Zahlung WHERE "
@@ -681,7 +680,7 @@ TEST_F(TZahlungseingangBuchungTest, TwoSessionsSavingOneReceiptPostOnceAndTheLat
   ExecSQLCommand(QStringLiteral("UPDATE Zahlungseingang SET Betrag = 150 WHERE ZahlungseingangID = ?"), {eingang});
   ExpectThrowsWithMessage<ENoxError>(
       [&] { TZahlungseingangBuchung::PruefeUnveraendert(Session(), eingang, geladen, Euro("50")); },
-      TnoxDatenBasisForm::ConflictText());
+      RecordConflictText());
   TZahlungseingangBuchung::PruefeUnveraendert(Session(), eingang, Euro("150"), Euro("50"));
   ExpectThrowsWithMessage<ENoxError>(
       [&] { TZahlungseingangBuchung::PruefeUnveraendert(Session(), eingang + 1, geladen, geladen); },

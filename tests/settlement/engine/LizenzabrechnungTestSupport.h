@@ -5,7 +5,7 @@
 
 #include "framework/db/noxTransactionScope.h"
 #include "settlement/engine/MirandolClassesUnit.h"
-#include "shell/EinsatzTestData.h"
+#include "shell/EinsatzTestBasis.h"
 
 inline QString Script(const char* rumpf)
 {
@@ -14,12 +14,12 @@ inline QString Script(const char* rumpf)
 
 // The fixture's film is settled with its licensor at 30 %; each engagement week is settled and paid
 // on the day given, with journal rows of film rent, side costs, an RZ item and admissions.
-class TLizenzLaufTest : public TEinsatzTest
+class TLizenzLaufTest : public TEinsatzTestBasis
 {
 protected:
   void SetUp() override
   {
-    TEinsatzTest::SetUp();
+    TEinsatzTestBasis::SetUp();
     Film(QStringLiteral("0.3"), QStringLiteral("0"), QStringLiteral("5"), QString());
   }
 

@@ -4,8 +4,8 @@
 
 #include "framework/db/noxTransactionScope.h"
 #include "settlement/engine/AbrechnungSpeichernUnit.h"
-#include "shell/DatabaseErrorUnit.h"
-#include "shell/EinsatzTestData.h"
+#include "shell/EinsatzTestBasis.h"
+#include "shell/core/DatabaseErrorText.h"
 #include "support/ExpectThrow.h"
 #include "support/HoldingSession.h"
 
@@ -18,12 +18,12 @@ const QString kRechnungGeaendert =
                    "gedruckt, gelöscht oder neu erzeugt. Es wurde nichts gespeichert. Bitte öffnen Sie die "
                    "Abrechnung erneut.");
 
-class TAbrechnungSpeichern : public TEinsatzTest
+class TAbrechnungSpeichern : public TEinsatzTestBasis
 {
 protected:
   void SetUp() override
   {
-    TEinsatzTest::SetUp();
+    TEinsatzTestBasis::SetUp();
     EinsatzID = NewEinsatz(TEinsatzWoche());
     ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET LMMwStID = 1 WHERE EinsatzID = ?"), {EinsatzID});
     FehlerA = Insert(QStringLiteral("INSERT INTO AbrechnungFehler (AbrechnungFehler) VALUES ('Besucherzahl fehlt') "
