@@ -115,8 +115,7 @@ void TProtokollStrom::Finish()
   Senden();
   Versuchen([this] { fCopy->Finish(); });
   fCopy.reset();
-  if (fFehler)
-    std::rethrow_exception(fFehler);
+  fFehler.Werfen();
   fProtokoll.fProtokollID = fID;
 }
 
@@ -126,15 +125,10 @@ void TProtokollStrom::Senden()
   fPuffer.resize(0);
 }
 
-void TProtokollStrom::Versuchen(const std::function<void()>& schritt)
+template <typename Schritt>
+void TProtokollStrom::Versuchen(Schritt&& schritt)
 {
-  if (fFehler)
-    return;
-  try {
-    schritt();
-  } catch (const ENoxError&) {
-    fFehler = std::current_exception();
-    // a failed COPY has already been ended; one still open is aborted
+  // a failed COPY has already been ended; one still open is aborted
+  if (!fFehler.Versuchen(std::forward<Schritt>(schritt)))
     fCopy.reset();
-  }
 }

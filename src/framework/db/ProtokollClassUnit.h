@@ -3,12 +3,12 @@
 // meets warnings and errors, and saves the entry as one row of table Protokoll (first save inserts,
 // every later save updates the same row).
 
+#include "framework/util/noxErsterFehler.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <cstdint>
-#include <exception>
-#include <functional>
 #include <memory>
 
 class TnoxGlobals;
@@ -99,12 +99,13 @@ public:
 
 private:
   void Senden();
-  void Versuchen(const std::function<void()>& schritt);
+  template <typename Schritt>
+  void Versuchen(Schritt&& schritt);
 
   TProtokoll& fProtokoll;
   int fID = 0;
   std::unique_ptr<TCopyIn> fCopy;
   QByteArray fPuffer;
   bool fErsteZeile = true;
-  std::exception_ptr fFehler;
+  TnoxErsterFehler fFehler;
 };

@@ -11,6 +11,7 @@
 
 #include "payments/engine/KontoauszugUnit.h"
 
+#include "framework/util/noxErsterFehler.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/archive/ZipArchive.h"
@@ -192,14 +193,13 @@ public:
   int Eintraege = 0;
   QStringList Warnungen;
   QDateTime UniqueBookingDate;
-  std::exception_ptr Fehler;
+  TnoxErsterFehler Fehler;
 
 private:
   // The element begun: where the reader keeps it; nullptr when it lets it go.
   TCamtKnoten* Beginnen(const QXmlStreamReader& reader);
   void Beenden();
   void StmtBeenden();
-  void Versuchen(const std::function<void()>& schritt);
   // Reads the <Ntry> children that waited for the statement's account and lets them go.
   void ZurueckgehalteneLesen();
   void LeseEintrag(const TCamtKnoten& ntry);
@@ -365,7 +365,7 @@ void TCamtLeser::StmtBeenden()
 {
   // without an account the statement stays empty: its entries are not read
   if (fAcctGesehen)
-    Versuchen([this] { SaldenAbgleichen(); });
+    Fehler.Versuchen([this] { SaldenAbgleichen(); });
   std::erase_if(fStmt->Kinder, [](const TCamtKnoten& kind) { return kind.Name == QLatin1String("Ntry"); });
   if (fLaufnummer > 1)
     fBkToCstmrStmt->Kinder.pop_back();
@@ -377,19 +377,8 @@ void TCamtLeser::ZurueckgehalteneLesen()
 {
   for (const TCamtKnoten& kind : fStmt->Kinder)
     if (kind.Name == QLatin1String("Ntry"))
-      Versuchen([&] { LeseEintrag(kind); });
+      Fehler.Versuchen([&] { LeseEintrag(kind); });
   std::erase_if(fStmt->Kinder, [](const TCamtKnoten& kind) { return kind.Name == QLatin1String("Ntry"); });
-}
-
-void TCamtLeser::Versuchen(const std::function<void()>& schritt)
-{
-  if (Fehler)
-    return;
-  try {
-    schritt();
-  } catch (const ENoxError&) {
-    Fehler = std::current_exception();
-  }
 }
 
 QString TCamtLeser::AuszugName() const
@@ -626,8 +615,7 @@ void TKontoauszug::CAMT053Lesen(const QString& path)
     fGelesen.push_back({path, true, 0, device->size(), Statements.size(), leser.Auszuege.size()});
   for (auto& auszug : leser.Auszuege)
     Statements.push_back(std::move(auszug));
-  if (leser.Fehler)
-    std::rethrow_exception(leser.Fehler);
+  leser.Fehler.Werfen();
 }
 
 void TKontoauszug::CamtNochmalLesen(const TGeleseneDatei& datei, const TEintragZiel& eintrag) const
@@ -638,8 +626,7 @@ void TKontoauszug::CamtNochmalLesen(const TGeleseneDatei& datei, const TEintragZ
   TCamtLeser leser(QFileInfo(datei.Pfad).fileName(), false, eintrag);
   leser.Lesen(*device, datei.Pfad);
   leser.CheckCAMT053Document();
-  if (leser.Fehler)
-    std::rethrow_exception(leser.Fehler);
+  leser.Fehler.Werfen();
   bool gleich = leser.Auszuege.size() == datei.Auszuege;
   for (std::size_t i = 0; gleich && i < datei.Auszuege; ++i)
     gleich = leser.Auszuege[i]->IBAN == Statements[datei.ErsterAuszug + i]->IBAN;

@@ -23,6 +23,7 @@
 #include "payments/engine/KontoauszugUnit.h"
 
 #include "framework/util/TFilterStream.h"
+#include "framework/util/noxErsterFehler.h"
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QFileInfo>
@@ -565,8 +566,7 @@ public:
       throw ENoxError(*fKontoFehler);
     if (fAuszug->IBAN.isEmpty())
       throw ENoxError(QStringLiteral("MT940-Datei enthält keinerlei Information zu einem Bankkonto."));
-    if (fFehler)
-      std::rethrow_exception(fFehler);
+    fFehler.Werfen();
     return {std::move(fAuszug), true};
   }
 
@@ -594,14 +594,8 @@ private:
   template <typename Schritt>
   void Versuchen(Schritt&& schritt)
   {
-    if (fFehler)
-      return;
-    try {
-      schritt();
-    } catch (const ENoxError&) {
-      fFehler = std::current_exception();
+    if (!fFehler.Versuchen(std::forward<Schritt>(schritt)))
       fOffen.reset();
-    }
   }
 
   // Bank code and account of every :25: line must be the same, the currency suffix aside.
@@ -687,7 +681,7 @@ private:
   std::unique_ptr<TEntry> fOffen; // the entry whose :86: may come next
   int fUnclosedSince = 0;         // the file line of the first entry not yet followed by a closing balance
   TBalanceFrame fFrame;
-  std::exception_ptr fFehler;
+  TnoxErsterFehler fFehler;
 };
 
 // Reads the file from behind its byte-order mark through the reader.
