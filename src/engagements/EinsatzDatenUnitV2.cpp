@@ -78,7 +78,13 @@ TEinsatzDatenFormV2::TEinsatzDatenFormV2(QWidget* parent)
     ScriptButton()->setVisible(true);
 }
 
-TEinsatzDatenFormV2::~TEinsatzDatenFormV2() = default;
+TEinsatzDatenFormV2::~TEinsatzDatenFormV2()
+{
+  // Closing the dialog moves the focus away, and an edit losing it reports its text as finished:
+  // that report must not reach the handlers of a dialog already being taken apart.
+  for (QObject* kind : findChildren<QObject*>())
+    disconnect(kind, nullptr, this, nullptr);
+}
 
 // The controls a script reaches, and the script editor's list of the dialog's names: its own first,
 // then those every data dialog has.
