@@ -26,6 +26,12 @@ protected:
     TDatabaseTest::SetUp();
     fCaches = LoadSessionCaches(Session());
   }
+  void TearDown() override
+  {
+    // the caches serve the session: they go first
+    fCaches.reset();
+    TDatabaseTest::TearDown();
+  }
 
   static QList<int> Ids(TFibuFilterForm& form)
   {

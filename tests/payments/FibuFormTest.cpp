@@ -57,6 +57,8 @@ protected:
   void TearDown() override
   {
     ResetReportServices();
+    // the caches serve the session: they go first
+    fCaches.reset();
     TDatabaseTest::TearDown();
   }
 

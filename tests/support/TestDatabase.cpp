@@ -111,6 +111,10 @@ TDatabaseTest::TEndePruefung& TDatabaseTest::EndePruefung()
 void TDatabaseTest::TearDown()
 {
   noxGlobals = nullptr;
+  // master-data copies still loaded would outlive the session they write back to when they end
+  if (fSession && fSession->VirtualTableContainer)
+    ADD_FAILURE() << "Die Stammdatenkopien der Sitzung leben noch, wenn die Sitzung endet: der Test muss sie "
+                     "in TearDown vor TDatabaseTest::TearDown freigeben.";
   // the check reads what the test committed, on a session of its own, after the test's session
   // has let go of its locks; a test stopped by a fatal failure left its data half-way anyway
   fSession.reset();

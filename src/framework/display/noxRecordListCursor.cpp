@@ -7,10 +7,10 @@
 #include <QtWidgets/QListView>
 
 TnoxRecordListCursor::TnoxRecordListCursor(QListView& view, TnoxRecordListModel& model, QObject* parent)
-    : QObject(parent), fView(view), fModel(model)
+    : QObject(parent), fView(view), fModel(model), fViewport(view.viewport())
 {
   fView.setModel(&fModel);
-  fView.viewport()->installEventFilter(this);
+  fViewport->installEventFilter(this);
 }
 
 int TnoxRecordListCursor::CurrentRow() const
@@ -49,7 +49,9 @@ void TnoxRecordListCursor::Rad(QWheelEvent* event)
 
 bool TnoxRecordListCursor::eventFilter(QObject* watched, QEvent* event)
 {
-  if (watched == fView.viewport() && event->type() == QEvent::Wheel) {
+  // compared by address only: the viewport reports events while the view is taken apart, when the view
+  // is no scroll area any more
+  if (event->type() == QEvent::Wheel && watched == fViewport) {
     Rad(static_cast<QWheelEvent*>(event));
     return true;
   }

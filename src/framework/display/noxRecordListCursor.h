@@ -10,6 +10,7 @@
 #include <QtSql/QSqlRecord>
 
 class QListView;
+class QWidget;
 class QWheelEvent;
 class TnoxRecordListModel;
 
@@ -37,4 +38,5 @@ protected:
 private:
   QListView& fView;
   TnoxRecordListModel& fModel;
+  QWidget* const fViewport;
 };
