@@ -13,6 +13,16 @@ const QString kCrLf = QStringLiteral("\r\n");
 // What a streamed entry collects before it sends: large enough for few round trips, small enough
 // to stay in the cache.
 constexpr qsizetype kProtokollStueck = 256 * 1024;
+
+// A text column holds no NUL character: one read from a damaged file (a record line the log quotes)
+// is shown as U+FFFD, so that the entry is kept and shows where the byte was.
+QString OhneNul(const QString& text)
+{
+  if (!text.contains(QChar(0)))
+    return text;
+  QString lesbar = text;
+  return lesbar.replace(QChar(0), QChar::ReplacementCharacter);
+}
 } // namespace
 
 TProtokoll::TProtokoll(noxProtokollTyp protokollTyp, const QString& titel) : fProtokollTyp(protokollTyp), fTitel(titel)
@@ -70,8 +80,8 @@ void TProtokoll::SaveToDB(TnoxGlobals& session)
   }
   session.Run(QStringLiteral("UPDATE Protokoll SET ProtokollTyp = ?, Titel = ?, Protokoll = ?, Meldung = ?, "
                              "Fehlerlevel = ? WHERE ProtokollID = ?"),
-              {static_cast<int>(fProtokollTyp), fTitel, fLines.join(kCrLf), fMeldung, static_cast<int>(fFehlerlevel),
-               fProtokollID});
+              {static_cast<int>(fProtokollTyp), OhneNul(fTitel), OhneNul(fLines.join(kCrLf)), OhneNul(fMeldung),
+               static_cast<int>(fFehlerlevel), fProtokollID});
 }
 
 // The row goes by COPY: the log of an import runs to megabytes, which COPY takes as it comes, where
@@ -88,7 +98,7 @@ TProtokollStrom::TProtokollStrom(TnoxGlobals& session, TProtokoll& protokoll) : 
                      "COPY Protokoll (ProtokollID, ProtokollTyp, Titel, Protokoll, Meldung, Fehlerlevel) FROM STDIN"));
   });
   fPuffer += QByteArray::number(fID) + '\t' + QByteArray::number(static_cast<int>(protokoll.fProtokollTyp)) + '\t'
-             + CopyText(protokoll.fTitel) + '\t';
+             + CopyText(OhneNul(protokoll.fTitel)) + '\t';
   for (const QString& line : protokoll.fLines)
     Add(line);
 }
@@ -103,15 +113,15 @@ void TProtokollStrom::Add(const QString& line)
   if (!fErsteZeile)
     fPuffer.append("\\r\\n", 4);
   fErsteZeile = false;
-  AppendCopyText(fPuffer, line);
+  AppendCopyText(fPuffer, OhneNul(line));
   if (fPuffer.size() >= kProtokollStueck)
     Senden();
 }
 
 void TProtokollStrom::Finish()
 {
-  fPuffer += '\t' + CopyText(fProtokoll.fMeldung) + '\t' + QByteArray::number(static_cast<int>(fProtokoll.fFehlerlevel))
-             + '\n';
+  fPuffer += '\t' + CopyText(OhneNul(fProtokoll.fMeldung)) + '\t'
+             + QByteArray::number(static_cast<int>(fProtokoll.fFehlerlevel)) + '\n';
   Senden();
   Versuchen([this] { fCopy->Finish(); });
   fCopy.reset();

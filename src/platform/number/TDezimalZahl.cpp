@@ -90,34 +90,27 @@ TDezimalLesung TDezimalZahl::FromText(QStringView text, int gelesenStellen)
   bool negative = false;
   if (i < n && (t[i] == u'-' || t[i] == u'+'))
     negative = t[i++] == u'-';
-  int128 wert = 0;
-  int stellen = 0;
+  // the digits with at most one point, read below once the exponent is known
+  const qsizetype mantisseStart = i;
   bool anyDigit = false;
   bool fraction = false;
   for (; i < n; ++i) {
-    if (t[i] == u'.' && !fraction) {
+    if (t[i] == u'.' && !fraction)
       fraction = true;
-      continue;
-    }
-    if (!IsAsciiDigit(t[i]))
+    else if (IsAsciiDigit(t[i]))
+      anyDigit = true;
+    else
       break;
-    anyDigit = true;
-    if (fraction && gelesenStellen != kAlleStellen && stellen >= gelesenStellen)
-      continue;
-    if (__builtin_mul_overflow(wert, int128(10), &wert)
-        || __builtin_add_overflow(wert, int128(t[i].unicode() - u'0'), &wert))
-      return DezimalFehler(TFehler::Ueberlauf);
-    if (fraction)
-      ++stellen;
   }
   if (!anyDigit)
     return DezimalFehler(TFehler::KeineZahl);
+  const QStringView mantisse = t.sliced(mantisseStart, i - mantisseStart);
+  int exponent = 0;
   if (i < n && (t[i] == u'e' || t[i] == u'E')) {
     ++i;
     bool negativeExponent = false;
     if (i < n && (t[i] == u'-' || t[i] == u'+'))
       negativeExponent = t[i++] == u'-';
-    int exponent = 0;
     const qsizetype exponentStart = i;
     for (; i < n && IsAsciiDigit(t[i]); ++i) {
       exponent = exponent * 10 + (t[i].unicode() - u'0');
@@ -126,11 +119,30 @@ TDezimalLesung TDezimalZahl::FromText(QStringView text, int gelesenStellen)
     }
     if (i == exponentStart)
       return DezimalFehler(TFehler::KeineZahl);
-    stellen += negativeExponent ? exponent : -exponent;
+    if (negativeExponent)
+      exponent = -exponent;
   }
   if (i != n)
     return DezimalFehler(TFehler::KeineZahl);
-  const std::optional<TDezimalZahl> zahl = TDezimalZahl{negative ? -wert : wert, stellen}.Shifted(0);
+  // a positive exponent moves that many decimals of the digits before the places read
+  const int mantisseStellen = gelesenStellen == kAlleStellen ? kAlleStellen : gelesenStellen + std::max(exponent, 0);
+  int128 wert = 0;
+  int stellen = 0;
+  fraction = false;
+  for (const QChar c : mantisse) {
+    if (c == u'.') {
+      fraction = true;
+      continue;
+    }
+    if (fraction && mantisseStellen != kAlleStellen && stellen >= mantisseStellen)
+      break;
+    if (__builtin_mul_overflow(wert, int128(10), &wert)
+        || __builtin_add_overflow(wert, int128(c.unicode() - u'0'), &wert))
+      return DezimalFehler(TFehler::Ueberlauf);
+    if (fraction)
+      ++stellen;
+  }
+  const std::optional<TDezimalZahl> zahl = TDezimalZahl{negative ? -wert : wert, stellen - exponent}.Shifted(0);
   return zahl ? TDezimalLesung{*zahl, TFehler::Keiner} : DezimalFehler(TFehler::Ueberlauf);
 }
 

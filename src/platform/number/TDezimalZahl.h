@@ -22,8 +22,9 @@ struct TDezimalZahl
 
   // "1234.50", "-0.005", "+12", ".5", "1.5e3": ASCII digits with at most one point and an optional
   // exponent; blanks around it are ignored. Every place written is kept ("1.50" has two); an
-  // exponent is multiplied out, so the value never has negative places. Decimals after
-  // `gelesenStellen` places are not read: a caller that rounds to fewer places needs them no more.
+  // exponent is multiplied out, so the value never has negative places. Decimals of the value after
+  // `gelesenStellen` places (an exponent moves them) are not read: a caller that rounds to fewer
+  // places needs them no more.
   static TDezimalLesung FromText(QStringView text, int gelesenStellen = kAlleStellen);
   // The shortest decimal that reads back as the double; NaN and infinities are no number.
   static TDezimalLesung FromDouble(double value);

@@ -116,6 +116,34 @@ TEST_F(TProtokollSaveTest, StreamedEntryHoldsEveryLineAcrossItsPieces)
   EXPECT_EQ(log.Lines(), QStringList{QStringLiteral("Kopf")});
 }
 
+// A NUL character read from a damaged file (a record line the log quotes) cannot be stored in a
+// text column; it is shown as U+FFFD, and the entry keeps its row, whether streamed or saved again.
+TEST_F(TProtokollSaveTest, ANulCharacterKeepsTheEntryAndIsShownAsAReplacement)
+{
+  const QString kaputt = QStringLiteral("D0 4711") + QChar(0) + QStringLiteral("Kasse");
+  const QString gezeigt = QStringLiteral("D0 4711") + QChar(QChar::ReplacementCharacter) + QStringLiteral("Kasse");
+  TProtokoll log(noxProtokollTyp::tptBoxofficeImport, QStringLiteral("Import ") + QChar(0));
+  log.SetMeldung(kaputt);
+  {
+    TProtokollStrom strom(Session(), log);
+    strom.Add(kaputt);
+    strom.Finish();
+  }
+  ASSERT_GT(log.ProtokollID(), 0);
+  const auto spalten = [&] {
+    return ExecSQLString(QStringLiteral("SELECT Titel || '|' || Protokoll || '|' || Meldung FROM Protokoll "
+                                        "WHERE ProtokollID = ?"),
+                         {log.ProtokollID()});
+  };
+  EXPECT_EQ(spalten(), QStringLiteral("Import ") + QChar(QChar::ReplacementCharacter) + QLatin1Char('|') + gezeigt
+                           + QLatin1Char('|') + gezeigt);
+  // saved again, the row is updated from the entry's own lines
+  log.Add(kaputt);
+  log.SaveToDB(Session());
+  EXPECT_EQ(spalten(), QStringLiteral("Import ") + QChar(QChar::ReplacementCharacter) + QLatin1Char('|') + gezeigt
+                           + QLatin1Char('|') + gezeigt);
+}
+
 // Refused by the server (here: inside a failed transaction), the stream takes every line without
 // a word and Finish raises; the entry has no row, and the session goes on once it rolled back.
 TEST_F(TProtokollSaveTest, AStreamRefusedRaisesAtItsEndAlone)

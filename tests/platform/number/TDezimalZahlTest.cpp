@@ -64,6 +64,10 @@ TEST(TDezimalZahl, ReadsTheCFormUpToTheLimitsOf128Bits)
       {"-0.12399", 3, "-0.123"},
       {"1e-5", 3, "0.00001"},
       {"1.5e-2", 3, "0.015"},
+      // a positive exponent moves decimals written further out into the places read
+      {"1.25e1", 1, "12.5"},
+      {"-1.23999e2", 3, "-123.999"},
+      {"0.000125e3", 2, "0.12"},
       {".", TDezimalZahl::kAlleStellen, "keine Zahl"},
       {"1e", TDezimalZahl::kAlleStellen, "keine Zahl"},
       {"1.2.3", TDezimalZahl::kAlleStellen, "keine Zahl"},

@@ -35,6 +35,9 @@ const TScriptCase kDecimalCases[] = {
     {"ProductBeyond18PlacesIsRounded",
      "function Test: Currency; var c: Currency; begin c := 0.000000001; Result := c * 0.0000000015; end;",
      "0,000000000000000002"},
+    // the 20th decimal written is, after the exponent, the 19th place that decides the rounding
+    {"LiteralWithExponentRoundsByItsDigits", "function Test: Currency; begin Result := 1.00000000000000000005e1; end;",
+     "10,000000000000000001"},
     {"TrailingZerosDoNotCount", "function Test: String; var v: Variant; begin v := 1.50 * 2; Result := v; end;", "3"},
     {"CurrencyStartsAtZero", "function Test: Currency; var c: Currency; begin Result := c + 1; end;", "1"},
     // a double operand decides: 0.1 as a double plus 0.2 is not 0.3
