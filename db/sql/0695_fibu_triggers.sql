@@ -193,8 +193,15 @@ BEGIN
   RETURN NEW;
 END $$;
 
+-- It fires only for an update that sets a booked column: the licence and export runs stamp many
+-- thousand lines at once, and setting a stamp or an account needs no check. Every column of Fibu but
+-- the free ones above (and the generated Exportdatum) is named here; the schema tests hold the two
+-- lists together.
 CREATE TRIGGER trg_fibu_unveraenderlich
-BEFORE UPDATE OR DELETE ON Fibu
+BEFORE UPDATE OF FibuID, KorrekturFibuID, StornoFibuID, LaufNr, BetreiberID, EinsatzID, Fibudatum, Belegdatum,
+  Buchungsdatum, Bearbeitungsdatum, Buchungsperiode, GruppeID, BelegID, BelegartID, NettoBetrag, MwSt, BruttoBetrag,
+  MwStID, FibuBearbeiter, Bearbeiter, Notiz
+  OR DELETE ON Fibu
 FOR EACH ROW EXECUTE FUNCTION trg_fibu_unveraenderlich();
 
 -- Payments and surcharges booked in a closed period keep their engagement (payments also their date

@@ -102,6 +102,26 @@ TEST_F(TSchemaTrigger, ExportDateFollowsTheAccountingExport)
   EXPECT_TRUE(Holds(QStringLiteral("SELECT Fibuexportdatum IS NULL FROM Einsatz WHERE EinsatzID = ?"), {einsatz}));
 }
 
+// The journal's guard fires only for an update that sets a booked column, so every column of Fibu
+// but its stamps, accounts and cost centres must be named in the trigger: a column added to the table
+// and forgotten there could be changed on a booked line unchecked.
+TEST_F(TSchemaTrigger, JournalGuardNamesEveryBookedColumn)
+{
+  const QString ungeschuetzt = QStringLiteral(
+      "SELECT COALESCE(string_agg(a.attname, ', ' ORDER BY a.attnum), '') FROM pg_attribute a "
+      "WHERE a.attrelid = 'fibu'::regclass AND a.attnum > 0 AND NOT a.attisdropped AND a.attgenerated = '' "
+      "AND a.attname NOT IN ('exportstempel', 'lizenzstempel', 'kostenstelle1', 'kostenstelle2', 'konto', "
+      "'gegenkonto') "
+      "AND a.attnum <> ALL ((SELECT t.tgattr FROM pg_trigger t WHERE t.tgrelid = 'fibu'::regclass "
+      "AND t.tgname = 'trg_fibu_unveraenderlich')::int2[])");
+  EXPECT_EQ(ExecSQLString(ungeschuetzt), QString());
+  // and the free columns stay free: a stamp alone does not reach the guard
+  EXPECT_TRUE(Holds(QStringLiteral(
+      "SELECT NOT EXISTS (SELECT 1 FROM pg_trigger t JOIN pg_attribute a ON a.attrelid = t.tgrelid "
+      "AND a.attnum = ANY (t.tgattr::int2[]) WHERE t.tgrelid = 'fibu'::regclass "
+      "AND t.tgname = 'trg_fibu_unveraenderlich' AND a.attname IN ('exportstempel', 'lizenzstempel', 'konto'))")));
+}
+
 TEST_F(TSchemaTrigger, BookingCompanyDefaultsToOwnDistributorOrMainCompany)
 {
   const int own = InsertKey(QStringLiteral(
