@@ -48,6 +48,9 @@ CREATE TABLE Zahlungseingang (
     REFERENCES ZahlungseingangArt (ZahlungseingangArtID)
 );
 CREATE INDEX IX_Zahlungseingang_Betreiber ON Zahlungseingang (BetreiberID);
+-- The receipt list is ordered by date (newest first) and read a page at a time: the index lets the
+-- first page stop after the newest days instead of sorting every receipt.
+CREATE INDEX IX_Zahlungseingang_Belegdatum ON Zahlungseingang (Belegdatum);
 -- Row 0 stands for "manual payment without receipt".
 INSERT INTO Zahlungseingang (ZahlungseingangID, BetreiberID, VerleihbankID, Betrag, Restbetrag, Verwendungszweck)
 VALUES (0, 0, 0, 0, 0, '(ohne Zahlungseingang)');

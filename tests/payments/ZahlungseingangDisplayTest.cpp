@@ -5,6 +5,7 @@
 
 #include "payments/module/ZahlungseingangDisplayUnit.h"
 #include "payments/module/ZahlungseingangServices.h"
+#include "payments/module/ZahlungseingangStornoUnit.h"
 #include "payments/receipts/ZEManuellUnit.h"
 #include "payments/receipts/ZahlungDatenFormV2Unit.h"
 #include "payments/statements/KontoauszugFormUnit.h"
@@ -226,6 +227,88 @@ TEST_F(ZahlungseingangDisplayTest, AColumnClickSortsByThatColumnThenTheOthersAnd
       reihe << id;
   EXPECT_EQ(reihe, (QList<int>{berlinHansaKlein, berlinHansa, berlinRhein, wienRhein}));
   EXPECT_EQ(form.ActiveItem, berlinRhein);
+}
+
+// ---- a list longer than a page --------------------------------------------------------------------
+
+TEST_F(ZahlungseingangDisplayTest, ALongListIsReadInPagesInItsOrderWithTheKeyLast)
+{
+  // three days, two operators, two accounts, two amounts: most receipts tie on every sort column
+  const QDate tag = QDate::currentDate().addDays(-5);
+  for (int i = 0; i < 450; ++i)
+    NeuerZE(i % 4 < 2 ? 2 : 4, 1 + i % 2, tag.addDays(-(i % 3)),
+            i % 5 == 0 ? QStringLiteral("20.00") : QStringLiteral("10.00"));
+  const auto erwartet = [&](const QString& where, const char* order) {
+    QList<int> ids;
+    QSqlQuery query = Session().Run(QStringLiteral("SELECT ZahlungseingangID FROM qryZahlungseingangListe") + where
+                                    + QString::fromLatin1(order) + QStringLiteral(", ZahlungseingangID"));
+    while (query.next())
+      ids << query.value(0).toInt();
+    return ids;
+  };
+  TZahlungseingangDisplayForm& form = Fenster();
+  const QList<int> offen = erwartet(TZahlungseingangDisplayForm::kWhereStart, " ORDER BY Belegdatum DESC, Bank, "
+                                                                              "Betreiber, Betrag");
+  ASSERT_GT(offen.size(), 2 * TnoxDisplayListModel::kPageSize);
+  ASSERT_NE(form.ListModel().Source(), nullptr) << "the list is read in pages";
+  EXPECT_EQ(form.ListModel().rowCount(), offen.size());
+  EXPECT_EQ(form.ZahlungseingangAnzahl, offen.size());
+
+  // scrolled to the end, the last row is the last receipt
+  form.ListView->scrollToBottom();
+  QApplication::processEvents();
+  const int letzte = form.ListModel().rowCount() - 1;
+  EXPECT_EQ(form.ListModel().ID(letzte), offen.constLast());
+  EXPECT_EQ(form.ListModel().Text(letzte, 0),
+            ExecSQLString(QStringLiteral("SELECT to_char(Belegdatum, 'DD.MM.YYYY') FROM Zahlungseingang WHERE "
+                                         "ZahlungseingangID = ?"),
+                          {offen.constLast()}));
+  EXPECT_EQ(IDs(), offen);
+
+  // a receipt far down is found, and a header sort keeps it chosen at its new place
+  const int gewaehlt = offen.value(430);
+  Waehlen(gewaehlt);
+  EXPECT_EQ(form.ListView->currentIndex().row(), 430);
+  form.ListViewColumnClick(2);
+  const QList<int> nachBetrag =
+      erwartet(TZahlungseingangDisplayForm::kWhereStart, " ORDER BY Betrag, Belegdatum, Bank, Betreiber");
+  EXPECT_EQ(IDs(), nachBetrag);
+  EXPECT_EQ(form.ActiveItem, gewaehlt);
+  EXPECT_EQ(form.ListView->currentIndex().row(), nachBetrag.indexOf(gewaehlt));
+}
+
+TEST_F(ZahlungseingangDisplayTest, TheCountersAreTheServersSumsAndACancelledReceiptCountsWithoutMoney)
+{
+  const QDate tag = QDate::currentDate().addDays(-4);
+  NeuerZE(2, 1, tag, QStringLiteral("300.00"));
+  const int storno = NeuerZE(4, 2, tag, QStringLiteral("125.50"));
+  TZahlungseingangDisplayForm& form = Fenster();
+  const auto serverSummen = [&] {
+    return ExecSQLRow(Session(),
+                      QStringLiteral("SELECT count(*), (sum(Betrag) FILTER (WHERE Stornodatum IS NULL))::text, "
+                                     "(sum(Restbetrag) FILTER (WHERE Stornodatum IS NULL))::text FROM "
+                                     "qryZahlungseingangListe")
+                          + TZahlungseingangDisplayForm::kWhereOffen,
+                      {});
+  };
+  form.AlleOffenenAction->trigger();
+  const int anzahl = form.ZahlungseingangAnzahl;
+  const TnoxBetrag gesamt = form.ZahlungseingangGesamtbetrag;
+  const TnoxBetrag rest = form.ZahlungseingangRestbetrag;
+  QVariantList summen = serverSummen();
+  EXPECT_EQ(anzahl, summen.value(0).toInt());
+  EXPECT_EQ(gesamt, TnoxBetrag::FromVariant(summen.value(1)));
+  EXPECT_EQ(rest, TnoxBetrag::FromVariant(summen.value(2)));
+
+  ZahlungseingangStornieren(Session(), storno);
+  form.AlleOffenenAction->trigger();
+  EXPECT_TRUE(IDs().contains(storno)) << "a cancelled receipt is listed";
+  EXPECT_EQ(form.ZahlungseingangAnzahl, anzahl);
+  EXPECT_EQ(form.ZahlungseingangGesamtbetrag, gesamt - TnoxBetrag::FromCents(12550));
+  EXPECT_EQ(form.ZahlungseingangRestbetrag, rest - TnoxBetrag::FromCents(12550));
+  summen = serverSummen();
+  EXPECT_EQ(form.ZahlungseingangGesamtbetrag, TnoxBetrag::FromVariant(summen.value(1)));
+  EXPECT_EQ(form.Summen().AnzahlLabel->text(), QStringLiteral("%1 Datensätze").arg(anzahl));
 }
 
 // ---- detail and payment list ---------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "framework/util/noxUtilFunctions.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QApplication>
@@ -69,6 +70,10 @@ TnoxDisplayForm::TnoxDisplayForm(QWidget* parent)
           [this](const QPoint& pos) { PopupMenu->popup(ListView->viewport()->mapToGlobal(pos)); });
   connect(ListView, &QTreeView::clicked, this, [this] { ListViewClick(); });
   connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ListViewSelectItem(); });
+  // a page the view asks for while painting fails there silently: the failure is shown after it
+  fModel->PageFailed = [this](std::exception_ptr failure) {
+    QTimer::singleShot(0, this, [failure] { RunStep([&] { std::rethrow_exception(failure); }); });
+  };
 
   ListSearchEdit = new QLineEdit(this);
   ListSearchEdit->setObjectName(QStringLiteral("ListSearchEdit"));
@@ -191,7 +196,14 @@ bool TnoxDisplayForm::TryRefreshList()
 
 void TnoxDisplayForm::RefreshList()
 {
+  const TnoxListPaging paging = ListPaging();
+  if (paging.Active() && !(VirtualTable() && !Filtered())) {
+    RefreshListInPages(paging);
+    return;
+  }
   fModel->BeginFill();
+  fListRows.reset();
+  fLastRowUnread = false;
   fListQueryCurrentID = -1;
   // rows with id 0 are held apart until the fill ends: they count as well
   bool gelesen = false;
@@ -210,17 +222,62 @@ void TnoxDisplayForm::RefreshList()
     throw;
   }
   if (!gelesen) {
-    TnoxListItem placeholder;
-    placeholder.Caption = kKeinDatensatz;
-    fModel->AddItem(placeholder);
-    fModel->EndFill();
-    CloseDetail();
-    ActiveItem = -1;
-    DetailChanged();
+    ShowNoRecord();
   } else {
     fModel->EndFill();
   }
   DisplayActionListUpdate();
+}
+
+void TnoxDisplayForm::ShowNoRecord()
+{
+  TnoxListItem placeholder;
+  placeholder.Caption = kKeinDatensatz;
+  fModel->AddItem(placeholder);
+  fModel->EndFill();
+  CloseDetail();
+  ActiveItem = -1;
+  DetailChanged();
+}
+
+void TnoxDisplayForm::RefreshListInPages(const TnoxListPaging& paging)
+{
+  fListQueryStatement = ListDBQuerySQL + ListQuerySQLWhere + ListDBQuerySQLOrderBy;
+  SetListBoxQueryVirtual(false);
+  fListQueryCurrentID = -1;
+  fLastRowUnread = false;
+  std::unique_ptr<TnoxListSqlRows> rows;
+  try {
+    rows = std::make_unique<TnoxListSqlRows>(ListDBQuerySQL, ListQuerySQLWhere, ListDBQuerySQLOrderBy, paging,
+                                             [this](TnoxListItem& item, const QSqlQuery& query) {
+                                               item.SubItems.clear();
+                                               FillListItem(item, query);
+                                             });
+    rows->Count();
+  } catch (...) {
+    fModel->Clear();
+    fListRows.reset();
+    throw;
+  }
+  if (rows->RowCount() == 0) {
+    fModel->BeginFill();
+    fListRows = std::move(rows);
+    ShowNoRecord();
+  } else {
+    fModel->SetSource(rows.get());
+    fListRows = std::move(rows);
+    fLastRowUnread = true;
+  }
+  DisplayActionListUpdate();
+}
+
+int TnoxDisplayForm::ListQueryCurrentID() const
+{
+  if (fLastRowUnread && fModel->Source()) {
+    fLastRowUnread = false;
+    fListQueryCurrentID = fModel->ID(fModel->rowCount() - 1);
+  }
+  return fListQueryCurrentID;
 }
 
 void TnoxDisplayForm::SelectListItem(int id)
@@ -365,14 +422,14 @@ void TnoxDisplayForm::FilterAuswahlActionExecute()
   EndSavedFilterUse();
   THistoryFilters& history = fFormFilterManager->HistoryFilters();
   if (TMenuFilter* current = history.Current())
-    current->fId = fListQueryCurrentID;
+    current->fId = ListQueryCurrentID();
   SetListColor(true);
   ListQuerySQLWhere = FilterForm->GetSQLWhere();
   ActiveItem = -1;
   if (!TryRefreshList())
     return;
   ListViewClick();
-  history.Add(std::make_unique<TMenuFilter>(QString(), fListQueryStatement, nullptr, nullptr, fListQueryCurrentID, -1,
+  history.Add(std::make_unique<TMenuFilter>(QString(), fListQueryStatement, nullptr, nullptr, ListQueryCurrentID(), -1,
                                             fFormFilterManager->KeepCRLF()));
   UpdateHistoryActions();
   QCoreApplication::processEvents();
@@ -432,6 +489,14 @@ void TnoxDisplayForm::SearchTextChanged(const QString& text)
 {
   if (text.isEmpty())
     return;
+  if (TnoxListRowSource* source = fModel->Source()) {
+    int row = -1;
+    if (RunStep([&] { row = source->FirstRowStartingWith(text); }) && row >= 0) {
+      SelectListItem(fModel->ID(row));
+      ListViewClick();
+    }
+    return;
+  }
   for (int row = 0; row < fModel->rowCount(); ++row) {
     if (fModel->Text(row, 0).startsWith(text, Qt::CaseInsensitive)) {
       SelectListItem(fModel->ID(row));
@@ -474,8 +539,8 @@ void TnoxDisplayForm::FilterSpeichernMenuClick(int slot)
   EndSavedFilterUse();
   QAction* loadItem = old->LadenMenuItem();
   QAction* saveItem = old->SpeichernMenuItem();
-  saved.SetItem(index, std::make_unique<TMenuFilter>(name, fListQueryStatement, loadItem, saveItem, fListQueryCurrentID,
-                                                     0, fFormFilterManager->KeepCRLF()));
+  saved.SetItem(index, std::make_unique<TMenuFilter>(name, fListQueryStatement, loadItem, saveItem,
+                                                     ListQueryCurrentID(), 0, fFormFilterManager->KeepCRLF()));
   for (QAction* item : {loadItem, saveItem})
     if (item)
       item->setText(name);

@@ -1,10 +1,12 @@
 #pragma once
 // The generic list window: a list filled row by row from a list query (from the in-memory copy of a
-// master table while unfiltered, from the database otherwise), the detail of the active row, a filter
-// dialog supplied by the derived window, a back/forward history of applied filters and ten saved
-// filters kept per window in a file, and a search field (F2).
+// master table while unfiltered, from the database otherwise; a window with long lists reads the
+// database's in pages, see ListPaging), the detail of the active row, a filter dialog supplied by
+// the derived window, a back/forward history of applied filters and ten saved filters kept per
+// window in a file, and a search field (F2).
 
 #include "framework/display/noxDisplayBasisForm.h"
+#include "framework/display/noxListRowSource.h"
 
 #include <QtCore/QPointer>
 
@@ -63,8 +65,12 @@ public:
   // The statement the list query ran last and whether it ran in memory.
   const QString& ListQueryStatement() const { return fListQueryStatement; }
   bool ListQueryIsVirtual() const { return ListBoxQueryIsVirtual(); }
-  // Id of the list query's last row read (the current row after the refill), -1 without rows.
-  int ListQueryCurrentID() const { return fListQueryCurrentID; }
+  // Id of the list query's last row read (the current row after the refill), -1 without rows. A list
+  // read in pages reads its last row when asked.
+  int ListQueryCurrentID() const;
+  // The pages of a list read from the database in pages (see ListPaging), with its count and
+  // aggregates; none for a list read whole.
+  TnoxListSqlRows* ListRows() const { return fListRows.get(); }
 
   TnoxDisplayListModel& ListModel() const { return *fModel; }
   TFormFilterManager& FormFilterManager() const { return *fFormFilterManager; }
@@ -99,6 +105,10 @@ protected:
   TnoxAction* NeueAktion(const char* name, const QString& caption);
   // Fills one row from the current row of the list query: Data = its id, caption and sub-items.
   virtual void FillListItem(TnoxListItem& item, const QSqlQuery& query) = 0;
+  // A window with long lists reads its database list in pages, only the rows the view shows (its
+  // copy in memory is read whole, as is a window without paging): the key that ends its order, the
+  // column of the id, and aggregates read with the count.
+  virtual TnoxListPaging ListPaging() const { return {}; }
   // The window's filter dialog, or none.
   virtual TFilterForm* CreateFilterForm() = 0;
   // The detail query was opened or closed; derived windows show it.
@@ -132,6 +142,9 @@ protected:
 private:
   void BuildFilterMenus();
   void ApplyWhere(const QString& where, int selectId);
+  void RefreshListInPages(const TnoxListPaging& paging);
+  // The placeholder row of an empty list, the detail closed.
+  void ShowNoRecord();
   void MoveInHistory(bool forward);
   void SearchTextChanged(const QString& text);
   QList<int> SelectedRows() const;
@@ -140,7 +153,10 @@ private:
   std::unique_ptr<TFilterForm> FilterForm;
   std::unique_ptr<TFormFilterManager> fFormFilterManager;
   QString fListQueryStatement;
-  int fListQueryCurrentID = -1;
+  mutable int fListQueryCurrentID = -1;
+  // the list is read in pages and its last row's id not read yet
+  mutable bool fLastRowUnread = false;
+  std::unique_ptr<TnoxListSqlRows> fListRows;
   bool fShown = false;
   QPointer<QMdiSubWindow> fMdiFrame;
 };

@@ -1,5 +1,7 @@
 #include "framework/display/noxDisplayListModel.h"
 
+#include "framework/display/noxListRowSource.h"
+
 #include <algorithm>
 
 TnoxDisplayListModel::TnoxDisplayListModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -11,6 +13,9 @@ void TnoxDisplayListModel::SetColumns(const QStringList& captions)
   fWidth = std::max<int>(1, static_cast<int>(captions.size()));
   fIDs.clear();
   fCells.clear();
+  fSource = nullptr;
+  fSourceRows = 0;
+  fPages.clear();
   endResetModel();
 }
 
@@ -21,6 +26,49 @@ void TnoxDisplayListModel::BeginFill()
   fCells.clear();
   fTopIDs.clear();
   fTopCells.clear();
+  fSource = nullptr;
+  fSourceRows = 0;
+  fPages.clear();
+}
+
+void TnoxDisplayListModel::SetSource(TnoxListRowSource* source)
+{
+  beginResetModel();
+  fIDs.clear();
+  fCells.clear();
+  fSource = source;
+  fSourceRows = source ? source->RowCount() : 0;
+  fPages.clear();
+  endResetModel();
+}
+
+const TnoxListItem& TnoxDisplayListModel::SourceRow(int row) const
+{
+  const int first = row - row % kPageSize;
+  const auto held =
+      std::find_if(fPages.begin(), fPages.end(), [first](const TPage& page) { return page.First == first; });
+  if (held == fPages.end()) {
+    TPage page{first, {}};
+    try {
+      page.Rows = fSource->Rows(first, kPageSize);
+    } catch (...) {
+      page.Rows.clear();
+      if (PageFailed)
+        PageFailed(std::current_exception());
+    }
+    fPages.push_front(std::move(page));
+    if (fPages.size() > static_cast<size_t>(kPagesKept))
+      fPages.pop_back();
+  } else if (held != fPages.begin()) {
+    TPage page = std::move(*held);
+    fPages.erase(held);
+    fPages.push_front(std::move(page));
+  }
+  // a page shorter than counted (rows removed meanwhile) shows empty rows until the next refresh
+  static const TnoxListItem kLeereZeile;
+  const std::vector<TnoxListItem>& rows = fPages.front().Rows;
+  const auto index = static_cast<size_t>(row - first);
+  return index < rows.size() ? rows[index] : kLeereZeile;
 }
 
 void TnoxDisplayListModel::Append(std::vector<int>& ids, QList<QString>& cells, const TnoxListItem& item) const
@@ -55,6 +103,13 @@ void TnoxDisplayListModel::SetItem(int row, const TnoxListItem& item)
 {
   if (row < 0 || row >= rowCount())
     return;
+  if (fSource) {
+    for (TPage& page : fPages)
+      if (row >= page.First && row - page.First < static_cast<int>(page.Rows.size()))
+        page.Rows[static_cast<size_t>(row - page.First)] = item;
+    Q_EMIT dataChanged(index(row, 0), index(row, fWidth - 1));
+    return;
+  }
   std::vector<int> ids;
   QList<QString> cells;
   Append(ids, cells, item);
@@ -68,20 +123,51 @@ void TnoxDisplayListModel::Clear()
   EndFill();
 }
 
+int TnoxDisplayListModel::ID(int row) const
+{
+  return fSource ? SourceRow(row).Data : fIDs[static_cast<size_t>(row)];
+}
+
 QString TnoxDisplayListModel::Text(int row, int column) const
 {
+  if (fSource) {
+    const TnoxListItem& item = SourceRow(row);
+    return column == 0 ? item.Caption : item.SubItems.value(column - 1);
+  }
   return fCells[static_cast<qsizetype>(row) * fWidth + column];
 }
 
 int TnoxDisplayListModel::RowOfID(int id) const
 {
+  if (fSource) {
+    int found = -1;
+    for (const TPage& page : fPages)
+      for (size_t i = 0; i < page.Rows.size(); ++i)
+        if (page.Rows[i].Data == id && (found < 0 || page.First + static_cast<int>(i) < found))
+          found = page.First + static_cast<int>(i);
+    if (found >= 0)
+      return found;
+    try {
+      // its page read with it: the row is mostly shown or read next
+      const int row = fSource->RowOfID(id);
+      if (row >= 0 && row < fSourceRows)
+        SourceRow(row);
+      return row;
+    } catch (...) {
+      if (PageFailed)
+        PageFailed(std::current_exception());
+      return -1;
+    }
+  }
   const auto it = std::find(fIDs.begin(), fIDs.end(), id);
   return it == fIDs.end() ? -1 : static_cast<int>(it - fIDs.begin());
 }
 
 int TnoxDisplayListModel::rowCount(const QModelIndex& parent) const
 {
-  return parent.isValid() ? 0 : static_cast<int>(fIDs.size());
+  if (parent.isValid())
+    return 0;
+  return fSource ? fSourceRows : static_cast<int>(fIDs.size());
 }
 
 int TnoxDisplayListModel::columnCount(const QModelIndex& parent) const

@@ -1,12 +1,17 @@
 #pragma once
 // The rows of a list window, held compactly: one id per row and the row's texts in one flat array,
 // so a list of 100,000 rows costs a few strings per row and no widget item per cell. The view asks
-// only for the rows it paints.
+// only for the rows it paints; a list read from a source (TnoxListRowSource) holds only a few pages.
 
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QStringList>
 
+#include <deque>
+#include <exception>
+#include <functional>
 #include <vector>
+
+class TnoxListRowSource;
 
 // One row as the window fills it: the id and the texts of its columns (caption first).
 struct TnoxListItem
@@ -32,11 +37,22 @@ public:
   void EndFill();
   void Clear();
   // Gives the row new texts, its id kept: a record that changed in place keeps its place in the list.
+  // Read from a source, the row's page held here takes them; a page read later brings its own.
   void SetItem(int row, const TnoxListItem& item);
 
-  int ID(int row) const { return fIDs[static_cast<size_t>(row)]; }
+  // Reads the rows from `source` (not owned; it stays alive until the next fill or source): the
+  // count from it, each row when asked, by pages of kPageSize rows, the last kPagesKept pages held.
+  // The pages held before are dropped. A page that cannot be read shows empty rows, and its failure
+  // goes to PageFailed (the view asks from its painting, where no failure may pass).
+  void SetSource(TnoxListRowSource* source);
+  TnoxListRowSource* Source() const { return fSource; }
+  std::function<void(std::exception_ptr failure)> PageFailed;
+  static constexpr int kPageSize = 200;
+  static constexpr int kPagesKept = 4;
+
+  int ID(int row) const;
   QString Text(int row, int column) const;
-  // First row with this id, -1 without one.
+  // First row with this id, -1 without one; read from a source, a row held here answers first.
   int RowOfID(int id) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -45,6 +61,14 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+  struct TPage
+  {
+    int First = 0;
+    std::vector<TnoxListItem> Rows;
+  };
+  // The row read from the source, through its page.
+  const TnoxListItem& SourceRow(int row) const;
+
   void Append(std::vector<int>& ids, QList<QString>& cells, const TnoxListItem& item) const;
 
   QStringList fColumns;
@@ -55,4 +79,7 @@ private:
   QList<QString> fCells;
   std::vector<int> fTopIDs; // rows with id 0 collected during a fill
   QList<QString> fTopCells;
+  TnoxListRowSource* fSource = nullptr;
+  int fSourceRows = 0;
+  mutable std::deque<TPage> fPages; // the most recently used first
 };

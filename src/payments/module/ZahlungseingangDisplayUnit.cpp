@@ -389,11 +389,7 @@ bool TZahlungseingangDisplayForm::Storniert() const
 
 void TZahlungseingangDisplayForm::RefreshList()
 {
-  ZahlungseingangAnzahl = 0;
-  ZahlungseingangGesamtbetrag = {};
-  ZahlungseingangRestbetrag = {};
   fSpalten = {};
-  fAnteile.clear();
   try {
     TnoxDisplayForm::RefreshList();
   } catch (...) {
@@ -404,35 +400,38 @@ void TZahlungseingangDisplayForm::RefreshList()
   AktionenAnpassen();
 }
 
+TnoxListPaging TZahlungseingangDisplayForm::ListPaging() const
+{
+  // named with its view: the list after an import joins the statement lines, which have the key too
+  return {QStringLiteral("qryZahlungseingangListe.ZahlungseingangID"),
+          QStringLiteral("ID"),
+          {QStringLiteral("(sum(Betrag) FILTER (WHERE Stornodatum IS NULL))::text"),
+           QStringLiteral("(sum(Restbetrag) FILTER (WHERE Stornodatum IS NULL))::text")}};
+}
+
 void TZahlungseingangDisplayForm::FillListItem(TnoxListItem& item, const QSqlQuery& query)
 {
   // the columns are looked up by name once per list: a lookup by name builds the whole record
   if (fSpalten.ID < 0) {
     const QSqlRecord spalten = query.record();
-    fSpalten = {spalten.indexOf(QStringLiteral("ID")),         spalten.indexOf(QStringLiteral("Stornodatum")),
-                spalten.indexOf(QStringLiteral("Belegdatum")), spalten.indexOf(QStringLiteral("Bank")),
-                spalten.indexOf(QStringLiteral("Betreiber")),  spalten.indexOf(QStringLiteral("Betrag")),
-                spalten.indexOf(QStringLiteral("Restbetrag"))};
+    fSpalten = {spalten.indexOf(QStringLiteral("ID")), spalten.indexOf(QStringLiteral("Belegdatum")),
+                spalten.indexOf(QStringLiteral("Bank")), spalten.indexOf(QStringLiteral("Betreiber")),
+                spalten.indexOf(QStringLiteral("Betrag"))};
   }
-  const TnoxBetrag betrag = TnoxBetrag::FromVariant(query.value(fSpalten.Betrag));
   item.Data = query.value(fSpalten.ID).toInt();
   item.Caption = ListenDatum(query.value(fSpalten.Belegdatum));
-  item.SubItems << query.value(fSpalten.Betreiber).toString() << betrag.EditText()
+  item.SubItems << query.value(fSpalten.Betreiber).toString()
+                << TnoxBetrag::FromVariant(query.value(fSpalten.Betrag)).EditText()
                 << query.value(fSpalten.Bank).toString();
-  ++ZahlungseingangAnzahl;
-  // a cancelled receipt is listed but has no money in it any more
-  if (query.isNull(fSpalten.Stornodatum)) {
-    const TSummenAnteil anteil{betrag, TnoxBetrag::FromVariant(query.value(fSpalten.Restbetrag))};
-    ZahlungseingangGesamtbetrag += anteil.Betrag;
-    ZahlungseingangRestbetrag += anteil.Restbetrag;
-    fAnteile.insert(item.Data, anteil);
-  } else {
-    fAnteile.remove(item.Data);
-  }
 }
 
 void TZahlungseingangDisplayForm::SummenAnzeigen()
 {
+  // every row counts, the money only of the receipts not cancelled (the aggregate's filters)
+  const TnoxListSqlRows* zeilen = ListRows();
+  ZahlungseingangAnzahl = zeilen ? zeilen->RowCount() : 0;
+  ZahlungseingangGesamtbetrag = zeilen ? TnoxBetrag::FromVariant(zeilen->AggregateValues().value(0)) : TnoxBetrag();
+  ZahlungseingangRestbetrag = zeilen ? TnoxBetrag::FromVariant(zeilen->AggregateValues().value(1)) : TnoxBetrag();
   fSummen->AnzahlLabel->setText(QString::number(ZahlungseingangAnzahl) + QStringLiteral(" Datensätze"));
   fSummen->BetragSummeLabel->setText(ZahlungseingangGesamtbetrag.ListText());
   fSummen->RestbetragSummeLabel->setText(ZahlungseingangRestbetrag.ListText());

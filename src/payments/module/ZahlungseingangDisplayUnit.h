@@ -12,7 +12,6 @@
 #include "framework/display/noxDisplayForm.h"
 #include "framework/util/noxBetrag.h"
 
-#include <QtCore/QHash>
 #include <QtSql/QSqlRecord>
 
 #include <functional>
@@ -160,6 +159,8 @@ public:
 
 protected:
   void FillListItem(TnoxListItem& item, const QSqlQuery& query) override;
+  // The list is read in pages; the counters come with its count.
+  TnoxListPaging ListPaging() const override;
   TFilterForm* CreateFilterForm() override;
   void DetailChanged() override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -176,6 +177,7 @@ private:
   void ZahlungenOeffnen();
   void ZahlungenSchliessen();
   void ZahlungWechsel();
+  // The counters as the list's aggregate read them, shown below the list.
   void SummenAnzeigen();
   void InfoPanelsSetzen();
   // The enabling rules of the receipt and payment actions, after the framework's own.
@@ -184,8 +186,8 @@ private:
   // After a payment or a takeover: the detail and payments read again, the engagement's payment
   // located, the receipt's row showing its new values.
   void NachZahlung(int einsatzID);
-  // The active receipt's row read again: its new values shown, the sums below the list moved by
-  // its change.
+  // The active receipt's row read again: its new values shown, the counters below the list read
+  // again.
   void ZeileNeuLesen();
   // Asks before paying an engagement that is cancelled, paid, overpaid or licence-settled; true to
   // pay.
@@ -199,14 +201,6 @@ private:
   // The list statement's columns, looked up at its first row.
   struct TSpalten
   {
-    int ID = -1, Stornodatum = -1, Belegdatum = -1, Bank = -1, Betreiber = -1, Betrag = -1, Restbetrag = -1;
+    int ID = -1, Belegdatum = -1, Bank = -1, Betreiber = -1, Betrag = -1;
   } fSpalten;
-  // What each listed receipt adds to the sums of amount and remainder, so that a row read again
-  // moves the sums by its change.
-  struct TSummenAnteil
-  {
-    TnoxBetrag Betrag;
-    TnoxBetrag Restbetrag;
-  };
-  QHash<int, TSummenAnteil> fAnteile;
 };

@@ -70,19 +70,17 @@ void TZahlungseingangDisplayForm::ZeileNeuLesen()
   const int row = ListModel().RowOfID(id);
   if (id <= 0 || row < 0)
     return;
-  // the row stays listed and counted until the next refresh, whatever the selection says now
+  // the row stays listed until the next refresh, whatever the selection says now; the counters are
+  // the server's over the list's selection
   RunStep([&] {
     QSqlQuery query = noxGlobals->Run(kListSQL + QStringLiteral(" WHERE ZahlungseingangID = ?"), {id});
     if (!query.next())
       return;
-    const TSummenAnteil vorher = fAnteile.value(id);
-    const int anzahl = ZahlungseingangAnzahl;
     TnoxListItem item;
     FillListItem(item, query);
-    ZahlungseingangAnzahl = anzahl;
-    ZahlungseingangGesamtbetrag -= vorher.Betrag;
-    ZahlungseingangRestbetrag -= vorher.Restbetrag;
     ListModel().SetItem(row, item);
+    if (TnoxListSqlRows* zeilen = ListRows())
+      zeilen->Count();
     SummenAnzeigen();
   });
 }
