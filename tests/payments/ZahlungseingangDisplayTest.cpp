@@ -39,6 +39,7 @@
 #include <algorithm>
 
 #include <QtSql/QSqlQuery>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGroupBox>
@@ -97,8 +98,10 @@ protected:
     QApplication::processEvents();
     return *fForm;
   }
+  // Every row listed, the list counted first.
   QList<int> IDs() const
   {
+    fForm->CountList();
     QList<int> ids;
     for (int row = 0; row < fForm->ListModel().rowCount(); ++row)
       ids << fForm->ListModel().ID(row);
@@ -176,21 +179,21 @@ TEST_F(ZahlungseingangDisplayTest, EachSelectionListsItsReceiptsAndCountsCancell
           return texte.join(QLatin1Char(','));
         }()});
     ASSERT_TRUE(summen.next());
-    EXPECT_EQ(form.ZahlungseingangAnzahl, summen.value(0).toInt());
-    EXPECT_EQ(form.ZahlungseingangGesamtbetrag, TnoxBetrag::FromVariant(summen.value(1)));
-    EXPECT_EQ(form.ZahlungseingangRestbetrag, TnoxBetrag::FromVariant(summen.value(2)));
+    EXPECT_EQ(form.ZahlungseingangAnzahl(), summen.value(0).toInt());
+    EXPECT_EQ(form.ZahlungseingangGesamtbetrag(), TnoxBetrag::FromVariant(summen.value(1)));
+    EXPECT_EQ(form.ZahlungseingangRestbetrag(), TnoxBetrag::FromVariant(summen.value(2)));
     EXPECT_EQ(form.Summen().AnzahlLabel->text(), QStringLiteral("%1 Datensätze").arg(ids.size()));
   }
   // the cancelled receipt of 750,00 is listed, its amount in no sum
   form.AlleOffenenAction->trigger();
-  const TnoxBetrag ohne = form.ZahlungseingangGesamtbetrag;
+  const TnoxBetrag ohne = form.ZahlungseingangGesamtbetrag();
   ExecSQLCommand(
       QStringLiteral("UPDATE Zahlungseingang SET Stornodatum = NULL, Restbetrag = Betrag WHERE ZahlungseingangID = ?"),
       {storniert});
   form.AlleOffenenAction->trigger();
-  EXPECT_EQ(form.ZahlungseingangGesamtbetrag - ohne, TnoxBetrag::FromCents(75000));
+  EXPECT_EQ(form.ZahlungseingangGesamtbetrag() - ohne, TnoxBetrag::FromCents(75000));
   EXPECT_EQ(form.Summen().BetragSummeLabel->text(),
-            QLocale(QLocale::German).toString(form.ZahlungseingangGesamtbetrag.ToDouble(), 'f', 2));
+            QLocale(QLocale::German).toString(form.ZahlungseingangGesamtbetrag().ToDouble(), 'f', 2));
 }
 
 TEST_F(ZahlungseingangDisplayTest, AColumnClickSortsByThatColumnThenTheOthersAndKeepsTheReceipt)
@@ -251,8 +254,12 @@ TEST_F(ZahlungseingangDisplayTest, ALongListIsReadInPagesInItsOrderWithTheKeyLas
                                                                               "Betreiber, Betrag");
   ASSERT_GT(offen.size(), 2 * TnoxDisplayListModel::kPageSize);
   ASSERT_NE(form.ListModel().Source(), nullptr) << "the list is read in pages";
+  // the counters follow the first paint
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.ListRows()->RowCount() >= 0; }, 5000));
   EXPECT_EQ(form.ListModel().rowCount(), offen.size());
-  EXPECT_EQ(form.ZahlungseingangAnzahl, offen.size());
+  EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("AnzahlLabel"))->text(),
+            QStringLiteral("%1 Datensätze").arg(offen.size()));
+  EXPECT_EQ(form.ZahlungseingangAnzahl(), offen.size());
 
   // scrolled to the end, the last row is the last receipt
   form.ListView->scrollToBottom();
@@ -292,9 +299,9 @@ TEST_F(ZahlungseingangDisplayTest, TheCountersAreTheServersSumsAndACancelledRece
                       {});
   };
   form.AlleOffenenAction->trigger();
-  const int anzahl = form.ZahlungseingangAnzahl;
-  const TnoxBetrag gesamt = form.ZahlungseingangGesamtbetrag;
-  const TnoxBetrag rest = form.ZahlungseingangRestbetrag;
+  const int anzahl = form.ZahlungseingangAnzahl();
+  const TnoxBetrag gesamt = form.ZahlungseingangGesamtbetrag();
+  const TnoxBetrag rest = form.ZahlungseingangRestbetrag();
   QVariantList summen = serverSummen();
   EXPECT_EQ(anzahl, summen.value(0).toInt());
   EXPECT_EQ(gesamt, TnoxBetrag::FromVariant(summen.value(1)));
@@ -303,11 +310,11 @@ TEST_F(ZahlungseingangDisplayTest, TheCountersAreTheServersSumsAndACancelledRece
   ZahlungseingangStornieren(Session(), storno);
   form.AlleOffenenAction->trigger();
   EXPECT_TRUE(IDs().contains(storno)) << "a cancelled receipt is listed";
-  EXPECT_EQ(form.ZahlungseingangAnzahl, anzahl);
-  EXPECT_EQ(form.ZahlungseingangGesamtbetrag, gesamt - TnoxBetrag::FromCents(12550));
-  EXPECT_EQ(form.ZahlungseingangRestbetrag, rest - TnoxBetrag::FromCents(12550));
+  EXPECT_EQ(form.ZahlungseingangAnzahl(), anzahl);
+  EXPECT_EQ(form.ZahlungseingangGesamtbetrag(), gesamt - TnoxBetrag::FromCents(12550));
+  EXPECT_EQ(form.ZahlungseingangRestbetrag(), rest - TnoxBetrag::FromCents(12550));
   summen = serverSummen();
-  EXPECT_EQ(form.ZahlungseingangGesamtbetrag, TnoxBetrag::FromVariant(summen.value(1)));
+  EXPECT_EQ(form.ZahlungseingangGesamtbetrag(), TnoxBetrag::FromVariant(summen.value(1)));
   EXPECT_EQ(form.Summen().AnzahlLabel->text(), QStringLiteral("%1 Datensätze").arg(anzahl));
 }
 
@@ -803,9 +810,9 @@ TEST_F(ZahlungseingangDisplayTest, AnAllocationMovesTheSumsBelowTheListWithoutAR
   TZahlungseingangDisplayForm& form = Fenster();
   Waehlen(ze);
   const TnoxBetrag restVorher = rest();
-  const TnoxBetrag summeVorher = form.ZahlungseingangRestbetrag;
-  const TnoxBetrag gesamtVorher = form.ZahlungseingangGesamtbetrag;
-  const int anzahlVorher = form.ZahlungseingangAnzahl;
+  const TnoxBetrag summeVorher = form.ZahlungseingangRestbetrag();
+  const TnoxBetrag gesamtVorher = form.ZahlungseingangGesamtbetrag();
+  const int anzahlVorher = form.ZahlungseingangAnzahl();
 
   TModalDriver dialog([&](TZEManuellForm* manuell) {
     manuell->TBNrEdit()->setText(tb);
@@ -821,9 +828,9 @@ TEST_F(ZahlungseingangDisplayTest, AnAllocationMovesTheSumsBelowTheListWithoutAR
   ASSERT_NE(zugewiesen, TnoxBetrag()) << "the allocation paid something";
 
   // the remainder sum follows the receipt's new remainder; the amount and the count stay
-  EXPECT_EQ(form.ZahlungseingangRestbetrag, summeVorher - zugewiesen);
-  EXPECT_EQ(form.ZahlungseingangGesamtbetrag, gesamtVorher);
-  EXPECT_EQ(form.ZahlungseingangAnzahl, anzahlVorher);
+  EXPECT_EQ(form.ZahlungseingangRestbetrag(), summeVorher - zugewiesen);
+  EXPECT_EQ(form.ZahlungseingangGesamtbetrag(), gesamtVorher);
+  EXPECT_EQ(form.ZahlungseingangAnzahl(), anzahlVorher);
   const QLocale deutsch(QLocale::German);
   EXPECT_EQ(form.Summen().RestbetragSummeLabel->text(),
             deutsch.toString((summeVorher - zugewiesen).ToDouble(), 'f', 2));
@@ -831,5 +838,5 @@ TEST_F(ZahlungseingangDisplayTest, AnAllocationMovesTheSumsBelowTheListWithoutAR
   EXPECT_EQ(form.Summen().AnzahlLabel->text(), QStringLiteral("%1 Datensätze").arg(anzahlVorher));
   // and a refresh comes to the same figures
   form.RefreshList();
-  EXPECT_EQ(form.ZahlungseingangRestbetrag, summeVorher - zugewiesen);
+  EXPECT_EQ(form.ZahlungseingangRestbetrag(), summeVorher - zugewiesen);
 }

@@ -268,7 +268,7 @@ TEST_F(ZahlungseingangFilterFormTest, EveryReceiptCriterionListsItsReceiptsInThe
       gelistet << fenster.ListModel().ID(row);
     std::sort(gelistet.begin(), gelistet.end());
     EXPECT_EQ(gelistet, erwartet) << fenster.ListQuerySQLWhere.toStdString();
-    EXPECT_EQ(fenster.ZahlungseingangAnzahl, erwartet.size());
+    EXPECT_EQ(fenster.ZahlungseingangAnzahl(), erwartet.size());
     EXPECT_TRUE(meldungen.Errors.isEmpty()) << meldungen.Errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(meldungen.Messages.isEmpty()) << meldungen.Messages.join(QLatin1Char('\n')).toStdString();
     meldungen.Errors.clear();

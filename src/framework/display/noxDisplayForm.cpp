@@ -70,6 +70,9 @@ TnoxDisplayForm::TnoxDisplayForm(QWidget* parent)
           [this](const QPoint& pos) { PopupMenu->popup(ListView->viewport()->mapToGlobal(pos)); });
   connect(ListView, &QTreeView::clicked, this, [this] { ListViewClick(); });
   connect(ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ListViewSelectItem(); });
+  // a list read in pages is counted after its first paint (see CountList)
+  fListViewport = ListView->viewport();
+  fListViewport->installEventFilter(this);
   // a page the view asks for while painting fails there silently: the failure is shown after it
   fModel->PageFailed = [this](std::exception_ptr failure) {
     QTimer::singleShot(0, this, [failure] { RunStep([&] { std::rethrow_exception(failure); }); });
@@ -203,6 +206,7 @@ void TnoxDisplayForm::RefreshList()
   }
   fModel->BeginFill();
   fListRows.reset();
+  fListCountPending = false;
   fLastRowUnread = false;
   fListQueryCurrentID = -1;
   // rows with id 0 are held apart until the fill ends: they count as well
@@ -246,36 +250,68 @@ void TnoxDisplayForm::RefreshListInPages(const TnoxListPaging& paging)
   SetListBoxQueryVirtual(false);
   fListQueryCurrentID = -1;
   fLastRowUnread = false;
-  std::unique_ptr<TnoxListSqlRows> rows;
+  fListCountPending = false;
+  // the first page alone: counting the rows and their aggregates costs as much as reading them all
+  // on the server, so it waits until the first page has been painted
+  auto rows = std::make_unique<TnoxListSqlRows>(ListDBQuerySQL, ListQuerySQLWhere, ListDBQuerySQLOrderBy, paging,
+                                                [this](TnoxListItem& item, const QSqlQuery& query) {
+                                                  item.SubItems.clear();
+                                                  FillListItem(item, query);
+                                                });
   try {
-    rows = std::make_unique<TnoxListSqlRows>(ListDBQuerySQL, ListQuerySQLWhere, ListDBQuerySQLOrderBy, paging,
-                                             [this](TnoxListItem& item, const QSqlQuery& query) {
-                                               item.SubItems.clear();
-                                               FillListItem(item, query);
-                                             });
-    rows->Count();
+    fModel->SetSource(rows.get());
   } catch (...) {
     fModel->Clear();
     fListRows.reset();
     throw;
   }
-  if (rows->RowCount() == 0) {
+  fListRows = std::move(rows);
+  fListCountPending = true;
+  fListCountAsked = false;
+  if (fModel->rowCount() == 0) {
     fModel->BeginFill();
-    fListRows = std::move(rows);
     ShowNoRecord();
   } else {
-    fModel->SetSource(rows.get());
-    fListRows = std::move(rows);
     fLastRowUnread = true;
   }
   DisplayActionListUpdate();
 }
 
-int TnoxDisplayForm::ListQueryCurrentID() const
+void TnoxDisplayForm::CountList()
+{
+  if (!fListCountPending || !fListRows)
+    return;
+  fListCountPending = false;
+  RunStep([this] {
+    fListRows->Count();
+    if (fModel->Source() == fListRows.get())
+      fModel->SourceCounted();
+  });
+  ListCounted();
+}
+
+void TnoxDisplayForm::RecountList()
+{
+  fListCountPending = fListRows != nullptr;
+  CountList();
+}
+
+bool TnoxDisplayForm::eventFilter(QObject* watched, QEvent* event)
+{
+  // the count is asked for after the paint has ended, so that the painted rows are seen first
+  if (event->type() == QEvent::Paint && watched == fListViewport && fListCountPending && !fListCountAsked) {
+    fListCountAsked = true;
+    QTimer::singleShot(0, this, [this] { CountList(); });
+  }
+  return TnoxDisplayBasisForm::eventFilter(watched, event);
+}
+
+int TnoxDisplayForm::ListQueryCurrentID()
 {
   if (fLastRowUnread && fModel->Source()) {
+    CountList();
     fLastRowUnread = false;
-    fListQueryCurrentID = fModel->ID(fModel->rowCount() - 1);
+    fListQueryCurrentID = fModel->rowCount() > 0 ? fModel->ID(fModel->rowCount() - 1) : -1;
   }
   return fListQueryCurrentID;
 }
@@ -288,6 +324,11 @@ void TnoxDisplayForm::SelectListItem(int id)
   }
   const int row = fModel->RowOfID(id);
   if (row < 0)
+    return;
+  // a row past the first page of a list not counted yet is listed once it is counted
+  if (row >= fModel->rowCount())
+    CountList();
+  if (row >= fModel->rowCount())
     return;
   const QModelIndex index = fModel->index(row, 0);
   ListView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

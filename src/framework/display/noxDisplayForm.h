@@ -66,11 +66,17 @@ public:
   const QString& ListQueryStatement() const { return fListQueryStatement; }
   bool ListQueryIsVirtual() const { return ListBoxQueryIsVirtual(); }
   // Id of the list query's last row read (the current row after the refill), -1 without rows. A list
-  // read in pages reads its last row when asked.
-  int ListQueryCurrentID() const;
+  // read in pages counts itself and reads its last row when asked.
+  int ListQueryCurrentID();
   // The pages of a list read from the database in pages (see ListPaging), with its count and
   // aggregates; none for a list read whole.
   TnoxListSqlRows* ListRows() const { return fListRows.get(); }
+  // A list read in pages shows its first page before it is counted: the count and the aggregates
+  // are read once the list has been painted, or now by CountList (nothing when counted already).
+  // RecountList counts it again, after a record of it changed. Either ends in ListCounted; a failure
+  // is shown and leaves the count unknown (RowCount -1).
+  void CountList();
+  void RecountList();
 
   TnoxDisplayListModel& ListModel() const { return *fModel; }
   TFormFilterManager& FormFilterManager() const { return *fFormFilterManager; }
@@ -111,6 +117,8 @@ protected:
   virtual TnoxListPaging ListPaging() const { return {}; }
   // The window's filter dialog, or none.
   virtual TFilterForm* CreateFilterForm() = 0;
+  // The list read in pages has been counted (see CountList); windows show its counters.
+  virtual void ListCounted() {}
   // The detail query was opened or closed; derived windows show it.
   virtual void DetailChanged() {}
 
@@ -121,6 +129,7 @@ protected:
   // in the main window and its saved filters as favourites; derived windows add their own.
   virtual void Activated();
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void SetListColor(bool filtered);
   // After a new record: the list shows it alone, as a filter of its own, chosen. False when the list
   // could not be read (the failure was shown).
@@ -153,10 +162,14 @@ private:
   std::unique_ptr<TFilterForm> FilterForm;
   std::unique_ptr<TFormFilterManager> fFormFilterManager;
   QString fListQueryStatement;
-  mutable int fListQueryCurrentID = -1;
+  int fListQueryCurrentID = -1;
   // the list is read in pages and its last row's id not read yet
-  mutable bool fLastRowUnread = false;
+  bool fLastRowUnread = false;
   std::unique_ptr<TnoxListSqlRows> fListRows;
+  // the list read in pages waits for its count, which its first paint asks for
+  bool fListCountPending = false;
+  bool fListCountAsked = false;
+  QWidget* fListViewport = nullptr;
   bool fShown = false;
   QPointer<QMdiSubWindow> fMdiFrame;
 };

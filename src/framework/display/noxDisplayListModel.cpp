@@ -33,13 +33,38 @@ void TnoxDisplayListModel::BeginFill()
 
 void TnoxDisplayListModel::SetSource(TnoxListRowSource* source)
 {
+  // read before the reset: a first page that cannot be read leaves the model as it was
+  TPage first{0, {}};
+  int rows = source ? source->RowCount() : 0;
+  if (rows < 0) {
+    first.Rows = source->Rows(0, kPageSize);
+    rows = static_cast<int>(first.Rows.size());
+  }
   beginResetModel();
   fIDs.clear();
   fCells.clear();
   fSource = source;
-  fSourceRows = source ? source->RowCount() : 0;
+  fSourceRows = rows;
   fPages.clear();
+  if (!first.Rows.empty())
+    fPages.push_front(std::move(first));
   endResetModel();
+}
+
+void TnoxDisplayListModel::SourceCounted()
+{
+  const int counted = fSource ? fSource->RowCount() : -1;
+  if (counted < 0 || counted == fSourceRows)
+    return;
+  if (counted > fSourceRows) {
+    beginInsertRows(QModelIndex(), fSourceRows, counted - 1);
+    fSourceRows = counted;
+    endInsertRows();
+  } else {
+    beginRemoveRows(QModelIndex(), counted, fSourceRows - 1);
+    fSourceRows = counted;
+    endRemoveRows();
+  }
 }
 
 const TnoxListItem& TnoxDisplayListModel::SourceRow(int row) const

@@ -43,8 +43,13 @@ public:
   // Reads the rows from `source` (not owned; it stays alive until the next fill or source): the
   // count from it, each row when asked, by pages of kPageSize rows, the last kPagesKept pages held.
   // The pages held before are dropped. A page that cannot be read shows empty rows, and its failure
-  // goes to PageFailed (the view asks from its painting, where no failure may pass).
+  // goes to PageFailed (the view asks from its painting, where no failure may pass). A source not
+  // counted yet shows its first page alone until SourceCounted; that page is read here, and a
+  // failure to read it passes with the model unchanged.
   void SetSource(TnoxListRowSource* source);
+  // The source has counted its rows: the rows past the first page follow (a view lays them out only
+  // now, after its first paint), or the rows it lost meanwhile leave at the end.
+  void SourceCounted();
   TnoxListRowSource* Source() const { return fSource; }
   std::function<void(std::exception_ptr failure)> PageFailed;
   static constexpr int kPageSize = 200;

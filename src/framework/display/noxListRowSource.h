@@ -3,7 +3,8 @@
 // a page at a time, instead of holding every row of the list statement. Each call is one short
 // statement of its own: no transaction or cursor stays open between pages, so other workstations
 // write on undisturbed, and a row they add or remove meanwhile may shift the rows until the next
-// refresh.
+// refresh. Counting a long list costs as much as reading it on the server, so a source may open
+// uncounted: the model then shows its first page and takes the rest when the count comes.
 
 #include "framework/display/noxDisplayListModel.h"
 
@@ -18,7 +19,7 @@ class TnoxListRowSource
 {
 public:
   virtual ~TnoxListRowSource() = default;
-  // The number of rows, as counted when the source was opened.
+  // The number of rows as last counted, -1 before the first count.
   virtual int RowCount() const = 0;
   // The rows [offset, offset + count) in the list's order; fewer at the end.
   virtual std::vector<TnoxListItem> Rows(int offset, int count) = 0;
@@ -52,9 +53,9 @@ public:
   TnoxListSqlRows(const QString& select, const QString& where, const QString& orderBy, TnoxListPaging paging,
                   TFill fill);
 
-  // Counts the rows and reads the aggregates, in one statement.
+  // Counts the rows and reads the aggregates, in one statement. A new source is not counted yet.
   void Count();
-  // The values of the paging's aggregates, as the last count read them.
+  // The values of the paging's aggregates, as the last count read them; none before it.
   const QVariantList& AggregateValues() const { return fAggregateValues; }
 
   int RowCount() const override { return fRowCount; }
@@ -74,6 +75,6 @@ private:
   QString fOrderBy;
   TnoxListPaging fPaging;
   TFill fFill;
-  int fRowCount = 0;
+  int fRowCount = -1;
   QVariantList fAggregateValues;
 };

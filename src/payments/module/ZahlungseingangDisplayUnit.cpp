@@ -425,16 +425,45 @@ void TZahlungseingangDisplayForm::FillListItem(TnoxListItem& item, const QSqlQue
                 << query.value(fSpalten.Bank).toString();
 }
 
+int TZahlungseingangDisplayForm::ZahlungseingangAnzahl()
+{
+  CountList();
+  const TnoxListSqlRows* zeilen = ListRows();
+  return zeilen ? std::max(0, zeilen->RowCount()) : 0;
+}
+
+// every row counts, the money only of the receipts not cancelled (the aggregate's filters)
+TnoxBetrag TZahlungseingangDisplayForm::ZahlungseingangGesamtbetrag()
+{
+  CountList();
+  const TnoxListSqlRows* zeilen = ListRows();
+  return zeilen ? TnoxBetrag::FromVariant(zeilen->AggregateValues().value(0)) : TnoxBetrag();
+}
+
+TnoxBetrag TZahlungseingangDisplayForm::ZahlungseingangRestbetrag()
+{
+  CountList();
+  const TnoxListSqlRows* zeilen = ListRows();
+  return zeilen ? TnoxBetrag::FromVariant(zeilen->AggregateValues().value(1)) : TnoxBetrag();
+}
+
 void TZahlungseingangDisplayForm::SummenAnzeigen()
 {
-  // every row counts, the money only of the receipts not cancelled (the aggregate's filters)
   const TnoxListSqlRows* zeilen = ListRows();
-  ZahlungseingangAnzahl = zeilen ? zeilen->RowCount() : 0;
-  ZahlungseingangGesamtbetrag = zeilen ? TnoxBetrag::FromVariant(zeilen->AggregateValues().value(0)) : TnoxBetrag();
-  ZahlungseingangRestbetrag = zeilen ? TnoxBetrag::FromVariant(zeilen->AggregateValues().value(1)) : TnoxBetrag();
-  fSummen->AnzahlLabel->setText(QString::number(ZahlungseingangAnzahl) + QStringLiteral(" Datensätze"));
-  fSummen->BetragSummeLabel->setText(ZahlungseingangGesamtbetrag.ListText());
-  fSummen->RestbetragSummeLabel->setText(ZahlungseingangRestbetrag.ListText());
+  if (zeilen && zeilen->RowCount() < 0) {
+    fSummen->AnzahlLabel->clear();
+    fSummen->BetragSummeLabel->clear();
+    fSummen->RestbetragSummeLabel->clear();
+    return;
+  }
+  fSummen->AnzahlLabel->setText(QString::number(ZahlungseingangAnzahl()) + QStringLiteral(" Datensätze"));
+  fSummen->BetragSummeLabel->setText(ZahlungseingangGesamtbetrag().ListText());
+  fSummen->RestbetragSummeLabel->setText(ZahlungseingangRestbetrag().ListText());
+}
+
+void TZahlungseingangDisplayForm::ListCounted()
+{
+  SummenAnzeigen();
 }
 
 TFilterForm* TZahlungseingangDisplayForm::CreateFilterForm()

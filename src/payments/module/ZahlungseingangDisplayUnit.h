@@ -68,10 +68,11 @@ public:
 
   // The engagement whose payment the payment list locates, 0 for none.
   int AktEinsatzID = 0;
-  // The counters of the listed rows: all rows, and amount and remainder of those not cancelled.
-  int ZahlungseingangAnzahl = 0;
-  TnoxBetrag ZahlungseingangGesamtbetrag;
-  TnoxBetrag ZahlungseingangRestbetrag;
+  // The counters of the listed rows: all rows, and amount and remainder of those not cancelled. The
+  // list is counted after its first paint; asked before, they count it now.
+  int ZahlungseingangAnzahl();
+  TnoxBetrag ZahlungseingangGesamtbetrag();
+  TnoxBetrag ZahlungseingangRestbetrag();
 
   TnoxAction* TBSucheAction = nullptr;
   TnoxAction* AlleOffenenAction = nullptr;
@@ -177,8 +178,10 @@ private:
   void ZahlungenOeffnen();
   void ZahlungenSchliessen();
   void ZahlungWechsel();
-  // The counters as the list's aggregate read them, shown below the list.
+  // The counters as the list's aggregate read them, shown below the list; empty until it is
+  // counted.
   void SummenAnzeigen();
+  void ListCounted() override;
   void InfoPanelsSetzen();
   // The enabling rules of the receipt and payment actions, after the framework's own.
   void AktionenAnpassen();

@@ -79,8 +79,7 @@ void TZahlungseingangDisplayForm::ZeileNeuLesen()
     TnoxListItem item;
     FillListItem(item, query);
     ListModel().SetItem(row, item);
-    if (TnoxListSqlRows* zeilen = ListRows())
-      zeilen->Count();
+    RecountList();
     SummenAnzeigen();
   });
 }

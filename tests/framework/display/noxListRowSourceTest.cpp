@@ -32,7 +32,13 @@ class TZaehlendeQuelle : public TnoxListRowSource
 public:
   explicit TZaehlendeQuelle(int zeilen) : fZeilen(zeilen) {}
 
-  int RowCount() const override { return fZeilen; }
+  int RowCount() const override { return Gezaehlt ? fZeilen : -1; }
+  // counted again with `zeilen` rows now
+  void Zaehlen(int zeilen)
+  {
+    fZeilen = zeilen;
+    Gezaehlt = true;
+  }
   std::vector<TnoxListItem> Rows(int offset, int count) override
   {
     Seiten << offset;
@@ -53,6 +59,7 @@ public:
   QList<int> Seiten;
   QList<int> GefragteIDs;
   bool Fehler = false;
+  bool Gezaehlt = true;
 
 private:
   int fZeilen;
@@ -159,6 +166,55 @@ TEST_F(TSeitenModellTest, APageThatCannotBeReadShowsEmptyRowsAndReportsOnce)
   EXPECT_EQ(fehler, QStringList{QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen.")});
 }
 
+TEST_F(TSeitenModellTest, AnUncountedSourceShowsItsFirstPageUntilItIsCounted)
+{
+  TZaehlendeQuelle ungezaehlt{1000};
+  ungezaehlt.Gezaehlt = false;
+  Modell.SetSource(&ungezaehlt);
+  EXPECT_EQ(Modell.rowCount(), kSeite);
+  EXPECT_EQ(ungezaehlt.Seiten, QList<int>{0}) << "the first page is read with the source";
+  EXPECT_EQ(Text(kSeite - 1), QStringLiteral("Zeile %1").arg(kSeite - 1));
+  EXPECT_EQ(ungezaehlt.Seiten, QList<int>{0});
+
+  QSignalSpy eingefuegt(&Modell, &QAbstractItemModel::rowsInserted);
+  QSignalSpy entfernt(&Modell, &QAbstractItemModel::rowsRemoved);
+  Modell.SourceCounted();
+  EXPECT_EQ(eingefuegt.size(), 0) << "not counted yet";
+  ungezaehlt.Zaehlen(1000);
+  Modell.SourceCounted();
+  ASSERT_EQ(eingefuegt.size(), 1);
+  EXPECT_EQ(eingefuegt[0].value(1).toInt(), kSeite);
+  EXPECT_EQ(eingefuegt[0].value(2).toInt(), 999);
+  EXPECT_EQ(Modell.rowCount(), 1000);
+  EXPECT_EQ(Text(999), QStringLiteral("Zeile 999"));
+
+  // counted again after rows left the selection: the last rows go
+  ungezaehlt.Zaehlen(990);
+  Modell.SourceCounted();
+  ASSERT_EQ(entfernt.size(), 1);
+  EXPECT_EQ(entfernt[0].value(1).toInt(), 990);
+  EXPECT_EQ(entfernt[0].value(2).toInt(), 999);
+  EXPECT_EQ(Modell.rowCount(), 990);
+}
+
+TEST_F(TSeitenModellTest, AShortFirstPageIsTheWholeListAndAFailingOneLeavesTheModel)
+{
+  TZaehlendeQuelle kurz{7};
+  kurz.Gezaehlt = false;
+  Modell.SetSource(&kurz);
+  EXPECT_EQ(Modell.rowCount(), 7);
+  EXPECT_EQ(Text(6), QStringLiteral("Zeile 6"));
+
+  TZaehlendeQuelle kaputt{1000};
+  kaputt.Gezaehlt = false;
+  kaputt.Fehler = true;
+  QSignalSpy zurueckgesetzt(&Modell, &QAbstractItemModel::modelReset);
+  EXPECT_THROW(Modell.SetSource(&kaputt), ENoxError);
+  EXPECT_EQ(zurueckgesetzt.size(), 0);
+  EXPECT_EQ(Modell.Source(), &kurz);
+  EXPECT_EQ(Modell.rowCount(), 7);
+}
+
 // ---- a window reading its list in pages ----------------------------------------------------------
 
 class TKeinFilter : public TFilterForm
@@ -245,11 +301,16 @@ protected:
 TEST_F(TSeitenFensterTest, TheFirstShowFillsOnlyTheFirstPageAndAllRowsFollowInTheKeysOrder)
 {
   Fenster->show();
-  QApplication::processEvents();
-  EXPECT_EQ(Fenster->ListModel().rowCount(), 450);
+  // the first page alone until the list has been painted: counting is as dear as reading it all
+  ASSERT_NE(Fenster->ListRows(), nullptr);
+  EXPECT_EQ(Fenster->ListRows()->RowCount(), -1);
+  EXPECT_EQ(Fenster->ListModel().rowCount(), kSeite);
   EXPECT_LE(Fenster->Gefuellt, kSeite) << "only the rows shown are filled";
   EXPECT_EQ(Fenster->ActiveItem, Erwartet().value(0));
-  ASSERT_NE(Fenster->ListRows(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Fenster->ListRows()->RowCount() >= 0; }, 5000))
+      << "counted once it was painted";
+  EXPECT_EQ(Fenster->ListModel().rowCount(), 450);
+  EXPECT_LE(Fenster->Gefuellt, kSeite) << "the count fills no rows";
   EXPECT_EQ(Fenster->ListRows()->AggregateValues().value(0).toInt(),
             ExecSQLInt(QStringLiteral("SELECT count(*) FROM DSeite WHERE Name = 'N3'")));
   // the statement as the filters keep it, without the paging
@@ -288,6 +349,7 @@ TEST_F(TSeitenFensterTest, AnEmptyOrFailingListKeepsThePlaceholderOrNothing)
   EXPECT_EQ(Fenster->ListModel().ID(0), 0);
   EXPECT_FALSE(Fenster->DetailActive());
   ASSERT_NE(Fenster->ListRows(), nullptr);
+  Fenster->CountList();
   EXPECT_EQ(Fenster->ListRows()->RowCount(), 0);
 
   Fenster->ListQuerySQLWhere = QStringLiteral(" WHERE KeineSpalte = 1");
