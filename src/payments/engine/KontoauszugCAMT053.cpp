@@ -579,12 +579,21 @@ void ZipEntpacken(const TZipReader& reader, const QString& name, const QString& 
   if (!QDir().mkpath(QFileInfo(ziel).absolutePath()))
     throw ENoxError(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden.")
                         .arg(QDir::toNativeSeparators(QFileInfo(ziel).absolutePath())));
-  const QByteArray bytes = reader.Read(name);
   QFile file(ziel);
+  const auto nichtGeschrieben = [&] {
+    return ENoxError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
+                         .arg(QDir::toNativeSeparators(ziel), file.errorString()));
+  };
   // NewOnly: never through a file or link that is already there
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush())
-    throw ENoxError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                        .arg(QDir::toNativeSeparators(ziel), file.errorString()));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    throw nichtGeschrieben();
+  // piece by piece: a member of up to the archive's limit is never held whole
+  reader.Read(name, [&](const char* data, qsizetype size) {
+    if (file.write(data, size) != size)
+      throw nichtGeschrieben();
+  });
+  if (!file.flush())
+    throw nichtGeschrieben();
 }
 
 } // namespace

@@ -99,27 +99,42 @@ QList<TZipEntryInfo> TZipReader::Entries() const
 
 QByteArray TZipReader::Read(const QString& name) const
 {
+  QByteArray data;
+  Read(name, [&data](const char* piece, qsizetype size) { data.append(piece, size); });
+  return data;
+}
+
+void TZipReader::Read(const QString& name, const std::function<void(const char* data, qsizetype size)>& sink) const
+{
   const QByteArray utf8 = name.toUtf8();
-  zip_stat_t stat;
-  zip_stat_init(&stat);
   auto fail = [&](const QString& reason) {
     return EZipError(QStringLiteral("Der Eintrag ") + name + QStringLiteral(" des ZIP-Archivs ") + Native(fPath)
                      + QStringLiteral(" kann nicht gelesen werden: ") + reason);
   };
+  zip_stat_t stat;
+  zip_stat_init(&stat);
   if (zip_stat(fArchive, utf8.constData(), ZIP_FL_ENC_GUESS, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
     throw fail(ArchiveError(fArchive));
-  zip_file_t* file = zip_fopen(fArchive, utf8.constData(), ZIP_FL_ENC_GUESS);
+  const std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(fArchive, utf8.constData(), ZIP_FL_ENC_GUESS),
+                                                               zip_fclose);
   if (!file)
     throw fail(ArchiveError(fArchive));
-  QByteArray data(static_cast<qsizetype>(stat.size), Qt::Uninitialized);
-  const zip_int64_t read = zip_fread(file, data.data(), stat.size);
-  const QString reason = read < 0 ? QString::fromUtf8(zip_error_strerror(zip_file_get_error(file))) : QString();
-  zip_fclose(file);
-  if (read < 0)
-    throw fail(reason);
-  if (static_cast<zip_uint64_t>(read) != stat.size)
+  QByteArray piece(kReadPiece, Qt::Uninitialized);
+  zip_uint64_t total = 0;
+  for (;;) {
+    // libzip checks the entry's CRC when it reaches the end, so a damage shows as a failed read there
+    const zip_int64_t read = zip_fread(file.get(), piece.data(), static_cast<zip_uint64_t>(piece.size()));
+    if (read < 0)
+      throw fail(QString::fromUtf8(zip_error_strerror(zip_file_get_error(file.get()))));
+    if (read == 0)
+      break;
+    total += static_cast<zip_uint64_t>(read);
+    if (total > stat.size)
+      throw fail(QStringLiteral("länger als angegeben"));
+    sink(piece.constData(), static_cast<qsizetype>(read));
+  }
+  if (total != stat.size)
     throw fail(QStringLiteral("unvollständig"));
-  return data;
 }
 
 // ---- writing --------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -50,6 +51,11 @@ public:
   QList<TZipEntryInfo> Entries() const;
   // The uncompressed bytes of an entry; raises EZipError when it is missing or damaged.
   QByteArray Read(const QString& name) const;
+  // The same bytes handed to `sink` in pieces of at most kReadPiece bytes, so that a large entry is
+  // never held whole; an exception from the sink ends the read and passes on. A damage found at the
+  // end (a wrong checksum, a short entry) raises EZipError after the pieces before it were handed on.
+  static constexpr qsizetype kReadPiece = 256 * 1024;
+  void Read(const QString& name, const std::function<void(const char* data, qsizetype size)>& sink) const;
 
 private:
   QString fPath;

@@ -1,5 +1,6 @@
-// ZIP archives: a round trip of several entries, an abandoned archive leaves the path as it was,
-// and a damaged archive or missing entry gives a German error naming it.
+// ZIP archives: a round trip of several entries, a large entry read in pieces, an abandoned archive
+// leaves the path as it was, and a damaged archive or entry or a missing entry gives a German error
+// naming it.
 
 #include "platform/archive/ZipArchive.h"
 #include "support/ExpectThrow.h"
@@ -10,6 +11,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -71,6 +75,56 @@ TEST_F(TZip, DamagedArchivesAndMissingEntriesAreNamed)
   TZipReader reader(Path(QStringLiteral("c.zip")));
   ExpectThrowsWithMessage<EZipError>([&] { reader.Read(QStringLiteral("fehlt")); },
                                      testing::HasSubstr("Der Eintrag fehlt des ZIP-Archivs"));
+}
+
+// A large entry is handed on in pieces, never whole; a sink that fails ends the read, and a damage
+// found at the entry's end (its checksum) is still raised after the pieces before it.
+TEST_F(TZip, ALargeEntryIsReadInPiecesAndItsDamageIsFoundAtTheEnd)
+{
+  QByteArray gross(3 * TZipReader::kReadPiece + 17, Qt::Uninitialized);
+  quint32 zufall = 12345;
+  for (char& c : gross) {
+    zufall = zufall * 1103515245u + 12345u; // incompressible, so that the archive holds every byte
+    c = static_cast<char>(zufall >> 24);
+  }
+  const QString pfad = Path(QStringLiteral("g.zip"));
+  TZipWriter writer(pfad);
+  writer.Add(QStringLiteral("g"), gross);
+  writer.Commit();
+
+  QList<qsizetype> stuecke;
+  QByteArray gelesen;
+  TZipReader(pfad).Read(QStringLiteral("g"), [&](const char* data, qsizetype size) {
+    stuecke << size;
+    gelesen.append(data, size);
+  });
+  EXPECT_EQ(gelesen, gross);
+  EXPECT_GE(stuecke.size(), 4);
+  EXPECT_LE(*std::max_element(stuecke.begin(), stuecke.end()), TZipReader::kReadPiece);
+
+  int aufrufe = 0;
+  EXPECT_THROW(TZipReader(pfad).Read(QStringLiteral("g"),
+                                     [&](const char*, qsizetype) {
+                                       ++aufrufe;
+                                       throw std::runtime_error("Platte voll");
+                                     }),
+               std::runtime_error);
+  EXPECT_EQ(aufrufe, 1);
+
+  // one byte of the stored data changed: the pieces come, then the checksum refuses the entry
+  QFile datei(pfad);
+  ASSERT_TRUE(datei.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(datei.seek(datei.size() / 2));
+  char byte = 0;
+  ASSERT_TRUE(datei.getChar(&byte));
+  ASSERT_TRUE(datei.seek(datei.size() / 2));
+  ASSERT_TRUE(datei.putChar(static_cast<char>(byte ^ 0x20)));
+  datei.close();
+  qsizetype angekommen = 0;
+  ExpectThrowsWithMessage<EZipError>(
+      [&] { TZipReader(pfad).Read(QStringLiteral("g"), [&](const char*, qsizetype size) { angekommen += size; }); },
+      testing::HasSubstr("Der Eintrag g des ZIP-Archivs"));
+  EXPECT_GT(angekommen, 0);
 }
 
 // The directory records tell folders, links and encrypted entries apart before anything is read, so
