@@ -316,6 +316,9 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
   // Their rows are read by key from tables the server holds in memory: at the default cost of a
   // random page (4, meant for disks) the planner hashed all 100,000 series of a database to join a
   // week's 600 engagements, where looking them up took a tenth of the time.
+  // Its statements are short, or run once over many rows with wide expressions: compiling them to
+  // machine code took longer than it saved (two of the eight seconds of a year's bookkeeping table
+  // over a million journal lines went to the compiler), so the session runs them uncompiled.
   // Straight through libpq: one round trip, where the driver prepares, runs and deallocates.
   const TnoxPgResult prepared(*this,
                               QStringLiteral("SELECT set_config('datestyle', 'ISO, DMY', false), "
@@ -323,6 +326,7 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
                                              "set_config('standard_conforming_strings', 'on', false), "
                                              "set_config('parallel_setup_cost', '10000', false), "
                                              "set_config('random_page_cost', '1.1', false), "
+                                             "set_config('jit', 'off', false), "
                                              "set_config('mirandol.client', ?, false)"),
                               {params.ComputerName});
 

@@ -316,6 +316,8 @@ TEST_F(TnoxGlobalsTransaction, ServerSessionIsPrepared)
             QStringLiteral("public, dbo"));
   // German date literals are read day first
   EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT '03.02.2024'::date")).date(), QDate(2024, 2, 3));
+  // no statement waits for the compiler: a wide one spent seconds there
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT current_setting('jit')::varchar")), QStringLiteral("off"));
 }
 
 TEST_F(TnoxGlobalsTransaction, ASuccessfulConnectOpensOneServerSession)
