@@ -547,8 +547,22 @@ void TLizenzabrechnung::Ausfuehren(bool& gefunden)
     summe(QLatin1String(s.Name) + QStringLiteral("Netto"), "NettoBetrag", bedingung);
     summe(QLatin1String(s.Name) + QStringLiteral("Brutto"), "BruttoBetrag", bedingung);
   }
-  // The journal's sums, the film's terms and the VAT key of the newest stamped row of film rent or
-  // side costs; then the invoice amounts from them.
+  // The journal's sums of the run's engagements and the VAT key of the newest stamped row of film
+  // rent or side costs, read once into a table of their own (the newest row is the one with the
+  // highest key: the maximum of [key, value] carries its value). Read in the same statement as the
+  // film's terms, the server planned them from figures that still showed the journal unstamped and
+  // looked up the newest row of every engagement through all stamped rows: a run of 20,000
+  // engagements did not end in ten minutes.
+  ExecSQLCommand(fSession, QStringLiteral("DROP TABLE IF EXISTS tmp_LizSummen"));
+  ExecSQLCommand(fSession,
+                 QStringLiteral("CREATE TEMP TABLE tmp_LizSummen ON COMMIT DROP AS SELECT f.EinsatzID") + summen
+                     + QStringLiteral(", (max(ARRAY[f.FibuID, f.MwStID]) FILTER (WHERE f.GruppeID IN (")
+                     + noxCodeListe({noxFibuGruppe::Filmmiete, noxFibuGruppe::Nebenkosten})
+                     + QStringLiteral(")))[2] AS MwStID FROM Fibu f WHERE f.EinsatzID IN (SELECT EinsatzID FROM "
+                                      "tmp_LizExecute) AND f.Lizenzstempel IS NOT NULL GROUP BY f.EinsatzID"));
+  ExecSQLCommand(fSession, QStringLiteral("ALTER TABLE tmp_LizSummen ADD PRIMARY KEY (EinsatzID)"));
+  ExecSQLCommand(fSession, QStringLiteral("ANALYZE tmp_LizSummen"));
+  // The sums, the film's terms and the VAT key; then the invoice amounts from them.
   ExecSQLCommand(fSession,
                  QStringLiteral("UPDATE Lizenzabrechnung l SET LMSatz = x.LMSatz, LMGarantie = x.LMGarantie, "
                                 "Bezahltdatum = x.Bezahltdatum, Zeitstempel = ?, "
@@ -557,19 +571,11 @@ void TLizenzabrechnung::Ausfuehren(bool& gefunden)
                                 "GarantieLizenzgeber = COALESCE(fi.GarantieLizenzgeber, 0), "
                                 "GarantieNurErsteWoche = fi.GarantieNurErsteWoche, "
                                 "Mindestnetto = COALESCE(fi.Mindestnetto, 0), Festanteil = fi.Festanteil, "
-                                "LMMwStID = COALESCE(m.MwStID, 0), LMMwStSatz = COALESCE(m.MwStSatz, 0)")
+                                "LMMwStID = COALESCE(s.MwStID, 0), LMMwStSatz = COALESCE(mw.MwStSatz, 0)")
                      + setzen
                      + QStringLiteral(" FROM tmp_LizExecute x JOIN Film fi ON fi.FilmID = x.FilmID "
-                                      "LEFT JOIN (SELECT f.EinsatzID")
-                     + summen
-                     + QStringLiteral(" FROM Fibu f WHERE f.EinsatzID IN (SELECT EinsatzID FROM tmp_LizExecute) "
-                                      "AND f.Lizenzstempel IS NOT NULL GROUP BY f.EinsatzID) s ON s.EinsatzID = "
-                                      "x.EinsatzID "
-                                      "LEFT JOIN LATERAL (SELECT f.MwStID, mw.MwStSatz FROM Fibu f LEFT JOIN MwSt mw "
-                                      "ON mw.MwStID = f.MwStID WHERE f.EinsatzID = x.EinsatzID AND f.GruppeID IN (")
-                     + noxCodeListe({noxFibuGruppe::Filmmiete, noxFibuGruppe::Nebenkosten})
-                     + QStringLiteral(") AND f.Lizenzstempel IS NOT NULL ORDER BY f.FibuID DESC LIMIT 1) m ON "
-                                      "true WHERE l.EinsatzID = x.EinsatzID"),
+                                      "LEFT JOIN tmp_LizSummen s ON s.EinsatzID = x.EinsatzID "
+                                      "LEFT JOIN MwSt mw ON mw.MwStID = s.MwStID WHERE l.EinsatzID = x.EinsatzID"),
                  {fZeitstempel});
   Fortschritt(6, 10);
   ExecSQLCommand(fSession, QStringLiteral("UPDATE Lizenzabrechnung SET RechnungsbetragBrutto = round((FilmmieteNetto + "
