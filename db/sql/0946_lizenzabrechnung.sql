@@ -66,8 +66,11 @@ BEGIN
   UPDATE Lizenzabrechnung l
   SET BesucherBisher = fr.Besucher, TheaterBruttoBisher = fr.TheaterBrutto, TheaterNettoBisher = fr.TheaterNetto,
       AnteilGesamtBisher = fr.AnteilGesamt, AnteilLizenzgeberBisher = fr.AnteilLizenzgeber
-  FROM frueher fr, Einsatz e
-  WHERE e.EinsatzID = l.EinsatzID AND e.FilmID = p_FilmID AND date_trunc('second', l.Zeitstempel) = v_stempel;
+  FROM frueher fr
+  -- each row of the run looks up its engagement: joined instead, the server planned from figures
+  -- that did not know the rows the run had just added and read every engagement of the database
+  WHERE date_trunc('second', l.Zeitstempel) = v_stempel
+    AND EXISTS (SELECT 1 FROM Einsatz e WHERE e.EinsatzID = l.EinsatzID AND e.FilmID = p_FilmID);
 END $$;
 
 -- The query engine's context "Lizenzabrechnung" reads its rows under this name; its criteria filter
