@@ -430,8 +430,9 @@ QList<int> TLizenzabrechnung::Verrechnungsarten() const
 }
 
 // The shared total and its gross counterpart: the net film rent less the columns of the film's
-// kinds (a deduction is stored positive, a surcharge negative). The stems come from Verrechnungart
-// only and enter the statement as quoted identifiers.
+// kinds (a deduction is stored positive, a surcharge negative), and the licensor's percentage of the
+// total, in one pass over the rows the sums were written to. The stems come from Verrechnungart only
+// and enter the statement as quoted identifiers.
 QString TLizenzabrechnung::AnteilGesamtSQL() const
 {
   QString netto = QStringLiteral("COALESCE(FilmmieteNetto, 0)");
@@ -450,7 +451,8 @@ QString TLizenzabrechnung::AnteilGesamtSQL() const
         QStringLiteral(" - COALESCE(") + SpaltenName(stamm.trimmed(), QStringLiteral("Brutto")) + QLatin1Char(')');
   }
   return QStringLiteral("UPDATE Lizenzabrechnung SET AnteilGesamt = ") + netto + QStringLiteral(", VerleihBrutto = ")
-         + brutto + QStringLiteral(" WHERE EinsatzID IN (SELECT EinsatzID FROM tmp_LizExecute)");
+         + brutto + QStringLiteral(", AnteilLizenzgeber = round((") + netto
+         + QStringLiteral(") * ProzentLizenzgeber, 2) WHERE EinsatzID IN (SELECT EinsatzID FROM tmp_LizExecute)");
 }
 
 bool TLizenzabrechnung::Execute()
@@ -562,10 +564,13 @@ void TLizenzabrechnung::Ausfuehren(bool& gefunden)
                                       "tmp_LizExecute) AND f.Lizenzstempel IS NOT NULL GROUP BY f.EinsatzID"));
   ExecSQLCommand(fSession, QStringLiteral("ALTER TABLE tmp_LizSummen ADD PRIMARY KEY (EinsatzID)"));
   ExecSQLCommand(fSession, QStringLiteral("ANALYZE tmp_LizSummen"));
-  // The sums, the film's terms and the VAT key; then the invoice amounts from them.
+  // The sums, the film's terms, the VAT key and the invoice amounts from them, in one pass.
   ExecSQLCommand(fSession,
                  QStringLiteral("UPDATE Lizenzabrechnung l SET LMSatz = x.LMSatz, LMGarantie = x.LMGarantie, "
                                 "Bezahltdatum = x.Bezahltdatum, Zeitstempel = ?, "
+                                "RechnungsbetragBrutto = round((s.FilmmieteNetto + s.NebenkostenNetto) * (1 + "
+                                "COALESCE(mw.MwStSatz, 0)) - s.VerrechnungBrutto, 2), "
+                                "RechnungsbetragNetto = s.FilmmieteNetto + s.NebenkostenNetto - s.VerrechnungNetto, "
                                 "ProzentLizenzgeber = COALESCE(fi.ProzentLizenzgeber, 0), "
                                 "GarantieVerleih = COALESCE(fi.GarantieVerleih, 0), "
                                 "GarantieLizenzgeber = COALESCE(fi.GarantieLizenzgeber, 0), "
@@ -577,16 +582,8 @@ void TLizenzabrechnung::Ausfuehren(bool& gefunden)
                                       "LEFT JOIN tmp_LizSummen s ON s.EinsatzID = x.EinsatzID "
                                       "LEFT JOIN MwSt mw ON mw.MwStID = s.MwStID WHERE l.EinsatzID = x.EinsatzID"),
                  {fZeitstempel});
-  Fortschritt(6, 10);
-  ExecSQLCommand(fSession, QStringLiteral("UPDATE Lizenzabrechnung SET RechnungsbetragBrutto = round((FilmmieteNetto + "
-                                          "NebenkostenNetto) * (1 + LMMwStSatz) - VerrechnungBrutto, 2), "
-                                          "RechnungsbetragNetto = FilmmieteNetto + NebenkostenNetto - VerrechnungNetto "
-                                          "WHERE EinsatzID IN (SELECT EinsatzID FROM tmp_LizExecute)"));
   Fortschritt(9, 10);
   ExecSQLCommand(fSession, AnteilGesamtSQL());
-  ExecSQLCommand(fSession, QStringLiteral("UPDATE Lizenzabrechnung SET AnteilLizenzgeber = round(AnteilGesamt * "
-                                          "ProzentLizenzgeber, 2) WHERE EinsatzID IN (SELECT EinsatzID FROM "
-                                          "tmp_LizExecute)"));
   ExecSQLCommand(fSession, QStringLiteral("CALL procBerechneLizBisher(?, ?)"), {fFilmID, fZeitstempel});
   Fortschritt(10, 10);
   Status(QStringLiteral("Übertrag in die BuH ausgeführt"));
