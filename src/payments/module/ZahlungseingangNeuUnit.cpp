@@ -79,8 +79,11 @@ void TZahlungseingangDisplayForm::ZeileNeuLesen()
     TnoxListItem item;
     FillListItem(item, query);
     ListModel().SetItem(row, item);
-    RecountList();
-    SummenAnzeigen();
+    // a list read in pages shows its counters when it is counted again; a list read whole at once
+    if (ListRows())
+      RecountList();
+    else
+      SummenAnzeigen();
   });
 }
 
