@@ -1,8 +1,9 @@
 // The engagement window's list over the filled database (300,000 engagements): the first paint of
 // all rows, and a filter to one play week and to one film with its rows, the row change and the
-// sums, each against a plain fetch of the same rows plus the same sums statement (at most 1.5
-// times). The window keeps
-// every row compactly and paints only the panels that show, so it must cost little beyond reading.
+// sums, each against a plain fetch of what the window reads before that paint (at most 1.5 times):
+// the first page of the list in its order, and the sums statement for a list that fits on that
+// page. A longer list is counted and summed after its first paint; that step, with the paint after
+// it, is timed apart (counter Zaehlen_ms, mean per iteration): it grows with the list.
 
 #include "BenchDatabase.h"
 
@@ -11,9 +12,12 @@
 #include "engagements/EinsatzListeUnit.h"
 #include "framework/db/noxFunctions.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -50,14 +54,15 @@ TEinsatzKriterien FilmKriterien()
   return k;
 }
 
-// Every value of every row read once, then the sums.
+// Every value of the first page's rows read once, then the sums when the page holds the whole list.
 void PlainFetch(benchmark::State& state, const QString& condition, const QString& order)
 {
   const QString select = QStringLiteral("SELECT ") + EinsatzListenFelder().join(QStringLiteral(", "))
                          + QStringLiteral(" FROM qryEinsatz ");
+  const QString seite = QStringLiteral(", EinsatzID LIMIT ") + QString::number(TEinsatzListeModel::kSeitenGroesse + 1);
   int rows = 0;
   for (auto _ : state) {
-    QSqlQuery query = noxGlobals->Run(select + condition + order);
+    QSqlQuery query = noxGlobals->Run(select + condition + order + seite);
     const int columns = query.record().count();
     rows = 0;
     while (query.next()) {
@@ -65,6 +70,8 @@ void PlainFetch(benchmark::State& state, const QString& condition, const QString
         benchmark::DoNotOptimize(query.value(c));
       ++rows;
     }
+    if (rows > TEinsatzListeModel::kSeitenGroesse)
+      continue;
     QSqlQuery sums = noxGlobals->Run(kSummen + condition);
     sums.next();
     benchmark::DoNotOptimize(sums.value(0));
@@ -80,6 +87,29 @@ std::unique_ptr<TEinsatzForm> NeuesFenster()
   return form;
 }
 
+// Opening the list by `oeffnen` up to its first paint; then, outside the case's time, the count and
+// sums its paint asks for, and the paint after them.
+void FensterFall(benchmark::State& state, const std::function<bool(TEinsatzForm&)>& oeffnen)
+{
+  auto form = NeuesFenster();
+  double zaehlen = 0;
+  for (auto _ : state) {
+    if (!oeffnen(*form))
+      state.SkipWithError("the window found no engagements");
+    benchmark::DoNotOptimize(form->grab().width());
+    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    QCoreApplication::processEvents();
+    if (!form->Liste().Gezaehlt())
+      state.SkipWithError("the list was not counted after its paint");
+    benchmark::DoNotOptimize(form->grab().width());
+    zaehlen += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
+  }
+  state.counters["Zeilen"] = form->Liste().Count();
+  state.counters["Zaehlen_ms"] = benchmark::Counter(zaehlen, benchmark::Counter::kAvgIterations);
+}
+
 void PlainAlle(benchmark::State& state)
 {
   PlainFetch(state, QString(), kEinsatzSortTermin);
@@ -88,12 +118,7 @@ void PlainAlle(benchmark::State& state)
 // Every engagement with the sums, and the first paint of the window.
 void WindowAlle(benchmark::State& state)
 {
-  auto form = NeuesFenster();
-  for (auto _ : state) {
-    form->FilterAusSQLWhere(QString(), 0, kEinsatzSortTermin);
-    benchmark::DoNotOptimize(form->grab().width());
-  }
-  state.counters["Zeilen"] = form->Liste().Count();
+  FensterFall(state, [](TEinsatzForm& form) { return form.FilterAusSQLWhere(QString(), 0, kEinsatzSortTermin); });
 }
 
 void PlainSpielwoche(benchmark::State& state)
@@ -103,12 +128,8 @@ void PlainSpielwoche(benchmark::State& state)
 
 void WindowSpielwoche(benchmark::State& state)
 {
-  auto form = NeuesFenster();
   const TEinsatzKriterien k = WochenKriterien();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(form->DatensaetzeFiltern(k));
-  }
-  state.counters["Zeilen"] = form->Liste().Count();
+  FensterFall(state, [&k](TEinsatzForm& form) { return form.DatensaetzeFiltern(k); });
 }
 
 void PlainFilm(benchmark::State& state)
@@ -118,12 +139,8 @@ void PlainFilm(benchmark::State& state)
 
 void WindowFilm(benchmark::State& state)
 {
-  auto form = NeuesFenster();
   const TEinsatzKriterien k = FilmKriterien();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(form->DatensaetzeFiltern(k));
-  }
-  state.counters["Zeilen"] = form->Liste().Count();
+  FensterFall(state, [&k](TEinsatzForm& form) { return form.DatensaetzeFiltern(k); });
 }
 
 } // namespace

@@ -159,6 +159,28 @@ QString EinsatzSQLUmschreiben(const QString& sql, const QString& baseSelect)
   return baseSelect + QLatin1Char(' ') + match.captured(1);
 }
 
+TEinsatzSeitenSQL EinsatzSeitenSQL(const QString& sql, const QString& baseSelect)
+{
+  static const QRegularExpression orderBy(QStringLiteral(R"(\border\s+by\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression nachOrdnung(
+      QStringLiteral(R"(\b(limit|offset|fetch|for|union|intersect|except|window)\b|['";])"),
+      QRegularExpression::CaseInsensitiveOption);
+  // a comment could swallow what is appended
+  if (!sql.startsWith(baseSelect, Qt::CaseInsensitive) || sql.contains(QLatin1String("--"))
+      || sql.contains(QLatin1String("/*")))
+    return {};
+  const qsizetype order = sql.lastIndexOf(orderBy);
+  if (order < 0)
+    return {};
+  const QString ordnung = sql.mid(order).trimmed();
+  // the order of the statement itself, not of a subquery in its condition
+  if (sql.left(order).count(QLatin1Char('(')) != sql.left(order).count(QLatin1Char(')'))
+      || ordnung.count(QLatin1Char('(')) != ordnung.count(QLatin1Char(')')) || ordnung.contains(nachOrdnung))
+    return {};
+  return {sql.left(order), QLatin1Char(' ') + ordnung + QStringLiteral(", EinsatzID")};
+}
+
 QString EinsatzBedingungAusSQL(const QString& sql)
 {
   const qsizetype where = sql.indexOf(QLatin1String("where"), 0, Qt::CaseInsensitive);

@@ -77,6 +77,23 @@ QString RechnungBedingung(int einsatzID);
 // Stored list SQL selects with the window's current field list: "SELECT ... FROM qryEinsatz <rest>"
 // becomes baseSelect + " " + rest; other text stays as it is.
 QString EinsatzSQLUmschreiben(const QString& sql, const QString& baseSelect);
+// A list statement as it is read in pages: its rows without their order, and the order made total
+// with the engagement's id as its last key, so that the pages neither repeat nor skip rows that tie
+// on the user's keys.
+struct TEinsatzSeitenSQL
+{
+  QString Auswahl;
+  QString Ordnung;
+
+  bool Gueltig() const { return !Auswahl.isEmpty(); }
+  QString Seiten() const { return Auswahl + Ordnung; }
+  QString Zaehlen() const { return QStringLiteral("SELECT count(*) FROM (") + Auswahl + QStringLiteral(") noxListe"); }
+};
+// A list statement that selects the window's field list (`baseSelect`) and ends in its ORDER BY,
+// split for reading in pages; any other statement (its own field list, no order, a LIMIT, a set
+// operation or text in quotes after its order, a comment) gives nothing: it is read whole.
+TEinsatzSeitenSQL EinsatzSeitenSQL(const QString& sql, const QString& baseSelect);
+
 // The condition of a stored list SQL: from its first "where" up to a following "order by"; empty
 // without a "where".
 QString EinsatzBedingungAusSQL(const QString& sql);

@@ -88,6 +88,8 @@ TEinsatzForm::TEinsatzForm(QWidget* parent) : TnoxBasisForm(parent), fUi(std::ma
   fUi->setupUi(this);
   setWindowTitle(QStringLiteral("Einsatz"));
   fModel = new TEinsatzListeModel(this);
+  // a page the grid asks for while painting fails there silently: the failure is shown after it
+  fModel->SeiteFehlgeschlagen = [this](std::exception_ptr failure) { RunStepLater(this, failure); };
   fDelegate = new TEinsatzListeDelegate(this);
   fDelegate->SetKundennummer(noxGlobals ? noxGlobals->noxKundennummer() : 0);
   fUi->EinsatzGrid->setModel(fModel);
@@ -635,22 +637,34 @@ int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition, boo
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::optional<std::array<QVariant, 7>> summen;
   try {
-    // a condition may be the user's: then the list only reads
-    std::optional<TTransactionScope> lesen;
-    if (benutzer)
-      lesen.emplace(TTransactionScope::ReadOnly);
-    QSqlQuery query = noxGlobals->Run(mitSummen.isEmpty() ? sql : mitSummen);
-    fOeffnet = true;
-    const auto summenLesen = [&summen](const QSqlQuery& zeile) {
-      const int erste = zeile.record().count() - 7;
-      summen.emplace();
-      for (int i = 0; i < 7; ++i)
-        (*summen)[size_t(i)] = zeile.value(erste + i);
+    // a condition may be the user's: then the list only reads, each of its pages too
+    const TEinsatzListeModel::TLesen lesen = [benutzer](const std::function<void()>& schritt) {
+      std::optional<TTransactionScope> nurLesen;
+      if (benutzer)
+        nurLesen.emplace(TTransactionScope::ReadOnly);
+      schritt();
+      if (nurLesen)
+        nurLesen->Commit();
     };
-    const int rows = mitSummen.isEmpty() ? fModel->Fill(query, behaltenWennLeer)
-                                         : fModel->Fill(query, behaltenWennLeer, summenLesen);
-    if (lesen)
-      lesen->Commit();
+    // a long list shows its first page; its count and sums follow once that page is painted
+    const TEinsatzSeitenSQL seiten = mitSummen.isEmpty() ? EinsatzSeitenSQL(sql, fBaseSelect) : TEinsatzSeitenSQL();
+    fOeffnet = true;
+    int rows = 0;
+    if (seiten.Gueltig()) {
+      rows = fModel->FillInPages(seiten, lesen, behaltenWennLeer);
+    } else {
+      const auto summenLesen = [&summen](const QSqlQuery& zeile) {
+        const int erste = zeile.record().count() - 7;
+        summen.emplace();
+        for (int i = 0; i < 7; ++i)
+          (*summen)[size_t(i)] = zeile.value(erste + i);
+      };
+      lesen([&] {
+        QSqlQuery query = noxGlobals->Run(mitSummen.isEmpty() ? sql : mitSummen);
+        rows = mitSummen.isEmpty() ? fModel->Fill(query, behaltenWennLeer)
+                                   : fModel->Fill(query, behaltenWennLeer, summenLesen);
+      });
+    }
     if (rows == 0 && behaltenWennLeer) {
       fOeffnet = false;
       QApplication::restoreOverrideCursor();
@@ -667,6 +681,7 @@ int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition, boo
   fCondition = condition;
   fBenutzerBedingung = benutzer;
   fMitgeleseneSummen = std::move(summen);
+  fZaehlenAngefragt = false;
   fListeOffen = fModel->Count() > 0;
   if (!fListeOffen)
     SummenLeeren();
@@ -675,13 +690,30 @@ int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition, boo
 
 bool TEinsatzForm::Positionieren(int einsatzID)
 {
-  const int row = einsatzID > 0 ? fModel->RowOfID(einsatzID) : -1;
+  int row = -1;
+  if (einsatzID > 0)
+    RunStep([&] {
+      row = fModel->RowOfID(einsatzID);
+      // a row past the first page of a list not counted yet is listed once it is counted
+      if (row >= fModel->Count())
+        fModel->Zaehlen();
+    });
+  if (row >= fModel->Count())
+    row = -1;
   fOeffnet = true;
   SetCurrentRow(row >= 0 ? row : (fModel->Count() > 0 ? 0 : -1));
   // the history entry of the list left keeps the row it showed; the new one is added afterwards
   RowChanged();
   fOeffnet = false;
   return row >= 0;
+}
+
+void TEinsatzForm::ListeZaehlen()
+{
+  if (fModel->Gezaehlt())
+    return;
+  RunStep([this] { fModel->Zaehlen(); });
+  SummenAnzeigen();
 }
 
 void TEinsatzForm::SummenLeeren()
@@ -705,7 +737,8 @@ void TEinsatzForm::SummenAnzeigen()
 {
   // taken once: a later call reads the sums afresh
   const std::optional<std::array<QVariant, 7>> mitgelesen = std::exchange(fMitgeleseneSummen, std::nullopt);
-  if (!fUi->SummenAnzeigenCheckBox->isChecked() || !fListeOffen) {
+  // a list read in pages shows its sums with its count, after its first paint (ListeZaehlen)
+  if (!fUi->SummenAnzeigenCheckBox->isChecked() || !fListeOffen || !fModel->Gezaehlt()) {
     SummenLeeren();
     return;
   }
@@ -895,6 +928,12 @@ void TEinsatzForm::wheelEvent(QWheelEvent* event)
 
 bool TEinsatzForm::eventFilter(QObject* watched, QEvent* event)
 {
+  // the count is asked for after the paint has ended, so that the first page is seen first
+  if (watched == fUi->EinsatzGrid->viewport() && event->type() == QEvent::Paint && !fModel->Gezaehlt()
+      && !fZaehlenAngefragt) {
+    fZaehlenAngefragt = true;
+    QTimer::singleShot(0, this, [this] { ListeZaehlen(); });
+  }
   if (watched == fUi->EinsatzGrid->viewport() && event->type() == QEvent::Wheel) {
     wheelEvent(static_cast<QWheelEvent*>(event));
     return true;

@@ -244,6 +244,8 @@ private:
   int ListeOeffnen(const QString& sql, const QString& condition, bool behaltenWennLeer = false, bool benutzer = true,
                    const QString& mitSummen = QString());
   bool Positionieren(int einsatzID);
+  // Counts a list read in pages and shows its sums; nothing for a list read whole.
+  void ListeZaehlen();
   void SummenLeeren();
   // Count, visitors, then the five amounts, as the sums statement reads them.
   void SummenSetzen(const std::array<QVariant, 7>& werte);
@@ -290,6 +292,8 @@ private:
   bool fListeOffen = false;
   bool fBenutzerBedingung = true;
   bool fShown = false;
+  // the count of the list read in pages has been asked for by its first paint
+  bool fZaehlenAngefragt = false;
   bool fInRowChange = false;
   // the pages still show an earlier row (moves on the list page do not read them)
   bool fSeitenVeraltet = true;

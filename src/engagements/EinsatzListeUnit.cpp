@@ -1,6 +1,7 @@
 #include "engagements/EinsatzListeUnit.h"
 
 #include "engagements/EinsatzVokabularUnit.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "shell/ListenFensterUnit.h"
 
 #include <QtCore/QLocale>
@@ -284,64 +285,172 @@ std::vector<int> Spalten(const QSqlRecord& record)
 int TEinsatzListeModel::Fill(QSqlQuery& query, bool behaltenWennLeer,
                              const std::function<void(const QSqlQuery&)>& ersteZeile)
 {
-  std::vector<TEinsatzListenZeile> zeilen;
-  std::vector<char16_t> pool;
+  TZeilen ganz;
   const std::vector<int> columns = Spalten(query.record());
   while (query.next()) {
-    if (zeilen.empty() && ersteZeile)
+    if (ganz.Zeilen.empty() && ersteZeile)
       ersteZeile(query);
-    zeilen.emplace_back();
-    Append(query, columns, pool, zeilen.back());
+    ganz.Zeilen.emplace_back();
+    Append(query, columns, ganz.Pool, ganz.Zeilen.back());
   }
-  if (zeilen.empty() && behaltenWennLeer)
+  if (ganz.Zeilen.empty() && behaltenWennLeer)
     return 0;
-  zeilen.shrink_to_fit();
-  pool.shrink_to_fit();
-  beginResetModel();
-  fZeilen.swap(zeilen);
-  fPool.swap(pool);
-  endResetModel();
+  Ersetzen(std::move(ganz), true, {}, {});
   return Count();
+}
+
+TEinsatzListeModel::TZeilen TEinsatzListeModel::SeiteLesen(const QString& sql, const TLesen& lesen, int erste,
+                                                           int anzahl)
+{
+  TZeilen seite;
+  lesen([&] {
+    QSqlQuery query = noxGlobals->Run(sql + QStringLiteral(" LIMIT ? OFFSET ?"), {anzahl, erste});
+    const std::vector<int> columns = Spalten(query.record());
+    while (query.next()) {
+      seite.Zeilen.emplace_back();
+      Append(query, columns, seite.Pool, seite.Zeilen.back());
+    }
+  });
+  return seite;
+}
+
+int TEinsatzListeModel::FillInPages(const TEinsatzSeitenSQL& sql, TLesen lesen, bool behaltenWennLeer)
+{
+  // one row beyond the page tells whether the list goes on
+  TZeilen erste = SeiteLesen(sql.Seiten(), lesen, 0, kSeitenGroesse + 1);
+  if (erste.Zeilen.empty() && behaltenWennLeer)
+    return 0;
+  const bool lang = erste.Zeilen.size() > size_t(kSeitenGroesse);
+  if (!lang) {
+    Ersetzen(std::move(erste), true, {}, {});
+  } else {
+    erste.Zeilen.pop_back();
+    erste.Pool.resize(erste.Zeilen.back().Texte[etAnzahl]);
+    Ersetzen(std::move(erste), false, sql, std::move(lesen));
+  }
+  return Count();
+}
+
+void TEinsatzListeModel::Ersetzen(TZeilen erste, bool gezaehlt, TEinsatzSeitenSQL sql, TLesen lesen)
+{
+  erste.Zeilen.shrink_to_fit();
+  erste.Pool.shrink_to_fit();
+  beginResetModel();
+  fErste = std::move(erste);
+  fAnzahl = int(fErste.Zeilen.size());
+  fGezaehlt = gezaehlt;
+  fSQL = std::move(sql);
+  fLesen = std::move(lesen);
+  fSeiten.Clear();
+  endResetModel();
+}
+
+void TEinsatzListeModel::Zaehlen()
+{
+  if (fGezaehlt)
+    return;
+  int anzahl = 0;
+  fLesen([&] {
+    QSqlQuery query = noxGlobals->Run(fSQL.Zaehlen());
+    anzahl = query.next() ? query.value(0).toInt() : 0;
+  });
+  fGezaehlt = true;
+  if (anzahl > fAnzahl) {
+    beginInsertRows(QModelIndex(), fAnzahl, anzahl - 1);
+    fAnzahl = anzahl;
+    endInsertRows();
+  } else if (anzahl < fAnzahl) {
+    beginRemoveRows(QModelIndex(), anzahl, fAnzahl - 1);
+    fAnzahl = anzahl;
+    endRemoveRows();
+  }
 }
 
 void TEinsatzListeModel::Clear()
 {
-  beginResetModel();
-  fZeilen.clear();
-  fPool.clear();
-  endResetModel();
+  Ersetzen({}, true, {}, {});
 }
 
 void TEinsatzListeModel::Update(const QSqlQuery& query)
 {
   const std::vector<int> columns = Spalten(query.record());
-  const int row = RowOfID(query.value(columns[fEinsatzID]).toInt());
-  if (row < 0)
-    return;
+  const int einsatzID = query.value(columns[fEinsatzID]).toInt();
   // the old texts stay in the pool unused until the next fill
-  Append(query, columns, fPool, fZeilen[size_t(row)]);
-  Q_EMIT dataChanged(index(row), index(row));
+  auto ersetzen = [&](TZeilen& zeilen, int erste) {
+    for (size_t i = 0; i < zeilen.Zeilen.size(); ++i)
+      if (zeilen.Zeilen[i].EinsatzID == einsatzID) {
+        Append(query, columns, zeilen.Pool, zeilen.Zeilen[i]);
+        const QModelIndex row = index(erste + int(i));
+        Q_EMIT dataChanged(row, row);
+      }
+  };
+  ersetzen(fErste, 0);
+  for (TSeiten::TPage& seite : fSeiten.Pages())
+    ersetzen(seite.Rows, seite.First);
+}
+
+std::pair<const TEinsatzListeModel::TZeilen*, size_t> TEinsatzListeModel::Halter(int row) const
+{
+  static const TZeilen kKeine;
+  if (row >= 0 && size_t(row) < fErste.Zeilen.size())
+    return {&fErste, size_t(row)};
+  if (!fSQL.Gueltig() || row < 0 || row >= fAnzahl)
+    return {&kKeine, 0};
+  const TSeiten::TPage& seite = fSeiten.PageOf(
+      row, [this](int erste, int anzahl) { return SeiteLesen(fSQL.Seiten(), fLesen, erste, anzahl); },
+      [this](std::exception_ptr failure) {
+        if (SeiteFehlgeschlagen)
+          SeiteFehlgeschlagen(failure);
+      });
+  return {&seite.Rows, size_t(row - seite.First)};
+}
+
+const TEinsatzListenZeile& TEinsatzListeModel::Zeile(int row) const
+{
+  // a page shorter than counted (rows others removed meanwhile) shows empty rows until the next fill
+  static const TEinsatzListenZeile kLeer;
+  const auto [zeilen, i] = Halter(row);
+  return i < zeilen->Zeilen.size() ? zeilen->Zeilen[i] : kLeer;
 }
 
 QString TEinsatzListeModel::Text(int row, TEinsatzText text) const
 {
-  const TEinsatzListenZeile& z = fZeilen[size_t(row)];
+  const auto [zeilen, i] = Halter(row);
+  if (i >= zeilen->Zeilen.size())
+    return {};
+  const TEinsatzListenZeile& z = zeilen->Zeilen[i];
   const quint32 start = z.Texte[size_t(text)];
   const quint32 ende = text + 1 < etAnzahl ? z.Texte[size_t(text) + 1] : z.Texte[etAnzahl];
-  return QString(reinterpret_cast<const QChar*>(fPool.data() + start), qsizetype(ende - start));
+  return QString(reinterpret_cast<const QChar*>(zeilen->Pool.data() + start), qsizetype(ende - start));
 }
 
-int TEinsatzListeModel::RowOfID(int einsatzID) const
+int TEinsatzListeModel::RowOfID(int einsatzID)
 {
-  for (size_t i = 0; i < fZeilen.size(); ++i)
-    if (fZeilen[i].EinsatzID == einsatzID)
+  for (size_t i = 0; i < fErste.Zeilen.size(); ++i)
+    if (fErste.Zeilen[i].EinsatzID == einsatzID)
       return int(i);
-  return -1;
+  if (!fSQL.Gueltig())
+    return -1;
+  for (const TSeiten::TPage& seite : fSeiten.Pages())
+    for (size_t i = 0; i < seite.Rows.Zeilen.size(); ++i)
+      if (seite.Rows.Zeilen[i].EinsatzID == einsatzID)
+        return seite.First + int(i);
+  int row = -1;
+  // numbered in the statement's own order, which its subquery hands on
+  fLesen([&] {
+    QSqlQuery query = noxGlobals->Run(
+        QStringLiteral("SELECT noxZeile FROM (SELECT EinsatzID AS noxID, row_number() OVER () AS noxZeile FROM (")
+            + fSQL.Seiten() + QStringLiteral(") noxListe) noxNummern WHERE noxID = ? ORDER BY noxZeile LIMIT 1"),
+        {einsatzID});
+    if (query.next())
+      row = query.value(0).toInt() - 1;
+  });
+  return row;
 }
 
 int TEinsatzListeModel::rowCount(const QModelIndex& parent) const
 {
-  return parent.isValid() ? 0 : int(fZeilen.size());
+  return parent.isValid() ? 0 : fAnzahl;
 }
 
 QVariant TEinsatzListeModel::data(const QModelIndex& index, int role) const

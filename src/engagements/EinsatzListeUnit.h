@@ -4,6 +4,8 @@
 // its id), the model that holds the rows of a list SQL, and the delegate that paints each row as a
 // panel of three lines. The calculated fields of the list are pure functions here.
 
+#include "engagements/EinsatzFilterungUnit.h"
+#include "framework/display/noxPageCache.h"
 #include "framework/util/noxBetrag.h"
 #include "framework/util/noxKunden.h"
 
@@ -13,7 +15,9 @@
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <array>
+#include <exception>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QSqlQuery;
@@ -107,30 +111,70 @@ class TEinsatzListeModel : public QAbstractListModel
 public:
   explicit TEinsatzListeModel(QObject* parent = nullptr);
 
+  // How a list read in pages runs each of its statements: inside the transaction its condition
+  // needs (read-only for a user's), raising what fails.
+  using TLesen = std::function<void(const std::function<void()>& schritt)>;
+  // Rows of one page and pages held beyond the first; the grid shows about ten rows.
+  static constexpr int kSeitenGroesse = 100;
+  static constexpr int kSeitenGehalten = 20;
+
   // Replaces the rows with those of the query (positioned before its first row); with
   // `behaltenWennLeer` a query without rows leaves the rows as they are. The number of rows read.
   // `ersteZeile` sees the first row, for columns beyond the list's own.
   int Fill(QSqlQuery& query, bool behaltenWennLeer = false,
            const std::function<void(const QSqlQuery&)>& ersteZeile = {});
+  // Replaces the rows with those of the statement, read in pages in its total order: the first
+  // page at once, through `lesen`; a list longer than a page shows it alone until Zaehlen, and
+  // every further page is read when a view asks for it.
+  // With `behaltenWennLeer` a statement without rows leaves the rows as they are. The number of
+  // rows shown; a failure is raised with the rows unchanged.
+  int FillInPages(const TEinsatzSeitenSQL& sql, TLesen lesen, bool behaltenWennLeer = false);
+  // False while a list read in pages shows its first page only.
+  bool Gezaehlt() const { return fGezaehlt; }
+  // Counts the list read in pages: the rows past its first page follow (or the rows others removed
+  // meanwhile leave at the end). A failure is raised.
+  void Zaehlen();
   void Clear();
   // Replaces one row by the row of the query (positioned on it), when the id is listed.
   void Update(const QSqlQuery& query);
+  // A page that could not be read while a view painted shows empty rows; its failure comes here.
+  std::function<void(std::exception_ptr failure)> SeiteFehlgeschlagen;
 
-  int Count() const { return int(fZeilen.size()); }
-  const TEinsatzListenZeile& Zeile(int row) const { return fZeilen[size_t(row)]; }
+  int Count() const { return fAnzahl; }
+  const TEinsatzListenZeile& Zeile(int row) const;
   QString Text(int row, TEinsatzText text) const;
-  // The row of the id, -1 when it is not listed.
-  int RowOfID(int einsatzID) const;
+  // The row of the id, -1 when it is not listed. A list read in pages looks at the rows it holds,
+  // then numbers its statement on the server (the row may lie past its count: count it then).
+  int RowOfID(int einsatzID);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
+  // Rows with their texts' pool: the whole list, or one page of it.
+  struct TZeilen
+  {
+    std::vector<TEinsatzListenZeile> Zeilen;
+    std::vector<char16_t> Pool;
+  };
+  using TSeiten = TnoxPageCache<TZeilen>;
+
   static void Append(const QSqlQuery& query, const std::vector<int>& columns, std::vector<char16_t>& pool,
                      TEinsatzListenZeile& zeile);
+  // At most `anzahl` rows of the statement from `erste` on, read through `lesen`.
+  static TZeilen SeiteLesen(const QString& sql, const TLesen& lesen, int erste, int anzahl);
+  // The rows holding `row` and its index among them.
+  std::pair<const TZeilen*, size_t> Halter(int row) const;
+  void Ersetzen(TZeilen erste, bool gezaehlt, TEinsatzSeitenSQL sql, TLesen lesen);
 
-  std::vector<TEinsatzListenZeile> fZeilen;
-  std::vector<char16_t> fPool;
+  // the whole list, or the first page of one read in pages
+  TZeilen fErste;
+  int fAnzahl = 0;
+  bool fGezaehlt = true;
+  // the statement of a list read in pages (empty for a whole one) and how it runs
+  TEinsatzSeitenSQL fSQL;
+  TLesen fLesen;
+  mutable TSeiten fSeiten{kSeitenGroesse, kSeitenGehalten};
 };
 
 // The frame of one engagement panel, shared by the lists that show engagements as panels: a list

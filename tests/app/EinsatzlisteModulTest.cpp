@@ -26,7 +26,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtSql/QSqlQuery>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -161,8 +163,8 @@ TEST_F(TEinsatzlisteModulTest, DefinitionsOfTheContextEinsatzFilterThroughTheCri
 }
 
 // The sums below the engagement list add up what its rows show, whichever way the list was opened:
-// all demo engagements, one booking whose sums come along with its rows, and the sums read again by
-// the check box.
+// all demo engagements (more than a page: counted and summed once the first page is painted), one
+// booking whose sums come along with its rows, and the sums read again by the check box.
 TEST_F(TEinsatzlisteModulTest, FooterSumsAreTheSumsOfTheRowsShown)
 {
   ASSERT_TRUE(Start());
@@ -170,6 +172,8 @@ TEST_F(TEinsatzlisteModulTest, FooterSumsAreTheSumsOfTheRowsShown)
   ASSERT_NE(fenster, nullptr);
   TFormServicesRecorder recorder;
   const auto erwarteSummen = [&](const char* wie) {
+    fenster->Grid()->viewport()->repaint();
+    ASSERT_TRUE(QTest::qWaitFor([fenster] { return fenster->Liste().Gezaehlt(); })) << wie;
     ASSERT_GT(fenster->Liste().Count(), 0) << wie;
     EXPECT_EQ(fenster->SummenTexte(), EinsatzSummenDerZeilen(fenster->Liste()))
         << wie << ": " << fenster->GetSQLWhere().toStdString();

@@ -108,6 +108,42 @@ TEST(EinsatzFilterung, StoredSqlGetsTheCurrentFieldListAndItsWholeCondition)
   EXPECT_EQ(EinsatzBedingungAusSQL(base), QString());
 }
 
+TEST(EinsatzFilterung, AListStatementIsReadInPagesOnlyWhenItEndsInItsOwnOrder)
+{
+  const QString base = QStringLiteral("SELECT EinsatzID, TBNr FROM qryEinsatz ");
+  struct TFall
+  {
+    const char* Rest;
+    const char* Auswahl; // nullptr: read whole
+    const char* Ordnung;
+  } faelle[] = {
+      {" WHERE TBNr = 3 ORDER BY TerminVon DESC, Kurztitel", " WHERE TBNr = 3 ",
+       " ORDER BY TerminVon DESC, Kurztitel, EinsatzID"},
+      {" where EinsatzID IN (SELECT EinsatzID FROM Zahlung ORDER BY 1) order  by TBNr",
+       " where EinsatzID IN (SELECT EinsatzID FROM Zahlung ORDER BY 1) ", " order  by TBNr, EinsatzID"},
+      {" ORDER BY lower(Titel) NULLS LAST", " ", " ORDER BY lower(Titel) NULLS LAST, EinsatzID"},
+      {" WHERE TBNr = 3", nullptr, nullptr},
+      {" WHERE EinsatzID IN (SELECT EinsatzID FROM Zahlung ORDER BY 1)", nullptr, nullptr},
+      {" ORDER BY TBNr LIMIT 10", nullptr, nullptr},
+      {" ORDER BY TBNr FOR UPDATE", nullptr, nullptr},
+      {" ORDER BY TBNr; DELETE FROM Einsatz", nullptr, nullptr},
+      {" ORDER BY Titel = 'x'", nullptr, nullptr},
+      {" ORDER BY TBNr -- bis hier", nullptr, nullptr},
+      {" WHERE TBNr = 3 /* order by */ ORDER BY TBNr", nullptr, nullptr},
+  };
+  for (const TFall& fall : faelle) {
+    const TEinsatzSeitenSQL sql = EinsatzSeitenSQL(base + QString::fromLatin1(fall.Rest), base);
+    if (!fall.Auswahl) {
+      EXPECT_FALSE(sql.Gueltig()) << fall.Rest;
+      continue;
+    }
+    EXPECT_EQ(sql.Auswahl, base + QString::fromLatin1(fall.Auswahl)) << fall.Rest;
+    EXPECT_EQ(sql.Ordnung, QString::fromLatin1(fall.Ordnung)) << fall.Rest;
+  }
+  // another field list is read whole: its order may not name the id as an output column
+  EXPECT_FALSE(EinsatzSeitenSQL(QStringLiteral("SELECT * FROM qryEinsatz ORDER BY TBNr"), base).Gueltig());
+}
+
 TEST(EinsatzFilterung, OnlyOneStatementIsAccepted)
 {
   EXPECT_EQ(EinsatzBedingungPruefen(QStringLiteral(" WHERE EinsatzID > 0")), QString());

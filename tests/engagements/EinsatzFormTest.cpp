@@ -9,8 +9,10 @@
 #include "engagements/EinsatzListeUnit.h"
 #include "engagements/EinsatzSeitenUnit.h"
 #include "framework/controls/TnoxComboBox.h"
+#include "framework/db/noxGlobalsUnit.h"
 #include "framework/filter/FormFilterManagerUnit.h"
 #include "framework/forms/noxAction.h"
+#include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
@@ -23,6 +25,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtGui/QWheelEvent>
+#include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -652,6 +655,107 @@ TEST_F(EinsatzForm, WheelMovesTheRowWithinTheList)
   wheel(-120);
   wheel(-120);
   EXPECT_EQ(form.CurrentRow(), 3);
+}
+
+// A list longer than a page of the list: its first page shows at once; the count and the sums come
+// after the first paint, and the rows past the page are read as the grid needs them, in the order
+// of the whole statement with rows that tie on every sort key ordered by id.
+class EinsatzFormLangeListe : public EinsatzForm
+{
+protected:
+  static constexpr int kAnzahl = TEinsatzListeModel::kSeitenGroesse * 2 + 50;
+
+  // kAnzahl weeks on five play dates of one cinema and film: beyond the date every row ties
+  void LangeListe()
+  {
+    for (int i = 0; i < kAnzahl; ++i)
+      NewEinsatz(Kino, 1000 + i, 1, 2024, QDate(2024, 5, 2).addDays(7 * (i % 5)));
+  }
+  static QList<int> GanzeListe()
+  {
+    QSqlQuery query = noxGlobals->Run(QStringLiteral("SELECT EinsatzID FROM qryEinsatz") + kEinsatzSortTermin
+                                      + QStringLiteral(", EinsatzID"));
+    QList<int> ids;
+    while (query.next())
+      ids << query.value(0).toInt();
+    return ids;
+  }
+  static QString BaseSelect()
+  {
+    return QStringLiteral("SELECT ") + EinsatzListenFelder().join(QStringLiteral(", "))
+           + QStringLiteral(" FROM qryEinsatz ");
+  }
+};
+
+TEST_F(EinsatzFormLangeListe, ShowsItsFirstPageThenEveryRowInOrderWithTheSumsOfAll)
+{
+  LangeListe();
+  const QList<int> ganz = GanzeListe();
+  ASSERT_EQ(ganz.size(), kAnzahl);
+  // a week on the last page with visitors, so that the sums must take the rows past the first page
+  ExecSQLCommand(QStringLiteral("INSERT INTO Buchung (EinsatzID, Besucher, Kasse) VALUES (?, 77, 616.00)"),
+                 {ganz.last()});
+  TEinsatzForm& form = Form(0);
+  ASSERT_TRUE(form.FilterAusSQLWhere(QString(), 0, kEinsatzSortTermin));
+  EXPECT_FALSE(form.Liste().Gezaehlt());
+  EXPECT_EQ(form.Liste().Count(), TEinsatzListeModel::kSeitenGroesse);
+  EXPECT_EQ(form.SummenTexte().join(QString()), QString());
+  EXPECT_EQ(form.EinsatzID(), ganz.first());
+
+  form.Grid()->viewport()->repaint();
+  ASSERT_TRUE(QTest::qWaitFor([&form] { return form.Liste().Gezaehlt(); }));
+  EXPECT_EQ(form.Liste().Count(), kAnzahl);
+  EXPECT_EQ(IDs(), ganz);
+  ExpectSumsDescribeList();
+  EXPECT_EQ(form.SummenTexte().value(1), QStringLiteral("77"));
+  EXPECT_TRUE(fRecorder->Messages.isEmpty()) << fRecorder->Messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(EinsatzFormLangeListe, StandsOnAnEngagementPastTheFirstPageAndReadsItAgainInPlace)
+{
+  LangeListe();
+  const QList<int> ganz = GanzeListe();
+  const int ziel = ganz.at(kAnzahl - 3);
+  TEinsatzForm& form = Form(0);
+  // opened on a row of the last page: the list is counted at once to list it
+  ASSERT_TRUE(form.FilterAusSQLWhere(QString(), ziel, kEinsatzSortTermin));
+  EXPECT_TRUE(form.Liste().Gezaehlt());
+  EXPECT_EQ(form.CurrentRow(), kAnzahl - 3);
+  EXPECT_EQ(form.EinsatzID(), ziel);
+
+  ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Mindestspielzeit = 9 WHERE EinsatzID = ?"), {ziel});
+  form.ReRead();
+  EXPECT_EQ(form.Liste().Zeile(kAnzahl - 3).Mindestspielzeit, 9);
+  EXPECT_EQ(form.Liste().RowOfID(ziel), kAnzahl - 3);
+  EXPECT_EQ(form.Liste().RowOfID(-5), -1);
+}
+
+TEST_F(EinsatzFormLangeListe, APageThatCannotBeReadShowsEmptyRowsAndHandsOnItsFailure)
+{
+  LangeListe();
+  TEinsatzListeModel model;
+  int schritte = 0;
+  const auto lesen = [&schritte](const std::function<void()>& schritt) {
+    if (++schritte > 2)
+      throw ENoxError(QStringLiteral("Die Verbindung zur Datenbank ist unterbrochen."));
+    schritt();
+  };
+  const TEinsatzSeitenSQL sql = EinsatzSeitenSQL(BaseSelect() + kEinsatzSortTermin, BaseSelect());
+  ASSERT_TRUE(sql.Gueltig());
+  ASSERT_EQ(model.FillInPages(sql, lesen), TEinsatzListeModel::kSeitenGroesse);
+  model.Zaehlen();
+  ASSERT_EQ(model.Count(), kAnzahl);
+  std::exception_ptr fehler;
+  model.SeiteFehlgeschlagen = [&fehler](std::exception_ptr failure) { fehler = failure; };
+  const int spaet = TEinsatzListeModel::kSeitenGroesse + 10;
+  EXPECT_EQ(model.Zeile(spaet).EinsatzID, 0);
+  EXPECT_EQ(model.Text(spaet, etTitel), QString());
+  EXPECT_TRUE(fehler);
+  // the first page stays, and the failed one is not asked for again until the next fill
+  fehler = nullptr;
+  EXPECT_NE(model.Zeile(5).EinsatzID, 0);
+  EXPECT_EQ(model.Zeile(spaet + 1).EinsatzID, 0);
+  EXPECT_FALSE(fehler);
 }
 
 TEST_F(EinsatzForm, ClosingFreesTheWindowAndSavesTheFilterStore)

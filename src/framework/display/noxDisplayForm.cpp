@@ -74,9 +74,7 @@ TnoxDisplayForm::TnoxDisplayForm(QWidget* parent)
   fListViewport = ListView->viewport();
   fListViewport->installEventFilter(this);
   // a page the view asks for while painting fails there silently: the failure is shown after it
-  fModel->PageFailed = [this](std::exception_ptr failure) {
-    QTimer::singleShot(0, this, [failure] { RunStep([&] { std::rethrow_exception(failure); }); });
-  };
+  fModel->PageFailed = [this](std::exception_ptr failure) { RunStepLater(this, failure); };
 
   ListSearchEdit = new QLineEdit(this);
   ListSearchEdit->setObjectName(QStringLiteral("ListSearchEdit"));

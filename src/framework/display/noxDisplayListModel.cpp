@@ -15,7 +15,7 @@ void TnoxDisplayListModel::SetColumns(const QStringList& captions)
   fCells.clear();
   fSource = nullptr;
   fSourceRows = 0;
-  fPages.clear();
+  fPages.Clear();
   endResetModel();
 }
 
@@ -28,26 +28,26 @@ void TnoxDisplayListModel::BeginFill()
   fTopCells.clear();
   fSource = nullptr;
   fSourceRows = 0;
-  fPages.clear();
+  fPages.Clear();
 }
 
 void TnoxDisplayListModel::SetSource(TnoxListRowSource* source)
 {
   // read before the reset: a first page that cannot be read leaves the model as it was
-  TPage first{0, {}};
+  std::vector<TnoxListItem> first;
   int rows = source ? source->RowCount() : 0;
   if (rows < 0) {
-    first.Rows = source->Rows(0, kPageSize);
-    rows = static_cast<int>(first.Rows.size());
+    first = source->Rows(0, kPageSize);
+    rows = static_cast<int>(first.size());
   }
   beginResetModel();
   fIDs.clear();
   fCells.clear();
   fSource = source;
   fSourceRows = rows;
-  fPages.clear();
-  if (!first.Rows.empty())
-    fPages.push_front(std::move(first));
+  fPages.Clear();
+  if (!first.empty())
+    fPages.Put(0, std::move(first));
   endResetModel();
 }
 
@@ -69,31 +69,16 @@ void TnoxDisplayListModel::SourceCounted()
 
 const TnoxListItem& TnoxDisplayListModel::SourceRow(int row) const
 {
-  const int first = row - row % kPageSize;
-  const auto held =
-      std::find_if(fPages.begin(), fPages.end(), [first](const TPage& page) { return page.First == first; });
-  if (held == fPages.end()) {
-    TPage page{first, {}};
-    try {
-      page.Rows = fSource->Rows(first, kPageSize);
-    } catch (...) {
-      page.Rows.clear();
-      if (PageFailed)
-        PageFailed(std::current_exception());
-    }
-    fPages.push_front(std::move(page));
-    if (fPages.size() > static_cast<size_t>(kPagesKept))
-      fPages.pop_back();
-  } else if (held != fPages.begin()) {
-    TPage page = std::move(*held);
-    fPages.erase(held);
-    fPages.push_front(std::move(page));
-  }
+  const TPages::TPage& page = fPages.PageOf(
+      row, [this](int first, int count) { return fSource->Rows(first, count); },
+      [this](std::exception_ptr failure) {
+        if (PageFailed)
+          PageFailed(failure);
+      });
   // a page shorter than counted (rows removed meanwhile) shows empty rows until the next refresh
   static const TnoxListItem kLeereZeile;
-  const std::vector<TnoxListItem>& rows = fPages.front().Rows;
-  const auto index = static_cast<size_t>(row - first);
-  return index < rows.size() ? rows[index] : kLeereZeile;
+  const auto index = static_cast<size_t>(row - page.First);
+  return index < page.Rows.size() ? page.Rows[index] : kLeereZeile;
 }
 
 void TnoxDisplayListModel::Append(std::vector<int>& ids, QList<QString>& cells, const TnoxListItem& item) const
@@ -129,7 +114,7 @@ void TnoxDisplayListModel::SetItem(int row, const TnoxListItem& item)
   if (row < 0 || row >= rowCount())
     return;
   if (fSource) {
-    for (TPage& page : fPages)
+    for (TPages::TPage& page : fPages.Pages())
       if (row >= page.First && row - page.First < static_cast<int>(page.Rows.size()))
         page.Rows[static_cast<size_t>(row - page.First)] = item;
     Q_EMIT dataChanged(index(row, 0), index(row, fWidth - 1));
@@ -166,7 +151,7 @@ int TnoxDisplayListModel::RowOfID(int id) const
 {
   if (fSource) {
     int found = -1;
-    for (const TPage& page : fPages)
+    for (const TPages::TPage& page : fPages.Pages())
       for (size_t i = 0; i < page.Rows.size(); ++i)
         if (page.Rows[i].Data == id && (found < 0 || page.First + static_cast<int>(i) < found))
           found = page.First + static_cast<int>(i);

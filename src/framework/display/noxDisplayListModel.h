@@ -3,10 +3,11 @@
 // so a list of 100,000 rows costs a few strings per row and no widget item per cell. The view asks
 // only for the rows it paints; a list read from a source (TnoxListRowSource) holds only a few pages.
 
+#include "framework/display/noxPageCache.h"
+
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QStringList>
 
-#include <deque>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -66,11 +67,7 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-  struct TPage
-  {
-    int First = 0;
-    std::vector<TnoxListItem> Rows;
-  };
+  using TPages = TnoxPageCache<std::vector<TnoxListItem>>;
   // The row read from the source, through its page.
   const TnoxListItem& SourceRow(int row) const;
 
@@ -86,5 +83,5 @@ private:
   QList<QString> fTopCells;
   TnoxListRowSource* fSource = nullptr;
   int fSourceRows = 0;
-  mutable std::deque<TPage> fPages; // the most recently used first
+  mutable TPages fPages{kPageSize, kPagesKept};
 };

@@ -3,6 +3,8 @@
 #include "framework/forms/noxFormServices.h"
 #include "framework/forms/noxReportServices.h"
 
+#include <QtCore/QTimer>
+
 bool RunStep(const std::function<void()>& step, const QString& prefix)
 {
   try {
@@ -14,4 +16,9 @@ bool RunStep(const std::function<void()>& step, const QString& prefix)
     noxFormServices().ShowDatabaseError(prefix, error);
     return false;
   }
+}
+
+void RunStepLater(QObject* context, std::exception_ptr failure)
+{
+  QTimer::singleShot(0, context, [failure] { RunStep([&] { std::rethrow_exception(failure); }); });
 }

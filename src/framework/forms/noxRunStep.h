@@ -7,9 +7,16 @@
 
 #include <QtCore/QString>
 
+#include <exception>
 #include <functional>
+
+class QObject;
 
 // Runs `step` and tells whether it ran through. A raised error is shown once, `prefix` before its
 // translated text; a report run the user ended (EReportRunEnded) ends silently, since the user has
 // already seen why.
 bool RunStep(const std::function<void()>& step, const QString& prefix = QString());
+
+// A failure that happened where none may pass (a model read from a view's painting): shown through
+// the same route once the event loop runs again, while `context` lives.
+void RunStepLater(QObject* context, std::exception_ptr failure);
