@@ -1,8 +1,8 @@
 // The engagement window's list over the filled database (300,000 engagements): the first paint of
 // all rows, and a filter to one play week and to one film with its rows, the row change and the
-// sums, each against a plain fetch of what the window reads before that paint (at most 1.5 times):
-// the first page of the list in its order, and the sums statement for a list that fits on that
-// page. A longer list is counted and summed after its first paint; that step, with the paint after
+// sums, each against the floor of a first paint (at most 1.5 times): a plain fetch of what the
+// window reads before that paint (the first page of the list in its order, and the sums statement
+// for a list that fits on that page) and one paint of the same window, its list empty. A longer list is counted and summed after its first paint; that step, with the paint after
 // it, is timed apart (counter Zaehlen_ms, mean per iteration): it grows with the list.
 
 #include "BenchDatabase.h"
@@ -54,9 +54,13 @@ TEinsatzKriterien FilmKriterien()
   return k;
 }
 
-// Every value of the first page's rows read once, then the sums when the page holds the whole list.
+std::unique_ptr<TEinsatzForm> NeuesFenster();
+
+// Every value of the first page's rows read once, then the sums when the page holds the whole list;
+// and the window painted once.
 void PlainFetch(benchmark::State& state, const QString& condition, const QString& order)
 {
+  auto form = NeuesFenster();
   const QString select = QStringLiteral("SELECT ") + EinsatzListenFelder().join(QStringLiteral(", "))
                          + QStringLiteral(" FROM qryEinsatz ");
   const QString seite = QStringLiteral(", EinsatzID LIMIT ") + QString::number(TEinsatzListeModel::kSeitenGroesse + 1);
@@ -70,11 +74,12 @@ void PlainFetch(benchmark::State& state, const QString& condition, const QString
         benchmark::DoNotOptimize(query.value(c));
       ++rows;
     }
-    if (rows > TEinsatzListeModel::kSeitenGroesse)
-      continue;
-    QSqlQuery sums = noxGlobals->Run(kSummen + condition);
-    sums.next();
-    benchmark::DoNotOptimize(sums.value(0));
+    if (rows <= TEinsatzListeModel::kSeitenGroesse) {
+      QSqlQuery sums = noxGlobals->Run(kSummen + condition);
+      sums.next();
+      benchmark::DoNotOptimize(sums.value(0));
+    }
+    benchmark::DoNotOptimize(form->grab().width());
   }
   state.counters["Zeilen"] = rows;
 }

@@ -712,7 +712,19 @@ void TEinsatzForm::ListeZaehlen()
 {
   if (fModel->Gezaehlt())
     return;
-  RunStep([this] { fModel->Zaehlen(); });
+  // the sums count the rows of the list's own condition: then their count is the list's, and one
+  // statement over every row does for both
+  const bool mitSummen = fUi->SummenAnzeigenCheckBox->isChecked() && fListeOffen
+                         && fModel->SeitenSQL().Auswahl.simplified() == QString(fBaseSelect + fCondition).simplified();
+  RunStep([&] {
+    if (!mitSummen) {
+      fModel->Zaehlen();
+      return;
+    }
+    std::optional<std::array<QVariant, 7>> summen = SummenLesen();
+    fModel->AnzahlSetzen(summen ? (*summen)[0].toInt() : 0);
+    fMitgeleseneSummen = std::move(summen);
+  });
   SummenAnzeigen();
 }
 
@@ -746,30 +758,37 @@ void TEinsatzForm::SummenAnzeigen()
     SummenSetzen(*mitgelesen);
     return;
   }
+  try {
+    const std::optional<std::array<QVariant, 7>> werte = SummenLesen();
+    if (werte)
+      SummenSetzen(*werte);
+    else
+      SummenLeeren();
+  } catch (const std::exception& error) {
+    SummenLeeren();
+    noxFormServices().ShowDatabaseError(QString(), error);
+  }
+}
+
+std::optional<std::array<QVariant, 7>> TEinsatzForm::SummenLesen() const
+{
   const QString sql = QStringLiteral(" SELECT COUNT(EinsatzID) AS Anzahl,  SUM(Besucher) AS Besucher, SUM(Kasse) AS "
                                      "Kasse,  SUM(Filmmiete) AS Filmmiete, SUM%1 Nebenkosten,  "
                                      "SUM(Zahlung) Zahlung, SUM(Restbetrag) AS Restbetrag  FROM qryEinsatz ")
                           .arg(kNebenkostenDerZeile)
                       + fCondition;
-  try {
-    std::optional<TTransactionScope> lesen;
-    if (fBenutzerBedingung)
-      lesen.emplace(TTransactionScope::ReadOnly);
-    QSqlQuery query = noxGlobals->Run(sql);
-    if (!query.next()) {
-      SummenLeeren();
-      return;
-    }
-    std::array<QVariant, 7> werte;
-    for (int i = 0; i < 7; ++i)
-      werte[size_t(i)] = query.value(i);
-    SummenSetzen(werte);
-    if (lesen)
-      lesen->Commit();
-  } catch (const std::exception& error) {
-    SummenLeeren();
-    noxFormServices().ShowDatabaseError(QString(), error);
-  }
+  std::optional<TTransactionScope> lesen;
+  if (fBenutzerBedingung)
+    lesen.emplace(TTransactionScope::ReadOnly);
+  QSqlQuery query = noxGlobals->Run(sql);
+  if (!query.next())
+    return std::nullopt;
+  std::array<QVariant, 7> werte;
+  for (int i = 0; i < 7; ++i)
+    werte[size_t(i)] = query.value(i);
+  if (lesen)
+    lesen->Commit();
+  return werte;
 }
 
 void TEinsatzForm::RowChanged()

@@ -249,6 +249,9 @@ private:
   void SummenLeeren();
   // Count, visitors, then the five amounts, as the sums statement reads them.
   void SummenSetzen(const std::array<QVariant, 7>& werte);
+  // The sums of the current condition, read on the server (read-only for a user's condition);
+  // nothing without a row. A failure is raised.
+  std::optional<std::array<QVariant, 7>> SummenLesen() const;
   void RowChanged();
   void UpdateHistoryActions();
   void ShowHistoryEntry();

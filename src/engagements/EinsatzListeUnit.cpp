@@ -354,6 +354,13 @@ void TEinsatzListeModel::Zaehlen()
     QSqlQuery query = noxGlobals->Run(fSQL.Zaehlen());
     anzahl = query.next() ? query.value(0).toInt() : 0;
   });
+  AnzahlSetzen(anzahl);
+}
+
+void TEinsatzListeModel::AnzahlSetzen(int anzahl)
+{
+  if (fGezaehlt)
+    return;
   fGezaehlt = true;
   if (anzahl > fAnzahl) {
     beginInsertRows(QModelIndex(), fAnzahl, anzahl - 1);

@@ -134,6 +134,10 @@ public:
   // Counts the list read in pages: the rows past its first page follow (or the rows others removed
   // meanwhile leave at the end). A failure is raised.
   void Zaehlen();
+  // Takes the count of the list read in pages from a statement that read it with more (the sums).
+  void AnzahlSetzen(int anzahl);
+  // The statement of the list read in pages; nothing for a list read whole.
+  const TEinsatzSeitenSQL& SeitenSQL() const { return fSQL; }
   void Clear();
   // Replaces one row by the row of the query (positioned on it), when the id is listed.
   void Update(const QSqlQuery& query);

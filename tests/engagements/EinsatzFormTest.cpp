@@ -708,6 +708,15 @@ TEST_F(EinsatzFormLangeListe, ShowsItsFirstPageThenEveryRowInOrderWithTheSumsOfA
   EXPECT_EQ(IDs(), ganz);
   ExpectSumsDescribeList();
   EXPECT_EQ(form.SummenTexte().value(1), QStringLiteral("77"));
+
+  // without the sums the list is counted all the same
+  form.SummenCheckBox()->click();
+  ASSERT_TRUE(form.FilterAusSQLWhere(QStringLiteral(" WHERE TBNr > 1000"), 0, kEinsatzSortTermin));
+  EXPECT_FALSE(form.Liste().Gezaehlt());
+  form.Grid()->viewport()->repaint();
+  ASSERT_TRUE(QTest::qWaitFor([&form] { return form.Liste().Gezaehlt(); }));
+  EXPECT_EQ(form.Liste().Count(), kAnzahl - 1);
+  EXPECT_EQ(form.SummenTexte().join(QString()), QString());
   EXPECT_TRUE(fRecorder->Messages.isEmpty()) << fRecorder->Messages.join(QLatin1Char('|')).toStdString();
 }
 
