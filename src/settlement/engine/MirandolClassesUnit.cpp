@@ -431,12 +431,19 @@ QList<int> TLizenzabrechnung::Verrechnungsarten() const
 
 // The shared total and its gross counterpart: the net film rent less the columns of the film's
 // kinds (a deduction is stored positive, a surcharge negative), and the licensor's percentage of the
-// total, in one pass over the rows the sums were written to. The stems come from Verrechnungart only
-// and enter the statement as quoted identifiers.
-QString TLizenzabrechnung::AnteilGesamtSQL() const
+// total, as assignments of the update that writes the sums: a column among the sums (`summen`, in
+// lower case) is taken from them (s), any other from the row (l). The stems come from Verrechnungart
+// only and enter the statement as quoted identifiers.
+QString TLizenzabrechnung::AnteilGesamtSetzen(const QStringList& summen) const
 {
-  QString netto = QStringLiteral("COALESCE(FilmmieteNetto, 0)");
-  QString brutto = QStringLiteral("COALESCE(FilmmieteBrutto, 0)");
+  const auto spalte = [&summen](const QString& stamm, const QString& endung) -> QString {
+    const QString name = SpaltenName(stamm, endung);
+    const bool summe = summen.contains((stamm + endung).toLower());
+    return QStringLiteral("COALESCE(") + (summe ? QStringLiteral("s.") : QStringLiteral("l.")) + name
+           + QLatin1Char(')');
+  };
+  QString netto = spalte(QStringLiteral("Filmmiete"), QStringLiteral("Netto"));
+  QString brutto = spalte(QStringLiteral("Filmmiete"), QStringLiteral("Brutto"));
   for (const int art : Verrechnungsarten()) {
     const QString stamm = ExecSQLString(
         fSession, QStringLiteral("SELECT COALESCE(Feldname, '') FROM Verrechnungart WHERE VerrechnungartID = ?"),
@@ -446,13 +453,12 @@ QString TLizenzabrechnung::AnteilGesamtSQL() const
                                      "Lizenzabrechnung. Bitte prüfen Sie die Abzüge des Films.")
                           .arg(art)
                           .arg(fKurztitel));
-    netto += QStringLiteral(" - COALESCE(") + SpaltenName(stamm.trimmed(), QStringLiteral("Netto")) + QLatin1Char(')');
-    brutto +=
-        QStringLiteral(" - COALESCE(") + SpaltenName(stamm.trimmed(), QStringLiteral("Brutto")) + QLatin1Char(')');
+    netto += QStringLiteral(" - ") + spalte(stamm.trimmed(), QStringLiteral("Netto"));
+    brutto += QStringLiteral(" - ") + spalte(stamm.trimmed(), QStringLiteral("Brutto"));
   }
-  return QStringLiteral("UPDATE Lizenzabrechnung SET AnteilGesamt = ") + netto + QStringLiteral(", VerleihBrutto = ")
-         + brutto + QStringLiteral(", AnteilLizenzgeber = round((") + netto
-         + QStringLiteral(") * ProzentLizenzgeber, 2) WHERE EinsatzID IN (SELECT EinsatzID FROM tmp_LizExecute)");
+  return QStringLiteral(", AnteilGesamt = ") + netto + QStringLiteral(", VerleihBrutto = ") + brutto
+         + QStringLiteral(", AnteilLizenzgeber = round((") + netto
+         + QStringLiteral(") * COALESCE(fi.ProzentLizenzgeber, 0), 2)");
 }
 
 bool TLizenzabrechnung::Execute()
@@ -534,10 +540,12 @@ void TLizenzabrechnung::Ausfuehren(bool& gefunden)
                                           "x.EinsatzID)"));
   Fortschritt(5, 10);
   QString summen, setzen;
+  QStringList summenSpalten;
   const auto summe = [&](const QString& spalte, const char* betrag, const QString& bedingung) {
     summen += QStringLiteral(", COALESCE(sum(f.%1) FILTER (WHERE %2), 0) AS %3")
                   .arg(QLatin1String(betrag), bedingung, spalte);
     setzen += QStringLiteral(", %1 = s.%1").arg(spalte);
+    summenSpalten << spalte.toLower();
   };
   // the admissions are a count that the journal keeps in the gross amount
   summe(QStringLiteral("Besucher"), "BruttoBetrag",
@@ -564,7 +572,8 @@ void TLizenzabrechnung::Ausfuehren(bool& gefunden)
                                       "tmp_LizExecute) AND f.Lizenzstempel IS NOT NULL GROUP BY f.EinsatzID"));
   ExecSQLCommand(fSession, QStringLiteral("ALTER TABLE tmp_LizSummen ADD PRIMARY KEY (EinsatzID)"));
   ExecSQLCommand(fSession, QStringLiteral("ANALYZE tmp_LizSummen"));
-  // The sums, the film's terms, the VAT key and the invoice amounts from them, in one pass.
+  // The sums, the film's terms, the VAT key, the invoice amounts and the shares from them, in one
+  // pass.
   ExecSQLCommand(fSession,
                  QStringLiteral("UPDATE Lizenzabrechnung l SET LMSatz = x.LMSatz, LMGarantie = x.LMGarantie, "
                                 "Bezahltdatum = x.Bezahltdatum, Zeitstempel = ?, "
@@ -577,13 +586,12 @@ void TLizenzabrechnung::Ausfuehren(bool& gefunden)
                                 "GarantieNurErsteWoche = fi.GarantieNurErsteWoche, "
                                 "Mindestnetto = COALESCE(fi.Mindestnetto, 0), Festanteil = fi.Festanteil, "
                                 "LMMwStID = COALESCE(s.MwStID, 0), LMMwStSatz = COALESCE(mw.MwStSatz, 0)")
-                     + setzen
+                     + setzen + AnteilGesamtSetzen(summenSpalten)
                      + QStringLiteral(" FROM tmp_LizExecute x JOIN Film fi ON fi.FilmID = x.FilmID "
                                       "LEFT JOIN tmp_LizSummen s ON s.EinsatzID = x.EinsatzID "
                                       "LEFT JOIN MwSt mw ON mw.MwStID = s.MwStID WHERE l.EinsatzID = x.EinsatzID"),
                  {fZeitstempel});
   Fortschritt(9, 10);
-  ExecSQLCommand(fSession, AnteilGesamtSQL());
   ExecSQLCommand(fSession, QStringLiteral("CALL procBerechneLizBisher(?, ?)"), {fFilmID, fZeitstempel});
   Fortschritt(10, 10);
   Status(QStringLiteral("Übertrag in die BuH ausgeführt"));

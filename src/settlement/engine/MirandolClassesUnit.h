@@ -159,7 +159,7 @@ public:
 private:
   void Ausfuehren(bool& gefunden);
   QList<int> Verrechnungsarten() const;
-  QString AnteilGesamtSQL() const;
+  QString AnteilGesamtSetzen(const QStringList& summen) const;
   void Einzeln();
   void Markieren();
   void LeereSumme(const QDateTime& jetzt);
