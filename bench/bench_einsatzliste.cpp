@@ -92,27 +92,32 @@ std::unique_ptr<TEinsatzForm> NeuesFenster()
   return form;
 }
 
-// Opening the list by `oeffnen` up to its first paint; then, outside the case's time, the count and
-// sums its paint asks for, and the paint after them.
+// Opening the list by `oeffnen` up to its first paint; then, in the first iteration only and outside
+// the case's time, the count and sums its paint asks for, and the paint after them (the later
+// iterations open the list anew before its count would come).
 void FensterFall(benchmark::State& state, const std::function<bool(TEinsatzForm&)>& oeffnen)
 {
   auto form = NeuesFenster();
-  double zaehlen = 0;
+  double zaehlen = -1;
+  int rows = 0;
   for (auto _ : state) {
     if (!oeffnen(*form))
       state.SkipWithError("the window found no engagements");
     benchmark::DoNotOptimize(form->grab().width());
+    if (zaehlen >= 0)
+      continue;
     state.PauseTiming();
     const auto start = std::chrono::steady_clock::now();
     QCoreApplication::processEvents();
     if (!form->Liste().Gezaehlt())
       state.SkipWithError("the list was not counted after its paint");
     benchmark::DoNotOptimize(form->grab().width());
-    zaehlen += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    zaehlen = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rows = form->Liste().Count();
     state.ResumeTiming();
   }
-  state.counters["Zeilen"] = form->Liste().Count();
-  state.counters["Zaehlen_ms"] = benchmark::Counter(zaehlen, benchmark::Counter::kAvgIterations);
+  state.counters["Zeilen"] = rows;
+  state.counters["Zaehlen_ms"] = zaehlen;
 }
 
 void PlainAlle(benchmark::State& state)
@@ -153,13 +158,13 @@ void WindowFilm(benchmark::State& state)
 BENCHMARK(PlainAlle)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(2)
+    ->MinTime(1.0)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(WindowAlle)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(2)
+    ->MinTime(1.0)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(PlainSpielwoche)
