@@ -55,7 +55,10 @@ LANGUAGE plpgsql AS $$
 DECLARE
   v_stempel timestamp := date_trunc('second', p_Zeitstempel);
 BEGIN
-  WITH frueher AS (
+  -- the earlier runs' totals are one row, summed once: inlined, a plan that expected few rows of the
+  -- film (the generic plan the procedure's cache turns to after a few calls) summed them again for
+  -- every row of the run, seconds instead of milliseconds
+  WITH frueher AS MATERIALIZED (
     SELECT COALESCE(sum(l.Besucher), 0) AS Besucher, COALESCE(sum(l.TheaterBrutto), 0) AS TheaterBrutto,
            COALESCE(sum(l.TheaterNetto), 0) AS TheaterNetto, COALESCE(sum(l.AnteilGesamt), 0) AS AnteilGesamt,
            COALESCE(sum(l.AnteilLizenzgeber), 0) AS AnteilLizenzgeber
