@@ -638,14 +638,7 @@ int TEinsatzForm::ListeOeffnen(const QString& sql, const QString& condition, boo
   std::optional<std::array<QVariant, 7>> summen;
   try {
     // a condition may be the user's: then the list only reads, each of its pages too
-    const TEinsatzListeModel::TLesen lesen = [benutzer](const std::function<void()>& schritt) {
-      std::optional<TTransactionScope> nurLesen;
-      if (benutzer)
-        nurLesen.emplace(TTransactionScope::ReadOnly);
-      schritt();
-      if (nurLesen)
-        nurLesen->Commit();
-    };
+    const TEinsatzListeModel::TLesen lesen = Lesen(benutzer);
     // a long list shows its first page; its count and sums follow once that page is painted
     const TEinsatzSeitenSQL seiten = mitSummen.isEmpty() ? EinsatzSeitenSQL(sql, fBaseSelect) : TEinsatzSeitenSQL();
     fOeffnet = true;
@@ -777,18 +770,28 @@ std::optional<std::array<QVariant, 7>> TEinsatzForm::SummenLesen() const
                                      "SUM(Zahlung) Zahlung, SUM(Restbetrag) AS Restbetrag  FROM qryEinsatz ")
                           .arg(kNebenkostenDerZeile)
                       + fCondition;
-  std::optional<TTransactionScope> lesen;
-  if (fBenutzerBedingung)
-    lesen.emplace(TTransactionScope::ReadOnly);
-  QSqlQuery query = noxGlobals->Run(sql);
-  if (!query.next())
-    return std::nullopt;
-  std::array<QVariant, 7> werte;
-  for (int i = 0; i < 7; ++i)
-    werte[size_t(i)] = query.value(i);
-  if (lesen)
-    lesen->Commit();
+  std::optional<std::array<QVariant, 7>> werte;
+  Lesen(fBenutzerBedingung)([&] {
+    QSqlQuery query = noxGlobals->Run(sql);
+    if (!query.next())
+      return;
+    werte.emplace();
+    for (int i = 0; i < 7; ++i)
+      (*werte)[size_t(i)] = query.value(i);
+  });
   return werte;
+}
+
+std::function<void(const std::function<void()>&)> TEinsatzForm::Lesen(bool benutzer)
+{
+  return [benutzer](const std::function<void()>& schritt) {
+    std::optional<TTransactionScope> nurLesen;
+    if (benutzer)
+      nurLesen.emplace(TTransactionScope::ReadOnly);
+    schritt();
+    if (nurLesen)
+      nurLesen->Commit();
+  };
 }
 
 void TEinsatzForm::RowChanged()
