@@ -184,7 +184,7 @@ struct TAufbau
   bool Differenzen = false;
   // a journal line that counts as activity: its group
   QString Aktivitaet;
-  // a line of the previous state (mode 1 has none: no line is taken for it)
+  // a line of the previous state; empty in mode 1, which has none
   QString Vorher;
   // a line within the span, by its lower bound
   QString AbSpanne;
@@ -203,83 +203,112 @@ TAufbau AufbauVon(const QString& tabelle, const TAbrechnungenBuHAuswahl& a, cons
                      ? JournalGruppen({noxFibuGruppe::Filmmiete, noxFibuGruppe::Nebenkosten, noxFibuGruppe::Verrechnung,
                                        noxFibuGruppe::Zahlung, noxFibuGruppe::Besucher, noxFibuGruppe::Kasse})
                      : JournalAbrechnung();
-  p.Vorher =
-      a.Modus == 1 ? QStringLiteral("false") : QStringLiteral("f.Buchungsperiode <= ") + QString::number(z.Vorperiode);
+  if (a.Modus != 1)
+    p.Vorher = QStringLiteral("f.Buchungsperiode <= ") + QString::number(z.Vorperiode);
   p.AbSpanne = QStringLiteral("f.Buchungsperiode >= ") + QString::number(z.Von);
   return p;
 }
 
+// A value of the previous state: `ausdruck`, or in mode 1, which has no previous state, the
+// constant `keiner`, so that the server neither sums it nor carries it through the derived values.
+QString Bisherig(const TAufbau& p, const QString& ausdruck, const char* keiner)
+{
+  return p.Vorher.isEmpty() ? QLatin1String(keiner) : ausdruck;
+}
+
 // The values of one pass over the journal lines up to the span's end, per engagement: the periods,
-// the latest keys, and every journal sum up to the span's end (p_) and the previous period's (v_).
+// the latest keys, and every journal sum up to the span's end (p_) and the previous period's (v_,
+// none in mode 1).
 QStringList JournalSpalten(const TAufbau& p)
 {
   const QString& aktiv = p.Aktivitaet;
-  const QString& vorher = p.Vorher;
+  const QString vorher = QStringLiteral(" AND ") + p.Vorher;
   const QString mieteNebenkosten = JournalGruppen({noxFibuGruppe::Filmmiete, noxFibuGruppe::Nebenkosten});
   QStringList a;
-  a << QStringLiteral("f.EinsatzID") << QStringLiteral("e.FilmID") << QStringLiteral("e.Zahlungstermin")
+  a << QStringLiteral("f.EinsatzID")
     << QStringLiteral("max(f.Buchungsperiode) FILTER (WHERE ") + aktiv + QStringLiteral(") AS Periode")
-    << QStringLiteral("COALESCE(max(f.Buchungsperiode) FILTER (WHERE ") + aktiv + QStringLiteral(" AND ") + vorher
-           + QStringLiteral("), 0) AS PeriodeBisher")
+    << Bisherig(p,
+                QStringLiteral("COALESCE(max(f.Buchungsperiode) FILTER (WHERE ") + aktiv + vorher
+                    + QStringLiteral("), 0)"),
+                "0")
+           + QStringLiteral(" AS PeriodeBisher")
     << QStringLiteral("max(CASE WHEN ") + aktiv + QStringLiteral(" AND ") + p.AbSpanne
            + QStringLiteral(" THEN 1 ELSE 0 END) AS ImZeitraum")
-    << QStringLiteral("max(CASE WHEN ") + vorher + QStringLiteral(" AND ") + JournalAbrechnung()
-           + QStringLiteral(" THEN 1 ELSE 0 END) AS AbrechnungBisher")
-    << QStringLiteral("max(CASE WHEN ") + vorher + QStringLiteral(" THEN 1 ELSE 0 END) AS IrgendwasBisher")
+    << Bisherig(p,
+                QStringLiteral("max(CASE WHEN ") + p.Vorher + QStringLiteral(" AND ") + JournalAbrechnung()
+                    + QStringLiteral(" THEN 1 ELSE 0 END)"),
+                "0")
+           + QStringLiteral(" AS AbrechnungBisher")
+    << Bisherig(p, QStringLiteral("max(CASE WHEN ") + p.Vorher + QStringLiteral(" THEN 1 ELSE 0 END)"), "0")
+           + QStringLiteral(" AS IrgendwasBisher")
     // the latest line is the one with the highest key: the maximum of [key, value] carries its value
     << QStringLiteral("(max(ARRAY[f.FibuID, f.MwStID]) FILTER (WHERE ") + mieteNebenkosten
            + QStringLiteral("))[2] AS MwStID")
-    << QStringLiteral("(max(ARRAY[f.FibuID, f.MwStID]) FILTER (WHERE ") + mieteNebenkosten + QStringLiteral(" AND ")
-           + vorher + QStringLiteral("))[2] AS MwStIDBisher")
+    << Bisherig(p,
+                QStringLiteral("(max(ARRAY[f.FibuID, f.MwStID]) FILTER (WHERE ") + mieteNebenkosten + vorher
+                    + QStringLiteral("))[2]"),
+                "CAST(NULL AS integer)")
+           + QStringLiteral(" AS MwStIDBisher")
     << QStringLiteral("(max(ARRAY[f.FibuID, f.Belegdatum - DATE '1900-01-01']) FILTER (WHERE ")
            + JournalGruppe(noxFibuGruppe::Filmmiete) + QStringLiteral("))[2] AS Belegtag")
-    << QStringLiteral("(max(ARRAY[f.FibuID, f.BetreiberID]) FILTER (WHERE ") + vorher
-           + QStringLiteral("))[2] AS BetreiberIDBisher");
+    << Bisherig(p,
+                QStringLiteral("(max(ARRAY[f.FibuID, f.BetreiberID]) FILTER (WHERE ") + p.Vorher
+                    + QStringLiteral("))[2]"),
+                "CAST(NULL AS integer)")
+           + QStringLiteral(" AS BetreiberIDBisher");
   for (const TBasiswert& w : Basiswerte()) {
     const QString summe = QStringLiteral("COALESCE(sum(") + w.Ausdruck + QStringLiteral(") FILTER (WHERE ");
     a << summe + w.Bedingung + QStringLiteral("), 0) AS p_") + QLatin1String(w.Name);
-    a << summe + vorher + QStringLiteral(" AND ") + w.Bedingung + QStringLiteral("), 0) AS v_") + QLatin1String(w.Name);
+    if (!p.Vorher.isEmpty())
+      a << summe + p.Vorher + QStringLiteral(" AND ") + w.Bedingung + QStringLiteral("), 0) AS v_")
+               + QLatin1String(w.Name);
   }
   return a;
 }
 
 // The journal pass: only the engagements (mode 2) or films (mode 3) active in the span are summed
-// at all, and only engagements with a line that counts as activity are kept.
+// at all. It reads the journal alone, grouped by engagement in the order of the journal's
+// engagement index; the company and the films restrict it through the engagements' keys.
 QString JournalSummen(const TAufbau& p)
 {
   const QString ende = QString::number(p.Zeitraum.Bis);
-  QString von =
-      QStringLiteral("FROM Fibu f JOIN Einsatz e ON e.EinsatzID = f.EinsatzID WHERE f.Buchungsperiode <= ") + ende;
-  if (p.FirmaID > 0)
-    von += QStringLiteral(" AND e.FirmaID = ") + QString::number(p.FirmaID);
+  QString von = QStringLiteral("FROM Fibu f WHERE f.Buchungsperiode <= ") + ende;
   const QString imZeitraum = QStringLiteral(" FROM Fibu f WHERE ") + p.AbSpanne
                              + QStringLiteral(" AND f.Buchungsperiode <= ") + ende + QStringLiteral(" AND ")
                              + p.Aktivitaet;
   if (p.Modus == 2)
     von += QStringLiteral(" AND f.EinsatzID IN (SELECT f.EinsatzID") + imZeitraum + QLatin1Char(')');
+  QStringList einsatz;
+  if (p.FirmaID > 0)
+    einsatz << QStringLiteral("e.FirmaID = ") + QString::number(p.FirmaID);
   if (p.Modus == 3)
-    von +=
-        QStringLiteral(" AND e.FilmID IN (SELECT ea.FilmID FROM Einsatz ea WHERE ea.EinsatzID IN (SELECT f.EinsatzID")
-        + imZeitraum + QStringLiteral("))");
+    einsatz << QStringLiteral("e.FilmID IN (SELECT ea.FilmID FROM Einsatz ea WHERE ea.EinsatzID IN (SELECT f.EinsatzID")
+                   + imZeitraum + QStringLiteral("))");
+  if (!einsatz.isEmpty())
+    von += QStringLiteral(" AND f.EinsatzID IN (SELECT e.EinsatzID FROM Einsatz e WHERE ")
+           + einsatz.join(QStringLiteral(" AND ")) + QLatin1Char(')');
   return QStringLiteral("SELECT ") + JournalSpalten(p).join(QStringLiteral(", ")) + QLatin1Char(' ') + von
-         + QStringLiteral(" GROUP BY f.EinsatzID, e.FilmID, e.Zahlungstermin HAVING max(CASE WHEN ") + p.Aktivitaet
-         + QStringLiteral(" THEN 1 ELSE 0 END) = 1");
+         + QStringLiteral(" GROUP BY f.EinsatzID");
 }
 
-// The rates, the age of the open amount, and the previous values (b_) only where the engagement was
-// settled before.
+// The rates and the previous values (b_) only where the engagement was settled before, for the
+// engagements with a line that counts as activity (those with a period). The condition stands here
+// and not in a HAVING of the journal pass: the server estimates it from the rows, where it guesses
+// a HAVING at a few hundred of them and plans the joins for that.
 QString VorherigerStand(const TAufbau& p)
 {
   QStringList b{QStringLiteral("a.*"), QStringLiteral("COALESCE(m.MwStSatz, 0) AS p_MwStSatz"),
-                QStringLiteral("COALESCE(mb.MwStSatz, 0) AS v_MwStSatz"),
-                QStringLiteral("CASE WHEN a.Zahlungstermin IS NULL THEN 0 ELSE DATE '")
-                    + p.Zeitraum.Stichtag.toString(Qt::ISODate) + QStringLiteral("' - a.Zahlungstermin END AS OPTage")};
+                Bisherig(p, QStringLiteral("COALESCE(mb.MwStSatz, 0)"), "CAST(0 AS numeric)")
+                    + QStringLiteral(" AS v_MwStSatz")};
   for (const TBasiswert& w : Basiswerte())
-    b << QStringLiteral("CASE WHEN a.AbrechnungBisher = 1 THEN a.v_") + QLatin1String(w.Name)
-             + QStringLiteral(" ELSE 0 END AS b_") + QLatin1String(w.Name);
+    b << Bisherig(p,
+                  QStringLiteral("CASE WHEN a.AbrechnungBisher = 1 THEN a.v_") + QLatin1String(w.Name)
+                      + QStringLiteral(" ELSE 0 END"),
+                  "CAST(0 AS numeric)")
+             + QStringLiteral(" AS b_") + QLatin1String(w.Name);
   return QStringLiteral("SELECT ") + b.join(QStringLiteral(", "))
          + QStringLiteral(" FROM a LEFT JOIN MwSt m ON m.MwStID = a.MwStID "
-                          "LEFT JOIN MwSt mb ON mb.MwStID = a.MwStIDBisher");
+                          "LEFT JOIN MwSt mb ON mb.MwStID = a.MwStIDBisher WHERE a.Periode IS NOT NULL");
 }
 
 // The values derived from the sums of one state, named with its prefix `stand` ("p_" at the span's
@@ -404,16 +433,19 @@ QStringList Kopfspalten(const TAufbau& p)
   return s;
 }
 
-// The open amount by age, in the column of its class (mode 1 only), and the VAT key and rate.
+// The open amount by age, in the column of its class (mode 1 only), and the VAT key and rate. The
+// age is the days from the payment date to the span's last day (0 without a payment date).
 QStringList OffenePostenSpalten(const TAufbau& p)
 {
-  const QString status = QStringLiteral("CASE WHEN d.OPTage <= 0 THEN 0 WHEN d.OPTage < 30 THEN 1 WHEN d.OPTage < "
-                                        "60 THEN 30 WHEN d.OPTage < 90 THEN 60 WHEN d.OPTage < 120 THEN 90 ELSE "
-                                        "120 END");
+  const QString tage = QStringLiteral("CASE WHEN q.Zahlungstermin IS NULL THEN 0 ELSE DATE '")
+                       + p.Zeitraum.Stichtag.toString(Qt::ISODate) + QStringLiteral("' - q.Zahlungstermin END");
+  QString status = QStringLiteral("CASE WHEN %1 <= 0 THEN 0 WHEN %1 < 30 THEN 1 WHEN %1 < 60 THEN 30 WHEN %1 < 90 "
+                                  "THEN 60 WHEN %1 < 120 THEN 90 ELSE 120 END");
+  status.replace(QStringLiteral("%1"), tage);
   const QString restbetrag = WertAusdruck(p, QStringLiteral("Restbetrag"));
   QStringList s;
   s << (p.Modus == 1 ? status : QStringLiteral("0")) + QStringLiteral(" AS OPStatus")
-    << (p.Modus == 1 ? QStringLiteral("d.OPTage") : QStringLiteral("0")) + QStringLiteral(" AS OPTage");
+    << (p.Modus == 1 ? tage : QStringLiteral("0")) + QStringLiteral(" AS OPTage");
   for (int klasse : {0, 1, 30, 60, 90, 120}) {
     QString op = QStringLiteral("0");
     if (p.Modus == 1)
