@@ -268,7 +268,8 @@ QStringList JournalSpalten(const TAufbau& p)
 
 // The journal pass: only the engagements (mode 2) or films (mode 3) active in the span are summed
 // at all. It reads the journal alone, grouped by engagement in the order of the journal's
-// engagement index; the company and the films restrict it through the engagements' keys.
+// engagement index; the company and the films restrict it through the engagements' keys. Where the
+// engagements without activity are left out, Aktiv says.
 QString JournalSummen(const TAufbau& p)
 {
   const QString ende = QString::number(p.Zeitraum.Bis);
@@ -287,14 +288,24 @@ QString JournalSummen(const TAufbau& p)
   if (!einsatz.isEmpty())
     von += QStringLiteral(" AND f.EinsatzID IN (SELECT e.EinsatzID FROM Einsatz e WHERE ")
            + einsatz.join(QStringLiteral(" AND ")) + QLatin1Char(')');
-  return QStringLiteral("SELECT ") + JournalSpalten(p).join(QStringLiteral(", ")) + QLatin1Char(' ') + von
-         + QStringLiteral(" GROUP BY f.EinsatzID");
+  QString anweisung = QStringLiteral("SELECT ") + JournalSpalten(p).join(QStringLiteral(", ")) + QLatin1Char(' ') + von
+                      + QStringLiteral(" GROUP BY f.EinsatzID");
+  if (p.Modus != 1)
+    anweisung += QStringLiteral(" HAVING max(CASE WHEN ") + p.Aktivitaet + QStringLiteral(" THEN 1 ELSE 0 END) = 1");
+  return anweisung;
 }
 
-// The rates and the previous values (b_) only where the engagement was settled before, for the
-// engagements with a line that counts as activity (those with a period). The condition stands here
-// and not in a HAVING of the journal pass: the server estimates it from the rows, where it guesses
-// a HAVING at a few hundred of them and plans the joins for that.
+// Only engagements with a line that counts as activity (those with a period) are kept. The server
+// guesses a HAVING of the journal pass at half a percent of the engagements and the same condition
+// on its rows at nearly all of them, and plans the wide joins after it for that: mode 1 keeps
+// nearly every engagement settled so far and filters here, modes 2 and 3 keep the few active in the
+// span and filter in the HAVING.
+QString Aktiv(const TAufbau& p)
+{
+  return p.Modus == 1 ? QStringLiteral(" WHERE a.Periode IS NOT NULL") : QString();
+}
+
+// The rates and the previous values (b_) only where the engagement was settled before.
 QString VorherigerStand(const TAufbau& p)
 {
   QStringList b{QStringLiteral("a.*"), QStringLiteral("COALESCE(m.MwStSatz, 0) AS p_MwStSatz"),
@@ -308,7 +319,8 @@ QString VorherigerStand(const TAufbau& p)
              + QStringLiteral(" AS b_") + QLatin1String(w.Name);
   return QStringLiteral("SELECT ") + b.join(QStringLiteral(", "))
          + QStringLiteral(" FROM a LEFT JOIN MwSt m ON m.MwStID = a.MwStID "
-                          "LEFT JOIN MwSt mb ON mb.MwStID = a.MwStIDBisher WHERE a.Periode IS NOT NULL");
+                          "LEFT JOIN MwSt mb ON mb.MwStID = a.MwStIDBisher")
+         + Aktiv(p);
 }
 
 // The values derived from the sums of one state, named with its prefix `stand` ("p_" at the span's
