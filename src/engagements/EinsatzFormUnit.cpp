@@ -77,6 +77,19 @@ bool IsRowVar(const QString& lower)
   return false;
 }
 
+// How the list's statements run: read-only for a condition that may hold a user's text.
+TEinsatzListeModel::TLesen Lesen(bool benutzer)
+{
+  return [benutzer](const std::function<void()>& schritt) {
+    std::optional<TTransactionScope> nurLesen;
+    if (benutzer)
+      nurLesen.emplace(TTransactionScope::ReadOnly);
+    schritt();
+    if (nurLesen)
+      nurLesen->Commit();
+  };
+}
+
 } // namespace
 
 const QString TEinsatzForm::kKeineEinsaetze = QStringLiteral("Keine Einsätze gefunden");
@@ -780,18 +793,6 @@ std::optional<std::array<QVariant, 7>> TEinsatzForm::SummenLesen() const
       (*werte)[size_t(i)] = query.value(i);
   });
   return werte;
-}
-
-std::function<void(const std::function<void()>&)> TEinsatzForm::Lesen(bool benutzer)
-{
-  return [benutzer](const std::function<void()>& schritt) {
-    std::optional<TTransactionScope> nurLesen;
-    if (benutzer)
-      nurLesen.emplace(TTransactionScope::ReadOnly);
-    schritt();
-    if (nurLesen)
-      nurLesen->Commit();
-  };
 }
 
 void TEinsatzForm::RowChanged()

@@ -252,8 +252,6 @@ private:
   // The sums of the current condition, read on the server (read-only for a user's condition);
   // nothing without a row. A failure is raised.
   std::optional<std::array<QVariant, 7>> SummenLesen() const;
-  // How the list's statements run: read-only for a condition that may hold a user's text.
-  static std::function<void(const std::function<void()>&)> Lesen(bool benutzer);
   void RowChanged();
   void UpdateHistoryActions();
   void ShowHistoryEntry();

@@ -223,9 +223,16 @@ TEST_F(TAbrechnungenBuHTest, ValuesAndDerivedAmountsOfOneSettlement)
                                                           {"mwstsatz", "0.1900"},
                                                           {"betreiberid", "5"},
                                                           {"firmaid", "1"},
+                                                          // mode 1 has no previous state
                                                           {"abrechnungbisher", "0"},
-                                                          {"kassediff", "0.00"}, // mode 1 has no previous state
-                                                          {"kassebisher", "0.00"}};
+                                                          {"irgendwasbisher", "0"},
+                                                          {"periodebisher", "0"},
+                                                          {"betreiberidbisher", "0"},
+                                                          {"mwstidbisher", "0"},
+                                                          {"mwstsatzbisher", "0.0000"},
+                                                          {"kassediff", "0.00"},
+                                                          {"kassebisher", "0.00"},
+                                                          {"rechnungsbetragbisher", "0.00"}};
   for (const auto& [spalte, wert] : erwartet) {
     if (!wert)
       continue;

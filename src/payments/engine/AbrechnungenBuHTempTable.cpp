@@ -266,10 +266,19 @@ QStringList JournalSpalten(const TAufbau& p)
   return a;
 }
 
+// Only engagements with a line that counts as activity (those with a period) are kept: by a HAVING of
+// the journal pass, or by a condition on its rows in the next step. The server guesses the HAVING at
+// half a percent of the engagements and the condition at nearly all of them, and plans the wide
+// joins after it for that: modes 2 and 3 keep the few engagements active in the span (HAVING),
+// mode 1 nearly every one settled so far (condition).
+bool AktivImDurchgang(const TAufbau& p)
+{
+  return p.Modus != 1;
+}
+
 // The journal pass: only the engagements (mode 2) or films (mode 3) active in the span are summed
 // at all. It reads the journal alone, grouped by engagement in the order of the journal's
-// engagement index; the company and the films restrict it through the engagements' keys. Where the
-// engagements without activity are left out, Aktiv says.
+// engagement index; the company and the films restrict it through the engagements' keys.
 QString JournalSummen(const TAufbau& p)
 {
   const QString ende = QString::number(p.Zeitraum.Bis);
@@ -290,19 +299,9 @@ QString JournalSummen(const TAufbau& p)
            + einsatz.join(QStringLiteral(" AND ")) + QLatin1Char(')');
   QString anweisung = QStringLiteral("SELECT ") + JournalSpalten(p).join(QStringLiteral(", ")) + QLatin1Char(' ') + von
                       + QStringLiteral(" GROUP BY f.EinsatzID");
-  if (p.Modus != 1)
+  if (AktivImDurchgang(p))
     anweisung += QStringLiteral(" HAVING max(CASE WHEN ") + p.Aktivitaet + QStringLiteral(" THEN 1 ELSE 0 END) = 1");
   return anweisung;
-}
-
-// Only engagements with a line that counts as activity (those with a period) are kept. The server
-// guesses a HAVING of the journal pass at half a percent of the engagements and the same condition
-// on its rows at nearly all of them, and plans the wide joins after it for that: mode 1 keeps
-// nearly every engagement settled so far and filters here, modes 2 and 3 keep the few active in the
-// span and filter in the HAVING.
-QString Aktiv(const TAufbau& p)
-{
-  return p.Modus == 1 ? QStringLiteral(" WHERE a.Periode IS NOT NULL") : QString();
 }
 
 // The rates and the previous values (b_) only where the engagement was settled before.
@@ -320,7 +319,7 @@ QString VorherigerStand(const TAufbau& p)
   return QStringLiteral("SELECT ") + b.join(QStringLiteral(", "))
          + QStringLiteral(" FROM a LEFT JOIN MwSt m ON m.MwStID = a.MwStID "
                           "LEFT JOIN MwSt mb ON mb.MwStID = a.MwStIDBisher")
-         + Aktiv(p);
+         + (AktivImDurchgang(p) ? QString() : QStringLiteral(" WHERE a.Periode IS NOT NULL"));
 }
 
 // The values derived from the sums of one state, named with its prefix `stand` ("p_" at the span's
@@ -451,9 +450,9 @@ QStringList OffenePostenSpalten(const TAufbau& p)
 {
   const QString tage = QStringLiteral("CASE WHEN q.Zahlungstermin IS NULL THEN 0 ELSE DATE '")
                        + p.Zeitraum.Stichtag.toString(Qt::ISODate) + QStringLiteral("' - q.Zahlungstermin END");
-  QString status = QStringLiteral("CASE WHEN %1 <= 0 THEN 0 WHEN %1 < 30 THEN 1 WHEN %1 < 60 THEN 30 WHEN %1 < 90 "
-                                  "THEN 60 WHEN %1 < 120 THEN 90 ELSE 120 END");
-  status.replace(QStringLiteral("%1"), tage);
+  const QString status = QStringLiteral("CASE WHEN %1 <= 0 THEN 0 WHEN %1 < 30 THEN 1 WHEN %1 < 60 THEN 30 WHEN %1 "
+                                        "< 90 THEN 60 WHEN %1 < 120 THEN 90 ELSE 120 END")
+                             .arg(tage);
   const QString restbetrag = WertAusdruck(p, QStringLiteral("Restbetrag"));
   QStringList s;
   s << (p.Modus == 1 ? status : QStringLiteral("0")) + QStringLiteral(" AS OPStatus")
