@@ -5,10 +5,14 @@
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 set(CMAKE_OPTIMIZE_DEPENDENCIES ON)
 
-# mold links the test and benchmark programs in a fraction of the default linker's time.
+# mold links the test and benchmark programs in a fraction of the default linker's time. Each
+# loadable segment starts on a page of its own: mold 1.10 may otherwise begin the read-only-after-
+# relocation range a few bytes before its segment, in a page that is not mapped, and the loader then
+# refuses the program ("cannot apply additional memory protection after relocation"), depending only
+# on how large the sections happen to be.
 find_program(MIRANDOL_MOLD mold)
 if(MIRANDOL_MOLD)
-  add_link_options(-fuse-ld=mold)
+  add_link_options(-fuse-ld=mold LINKER:-z,separate-loadable-segments)
 endif()
 
 add_compile_definitions(QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER

@@ -213,7 +213,8 @@ VALUES
   (8, 7, 1, 2026, 8, 2, 4, 1, '2026-01-29', '2026-02-04', '2026-02-11', '2026-02-25', 0.45, 0, 5, 0, 15, 25, 0, 5, '2026-01-20');
 UPDATE Einsatz SET Stornodatum = '2026-01-25', TBStatus = 0 WHERE EinsatzID = 7;
 
-UPDATE EinsatzSerie s SET FassungID = 1, Notiz = 'Start mit Premiere' WHERE s.TBNr = 1 AND s.TBJahr = 2026;
+UPDATE EinsatzSerie s SET FassungID = 1, Notiz = 'Start mit Premiere'
+WHERE (s.TBNr, s.TBJahr) = (SELECT e.TBNr, e.TBJahr FROM Einsatz e WHERE e.EinsatzID = 1);
 UPDATE EinsatzSerie s SET FassungID = CASE WHEN s.TBNr = 4 THEN 3 ELSE 1 END WHERE s.FassungID IS NULL;
 
 INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Datum)

@@ -25,7 +25,7 @@ SELECT TheaterID, 'Elbsaal', 220, 1, 1 FROM Theater WHERE Theater = 'Elbe-Kino A
 -- today; the invoice gets its number once the invoices of fixed days have theirs
 -- (0530_demo_rechnungsnummern.sql).
 WITH termin AS (
-  SELECT current_date + 14 - (extract(isodow FROM current_date)::integer + 3) % 7 AS von
+  SELECT fnDemoSpielwoche() + 14 AS von
 )
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, TBEmpfaenger,

@@ -22,7 +22,7 @@ UPDATE Theater SET EDeliveryLagerID = 1 WHERE TheaterID = 6;
 -- list) and in the next (Hamburg, München), and three settled weeks of "Der Uhrmacher" in Leipzig
 -- that are due at different times.
 WITH woche AS (
-  SELECT fnSpielwoche(current_date::timestamp, 1)::date AS diese
+  SELECT fnDemoSpielwoche() AS diese
 ),
 neu (TBNr, FilmID, TheaterID, HausID, BetreiberID, Von, LMSatz, Zahlungstermin) AS (
   SELECT 6101, 12, 6, 13, 4, w.diese, 0.45, w.diese + 35 FROM woche w

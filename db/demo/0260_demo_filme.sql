@@ -5,13 +5,14 @@
 -- A second VPF company, so that a film can have rows of two companies.
 INSERT INTO VPFFirma (VPFFirma, EMail) VALUES ('Kinodigital Service', 'vpf@kinodigital.example');
 
--- A film settled by its own script: the licensor takes 55 % of the net rent, at least 300 €.
+-- A film settled by its own script: the licensor takes 55 % of the net rent, at least 300 €. It
+-- started 41 weeks before the demo's play week and is licensed for ten years from its start.
 INSERT INTO Film (Titel, Kurztitel, Originaltitel, FilmNr, Laenge, LandID, FSK, FBW, VerleihID, Bundesstart, LizenzBis,
                   DefaultLMSatz, FilmlagerID, DigitallagerID, KDMLagerID, ReklamelagerID, Aktiv, Boxoffice, EDelivery,
                   Trailerlaenge, Trailerdauer, TrailerFSK, Bildformat, Tonformat, ProzentLizenzgeber,
                   GarantieLizenzgeber, Mindestnetto, LizVerrechnungart, Script)
 VALUES ('Der Pate von St. Pauli', 'Pate von St. Pauli, Der', 'The Godfather of St. Pauli', 1021, 124, 1, 4, 'bw', 3,
-        DATE '2026-03-05', DATE '2036-03-05', 0.50, 1, 3, 3, 4, 1, 1, 1, 45, 95, 3, 'Scope', '5.1', 0.55, 300, 25,
+        fnDemoSpielwoche() - 7 * 41, (fnDemoSpielwoche() - 7 * 41 + interval '10 years')::date, 0.50, 1, 3, 3, 4, 1, 1, 1, 45, 95, 3, 'Scope', '5.1', 0.55, 300, 25,
         '1,5',
         E'procedure Lizenzabrechnung;\nbegin\n  AnteilLizenzgeber := Filmmiete * 0.55;\n' ||
         E'  if AnteilLizenzgeber < 300 then\n    AnteilLizenzgeber := 300;\nend;');
@@ -24,7 +25,7 @@ VALUES ('Das Archiv der verlorenen Filme', 'Archiv der verlorenen Filme, Das', 1
 
 -- A title that differs from "Sommer am Fluss" (film 2) by one letter only.
 INSERT INTO Film (Titel, Kurztitel, FilmNr, Laenge, LandID, FSK, VerleihID, Bundesstart, DefaultLMSatz, Aktiv)
-VALUES ('Sommer am Fluß', 'Sommer am Fluß', 1023, 92, 1, 1, 4, DATE '2026-06-11', 0.45, 1);
+VALUES ('Sommer am Fluß', 'Sommer am Fluß', 1023, 92, 1, 1, 4, fnDemoSpielwoche() - 7 * 27, 0.45, 1);
 
 INSERT INTO FilmFassung (FilmID, FassungID, Anzahl, EDINr, CPL_UUID)
 SELECT f.FilmID, v.FassungID, v.Anzahl, v.EDINr, v.CPL

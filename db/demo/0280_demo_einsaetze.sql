@@ -17,7 +17,7 @@ UPDATE Film SET LizenzBis = current_date - 10 WHERE FilmID = 4;
 -- Booking 6201: "Sommer am Fluss" back in the big hall of the Hansa Lichtspiele for three play
 -- weeks at the rates of its scale (50, 45 and 40 %), booked three weeks before the first.
 WITH woche AS (
-  SELECT fnSpielwoche(current_date::timestamp, 1)::date - 21 AS erste
+  SELECT fnDemoSpielwoche() - 21 AS erste
 ),
 serie (TBWoche, Von, LMSatz) AS (
   SELECT 1, w.erste, 0.50 FROM woche w

@@ -9,7 +9,7 @@ INSERT INTO FibuExport (Zeitstempel, Beschreibung)
 VALUES (localtimestamp - interval '700 days', 'Export der Demo-Abrechnungen');
 
 WITH woche AS (
-  SELECT fnSpielwoche(current_date::timestamp, 1)::date - 735 AS erste
+  SELECT fnDemoSpielwoche() - 735 AS erste
 ),
 wochen (TBWoche, LMSatz) AS (
   VALUES (1, 0.50), (2, 0.45), (3, 0.45), (4, 0.40), (5, 0.00), (6, 0.40)

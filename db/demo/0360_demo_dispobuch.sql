@@ -14,7 +14,7 @@
 INSERT INTO Film (FilmID, Titel, Kurztitel, Originaltitel, FilmNr, Laenge, LandID, FSK, VerleihID, Bundesstart,
                   DefaultLMSatz, FilmlagerID, DigitallagerID, KDMLagerID, ReklamelagerID, Aktiv, EDelivery)
 VALUES (360, 'Lichter über der Elbe', 'Lichter über der Elbe', 'Lights over the Elbe', 3600, 108, 1, 2, 1,
-        fnSpielwoche(current_date::timestamp, 1)::date - 14, 0.45, 1, 3, 3, 4, 1, 1);
+        fnDemoSpielwoche() - 14, 0.45, 1, 3, 3, 4, 1, 1);
 -- the identity continues after the fixed key
 SELECT setval(pg_get_serial_sequence('film', 'filmid'),
               greatest((SELECT max(FilmID) FROM Film), (SELECT last_value FROM film_filmid_seq)), true);
@@ -22,7 +22,7 @@ SELECT setval(pg_get_serial_sequence('film', 'filmid'),
 INSERT INTO FilmFassung (FilmID, FassungID, Anzahl) VALUES (360, 1, 4), (360, 2, 2);
 
 WITH woche AS (
-  SELECT fnSpielwoche(current_date::timestamp, 1)::date - 14 AS erste
+  SELECT fnDemoSpielwoche() - 14 AS erste
 ),
 plan (TBNr, TBWoche, Woche, TheaterID, HausID, BetreiberID) AS (
   VALUES (3601, 1, 1, 1, 1, 1), (3601, 2, 2, 1, 1, 1), (3601, 3, 3, 1, 1, 1), (3601, 4, 4, 1, 1, 1),

@@ -6,7 +6,7 @@
 -- both count as prolonged.
 
 WITH woche AS (
-  SELECT fnSpielwoche(current_date::timestamp, 1)::date - 7 AS aktuell
+  SELECT fnDemoSpielwoche() - 7 AS aktuell
 ),
 kinos AS (
   SELECT h.HausID, h.TheaterID, t.BetreiberID,
@@ -47,5 +47,5 @@ UPDATE Einsatz SET Stornodatum = current_date WHERE TBNr = 6405 AND TBWoche = 2;
 UPDATE EinsatzSerie s SET FassungID = v.FassungID
 FROM (VALUES (6401, 1), (6402, 2), (6403, 3), (6404, 1), (6405, 2), (6406, 3)) AS v (TBNr, FassungID)
 WHERE s.TBNr = v.TBNr
-  AND s.TBJahr = extract(year FROM fnSpielwoche(current_date::timestamp, 1)::date - 7)::integer
+  AND s.TBJahr = extract(year FROM fnDemoSpielwoche() - 7)::integer
   AND EXISTS (SELECT 1 FROM Fassung f WHERE f.FassungID = v.FassungID);

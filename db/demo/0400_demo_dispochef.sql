@@ -5,7 +5,7 @@
 -- change-of-dates notice for it. Every week carries trailers; those of 6502 are already reported,
 -- so the supplementary trailer list leaves them out.
 WITH woche AS (
-  SELECT fnSpielwoche((current_date + 35)::timestamp, 1)::date AS von
+  SELECT (fnDemoSpielwoche() + 35) AS von
 ),
 saal AS (
   SELECT h.HausID, h.TheaterID, t.BetreiberID, row_number() OVER (ORDER BY h.HausID) AS nr

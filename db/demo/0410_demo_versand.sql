@@ -36,7 +36,7 @@ INSERT INTO Haus (TheaterID, Haus, Sitze, FFANr, Digital, DreiD, RZ, RZProzent)
 SELECT TheaterID, 'Saal Ufer', 150, 0, 1, 0, 0, 0 FROM Theater WHERE Theater = 'Kino am Spreeufer';
 
 WITH woche AS (
-  SELECT fnSpielwoche(current_date::timestamp, 1)::date + 7 AS naechste
+  SELECT fnDemoSpielwoche() + 7 AS naechste
 ),
 film AS (SELECT FilmID FROM Film WHERE FilmNr = 1041),
 ufer AS (SELECT t.TheaterID, h.HausID FROM Theater t JOIN Haus h ON h.TheaterID = t.TheaterID

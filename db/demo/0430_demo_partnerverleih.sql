@@ -1,6 +1,7 @@
 -- A partner distributor whose films only it books: the demo login "jxxerqmqfvhvxylpw" (see
 -- 0900_demo_login.sql) is restricted to it, so the engagement dialog, the filters and the lists
--- can be tried as a restricted user. Its two films are active and have versions.
+-- can be tried as a restricted user. Its two films are active and have versions; they started seven
+-- and two weeks before the demo's play week.
 INSERT INTO Verleih (VerleihID, VName, VNameZusatz, VKurzname, VStrasse, VPlz, VOrtID, VOrt, VTel,
                      Abrechnungsziel, Zahlungsziel, VerzugszinsSatz, VerzugszinsAb, IsFirma, IsActiveFirma, IsVerleih,
                      InheritEMailSettings, InheritEMailSignature)
@@ -12,8 +13,8 @@ SELECT setval(pg_get_serial_sequence('verleih', 'verleihid'),
 
 INSERT INTO Film (Titel, Kurztitel, FilmNr, Laenge, LandID, FSK, VerleihID, Bundesstart, DefaultLMSatz, LMGarantie,
                   FilmlagerID, DigitallagerID, KDMLagerID, ReklamelagerID, Aktiv)
-VALUES ('Acht Tage Regen', 'Acht Tage Regen', 1801, 101, 1, 3, 8, DATE '2026-10-29', 0.45, 150, 1, 1, 3, 4, 1),
-       ('Die Brücke am Inn', 'Brücke am Inn, Die', 1802, 94, 1, 1, 8, DATE '2026-12-03', 0.40, 0, 1, 2, 3, 4, 1);
+VALUES ('Acht Tage Regen', 'Acht Tage Regen', 1801, 101, 1, 3, 8, fnDemoSpielwoche() - 7 * 7, 0.45, 150, 1, 1, 3, 4, 1),
+       ('Die Brücke am Inn', 'Brücke am Inn, Die', 1802, 94, 1, 1, 8, fnDemoSpielwoche() - 7 * 2, 0.40, 0, 1, 2, 3, 4, 1);
 
 INSERT INTO FilmFassung (FilmID, FassungID, Anzahl)
 SELECT f.FilmID, v.FassungID, v.Anzahl

@@ -10,7 +10,7 @@
 -- settlement runs stay as the earlier files make them.
 
 WITH woche AS (
-  SELECT fnSpielwoche(current_date::timestamp, 1)::date AS diese
+  SELECT fnDemoSpielwoche() AS diese
 ),
 plan (TBNr, TBWoche, FilmNr, TheaterID, HausID, BetreiberID, Wochen, LMSatz) AS (
   VALUES (8101, 1, 1801, 4, 9, 3, 2, 0.45), (8101, 2, 1801, 4, 9, 3, 1, 0.40),

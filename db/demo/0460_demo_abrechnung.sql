@@ -13,7 +13,7 @@
 -- The weeks: Graz two and one play weeks before this one (Austria's week starts on a Friday), the
 -- Berlin week the play week before this one.
 WITH woche AS (
-  SELECT fnSpielwoche(current_date::timestamp, 1)::date AS diese
+  SELECT fnDemoSpielwoche() AS diese
 ),
 plan (TBNr, TBWoche, TheaterID, HausID, BetreiberID, Wochen, Versatz, LMSatz, LMGarantie, LMMwStID, Reklame,
       Fracht) AS (

@@ -42,7 +42,7 @@ SELECT TheaterID, 'Limmatsaal', 240, 0, 1, 0, 0, 0 FROM Theater WHERE Theater = 
 
 -- The weeks: two and one play weeks before this one (Switzerland's week starts on Thursday).
 WITH woche AS (
-  SELECT fnSpielwoche(current_date::timestamp, 1)::date AS diese
+  SELECT fnDemoSpielwoche() AS diese
 ),
 plan (TBWoche, Wochen, LMSatz, Reklame, Fracht) AS (
   VALUES (1, 2, 0.45, 30.00, 35.00)

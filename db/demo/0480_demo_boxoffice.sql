@@ -12,7 +12,7 @@ WHERE FilmID = 2 OR (VerleihID = 8 AND FilmNr IN (1801, 1802));
 WITH letzte AS (
   SELECT e.EinsatzID, e.TBNr, e.TBWoche
   FROM Einsatz e
-  WHERE e.SW = fnSpielwoche(current_date::timestamp, 1)::date - 7
+  WHERE e.SW = fnDemoSpielwoche() - 7
     AND e.TBNr IN (6201, 8101, 8102, 8103)
 )
 INSERT INTO Boxoffice (EinsatzID, BesDo, BesFr, BesSa, BesSo, BesMo, BesDi, BesMi,
@@ -30,4 +30,4 @@ JOIN (VALUES
   ON v.TBNr = l.TBNr;
 
 UPDATE Einsatz SET Abgeschlossen = 1
-WHERE TBNr = 8102 AND SW = fnSpielwoche(current_date::timestamp, 1)::date - 7;
+WHERE TBNr = 8102 AND SW = fnDemoSpielwoche() - 7;

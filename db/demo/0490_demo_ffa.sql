@@ -4,6 +4,20 @@
 -- started (booked at the latest on its last day), so that the report of this month and of last
 -- month lists real figures. The 3D weeks ("Digital 3D deutsch", bookings 3602 and 6402) sell dearer
 -- tickets. Takings carry 7 % VAT.
+
+-- Booking 4901: "Das große Rennen" in 3D in the Alpenlicht München, Kino 2, at a fixed price not yet
+-- invoiced, in the week of the 15th of last month. The report of last month, the newest month that
+-- can be closed, so lists a 3D version on every day of the year, whichever weeks the bookings around
+-- the anchor fall in.
+INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
+                     Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, TBEmpfaenger, VorstellungenTag,
+                     Erstellung)
+SELECT 4901, 1, extract(year FROM w.von)::integer, 8, 4, 9, 3, w.von, w.von + 6, w.von + 13, w.von + 27, 0.00, 350.00,
+       5, 0, 4, w.von - 30
+FROM (SELECT fnSpielwoche((date_trunc('month', current_date) - interval '1 month' + interval '14 days')::timestamp, 1)::date AS von) w;
+UPDATE EinsatzSerie s SET FassungID = 2
+WHERE s.TBNr = 4901 AND s.TBJahr = (SELECT e.TBJahr FROM Einsatz e WHERE e.TBNr = 4901 AND e.FilmID = 8);
+
 WITH wochen AS (
   SELECT e.EinsatzID, e.BetreiberID, e.TerminVon, least(e.TerminBis + 3, current_date) AS Gebucht,
          40 + (e.EinsatzID * 37) % 260 AS Besucher,

@@ -15,7 +15,7 @@
 --   6  6711-2 from a screen whose film-board number is unknown: unassigned, no cinema
 
 WITH woche AS (
-  SELECT fnSpielwoche(current_date::timestamp, 1)::date AS diese
+  SELECT fnDemoSpielwoche() AS diese
 ),
 plan (TBNr, TBWoche, TheaterID, HausID, BetreiberID, Wochen, LMSatz) AS (
   VALUES (6711, 1, 4, 9, 3, 6, 0.45), (6711, 2, 4, 9, 3, 5, 0.40), (6712, 1, 6, 13, 4, 1, 0.45)
@@ -95,7 +95,7 @@ SELECT 'cinedata_' || to_char(w.diese - 32, 'YYYYMMDD') || '.xml', w.diese - 32 
                   E'\r\n' ||
                   (SELECT string_agg(replace(t.RawXML, E'\n', E'\r\n'), E'\r\n' ORDER BY t.Nr) FROM tmp_demo_etransfer t) ||
                   E'\r\n' || '<FOOT><CABR>6</CABR></FOOT>' || E'\r\n' || '</ETRANSFER>' || E'\r\n', 'UTF8')
-FROM (SELECT fnSpielwoche(current_date::timestamp, 1)::date AS diese) w;
+FROM (SELECT fnDemoSpielwoche() AS diese) w;
 
 INSERT INTO Abrechnung (eTransferDateiID, xmlindex, rawxml, EinsatzID, PotentielleEinsatzID, FilmID, TheaterID, HausID,
                         TB, TBNr, TBWoche, TBJahr, FilmNr, EDINr, BetreiberNr, FNO, HausFFANr, BetreiberStNr, UStNr,

@@ -15,7 +15,7 @@ VALUES ('Die Insel der Leuchttürme', 'Insel der Leuchttürme, Die', 1031, 104, 
 
 -- Thursdays 20, 19, 12 and 11 weeks back.
 WITH woche AS (
-  SELECT current_date - (extract(isodow FROM current_date)::integer + 3) % 7 AS donnerstag
+  SELECT fnDemoSpielwoche() AS donnerstag
 ),
 plan (TBNr, TBWoche, Zurueck, Besucher, Kasse) AS (
   VALUES (7401, 1, 20, 612, 6426.00), (7401, 2, 19, 455, 4777.50), (7402, 1, 12, 380, 3990.00),

@@ -13,7 +13,7 @@
 -- Only the inputs are written; invoice amounts and remainders follow from them in the database.
 
 WITH woche AS (
-  SELECT fnSpielwoche(current_date::timestamp, 1)::date AS diese
+  SELECT fnDemoSpielwoche() AS diese
 ),
 plan (TBNr, TBWoche, TheaterID, HausID, BetreiberID, Wochen, Besucher, Kasse) AS (
   VALUES (6801, 1, 4, 9, 3, 18, 1124, 11240.00)

@@ -12,7 +12,7 @@
 -- written; invoice amounts and remainders follow from them in the database.
 
 WITH woche AS (
-  SELECT fnSpielwoche(current_date::timestamp, 1)::date AS diese
+  SELECT fnDemoSpielwoche() AS diese
 ),
 plan (TBNr, Wochen, Besucher, Kasse) AS (
   VALUES (6451, 23, 512, 4608.00)

@@ -9,7 +9,7 @@
 -- open-item, dunning and direct-debit lists.
 
 WITH woche AS (
-  SELECT fnSpielwoche(current_date::timestamp, 1)::date - 7 * 20 AS von
+  SELECT fnDemoSpielwoche() - 7 * 20 AS von
 )
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, Spio, Reklame, Fracht,

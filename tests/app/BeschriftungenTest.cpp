@@ -56,8 +56,7 @@ protected:
   // The box-office window filtered to the last play week of the demo data, on the closed series.
   void BoxofficeFuellen(TBoxofficeForm& fenster)
   {
-    const QDate woche =
-        ExecSQLDateTime(QStringLiteral("SELECT fnSpielwoche(current_date::timestamp, 1)::date - 7")).date();
+    const QDate woche = ExecSQLDateTime(QStringLiteral("SELECT fnDemoSpielwoche() - 7")).date();
     TModalDriver filter([&woche](TBoxofficeFilterForm* dialog) {
       auto* picker = dialog->findChild<TSpielwocheSelectionFrame*>(QStringLiteral("SpielwocheSelectionFrame"));
       ASSERT_NE(picker, nullptr);

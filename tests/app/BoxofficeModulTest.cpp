@@ -37,10 +37,7 @@ protected:
   {
     return qobject_cast<TBoxofficeForm*>(Program().ModuleWindow(QStringLiteral("Boxoffice")));
   }
-  static QDate LetzteWoche()
-  {
-    return ExecSQLDateTime(QStringLiteral("SELECT fnSpielwoche(current_date::timestamp, 1)::date - 7")).date();
-  }
+  static QDate LetzteWoche() { return ExecSQLDateTime(QStringLiteral("SELECT fnDemoSpielwoche() - 7")).date(); }
   static int ID(int tbNr)
   {
     return ExecSQL(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = ? AND SW = ?"), {tbNr, LetzteWoche()});

@@ -38,7 +38,7 @@ TEST_F(TDispoBuchModulTest, OpensOnTheEngagementWindowsFilmAndSharesItsWindowWit
                                         {QStringLiteral("DispoBuchFassung"), QStringLiteral("0")},
                                         {QStringLiteral("DispoBuchWochenVorher"), QStringLiteral("2")},
                                         {QStringLiteral("DispoBuchWochenNachher"), QStringLiteral("3")}}));
-  const QDate woche3 = ExecSQLDateTime(QStringLiteral("SELECT fnSpielwoche(current_date::timestamp, 1)")).date();
+  const QDate woche3 = ExecSQLDateTime(QStringLiteral("SELECT fnDemoSpielwoche()::timestamp")).date();
   // the engagement window shows week 5 of a booking of the demo film
   auto* einsatz = qobject_cast<TEinsatzForm*>(Program().ModuleWindow(QStringLiteral("Einsatz")));
   ASSERT_NE(einsatz, nullptr);

@@ -27,6 +27,7 @@
 #include "shell/TBSuchenUnit.h"
 #include "shell/VerleihMailUnit.h"
 #include "shell/core/TBDruckUnit.h"
+#include "support/FileDialogInput.h"
 #include "support/FileSizeLimit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
@@ -95,7 +96,7 @@ TEST_F(TETransferModulTest, TheEngagementWindowExportsItsConditionToTheChosenFil
     folge.Then([&](QFileDialog* dialog) {
       filter = dialog->nameFilters();
       // typed without extension: the dialog adds ".xml"
-      dialog->selectFile(ordner.filePath(QStringLiteral("buchungen")));
+      DateinameEingeben(*dialog, ordner.filePath(QStringLiteral("buchungen")));
       QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     aktionen.ETransferExportierenAction->trigger();
@@ -113,7 +114,7 @@ TEST_F(TETransferModulTest, TheEngagementWindowExportsItsConditionToTheChosenFil
     TModalSequence folge;
     folge
         .Then([&](QFileDialog* dialog) {
-          dialog->selectFile(datei);
+          DateinameEingeben(*dialog, datei);
           QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         })
         .Then([](QMessageBox* frage) { frage->button(QMessageBox::Yes)->click(); });
@@ -147,7 +148,7 @@ TEST_F(TETransferModulTest, TheEngagementWindowsExportSaysWhyItWroteNoFile)
     TModalSequence folge;
     folge
         .Then([&](QFileDialog* dialog) {
-          dialog->selectFile(datei);
+          DateinameEingeben(*dialog, datei);
           QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         })
         .Then([&](QMessageBox* frage) {

@@ -48,7 +48,7 @@ TEST_F(TEinsatzlisteModulTest, EinsatzlistePrintsTheDemoWeekAsPDF)
   TFormServicesRecorder recorder;
   QStringList gezeigt;
   noxReportServices().ShowPDF = [&gezeigt](const QString& datei) { gezeigt << datei; };
-  const QDate woche = ExecSQLDateTime(QStringLiteral("SELECT fnSpielwoche(current_date::timestamp, 1)")).date();
+  const QDate woche = ExecSQLDateTime(QStringLiteral("SELECT fnDemoSpielwoche()::timestamp")).date();
   QString where;
   TModalDriver dialog([&](TEinsatzlisteFilterFormV2* form) {
     auto* picker = form->findChild<TSpielwocheSelectionFrame*>(QStringLiteral("SpielwocheSelectionFrame"));

@@ -34,7 +34,7 @@ TEST_F(TKDMModulTest, KeyWindowOpensOnTheDemoFilmAndPreviewsTheKeyList)
   TFormServicesRecorder recorder;
   QStringList gezeigt;
   noxReportServices().ShowPDF = [&gezeigt](const QString& datei) { gezeigt << datei; };
-  const QDate woche = ExecSQLDateTime(QStringLiteral("SELECT fnSpielwoche(current_date::timestamp, 1)")).date();
+  const QDate woche = ExecSQLDateTime(QStringLiteral("SELECT fnDemoSpielwoche()::timestamp")).date();
   TModalDriver filter([woche](TKDMFilterForm* dialog) {
     auto* picker = dialog->findChild<TSpielwocheSelectionFrame*>(QStringLiteral("SpielwocheSelectionFrame"));
     picker->SetInitialDate(woche);

@@ -437,11 +437,20 @@ TEST_F(SilentRunTest, LoginFailureMailsTheLogWithoutAttachmentsAndEndsWithOne)
   EXPECT_TRUE(ReadText(LogFile()).contains(QStringLiteral("\nProgramm wird beendet\n")));
 }
 
+// The demo's box-office sample file, as the installation wrote it for the demo's weeks.
+QString DemoBeispiel(const TnoxConnectionParams& params)
+{
+  TnoxGlobals session;
+  session.Connect(params);
+  QSqlQuery query = session.Run(QStringLiteral("SELECT fnDemoBoxofficeBeispiel()"));
+  return query.next() ? query.value(0).toString() : QString();
+}
+
 // The demo's box-office file with an invalid line added, under the name the scheduler gives it.
-QString DemoDatei(const QTemporaryDir& folder, const QString& name)
+QString DemoDatei(const TnoxConnectionParams& params, const QTemporaryDir& folder, const QString& name)
 {
   const QString path = folder.filePath(name);
-  QByteArray data = ReadBytes(SourcePath(QStringLiteral("db/demo/boxoffice_beispiel.txt")));
+  QByteArray data = DemoBeispiel(params).toLatin1();
   data += "D60000000000 kaputt\r\n";
   WriteBytes(path, data);
   return path;
@@ -455,7 +464,8 @@ QStringList DemoBesucher(TnoxGlobals& session)
       "SELECT e.TBNr, e.TBWoche, concat_ws(' ', COALESCE(b.BesDo::text, '-'), COALESCE(b.BesFr::text, '-'), "
       "COALESCE(b.BesSa::text, '-'), COALESCE(b.BesSo::text, '-'), COALESCE(b.BesMo::text, '-'), "
       "COALESCE(b.BesDi::text, '-'), COALESCE(b.BesMi::text, '-')) FROM Einsatz e JOIN Boxoffice b ON b.EinsatzID = "
-      "e.EinsatzID WHERE e.TBJahr = 2026 AND e.TBNr BETWEEN 7501 AND 7503 ORDER BY e.TBNr, e.TBWoche"));
+      "e.EinsatzID WHERE e.TBNr BETWEEN 7501 AND 7503 AND e.TerminVon BETWEEN fnDemoSpielwoche() - 14 AND "
+      "fnDemoSpielwoche() - 7 ORDER BY e.TBNr, e.TBWoche"));
   QStringList rows;
   while (query.next())
     rows.append(query.value(0).toString() + QLatin1Char('-') + query.value(1).toString() + QLatin1Char(' ')
@@ -503,7 +513,7 @@ private:
 // files are mailed, and the run ends with 0.
 TEST_F(SilentRunTest, ProgramRunImportsMailsItsLogAndEndsWithTheCode)
 {
-  const QString source = DemoDatei(fFiles, QStringLiteral("boxoffice.txt"));
+  const QString source = DemoDatei(fDatabase->Params(), fFiles, QStringLiteral("boxoffice.txt"));
   TProgramRun run(Line({QStringLiteral("-mailto"), QStringLiteral("dispo@kino.example;chef@kino.example"),
                         QStringLiteral("-filename"), source}),
                   fServer->CertFile());
@@ -517,12 +527,12 @@ TEST_F(SilentRunTest, ProgramRunImportsMailsItsLogAndEndsWithTheCode)
   ASSERT_FALSE(folder.isEmpty());
   const QString logFile = QDir(folder).filePath(QStringLiteral("log.txt"));
   const QString log = ReadText(logFile);
-  for (const QString& line : QStringList{QStringLiteral("\nmailto: dispo@kino.example;chef@kino.example\n"),
-                                         QStringLiteral("\nfilename: ") + source + QLatin1Char('\n'),
-                                         QStringLiteral("\nH6 MIRANDOL DEMO BOXOFFICE 20261210\n"),
-                                         QStringLiteral("\nUngültige Zeile: D60000000000 kaputt\n"),
-                                         QStringLiteral("\nDatei enthielt Daten für 5 Einsätze\n"),
-                                         QStringLiteral("\nProgramm wird beendet\n")})
+  for (const QString& line : QStringList{
+           QStringLiteral("\nmailto: dispo@kino.example;chef@kino.example\n"),
+           QStringLiteral("\nfilename: ") + source + QLatin1Char('\n'),
+           QLatin1Char('\n') + DemoBeispiel(fDatabase->Params()).section(QLatin1Char('\r'), 0, 0) + QLatin1Char('\n'),
+           QStringLiteral("\nUngültige Zeile: D60000000000 kaputt\n"),
+           QStringLiteral("\nDatei enthielt Daten für 5 Einsätze\n"), QStringLiteral("\nProgramm wird beendet\n")})
     EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
   EXPECT_FALSE(log.contains(QStringLiteral("noch nicht verfügbar")));
 
@@ -555,8 +565,9 @@ TEST_F(SilentRunTest, ProgramAndSessionImportingTheSameFileAtOnceStoreTheFigures
   const bool aussen = session.StartTransaction();
   BoxofficeImportSperren(session);
 
-  TProgramRun run(Line({QStringLiteral("-filename"), DemoDatei(fFiles, QStringLiteral("programm.txt"))}),
-                  fServer->CertFile());
+  TProgramRun run(
+      Line({QStringLiteral("-filename"), DemoDatei(fDatabase->Params(), fFiles, QStringLiteral("programm.txt"))}),
+      fServer->CertFile());
   // The program's writing step waits for this session's lock.
   TnoxGlobals beobachter;
   beobachter.Connect(fDatabase->Params());
@@ -569,7 +580,8 @@ TEST_F(SilentRunTest, ProgramAndSessionImportingTheSameFileAtOnceStoreTheFigures
       },
       60000));
 
-  const TSilentImportResult result = BoxofficeImportStill(DemoDatei(fFiles, QStringLiteral("sitzung.txt")));
+  const TSilentImportResult result =
+      BoxofficeImportStill(DemoDatei(fDatabase->Params(), fFiles, QStringLiteral("sitzung.txt")));
   EXPECT_TRUE(result.Imported);
   EXPECT_EQ(result.Einsaetze, 5);
   session.Commit(aussen);

@@ -8,6 +8,7 @@
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
 #include "shell/TBSuchenUnit.h"
+#include "support/BuchungDiesesJahres.h"
 #include "support/ModalDriver.h"
 
 #include <QtCore/QDate>
@@ -33,18 +34,14 @@ TEST_F(TTBSucheModulTest, ABareNumberAndOneEnterShowTheBookingOfThisYear)
 {
   ASSERT_TRUE(Start());
   const int jahr = QDate::currentDate().year();
-  // the demo's booking 6603 plays in the week before this one
-  QList<int> erwartet;
-  QSqlQuery query = noxGlobals->Run(
-      QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = 6603 AND TBJahr = ? ORDER BY EinsatzID"), {jahr});
-  while (query.next())
-    erwartet.append(query.value(0).toInt());
-  if (erwartet.isEmpty())
-    GTEST_SKIP() << "the demo's booking 6603 lies in last year in the first days of a year";
+  const TBuchungDiesesJahres buchung = NeueBuchungDiesesJahres(*noxGlobals);
+  ASSERT_GT(buchung.EinsatzID, 0);
+  const QList<int> erwartet{buchung.EinsatzID};
+  const QString nummer = QString::number(buchung.TBNr);
 
-  TModalDriver suche([](TTBSuchenDialog* dialog) {
+  TModalDriver suche([&nummer](TTBSuchenDialog* dialog) {
     TnoxEdit* feld = dialog->Frame()->TBNrEdit();
-    QTest::keyClicks(feld, QStringLiteral("6603"));
+    QTest::keyClicks(feld, nummer);
     QTest::keyClick(feld, Qt::Key_Return);
     EXPECT_FALSE(dialog->isVisible()) << "one Enter runs the search";
   });
@@ -52,12 +49,12 @@ TEST_F(TTBSucheModulTest, ABareNumberAndOneEnterShowTheBookingOfThisYear)
   ASSERT_TRUE(suche.Shown());
   EXPECT_EQ(Gezeigt(), erwartet);
   const QString jj = QString::number(jahr % 100).rightJustified(2, QLatin1Char('0'));
-  EXPECT_EQ(TBSuchenDialog()->Frame()->TBNrEdit()->text(), QStringLiteral("6603-1/") + jj);
+  EXPECT_EQ(TBSuchenDialog()->Frame()->TBNrEdit()->text(), nummer + QStringLiteral("-1/") + jj);
 
   // the next search starts with that text selected, ready to be typed over
-  TModalDriver wieder([&jj](TTBSuchenDialog* dialog) {
+  TModalDriver wieder([&nummer, &jj](TTBSuchenDialog* dialog) {
     TnoxEdit* feld = dialog->Frame()->TBNrEdit();
-    EXPECT_EQ(feld->selectedText(), QStringLiteral("6603-1/") + jj);
+    EXPECT_EQ(feld->selectedText(), nummer + QStringLiteral("-1/") + jj);
     QTest::keyClick(feld, Qt::Key_Return);
   });
   Ui().SuchenMenu->trigger();

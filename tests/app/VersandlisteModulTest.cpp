@@ -37,8 +37,7 @@ void Bild(QWidget* fenster, const char* name)
 // The demo week: next play week.
 void DemoWoche(QWidget* dialog)
 {
-  const QDate woche =
-      ExecSQLDateTime(QStringLiteral("SELECT fnSpielwoche(current_date::timestamp, 1)::date + 7")).date();
+  const QDate woche = ExecSQLDateTime(QStringLiteral("SELECT fnDemoSpielwoche() + 7")).date();
   auto* frame = dialog->findChild<TSpielwocheSelectionFrame*>();
   auto* wochen = frame->SpielwocheComboBox();
   wochen->setCurrentIndex(wochen->findText(woche.toString(QStringLiteral("dd.MM.yyyy"))));

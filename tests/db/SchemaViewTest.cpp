@@ -356,6 +356,9 @@ TEST_F(TSchemaView, BoxOfficeWeeksOfTheSeries)
 
 TEST_F(TSchemaView, WatchdogFindsInconsistentEngagementsOnce)
 {
+  // what the database held before is acknowledged: the findings counted are this test's own
+  ExecSQL(QStringLiteral("SELECT dbo.procWatchdog()"));
+  ExecSQLCommand(QStringLiteral("UPDATE Watchdog SET Acknowledged = 1"));
   const int ersteWoche = NewEinsatz(fFilmID, fCinema, 950, 1, QStringLiteral("2026-03-05"));
   const int zweiteWoche = NewEinsatz(fFilmID, fCinema, 950, 2, QStringLiteral("2026-03-12"));
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Stornodatum = '2026-03-01' WHERE EinsatzID = ?"), {ersteWoche});

@@ -18,6 +18,7 @@
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/report/PdfProbe.h"
+#include "support/FileDialogInput.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
@@ -237,7 +238,7 @@ TEST_F(TReportDialogRunTest, SaveDialogOfADefinitionWritesTheChosenFile)
     TModalDriver driver([&](QFileDialog* dialog) {
       filters = dialog->nameFilters();
       proposal = dialog->selectedFiles().value(0);
-      dialog->selectFile(datei);
+      DateinameEingeben(*dialog, datei);
       static_cast<QDialog*>(dialog)->accept(); // the dialog checks and takes the file as its button does
     });
     Print({QStringLiteral("Mit Dialog")}, QStringLiteral(" WHERE BetreiberID > 0"));

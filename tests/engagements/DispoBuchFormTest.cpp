@@ -41,7 +41,7 @@ protected:
       return form;
     };
     QFile::remove(TDispoBuchForm::DefaultsFilename());
-    Woche3 = ExecSQLDateTime(QStringLiteral("SELECT fnSpielwoche(current_date::timestamp, 1)")).date();
+    Woche3 = ExecSQLDateTime(QStringLiteral("SELECT fnDemoSpielwoche()::timestamp")).date();
     Jahr = ExecSQLInt(QStringLiteral("SELECT TBJahr FROM Einsatz WHERE TBNr = 3601 AND FilmID = 360 AND TBWoche = 1"));
   }
   void TearDown() override

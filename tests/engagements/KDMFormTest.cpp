@@ -489,7 +489,7 @@ TEST_F(TKDMFormTest, Screenshots)
 // The demo keys on the dispo book's film, in the current play week (week 3 of its run).
 TEST_F(TKDMFormTest, DemoKeysShowEveryCoverage)
 {
-  const QDate woche = ExecSQLDateTime(QStringLiteral("SELECT fnSpielwoche(current_date::timestamp, 1)")).date();
+  const QDate woche = ExecSQLDateTime(QStringLiteral("SELECT fnDemoSpielwoche()::timestamp")).date();
   TModalDriver driver([woche](TKDMFilterForm* filter) {
     filter->Controls().SpielwocheSelectionFrame->SetInitialDate(woche);
     filter->Controls().SpielwocheSelectionFrame->SetStartOffset(1);

@@ -574,7 +574,8 @@ TEST_F(TLastschriftTest, ADebitPaidAfterThePreviewIsLeftOutOfTheRunAndTheFile)
   ExecSQLOhneTrigger(
       QStringLiteral("UPDATE Einsatz e SET LastschriftDruckDatum = NULL FROM EinsatzBerechnet b "
                      "WHERE b.EinsatzID = e.EinsatzID AND b.Restbetrag > 0 AND e.BetreiberID IN (1, 3)"));
-  const QDateTime stempel(QDate(2026, 9, 1), QTime(10, 0));
+  // the run is made in the demo's play week: every demo week that ended a week before is due
+  const QDateTime stempel = ExecSQLDateTime(QStringLiteral("SELECT fnDemoSpielwoche() + time '10:00'"));
   TLastschriftDruckenFormV2 form;
   ZurVorschau(form, stempel);
   auto& ui = form.Controls();
@@ -589,7 +590,7 @@ TEST_F(TLastschriftTest, ADebitPaidAfterThePreviewIsLeftOutOfTheRunAndTheFile)
     // another workstation posts the operator's receipt of the whole invoice
     std::unique_ptr<TnoxGlobals> andere = NewSession();
     TUseSession benutze(*andere);
-    EinsatzBezahlen(bezahlt, QDate(2026, 8, 31), betrag.toLatin1().constData(), "0", tb);
+    EinsatzBezahlen(bezahlt, stempel.date().addDays(-1), betrag.toLatin1().constData(), "0", tb);
   }
   ASSERT_EQ(
       ExecSQLString(QStringLiteral("SELECT Restbetrag::text FROM EinsatzBerechnet WHERE EinsatzID = ?"), {bezahlt}),

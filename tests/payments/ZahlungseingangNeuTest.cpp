@@ -20,6 +20,7 @@
 #include "framework/filter/TDatumFrameV2.h"
 #include "framework/forms/noxAction.h"
 #include "shell/TBSuchenUnit.h"
+#include "support/BuchungDiesesJahres.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/SessionCaches.h"
@@ -267,29 +268,25 @@ TEST_F(ZahlungseingangNeuTest, AnInvoiceNumberWithoutEngagementOrAnUnknownBookin
 TEST_F(ZahlungseingangNeuTest, ABareBookingNumberAndOneEnterPayTheEngagementOfWeekOneOfThisYear)
 {
   const int jahr = QDate::currentDate().year();
-  // the demo's booking 6603, not yet settled, plays in the week before this one
-  const QVariantList einsatz = ExecSQLRow(
-      *noxGlobals,
-      QStringLiteral("SELECT EinsatzID, BetreiberID FROM Einsatz WHERE TBNr = 6603 AND TBWoche = 1 AND TBJahr = ?"),
-      {jahr});
-  if (einsatz.isEmpty())
-    GTEST_SKIP() << "the demo's booking 6603 lies in last year in the first days of a year";
-  const int ze = NeuerZE(einsatz[1].toInt(), QStringLiteral("100.00"), QStringLiteral("Miete"));
+  const TBuchungDiesesJahres buchung = NeueBuchungDiesesJahres(*noxGlobals);
+  ASSERT_GT(buchung.EinsatzID, 0);
+  const QString nummer = QString::number(buchung.TBNr);
+  const int ze = NeuerZE(buchung.BetreiberID, QStringLiteral("100.00"), QStringLiteral("Miete"));
   TZahlungseingangDisplayForm& form = Fenster(ze);
   QString gezeigt;
-  TModalDriver nummer([&](TTBSuchenZEDialog* d) {
+  TModalDriver eingabe([&](TTBSuchenZEDialog* d) {
     TnoxEdit* feld = d->Frame()->TBNrEdit();
-    QTest::keyClicks(feld, QStringLiteral("6603"));
+    QTest::keyClicks(feld, nummer);
     QTest::keyClick(feld, Qt::Key_Return);
     EXPECT_FALSE(d->isVisible()) << "one Enter takes the number";
     gezeigt = feld->text();
   });
   form.ZahlungNeuTBAction->trigger();
-  ASSERT_TRUE(nummer.Shown());
-  EXPECT_EQ(gezeigt, QStringLiteral("6603-1/") + QString::number(jahr % 100).rightJustified(2, QLatin1Char('0')));
+  ASSERT_TRUE(eingabe.Shown());
+  EXPECT_EQ(gezeigt, nummer + QStringLiteral("-1/") + QString::number(jahr % 100).rightJustified(2, QLatin1Char('0')));
   EXPECT_TRUE(fServices.Messages.isEmpty()) << fServices.Messages.join(QStringLiteral(" / ")).toStdString();
-  EXPECT_EQ(Zahlungen(ze), QList<int>{einsatz[0].toInt()});
-  EXPECT_EQ(form.AktEinsatzID, einsatz[0].toInt());
+  EXPECT_EQ(Zahlungen(ze), QList<int>{buchung.EinsatzID});
+  EXPECT_EQ(form.AktEinsatzID, buchung.EinsatzID);
 }
 
 // ---- quick entry ----------------------------------------------------------------------------------

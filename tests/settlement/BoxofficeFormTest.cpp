@@ -17,6 +17,7 @@
 #include "settlement/BoxofficeFormUnit.h"
 #include "settlement/BoxofficeImportFormUnit.h"
 #include "shell/TBNrSelectionFrameUnit.h"
+#include "support/FileDialogInput.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
@@ -366,7 +367,7 @@ TEST_F(TBoxofficeFormTest, AnImportFromTheWindowEmptiesTheListUntilTheNextFilter
   TModalSequence fenster;
   fenster
       .Then([&](QFileDialog* dialog) {
-        dialog->selectFile(datei);
+        DateinameEingeben(*dialog, datei);
         static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
       })
       .Then([&](TBoxofficeImportResultForm* result) {

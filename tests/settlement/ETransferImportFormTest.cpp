@@ -4,6 +4,7 @@
 #include "engine/ETransferImportTestSupport.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "settlement/ETransferImportFormUnit.h"
+#include "support/FileDialogInput.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
@@ -45,7 +46,7 @@ TEST_F(ETransferImportFormTest, TheWindowImportsTheChosenFileAndShowsItsLog)
   {
     TModalDriver waehlen([&](QFileDialog* dialog) {
       filter = dialog->nameFilters();
-      dialog->selectFile(datei);
+      DateinameEingeben(*dialog, datei);
       QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
     });
     form.ImportButton()->click();

@@ -264,8 +264,11 @@ protected:
     // Copies of the template database do not inherit its search path, which names the schema of
     // the play-week function.
     ExecSQLCommand(QStringLiteral("SET search_path = public, dbo"));
-    ExecSQLCommand(QStringLiteral("CREATE TEMP TABLE tmp_d AS SELECT d::date AS d, d + interval '23:59:59.999' AS t "
-                                  "FROM generate_series(DATE '2022-06-01', DATE '2025-06-30', interval '1 day') AS d"));
+    // The time-stamp column is without zone, as the program's columns are: the series itself runs in
+    // the session's zone, whose days are 23 or 25 hours long at a clock change.
+    ExecSQLCommand(
+        QStringLiteral("CREATE TEMP TABLE tmp_d AS SELECT d::date AS d, d::date + interval '23:59:59.999' AS t "
+                       "FROM generate_series(DATE '2022-06-01', DATE '2025-06-30', interval '1 day') AS d"));
   }
 
   // The first and last day the period selects at the given server time, on the date and on the

@@ -2,6 +2,7 @@
 // text with the file the user picks.
 
 #include "framework/filter/SQLWhereUnit.h"
+#include "support/FileDialogInput.h"
 #include "support/ModalDriver.h"
 
 #include <QtCore/QFile>
@@ -28,7 +29,7 @@ TEST(TSQLWhereForm, TheLoadButtonReplacesTheTextWithTheChosenFile)
   TModalDriver driver([&path](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
-    dialog->selectFile(path);
+    DateinameEingeben(*dialog, path);
     QMetaObject::invokeMethod(dialog, "accept");
   });
   button->click();

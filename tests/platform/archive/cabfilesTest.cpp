@@ -137,7 +137,9 @@ TEST_F(TCabinet, AddFilesWithSubfoldersAndContents)
   EXPECT_EQ(cab.CABFileContents[2].Name, QStringLiteral("wurzel\\sub\\Übersicht.txt"));
   EXPECT_EQ(cab.CABFileContents[1].Size, 1);
   EXPECT_TRUE(cab.CABFileContents[0].DateCorrect);
-  EXPECT_LT(qAbs(cab.CABFileContents[0].Date.secsTo(QDateTime::currentDateTime())), 3600 * 26);
+  // the member keeps its file's time (the file system's clock, not the program's)
+  EXPECT_LT(qAbs(cab.CABFileContents[0].Date.secsTo(QFileInfo(Path(QStringLiteral("quelle/a.txt"))).lastModified())),
+            3600 * 26);
   EXPECT_TRUE(cab.CABFileContents.IsInList(QStringLiteral("WURZEL\\A.TXT")));
   EXPECT_FALSE(cab.CABFileContents.IsSelected(QStringLiteral("wurzel\\a.txt")));
 
