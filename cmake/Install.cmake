@@ -63,9 +63,6 @@ execute_process(COMMAND ${MIRANDOL_GZIP} -9 -n -c ${MIRANDOL_PACKAGING_DIR}/mira
                 COMMAND_ERROR_IS_FATAL ANY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MIRANDOL_PACKAGING_DIR}/mirandol.1)
 install(FILES ${_mirandol_manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
-# The demo's sample statement file stays in the encoding of the cinemas' files.
-install(FILES ${MIRANDOL_PACKAGING_DIR}/mirandol-db.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME mirandol-db COMPONENT demo)
 
 # ---- the Debian packages ----------------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)

@@ -48,7 +48,9 @@ buchung (TBNr, TBWoche, Wochenversatz, TheaterID, HausID, BetreiberID, Anzeigen,
 )
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis, LMSatz,
                      LMMwStID, TBEmpfaenger, VorstellungenTag, InVersandlisteAnzeigen, InVersandliste, Versandnotiz)
-SELECT b.TBNr, b.TBWoche, extract(year FROM w.naechste)::integer, f.FilmID, b.TheaterID, b.HausID, b.BetreiberID,
+-- a booking's year is the year of its first week
+SELECT b.TBNr, b.TBWoche, extract(year FROM w.naechste + 7 * min(b.Wochenversatz) OVER (PARTITION BY b.TBNr))::integer,
+       f.FilmID, b.TheaterID, b.HausID, b.BetreiberID,
        w.naechste + 7 * b.Wochenversatz, w.naechste + 7 * b.Wochenversatz + 6, 0.45, 5, 0, 4, b.Anzeigen, b.Gelistet,
        CASE WHEN b.TBNr = 4102 THEN 'Kurier bis Mittwoch 12 Uhr' END
 FROM buchung b CROSS JOIN woche w CROSS JOIN film f

@@ -20,7 +20,8 @@ plan (TBNr, TBWoche, FilmNr, TheaterID, HausID, BetreiberID, Wochen, LMSatz) AS 
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, Spio, Reklame, Fracht,
                      TBEmpfaenger, VorstellungenTag, Erstellung)
-SELECT p.TBNr, p.TBWoche, extract(year FROM w.diese - 7 * p.Wochen)::integer, f.FilmID, p.TheaterID, p.HausID,
+-- a booking's year is the year of its first week
+SELECT p.TBNr, p.TBWoche, extract(year FROM w.diese - 7 * max(p.Wochen) OVER (PARTITION BY p.TBNr))::integer, f.FilmID, p.TheaterID, p.HausID,
        p.BetreiberID, w.diese - 7 * p.Wochen, w.diese - 7 * p.Wochen + 6, w.diese - 7 * p.Wochen + 13,
        w.diese - 7 * p.Wochen + 27, p.LMSatz, 0, 5, 0, 15, 20, 0, 4, w.diese - 35
 FROM plan p

@@ -24,7 +24,8 @@ plan (TBNr, TBWoche, TheaterID, HausID, BetreiberID, Wochen, Versatz, LMSatz, LM
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, Spio, Reklame, Fracht,
                      TBEmpfaenger, VorstellungenTag, Erstellung)
-SELECT p.TBNr, p.TBWoche, extract(year FROM w.diese - 7 * p.Wochen + p.Versatz)::integer, 11, p.TheaterID, p.HausID,
+-- a booking's year is the year of its first week
+SELECT p.TBNr, p.TBWoche, extract(year FROM w.diese - 7 * max(p.Wochen) OVER (PARTITION BY p.TBNr) + p.Versatz)::integer, 11, p.TheaterID, p.HausID,
        p.BetreiberID, w.diese - 7 * p.Wochen + p.Versatz, w.diese - 7 * p.Wochen + p.Versatz + 6,
        w.diese - 7 * p.Wochen + p.Versatz + 13, w.diese - 7 * p.Wochen + p.Versatz + 27, p.LMSatz, p.LMGarantie,
        p.LMMwStID, 0, p.Reklame, p.Fracht, 1, 4, w.diese - 42

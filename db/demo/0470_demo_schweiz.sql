@@ -51,7 +51,8 @@ plan (TBWoche, Wochen, LMSatz, Reklame, Fracht) AS (
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, Spio, Reklame, Fracht,
                      TBEmpfaenger, VorstellungenTag, Erstellung)
-SELECT 6604, p.TBWoche, extract(year FROM w.diese - 7 * p.Wochen)::integer, 11, t.TheaterID, h.HausID,
+-- the booking's year is the year of its first week
+SELECT 6604, p.TBWoche, extract(year FROM w.diese - 7 * max(p.Wochen) OVER ())::integer, 11, t.TheaterID, h.HausID,
        t.BetreiberID, w.diese - 7 * p.Wochen, w.diese - 7 * p.Wochen + 6, w.diese - 7 * p.Wochen + 16,
        w.diese - 7 * p.Wochen + 36, p.LMSatz, 0.00, 0, 0, p.Reklame, p.Fracht, 1, 4, w.diese - 42
 FROM plan p CROSS JOIN woche w

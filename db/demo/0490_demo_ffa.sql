@@ -5,18 +5,22 @@
 -- month lists real figures. The 3D weeks ("Digital 3D deutsch", bookings 3602 and 6402) sell dearer
 -- tickets. Takings carry 7 % VAT.
 
--- Booking 4901: "Das große Rennen" in 3D in the Alpenlicht München, Kino 2, at a fixed price not yet
--- invoiced, in the week of the 15th of last month. The report of last month, the newest month that
--- can be closed, so lists a 3D version on every day of the year, whichever weeks the bookings around
--- the anchor fall in.
+-- Bookings 4901 and 4902: "Das große Rennen" in 3D and "Schneeweiß" in 2D in the Alpenlicht München,
+-- Kino 2 and Kino 3, at a fixed price not yet invoiced, in the week of the 15th of last month. The
+-- report of last month, the newest month that can be closed, so lists several films and a 3D
+-- version on every day of the year, whichever weeks the bookings around the anchor fall in.
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, TBEmpfaenger, VorstellungenTag,
                      Erstellung)
-SELECT 4901, 1, extract(year FROM w.von)::integer, 8, 4, 9, 3, w.von, w.von + 6, w.von + 13, w.von + 27, 0.00, 350.00,
-       5, 0, 4, w.von - 30
-FROM (SELECT fnSpielwoche((date_trunc('month', current_date) - interval '1 month' + interval '14 days')::timestamp, 1)::date AS von) w;
-UPDATE EinsatzSerie s SET FassungID = 2
-WHERE s.TBNr = 4901 AND s.TBJahr = (SELECT e.TBJahr FROM Einsatz e WHERE e.TBNr = 4901 AND e.FilmID = 8);
+SELECT b.TBNr, 1, extract(year FROM w.von)::integer, b.FilmID, 4, b.HausID, 3, w.von, w.von + 6, w.von + 13, w.von + 27,
+       0.00, 350.00, 5, 0, 4, w.von - 30
+FROM (VALUES (4901, 8, 9), (4902, 13, 10)) AS b (TBNr, FilmID, HausID)
+CROSS JOIN (SELECT fnSpielwoche((date_trunc('month', current_date) - interval '1 month' + interval '14 days')::timestamp,
+                                1)::date AS von) w
+ORDER BY b.TBNr;
+UPDATE EinsatzSerie s SET FassungID = CASE s.TBNr WHEN 4901 THEN 2 ELSE 1 END
+FROM Einsatz e
+WHERE e.TBNr = s.TBNr AND e.TBJahr = s.TBJahr AND e.TBWoche = 1 AND (e.TBNr, e.FilmID) IN ((4901, 8), (4902, 13));
 
 WITH wochen AS (
   SELECT e.EinsatzID, e.BetreiberID, e.TerminVon, least(e.TerminBis + 3, current_date) AS Gebucht,

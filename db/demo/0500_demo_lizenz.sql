@@ -24,7 +24,8 @@ plan (TBNr, TBWoche, Zurueck, Besucher, Kasse) AS (
 INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
                      Abrechnungstermin, Zahlungstermin, LMSatz, LMGarantie, LMMwStID, TBEmpfaenger, VorstellungenTag,
                      Erstellung)
-SELECT p.TBNr, p.TBWoche, extract(year FROM w.donnerstag - 7 * p.Zurueck)::integer,
+-- a booking's year is the year of its first week
+SELECT p.TBNr, p.TBWoche, extract(year FROM w.donnerstag - 7 * max(p.Zurueck) OVER (PARTITION BY p.TBNr))::integer,
        (SELECT FilmID FROM Film WHERE FilmNr = 1031), 2, 4, 1, w.donnerstag - 7 * p.Zurueck,
        w.donnerstag - 7 * p.Zurueck + 6, w.donnerstag - 7 * p.Zurueck + 13, w.donnerstag - 7 * p.Zurueck + 27, 0.45,
        0.00, 5, 1, 4, w.donnerstag - 7 * p.Zurueck - 21

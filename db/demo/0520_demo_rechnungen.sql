@@ -73,12 +73,16 @@ BEGIN
     VALUES (v_einsatz, 1, 8, CASE WHEN r.Gedruckt THEN 2 ELSE 0 END, 'Rechnung',
             CASE WHEN r.Gedruckt THEN r.Belegdatum + time '11:20' END)
     RETURNING TBDruckID INTO v_job;
-    -- paid ten days after the document date (or yesterday; the Leipzig week ahead of its invoice),
-    -- so that no demo operator gets an open item from these weeks
+    -- paid ten days after the document date, so that no demo operator gets an open item from these
+    -- weeks; a printed week at the latest a week before the installation, so that its payment never
+    -- falls on a day of the bank statement's lines (0610), whatever the day; the Leipzig week
+    -- yesterday, ahead of its invoice
     INSERT INTO Zahlung (EinsatzID, Belegdatum, Datum, BruttoBetrag, Notiz)
-    SELECT v_einsatz, least(r.Belegdatum + 10, current_date - 1), least(r.Belegdatum + 10, current_date - 1),
-           b.Rechnungsbetrag, 'Überweisung'
-    FROM EinsatzBerechnet b WHERE b.EinsatzID = v_einsatz;
+    SELECT v_einsatz, t.Tag, t.Tag, b.Rechnungsbetrag, 'Überweisung'
+    FROM EinsatzBerechnet b
+    CROSS JOIN (SELECT CASE WHEN r.Gedruckt THEN greatest(r.Belegdatum, least(r.Belegdatum + 10, current_date - 7))
+                            ELSE least(r.Belegdatum + 10, current_date - 1) END AS Tag) t
+    WHERE b.EinsatzID = v_einsatz;
     IF r.Storno IS NOT NULL THEN
       -- the cancellation invoice has a number of its own and names the invoice it cancels
       v_nummer := fnNextRechnungsnummer(r.Storno, NULL);

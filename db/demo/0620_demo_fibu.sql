@@ -19,9 +19,11 @@ INSERT INTO FibuBelegart (FibuBelegartID, Belegart, MwStID, Konto, Gegenkonto, A
   (401, 'Zahlung Hausbank Berlin', 0, 1200, 10000, 1),
   (402, 'Zahlung Hausbank Wien', 0, 1210, 10000, 1);
 
--- Bookkeeping has closed everything up to the end of the year before last, payments included: the
--- invoice register's oldest weeks and their payments lie in the closed period, all later lines are
--- open. The first of a month, never past the running month, as the database demands.
-UPDATE DB SET MinBuchungsdatum = make_date(extract(year FROM current_date)::integer - 1, 1, 1),
-              MinBuchungsdatumZahlung = make_date(extract(year FROM current_date)::integer - 1, 1, 1)
+-- Bookkeeping has closed everything up to the end of the year before last, payments included, but
+-- never the year of the demo's first bookings (booking 1 and its weeks, the base of many examples):
+-- the invoice register's oldest weeks and their payments lie in the closed period, all later lines
+-- are open. The first of a month, never past the running month, as the database demands.
+UPDATE DB SET MinBuchungsdatum = o.Ab, MinBuchungsdatumZahlung = o.Ab
+FROM (SELECT make_date(least(extract(year FROM current_date)::integer - 1,
+                             (SELECT e.TBJahr FROM Einsatz e WHERE e.EinsatzID = 1)), 1, 1) AS Ab) o
 WHERE DBID = 1;

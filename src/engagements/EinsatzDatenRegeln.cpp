@@ -37,7 +37,7 @@ QDate GetippterTermin(const QString& text, const QDate& heute)
   // a text with points is a day, a month and maybe a year: "32.13.2012" is no 20 December
   if (punkte.contains(QLatin1Char('.'))) {
     QDate datum;
-    TryStrToDate(punkte, datum);
+    TryStrToDate(punkte, datum, heute);
     return datum;
   }
   try {

@@ -27,6 +27,7 @@
 #include "shell/TBSuchenUnit.h"
 #include "shell/VerleihMailUnit.h"
 #include "shell/core/TBDruckUnit.h"
+#include "support/DemoBeispiel.h"
 #include "support/FileDialogInput.h"
 #include "support/FileSizeLimit.h"
 #include "support/ModalDriver.h"
@@ -394,7 +395,7 @@ TEST_F(TETransferFensterTest, AnImportedStatementJoinsABatchThatTheSettlementDia
 
   QTemporaryDir ordner;
   const QString datei = ordner.filePath(QStringLiteral("etransfer_beispiel.xml"));
-  ASSERT_TRUE(QFile::copy(SourcePath(QStringLiteral("db/demo/etransfer_beispiel.xml")), datei));
+  ASSERT_TRUE(DemoBeispielDatei(*noxGlobals, QStringLiteral("fnDemoETransferBeispiel"), datei));
   {
     TModalSequence import;
     import

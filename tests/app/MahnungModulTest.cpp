@@ -63,9 +63,10 @@ TEST_F(TMahnungModulTest, DunningRunsInPdfModeThenInPrintJobMode)
   ASSERT_EQ(desktop.Opened.size(), 1);
   EXPECT_TRUE(desktop.Opened.at(0).toLocalFile().endsWith(QStringLiteral(".pdf")));
   // raised once by the PDF run; the print-job run had the box unchecked again
-  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe FROM Einsatz WHERE EinsatzID = 15")), 3);
-  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe FROM Einsatz WHERE EinsatzID = 22")), 4);
-  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT Mahnstufe FROM Einsatz WHERE EinsatzID = 98")), 0);
+  const QString stufe = QStringLiteral("SELECT Mahnstufe FROM Einsatz WHERE TBNr = ? AND TBWoche = ? AND FilmID = ?");
+  EXPECT_EQ(ExecSQLInt(stufe, {6106, 1, 5}), 3);
+  EXPECT_EQ(ExecSQLInt(stufe, {6301, 2, 10}), 4);
+  EXPECT_EQ(ExecSQLInt(stufe, {6802, 1, 19}), 0); // overpaid
   // one unprinted letter per operator of the run, each with its own PDF, which the print-job window
   // takes as the job's document
   const int jobs = ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE Art = 10 AND Art2 = 0 AND Datum IS "

@@ -19,6 +19,7 @@
 #include "shell/SilentModeServices.h"
 #include "shell/VerleihDataUnit.h"
 #include "shell/VerleihMailUnit.h"
+#include "support/DemoBeispiel.h"
 #include "support/TestDatabase.h"
 #include "support/TestPaths.h"
 #include "support/TestSmtpServer.h"
@@ -442,8 +443,7 @@ QString DemoBeispiel(const TnoxConnectionParams& params)
 {
   TnoxGlobals session;
   session.Connect(params);
-  QSqlQuery query = session.Run(QStringLiteral("SELECT fnDemoBoxofficeBeispiel()"));
-  return query.next() ? query.value(0).toString() : QString();
+  return DemoBeispiel(session, QStringLiteral("fnDemoBoxofficeBeispiel"));
 }
 
 // The demo's box-office file with an invalid line added, under the name the scheduler gives it.

@@ -58,11 +58,13 @@ protected:
           {tbNr, w + 1, jahr, film, Kino.TheaterID, Kino.HausID, Kino.BetreiberID, von.addDays(7 * w),
            von.addDays(7 * w + 6)});
   }
+  // A key of this test's booking: it names the booking's own year, which a later week of the booking
+  // (around New Year) does not share.
   int SchluesselAb(int tbNr, const QDate& woche, int wochen, int art)
   {
     return Insert(QStringLiteral("INSERT INTO KDM (TBNr, TBJahr, Spielwoche, Wochen, Art, Drucken) "
-                                 "VALUES (?, ?, ?, ?, ?, 1) RETURNING KDMID"),
-                  {tbNr, woche.year(), woche, wochen, art});
+                                 "SELECT ?, s.TBJahr, ?, ?, ?, 1 FROM EinsatzSerie s WHERE s.TBNr = ? RETURNING KDMID"),
+                  {tbNr, woche, wochen, art, tbNr});
   }
   int Film(const QString& titel, int kdmLager, const QVariant& defaultCpl)
   {

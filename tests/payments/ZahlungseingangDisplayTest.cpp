@@ -6,6 +6,7 @@
 #include "payments/module/ZahlungseingangDisplayUnit.h"
 #include "payments/module/ZahlungseingangServices.h"
 #include "payments/module/ZahlungseingangStornoUnit.h"
+#include "payments/receipts/VerzugszinsListeUnit.h"
 #include "payments/receipts/ZEManuellUnit.h"
 #include "payments/receipts/ZahlungDatenFormV2Unit.h"
 #include "payments/statements/KontoauszugFormUnit.h"
@@ -819,6 +820,9 @@ TEST_F(ZahlungseingangDisplayTest, AnAllocationMovesTheSumsBelowTheListWithoutAR
     manuell->Suchen();
     ASSERT_EQ(manuell->OPListView()->topLevelItemCount(), 1);
     manuell->OPListView()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    // the item may be overdue long enough for interest, by the day the test runs: none is charged,
+    // so that only the allocation moves the sums
+    TModalDriver zinsen([](TVerzugszinsListeForm* liste) { liste->reject(); });
     manuell->KomplettMVZAction()->trigger();
     manuell->OKButtonClick();
   });

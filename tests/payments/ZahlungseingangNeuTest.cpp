@@ -66,6 +66,16 @@ protected:
   {
     return Int(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = ? AND TBWoche = ?"), {tbNr, tbWoche});
   }
+  // The year of a demo booking: the year its first week plays in, which follows the demo's anchor.
+  int Jahr(int tbNr)
+  {
+    return Int(QStringLiteral("SELECT TBJahr FROM Einsatz WHERE TBNr = ? AND TBWoche = 1"), {tbNr});
+  }
+  // Week 1 of a demo booking as the lists write it ("6106-1/26") or as a payer does ("6106-1-26").
+  QString TB(int tbNr, QChar trenner = QLatin1Char('/'))
+  {
+    return QStringLiteral("%1-1%2%3").arg(tbNr).arg(trenner).arg(Jahr(tbNr) % 100, 2, 10, QLatin1Char('0'));
+  }
   TnoxBetrag Betrag(const QString& sql, const QVariantList& params)
   {
     return TnoxBetrag::FromText(ExecSQLString(sql, params));
@@ -208,22 +218,22 @@ TEST_F(ZahlungseingangNeuTest, AnEngagementThatIsPaidAsksBeforeThePaymentAndStil
   {
     int TBNr;
     int TBWoche;
-    int TBJahr;
     bool Ja;
     const char* Frage;
   };
   const TFall faelle[] = {
-      {7402, 1, 2026, false, "Der Einsatz ist bereits bezahlt"},
-      {6, 1, 2026, true, "Der Einsatz ist storniert"},
+      {7402, 1, false, "Der Einsatz ist bereits bezahlt"},
+      {6, 1, true, "Der Einsatz ist storniert"},
   };
   for (const TFall& fall : faelle) {
     SCOPED_TRACE(fall.Frage);
+    const int jahr = Jahr(fall.TBNr);
     const int einsatz =
         Int(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = ? AND TBWoche = ? AND TBJahr = ?"),
-            {fall.TBNr, fall.TBWoche, fall.TBJahr});
+            {fall.TBNr, fall.TBWoche, jahr});
     ASSERT_GT(einsatz, 0);
-    const int ze = NeuerZE(0, QStringLiteral("100.00"),
-                           QStringLiteral("TB %1-%2-%3").arg(fall.TBNr).arg(fall.TBWoche).arg(fall.TBJahr));
+    const int ze =
+        NeuerZE(0, QStringLiteral("100.00"), QStringLiteral("TB %1-%2-%3").arg(fall.TBNr).arg(fall.TBWoche).arg(jahr));
     TZahlungseingangDisplayForm& form = Fenster(ze);
     fServices.Questions.clear();
     fServices.Answers = {fall.Ja};
@@ -236,7 +246,7 @@ TEST_F(ZahlungseingangNeuTest, AnEngagementThatIsPaidAsksBeforeThePaymentAndStil
       d->OKButtonClick();
     });
     form.ZahlungNeuTBAction->trigger();
-    EXPECT_EQ(vorbelegt, QStringLiteral("%1,%2,%3").arg(fall.TBNr).arg(fall.TBWoche).arg(fall.TBJahr));
+    EXPECT_EQ(vorbelegt, QStringLiteral("%1,%2,%3").arg(fall.TBNr).arg(fall.TBWoche).arg(jahr));
     EXPECT_EQ(fServices.Questions, QStringList{QStringLiteral("Achtung!: ") + QString::fromUtf8(fall.Frage)
                                                + QStringLiteral(". Wollen Sie die Zahlung trotzdem zuweisen?")});
     EXPECT_EQ(Zahlungen(ze), fall.Ja ? QList<int>{einsatz} : QList<int>{});
@@ -442,10 +452,13 @@ TEST_F(ZahlungseingangNeuTest, FromTheOperatorsOpenItemsThePickedOneIsPaidWithou
 
 TEST_F(ZahlungseingangNeuTest, TheAssistantListsOneRowPerExistingBookingNoneTickedAndPaysTheTicked)
 {
-  const int ze = NeuerZE(0, QStringLiteral("3000.00"), QStringLiteral("TB 6106-1-26, 9999-1-26 und 6108-1/26"));
+  // the payer writes the numbers in two ways; 9999 is no booking
+  const QString zweck =
+      QStringLiteral("TB %1, 9999-1-%2 und %3").arg(TB(6106, QLatin1Char('-')), TB(6106).right(2), TB(6108));
+  const int ze = NeuerZE(0, QStringLiteral("3000.00"), zweck);
   TZEAssistentForm assistent;
   assistent.ZahlungseingangID = ze;
-  assistent.Verwendungszweck = QStringLiteral("TB 6106-1-26, 9999-1-26 und 6108-1/26");
+  assistent.Verwendungszweck = zweck;
   assistent.Belegdatum = QDate::currentDate().addDays(-1);
   assistent.Restbetrag = TnoxBetrag::FromCents(300000);
   assistent.setAttribute(Qt::WA_DontShowOnScreen);
@@ -461,7 +474,7 @@ TEST_F(ZahlungseingangNeuTest, TheAssistantListsOneRowPerExistingBookingNoneTick
     zeilen << liste->topLevelItem(i)->text(2) + QLatin1Char(' ') + liste->topLevelItem(i)->text(1);
     liste->topLevelItem(i)->setCheckState(0, Qt::Checked);
   }
-  EXPECT_EQ(zeilen, (QStringList{QStringLiteral("6106-1/26 OP"), QStringLiteral("6108-1/26 ABG")}));
+  EXPECT_EQ(zeilen, (QStringList{TB(6106) + QStringLiteral(" OP"), TB(6108) + QStringLiteral(" ABG")}));
 
   QList<bool> weitere;
   assistent.Lauf.Frage = [&](const QString&, const QString&, bool folgen, bool&) {
@@ -497,15 +510,18 @@ TEST_F(ZahlungseingangNeuTest, EinsatzAusgleichenOpensTheEditFormForAnOpenEngage
       d->OKButtonClick();
     });
   };
-  auto nichts = suchen(QStringLiteral("7402 1 2026"));
+  const QString bezahlt = QString::number(Jahr(7402));
+  auto nichts = suchen(QStringLiteral("7402 1 ") + bezahlt);
   form.EinsatzAusgleichenAction->trigger();
-  EXPECT_EQ(fServices.Messages, QStringList{QStringLiteral(
-                                    "TBNr 7402/1/2026 konnte nicht gefunden werden oder hat keine offenen Beträge.")});
+  EXPECT_EQ(
+      fServices.Messages,
+      QStringList{
+          QStringLiteral("TBNr 7402/1/%1 konnte nicht gefunden werden oder hat keine offenen Beträge.").arg(bezahlt)});
 
   std::unique_ptr<TModalDriver> bearbeiten;
   int tbNr = 0;
   auto offen = std::make_unique<TModalDriver>([&](TTBSuchenDialog* d) {
-    d->Frame()->TBNrEdit()->setText(QStringLiteral("6108 1 2026"));
+    d->Frame()->TBNrEdit()->setText(QStringLiteral("6108 1 %1").arg(Jahr(6108)));
     bearbeiten = std::make_unique<TModalDriver>([&](TZahlungseingangDatenForm* e) {
       tbNr = e->TBNr();
       e->reject();
@@ -593,13 +609,13 @@ TEST_F(ZahlungseingangNeuTest, PickListModesOKOnlyWithRowsAndADoubleClickOnNothi
 
   liste.BetreiberID = 4;
   const QStringList offene = zeigen();
-  EXPECT_TRUE(offene.contains(QStringLiteral("6106-1/26"))) << offene.join(QLatin1Char(' ')).toStdString();
-  EXPECT_TRUE(offene.contains(QStringLiteral("6107-1/26")));
+  EXPECT_TRUE(offene.contains(TB(6106))) << offene.join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(offene.contains(TB(6107)));
   EXPECT_TRUE(liste.OKButton()->isEnabled());
   // a cancelled engagement is no open item, whatever amount it still carries
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Stornodatum = current_date WHERE EinsatzID = ?"),
                  {Einsatz(6107, 1)});
-  EXPECT_FALSE(zeigen().contains(QStringLiteral("6107-1/26")));
+  EXPECT_FALSE(zeigen().contains(TB(6107)));
 
   // the engagements of the collective invoice, each once
   SammelRechnungAusDreiEinsaetzen();
@@ -609,8 +625,7 @@ TEST_F(ZahlungseingangNeuTest, PickListModesOKOnlyWithRowsAndADoubleClickOnNothi
   liste.Modus = TOffenePostenListeForm::mRechnung;
   liste.ReNr = nummer.value(0).toInt();
   liste.ReJahr = nummer.value(1).toInt();
-  EXPECT_EQ(zeigen(),
-            (QStringList{QStringLiteral("6106-1/26"), QStringLiteral("6107-1/26"), QStringLiteral("6108-1/26")}));
+  EXPECT_EQ(zeigen(), (QStringList{TB(6106), TB(6107), TB(6108)}));
   EXPECT_FALSE(liste.DatumFrame()->isVisibleTo(&liste));
   liste.OPGrid()->setCurrentItem(liste.OPGrid()->topLevelItem(0));
   const QString tb = liste.OPGrid()->currentItem()->text(TOffenePostenListeForm::sTB);
@@ -618,5 +633,5 @@ TEST_F(ZahlungseingangNeuTest, PickListModesOKOnlyWithRowsAndADoubleClickOnNothi
   EXPECT_EQ(liste.result(), int(QDialog::Accepted));
   EXPECT_EQ(liste.EinsatzID, Einsatz(tb.section(QLatin1Char('-'), 0, 0).toInt(), 1));
   EXPECT_EQ(liste.TBWoche, 1);
-  EXPECT_EQ(liste.TBJahr, 2026);
+  EXPECT_EQ(liste.TBJahr, Jahr(tb.section(QLatin1Char('-'), 0, 0).toInt()));
 }

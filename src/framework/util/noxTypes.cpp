@@ -27,13 +27,13 @@ int FullYear(const QString& yearText, int currentYear)
 
 } // namespace
 
-bool TryStrToDate(const QString& text, QDate& date)
+bool TryStrToDate(const QString& text, QDate& date, const QDate& heute)
 {
   static const QRegularExpression pattern(QStringLiteral(R"(^\s*(\d{1,2})\.(\d{1,2})(?:\.(\d{1,4})?)?\s*$)"));
   const QRegularExpressionMatch match = pattern.match(text);
   if (!match.hasMatch())
     return false;
-  const int currentYear = QDate::currentDate().year();
+  const int currentYear = heute.year();
   const QString yearText = match.captured(3);
   const int year = yearText.isEmpty() ? currentYear : FullYear(yearText, currentYear);
   const QDate result(year, match.captured(2).toInt(), match.captured(1).toInt());

@@ -1,6 +1,7 @@
 #pragma once
 // Shared enumerations and the exception types every routine of the program raises.
 
+#include <QtCore/QDate>
 #include <QtCore/QString>
 
 #include <stdexcept>
@@ -39,11 +40,9 @@ private:
 QString ExceptionText(const std::exception& error);
 
 // ---- type checks of typed input (German regional format) -----------------------------------
-class QDate;
-
 // Reads a date as the regional format writes it: day and month separated by ".", an optional year
-// (a missing year is the current one; a two-digit year lies within 50 years of the current one).
-bool TryStrToDate(const QString& text, QDate& date);
+// (a missing year is that of `heute`; a two-digit year lies within 50 years of it).
+bool TryStrToDate(const QString& text, QDate& date, const QDate& heute = QDate::currentDate());
 bool IsDate(const QString& text);
 // A 32-bit integer in decimal digits with an optional sign.
 bool IsInteger(const QString& text);

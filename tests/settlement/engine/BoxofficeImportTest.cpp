@@ -144,7 +144,7 @@ TEST_F(BoxofficeImportTest, RunsInTheSameSecondGetLaterStampsAndTheFiguresOnce)
 {
   const int einsatz = Einsatz(9001, QDate(2030, 5, 2));
   ExecSQLCommand(QStringLiteral("INSERT INTO BoxofficeImportLauf (Zeitstempel, Datei) "
-                                "VALUES (date_trunc('second', localtimestamp) + interval '1 hour', 'andere.txt')"));
+                                "VALUES (date_trunc('second', localtimestamp) + interval '1 day', 'andere.txt')"));
   int anzahl = 0;
   ASSERT_TRUE(Importieren(Kopie("boxoffice_zwei_fassungen.txt"), anzahl));
   ASSERT_TRUE(Importieren(Kopie("boxoffice_zwei_fassungen.txt"), anzahl));
@@ -170,7 +170,7 @@ TEST_F(BoxofficeImportTest, AMovedStampIsTheStampOfBothJobLogEntries)
 {
   Einsatz(9001, QDate(2030, 5, 2));
   ExecSQLCommand(QStringLiteral("INSERT INTO BoxofficeImportLauf (Zeitstempel, Datei) "
-                                "VALUES (date_trunc('second', localtimestamp) + interval '1 hour', 'andere.txt')"));
+                                "VALUES (date_trunc('second', localtimestamp) + interval '1 day', 'andere.txt')"));
   TBoxofficeImport import = Lauf();
   int anzahl = 0;
   ASSERT_TRUE(Importieren(Kopie("boxoffice_zwei_fassungen.txt"), anzahl, &import));

@@ -1,7 +1,21 @@
-<?xml version="1.0" encoding="ISO-8859-1"?>
+-- The demo's statement file of the eTransfer import, written at installation: the cinema
+-- statements of engagement 4 of January 2026 (one found by its booking number, one by film, cinema
+-- and period, one that matches nothing), and of the Graz week 6602-1 and the Zurich week 6604-2,
+-- whose booking numbers, years and days follow the demo's anchor. fnDemoETransferBeispiel() returns
+-- it; it is an ISO-8859-1 file, as the cinemas send it, and scripts/run writes it so into the data
+-- folder as Beispiele/etransfer_beispiel.xml. Import it from the engagement window's or the
+-- eTransfer window's "Importieren".
+WITH woche (TBNr, TBWoche, TB, STD, EDT) AS (
+  SELECT e.TBNr, e.TBWoche, e.TBNr || '-' || e.TBWoche || '/' || right(e.TBJahr::text, 2), e.TerminVon, e.TerminBis
+  FROM Einsatz e
+  WHERE (e.TBNr, e.TBWoche, e.FilmID) IN ((6602, 1, 11), (6604, 2, 11))
+),
+datei AS (
+  SELECT replace(replace(replace(replace(replace(replace(replace(replace(
+           $datei$<?xml version="1.0" encoding="ISO-8859-1"?>
 <SETTLEMENTS>
  <HEAD>
-  <EDATE>20260117</EDATE>
+  <EDATE>@EDATE@</EDATE>
   <ETIME>093000</ETIME>
   <SENDER>DONAU KINO</SENDER>
  </HEAD>
@@ -99,7 +113,7 @@
    <TST>1</TST>
   </TIC>
   <TIC>
-   <TTY>Ermäßigt</TTY>
+   <TTY>ErmÃ¤ÃŸigt</TTY>
    <TAN>72</TAN>
    <TVO>20001</TVO>
    <TBI>20072</TBI>
@@ -138,12 +152,12 @@
   </DET>
  </ABR>
  <ABR>
-  <TB>6602-1/26</TB>
+  <TB>@TB6602@</TB>
   <PIC>1011</PIC>
   <INH>1005</INH>
   <FNO>AT00000199</FNO>
-  <STD>20261127</STD>
-  <EDT>20261203</EDT>
+  <STD>@STD6602@</STD>
+  <EDT>@EDT6602@</EDT>
   <LMP>4000</LMP>
   <MWSTP>1000</MWSTP>
   <ADM>188</ADM>
@@ -151,19 +165,19 @@
   <LMB>64945</LMB>
   <MWSTB>6495</MWSTB>
   <RGB>71440</RGB>
-  <BILLNO>AKG-2026-1203</BILLNO>
+  <BILLNO>@BILLNO6602@</BILLNO>
  </ABR>
  <ABR>
-  <TB>6604-2/26</TB>
+  <TB>@TB6604@</TB>
   <INH>1005</INH>
   <FNO>CH00000000</FNO>
-  <STD>20261203</STD>
-  <EDT>20261209</EDT>
+  <STD>@STD6604@</STD>
+  <EDT>@EDT6604@</EDT>
   <LMP>4000</LMP>
   <MWSTP>810</MWSTP>
   <ADM>75</ADM>
   <BOX>116250</BOX>
-  <BILLNO>LKZ-2026-49</BILLNO>
+  <BILLNO>@BILLNO6604@</BILLNO>
  </ABR>
  <ABR>
   <TB>9999/1/26</TB>
@@ -179,3 +193,17 @@
   <COUNT>5</COUNT>
  </FOOT>
 </SETTLEMENTS>
+$datei$,
+           '@EDATE@', to_char(fnDemoSpielwoche() - 1, 'YYYYMMDD')),
+           '@TB6602@', g.TB), '@STD6602@', to_char(g.STD, 'YYYYMMDD')), '@EDT6602@', to_char(g.EDT, 'YYYYMMDD')),
+           '@BILLNO6602@', 'AKG-' || to_char(g.EDT, 'YYYY-MMDD')),
+           '@TB6604@', z.TB), '@STD6604@', to_char(z.STD, 'YYYYMMDD')), '@EDT6604@', to_char(z.EDT, 'YYYYMMDD')) AS Text,
+         z.STD AS ZuerichVon
+  FROM woche g, woche z
+  WHERE g.TBNr = 6602 AND z.TBNr = 6604
+)
+SELECT format('CREATE FUNCTION fnDemoETransferBeispiel() RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS %L',
+              format('SELECT %L::text', replace(d.Text, '@BILLNO6604@', 'LKZ-' || to_char(d.ZuerichVon, 'IYYY-IW'))))
+FROM datei d
+\gexec
+COMMENT ON FUNCTION fnDemoETransferBeispiel() IS 'Die Beispieldatei des eTransfer-Imports (ISO-8859-1) fÃ¼r die Wochen der Demo';
