@@ -15,6 +15,7 @@
 #include "support/MenuTexts.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
+#include "support/WaitLimit.h"
 #include "support/WindowPlaces.h"
 
 #include <QtCore/QElapsedTimer>
@@ -126,7 +127,7 @@ protected:
     line << (password.isEmpty() ? QStringLiteral("-w") : QStringLiteral("-pwd:") + password);
     fBlock = std::make_unique<TProgramBlock>(TnoxCommandLine(line));
     Form().showMaximized();
-    if (!QTest::qWaitFor([this] { return Form().StartupFinished(); }, 60000) || !Form().SessionRunning())
+    if (!QTest::qWaitFor([this] { return Form().StartupFinished(); }, kWaitLimitMs) || !Form().SessionRunning())
       return false;
     Form().showNormal();
     Form().setGeometry(QRect(QPoint(0, 0), kHauptfenster));

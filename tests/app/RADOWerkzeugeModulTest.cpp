@@ -16,6 +16,7 @@
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/UrlCatcher.h"
+#include "support/WaitLimit.h"
 
 #include "ModalSequence.h"
 
@@ -90,7 +91,8 @@ protected:
   // Waits until the run of modal windows has come to its end.
   static void Abwarten(const TModalSequence& ablauf)
   {
-    EXPECT_TRUE(QTest::qWaitFor([&ablauf] { return ablauf.Done() && !QApplication::activeModalWidget(); }, 30000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&ablauf] { return ablauf.Done() && !QApplication::activeModalWidget(); }, kWaitLimitMs))
         << ablauf.Shown().join(u'|').toStdString();
   }
 };
