@@ -17,6 +17,7 @@
 #include "shell/core/TBDruckUnit.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
+#include "support/WaitLimit.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtSql/QSqlQuery>
@@ -106,7 +107,7 @@ TEST_F(TAbrechnungModulTest, TheEngagementWindowOpensTheSettlementOnItsRow)
       })
       .ThenOk();
   aktionen.AbrechnungAction->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&folge] { return folge.Done(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&folge] { return folge.Done(); }, kWaitLimitMs));
   ASSERT_EQ(folge.Shown().size(), 2) << folge.Shown().join(QStringLiteral(" / ")).toStdString();
   EXPECT_TRUE(folge.Shown().at(1).startsWith(QStringLiteral("Meldung: Achtung!"))) << folge.Shown().at(1).toStdString();
   EXPECT_TRUE(folge.Shown().at(1).contains(QStringLiteral("bereits Lizenzabgerechnet wurde")));

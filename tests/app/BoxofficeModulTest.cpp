@@ -22,6 +22,7 @@
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
+#include "support/WaitLimit.h"
 
 #include <QtWidgets/QListView>
 #include <QtWidgets/QMdiArea>
@@ -81,7 +82,8 @@ TEST_F(TBoxofficeModulTest, FilterDayEntrySavedFilterHistoryProlongationAndTheCl
   Ui().BoxofficeButton->click();
   TBoxofficeForm* fenster = Fenster();
   ASSERT_NE(fenster, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Ui().MDIArea->activeSubWindow() == fenster->parentWidget(); }, 5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Ui().MDIArea->activeSubWindow() == fenster->parentWidget(); }, kWaitLimitMs));
   EXPECT_EQ(fenster->windowTitle(), QStringLiteral("Boxoffice"));
   EXPECT_FALSE(fenster->BearbeitungAction->isEnabled());
 
@@ -128,10 +130,10 @@ TEST_F(TBoxofficeModulTest, FilterDayEntrySavedFilterHistoryProlongationAndTheCl
   EXPECT_EQ(sortiert(IDs(*fenster)), film2);
   EXPECT_EQ(fenster->windowTitle(), QStringLiteral("Boxoffice"));
   Form().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form(), kWaitLimitMs));
   Ui().MDIArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(fenster->parentWidget()));
   fenster->Grid()->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == fenster->Grid(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == fenster->Grid(); }, kWaitLimitMs));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::ControlModifier);
   EXPECT_EQ(IDs(*fenster), ids);
   EXPECT_EQ(fenster->EinsatzID(), ID(8103)); // the row it was saved on

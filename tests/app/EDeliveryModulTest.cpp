@@ -8,6 +8,7 @@
 #include "framework/db/noxFunctions.h"
 #include "masterdata/FilmFormUnit.h"
 #include "support/ModalDriver.h"
+#include "support/WaitLimit.h"
 
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
@@ -49,7 +50,7 @@ TEST_F(TEDeliveryModulTest, TheFilmBrowserOpensTheDialogForItsFilm)
   auto* browser = qobject_cast<TFilmForm*>(Ui().MDIArea->activeSubWindow()->widget());
   ASSERT_NE(browser, nullptr);
   browser->SelectListItem(1);
-  ASSERT_TRUE(QTest::qWaitFor([browser] { return browser->ActiveItem == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([browser] { return browser->ActiveItem == 1; }, kWaitLimitMs));
   ASSERT_EQ(Stored(0, 1), QStringLiteral("Digitallager Wien"));
   {
     TModalDriver dialog([](TEDeliveryDatenForm* form) { Aendern(form, 0, 1, "Filmlager Nord", "Digitallager Wien"); });

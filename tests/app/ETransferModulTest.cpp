@@ -35,6 +35,7 @@
 #include "support/TestCompanyMail.h"
 #include "support/TestFiles.h"
 #include "support/TestPaths.h"
+#include "support/WaitLimit.h"
 
 #include <algorithm>
 #include <optional>
@@ -335,7 +336,8 @@ TEST_F(TETransferFensterTest, TheModuleButtonOpensTheOneWindowOnTheDemosStatemen
   Ui().eTransferButton->click();
   QPointer<TeTransferForm> fenster = Fenster();
   ASSERT_NE(fenster, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Ui().MDIArea->activeSubWindow() == fenster->parentWidget(); }, 5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Ui().MDIArea->activeSubWindow() == fenster->parentWidget(); }, kWaitLimitMs));
   EXPECT_EQ(fenster->windowTitle(), QStringLiteral("e-Transfer"));
   EXPECT_EQ(fenster->Liste().Count(), 0);
   // a second click brings the same window to the front

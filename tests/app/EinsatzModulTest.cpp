@@ -16,6 +16,7 @@
 #include "masterdata/OrtFormUnit.h"
 #include "masterdata/StammdatenServices.h"
 #include "shell/PostItListUnit.h"
+#include "support/WaitLimit.h"
 
 #include "ui_MainForm.h"
 
@@ -59,7 +60,7 @@ TEST_F(TEinsatzModulTest, StandsFromTheStartClosingFreesItAndTheActionMakesANewO
   EXPECT_EQ(first->Liste().Count(), 6);
 
   Ui().MDIArea->activeSubWindow()->close();
-  ASSERT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, kWaitLimitMs));
   EXPECT_EQ(Einsatz(), nullptr);
   EXPECT_FALSE(StammdatenServices().EinsatzFilterAusSQLWhere);
 

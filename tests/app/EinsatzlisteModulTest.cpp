@@ -22,6 +22,7 @@
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
+#include "support/WaitLimit.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -173,7 +174,7 @@ TEST_F(TEinsatzlisteModulTest, FooterSumsAreTheSumsOfTheRowsShown)
   TFormServicesRecorder recorder;
   const auto erwarteSummen = [&](const char* wie) {
     fenster->Grid()->viewport()->repaint();
-    ASSERT_TRUE(QTest::qWaitFor([fenster] { return fenster->Liste().Gezaehlt(); })) << wie;
+    ASSERT_TRUE(QTest::qWaitFor([fenster] { return fenster->Liste().Gezaehlt(); }, kWaitLimitMs)) << wie;
     ASSERT_GT(fenster->Liste().Count(), 0) << wie;
     EXPECT_EQ(fenster->SummenTexte(), EinsatzSummenDerZeilen(fenster->Liste()))
         << wie << ": " << fenster->GetSQLWhere().toStdString();

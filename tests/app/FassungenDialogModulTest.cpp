@@ -9,6 +9,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "masterdata/FilmFormUnit.h"
 #include "support/ModalDriver.h"
+#include "support/WaitLimit.h"
 
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QMdiArea>
@@ -27,7 +28,7 @@ TEST_F(TFassungenDialogModulTest, FilmBrowserOpensTheVersionsAndStoresAFlag)
   // the user closed the engagement window: no window of the work area claims the module key
   ASSERT_TRUE(CloseStandingWindow());
   Form().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form(), kWaitLimitMs));
   QTest::keyClick(&Form(), Qt::Key_2, Qt::ControlModifier);
   ASSERT_EQ(Ui().MDIArea->subWindowList().size(), 1);
   auto* browser = qobject_cast<TFilmForm*>(Ui().MDIArea->activeSubWindow()->widget());

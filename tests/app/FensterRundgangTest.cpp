@@ -15,11 +15,12 @@
 #include "support/MenuTexts.h"
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
+#include "support/WaitLimit.h"
 #include "support/WindowPlaces.h"
+#include "support/WindowWatch.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMutex>
-#include <QtCore/QTimer>
 #include <QtGui/QFontMetrics>
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
@@ -39,6 +40,7 @@
 #include <QtWidgets/QToolButton>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -105,13 +107,12 @@ protected:
     TStartedProgramTest::SetUp();
     gMeldungen.clear();
     gVorher = qInstallMessageHandler(Sammeln);
-    fWaechter.setInterval(10);
-    QObject::connect(&fWaechter, &QTimer::timeout, [this] { Wachen(); });
-    fWaechter.start();
+    fWaechter.emplace(TWindowWatch::kModalWindows, TWindowWatch::kEveryWindow,
+                      [this](QWidget* modal) { Wachen(modal); });
   }
   void TearDown() override
   {
-    fWaechter.stop();
+    fWaechter.reset();
     qInstallMessageHandler(gVorher);
     gVorher = nullptr;
     TStartedProgramTest::TearDown();
@@ -126,7 +127,7 @@ protected:
     line << (password.isEmpty() ? QStringLiteral("-w") : QStringLiteral("-pwd:") + password);
     fBlock = std::make_unique<TProgramBlock>(TnoxCommandLine(line));
     Form().showMaximized();
-    if (!QTest::qWaitFor([this] { return Form().StartupFinished(); }, 60000) || !Form().SessionRunning())
+    if (!QTest::qWaitFor([this] { return Form().StartupFinished(); }, kWaitLimitMs) || !Form().SessionRunning())
       return false;
     Form().showNormal();
     Form().setGeometry(QRect(QPoint(0, 0), kHauptfenster));
@@ -145,12 +146,8 @@ protected:
   // ---- the modal windows ------------------------------------------------------------------------
 
   // Every modal window that shows goes to the current handler; without one it is a failure.
-  void Wachen()
+  void Wachen(QWidget* modal)
   {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || fBehandelt.contains(modal))
-      return;
-    fBehandelt.append(modal);
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       if (!kErwarteteMeldungen.count({fAdministrator, fSchritt, box->text()}))
         fFunde.append(fSchritt + QStringLiteral(": Meldung \"") + box->text() + QLatin1Char('"'));
@@ -528,8 +525,7 @@ protected:
       std::cout << "  nicht angeboten: " << name.toStdString() << "\n";
   }
 
-  QTimer fWaechter;
-  QList<QPointer<QWidget>> fBehandelt;
+  std::optional<TWindowWatch> fWaechter;
   std::function<void(QWidget*, const QString&)> fModal;
   int fModaleGezeigt = 0;
   QString fLogin;

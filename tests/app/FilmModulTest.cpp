@@ -27,6 +27,7 @@
 #include "shell/PostItListUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
+#include "support/WaitLimit.h"
 
 #include "ui_MainForm.h"
 
@@ -62,7 +63,7 @@ TEST_F(TFilmModulTest, CtrlTwoOpensTheBrowserFilterAndDelete)
   // the user closed the engagement window: no window of the work area claims the module key
   ASSERT_TRUE(CloseStandingWindow());
   Form().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form(), kWaitLimitMs));
   QTest::keyClick(&Form(), Qt::Key_2, Qt::ControlModifier);
   ASSERT_EQ(Ui().MDIArea->subWindowList().size(), 1);
   auto* browser = qobject_cast<TFilmForm*>(Ui().MDIArea->activeSubWindow()->widget());
@@ -155,7 +156,7 @@ TEST_F(TFilmModulTest, CtrlTwoOpensTheBrowserFilterAndDelete)
     ASSERT_TRUE(filter.Shown());
   }
   EXPECT_EQ(Titles(*browser), QStringList({"Abschiedsvorstellung"}));
-  ASSERT_TRUE(QTest::qWaitFor([browser, film] { return browser->ActiveItem == film; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([browser, film] { return browser->ActiveItem == film; }, kWaitLimitMs));
   TPostItList* panels = TPostItList::Current();
   ASSERT_NE(panels, nullptr);
   EXPECT_EQ(panels->FilmID(), film);

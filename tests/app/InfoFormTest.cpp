@@ -10,6 +10,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestHttpServer.h"
 #include "support/TestRoles.h"
+#include "support/WaitLimit.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
@@ -126,7 +127,7 @@ TEST_F(TInfoFormTest, AutoRefreshReadsTheSessionsEverySecondUntilUnticked)
   QTest::mouseClick(form.AutoRefreshCheckBox(), Qt::LeftButton);
   EXPECT_TRUE(form.Timer()->isActive());
   MemberSession();
-  QTRY_COMPARE_WITH_TIMEOUT(form.LoginModel()->rowCount(), 2, 3000);
+  QTRY_COMPARE_WITH_TIMEOUT(form.LoginModel()->rowCount(), 2, kWaitLimitMs);
 
   QTest::mouseClick(form.AutoRefreshCheckBox(), Qt::LeftButton);
   EXPECT_FALSE(form.Timer()->isActive());

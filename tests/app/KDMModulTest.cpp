@@ -16,6 +16,7 @@
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestCompanyMail.h"
+#include "support/WaitLimit.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -43,14 +44,15 @@ TEST_F(TKDMModulTest, KeyWindowOpensOnTheDemoFilmAndPreviewsTheKeyList)
     dialog->OKButtonClick();
   });
   ASSERT_TRUE(Program().Execute(QStringLiteral("KDMAction")));
-  ASSERT_TRUE(QTest::qWaitFor([&filter] { return filter.Shown(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&filter] { return filter.Shown(); }, kWaitLimitMs));
   auto* fenster = qobject_cast<TKDMForm*>(Program().ModuleWindow(QStringLiteral("KDM")));
   ASSERT_NE(fenster, nullptr);
   ASSERT_EQ(fenster->fSpielwoche, woche);
   EXPECT_EQ(fenster->EinsatzAnzahl(), 4); // 3601, 3602, 3604, 3606: 3603 starts later, 3605 misses the week
   EXPECT_EQ(fenster->windowTitle(), QStringLiteral("KDM Schlüsselverwaltung"));
   // after its filter dialog the key window is in front, not the standing engagement window
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Ui().MDIArea->activeSubWindow() == fenster->parentWidget(); }, 2000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Ui().MDIArea->activeSubWindow() == fenster->parentWidget(); }, kWaitLimitMs));
 
   QStringList lager;
   int zeilen = 0;

@@ -19,6 +19,7 @@
 #include "support/TestDatabase.h"
 
 #include "masterdata/KontaktUnit.h"
+#include "support/WaitLimit.h"
 #include "ui_MainForm.h"
 
 #include <QtCore/QSettings>
@@ -49,7 +50,7 @@ TEST_F(TKontaktModulTest, OpensOnceRemembersAndDeletesAContact)
   EXPECT_EQ(Program().ModuleWindow(QStringLiteral("Kontakt")), browser);
   EXPECT_EQ(browser->ListModel().rowCount(),
             ExecSQL(QStringLiteral("SELECT count(*) FROM Kontakt WHERE KontaktID > 0")));
-  ASSERT_TRUE(QTest::qWaitFor([browser] { return browser->ActiveItem == 8; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([browser] { return browser->ActiveItem == 8; }, kWaitLimitMs));
   EXPECT_EQ(browser->KontaktFrame()->KontaktID(), 8);
   // contacts have no tool bar of their own: none of the list windows' shows
   for (QToolBar* bar : {Ui().OrtToolBar, Ui().KonzernToolBar, Ui().FilmToolBar, Ui().StammdatenToolBar})

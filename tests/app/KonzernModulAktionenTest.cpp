@@ -30,6 +30,7 @@
 #include "support/ScreenCheck.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
+#include "support/WaitLimit.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QDateEdit>
@@ -459,7 +460,7 @@ TEST_F(TKonzernModulAktionenTest, FilterDialogReplacesTheRestrictionAndASavedFil
   // closed and opened again, the browser offers the saved filter still
   const QPointer<TKonzernForm> geschlossen(browser);
   Ui().MDIArea->activeSubWindow()->close();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return geschlossen.isNull(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return geschlossen.isNull(); }, kWaitLimitMs));
   browser = Oeffnen();
   ASSERT_NE(browser, nullptr);
   browser->PageControl()->setCurrentIndex(kfdmTheater - 1);
@@ -490,7 +491,7 @@ protected:
   // The panel shows the text after its timer's next tick.
   static bool Zeigt(TPostIt* panel, const QString& text)
   {
-    return QTest::qWaitFor([&] { return panel->ShownPlainText().contains(text); }, 5000);
+    return QTest::qWaitFor([&] { return panel->ShownPlainText().contains(text); }, kWaitLimitMs);
   }
   static QString Name(const char* sql, int key) { return ExecSQLString(QString::fromLatin1(sql), {key}); }
 };

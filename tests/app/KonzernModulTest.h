@@ -9,6 +9,7 @@
 #include "framework/forms/noxAction.h"
 #include "masterdata/KonzernFormUnit.h"
 #include "support/MenuDriver.h"
+#include "support/WaitLimit.h"
 
 #include "ui_MainForm.h"
 
@@ -49,10 +50,10 @@ protected:
   void Taste(TKonzernForm* browser, int level, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
   {
     Form().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form(), kWaitLimitMs));
     QListWidget* list = browser->ListBox(level);
     list->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([list] { return QApplication::focusWidget() == list; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([list] { return QApplication::focusWidget() == list; }, kWaitLimitMs));
     QTest::keyClick(list, Qt::Key(key), modifiers);
   }
 

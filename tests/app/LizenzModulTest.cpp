@@ -13,6 +13,7 @@
 #include "settlement/LizenzabrechnungDruckenUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
+#include "support/WaitLimit.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -37,7 +38,7 @@ TEST_F(TLizenzModulTest, AusfuehrenSettlesTheDemoFilmAndPrintsTheLicensorsShares
   // the browser alone in the work area, as the user opens it
   ASSERT_TRUE(CloseStandingWindow());
   Form().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form(), kWaitLimitMs));
   ASSERT_TRUE(Program().Execute(QStringLiteral("FilmModulAction")));
   auto* browser = qobject_cast<TFilmForm*>(Program().ModuleWindow(QStringLiteral("Film")));
   ASSERT_NE(browser, nullptr);
@@ -47,7 +48,8 @@ TEST_F(TLizenzModulTest, AusfuehrenSettlesTheDemoFilmAndPrintsTheLicensorsShares
   browser->ListViewClick();
   // the licence actions follow the film's details
   ASSERT_TRUE(QTest::qWaitFor(
-      [browser, film] { return browser->ActiveItem == film && browser->LizAusfuehrenAction->isEnabled(); }, 5000));
+      [browser, film] { return browser->ActiveItem == film && browser->LizAusfuehrenAction->isEnabled(); },
+      kWaitLimitMs));
   QDateTime stempel;
   TModalDriver dialog([&](TLizenzabrechnungFilterForm* form) {
     form->findChild<QCheckBox*>(QStringLiteral("MarkierenCheckBox"))->setChecked(false);

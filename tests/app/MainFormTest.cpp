@@ -20,6 +20,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestFiles.h"
 #include "support/TestRoles.h"
+#include "support/WaitLimit.h"
 #include "support/WindowPlaces.h"
 
 #include "ui_MainForm.h"
@@ -104,7 +105,7 @@ protected:
     fBlock = std::make_unique<TProgramBlock>(TnoxCommandLine(arguments));
     Form().SetRegionalLocale(locale);
     Form().show(); // as the program shows it: the size and place it was closed with
-    return QTest::qWaitFor([this] { return Form().StartupFinished(); }, 60000);
+    return QTest::qWaitFor([this] { return Form().StartupFinished(); }, kWaitLimitMs);
   }
 
   TMainForm& Form() { return fBlock->MainForm(); }
@@ -201,7 +202,8 @@ TEST_F(MainFormTest, WhatsNewOpensWithTheEngagementWindowUnlessThisVersionWasAck
     ASSERT_TRUE(Start(Line()));
     EXPECT_TRUE(Form().SessionRunning());
     // the news follow once the window stands
-    EXPECT_TRUE(QTest::qWaitFor([&modals] { return modals.Done() && !QApplication::activeModalWidget(); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&modals] { return modals.Done() && !QApplication::activeModalWidget(); }, kWaitLimitMs));
     QTest::qWait(100);
     EXPECT_EQ(modals.Shown(),
               c.Shown ? QStringList{QStringLiteral("TVersionsInfoForm: Was gibt es Neues?")} : QStringList());
@@ -466,7 +468,7 @@ TEST_F(MainFormTest, SilentRunOfTheProgramNeedsNoDisplay)
   QProcess program;
   program.setProcessEnvironment(environment);
   program.start(BuiltProgram(), Line({QStringLiteral("-boxoffice")}).mid(1));
-  ASSERT_TRUE(program.waitForFinished(60000));
+  ASSERT_TRUE(program.waitForFinished(kWaitLimitMs));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   // Without a file to import the run finishes with 2.
   EXPECT_EQ(program.exitCode(), 2) << program.readAllStandardError().toStdString();
@@ -519,7 +521,7 @@ TEST_F(MainFormTest, TwoSilentRunsStartedTogetherKeepBothLogs)
     program->start(BuiltProgram(), Line({QStringLiteral("-boxoffice")}).mid(1));
   }
   for (QProcess* program : {&first, &second}) {
-    ASSERT_TRUE(program->waitForFinished(60000));
+    ASSERT_TRUE(program->waitForFinished(kWaitLimitMs));
     EXPECT_EQ(program->exitCode(), 2) << program->readAllStandardError().toStdString();
   }
   const QDir runs(home.filePath(QStringLiteral("data/Brasko/ZR/Service/boxofficeimport")));
@@ -642,7 +644,7 @@ TEST_F(MainFormTest, MissingApiServerSwitchesItsSettingOff)
   fBlock = std::make_unique<TProgramBlock>(TnoxCommandLine(Line()));
   Form().SetProgramFolder(programFolder.path());
   Form().showMaximized();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Form().StartupFinished(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Form().StartupFinished(); }, kWaitLimitMs));
   EXPECT_FALSE(ProgramSettings().value(QStringLiteral("Einstellungen/ZRAPIServer_Start")).toBool());
   EXPECT_EQ(noxGlobals->ZRAPIServerPath, QDir(programFolder.path()).filePath(QStringLiteral("ZRAPIServer")));
 }
@@ -829,10 +831,10 @@ TEST_F(MainFormWindowsTest, ModuleButtonOpensItsWindowInFrontInsideTheWorkArea)
     ASSERT_NE(before, Frame(window));
     elsewhere.show();
     elsewhere.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, kWaitLimitMs));
     (Ui().*button)->click();
     Form().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form(), kWaitLimitMs));
     QApplication::processEvents();
 
     QMdiSubWindow* frame = Frame(window);

@@ -28,6 +28,7 @@
 #include "support/TestFiles.h"
 #include "support/TestRoles.h"
 #include "support/UrlCatcher.h"
+#include "support/WaitLimit.h"
 
 #include "ui_MainForm.h"
 
@@ -108,7 +109,7 @@ protected:
         TnoxCommandLine({QStringLiteral("mirandol"), user + QLatin1Char('@') + fDatabase->Name(),
                          QStringLiteral("-s:") + TTestDatabase::AdminParams().Host, QStringLiteral("-w")}));
     Form().showMaximized();
-    return QTest::qWaitFor([this] { return Form().StartupFinished(); }, 60000) && Form().SessionRunning();
+    return QTest::qWaitFor([this] { return Form().StartupFinished(); }, kWaitLimitMs) && Form().SessionRunning();
   }
 
   TMainForm& Form() { return fBlock->MainForm(); }
@@ -125,7 +126,7 @@ protected:
     if (!window)
       return false;
     window->parentWidget()->close();
-    return QTest::qWaitFor([&window] { return window.isNull(); }, 5000) && Mdi()->subWindowList().isEmpty();
+    return QTest::qWaitFor([&window] { return window.isNull(); }, kWaitLimitMs) && Mdi()->subWindowList().isEmpty();
   }
 
   TTestRoles fRoles;
@@ -237,7 +238,7 @@ TEST_F(MirandolProgramTest, Ctrl8AndProtokollOpenTheirWindowsInTheMdiArea)
   ASSERT_TRUE(Start());
   ASSERT_TRUE(CloseStandingWindow());
   Form().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form(), kWaitLimitMs));
   QTest::keyClick(&Form(), Qt::Key_8, Qt::ControlModifier);
   ASSERT_EQ(Mdi()->subWindowList().size(), 1);
   auto* browser = qobject_cast<TStammdatenDisplayForm*>(Mdi()->activeSubWindow()->widget());
@@ -339,7 +340,7 @@ TEST_F(MirandolProgramTest, RegistryGivesTheOneWindowOfAKind)
     EXPECT_EQ(made, 1);
     EXPECT_EQ(Mdi()->subWindowList().size(), inWorkArea ? 1 : 0);
     delete window.data();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Mdi()->subWindowList().isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Mdi()->subWindowList().isEmpty(); }, kWaitLimitMs));
   }
 }
 
@@ -514,8 +515,8 @@ TEST_F(MirandolProgramTest, CtrlDigitGoesToTheActiveListWindowBeforeTheModule)
   QSignalSpy loaded(loadFilter1, &QAction::triggered);
   Form().activateWindow();
   protokoll->ListView->setFocus();
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(protokoll->ListView); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(protokoll->ListView); },
+                              kWaitLimitMs));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::ControlModifier);
   EXPECT_EQ(loaded.count(), 1);
   EXPECT_EQ(einsatzWindows, 0);
@@ -524,7 +525,7 @@ TEST_F(MirandolProgramTest, CtrlDigitGoesToTheActiveListWindowBeforeTheModule)
   auto* edit = new QLineEdit(QStringLiteral("Kinosaal"), protokoll);
   edit->show();
   edit->setFocus();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == edit; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == edit; }, kWaitLimitMs));
   edit->deselect();
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(edit->selectedText(), QStringLiteral("Kinosaal"));
@@ -551,9 +552,9 @@ TEST_F(MirandolProgramTest, StandingEngagementWindowTakesCtrlDigitWhileItHasTheF
   ASSERT_NE(loadFilter8, nullptr);
   QSignalSpy loaded(loadFilter8, &QAction::triggered);
   Form().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form(), kWaitLimitMs));
   // as the start left it: the engagement window active, its list with the focus
-  ASSERT_TRUE(QTest::qWaitFor([&] { return einsatz->isAncestorOf(QApplication::focusWidget()); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return einsatz->isAncestorOf(QApplication::focusWidget()); }, kWaitLimitMs));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_8, Qt::ControlModifier);
   EXPECT_EQ(loaded.count(), 1);
   EXPECT_EQ(Program().ModuleWindow(QStringLiteral("Stammdaten")), nullptr);
@@ -562,7 +563,7 @@ TEST_F(MirandolProgramTest, StandingEngagementWindowTakesCtrlDigitWhileItHasTheF
   // minimised, the window keeps no key for itself
   QMdiSubWindow* frame = Mdi()->subWindowList().at(0);
   frame->showMinimized();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !einsatz->isAncestorOf(QApplication::focusWidget()); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !einsatz->isAncestorOf(QApplication::focusWidget()); }, kWaitLimitMs));
   QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &Form();
   QTest::keyClick(target, Qt::Key_8, Qt::ControlModifier);
   EXPECT_EQ(loaded.count(), 1);
@@ -652,7 +653,7 @@ TEST_F(MirandolProgramTest, ApiServerGetsServerDatabaseAndForAPasswordLoginTheSc
   noxGlobals->ZRAPIServerPath = WriteScript(dir, QStringLiteral("ZRAPIServer"),
                                             QStringLiteral("printf '%s|' \"$@\" > '%1'").arg(argsFile).toUtf8());
   Program().StartZRAPIServer(&Form());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadFileText(argsFile).isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadFileText(argsFile).isEmpty(); }, kWaitLimitMs));
   EXPECT_EQ(ReadFileText(argsFile),
             QStringLiteral("-server|%1|-database|%2|").arg(noxGlobals->Servername(), noxGlobals->Datenbankname()));
 
@@ -918,7 +919,7 @@ TEST_F(MirandolProgramTest, MainWindowPictureWithMenuOpenAndModuleWindowActive)
   ASSERT_NE(frame, nullptr);
   QMenu* menu = Ui().ModulMenu;
   menu->popup(Ui().MainMenu->mapToGlobal(Ui().MainMenu->actionGeometry(menu->menuAction()).bottomLeft()));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, kWaitLimitMs));
   QTest::qWait(100);
   QImage picture = Form().grab().toImage();
   {

@@ -1,21 +1,38 @@
 #pragma once
-// Acts on a run of modal windows in the order they show: each new modal window gets the next action.
-// Shown() lists what showed: a message box as "Meldung: <text>", any other window as
-// "<class>: <title>". A modal window without an action left is a test failure and is closed, and
-// so is one that stays open 20 s after its action (a test fails instead of hanging).
+// Acts on a run of modal windows in the order they show: each new modal window gets the next action,
+// inside the window's own event loop. Shown() lists what showed: a message box as
+// "Meldung: <text>", any other window as "<class>: <title>". A modal window without an action left
+// is a test failure and is closed.
+//
+// A window that is still open when its action returns is no failure by itself: an action may close
+// its window through a queued call (QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection))
+// or open the next window on top of it. The sequence reports such a window without looking at the
+// clock:
+// - when the test goes on while the window is open (a window shown without exec()), the end of the
+//   sequence is a test failure for every window it acted on that is still open, and closes it;
+// - when the window blocks the test (exec()) and never closes, the test cannot end: ctest's per-test
+//   timeout fails it, and the test's output names the window, written when its action left it open.
 
 #include "support/ModalDriver.h"
 
+#include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+
 #include <deque>
+#include <iostream>
 
 class TModalSequence
 {
 public:
-  TModalSequence()
+  TModalSequence() = default;
+  ~TModalSequence()
   {
-    fTimer.setInterval(10);
-    QObject::connect(&fTimer, &QTimer::timeout, [this] { Poll(); });
-    fTimer.start();
+    for (const QPointer<QWidget>& window : fActedOn)
+      if (window && window->isVisible()) {
+        ADD_FAILURE() << "the " << window->metaObject()->className() << " stayed open after its action";
+        TWindowWatch::Close(window);
+      }
   }
   TModalSequence(const TModalSequence&) = delete;
   TModalSequence& operator=(const TModalSequence&) = delete;
@@ -24,18 +41,7 @@ public:
   template <class F>
   TModalSequence& Then(F action)
   {
-    using TPointer = typename modal_driver_detail::TParameterOf<decltype(&F::operator())>::Type;
-    using TWindow = std::remove_cv_t<std::remove_pointer_t<TPointer>>;
-    fActions.push_back([action = std::move(action)](QWidget* modal) mutable {
-      auto* window = qobject_cast<TWindow*>(modal);
-      if (!window) {
-        ADD_FAILURE() << "expected a " << TWindow::staticMetaObject.className() << ", shown was a "
-                      << modal->metaObject()->className();
-        Close(modal);
-        return;
-      }
-      action(window);
-    });
+    fActions.push_back(modal_driver_detail::TypedAction(std::move(action)));
     return *this;
   }
   // Answers a message box with OK.
@@ -48,26 +54,8 @@ public:
   bool Done() const { return fActions.empty(); }
 
 private:
-  static void Close(QWidget* modal)
+  void Take(QWidget* modal)
   {
-    if (auto* dialog = qobject_cast<QDialog*>(modal))
-      dialog->done(QDialog::Rejected);
-    else
-      modal->close();
-  }
-
-  void Poll()
-  {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal == fLast && modal->isVisible() && fActed.hasExpired()) {
-      ADD_FAILURE() << "the " << modal->metaObject()->className() << " stayed open after its action";
-      Close(modal);
-      return;
-    }
-    if (!modal || modal == fLast || !modal->isVisible())
-      return;
-    fLast = modal;
-    fActed = QDeadlineTimer(20000);
     if (auto* box = qobject_cast<QMessageBox*>(modal))
       fShown.append(QStringLiteral("Meldung: ") + box->text());
     else
@@ -75,17 +63,26 @@ private:
                     + modal->windowTitle());
     if (fActions.empty()) {
       ADD_FAILURE() << "no action left for " << fShown.last().toStdString();
-      Close(modal);
+      TWindowWatch::Close(modal);
       return;
     }
+    const QString shown = fShown.last();
+    const QPointer<QWidget> window(modal);
     auto action = std::move(fActions.front());
     fActions.pop_front();
     action(modal);
+    if (window && window->isVisible()) {
+      fActedOn.append(window);
+      // ctest shows a test's output when it fails: this names the window a test hung on until its
+      // timeout
+      std::cerr << "[ sequence ] still open after its action, waiting for it to close: " << shown.toStdString()
+                << std::endl;
+    }
   }
 
-  QTimer fTimer;
-  QPointer<QWidget> fLast;
-  QDeadlineTimer fActed;
   std::deque<std::function<void(QWidget*)>> fActions;
   QStringList fShown;
+  QList<QPointer<QWidget>> fActedOn;
+  // last: destroyed first, with the call it may have pending
+  TWindowWatch fWatch{TWindowWatch::kModalWindows, TWindowWatch::kEveryWindow, [this](QWidget* modal) { Take(modal); }};
 };

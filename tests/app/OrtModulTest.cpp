@@ -21,6 +21,7 @@
 #include "shell/PostItListUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
+#include "support/WaitLimit.h"
 
 #include "ui_MainForm.h"
 
@@ -60,7 +61,7 @@ TEST_F(TOrtModulTest, CreateEditFilterHistoryAndDeleteATown)
   ASSERT_TRUE(CloseStandingWindow());
   EXPECT_TRUE(Ui().OrtButton->isEnabled());
   Form().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form(), kWaitLimitMs));
   QTest::keyClick(&Form(), Qt::Key_3, Qt::ControlModifier);
   ASSERT_EQ(Ui().MDIArea->subWindowList().size(), 1);
   auto* browser = qobject_cast<TOrtForm*>(Ui().MDIArea->activeSubWindow()->widget());

@@ -16,6 +16,7 @@
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/UrlCatcher.h"
+#include "support/WaitLimit.h"
 
 #include "ModalSequence.h"
 
@@ -29,6 +30,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtSql/QSqlQuery>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -89,7 +91,8 @@ protected:
   // Waits until the run of modal windows has come to its end.
   static void Abwarten(const TModalSequence& ablauf)
   {
-    EXPECT_TRUE(QTest::qWaitFor([&ablauf] { return ablauf.Done() && !QApplication::activeModalWidget(); }, 30000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&ablauf] { return ablauf.Done() && !QApplication::activeModalWidget(); }, kWaitLimitMs))
         << ablauf.Shown().join(u'|').toStdString();
   }
 };
@@ -174,27 +177,27 @@ TEST_F(TRADOWerkzeugeModulTest, ADefinitionGoesFromTheBrowserThroughEditorArchiv
             QApplication::processEvents();
             KeepScreenshot(*editor, QStringLiteral("rado-werkzeuge-editor-%1.png").arg(seite->objectName()));
           }
-          // the designer opens from the editor's button once this action has returned
-          QTimer::singleShot(0, ui.ReportDesignerButton, &QPushButton::click);
+          // the designer opens from the editor's button once this action has returned; the click
+          // returns when the designer closed, and the editor goes on
+          QTimer::singleShot(0, editor, [&, editor] {
+            editor->Controls().ReportDesignerButton->click();
+            EXPECT_TRUE(
+                Text(editor->ReportFileName()).contains(QStringLiteral("[Query.&quot;Ort&quot;]"), Qt::CaseInsensitive))
+                << Text(editor->ReportFileName()).toStdString() << meldungen.Messages.join(u'|').toStdString();
+            editor->Controls().TargetDirEdit->setText(ziel);
+            editor->ChooseFile = [&](const QString&, const QString&, const QString&, bool save) {
+              EXPECT_TRUE(save);
+              return cab;
+            };
+            editor->Controls().SpeichernUnterButton->click();
+            EXPECT_TRUE(QFileInfo::exists(cab)) << meldungen.Errors.join(u'|').toStdString();
+            editor->OKButtonClick();
+          });
         })
-        .Then([](TReportDesignerForm* designer) { BandMitOrtEntwerfen(designer); })
-        .Then([&](TXMLExportDatenForm* editor) {
-          Ui::XMLExportDatenPanel& ui = editor->Controls();
-          EXPECT_TRUE(
-              Text(editor->ReportFileName()).contains(QStringLiteral("[Query.&quot;Ort&quot;]"), Qt::CaseInsensitive))
-              << Text(editor->ReportFileName()).toStdString() << meldungen.Messages.join(u'|').toStdString();
-          ui.TargetDirEdit->setText(ziel);
-          editor->ChooseFile = [&](const QString&, const QString&, const QString&, bool save) {
-            EXPECT_TRUE(save);
-            return cab;
-          };
-          ui.SpeichernUnterButton->click();
-          EXPECT_TRUE(QFileInfo::exists(cab)) << meldungen.Errors.join(u'|').toStdString();
-          editor->OKButtonClick();
-        });
+        .Then([](TReportDesignerForm* designer) { BandMitOrtEntwerfen(designer); });
     form->BearbeitenAction->trigger();
     Abwarten(ablauf);
-    EXPECT_EQ(ablauf.Shown().size(), 3) << ablauf.Shown().join(u'|').toStdString();
+    EXPECT_EQ(ablauf.Shown().size(), 2) << ablauf.Shown().join(u'|').toStdString();
   }
   EXPECT_EQ(Wert("SQLNoContext", orte), kSQL);
   EXPECT_EQ(Wert("UseReport", orte), QStringLiteral("1"));

@@ -23,6 +23,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestPaths.h"
 #include "support/TestSmtpServer.h"
+#include "support/WaitLimit.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -265,7 +266,7 @@ protected:
     if (withImport)
       fImport.Install();
     fBlock->MainForm().showMaximized();
-    return QTest::qWaitFor([this] { return fBlock->MainForm().StartupFinished(); }, 60000);
+    return QTest::qWaitFor([this] { return fBlock->MainForm().StartupFinished(); }, kWaitLimitMs);
   }
 
   QString WorkingFolder() { return fBlock->MainForm().WorkingFolder(); }
@@ -518,7 +519,7 @@ TEST_F(SilentRunTest, ProgramRunImportsMailsItsLogAndEndsWithTheCode)
                         QStringLiteral("-filename"), source}),
                   fServer->CertFile());
   QProcess& program = run.Program();
-  ASSERT_TRUE(program.waitForFinished(60000));
+  ASSERT_TRUE(program.waitForFinished(kWaitLimitMs));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
   EXPECT_FALSE(QFileInfo::exists(source));
@@ -578,7 +579,7 @@ TEST_F(SilentRunTest, ProgramAndSessionImportingTheSameFileAtOnceStoreTheFigures
             "AND wait_event = 'advisory'"));
         return wartend.next() && wartend.value(0).toInt() > 0;
       },
-      60000));
+      kWaitLimitMs));
 
   const TSilentImportResult result =
       BoxofficeImportStill(DemoDatei(fDatabase->Params(), fFiles, QStringLiteral("sitzung.txt")));
@@ -586,7 +587,7 @@ TEST_F(SilentRunTest, ProgramAndSessionImportingTheSameFileAtOnceStoreTheFigures
   EXPECT_EQ(result.Einsaetze, 5);
   session.Commit(aussen);
 
-  ASSERT_TRUE(run.Program().waitForFinished(60000));
+  ASSERT_TRUE(run.Program().waitForFinished(kWaitLimitMs));
   EXPECT_EQ(run.Program().exitCode(), 0) << run.Program().readAllStandardError().toStdString();
   EXPECT_EQ(DemoBesucher(beobachter), kDemoBesucher);
   QSqlQuery laeufe =

@@ -11,6 +11,7 @@
 #include "framework/util/noxUtilFunctions.h"
 #include "shell/VerleihDataUnit.h"
 #include "support/TestDatabase.h"
+#include "support/WaitLimit.h"
 
 #include "ui_MainForm.h"
 
@@ -48,7 +49,7 @@ protected:
         TnoxCommandLine({QStringLiteral("mirandol"), QStringLiteral("postgres@") + fDatabase->Name(),
                          QStringLiteral("-s:") + TTestDatabase::AdminParams().Host, QStringLiteral("-w")}));
     Form().showMaximized();
-    return QTest::qWaitFor([this] { return Form().StartupFinished(); }, 60000) && Form().SessionRunning();
+    return QTest::qWaitFor([this] { return Form().StartupFinished(); }, kWaitLimitMs) && Form().SessionRunning();
   }
 
   TMainForm& Form() { return fBlock->MainForm(); }
@@ -63,7 +64,8 @@ protected:
     if (!window)
       return false;
     window->parentWidget()->close();
-    return QTest::qWaitFor([&window] { return window.isNull(); }, 5000) && Ui().MDIArea->subWindowList().isEmpty();
+    return QTest::qWaitFor([&window] { return window.isNull(); }, kWaitLimitMs)
+           && Ui().MDIArea->subWindowList().isEmpty();
   }
 
   std::unique_ptr<TTestDatabase> fDatabase;

@@ -20,6 +20,7 @@
 #include "payments/module/ZahlungseingangServices.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
+#include "support/WaitLimit.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -77,7 +78,8 @@ TEST_F(TZahlungVerrechnungModulTest, ALatePaymentTakesOverItsInterestAndANetSurc
           form->OKClick();
         });
     einsatz->Aktionen().AusgleichAction->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&folge] { return folge.Done(); }, 10000)) << folge.Shown().join(u'|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&folge] { return folge.Done(); }, kWaitLimitMs))
+        << folge.Shown().join(u'|').toStdString();
   }
   EXPECT_EQ(betrag, TnoxBetrag::FromText(rest).ToText().replace(QLatin1Char('.'), QLatin1Char(',')));
   EXPECT_TRUE(meldungen.Messages.isEmpty()) << meldungen.Messages.join(u'|').toStdString();
@@ -107,7 +109,7 @@ TEST_F(TZahlungVerrechnungModulTest, ALatePaymentTakesOverItsInterestAndANetSurc
     form->OKClick();
   });
   einsatz->Aktionen().VerrechnungNeuAction->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&netto] { return netto.Done(); }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor([&netto] { return netto.Done(); }, kWaitLimitMs))
       << netto.Shown().join(u'|').toStdString() << meldungen.Messages.join(u'|').toStdString()
       << meldungen.Questions.join(u'|').toStdString() << meldungen.Errors.join(u'|').toStdString();
   EXPECT_EQ(
@@ -158,7 +160,8 @@ TEST_F(TZahlungVerrechnungModulTest, TheReceiptModulesInterestOfAPayment)
     dialog->OKClick();
   });
   form->VerzugszinsAction->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&folge] { return folge.Done(); }, 10000)) << folge.Shown().join(u'|').toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&folge] { return folge.Done(); }, kWaitLimitMs))
+      << folge.Shown().join(u'|').toStdString();
   EXPECT_EQ(gezeigt, QStringLiteral("Verzugzins neu"));
   EXPECT_TRUE(meldungen.Messages.isEmpty()) << meldungen.Messages.join(u'|').toStdString();
   const int verrechnungID =

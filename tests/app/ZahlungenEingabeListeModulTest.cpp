@@ -9,6 +9,7 @@
 #include "payments/receipts/ZahlungenEingabeListeUnit.h"
 #include "support/ModalDriver.h"
 #include "support/TFormServicesRecorder.h"
+#include "support/WaitLimit.h"
 
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
@@ -98,7 +99,7 @@ TEST_F(TZahlungenEingabeListeModulTest, TheZahlungMenuShowsTotalsEmptiesAndEndsT
   EXPECT_FALSE(zuruecksetzen->isEnabled());
   EXPECT_FALSE(summe->isEnabled());
   EXPECT_EQ(ZahlungenEingabeListeForm(), nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&protokoll] { return protokoll.isNull(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&protokoll] { return protokoll.isNull(); }, kWaitLimitMs));
   einblenden->trigger();
   ASSERT_NE(ZahlungenEingabeListeForm(), nullptr);
   EXPECT_EQ(ZahlungenEingabeListeForm()->Grid()->rowCount(), 1);

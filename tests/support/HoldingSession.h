@@ -1,7 +1,7 @@
 #pragma once
 // Another workstation on a connection of its own that holds a change open while the test's session
 // runs into it: `hold` runs in an open transaction, which commits only once a session of the test
-// database waits on one of its locks (at most ten seconds). The constructor returns when `hold` has
+// database waits on one of its locks (at most kWaitLimitMs). The constructor returns when `hold` has
 // run; Join() waits for the commit. `afterWait`, when given, runs once a session waited, before the
 // commit: the other workstation's next step, which may in turn wait for the test's session.
 //
@@ -10,6 +10,7 @@
 //   andere.Join();
 
 #include "framework/db/noxGlobalsUnit.h"
+#include "support/WaitLimit.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
@@ -40,7 +41,7 @@ public:
         return;
       }
       held.set_value();
-      const QDeadlineTimer deadline(10000);
+      const QDeadlineTimer deadline(kWaitLimitMs);
       while (!deadline.hasExpired()) {
         QSqlQuery waiting =
             session.Run(QStringLiteral("SELECT count(*) FROM pg_stat_activity "

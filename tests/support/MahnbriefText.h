@@ -23,6 +23,7 @@
 // Whatever does not fit these rules is named in Fehler rather than guessed.
 
 #include "framework/util/noxBetrag.h"
+#include "support/WaitLimit.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
@@ -172,7 +173,8 @@ inline QString MahnbriefPdfText(const QByteArray& pdf, QString& fehler)
   QProcess process;
   process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
                                               QStringLiteral("UTF-8"), datei, QStringLiteral("-")});
-  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+  if (!process.waitForFinished(kWaitLimitMs) || process.exitStatus() != QProcess::NormalExit
+      || process.exitCode() != 0) {
     fehler = QStringLiteral("pdftotext: ") + QString::fromUtf8(process.readAllStandardError()).trimmed();
     return {};
   }

@@ -3,26 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QObject>
+#include "support/WindowWatch.h"
+
 #include <QtCore/QStringList>
-#include <QtCore/QTimer>
 #include <QtTest/QTest>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 
 #include <utility>
 
-// Acts on the next popup menu once it shows: chooses the item of that caption, or closes the menu
-// without a choice for an empty caption. Records whether a menu showed and which.
+// Acts on the next popup menu once it shows, inside the menu's event loop: chooses the item of that
+// caption, or closes the menu without a choice for an empty caption. Records whether a menu showed and
+// which. It waits for its menu as long as it lives (see TWindowWatch).
 class TMenuDriver
 {
 public:
-  explicit TMenuDriver(QString caption = QString()) : fCaption(std::move(caption))
-  {
-    fDeadline = QDeadlineTimer(5000);
-    QTimer::singleShot(0, &fContext, [this] { Act(); });
-  }
+  explicit TMenuDriver(QString caption = QString()) : fCaption(std::move(caption)) {}
+  TMenuDriver(const TMenuDriver&) = delete;
+  TMenuDriver& operator=(const TMenuDriver&) = delete;
 
   bool Shown() const { return fShown; }
   // Whether the item of the caption was chosen.
@@ -31,14 +28,8 @@ public:
   const QStringList& Items() const { return fItems; }
 
 private:
-  void Act()
+  void Act(QMenu* menu)
   {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) {
-      if (!fDeadline.hasExpired())
-        QTimer::singleShot(10, &fContext, [this] { Act(); });
-      return;
-    }
     fShown = true;
     fMenu = menu->objectName();
     QAction* chosen = nullptr;
@@ -57,11 +48,12 @@ private:
     fChosen = true;
   }
 
-  QObject fContext;
   QString fCaption;
-  QDeadlineTimer fDeadline;
   bool fShown = false;
   bool fChosen = false;
   QString fMenu;
   QStringList fItems;
+  // last: destroyed first, with the call it may have pending
+  TWindowWatch fWatch{TWindowWatch::kMenus, TWindowWatch::kFirstWindow,
+                      [this](QWidget* menu) { Act(static_cast<QMenu*>(menu)); }};
 };

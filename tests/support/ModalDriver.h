@@ -9,18 +9,18 @@
 //   TModalDriver none;
 //       closes whatever shows, for tests that check with Shown() that nothing did
 //
-// A dialog that is still open after the driver acted on it (an action that failed half-way, or a
-// button that did not close it) is a test failure and is closed, so that the test does not hang.
+// The driver takes the first modal window that shows after it was created and that no older driver
+// takes (see TWindowWatch); it acts inside the window's event loop. A window that was already open
+// when the driver was created is not its window. A dialog that is still open right after the driver
+// acted on it (an action that failed half-way, or a button that did not close it) is a test failure
+// and is closed, so that the test does not hang. The driver waits for its window as long as it lives.
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QObject>
+#include "support/WindowWatch.h"
+
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
@@ -44,33 +44,38 @@ struct TParameterOf<R (C::*)(A)>
   using Type = A;
 };
 
+// The action for a window of the class its parameter names; a window of another class is a failure
+// and is closed.
+template <class F>
+std::function<void(QWidget*)> TypedAction(F action)
+{
+  using TWindowPointer = typename TParameterOf<decltype(&F::operator())>::Type;
+  using TWindow = std::remove_cv_t<std::remove_pointer_t<TWindowPointer>>;
+  static_assert(std::is_base_of_v<QWidget, TWindow>, "the action takes a pointer to the window's class");
+  return [action = std::move(action)](QWidget* shown) mutable {
+    auto* window = qobject_cast<TWindow*>(shown);
+    if (!window) {
+      ADD_FAILURE() << "expected a " << TWindow::staticMetaObject.className() << ", shown was a "
+                    << shown->metaObject()->className();
+      TWindowWatch::Close(shown);
+      return;
+    }
+    action(window);
+  };
+}
+
 } // namespace modal_driver_detail
 
 class TModalDriver
 {
 public:
   // Closes whatever shows.
-  TModalDriver() : TModalDriver([](QWidget* modal) { Close(modal); }) {}
+  TModalDriver() : TModalDriver([](QWidget* modal) { TWindowWatch::Close(modal); }) {}
 
   // Acts on a dialog of the class the action takes.
   template <class F>
   requires requires { &F::operator(); }
-  explicit TModalDriver(F action)
-  {
-    using TDialogPointer = typename modal_driver_detail::TParameterOf<decltype(&F::operator())>::Type;
-    using TDialog = std::remove_cv_t<std::remove_pointer_t<TDialogPointer>>;
-    static_assert(std::is_base_of_v<QWidget, TDialog>, "the action takes a pointer to the dialog's class");
-    fAction = [action = std::move(action)](QWidget* modal) mutable {
-      auto* dialog = qobject_cast<TDialog*>(modal);
-      if (!dialog) {
-        ADD_FAILURE() << "expected a " << TDialog::staticMetaObject.className() << ", shown was a "
-                      << modal->metaObject()->className();
-        return;
-      }
-      action(dialog);
-    };
-    Start();
-  }
+  explicit TModalDriver(F action) : fAction(modal_driver_detail::TypedAction(std::move(action))) {}
 
   // Answers a message box with `button`.
   explicit TModalDriver(QMessageBox::StandardButton button)
@@ -94,42 +99,22 @@ public:
   QMessageBox::Icon Icon() const { return fIcon; }
 
 private:
-  void Start()
+  void Act(QWidget* modal)
   {
-    fDeadline = QDeadlineTimer(10000);
-    QTimer::singleShot(0, &fContext, [this] { Act(); });
-  }
-
-  static void Close(QWidget* modal)
-  {
-    if (auto* dialog = qobject_cast<QDialog*>(modal))
-      dialog->done(QDialog::Rejected);
-    else
-      modal->close();
-  }
-
-  void Act()
-  {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) {
-      if (!fDeadline.hasExpired())
-        QTimer::singleShot(10, &fContext, [this] { Act(); });
-      return;
-    }
     fShown = true;
     const QPointer<QWidget> shown(modal);
     fAction(modal);
     if (shown && shown->isVisible()) {
       ADD_FAILURE() << "the " << shown->metaObject()->className() << " stayed open after the test acted on it";
-      Close(shown);
+      TWindowWatch::Close(shown);
     }
   }
 
-  QObject fContext; // pending timers end with the driver
   std::function<void(QWidget*)> fAction;
-  QDeadlineTimer fDeadline;
   bool fShown = false;
   QString fText;
   QString fTitle;
   QMessageBox::Icon fIcon = QMessageBox::NoIcon;
+  // last: destroyed first, with the call it may have pending
+  TWindowWatch fWatch{TWindowWatch::kModalWindows, TWindowWatch::kFirstWindow, [this](QWidget* modal) { Act(modal); }};
 };

@@ -10,6 +10,8 @@
 //   QByteArray bytes = cups.Printed(expectedSize);
 //   cups.Standarddrucker(TPrivateCups::Abweisend);   // the process's default is now the refusing queue
 
+#include "support/WaitLimit.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -79,11 +81,11 @@ public:
     fServer.setProcessChannelMode(QProcess::MergedChannels);
     fServer.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), dir.filePath(QStringLiteral("cupsd.conf")),
                           QStringLiteral("-s"), dir.filePath(QStringLiteral("cups-files.conf"))});
-    if (!fServer.waitForStarted())
+    if (!fServer.waitForStarted(kWaitLimitMs))
       return Fail(QStringLiteral("cupsd did not start"));
     QElapsedTimer timer;
     timer.start();
-    while (!QFileInfo::exists(dir.filePath(QStringLiteral("cups.sock"))) && timer.elapsed() < 10000)
+    while (!QFileInfo::exists(dir.filePath(QStringLiteral("cups.sock"))) && timer.elapsed() < kWaitLimitMs)
       QThread::msleep(50);
     if (!QFileInfo::exists(dir.filePath(QStringLiteral("cups.sock"))))
       return Fail(QStringLiteral("no socket: ") + QString::fromLocal8Bit(fServer.readAll()));
@@ -126,13 +128,13 @@ public:
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no log)");
   }
 
-  // The printed bytes, once the backend has written at least `expectedSize` of them (at most 15 s).
+  // The printed bytes, once the backend has written at least `expectedSize` of them (at most kWaitLimitMs).
   QByteArray Printed(qsizetype expectedSize) const
   {
     QElapsedTimer timer;
     timer.start();
     QByteArray bytes;
-    while (timer.elapsed() < 15000) {
+    while (timer.elapsed() < kWaitLimitMs) {
       QFile file(QString::fromLocal8Bit(Path("out.prn")));
       if (file.open(QIODevice::ReadOnly) && (bytes = file.readAll()).size() >= expectedSize)
         break;

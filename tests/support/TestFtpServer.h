@@ -12,6 +12,7 @@
 
 #include "support/TestPaths.h"
 #include "support/TestServerProcess.h"
+#include "support/WaitLimit.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -44,10 +45,10 @@ public:
                    {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
                     QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QStringLiteral("0"), QStringLiteral("-u"), user,
                     QStringLiteral("-P"), password, QStringLiteral("-d"), Folder(), QStringLiteral("-w")});
-    if (!fProcess.waitForStarted(10000))
+    if (!fProcess.waitForStarted(kWaitLimitMs))
       throw std::runtime_error("the FTP server did not start");
     static const QRegularExpression started(QStringLiteral("starting FTP server on 127\\.0\\.0\\.1:(\\d+)"));
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(kWaitLimitMs);
     while (fPort == 0 && !deadline.hasExpired() && fProcess.state() != QProcess::NotRunning) {
       QFile log(LogFile());
       if (log.open(QIODevice::ReadOnly)) {

@@ -2,6 +2,8 @@
 // What the local test servers (mail, FTPS, REST) share: a self-signed certificate for 127.0.0.1 and
 // the port a started server names on the first line of its output ("PORT <n>").
 
+#include "support/WaitLimit.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
@@ -20,7 +22,7 @@ inline void MakeTestCertificate(const QString& keyFile, const QString& certFile)
                  QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certFile, QStringLiteral("-days"),
                  QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
                  QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
-  if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+  if (!openssl.waitForFinished(kWaitLimitMs) || openssl.exitCode() != 0)
     throw std::runtime_error("openssl req failed: " + openssl.readAllStandardError().toStdString());
 }
 
@@ -28,9 +30,9 @@ inline void MakeTestCertificate(const QString& keyFile, const QString& certFile)
 // the failure.
 inline quint16 AnnouncedPort(QProcess& process, const std::string& what)
 {
-  if (!process.waitForStarted(10000))
+  if (!process.waitForStarted(kWaitLimitMs))
     throw std::runtime_error(what + " did not start");
-  QDeadlineTimer deadline(20000);
+  QDeadlineTimer deadline(kWaitLimitMs);
   QByteArray output;
   while (!output.contains('\n') && !deadline.hasExpired()) {
     process.waitForReadyRead(200);

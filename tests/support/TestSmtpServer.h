@@ -11,6 +11,7 @@
 
 #include "support/TestPaths.h"
 #include "support/TestServerProcess.h"
+#include "support/WaitLimit.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -77,11 +78,11 @@ public:
   QString CertFile() const { return fFolder.filePath(QStringLiteral("cert.pem")); }
   QString MailFolder() const { return fFolder.filePath(QStringLiteral("mails")); }
 
-  // The summaries of the first `count` messages, waiting up to 10 s for them; fewer when they do
-  // not come.
+  // The summaries of the first `count` messages, waiting up to kWaitLimitMs for them; fewer when
+  // they do not come.
   QList<QJsonObject> Messages(int count)
   {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(kWaitLimitMs);
     QList<QJsonObject> result;
     while (result.size() < count) {
       QFile file(QDir(MailFolder()).filePath(QStringLiteral("%1.json").arg(result.size() + 1)));

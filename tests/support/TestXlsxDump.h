@@ -5,6 +5,7 @@
 // empty object.
 
 #include "support/TestPaths.h"
+#include "support/WaitLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ inline QJsonObject DumpXlsx(const QString& path)
 {
   QProcess process;
   process.start(QStringLiteral("/usr/bin/python3"), {TestSupportDir() + QStringLiteral("/xlsx_dump.py"), path});
-  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+  if (!process.waitForFinished(kWaitLimitMs) || process.exitStatus() != QProcess::NormalExit
+      || process.exitCode() != 0) {
     ADD_FAILURE() << "openpyxl cannot read " << path.toStdString() << ": "
                   << process.readAllStandardError().toStdString();
     return {};
