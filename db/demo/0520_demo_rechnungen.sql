@@ -42,15 +42,28 @@ DECLARE
   v_nummer integer;
 BEGIN
   FOR r IN
-    SELECT * FROM (VALUES
-      (1, 9, 18, 5, DATE '2024-03-12', 412, 4326.00, 0, true, NULL::date),
-      (2, 12, 22, 1, DATE '2024-09-18', 298, 3129.00, 5, true, NULL::date),
-      (3, 13, 23, 6, DATE '2025-05-07', 366, 5124.00, 0, true, DATE '2025-05-21'),
-      (4, 3, 6, 2, DATE '2025-11-26', 501, 5260.50, 5, true, NULL::date),
-      (5, 11, 21, 2, DATE '2026-11-16', 287, 3013.50, 5, true, NULL::date),
-      (6, 8, 16, 5, DATE '2026-12-07', 344, 3612.00, 0, true, NULL::date),
-      (7, 6, 13, 4, greatest(erster, current_date - 3), 199, 2089.50, 5, false, NULL::date)
-    ) AS p (Nr, TheaterID, HausID, BetreiberID, Belegdatum, Besucher, Kasse, MwStID, Gedruckt, Storno)
+    WITH woche (Nr, TheaterID, HausID, BetreiberID, Belegdatum, Besucher, Kasse, MwStID, Gedruckt, Storno) AS (
+      VALUES
+        (1, 9, 18, 5, DATE '2024-03-12', 412, 4326.00, 0, true, NULL::date),
+        (2, 12, 22, 1, DATE '2024-09-18', 298, 3129.00, 5, true, NULL::date),
+        (3, 13, 23, 6, DATE '2025-05-07', 366, 5124.00, 0, true, DATE '2025-05-21'),
+        (4, 3, 6, 2, DATE '2025-11-26', 501, 5260.50, 5, true, NULL::date),
+        (5, 11, 21, 2, DATE '2026-11-16', 287, 3013.50, 5, true, NULL::date),
+        (6, 8, 16, 5, DATE '2026-12-07', 344, 3612.00, 0, true, NULL::date),
+        (7, 6, 13, 4, greatest(erster, current_date - 3), 199, 2089.50, 5, false, NULL::date)
+    ),
+    -- the register shows invoices of each of the last three years: a year before this one that the
+    -- weeks of fixed days leave empty (as they do once the demo is installed a year after them) gets
+    -- a printed week in June, Hamburg, whose document was not kept (as printed before documents
+    -- were stored)
+    luecke AS (
+      SELECT 7 + row_number() OVER (ORDER BY j.Jahr) AS Nr, 3, 6, 2, make_date(j.Jahr, 6, 17), 240, 2520.00, 5, true,
+             NULL::date
+      FROM generate_series(extract(year FROM current_date)::integer - 2, extract(year FROM current_date)::integer - 1)
+           AS j (Jahr)
+      WHERE NOT EXISTS (SELECT 1 FROM woche w WHERE extract(year FROM w.Belegdatum) = j.Jahr)
+    )
+    SELECT * FROM woche UNION ALL SELECT * FROM luecke
     ORDER BY Nr
   LOOP
     INSERT INTO Einsatz (TBNr, TBWoche, TBJahr, FilmID, TheaterID, HausID, BetreiberID, TerminVon, TerminBis,
