@@ -399,68 +399,68 @@ TEST_F(TETransferFensterTest, AnImportedStatementJoinsABatchThatTheSettlementDia
   const QString datei = ordner.filePath(QStringLiteral("etransfer_beispiel.xml"));
   ASSERT_TRUE(DemoBeispielDatei(*noxGlobals, QStringLiteral("fnDemoETransferBeispiel"), datei));
   {
-    TModalSequence import;
-    import
+    TModalSequence einlesen;
+    einlesen
         .Then([&datei](TeTransferImportForm* form) {
           QTimer::singleShot(0, form, [&datei, form] {
             form->ImportDatei(datei);
-    form->CancelButton()->click();
-  });
-})
+            form->CancelButton()->click();
+          });
+        })
         // the file has statements that the user settles by hand
         .ThenOk();
-fenster->ImportAction->trigger();
-ASSERT_TRUE(import.Done()) << import.Shown().join(u'|').toStdString();
-} // namespace
-// that import's statements that were stored, by booking number
-const QStringList tbs = Spalte(*fenster, "TB");
-EXPECT_EQ(tbs.size(), 4) << tbs.join(u' ').toStdString();
-const QStringList nummern = Spalte(*fenster, "TBNr");
-EXPECT_TRUE(std::is_sorted(nummern.cbegin(), nummern.cend(),
-                           [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); }));
+    fenster->ImportAction->trigger();
+    ASSERT_TRUE(einlesen.Done()) << einlesen.Shown().join(u'|').toStdString();
+  }
+  // that import's statements that were stored, by booking number
+  const QStringList tbs = Spalte(*fenster, "TB");
+  EXPECT_EQ(tbs.size(), 4) << tbs.join(u' ').toStdString();
+  const QStringList nummern = Spalte(*fenster, "TBNr");
+  EXPECT_TRUE(std::is_sorted(nummern.cbegin(), nummern.cend(),
+                             [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); }));
 
-const int wien =
-    ExecSQL(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = 4 AND TBWoche = 1 AND TBJahr = 2026"));
-const int row = tbs.indexOf(QStringLiteral("4711/1/26"));
-ASSERT_GE(row, 0);
-fenster->SetCurrentRow(row);
-const int vorgeschlagen = fenster->AktuelleZeile().value(QStringLiteral("AbrechnungID")).toInt();
-EXPECT_EQ(fenster->AktuelleZeile().value(QStringLiteral("PotentielleEinsatzID")).toInt(), wien);
-fenster->EinsatzAnzeigenAction->trigger();
-auto* einsatzFenster = qobject_cast<TEinsatzForm*>(StandingWindow());
-ASSERT_NE(einsatzFenster, nullptr);
-EXPECT_EQ(einsatzFenster->EinsatzID(), wien);
-ASSERT_TRUE(fenster->ZuweisenAction->isEnabled());
+  const int wien =
+      ExecSQL(QStringLiteral("SELECT EinsatzID FROM Einsatz WHERE TBNr = 4 AND TBWoche = 1 AND TBJahr = 2026"));
+  const int row = tbs.indexOf(QStringLiteral("4711/1/26"));
+  ASSERT_GE(row, 0);
+  fenster->SetCurrentRow(row);
+  const int vorgeschlagen = fenster->AktuelleZeile().value(QStringLiteral("AbrechnungID")).toInt();
+  EXPECT_EQ(fenster->AktuelleZeile().value(QStringLiteral("PotentielleEinsatzID")).toInt(), wien);
+  fenster->EinsatzAnzeigenAction->trigger();
+  auto* einsatzFenster = qobject_cast<TEinsatzForm*>(StandingWindow());
+  ASSERT_NE(einsatzFenster, nullptr);
+  EXPECT_EQ(einsatzFenster->EinsatzID(), wien);
+  ASSERT_TRUE(fenster->ZuweisenAction->isEnabled());
 
-QString okText;
-{
-  TModalDriver zuweisen([&](TeTransferZuweisenDatenForm* dialog) {
-    okText = dialog->OKButton()->text();
-    QCoreApplication::processEvents();
-    KeepScreenshot(*dialog, QStringLiteral("etransfer-zuweisen-stapel.png"));
-    dialog->OKButtonClick();
+  QString okText;
+  {
+    TModalDriver zuweisen([&](TeTransferZuweisenDatenForm* dialog) {
+      okText = dialog->OKButton()->text();
+      QCoreApplication::processEvents();
+      KeepScreenshot(*dialog, QStringLiteral("etransfer-zuweisen-stapel.png"));
+      dialog->OKButtonClick();
+    });
+    fenster->ZuweisenAction->trigger();
+    ASSERT_TRUE(zuweisen.Shown());
+  }
+  EXPECT_EQ(okText, QStringLiteral("OK, Stapel machen"));
+  const QSqlRecord master = fenster->AktuelleZeile();
+  const int masterID = master.value(QStringLiteral("AbrechnungID")).toInt();
+  EXPECT_EQ(master.value(QStringLiteral("IstStapelMaster")).toInt(), 1);
+  EXPECT_EQ(master.value(QStringLiteral("EinsatzID")).toInt(), wien);
+  EXPECT_EQ(master.value(QStringLiteral("Besucher")).toInt(),
+            ExecSQL(QStringLiteral("SELECT sum(Besucher) FROM Abrechnung WHERE StapelmasterID = ?"), {masterID}));
+  EXPECT_EQ(ExecSQL(QStringLiteral("SELECT StapelmasterID FROM Abrechnung WHERE AbrechnungID = ?"), {vorgeschlagen}),
+            masterID);
+
+  int gezeigt = 0;
+  TModalDriver abrechnung([&](TAbrechnungDatenFormV2* form) {
+    gezeigt = form->TheaterAbrechnung()->AbrechnungID();
+    form->CancelButtonClick();
   });
-  fenster->ZuweisenAction->trigger();
-  ASSERT_TRUE(zuweisen.Shown());
-}
-EXPECT_EQ(okText, QStringLiteral("OK, Stapel machen"));
-const QSqlRecord master = fenster->AktuelleZeile();
-const int masterID = master.value(QStringLiteral("AbrechnungID")).toInt();
-EXPECT_EQ(master.value(QStringLiteral("IstStapelMaster")).toInt(), 1);
-EXPECT_EQ(master.value(QStringLiteral("EinsatzID")).toInt(), wien);
-EXPECT_EQ(master.value(QStringLiteral("Besucher")).toInt(),
-          ExecSQL(QStringLiteral("SELECT sum(Besucher) FROM Abrechnung WHERE StapelmasterID = ?"), {masterID}));
-EXPECT_EQ(ExecSQL(QStringLiteral("SELECT StapelmasterID FROM Abrechnung WHERE AbrechnungID = ?"), {vorgeschlagen}),
-          masterID);
-
-int gezeigt = 0;
-TModalDriver abrechnung([&](TAbrechnungDatenFormV2* form) {
-  gezeigt = form->TheaterAbrechnung()->AbrechnungID();
-  form->CancelButtonClick();
-});
-einsatzFenster->Aktionen().AbrechnungAction->trigger();
-ASSERT_TRUE(abrechnung.Shown());
-EXPECT_EQ(gezeigt, masterID);
+  einsatzFenster->Aktionen().AbrechnungAction->trigger();
+  ASSERT_TRUE(abrechnung.Shown());
+  EXPECT_EQ(gezeigt, masterID);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxTypes.h"
 
+#include <QtCore/QThread>
 #include <QtSql/QSqlQuery>
 
 #include <utility>
@@ -84,9 +85,15 @@ inline QString ConcurrencyConflictText()
                         "es noch einmal.");
 }
 
+// How long a transaction that lost to another workstation waits before it runs again: the winner,
+// whose lock the server granted as the loser rolled back, must get to run first, or the second run
+// takes the freed rows back before it and the two meet again. Only a lost conflict waits.
+inline constexpr unsigned long kConflictRetryPauseMs = 250;
+
 // Runs `work` (returning true to commit, false to roll back) in a transaction of its own. A
-// deadlock or serialization failure rolls all of it back and runs it once more; a second one
-// raises ENoxError with ConcurrencyConflictText(), and nothing remains. Inside a caller's
+// deadlock or serialization failure rolls all of it back and runs it once more, after a short pause
+// (kConflictRetryPauseMs); a second one raises ENoxError with ConcurrencyConflictText(), and nothing
+// remains. Inside a caller's
 // transaction nothing can be run again: `work` runs once in a savepoint and a conflict reaches the
 // caller, whose transaction it ended. `work` must be free to run twice: no dialog, no mail, and
 // nothing kept from the first run but what it reads again.
@@ -109,6 +116,7 @@ bool RunTransactionRetryingOnce(TnoxGlobals& session, Work&& work)
       if (attempt >= 2)
         throw ENoxError(ConcurrencyConflictText());
     }
+    QThread::msleep(kConflictRetryPauseMs);
   }
 }
 
