@@ -22,6 +22,6 @@ $$;
 CREATE FUNCTION fnIstAdministrator() RETURNS boolean
 LANGUAGE sql STABLE AS $$
   SELECT COALESCE((SELECT r.rolsuper OR pg_has_role(session_user, d.datdba, 'MEMBER')
-                   FROM pg_roles r, pg_database d
+                   FROM pg_catalog.pg_roles r, pg_catalog.pg_database d
                    WHERE r.rolname = session_user AND d.datname = current_database()), false)
 $$;

@@ -115,7 +115,7 @@ BEGIN
     RAISE EXCEPTION 'Die Tabelle % gibt es nicht.', p_table;
   END IF;
   SELECT format_type(a.atttypid, a.atttypmod) INTO v_keytype
-  FROM pg_attribute a
+  FROM pg_catalog.pg_attribute a
   WHERE a.attrelid = to_regclass(format('%I', v_table)) AND a.attname = v_key AND NOT a.attisdropped;
   IF v_keytype IS NULL THEN
     RAISE EXCEPTION 'Die Tabelle % hat keine Spalte %.', p_table, p_key;
@@ -128,7 +128,7 @@ BEGIN
   EXECUTE format('CREATE INDEX IF NOT EXISTS %I ON %I (%I)', 'ix_' || v_table || '_changeuid', v_table, v_column);
 
   EXECUTE format($f$
-    CREATE OR REPLACE FUNCTION %I() RETURNS trigger LANGUAGE plpgsql AS $body$
+    CREATE OR REPLACE FUNCTION %I() RETURNS trigger LANGUAGE plpgsql SET search_path = public, dbo, pg_temp AS $body$
     BEGIN
       NEW.%I := fnNextChangeUID();
       RETURN NEW;
@@ -139,7 +139,7 @@ BEGIN
                  'trg' || v_table || '_changeuid', v_table, 'trg' || v_table || '_changeuid');
 
   EXECUTE format($f$
-    CREATE OR REPLACE FUNCTION %I() RETURNS trigger LANGUAGE plpgsql AS $body$
+    CREATE OR REPLACE FUNCTION %I() RETURNS trigger LANGUAGE plpgsql SET search_path = public, dbo, pg_temp AS $body$
     DECLARE
       v_zeit timestamp(3);
     BEGIN
@@ -158,7 +158,7 @@ BEGIN
 
   -- Emptying the table is a deletion too: the copies must reload in full.
   EXECUTE format($f$
-    CREATE OR REPLACE FUNCTION %I() RETURNS trigger LANGUAGE plpgsql AS $body$
+    CREATE OR REPLACE FUNCTION %I() RETURNS trigger LANGUAGE plpgsql SET search_path = public, dbo, pg_temp AS $body$
     BEGIN
       PERFORM fnChangeTrackingDeleted(%L);
       RETURN NULL;
@@ -207,9 +207,9 @@ BEGIN
   IF pg_current_xact_id_if_assigned() IS NOT NULL
      OR EXISTS (SELECT 1 FROM pg_snapshot_xip(pg_current_snapshot())) THEN
     SELECT min(((l.classid::bigint & 65535) << 32) | l.objid::bigint) INTO v_offen
-    FROM pg_locks l
+    FROM pg_catalog.pg_locks l
     WHERE l.locktype = 'advisory' AND l.objsubid = 1 AND (l.classid::bigint >> 16) = x'4E58'::bigint
-      AND l.database = (SELECT d.oid FROM pg_database d WHERE d.datname = current_database());
+      AND l.database = (SELECT d.oid FROM pg_catalog.pg_database d WHERE d.datname = current_database());
   END IF;
   Grenze := least(v_gezogen, v_offen - 1);
   Schluessel := v_gezogen || '/' || Grenze;

@@ -186,7 +186,7 @@ CREATE FUNCTION trg_verrechnungart_feldname() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
   IF COALESCE(NEW.Feldname, '') <> '' AND (
-       SELECT count(*) FROM pg_attribute a
+       SELECT count(*) FROM pg_catalog.pg_attribute a
        WHERE a.attrelid = 'lizenzabrechnung'::regclass AND NOT a.attisdropped
          AND a.attname IN (lower(NEW.Feldname || 'netto'), lower(NEW.Feldname || 'brutto'))) <> 2 THEN
     RAISE EXCEPTION 'Zum Feldnamen "%" gibt es keine Spalten %Netto und %Brutto in der Lizenzabrechnung.',

@@ -14,9 +14,9 @@ LANGUAGE sql STABLE AS $$
   -- where a join would read all of pg_class and plan three catalogs.
   WITH t AS (
     SELECT count(*)::integer AS n
-    FROM pg_trigger tr
+    FROM pg_catalog.pg_trigger tr
     WHERE NOT tr.tgisinternal AND tr.tgenabled <> 'D'
-      AND (SELECT c.relnamespace FROM pg_class c WHERE c.oid = tr.tgrelid)
+      AND (SELECT c.relnamespace FROM pg_catalog.pg_class c WHERE c.oid = tr.tgrelid)
           = ANY (ARRAY[to_regnamespace('public'), to_regnamespace('dbo'), to_regnamespace('backup'),
                        to_regnamespace('archiv')]::oid[]))
   SELECT t.n, fnInstallTriggerAnzahl(), d.DBVersion, d.ZRVersion,
@@ -31,7 +31,7 @@ $$;
 CREATE FUNCTION fnDatenbankLocale() RETURNS citext
 LANGUAGE sql STABLE AS $$
   SELECT COALESCE(NULLIF(d.daticulocale, ''), d.datcollate)::citext
-  FROM pg_database d WHERE d.datname = current_database()
+  FROM pg_catalog.pg_database d WHERE d.datname = current_database()
 $$;
 
 CREATE FUNCTION fnLocaleCheck()
@@ -39,7 +39,7 @@ RETURNS TABLE (Locale citext, CollationVorhanden smallint, OK smallint)
 LANGUAGE sql STABLE AS $$
   WITH l AS (
     SELECT fnDatenbankLocale() AS loc,
-           EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'noxcollation') AS coll)
+           EXISTS (SELECT 1 FROM pg_catalog.pg_collation WHERE collname = 'noxcollation') AS coll)
   SELECT l.loc, l.coll::int::smallint,
          (l.coll AND lower(l.loc::text) ~ '^de([-_]|$)')::int::smallint
   FROM l

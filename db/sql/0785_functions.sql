@@ -10,11 +10,11 @@ LANGUAGE sql STABLE AS $$ SELECT current_database()::citext $$;
 CREATE FUNCTION dbo.fnUserRoles() RETURNS TABLE (groupname citext)
 LANGUAGE sql STABLE AS $$
   WITH RECURSIVE mitglied (roleid) AS (
-    SELECT m.roleid FROM pg_auth_members m JOIN pg_roles u ON u.oid = m.member WHERE u.rolname = session_user
+    SELECT m.roleid FROM pg_catalog.pg_auth_members m JOIN pg_catalog.pg_roles u ON u.oid = m.member WHERE u.rolname = session_user
     UNION
-    SELECT m.roleid FROM pg_auth_members m JOIN mitglied g ON g.roleid = m.member
+    SELECT m.roleid FROM pg_catalog.pg_auth_members m JOIN mitglied g ON g.roleid = m.member
   )
-  SELECT DISTINCT upper(r.rolname)::citext FROM mitglied g JOIN pg_roles r ON r.oid = g.roleid ORDER BY 1
+  SELECT DISTINCT upper(r.rolname)::citext FROM mitglied g JOIN pg_catalog.pg_roles r ON r.oid = g.roleid ORDER BY 1
 $$;
 
 -- What the info windows show about the server.
@@ -27,7 +27,7 @@ LANGUAGE sql STABLE AS $$
          'PostgreSQL'::citext,
          current_setting('server_version')::citext,
          split_part(current_setting('server_version'), ' ', 1)::citext,
-         COALESCE((SELECT datcollate FROM pg_database WHERE datname = current_database()), '')::citext
+         COALESCE((SELECT datcollate FROM pg_catalog.pg_database WHERE datname = current_database()), '')::citext
 $$;
 
 -- Label of an engagement status as the lists show it.

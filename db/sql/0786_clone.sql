@@ -14,13 +14,13 @@ DECLARE
   vValues text;
   vNewID integer;
 BEGIN
-  SELECT a.attname INTO vID FROM pg_attribute a
+  SELECT a.attname INTO vID FROM pg_catalog.pg_attribute a
   WHERE a.attrelid = aTable AND a.attnum > 0 AND NOT a.attisdropped AND lower(a.attname) = lower(aIDField)
   ORDER BY (a.attname = aIDField) DESC LIMIT 1;
   IF vID IS NULL THEN
     RAISE EXCEPTION 'Die Spalte "%" gibt es in der Tabelle % nicht.', aIDField, aTable USING ERRCODE = 'undefined_column';
   END IF;
-  SELECT a.attname INTO vName FROM pg_attribute a
+  SELECT a.attname INTO vName FROM pg_catalog.pg_attribute a
   WHERE a.attrelid = aTable AND a.attnum > 0 AND NOT a.attisdropped AND lower(a.attname) = lower(aNameField)
   ORDER BY (a.attname = aNameField) DESC LIMIT 1;
   IF vName IS NULL THEN
@@ -31,7 +31,7 @@ BEGIN
          string_agg(CASE WHEN a.attname = vName THEN format('''Kopie von '' || %I', a.attname)
                          ELSE format('%I', a.attname) END, ', ' ORDER BY a.attnum)
   INTO vColumns, vValues
-  FROM pg_attribute a
+  FROM pg_catalog.pg_attribute a
   WHERE a.attrelid = aTable AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> vID
     AND a.attgenerated = '' AND a.attidentity <> 'a';
 
