@@ -70,6 +70,37 @@ LANGUAGE sql STABLE AS $$
   WHERE s.NettoBetrag <> 0 OR s.MwSt <> 0 OR s.BruttoBetrag <> 0
 $$;
 
+-- Every item of an engagement's journal, whether it is to be booked now (fnFibuSoll) or still has
+-- live lines, and whether it is booked as it stands: it has exactly one live line, and that line
+-- books what the item holds now, for the engagement's operator. The writer reverses the lines of
+-- every other item and books it anew; the commit checks ask whether any other item is left. In
+-- PL/pgSQL, so that a session plans the comparison once and not at every commit that checks it.
+CREATE FUNCTION fnFibuPosten(p_EinsatzID integer)
+RETURNS TABLE (GruppeID integer, Schluessel integer, Gebucht boolean)
+LANGUAGE plpgsql STABLE SET search_path = public, dbo, pg_temp AS $$
+BEGIN
+  RETURN QUERY
+  WITH ist AS (
+    SELECT f.FibuID, f.GruppeID, CASE WHEN f.GruppeID IN (3, 4) THEN f.BelegID ELSE 0 END AS Schluessel
+    FROM Fibu f
+    WHERE f.EinsatzID = p_EinsatzID AND f.StornoFibuID = 0
+      AND NOT EXISTS (SELECT 1 FROM Fibu r WHERE r.StornoFibuID = f.FibuID AND r.StornoFibuID <> 0)
+  ), posten AS (
+    SELECT i.GruppeID, i.Schluessel, count(*) AS Anzahl, max(i.FibuID) AS FibuID FROM ist i
+    GROUP BY i.GruppeID, i.Schluessel
+  )
+  SELECT COALESCE(p.GruppeID, s.GruppeID), COALESCE(p.Schluessel, s.Schluessel),
+         COALESCE(p.Anzahl = 1
+                  AND f.BelegID IS NOT DISTINCT FROM s.BelegID AND f.BelegartID IS NOT DISTINCT FROM s.BelegartID
+                  AND f.MwStID IS NOT DISTINCT FROM s.MwStID AND f.Belegdatum IS NOT DISTINCT FROM s.Belegdatum
+                  AND f.BetreiberID IS NOT DISTINCT FROM e.BetreiberID
+                  AND f.NettoBetrag = s.NettoBetrag AND f.MwSt = s.MwSt AND f.BruttoBetrag = s.BruttoBetrag, false)
+  FROM posten p
+  JOIN Fibu f ON f.FibuID = p.FibuID
+  FULL JOIN fnFibuSoll(p_EinsatzID) s ON s.GruppeID = p.GruppeID AND s.Schluessel = p.Schluessel
+  LEFT JOIN Einsatz e ON e.EinsatzID = p_EinsatzID;
+END $$;
+
 -- The first open day of a group: payments close with MinBuchungsdatumZahlung, everything else with
 -- MinBuchungsdatum. NULL: nothing closed.
 CREATE FUNCTION fnFibuErsterOffenerTag(p_GruppeID integer, p_Min date, p_MinZahlung date) RETURNS date
@@ -83,7 +114,7 @@ $$;
 -- and the second sees the first one's lines. The DB row is read FOR SHARE: a closing of a period
 -- waits for this transaction, or this one waits for the closing and then books after it.
 CREATE FUNCTION procEinsatz2BuH(p_EinsatzID integer) RETURNS integer
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = public, dbo, pg_temp AS $$
 DECLARE
   v_betreiber integer;
   v_min date;
@@ -97,26 +128,14 @@ BEGIN
   END IF;
   SELECT d.MinBuchungsdatum, d.MinBuchungsdatumZahlung INTO v_min, v_minz FROM DB d WHERE d.DBID = 1 FOR SHARE;
 
-  -- Reverse the live lines of every item that changed or is gone. An item is unchanged when it has
-  -- one live line that books exactly what the item holds now.
+  -- Reverse the live lines of every item that changed or is gone (fnFibuPosten says which are not).
   WITH ist AS (
     SELECT f.*, CASE WHEN f.GruppeID IN (3, 4) THEN f.BelegID ELSE 0 END AS Schluessel
     FROM Fibu f
     WHERE f.EinsatzID = p_EinsatzID AND f.StornoFibuID = 0
       AND NOT EXISTS (SELECT 1 FROM Fibu r WHERE r.StornoFibuID = f.FibuID AND r.StornoFibuID <> 0)
-  ), posten AS (
-    SELECT i.GruppeID, i.Schluessel, count(*) AS Anzahl, max(i.FibuID) AS FibuID FROM ist i
-    GROUP BY i.GruppeID, i.Schluessel
   ), gleich AS (
-    SELECT p.GruppeID, p.Schluessel
-    FROM posten p
-    JOIN ist i ON i.FibuID = p.FibuID
-    JOIN fnFibuSoll(p_EinsatzID) s ON s.GruppeID = p.GruppeID AND s.Schluessel = p.Schluessel
-    WHERE p.Anzahl = 1
-      AND i.BelegID IS NOT DISTINCT FROM s.BelegID AND i.BelegartID IS NOT DISTINCT FROM s.BelegartID
-      AND i.MwStID IS NOT DISTINCT FROM s.MwStID AND i.Belegdatum IS NOT DISTINCT FROM s.Belegdatum
-      AND i.BetreiberID IS NOT DISTINCT FROM v_betreiber
-      AND i.NettoBetrag = s.NettoBetrag AND i.MwSt = s.MwSt AND i.BruttoBetrag = s.BruttoBetrag
+    SELECT p.GruppeID, p.Schluessel FROM fnFibuPosten(p_EinsatzID) p WHERE p.Gebucht
   )
   INSERT INTO Fibu (KorrekturFibuID, StornoFibuID, BetreiberID, EinsatzID, Fibudatum, Belegdatum, Buchungsdatum,
                     Bearbeitungsdatum, Buchungsperiode, GruppeID, BelegID, BelegartID, NettoBetrag, MwSt,

@@ -4,7 +4,9 @@
 -- figures and the engagement columns the items read) notes its engagement at once; a deferred
 -- constraint trigger writes the noted engagements at commit. So only committed states reach the
 -- journal, each engagement is written once per commit however many of its rows changed, and a
--- rolled-back change leaves nothing behind.
+-- rolled-back change leaves nothing behind. The note is a setting the session can clear, so the
+-- deferred triggers also check each changed row's engagement against the journal: what the note
+-- missed is written there, and a journal that still disagrees refuses the commit.
 
 -- The immediate half: notes the engagement of the row, before and after a move to another one.
 CREATE FUNCTION trg_fibu_vormerken() RETURNS trigger
@@ -20,11 +22,56 @@ BEGIN
   RETURN NULL;
 END $$;
 
--- The deferred half: at commit the first firing writes everything noted; the others find nothing.
+-- True when the journal books the engagement as it stands: every item has its one live line with
+-- what it holds now, and no live line books an item that is gone. It is the writer's own comparison,
+-- so the writer has nothing to write exactly when this holds. Lookups by the engagement's key, in
+-- its sources and its journal lines, whatever the size of the journal.
+CREATE FUNCTION fnFibuEinsatzGebucht(p_EinsatzID integer) RETURNS boolean
+LANGUAGE plpgsql STABLE SET search_path = public, dbo, pg_temp AS $$
+BEGIN
+  RETURN NOT EXISTS (SELECT 1 FROM fnFibuPosten(p_EinsatzID) p WHERE NOT p.Gebucht);
+END $$;
+
+-- Brings the journal of one engagement in line at commit when it is not: journals it, and refuses
+-- the commit when the journal still disagrees with the engagement's figures.
+CREATE FUNCTION fnFibuEinsatzAbgleichen(p_EinsatzID integer) RETURNS void
+LANGUAGE plpgsql SET search_path = public, dbo, pg_temp AS $$
+BEGIN
+  IF fnFibuEinsatzGebucht(p_EinsatzID) THEN
+    RETURN;
+  END IF;
+  PERFORM procEinsatz2BuH(p_EinsatzID);
+  IF NOT fnFibuEinsatzGebucht(p_EinsatzID) THEN
+    RAISE EXCEPTION 'Das Journal des Einsatzes % stimmt nicht mit seinen Beträgen überein; die Änderung wurde nicht gespeichert.',
+      p_EinsatzID USING ERRCODE = 'check_violation';
+  END IF;
+END $$;
+
+-- The deferred half for surcharges, settlement bookings, the settlement figures and the engagement.
+-- At commit the first firing writes everything noted. The list only batches that work: it is a
+-- setting of the session, which the session itself can clear before its commit. So every firing
+-- then checks the engagements of its row (the one before and the one after a move) against the
+-- journal, but for those the list has just had written: one the list missed is journaled here, and
+-- one whose journal still disagrees with its figures cannot be committed. Where the list did its
+-- work the check only reads.
 CREATE FUNCTION trg_fibu_buchen() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = public, dbo, pg_temp AS $$
+DECLARE
+  v_geschrieben text := ',' || COALESCE(current_setting('mirandol.fibu_offen', true), '') || ',';
+  v_ids integer[];
 BEGIN
   PERFORM fnFibuVorgemerkteBuchen();
+  IF TG_OP = 'INSERT' THEN
+    v_ids := ARRAY[NEW.EinsatzID];
+  ELSIF TG_OP = 'DELETE' THEN
+    v_ids := ARRAY[OLD.EinsatzID];
+  ELSE
+    v_ids := ARRAY[OLD.EinsatzID, NEW.EinsatzID];
+  END IF;
+  PERFORM fnFibuEinsatzAbgleichen(x.EinsatzID)
+  FROM (SELECT DISTINCT u.EinsatzID FROM unnest(v_ids) u (EinsatzID)
+        WHERE u.EinsatzID > 0 AND position(',' || u.EinsatzID || ',' IN v_geschrieben) = 0) x
+  ORDER BY x.EinsatzID;
   RETURN NULL;
 END $$;
 

@@ -1,7 +1,8 @@
 // The books as the database guards them for an ordinary user, whatever client he uses: plain SQL as
 // the demo login may write only the columns the program's own paths write; the journal is written
-// by its routines alone, never in a closed or mismatched period, and a payment cannot be committed
-// without its journal line, whatever the session's settings.
+// by its routines alone, never in a closed or mismatched period, and neither a payment nor a
+// surcharge or settlement figure can be committed without the journal following, whatever the
+// session's settings.
 
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
@@ -10,6 +11,7 @@
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QStringList>
 #include <QtSql/QSqlQuery>
 
 namespace {
@@ -52,9 +54,68 @@ protected:
         .toString();
   }
 
+  // A settled engagement whose claim stands and whose film rent follows the takings (it lies above
+  // the guarantee), so that every change of its settlement moves its invoice.
+  int AbgerechneterEinsatz(int nach = 0)
+  {
+    return WertVon(Session(),
+                   QStringLiteral("SELECT min(eb.EinsatzID) FROM EinsatzBerechnet eb JOIN Einsatz e ON e.EinsatzID = "
+                                  "eb.EinsatzID WHERE eb.EinsatzID > ? AND NOT eb.RechnungStorniert AND eb.Filmmiete > "
+                                  "e.LMGarantie AND EXISTS (SELECT 1 FROM Buchung b WHERE b.EinsatzID = eb.EinsatzID)"),
+                   {nach})
+        .toInt();
+  }
+
+  // What the engagement's invoice and newest settlement booking say, in the order: gross of film
+  // rent and side revenues, surcharges, takings, admissions.
+  QString Abrechnung(int einsatzID)
+  {
+    return WertVon(Session(),
+                   QStringLiteral("SELECT concat_ws('/', eb.SummeBrutto, eb.Verrechnung, COALESCE(b.Kasse, 0), "
+                                  "COALESCE(b.Besucher, 0)::numeric(18,2)) FROM EinsatzBerechnet eb LEFT JOIN LATERAL "
+                                  "(SELECT b2.Kasse, b2.Besucher FROM Buchung b2 WHERE b2.EinsatzID = eb.EinsatzID "
+                                  "ORDER BY b2.BuchungID DESC LIMIT 1) b ON true WHERE eb.EinsatzID = ?"),
+                   {einsatzID})
+        .toString();
+  }
+
+  // What the engagement's journal books of the same (groups 1 and 2, 3, 6 and 5), reversals netted.
+  QString Gebucht(int einsatzID)
+  {
+    return WertVon(Session(),
+                   QStringLiteral("SELECT concat_ws('/', COALESCE(sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID IN (1, "
+                                  "2)), 0), COALESCE(sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID = 3), 0), "
+                                  "COALESCE(sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID = 6), 0), "
+                                  "COALESCE(sum(f.BruttoBetrag) FILTER (WHERE f.GruppeID = 5), 0))::text "
+                                  "FROM Fibu f WHERE f.EinsatzID = ?"),
+                   {einsatzID})
+        .toString();
+  }
+
+  // Runs the statements as the ordinary user in one transaction and clears the session's list of
+  // engagements to journal before the commit.
+  void OhneListeCommitten(const QStringList& statements, const QVariantList& params)
+  {
+    TTransactionScope scope(*fDemo);
+    for (const QString& sql : statements)
+      fDemo->Run(sql, params);
+    fDemo->Run(QStringLiteral("SELECT set_config('mirandol.fibu_offen', '', true)"));
+    scope.Commit();
+  }
+
   std::unique_ptr<TnoxGlobals> fDemo;
   int fEinsatz = 0;
 };
+
+const char* const kZuschlag = "INSERT INTO Verrechnung (EinsatzID, Belegdatum, BruttoBetrag, VerrechnungartID) "
+                              "SELECT e.EinsatzID, e.Belegdatum, -50, 17 FROM Einsatz e WHERE e.EinsatzID = ?";
+const char* const kNeueBuchung =
+    "INSERT INTO Buchung (EinsatzID, Belegdatum, Besucher, Kasse, FFA, FFAausNetto, MwStEnthalten, VgnSt, AKM, "
+    "Investschilling, Theaterabgaben, Theaterzuschlag, AbrechnungFehlerID, Schaetzrechnung, Freikarten) "
+    "SELECT b.EinsatzID, b.Belegdatum, b.Besucher + 10, b.Kasse + 107, b.FFA, b.FFAausNetto, b.MwStEnthalten + 7, "
+    "b.VgnSt, b.AKM, b.Investschilling, b.Theaterabgaben, b.Theaterzuschlag, b.AbrechnungFehlerID, "
+    "b.Schaetzrechnung, b.Freikarten FROM Buchung b "
+    "WHERE b.BuchungID = (SELECT max(BuchungID) FROM Buchung WHERE EinsatzID = ?)";
 
 // Every statement here is refused for its rights before it reads a row: none changes anything.
 TEST_F(TGeldSchutz, OrdinaryUserCannotWriteWhatTheDatabaseDerivesOrKeeps)
@@ -160,6 +221,85 @@ TEST_F(TGeldSchutz, PaymentReachesTheJournalEvenWhenTheSessionClearsItsList)
                     {zahlung})
                 .toInt(),
             1);
+}
+
+// Surcharges, settlement bookings and the engagement's rate feed the invoice and its journal lines:
+// with the list cleared before the commit, the journal must still book what the invoice says. Each
+// change starts from a journal in line, its earlier rows written by an ordinary commit.
+TEST_F(TGeldSchutz, SettlementReachesTheJournalEvenWhenTheSessionClearsItsList)
+{
+  const int einsatz = AbgerechneterEinsatz();
+  ASSERT_GT(einsatz, 0);
+  ASSERT_EQ(Gebucht(einsatz), Abrechnung(einsatz));
+  const QString letzterZuschlag = QStringLiteral("(SELECT max(VerrechnungID) FROM Verrechnung WHERE EinsatzID = ?)");
+  const QString letzteBuchung = QStringLiteral("(SELECT max(BuchungID) FROM Buchung WHERE EinsatzID = ?)");
+
+  const struct
+  {
+    const char* vorher;
+    QString sql;
+  } cases[] = {
+      {nullptr, QString::fromLatin1(kZuschlag)},
+      {kZuschlag, QStringLiteral("UPDATE Verrechnung SET BruttoBetrag = -75 WHERE VerrechnungID = ") + letzterZuschlag},
+      {kZuschlag, QStringLiteral("UPDATE Verrechnung SET IsNetto = 1, NettoBetrag = -40, MwStID = e.LMMwStID "
+                                 "FROM Einsatz e WHERE e.EinsatzID = Verrechnung.EinsatzID AND VerrechnungID = ")
+                      + letzterZuschlag},
+      {kZuschlag, QStringLiteral("DELETE FROM Verrechnung WHERE VerrechnungID = ") + letzterZuschlag},
+      {nullptr, QStringLiteral("UPDATE Buchung SET Kasse = Kasse + 1000, MwStEnthalten = MwStEnthalten + 70 "
+                               "WHERE BuchungID = ")
+                    + letzteBuchung},
+      {nullptr, QString::fromLatin1(kNeueBuchung)},
+      {kNeueBuchung, QStringLiteral("DELETE FROM Buchung WHERE BuchungID = ") + letzteBuchung},
+      {nullptr, QStringLiteral("UPDATE Einsatz SET LMSatz = LMSatz + 0.05 WHERE EinsatzID = ?")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql.toStdString());
+    if (c.vorher) {
+      TTransactionScope scope(*fDemo);
+      fDemo->Run(QString::fromLatin1(c.vorher), {einsatz});
+      scope.Commit();
+    }
+    const QString vorher = Abrechnung(einsatz);
+    OhneListeCommitten({c.sql}, {einsatz});
+    EXPECT_NE(Abrechnung(einsatz), vorher);
+    EXPECT_EQ(Gebucht(einsatz), Abrechnung(einsatz));
+  }
+
+  // a surcharge moved to another engagement leaves the one and reaches the other
+  const int anderer = AbgerechneterEinsatz(einsatz);
+  ASSERT_GT(anderer, 0);
+  {
+    TTransactionScope scope(*fDemo);
+    fDemo->Run(QString::fromLatin1(kZuschlag), {einsatz});
+    scope.Commit();
+  }
+  OhneListeCommitten({QStringLiteral("UPDATE Verrechnung SET EinsatzID = ? WHERE VerrechnungID = "
+                                     "(SELECT max(VerrechnungID) FROM Verrechnung WHERE EinsatzID = ?)")},
+                     {anderer, einsatz});
+  EXPECT_EQ(Gebucht(einsatz), Abrechnung(einsatz));
+  EXPECT_EQ(Gebucht(anderer), Abrechnung(anderer));
+}
+
+// Where the journal cannot be brought in line at commit (here its writer books nothing), the change
+// is refused with a German message and nothing of it is kept.
+TEST_F(TGeldSchutz, SettlementChangeIsRefusedWhenTheJournalCannotFollow)
+{
+  const int einsatz = AbgerechneterEinsatz();
+  ASSERT_GT(einsatz, 0);
+  Session().Run(QStringLiteral("CREATE OR REPLACE FUNCTION procEinsatz2BuH(p_EinsatzID integer) RETURNS integer "
+                               "LANGUAGE sql AS 'SELECT 0'"));
+  const QString stand = QStringLiteral("SELECT (SELECT count(*) FROM Verrechnung WHERE EinsatzID = ?) || '/' || "
+                                       "(SELECT count(*) FROM Fibu)");
+  const QString vorher = WertVon(Session(), stand, {einsatz}).toString();
+  const QString abrechnung = Abrechnung(einsatz);
+
+  const auto e =
+      ExpectThrows<ENoxDatabaseError>([&] { OhneListeCommitten({QString::fromLatin1(kZuschlag)}, {einsatz}); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->SqlState(), QStringLiteral("23514"));
+  EXPECT_THAT(e->what(), HasSubstr("stimmt nicht mit seinen Beträgen überein"));
+  EXPECT_EQ(WertVon(Session(), stand, {einsatz}).toString(), vorher);
+  EXPECT_EQ(Abrechnung(einsatz), abrechnung);
 }
 
 // Even the installation's own role, which may write the journal directly, books only with a date

@@ -173,6 +173,15 @@ protected:
                          {EinsatzID});
   }
 
+  // Switches the journal's row triggers off ("DISABLE") or on again ("ENABLE"), as a bulk load does
+  // while it fills; a change made meanwhile is journaled by nobody until the first journal runs.
+  static void JournalTrigger(const char* schalter)
+  {
+    for (const char* tabelle : {"Einsatz", "EinsatzBerechnet", "Buchung", "Verrechnung", "Zahlung"})
+      ExecSQLCommand(QStringLiteral("ALTER TABLE %1 %2 TRIGGER trg_%1_fibu, %2 TRIGGER trg_%1_fibu_vormerken")
+                         .arg(QString::fromLatin1(tabelle), QString::fromLatin1(schalter)));
+  }
+
   int EinsatzID = 0;
 };
 
@@ -386,11 +395,13 @@ TEST_F(TStornorechnungForderungTest, TheJournalBooksTheInvoicesVAT)
     w.Fracht = TnoxBetrag::FromCents(f.Fracht);
     w.LMMwStID = f.MwStID;
     {
+      // a bulk load switches the journal's triggers off and journals afterwards
       TTransactionScope transaction;
-      AbrechnungSpeichern(*noxGlobals, w);
-      // a bulk load commits without the journal's note and journals afterwards
       if (erstbuchung)
-        ExecSQLCommand(QStringLiteral("SELECT set_config('mirandol.fibu_offen', '', true)"));
+        JournalTrigger("DISABLE");
+      AbrechnungSpeichern(*noxGlobals, w);
+      if (erstbuchung)
+        JournalTrigger("ENABLE");
       transaction.Commit();
     }
     if (erstbuchung) {
