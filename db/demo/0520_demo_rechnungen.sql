@@ -39,6 +39,7 @@ DECLARE
   r record;
   v_einsatz integer;
   v_job integer;
+  v_storno integer;
   v_nummer integer;
 BEGIN
   FOR r IN
@@ -97,11 +98,15 @@ BEGIN
                             ELSE least(r.Belegdatum + 10, current_date - 1) END AS Tag) t
     WHERE b.EinsatzID = v_einsatz;
     IF r.Storno IS NOT NULL THEN
-      -- the cancellation invoice has a number of its own and names the invoice it cancels
+      -- the cancellation invoice has a number of its own and names the invoice it cancels; as the
+      -- settlement makes it, it is queued before the engagement takes its number (a printed
+      -- invoice keeps its number until then), and it is printed after
       v_nummer := fnNextRechnungsnummer(r.Storno, NULL);
+      INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Drucktext, StornierteTBDruckID)
+      VALUES (v_einsatz, 1, 11, 2, 'Stornorechnung', v_job)
+      RETURNING TBDruckID INTO v_storno;
       UPDATE Einsatz SET Belegdatum = r.Storno, Rechnungsnummer = v_nummer WHERE EinsatzID = v_einsatz;
-      INSERT INTO TBDruck (EinsatzID, TBEmpfaenger, Art, TBVersandart, Drucktext, Datum, StornierteTBDruckID)
-      VALUES (v_einsatz, 1, 11, 2, 'Stornorechnung', r.Storno + time '09:45', v_job);
+      UPDATE TBDruck SET Datum = r.Storno + time '09:45' WHERE TBDruckID = v_storno;
       -- the credit note ends the claim the cinema had paid: the distributor pays the amount back a
       -- week later, so that the week owes nothing either way
       INSERT INTO Zahlung (EinsatzID, Belegdatum, Datum, BruttoBetrag, Notiz)

@@ -25,3 +25,15 @@ LANGUAGE sql STABLE AS $$
                    FROM pg_catalog.pg_roles r, pg_catalog.pg_database d
                    WHERE r.rolname = session_user AND d.datname = current_database()), false)
 $$;
+
+-- Whether the statement runs with the rights of the database's owner: an administrator's own
+-- statements, or one of the installation's routines that run with the owner's rights (SECURITY
+-- DEFINER) whoever calls them. fnIstAdministrator asks who logged in; this asks whose rights the
+-- statement has, so that a guard lets the installation's own routine do for a user what that user
+-- may not do by hand. A role taken with SET ROLE has only the rights it has itself.
+CREATE FUNCTION fnMitRechtenDerInstallation() RETURNS boolean
+LANGUAGE sql STABLE SET search_path = public, dbo, pg_temp AS $$
+  SELECT COALESCE((SELECT pg_catalog.pg_has_role(current_user, d.datdba, 'MEMBER')
+                   FROM pg_catalog.pg_database d
+                   WHERE d.datname = pg_catalog.current_database()), false)
+$$;

@@ -17,3 +17,25 @@ LEFT JOIN Bank bk ON bk.BankID = be.BankID
 WHERE be.Einzugsermaechtigung = 1 AND eb.Restbetrag > 0 AND e.LastschriftDruckDatum IS NULL
   AND e.Stornodatum IS NULL;
 
+
+-- A debit once collected stays collected: the run that took it stamped LastschriftDruckDatum, and
+-- the lists above offer only engagements without the stamp, so a stamp cleared or moved would have
+-- the next run collect the same amount again. The program stamps an engagement once, when a run is
+-- stored, and never clears or moves the stamp (a stored run is never deleted); only administrators
+-- correct it.
+CREATE FUNCTION trg_einsatz_lastschrift() RETURNS trigger
+LANGUAGE plpgsql SET search_path = public, dbo, pg_temp AS $$
+BEGIN
+  IF NOT fnIstAdministrator() THEN
+    RAISE EXCEPTION 'Für %-%/% wurde am % bereits eine Lastschrift erzeugt; dieses Datum kann nur ein Administrator ändern.',
+      OLD.TBNr, OLD.TBWoche, right(OLD.TBJahr::text, 2), to_char(OLD.LastschriftDruckDatum, 'DD.MM.YYYY')
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  RETURN NEW;
+END $$;
+
+CREATE TRIGGER trg_einsatz_lastschrift
+BEFORE UPDATE OF LastschriftDruckDatum ON Einsatz
+FOR EACH ROW
+WHEN (OLD.LastschriftDruckDatum IS NOT NULL AND NEW.LastschriftDruckDatum IS DISTINCT FROM OLD.LastschriftDruckDatum)
+EXECUTE FUNCTION trg_einsatz_lastschrift();

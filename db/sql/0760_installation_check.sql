@@ -5,7 +5,7 @@
 -- The number of triggers a complete installation has. Whoever adds or removes a trigger changes
 -- this number; the database tests compare it with a fresh installation.
 CREATE FUNCTION fnInstallTriggerAnzahl() RETURNS integer
-LANGUAGE sql IMMUTABLE AS $$ SELECT 104 $$;
+LANGUAGE sql IMMUTABLE AS $$ SELECT 107 $$;
 
 CREATE FUNCTION fnInstallCheck()
 RETURNS TABLE (TriggerAnzahl integer, TriggerErwartet integer, DBVersion citext, ZRVersion citext, OK smallint)

@@ -153,6 +153,65 @@ CREATE TRIGGER trg_tbdruck_forderung
 AFTER INSERT OR UPDATE OF EinsatzID, Art OR DELETE ON TBDruck
 FOR EACH ROW EXECUTE FUNCTION trg_tbdruck_forderung();
 
+-- A printed invoice document (invoice, estimate invoice or cancellation invoice with a print date)
+-- is what the cinema received: users neither delete it nor change its kind, its document
+-- (Dokument, DokumentXML, DokumentPDF, Kompression) or its dates (Datum, DokumentDatum). Its
+-- number, document date, engagement and the invoice it cancels are no user's to write at all
+-- (0990_grants.sql). The program itself changes a printed job only thus, and those stay open:
+--  * its recipient, dispatch kind, text, item, company and the flags Old and Temp, which say how
+--    and to whom it goes, not what it says (the print and dispatch write Datum only on unprinted
+--    jobs, the document only before the print date is set);
+--  * it is turned back into an unprinted job, losing its print date and PDF, by an administrator
+--    ("Als Ungedruckt markieren" in the print list) or by the settlement's release for editing,
+--    which runs as fnRechnungBearbeitungFreigeben with the installation's rights.
+-- Administrators, and the installation's own routines, keep their rights on the table.
+CREATE FUNCTION trg_tbdruck_gedruckt() RETURNS trigger
+LANGUAGE plpgsql SET search_path = public, dbo, pg_temp AS $$
+BEGIN
+  IF fnMitRechtenDerInstallation() THEN
+    RETURN CASE WHEN TG_OP = 'DELETE' THEN OLD ELSE NEW END;
+  END IF;
+  IF TG_OP = 'DELETE' THEN
+    RAISE EXCEPTION 'Ein gedruckter Rechnungsbeleg (Rechnung, Schätzrechnung oder Stornorechnung) kann nicht '
+                    'gelöscht werden. Eine gedruckte Rechnung wird mit einer Stornorechnung aufgehoben.'
+      USING ERRCODE = 'check_violation';
+  END IF;
+  IF (NEW.Art, NEW.Datum, NEW.DokumentDatum, NEW.Kompression)
+       IS DISTINCT FROM (OLD.Art, OLD.Datum, OLD.DokumentDatum, OLD.Kompression)
+     OR NEW.Dokument IS DISTINCT FROM OLD.Dokument OR NEW.DokumentPDF IS DISTINCT FROM OLD.DokumentPDF
+     OR NEW.DokumentXML::text IS DISTINCT FROM OLD.DokumentXML::text THEN
+    RAISE EXCEPTION 'Ein gedruckter Rechnungsbeleg bleibt, wie er gedruckt wurde: Art, Dokument und Druckdatum '
+                    'lassen sich nicht mehr ändern.'
+      USING ERRCODE = 'check_violation';
+  END IF;
+  RETURN NEW;
+END $$;
+
+CREATE TRIGGER trg_tbdruck_gedruckt
+BEFORE UPDATE OR DELETE ON TBDruck
+FOR EACH ROW
+WHEN (OLD.Datum IS NOT NULL AND OLD.Art IN (8, 9, 11))
+EXECUTE FUNCTION trg_tbdruck_gedruckt();
+
+-- The settlement's release of a printed invoice for editing (after its warning that a delivered
+-- invoice is cancelled instead): the job becomes unprinted again and loses its stored PDF, so that
+-- the next print run renders it anew. Only the engagement's current invoice is released, its
+-- newest invoice document while it is a printed invoice or estimate invoice; a cancellation
+-- invoice and an invoice a later document follows stay as printed. Gives the number of jobs
+-- released, 0 when the job is no such invoice (any more).
+CREATE FUNCTION fnRechnungBearbeitungFreigeben(aTBDruckID integer) RETURNS integer
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, dbo, pg_temp AS $$
+DECLARE
+  v_anzahl integer;
+BEGIN
+  UPDATE TBDruck t SET Datum = NULL, DokumentPDF = NULL
+  WHERE t.TBDruckID = aTBDruckID AND t.Datum IS NOT NULL AND fnIstStornierbareRechnungsart(t.Art)
+    AND NOT EXISTS (SELECT 1 FROM TBDruck s
+                    WHERE s.EinsatzID = t.EinsatzID AND fnIstRechnungsart(s.Art) AND s.TBDruckID > t.TBDruckID);
+  GET DIAGNOSTICS v_anzahl = ROW_COUNT;
+  RETURN v_anzahl;
+END $$;
+
 -- The script of a query-engine definition (the script text, whether it runs, the data function)
 -- runs with the rights of whoever runs the definition later: administrators, the print pipeline,
 -- silent runs. Only administrators (`fnIstAdministrator`) write it; whatever client another user

@@ -12,6 +12,15 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
   SELECT hashtext(extract(year FROM aBelegdatum)::integer::text || '/' || COALESCE(aVerleihID::text, '*'))
 $$;
 
+-- Whether the installation numbers per distributor record and year rather than per year: the
+-- customer whose invoices are numbered per distributor (TnoxGlobals::RechnungsnummerModus reads the
+-- same customer number from the installation's row when the program logs in).
+CREATE FUNCTION fnRechnungsnummerProVerleih()
+RETURNS boolean
+LANGUAGE sql STABLE SET search_path = public, dbo, pg_temp AS $$
+  SELECT COALESCE((SELECT d.Kundennummer = 15 FROM DB d), false)
+$$;
+
 -- Takes the lock of the range for the rest of the transaction. Outside a transaction it only
 -- serialises the statement that calls it.
 CREATE FUNCTION fnRechnungsnummerSperren(aBelegdatum date, aVerleihID integer)
@@ -109,9 +118,32 @@ BEGIN
   RETURN v_nummer;
 END $$;
 
+-- A number given anew runs the range on: it may close a gap, or be the next free number, but a
+-- number beyond that would leave the numbers between without a document, and the books would
+-- show invoices missing that never existed. Number 0 (the booking number serves) is always free.
+-- Administrators, who own the engagement's number column and write it by hand anyway, may set a
+-- range's start (an installation that carries on the numbers of an earlier system does).
+-- Under the lock of the range, which fnNextRechnungsnummer takes (again).
+CREATE FUNCTION fnRechnungsnummerOhneLuecke(aNummer integer, aBelegdatum date, aVerleihID integer)
+RETURNS void
+LANGUAGE plpgsql VOLATILE SET search_path = public, dbo, pg_temp AS $$
+DECLARE
+  v_naechste integer;
+BEGIN
+  IF aNummer = 0 OR fnIstAdministrator() THEN
+    RETURN;
+  END IF;
+  v_naechste := fnNextRechnungsnummer(aBelegdatum, aVerleihID);
+  IF aNummer > v_naechste THEN
+    RAISE EXCEPTION 'Die Rechnungsnummer % ließe eine Lücke in den Rechnungsnummern des Jahres %: die nächste freie Nummer ist %.',
+      aNummer, extract(year FROM aBelegdatum)::integer, v_naechste USING ERRCODE = 'check_violation';
+  END IF;
+END $$;
+
 -- Before a number is stored on an engagement, in the transaction that stores it: takes the lock of
 -- the range, then gives 2 when the engagement has an invoice job not yet printed, 1 when a document
--- of another engagement in the range carries the number, 0 when it is free. The job is looked for
+-- of another engagement in the range carries the number, 0 when it is free; a number new to the
+-- engagement that would leave a gap is refused with an error. The job is looked for
 -- under the lock, so that a workstation that numbered the same engagement meanwhile is seen with
 -- its committed job. With aProVerleih the range is that of the distributor of the engagement's
 -- film. With aSetzen a free number is stored on the engagement with its document date right away.
@@ -121,15 +153,18 @@ RETURNS integer
 LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
   v_verleih integer;
+  v_nummer integer;
+  v_datum date;
 BEGIN
   IF aProVerleih THEN
     v_verleih := COALESCE((SELECT f.VerleihID FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID
                            WHERE e.EinsatzID = aEinsatzID), 0);
   END IF;
   PERFORM pg_advisory_xact_lock(2125, fnRechnungsnummerSchluessel(aBelegdatum, v_verleih));
+  SELECT e.Rechnungsnummer, e.Belegdatum INTO v_nummer, v_datum FROM Einsatz e WHERE e.EinsatzID = aEinsatzID;
   -- a number belongs to an engagement: one that does not exist (any more) gets none, or its job
   -- would stand in the numbering without anything behind it
-  IF NOT EXISTS (SELECT 1 FROM Einsatz e WHERE e.EinsatzID = aEinsatzID) THEN
+  IF NOT FOUND THEN
     RAISE EXCEPTION 'Den Einsatz % gibt es nicht (mehr); es wurde keine Rechnungsnummer vergeben.', aEinsatzID
       USING ERRCODE = 'no_data_found';
   END IF;
@@ -143,6 +178,9 @@ BEGIN
   IF fnRechnungsnummerVergeben(aBelegdatum, v_verleih, aNummer, aEinsatzID) THEN
     RETURN 1;
   END IF;
+  IF aNummer IS DISTINCT FROM v_nummer OR extract(year FROM aBelegdatum) IS DISTINCT FROM extract(year FROM v_datum) THEN
+    PERFORM fnRechnungsnummerOhneLuecke(aNummer, aBelegdatum, v_verleih);
+  END IF;
   IF aSetzen THEN
     UPDATE Einsatz SET Belegdatum = aBelegdatum, Rechnungsnummer = aNummer WHERE EinsatzID = aEinsatzID;
   END IF;
@@ -153,9 +191,10 @@ END $$;
 -- engagement's number is written by the numbering routines alone (users hold no right on the
 -- column), which check it under the lock of its range: a number new to the engagement, or moved
 -- into another year, that a document of another engagement in the range carries is refused with 1
--- and nothing is written; 0 when the engagement holds number and date. Number 0 stands for the
--- booking number and is never taken; only a number that is not checked may go without a date.
--- An engagement that does not exist gets no number.
+-- and nothing is written, one that would leave a gap is refused with an error; 0 when the
+-- engagement holds number and date. Number 0 stands for the booking number and is never taken;
+-- only a number that is not checked may go without a date. An engagement that does not exist gets
+-- no number, and a printed invoice keeps its number (trg_einsatz_rechnung_gedruckt).
 CREATE FUNCTION fnRechnungsnummerSetzen(aEinsatzID integer, aNummer integer, aBelegdatum date,
                                         aProVerleih boolean)
 RETURNS integer
@@ -185,6 +224,7 @@ BEGIN
     IF fnRechnungsnummerVergeben(aBelegdatum, v_verleih, aNummer, aEinsatzID) THEN
       RETURN 1;
     END IF;
+    PERFORM fnRechnungsnummerOhneLuecke(aNummer, aBelegdatum, v_verleih);
   END IF;
   -- an unchanged engagement is not written: its history keeps no row without a change
   UPDATE Einsatz e SET Belegdatum = aBelegdatum, Rechnungsnummer = aNummer
@@ -225,3 +265,38 @@ BEGIN
                     WHERE h.TheaterID = (SELECT e.TheaterID FROM Einsatz e WHERE e.EinsatzID = aEinsatzID)), 0), 0);
   RETURN 0;
 END $$;
+
+-- Whether the engagement's invoice stands printed: its newest invoice document is a printed invoice
+-- or estimate invoice. Its number and document date are then on the paper the cinema holds.
+CREATE FUNCTION fnRechnungGedruckt(aEinsatzID integer)
+RETURNS boolean
+LANGUAGE sql STABLE SET search_path = public, dbo, pg_temp AS $$
+  SELECT COALESCE((SELECT t.Datum IS NOT NULL AND fnIstStornierbareRechnungsart(t.Art) FROM TBDruck t
+                   WHERE t.EinsatzID = aEinsatzID AND fnIstRechnungsart(t.Art)
+                   ORDER BY t.TBDruckID DESC LIMIT 1), false)
+$$;
+
+-- The number of a printed invoice is neither cleared, nor replaced, nor moved into another year,
+-- whoever writes it: the numbers of the range would no longer say which invoice the cinema holds.
+-- The engagement gets another number only once its printed invoice is cancelled or released:
+--  * the cancellation invoice is queued first and then takes the new number (the engagement's
+--    newest invoice document is then the unprinted cancellation invoice);
+--  * the settlement's release for editing (fnRechnungBearbeitungFreigeben) turns the printed
+--    invoice back into an unprinted one, which the next print run renders anew.
+CREATE FUNCTION trg_einsatz_rechnung_gedruckt() RETURNS trigger
+LANGUAGE plpgsql SET search_path = public, dbo, pg_temp AS $$
+BEGIN
+  IF fnRechnungGedruckt(OLD.EinsatzID) THEN
+    RAISE EXCEPTION 'Die Rechnung zu %-%/% ist bereits gedruckt: Rechnungsnummer und Belegjahr bleiben, wie sie '
+                    'gedruckt wurden. Eine andere Rechnungsnummer erhält der Einsatz nur mit einer Stornorechnung.',
+      OLD.TBNr, OLD.TBWoche, right(OLD.TBJahr::text, 2) USING ERRCODE = 'check_violation';
+  END IF;
+  RETURN NEW;
+END $$;
+
+CREATE TRIGGER trg_einsatz_rechnung_gedruckt
+BEFORE UPDATE OF Rechnungsnummer, Belegdatum ON Einsatz
+FOR EACH ROW
+WHEN (OLD.Rechnungsnummer IS DISTINCT FROM NEW.Rechnungsnummer
+      OR extract(year FROM OLD.Belegdatum) IS DISTINCT FROM extract(year FROM NEW.Belegdatum))
+EXECUTE FUNCTION trg_einsatz_rechnung_gedruckt();

@@ -1,6 +1,9 @@
--- The invoice numbers of the current year per distributor, every number from the lowest to the
--- highest given: a number no invoice document carries is a gap ("Lücke"), one carried by more than
--- one document a duplicate ("doppelt"). Invoice documents are the print jobs of kinds 8, 9 and 11
+-- The invoice numbers of the current year in the ranges the installation numbers in, every number
+-- from the lowest to the highest given: a number no invoice document carries is a gap ("Lücke"),
+-- one carried by more than one document a duplicate ("doppelt"). An installation that numbers per
+-- year has one range, whose rows name no distributor (VerleihID 0); one that numbers per
+-- distributor record and year (fnRechnungsnummerProVerleih) has a range per distributor, named by
+-- its rows. Invoice documents are the print jobs of kinds 8, 9 and 11
 -- with their stamped number and document date. The settlement dialog's "..." runs the system
 -- definition over it. A cancellation invoice names the invoice it cancels in StornierteRechnung
 -- ("number/YY" of the cancelled invoice, its booking number when that invoice had none), which the
@@ -17,7 +20,8 @@ $$;
 
 CREATE VIEW qryRechnungsnummernPruefung AS
 WITH r AS (
-  SELECT COALESCE(d.VerleihID, 0) AS VerleihID, d.Rechnungsnummer, d.Belegdatum, d.EinsatzID, d.Art,
+  SELECT CASE WHEN fnRechnungsnummerProVerleih() THEN COALESCE(d.VerleihID, 0) ELSE 0 END AS VerleihID,
+         d.Rechnungsnummer, d.Belegdatum, d.EinsatzID, d.Art,
          d.TBDruckID,
          COALESCE(CASE WHEN fnIstStornorechnungsart(d.Art) THEN fnRechnungsbelegAnzeige(d.StornierteTBDruckID) END,
                   '')::citext AS StornierteRechnung

@@ -391,11 +391,18 @@ TEST_F(TGeldSchutz, InvoiceNumberIsWrittenOnlyByTheNumberingRoutines)
   ASSERT_GT(erster, 0);
   ASSERT_GT(zweiter, 0);
   const QString nummer = QStringLiteral("SELECT Rechnungsnummer FROM Einsatz WHERE EinsatzID = ?");
-  EXPECT_EQ(
-      WertVon(*fDemo, QStringLiteral("SELECT fnRechnungSpeichern(?, 98765, DATE '2031-05-04', false, 8)"), {erster})
-          .toInt(),
-      0);
-  EXPECT_EQ(WertVon(Session(), nummer, {erster}).toInt(), 98765);
+  // the next free numbers of two years' ranges, as the settlement's "Neu" proposes them
+  const auto naechste = [&](const char* datum) {
+    return WertVon(*fDemo, QStringLiteral("SELECT fnNextRechnungsnummer(?, NULL)"),
+                   {QDate::fromString(QString::fromLatin1(datum), Qt::ISODate)})
+        .toInt();
+  };
+  const int vergeben = naechste("2031-05-04");
+  EXPECT_EQ(WertVon(*fDemo, QStringLiteral("SELECT fnRechnungSpeichern(?, ?, DATE '2031-05-04', false, 8)"),
+                    {erster, vergeben})
+                .toInt(),
+            0);
+  EXPECT_EQ(WertVon(Session(), nummer, {erster}).toInt(), vergeben);
 
   const struct
   {
@@ -404,9 +411,9 @@ TEST_F(TGeldSchutz, InvoiceNumberIsWrittenOnlyByTheNumberingRoutines)
     int ergebnis;
     int gespeichert;
   } cases[] = {
-      {98765, "2031-12-31", 1, 0},     // the other engagement's document of that year carries it
-      {98765, "2032-01-01", 0, 98765}, // another year is another range
-      {98766, "2031-12-31", 0, 98766},
+      {vergeben, "2031-12-31", 1, 0}, // the other engagement's document of that year carries it
+      {naechste("2032-01-01"), "2032-01-01", 0, naechste("2032-01-01")}, // another year is another range
+      {vergeben + 1, "2031-12-31", 0, vergeben + 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nummer);

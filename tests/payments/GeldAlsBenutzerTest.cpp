@@ -131,11 +131,13 @@ TEST_F(TGeldAlsBenutzer, EveryMoneyRoutineRunsForAnOrdinaryUser)
   a.Verrechnung = "-23.80";
   a.VerrechnungartID = 17;
   a.VerrechnungMwStID = 5;
-  a.Rechnungsnummer = 9701;
+  // the next free numbers of the range, as the settlement's "Neu" proposes them
+  const int erste = GetNextRechnungsnummer(Session(), 1, beleg);
+  a.Rechnungsnummer = erste;
   a.Belegdatum = beleg;
   TGeldAbrechnung s;
   s.Kasse = "1190.00";
-  s.Rechnungsnummer = 9702;
+  s.Rechnungsnummer = erste + 1;
   s.Belegdatum = beleg;
 
   const struct
@@ -153,27 +155,27 @@ TEST_F(TGeldAlsBenutzer, EveryMoneyRoutineRunsForAnOrdinaryUser)
          fest = Einsatz(kDeutschland, 0, "300.00", 1);
          TGeldAbrechnung f;
          f.Kasse = "800.00";
-         f.Rechnungsnummer = 9703;
+         f.Rechnungsnummer = erste + 2;
          f.Belegdatum = beleg;
          Abrechnen(fest, f);
          EXPECT_EQ(Stand(fest), QStringLiteral("321.00/321.00"));
          EXPECT_EQ(Stand(berlin), QStringLiteral("1313.51/1313.51"));
          EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE EinsatzID IN (?, ?) AND Art = 8 "
-                                             "AND Rechnungsnummer IN (9701, 9702)"),
-                              {berlin, storno}),
+                                             "AND Rechnungsnummer IN (?, ?)"),
+                              {berlin, storno, erste, erste + 1}),
                    2);
        }},
       {"Stornorechnung mit eigener Nummer",
        [&] {
          RechnungGedruckt(storno, beleg);
          s.Aktion = TRechnungAktion::Stornorechnung;
-         s.Rechnungsnummer = 9704;
          s.Belegdatum = beleg.addDays(2);
+         s.Rechnungsnummer = GetNextRechnungsnummer(Session(), 1, s.Belegdatum);
          Abrechnen(storno, s);
          EXPECT_EQ(Stand(storno), QStringLiteral("0.00/0.00"));
          EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT Rechnungsnummer FROM Einsatz WHERE EinsatzID = ?"), {storno}),
-                   9704);
-         EXPECT_EQ(GetNextRechnungsnummer(1, beleg), 9705);
+                   s.Rechnungsnummer);
+         EXPECT_EQ(GetNextRechnungsnummer(1, s.Belegdatum), s.Rechnungsnummer + 1);
        }},
       {"Kontoauszug und Zahlungseingang",
        [&] {

@@ -142,7 +142,9 @@ TEST_F(TAbrechnungDatenAktionenTest, TheCheckReportListsGapsAndDuplicatesOfTheYe
   const int jahr = QDate::currentDate().year();
   const int a = Einsatz(1);
   const int b = Einsatz(1);
-  // a distributor of the test's own, so that no other invoice document counts
+  // an installation that numbers per distributor record, and a distributor of the test's own, so
+  // that no other invoice document counts
+  ExecSQLCommand(QStringLiteral("UPDATE DB SET Kundennummer = 15"));
   const int verleih = Insert(QStringLiteral("INSERT INTO Verleih (VName, VKurzname, IsVerleih) VALUES ('Prüfverleih', "
                                             "'Prü', 1) RETURNING VerleihID"));
   // printed invoice documents as earlier runs stamped them: 5 twice, 8, and 1 of the year before

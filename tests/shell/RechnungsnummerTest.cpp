@@ -247,7 +247,10 @@ TEST_F(TRechnungsnummer, CheckOfANumberCountsOtherEngagementsOfTheRange)
     noxGlobals->Rollback(false);
   }
   noxGlobals->SetNoxKundennummer(0);
-  EXPECT_TRUE(SetRechnungsnummer(noxDruckart::Rechnung, EinsatzID, 0, kBeleg));
+  // an engagement without a printed invoice (a printed one keeps its number and year)
+  TEinsatzWoche dritte;
+  dritte.TBNr = 90003;
+  EXPECT_TRUE(SetRechnungsnummer(noxDruckart::Rechnung, NewEinsatz(dritte), 0, kBeleg));
 }
 
 TEST_F(TRechnungsnummer, RefusalTextIsShownAfterTheOwnTransactionAndLeftToTheCallersOne)

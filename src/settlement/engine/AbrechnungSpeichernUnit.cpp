@@ -185,11 +185,9 @@ void RechnungAusfuehren(TnoxGlobals& session, const TGesperrt& g, const TAbrechn
   switch (w.Aktion) {
   case TRechnungAktion::Keine: return;
   case TRechnungAktion::BearbeitungFreigeben: {
-    // the printed job becomes unprinted again and loses its stored document
-    QSqlQuery update = session.Run(QStringLiteral("UPDATE TBDruck SET Datum = NULL, DokumentPDF = NULL "
-                                                  "WHERE TBDruckID = ? AND Datum IS NOT NULL"),
-                                   {g.ReTBDruckID});
-    if (update.numRowsAffected() == 0)
+    // the printed job becomes unprinted again and loses its stored document; users may not touch
+    // a printed invoice document themselves, the database's release routine does it for them
+    if (ExecSQL(session, QStringLiteral("SELECT fnRechnungBearbeitungFreigeben(?)"), {g.ReTBDruckID}) == 0)
       throw ENoxError(kRechnungGeaendert);
     return;
   }

@@ -6,6 +6,7 @@
 #include "settlement/engine/AbrechnungSpeichernUnit.h"
 #include "shell/EinsatzTestBasis.h"
 #include "shell/core/DatabaseErrorText.h"
+#include "shell/core/RechnungsnummerUnit.h"
 #include "support/ExpectThrow.h"
 #include "support/HoldingSession.h"
 
@@ -184,6 +185,45 @@ TEST_F(TAbrechnungSpeichern, PrintedInvoiceIsCancelledOrReleased)
     else
       EXPECT_EQ(
           Count(QStringLiteral("SELECT count(*) FROM TBDruck WHERE TBDruckID = ? AND DokumentPDF IS NULL"), {job}), 1);
+  }
+}
+
+// An ordinary user cannot turn a printed invoice back into an unprinted one by hand, nor give it
+// another number; the settlement's release for editing does it for him, and so does the
+// cancellation invoice for the new number.
+TEST_F(TAbrechnungSpeichern, OrdinaryUserReleasesOrCancelsAPrintedInvoiceOnlyThroughTheSettlement)
+{
+  const std::unique_ptr<TnoxGlobals> demo = NewDemoSession();
+  const struct
+  {
+    const char* Name;
+    TRechnungAktion Aktion;
+    const char* Jobs;
+  } cases[] = {
+      {"release", TRechnungAktion::BearbeitungFreigeben, "8o"},
+      {"cancellation", TRechnungAktion::Stornorechnung, "8p 11o"},
+  };
+  int tbnr = 90150;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TEinsatzWoche woche;
+    woche.TBNr = ++tbnr;
+    EinsatzID = NewEinsatz(woche);
+    const int job = GedruckteRechnung(GetNextRechnungsnummer(1, kBeleg));
+    const QString vorher = Zustand();
+    EXPECT_THROW(
+        demo->Run(QStringLiteral("UPDATE TBDruck SET Datum = NULL, DokumentPDF = NULL WHERE TBDruckID = ?"), {job}),
+        ENoxDatabaseError);
+    EXPECT_THROW(demo->Run(QStringLiteral("SELECT fnRechnungsnummerSetzen(?, 0, ?, false)"), {EinsatzID, kBeleg}),
+                 ENoxDatabaseError);
+    EXPECT_EQ(Zustand(), vorher);
+    TAbrechnungSpeicherWerte w = Werte(c.Aktion, ExecSQL(QStringLiteral("SELECT Rechnungsnummer FROM Einsatz "
+                                                                        "WHERE EinsatzID = ?"),
+                                                         {EinsatzID}));
+    if (c.Aktion == TRechnungAktion::Stornorechnung)
+      w.Rechnungsnummer = 0; // the credit note carries the booking number
+    EXPECT_NO_THROW(Speichern(w, *demo));
+    EXPECT_EQ(Jobs(), QString::fromLatin1(c.Jobs));
   }
 }
 
@@ -451,10 +491,12 @@ TEST_F(TAbrechnungSpeichern, NumberInAnotherYearIsFree)
 // not queued, and the user is told that its number and date were kept.
 TEST_F(TAbrechnungSpeichern, OpenOlderInvoiceDocumentBlocksReleaseAndCancellation)
 {
-  const int aelter = NewJob(EinsatzID, 9);
-  const int neuer = NewJob(EinsatzID, 8, kBeleg);
+  // numbered before its documents are queued, as the numbering routines do it: a printed invoice
+  // keeps its number
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET Rechnungsnummer = 41, Belegdatum = ? WHERE EinsatzID = ?"),
                  {kBeleg, EinsatzID});
+  const int aelter = NewJob(EinsatzID, 9);
+  const int neuer = NewJob(EinsatzID, 8, kBeleg);
   ASSERT_EQ(ReTBDruckID(), neuer);
   ASSERT_NE(aelter, neuer);
 
