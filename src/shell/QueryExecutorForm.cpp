@@ -8,6 +8,7 @@
 #include "framework/forms/noxMainWindowServices.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
+#include "shell/core/DatabaseErrorText.h"
 #include "ui_QueryExecutorForm.h"
 
 #include <QtCore/QAbstractTableModel>
@@ -481,7 +482,7 @@ void TQueryExecutorForm::ShowResult(const std::function<pg_result*()>& run)
     ShowDone(elapsed, rows);
     fGrid->resizeColumnsToContents();
   } catch (const ENoxError& e) {
-    ShowError(e.Message());
+    ShowError(DatabaseErrorText(e));
   }
 }
 

@@ -190,6 +190,7 @@ TEST_F(TQueryExecutorFormTest, NonAdministratorIsRefusedDataChangingKeywordsAndN
       {"select * into qe_kopie from qe_log", "select * into"},
       {"SELECT 1;\nDelete FROM qe_log", "Delete"},
       {"INSERT INTO qe_log VALUES (2)", "INSERT"},
+      {"SELECT pg_advisory_lock(2125, 1)", "pg_advisory_lock"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Sql);
@@ -252,6 +253,10 @@ TEST_F(TQueryExecutorFormTest, NonAdministratorRunsInAReadOnlyTransaction)
 // the program's session never holds them. The run's session has the program session's settings.
 TEST_F(TQueryExecutorFormTest, NothingARunLeavesInItsSessionOutlivesIt)
 {
+  // the keyword check refuses the lock functions in a member's text; a function brings them all the same
+  Session().Run(QStringLiteral("CREATE FUNCTION qe_sperren() RETURNS integer LANGUAGE sql AS 'SELECT "
+                               "pg_advisory_lock(4711), pg_advisory_xact_lock(4712), pg_advisory_lock_shared(4713); "
+                               "SELECT 1'"));
   TnoxGlobals& member = BecomeMember();
   TnoxGlobals andere;
   andere.Connect(fDatabase->Params());
@@ -263,8 +268,7 @@ TEST_F(TQueryExecutorFormTest, NothingARunLeavesInItsSessionOutlivesIt)
   for (const bool admin : {false, true}) {
     SCOPED_TRACE(admin ? "Administrator" : "Mitglied");
     member.SetUserIsAdmin(admin);
-    for (const char* sql : {"SELECT pg_advisory_lock(4711), pg_advisory_xact_lock(4712), pg_advisory_lock_shared(4713)",
-                            "PREPARE qe_plan AS SELECT 1"}) {
+    for (const char* sql : {"SELECT qe_sperren()", "PREPARE qe_plan AS SELECT 1"}) {
       Run(*form, QString::fromUtf8(sql));
       EXPECT_EQ(form->StatusText(0), QStringLiteral("Abfrage ausgeführt")) << sql;
     }

@@ -25,6 +25,8 @@
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <set>
 #include <utility>
@@ -202,24 +204,23 @@ void AddDruckDebugZeile(const QString& text)
 // ---- the run lock ----------------------------------------------------------------------------
 
 TDrucklaufSperre::TDrucklaufSperre(TnoxGlobals& globals, int art, int versandart)
-    : fGlobals(globals), fArt(art), fVersandart(versandart)
+    : fVerbindung(globals.OpenOwnConnection())
 {
-  QSqlQuery lock = fGlobals.Run(QStringLiteral("SELECT pg_try_advisory_lock(?::integer, ?::integer)"),
-                                {kLockKlasseDrucklauf, fArt * 4 + fVersandart});
-  fErhalten = lock.next() && lock.value(0).toBool();
+  const QByteArray klasse = QByteArray::number(kLockKlasseDrucklauf);
+  const QByteArray lauf = QByteArray::number(art * 4 + versandart);
+  const char* werte[] = {klasse.constData(), lauf.constData()};
+  PGresult* lock = PQexecParams(fVerbindung.get(), "SELECT pg_catalog.pg_try_advisory_lock($1::integer, $2::integer)",
+                                2, nullptr, werte, nullptr, nullptr, 0);
+  const bool gelesen = PQresultStatus(lock) == PGRES_TUPLES_OK && PQntuples(lock) == 1;
+  fErhalten = gelesen && qstrcmp(PQgetvalue(lock, 0, 0), "t") == 0;
+  const QString text = gelesen ? QString() : QString::fromUtf8(PQresultErrorMessage(lock)).trimmed();
+  PQclear(lock);
+  if (!gelesen)
+    throw ENoxError(QStringLiteral("Die Sperre des Drucklaufs ließ sich nicht setzen: ") + text);
 }
 
-TDrucklaufSperre::~TDrucklaufSperre()
-{
-  if (!fErhalten)
-    return;
-  try {
-    fGlobals.Run(QStringLiteral("SELECT pg_advisory_unlock(?::integer, ?::integer)"),
-                 {kLockKlasseDrucklauf, fArt * 4 + fVersandart});
-  } catch (...) {
-    // a lost connection has released the lock with the session
-  }
-}
+// Closing its connection releases the lock.
+TDrucklaufSperre::~TDrucklaufSperre() = default;
 
 QString TDrucklaufSperre::Fehler() const
 {
@@ -291,6 +292,9 @@ bool TDruckjobPipeline::LeereDokumentOrdner(QString& fehler)
 
 bool TDruckjobPipeline::SperreLaeufe(const QList<TDruckjob>& jobs, QString& fehler)
 {
+  // each lock has a connection of its own, where a second lock of the same run would be refused by
+  // the first: a pipeline that runs again takes its locks afresh
+  Freigeben();
   std::set<std::pair<int, int>> laeufe;
   for (const TDruckjob& job : jobs)
     if (!job.Gedruckt())

@@ -19,6 +19,8 @@
 //   int marked = 0;
 //   pipeline.MarkAsPrinted(jobs, marked);
 
+#include "framework/db/noxGlobalsUnit.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -28,7 +30,6 @@
 #include <memory>
 #include <vector>
 
-class TnoxGlobals;
 enum class noxDruckart;
 
 // The session table of the run's jobs, as the windows name it.
@@ -82,6 +83,11 @@ struct TDruckjob
 
 // Holds an unprinted run (kind, dispatch kind) for this session while it is printed or dispatched,
 // so that a second workstation cannot store or mark the same jobs. Released when it goes.
+//
+// The lock outlives the transactions of the run, so it is a session-level advisory lock, and it is
+// held on a connection of its own: the session's connection releases every session-level advisory
+// lock after each statement a user or a definition brings (rendering runs them), and a lost
+// session connection must not free a run that is still being printed.
 class TDrucklaufSperre
 {
 public:
@@ -95,9 +101,7 @@ public:
   QString Fehler() const;
 
 private:
-  TnoxGlobals& fGlobals;
-  int fArt;
-  int fVersandart;
+  TnoxGlobals::TOwnConnection fVerbindung;
   bool fErhalten = false;
 };
 

@@ -234,6 +234,38 @@ QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QV
 
 namespace {
 
+// Whatever a statement a user or a definition brought takes for its session ends with its step.
+// Such a statement runs on the program's connection, not on one of its own: it reads the caller's
+// uncommitted rows and the session's temporary tables. Two things outlive a transaction there. A
+// setting made for the session (set_config(..., false)) stays when its transaction or savepoint
+// commits: the step therefore ends with a rollback, which takes it back (the step wrote nothing).
+// A session-level advisory lock, also one taken inside a function the statement calls, stays past
+// any rollback and held the invoice numbering of every other workstation until the program ended:
+// the step releases all of them. That is sound because the program's connection holds no
+// session-level advisory lock of its own (the print-run lock lives on a connection of its own);
+// the transaction-level locks of the caller's numbering and rows are not touched by it.
+class TFremderSchritt
+{
+public:
+  explicit TFremderSchritt(TnoxGlobals& session) : fSession(session) {}
+  ~TFremderSchritt()
+  {
+    // a lost connection released its locks with its session
+    if (fSession.ConnectionLost())
+      return;
+    try {
+      fSession.Run(QStringLiteral("SELECT pg_catalog.pg_advisory_unlock_all()"));
+    } catch (const ENoxError& e) {
+      fSession.SQLLog().append(QStringLiteral("-- pg_advisory_unlock_all: ") + e.Message());
+    }
+  }
+  TFremderSchritt(const TFremderSchritt&) = delete;
+  TFremderSchritt& operator=(const TFremderSchritt&) = delete;
+
+private:
+  TnoxGlobals& fSession;
+};
+
 // With `columns`, the rows are read through the driver, whose fields carry length and precision.
 std::vector<QVariantList> ReadOnlyRead(TnoxGlobals& globals, const QString& sql, QSqlRecord* columns)
 {
@@ -245,6 +277,8 @@ std::vector<QVariantList> ReadOnlyRead(TnoxGlobals& globals, const QString& sql,
   TnoxWaitCursor cursor;
   std::vector<QVariantList> rows;
   try {
+    // released after the read-only level has rolled back
+    const TFremderSchritt schritt(session);
     TTransactionScope lesen(session, TTransactionScope::ReadOnly);
     if (columns == nullptr && TnoxPgResult::CanRunNow(session)) {
       const TnoxPgResult result(session, sql, QVariantList{});
@@ -267,7 +301,7 @@ std::vector<QVariantList> ReadOnlyRead(TnoxGlobals& globals, const QString& sql,
         rows.push_back(std::move(values));
       }
     }
-    lesen.Commit();
+    lesen.Rollback();
   } catch (const ENoxDatabaseError& error) {
     // 25006: a write refused in the read-only transaction
     if (error.SqlState() == QLatin1String("25006"))
@@ -767,9 +801,13 @@ int FeldZahl(const QSqlRecord& zeile, const char* feld)
 
 QString FindModifyingSQL(const QString& sql)
 {
+  // Besides the writing commands: the advisory-lock functions, whose session-level forms hold a lock
+  // (the invoice numbering's among them) beyond the statement, and dblink, which would run a text
+  // on a connection of its own, outside the read-only transaction.
   static const QRegularExpression pattern(
       QStringLiteral("\\b(?:DELETE|UPDATE|INSERT|EXEC|EXECUTE|DROP|TRUNCATE|ALTER|CREATE|MERGE|GRANT|REVOKE|"
-                     "CALL|COPY|DO|VACUUM|REINDEX|CLUSTER|REFRESH|LOCK)\\b|\\bSELECT\\b.*?\\bINTO\\b"),
+                     "CALL|COPY|DO|VACUUM|REINDEX|CLUSTER|REFRESH|LOCK|pg_(?:try_)?advisory_\\w+|dblink\\w*)\\b|"
+                     "\\bSELECT\\b.*?\\bINTO\\b"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
   const QRegularExpressionMatch match = pattern.match(sql);
   return match.hasMatch() ? match.captured(0) : QString();

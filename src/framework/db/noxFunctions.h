@@ -59,7 +59,9 @@ QVariantList ExecSQLRow(const TnoxGlobals& session, const QString& sql, const QV
 // read-only savepoint inside the caller's transaction, which stays writable and usable), and sent as
 // one statement the server does not split. A text of more than one statement raises ENoxError with
 // kNurEineAnweisung, one that tries to write ENoxError with kNurLesen; nothing is changed then.
-// Whatever the caller writes afterwards it writes by the keys read here.
+// Nothing the statement takes for the session outlives the step: a setting it makes is rolled back,
+// a session-level advisory lock released. Whatever the caller writes afterwards it writes by the
+// keys read here.
 std::vector<QVariantList> ReadOnlyRows(TnoxGlobals& session, const QString& sql);
 std::vector<QVariantList> ReadOnlyRows(const QString& sql);
 // The same, with the statement's columns in `columns`, named and typed as the driver names and types

@@ -299,8 +299,22 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
   }
   fConnectionName = name;
   *fDatabase = QSqlDatabase::database(name, false);
-  RouteNotices(PgHandle(*fDatabase));
   fSavepoints.clear();
+  fTransactionOpen = false;
+  fBroken = false;
+  PrepareServerSession(params.ComputerName);
+
+  SetServername(params.Host);
+  SetDatenbankname(params.Database);
+  SetPasswort(params.Password);
+  SetComputername(params.ComputerName);
+  qCInfo(noxDbLog).noquote() << QStringLiteral("Verbunden mit der Datenbank") << params.Database
+                             << QStringLiteral("auf") << params.Host << QStringLiteral("als") << params.User;
+}
+
+void TnoxGlobals::PrepareServerSession(const QString& computerName) const
+{
+  RouteNotices(PgHandle(*fDatabase));
   *fExecQuery = QSqlQuery(Connection());
   // Not forward only: the driver then reads the whole result at once, so that the connection is
   // idle again when the value has been read, although the query lives on.
@@ -328,14 +342,7 @@ void TnoxGlobals::Connect(const TnoxConnectionParams& params)
                                              "set_config('random_page_cost', '1.1', false), "
                                              "set_config('jit', 'off', false), "
                                              "set_config('mirandol.client', ?, false)"),
-                              {params.ComputerName});
-
-  SetServername(params.Host);
-  SetDatenbankname(params.Database);
-  SetPasswort(params.Password);
-  SetComputername(params.ComputerName);
-  qCInfo(noxDbLog).noquote() << QStringLiteral("Verbunden mit der Datenbank") << params.Database
-                             << QStringLiteral("auf") << params.Host << QStringLiteral("als") << params.User;
+                              {computerName});
 }
 
 void TnoxGlobals::Disconnect()
@@ -349,12 +356,81 @@ void TnoxGlobals::Disconnect()
   QSqlDatabase::removeDatabase(fConnectionName);
   fConnectionName.clear();
   fSavepoints.clear();
+  fTransactionOpen = false;
   qCInfo(noxDbLog).noquote() << QStringLiteral("Verbindung zur Datenbank getrennt");
 }
 
 bool TnoxGlobals::Connected() const
 {
-  return fDatabase->isOpen();
+  return !fConnectionName.isEmpty();
+}
+
+bool TnoxGlobals::ConnectionLost() const
+{
+  if (fConnectionName.isEmpty())
+    return false;
+  if (fBroken)
+    return true;
+  // The driver closes the connection on a fatal error; libpq marks one it found broken.
+  const PGconn* conn = fDatabase->isOpen() ? PgConnection() : nullptr;
+  return !conn || PQstatus(conn) == CONNECTION_BAD;
+}
+
+bool TnoxGlobals::FailedByLostConnection(const QString& sqlState) const
+{
+  if (sqlState.startsWith(QLatin1String("57P")) || sqlState.startsWith(QLatin1String("08")))
+    fBroken = true;
+  return ConnectionLost();
+}
+
+QString TnoxGlobals::ConnectionLostText(bool inTransaction)
+{
+  const QString lost = QStringLiteral(
+      "Die Verbindung zur Datenbank wurde unterbrochen, etwa durch einen Neustart des Datenbankservers.");
+  const QString again = QStringLiteral("Mirandol verbindet sich beim nächsten Schritt neu; bitte wiederholen Sie den "
+                                       "Vorgang.");
+  if (!inTransaction)
+    return lost + QLatin1Char(' ') + again;
+  return lost + QStringLiteral(" Der offene Vorgang ist damit abgebrochen; es wurde nichts davon gespeichert. ")
+         + again;
+}
+
+ENoxDatabaseError TnoxGlobals::ConnectionLostError(const QString& serverText, const QString& sql) const
+{
+  qCWarning(noxDbLog).noquote() << QStringLiteral("Verbindung zur Datenbank unterbrochen:") << serverText.trimmed();
+  // 08006: connection failure; the server's own state (57P01 for an ended session) is in its text
+  return ENoxDatabaseError(ConnectionLostText(fTransactionOpen), QStringLiteral("08006"), serverText, sql);
+}
+
+void TnoxGlobals::EnsureConnection() const
+{
+  if (fConnectionName.isEmpty())
+    throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+  if (!ConnectionLost())
+    return;
+  // the rest of a lost transaction must not run outside it, on a new connection
+  if (fTransactionOpen)
+    throw ENoxDatabaseError(ConnectionLostText(true), QStringLiteral("08006"), QString(), QString());
+  Reconnect();
+}
+
+void TnoxGlobals::Reconnect() const
+{
+  *fExecQuery = QSqlQuery();
+  *fValueQuery = QSqlQuery();
+  fDatabase->close();
+  fBroken = false;
+  if (!fDatabase->open()) {
+    const QString text = fDatabase->lastError().databaseText().trimmed();
+    fDatabase->close();
+    throw ENoxDatabaseError(
+        QStringLiteral(
+            "Die Verbindung zur Datenbank ist unterbrochen und lässt sich im Moment nicht wiederherstellen: ")
+            + text,
+        QStringLiteral("08001"), text, QString());
+  }
+  PrepareServerSession(Computername());
+  qCInfo(noxDbLog).noquote() << QStringLiteral("Verbindung zur Datenbank wiederhergestellt");
 }
 
 const QSqlDatabase& TnoxGlobals::Connection() const
@@ -380,8 +456,7 @@ QSqlQuery& TnoxGlobals::ExecQuery()
 
 QSqlQuery TnoxGlobals::Run(const QString& sql, const QVariantList& params) const
 {
-  if (fConnectionName.isEmpty())
-    throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+  EnsureConnection();
   TnoxWaitCursor cursor;
   QSqlQuery query(Connection());
   query.setForwardOnly(true);
@@ -391,8 +466,7 @@ QSqlQuery TnoxGlobals::Run(const QString& sql, const QVariantList& params) const
 
 QSqlQuery& TnoxGlobals::RunForValue(const QString& sql) const
 {
-  if (fConnectionName.isEmpty())
-    throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
+  EnsureConnection();
   TnoxWaitCursor cursor;
   Exec(*fValueQuery, sql, {});
   return *fValueQuery;
@@ -418,6 +492,8 @@ void TnoxGlobals::Exec(QSqlQuery& query, const QString& sql, const QVariantList&
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
       text = error.text().trimmed();
+    if (FailedByLostConnection(error.nativeErrorCode()))
+      throw ConnectionLostError(text, sql);
     throw ENoxDatabaseError(text, error.nativeErrorCode(), error.databaseText(), sql);
   }
 }
@@ -498,6 +574,7 @@ bool TnoxGlobals::StartTransaction()
   if (!InTransaction()) {
     Run(QStringLiteral("BEGIN"));
     fSavepoints.clear();
+    fTransactionOpen = true;
     return false;
   }
   const QString savepoint = QStringLiteral("nox_sp_%1").arg(++fSavepointCounter);
@@ -508,6 +585,11 @@ bool TnoxGlobals::StartTransaction()
 
 void TnoxGlobals::Commit(bool aIsInExternalTransaction)
 {
+  if (fTransactionOpen && ConnectionLost()) {
+    // the server ended the transaction with the connection: nothing of it was kept
+    Rollback(aIsInExternalTransaction);
+    throw ENoxDatabaseError(ConnectionLostText(true), QStringLiteral("08006"), QString(), QString());
+  }
   if (aIsInExternalTransaction) {
     // The nested work stays part of the outer transaction; releasing fails when it went wrong.
     if (!fSavepoints.isEmpty())
@@ -515,6 +597,7 @@ void TnoxGlobals::Commit(bool aIsInExternalTransaction)
     return;
   }
   fSavepoints.clear();
+  fTransactionOpen = false;
   if (!InTransaction())
     return;
   if (TransactionFailed()) {
@@ -532,17 +615,22 @@ void TnoxGlobals::Commit(bool aIsInExternalTransaction)
 void TnoxGlobals::Rollback(bool aIsInExternalTransaction)
 {
   // Rollback runs in failure paths: it never raises, so the original failure reaches the user.
+  // On a lost connection the server has rolled back already; only the levels are closed.
+  const bool lost = ConnectionLost();
   try {
     if (aIsInExternalTransaction) {
       if (!fSavepoints.isEmpty()) {
         const QString savepoint = fSavepoints.takeLast();
+        if (lost)
+          return;
         Run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
         Run(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
       }
       return;
     }
     fSavepoints.clear();
-    if (InTransaction())
+    fTransactionOpen = false;
+    if (!lost && InTransaction())
       Run(QStringLiteral("ROLLBACK"));
   } catch (const ENoxError& e) {
     fSQLLogStrings.append(QStringLiteral("-- Rollback: ") + e.Message());

@@ -54,9 +54,31 @@ public:
 
   // ---- connection --------------------------------------------------------------------------
   // Opens the session's connection and prepares the server session (date style, client name).
+  //
+  // A connection that breaks (the server restarted, the session was ended on the server) fails the
+  // statement that finds it broken with ConnectionLostText(). The next step opens it again, as the
+  // same user with the same session settings, and runs; the step is not run again by itself. A
+  // transaction that was open on the lost connection is gone with it: until its scopes have ended,
+  // every step in it fails with the same text, its Commit too, and nothing is run outside it.
   void Connect(const TnoxConnectionParams& params);
   void Disconnect();
+  // True while the session has a connection, also one that broke and that the next step opens again.
   bool Connected() const;
+  // True when the connection broke since the session last used it.
+  bool ConnectionLost() const;
+  // Whether a statement that failed with `sqlState` failed because the connection broke: the server
+  // ended the session (class 57P, also before libpq has seen the connection close) or the connection
+  // failed (class 08). Remembered for the next step.
+  bool FailedByLostConnection(const QString& sqlState) const;
+  // Called before each statement: raises ENoxError without a connection and opens a lost one again
+  // (raising ENoxDatabaseError when the server does not let it in, or with ConnectionLostText()
+  // while the transaction lost with it has not ended).
+  void EnsureConnection() const;
+  // The error of a statement that found the connection broken: the German text, the server's own
+  // text kept beside it.
+  ENoxDatabaseError ConnectionLostError(const QString& serverText, const QString& sql) const;
+  // The German text of a lost connection; `inTransaction` when a transaction was open on it.
+  static QString ConnectionLostText(bool inTransaction);
   const QSqlDatabase& Connection() const;
   QString ConnectionName() const { return fConnectionName; }
   // A further connection kept with the session by whoever sets it; invalid until then.
@@ -243,6 +265,9 @@ private:
   QVariant ReadValue(const QString& sql) const;
   QVariant CompanyNumber(const QString& column) const;
   void Exec(QSqlQuery& query, const QString& sql, const QVariantList& params) const;
+  // The server session the program expects on a newly opened connection.
+  void PrepareServerSession(const QString& computerName) const;
+  void Reconnect() const;
 
   QStringList fStrings;                      // "name=value" lines
   QList<QPair<QString, QObject*>> fPointers; // name and the object it carries
@@ -252,6 +277,8 @@ private:
   std::unique_ptr<QSqlQuery> fExecQuery;
   std::unique_ptr<QSqlQuery> fValueQuery; // of RunForValue; it follows the connection
   QStringList fSavepoints;                // open nested levels, innermost last; "" = none set
+  bool fTransactionOpen = false;          // the outermost level is begun and not yet ended
+  mutable bool fBroken = false;           // a statement failed because the server ended the session
   int fSavepointCounter = 0;
   mutable TnoxStatementCache fStatements;
   quint64 fSerial;

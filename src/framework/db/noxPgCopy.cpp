@@ -37,10 +37,17 @@ void Finish(PGconn* conn, const QString& sql)
     Raise(conn, failure, sql);
 }
 
+// The session's connection, opened again first when it was lost.
+PGconn* ReadyConnection(const TnoxGlobals& session)
+{
+  session.EnsureConnection();
+  return session.PgConnection();
+}
+
 } // namespace
 
 TCopyIn::TCopyIn(const TnoxGlobals& session, const QString& copyStatement)
-    : fConn(session.PgConnection()), fStatement(copyStatement)
+    : fConn(ReadyConnection(session)), fStatement(copyStatement)
 {
   if (!fConn)
     throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));

@@ -20,6 +20,7 @@ namespace {
 
 PGconn* Handle(const TnoxGlobals& session)
 {
+  session.EnsureConnection();
   PGconn* conn = session.PgConnection();
   if (!conn)
     throw ENoxError(QStringLiteral("Es besteht keine Verbindung zur Datenbank."));
@@ -229,6 +230,8 @@ TnoxPgResult::TnoxPgResult(const TnoxGlobals& session, const QString& sql, const
     serverText += QStringLiteral("(%1)").arg(sqlState);
   PQclear(fResult);
   fResult = nullptr;
+  if (session.FailedByLostConnection(sqlState))
+    throw session.ConnectionLostError(serverText, sql);
   throw ENoxDatabaseError(serverText.trimmed(), sqlState, serverText, sql);
 }
 
@@ -297,6 +300,8 @@ void TnoxPgResult::Run(const TnoxGlobals& session, const char* utf8Sql)
   const QString sqlState = Field(fResult, PG_DIAG_SQLSTATE);
   PQclear(fResult);
   fResult = nullptr;
+  if (session.FailedByLostConnection(sqlState))
+    throw session.ConnectionLostError(text, QString::fromUtf8(utf8Sql));
   throw ENoxDatabaseError(text, sqlState, text, QString::fromUtf8(utf8Sql));
 }
 

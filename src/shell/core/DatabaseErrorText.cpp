@@ -10,6 +10,10 @@ namespace {
 const QString SqlStateForeignKey = QStringLiteral("23503");
 const QString SqlStateUnique = QStringLiteral("23505");
 const QString SqlStateOutOfMemory = QStringLiteral("53200");
+// "active SQL transaction": a statement that would change the access mode or isolation of the
+// transaction it runs in (set_config('transaction_read_only', 'off', ...)), or one that must not
+// run in a transaction at all
+const QString SqlStateInTransaction = QStringLiteral("25001");
 
 // The program's tables in their own spelling; the server reports names in lower case.
 const char* const TableNames[] = {
@@ -235,6 +239,11 @@ QString TranslateDatabaseError(const QString& errorText, const QString& sqlState
     if (!text.isEmpty())
       result = text;
   }
+  if (sqlState == SqlStateInTransaction)
+    result = QStringLiteral(
+        "Die Anweisung versucht, den Schreibschutz oder die Isolationsstufe der Transaktion zu ändern, in "
+        "der sie läuft, oder sie darf in einer Transaktion nicht laufen. Das ist nicht erlaubt; es "
+        "wurde nichts geändert.");
   if (OutOfMemory(errorText, sqlState))
     result = QStringLiteral("Diese Funktion konnte nicht ausgeführt werden, weil Ihr Arbeisspeicher nicht "
                             "ausreichend groß ist.");

@@ -14,8 +14,9 @@
 QString TableDisplayName(const QString& tableName);
 
 // The German text for an error reported by the server. `sqlState` narrows the recognition to the
-// kind of error it names (23503 foreign key, 23505 unique key, 53200 out of memory); without it the
-// text alone decides. Unrecognised errors come back unchanged.
+// kind of error it names (23503 foreign key, 23505 unique key, 53200 out of memory, 25001 a change
+// of the running transaction's access mode); without it the text alone decides. Unrecognised
+// errors come back unchanged.
 QString TranslateDatabaseError(const QString& errorText, const QString& sqlState = QString());
 
 // The translated text of a raised error, as the user reads it; a database error is recognised by

@@ -401,6 +401,12 @@ TEST(FindModifyingSQL, FindsEveryModifyingKind)
       {"MERGE INTO Film USING x ON true WHEN MATCHED THEN DELETE", "MERGE"},
       {"SELECT a\nINTO neu FROM Film", "SELECT a\nINTO"},
       {"SELECT Updated, Dropdown FROM Film", ""},
+      // a session-level advisory lock would outlive the statement; dblink runs outside its transaction
+      {"SELECT pg_advisory_lock(2125, fnRechnungsnummerSchluessel(current_date, NULL))", "pg_advisory_lock"},
+      {"select PG_TRY_ADVISORY_LOCK_SHARED(1)", "PG_TRY_ADVISORY_LOCK_SHARED"},
+      {"SELECT pg_advisory_unlock_all()", "pg_advisory_unlock_all"},
+      {"SELECT * FROM dblink('dbname=x', 'DELETE FROM Film') AS t(n int)", "dblink"},
+      {"SELECT Advisory, Sperre FROM Film", ""},
   };
   for (const auto& [sql, expected] : cases)
     EXPECT_EQ(FindModifyingSQL(QString::fromUtf8(sql)), QString::fromUtf8(expected)) << sql;

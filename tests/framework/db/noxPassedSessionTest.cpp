@@ -196,7 +196,8 @@ TEST_F(TPassedSessionTest, WaitCursorShowsAroundEveryStatement)
       {"read-only rows",
        [&] { ReadOnlyRows(*fOther, QStringLiteral("SELECT 5")); },
        {QStringLiteral("zeigen"), QStringLiteral("BEGIN"), QStringLiteral("SET TRANSACTION READ ONLY"),
-        QStringLiteral("SELECT 5"), QStringLiteral("COMMIT"), QStringLiteral("fertig")}},
+        QStringLiteral("SELECT 5"), QStringLiteral("ROLLBACK"),
+        QStringLiteral("SELECT pg_catalog.pg_advisory_unlock_all()"), QStringLiteral("fertig")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
