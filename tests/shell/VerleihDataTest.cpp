@@ -11,6 +11,7 @@
 #include "support/ExpectThrow.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
+#include "support/WaitLimit.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -403,7 +404,7 @@ TEST_F(TVerleihDataTest, CloneWhileAnotherSessionInsertsRenamesOnlyItsOwnRow)
     QSqlDatabase::removeDatabase(connection);
   });
   const auto waitFor = [&](int count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitLimitMs);
     while (inserted < count && !failed && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   };
@@ -419,6 +420,8 @@ TEST_F(TVerleihDataTest, CloneWhileAnotherSessionInsertsRenamesOnlyItsOwnRow)
       id = Data.CloneDataRow(QStringLiteral("Land"), QStringLiteral("LandID"), QStringLiteral("Land"), id);
       name = QStringLiteral("Kopie von ") + name;
       clones.append({id, name});
+      // the other workstation inserts between every two clones, however the threads are scheduled
+      waitFor(inserted + 1);
     }
   }
   const int during = inserted;

@@ -609,7 +609,18 @@ void TnoxGlobals::Commit(bool aIsInExternalTransaction)
     throw ENoxError(
         QStringLiteral("Die Transaktion wurde nach einem Fehler zurückgesetzt. Es wurde nichts gespeichert."));
   }
-  Run(QStringLiteral("COMMIT"));
+  try {
+    Run(QStringLiteral("COMMIT"));
+  } catch (const ENoxDatabaseError& e) {
+    // The server may have stored the transaction before the connection broke: a plain "repeat it"
+    // could book the same work twice.
+    if (e.SqlState() != QLatin1String("08006"))
+      throw;
+    throw ENoxDatabaseError(
+        QStringLiteral("Die Verbindung zur Datenbank brach beim Speichern ab. Ob die Änderungen gespeichert wurden, "
+                       "ist nicht sicher: bitte prüfen Sie den Datensatz, bevor Sie den Vorgang wiederholen."),
+        QStringLiteral("08006"), e.ServerText(), e.Sql());
+  }
 }
 
 void TnoxGlobals::Rollback(bool aIsInExternalTransaction)
