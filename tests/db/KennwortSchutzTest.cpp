@@ -139,6 +139,20 @@ TEST_F(TKennwortSchutz, NoRowOrRoutineHandsOutAPassword)
   }
 }
 
+// An ordinary user's copy of a row leaves out the password he may not read: the copy is made, the
+// password stays with the original.
+TEST_F(TKennwortSchutz, AnOrdinaryUsersCopyLeavesThePasswordBehind)
+{
+  Session().Run(QStringLiteral("UPDATE Verleih SET POPPassword = 'geheim' WHERE VerleihID = 2"));
+  QSqlQuery kopie = fDemo->Run(QStringLiteral("SELECT dbo.fnCloneRow('verleih', 'VerleihID', 'VKurzname', 2)"));
+  ASSERT_TRUE(kopie.next());
+  QSqlQuery zeile = Session().Run(
+      QStringLiteral("SELECT VKurzname, POPPassword IS NULL FROM Verleih WHERE VerleihID = ?"), {kopie.value(0)});
+  ASSERT_TRUE(zeile.next());
+  EXPECT_TRUE(zeile.value(0).toString().startsWith(QStringLiteral("Kopie von ")));
+  EXPECT_TRUE(zeile.value(1).toBool());
+}
+
 // The view of the company records and their history keep every column but the password, also one
 // added to the table later, and an ordinary user reads them whole.
 TEST_F(TKennwortSchutz, TheCompanyViewAndHistoryHoldEveryColumnButThePassword)
