@@ -96,6 +96,10 @@ CALL procHistory('Zahlung', 'ZahlungID');
 CALL procHistory('Bezirk', 'BezirkID');
 CALL procHistory('Ort', 'OrtID');
 CALL procHistory('Verleih', 'VerleihID');
+-- The company record's mail password is no part of its history: the history is every user's to
+-- read, and the password is nobody's but the workstations' that send with it.
+ALTER TABLE backup.Verleih DROP COLUMN POPPassword;
+CALL procHistoryTrigger('Verleih');
 -- A change of chain or of operator keeps the earlier chain and operator here.
 CALL procHistory('Betreiber', 'BetreiberID');
 CALL procHistory('Theater', 'TheaterID');

@@ -46,16 +46,28 @@ FROM Verrechnung v
 JOIN Verrechnungart a ON a.VerrechnungartID = v.VerrechnungartID
 LEFT JOIN MwSt m ON m.MwStID = v.MwStID;
 
+-- Every column of the record but its mail password, which users do not read (each workstation
+-- keeps the passwords it sends with); a column added to Verleih is added here too.
 CREATE VIEW qryVerleih AS
-SELECT v.*, v.VName AS Verleih, v.VBank AS Bank, v.VBLZ AS BLZ, v.VKonto AS Konto
+SELECT v.VerleihID, v.VName, v.VNameZusatz, v.VKurzname, v.VStrasse, v.VPlz, v.VOrtID, v.VOrt, v.VTel, v.VFax,
+       v.VBank, v.VBLZ, v.VKonto, v.VIBAN, v.VBIC, v.Abrechnungsziel, v.Zahlungsziel, v.VerzugszinsSatz,
+       v.VerzugszinsAb, v.StNr, v.UStNr, v.FFANr, v.ImNamenUndAufRechnung, v.UmsatzSteuerPflichtig, v.Aktiv,
+       v.ZEBankID, v.ReklamelagerID, v.MinTBNr, v.MaxTBNr, v.SMTPServer, v.SMTPUserName, v.SMTPEMailAdress,
+       v.SMTPDisplayName, v.SMTPEMailAddressBuH, v.SMTPDisplayNameBuH, v.AutoBCC, v.UseSSL, v.SSLPort,
+       v.InheritEMailSettings, v.InheritEMailSignature, v.EMailSignature, v.Logo, v.Header, v.Footer, v.Header2,
+       v.Footer2, v.ExtraText1, v.ExtraText2, v.Mandantennummer, v.Beraternummer, v.Berater, v.POPServer,
+       v.FilmWirdKostenstelle, v.AutomatischeKonten, v.IsFirma, v.IsActiveFirma, v.IsVerleih, v.VerleihChangeUID,
+       v.VName AS Verleih, v.VBank AS Bank, v.VBLZ AS BLZ, v.VKonto AS Konto
 FROM Verleih v;
 
 -- Mail settings per company record. A record that inherits takes server, login, senders, blind
 -- copy and encryption (or its signature) from the main company; EMailKontoID names the record whose
--- server is used.
+-- server is used, and whose password the sending workstation keeps (the database holds none for users).
 CREATE VIEW qryEMailSettings AS
 WITH haupt AS (
-  SELECT * FROM Verleih WHERE VerleihID = (SELECT min(VerleihID) FROM Verleih WHERE IsActiveFirma = 1)
+  SELECT VerleihID, VKurzname, AutoBCC, SMTPEMailAdress, SMTPDisplayName, SMTPEMailAddressBuH, SMTPDisplayNameBuH,
+         SMTPServer, SMTPUserName, EMailSignature, UseSSL, SSLPort
+  FROM Verleih WHERE VerleihID = (SELECT min(VerleihID) FROM Verleih WHERE IsActiveFirma = 1)
 )
 SELECT v.VerleihID, v.VKurzname,
        CASE WHEN e THEN h.AutoBCC ELSE v.AutoBCC END AS AutoBCC,
@@ -65,7 +77,6 @@ SELECT v.VerleihID, v.VKurzname,
        CASE WHEN e THEN h.SMTPDisplayNameBuH ELSE v.SMTPDisplayNameBuH END AS SMTPDisplayNameBuH,
        CASE WHEN e THEN h.SMTPServer ELSE v.SMTPServer END AS SMTPServer,
        CASE WHEN e THEN h.SMTPUserName ELSE v.SMTPUserName END AS SMTPUserName,
-       CASE WHEN e THEN h.POPPassword ELSE v.POPPassword END AS POPPassword,
        CASE WHEN s THEN h.EMailSignature ELSE v.EMailSignature END AS EMailSignature,
        CASE WHEN e THEN h.UseSSL ELSE v.UseSSL END AS UseSSL,
        CASE WHEN e THEN h.SSLPort ELSE v.SSLPort END AS SSLPort,
@@ -161,8 +172,8 @@ CREATE VIEW grimcontext AS
 SELECT c.RADOContextID AS GRIMContextID, c.RADOContextName, c.RADOTable FROM RADOContext c;
 
 -- Definitions with their context and the top-level folder they live under. Every column of the
--- definition but its passwords, which users do not read (FTPPassword, APIPassword: the run takes them
--- from fnRADOQueryZugang); a column added to RADOQuery is added here too.
+-- definition but its passwords, which users do not read (FTPPassword, APIPassword: the workstation
+-- that runs the definition keeps them); a column added to RADOQuery is added here too.
 CREATE VIEW qryRADOQuery AS
 WITH RECURSIVE weg (RADOFolderID, FirstLevelFolderID, RADOParentFolderID, Tiefe) AS (
   SELECT f.RADOFolderID, f.RADOFolderID, f.RADOParentFolderID, 0 FROM RADOFolder f

@@ -120,22 +120,32 @@ ALTER FUNCTION fnRechnungsnummerSetzen(integer, integer, date, boolean) SECURITY
 ALTER FUNCTION fnRechnungSpeichern(integer, integer, date, boolean, integer) SECURITY DEFINER
   SET search_path = public, dbo, pg_temp;
 
--- The passwords of the query-engine definitions are not read by users: a definition's FTP and REST
--- passwords would otherwise show in any ad-hoc statement, export or copy of the table. Users read
--- every other column by name (the table's right would include them); the program takes the
--- passwords through fnRADOQueryZugang and copies a definition with them through fnRADOQueryKlonen.
--- Users still write the passwords with the definition.
-REVOKE SELECT ON RADOQuery FROM zrrole;
+-- Passwords are no user's to read or write: the FTP and REST passwords of the query-engine
+-- definitions, the mail password of the company records and the passwords of contacts and clerks.
+-- Any routine the program could call to get one, a user could call with any database client; so
+-- the workstations keep the passwords they send with, and the columns only hold what older
+-- installations stored there. A column's right cannot be taken out of the table's right, so users
+-- get the rights on every other column of these tables, by name (a SELECT * of them is refused; the
+-- program names its columns). A copy of a definition is made by fnRADOQueryKlonen, with the rights
+-- of the installation, and hands out nothing but the copy's key.
+REVOKE SELECT, INSERT, UPDATE ON RADOQuery, Verleih, Kontakt, Bearbeiter FROM zrrole;
 DO $$
 DECLARE
+  v_tabelle record;
   v_spalten text;
 BEGIN
-  SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO v_spalten
-  FROM pg_attribute a
-  WHERE a.attrelid = 'radoquery'::regclass AND a.attnum > 0 AND NOT a.attisdropped
-    AND a.attname NOT IN ('ftppassword', 'apipassword');
-  EXECUTE format('GRANT SELECT (%s) ON RADOQuery TO zrrole', v_spalten);
+  FOR v_tabelle IN
+    SELECT t.tabelle, t.kennwoerter
+    FROM (VALUES ('radoquery', ARRAY['ftppassword', 'apipassword']), ('verleih', ARRAY['poppassword']),
+                 ('kontakt', ARRAY['passwort']), ('bearbeiter', ARRAY['passwort'])) AS t (tabelle, kennwoerter)
+  LOOP
+    SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO v_spalten
+    FROM pg_attribute a
+    WHERE a.attrelid = v_tabelle.tabelle::regclass AND a.attnum > 0 AND NOT a.attisdropped
+      AND a.attname <> ALL (v_tabelle.kennwoerter);
+    EXECUTE format('GRANT SELECT (%1$s), INSERT (%1$s), UPDATE (%1$s) ON %2$I TO zrrole', v_spalten, v_tabelle.tabelle);
+  END LOOP;
 END
 $$;
-REVOKE ALL ON FUNCTION fnRADOQueryZugang(integer), fnRADOQueryKlonen(integer) FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION fnRADOQueryZugang(integer), fnRADOQueryKlonen(integer) TO zrrole;
+REVOKE ALL ON FUNCTION fnRADOQueryKlonen(integer) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION fnRADOQueryKlonen(integer) TO zrrole;

@@ -15,7 +15,8 @@ TBearbeiterDatenForm::TBearbeiterDatenForm(QWidget* parent)
   setWindowTitle(QStringLiteral("Bearbeiter"));
   fUi->setupUi(ContentPanel());
   ContentPanel()->setObjectName(QStringLiteral("ContentPanel"));
-  QuerySQL = QStringLiteral("SELECT * FROM Bearbeiter WHERE BearbeiterID = :ID");
+  QuerySQL = QStringLiteral("SELECT BearbeiterID, Bearbeiter, Telefon, Aktiv, BearbeiterChangeUID FROM Bearbeiter "
+                            "WHERE BearbeiterID = :ID");
   InsertSQL =
       QStringLiteral("INSERT INTO Bearbeiter (Bearbeiter, Telefon, Aktiv) VALUES (:Bearbeiter, :Telefon, :Aktiv)");
   ModifySQL = QStringLiteral("UPDATE Bearbeiter SET Bearbeiter = :Bearbeiter, Telefon = :Telefon, Aktiv = :Aktiv "

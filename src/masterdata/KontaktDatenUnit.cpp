@@ -38,7 +38,9 @@ std::unique_ptr<Ui::KontaktDatenPanel> SetupKontaktDaten(TnoxDatenBasisForm& for
   const QString hostName = host->objectName();
   ui->setupUi(host);
   host->setObjectName(hostName);
-  form.QuerySQL = QStringLiteral("SELECT * FROM Kontakt WHERE KontaktID = :ID");
+  form.QuerySQL = QStringLiteral(
+      "SELECT KontaktID, Kontakt, Tel, Mobiltelefon, Fax, eMail, EMailCC, EMailBCC, Notiz, Anrede, KontaktChangeUID "
+      "FROM Kontakt WHERE KontaktID = :ID");
   form.InsertSQL =
       QStringLiteral("INSERT INTO Kontakt (Kontakt, Tel, Notiz, Fax, eMail, EMailCC, EMailBCC, Mobiltelefon) "
                      "VALUES (:Kontakt, :Tel, :Notiz, :Fax, :eMail, :EMailCC, :EMailBCC, :Mobiltelefon)");

@@ -70,7 +70,9 @@ TKontaktForm::TKontaktForm(QWidget* parent) : TnoxDisplayForm(parent), fUi(std::
   ListDBQuerySQL = ListSQL;
   ListDBQuerySQLOrderBy = QStringLiteral(" ORDER BY Kontakt");
   ListQuerySQLWhere = ListBedingung;
-  DetailSQL = QStringLiteral("SELECT * FROM Kontakt WHERE KontaktID = :ID");
+  DetailSQL = QStringLiteral(
+      "SELECT KontaktID, Kontakt, Tel, Mobiltelefon, Fax, eMail, EMailCC, EMailBCC, Notiz, Anrede, KontaktChangeUID "
+      "FROM Kontakt WHERE KontaktID = :ID");
 
   BuildList();
   BuildDetail();

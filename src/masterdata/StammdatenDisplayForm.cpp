@@ -155,7 +155,7 @@ void TStammdatenDisplayForm::BuildPages()
            "SELECT VerleihID, VName, VNameZusatz, VKurzname, VStrasse, VPlz, Ort.Ort VOrt, "
            "Verleihland.VerleihlandID VLandID, Verleihland.Verleihland VLand, VTel, VFax, VKonto, VBLZ, VBank, "
            "Abrechnungsziel, Zahlungsziel, StNr, UStNr, ImNamenUndAufRechnung, UmsatzsteuerPflichtig, MinTBNr, "
-           "MaxTBNr, VerzugszinsAb, VerzugszinsSatz, SMTPServer, POPServer, POPPassword, SMTPEMailAdress, "
+           "MaxTBNr, VerzugszinsAb, VerzugszinsSatz, SMTPServer, POPServer, SMTPEMailAdress, "
            "SMTPDisplayName, SMTPUserName, FFANr, Mandantennummer, Beraternummer, Berater, FilmWirdKostenstelle, "
            "AutomatischeKonten, ZEBankID, EMailSignature, Filmlager.Filmlager, VIBAN, VBIC, Verleih.Aktiv "
            "FROM Verleih INNER JOIN Ort ON Verleih.VOrtID = Ort.OrtID "
@@ -165,7 +165,8 @@ void TStammdatenDisplayForm::BuildPages()
        QStringLiteral("DELETE FROM Verleih WHERE VerleihID = :ID"), EditorOf<TVerleihDatenForm>());
   page(ui.BearbeiterTabSheet, ui.BearbeiterListBox, ui.BearbeiterListSearchFrame, ui.BearbeiterDetailPanel,
        QStringLiteral("SELECT * FROM qryBearbeiterListeStamm"),
-       QStringLiteral("SELECT * FROM Bearbeiter WHERE BearbeiterID = :ID"),
+       QStringLiteral("SELECT BearbeiterID, Bearbeiter, Telefon, Aktiv, BearbeiterChangeUID FROM Bearbeiter "
+                      "WHERE BearbeiterID = :ID"),
        QStringLiteral("DELETE FROM Bearbeiter WHERE BearbeiterID = :ID"), EditorOf<TBearbeiterDatenForm>());
   page(ui.BezirkTabSheet, ui.BezirkListBox, ui.BezirkListSearchFrame, ui.BezirkDetailPanel,
        QStringLiteral("SELECT BezirkID ID, Bezirk Bezeichnung FROM Bezirk ORDER BY Bezeichnung"),

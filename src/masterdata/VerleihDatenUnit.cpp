@@ -31,6 +31,18 @@ const char* const kBankListWithAutomatic =
 const char* const kBankList =
     "SELECT VerleihbankID ID, Kontoname Bezeichnung FROM Verleihbank WHERE VerleihbankID <> 0 ORDER BY Bezeichnung ";
 
+// Every column of the record but the mail password, which users do not read: this workstation keeps
+// it (VerleihMailKennwort).
+const char* const kVerleihQuery =
+    "SELECT Verleih.VerleihID, VName, VNameZusatz, VKurzname, VStrasse, VPlz, VOrtID, VOrt, VTel, VFax, VBank, VBLZ, "
+    "VKonto, VIBAN, VBIC, Abrechnungsziel, Zahlungsziel, VerzugszinsSatz, VerzugszinsAb, StNr, UStNr, FFANr, "
+    "ImNamenUndAufRechnung, UmsatzSteuerPflichtig, Aktiv, ZEBankID, ReklamelagerID, MinTBNr, MaxTBNr, SMTPServer, "
+    "SMTPUserName, SMTPEMailAdress, SMTPDisplayName, SMTPEMailAddressBuH, SMTPDisplayNameBuH, AutoBCC, UseSSL, "
+    "SSLPort, InheritEMailSettings, InheritEMailSignature, EMailSignature, Logo, Header, Footer, Header2, Footer2, "
+    "ExtraText1, ExtraText2, Mandantennummer, Beraternummer, Berater, POPServer, FilmWirdKostenstelle, "
+    "AutomatischeKonten, IsFirma, IsActiveFirma, IsVerleih, VerleihChangeUID, Ort.* "
+    "FROM Verleih INNER JOIN Ort ON Verleih.VOrtID = Ort.OrtID WHERE VerleihID = :ID";
+
 // The columns the dialog writes; the town's name and the account key follow from the choices.
 const char* const kVerleihColumns[] = {"VName",
                                        "VNameZusatz",
@@ -59,7 +71,6 @@ const char* const kVerleihColumns[] = {"VName",
                                        "MaxTBNr",
                                        "SMTPServer",
                                        "SMTPUserName",
-                                       "POPPassword",
                                        "SMTPEMailAdress",
                                        "SMTPDisplayName",
                                        "SMTPEMailAddressBuH",
@@ -116,7 +127,7 @@ TVerleihDatenForm::TVerleihDatenForm(QWidget* parent)
   setWindowTitle(QStringLiteral("Verleih"));
   fUi->setupUi(ContentPanel());
   ContentPanel()->setObjectName(QStringLiteral("ContentPanel"));
-  QuerySQL = QStringLiteral("SELECT * FROM Verleih INNER JOIN Ort ON Verleih.VOrtID = Ort.OrtID WHERE VerleihID = :ID");
+  QuerySQL = QString::fromLatin1(kVerleihQuery);
   InsertSQL = VerleihInsertStatement();
   ModifySQL = VerleihModifyStatement();
   SetTablename(QStringLiteral("Verleih"));
@@ -283,6 +294,7 @@ void TVerleihDatenForm::FormShow()
   fUi->LogoImage->clear();
   fUi->PageControl->setTabVisible(fUi->PageControl->indexOf(fUi->MailtestLogTab), false);
   fUi->PopPasswordEdit->setEchoMode(noxGlobals->UserIsAdmin() ? QLineEdit::Normal : QLineEdit::Password);
+  fUi->PopPasswordEdit->setText(Modus() == bmNeuaufnahme ? QString() : VerleihMailKennwort(ID()));
 
   const bool isNew = Modus() == bmNeuaufnahme;
   const int count = ExecSQLInt(QStringLiteral("SELECT Count(VerleihID) Result FROM Verleih"));
@@ -397,6 +409,7 @@ void TVerleihDatenForm::OKButtonWithScript()
 void TVerleihDatenForm::AfterPost()
 {
   fUi->LogoImage->clear();
+  VerleihMailKennwortSetzen(ID(), fUi->PopPasswordEdit->text());
 }
 
 // ---- logo ----------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
+#include "framework/util/noxArbeitsplatzKennwort.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/mail/SmtpClient.h"
@@ -17,8 +18,8 @@ namespace {
 
 const char* const kSettingsColumns =
     "SELECT VKurzname, AutoBCC, SMTPEMailAdress, SMTPDisplayName, SMTPEMailAddressBuH, "
-    "SMTPDisplayNameBuH, SMTPServer, SMTPUserName, POPPassword, EMailSignature, UseSSL, "
-    "SSLPort FROM qryEMailSettings ";
+    "SMTPDisplayNameBuH, SMTPServer, SMTPUserName, EMailSignature, UseSSL, SSLPort, "
+    "EMailKontoID FROM qryEMailSettings ";
 
 // The settings of the record, or of the record with the lowest key when it has none.
 QSqlRecord ReadSettings(int verleihID)
@@ -31,6 +32,11 @@ QSqlRecord ReadSettings(int verleihID)
   if (query.next())
     return query.record();
   throw ENoxError(QStringLiteral("Es gibt keinen Verleih mit E-Mail-Einstellungen."));
+}
+
+TArbeitsplatzKennwortSchluessel MailKonto(int verleihID)
+{
+  return {QStringLiteral("Verleih"), verleihID};
 }
 
 QString Failure(const QString& text)
@@ -72,6 +78,26 @@ void SetupSMTPClient(TSmtpClient& client, const QString& host, const QString& us
   client.MailAgent = QStringLiteral("Mirandol");
   client.TimeoutSeconds = 30;
   client.CAFile = ProgramSettings().value(QStringLiteral("Mail/CAFile")).toString().trimmed();
+}
+
+QString VerleihMailKennwort(int verleihID)
+{
+  if (const std::optional<QString> kennwort = ArbeitsplatzKennwort(MailKonto(verleihID)))
+    return *kennwort;
+  if (!noxGlobals->UserIsAdmin())
+    return {};
+  QSqlQuery gespeichert = noxGlobals->Run(
+      QStringLiteral("SELECT POPPassword FROM Verleih WHERE VerleihID = ? AND POPPassword <> ''"), {verleihID});
+  if (!gespeichert.next())
+    return {};
+  const QString kennwort = UnscrambleText(gespeichert.value(0).toString(), noxScrambleKeyStored);
+  VerleihMailKennwortSetzen(verleihID, kennwort);
+  return kennwort;
+}
+
+void VerleihMailKennwortSetzen(int verleihID, const QString& kennwort)
+{
+  ArbeitsplatzKennwortSetzen(MailKonto(verleihID), kennwort);
 }
 
 QString MailTestAddress()
@@ -118,7 +144,7 @@ bool SendVerleihMail(int verleihID, const QString& recipients, const QString& cc
       text = FeldText(settings, "EMailSignature");
     server = FeldText(settings, "SMTPServer");
     user = UnscrambleText(FeldText(settings, "SMTPUserName"), noxScrambleKeyStored);
-    const QString password = UnscrambleText(FeldText(settings, "POPPassword"), noxScrambleKeyStored);
+    const QString password = VerleihMailKennwort(FeldZahl(settings, "EMailKontoID"));
     SetupSMTPClient(client, server, user, password, settings.value(QStringLiteral("SSLPort")).toInt(),
                     settings.value(QStringLiteral("UseSSL")).toInt() != 0);
 

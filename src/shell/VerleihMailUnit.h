@@ -31,6 +31,14 @@ void SetupSMTPClient(TSmtpClient& client, const QString& host, const QString& us
 bool SendVerleihMail(int verleihID, const QString& recipients, const QString& cc, const QString& bcc,
                      const QString& subject, const QString& body, const QString& attachments, bool buchhaltung);
 
+// The password of the mail account of company record `verleihID` (EMailKontoID of its settings),
+// as this workstation keeps it; empty when it keeps none. An administrator's program takes a
+// password the record still holds in the database (from before the workstations kept them) once
+// into the workstation's keeping; an ordinary user cannot read it there.
+QString VerleihMailKennwort(int verleihID);
+// Keeps the mail account's password of company record `verleihID` on this workstation.
+void VerleihMailKennwortSetzen(int verleihID, const QString& kennwort);
+
 // The test address of mail-test mode: the setting Einstellungen/MailTestAdresse, or
 // "mailtest@localhost" when that is empty.
 QString MailTestAddress();

@@ -231,15 +231,17 @@ protected:
     ProgramSettings().clear();
   }
 
-  // The active company sends through 127.0.0.1:port over STARTTLS with a login.
+  // The active company sends through 127.0.0.1:port over STARTTLS with a login whose password this
+  // workstation keeps.
   static void PointCompanyAtServer(const TnoxConnectionParams& params, quint16 port)
   {
     TnoxGlobals admin;
     admin.Connect(params);
-    admin.Run(QStringLiteral("UPDATE Verleih SET SMTPServer = '127.0.0.1', UseSSL = 1, SSLPort = ?, "
-                             "SMTPUserName = ?, POPPassword = ? WHERE IsActiveFirma = 1"),
-              {port, ScrambleText(QStringLiteral("mirandol"), noxScrambleKeyStored),
-               ScrambleText(QStringLiteral("Kennwort1"), noxScrambleKeyStored)});
+    const TUseSession use(admin);
+    const int firma = ExecSQLInt(QStringLiteral("UPDATE Verleih SET SMTPServer = '127.0.0.1', UseSSL = 1, SSLPort = ?, "
+                                                "SMTPUserName = ? WHERE IsActiveFirma = 1 RETURNING VerleihID"),
+                                 {port, ScrambleText(QStringLiteral("mirandol"), noxScrambleKeyStored)});
+    VerleihMailKennwortSetzen(firma, QStringLiteral("Kennwort1"));
   }
 
   static QString DataRoot()
@@ -482,10 +484,13 @@ const QStringList kDemoBesucher{QStringLiteral("7501-1 142 195 301 252 72 66 80"
 class TProgramRun
 {
 public:
-  TProgramRun(const QStringList& line, const QString& caFile)
+  // The program finds the settings of this workstation as the test made them.
+  explicit TProgramRun(const QStringList& line)
   {
     QSettings config(fHome.filePath(QStringLiteral("config/Brasko/Mirandol.conf")), QSettings::IniFormat);
-    config.setValue(QStringLiteral("Mail/CAFile"), caFile);
+    const QSettings workstation = ProgramSettings();
+    for (const QString& key : workstation.allKeys())
+      config.setValue(key, workstation.value(key));
     config.sync();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -516,8 +521,7 @@ TEST_F(SilentRunTest, ProgramRunImportsMailsItsLogAndEndsWithTheCode)
 {
   const QString source = DemoDatei(fDatabase->Params(), fFiles, QStringLiteral("boxoffice.txt"));
   TProgramRun run(Line({QStringLiteral("-mailto"), QStringLiteral("dispo@kino.example;chef@kino.example"),
-                        QStringLiteral("-filename"), source}),
-                  fServer->CertFile());
+                        QStringLiteral("-filename"), source}));
   QProcess& program = run.Program();
   ASSERT_TRUE(program.waitForFinished(kWaitLimitMs));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
@@ -567,8 +571,7 @@ TEST_F(SilentRunTest, ProgramAndSessionImportingTheSameFileAtOnceStoreTheFigures
   BoxofficeImportSperren(session);
 
   TProgramRun run(
-      Line({QStringLiteral("-filename"), DemoDatei(fDatabase->Params(), fFiles, QStringLiteral("programm.txt"))}),
-      fServer->CertFile());
+      Line({QStringLiteral("-filename"), DemoDatei(fDatabase->Params(), fFiles, QStringLiteral("programm.txt"))}));
   // The program's writing step waits for this session's lock.
   TnoxGlobals beobachter;
   beobachter.Connect(fDatabase->Params());

@@ -1,7 +1,7 @@
 // The passwords of a query-engine definition with plain SQL as the demo login, who is an ordinary
-// user: neither the table nor its view shows them, every other column reads by name, the program's
-// routines give them to whoever runs a definition, and a copy keeps them. The view keeps every
-// other column of the table, also one added later.
+// user: neither the table nor its view shows them, he cannot write them, every other column reads
+// and writes by name, and the program's copy keeps what an older installation stored there. The
+// view keeps every other column of the table, also one added later.
 
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
@@ -53,7 +53,7 @@ protected:
   int fID = 0;
 };
 
-TEST_F(TDefinitionZugang, DemoReadsEveryColumnButThePasswords)
+TEST_F(TDefinitionZugang, DemoReadsAndWritesEveryColumnButThePasswords)
 {
   const char* verweigert[] = {
       "SELECT FTPPassword FROM RADOQuery WHERE RADOQueryID = ?",
@@ -86,25 +86,32 @@ TEST_F(TDefinitionZugang, DemoReadsEveryColumnButThePasswords)
   EXPECT_EQ(view.record().indexOf(QStringLiteral("ftppassword")), -1);
   EXPECT_EQ(view.record().indexOf(QStringLiteral("apipassword")), -1);
 
-  // the program's routine gives them to whoever runs the definition
-  QSqlQuery zugang = fDemo->Run(QStringLiteral("SELECT FTPPassword, APIPassword FROM fnRADOQueryZugang(?)"), {fID});
-  ASSERT_TRUE(zugang.next());
-  EXPECT_EQ(zugang.value(0).toString(), QStringLiteral("ftp-geheim"));
-  EXPECT_EQ(zugang.value(1).toString(), QStringLiteral("rest-geheim"));
-  EXPECT_FALSE(fDemo->Run(QStringLiteral("SELECT * FROM fnRADOQueryZugang(?)"), {fID + 1000}).next());
-  // ... but not to a role outside the program's users
+  // the copy is the program's users' alone
   QSqlQuery oeffentlich =
-      Session().Run(QStringLiteral("SELECT has_function_privilege('public', 'fnRADOQueryZugang(integer)', 'EXECUTE'), "
-                                   "has_function_privilege('public', 'fnRADOQueryKlonen(integer)', 'EXECUTE')"));
+      Session().Run(QStringLiteral("SELECT has_function_privilege('public', 'fnRADOQueryKlonen(integer)', 'EXECUTE')"));
   ASSERT_TRUE(oeffentlich.next());
   EXPECT_FALSE(oeffentlich.value(0).toBool());
-  EXPECT_FALSE(oeffentlich.value(1).toBool());
 
-  // users still write them with the definition
-  fDemo->Run(QStringLiteral("UPDATE RADOQuery SET FTPPassword = 'neu' WHERE RADOQueryID = ?"), {fID});
-  QSqlQuery neu = Session().Run(QStringLiteral("SELECT FTPPassword FROM RADOQuery WHERE RADOQueryID = ?"), {fID});
+  // nor do they write them; every other column they write by name
+  const char* nichtGeschrieben[] = {
+      "UPDATE RADOQuery SET FTPPassword = 'neu' WHERE RADOQueryID = ?",
+      "UPDATE RADOQuery SET APIPassword = NULL WHERE RADOQueryID = ?",
+      "INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, FTPPassword) SELECT 'Neu', RADOFolderID, 'x' "
+      "FROM RADOQuery WHERE RADOQueryID = ?",
+  };
+  for (const char* sql : nichtGeschrieben) {
+    SCOPED_TRACE(sql);
+    const auto e = ExpectThrows<ENoxDatabaseError>([&] { fDemo->Run(QString::fromLatin1(sql), {fID}); });
+    if (e) {
+      EXPECT_EQ(e->SqlState(), QStringLiteral("42501"));
+    }
+  }
+  fDemo->Run(QStringLiteral("UPDATE RADOQuery SET FTPUser = 'neu' WHERE RADOQueryID = ?"), {fID});
+  QSqlQuery neu =
+      Session().Run(QStringLiteral("SELECT FTPUser, FTPPassword FROM RADOQuery WHERE RADOQueryID = ?"), {fID});
   ASSERT_TRUE(neu.next());
   EXPECT_EQ(neu.value(0).toString(), QStringLiteral("neu"));
+  EXPECT_EQ(neu.value(1).toString(), QStringLiteral("ftp-geheim"));
 }
 
 TEST_F(TDefinitionZugang, DemoCopiesADefinitionWithItsPasswords)

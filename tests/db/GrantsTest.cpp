@@ -58,8 +58,9 @@ const QString kInstallationseigene = QStringLiteral("('db', 'script', 'files', '
 const QString kGeldtabellen = QStringLiteral(
     "('fibu', 'einsatzberechnet', 'mwst', 'zahlung', 'zahlungseingang', 'umsatz', 'lastschrift', 'tbdruck', "
     "'einsatz')");
-// Tables users write whole but read per column (their own test shows which).
-const QString kSpaltenweiseGelesen = QStringLiteral("('radoquery')");
+// Tables with passwords, whose other columns users read and write by name (their own test shows
+// which).
+const QString kSpaltenweiseGelesen = QStringLiteral("('radoquery', 'verleih', 'kontakt', 'bearbeiter')");
 
 TEST_F(TGrants, EveryObjectOfTheProgramIsGrantedAndTheHistoryOnlyForReading)
 {
@@ -71,8 +72,11 @@ TEST_F(TGrants, EveryObjectOfTheProgramIsGrantedAndTheHistoryOnlyForReading)
                     {"SELECT", "INSERT", "UPDATE", "DELETE"},
                     QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
             QString());
+  EXPECT_EQ(Missing(tables + QStringLiteral(" AND c.relname IN ") + kSpaltenweiseGelesen, {"DELETE"},
+                    QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
+            QString());
   EXPECT_EQ(Missing(tables + QStringLiteral(" AND c.relname IN ") + kSpaltenweiseGelesen,
-                    {"INSERT", "UPDATE", "DELETE"}, QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
+                    {"SELECT", "INSERT", "UPDATE"}, QStringLiteral("has_any_column_privilege('zrrole', o.oid, '%1')")),
             QString());
   EXPECT_EQ(Missing(tables + eigene, {"SELECT"}, QStringLiteral("has_table_privilege('zrrole', o.oid, '%1')")),
             QString());

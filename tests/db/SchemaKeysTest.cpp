@@ -285,23 +285,25 @@ TEST_F(TSchemaKeys, HistoryRowsCarryKindUserAndComputer)
         << table;
 
   // the newest history row holds every column of the row as written, a column added after the
-  // history table was made included
+  // history table was made included; a password never
   ExecSQLCommand(QStringLiteral("UPDATE Einsatz SET DCPOrderID = 'DCP-7', Notiz = 'neu' WHERE EinsatzID = ?"),
                  {einsatz});
+  ExecSQLCommand(QStringLiteral("UPDATE Verleih SET POPPassword = 'geheim', VFax = '030 2' WHERE VerleihID = 1"));
   const struct
   {
     const char* Table;
     QString Row;
-  } written[] = {{"Einsatz", QStringLiteral("EinsatzID = %1").arg(einsatz)},
-                 {"Buchung", QStringLiteral("EinsatzID = %1").arg(einsatz)},
-                 {"Zahlung", QStringLiteral("EinsatzID = %1").arg(einsatz)},
-                 {"Verleih", QStringLiteral("VerleihID = 1")}};
+    const char* Ohne;
+  } written[] = {{"Einsatz", QStringLiteral("EinsatzID = %1").arg(einsatz), ""},
+                 {"Buchung", QStringLiteral("EinsatzID = %1").arg(einsatz), ""},
+                 {"Zahlung", QStringLiteral("EinsatzID = %1").arg(einsatz), ""},
+                 {"Verleih", QStringLiteral("VerleihID = 1"), "poppassword"}};
   for (const auto& w : written)
     EXPECT_TRUE(Holds(QStringLiteral("SELECT (SELECT to_jsonb(b) - 'zeitstempel' - 'historieid' - 'typ' "
                                      "- 'benutzer' - 'computer' "
                                      "FROM backup.%1 b WHERE %2 ORDER BY HistorieID DESC LIMIT 1) "
-                                     "= (SELECT to_jsonb(r) FROM public.%1 r WHERE %2)")
-                          .arg(QLatin1String(w.Table), w.Row)))
+                                     "= (SELECT to_jsonb(r) - '%3' FROM public.%1 r WHERE %2)")
+                          .arg(QLatin1String(w.Table), w.Row, QLatin1String(w.Ohne))))
         << w.Table;
 }
 

@@ -103,13 +103,13 @@ protected:
                    params);
     return id;
   }
-  // The FTP columns for `server` with the password and folder given.
+  // The FTP columns for `server` with the folder given; the password is the workstation's.
   static void SetFtp(int id, const TTestFtpServer& server, const QString& password, const QString& dir)
   {
-    ExecSQLCommand(
-        QStringLiteral("UPDATE RADOQuery SET UseFTP = 1, FTPHost = '127.0.0.1', FTPPort = ?, FTPUser = ?, "
-                       "FTPPassword = ?, FTPDir = ? WHERE RADOQueryID = ?"),
-        {server.Port(), QString::fromLatin1(kFtpUser), ScrambleText(password, noxScrambleKeyStored), dir, id});
+    ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET UseFTP = 1, FTPHost = '127.0.0.1', FTPPort = ?, FTPUser = ?, "
+                                  "FTPDir = ? WHERE RADOQueryID = ?"),
+                   {server.Port(), QString::fromLatin1(kFtpUser), dir, id});
+    DefinitionKennwoerterSetzen(id, {password, QString()});
   }
   // The target TargetDir names: `name` in the test's target folder.
   QString Ziel(const QString& name) const { return QDir(fZiel.path()).filePath(name); }

@@ -118,15 +118,17 @@ TEST_F(TGRIMQueryDBTest, MissingRowLeavesAnEmptyDefinition)
   EXPECT_TRUE(query.SQL.isEmpty());
 }
 
-TEST_F(TGRIMQueryDBTest, PasswordsUnscrambledTemplateOnlyWithItsSwitchAndTargetPathSplit)
+TEST_F(TGRIMQueryDBTest, PasswordsFromTheWorkstationTemplateOnlyWithItsSwitchAndTargetPathSplit)
 {
-  // a 200-character API password is stored scrambled (twice as long) and read back plain
+  // the passwords are the workstation's, a 200-character one too; what an older installation left
+  // in the row is not read for an ordinary user
   const QString apiPassword(200, QLatin1Char('p'));
   const int id = Insert(0, QString(), QString(), QString(), QString(), QStringLiteral("SELECT 1"));
   ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET APIPassword = ?, FTPPassword = ?, XMLTemplate = '<t/>', "
                                 "UseXMLTemplate = 0, TargetDir = '/srv/export/liste.pdf' WHERE RADOQueryID = ?"),
-                 {ScrambleText(apiPassword, noxScrambleKeyStored),
-                  ScrambleText(QStringLiteral("geheim"), noxScrambleKeyStored), id});
+                 {ScrambleText(QStringLiteral("alt"), noxScrambleKeyStored),
+                  ScrambleText(QStringLiteral("alt"), noxScrambleKeyStored), id});
+  DefinitionKennwoerterSetzen(id, {QStringLiteral("geheim"), apiPassword});
   TGRIMQuery query;
   query.LoadFromDB(id);
   EXPECT_EQ(query.APIPassword, apiPassword);

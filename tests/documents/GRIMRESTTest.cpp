@@ -500,14 +500,14 @@ TEST_F(TGRIMRESTTest, ADefinitionWithUseAPIRunsEndToEndThroughExecRADO)
   const int folder = ExecSQL(QStringLiteral("INSERT INTO RADOFolder (RADOParentFolderID, RADOFolderName) "
                                             "VALUES (0, 'Test') RETURNING RADOFolderID"));
   const int id = ExecSQL(
-      QStringLiteral(
-          "INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseJson, UseJsonTemplate, "
-          "JsonTemplate, UseAPI, APIEndpoint, APIRequestResourceIdentifier, APIUsername, APIPassword, "
-          "TargetDir) VALUES ('Plattform', ?, ?, 0, 1, ?, 1, ?, ?, 'plattform', ?, ?) RETURNING RADOQueryID"),
+      QStringLiteral("INSERT INTO RADOQuery (RADOQueryName, RADOFolderID, SQLNoContext, UseJson, UseJsonTemplate, "
+                     "JsonTemplate, UseAPI, APIEndpoint, APIRequestResourceIdentifier, APIUsername, "
+                     "TargetDir) VALUES ('Plattform', ?, ?, 0, 1, ?, 1, ?, ?, 'plattform', ?) RETURNING RADOQueryID"),
       {folder,
        QStringLiteral("SELECT EinsatzID, TBAnzeige, Titel, TerminVon FROM qryEinsatz ORDER BY EinsatzID LIMIT 3"),
-       jsonTemplate, server.Url(), kBookings, ScrambleText(QStringLiteral("geheim"), noxScrambleKeyStored),
-       fDir.filePath(QStringLiteral("buchungen.json"))});
+       jsonTemplate, server.Url(), kBookings, fDir.filePath(QStringLiteral("buchungen.json"))});
+  // the password is the workstation's
+  DefinitionKennwoerterSetzen(id, {QString(), QStringLiteral("geheim")});
   const int engagements = ExecSQLInt(QStringLiteral("SELECT least(count(*), 3) FROM qryEinsatz"));
   ASSERT_GT(engagements, 0);
   QStringList opened;

@@ -1,14 +1,14 @@
 // The definition editor on the real server: what a new and an edited definition store (name, folder,
-// GUIDs, target, scrambled passwords, templates), the pages by user rights, the save refused after
-// another workstation's change, archives saved and loaded into the dialog, the FTP test against a
-// local server, the script test, the field list, test runs and the generators. An ordinary user,
-// who may not read the passwords from the table, sees them masked and writes one only by changing
-// it; the FTP test goes by FTPS when chosen and trusts what the mail trusts.
+// GUIDs, target, templates), the passwords kept on the workstation, the pages by user rights, the
+// save refused after another workstation's change, archives saved and loaded into the dialog, the
+// FTP test against a local server, the script test, the field list, test runs and the generators.
+// The FTP test goes by FTPS when chosen and trusts what the mail trusts.
 
 #include "documents/designer/XMLExportDatenForm.h"
 #include "documents/designer/RADOGenerator.h"
 #include "documents/engine/GRIMDataUnit.h"
 #include "documents/engine/GRIMFilterStep.h"
+#include "documents/engine/GRIMQueryUnit.h"
 #include "documents/reports/ReportDesignerForm.h"
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
@@ -187,11 +187,13 @@ TEST_F(TXMLExportDatenFormTest, EditGivesAMissingGuidOnceAndKeepsAGivenOne)
   EXPECT_EQ(Wert("Beschreibung", ohne), QStringLiteral("geändert"));
 }
 
-TEST_F(TXMLExportDatenFormTest, PasswordsAreStoredScrambledAndShownPlainBehindStars)
+// The passwords stay on the workstation: the row keeps none, the dialog shows them again behind
+// stars, and they belong to their definition alone.
+TEST_F(TXMLExportDatenFormTest, PasswordsStayOnTheWorkstationAndShowBehindStars)
 {
   const int id = Definition(QStringLiteral("FTP"));
+  const int andere = Definition(QStringLiteral("Andere"));
   const QString passwort = QStringLiteral("Abcdefghij0123456789");
-  ASSERT_EQ(passwort.size(), 20);
   {
     auto form = Zeigen(id);
     form->Controls().FTPPasswordEdit->setText(passwort);
@@ -199,13 +201,18 @@ TEST_F(TXMLExportDatenFormTest, PasswordsAreStoredScrambledAndShownPlainBehindSt
     form->OKButtonClick();
     ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
   }
-  const QString gespeichert = Wert("FTPPassword", id);
-  EXPECT_NE(gespeichert, passwort);
-  EXPECT_EQ(UnscrambleText(gespeichert, noxScrambleKeyStored), passwort);
-  EXPECT_EQ(UnscrambleText(Wert("APIPassword", id), noxScrambleKeyStored), QStringLiteral("rest-geheim"));
+  EXPECT_EQ(Wert("FTPPassword", id), QString());
+  EXPECT_EQ(Wert("APIPassword", id), QString());
+  const TDefinitionKennwoerter gehalten = DefinitionKennwoerter(id);
+  EXPECT_EQ(gehalten.FTP, passwort);
+  EXPECT_EQ(gehalten.API, QStringLiteral("rest-geheim"));
   auto form = Zeigen(id);
   EXPECT_EQ(form->Controls().FTPPasswordEdit->text(), passwort);
+  EXPECT_EQ(form->Controls().APIPasswordEdit->text(), QStringLiteral("rest-geheim"));
   EXPECT_EQ(form->Controls().FTPPasswordEdit->echoMode(), QLineEdit::Password);
+  auto zweite = Zeigen(andere);
+  EXPECT_EQ(zweite->Controls().FTPPasswordEdit->text(), QString());
+  EXPECT_EQ(zweite->Controls().APIPasswordEdit->text(), QString());
 }
 
 namespace {
@@ -218,72 +225,57 @@ std::unique_ptr<TnoxGlobals> DemoSession(const TTestDatabase& database)
   return demo;
 }
 
-// The stored text of a column, read by the test's own (administrator's) session.
-QString Gespeichert(TnoxGlobals& session, const char* spalte, int id)
-{
-  QSqlQuery query = session.Run(
-      QStringLiteral("SELECT %1::text FROM RADOQuery WHERE RADOQueryID = ?").arg(QLatin1String(spalte)), {id});
-  return query.next() ? query.value(0).toString() : QStringLiteral("(kein Datensatz)");
-}
-
 } // namespace
 
-TEST_F(TXMLExportDatenFormTest, AnOrdinaryUserSeesThePasswordsMaskedAndWritesTheOneHeChanged)
+// An ordinary user edits a definition of an older installation, which still holds passwords in its
+// row: he neither sees nor writes them there, and what he types is kept on his workstation.
+TEST_F(TXMLExportDatenFormTest, AnOrdinaryUserKeepsThePasswordsOnHisWorkstation)
 {
-  const QString api = ScrambleText(QStringLiteral("rest-geheim"), noxScrambleKeyStored);
+  const QString ftpAlt = ScrambleText(QStringLiteral("ftp-alt"), noxScrambleKeyStored);
+  const QString apiAlt = ScrambleText(QStringLiteral("rest-alt"), noxScrambleKeyStored);
   const int id = Definition(QStringLiteral("Lager"), QStringLiteral("UseFTP, UseFTPS, FTPPassword, APIPassword"),
-                            {1, 1, ScrambleText(QStringLiteral("ftp-alt"), noxScrambleKeyStored), api});
+                            {1, 1, ftpAlt, apiAlt});
   const auto demo = DemoSession(*fDatabase);
-  ASSERT_THROW(demo->Run(QStringLiteral("SELECT FTPPassword FROM RADOQuery")), ENoxDatabaseError);
   {
     TUseSession use(*demo);
     auto form = Zeigen(id);
     Ui::XMLExportDatenPanel& ui = form->Controls();
     ASSERT_TRUE(Recorder->Errors.isEmpty()) << Meldungen();
-    EXPECT_EQ(ui.FTPPasswordEdit->text(), QStringLiteral("ftp-alt"));
-    EXPECT_EQ(ui.APIPasswordEdit->text(), QStringLiteral("rest-geheim"));
-    for (const TnoxEdit* edit : {ui.FTPPasswordEdit, ui.APIPasswordEdit})
-      EXPECT_EQ(edit->echoMode(), QLineEdit::Password) << edit->objectName().toStdString();
+    EXPECT_EQ(ui.FTPPasswordEdit->text(), QString());
+    EXPECT_EQ(ui.APIPasswordEdit->text(), QString());
     EXPECT_EQ(ui.UseFTPSRadioGroup->Value(), QStringLiteral("1"));
     ui.FTPPasswordEdit->setText(QStringLiteral("ftp-neu"));
     ui.BeschreibungMemo->setPlainText(QStringLiteral("vom Lager"));
     form->OKButtonClick();
     ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
+    EXPECT_EQ(DefinitionKennwoerter(id).FTP, QStringLiteral("ftp-neu"));
   }
-  EXPECT_EQ(UnscrambleText(Gespeichert(Session(), "FTPPassword", id), noxScrambleKeyStored), QStringLiteral("ftp-neu"));
-  EXPECT_EQ(Gespeichert(Session(), "APIPassword", id), api);
-  EXPECT_EQ(Gespeichert(Session(), "Beschreibung", id), QStringLiteral("vom Lager"));
-  EXPECT_EQ(Gespeichert(Session(), "UseFTPS", id), QStringLiteral("1"));
+  EXPECT_EQ(Wert("FTPPassword", id), ftpAlt);
+  EXPECT_EQ(Wert("APIPassword", id), apiAlt);
+  EXPECT_EQ(Wert("Beschreibung", id), QStringLiteral("vom Lager"));
+  EXPECT_EQ(Wert("UseFTPS", id), QStringLiteral("1"));
 }
 
-// A password the user did not touch is not written: one the dialog cannot show (stored by another
-// tool, not in the program's scrambled form) survives a save of another field; one another
-// workstation changed meanwhile refuses the user's own change.
-TEST_F(TXMLExportDatenFormTest, APasswordIsWrittenOnlyWhenTheUserChangedIt)
+// An administrator's program takes what an older installation stored in the row into the
+// workstation once; afterwards the workstation's password counts, an emptied one too.
+TEST_F(TXMLExportDatenFormTest, AnAdministratorTakesTheStoredPasswordsOnce)
 {
-  const int fremd = Definition(QStringLiteral("Fremd"), QStringLiteral("FTPPassword, APIPassword"),
-                               {QStringLiteral("klartext!"), QStringLiteral("auch klartext")});
+  const int id = Definition(QStringLiteral("Alt"), QStringLiteral("FTPPassword, APIPassword"),
+                            {ScrambleText(QStringLiteral("ftp-alt"), noxScrambleKeyStored),
+                             ScrambleText(QStringLiteral("rest-alt"), noxScrambleKeyStored)});
   {
-    auto form = Zeigen(fremd);
-    EXPECT_EQ(form->Controls().FTPPasswordEdit->text(), QString());
-    form->Controls().BeschreibungMemo->setPlainText(QStringLiteral("nur die Beschreibung"));
+    auto form = Zeigen(id);
+    EXPECT_EQ(form->Controls().FTPPasswordEdit->text(), QStringLiteral("ftp-alt"));
+    EXPECT_EQ(form->Controls().APIPasswordEdit->text(), QStringLiteral("rest-alt"));
+    form->Controls().APIPasswordEdit->clear();
     form->OKButtonClick();
     ASSERT_EQ(form->result(), QDialog::Accepted) << Meldungen();
   }
-  EXPECT_EQ(Wert("FTPPassword", fremd), QStringLiteral("klartext!"));
-  EXPECT_EQ(Wert("APIPassword", fremd), QStringLiteral("auch klartext"));
-  EXPECT_EQ(Wert("Beschreibung", fremd), QStringLiteral("nur die Beschreibung"));
-
-  const QString alt = ScrambleText(QStringLiteral("alt"), noxScrambleKeyStored);
-  const QString nebenan = ScrambleText(QStringLiteral("von nebenan"), noxScrambleKeyStored);
-  const int geteilt = Definition(QStringLiteral("Geteilt"), QStringLiteral("FTPPassword"), {alt});
-  auto form = Zeigen(geteilt);
-  NewSession()->Run(QStringLiteral("UPDATE RADOQuery SET FTPPassword = ? WHERE RADOQueryID = ?"), {nebenan, geteilt});
-  form->Controls().FTPPasswordEdit->setText(QStringLiteral("meins"));
-  form->OKButtonClick();
-  EXPECT_NE(form->result(), QDialog::Accepted);
-  EXPECT_TRUE(Recorder->Messages.join(QLatin1Char('\n')).contains(TnoxDatenBasisForm::ConflictText())) << Meldungen();
-  EXPECT_EQ(Wert("FTPPassword", geteilt), nebenan);
+  ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET FTPPassword = ? WHERE RADOQueryID = ?"),
+                 {ScrambleText(QStringLiteral("von nebenan"), noxScrambleKeyStored), id});
+  const TDefinitionKennwoerter gehalten = DefinitionKennwoerter(id);
+  EXPECT_EQ(gehalten.FTP, QStringLiteral("ftp-alt"));
+  EXPECT_EQ(gehalten.API, QString());
 }
 
 TEST_F(TXMLExportDatenFormTest, ScriptPageFollowsTheUsersRights)

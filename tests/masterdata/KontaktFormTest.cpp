@@ -28,6 +28,7 @@
 #include "support/ListWindowTest.h"
 #include "support/ModalDriver.h"
 #include "support/ScreenCheck.h"
+#include "support/SessionCaches.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -119,6 +120,21 @@ protected:
 };
 
 } // namespace
+
+// An ordinary user, who reads no contact's password, loads the copies, the list and a contact's
+// details.
+TEST_F(TKontaktFormTest, AnOrdinaryUserSeesAContactsDetails)
+{
+  Netz();
+  ExecSQLCommand(QStringLiteral("UPDATE Kontakt SET Passwort = 'geheim' WHERE KontaktID = ?"), {fNetz.X});
+  const auto demo = NewDemoSession();
+  const TUseSession use(*demo);
+  const auto caches = LoadSessionCaches(*demo);
+  Open();
+  Select(fNetz.X);
+  EXPECT_EQ(PanelName(), QStringLiteral("Xaver Test"));
+  EXPECT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(QLatin1Char('|')).toStdString();
+}
 
 // Every real contact by name with its address, never the none row, also after a filter is removed;
 // the details show the key, the contact panel and where the contact is used with its roles.

@@ -7,6 +7,7 @@
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "masterdata/VerleihDatenUnit.h"
+#include "shell/VerleihMailUnit.h"
 #include "support/ScreenCheck.h"
 #include "support/TFormServicesRecorder.h"
 #include "support/TestDatabase.h"
@@ -93,11 +94,12 @@ TEST_F(TVerleihDatenFormTest, MainCompanyShowsItsMailAndStoresInterestInPercent)
   EXPECT_DOUBLE_EQ(Column(1, QStringLiteral("VerzugszinsSatz")).toDouble(), 0.08);
   EXPECT_EQ(Column(1, QStringLiteral("UseSSL")).toInt(), 1);
   EXPECT_EQ(Column(1, QStringLiteral("VOrt")).toString(), QStringLiteral("Berlin"));
-  // login and password are stored scrambled
-  EXPECT_EQ(Column(1, QStringLiteral("POPPassword")).toString(),
-            ScrambleText(QStringLiteral("Geheim!"), noxScrambleKeyStored));
+  // the login is stored scrambled; the password stays on this workstation, out of the database
   EXPECT_EQ(UnscrambleText(Column(1, QStringLiteral("SMTPUserName")).toString(), noxScrambleKeyStored),
             QStringLiteral("dispo"));
+  EXPECT_TRUE(Column(1, QStringLiteral("POPPassword")).isNull());
+  EXPECT_EQ(VerleihMailKennwort(1), QStringLiteral("Geheim!"));
+  EXPECT_EQ(VerleihMailKennwort(2), QString());
 
   TVerleihDatenForm again;
   Open(again, 1, bmBearbeitung);

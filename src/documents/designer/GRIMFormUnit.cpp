@@ -4,6 +4,7 @@
 #include "documents/designer/GRIMFormSQL.h"
 #include "documents/designer/RADOEditorEntry.h"
 #include "documents/engine/GRIMDataUnit.h"
+#include "documents/engine/GRIMQueryUnit.h"
 #include "framework/controls/TnoxDBLabel.h"
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
@@ -580,13 +581,15 @@ void TGRIMForm::KlonenActionExecute(int id)
   int kopie = 0;
   if (!RunStep([&] {
         TTransactionScope transaktion;
-        // with its passwords, which users do not read and so could not copy themselves
+        // with the columns users do not read, which they could not copy themselves
         kopie = ExecSQLInt(QStringLiteral("SELECT COALESCE(fnRADOQueryKlonen(?), 0)"), {id});
         if (kopie <= 0)
           throw ENoxError(QStringLiteral("Die RADO-Abfrage gibt es nicht mehr."));
         ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET RADOGuid = ? WHERE RADOQueryID = ?"),
                        {TVerleihData::CreateGUID().toUpper(), kopie});
         transaktion.Commit();
+        // the copy logs in as the original does on this workstation
+        DefinitionKennwoerterSetzen(kopie, DefinitionKennwoerter(id));
       }))
     return;
   DefinitionZeigen(kopie);

@@ -116,17 +116,6 @@ bool Ja(const QVariant& value)
   return value.toInt() != 0;
 }
 
-// The columns of the passwords, which users write but do not read from the table.
-constexpr const char* kPasswortSpalten[] = {"FTPPassword", "APIPassword"};
-
-bool IstPasswortSpalte(const QString& spalte)
-{
-  for (const char* passwort : kPasswortSpalten)
-    if (spalte.compare(QLatin1String(passwort), Qt::CaseInsensitive) == 0)
-      return true;
-  return false;
-}
-
 bool IstBezeichner(const QString& text)
 {
   static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
@@ -173,7 +162,6 @@ TXMLExportDatenForm::TXMLExportDatenForm(QWidget* parent)
                                       "UseFTPS",
                                       "FTPHost",
                                       "FTPUser",
-                                      "FTPPassword",
                                       "FTPDir",
                                       "UsePreview",
                                       "WarnOverwrite",
@@ -198,36 +186,28 @@ TXMLExportDatenForm::TXMLExportDatenForm(QWidget* parent)
                                       "DelphiFunctionCreateData",
                                       "UseAPI",
                                       "APIUsername",
-                                      "APIPassword",
                                       "APIEndpoint",
                                       "APIRequestResourceIdentifier",
                                       "FTPPort"};
   QStringList parameter;
   for (const QString& spalte : spalten)
     parameter << QLatin1Char(':') + spalte;
-  // The table itself, not its view: the save locks the row it compares. Users do not read the
-  // passwords from the table; they come from fnRADOQueryZugang, so the dialog shows them (masked)
-  // and notices when another user changed one meanwhile.
+  // The table itself, not its view: the save locks the row it compares. The passwords are no
+  // column of it: this workstation keeps them (DefinitionKennwoerter).
   QStringList gelesen{QStringLiteral("RADOQueryID"),      QStringLiteral("RADOFolderID"),
                       QStringLiteral("RADOGuid"),         QStringLiteral("RADOCreationGUID"),
                       QStringLiteral("APIRequestMethod"), QStringLiteral("XLSXTemplate"),
                       QStringLiteral("XLSXTemplateFile")};
-  for (const QString& spalte : spalten)
-    if (!IstPasswortSpalte(spalte))
-      gelesen << spalte;
-  for (const char* passwort : kPasswortSpalten)
-    gelesen << QStringLiteral("(SELECT z.%1 FROM fnRADOQueryZugang(RADOQueryID) z) AS %1").arg(QLatin1String(passwort));
+  gelesen << spalten;
   QuerySQL = QStringLiteral("SELECT ") + gelesen.join(QStringLiteral(", "))
              + QStringLiteral(" FROM RADOQuery WHERE RADOQueryID = :ID");
   InsertSQL = QStringLiteral("INSERT INTO RADOQuery (RADOFolderID, RADOGuid, RADOCreationGUID, APIRequestMethod, ")
               + spalten.join(QStringLiteral(", "))
               + QStringLiteral(") VALUES (:RADOFolderID, :RADOGuid, :RADOGuid, 0, ")
               + parameter.join(QStringLiteral(", ")) + QLatin1Char(')');
-  // a stored password is written only when the user changed it (PostDetails)
   QStringList zuweisungen;
   for (const QString& spalte : spalten)
-    if (!IstPasswortSpalte(spalte))
-      zuweisungen << spalte + QStringLiteral(" = :") + spalte;
+    zuweisungen << spalte + QStringLiteral(" = :") + spalte;
   ModifySQL = QStringLiteral("UPDATE RADOQuery SET RADOGuid = :RADOGuid, RADOCreationGUID = :RADOCreationGUID, "
                              "APIRequestMethod = :APIRequestMethod, XLSXTemplate = :XLSXTemplate, "
                              "XLSXTemplateFile = :XLSXTemplateFile, ")
@@ -240,8 +220,6 @@ TXMLExportDatenForm::TXMLExportDatenForm(QWidget* parent)
   fUi->RADOContextIDComboBox->setMinimumWidth(240);
   fUi->JsonRootNameEdit->hide();
   fUi->FTPPortEdit->SetDataType(noxInteger);
-  fUi->FTPPasswordEdit->SetDataType(noxEncrypted);
-  fUi->APIPasswordEdit->SetDataType(noxEncrypted);
   fUi->GetestetesSQLText->setReadOnly(true);
   fUi->RADOQueryNameEdit->SetMandatory(true);
   HandbuchHilfeknopf(this);
@@ -351,8 +329,6 @@ void TXMLExportDatenForm::showEvent(QShowEvent* event)
   ui.SpeichernUnterButton->show();
   for (QWidget* seite : {ui.FilterPage, ui.ReportPage, ui.XLSXPage})
     ui.SeitenTabWidget->setTabVisible(ui.SeitenTabWidget->indexOf(seite), true);
-  // what the stored passwords are, to write one only when the user changed it
-  fGeladenePasswoerter = {ui.FTPPasswordEdit->text(), ui.APIPasswordEdit->text()};
   RunStep([this] {
     if (Modus() == bmNeuaufnahme)
       NeuVorbereiten();
@@ -437,6 +413,10 @@ void TXMLExportDatenForm::BearbeitungVorbereiten()
   QFile::remove(fReportFileName);
   if (!record.value(QStringLiteral("Report")).isNull())
     SaveBlobToFile(record.value(QStringLiteral("Report")).toByteArray(), fReportFileName, false);
+
+  const TDefinitionKennwoerter kennwoerter = DefinitionKennwoerter(id);
+  ui.FTPPasswordEdit->setText(kennwoerter.FTP);
+  ui.APIPasswordEdit->setText(kennwoerter.API);
 
   // the context of a stored definition does not change
   ui.RADOContextIDComboBox->setEnabled(false);
@@ -1180,20 +1160,9 @@ void TXMLExportDatenForm::BeforePost()
   SkriptSchuetzen(row);
 }
 
-void TXMLExportDatenForm::PostDetails()
+void TXMLExportDatenForm::AfterPost()
 {
-  if (Modus() != bmBearbeitung)
-    return;
-  // The compare before has locked the row and found the passwords as loaded; one the user did not
-  // touch stays as it is stored, also where the dialog could not have shown it.
-  const TnoxEdit* const edits[] = {fUi->FTPPasswordEdit, fUi->APIPasswordEdit};
-  for (int i = 0; i < 2; ++i) {
-    if (edits[i]->text() == fGeladenePasswoerter.value(i))
-      continue;
-    const QString spalte = QLatin1String(kPasswortSpalten[i]);
-    ExecSQLCommand(QStringLiteral("UPDATE RADOQuery SET %1 = ? WHERE RADOQueryID = ?").arg(spalte),
-                   {EditRecord().value(spalte), ID()});
-  }
+  DefinitionKennwoerterSetzen(ID(), {fUi->FTPPasswordEdit->text(), fUi->APIPasswordEdit->text()});
 }
 
 void TXMLExportDatenForm::SkriptSchuetzen(QSqlRecord& row) const

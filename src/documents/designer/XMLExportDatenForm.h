@@ -81,8 +81,8 @@ protected:
   // F1 opens the manual, as the title bar's help button does.
   void keyPressEvent(QKeyEvent* event) override;
   void BeforePost() override;
-  // Writes a password the user changed (the row's update leaves them out).
-  void PostDetails() override;
+  // Keeps the FTP and the REST password on this workstation, never in the row.
+  void AfterPost() override;
 
 private:
   void Verbinden();
@@ -122,8 +122,6 @@ private:
   QString fXLSXTemplateFileName;
   bool fXLSXTemplateNeedsActivation = false;
   bool fQueryBuilderActive = false;
-  // The FTP and the REST password as the dialog showed them.
-  QStringList fGeladenePasswoerter;
 };
 
 // The designer of a dunning-letter template (folder 800011) on the working report file and the

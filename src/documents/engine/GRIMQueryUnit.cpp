@@ -3,6 +3,7 @@
 #include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 #include "framework/util/TFilterStream.h"
+#include "framework/util/noxArbeitsplatzKennwort.h"
 #include "framework/util/noxTypes.h"
 #include "framework/util/noxUtilFunctions.h"
 #include "platform/archive/cabfiles.h"
@@ -64,7 +65,41 @@ bool Flag(const QSqlRecord& record, const char* name)
   return record.value(QLatin1String(name)).toInt() != 0;
 }
 
+const char* const kFtpKennwort = "RADOQuery/FTP";
+const char* const kApiKennwort = "RADOQuery/API";
+
+// The password of `art` kept on this workstation; for an administrator, when none is kept, the one
+// the definition still holds in column `spalte`, which is then kept.
+QString DefinitionKennwort(int radoQueryID, const char* art, const char* spalte)
+{
+  const TArbeitsplatzKennwortSchluessel schluessel{QString::fromLatin1(art), radoQueryID};
+  if (const std::optional<QString> kennwort = ArbeitsplatzKennwort(schluessel))
+    return *kennwort;
+  if (!noxGlobals->UserIsAdmin())
+    return {};
+  QSqlQuery gespeichert = noxGlobals->Run(
+      QStringLiteral("SELECT %1 FROM RADOQuery WHERE RADOQueryID = ? AND %1 <> ''").arg(QLatin1String(spalte)),
+      {radoQueryID});
+  if (!gespeichert.next())
+    return {};
+  const QString kennwort = UnscrambleText(gespeichert.value(0).toString(), noxScrambleKeyStored);
+  ArbeitsplatzKennwortSetzen(schluessel, kennwort);
+  return kennwort;
+}
+
 } // namespace
+
+TDefinitionKennwoerter DefinitionKennwoerter(int radoQueryID)
+{
+  return {DefinitionKennwort(radoQueryID, kFtpKennwort, "FTPPassword"),
+          DefinitionKennwort(radoQueryID, kApiKennwort, "APIPassword")};
+}
+
+void DefinitionKennwoerterSetzen(int radoQueryID, const TDefinitionKennwoerter& kennwoerter)
+{
+  ArbeitsplatzKennwortSetzen({QString::fromLatin1(kFtpKennwort), radoQueryID}, kennwoerter.FTP);
+  ArbeitsplatzKennwortSetzen({QString::fromLatin1(kApiKennwort), radoQueryID}, kennwoerter.API);
+}
 
 QString DecodeArchiveText(const QByteArray& bytes)
 {
@@ -189,10 +224,9 @@ void TGRIMQuery::LoadFromDB(int aId)
     APIRequestResourceIdentifier = FeldText(row, "APIRequestResourceIdentifier");
     APITokenResourceIdentifier = FeldText(row, "APITokenResourceIdentifier");
     APIRequestMethod = FeldZahl(row, "APIRequestMethod");
-    const QVariantList zugang =
-        ExecSQLRow(*noxGlobals, QStringLiteral("SELECT FTPPassword, APIPassword FROM fnRADOQueryZugang(?)"), {aId});
-    FTPPassword = UnscrambleText(zugang.value(0).toString(), noxScrambleKeyStored);
-    APIPassword = UnscrambleText(zugang.value(1).toString(), noxScrambleKeyStored);
+    const TDefinitionKennwoerter kennwoerter = DefinitionKennwoerter(aId);
+    FTPPassword = kennwoerter.FTP;
+    APIPassword = kennwoerter.API;
   }
   AssembleStatement();
 }

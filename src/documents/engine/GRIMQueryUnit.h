@@ -20,6 +20,19 @@
 
 class TProtokoll;
 
+// The FTP and the REST password of a definition, as the workstation that runs it keeps them (the
+// database holds none for users). An administrator's program takes a password the definition
+// still holds in the database (from before the workstations kept them) once into its keeping.
+struct TDefinitionKennwoerter
+{
+  QString FTP;
+  QString API;
+};
+TDefinitionKennwoerter DefinitionKennwoerter(int radoQueryID);
+// Keeps both passwords of definition `radoQueryID` on this workstation; raises ENoxError when the
+// settings cannot be written.
+void DefinitionKennwoerterSetzen(int radoQueryID, const TDefinitionKennwoerter& kennwoerter);
+
 // Context ids that carry a free statement instead of parts over a view.
 inline bool IsFreeStatementContext(int contextID)
 {
@@ -32,8 +45,8 @@ public:
   TGRIMQuery();
   ~TGRIMQuery() override;
 
-  // Loads definition `aId`, its passwords through fnRADOQueryZugang (users do not read them from
-  // the table); a missing row leaves an empty definition. Database errors propagate.
+  // Loads definition `aId`, its passwords from this workstation (DefinitionKennwoerter); a missing
+  // row leaves an empty definition. Database errors propagate.
   void LoadFromDB(int aId);
   // Reads a definition archive; `aTempFolder` receives the extraction folder for the time of the
   // call. Members that are not read (a report template in another format, a name leaving the

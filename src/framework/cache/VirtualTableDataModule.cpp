@@ -25,7 +25,9 @@ const TCacheDefinition kCaches[] = {
     {"VirtualAdresse", "Adresse", "AdresseID", "SELECT AdresseID ID, * FROM qryAdresse  ORDER BY AdresseID",
      &TnoxGlobals::VTAdresse},
     {"VirtualBearbeiter", "Bearbeiter", "BearbeiterID",
-     "SELECT BearbeiterID ID, * from Bearbeiter  ORDER BY Bearbeiter,BearbeiterID", &TnoxGlobals::VTBearbeiter},
+     "SELECT BearbeiterID ID, BearbeiterID, Bearbeiter, Telefon, Aktiv, BearbeiterChangeUID from Bearbeiter  "
+     "ORDER BY Bearbeiter,BearbeiterID",
+     &TnoxGlobals::VTBearbeiter},
     {"VirtualBetreiber", "Betreiber", "BetreiberID",
      "SELECT BetreiberID ID, BetreiberID, KonzernID, Konzern,  Betreiber,Kundennummer,BetreiberNr,Gesperrt,"
      "Anschriftzusatz,  PLZ,OrtID,Ort,Land,Strasse, KontaktID,Kontakt,BuHKontaktID,BuHKontakt,MarketingKontaktID,"
