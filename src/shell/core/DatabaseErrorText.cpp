@@ -9,6 +9,7 @@ namespace {
 
 const QString SqlStateForeignKey = QStringLiteral("23503");
 const QString SqlStateUnique = QStringLiteral("23505");
+const QString SqlStateInsufficientPrivilege = QStringLiteral("42501");
 const QString SqlStateOutOfMemory = QStringLiteral("53200");
 
 // The program's tables in their own spelling; the server reports names in lower case.
@@ -197,6 +198,26 @@ QString UniqueKeyText(const QString& errorText)
          + QStringLiteral(" nicht anlegen, weil es \"") + value.captured(1) + QStringLiteral("\" bereits gibt.");
 }
 
+// A row the login's restriction to some distributors does not let it write: the server names the
+// table of the violated row-level security policy last, in its quotes ("zahlung" or »zahlung«).
+const QRegularExpression& PolicyTable()
+{
+  static const QRegularExpression re(
+      QStringLiteral("(?:row-level security|Zeilenebene).*[\"\u00bb]([A-Za-z0-9_]+)[\"\u00ab]"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+QString PolicyText(const QString& errorText)
+{
+  const QRegularExpressionMatch match = PolicyTable().match(PrimaryLine(errorText));
+  if (!match.hasMatch())
+    return QString();
+  return QStringLiteral("Sie dürfen diesen Datensatz vom Typ ") + TableDisplayName(match.captured(1))
+         + QStringLiteral(
+             " nicht schreiben: er gehört zu einem Verleih, für den Ihre Anmeldung nicht freigegeben ist.");
+}
+
 bool OutOfMemory(const QString& errorText, const QString& sqlState)
 {
   return sqlState == SqlStateOutOfMemory || errorText.contains(QLatin1String("out of memory"), Qt::CaseInsensitive);
@@ -232,6 +253,11 @@ QString TranslateDatabaseError(const QString& errorText, const QString& sqlState
   }
   if (StateAllows(sqlState, SqlStateUnique)) {
     const QString text = UniqueKeyText(errorText);
+    if (!text.isEmpty())
+      result = text;
+  }
+  if (StateAllows(sqlState, SqlStateInsufficientPrivilege)) {
+    const QString text = PolicyText(errorText);
     if (!text.isEmpty())
       result = text;
   }
