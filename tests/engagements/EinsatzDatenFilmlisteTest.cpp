@@ -70,13 +70,12 @@ TEST_F(TEinsatzFilmlisteTest, ARestrictedUserIsOfferedThePermittedDistributorsFi
   EXPECT_TRUE(neu.contains(AchtFilmID));
   EXPECT_EQ(Verleihe(neu), QList<int>{8});
 
-  // the engagement's own film stays in the list of its edit, beside the permitted ones
+  // another distributor's engagement and its film are not the restricted user's to read: its edit
+  // offers the permitted films only
   const QList<int> bearbeitung = Filme(bmBearbeitung, id);
-  EXPECT_TRUE(bearbeitung.contains(FilmID));
+  EXPECT_FALSE(bearbeitung.contains(FilmID));
   EXPECT_TRUE(bearbeitung.contains(AchtFilmID));
-  QList<int> andere = bearbeitung;
-  andere.removeAll(FilmID);
-  EXPECT_EQ(Verleihe(andere), QList<int>{8});
+  EXPECT_EQ(Verleihe(bearbeitung), QList<int>{8});
 }
 
 } // namespace

@@ -17,6 +17,8 @@ namespace {
 const QString DeleteText = QStringLiteral(
     "Sie können diesen Datensatz nicht löschen, weil sich noch andere Datensätze vom Typ %1 darauf beziehen. "
     "Löschen Sie diese bitte zuerst!");
+const QString FremderVerleihText = QStringLiteral("Sie dürfen diesen Datensatz vom Typ %1 nicht schreiben: er gehört "
+                                                  "zu einem Verleih, für den Ihre Anmeldung nicht freigegeben ist.");
 
 class DatabaseErrorTest : public TDatabaseTest
 {
@@ -113,6 +115,22 @@ TEST_F(DatabaseErrorTest, TheRouteShowsTheTranslatedFailureOnceAfterItsPrefix)
   EXPECT_EQ(box.Icon(), QMessageBox::Critical);
 }
 
+// The demo's partner login, restricted to distributor 8, pays on an engagement of another
+// distributor: the server's own words become the German text.
+TEST_F(DatabaseErrorTest, PaymentOnAnotherDistributorsEngagementIsNamed)
+{
+  const int fremder = ExecSQL(QStringLiteral("SELECT min(e.EinsatzID) FROM Einsatz e JOIN Film f "
+                                             "ON f.FilmID = e.FilmID WHERE f.VerleihID <> 8"));
+  ASSERT_GT(fremder, 0);
+  TnoxGlobals partner;
+  partner.Connect(fDatabase->RestrictedDemoParams());
+  TUseSession als(partner);
+  EXPECT_EQ(Translated(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID) "
+                                      "VALUES (%1, current_date, 5, 1)")
+                           .arg(fremder)),
+            FremderVerleihText.arg(QStringLiteral("Zahlung")));
+}
+
 TEST_F(DatabaseErrorTest, OtherErrorsKeepTheServersText)
 {
   const char* statements[] = {
@@ -191,6 +209,31 @@ TEST(DatabaseErrorText, GermanServerTexts)
     SCOPED_TRACE(c.Text);
     const QString expected = c.Expected.isEmpty() ? text : c.Expected;
     EXPECT_EQ(TranslateDatabaseError(text, QString::fromLatin1(c.State)), expected);
+    EXPECT_EQ(TranslateDatabaseError(text), expected);
+  }
+}
+
+// A row that the login's restriction to some distributors keeps it from writing, as the server words
+// it in either language; a missing right of another kind keeps the server's text.
+TEST(DatabaseErrorText, RowOfAnotherDistributor)
+{
+  const QString zahlung = FremderVerleihText.arg(QStringLiteral("Zahlung"));
+  const struct
+  {
+    const char* Text;
+    QString Expected; // empty: unchanged
+  } cases[] = {
+      {"ERROR:  new row violates row-level security policy for table \"zahlung\"", zahlung},
+      {"ERROR:  new row violates row-level security policy (USING expression) for table \"einsatzberechnet\"",
+       FremderVerleihText.arg(QStringLiteral("EinsatzBerechnet"))},
+      {"FEHLER:  neue Zeile verletzt Policy für Sicherheit auf Zeilenebene für Tabelle »zahlung«", zahlung},
+      {"ERROR:  permission denied for table zahlung", QString()},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf8(c.Text);
+    SCOPED_TRACE(c.Text);
+    const QString expected = c.Expected.isEmpty() ? text : c.Expected;
+    EXPECT_EQ(TranslateDatabaseError(text, QStringLiteral("42501")), expected);
     EXPECT_EQ(TranslateDatabaseError(text), expected);
   }
 }

@@ -681,14 +681,18 @@ noxRechnungsnummerModus TnoxGlobals::RechnungsnummerModus() const
   return FnoxKundennummer == kKundeHansekino ? noxRechnungsnummerModus::Verleih : noxRechnungsnummerModus::Jahr;
 }
 
+// Which logins see which distributors is the database's rule (fnErlaubteVerleihe), which also holds
+// the rows it lets the login read and write: the program's lists ask the same rule, once per
+// connection, so that they never offer what the database hides.
 QString TnoxGlobals::GetPermittedVerleihIDs() const
 {
-  const QString login = Username().toLower();
-  if (FnoxKundennummer == kKundeDemo && login == QLatin1String("jxxerqmqfvhvxylpw"))
-    return QStringLiteral("8");
-  if (FnoxKundennummer == kKundeMainfilm && login == QLatin1String("nhmbqsqznhnidlul"))
-    return QStringLiteral("42");
-  return QString();
+  if (fConnectionName.isEmpty())
+    return QString();
+  if (fPermittedVerleihConnection != fConnectionName) {
+    fPermittedVerleihIDs = ReadValue(QStringLiteral("SELECT array_to_string(fnErlaubteVerleihe(), ',')")).toString();
+    fPermittedVerleihConnection = fConnectionName;
+  }
+  return fPermittedVerleihIDs;
 }
 
 bool TnoxGlobals::IsTestDB() const

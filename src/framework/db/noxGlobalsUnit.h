@@ -296,6 +296,8 @@ private:
   bool FZRDatacenterKunde = false;
   bool FZRDemo = false;
   bool FZRDatacenter = false;
+  mutable QString fPermittedVerleihIDs;        // the distributors the login may see; "": all
+  mutable QString fPermittedVerleihConnection; // the connection they were read on
   QStringList fRoleList;
   QStringList fZRLogStrings;
   QStringList fSQLLogStrings;

@@ -9,6 +9,7 @@ namespace {
 
 const QString SqlStateForeignKey = QStringLiteral("23503");
 const QString SqlStateUnique = QStringLiteral("23505");
+const QString SqlStateInsufficientPrivilege = QStringLiteral("42501");
 const QString SqlStateOutOfMemory = QStringLiteral("53200");
 // "active SQL transaction": a statement that would change the access mode or isolation of the
 // transaction it runs in (set_config('transaction_read_only', 'off', ...)), or one that must not
@@ -201,6 +202,26 @@ QString UniqueKeyText(const QString& errorText)
          + QStringLiteral(" nicht anlegen, weil es \"") + value.captured(1) + QStringLiteral("\" bereits gibt.");
 }
 
+// A row the login's restriction to some distributors does not let it write: the server names the
+// table of the violated row-level security policy last, in its quotes ("zahlung" or »zahlung«).
+const QRegularExpression& PolicyTable()
+{
+  static const QRegularExpression re(
+      QStringLiteral("(?:row-level security|Zeilenebene).*[\"\u00bb]([A-Za-z0-9_]+)[\"\u00ab]"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+QString PolicyText(const QString& errorText)
+{
+  const QRegularExpressionMatch match = PolicyTable().match(PrimaryLine(errorText));
+  if (!match.hasMatch())
+    return QString();
+  return QStringLiteral("Sie dürfen diesen Datensatz vom Typ ") + TableDisplayName(match.captured(1))
+         + QStringLiteral(
+             " nicht schreiben: er gehört zu einem Verleih, für den Ihre Anmeldung nicht freigegeben ist.");
+}
+
 bool OutOfMemory(const QString& errorText, const QString& sqlState)
 {
   return sqlState == SqlStateOutOfMemory || errorText.contains(QLatin1String("out of memory"), Qt::CaseInsensitive);
@@ -244,6 +265,11 @@ QString TranslateDatabaseError(const QString& errorText, const QString& sqlState
         "Die Anweisung versucht, den Schreibschutz oder die Isolationsstufe der Transaktion zu ändern, in "
         "der sie läuft, oder sie darf in einer Transaktion nicht laufen. Das ist nicht erlaubt; es "
         "wurde nichts geändert.");
+  if (StateAllows(sqlState, SqlStateInsufficientPrivilege)) {
+    const QString text = PolicyText(errorText);
+    if (!text.isEmpty())
+      result = text;
+  }
   if (OutOfMemory(errorText, sqlState))
     result = QStringLiteral("Diese Funktion konnte nicht ausgeführt werden, weil Ihr Arbeisspeicher nicht "
                             "ausreichend groß ist.");

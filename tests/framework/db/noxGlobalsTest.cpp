@@ -397,7 +397,7 @@ TEST_F(TnoxGlobalsTransaction, RestrictedUserSeesOnlyPermittedDistributors)
         QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; EXCEPTION WHEN duplicate_object OR unique_violation "
                        "THEN NULL; END $$")
             .arg(QLatin1String(login)));
-    ExecSQLCommand(QStringLiteral("GRANT SELECT ON Verleih TO %1").arg(QLatin1String(login)));
+    ExecSQLCommand(QStringLiteral("GRANT SELECT ON Verleih, DB TO %1").arg(QLatin1String(login)));
   }
   const QString all = ExecSQLString(
       QStringLiteral("SELECT string_agg(VerleihID::text, ',' ORDER BY VerleihID) FROM Verleih WHERE IsVerleih = 1"));
@@ -416,12 +416,14 @@ TEST_F(TnoxGlobalsTransaction, RestrictedUserSeesOnlyPermittedDistributors)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Login) + " / " + std::to_string(c.Kunde));
+    // the installation's customer number decides, not the one a session was told
+    ExecSQLCommand(QStringLiteral("UPDATE DB SET Kundennummer = ?"), {c.Kunde});
     TnoxGlobals session;
     // the demo login's password; the trusted logins are not asked for it
     TnoxConnectionParams params = fDatabase->RestrictedDemoParams();
     params.User = QString::fromLatin1(c.Login);
     session.Connect(params);
-    session.SetNoxKundennummer(c.Kunde);
+    session.SetNoxKundennummer(c.Kunde == 0 ? 17 : 0);
     EXPECT_EQ(session.GetPermittedVerleihIDs(), QString::fromLatin1(c.Permitted));
     EXPECT_EQ(session.UserIsRestricted(), *c.Permitted != 0);
     QSqlQuery query = session.Run(session.VerleihListSQL());
