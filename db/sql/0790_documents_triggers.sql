@@ -204,6 +204,7 @@ LANGUAGE plpgsql VOLATILE SECURITY DEFINER SET search_path = public, dbo, pg_tem
 DECLARE
   v_anzahl integer;
 BEGIN
+  PERFORM fnEinsatzFreigabePruefen(t.EinsatzID) FROM TBDruck t WHERE t.TBDruckID = aTBDruckID;
   UPDATE TBDruck t SET Datum = NULL, DokumentPDF = NULL
   WHERE t.TBDruckID = aTBDruckID AND t.Datum IS NOT NULL AND fnIstStornierbareRechnungsart(t.Art)
     AND NOT EXISTS (SELECT 1 FROM TBDruck s

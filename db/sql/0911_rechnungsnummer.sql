@@ -156,6 +156,7 @@ DECLARE
   v_nummer integer;
   v_datum date;
 BEGIN
+  PERFORM fnEinsatzFreigabePruefen(aEinsatzID);
   IF aProVerleih THEN
     v_verleih := COALESCE((SELECT f.VerleihID FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID
                            WHERE e.EinsatzID = aEinsatzID), 0);
@@ -204,6 +205,7 @@ DECLARE
   v_nummer integer;
   v_datum date;
 BEGIN
+  PERFORM fnEinsatzFreigabePruefen(aEinsatzID);
   IF aProVerleih THEN
     v_verleih := COALESCE((SELECT f.VerleihID FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID
                            WHERE e.EinsatzID = aEinsatzID), 0);

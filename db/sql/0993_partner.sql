@@ -23,6 +23,26 @@ BEGIN
 END
 $$;
 
+-- The routines that run with the owner's rights and take an engagement's key from their caller (the
+-- invoice numbering, the release of a printed invoice) are not held by the policies: they ask here
+-- first, so that a partner cannot number or release another distributor's invoice through them. An
+-- engagement that does not exist is left to the routine's own message.
+CREATE FUNCTION fnEinsatzFreigabePruefen(aEinsatzID integer) RETURNS void
+LANGUAGE plpgsql STABLE
+SET search_path = public, dbo, pg_temp
+AS $$
+DECLARE
+  v_erlaubt integer[] := fnErlaubteVerleihe();
+BEGIN
+  IF v_erlaubt IS NOT NULL
+     AND EXISTS (SELECT 1 FROM Einsatz e JOIN Film f ON f.FilmID = e.FilmID
+                 WHERE e.EinsatzID = aEinsatzID AND NOT f.VerleihID = ANY (v_erlaubt)) THEN
+    RAISE EXCEPTION 'Der Einsatz % gehört zu einem Verleih, für den Ihre Anmeldung nicht freigegeben ist.', aEinsatzID
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
+END
+$$;
+
 -- A film belongs to the distributor the program's lists filter by (Film.VerleihID), an engagement to
 -- its film's distributor, and the money and print rows to their engagement. Each policy asks only
 -- for the row one step up, by its key: the policies of that table apply inside the policy as well,

@@ -132,6 +132,9 @@ TEST_F(TPartnerZugang, PartnerCannotWriteAnotherDistributorsRows)
 {
   const int betreiber =
       Anzahl(Session(), QStringLiteral("SELECT BetreiberID FROM Einsatz WHERE EinsatzID = ?"), {Fremder});
+  const int fremderJob =
+      Anzahl(Session(), QStringLiteral("SELECT max(TBDruckID) FROM TBDruck WHERE EinsatzID = ?"), {Fremder});
+  ASSERT_GT(fremderJob, 0);
   const struct
   {
     QString Sql;
@@ -153,6 +156,10 @@ TEST_F(TPartnerZugang, PartnerCannotWriteAnotherDistributorsRows)
        true},
       {QStringLiteral("UPDATE Einsatz SET FilmID = %1 WHERE EinsatzID = %2").arg(FremderFilm).arg(Eigener), true},
       {QStringLiteral("UPDATE Film SET VerleihID = 1 WHERE FilmID = %1").arg(EigenerFilm), true},
+      // the routines that run with the installation's rights ask for the engagement's distributor
+      {QStringLiteral("SELECT fnRechnungsnummerSetzen(%1, 1, current_date, false)").arg(Fremder), true},
+      {QStringLiteral("SELECT fnRechnungSpeichern(%1, 1, current_date, false, 8)").arg(Fremder), true},
+      {QStringLiteral("SELECT fnRechnungBearbeitungFreigeben(%1)").arg(fremderJob), true},
   };
   const QString vorher = Fingerabdruck();
   for (const auto& c : cases) {
