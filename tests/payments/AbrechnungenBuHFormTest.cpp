@@ -14,6 +14,9 @@
 #include "AbrechnungenBuHFixture.h"
 #include "ui_AbrechnungenBuHForm.h"
 
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+
 #include <vector>
 
 namespace {
@@ -133,6 +136,23 @@ TEST_F(TAbrechnungenBuHFormTest, OpensInMode2OnTheServersMonthAndTheModesSetThei
   EXPECT_TRUE(Ui(form).DiffCheckBox->isEnabled());
   EXPECT_TRUE(Ui(form).RadioGroup->isEnabled());
   EXPECT_TRUE(Ui(form).KonzernIDComboBox->isEnabled());
+}
+
+// The journal books the invoice's gross to the cent, so the dialog no longer warns of a difference;
+// it still says where its figures come from.
+TEST_F(TAbrechnungenBuHFormTest, TheNoteNamesTheJournalAndWarnsOfNoCentDifference)
+{
+  TAbrechnungenBuHForm* form = Oeffnen(true);
+  QStringList texte;
+  for (const QLabel* label : form->findChildren<QLabel*>())
+    texte << label->text();
+  for (const QAbstractButton* knopf : form->findChildren<QAbstractButton*>())
+    texte << knopf->text() << knopf->toolTip();
+  texte << form->toolTip() << form->whatsThis();
+  const QString alles = texte.join(u'\n');
+  EXPECT_FALSE(alles.contains(QStringLiteral("abweichen"))) << alles.toStdString();
+  EXPECT_FALSE(alles.contains(QStringLiteral("2 Cent"))) << alles.toStdString();
+  EXPECT_TRUE(Ui(form).InfoLabel->text().startsWith(QStringLiteral("Die Zahlen stammen aus dem Buchhaltungsjournal")));
 }
 
 TEST_F(TAbrechnungenBuHFormTest, FilterModeOnlyCollectsTheSettings)

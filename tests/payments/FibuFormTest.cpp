@@ -1,6 +1,6 @@
 // The journal window over journal lines seeded in an open period: the six group views with every
 // field the window and its criteria filter read, the tabs with their lines, sums and red reversals,
-// the clause printing uses before the first filter and after a change of company or distributor,
+// printing exactly the lines shown, and nothing while none are shown,
 // the booking-number search with week and year 0, an invoice number without engagements, the
 // distributor added to the filter and the reopening action that only those see whom the database
 // lets reopen a period.
@@ -36,6 +36,8 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTreeWidget>
+
+#include <algorithm>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -203,31 +205,74 @@ TEST_F(TFibuFormTest, AFilterFillsEachTabWithItsGroupSumsAndRedReversals)
   EXPECT_EQ(form.Liste(5).data(form.Liste(5).index(0, 2)).toString(), QStringLiteral("1.234"));
 }
 
-TEST_F(TFibuFormTest, PrintingTakesTheLatestDayBeforeAFilterAndNothingAfterAChangeOfDistributor)
+// "Drucken" prints the lines the tabs show and nothing else. While the tabs show none (before the
+// first filter, after a filter that found nothing, after a change of distributor or of mode) it
+// says so and opens no print dialog; a line journalled after the filter stays out of the print
+// until the next filter shows it.
+TEST_F(TFibuFormTest, PrintingPrintsTheLinesTheTabsShowAndNothingWhileTheyShowNone)
 {
-  Zeile(fEinsatz, 1, QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1"));
-  Zeile(fEinsatz, 6, QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("2"));
+  const QList<int> gezeigt = {Zeile(fEinsatz, 1, QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("1")),
+                              Zeile(fEinsatz, 6, QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("2"))};
+  int aufrufe = 0;
   int ordner = 0;
   QString where;
   noxReportServices().ExecRADO = [](const TRADOAuftrag&) { return QString(); };
   noxReportServices().ModulDrucken = [&](int folder, const QString& listWhere, const QString&, QWidget*) {
+    ++aufrufe;
     ordner = folder;
     where = listWhere;
   };
+  const auto gedruckt = [&] {
+    QList<int> ids;
+    QSqlQuery query =
+        noxGlobals->Run(QStringLiteral("SELECT FibuID FROM qryFibu ") + where + QStringLiteral(" ORDER BY FibuID"));
+    while (query.next())
+      ids << query.value(0).toInt();
+    return ids;
+  };
   TFibuForm form;
-  form.DruckenActionExecute();
-  EXPECT_EQ(ordner, 800015);
-  EXPECT_EQ(where, TFibuForm::kStartWhere);
-  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryFibu ") + where), 2);
+  const auto leer = [&](const char* wann) {
+    SCOPED_TRACE(wann);
+    TFormServicesRecorder meldungen;
+    const int vorher = aufrufe;
+    form.DruckenActionExecute();
+    EXPECT_EQ(aufrufe, vorher);
+    ASSERT_EQ(meldungen.Messages.size(), 1);
+    EXPECT_THAT(meldungen.Messages.first().toStdString(), ::testing::HasSubstr("zeigt keine Buchungen"));
+  };
+  leer("before the first filter");
 
   ASSERT_TRUE(form.DoFilter(QStringLiteral(" WHERE EinsatzID = ") + QString::number(fEinsatz)));
   ASSERT_GT(form.Liste(1).Count(), 0);
+  QList<int> liste;
+  for (int gruppe = 1; gruppe <= 6; ++gruppe)
+    for (int row = 0; row < form.Liste(gruppe).Count(); ++row)
+      liste << form.Liste(gruppe).Zeile(row).value(QStringLiteral("FibuID")).toInt();
+  std::sort(liste.begin(), liste.end());
+  for (const int id : gezeigt)
+    EXPECT_TRUE(liste.contains(id));
+  // journalled after the filter: the tabs do not show it, so the print leaves it out
+  const int spaeter = Zeile(fEinsatz, 2, QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("3"));
+  form.DruckenActionExecute();
+  EXPECT_EQ(aufrufe, 1);
+  EXPECT_EQ(ordner, 800015);
+  EXPECT_EQ(gedruckt(), liste) << where.toStdString();
+  EXPECT_FALSE(gedruckt().contains(spaeter));
+
+  ASSERT_TRUE(form.DoFilter(QStringLiteral(" WHERE EinsatzID = -1")));
+  EXPECT_TRUE(form.Summe(1)->text().startsWith(QStringLiteral("0 Buchung(en)")));
+  leer("after a filter that found nothing");
+
+  ASSERT_TRUE(form.DoFilter(QStringLiteral(" WHERE EinsatzID = ") + QString::number(fEinsatz)));
   Q_EMIT form.Controls().VerleihIDComboBox->activated(0);
   for (int gruppe = 1; gruppe <= 6; ++gruppe)
     EXPECT_EQ(form.Liste(gruppe).Count(), 0);
-  form.DruckenActionExecute();
-  EXPECT_EQ(where, QStringLiteral(" WHERE 1=2"));
-  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM qryFibu ") + where), 0);
+  leer("after a change of distributor");
+
+  ASSERT_TRUE(form.DoFilter(QStringLiteral(" WHERE EinsatzID = ") + QString::number(fEinsatz)));
+  form.Controls().AbrechnungenRadioButton->click();
+  form.Controls().StandardRadioButton->click();
+  leer("after a change of mode");
 }
 
 TEST_F(TFibuFormTest, ABookingNumberWithWeekAndYearZeroSearchesWeekOneOfThisYear)

@@ -534,8 +534,16 @@ void TFibuForm::RADOExportButtonClick()
 void TFibuForm::DruckenActionExecute()
 {
   if (!AbrechnungsModus()) {
-    // customers with the separate report library print the journal the same way here
-    ModulDrucken(noxCode(noxRADOOrdner::Journal), SQLWhere, QString(), this);
+    // the print is the lines the tabs show; customers with the separate report library print the
+    // journal the same way here
+    const QString where = DruckWhere();
+    if (where.isEmpty()) {
+      noxFormServices().ShowMessage(
+          QStringLiteral("Die Liste zeigt keine Buchungen. Bitte zuerst mit \"Filter\" oder \"TB-Nr\" die "
+                         "Buchungen wählen, die gedruckt werden sollen."));
+      return;
+    }
+    ModulDrucken(noxCode(noxRADOOrdner::Journal), where, QString(), this);
     return;
   }
   if (AktModus == 0) {

@@ -470,6 +470,7 @@ void TFibuForm::ListenSchliessen()
     fListen[i]->Clear();
     fSummen[i]->setText(QStringLiteral("0 Buchung(en)"));
   }
+  fGezeigtWhere.clear();
   UpdateActions();
 }
 
@@ -496,7 +497,10 @@ void TFibuForm::TabellenAnlegen(const QString& where)
 
 void TFibuForm::ListenLesen(const QString& where, const QString& orderBy)
 {
+  fGezeigtWhere.clear();
+  QStringList gezeigt;
   for (const TFibuGruppe& gruppe : FibuGruppen()) {
+    gezeigt << QStringLiteral("SELECT FibuID FROM pg_temp.") + QLatin1String(gruppe.Tabelle) + where;
     std::vector<QSqlRecord> zeilen;
     QSqlQuery query =
         noxGlobals->Run(QStringLiteral("SELECT * FROM ") + QLatin1String(gruppe.Tabelle) + where + orderBy);
@@ -510,7 +514,17 @@ void TFibuForm::ListenLesen(const QString& where, const QString& orderBy)
     if (Liste(gruppe.GruppeID).Count() > 0)
       Grid(gruppe.GruppeID)->selectRow(0);
   }
+  // the lines as read, not the filter again: a line journalled since does not slip into the print
+  fGezeigtWhere = QStringLiteral(" WHERE FibuID IN (") + gezeigt.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(')');
   UpdateActions();
+}
+
+QString TFibuForm::DruckWhere() const
+{
+  int zeilen = 0;
+  for (const TFibuListModel* liste : fListen)
+    zeilen += liste->Count();
+  return zeilen > 0 ? fGezeigtWhere : QString();
 }
 
 bool TFibuForm::DoFilter(const QString& aSQLWhere)

@@ -8,9 +8,9 @@
 // window. Reversed lines show their gross amount in red. One window per session, kept by the program
 // module.
 //
-// Until the first filter the tabs are empty, and printing takes the lines of the latest booking
-// date. A change of company or distributor empties the tabs and makes printing select nothing until
-// the next filter or search.
+// Printing prints exactly the lines the tabs show: the rows of the session tables the lists read.
+// Until the first filter, after a change of company or distributor, after closing a period and
+// after a change of mode the tabs are empty, and printing says so instead of printing.
 //
 // The second mode, "Abrechnungen", is the monthly evaluation: the settlement table of a month,
 // quarter, half-year or year (tmp_AbrechnungenBuHModul), engagement by engagement beside its state
@@ -139,8 +139,7 @@ public:
   static const QString kLeer;
 
   // ---- state -------------------------------------------------------------------------------
-  // The condition of what the journal lists show (the last filter or number search), which
-  // printing uses.
+  // The condition of the last filter or number search on the journal views.
   QString SQLWhere;
   QString SQLOrderBy;
   int AktEinsatzID = 0;
@@ -208,6 +207,10 @@ public:
   // tmp_AbrechnungenBuHModul with the six journal tables of its engagements) under the evaluation's
   // settings and condition, in one transaction. Raises on failure; the last tables then stay.
   void BuildAbrechnungenBuH(bool aExport);
+
+  // The condition that selects from qryFibu exactly the lines the journal tabs show now; empty
+  // while they show none.
+  QString DruckWhere() const;
 
   // The WHERE clause of the criteria filter as FilterAuswahlActionExecute completes it.
   QString MitFirmaUndVerleih(const QString& where);
@@ -280,5 +283,7 @@ private:
   QWidget* fAbrechnungPage = nullptr;
   std::unique_ptr<TFormFilterManager> fFilter;
   QPointer<TFibuFilterForm> fFilterForm;
+  // What the lists read, as a condition on qryFibu; empty while they are closed.
+  QString fGezeigtWhere;
   bool fShown = false;
 };
