@@ -434,10 +434,11 @@ TEST_F(KontoauszugMT940Test, EntriesWithoutClosingBalanceAreRefusedAsCutOff)
   EXPECT_EQ(Entries(*fAuszug).size(), 1u);
 }
 
-// The closing balance of each statement is its opening balance plus its entries, with the signs of
-// the balances' marks; a statement that does not add up refuses the whole file, named by its number
-// and reference.
-TEST_F(KontoauszugMT940Test, ClosingBalanceMustBeTheOpeningBalancePlusTheEntries)
+// The closing balance of each statement is checked against its opening balance plus its entries,
+// with the signs of the balances' marks. A statement that does not add up is read all the same: the
+// job log warns of it, named by its number and reference, with the difference. A closing balance
+// without an opening one, or one that does not read, still refuses the whole file.
+TEST_F(KontoauszugMT940Test, BalancesThatDoNotAddUpAreNamedInAWarningAndTheEntriesAreRead)
 {
   const QString credit = QStringLiteral(":61:2301020102C50,00NTRF");
   const QString details = QStringLiteral(":86:166?20RE 1");
@@ -448,6 +449,7 @@ TEST_F(KontoauszugMT940Test, ClosingBalanceMustBeTheOpeningBalancePlusTheEntries
     const char* name;
     QString text;
     const char* message; // empty: read
+    const char* warning = "";
   };
   const TCase cases[] = {
       {"adds up", good, ""},
@@ -460,12 +462,21 @@ TEST_F(KontoauszugMT940Test, ClosingBalanceMustBeTheOpeningBalancePlusTheEntries
            + replaced(Statement({credit}, Closing(10000)), QStringLiteral(":60F:C230101EUR1000,00"),
                       QStringLiteral(":60M:C230102EUR1050,00")),
        ""},
-      {"one cent off", Statement({credit, details}, QStringLiteral(":62F:C230102EUR1050,01")),
+      {"one cent off", Statement({credit, details}, QStringLiteral(":62F:C230102EUR1050,01")), "",
        "Der Kontoauszug Nr. 1/1 (Referenz STARTUMS) der MT940-Datei geht nicht auf: Anfangssaldo 1.000,00 und "
-       "Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 7 lautet 1.050,01. Die Datei wird nicht "
-       "importiert."},
-      {"the closing balance's mark", Statement({credit}, QStringLiteral(":62F:D230102EUR1050,00")),
-       "Anfangssaldo 1.000,00 und Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 6 lautet -1.050,00."},
+       "Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 7 lautet 1.050,01. Die Salden weichen um 0,01 € "
+       "ab; die Umsätze wurden trotzdem importiert. Bitte prüfen Sie den Kontoauszug."},
+      {"the closing balance's mark", Statement({credit}, QStringLiteral(":62F:D230102EUR1050,00")), "",
+       "Anfangssaldo 1.000,00 und Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 6 lautet -1.050,00. Die "
+       "Salden weichen um 2.100,00 € ab"},
+      {"both balances 0,00 around a debit",
+       Statement({QStringLiteral(":61:2301020102D12,35NTRF"), details}, QStringLiteral(":62F:C230102EUR0,00"))
+           .replace(QStringLiteral(":60F:C230101EUR1000,00"), QStringLiteral(":60F:C230101EUR0,00")),
+       "",
+       "Anfangssaldo 0,00 und Umsätze -12,35 ergeben -12,35, der Schlusssaldo in Zeile 7 lautet 0,00. Die Salden "
+       "weichen um 12,35 € ab"},
+      {"a closing balance with a fraction of a cent", Statement({credit}, QStringLiteral(":62F:C230102EUR1050,001")),
+       "Zeile 6 der MT940-Datei enthält einen Schlusssaldo, der nicht gelesen werden kann"},
       {"the second statement of the file",
        good
            + replaced(replaced(good, QStringLiteral(":28C:1/1"), QStringLiteral(":28C:2/1")),
@@ -475,8 +486,10 @@ TEST_F(KontoauszugMT940Test, ClosingBalanceMustBeTheOpeningBalancePlusTheEntries
        good
            + replaced(replaced(good, QStringLiteral(":28C:1/1"), QStringLiteral(":28C:2/1")), Closing(5000),
                       Closing(500)),
+       "",
        "Der Kontoauszug Nr. 2/1 (Referenz STARTUMS) der MT940-Datei geht nicht auf: Anfangssaldo 1.000,00 und "
-       "Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 15 lautet 1.005,00."},
+       "Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 15 lautet 1.005,00. Die Salden weichen um 45,00 € "
+       "ab"},
       {"no opening balance", replaced(good, QStringLiteral(":60F:C230101EUR1000,00\r\n"), QString()),
        "Der Kontoauszug Nr. 1/1 (Referenz STARTUMS) der MT940-Datei hat vor dem Schlusssaldo in Zeile 6 keinen "
        "Anfangssaldo (:60F: oder :60M:)."},
@@ -491,9 +504,19 @@ TEST_F(KontoauszugMT940Test, ClosingBalanceMustBeTheOpeningBalancePlusTheEntries
     SCOPED_TRACE(c.name);
     if (*c.message) {
       ExpectRefused(c.text.toUtf8(), c.message);
+      continue;
+    }
+    ASSERT_TRUE(Read(c.text.toUtf8()));
+    EXPECT_FALSE(Entries(*fAuszug).empty());
+    const QString lines = fAuszug->Log().Lines().join(QLatin1Char('\n'));
+    if (*c.warning) {
+      ASSERT_EQ(fAuszug->SaldoWarnungen.size(), 1);
+      EXPECT_THAT(fAuszug->SaldoWarnungen.first().toStdString(), HasSubstr(c.warning));
+      EXPECT_THAT(lines.toStdString(), HasSubstr(c.warning));
+      EXPECT_EQ(fAuszug->Log().Fehlerlevel(), noxFehlerlevelWarnung);
     } else {
-      ASSERT_TRUE(Read(c.text.toUtf8()));
-      EXPECT_FALSE(Entries(*fAuszug).empty());
+      EXPECT_TRUE(fAuszug->SaldoWarnungen.isEmpty()) << fAuszug->SaldoWarnungen.join(u'\n').toStdString();
+      EXPECT_EQ(fAuszug->Log().Fehlerlevel(), noxFehlerlevelInfo);
     }
   }
 }
