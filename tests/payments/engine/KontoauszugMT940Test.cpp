@@ -522,12 +522,14 @@ TEST_F(KontoauszugMT940Test, BalancesThatDoNotAddUpAreNamedInAWarningAndTheEntri
 }
 
 // A file of three statements with details over several lines; cut anywhere, it must give exactly
-// the statements whose closing balance it holds, or be refused. A closing balance counts once its
-// last digit is there: cut before, it reads as another amount and the statement does not add up.
+// the statements whose closing balance it holds, or be refused. A closing balance counts once it
+// reads (its amount's decimal comma is there): cut before its last digit, it reads as another
+// amount, and the statement's entries come with the warning that the balances differ.
 TEST_F(KontoauszugMT940Test, EveryPrefixGivesItsCompleteStatementsOrIsRefused)
 {
   QString text = QStringLiteral("{1:F01BANKDEFFAXXX0000000000}{2:I940BANKDEFFXXXXN}{4:\r\n");
-  std::vector<qsizetype> closedAt;        // where each statement's closing balance has become readable
+  std::vector<qsizetype> readableAt;      // where each statement's closing balance has become readable
+  std::vector<qsizetype> closedAt;        // where it is complete
   std::vector<std::vector<TRead>> wanted; // the entries of each statement
   for (int day = 1; day <= 3; ++day) {
     const QString d = QStringLiteral("2301%1").arg(day, 2, 10, QLatin1Char('0'));
@@ -542,8 +544,10 @@ TEST_F(KontoauszugMT940Test, EveryPrefixGivesItsCompleteStatementsOrIsRefused)
         },
         closing);
     text += statement;
-    closedAt.push_back(text.toUtf8().size() - statement.toUtf8().size() + statement.toUtf8().indexOf(closing.toUtf8())
-                       + closing.toUtf8().size());
+    const qsizetype closingAt =
+        text.toUtf8().size() - statement.toUtf8().size() + statement.toUtf8().indexOf(closing.toUtf8());
+    readableAt.push_back(closingAt + closing.toUtf8().indexOf(',') + 1);
+    closedAt.push_back(closingAt + closing.toUtf8().size());
     const QDate date(2023, 1, day);
     wanted.push_back({{date, date, 10000 * day + 55, QStringLiteral("RE %1 TB 12-34").arg(day),
                        QStringLiteral("Straße %1").arg(day), QStringLiteral("DE0212345678"), QStringLiteral("BANKX")},
@@ -556,8 +560,11 @@ TEST_F(KontoauszugMT940Test, EveryPrefixGivesItsCompleteStatementsOrIsRefused)
   for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
     const QByteArray prefix = bytes.left(cut);
     std::vector<TRead> expected;
-    for (size_t s = 0; s < closedAt.size() && closedAt[s] <= cut; ++s)
+    bool cutInBalance = false;
+    for (size_t s = 0; s < readableAt.size() && readableAt[s] <= cut; ++s) {
       expected.insert(expected.end(), wanted[s].begin(), wanted[s].end());
+      cutInBalance = cut < closedAt[s];
+    }
     fAuszug = std::make_unique<TKontoauszug>();
     try {
       if (!fAuszug->ImportMT940File(Write(prefix)))
@@ -569,6 +576,9 @@ TEST_F(KontoauszugMT940Test, EveryPrefixGivesItsCompleteStatementsOrIsRefused)
     ++accepted;
     ASSERT_EQ(Entries(*fAuszug), expected) << "cut at " << cut << ": " << prefix.right(40).toStdString();
     EXPECT_EQ(fAuszug->EntryCountIn, int(expected.size()));
+    // a closing balance cut within its amount reads as another amount: the entries, all there, are
+    // read, with the warning that the balances differ
+    EXPECT_EQ(fAuszug->SaldoWarnungen.size(), cutInBalance ? 1 : 0) << "cut at " << cut;
   }
   // the whole file and the cuts after each closing balance are read, not refused
   EXPECT_GE(accepted, 3);
