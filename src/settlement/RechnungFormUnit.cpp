@@ -236,6 +236,8 @@ const QString TRechnungForm::kSQL = QStringLiteral("SELECT * FROM tmp_Rechnung")
 const QString TRechnungForm::kStartOrderBy =
     QStringLiteral(" ORDER BY Gedruckt, Rechnungsdatum DESC,Rechnungsnummer DESC,Rechnungsjahr DESC");
 const QString TRechnungForm::kPfadExport = QStringLiteral("RechnungenPDFExport");
+const QString TRechnungForm::kNichtGedrucktGrund =
+    QStringLiteral("Noch nicht gedruckt: der Export enthält nur gedruckte Rechnungen mit ihrem gespeicherten PDF.");
 const QString TRechnungForm::kUngueltigesDatum = QStringLiteral("Ungültiges Datum");
 const QString TRechnungForm::kKeinEinsatz = QStringLiteral("Zu dieser Rechnung wurde kein passender Einsatz gefunden.");
 
@@ -752,22 +754,25 @@ bool TRechnungForm::PDFExportieren(const QString& ziel)
   QList<std::pair<QString, QStringList>> fehlend;
   for (int row = 0; row < fModel->Count(); ++row) {
     const QSqlRecord& zeile = fModel->Zeile(row);
-    if (FeldZahl(zeile, "Gedruckt") == 0)
-      continue;
-    const QString datei = VorschauDatei(FeldZahl(zeile, "RechnungID"));
     QString grund;
-    bool geladen = false;
-    try {
-      geladen = download(FeldZahl(zeile, "RechnungID"), datei, grund);
-    } catch (const std::exception& error) {
-      grund = DatabaseErrorText(error);
+    // an unprinted invoice is only a draft: it is no part of the file, and the message says so
+    if (FeldZahl(zeile, "Gedruckt") == 0) {
+      grund = kNichtGedrucktGrund;
+    } else {
+      const QString datei = VorschauDatei(FeldZahl(zeile, "RechnungID"));
+      bool geladen = false;
+      try {
+        geladen = download(FeldZahl(zeile, "RechnungID"), datei, grund);
+      } catch (const std::exception& error) {
+        grund = DatabaseErrorText(error);
+      }
+      if (geladen) {
+        dateien.append(datei);
+        continue;
+      }
+      if (grund.trimmed().isEmpty())
+        grund = QStringLiteral("Das gespeicherte PDF konnte nicht gelesen werden.");
     }
-    if (geladen) {
-      dateien.append(datei);
-      continue;
-    }
-    if (grund.trimmed().isEmpty())
-      grund = QStringLiteral("Das gespeicherte PDF konnte nicht gelesen werden.");
     auto gruppe = std::find_if(fehlend.begin(), fehlend.end(), [&](const auto& g) { return g.first == grund; });
     if (gruppe == fehlend.end())
       gruppe = fehlend.insert(fehlend.end(), {grund, QStringList()});

@@ -94,6 +94,8 @@ public:
   static const QString kSQL;
   static const QString kStartOrderBy;
   static const QString kPfadExport;
+  // Why "PDF Export" leaves an unprinted invoice out: the file holds documents of record only.
+  static const QString kNichtGedrucktGrund;
   static const QString kUngueltigesDatum;
   static const QString kKeinEinsatz;
 

@@ -139,10 +139,13 @@ TEST_F(TRechnungModulTest, TheExportListsThePrintedInvoicesOfTheListInItsOrder)
   form->JahrWaehlen(0);
   QList<QRegularExpression> erwartet;
   QStringList fehlend;
+  QStringList ungedruckt;
   for (int row = 0; row < form->Liste().Count(); ++row) {
     const QSqlRecord& z = form->Liste().Zeile(row);
-    if (z.value(QStringLiteral("Gedruckt")).toInt() == 0)
+    if (z.value(QStringLiteral("Gedruckt")).toInt() == 0) {
+      ungedruckt << z.value(QStringLiteral("ReTBAnzeige")).toString();
       continue;
+    }
     const int id = z.value(QStringLiteral("RechnungID")).toInt();
     if (ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE TBDruckID = ? AND DokumentPDF IS NOT NULL"), {id})
         > 0)
@@ -160,17 +163,19 @@ TEST_F(TRechnungModulTest, TheExportListsThePrintedInvoicesOfTheListInItsOrder)
   form->DateiOeffnen = [](const QString&) {};
   TFormServicesRecorder meldungen;
   form->PDFExportAction->trigger();
-  // one message names every invoice left out, with its reason
-  if (fehlend.isEmpty()) {
-    EXPECT_TRUE(meldungen.Messages.isEmpty());
-  } else {
-    ASSERT_EQ(meldungen.Messages.size(), 1);
-    const QString& meldung = meldungen.Messages.first();
+  // one message names every invoice left out, with its reason: the unprinted drafts and the printed
+  // ones without stored document
+  ASSERT_FALSE(ungedruckt.isEmpty()) << "the demo's register holds an unprinted invoice";
+  ASSERT_EQ(meldungen.Messages.size(), 1);
+  const QString& meldung = meldungen.Messages.first();
+  EXPECT_TRUE(meldung.contains(TRechnungForm::kNichtGedrucktGrund + QLatin1Char('\n') + ungedruckt.join(u", ")))
+      << meldung.toStdString();
+  if (!fehlend.isEmpty()) {
     EXPECT_TRUE(meldung.contains(QStringLiteral(
         "Das Dokument wurde noch nicht gedruckt bzw. gespeichert und kann daher nicht angezeigt werden.")));
-    for (const QString& nummer : std::as_const(fehlend))
-      EXPECT_TRUE(meldung.contains(nummer)) << nummer.toStdString();
   }
+  for (const QString& nummer : std::as_const(fehlend))
+    EXPECT_TRUE(meldung.contains(nummer)) << nummer.toStdString();
   const QStringList seiten = PdfPages(ziel);
   ASSERT_EQ(seiten.size(), erwartet.size());
   for (int i = 0; i < seiten.size(); ++i)

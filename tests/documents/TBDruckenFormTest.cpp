@@ -279,6 +279,40 @@ TEST_F(TTBDruckenFormTest, SingleJobIsPrintedAndMarkedAlone)
   EXPECT_TRUE(recorder.Messages.isEmpty());
 }
 
+// With "Nach Ausdruck als gedruckt markieren" unticked, a print is a preview: the run and the single
+// job are shown, and nothing stored changes, neither the mark nor the document.
+TEST_F(TTBDruckenFormTest, APreviewChangesNothingStored)
+{
+  ExecSQLCommand(QStringLiteral("UPDATE Theater SET TBVersandart = 0 WHERE TheaterID = 2"));
+  Session().InternePDFAnzeigeMenuChecked = true;
+  const auto stand = [] {
+    return ExecSQLString(QStringLiteral("SELECT md5(string_agg(row_to_json(d)::text, '|' ORDER BY d.TBDruckID)) "
+                                        "FROM TBDruck d"));
+  };
+  TFormServicesRecorder recorder;
+  TTBDruckenFormV4 form;
+  form.show();
+  const QString vorher = stand();
+  form.Panel()->DruckMarkierenCheckBox->setChecked(false);
+  form.Panel()->DruckjobsGrid->setCurrentIndex(form.JobModel()->index(1, 0));
+  ASSERT_EQ(form.AktuellerJob(), fTB2);
+  for (QPushButton* knopf : {form.Panel()->EinzelnenDruckenButton, form.Panel()->DruckenButton}) {
+    SCOPED_TRACE(knopf->objectName().toStdString());
+    int seiten = 0;
+    TModalDriver viewer([&](TPDFViewerForm* pdf) {
+      seiten = pdf->Document()->pageCount();
+      pdf->close();
+    });
+    knopf->click();
+    ASSERT_TRUE(viewer.Shown()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(seiten, 1);
+    EXPECT_EQ(stand(), vorher);
+  }
+  EXPECT_FALSE(HatPDF(fTB1) || HatPDF(fTB2));
+  EXPECT_TRUE(recorder.Questions.isEmpty());
+  EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(TTBDruckenFormTest, EMailRunPrintedOnPaperAsksBeforeMarking)
 {
   Session().InternePDFAnzeigeMenuChecked = true;

@@ -181,10 +181,12 @@ TEST_F(KontoauszugImportTest, ImportShowsTheJobLogAndKeepsTheRunUntilTheNext)
   EXPECT_THAT(module.LetzterImport()->Log().Meldung().toStdString(), HasSubstr("Datei nicht gefunden"));
 }
 
-// Sample statements of the first demo account: one whose closing balance is not its opening balance
-// plus its entries, or that holds an amount with a fraction of a cent, is refused whole, named in
-// the message, and leaves no line and no job log; one that adds up (across two pages, with reversals
-// and debit balances) is written as it stands.
+// Sample statements of the first demo account: a CAMT.053 statement whose closing balance is not its
+// opening balance plus its entries, or one that holds an amount with a fraction of a cent, is refused
+// whole, named in the message, and leaves no line and no job log; one that adds up (across two pages,
+// with reversals and debit balances) is written as it stands. An MT940 statement whose balance lines
+// do not add up (a bank that writes 0,00 for both) is written with its entries, and the result and
+// the saved job log say by how much the balances differ.
 TEST_F(KontoauszugImportTest, AStatementThatDoesNotAddUpOrHoldsAFractionOfACentWritesNothing)
 {
   struct TCase
@@ -192,14 +194,18 @@ TEST_F(KontoauszugImportTest, AStatementThatDoesNotAddUpOrHoldsAFractionOfACentW
     const char* datei;
     const char* grund; // empty: written
     int zeilen;
-    qint64 summe; // cents of the lines written: closing minus opening balance
+    qint64 summe;          // cents of the lines written
+    const char* warnung{}; // written with this warning
   };
   const TCase cases[] = {
-      {"kontoauszug_saldo_falsch.sta",
+      {"kontoauszug_saldo_falsch.sta", "", 2, 20950,
        "Der Kontoauszug Nr. 7/1 (Referenz AUSZUG0007) der MT940-Datei geht nicht auf: Anfangssaldo 1.000,00 und "
-       "Umsätze 209,50 ergeben 1.209,50, der Schlusssaldo in Zeile 9 lautet 1.209,00. Die Datei wird nicht "
-       "importiert.",
-       0, 0},
+       "Umsätze 209,50 ergeben 1.209,50, der Schlusssaldo in Zeile 9 lautet 1.209,00. Die Salden weichen um 0,50 € "
+       "ab; die Umsätze wurden trotzdem importiert. Bitte prüfen Sie den Kontoauszug."},
+      {"kontoauszug_salden_null.sta", "", 1, -1235,
+       "Der Kontoauszug Nr. 13/1 (Referenz STARTUMS) der MT940-Datei geht nicht auf: Anfangssaldo 0,00 und Umsätze "
+       "-12,35 ergeben -12,35, der Schlusssaldo in Zeile 7 lautet 0,00. Die Salden weichen um 12,35 € ab; die "
+       "Umsätze wurden trotzdem importiert. Bitte prüfen Sie den Kontoauszug."},
       {"kontoauszug_saldo_falsch.xml",
        "Der Kontoauszug \"2031-04-11-001\" der Datei \"kontoauszug_saldo_falsch.xml\" geht nicht auf: Anfangssaldo "
        "5.000,00 und Umsätze 1.167,90 ergeben 6.167,90, der Schlusssaldo (CLBD) lautet 6.176,90. Die Datei wird "
@@ -238,6 +244,23 @@ TEST_F(KontoauszugImportTest, AStatementThatDoesNotAddUpOrHoldsAFractionOfACentW
       EXPECT_EQ(zeilen.value(0).toInt(), c.zeilen);
       EXPECT_EQ(TnoxBetrag::FromVariant(zeilen.value(1)).Cents(), c.summe);
       EXPECT_EQ(Count(QStringLiteral("Protokoll")), protokolle + 1);
+      const QString erfolg = QString::number(c.zeilen) + QStringLiteral(" Datensätze importiert.");
+      // the result the user is shown, and the job log saved with the lines
+      const QVariantList gespeichert = ExecSQLRow(
+          Session(),
+          QStringLiteral("SELECT Meldung::text, Protokoll::text, Fehlerlevel FROM Protokoll WHERE ProtokollID = ?"),
+          {run.Log().ProtokollID()});
+      if (c.warnung) {
+        const QString warnung = QString::fromUtf8(c.warnung);
+        EXPECT_EQ(run.Log().Meldung(), erfolg + QStringLiteral("\n\n") + warnung);
+        EXPECT_EQ(run.Log().Fehlerlevel(), noxFehlerlevelWarnung);
+        EXPECT_EQ(gespeichert.value(0).toString(), run.Log().Meldung());
+        EXPECT_TRUE(gespeichert.value(1).toString().contains(warnung)) << gespeichert.value(1).toString().toStdString();
+        EXPECT_EQ(gespeichert.value(2).toInt(), noxFehlerlevelWarnung);
+      } else {
+        EXPECT_EQ(run.Log().Meldung(), erfolg);
+        EXPECT_EQ(run.Log().Fehlerlevel(), noxFehlerlevelInfo);
+      }
     }
     EXPECT_FALSE(Session().InTransaction());
   }

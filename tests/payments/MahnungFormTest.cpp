@@ -38,36 +38,43 @@
 namespace {
 
 // The reading of letters that the money check relies on: letters of one PDF split at their
-// headers, rows with and without amounts, the totals, or none at all in a letter that asks only for
-// missing settlements; a letter that lacks one total, has a row with too few amounts or a booking
-// number twice says so instead of guessing.
+// headers (customer number, level, title), rows with and without amounts and with their interest,
+// the totals, or none at all in a letter that asks only for missing settlements; a letter that lacks
+// one total, has a row with too few amounts or a booking number twice says so instead of guessing.
 TEST(TMahnbriefTextTest, ReadsEveryLetterAndNamesWhatItCannotRead)
 {
   const QString text =
       QStringLiteral("Erste Kino GmbH                 Datum         15.12.2026\n"
-                     "Weg 1                           Kunde         Erste Kino GmbH\n"
+                     "Weg 1                           Kunde         10001\n"
+                     "10115 Berlin                    Mahnstufe     3\n"
+                     "2. Mahnung\n"
                      "TB-Nr.   Film / Theater     Re.-Nr.    Betrag €    Zahlung €    offen €\n"
                      "1-1/26   Film 2,50          17         1.190,00       500,00     690,00\n"
-                     "         Kino, Ort (01.01.2026 - 07.01.2026)\n"
+                     "         Kino, Ort (01.01.2026 - 07.01.2026)      zzgl. Verzugszinsen      18,40\n"
                      "2-1/26   Film               \u00a0                                 Abrechnung fehlt\n"
                      "3-1/26   Film               18             0,00        30,00     \u221230,00\n"
                      "                  Summe offene Beträge         660,00 €\n"
                      "                  Verzugszinsen                 18,40 €\n"
                      "                  Mahngebühr                    10,00 €\n"
                      "                  Zu zahlen                    688,40 €\n"
-                     "\f10115 Berlin                    Kunde         Zweite Kino KG\n"
+                     "\f10115 Berlin                    Kunde         10002\n"
                      "4-2/26   Film               19           119,00        0,00\n"
                      "4-2/26   Film               19           119,00        0,00     119,00\n"
                      "                  Summe offene Beträge         119,00 €\n"
                      "                  Verzugszinsen                  0,00 €\n"
                      "                  Mahngebühr                     0,00 €\n"
-                     "\f10115 Berlin                    Kunde         Dritte Kino OHG\n"
+                     "\f10115 Berlin                    Kunde\n"
+                     "Zahlungserinnerung\n"
                      "5-1/26   Film                                                 Abrechnung fehlt\n"
                      "Bitte senden Sie uns die fehlenden Abrechnungen innerhalb von 10 Tagen.\n");
   const QList<TMahnbrief> briefe = MahnbriefeAusText(text);
   ASSERT_EQ(briefe.size(), 3);
   const TMahnbrief& erster = briefe[0];
-  EXPECT_EQ(erster.Kunde, QStringLiteral("Erste Kino GmbH"));
+  EXPECT_EQ(erster.Kunde, QStringLiteral("10001"));
+  EXPECT_EQ(erster.Mahnstufe, 3);
+  EXPECT_EQ(erster.Titel, QStringLiteral("2. Mahnung"));
+  EXPECT_EQ(erster.ZeilenZinsen.keys(), QStringList{QStringLiteral("1-1/26")});
+  EXPECT_EQ(erster.ZeilenZinsen.value(QStringLiteral("1-1/26")).ToText(), QStringLiteral("18.40"));
   EXPECT_TRUE(erster.Fehler.isEmpty()) << erster.Fehler.join(u'\n').toStdString();
   EXPECT_EQ(erster.Zeilen.keys(), (QStringList{QStringLiteral("1-1/26"), QStringLiteral("3-1/26")}));
   EXPECT_EQ(erster.Zeilen.value(QStringLiteral("1-1/26")).ToText(), QStringLiteral("690.00"));
@@ -80,7 +87,8 @@ TEST(TMahnbriefTextTest, ReadsEveryLetterAndNamesWhatItCannotRead)
   EXPECT_EQ(erster.Gebuehr.ToText(), QStringLiteral("10.00"));
   EXPECT_EQ(erster.ZuZahlen.ToText(), QStringLiteral("688.40"));
   const TMahnbrief& zweiter = briefe[1];
-  EXPECT_EQ(zweiter.Kunde, QStringLiteral("Zweite Kino KG"));
+  EXPECT_EQ(zweiter.Kunde, QStringLiteral("10002"));
+  EXPECT_EQ(zweiter.Mahnstufe, -1);
   EXPECT_EQ(zweiter.Fehler.size(), 3) << zweiter.Fehler.join(u'\n').toStdString();
   for (const char* teil : {"4-2/26: 2 statt 3", "4-2/26 steht mehrfach", "Zu zahlen fehlt"})
     EXPECT_TRUE(zweiter.Fehler.join(u'\n').contains(QString::fromUtf8(teil))) << teil;
@@ -89,6 +97,8 @@ TEST(TMahnbriefTextTest, ReadsEveryLetterAndNamesWhatItCannotRead)
   EXPECT_FALSE(briefe[2].MitSummen);
   EXPECT_TRUE(briefe[2].Fehler.isEmpty()) << briefe[2].Fehler.join(u'\n').toStdString();
   EXPECT_EQ(briefe[2].OhneBetrag, QStringList{QStringLiteral("5-1/26")});
+  EXPECT_EQ(briefe[2].Kunde, QString());
+  EXPECT_EQ(briefe[2].Titel, QStringLiteral("Zahlungserinnerung"));
   // one letter is expected of a print job's document, and a PDF that cannot be read is named
   EXPECT_FALSE(MahnbriefLesen(QByteArray("kein PDF")).Fehler.isEmpty());
 }
@@ -249,6 +259,13 @@ TEST_F(TMahnungFormTest, BothTemplatesRenderTheDemoLettersOfEveryRecipient)
       ASSERT_FALSE(nummern.isEmpty());
       const int id = zeilen.value(nummern.first()).BetreiberID;
       EXPECT_FALSE(gelesen.contains(id)) << "two letters for operator " << id;
+      // the header names the operator's customer number and the highest level of its items
+      EXPECT_EQ(brief.Kunde, ExecSQLString(QStringLiteral("SELECT COALESCE(Kundennummer::text, '') FROM Betreiber "
+                                                          "WHERE BetreiberID = ?"),
+                                           {id}));
+      EXPECT_EQ(brief.Mahnstufe, ExecSQLInt(QStringLiteral("SELECT max(Mahnstufe) FROM pg_temp.tmp_mahnung "
+                                                           "WHERE BetreiberID = ?"),
+                                            {id}));
       gelesen.insert(id);
       TnoxBetrag restbetraege;
       TnoxBetrag zinsen;
@@ -286,7 +303,8 @@ TEST_F(TMahnungFormTest, BothTemplatesRenderTheDemoLettersOfEveryRecipient)
       EXPECT_EQ(MahnFormBetrag(brief.SummeOffen), MahnFormBetrag(offen));
       EXPECT_EQ(MahnFormBetrag(brief.SummeOffen + brief.Zinsen + brief.Gebuehr), MahnFormBetrag(brief.ZuZahlen));
       // the demo's one engagement with booked interest
-      if (brief.Kunde == QLatin1String("Kinowelt Berlin GmbH")) {
+      if (ExecSQLString(QStringLiteral("SELECT Betreiber FROM Betreiber WHERE BetreiberID = ?"), {id})
+          == QLatin1String("Kinowelt Berlin GmbH")) {
         kinowelt = true;
         EXPECT_EQ(MahnFormBetrag(brief.Zinsen), "18.40");
       }

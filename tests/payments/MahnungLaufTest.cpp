@@ -231,15 +231,19 @@ std::string MahnBetragText(const TnoxBetrag& betrag)
 // interest on arrears booked with the receipts, and the fee. Each row shows its open amount without
 // that interest, the interest follows as one positive line, and rows, interest and fee add up to
 // "Zu zahlen"; a row whose settlement is missing shows the payment made on it ahead, for it counts
-// in the sums. The figures are read from the PDF and compared with the engagements' computed
+// in the sums; each row's interest stands on a line of its own below it. The letter's level and
+// title follow the highest level of its items, as the fee does, and its header names the operator's
+// customer number. The figures are read from the PDF and compared with the engagements' computed
 // amounts, the interest posted and the journal.
 TEST_F(TMahnungLaufTest, TheLetterAsksForTheRemaindersWithTheirInterestAndTheFee)
 {
   const int betreiber = NeuerBetreiber(QStringLiteral("Zins Kino GmbH"));
+  ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET Kundennummer = 40711 WHERE BetreiberID = ?"), {betreiber});
   const QDate heute = GetServerDate();
-  // each invoices 119,00; the first rises to level 3 in the run, which costs a fee of 10,00
-  const int teilweise = NeuerEinsatz(betreiber, TZustand::OffenFaellig, 2, VorTagen(20));
+  // each invoices 119,00; the second rises to level 3 in the run, which costs a fee of 10,00, while
+  // the first letter row rises to level 1 only
   const int unbezahlt = NeuerEinsatz(betreiber, TZustand::OffenFaellig);
+  const int teilweise = NeuerEinsatz(betreiber, TZustand::OffenFaellig, 2, VorTagen(20));
   const int nurZins = NeuerEinsatz(betreiber, TZustand::OffenFaellig);
   const int fehlt = NeuerEinsatz(betreiber, TZustand::AbrechnungFehlt);
   const int vorausbezahlt = NeuerEinsatz(betreiber, TZustand::AbrechnungFehlt);
@@ -260,7 +264,9 @@ TEST_F(TMahnungLaufTest, TheLetterAsksForTheRemaindersWithTheirInterestAndTheFee
   }
   const TMahnbrief brief = MahnbriefLesen(pdf);
   ASSERT_TRUE(brief.Fehler.isEmpty()) << brief.Fehler.join(u'\n').toStdString();
-  EXPECT_EQ(brief.Kunde, QStringLiteral("Zins Kino GmbH"));
+  EXPECT_EQ(brief.Kunde, QStringLiteral("40711"));
+  EXPECT_EQ(brief.Mahnstufe, 3);
+  EXPECT_EQ(brief.Titel, QStringLiteral("2. Mahnung"));
 
   const auto tb = [](int einsatzID) {
     return ExecSQLString(QStringLiteral("SELECT TBAnzeigeKurz FROM qryEinsatz WHERE EinsatzID = ?"), {einsatzID});
@@ -288,6 +294,9 @@ TEST_F(TMahnungLaufTest, TheLetterAsksForTheRemaindersWithTheirInterestAndTheFee
     EXPECT_EQ(MahnBetragText(brief.Zeilen.value(nummer)), MahnBetragText(rest - zins));
     EXPECT_EQ(MahnBetragText(brief.Rechnungsbetraege.value(nummer) - brief.Zahlungen.value(nummer)),
               MahnBetragText(brief.Zeilen.value(nummer)));
+    // its interest on a line of its own, none where there is none
+    EXPECT_EQ(brief.ZeilenZinsen.contains(nummer), zins != TnoxBetrag());
+    EXPECT_EQ(MahnBetragText(brief.ZeilenZinsen.value(nummer)), MahnBetragText(zins));
     restbetraege += rest;
     zinsen += zins;
     offen += brief.Zeilen.value(nummer);

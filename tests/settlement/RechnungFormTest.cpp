@@ -620,7 +620,7 @@ TEST_F(TRechnungFormTest, TheExportJoinsThePrintedInvoicesInListOrderAndNamesThe
 {
   Rechnung(4980, QDate(2031, 7, 1), true, QStringLiteral("Rechnung 4980"));
   Rechnung(4981, QDate(2031, 7, 3), true, QStringLiteral("Rechnung 4981"));
-  // printed, but without stored document; 4983 is not printed and no part of the export
+  // printed, but without stored document; 4983 is not printed: no part of the export, named as such
   Rechnung(4982, QDate(2031, 7, 2), true);
   Rechnung(4983, QDate(2031, 7, 4));
   Rechnung(4984, QDate(2031, 7, 5), true);
@@ -637,8 +637,9 @@ TEST_F(TRechnungFormTest, TheExportJoinsThePrintedInvoicesInListOrderAndNamesThe
   form.DateiOeffnen = [&](const QString& datei) { geoeffnet << datei; };
   TFormServicesRecorder meldungen;
   form.PDFExportAction->trigger();
-  // one message before the file is chosen, naming the invoices left out in list order
+  // one message before the file is chosen, naming every invoice left out, in list order, with why
   EXPECT_EQ(meldungen.Messages, QStringList{QStringLiteral("Diese Rechnungen sind nicht im Export:\n\n")
+                                            + TRechnungForm::kNichtGedrucktGrund + QStringLiteral("\n4983/2031\n\n")
                                             + kNichtGedruckt + QStringLiteral("\n4984/2031, 4982/2031")});
   EXPECT_EQ(geoeffnet, QStringList{ziel});
   EXPECT_EQ(startOrdner, QString());

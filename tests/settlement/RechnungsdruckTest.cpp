@@ -255,7 +255,8 @@ TEST_F(TRechnungsdruck, TheInvoiceStatesTheBasisItsFilmRentFollowsFrom)
 }
 
 // The credit note names the invoice it cancels by the number that invoice printed, with its date,
-// and takes back the invoice's lines on the basis the invoice stated.
+// and takes back the invoice's lines on the basis the invoice stated. Its own number is named as a
+// credit note's; nothing was paid, so it says that the claim is cancelled and credits nothing.
 TEST_F(TRechnungsdruck, TheCreditNoteNamesTheInvoiceItCancels)
 {
   const int einsatz = Einsatz(kDeutschland, 0.5, "0", kMwSt19, "20.00");
@@ -280,21 +281,48 @@ TEST_F(TRechnungsdruck, TheCreditNoteNamesTheInvoiceItCancels)
   const QString tb = Von(einsatz, "TBAnzeige");
   const QStringList erwartet = {
       QStringLiteral("Stornorechnung (Gutschrift)"),
-      QStringLiteral("Rechnungs-Nr. 9812/") + jahr,
+      QStringLiteral("Gutschrift-Nr. 9812/") + jahr,
       QStringLiteral("Storno zu Re.-Nr. ") + nummer.captured(1),
       QStringLiteral("mit dieser Gutschrift stornieren wir unsere Rechnung Nr. %1 vom %2 zum Termin %3 in voller Höhe.")
           .arg(nummer.captured(1), Beleg.toString(QStringLiteral("dd.MM.yyyy")), tb),
       QStringLiteral("Bemessungsgrundlage 1.112,15 €"),
       QStringLiteral("Filmmiete 19% -556,08 -105,66 -661,74"),
       QStringLiteral("Reklame 19% -20,00 -3,80 -23,80"),
-      QStringLiteral("Der Betrag wird Ihrem Konto gutgeschrieben.")};
+      QStringLiteral("Unsere Forderung aus der Rechnung ist damit aufgehoben. Sie haben nichts zu zahlen.")};
   for (const QString& e : erwartet)
     EXPECT_TRUE(gutschrift.contains(e)) << "fehlt: " << e.toStdString() << "\n" << gutschrift.toStdString();
+  for (const QString& falsch :
+       {QStringLiteral("Rechnungs-Nr."), QStringLiteral("gutgeschrieben"), QStringLiteral("Konto gut")})
+    EXPECT_FALSE(gutschrift.contains(falsch)) << falsch.toStdString() << "\n" << gutschrift.toStdString();
   // the invoice printed the same basis and the lines with the opposite sign
   EXPECT_TRUE(rechnung.contains(QStringLiteral("Bemessungsgrundlage 1.112,15 €")));
   EXPECT_TRUE(rechnung.contains(QStringLiteral("Filmmiete 19% 556,08 105,66 661,74")));
   EXPECT_FALSE(rechnung.contains(QStringLiteral("Storno")));
   GeldStimmt("nach der Gutschrift");
+}
+
+// A credit note of an invoice the cinema has partly paid credits what was paid, and only that.
+TEST_F(TRechnungsdruck, ACreditNoteCreditsWhatWasPaid)
+{
+  const int einsatz = Einsatz(kDeutschland, 0.5, "0", kMwSt19, "20.00");
+  TGeldAbrechnung a;
+  a.Kasse = "1190.00";
+  a.MwStEnthalten = "77.85";
+  a.Rechnungsnummer = 9821;
+  a.Belegdatum = Beleg;
+  Abrechnen(einsatz, a);
+  Drucken(einsatz, 8, QStringLiteral("rechnung-bezahlt"));
+  EinsatzBezahlen(einsatz, Beleg.addDays(1), "300.00", "0", QStringLiteral("RE 9821"));
+  a.Aktion = TRechnungAktion::Stornorechnung;
+  a.Rechnungsnummer = 9822;
+  a.Belegdatum = Beleg.addDays(2);
+  Abrechnen(einsatz, a);
+  const QString gutschrift = Drucken(einsatz, 11, QStringLiteral("gutschrift-bezahlt"));
+  EXPECT_TRUE(gutschrift.contains(QStringLiteral("Unsere Forderung aus der Rechnung ist damit aufgehoben. Ihre "
+                                                 "Zahlungen über 300,00 € schreiben wir Ihrem Konto gut.")))
+      << gutschrift.toStdString();
+  EXPECT_FALSE(gutschrift.contains(QStringLiteral("nichts zu zahlen")));
+  GeldStimmt("nach der Gutschrift einer bezahlten Rechnung");
 }
 
 // A cinema in Switzerland gets the English invoice, which states the basis in English words and

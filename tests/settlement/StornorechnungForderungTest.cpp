@@ -213,7 +213,7 @@ TEST_F(TStornorechnungForderungTest, ACreditNoteEndsTheClaimEverywhereAndANewInv
     transaction.Commit();
   }
   EXPECT_EQ(hinweis,
-            QStringLiteral("Die Rechnung 41/31 wird durch die Stornorechnung storniert. Ihre Forderung ist aus "
+            QStringLiteral("Die Rechnung 41/31 wird durch die Stornorechnung storniert. Unsere Forderung ist aus "
                            "den offenen Posten, dem Mahnwesen und dem Lastschrifteinzug genommen. Bereits "
                            "eingegangene Zahlungen über 200,00 EUR bleiben als Guthaben stehen, für eine "
                            "neue Rechnung oder zur Rückzahlung."));

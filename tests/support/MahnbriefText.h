@@ -9,17 +9,19 @@
 //   EXPECT_EQ(brief.ZuZahlen, restbetraege + brief.Gebuehr);
 //
 // What the reading relies on:
-// - A letter begins with its header line "Kunde <recipient>" (right of the address); a PDF with
-//   several letters (the run's PDF mode) is split there.
+// - A letter begins with its header line "Kunde <customer number>" (right of the address; the
+//   number may be missing); a PDF with several letters (the run's PDF mode) is split there. Below it
+//   the header says "Mahnstufe <n>", and the title is "Zahlungserinnerung" or "<n>. Mahnung".
 // - An engagement's row begins with its booking number as the letter prints it, "TBNr-Woche/JJ"
 //   (qryMahnung.TBAnzeige, qryEinsatz.TBAnzeigeKurz), at the left margin. Its amounts are the last
 //   three numbers of that line: invoice, payments, open amount (German format "1.234,56", a
-//   leading minus). A row without amounts is one whose settlement is missing.
+//   leading minus). A row without amounts is one whose settlement is missing. A row's interest on
+//   arrears stands below its amounts as "zzgl. Verzugszinsen <amount>".
 // - The totals are the lines "Summe offene Beträge", "Verzugszinsen", "Mahngebühr" and "Zu zahlen",
 //   each with one amount and "€". A letter that asks for nothing to pay (only for missing
 //   settlements) prints none of them: MitSummen is false and the totals read 0.
 // - Everything else (letterhead, address, texts, page foot) is ignored; a letter may run over
-//   several pages. The recipient is read as printed: a name too long for its field may be cut.
+//   several pages.
 // Whatever does not fit these rules is named in Fehler rather than guessed.
 
 #include "framework/util/noxBetrag.h"
@@ -40,18 +42,22 @@
 
 struct TMahnbrief
 {
-  QString Kunde; // the recipient as the header prints it
+  QString Kunde;      // the customer number as the header prints it (empty without one)
+  int Mahnstufe = -1; // the header's level; -1 when the letter prints none
+  QString Titel;      // "Zahlungserinnerung" or "2. Mahnung" ...
   // per booking number of a row with amounts: the open amount, the invoice, the payments
   QMap<QString, TnoxBetrag> Zeilen;
   QMap<QString, TnoxBetrag> Rechnungsbetraege;
   QMap<QString, TnoxBetrag> Zahlungen;
   QStringList OhneBetrag; // booking numbers of the rows without amounts, in letter order
-  TnoxBetrag SummeOffen;  // "Summe offene Beträge"
-  TnoxBetrag Zinsen;      // "Verzugszinsen"
-  TnoxBetrag Gebuehr;     // "Mahngebühr"
-  TnoxBetrag ZuZahlen;    // "Zu zahlen"
-  bool MitSummen = true;  // false: the letter prints no totals at all
-  QStringList Fehler;     // what could not be read; empty when the letter was read whole
+  // per booking number of a row with interest on arrears: that interest, as its own line prints it
+  QMap<QString, TnoxBetrag> ZeilenZinsen;
+  TnoxBetrag SummeOffen; // "Summe offene Beträge"
+  TnoxBetrag Zinsen;     // "Verzugszinsen"
+  TnoxBetrag Gebuehr;    // "Mahngebühr"
+  TnoxBetrag ZuZahlen;   // "Zu zahlen"
+  bool MitSummen = true; // false: the letter prints no totals at all
+  QStringList Fehler;    // what could not be read; empty when the letter was read whole
 };
 
 // An amount as the letters print it ("1.234,56", "-0,50", also with the typographic minus); none
@@ -69,7 +75,11 @@ inline std::optional<TnoxBetrag> MahnbriefBetrag(QString text)
 // The letters of a text as `pdftotext -layout` writes it, in their order.
 inline QList<TMahnbrief> MahnbriefeAusText(const QString& text)
 {
-  static const QRegularExpression kunde(QStringLiteral("(?:^|\\s{2,})Kunde\\s{2,}(\\S.*?)\\s*$"));
+  static const QRegularExpression kunde(QStringLiteral("(?:^|\\s{2,})Kunde(?:\\s{2,}(\\S.*?))?\\s*$"));
+  static const QRegularExpression stufe(QStringLiteral("(?:^|\\s{2,})Mahnstufe\\s{2,}(-?\\d+)\\s*$"));
+  static const QRegularExpression titel(QStringLiteral("^\\s*(Zahlungserinnerung|\\d+\\. Mahnung)\\s*$"));
+  static const QRegularExpression zeilenZins(QStringLiteral("(?:^|\\s{2,})zzgl\\. Verzugszinsen\\s+(\\S+)\\s*$"));
+  QString letzteZeile; // the booking number of the row read last in the current letter
   static const QRegularExpression zeile(QStringLiteral("^\\s*(\\d+-\\d+/\\d{2})(?:\\s{2,}(.*))?$"));
   static const QRegularExpression summe(
       QStringLiteral("^\\s*(Summe offene Beträge|Verzugszinsen|Mahngebühr|Zu zahlen)\\s+(\\S+)\\s*€?\\s*$"));
@@ -92,6 +102,24 @@ inline QList<TMahnbrief> MahnbriefeAusText(const QString& text)
       briefe.last().Kunde = m.captured(1);
       gelesen.append(QStringList{});
       nummern.append(QStringList{});
+      letzteZeile.clear();
+      continue;
+    }
+    if (const auto m = stufe.match(line); m.hasMatch()) {
+      aktuell().Mahnstufe = m.captured(1).toInt();
+      continue;
+    }
+    if (const auto m = titel.match(line); m.hasMatch()) {
+      aktuell().Titel = m.captured(1);
+      continue;
+    }
+    if (const auto m = zeilenZins.match(line); m.hasMatch()) {
+      TMahnbrief& brief = aktuell();
+      const std::optional<TnoxBetrag> wert = MahnbriefBetrag(m.captured(1));
+      if (!wert || letzteZeile.isEmpty() || brief.ZeilenZinsen.contains(letzteZeile))
+        brief.Fehler << QStringLiteral("Verzugszinsen ohne ihre Zeile: \"%1\"").arg(line.trimmed());
+      else
+        brief.ZeilenZinsen.insert(letzteZeile, *wert);
       continue;
     }
     if (const auto m = summe.match(line); m.hasMatch()) {
@@ -125,6 +153,7 @@ inline QList<TMahnbrief> MahnbriefeAusText(const QString& text)
       continue;
     }
     nummern.last() << tb;
+    letzteZeile = tb;
     // the amounts from the right end of the line; the title and the invoice number stand before
     QStringList worte = m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QList<TnoxBetrag> betraege;

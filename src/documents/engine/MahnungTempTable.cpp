@@ -36,7 +36,11 @@ const char* const kMahnungSpalten =
     "(CASE WHEN Schaetzrechnung > 0 THEN 'Schätzrechnung' "
     "WHEN AbrechnungFehlerID > 0 THEN left(COALESCE(AbrechnungFehler, ''), 255) "
     "WHEN NurVerzugzins <> 0 THEN 'Verzugszins' WHEN TBStatusNeu = 3 THEN 'Abrechnung fehlt' ELSE '' END)"
-    "::varchar(255) AS Bemerkung "
+    "::varchar(255) AS Bemerkung, "
+    // the letter's header: the operator's customer number, and the letter's level, the highest of
+    // the items it dunns (the dunning run sets it again after raising the levels, as the fee)
+    "(SELECT b.Kundennummer FROM Betreiber b WHERE b.BetreiberID = q.BetreiberID) AS Kundennummer, "
+    "max(q.Mahnstufe) OVER (PARTITION BY q.BetreiberID) AS BriefMahnstufe "
     "FROM (SELECT * FROM qryMahnung %2) q "
     // an address supplement counts unless it is empty or holds only line breaks; a missing one is empty
     "CROSS JOIN LATERAL (SELECT translate(COALESCE(q.AnschriftZusatz, ''), E'\\r\\n', '') > '' AS Zusatz, "

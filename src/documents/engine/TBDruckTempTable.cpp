@@ -242,6 +242,8 @@ void TTempTableData::CreateTBDruckTempTable(const QString& aSQLWhere)
           "::citext AS Rechnungsbeleg, "
           "COALESCE(fnRechnungsbelegAnzeige(d.StornierteTBDruckID), '')::citext AS StornierteRechnung, "
           "s.Belegdatum AS StornierteRechnungDatum, "
+          // what the cinema has paid on the engagement: a credit note credits only that
+          "COALESCE(zb.Zahlung, 0)::numeric(18,2) AS BereitsGezahlt, "
           // the basis of the film rent; its lines are written below
           "COALESCE(g.Abgerechnet, 0) AS Abgerechnet, COALESCE(g.Besucher, 0) AS Besucher, g.Kasse, g.AbzugMwSt, "
           "g.AbzugFFA, g.AbzugVgnSt, g.AbzugAKM, g.AbzugInvestschilling, g.AbzugTheaterabgaben, g.Theaterzuschlag, "
@@ -251,6 +253,8 @@ void TTempTableData::CreateTBDruckTempTable(const QString& aSQLWhere)
           "FROM (SELECT * FROM qryTBDruck")
           + BracketedWhere(aSQLWhere)
           + QStringLiteral(") d LEFT JOIN TBDruck s ON s.TBDruckID = d.StornierteTBDruckID "
+                           "LEFT JOIN EinsatzBerechnet zb ON zb.EinsatzID = d.EinsatzID "
+                           "AND NOT fnIstMahnungsart(d.Art::smallint) "
                            "LEFT JOIN qryRechnungsgrundlage g ON g.EinsatzID = d.EinsatzID "
                            "AND NOT fnIstMahnungsart(d.Art::smallint) "
                            "ORDER BY d.TBJahr, d.TBNr, d.TBWoche, d.TBDruckID"),

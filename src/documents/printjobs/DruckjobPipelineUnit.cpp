@@ -331,18 +331,20 @@ bool TDruckjobPipeline::SchreibeGespeichertesPdf(const TDruckjob& job, QString& 
   return true;
 }
 
-bool TDruckjobPipeline::CreateDocuments(const QList<TDruckjob>& jobs, bool downloadTemplate, QString& fehler)
+bool TDruckjobPipeline::CreateDocuments(const QList<TDruckjob>& jobs, bool downloadTemplate, QString& fehler,
+                                        bool speichern)
 {
   fehler.clear();
   if (!LeereDokumentOrdner(fehler) || !SperreLaeufe(jobs, fehler))
     return false;
-  const bool ok = ErstelleUndSpeichere(jobs, downloadTemplate, fehler);
+  const bool ok = ErstelleUndSpeichere(jobs, downloadTemplate, fehler, speichern);
   if (!ok)
     Freigeben();
   return ok;
 }
 
-bool TDruckjobPipeline::ErstelleUndSpeichere(const QList<TDruckjob>& jobs, bool downloadTemplate, QString& fehler)
+bool TDruckjobPipeline::ErstelleUndSpeichere(const QList<TDruckjob>& jobs, bool downloadTemplate, QString& fehler,
+                                             bool speichern)
 {
   Fortschritt(0, int(jobs.size()));
   QList<TDruckjob> gerendert;
@@ -364,7 +366,7 @@ bool TDruckjobPipeline::ErstelleUndSpeichere(const QList<TDruckjob>& jobs, bool 
     return false;
   }
   // every PDF is on disk: now they go into the jobs, all or none
-  return gerendert.isEmpty() || SpeichereDokumente(gerendert, fehler);
+  return gerendert.isEmpty() || !speichern || SpeichereDokumente(gerendert, fehler);
 }
 
 bool TDruckjobPipeline::SpeichereDokumente(const QList<TDruckjob>& gerendert, QString& fehler)

@@ -137,9 +137,11 @@ public:
   QList<TDruckjob> Jobs(const QString& orderBy) const;
 
   // Gives every job its PDF file `PdfFile(id)`: printed jobs and dunning letters from their stored
-  // PDF, the others rendered; then stores the rendered PDFs in one transaction, only into jobs still
-  // unprinted. False with the German reason in `fehler`, when no job was changed.
-  bool CreateDocuments(const QList<TDruckjob>& jobs, bool downloadTemplate, QString& fehler);
+  // PDF, the others rendered; then, with `speichern`, stores the rendered PDFs in one transaction,
+  // only into jobs still unprinted. A print that marks nothing is a preview: it passes `speichern`
+  // false and changes nothing stored. False with the German reason in `fehler`, when no job was
+  // changed.
+  bool CreateDocuments(const QList<TDruckjob>& jobs, bool downloadTemplate, QString& fehler, bool speichern = true);
   // Renders one job to its file (the template of its kind and country); false with the reason.
   bool CreateDocument(const TDruckjob& job, bool downloadTemplate, QString& fehler);
 
@@ -177,7 +179,7 @@ public:
 
 private:
   bool LeereDokumentOrdner(QString& fehler);
-  bool ErstelleUndSpeichere(const QList<TDruckjob>& jobs, bool downloadTemplate, QString& fehler);
+  bool ErstelleUndSpeichere(const QList<TDruckjob>& jobs, bool downloadTemplate, QString& fehler, bool speichern);
   bool SperreLaeufe(const QList<TDruckjob>& jobs, QString& fehler);
   bool SchreibeGespeichertesPdf(const TDruckjob& job, QString& fehler);
   bool SpeichereDokumente(const QList<TDruckjob>& gerendert, QString& fehler);

@@ -402,7 +402,9 @@ void TTBDruckenFormV4::DruckeJobs(const QString& where, const QVariantList& para
     TDruckjobPipeline pipeline(*noxGlobals, [this](int position, int maximum) { Fortschritt(position, maximum); });
     const QList<TDruckjob> jobs = pipeline.Jobs(orderBy);
     QString fehler;
-    if (!pipeline.CreateDocuments(jobs, false, fehler)) {
+    // a print that will not be marked printed is a preview: its documents are shown, not stored
+    const bool markieren = fUi->DruckMarkierenCheckBox->isChecked() && !lauf.Gedruckt();
+    if (!pipeline.CreateDocuments(jobs, false, fehler, markieren)) {
       if (!fehler.isEmpty())
         noxFormServices().ShowMessage(fehler);
       noxFormServices().ShowMessage(fehlerText);
@@ -412,7 +414,7 @@ void TTBDruckenFormV4::DruckeJobs(const QString& where, const QVariantList& para
     // a print that failed leaves the run unprinted, without a question: the user has seen why
     if (!pipeline.ShowPreview(jobs))
       return;
-    if (fUi->DruckMarkierenCheckBox->isChecked() && !lauf.Gedruckt()) {
+    if (markieren) {
       if (lauf.TBVersandart != 0 && !noxFormServices().AskYesNo(kTrotzdemGedrucktFrage, windowTitle())) {
         listeOeffnen = false;
         return;

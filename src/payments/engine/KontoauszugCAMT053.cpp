@@ -621,7 +621,7 @@ void TKontoauszug::CAMT053Lesen(const QString& path)
   EntryCountIn += leser.Eintraege;
   fUniqueBookingDate = leser.UniqueBookingDate;
   if (!EintraegeBehalten())
-    fGelesen.push_back({path, true, 0, device->size(), Statements.size(), leser.Auszuege.size()});
+    fGelesen.push_back({path, true, 0, device->size(), Statements.size(), leser.Auszuege.size(), {}});
   for (auto& auszug : leser.Auszuege)
     Statements.push_back(std::move(auszug));
   leser.Fehler.Werfen();

@@ -16,9 +16,12 @@
 // - the counterparty's name is ?32 and its continuation ?33 and nothing else: the text-key
 //   supplement ?34 and the further purpose lines that banks write after the name are no part of it;
 // - entries must be followed by a closing balance (:62F: or :62M:), else the file was cut off;
-// - every closing balance must be the opening balance before it (:60F: or :60M:) plus the entries
-//   between them: a statement that does not add up, or has no opening balance, was cut or altered
-//   and is refused, named by its number (:28C:) and reference (:20:).
+// - a closing balance needs the opening balance before it (:60F: or :60M:), else the statement was
+//   cut and is refused, named by its number (:28C:) and reference (:20:);
+// - the balances are the bank's summary and do not decide what is imported: a closing balance that
+//   is not the opening balance plus the entries between them (some banks write 0,00 for both) lets
+//   the entries in with a warning naming the statement and the difference. An amount that does not
+//   read (a fraction of a cent) still refuses the file.
 
 #include "payments/engine/KontoauszugUnit.h"
 
@@ -421,8 +424,9 @@ struct TBalanceFrame
   }
 };
 
-// The closing balance must be the opening balance plus the entries between them.
-void CheckClosingBalance(const TBalanceFrame& frame, const TnoxBetrag& closing, int lineNumber)
+// The closing balance needs its opening balance; when it is not the opening balance plus the entries
+// between them, the warning is added to `warnings`.
+void CheckClosingBalance(const TBalanceFrame& frame, const TnoxBetrag& closing, int lineNumber, QStringList& warnings)
 {
   if (!frame.Opening)
     throw ENoxError(QStringLiteral("%1 hat vor dem Schlusssaldo in Zeile %2 keinen Anfangssaldo (:60F: oder :60M:). "
@@ -430,8 +434,8 @@ void CheckClosingBalance(const TBalanceFrame& frame, const TnoxBetrag& closing, 
                         .arg(frame.Name())
                         .arg(lineNumber));
   if (*frame.Opening + frame.Entries != closing)
-    throw ENoxError(SaldoGehtNichtAufText(frame.Name(), *frame.Opening, frame.Entries,
-                                          QStringLiteral("der Schlusssaldo in Zeile %1").arg(lineNumber), closing));
+    warnings << SaldenWeichenAbText(frame.Name(), *frame.Opening, frame.Entries,
+                                    QStringLiteral("der Schlusssaldo in Zeile %1").arg(lineNumber), closing);
 }
 
 // The sub-fields of a structured :86: line: the separator is the character after the transaction
@@ -515,6 +519,7 @@ struct TMT940Gelesen
 {
   std::unique_ptr<TStatement> Auszug;
   bool EinKonto = true;
+  QStringList SaldoWarnungen; // the statements whose balances do not add up
 };
 
 // Joins the physical lines into logical field lines and reads them, handing each entry on once it
@@ -561,13 +566,13 @@ public:
         Incomplete(fUnclosedSince);
     });
     if (fMehrereBanken)
-      return {nullptr, false};
+      return {nullptr, false, {}};
     if (fKontoFehler)
       throw ENoxError(*fKontoFehler);
     if (fAuszug->IBAN.isEmpty())
       throw ENoxError(QStringLiteral("MT940-Datei enthält keinerlei Information zu einem Bankkonto."));
     fFehler.Werfen();
-    return {std::move(fAuszug), true};
+    return {std::move(fAuszug), true, fSaldoWarnungen};
   }
 
 private:
@@ -646,7 +651,8 @@ private:
     }
     EintragAbgeben();
     if (line.startsWith(QLatin1String(":62F:")) || line.startsWith(QLatin1String(":62M:"))) {
-      CheckClosingBalance(fFrame, ReadBalance(line, lineNumber, QStringLiteral("Schlusssaldo")), lineNumber);
+      CheckClosingBalance(fFrame, ReadBalance(line, lineNumber, QStringLiteral("Schlusssaldo")), lineNumber,
+                          fSaldoWarnungen);
       fUnclosedSince = 0;
       fFrame.Opening.reset();
       fFrame.Entries = TnoxBetrag();
@@ -681,6 +687,7 @@ private:
   std::unique_ptr<TEntry> fOffen; // the entry whose :86: may come next
   int fUnclosedSince = 0;         // the file line of the first entry not yet followed by a closing balance
   TBalanceFrame fFrame;
+  QStringList fSaldoWarnungen;
   TnoxErsterFehler fFehler;
 };
 
@@ -730,8 +737,13 @@ bool TKontoauszug::MT940Lesen(const QString& path)
   gelesen.Auszug->Entries = std::move(entries);
   gelesen.Auszug->EntriesPerDay = std::move(proTag);
   EntryCountIn += anzahl;
+  for (const QString& warnung : std::as_const(gelesen.SaldoWarnungen)) {
+    Log().Add(warnung);
+    Log().RaiseFehlerlevel(noxFehlerlevelWarnung);
+  }
+  SaldoWarnungen += gelesen.SaldoWarnungen;
   if (!EintraegeBehalten())
-    fGelesen.push_back({path, false, kodierung, device->size(), Statements.size(), 1});
+    fGelesen.push_back({path, false, kodierung, device->size(), Statements.size(), 1, gelesen.SaldoWarnungen});
   Statements.push_back(std::move(gelesen.Auszug));
   return true;
 }
@@ -745,6 +757,7 @@ void TKontoauszug::MT940NochmalLesen(const TGeleseneDatei& datei, const TEintrag
   const TMT940Gelesen gelesen = MT940Durchlesen(*device, TMT940Kodierung(datei.Kodierung), anfang.Bom, datei.Pfad,
                                                 [&](std::unique_ptr<TEntry> entry) { eintrag(0, std::move(entry)); });
   const TStatement& vorher = *Statements[datei.ErsterAuszug];
-  if (!gelesen.EinKonto || gelesen.Auszug->IBAN != vorher.IBAN || gelesen.Auszug->BLZ != vorher.BLZ)
+  if (!gelesen.EinKonto || gelesen.Auszug->IBAN != vorher.IBAN || gelesen.Auszug->BLZ != vorher.BLZ
+      || gelesen.SaldoWarnungen != datei.SaldoWarnungen)
     throw ENoxError(KontoauszugGeaendertText(datei.Pfad));
 }

@@ -9,14 +9,37 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 
-QString SaldoGehtNichtAufText(const QString& auszug, const TnoxBetrag& anfangssaldo, const TnoxBetrag& umsaetze,
-                              const QString& schluss, const TnoxBetrag& schlusssaldo)
+namespace {
+
+QString SaldoRechnungText(const QString& auszug, const TnoxBetrag& anfangssaldo, const TnoxBetrag& umsaetze,
+                          const QString& schluss, const TnoxBetrag& schlusssaldo)
 {
   const QLocale deutsch(QLocale::German, QLocale::Germany);
   const auto text = [&](const TnoxBetrag& betrag) { return betrag.ToDezimal().ToLocaleText(deutsch); };
-  return QStringLiteral("%1 geht nicht auf: Anfangssaldo %2 und Umsätze %3 ergeben %4, %5 lautet %6. Die Datei "
-                        "wird nicht importiert.")
+  return QStringLiteral("%1 geht nicht auf: Anfangssaldo %2 und Umsätze %3 ergeben %4, %5 lautet %6.")
       .arg(auszug, text(anfangssaldo), text(umsaetze), text(anfangssaldo + umsaetze), schluss, text(schlusssaldo));
+}
+
+} // namespace
+
+QString SaldoGehtNichtAufText(const QString& auszug, const TnoxBetrag& anfangssaldo, const TnoxBetrag& umsaetze,
+                              const QString& schluss, const TnoxBetrag& schlusssaldo)
+{
+  return SaldoRechnungText(auszug, anfangssaldo, umsaetze, schluss, schlusssaldo)
+         + QStringLiteral(" Die Datei wird nicht importiert.");
+}
+
+QString SaldenWeichenAbText(const QString& auszug, const TnoxBetrag& anfangssaldo, const TnoxBetrag& umsaetze,
+                            const QString& schluss, const TnoxBetrag& schlusssaldo)
+{
+  const QLocale deutsch(QLocale::German, QLocale::Germany);
+  TnoxBetrag abweichung = schlusssaldo - (anfangssaldo + umsaetze);
+  if (abweichung < TnoxBetrag())
+    abweichung = TnoxBetrag() - abweichung;
+  return SaldoRechnungText(auszug, anfangssaldo, umsaetze, schluss, schlusssaldo)
+         + QStringLiteral(" Die Salden weichen um %1 € ab; die Umsätze wurden trotzdem importiert. Bitte prüfen Sie "
+                          "den Kontoauszug.")
+               .arg(abweichung.ToDezimal().ToLocaleText(deutsch));
 }
 
 QString KontoauszugZuGrossText(const QString& path)
@@ -104,7 +127,10 @@ int TKontoauszug::ImportFromFile(TnoxGlobals& session, const QString& aFilepath)
     // transaction that the writer runs once more after a conflict with another workstation; inside
     // a caller's transaction this is a savepoint and the caller decides.
     const int written = UmsatzSchreiben(session, [this, &session](int geschrieben) {
-      fLog.SetMeldung(QString::number(geschrieben) + QStringLiteral(" Datensätze importiert."));
+      // balances that do not add up are said where the user reads the result, not only in its lines
+      fLog.SetMeldung(
+          QString::number(geschrieben) + QStringLiteral(" Datensätze importiert.")
+          + (SaldoWarnungen.isEmpty() ? QString() : QStringLiteral("\n\n") + SaldoWarnungen.join(QLatin1Char('\n'))));
       fLog.SaveToDB(session);
     });
     // An archive leaves only once its statements are in: after a failed write the user can import

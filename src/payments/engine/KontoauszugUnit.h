@@ -45,6 +45,11 @@ QString Ziffernfolge(const QString& text);
 // `schluss` the closing balance ("der Schlusssaldo in Zeile 9").
 QString SaldoGehtNichtAufText(const QString& auszug, const TnoxBetrag& anfangssaldo, const TnoxBetrag& umsaetze,
                               const QString& schluss, const TnoxBetrag& schlusssaldo);
+// The warning for an MT940 statement whose balances do not add up: its entries are imported all the
+// same (the balance lines are the bank's summary, not the entries), and the text names the
+// difference.
+QString SaldenWeichenAbText(const QString& auszug, const TnoxBetrag& anfangssaldo, const TnoxBetrag& umsaetze,
+                            const QString& schluss, const TnoxBetrag& schlusssaldo);
 // The refusal of a file above the size limit, naming the limit and the file.
 QString KontoauszugZuGrossText(const QString& path);
 // The refusal of a file that is no longer what the import read of it a moment before.
@@ -137,6 +142,9 @@ public:
   int EntryCountOut = 0;
   bool ArchivAblegen();           // ZIP: moves the archive read into "importiert"; call once SaveToUmsatz succeeded
   bool UmsatzGeschrieben = false; // set by SaveToUmsatz once its rows are written (none may be new)
+  // MT940: the statements whose balances do not add up (SaldenWeichenAbText); their entries are read
+  // all the same, and the job log holds each as a warning.
+  QStringList SaldoWarnungen;
 
   // The file opened for reading, its size checked; raises with a German text naming the limit.
   std::unique_ptr<QIODevice> Oeffnen(const QString& path) const;
@@ -157,6 +165,7 @@ private:
     qint64 Groesse = 0;           // the size it had
     std::size_t ErsterAuszug = 0; // its first statement in Statements
     std::size_t Auszuege = 0;     // and their number
+    QStringList SaldoWarnungen;   // MT940: the balances that did not add up at the first reading
   };
 
   // Reads one CAMT.053 file into the import object; raises with a German text, logs nothing of it.

@@ -322,6 +322,11 @@ void SetMahnkosten(TnoxGlobals& session, const QString& where, const QDate& zahl
   MahnungSchritte().TabelleErstellen(session, where, zahlungenBis, art == 3);
   if (erhoehen)
     ErhoeheMahnstufen(session, zeitraum14);
+  // the letter's level follows the items it dunns after the raise, as the fee below does
+  ExecSQLCommand(session,
+                 QStringLiteral("UPDATE pg_temp.tmp_mahnung m SET BriefMahnstufe = s.Stufe "
+                                "FROM (SELECT BetreiberID, max(Mahnstufe) AS Stufe FROM pg_temp.tmp_mahnung "
+                                "GROUP BY BetreiberID) s WHERE s.BetreiberID IS NOT DISTINCT FROM m.BetreiberID"));
   ExecSQLCommand(session, QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnkosten = 10.0 WHERE BetreiberID IN "
                                          "(SELECT BetreiberID FROM pg_temp.tmp_mahnung WHERE Mahnstufe = 3)"));
   ExecSQLCommand(session, QStringLiteral("UPDATE pg_temp.tmp_mahnung SET Mahnkosten = 15.0 WHERE BetreiberID IN "

@@ -97,7 +97,7 @@ QString StornoHinweis(const TnoxGlobals& session, int einsatzID, const QString& 
   QSqlQuery query =
       session.Run(QStringLiteral("SELECT COALESCE(Zahlung, 0) FROM EinsatzBerechnet WHERE EinsatzID = ?"), {einsatzID});
   const TnoxBetrag gezahlt = query.next() ? TnoxBetrag::FromVariant(query.value(0)) : TnoxBetrag();
-  QString text = QStringLiteral("Die Rechnung %1 wird durch die Stornorechnung storniert. Ihre Forderung ist aus den "
+  QString text = QStringLiteral("Die Rechnung %1 wird durch die Stornorechnung storniert. Unsere Forderung ist aus den "
                                 "offenen Posten, dem Mahnwesen und dem Lastschrifteinzug genommen.")
                      .arg(rechnung);
   if (gezahlt != TnoxBetrag())

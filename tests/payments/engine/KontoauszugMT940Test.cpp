@@ -434,10 +434,11 @@ TEST_F(KontoauszugMT940Test, EntriesWithoutClosingBalanceAreRefusedAsCutOff)
   EXPECT_EQ(Entries(*fAuszug).size(), 1u);
 }
 
-// The closing balance of each statement is its opening balance plus its entries, with the signs of
-// the balances' marks; a statement that does not add up refuses the whole file, named by its number
-// and reference.
-TEST_F(KontoauszugMT940Test, ClosingBalanceMustBeTheOpeningBalancePlusTheEntries)
+// The closing balance of each statement is checked against its opening balance plus its entries,
+// with the signs of the balances' marks. A statement that does not add up is read all the same: the
+// job log warns of it, named by its number and reference, with the difference. A closing balance
+// without an opening one, or one that does not read, still refuses the whole file.
+TEST_F(KontoauszugMT940Test, BalancesThatDoNotAddUpAreNamedInAWarningAndTheEntriesAreRead)
 {
   const QString credit = QStringLiteral(":61:2301020102C50,00NTRF");
   const QString details = QStringLiteral(":86:166?20RE 1");
@@ -448,6 +449,7 @@ TEST_F(KontoauszugMT940Test, ClosingBalanceMustBeTheOpeningBalancePlusTheEntries
     const char* name;
     QString text;
     const char* message; // empty: read
+    const char* warning = "";
   };
   const TCase cases[] = {
       {"adds up", good, ""},
@@ -460,12 +462,21 @@ TEST_F(KontoauszugMT940Test, ClosingBalanceMustBeTheOpeningBalancePlusTheEntries
            + replaced(Statement({credit}, Closing(10000)), QStringLiteral(":60F:C230101EUR1000,00"),
                       QStringLiteral(":60M:C230102EUR1050,00")),
        ""},
-      {"one cent off", Statement({credit, details}, QStringLiteral(":62F:C230102EUR1050,01")),
+      {"one cent off", Statement({credit, details}, QStringLiteral(":62F:C230102EUR1050,01")), "",
        "Der Kontoauszug Nr. 1/1 (Referenz STARTUMS) der MT940-Datei geht nicht auf: Anfangssaldo 1.000,00 und "
-       "Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 7 lautet 1.050,01. Die Datei wird nicht "
-       "importiert."},
-      {"the closing balance's mark", Statement({credit}, QStringLiteral(":62F:D230102EUR1050,00")),
-       "Anfangssaldo 1.000,00 und Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 6 lautet -1.050,00."},
+       "Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 7 lautet 1.050,01. Die Salden weichen um 0,01 € "
+       "ab; die Umsätze wurden trotzdem importiert. Bitte prüfen Sie den Kontoauszug."},
+      {"the closing balance's mark", Statement({credit}, QStringLiteral(":62F:D230102EUR1050,00")), "",
+       "Anfangssaldo 1.000,00 und Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 6 lautet -1.050,00. Die "
+       "Salden weichen um 2.100,00 € ab"},
+      {"both balances 0,00 around a debit",
+       Statement({QStringLiteral(":61:2301020102D12,35NTRF"), details}, QStringLiteral(":62F:C230102EUR0,00"))
+           .replace(QStringLiteral(":60F:C230101EUR1000,00"), QStringLiteral(":60F:C230101EUR0,00")),
+       "",
+       "Anfangssaldo 0,00 und Umsätze -12,35 ergeben -12,35, der Schlusssaldo in Zeile 7 lautet 0,00. Die Salden "
+       "weichen um 12,35 € ab"},
+      {"a closing balance with a fraction of a cent", Statement({credit}, QStringLiteral(":62F:C230102EUR1050,001")),
+       "Zeile 6 der MT940-Datei enthält einen Schlusssaldo, der nicht gelesen werden kann"},
       {"the second statement of the file",
        good
            + replaced(replaced(good, QStringLiteral(":28C:1/1"), QStringLiteral(":28C:2/1")),
@@ -475,8 +486,10 @@ TEST_F(KontoauszugMT940Test, ClosingBalanceMustBeTheOpeningBalancePlusTheEntries
        good
            + replaced(replaced(good, QStringLiteral(":28C:1/1"), QStringLiteral(":28C:2/1")), Closing(5000),
                       Closing(500)),
+       "",
        "Der Kontoauszug Nr. 2/1 (Referenz STARTUMS) der MT940-Datei geht nicht auf: Anfangssaldo 1.000,00 und "
-       "Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 15 lautet 1.005,00."},
+       "Umsätze 50,00 ergeben 1.050,00, der Schlusssaldo in Zeile 15 lautet 1.005,00. Die Salden weichen um 45,00 € "
+       "ab"},
       {"no opening balance", replaced(good, QStringLiteral(":60F:C230101EUR1000,00\r\n"), QString()),
        "Der Kontoauszug Nr. 1/1 (Referenz STARTUMS) der MT940-Datei hat vor dem Schlusssaldo in Zeile 6 keinen "
        "Anfangssaldo (:60F: oder :60M:)."},
@@ -491,20 +504,32 @@ TEST_F(KontoauszugMT940Test, ClosingBalanceMustBeTheOpeningBalancePlusTheEntries
     SCOPED_TRACE(c.name);
     if (*c.message) {
       ExpectRefused(c.text.toUtf8(), c.message);
+      continue;
+    }
+    ASSERT_TRUE(Read(c.text.toUtf8()));
+    EXPECT_FALSE(Entries(*fAuszug).empty());
+    const QString lines = fAuszug->Log().Lines().join(QLatin1Char('\n'));
+    if (*c.warning) {
+      ASSERT_EQ(fAuszug->SaldoWarnungen.size(), 1);
+      EXPECT_THAT(fAuszug->SaldoWarnungen.first().toStdString(), HasSubstr(c.warning));
+      EXPECT_THAT(lines.toStdString(), HasSubstr(c.warning));
+      EXPECT_EQ(fAuszug->Log().Fehlerlevel(), noxFehlerlevelWarnung);
     } else {
-      ASSERT_TRUE(Read(c.text.toUtf8()));
-      EXPECT_FALSE(Entries(*fAuszug).empty());
+      EXPECT_TRUE(fAuszug->SaldoWarnungen.isEmpty()) << fAuszug->SaldoWarnungen.join(u'\n').toStdString();
+      EXPECT_EQ(fAuszug->Log().Fehlerlevel(), noxFehlerlevelInfo);
     }
   }
 }
 
 // A file of three statements with details over several lines; cut anywhere, it must give exactly
-// the statements whose closing balance it holds, or be refused. A closing balance counts once its
-// last digit is there: cut before, it reads as another amount and the statement does not add up.
+// the statements whose closing balance it holds, or be refused. A closing balance counts once it
+// reads (its amount's decimal comma is there): cut before its last digit, it reads as another
+// amount, and the statement's entries come with the warning that the balances differ.
 TEST_F(KontoauszugMT940Test, EveryPrefixGivesItsCompleteStatementsOrIsRefused)
 {
   QString text = QStringLiteral("{1:F01BANKDEFFAXXX0000000000}{2:I940BANKDEFFXXXXN}{4:\r\n");
-  std::vector<qsizetype> closedAt;        // where each statement's closing balance has become readable
+  std::vector<qsizetype> readableAt;      // where each statement's closing balance has become readable
+  std::vector<qsizetype> closedAt;        // where it is complete
   std::vector<std::vector<TRead>> wanted; // the entries of each statement
   for (int day = 1; day <= 3; ++day) {
     const QString d = QStringLiteral("2301%1").arg(day, 2, 10, QLatin1Char('0'));
@@ -519,8 +544,10 @@ TEST_F(KontoauszugMT940Test, EveryPrefixGivesItsCompleteStatementsOrIsRefused)
         },
         closing);
     text += statement;
-    closedAt.push_back(text.toUtf8().size() - statement.toUtf8().size() + statement.toUtf8().indexOf(closing.toUtf8())
-                       + closing.toUtf8().size());
+    const qsizetype closingAt =
+        text.toUtf8().size() - statement.toUtf8().size() + statement.toUtf8().indexOf(closing.toUtf8());
+    readableAt.push_back(closingAt + closing.toUtf8().indexOf(',') + 1);
+    closedAt.push_back(closingAt + closing.toUtf8().size());
     const QDate date(2023, 1, day);
     wanted.push_back({{date, date, 10000 * day + 55, QStringLiteral("RE %1 TB 12-34").arg(day),
                        QStringLiteral("Straße %1").arg(day), QStringLiteral("DE0212345678"), QStringLiteral("BANKX")},
@@ -533,8 +560,11 @@ TEST_F(KontoauszugMT940Test, EveryPrefixGivesItsCompleteStatementsOrIsRefused)
   for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
     const QByteArray prefix = bytes.left(cut);
     std::vector<TRead> expected;
-    for (size_t s = 0; s < closedAt.size() && closedAt[s] <= cut; ++s)
+    bool cutInBalance = false;
+    for (size_t s = 0; s < readableAt.size() && readableAt[s] <= cut; ++s) {
       expected.insert(expected.end(), wanted[s].begin(), wanted[s].end());
+      cutInBalance = cut < closedAt[s];
+    }
     fAuszug = std::make_unique<TKontoauszug>();
     try {
       if (!fAuszug->ImportMT940File(Write(prefix)))
@@ -546,6 +576,9 @@ TEST_F(KontoauszugMT940Test, EveryPrefixGivesItsCompleteStatementsOrIsRefused)
     ++accepted;
     ASSERT_EQ(Entries(*fAuszug), expected) << "cut at " << cut << ": " << prefix.right(40).toStdString();
     EXPECT_EQ(fAuszug->EntryCountIn, int(expected.size()));
+    // a closing balance cut within its amount reads as another amount: the entries, all there, are
+    // read, with the warning that the balances differ
+    EXPECT_EQ(fAuszug->SaldoWarnungen.size(), cutInBalance ? 1 : 0) << "cut at " << cut;
   }
   // the whole file and the cuts after each closing balance are read, not refused
   EXPECT_GE(accepted, 3);

@@ -308,7 +308,8 @@ TEST_F(TKontoauszugUmsatzTest, AFileChangedBetweenItsReadingAndItsWritingWritesN
       {"an entry more", Mt940Datei(einMehr), "wurde während des Imports verändert. Es wurde nichts importiert."},
       {"an entry on another day, the same size", Mt940Datei(andererTag),
        "wurde während des Imports verändert. Es wurde nichts importiert."},
-      {"an amount changed, the same size", Mt940Datei(kFuenf).replace("C3,00", "C4,00"), "geht nicht auf"},
+      {"an amount changed, the same size", Mt940Datei(kFuenf).replace("C3,00", "C4,00"),
+       "wurde während des Imports verändert. Es wurde nichts importiert."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);

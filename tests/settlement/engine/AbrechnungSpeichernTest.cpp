@@ -158,7 +158,7 @@ TEST_F(TAbrechnungSpeichern, PrintedInvoiceIsCancelledOrReleased)
       // the user learns which invoice's claim it ends
       {"cancellation", TRechnungAktion::Stornorechnung, 41, 50,
        "ReStatus 3, Nr 50, Beleg 2031-03-21, Notiz , LM 0.500000, Buchungen 1, Jobs 2, Posten 0", "8p 11o",
-       "Die Rechnung 41/31 wird durch die Stornorechnung storniert. Ihre Forderung ist aus den offenen Posten, dem "
+       "Die Rechnung 41/31 wird durch die Stornorechnung storniert. Unsere Forderung ist aus den offenen Posten, dem "
        "Mahnwesen und dem Lastschrifteinzug genommen. Für diesen Einsatz ist noch keine Zahlung eingegangen."},
       {"release", TRechnungAktion::BearbeitungFreigeben, 42, 42,
        "ReStatus 1, Nr 42, Beleg 2031-03-20, Notiz , LM 0.500000, Buchungen 1, Jobs 1, Posten 0", "8o", ""},
