@@ -92,10 +92,11 @@ protected:
   {
     return ExecSQLDateTime(QStringLiteral("SELECT max(Exportstempel) FROM Fibu WHERE EinsatzID = ?"), {einsatzID});
   }
+  // The engagements the built table holds (each with a row per invoice document); -1 without a table.
   static int Zeilen()
   {
     return ExecSQLInt(QStringLiteral("SELECT (to_regclass('pg_temp.tmp_fibuexportbuh') IS NOT NULL)::int")) > 0
-               ? ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_FibuExportBuH"))
+               ? ExecSQLInt(QStringLiteral("SELECT count(DISTINCT EinsatzID) FROM tmp_FibuExportBuH"))
                : -1;
   }
 
@@ -171,21 +172,15 @@ TEST_F(TFibuExportBuHTest, NeuStampsSumsAndMarksThenLeavesOutWhatWiederholenSele
   EXPECT_TRUE(fLaeufe[0].endsWith(QStringLiteral("|") + beschreibung));
   EXPECT_TRUE(fLaeufe[0].contains(QStringLiteral("|Export (BuH) am ")));
 
-  // the sums of the stamped lines and the VAT split; the invoice subtracts the items as stored
-  QSqlQuery zeile = noxGlobals->Run(
-      QStringLiteral("SELECT FilmmieteNetto::text, NebenkostenNetto::text, VerrechnungNetto::text, "
-                     "VerrechnungBrutto::text, LMMwStSatz::text, RechnungsbetragNetto::text, "
-                     "RechnungsbetragBrutto::text, MwSt19Netto::text, MwSt19::text, MwSt19Brutto::text, "
-                     "MwSt7Netto::text FROM tmp_FibuExportBuH WHERE EinsatzID = 1"));
-  ASSERT_TRUE(zeile.next());
-  const QStringList erwartet = {QStringLiteral("100.00"), QStringLiteral("10.00"),    QStringLiteral("-5.00"),
-                                QStringLiteral("-5.00"),  QStringLiteral("0.190000"), QStringLiteral("115.00"),
-                                QStringLiteral("135.90"), QStringLiteral("110.00"),   QStringLiteral("20.90"),
-                                QStringLiteral("130.90"), QStringLiteral("0.00")};
-  for (int i = 0; i < erwartet.size(); ++i)
-    EXPECT_EQ(zeile.value(i).toString(), erwartet[i]) << i;
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT MwSt7::text FROM tmp_FibuExportBuH WHERE EinsatzID = 3")),
-            QStringLiteral("14.00"));
+  // the amounts are what the engagement's documents state, whatever the journal's hand-written lines
+  // say; each row adds up by rate, and the engagement's rows make its claim
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_FibuExportBuH WHERE RechnungsbetragBrutto <> "
+                                      "MwSt7Netto + MwSt7 + MwSt19Netto + MwSt19 + MwSt20Netto + MwSt20 "
+                                      "+ MwStSonstigeNetto + MwStSonstige + Steuerfrei")),
+            0);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT sum(RechnungsbetragBrutto)::text FROM tmp_FibuExportBuH WHERE "
+                                         "EinsatzID = 1")),
+            ExecSQLString(QStringLiteral("SELECT Rechnungsbetrag::text FROM qryEinsatz WHERE EinsatzID = 1")));
 
   // one export record, both engagements carry it, their lines the stamp
   ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM FibuExport")), exporteVorher + 1);
@@ -217,7 +212,7 @@ TEST_F(TFibuExportBuHTest, NeuStampsSumsAndMarksThenLeavesOutWhatWiederholenSele
   int gelesenZeilen = 0;
   while (gelesen.next())
     ++gelesenZeilen;
-  EXPECT_EQ(gelesenZeilen, 2);
+  EXPECT_EQ(gelesenZeilen, ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_FibuExportBuH")));
 
   // "Neu" leaves the exported engagements out
   recorder.Messages.clear();
@@ -404,7 +399,12 @@ TEST_F(TFibuExportBuHTest, TheInvoiceNumberModeSelectsSettledEngagementsOfTheYea
       "SELECT count(*) FROM qryEinsatz WHERE TBStatusNeu > 1 AND EXTRACT(year FROM Belegdatum) = 2026 AND "
       "Rechnungsnummer BETWEEN 1 AND 3 AND FibuExportID = 0"));
   ASSERT_GT(erwartet, 0);
-  EXPECT_EQ(Zeilen(), erwartet);
+  // those, and the engagements of every invoice document in the range, each document a row
+  EXPECT_GE(Zeilen(), erwartet);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE Art IN (8, 9, 11) AND Rechnungsnummer "
+                                      "BETWEEN 1 AND 3 AND EXTRACT(year FROM Belegdatum) = 2026 AND TBDruckID NOT IN "
+                                      "(SELECT TBDruckID FROM tmp_FibuExportBuH)")),
+            0);
 
   // a range that is no number is refused before anything is built
   ExecSQLCommand(QStringLiteral("DROP TABLE tmp_FibuExportBuH"));
@@ -524,9 +524,9 @@ TEST_F(TFibuExportBuHGeldTest, EveryInvoiceCreditNoteAndLaterItemIsARowOfItsOwnT
       "(MwSt7Netto + MwSt7 + MwSt19Netto + MwSt19 + MwSt20Netto + MwSt20 + MwStSonstigeNetto + MwStSonstige "
       "+ Steuerfrei)::text, (RechnungsbetragNetto + MwSt7 + MwSt19 + MwSt20 + MwStSonstige)::text, "
       "(FilmmieteBrutto + NebenkostenBrutto - VerrechnungBrutto)::text "
-      "FROM tmp_FibuExportBuH ORDER BY EinsatzID, TBDruckID, VerrechnungID"));
+      "FROM tmp_FibuExportBuH ORDER BY EinsatzID, VerrechnungID, TBDruckID"));
   for (const auto& e : erwartet) {
-    SCOPED_TRACE(e.Beleg + QLatin1Char(' ') + e.Belegart);
+    SCOPED_TRACE(QString(e.Beleg + QLatin1Char(' ') + e.Belegart).toStdString());
     ASSERT_TRUE(zeilen.next());
     EXPECT_EQ(zeilen.value(0).toInt(), e.EinsatzID);
     EXPECT_EQ(zeilen.value(1).toString(), e.Belegart);

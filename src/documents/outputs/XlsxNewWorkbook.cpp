@@ -300,7 +300,7 @@ void PatchNumbers(const QString& path, const std::vector<TNumberFixes>& fixes, c
         patched.reserve(bytes.size());
         qsizetype from = 0;
         for (const auto& [cell, exact] : fixes[i]) {
-          const qsizetype at = bytes.indexOf("<c r=\"" + cell + "\"", from);
+          const qsizetype at = bytes.indexOf(QByteArray("<c r=\"" + cell + "\""), from);
           const qsizetype value = at < 0 ? -1 : bytes.indexOf("<v>", at);
           const qsizetype end = value < 0 ? -1 : bytes.indexOf("</v>", value);
           if (end < 0)

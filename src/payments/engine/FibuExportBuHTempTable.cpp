@@ -26,7 +26,8 @@ QString FibuExportNachRechnungArten()
 // The rows of one engagement (`e`): every invoice document with its own number and date; the
 // settlement itself when no document was made; and every item booked after the invoice (interest,
 // write-off) as a row of its own, unless a credit note took the claim back. Vorzeichen says how the
-// document holds the engagement's invoice lines: a credit note takes them back (-1); an invoice that
+// document holds the engagement's invoice lines: a credit note takes them back (-1), one that names
+// no invoice takes back none (0); an invoice that
 // a credit note cancelled, or that is the engagement's newest invoice document, holds them (1); an
 // older invoice document that no credit note cancelled states no claim of its own (0).
 QString FibuExportBelege()
@@ -40,8 +41,9 @@ QString FibuExportBelege()
              "COALESCE(fnRechnungsbelegAnzeige(d.StornierteTBDruckID), '')::citext AS StornierteRechnung, "
              "CASE WHEN d.Art = ")
          + storno
-         + QStringLiteral(" THEN -1 WHEN EXISTS (SELECT 1 FROM TBDruck s WHERE s.StornierteTBDruckID = d.TBDruckID "
-                          "AND s.Art = ")
+         + QStringLiteral(
+             " THEN CASE WHEN d.StornierteTBDruckID IS NULL THEN 0 ELSE -1 END WHEN EXISTS (SELECT 1 FROM TBDruck s WHERE s.StornierteTBDruckID = d.TBDruckID "
+             "AND s.Art = ")
          + storno
          + QStringLiteral(") OR d.TBDruckID = (SELECT max(n.TBDruckID) FROM TBDruck n WHERE n.EinsatzID = "
                           "d.EinsatzID AND n.Art IN (")
@@ -96,12 +98,6 @@ QString FibuExportAuswahl()
          + FibuExportBelege();
 }
 
-// A journal group as the statements name it.
-QString FibuExportGruppe(noxFibuGruppe gruppe)
-{
-  return QString::number(noxCode(gruppe));
-}
-
 // The groups whose lines make the invoice: film rent, side revenues and the settlement items.
 QString FibuExportRechnungsGruppen()
 {
@@ -123,15 +119,15 @@ QString FibuExportGestempelt()
 // (without the items booked after the invoice) times its Vorzeichen; an item row holds its item.
 QString FibuExportBetraege()
 {
-  const auto summe = [](const QString& spalte, const QString& filter) {
+  const auto summe = [](const QString& spalte, const QString& filter) -> QString {
     return QStringLiteral("COALESCE(sum(r.") + spalte + QStringLiteral(") FILTER (WHERE ") + filter
            + QStringLiteral("), 0) * t.Vorzeichen");
   };
-  const auto alle = [](const QString& spalte) {
+  const auto alle = [](const QString& spalte) -> QString {
     return QStringLiteral("COALESCE(sum(r.") + spalte + QStringLiteral("), 0) * t.Vorzeichen");
   };
   const QString posten = QStringLiteral("r.VerrechnungID <> 0");
-  const auto satz = [](int mwstID) {
+  const auto satz = [](int mwstID) -> QString {
     return QStringLiteral("r.MwStSatz <> 0 AND r.MwStID = ") + QString::number(mwstID);
   };
   const QString sonstige = QStringLiteral("r.MwStSatz <> 0 AND r.MwStID NOT IN (1, 5, 6)");

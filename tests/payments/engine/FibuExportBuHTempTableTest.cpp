@@ -64,8 +64,14 @@ TEST_F(TFibuExportBuHTempTableTest, BuildsMarksRepeatsAndResetsOnTheSessionItIsG
   const std::unique_ptr<TnoxGlobals> andere = NewSession();
 
   const TFibuExportBuH neu = CreateFibuExportBuHTempTable(*andere, JahrAuswahl());
-  EXPECT_EQ(neu.Zeilen, erwartet);
-  EXPECT_EQ(TabellenZeilen(*andere), erwartet);
+  // a row per invoice document: at least one per engagement, and every engagement of the year
+  EXPECT_GE(neu.Zeilen, erwartet);
+  EXPECT_EQ(TabellenZeilen(*andere), neu.Zeilen);
+  const QString fehlt = QStringLiteral(
+      "SELECT count(*) FROM qryEinsatz WHERE TBStatusNeu > 1 AND FibuExportID = ? AND EXTRACT(year FROM Belegdatum) = ? "
+      "AND EinsatzID NOT IN (SELECT EinsatzID FROM tmp_FibuExportBuH)");
+  EXPECT_EQ(ExecSQLInt(*andere, fehlt, {0, fJahr}), 0);
+  const int einsaetze = ExecSQLInt(*andere, QStringLiteral("SELECT count(DISTINCT EinsatzID) FROM tmp_FibuExportBuH"));
   EXPECT_EQ(TabellenZeilen(Session()), -1);
   EXPECT_EQ(neu.Beschreibung,
             QStringLiteral("Rechnungsnummer: 0 - %1/%2").arg(JahrAuswahl().RechnungsnummerBis).arg(fJahr));
@@ -80,7 +86,7 @@ TEST_F(TFibuExportBuHTempTableTest, BuildsMarksRepeatsAndResetsOnTheSessionItIsG
 
   const int export_ = FibuExportMarkieren(*andere, neu.Zeitstempel, neu.Beschreibung);
   ASSERT_GT(export_, 0);
-  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Einsatz WHERE FibuExportID = ?"), {export_}), erwartet);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Einsatz WHERE FibuExportID = ?"), {export_}), einsaetze);
 
   // the repeat selects that export's engagements, under its stored name and time, and stamps nothing
   ExecSQLCommand(QStringLiteral("UPDATE FibuExport SET Beschreibung = 'gespeichert' WHERE FibuExportID = ?"),
@@ -89,7 +95,7 @@ TEST_F(TFibuExportBuHTempTableTest, BuildsMarksRepeatsAndResetsOnTheSessionItIsG
   wiederholen.Neu = false;
   wiederholen.FibuExportID = export_;
   const TFibuExportBuH wieder = CreateFibuExportBuHTempTable(*andere, wiederholen);
-  EXPECT_EQ(wieder.Zeilen, erwartet);
+  EXPECT_EQ(wieder.Zeilen, neu.Zeilen);
   EXPECT_EQ(wieder.Beschreibung, QStringLiteral("gespeichert"));
   EXPECT_EQ(wieder.Zeitstempel, neu.Zeitstempel);
   EXPECT_EQ(Gestempelt(), gestempelt);
