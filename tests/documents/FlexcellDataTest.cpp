@@ -25,9 +25,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
+#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtSql/QSqlQuery>
+
+#include <iterator>
 
 namespace {
 
@@ -195,6 +198,24 @@ TEST_F(TFlexcellDataTest, FieldsAreWrittenByTheirKindWithTheirNumberFormat)
       EXPECT_TRUE(cell.value(QStringLiteral("v")).isNull());
     EXPECT_EQ(cell.value(QStringLiteral("t")).toString(), QString::fromLatin1(c.Type));
     EXPECT_EQ(cell.value(QStringLiteral("fmt")).toString(), QString::fromUtf8(c.Format));
+  }
+}
+
+// Amounts are numeric(18,2) and reach the workbook as the decimals they are: a reader sees 688.06,
+// never the 688.0599999999999 that sixteen significant digits of the nearest double make.
+TEST_F(TFlexcellDataTest, AmountsAreWrittenAsTheExactDecimalsTheyAre)
+{
+  const char* betraege[] = {"688.06", "991.19", "-14.04", "702.10", "0.10", "1234567.89", "590.00"};
+  QStringList werte;
+  for (const char* betrag : betraege)
+    werte << QStringLiteral("(%1::numeric(18,2))").arg(QString::fromLatin1(betrag));
+  OpenRows(QStringLiteral("SELECT b FROM (VALUES ") + werte.join(QStringLiteral(", ")) + QStringLiteral(") AS v (b)"));
+  const QJsonObject dump =
+      Export(Layout(QStringLiteral("<data><rows>%1</rows></data>").arg(Row(QStringLiteral("<cell field=\"b\"/>")))));
+  for (int i = 0; i < int(std::size(betraege)); ++i) {
+    SCOPED_TRACE(betraege[i]);
+    EXPECT_EQ(Value(dump, 0, QStringLiteral("A%1").arg(i + 1)),
+              QString::number(QString::fromLatin1(betraege[i]).toDouble(), 'g', QLocale::FloatingPointShortest));
   }
 }
 

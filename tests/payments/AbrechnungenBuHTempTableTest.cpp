@@ -707,24 +707,45 @@ TEST_F(TAbrechnungenBuHVorzeichenTest, TheExportCarriesTheEngagementsInvoiceAndI
   ASSERT_TRUE(Recorder->Errors.isEmpty()) << Recorder->Errors.join(u'\n').toStdString();
   ASSERT_EQ(laeufe, 1) << Recorder->Messages.join(u'\n').toStdString();
   const QString t = QStringLiteral("tmp_FibuExportBuH");
+  // the settlement (no invoice document was made) is one row, the interest charged after it another
+  const auto wert = [](int einsatzID, bool zins, const char* spalte) -> QString {
+    return ExecSQLString(QStringLiteral("SELECT ") + QLatin1String(spalte)
+                             + QStringLiteral("::text FROM tmp_FibuExportBuH WHERE EinsatzID = ? AND (VerrechnungID "
+                                              "<> 0) = ?"),
+                         {einsatzID, zins});
+  };
   for (const int e : {Bezahlt, Teilweise}) {
     SCOPED_TRACE(e);
-    EXPECT_EQ(TabellenWert(t, e, "RechnungsbetragBrutto"), Einsatz(e, "Rechnungsbetrag"));
-    const std::pair<const char*, const char*> werte[] = {
-        {"FilmmieteNetto", "1000.00"},
-        {"NebenkostenNetto", "50.00"},
-        // the items as stored: 100.00 net RZ less 2.50 interest
-        {"VerrechnungNetto", "97.50"},
-        {"VerrechnungBrutto", "116.50"},
-        {"RechnungsbetragNetto", "952.50"},
+    EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT sum(RechnungsbetragBrutto)::text FROM ") + t
+                                + QStringLiteral(" WHERE EinsatzID = ?"),
+                            {e}),
+              Einsatz(e, "Rechnungsbetrag"));
+    const struct
+    {
+      bool Zins;
+      const char* Spalte;
+      const char* Wert;
+    } werte[] = {
+        {false, "FilmmieteNetto", "1000.00"},
+        {false, "NebenkostenNetto", "50.00"},
+        // the RZ as stored
+        {false, "VerrechnungNetto", "100.00"},
+        {false, "VerrechnungBrutto", "119.00"},
+        {false, "RechnungsbetragNetto", "950.00"},
         // film rent and side costs less the deduction, at 19 %
-        {"MwSt19Netto", "950.00"},
-        {"MwSt19", "180.50"},
-        {"MwSt19Brutto", "1130.50"},
-        {"MwSt7Netto", "0.00"},
+        {false, "MwSt19Netto", "950.00"},
+        {false, "MwSt19", "180.50"},
+        {false, "MwSt19Brutto", "1130.50"},
+        {false, "MwSt7Netto", "0.00"},
+        {false, "Steuerfrei", "0.00"},
+        {false, "RechnungsbetragBrutto", "1130.50"},
+        // the interest as stored, without VAT: it raises the claim
+        {true, "VerrechnungNetto", "-2.50"},
+        {true, "Steuerfrei", "2.50"},
+        {true, "RechnungsbetragBrutto", "2.50"},
     };
-    for (const auto& [spalte, wert] : werte)
-      EXPECT_EQ(TabellenWert(t, e, spalte), QLatin1String(wert)) << spalte;
+    for (const auto& w : werte)
+      EXPECT_EQ(wert(e, w.Zins, w.Spalte), QLatin1String(w.Wert)) << w.Spalte << (w.Zins ? " Zins" : "");
   }
 }
 

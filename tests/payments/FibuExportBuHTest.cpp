@@ -13,6 +13,8 @@
 #include "framework/controls/TnoxComboBox.h"
 #include "framework/controls/TnoxEdit.h"
 #include "framework/db/noxFunctions.h"
+#include "payments/engine/FibuExportBuHTempTable.h"
+#include "support/GeldWelt.h"
 #include "support/ModalDriver.h"
 #include "support/Screenshots.h"
 #include "support/TFormServicesRecorder.h"
@@ -90,29 +92,62 @@ protected:
   {
     return ExecSQLDateTime(QStringLiteral("SELECT max(Exportstempel) FROM Fibu WHERE EinsatzID = ?"), {einsatzID});
   }
+  // The engagements the built table holds (each with a row per invoice document); -1 without a table.
   static int Zeilen()
   {
     return ExecSQLInt(QStringLiteral("SELECT (to_regclass('pg_temp.tmp_fibuexportbuh') IS NOT NULL)::int")) > 0
-               ? ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_FibuExportBuH"))
+               ? ExecSQLInt(QStringLiteral("SELECT count(DISTINCT EinsatzID) FROM tmp_FibuExportBuH"))
                : -1;
   }
 
   QStringList fLaeufe;
 };
 
-TEST_F(TFibuExportBuHTest, UnprintedInvoicesInThePrintQueueStopTheExport)
+TEST_F(TFibuExportBuHTest, UnprintedInvoicesOfTheExportStopItAndAreNamedThoseOfOthersDoNot)
 {
-  Lizenz({1});
-  Zeile(1, 1, "100.00", "119.00");
-  ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = NULL WHERE TBDruckID = (SELECT min(TBDruckID) FROM TBDruck "
-                                "WHERE Art = 8)"));
+  // two engagements with an invoice document each; only the first is licence-settled in March 2011
+  QSqlQuery belege = noxGlobals->Run(QStringLiteral(
+      "SELECT DISTINCT ON (EinsatzID) EinsatzID, TBDruckID FROM TBDruck WHERE Art = 8 ORDER BY EinsatzID, TBDruckID "
+      "LIMIT 2"));
+  QList<int> einsaetze;
+  QList<int> druckjobs;
+  while (belege.next()) {
+    einsaetze << belege.value(0).toInt();
+    druckjobs << belege.value(1).toInt();
+  }
+  belege.finish();
+  ASSERT_EQ(einsaetze.size(), 2);
+  Lizenz({einsaetze[0]});
+  Zeile(einsaetze[0], 1, "100.00", "119.00");
+  const auto ungedruckt = [](int tbDruckID) {
+    ExecSQLCommand(QStringLiteral("UPDATE TBDruck SET Datum = NULL WHERE TBDruckID = ?"), {tbDruckID});
+  };
+  const auto name = [](int tbDruckID) {
+    return ExecSQLString(QStringLiteral("SELECT fnRechnungsbelegAnzeige(d.TBDruckID) || ' (Einsatz ' || q.TBAnzeige "
+                                        "|| ')' FROM TBDruck d JOIN qryEinsatz q ON q.EinsatzID = d.EinsatzID "
+                                        "WHERE d.TBDruckID = ?"),
+                         {tbDruckID});
+  };
+
+  // an unprinted invoice of an engagement outside the export holds nothing up
+  ungedruckt(druckjobs[1]);
   TFormServicesRecorder recorder;
   auto form = Dialog();
+  form->Controls().MarkierenCheckBox->setChecked(false);
   form->DruckenClick();
-  EXPECT_EQ(recorder.Messages, QStringList{TFibuExportBuHForm::kUngedruckt});
+  EXPECT_TRUE(recorder.Messages.isEmpty()) << recorder.Messages.join(u'\n').toStdString();
+  EXPECT_EQ(fLaeufe.size(), 1);
+  ExecSQLCommand(QStringLiteral("DROP TABLE tmp_FibuExportBuH"));
+  ExecSQLCommand(QStringLiteral("UPDATE Fibu SET Exportstempel = NULL"));
+
+  // one of its own stops it, and the message names it with its engagement
+  ungedruckt(druckjobs[0]);
+  form->DruckenClick();
+  EXPECT_EQ(recorder.Messages, QStringList{TFibuExportBuHForm::UngedrucktMeldung({name(druckjobs[0])})});
+  EXPECT_TRUE(recorder.Messages.value(0).contains(QStringLiteral("(Einsatz ")));
   EXPECT_EQ(Zeilen(), -1);
-  EXPECT_TRUE(fLaeufe.isEmpty());
-  EXPECT_FALSE(Stempel(1).isValid());
+  EXPECT_EQ(fLaeufe.size(), 1);
+  EXPECT_FALSE(Stempel(einsaetze[0]).isValid());
 }
 
 TEST_F(TFibuExportBuHTest, NeuStampsSumsAndMarksThenLeavesOutWhatWiederholenSelectsAgain)
@@ -137,21 +172,15 @@ TEST_F(TFibuExportBuHTest, NeuStampsSumsAndMarksThenLeavesOutWhatWiederholenSele
   EXPECT_TRUE(fLaeufe[0].endsWith(QStringLiteral("|") + beschreibung));
   EXPECT_TRUE(fLaeufe[0].contains(QStringLiteral("|Export (BuH) am ")));
 
-  // the sums of the stamped lines and the VAT split; the invoice subtracts the items as stored
-  QSqlQuery zeile = noxGlobals->Run(
-      QStringLiteral("SELECT FilmmieteNetto::text, NebenkostenNetto::text, VerrechnungNetto::text, "
-                     "VerrechnungBrutto::text, LMMwStSatz::text, RechnungsbetragNetto::text, "
-                     "RechnungsbetragBrutto::text, MwSt19Netto::text, MwSt19::text, MwSt19Brutto::text, "
-                     "MwSt7Netto::text FROM tmp_FibuExportBuH WHERE EinsatzID = 1"));
-  ASSERT_TRUE(zeile.next());
-  const QStringList erwartet = {QStringLiteral("100.00"), QStringLiteral("10.00"),    QStringLiteral("-5.00"),
-                                QStringLiteral("-5.00"),  QStringLiteral("0.190000"), QStringLiteral("115.00"),
-                                QStringLiteral("135.90"), QStringLiteral("110.00"),   QStringLiteral("20.90"),
-                                QStringLiteral("130.90"), QStringLiteral("0.00")};
-  for (int i = 0; i < erwartet.size(); ++i)
-    EXPECT_EQ(zeile.value(i).toString(), erwartet[i]) << i;
-  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT MwSt7::text FROM tmp_FibuExportBuH WHERE EinsatzID = 3")),
-            QStringLiteral("14.00"));
+  // the amounts are what the engagement's documents state, whatever the journal's hand-written lines
+  // say; each row adds up by rate, and the engagement's rows make its claim
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_FibuExportBuH WHERE RechnungsbetragBrutto <> "
+                                      "MwSt7Netto + MwSt7 + MwSt19Netto + MwSt19 + MwSt20Netto + MwSt20 "
+                                      "+ MwStSonstigeNetto + MwStSonstige + Steuerfrei")),
+            0);
+  EXPECT_EQ(ExecSQLString(QStringLiteral("SELECT sum(RechnungsbetragBrutto)::text FROM tmp_FibuExportBuH WHERE "
+                                         "EinsatzID = 1")),
+            ExecSQLString(QStringLiteral("SELECT Rechnungsbetrag::text FROM qryEinsatz WHERE EinsatzID = 1")));
 
   // one export record, both engagements carry it, their lines the stamp
   ASSERT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM FibuExport")), exporteVorher + 1);
@@ -183,7 +212,7 @@ TEST_F(TFibuExportBuHTest, NeuStampsSumsAndMarksThenLeavesOutWhatWiederholenSele
   int gelesenZeilen = 0;
   while (gelesen.next())
     ++gelesenZeilen;
-  EXPECT_EQ(gelesenZeilen, 2);
+  EXPECT_EQ(gelesenZeilen, ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_FibuExportBuH")));
 
   // "Neu" leaves the exported engagements out
   recorder.Messages.clear();
@@ -370,7 +399,12 @@ TEST_F(TFibuExportBuHTest, TheInvoiceNumberModeSelectsSettledEngagementsOfTheYea
       "SELECT count(*) FROM qryEinsatz WHERE TBStatusNeu > 1 AND EXTRACT(year FROM Belegdatum) = 2026 AND "
       "Rechnungsnummer BETWEEN 1 AND 3 AND FibuExportID = 0"));
   ASSERT_GT(erwartet, 0);
-  EXPECT_EQ(Zeilen(), erwartet);
+  // those, and the engagements of every invoice document in the range, each document a row
+  EXPECT_GE(Zeilen(), erwartet);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck WHERE Art IN (8, 9, 11) AND Rechnungsnummer "
+                                      "BETWEEN 1 AND 3 AND EXTRACT(year FROM Belegdatum) = 2026 AND TBDruckID NOT IN "
+                                      "(SELECT TBDruckID FROM tmp_FibuExportBuH)")),
+            0);
 
   // a range that is no number is refused before anything is built
   ExecSQLCommand(QStringLiteral("DROP TABLE tmp_FibuExportBuH"));
@@ -413,6 +447,100 @@ TEST_F(TFibuExportBuHTest, Screenshot)
   KeepScreenshot(form, QStringLiteral("FibuExportBuHForm-Wiederholen.png"));
   EXPECT_EQ(form.windowTitle(), TFibuExportBuHForm::kCaption);
   EXPECT_GT(form.Controls().FormularComboBox->count(), 0);
+}
+
+// Money made by the program's own routines: a settled and printed invoice paid late with interest,
+// and an invoice cancelled by a credit note. Each document is a row with its own number and amounts,
+// the interest (booked after the invoice, without VAT) a row of its own; every row adds up, and an
+// engagement's rows make its claim.
+class TFibuExportBuHGeldTest : public TGeldWelt
+{};
+
+TEST_F(TFibuExportBuHGeldTest, EveryInvoiceCreditNoteAndLaterItemIsARowOfItsOwnThatAddsUp)
+{
+  const QDate beleg = Heute.addDays(-30);
+  const int berlin = Einsatz(kDeutschland, 0.5, "200.00", 5, "20.00", "15.00");
+  TGeldAbrechnung a;
+  a.Kasse = "2380.00";
+  a.MwStEnthalten = "155.70";
+  a.FFA = "66.73";
+  a.RZ = "35.70";
+  a.Verrechnung = "-23.80";
+  a.VerrechnungartID = 17;
+  a.VerrechnungMwStID = 5;
+  a.Rechnungsnummer = 9701;
+  a.Belegdatum = beleg;
+  Abrechnen(berlin, a);
+  RechnungGedruckt(berlin, beleg);
+  const QString rechnung =
+      ExecSQLString(QStringLiteral("SELECT Rechnungsbetrag::text FROM qryEinsatz WHERE EinsatzID = ?"), {berlin});
+  EinsatzBezahlen(berlin, beleg.addDays(20), "1000.00", "12.34", QStringLiteral("9701 Teilzahlung"));
+
+  const int storno = Einsatz(kDeutschland, 0.5, "0", 5);
+  TGeldAbrechnung s;
+  s.Kasse = "1190.00";
+  s.Rechnungsnummer = 9702;
+  s.Belegdatum = beleg;
+  Abrechnen(storno, s);
+  RechnungGedruckt(storno, beleg);
+  const QString storniert =
+      ExecSQLString(QStringLiteral("SELECT Rechnungsbetrag::text FROM qryEinsatz WHERE EinsatzID = ?"), {storno});
+  s.Aktion = TRechnungAktion::Stornorechnung;
+  s.Rechnungsnummer = 9703;
+  s.Belegdatum = beleg.addDays(2);
+  Abrechnen(storno, s);
+  RechnungGedruckt(storno, beleg.addDays(2));
+
+  TFibuExportBuHAuswahl auswahl;
+  auswahl.Modus = 1;
+  auswahl.RechnungsnummerVon = 9701;
+  auswahl.RechnungsnummerBis = 9703;
+  auswahl.Jahr = beleg.year();
+  ASSERT_EQ(CreateFibuExportBuHTempTable(*noxGlobals, auswahl).Zeilen, 4);
+
+  const QString jahr = beleg.toString(QStringLiteral("yy"));
+  const struct
+  {
+    int EinsatzID;
+    QString Belegart;
+    int Nummer;
+    QString Beleg;
+    QString Storniert;
+    QString Brutto;
+    QString Steuerfrei;
+  } erwartet[] = {
+      {berlin, QStringLiteral("Rechnung"), 9701, QStringLiteral("9701/") + jahr, QString(), rechnung,
+       QStringLiteral("0.00")},
+      {berlin, QStringLiteral("Verzugzins"), 9701, QStringLiteral("9701/") + jahr, QString(), QStringLiteral("12.34"),
+       QStringLiteral("12.34")},
+      {storno, QStringLiteral("Rechnung"), 9702, QStringLiteral("9702/") + jahr, QString(), storniert,
+       QStringLiteral("0.00")},
+      {storno, QStringLiteral("Stornorechnung"), 9703, QStringLiteral("9703/") + jahr, QStringLiteral("9702/") + jahr,
+       QStringLiteral("-") + storniert, QStringLiteral("0.00")},
+  };
+  QSqlQuery zeilen = noxGlobals->Run(QStringLiteral(
+      "SELECT EinsatzID, Belegart::text, Rechnungsnummer, ReAnzeige::text, StornierteRechnung::text, "
+      "RechnungsbetragBrutto::text, Steuerfrei::text, "
+      "(MwSt7Netto + MwSt7 + MwSt19Netto + MwSt19 + MwSt20Netto + MwSt20 + MwStSonstigeNetto + MwStSonstige "
+      "+ Steuerfrei)::text, (RechnungsbetragNetto + MwSt7 + MwSt19 + MwSt20 + MwStSonstige)::text, "
+      "(FilmmieteBrutto + NebenkostenBrutto - VerrechnungBrutto)::text "
+      "FROM tmp_FibuExportBuH ORDER BY EinsatzID, VerrechnungID, TBDruckID"));
+  for (const auto& e : erwartet) {
+    SCOPED_TRACE(QString(e.Beleg + QLatin1Char(' ') + e.Belegart).toStdString());
+    ASSERT_TRUE(zeilen.next());
+    EXPECT_EQ(zeilen.value(0).toInt(), e.EinsatzID);
+    EXPECT_EQ(zeilen.value(1).toString(), e.Belegart);
+    EXPECT_EQ(zeilen.value(2).toInt(), e.Nummer);
+    EXPECT_EQ(zeilen.value(3).toString(), e.Beleg);
+    EXPECT_EQ(zeilen.value(4).toString(), e.Storniert);
+    EXPECT_EQ(zeilen.value(5).toString(), e.Brutto);
+    EXPECT_EQ(zeilen.value(6).toString(), e.Steuerfrei);
+    // net and VAT by rate plus the VAT-free items, net plus VAT, and the parts: each the gross
+    EXPECT_EQ(zeilen.value(7).toString(), e.Brutto);
+    EXPECT_EQ(zeilen.value(8).toString(), e.Brutto);
+    EXPECT_EQ(zeilen.value(9).toString(), e.Brutto);
+  }
+  EXPECT_FALSE(zeilen.next());
 }
 
 } // namespace

@@ -156,7 +156,9 @@ void GeldExport(TnoxGlobals& session, QList<TGeldUnterschied>& liste)
                                   QStringLiteral("Exporttabelle: Aufbau fehlgeschlagen: ") + e.Message()};
         break;
       }
-      QSqlQuery zeilen = session.Run(QStringLiteral("SELECT EinsatzID, RechnungsbetragBrutto FROM tmp_FibuExportBuH"));
+      // an engagement's rows (its invoice documents, credit notes and later items) make its claim
+      QSqlQuery zeilen = session.Run(
+          QStringLiteral("SELECT EinsatzID, sum(RechnungsbetragBrutto) FROM tmp_FibuExportBuH GROUP BY EinsatzID"));
       while (zeilen.next())
         rechnung.insert(zeilen.value(0).toInt(), zeilen.value(1).toString());
     }

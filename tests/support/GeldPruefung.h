@@ -7,7 +7,8 @@
 //   the bookkeeping   the settlement table of CreateAbrechnungenBuHTempTable (all settlements up to
 //   tables            the newest journal period, gross as journalled, with payments); its remainder
 //                     is also what "Offene Posten (BuH)" lists
-//   the export        RechnungsbetragBrutto of the export table (CreateFibuExportBuHTempTable), built
+//   the export        RechnungsbetragBrutto of the export table (CreateFibuExportBuHTempTable), summed
+//                     over the engagement's rows (documents, credit notes, later items), built
 //                     for every engagement not yet exported inside a transaction that is rolled back
 //                     (the build stamps the journal)
 //   the open items    the open-item view: an engagement with a remainder appears with it, one without

@@ -6,6 +6,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryFile>
 
@@ -248,6 +249,78 @@ void PatchLongNames(const QString& path, const TLongNames& longNames, const QStr
   }
 }
 
+// A number as the workbook should hold it: the shortest text that reads back as the same double.
+// The library writes 16 significant digits, which turns 688.06 into 688.0599999999999; the cells
+// where the two differ are put right in the written workbook afterwards.
+QByteArray ExactNumberText(double value)
+{
+  return QString::number(value, 'g', QLocale::FloatingPointShortest).toUtf8();
+}
+
+QByteArray LibraryNumberText(double value)
+{
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(), "%.16G", value);
+  return QByteArray(text.data()).replace(',', '.');
+}
+
+// The number cells of one sheet whose value the library writes inexactly: cell name and exact text,
+// in the order the sheet's XML holds them (rows, then columns).
+using TNumberFixes = std::vector<std::pair<QByteArray, QByteArray>>;
+
+TNumberFixes InexactNumbers(const TSheet& model)
+{
+  TNumberFixes fixes;
+  for (const auto& [row, cells] : model.Rows)
+    for (const auto& [column, cell] : cells)
+      if (const auto* number = std::get_if<double>(&cell.Value)) {
+        QByteArray exact = ExactNumberText(*number);
+        if (exact != LibraryNumberText(*number))
+          fixes.emplace_back(CellText(row, column).toUtf8(), std::move(exact));
+      }
+  return fixes;
+}
+
+// Puts the exact texts into the sheets' XML (xl/worksheets/sheetN.xml, N the sheet's position).
+void PatchNumbers(const QString& path, const std::vector<TNumberFixes>& fixes, const QString& outfile)
+{
+  try {
+    std::vector<std::pair<QString, QByteArray>> entries;
+    {
+      const TZipReader reader(path);
+      for (const QString& entry : reader.Names())
+        entries.emplace_back(entry, reader.Read(entry));
+    }
+    TZipWriter writer(path);
+    for (auto& [entry, bytes] : entries) {
+      for (size_t i = 0; i < fixes.size(); ++i) {
+        if (fixes[i].empty() || entry != QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1))
+          continue;
+        QByteArray patched;
+        patched.reserve(bytes.size());
+        qsizetype from = 0;
+        for (const auto& [cell, exact] : fixes[i]) {
+          const qsizetype at = bytes.indexOf(QByteArray("<c r=\"" + cell + "\""), from);
+          const qsizetype value = at < 0 ? -1 : bytes.indexOf("<v>", at);
+          const qsizetype end = value < 0 ? -1 : bytes.indexOf("</v>", value);
+          if (end < 0)
+            Refuse(outfile,
+                   QStringLiteral("Die Zahl der Zelle %1 fehlt in der Arbeitsmappe.").arg(QString::fromUtf8(cell)));
+          patched += bytes.mid(from, value + 3 - from);
+          patched += exact;
+          from = end;
+        }
+        patched += bytes.mid(from);
+        bytes = std::move(patched);
+      }
+      writer.Add(entry, bytes);
+    }
+    writer.Commit();
+  } catch (const EZipError& error) {
+    Refuse(outfile, error.Message());
+  }
+}
+
 void WriteBook(const TWorkbookModel& model, const QString& path, const QString& outfile)
 {
   TLxwWorkbook book(NewStreamingWorkbook(QFile::encodeName(path)));
@@ -287,6 +360,14 @@ void WriteBook(const TWorkbookModel& model, const QString& path, const QString& 
     Refuse(outfile, LxwReason(error));
   if (!longNames.empty())
     PatchLongNames(path, longNames, outfile);
+  std::vector<TNumberFixes> fixes;
+  bool inexact = false;
+  for (const TSheet& sheetModel : model.Sheets) {
+    fixes.push_back(InexactNumbers(sheetModel));
+    inexact = inexact || !fixes.back().empty();
+  }
+  if (inexact)
+    PatchNumbers(path, fixes, outfile);
 }
 
 } // namespace

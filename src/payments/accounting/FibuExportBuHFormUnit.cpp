@@ -36,9 +36,11 @@ int Ganzzahl(const QLineEdit* edit)
 } // namespace
 
 const QString TFibuExportBuHForm::kCaption = QStringLiteral("Fibu Export (Buchhaltungsmodul)");
-const QString TFibuExportBuHForm::kUngedruckt =
-    QStringLiteral("Es befinden sich noch ungedruckte Rechnungen im Druckspool.\r\nBitte drucken Sie diese vor dem "
-                   "Export aus");
+QString TFibuExportBuHForm::UngedrucktMeldung(const QStringList& belege)
+{
+  return QStringLiteral("Es befinden sich noch ungedruckte Rechnungen dieses Exports im Druckspool:\r\n")
+         + belege.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nBitte drucken Sie diese vor dem Export aus");
+}
 const QString TFibuExportBuHForm::kKeineDaten = QStringLiteral("Keine Daten gefunden");
 const QString TFibuExportBuHForm::kMarkierenFrage =
     QStringLiteral("Sollen die Daten jetzt als exportiert markiert werden?");
@@ -243,11 +245,11 @@ bool TFibuExportBuHForm::VorlageLaufen(int radoQueryID)
 void TFibuExportBuHForm::DruckenClick()
 {
   Ui::FibuExportBuHForm& ui = *fUi;
-  int ungedruckt = 0;
-  if (!RunStep([&] { ungedruckt = FibuExportUngedruckteRechnungen(*noxGlobals); }))
+  QStringList ungedruckt;
+  if (!RunStep([&] { ungedruckt = FibuExportUngedruckteRechnungen(*noxGlobals, Auswahl()); }))
     return;
-  if (ungedruckt > 0) {
-    noxFormServices().ShowMessage(kUngedruckt);
+  if (!ungedruckt.isEmpty()) {
+    noxFormServices().ShowMessage(UngedrucktMeldung(ungedruckt));
     return;
   }
   const bool neu = ui.PageControl->currentWidget() == ui.NeuTabSheet;

@@ -30,7 +30,8 @@ public:
   ~TFibuExportBuHForm() override;
 
   static const QString kCaption;
-  static const QString kUngedruckt;
+  // what stops the export: the unprinted invoice documents it would export, one per line
+  static QString UngedrucktMeldung(const QStringList& belege);
   static const QString kKeineDaten;
   static const QString kMarkierenFrage;
   static const QString kNichtAlleMarkiert;

@@ -8,38 +8,94 @@
 #include "framework/util/noxTypes.h"
 
 #include <QtCore/QStringList>
+#include <QtSql/QSqlQuery>
 
 namespace {
 
-// One row per engagement: the engagement's columns, the operator's, the accounts and the amounts,
-// which the later steps fill.
-const QString kFibuExportAuswahl = QStringLiteral(
-    "CREATE TEMP TABLE tmp_FibuExportBuH AS SELECT qryEinsatz.EinsatzID, qryEinsatz.TBAnzeige, qryEinsatz.TBJahr, "
-    "qryEinsatz.TBNr, qryEinsatz.TBWoche, qryEinsatz.ReAnzeige, qryEinsatz.ReTBAnzeige, qryEinsatz.Rechnungsnummer, "
-    "qryEinsatz.Belegdatum, qryEinsatz.Buchungsdatum, qryEinsatz.Lizenzdatum, qryEinsatz.VerleihID, qryEinsatz.Ort, "
-    "qryEinsatz.Verleihland, CAST(COALESCE(vl.Kuerzel, '') AS varchar(5)) AS VerleihlandKuerzel, "
-    "COALESCE(vl.EULand, 0) AS EU, qryEinsatz.FilmID, qryEinsatz.Titel, qryEinsatz.BetreiberID, qryEinsatz.Betreiber, "
-    "CAST('' AS varchar(20)) AS BetreiberUStID, 0 AS BetreiberOrtID, CAST('' AS varchar(255)) AS BetreiberLand, "
-    "CAST('' AS varchar(10)) AS BetreiberLandKuerzel, CAST('' AS varchar(255)) AS BetreiberOrt, 0 AS BetreiberEULand, "
-    "qryEinsatz.TerminVon, qryEinsatz.TerminBis, qryEinsatz.LMMwStID, qryEinsatz.LMMwStSatz, "
-    "CAST('' AS varchar(255)) AS Notiz, qryEinsatz.FilmNr, COALESCE(be.Kundennummer, 0) AS Kundennummer, "
-    "0 AS Kostenstelle1, 0 AS Kostenstelle2, 0 AS Konto, 0 AS Gegenkonto, "
-    "CAST(0 AS numeric(19,2)) AS FilmmieteNetto, CAST(0 AS numeric(19,2)) AS FilmmieteBrutto, "
-    "CAST(0 AS numeric(19,2)) AS NebenkostenNetto, CAST(0 AS numeric(19,2)) AS NebenkostenBrutto, "
-    "CAST(0 AS numeric(19,2)) AS VerrechnungNetto, CAST(0 AS numeric(19,2)) AS VerrechnungBrutto, "
-    "CAST(0 AS numeric(19,2)) AS RechnungsbetragNetto, CAST(0 AS numeric(19,2)) AS RechnungsbetragBrutto, "
-    "CAST(0 AS numeric(19,2)) AS MwSt7Netto, CAST(0 AS numeric(19,2)) AS MwSt7, "
-    "CAST(0 AS numeric(19,2)) AS MwSt7Brutto, CAST(0 AS numeric(19,2)) AS MwSt19Netto, "
-    "CAST(0 AS numeric(19,2)) AS MwSt19, CAST(0 AS numeric(19,2)) AS MwSt19Brutto, "
-    "CAST(0 AS numeric(19,2)) AS MwSt20Netto, CAST(0 AS numeric(19,2)) AS MwSt20, "
-    "CAST(0 AS numeric(19,2)) AS MwSt20Brutto, CAST(localtimestamp AS timestamp(3)) AS Zeitstempel "
-    "FROM qryEinsatz LEFT JOIN Verleihland vl ON vl.VerleihlandID = qryEinsatz.VerleihlandID "
-    "LEFT JOIN Betreiber be ON be.BetreiberID = qryEinsatz.BetreiberID ");
-
-// A journal group as the statements name it.
-QString FibuExportGruppe(noxFibuGruppe gruppe)
+// The invoice documents (invoices, estimate invoices, credit notes) and the items booked after
+// the invoice, as print-job kinds and item kinds.
+QString FibuExportRechnungsarten()
 {
-  return QString::number(noxCode(gruppe));
+  return noxCodeListe({noxDruckart::Rechnung, noxDruckart::Schaetzrechnung, noxDruckart::Stornorechnung});
+}
+QString FibuExportNachRechnungArten()
+{
+  return noxCodeListe({noxVerrechnungart::Verzugszins, noxVerrechnungart::Ausbuchung});
+}
+
+// The rows of one engagement (`e`): every invoice document with its own number and date; the
+// settlement itself when no document was made; and every item booked after the invoice (interest,
+// write-off) as a row of its own, unless a credit note took the claim back. Vorzeichen says how the
+// document holds the engagement's invoice lines: a credit note takes them back (-1), one that names
+// no invoice takes back none (0); an invoice that
+// a credit note cancelled, or that is the engagement's newest invoice document, holds them (1); an
+// older invoice document that no credit note cancelled states no claim of its own (0).
+QString FibuExportBelege()
+{
+  const QString arten = FibuExportRechnungsarten();
+  const QString storno = QString::number(noxCode(noxDruckart::Stornorechnung));
+  return QStringLiteral(
+             "CROSS JOIN LATERAL (SELECT d.TBDruckID, 0 AS VerrechnungID, d.Rechnungsnummer AS BelegNummer, "
+             "d.Belegdatum AS BelegDatum, (CASE d.Art WHEN 8 THEN 'Rechnung' WHEN 9 THEN 'Schätzrechnung' "
+             "ELSE 'Stornorechnung' END)::citext AS Belegart, fnRechnungsbelegAnzeige(d.TBDruckID)::citext AS Beleg, "
+             "COALESCE(fnRechnungsbelegAnzeige(d.StornierteTBDruckID), '')::citext AS StornierteRechnung, "
+             "CASE WHEN d.Art = ")
+         + storno
+         + QStringLiteral(
+             " THEN CASE WHEN d.StornierteTBDruckID IS NULL THEN 0 ELSE -1 END WHEN EXISTS (SELECT 1 FROM TBDruck s WHERE s.StornierteTBDruckID = d.TBDruckID "
+             "AND s.Art = ")
+         + storno
+         + QStringLiteral(") OR d.TBDruckID = (SELECT max(n.TBDruckID) FROM TBDruck n WHERE n.EinsatzID = "
+                          "d.EinsatzID AND n.Art IN (")
+         + arten
+         + QStringLiteral(")) THEN 1 ELSE 0 END AS Vorzeichen FROM TBDruck d WHERE d.EinsatzID = "
+                          "qryEinsatz.EinsatzID AND d.Art IN (")
+         + arten
+         + QStringLiteral(
+             ") UNION ALL SELECT 0, 0, qryEinsatz.Rechnungsnummer, qryEinsatz.Belegdatum::date, "
+             "'Abrechnung'::citext, qryEinsatz.ReAnzeige::citext, ''::citext, 1 WHERE NOT EXISTS (SELECT 1 "
+             "FROM TBDruck d WHERE d.EinsatzID = qryEinsatz.EinsatzID AND d.Art IN (")
+         + arten
+         + QStringLiteral(")) UNION ALL SELECT 0, v.VerrechnungID, qryEinsatz.Rechnungsnummer, v.Belegdatum::date, "
+                          "a.Verrechnungart::citext, qryEinsatz.ReAnzeige::citext, ''::citext, 1 FROM Verrechnung v "
+                          "JOIN Verrechnungart a ON a.VerrechnungartID = v.VerrechnungartID WHERE v.EinsatzID = "
+                          "qryEinsatz.EinsatzID AND v.VerrechnungartID IN (")
+         + FibuExportNachRechnungArten()
+         + QStringLiteral(") AND v.BruttoBetrag <> 0 AND NOT fnRechnungStorniert(qryEinsatz.EinsatzID)) b ");
+}
+
+// The rows with the engagement's columns, the operator's, the accounts and the amounts, which the
+// later steps fill. Rechnungsnummer, Belegdatum and ReAnzeige are the row's document's.
+QString FibuExportAuswahl()
+{
+  return QStringLiteral(
+             "CREATE TEMP TABLE tmp_FibuExportBuH AS SELECT qryEinsatz.EinsatzID, qryEinsatz.TBAnzeige, "
+             "qryEinsatz.TBJahr, qryEinsatz.TBNr, qryEinsatz.TBWoche, b.Beleg AS ReAnzeige, qryEinsatz.ReTBAnzeige, "
+             "b.BelegNummer AS Rechnungsnummer, b.BelegDatum AS Belegdatum, qryEinsatz.Buchungsdatum, "
+             "qryEinsatz.Lizenzdatum, qryEinsatz.VerleihID, qryEinsatz.Ort, "
+             "qryEinsatz.Verleihland, CAST(COALESCE(vl.Kuerzel, '') AS varchar(5)) AS VerleihlandKuerzel, "
+             "COALESCE(vl.EULand, 0) AS EU, qryEinsatz.FilmID, qryEinsatz.Titel, qryEinsatz.BetreiberID, "
+             "qryEinsatz.Betreiber, CAST('' AS varchar(20)) AS BetreiberUStID, 0 AS BetreiberOrtID, "
+             "CAST('' AS varchar(255)) AS BetreiberLand, CAST('' AS varchar(10)) AS BetreiberLandKuerzel, "
+             "CAST('' AS varchar(255)) AS BetreiberOrt, 0 AS BetreiberEULand, "
+             "qryEinsatz.TerminVon, qryEinsatz.TerminBis, qryEinsatz.LMMwStID, qryEinsatz.LMMwStSatz, "
+             "CAST('' AS varchar(255)) AS Notiz, qryEinsatz.FilmNr, COALESCE(be.Kundennummer, 0) AS Kundennummer, "
+             "0 AS Kostenstelle1, 0 AS Kostenstelle2, 0 AS Konto, 0 AS Gegenkonto, "
+             "CAST(0 AS numeric(19,2)) AS FilmmieteNetto, CAST(0 AS numeric(19,2)) AS FilmmieteBrutto, "
+             "CAST(0 AS numeric(19,2)) AS NebenkostenNetto, CAST(0 AS numeric(19,2)) AS NebenkostenBrutto, "
+             "CAST(0 AS numeric(19,2)) AS VerrechnungNetto, CAST(0 AS numeric(19,2)) AS VerrechnungBrutto, "
+             "CAST(0 AS numeric(19,2)) AS RechnungsbetragNetto, CAST(0 AS numeric(19,2)) AS RechnungsbetragBrutto, "
+             "CAST(0 AS numeric(19,2)) AS MwSt7Netto, CAST(0 AS numeric(19,2)) AS MwSt7, "
+             "CAST(0 AS numeric(19,2)) AS MwSt7Brutto, CAST(0 AS numeric(19,2)) AS MwSt19Netto, "
+             "CAST(0 AS numeric(19,2)) AS MwSt19, CAST(0 AS numeric(19,2)) AS MwSt19Brutto, "
+             "CAST(0 AS numeric(19,2)) AS MwSt20Netto, CAST(0 AS numeric(19,2)) AS MwSt20, "
+             "CAST(0 AS numeric(19,2)) AS MwSt20Brutto, CAST(localtimestamp AS timestamp(3)) AS Zeitstempel, "
+             "b.TBDruckID, b.VerrechnungID, b.Belegart, b.StornierteRechnung, b.Vorzeichen, "
+             "CAST(0 AS numeric(19,2)) AS MwStSonstigeNetto, CAST(0 AS numeric(19,2)) AS MwStSonstige, "
+             "CAST(0 AS numeric(19,2)) AS MwStSonstigeBrutto, CAST(0 AS numeric(19,2)) AS Steuerfrei "
+             "FROM qryEinsatz LEFT JOIN Verleihland vl ON vl.VerleihlandID = qryEinsatz.VerleihlandID "
+             "LEFT JOIN Betreiber be ON be.BetreiberID = qryEinsatz.BetreiberID ")
+         + FibuExportBelege();
 }
 
 // The groups whose lines make the invoice: film rent, side revenues and the settlement items.
@@ -55,30 +111,67 @@ QString FibuExportGestempelt()
          + QStringLiteral(") AND f.Exportstempel IS NOT NULL");
 }
 
-// The sum of an expression over the stamped lines of the invoice's groups that meet `bedingung`.
-QString FibuExportSummeAusdruck(const QString& ausdruck, const QString& bedingung)
+// The amounts of every row from the lines the invoice documents print (qryRechnungsposition), so
+// that a row states its document to the cent: film rent (line 1), side revenues (lines 2 to 4), the
+// items with the sign they are stored with (a deduction positive, interest and surcharges negative),
+// and the split by rate; an item without VAT goes to Steuerfrei. Every row adds up: the net and VAT
+// of each rate plus Steuerfrei is RechnungsbetragBrutto. A document row holds the invoice lines
+// (without the items booked after the invoice) times its Vorzeichen; an item row holds its item.
+QString FibuExportBetraege()
 {
-  return QStringLiteral("COALESCE((SELECT SUM(") + ausdruck + QStringLiteral(") FROM Fibu f WHERE ")
-         + FibuExportGestempelt() + QStringLiteral(" AND ") + bedingung + QStringLiteral("), 0.0)");
-}
-
-// The stamped lines' column of one group as the journal holds it.
-QString FibuExportSumme(const char* spalte, noxFibuGruppe gruppe)
-{
-  return FibuExportSummeAusdruck(QStringLiteral("f.") + QLatin1String(spalte),
-                                 QStringLiteral("f.GruppeID = ") + FibuExportGruppe(gruppe));
-}
-
-// What the stamped lines of one VAT rate add to the invoice: the journal keeps each settlement
-// item's stored sign, so the items (a deduction positive, interest and surcharges negative) are
-// subtracted.
-QString FibuExportRechnungsSumme(const char* spalte, int mwstID)
-{
-  const QString f = QStringLiteral("f.") + QLatin1String(spalte);
-  return FibuExportSummeAusdruck(QStringLiteral("CASE WHEN f.GruppeID = ")
-                                     + FibuExportGruppe(noxFibuGruppe::Verrechnung) + QStringLiteral(" THEN -") + f
-                                     + QStringLiteral(" ELSE ") + f + QStringLiteral(" END"),
-                                 QStringLiteral("f.MwStID = ") + QString::number(mwstID));
+  const auto summe = [](const QString& spalte, const QString& filter) -> QString {
+    return QStringLiteral("COALESCE(sum(r.") + spalte + QStringLiteral(") FILTER (WHERE ") + filter
+           + QStringLiteral("), 0) * t.Vorzeichen");
+  };
+  const auto alle = [](const QString& spalte) -> QString {
+    return QStringLiteral("COALESCE(sum(r.") + spalte + QStringLiteral("), 0) * t.Vorzeichen");
+  };
+  const QString posten = QStringLiteral("r.VerrechnungID <> 0");
+  const auto satz = [](int mwstID) -> QString {
+    return QStringLiteral("r.MwStSatz <> 0 AND r.MwStID = ") + QString::number(mwstID);
+  };
+  const QString sonstige = QStringLiteral("r.MwStSatz <> 0 AND r.MwStID NOT IN (1, 5, 6)");
+  return QStringLiteral("UPDATE tmp_FibuExportBuH u SET FilmmieteNetto = s.FilmmieteNetto, FilmmieteBrutto = "
+                        "s.FilmmieteBrutto, NebenkostenNetto = s.NebenkostenNetto, NebenkostenBrutto = "
+                        "s.NebenkostenBrutto, VerrechnungNetto = s.VerrechnungNetto, VerrechnungBrutto = "
+                        "s.VerrechnungBrutto, MwSt7Netto = s.MwSt7Netto, MwSt7 = s.MwSt7, MwSt7Brutto = s.MwSt7Brutto, "
+                        "MwSt19Netto = s.MwSt19Netto, MwSt19 = s.MwSt19, MwSt19Brutto = s.MwSt19Brutto, "
+                        "MwSt20Netto = s.MwSt20Netto, MwSt20 = s.MwSt20, MwSt20Brutto = s.MwSt20Brutto, "
+                        "MwStSonstigeNetto = s.MwStSonstigeNetto, MwStSonstige = s.MwStSonstige, "
+                        "MwStSonstigeBrutto = s.MwStSonstigeBrutto, Steuerfrei = s.Steuerfrei, "
+                        "RechnungsbetragNetto = s.RechnungsbetragNetto, RechnungsbetragBrutto = "
+                        "s.RechnungsbetragBrutto FROM (SELECT t.EinsatzID, t.TBDruckID, t.VerrechnungID, ")
+         + summe(QStringLiteral("NettoBetrag"), QStringLiteral("r.UNIONID = 1"))
+         + QStringLiteral(" AS FilmmieteNetto, ")
+         + summe(QStringLiteral("BruttoBetrag"), QStringLiteral("r.UNIONID = 1"))
+         + QStringLiteral(" AS FilmmieteBrutto, ")
+         + summe(QStringLiteral("NettoBetrag"), QStringLiteral("r.UNIONID BETWEEN 2 AND 4"))
+         + QStringLiteral(" AS NebenkostenNetto, ")
+         + summe(QStringLiteral("BruttoBetrag"), QStringLiteral("r.UNIONID BETWEEN 2 AND 4"))
+         + QStringLiteral(" AS NebenkostenBrutto, -") + summe(QStringLiteral("NettoBetrag"), posten)
+         + QStringLiteral(" AS VerrechnungNetto, -") + summe(QStringLiteral("BruttoBetrag"), posten)
+         + QStringLiteral(" AS VerrechnungBrutto, ") + summe(QStringLiteral("NettoBetrag"), satz(1))
+         + QStringLiteral(" AS MwSt7Netto, ") + summe(QStringLiteral("MwSt"), satz(1)) + QStringLiteral(" AS MwSt7, ")
+         + summe(QStringLiteral("BruttoBetrag"), satz(1)) + QStringLiteral(" AS MwSt7Brutto, ")
+         + summe(QStringLiteral("NettoBetrag"), satz(5)) + QStringLiteral(" AS MwSt19Netto, ")
+         + summe(QStringLiteral("MwSt"), satz(5)) + QStringLiteral(" AS MwSt19, ")
+         + summe(QStringLiteral("BruttoBetrag"), satz(5)) + QStringLiteral(" AS MwSt19Brutto, ")
+         + summe(QStringLiteral("NettoBetrag"), satz(6)) + QStringLiteral(" AS MwSt20Netto, ")
+         + summe(QStringLiteral("MwSt"), satz(6)) + QStringLiteral(" AS MwSt20, ")
+         + summe(QStringLiteral("BruttoBetrag"), satz(6)) + QStringLiteral(" AS MwSt20Brutto, ")
+         + summe(QStringLiteral("NettoBetrag"), sonstige) + QStringLiteral(" AS MwStSonstigeNetto, ")
+         + summe(QStringLiteral("MwSt"), sonstige) + QStringLiteral(" AS MwStSonstige, ")
+         + summe(QStringLiteral("BruttoBetrag"), sonstige) + QStringLiteral(" AS MwStSonstigeBrutto, ")
+         + summe(QStringLiteral("BruttoBetrag"), QStringLiteral("r.MwStSatz = 0")) + QStringLiteral(" AS Steuerfrei, ")
+         + alle(QStringLiteral("NettoBetrag")) + QStringLiteral(" AS RechnungsbetragNetto, ")
+         + alle(QStringLiteral("BruttoBetrag"))
+         + QStringLiteral(" AS RechnungsbetragBrutto FROM tmp_FibuExportBuH t JOIN qryRechnungsposition r ON "
+                          "r.EinsatzID = t.EinsatzID LEFT JOIN Verrechnung v ON v.VerrechnungID = r.VerrechnungID "
+                          "WHERE CASE WHEN t.VerrechnungID = 0 THEN r.VerrechnungID = 0 OR v.VerrechnungartID NOT IN (")
+         + FibuExportNachRechnungArten()
+         + QStringLiteral(") ELSE r.VerrechnungID = t.VerrechnungID END GROUP BY t.EinsatzID, t.TBDruckID, "
+                          "t.VerrechnungID, t.Vorzeichen) s WHERE u.EinsatzID = s.EinsatzID AND u.TBDruckID = "
+                          "s.TBDruckID AND u.VerrechnungID = s.VerrechnungID");
 }
 
 // The statements after the selection, in their order.
@@ -93,13 +186,7 @@ QStringList FibuExportBerechnung()
                      "BetreiberEULand = COALESCE(vl.EULand, 0) "
                      "FROM qryBetreiber b LEFT JOIN Verleihland vl ON vl.VerleihlandID = b.VerleihlandID "
                      "WHERE b.BetreiberID = t.BetreiberID"),
-      QStringLiteral("UPDATE tmp_FibuExportBuH t SET FilmmieteNetto = ")
-          + FibuExportSumme("NettoBetrag", noxFibuGruppe::Filmmiete) + QStringLiteral(", NebenkostenNetto = ")
-          + FibuExportSumme("NettoBetrag", noxFibuGruppe::Nebenkosten) + QStringLiteral(", FilmmieteBrutto = ")
-          + FibuExportSumme("BruttoBetrag", noxFibuGruppe::Filmmiete) + QStringLiteral(", NebenkostenBrutto = ")
-          + FibuExportSumme("BruttoBetrag", noxFibuGruppe::Nebenkosten) + QStringLiteral(", VerrechnungNetto = ")
-          + FibuExportSumme("NettoBetrag", noxFibuGruppe::Verrechnung) + QStringLiteral(", VerrechnungBrutto = ")
-          + FibuExportSumme("BruttoBetrag", noxFibuGruppe::Verrechnung),
+      FibuExportBetraege(),
       // the rate of the latest stamped film-rent or side-revenue line
       QStringLiteral("UPDATE tmp_FibuExportBuH t SET LMMwStID = COALESCE((SELECT f.MwStID FROM Fibu f "
                      "WHERE f.EinsatzID = t.EinsatzID AND f.GruppeID IN (")
@@ -112,20 +199,6 @@ QStringList FibuExportBerechnung()
           + FibuExportGestempelt()
           + QStringLiteral("), 0), Kostenstelle2 = COALESCE((SELECT MAX(f.Kostenstelle2) FROM Fibu f WHERE ")
           + FibuExportGestempelt() + QStringLiteral("), 0)"),
-      // the VAT split of the invoice by rate (MwSt 1 = 7 %, 5 = 19 %, 6 = 20 %): film rent and side
-      // revenues less the items
-      QStringLiteral("UPDATE tmp_FibuExportBuH t SET MwSt7Netto = ") + FibuExportRechnungsSumme("NettoBetrag", 1)
-          + QStringLiteral(", MwSt7Brutto = ") + FibuExportRechnungsSumme("BruttoBetrag", 1)
-          + QStringLiteral(", MwSt19Netto = ") + FibuExportRechnungsSumme("NettoBetrag", 5)
-          + QStringLiteral(", MwSt19Brutto = ") + FibuExportRechnungsSumme("BruttoBetrag", 5)
-          + QStringLiteral(", MwSt20Netto = ") + FibuExportRechnungsSumme("NettoBetrag", 6)
-          + QStringLiteral(", MwSt20Brutto = ") + FibuExportRechnungsSumme("BruttoBetrag", 6),
-      QStringLiteral("UPDATE tmp_FibuExportBuH SET MwSt7 = MwSt7Brutto - MwSt7Netto, MwSt19 = MwSt19Brutto - "
-                     "MwSt19Netto, MwSt20 = MwSt20Brutto - MwSt20Netto"),
-      // the invoice as the engagement computes it: the items are subtracted with their stored sign
-      QStringLiteral("UPDATE tmp_FibuExportBuH SET RechnungsbetragBrutto = round((FilmmieteNetto + NebenkostenNetto) "
-                     "* (1 + LMMwStSatz), 2) - VerrechnungBrutto, RechnungsbetragNetto = FilmmieteNetto + "
-                     "NebenkostenNetto - VerrechnungNetto"),
   };
 }
 
@@ -141,8 +214,9 @@ const QStringList kFibuExportHansekinoKonten = {
                    "WHERE EXTRACT(year FROM Buchungsdatum) > EXTRACT(year FROM TerminVon)"),
     QStringLiteral("UPDATE tmp_FibuExportBuH SET Gegenkonto = 2308 WHERE VerleihlandKuerzel <> 'AT' "
                    "AND EXTRACT(year FROM Buchungsdatum) <> EXTRACT(year FROM TerminVon)"),
+    // a document row keeps its document's number
     QStringLiteral("UPDATE tmp_FibuExportBuH t SET Rechnungsnummer = e.Rechnungsnummer FROM Einsatz e "
-                   "WHERE e.EinsatzID = t.EinsatzID"),
+                   "WHERE e.EinsatzID = t.EinsatzID AND t.TBDruckID = 0"),
     QStringLiteral("UPDATE Fibu SET Kostenstelle1 = t.Kostenstelle1, Kostenstelle2 = t.Kostenstelle2, Konto = t.Konto, "
                    "Gegenkonto = t.Gegenkonto FROM tmp_FibuExportBuH t WHERE Fibu.EinsatzID = t.EinsatzID"),
 };
@@ -219,17 +293,25 @@ TFibuExportBedingung FibuExportNeuBedingung(const TFibuExportBuHAuswahl& auswahl
            + QLatin1String(feld) + QStringLiteral("::date <= ?");
   };
   // beyond a mere booking: a flat price, settled, paid or licence-settled
-  const QString abgerechnet =
-      QStringLiteral(" AND qryEinsatz.TBStatusNeu > ") + FibuExportZahl(noxCode(noxTBStatusNeu::TB));
+  const QString status = QStringLiteral("qryEinsatz.TBStatusNeu > ") + FibuExportZahl(noxCode(noxTBStatusNeu::TB));
+  const QString abgerechnet = QStringLiteral(" AND ") + status;
   switch (auswahl.Modus) {
   case 1:
     b.Beschreibung += QStringLiteral("Rechnungsnummer: ") + FibuExportZahl(auswahl.RechnungsnummerVon)
                       + QStringLiteral(" - ") + FibuExportZahl(auswahl.RechnungsnummerBis) + QStringLiteral("/")
                       + FibuExportZahl(auswahl.Jahr);
-    b.Sql += abgerechnet + QStringLiteral(" AND EXTRACT(year FROM qryEinsatz.Belegdatum) = ")
-             + FibuExportZahl(auswahl.Jahr) + QStringLiteral(" AND qryEinsatz.Rechnungsnummer >= ")
-             + FibuExportZahl(auswahl.RechnungsnummerVon) + QStringLiteral(" AND qryEinsatz.Rechnungsnummer <= ")
-             + FibuExportZahl(auswahl.RechnungsnummerBis);
+    // the engagement's number, or any of its invoice documents', in the range: an engagement whose
+    // invoice a credit note cancelled carries the credit note's number, its invoice another one
+    b.Sql +=
+        QStringLiteral(" AND ((") + status + QStringLiteral(" AND EXTRACT(year FROM qryEinsatz.Belegdatum) = ")
+        + FibuExportZahl(auswahl.Jahr) + QStringLiteral(" AND qryEinsatz.Rechnungsnummer >= ")
+        + FibuExportZahl(auswahl.RechnungsnummerVon) + QStringLiteral(" AND qryEinsatz.Rechnungsnummer <= ")
+        + FibuExportZahl(auswahl.RechnungsnummerBis)
+        + QStringLiteral(") OR EXISTS (SELECT 1 FROM TBDruck d WHERE d.EinsatzID = qryEinsatz.EinsatzID AND d.Art IN (")
+        + FibuExportRechnungsarten() + QStringLiteral(") AND EXTRACT(year FROM d.Belegdatum) = ")
+        + FibuExportZahl(auswahl.Jahr) + QStringLiteral(" AND d.Rechnungsnummer >= ")
+        + FibuExportZahl(auswahl.RechnungsnummerVon) + QStringLiteral(" AND d.Rechnungsnummer <= ")
+        + FibuExportZahl(auswahl.RechnungsnummerBis) + QStringLiteral("))");
     break;
   case 2:
     b.Beschreibung += QStringLiteral("Belegdatum: ") + zeitraum;
@@ -251,12 +333,20 @@ TFibuExportBedingung FibuExportNeuBedingung(const TFibuExportBuHAuswahl& auswahl
   return b;
 }
 
+// The engagements of an earlier export.
+TFibuExportBedingung FibuExportWiederholenBedingung(int fibuExportID)
+{
+  TFibuExportBedingung b;
+  b.Sql = QStringLiteral(" WHERE qryEinsatz.FibuExportID = ") + FibuExportZahl(fibuExportID);
+  return b;
+}
+
 // The rows, amounts and accounts after the selection; a new export stamps its journal lines first.
 void FibuExportFuellen(TnoxGlobals& session, const TFibuExportBedingung& bedingung, bool neu,
                        const QDateTime& zeitstempel)
 {
   TTransactionScope transaktion(session);
-  ExecSQLCommand(session, kFibuExportAuswahl + bedingung.Sql, bedingung.Werte);
+  ExecSQLCommand(session, FibuExportAuswahl() + bedingung.Sql, bedingung.Werte);
   if (neu)
     ExecSQLCommand(session,
                    QStringLiteral("UPDATE Fibu SET Exportstempel = ? WHERE EinsatzID IN (SELECT EinsatzID FROM "
@@ -307,19 +397,30 @@ TFibuExportBuH CreateFibuExportBuHTempTable(TnoxGlobals& session, const TFibuExp
       return gebaut;
     gebaut.Beschreibung = zeile.value(0).toString();
     gebaut.Zeitstempel = zeile.value(1).toDateTime();
-    bedingung.Sql = QStringLiteral(" WHERE qryEinsatz.FibuExportID = ") + FibuExportZahl(auswahl.FibuExportID);
+    bedingung = FibuExportWiederholenBedingung(auswahl.FibuExportID);
   }
   FibuExportFuellen(session, bedingung, auswahl.Neu, gebaut.Zeitstempel);
   gebaut.Zeilen = ExecSQLInt(session, QStringLiteral("SELECT count(*) FROM tmp_FibuExportBuH"));
   return gebaut;
 }
 
-int FibuExportUngedruckteRechnungen(TnoxGlobals& session)
+QStringList FibuExportUngedruckteRechnungen(TnoxGlobals& session, const TFibuExportBuHAuswahl& auswahl)
 {
-  return ExecSQLInt(
-      session, QStringLiteral("SELECT COUNT(*) FROM qryTBDruck WHERE Datum IS NULL AND Art IN (")
-                   + noxCodeListe({noxDruckart::Rechnung, noxDruckart::Schaetzrechnung, noxDruckart::Stornorechnung})
-                   + QStringLiteral(")"));
+  if (!FibuExportBuHAuswahlFehler(auswahl).isEmpty() || (!auswahl.Neu && auswahl.FibuExportID <= 0))
+    return {};
+  const TFibuExportBedingung bedingung =
+      auswahl.Neu ? FibuExportNeuBedingung(auswahl) : FibuExportWiederholenBedingung(auswahl.FibuExportID);
+  // the engagements the export selects, as the build selects them
+  QSqlQuery query = session.Run(
+      QStringLiteral("SELECT fnRechnungsbelegAnzeige(d.TBDruckID)::text, qryEinsatz.TBAnzeige::text FROM TBDruck d "
+                     "JOIN qryEinsatz ON qryEinsatz.EinsatzID = d.EinsatzID")
+          + bedingung.Sql + QStringLiteral(" AND d.Datum IS NULL AND d.Art IN (") + FibuExportRechnungsarten()
+          + QStringLiteral(") ORDER BY d.Rechnungsnummer, d.TBDruckID"),
+      bedingung.Werte);
+  QStringList belege;
+  while (query.next())
+    belege << QStringLiteral("%1 (Einsatz %2)").arg(query.value(0).toString(), query.value(1).toString());
+  return belege;
 }
 
 int FibuExportMarkieren(TnoxGlobals& session, const QDateTime& zeitstempel, const QString& beschreibung)

@@ -7,10 +7,14 @@
 // an earlier export again, without new stamps. Marking records the rows as one export (FibuExport,
 // Einsatz.FibuExportID), which locks the engagements for editing; resetting undoes that.
 //
-// The amounts keep the journal's sign: VerrechnungNetto/-Brutto are the settlement items as stored
-// (a cinema deduction positive, interest and surcharges negative), and the invoice subtracts them:
-// RechnungsbetragBrutto = (film rent + side revenues net) × (1 + rate) − VerrechnungBrutto, which is
-// the engagement's invoice amount; the VAT split does the same per rate.
+// One row per invoice document: every invoice, estimate invoice and credit note of the selected
+// engagements with its own number, date and amounts (a credit note's negative); an engagement
+// settled without a document has one row for its settlement; interest and write-offs, booked after
+// the invoice, are rows of their own. The amounts are the lines the documents print:
+// VerrechnungNetto/-Brutto are the settlement items as stored (a cinema deduction positive, interest
+// and surcharges negative), which the invoice subtracts. Every row adds up: net and VAT of each rate
+// (7, 19, 20 %, the other rates together) plus Steuerfrei (items without VAT) make
+// RechnungsbetragBrutto, the document's gross. An engagement's rows add up to its claim.
 //
 //   TFibuExportBuHAuswahl auswahl;
 //   auswahl.Modus = 4;
@@ -24,6 +28,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class TnoxGlobals;
 
@@ -72,9 +77,10 @@ QString FibuExportBuHAuswahlFehler(const TFibuExportBuHAuswahl& auswahl);
 // choice before any statement runs; server errors propagate as ENoxDatabaseError and leave no stamp.
 TFibuExportBuH CreateFibuExportBuHTempTable(TnoxGlobals& session, const TFibuExportBuHAuswahl& auswahl);
 
-// The invoices, estimate invoices and cancellation invoices still waiting in the print queue; an
-// export waits until they are printed.
-int FibuExportUngedruckteRechnungen(TnoxGlobals& session);
+// The invoices, estimate invoices and cancellation invoices of the engagements the choice selects
+// that still wait in the print queue, each named "number/YY (Einsatz booking number)"; the export
+// waits until they are printed. Documents of other engagements do not hold it up.
+QStringList FibuExportUngedruckteRechnungen(TnoxGlobals& session, const TFibuExportBuHAuswahl& auswahl);
 
 // Records the engagements of tmp_FibuExportBuH as one new export and returns its key; 0 when
 // another workstation marked some of them meanwhile, and then nothing is marked.

@@ -37,7 +37,8 @@ TEST_F(TDemoGeld, TheCheckNamesEngagementSourcesAndBothFigures)
     QStringList Erwartet;
   };
   const TFall faelle[] = {
-      // a journal line of film rent that no settlement wrote: journal, bookkeeping and export disagree
+      // a journal line of film rent that no settlement wrote: journal and bookkeeping disagree; the
+      // export states the documents and so stays as it was
       {"stray journal line",
        "INSERT INTO Fibu (EinsatzID, BetreiberID, GruppeID, BelegID, Buchungsdatum, Buchungsperiode, NettoBetrag, "
        "MwSt, BruttoBetrag, MwStID) SELECT EinsatzID, BetreiberID, 1, EinsatzID, current_date, "
@@ -45,8 +46,7 @@ TEST_F(TDemoGeld, TheCheckNamesEngagementSourcesAndBothFigures)
        {QStringLiteral("1-1/26: Rechnungsbetrag qryEinsatz 8.930,56 ≠ Journal 8.942,46"),
         QStringLiteral("1-1/26: Restbetrag qryEinsatz 4.430,56 ≠ Journal 4.442,46"),
         QStringLiteral("1-1/26: Rechnungsbetrag qryEinsatz 8.930,56 ≠ AbrechnungenBuH/Offene Posten (BuH) 8.942,46"),
-        QStringLiteral("1-1/26: Restbetrag qryEinsatz 4.430,56 ≠ AbrechnungenBuH/Offene Posten (BuH) 4.442,46"),
-        QStringLiteral("1-1/26: Rechnungsbetrag qryEinsatz 8.930,56 ≠ Exporttabelle RechnungsbetragBrutto 8.942,46")}},
+        QStringLiteral("1-1/26: Restbetrag qryEinsatz 4.430,56 ≠ AbrechnungenBuH/Offene Posten (BuH) 4.442,46")}},
       // a remainder written over the computed one: the engagement's figures leave the journal's
       {"remainder written by hand",
        "UPDATE EinsatzBerechnet SET Restbetrag = 0 WHERE EinsatzID = 1",

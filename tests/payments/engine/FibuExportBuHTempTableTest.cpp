@@ -10,6 +10,8 @@
 #include "support/ExpectThrow.h"
 #include "support/TestDatabase.h"
 
+#include <QtSql/QSqlQuery>
+
 #include <functional>
 #include <limits>
 #include <memory>
@@ -62,8 +64,14 @@ TEST_F(TFibuExportBuHTempTableTest, BuildsMarksRepeatsAndResetsOnTheSessionItIsG
   const std::unique_ptr<TnoxGlobals> andere = NewSession();
 
   const TFibuExportBuH neu = CreateFibuExportBuHTempTable(*andere, JahrAuswahl());
-  EXPECT_EQ(neu.Zeilen, erwartet);
-  EXPECT_EQ(TabellenZeilen(*andere), erwartet);
+  // a row per invoice document: at least one per engagement, and every engagement of the year
+  EXPECT_GE(neu.Zeilen, erwartet);
+  EXPECT_EQ(TabellenZeilen(*andere), neu.Zeilen);
+  const QString fehlt = QStringLiteral(
+      "SELECT count(*) FROM qryEinsatz WHERE TBStatusNeu > 1 AND FibuExportID = ? AND EXTRACT(year FROM Belegdatum) = ? "
+      "AND EinsatzID NOT IN (SELECT EinsatzID FROM tmp_FibuExportBuH)");
+  EXPECT_EQ(ExecSQLInt(*andere, fehlt, {0, fJahr}), 0);
+  const int einsaetze = ExecSQLInt(*andere, QStringLiteral("SELECT count(DISTINCT EinsatzID) FROM tmp_FibuExportBuH"));
   EXPECT_EQ(TabellenZeilen(Session()), -1);
   EXPECT_EQ(neu.Beschreibung,
             QStringLiteral("Rechnungsnummer: 0 - %1/%2").arg(JahrAuswahl().RechnungsnummerBis).arg(fJahr));
@@ -78,7 +86,7 @@ TEST_F(TFibuExportBuHTempTableTest, BuildsMarksRepeatsAndResetsOnTheSessionItIsG
 
   const int export_ = FibuExportMarkieren(*andere, neu.Zeitstempel, neu.Beschreibung);
   ASSERT_GT(export_, 0);
-  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Einsatz WHERE FibuExportID = ?"), {export_}), erwartet);
+  EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM Einsatz WHERE FibuExportID = ?"), {export_}), einsaetze);
 
   // the repeat selects that export's engagements, under its stored name and time, and stamps nothing
   ExecSQLCommand(QStringLiteral("UPDATE FibuExport SET Beschreibung = 'gespeichert' WHERE FibuExportID = ?"),
@@ -87,7 +95,7 @@ TEST_F(TFibuExportBuHTempTableTest, BuildsMarksRepeatsAndResetsOnTheSessionItIsG
   wiederholen.Neu = false;
   wiederholen.FibuExportID = export_;
   const TFibuExportBuH wieder = CreateFibuExportBuHTempTable(*andere, wiederholen);
-  EXPECT_EQ(wieder.Zeilen, erwartet);
+  EXPECT_EQ(wieder.Zeilen, neu.Zeilen);
   EXPECT_EQ(wieder.Beschreibung, QStringLiteral("gespeichert"));
   EXPECT_EQ(wieder.Zeitstempel, neu.Zeitstempel);
   EXPECT_EQ(Gestempelt(), gestempelt);
@@ -144,6 +152,48 @@ TEST_F(TFibuExportBuHTempTableTest, AChoiceThatCannotBeBuiltIsRefusedBeforeAnyth
   wiederholen.Neu = false;
   wiederholen.Jahr = -1;
   EXPECT_EQ(CreateFibuExportBuHTempTable(Session(), wiederholen).Zeilen, 0);
+}
+
+// Over every document year of the demo: each invoice document of an exported engagement is one row
+// with its own number, and each row adds up to its gross, by rate with the VAT-free items and as net
+// plus VAT.
+TEST_F(TFibuExportBuHTempTableTest, EveryRowOfTheDemosExportAddsUpAndEveryDocumentIsARowOfItsOwn)
+{
+  QList<int> jahre;
+  QSqlQuery jahr = Session().Run(
+      QStringLiteral("SELECT DISTINCT EXTRACT(year FROM Belegdatum)::integer FROM qryEinsatz WHERE FibuExportID = 0 "
+                     "AND TBStatusNeu > 1 AND Belegdatum IS NOT NULL ORDER BY 1"));
+  while (jahr.next())
+    jahre << jahr.value(0).toInt();
+  jahr.finish();
+  ASSERT_FALSE(jahre.isEmpty());
+  int zeilen = 0;
+  int belege = 0;
+  for (const int j : jahre) {
+    SCOPED_TRACE(j);
+    TFibuExportBuHAuswahl auswahl = JahrAuswahl();
+    auswahl.Jahr = j;
+    zeilen += CreateFibuExportBuHTempTable(Session(), auswahl).Zeilen;
+    QSqlQuery falsch = Session().Run(QStringLiteral(
+        "SELECT ReAnzeige::text || ' ' || Belegart::text || ': ' || RechnungsbetragBrutto::text || ' / ' "
+        "|| (MwSt7Netto + MwSt7 + MwSt19Netto + MwSt19 + MwSt20Netto + MwSt20 + MwStSonstigeNetto + MwStSonstige "
+        "+ Steuerfrei)::text || ' / ' || (RechnungsbetragNetto + MwSt7 + MwSt19 + MwSt20 + MwStSonstige)::text "
+        "FROM tmp_FibuExportBuH WHERE RechnungsbetragBrutto <> MwSt7Netto + MwSt7 + MwSt19Netto + MwSt19 "
+        "+ MwSt20Netto + MwSt20 + MwStSonstigeNetto + MwStSonstige + Steuerfrei OR RechnungsbetragBrutto <> "
+        "RechnungsbetragNetto + MwSt7 + MwSt19 + MwSt20 + MwStSonstige"));
+    QStringList fehler;
+    while (falsch.next())
+      fehler << falsch.value(0).toString();
+    EXPECT_TRUE(fehler.isEmpty()) << fehler.join(u'\n').toStdString();
+    // every invoice document of the exported engagements, once, under its own number
+    EXPECT_EQ(ExecSQLInt(QStringLiteral("SELECT count(*) FROM TBDruck d WHERE d.Art IN (8, 9, 11) AND d.EinsatzID IN "
+                                        "(SELECT EinsatzID FROM tmp_FibuExportBuH)")),
+              ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_FibuExportBuH t JOIN TBDruck d ON d.TBDruckID = "
+                                        "t.TBDruckID AND d.Rechnungsnummer IS NOT DISTINCT FROM t.Rechnungsnummer")));
+    belege += ExecSQLInt(QStringLiteral("SELECT count(*) FROM tmp_FibuExportBuH WHERE TBDruckID > 0"));
+  }
+  EXPECT_GT(zeilen, 0);
+  EXPECT_GT(belege, 0);
 }
 
 } // namespace
