@@ -59,6 +59,9 @@ public:
   ~TZahlungseingangDisplayForm() override;
 
   static const QString kListSQL;
+  // What an open receipt is, for every selection and sum that says "open": not cancelled, not
+  // written off, and a remainder other than 0 in exact cents.
+  static const QString kOffen;
   static const QString kWhereStart;
   static const QString kWhereOffen;
   static const QString kWhereHeute;
