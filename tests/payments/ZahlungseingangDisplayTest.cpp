@@ -378,9 +378,10 @@ TEST_F(ZahlungseingangDisplayTest, TheSumsBelowTheListAreTheRowsItShows)
     SCOPED_TRACE(auswahl);
     waehlen();
     const QList<int> ids = vergleichen();
-    if (QByteArray(auswahl) == "beim Öffnen" || QByteArray(auswahl) == "Alle offenen")
+    if (QByteArray(auswahl) == "beim Öffnen" || QByteArray(auswahl) == "Alle offenen") {
       for (const TZE& ze : zes)
         EXPECT_EQ(ids.contains(ze.ID), ze.Offen) << ze.Fall;
+    }
   }
 
   // the 500,00 rest used up by raising its payment in the window
@@ -517,7 +518,8 @@ TEST_F(ZahlungseingangDisplayTest, DetailShowsTheBankLinesOriginalAmountAndTheCa
 
   const int storniert = NeuerZE(5, 2, QDate::currentDate().addDays(-4), QStringLiteral("2099.60"));
   Stornieren(storniert);
-  form.AlleOffenenAction->trigger();
+  // a cancelled receipt is not open; today's receipts list it
+  form.AlleHeutigenAction->trigger();
   Waehlen(storniert);
   EXPECT_FALSE(form.StornoImage()->isHidden());
   EXPECT_FALSE(form.StornoImage()->pixmap().isNull());
