@@ -356,21 +356,28 @@ TEST_F(KontoauszugFormTest, AllOnLockedDaysNamesEveryLineAndWhatLocksIt)
     ASSERT_EQ(KontoauszugStatus(form->Liste().Zeile(row)), QStringLiteral("✗"));
   const int vorher = Receipts();
   {
-    TModalDriver box(QMessageBox::Ok);
+    QString meldung;
+    TModalDriver box([&meldung](QMessageBox* m) {
+      meldung = m->text();
+      KeepScreenshot(*m, QStringLiteral("KontoauszugAlleGesperrt.png"));
+      m->button(QMessageBox::Ok)->click();
+    });
     form->AllZEsAction->trigger();
     ASSERT_TRUE(box.Shown()) << "a run that makes nothing says why";
-    const std::string text = box.Text().toStdString();
+    const std::string text = meldung.toStdString();
     EXPECT_THAT(text, HasSubstr("Es wurde kein Zahlungseingang erzeugt."));
-    EXPECT_THAT(text, HasSubstr(QStringLiteral("- Umsatz vom %1 über 1.180,40 von Hansa Kino Hamburg KG (\"Filmmiete TB "
-                                               "1002-3-26 Hansa Lichtspiele\"): der %1 ist gesperrt durch\n    "
-                                               "Zahlungseingang ohne Umsatz 'KA 17/9' über 1.180,40 von ")
-                                    .arg(hansaTag)
-                                    .toStdString()));
-    EXPECT_THAT(text, HasSubstr(QStringLiteral("- Umsatz vom %1 über 2.750,00 von Donau Kinobetriebe GmbH (\"Donau Kino "
-                                               "Wien Filmmiete TB 1008-5-26\"): der %1 ist gesperrt durch\n    "
-                                               "Zahlung ohne Zahlungseingang über 2.500,00 auf TB %2")
-                                    .arg(donauTag, tb)
-                                    .toStdString()));
+    EXPECT_THAT(text,
+                HasSubstr(QStringLiteral("- Umsatz vom %1 über 1.180,40 von Hansa Kino Hamburg KG (\"Filmmiete TB "
+                                         "1002-3-26 Hansa Lichtspiele\"): der %1 ist gesperrt durch\n    "
+                                         "Zahlungseingang ohne Umsatz 'KA 17/9' über 1.180,40 von ")
+                              .arg(hansaTag)
+                              .toStdString()));
+    EXPECT_THAT(text,
+                HasSubstr(QStringLiteral("- Umsatz vom %1 über 2.750,00 von Donau Kinobetriebe GmbH (\"Donau Kino "
+                                         "Wien Filmmiete TB 1008-5-26\"): der %1 ist gesperrt durch\n    "
+                                         "Zahlung ohne Zahlungseingang über 2.500,00 auf TB %2")
+                              .arg(donauTag, tb)
+                              .toStdString()));
     EXPECT_THAT(text, HasSubstr("gelöscht oder auf ihren richtigen Tag gelegt"));
   }
   EXPECT_EQ(Receipts(), vorher);

@@ -672,7 +672,8 @@ TEST_F(TZahlungseingangDatenTest, AnEngagementPaidElsewhereMeanwhileIsRefusedAnd
 // allocating, whether it came from the statement line (date locked) or stands as typed earlier.
 TEST_F(TZahlungseingangDatenTest, AValueDateAfterTodayIsKeptWhenTheReceiptIsSaved)
 {
-  const QDate morgen = ExecSQLDateTime(QStringLiteral("SELECT current_date + 1")).date();
+  // compared as ISO texts, which a failure prints readably
+  const QString morgen = ExecSQLString(QStringLiteral("SELECT (current_date + 1)::text"));
   ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET IBAN = 'DE12500105170648489890' WHERE BetreiberID = ?"),
                  {Eigener.BetreiberID});
   const struct
@@ -686,11 +687,11 @@ TEST_F(TZahlungseingangDatenTest, AValueDateAfterTodayIsKeptWhenTheReceiptIsSave
     const int posten = Posten(Eigener, ++tbNr, 1, 2026, "80.00");
     int ze = 0;
     if (fall.AusUmsatz) {
-      const int umsatz = Insert(
-          QStringLiteral("INSERT INTO Umsatz (Zeitstempel, VerleihbankID, Buchungsdatum, ValutaDatum, Betrag, "
-                         "Verwendungszweck, Kontoinhaber, Kontonummer) VALUES (localtimestamp, ?, current_date, "
-                         "current_date + 1, 200.00, ?, 'Eigener', 'DE12500105170648489890') RETURNING UmsatzID"),
-          {BankID, QStringLiteral("Filmmiete TB %1-1-26").arg(tbNr)});
+      const int umsatz =
+          Insert(QStringLiteral("INSERT INTO Umsatz (Zeitstempel, VerleihbankID, Buchungsdatum, ValutaDatum, Betrag, "
+                                "Verwendungszweck, Kontoinhaber, Kontonummer) VALUES (localtimestamp, ?, current_date, "
+                                "current_date + 1, 200.00, ?, 'Eigener', 'DE12500105170648489890') RETURNING UmsatzID"),
+                 {BankID, QStringLiteral("Filmmiete TB %1-1-26").arg(tbNr)});
       TTransactionScope transaktion(Session());
       QSqlQuery zeile = Session().Run(QStringLiteral("SELECT * FROM Umsatz WHERE UmsatzID = ?"), {umsatz});
       ASSERT_TRUE(zeile.next());
@@ -704,16 +705,16 @@ TEST_F(TZahlungseingangDatenTest, AValueDateAfterTodayIsKeptWhenTheReceiptIsSave
     }
     ASSERT_GT(ze, 0);
     const auto belegdatum = [ze] {
-      return ExecSQLDateTime(QStringLiteral("SELECT Belegdatum FROM Zahlungseingang WHERE ZahlungseingangID = ?"),
-                             {ze})
-          .date();
+      return ExecSQLString(QStringLiteral("SELECT Belegdatum::text FROM Zahlungseingang WHERE ZahlungseingangID = ?"),
+                           {ze});
     };
     ASSERT_EQ(belegdatum(), morgen);
 
     // saved with another document number only
     {
       auto form = Oeffnen(ze, bmBearbeitung);
-      EXPECT_EQ(form->Belegdatum(), morgen);
+      EXPECT_EQ(form->Belegdatum().toString(Qt::ISODate), morgen);
+      KeepScreenshot(*form, QStringLiteral("ZahlungseingangValutaMorgen.png"));
       form->BelegnummerEdit()->setText(QStringLiteral("KA 99/1"));
       form->OKClick();
       EXPECT_FALSE(form->isVisible());
@@ -731,8 +732,8 @@ TEST_F(TZahlungseingangDatenTest, AValueDateAfterTodayIsKeptWhenTheReceiptIsSave
       EXPECT_FALSE(form->isVisible());
     }
     EXPECT_EQ(belegdatum(), morgen);
-    EXPECT_EQ(ExecSQLDateTime(QStringLiteral("SELECT max(Belegdatum) FROM Zahlung WHERE ZahlungseingangID = ?"), {ze})
-                  .date(),
-              morgen);
+    EXPECT_EQ(
+        ExecSQLString(QStringLiteral("SELECT max(Belegdatum)::text FROM Zahlung WHERE ZahlungseingangID = ?"), {ze}),
+        morgen);
   }
 }

@@ -338,7 +338,7 @@ TEST_F(ZahlungseingangDisplayTest, TheSumsBelowTheListAreTheRowsItShows)
     bool Offen;
     int ID = 0;
   } zes[] = {
-      {"cancelled", "750.00", "0", true, false},  {"fully used", "267.50", "267.50", false, false},
+      {"cancelled", "750.00", "0", true, false},        {"fully used", "267.50", "267.50", false, false},
       {"500,00 rest", "800.00", "300.00", false, true}, {"0,01 rest", "120.01", "120.00", false, true},
       {"0,02 rest", "90.02", "90.00", false, true},
   };
@@ -397,6 +397,7 @@ TEST_F(ZahlungseingangDisplayTest, TheSumsBelowTheListAreTheRowsItShows)
   form.ZahlungBearbeitenAction->trigger();
   ASSERT_TRUE(dialog.Shown());
   EXPECT_FALSE(vergleichen().contains(fuenfhundert.ID)) << "a receipt used up is no longer open";
+  KeepScreenshot(form, QStringLiteral("ZahlungseingangSummen.png"));
   EXPECT_EQ(form.ActiveItem, fuenfhundert.ID) << "its detail stays";
   EXPECT_EQ(TnoxBetrag::FromVariant(form.DetailRecord().value(QStringLiteral("Restbetrag"))), TnoxBetrag());
 }

@@ -115,12 +115,13 @@ QStringList Sperrgruende(TnoxGlobals& session, const QDate& tag)
 {
   QStringList gruende;
   QSqlQuery zahlungen = session.Run(
-      QStringLiteral("SELECT z.BruttoBetrag, e.TBNr, e.TBWoche, e.TBJahr FROM Zahlung z LEFT JOIN Einsatz e ON "
-                     "e.EinsatzID = z.EinsatzID WHERE z.ZahlungseingangID = 0 AND z.Belegdatum = ? ORDER BY z.ZahlungID"),
+      QStringLiteral(
+          "SELECT z.BruttoBetrag, e.TBNr, e.TBWoche, e.TBJahr FROM Zahlung z LEFT JOIN Einsatz e ON "
+          "e.EinsatzID = z.EinsatzID WHERE z.ZahlungseingangID = 0 AND z.Belegdatum = ? ORDER BY z.ZahlungID"),
       {tag});
   while (zahlungen.next()) {
-    QString text = QStringLiteral("Zahlung ohne Zahlungseingang über ")
-                   + TnoxBetrag::FromVariant(zahlungen.value(0)).ListText();
+    QString text =
+        QStringLiteral("Zahlung ohne Zahlungseingang über ") + TnoxBetrag::FromVariant(zahlungen.value(0)).ListText();
     if (!zahlungen.isNull(1))
       text += QStringLiteral(" auf TB %1-%2/%3")
                   .arg(zahlungen.value(1).toInt())

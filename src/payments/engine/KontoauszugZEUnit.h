@@ -23,8 +23,8 @@ struct TUmsatzZeile
   QDate ValutaDatum;
   TnoxBetrag Betrag;
   QString Verwendungszweck;
-  QString Kontonummer; // the counterparty's IBAN, or its old account number
-  QString Bankkennung; // its BIC, or its bank code
+  QString Kontonummer;  // the counterparty's IBAN, or its old account number
+  QString Bankkennung;  // its BIC, or its bank code
   QString Kontoinhaber; // the counterparty's name, as the bank wrote it
 };
 TUmsatzZeile UmsatzZeile(const QSqlRecord& zeile);
