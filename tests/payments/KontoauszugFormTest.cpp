@@ -41,6 +41,7 @@
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 class KontoauszugFormTest : public TDatabaseTest
 {
@@ -109,7 +110,13 @@ TEST_F(KontoauszugFormTest, LockedDayIsGreyWithCrossHasNoF5AndIsSkippedByAll)
   // "Alle": the five open lines, each with its own payer lookup (an IBAN line followed by one with
   // an old account number finds the second by its number)
   const int vorher = Receipts();
-  form->AllZEsAction->trigger();
+  {
+    TModalDriver box(QMessageBox::Ok);
+    form->AllZEsAction->trigger();
+    // the locked line is named as skipped
+    EXPECT_THAT(box.Text().toStdString(), HasSubstr("Es wurden 5 Zahlungseingänge erzeugt."));
+    EXPECT_THAT(box.Text().toStdString(), HasSubstr("300,00 von Rheinkino Köln GmbH"));
+  }
   EXPECT_EQ(Receipts(), vorher + 5);
   EXPECT_EQ(ZEvon(UmsatzID(QStringLiteral("Rheinkino Köln GmbH"))), 0);
   const auto zahler = [&](const char* inhaber) {
@@ -240,8 +247,12 @@ TEST_F(KontoauszugFormTest, TwoWorkstationsOnOneLineMakeOneReceipt)
     TModalDriver box(QMessageBox::Ok);
     form->AllZEsAction->trigger();
     andere.Join();
-    EXPECT_EQ(box.Text(),
-              QStringLiteral("1 Umsatz wurde inzwischen an einem anderen Arbeitsplatz übernommen und übersprungen."));
+    // the line taken meanwhile, and the Rheinkino line locked already when the list was read
+    EXPECT_THAT(box.Text().toStdString(), HasSubstr("Es wurden 4 Zahlungseingänge erzeugt."));
+    EXPECT_THAT(box.Text().toStdString(),
+                HasSubstr("von Kinowelt Berlin GmbH (\"RN 12 TB 1001-2-26 Kinowelt Filmmiete Februar\"): wurde "
+                          "inzwischen an einem anderen Arbeitsplatz übernommen."));
+    EXPECT_THAT(box.Text().toStdString(), HasSubstr("300,00 von Rheinkino Köln GmbH"));
   }
   EXPECT_EQ(ZEvon(umsatz), andererZE);
   EXPECT_EQ(Receipts(), vorher + 1 + 4);
@@ -298,11 +309,91 @@ TEST_F(KontoauszugFormTest, ADayLockedMeanwhileIsReadAgainUnderTheLinesLock)
   {
     TModalDriver box(QMessageBox::Ok);
     form->AllZEsAction->trigger();
-    EXPECT_EQ(box.Text(), QStringLiteral("1 Umsatz ist inzwischen gesperrt und wurde übersprungen."));
+    // the Donau line locked meanwhile is named with the receipt that locks its day
+    EXPECT_THAT(box.Text().toStdString(), HasSubstr("Es wurden 4 Zahlungseingänge erzeugt."));
+    EXPECT_THAT(box.Text().toStdString(),
+                HasSubstr(QStringLiteral("2.750,00 von Donau Kinobetriebe GmbH (\"Donau Kino Wien Filmmiete TB "
+                                         "1008-5-26\"): der %1 ist gesperrt durch\n    Zahlungseingang ohne Umsatz")
+                              .arg(valuta.toString(QStringLiteral("dd.MM.yyyy")))
+                              .toStdString()));
   }
   EXPECT_EQ(ZEvon(umsatz), 0);
   EXPECT_EQ(Receipts(), vorher + 1 + 4);
   EXPECT_FALSE(Session().InTransaction());
+}
+
+// Every line of the list lies on a locked day: one day of a payment typed without receipt, one of a
+// receipt typed without statement line. "Alle" makes nothing and says so, naming each line, what
+// locks its day and what frees it; freed, the day's line gets its receipt.
+TEST_F(KontoauszugFormTest, AllOnLockedDaysNamesEveryLineAndWhatLocksIt)
+{
+  const int donau = UmsatzID(QStringLiteral("Donau Kinobetriebe GmbH"));
+  const int hansa = UmsatzID(QStringLiteral("Hansa Kino Hamburg KG"));
+  const auto valuta = [](int umsatz) {
+    return ExecSQLDateTime(QStringLiteral("SELECT ValutaDatum FROM Umsatz WHERE UmsatzID = ?"), {umsatz}).date();
+  };
+  const QString donauTag = valuta(donau).toString(QStringLiteral("dd.MM.yyyy"));
+  const QString hansaTag = valuta(hansa).toString(QStringLiteral("dd.MM.yyyy"));
+  // a payment typed on the Donau day, on an engagement of the fixture's own numbering
+  const int einsatz = Int(QStringLiteral("SELECT min(EinsatzID) FROM Einsatz WHERE TBNr = 6801 AND TBWoche = 1"));
+  const int zahlung =
+      ExecSQL(QStringLiteral("INSERT INTO Zahlung (EinsatzID, Belegdatum, BruttoBetrag, VerleihbankID, Notiz) VALUES "
+                             "(?, ?, 2500.00, 1, 'bar') RETURNING ZahlungID"),
+              {einsatz, valuta(donau)});
+  const QString tb =
+      ExecSQLString(QStringLiteral("SELECT TBNr || '-' || TBWoche || '/' || to_char(TBJahr % 100, 'FM00') FROM Einsatz "
+                                   "WHERE EinsatzID = ?"),
+                    {einsatz});
+  // a receipt typed on the Hansa day, as the receipt window saves one
+  ExecSQLCommand(QStringLiteral("INSERT INTO Zahlungseingang (BetreiberID, VerleihbankID, Belegnummer, Betrag, "
+                                "Belegdatum, Restbetrag) VALUES (2, 1, 'KA 17/9', 1180.40, ?, 1180.40)"),
+                 {valuta(hansa)});
+
+  auto form = std::make_unique<TKontoauszugForm>();
+  ASSERT_TRUE(form->OpenUmsatzList(QStringLiteral(" WHERE UmsatzID IN (%1, %2)").arg(donau).arg(hansa)));
+  ASSERT_EQ(form->Liste().Count(), 2);
+  for (int row = 0; row < 2; ++row)
+    ASSERT_EQ(KontoauszugStatus(form->Liste().Zeile(row)), QStringLiteral("✗"));
+  const int vorher = Receipts();
+  {
+    QString meldung;
+    TModalDriver box([&meldung](QMessageBox* m) {
+      meldung = m->text();
+      KeepScreenshot(*m, QStringLiteral("KontoauszugAlleGesperrt.png"));
+      m->button(QMessageBox::Ok)->click();
+    });
+    form->AllZEsAction->trigger();
+    ASSERT_TRUE(box.Shown()) << "a run that makes nothing says why";
+    const std::string text = meldung.toStdString();
+    EXPECT_THAT(text, HasSubstr("Es wurde kein Zahlungseingang erzeugt."));
+    EXPECT_THAT(text,
+                HasSubstr(QStringLiteral("- Umsatz vom %1 über 1.180,40 von Hansa Kino Hamburg KG (\"Filmmiete TB "
+                                         "1002-3-26 Hansa Lichtspiele\"): der %1 ist gesperrt durch\n    "
+                                         "Zahlungseingang ohne Umsatz 'KA 17/9' über 1.180,40 von ")
+                              .arg(hansaTag)
+                              .toStdString()));
+    EXPECT_THAT(text,
+                HasSubstr(QStringLiteral("- Umsatz vom %1 über 2.750,00 von Donau Kinobetriebe GmbH (\"Donau Kino "
+                                         "Wien Filmmiete TB 1008-5-26\"): der %1 ist gesperrt durch\n    "
+                                         "Zahlung ohne Zahlungseingang über 2.500,00 auf TB %2")
+                              .arg(donauTag, tb)
+                              .toStdString()));
+    EXPECT_THAT(text, HasSubstr("gelöscht oder auf ihren richtigen Tag gelegt"));
+  }
+  EXPECT_EQ(Receipts(), vorher);
+  EXPECT_FALSE(Session().InTransaction());
+
+  // the payment moved to its right day frees the Donau day
+  ExecSQLCommand(QStringLiteral("UPDATE Zahlung SET Belegdatum = Belegdatum - 30 WHERE ZahlungID = ?"), {zahlung});
+  form->OpenUmsatzList(QStringLiteral(" WHERE UmsatzID IN (%1, %2)").arg(donau).arg(hansa));
+  {
+    TModalDriver box(QMessageBox::Ok);
+    form->AllZEsAction->trigger();
+    EXPECT_THAT(box.Text().toStdString(), HasSubstr("Es wurde 1 Zahlungseingang erzeugt."));
+    EXPECT_THAT(box.Text().toStdString(), Not(HasSubstr("Donau")));
+  }
+  EXPECT_GT(ZEvon(donau), 0);
+  EXPECT_EQ(ZEvon(hansa), 0);
 }
 
 TEST_F(KontoauszugFormTest, AllIsAllOrNothing)
@@ -431,7 +522,11 @@ TEST_F(KontoauszugFormTest, ImportFilterAndReceiptsEndToEnd)
   form.SetCurrentRow(row);
   form.ZEAction->trigger();
   EXPECT_GT(Int(QStringLiteral("SELECT ZahlungseingangID FROM Umsatz WHERE Betrag = 150")), 0);
-  form.AllZEsAction->trigger();
+  {
+    TModalDriver box(QMessageBox::Ok); // naming the locked line
+    form.AllZEsAction->trigger();
+    EXPECT_THAT(box.Text().toStdString(), HasSubstr("Rheinkino Köln GmbH"));
+  }
   for (int i = 0; i < form.Liste().Count(); ++i) // a receipt for every line but the locked
     EXPECT_FALSE(KontoauszugStatus(form.Liste().Zeile(i)).isEmpty()) << i;
   form.SetCurrentRow(form.Liste().RowOfID(Int(QStringLiteral("SELECT UmsatzID FROM Umsatz WHERE Betrag = 80.25"))));

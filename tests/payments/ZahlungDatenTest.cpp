@@ -429,3 +429,48 @@ TEST_F(TZahlungDatenTest, ADateMovedMeanwhileIsNotOverwritten)
   EXPECT_EQ(Spalte(QStringLiteral("BruttoBetrag || ' ' || Belegdatum"), ZahlungID),
             QStringLiteral("300.00 2025-03-25"));
 }
+
+// A document date inside the closed payment period is booked on the first open day; the dialog says
+// so after the save, naming that day, and keeps the document date. A date in the open period books
+// on itself and says nothing.
+TEST_F(TZahlungDatenTest, ABookingDateMovedOutOfTheClosedPeriodIsNamed)
+{
+  ExecSQLOhneTrigger(QStringLiteral("UPDATE DB SET MinBuchungsdatumZahlung = DATE '2025-04-01'"));
+  const auto buchungstag = [](int zahlungID) {
+    return ExecSQLString(QStringLiteral("SELECT f.Buchungsdatum::text FROM Fibu f WHERE f.GruppeID = 4 AND "
+                                        "f.BelegID = ? AND f.StornoFibuID = 0 AND NOT EXISTS (SELECT 1 FROM Fibu r "
+                                        "WHERE r.StornoFibuID = f.FibuID AND r.StornoFibuID <> 0)"),
+                         {zahlungID});
+  };
+  const struct
+  {
+    std::string Fall;
+    int ID; // 0: a new payment
+    QDate Belegdatum;
+    const char* Betrag;
+    const char* Gebucht;
+    QString Meldung;
+  } faelle[] = {
+      {"new, open period", 0, QDate(2025, 5, 6), "100", "2025-05-06", QString()},
+      {"new, closed period", 0, QDate(2025, 3, 14), "50", "2025-04-01",
+       QStringLiteral("Das Buchungsdatum der Zahlung wurde auf den 01.04.2025 verschoben: der Zahlungszeitraum ist bis "
+                      "31.03.2025 abgeschlossen. Das Belegdatum bleibt der 14.03.2025.")},
+      {"edited, dated in the period closed since", ZahlungID, QDate(2025, 3, 20), "320", "2025-04-01",
+       QStringLiteral("Das Buchungsdatum der Zahlung wurde auf den 01.04.2025 verschoben: der Zahlungszeitraum ist bis "
+                      "31.03.2025 abgeschlossen. Das Belegdatum bleibt der 20.03.2025.")},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(f.Fall);
+    Services.Messages.clear();
+    auto form = f.ID == 0 ? Neu() : Bearbeiten(f.ID);
+    form->BetragEdit()->setText(QString::fromLatin1(f.Betrag));
+    if (f.ID == 0)
+      form->DatumFrame()->SetBelegdatum(f.Belegdatum);
+    form->OKButton()->click();
+    ASSERT_EQ(form->result(), QDialog::Accepted) << Services.Errors.join(QLatin1Char('\n')).toStdString();
+    const int id = form->ID();
+    EXPECT_EQ(Spalte(QStringLiteral("Belegdatum"), id), f.Belegdatum.toString(Qt::ISODate));
+    EXPECT_EQ(buchungstag(id), QString::fromLatin1(f.Gebucht));
+    EXPECT_EQ(Services.Messages, f.Meldung.isEmpty() ? QStringList() : QStringList{f.Meldung});
+  }
+}

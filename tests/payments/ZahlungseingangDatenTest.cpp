@@ -667,3 +667,73 @@ TEST_F(TZahlungseingangDatenTest, AnEngagementPaidElsewhereMeanwhileIsRefusedAnd
   EXPECT_EQ(Restbetrag(posten), QStringLiteral("0.00"));
   EXPECT_EQ(ExecSQL(QStringLiteral("SELECT count(*) FROM Zahlung WHERE EinsatzID = ?"), {posten}), 1);
 }
+
+// A bank may credit with a value date after today. The receipt keeps that day through editing and
+// allocating, whether it came from the statement line (date locked) or stands as typed earlier.
+TEST_F(TZahlungseingangDatenTest, AValueDateAfterTodayIsKeptWhenTheReceiptIsSaved)
+{
+  // compared as ISO texts, which a failure prints readably
+  const QString morgen = ExecSQLString(QStringLiteral("SELECT (current_date + 1)::text"));
+  ExecSQLCommand(QStringLiteral("UPDATE Betreiber SET IBAN = 'DE12500105170648489890' WHERE BetreiberID = ?"),
+                 {Eigener.BetreiberID});
+  const struct
+  {
+    const char* Fall;
+    bool AusUmsatz;
+  } faelle[] = {{"from a statement line", true}, {"typed", false}};
+  int tbNr = 2700;
+  for (const auto& fall : faelle) {
+    SCOPED_TRACE(fall.Fall);
+    const int posten = Posten(Eigener, ++tbNr, 1, 2026, "80.00");
+    int ze = 0;
+    if (fall.AusUmsatz) {
+      const int umsatz =
+          Insert(QStringLiteral("INSERT INTO Umsatz (Zeitstempel, VerleihbankID, Buchungsdatum, ValutaDatum, Betrag, "
+                                "Verwendungszweck, Kontoinhaber, Kontonummer) VALUES (localtimestamp, ?, current_date, "
+                                "current_date + 1, 200.00, ?, 'Eigener', 'DE12500105170648489890') RETURNING UmsatzID"),
+                 {BankID, QStringLiteral("Filmmiete TB %1-1-26").arg(tbNr)});
+      TTransactionScope transaktion(Session());
+      QSqlQuery zeile = Session().Run(QStringLiteral("SELECT * FROM Umsatz WHERE UmsatzID = ?"), {umsatz});
+      ASSERT_TRUE(zeile.next());
+      ze = ZEAusUmsatz(Session(), UmsatzZeile(zeile.record()));
+      transaktion.Commit();
+    } else {
+      ze = Zahlungseingang(Eigener, "200.00", "200.00", QStringLiteral("%1-1-26").arg(tbNr));
+      ExecSQLCommand(QStringLiteral("UPDATE Zahlungseingang SET Belegdatum = current_date + 1, VerleihbankID = ? "
+                                    "WHERE ZahlungseingangID = ?"),
+                     {BankID, ze});
+    }
+    ASSERT_GT(ze, 0);
+    const auto belegdatum = [ze] {
+      return ExecSQLString(QStringLiteral("SELECT Belegdatum::text FROM Zahlungseingang WHERE ZahlungseingangID = ?"),
+                           {ze});
+    };
+    ASSERT_EQ(belegdatum(), morgen);
+
+    // saved with another document number only
+    {
+      auto form = Oeffnen(ze, bmBearbeitung);
+      EXPECT_EQ(form->Belegdatum().toString(Qt::ISODate), morgen);
+      KeepScreenshot(*form, QStringLiteral("ZahlungseingangValutaMorgen.png"));
+      form->BelegnummerEdit()->setText(QStringLiteral("KA 99/1"));
+      form->OKClick();
+      EXPECT_FALSE(form->isVisible());
+    }
+    EXPECT_EQ(belegdatum(), morgen);
+
+    // saved with an allocation: the payment carries the receipt's day too
+    {
+      auto form = Oeffnen(ze, bmBearbeitung);
+      Hervorheben(*form, {posten});
+      form->MarkiereEinzeln();
+      TModalDriver keinZins;
+      form->OPsAusgleichen(noxZuweisungsmodus::zmKomplettOVZ);
+      form->OKClick();
+      EXPECT_FALSE(form->isVisible());
+    }
+    EXPECT_EQ(belegdatum(), morgen);
+    EXPECT_EQ(
+        ExecSQLString(QStringLiteral("SELECT max(Belegdatum)::text FROM Zahlung WHERE ZahlungseingangID = ?"), {ze}),
+        morgen);
+  }
+}

@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QtSql/QSqlQuery>
 #include <QtTest/QTest>
@@ -128,7 +129,7 @@ protected:
 
 // ---- selections and counters ---------------------------------------------------------------------
 
-TEST_F(ZahlungseingangDisplayTest, EachSelectionListsItsReceiptsAndCountsCancelledOnesInNoSum)
+TEST_F(ZahlungseingangDisplayTest, EachSelectionListsItsReceiptsAndCountsThem)
 {
   const QDate heute = QDate::currentDate();
   const int offen = NeuerZE(2, 1, heute.addDays(-3), QStringLiteral("1000.00"));
@@ -154,7 +155,7 @@ TEST_F(ZahlungseingangDisplayTest, EachSelectionListsItsReceiptsAndCountsCancell
   };
   const TFall faelle[] = {
       {"beim Öffnen", nullptr, {offen}, {bezahlt, storniert, ausgebucht}},
-      {"Alle offenen", form.AlleOffenenAction, {offen, storniert}, {bezahlt, ausgebucht}},
+      {"Alle offenen", form.AlleOffenenAction, {offen}, {bezahlt, storniert, ausgebucht}},
       {"Alle heutigen", form.AlleHeutigenAction, {offen, storniert}, {bezahlt, ausgebucht}},
   };
   for (const TFall& fall : faelle) {
@@ -168,10 +169,9 @@ TEST_F(ZahlungseingangDisplayTest, EachSelectionListsItsReceiptsAndCountsCancell
       EXPECT_FALSE(ids.contains(id)) << id;
     EXPECT_EQ(form.ActiveItem, ids.value(0)) << "the first row is active";
 
-    // the counters: every row, the money of those not cancelled
+    // the counters: every row listed, its amount and its remainder
     QSqlQuery summen = Session().Run(
-        QStringLiteral("SELECT count(*), COALESCE(sum(Betrag) FILTER (WHERE Stornodatum IS NULL), 0)::text, "
-                       "COALESCE(sum(Restbetrag) FILTER (WHERE Stornodatum IS NULL), 0)::text FROM "
+        QStringLiteral("SELECT count(*), COALESCE(sum(Betrag), 0)::text, COALESCE(sum(Restbetrag), 0)::text FROM "
                        "qryZahlungseingangListe WHERE ZahlungseingangID = ANY (string_to_array(?, ',')::int[])"),
         {[&] {
           QStringList texte;
@@ -185,13 +185,15 @@ TEST_F(ZahlungseingangDisplayTest, EachSelectionListsItsReceiptsAndCountsCancell
     EXPECT_EQ(form.ZahlungseingangRestbetrag(), TnoxBetrag::FromVariant(summen.value(2)));
     EXPECT_EQ(form.Summen().AnzahlLabel->text(), QStringLiteral("%1 Datensätze").arg(ids.size()));
   }
-  // the cancelled receipt of 750,00 is listed, its amount in no sum
+  // the cancelled receipt of 750,00 is not open; restored, it is, with its amount in the sum
   form.AlleOffenenAction->trigger();
+  EXPECT_FALSE(IDs().contains(storniert));
   const TnoxBetrag ohne = form.ZahlungseingangGesamtbetrag();
   ExecSQLCommand(
       QStringLiteral("UPDATE Zahlungseingang SET Stornodatum = NULL, Restbetrag = Betrag WHERE ZahlungseingangID = ?"),
       {storniert});
   form.AlleOffenenAction->trigger();
+  EXPECT_TRUE(IDs().contains(storniert));
   EXPECT_EQ(form.ZahlungseingangGesamtbetrag() - ohne, TnoxBetrag::FromCents(75000));
   EXPECT_EQ(form.Summen().BetragSummeLabel->text(),
             QLocale(QLocale::German).toString(form.ZahlungseingangGesamtbetrag().ToDouble(), 'f', 2));
@@ -285,7 +287,7 @@ TEST_F(ZahlungseingangDisplayTest, ALongListIsReadInPagesInItsOrderWithTheKeyLas
   EXPECT_EQ(form.ListView->currentIndex().row(), nachBetrag.indexOf(gewaehlt));
 }
 
-TEST_F(ZahlungseingangDisplayTest, TheCountersAreTheServersSumsAndACancelledReceiptCountsWithoutMoney)
+TEST_F(ZahlungseingangDisplayTest, TheCountersAreTheServersSumsAndACancelledReceiptLeavesThem)
 {
   const QDate tag = QDate::currentDate().addDays(-4);
   NeuerZE(2, 1, tag, QStringLiteral("300.00"));
@@ -293,8 +295,7 @@ TEST_F(ZahlungseingangDisplayTest, TheCountersAreTheServersSumsAndACancelledRece
   TZahlungseingangDisplayForm& form = Fenster();
   const auto serverSummen = [&] {
     return ExecSQLRow(Session(),
-                      QStringLiteral("SELECT count(*), (sum(Betrag) FILTER (WHERE Stornodatum IS NULL))::text, "
-                                     "(sum(Restbetrag) FILTER (WHERE Stornodatum IS NULL))::text FROM "
+                      QStringLiteral("SELECT count(*), sum(Betrag)::text, sum(Restbetrag)::text FROM "
                                      "qryZahlungseingangListe")
                           + TZahlungseingangDisplayForm::kWhereOffen,
                       {});
@@ -310,13 +311,95 @@ TEST_F(ZahlungseingangDisplayTest, TheCountersAreTheServersSumsAndACancelledRece
 
   ZahlungseingangStornieren(Session(), storno);
   form.AlleOffenenAction->trigger();
-  EXPECT_TRUE(IDs().contains(storno)) << "a cancelled receipt is listed";
-  EXPECT_EQ(form.ZahlungseingangAnzahl(), anzahl);
+  EXPECT_FALSE(IDs().contains(storno)) << "a cancelled receipt is not open";
+  EXPECT_EQ(form.ZahlungseingangAnzahl(), anzahl - 1);
   EXPECT_EQ(form.ZahlungseingangGesamtbetrag(), gesamt - TnoxBetrag::FromCents(12550));
   EXPECT_EQ(form.ZahlungseingangRestbetrag(), rest - TnoxBetrag::FromCents(12550));
   summen = serverSummen();
   EXPECT_EQ(form.ZahlungseingangGesamtbetrag(), TnoxBetrag::FromVariant(summen.value(1)));
-  EXPECT_EQ(form.Summen().AnzahlLabel->text(), QStringLiteral("%1 Datensätze").arg(anzahl));
+  EXPECT_EQ(form.Summen().AnzahlLabel->text(), QStringLiteral("%1 Datensätze").arg(anzahl - 1));
+}
+
+// Receipts in every state of their remainder. In each selection the counters below the list are the
+// rows the list shows: their number, the sum of their amounts as the list shows them, the sum of
+// their remainders; "open" lists exactly the receipts with a remainder, to the cent. A payment
+// edited from the window that uses a receipt up takes it out of the open list and out of the sums
+// at once.
+TEST_F(ZahlungseingangDisplayTest, TheSumsBelowTheListAreTheRowsItShows)
+{
+  const QDate tag = ExecSQLDateTime(QStringLiteral("SELECT current_date - 3")).date();
+  const int einsatz = Einsatz(5, 1);
+  struct TZE
+  {
+    const char* Fall;
+    const char* Betrag;
+    const char* Bezahlt; // of it, paid to the engagement
+    bool Storno;
+    bool Offen;
+    int ID = 0;
+  } zes[] = {
+      {"cancelled", "750.00", "0", true, false},        {"fully used", "267.50", "267.50", false, false},
+      {"500,00 rest", "800.00", "300.00", false, true}, {"0,01 rest", "120.01", "120.00", false, true},
+      {"0,02 rest", "90.02", "90.00", false, true},
+  };
+  for (TZE& ze : zes) {
+    ze.ID = NeuerZE(2, 1, tag, QString::fromLatin1(ze.Betrag));
+    if (QString::fromLatin1(ze.Bezahlt) != QLatin1String("0"))
+      NeueZahlung(einsatz, ze.ID, QString::fromLatin1(ze.Bezahlt), tag);
+    if (ze.Storno)
+      ZahlungseingangStornieren(Session(), ze.ID);
+  }
+  TZahlungseingangDisplayForm& form = Fenster();
+  const QLocale deutsch(QLocale::German);
+  const auto vergleichen = [&] {
+    const QList<int> ids = IDs();
+    TnoxBetrag betrag;
+    TnoxBetrag rest;
+    for (int row = 0; row < ids.size(); ++row) {
+      betrag += TnoxBetrag::FromGermanText(form.ListModel().Text(row, 2)).value_or(TnoxBetrag::FromCents(-1));
+      rest += TnoxBetrag::FromText(ExecSQLString(
+          QStringLiteral("SELECT Restbetrag::text FROM Zahlungseingang WHERE ZahlungseingangID = ?"), {ids[row]}));
+    }
+    EXPECT_EQ(form.ZahlungseingangAnzahl(), ids.size());
+    EXPECT_EQ(form.ZahlungseingangGesamtbetrag(), betrag);
+    EXPECT_EQ(form.ZahlungseingangRestbetrag(), rest);
+    EXPECT_EQ(form.Summen().AnzahlLabel->text(), QStringLiteral("%1 Datensätze").arg(ids.size()));
+    EXPECT_EQ(form.Summen().BetragSummeLabel->text(), deutsch.toString(betrag.ToDouble(), 'f', 2));
+    EXPECT_EQ(form.Summen().RestbetragSummeLabel->text(), deutsch.toString(rest.ToDouble(), 'f', 2));
+    return ids;
+  };
+  const std::pair<const char*, std::function<void()>> auswahlen[] = {
+      {"beim Öffnen", [] {}},
+      {"Alle offenen", [&] { form.AlleOffenenAction->trigger(); }},
+      {"Alle heutigen", [&] { form.AlleHeutigenAction->trigger(); }},
+      {"receipts of the engagement", [&] { form.ShowEinsatzV2(einsatz); }},
+  };
+  for (const auto& [auswahl, waehlen] : auswahlen) {
+    SCOPED_TRACE(auswahl);
+    waehlen();
+    const QList<int> ids = vergleichen();
+    if (QByteArray(auswahl) == "beim Öffnen" || QByteArray(auswahl) == "Alle offenen") {
+      for (const TZE& ze : zes)
+        EXPECT_EQ(ids.contains(ze.ID), ze.Offen) << ze.Fall;
+    }
+  }
+
+  // the 500,00 rest used up by raising its payment in the window
+  form.AlleOffenenAction->trigger();
+  const TZE& fuenfhundert = zes[2];
+  Waehlen(fuenfhundert.ID);
+  ASSERT_EQ(form.Zahlungen().size(), 1u);
+  form.ZahlungGrid()->setCurrentCell(0, 0);
+  TModalDriver dialog([](TZahlungDatenFormV2* zahlung) {
+    zahlung->BetragEdit()->setText(QStringLiteral("800,00"));
+    zahlung->OKButton()->click();
+  });
+  form.ZahlungBearbeitenAction->trigger();
+  ASSERT_TRUE(dialog.Shown());
+  EXPECT_FALSE(vergleichen().contains(fuenfhundert.ID)) << "a receipt used up is no longer open";
+  KeepScreenshot(form, QStringLiteral("ZahlungseingangSummen.png"));
+  EXPECT_EQ(form.ActiveItem, fuenfhundert.ID) << "its detail stays";
+  EXPECT_EQ(TnoxBetrag::FromVariant(form.DetailRecord().value(QStringLiteral("Restbetrag"))), TnoxBetrag());
 }
 
 // ---- detail and payment list ---------------------------------------------------------------------
@@ -436,7 +519,8 @@ TEST_F(ZahlungseingangDisplayTest, DetailShowsTheBankLinesOriginalAmountAndTheCa
 
   const int storniert = NeuerZE(5, 2, QDate::currentDate().addDays(-4), QStringLiteral("2099.60"));
   Stornieren(storniert);
-  form.AlleOffenenAction->trigger();
+  // a cancelled receipt is not open; today's receipts list it
+  form.AlleHeutigenAction->trigger();
   Waehlen(storniert);
   EXPECT_FALSE(form.StornoImage()->isHidden());
   EXPECT_FALSE(form.StornoImage()->pixmap().isNull());
@@ -793,7 +877,7 @@ TEST_F(ZahlungseingangDisplayTest, HiddenManualAllocationPostsOnTheReceiptAndRel
   EXPECT_NE(Zahlung(einsatz), nullptr);
 }
 
-TEST_F(ZahlungseingangDisplayTest, AnAllocationMovesTheSumsBelowTheListWithoutARefresh)
+TEST_F(ZahlungseingangDisplayTest, AnAllocationMovesTheSumsBelowTheList)
 {
   // the demo receipt "KA 231/1" pays an open engagement of its own operator through the manual allocation
   const int ze = Int(QStringLiteral("SELECT ZahlungseingangID FROM Zahlungseingang WHERE Belegnummer = 'KA 231/1'"));

@@ -633,7 +633,7 @@ TEST_F(ZahlungseingangStornoTest, TheDemoReceiptsShowTheirPaymentsInterestAndCan
   ASSERT_TRUE(Storniert(storniert));
   TZahlungseingangDisplayForm& form = Fenster(offen);
   form.AlleOffenenAction->trigger();
-  EXPECT_TRUE(Gelistet(storniert));
+  EXPECT_FALSE(Gelistet(storniert)) << "a cancelled receipt is not open";
   Waehlen(offen);
   ASSERT_EQ(form.Zahlungen().size(), 1u);
   EXPECT_EQ(form.Zahlungen().front().Verzugszins, QStringLiteral("38,72"));
@@ -652,7 +652,8 @@ TEST_F(ZahlungseingangStornoTest, ASavedFilterIsKeptInZEXmlAndListsTheSameReceip
   const int storniert = NeuerZE(4, QStringLiteral("75.00"), QStringLiteral("KA 12"));
   ZahlungseingangStornieren(Session(), storniert);
   TZahlungseingangDisplayForm& form = Fenster(NeuerZE(4, QStringLiteral("80.00")));
-  form.AlleOffenenAction->trigger();
+  // today's receipts, the cancelled one among them
+  form.AlleHeutigenAction->trigger();
   QList<int> offen;
   for (int row = 0; row < form.ListModel().rowCount(); ++row)
     offen << form.ListModel().ID(row);

@@ -34,6 +34,7 @@ void TDatumFrameV2::Init(int aModus, const QDate& aBelegdatum, const QColor& aBa
 {
   FModus = aModus;
   FBelegdatum = aBelegdatum;
+  FGegebenesDatum = aBelegdatum;
   fIsZahlung = aIsZahlung;
   setAutoFillBackground(true);
   QPalette own = palette();
@@ -63,6 +64,7 @@ void TDatumFrameV2::SetBelegdatum(const QDate& date)
     FBelegdatum = date.isValid() ? date : GetServerDate();
   else
     FBelegdatum = pinned;
+  FGegebenesDatum = FBelegdatum;
   Redraw();
 }
 
@@ -89,7 +91,9 @@ void TDatumFrameV2::Redraw()
   FControlsIgnoreChange = true;
   const QDate serverDate = GetServerDate();
   QDateEdit* picker = fUi->BelegdatumDateTimePicker;
-  picker->setMaximumDate(serverDate);
+  // the user picks no day after today; a later day the record brings (a bank's value date) stays
+  // as it is, for the picker would otherwise move it to today unseen
+  picker->setMaximumDate(FGegebenesDatum.isValid() && FGegebenesDatum > serverDate ? FGegebenesDatum : serverDate);
   const QDate closed = ExecSQLDateTime(fIsZahlung ? QStringLiteral("SELECT MinBuchungsdatumZahlung FROM DB")
                                                   : QStringLiteral("SELECT MinBuchungsdatum FROM DB"))
                            .date();

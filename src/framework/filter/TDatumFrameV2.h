@@ -42,6 +42,8 @@ private:
 
   std::unique_ptr<Ui::FilterDatumFrame> fUi;
   QDate FBelegdatum;
+  // the date the caller set: the picker's limit is today or this day, whichever is later
+  QDate FGegebenesDatum;
   int FModus = 0;
   bool fIsZahlung = false;
   bool FBelegdatumGesperrt = false;

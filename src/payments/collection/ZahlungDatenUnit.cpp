@@ -295,6 +295,10 @@ void TZahlungDatenForm::AfterPost()
 {
   if (Modus() == bmNeuaufnahme)
     ZahlungsprotokollAdd(ID());
+  // a document date in a closed period is booked on the first open day: the user hears of it
+  const QString verschoben = TZahlungseingangBuchung::BuchungsdatumVerschoben(*noxGlobals, ID());
+  if (!verschoben.isEmpty())
+    ShowMessage(verschoben);
 }
 
 void TZahlungDatenForm::LoeschenButtonClick()

@@ -2,6 +2,7 @@
 
 #include "payments/engine/KontoauszugUnit.h"
 
+#include "framework/db/noxFunctions.h"
 #include "framework/db/noxGlobalsUnit.h"
 
 #include <QtCore/QRegularExpression>
@@ -31,6 +32,7 @@ TUmsatzZeile UmsatzZeile(const QSqlRecord& zeile)
   z.Verwendungszweck = zeile.value(QStringLiteral("Verwendungszweck")).toString();
   z.Kontonummer = zeile.value(QStringLiteral("Kontonummer")).toString();
   z.Bankkennung = zeile.value(QStringLiteral("Bankkennung")).toString();
+  z.Kontoinhaber = zeile.value(QStringLiteral("Kontoinhaber")).toString();
   return z;
 }
 
@@ -85,6 +87,104 @@ int ZEAusUmsatz(TnoxGlobals& session, const TUmsatzZeile& zeile)
   session.Run(QStringLiteral("UPDATE Umsatz SET ZahlungseingangID = ? WHERE UmsatzID = ? AND ZahlungseingangID = 0"),
               {zahlungseingangID, zeile.UmsatzID});
   return zahlungseingangID;
+}
+
+TAlleZEsErgebnis AlleZEsErzeugen(TnoxGlobals& session, const std::vector<TUmsatzZeile>& zeilen)
+{
+  TAlleZEsErgebnis ergebnis;
+  if (zeilen.empty())
+    return ergebnis;
+  // every line locked first, in ascending key, so two workstations' runs never cross
+  QList<int> schluessel;
+  for (const TUmsatzZeile& zeile : zeilen)
+    schluessel << zeile.UmsatzID;
+  session.Run(QStringLiteral("SELECT UmsatzID FROM Umsatz WHERE UmsatzID = ANY(?::integer[]) ORDER BY UmsatzID "
+                             "FOR UPDATE"),
+              {KeyArray(schluessel)});
+  for (const TUmsatzZeile& zeile : zeilen) {
+    const TUmsatzStand stand = UmsatzSperren(session, zeile.UmsatzID);
+    if (stand == TUmsatzStand::Offen && ZEAusUmsatz(session, zeile) > 0)
+      ++ergebnis.Erzeugt;
+    else
+      ergebnis.Uebersprungen.push_back({zeile, stand == TUmsatzStand::Offen ? TUmsatzStand::Uebernommen : stand});
+  }
+  return ergebnis;
+}
+
+QStringList Sperrgruende(TnoxGlobals& session, const QDate& tag)
+{
+  QStringList gruende;
+  QSqlQuery zahlungen = session.Run(
+      QStringLiteral(
+          "SELECT z.BruttoBetrag, e.TBNr, e.TBWoche, e.TBJahr FROM Zahlung z LEFT JOIN Einsatz e ON "
+          "e.EinsatzID = z.EinsatzID WHERE z.ZahlungseingangID = 0 AND z.Belegdatum = ? ORDER BY z.ZahlungID"),
+      {tag});
+  while (zahlungen.next()) {
+    QString text =
+        QStringLiteral("Zahlung ohne Zahlungseingang über ") + TnoxBetrag::FromVariant(zahlungen.value(0)).ListText();
+    if (!zahlungen.isNull(1))
+      text += QStringLiteral(" auf TB %1-%2/%3")
+                  .arg(zahlungen.value(1).toInt())
+                  .arg(zahlungen.value(2).toInt())
+                  .arg(zahlungen.value(3).toInt() % 100, 2, 10, QLatin1Char('0'));
+    gruende << text;
+  }
+  QSqlQuery eingaenge =
+      session.Run(QStringLiteral("SELECT ze.Betrag, COALESCE(NULLIF(ze.Belegnummer, ''), ze.ZahlungseingangID::text), "
+                                 "b.Betreiber FROM Zahlungseingang ze LEFT JOIN Betreiber b ON b.BetreiberID = "
+                                 "ze.BetreiberID AND ze.BetreiberID > 0 WHERE ze.ZahlungseingangID > 0 AND "
+                                 "ze.Belegdatum = ? AND NOT EXISTS (SELECT 1 FROM Umsatz u WHERE u.ZahlungseingangID = "
+                                 "ze.ZahlungseingangID) ORDER BY ze.ZahlungseingangID"),
+                  {tag});
+  while (eingaenge.next()) {
+    QString text = QStringLiteral("Zahlungseingang ohne Umsatz '%1' über %2")
+                       .arg(eingaenge.value(1).toString(), TnoxBetrag::FromVariant(eingaenge.value(0)).ListText());
+    if (!eingaenge.value(2).toString().isEmpty())
+      text += QStringLiteral(" von ") + eingaenge.value(2).toString();
+    gruende << text;
+  }
+  return gruende;
+}
+
+QString AlleZEsMeldung(TnoxGlobals& session, const TAlleZEsErgebnis& ergebnis)
+{
+  if (ergebnis.Erzeugt > 0 && ergebnis.Uebersprungen.empty())
+    return QString();
+  const auto datum = [](const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); };
+  QStringList zeilen;
+  if (ergebnis.Erzeugt == 0)
+    zeilen << (ergebnis.Uebersprungen.empty() ? QStringLiteral("Es gibt keinen Umsatz ohne Zahlungseingang.")
+                                              : QStringLiteral("Es wurde kein Zahlungseingang erzeugt."));
+  else
+    zeilen << (ergebnis.Erzeugt == 1 ? QStringLiteral("Es wurde 1 Zahlungseingang erzeugt.")
+                                     : QStringLiteral("Es wurden %1 Zahlungseingänge erzeugt.").arg(ergebnis.Erzeugt));
+  if (ergebnis.Uebersprungen.empty())
+    return zeilen.join(QLatin1Char('\n'));
+  zeilen << QString() << QStringLiteral("Übersprungen:");
+  bool gesperrt = false;
+  for (const TUmsatzUebersprungen& u : ergebnis.Uebersprungen) {
+    QString text = QStringLiteral("- Umsatz vom %1 über %2").arg(datum(u.Zeile.ValutaDatum), u.Zeile.Betrag.ListText());
+    if (!u.Zeile.Kontoinhaber.trimmed().isEmpty())
+      text += QStringLiteral(" von ") + u.Zeile.Kontoinhaber.trimmed();
+    if (!u.Zeile.Verwendungszweck.trimmed().isEmpty())
+      text += QStringLiteral(" (\"") + u.Zeile.Verwendungszweck.simplified() + QStringLiteral("\")");
+    if (u.Stand == TUmsatzStand::Uebernommen) {
+      zeilen << text + QStringLiteral(": wurde inzwischen an einem anderen Arbeitsplatz übernommen.");
+      continue;
+    }
+    gesperrt = true;
+    zeilen << text + QStringLiteral(": der %1 ist gesperrt durch").arg(datum(u.Zeile.ValutaDatum));
+    for (const QString& grund : Sperrgruende(session, u.Zeile.ValutaDatum))
+      zeilen << QStringLiteral("    ") + grund;
+  }
+  if (gesperrt)
+    zeilen << QString()
+           << QStringLiteral("Ein Tag ist gesperrt, solange an ihm eine Zahlung ohne Zahlungseingang oder ein "
+                             "Zahlungseingang ohne Umsatz erfasst ist: dasselbe Geld soll nicht zweimal eingehen. "
+                             "Ist es dasselbe Geld, bleibt der Umsatz ohne Zahlungseingang. Sonst wird der Tag frei, "
+                             "sobald diese Zahlungen und Zahlungseingänge gelöscht oder auf ihren richtigen Tag gelegt "
+                             "sind.");
+  return zeilen.join(QLatin1Char('\n'));
 }
 
 bool ZELoeschen(TnoxGlobals& session, int umsatzID, int zahlungseingangID)

@@ -8,6 +8,9 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <vector>
 
 class QSqlRecord;
 class TnoxGlobals;
@@ -20,8 +23,9 @@ struct TUmsatzZeile
   QDate ValutaDatum;
   TnoxBetrag Betrag;
   QString Verwendungszweck;
-  QString Kontonummer; // the counterparty's IBAN, or its old account number
-  QString Bankkennung; // its BIC, or its bank code
+  QString Kontonummer;  // the counterparty's IBAN, or its old account number
+  QString Bankkennung;  // its BIC, or its bank code
+  QString Kontoinhaber; // the counterparty's name, as the bank wrote it
 };
 TUmsatzZeile UmsatzZeile(const QSqlRecord& zeile);
 
@@ -48,6 +52,33 @@ TUmsatzStand UmsatzSperren(TnoxGlobals& session, int umsatzID);
 // exists) and nothing was written. Whether the line's day is locked is the caller's to ask
 // (UmsatzSperren) in the same transaction.
 int ZEAusUmsatz(TnoxGlobals& session, const TUmsatzZeile& zeile);
+
+// "Alle ZEs erzeugen": a line left without receipt, and why (Gesperrt or Uebernommen).
+struct TUmsatzUebersprungen
+{
+  TUmsatzZeile Zeile;
+  TUmsatzStand Stand = TUmsatzStand::Gesperrt;
+};
+struct TAlleZEsErgebnis
+{
+  int Erzeugt = 0;
+  std::vector<TUmsatzUebersprungen> Uebersprungen; // in the order of the lines given
+};
+
+// Makes the receipts of the lines without one, in the order given, inside the caller's transaction.
+// Every line given is locked first (ascending key) and looked at again under its lock; a line whose
+// day is locked, or that has a receipt meanwhile, is skipped and named in the result, also one that
+// was locked already when the caller read it.
+TAlleZEsErgebnis AlleZEsErzeugen(TnoxGlobals& session, const std::vector<TUmsatzZeile>& zeilen);
+
+// Why the value date `tag` is locked: one German line per payment typed without receipt and per
+// receipt without statement line on that day. Empty when the day is not locked.
+QStringList Sperrgruende(TnoxGlobals& session, const QDate& tag);
+
+// The German message of a run: how many receipts were made; every skipped line with its day,
+// amount and payer, why it was skipped (for a locked day the payments and receipts that lock it)
+// and what frees a locked day. Empty when receipts were made and no line was skipped.
+QString AlleZEsMeldung(TnoxGlobals& session, const TAlleZEsErgebnis& ergebnis);
 
 // Takes the receipt of the line back: the line is unlinked and the receipt deleted. False, with
 // nothing changed, when payments have been taken from the receipt; checked with the receipt

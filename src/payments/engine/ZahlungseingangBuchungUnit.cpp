@@ -182,6 +182,30 @@ void TZahlungseingangBuchung::PruefeRestbetraege(const QHash<int, TnoxBetrag>& r
   }
 }
 
+QString TZahlungseingangBuchung::BuchungsdatumVerschoben(TnoxGlobals& session, int zahlungID)
+{
+  // the payment's live line: no reversal, and reversed by none
+  QSqlQuery query = session.Run(
+      QStringLiteral("SELECT z.Belegdatum, f.Buchungsdatum, (SELECT d.MinBuchungsdatumZahlung FROM DB d WHERE "
+                     "d.DBID = 1) FROM Zahlung z JOIN Fibu f ON f.GruppeID = ? AND f.BelegID = z.ZahlungID "
+                     "AND f.EinsatzID = z.EinsatzID AND f.StornoFibuID = 0 WHERE z.ZahlungID = ? AND NOT EXISTS "
+                     "(SELECT 1 FROM Fibu r WHERE r.StornoFibuID = f.FibuID AND r.StornoFibuID <> 0) "
+                     "ORDER BY f.FibuID DESC LIMIT 1"),
+      {noxCode(noxFibuGruppe::Zahlung), zahlungID});
+  if (!query.next())
+    return QString();
+  const QDate beleg = query.value(0).toDate();
+  const QDate gebucht = query.value(1).toDate();
+  const QDate offenAb = query.value(2).toDate();
+  if (!beleg.isValid() || !gebucht.isValid() || beleg == gebucht)
+    return QString();
+  const auto datum = [](const QDate& d) { return d.toString(QStringLiteral("dd.MM.yyyy")); };
+  QString text = QStringLiteral("Das Buchungsdatum der Zahlung wurde auf den %1 verschoben").arg(datum(gebucht));
+  if (offenAb.isValid())
+    text += QStringLiteral(": der Zahlungszeitraum ist bis %1 abgeschlossen").arg(datum(offenAb.addDays(-1)));
+  return text + QStringLiteral(". Das Belegdatum bleibt der %1.").arg(datum(beleg));
+}
+
 void TZahlungseingangBuchung::PruefeEinsatz(TnoxGlobals& session, int einsatzID, TnoxBetrag geladenerRestbetrag,
                                             TnoxBetrag zuwachs)
 {

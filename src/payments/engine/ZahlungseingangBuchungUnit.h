@@ -97,6 +97,12 @@ public:
       "trg_zahlung_zahlungseingang_summe, trg_zahlungseingang_zahlungen_summe";
   static void SummenPruefungAufschieben(TnoxGlobals& session);
 
+  // The journal books a payment whose document date lies in a closed payment period on the first
+  // open day. For the stored payment `zahlungID`: the German note that says so, naming the closed
+  // period, the document date and the booking day its live journal line has; empty when that day
+  // is its document date (or it has no live line).
+  static QString BuchungsdatumVerschoben(TnoxGlobals& session, int zahlungID);
+
 private:
   void PruefeEingaben(const TnoxGlobals& session) const;
   QHash<int, TnoxBetrag> SperreEinsaetze(TnoxGlobals& session) const;

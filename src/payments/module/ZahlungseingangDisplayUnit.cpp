@@ -40,11 +40,12 @@
 const QString TZahlungseingangDisplayForm::kListSQL =
     QStringLiteral("SELECT ZahlungseingangID ID, Stornodatum,Belegdatum, Bank, Betreiber, Betrag, Restbetrag FROM "
                    "qryZahlungseingangListe");
+const QString TZahlungseingangDisplayForm::kOffen =
+    QStringLiteral("Stornodatum IS NULL AND ZahlungseingangartID > 0 AND Restbetrag <> 0.0");
+// the list as it opens and "Alle offenen" show the same receipts
 const QString TZahlungseingangDisplayForm::kWhereStart =
-    QStringLiteral(" WHERE ZahlungseingangID > 0 AND ZahlungseingangartID > 0 AND Restbetrag <> 0.0 ");
-const QString TZahlungseingangDisplayForm::kWhereOffen =
-    QStringLiteral(" WHERE ZahlungseingangID > 0 AND ZahlungseingangartID > 0 AND (Restbetrag <> 0.0 OR Stornodatum "
-                   "is not null)");
+    QStringLiteral(" WHERE ZahlungseingangID > 0 AND ") + TZahlungseingangDisplayForm::kOffen + QLatin1Char(' ');
+const QString TZahlungseingangDisplayForm::kWhereOffen = TZahlungseingangDisplayForm::kWhereStart;
 // "today" compares the day of the last change with today's date, as the session's clock sees it
 const QString TZahlungseingangDisplayForm::kWhereHeute =
     QStringLiteral(" WHERE ZahlungseingangID > 0 AND ZahlungseingangartID > 0  AND Bearbeitungsdatum::date = "
@@ -77,16 +78,17 @@ const QString kImportSQL = QStringLiteral(
     "qryZahlungseingangListe.Belegdatum, qryZahlungseingangListe.Bank, qryZahlungseingangListe.Betreiber, "
     "qryZahlungseingangListe.Betrag, qryZahlungseingangListe.Restbetrag, Zeitstempel FROM qryZahlungseingangListe"
     " INNER JOIN Umsatz on qryZahlungseingangListe.ZahlungseingangID = Umsatz.ZahlungseingangID ");
-const QString kImportWhere =
-    QStringLiteral(" WHERE qryZahlungseingangListe.ZahlungseingangID > 0 AND Restbetrag <> 0.0 AND "
-                   "Zeitstempel::date = localtimestamp::date ");
+const QString kImportWhere = QStringLiteral(" WHERE qryZahlungseingangListe.ZahlungseingangID > 0 AND ")
+                             + TZahlungseingangDisplayForm::kOffen
+                             + QStringLiteral(" AND Zeitstempel::date = localtimestamp::date ");
 // The same receipts over the list's own statement, which has no column of the statement lines: the
 // condition that stays for the next refreshes (a sort, a return from the history) and that "Drucken"
 // hands to the print definitions, which read qryZahlungseingang. So it names only columns both views
 // have, without a view's name.
 const QString kImportWhereDanach =
-    QStringLiteral(" WHERE ZahlungseingangID > 0 AND Restbetrag <> 0.0 AND ZahlungseingangID IN (SELECT "
-                   "u.ZahlungseingangID FROM Umsatz u WHERE u.Zeitstempel::date = localtimestamp::date) ");
+    QStringLiteral(" WHERE ZahlungseingangID > 0 AND ") + TZahlungseingangDisplayForm::kOffen
+    + QStringLiteral(" AND ZahlungseingangID IN (SELECT u.ZahlungseingangID FROM Umsatz u WHERE u.Zeitstempel::date = "
+                     "localtimestamp::date) ");
 const QString kImportOrderBy =
     QStringLiteral(" ORDER BY qryZahlungseingangListe.Belegdatum DESC, qryZahlungseingangListe.Bank, "
                    "qryZahlungseingangListe.Betreiber, qryZahlungseingangListe.Betrag");
@@ -405,8 +407,7 @@ TnoxListPaging TZahlungseingangDisplayForm::ListPaging() const
   // named with its view: the list after an import joins the statement lines, which have the key too
   return {QStringLiteral("qryZahlungseingangListe.ZahlungseingangID"),
           QStringLiteral("ID"),
-          {QStringLiteral("(sum(Betrag) FILTER (WHERE Stornodatum IS NULL))::text"),
-           QStringLiteral("(sum(Restbetrag) FILTER (WHERE Stornodatum IS NULL))::text")}};
+          {QStringLiteral("sum(Betrag)::text"), QStringLiteral("sum(Restbetrag)::text")}};
 }
 
 void TZahlungseingangDisplayForm::FillListItem(TnoxListItem& item, const QSqlQuery& query)
@@ -432,7 +433,7 @@ int TZahlungseingangDisplayForm::ZahlungseingangAnzahl()
   return zeilen ? std::max(0, zeilen->RowCount()) : 0;
 }
 
-// every row counts, the money only of the receipts not cancelled (the aggregate's filters)
+// the sums of exactly the rows listed: the same statement, read with them
 TnoxBetrag TZahlungseingangDisplayForm::ZahlungseingangGesamtbetrag()
 {
   CountList();

@@ -59,6 +59,9 @@ public:
   ~TZahlungseingangDisplayForm() override;
 
   static const QString kListSQL;
+  // What an open receipt is, for every selection and sum that says "open": not cancelled, not
+  // written off, and a remainder other than 0 in exact cents.
+  static const QString kOffen;
   static const QString kWhereStart;
   static const QString kWhereOffen;
   static const QString kWhereHeute;
@@ -189,8 +192,9 @@ private:
   // After a payment or a takeover: the detail and payments read again, the engagement's payment
   // located, the receipt's row showing its new values.
   void NachZahlung(int einsatzID);
-  // The active receipt's row read again: its new values shown, the counters below the list read
-  // again.
+  // After the active receipt changed: the list read again with its counters, so that both show the
+  // selection as it is now (a receipt used up leaves the open list); the receipt stays active and
+  // its detail shown.
   void ZeileNeuLesen();
   // Asks before paying an engagement that is cancelled, paid, overpaid or licence-settled; true to
   // pay.

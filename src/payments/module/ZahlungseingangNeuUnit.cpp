@@ -67,24 +67,18 @@ void TZahlungseingangDisplayForm::NachZahlung(int einsatzID)
 void TZahlungseingangDisplayForm::ZeileNeuLesen()
 {
   const int id = ActiveItem;
-  const int row = ListModel().RowOfID(id);
-  if (id <= 0 || row < 0)
+  if (id <= 0)
     return;
-  // the row stays listed until the next refresh, whatever the selection says now; the counters are
-  // the server's over the list's selection
-  RunStep([&] {
-    QSqlQuery query = noxGlobals->Run(kListSQL + QStringLiteral(" WHERE ZahlungseingangID = ?"), {id});
-    if (!query.next())
-      return;
-    TnoxListItem item;
-    FillListItem(item, query);
-    ListModel().SetItem(row, item);
-    // a list read in pages shows its counters when it is counted again; a list read whole at once
-    if (ListRows())
-      RecountList();
-    else
-      SummenAnzeigen();
-  });
+  // The list is read again, its rows and the sums below it from one statement: a receipt used up
+  // leaves a list of open receipts, and the sums count what stays listed. The receipt stays the
+  // window's receipt, its detail shown, until the user picks another.
+  if (!TryRefreshList())
+    return;
+  if (ActiveItem != id) {
+    ActiveItem = id;
+    RefreshDetail();
+  }
+  SelectListItem(id);
 }
 
 void TZahlungseingangDisplayForm::ZahlungNeuTBActionExecute()

@@ -302,52 +302,28 @@ void TKontoauszugForm::ZELoeschen(const QSqlRecord& zeile)
 
 void TKontoauszugForm::AllZEsActionExecute()
 {
-  // the list's order; each line is looked at again under its lock before its receipt is made
-  std::vector<TUmsatzZeile> offen;
-  QList<int> schluessel;
+  // every line without receipt, in the list's order, also those shown locked: the run looks at
+  // each again under its lock and names every one it leaves
+  std::vector<TUmsatzZeile> ohneZE;
   for (int row = 0; row < fModel->Count(); ++row) {
     const QSqlRecord& zeile = fModel->Zeile(row);
-    if (ZahlungseingangID(zeile) == 0 && !Gesperrt(zeile)) {
-      offen.push_back(UmsatzZeile(zeile));
-      schluessel.append(offen.back().UmsatzID);
-    }
+    if (ZahlungseingangID(zeile) == 0)
+      ohneZE.push_back(UmsatzZeile(zeile));
   }
-  int uebernommen = 0;
-  int gesperrt = 0;
+  TAlleZEsErgebnis ergebnis;
   fUi->ControlGrid->setUpdatesEnabled(false);
   const bool ok = RunStep([&] {
     RunTransactionRetryingOnce(*noxGlobals, [&] {
-      uebernommen = 0;
-      gesperrt = 0;
-      // every line locked first, in ascending key, so two workstations' runs never cross
-      noxGlobals->Run(QStringLiteral("SELECT UmsatzID FROM Umsatz WHERE UmsatzID = ANY(?::integer[]) "
-                                     "ORDER BY UmsatzID FOR UPDATE"),
-                      {KeyArray(schluessel)});
-      for (const TUmsatzZeile& umsatz : offen) {
-        const TUmsatzStand stand = UmsatzSperren(*noxGlobals, umsatz.UmsatzID);
-        if (stand == TUmsatzStand::Offen)
-          ZEAusUmsatz(*noxGlobals, umsatz);
-        uebernommen += stand == TUmsatzStand::Uebernommen ? 1 : 0;
-        gesperrt += stand == TUmsatzStand::Gesperrt ? 1 : 0;
-      }
+      ergebnis = AlleZEsErzeugen(*noxGlobals, ohneZE);
       return true;
     });
   });
   fUi->ControlGrid->setUpdatesEnabled(true);
-  QStringList meldung;
-  if (ok && uebernommen > 0)
-    meldung << (uebernommen == 1
-                    ? QStringLiteral(
-                        "1 Umsatz wurde inzwischen an einem anderen Arbeitsplatz übernommen und übersprungen.")
-                    : QStringLiteral("%1 Umsätze wurden inzwischen an einem anderen Arbeitsplatz übernommen und "
-                                     "übersprungen.")
-                          .arg(uebernommen));
-  if (ok && gesperrt > 0)
-    meldung << (gesperrt == 1
-                    ? QStringLiteral("1 Umsatz ist inzwischen gesperrt und wurde übersprungen.")
-                    : QStringLiteral("%1 Umsätze sind inzwischen gesperrt und wurden übersprungen.").arg(gesperrt));
+  QString meldung;
+  if (ok)
+    RunStep([&] { meldung = AlleZEsMeldung(*noxGlobals, ergebnis); });
   if (!meldung.isEmpty())
-    noxFormServices().ShowMessage(meldung.join(QLatin1Char('\n')));
+    noxFormServices().ShowMessage(meldung);
   NeuLesen(0);
   fUi->ControlGrid->setFocus();
 }
